@@ -1,0 +1,71 @@
+# Helpers shared by every module's CMakeLists.txt.
+
+# velt_library(NAME SOURCES ... [LINKS ...]) : one shared library of the suite.
+function(velt_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  if(ARG_LINKS)
+    target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  endif()
+  if(ARG_PRIVATE_LINKS)
+    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_LINKS})
+  endif()
+  install(TARGETS ${name} LIBRARY DESTINATION . RUNTIME DESTINATION .)
+endfunction()
+
+# velt_program(NAME SOURCES ... [LINKS ...]) : one program of the suite.
+function(velt_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_LINKS)
+    target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  endif()
+  install(TARGETS ${name} RUNTIME DESTINATION .)
+endfunction()
+
+# velt_test(NAME SOURCES ... LINKS ... [GUI] [GL]) : a GoogleTest program.
+#   GUI: runs with the offscreen Qt platform.  GL: needs an X server (xvfb-run).
+function(velt_test name)
+  if(NOT VELT_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "GUI;GL" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} VeltTestSupport GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(env "VELT_TEST_PROGRAM_DIR=${VELT_BIN_DIR}")
+  if(ARG_GUI)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  if(ARG_GL)
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
+    set(labels gl)
+  else()
+    set(labels unit)
+  endif()
+  gtest_discover_tests(${name}
+    PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# velt_ship(TARGET DEST FILES...) : copies shipped files into bin/DEST at
+# build time and installs them under the prefix's DEST.
+function(velt_ship target dest)
+  set(outputs)
+  if(NOT ARGN)
+    add_custom_target(${target})
+    return()
+  endif()
+  foreach(src ${ARGN})
+    get_filename_component(name ${src} NAME)
+    set(out ${VELT_BIN_DIR}/${dest}/${name})
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${VELT_BIN_DIR}/${dest}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${src} ${out}
+      DEPENDS ${src} VERBATIM)
+    list(APPEND outputs ${out})
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${outputs})
+  install(FILES ${ARGN} DESTINATION ${dest})
+endfunction()

@@ -1,0 +1,36 @@
+#pragma once
+// Numbers in files are always written and read in the C locale, whatever
+// the process locale is (a GUI program takes the user's locale).
+#include <clocale>
+#include <cstdarg>
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+// Makes the C numeric locale current on this thread for the object's life.
+class ScopedCLocale {
+public:
+    ScopedCLocale();
+    ~ScopedCLocale();
+    ScopedCLocale(const ScopedCLocale&) = delete;
+    ScopedCLocale& operator=(const ScopedCLocale&) = delete;
+private:
+    locale_t previous_;
+};
+
+// vsnprintf / snprintf in the C locale.
+int VFormatC(char* buf, size_t size, const char* fmt, va_list args);
+int FormatC(char* buf, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+std::string VFormatC(const char* fmt, va_list args);
+std::string FormatC(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// strtod / strtol in the C locale.
+double StrToDoubleC(const char* s, char** end = nullptr);
+// sscanf in the C locale.
+int ScanC(const char* s, const char* fmt, ...) __attribute__((format(scanf, 2, 3)));
+
+// Called by every program right after its application object exists.
+void UseCNumericLocale();
+
+} // namespace platform

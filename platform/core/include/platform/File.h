@@ -1,0 +1,149 @@
+#pragma once
+// Files with the shape the suite's code expects: open-mode flags, 64-bit
+// positions, and exceptions that carry a cause mapped from errno.
+#include "platform/CString.h"
+#include "platform/Types.h"
+
+#include <string>
+
+class CFileException {
+public:
+    enum Cause {
+        none = 0, genericException = 1, fileNotFound = 2, badPath = 3, tooManyOpenFiles = 4,
+        accessDenied = 5, invalidFile = 6, removeCurrentDir = 7, directoryFull = 8, badSeek = 9,
+        hardIO = 10, sharingViolation = 11, lockViolation = 12, diskFull = 13, endOfFile = 14
+    };
+
+    CFileException(int cause = none, LONG osError = -1, const char* fileName = nullptr)
+        : m_cause(cause), m_lOsError(osError), m_strFileName(fileName) {}
+
+    static int OsErrorToException(LONG osError);
+    static CFileException FromErrno(int err, const char* fileName = nullptr);
+    // A text naming the cause and the file, for reports.
+    CString Describe() const;
+
+    int m_cause;
+    LONG m_lOsError;
+    CString m_strFileName;
+};
+
+class CFile {
+public:
+    enum OpenFlags : UINT {
+        modeRead = 0x0000, modeWrite = 0x0001, modeReadWrite = 0x0002,
+        shareCompat = 0x0000, shareExclusive = 0x0010, shareDenyWrite = 0x0020,
+        shareDenyRead = 0x0030, shareDenyNone = 0x0040,
+        modeNoInherit = 0x0080, modeCreate = 0x1000, modeNoTruncate = 0x2000,
+        typeText = 0x4000, typeBinary = 0x8000
+    };
+    enum SeekPosition { begin = 0, current = 1, end = 2 };
+    static constexpr int hFileNull = -1;
+
+    CFile() = default;
+    CFile(const char* name, UINT flags); // throws CFileException on failure
+    virtual ~CFile();
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    virtual BOOL Open(const char* name, UINT flags, CFileException* error = nullptr);
+    virtual UINT Read(void* buf, UINT count);
+    virtual void Write(const void* buf, UINT count);
+    virtual ULONGLONG Seek(LONGLONG offset, UINT from);
+    void SeekToBegin() { Seek(0, begin); }
+    ULONGLONG SeekToEnd() { return Seek(0, end); }
+    virtual ULONGLONG GetLength() const;
+    virtual ULONGLONG GetPosition() const;
+    virtual void SetLength(ULONGLONG length);
+    virtual void Flush();
+    virtual void Close();
+    virtual void Abort();
+    bool IsOpen() const { return fd_ != hFileNull; }
+
+    CString GetFilePath() const { return path_; }
+    CString GetFileName() const; // the last component
+    int GetHandle() const { return fd_; }
+
+    static void Rename(const char* oldName, const char* newName);
+    static void Remove(const char* name);
+
+protected:
+    int fd_ = hFileNull;
+    CString path_;
+};
+
+// A text file: lines end in LF or CR LF on reading; LF is written.
+class CStdioFile : public CFile {
+public:
+    CStdioFile() = default;
+    CStdioFile(const char* name, UINT flags) : CFile(name, flags) {}
+
+    // Reads the next line without its line end. FALSE at end of file.
+    BOOL ReadString(CString& line);
+    void WriteString(const char* text);
+    UINT Read(void* buf, UINT count) override;
+    ULONGLONG Seek(LONGLONG offset, UINT from) override;
+    ULONGLONG GetPosition() const override;
+    void Close() override;
+
+private:
+    bool Fill();
+    std::string buf_;
+    size_t pos_ = 0;
+};
+
+// MFC-style archive over a file, for the binary documents.
+class CArchive {
+public:
+    enum Mode { store = 0, load = 1 };
+    CArchive(CFile* file, UINT mode) : file_(file), mode_(mode) {}
+    bool IsLoading() const { return (mode_ & load) != 0; }
+    bool IsStoring() const { return (mode_ & load) == 0; }
+    CFile* GetFile() const { return file_; }
+    UINT Read(void* buf, UINT count) { return file_->Read(buf, count); }
+    void Write(const void* buf, UINT count) { file_->Write(buf, count); }
+    void Flush() { file_->Flush(); }
+    void Close() { Flush(); }
+
+private:
+    CFile* file_;
+    UINT mode_;
+};
+
+namespace platform {
+
+// Converts a stored path (which may use '\') to one that opens here.
+std::string ToNativePath(const std::string& stored);
+
+// Writes a whole file through a temporary file in the same folder and a
+// rename, so a failure never leaves a half-written file under the name.
+// Returns false (and leaves the old file) on any failure.
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error = nullptr);
+
+// Reads a whole file; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+// A file written under a temporary name and put in place by Commit().
+// Destroyed without Commit() it removes the temporary file.
+class SafeFileWriter {
+public:
+    explicit SafeFileWriter(std::string finalPath);
+    ~SafeFileWriter();
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    // Opens the temporary file; false when it cannot be created.
+    bool Open(CFileException* error = nullptr);
+    CFile& File() { return file_; }
+    const std::string& TempPath() const { return tempPath_; }
+    // Flushes, closes and renames over the final name. Throws CFileException.
+    void Commit();
+    void Discard();
+
+private:
+    std::string finalPath_;
+    std::string tempPath_;
+    CFile file_;
+    bool committed_ = false;
+};
+
+} // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+// Starting other programs: an argument vector, never a shell.
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct ProcessResult {
+    bool started = false;   // false: the program could not be started
+    int exitCode = -1;      // valid when waited for and it exited normally
+    int pid = -1;
+    std::string error;      // why it could not be started
+};
+
+// Starts program (a path, or a name looked up in PATH) with args (not
+// including the program itself) in workDir (empty: the current folder).
+// With wait, returns when it has ended.
+ProcessResult StartProcess(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& workDir = {}, bool wait = false);
+
+// Waits for a process started without waiting; exit code or -1.
+int WaitProcess(int pid);
+
+// Milliseconds since an arbitrary start, as a 32-bit tick count.
+unsigned int GetTickCount();
+void Sleep(unsigned int milliseconds);
+
+} // namespace platform

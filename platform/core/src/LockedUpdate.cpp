@@ -1,0 +1,54 @@
+#include "LockedUpdate.h"
+#include "platform/File.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::detail {
+
+bool LockedUpdate(const std::string& rawPath, const std::function<bool(std::string&)>& update)
+{
+    const std::string path = ToNativePath(rawPath);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        bool existed = ::access(path.c_str(), F_OK) == 0;
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return false;
+        while (::flock(fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(fd);
+                return false;
+            }
+        }
+        // Another writer may have replaced the file while we waited: the lock
+        // is only good if the name still leads to the inode we hold.
+        struct stat held, named;
+        if (::fstat(fd, &held) != 0 || ::stat(path.c_str(), &named) != 0 ||
+            held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+            ::close(fd);
+            continue;
+        }
+        std::string text;
+        char chunk[65536];
+        ssize_t n;
+        while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
+            text.append(chunk, static_cast<size_t>(n));
+        bool ok = true;
+        if (n < 0) {
+            ok = false;
+        } else if (update(text)) {
+            ok = WriteFileAtomically(path, text);
+        } else if (!existed && text.empty()) {
+            ::unlink(path.c_str()); // nothing to write: leave no empty file behind
+        }
+        ::close(fd); // releases the lock after the new file is in place
+        return ok;
+    }
+    return false;
+}
+
+} // namespace platform::detail

@@ -1,0 +1,99 @@
+#include "platform/Process.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform {
+
+ProcessResult StartProcess(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& workDir, bool wait)
+{
+    ProcessResult result;
+    // A pipe closed on exec tells the parent whether exec succeeded.
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        result.error = std::strerror(errno);
+        return result;
+    }
+    std::vector<std::string> argvStore;
+    argvStore.push_back(program);
+    argvStore.insert(argvStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argvStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        result.error = std::strerror(errno);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return result;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        int err = 0;
+        if (!workDir.empty() && ::chdir(workDir.c_str()) != 0)
+            err = errno;
+        if (err == 0) {
+            ::execvp(program.c_str(), argv.data());
+            err = errno;
+        }
+        ssize_t ignored = ::write(fds[1], &err, sizeof err);
+        (void)ignored;
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    int childErr = 0;
+    ssize_t n;
+    do {
+        n = ::read(fds[0], &childErr, sizeof childErr);
+    } while (n < 0 && errno == EINTR);
+    ::close(fds[0]);
+    result.pid = pid;
+    if (n == static_cast<ssize_t>(sizeof childErr)) {
+        ::waitpid(pid, nullptr, 0);
+        result.error = std::strerror(childErr);
+        return result;
+    }
+    result.started = true;
+    if (wait)
+        result.exitCode = WaitProcess(pid);
+    return result;
+}
+
+int WaitProcess(int pid)
+{
+    int status = 0;
+    pid_t r;
+    do {
+        r = ::waitpid(pid, &status, 0);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0)
+        return -1;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return -1;
+}
+
+unsigned int GetTickCount()
+{
+    using namespace std::chrono;
+    return static_cast<unsigned int>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void Sleep(unsigned int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+} // namespace platform

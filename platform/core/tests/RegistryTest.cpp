@@ -1,0 +1,92 @@
+#include "platform/Registry.h"
+#include "testing/TestEnvironment.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using platform::RegistryStore;
+using platform::RegType;
+using platform::RegValue;
+using testing_support::TempEnvironment;
+
+namespace {
+const std::string kKey = "HKEY_CURRENT_USER\\Software\\Tarnwell\\VeltX3.0\\Settings";
+}
+
+TEST(Registry, LivesUnderTheConfigurationFolder)
+{
+    TempEnvironment env;
+    EXPECT_EQ(RegistryStore::DefaultPath(), env.ConfigDir() + "/Velt/registry");
+}
+
+TEST(Registry, TypedValuesRoundTrip)
+{
+    TempEnvironment env;
+    RegistryStore reg;
+    struct Case { std::string name; RegValue value; };
+    RegValue text{RegType::String, "C:\\Velt \"quoted\"\nline", 0};
+    RegValue empty{RegType::String, "", 0};
+    RegValue number{RegType::Dword, "", 0xfffffffeu};
+    for (const auto& [name, value] : std::vector<Case>{{"Text", text}, {"Empty", empty}, {"Number", number}}) {
+        ASSERT_TRUE(value.type == RegType::String ? reg.SetString(kKey, name, value.text)
+                                                  : reg.SetDword(kKey, name, value.dword));
+        RegValue back;
+        ASSERT_TRUE(reg.QueryValue(kKey, name, back)) << name;
+        EXPECT_EQ(back.type, value.type) << name;
+        EXPECT_EQ(back.text, value.text) << name;
+        EXPECT_EQ(back.dword, value.dword) << name;
+    }
+    // Names compare without case; parents were created on write.
+    RegValue v;
+    EXPECT_TRUE(reg.QueryValue("hkey_current_user\\software\\tarnwell\\veltx3.0\\settings", "TEXT", v));
+    EXPECT_TRUE(reg.KeyExists("HKEY_CURRENT_USER\\Software\\Tarnwell"));
+    EXPECT_EQ(reg.SubKeys("HKEY_CURRENT_USER\\Software\\Tarnwell"), std::vector<std::string>{"VeltX3.0"});
+}
+
+TEST(Registry, ReadingCreatesNothing)
+{
+    TempEnvironment env;
+    RegistryStore reg;
+    RegValue v;
+    EXPECT_FALSE(reg.QueryValue(kKey, "x", v));
+    EXPECT_FALSE(reg.KeyExists(kKey));
+    EXPECT_FALSE(std::filesystem::exists(reg.Path()));
+    EXPECT_FALSE(reg.DeleteKey(kKey));
+    EXPECT_FALSE(std::filesystem::exists(reg.Path()));
+}
+
+TEST(Registry, DeleteKeyTakesTheSubtreeAndDeleteValueOneValue)
+{
+    TempEnvironment env;
+    RegistryStore reg;
+    const std::string product = "HKEY_CURRENT_USER\\Software\\Tarnwell\\VeltX3.0";
+    ASSERT_TRUE(reg.SetString(product + "\\A", "a", "1"));
+    ASSERT_TRUE(reg.SetString(product + "\\A\\Deep", "d", "2"));
+    ASSERT_TRUE(reg.SetString(product + "\\AB", "b", "3"));
+    EXPECT_TRUE(reg.DeleteValue(product + "\\AB", "b"));
+    EXPECT_FALSE(reg.DeleteValue(product + "\\AB", "b"));
+    EXPECT_TRUE(reg.DeleteKey(product + "\\A"));
+    EXPECT_FALSE(reg.KeyExists(product + "\\A\\Deep"));
+    EXPECT_TRUE(reg.KeyExists(product + "\\AB")); // a sibling with a common prefix stays
+}
+
+TEST(Registry, ConcurrentWritersLoseNothing)
+{
+    TempEnvironment env;
+    const int perWriter = 40;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    RegistryStore reg;
+    const char* who = child == 0 ? "child" : "parent";
+    for (int i = 0; i < perWriter; ++i)
+        if (!reg.SetDword(kKey, who + std::to_string(i), static_cast<DWORD>(i)) && child == 0)
+            _exit(1);
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(reg.ValueNames(kKey).size(), 2u * perWriter);
+}

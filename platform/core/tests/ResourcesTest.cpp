@@ -1,0 +1,90 @@
+#include "platform/MessageBox.h"
+#include "platform/Resources.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::ScriptedMessageBoxes;
+using testing_support::TempEnvironment;
+
+TEST(Resources, ParsesStringsMenusAndAccelerators)
+{
+    platform::ResourceFile r;
+    std::string error;
+    ASSERT_TRUE(r.Parse("# comment\r\n"
+                        "STRINGTABLE\n"
+                        "  2001 \"Normal end\"\n"
+                        "  0x9c42 \"Tab\\there \\\"q\\\"\"  # trailing comment\n"
+                        "END\n"
+                        "MENU 128\n"
+                        "  POPUP \"&File\"\n"
+                        "    MENUITEM \"&Open\\tCtrl+O\" 57601\n"
+                        "    SEPARATOR\n"
+                        "  END\n"
+                        "END\n"
+                        "ACCELERATORS 128\n"
+                        "  \"Ctrl+O\" 57601\n"
+                        "END\n",
+                        &error))
+        << error;
+    EXPECT_EQ(r.GetString(2001), "Normal end");
+    EXPECT_EQ(r.GetString(0x9c42), "Tab\there \"q\"");
+    EXPECT_EQ(r.GetString(9999), ""); // missing id: empty, not a crash
+    const auto* menu = r.GetMenu(128);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->size(), 1u);
+    EXPECT_EQ((*menu)[0].text, "&File");
+    ASSERT_EQ((*menu)[0].children.size(), 2u);
+    EXPECT_EQ((*menu)[0].children[0].id, 57601u);
+    EXPECT_EQ((*menu)[0].children[1].kind, platform::MenuEntry::Separator);
+    ASSERT_NE(r.GetAccelerators(128), nullptr);
+    EXPECT_EQ(r.GetAccelerators(128)->at(0).key, "Ctrl+O");
+}
+
+TEST(Resources, MalformedFilesAreRejectedWithTheLine)
+{
+    const char* bad[] = {
+        "STRINGTABLE\n 1 \"unterminated\nEND\n",
+        "STRINGTABLE\n 1 \"a\"\n",               // no END
+        "MENU\nEND\n",                           // no id
+        "STRINGTABLE\n x \"a\"\nEND\n",          // id not a number
+        "WHATEVER\n",
+    };
+    for (const char* text : bad) {
+        platform::ResourceFile r;
+        std::string error;
+        EXPECT_FALSE(r.Parse(text, &error)) << text;
+        EXPECT_NE(error.find("line"), std::string::npos) << text;
+    }
+}
+
+TEST(Resources, LoadsFromLangBesideTheProgramAndReportsAMissingFile)
+{
+    TempEnvironment env;
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(platform::LoadLanguageResources("zep", "No resource file found!"), nullptr);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "No resource file found!");
+
+    env.WriteFile("program/Lang/zep.lang", "STRINGTABLE\n 7 \"seven\"\nEND\n");
+    auto r = platform::LoadLanguageResources("zep", "No resource file found!");
+    ASSERT_NE(r, nullptr);
+    platform::SetCurrentResources(r);
+    EXPECT_EQ(platform::LoadResourceString(7), "seven");
+    EXPECT_EQ(AfxMessageBox(7u, MB_YESNO), IDYES);
+    EXPECT_EQ(boxes.ShownIds().back(), 7u);
+    EXPECT_EQ(boxes.Shown().back().text, "seven");
+    platform::SetCurrentResources(nullptr);
+}
+
+TEST(MessageBox, DefaultButtonFollowsTypeAndDefaultFlag)
+{
+    struct Case { UINT type; int expected; };
+    const Case cases[] = {
+        {MB_OK, IDOK}, {MB_OKCANCEL, IDOK}, {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+        {MB_YESNO, IDYES}, {MB_YESNO | MB_DEFBUTTON2, IDNO}, {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_RETRYCANCEL, IDRETRY}, {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::DefaultButton(c.type), c.expected) << c.type;
+}
