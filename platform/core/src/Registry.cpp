@@ -331,4 +331,29 @@ std::vector<std::string> RegistryStore::ValueNames(const std::string& key) const
     return out;
 }
 
+static RegKeyHandle currentUser{"HKEY_CURRENT_USER", true};
+static RegKeyHandle localMachine{"HKEY_LOCAL_MACHINE", true};
+const HKEY HKEY_CURRENT_USER = &currentUser;
+const HKEY HKEY_LOCAL_MACHINE = &localMachine;
+
+HKEY RegOpenOrCreateKey(HKEY parent, const std::string& subKey, bool readOnly, RegistryStore& store)
+{
+    if (!parent)
+        return nullptr;
+    std::string path = subKey.empty() ? parent->path : parent->path + "\\" + Normalize(subKey);
+    if (readOnly) {
+        if (!store.KeyExists(path))
+            return nullptr;
+    } else if (!store.CreateKey(path)) {
+        return nullptr;
+    }
+    return new RegKeyHandle{path, !readOnly};
+}
+
+void RegCloseKey(HKEY key)
+{
+    if (key && key != HKEY_CURRENT_USER && key != HKEY_LOCAL_MACHINE)
+        delete key;
+}
+
 } // namespace platform

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <string>
 #include <string_view>
+#include <list>
 #include <vector>
 
 class CString {
@@ -95,6 +96,7 @@ private:
 };
 
 using CStringArray = std::vector<CString>;
+using CStringList = std::list<CString>;
 
 // Formats into a new string, in the C numeric locale.
 CString FormatString(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

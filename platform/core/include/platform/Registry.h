@@ -47,4 +47,22 @@ private:
     std::string path_;
 };
 
+// An open key of the store, in the shape of the registry calls the suite's
+// settings code makes. Keys are paths below a top key; a handle is closed
+// with RegCloseKey. Nothing is held open in the file between calls.
+struct RegKeyHandle {
+    std::string path;
+    bool writable = false;
+};
+using HKEY = RegKeyHandle*;
+
+extern const HKEY HKEY_CURRENT_USER;
+extern const HKEY HKEY_LOCAL_MACHINE;
+
+// Opens (readOnly) or creates (otherwise) the subkey below parent.
+// Null when it does not exist (read-only) or cannot be written.
+HKEY RegOpenOrCreateKey(HKEY parent, const std::string& subKey, bool readOnly,
+                        RegistryStore& store);
+void RegCloseKey(HKEY key);
+
 } // namespace platform

@@ -1,0 +1,173 @@
+#include "VeltDB/DbItem.h"
+#include "platform/CLocale.h"
+#include "platform/Profile.h"
+#include "platform/Resources.h"
+
+#include <cstdlib>
+
+DbItem::DbItem(const DbItem& other) { *this = other; }
+
+DbItem& DbItem::operator=(const DbItem& other)
+{
+    if (this == &other)
+        return *this;
+    m_id = other.m_id;
+    m_section = other.m_section;
+    m_key = other.m_key;
+    m_kind = other.m_kind;
+    m_title = other.m_title;
+    m_unit = other.m_unit;
+    m_valueType = other.m_valueType;
+    m_int = other.m_int;
+    m_double = other.m_double;
+    m_choices = other.m_choices ? std::make_unique<CStringList>(*other.m_choices) : nullptr;
+    m_status = other.m_status;
+    m_timeSeries = other.m_timeSeries;
+    return *this;
+}
+
+void DbItem::Create(UINT id) { Create(id, platform::LoadResourceString(id)); }
+
+void DbItem::Create(UINT id, const char* description)
+{
+    m_id = id;
+    // Split at '|' keeping empty fields: an empty unit is a field of its own.
+    std::vector<CString> fields;
+    CString text(description ? description : "");
+    int start = 0;
+    for (;;) {
+        int bar = text.Find('|', start);
+        if (bar < 0) {
+            fields.push_back(text.Mid(start));
+            break;
+        }
+        fields.push_back(text.Mid(start, bar - start));
+        start = bar + 1;
+    }
+    auto field = [&](size_t i) { return i < fields.size() ? fields[i] : CString(); };
+    m_section = field(0);
+    m_key = field(1);
+    m_title = field(2);
+    m_unit = field(3);
+    CString kind = field(4);
+    bool choices = false;
+    if (kind == "EDIT") {
+        m_kind = EDIT;
+        CString type = field(5);
+        if (type == "INT")
+            m_valueType = INT;
+        else if (type == "DOUBLE")
+            m_valueType = DOUBLE;
+    } else if (kind == "SELECT" || kind == "ONOFF") {
+        m_kind = kind == "SELECT" ? SELECT : ONOFF;
+        m_valueType = INT;
+        choices = true;
+    }
+    m_int = 0;
+    m_double = 0.0;
+    m_choices.reset();
+    if (choices && !field(5).IsEmpty()) {
+        m_choices = std::make_unique<CStringList>();
+        for (size_t i = 5; i < fields.size() && !fields[i].IsEmpty(); ++i)
+            m_choices->push_back(fields[i]);
+    }
+}
+
+void DbItem::Create(UINT id, const char* section, const char* key, ITEMTYPE kind, const char* title,
+                    const char* unit, VALUETYPE type, CStringList* choices)
+{
+    m_id = id;
+    m_section = section;
+    m_key = key;
+    m_kind = kind;
+    m_title = title;
+    m_unit = unit;
+    m_valueType = type;
+    m_int = 0;
+    m_double = 0.0;
+    m_choices.reset(choices);
+}
+
+void DbItem::GetValue(const DbItem* other)
+{
+    if (!other || other->m_valueType != m_valueType)
+        return;
+    if (m_valueType == INT)
+        m_int = other->m_int;
+    else if (m_valueType == DOUBLE)
+        m_double = other->m_double;
+    else
+        m_timeSeries = other->m_timeSeries;
+}
+
+int DbItem::ReadProfile(const char* file)
+{
+    CString text = platform::GetProfileStringFrom(file, m_section, m_key, "");
+    if (text.IsEmpty())
+        return 0;
+    if (m_valueType == INT) {
+        m_int = static_cast<int>(std::strtol(text, nullptr, 10));
+        return 1;
+    }
+    if (m_valueType == DOUBLE) {
+        m_double = platform::StrToDoubleC(text);
+        return 1;
+    }
+    return 0;
+}
+
+int DbItem::WriteProfile(const char* file) const
+{
+    CString text;
+    if (m_valueType == INT)
+        text.Format("%d", m_int);
+    else if (m_valueType == DOUBLE)
+        text.Format("%g", m_double);
+    else
+        return 0;
+    return platform::WritePrivateProfileString(m_section, m_key, text, file);
+}
+
+CString DbItem::PrintValue() const
+{
+    CString s;
+    switch (m_kind) {
+    case EDIT:
+        if (m_valueType == INT)
+            s.Format("%d", m_int);
+        else if (m_valueType == DOUBLE)
+            s.Format("%g", m_double);
+        break;
+    case SELECT:
+        // An index outside the list prints nothing.
+        if (m_choices && m_int >= 0 && static_cast<size_t>(m_int) < m_choices->size())
+            s = *std::next(m_choices->begin(), m_int);
+        break;
+    case ONOFF:
+        if (m_choices && m_choices->size() >= 2)
+            s = m_int ? m_choices->front() : *std::next(m_choices->begin());
+        else if (m_choices && !m_choices->empty())
+            s = m_int ? m_choices->front() : CString();
+        else
+            s = m_int ? "ON" : "OFF";
+        break;
+    }
+    return s;
+}
+
+CString DbItem::PrintUnit() const
+{
+    if (m_unit.IsEmpty())
+        return CString();
+    return FormatString("[%s]", m_unit.GetString());
+}
+
+CString DbItem::PrintValueWithUnit() const
+{
+    CString s = PrintValue();
+    if (!m_unit.IsEmpty())
+        s.AppendFormat(" [%s]", m_unit.GetString());
+    return s;
+}
+
+CString DbItem::Describe() const { return m_title + " : " + PrintValueWithUnit(); }
