@@ -191,6 +191,19 @@ CString CFile::GetFileName() const
     return slash < 0 ? path_ : path_.Mid(slash + 1);
 }
 
+BOOL CFile::GetStatus(const char* path, CFileStatus& status)
+{
+    struct stat st;
+    std::string p = platform::ToNativePath(path ? path : "");
+    if (::stat(p.c_str(), &st) != 0)
+        return FALSE;
+    status.m_mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    status.m_size = static_cast<ULONGLONG>(st.st_size);
+    status.m_isDirectory = S_ISDIR(st.st_mode);
+    status.m_szFullName = path;
+    return TRUE;
+}
+
 void CFile::Rename(const char* oldName, const char* newName)
 {
     if (std::rename(platform::ToNativePath(oldName).c_str(), platform::ToNativePath(newName).c_str()) != 0)

@@ -27,6 +27,16 @@ public:
     CString m_strFileName;
 };
 
+// What a file's status query gives: size, modification time to the
+// nanosecond, whether it is a folder.
+struct CFileStatus {
+    std::int64_t m_mtimeNs = 0;
+    ULONGLONG m_size = 0;
+    bool m_isDirectory = false;
+    CString m_szFullName;
+    bool operator==(const CFileStatus&) const = default;
+};
+
 class CFile {
 public:
     enum OpenFlags : UINT {
@@ -63,6 +73,8 @@ public:
     CString GetFileName() const; // the last component
     int GetHandle() const { return fd_; }
 
+    // FALSE when the path does not exist.
+    static BOOL GetStatus(const char* path, CFileStatus& status);
     static void Rename(const char* oldName, const char* newName);
     static void Remove(const char* name);
 
