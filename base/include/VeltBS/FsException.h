@@ -1,0 +1,19 @@
+#pragma once
+// What the text line stream and the binary readers throw.
+#include "VeltBS/KesException.h"
+
+class FsException : public KesException {
+public:
+    enum Cause {
+        endOfData = 1,    // end of the data, or a token that cannot be read
+        writeFailed = 2,  // a write failed, or a line cannot be represented
+        badRecordLength = 3
+    };
+
+    explicit FsException(int cause) : cause(cause) {}
+    FsException(const FsException&) = default;
+    FsException& operator=(const FsException&) = default;
+    ~FsException() override;
+
+    int cause;
+};

@@ -1,0 +1,3 @@
+#include "VeltBS/FsException.h"
+
+FsException::~FsException() = default;
