@@ -1,0 +1,74 @@
+#pragma once
+// The document side of the document/view pattern: a modified flag, the path
+// and title of the file it was read from or saved to, and the views that
+// show it. Views attach through an interface, so the document knows nothing
+// of how (or whether) it is drawn.
+#include "platform/CString.h"
+#include "platform/File.h"
+#include "platform/Types.h"
+
+#include <cstdint>
+#include <vector>
+
+class CDocument;
+
+// What a view of a document implements.
+class CDocumentView {
+public:
+    virtual ~CDocumentView() = default;
+    // The document changed; hint and object say what, as the sender chose.
+    virtual void OnUpdate(CDocumentView* sender, std::intptr_t hint, void* object) = 0;
+};
+
+class CDocument {
+public:
+    CDocument() = default;
+    virtual ~CDocument();
+    CDocument(const CDocument&) = delete;
+    CDocument& operator=(const CDocument&) = delete;
+
+    virtual BOOL IsModified() { return m_bModified; }
+    virtual void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified; }
+
+    const CString& GetPathName() const { return m_strPathName; }
+    // Sets the path and makes the title its last component.
+    virtual void SetPathName(const char* path);
+    const CString& GetTitle() const { return m_strTitle; }
+    virtual void SetTitle(const char* title) { m_strTitle = title; }
+
+    void AddView(CDocumentView* view);
+    void RemoveView(CDocumentView* view);
+    int GetViewCount() const { return static_cast<int>(m_views.size()); }
+    void UpdateAllViews(CDocumentView* sender, std::intptr_t hint = 0, void* object = nullptr);
+
+    // Empties the document; called before a new document is made or a file
+    // is read, and when the document is closed.
+    virtual void DeleteContents() {}
+    // DeleteContents, no path, "Untitled", not modified.
+    virtual BOOL OnNewDocument();
+    // DeleteContents, then Serialize from the file. A failure is reported
+    // (ReportSaveLoadException) and leaves the document emptied.
+    virtual BOOL OnOpenDocument(const char* path);
+    // Serialize into a temporary file that replaces the file only when the
+    // whole document was written; the modified flag is cleared on success.
+    // A failure is reported and the old file stays.
+    virtual BOOL OnSaveDocument(const char* path);
+    // OnSaveDocument, then (replace) the path and title become the file's.
+    virtual BOOL DoSave(const char* path, BOOL replace = TRUE);
+    virtual void OnCloseDocument() { DeleteContents(); }
+    // TRUE when the document may be closed; the base never asks.
+    virtual BOOL SaveModified() { return TRUE; }
+
+    virtual void Serialize(CArchive& ar);
+
+protected:
+    // Shows what went wrong while a file was read or written.
+    virtual void ReportSaveLoadException(const char* path, const char* what, BOOL saving);
+
+    CString m_strPathName;
+    CString m_strTitle;
+    BOOL m_bModified = FALSE;
+
+private:
+    std::vector<CDocumentView*> m_views;
+};
