@@ -1,0 +1,221 @@
+#include "VeltDB/CRegManager.h"
+#include "VeltDB/KesEnv.h"
+#include "VeltDB/TblAtom.h"
+#include "VeltDB/TblBond.h"
+#include "testing/TestEnvironment.h"
+
+#include <clocale>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using testing_support::ScriptedMessageBoxes;
+using testing_support::TempEnvironment;
+
+namespace {
+
+// Each test starts from the values the library has at load.
+class KesEnvTest : public ::testing::Test {
+protected:
+    void SetUp() override { KesEnv::ResetToDefaults(); }
+    void TearDown() override { KesEnv::ResetToDefaults(); }
+
+    std::string SetUpPrivateFolder(const std::string& velt)
+    {
+        std::string folder = env.Path("private");
+        fs::create_directories(folder);
+        CRegManager().WriteProfileString("Common Environment", "Location4", folder.c_str());
+        env.WriteFile("private/Velt.ini", velt);
+        return folder;
+    }
+
+    TempEnvironment env;
+    ScriptedMessageBoxes boxes;
+};
+
+} // namespace
+
+TEST_F(KesEnvTest, FolderTableResolvesAgainstItsRoot)
+{
+    SetUpPrivateFolder("");
+    EXPECT_EQ(KesEnv::GetDir(12), ".");
+    EXPECT_EQ(KesEnv::GetDir(23), ".");
+    EXPECT_EQ(KesEnv::GetDir(13), ".");
+    struct Case { int type; const char* value; std::string expected; };
+    const Case cases[] = {
+        {13, "/data/work", "/data/work"},
+        {13, "D:\\Data", "D:\\Data"},
+        {13, "MyData", env.Path("private") + "/MyData"},
+        {1, "Data2", env.ProgramDir() + "/Data2"},
+    };
+    for (const Case& c : cases) {
+        KesEnv::SetDir(c.type, c.value);
+        EXPECT_EQ(KesEnv::GetDir(c.type), c.expected.c_str()) << c.value;
+        EXPECT_EQ(KesEnv::GetInisDir(c.type), c.value);
+    }
+    EXPECT_EQ(KesEnv::GetExt(4), "zep");
+    EXPECT_EQ(KesEnv::GetTail(27), ".csf");
+    EXPECT_EQ(KesEnv::GetTail(28), ".");
+    KesEnv::SetDir(13, "/p/Data");
+    EXPECT_EQ(KesEnv::GetFinder(13, 0), "/p/Data/*.mol");
+}
+
+TEST_F(KesEnvTest, PrivateFolderStatesFromTheRegistry)
+{
+    CString folder, file;
+    KesEnv::DIRSTATUS status;
+    KesEnv::GetPrivateEnv(folder, status);
+    EXPECT_EQ(status, KesEnv::DIR_NOT_SET);
+
+    CRegManager().WriteProfileString("Common Environment", "Location", "/old/place");
+    KesEnv::GetPrivateEnv(folder, status);
+    EXPECT_EQ(status, KesEnv::DIR_OLD_VALUE);
+    EXPECT_EQ(folder, "/old/place");
+    KesEnv::GetPrivateEnv(folder, file);
+    EXPECT_TRUE(folder.IsEmpty() && file.IsEmpty());
+
+    KesEnv::RegPrivateEnv(env.Path("nowhere").c_str());
+    KesEnv::GetPrivateEnv(folder, status);
+    EXPECT_EQ(status, KesEnv::DIR_MISSING);
+    KesEnv::RegPrivateEnv(env.WriteFile("afile", "x").c_str());
+    KesEnv::GetPrivateEnv(folder, status);
+    EXPECT_EQ(status, KesEnv::DIR_NOT_FOLDER);
+    KesEnv::RegPrivateEnv(env.Home().c_str());
+    KesEnv::GetPrivateEnv(folder, status);
+    EXPECT_EQ(status, KesEnv::DIR_OK);
+    KesEnv::GetPrivateEnv(folder, file);
+    EXPECT_EQ(file, (env.Home() + "/Velt.ini").c_str());
+
+    CString vesca;
+    KesEnv::GetVescaEnv(vesca, status);
+    EXPECT_EQ(status, KesEnv::DIR_NOT_SET);
+    EXPECT_EQ(vesca, (env.Home() + "/Vesca").c_str());
+}
+
+TEST_F(KesEnvTest, FirstRunBuildsThePrivateTreeAndASecondRunKeepsAnEditedVeltIni)
+{
+    env.WriteFile("program/SysVelt.ini", "");
+    env.WriteFile("program/DefVelt.ini", "SPHERE_SLICES 20\n");
+    env.WriteFile("program/Analysis/voronoi.xsl", "xsl");
+    KesEnv::ReadSystem();
+    std::string folder = env.Path("user/Velt");
+    KesEnv::SetPrivateEnv(folder.c_str(), 1);
+
+    for (const char* sub : {"Data", "MolDB", "McrDB", "PotLib", "Analysis", "Template", "Materials", "CondTmpl",
+                            "Polymer/connectionlist", "Polymer/monomer/head", "Polymer/monomer/middle",
+                            "Polymer/monomer/tail", "Polymer/polymer", "Polymer/monolib", "Polymer/chainforgeset",
+                            "Polymer/rbset", "Polymer/rblist", "Polymer/md_data", "Polymer/tmp"})
+        EXPECT_TRUE(fs::is_directory(folder + "/" + sub)) << sub;
+    EXPECT_FALSE(fs::exists(folder + "/CryDB"));
+    EXPECT_EQ(TempEnvironment::ReadFile(folder + "/Velt.ini"), "SPHERE_SLICES 20\n");
+    EXPECT_EQ(TempEnvironment::ReadFile(folder + "/Analysis/voronoi.xsl"), "xsl");
+    for (const char* sub : {"Data", "MolDB", "McrDB", "PotLib", "Analysis"})
+        EXPECT_TRUE(fs::is_symlink(folder + "/" + sub + "/Common Data")) << sub;
+    EXPECT_EQ(fs::read_symlink(folder + "/MolDB/Common Data"), env.ProgramDir() + "/MolDB");
+
+    env.WriteFile("user/Velt/Velt.ini", "SPHERE_SLICES 32\n");
+    KesEnv::SetPrivateEnv(folder.c_str(), 1);
+    EXPECT_EQ(TempEnvironment::ReadFile(folder + "/Velt.ini"), "SPHERE_SLICES 32\n");
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(KesEnvTest, MissingSettingsFilesGiveTheirMessages)
+{
+    EXPECT_EQ(KesEnv::ReadSystem(), 0);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "SysVelt.ini not found.\nSome functions may not work correctly.");
+    EXPECT_EQ(KesEnv::GetDir(2), (env.ProgramDir() + "/MolDB").c_str());
+    EXPECT_EQ(KesEnv::ReadPrivate(), 0);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[1].text, " Velt.ini not found.\nSome functions may not work correctly.");
+}
+
+TEST_F(KesEnvTest, SystemFileSetsTheCommonFolders)
+{
+    env.WriteFile("program/SysVelt.ini", "molecular-dir   Mol Data\r\ncrystal-dir /shared/cry\nother x\n");
+    EXPECT_EQ(KesEnv::ReadSystem(), 1);
+    EXPECT_EQ(KesEnv::GetDir(2), (env.ProgramDir() + "/Mol Data").c_str());
+    EXPECT_EQ(KesEnv::GetDir(3), "/shared/cry");
+    EXPECT_EQ(KesEnv::GetDir(1), (env.ProgramDir() + "/Data").c_str());
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(KesEnvTest, VeltIniValuesReachTheTablesAndLights)
+{
+    SetUpPrivateFolder("MY_OWN_KEY 1 2 3\n"
+                       "ATOM_C 128 128 128 0.77 12.011\n"
+                       "ATOM_Xx 255 0 0 1.0 50.0\n"
+                       "BOND_AR 1 2 3 4.5\n"
+                       "LIGHT_POSITION 1 2 3\n"
+                       "SPHERE_SLICES 24\n"
+                       "data-dir /abs/data\n"
+                       "molecular-dir MyMol\n"
+                       "100% kept\n");
+    ASSERT_EQ(KesEnv::ReadPrivate(), 1);
+    int c = TblAtom::FindIndex("C");
+    EXPECT_DOUBLE_EQ(TblAtom::GetRadius(c), 0.77);
+    EXPECT_DOUBLE_EQ(TblAtom::GetMass(c), 12.011);
+    EXPECT_FLOAT_EQ(TblAtom::GetColor(c).r, 128.0f / 255.0f);
+    EXPECT_GE(TblAtom::FindIndex("Xx"), 105);
+    EXPECT_DOUBLE_EQ(TblBond::GetWidth(TblBond::FindIndex("AR")), 4.5);
+    EXPECT_EQ(KesEnv::GetSphereSlices(), 24);
+    // No light-source keys: light 0 takes the old single light.
+    const KesEnv::LIGHTSRC* l0 = KesEnv::GetLightSrc(0);
+    EXPECT_EQ(l0->status, 1);
+    EXPECT_EQ(l0->local, 0);
+    EXPECT_FLOAT_EQ(l0->position[1], 2.0f);
+    EXPECT_EQ(KesEnv::GetDir(13), "/abs/data");
+    EXPECT_EQ(KesEnv::GetDir(14), (env.Path("private") + "/MyMol").c_str());
+
+    KesEnv::GetLightSrc(3)->status = 1;
+    ASSERT_EQ(KesEnv::WritePrivate(), 1);
+    std::string text = TempEnvironment::ReadFile(env.Path("private/Velt.ini"));
+    EXPECT_EQ(text.rfind("MY_OWN_KEY 1 2 3\n100% kept\ndata-dir                 /abs/data\n", 0), 0u) << text;
+    EXPECT_NE(text.find("molecular-dir            MyMol\n"), std::string::npos);
+    EXPECT_NE(text.find("LIGHTSRC_3_STATUS     1\n"), std::string::npos);
+    EXPECT_NE(text.find("DATOM_Xx              255        0        0   1.0000  50.0000\n"), std::string::npos);
+    EXPECT_NE(text.find("ATOM_C                128      128      128   0.7700  12.0110\n"), std::string::npos);
+    EXPECT_NE(text.find("SPHERE_SLICES          24\n"), std::string::npos);
+}
+
+TEST_F(KesEnvTest, WriteReadWriteGivesTheSameTextUnderACommaLocale)
+{
+    SetUpPrivateFolder("");
+    ASSERT_EQ(KesEnv::ReadPrivate(), 1);
+    ASSERT_EQ(KesEnv::WritePrivate(), 1);
+    std::string first = TempEnvironment::ReadFile(env.Path("private/Velt.ini"));
+    ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8"));
+    KesEnv::ResetToDefaults();
+    EXPECT_EQ(KesEnv::ReadPrivate(), 1);
+    EXPECT_EQ(KesEnv::WritePrivate(), 1);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(TempEnvironment::ReadFile(env.Path("private/Velt.ini")), first);
+    EXPECT_NE(first.find("12.0110"), std::string::npos);
+}
+
+TEST_F(KesEnvTest, ModificationIsSeenAtFullPrecision)
+{
+    SetUpPrivateFolder("SPHERE_SLICES 16\n");
+    ASSERT_EQ(KesEnv::ReadPrivate(), 1);
+    EXPECT_EQ(KesEnv::IsModified(), 0);
+    std::string path = env.Path("private/Velt.ini");
+    auto t = fs::last_write_time(path);
+    fs::last_write_time(path, t + std::chrono::microseconds(1));
+    EXPECT_EQ(KesEnv::IsModified(), 1);
+}
+
+TEST_F(KesEnvTest, LightDefaultsAndSetters)
+{
+    EXPECT_EQ(KesEnv::GetSphereSlices(), 16);
+    EXPECT_EQ(KesEnv::GetLightSrc(0)->status, 1);
+    for (int n = 1; n < 8; ++n)
+        EXPECT_EQ(KesEnv::GetLightSrc(n)->status, 0) << n;
+    float r, g, b, s;
+    KesEnv::GetLightMSpecular(r, g, b);
+    KesEnv::GetLightShininess(s);
+    EXPECT_EQ(r + g + b + s, 0.0f);
+    KesEnv::LIGHTSRC src{1, 0, {1, 2, 3}, {0.1f, 0.2f, 0.3f}, {1, 0, 0}, {0, 1, 0}};
+    KesEnv::SetLightSrc(7, &src);
+    EXPECT_EQ(std::memcmp(KesEnv::GetLightSrc(7), &src, sizeof src), 0);
+}
