@@ -1,0 +1,9 @@
+#pragma once
+// The plain list of atom kinds.
+#include "VeltDB/DbAtom.h"
+#include "VeltDB/DbCompSet.h"
+
+class DbAtomSet : public DbCompSet {
+public:
+    VELT_TYPED_SET_OPERATIONS(DbAtom, Atom)
+};

@@ -1,0 +1,8 @@
+#pragma once
+#include "VeltDB/DbCompSet.h"
+#include "VeltDB/DbTrajLine.h"
+
+class DbTrajSet : public DbCompSet {
+public:
+    VELT_TYPED_SET_OPERATIONS(DbTrajLine, Traj)
+};

@@ -1,0 +1,19 @@
+#include "VeltDB/DbAtomV.h"
+
+#include "Geometry.h"
+
+DbAtomV::DbAtomV(const char* name, const Vertex3D& position, double mass, double charge,
+                 double radius)
+    : DbAtom(name, mass, charge, radius), position(position)
+{
+}
+
+DbComp* DbAtomV::Copy() const
+{
+    return new DbAtomV(*this);
+}
+
+void DbAtomV::Transform(const double m[3][3])
+{
+    position = velt_model::Apply(m, position);
+}

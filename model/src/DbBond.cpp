@@ -1,0 +1,6 @@
+#include "VeltDB/DbBond.h"
+
+DbComp* DbBond::Copy() const
+{
+    return new DbBond(*this);
+}

@@ -1,0 +1,6 @@
+#include "VeltDB/DbBondV.h"
+
+DbComp* DbBondV::Copy() const
+{
+    return new DbBondV(*this);
+}

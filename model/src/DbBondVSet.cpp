@@ -1,0 +1,6 @@
+#include "VeltDB/DbBondVSet.h"
+
+DbBondV* DbBondVSet::CreateDbBondV(const char* type, int atom1, int atom2)
+{
+    return new DbBondV(type, atom1, atom2);
+}

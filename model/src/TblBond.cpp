@@ -1,0 +1,136 @@
+#include "VeltDB/TblBond.h"
+
+#include <array>
+
+namespace {
+
+struct Initial {
+    const char* name;
+    int r, g, b;
+};
+
+constexpr Initial kInitial[TblBond::kCount] = {
+    {"1 ", 0, 255, 0},
+    {"2 ", 0, 255, 255},
+    {"3 ", 255, 0, 255},
+    {"AR", 255, 0, 0},
+    {"C ", 255, 255, 255},
+    {"PL", 255, 255, 0},
+    {"R ", 0, 0, 255},
+};
+
+constexpr double kInitialWidth = 2.0;
+
+std::array<TblBond::Item, TblBond::kCount> MakeTable()
+{
+    std::array<TblBond::Item, TblBond::kCount> table;
+    for (int i = 0; i < TblBond::kCount; ++i) {
+        const Initial& v = kInitial[i];
+        table[static_cast<size_t>(i)] =
+            TblBond::Item{v.name, Color4V(v.r, v.g, v.b, 255), kInitialWidth};
+    }
+    return table;
+}
+
+std::array<TblBond::Item, TblBond::kCount>& Table()
+{
+    static std::array<TblBond::Item, TblBond::kCount> table = MakeTable();
+    return table;
+}
+
+bool InRange(int i)
+{
+    return i >= 0 && i < TblBond::kCount;
+}
+
+TblBond::Item& Row(int i)
+{
+    return Table()[static_cast<size_t>(i)];
+}
+
+CString Normalize(const char* type)
+{
+    CString n(type);
+    if (n.GetLength() == 1)
+        n += ' ';
+    else if (n.GetLength() >= 3)
+        n = n.Left(2);
+    return n;
+}
+
+}  // namespace
+
+CString& TblBond::GetName(int i)
+{
+    if (InRange(i))
+        return Row(i).name;
+    static CString fallback;
+    fallback = Row(0).name;
+    return fallback;
+}
+
+Color4V& TblBond::GetColor(int i)
+{
+    if (InRange(i))
+        return Row(i).color;
+    // A caller may write through the reference; it must not reach a row.
+    static Color4V fallback;
+    fallback = Row(0).color;
+    return fallback;
+}
+
+double TblBond::GetWidth(int i)
+{
+    return InRange(i) ? Row(i).width : 0.0;
+}
+
+void TblBond::SetColor(int i, const Color4V& colour)
+{
+    if (InRange(i))
+        Row(i).color = colour;
+}
+
+void TblBond::SetWidth(int i, double width)
+{
+    if (InRange(i))
+        Row(i).width = width;
+}
+
+int TblBond::FindIndex(const char* type)
+{
+    const CString n = Normalize(type);
+    for (int i = 0; i < kCount; ++i)
+        if (Row(i).name == n)
+            return i;
+    return -1;
+}
+
+Color4V& TblBond::GetColor(const char* type)
+{
+    return GetColor(FindIndex(type));
+}
+
+void TblBond::SetColor(const char* type, const Color4V& colour)
+{
+    SetColor(FindIndex(type), colour);
+}
+
+double TblBond::GetWidth(const char* type)
+{
+    return GetWidth(FindIndex(type));
+}
+
+void TblBond::SetWidth(const char* type, double width)
+{
+    SetWidth(FindIndex(type), width);
+}
+
+int TblBond::IsBond(const char* type)
+{
+    return FindIndex(type) != -1 ? 1 : 0;
+}
+
+void TblBond::Reset()
+{
+    Table() = MakeTable();
+}
