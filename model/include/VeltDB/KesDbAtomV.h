@@ -1,0 +1,29 @@
+#pragma once
+// The atom of the suite's molecules: an atom that reads and writes itself as
+// one text line (name, mass, x, y, z, charge).
+#include "VeltDB/DbAtomV.h"
+
+class FileStream;
+
+class KesDbAtomV : public DbAtomV {
+public:
+    KesDbAtomV() = default;
+    KesDbAtomV(const char* name, const Vertex3D& position, double mass, double charge, double radius)
+        : DbAtomV(name, position, mass, charge, radius)
+    {
+    }
+    KesDbAtomV(const KesDbAtomV&) = default;
+    KesDbAtomV& operator=(const KesDbAtomV&) = default;
+    DbComp* Copy() const override;
+
+    // Assigns the DbAtomV part from any atom.
+    void SetAtom(const DbAtomV& atom) { DbAtomV::operator=(atom); }
+
+    // One atom line; the radius comes from the element table. Each field is
+    // stored as it is read, so a short line leaves the earlier ones set.
+    void ReadAtom(FileStream& fs);
+    void WriteAtom(FileStream& fs) const;
+
+    // Bytes reserved for the atom's clipboard text.
+    int GetKestrionClipboardSize() const { return 80; }
+};

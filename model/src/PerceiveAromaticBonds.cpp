@@ -1,0 +1,281 @@
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "VeltDB/BenBond.h"
+#include "VeltDB/DbMolecule.h"
+
+namespace {
+
+// Para distance of a benzene ring: 2.5 Å to 2.9 Å, squared.
+constexpr double kParaMin2 = 6.25;
+constexpr double kParaMax2 = 8.41;
+constexpr double kCellSize = 2.9;
+
+int BondOrder(const CString& type)
+{
+    const char c0 = type.GetLength() > 0 ? type[0] : ' ';
+    const char c1 = type.GetLength() > 1 ? type[1] : ' ';
+    if (c1 == ' ') {
+        if (c0 == '1')
+            return 1;
+        if (c0 == '2')
+            return 2;
+        if (c0 == '3')
+            return 3;
+    }
+    if (c0 == 'A' && c1 == 'R')
+        return 4;
+    // "C ", "PL", "R " and anything else carry no order of their own.
+    return 0;
+}
+
+struct Record {
+    int w;
+    int u;
+};
+
+class Perception {
+public:
+    explicit Perception(DbMolecule* mol) : mol_(mol) {}
+
+    void Run();
+    void WriteBack();
+
+private:
+    bool Bonded(int x, int y) const { return bonded_.count(Key(x, y)) != 0; }
+    static std::pair<int, int> Key(int x, int y) { return {std::min(x, y), std::max(x, y)}; }
+    bool IsGNeighbour(int x, int y) const;
+    void FindPartners();
+    void AddRing(int a, int u1, int w1, int z, int w2, int u2);
+
+    DbMolecule* mol_;
+    int n_ = 0;
+    std::vector<Vertex3D> pos_;
+    std::vector<char> label_;
+    std::set<std::pair<int, int>> bonded_;
+    std::vector<int> d_;                     // atoms of the "2 " bonds, duplicates kept
+    std::vector<std::vector<int>> g_;        // conjugation graph, neighbours in the order found
+    std::vector<std::vector<int>> partners_; // per atom: entries of d_ at para distance, in d_ order
+    std::vector<int> ringAtoms_;
+    std::set<std::pair<int, int>> ringBonds_;
+};
+
+bool Perception::IsGNeighbour(int x, int y) const
+{
+    const std::vector<int>& list = g_[x];
+    return std::find(list.begin(), list.end(), y) != list.end();
+}
+
+void Perception::Run()
+{
+    n_ = mol_->GetAtomCount();
+    pos_.resize(n_ + 1);
+    label_.assign(n_ + 1, ' ');
+    std::vector<int> highest(n_ + 1, 1);
+    for (int i = 1; i <= n_; ++i)
+        pos_[i] = mol_->GetAtomAt(i - 1)->position;
+
+    const int bondCount = mol_->GetBondCount();
+    for (int i = 0; i < bondCount; ++i) {
+        const DbBondV* bond = mol_->GetBondAt(i);
+        const int x = bond->atom1, y = bond->atom2;
+        if (x < 1 || x > n_ || y < 1 || y > n_)
+            continue;  // a number outside the molecule takes part in nothing
+        bonded_.insert(Key(x, y));
+        const int order = BondOrder(bond->name);
+        highest[x] = std::max(highest[x], order);
+        highest[y] = std::max(highest[y], order);
+        if (order == 2) {
+            d_.push_back(x);
+            d_.push_back(y);
+        }
+    }
+    static const char kLabel[] = {' ', '1', '2', '3', 'R'};
+    for (int i = 1; i <= n_; ++i) {
+        const CString& name = mol_->GetAtomAt(i - 1)->name;
+        if (name.GetLength() > 0 && name[0] == 'H')
+            continue;
+        label_[i] = kLabel[highest[i]];
+    }
+    if (d_.empty())
+        return;
+
+    // Edges among the atoms of D in the order an all-pairs scan of D finds
+    // them: by the first places of the two atoms in D.
+    std::vector<int> first(n_ + 1, -1);
+    for (int i = 0; i < static_cast<int>(d_.size()); ++i)
+        if (first[d_[i]] < 0)
+            first[d_[i]] = i;
+    std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> edges;
+    for (const auto& e : bonded_) {
+        const int x = e.first, y = e.second;
+        if (x == y || first[x] < 0 || first[y] < 0)
+            continue;
+        const int fx = first[x], fy = first[y];
+        if (fx < fy)
+            edges.push_back({{fx, fy}, {x, y}});
+        else
+            edges.push_back({{fy, fx}, {y, x}});
+    }
+    std::sort(edges.begin(), edges.end());
+    g_.assign(n_ + 1, {});
+    for (const auto& e : edges) {
+        g_[e.second.first].push_back(e.second.second);
+        g_[e.second.second].push_back(e.second.first);
+    }
+    FindPartners();
+
+    for (int a : d_) {
+        const std::vector<int>& nb = g_[a];
+        if (nb.size() < 2 || nb.size() > 3)
+            continue;
+        const int m[5] = {0, a, nb[0], nb[1], nb.size() > 2 ? nb[2] : 0};
+        static const int kTrials[6][2] = {{3, 2}, {2, 3}, {2, 4}, {4, 2}, {4, 3}, {3, 4}};
+        std::vector<Record> records;
+        for (const auto& trial : kTrials) {
+            const int u = m[trial[0]], v = m[trial[1]];
+            if (u != 0 && v != 0) {
+                for (int w : partners_[v])
+                    if (IsGNeighbour(u, w))
+                        records.push_back(Record{w, u});
+            }
+            const size_t k = records.size();
+            if (k == 1)
+                continue;
+            if (k == 2) {
+                const int w1 = records[0].w, w2 = records[1].w;
+                int count = 0, z = 0;
+                for (int p : partners_[a]) {
+                    bool had = false;
+                    for (int q : g_[p]) {
+                        if (q == w1 || q == w2) {
+                            ++count;
+                            had = true;
+                        }
+                    }
+                    if (had)
+                        z = p;
+                }
+                if (count == 2)
+                    AddRing(a, records[0].u, w1, z, w2, records[1].u);
+            } else if (k == 3) {
+                AddRing(a, records[0].u, records[0].w, records[2].w, records[1].w, records[1].u);
+            }
+            records.clear();
+        }
+    }
+    for (int atom : ringAtoms_)
+        label_[atom] = 'R';
+}
+
+// Para partners of every atom of D, found through a grid of cells as wide as
+// the largest para distance.
+void Perception::FindPartners()
+{
+    partners_.assign(n_ + 1, {});
+    auto cellOf = [](double v) -> long long {
+        const double c = std::floor(v / kCellSize);
+        return static_cast<long long>(std::clamp(c, -1e12, 1e12));
+    };
+    struct CellKey {
+        long long x, y, z;
+        bool operator==(const CellKey&) const = default;
+    };
+    struct CellHash {
+        size_t operator()(const CellKey& k) const
+        {
+            return std::hash<long long>()(k.x * 73856093LL ^ k.y * 19349663LL ^ k.z * 83492791LL);
+        }
+    };
+    std::unordered_map<CellKey, std::vector<int>, CellHash> grid;
+    auto finite = [](const Vertex3D& p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    };
+    for (int i = 0; i < static_cast<int>(d_.size()); ++i) {
+        const Vertex3D& p = pos_[d_[i]];
+        if (finite(p))
+            grid[CellKey{cellOf(p.x), cellOf(p.y), cellOf(p.z)}].push_back(i);
+    }
+    std::vector<char> done(n_ + 1, 0);
+    for (int atom : d_) {
+        if (done[atom])
+            continue;
+        done[atom] = 1;
+        const Vertex3D& p = pos_[atom];
+        if (!finite(p))
+            continue;
+        std::vector<int> found;  // places in D
+        const CellKey c{cellOf(p.x), cellOf(p.y), cellOf(p.z)};
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy)
+                for (long long dz = -1; dz <= 1; ++dz) {
+                    auto it = grid.find(CellKey{c.x + dx, c.y + dy, c.z + dz});
+                    if (it == grid.end())
+                        continue;
+                    for (int i : it->second) {
+                        const Vertex3D diff = pos_[d_[i]] - p;
+                        const double r2 = diff.GetAbsolute2();
+                        if (r2 >= kParaMin2 && r2 <= kParaMax2)
+                            found.push_back(i);
+                    }
+                }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        std::vector<int>& list = partners_[atom];
+        for (int i : found)
+            list.push_back(d_[i]);
+    }
+}
+
+void Perception::AddRing(int a, int u1, int w1, int z, int w2, int u2)
+{
+    for (int atom : {a, u1, w1, z, w2, u2})
+        if (std::find(ringAtoms_.begin(), ringAtoms_.end(), atom) == ringAtoms_.end())
+            ringAtoms_.push_back(atom);
+    ringBonds_.insert(Key(a, u1));
+    ringBonds_.insert(Key(a, u2));
+    ringBonds_.insert(Key(u2, w2));
+    ringBonds_.insert(Key(w2, z));
+    ringBonds_.insert(Key(z, w1));
+    ringBonds_.insert(Key(w1, u1));
+}
+
+void Perception::WriteBack()
+{
+    for (int i = 1; i <= n_; ++i) {
+        DbAtomV* atom = mol_->GetAtomAt(i - 1);
+        CString name = atom->name;
+        while (name.GetLength() < 4)
+            name += ' ';
+        name.SetAt(2, label_[i]);
+        atom->name = name;
+    }
+    if (ringBonds_.empty())
+        return;
+    const int bondCount = mol_->GetBondCount();
+    for (int i = 0; i < bondCount; ++i) {
+        DbBondV* bond = mol_->GetBondAt(i);
+        // Only a bond stored with the smaller number first is recognised.
+        if (bond->atom1 <= bond->atom2 && ringBonds_.count({bond->atom1, bond->atom2}))
+            bond->SetName("AR");
+    }
+}
+
+}  // namespace
+
+int PerceiveAromaticBonds(DbMolecule* mol)
+{
+    try {
+        Perception perception(mol);
+        perception.Run();
+        perception.WriteBack();
+    } catch (const std::bad_alloc&) {
+        return 5;
+    }
+    return 0;
+}
