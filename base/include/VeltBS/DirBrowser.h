@@ -1,0 +1,24 @@
+#pragma once
+// A folder picker that starts at a given folder, through the platform's
+// folder-browser service.
+#include "platform/CString.h"
+
+class DirBrowser {
+public:
+    DirBrowser(int includeFiles = 0, int newDialogStyle = 0, int editBox = 0);
+    DirBrowser(const DirBrowser&) = default;
+    DirBrowser& operator=(const DirBrowser&) = default;
+    virtual ~DirBrowser();
+
+    // 1 with folder set to the confirmed folder. 0 when cancelled (folder
+    // empty) or when the choice is not a folder (folder keeps start).
+    int GetFolder(const char* title, void* owner, const char* root, const char* start);
+
+    CString folder;
+
+protected:
+    int includeFiles_;
+    int newDialogStyle_;
+    int editBox_;
+    int hasStartFolder_ = 0;
+};

@@ -1,0 +1,41 @@
+#include "VeltBS/DirBrowser.h"
+
+#include "platform/FolderBrowser.h"
+
+#include <filesystem>
+#include <system_error>
+
+DirBrowser::DirBrowser(int includeFiles, int newDialogStyle, int editBox)
+    : includeFiles_(includeFiles), newDialogStyle_(newDialogStyle), editBox_(editBox)
+{
+}
+
+DirBrowser::~DirBrowser() = default;
+
+int DirBrowser::GetFolder(const char* title, void* owner, const char* root, const char* start)
+{
+    platform::FolderBrowseRequest request;
+    request.title = title ? title : "";
+    request.owner = owner;
+    request.root = root ? root : "";
+    request.includeFiles = includeFiles_ != 0;
+    request.newDialogStyle = newDialogStyle_ != 0;
+    request.editBox = editBox_ != 0;
+    if (start != nullptr) {
+        folder = start;
+        hasStartFolder_ = 1;
+        request.start = start;
+    } else {
+        hasStartFolder_ = 0;
+    }
+    std::string chosen;
+    if (!platform::BrowseForFolder(request, chosen)) {
+        folder.Empty();
+        return 0;
+    }
+    std::error_code ec;
+    if (chosen.empty() || !std::filesystem::is_directory(chosen, ec))
+        return 0;
+    folder = chosen.c_str();
+    return 1;
+}

@@ -1,0 +1,157 @@
+#include "VeltBS/CBmpFile.h"
+#include "VeltBS/EstTime.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using testing_support::TempEnvironment;
+
+namespace {
+
+void Put32(std::string& s, size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void Put16(std::string& s, size_t at, std::uint16_t v)
+{
+    s[at] = static_cast<char>(v & 0xFF);
+    s[at + 1] = static_cast<char>(v >> 8);
+}
+
+// A BMP with a 40-byte header, the given colour table and pixel rows.
+std::string MakeBmp(int width, int height, int bpp, const std::string& table, const std::string& bits)
+{
+    std::string s(54, '\0');
+    s[0] = 'B';
+    s[1] = 'M';
+    Put32(s, 2, static_cast<std::uint32_t>(54 + table.size() + bits.size()));
+    Put32(s, 10, static_cast<std::uint32_t>(54 + table.size()));
+    Put32(s, 14, 40);
+    Put32(s, 18, static_cast<std::uint32_t>(width));
+    Put32(s, 22, static_cast<std::uint32_t>(height));
+    Put16(s, 26, 1);
+    Put16(s, 28, static_cast<std::uint16_t>(bpp));
+    Put32(s, 46, static_cast<std::uint32_t>(table.size() / 4 == 256 ? 0 : table.size() / 4));
+    return s + table + bits;
+}
+
+// 2 x 2, 24 bits, bottom row first, rows padded to 8 bytes.
+std::string Bmp24()
+{
+    std::string bits = std::string("\x00\x00\xFF" "\x00\xFF\x00", 6) + std::string(2, '\0')
+                       + std::string("\xFF\x00\x00" "\xFF\xFF\xFF", 6) + std::string(2, '\0');
+    return MakeBmp(2, 2, 24, "", bits);
+}
+
+std::string Bmp8()
+{
+    std::string table;
+    for (int i = 0; i < 256; ++i)
+        table += std::string{static_cast<char>(i), static_cast<char>(255 - i), 0, 0}; // B, G, R, 0
+    std::string bits = std::string("\x01\x02\x00\x00", 4); // one row of 2 pixels, padded
+    return MakeBmp(2, 1, 8, table, bits);
+}
+
+TEST(CBmpFile, ReadsTrueColourAndPalettePictures)
+{
+    TempEnvironment env;
+    CBmpFile bmp;
+    CBmpFile::Palette pal;
+    ASSERT_EQ(bmp.ReadImage(env.WriteFile("a.bmp", Bmp24()).c_str(), &pal), 1);
+    EXPECT_EQ(bmp.bitmap.width, 2);
+    EXPECT_EQ(bmp.bitmap.height, 2);
+    EXPECT_TRUE(pal.entries.empty());
+    // Top row first: blue-green-red bytes FF 00 00 is blue, then white.
+    EXPECT_EQ(bmp.bitmap.pixels, (std::vector<std::uint32_t>{0x0000FF, 0xFFFFFF, 0xFF0000, 0x00FF00}));
+
+    ASSERT_EQ(bmp.ReadImage(env.WriteFile("b.bmp", Bmp8()).c_str(), &pal), 1);
+    ASSERT_EQ(pal.entries.size(), 256u);
+    EXPECT_EQ(pal.entries[1], RGB(0, 254, 1));
+    EXPECT_EQ(bmp.bitmap.pixels, (std::vector<std::uint32_t>{0x00FE01, 0x00FD02}));
+    EXPECT_EQ(bmp.ReadImage(env.WriteFile("b.bmp", Bmp8()).c_str(), nullptr), 1);
+}
+
+TEST(CBmpFile, RejectsAnythingThatIsNotAWholeBmp)
+{
+    TempEnvironment env;
+    std::string good = Bmp24();
+    std::string notBm = good;
+    notBm[0] = 'P';
+    std::string truncated = good.substr(0, good.size() - 3);
+    std::string huge = good;
+    Put32(huge, 18, 100000);
+    Put32(huge, 22, 100000);
+    std::string wide = good;
+    Put32(wide, 18, 0x7FFFFFFF);
+    Put32(wide, 22, 1);
+    std::string badBpp = good;
+    Put16(badBpp, 28, 7);
+    std::string rle = good;
+    Put32(rle, 30, 1);
+    std::string tooManyColours = Bmp8();
+    Put32(tooManyColours, 46, 100000);
+    std::string badIndex = MakeBmp(2, 1, 8, std::string(8, '\0'), std::string("\x05\x00\x00\x00", 4));
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"not BM", notBm},        {"truncated bits", truncated}, {"huge", huge},
+        {"wide", wide},           {"bad depth", badBpp},         {"compressed", rle},
+        {"too many colours", tooManyColours}, {"index past the table", badIndex},
+        {"header only", good.substr(0, 14)}, {"empty", ""},
+    };
+    CBmpFile bmp;
+    ASSERT_EQ(bmp.ReadImage(env.WriteFile("good.bmp", good).c_str(), nullptr), 1);
+    for (const auto& c : cases) {
+        EXPECT_EQ(bmp.ReadImage(env.WriteFile("bad.bmp", c.bytes).c_str(), nullptr), 0) << c.what;
+        EXPECT_EQ(bmp.bitmap.width, 2) << c.what << ": the earlier picture stays";
+    }
+    EXPECT_EQ(bmp.ReadImage(env.Path("missing.bmp").c_str(), nullptr), 0);
+}
+
+// A clock that returns the stamps a test gives it.
+std::vector<EstTime::TimeStamp> stamps;
+EstTime::TimeStamp FakeNow()
+{
+    EstTime::TimeStamp t = stamps.front();
+    stamps.erase(stamps.begin());
+    return t;
+}
+EstTime::TimeStamp At(std::int64_t s, unsigned short ms)
+{
+    EstTime::TimeStamp t;
+    t.time = s;
+    t.millitm = ms;
+    return t;
+}
+
+TEST(EstTime, StopAndSummedIntervals)
+{
+    EstTime::Clock old = EstTime::SetClock(&FakeNow);
+    EstTime t;
+    stamps = {At(10, 800), At(12, 700)};
+    t.Start();
+    t.Stop();
+    EXPECT_EQ(t.GetSec(), 1);
+    EXPECT_EQ(t.GetMilliSec(), 900);
+
+    t.Init();
+    stamps = {At(5, 500), At(6, 100), At(20, 900), At(21, 500)};
+    t.Start();
+    t.ContStop();
+    t.Start();
+    t.ContStop();
+    EXPECT_EQ(t.GetSec(), 1);
+    EXPECT_EQ(t.GetMilliSec(), 200);
+    EXPECT_EQ(t.GetAscTime(), "1 Sec 200 MilliSec");
+
+    EstTime copy = t;
+    EXPECT_EQ(copy.GetAscTime(), "1 Sec 200 MilliSec");
+    EstTime::SetClock(old);
+    EstTime fresh;
+    EXPECT_EQ(fresh.GetAscTime(), "0 Sec 0 MilliSec");
+}
+
+} // namespace
