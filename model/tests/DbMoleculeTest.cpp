@@ -138,6 +138,13 @@ TEST(DbMolecule, InertiaAxesFollowTheSignConvention)
             EXPECT_NEAR(r[i][j], i == j ? 1.0 : 0.0, 1e-9);
 }
 
+// Separation of two angles on the circle, degrees.
+double TurnDifference(double a, double b)
+{
+    const double d = std::fmod(std::fabs(a - b), 360.0);
+    return d > 180.0 ? 360.0 - d : d;
+}
+
 TEST(DbMolecule, EulerAnglesRoundTrip)
 {
     struct Case {
@@ -149,6 +156,7 @@ TEST(DbMolecule, EulerAnglesRoundTrip)
         {{10, 100, 300}, {10, 100, 300}},
         {{250, 170, 20}, {250, 170, 20}},
         {{359, 1, 1}, {359, 1, 1}},
+        {{360, 40, 360}, {0, 40, 0}},
         {{30, 0, 50}, {80, 0, 0}},
         {{300, 0, 100}, {40, 0, 0}},
         {{10, 180, 10}, {0, 180, 0}},
@@ -161,9 +169,15 @@ TEST(DbMolecule, EulerAnglesRoundTrip)
         EXPECT_TRUE(m.GetCenterOfMass() == com);
         double phi, theta, psi;
         m.GetEulerAngle(phi, theta, psi);
-        EXPECT_NEAR(phi, c.expected[0], 1e-6) << c.set[0] << " " << c.set[1] << " " << c.set[2];
+        EXPECT_GE(phi, 0.0);
+        EXPECT_LT(phi, 360.0);
+        EXPECT_GE(psi, 0.0);
+        EXPECT_LT(psi, 360.0);
+        EXPECT_NEAR(TurnDifference(phi, c.expected[0]), 0.0, 1e-6)
+            << c.set[0] << " " << c.set[1] << " " << c.set[2] << ": phi " << phi;
         EXPECT_NEAR(theta, c.expected[1], 1e-6) << c.set[0] << " " << c.set[1] << " " << c.set[2];
-        EXPECT_NEAR(psi, c.expected[2], 1e-6) << c.set[0] << " " << c.set[1] << " " << c.set[2];
+        EXPECT_NEAR(TurnDifference(psi, c.expected[2]), 0.0, 1e-6)
+            << c.set[0] << " " << c.set[1] << " " << c.set[2] << ": psi " << psi;
     }
 }
 
