@@ -1,0 +1,93 @@
+#pragma once
+// The application object of every program with windows: it makes the Qt
+// application, puts numbers back into the C locale, shows message boxes in
+// real boxes, serves the system clipboard, runs the event loop and the
+// nested loops, and starts the libraries that registered a start-up.
+#include "platform/CString.h"
+#include "platform/Types.h"
+
+#include <functional>
+#include <memory>
+
+class QApplication;
+class QEventLoop;
+
+enum : UINT { HELP_CONTEXT = 1, HELP_QUIT = 2, HELP_INDEX = 3, HELP_FINDER = 11 };
+
+namespace platform::ui {
+
+class Application {
+public:
+    // name: the program's name (message box captions).
+    Application(int& argc, char** argv, const char* name);
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    static Application* Instance();
+
+    // Runs the registered library start-ups in order; FALSE at the first that
+    // fails (it has shown its message): the program then stops.
+    BOOL StartModules();
+
+    int Run();
+    void Quit(int code = 0);
+
+    // The help file (HTML pages); WinHelp opens it in the user's browser at
+    // the context, or tells that it is missing.
+    void SetHelpFilePath(const char* path) { helpPath_ = path; }
+    const CString& GetHelpFilePath() const { return helpPath_; }
+    virtual void WinHelp(DWORD data, UINT command);
+
+    QApplication* GetQApplication() const { return app_.get(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+    CString helpPath_;
+};
+
+// For tests and for libraries used by programs without windows: the
+// application object, made once when none exists.
+Application* EnsureApplication(const char* name = "Velt");
+
+// A library's start-up, run by Application::StartModules. Registered from a
+// static initialiser of the library.
+bool RegisterModuleStartup(const char* name, std::function<BOOL()> startup);
+
+// Handles what is waiting in the event queue once and returns.
+void PumpMessages();
+
+// While one exists, windows keep painting and timers keep running but the
+// user's input (mouse, keys, closing windows) is dropped, and the wait
+// cursor shows. Nestable.
+class UserInputBlocker {
+public:
+    UserInputBlocker();
+    ~UserInputBlocker();
+    UserInputBlocker(const UserInputBlocker&) = delete;
+    UserInputBlocker& operator=(const UserInputBlocker&) = delete;
+    static bool IsBlocking();
+};
+
+// Runs a blocking call (a run, an outside program) on a worker thread while
+// the windows keep painting and the user's input is dropped; returns when it
+// is done. An exception of the call is thrown again here.
+void RunWithoutUserInput(const std::function<void()>& work);
+
+// A nested event loop: Exec returns when Exit is called.
+class NestedLoop {
+public:
+    NestedLoop();
+    ~NestedLoop();
+    int Exec(bool excludeUserInput = false);
+    void Exit(int code = 0);
+    bool IsRunning() const;
+
+private:
+    std::unique_ptr<QEventLoop> loop_;
+};
+
+// Shows a message box in a real box (the handler that Application installs).
+int ShowQtMessageBox(const char* caption, const char* text, UINT type);
+
+} // namespace platform::ui

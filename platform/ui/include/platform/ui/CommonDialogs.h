@@ -1,0 +1,114 @@
+#pragma once
+// The common dialogs: files, colours, fonts, folders and printing.
+#include "platform/ui/Gdi.h"
+#include "platform/ui/Wnd.h"
+
+#include <memory>
+#include <vector>
+
+class QFileDialog;
+
+enum : DWORD {
+    OFN_READONLY = 0x1, OFN_OVERWRITEPROMPT = 0x2, OFN_HIDEREADONLY = 0x4, OFN_ALLOWMULTISELECT = 0x200,
+    OFN_PATHMUSTEXIST = 0x800, OFN_FILEMUSTEXIST = 0x1000, OFN_EXPLORER = 0x80000
+};
+
+// The open or save dialog. The filter is written as descriptions and
+// patterns separated by "|" and closed by "||" ("Molecules (*.mol)|*.mol|
+// All files (*.*)|*.*||"); a pattern may list several globs with ";".
+class CFileDialog : public CWnd {
+public:
+    CFileDialog(BOOL open, const char* defaultExtension = nullptr, const char* fileName = nullptr,
+                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const char* filter = nullptr,
+                CWnd* parent = nullptr);
+    ~CFileDialog() override;
+
+    virtual INT_PTR DoModal();
+    // Makes the dialog without running it (DoModal does it when needed).
+    BOOL Create();
+
+    CString GetPathName() const;
+    CString GetFileName() const;
+    CString GetFileExt() const;
+    CString GetFileTitle() const;
+    std::vector<CString> GetPathNames() const;
+    // The folder the dialog shows.
+    CString GetFolderPath() const;
+    // Moves the dialog to a folder.
+    void SetFolderPath(const char* folder);
+    // The chosen file type, 0-based; -1 before the dialog exists.
+    int GetFilterIndex() const;
+    // Chooses a file type as the user would (calls OnTypeChange).
+    void SelectFilter(int index);
+    // Types the file name as the user would.
+    void SetFileNameText(const char* name);
+
+    // Filter split into descriptions and patterns.
+    static void SplitFilter(const char* filter, std::vector<CString>& descriptions, std::vector<CString>& patterns);
+
+    struct OpenFileName {
+        CString lpstrInitialDir;
+        CString lpstrTitle;
+        DWORD nFilterIndex = 1; // 1-based, as the old dialog counts
+        DWORD Flags = 0;
+    } m_ofn;
+
+protected:
+    // The user chose another file type.
+    virtual void OnTypeChange();
+    QFileDialog* GetFileDialog() const;
+
+private:
+    BOOL open_;
+    CString defaultExtension_, fileName_;
+    std::vector<CString> descriptions_, patterns_;
+    CWnd* parent_;
+    std::vector<CString> chosen_;
+    std::unique_ptr<QFileDialog> dialog_;
+};
+
+enum : DWORD { CC_FULLOPEN = 0x2, CC_RGBINIT = 0x1 };
+
+class CColorDialog : public CWnd {
+public:
+    explicit CColorDialog(COLORREF initial = 0, DWORD flags = 0, CWnd* parent = nullptr);
+    virtual INT_PTR DoModal();
+    COLORREF GetColor() const { return color_; }
+    void SetCurrentColor(COLORREF c) { color_ = c; }
+
+private:
+    COLORREF color_;
+    CWnd* parent_;
+};
+
+class CFontDialog : public CWnd {
+public:
+    explicit CFontDialog(const LOGFONT* initial = nullptr, DWORD flags = 0, CWnd* parent = nullptr);
+    virtual INT_PTR DoModal();
+    void GetCurrentFont(LOGFONT* lf) const { font_.GetLogFont(lf); }
+    CString GetFaceName() const;
+    int GetSize() const; // tenths of a point
+    BOOL IsBold() const;
+    BOOL IsItalic() const;
+    COLORREF GetColor() const { return color_; }
+
+private:
+    CFont font_;
+    COLORREF color_ = 0;
+    CWnd* parent_;
+};
+
+// Printing: the dialog shell; what is printed comes with the printing of the
+// views and graphs.
+class CPrintDialog : public CWnd {
+public:
+    explicit CPrintDialog(BOOL printSetupOnly, DWORD flags = 0, CWnd* parent = nullptr);
+    virtual INT_PTR DoModal();
+};
+
+namespace platform::ui {
+
+// The folder chooser; an empty result when the user cancels.
+CString BrowseForFolder(CWnd* parent, const char* title, const char* startFolder);
+
+} // namespace platform::ui

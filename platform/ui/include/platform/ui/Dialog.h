@@ -1,0 +1,100 @@
+#pragma once
+// Dialogs on templates (DialogTemplate.h): modal (DoModal) and modeless
+// (Create); a child template makes a page or area inside its parent.
+// OnInitDialog runs once the controls exist and before the dialog shows;
+// DoDataExchange moves values between controls and members (UpdateData).
+#include "platform/ui/Controls.h"
+#include "platform/ui/DialogTemplate.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QDialog;
+class CDialog;
+
+class CDataExchange {
+public:
+    CDataExchange(CWnd* dialog, BOOL save) : m_pDlgWnd(dialog), m_bSaveAndValidate(save) {}
+    CWnd* m_pDlgWnd;
+    BOOL m_bSaveAndValidate;
+    // Marks the exchange failed and puts the focus on the control.
+    void Fail(UINT controlId);
+    bool failed = false;
+};
+
+// Values between a control and a member. Numbers are read and written in the
+// C locale; a text that is not a number fails with a message.
+void DDX_Text(CDataExchange* dx, UINT id, CString& value);
+void DDX_Text(CDataExchange* dx, UINT id, int& value);
+void DDX_Text(CDataExchange* dx, UINT id, UINT& value);
+void DDX_Text(CDataExchange* dx, UINT id, double& value);
+void DDX_Text(CDataExchange* dx, UINT id, float& value);
+void DDX_Check(CDataExchange* dx, UINT id, int& value);
+// The index of the checked button of the radio group that starts at id.
+void DDX_Radio(CDataExchange* dx, UINT id, int& value);
+void DDX_CBIndex(CDataExchange* dx, UINT id, int& value);
+void DDX_CBString(CDataExchange* dx, UINT id, CString& value);
+void DDX_LBIndex(CDataExchange* dx, UINT id, int& value);
+// Binds a member wrapper to the control (once).
+void DDX_Control(CDataExchange* dx, UINT id, CWnd& control);
+
+class CDialog : public CWnd {
+public:
+    explicit CDialog(UINT templateId, CWnd* parent = nullptr);
+    ~CDialog() override;
+
+    // Runs the dialog modally; the code given to EndDialog, or -1 when the
+    // template does not exist.
+    virtual INT_PTR DoModal();
+    // Makes the dialog without running it (modeless, or a child page).
+    virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
+    BOOL Create() { return Create(templateId_, parent_); }
+    void DestroyWindow();
+    void EndDialog(int result);
+
+    virtual BOOL OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+    virtual void DoDataExchange(CDataExchange* dx);
+    BOOL UpdateData(BOOL save = TRUE);
+
+    // Makes control the wrapper of the control id (a class of the suite that
+    // extends a control).
+    void BindControl(UINT id, CWnd& control);
+
+    // IDOK and IDCANCEL go to OnOK and OnCancel.
+    BOOL OnCommand(UINT id, UINT code) override;
+
+    UINT GetTemplateId() const { return templateId_; }
+    CWnd* GetParentWnd() const { return parent_; }
+    BOOL IsModal() const { return modal_; }
+    int GetResult() const { return result_; }
+    // The radio ids of the template's groups (DDX_Radio).
+    std::vector<UINT> RadioGroup(UINT firstId) const;
+
+protected:
+    UINT templateId_;
+    CWnd* parent_;
+
+private:
+    bool Build(QWidget* parentWidget);
+
+    const platform::ui::DialogTemplate* tpl_ = nullptr;
+    std::vector<std::unique_ptr<CWnd>> wrappers_;
+    std::vector<CWnd*> bound_;
+    bool modal_ = false;
+    bool initialised_ = false;
+    int result_ = 0;
+};
+
+namespace platform::ui {
+
+// Tests (and scripted runs) drive modal windows: when a driver is set,
+// DoModal makes and shows the window, calls the driver instead of waiting,
+// and ends with IDCANCEL unless the driver ended it.
+using ModalDriver = std::function<void(CWnd& window)>;
+ModalDriver SetModalDriver(ModalDriver driver);
+const ModalDriver& GetModalDriver();
+
+} // namespace platform::ui

@@ -1,0 +1,264 @@
+#include "platform/ui/Application.h"
+#include "platform/CLocale.h"
+#include "platform/File.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/Text.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <QUrl>
+
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace platform::ui {
+
+void InstallQtClipboard(); // QtClipboard.cpp
+
+namespace {
+
+Application* instance = nullptr;
+
+std::vector<std::pair<std::string, std::function<BOOL()>>>& Startups()
+{
+    static std::vector<std::pair<std::string, std::function<BOOL()>>> list;
+    return list;
+}
+
+// Drops user input while a blocker exists; painting and timers go on.
+class InputFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::ContextMenu:
+            return true;
+        case QEvent::Close:
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+                event->ignore();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+};
+
+int blockDepth = 0;
+InputFilter* inputFilter = nullptr;
+
+} // namespace
+
+Application::Application(int& argc, char** argv, const char* name)
+{
+    app_ = std::make_unique<QApplication>(argc, argv);
+    // Qt takes the user's locale; numbers in files are read and written in C.
+    platform::UseCNumericLocale();
+    instance = this;
+    QApplication::setApplicationName(ToQString(name));
+    platform::SetMessageBoxCaption(name);
+    platform::SetMessageBoxHandler([](const platform::MessageBoxRequest& r) {
+        return ShowQtMessageBox(r.caption, r.text, r.type);
+    });
+    InstallQtClipboard();
+}
+
+Application::~Application()
+{
+    platform::SetMessageBoxHandler(nullptr);
+    if (instance == this)
+        instance = nullptr;
+}
+
+Application* Application::Instance() { return instance; }
+
+BOOL Application::StartModules()
+{
+    for (const auto& [name, startup] : Startups())
+        if (!startup())
+            return FALSE;
+    return TRUE;
+}
+
+int Application::Run() { return app_->exec(); }
+
+void Application::Quit(int code) { app_->exit(code); }
+
+void Application::WinHelp(DWORD data, UINT command)
+{
+    if (command == HELP_QUIT || helpPath_.IsEmpty())
+        return;
+    std::error_code ec;
+    if (!std::filesystem::exists(helpPath_.GetString(), ec)) {
+        CString msg;
+        msg.Format("Not Exist Html Help File\n\n   File Path [ %s ]", helpPath_.GetString());
+        AfxMessageBox(msg, MB_OK);
+        return;
+    }
+    QUrl url = QUrl::fromLocalFile(ToQString(helpPath_));
+    if (command == HELP_CONTEXT)
+        url.setFragment(QString::number(data));
+    QDesktopServices::openUrl(url);
+}
+
+Application* EnsureApplication(const char* name)
+{
+    if (instance)
+        return instance;
+    // Without any display (tests, batch use) the windows live off screen.
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char arg0[] = "velt";
+    static char* argv[] = {arg0, nullptr};
+    // Kept to the end of the process: Qt's global objects go away before
+    // static destructors would run.
+    static Application* app = new Application(argc, argv, name);
+    return app;
+}
+
+bool RegisterModuleStartup(const char* name, std::function<BOOL()> startup)
+{
+    Startups().emplace_back(name, std::move(startup));
+    return true;
+}
+
+void PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+UserInputBlocker::UserInputBlocker()
+{
+    if (blockDepth++ == 0 && QCoreApplication::instance()) {
+        inputFilter = new InputFilter;
+        QCoreApplication::instance()->installEventFilter(inputFilter);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+}
+
+UserInputBlocker::~UserInputBlocker()
+{
+    if (--blockDepth == 0 && inputFilter) {
+        QCoreApplication::instance()->removeEventFilter(inputFilter);
+        delete inputFilter;
+        inputFilter = nullptr;
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+bool UserInputBlocker::IsBlocking() { return blockDepth > 0; }
+
+void RunWithoutUserInput(const std::function<void()>& work)
+{
+    UserInputBlocker block;
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    QEventLoop loop;
+    std::thread worker([&]() {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    if (!done)
+        loop.exec();
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+NestedLoop::NestedLoop() : loop_(std::make_unique<QEventLoop>()) {}
+NestedLoop::~NestedLoop() = default;
+
+int NestedLoop::Exec(bool excludeUserInput)
+{
+    if (excludeUserInput) {
+        UserInputBlocker block;
+        return loop_->exec();
+    }
+    return loop_->exec();
+}
+
+void NestedLoop::Exit(int code) { loop_->exit(code); }
+bool NestedLoop::IsRunning() const { return loop_->isRunning(); }
+
+int ShowQtMessageBox(const char* caption, const char* text, UINT type)
+{
+    QMessageBox box;
+    box.setWindowTitle(ToQString(caption));
+    box.setText(ToQString(text));
+    switch (type & MB_ICONMASK) {
+    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct Button { QMessageBox::StandardButton qt; int id; };
+    std::vector<Button> buttons;
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_ABORTRETRYIGNORE:
+        buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+        break;
+    case MB_YESNOCANCEL:
+        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+    }
+    QMessageBox::StandardButtons all;
+    for (const Button& b : buttons)
+        all |= b.qt;
+    box.setStandardButtons(all);
+    size_t def = (type & MB_DEFMASK) >> 8;
+    if (def < buttons.size())
+        box.setDefaultButton(buttons[def].qt);
+    // A box asked for while input is blocked must still be answerable.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    QObject* filter = UserInputBlocker::IsBlocking() ? inputFilter : nullptr;
+    if (filter)
+        QCoreApplication::instance()->removeEventFilter(filter);
+    box.exec();
+    if (filter)
+        QCoreApplication::instance()->installEventFilter(filter);
+    QApplication::restoreOverrideCursor();
+    QAbstractButton* clicked = box.clickedButton();
+    for (const Button& b : buttons)
+        if (clicked && box.button(b.qt) == clicked)
+            return b.id;
+    // Closed without a button: Cancel when there is one, else the default.
+    for (const Button& b : buttons)
+        if (b.id == IDCANCEL)
+            return IDCANCEL;
+    return platform::DefaultButton(type);
+}
+
+} // namespace platform::ui

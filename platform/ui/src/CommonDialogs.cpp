@@ -1,0 +1,278 @@
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Text.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QLineEdit>
+
+using platform::ui::FromQString;
+using platform::ui::ToQString;
+
+namespace {
+
+QWidget* ParentWidget(CWnd* parent)
+{
+    if (parent && parent->GetWidget())
+        return parent->GetWidget()->window();
+    return QApplication::activeWindow();
+}
+
+// Runs a Qt dialog, or hands it to the modal driver of tests.
+int Run(QDialog& d, CWnd& wrapper)
+{
+    if (const auto& driver = platform::ui::GetModalDriver()) {
+        int result = QDialog::Rejected;
+        QObject::connect(&d, &QDialog::finished, &d, [&result](int r) { result = r; });
+        d.show();
+        driver(wrapper);
+        if (d.isVisible())
+            d.reject();
+        return result;
+    }
+    return d.exec();
+}
+
+} // namespace
+
+void CFileDialog::SplitFilter(const char* filter, std::vector<CString>& descriptions, std::vector<CString>& patterns)
+{
+    descriptions.clear();
+    patterns.clear();
+    CString f = filter ? filter : "";
+    int pos = 0;
+    // Pairs of description and pattern; an empty field ends the list.
+    while (pos < f.GetLength()) {
+        int bar = f.Find('|', pos);
+        CString desc = bar < 0 ? f.Mid(pos) : f.Mid(pos, bar - pos);
+        if (desc.IsEmpty() || bar < 0)
+            break;
+        pos = bar + 1;
+        int bar2 = f.Find('|', pos);
+        CString pattern = bar2 < 0 ? f.Mid(pos) : f.Mid(pos, bar2 - pos);
+        if (pattern.IsEmpty())
+            break;
+        descriptions.push_back(desc);
+        patterns.push_back(pattern);
+        if (bar2 < 0)
+            break;
+        pos = bar2 + 1;
+    }
+}
+
+CFileDialog::CFileDialog(BOOL open, const char* defaultExtension, const char* fileName, DWORD flags,
+                         const char* filter, CWnd* parent)
+    : open_(open), defaultExtension_(defaultExtension ? defaultExtension : ""),
+      fileName_(fileName ? fileName : ""), parent_(parent)
+{
+    m_ofn.Flags = flags;
+    SplitFilter(filter, descriptions_, patterns_);
+}
+
+CFileDialog::~CFileDialog()
+{
+    Detach();
+}
+
+QFileDialog* CFileDialog::GetFileDialog() const { return dialog_.get(); }
+
+BOOL CFileDialog::Create()
+{
+    if (dialog_)
+        return TRUE;
+    dialog_ = std::make_unique<QFileDialog>(ParentWidget(parent_));
+    QFileDialog* d = dialog_.get();
+    // Ours, not the desktop's: the type-change hook and tests need it.
+    d->setOption(QFileDialog::DontUseNativeDialog, true);
+    d->setOption(QFileDialog::HideNameFilterDetails, true);
+    d->setAcceptMode(open_ ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    if (open_)
+        d->setFileMode((m_ofn.Flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    else
+        d->setFileMode(QFileDialog::AnyFile);
+    if (!(m_ofn.Flags & OFN_OVERWRITEPROMPT))
+        d->setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!m_ofn.lpstrTitle.IsEmpty())
+        d->setWindowTitle(ToQString(m_ofn.lpstrTitle));
+    QStringList filters;
+    for (size_t i = 0; i < patterns_.size(); ++i) {
+        CString globs = patterns_[i];
+        globs.Replace(';', ' ');
+        filters << ToQString(descriptions_[i]) + " (" + ToQString(globs) + ")";
+    }
+    if (!filters.isEmpty())
+        d->setNameFilters(filters);
+    if (!defaultExtension_.IsEmpty())
+        d->setDefaultSuffix(ToQString(defaultExtension_));
+    if (!m_ofn.lpstrInitialDir.IsEmpty())
+        d->setDirectory(ToQString(m_ofn.lpstrInitialDir));
+    if (!fileName_.IsEmpty())
+        d->selectFile(ToQString(fileName_));
+    int first = static_cast<int>(m_ofn.nFilterIndex) - 1;
+    if (first >= 0 && first < filters.size())
+        d->selectNameFilter(filters.at(first));
+    Attach(d);
+    QObject::connect(d, &QFileDialog::filterSelected, d, [this](const QString& chosen) {
+        int index = static_cast<int>(dialog_->nameFilters().indexOf(chosen));
+        m_ofn.nFilterIndex = static_cast<DWORD>(index + 1);
+        OnTypeChange();
+    });
+    return TRUE;
+}
+
+INT_PTR CFileDialog::DoModal()
+{
+    Create();
+    int r = Run(*dialog_, *this);
+    chosen_.clear();
+    if (r == QDialog::Accepted)
+        for (const QString& f : dialog_->selectedFiles())
+            chosen_.push_back(FromQString(f));
+    m_ofn.nFilterIndex = static_cast<DWORD>(GetFilterIndex() + 1);
+    return r == QDialog::Accepted && !chosen_.empty() ? IDOK : IDCANCEL;
+}
+
+CString CFileDialog::GetPathName() const { return chosen_.empty() ? CString() : chosen_.front(); }
+
+CString CFileDialog::GetFileName() const
+{
+    return FromQString(QFileInfo(ToQString(GetPathName())).fileName());
+}
+
+CString CFileDialog::GetFileExt() const
+{
+    return FromQString(QFileInfo(ToQString(GetPathName())).suffix());
+}
+
+CString CFileDialog::GetFileTitle() const
+{
+    return FromQString(QFileInfo(ToQString(GetPathName())).completeBaseName());
+}
+
+std::vector<CString> CFileDialog::GetPathNames() const { return chosen_; }
+
+CString CFileDialog::GetFolderPath() const
+{
+    return dialog_ ? FromQString(dialog_->directory().absolutePath()) : m_ofn.lpstrInitialDir;
+}
+
+void CFileDialog::SetFolderPath(const char* folder)
+{
+    if (dialog_)
+        dialog_->setDirectory(ToQString(folder));
+    else
+        m_ofn.lpstrInitialDir = folder;
+}
+
+int CFileDialog::GetFilterIndex() const
+{
+    if (!dialog_)
+        return -1;
+    return static_cast<int>(dialog_->nameFilters().indexOf(dialog_->selectedNameFilter()));
+}
+
+void CFileDialog::SelectFilter(int index)
+{
+    Create();
+    QStringList filters = dialog_->nameFilters();
+    if (index < 0 || index >= filters.size())
+        return;
+    dialog_->selectNameFilter(filters.at(index));
+    emit dialog_->filterSelected(filters.at(index));
+}
+
+void CFileDialog::SetFileNameText(const char* name)
+{
+    Create();
+    dialog_->selectFile(ToQString(name));
+}
+
+void CFileDialog::OnTypeChange() {}
+
+CColorDialog::CColorDialog(COLORREF initial, DWORD, CWnd* parent) : color_(initial), parent_(parent) {}
+
+INT_PTR CColorDialog::DoModal()
+{
+    QColorDialog d(platform::ui::ToQColor(color_), ParentWidget(parent_));
+    d.setOption(QColorDialog::DontUseNativeDialog, true);
+    Attach(&d);
+    int r = Run(d, *this);
+    Detach();
+    if (r != QDialog::Accepted)
+        return IDCANCEL;
+    color_ = platform::ui::FromQColor(d.currentColor());
+    return IDOK;
+}
+
+CFontDialog::CFontDialog(const LOGFONT* initial, DWORD, CWnd* parent) : parent_(parent)
+{
+    if (initial)
+        font_.CreateFontIndirect(initial);
+}
+
+INT_PTR CFontDialog::DoModal()
+{
+    QFontDialog d(font_.ToQFont(), ParentWidget(parent_));
+    d.setOption(QFontDialog::DontUseNativeDialog, true);
+    Attach(&d);
+    int r = Run(d, *this);
+    Detach();
+    if (r != QDialog::Accepted)
+        return IDCANCEL;
+    font_.FromQFont(d.currentFont());
+    return IDOK;
+}
+
+CString CFontDialog::GetFaceName() const
+{
+    LOGFONT lf;
+    font_.GetLogFont(&lf);
+    return lf.lfFaceName;
+}
+
+int CFontDialog::GetSize() const
+{
+    LOGFONT lf;
+    font_.GetLogFont(&lf);
+    return lf.lfPointSize10;
+}
+
+BOOL CFontDialog::IsBold() const
+{
+    LOGFONT lf;
+    font_.GetLogFont(&lf);
+    return lf.lfWeight >= FW_BOLD;
+}
+
+BOOL CFontDialog::IsItalic() const
+{
+    LOGFONT lf;
+    font_.GetLogFont(&lf);
+    return lf.lfItalic != 0;
+}
+
+CPrintDialog::CPrintDialog(BOOL, DWORD, CWnd*) {}
+
+INT_PTR CPrintDialog::DoModal() { return IDCANCEL; }
+
+namespace platform::ui {
+
+CString BrowseForFolder(CWnd* parent, const char* title, const char* startFolder)
+{
+    QFileDialog d(ParentWidget(parent), ToQString(title), ToQString(startFolder));
+    d.setFileMode(QFileDialog::Directory);
+    d.setOption(QFileDialog::ShowDirsOnly, true);
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
+    CWnd wrapper;
+    wrapper.Attach(&d);
+    int r = Run(d, wrapper);
+    wrapper.Detach();
+    if (r != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return CString();
+    return FromQString(d.selectedFiles().front());
+}
+
+} // namespace platform::ui

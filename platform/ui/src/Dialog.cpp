@@ -1,0 +1,424 @@
+#include "platform/ui/Dialog.h"
+#include "platform/CLocale.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Text.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLayout>
+#include <QPointer>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace platform::ui {
+
+namespace {
+
+ModalDriver& Driver()
+{
+    static ModalDriver d;
+    return d;
+}
+
+// The window of a dialog: Escape, closing and Enter go through the
+// dialog's own OnCancel and OnOK.
+class DialogWidget : public QDialog {
+public:
+    DialogWidget(CDialog* dlg, QWidget* parent) : QDialog(parent), dlg_(dlg) {}
+    void reject() override
+    {
+        if (CWnd::FromWidget(this) == dlg_)
+            dlg_->OnCommand(IDCANCEL, BN_CLICKED);
+    }
+    void accept() override
+    {
+        if (CWnd::FromWidget(this) == dlg_)
+            dlg_->OnCommand(IDOK, BN_CLICKED);
+    }
+
+private:
+    CDialog* dlg_;
+};
+
+void CollectRadios(const std::vector<std::vector<DlgItem>>& rows, std::vector<const DlgItem*>& out)
+{
+    for (const auto& row : rows)
+        for (const DlgItem& item : row) {
+            if (item.kind == Ctl::Radio)
+                out.push_back(&item);
+            CollectRadios(item.rows, out);
+        }
+}
+
+} // namespace
+
+ModalDriver SetModalDriver(ModalDriver driver)
+{
+    ModalDriver old = std::move(Driver());
+    Driver() = std::move(driver);
+    return old;
+}
+
+const ModalDriver& GetModalDriver() { return Driver(); }
+
+} // namespace platform::ui
+
+using namespace platform::ui;
+
+void CDataExchange::Fail(UINT controlId)
+{
+    failed = true;
+    if (CWnd* c = m_pDlgWnd ? m_pDlgWnd->GetDlgItem(controlId) : nullptr) {
+        c->SetFocus();
+        if (auto* e = dynamic_cast<CEdit*>(c))
+            e->SetSel(0, -1);
+    }
+}
+
+namespace {
+
+bool ParseInt(const CString& text, long long& v)
+{
+    CString t = text;
+    t.Trim();
+    const char* s = t.GetString();
+    char* end = nullptr;
+    v = std::strtoll(s, &end, 10);
+    return end != s && *end == '\0';
+}
+
+bool ParseDouble(const CString& text, double& v)
+{
+    CString t = text;
+    t.Trim();
+    const char* s = t.GetString();
+    char* end = nullptr;
+    v = platform::StrToDoubleC(s, &end);
+    return end != s && *end == '\0' && std::isfinite(v);
+}
+
+} // namespace
+
+void DDX_Text(CDataExchange* dx, UINT id, CString& value)
+{
+    if (dx->failed)
+        return;
+    if (dx->m_bSaveAndValidate)
+        dx->m_pDlgWnd->GetDlgItemText(id, value);
+    else
+        dx->m_pDlgWnd->SetDlgItemText(id, value);
+}
+
+void DDX_Text(CDataExchange* dx, UINT id, int& value)
+{
+    if (dx->failed)
+        return;
+    if (!dx->m_bSaveAndValidate) {
+        dx->m_pDlgWnd->SetDlgItemText(id, FormatString("%d", value));
+        return;
+    }
+    long long v = 0;
+    if (!ParseInt(dx->m_pDlgWnd->GetDlgItemText(id), v) || v < INT32_MIN || v > INT32_MAX) {
+        AfxMessageBox("Please enter an integer.", MB_OK | MB_ICONEXCLAMATION);
+        dx->Fail(id);
+        return;
+    }
+    value = static_cast<int>(v);
+}
+
+void DDX_Text(CDataExchange* dx, UINT id, UINT& value)
+{
+    if (dx->failed)
+        return;
+    if (!dx->m_bSaveAndValidate) {
+        dx->m_pDlgWnd->SetDlgItemText(id, FormatString("%u", value));
+        return;
+    }
+    long long v = 0;
+    if (!ParseInt(dx->m_pDlgWnd->GetDlgItemText(id), v) || v < 0 || v > UINT32_MAX) {
+        AfxMessageBox("Please enter a positive integer.", MB_OK | MB_ICONEXCLAMATION);
+        dx->Fail(id);
+        return;
+    }
+    value = static_cast<UINT>(v);
+}
+
+void DDX_Text(CDataExchange* dx, UINT id, double& value)
+{
+    if (dx->failed)
+        return;
+    if (!dx->m_bSaveAndValidate) {
+        dx->m_pDlgWnd->SetDlgItemText(id, FormatString("%.15g", value));
+        return;
+    }
+    double v = 0;
+    if (!ParseDouble(dx->m_pDlgWnd->GetDlgItemText(id), v)) {
+        AfxMessageBox("Please enter a number.", MB_OK | MB_ICONEXCLAMATION);
+        dx->Fail(id);
+        return;
+    }
+    value = v;
+}
+
+void DDX_Text(CDataExchange* dx, UINT id, float& value)
+{
+    double d = value;
+    if (!dx->m_bSaveAndValidate) {
+        if (!dx->failed)
+            dx->m_pDlgWnd->SetDlgItemText(id, FormatString("%.7g", d));
+        return;
+    }
+    DDX_Text(dx, id, d);
+    if (!dx->failed)
+        value = static_cast<float>(d);
+}
+
+void DDX_Check(CDataExchange* dx, UINT id, int& value)
+{
+    if (dx->failed)
+        return;
+    if (dx->m_bSaveAndValidate)
+        value = static_cast<int>(dx->m_pDlgWnd->IsDlgButtonChecked(id));
+    else
+        dx->m_pDlgWnd->CheckDlgButton(id, static_cast<UINT>(value));
+}
+
+void DDX_Radio(CDataExchange* dx, UINT id, int& value)
+{
+    if (dx->failed)
+        return;
+    auto* dlg = dynamic_cast<CDialog*>(dx->m_pDlgWnd);
+    if (!dlg)
+        return;
+    std::vector<UINT> group = dlg->RadioGroup(id);
+    if (dx->m_bSaveAndValidate) {
+        value = -1;
+        for (size_t i = 0; i < group.size(); ++i)
+            if (dlg->IsDlgButtonChecked(group[i]))
+                value = static_cast<int>(i);
+    } else {
+        for (size_t i = 0; i < group.size(); ++i)
+            dlg->CheckDlgButton(group[i], static_cast<int>(i) == value ? BST_CHECKED : BST_UNCHECKED);
+    }
+}
+
+void DDX_CBIndex(CDataExchange* dx, UINT id, int& value)
+{
+    if (dx->failed)
+        return;
+    if (auto* c = dx->m_pDlgWnd->GetDlgItemAs<CComboBox>(id)) {
+        if (dx->m_bSaveAndValidate)
+            value = c->GetCurSel();
+        else
+            c->SetCurSel(value);
+    }
+}
+
+void DDX_CBString(CDataExchange* dx, UINT id, CString& value)
+{
+    DDX_Text(dx, id, value);
+}
+
+void DDX_LBIndex(CDataExchange* dx, UINT id, int& value)
+{
+    if (dx->failed)
+        return;
+    if (auto* l = dx->m_pDlgWnd->GetDlgItemAs<CListBox>(id)) {
+        if (dx->m_bSaveAndValidate)
+            value = l->GetCurSel();
+        else
+            l->SetCurSel(value);
+    }
+}
+
+void DDX_Control(CDataExchange* dx, UINT id, CWnd& control)
+{
+    if (control.GetWidget())
+        return;
+    if (auto* dlg = dynamic_cast<CDialog*>(dx->m_pDlgWnd))
+        dlg->BindControl(id, control);
+}
+
+CDialog::CDialog(UINT templateId, CWnd* parent) : templateId_(templateId), parent_(parent) {}
+
+CDialog::~CDialog()
+{
+    QWidget* w = Detach();
+    for (CWnd* b : bound_)
+        b->Detach();
+    wrappers_.clear();
+    UnregisterAllControls();
+    delete w;
+}
+
+bool CDialog::Build(QWidget* parentWidget)
+{
+    tpl_ = FindDialogTemplate(templateId_);
+    if (!tpl_)
+        return false;
+    QWidget* w = nullptr;
+    if (tpl_->child && parentWidget) {
+        w = new QWidget(parentWidget);
+    } else {
+        auto* d = new DialogWidget(this, parentWidget ? parentWidget->window() : QApplication::activeWindow());
+        d->setWindowTitle(ToQString(tpl_->caption));
+        w = d;
+    }
+    Attach(w);
+    BuildTemplate(*tpl_, w, this, wrappers_);
+    initialised_ = false;
+    return true;
+}
+
+INT_PTR CDialog::DoModal()
+{
+    if (GetWidget())
+        return -1;
+    QWidget* parentWidget = parent_ ? parent_->GetWidget() : nullptr;
+    if (!Build(nullptr)) {
+        std::fprintf(stderr, "dialog template %u does not exist\n", templateId_);
+        return -1;
+    }
+    auto* d = qobject_cast<QDialog*>(GetWidget());
+    if (parentWidget)
+        d->setParent(parentWidget->window(), d->windowFlags());
+    d->setModal(true);
+    modal_ = true;
+    result_ = IDCANCEL;
+    bool ended = false;
+    QObject::connect(d, &QDialog::finished, d, [&ended]() { ended = true; });
+    initialised_ = true;
+    if (!OnInitDialog() && GetWidget())
+        GetWidget()->setFocus();
+    if (!ended && GetWidget()) {
+        if (const ModalDriver& driver = GetModalDriver()) {
+            d->show();
+            driver(*this);
+            if (!ended)
+                EndDialog(IDCANCEL);
+        } else {
+            d->exec();
+        }
+    }
+    modal_ = false;
+    QWidget* w = Detach();
+    for (CWnd* b : bound_)
+        b->Detach();
+    bound_.clear();
+    wrappers_.clear();
+    UnregisterAllControls();
+    delete w;
+    return result_;
+}
+
+BOOL CDialog::Create(UINT templateId, CWnd* parent)
+{
+    if (GetWidget())
+        return FALSE;
+    templateId_ = templateId;
+    parent_ = parent;
+    if (!Build(parent ? parent->GetWidget() : nullptr))
+        return FALSE;
+    GetWidget()->setVisible(false);
+    initialised_ = true;
+    OnInitDialog();
+    return TRUE;
+}
+
+void CDialog::DestroyWindow()
+{
+    QWidget* w = Detach();
+    for (CWnd* b : bound_)
+        b->Detach();
+    bound_.clear();
+    wrappers_.clear();
+    UnregisterAllControls();
+    if (w) {
+        w->hide();
+        w->deleteLater();
+    }
+}
+
+void CDialog::EndDialog(int result)
+{
+    result_ = result;
+    if (auto* d = qobject_cast<QDialog*>(GetWidget()))
+        d->done(result);
+    else if (GetWidget())
+        GetWidget()->hide();
+}
+
+BOOL CDialog::OnInitDialog()
+{
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+BOOL CDialog::UpdateData(BOOL save)
+{
+    if (!GetWidget())
+        return FALSE;
+    CDataExchange dx(this, save);
+    DoDataExchange(&dx);
+    return !dx.failed;
+}
+
+void CDialog::BindControl(UINT id, CWnd& control)
+{
+    CWnd* current = GetDlgItem(id);
+    if (!current || current == &control)
+        return;
+    QWidget* w = current->GetWidget();
+    control.Attach(w);
+    control.SetDlgCtrlID(id);
+    control.SetOwner(this);
+    RegisterControl(id, &control);
+    bound_.push_back(&control);
+}
+
+BOOL CDialog::OnCommand(UINT id, UINT code)
+{
+    if (code != BN_CLICKED)
+        return FALSE;
+    if (id == IDOK) {
+        OnOK();
+        return TRUE;
+    }
+    if (id == IDCANCEL) {
+        OnCancel();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+std::vector<UINT> CDialog::RadioGroup(UINT firstId) const
+{
+    std::vector<UINT> out;
+    if (!tpl_)
+        return out;
+    std::vector<const DlgItem*> radios;
+    CollectRadios(tpl_->rows, radios);
+    bool in = false;
+    for (const DlgItem* r : radios) {
+        if (r->id == firstId)
+            in = true;
+        else if (in && (r->style & WS_GROUP))
+            break;
+        if (in)
+            out.push_back(r->id);
+    }
+    return out;
+}

@@ -1,0 +1,385 @@
+#include "platform/ui/DialogTemplate.h"
+#include "ControlWidgets.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Text.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+namespace platform::ui {
+
+namespace {
+
+std::mutex lock;
+
+std::map<UINT, DialogTemplate>& Templates()
+{
+    static std::map<UINT, DialogTemplate> t;
+    return t;
+}
+
+std::map<std::string, CustomControlFactory>& CustomKinds()
+{
+    static std::map<std::string, CustomControlFactory> k;
+    return k;
+}
+
+// Turns focus changes of edits and combo boxes into their notifications.
+class FocusNotifier : public QObject {
+public:
+    FocusNotifier(UINT setCode, UINT killCode, QObject* parent)
+        : QObject(parent), set_(setCode), kill_(killCode) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            if (CWnd* w = CWnd::FromWidget(static_cast<QWidget*>(watched)))
+                w->NotifyOwner(event->type() == QEvent::FocusIn ? set_ : kill_);
+        return false;
+    }
+
+private:
+    UINT set_, kill_;
+};
+
+struct Builder {
+    CWnd* owner;
+    std::vector<std::unique_ptr<CWnd>>& wrappers;
+    QButtonGroup* radioGroup = nullptr;
+
+    static void Notify(QWidget* w, UINT code)
+    {
+        if (CWnd* c = CWnd::FromWidget(w))
+            c->NotifyOwner(code);
+    }
+
+    QWidget* Make(const DlgItem& item, QWidget* parent, std::unique_ptr<CWnd>& wrapper)
+    {
+        QWidget* w = nullptr;
+        QString text = ToQString(item.text);
+        Qt::Alignment align = (item.style & SS_CENTER) ? Qt::AlignHCenter : (item.style & SS_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+        switch (item.kind) {
+        case Ctl::Static:
+        case Ctl::Picture: {
+            auto* l = new QLabel(text, parent);
+            l->setTextFormat(Qt::PlainText);
+            l->setAlignment(align | Qt::AlignVCenter);
+            if (item.kind == Ctl::Picture)
+                l->setFrameStyle(QFrame::NoFrame);
+            auto s = std::make_unique<CStatic>();
+            s->SetStyle(item.style);
+            wrapper = std::move(s);
+            w = l;
+            break;
+        }
+        case Ctl::Separator: {
+            auto* l = new SeparatorWidget(parent);
+            l->setText(text);
+            l->setAlignment(align);
+            auto s = std::make_unique<CStatic>();
+            s->SetStyle(item.style);
+            wrapper = std::move(s);
+            w = l;
+            break;
+        }
+        case Ctl::Label: {
+            auto* l = new LabelWidget(parent);
+            l->setText(text);
+            l->setAlignment(align | Qt::AlignVCenter);
+            wrapper = std::make_unique<CLabel>();
+            w = l;
+            break;
+        }
+        case Ctl::Edit: {
+            auto* e = new QLineEdit(text, parent);
+            e->setReadOnly(item.style & ES_READONLY);
+            if (item.style & ES_PASSWORD)
+                e->setEchoMode(QLineEdit::Password);
+            e->setAlignment(align);
+            QObject::connect(e, &QLineEdit::textChanged, e, [e]() { Notify(e, EN_CHANGE); });
+            e->installEventFilter(new FocusNotifier(EN_SETFOCUS, EN_KILLFOCUS, e));
+            wrapper = std::make_unique<CEdit>();
+            w = e;
+            break;
+        }
+        case Ctl::MultiEdit: {
+            auto* e = new QPlainTextEdit(text, parent);
+            e->setReadOnly(item.style & ES_READONLY);
+            QObject::connect(e, &QPlainTextEdit::textChanged, e, [e]() { Notify(e, EN_CHANGE); });
+            e->installEventFilter(new FocusNotifier(EN_SETFOCUS, EN_KILLFOCUS, e));
+            wrapper = std::make_unique<CEdit>();
+            w = e;
+            break;
+        }
+        case Ctl::Button:
+        case Ctl::DefButton: {
+            auto* b = new QPushButton(text, parent);
+            b->setAutoDefault(false);
+            b->setDefault(item.kind == Ctl::DefButton);
+            QObject::connect(b, &QPushButton::clicked, b, [b]() { Notify(b, BN_CLICKED); });
+            wrapper = std::make_unique<CButton>();
+            w = b;
+            break;
+        }
+        case Ctl::Check: {
+            auto* b = new QCheckBox(text, parent);
+            QObject::connect(b, &QCheckBox::clicked, b, [b]() { Notify(b, BN_CLICKED); });
+            wrapper = std::make_unique<CButton>();
+            w = b;
+            break;
+        }
+        case Ctl::Radio: {
+            auto* b = new QRadioButton(text, parent);
+            if (!radioGroup || (item.style & WS_GROUP)) {
+                radioGroup = new QButtonGroup(parent);
+                radioGroup->setExclusive(true);
+            }
+            radioGroup->addButton(b);
+            QObject::connect(b, &QRadioButton::clicked, b, [b]() { Notify(b, BN_CLICKED); });
+            wrapper = std::make_unique<CButton>();
+            w = b;
+            break;
+        }
+        case Ctl::Combo:
+        case Ctl::DropList: {
+            auto* c = new QComboBox(parent);
+            c->setEditable(item.kind == Ctl::Combo);
+            if (item.style & CBS_SORT)
+                c->setInsertPolicy(QComboBox::InsertAlphabetically);
+            QObject::connect(c, &QComboBox::activated, c, [c]() { Notify(c, CBN_SELCHANGE); });
+            if (c->isEditable())
+                QObject::connect(c, &QComboBox::editTextChanged, c, [c]() { Notify(c, CBN_EDITCHANGE); });
+            c->installEventFilter(new FocusNotifier(CBN_SETFOCUS, CBN_KILLFOCUS, c));
+            wrapper = std::make_unique<CComboBox>();
+            w = c;
+            break;
+        }
+        case Ctl::List: {
+            auto* l = new QListWidget(parent);
+            l->setSelectionMode((item.style & LBS_MULTIPLESEL) ? QAbstractItemView::MultiSelection
+                                                              : QAbstractItemView::SingleSelection);
+            l->setSortingEnabled(item.style & LBS_SORT);
+            QObject::connect(l, &QListWidget::itemSelectionChanged, l, [l]() { Notify(l, LBN_SELCHANGE); });
+            QObject::connect(l, &QListWidget::itemDoubleClicked, l, [l]() { Notify(l, LBN_DBLCLK); });
+            wrapper = std::make_unique<CListBox>();
+            w = l;
+            break;
+        }
+        case Ctl::ListCtrl: {
+            auto* t = new QTreeWidget(parent);
+            t->setRootIsDecorated(false);
+            t->setItemsExpandable(false);
+            t->setUniformRowHeights(true);
+            t->setSelectionMode((item.style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                             : QAbstractItemView::ExtendedSelection);
+            t->setSelectionBehavior(QAbstractItemView::SelectRows);
+            t->setHeaderHidden(item.style & LVS_NOCOLUMNHEADER);
+            t->header()->setSectionsClickable(true);
+            QObject::connect(t, &QTreeWidget::itemSelectionChanged, t, [t]() { Notify(t, LVN_ITEMCHANGED); });
+            QObject::connect(t, &QTreeWidget::itemClicked, t, [t]() { Notify(t, NM_CLICK); });
+            QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [t]() { Notify(t, NM_DBLCLK); });
+            QObject::connect(t->header(), &QHeaderView::sectionClicked, t, [t](int column) {
+                t->setProperty("veltClickedColumn", column);
+                Notify(t, LVN_COLUMNCLICK);
+            });
+            wrapper = std::make_unique<CListCtrl>();
+            w = t;
+            break;
+        }
+        case Ctl::Tree: {
+            auto* t = new QTreeWidget(parent);
+            t->setHeaderHidden(true);
+            t->setColumnCount(1);
+            QObject::connect(t, &QTreeWidget::currentItemChanged, t, [t]() { Notify(t, TVN_SELCHANGED); });
+            QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [t]() { Notify(t, NM_DBLCLK); });
+            wrapper = std::make_unique<CTreeCtrl>();
+            w = t;
+            break;
+        }
+        case Ctl::Progress: {
+            auto* p = new QProgressBar(parent);
+            p->setRange(0, 100);
+            p->setValue(0);
+            wrapper = std::make_unique<CProgressCtrl>();
+            w = p;
+            break;
+        }
+        case Ctl::Slider: {
+            auto* s = new QSlider(Qt::Horizontal, parent);
+            QObject::connect(s, &QSlider::valueChanged, s, [s]() { Notify(s, 0); });
+            wrapper = std::make_unique<CSliderCtrl>();
+            w = s;
+            break;
+        }
+        case Ctl::Group: {
+            auto* g = new QGroupBox(text, parent);
+            Fill(item.rows, g);
+            wrapper = std::make_unique<CButton>();
+            w = g;
+            break;
+        }
+        case Ctl::Pane: {
+            auto* p = new QWidget(parent);
+            if (!item.rows.empty()) {
+                Fill(item.rows, p);
+            } else {
+                // The code puts its page or view into it.
+                auto* v = new QVBoxLayout(p);
+                v->setContentsMargins(0, 0, 0, 0);
+            }
+            wrapper = std::make_unique<CStatic>();
+            w = p;
+            break;
+        }
+        case Ctl::Columns: {
+            auto* p = new QWidget(parent);
+            auto* h = new QHBoxLayout(p);
+            h->setContentsMargins(0, 0, 0, 0);
+            for (const auto& column : item.rows) {
+                auto* v = new QVBoxLayout;
+                v->setSpacing(h->spacing());
+                for (const DlgItem& c : column)
+                    AddTo(v, c, p);
+                h->addLayout(v, column.size() == 1 && column[0].kind == Ctl::Pane ? 1 : 0);
+            }
+            wrapper = std::make_unique<CStatic>();
+            w = p;
+            break;
+        }
+        case Ctl::Custom: {
+            auto& kinds = CustomKinds();
+            auto it = kinds.find(item.text ? item.text : "");
+            if (it != kinds.end())
+                w = it->second(item, parent, wrapper);
+            if (!w) {
+                std::fprintf(stderr, "dialog control %u: no control kind \"%s\"\n", item.id, item.text);
+                w = new QWidget(parent);
+                wrapper = std::make_unique<CStatic>();
+            }
+            if (!wrapper)
+                wrapper = std::make_unique<CWnd>();
+            break;
+        }
+        case Ctl::Stretch: return nullptr;
+        }
+        if (item.width > 0)
+            w->setMinimumWidth(item.width);
+        if (item.height > 0)
+            w->setMinimumHeight(item.height);
+        if (item.style & WS_DISABLED)
+            w->setEnabled(false);
+        if (item.style & CTL_HIDDEN)
+            w->setVisible(false);
+        return w;
+    }
+
+    void Register(const DlgItem& item, QWidget* w, std::unique_ptr<CWnd> wrapper)
+    {
+        wrapper->Attach(w);
+        wrapper->SetDlgCtrlID(item.id);
+        wrapper->SetOwner(owner);
+        if (item.id != 0 && item.id != IDC_STATIC)
+            owner->RegisterControl(item.id, wrapper.get());
+        wrappers.push_back(std::move(wrapper));
+    }
+
+    void AddTo(QBoxLayout* box, const DlgItem& item, QWidget* parent)
+    {
+        if (item.kind == Ctl::Stretch) {
+            box->addStretch(1);
+            return;
+        }
+        std::unique_ptr<CWnd> wrapper;
+        QWidget* w = Make(item, parent, wrapper);
+        Register(item, w, std::move(wrapper));
+        box->addWidget(w, item.kind == Ctl::Pane || item.kind == Ctl::ListCtrl || item.kind == Ctl::Tree ||
+                                  item.kind == Ctl::List || item.kind == Ctl::MultiEdit ? 1 : 0);
+    }
+
+    void Fill(const std::vector<std::vector<DlgItem>>& rows, QWidget* into)
+    {
+        auto* grid = new QGridLayout(into);
+        size_t columns = 1;
+        for (const auto& row : rows)
+            columns = std::max(columns, row.size());
+        int r = 0;
+        for (const auto& row : rows) {
+            bool hasStretch = false;
+            for (const DlgItem& item : row)
+                hasStretch |= item.kind == Ctl::Stretch;
+            if (hasStretch) {
+                auto* h = new QHBoxLayout;
+                for (const DlgItem& item : row)
+                    AddTo(h, item, into);
+                grid->addLayout(h, r, 0, 1, static_cast<int>(columns));
+            } else {
+                int c = 0;
+                for (size_t i = 0; i < row.size(); ++i) {
+                    const DlgItem& item = row[i];
+                    std::unique_ptr<CWnd> wrapper;
+                    QWidget* w = Make(item, into, wrapper);
+                    Register(item, w, std::move(wrapper));
+                    int span = i + 1 == row.size() ? static_cast<int>(columns) - c : 1;
+                    grid->addWidget(w, r, c, 1, span);
+                    if (item.kind == Ctl::Pane || item.kind == Ctl::Columns || item.kind == Ctl::ListCtrl ||
+                        item.kind == Ctl::Tree || item.kind == Ctl::List || item.kind == Ctl::MultiEdit)
+                        grid->setRowStretch(r, 1);
+                    c += span;
+                }
+            }
+            ++r;
+        }
+    }
+};
+
+} // namespace
+
+bool RegisterDialogTemplate(DialogTemplate tpl)
+{
+    std::lock_guard<std::mutex> g(lock);
+    auto [it, inserted] = Templates().emplace(tpl.id, std::move(tpl));
+    if (!inserted)
+        std::fprintf(stderr, "dialog template %u is declared twice\n", it->first);
+    return inserted;
+}
+
+const DialogTemplate* FindDialogTemplate(UINT id)
+{
+    std::lock_guard<std::mutex> g(lock);
+    auto it = Templates().find(id);
+    return it == Templates().end() ? nullptr : &it->second;
+}
+
+void RegisterCustomControl(const std::string& name, CustomControlFactory factory)
+{
+    std::lock_guard<std::mutex> g(lock);
+    CustomKinds()[name] = std::move(factory);
+}
+
+void BuildTemplate(const DialogTemplate& tpl, QWidget* into, CWnd* owner, std::vector<std::unique_ptr<CWnd>>& wrappers)
+{
+    Builder b{owner, wrappers};
+    b.Fill(tpl.rows, into);
+    if (tpl.child)
+        into->layout()->setContentsMargins(0, 0, 0, 0);
+}
+
+} // namespace platform::ui

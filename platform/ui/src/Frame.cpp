@@ -1,0 +1,349 @@
+#include "platform/ui/Frame.h"
+#include "platform/ui/Text.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <map>
+#include <mutex>
+
+using platform::ui::FromQString;
+using platform::ui::ToQString;
+
+namespace platform::ui {
+
+namespace {
+std::mutex lock;
+std::map<std::string, ToolBarTemplate>& ToolBars()
+{
+    static std::map<std::string, ToolBarTemplate> t;
+    return t;
+}
+} // namespace
+
+bool RegisterToolBarTemplate(ToolBarTemplate tpl)
+{
+    std::lock_guard<std::mutex> g(lock);
+    std::string name = tpl.name;
+    return ToolBars().emplace(name, std::move(tpl)).second;
+}
+
+const ToolBarTemplate* FindToolBarTemplate(const std::string& name)
+{
+    std::lock_guard<std::mutex> g(lock);
+    auto it = ToolBars().find(name);
+    return it == ToolBars().end() ? nullptr : &it->second;
+}
+
+} // namespace platform::ui
+
+namespace {
+
+class FrameWindow : public QMainWindow {
+public:
+    explicit FrameWindow(CFrameWnd* frame) : frame_(frame) {}
+    void closeEvent(QCloseEvent* event) override
+    {
+        event->ignore();
+        if (CWnd::FromWidget(this) == frame_)
+            frame_->OnClose();
+    }
+
+private:
+    CFrameWnd* frame_;
+};
+
+} // namespace
+
+struct CFrameWnd::Impl {
+    FrameWindow* window = nullptr;
+    std::map<UINT, std::vector<QAction*>> actions;
+    QTimer* updateTimer = nullptr;
+};
+
+CFrameWnd::CFrameWnd() : impl_(std::make_unique<Impl>()) {}
+
+CFrameWnd::~CFrameWnd()
+{
+    QWidget* w = Detach();
+    delete w;
+}
+
+QMainWindow* CFrameWnd::GetMainWindow() const { return impl_->window; }
+
+BOOL CFrameWnd::Create(const char* title, UINT menuId, UINT accelId,
+                       std::shared_ptr<const platform::ResourceFile> resources)
+{
+    if (GetWidget())
+        return FALSE;
+    impl_->window = new FrameWindow(this);
+    impl_->window->setWindowTitle(ToQString(title));
+    Attach(impl_->window);
+    if (!resources)
+        resources = platform::CurrentResources();
+    if (menuId && (!resources || !LoadMenu(menuId, *resources)))
+        return FALSE;
+    if (accelId && resources)
+        LoadAccelerators(accelId, *resources);
+    impl_->updateTimer = new QTimer(impl_->window);
+    QObject::connect(impl_->updateTimer, &QTimer::timeout, impl_->window, [this]() {
+        if (impl_->window->isVisible())
+            UpdateCommands();
+    });
+    impl_->updateTimer->start(250);
+    return TRUE;
+}
+
+namespace {
+
+void AddEntries(QMenu* menu, const std::vector<platform::MenuEntry>& entries, CFrameWnd* frame,
+                std::map<UINT, std::vector<QAction*>>& actions)
+{
+    for (const platform::MenuEntry& e : entries) {
+        switch (e.kind) {
+        case platform::MenuEntry::Separator: menu->addSeparator(); break;
+        case platform::MenuEntry::Popup: {
+            QMenu* sub = menu->addMenu(ToQString(e.text));
+            AddEntries(sub, e.children, frame, actions);
+            break;
+        }
+        case platform::MenuEntry::Item: {
+            QAction* a = menu->addAction(ToQString(e.text));
+            UINT id = e.id;
+            QObject::connect(a, &QAction::triggered, menu, [frame, id]() { frame->OnCommand(id, 0); });
+            actions[id].push_back(a);
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+BOOL CFrameWnd::LoadMenu(UINT menuId, const platform::ResourceFile& resources)
+{
+    const auto* entries = resources.GetMenu(menuId);
+    if (!entries || !impl_->window)
+        return FALSE;
+    QMenuBar* bar = impl_->window->menuBar();
+    bar->clear();
+    impl_->actions.clear();
+    for (const platform::MenuEntry& e : *entries) {
+        if (e.kind == platform::MenuEntry::Popup) {
+            QMenu* m = bar->addMenu(ToQString(e.text));
+            AddEntries(m, e.children, this, impl_->actions);
+            QObject::connect(m, &QMenu::aboutToShow, m, [this]() { UpdateCommands(); });
+        } else if (e.kind == platform::MenuEntry::Item) {
+            QAction* a = bar->addAction(ToQString(e.text));
+            UINT id = e.id;
+            QObject::connect(a, &QAction::triggered, bar, [this, id]() { OnCommand(id, 0); });
+            impl_->actions[id].push_back(a);
+        }
+    }
+    return TRUE;
+}
+
+BOOL CFrameWnd::LoadAccelerators(UINT accelId, const platform::ResourceFile& resources)
+{
+    const auto* accels = resources.GetAccelerators(accelId);
+    if (!accels || !impl_->window)
+        return FALSE;
+    for (const platform::Accelerator& a : *accels) {
+        auto* s = new QShortcut(QKeySequence::fromString(ToQString(a.key)), impl_->window);
+        UINT id = a.id;
+        QObject::connect(s, &QShortcut::activated, impl_->window, [this, id]() {
+            if (IsCommandEnabled(id))
+                OnCommand(id, 0);
+        });
+    }
+    return TRUE;
+}
+
+void CFrameWnd::SetView(CWnd* view)
+{
+    view_ = view;
+    if (impl_->window && view && view->GetWidget())
+        impl_->window->setCentralWidget(view->GetWidget());
+}
+
+void CFrameWnd::DestroyWindow()
+{
+    QWidget* w = Detach();
+    impl_->window = nullptr;
+    impl_->actions.clear();
+    if (w) {
+        w->hide();
+        w->deleteLater();
+    }
+}
+
+void CFrameWnd::OnClose() { DestroyWindow(); }
+
+void CFrameWnd::OnUpdateCommand(CCmdUI*) {}
+
+BOOL CFrameWnd::OnCommand(UINT id, UINT code)
+{
+    // Unhandled commands go to the view, as the framework routes them.
+    if (view_ && view_ != this)
+        return view_->OnCommand(id, code);
+    return FALSE;
+}
+
+void CFrameWnd::UpdateCommands()
+{
+    for (auto& [id, actions] : impl_->actions) {
+        CCmdUI ui;
+        ui.m_nID = id;
+        ui.enabled = true;
+        OnUpdateCommand(&ui);
+        for (QAction* a : actions) {
+            a->setEnabled(ui.enabled);
+            if (ui.checked != a->isChecked()) {
+                a->setCheckable(true);
+                a->setChecked(ui.checked);
+            }
+            if (ui.hasText)
+                a->setText(ToQString(ui.text));
+        }
+    }
+}
+
+BOOL CFrameWnd::IsCommandEnabled(UINT id) const
+{
+    auto it = impl_->actions.find(id);
+    return it == impl_->actions.end() || it->second.empty() || it->second.front()->isEnabled();
+}
+
+BOOL CFrameWnd::IsCommandChecked(UINT id) const
+{
+    auto it = impl_->actions.find(id);
+    return it != impl_->actions.end() && !it->second.empty() && it->second.front()->isChecked();
+}
+
+BOOL CFrameWnd::SendCommand(UINT id) { return OnCommand(id, 0); }
+
+BOOL CToolBar::Create(CFrameWnd* frame)
+{
+    if (!frame || !frame->GetMainWindow() || GetWidget())
+        return FALSE;
+    frame_ = frame;
+    auto* bar = frame->GetMainWindow()->addToolBar(QString());
+    bar->setMovable(false);
+    Attach(bar);
+    return TRUE;
+}
+
+BOOL CToolBar::LoadToolBar(const char* name)
+{
+    auto* bar = qobject_cast<QToolBar*>(GetWidget());
+    const auto* tpl = platform::ui::FindToolBarTemplate(name ? name : "");
+    if (!bar || !tpl)
+        return FALSE;
+    bar->clear();
+    for (size_t i = 0; i < tpl->commands.size(); ++i) {
+        UINT id = tpl->commands[i];
+        if (id == 0) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction* a = bar->addAction(QString());
+        if (i < tpl->images.size() && !tpl->images[i].empty())
+            a->setIcon(QIcon(ToQString(tpl->images[i].c_str())));
+        a->setData(id);
+        CFrameWnd* frame = frame_;
+        QObject::connect(a, &QAction::triggered, bar, [frame, id]() {
+            if (frame)
+                frame->OnCommand(id, 0);
+        });
+        if (frame_)
+            frame_->impl_->actions[id].push_back(a);
+    }
+    return TRUE;
+}
+
+int CToolBar::GetCount() const
+{
+    auto* bar = qobject_cast<QToolBar*>(GetWidget());
+    return bar ? static_cast<int>(bar->actions().size()) : 0;
+}
+
+UINT CToolBar::GetItemID(int index) const
+{
+    auto* bar = qobject_cast<QToolBar*>(GetWidget());
+    if (!bar || index < 0 || index >= bar->actions().size())
+        return 0;
+    QAction* a = bar->actions().at(index);
+    return a->isSeparator() ? 0 : a->data().toUInt();
+}
+
+void CToolBar::SetButtonText(int index, const char* text)
+{
+    auto* bar = qobject_cast<QToolBar*>(GetWidget());
+    if (bar && index >= 0 && index < bar->actions().size())
+        bar->actions().at(index)->setText(ToQString(text));
+}
+
+CString CToolBar::GetButtonText(int index) const
+{
+    auto* bar = qobject_cast<QToolBar*>(GetWidget());
+    if (!bar || index < 0 || index >= bar->actions().size())
+        return CString();
+    return FromQString(bar->actions().at(index)->text());
+}
+
+void CToolBar::SetTextUnderImages(BOOL on)
+{
+    if (auto* bar = qobject_cast<QToolBar*>(GetWidget()))
+        bar->setToolButtonStyle(on ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+}
+
+BOOL CStatusBar::Create(CFrameWnd* frame)
+{
+    if (!frame || !frame->GetMainWindow() || GetWidget())
+        return FALSE;
+    Attach(frame->GetMainWindow()->statusBar());
+    return TRUE;
+}
+
+BOOL CStatusBar::SetIndicators(const UINT* ids, int count)
+{
+    auto* bar = qobject_cast<QStatusBar*>(GetWidget());
+    if (!bar || !ids || count <= 0)
+        return FALSE;
+    for (int i = 0; i < count; ++i) {
+        auto* label = new QLabel(ToQString(platform::LoadResourceString(ids[i])), bar);
+        if (i == 0)
+            bar->addWidget(label, 1);
+        else
+            bar->addPermanentWidget(label);
+        auto pane = std::make_unique<CStatic>();
+        pane->Attach(label);
+        pane->SetDlgCtrlID(ids[i]);
+        panes_.push_back(pane.get());
+        owned_.push_back(std::move(pane));
+    }
+    return TRUE;
+}
+
+BOOL CStatusBar::SetPaneText(int index, const char* text)
+{
+    if (index < 0 || index >= static_cast<int>(panes_.size()))
+        return FALSE;
+    panes_[static_cast<size_t>(index)]->SetWindowText(text);
+    return TRUE;
+}
+
+CString CStatusBar::GetPaneText(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(panes_.size()))
+        return CString();
+    return panes_[static_cast<size_t>(index)]->GetWindowText();
+}

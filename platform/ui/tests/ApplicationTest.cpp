@@ -1,0 +1,126 @@
+#include "platform/Clipboard.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+using namespace platform::ui;
+
+namespace {
+
+// The application is made under a comma-decimal locale, as on a user's
+// desktop in many countries.
+class GuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+        EnsureApplication("PlatformUiTests");
+    }
+};
+const auto* env = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+} // namespace
+
+TEST(ApplicationTest, NumbersStayInTheCLocaleAfterTheApplicationStarts)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", 1.25);
+    EXPECT_STREQ("1.25", buf);
+    EXPECT_DOUBLE_EQ(2.5, std::strtod("2.5", nullptr));
+}
+
+TEST(ApplicationTest, MessageBoxHandlerShowsARealBoxAndMapsItsButtons)
+{
+    QTimer::singleShot(0, []() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(nullptr, box);
+        EXPECT_EQ(QString("Really?"), box->text());
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(IDNO, AfxMessageBox("Really?", MB_YESNO | MB_ICONQUESTION));
+}
+
+TEST(ApplicationTest, BlockingCallKeepsTimersRunningAndDropsUserInput)
+{
+    QWidget w;
+    w.show();
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&]() { ++ticks; });
+    timer.start(5);
+
+    struct Counter : QObject {
+        int presses = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::MouseButtonPress)
+                ++presses;
+            return false;
+        }
+    } counter;
+    w.installEventFilter(&counter);
+
+    RunWithoutUserInput([&]() {
+        // A click arriving while the call runs must not reach the window.
+        QMetaObject::invokeMethod(&w, [&w]() {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&w, &press);
+        }, Qt::QueuedConnection);
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    });
+    EXPECT_GT(ticks, 3) << "timers must keep running during a blocking call";
+    EXPECT_EQ(0, counter.presses);
+    EXPECT_FALSE(UserInputBlocker::IsBlocking());
+
+    EXPECT_THROW(RunWithoutUserInput([]() { throw std::runtime_error("engine failed"); }), std::runtime_error);
+}
+
+TEST(ApplicationTest, NestedLoopReturnsTheExitCode)
+{
+    NestedLoop loop;
+    QTimer::singleShot(0, [&]() { loop.Exit(7); });
+    EXPECT_EQ(7, loop.Exec());
+}
+
+TEST(ApplicationTest, SystemClipboardCarriesRegisteredFormatsBytesExactly)
+{
+    UINT mol = platform::RegisterClipboardFormat("3DKesMolData");
+    UINT mdl = platform::RegisterClipboardFormat("MDLCT");
+    platform::DataPackage p;
+    p.SetData(mol, platform::ClipboardBytesFromText("mol\n"));
+    const char lines[] = {3, 'a', 'b', 'c', 0, 0};
+    p.SetData(mdl, lines, sizeof lines);
+    p.SetData(CF_TEXT, platform::ClipboardBytesFromText("plain text"));
+    ASSERT_TRUE(platform::Clipboard().SetPackage(p));
+
+    platform::ByteBuffer bytes;
+    ASSERT_TRUE(platform::Clipboard().GetData(mdl, bytes));
+    EXPECT_EQ(sizeof lines, bytes.size()) << "binary blocks keep their size and inner zeros";
+    CString text;
+    ASSERT_TRUE(platform::GetClipboardText(mol, text));
+    EXPECT_EQ(CString("mol\n"), text);
+    ASSERT_TRUE(platform::GetClipboardText(CF_TEXT, text));
+    EXPECT_EQ(CString("plain text"), text);
+
+    // Text put by another program comes without a terminator.
+    QApplication::clipboard()->setText("from elsewhere");
+    EXPECT_FALSE(platform::Clipboard().IsFormatAvailable(mol));
+    ASSERT_TRUE(platform::GetClipboardText(CF_TEXT, text));
+    EXPECT_EQ(CString("from elsewhere"), text);
+}

@@ -1,0 +1,212 @@
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/PropertySheet.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace platform::ui;
+
+namespace {
+
+enum : UINT { kTpl = 90001, kPageA = 90002, kPageB = 90003 };
+enum : UINT { kName = 100, kCount = 101, kFactor = 102, kCheck = 103, kRadio1 = 104, kRadio2 = 105, kRadio3 = 106,
+              kCombo = 107, kList = 108, kApply = 109, kGrid = 110 };
+
+const bool registered = [] {
+    RegisterDialogTemplate({kTpl, "Test", false,
+                            {{{0, Ctl::Static, "Name"}, {kName, Ctl::Edit}},
+                             {{0, Ctl::Static, "Count"}, {kCount, Ctl::Edit}},
+                             {{0, Ctl::Static, "Factor"}, {kFactor, Ctl::Edit}},
+                             {{kCheck, Ctl::Check, "Check"}},
+                             {{0, Ctl::Group, "Mode", 0,
+                               {{{kRadio1, Ctl::Radio, "One", WS_GROUP}, {kRadio2, Ctl::Radio, "Two"}, {kRadio3, Ctl::Radio, "Three"}}}}},
+                             {{kCombo, Ctl::DropList}, {kList, Ctl::List}},
+                             {{kGrid, Ctl::ListCtrl}},
+                             {{kApply, Ctl::Button, "Apply"}, {0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"},
+                              {IDCANCEL, Ctl::Button, "Cancel"}}}});
+    RegisterDialogTemplate({kPageA, "A", true, {{{kCount, Ctl::Edit}}}});
+    RegisterDialogTemplate({kPageB, "B", true, {{{kName, Ctl::Edit}}}});
+    return true;
+}();
+
+class TestDlg : public CDialog {
+public:
+    TestDlg() : CDialog(kTpl) {}
+    CString name = "water";
+    int count = 3;
+    double factor = 0.5;
+    int check = 1;
+    int mode = 1;
+    std::vector<std::pair<UINT, UINT>> commands;
+    std::function<void(TestDlg&)> onInit;
+
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        if (onInit)
+            onInit(*this);
+        return TRUE;
+    }
+    void DoDataExchange(CDataExchange* dx) override
+    {
+        DDX_Text(dx, kName, name);
+        DDX_Text(dx, kCount, count);
+        DDX_Text(dx, kFactor, factor);
+        DDX_Check(dx, kCheck, check);
+        DDX_Radio(dx, kRadio1, mode);
+    }
+    BOOL OnCommand(UINT id, UINT code) override
+    {
+        if (code == BN_CLICKED)
+            commands.emplace_back(id, code);
+        return CDialog::OnCommand(id, code);
+    }
+};
+
+} // namespace
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { EnsureApplication(); }
+    void TearDown() override { SetModalDriver(nullptr); }
+    testing_support::ScriptedMessageBoxes boxes;
+};
+
+TEST_F(DialogTest, ControlsAreReachedByIdAndExchangeValues)
+{
+    TestDlg dlg;
+    SetModalDriver([](CWnd& w) {
+        auto& d = static_cast<TestDlg&>(w);
+        EXPECT_EQ(CString("water"), d.GetDlgItemText(kName));
+        EXPECT_EQ(3, d.GetDlgItemInt(kCount));
+        EXPECT_EQ(CString("0.5"), d.GetDlgItemText(kFactor));
+        EXPECT_EQ(BST_CHECKED, d.IsDlgButtonChecked(kCheck));
+        EXPECT_EQ(kRadio2, d.GetCheckedRadioButton(kRadio1, kRadio3));
+        ASSERT_NE(nullptr, d.GetDlgItemAs<CEdit>(kName));
+        EXPECT_EQ(nullptr, d.GetDlgItemAs<CButton>(kName)) << "a wrapper of the control's own kind";
+
+        auto* combo = d.GetDlgItemAs<CComboBox>(kCombo);
+        combo->AddString("a");
+        combo->AddString("b");
+        EXPECT_EQ(1, combo->SetCurSel(1));
+        EXPECT_EQ(1, combo->GetCurSel());
+        auto* list = d.GetDlgItemAs<CListBox>(kList);
+        list->AddString("x");
+        EXPECT_EQ(1, list->GetCount());
+
+        d.SetDlgItemText(kName, "ethanol");
+        d.SetDlgItemInt(kCount, -12);
+        d.SetDlgItemText(kFactor, "2.25");
+        d.CheckDlgButton(kCheck, BST_UNCHECKED);
+        d.CheckRadioButton(kRadio1, kRadio3, kRadio3);
+        d.GetDlgItemAs<CButton>(kApply)->Click();
+        d.GetDlgItemAs<CButton>(IDOK)->Click();
+    });
+    EXPECT_EQ(IDOK, dlg.DoModal());
+    EXPECT_EQ(CString("ethanol"), dlg.name);
+    EXPECT_EQ(-12, dlg.count);
+    EXPECT_DOUBLE_EQ(2.25, dlg.factor);
+    EXPECT_EQ(0, dlg.check);
+    EXPECT_EQ(2, dlg.mode);
+    ASSERT_GE(dlg.commands.size(), 2u);
+    EXPECT_EQ(std::make_pair(UINT(kApply), UINT(BN_CLICKED)), dlg.commands.front());
+    EXPECT_EQ(nullptr, dlg.GetWidget()) << "a modal dialog's window ends with DoModal";
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(DialogTest, BadNumberKeepsTheDialogOpenWithTheFieldSelected)
+{
+    TestDlg dlg;
+    bool stillOpen = false;
+    SetModalDriver([&](CWnd& w) {
+        auto& d = static_cast<TestDlg&>(w);
+        d.SetDlgItemText(kCount, "12abc");
+        d.GetDlgItemAs<CButton>(IDOK)->Click();
+        stillOpen = d.IsWindowVisible();
+        auto* edit = qobject_cast<QLineEdit*>(d.GetDlgItem(kCount)->GetWidget());
+        EXPECT_EQ(QString("12abc"), edit->selectedText());
+        d.SetDlgItemText(kCount, "12");
+        d.SetDlgItemText(kFactor, "1,5"); // a decimal comma is not a number in files
+        d.GetDlgItemAs<CButton>(IDOK)->Click();
+        d.SetDlgItemText(kFactor, "1.5");
+        d.GetDlgItemAs<CButton>(IDOK)->Click();
+    });
+    EXPECT_EQ(IDOK, dlg.DoModal());
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(2u, boxes.Shown().size());
+    EXPECT_EQ(12, dlg.count);
+    EXPECT_DOUBLE_EQ(1.5, dlg.factor);
+}
+
+TEST_F(DialogTest, ListControlSortsByItemDataAndKeepsSelection)
+{
+    TestDlg dlg;
+    dlg.onInit = [](TestDlg& d) {
+        auto* grid = d.GetDlgItemAs<CListCtrl>(kGrid);
+        grid->InsertColumn(0, "Name");
+        grid->InsertColumn(1, "Value");
+        const char* names[] = {"c", "a", "b"};
+        for (int i = 0; i < 3; ++i) {
+            grid->InsertItem(i, names[i]);
+            grid->SetItemText(i, 1, names[i]);
+            grid->SetItemData(i, 10 + i);
+        }
+        grid->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+        grid->SortItems([](LPARAM a, LPARAM b, LPARAM) { return a < b ? 1 : a > b ? -1 : 0; }, 0);
+        EXPECT_EQ(CString("b"), grid->GetItemText(0, 1));
+        EXPECT_EQ(CString("c"), grid->GetItemText(2, 0));
+        EXPECT_EQ(1, grid->GetNextItem(-1, LVNI_SELECTED)) << "the selected row moves with its item";
+        LVFINDINFO find;
+        find.flags = LVFI_PARAM;
+        find.lParam = 10;
+        EXPECT_EQ(2, grid->FindItem(&find));
+        char buf[2];
+        EXPECT_EQ(1, grid->GetItemText(0, 0, buf, 2));
+        EXPECT_STREQ("b", buf);
+    };
+    SetModalDriver([](CWnd&) {});
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+}
+
+namespace {
+
+class CountPage : public CPropertyPage {
+public:
+    CountPage() : CPropertyPage(kPageA) {}
+    int count = 0;
+    void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, kCount, count); }
+};
+
+} // namespace
+
+TEST_F(DialogTest, WizardSheetWalksPagesAndAPageCanRefuseLeaving)
+{
+    CountPage a;
+    CPropertyPage b(kPageB);
+    CPropertySheet sheet("Wizard");
+    sheet.AddPage(&a);
+    sheet.AddPage(&b);
+    sheet.SetWizardMode();
+    SetModalDriver([&](CWnd&) {
+        EXPECT_EQ(0, sheet.GetActiveIndex());
+        EXPECT_FALSE(sheet.GetDlgItem(ID_WIZBACK)->IsWindowEnabled());
+        a.SetDlgItemText(kCount, "x");
+        EXPECT_FALSE(sheet.PressButton(ID_WIZNEXT));
+        EXPECT_EQ(0, sheet.GetActiveIndex());
+        a.SetDlgItemText(kCount, "4");
+        EXPECT_TRUE(sheet.PressButton(ID_WIZNEXT));
+        EXPECT_EQ(1, sheet.GetActiveIndex());
+        EXPECT_TRUE(sheet.GetDlgItem(ID_WIZFINISH)->IsWindowVisible());
+        EXPECT_TRUE(sheet.PressButton(ID_WIZBACK));
+        EXPECT_EQ(0, sheet.GetActiveIndex());
+        sheet.PressButton(ID_WIZNEXT);
+        sheet.PressButton(ID_WIZFINISH);
+    });
+    EXPECT_EQ(IDOK, sheet.DoModal());
+    EXPECT_EQ(4, a.count);
+    EXPECT_EQ(1u, boxes.Shown().size());
+}

@@ -1,0 +1,73 @@
+#include "platform/ui/Application.h"
+#include "platform/ui/Frame.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace {
+
+class TestFrame : public CFrameWnd {
+public:
+    std::vector<UINT> commands;
+    bool canSave = false;
+    int ticks = 0;
+    BOOL OnCommand(UINT id, UINT) override
+    {
+        commands.push_back(id);
+        return TRUE;
+    }
+    void OnUpdateCommand(CCmdUI* ui) override
+    {
+        if (ui->m_nID == 2)
+            ui->Enable(canSave);
+        if (ui->m_nID == 3)
+            ui->SetCheck(1);
+    }
+    void OnTimer(UINT_PTR id) override
+    {
+        if (++ticks == 3)
+            KillTimer(id);
+    }
+};
+
+} // namespace
+
+TEST(FrameTest, MenuFromResourcesSendsCommandsAndUpdatesState)
+{
+    platform::ui::EnsureApplication();
+    auto res = std::make_shared<platform::ResourceFile>();
+    ASSERT_TRUE(res->Parse("MENU 1\n POPUP \"&File\"\n  MENUITEM \"&Open\" 1\n  MENUITEM \"&Save\" 2\n"
+                           "  SEPARATOR\n  MENUITEM \"&Grid\" 3\n END\nEND\n"));
+    TestFrame frame;
+    ASSERT_TRUE(frame.Create("Frame", 1, 0, res));
+    QMenuBar* bar = frame.GetMainWindow()->menuBar();
+    ASSERT_EQ(1, bar->actions().size());
+    frame.UpdateCommands();
+    EXPECT_TRUE(frame.IsCommandEnabled(1));
+    EXPECT_FALSE(frame.IsCommandEnabled(2));
+    EXPECT_TRUE(frame.IsCommandChecked(3));
+    frame.canSave = true;
+    frame.UpdateCommands();
+    EXPECT_TRUE(frame.IsCommandEnabled(2));
+
+    QMenu* file = bar->actions().front()->menu();
+    file->actions().at(1)->trigger();
+    ASSERT_EQ(1u, frame.commands.size());
+    EXPECT_EQ(2u, frame.commands.front());
+}
+
+TEST(FrameTest, TimersCallOnTimerUntilKilled)
+{
+    platform::ui::EnsureApplication();
+    TestFrame frame;
+    ASSERT_TRUE(frame.Create("Frame"));
+    frame.SetTimer(5, 1);
+    platform::ui::NestedLoop loop;
+    QTimer::singleShot(60, [&]() { loop.Exit(); });
+    loop.Exec();
+    EXPECT_EQ(3, frame.ticks);
+}

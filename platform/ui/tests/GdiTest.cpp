@@ -1,0 +1,53 @@
+#include "platform/ui/Application.h"
+#include "platform/ui/Gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+TEST(GdiTest, ShapesFollowPenAndBrushWithExclusiveRightAndBottom)
+{
+    platform::ui::EnsureApplication();
+    CImageDC dc(40, 40, RGB(255, 255, 255));
+    CPen red(PS_SOLID, 1, RGB(255, 0, 0));
+    CBrush blue(RGB(0, 0, 255));
+    dc.SelectObject(&red);
+    dc.SelectObject(&blue);
+    dc.Rectangle(10, 10, 20, 20);
+    dc.MoveTo(0, 30);
+    dc.LineTo(39, 30);
+    dc.Draw3dRect(25, 0, 10, 5, RGB(0, 255, 0), RGB(0, 0, 0));
+    QImage img = dc.TakeImage();
+    EXPECT_EQ(QColor(255, 0, 0), img.pixelColor(10, 10)) << "outline";
+    EXPECT_EQ(QColor(255, 0, 0), img.pixelColor(19, 19)) << "outline inside the exclusive corner";
+    EXPECT_EQ(QColor(255, 255, 255), img.pixelColor(20, 20)) << "right/bottom are exclusive";
+    EXPECT_EQ(QColor(0, 0, 255), img.pixelColor(15, 15)) << "brush fills";
+    EXPECT_EQ(QColor(255, 0, 0), img.pixelColor(20, 30)) << "LineTo from the current position";
+    EXPECT_EQ(QColor(0, 255, 0), img.pixelColor(25, 0));
+    EXPECT_EQ(QColor(0, 0, 0), img.pixelColor(34, 4));
+}
+
+TEST(GdiTest, TextAlignmentAndMeasurement)
+{
+    platform::ui::EnsureApplication();
+    CImageDC dc(100, 30, RGB(255, 255, 255));
+    CSize size = dc.GetTextExtent("Wide text");
+    EXPECT_GT(size.cx, 20);
+    EXPECT_GT(size.cy, 5);
+    CRect rc(0, 0, 100, 30);
+    CRect calc = rc;
+    dc.DrawText("Wide text", &calc, DT_SINGLELINE | DT_CALCRECT);
+    EXPECT_EQ(size.cx, calc.Width());
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(RGB(0, 0, 0));
+    dc.SetTextAlign(TA_RIGHT | TA_TOP);
+    dc.TextOut(100, 0, "MMMM");
+    QImage img = dc.TakeImage();
+    bool inkRight = false, inkLeft = false;
+    for (int y = 0; y < 30; ++y) {
+        inkRight |= img.pixelColor(98 - 1, y) != QColor(255, 255, 255) || img.pixelColor(95, y) != QColor(255, 255, 255);
+        inkLeft |= img.pixelColor(2, y) != QColor(255, 255, 255);
+    }
+    EXPECT_TRUE(inkRight) << "right-aligned text ends at x";
+    EXPECT_FALSE(inkLeft);
+}
