@@ -494,6 +494,14 @@ TEST(DbMolCrystal, ReplaceKindByAnAtom)
     EXPECT_EQ(c.GetMolAt(1)->GetAtomCount(), 2);
     EXPECT_STREQ(c.GetMolAt(1)->GetAtomAt(0)->name, "Xe");
 
+    // An atom of the very molecules being replaced.
+    ASSERT_STREQ(c.GetMolAt(1)->name, "Xe~1");
+    c.GetMolAt(1)->GetAtomAt(1)->SetName("Kr");
+    c.ReplaceMolTypeOf(CString("Xe~1"), c.GetMolAt(1)->GetAtomAt(1));
+    EXPECT_STREQ(c.GetMolAt(1)->name, "Kr");
+    ASSERT_EQ(c.GetMolCount(), 2);
+    EXPECT_EQ(c.GetMolAt(1)->GetAtomCount(), 2);
+
     // No molecule of the kind: nothing is added.
     c.ReplaceMolTypeOf(CString("None"), &xe);
     EXPECT_EQ(c.GetMolCount(), 2);
