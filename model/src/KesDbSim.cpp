@@ -1,0 +1,760 @@
+#include "VeltDB/KesDbSim.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <unordered_set>
+#include <string>
+
+#include "SimFileReader.h"
+#include "VeltBS/CFile64.h"
+#include "VeltBS/FsException.h"
+#include "VeltDB/MagicNo.h"
+#include "platform/File.h"
+
+namespace {
+
+constexpr int kMaxNameLength = 16;
+constexpr int kDefaultMonitorCount = 6;
+constexpr int kDefaultSpMonitorCount = 8;
+
+// Scaling of the monitored series as stored to the units shown.
+constexpr float kToAtm = 9869.232f;
+constexpr float kToJoule = 1e7f;
+constexpr float kAvogadro = 6.0221367e23f;
+constexpr float kRadToDeg = 57.295776f;
+
+[[noreturn]] void Impossible()
+{
+    throw FsException(FsException::endOfData);
+}
+
+// A fixed-width text field: up to its first NUL.
+CString FieldText(const char* bytes, std::size_t width)
+{
+    return CString(std::string(bytes, strnlen(bytes, width)).c_str());
+}
+
+// A 4-character atom field: NULs become blanks.
+CString AtomField(const char* bytes)
+{
+    char s[5];
+    for (int i = 0; i < 4; ++i)
+        s[i] = bytes[i] == '\0' ? ' ' : bytes[i];
+    s[4] = '\0';
+    return CString(s);
+}
+
+std::int32_t BigInt(const unsigned char* p)
+{
+    std::uint32_t w = (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+    return static_cast<std::int32_t>(w);
+}
+
+float BigFloat(const unsigned char* p)
+{
+    return std::bit_cast<float>(static_cast<std::uint32_t>(BigInt(p)));
+}
+
+// The stored steps of a run: steps i = 1 … N with F <= i <= L and (i - F)
+// a multiple of I, counted without walking every step.
+int CountStoredSteps(int n, int f, int l, int interval)
+{
+    const std::int64_t lo = std::max<std::int64_t>(1, f);
+    const std::int64_t hi = std::min<std::int64_t>(n, l);
+    if (lo > hi)
+        return 0;
+    const std::int64_t first = f + (lo - f + interval - 1) / interval * std::int64_t(interval);
+    if (first > hi)
+        return 0;
+    return static_cast<int>((hi - first) / interval + 1);
+}
+
+} // namespace
+
+KesDbSim::KesDbSim()
+{
+    InitContents();
+}
+
+KesDbSim::~KesDbSim()
+{
+    DeleteContents();
+}
+
+KesDbSim& KesDbSim::operator=(const KesDbSim& other)
+{
+    if (this != &other) {
+        SimDbMolCrystal::operator=(other);
+        DbTrajectory::operator=(other);
+    }
+    return *this;
+}
+
+DbComp* KesDbSim::Copy() const
+{
+    auto* copy = new KesDbSim;
+    *copy = *this;
+    return static_cast<SimDbMolCrystal*>(copy);
+}
+
+int KesDbSim::GetHmatrix(double h[3][3]) const
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            h[i][j] = curH[i][j];
+    return 1;
+}
+
+void KesDbSim::GetOrgHmatrix(double h[3][3]) const
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            h[i][j] = orgH[i][j];
+}
+
+void KesDbSim::InitContents()
+{
+    magic = 0;
+    title[0] = text46[0] = text80[0] = '\0';
+    runInt1 = runInt2 = runInt3 = 0;
+    runFloat = 0.0f;
+    spFlag = 0;
+    headerSize = stepSize = 0;
+    currentStep = kindCount = atomCount = curAtoms = 0;
+    storedSteps = 2;
+    monitorCount = kDefaultMonitorCount;
+    extraCount = skipCount = atomRecordCount = 0;
+    // The snapshot's own cell until a header gives one.
+    double h[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    DbCell::GetHmatrix(h);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            orgH[i][j] = curH[i][j] = static_cast<float>(h[i][j]);
+}
+
+void KesDbSim::DeleteContents()
+{
+    kindName.clear();
+    kindValue.clear();
+    moleculeCount.clear();
+    atomsPerMolecule.clear();
+    bondsPerMolecule.clear();
+    distinctNameCount.clear();
+    atomValue.clear();
+    atomName.clear();
+    atomMass.clear();
+    atomCharge.clear();
+    moleculeMass.clear();
+    bondAtom1.clear();
+    bondAtom2.clear();
+    bondType.clear();
+    initX.clear();
+    initY.clear();
+    initZ.clear();
+    for (auto& s : monitor)
+        s.clear();
+    for (auto& s : extra)
+        s.clear();
+    density.clear();
+    stepTime.clear();
+    for (auto* v : {&x, &y, &z, &vx, &vy, &vz, &energy})
+        v->clear();
+    curMoleculeCount.clear();
+    atomFlag.clear();
+    for (auto* v : {&vecAx, &vecAy, &vecAz, &vecBx, &vecBy, &vecBz})
+        v->clear();
+    groupName.clear();
+    groupKind.clear();
+    groupKindIndex.clear();
+    groupSubIndex.clear();
+    groupPresentKind.clear();
+    kindPresentIndex.clear();
+    groupPresentKindWork.clear();
+    kindAtomNames.clear();
+    stepOffset_.clear();
+    capacity_ = 0;
+
+    headerSize = stepSize = 0;
+    kindCount = groupCount = currentStep = 0;
+    storedSteps = 2;
+    DbMoleculeSet::Clear();
+    DbTrajSet::Clear();
+}
+
+void KesDbSim::ReadHead(CFile64* file)
+{
+    headerSize = 0;
+    stepSize = 0;
+    DeleteContents();
+    try {
+        SimFileReader in(file);
+        in.SeekTo(0);
+        ReadHeaderRecords(in);
+        headerSize = in.Position();
+
+        const int selected = storedSteps;
+        ScanSteps(in, selected);
+        BuildGroups();
+
+        // Times spread evenly from the first to the last selected step.
+        stepTime.resize(static_cast<std::size_t>(storedSteps));
+        const float t0 = static_cast<float>(firstStep) * timeStep * 0.001f;
+        const float delta = selected > 1
+            ? (static_cast<float>(lastStep) * timeStep * 0.001f - t0) / static_cast<float>(selected - 1)
+            : 0.0f;
+        for (int j = 0; j < storedSteps; ++j)
+            stepTime[static_cast<std::size_t>(j)] = t0 + static_cast<float>(j) * delta;
+
+        // Always made, so that the initial configuration can be shown even
+        // when the range selects no step.
+        for (auto* v : {&x, &y, &z, &vx, &vy, &vz, &energy})
+                v->assign(static_cast<std::size_t>(capacity_), 0.0f);
+    } catch (const SimReadFailure&) {
+        DeleteContents();
+        throw FsException(FsException::endOfData);
+    } catch (...) {
+        DeleteContents();
+        throw;
+    }
+}
+
+void KesDbSim::ReadHeaderRecords(SimFileReader& in)
+{
+    // H1, H2: the magic and the title, or the 20-character title alone.
+    const std::int32_t first = in.ReadLength();
+    if (first == 20) {
+        magic = 0;
+        spFlag = 0;
+        in.ReadBytes(title, 20);
+        title[20] = '\0';
+        in.EndRecord();
+    } else if (first == 4) {
+        magic = in.ReadInt();
+        in.EndRecord();
+        spFlag = MagicNo::IsSimSp(magic) ? 1 : 0;
+        const std::int32_t titleLength = in.ReadLength();
+        if (titleLength < 0 || titleLength > 256)
+            throw FsException(FsException::badRecordLength);
+        in.ReadBytes(title, static_cast<std::size_t>(titleLength));
+        title[titleLength] = '\0';
+        in.EndRecord();
+    } else {
+        throw FsException(FsException::badRecordLength);
+    }
+
+    in.BeginRecord(46);
+    in.ReadBytes(text46, 46);
+    text46[46] = '\0';
+    in.EndRecord();
+    in.BeginRecord(80);
+    in.ReadBytes(text80, 80);
+    text80[80] = '\0';
+    in.EndRecord();
+
+    // H5: N, F, L, I, after a leading word in the 20-byte form.
+    const std::int32_t rangeLength = in.ReadLength();
+    if (rangeLength != 16 && rangeLength != 20)
+        throw FsException(FsException::badRecordLength);
+    if (rangeLength == 20)
+        in.Skip(4);
+    std::int32_t range[4];
+    in.ReadInts(range, 4);
+    in.EndRecord();
+    totalSteps = range[0];
+    firstStep = range[1];
+    lastStep = range[2];
+    stepInterval = range[3];
+    if (stepInterval <= 0)
+        Impossible();
+    storedSteps = CountStoredSteps(totalSteps, firstStep, lastStep, stepInterval);
+
+    // H6: run values.
+    in.BeginRecord(24);
+    timeStep = in.ReadFloat();
+    in.Skip(4);
+    runInt1 = in.ReadInt();
+    runInt2 = in.ReadInt();
+    runInt3 = in.ReadInt();
+    runFloat = in.ReadFloat();
+    in.EndRecord();
+
+    // H7: counts.
+    const bool v4 = MagicNo::IsSimV4OrAfter(magic) != 0;
+    in.BeginRecord(v4 ? 24 : 8);
+    atomCount = in.ReadInt();
+    kindCount = in.ReadInt();
+    if (v4) {
+        monitorCount = in.ReadInt();
+        extraCount = in.ReadInt();
+        skipCount = in.ReadInt();
+        atomRecordCount = in.ReadInt();
+    } else {
+        monitorCount = spFlag ? kDefaultSpMonitorCount : kDefaultMonitorCount;
+        extraCount = 0;
+        skipCount = 0;
+        atomRecordCount = 3;
+    }
+    in.EndRecord();
+    curAtoms = atomCount;
+    if (kindCount <= 0 || atomCount <= 0)
+        Impossible();
+    if (monitorCount < 0 || monitorCount > kMonitorSeries || extraCount < 0 || extraCount > kExtraSeries
+        || skipCount < 0 || skipCount > INT_MAX / 4 || atomRecordCount < 3)
+        Impossible();
+
+    // H8: kind names and the five per-kind arrays.
+    const auto nk = static_cast<std::size_t>(kindCount);
+    in.BeginRecord(36 * std::int64_t(kindCount));
+    {
+        std::vector<unsigned char> rec(36 * nk);
+        in.ReadBytes(rec.data(), rec.size());
+        in.EndRecord();
+        kindName.resize(nk);
+        for (std::size_t k = 0; k < nk; ++k)
+            kindName[k] = FieldText(reinterpret_cast<const char*>(rec.data()) + 16 * k, 16);
+        UpdateChamol();
+        std::vector<int>* arrays[5] = {&kindValue, &moleculeCount, &atomsPerMolecule, &bondsPerMolecule,
+                                       &distinctNameCount};
+        const unsigned char* p = rec.data() + 16 * nk;
+        for (auto* a : arrays) {
+            a->resize(nk);
+            for (std::size_t k = 0; k < nk; ++k, p += 4)
+                (*a)[k] = BigInt(p);
+        }
+    }
+    curMoleculeCount = moleculeCount;
+
+    std::int64_t atomsOfKinds = 0, bondsOfKinds = 0, atomsOfSystem = 0;
+    for (std::size_t k = 0; k < nk; ++k) {
+        if (moleculeCount[k] < 0 || atomsPerMolecule[k] < 0 || bondsPerMolecule[k] < 0
+            || distinctNameCount[k] < 0 || distinctNameCount[k] > atomsPerMolecule[k])
+            Impossible();
+        atomsOfKinds += atomsPerMolecule[k];
+        bondsOfKinds += bondsPerMolecule[k];
+        atomsOfSystem += std::int64_t(moleculeCount[k]) * atomsPerMolecule[k];
+    }
+    if (atomsOfKinds < 1 || atomsOfSystem != atomCount)
+        Impossible();
+
+    // H9: per-atom integers, names, masses and charges of every kind.
+    in.BeginRecord(16 * atomsOfKinds);
+    {
+        std::vector<unsigned char> rec(static_cast<std::size_t>(16 * atomsOfKinds));
+        in.ReadBytes(rec.data(), rec.size());
+        in.EndRecord();
+        atomValue.resize(nk);
+        atomName.resize(nk);
+        atomMass.resize(nk);
+        atomCharge.resize(nk);
+        moleculeMass.assign(nk, 0.0f);
+        const unsigned char* p = rec.data();
+        for (std::size_t k = 0; k < nk; ++k) {
+            atomValue[k].resize(static_cast<std::size_t>(atomsPerMolecule[k]));
+            for (auto& v : atomValue[k]) {
+                v = BigInt(p);
+                p += 4;
+            }
+        }
+        for (std::size_t k = 0; k < nk; ++k) {
+            atomName[k].resize(static_cast<std::size_t>(atomsPerMolecule[k]));
+            for (auto& n : atomName[k]) {
+                n = AtomField(reinterpret_cast<const char*>(p));
+                p += 4;
+            }
+        }
+        for (std::size_t k = 0; k < nk; ++k) {
+            atomMass[k].resize(static_cast<std::size_t>(atomsPerMolecule[k]));
+            for (auto& m : atomMass[k]) {
+                m = BigFloat(p);
+                p += 4;
+                moleculeMass[k] += m;
+            }
+        }
+        for (std::size_t k = 0; k < nk; ++k) {
+            atomCharge[k].resize(static_cast<std::size_t>(atomsPerMolecule[k]));
+            for (auto& q : atomCharge[k]) {
+                q = BigFloat(p);
+                p += 4;
+            }
+        }
+    }
+
+    // H10: bonds, numbered from 1 within the molecule.
+    bondAtom1.resize(nk);
+    bondAtom2.resize(nk);
+    bondType.resize(nk);
+    if (bondsOfKinds > 0) {
+        in.BeginRecord(12 * bondsOfKinds);
+        std::vector<unsigned char> rec(static_cast<std::size_t>(12 * bondsOfKinds));
+        in.ReadBytes(rec.data(), rec.size());
+        in.EndRecord();
+        const unsigned char* p = rec.data();
+        for (auto* side : {&bondAtom1, &bondAtom2}) {
+            for (std::size_t k = 0; k < nk; ++k) {
+                auto& list = (*side)[k];
+                list.resize(static_cast<std::size_t>(bondsPerMolecule[k]));
+                for (auto& v : list) {
+                    v = BigInt(p);
+                    p += 4;
+                    if (v < 1 || v > atomsPerMolecule[k])
+                        Impossible();
+                }
+            }
+        }
+        for (std::size_t k = 0; k < nk; ++k) {
+            bondType[k].resize(static_cast<std::size_t>(bondsPerMolecule[k]));
+            for (auto& t : bondType[k]) {
+                t = FieldText(reinterpret_cast<const char*>(p), 4);
+                p += 4;
+            }
+        }
+    }
+
+    // H11, H12: the initial configuration and cell.
+    const auto na = static_cast<std::size_t>(atomCount);
+    in.BeginRecord(12 * std::int64_t(atomCount));
+    initX.resize(na);
+    initY.resize(na);
+    initZ.resize(na);
+    in.ReadFloats(initX.data(), na);
+    in.ReadFloats(initY.data(), na);
+    in.ReadFloats(initZ.data(), na);
+    in.EndRecord();
+    in.BeginRecord(36);
+    float cell[9];
+    in.ReadFloats(cell, 9);
+    in.EndRecord();
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            orgH[j][i] = cell[i * 3 + j];
+    std::memcpy(curH, orgH, sizeof curH);
+
+    atomFlag.assign(na, 0);
+    for (auto* v : {&vecAx, &vecAy, &vecAz, &vecBx, &vecBy, &vecBz})
+        v->assign(na, 0.0);
+}
+
+void KesDbSim::ScanSteps(SimFileReader& in, int selected)
+{
+    const std::int64_t monitoredBytes = (monitorCount > 0 ? 4 * std::int64_t(monitorCount) + 8 : 0)
+        + (extraCount > 0 ? 4 * std::int64_t(extraCount) + 8 : 0)
+        + (skipCount > 0 ? 4 * std::int64_t(skipCount) + 8 : 0);
+    // The least a step can take, so that no series is made longer than the
+    // file can hold steps.
+    const std::int64_t leastAtoms = spFlag ? 1 : atomCount;
+    const std::int64_t leastStep = monitoredBytes + 44 + (spFlag ? 12 + 4 * std::int64_t(kindCount) + 8 : 0)
+        + 28 * leastAtoms + 24 + 8 * (std::int64_t(atomRecordCount) - 3);
+    const std::int64_t room = std::max<std::int64_t>(0, in.Length() - headerSize) / leastStep;
+    // One slot more than fits, so that a file without a whole first step
+    // fails on reading it.
+    const auto slots = static_cast<std::size_t>(std::min<std::int64_t>(selected, room + 1));
+    for (auto& s : monitor)
+        s.assign(slots, 0.0f);
+    for (auto& s : extra)
+        s.assign(slots, 0.0f);
+    density.assign(slots, 0.0f);
+    stepOffset_.assign(slots, 0);
+
+    capacity_ = atomCount;
+    int complete = 0;
+    for (std::size_t s = 0; s < slots; ++s) {
+        const std::int64_t start = in.Position();
+        try {
+            float values[kMonitorSeries];
+            if (monitorCount > 0) {
+                in.BeginRecord(4 * std::int64_t(monitorCount));
+                in.ReadFloats(values, static_cast<std::size_t>(monitorCount));
+                in.EndRecord();
+                for (int i = 0; i < monitorCount; ++i)
+                    monitor[i][s] = values[i];
+                for (int i : {1, 15, 16, 17, 18, 19, 20})
+                    monitor[i][s] *= kToAtm;
+                for (int i : {3, 4, 12, 13, 14})
+                    monitor[i][s] *= kToJoule;
+            }
+            if (extraCount > 0) {
+                in.BeginRecord(4 * std::int64_t(extraCount));
+                in.ReadFloats(values, static_cast<std::size_t>(extraCount));
+                in.EndRecord();
+                for (int i = 0; i < extraCount; ++i)
+                    extra[i][s] = values[i];
+            }
+            if (skipCount > 0) {
+                in.BeginRecord(4 * std::int64_t(skipCount));
+                in.Skip(4 * std::int64_t(skipCount));
+                in.EndRecord();
+            }
+            in.BeginRecord(36);
+            if (monitorCount < 12) {
+                float raw[9];
+                in.ReadFloats(raw, 9);
+                float cell[3][3];
+                std::memcpy(cell, raw, sizeof cell);
+                CalcLatticeConst(cell, monitor[6][s], monitor[7][s], monitor[8][s], monitor[9][s],
+                                 monitor[10][s], monitor[11][s]);
+            } else {
+                in.Skip(36);
+            }
+            in.EndRecord();
+            int atoms = atomCount;
+            if (spFlag) {
+                ReadStepCounts(in);
+                atoms = curAtoms;
+            }
+            for (std::int64_t bytes : {12, 12, 4}) {
+                in.BeginRecord(bytes * atoms);
+                in.Skip(bytes * atoms + 4);
+            }
+            for (int r = 3; r < atomRecordCount; ++r)
+                in.SkipRecord();
+            if (in.Position() > in.Length())
+                throw SimReadFailure{};
+            capacity_ = std::max(capacity_, atoms);
+        } catch (const SimReadFailure&) {
+            // The rest of the file is not a whole step (yet): stop before it.
+            if (s == 0)
+                throw;
+            break;
+        }
+        density[s] = CalcDensity(static_cast<int>(s));
+        stepOffset_[s] = start;
+        if (s == 0)
+            stepSize = in.Position() - start;
+        complete = static_cast<int>(s) + 1;
+    }
+    storedSteps = complete;
+    for (auto& series : monitor)
+        series.resize(static_cast<std::size_t>(complete));
+    for (auto& series : extra)
+        series.resize(static_cast<std::size_t>(complete));
+    density.resize(static_cast<std::size_t>(complete));
+    stepOffset_.resize(static_cast<std::size_t>(complete));
+}
+
+void KesDbSim::ReadStepCounts(SimFileReader& in)
+{
+    in.BeginRecord(4);
+    int atoms = in.ReadInt();
+    in.EndRecord();
+    if (atoms < 0)
+        atoms = atomCount;
+    in.BeginRecord(4 * std::int64_t(kindCount));
+    curMoleculeCount.resize(static_cast<std::size_t>(kindCount));
+    in.ReadInts(curMoleculeCount.data(), static_cast<std::size_t>(kindCount));
+    in.EndRecord();
+    if (atoms < 1)
+        Impossible();
+    std::int64_t used = 0;
+    for (std::size_t k = 0; k < curMoleculeCount.size(); ++k) {
+        int& n = curMoleculeCount[k];
+        if (n < 0 || n > atoms)
+            n = moleculeCount[k];
+        used += std::int64_t(n) * atomsPerMolecule[k];
+    }
+    // The molecules must not take more atoms than the step holds.
+    if (used > atoms)
+        Impossible();
+    curAtoms = atoms;
+}
+
+void KesDbSim::BuildGroups()
+{
+    const auto nk = static_cast<std::size_t>(kindCount);
+    kindAtomNames.assign(nk, {});
+    for (std::size_t k = 0; k < nk; ++k) {
+        auto& names = kindAtomNames[k];
+        for (const auto& n : atomName[k])
+            if (std::find(names.begin(), names.end(), n) == names.end())
+                names.push_back(n);
+        if (static_cast<int>(names.size()) > distinctNameCount[k])
+            Impossible();
+        names.resize(static_cast<std::size_t>(distinctNameCount[k]));
+    }
+    groupName.clear();
+    groupKind.clear();
+    groupKindIndex.clear();
+    groupSubIndex.clear();
+    if (storedSteps > 0) {
+        for (std::size_t k = 0; k < nk; ++k) {
+            if (bondsPerMolecule[k] > 0) {
+                groupName.push_back(kindName[k]);
+                groupKind.push_back('m');
+                groupKindIndex.push_back(static_cast<int>(k));
+                groupSubIndex.push_back(0);
+            } else {
+                for (int t = 0; t < distinctNameCount[k]; ++t) {
+                    groupName.push_back(kindAtomNames[k][static_cast<std::size_t>(t)]);
+                    groupKind.push_back('a');
+                    groupKindIndex.push_back(static_cast<int>(k));
+                    groupSubIndex.push_back(t);
+                }
+            }
+        }
+    }
+    groupCount = static_cast<int>(groupName.size());
+    kindPresentIndex.assign(nk, -1);
+    int bonded = 0;
+    for (std::size_t k = 0; k < nk; ++k)
+        if (bondsPerMolecule[k] > 0)
+            kindPresentIndex[k] = bonded++;
+    groupPresentKind = groupKindIndex;
+    groupPresentKindWork = groupPresentKind;
+}
+
+void KesDbSim::RebuildKindMaps()
+{
+    const auto nk = std::min(static_cast<std::size_t>(std::max(kindCount, 0)), curMoleculeCount.size());
+    kindPresentIndex.assign(nk, -1);
+    int present = 0;
+    for (std::size_t k = 0; k < nk; ++k)
+        if (curMoleculeCount[k] >= 1)
+            kindPresentIndex[k] = present++;
+    groupPresentKind.resize(groupKindIndex.size());
+    for (std::size_t g = 0; g < groupKindIndex.size(); ++g) {
+        const auto k = static_cast<std::size_t>(groupKindIndex[g]);
+        groupPresentKind[g] = k < nk ? kindPresentIndex[k] : -1;
+    }
+}
+
+float KesDbSim::CalcDensity(int step)
+{
+    const float volume = monitor[2][static_cast<std::size_t>(step)];
+    if (!(volume > 0.0f))
+        return 0.0f;
+    float mass = 0.0f;
+    for (std::size_t k = 0; k < curMoleculeCount.size() && k < moleculeMass.size(); ++k)
+        mass += static_cast<float>(curMoleculeCount[k]) * moleculeMass[k];
+    return mass / (volume * kAvogadro);
+}
+
+void KesDbSim::CalcLatticeConst(const float cell[3][3], float& a, float& b, float& c, float& alpha,
+                                float& beta, float& gamma)
+{
+    auto dot = [](const float* u, const float* v) {
+        return static_cast<float>(double(u[0]) * v[0] + double(u[1]) * v[1] + double(u[2]) * v[2]);
+    };
+    a = std::sqrt(dot(cell[0], cell[0]));
+    b = std::sqrt(dot(cell[1], cell[1]));
+    c = std::sqrt(dot(cell[2], cell[2]));
+    auto angle = [](float d, float l1, float l2) {
+        const float product = l1 * l2;
+        if (product == 0.0f)
+            return 0.0f;
+        const double cosine = std::clamp(double(d / product), -1.0, 1.0);
+        return static_cast<float>(std::acos(cosine)) * kRadToDeg;
+    };
+    alpha = angle(dot(cell[1], cell[2]), b, c);
+    beta = angle(dot(cell[2], cell[0]), c, a);
+    gamma = angle(dot(cell[1], cell[0]), b, a);
+}
+
+void KesDbSim::UpdateChamol()
+{
+    for (auto& n : kindName)
+        n.Remove(' ');
+    // Each name keeps the first copy name (X~1, X~2 …) that no earlier name
+    // holds; repeating the pairwise search from the start gives the same.
+    std::unordered_set<std::string> taken;
+    for (auto& n : kindName) {
+        DbComp probe(static_cast<const char*>(n));
+        const std::string base = static_cast<const char*>(n);
+        bool numbered = false;
+        int number = 10;
+        while (taken.count(static_cast<const char*>(probe.name))) {
+            if (!numbered && probe.RenameAsCopy(kMaxNameLength))
+                continue;
+            // The copy suffixes ran out (a full-length name ending ~9): take
+            // numbered names of our own, so that the search always ends.
+            numbered = true;
+            const std::string suffix = "~" + std::to_string(number++);
+            probe.name = (base.substr(0, kMaxNameLength - suffix.size()) + suffix).c_str();
+        }
+        n = probe.name;
+        taken.insert(static_cast<const char*>(n));
+    }
+}
+
+void KesDbSim::ReadZepInfo(CFile* file)
+{
+    // The MD input document is a flat big-endian sequence without frames;
+    // only the per-atom flags and vectors at its end are taken.
+    auto readBytes = [&](void* dst, std::size_t bytes) {
+        auto* out = static_cast<unsigned char*>(dst);
+        while (bytes > 0) {
+            const auto chunk = static_cast<UINT>(std::min<std::size_t>(bytes, 1u << 30));
+            const UINT got = file->Read(out, chunk);
+            if (got == 0)
+                Impossible();
+            out += got;
+            bytes -= got;
+        }
+    };
+    auto readInt = [&]() {
+        unsigned char b[4];
+        readBytes(b, 4);
+        return BigInt(b);
+    };
+    auto skip = [&](std::int64_t bytes) {
+        if (bytes < 0)
+            Impossible();
+        if (bytes > 0)
+            file->Seek(bytes, CFile::current);
+    };
+    try {
+        const int zepMagic = readInt();
+        if (!MagicNo::IsZepV2OrAfter(zepMagic))
+            throw FsException(FsException::badRecordLength);
+        skip(MagicNo::GetFileTitleLength(zepMagic) + 166);
+        for (int list = 0; list < 2; ++list) {
+            skip(8);
+            const std::int64_t count = readInt();
+            skip(4);
+            skip(12 * count);
+        }
+        skip(64);
+        const int atoms = readInt();
+        const int kinds = readInt();
+        skip(4);
+        if (atoms != atomCount || kinds != kindCount)
+            throw FsException(FsException::badRecordLength);
+        std::int64_t sitesBytes = 0, sumQ = 0, sumP = 0;
+        for (int k = 0; k < kinds; ++k) {
+            skip(16);
+            readInt();
+            const std::int64_t p = readInt();
+            const std::int64_t q = readInt();
+            skip(4);
+            const std::int64_t r = readInt();
+            if (p < 0 || q < 0 || r < 0)
+                Impossible();
+            sitesBytes += r * p;
+            sumQ += q;
+            sumP += q > 0 ? p : 0;
+        }
+        skip(48 * sitesBytes + 10 * (sumQ + 4 * sumP));
+
+        // 80 bytes per atom: 28 skipped, the flag, vectors A and B.
+        const auto na = static_cast<std::size_t>(std::max(atoms, 0));
+        std::vector<unsigned char> block(80 * na);
+        readBytes(block.data(), block.size());
+        atomFlag.assign(na, 0);
+        for (auto* v : {&vecAx, &vecAy, &vecAz, &vecBx, &vecBy, &vecBz})
+            v->assign(na, 0.0);
+        std::vector<double>* vectors[6] = {&vecAx, &vecAy, &vecAz, &vecBx, &vecBy, &vecBz};
+        for (std::size_t i = 0; i < na; ++i) {
+            const unsigned char* p = block.data() + 80 * i + 28;
+            atomFlag[i] = BigInt(p);
+            for (int v = 0; v < 6; ++v) {
+                const unsigned char* d = p + 4 + 8 * v;
+                std::uint64_t bits = 0;
+                for (int b = 0; b < 8; ++b)
+                    bits = (bits << 8) | d[b];
+                (*vectors[v])[i] = std::bit_cast<double>(bits);
+            }
+        }
+    } catch (const CFileException&) {
+        throw FsException(FsException::endOfData);
+    }
+}

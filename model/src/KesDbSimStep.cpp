@@ -1,0 +1,254 @@
+// Stepping through a trajectory and turning the current step into the
+// molecular-crystal snapshot.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "SimFileReader.h"
+#include "VeltBS/FsException.h"
+#include "VeltDB/DbBondV.h"
+#include "VeltDB/KesDbSim.h"
+#include "VeltDB/SimDbAtomV.h"
+#include "VeltDB/SimDbMolecule.h"
+#include "VeltDB/TblAtom.h"
+
+namespace {
+
+// Mass unit in g over three times Boltzmann's constant in g·Å²/fs²/K.
+constexpr double kMassUnit = 1.660540186674939e-24;
+constexpr double kThreeBoltzmann = 4.141974e-30;
+constexpr double kHalfMassUnit = 8.302700933374695e-25;
+constexpr double kToJoule = 1e7;
+
+} // namespace
+
+void KesDbSim::ReadStep(CFile64* file, int step)
+{
+    if (headerSize == 0 || step > storedSteps)
+        return;
+    if (step < 1) {
+        if (spFlag) {
+            curAtoms = atomCount;
+            curMoleculeCount = moleculeCount;
+        }
+        std::memcpy(curH, orgH, sizeof curH);
+        const std::size_t n = std::min({static_cast<std::size_t>(std::max(curAtoms, 0)), x.size(), y.size(),
+                                        z.size(), vx.size(), vy.size(), vz.size(), energy.size(),
+                                        initX.size(), initY.size(), initZ.size()});
+        std::copy_n(initX.begin(), n, x.begin());
+        std::copy_n(initY.begin(), n, y.begin());
+        std::copy_n(initZ.begin(), n, z.begin());
+        for (auto* v : {&vx, &vy, &vz, &energy})
+            std::fill_n(v->begin(), n, 0.0f);
+        if (curAtoms != 0)
+            speedMin = speedMax = temperatureMin = temperatureMax = energyMin = energyMax = potentialMin =
+                potentialMax = 0.0;
+        currentStep = 0;
+        RebuildKindMaps();
+        return;
+    }
+    if (static_cast<std::size_t>(step) > stepOffset_.size())
+        return;
+
+    const std::int64_t monitoredBytes = (monitorCount > 0 ? 4 * std::int64_t(monitorCount) + 8 : 0)
+        + (extraCount > 0 ? 4 * std::int64_t(extraCount) + 8 : 0)
+        + (skipCount > 0 ? 4 * std::int64_t(skipCount) + 8 : 0);
+    try {
+        SimFileReader in(file);
+        in.SeekTo(stepOffset_[static_cast<std::size_t>(step - 1)] + monitoredBytes);
+        in.BeginRecord(36);
+        float cell[9];
+        in.ReadFloats(cell, 9);
+        in.EndRecord();
+        // The record holds the cell vectors one after another; they are the
+        // H-matrix's columns.
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                curH[j][i] = cell[i * 3 + j];
+        if (spFlag)
+            ReadStepCounts(in);
+        if (curAtoms < 1)
+            throw FsException(FsException::endOfData);
+        RebuildKindMaps();
+        const auto n = static_cast<std::size_t>(curAtoms);
+        if (n > x.size())
+            throw FsException(FsException::endOfData);
+        const std::int64_t atoms = curAtoms;
+        in.BeginRecord(12 * atoms);
+        in.ReadFloats(x.data(), n);
+        in.ReadFloats(y.data(), n);
+        in.ReadFloats(z.data(), n);
+        in.EndRecord();
+        in.BeginRecord(12 * atoms);
+        in.ReadFloats(vx.data(), n);
+        in.ReadFloats(vy.data(), n);
+        in.ReadFloats(vz.data(), n);
+        in.EndRecord();
+        in.BeginRecord(4 * atoms);
+        in.ReadFloats(energy.data(), n);
+        in.EndRecord();
+        currentStep = step;
+    } catch (const SimReadFailure&) {
+        throw FsException(FsException::endOfData);
+    }
+}
+
+bool KesDbSim::SnapshotMembersConsistent() const
+{
+    // The members may have been filled from a live block: never index past
+    // what they hold.
+    if (kindCount < 0)
+        return false;
+    const auto nk = static_cast<std::size_t>(kindCount);
+    for (std::size_t size : {kindName.size(), curMoleculeCount.size(), atomsPerMolecule.size(),
+                             bondsPerMolecule.size(), atomName.size(), atomMass.size(), atomCharge.size()})
+        if (size < nk)
+            return false;
+    std::int64_t atoms = 0;
+    for (std::size_t k = 0; k < nk; ++k) {
+        const int m = atomsPerMolecule[k];
+        const int s = bondsPerMolecule[k];
+        if (m < 0 || curMoleculeCount[k] < 0 || atomName[k].size() < std::size_t(m)
+            || atomMass[k].size() < std::size_t(m) || atomCharge[k].size() < std::size_t(m))
+            return false;
+        if (s > 0) {
+            if (bondAtom1.size() <= k || bondAtom2.size() <= k || bondType.size() <= k
+                || bondAtom1[k].size() < std::size_t(s) || bondAtom2[k].size() < std::size_t(s)
+                || bondType[k].size() < std::size_t(s))
+                return false;
+            for (std::size_t b = 0; b < std::size_t(s); ++b)
+                if (bondAtom1[k][b] < 1 || bondAtom1[k][b] > m || bondAtom2[k][b] < 1 || bondAtom2[k][b] > m)
+                    return false;
+        }
+        atoms += std::int64_t(curMoleculeCount[k]) * m;
+    }
+    for (std::size_t size : {x.size(), y.size(), z.size(), vx.size(), vy.size(), vz.size(), energy.size()})
+        if (std::int64_t(size) < atoms)
+            return false;
+    return true;
+}
+
+void KesDbSim::UpdateMcr(int wrapA, int wrapB, int wrapC)
+{
+    if (headerSize == 0 || storedSteps < 1 || currentStep < 0 || currentStep > storedSteps)
+        return;
+    if (!SnapshotMembersConsistent())
+        return;
+    double h[3][3];
+    GetHmatrix(h);
+    static_cast<DbCell&>(*this).SetHmatrix(h);
+    DbMoleculeSet::Clear();
+    speedMin = speedMax = temperatureMin = temperatureMax = energyMin = energyMax = potentialMin =
+        potentialMax = 0.0;
+
+    std::size_t i = 0;
+    std::vector<double> radius;
+    for (int k = 0; k < kindCount; ++k) {
+        const auto ku = static_cast<std::size_t>(k);
+        const int perMolecule = atomsPerMolecule[ku];
+        const int bonds = bondsPerMolecule[ku];
+        if (curMoleculeCount[ku] > 0) {
+            // One element-table look-up per atom of the kind, not per atom
+            // of the system.
+            radius.resize(static_cast<std::size_t>(perMolecule));
+            for (int a = 0; a < perMolecule; ++a)
+                radius[std::size_t(a)] = TblAtom::GetRadius(TblAtom::FindRegIndex(atomName[ku][std::size_t(a)]));
+        }
+        for (int mol = 0; mol < curMoleculeCount[ku]; ++mol) {
+            auto* molecule = new SimDbMolecule(kindName[ku]);
+            Vertex3D shift(0, 0, 0);
+            if (bonds > 0) {
+                // Wrap the molecule as a whole by its mass centre.
+                Vertex3D sum(0, 0, 0);
+                double mass = 0.0;
+                for (int a = 0; a < perMolecule; ++a) {
+                    const std::size_t j = i + std::size_t(a);
+                    const double m = atomMass[ku][std::size_t(a)];
+                    Vertex3D r(double(x[j]) + 0.5, double(y[j]) + 0.5, double(z[j]) + 0.5);
+                    r *= m;
+                    sum += r;
+                    mass += m;
+                }
+                if (mass != 0.0)
+                    sum /= mass;
+                shift = sum.PeriodicBoundary(wrapA, wrapB, wrapC) - sum;
+            }
+            for (int a = 0; a < perMolecule; ++a, ++i) {
+                const auto au = static_cast<std::size_t>(a);
+                const Vertex3D r(x[i], y[i], z[i]);
+                Vertex3D position;
+                if (bonds > 0) {
+                    position = r + shift;
+                } else {
+                    position = (r + Vertex3D(0.5, 0.5, 0.5)).PeriodicBoundary(wrapA, wrapB, wrapC)
+                        - Vertex3D(0.5, 0.5, 0.5);
+                }
+                const double m = atomMass[ku][au];
+                const double q = atomCharge[ku][au];
+                const Vertex3D velocity = Vertex3D(vx[i], vy[i], vz[i]).Transform(h);
+                const double vsq = velocity.GetAbsolute2();
+                const double speed = std::sqrt(vsq);
+                const double t = CalcTemperature(m, vsq);
+                const double u = CalcInternal(m, vsq, energy[i]) * kToJoule;
+                const double w = double(energy[i]) * kToJoule;
+                auto* atom = new SimDbAtomV(atomName[ku][au], position, velocity, w, m, q, radius[au]);
+                atom->temperature = t;
+                atom->internalEnergy = u;
+                if (i < std::size_t(std::max(atomCount, 0)) && i < atomFlag.size() && i < vecBz.size()
+                    && i < vecAx.size() && i < vecAy.size() && i < vecAz.size() && i < vecBx.size()
+                    && i < vecBy.size()) {
+                    atom->flag = atomFlag[i];
+                    atom->vectorA = Vertex3D(vecAx[i], vecAy[i], vecAz[i]);
+                    atom->vectorB = Vertex3D(vecBx[i], vecBy[i], vecBz[i]);
+                }
+                molecule->AppendAtom(atom);
+                if (i == 0) {
+                    speedMin = speedMax = speed;
+                    temperatureMin = temperatureMax = t;
+                    energyMin = energyMax = u;
+                    potentialMin = potentialMax = w;
+                } else {
+                    SetMinMax(speedMin, speedMax, speed);
+                    SetMinMax(temperatureMin, temperatureMax, t);
+                    SetMinMax(energyMin, energyMax, u);
+                    SetMinMax(potentialMin, potentialMax, w);
+                }
+            }
+            molecule->UpdateAtomTypeList();
+            if (bonds > 0) {
+                for (int b = 0; b < bonds; ++b) {
+                    const auto bu = static_cast<std::size_t>(b);
+                    molecule->AppendBond(new DbBondV(bondType[ku][bu], bondAtom1[ku][bu], bondAtom2[ku][bu]));
+                }
+                molecule->UpdateBondTypeList();
+            }
+            AppendMol(molecule);
+        }
+    }
+    DbMolCrystal::UpdateMolTypeList();
+}
+
+double KesDbSim::CalcTemperature(double mass, double vsq) const
+{
+    const double dt = timeStep;
+    // Without a time step there is no velocity to speak of.
+    if (dt == 0.0)
+        return 0.0;
+    return mass * vsq * kMassUnit / (dt * dt * kThreeBoltzmann);
+}
+
+double KesDbSim::CalcInternal(double mass, double vsq, double e) const
+{
+    const double dt = timeStep;
+    if (dt == 0.0)
+        return e;
+    return mass * vsq * kHalfMassUnit / (dt * dt) + e;
+}
+
+void KesDbSim::SetMinMax(double& min, double& max, double v)
+{
+    if (v > max)
+        max = v;
+    else if (v < min)
+        min = v;
+}

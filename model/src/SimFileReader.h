@@ -1,0 +1,82 @@
+#pragma once
+// Buffered reading of a trajectory's big-endian framed records over a
+// CFile64. Small items come out of one block buffer; large arrays go
+// straight from the file into the caller's memory and are byte-swapped
+// there. Short reads and file errors end the read as SimReadFailure, which
+// the callers turn into the exception or the stop their contract asks for.
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+class CFile64;
+
+struct SimReadFailure {};
+
+class SimFileReader {
+public:
+    explicit SimFileReader(CFile64* file);
+
+    // The file's length when the reader was made: nothing past it is read.
+    std::int64_t Length() const { return length_; }
+    std::int64_t Position() const { return position_; }
+    void SeekTo(std::int64_t position);
+    void Skip(std::int64_t bytes) { SeekTo(position_ + bytes); }
+
+    void ReadBytes(void* dst, std::size_t bytes);
+    std::int32_t ReadInt();
+    float ReadFloat();
+    void ReadInts(std::int32_t* dst, std::size_t count);
+    void ReadFloats(float* dst, std::size_t count);
+
+    // The leading length of the next record.
+    std::int32_t ReadLength() { return ReadInt(); }
+    // The leading length, which must equal expected (else FsException(3)),
+    // and the record must lie within the file.
+    void BeginRecord(std::int64_t expected);
+    // The trailing length: skipped, never compared.
+    void EndRecord() { Skip(4); }
+    // A whole record of any length; its length must not be negative.
+    void SkipRecord();
+
+private:
+    void Refill();
+
+    CFile64* file_;
+    std::int64_t length_ = 0;
+    std::int64_t position_ = 0;      // logical position
+    std::int64_t bufferStart_ = 0;   // file offset of buffer_[0]
+    std::size_t bufferFill_ = 0;     // valid bytes in buffer_
+    std::vector<unsigned char> buffer_;
+};
+
+inline std::uint32_t Swap(std::uint32_t w) { return __builtin_bswap32(w); }
+inline std::uint64_t Swap(std::uint64_t w) { return __builtin_bswap64(w); }
+
+// Big-endian words to host order, in place.
+inline void SwapWords(void* data, std::size_t count)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        return;
+    auto* p = static_cast<unsigned char*>(data);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t w;
+        std::memcpy(&w, p + 4 * i, 4);
+        w = Swap(w);
+        std::memcpy(p + 4 * i, &w, 4);
+    }
+}
+
+inline void SwapDoubles(void* data, std::size_t count)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        return;
+    auto* p = static_cast<unsigned char*>(data);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint64_t w;
+        std::memcpy(&w, p + 8 * i, 8);
+        w = Swap(w);
+        std::memcpy(p + 8 * i, &w, 8);
+    }
+}
