@@ -1,0 +1,11 @@
+// Fuzz target of the atom line.
+#include "FuzzReader.h"
+#include "VeltDB/KesDbAtomV.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    KesDbAtomV model;
+    return FuzzReader(
+        data, size, [&](FileStream& fs) { model.ReadAtom(fs); },
+        [&](FileStream& fs) { model.WriteAtom(fs); });
+}

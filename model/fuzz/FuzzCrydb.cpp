@@ -1,0 +1,11 @@
+// Fuzz target of the crystal database reader.
+#include "FuzzReader.h"
+#include "VeltDB/KesDbCrystal.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    KesDbCrystal model;
+    return FuzzReader(
+        data, size, [&](FileStream& fs) { model.ReadCrydb(fs); },
+        [&](FileStream& fs) { model.WriteCrydb(fs); });
+}

@@ -1,0 +1,11 @@
+// Fuzz target of the MOPAC-style text reader.
+#include "FuzzReader.h"
+#include "VeltDB/KesDbMolecule.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    KesDbMolecule model;
+    return FuzzReader(
+        data, size, [&](FileStream& fs) { model.ReadMopac(fs, 1, 1); },
+        [&](FileStream& fs) { model.WriteMopac(fs); });
+}
