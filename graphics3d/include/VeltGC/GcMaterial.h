@@ -1,0 +1,23 @@
+#pragma once
+// The OpenGL surface material of one drawable.
+#include "VeltBS/Color4V.h"
+#include "VeltDB/MaterialEnv.h"
+
+class Renderer;
+
+class GcMaterial {
+public:
+    GcMaterial() = default;
+    GcMaterial(const GcMaterial& other) = default;
+    // Copies colours and shininess, not the name.
+    GcMaterial& operator=(const GcMaterial& other) = default;
+    virtual ~GcMaterial();
+
+    // Ambient, diffuse, specular and shininess into the renderer's lights.
+    void SetMaterial(Renderer* renderer);
+    // c as ambient and diffuse, white specular, the own shininess: a
+    // selected lit solid in the selection colour with the material's gloss.
+    void SetMaterial(Renderer* renderer, Color4V c);
+
+    MaterialEnv m_material;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// The x/y/z axis glyph with its letters, in one display list.
+class GlPrimitive;
+class GlBmpString;
+class GlColor;
+
+class GlAxis {
+public:
+    GlAxis() = default;
+    GlAxis(const GlAxis&) = default;
+    GlAxis& operator=(const GlAxis&) = default;
+    virtual ~GlAxis();
+
+    void Init(GlPrimitive* primitive, GlBmpString* font, GlColor* colour);
+    void DrawAxis();
+    void Release() { m_list = 0; }
+
+private:
+    unsigned int m_list = 0;
+};

@@ -1,0 +1,12 @@
+#pragma once
+// Alpha blending for translucent glyphs.
+class GlBlend {
+public:
+    GlBlend() = default;
+    GlBlend(const GlBlend&) = default;
+    GlBlend& operator=(const GlBlend&) = default;
+    virtual ~GlBlend();
+
+    void EnableBlend();
+    void DisableBlend();
+};

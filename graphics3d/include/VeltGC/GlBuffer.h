@@ -1,0 +1,30 @@
+#pragma once
+// Clear and foreground colours, depth test with back-face culling, and the
+// draw buffer.
+#include "VeltBS/Color4V.h"
+
+class GlBuffer {
+public:
+    GlBuffer();
+    GlBuffer(const GlBuffer&) = default;
+    GlBuffer& operator=(const GlBuffer&) = default;
+    virtual ~GlBuffer();
+
+    void SetForegroundColor(Color4V c) { m_foreground = c; }
+    Color4V GetForegroundColor() const { return m_foreground; }
+    void SetBackgroundColor(Color4V c) { m_background = c; }
+    Color4V GetBackgroundColor() const { return m_background; }
+
+    void ClearBackground();
+    void Init();
+
+    static void DepthBufferOn();
+    static void DepthBufferOff();
+    // Both go through GlSurface, so a host's framebuffer object is kept.
+    static void FrontBuffer();
+    static void BackBuffer();
+
+private:
+    Color4V m_foreground;
+    Color4V m_background;
+};

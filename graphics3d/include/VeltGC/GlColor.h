@@ -1,0 +1,15 @@
+#pragma once
+// The current drawing colour.
+#include "VeltBS/Color4V.h"
+
+class GlColor {
+public:
+    GlColor() = default;
+    GlColor(const GlColor&) = default;
+    GlColor& operator=(const GlColor&) = default;
+    virtual ~GlColor();
+
+    void Init() {}
+    void Color(Color4V c);
+    void Color(float r, float g, float b, float a);
+};

@@ -1,0 +1,57 @@
+#pragma once
+// Immediate-mode primitives and GLU quadrics (spheres, open cylinders,
+// cones, arcs), solid or wire, with one tessellation count for all.
+#include "VeltBS/Vertex3D.h"
+
+struct GLUquadric;
+
+class GlPrimitive {
+public:
+    enum PRIMITIVE {
+        LINES = 0, LINE_STRIP, LINE_LOOP, TRIANGLES, TRIANGLE_STRIP, TRIANGLE_FAN, QUADS, QUAD_STRIP, POLYGON
+    };
+    enum LINESHAPE { SOLID = 0, LONG_DASH = 1, SHORT_DASH = 2 };
+
+    GlPrimitive();
+    GlPrimitive(const GlPrimitive&) = delete;
+    GlPrimitive& operator=(const GlPrimitive&) = delete;
+    virtual ~GlPrimitive();
+
+    void Init(int slices);
+    int GetSlices() const { return m_slices; }
+
+    void BeginPrim(PRIMITIVE p);
+    void EndPrim();
+    void Vertex(Vertex3D& v);
+    void Normal(Vertex3D& a, Vertex3D& b, Vertex3D& c);
+    void SetLineShape(int shape);
+    void SetLineWidth(float width);
+
+    void DrawSolidSphere(double r, Vertex3D& centre) { DrawSphere(m_solid, r, centre); }
+    void DrawWireSphere(double r, Vertex3D& centre) { DrawSphere(m_wire, r, centre); }
+    void DrawSolidCylinder(double r, Vertex3D& from, Vertex3D& to) { DrawCylinder(m_solid, r, from, to); }
+    void DrawWireCylinder(double r, Vertex3D& from, Vertex3D& to) { DrawCylinder(m_wire, r, from, to); }
+    void DrawSolidCone(double angle, Vertex3D& from, Vertex3D& to) { DrawCone(m_solid, angle, from, to); }
+    void DrawWireCone(double angle, Vertex3D& from, Vertex3D& to) { DrawCone(m_wire, angle, from, to); }
+    void DrawSolidArc(double r, Vertex3D& centre) { DrawArc(m_solid, r, centre); }
+    void DrawWireArc(double r, Vertex3D& centre) { DrawArc(m_wire, r, centre); }
+
+    // Frees the quadrics (a context is going away; Init makes them anew).
+    void Release();
+
+    // Moves the model-view so that +z runs from `from` towards `to`; the
+    // length |to - from| is returned. The caller pushes and pops.
+    static double AlignZ(const Vertex3D& from, const Vertex3D& to);
+
+protected:
+    void DrawSphere(GLUquadric* q, double r, Vertex3D& centre);
+    void DrawCylinder(GLUquadric* q, double r, Vertex3D& from, Vertex3D& to);
+    void DrawCone(GLUquadric* q, double angle, Vertex3D& from, Vertex3D& to);
+    void DrawArc(GLUquadric* q, double r, Vertex3D& centre);
+
+private:
+    int m_prim[9];
+    GLUquadric* m_wire = nullptr;
+    GLUquadric* m_solid = nullptr;
+    int m_slices = 8;
+};

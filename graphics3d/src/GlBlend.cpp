@@ -1,0 +1,16 @@
+#include "VeltGC/GlBlend.h"
+
+#include <GL/gl.h>
+
+GlBlend::~GlBlend() = default;
+
+void GlBlend::EnableBlend()
+{
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void GlBlend::DisableBlend()
+{
+    glDisable(GL_BLEND);
+}

@@ -1,0 +1,144 @@
+#include "VeltGC/GlPrimitive.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <numbers>
+
+GlPrimitive::GlPrimitive()
+{
+    const int modes[9] = {GL_LINES,          GL_LINE_STRIP, GL_LINE_LOOP, GL_TRIANGLES, GL_TRIANGLE_STRIP,
+                          GL_TRIANGLE_FAN,   GL_QUADS,      GL_QUAD_STRIP, GL_POLYGON};
+    for (int i = 0; i < 9; ++i)
+        m_prim[i] = modes[i];
+}
+
+GlPrimitive::~GlPrimitive()
+{
+    Release();
+}
+
+void GlPrimitive::Release()
+{
+    if (m_wire)
+        gluDeleteQuadric(m_wire);
+    if (m_solid)
+        gluDeleteQuadric(m_solid);
+    m_wire = nullptr;
+    m_solid = nullptr;
+}
+
+void GlPrimitive::Init(int slices)
+{
+    Release();
+    m_wire = gluNewQuadric();
+    gluQuadricDrawStyle(m_wire, GLU_LINE);
+    gluQuadricNormals(m_wire, GLU_NONE);
+    m_solid = gluNewQuadric();
+    gluQuadricDrawStyle(m_solid, GLU_FILL);
+    gluQuadricNormals(m_solid, GLU_SMOOTH);
+    m_slices = slices;
+    SetLineWidth(1.0f);
+    SetLineShape(SOLID);
+}
+
+void GlPrimitive::BeginPrim(PRIMITIVE p)
+{
+    glBegin(static_cast<GLenum>(m_prim[p]));
+}
+
+void GlPrimitive::EndPrim()
+{
+    glEnd();
+}
+
+void GlPrimitive::Vertex(Vertex3D& v)
+{
+    glVertex3d(v.x, v.y, v.z);
+}
+
+void GlPrimitive::Normal(Vertex3D& a, Vertex3D& b, Vertex3D& c)
+{
+    Vertex3D n = Vertex3D::CalcVectorProduct(b - a, c - a);
+    n.Normalize();
+    const GLdouble v[3] = {n.x, n.y, n.z};
+    glNormal3dv(v);
+}
+
+void GlPrimitive::SetLineShape(int shape)
+{
+    switch (shape) {
+    case SOLID:
+        glDisable(GL_LINE_STIPPLE);
+        break;
+    case LONG_DASH:
+        glLineStipple(1, 0x0FFF);
+        glEnable(GL_LINE_STIPPLE);
+        break;
+    case SHORT_DASH:
+        glLineStipple(1, 0xCCCC);
+        glEnable(GL_LINE_STIPPLE);
+        break;
+    default:
+        break;
+    }
+}
+
+void GlPrimitive::SetLineWidth(float width)
+{
+    glLineWidth(width);
+}
+
+double GlPrimitive::AlignZ(const Vertex3D& from, const Vertex3D& to)
+{
+    const Vertex3D d = to - from;
+    const double len = d.GetAbsolute();
+    double cosine = len > 0 ? d.z / len : 1;
+    cosine = cosine > 1 ? 1 : (cosine < -1 ? -1 : cosine);
+    const double angle = std::acos(cosine) * 180 / std::numbers::pi;
+    double ax = -d.y, ay = d.x;
+    if (angle == 0 || angle == 180 || (ax == 0 && ay == 0)) {
+        ax = 1;
+        ay = 0;
+    }
+    glTranslated(from.x, from.y, from.z);
+    glRotated(angle, ax, ay, 0);
+    return len;
+}
+
+void GlPrimitive::DrawSphere(GLUquadric* q, double r, Vertex3D& centre)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glTranslated(centre.x, centre.y, centre.z);
+    gluSphere(q, r, m_slices, m_slices);
+    glPopMatrix();
+}
+
+void GlPrimitive::DrawCylinder(GLUquadric* q, double r, Vertex3D& from, Vertex3D& to)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    const double len = AlignZ(from, to);
+    gluCylinder(q, r, r, len, m_slices, m_slices);
+    glPopMatrix();
+}
+
+void GlPrimitive::DrawCone(GLUquadric* q, double angle, Vertex3D& from, Vertex3D& to)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    const double len = AlignZ(from, to);
+    gluCylinder(q, std::tan(angle * std::numbers::pi / 180) * len, 0, len, m_slices, m_slices);
+    glPopMatrix();
+}
+
+void GlPrimitive::DrawArc(GLUquadric* q, double r, Vertex3D& centre)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glTranslated(centre.x, centre.y, centre.z);
+    gluPartialDisk(q, r, r, m_slices, m_slices, 0, 120);
+    glPopMatrix();
+}
