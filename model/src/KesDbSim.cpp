@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <unordered_set>
 #include <string>
@@ -668,8 +669,11 @@ void KesDbSim::UpdateChamol()
             // The copy suffixes ran out (a full-length name ending ~9): take
             // numbered names of our own, so that the search always ends.
             numbered = true;
-            const std::string suffix = "~" + std::to_string(number++);
-            probe.name = (base.substr(0, kMaxNameLength - suffix.size()) + suffix).c_str();
+            char suffix[16];
+            const int width = std::snprintf(suffix, sizeof suffix, "~%d", number++);
+            std::string name = base.substr(0, static_cast<std::size_t>(kMaxNameLength - width));
+            name.append(suffix);
+            probe.name = name.c_str();
         }
         n = probe.name;
         taken.insert(static_cast<const char*>(n));

@@ -10,8 +10,30 @@
 namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
+// After a jump (a skipped atom array) the next records are small ones:
+// fetching a whole block there would read data that is skipped again.
+constexpr std::size_t kSmallBlock = 4 * 1024;
 
 } // namespace
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VELT_SWAP_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
+#else
+#define VELT_SWAP_CLONES
+#endif
+
+VELT_SWAP_CLONES void SwapWords(void* data, std::size_t count)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        return;
+    auto* p = static_cast<unsigned char*>(data);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t w;
+        std::memcpy(&w, p + 4 * i, 4);
+        w = __builtin_bswap32(w);
+        std::memcpy(p + 4 * i, &w, 4);
+    }
+}
 
 SimFileReader::SimFileReader(CFile64* file) : file_(file), buffer_(kBlock)
 {
@@ -31,11 +53,13 @@ void SimFileReader::SeekTo(std::int64_t position)
 
 void SimFileReader::Refill()
 {
+    const bool sequential = bufferFill_ > 0 && position_ == bufferStart_ + std::int64_t(bufferFill_);
     bufferStart_ = position_;
     bufferFill_ = 0;
     if (position_ >= length_)
         return;
-    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(kBlock, length_ - position_));
+    const auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(sequential ? kBlock : kSmallBlock, length_ - position_));
     try {
         file_->Seek(static_cast<ULONGLONG>(position_), CFile64::begin);
         bufferFill_ = file_->Read(buffer_.data(), static_cast<DWORD>(want));

@@ -51,32 +51,6 @@ private:
     std::vector<unsigned char> buffer_;
 };
 
-inline std::uint32_t Swap(std::uint32_t w) { return __builtin_bswap32(w); }
-inline std::uint64_t Swap(std::uint64_t w) { return __builtin_bswap64(w); }
-
-// Big-endian words to host order, in place.
-inline void SwapWords(void* data, std::size_t count)
-{
-    if constexpr (std::endian::native == std::endian::big)
-        return;
-    auto* p = static_cast<unsigned char*>(data);
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint32_t w;
-        std::memcpy(&w, p + 4 * i, 4);
-        w = Swap(w);
-        std::memcpy(p + 4 * i, &w, 4);
-    }
-}
-
-inline void SwapDoubles(void* data, std::size_t count)
-{
-    if constexpr (std::endian::native == std::endian::big)
-        return;
-    auto* p = static_cast<unsigned char*>(data);
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint64_t w;
-        std::memcpy(&w, p + 8 * i, 8);
-        w = Swap(w);
-        std::memcpy(p + 8 * i, &w, 8);
-    }
-}
+// Big-endian words to host order, in place. Built for wide vector units as
+// well where the compiler can, and chosen at load time.
+void SwapWords(void* data, std::size_t count);
