@@ -13,7 +13,7 @@ bool IsAromatic(const DbBondV* bond)
 
 }  // namespace
 
-BenBond::BenBond(DbMolecule* mol) : mol_(mol)
+BenBond::BenBond(DbMolecule* mol)
 {
     POSITION pos = mol->GetBondHeadPosition();
     while (pos) {

@@ -189,7 +189,9 @@ void Perception::FindPartners()
     struct CellHash {
         size_t operator()(const CellKey& k) const
         {
-            return std::hash<long long>()(k.x * 73856093LL ^ k.y * 19349663LL ^ k.z * 83492791LL);
+            const auto u = [](long long v) { return static_cast<unsigned long long>(v); };
+            return std::hash<unsigned long long>()(u(k.x) * 73856093ULL ^ u(k.y) * 19349663ULL ^
+                                                   u(k.z) * 83492791ULL);
         }
     };
     std::unordered_map<CellKey, std::vector<int>, CellHash> grid;

@@ -57,7 +57,6 @@ private:
     int Assign(int ring, int s, int d);
     int ConvertRing(int ring);
 
-    DbMolecule* mol_;
     std::vector<BondRecord> bonds_;
     std::vector<AnglePair> pairs_;
     std::vector<Ring> rings_;
