@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev liblammps-dev
   xvfb xauth locales
+  clang libclang-rt-14-dev
 )
 
 missing=()
