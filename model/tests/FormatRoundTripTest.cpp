@@ -273,6 +273,8 @@ TEST_F(FormatRoundTrip, BdlWithoutModeOrShortAtomLinesTakesTableMasses)
         {"mode -2 ending after the mass", "000000 1 -2", "000000 O    0.5 0.1 0.2 0.3 17", 15.999, 0},
         {"mode -2 ending after the flag", "000000 1 -2", "000000 O    0.5 0.1 0.2 0.3 17 2 1.0", 15.999,
          2},
+        {"three-digit exponents of the old runtime", "000000 1 2",
+         "000000 O    5.0e-001 1.0e-001 0.2 0.3 1.7e+001", 17.0, 0},
         {"mode -3 reads the long lines", "000000 1 -3", "000000 O    0.5 0.1 0.2 0.3 17 2 1 2 3", 17.0, 2},
     };
     for (const Case& c : cases) {
