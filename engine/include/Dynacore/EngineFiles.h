@@ -1,0 +1,19 @@
+#pragma once
+// What the engine and the programs that read its files share: the file
+// tails and the line of the status file that marks a normal end.
+
+namespace EngineFiles {
+
+// The main program's string 2001 must be this text: the status dialog
+// finds a normal end by this substring.
+inline constexpr const char kNormalEndMarker[] = "MD run ended normally.";
+
+inline constexpr const char kInputTail[] = ".exp";
+inline constexpr const char kTrajectoryTail[] = ".sim";
+inline constexpr const char kRestartTail[] = ".rst";
+inline constexpr const char kStatusTail[] = ".sts";
+inline constexpr const char kMessageTail[] = ".msg";
+inline constexpr const char kWarningTail[] = ".kes";
+inline constexpr const char kErrorTail[] = ".err";
+
+} // namespace EngineFiles

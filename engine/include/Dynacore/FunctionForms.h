@@ -1,0 +1,26 @@
+#pragma once
+// The function forms the engine runs: one row per function-type id, with
+// the LAMMPS style it maps onto and the conversion of its parameters.
+// Energies in kcal/mol, lengths in Å, angles in degrees.
+#include <span>
+#include <string>
+#include <vector>
+
+enum class FormRole { Bond, Angle, Dihedral, Improper, Pair, Coulomb };
+
+struct FunctionForm {
+    int id;
+    const char* name;
+    FormRole role;
+    int atomCount;
+    int paramCount;
+    const char* lammpsStyle;
+    const char* formula;
+    std::vector<const char*> paramNames;
+    // Coefficients for the LAMMPS coeff command, from the parameters in the
+    // order above; empty text when the values cannot be run (reason set).
+    std::string (*coeffs)(const std::vector<double>& params, std::string& reason);
+};
+
+std::span<const FunctionForm> FunctionForms();
+const FunctionForm* FindFunctionForm(int id);

@@ -1,0 +1,324 @@
+#include "LammpsRun.h"
+
+#include "Dynacore/FunctionForms.h"
+#include "platform/CLocale.h"
+#include "platform/File.h"
+
+#include <lammps/library.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <cstdarg>
+
+namespace {
+std::string Fmt(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string Fmt(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    std::string s = platform::VFormatC(fmt, args);
+    va_end(args);
+    return s;
+}
+} // namespace
+
+namespace {
+
+std::string Num(double v) { return Fmt("%.17g", v); }
+constexpr double kAtmPerGPa = 1e9 / 101325.0;
+
+std::string Quote(const std::string& path) { return "\"" + path + "\""; }
+
+const char* ZeroCoeffs(int form)
+{
+    switch (form) {
+    case 5: return "0.0 1.0";
+    case 6: return "0.0 1.0 0.0";
+    default: return "0.0 1.0 1.0";
+    }
+}
+
+} // namespace
+
+LammpsRun::LammpsRun(std::string dir) : workDir(std::move(dir)), logPath(workDir + "/log.lammps")
+{
+    std::string log = logPath;
+    const char* args[] = {"Dynacore", "-log", log.c_str(), "-screen", "none", "-nocite"};
+    lmp = lammps_open_no_mpi(6, const_cast<char**>(args), nullptr);
+    if (!lmp)
+        throw std::runtime_error("LAMMPS could not be started.");
+}
+
+LammpsRun::~LammpsRun()
+{
+    if (lmp)
+        lammps_close(lmp);
+}
+
+void LammpsRun::Command(const std::string& command) { lammps_command(lmp, command.c_str()); }
+
+void LammpsRun::WriteDataFile(const SystemModel& m, const std::string& path)
+{
+    std::string s = "Engine input system\n\n";
+    s += Fmt("%zu atoms\n%zu bonds\n%zu angles\n%zu dihedrals\n%zu impropers\n", m.atoms.size(),
+                           m.bonds.size(), m.angles.size(), m.dihedrals.size(), m.impropers.size());
+    s += Fmt("%d atom types\n%zu bond types\n%zu angle types\n%zu dihedral types\n%zu improper types\n\n",
+                           m.TypeCount(), m.bondCoeffs.size(), m.angleCoeffs.size(), m.dihedralCoeffs.size(),
+                           m.improperCoeffs.size());
+    const auto& h = m.h;
+    s += "0 " + Num(h[0]) + " xlo xhi\n0 " + Num(h[4]) + " ylo yhi\n0 " + Num(h[8]) + " zlo zhi\n";
+    if (m.triclinic)
+        s += Num(h[1]) + " " + Num(h[2]) + " " + Num(h[5]) + " xy xz yz\n";
+    s += "\nMasses\n\n";
+    for (int t = 0; t < m.TypeCount(); ++t)
+        s += std::to_string(t + 1) + " " + Num(m.typeMass[static_cast<std::size_t>(t)]) + "\n";
+    s += "\nAtoms # full\n\n";
+    for (std::size_t i = 0; i < m.atoms.size(); ++i) {
+        const auto& a = m.atoms[i];
+        s += Fmt("%zu %d %d %.17g %.17g %.17g %.17g\n", i + 1, a.molecule, a.type, a.charge, a.r[0], a.r[1], a.r[2]);
+    }
+    auto section = [&](const char* title, const std::vector<ModelTopology>& list, int n) {
+        if (list.empty())
+            return;
+        s += std::string("\n") + title + "\n\n";
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            s += std::to_string(i + 1) + " " + std::to_string(list[i].type);
+            for (int k = 0; k < n; ++k)
+                s += " " + std::to_string(list[i].atom[static_cast<std::size_t>(k)]);
+            s += "\n";
+        }
+    };
+    section("Bonds", m.bonds, 2);
+    section("Angles", m.angles, 3);
+    section("Dihedrals", m.dihedrals, 4);
+    section("Impropers", m.impropers, 4);
+    std::string error;
+    if (!platform::WriteFileAtomically(path, s, &error))
+        throw std::runtime_error("Cannot write the LAMMPS data file: " + error);
+}
+
+void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
+                      const std::vector<unsigned char>* restartState, double shakeTolerance, int shakeIterations)
+{
+    timeStep = dt;
+    atomCount = m.atoms.size();
+    Command("units real");
+    Command("atom_style full");
+    Command("boundary p p p");
+    Command("atom_modify map array");
+    if (restartState) {
+        const std::string path = workDir + "/state.restart";
+        std::string bytes(restartState->begin(), restartState->end());
+        std::string error;
+        if (!platform::WriteFileAtomically(path, bytes, &error))
+            throw std::runtime_error("Cannot write the saved state: " + error);
+        Command("read_restart " + Quote(path));
+        Command("reset_timestep 0");
+    } else {
+        const std::string path = workDir + "/system.data";
+        WriteDataFile(m, path);
+        Command("read_data " + Quote(path));
+    }
+
+    // Pair forms: one plain style when one form serves, else an overlay.
+    const std::string rc = Num(m.cutoff);
+    const std::string coul = m.coulombLong ? "coul/long" : "coul/cut";
+    const int types = m.TypeCount();
+    auto termFor = [&](int form, int i, int j) -> const ModelPairTerm* {
+        for (const auto& t : m.pairTerms)
+            if (t.form == form && t.typeI == i && t.typeJ == j)
+                return &t;
+        return nullptr;
+    };
+    if (m.pairForms.empty()) {
+        Command(m.coulomb ? "pair_style " + coul + " " + rc : "pair_style zero " + rc);
+        Command("pair_coeff * *");
+    } else if (m.pairForms.size() == 1 && (!m.coulomb || m.pairForms[0] != 7)) {
+        const int form = m.pairForms[0];
+        std::string style = FindFunctionForm(form)->lammpsStyle;
+        if (m.coulomb)
+            style += "/" + coul;
+        Command("pair_style " + style + " " + rc);
+        for (int i = 1; i <= types; ++i)
+            for (int j = i; j <= types; ++j) {
+                const ModelPairTerm* t = termFor(form, i, j);
+                Command("pair_coeff " + std::to_string(i) + " " + std::to_string(j) + " " + (t ? t->coeffs : ZeroCoeffs(form)));
+            }
+    } else {
+        std::string style = "pair_style hybrid/overlay";
+        for (int form : m.pairForms)
+            style += std::string(" ") + FindFunctionForm(form)->lammpsStyle + " " + rc;
+        if (m.coulomb)
+            style += " " + coul + " " + rc;
+        Command(style);
+        for (int i = 1; i <= types; ++i)
+            for (int j = i; j <= types; ++j) {
+                bool any = false;
+                for (int form : m.pairForms)
+                    if (const ModelPairTerm* t = termFor(form, i, j)) {
+                        Command("pair_coeff " + std::to_string(i) + " " + std::to_string(j) + " "
+                                + FindFunctionForm(form)->lammpsStyle + " " + t->coeffs);
+                        any = true;
+                    }
+                if (!any && !m.coulomb)
+                    Command("pair_coeff " + std::to_string(i) + " " + std::to_string(j) + " "
+                            + FindFunctionForm(m.pairForms[0])->lammpsStyle + " " + ZeroCoeffs(m.pairForms[0]));
+            }
+        if (m.coulomb)
+            Command("pair_coeff * * " + coul);
+    }
+    // Shifted energies keep the total energy continuous at the cut-off.
+    Command("pair_modify shift yes");
+    if (m.coulombLong)
+        Command("kspace_style pppm 1.0e-5");
+
+    auto styles = [&](const char* kind, const char* style, const std::vector<std::string>& coeffs) {
+        if (coeffs.empty())
+            return;
+        Command(std::string(kind) + "_style " + style);
+        for (std::size_t t = 0; t < coeffs.size(); ++t)
+            Command(std::string(kind) + "_coeff " + std::to_string(t + 1) + " " + coeffs[t]);
+    };
+    styles("bond", "harmonic", m.bondCoeffs);
+    styles("angle", "harmonic", m.angleCoeffs);
+    styles("dihedral", "multi/harmonic", m.dihedralCoeffs);
+    styles("improper", "harmonic", m.improperCoeffs);
+    Command("special_bonds lj/coul 0.0 0.0 0.0");
+    Command("neighbor 2.0 bin");
+    Command("neigh_modify every 1 delay 0 check yes");
+    Command("timestep " + Num(dt));
+
+    if (!m.shakeBondTypes.empty() || !m.shakeAngleTypes.empty()) {
+        std::string fix = "fix constraints all rattle " + Num(shakeTolerance) + " " + std::to_string(shakeIterations) + " 0";
+        if (!m.shakeBondTypes.empty()) {
+            fix += " b";
+            for (int t : m.shakeBondTypes)
+                fix += " " + std::to_string(t);
+        }
+        if (!m.shakeAngleTypes.empty()) {
+            fix += " a";
+            for (int t : m.shakeAngleTypes)
+                fix += " " + std::to_string(t);
+        }
+        constraintFix = fix;
+    }
+    if (!restartState && startTemperature > 0.0)
+        Command("velocity all create " + Num(startTemperature) + " 4928459 mom yes rot no dist gaussian loop geom");
+    Command("compute peatom all pe/atom");
+    Command("compute pesum all reduce sum c_peatom");
+    Command("thermo_style custom step temp press vol pe ke etotal enthalpy ecouple econserve pxx pyy pzz pxy pxz pyz c_pesum");
+    Command("thermo 0");
+    Command("thermo_modify norm no lost error flush no");
+}
+
+void LammpsRun::SetStretch(const SystemModel& m, int fromStep, int toStep, double ta, double tb, double paGPa, double pbGPa)
+{
+    const std::string tdamp = Num(100.0 * timeStep), pdamp = Num(1000.0 * timeStep);
+    const std::string couple = m.triclinic ? "tri" : "iso";
+    const std::string t = " temp " + Num(ta) + " " + Num(tb) + " " + tdamp;
+    const std::string p = " " + couple + " " + Num(paGPa * kAtmPerGPa) + " " + Num(pbGPa * kAtmPerGPa) + " " + pdamp;
+    switch (m.ensemble) {
+    case Ensemble::NVE: Command("fix md all nve"); break;
+    case Ensemble::NVT: Command("fix md all nvt" + t); break;
+    case Ensemble::NPH: Command("fix md all nph" + p); break;
+    case Ensemble::NPT: Command("fix md all npt" + t + p); break;
+    }
+    // RATTLE comes after the integrator so that it corrects the velocities
+    // the thermostat has scaled; the integrator keeps its place when redefined.
+    if (!constraintFix.empty()) {
+        Command(constraintFix);
+        constraintFix.clear();
+    }
+    stretchFrom = fromStep;
+    stretchTo = std::max(toStep, fromStep + 1);
+    needSetup = true;
+}
+
+void LammpsRun::Run(int steps)
+{
+    if (steps <= 0) {
+        Command("run 0 post no");
+        needSetup = false;
+        return;
+    }
+    Command("run " + std::to_string(steps) + " start " + std::to_string(stretchFrom) + " stop " + std::to_string(stretchTo)
+            + (needSetup ? " pre yes" : " pre no") + " post no");
+    needSetup = false;
+    step += steps;
+}
+
+void LammpsRun::ScaleVelocities(double temperature)
+{
+    Command("velocity all scale " + Num(temperature));
+    Run(0);
+}
+
+LammpsThermo LammpsRun::Thermo()
+{
+    LammpsThermo t;
+    t.temperature = lammps_get_thermo(lmp, "temp");
+    t.pressure = lammps_get_thermo(lmp, "press");
+    t.volume = lammps_get_thermo(lmp, "vol");
+    t.potential = lammps_get_thermo(lmp, "pe");
+    t.kinetic = lammps_get_thermo(lmp, "ke");
+    t.total = lammps_get_thermo(lmp, "etotal");
+    t.enthalpy = lammps_get_thermo(lmp, "enthalpy");
+    t.coupling = lammps_get_thermo(lmp, "ecouple");
+    t.conserved = lammps_get_thermo(lmp, "econserve");
+    const char* keys[] = {"pxx", "pyy", "pzz", "pxy", "pxz", "pyz"};
+    for (int i = 0; i < 6; ++i)
+        t.stress[static_cast<std::size_t>(i)] = lammps_get_thermo(lmp, keys[i]);
+    return t;
+}
+
+LammpsState LammpsRun::State()
+{
+    LammpsState s;
+    double lo[3], hi[3], xy = 0, yz = 0, xz = 0;
+    int periodic[3], changed = 0;
+    lammps_extract_box(lmp, lo, hi, &xy, &yz, &xz, periodic, &changed);
+    const double lx = hi[0] - lo[0], ly = hi[1] - lo[1], lz = hi[2] - lo[2];
+    s.h = {lx, xy, xz, 0, ly, yz, 0, 0, lz};
+    s.origin = {lo[0], lo[1], lo[2]};
+
+    const int nlocal = lammps_extract_setting(lmp, "nlocal");
+    auto** x = static_cast<double**>(lammps_extract_atom(lmp, "x"));
+    auto** v = static_cast<double**>(lammps_extract_atom(lmp, "v"));
+    auto* id = static_cast<int*>(lammps_extract_atom(lmp, "id"));
+    auto* image = static_cast<int*>(lammps_extract_atom(lmp, "image"));
+    auto* pe = static_cast<double*>(lammps_extract_compute(lmp, "peatom", LMP_STYLE_ATOM, LMP_TYPE_VECTOR));
+    if (nlocal != static_cast<int>(atomCount) || !x || !v || !id || !image)
+        throw std::runtime_error("LAMMPS lost atoms: " + std::to_string(nlocal) + " of " + std::to_string(atomCount) + " remain.");
+    s.x.assign(3 * atomCount, 0.0);
+    s.v.assign(3 * atomCount, 0.0);
+    s.energy.assign(atomCount, 0.0);
+    for (int i = 0; i < nlocal; ++i) {
+        const int k = id[i] - 1;
+        if (k < 0 || k >= nlocal)
+            throw std::runtime_error("LAMMPS atom ids are not 1..N.");
+        int f[3];
+        lammps_decode_image_flags(image[i], f);
+        const auto o = static_cast<std::size_t>(3 * k);
+        s.x[o] = x[i][0] + f[0] * lx + f[1] * xy + f[2] * xz;
+        s.x[o + 1] = x[i][1] + f[1] * ly + f[2] * yz;
+        s.x[o + 2] = x[i][2] + f[2] * lz;
+        for (int c = 0; c < 3; ++c)
+            s.v[o + static_cast<std::size_t>(c)] = v[i][c];
+        if (pe)
+            s.energy[static_cast<std::size_t>(k)] = pe[i];
+    }
+    return s;
+}
+
+std::vector<unsigned char> LammpsRun::SaveState()
+{
+    const std::string path = workDir + "/state.restart";
+    Command("write_restart " + Quote(path));
+    std::string bytes;
+    if (!platform::ReadWholeFile(path, bytes))
+        throw std::runtime_error("Cannot read back the saved LAMMPS state.");
+    std::remove(path.c_str());
+    return {bytes.begin(), bytes.end()};
+}

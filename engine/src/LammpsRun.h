@@ -1,0 +1,63 @@
+#pragma once
+// The engine's only contact with LAMMPS: sets a SystemModel up through the
+// C library interface, runs steps, and reads the state back in atom-id order.
+#include "SystemModel.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+struct LammpsThermo {
+    double temperature = 0, pressure = 0, volume = 0; // K, atm, Å³
+    double potential = 0, kinetic = 0, total = 0, enthalpy = 0, coupling = 0, conserved = 0; // kcal/mol
+    std::array<double, 6> stress{}; // pxx pyy pzz pxy pxz pyz, atm
+};
+
+struct LammpsState {
+    std::array<double, 9> h{};      // rows of the matrix whose columns are a, b, c (Å)
+    std::array<double, 3> origin{}; // box corner
+    std::vector<double> x;          // 3 per atom, unwrapped Cartesian, atom-id order
+    std::vector<double> v;          // 3 per atom, Å/fs
+    std::vector<double> energy;     // per atom potential energy, kcal/mol
+};
+
+class LammpsRun {
+public:
+    // workDir: a private folder for the data, log and state files.
+    explicit LammpsRun(std::string workDir);
+    ~LammpsRun();
+    LammpsRun(const LammpsRun&) = delete;
+    LammpsRun& operator=(const LammpsRun&) = delete;
+
+    // Builds the system; with restartState the atoms, velocities, cell and
+    // the integrator's state come from a saved state instead.
+    void Setup(const SystemModel& model, double timeStep, double startTemperature,
+               const std::vector<unsigned char>* restartState, double shakeTolerance, int shakeIterations);
+    // Defines the integrator for one stretch of the schedules (targets
+    // linear from a to b between the stretch's steps).
+    void SetStretch(const SystemModel& model, int fromStep, int toStep, double ta, double tb, double paGPa, double pbGPa);
+    void Run(int steps);
+    // Sets the temperature of the current velocities (after the constraints
+    // have taken out their share of the created velocities).
+    void ScaleVelocities(double temperature);
+    LammpsThermo Thermo();
+    LammpsState State();
+    std::vector<unsigned char> SaveState();
+    int Step() const { return step; }
+    const std::string& LogPath() const { return logPath; }
+
+private:
+    void Command(const std::string& command);
+    void WriteDataFile(const SystemModel& model, const std::string& path);
+
+    void* lmp = nullptr;
+    std::string workDir;
+    std::string logPath;
+    int step = 0;
+    int stretchFrom = 0, stretchTo = 0;
+    bool needSetup = true;
+    double timeStep = 1.0;
+    std::size_t atomCount = 0;
+    std::string constraintFix; // defined after the first integrator
+
+};

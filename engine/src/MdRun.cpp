@@ -1,0 +1,474 @@
+#include "MdRun.h"
+
+#include "Dynacore/EngineFiles.h"
+#include "LammpsRun.h"
+#include "LiveBlock.h"
+#include "RestartFile.h"
+#include "VeltDB/TrajectoryWriter.h"
+#include "platform/CLocale.h"
+#include "platform/File.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <numbers>
+#include <cstdarg>
+
+namespace {
+std::string Fmt(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string Fmt(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    std::string s = platform::VFormatC(fmt, args);
+    va_end(args);
+    return s;
+}
+} // namespace
+
+namespace {
+
+// kcal/mol into the trajectory's energy unit, 1e7 J/mol (g·Å²/fs² per mol).
+constexpr double kEnergyUnit = 4184.0 / 1e7;
+constexpr double kAtmPerGPa = 1e9 / 101325.0;
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Steps where a schedule changes its slope; linear pieces in between run as
+// one integrator stretch.
+void AddBreakpoints(const EngineSchedule& s, int total, std::vector<int>& out)
+{
+    const std::size_t n = s.steps.size();
+    for (std::size_t i = 1; i < n; ++i) {
+        const double before = (s.values[i] - s.values[i - 1]) / double(s.steps[i] - s.steps[i - 1]);
+        const double after = i + 1 < n ? (s.values[i + 1] - s.values[i]) / double(s.steps[i + 1] - s.steps[i]) : 0.0;
+        const double scale = std::max({std::fabs(before), std::fabs(after), 1e-300});
+        if (std::fabs(before - after) > 1e-9 * scale && s.steps[i] > 0 && s.steps[i] < total)
+            out.push_back(s.steps[i]);
+    }
+}
+
+std::array<double, 9> Inverse(const std::array<double, 9>& h)
+{
+    // Upper triangular: the cell always has a along x and b in the xy plane.
+    std::array<double, 9> r{};
+    r[0] = 1.0 / h[0];
+    r[4] = 1.0 / h[4];
+    r[8] = 1.0 / h[8];
+    r[1] = -h[1] / (h[0] * h[4]);
+    r[5] = -h[5] / (h[4] * h[8]);
+    r[2] = (h[1] * h[5] - h[2] * h[4]) / (h[0] * h[4] * h[8]);
+    return r;
+}
+
+std::array<float, 9> CellVectors(const std::array<double, 9>& h)
+{
+    return {float(h[0]), float(h[3]), float(h[6]), float(h[1]), float(h[4]), float(h[7]),
+            float(h[2]), float(h[5]), float(h[8])};
+}
+
+std::array<double, 6> LatticeConstants(const std::array<double, 9>& h)
+{
+    const double a[3] = {h[0], h[3], h[6]}, b[3] = {h[1], h[4], h[7]}, c[3] = {h[2], h[5], h[8]};
+    auto dot = [](const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
+    const double la = std::sqrt(dot(a, a)), lb = std::sqrt(dot(b, b)), lc = std::sqrt(dot(c, c));
+    const double deg = 180.0 / std::numbers::pi;
+    return {la, lb, lc, std::acos(dot(b, c) / (lb * lc)) * deg, std::acos(dot(a, c) / (la * lc)) * deg,
+            std::acos(dot(a, b) / (la * lb)) * deg};
+}
+
+struct Fractional {
+    std::vector<float> x, y, z, vx, vy, vz, energy;
+};
+
+Fractional ToFractional(const LammpsState& s, double dt)
+{
+    const auto inv = Inverse(s.h);
+    const std::size_t n = s.energy.size();
+    Fractional f;
+    for (auto* v : {&f.x, &f.y, &f.z, &f.vx, &f.vy, &f.vz, &f.energy})
+        v->resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double rx = s.x[3 * i] - s.origin[0], ry = s.x[3 * i + 1] - s.origin[1], rz = s.x[3 * i + 2] - s.origin[2];
+        f.x[i] = float(inv[0] * rx + inv[1] * ry + inv[2] * rz - 0.5);
+        f.y[i] = float(inv[4] * ry + inv[5] * rz - 0.5);
+        f.z[i] = float(inv[8] * rz - 0.5);
+        const double vx = s.v[3 * i] * dt, vy = s.v[3 * i + 1] * dt, vz = s.v[3 * i + 2] * dt;
+        f.vx[i] = float(inv[0] * vx + inv[1] * vy + inv[2] * vz);
+        f.vy[i] = float(inv[4] * vy + inv[5] * vz);
+        f.vz[i] = float(inv[8] * vz);
+        f.energy[i] = float(s.energy[i] * kEnergyUnit);
+    }
+    return f;
+}
+
+std::string Padded(std::string s, std::size_t width)
+{
+    s.resize(width, ' ');
+    return s;
+}
+
+} // namespace
+
+int MdRun::Execute()
+{
+    const int mode = in.RunMode();
+    if (mode < 0 || mode > 2) {
+        report.Error("Run mode " + std::to_string(mode) + " is not a normal (0), estimate (1) or check (2) run.");
+        return 1;
+    }
+    double tolerance = in.ConditionDouble(20);
+    int iterations = in.ConditionInt(21);
+    if (!(tolerance > 0.0) || !std::isfinite(tolerance))
+        tolerance = 1e-10;
+    if (iterations < 1)
+        iterations = 100;
+
+    RestartData restart;
+    const bool continuation = !in.restartBytes.empty();
+    if (continuation) {
+        restart = DecodeRestart(in.restartBytes);
+        if (restart.atoms != static_cast<std::int32_t>(model.atoms.size()) || restart.engineState.empty())
+            throw RestartReadError("the restart data holds " + std::to_string(restart.atoms) + " atoms, the input "
+                                   + std::to_string(model.atoms.size()));
+    }
+    LammpsRun lmp(workDir);
+    lmp.Setup(model, in.timeStep, in.schedule1.ValueAt(0), continuation ? &restart.engineState : nullptr, tolerance,
+              iterations);
+    switch (mode) {
+    case 1: return Estimate(lmp);
+    case 2: return Check(lmp);
+    default: return Normal(lmp);
+    }
+}
+
+int MdRun::Normal(LammpsRun& lmp)
+{
+    const int total = in.totalSteps;
+    const bool pressure = model.ensemble == Ensemble::NPH || model.ensemble == Ensemble::NPT;
+    auto temperature = [&](int s) { return in.schedule1.ValueAt(s); };
+    auto pressureAt = [&](int s) { return pressure ? in.schedule2.ValueAt(s) : 0.0; };
+
+    // Stored steps F, F+I, …, L with L itself a stored step.
+    if (in.outputInterval < 1) {
+        report.Error("The output interval " + std::to_string(in.outputInterval) + " is not positive.");
+        return 1;
+    }
+    const int interval = in.outputInterval;
+    int first = in.firstOutput;
+    if (first < 1)
+        first += ((1 - first) + interval - 1) / interval * interval;
+    const int lastAsked = std::min(in.lastOutput, total);
+    const bool anyStored = first <= lastAsked;
+    const int last = anyStored ? first + (lastAsked - first) / interval * interval : first;
+    if (!anyStored)
+        report.Warning("The output window stores no step; the trajectory holds the header only.");
+    else if (last != in.lastOutput || first != in.firstOutput)
+        report.Warning(Fmt("The output window was set to steps %d to %d every %d steps.", first, last, interval));
+
+    std::vector<int> bounds{0, total};
+    AddBreakpoints(in.schedule1, total, bounds);
+    if (pressure)
+        AddBreakpoints(in.schedule2, total, bounds);
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    std::size_t stretch = 0;
+    auto defineStretch = [&](std::size_t i) {
+        lmp.SetStretch(model, bounds[i], bounds[i + 1], temperature(bounds[i]), temperature(bounds[i + 1]),
+                       pressureAt(bounds[i]), pressureAt(bounds[i + 1]));
+    };
+    defineStretch(0);
+    lmp.Run(0);
+    if (model.constraintCount > 0 && in.restartBytes.empty() && temperature(0) > 0.0)
+        lmp.ScaleVelocities(temperature(0));
+
+    // Header.
+    const LammpsState initial = lmp.State();
+    const Fractional init = ToFractional(initial, in.timeStep);
+    TrajectoryHeader head;
+    head.title = in.runName;
+    char clock[16] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    std::strftime(clock, sizeof clock, "%H:%M:%S", &tm);
+    head.text46 = Padded(in.date, 8) + Padded(in.comment1, 30) + Padded(clock, 8);
+    head.text80 = in.comment2;
+    head.totalSteps = total;
+    head.firstStep = first;
+    head.lastStep = last;
+    head.interval = interval;
+    head.timeStep = float(in.timeStep);
+    head.runInt1 = in.ensemble;
+    head.runInt2 = model.constraintCount;
+    head.runFloat = float(temperature(0));
+    std::vector<LiveKind> liveKinds;
+    for (const auto& k : in.kinds) {
+        TrajectoryKind tk;
+        LiveKind lk;
+        tk.name = lk.name = k.name;
+        tk.molecules = lk.molecules = k.molecules;
+        tk.distinctNames = k.atomKinds;
+        for (int a = 0; a < k.atoms; ++a) {
+            tk.atomValue.push_back(k.atomKind[a]);
+            tk.atomNames.push_back(k.atomName[a]);
+            tk.masses.push_back(float(k.mass[a]));
+            tk.charges.push_back(in.chargeSwitch ? float(k.charge[a]) : 0.0f);
+        }
+        for (int b = 0; b < k.bonds; ++b) {
+            tk.bond1.push_back(k.bond1[b]);
+            tk.bond2.push_back(k.bond2[b]);
+            tk.bondTypes.push_back(Padded(k.bondType[b], 2) + "  ");
+            lk.bond1.push_back(k.bond1[b] - 1);
+            lk.bond2.push_back(k.bond2[b] - 1);
+        }
+        lk.atomNames = tk.atomNames;
+        lk.masses = tk.masses;
+        lk.bondTypes = tk.bondTypes;
+        head.kinds.push_back(std::move(tk));
+        liveKinds.push_back(std::move(lk));
+    }
+    head.initX = init.x;
+    head.initY = init.y;
+    head.initZ = init.z;
+    head.initCell = CellVectors(initial.h);
+
+    TrajectoryWriter sim(name + EngineFiles::kTrajectoryTail);
+    sim.WriteHeader(head);
+
+    host.SetMaxStep(total);
+    report.Status(Fmt("MD run of %s started: %d steps of %g fs, %zu atoms.", name.c_str(), total,
+                                    in.timeStep, model.atoms.size()));
+    std::vector<MonitorSample> samples;
+    auto sampleOf = [&](int step, const LammpsThermo& t, const std::array<double, 9>& h) {
+        MonitorSample s;
+        s.step = step;
+        s.values = {float(t.temperature), float(t.pressure / kAtmPerGPa), float(t.volume), float(t.total * kEnergyUnit),
+                    float(t.enthalpy * kEnergyUnit), float(t.conserved * kEnergyUnit)};
+        s.cell = CellVectors(h);
+        return s;
+    };
+
+    int step = 0;
+    int nextStored = anyStored ? first : total + 1;
+    int chunk = 10;
+    int progressTenth = 0;
+    bool canceled = false;
+    bool firstFrameSent = false;
+    Clock::time_point lastBlock{};
+    bool blockSent = false;
+    while (step < total) {
+        if (step == bounds[stretch + 1]) {
+            ++stretch;
+            defineStretch(stretch);
+        }
+        int end = std::min({bounds[stretch + 1], step + chunk, total});
+        if (nextStored > step)
+            end = std::min(end, nextStored);
+        const auto t0 = Clock::now();
+        lmp.Run(end - step);
+        const double took = Seconds(t0, Clock::now());
+        const int done = end - step;
+        step = end;
+        // Chunks of about a fifth of a second keep the host responsive.
+        if (done == chunk)
+            chunk = std::clamp(took > 0 ? int(chunk * 0.2 / took) : chunk * 2, 1, std::max(1, std::min(2 * chunk, 5000)));
+
+        const LammpsThermo thermo = lmp.Thermo();
+        LammpsState state;
+        bool haveState = false;
+        auto getState = [&]() -> const LammpsState& {
+            if (!haveState) {
+                state = lmp.State();
+                haveState = true;
+            }
+            return state;
+        };
+        const bool boxChanges = pressure;
+        samples.push_back(sampleOf(step, thermo, boxChanges ? getState().h : initial.h));
+        while (samples.size() > 1 && samples[1].step < step - 10000)
+            samples.erase(samples.begin());
+
+        bool storedNow = false;
+        if (step == nextStored) {
+            const LammpsState& s = getState();
+            const Fractional f = ToFractional(s, in.timeStep);
+            TrajectoryStep ts;
+            const auto lc = LatticeConstants(s.h);
+            const double e = kEnergyUnit;
+            ts.monitor = {float(thermo.temperature), float(thermo.pressure / kAtmPerGPa), float(thermo.volume),
+                          float(thermo.total * e), float(thermo.enthalpy * e), float(thermo.conserved * e),
+                          float(lc[0]), float(lc[1]), float(lc[2]), float(lc[3]), float(lc[4]), float(lc[5]),
+                          float(thermo.kinetic * e), float(thermo.potential * e), float(thermo.coupling * e),
+                          float(thermo.stress[0] / kAtmPerGPa), float(thermo.stress[1] / kAtmPerGPa),
+                          float(thermo.stress[2] / kAtmPerGPa), float(thermo.stress[3] / kAtmPerGPa),
+                          float(thermo.stress[5] / kAtmPerGPa), float(thermo.stress[4] / kAtmPerGPa)};
+            ts.extra = {float(temperature(step)), float(pressureAt(step)), float(step),
+                        float(step * in.timeStep * 0.001), 0.0f, 0.0f};
+            ts.cell = CellVectors(s.h);
+            ts.x = f.x.data();
+            ts.y = f.y.data();
+            ts.z = f.z.data();
+            ts.vx = f.vx.data();
+            ts.vy = f.vy.data();
+            ts.vz = f.vz.data();
+            ts.energy = f.energy.data();
+            sim.WriteStep(ts);
+            storedNow = true;
+            nextStored = step + interval <= last ? step + interval : total + 1;
+        }
+
+        host.SetCurrentStep(step);
+        bool displayed = false;
+        host.Poll(canceled, displayed);
+        const auto nowClock = Clock::now();
+        if (displayed && ((storedNow && !firstFrameSent) || !blockSent || Seconds(lastBlock, nowClock) >= 1.0)) {
+            const LammpsState& s = getState();
+            const Fractional f = ToFractional(s, in.timeStep);
+            LiveFrame frame;
+            frame.totalSteps = total;
+            frame.currentStep = step;
+            frame.timeStep = float(in.timeStep);
+            frame.cell = CellVectors(s.h);
+            frame.x = &f.x;
+            frame.y = &f.y;
+            frame.z = &f.z;
+            host.SendBlock(BuildLiveBlock(liveKinds, frame, samples));
+            blockSent = true;
+            lastBlock = nowClock;
+            if (storedNow)
+                firstFrameSent = true;
+        }
+        const int tenth = int(10LL * step / total);
+        if (tenth > progressTenth && step < total) {
+            progressTenth = tenth;
+            report.Status(Fmt("Step %d of %d (%d %%), T = %.2f K, P = %.6g GPa.", step, total, tenth * 10,
+                                            thermo.temperature, thermo.pressure / kAtmPerGPa));
+        }
+        if (canceled)
+            break;
+    }
+    sim.Close();
+    if (canceled) {
+        report.Status(Fmt("MD run cancelled at step %d of %d; the trajectory holds %d stored steps.", step,
+                                        total, sim.StepsWritten()));
+        return 2;
+    }
+
+    // Thermo values first: saving the state re-initialises LAMMPS.
+    const LammpsThermo t = lmp.Thermo();
+    const LammpsState end = lmp.State();
+    RestartData rst;
+    rst.atoms = static_cast<std::int32_t>(model.atoms.size());
+    rst.stepsDone = total;
+    rst.x = end.x;
+    rst.v = end.v;
+    rst.h = end.h;
+    rst.engineState = lmp.SaveState();
+    const auto bytes = EncodeRestart(rst, in.runName);
+    std::string error;
+    if (!platform::WriteFileAtomically(name + EngineFiles::kRestartTail, std::string(bytes.begin(), bytes.end()), &error)) {
+        report.Error("Cannot write " + name + EngineFiles::kRestartTail + ": " + error);
+        return 1;
+    }
+    report.Status(Fmt("Step %d of %d done, T = %.2f K, P = %.6g GPa, V = %.6g A**3; %d stored steps.", total,
+                                    total, t.temperature, t.pressure / kAtmPerGPa, t.volume, sim.StepsWritten()));
+    report.NormalEnd();
+    return 0;
+}
+
+namespace {
+
+// Half the narrowest distance between opposite cell faces.
+double HalfWidth(const std::array<double, 9>& h)
+{
+    return 0.5 * std::min({h[0], h[4], h[8]});
+}
+
+} // namespace
+
+int MdRun::Estimate(LammpsRun& lmp)
+{
+    const int total = in.totalSteps;
+    lmp.SetStretch(model, 0, total, in.schedule1.ValueAt(0), in.schedule1.ValueAt(total),
+                   in.schedule2.ValueAt(0), in.schedule2.ValueAt(total));
+    lmp.Run(0);
+    host.SetMaxStep(total);
+    const int trial = std::min(total, 20);
+    const auto t0 = Clock::now();
+    lmp.Run(trial);
+    const double perStep = trial > 0 ? Seconds(t0, Clock::now()) / trial : 0.0;
+    host.SetCurrentStep(total);
+
+    // A flexible bond to a light atom needs a short step; constraints or
+    // heavy atoms allow 2 fs.
+    double limit = 2.0;
+    for (const auto& b : model.bonds) {
+        const bool constrained = std::find(model.shakeBondTypes.begin(), model.shakeBondTypes.end(), b.type)
+            != model.shakeBondTypes.end();
+        if (constrained)
+            continue;
+        for (int k = 0; k < 2; ++k) {
+            const auto& atom = model.atoms[static_cast<std::size_t>(b.atom[static_cast<std::size_t>(k)] - 1)];
+            if (model.typeMass[static_cast<std::size_t>(atom.type - 1)] < 4.0)
+                limit = 0.5;
+        }
+    }
+    const double dt = std::min(in.timeStep, limit);
+    const double half = HalfWidth(model.h);
+    const double cut = std::min(in.interCutoff, half);
+    std::string msg;
+    msg += Fmt("%zu\n", model.atoms.size());
+    msg += Fmt("%d\n", model.molecules);
+    msg += Fmt("%d\n", int(std::ceil(perStep * total)));
+    msg += Fmt("%.6g %d\n", dt, dt != in.timeStep ? 1 : 0);
+    msg += Fmt("%.6g %d\n", in.ConditionDouble(5), 0);
+    msg += Fmt("%.6g %d\n", cut, cut != in.interCutoff ? 1 : 0);
+    msg += Fmt("%d %d\n", in.ConditionInt(3), 0);
+    msg += Fmt("%.6g %d\n", in.ConditionDouble(4), 0);
+    report.Message(msg);
+    report.Status("Estimate run of " + name + " finished.");
+    report.NormalEnd();
+    return 0;
+}
+
+int MdRun::Check(LammpsRun& lmp)
+{
+    const int total = in.totalSteps;
+    lmp.SetStretch(model, 0, total, in.schedule1.ValueAt(0), in.schedule1.ValueAt(total),
+                   in.schedule2.ValueAt(0), in.schedule2.ValueAt(total));
+    lmp.Run(0);
+    host.SetMaxStep(1);
+    const LammpsThermo t = lmp.Thermo();
+    int warnings = 0;
+    std::string msg;
+    double charge = 0.0;
+    for (const auto& a : model.atoms)
+        charge += a.charge;
+    msg += Fmt("Atoms: %zu\n", model.atoms.size());
+    msg += Fmt("Molecules: %d in %zu kinds\n", model.molecules, in.kinds.size());
+    msg += Fmt("Constraints: %d\n", model.constraintCount);
+    msg += Fmt("Total charge: %.6f e\n", charge);
+    if (std::fabs(charge) > 1e-6) {
+        msg += "Warning: the system is not neutral.\n";
+        ++warnings;
+    }
+    msg += Fmt("Potential energy at the start: %.6g kJ/mol\n", t.potential * 4.184);
+    msg += Fmt("Temperature at the start: %.6g K\n", t.temperature);
+    msg += Fmt("Pressure at the start: %.6g GPa\n", t.pressure / kAtmPerGPa);
+    const double half = HalfWidth(model.h);
+    msg += Fmt("Cut-off: %.6g A, half the narrowest cell width: %.6g A\n", in.interCutoff, half);
+    if (in.interCutoff > half) {
+        msg += "Warning: the cut-off is longer than half the cell width.\n";
+        ++warnings;
+    }
+    msg += Fmt("Check finished with %d warnings.\n", warnings);
+    report.Message(msg);
+    host.SetCurrentStep(1);
+    report.Status("Check run of " + name + " finished.");
+    report.NormalEnd();
+    return 0;
+}

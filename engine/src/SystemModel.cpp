@@ -1,0 +1,427 @@
+#include "SystemModel.h"
+
+#include "Dynacore/FunctionForms.h"
+#include "platform/CLocale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <set>
+#include <cstdarg>
+
+namespace {
+std::string Fmt(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string Fmt(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    std::string s = platform::VFormatC(fmt, args);
+    va_end(args);
+    return s;
+}
+} // namespace
+
+namespace {
+
+[[noreturn]] void Refuse(const std::string& what) { throw UnsupportedInput(what); }
+
+// Interns coefficient texts as 1-based types. Constraint types are kept
+// apart from force types with equal coefficients, since SHAKE takes whole types.
+struct TypeTable {
+    std::vector<std::string> coeffs;
+    std::vector<bool> constraint;
+
+    int Of(const std::string& c, bool isConstraint = false)
+    {
+        for (std::size_t i = 0; i < coeffs.size(); ++i)
+            if (coeffs[i] == c && constraint[i] == isConstraint)
+                return static_cast<int>(i) + 1;
+        coeffs.push_back(c);
+        constraint.push_back(isConstraint);
+        return static_cast<int>(coeffs.size());
+    }
+};
+
+std::string Num(double v) { return Fmt("%.17g", v); }
+
+struct KindLayout {
+    int firstAtom = 0; // 0-based global index of the kind's first atom
+};
+
+void CheckConditions(const EngineInput& in)
+{
+    if (in.ensemble < 1 || in.ensemble > 4)
+        Refuse("Ensemble kind " + std::to_string(in.ensemble) + " is not one of NVE (1), NVT (2), NPH (3) or NPT (4).");
+    if (!(in.timeStep > 0.0) || !std::isfinite(in.timeStep) || in.timeStep > 100.0)
+        Refuse("The time step " + Num(in.timeStep) + " fs cannot be run.");
+    if (in.totalSteps < 1)
+        Refuse("The run has no steps (total steps " + std::to_string(in.totalSteps) + ").");
+    for (int f = 10; f <= 18; ++f)
+        if (in.ConditionDouble(f) != 0.0)
+            Refuse("External fields are not supported by this engine.");
+    for (std::size_t i = 0; i < in.motionFlag.size(); ++i)
+        if (in.motionFlag[i] != 0)
+            Refuse("Placement " + std::to_string(i + 1) + " has motion flag " + std::to_string(in.motionFlag[i])
+                   + "; only free atoms (flag 0) are supported.");
+    const bool pressure = in.ensemble >= 3;
+    if (!pressure && in.schedule2.steps.size() > 1)
+        Refuse("Cell-length schedules are not supported by this engine.");
+    for (double t : in.schedule1.values)
+        if (!(t >= 0.0) || !std::isfinite(t))
+            Refuse("The temperature schedule holds a value that is not a temperature (" + Num(t) + " K).");
+    if (pressure)
+        for (double p : in.schedule2.values)
+            if (!std::isfinite(p) || std::fabs(p) > 1e3)
+                Refuse("The pressure schedule holds an impossible value (" + Num(p) + " GPa).");
+    if (in.ensemble == static_cast<int>(Ensemble::NVT) || in.ensemble == static_cast<int>(Ensemble::NPT))
+        if (!(in.schedule1.values.front() > 0.0))
+            Refuse("A thermostatted run needs a temperature above 0 K.");
+    if (!(in.interCutoff > 0.0) || !std::isfinite(in.interCutoff))
+        Refuse("The intermolecular cut-off " + Num(in.interCutoff) + " is not positive.");
+}
+
+// Constraint clusters of one molecule kind: stars of up to four atoms, and
+// triangles (run as two bonds and the angle between them).
+struct Cluster {
+    std::vector<std::array<int, 2>> bonds; // 1-based within the molecule
+    std::vector<double> lengths;
+    bool triangle = false;
+    std::array<int, 3> angle{};
+    double angleDeg = 0.0;
+};
+
+std::vector<Cluster> ConstraintClusters(const EngineMoleculeKind& kind, const EngineBondedKind& bk)
+{
+    const int n = kind.atoms;
+    std::map<std::pair<int, int>, double> edges;
+    std::vector<std::vector<int>> adj(static_cast<std::size_t>(n) + 1);
+    for (std::size_t c = 0; c < bk.constraint1.size(); ++c) {
+        int a = bk.constraint1[c], b = bk.constraint2[c];
+        if (a < 1 || a > n || b < 1 || b > n || a == b)
+            Refuse("Constraint " + std::to_string(c + 1) + " of molecule kind '" + kind.name + "' joins atoms "
+                   + std::to_string(a) + " and " + std::to_string(b) + ".");
+        const double d = bk.distance[c];
+        if (!(d > 0.0) || !std::isfinite(d))
+            Refuse("Constraint " + std::to_string(c + 1) + " of molecule kind '" + kind.name + "' has length " + Num(d) + ".");
+        auto key = std::minmax(a, b);
+        if (edges.count(key))
+            continue;
+        edges[key] = d;
+        adj[a].push_back(b);
+        adj[b].push_back(a);
+    }
+    std::vector<int> seen(static_cast<std::size_t>(n) + 1, 0);
+    std::vector<Cluster> clusters;
+    for (int start = 1; start <= n; ++start) {
+        if (seen[start] || adj[start].empty())
+            continue;
+        std::vector<int> members{start};
+        seen[start] = 1;
+        for (std::size_t i = 0; i < members.size(); ++i)
+            for (int nb : adj[members[i]])
+                if (!seen[nb]) {
+                    seen[nb] = 1;
+                    members.push_back(nb);
+                }
+        std::size_t edgeCount = 0;
+        for (int m : members)
+            edgeCount += adj[m].size();
+        edgeCount /= 2;
+        const auto length = [&](int a, int b) { return edges.at(std::minmax(a, b)); };
+        Cluster cl;
+        if (members.size() == 3 && edgeCount == 3) {
+            // Centre: the atom bonded to both others in the bond list, if any.
+            int centre = members[0];
+            for (int m : members) {
+                int bonded = 0;
+                for (int b = 0; b < kind.bonds; ++b)
+                    if (kind.bond1[b] == m || kind.bond2[b] == m)
+                        ++bonded;
+                if (bonded >= 2) {
+                    centre = m;
+                    break;
+                }
+            }
+            std::vector<int> leaves;
+            for (int m : members)
+                if (m != centre)
+                    leaves.push_back(m);
+            const double d1 = length(centre, leaves[0]), d2 = length(centre, leaves[1]), d3 = length(leaves[0], leaves[1]);
+            const double c = (d1 * d1 + d2 * d2 - d3 * d3) / (2 * d1 * d2);
+            if (!(c > -1.0 && c < 1.0))
+                Refuse("The constraints of molecule kind '" + kind.name + "' do not form a triangle.");
+            cl.bonds = {{centre, leaves[0]}, {centre, leaves[1]}};
+            cl.lengths = {d1, d2};
+            cl.triangle = true;
+            cl.angle = {leaves[0], centre, leaves[1]};
+            cl.angleDeg = std::acos(c) * 180.0 / std::numbers::pi;
+        } else {
+            int centre = 0;
+            for (int m : members)
+                if (adj[m].size() + 1 == members.size())
+                    centre = m;
+            if (members.size() > 4 || edgeCount + 1 != members.size() || centre == 0)
+                Refuse("The constraints of molecule kind '" + kind.name
+                       + "' form a group that SHAKE cannot hold (only an atom with up to three constrained "
+                         "neighbours, or a constrained triangle, is supported).");
+            for (int m : members)
+                if (m != centre) {
+                    cl.bonds.push_back({centre, m});
+                    cl.lengths.push_back(length(centre, m));
+                }
+        }
+        clusters.push_back(std::move(cl));
+    }
+    return clusters;
+}
+
+} // namespace
+
+std::array<double, 9> CellMatrix(const std::array<double, 3>& len, const std::array<double, 3>& angleDeg)
+{
+    const double k = std::atan(1.0) * 4.0 / 180.0;
+    const double ca = std::cos(angleDeg[0] * k), cb = std::cos(angleDeg[1] * k), cg = std::cos(angleDeg[2] * k);
+    const double sg = std::sin(angleDeg[2] * k);
+    const double root = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
+    std::array<double, 9> h{};
+    h[0] = len[0];
+    h[1] = len[1] * cg;
+    h[4] = len[1] * sg;
+    h[2] = len[2] * cb;
+    h[5] = len[2] * (ca - cb * cg) / sg;
+    h[8] = len[2] * std::sqrt(std::max(root, 0.0)) / sg;
+    return h;
+}
+
+SystemModel BuildSystemModel(const EngineInput& in)
+{
+    CheckConditions(in);
+    SystemModel m;
+    m.ensemble = static_cast<Ensemble>(in.ensemble);
+    m.cutoff = in.interCutoff;
+
+    for (int i = 0; i < 3; ++i) {
+        if (!(in.cellLength[i] > 0.0) || !std::isfinite(in.cellLength[i]))
+            Refuse("The cell length " + Num(in.cellLength[i]) + " is not positive.");
+        if (!(in.cellAngle[i] > 0.0 && in.cellAngle[i] < 180.0))
+            Refuse("The cell angle " + Num(in.cellAngle[i]) + " is not between 0 and 180 degrees.");
+    }
+    m.h = CellMatrix(in.cellLength, in.cellAngle);
+    if (!(m.h[8] > 1e-6 * in.cellLength[2]))
+        Refuse("The cell angles do not describe a cell.");
+    m.triclinic = std::fabs(m.h[1]) > 1e-12 || std::fabs(m.h[2]) > 1e-12 || std::fabs(m.h[5]) > 1e-12;
+    if (std::fabs(m.h[1]) > 0.5 * m.h[0] + 1e-9 || std::fabs(m.h[2]) > 0.5 * m.h[0] + 1e-9
+        || std::fabs(m.h[5]) > 0.5 * m.h[4] + 1e-9)
+        Refuse("The cell is too skewed for the engine (give it as a reduced cell).");
+
+    // Atom types are the global atom-kind numbers.
+    if (in.atomKindTotal < 1 || in.atomKindTotal > 10000)
+        Refuse("The atom-kind total " + std::to_string(in.atomKindTotal) + " cannot be run.");
+    m.typeMass.assign(static_cast<std::size_t>(in.atomKindTotal), 0.0);
+    for (const auto& kind : in.kinds)
+        for (int a = 0; a < kind.atoms; ++a) {
+            const int t = kind.atomKind[a];
+            if (t < 1 || t > in.atomKindTotal)
+                Refuse("Atom " + std::to_string(a + 1) + " of molecule kind '" + kind.name + "' has atom kind "
+                       + std::to_string(t) + " outside 1.." + std::to_string(in.atomKindTotal) + ".");
+            const double mass = kind.mass[a];
+            if (!(mass > 0.0) || !std::isfinite(mass))
+                Refuse("Atom " + std::to_string(a + 1) + " of molecule kind '" + kind.name + "' has mass " + Num(mass) + ".");
+            double& tm = m.typeMass[t - 1];
+            if (tm == 0.0)
+                tm = mass;
+            else if (std::fabs(tm - mass) > 1e-9 * mass)
+                Refuse("Atom kind " + std::to_string(t) + " has two different masses.");
+        }
+    for (std::size_t t = 0; t < m.typeMass.size(); ++t)
+        if (m.typeMass[t] == 0.0)
+            m.typeMass[t] = 1.0; // a kind no atom uses; LAMMPS still wants a mass
+
+    // Atoms, kind by kind, molecule by molecule; molecules made whole.
+    std::vector<KindLayout> layout(in.kinds.size());
+    const auto& h = m.h;
+    std::size_t placement = 0;
+    int molecule = 0;
+    for (std::size_t k = 0; k < in.kinds.size(); ++k) {
+        const auto& kind = in.kinds[k];
+        layout[k].firstAtom = static_cast<int>(m.atoms.size());
+        const bool whole = kind.bonds > 0 && kind.atoms > 1;
+        for (int mol = 0; mol < kind.molecules; ++mol) {
+            ++molecule;
+            std::array<double, 3> s0{};
+            for (int a = 0; a < kind.atoms; ++a, ++placement) {
+                std::array<double, 3> s{in.fracX[placement], in.fracY[placement], in.fracZ[placement]};
+                for (double v : s)
+                    if (!std::isfinite(v) || std::fabs(v) > 1e6)
+                        Refuse("Placement " + std::to_string(placement + 1) + " has an impossible position.");
+                if (a == 0)
+                    s0 = s;
+                else if (whole)
+                    for (int c = 0; c < 3; ++c)
+                        s[c] = s0[c] + (s[c] - s0[c] - std::nearbyint(s[c] - s0[c]));
+                ModelAtom atom;
+                atom.molecule = molecule;
+                atom.type = kind.atomKind[a];
+                atom.charge = in.chargeSwitch != 0 ? kind.charge[a] : 0.0;
+                if (!std::isfinite(atom.charge))
+                    Refuse("Atom " + std::to_string(a + 1) + " of molecule kind '" + kind.name + "' has no valid charge.");
+                const double u = s[0] + 0.5, v = s[1] + 0.5, w = s[2] + 0.5;
+                atom.r = {h[0] * u + h[1] * v + h[2] * w, h[4] * v + h[5] * w, h[8] * w};
+                m.atoms.push_back(atom);
+                if (atom.charge != 0.0)
+                    m.coulomb = true;
+            }
+        }
+    }
+    m.molecules = molecule;
+    if (m.atoms.empty())
+        Refuse("The system has no atoms.");
+
+    TypeTable bondT, angleT, dihedralT, improperT;
+    // Intramolecular functions, repeated for every molecule of their kind.
+    std::set<std::tuple<int, int, int>> bonded; // kind, atom pair already in the topology
+    auto addTopology = [&](std::vector<ModelTopology>& list, int type, std::size_t k, const std::vector<int>& atomsInMol) {
+        const auto& kind = in.kinds[k];
+        for (int mol = 0; mol < kind.molecules; ++mol) {
+            ModelTopology t;
+            t.type = type;
+            for (std::size_t i = 0; i < atomsInMol.size(); ++i)
+                t.atom[i] = layout[k].firstAtom + mol * kind.atoms + atomsInMol[i];
+            list.push_back(t);
+        }
+    };
+    for (const auto& f : in.intraFunctions) {
+        const FunctionForm* form = FindFunctionForm(f.kind);
+        if (!form)
+            Refuse("Function type " + std::to_string(f.kind) + " is not known to this engine.");
+        if (form->role == FormRole::Pair || form->role == FormRole::Coulomb)
+            Refuse("Function type " + std::to_string(f.kind) + " (" + form->name
+                   + ") cannot be used inside a molecule by this engine.");
+        if (f.atomCount != form->atomCount || f.paramCount != form->paramCount)
+            Refuse("Function type " + std::to_string(f.kind) + " arrives with " + std::to_string(f.atomCount) + " atoms and "
+                   + std::to_string(f.paramCount) + " parameters; " + form->name + " has " + std::to_string(form->atomCount)
+                   + " and " + std::to_string(form->paramCount) + ".");
+        for (const auto& g : f.groups) {
+            const int k = g.id - 1;
+            if (k < 0 || k >= static_cast<int>(in.kinds.size()))
+                Refuse("A group of function type " + std::to_string(f.kind) + " names molecule kind " + std::to_string(g.id) + ".");
+            const auto& kind = in.kinds[static_cast<std::size_t>(k)];
+            for (const auto& term : g.terms) {
+                std::vector<int> atoms;
+                for (int a : term.atoms) {
+                    if (a < 1 || a > kind.atoms)
+                        Refuse("A term of function type " + std::to_string(f.kind) + " names atom " + std::to_string(a)
+                               + " of molecule kind '" + kind.name + "'.");
+                    atoms.push_back(a);
+                }
+                std::string reason;
+                const std::string coeffs = form->coeffs(term.params, reason);
+                if (coeffs.empty())
+                    Refuse(std::string(form->name) + " term of molecule kind '" + kind.name + "': " + reason + ".");
+                switch (form->role) {
+                case FormRole::Bond:
+                    bonded.insert({k, std::min(atoms[0], atoms[1]), std::max(atoms[0], atoms[1])});
+                    addTopology(m.bonds, bondT.Of(coeffs), static_cast<std::size_t>(k), atoms);
+                    break;
+                case FormRole::Angle:
+                    addTopology(m.angles, angleT.Of(coeffs), static_cast<std::size_t>(k), atoms);
+                    break;
+                case FormRole::Dihedral:
+                    addTopology(m.dihedrals, dihedralT.Of(coeffs), static_cast<std::size_t>(k), atoms);
+                    break;
+                case FormRole::Improper:
+                    addTopology(m.impropers, improperT.Of(coeffs), static_cast<std::size_t>(k), atoms);
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+    }
+
+    // Constraints: SHAKE bonds and angles of their own types.
+    for (const auto& bk : in.bondedKinds) {
+        if (bk.constraint1.empty())
+            continue;
+        const auto k = static_cast<std::size_t>(bk.kindIndex);
+        const auto& kind = in.kinds[k];
+        for (const auto& cl : ConstraintClusters(kind, bk)) {
+            for (std::size_t i = 0; i < cl.bonds.size(); ++i) {
+                auto key = std::make_tuple(static_cast<int>(k), std::min(cl.bonds[i][0], cl.bonds[i][1]),
+                                           std::max(cl.bonds[i][0], cl.bonds[i][1]));
+                if (bonded.count(key))
+                    Refuse("A constrained pair of molecule kind '" + kind.name + "' also carries a bond function.");
+                bonded.insert(key);
+                const int type = bondT.Of("0.0 " + Num(cl.lengths[i]), true);
+                if (std::find(m.shakeBondTypes.begin(), m.shakeBondTypes.end(), type) == m.shakeBondTypes.end())
+                    m.shakeBondTypes.push_back(type);
+                addTopology(m.bonds, type, k, {cl.bonds[i][0], cl.bonds[i][1]});
+            }
+            if (cl.triangle) {
+                const int type = angleT.Of("0.0 " + Num(cl.angleDeg), true);
+                if (std::find(m.shakeAngleTypes.begin(), m.shakeAngleTypes.end(), type) == m.shakeAngleTypes.end())
+                    m.shakeAngleTypes.push_back(type);
+                addTopology(m.angles, type, k, {cl.angle[0], cl.angle[1], cl.angle[2]});
+            }
+            m.constraintCount += static_cast<int>(cl.bonds.size() + (cl.triangle ? 1 : 0)) * kind.molecules;
+        }
+    }
+    // Bonds that carry no function still exclude their pairs from the
+    // intermolecular forms: they join the topology with a zero force constant.
+    for (std::size_t k = 0; k < in.kinds.size(); ++k) {
+        const auto& kind = in.kinds[k];
+        for (int b = 0; b < kind.bonds; ++b) {
+            auto key = std::make_tuple(static_cast<int>(k), std::min(kind.bond1[b], kind.bond2[b]),
+                                       std::max(kind.bond1[b], kind.bond2[b]));
+            if (bonded.count(key))
+                continue;
+            bonded.insert(key);
+            addTopology(m.bonds, bondT.Of("0.0 1.0"), k, {kind.bond1[b], kind.bond2[b]});
+        }
+    }
+    m.bondCoeffs = bondT.coeffs;
+    m.angleCoeffs = angleT.coeffs;
+    m.dihedralCoeffs = dihedralT.coeffs;
+    m.improperCoeffs = improperT.coeffs;
+
+    // Intermolecular functions: one term per pair of atom kinds and form.
+    std::set<std::tuple<int, int, int>> pairSeen;
+    for (const auto& f : in.interFunctions) {
+        const FunctionForm* form = FindFunctionForm(f.kind);
+        if (!form)
+            Refuse("Function type " + std::to_string(f.kind) + " is not known to this engine.");
+        if (form->role != FormRole::Pair && form->role != FormRole::Coulomb)
+            Refuse("Function type " + std::to_string(f.kind) + " (" + form->name
+                   + ") cannot act between molecules.");
+        if (f.atomCount != 2 || f.paramCount != form->paramCount)
+            Refuse("Function type " + std::to_string(f.kind) + " arrives with " + std::to_string(f.atomCount)
+                   + " atoms and " + std::to_string(f.paramCount) + " parameters; " + form->name + " has 2 and "
+                   + std::to_string(form->paramCount) + ".");
+        if (form->role == FormRole::Coulomb)
+            continue; // Coulomb acts between all charges; the charge switch turns it on
+        for (const auto& g : f.groups)
+            for (const auto& term : g.terms) {
+                int i = term.atoms[0], j = term.atoms[1];
+                if (i < 1 || i > in.atomKindTotal || j < 1 || j > in.atomKindTotal)
+                    Refuse(std::string(form->name) + " term names atom kinds " + std::to_string(i) + " and "
+                           + std::to_string(j) + " outside 1.." + std::to_string(in.atomKindTotal) + ".");
+                if (i > j)
+                    std::swap(i, j);
+                if (!pairSeen.insert({form->id, i, j}).second)
+                    Refuse(std::string(form->name) + " is given twice for atom kinds " + std::to_string(i) + " and "
+                           + std::to_string(j) + ".");
+                std::string reason;
+                const std::string coeffs = form->coeffs(term.params, reason);
+                if (coeffs.empty())
+                    Refuse(std::string(form->name) + " term for atom kinds " + std::to_string(i) + " and "
+                           + std::to_string(j) + ": " + reason + ".");
+                if (std::find(m.pairForms.begin(), m.pairForms.end(), form->id) == m.pairForms.end())
+                    m.pairForms.push_back(form->id);
+                m.pairTerms.push_back({form->id, i, j, coeffs});
+            }
+    }
+    // Long-range Coulomb when the potential switch A asks for the Ewald sum.
+    m.coulombLong = m.coulomb && in.ConditionInt(24) != 0;
+    return m;
+}

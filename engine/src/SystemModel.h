@@ -1,0 +1,63 @@
+#pragma once
+// The system as the engine runs it, built from the engine input without any
+// LAMMPS in it: atoms with molecule ids and types, the topology with its
+// coefficient types, the pair terms and the constraint clusters. Everything
+// the engine cannot run is refused here, before a run starts.
+#include "Dynacore/EngineInput.h"
+
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class UnsupportedInput : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ModelAtom {
+    int molecule = 0;
+    int type = 0;
+    double charge = 0.0;
+    std::array<double, 3> r{}; // Cartesian, Å; molecules whole
+};
+
+struct ModelTopology {
+    int type = 0;               // 1-based coefficient type
+    std::array<int, 4> atom{};  // 1-based global atom ids
+};
+
+struct ModelPairTerm {
+    int form = 0;
+    int typeI = 0, typeJ = 0;
+    std::string coeffs;
+};
+
+enum class Ensemble { NVE = 1, NVT = 2, NPH = 3, NPT = 4 };
+
+struct SystemModel {
+    // Cell matrix, rows of the matrix whose columns are the vectors a, b, c.
+    std::array<double, 9> h{};
+    std::vector<double> typeMass; // index type − 1
+    std::vector<ModelAtom> atoms; // id = index + 1
+    std::vector<std::string> bondCoeffs, angleCoeffs, dihedralCoeffs, improperCoeffs;
+    std::vector<ModelTopology> bonds, angles, dihedrals, impropers;
+    std::vector<int> shakeBondTypes, shakeAngleTypes;
+    int constraintCount = 0;
+    std::vector<int> pairForms; // form ids in first-use order
+    std::vector<ModelPairTerm> pairTerms;
+    bool coulomb = false;
+    bool coulombLong = false;
+    double cutoff = 0.0;
+    Ensemble ensemble = Ensemble::NVE;
+    bool triclinic = false;
+    int molecules = 0;
+
+    int TypeCount() const { return static_cast<int>(typeMass.size()); }
+};
+
+// Cell matrix (row-major, columns a, b, c) from lengths and angles in degrees.
+std::array<double, 9> CellMatrix(const std::array<double, 3>& length, const std::array<double, 3>& angleDeg);
+
+// Throws UnsupportedInput with a line for the error file.
+SystemModel BuildSystemModel(const EngineInput& in);

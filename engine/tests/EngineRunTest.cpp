@@ -1,0 +1,298 @@
+#include "Dynacore/Dynacore.h"
+#include "Dynacore/EngineFiles.h"
+#include "EngineHarness.h"
+#include "ExpBuilder.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+class EngineRun : public ::testing::Test {
+protected:
+    void SetUp() override { ResetHarness(); }
+
+    // Writes {name}.exp into the folder and runs it there.
+    int Run(const std::string& name, const EngineInput& in, const std::string& sub = "")
+    {
+        const std::string folder = sub.empty() ? env.Path("") : env.Path(sub);
+        std::filesystem::create_directories(folder);
+        WriteExp(folder + "/" + name + ".exp", in);
+        return RunExisting(name, folder);
+    }
+    int RunExisting(const std::string& name, const std::string& folder)
+    {
+        const auto back = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+        const int rc = MDMAIN(name.c_str(), static_cast<int>(name.size()));
+        std::filesystem::current_path(back);
+        return rc;
+    }
+    std::string File(const std::string& name) { return env.Path(name); }
+
+    testing_support::TempEnvironment env;
+};
+
+double Mean(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0) / double(v.size()); }
+
+std::vector<double> Series(const SimFile& s, int index, std::size_t from = 0)
+{
+    std::vector<double> v;
+    for (std::size_t i = from; i < s.frames.size(); ++i)
+        v.push_back(s.frames[i].monitor[static_cast<std::size_t>(index)]);
+    return v;
+}
+
+// Standard error of a mean from ten block averages.
+double BlockError(const std::vector<double>& v)
+{
+    const std::size_t blocks = 10, size = v.size() / blocks;
+    std::vector<double> means;
+    for (std::size_t b = 0; b < blocks; ++b)
+        means.push_back(std::accumulate(v.begin() + long(b * size), v.begin() + long((b + 1) * size), 0.0) / double(size));
+    const double m = Mean(means);
+    double var = 0;
+    for (double x : means)
+        var += (x - m) * (x - m);
+    return std::sqrt(var / double(blocks - 1) / double(blocks));
+}
+
+} // namespace
+
+TEST_F(EngineRun, ArgonNveConservesEnergyAndStoresTheAskedFrames)
+{
+    EngineInput in = ArgonLiquid(3, 1, 10000, 100, 2.0, 90.0);
+    ASSERT_EQ(Run("ar", in), 0) << ReadText(File("ar.err")) << ReadText(File("ar.sts"));
+    const SimFile s = ReadSim(File("ar.sim"));
+    EXPECT_EQ(s.magic, static_cast<std::int32_t>(0xcdb0b3bcu));
+    EXPECT_EQ(s.rangeWord, 0);
+    EXPECT_EQ(s.totalSteps, 10000);
+    EXPECT_EQ(s.firstStep, 100);
+    EXPECT_EQ(s.lastStep, 10000);
+    EXPECT_EQ(s.interval, 100);
+    EXPECT_FLOAT_EQ(s.timeStep, 2.0f);
+    EXPECT_EQ(s.atoms, 108);
+    ASSERT_EQ(s.frames.size(), 100u);
+    EXPECT_EQ(s.stepSize, 192 + 28 * 108);
+    const auto u = Series(s, 3);
+    double worst = 0;
+    for (double e : u)
+        worst = std::max(worst, std::fabs(e - u.front()) / std::fabs(u.front()));
+    EXPECT_LT(worst, 1e-4) << "total energy drift";
+    // The energies are those of a liquid: potential below zero, kinetic about 3/2 N k T.
+    EXPECT_LT(s.frames[0].monitor[13], 0.0f);
+    EXPECT_GT(s.frames[0].monitor[0], 20.0f);
+
+    EXPECT_EQ(Harness().maxStep, 10000);
+    ASSERT_FALSE(Harness().steps.empty());
+    EXPECT_EQ(Harness().steps.back(), 10000);
+    EXPECT_TRUE(std::is_sorted(Harness().steps.begin(), Harness().steps.end()));
+    EXPECT_EQ(Harness().remainCalls, 1);
+    EXPECT_NE(ReadText(File("ar.sts")).find(EngineFiles::kNormalEndMarker), std::string::npos);
+    EXPECT_TRUE(Exists(File("ar.rst")));
+    EXPECT_FALSE(Exists(File("ar.err")));
+    EXPECT_FALSE(Exists(File("ar.tmp")));
+}
+
+TEST_F(EngineRun, ArgonNvtHoldsTheTargetTemperature)
+{
+    EngineInput in = ArgonLiquid(4, 2, 10000, 50, 2.0, 100.0);
+    ASSERT_EQ(Run("nvt", in), 0) << ReadText(File("nvt.err"));
+    const SimFile s = ReadSim(File("nvt.sim"));
+    ASSERT_EQ(s.frames.size(), 200u);
+    const double t = Mean(Series(s, 0, 100));
+    EXPECT_NEAR(t, 100.0, 2.0) << "mean temperature of the second half";
+}
+
+TEST_F(EngineRun, ArgonNptReachesTheTargetPressure)
+{
+    const double target = 0.05; // GPa
+    EngineInput in = ArgonLiquid(4, 4, 20000, 20, 2.0, 100.0, target);
+    ASSERT_EQ(Run("npt", in), 0) << ReadText(File("npt.err"));
+    const SimFile s = ReadSim(File("npt.sim"));
+    ASSERT_EQ(s.frames.size(), 1000u);
+    const auto p = Series(s, 1, 500);
+    const double mean = Mean(p), error = BlockError(p);
+    EXPECT_LT(std::fabs(mean - target), 3.0 * error + 0.002) << "mean " << mean << " GPa, error " << error;
+    // The cell breathes: the volume series changes and matches the cell.
+    const auto v = Series(s, 2);
+    EXPECT_NE(v.front(), v.back());
+    const auto& c = s.frames.back().cell;
+    EXPECT_NEAR(c[0] * c[4] * c[8], v.back(), 1e-3 * v.back());
+}
+
+TEST_F(EngineRun, WaterKeepsItsConstrainedGeometry)
+{
+    EngineInput in = WaterBox(4, 2, 1000, 50, 1.0, 300.0);
+    in.interCutoff = 6.0;
+    ASSERT_EQ(Run("water", in), 0) << ReadText(File("water.err"));
+    const SimFile s = ReadSim(File("water.sim"));
+    ASSERT_EQ(s.frames.size(), 20u);
+    const double hh = 2.0 * std::sin(109.47 * M_PI / 360.0);
+    double worst = 0;
+    for (const auto& f : s.frames)
+        for (std::size_t m = 0; m < 64; ++m) {
+            const auto o = Cartesian(f, 3 * m), h1 = Cartesian(f, 3 * m + 1), h2 = Cartesian(f, 3 * m + 2);
+            auto dist = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+                return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+            };
+            worst = std::max({worst, std::fabs(dist(o, h1) - 1.0), std::fabs(dist(o, h2) - 1.0), std::fabs(dist(h1, h2) - hh)});
+        }
+    EXPECT_LT(worst, 1e-4) << "largest deviation from the constrained lengths (A)";
+    const double t = Mean(Series(s, 0, 10));
+    EXPECT_GT(t, 250.0);
+    EXPECT_LT(t, 350.0);
+}
+
+TEST_F(EngineRun, CancelLeavesWholeFramesAndNoNormalEnd)
+{
+    EngineInput in = ArgonLiquid(3, 2, 20000, 10, 2.0, 90.0);
+    Harness().cancelAtStep = 1000;
+    EXPECT_EQ(Run("cancel", in), 1);
+    const SimFile s = ReadSim(File("cancel.sim"));
+    EXPECT_GE(s.frames.size(), 100u);
+    EXPECT_LT(s.frames.size(), 2000u);
+    EXPECT_EQ((s.fileSize - s.headerSize) % s.stepSize, 0);
+    EXPECT_LT(Harness().steps.back(), 20000);
+    const std::string sts = ReadText(File("cancel.sts"));
+    EXPECT_EQ(sts.find(EngineFiles::kNormalEndMarker), std::string::npos);
+    EXPECT_NE(sts.find("cancelled"), std::string::npos);
+    EXPECT_FALSE(Exists(File("cancel.rst")));
+    EXPECT_EQ(Harness().remainCalls, 1);
+}
+
+TEST_F(EngineRun, EstimateAndCheckRunsWriteOnlyTheirMessages)
+{
+    EngineInput in = WaterBox(3, 2, 5000, 10, 2.0, 300.0);
+    in.interCutoff = 6.0;
+    in.intOptions[12] = 1;
+    ASSERT_EQ(Run("est", in), 0) << ReadText(File("est.err"));
+    std::istringstream msg(ReadText(File("est.msg")));
+    int atoms = 0, molecules = 0, seconds = -1, flag = -1;
+    double dt = 0;
+    msg >> atoms >> molecules >> seconds >> dt >> flag;
+    EXPECT_EQ(atoms, 81);
+    EXPECT_EQ(molecules, 27);
+    EXPECT_GE(seconds, 0);
+    EXPECT_DOUBLE_EQ(dt, 2.0);
+    EXPECT_EQ(flag, 0);
+    std::string line;
+    int lines = 0;
+    std::istringstream all(ReadText(File("est.msg")));
+    while (std::getline(all, line))
+        ++lines;
+    EXPECT_EQ(lines, 8);
+    EXPECT_FALSE(Exists(File("est.sim")));
+    EXPECT_FALSE(Exists(File("est.rst")));
+
+    in.intOptions[12] = 2;
+    in.interCutoff = 9.0; // longer than half the cell: the check says so
+    ASSERT_EQ(Run("chk", in), 0) << ReadText(File("chk.err"));
+    const std::string check = ReadText(File("chk.msg"));
+    EXPECT_NE(check.find("Atoms: 81"), std::string::npos) << check;
+    EXPECT_NE(check.find("Warning: the cut-off is longer"), std::string::npos) << check;
+    EXPECT_FALSE(Exists(File("chk.sim")));
+    EXPECT_FALSE(Exists(File("chk.rst")));
+}
+
+TEST_F(EngineRun, ContinuationCarriesOnTheUninterruptedRun)
+{
+    EngineInput whole = ArgonLiquid(3, 2, 800, 10, 2.0, 90.0);
+    ASSERT_EQ(Run("whole", whole, "whole"), 0);
+    EngineInput first = ArgonLiquid(3, 2, 400, 10, 2.0, 90.0);
+    ASSERT_EQ(Run("part", first, "parts"), 0);
+    const std::string rst = ReadText(env.Path("parts/part.rst"));
+    ASSERT_FALSE(rst.empty());
+    EngineInput second = ArgonLiquid(3, 2, 400, 10, 2.0, 90.0);
+    second.restartBytes.assign(rst.begin(), rst.end());
+    ASSERT_EQ(Run("part_rst001", second, "parts"), 0) << ReadText(env.Path("parts/part_rst001.err"));
+
+    const SimFile a = ReadSim(env.Path("whole/whole.sim"));
+    const SimFile b = ReadSim(env.Path("parts/part_rst001.sim"));
+    ASSERT_EQ(a.frames.size(), 80u);
+    ASSERT_EQ(b.frames.size(), 40u);
+    for (std::size_t f = 0; f < 3; ++f) {
+        const auto& fa = a.frames[40 + f];
+        const auto& fb = b.frames[f];
+        double worst = 0;
+        for (std::size_t i = 0; i < 108; ++i) {
+            const auto ra = Cartesian(fa, i), rb = Cartesian(fb, i);
+            for (int d = 0; d < 3; ++d)
+                worst = std::max(worst, std::fabs(ra[static_cast<std::size_t>(d)] - rb[static_cast<std::size_t>(d)]));
+        }
+        EXPECT_LT(worst, 1e-4) << "frame " << f;
+        EXPECT_NEAR(fa.monitor[0], fb.monitor[0], 1e-3 * fa.monitor[0]) << "temperature at frame " << f;
+        EXPECT_NEAR(fa.monitor[5], fb.monitor[5], 1e-5 * std::fabs(fa.monitor[5])) << "conserved energy at frame " << f;
+    }
+}
+
+TEST_F(EngineRun, LiveBlocksFollowTheirLayout)
+{
+    EngineInput in = WaterBox(2, 2, 200, 10, 1.0, 300.0);
+    in.interCutoff = 3.0;
+    Harness().displayed = 1;
+    ASSERT_EQ(Run("live", in), 0) << ReadText(File("live.err"));
+    ASSERT_FALSE(Harness().blocks.empty());
+    const auto& b = Harness().blocks.front();
+    auto at = [&](std::size_t o) {
+        return static_cast<std::int32_t>(b[o] | (b[o + 1] << 8) | (b[o + 2] << 16) | (std::uint32_t(b[o + 3]) << 24));
+    };
+    EXPECT_EQ(at(0), 1);
+    EXPECT_EQ(at(12), 200);
+    const int current = at(16);
+    EXPECT_GE(current, 1);
+    EXPECT_LE(current, 200);
+    EXPECT_EQ(at(24), 24);
+    EXPECT_EQ(at(28), 1);
+    // K = 1, ΣM = 3, ΣS = 2, N = 24, C = current step.
+    const std::size_t expected = 32 + 28 + 8 * 3 + 12 * 2 + 36 + 12 * 24 + 60 * static_cast<std::size_t>(current);
+    EXPECT_EQ(b.size(), expected);
+    EXPECT_EQ(at(32 + 28 + 24), 0); // first bond's first atom, 0-based
+    EXPECT_EQ(at(32 + 28 + 24 + 8), 1);
+}
+
+TEST_F(EngineRun, BrokenInputsEndWithAnErrorLine)
+{
+    const auto good = BuildExp(ArgonLiquid(2, 1, 100, 10, 2.0, 90.0));
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* expected;
+    };
+    std::vector<Case> cases;
+    {
+        auto b = good;
+        b.resize(b.size() - 100);
+        cases.push_back({"truncated", b, "runs past the end"});
+    }
+    {
+        auto b = good;
+        b[7] ^= 0x40; // the magic
+        cases.push_back({"wrong magic", b, "not an engine input"});
+    }
+    cases.push_back({"unknown form", [] {
+                         EngineInput in = ArgonLiquid(2, 1, 100, 10, 2.0, 90.0);
+                         in.interFunctions[0].kind = 42;
+                         return BuildExp(in);
+                     }(), "Function type 42"});
+    for (const auto& c : cases) {
+        const std::string name = std::string("bad") + std::to_string(&c - cases.data());
+        {
+            std::ofstream f(File(name + ".exp"), std::ios::binary);
+            f.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        }
+        EXPECT_EQ(RunExisting(name, env.Path("")), 1) << c.name;
+        EXPECT_NE(ReadText(File(name + ".err")).find(c.expected), std::string::npos) << c.name << ": " << ReadText(File(name + ".err"));
+        EXPECT_EQ(ReadText(File(name + ".sts")).find(EngineFiles::kNormalEndMarker), std::string::npos) << c.name;
+        EXPECT_FALSE(Exists(File(name + ".sim"))) << c.name;
+    }
+    EXPECT_EQ(RunExisting("missing", env.Path("")), 1);
+    EXPECT_NE(ReadText(File("missing.err")).find("Cannot open missing.exp"), std::string::npos);
+}

@@ -1,0 +1,221 @@
+#include "Dynacore/ExpReader.h"
+#include "ExpBuilder.h"
+#include "SystemModel.h"
+#include "platform/GlobalMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+std::string ReadError(const std::vector<unsigned char>& bytes)
+{
+    try {
+        ExpReader::ReadBytes(bytes, "case.exp");
+    } catch (const ExpReadError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// Puts a big-endian word at a byte offset.
+void Poke(std::vector<unsigned char>& b, std::size_t at, std::int32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(static_cast<std::uint32_t>(v) >> (24 - 8 * i));
+}
+
+// Offset of the length word of record n (1-based).
+std::size_t RecordOffset(const std::vector<unsigned char>& b, int n)
+{
+    std::size_t at = 0;
+    for (int i = 1; i < n; ++i) {
+        const std::uint32_t l = (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) | b[at + 3];
+        at += l + 8;
+    }
+    return at;
+}
+
+} // namespace
+
+TEST(ExpReader, WaterInputReadsBackAsBuilt)
+{
+    EngineInput in = WaterBox(2, 2, 100, 10, 1.0, 300.0);
+    SetSchedule(in.schedule1, 300.0, {{50, 310.0}, {100, 320.0}});
+    in.intOptions[12] = 2;
+    const EngineInput out = ExpReader::ReadBytes(BuildExp(in), "water.exp");
+    EXPECT_EQ(out.magic, EngineInput::kBulkMagic);
+    EXPECT_EQ(out.runName, "test");
+    EXPECT_EQ(out.date, "20261214");
+    EXPECT_EQ(out.RunMode(), 2);
+    EXPECT_EQ(out.totalSteps, 100);
+    EXPECT_DOUBLE_EQ(out.ConditionDouble(20), 1e-10);
+    EXPECT_EQ(out.ConditionInt(21), 100);
+    ASSERT_EQ(out.schedule1.steps.size(), 3u);
+    EXPECT_EQ(out.schedule1.steps[2], 100);
+    EXPECT_DOUBLE_EQ(out.schedule1.ValueAt(25), 305.0);
+    EXPECT_DOUBLE_EQ(out.schedule1.ValueAt(1000), 320.0);
+    ASSERT_EQ(out.kinds.size(), 1u);
+    EXPECT_EQ(out.kinds[0].molecules, 8);
+    EXPECT_EQ(out.kinds[0].atomName[1], "H   ");
+    EXPECT_EQ(out.kinds[0].bond2[1], 3);
+    EXPECT_EQ(out.kinds[0].bondType[0], "1 ");
+    EXPECT_DOUBLE_EQ(out.kinds[0].charge[0], -0.8476);
+    ASSERT_EQ(out.fracX.size(), 24u);
+    EXPECT_DOUBLE_EQ(out.fracZ[5], in.fracZ[5]);
+    ASSERT_EQ(out.interFunctions.size(), 2u);
+    EXPECT_EQ(out.interFunctions[0].groups[0].terms[0].atoms, (std::vector<std::int32_t>{1, 1}));
+    EXPECT_DOUBLE_EQ(out.interFunctions[0].groups[0].terms[0].params[1], 3.166);
+    ASSERT_EQ(out.bondedKinds.size(), 1u);
+    EXPECT_EQ(out.bondedKinds[0].constraint2, (std::vector<std::int32_t>{2, 3, 3}));
+    EXPECT_EQ(out.chargeSwitch, 1);
+    EXPECT_TRUE(out.restartBytes.empty());
+}
+
+TEST(ExpReader, IntramolecularTableAndRestartBytes)
+{
+    EngineInput in = WaterBox(1, 1, 10, 1, 1.0, 300.0);
+    EngineFunction bond{1, "E = K*(r-r0)^2", 2, 2, {EngineGroup{1, {EngineTerm{{1, 2}, {450.0, 1.0}}, EngineTerm{{1, 3}, {450.0, 1.0}}}}}};
+    EngineFunction angle{2, "E = K*(theta-theta0)^2", 3, 2, {EngineGroup{1, {EngineTerm{{2, 1, 3}, {55.0, 109.47}}}}}};
+    in.intraFunctions = {bond, angle};
+    in.restartBytes = {1, 2, 3, 4, 5};
+    const EngineInput out = ExpReader::ReadBytes(BuildExp(in), "x.exp");
+    ASSERT_EQ(out.intraFunctions.size(), 2u);
+    EXPECT_EQ(out.intraFunctions[0].groups[0].id, 1);
+    ASSERT_EQ(out.intraFunctions[0].groups[0].terms.size(), 2u);
+    EXPECT_EQ(out.intraFunctions[0].groups[0].terms[1].atoms, (std::vector<std::int32_t>{1, 3}));
+    EXPECT_DOUBLE_EQ(out.intraFunctions[1].groups[0].terms[0].params[1], 109.47);
+    EXPECT_EQ(out.restartBytes, (std::vector<unsigned char>{1, 2, 3, 4, 5}));
+}
+
+TEST(ExpReader, MalformedInputsAreRefusedWithWhereAndWhat)
+{
+    const auto good = BuildExp(WaterBox(2, 2, 100, 10, 1.0, 300.0));
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* expected;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"empty", {}, "record 1 at byte 0: the file ends"});
+    {
+        auto b = good;
+        b.resize(b.size() / 2);
+        cases.push_back({"cut in half", b, "needs more bytes than the file has left"});
+    }
+    {
+        auto b = good;
+        b.resize(b.size() - 3);
+        cases.push_back({"last length word cut", b, "record 47"});
+    }
+    {
+        auto b = good;
+        Poke(b, RecordOffset(b, 3) + 4 + 256, 255);
+        cases.push_back({"closing word differs", b, "record 3 at byte 24: the closing length word"});
+    }
+    {
+        auto b = good;
+        Poke(b, 4, 0x12345678);
+        cases.push_back({"foreign magic", b, "not an engine input"});
+    }
+    {
+        auto b = good;
+        Poke(b, 4, static_cast<std::int32_t>(0xcdb0b3bfu));
+        cases.push_back({"supply variant", b, "Sp"});
+    }
+    {
+        auto b = good;
+        Poke(b, RecordOffset(b, 16) + 4, 25); // placement count
+        cases.push_back({"placement count disagrees", b, "placement count 25 differs"});
+    }
+    {
+        auto b = good;
+        Poke(b, RecordOffset(b, 16) + 8, 0x7fffffff); // molecule-kind count
+        cases.push_back({"huge kind count", b, "needs more bytes than the file has left"});
+    }
+    {
+        auto b = good;
+        Poke(b, RecordOffset(b, 11) + 4, -3); // schedule point count
+        cases.push_back({"negative point count", b, "is negative"});
+    }
+    {
+        auto b = good;
+        Poke(b, RecordOffset(b, 17) + 4 + 16 + 4, 0x40000000); // molecules of the kind
+        cases.push_back({"huge molecule count", b, "placements need more bytes"});
+    }
+    for (const auto& c : cases) {
+        const std::string what = ReadError(c.bytes);
+        EXPECT_NE(what.find(c.expected), std::string::npos) << c.name << ": " << what;
+        EXPECT_EQ(what.rfind("case.exp", 0), 0u) << c.name << ": " << what;
+    }
+}
+
+TEST(SystemModel, RefusesWhatTheEngineCannotRun)
+{
+    struct Case {
+        const char* name;
+        void (*change)(EngineInput&);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"unknown function", [](EngineInput& in) { in.interFunctions[0].kind = 99; }, "Function type 99 is not known"},
+        {"torsion between molecules", [](EngineInput& in) { in.interFunctions[0].kind = 3; }, "cannot act between molecules"},
+        {"wrong parameter count", [](EngineInput& in) { in.interFunctions[0].paramCount = 3; in.interFunctions[0].groups[0].terms[0].params.push_back(1.0); }, "parameters"},
+        {"ensemble 7", [](EngineInput& in) { in.ensemble = 7; }, "Ensemble kind 7"},
+        {"external field", [](EngineInput& in) { in.condition[11] = 0.1; }, "External fields"},
+        {"fixed atom", [](EngineInput& in) { in.motionFlag[4] = 1; }, "Placement 5 has motion flag 1"},
+        {"cell schedule", [](EngineInput& in) { SetSchedule(in.schedule2, 10.0, {{50, 11.0}}); }, "Cell-length schedules"},
+        {"atom kind out of range", [](EngineInput& in) { in.interFunctions[0].groups[0].terms[0].atoms = {1, 9}; }, "outside 1..2"},
+        {"constraint to a missing atom", [](EngineInput& in) { in.bondedKinds[0].constraint2[2] = 4; }, "joins atoms 2 and 4"},
+        {"negative constraint length", [](EngineInput& in) { in.bondedKinds[0].distance[0] = -1.0; }, "has length -1"},
+        {"skewed cell", [](EngineInput& in) { in.cellAngle[2] = 30.0; }, "too skewed"},
+    };
+    for (const auto& c : cases) {
+        EngineInput in = WaterBox(2, 2, 100, 10, 1.0, 300.0);
+        c.change(in);
+        try {
+            BuildSystemModel(ExpReader::ReadBytes(BuildExp(in), "x.exp"));
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const UnsupportedInput& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << c.name << ": " << e.what();
+        }
+    }
+}
+
+TEST(SystemModel, WaterConstraintsBecomeTwoBondsAndAnAngle)
+{
+    const SystemModel m = BuildSystemModel(WaterBox(2, 2, 100, 10, 1.0, 300.0));
+    EXPECT_EQ(m.atoms.size(), 24u);
+    EXPECT_EQ(m.bonds.size(), 16u);
+    EXPECT_EQ(m.angles.size(), 8u);
+    EXPECT_EQ(m.shakeBondTypes.size(), 1u);
+    EXPECT_EQ(m.shakeAngleTypes.size(), 1u);
+    EXPECT_EQ(m.constraintCount, 24);
+    EXPECT_TRUE(m.coulomb);
+    EXPECT_TRUE(m.coulombLong);
+    EXPECT_NE(m.angleCoeffs[0].find("109.4"), std::string::npos);
+    // Molecules are whole: every O-H distance is the template's.
+    for (std::size_t i = 0; i < m.atoms.size(); i += 3)
+        for (std::size_t h = 1; h <= 2; ++h) {
+            double d2 = 0;
+            for (int c = 0; c < 3; ++c)
+                d2 += (m.atoms[i + h].r[c] - m.atoms[i].r[c]) * (m.atoms[i + h].r[c] - m.atoms[i].r[c]);
+            EXPECT_NEAR(std::sqrt(d2), 1.0, 1e-9);
+        }
+}
+
+TEST(GlobalMemory, BlocksKeepTheirSizeAndRefuseFreeWhileLocked)
+{
+    HGLOBAL h = GlobalAlloc(GHND, 100);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(GlobalSize(h), 100u);
+    auto* p = static_cast<unsigned char*>(GlobalLock(h));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[99], 0);
+    EXPECT_EQ(GlobalFree(h), h);
+    EXPECT_EQ(GlobalUnlock(h), 0);
+    EXPECT_EQ(GlobalFree(h), nullptr);
+    EXPECT_EQ(GlobalSize(nullptr), 0u);
+    EXPECT_EQ(GlobalFree(nullptr), nullptr);
+}
