@@ -1,0 +1,359 @@
+#pragma once
+// The MD input document: one molecular system with every condition of one
+// MD run, its stage schedules, the molecule-type records through which the
+// engine sees the system, the potential table and assignment trees, and its
+// big-endian .zep file.
+#include "platform/Document.h"
+#include "VeltDB/DbItem.h"
+#include "VeltDB/KesDbZep.h"
+#include "VeltDocument/ZepRecords.h"
+
+#include <functional>
+
+class KesDbMolCrystal;
+class KesDbMolecule;
+
+// Every field of the document except its system: what a file read replaces
+// as a whole (a read goes into a fresh document and is moved in on success).
+struct ZepDocFields {
+    ZepDocFields() = default;
+    ZepDocFields(ZepDocFields&&) noexcept = default;
+    ZepDocFields& operator=(ZepDocFields&&) noexcept = default;
+    // Deep copies; the species of the copied potential entries still refer
+    // to the source's molecule types until CZepDoc::CopyContentsFrom
+    // rebinds them.
+    ZepDocFields(const ZepDocFields&) = default;
+    ZepDocFields& operator=(const ZepDocFields&) = default;
+
+    // --- header ---
+    int m_magic = 0;
+    int m_freshStart = 1;
+    CString m_zeputName = "Untitled";
+    char m_previousName[257] = {};
+    char m_date[9] = {};
+    char m_comment1[31] = {};
+    char m_comment2[81] = {};
+
+    // --- run length, output and ensemble ---
+    int m_totalSteps = 1000;
+    int m_firstOutputStep = 10;
+    int m_lastOutputStep = 1000;
+    int m_outputInterval = 10;
+    double m_timeStep = 0.1;
+    int m_reservedWord = 0;
+    int m_ensemble = 2;  // 1 NVE, 2 NVT, 3 NPH, 4 NPT
+    int m_tempControl = 0;
+    int m_pressControl = 0;
+    int m_cellScheduleOn = 0;
+    double m_temperature = 298.0;
+    StageList m_tempStages;
+    double m_pressure = 1.0;  // atm
+    StageList m_pressStages;  // atm
+    double m_cellStartValue = 20.0;
+    StageList m_cellStages;
+
+    // --- cell ---
+    int m_cellVersion = 1;
+    double m_alpha = 90.0, m_beta = 90.0, m_gamma = 90.0;
+    double m_cellA = 20.0, m_cellB = 20.0, m_cellC = 20.0;
+    int m_na = 1, m_nb = 1, m_nc = 1;
+    int m_placementCount = 0;
+    int m_molTypeCount = 0;
+    int m_atomKindTotal = 0;
+    ZepList<MolTypeRec> m_molTypes;
+    int m_spSupplyCount = 0;
+    ZepList<SpSupply> m_spSupplies;
+    double m_spValues[5] = {0.0, 0.0, 2.0, 1.0, 1.0};
+
+    // --- condition values of the option pages ---
+    int m_optionWord1 = 0;
+    int m_otherValue3 = 5;  // stored + 3
+    double m_potValue1 = 0.01;  // spacing of the potential tables
+    int m_potValue4 = 27;
+    double m_potValue5 = 1.0;
+    double m_otherValue4 = 1.0;
+    double m_otherValue5 = 1.0;
+    double m_optionValue8 = 1.0;
+    int m_potValue3 = 1;
+    int m_otherValue6 = 0;
+    double m_fieldTensor[3][3] = {};
+    double m_optionValue9 = 1.0;
+    double m_tolerance1 = 1e-10;
+    int m_iterLimit1 = 100;
+    double m_tolerance2 = 1e-28;
+    int m_iterLimit2 = 100;
+    int m_potSwitchA = 3;
+    int m_optionWord2 = 1;
+    int m_otherValue7 = 0;
+    int m_potSwitchB = 0;
+    int m_outputValue1 = 3;
+    double m_optionValue10 = 3.6e20;
+    double m_potValue2 = 40.0;
+    double m_optionValue11 = 1e-5;
+    // [0] range switch, [1] second range switch, [2] its step count, [3]
+    int m_optionWords3to6[4] = {0, 0, 1000, 10};
+    // range start and end
+    double m_optionValues12to13[2] = {2.3, 3.0};
+    int m_optionWords7to11[5] = {1, 1, 1, 1, 1};
+    int m_outputValue2 = 0;
+    int m_otherValue1 = 1;
+    int m_otherValue2 = 1;
+    int m_optionWords12to13[2] = {0, 0};
+    int m_optionWord14 = 10;
+    int m_optionWord15 = 0;
+    int m_restoreSwitch = 1;
+    int m_potentialSwitch = 0;
+    int m_fileSwitch1 = 0;
+    int m_constraintMethod = 1;
+    int m_otherValue8 = 0;
+    int m_runMode = 0;  // 0 normal, 1 estimate, 2 check
+    int m_otherValue9 = 0;
+    int m_takeOver = 0;
+    int m_optionWord18 = 0;
+    int m_optionWord19 = 0;
+    int m_cellScheduleKind = 0;  // 0 off, 1 a, 2 b, 3 c
+    double m_optionValue14 = 0.0;
+    double m_fieldValues[17] = {1.5};
+    int m_fileSwitch2 = 1;  // -1 or 1
+    int m_fileSwitch3 = 1;
+    int m_optionTable1[110] = {};
+    double m_optionTable2[110] = {};
+
+    // --- potential table and assignment trees ---
+    int m_threeBody = 0;
+    int m_defaultEntryKind = 0;
+    double m_interCutoff = 10.0;
+    double m_intraCutoff = 1e10;
+    double m_entryDefaultValue = 100.0;
+    int m_headerWord = 1;
+    double m_headerValue = 1.0;
+    int m_entryCount = 0;
+    int m_intraCount = 0;
+    int m_interCount = 0;
+    ZepList<PotTableEntry> m_potTable;
+    int m_tree1Count = 0;
+    ZepList<PotAssignLib> m_tree1;
+    int m_tree2Count = 0;
+    ZepList<PotAssignLib> m_tree2;
+
+    // --- further values ---
+    CString m_ffString1, m_ffString2;  // the force-field pages' own
+    int m_ffWord1 = 0, m_ffWord2 = 0;
+    double m_explicitCell[3] = {};
+    int m_oldCounts[2] = {};
+};
+
+// What the document needs of the user interface; the main window installs
+// these. Left empty, the document answers as if the user cancelled.
+struct ZepDocUi {
+    // A save-file dialog for an MD input; true with the chosen path.
+    std::function<bool(CString& path)> chooseSavePath;
+    // The continuation dialog: the proposed name in, the entered name and
+    // the take-over box out; false when cancelled.
+    std::function<bool(CString& name, BOOL& takeOver)> restartDialog;
+    // Replaces the system by the last configuration of a trajectory.
+    std::function<BOOL(class CZepDoc& doc, const CString& simPath)> loadLastSimFrame;
+};
+
+class CZepDoc : public CDocument, public ZepDocFields {
+public:
+    using TsArray = DbItem::TimeSeriesArray;
+
+    CZepDoc();
+    ~CZepDoc() override;
+
+    static ZepDocUi& Ui();
+
+    // Makes this document an independent copy of other: fields, system,
+    // path, title and modified flag.
+    void CopyContentsFrom(const CZepDoc& other);
+
+    KesDbZep& GetSystem() { return m_system; }
+    const KesDbZep& GetSystem() const { return m_system; }
+
+    // --- framework ---
+    BOOL IsModified() override { return CDocument::IsModified(); }
+    void SetModifiedFlag(BOOL modified = TRUE) override { CDocument::SetModifiedFlag(modified); }
+    void DeleteContents() override;
+    BOOL OnNewDocument() override;
+    BOOL OnOpenDocument(const char* path) override;
+    BOOL OnSaveDocument(const char* path) override;
+    BOOL SaveModified() override;
+    void Serialize(CArchive& ar) override;
+
+    // --- names and places ---
+    CString GetZeputName() const { return m_zeputName; }
+    CString GetPreviousName() const { return CString(m_previousName); }
+    CString GetZeputFolder() const;
+    BOOL HasNoPath() const { return GetPathName().IsEmpty(); }
+    BOOL IsOldFormat() const;
+
+    // --- life cycle ---
+    void InitNewDocument();
+    void ClearTempStages() { m_tempStages.Clear(); }
+    void ClearPressStages() { m_pressStages.Clear(); }
+    void ClearCellStages() { m_cellStages.Clear(); }
+    void ClearSpList();
+
+    // --- run, ensemble and base values ---
+    void SetTotalSteps(int n);
+    void SetFirstOutputStep(int n);
+    void SetLastOutputStep(int n);
+    void SetOutputInterval(int n);
+    void SetTimeStep(double dt);
+    void SetEnsemble(int choice);  // stores choice + 1
+    void SetTemperature(double t);
+    void SetPressure(double atm);
+    int GetTotalSteps() const { return m_totalSteps; }
+    int GetEnsemble() const { return m_ensemble - 1; }
+
+    void SetTempControlOff();
+    void SetTempControlOn();
+    void SetPressControlOff();
+    void SetPressControlOn();
+    void SetCellScheduleKind(int kind);
+
+    // --- stage lists ---
+    void SetTempStages(int n, const int steps[], const double values[]);
+    void SetPressStages(int n, const int steps[], const double values[]);
+    void SetCellStages(int n, const int steps[], const double values[]);
+    int GetTempStages(int max, int steps[], double values[]) const;
+    int GetPressStages(int max, int steps[], double values[]) const;
+    int GetCellStages(int max, int steps[], double values[]) const;
+    void SetTempStageArray(const TsArray& a);
+    void SetPressStageArray(const TsArray& a);
+    void SetCellStageArray(const TsArray& a);
+    void GetTempStageArray(TsArray& a) const;
+    void GetPressStageArray(TsArray& a) const;
+    void GetCellStageArray(TsArray& a) const;
+    void SetTempTwoStage(int steps1, double value1, int steps2, double value2, int total);
+    void SetPressTwoStage(int steps1, double value1, int steps2, double value2, int total);
+    void GetTempTwoStage(int& steps1, double& value1, int& steps2, double& value2) const;
+    void GetPressTwoStage(int& steps1, double& value1, int& steps2, double& value2) const;
+    void CollapseTempStages();
+    void CollapsePressStages();
+    void CollapseCellStages();
+
+    // --- cell ---
+    void SetCellLengths(double a, double b, double c);
+    void SetCellAngles(double alpha, double beta, double gamma);
+    void SetCellRepeat(int na, int nb, int nc);
+    void GetSystemCell(double& a, double& b, double& c, double& alpha, double& beta,
+                       double& gamma) const;
+    int GetSystemHmatrix(double H[3][3]) const;
+    void UpdateExplicitCell();
+    BOOL ReadRestartCell();
+
+    // --- option-page groups ---
+    void SetPotentialOptions(double v1, int switchA, double v2, int v3, int switchB, int v4,
+                             double v5);
+    void GetPotentialOptions(double& v1, int& switchA, double& v2, int& v3, int& switchB, int& v4,
+                             double& v5) const;
+    void SetPotentialSwitch(int s);
+    int GetPotentialSwitch() const { return m_potentialSwitch; }
+    void SetConstraintOptions(double tol1, double tol2, int iter1, int iter2);
+    void GetConstraintOptions(double& tol1, double& tol2, int& iter1, int& iter2) const;
+    void SetConstraintMode(int choice);
+    int GetConstraintMode() const { return m_constraintMethod == 0 ? 1 : 0; }
+    void SetOtherOptions(int o1, int o2, int o3, double o4, double o5, int o6, int o7, BOOL o8,
+                         BOOL o9, double field0);
+    void GetOtherOptions(int& o1, int& o2, int& o3, double& o4, double& o5, int& o6, int& o7,
+                         BOOL& o8, BOOL& o9, double& field0) const;
+    void SetExternalFields(const double tensor[3][3], const double values[13]);
+    void GetExternalFields(double tensor[3][3], double values[13]) const;
+    BOOL SetFileOptions(BOOL s1, BOOL s2, BOOL s3);
+    void GetFileOptions(BOOL& s1, BOOL& s2, BOOL& s3) const;
+
+    // --- condition items ---
+    BOOL ExchangeItem(int id, int* iv, double* dv, TsArray* ts, BOOL get);
+    BOOL SetItem(const DbItem& item);
+    BOOL GetItem(DbItem& item);
+
+    // --- molecule types ---
+    MolTypeRec* GetMolType(int index) const { return m_molTypes.At(index); }
+    static MolTypeAtom* GetAtomOf(const MolTypeRec* rec, int index);
+    MolTypeAtom* GetMolTypeAtom(int type, int atom) const { return GetAtomOf(GetMolType(type), atom); }
+    void ClearMolTypes();
+    BOOL AddMolType(const char* name, int molecules, int atoms, int bonds, int atomKinds,
+                    int templates, int pos = -1);
+    BOOL AddMolTypeAtom(int kind, const char* name, double mass, double charge, double x, double y,
+                        double z, int type, int pos = -1);
+    BOOL AddMolTypeBond(int a, int b, const char* bondType, int type, int pos = -1);
+    BOOL AddZmatEntry(const char* name, double length, int ref1, double angle, int ref2,
+                      double torsion, int ref3, int type, int pos = -1);
+    BOOL AddAtomPlacement(const char* name, double x, double y, double z, int flag, double v1x,
+                          double v1y, double v1z, double v2x, double v2y, double v2z, int type,
+                          int pos = -1);
+    void UpdateZmatrix(MolTypeRec* rec);
+    int CountBondedTypes() const;
+
+    // --- system and rebuild ---
+    int SetSystemFromCrystal(const KesDbMolCrystal& crystal);
+    int SetSystemFromChain(const KesDbMolCrystal& crystal);
+    void RebuildMolTypes(BOOL resetPotentials);
+    void RebuildSystemFromMolTypes();
+    static void MoleculeFromMolType(const MolTypeRec* rec, KesDbMolecule* mol);
+    BOOL AddSpSupply(double value, int kind, int count, double r1, double r2, double r3,
+                     int pos = -1);
+    BOOL InsertSpSupply(SpSupply* rec, int pos);
+    static void ClearPlacementFlagOne(AtomPlacement* p);
+    static void ClearPlacementVectors(AtomPlacement* p);
+    void ImportMoldb(CString path);
+    void ImportMcrdb(CString path);
+
+    // --- potential table (the document's side of the force fields) ---
+    static PotAssignLib* FreeAssignTree(PotAssignLib* first);
+    void RemoveAssignTerms(const PotTableEntry* entry, BOOL first);
+    void ClearPotentialTable();
+    int ResetPotentialTable();
+    void BindPairSpecies(int index, PotTableEntry* entry) const;
+    void BindTripletSpecies(int index, PotTableEntry* entry) const;
+    void BindAllPotSpecies();
+    void SetInterCutoff(double cutoff);
+    BOOL HasNoPotentials() const;
+    BOOL CheckPotentialKinds();
+
+    // --- file ---
+    static int WriteAssignTree(class ZepWriter& out, const PotAssignLib* first);
+    static void ReadAssignTree(class ZepReader& in, ZepList<PotAssignLib>& tree, int count);
+    // The .zep image of the document as the writer would save it (the
+    // writer's normalisations are applied to the document).
+    std::string WriteZepBytes(const CString& fileTitle);
+
+    // --- run output files, saving and continuation ---
+    static BOOL RunFileExists(CString folder, CString name, CString tail);
+    static BOOL HasRunOutput(CString folder, CString name);
+    BOOL HasRunOutput() const { return HasRunOutput(GetZeputFolder(), GetZeputName()); }
+    static void RemoveRunFile(CString folder, CString name, CString tail);
+    static void RemoveRunOutput(CString folder, CString name);
+    void RemoveRunOutput() const { RemoveRunOutput(GetZeputFolder(), GetZeputName()); }
+    int SaveAsInput(CString path, CString name);
+    int SaveAsWithDialog();
+    int PrepareRestart(CString path, CString name);
+    static CString ProposeRestartName(const CString& name, BOOL continuation);
+    BOOL CheckConditions();
+
+    // Message ids of failures that have no id of their own elsewhere.
+    static constexpr UINT kMsgReadError = 207;
+    static constexpr UINT kMsgSaveError = 208;
+    static constexpr UINT kMsgImportError = 209;
+
+private:
+    enum class LoadResult { ok, notZep, failed };
+    LoadResult LoadFile(const CString& path, CString& error);
+    LoadResult LoadZep(const std::string& bytes, const CString& path, CString& error);
+    void LoadBdl(const CString& path);
+    void CarryOverUnreadValues(const CZepDoc& from);
+    void SetStages(StageList& list, int n, const int steps[], const double values[]);
+    void SetStageArray(StageList& list, const TsArray& a);
+    static void GetStageArray(const StageList& list, TsArray& a);
+    static int GetStages(const StageList& list, int max, int steps[], double values[]);
+    void SetTwoStage(StageList& list, int steps1, double value1, int steps2, double value2,
+                     int total);
+    void GetTwoStage(const StageList& list, int control, double base, int& steps1, double& value1,
+                     int& steps2, double& value2) const;
+    void Import(const CString& path, bool crystalFile);
+    void ReportSaveLoadException(const char* path, const char* what, BOOL saving) override;
+
+    KesDbZep m_system;
+};

@@ -1,0 +1,19 @@
+#pragma once
+// Combinations of molecule types for the potential table, the half width
+// of a cell, and case-blind suffix removal.
+#include "platform/CString.h"
+
+// Nondecreasing k-tuples over n items: C(n + k - 1, k); 0 when n < 1 or k < 1.
+int CountMultisets(int n, int k);
+// Every nondecreasing k-tuple of the n ids, in lexicographic order of the
+// indices, into a new array of count x k ints (*out, freed by the caller
+// with delete[]). Returns the count.
+int ListMultisets(int n, int k, const int* ids, int** out);
+// Every ordered k-tuple of the n ids (n to the power k of them).
+int ListTuples(int n, int k, const int* ids, int** out);
+// Half the smallest distance between opposite faces of the cell whose
+// vectors are the columns of H (row by row): the largest cut-off the
+// minimum-image convention allows.
+double CellHalfWidth(const double H[9]);
+// s without suffix when s ends with it, letter case ignored.
+CString StripSuffixNoCase(CString s, CString suffix);

@@ -1,0 +1,217 @@
+// The document's side of the force fields: the potential table of entries
+// for molecule types and their pairs (or triples), and the two assignment
+// trees that hang functions and parameters on those entries.
+#include "VeltDocument/CZepDoc.h"
+#include "VeltDocument/SpeciesTuples.h"
+#include "VeltDocument/ZepSettings.h"
+
+#include <algorithm>
+
+PotAssignLib* CZepDoc::FreeAssignTree(PotAssignLib* first)
+{
+    while (first) {
+        PotAssignLib* next = first->next;
+        delete first;
+        first = next;
+    }
+    return nullptr;
+}
+
+void CZepDoc::RemoveAssignTerms(const PotTableEntry* entry, BOOL first)
+{
+    if (!entry)
+        return;
+    ZepList<PotAssignLib>& tree = first ? m_tree1 : m_tree2;
+    int& treeCount = first ? m_tree1Count : m_tree2Count;
+    PotAssignLib* prevLib = nullptr;
+    for (PotAssignLib* lib = tree.head; lib;) {
+        PotAssignFunc* prevFunc = nullptr;
+        for (PotAssignFunc* func = lib->funcs.head; func;) {
+            PotAssignGroup* prevGroup = nullptr;
+            for (PotAssignGroup* group = func->groups.head; group;) {
+                PotAssignGroup* nextGroup = group->next;
+                if (group->id == entry->index) {
+                    func->groups.Remove(prevGroup, group);
+                    --func->groupCount;
+                } else {
+                    prevGroup = group;
+                }
+                group = nextGroup;
+            }
+            PotAssignFunc* nextFunc = func->next;
+            if (func->groupCount <= 0) {
+                lib->funcs.Remove(prevFunc, func);
+                --lib->funcCount;
+            } else {
+                prevFunc = func;
+            }
+            func = nextFunc;
+        }
+        PotAssignLib* nextLib = lib->next;
+        if (lib->funcCount <= 0 && lib->id != -1) {
+            tree.Remove(prevLib, lib);
+            --treeCount;
+        } else {
+            prevLib = lib;
+        }
+        lib = nextLib;
+    }
+}
+
+void CZepDoc::ClearPotentialTable()
+{
+    m_potTable.Clear();
+    m_tree1.head = FreeAssignTree(m_tree1.head);
+    m_tree1.tail = nullptr;
+    m_tree2.head = FreeAssignTree(m_tree2.head);
+    m_tree2.tail = nullptr;
+    m_entryCount = m_intraCount = m_interCount = 0;
+    m_tree1Count = m_tree2Count = 0;
+    m_defaultEntryKind = 0;
+}
+
+namespace {
+
+// The intermolecular entries of n molecule types: one per type, then one
+// per pair i < j (or triple i < j < k).
+int InterEntryCount(int n, bool threeBody)
+{
+    if (n < 1)
+        return 0;
+    long long extra = threeBody ? 1LL * n * (n - 1) * (n - 2) / 6 : 1LL * n * (n - 1) / 2;
+    return static_cast<int>(n + extra);
+}
+
+} // namespace
+
+int CZepDoc::ResetPotentialTable()
+{
+    const int n = m_molTypes.Length();
+    m_threeBody = (g_bPot3 && n > 2) ? 1 : 0;
+    ClearPotentialTable();
+
+    double H[3][3];
+    if (GetSystemHmatrix(H))
+        m_interCutoff = std::min(CellHalfWidth(&H[0][0]), 10.0);
+
+    auto newEntry = [&](double cutoff, int index) {
+        auto* e = new PotTableEntry;
+        e->kind = m_defaultEntryKind;
+        e->cutoff = cutoff;
+        e->value1 = e->value2 = m_entryDefaultValue;
+        e->libIndex = -1;
+        e->index = index;
+        m_potTable.Append(e);
+        ++m_entryCount;
+        return e;
+    };
+    int t = 0;
+    for (MolTypeRec* rec = m_molTypes.head; rec; rec = rec->next, ++t) {
+        if (rec->bonds > 0) {
+            newEntry(m_intraCutoff, t)->species1 = rec;
+            ++m_intraCount;
+        }
+    }
+    const int inter = InterEntryCount(n, m_threeBody != 0);
+    for (int i = 0; i < inter; ++i) {
+        PotTableEntry* e = newEntry(m_interCutoff, i);
+        if (m_threeBody)
+            BindTripletSpecies(i, e);
+        else
+            BindPairSpecies(i, e);
+        ++m_interCount;
+    }
+    return 1;
+}
+
+void CZepDoc::BindPairSpecies(int index, PotTableEntry* entry) const
+{
+    entry->species1 = entry->species2 = entry->species3 = nullptr;
+    const int n = m_molTypes.Length();
+    if (index < 0)
+        return;
+    if (index < n) {
+        entry->species1 = entry->species2 = GetMolType(index);
+        return;
+    }
+    int k = index - n;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (k-- == 0) {
+                entry->species1 = GetMolType(i);
+                entry->species2 = GetMolType(j);
+                return;
+            }
+}
+
+void CZepDoc::BindTripletSpecies(int index, PotTableEntry* entry) const
+{
+    entry->species1 = entry->species2 = entry->species3 = nullptr;
+    const int n = m_molTypes.Length();
+    if (index < 0)
+        return;
+    if (index < n) {
+        entry->species1 = entry->species2 = entry->species3 = GetMolType(index);
+        return;
+    }
+    int r = index - n;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            for (int k = j + 1; k < n; ++k)
+                if (r-- == 0) {
+                    entry->species1 = GetMolType(i);
+                    entry->species2 = GetMolType(j);
+                    entry->species3 = GetMolType(k);
+                    return;
+                }
+}
+
+void CZepDoc::BindAllPotSpecies()
+{
+    const int n = m_molTypes.Length();
+    const int bonded = CountBondedTypes();
+    // Entries that no longer fit the types cannot keep their meaning.
+    if (m_potTable.Length() != bonded + InterEntryCount(n, m_threeBody != 0)) {
+        ResetPotentialTable();
+        return;
+    }
+    PotTableEntry* e = m_potTable.head;
+    int t = 0;
+    for (MolTypeRec* rec = m_molTypes.head; rec && e; rec = rec->next, ++t) {
+        if (rec->bonds > 0) {
+            e->index = t;
+            e->species1 = rec;
+            e->species2 = e->species3 = nullptr;
+            e = e->next;
+        }
+    }
+    for (int i = 0; e; e = e->next, ++i) {
+        e->index = i;
+        if (m_threeBody)
+            BindTripletSpecies(i, e);
+        else
+            BindPairSpecies(i, e);
+    }
+    m_intraCount = bonded;
+    m_interCount = m_entryCount - bonded;
+}
+
+void CZepDoc::SetInterCutoff(double cutoff)
+{
+    SetModifiedFlag(TRUE);
+    m_interCutoff = cutoff;
+    int i = 0;
+    for (PotTableEntry* e = m_potTable.head; e; e = e->next, ++i)
+        if (i >= m_intraCount)
+            e->cutoff = cutoff;
+}
+
+BOOL CZepDoc::HasNoPotentials() const
+{
+    for (PotTableEntry* e = m_potTable.head; e; e = e->next)
+        if (e->libIndex >= 0)
+            return FALSE;
+    return TRUE;
+}
+
+BOOL CZepDoc::CheckPotentialKinds() { return TRUE; }

@@ -1,0 +1,518 @@
+// Opening and saving the document, the output files of its runs, the
+// preparation of a continuation run, and the condition check before a save.
+#include "VeltDocument/CZepDoc.h"
+#include "VeltDocument/SpeciesTuples.h"
+
+#include "platform/File.h"
+#include "VeltBS/FileStream.h"
+#include "VeltDB/KesEnv.h"
+#include "ZepMessages.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+CString FileTitleOf(const CString& path)
+{
+    int slash = path.ReverseFind('/');
+    return path.Mid(slash + 1);
+}
+
+CString FolderOf(const CString& path)
+{
+    int slash = path.ReverseFind('/');
+    if (slash < 0)
+        return ".";
+    return slash == 0 ? CString("/") : path.Left(slash);
+}
+
+bool EndsWithNoCase(const CString& s, const CString& tail)
+{
+    return s.GetLength() >= tail.GetLength() && s.Right(tail.GetLength()).CompareNoCase(tail) == 0;
+}
+
+bool IsBdlPath(const CString& path) { return EndsWithNoCase(path, KesEnv::GetTail(KesEnv::TAIL_BDL)); }
+
+// The fifteen files a run of an input leaves beside it, in removal order.
+std::vector<CString> RunOutputTails()
+{
+    std::vector<CString> tails;
+    const int kinds[] = {KesEnv::TAIL_RST, KesEnv::TAIL_ERR, KesEnv::TAIL_LST, KesEnv::TAIL_KES,
+                         KesEnv::TAIL_SIM, KesEnv::TAIL_SPL, KesEnv::TAIL_STS, KesEnv::TAIL_TPOT,
+                         KesEnv::TAIL_TRUNC, KesEnv::TAIL_WRN, KesEnv::TAIL_FRC, KesEnv::TAIL_TMP};
+    for (int k : kinds)
+        tails.push_back(KesEnv::GetTail(k));
+    tails.push_back(".msg");
+    tails.push_back(".hfx");
+    tails.push_back(".chg");
+    return tails;
+}
+
+CString RunFilePath(const CString& folder, const CString& name, const CString& tail)
+{
+    CString path;
+    path.Format("%s/%s%s", folder.GetString(), name.GetString(), tail.GetString());
+    return CString(platform::ToNativePath(path.str()));
+}
+
+bool IsPressureEnsemble(int ensemble) { return ensemble == 3 || ensemble == 4; }
+
+// The integer part, and one more when the fraction is a half or more.
+double RoundHalfUp(double x)
+{
+    double ip = std::trunc(x);
+    return ip + (x - ip >= 0.5 ? 1.0 : 0.0);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------- copies
+
+void CZepDoc::CopyContentsFrom(const CZepDoc& other)
+{
+    if (this == &other)
+        return;
+    static_cast<ZepDocFields&>(*this) = static_cast<const ZepDocFields&>(other);
+    auto rebind = [&](MolTypeRec* species) -> MolTypeRec* {
+        if (!species)
+            return nullptr;
+        int i = 0;
+        for (MolTypeRec* r = other.m_molTypes.head; r; r = r->next, ++i)
+            if (r == species)
+                return GetMolType(i);
+        return nullptr;
+    };
+    for (PotTableEntry* e = m_potTable.head; e; e = e->next) {
+        e->species1 = rebind(e->species1);
+        e->species2 = rebind(e->species2);
+        e->species3 = rebind(e->species3);
+    }
+    m_system = other.m_system;
+    m_strPathName = other.m_strPathName;
+    m_strTitle = other.m_strTitle;
+    SetModifiedFlag(other.m_bModified);
+}
+
+// ------------------------------------------------------------ open and save
+
+void CZepDoc::CarryOverUnreadValues(const CZepDoc& from)
+{
+    // The file does not hold these; the document keeps what it had.
+    m_optionValue9 = from.m_optionValue9;
+    m_optionValue11 = from.m_optionValue11;
+    m_optionValue14 = from.m_optionValue14;
+    m_optionWord15 = from.m_optionWord15;
+    m_restoreSwitch = from.m_restoreSwitch;
+    m_fieldValues[0] = from.m_fieldValues[0];
+    m_threeBody = from.m_threeBody;
+    m_intraCutoff = from.m_intraCutoff;
+    m_entryDefaultValue = from.m_entryDefaultValue;
+    m_headerValue = from.m_headerValue;
+    m_ffString1 = from.m_ffString1;
+    m_ffString2 = from.m_ffString2;
+    m_ffWord1 = from.m_ffWord1;
+    m_ffWord2 = from.m_ffWord2;
+}
+
+CZepDoc::LoadResult CZepDoc::LoadFile(const CString& path, CString& error)
+{
+    const std::string native = platform::ToNativePath(path.str());
+    if (IsBdlPath(path)) {
+        if (::access(native.c_str(), R_OK) != 0) {
+            error.Format("%s: cannot be opened", FileTitleOf(path).GetString());
+            return LoadResult::failed;
+        }
+        LoadBdl(path);
+        return LoadResult::ok;
+    }
+    std::string bytes;
+    if (!platform::ReadWholeFile(native, bytes)) {
+        error.Format("%s: cannot be read", FileTitleOf(path).GetString());
+        return LoadResult::failed;
+    }
+    return LoadZep(bytes, path, error);
+}
+
+void CZepDoc::LoadBdl(const CString& path)
+{
+    InitNewDocument();
+    std::FILE* f = std::fopen(platform::ToNativePath(path.str()).c_str(), "r");
+    if (f) {
+        try {
+            FileStream fs(f, 512);
+            m_system.ReadBdl(fs);
+        } catch (const FsException&) {
+            ShowZepMessage(204, MB_OK | MB_ICONEXCLAMATION);
+        }
+        std::fclose(f);
+    }
+    RebuildMolTypes(TRUE);
+    m_zeputName = StripSuffixNoCase(FileTitleOf(path), KesEnv::GetTail(KesEnv::TAIL_BDL));
+}
+
+BOOL CZepDoc::OnOpenDocument(const char* path)
+{
+    // The file is read into a document of its own and taken over only when
+    // the whole of it was read: a failed open leaves this one as it was.
+    CZepDoc fresh;
+    fresh.CarryOverUnreadValues(*this);
+    fresh.m_strPathName = path;
+    CString error;
+    switch (fresh.LoadFile(path, error)) {
+    case LoadResult::notZep:
+        ShowZepMessage(200, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    case LoadResult::failed:
+        ShowZepMessage(kMsgReadError, MB_OK | MB_ICONEXCLAMATION, error);
+        return FALSE;
+    case LoadResult::ok:
+        break;
+    }
+    DeleteContents();
+    static_cast<ZepDocFields&>(*this) = std::move(static_cast<ZepDocFields&>(fresh));
+    m_system = fresh.m_system;
+    SetPathName(path);
+    SetModifiedFlag(FALSE);
+    UpdateAllViews(nullptr);
+    return TRUE;
+}
+
+BOOL CZepDoc::OnSaveDocument(const char* path)
+{
+    const CString target(path);
+    const std::string native = platform::ToNativePath(target.str());
+    const CString title = FileTitleOf(target);
+    if (IsBdlPath(target)) {
+        // Written beside the target and renamed over it only when complete.
+        std::string temp = native + ".XXXXXX";
+        int fd = ::mkstemp(temp.data());
+        std::FILE* f = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+        bool ok = f != nullptr;
+        if (f) {
+            try {
+                FileStream fs(f, 512);
+                m_system.WriteBdl(fs, 2);
+            } catch (const FsException&) {
+                ok = false;
+            }
+            ok = std::fclose(f) == 0 && ok;
+        } else if (fd >= 0) {
+            ::close(fd);
+        }
+        ok = ok && std::rename(temp.c_str(), native.c_str()) == 0;
+        if (!ok)
+            ::unlink(temp.c_str());
+        m_zeputName = StripSuffixNoCase(title, KesEnv::GetTail(KesEnv::TAIL_BDL));
+        if (!ok) {
+            ShowZepMessage(203, MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;
+        }
+        SetModifiedFlag(FALSE);
+        return TRUE;
+    }
+
+    std::string bytes;
+    std::string why;
+    try {
+        bytes = WriteZepBytes(title);
+    } catch (const CFileException& e) {
+        why = e.Describe().str();
+    }
+    if (why.empty() && platform::WriteFileAtomically(native, bytes, &why)) {
+        m_zeputName = StripSuffixNoCase(title, KesEnv::GetTail(KesEnv::TAIL_ZEP));
+        SetModifiedFlag(FALSE);
+        return TRUE;
+    }
+    ReportSaveLoadException(path, why.empty() ? "write error" : why.c_str(), TRUE);
+    return FALSE;
+}
+
+void CZepDoc::ReportSaveLoadException(const char* path, const char* what, BOOL saving)
+{
+    CString text;
+    text.Format("%s (%s)", path ? path : "", what ? what : "");
+    ShowZepMessage(saving ? kMsgSaveError : kMsgReadError, MB_OK | MB_ICONEXCLAMATION, text);
+}
+
+void CZepDoc::Serialize(CArchive& ar)
+{
+    CFile* file = ar.GetFile();
+    const CString path = file->GetFilePath();
+    if (ar.IsStoring()) {
+        if (IsBdlPath(path)) {
+            FileStream fs(&ar, 512);
+            try {
+                m_system.WriteBdl(fs, 2);
+            } catch (const FsException&) {
+                ShowZepMessage(203, MB_OK | MB_ICONEXCLAMATION);
+            }
+            m_zeputName = StripSuffixNoCase(FileTitleOf(path), KesEnv::GetTail(KesEnv::TAIL_BDL));
+            return;
+        }
+        std::string bytes = WriteZepBytes(FileTitleOf(path));
+        ar.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        m_zeputName = StripSuffixNoCase(FileTitleOf(path), KesEnv::GetTail(KesEnv::TAIL_ZEP));
+        return;
+    }
+    if (IsBdlPath(path)) {
+        LoadBdl(path);
+        return;
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (UINT n; (n = ar.Read(buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, n);
+    CString error;
+    switch (LoadZep(bytes, path, error)) {
+    case LoadResult::notZep: ShowZepMessage(200, MB_OK | MB_ICONEXCLAMATION); break;
+    case LoadResult::failed: throw CFileException(CFileException::invalidFile, -1, error);
+    case LoadResult::ok: break;
+    }
+}
+
+// --------------------------------------------------------- run output files
+
+BOOL CZepDoc::RunFileExists(CString folder, CString name, CString tail)
+{
+    CFileStatus status;
+    return CFile::GetStatus(RunFilePath(folder, name, tail), status);
+}
+
+BOOL CZepDoc::HasRunOutput(CString folder, CString name)
+{
+    BOOL any = FALSE;
+    for (const CString& tail : RunOutputTails())
+        if (RunFileExists(folder, name, tail))
+            any = TRUE;
+    return any;
+}
+
+void CZepDoc::RemoveRunFile(CString folder, CString name, CString tail)
+{
+    if (RunFileExists(folder, name, tail))
+        ::unlink(RunFilePath(folder, name, tail));
+}
+
+void CZepDoc::RemoveRunOutput(CString folder, CString name)
+{
+    for (const CString& tail : RunOutputTails())
+        RemoveRunFile(folder, name, tail);
+}
+
+// ------------------------------------------------------------------- saving
+
+int CZepDoc::SaveAsInput(CString path, CString name)
+{
+    if (name.GetLength() > 256) {
+        ShowZepMessage(227, MB_OK | MB_ICONEXCLAMATION);
+        return 3;
+    }
+    if (!CheckConditions())
+        return 3;
+    const CString folder = FolderOf(path);
+    if (HasRunOutput(folder, name)) {
+        if (ShowZepMessage(1510, MB_YESNO | MB_ICONQUESTION, name) != IDYES)
+            return 2;
+        RemoveRunOutput(folder, name);
+    }
+    // A run converts the file on disk: a save that failed must not pass.
+    return DoSave(path, TRUE) ? 1 : 3;
+}
+
+int CZepDoc::SaveAsWithDialog()
+{
+    CString path;
+    if (!Ui().chooseSavePath || !Ui().chooseSavePath(path))
+        return 2;
+    CString title = FileTitleOf(path);
+    int dot = title.ReverseFind('.');
+    CString name = dot > 0 ? title.Left(dot) : title;
+    name = StripSuffixNoCase(name, KesEnv::GetTail(KesEnv::TAIL_ZEP));
+    return SaveAsInput(path, name);
+}
+
+BOOL CZepDoc::SaveModified()
+{
+    if (!IsModified())
+        return TRUE;
+    int answer = ShowZepMessage(1501, MB_YESNOCANCEL | MB_ICONQUESTION, m_zeputName);
+    if (answer == IDCANCEL)
+        return FALSE;
+    if (answer == IDNO)
+        return TRUE;
+    const CString path = GetPathName();
+    if (IsBdlPath(path))
+        return DoSave(path, TRUE);
+    if (m_freshStart == 0)
+        return SaveAsInput(path, m_zeputName) == 1;
+    if (HasNoPath())
+        return SaveAsWithDialog() == 1;
+    return SaveAsInput(path, m_zeputName) == 1;
+}
+
+// ------------------------------------------------------------- continuation
+
+CString CZepDoc::ProposeRestartName(const CString& name, BOOL continuation)
+{
+    if (!continuation)
+        return name + "_rst" + "001";
+    int k = 0;
+    while (k < name.GetLength() && name[name.GetLength() - 1 - k] >= '0' &&
+           name[name.GetLength() - 1 - k] <= '9')
+        ++k;
+    if (k == 0)
+        return name + "_rst";
+    // The trailing number plus one, at least as wide as it was.
+    std::string digits = name.Right(k).str();
+    int i = k - 1;
+    for (; i >= 0; --i) {
+        if (digits[static_cast<size_t>(i)] == '9') {
+            digits[static_cast<size_t>(i)] = '0';
+        } else {
+            ++digits[static_cast<size_t>(i)];
+            break;
+        }
+    }
+    if (i < 0)
+        digits.insert(digits.begin(), '1');
+    return name.Left(name.GetLength() - k) + CString(digits);
+}
+
+int CZepDoc::PrepareRestart(CString, CString)
+{
+    const CString current = m_zeputName;
+    for (;;) {
+        CString newName = ProposeRestartName(current, m_previousName[0] != '\0');
+        BOOL takeOver = FALSE;
+        if (!Ui().restartDialog || !Ui().restartDialog(newName, takeOver))
+            return 2;
+        if (newName.CompareNoCase(current) == 0) {
+            ShowZepMessage(225, MB_OK | MB_ICONEXCLAMATION, current);
+            continue;
+        }
+        // The continuation is prepared on a copy: this document changes
+        // only when the new input was saved.
+        CZepDoc work;
+        work.CopyContentsFrom(*this);
+        const CString folder = GetZeputFolder();
+        if (takeOver) {
+            if (m_spSupplyCount > 0) {
+                ShowZepMessage(233, MB_OK | MB_ICONEXCLAMATION);
+                continue;
+            }
+            CString sim;
+            sim.Format("%s/%s%s", folder.GetString(), current.GetString(),
+                       KesEnv::GetTail(KesEnv::TAIL_SIM).GetString());
+            if (!Ui().loadLastSimFrame || !Ui().loadLastSimFrame(work, sim)) {
+                ShowZepMessage(234, MB_OK | MB_ICONEXCLAMATION);
+                continue;
+            }
+            work.m_freshStart = 1;
+        } else {
+            work.m_freshStart = 0;
+        }
+        work.m_otherValue4 = 1.0;
+        work.CollapseTempStages();
+        work.CollapsePressStages();
+        work.CollapseCellStages();
+        CString path;
+        path.Format("%s/%s%s", folder.GetString(), newName.GetString(),
+                    KesEnv::GetTail(KesEnv::TAIL_ZEP).GetString());
+        int result = work.SaveAsInput(path, newName);
+        if (result == 1) {
+            CopyContentsFrom(work);
+            UpdateAllViews(nullptr);
+        }
+        return result;
+    }
+}
+
+// ---------------------------------------------------------- condition check
+
+BOOL CZepDoc::CheckConditions()
+{
+    auto change = [&](int& field, int value, UINT message) {
+        field = value;
+        SetModifiedFlag(TRUE);
+        ShowZepMessage(message, MB_OK | MB_ICONINFORMATION);
+    };
+    const bool rightAngles = m_alpha == 90.0 && m_beta == 90.0 && m_gamma == 90.0;
+    if (m_outputValue2 == 1) {
+        const double a = m_cellA * m_na, b = m_cellB * m_nb, c = m_cellC * m_nc;
+        if (!rightAngles || a != b || b != c) {
+            ShowZepMessage(221, MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;
+        }
+    } else if (m_outputValue2 == 2 && !rightAngles) {
+        ShowZepMessage(222, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+
+    if (m_optionWords3to6[0] == 1) {
+        double& start = m_optionValues12to13[0];
+        double& end = m_optionValues12to13[1];
+        const double spacing = m_potValue1;
+        const double p = RoundHalfUp(start / spacing), q = RoundHalfUp(end / spacing);
+        if (!(p < q)) {
+            ShowZepMessage(223, MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;
+        }
+        const double r = RoundHalfUp(m_interCutoff / spacing) + 1;
+        if (q >= r) {
+            if (m_interCutoff >= 1.0)
+                end = m_interCutoff;
+            else
+                m_interCutoff = end;
+            SetModifiedFlag(TRUE);
+        }
+        if (m_optionWords3to6[1] == 1 && m_optionWords3to6[2] > m_totalSteps) {
+            m_optionWords3to6[2] = m_totalSteps;
+            SetModifiedFlag(TRUE);
+        }
+    }
+
+    bool flag1 = false, flag23 = false;
+    for (const MolTypeRec* rec = m_molTypes.head; rec; rec = rec->next)
+        for (const AtomPlacement* p = rec->placementList.head; p; p = p->next) {
+            flag1 |= p->flag == 1;
+            flag23 |= p->flag == 2 || p->flag == 3;
+        }
+    if (m_spSupplyCount > 0) {
+        if (IsPressureEnsemble(m_ensemble)) {
+            ShowZepMessage(232, MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;
+        }
+        if (m_cellScheduleOn == 1) {
+            ShowZepMessage(237, MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;
+        }
+        if (flag1 && m_ensemble == 1)
+            change(m_ensemble, 2, 1025);
+        else if (!flag1 && m_ensemble == 2)
+            change(m_ensemble, 1, 1026);
+    } else if (flag23) {
+        if (m_ensemble == 3)
+            change(m_ensemble, 1, 1020);
+        else if (m_ensemble == 4)
+            change(m_ensemble, 2, 1021);
+    }
+
+    if (m_optionWord19 == 1) {
+        if (m_optionWord18 == 1)
+            change(m_optionWord19, 0, 1027);
+        if (m_otherValue7 == 1)
+            change(m_otherValue7, 0, 1028);
+    }
+
+    if (IsPressureEnsemble(m_ensemble))
+        for (int i = 10; i <= 13; ++i)
+            if (m_fieldValues[i] != 0.0) {
+                ShowZepMessage(236, MB_OK | MB_ICONEXCLAMATION);
+                return FALSE;
+            }
+
+    return CheckPotentialKinds();
+}

@@ -1,0 +1,346 @@
+// The document's system: builders from a crystal or a chain, the rebuilds
+// between the system and the molecule-type records, and the imports.
+#include "DocFixtures.h"
+
+#include "VeltBS/FileStream.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using doc_test::Single;
+using doc_test::Water;
+using testing_support::ScriptedMessageBoxes;
+using testing_support::TempEnvironment;
+
+// A chain monomer of n atoms bonded in a row.
+KesDbMolecule* Chain(int n)
+{
+    auto* m = new KesDbMolecule("CH");
+    for (int i = 0; i < n; ++i)
+        m->AppendAtom(doc_test::Atom(i % 2 ? "H   " : "C   ", 0.1 + 0.05 * i, 0.2, 0.1 + 0.15 * i, 12.0, 0.0));
+    for (int i = 1; i < n; ++i)
+        m->AppendBond(new DbBondV("1 ", i, i + 1));
+    m->UpdateAtomTypeList();
+    return m;
+}
+
+TEST(SystemBuilders, UnbondedAtomsBecomeOneSupercellType)
+{
+    CZepDoc doc;
+    KesDbMolCrystal crystal;
+    crystal.a = crystal.b = crystal.c = 5.0;
+    for (int i = 0; i < 4; ++i)
+        crystal.AppendMol(Single("Ar", "Ar  ", 0.25 * i, 0.5, 0.5));
+    crystal.UpdateMolTypeList();
+    doc.SetCellRepeat(2, 2, 2);
+    ASSERT_EQ(doc.SetSystemFromCrystal(crystal), 1);
+    ASSERT_EQ(doc.m_molTypes.Length(), 1);
+    const MolTypeRec* rec = doc.GetMolType(0);
+    EXPECT_EQ(rec->molecules, 1);
+    EXPECT_EQ(rec->atoms, 32);
+    EXPECT_EQ(rec->bonds, 0);
+    EXPECT_EQ(rec->templates, 1);
+    EXPECT_EQ(rec->atomList.Length(), 32);
+    EXPECT_EQ(rec->placementList.Length(), 32);
+    EXPECT_EQ(doc.m_placementCount, 32);
+    // Supercell fractions: the second image along a sits half a cell on.
+    EXPECT_DOUBLE_EQ(rec->atomList.head->x, 0.0);
+    const MolTypeAtom* eighth = rec->atomList.At(4);
+    EXPECT_DOUBLE_EQ(eighth->x, 0.5);
+    EXPECT_DOUBLE_EQ(rec->placementList.At(4)->x, 5.0);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST(SystemBuilders, BondedMoleculesAreCopiedIntoEveryImage)
+{
+    CZepDoc doc;
+    KesDbMolCrystal crystal;
+    crystal.a = crystal.b = crystal.c = 10.0;
+    crystal.AppendMol(Water(0.2, 0.2, 0.2, 0.1));
+    crystal.AppendMol(Water(0.6, 0.6, 0.6, 0.1));
+    crystal.UpdateMolTypeList();
+    doc.SetCellRepeat(2, 1, 1);
+    ASSERT_EQ(doc.SetSystemFromCrystal(crystal), 1);
+    const MolTypeRec* rec = doc.GetMolType(0);
+    EXPECT_EQ(rec->molecules, 4);
+    EXPECT_EQ(rec->atoms, 3);
+    EXPECT_EQ(rec->bonds, 2);
+    EXPECT_EQ(rec->templates, 2);
+    EXPECT_EQ(rec->atomKinds, 2);
+    EXPECT_EQ(rec->atomList.Length(), 6);
+    EXPECT_EQ(rec->bondList.Length(), 2);
+    EXPECT_EQ(rec->zmatList.Length(), 3);
+    EXPECT_EQ(rec->placementList.Length(), 12);
+    EXPECT_EQ(rec->atomList.At(1)->kind, 2);
+    // Image i = 1 of the first oxygen: (1 + 0.2) / 2 of a 20 Å cell.
+    EXPECT_DOUBLE_EQ(rec->placementList.At(6)->x, 12.0);
+    EXPECT_EQ(doc.m_intraCount, 1);
+}
+
+TEST(SystemBuilders, ChainsJoinCopiesAndCloseThroughTheBoundary)
+{
+    for (int R : {3, 1}) {
+        CZepDoc doc;
+        KesDbMolCrystal crystal;
+        crystal.a = crystal.b = 10.0;
+        crystal.c = 2.5;
+        crystal.AppendMol(Chain(5));
+        crystal.UpdateMolTypeList();
+        doc.SetCellRepeat(1, 1, R);
+        ASSERT_EQ(doc.SetSystemFromChain(crystal), 1);
+        EXPECT_EQ(doc.m_nc, 1);
+        EXPECT_DOUBLE_EQ(doc.m_cellC, 2.5 * R);
+        const MolTypeRec* rec = doc.GetMolType(0);
+        EXPECT_EQ(rec->atoms, 5 * R);
+        EXPECT_EQ(rec->bonds, 5 * R);
+        std::vector<std::pair<int, int>> bonds;
+        for (const MolTypeBond* b = rec->bondList.head; b; b = b->next)
+            bonds.push_back({b->atom1, b->atom2});
+        ASSERT_EQ(static_cast<int>(bonds.size()), 5 * R);
+        EXPECT_EQ(bonds.back(), std::make_pair(1, 5 * R));
+        if (R == 3) {
+            EXPECT_EQ(bonds[4], std::make_pair(5, 6));
+            EXPECT_EQ(bonds[9], std::make_pair(10, 11));
+            EXPECT_EQ(bonds[10], std::make_pair(11, 12));
+        }
+        EXPECT_EQ(rec->zmatList.Length(), 5 * R);
+        EXPECT_EQ(rec->placementList.Length(), 5 * R);
+    }
+}
+
+TEST(SystemBuilders, ACellWithoutMatrixBuildsNothing)
+{
+    CZepDoc doc;
+    KesDbMolCrystal crystal;
+    crystal.gamma = 180.0;
+    crystal.AppendMol(Water());
+    crystal.UpdateMolTypeList();
+    doc.AddMolType("OLD", 1, 1, 0, 1, 1);
+    EXPECT_EQ(doc.SetSystemFromCrystal(crystal), 0);
+    EXPECT_EQ(doc.m_molTypes.Length(), 0);
+    EXPECT_DOUBLE_EQ(doc.m_gamma, 180.0);
+}
+
+TEST(MolTypeRebuild, WatersGiveOneTypeWithItsRecords)
+{
+    CZepDoc doc;
+    doc_test::FillWaterSystem(doc.GetSystem(), 10);
+    doc.RebuildMolTypes(TRUE);
+    ASSERT_EQ(doc.m_molTypes.Length(), 1);
+    const MolTypeRec* rec = doc.GetMolType(0);
+    EXPECT_STREQ(rec->name, "WAT");
+    EXPECT_EQ(rec->molecules, 10);
+    EXPECT_EQ(rec->atoms, 3);
+    EXPECT_EQ(rec->bonds, 2);
+    EXPECT_EQ(rec->atomKinds, 2);
+    EXPECT_EQ(rec->templates, 10);
+    EXPECT_EQ(rec->atomList.Length(), 30);
+    EXPECT_EQ(rec->bondList.Length(), 2);
+    EXPECT_EQ(rec->zmatList.Length(), 3);
+    EXPECT_EQ(rec->placementList.Length(), 30);
+    EXPECT_EQ(doc.m_placementCount, 30);
+    EXPECT_EQ(doc.m_molTypeCount, 1);
+    EXPECT_EQ(doc.m_atomKindTotal, 2);
+    EXPECT_EQ(doc.m_entryCount, 2);  // one intramolecular, one pair
+}
+
+TEST(MolTypeRebuild, UnbondedNamesArePaddedOnlyForElements)
+{
+    CZepDoc doc;
+    KesDbZep& sys = doc.GetSystem();
+    sys.a = sys.b = sys.c = 10.0;
+    for (int i = 0; i < 5; ++i)
+        sys.AppendMol(Single("Ar", "Ar  ", 0.1 * i, 0.1, 0.1));
+    for (int i = 0; i < 2; ++i)
+        sys.AppendMol(Single("Wat", "O   ", 0.5, 0.1 * i, 0.5));
+    sys.UpdateMolTypeList();
+    doc.RebuildMolTypes(TRUE);
+    ASSERT_EQ(doc.m_molTypes.Length(), 2);
+    EXPECT_STREQ(doc.GetMolType(0)->name, "Ar  ");
+    EXPECT_EQ(doc.GetMolType(0)->molecules, 1);
+    EXPECT_EQ(doc.GetMolType(0)->atoms, 5);
+    EXPECT_EQ(doc.GetMolType(0)->templates, 1);
+    EXPECT_STREQ(doc.GetMolType(1)->name, "Wat");
+}
+
+TEST(MolTypeRebuild, ACellWithoutMatrixLeavesTheTableEmpty)
+{
+    CZepDoc doc;
+    doc_test::FillWaterSystem(doc.GetSystem(), 2);
+    doc.GetSystem().gamma = 180.0;
+    doc.AddMolType("OLD", 1, 1, 0, 1, 1);
+    doc.m_potTable.Append(new PotTableEntry);
+    doc.m_entryCount = 1;
+    doc.RebuildMolTypes(TRUE);
+    EXPECT_EQ(doc.m_molTypes.Length(), 0);
+    EXPECT_EQ(doc.m_entryCount, 1);
+}
+
+TEST(MolTypeRebuild, SupplyTemplatesCarryTheirSpValues)
+{
+    for (auto [kind, items] : {std::pair{1, std::vector<std::pair<int, int>>{{1, 4}}},
+                               {2, std::vector<std::pair<int, int>>{{1, 0}, {2, 4}}}}) {
+        CZepDoc doc;
+        doc_test::FillWaterSystem(doc.GetSystem(), 2);
+        KesDbMolecule* tmpl = Water(0.5, 0.5, 0.5, 0.1);
+        tmpl->SetName("SUP");
+        tmpl->m_spTemperature = 350.0;
+        tmpl->m_spFirstInteger = kind;
+        tmpl->m_spSecondInteger = 4;
+        tmpl->m_spFirstAngle = 90.0;
+        doc.GetSystem().m_spSupply.AppendMol(tmpl);
+        doc.GetSystem().m_spOrigin = Vertex3D(0.1, 0.2, 0.3);
+        doc.RebuildMolTypes(TRUE);
+        ASSERT_EQ(doc.m_molTypes.Length(), 2);
+        const MolTypeRec* sup = doc.GetMolType(1);
+        EXPECT_EQ(sup->molecules, 0);
+        EXPECT_EQ(sup->templates, 1);
+        EXPECT_EQ(sup->atomList.Length(), 3);
+        EXPECT_EQ(sup->placementList.Length(), 0);
+        ASSERT_EQ(doc.m_spSupplyCount, 1);
+        std::vector<std::pair<int, int>> got;
+        for (SpSupplyItem* it = doc.m_spSupplies.head->items.head; it; it = it->next)
+            got.push_back({it->kind, it->count});
+        EXPECT_EQ(got, items);
+        EXPECT_EQ(doc.m_spSupplies.head->itemCount, static_cast<int>(items.size()));
+        EXPECT_DOUBLE_EQ(doc.m_spValues[2], 0.3);
+
+        doc.RebuildSystemFromMolTypes();
+        ASSERT_EQ(doc.GetSystem().m_spSupply.GetMolCount(), 1);
+        auto* back = dynamic_cast<KesDbMolecule*>(doc.GetSystem().m_spSupply.GetMolAt(0));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->m_spFirstInteger, kind);
+        EXPECT_EQ(back->m_spSecondInteger, 4);
+        EXPECT_DOUBLE_EQ(back->m_spTemperature, 350.0);
+    }
+}
+
+void ExpectSameRecords(const CZepDoc& a, const CZepDoc& b)
+{
+    ASSERT_EQ(a.m_molTypes.Length(), b.m_molTypes.Length());
+    for (const MolTypeRec *r = a.m_molTypes.head, *s = b.m_molTypes.head; r; r = r->next, s = s->next) {
+        EXPECT_STREQ(r->name, s->name);
+        EXPECT_EQ(r->molecules, s->molecules);
+        EXPECT_EQ(r->atoms, s->atoms);
+        EXPECT_EQ(r->bonds, s->bonds);
+        EXPECT_EQ(r->atomKinds, s->atomKinds);
+        EXPECT_EQ(r->templates, s->templates);
+        ASSERT_EQ(r->atomList.Length(), s->atomList.Length());
+        for (const MolTypeAtom *p = r->atomList.head, *q = s->atomList.head; p; p = p->next, q = q->next) {
+            EXPECT_EQ(p->kind, q->kind);
+            EXPECT_STREQ(p->name, q->name);
+            EXPECT_DOUBLE_EQ(p->charge, q->charge);
+            EXPECT_NEAR(p->x, q->x, 1e-12);
+            EXPECT_NEAR(p->z, q->z, 1e-12);
+        }
+        ASSERT_EQ(r->placementList.Length(), s->placementList.Length());
+        for (const AtomPlacement *p = r->placementList.head, *q = s->placementList.head; p;
+             p = p->next, q = q->next) {
+            EXPECT_NEAR(p->x, q->x, 1e-10);
+            EXPECT_NEAR(p->y, q->y, 1e-10);
+            EXPECT_EQ(p->flag, q->flag);
+            EXPECT_NEAR(p->v1[1], q->v1[1], 1e-12);
+        }
+        EXPECT_EQ(r->bondList.Length(), s->bondList.Length());
+    }
+}
+
+TEST(MolTypeRebuild, TypesToSystemToTypesKeepsTheRecords)
+{
+    CZepDoc doc;
+    KesDbZep& sys = doc.GetSystem();
+    sys.a = 18.0;
+    sys.b = 21.0;
+    sys.c = 24.0;
+    sys.alpha = 80.0;
+    sys.beta = 95.0;
+    sys.gamma = 110.0;
+    for (int i = 0; i < 4; ++i)
+        sys.AppendMol(Water(0.1 + 0.2 * i, 0.3, 0.4, 0.05));
+    for (int i = 0; i < 3; ++i)
+        sys.AppendMol(Single("Ar", "Ar  ", 0.5, 0.2 * i, 0.7));
+    sys.GetMolAt(1)->GetAtomAt(0)->flag = 2;
+    sys.GetMolAt(1)->GetAtomAt(0)->vectorA = Vertex3D(0.0, 1.5, 0.0);
+    sys.UpdateMolTypeList();
+    doc.RebuildMolTypes(TRUE);
+
+    CZepDoc again;
+    again.CopyContentsFrom(doc);
+    again.RebuildSystemFromMolTypes();
+    again.RebuildMolTypes(TRUE);
+    ExpectSameRecords(doc, again);
+    // The unbonded argon atoms come back as one molecule.
+    EXPECT_EQ(again.GetSystem().GetMolCount(), 5);
+}
+
+TEST(MolTypeRebuild, AtomEntriesAreReusedWhenPlacementsOutnumberThem)
+{
+    CZepDoc doc;
+    doc.AddMolType("AB", 3, 2, 0, 2, 1);
+    doc.AddMolTypeAtom(1, "A", 1.0, 0.1, 0, 0, 0, 0);
+    doc.AddMolTypeAtom(2, "B", 2.0, 0.2, 0, 0, 0, 0);
+    for (int i = 0; i < 6; ++i)
+        doc.AddAtomPlacement("X", i, 1.0, 1.0, 0, 0, 0, 0, 0, 0, 0, 0);
+    doc.RebuildSystemFromMolTypes();
+    KesDbZep& sys = doc.GetSystem();
+    ASSERT_EQ(sys.GetMolCount(), 3);
+    EXPECT_EQ(sys.GetMolAt(2)->GetAtomAt(0)->GetName(), "A   ");
+    EXPECT_EQ(sys.GetMolAt(2)->GetAtomAt(1)->GetName(), "B   ");
+    EXPECT_DOUBLE_EQ(sys.GetMolAt(2)->GetAtomAt(1)->charge, 0.2);
+}
+
+TEST(DatabaseImport, OneWaterMoleculeFileGivesOneType)
+{
+    TempEnvironment env;
+    ScriptedMessageBoxes boxes;
+    std::string path = env.Path("water.mol");
+    {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        FileStream fs(f, 512);
+        std::unique_ptr<KesDbMolecule> water(Water(0.0, 0.0, 0.0, 10.0));
+        water->WriteMoldb(fs);
+        std::fclose(f);
+    }
+    CZepDoc doc;
+    doc.OnNewDocument();
+    doc.ImportMoldb(path.c_str());
+    EXPECT_TRUE(boxes.ShownIds().empty());
+    ASSERT_EQ(doc.m_molTypes.Length(), 1);
+    const MolTypeRec* rec = doc.GetMolType(0);
+    EXPECT_EQ(rec->molecules, 1);
+    EXPECT_EQ(rec->atoms, 3);
+    EXPECT_EQ(rec->bonds, 2);
+    EXPECT_EQ(doc.m_entryCount, 2);
+}
+
+TEST(DatabaseImport, UnreadableFilesLeaveACleanEmptyDocument)
+{
+    doc_test::LoadZepStrings();
+    TempEnvironment env;
+    std::string bad = env.WriteFile("broken.mcr", "this is not a crystal file\n");
+    for (const std::string& path : {env.Path("missing.mol"), bad}) {
+        ScriptedMessageBoxes boxes;
+        CZepDoc doc;
+        doc.OnNewDocument();
+        doc_test::FillWaterSystem(doc.GetSystem(), 1);
+        doc.RebuildMolTypes(TRUE);
+        if (path == bad)
+            doc.ImportMcrdb(path.c_str());
+        else
+            doc.ImportMoldb(path.c_str());
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{CZepDoc::kMsgImportError}) << path;
+        ASSERT_FALSE(boxes.Shown().empty());
+        EXPECT_NE(boxes.Shown()[0].text.Find(path.c_str()), -1);
+        EXPECT_EQ(doc.m_molTypes.Length(), 0);
+        EXPECT_EQ(doc.GetSystem().GetMolCount(), 0);
+        EXPECT_EQ(doc.m_entryCount, 0);
+        EXPECT_FALSE(doc.IsModified());
+    }
+}
+
+} // namespace
