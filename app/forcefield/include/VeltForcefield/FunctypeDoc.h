@@ -1,0 +1,45 @@
+#pragma once
+// The function-type table "functype.dat" of the Common potential-library
+// root: every function form the MD engine knows, with its atom and bond
+// counts, parameter names and the factors the converter multiplies into the
+// parameters of that form.
+#include "platform/CString.h"
+#include "platform/Types.h"
+
+#include <utility>
+#include <vector>
+
+class FunctypeDoc {
+public:
+    struct Func {
+        CString funcName;
+        int funcType = 0;
+        int atomCount = 0;
+        int bondCount = 0;
+        int paramCount = 0;
+        CString formula;
+        std::vector<CString> paramNames;    // paramCount of them
+        // The fifth line of a type: the converter multiplies them into the
+        // parameters, so they are factors (1.0 leaves a value as it is).
+        std::vector<double> defaultValues;  // paramCount of them
+        std::vector<std::pair<int, int>> bondPairs;
+    };
+
+    FunctypeDoc() = default;
+    virtual ~FunctypeDoc() = default;
+
+    // TRUE when the file was opened and every announced type was read in
+    // full. A file that cannot be opened leaves the table unchanged; a
+    // short file keeps the types read before the end.
+    BOOL Read(const char* path);
+    const Func* Find(int type) const;
+    void Clear() { m_funcs.clear(); }
+
+    int GetCount() const { return static_cast<int>(m_funcs.size()); }
+    const Func& GetAt(int index) const { return m_funcs[static_cast<size_t>(index)]; }
+
+    static constexpr int kLineLength = 512;
+
+private:
+    std::vector<Func> m_funcs;
+};

@@ -1,0 +1,134 @@
+#include "VeltForcefield/FunctypeDoc.h"
+
+#include "platform/CLocale.h"
+#include "platform/File.h"
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// A 512-character line holds at most 256 items; more announced parameters
+// are empty and zero anyway, and the bound keeps a damaged count from
+// asking for millions.
+constexpr int kMaxItems = 1024;
+
+class LineReader {
+public:
+    explicit LineReader(const std::string& bytes) : s_(bytes) {}
+    bool Next(std::string& line)
+    {
+        if (pos_ >= s_.size())
+            return false;
+        size_t end = s_.find('\n', pos_);
+        size_t stop = end == std::string::npos ? s_.size() : end;
+        line.assign(s_, pos_, stop - pos_);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > static_cast<size_t>(FunctypeDoc::kLineLength))
+            line.resize(FunctypeDoc::kLineLength);
+        pos_ = end == std::string::npos ? s_.size() : end + 1;
+        return true;
+    }
+
+private:
+    const std::string& s_;
+    size_t pos_ = 0;
+};
+
+// The blank-separated items of a line, trimmed at both ends.
+std::vector<std::string> Items(const std::string& line)
+{
+    std::vector<std::string> items;
+    size_t p = 0;
+    while (p < line.size()) {
+        while (p < line.size() && (line[p] == ' ' || line[p] == '\t'))
+            ++p;
+        if (p >= line.size())
+            break;
+        size_t q = p;
+        while (q < line.size() && line[q] != ' ' && line[q] != '\t')
+            ++q;
+        items.push_back(line.substr(p, q - p));
+        p = q;
+    }
+    return items;
+}
+
+int ToInt(const std::string& s)
+{
+    long long v = std::strtoll(s.c_str(), nullptr, 10);
+    return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v));
+}
+
+int Bounded(int n) { return n < 0 ? 0 : (n > kMaxItems ? kMaxItems : n); }
+
+CString StripName(const std::string& line)
+{
+    size_t b = line.find_first_not_of("/* ");
+    if (b == std::string::npos)
+        return CString();
+    size_t e = line.find_last_not_of(" */");
+    return CString(line.substr(b, e - b + 1));
+}
+
+} // namespace
+
+BOOL FunctypeDoc::Read(const char* path)
+{
+    std::string bytes;
+    if (!path || !platform::ReadWholeFile(platform::ToNativePath(path), bytes))
+        return FALSE;
+    LineReader in(bytes);
+    std::string line;
+    if (!in.Next(line))
+        return FALSE;
+    const int count = ToInt(line);
+    Clear();
+    for (int t = 0; t < count; ++t) {
+        Func f;
+        if (!in.Next(line))
+            return FALSE;
+        f.funcName = StripName(line);
+        if (!in.Next(line))
+            return FALSE;
+        std::vector<std::string> nums = Items(line);
+        auto num = [&](size_t i) { return i < nums.size() ? ToInt(nums[i]) : 0; };
+        f.funcType = num(0);
+        f.bondCount = num(1);
+        f.atomCount = num(2);
+        f.paramCount = num(3);
+        if (!in.Next(line))
+            return FALSE;
+        f.formula = CString(line);
+        if (!in.Next(line))
+            return FALSE;
+        std::vector<std::string> names = Items(line);
+        if (!in.Next(line))
+            return FALSE;
+        std::vector<std::string> values = Items(line);
+        const int n = Bounded(f.paramCount);
+        for (int i = 0; i < n; ++i) {
+            size_t k = static_cast<size_t>(i);
+            f.paramNames.push_back(k < names.size() ? CString(names[k]) : CString());
+            f.defaultValues.push_back(k < values.size() ? platform::StrToDoubleC(values[k].c_str()) : 0.0);
+        }
+        for (int i = 0; i < f.bondCount; ++i) {
+            if (!in.Next(line))
+                return FALSE;
+            std::vector<std::string> pr = Items(line);
+            f.bondPairs.emplace_back(pr.size() > 0 ? ToInt(pr[0]) : 0, pr.size() > 1 ? ToInt(pr[1]) : 0);
+        }
+        m_funcs.push_back(std::move(f));
+    }
+    return TRUE;
+}
+
+const FunctypeDoc::Func* FunctypeDoc::Find(int type) const
+{
+    for (const Func& f : m_funcs)
+        if (f.funcType == type)
+            return &f;
+    return nullptr;
+}

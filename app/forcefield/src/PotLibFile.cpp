@@ -1,0 +1,272 @@
+#include "VeltForcefield/PotLibFile.h"
+
+#include "platform/CLocale.h"
+#include "platform/File.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// More parameter names than a 4095-character line can hold are empty
+// anyway; the bound keeps a damaged header from asking for millions.
+constexpr int kMaxParamNames = 4096;
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+int ClampToInt(long long v)
+{
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// The leading sign and decimal digits of text as an integer; 0 when text
+// does not start with a number.
+int LeadingInteger(const std::string& text)
+{
+    errno = 0;
+    long long v = std::strtoll(text.c_str(), nullptr, 10);
+    return ClampToInt(v);
+}
+
+// Reads the file as a cursor over its bytes: three whole lines, then a
+// stream of white-space separated items.
+class Cursor {
+public:
+    explicit Cursor(const std::string& bytes) : s_(bytes) {}
+
+    bool ReadLine(std::string& line)
+    {
+        if (pos_ >= s_.size())
+            return false;
+        size_t end = s_.find('\n', pos_);
+        size_t stop = end == std::string::npos ? s_.size() : end;
+        line.assign(s_, pos_, stop - pos_);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > static_cast<size_t>(PotLibFile::kLineLength))
+            line.resize(PotLibFile::kLineLength);
+        pos_ = end == std::string::npos ? s_.size() : end + 1;
+        return true;
+    }
+
+    bool SkipBlanks()
+    {
+        while (pos_ < s_.size() && IsSpace(s_[pos_]))
+            ++pos_;
+        return pos_ < s_.size();
+    }
+
+    bool ReadInt(int& v)
+    {
+        if (!SkipBlanks())
+            return false;
+        const char* start = s_.c_str() + pos_;
+        char* end = nullptr;
+        errno = 0;
+        long long x = std::strtoll(start, &end, 10);
+        if (end == start)
+            return false;
+        v = ClampToInt(x);
+        pos_ += static_cast<size_t>(end - start);
+        return true;
+    }
+
+    bool ReadDouble(double& v)
+    {
+        if (!SkipBlanks())
+            return false;
+        const char* start = s_.c_str() + pos_;
+        char* end = nullptr;
+        double x = platform::StrToDoubleC(start, &end);
+        if (end == start)
+            return false;
+        v = x;
+        pos_ += static_cast<size_t>(end - start);
+        return true;
+    }
+
+    // The next non-blank character and the width - 1 characters after it,
+    // blanks included; a line end or the end of the data pads with blanks.
+    bool ReadField(int width, CString& out)
+    {
+        if (!SkipBlanks())
+            return false;
+        std::string f(1, s_[pos_++]);
+        while (static_cast<int>(f.size()) < width) {
+            if (pos_ >= s_.size() || IsLineEnd(s_[pos_])) {
+                f.append(static_cast<size_t>(width) - f.size(), ' ');
+                break;
+            }
+            f += s_[pos_++];
+        }
+        out = CString(f);
+        return true;
+    }
+
+private:
+    const std::string& s_;
+    size_t pos_ = 0;
+};
+
+template <class T>
+const T* Element(const std::vector<T>& list, int index)
+{
+    if (list.empty())
+        return nullptr;
+    if (index < 0)
+        return &list.back();
+    if (static_cast<size_t>(index) >= list.size())
+        return nullptr;
+    return &list[static_cast<size_t>(index)];
+}
+
+} // namespace
+
+void PotLibFile::Clear()
+{
+    paramNames.clear();
+    bondPairs.clear();
+    records.clear();
+}
+
+void PotLibFile::ResetHeader()
+{
+    funcType = atomCount = bondCount = paramCount = recordCount = headerExtra = 0;
+    title.Empty();
+}
+
+bool PotLibFile::Read(const char* path)
+{
+    std::string bytes;
+    if (!path || !platform::ReadWholeFile(platform::ToNativePath(path), bytes))
+        return false;
+    Clear();
+    ResetHeader();
+
+    Cursor in(bytes);
+    std::string line;
+    if (!in.ReadLine(line))
+        return false;
+    {
+        // The first item is taken as text so that a header such as "1401a"
+        // still gives its number.
+        const std::string& header = line;
+        size_t p = header.find_first_not_of(" \t");
+        if (p == std::string::npos)
+            return false;
+        size_t q = header.find_first_of(" \t", p);
+        funcType = LeadingInteger(header.substr(p, q == std::string::npos ? std::string::npos : q - p));
+        std::string rest = q == std::string::npos ? std::string() : header.substr(q);
+        Cursor nums(rest);
+        int* fields[] = {&atomCount, &bondCount, &paramCount, &recordCount, &headerExtra};
+        for (int* f : fields)
+            if (!nums.ReadInt(*f))
+                return false;
+    }
+
+    bool complete = true;
+    if (in.ReadLine(line))
+        title = CString(line.substr(0, kTitleLength));
+    else
+        complete = false;
+
+    std::string names;
+    if (complete && !in.ReadLine(names))
+        complete = false;
+    const int nameCount = paramCount < 0 ? 0 : (paramCount > kMaxParamNames ? kMaxParamNames : paramCount);
+    for (int i = 0; i < nameCount; ++i) {
+        size_t at = static_cast<size_t>(i) * 16;
+        paramNames.push_back(at < names.size() ? CString(names.substr(at, kParamNameLength)) : CString());
+    }
+    if (!complete)
+        return false;
+
+    for (int i = 0; i < bondCount; ++i) {
+        std::pair<int, int> pr;
+        if (!in.ReadInt(pr.first) || !in.ReadInt(pr.second))
+            return false;
+        bondPairs.push_back(pr);
+    }
+    for (int r = 0; r < recordCount; ++r) {
+        PotLibRecord rec;
+        for (int i = 0; i < atomCount; ++i) {
+            CString name;
+            if (!in.ReadField(4, name))
+                return false;
+            rec.atomNames.push_back(name);
+        }
+        for (int i = 0; i < bondCount; ++i) {
+            CString type;
+            if (!in.ReadField(2, type))
+                return false;
+            rec.bondTypes.push_back(type);
+        }
+        for (int i = 0; i < paramCount; ++i) {
+            double v = 0.0;
+            if (!in.ReadDouble(v))
+                return false;
+            rec.params.push_back(v);
+        }
+        records.push_back(std::move(rec));
+    }
+    return true;
+}
+
+std::string PotLibFile::Format() const
+{
+    std::string out = platform::FormatC("%d %d %d %d %d %d\n", funcType, atomCount, bondCount, paramCount,
+                                        recordCount, headerExtra);
+    out += title.str();
+    out += '\n';
+    for (const CString& n : paramNames)
+        out += platform::FormatC("%-15s ", n.GetString());
+    out += '\n';
+    for (const auto& pr : bondPairs)
+        out += platform::FormatC("%d %d\n", pr.first, pr.second);
+    for (const PotLibRecord& rec : records) {
+        for (const CString& n : rec.atomNames)
+            out += n.str() + ' ';
+        for (const CString& t : rec.bondTypes)
+            out += t.str() + ' ';
+        for (double v : rec.params)
+            out += platform::FormatC("%g ", v);
+        out += '\n';
+    }
+    return out;
+}
+
+bool PotLibFile::Write(const char* path) const
+{
+    if (!path)
+        return false;
+    return platform::WriteFileAtomically(platform::ToNativePath(path), Format());
+}
+
+const std::pair<int, int>* PotLibFile::GetBondPair(int index) const { return Element(bondPairs, index); }
+
+const PotLibRecord* PotLibFile::GetRecord(int index) const { return Element(records, index); }
+
+const CString* PotLibFile::GetRecordAtomName(int record, int index) const
+{
+    const PotLibRecord* r = GetRecord(record);
+    return r ? Element(r->atomNames, index) : nullptr;
+}
+
+const CString* PotLibFile::GetRecordBondType(int record, int index) const
+{
+    const PotLibRecord* r = GetRecord(record);
+    return r ? Element(r->bondTypes, index) : nullptr;
+}
+
+const double* PotLibFile::GetRecordParam(int record, int index) const
+{
+    const PotLibRecord* r = GetRecord(record);
+    return r ? Element(r->params, index) : nullptr;
+}

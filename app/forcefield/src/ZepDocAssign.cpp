@@ -1,0 +1,725 @@
+// Assignment of potential libraries to the entries of the potential table:
+// listing a library's function files, generating each entry's terms and
+// matching them against the files' records into the assignment trees.
+#include "VeltForcefield/PotLibFile.h"
+#include "VeltForcefield/PotPriorEnv.h"
+#include "VeltForcefield/ZepDocPotentials.h"
+
+#include "PotTerms.h"
+#include "VeltBS/Calc.h"
+#include "platform/File.h"
+#include "platform/Paths.h"
+#include "platform/MessageBox.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------- helpers
+
+namespace potterms {
+
+std::vector<const MolTypeAtom*> MoleculeAtoms(const MolTypeRec* type)
+{
+    std::vector<const MolTypeAtom*> atoms;
+    if (!type)
+        return atoms;
+    for (const MolTypeAtom* a = type->atomList.head; a && static_cast<int>(atoms.size()) < type->atoms; a = a->next)
+        atoms.push_back(a);
+    return atoms;
+}
+
+std::string Padded(const char* text, int width)
+{
+    std::string s(text ? text : "");
+    if (static_cast<int>(s.size()) > width)
+        s.resize(static_cast<size_t>(width));
+    s.append(static_cast<size_t>(width) - s.size(), ' ');
+    return s;
+}
+
+int SharedTriples(int funcType)
+{
+    switch (funcType) {
+    case kTorsionShared1: return 1;
+    case kTorsionShared3: return 3;
+    case kTorsionShared4: return 4;
+    default: return 0;
+    }
+}
+
+std::vector<int> SharedValueIndices(int funcType, int paramCount)
+{
+    std::vector<int> out;
+    for (int t = 0; t < SharedTriples(funcType); ++t)
+        if (3 * t < paramCount)
+            out.push_back(3 * t);
+    return out;
+}
+
+std::string LibraryDir(const CString& folder, const char* name)
+{
+    return platform::ToNativePath(platform::JoinPath(folder.str(), name ? name : ""));
+}
+
+std::vector<std::string> ListFiles(const std::string& dir)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code sec;
+        if (!it->is_directory(sec))
+            names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ResolveFunctionFile(const std::string& libDir, const char* storedName)
+{
+    const std::string stored(storedName ? storedName : "");
+    if (stored.empty() || stored.find('/') != std::string::npos)
+        return {};
+    std::error_code ec;
+    const std::string exact = libDir + "/" + stored;
+    if (fs::is_regular_file(exact, ec))
+        return exact;
+    if (stored.size() < 30)
+        return {};
+    std::string match;
+    for (const std::string& name : ListFiles(libDir)) {
+        if (name.compare(0, stored.size(), stored) == 0) {
+            if (!match.empty())
+                return {};  // two files share the cut name: neither is meant for sure
+            match = libDir + "/" + name;
+        }
+    }
+    return match;
+}
+
+} // namespace potterms
+
+using namespace potterms;
+
+namespace {
+
+constexpr int kLibNameLength = 20;
+constexpr int kFileNameLength = 30;
+constexpr int kTitleLength = 80;
+// Intermolecular functions of more atoms give too many tuples to be meant.
+constexpr int kMaxInterAtoms = 4;
+
+ZepList<PotAssignLib>& Tree(CZepDoc& doc, BOOL intra) { return intra ? doc.m_tree1 : doc.m_tree2; }
+int& TreeCount(CZepDoc& doc, BOOL intra) { return intra ? doc.m_tree1Count : doc.m_tree2Count; }
+
+bool IsIntraEntry(const CZepDoc& doc, const PotTableEntry* entry)
+{
+    int n = 0;
+    for (const PotTableEntry* e = doc.m_potTable.head; e && n < doc.m_intraCount; e = e->next, ++n)
+        if (e == entry)
+            return true;
+    return false;
+}
+
+bool FitsTree(const PotLibFile& f, BOOL intra) { return intra ? f.bondCount > 0 : f.bondCount <= 0; }
+
+// Reads a function file of the entry's library; a file that cannot be
+// found or read gives a function with all counts 0.
+void ReadFunction(const PotTableEntry* entry, const PotEntryTerm* func, PotLibFile& file)
+{
+    std::string path = ResolveFunctionFile(LibraryDir(entry->libFolder, entry->libName), func->name);
+    if (!path.empty())
+        file.Read(path.c_str());
+}
+
+PotAssignLib* FindLibNode(ZepList<PotAssignLib>& tree, int libIndex)
+{
+    for (PotAssignLib* lib = tree.head; lib; lib = lib->next)
+        if (lib->id == libIndex)
+            return lib;
+    return nullptr;
+}
+
+// The bond, angle and torsion lists of one molecule type, made when first
+// asked for and shared by all functions of one entry.
+class ConnectionLists {
+public:
+    explicit ConnectionLists(const MolTypeRec* type) : type_(type)
+    {
+        if (!type)
+            return;
+        int n = 0;
+        for (const MolTypeBond* b = type->bondList.head; b && n < type->bonds; b = b->next, ++n) {
+            Calc::Conn c;
+            c[0] = b->atom1;
+            c[1] = b->atom2;
+            bonds_.push_back(c);
+        }
+    }
+
+    std::vector<Calc::Conn> Terms(int funcType, int atomCount)
+    {
+        switch (funcType) {
+        case kOutOfPlane3:
+        case kOutOfPlane3b: return OutOfPlane(true, 2);
+        case kOutOfPlaneCentreFirst: return OutOfPlane(true, 1);
+        case kOutOfPlane1: return OutOfPlane(false, 2);
+        default: break;
+        }
+        switch (atomCount) {
+        case 2: return bonds_;
+        case 3: return Angles();
+        case 4: return Torsions();
+        default: return {};
+        }
+    }
+
+private:
+    static std::vector<Calc::Conn> Take(int count, Calc::Conn* list)
+    {
+        std::vector<Calc::Conn> out;
+        if (list && count > 0)
+            out.assign(list, list + count);
+        delete[] list;
+        return out;
+    }
+
+    const std::vector<Calc::Conn>& Angles()
+    {
+        if (!anglesMade_) {
+            Calc::Conn* out = nullptr;
+            int n = Calc::GenConnectionList(2, static_cast<int>(bonds_.size()), bonds_.data(), &out);
+            angles_ = Take(n, out);
+            anglesMade_ = true;
+        }
+        return angles_;
+    }
+
+    const std::vector<Calc::Conn>& Torsions()
+    {
+        if (!torsionsMade_) {
+            std::vector<Calc::Conn> angles = Angles();
+            Calc::Conn* out = nullptr;
+            int n = Calc::GenConnectionList(3, static_cast<int>(angles.size()), angles.data(), &out);
+            torsions_ = Take(n, out);
+            torsionsMade_ = true;
+        }
+        return torsions_;
+    }
+
+    std::vector<Calc::Conn> OutOfPlane(bool three, int mode)
+    {
+        Calc::Conn* out = nullptr;
+        const int atoms = type_ ? type_->atoms : 0;
+        const int nb = static_cast<int>(bonds_.size());
+        int n = three ? Calc::GenOutOfPlaneList3(atoms, nb, bonds_.data(), &out, mode)
+                      : Calc::GenOutOfPlaneList1(atoms, nb, bonds_.data(), &out, mode);
+        return Take(n, out);
+    }
+
+    const MolTypeRec* type_;
+    std::vector<Calc::Conn> bonds_;
+    std::vector<Calc::Conn> angles_, torsions_;
+    bool anglesMade_ = false, torsionsMade_ = false;
+};
+
+PotAssignTerm* NewTerm(const int* atoms, int atomCount)
+{
+    auto* t = new PotAssignTerm;
+    t->atoms = new int[static_cast<size_t>(std::max(atomCount, 0)) + 1]();
+    for (int i = 0; i < atomCount; ++i)
+        t->atoms[i] = atoms[i];
+    return t;
+}
+
+void GiveValues(PotAssignTerm* term, const PotLibRecord& rec, int paramCount)
+{
+    term->ownParams = 1;
+    term->params = new double[static_cast<size_t>(std::max(paramCount, 0)) + 1]();
+    for (int i = 0; i < paramCount; ++i)
+        term->params[i] = static_cast<size_t>(i) < rec.params.size() ? rec.params[static_cast<size_t>(i)] : 0.0;
+}
+
+bool NameFits(const CString& recName, const std::string& name)
+{
+    return recName == "*   " || recName.str() == name;
+}
+
+// ---- intramolecular matching
+
+class IntraMatcher {
+public:
+    IntraMatcher(const MolTypeRec* type, const PotLibFile& file) : type_(type), file_(file)
+    {
+        for (const MolTypeAtom* a : MoleculeAtoms(type))
+            names_.push_back(Padded(a->name, 4));
+    }
+
+    bool Matches(const PotLibRecord& rec, const int* atoms, bool reversed) const
+    {
+        const int k = file_.atomCount;
+        if (static_cast<int>(rec.atomNames.size()) < k)
+            return false;
+        for (int i = 0; i < k; ++i) {
+            const int atom = atoms[i];
+            if (atom < 1 || atom > static_cast<int>(names_.size()))
+                return false;
+            const CString& recName = rec.atomNames[static_cast<size_t>(reversed ? k - 1 - i : i)];
+            if (!NameFits(recName, names_[static_cast<size_t>(atom - 1)]))
+                return false;
+        }
+        const int bc = static_cast<int>(file_.bondPairs.size());
+        if (static_cast<int>(rec.bondTypes.size()) < bc)
+            return false;
+        for (int m = 0; m < bc; ++m) {
+            const auto& pr = file_.bondPairs[static_cast<size_t>(m)];
+            if (pr.first < 1 || pr.first > k || pr.second < 1 || pr.second > k)
+                return false;
+            const MolTypeBond* bond = GetBondType(type_, atoms, pr.first, pr.second);
+            if (!bond)
+                return false;
+            const CString& recType = rec.bondTypes[static_cast<size_t>(reversed ? bc - 1 - m : m)];
+            if (recType != "* " && recType.str() != Padded(bond->type, 2))
+                return false;
+        }
+        return true;
+    }
+
+    void Match(PotAssignGroup* group) const
+    {
+        const bool outOfPlane = file_.funcType == kOutOfPlane3 || file_.funcType == kOutOfPlane1 ||
+                                file_.funcType == kOutOfPlaneCentreFirst || file_.funcType == kOutOfPlane3b;
+        for (PotAssignTerm* t = group->terms.head; t; t = t->next) {
+            for (const PotLibRecord& rec : file_.records) {
+                if (Matches(rec, t->atoms, false) || (!outOfPlane && Matches(rec, t->atoms, true))) {
+                    GiveValues(t, rec, file_.paramCount);
+                    break;
+                }
+            }
+        }
+        ShareOut(group);
+    }
+
+private:
+    // Torsion families whose library values stand for the whole central
+    // bond: each torsion about it carries its share.
+    void ShareOut(PotAssignGroup* group) const
+    {
+        const std::vector<int> shared = SharedValueIndices(file_.funcType, file_.paramCount);
+        if (shared.empty() || file_.atomCount < 3)
+            return;
+        std::map<long long, int> counts;
+        for (PotAssignTerm* t = group->terms.head; t; t = t->next)
+            if (t->ownParams)
+                ++counts[CentralPair(t->atoms)];
+        for (PotAssignTerm* t = group->terms.head; t; t = t->next)
+            if (t->ownParams)
+                for (int i : shared)
+                    t->params[i] /= counts[CentralPair(t->atoms)];
+    }
+
+    const MolTypeRec* type_;
+    const PotLibFile& file_;
+    std::vector<std::string> names_;
+};
+
+// ---- intermolecular terms and matching
+
+struct KindList {
+    std::vector<int> kinds;  // global kind numbers
+    std::vector<int> owner;  // which molecule type of the entry each belongs to
+};
+
+KindList EntryKinds(const CZepDoc& doc, const PotTableEntry* e)
+{
+    KindList list;
+    const MolTypeRec* types[3] = {e->species1, e->species2, e->species3};
+    const MolTypeRec* seen[3] = {};
+    int distinct = 0;
+    for (const MolTypeRec* t : types) {
+        if (!t || std::find(seen, seen + distinct, t) != seen + distinct)
+            continue;
+        seen[distinct] = t;
+        const int offset = GetKindOffset(doc, t);
+        for (int k = 1; k <= t->atomKinds; ++k) {
+            list.kinds.push_back(offset + k);
+            list.owner.push_back(distinct);
+        }
+        ++distinct;
+    }
+    return list;
+}
+
+std::vector<std::vector<int>> InterTuples(const KindList& list, int k)
+{
+    std::vector<std::vector<int>> out;
+    const int r = static_cast<int>(list.kinds.size());
+    if (k < 1 || k > kMaxInterAtoms || r < 1)
+        return out;
+    const bool several = !list.owner.empty() && list.owner.back() > 0;
+    std::vector<int> idx(static_cast<size_t>(k), 0);
+    for (;;) {
+        bool keep = true;
+        if (k == 2 && idx[0] > idx[1])
+            keep = false;  // pairs are unordered
+        if (keep && several) {
+            bool mixed = false;
+            for (int i = 1; i < k; ++i)
+                mixed = mixed || list.owner[static_cast<size_t>(idx[static_cast<size_t>(i)])] !=
+                                     list.owner[static_cast<size_t>(idx[0])];
+            keep = mixed;
+        }
+        if (keep) {
+            std::vector<int> t;
+            for (int i : idx)
+                t.push_back(list.kinds[static_cast<size_t>(i)]);
+            out.push_back(std::move(t));
+        }
+        int pos = k - 1;
+        while (pos >= 0 && ++idx[static_cast<size_t>(pos)] == r)
+            idx[static_cast<size_t>(pos--)] = 0;
+        if (pos < 0)
+            break;
+    }
+    return out;
+}
+
+class InterMatcher {
+public:
+    InterMatcher(const CZepDoc& doc, const PotLibFile& file) : doc_(doc), file_(file) {}
+
+    bool Matches(const PotLibRecord& rec, const int* kinds) const
+    {
+        const int k = file_.atomCount;
+        if (static_cast<int>(rec.atomNames.size()) < k)
+            return false;
+        std::vector<std::string> names;
+        for (int i = 0; i < k; ++i) {
+            const MolTypeAtom* a = GetKindAtom(doc_, kinds[i]);
+            if (!a)
+                return false;
+            names.push_back(Padded(a->name, 4));
+        }
+        if (k != 2) {
+            for (int i = 0; i < k; ++i)
+                if (!NameFits(rec.atomNames[static_cast<size_t>(i)], names[static_cast<size_t>(i)]))
+                    return false;
+            return true;
+        }
+        // Pairs are unordered: each kind takes an equal name of the record
+        // when one is left, else a wildcard.
+        bool used[2] = {false, false};
+        for (int i = 0; i < 2; ++i) {
+            int pick = -1;
+            for (int j = 0; j < 2 && pick < 0; ++j)
+                if (!used[j] && rec.atomNames[static_cast<size_t>(j)].str() == names[static_cast<size_t>(i)])
+                    pick = j;
+            for (int j = 0; j < 2 && pick < 0; ++j)
+                if (!used[j] && rec.atomNames[static_cast<size_t>(j)] == "*   ")
+                    pick = j;
+            if (pick < 0)
+                return false;
+            used[pick] = true;
+        }
+        return true;
+    }
+
+    void Match(PotAssignGroup* group) const
+    {
+        for (PotAssignTerm* t = group->terms.head; t; t = t->next)
+            for (const PotLibRecord& rec : file_.records)
+                if (Matches(rec, t->atoms)) {
+                    GiveValues(t, rec, file_.paramCount);
+                    break;
+                }
+    }
+
+private:
+    const CZepDoc& doc_;
+    const PotLibFile& file_;
+};
+
+PotAssignFunc* NewFunctionNode(const PotLibFile& f, const char* fileName)
+{
+    auto* node = new PotAssignFunc;
+    node->kind = f.funcType;
+    CopyField(node->name, kFileNameLength, fileName);
+    // The title keeps a line break after its last character, or in place
+    // of the last one when it fills its field.
+    std::string title = f.title.str().substr(0, kTitleLength);
+    if (static_cast<int>(title.size()) == kTitleLength)
+        title.back() = '\n';
+    else
+        title += '\n';
+    CopyField(node->formula, kTitleLength, title.c_str());
+    node->atomCount = f.atomCount;
+    node->paramCount = f.paramCount;
+    if (f.paramCount > 0) {
+        node->paramNames = new PotAssignFunc::ParamName[static_cast<size_t>(f.paramCount)];
+        for (int i = 0; i < f.paramCount && static_cast<size_t>(i) < f.paramNames.size(); ++i)
+            CopyField(node->paramNames[i].text, 15, f.paramNames[static_cast<size_t>(i)]);
+    }
+    return node;
+}
+
+bool IsPlainName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- queries
+
+const MolTypeBond* GetBondType(const MolTypeRec* type, const int* termAtoms, int a, int b)
+{
+    if (!type || !termAtoms || a < 1 || b < 1)
+        return nullptr;
+    const int x = termAtoms[a - 1], y = termAtoms[b - 1];
+    int n = 0;
+    for (const MolTypeBond* bond = type->bondList.head; bond && n < type->bonds; bond = bond->next, ++n)
+        if ((bond->atom1 == x && bond->atom2 == y) || (bond->atom1 == y && bond->atom2 == x))
+            return bond;
+    return nullptr;
+}
+
+BOOL IsLibraryFolder(const char* name, const char* folder)
+{
+    if (name && std::strcmp(name, kDontUse) == 0)
+        return TRUE;
+    if (!name || !IsPlainName(name))
+        return FALSE;
+    std::error_code ec;
+    return fs::is_directory(LibraryDir(CString(folder ? folder : ""), name), ec) ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------- trees
+
+BOOL BuildLibraryNodes(CZepDoc& doc, PotTableEntry* entry, BOOL intra)
+{
+    if (!entry)
+        return FALSE;
+    ZepList<PotAssignLib>& tree = Tree(doc, intra);
+    if (FindLibNode(tree, entry->libIndex))
+        return FALSE;
+    auto* lib = new PotAssignLib;
+    lib->id = entry->libIndex;
+    tree.Append(lib);
+    ++TreeCount(doc, intra);
+    for (const PotEntryTerm* func = entry->terms.head; func; func = func->next) {
+        PotLibFile f;
+        ReadFunction(entry, func, f);
+        if (!FitsTree(f, intra))
+            continue;
+        lib->funcs.Append(NewFunctionNode(f, func->name));
+        ++lib->funcCount;
+    }
+    return TRUE;
+}
+
+BOOL AssignEntry(CZepDoc& doc, PotTableEntry* entry, BOOL intra)
+{
+    if (!entry)
+        return FALSE;
+    PotAssignLib* lib = FindLibNode(Tree(doc, intra), entry->libIndex);
+    if (!lib)
+        return FALSE;
+    ConnectionLists connections(intra ? entry->species1 : nullptr);
+    const KindList kinds = intra ? KindList() : EntryKinds(doc, entry);
+    PotAssignFunc* node = lib->funcs.head;
+    for (const PotEntryTerm* func = entry->terms.head; func && node; func = func->next) {
+        PotLibFile f;
+        ReadFunction(entry, func, f);
+        if (!FitsTree(f, intra))
+            continue;
+        auto* group = new PotAssignGroup;
+        group->id = entry->index;
+        node->groups.Append(group);
+        ++node->groupCount;
+        if (intra) {
+            for (const Calc::Conn& c : connections.Terms(f.funcType, f.atomCount)) {
+                group->terms.Append(NewTerm(c.atom, f.atomCount));
+                ++group->termCount;
+            }
+            IntraMatcher(entry->species1, f).Match(group);
+        } else {
+            for (const std::vector<int>& t : InterTuples(kinds, f.atomCount)) {
+                group->terms.Append(NewTerm(t.data(), f.atomCount));
+                ++group->termCount;
+            }
+            InterMatcher(doc, f).Match(group);
+        }
+        node = node->next;
+    }
+    return TRUE;
+}
+
+namespace {
+
+BOOL AssignTree(CZepDoc& doc, BOOL intra)
+{
+    ZepList<PotAssignLib>& tree = Tree(doc, intra);
+    tree.head = CZepDoc::FreeAssignTree(tree.head);
+    tree.tail = nullptr;
+    TreeCount(doc, intra) = 0;
+    std::vector<PotTableEntry*> entries;
+    int n = 0;
+    for (PotTableEntry* e = doc.m_potTable.head; e; e = e->next, ++n)
+        if ((n < doc.m_intraCount) == (intra != FALSE))
+            entries.push_back(e);
+    for (PotTableEntry* e : entries)
+        BuildLibraryNodes(doc, e, intra);
+    BOOL result = TRUE;
+    for (PotTableEntry* e : entries)
+        result = AssignEntry(doc, e, intra);
+    return result;
+}
+
+} // namespace
+
+BOOL AssignIntraPotentials(CZepDoc& doc) { return AssignTree(doc, TRUE); }
+
+BOOL AssignInterPotentials(CZepDoc& doc) { return AssignTree(doc, FALSE); }
+
+void AssignAllPotentials(CZepDoc& doc)
+{
+    doc.SetModifiedFlag(TRUE);
+    AssignIntraPotentials(doc);
+    AssignInterPotentials(doc);
+}
+
+// ---------------------------------------------------------------- choice
+
+BOOL SetEntryLibrary(CZepDoc& doc, int position, const char* name, const char* folder,
+                     std::vector<CString>* unreadable)
+{
+    PotTableEntry* entry = position < 0 ? nullptr : doc.m_potTable.At(position);
+    if (!entry || !name)
+        return FALSE;
+    const BOOL intra = IsIntraEntry(doc, entry) ? TRUE : FALSE;
+    const bool dontUse = std::strcmp(name, kDontUse) == 0;
+    // A refused choice keeps the entry's library as it was.
+    if (!dontUse) {
+        if (std::strlen(name) > static_cast<size_t>(kLibNameLength)) {
+            AfxMessageBox(kMsgLibNameTooLong, MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;
+        }
+        if (!IsLibraryFolder(name, folder))
+            return FALSE;
+    }
+
+    doc.SetModifiedFlag(TRUE);
+    entry->terms.Clear();
+    entry->termCount = 0;
+    entry->libIndex = -1;
+    CopyField(entry->libName, kLibNameLength, kDontUse);
+    if (dontUse) {
+        entry->libFolder.Empty();
+        doc.RemoveAssignTerms(entry, intra);
+        return TRUE;
+    }
+
+    CopyField(entry->libName, kLibNameLength, name);
+    entry->libFolder = folder ? folder : "";
+    const std::string key = entry->libFolder.str() + "/" + name;
+    int greatest = -1;
+    for (PotTableEntry* e = doc.m_potTable.head; e; e = e->next) {
+        if (e == entry || e->libIndex < 0)
+            continue;
+        if (e->libFolder.str() + "/" + e->libName == key) {
+            entry->libIndex = e->libIndex;
+            break;
+        }
+        greatest = std::max(greatest, e->libIndex);
+    }
+    if (entry->libIndex < 0)
+        entry->libIndex = greatest + 1;
+
+    const std::string dir = LibraryDir(entry->libFolder, name);
+    std::map<std::string, int> cutNames;
+    const std::vector<std::string> files = ListFiles(dir);
+    for (const std::string& file : files)
+        ++cutNames[file.substr(0, kFileNameLength)];
+    for (const std::string& file : files) {
+        PotLibFile f;
+        const bool read = f.Read((dir + "/" + file).c_str());
+        // A name cut to its field must still lead back to this one file.
+        if ((!read || cutNames[file.substr(0, kFileNameLength)] > 1) && unreadable)
+            unreadable->push_back(CString(file));
+        auto* use = new PotEntryTerm;
+        CopyField(use->name, kFileNameLength, file.c_str());
+        use->id = f.funcType;
+        use->switch1 = f.bondCount == 1 ? 2 : (f.bondCount >= 2 ? 1 : 0);
+        if (intra)
+            use->switch2 = (use->switch1 == 2 && entry->kind == 0) ||
+                           (use->switch1 == 1 && (entry->kind == 0 || entry->kind == 1));
+        else
+            use->switch2 = use->switch1 == 0;
+        entry->terms.Append(use);
+        ++entry->termCount;
+    }
+
+    doc.RemoveAssignTerms(entry, intra);
+    BuildLibraryNodes(doc, entry, intra);
+    AssignEntry(doc, entry, intra);
+    return TRUE;
+}
+
+BOOL SetIntraLibrary(CZepDoc& doc, int i, const char* name, const char* folder, std::vector<CString>* unreadable)
+{
+    if (i < 0 || i >= doc.m_intraCount)
+        return FALSE;
+    return SetEntryLibrary(doc, i, name, folder, unreadable);
+}
+
+BOOL SetInterLibrary(CZepDoc& doc, int j, const char* name, const char* folder, std::vector<CString>* unreadable)
+{
+    if (j < 0 || j >= doc.m_interCount)
+        return FALSE;
+    return SetEntryLibrary(doc, doc.m_intraCount + j, name, folder, unreadable);
+}
+
+// ---------------------------------------------------------------- rules
+
+std::vector<int> ApplyPriorityRules(CZepDoc& doc, const std::vector<int>& entries, BOOL intra)
+{
+    std::vector<int> changed;
+    PotPriorEnv rules;
+    if (!rules.Load())
+        return changed;
+    for (int number : entries) {
+        PotTableEntry* e = intra ? GetIntraEntry(doc, number) : GetInterEntry(doc, number);
+        if (!e || !e->species1 || (!intra && !e->species2))
+            continue;
+        std::vector<const MolTypeRec*> types = {e->species1};
+        if (!intra) {
+            types.push_back(e->species2);
+            if (e->species3)
+                types.push_back(e->species3);
+        }
+        for (int r = 0; r < rules.GetCount(); ++r) {
+            const PotPriorRule* rule = rules.GetAt(r);
+            const int kind = rule->GetKindIndex();
+            if (kind != 2 && kind != (intra ? 0 : 1))
+                continue;
+            bool all = true;
+            for (const MolTypeRec* t : types)
+                for (const MolTypeAtom* a : MoleculeAtoms(t))
+                    all = all && rule->MatchesAtom(Padded(a->name, 4).substr(0, 2).c_str());
+            if (!all)
+                continue;
+            const CString lib = rule->GetLibrary();
+            const CString folder = rule->GetLibraryFolder();
+            BOOL set = intra ? SetIntraLibrary(doc, number, lib, folder) : SetInterLibrary(doc, number, lib, folder);
+            if (set)
+                changed.push_back(number);
+            break;
+        }
+    }
+    return changed;
+}

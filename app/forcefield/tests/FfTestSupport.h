@@ -1,0 +1,25 @@
+#pragma once
+// A temporary environment with Common and Personal potential-library roots.
+#include "VeltDB/KesEnv.h"
+#include "testing/TestEnvironment.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+class PotLibRootsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KesEnv::ResetToDefaults();
+        common = env.Path("common/PotLib");
+        personal = env.Path("home/PotLib");
+        std::filesystem::create_directories(common);
+        KesEnv::SetDir(5, common.c_str());
+        KesEnv::SetDir(17, personal.c_str());
+    }
+    void TearDown() override { KesEnv::ResetToDefaults(); }
+
+    testing_support::TempEnvironment env;
+    std::string common, personal;
+};

@@ -1,0 +1,131 @@
+#include "VeltForcefield/PotPriorEnv.h"
+
+#include "FfTestSupport.h"
+#include "platform/Profile.h"
+
+using testing_support::TempEnvironment;
+
+namespace {
+
+PotPriorRule* MakeRule(int kind, const char* atoms, int root, const char* folder, const char* lib)
+{
+    auto* r = new PotPriorRule;
+    r->SetKind(kind);
+    EXPECT_TRUE(r->SetAtomList(atoms));
+    r->SetRoot(root);
+    EXPECT_TRUE(r->SetFolder(folder));
+    EXPECT_TRUE(r->SetLibrary(lib));
+    return r;
+}
+
+} // namespace
+
+TEST(PotPriorRule, DefaultsIndicesAndFolders)
+{
+    testing_support::TempEnvironment env;
+    KesEnv::ResetToDefaults();
+    KesEnv::SetDir(5, "/opt/velt/PotLib");
+    PotPriorRule r;
+    EXPECT_EQ(CString("XXX:*:*:-:-:-"), r.GetKey() + ":" + r.GetValue1() + ":" + r.GetValue2() + ":" +
+                                             r.GetValue3() + ":" + r.GetValue4() + ":" + r.GetValue5());
+    EXPECT_EQ(2, r.GetKindIndex());
+    EXPECT_EQ(2, r.GetRootIndex());
+    EXPECT_EQ(CString(""), r.GetFolder());
+    r.SetKind(1);
+    EXPECT_EQ(CString("INTER"), r.GetValue1());
+    r.SetRoot(0);
+    EXPECT_EQ(CString("/opt/velt/PotLib/"), r.GetLibraryFolder());  // folder "-": the root itself
+    r.SetFolder("Oxides");
+    EXPECT_EQ(CString("/opt/velt/PotLib/Oxides"), r.GetLibraryFolder());
+    r.SetFolder("");
+    EXPECT_EQ(CString("-"), r.GetValue4());
+    EXPECT_FALSE(r.SetLibrary("a:b"));
+    EXPECT_FALSE(r.SetAtomList(""));
+    EXPECT_FALSE(r.SetAtomList("C:H"));
+    EXPECT_EQ(CString("*"), r.GetValue2());
+    KesEnv::ResetToDefaults();
+}
+
+TEST(PotPriorRule, AtomListMatchesTrimmedItemsExactly)
+{
+    PotPriorRule r;
+    ASSERT_TRUE(r.SetAtomList(" C , H "));
+    EXPECT_TRUE(r.MatchesAtom("C"));
+    EXPECT_TRUE(r.MatchesAtom("H "));
+    EXPECT_FALSE(r.MatchesAtom("c"));
+    EXPECT_FALSE(r.MatchesAtom("O"));
+    EXPECT_FALSE(r.MatchesAtom("CH"));
+    r.SetStoredValues("*", "", "-", "-", "-");
+    EXPECT_FALSE(r.MatchesAtom("C"));  // an empty list accepts nothing
+}
+
+TEST_F(PotLibRootsTest, RulesLoadFromCommonUntilTheFirstSave)
+{
+    env.WriteFile("common/PotLib/priority.ini",
+                  "[PRIORITY]\nORDER=001 002 \nPRIORITY001=INTRA:C,H:Common:-:Alkane\n");
+    {
+        PotPriorEnv rules;
+        ASSERT_TRUE(rules.Load());
+        ASSERT_EQ(2, rules.GetCount());
+        EXPECT_EQ(CString("Alkane"), rules.GetAt(0)->GetLibrary());
+        EXPECT_EQ(0, rules.GetAt(0)->GetKindIndex());
+        EXPECT_EQ(CString("*"), rules.GetAt(1)->GetValue2());  // no value: defaults
+        rules.RemoveAt(1);
+        ASSERT_TRUE(rules.Save());
+    }
+    env.WriteFile("common/PotLib/priority.ini", "[PRIORITY]\nORDER=001 \nPRIORITY001=*:*:Common:-:Other\n");
+    PotPriorEnv rules;
+    EXPECT_EQ(CString(personal + "/priority.ini"), rules.GetLoadPath());
+    ASSERT_TRUE(rules.Load());
+    ASSERT_EQ(1, rules.GetCount());
+    EXPECT_EQ(CString("Alkane"), rules.GetAt(0)->GetLibrary());
+}
+
+TEST_F(PotLibRootsTest, SaveWritesHexKeysAndEmptyListClearsOrder)
+{
+    PotPriorEnv rules;
+    EXPECT_FALSE(rules.Load());  // no file anywhere
+    for (int i = 0; i < 10; ++i)
+        rules.Add(MakeRule(i % 3, "C, H", 1, "", CString().GetString()));
+    rules.GetAt(9)->SetLibrary("Tenth");
+    ASSERT_TRUE(rules.Save());
+    const std::string file = personal + "/priority.ini";
+    EXPECT_EQ(CString("INTRA:C, H:Personal:-:Tenth"), platform::GetProfileStringFrom(file.c_str(), "PRIORITY", "PRIORITY00a"));
+    EXPECT_EQ(CString("001 002 003 004 005 006 007 008 009 00a"),
+              platform::GetProfileStringFrom(file.c_str(), "PRIORITY", "ORDER"));
+    EXPECT_EQ(CString("00a"), rules.GetAt(9)->GetKey());
+
+    // Fewer rules: the stale keys stay unread.
+    for (int i = 0; i < 7; ++i)
+        rules.RemoveAt(3);
+    rules.MoveUp(2);
+    rules.MoveDown(2);  // the last rule does not move
+    rules.MoveUp(0);    // the first rule does not move
+    ASSERT_TRUE(rules.Save());
+    EXPECT_FALSE(platform::GetProfileStringFrom(file.c_str(), "PRIORITY", "PRIORITY009").IsEmpty());
+    {
+        PotPriorEnv again;
+        ASSERT_TRUE(again.Load());
+        ASSERT_EQ(3, again.GetCount());
+        EXPECT_EQ(CString("INTER"), again.GetAt(2)->GetValue1());  // the old second rule
+        EXPECT_EQ(CString("*"), again.GetAt(1)->GetValue1());
+        EXPECT_EQ(CString(""), again.GetAt(0)->GetLibrary());
+    }
+    // Saving no rules must not bring the old ones back.
+    while (rules.GetCount())
+        rules.RemoveAt(0);
+    ASSERT_TRUE(rules.Save());
+    PotPriorEnv after;
+    EXPECT_FALSE(after.Load());
+    EXPECT_TRUE(platform::GetProfileStringFrom(file.c_str(), "PRIORITY", "PRIORITY001").IsEmpty());
+}
+
+TEST(PotPriorEnvNoRoot, SaveWithoutPersonalRootFails)
+{
+    testing_support::TempEnvironment env;
+    KesEnv::ResetToDefaults();
+    PotPriorEnv rules;
+    rules.Add(new PotPriorRule);
+    EXPECT_FALSE(rules.Save());
+    EXPECT_TRUE(rules.GetSavePath().IsEmpty());
+}
