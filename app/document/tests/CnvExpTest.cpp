@@ -4,6 +4,10 @@
 #include "CnvExpFixtures.h"
 
 #include "VeltDocument/CnvExp.h"
+#include "VeltDB/KesDbAtomV.h"
+#include "VeltDB/KesDbMolCrystal.h"
+#include "VeltDB/KesDbMolecule.h"
+#include "VeltDocument/CZepDoc.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -726,6 +730,56 @@ TEST(CnvExpConvert, VersionOneFileGivesBothEntryValuesTheOne)
     EXPECT_EQ(rec[39].D(8), 0.7);
     EXPECT_EQ(rec[39].D(16), 0.7);
     EXPECT_EQ(rec[45].I(0), 0) << "older files carry no motion flags";
+}
+
+} // namespace
+
+namespace {
+
+// The same argon pair made the way the program makes it: a system built
+// into a new document, potentials reset, saved by the document's writer.
+TEST(CnvExpConvert, DocumentSavedArgonPairConvertsLikeTheHandBuiltOne)
+{
+    KesDbMolCrystal sys;
+    sys.a = sys.b = sys.c = 10.0;
+    sys.alpha = sys.beta = sys.gamma = 90.0;
+    const double sites[2][3] = {{0.0, 0.0, 0.0}, {0.5, 0.25, 0.75}};
+    for (const auto& s : sites) {
+        auto* m = new KesDbMolecule("Ar");
+        m->AppendAtom(new KesDbAtomV("Ar  ", Vertex3D(s[0], s[1], s[2]), 39.948, 0.0, 0.5));
+        m->UpdateAtomTypeList();
+        sys.AppendMol(m);
+    }
+    sys.UpdateMolTypeList();
+    CZepDoc doc;
+    ASSERT_NE(doc.SetSystemFromCrystal(sys), 0);
+    ASSERT_EQ(doc.m_interCutoff, 5.0) << "potential table reset to half the cell width";
+
+    ConvertRun run;
+    run.Zep("argon", doc.WriteZepBytes("argon"));
+    run.Functype(kOneTypeFree);
+    ASSERT_EQ(run.Convert("argon"), 0) << run.cnv.GetErrorText().GetString();
+    auto fromDoc = Numbered(run.Exp("argon"), false);
+
+    ConvertRun hand;
+    ZepFixture z = ArgonPair();
+    z.comment1 = z.comment2 = "";
+    hand.Zep("argon", z.Build());
+    hand.Functype(kOneTypeFree);
+    ASSERT_EQ(hand.Convert("argon"), 0);
+    auto fromHand = Numbered(hand.Exp("argon"), false);
+
+    ASSERT_EQ(fromDoc.size(), fromHand.size());
+    for (const auto& [no, r] : fromHand) {
+        EXPECT_EQ(fromDoc[no].offset, r.offset) << "record " << no;
+        if (no == 4) // the saving date
+            EXPECT_EQ(fromDoc[no].data.substr(8), r.data.substr(8));
+        else if (no == 29)
+            for (std::size_t i = 0; i < 6; ++i)
+                EXPECT_NEAR(fromDoc[no].D(8 * i), r.D(8 * i), 1e-12) << "fractional value " << i;
+        else
+            EXPECT_TRUE(fromDoc[no].data == r.data) << "record " << no;
+    }
 }
 
 } // namespace
