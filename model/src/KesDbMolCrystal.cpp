@@ -141,9 +141,13 @@ void KesDbMolCrystal::ReadMcrdb(FileStream& fs)
             mol->UpdateAtomTypeList();
         }
         if (bonds > 0) {
-            std::vector<BondLine> lines(bonds);
-            for (BondLine& bl : lines)
+            // Grown line by line: a count is no promise of the data behind it.
+            std::vector<BondLine> lines;
+            for (int i = 0; i < bonds; ++i) {
+                BondLine bl{0, 0, CString()};
                 formats::ReadBondLine(fs, atoms, bl.atom1, bl.atom2, bl.type);
+                lines.push_back(bl);
+            }
             GiveBonds(mols, lines);
         }
         if (k + 1 < kindCount) {
@@ -252,13 +256,15 @@ void KesDbMolCrystal::ReadBdl(FileStream& fs)
             mol->UpdateAtomTypeList();
         }
         if (bonds > 0) {
-            std::vector<BondLine> lines(bonds);
-            for (BondLine& bl : lines) {
+            std::vector<BondLine> lines;
+            for (int i = 0; i < bonds; ++i) {
                 fs.ReadLine();
+                BondLine bl{0, 0, CString()};
                 FileStream::BondType type;
                 fs >> token >> bl.atom1 >> bl.atom2 >> type;
                 formats::CheckBondAtoms(bl.atom1, bl.atom2, atoms);
                 bl.type = CString(static_cast<const char*>(type));
+                lines.push_back(bl);
             }
             GiveBonds(mols, lines);
         }

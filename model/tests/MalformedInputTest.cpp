@@ -138,8 +138,18 @@ TEST(MalformedInput, EachReaderThrowsItsCauseAndNothingElse)
     }
 }
 
-TEST(MalformedInput, ProductOfAtomsAndMoleculesMustFit)
+TEST(MalformedInput, CountsAreCheckedBeforeTheyAreTrusted)
 {
+    // A bond count far beyond the data ends at the data, not in allocation.
+    KesDbMolCrystal y;
+    EXPECT_EQ(ReadCause("000001 1 1 1\n000002 90 90 90\n000003 1 2\n000004 K 1 1 2147483647\n"
+                        "000005 C    0 0 0 0 12\n000006 1 1 1 \n",
+                        [&](FileStream& fs) { y.ReadBdl(fs); }),
+              1);
+    EXPECT_EQ(ReadCause("t\nm\nk\n1 1 1 90 90 90\n1\nK 1 2147483647 1 1 200\n1 C 12 0 0 0 0\n",
+                        [&](FileStream& fs) { y.ReadMcrdb(fs); }),
+              1);
+
     // An unbonded kind becomes one molecule of A × M atoms.
     KesDbMolCrystal x;
     EXPECT_EQ(ReadCause("000001 1 1 1\n000002 90 90 90\n000003 1 2\n000004 K 65536 65536 0\n",
