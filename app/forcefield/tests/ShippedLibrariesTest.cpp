@@ -1,0 +1,79 @@
+// The potential libraries and rules the suite ships read completely, use
+// only the function forms of the shipped function-type table, and every
+// rule names a library that exists.
+#include "VeltForcefield/FunctypeDoc.h"
+#include "VeltForcefield/PotLibFile.h"
+#include "VeltForcefield/PotPriorEnv.h"
+#include "VeltForcefield/ZepDocPotentials.h"
+
+#include "FfTestSupport.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kShippedPotLib = VELT_SHIPPED_POTLIB;
+
+std::vector<fs::path> LibraryFolders()
+{
+    std::vector<fs::path> libs;
+    for (const auto& group : fs::directory_iterator(kShippedPotLib))
+        if (group.is_directory())
+            for (const auto& lib : fs::directory_iterator(group.path()))
+                if (lib.is_directory())
+                    libs.push_back(lib.path());
+    std::sort(libs.begin(), libs.end());
+    return libs;
+}
+
+} // namespace
+
+TEST(ShippedLibraries, EveryFunctionFileFitsTheFunctionTypeTable)
+{
+    FunctypeDoc types;
+    ASSERT_TRUE(types.Read((kShippedPotLib + "/functype.dat").c_str()));
+    for (int i = 0; i < types.GetCount(); ++i)
+        for (double factor : types.GetAt(i).defaultValues)
+            EXPECT_EQ(1.0, factor) << types.GetAt(i).funcName.str();
+
+    const std::vector<fs::path> libs = LibraryFolders();
+    ASSERT_EQ(5u, libs.size());
+    for (const fs::path& lib : libs) {
+        SCOPED_TRACE(lib.string());
+        std::string description;
+        EXPECT_TRUE(platform::ReadWholeFile(lib.string() + ".txt", description)) << "description beside the library";
+        EXPECT_NE(std::string::npos, description.find("Source:"));
+        for (const auto& entry : fs::directory_iterator(lib)) {
+            SCOPED_TRACE(entry.path().filename().string());
+            EXPECT_LE(entry.path().filename().string().size(), 30u);
+            PotLibFile f;
+            ASSERT_TRUE(f.Read(entry.path().c_str()));
+            EXPECT_EQ(f.recordCount, static_cast<int>(f.records.size()));
+            const FunctypeDoc::Func* type = types.Find(f.funcType);
+            ASSERT_NE(nullptr, type);
+            EXPECT_EQ(type->atomCount, f.atomCount);
+            EXPECT_EQ(type->bondCount, f.bondCount);
+            EXPECT_EQ(type->paramCount, f.paramCount);
+            EXPECT_EQ(type->bondPairs, f.bondPairs);
+            // Written again, the file is byte for byte what we ship.
+            std::string shipped;
+            platform::ReadWholeFile(entry.path().string(), shipped);
+            EXPECT_EQ(shipped, f.Format());
+        }
+    }
+}
+
+TEST_F(PotLibRootsTest, ShippedRulesNameShippedLibraries)
+{
+    KesEnv::SetDir(5, kShippedPotLib.c_str());
+    PotPriorEnv rules;
+    ASSERT_TRUE(rules.Load());
+    ASSERT_EQ(5, rules.GetCount());
+    for (int i = 0; i < rules.GetCount(); ++i) {
+        const PotPriorRule* r = rules.GetAt(i);
+        EXPECT_EQ(0, r->GetRootIndex());
+        EXPECT_TRUE(IsLibraryFolder(r->GetLibrary(), r->GetLibraryFolder())) << r->GetLibrary().str();
+    }
+}
