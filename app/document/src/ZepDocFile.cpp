@@ -41,13 +41,15 @@ void WriteStages(ZepWriter& w, const StageList& list, int control, double factor
     }
 }
 
-void ReadStages(ZepReader& r, StageList& list, double factor)
+// Values are divided by the writer's factor, as the base value is, so that
+// a stage equal to the base value stays equal to it.
+void ReadStages(ZepReader& r, StageList& list, double divisor)
 {
     int n = r.Count(r.Int("stage count"), 12, "stage count");
     list.interval = r.Int("sampling interval");
     for (int i = 0; i < n; ++i) {
         int steps = r.Int("stage steps");
-        list.Append(steps, r.Double("stage value") * factor);
+        list.Append(steps, r.Double("stage value") / divisor);
     }
 }
 
@@ -476,7 +478,7 @@ CZepDoc::LoadResult CZepDoc::LoadZep(const std::string& bytes, const CString& pa
         ReadStages(r, m_tempStages, 1.0);
         if (IsPressureEnsemble(m_ensemble)) {
             m_pressure = r.Double("pressure") / kAtmToGPa;
-            ReadStages(r, m_pressStages, 1.0 / kAtmToGPa);
+            ReadStages(r, m_pressStages, kAtmToGPa);
         } else {
             m_cellStartValue = r.Double("cell schedule start");
             ReadStages(r, m_cellStages, 1.0);

@@ -115,6 +115,9 @@ void CZepDoc::CarryOverUnreadValues(const CZepDoc& from)
     m_ffString2 = from.m_ffString2;
     m_ffWord1 = from.m_ffWord1;
     m_ffWord2 = from.m_ffWord2;
+    // Session values of the file options.
+    m_fileSwitch2 = from.m_fileSwitch2;
+    m_fileSwitch3 = from.m_fileSwitch3;
 }
 
 CZepDoc::LoadResult CZepDoc::LoadFile(const CString& path, CString& error)

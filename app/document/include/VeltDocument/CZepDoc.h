@@ -319,6 +319,13 @@ public:
     // The .zep image of the document as the writer would save it (the
     // writer's normalisations are applied to the document).
     std::string WriteZepBytes(const CString& fileTitle);
+    // Reads a .zep image into this cleared document as if from path (an
+    // oldest-layout file finds its companion beside path). FALSE with the
+    // reason in error for an image that is no .zep or cannot be read whole.
+    BOOL ReadZepBytes(const std::string& bytes, const CString& path, CString& error)
+    {
+        return LoadZep(bytes, path, error) == LoadResult::ok;
+    }
 
     // --- run output files, saving and continuation ---
     static BOOL RunFileExists(CString folder, CString name, CString tail);
