@@ -1,0 +1,103 @@
+// A water box given its potentials from the shipped sample library by the
+// shipped priority rules, saved, converted into the engine input with the
+// shipped function-type table, and run by the engine.
+#include "VeltForcefield/ZepDocPotentials.h"
+
+#include "Dynacore/Dynacore.h"
+#include "Dynacore/EngineFiles.h"
+#include "Dynacore/ExpReader.h"
+#include "FfTestSupport.h"
+#include "VeltDB/KesDbAtomV.h"
+#include "VeltDB/KesDbMolCrystal.h"
+#include "VeltDB/KesDbMolecule.h"
+#include "VeltDocument/CnvExp.h"
+#include "platform/File.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kShippedPotLib = VELT_SHIPPED_POTLIB;
+
+// n x n x n SPC/E waters on a grid in a cube of the given edge (Å).
+void FillWaterBox(KesDbMolCrystal& sys, int n, double edge)
+{
+    sys.a = sys.b = sys.c = edge;
+    sys.alpha = sys.beta = sys.gamma = 90.0;
+    // r(OH) = 1.0 Å, HOH = 109.47 degrees
+    const double hx = 0.816497 / edge, hy = 0.577350 / edge;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < n; ++k) {
+                const double x = (i + 0.5) / n, y = (j + 0.3) / n, z = (k + 0.5) / n;
+                auto* m = new KesDbMolecule("WAT");
+                m->AppendAtom(new KesDbAtomV("O   ", Vertex3D(x, y, z), 15.9994, -0.8476, 0.5));
+                m->AppendAtom(new KesDbAtomV("H   ", Vertex3D(x + hx, y + hy, z), 1.008, 0.4238, 0.5));
+                m->AppendAtom(new KesDbAtomV("H   ", Vertex3D(x - hx, y + hy, z), 1.008, 0.4238, 0.5));
+                m->AppendBond(new DbBondV("1 ", 1, 2));
+                m->AppendBond(new DbBondV("1 ", 1, 3));
+                m->UpdateAtomTypeList();
+                m->UpdateBondTypeList();
+                sys.AppendMol(m);
+            }
+    sys.UpdateMolTypeList();
+}
+
+} // namespace
+
+TEST_F(PotLibRootsTest, WaterBoxFromTheSampleLibraryConvertsAndRuns)
+{
+    KesEnv::SetDir(5, kShippedPotLib.c_str());
+    KesDbMolCrystal sys;
+    FillWaterBox(sys, 4, 12.42);  // 64 waters, about 1 g/cm3
+    CZepDoc doc;
+    ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
+    CompletePotentialTableReset(doc);
+    ASSERT_EQ(1, doc.m_intraCount);
+    ASSERT_EQ(1, doc.m_interCount);
+    EXPECT_EQ(std::vector<int>{0}, ApplyPriorityRules(doc, {0}, TRUE));
+    EXPECT_EQ(std::vector<int>{0}, ApplyPriorityRules(doc, {0}, FALSE));
+    EXPECT_EQ(CString("Water"), GetIntraLibName(doc, 0));
+
+    PotAssignStats stats;
+    EXPECT_TRUE(WriteAssignmentReport(doc, 0, TRUE, nullptr, stats));
+    EXPECT_EQ(CString("100% (3/3)"), FormatAssignmentProgress(stats));  // two bonds and the angle
+    EXPECT_TRUE(WriteAssignmentReport(doc, 0, FALSE, nullptr, stats));
+    EXPECT_EQ(CString("100% (6/6)"), FormatAssignmentProgress(stats));  // O-O, O-H, H-H twice over
+    ASSERT_TRUE(CheckPotentialKinds(doc));
+
+    doc.SetTimeStep(0.5);
+    doc.SetTotalSteps(200);
+    doc.SetFirstOutputStep(20);
+    doc.SetLastOutputStep(200);
+    doc.SetOutputInterval(20);
+    const std::string folder = env.Path("runs");
+    fs::create_directories(folder);
+    ASSERT_TRUE(doc.OnSaveDocument((folder + "/water.zep").c_str()));
+
+    CnvExp cnv;
+    ASSERT_EQ(0, cnv.Convert("water", folder.c_str(), folder.c_str(), kShippedPotLib.c_str(), ".zep", ".exp",
+                             ".rst", "functype.dat"))
+        << cnv.GetErrorText().GetString();
+    const EngineInput in = ExpReader::ReadFile(folder + "/water.exp");
+    ASSERT_EQ(2u, in.intraFunctions.size());  // harmonic bond and angle
+    ASSERT_EQ(2u, in.interFunctions.size());  // Lennard-Jones and Coulomb
+    for (const auto& f : in.intraFunctions)
+        EXPECT_FALSE(f.groups.empty() || f.groups[0].terms.empty());
+    for (const auto& f : in.interFunctions)
+        EXPECT_FALSE(f.groups.empty() || f.groups[0].terms.empty());
+
+    const auto back = fs::current_path();
+    fs::current_path(folder);
+    const int rc = MDMAIN("water", 5);
+    fs::current_path(back);
+    std::string status, errors;
+    platform::ReadWholeFile(folder + "/water.sts", status);
+    platform::ReadWholeFile(folder + "/water.err", errors);
+    EXPECT_EQ(0, rc) << errors;
+    EXPECT_NE(std::string::npos, status.find(EngineFiles::kNormalEndMarker)) << status << errors;
+    EXPECT_TRUE(fs::exists(folder + "/water.sim"));
+}
