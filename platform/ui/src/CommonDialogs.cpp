@@ -114,6 +114,8 @@ BOOL CFileDialog::Create()
     int first = static_cast<int>(m_ofn.nFilterIndex) - 1;
     if (first >= 0 && first < filters.size())
         d->selectNameFilter(filters.at(first));
+    else
+        m_ofn.nFilterIndex = filters.isEmpty() ? 0 : 1;
     Attach(d);
     QObject::connect(d, &QFileDialog::filterSelected, d, [this](const QString& chosen) {
         int index = static_cast<int>(dialog_->nameFilters().indexOf(chosen));
@@ -131,7 +133,6 @@ INT_PTR CFileDialog::DoModal()
     if (r == QDialog::Accepted)
         for (const QString& f : dialog_->selectedFiles())
             chosen_.push_back(FromQString(f));
-    m_ofn.nFilterIndex = static_cast<DWORD>(GetFilterIndex() + 1);
     return r == QDialog::Accepted && !chosen_.empty() ? IDOK : IDCANCEL;
 }
 
@@ -171,7 +172,8 @@ int CFileDialog::GetFilterIndex() const
 {
     if (!dialog_)
         return -1;
-    return static_cast<int>(dialog_->nameFilters().indexOf(dialog_->selectedNameFilter()));
+    // The dialog's own answer is the shortened text it shows; the index is kept here.
+    return static_cast<int>(m_ofn.nFilterIndex) - 1;
 }
 
 void CFileDialog::SelectFilter(int index)

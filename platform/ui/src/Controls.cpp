@@ -614,12 +614,13 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, LPARAM sortParam)
     std::vector<std::pair<QTreeWidgetItem*, bool>> rows;
     for (int i = 0; i < t->topLevelItemCount(); ++i)
         rows.emplace_back(t->topLevelItem(i), t->topLevelItem(i)->isSelected());
-    while (t->topLevelItemCount() > 0)
-        t->takeTopLevelItem(0);
+    // The comparison may look the items up in the list: sort while they are in it.
     std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
         return compare(static_cast<LPARAM>(a.first->data(0, kDataRole).toLongLong()),
                        static_cast<LPARAM>(b.first->data(0, kDataRole).toLongLong()), sortParam) < 0;
     });
+    while (t->topLevelItemCount() > 0)
+        t->takeTopLevelItem(0);
     for (const auto& r : rows)
         t->addTopLevelItem(r.first);
     for (const auto& r : rows)

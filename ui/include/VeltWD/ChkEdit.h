@@ -1,0 +1,34 @@
+#pragma once
+// Checks the number typed into an edit control against a bound; a failed
+// check shows the bound's message, selects the text and answers 0.
+#include "platform/ui/Controls.h"
+
+class CChkEdit {
+public:
+    explicit CChkEdit(CEdit* edit = nullptr) : edit_(edit) {}
+    CChkEdit(const CChkEdit& other) = default;
+    CChkEdit& operator=(const CChkEdit& other) = default;
+    virtual ~CChkEdit() = default;
+
+    void SetCEdit(CEdit* edit) { edit_ = edit; }
+    // The leading number of the text (atoi/atof, C locale); 0 when none.
+    int Int() const;
+    double Double() const;
+
+    BOOL operator>(int bound) const;
+    BOOL operator>(double bound) const;
+    BOOL operator>=(int bound) const;
+    BOOL operator>=(double bound) const;
+    BOOL operator<(int bound) const;
+    BOOL operator<(double bound) const;
+    BOOL operator<=(int bound) const;
+    BOOL operator<=(double bound) const;
+
+    // Shows the text, puts the focus into the edit and selects all of it.
+    void ErrorMessage(const char* text, UINT stringId = 0) const;
+
+private:
+    BOOL Fail(UINT stringId, int bound) const;
+    BOOL Fail(UINT stringId, double bound) const;
+    CEdit* edit_;
+};

@@ -1,0 +1,9 @@
+#pragma once
+#include "platform/ui/Dialog.h"
+
+// A fixed message dialog (template 504).
+class CEspMsgDlg : public CDialog {
+public:
+    enum { IDD = 504 };
+    explicit CEspMsgDlg(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
+};

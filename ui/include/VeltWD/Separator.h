@@ -1,0 +1,9 @@
+#pragma once
+// An etched line: vertical when the control is taller than wide, else
+// horizontal with the control's text over it.
+#include "platform/ui/Controls.h"
+
+class CSeparator : public CStatic {
+public:
+    void OnPaint() override;
+};

@@ -1,0 +1,9 @@
+#pragma once
+#include "platform/ui/Dialog.h"
+
+// A fixed message dialog (template 503).
+class CUnitedMsgDlg : public CDialog {
+public:
+    enum { IDD = 503 };
+    explicit CUnitedMsgDlg(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
+};

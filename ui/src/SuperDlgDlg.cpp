@@ -1,0 +1,116 @@
+#include "VeltWD/SuperDlgDlg.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Gdi.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QLayout>
+#include <QUrl>
+#include <QWidget>
+
+#include <filesystem>
+
+namespace {
+constexpr UINT kTitle = 1200, kDesc = 1201, kSeparator = 1218, kPageArea = 1225, kHelp = 9;
+} // namespace
+
+CSuperDlgDlg::CSuperDlgDlg(CWnd* parent) : CDialog(IDD, parent) {}
+
+int CSuperDlgDlg::InsertPage(CSuperPropDlg* page, UINT templateId)
+{
+    m_pPage = page;
+    m_nTemplateId = templateId;
+    return 1;
+}
+
+int CSuperDlgDlg::DeletePage()
+{
+    if (!m_pPage)
+        return 0;
+    m_pPage = nullptr;
+    m_nTemplateId = 0;
+    return 1;
+}
+
+BOOL CSuperDlgDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    BindControl(kSeparator, separator_);
+    if (m_pPage) {
+        m_pPage->Create(m_nTemplateId, this);
+        if (CWnd* area = GetDlgItem(kPageArea); area && m_pPage->GetWidget())
+            area->GetWidget()->layout()->addWidget(m_pPage->GetWidget());
+        SetWindowText(m_strTitle);
+        SetDlgItemText(kTitle, m_pPage->m_strTitle);
+        SetDlgItemText(kDesc, m_pPage->m_strDesc);
+        m_pPage->ShowWindow(SW_SHOW);
+    }
+    if (auto* title = GetDlgItemAs<CLabel>(kTitle))
+        title->SetTextColor(m_clrTopFg).SetBkColor(m_clrTopBg).SetFontBold(TRUE);
+    if (auto* desc = GetDlgItemAs<CLabel>(kDesc))
+        desc->SetTextColor(m_clrTopFg).SetBkColor(m_clrTopBg);
+    if (CWnd* next = GetDlgItem(IDC_NEXT))
+        next->ShowWindow(m_nButtonMode == 1 ? SW_SHOW : SW_HIDE);
+    if (CWnd* ok = GetDlgItem(IDOK))
+        ok->ShowWindow(m_nButtonMode == 1 ? SW_HIDE : SW_SHOW);
+    return TRUE;
+}
+
+void CSuperDlgDlg::OnOK()
+{
+    if (!m_pPage || m_pPage->UpdateDataEx(TRUE))
+        EndDialog(IDOK);
+}
+
+void CSuperDlgDlg::OnHelp()
+{
+    if (m_pPage)
+        WinHelp(m_nTemplateId + 0x20000, HELP_CONTEXT);
+}
+
+void CSuperDlgDlg::WinHelp(DWORD data, UINT command)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Cancel modes: drags and open pop-ups end before help shows.
+    CWnd::ReleaseCapture();
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    auto* app = platform::ui::Application::Instance();
+    CString path = app ? app->GetHelpFilePath() : CString();
+    std::error_code ec;
+    if (!path.IsEmpty() && std::filesystem::is_regular_file(path.GetString(), ec)) {
+        if (command == HELP_CONTEXT) {
+            QUrl url = QUrl::fromLocalFile(QString::fromUtf8(path.GetString()));
+            url.setFragment(QString::number(data));
+            QDesktopServices::openUrl(url);
+        }
+    } else {
+        QApplication::restoreOverrideCursor();
+        AfxMessageBox(FormatString("Not Exist Html Help File\n\n   File Path [ %s ]", path.GetString()), MB_OK);
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+BOOL CSuperDlgDlg::OnCommand(UINT id, UINT code)
+{
+    if (id == kHelp && code == BN_CLICKED) {
+        OnHelp();
+        return TRUE;
+    }
+    return CDialog::OnCommand(id, code);
+}
+
+void CSuperDlgDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client, desc;
+    GetClientRect(&client);
+    if (CWnd* d = GetDlgItem(kDesc)) {
+        d->GetWindowRect(&desc);
+        ScreenToClient(&desc);
+        dc.FillSolidRect(CRect(client.left, client.top, client.right, desc.bottom), m_clrTopBg);
+    }
+}

@@ -1,0 +1,32 @@
+#include "VeltWD/VeltWD.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/Application.h"
+
+namespace {
+
+std::shared_ptr<const platform::ResourceFile>& Resources()
+{
+    static std::shared_ptr<const platform::ResourceFile> r;
+    return r;
+}
+
+const bool registered = platform::ui::RegisterModuleStartup("vwd", VwdStartup);
+
+} // namespace
+
+BOOL VwdStartup()
+{
+    Resources() = platform::LoadLanguageResources("vwd", "No resource file!");
+    return Resources() != nullptr;
+}
+
+void VwdShutdown() { Resources().reset(); }
+
+std::shared_ptr<const platform::ResourceFile> VwdResources() { return Resources(); }
+
+CString VwdLoadString(UINT id)
+{
+    if (const auto& r = Resources(); r && r->HasString(id))
+        return r->GetString(id);
+    return platform::LoadResourceString(id);
+}

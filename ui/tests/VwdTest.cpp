@@ -1,0 +1,247 @@
+#include "VeltWD/ChkEdit.h"
+#include "VeltWD/FileExDialog.h"
+#include "VeltWD/SortListCtrl.h"
+#include "VeltWD/SuperWizDlg.h"
+#include "VeltWD/TreeCtrlEx.h"
+#include "VeltWD/VeltWD.h"
+#include "platform/ui/Application.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+#include <filesystem>
+#include <list>
+
+using namespace platform::ui;
+
+namespace {
+
+enum : UINT { kPage1 = 91001, kPage2 = 91002, kPage3 = 91003, kEdit = 1000, kList = 1001, kTree = 1002 };
+
+const bool templates = [] {
+    RegisterDialogTemplate({kPage1, "", true, {{{kEdit, Ctl::Edit}}, {{kList, Ctl::ListCtrl}}, {{kTree, Ctl::Tree}}}});
+    RegisterDialogTemplate({kPage2, "", true, {{{kEdit, Ctl::Edit}}}});
+    RegisterDialogTemplate({kPage3, "", true, {{{kEdit, Ctl::Edit}}}});
+    return true;
+}();
+
+class VwdTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.InstallShippedFiles();
+        ASSERT_TRUE(VwdStartup());
+    }
+    void TearDown() override
+    {
+        SetModalDriver(nullptr);
+        VwdShutdown();
+    }
+    // The application first: it installs the real message boxes, which the
+    // scripted ones then replace.
+    bool app = EnsureApplication() != nullptr;
+    testing_support::TempEnvironment env;
+    testing_support::ScriptedMessageBoxes boxes;
+};
+
+// A page that refuses to be left while its edit holds a negative number.
+class CountPage : public CSuperPropDlg {
+public:
+    explicit CountPage(UINT tpl) : CSuperPropDlg(tpl) {}
+    int UpdateDataEx(int save) override
+    {
+        if (!save)
+            return 1;
+        return CChkEdit(GetDlgItemAs<CEdit>(kEdit)) >= 0;
+    }
+};
+
+} // namespace
+
+TEST_F(VwdTest, StartupWithoutResourceFileStopsWithItsMessage)
+{
+    VwdShutdown();
+    testing_support::TempEnvironment bare; // no Lang/ beside the program
+    EXPECT_FALSE(VwdStartup());
+    ASSERT_EQ(1u, boxes.Shown().size());
+    EXPECT_EQ(CString("No resource file!"), boxes.Shown().front().text);
+}
+
+TEST_F(VwdTest, WizardWalksBackAndNextWithStepLabels)
+{
+    CountPage p1(kPage1), p2(kPage2), p3(kPage3);
+    p1.SetPage(1, "Cell", "Cell", "The cell of the system.");
+    p2.SetPage(2, "Molecules", "Molecules", "What fills it.");
+    p3.SetPage(0, "Check", "Check", "Look before building.");
+    CSuperWizDlg wiz;
+    wiz.SetDialogTitle("Builder");
+    EXPECT_EQ(1, wiz.InsertPage(0, &p1, kPage1));
+    EXPECT_EQ(1, wiz.InsertPage(1, &p2, kPage2));
+    EXPECT_EQ(1, wiz.InsertPage(2, &p3, kPage3));
+    EXPECT_EQ(0, wiz.InsertPage(10, &p3, kPage3));
+
+    SetModalDriver([&](CWnd&) {
+        EXPECT_EQ(0, wiz.GetCurrentStep());
+        EXPECT_EQ(CString("1. Cell"), wiz.GetDlgItemText(CSuperWizDlg::kLinkIds[0]));
+        EXPECT_EQ(CString("2. Molecules"), wiz.GetDlgItemText(CSuperWizDlg::kLinkIds[1]));
+        EXPECT_EQ(CString("Check"), wiz.GetDlgItemText(CSuperWizDlg::kLinkIds[2]));
+        EXPECT_EQ(CString("Builder > 1. Cell"), wiz.GetWindowText());
+        EXPECT_EQ(CString("The cell of the system."), wiz.GetDlgItemText(1201));
+        EXPECT_FALSE(wiz.GetDlgItem(7)->IsWindowEnabled()) << "no Back on the first step";
+        EXPECT_TRUE(wiz.GetDlgItem(6)->IsWindowEnabled());
+        EXPECT_TRUE(p1.IsWindowVisible());
+        EXPECT_FALSE(p2.IsWindowVisible());
+
+        // A page that refuses keeps its step.
+        p1.SetDlgItemText(kEdit, "-1");
+        wiz.GetDlgItemAs<CButton>(6)->Click();
+        EXPECT_EQ(0, wiz.GetCurrentStep());
+        EXPECT_EQ(std::vector<UINT>{40020}, boxes.ShownIds());
+
+        p1.SetDlgItemText(kEdit, "5");
+        wiz.GetDlgItemAs<CButton>(6)->Click();
+        EXPECT_EQ(1, wiz.GetCurrentStep());
+        EXPECT_EQ(CString("Molecules"), wiz.GetDlgItemText(1200));
+        EXPECT_TRUE(wiz.GetDlgItem(7)->IsWindowEnabled());
+        wiz.GetDlgItemAs<CButton>(6)->Click();
+        EXPECT_EQ(2, wiz.GetCurrentStep());
+        EXPECT_FALSE(wiz.GetDlgItem(6)->IsWindowEnabled()) << "no Next on the last step";
+        EXPECT_EQ(CString("Builder > Check"), wiz.GetWindowText());
+        auto* current = wiz.GetDlgItemAs<CLabel>(CSuperWizDlg::kLinkIds[2]);
+        EXPECT_TRUE(current->IsFontBold());
+        EXPECT_FALSE(current->IsLinkCursor());
+        EXPECT_TRUE(wiz.GetDlgItemAs<CLabel>(CSuperWizDlg::kLinkIds[0])->IsLinkCursor());
+
+        wiz.GetDlgItemAs<CButton>(7)->Click();
+        EXPECT_EQ(1, wiz.GetCurrentStep());
+        EXPECT_EQ(0, wiz.Select(1)) << "the current step is not selected again";
+        wiz.GetDlgItemAs<CButton>(IDOK)->Click();
+    });
+    EXPECT_EQ(IDOK, wiz.DoModal());
+}
+
+TEST_F(VwdTest, WizardCountsPagesOnlyUpToTheFirstEmptySlot)
+{
+    CountPage p1(kPage1), p2(kPage2), p4(kPage3);
+    CSuperWizDlg wiz;
+    wiz.InsertPage(0, &p1, kPage1);
+    wiz.InsertPage(1, &p2, kPage2);
+    wiz.InsertPage(3, &p4, kPage3);
+    SetModalDriver([&](CWnd&) {
+        wiz.GetDlgItemAs<CButton>(6)->Click();
+        EXPECT_EQ(1, wiz.GetCurrentStep());
+        EXPECT_FALSE(wiz.GetDlgItem(6)->IsWindowEnabled());
+        wiz.OnYes();
+        EXPECT_EQ(1, wiz.GetCurrentStep()) << "Next on step 1 does nothing";
+    });
+    wiz.DoModal();
+}
+
+TEST_F(VwdTest, ChkEditRefusesOutOfBoundInputWithTheBoundsMessage)
+{
+    struct Case { const char* text; int op; bool isDouble; double bound; BOOL ok; UINT id; const char* message; };
+    const Case cases[] = {
+        {"0", 0, false, 0, FALSE, 40018, "Enter a number greater than 0."},
+        {"1.5", 3, true, 1.5, TRUE, 0, nullptr},
+        {"12abc", 1, false, 12, TRUE, 0, nullptr},
+        {"", 1, true, 0.5, FALSE, 40021, "Enter a number greater than or equal to 0.5."},
+        {"7", 2, false, 7, FALSE, 40022, "Enter a number less than 7."},
+        {"2.5", 3, true, 2.25, FALSE, 40025, "Enter a number less than or equal to 2.25."},
+    };
+    CountPage page(kPage2);
+    page.Create(kPage2, nullptr);
+    auto* edit = page.GetDlgItemAs<CEdit>(kEdit);
+    page.ShowWindow(SW_SHOW);
+    for (const Case& c : cases) {
+        boxes.Clear();
+        edit->SetWindowText(c.text);
+        CChkEdit chk(edit);
+        BOOL r = FALSE;
+        int bi = static_cast<int>(c.bound);
+        switch (c.op) {
+        case 0: r = c.isDouble ? (chk > c.bound) : (chk > bi); break;
+        case 1: r = c.isDouble ? (chk >= c.bound) : (chk >= bi); break;
+        case 2: r = c.isDouble ? (chk < c.bound) : (chk < bi); break;
+        default: r = c.isDouble ? (chk <= c.bound) : (chk <= bi); break;
+        }
+        EXPECT_EQ(c.ok, r) << c.text;
+        if (c.ok) {
+            EXPECT_TRUE(boxes.Shown().empty()) << c.text;
+            continue;
+        }
+        ASSERT_EQ(1u, boxes.Shown().size()) << c.text;
+        EXPECT_EQ(c.id, boxes.Shown().front().stringId);
+        EXPECT_EQ(CString(c.message), boxes.Shown().front().text);
+        auto* line = qobject_cast<QLineEdit*>(edit->GetWidget());
+        EXPECT_EQ(line->text(), line->selectedText()) << "the whole text is selected";
+    }
+    edit->SetWindowText("12abc");
+    EXPECT_EQ(12, CChkEdit(edit).Int());
+    EXPECT_DOUBLE_EQ(12.0, CChkEdit(edit).Double());
+    page.DestroyWindow();
+}
+
+TEST_F(VwdTest, FileDialogOpensTheFolderOfTheChosenKind)
+{
+    std::string data = env.Path("data"), mols = env.Path("mol"), priv = env.Path("private");
+    for (const auto& d : {data, mols, priv})
+        std::filesystem::create_directories(d);
+    auto previous = CFileExDialog::SetFolderOfKind([&](int kind) {
+        return CString(kind == 13 ? data : kind == 14 ? mols : kind == -1 ? priv : env.Root());
+    });
+    CFileExDialog dlg(TRUE, "zep", nullptr, OFN_HIDEREADONLY,
+                      "MD input (*.zep)|*.zep|Molecules (*.mol)|*.mol|Both (*.zep; *.bdl)|*.zep; *.bdl|All files (*.*)|*.*||");
+    ASSERT_EQ(4u, dlg.GetPatterns().size());
+    EXPECT_EQ(CString("*.mol"), dlg.GetPatterns()[1]);
+    dlg.SelectFilter(1);
+    EXPECT_EQ(CString(mols), dlg.GetFolderPath());
+    dlg.SelectFilter(0);
+    EXPECT_EQ(CString(data), dlg.GetFolderPath());
+    dlg.SelectFilter(2);
+    EXPECT_EQ(CString(priv), dlg.GetFolderPath()) << "a blank after the semicolon is not in the table";
+    dlg.SelectFilter(3);
+    EXPECT_EQ(CString(priv), dlg.GetFolderPath());
+    CFileExDialog::SetFolderOfKind(previous);
+}
+
+TEST_F(VwdTest, SortListAndFolderTree)
+{
+    CountPage page(kPage1);
+    page.Create(kPage1, nullptr);
+    auto* list = page.GetDlgItemAs<CListCtrl>(kList);
+    list->InsertColumn(0, "Name");
+    list->InsertColumn(1, "Count");
+    const char* values[] = {"100", "9", "10"};
+    for (int i = 0; i < 3; ++i) {
+        list->InsertItem(i, "x");
+        list->SetItemText(i, 1, values[i]);
+        list->SetItemData(i, i);
+    }
+    CSortListCtrl numbers(list, 1, CSortListCtrl::NUMBER, 1);
+    list->SortItems(CSortListCtrl::CompareFunc, reinterpret_cast<LPARAM>(&numbers));
+    EXPECT_EQ(CString("9"), list->GetItemText(0, 1));
+    EXPECT_EQ(CString("10"), list->GetItemText(1, 1));
+    EXPECT_EQ(CString("100"), list->GetItemText(2, 1));
+    CSortListCtrl text(list, 1, CSortListCtrl::TEXT, 1);
+    list->SortItems(CSortListCtrl::CompareFunc, reinterpret_cast<LPARAM>(&text));
+    EXPECT_EQ(CString("10"), list->GetItemText(0, 1));
+    EXPECT_EQ(CString("9"), list->GetItemText(2, 1));
+
+    env.WriteFile("tree/b/c/file.txt", "x");
+    env.WriteFile("tree/a/keep", "x");
+    CTreeCtrlEx tree;
+    page.BindControl(kTree, tree);
+    HTREEITEM root = tree.InsertItem("root");
+    tree.CreateDirectories(root, env.Path("tree").c_str());
+    HTREEITEM c = tree.FindDirectory(root, "b\\c");
+    ASSERT_NE(nullptr, c);
+    EXPECT_EQ(CString("c"), tree.GetItemText(c));
+    EXPECT_EQ(nullptr, tree.FindDirectory(root, "a\\c"));
+    EXPECT_EQ(CString("a"), tree.GetItemText(tree.GetChildItem(root))) << "folders sorted by name";
+    std::list<HTREEITEM> leaves;
+    tree.CreateLastItemsList(root, leaves);
+    EXPECT_EQ(2u, leaves.size());
+    page.DestroyWindow();
+}
