@@ -29,7 +29,7 @@ namespace {
 std::string Num(double v) { return Fmt("%.17g", v); }
 constexpr double kAtmPerGPa = 1e9 / 101325.0;
 
-std::string Quote(const std::string& path) { return "\"" + path + "\""; }
+std::string Quote(const std::string& path) { return std::string("\"") + path + "\""; }
 
 const char* ZeroCoeffs(int form)
 {
@@ -68,12 +68,12 @@ void LammpsRun::WriteDataFile(const SystemModel& m, const std::string& path)
                            m.TypeCount(), m.bondCoeffs.size(), m.angleCoeffs.size(), m.dihedralCoeffs.size(),
                            m.improperCoeffs.size());
     const auto& h = m.h;
-    s += "0 " + Num(h[0]) + " xlo xhi\n0 " + Num(h[4]) + " ylo yhi\n0 " + Num(h[8]) + " zlo zhi\n";
+    s += std::string("0 ") + Num(h[0]) + std::string(" xlo xhi\n0 ") + Num(h[4]) + std::string(" ylo yhi\n0 ") + Num(h[8]) + " zlo zhi\n";
     if (m.triclinic)
-        s += Num(h[1]) + " " + Num(h[2]) + " " + Num(h[5]) + " xy xz yz\n";
+        s += Num(h[1]) + std::string(" ") + Num(h[2]) + std::string(" ") + Num(h[5]) + " xy xz yz\n";
     s += "\nMasses\n\n";
     for (int t = 0; t < m.TypeCount(); ++t)
-        s += std::to_string(t + 1) + " " + Num(m.typeMass[static_cast<std::size_t>(t)]) + "\n";
+        s += std::to_string(t + 1) + std::string(" ") + Num(m.typeMass[static_cast<std::size_t>(t)]) + "\n";
     s += "\nAtoms # full\n\n";
     for (std::size_t i = 0; i < m.atoms.size(); ++i) {
         const auto& a = m.atoms[i];
@@ -84,10 +84,14 @@ void LammpsRun::WriteDataFile(const SystemModel& m, const std::string& path)
             return;
         s += std::string("\n") + title + "\n\n";
         for (std::size_t i = 0; i < list.size(); ++i) {
-            s += std::to_string(i + 1) + " " + std::to_string(list[i].type);
-            for (int k = 0; k < n; ++k)
-                s += " " + std::to_string(list[i].atom[static_cast<std::size_t>(k)]);
-            s += "\n";
+            s += std::to_string(i + 1);
+            s += ' ';
+            s += std::to_string(list[i].type);
+            for (int k = 0; k < n; ++k) {
+                s += ' ';
+                s += std::to_string(list[i].atom[static_cast<std::size_t>(k)]);
+            }
+            s += '\n';
         }
     };
     section("Bonds", m.bonds, 2);
@@ -96,7 +100,7 @@ void LammpsRun::WriteDataFile(const SystemModel& m, const std::string& path)
     section("Impropers", m.impropers, 4);
     std::string error;
     if (!platform::WriteFileAtomically(path, s, &error))
-        throw std::runtime_error("Cannot write the LAMMPS data file: " + error);
+        throw std::runtime_error(std::string("Cannot write the LAMMPS data file: ") + error);
 }
 
 void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
@@ -113,13 +117,13 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
         std::string bytes(restartState->begin(), restartState->end());
         std::string error;
         if (!platform::WriteFileAtomically(path, bytes, &error))
-            throw std::runtime_error("Cannot write the saved state: " + error);
-        Command("read_restart " + Quote(path));
+            throw std::runtime_error(std::string("Cannot write the saved state: ") + error);
+        Command(std::string("read_restart ") + Quote(path));
         Command("reset_timestep 0");
     } else {
         const std::string path = workDir + "/system.data";
         WriteDataFile(m, path);
-        Command("read_data " + Quote(path));
+        Command(std::string("read_data ") + Quote(path));
     }
 
     // Pair forms: one plain style when one form serves, else an overlay.
@@ -133,41 +137,41 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
         return nullptr;
     };
     if (m.pairForms.empty()) {
-        Command(m.coulomb ? "pair_style " + coul + " " + rc : "pair_style zero " + rc);
+        Command(m.coulomb ? std::string("pair_style ") + coul + std::string(" ") + rc : std::string("pair_style zero ") + rc);
         Command("pair_coeff * *");
     } else if (m.pairForms.size() == 1 && (!m.coulomb || m.pairForms[0] != 7)) {
         const int form = m.pairForms[0];
         std::string style = FindFunctionForm(form)->lammpsStyle;
         if (m.coulomb)
-            style += "/" + coul;
-        Command("pair_style " + style + " " + rc);
+            style += std::string("/") + coul;
+        Command(std::string("pair_style ") + style + std::string(" ") + rc);
         for (int i = 1; i <= types; ++i)
             for (int j = i; j <= types; ++j) {
                 const ModelPairTerm* t = termFor(form, i, j);
-                Command("pair_coeff " + std::to_string(i) + " " + std::to_string(j) + " " + (t ? t->coeffs : ZeroCoeffs(form)));
+                Command(std::string("pair_coeff ") + std::to_string(i) + std::string(" ") + std::to_string(j) + std::string(" ") + (t ? t->coeffs : ZeroCoeffs(form)));
             }
     } else {
         std::string style = "pair_style hybrid/overlay";
         for (int form : m.pairForms)
-            style += std::string(" ") + FindFunctionForm(form)->lammpsStyle + " " + rc;
+            style += std::string(" ") + FindFunctionForm(form)->lammpsStyle + std::string(" ") + rc;
         if (m.coulomb)
-            style += " " + coul + " " + rc;
+            style += std::string(" ") + coul + std::string(" ") + rc;
         Command(style);
         for (int i = 1; i <= types; ++i)
             for (int j = i; j <= types; ++j) {
                 bool any = false;
                 for (int form : m.pairForms)
                     if (const ModelPairTerm* t = termFor(form, i, j)) {
-                        Command("pair_coeff " + std::to_string(i) + " " + std::to_string(j) + " "
-                                + FindFunctionForm(form)->lammpsStyle + " " + t->coeffs);
+                        Command(std::string("pair_coeff ") + std::to_string(i) + std::string(" ") + std::to_string(j) + std::string(" ")
+                                + FindFunctionForm(form)->lammpsStyle + std::string(" ") + t->coeffs);
                         any = true;
                     }
                 if (!any && !m.coulomb)
-                    Command("pair_coeff " + std::to_string(i) + " " + std::to_string(j) + " "
-                            + FindFunctionForm(m.pairForms[0])->lammpsStyle + " " + ZeroCoeffs(m.pairForms[0]));
+                    Command(std::string("pair_coeff ") + std::to_string(i) + std::string(" ") + std::to_string(j) + std::string(" ")
+                            + FindFunctionForm(m.pairForms[0])->lammpsStyle + std::string(" ") + ZeroCoeffs(m.pairForms[0]));
             }
         if (m.coulomb)
-            Command("pair_coeff * * " + coul);
+            Command(std::string("pair_coeff * * ") + coul);
     }
     // Shifted energies keep the total energy continuous at the cut-off.
     Command("pair_modify shift yes");
@@ -177,9 +181,9 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
     auto styles = [&](const char* kind, const char* style, const std::vector<std::string>& coeffs) {
         if (coeffs.empty())
             return;
-        Command(std::string(kind) + "_style " + style);
+        Command(std::string(kind) + std::string("_style ") + style);
         for (std::size_t t = 0; t < coeffs.size(); ++t)
-            Command(std::string(kind) + "_coeff " + std::to_string(t + 1) + " " + coeffs[t]);
+            Command(std::string(kind) + std::string("_coeff ") + std::to_string(t + 1) + std::string(" ") + coeffs[t]);
     };
     styles("bond", "harmonic", m.bondCoeffs);
     styles("angle", "harmonic", m.angleCoeffs);
@@ -188,24 +192,24 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
     Command("special_bonds lj/coul 0.0 0.0 0.0");
     Command("neighbor 2.0 bin");
     Command("neigh_modify every 1 delay 0 check yes");
-    Command("timestep " + Num(dt));
+    Command(std::string("timestep ") + Num(dt));
 
     if (!m.shakeBondTypes.empty() || !m.shakeAngleTypes.empty()) {
-        std::string fix = "fix constraints all rattle " + Num(shakeTolerance) + " " + std::to_string(shakeIterations) + " 0";
+        std::string fix = std::string("fix constraints all rattle ") + Num(shakeTolerance) + std::string(" ") + std::to_string(shakeIterations) + " 0";
         if (!m.shakeBondTypes.empty()) {
             fix += " b";
             for (int t : m.shakeBondTypes)
-                fix += " " + std::to_string(t);
+                fix += std::string(" ") + std::to_string(t);
         }
         if (!m.shakeAngleTypes.empty()) {
             fix += " a";
             for (int t : m.shakeAngleTypes)
-                fix += " " + std::to_string(t);
+                fix += std::string(" ") + std::to_string(t);
         }
         constraintFix = fix;
     }
     if (!restartState && startTemperature > 0.0)
-        Command("velocity all create " + Num(startTemperature) + " 4928459 mom yes rot no dist gaussian loop geom");
+        Command(std::string("velocity all create ") + Num(startTemperature) + " 4928459 mom yes rot no dist gaussian loop geom");
     Command("compute peatom all pe/atom");
     Command("compute pesum all reduce sum c_peatom");
     Command("thermo_style custom step temp press vol pe ke etotal enthalpy ecouple econserve pxx pyy pzz pxy pxz pyz c_pesum");
@@ -217,13 +221,13 @@ void LammpsRun::SetStretch(const SystemModel& m, int fromStep, int toStep, doubl
 {
     const std::string tdamp = Num(100.0 * timeStep), pdamp = Num(1000.0 * timeStep);
     const std::string couple = m.triclinic ? "tri" : "iso";
-    const std::string t = " temp " + Num(ta) + " " + Num(tb) + " " + tdamp;
-    const std::string p = " " + couple + " " + Num(paGPa * kAtmPerGPa) + " " + Num(pbGPa * kAtmPerGPa) + " " + pdamp;
+    const std::string t = std::string(" temp ") + Num(ta) + std::string(" ") + Num(tb) + std::string(" ") + tdamp;
+    const std::string p = std::string(" ") + couple + std::string(" ") + Num(paGPa * kAtmPerGPa) + std::string(" ") + Num(pbGPa * kAtmPerGPa) + std::string(" ") + pdamp;
     switch (m.ensemble) {
     case Ensemble::NVE: Command("fix md all nve"); break;
-    case Ensemble::NVT: Command("fix md all nvt" + t); break;
-    case Ensemble::NPH: Command("fix md all nph" + p); break;
-    case Ensemble::NPT: Command("fix md all npt" + t + p); break;
+    case Ensemble::NVT: Command(std::string("fix md all nvt") + t); break;
+    case Ensemble::NPH: Command(std::string("fix md all nph") + p); break;
+    case Ensemble::NPT: Command(std::string("fix md all npt") + t + p); break;
     }
     // RATTLE comes after the integrator so that it corrects the velocities
     // the thermostat has scaled; the integrator keeps its place when redefined.
@@ -243,7 +247,7 @@ void LammpsRun::Run(int steps)
         needSetup = false;
         return;
     }
-    Command("run " + std::to_string(steps) + " start " + std::to_string(stretchFrom) + " stop " + std::to_string(stretchTo)
+    Command(std::string("run ") + std::to_string(steps) + std::string(" start ") + std::to_string(stretchFrom) + std::string(" stop ") + std::to_string(stretchTo)
             + (needSetup ? " pre yes" : " pre no") + " post no");
     needSetup = false;
     step += steps;
@@ -251,7 +255,7 @@ void LammpsRun::Run(int steps)
 
 void LammpsRun::ScaleVelocities(double temperature)
 {
-    Command("velocity all scale " + Num(temperature));
+    Command(std::string("velocity all scale ") + Num(temperature));
     Run(0);
 }
 
@@ -290,7 +294,7 @@ LammpsState LammpsRun::State()
     auto* image = static_cast<int*>(lammps_extract_atom(lmp, "image"));
     auto* pe = static_cast<double*>(lammps_extract_compute(lmp, "peatom", LMP_STYLE_ATOM, LMP_TYPE_VECTOR));
     if (nlocal != static_cast<int>(atomCount) || !x || !v || !id || !image)
-        throw std::runtime_error("LAMMPS lost atoms: " + std::to_string(nlocal) + " of " + std::to_string(atomCount) + " remain.");
+        throw std::runtime_error(std::string("LAMMPS lost atoms: ") + std::to_string(nlocal) + std::string(" of ") + std::to_string(atomCount) + " remain.");
     s.x.assign(3 * atomCount, 0.0);
     s.v.assign(3 * atomCount, 0.0);
     s.energy.assign(atomCount, 0.0);
@@ -315,7 +319,7 @@ LammpsState LammpsRun::State()
 std::vector<unsigned char> LammpsRun::SaveState()
 {
     const std::string path = workDir + "/state.restart";
-    Command("write_restart " + Quote(path));
+    Command(std::string("write_restart ") + Quote(path));
     std::string bytes;
     if (!platform::ReadWholeFile(path, bytes))
         throw std::runtime_error("Cannot read back the saved LAMMPS state.");

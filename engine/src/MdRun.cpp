@@ -385,7 +385,19 @@ namespace {
 // Half the narrowest distance between opposite cell faces.
 double HalfWidth(const std::array<double, 9>& h)
 {
-    return 0.5 * std::min({h[0], h[4], h[8]});
+    const double a[3] = {h[0], h[3], h[6]}, b[3] = {h[1], h[4], h[7]}, c[3] = {h[2], h[5], h[8]};
+    auto cross = [](const double* u, const double* v, double* w) {
+        w[0] = u[1] * v[2] - u[2] * v[1];
+        w[1] = u[2] * v[0] - u[0] * v[2];
+        w[2] = u[0] * v[1] - u[1] * v[0];
+    };
+    double bc[3], ca[3], ab[3];
+    cross(b, c, bc);
+    cross(c, a, ca);
+    cross(a, b, ab);
+    const double volume = std::fabs(a[0] * bc[0] + a[1] * bc[1] + a[2] * bc[2]);
+    auto norm = [](const double* u) { return std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]); };
+    return 0.5 * volume / std::max({norm(bc), norm(ca), norm(ab)});
 }
 
 } // namespace
@@ -456,7 +468,7 @@ int MdRun::Check(LammpsRun& lmp)
         msg += "Warning: the system is not neutral.\n";
         ++warnings;
     }
-    msg += Fmt("Potential energy at the start: %.6g kJ/mol\n", t.potential * 4.184);
+    msg += Fmt("Potential energy at the start: %.10g kJ/mol\n", t.potential * 4.184);
     msg += Fmt("Temperature at the start: %.6g K\n", t.temperature);
     msg += Fmt("Pressure at the start: %.6g GPa\n", t.pressure / kAtmPerGPa);
     const double half = HalfWidth(model.h);

@@ -37,15 +37,27 @@ protected:
     }
     std::string File(const std::string& name) { return env.Path(name); }
 
+    // Potential energy (kcal/mol) that a check run reports for the input.
+    double CheckEnergy(const std::string& name, EngineInput in, std::string& msg)
+    {
+        in.intOptions[12] = 2;
+        if (Run(name, in) != 0)
+            return std::nan("");
+        msg = ReadText(File(name + ".msg"));
+        const std::string key = "Potential energy at the start: ";
+        const auto at = msg.find(key);
+        return at == std::string::npos ? std::nan("") : std::stod(msg.substr(at + key.size())) / 4.184;
+    }
+
     testing_support::TempEnvironment env;
 };
 
 double Mean(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0) / double(v.size()); }
 
-std::vector<double> Series(const SimFile& s, int index, std::size_t from = 0)
+std::vector<double> Series(const SimFile& s, int index, std::size_t from = 0, std::size_t to = SIZE_MAX)
 {
     std::vector<double> v;
-    for (std::size_t i = from; i < s.frames.size(); ++i)
+    for (std::size_t i = from; i < std::min(to, s.frames.size()); ++i)
         v.push_back(s.frames[i].monitor[static_cast<std::size_t>(index)]);
     return v;
 }
@@ -295,4 +307,158 @@ TEST_F(EngineRun, BrokenInputsEndWithAnErrorLine)
     }
     EXPECT_EQ(RunExisting("missing", env.Path("")), 1);
     EXPECT_NE(ReadText(File("missing.err")).find("Cannot open missing.exp"), std::string::npos);
+}
+
+namespace {
+
+using Vec = std::array<double, 3>;
+Vec Sub(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+double Dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// Single-atom molecules of two kinds at a distance along x, in a large box.
+EngineInput PairSystem(double r, double q1, double q2)
+{
+    EngineInput in = BaseInput(1, 10, 10, 10, 10, 1.0, 0.0, 0.0);
+    in.cellLength = {40.0, 40.0, 40.0};
+    in.interCutoff = 12.0;
+    for (int k = 0; k < 2; ++k) {
+        EngineMoleculeKind kind;
+        kind.name = k == 0 ? "A" : "B";
+        kind.molecules = 1;
+        kind.atoms = 1;
+        kind.atomKinds = 1;
+        kind.atomKind = {k + 1};
+        kind.atomName = {k == 0 ? "A   " : "B   "};
+        kind.mass = {20.0};
+        kind.charge = {k == 0 ? q1 : q2};
+        in.kinds.push_back(kind);
+    }
+    in.kindCount = 2;
+    in.atomKindTotal = 2;
+    SetPositions(in, {15.0, 20.0, 20.0, 15.0 + r, 20.0, 20.0});
+    in.chargeSwitch = (q1 != 0.0 || q2 != 0.0) ? 1 : 0;
+    in.condition[23] = 0; // Coulomb cut off, no Ewald sum
+    return in;
+}
+
+EngineFunction PairForm(int id, std::vector<double> params)
+{
+    EngineFunction f;
+    f.kind = id;
+    f.atomCount = 2;
+    f.paramCount = static_cast<std::int32_t>(params.size());
+    f.groups = {EngineGroup{0, {EngineTerm{{1, 2}, std::move(params)}}}};
+    return f;
+}
+
+} // namespace
+
+TEST_F(EngineRun, PairFormsGiveTheirEnergiesShiftedAtTheCutoff)
+{
+    const double r = 3.7, rc = 12.0;
+    auto lj = [](double x) { return 4 * 0.3 * (std::pow(3.2 / x, 12) - std::pow(3.2 / x, 6)); };
+    auto buck = [](double x) { return 5000.0 * std::exp(-x / 0.3) - 600.0 / std::pow(x, 6); };
+    auto morse = [](double x) { return 0.5 * (std::exp(-2 * 1.5 * (x - 3.5)) - 2 * std::exp(-1.5 * (x - 3.5))); };
+    const double coulomb = 332.06371 * 0.5 * -0.5 / r;
+    struct Case {
+        const char* name;
+        std::vector<EngineFunction> forms;
+        double q;
+        double expected;
+    };
+    const Case cases[] = {
+        {"lj", {PairForm(5, {0.3, 3.2})}, 0.0, lj(r) - lj(rc)},
+        {"buck", {PairForm(6, {5000.0, 0.3, 600.0})}, 0.0, buck(r) - buck(rc)},
+        {"morse", {PairForm(7, {0.5, 1.5, 3.5})}, 0.0, morse(r) - morse(rc)},
+        {"ljcoul", {PairForm(5, {0.3, 3.2}), PairForm(8, {})}, 0.5, lj(r) - lj(rc) + coulomb},
+        {"mixed", {PairForm(5, {0.3, 3.2}), PairForm(7, {0.5, 1.5, 3.5})}, 0.5,
+         lj(r) - lj(rc) + morse(r) - morse(rc) + coulomb},
+    };
+    for (const auto& c : cases) {
+        EngineInput in = PairSystem(r, c.q, -c.q);
+        in.interFunctions = c.forms;
+        std::string msg;
+        const double e = CheckEnergy(c.name, in, msg);
+        EXPECT_NEAR(e, c.expected, 1e-6 * std::fabs(c.expected) + 1e-9) << c.name << "\n" << msg;
+    }
+}
+
+TEST_F(EngineRun, BondedFormsGiveTheirEnergies)
+{
+    EngineInput in = BaseInput(1, 10, 10, 10, 10, 1.0, 0.0, 0.0);
+    in.cellLength = {40.0, 40.0, 40.0};
+    in.interCutoff = 10.0;
+    EngineMoleculeKind chain;
+    chain.name = "Chain";
+    chain.molecules = 1;
+    chain.atoms = 4;
+    chain.bonds = 3;
+    chain.atomKinds = 4;
+    chain.atomKind = {1, 2, 3, 4};
+    chain.atomName = {"C1  ", "C2  ", "C3  ", "C4  "};
+    chain.mass = {12.0, 12.0, 12.0, 12.0};
+    chain.charge = {0, 0, 0, 0};
+    chain.bond1 = {1, 2, 3};
+    chain.bond2 = {2, 3, 4};
+    chain.bondType = {"1 ", "1 ", "1 "};
+    in.kinds = {chain};
+    in.kindCount = 1;
+    in.atomKindTotal = 4;
+    const Vec p1{10, 10, 10}, p2{11.5, 10.3, 10}, p3{12.1, 11.6, 10.4}, p4{13.4, 11.9, 11.3};
+    SetPositions(in, {p1[0], p1[1], p1[2], p2[0], p2[1], p2[2], p3[0], p3[1], p3[2], p4[0], p4[1], p4[2]});
+    const std::vector<double> a{1.0, -0.5, 0.8, 0.3, -0.2};
+    in.intraFunctions = {
+        EngineFunction{1, "", 2, 2, {EngineGroup{1, {EngineTerm{{1, 2}, {300.0, 1.45}}}}}},
+        EngineFunction{2, "", 3, 2, {EngineGroup{1, {EngineTerm{{1, 2, 3}, {60.0, 112.0}}}}}},
+        EngineFunction{3, "", 4, 5, {EngineGroup{1, {EngineTerm{{1, 2, 3, 4}, a}}}}},
+        EngineFunction{4, "", 4, 2, {EngineGroup{1, {EngineTerm{{1, 2, 3, 4}, {20.0, 15.0}}}}}},
+    };
+    EngineBondedKind bk;
+    bk.cutoff = 10.0;
+    in.bondedKinds = {bk};
+
+    // The same quantities as the LAMMPS styles define them.
+    const Vec b1 = Sub(p1, p2), b2 = Sub(p3, p2), b3 = Sub(p4, p3), b2m = Sub(p2, p3);
+    const double r12 = std::sqrt(Dot(b1, b1));
+    const double bond = 300.0 * (r12 - 1.45) * (r12 - 1.45);
+    const double theta = std::acos(Dot(b1, b2) / (r12 * std::sqrt(Dot(b2, b2))));
+    const double angle = 60.0 * std::pow(theta - 112.0 * M_PI / 180.0, 2);
+    const double l1 = std::sqrt(Dot(b1, b1)), l2 = std::sqrt(Dot(b2, b2)), l3 = std::sqrt(Dot(b3, b3));
+    const double c0 = Dot(b1, b3) / (l1 * l3);
+    const double c1 = Dot(b1, b2) / (l1 * l2), c2 = Dot(b2m, b3) / (l2 * l3);
+    const double cphi = (c0 + c1 * c2) / std::sqrt((1 - c1 * c1) * (1 - c2 * c2));
+    const double torsion = a[0] + cphi * (a[1] + cphi * (a[2] + cphi * (a[3] + cphi * a[4])));
+    const double ic1 = Dot(b1, b2) / (l1 * l2), ic2 = -Dot(b3, b2) / (l3 * l2);
+    const double ichi = std::acos((ic1 * ic2 + c0) / std::sqrt((1 - ic1 * ic1) * (1 - ic2 * ic2)));
+    const double improper = 20.0 * std::pow(ichi - 15.0 * M_PI / 180.0, 2);
+    std::string msg;
+    const double e = CheckEnergy("bonded", in, msg);
+    EXPECT_NEAR(e, bond + angle + torsion + improper, 1e-6) << msg;
+}
+
+TEST_F(EngineRun, TemperatureRampIsFollowed)
+{
+    EngineInput in = ArgonLiquid(3, 2, 6000, 50, 2.0, 60.0);
+    SetSchedule(in.schedule1, 60.0, {{2000, 60.0}, {4000, 120.0}});
+    ASSERT_EQ(Run("ramp", in), 0) << ReadText(File("ramp.err"));
+    const SimFile s = ReadSim(File("ramp.sim"));
+    ASSERT_EQ(s.frames.size(), 120u);
+    EXPECT_FLOAT_EQ(s.frames[19].extra[0], 60.0f);  // step 1000
+    EXPECT_FLOAT_EQ(s.frames[59].extra[0], 90.0f);  // step 3000
+    EXPECT_FLOAT_EQ(s.frames[119].extra[0], 120.0f); // step 6000
+    EXPECT_NEAR(Mean(Series(s, 0, 100)), 120.0, 6.0);
+    EXPECT_NEAR(Mean(Series(s, 0, 20, 38)), 60.0, 4.0);
+}
+
+TEST_F(EngineRun, AFaultInsideLammpsEndsTheRunWithAnErrorLine)
+{
+    EngineInput in = ArgonLiquid(2, 1, 1000, 10, 2.0, 90.0);
+    in.fracX[1] = in.fracX[0]; // two atoms on one spot
+    in.fracY[1] = in.fracY[0];
+    in.fracZ[1] = in.fracZ[0] + 1e-7;
+    EXPECT_EQ(Run("fault", in), 1);
+    EXPECT_NE(ReadText(File("fault.err")).find("ERROR"), std::string::npos) << ReadText(File("fault.err"));
+    EXPECT_EQ(ReadText(File("fault.sts")).find(EngineFiles::kNormalEndMarker), std::string::npos);
+    EXPECT_FALSE(Exists(File("fault.rst")));
+    EXPECT_EQ(Harness().remainCalls, 1);
 }

@@ -1,4 +1,5 @@
 #include "Dynacore/ExpReader.h"
+#include "Dynacore/FunctionForms.h"
 #include "ExpBuilder.h"
 #include "SystemModel.h"
 #include "platform/GlobalMemory.h"
@@ -6,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -218,4 +222,41 @@ TEST(GlobalMemory, BlocksKeepTheirSizeAndRefuseFreeWhileLocked)
     EXPECT_EQ(GlobalFree(h), nullptr);
     EXPECT_EQ(GlobalSize(nullptr), 0u);
     EXPECT_EQ(GlobalFree(nullptr), nullptr);
+}
+
+TEST(FunctionForms, ShippedFunctionTypeTableListsExactlyTheEngineForms)
+{
+    std::ifstream f(std::string(VELT_SOURCE_DIR) + "/data/PotLib/functype.dat");
+    ASSERT_TRUE(f) << "functype.dat not found";
+    std::string line;
+    std::getline(f, line);
+    const int count = std::stoi(line);
+    const auto forms = FunctionForms();
+    ASSERT_EQ(count, static_cast<int>(forms.size()));
+    for (int t = 0; t < count; ++t) {
+        std::getline(f, line); // name
+        std::getline(f, line);
+        std::istringstream head(line);
+        int id = 0, bonds = 0, atoms = 0, params = 0;
+        head >> id >> bonds >> atoms >> params;
+        const FunctionForm* form = FindFunctionForm(id);
+        ASSERT_NE(form, nullptr) << "type " << id;
+        EXPECT_EQ(form->id, forms[static_cast<std::size_t>(t)].id);
+        EXPECT_EQ(atoms, form->atomCount) << id;
+        EXPECT_EQ(params, form->paramCount) << id;
+        std::getline(f, line);
+        EXPECT_EQ(line, form->formula) << id;
+        std::string names, factors;
+        std::getline(f, names);
+        std::getline(f, factors);
+        for (int p = 0; p < params; ++p) {
+            // 16-column fields; the converter reads the first 15 characters of each.
+            EXPECT_EQ(names.substr(static_cast<std::size_t>(16 * p), std::strlen(form->paramNames[static_cast<std::size_t>(p)])),
+                      form->paramNames[static_cast<std::size_t>(p)]);
+            EXPECT_DOUBLE_EQ(std::stod(factors.substr(static_cast<std::size_t>(16 * p), 15)), 1.0) << id;
+        }
+        for (int b = 0; b < bonds; ++b)
+            std::getline(f, line);
+    }
+    EXPECT_FALSE(std::getline(f, line) && !line.empty()) << "lines after the last type";
 }
