@@ -25,7 +25,8 @@
 
 namespace platform::ui {
 
-void InstallQtClipboard(); // QtClipboard.cpp
+void InstallQtClipboard();     // QtClipboard.cpp
+void InstallQtFolderBrowser(); // CommonDialogs.cpp
 
 namespace {
 
@@ -86,6 +87,7 @@ Application::Application(int& argc, char** argv, const char* name)
         return ShowQtMessageBox(r.caption, r.text, r.type);
     });
     InstallQtClipboard();
+    InstallQtFolderBrowser();
 }
 
 Application::~Application()

@@ -1,4 +1,5 @@
 #include "platform/ui/CommonDialogs.h"
+#include "platform/FolderBrowser.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Text.h"
 
@@ -262,11 +263,11 @@ INT_PTR CPrintDialog::DoModal() { return IDCANCEL; }
 
 namespace platform::ui {
 
-CString BrowseForFolder(CWnd* parent, const char* title, const char* startFolder)
+CString BrowseForFolder(CWnd* parent, const char* title, const char* startFolder, bool includeFiles)
 {
     QFileDialog d(ParentWidget(parent), ToQString(title), ToQString(startFolder));
     d.setFileMode(QFileDialog::Directory);
-    d.setOption(QFileDialog::ShowDirsOnly, true);
+    d.setOption(QFileDialog::ShowDirsOnly, !includeFiles);
     d.setOption(QFileDialog::DontUseNativeDialog, true);
     CWnd wrapper;
     wrapper.Attach(&d);
@@ -275,6 +276,22 @@ CString BrowseForFolder(CWnd* parent, const char* title, const char* startFolder
     if (r != QDialog::Accepted || d.selectedFiles().isEmpty())
         return CString();
     return FromQString(d.selectedFiles().front());
+}
+
+} // namespace platform::ui
+
+namespace platform::ui {
+
+void InstallQtFolderBrowser()
+{
+    platform::SetFolderBrowserHandler([](const platform::FolderBrowseRequest& r, std::string& chosen) {
+        const std::string& start = r.start.empty() ? r.root : r.start;
+        CString path = BrowseForFolder(nullptr, r.title.c_str(), start.c_str(), r.includeFiles);
+        if (path.IsEmpty())
+            return false;
+        chosen = path.str();
+        return true;
+    });
 }
 
 } // namespace platform::ui

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QLineEdit>
+
+#include "platform/FolderBrowser.h"
+
+#include <filesystem>
 #include <QPushButton>
 
 using namespace platform::ui;
@@ -209,4 +214,24 @@ TEST_F(DialogTest, WizardSheetWalksPagesAndAPageCanRefuseLeaving)
     EXPECT_EQ(IDOK, sheet.DoModal());
     EXPECT_EQ(4, a.count);
     EXPECT_EQ(1u, boxes.Shown().size());
+}
+
+TEST_F(DialogTest, FolderBrowserOfThePlatformShowsThePickerAtTheStartFolder)
+{
+    testing_support::TempEnvironment env;
+    std::string start = env.Path("start");
+    std::filesystem::create_directories(start + "/inner");
+    SetModalDriver([&](CWnd& w) {
+        auto* d = qobject_cast<QFileDialog*>(w.GetWidget());
+        ASSERT_NE(nullptr, d);
+        EXPECT_EQ(QString::fromStdString(start), d->directory().absolutePath());
+        d->selectFile(QString::fromStdString(start + "/inner"));
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    platform::FolderBrowseRequest r;
+    r.title = "Folder";
+    r.start = start;
+    std::string chosen;
+    EXPECT_TRUE(platform::BrowseForFolder(r, chosen));
+    EXPECT_EQ(start + "/inner", chosen);
 }

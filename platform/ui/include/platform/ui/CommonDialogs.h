@@ -108,7 +108,8 @@ public:
 
 namespace platform::ui {
 
-// The folder chooser; an empty result when the user cancels.
-CString BrowseForFolder(CWnd* parent, const char* title, const char* startFolder);
+// The folder chooser; an empty result when the user cancels. The
+// application installs it as the platform's folder browser.
+CString BrowseForFolder(CWnd* parent, const char* title, const char* startFolder, bool includeFiles = false);
 
 } // namespace platform::ui
