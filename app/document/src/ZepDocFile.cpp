@@ -796,13 +796,7 @@ CZepDoc::LoadResult CZepDoc::LoadZep(const std::string& bytes, const CString& pa
         const int n = m_molTypeCount;
         if (m_threeBody && m_interCount == n * (n + 1) / 2)
             m_threeBody = 0;
-        for (int i = 0; e; e = e->next, ++i) {
-            e->index = i;
-            if (m_threeBody)
-                BindTripletSpecies(i, e);
-            else
-                BindPairSpecies(i, e);
-        }
+        BindInterEntries(e);
 
         m_tree1Count = p.Count(p.Int("tree count"), 8, "tree count");
         ReadAssignTree(p, m_tree1, m_tree1Count);

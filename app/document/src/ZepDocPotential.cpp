@@ -6,6 +6,7 @@
 #include "VeltDocument/ZepSettings.h"
 
 #include <algorithm>
+#include <vector>
 
 PotAssignLib* CZepDoc::FreeAssignTree(PotAssignLib* first)
 {
@@ -113,14 +114,14 @@ int CZepDoc::ResetPotentialTable()
         }
     }
     const int inter = InterEntryCount(n, m_threeBody != 0);
+    PotTableEntry* firstInter = nullptr;
     for (int i = 0; i < inter; ++i) {
         PotTableEntry* e = newEntry(m_interCutoff, i);
-        if (m_threeBody)
-            BindTripletSpecies(i, e);
-        else
-            BindPairSpecies(i, e);
+        if (!firstInter)
+            firstInter = e;
         ++m_interCount;
     }
+    BindInterEntries(firstInter);
     return 1;
 }
 
@@ -135,13 +136,15 @@ void CZepDoc::BindPairSpecies(int index, PotTableEntry* entry) const
         return;
     }
     int k = index - n;
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            if (k-- == 0) {
-                entry->species1 = GetMolType(i);
-                entry->species2 = GetMolType(j);
-                return;
-            }
+    for (int i = 0; i < n; ++i) {
+        const int row = n - 1 - i;  // the pairs (i, j > i)
+        if (k < row) {
+            entry->species1 = GetMolType(i);
+            entry->species2 = GetMolType(i + 1 + k);
+            return;
+        }
+        k -= row;
+    }
 }
 
 void CZepDoc::BindTripletSpecies(int index, PotTableEntry* entry) const
@@ -156,14 +159,68 @@ void CZepDoc::BindTripletSpecies(int index, PotTableEntry* entry) const
     }
     int r = index - n;
     for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            for (int k = j + 1; k < n; ++k)
-                if (r-- == 0) {
-                    entry->species1 = GetMolType(i);
-                    entry->species2 = GetMolType(j);
-                    entry->species3 = GetMolType(k);
-                    return;
-                }
+        for (int j = i + 1; j < n; ++j) {
+            const int row = n - 1 - j;  // the triples (i, j, k > j)
+            if (r < row) {
+                entry->species1 = GetMolType(i);
+                entry->species2 = GetMolType(j);
+                entry->species3 = GetMolType(j + 1 + r);
+                return;
+            }
+            r -= row;
+        }
+}
+
+void CZepDoc::BindInterEntries(PotTableEntry* first)
+{
+    // The entries come in the order of the combinations, so one walk over
+    // the combinations binds them all: the types one by one, then the pairs
+    // (i < j) or triples (i < j < k) in row order.
+    std::vector<MolTypeRec*> types;
+    for (MolTypeRec* r = m_molTypes.head; r; r = r->next)
+        types.push_back(r);
+    const int n = static_cast<int>(types.size());
+    const bool triples = m_threeBody != 0;
+    bool singles = true, more = n > 0;
+    int i = 0, j = 0, k = 0;
+    auto step = [&]() {
+        if (singles) {
+            if (++i < n)
+                return;
+            singles = false, i = 0, j = 1, k = 2;
+            more = triples ? n >= 3 : n >= 2;
+        } else if (!triples) {
+            if (++j < n)
+                return;
+            ++i, j = i + 1;
+            more = j < n;
+        } else {
+            if (++k < n)
+                return;
+            ++j, k = j + 1;
+            if (k < n)
+                return;
+            ++i, j = i + 1, k = j + 1;
+            more = k < n;
+        }
+    };
+    int index = 0;
+    for (PotTableEntry* e = first; e; e = e->next, ++index) {
+        e->index = index;
+        e->species1 = e->species2 = e->species3 = nullptr;
+        if (!more)
+            continue;
+        auto at = [&](int t) { return types[static_cast<size_t>(t)]; };
+        if (singles) {
+            e->species1 = e->species2 = at(i);
+            e->species3 = triples ? at(i) : nullptr;
+        } else {
+            e->species1 = at(i);
+            e->species2 = at(j);
+            e->species3 = triples ? at(k) : nullptr;
+        }
+        step();
+    }
 }
 
 void CZepDoc::BindAllPotSpecies()
@@ -185,13 +242,7 @@ void CZepDoc::BindAllPotSpecies()
             e = e->next;
         }
     }
-    for (int i = 0; e; e = e->next, ++i) {
-        e->index = i;
-        if (m_threeBody)
-            BindTripletSpecies(i, e);
-        else
-            BindPairSpecies(i, e);
-    }
+    BindInterEntries(e);
     m_intraCount = bonded;
     m_interCount = m_entryCount - bonded;
 }

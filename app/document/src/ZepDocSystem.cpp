@@ -14,6 +14,7 @@
 #include "VeltDB/TblAtom.h"
 #include "ZepMessages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -84,13 +85,24 @@ void CZepDoc::UpdateZmatrix(MolTypeRec* rec)
 {
     if (!rec)
         return;
-    KesDbMolecule mol;
-    MoleculeFromMolType(rec, &mol);
-    // The template coordinates are cell fractions; lengths and angles are
-    // measured in Cartesian Å.
+    // The rows of one molecule depend on its own atoms and bonds only: the
+    // first template molecule is enough. Its template coordinates are cell
+    // fractions; lengths and angles are measured in Cartesian Å.
+    const int atoms = std::min(rec->atoms, rec->atomList.Length());
+    for (const MolTypeBond* b = rec->bondList.head; b; b = b->next)
+        if (b->atom1 < 1 || b->atom1 > atoms || b->atom2 < 1 || b->atom2 > atoms)
+            return;
     double H[3][3];
-    if (GetSystemHmatrix(H))
-        mol.DbAtomVSet::Transform(H);
+    const bool cartesian = GetSystemHmatrix(H) != 0;
+    KesDbMolecule mol;
+    mol.SetName(rec->name);
+    int n = 0;
+    for (const MolTypeAtom* a = rec->atomList.head; a && n < atoms; a = a->next, ++n) {
+        Vertex3D p = cartesian ? Mult(H, a->x, a->y, a->z) : Vertex3D(a->x, a->y, a->z);
+        mol.AppendAtom(mol.CreateDbAtomV(a->name, p, a->mass, a->charge, 0.0));
+    }
+    for (const MolTypeBond* b = rec->bondList.head; b; b = b->next)
+        mol.AppendBond(mol.CreateDbBondV(b->type, b->atom1, b->atom2));
     DbZmatVSet rows;
     rows.CreateZmat(mol);
     ZmatEntry* z = rec->zmatList.head;

@@ -181,3 +181,33 @@ TEST(SpeciesTuples, CellHalfWidthAndSuffixes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PotentialTable, TableBindingAgreesWithTheSpeciesRules)
+{
+    for (BOOL pot3 : {FALSE, TRUE}) {
+        g_bPot3 = pot3;
+        CZepDoc doc;
+        for (const char* name : {"A", "B", "C", "D", "E"})
+            doc.AddMolType(name, 1, 1, 0, 1, 1);
+        doc.ResetPotentialTable();
+        EXPECT_EQ(doc.m_interCount, pot3 ? 5 + 10 : 5 + 10) << pot3;
+        int i = 0;
+        for (PotTableEntry* e = doc.m_potTable.head; e; e = e->next, ++i) {
+            PotTableEntry rule;
+            if (pot3)
+                doc.BindTripletSpecies(i, &rule);
+            else
+                doc.BindPairSpecies(i, &rule);
+            EXPECT_EQ(e->index, i);
+            EXPECT_EQ(e->species1, rule.species1) << i;
+            EXPECT_EQ(e->species2, rule.species2) << i;
+            EXPECT_EQ(e->species3, rule.species3) << i;
+            EXPECT_NE(e->species1, nullptr) << i;
+        }
+    }
+    g_bPot3 = FALSE;
+}
+
+} // namespace

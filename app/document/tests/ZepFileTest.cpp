@@ -257,6 +257,10 @@ TEST(ZepFile, TenWatersSavedReadAndSavedAgainAreByteIdentical)
     EXPECT_EQ(IntAt(bytes, 522), 30);  // placements
     EXPECT_EQ(IntAt(bytes, 526), 1);   // types
     EXPECT_EQ(std::string(bytes, 534, 3), "WAT");
+    // The Z-matrix rows were measured in Å: O-H of the fixture is 0.0957 Å.
+    const ZmatEntry* row = doc.GetMolType(0)->zmatList.At(1);
+    EXPECT_EQ(row->ref1, 1);
+    EXPECT_NEAR(row->length, std::hypot(0.0757, 0.0586), 1e-12);
 
     CZepDoc back;
     ASSERT_TRUE(back.OnOpenDocument(a.c_str()));

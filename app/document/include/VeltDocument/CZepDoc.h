@@ -360,6 +360,8 @@ private:
     void GetTwoStage(const StageList& list, int control, double base, int& steps1, double& value1,
                      int& steps2, double& value2) const;
     void Import(const CString& path, bool crystalFile);
+    // Binds the intermolecular entries from first on, in table order.
+    void BindInterEntries(PotTableEntry* first);
     void ReportSaveLoadException(const char* path, const char* what, BOOL saving) override;
 
     KesDbZep m_system;

@@ -1,0 +1,374 @@
+// Saving for a run, the output files of a run, the continuation input, and
+// the condition check before a save.
+#include "DocFixtures.h"
+
+#include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::ScriptedMessageBoxes;
+using testing_support::TempEnvironment;
+
+const char* const kOutputTails[] = {".rst", ".err", ".lst", ".kes", ".sim", ".spl", ".sts", ".tpot",
+                                    ".trunc", ".wrn", ".frc", ".tmp", ".msg", ".hfx", ".chg"};
+
+struct RunFolder {
+    TempEnvironment env;
+    RunFolder()
+    {
+        doc_test::LoadZepStrings();
+        std::filesystem::create_directories(Dir());
+    }
+    std::string Dir() const { return env.Path("runs"); }
+    std::string File(const std::string& name) const { return Dir() + "/" + name; }
+    void Touch(const std::string& name) const { env.WriteFile("runs/" + name, "x"); }
+    bool Exists(const std::string& name) const
+    {
+        struct stat st;
+        return ::stat(File(name).c_str(), &st) == 0;
+    }
+};
+
+TEST(RunOutput, AnyOfTheFifteenFilesCountsAndAllAreRemoved)
+{
+    RunFolder f;
+    f.Touch("keep.zep");
+    EXPECT_FALSE(CZepDoc::HasRunOutput(f.Dir().c_str(), "melt"));
+    f.Touch("melt.chg");
+    EXPECT_TRUE(CZepDoc::HasRunOutput(f.Dir().c_str(), "melt"));
+    for (const char* tail : kOutputTails)
+        f.Touch(std::string("melt") + tail);
+    f.Touch("melt.zep");
+    f.Touch("melt.exp");
+    f.Touch("melt2.sim");
+    CZepDoc::RemoveRunOutput(f.Dir().c_str(), "melt");
+    for (const char* tail : kOutputTails)
+        EXPECT_FALSE(f.Exists(std::string("melt") + tail)) << tail;
+    EXPECT_TRUE(f.Exists("melt.zep"));
+    EXPECT_TRUE(f.Exists("melt.exp"));
+    EXPECT_TRUE(f.Exists("melt2.sim"));
+    EXPECT_FALSE(CZepDoc::HasRunOutput(f.Dir().c_str(), "melt"));
+    CZepDoc::RemoveRunFile(f.Dir().c_str(), "melt", ".sim");  // gone already: nothing happens
+}
+
+TEST(SaveAsInput, RefusesLongNamesAndAsksBeforeRemovingOutputs)
+{
+    RunFolder f;
+    f.Touch("melt.sim");
+    CZepDoc doc;
+    {
+        ScriptedMessageBoxes boxes;
+        std::string longName(257, 'n');
+        EXPECT_EQ(doc.SaveAsInput((f.Dir() + "/" + longName + ".zep").c_str(), longName.c_str()), 3);
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{227});
+    }
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.Answer(IDNO);
+        EXPECT_EQ(doc.SaveAsInput(f.File("melt.zep").c_str(), "melt"), 2);
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{1510});
+        EXPECT_NE(boxes.Shown()[0].text.Find("melt"), -1);
+        EXPECT_TRUE(f.Exists("melt.sim"));
+        EXPECT_FALSE(f.Exists("melt.zep"));
+    }
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.Answer(IDYES);
+        doc.SetTemperature(310.0);
+        EXPECT_EQ(doc.SaveAsInput(f.File("melt.zep").c_str(), "melt"), 1);
+        EXPECT_FALSE(f.Exists("melt.sim"));
+        EXPECT_TRUE(f.Exists("melt.zep"));
+        EXPECT_EQ(doc.GetZeputName(), "melt");
+        EXPECT_FALSE(doc.IsModified());
+    }
+}
+
+TEST(SaveAsInput, AFailedWriteIsReportedAndNothingPasses)
+{
+    RunFolder f;
+    CZepDoc doc;
+    doc.SetTemperature(310.0);
+    ScriptedMessageBoxes boxes;
+    // A folder that does not exist cannot take the file.
+    EXPECT_EQ(doc.SaveAsInput(f.File("missing/melt.zep").c_str(), "melt"), 3);
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{CZepDoc::kMsgSaveError});
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(doc.HasNoPath());
+    EXPECT_EQ(doc.GetZeputName(), "Untitled");
+}
+
+TEST(SaveAsInput, SavingOverAFileReplacesItWhole)
+{
+    RunFolder f;
+    CZepDoc doc;
+    ASSERT_EQ(doc.SaveAsInput(f.File("a.zep").c_str(), "a"), 1);
+    doc_test::FillWaterSystem(doc.GetSystem(), 2);
+    doc.RebuildMolTypes(TRUE);
+    ASSERT_EQ(doc.SaveAsInput(f.File("a.zep").c_str(), "a"), 1);
+    CZepDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(f.File("a.zep").c_str()));
+    EXPECT_EQ(back.m_molTypes.Length(), 1);
+    // No temporary file is left beside it.
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(f.Dir()))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 1);
+}
+
+TEST(SaveModified, AsksAndSavesByTheDocumentsKind)
+{
+    RunFolder f;
+    {   // Unmodified: no question.
+        ScriptedMessageBoxes boxes;
+        CZepDoc doc;
+        EXPECT_TRUE(doc.SaveModified());
+        EXPECT_TRUE(boxes.ShownIds().empty());
+    }
+    for (auto [answer, expected] : {std::pair{IDCANCEL, FALSE}, {IDNO, TRUE}}) {
+        ScriptedMessageBoxes boxes;
+        boxes.Answer(answer);
+        CZepDoc doc;
+        doc.SetTemperature(300.0);
+        EXPECT_EQ(doc.SaveModified(), expected);
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{1501});
+    }
+    {   // A structure file is saved in place, without the condition check.
+        CZepDoc source;
+        doc_test::FillWaterSystem(source.GetSystem(), 1);
+        source.RebuildMolTypes(TRUE);
+        ASSERT_TRUE(source.DoSave(f.File("s.bdl").c_str()));
+        CZepDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(f.File("s.bdl").c_str()));
+        doc.m_outputValue2 = 2;  // a check that would refuse
+        doc.SetCellAngles(90.0, 90.0, 100.0);
+        ScriptedMessageBoxes boxes;
+        boxes.Answer(IDYES);
+        EXPECT_TRUE(doc.SaveModified());
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{1501});
+        EXPECT_FALSE(doc.IsModified());
+    }
+    {   // A fresh document without a path goes through the save dialog.
+        CZepDoc doc;
+        doc.SetTemperature(300.0);
+        ScriptedMessageBoxes boxes;
+        boxes.Answer(IDYES);
+        CZepDoc::Ui().chooseSavePath = [&](CString& path) {
+            path = f.File("chosen.ZEP").c_str();
+            return true;
+        };
+        EXPECT_TRUE(doc.SaveModified());
+        CZepDoc::Ui().chooseSavePath = nullptr;
+        EXPECT_EQ(doc.GetZeputName(), "chosen");
+        EXPECT_TRUE(f.Exists("chosen.ZEP"));
+    }
+}
+
+TEST(PrepareRestart, ProposesTheNextName)
+{
+    EXPECT_EQ(CZepDoc::ProposeRestartName("quartz", FALSE), "quartz_rst001");
+    EXPECT_EQ(CZepDoc::ProposeRestartName("quartz_rst001", TRUE), "quartz_rst002");
+    EXPECT_EQ(CZepDoc::ProposeRestartName("quartz_rst009", TRUE), "quartz_rst010");
+    EXPECT_EQ(CZepDoc::ProposeRestartName("quartz_rst099", TRUE), "quartz_rst100");
+    EXPECT_EQ(CZepDoc::ProposeRestartName("quartz_rst999", TRUE), "quartz_rst1000");
+    EXPECT_EQ(CZepDoc::ProposeRestartName("melt", TRUE), "melt_rst");
+    EXPECT_EQ(CZepDoc::ProposeRestartName("run99999999999999999999", TRUE), "run100000000000000000000");
+}
+
+struct RestartDialog {
+    std::vector<CString> proposals;
+    std::vector<std::pair<CString, BOOL>> answers;  // in order; then cancel
+    RestartDialog()
+    {
+        CZepDoc::Ui().restartDialog = [this](CString& name, BOOL& takeOver) {
+            proposals.push_back(name);
+            if (proposals.size() > answers.size())
+                return false;
+            name = answers[proposals.size() - 1].first;
+            takeOver = answers[proposals.size() - 1].second;
+            return true;
+        };
+    }
+    ~RestartDialog()
+    {
+        CZepDoc::Ui().restartDialog = nullptr;
+        CZepDoc::Ui().loadLastSimFrame = nullptr;
+    }
+};
+
+TEST(PrepareRestart, ContinuesTheRunUnderTheNewName)
+{
+    RunFolder f;
+    CZepDoc doc;
+    doc.SetTempControlOn();
+    doc.SetTempTwoStage(0, 298.0, 1000, 400.0, 1000);
+    doc.m_otherValue4 = 0.5;
+    ASSERT_EQ(doc.SaveAsInput(f.File("quartz.zep").c_str(), "quartz"), 1);
+
+    RestartDialog dialog;
+    dialog.answers = {{"QUARTZ", FALSE}, {"quartz_rst001", FALSE}};
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(doc.PrepareRestart(doc.GetPathName(), doc.GetZeputName()), 1);
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{225});
+    ASSERT_EQ(dialog.proposals.size(), 2u);
+    EXPECT_EQ(dialog.proposals[0], "quartz_rst001");
+    EXPECT_EQ(dialog.proposals[1], "quartz_rst001");
+    EXPECT_EQ(doc.GetZeputName(), "quartz_rst001");
+    EXPECT_EQ(doc.GetPathName(), f.File("quartz_rst001.zep").c_str());
+    EXPECT_EQ(doc.GetPreviousName(), "quartz");
+    EXPECT_EQ(doc.m_freshStart, 0);
+    EXPECT_DOUBLE_EQ(doc.m_otherValue4, 1.0);
+    EXPECT_DOUBLE_EQ(doc.m_temperature, 400.0);
+    EXPECT_EQ(doc.m_tempControl, 0);
+    EXPECT_EQ(doc.m_tempStages.count, 0);
+    EXPECT_FALSE(doc.IsModified());
+    CZepDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(f.File("quartz_rst001.zep").c_str()));
+    EXPECT_EQ(back.GetPreviousName(), "quartz");
+}
+
+TEST(PrepareRestart, NothingChangesUnlessTheNewInputWasSaved)
+{
+    RunFolder f;
+    CZepDoc doc;
+    doc.SetTempControlOn();
+    doc.SetTempTwoStage(0, 298.0, 1000, 400.0, 1000);
+    ASSERT_EQ(doc.SaveAsInput(f.File("quartz.zep").c_str(), "quartz"), 1);
+    f.Touch("quartz_rst001.sim");
+
+    RestartDialog dialog;
+    dialog.answers = {{"quartz_rst001", FALSE}};
+    ScriptedMessageBoxes boxes;
+    boxes.Answer(IDNO);  // keep the outputs of that name
+    EXPECT_EQ(doc.PrepareRestart(doc.GetPathName(), doc.GetZeputName()), 2);
+    EXPECT_EQ(doc.GetZeputName(), "quartz");
+    EXPECT_EQ(doc.m_freshStart, 1);
+    EXPECT_EQ(doc.m_tempControl, 1);
+    EXPECT_EQ(doc.m_tempStages.count, 1);
+    EXPECT_DOUBLE_EQ(doc.m_temperature, 298.0);
+    EXPECT_DOUBLE_EQ(doc.m_otherValue4, 1.0);  // the default, untouched
+    EXPECT_FALSE(f.Exists("quartz_rst001.zep"));
+
+    // Cancel: 2 and nothing changed.
+    dialog.answers.clear();
+    dialog.proposals.clear();
+    EXPECT_EQ(doc.PrepareRestart(doc.GetPathName(), doc.GetZeputName()), 2);
+    EXPECT_EQ(doc.m_tempControl, 1);
+}
+
+TEST(PrepareRestart, TakingOverTheLastConfiguration)
+{
+    RunFolder f;
+    CZepDoc doc;
+    ASSERT_EQ(doc.SaveAsInput(f.File("melt.zep").c_str(), "melt"), 1);
+    RestartDialog dialog;
+    CString simAsked;
+    int loads = 0;
+    CZepDoc::Ui().loadLastSimFrame = [&](CZepDoc& work, const CString& sim) {
+        simAsked = sim;
+        if (++loads == 1)
+            return FALSE;
+        work.SetTemperature(111.0);
+        return TRUE;
+    };
+    dialog.answers = {{"melt2", TRUE}, {"melt2", TRUE}};
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(doc.PrepareRestart(doc.GetPathName(), doc.GetZeputName()), 1);
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{234});
+    EXPECT_EQ(simAsked, f.File("melt.sim").c_str());
+    EXPECT_EQ(doc.m_freshStart, 1);
+    EXPECT_DOUBLE_EQ(doc.m_temperature, 111.0);
+    EXPECT_EQ(doc.GetZeputName(), "melt2");
+
+    // A system with supply molecules cannot take over.
+    doc.AddSpSupply(300.0, 1, 2, 0, 0, 0);
+    dialog.answers = {{"melt3", TRUE}};
+    dialog.proposals.clear();
+    boxes.Clear();
+    EXPECT_EQ(doc.PrepareRestart(doc.GetPathName(), doc.GetZeputName()), 2);
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{233});
+}
+
+// The condition check: one case per rule.
+struct CheckCase {
+    const char* what;
+    std::function<void(CZepDoc&)> setup;
+    BOOL result;
+    std::vector<UINT> messages;
+    std::function<void(const CZepDoc&)> verify;
+};
+
+void AddPlacementType(CZepDoc& doc, int flag)
+{
+    doc.AddMolType("Ar  ", 1, 1, 0, 1, 1);
+    doc.AddMolTypeAtom(1, "Ar", 39.9, 0, 0, 0, 0, 0);
+    doc.AddAtomPlacement("Ar", 0, 0, 0, flag, 0, 0, 0, 0, 0, 0, 0);
+}
+
+TEST(CheckConditions, EachRuleStopsOrCorrects)
+{
+    doc_test::LoadZepStrings();
+    const std::vector<CheckCase> cases = {
+        {"defaults pass", [](CZepDoc&) {}, TRUE, {}, nullptr},
+        {"cubic system cell from repeats",
+         [](CZepDoc& d) {
+             d.m_outputValue2 = 1;
+             d.SetCellLengths(10, 20, 20);
+             d.SetCellRepeat(2, 1, 1);
+         },
+         TRUE, {}, nullptr},
+        {"not cubic", [](CZepDoc& d) { d.m_outputValue2 = 1, d.SetCellLengths(10, 20, 20); }, FALSE, {221}, nullptr},
+        {"angle off 90", [](CZepDoc& d) { d.m_outputValue2 = 2, d.m_gamma = 90.0000001; }, FALSE, {222}, nullptr},
+        {"range end follows the cut-off",
+         [](CZepDoc& d) { d.m_optionWords3to6[0] = 1, d.m_interCutoff = 2.5; }, TRUE, {},
+         [](const CZepDoc& d) { EXPECT_DOUBLE_EQ(d.m_optionValues12to13[1], 2.5); }},
+        {"small cut-off follows the range end",
+         [](CZepDoc& d) {
+             d.m_optionWords3to6[0] = 1, d.m_interCutoff = 0.5;
+             d.m_optionValues12to13[0] = 0.1, d.m_optionValues12to13[1] = 0.8;
+         },
+         TRUE, {}, [](const CZepDoc& d) { EXPECT_DOUBLE_EQ(d.m_interCutoff, 0.8); }},
+        {"range collapses on the grid",
+         [](CZepDoc& d) { d.m_optionWords3to6[0] = 1, d.m_optionValues12to13[0] = 2.996; }, FALSE, {223},
+         nullptr},
+        {"step count limited to the run",
+         [](CZepDoc& d) { d.m_optionWords3to6[0] = 1, d.m_optionWords3to6[1] = 1, d.m_optionWords3to6[2] = 5000; },
+         TRUE, {}, [](const CZepDoc& d) { EXPECT_EQ(d.m_optionWords3to6[2], 1000); }},
+        {"Sp with pressure", [](CZepDoc& d) { d.AddSpSupply(1, 1, 1, 0, 0, 0), d.m_ensemble = 4; }, FALSE, {232},
+         nullptr},
+        {"Sp with cell schedule", [](CZepDoc& d) { d.AddSpSupply(1, 1, 1, 0, 0, 0), d.SetCellScheduleKind(1); },
+         FALSE, {237}, nullptr},
+        {"Sp NVE with a held atom",
+         [](CZepDoc& d) { d.AddSpSupply(1, 1, 1, 0, 0, 0), d.m_ensemble = 1, AddPlacementType(d, 1); }, TRUE,
+         {1025}, [](const CZepDoc& d) { EXPECT_EQ(d.m_ensemble, 2); }},
+        {"Sp NVT without a held atom", [](CZepDoc& d) { d.AddSpSupply(1, 1, 1, 0, 0, 0); }, TRUE, {1026},
+         [](const CZepDoc& d) { EXPECT_EQ(d.m_ensemble, 1); }},
+        {"NPH with constrained atoms", [](CZepDoc& d) { d.m_ensemble = 3, AddPlacementType(d, 2); }, TRUE, {1020},
+         [](const CZepDoc& d) { EXPECT_EQ(d.m_ensemble, 1); }},
+        {"NPT with constrained atoms", [](CZepDoc& d) { d.m_ensemble = 4, AddPlacementType(d, 3); }, TRUE, {1021},
+         [](const CZepDoc& d) { EXPECT_EQ(d.m_ensemble, 2); }},
+        {"output switches", [](CZepDoc& d) { d.m_optionWord19 = 1, d.m_optionWord18 = 1, d.m_otherValue7 = 1; },
+         TRUE, {1027, 1028},
+         [](const CZepDoc& d) {
+             EXPECT_EQ(d.m_optionWord19, 0);
+             EXPECT_EQ(d.m_otherValue7, 0);
+         }},
+        {"confinement with pressure", [](CZepDoc& d) { d.m_ensemble = 3, d.m_fieldValues[12] = 1.0; }, FALSE,
+         {236}, nullptr},
+    };
+    for (const CheckCase& c : cases) {
+        CZepDoc doc;
+        c.setup(doc);
+        ScriptedMessageBoxes boxes;
+        EXPECT_EQ(doc.CheckConditions(), c.result) << c.what;
+        EXPECT_EQ(boxes.ShownIds(), c.messages) << c.what;
+        if (c.verify)
+            c.verify(doc);
+    }
+}
+
+} // namespace
