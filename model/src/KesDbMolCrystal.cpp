@@ -1,5 +1,6 @@
 #include "VeltDB/KesDbMolCrystal.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -326,6 +327,17 @@ int KesDbMolCrystal::ReadMoldb(FileStream& fs)
         mol = static_cast<KesDbMolecule*>(made.get());
     }
     mol->ReadMoldb(fs);
+    // The inertia axes need a finite inertia tensor whose products still fit
+    // a double; values beyond that are no molecule.
+    const Vertex3D centre = mol->GetCenterOfMass();
+    double moment = 0.0;
+    for (int i = 0; i < mol->GetAtomCount(); ++i) {
+        const DbAtomV* atom = mol->GetAtomAt(i);
+        moment += std::fabs(atom->mass) * (atom->position - centre).GetAbsolute2();
+    }
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(centre.z) ||
+        !(moment < 1e100))
+        formats::Malformed();
     mol->SetEulerAngle(0.0, 0.0, 0.0);
     mol->DbAtomVSet::Transform(inverse);
     mol->AtZero();

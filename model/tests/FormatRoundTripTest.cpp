@@ -391,6 +391,14 @@ TEST_F(FormatRoundTrip, MoleculeIntoCrystal)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(flat.GetMolCount(), 4);
     EXPECT_EQ(flat.m_strMaker.str(), "TARNWELL");
+
+    // A molecule whose inertia cannot be computed is refused; the crystal stays.
+    KesDbMolCrystal kept = TwoKinds();
+    kept.a = kept.b = kept.c = 10.0;
+    const std::string huge = "t\nm\nk\n0 0 0 0 0 0\n1\nBig 2 0 2 1 200\n"
+                             "1 C    1e300 1e200 0 0 0\n2 O    1e300 -1e200 0 0 0\n";
+    EXPECT_EQ(ReadCause(huge, [&](FileStream& fs) { kept.ReadMoldb(fs); }), 1);
+    EXPECT_EQ(kept.GetMolCount(), 4);
 }
 
 TEST_F(FormatRoundTrip, MdlMolfile)
