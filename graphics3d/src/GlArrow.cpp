@@ -57,9 +57,9 @@ void GlArrow::DrawArrow(unsigned int list, Vertex3D& from, Vertex3D& to)
     glScaled(len, len, len);
     GLint mode = GL_RENDER;
     glGetIntegerv(GL_RENDER_MODE, &mode);
-    // Mesa crashes replaying a list of GLU quadrics in selection mode: the
-    // solid arrow is drawn directly there.
-    if (mode == GL_SELECT && list == m_mushList && m_primitive)
+    // Mesa crashes replaying a list of GLU quadrics in selection (and
+    // feedback) mode: the solid arrow is drawn directly there.
+    if (mode != GL_RENDER && list == m_mushList && m_primitive)
         CompileMushArrow(m_primitive);
     else
         glCallList(list);

@@ -3,6 +3,29 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// One connection for the whole process: opening and closing a connection
+// per context now and then fails under Xvfb.
+Display* SharedDisplay()
+{
+    static Display* display = [] {
+        Display* d = nullptr;
+        for (int attempt = 0; attempt < 20 && !d; ++attempt) {
+            d = XOpenDisplay(nullptr);
+            if (!d)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return d;
+    }();
+    return display;
+}
+
+} // namespace
+
 struct GlxTestContext::Impl {
     Display* display = nullptr;
     Window window = 0;
@@ -14,9 +37,11 @@ struct GlxTestContext::Impl {
 GlxTestContext::GlxTestContext(int width, int height) : impl_(new Impl), width_(width), height_(height)
 {
     Impl& d = *impl_;
-    d.display = XOpenDisplay(nullptr);
-    if (!d.display)
+    d.display = SharedDisplay();
+    if (!d.display) {
+        failure_ = "cannot open the X display";
         return;
+    }
     const int attributes[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
                               GLX_DOUBLEBUFFER, True, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
                               GLX_DEPTH_SIZE, 24, None};
@@ -25,13 +50,16 @@ GlxTestContext::GlxTestContext(int width, int height) : impl_(new Impl), width_(
     if (!configs || count == 0) {
         if (configs)
             XFree(configs);
+        failure_ = "no double-buffered RGB configuration with depth";
         return;
     }
     GLXFBConfig config = configs[0];
     XFree(configs);
     XVisualInfo* visual = glXGetVisualFromFBConfig(d.display, config);
-    if (!visual)
+    if (!visual) {
+        failure_ = "no visual for the configuration";
         return;
+    }
     Window root = RootWindow(d.display, visual->screen);
     d.colormap = XCreateColormap(d.display, root, visual->visual, AllocNone);
     XSetWindowAttributes wa{};
@@ -44,9 +72,13 @@ GlxTestContext::GlxTestContext(int width, int height) : impl_(new Impl), width_(
     // The legacy creation call gives a compatibility context with the
     // fixed-function pipeline.
     d.context = glXCreateNewContext(d.display, config, GLX_RGBA_TYPE, nullptr, True);
-    if (!d.context)
+    if (!d.context) {
+        failure_ = "glXCreateNewContext failed";
         return;
+    }
     valid_ = MakeCurrent();
+    if (!valid_)
+        failure_ = "glXMakeContextCurrent failed";
 }
 
 GlxTestContext::~GlxTestContext()
@@ -62,7 +94,7 @@ GlxTestContext::~GlxTestContext()
             XDestroyWindow(d.display, d.window);
         if (d.colormap)
             XFreeColormap(d.display, d.colormap);
-        XCloseDisplay(d.display);
+        XSync(d.display, False);
     }
     delete impl_;
 }

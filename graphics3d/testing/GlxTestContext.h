@@ -12,6 +12,8 @@ public:
 
     // False when no display or no suitable configuration was found.
     bool IsValid() const { return valid_; }
+    // Why the context could not be made, for test messages.
+    const char* Failure() const { return failure_; }
     bool MakeCurrent();
     void SwapBuffers();
     int Width() const { return width_; }
@@ -21,6 +23,7 @@ private:
     struct Impl;
     Impl* impl_ = nullptr;
     bool valid_ = false;
+    const char* failure_ = "";
     int width_;
     int height_;
 };

@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         context = std::make_unique<GlxTestContext>(400, 300);
-        ASSERT_TRUE(context->IsValid()) << "no OpenGL context: run under an X server (xvfb-run -a)";
+        ASSERT_TRUE(context->IsValid()) << "no OpenGL context (" << context->Failure() << "): run under an X server (xvfb-run -a)";
     }
     std::unique_ptr<GlxTestContext> context;
 };
