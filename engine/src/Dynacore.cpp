@@ -1,93 +1,36 @@
-// MDMAIN: reads the engine input, then runs LAMMPS in a child process so
-// that a fault inside LAMMPS (which ends its process) cannot take the host
-// down. The parent calls the host's callbacks on the host's thread; the
-// child asks for them over a pipe.
+// MDMAIN: checks the engine input, then runs it in a worker process that
+// holds LAMMPS, so that a fault inside LAMMPS (which ends its process)
+// cannot take the host down. The host's callbacks are called here, on the
+// host's thread, for the worker's requests over a pipe.
 #include "Dynacore/Dynacore.h"
 
 #include "Dynacore/EngineFiles.h"
 #include "Dynacore/ExpReader.h"
-#include "MdRun.h"
-#include "RestartFile.h"
 #include "RunReport.h"
 #include "SystemModel.h"
-#include "VeltDB/TrajectoryWriter.h"
+#include "WorkerPipe.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+extern char** environ;
+
 namespace {
 
-constexpr int kChildExitBase = 40;
+using namespace WorkerPipe;
 
-enum Message : std::uint32_t { kMaxStep = 1, kCurrentStep = 2, kPoll = 3, kBlock = 4 };
-
-bool WriteFully(int fd, const void* data, std::size_t n)
-{
-    const auto* p = static_cast<const unsigned char*>(data);
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
-bool ReadFully(int fd, void* data, std::size_t n)
-{
-    auto* p = static_cast<unsigned char*>(data);
-    while (n > 0) {
-        const ssize_t r = ::read(fd, p, n);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        p += r;
-        n -= static_cast<std::size_t>(r);
-    }
-    return true;
-}
-
-// The child's side of the pipes.
-class PipeHost : public EngineHost {
-public:
-    PipeHost(int toParent, int fromParent) : out(toParent), in(fromParent) {}
-    void SetMaxStep(int step) override { Send(kMaxStep, &step, sizeof step); }
-    void SetCurrentStep(int step) override { Send(kCurrentStep, &step, sizeof step); }
-    void Poll(bool& canceled, bool& displayed) override
-    {
-        Send(kPoll, nullptr, 0);
-        std::int32_t answer[2] = {1, 0};
-        if (!ReadFully(in, answer, sizeof answer))
-            answer[0] = 1; // the host is gone: stop
-        canceled = answer[0] != 0;
-        displayed = answer[1] != 0;
-    }
-    void SendBlock(const std::vector<unsigned char>& block) override { Send(kBlock, block.data(), block.size()); }
-
-private:
-    void Send(std::uint32_t type, const void* data, std::size_t n)
-    {
-        const std::uint64_t head[2] = {type, n};
-        if (!WriteFully(out, head, sizeof head) || (n > 0 && !WriteFully(out, data, n)))
-            std::_Exit(3);
-    }
-    int out, in;
-};
+constexpr char kWorkerProgram[] = "DynacoreRun";
 
 struct Callbacks {
     SetMaxStepFn setMaxStep = nullptr;
@@ -110,6 +53,15 @@ struct Callbacks {
     }
 };
 
+// The worker program lies beside this library.
+std::string WorkerPath()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&MDMAIN), &info) == 0 || !info.dli_fname)
+        return kWorkerProgram;
+    return (std::filesystem::path(info.dli_fname).parent_path() / kWorkerProgram).string();
+}
+
 std::string LastLammpsError(const std::string& logPath)
 {
     std::ifstream log(logPath);
@@ -120,18 +72,18 @@ std::string LastLammpsError(const std::string& logPath)
     return last;
 }
 
-// Relays the child's requests to the host until the child closes its pipe.
-void ServeChild(int fromChild, int toChild, const Callbacks& cb)
+// Relays the worker's requests to the host until the worker closes its pipe.
+void ServeWorker(int fromWorker, int toWorker, const Callbacks& cb)
 {
     std::vector<unsigned char> payload;
     for (;;) {
         std::uint64_t head[2];
-        if (!ReadFully(fromChild, head, sizeof head))
+        if (!ReadFully(fromWorker, head, sizeof head))
             return;
         if (head[1] > (std::uint64_t(1) << 34))
             return;
         payload.resize(static_cast<std::size_t>(head[1]));
-        if (!payload.empty() && !ReadFully(fromChild, payload.data(), payload.size()))
+        if (!payload.empty() && !ReadFully(fromWorker, payload.data(), payload.size()))
             return;
         std::int32_t value = 0;
         if (payload.size() >= 4)
@@ -147,7 +99,7 @@ void ServeChild(int fromChild, int toChild, const Callbacks& cb)
             break;
         case kPoll: {
             const std::int32_t answer[2] = {cb.isCanceled ? cb.isCanceled() : 0, cb.isDisplayed ? cb.isDisplayed() : 0};
-            if (!WriteFully(toChild, answer, sizeof answer))
+            if (!WriteFully(toWorker, answer, sizeof answer))
                 return;
             break;
         }
@@ -155,8 +107,7 @@ void ServeChild(int fromChild, int toChild, const Callbacks& cb)
             HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, payload.size());
             if (!block)
                 break;
-            void* p = GlobalLock(block);
-            std::memcpy(p, payload.data(), payload.size());
+            std::memcpy(GlobalLock(block), payload.data(), payload.size());
             GlobalUnlock(block);
             if (cb.onDataChange)
                 cb.onDataChange(block); // the host owns the block from here
@@ -170,20 +121,85 @@ void ServeChild(int fromChild, int toChild, const Callbacks& cb)
     }
 }
 
-int RunChild(const std::string& name, const EngineInput& input, const SystemModel& model, const std::string& workDir,
-             int toParent, int fromParent)
+// Starts the worker with its pipe ends on fds 3 and 4; -1 on failure.
+pid_t StartWorker(const std::string& name, const std::string& workDir, int toParent, int fromParent)
 {
-    std::signal(SIGPIPE, SIG_IGN);
-    RunReport report(name);
-    PipeHost host(toParent, fromParent);
+    const std::string program = WorkerPath();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // Through spare numbers first, so that neither end lands on the other.
+    posix_spawn_file_actions_adddup2(&actions, toParent, 100);
+    posix_spawn_file_actions_adddup2(&actions, fromParent, 101);
+    posix_spawn_file_actions_adddup2(&actions, 100, kToParentFd);
+    posix_spawn_file_actions_adddup2(&actions, 101, kFromParentFd);
+    posix_spawn_file_actions_addclose(&actions, 100);
+    posix_spawn_file_actions_addclose(&actions, 101);
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(name.c_str()),
+                            const_cast<char*>(workDir.c_str()), nullptr};
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        errno = rc;
+        return -1;
+    }
+    return pid;
+}
+
+int Run(const std::string& name, const RunReport& report, const Callbacks& callbacks)
+{
     try {
-        MdRun run(name, input, model, workDir, host, report);
-        return run.Execute();
+        // Checked here too, so that a bad input is reported without a worker.
+        BuildSystemModel(ExpReader::ReadFile(name + EngineFiles::kInputTail));
     } catch (const std::exception& e) {
         report.Error(e.what());
-        report.Status("MD run of " + name + " stopped with an error.");
+        report.Status("MD run of " + name + " stopped: the engine input cannot be run.");
         return 1;
     }
+
+    std::string pattern = (std::filesystem::temp_directory_path() / "dynacore.XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        report.Error(std::string("Cannot create a working folder: ") + std::strerror(errno));
+        return 1;
+    }
+    const std::string workDir = pattern;
+
+    int up[2] = {-1, -1}, down[2] = {-1, -1};
+    pid_t worker = -1;
+    if (::pipe2(up, O_CLOEXEC) == 0 && ::pipe2(down, O_CLOEXEC) == 0)
+        worker = StartWorker(name, workDir, up[1], down[0]);
+    const int startError = errno;
+    for (int fd : {up[1], down[0]})
+        if (fd >= 0)
+            ::close(fd);
+    if (worker < 0) {
+        for (int fd : {up[0], down[1]})
+            if (fd >= 0)
+                ::close(fd);
+        std::filesystem::remove_all(workDir);
+        report.Error("Cannot start the engine (" + WorkerPath() + "): " + std::strerror(startError));
+        return 1;
+    }
+    ServeWorker(up[0], down[1], callbacks);
+    ::close(up[0]);
+    ::close(down[1]);
+    int status = 0;
+    while (::waitpid(worker, &status, 0) < 0 && errno == EINTR) {
+    }
+    int result = 1;
+    if (WIFEXITED(status) && WEXITSTATUS(status) >= kExitBase && WEXITSTATUS(status) <= kExitBase + 2) {
+        result = WEXITSTATUS(status) - kExitBase;
+    } else {
+        std::string why = LastLammpsError(workDir + "/log.lammps");
+        if (why.empty())
+            why = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                      : "exit code " + std::to_string(WEXITSTATUS(status));
+        report.Error("The MD engine stopped unexpectedly: " + why);
+        report.Status("MD run of " + name + " stopped with an error.");
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(workDir, ignored);
+    return result;
 }
 
 } // namespace
@@ -198,74 +214,7 @@ extern "C" int MDMAIN(const char* namePtr, int length)
     RunReport report(name);
     report.Clear();
     const Callbacks callbacks = Callbacks::Find();
-
-    EngineInput input;
-    SystemModel model;
-    try {
-        input = ExpReader::ReadFile(name + EngineFiles::kInputTail);
-        model = BuildSystemModel(input);
-    } catch (const std::exception& e) {
-        report.Error(e.what());
-        report.Status("MD run of " + name + " stopped: the engine input cannot be run.");
-        if (callbacks.onDataRemain)
-            callbacks.onDataRemain();
-        return 1;
-    }
-
-    char workTemplate[] = "/tmp/dynacore.XXXXXX";
-    std::string tmp = std::filesystem::temp_directory_path().string() + "/dynacore.XXXXXX";
-    std::vector<char> pattern(tmp.begin(), tmp.end());
-    pattern.push_back('\0');
-    const char* made = ::mkdtemp(pattern.data());
-    if (!made)
-        made = ::mkdtemp(workTemplate);
-    if (!made) {
-        report.Error(std::string("Cannot create a working folder: ") + std::strerror(errno));
-        return 1;
-    }
-    const std::string workDir = made;
-
-    int up[2], down[2];
-    if (::pipe2(up, O_CLOEXEC) != 0 || ::pipe2(down, O_CLOEXEC) != 0) {
-        report.Error(std::string("Cannot start the engine: ") + std::strerror(errno));
-        std::filesystem::remove_all(workDir);
-        return 1;
-    }
-    const pid_t child = ::fork();
-    if (child < 0) {
-        report.Error(std::string("Cannot start the engine: ") + std::strerror(errno));
-        for (int fd : {up[0], up[1], down[0], down[1]})
-            ::close(fd);
-        std::filesystem::remove_all(workDir);
-        return 1;
-    }
-    if (child == 0) {
-        ::close(up[0]);
-        ::close(down[1]);
-        const int code = RunChild(name, input, model, workDir, up[1], down[0]);
-        // No exit handlers: they belong to the host's process image. The
-        // codes stand apart from the 1 that LAMMPS exits with on an error.
-        std::_Exit(kChildExitBase + code);
-    }
-    ::close(up[1]);
-    ::close(down[0]);
-    ServeChild(up[0], down[1], callbacks);
-    ::close(up[0]);
-    ::close(down[1]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    int result = 1;
-    if (WIFEXITED(status) && WEXITSTATUS(status) >= kChildExitBase && WEXITSTATUS(status) <= kChildExitBase + 2) {
-        result = WEXITSTATUS(status) - kChildExitBase;
-    } else {
-        std::string why = LastLammpsError(workDir + "/log.lammps");
-        if (why.empty())
-            why = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) : "exit code " + std::to_string(WEXITSTATUS(status));
-        report.Error("The MD engine stopped unexpectedly: " + why);
-        report.Status("MD run of " + name + " stopped with an error.");
-    }
-    std::filesystem::remove_all(workDir);
+    const int result = Run(name, report, callbacks);
     if (callbacks.onDataRemain)
         callbacks.onDataRemain();
     return result == 0 ? 0 : 1;
