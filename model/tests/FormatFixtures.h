@@ -2,6 +2,7 @@
 // Helpers of the structure format tests: texts written to and read from
 // in-memory streams, and small molecules.
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -41,6 +42,24 @@ inline int ReadCause(const std::string& text, const std::function<void(FileStrea
         return e.cause;
     }
     return 0;
+}
+
+// The same through a C file (lines longer than the buffer come in pieces).
+inline int ReadCauseFromFile(const std::string& text, const std::function<void(FileStream&)>& read)
+{
+    std::string bytes = text;
+    FILE* f = fmemopen(bytes.data(), bytes.size(), "r");
+    if (!f)
+        return -1;
+    int cause = 0;
+    try {
+        FileStream fs(f, kLineLength);
+        read(fs);
+    } catch (const FsException& e) {
+        cause = e.cause;
+    }
+    fclose(f);
+    return cause;
 }
 
 inline std::string WithCrLf(const std::string& text)

@@ -134,6 +134,10 @@ TEST(MalformedInput, EachReaderThrowsItsCauseAndNothingElse)
             if (r.columns && row.what == std::string("count beyond the data"))
                 continue;  // three columns hold no such count
             EXPECT_EQ(ReadCause(row.text, r.read), row.cause) << r.name << ": " << row.what;
+            if (!row.text.empty()) {
+                EXPECT_EQ(ReadCauseFromFile(row.text, r.read), row.cause)
+                    << r.name << " from a file: " << row.what;
+            }
         }
     }
 }
