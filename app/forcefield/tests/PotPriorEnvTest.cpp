@@ -2,6 +2,9 @@
 
 #include "FfTestSupport.h"
 #include "platform/Profile.h"
+#include "platform/Resources.h"
+
+#include <memory>
 
 using testing_support::TempEnvironment;
 
@@ -128,4 +131,21 @@ TEST(PotPriorEnvNoRoot, SaveWithoutPersonalRootFails)
     rules.Add(new PotPriorRule);
     EXPECT_FALSE(rules.Save());
     EXPECT_TRUE(rules.GetSavePath().IsEmpty());
+}
+
+TEST(PotPriorRule, RootLabelsAndMessagesComeFromTheLanguageFile)
+{
+    auto res = std::make_shared<platform::ResourceFile>();
+    std::string error;
+    ASSERT_TRUE(res->Load(std::string(VELT_SOURCE_LANG_DIR) + "/zep.lang", &error)) << error;
+    platform::SetCurrentResources(res);
+    PotPriorRule r;
+    EXPECT_EQ(CString(""), r.GetRootLabel());
+    r.SetRoot(0);
+    EXPECT_EQ(CString("Common"), r.GetRootLabel());
+    r.SetRoot(1);
+    EXPECT_EQ(CString("Personal"), r.GetRootLabel());
+    for (UINT id : {229u, 235u, 251u})
+        EXPECT_FALSE(platform::LoadResourceString(id).IsEmpty()) << id;
+    platform::SetCurrentResources(nullptr);
 }
