@@ -710,6 +710,17 @@ TEST(CnvExpFailure, FailureKeepsAnEarlierExp)
     EXPECT_EQ(run.Exp("argon"), good);
 }
 
+TEST(CnvExpFailure, ExpThatCannotBePutInPlaceIsAWriteFailure)
+{
+    ConvertRun run;
+    run.Zep("argon", ArgonPair().Build());
+    run.Functype(kOneTypeFree);
+    run.env.WriteFile("runs/argon.exp/keep", "a folder in the way");
+    EXPECT_EQ(run.Convert("argon"), 17);
+    EXPECT_EQ(std::string(run.cnv.GetErrorText()), "Cannot write argon.exp.");
+    EXPECT_EQ(run.FolderFiles(), (std::vector<std::string>{"argon.exp", "argon.zep"})) << "no temporary file left";
+}
+
 TEST(CnvExpConvert, VersionOneFileGivesBothEntryValuesTheOne)
 {
     ConvertRun run;
