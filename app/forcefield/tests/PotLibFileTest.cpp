@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 using testing_support::TempEnvironment;
 
 namespace {
@@ -113,4 +115,20 @@ TEST(PotLibFile, DamagedFilesKeepWhatWasReadAndNeverThrow)
     g.funcType = 9;
     g.Read(env.Path("missing").c_str());
     EXPECT_EQ(9, g.funcType);  // a file that cannot be opened changes nothing
+}
+
+// A program runs in the user's locale; the files keep decimal points.
+TEST(PotLibFile, RoundTripUnderACommaLocale)
+{
+    TempEnvironment env;
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.utf8"))
+        GTEST_SKIP() << "de_DE.utf8 is not installed";
+    PotLibFile f;
+    const bool read = f.Read(env.WriteFile("lib/tors", kTorsionFile).c_str());
+    const std::string text = f.Format();
+    std::setlocale(LC_ALL, saved.c_str());
+    ASSERT_TRUE(read);
+    EXPECT_DOUBLE_EQ(0.2, f.records[0].params[1]);
+    EXPECT_NE(std::string::npos, text.find(" 0.1 0.2 0.3 \n"));
 }

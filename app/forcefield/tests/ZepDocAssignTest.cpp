@@ -460,3 +460,28 @@ TEST_F(AssignTest, DocumentFileKeepsTableAndTrees)
     EXPECT_EQ(CString("100% (2/2)"), FormatAssignmentProgress(a));  // C-Ar and H-Ar
     EXPECT_DOUBLE_EQ(1.0, read.m_tree1.tail->funcs.head->groups.head->terms.head->params[0]);
 }
+
+TEST_F(AssignTest, OutOfPlaneTermsAreMatchedInTheirGivenOrderOnly)
+{
+    AddType(doc, "CH2O", 1, {{1, "C"}, {2, "O"}, {3, "H"}, {3, "H"}}, {{1, 2}, {1, 3}, {1, 4}}, 3);
+    Reset(doc);
+    const char* oop =
+        "1402 4 3 1 2 0\n"
+        "E = K*chi^2\n"
+        "K               \n"
+        "1 3\n2 3\n3 4\n"
+        "H    C    H    O    *  *  *  7.0 \n"   // fits the first term only when reversed
+        "H    H    C    O    *  *  *  5.0 \n";
+    const std::string folder = Library("Planar", {{"oop", oop}});
+    ASSERT_TRUE(SetIntraLibrary(doc, 0, "Planar", folder.c_str()));
+    const PotAssignGroup* g = doc.m_tree1.tail->funcs.head->groups.head;
+    ASSERT_EQ(3, g->termCount);  // the centre C with its three bonds, centre third
+    const int want[3][4] = {{2, 3, 1, 4}, {2, 4, 1, 3}, {3, 4, 1, 2}};
+    int i = 0;
+    for (const PotAssignTerm* t = g->terms.head; t; t = t->next, ++i) {
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(want[i][k], t->atoms[k]) << i;
+        EXPECT_EQ(i == 2 ? 1 : 0, t->ownParams) << i;
+    }
+    EXPECT_DOUBLE_EQ(5.0, g->terms.tail->params[0]);
+}
