@@ -305,6 +305,13 @@ TEST_F(EngineRun, BrokenInputsEndWithAnErrorLine)
         EXPECT_EQ(ReadText(File(name + ".sts")).find(EngineFiles::kNormalEndMarker), std::string::npos) << c.name;
         EXPECT_FALSE(Exists(File(name + ".sim"))) << c.name;
     }
+    {
+        EngineInput in = ArgonLiquid(2, 1, 100, 10, 2.0, 90.0);
+        in.restartBytes = {0, 0, 0, 4, 1, 2, 3, 4, 0, 0, 0, 4};
+        WriteExp(File("badrst.exp"), in);
+        EXPECT_EQ(RunExisting("badrst", env.Path("")), 1);
+        EXPECT_NE(ReadText(File("badrst.err")).find("restart data"), std::string::npos) << ReadText(File("badrst.err"));
+    }
     EXPECT_EQ(RunExisting("missing", env.Path("")), 1);
     EXPECT_NE(ReadText(File("missing.err")).find("Cannot open missing.exp"), std::string::npos);
 }
@@ -461,4 +468,34 @@ TEST_F(EngineRun, AFaultInsideLammpsEndsTheRunWithAnErrorLine)
     EXPECT_EQ(ReadText(File("fault.sts")).find(EngineFiles::kNormalEndMarker), std::string::npos);
     EXPECT_FALSE(Exists(File("fault.rst")));
     EXPECT_EQ(Harness().remainCalls, 1);
+}
+
+TEST_F(EngineRun, TriclinicCellKeepsItsShapeAndCoordinates)
+{
+    EngineInput in = ArgonLiquid(3, 1, 400, 100, 2.0, 90.0);
+    in.cellAngle = {85.0, 95.0, 80.0}; // the fractional positions stay, the cell leans
+    ASSERT_EQ(Run("tri", in), 0) << ReadText(File("tri.err"));
+    const SimFile s = ReadSim(File("tri.sim"));
+    ASSERT_EQ(s.frames.size(), 4u);
+    const double a = in.cellLength[0];
+    const double ca = std::cos(85.0 * M_PI / 180), cb = std::cos(95.0 * M_PI / 180), cg = std::cos(80.0 * M_PI / 180);
+    const double sg = std::sin(80.0 * M_PI / 180);
+    const double expected[9] = {a, 0, 0, a * cg, a * sg, 0, a * cb, a * (ca - cb * cg) / sg,
+                                a * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg) / sg};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_NEAR(s.initCell[static_cast<std::size_t>(i)], expected[i], 1e-4) << "initial cell value " << i;
+        EXPECT_NEAR(s.frames.back().cell[static_cast<std::size_t>(i)], expected[i], 1e-4) << "cell value " << i;
+    }
+    for (std::size_t i = 0; i < in.fracX.size(); ++i) {
+        EXPECT_NEAR(s.initX[i], in.fracX[i], 1e-5) << i;
+        EXPECT_NEAR(s.initY[i], in.fracY[i], 1e-5) << i;
+        EXPECT_NEAR(s.initZ[i], in.fracZ[i], 1e-5) << i;
+    }
+    const auto& m = s.frames.back().monitor;
+    EXPECT_NEAR(m[6], a, 1e-4);
+    EXPECT_NEAR(m[9], 85.0, 1e-3);
+    EXPECT_NEAR(m[10], 95.0, 1e-3);
+    EXPECT_NEAR(m[11], 80.0, 1e-3);
+    EXPECT_NEAR(std::fabs(s.frames.back().monitor[3] - s.frames.front().monitor[3]), 0.0,
+                1e-4 * std::fabs(s.frames.front().monitor[3]));
 }
