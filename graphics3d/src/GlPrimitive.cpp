@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 GlPrimitive::GlPrimitive()
@@ -19,8 +20,16 @@ GlPrimitive::~GlPrimitive()
     Release();
 }
 
-void GlPrimitive::Release()
+void GlPrimitive::Release(int deleteLists)
 {
+    if (deleteLists) {
+        if (m_solidSphereList)
+            glDeleteLists(m_solidSphereList, 1);
+        if (m_wireSphereList)
+            glDeleteLists(m_wireSphereList, 1);
+    }
+    m_solidSphereList = 0;
+    m_wireSphereList = 0;
     if (m_wire)
         gluDeleteQuadric(m_wire);
     if (m_solid)
@@ -31,7 +40,7 @@ void GlPrimitive::Release()
 
 void GlPrimitive::Init(int slices)
 {
-    Release();
+    Release(m_solidSphereList != 0 && glIsList(m_solidSphereList));
     m_wire = gluNewQuadric();
     gluQuadricDrawStyle(m_wire, GLU_LINE);
     gluQuadricNormals(m_wire, GLU_NONE);
@@ -39,8 +48,56 @@ void GlPrimitive::Init(int slices)
     gluQuadricDrawStyle(m_solid, GLU_FILL);
     gluQuadricNormals(m_solid, GLU_SMOOTH);
     m_slices = slices;
+    m_solidSphereList = glGenLists(1);
+    glNewList(m_solidSphereList, GL_COMPILE);
+    gluSphere(m_solid, 1, m_slices, m_slices);
+    glEndList();
+    m_wireSphereList = glGenLists(1);
+    glNewList(m_wireSphereList, GL_COMPILE);
+    gluSphere(m_wire, 1, m_slices, m_slices);
+    glEndList();
+    // Spheres, arrows and drawables scale uniformly: keep lit normals unit.
+    glEnable(GL_RESCALE_NORMAL);
     SetLineWidth(1.0f);
     SetLineShape(SOLID);
+}
+
+bool GlPrimitive::InSelectMode()
+{
+    GLint mode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &mode);
+    return mode == GL_SELECT;
+}
+
+bool GlPrimitive::OutsidePickRegion(const Vertex3D& centre, double radius)
+{
+    // The region's planes from the rows of projection x model-view; a ball
+    // entirely behind one plane cannot produce a hit.
+    double p[16], m[16], c[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, p);
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += p[k * 4 + row] * m[col * 4 + k];
+            c[col * 4 + row] = sum;
+        }
+    auto row = [&](int r, int col) { return c[col * 4 + r]; };
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int sign : {1, -1}) {
+            const double a = row(3, 0) + sign * row(axis, 0);
+            const double b = row(3, 1) + sign * row(axis, 1);
+            const double cc = row(3, 2) + sign * row(axis, 2);
+            const double d = row(3, 3) + sign * row(axis, 3);
+            const double len = std::sqrt(a * a + b * b + cc * cc);
+            if (len == 0)
+                continue;
+            if ((a * centre.x + b * centre.y + cc * centre.z + d) / len < -radius)
+                return true;
+        }
+    }
+    return false;
 }
 
 void GlPrimitive::BeginPrim(PRIMITIVE p)
@@ -109,15 +166,31 @@ double GlPrimitive::AlignZ(const Vertex3D& from, const Vertex3D& to)
 
 void GlPrimitive::DrawSphere(GLUquadric* q, double r, Vertex3D& centre)
 {
+    const bool select = InSelectMode();
+    if (select && OutsidePickRegion(centre, std::abs(r)))
+        return;
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glTranslated(centre.x, centre.y, centre.z);
-    gluSphere(q, r, m_slices, m_slices);
+    const unsigned int list = q == m_solid ? m_solidSphereList : m_wireSphereList;
+    // Selection mode replays no list of quadrics (it crashes Mesa).
+    if (!select && list) {
+        glScaled(r, r, r);
+        glCallList(list);
+    } else {
+        gluSphere(q, r, m_slices, m_slices);
+    }
     glPopMatrix();
 }
 
 void GlPrimitive::DrawCylinder(GLUquadric* q, double r, Vertex3D& from, Vertex3D& to)
 {
+    if (InSelectMode()) {
+        Vertex3D middle = from + to;
+        middle /= 2;
+        if (OutsidePickRegion(middle, (to - from).GetAbsolute() / 2 + std::abs(r)))
+            return;
+    }
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     const double len = AlignZ(from, to);

@@ -72,7 +72,7 @@ void Renderer::ContextLost(int current)
     GlString::Release();
     GlAxis::Release();
     GlArrow::Release();
-    GlPrimitive::Release();
+    GlPrimitive::Release(current);
     m_initialized = 0;
 }
 

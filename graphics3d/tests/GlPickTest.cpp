@@ -92,6 +92,20 @@ TEST_F(PickTest, PointPickReturnsTheNearerOfTwoOverlappingSpheres)
     }
 }
 
+TEST_F(PickTest, BallsReachingIntoThePickRegionAreHitInBothProjections)
+{
+    // Balls whose centres lie outside the pick square but whose edges reach
+    // into it: skipping balls outside the region must not lose them.
+    for (bool perspective : {false, true}) {
+        if (perspective)
+            view->Perspective();
+        // 30 pixels a unit: centre 30 pixels right, radius 27 pixels.
+        Spheres scene({{Vertex3D(0, 1, 0), 0.9}});
+        EXPECT_EQ(scene.Pick(renderer.get(), view, 205, 150, 1), 1) << (perspective ? "perspective" : "orthographic");
+        EXPECT_EQ(scene.Pick(renderer.get(), view, 190, 150, 1), 0) << (perspective ? "perspective" : "orthographic");
+    }
+}
+
 TEST_F(PickTest, PickModes)
 {
     Spheres scene({{Vertex3D(0, 0, 0), 1.0}, {Vertex3D(0, 3, 0), 1.0}});

@@ -221,6 +221,14 @@ TEST(GlView, TransDev2RealCorners)
     EXPECT_NEAR(X, 3, 1e-12);
     EXPECT_NEAR(Y, 4, 1e-12);
     EXPECT_NEAR(Z, 5 + 20, 1e-12) << "depth 0 is the near plane, m = 20 in front";
+    int ix = 0, iy = 0, iz = 0;
+    view.TransReal2Dev(3, 4, 5, ix, iy, iz);
+    EXPECT_EQ(ix, 110);
+    EXPECT_EQ(iy, 70);
+    view.TransReal2Dev(3 - 10, 4 + 5, 5 - 20, ix, iy, iz);
+    EXPECT_EQ(ix, 10);
+    EXPECT_EQ(iy, 20);
+    EXPECT_EQ(iz, 1) << "20 behind the centre is the far plane";
 
     // Singular or empty: the outputs stay.
     double zero[16] = {};

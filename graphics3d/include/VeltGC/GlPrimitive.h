@@ -36,8 +36,10 @@ public:
     void DrawSolidArc(double r, Vertex3D& centre) { DrawArc(m_solid, r, centre); }
     void DrawWireArc(double r, Vertex3D& centre) { DrawArc(m_wire, r, centre); }
 
-    // Frees the quadrics (a context is going away; Init makes them anew).
-    void Release();
+    // Frees the quadrics and forgets the unit-sphere lists (a context is
+    // going away; Init makes them anew). With deleteLists the lists are
+    // deleted too (their context must be current).
+    void Release(int deleteLists = 0);
 
     // Moves the model-view so that +z runs from `from` towards `to`; the
     // length |to - from| is returned. The caller pushes and pops.
@@ -50,7 +52,16 @@ protected:
     void DrawArc(GLUquadric* q, double r, Vertex3D& centre);
 
 private:
+    // In selection mode: whether a ball around `centre` lies wholly outside
+    // the pick region, so drawing it could give no hit.
+    static bool OutsidePickRegion(const Vertex3D& centre, double radius);
+    static bool InSelectMode();
+
     int m_prim[9];
+    // Unit spheres as display lists, replayed scaled when drawing (a list
+    // is far faster than tessellating every sphere anew).
+    unsigned int m_solidSphereList = 0;
+    unsigned int m_wireSphereList = 0;
     GLUquadric* m_wire = nullptr;
     GLUquadric* m_solid = nullptr;
     int m_slices = 8;
