@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // No companion or restart file lies beside this path.
     if (doc.ReadZepBytes(bytes, "/nonexistent/fuzz/input.zep", error)) {
         try {
-            doc.WriteZepBytes("input.zep");
+            doc.WriteZepBytes("/nonexistent/fuzz/input.zep");
         } catch (const CFileException&) {
         }
     }

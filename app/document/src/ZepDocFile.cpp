@@ -100,8 +100,12 @@ int CZepDoc::WriteAssignTree(ZepWriter& w, const PotAssignLib* first)
     return static_cast<int>(w.Size() - start);
 }
 
-std::string CZepDoc::WriteZepBytes(const CString& fileTitle)
+std::string CZepDoc::WriteZepBytes(const CString& path)
 {
+    const CString fileTitle = FileTitleOf(path);
+    // A continuation's previous run lies beside the file being written.
+    const int slash = path.ReverseFind('/');
+    const CString folder = slash < 0 ? CString(".") : slash == 0 ? CString("/") : path.Left(slash);
     for (const MolTypeRec* rec = m_molTypes.head; rec; rec = rec->next)
         if (!RecordsConsistent(rec))
             throw CFileException(CFileException::genericException, -1,
@@ -116,7 +120,7 @@ std::string CZepDoc::WriteZepBytes(const CString& fileTitle)
         CString title = StripSuffixNoCase(fileTitle, KesEnv::GetTail(KesEnv::TAIL_ZEP));
         if (m_zeputName.CompareNoCase(title) != 0)
             CopyField(m_previousName, 256, m_zeputName);
-        UpdateExplicitCell();
+        UpdateExplicitCell(folder);
     } else {
         std::memset(m_previousName, 0, sizeof m_previousName);
     }
@@ -820,10 +824,10 @@ CZepDoc::LoadResult CZepDoc::LoadZep(const std::string& bytes, const CString& pa
 
 // ------------------------------------------------------------ explicit cell
 
-BOOL CZepDoc::ReadRestartCell()
+BOOL CZepDoc::ReadRestartCell(const CString& folder)
 {
     CString path;
-    path.Format("%s/%s%s", GetZeputFolder().GetString(), m_previousName,
+    path.Format("%s/%s%s", folder.GetString(), m_previousName,
                 KesEnv::GetTail(KesEnv::TAIL_RST).GetString());
     std::FILE* f = std::fopen(platform::ToNativePath(path.str()).c_str(), "rb");
     if (!f)
@@ -870,9 +874,9 @@ BOOL CZepDoc::ReadRestartCell()
     return TRUE;
 }
 
-void CZepDoc::UpdateExplicitCell()
+void CZepDoc::UpdateExplicitCell(const CString& folder)
 {
-    if (m_freshStart == 0 && m_spSupplyCount == 0 && ReadRestartCell())
+    if (m_freshStart == 0 && m_spSupplyCount == 0 && ReadRestartCell(folder))
         return;
     m_explicitCell[0] = m_na * m_cellA;
     m_explicitCell[1] = m_nb * m_cellB;

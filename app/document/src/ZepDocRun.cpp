@@ -220,7 +220,7 @@ BOOL CZepDoc::OnSaveDocument(const char* path)
     std::string bytes;
     std::string why;
     try {
-        bytes = WriteZepBytes(title);
+        bytes = WriteZepBytes(target);
     } catch (const CFileException& e) {
         why = e.Describe().str();
     }
@@ -255,7 +255,7 @@ void CZepDoc::Serialize(CArchive& ar)
             m_zeputName = StripSuffixNoCase(FileTitleOf(path), KesEnv::GetTail(KesEnv::TAIL_BDL));
             return;
         }
-        std::string bytes = WriteZepBytes(FileTitleOf(path));
+        std::string bytes = WriteZepBytes(path);
         ar.Write(bytes.data(), static_cast<UINT>(bytes.size()));
         m_zeputName = StripSuffixNoCase(FileTitleOf(path), KesEnv::GetTail(KesEnv::TAIL_ZEP));
         return;

@@ -590,3 +590,38 @@ TEST(ZepFile, StructureFilesOpenAsNewDocuments)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ZepFile, AContinuationTakesItsCellFromThePreviousRestartFile)
+{
+    TempEnvironment env;
+    // Three records, one per placement (none here), then the cell matrix.
+    Image rst;
+    for (int r = 0; r < 3; ++r)
+        rst.I(4).I(r).I(4);
+    rst.I(72).D(21.0).D(0).D(0).D(0).D(22.0).D(0).D(0).D(0).D(23.0).I(72);
+    env.WriteFile("prev.rst", rst.b);
+    CZepDoc doc;
+    doc.m_freshStart = 0;
+    doc.m_zeputName = "prev";
+    const std::string path = env.Path("next.zep");
+    ASSERT_TRUE(doc.DoSave(path.c_str()));
+    double a, b, c, al, be, ga;
+    doc.GetSystemCell(a, b, c, al, be, ga);
+    EXPECT_DOUBLE_EQ(a, 21.0);
+    EXPECT_DOUBLE_EQ(b, 22.0);
+    EXPECT_DOUBLE_EQ(c, 23.0);
+    CZepDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(path.c_str()));
+    back.GetSystemCell(a, b, c, al, be, ga);
+    EXPECT_DOUBLE_EQ(c, 23.0);
+
+    // A restart file that ends early is not used: the repeated unit cell is.
+    env.WriteFile("prev.rst", rst.b.substr(0, 40));
+    ASSERT_TRUE(back.OnOpenDocument(path.c_str()));
+    back.GetSystemCell(a, b, c, al, be, ga);
+    EXPECT_DOUBLE_EQ(c, 20.0);
+}
+
+} // namespace

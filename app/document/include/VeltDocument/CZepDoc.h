@@ -241,8 +241,11 @@ public:
     void GetSystemCell(double& a, double& b, double& c, double& alpha, double& beta,
                        double& gamma) const;
     int GetSystemHmatrix(double H[3][3]) const;
-    void UpdateExplicitCell();
-    BOOL ReadRestartCell();
+    void UpdateExplicitCell() { UpdateExplicitCell(GetZeputFolder()); }
+    BOOL ReadRestartCell() { return ReadRestartCell(GetZeputFolder()); }
+    // The same with the restart file looked for in folder.
+    void UpdateExplicitCell(const CString& folder);
+    BOOL ReadRestartCell(const CString& folder);
 
     // --- option-page groups ---
     void SetPotentialOptions(double v1, int switchA, double v2, int v3, int switchB, int v4,
@@ -316,9 +319,9 @@ public:
     // --- file ---
     static int WriteAssignTree(class ZepWriter& out, const PotAssignLib* first);
     static void ReadAssignTree(class ZepReader& in, ZepList<PotAssignLib>& tree, int count);
-    // The .zep image of the document as the writer would save it (the
-    // writer's normalisations are applied to the document).
-    std::string WriteZepBytes(const CString& fileTitle);
+    // The .zep image of the document as the writer would save it to path
+    // (the writer's normalisations are applied to the document).
+    std::string WriteZepBytes(const CString& path);
     // Reads a .zep image into this cleared document as if from path (an
     // oldest-layout file finds its companion beside path). FALSE with the
     // reason in error for an image that is no .zep or cannot be read whole.
