@@ -651,6 +651,11 @@ BOOL SetEntryLibrary(CZepDoc& doc, int position, const char* name, const char* f
         // A name cut to its field must still lead back to this one file.
         if ((!read || cutNames[file.substr(0, kFileNameLength)] > 1) && unreadable)
             unreadable->push_back(CString(file));
+        // A file without a usable header (a stray text, an unreadable file)
+        // would stand in the tables as a function of type 0 that the engine
+        // refuses: it is reported and left out.
+        if (!read && f.atomCount <= 0)
+            continue;
         auto* use = new PotEntryTerm;
         CopyField(use->name, kFileNameLength, file.c_str());
         use->id = f.funcType;

@@ -330,6 +330,8 @@ TEST_F(AssignTest, LongFunctionFileNamesAreReadThroughTheirFullName)
     std::sort(unreadable.begin(), unreadable.end());
     ASSERT_EQ(3u, unreadable.size());
     EXPECT_EQ(CString("broken"), unreadable[0]);
+    EXPECT_EQ(2, doc.m_potTable.head->termCount);  // "broken" stands in no table
+    EXPECT_EQ(nullptr, doc.m_tree2.head->funcs.head);
 }
 
 TEST_F(AssignTest, PriorityRulesPickTheFirstRuleThatAcceptsEveryAtom)

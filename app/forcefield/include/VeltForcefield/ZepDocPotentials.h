@@ -78,7 +78,8 @@ void CompletePotentialTableReset(CZepDoc& doc);
 // assigns it. "Don't Use" removes the entry's potentials. A name that is
 // empty, longer than 20 characters (message 251) or not a library folder is
 // refused: FALSE, and the entry keeps its library. unreadable, when given,
-// receives the function files of the library that could not be read.
+// receives the function files of the library that could not be read in
+// full; those without a usable header are left out of the entry's list.
 BOOL SetEntryLibrary(CZepDoc& doc, int position, const char* name, const char* folder,
                      std::vector<CString>* unreadable = nullptr);
 BOOL SetIntraLibrary(CZepDoc& doc, int i, const char* name, const char* folder,
