@@ -66,6 +66,18 @@ void GlArrow::DrawArrow(unsigned int list, Vertex3D& from, Vertex3D& to)
     glPopMatrix();
 }
 
+void GlArrow::Release(int deleteLists)
+{
+    if (deleteLists) {
+        if (m_lineList)
+            glDeleteLists(m_lineList, 1);
+        if (m_mushList)
+            glDeleteLists(m_mushList, 1);
+    }
+    m_lineList = 0;
+    m_mushList = 0;
+}
+
 void GlArrow::DrawLineArrow(Vertex3D& from, Vertex3D& to)
 {
     DrawArrow(m_lineList, from, to);

@@ -33,3 +33,10 @@ void GlAxis::DrawAxis()
     if (m_list)
         glCallList(m_list);
 }
+
+void GlAxis::Release(int deleteLists)
+{
+    if (deleteLists && m_list)
+        glDeleteLists(m_list, 1);
+    m_list = 0;
+}

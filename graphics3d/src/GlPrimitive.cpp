@@ -40,7 +40,7 @@ void GlPrimitive::Release(int deleteLists)
 
 void GlPrimitive::Init(int slices)
 {
-    Release(m_solidSphereList != 0 && glIsList(m_solidSphereList));
+    Release();
     m_wire = gluNewQuadric();
     gluQuadricDrawStyle(m_wire, GLU_LINE);
     gluQuadricNormals(m_wire, GLU_NONE);

@@ -70,8 +70,8 @@ void Renderer::ContextLost(int current)
     GlBmpString::Release();
     GlBmpSymbol::Release();
     GlString::Release();
-    GlAxis::Release();
-    GlArrow::Release();
+    GlAxis::Release(current);
+    GlArrow::Release(current);
     GlPrimitive::Release(current);
     m_initialized = 0;
 }

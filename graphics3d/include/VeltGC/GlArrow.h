@@ -16,7 +16,8 @@ public:
     void DrawLineArrow(Vertex3D& from, Vertex3D& to);
     void DrawMushArrow(Vertex3D& from, Vertex3D& to);
     void DrawPlaneArrow(Vertex3D& p1, Vertex3D& p2, Vertex3D& tip);
-    void Release() { m_lineList = m_mushList = 0; }
+    // Forgets the lists; with deleteLists deletes them (context current).
+    void Release(int deleteLists = 0);
 
 protected:
     void DrawArrow(unsigned int list, Vertex3D& from, Vertex3D& to);

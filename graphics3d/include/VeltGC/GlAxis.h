@@ -13,7 +13,8 @@ public:
 
     void Init(GlPrimitive* primitive, GlBmpString* font, GlColor* colour);
     void DrawAxis();
-    void Release() { m_list = 0; }
+    // Forgets the list; with deleteLists deletes it (context current).
+    void Release(int deleteLists = 0);
 
 private:
     unsigned int m_list = 0;
