@@ -34,18 +34,17 @@ function(velt_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} VeltTestSupport GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set(env "VELT_TEST_PROGRAM_DIR=${VELT_BIN_DIR}")
-  if(ARG_GUI)
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
-  endif()
+  # gtest_discover_tests passes a list-valued property on element by element,
+  # so each test gets at most one environment variable; the build tree's
+  # program folder reaches the tests through VeltTestSupport instead.
+  set(props LABELS unit)
   if(ARG_GL)
-    list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
-    set(labels gl)
-  else()
-    set(labels unit)
+    set(props ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" LABELS gl)
+  elseif(ARG_GUI)
+    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS gui)
   endif()
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}"
+    PROPERTIES ${props}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -196,6 +196,11 @@ void Calc::Jacobi(double a[3][3], double v[3][3])
         if (W[i][i] < W[smallest][smallest])
             smallest = i;
     }
+    // Equal or unordered (NaN) values can leave both on one index.
+    if (largest == smallest) {
+        largest = 0;
+        smallest = 2;
+    }
     int middle = 3 - largest - smallest;
     const int order[3] = {largest, middle, smallest};
     for (int row = 0; row < 3; ++row)

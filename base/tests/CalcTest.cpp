@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -180,6 +181,16 @@ TEST(CalcMatrix, ConversionsBetweenShapes)
     Calc::Mat3X3To4X4(m3, m4);
     EXPECT_EQ(m4[3][3], 0);
     EXPECT_EQ(m4[2][2], 11);
+}
+
+TEST(CalcMatrix, JacobiStaysInBoundsOnUnorderedDiagonals)
+{
+    // NaN compares false both ways; the axis order must still be a permutation.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    double a[3][3] = {{nan, 0, 0}, {0, nan, 0}, {0, 0, nan}};
+    double v[3][3];
+    Calc::Jacobi(a, v);
+    SUCCEED();
 }
 
 TEST(CalcMatrix, JacobiOrdersAxesAndKeepsAProperRotation)

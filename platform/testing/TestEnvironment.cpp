@@ -70,10 +70,10 @@ std::string TempEnvironment::ReadFile(const std::string& path)
 
 void TempEnvironment::InstallShippedFiles() const
 {
-    // The build tree's bin/ folder, given to every test by CTest.
+    // The build tree's bin/ folder (VELT_TEST_PROGRAM_DIR overrides it).
     const char* bin = std::getenv("VELT_TEST_PROGRAM_DIR");
     if (!bin || !*bin)
-        return;
+        bin = VELT_TEST_BIN_DIR;
     for (const auto& entry : fs::directory_iterator(bin)) {
         const fs::path& p = entry.path();
         if (entry.is_directory())

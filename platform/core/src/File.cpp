@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -321,11 +322,17 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
 
 static std::string MakeTempName(const std::string& finalPath)
 {
+    // Several threads save files at once (the batch worker and the windows).
+    static std::mutex lock;
     static std::mt19937_64 gen{std::random_device{}()};
+    unsigned long long draw;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        draw = gen() & 0xffffffffULL;
+    }
     fs::path p(finalPath);
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%d.%08llx.part", static_cast<int>(::getpid()),
-                  static_cast<unsigned long long>(gen() & 0xffffffffULL));
+    std::snprintf(suffix, sizeof suffix, ".%d.%08llx.part", static_cast<int>(::getpid()), draw);
     return (p.parent_path() / ("." + p.filename().string() + suffix)).string();
 }
 
