@@ -180,49 +180,60 @@ void ReadFunctionTable(Parser& p, std::vector<EngineFunction>& table, bool intra
 
     for (std::size_t i = 0; i < table.size(); ++i) {
         const auto& f = table[i];
-        if (f.atomCount < 0 || f.atomCount > 64 || f.paramCount < 0 || f.paramCount > 64)
+        // Every term carries at least one atom number, so a term count can
+        // never exceed the bytes that follow.
+        if (f.atomCount < 1 || f.atomCount > 64 || f.paramCount < 0 || f.paramCount > 64)
             p.Fail("function " + std::to_string(f.kind) + " has " + std::to_string(f.atomCount) + " atoms and "
                    + std::to_string(f.paramCount) + " parameters");
     }
 
+    std::vector<std::int32_t> ids;
+    std::vector<std::int64_t> groupTerms;
     if (intra) {
         std::int64_t g1 = 0;
         for (auto g : groupCount)
             g1 += p.Count(g, 8, "group count");
         p.Count(g1, 8, "group total");
         Record groups = p.Next(8 * g1);
-        std::vector<std::int32_t> ids(static_cast<std::size_t>(g1));
-        std::vector<std::int64_t> terms(static_cast<std::size_t>(g1));
+        ids.resize(static_cast<std::size_t>(g1));
+        groupTerms.resize(static_cast<std::size_t>(g1));
         for (auto& v : ids)
             v = groups.Int();
-        for (auto& v : terms)
+        for (auto& v : groupTerms)
             v = p.Count(groups.Int(), 4, "term count");
         std::size_t at = 0;
         for (std::size_t i = 0; i < table.size(); ++i) {
             termCount[i] = 0;
-            for (std::int64_t g = 0; g < groupCount[i]; ++g, ++at) {
-                EngineGroup grp;
-                grp.id = ids[at];
-                grp.terms.resize(static_cast<std::size_t>(terms[at]));
-                table[i].groups.push_back(std::move(grp));
-                termCount[i] += terms[at];
-            }
+            for (std::int64_t g = 0; g < groupCount[i]; ++g, ++at)
+                termCount[i] += groupTerms[at];
         }
     } else {
-        for (std::size_t i = 0; i < table.size(); ++i) {
-            p.Count(termCount[i], 4, "term count");
-            EngineGroup grp;
-            grp.terms.resize(static_cast<std::size_t>(termCount[i]));
-            table[i].groups.push_back(std::move(grp));
-        }
+        for (auto c : termCount)
+            p.Count(c, 4, "term count");
     }
 
+    // All counts against the bytes left before anything is allocated.
     std::int64_t bytes = 0;
     for (std::size_t i = 0; i < table.size(); ++i) {
         const std::int64_t each = 4 * (table[i].atomCount + 2 * std::int64_t(table[i].paramCount));
         bytes += each * termCount[i];
         if (bytes > p.Left())
             p.Fail("the function terms need more bytes than the file has left");
+    }
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (intra) {
+            for (std::int64_t g = 0; g < groupCount[i]; ++g, ++at) {
+                EngineGroup grp;
+                grp.id = ids[at];
+                grp.terms.resize(static_cast<std::size_t>(groupTerms[at]));
+                table[i].groups.push_back(std::move(grp));
+            }
+        } else {
+            EngineGroup grp;
+            grp.terms.resize(static_cast<std::size_t>(termCount[i]));
+            table[i].groups.push_back(std::move(grp));
+        }
     }
     Record data = p.Next(bytes);
     // Atom numbers of all terms first, then the parameters in the same order.

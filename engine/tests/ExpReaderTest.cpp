@@ -148,6 +148,20 @@ TEST(ExpReader, MalformedInputsAreRefusedWithWhereAndWhat)
         Poke(b, RecordOffset(b, 17) + 4 + 16 + 4, 0x40000000); // molecules of the kind
         cases.push_back({"huge molecule count", b, "placements need more bytes"});
     }
+    {
+        auto b = good;
+        // Record 37 (the 28th in a bulk file): both term counts just below
+        // what the bytes left could hold one by one, too many together.
+        const std::size_t counts = RecordOffset(b, 28) + 4 + 4 * 2 + 80 * 2 + 4 * 2 + 4 * 2;
+        Poke(b, counts, 150);
+        Poke(b, counts + 4, 150);
+        cases.push_back({"term counts too large together", b, "function terms need more bytes"});
+    }
+    {
+        auto b = good;
+        Poke(b, RecordOffset(b, 28) + 4 + 4 * 2 + 80 * 2, 0); // a function of no atoms
+        cases.push_back({"function without atoms", b, "has 0 atoms"});
+    }
     for (const auto& c : cases) {
         const std::string what = ReadError(c.bytes);
         EXPECT_NE(what.find(c.expected), std::string::npos) << c.name << ": " << what;
