@@ -58,6 +58,8 @@ void DbItem::Create(UINT id, const char* description)
             m_valueType = INT;
         else if (type == "DOUBLE")
             m_valueType = DOUBLE;
+        else if (type == "TIMESERIES")
+            m_valueType = TIMESERIES;
     } else if (kind == "SELECT" || kind == "ONOFF") {
         m_kind = kind == "SELECT" ? SELECT : ONOFF;
         m_valueType = INT;

@@ -17,6 +17,10 @@ TEST(DbItem, DescriptionsGiveKindTypeChoicesAndPrinting)
     EXPECT_EQ(edit.Describe(), "Time step : 0.5 [fs]");
     EXPECT_EQ(edit.PrintUnit(), "[fs]");
 
+    DbItem series;
+    series.Create(7120, "MD|TempSchedule|Temperature schedule|K|EDIT|TIMESERIES");
+    EXPECT_EQ(series.GetValueType(), DbItem::TIMESERIES);
+
     DbItem select;
     select.Create(7102, "MD|Ensemble|Ensemble||SELECT|NVE|NVT|NPT");
     ASSERT_NE(select.GetChoices(), nullptr);

@@ -27,7 +27,7 @@ public:
     virtual ~DbItem() = default;
 
     // Fills the item from the description string with that resource id:
-    // section|key|title|unit|EDIT|INT or DOUBLE, or
+    // section|key|title|unit|EDIT|INT, DOUBLE or TIMESERIES, or
     // section|key|title|unit|SELECT or ONOFF|choice|choice...
     void Create(UINT id);
     void Create(UINT id, const char* description); // the same, from a given text
