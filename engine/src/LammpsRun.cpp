@@ -217,7 +217,8 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
     Command("thermo_modify norm no lost error flush no");
 }
 
-void LammpsRun::SetStretch(const SystemModel& m, int fromStep, int toStep, double ta, double tb, double paGPa, double pbGPa)
+void LammpsRun::SetStretch(const SystemModel& m, int fromStep, int toStep, double ta, double tb, double paGPa, double pbGPa,
+                           double cellLength)
 {
     const std::string tdamp = Num(100.0 * timeStep), pdamp = Num(1000.0 * timeStep);
     const std::string couple = m.triclinic ? "tri" : "iso";
@@ -228,6 +229,31 @@ void LammpsRun::SetStretch(const SystemModel& m, int fromStep, int toStep, doubl
     case Ensemble::NVT: Command(std::string("fix md all nvt") + t); break;
     case Ensemble::NPH: Command(std::string("fix md all nph") + p); break;
     case Ensemble::NPT: Command(std::string("fix md all npt") + t + p); break;
+    }
+    if (m.cellAxis > 0 && cellLength > 0.0) {
+        // The whole cell vector scales, its tilt components with it.
+        double lo[3], hi[3], xy = 0, yz = 0, xz = 0;
+        int periodic[3], changed = 0;
+        lammps_extract_box(lmp, lo, hi, &xy, &yz, &xz, periodic, &changed);
+        const double ly = hi[1] - lo[1], lz = hi[2] - lo[2];
+        std::string fix = "fix cell all deform 1";
+        auto dim = [&](const char* d, double from, double length) {
+            fix += std::string(" ") + d + " final " + Num(from) + " " + Num(from + length);
+        };
+        if (m.cellAxis == 1) {
+            dim("x", lo[0], cellLength);
+        } else if (m.cellAxis == 2) {
+            const double f = cellLength / std::sqrt(xy * xy + ly * ly);
+            dim("y", lo[1], ly * f);
+            if (m.triclinic)
+                fix += " xy final " + Num(xy * f);
+        } else {
+            const double f = cellLength / std::sqrt(xz * xz + yz * yz + lz * lz);
+            dim("z", lo[2], lz * f);
+            if (m.triclinic)
+                fix += " xz final " + Num(xz * f) + " yz final " + Num(yz * f);
+        }
+        Command(fix + " remap x");
     }
     // RATTLE comes after the integrator so that it corrects the velocities
     // the thermostat has scaled; the integrator keeps its place when redefined.

@@ -35,7 +35,10 @@ public:
                const std::vector<unsigned char>* restartState, double shakeTolerance, int shakeIterations);
     // Defines the integrator for one stretch of the schedules (targets
     // linear from a to b between the stretch's steps).
-    void SetStretch(const SystemModel& model, int fromStep, int toStep, double ta, double tb, double paGPa, double pbGPa);
+    // With a cell axis, that cell vector's length goes linearly to
+    // cellLength by the end of the stretch.
+    void SetStretch(const SystemModel& model, int fromStep, int toStep, double ta, double tb, double paGPa, double pbGPa,
+                    double cellLength = 0.0);
     void Run(int steps);
     // Sets the temperature of the current velocities (after the constraints
     // have taken out their share of the created velocities).

@@ -171,14 +171,15 @@ int MdRun::Normal(LammpsRun& lmp)
 
     std::vector<int> bounds{0, total};
     AddBreakpoints(in.schedule1, total, bounds);
-    if (pressure)
+    if (pressure || model.cellAxis > 0)
         AddBreakpoints(in.schedule2, total, bounds);
     std::sort(bounds.begin(), bounds.end());
     bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
     std::size_t stretch = 0;
     auto defineStretch = [&](std::size_t i) {
         lmp.SetStretch(model, bounds[i], bounds[i + 1], temperature(bounds[i]), temperature(bounds[i + 1]),
-                       pressureAt(bounds[i]), pressureAt(bounds[i + 1]));
+                       pressureAt(bounds[i]), pressureAt(bounds[i + 1]),
+                       model.cellAxis > 0 ? in.schedule2.ValueAt(bounds[i + 1]) : 0.0);
     };
     defineStretch(0);
     lmp.Run(0);
@@ -287,7 +288,7 @@ int MdRun::Normal(LammpsRun& lmp)
             }
             return state;
         };
-        const bool boxChanges = pressure;
+        const bool boxChanges = pressure || model.cellAxis > 0;
         samples.push_back(sampleOf(step, thermo, boxChanges ? getState().h : initial.h));
         while (samples.size() > 1 && samples[1].step < step - 10000)
             samples.erase(samples.begin());

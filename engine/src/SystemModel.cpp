@@ -65,8 +65,14 @@ void CheckConditions(const EngineInput& in)
             Refuse("Placement " + std::to_string(i + 1) + " has motion flag " + std::to_string(in.motionFlag[i])
                    + "; only free atoms (flag 0) are supported.");
     const bool pressure = in.ensemble >= 3;
-    if (!pressure && in.schedule2.steps.size() > 1)
-        Refuse("Cell-length schedules are not supported by this engine.");
+    if (!pressure && in.schedule2.steps.size() > 1) {
+        const int axis = in.intOptions[17];
+        if (axis < 1 || axis > 3)
+            Refuse("A cell-length schedule is given but its axis (" + std::to_string(axis) + ") is not a, b or c.");
+        for (double l : in.schedule2.values)
+            if (!(l > 0.0) || !std::isfinite(l))
+                Refuse("The cell-length schedule holds a length that is not positive (" + Num(l) + " A).");
+    }
     for (double t : in.schedule1.values)
         if (!(t >= 0.0) || !std::isfinite(t))
             Refuse("The temperature schedule holds a value that is not a temperature (" + Num(t) + " K).");
@@ -199,6 +205,8 @@ SystemModel BuildSystemModel(const EngineInput& in)
     CheckConditions(in);
     SystemModel m;
     m.ensemble = static_cast<Ensemble>(in.ensemble);
+    if (in.ensemble <= 2 && in.schedule2.steps.size() > 1)
+        m.cellAxis = in.intOptions[17];
     m.cutoff = in.interCutoff;
 
     for (int i = 0; i < 3; ++i) {

@@ -51,6 +51,7 @@ struct SystemModel {
     double cutoff = 0.0;
     Ensemble ensemble = Ensemble::NVE;
     bool triclinic = false;
+    int cellAxis = 0; // 1, 2, 3: the cell vector whose length follows schedule 2
     int molecules = 0;
 
     int TypeCount() const { return static_cast<int>(typeMass.size()); }

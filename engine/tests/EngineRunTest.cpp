@@ -499,3 +499,20 @@ TEST_F(EngineRun, TriclinicCellKeepsItsShapeAndCoordinates)
     EXPECT_NEAR(std::fabs(s.frames.back().monitor[3] - s.frames.front().monitor[3]), 0.0,
                 1e-4 * std::fabs(s.frames.front().monitor[3]));
 }
+
+TEST_F(EngineRun, CellLengthScheduleStretchesTheChosenAxis)
+{
+    EngineInput in = ArgonLiquid(3, 2, 2000, 100, 2.0, 90.0);
+    const double a = in.cellLength[1];
+    in.intOptions[17] = 2; // axis b
+    SetSchedule(in.schedule2, a, {{1000, a + 1.0}});
+    ASSERT_EQ(Run("cell", in), 0) << ReadText(File("cell.err"));
+    const SimFile s = ReadSim(File("cell.sim"));
+    ASSERT_EQ(s.frames.size(), 20u);
+    EXPECT_NEAR(s.frames[4].monitor[7], a + 0.5, 1e-4);  // step 500: halfway
+    EXPECT_NEAR(s.frames[9].monitor[7], a + 1.0, 1e-4);  // step 1000
+    EXPECT_NEAR(s.frames[19].monitor[7], a + 1.0, 1e-4); // held afterwards
+    EXPECT_NEAR(s.frames[19].monitor[6], a, 1e-4);
+    EXPECT_NEAR(s.frames[19].monitor[8], a, 1e-4);
+    EXPECT_NEAR(s.frames[19].monitor[2], a * a * (a + 1.0), 1e-2);
+}
