@@ -2,6 +2,7 @@
 // light-source and grid lists, and a context that is lost and made anew.
 #define GL_GLEXT_PROTOTYPES 1
 #include "GlTestSupport.h"
+#include "VeltDB/DbComp.h"
 #include "VeltGC/GcComp.h"
 #include "VeltGC/GlSurface.h"
 #include "VeltGC/Renderer.h"
@@ -172,6 +173,41 @@ TEST_F(RendererTest, EmptyWindowKeepsTheLastMatrices)
     double w, h, cx, cy, cz;
     main->GetProjectionArea(w, h, cx, cy, cz);
     EXPECT_EQ(w, 20);
+}
+
+class Labelled : public GcComp {
+public:
+    explicit Labelled(DbComp* model) { m_dbComp = model; }
+
+protected:
+    Vertex3D GetLabelPos() const override { return Vertex3D(0, 1, 0); }
+};
+
+TEST_F(RendererTest, LabelIsDrawnAtItsAnchorPlusTheOffset)
+{
+    DbComp model("C1");
+    Labelled comp(&model);
+    GlView* main = renderer->GetView(0, 0);
+    auto bitmaps = [&] {
+        std::vector<gltest::Vertex> v;
+        for (const gltest::Token& t : Feedback([&] {
+                 main->CallView();
+                 comp.DrawLabel(renderer.get(), Vertex3D(0, 1, 1));
+             }))
+            if (t.kind == GL_BITMAP_TOKEN)
+                v.push_back(t.vertices[0]);
+        return v;
+    };
+    EXPECT_TRUE(bitmaps().empty()) << "no label switched on";
+    comp.SetNumber(12);
+    comp.EnableNumber(1);
+    comp.EnableName(1);
+    const std::vector<gltest::Vertex> v = bitmaps();
+    ASSERT_EQ(v.size(), 5u) << "12 C1";
+    // Model (0, 2, 1): 2 right and 1 up of the centre, 30 pixels a unit.
+    EXPECT_NEAR(v[0].x, 260, 1e-3);
+    EXPECT_NEAR(v[0].y, 180, 1e-3);
+    EXPECT_NEAR(v[4].x, 300, 1e-3);
 }
 
 TEST_F(RendererTest, ForegroundList)
