@@ -19,6 +19,12 @@ CZepDoc::CZepDoc()
 
 CZepDoc::~CZepDoc() { CZepDoc::DeleteContents(); }
 
+ZepDocPotentialHooks& CZepDoc::PotentialHooks()
+{
+    static ZepDocPotentialHooks hooks;
+    return hooks;
+}
+
 ZepDocUi& CZepDoc::Ui()
 {
     static ZepDocUi ui;

@@ -122,6 +122,8 @@ int CZepDoc::ResetPotentialTable()
         ++m_interCount;
     }
     BindInterEntries(firstInter);
+    if (PotentialHooks().completeTableReset)
+        PotentialHooks().completeTableReset(*this);
     return 1;
 }
 
@@ -265,4 +267,8 @@ BOOL CZepDoc::HasNoPotentials() const
     return TRUE;
 }
 
-BOOL CZepDoc::CheckPotentialKinds() { return TRUE; }
+BOOL CZepDoc::CheckPotentialKinds()
+{
+    // Without the force-field part there is nothing to check against.
+    return PotentialHooks().checkPotentialKinds ? PotentialHooks().checkPotentialKinds(*this) : TRUE;
+}

@@ -232,3 +232,9 @@ void CompletePotentialTableReset(CZepDoc& doc)
     }
     AssignAllPotentials(doc);
 }
+
+void InstallDocumentHooks()
+{
+    CZepDoc::PotentialHooks().checkPotentialKinds = [](CZepDoc& doc) { return CheckPotentialKinds(doc); };
+    CZepDoc::PotentialHooks().completeTableReset = [](CZepDoc& doc) { CompletePotentialTableReset(doc); };
+}

@@ -487,3 +487,24 @@ TEST_F(AssignTest, OutOfPlaneTermsAreMatchedInTheirGivenOrderOnly)
     }
     EXPECT_DOUBLE_EQ(5.0, g->terms.tail->params[0]);
 }
+
+TEST_F(AssignTest, InstalledHooksMakeTheDocumentsOwnResetAndCheckComplete)
+{
+    AddEthane(doc);
+    CZepDoc manual;
+    AddEthane(manual);
+    Reset(manual);
+
+    InstallDocumentHooks();
+    doc.ResetPotentialTable();
+    SetIntraSettings(doc, 0, 3, 100, 100, 1);
+    BOOL viaDocument = doc.CheckPotentialKinds();
+    CZepDoc::PotentialHooks() = ZepDocPotentialHooks();
+
+    ASSERT_EQ(doc.m_entryCount, manual.m_entryCount);
+    for (PotTableEntry *a = doc.m_potTable.head, *b = manual.m_potTable.head; a && b; a = a->next, b = b->next) {
+        EXPECT_STREQ(a->libName, b->libName);
+        EXPECT_EQ(a->word, b->word);
+    }
+    EXPECT_EQ(viaDocument, CheckPotentialKinds(doc));
+}

@@ -155,6 +155,16 @@ struct ZepDocUi {
     std::function<BOOL(class CZepDoc& doc, const CString& simPath)> loadLastSimFrame;
 };
 
+// What the force-field part of the program adds to the document's potential
+// table. The program installs it at start; the document library cannot call
+// that part itself (it stands on the document).
+struct ZepDocPotentialHooks {
+    // The check before a run; FALSE after its own message.
+    std::function<BOOL(class CZepDoc& doc)> checkPotentialKinds;
+    // The rest of a table reset: "Don't Use" entries and rebuilt trees.
+    std::function<void(class CZepDoc& doc)> completeTableReset;
+};
+
 class CZepDoc : public CDocument, public ZepDocFields {
 public:
     using TsArray = DbItem::TimeSeriesArray;
@@ -163,6 +173,7 @@ public:
     ~CZepDoc() override;
 
     static ZepDocUi& Ui();
+    static ZepDocPotentialHooks& PotentialHooks();
 
     // Makes this document an independent copy of other: fields, system,
     // path, title and modified flag.

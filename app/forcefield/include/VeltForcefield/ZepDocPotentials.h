@@ -73,6 +73,10 @@ BOOL CheckPotentialKinds(CZepDoc& doc, BOOL* kind3 = nullptr);
 // placeholder libraries). Marks the document modified.
 void CompletePotentialTableReset(CZepDoc& doc);
 
+// Makes every document's CheckPotentialKinds and ResetPotentialTable use
+// the two functions above. The program calls it once at start.
+void InstallDocumentHooks();
+
 // ---- assignment ----------------------------------------------------------
 // Gives the entry at a table position its library (name in folder) and
 // assigns it. "Don't Use" removes the entry's potentials. A name that is
