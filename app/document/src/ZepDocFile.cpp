@@ -11,6 +11,7 @@
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/MagicNo.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -868,9 +869,11 @@ BOOL CZepDoc::ReadRestartCell(const CString& folder)
     std::fclose(f);
     if (!ok)
         return FALSE;
-    m_explicitCell[0] = m[0];
-    m_explicitCell[1] = m[4];
-    m_explicitCell[2] = m[8];
+    // The matrix is stored row by row with the cell vectors as its columns:
+    // the lengths are the column norms (the diagonal only for a right-angled
+    // cell).
+    for (int k = 0; k < 3; ++k)
+        m_explicitCell[k] = std::sqrt(m[k] * m[k] + m[3 + k] * m[3 + k] + m[6 + k] * m[6 + k]);
     return TRUE;
 }
 

@@ -617,6 +617,20 @@ TEST(ZepFile, AContinuationTakesItsCellFromThePreviousRestartFile)
     back.GetSystemCell(a, b, c, al, be, ga);
     EXPECT_DOUBLE_EQ(c, 23.0);
 
+    // A sheared cell: the lengths are those of the cell vectors, not the
+    // diagonal of the matrix.
+    Image sheared;
+    for (int r = 0; r < 3; ++r)
+        sheared.I(4).I(r).I(4);
+    sheared.I(72).D(21.0).D(3.0).D(2.0).D(0).D(4.0).D(6.0).D(0).D(0).D(3.0).I(72);
+    env.WriteFile("prev.rst", sheared.b);
+    ASSERT_TRUE(doc.DoSave(path.c_str()));
+    doc.GetSystemCell(a, b, c, al, be, ga);
+    EXPECT_DOUBLE_EQ(a, 21.0);
+    EXPECT_DOUBLE_EQ(b, 5.0);
+    EXPECT_DOUBLE_EQ(c, 7.0);
+    env.WriteFile("prev.rst", rst.b);
+
     // A restart file that ends early is not used: the repeated unit cell is.
     env.WriteFile("prev.rst", rst.b.substr(0, 40));
     ASSERT_TRUE(back.OnOpenDocument(path.c_str()));
