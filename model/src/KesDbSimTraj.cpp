@@ -61,6 +61,10 @@ void KesDbSim::CreateTraj(CFile64* file, int step1, int step2, int points, int w
 
         auto place = [&](DbTrajLine* line, Vertex3D u) {
             for (double* c : {&u.x, &u.y, &u.z}) {
+                // A damaged file can hold any float: keep the image numbers
+                // within int and the point inside the cell.
+                if (!std::isfinite(*c) || std::fabs(*c) > 1e9)
+                    *c = 0.0;
                 const int nearest = Calc::RoundToNear(*c);
                 if (Calc::Neighbor(*c, nearest))
                     *c = nearest;

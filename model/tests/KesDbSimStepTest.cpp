@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <limits>
 
 #include <cmath>
 #include <cstdio>
@@ -238,6 +239,21 @@ TEST(KesDbSimTraj, SegmentsCrossingAWrappedFaceAreNotDrawn)
     EXPECT_EQ(na->points[1].lineFlag, 0);
     o.sim.CreateTraj(&o.file, 1, 3, 3, 0, 1, 1);
     EXPECT_EQ(o.sim.GetTrajAt(2)->points[0].lineFlag, 1);
+}
+
+TEST(KesDbSimTraj, CoordinatesNoNumberCanHoldStayInsideTheCell)
+{
+    File f = TwoKindFile(3);
+    f.steps[0].x[6] = std::numeric_limits<float>::quiet_NaN();
+    f.steps[1].x[6] = std::numeric_limits<float>::infinity();
+    f.steps[2].x[6] = 3e38f;
+    OpenSim o(f);
+    o.sim.CreateTraj(&o.file, 1, 3, 3, 1, 1, 1);
+    const DbTrajLine* na = o.sim.GetTrajAt(2);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(na->points[p].imageX, 0) << p;
+        EXPECT_TRUE(std::isfinite(na->points[p].position.x)) << p;
+    }
 }
 
 TEST(KesDbSimZep, ReadZepInfoTakesFlagsAndVectors)
