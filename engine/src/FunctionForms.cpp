@@ -3,19 +3,7 @@
 #include "platform/CLocale.h"
 
 #include <cmath>
-#include <cstdarg>
 
-namespace {
-std::string Fmt(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Fmt(const char* fmt, ...)
-{
-    va_list args;
-    va_start(args, fmt);
-    std::string s = platform::VFormatC(fmt, args);
-    va_end(args);
-    return s;
-}
-} // namespace
 
 namespace {
 
@@ -25,7 +13,7 @@ std::string Numbers(const std::vector<double>& v)
     for (double x : v) {
         if (!s.empty())
             s += ' ';
-        s += Fmt("%.17g", x);
+        s += platform::FormatC("%.17g", x);
     }
     return s;
 }

@@ -10,23 +10,11 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
-#include <cstdarg>
 
-namespace {
-std::string Fmt(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Fmt(const char* fmt, ...)
-{
-    va_list args;
-    va_start(args, fmt);
-    std::string s = platform::VFormatC(fmt, args);
-    va_end(args);
-    return s;
-}
-} // namespace
 
 namespace {
 
-std::string Num(double v) { return Fmt("%.17g", v); }
+std::string Num(double v) { return platform::FormatC("%.17g", v); }
 constexpr double kAtmPerGPa = 1e9 / 101325.0;
 
 std::string Quote(const std::string& path) { return std::string("\"") + path + "\""; }
@@ -62,9 +50,9 @@ void LammpsRun::Command(const std::string& command) { lammps_command(lmp, comman
 void LammpsRun::WriteDataFile(const SystemModel& m, const std::string& path)
 {
     std::string s = "Engine input system\n\n";
-    s += Fmt("%zu atoms\n%zu bonds\n%zu angles\n%zu dihedrals\n%zu impropers\n", m.atoms.size(),
+    s += platform::FormatC("%zu atoms\n%zu bonds\n%zu angles\n%zu dihedrals\n%zu impropers\n", m.atoms.size(),
                            m.bonds.size(), m.angles.size(), m.dihedrals.size(), m.impropers.size());
-    s += Fmt("%d atom types\n%zu bond types\n%zu angle types\n%zu dihedral types\n%zu improper types\n\n",
+    s += platform::FormatC("%d atom types\n%zu bond types\n%zu angle types\n%zu dihedral types\n%zu improper types\n\n",
                            m.TypeCount(), m.bondCoeffs.size(), m.angleCoeffs.size(), m.dihedralCoeffs.size(),
                            m.improperCoeffs.size());
     const auto& h = m.h;
@@ -77,7 +65,7 @@ void LammpsRun::WriteDataFile(const SystemModel& m, const std::string& path)
     s += "\nAtoms # full\n\n";
     for (std::size_t i = 0; i < m.atoms.size(); ++i) {
         const auto& a = m.atoms[i];
-        s += Fmt("%zu %d %d %.17g %.17g %.17g %.17g\n", i + 1, a.molecule, a.type, a.charge, a.r[0], a.r[1], a.r[2]);
+        s += platform::FormatC("%zu %d %d %.17g %.17g %.17g %.17g\n", i + 1, a.molecule, a.type, a.charge, a.r[0], a.r[1], a.r[2]);
     }
     auto section = [&](const char* title, const std::vector<ModelTopology>& list, int n) {
         if (list.empty())

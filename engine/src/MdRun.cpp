@@ -13,19 +13,7 @@
 #include <cmath>
 #include <ctime>
 #include <numbers>
-#include <cstdarg>
 
-namespace {
-std::string Fmt(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Fmt(const char* fmt, ...)
-{
-    va_list args;
-    va_start(args, fmt);
-    std::string s = platform::VFormatC(fmt, args);
-    va_end(args);
-    return s;
-}
-} // namespace
 
 namespace {
 
@@ -167,7 +155,7 @@ int MdRun::Normal(LammpsRun& lmp)
     if (!anyStored)
         report.Warning("The output window stores no step; the trajectory holds the header only.");
     else if (last != in.lastOutput || first != in.firstOutput)
-        report.Warning(Fmt("The output window was set to steps %d to %d every %d steps.", first, last, interval));
+        report.Warning(platform::FormatC("The output window was set to steps %d to %d every %d steps.", first, last, interval));
 
     std::vector<int> bounds{0, total};
     AddBreakpoints(in.schedule1, total, bounds);
@@ -241,7 +229,7 @@ int MdRun::Normal(LammpsRun& lmp)
     sim.WriteHeader(head);
 
     host.SetMaxStep(total);
-    report.Status(Fmt("MD run of %s started: %d steps of %g fs, %zu atoms.", name.c_str(), total,
+    report.Status(platform::FormatC("MD run of %s started: %d steps of %g fs, %zu atoms.", name.c_str(), total,
                                     in.timeStep, model.atoms.size()));
     std::vector<MonitorSample> samples;
     auto sampleOf = [&](int step, const LammpsThermo& t, const std::array<double, 9>& h) {
@@ -346,7 +334,7 @@ int MdRun::Normal(LammpsRun& lmp)
         const int tenth = int(10LL * step / total);
         if (tenth > progressTenth && step < total) {
             progressTenth = tenth;
-            report.Status(Fmt("Step %d of %d (%d %%), T = %.2f K, P = %.6g GPa.", step, total, tenth * 10,
+            report.Status(platform::FormatC("Step %d of %d (%d %%), T = %.2f K, P = %.6g GPa.", step, total, tenth * 10,
                                             thermo.temperature, thermo.pressure / kAtmPerGPa));
         }
         if (canceled)
@@ -354,7 +342,7 @@ int MdRun::Normal(LammpsRun& lmp)
     }
     sim.Close();
     if (canceled) {
-        report.Status(Fmt("MD run cancelled at step %d of %d; the trajectory holds %d stored steps.", step,
+        report.Status(platform::FormatC("MD run cancelled at step %d of %d; the trajectory holds %d stored steps.", step,
                                         total, sim.StepsWritten()));
         return 2;
     }
@@ -375,7 +363,7 @@ int MdRun::Normal(LammpsRun& lmp)
         report.Error("Cannot write " + name + EngineFiles::kRestartTail + ": " + error);
         return 1;
     }
-    report.Status(Fmt("Step %d of %d done, T = %.2f K, P = %.6g GPa, V = %.6g A**3; %d stored steps.", total,
+    report.Status(platform::FormatC("Step %d of %d done, T = %.2f K, P = %.6g GPa, V = %.6g A**3; %d stored steps.", total,
                                     total, t.temperature, t.pressure / kAtmPerGPa, t.volume, sim.StepsWritten()));
     report.NormalEnd();
     return 0;
@@ -434,14 +422,14 @@ int MdRun::Estimate(LammpsRun& lmp)
     const double half = HalfWidth(model.h);
     const double cut = std::min(in.interCutoff, half);
     std::string msg;
-    msg += Fmt("%zu\n", model.atoms.size());
-    msg += Fmt("%d\n", model.molecules);
-    msg += Fmt("%d\n", int(std::ceil(perStep * total)));
-    msg += Fmt("%.6g %d\n", dt, dt != in.timeStep ? 1 : 0);
-    msg += Fmt("%.6g %d\n", in.ConditionDouble(5), 0);
-    msg += Fmt("%.6g %d\n", cut, cut != in.interCutoff ? 1 : 0);
-    msg += Fmt("%d %d\n", in.ConditionInt(3), 0);
-    msg += Fmt("%.6g %d\n", in.ConditionDouble(4), 0);
+    msg += platform::FormatC("%zu\n", model.atoms.size());
+    msg += platform::FormatC("%d\n", model.molecules);
+    msg += platform::FormatC("%d\n", int(std::ceil(perStep * total)));
+    msg += platform::FormatC("%.6g %d\n", dt, dt != in.timeStep ? 1 : 0);
+    msg += platform::FormatC("%.6g %d\n", in.ConditionDouble(5), 0);
+    msg += platform::FormatC("%.6g %d\n", cut, cut != in.interCutoff ? 1 : 0);
+    msg += platform::FormatC("%d %d\n", in.ConditionInt(3), 0);
+    msg += platform::FormatC("%.6g %d\n", in.ConditionDouble(4), 0);
     report.Message(msg);
     report.Status("Estimate run of " + name + " finished.");
     report.NormalEnd();
@@ -461,24 +449,24 @@ int MdRun::Check(LammpsRun& lmp)
     double charge = 0.0;
     for (const auto& a : model.atoms)
         charge += a.charge;
-    msg += Fmt("Atoms: %zu\n", model.atoms.size());
-    msg += Fmt("Molecules: %d in %zu kinds\n", model.molecules, in.kinds.size());
-    msg += Fmt("Constraints: %d\n", model.constraintCount);
-    msg += Fmt("Total charge: %.6f e\n", charge);
+    msg += platform::FormatC("Atoms: %zu\n", model.atoms.size());
+    msg += platform::FormatC("Molecules: %d in %zu kinds\n", model.molecules, in.kinds.size());
+    msg += platform::FormatC("Constraints: %d\n", model.constraintCount);
+    msg += platform::FormatC("Total charge: %.6f e\n", charge);
     if (std::fabs(charge) > 1e-6) {
         msg += "Warning: the system is not neutral.\n";
         ++warnings;
     }
-    msg += Fmt("Potential energy at the start: %.10g kJ/mol\n", t.potential * 4.184);
-    msg += Fmt("Temperature at the start: %.6g K\n", t.temperature);
-    msg += Fmt("Pressure at the start: %.6g GPa\n", t.pressure / kAtmPerGPa);
+    msg += platform::FormatC("Potential energy at the start: %.10g kJ/mol\n", t.potential * 4.184);
+    msg += platform::FormatC("Temperature at the start: %.6g K\n", t.temperature);
+    msg += platform::FormatC("Pressure at the start: %.6g GPa\n", t.pressure / kAtmPerGPa);
     const double half = HalfWidth(model.h);
-    msg += Fmt("Cut-off: %.6g A, half the narrowest cell width: %.6g A\n", in.interCutoff, half);
+    msg += platform::FormatC("Cut-off: %.6g A, half the narrowest cell width: %.6g A\n", in.interCutoff, half);
     if (in.interCutoff > half) {
         msg += "Warning: the cut-off is longer than half the cell width.\n";
         ++warnings;
     }
-    msg += Fmt("Check finished with %d warnings.\n", warnings);
+    msg += platform::FormatC("Check finished with %d warnings.\n", warnings);
     report.Message(msg);
     host.SetCurrentStep(1);
     report.Status("Check run of " + name + " finished.");

@@ -8,19 +8,7 @@
 #include <map>
 #include <numbers>
 #include <set>
-#include <cstdarg>
 
-namespace {
-std::string Fmt(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Fmt(const char* fmt, ...)
-{
-    va_list args;
-    va_start(args, fmt);
-    std::string s = platform::VFormatC(fmt, args);
-    va_end(args);
-    return s;
-}
-} // namespace
 
 namespace {
 
@@ -43,7 +31,7 @@ struct TypeTable {
     }
 };
 
-std::string Num(double v) { return Fmt("%.17g", v); }
+std::string Num(double v) { return platform::FormatC("%.17g", v); }
 
 struct KindLayout {
     int firstAtom = 0; // 0-based global index of the kind's first atom

@@ -2,6 +2,7 @@
 
 #include "platform/CLocale.h"
 #include "platform/File.h"
+#include "TextCursor.h"
 
 #include <climits>
 #include <cstdlib>
@@ -13,29 +14,6 @@ namespace {
 // are empty and zero anyway, and the bound keeps a damaged count from
 // asking for millions.
 constexpr int kMaxItems = 1024;
-
-class LineReader {
-public:
-    explicit LineReader(const std::string& bytes) : s_(bytes) {}
-    bool Next(std::string& line)
-    {
-        if (pos_ >= s_.size())
-            return false;
-        size_t end = s_.find('\n', pos_);
-        size_t stop = end == std::string::npos ? s_.size() : end;
-        line.assign(s_, pos_, stop - pos_);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.size() > static_cast<size_t>(FunctypeDoc::kLineLength))
-            line.resize(FunctypeDoc::kLineLength);
-        pos_ = end == std::string::npos ? s_.size() : end + 1;
-        return true;
-    }
-
-private:
-    const std::string& s_;
-    size_t pos_ = 0;
-};
 
 // The blank-separated items of a line, trimmed at both ends.
 std::vector<std::string> Items(const std::string& line)
@@ -80,18 +58,18 @@ BOOL FunctypeDoc::Read(const char* path)
     std::string bytes;
     if (!path || !platform::ReadWholeFile(platform::ToNativePath(path), bytes))
         return FALSE;
-    LineReader in(bytes);
+    forcefield_text::TextCursor in(bytes, FunctypeDoc::kLineLength);
     std::string line;
-    if (!in.Next(line))
+    if (!in.ReadLine(line))
         return FALSE;
     const int count = ToInt(line);
     Clear();
     for (int t = 0; t < count; ++t) {
         Func f;
-        if (!in.Next(line))
+        if (!in.ReadLine(line))
             return FALSE;
         f.funcName = StripName(line);
-        if (!in.Next(line))
+        if (!in.ReadLine(line))
             return FALSE;
         std::vector<std::string> nums = Items(line);
         auto num = [&](size_t i) { return i < nums.size() ? ToInt(nums[i]) : 0; };
@@ -99,13 +77,13 @@ BOOL FunctypeDoc::Read(const char* path)
         f.bondCount = num(1);
         f.atomCount = num(2);
         f.paramCount = num(3);
-        if (!in.Next(line))
+        if (!in.ReadLine(line))
             return FALSE;
         f.formula = CString(line);
-        if (!in.Next(line))
+        if (!in.ReadLine(line))
             return FALSE;
         std::vector<std::string> names = Items(line);
-        if (!in.Next(line))
+        if (!in.ReadLine(line))
             return FALSE;
         std::vector<std::string> values = Items(line);
         const int n = Bounded(f.paramCount);
@@ -115,7 +93,7 @@ BOOL FunctypeDoc::Read(const char* path)
             f.defaultValues.push_back(k < values.size() ? platform::StrToDoubleC(values[k].c_str()) : 0.0);
         }
         for (int i = 0; i < f.bondCount; ++i) {
-            if (!in.Next(line))
+            if (!in.ReadLine(line))
                 return FALSE;
             std::vector<std::string> pr = Items(line);
             f.bondPairs.emplace_back(pr.size() > 0 ? ToInt(pr[0]) : 0, pr.size() > 1 ? ToInt(pr[1]) : 0);

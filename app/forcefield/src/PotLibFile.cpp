@@ -2,6 +2,7 @@
 
 #include "platform/CLocale.h"
 #include "platform/File.h"
+#include "TextCursor.h"
 
 #include <cerrno>
 #include <climits>
@@ -10,21 +11,13 @@
 
 namespace {
 
+using forcefield_text::ClampToInt;
+using forcefield_text::IsSpace;
+using forcefield_text::TextCursor;
+
 // More parameter names than a 4095-character line can hold are empty
 // anyway; the bound keeps a damaged header from asking for millions.
 constexpr int kMaxParamNames = 4096;
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-
-int ClampToInt(long long v)
-{
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(v);
-}
 
 // The leading sign and decimal digits of text as an integer; 0 when text
 // does not start with a number.
@@ -34,86 +27,6 @@ int LeadingInteger(const std::string& text)
     long long v = std::strtoll(text.c_str(), nullptr, 10);
     return ClampToInt(v);
 }
-
-// Reads the file as a cursor over its bytes: three whole lines, then a
-// stream of white-space separated items.
-class Cursor {
-public:
-    explicit Cursor(const std::string& bytes) : s_(bytes) {}
-
-    bool ReadLine(std::string& line)
-    {
-        if (pos_ >= s_.size())
-            return false;
-        size_t end = s_.find('\n', pos_);
-        size_t stop = end == std::string::npos ? s_.size() : end;
-        line.assign(s_, pos_, stop - pos_);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.size() > static_cast<size_t>(PotLibFile::kLineLength))
-            line.resize(PotLibFile::kLineLength);
-        pos_ = end == std::string::npos ? s_.size() : end + 1;
-        return true;
-    }
-
-    bool SkipBlanks()
-    {
-        while (pos_ < s_.size() && IsSpace(s_[pos_]))
-            ++pos_;
-        return pos_ < s_.size();
-    }
-
-    bool ReadInt(int& v)
-    {
-        if (!SkipBlanks())
-            return false;
-        const char* start = s_.c_str() + pos_;
-        char* end = nullptr;
-        errno = 0;
-        long long x = std::strtoll(start, &end, 10);
-        if (end == start)
-            return false;
-        v = ClampToInt(x);
-        pos_ += static_cast<size_t>(end - start);
-        return true;
-    }
-
-    bool ReadDouble(double& v)
-    {
-        if (!SkipBlanks())
-            return false;
-        const char* start = s_.c_str() + pos_;
-        char* end = nullptr;
-        double x = platform::StrToDoubleC(start, &end);
-        if (end == start)
-            return false;
-        v = x;
-        pos_ += static_cast<size_t>(end - start);
-        return true;
-    }
-
-    // The next non-blank character and the width - 1 characters after it,
-    // blanks included; a line end or the end of the data pads with blanks.
-    bool ReadField(int width, CString& out)
-    {
-        if (!SkipBlanks())
-            return false;
-        std::string f(1, s_[pos_++]);
-        while (static_cast<int>(f.size()) < width) {
-            if (pos_ >= s_.size() || IsLineEnd(s_[pos_])) {
-                f.append(static_cast<size_t>(width) - f.size(), ' ');
-                break;
-            }
-            f += s_[pos_++];
-        }
-        out = CString(f);
-        return true;
-    }
-
-private:
-    const std::string& s_;
-    size_t pos_ = 0;
-};
 
 template <class T>
 const T* Element(const std::vector<T>& list, int index)
@@ -150,7 +63,7 @@ bool PotLibFile::Read(const char* path)
     Clear();
     ResetHeader();
 
-    Cursor in(bytes);
+    TextCursor in(bytes, PotLibFile::kLineLength);
     std::string line;
     if (!in.ReadLine(line))
         return false;
@@ -164,7 +77,7 @@ bool PotLibFile::Read(const char* path)
         size_t q = header.find_first_of(" \t", p);
         funcType = LeadingInteger(header.substr(p, q == std::string::npos ? std::string::npos : q - p));
         std::string rest = q == std::string::npos ? std::string() : header.substr(q);
-        Cursor nums(rest);
+        TextCursor nums(rest, PotLibFile::kLineLength);
         int* fields[] = {&atomCount, &bondCount, &paramCount, &recordCount, &headerExtra};
         for (int* f : fields)
             if (!nums.ReadInt(*f))

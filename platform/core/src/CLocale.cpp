@@ -21,7 +21,7 @@ int VFormatC(char* buf, size_t size, const char* fmt, va_list args)
     return std::vsnprintf(buf, size, fmt, args);
 }
 
-int FormatC(char* buf, size_t size, const char* fmt, ...)
+int FormatCInto(char* buf, size_t size, const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);

@@ -21,7 +21,7 @@ private:
 
 // vsnprintf / snprintf in the C locale.
 int VFormatC(char* buf, size_t size, const char* fmt, va_list args);
-int FormatC(char* buf, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+int FormatCInto(char* buf, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 std::string VFormatC(const char* fmt, va_list args);
 std::string FormatC(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
