@@ -105,6 +105,30 @@ Vertex3D ReadCentre(FileStream& fs)
     return c;
 }
 
+// The centre line ends the text. A molecule's text carries its Z-matrix
+// lines after the bonds, which its reader leaves unread, so the line right
+// after what the reader took is not the centre.
+Vertex3D ReadCentreAtEnd(FileStream& fs)
+{
+    std::string last;
+    bool any = false;
+    for (;;) {
+        try {
+            last = fs.ReadLine();
+            any = true;
+        } catch (const FsException& e) {
+            if (e.cause != FsException::endOfData)
+                throw;
+            break;
+        }
+    }
+    if (!any)
+        throw FsException(FsException::endOfData);
+    std::stringstream in(last);
+    FileStream line(&in, kLineLength);
+    return ReadCentre(line);
+}
+
 KesDbMolecule CopyAsKesMolecule(const DbMolecule& molecule)
 {
     if (const auto* kes = dynamic_cast<const KesDbMolecule*>(&molecule))
@@ -260,7 +284,7 @@ BOOL UDataTransEx::GetData(const platform::DataPackage* object, KesDbMolecule* m
     return ReadForm(text,
                     [&](FileStream& fs) {
                         molecule->ReadMoldb(fs);
-                        const Vertex3D c = ReadCentre(fs);
+                        const Vertex3D c = ReadCentreAtEnd(fs);
                         if (centre)
                             *centre = c;
                     })

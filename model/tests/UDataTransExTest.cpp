@@ -282,6 +282,7 @@ TEST_F(ClipboardExchange, MalformedForeignBlocksGiveFalse)
     std::string mdlLongLength = mdl;
     mdlLongLength[pos] = 127;  // the first atom line claims more than is left
     mdlLongLength.resize(pos + 40);
+    ASSERT_EQ(mdl.substr(pos - 39, 3), "  3") << "the counts line starts with the atom count";
     std::string mdlHugeCount = mdl;
     std::memcpy(&mdlHugeCount[pos - 39 + 0], "999", 3);  // counts line: 999 atoms
 
@@ -296,7 +297,7 @@ TEST_F(ClipboardExchange, MalformedForeignBlocksGiveFalse)
         {"only a terminator", UD::UD_ATOM, bytes({0}), FALSE},
         {"atom line cut before its charge", UD::UD_ATOM, "C    12.0000 1.0 2.0", FALSE},
         {"atom line without terminator", UD::UD_ATOM, "C    12.0000 1.0 2.0 3.0 0.5", TRUE},
-        {"atom line with text after the terminator", UD::UD_ATOM, std::string("C 1 2 3 4 5\n", 12) + '\0' + "junk", TRUE},
+        {"atom line with text after the terminator", UD::UD_ATOM, std::string("C    1 2 3 4 5\n") + '\0' + "junk", TRUE},
         {"molecule without centre line", UD::UD_MOLECULE, mol.substr(0, mol.rfind('\n', mol.size() - 3) + 1), FALSE},
         {"molecule cut in half", UD::UD_MOLECULE, mol.substr(0, mol.size() / 2), FALSE},
         {"crystal cut in half", UD::UD_MOLCRYSTAL, mcr.substr(0, mcr.size() / 2), FALSE},
