@@ -1,7 +1,11 @@
 #include "VeltWD/ChkEdit.h"
+#include "VeltWD/EspMsgDlg.h"
 #include "VeltWD/FileExDialog.h"
 #include "VeltWD/SortListCtrl.h"
+#include "VeltWD/SuperDlgDlg.h"
 #include "VeltWD/SuperWizDlg.h"
+#include "VeltWD/TextToolBar.h"
+#include "VeltWD/UnitedMsgDlg.h"
 #include "VeltWD/TreeCtrlEx.h"
 #include "VeltWD/VeltWD.h"
 #include "platform/ui/Application.h"
@@ -10,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QToolBar>
 
 #include <filesystem>
 #include <list>
@@ -244,4 +249,114 @@ TEST_F(VwdTest, SortListAndFolderTree)
     tree.CreateLastItemsList(root, leaves);
     EXPECT_EQ(2u, leaves.size());
     page.DestroyWindow();
+}
+
+TEST_F(VwdTest, OnePageFrameClosesOnlyWhenItsPageAccepts)
+{
+    struct Case {
+        int buttonMode;
+        bool okShown;
+    };
+    for (const Case c : {Case{0, true}, Case{1, false}, Case{2, true}}) {
+        CountPage page(kPage2);
+        page.SetPage(2, "Molecules", "Molecules", "What fills the cell.");
+        CSuperDlgDlg dlg;
+        EXPECT_EQ(0, dlg.DeletePage()) << "no page yet";
+        EXPECT_EQ(1, dlg.InsertPage(&page, kPage2));
+        dlg.SetDialogTitle("Builder");
+        dlg.m_nButtonMode = c.buttonMode;
+        bool checked = false;
+        SetModalDriver([&](CWnd&) {
+            EXPECT_EQ(CString("Builder"), dlg.GetWindowText());
+            EXPECT_EQ(CString("Molecules"), dlg.GetDlgItemText(1200));
+            EXPECT_EQ(CString("What fills the cell."), dlg.GetDlgItemText(1201));
+            EXPECT_TRUE(page.IsWindowVisible());
+            EXPECT_TRUE(dlg.GetDlgItemAs<CLabel>(1200)->IsFontBold());
+            EXPECT_EQ(c.okShown, bool(dlg.GetDlgItem(IDOK)->IsWindowVisible())) << c.buttonMode;
+            EXPECT_EQ(!c.okShown, bool(dlg.GetDlgItem(CSuperDlgDlg::IDC_NEXT)->IsWindowVisible())) << c.buttonMode;
+
+            boxes.Clear();
+            page.SetDlgItemText(kEdit, "-2");
+            dlg.OnOK();
+            EXPECT_TRUE(dlg.IsWindowVisible()) << "a page that refuses keeps the frame open";
+            EXPECT_EQ(std::vector<UINT>{40020}, boxes.ShownIds());
+            page.SetDlgItemText(kEdit, "3");
+            checked = true;
+            dlg.OnOK();
+        });
+        EXPECT_EQ(IDOK, dlg.DoModal());
+        EXPECT_TRUE(checked);
+    }
+}
+
+TEST_F(VwdTest, OnePageFrameHelpNamesAMissingHelpFile)
+{
+    auto* app = Application::Instance();
+    ASSERT_NE(nullptr, app);
+    const std::string path = env.Path("Help/Velt.html");
+    app->SetHelpFilePath(path.c_str());
+    CountPage page(kPage2);
+    CSuperDlgDlg dlg;
+    dlg.InsertPage(&page, kPage2);
+    SetModalDriver([&](CWnd&) {
+        boxes.Clear();
+        dlg.GetDlgItemAs<CButton>(9)->Click();
+        ASSERT_EQ(1u, boxes.Shown().size());
+        EXPECT_EQ(CString("Not Exist Html Help File\n\n   File Path [ ") + path.c_str() + " ]",
+                  boxes.Shown().front().text);
+        dlg.DeletePage();
+        boxes.Clear();
+        dlg.GetDlgItemAs<CButton>(9)->Click();
+        EXPECT_TRUE(boxes.Shown().empty()) << "without a page there is no help context";
+    });
+    dlg.DoModal();
+    app->SetHelpFilePath("");
+}
+
+TEST_F(VwdTest, TextToolBarShowsTheShortNameOfEachCommand)
+{
+    RegisterToolBarTemplate({"VwdTestBar", {91101, 0, 91102, 91103}, {}});
+    auto strings = std::make_shared<platform::ResourceFile>();
+    ASSERT_TRUE(strings->Parse("STRINGTABLE\n"
+                               "  91101 \"Open a system file\\nOpen\"\n"
+                               "  91102 \"Whole\"\n"
+                               "  91103 \"Status only\\n\"\n"
+                               "END\n"));
+    auto previous = platform::CurrentResources();
+    platform::SetCurrentResources(strings);
+
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.Create("Frame"));
+    CTextToolBar bar;
+    ASSERT_TRUE(bar.Create(&frame));
+    EXPECT_FALSE(bar.LoadToolBar("NoSuchBar"));
+    ASSERT_TRUE(bar.LoadToolBar("VwdTestBar"));
+    ASSERT_EQ(4, bar.GetCount());
+    EXPECT_EQ(CString("Open"), bar.GetButtonText(0)) << "the piece after the line break";
+    EXPECT_EQ(CString(""), bar.GetButtonText(1)) << "separators get no text";
+    EXPECT_EQ(CString("Whole"), bar.GetButtonText(2)) << "a string without a line break is the whole text";
+    EXPECT_EQ(CString(""), bar.GetButtonText(3)) << "an empty last piece leaves the button as it was";
+    EXPECT_EQ(Qt::ToolButtonTextUnderIcon, qobject_cast<QToolBar*>(bar.GetWidget())->toolButtonStyle());
+    platform::SetCurrentResources(previous);
+}
+
+TEST_F(VwdTest, MessageDialogsOpenOnTheirTemplatesAndCloseWithOk)
+{
+    CUnitedMsgDlg united;
+    CEspMsgDlg esp;
+    struct Case {
+        CDialog* dlg;
+        const char* what;
+    };
+    for (const Case c : {Case{&united, "united"}, Case{&esp, "esp"}}) {
+        bool shown = false;
+        SetModalDriver([&](CWnd& w) {
+            shown = true;
+            EXPECT_FALSE(w.GetWindowText().IsEmpty()) << c.what;
+            EXPECT_FALSE(w.GetDlgItemText(1000).IsEmpty()) << c.what << ": the message text";
+            w.GetDlgItemAs<CButton>(IDOK)->Click();
+        });
+        EXPECT_EQ(IDOK, c.dlg->DoModal()) << c.what;
+        EXPECT_TRUE(shown) << c.what;
+    }
 }
