@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <clocale>
 #include <cstdlib>
 #include <ctime>
 #include <set>
@@ -162,6 +163,25 @@ TEST_F(ClipboardExchange, CrystalWithUnbondedFirstMoleculeOffersItsFirstAtom)
     EXPECT_EQ(atom.name.str(), "Na  ");
     EXPECT_TRUE(Distance(atom.position, Vertex3D(0.25, 0.5, 0.75)) < 1e-4) << "stored fractions, unchanged";
     EXPECT_NEAR(atom.charge, 1.0, 1e-9);
+}
+
+TEST_F(ClipboardExchange, NumbersTravelInTheCLocaleUnderACommaLocale)
+{
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    KesDbMolecule w = Water();
+    DataPackage p;
+    const bool put = ux.SetData(&p, &w, Vertex3D(0.5, -1.25, 2.0));
+    KesDbMolecule back;
+    Vertex3D c;
+    const bool read = put && ux.GetData(&p, &back, &c, UD::UD_MOLECULE);
+    std::setlocale(LC_ALL, saved.c_str());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(Text(p, Id(UD::UD_MOLECULE)).find(','), std::string::npos);
+    EXPECT_TRUE(c == Vertex3D(0.5, -1.25, 2.0));
+    EXPECT_NEAR(back.GetAtomAt(1)->position.y, 0.7572, 1e-9);
 }
 
 TEST_F(ClipboardExchange, MopacFormsAreReadWithOrWithoutCharges)
