@@ -333,7 +333,10 @@ static std::string MakeTempName(const std::string& finalPath)
     fs::path p(finalPath);
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".%d.%08llx.part", static_cast<int>(::getpid()), draw);
-    return (p.parent_path() / ("." + p.filename().string() + suffix)).string();
+    std::string name = ".";
+    name += p.filename().string();
+    name += suffix;
+    return (p.parent_path() / name).string();
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error)

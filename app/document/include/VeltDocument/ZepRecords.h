@@ -14,7 +14,7 @@ inline void CopyField(char* dst, int width, const char* src)
 {
     std::memset(dst, 0, static_cast<size_t>(width) + 1);
     if (src)
-        std::strncpy(dst, src, static_cast<size_t>(width));
+        std::memcpy(dst, src, strnlen(src, static_cast<size_t>(width)));
 }
 
 // Copies an atom name into a 4-character field padded with blanks.
