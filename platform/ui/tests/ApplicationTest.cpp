@@ -2,6 +2,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ui/Application.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -59,7 +60,7 @@ TEST(ApplicationTest, BlockingCallKeepsTimersRunningAndDropsUserInput)
 {
     QWidget w;
     w.show();
-    int ticks = 0;
+    std::atomic<int> ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&]() { ++ticks; });
     timer.start(5);
@@ -82,9 +83,13 @@ TEST(ApplicationTest, BlockingCallKeepsTimersRunningAndDropsUserInput)
                               Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(&w, &press);
         }, Qt::QueuedConnection);
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        // The call lasts until the timer has ticked a few times (a loaded
+        // machine ticks slowly), or gives up after five seconds.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (ticks.load() <= 3 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
-    EXPECT_GT(ticks, 3) << "timers must keep running during a blocking call";
+    EXPECT_GT(ticks.load(), 3) << "timers must keep running during a blocking call";
     EXPECT_EQ(0, counter.presses);
     EXPECT_FALSE(UserInputBlocker::IsBlocking());
 
