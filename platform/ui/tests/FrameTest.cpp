@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace {
@@ -66,8 +67,21 @@ TEST(FrameTest, TimersCallOnTimerUntilKilled)
     TestFrame frame;
     ASSERT_TRUE(frame.Create("Frame"));
     frame.SetTimer(5, 1);
+    // Wait until the timer was killed (or five seconds passed), then give a
+    // killed timer time to show itself by ticking again.
     platform::ui::NestedLoop loop;
-    QTimer::singleShot(60, [&]() { loop.Exit(); });
+    QTimer poll;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&poll, &QTimer::timeout, [&]() {
+        if (frame.ticks >= 3 || clock.elapsed() > 5000)
+            loop.Exit();
+    });
+    poll.start(2);
     loop.Exec();
+    poll.stop();
+    platform::ui::NestedLoop settle;
+    QTimer::singleShot(30, [&]() { settle.Exit(); });
+    settle.Exec();
     EXPECT_EQ(3, frame.ticks);
 }
