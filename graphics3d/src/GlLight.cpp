@@ -207,40 +207,25 @@ void GlLight::SetMatSpecular4ColorMaterial(Color4V c)
     Store(m_cmSpecular, c);
 }
 
-void GlLight::SetMatAmbient(Color4V c)
+namespace {
+// One colour of the front material.
+void FrontMaterial(GLenum what, Color4V c)
 {
     float v[4];
     Store(v, c);
-    glMaterialfv(GL_FRONT, GL_AMBIENT, v);
+    glMaterialfv(GL_FRONT, what, v);
 }
+} // namespace
 
-void GlLight::SetMatDiffuse(Color4V c)
-{
-    float v[4];
-    Store(v, c);
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, v);
-}
+void GlLight::SetMatAmbient(Color4V c) { FrontMaterial(GL_AMBIENT, c); }
 
-void GlLight::SetMatAmbientDiffuse(Color4V c)
-{
-    float v[4];
-    Store(v, c);
-    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, v);
-}
+void GlLight::SetMatDiffuse(Color4V c) { FrontMaterial(GL_DIFFUSE, c); }
 
-void GlLight::SetMatSpecular(Color4V c)
-{
-    float v[4];
-    Store(v, c);
-    glMaterialfv(GL_FRONT, GL_SPECULAR, v);
-}
+void GlLight::SetMatAmbientDiffuse(Color4V c) { FrontMaterial(GL_AMBIENT_AND_DIFFUSE, c); }
 
-void GlLight::SetMatEmission(Color4V c)
-{
-    float v[4];
-    Store(v, c);
-    glMaterialfv(GL_FRONT, GL_EMISSION, v);
-}
+void GlLight::SetMatSpecular(Color4V c) { FrontMaterial(GL_SPECULAR, c); }
+
+void GlLight::SetMatEmission(Color4V c) { FrontMaterial(GL_EMISSION, c); }
 
 void GlLight::SetMatShininess(float s)
 {
