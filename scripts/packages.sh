@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dri
   libx11-dev
-  libgtest-dev liblammps-dev
+  libgtest-dev liblammps-dev lammps
   xvfb xauth locales
   clang libclang-rt-14-dev
 )
