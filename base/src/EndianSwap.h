@@ -1,7 +1,8 @@
 #pragma once
-// Byte reversal and big-endian writing through a bounce buffer, shared by
-// the endian classes. Values are moved as integers so that no float or
-// double with reversed bytes is ever loaded as a number.
+// Big-endian writing through a bounce buffer, shared by the endian
+// classes; the byte reversal is the codec's.
+#include "VeltBS/ByteCodec.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,20 +12,10 @@ namespace velt_endian {
 template <std::size_t W>
 inline void SwapInPlace(void* p, std::size_t count)
 {
-    auto* b = static_cast<unsigned char*>(p);
-    for (std::size_t i = 0; i < count; ++i, b += W) {
-        if constexpr (W == 4) {
-            std::uint32_t v;
-            std::memcpy(&v, b, 4);
-            v = __builtin_bswap32(v);
-            std::memcpy(b, &v, 4);
-        } else {
-            std::uint64_t v;
-            std::memcpy(&v, b, 8);
-            v = __builtin_bswap64(v);
-            std::memcpy(b, &v, 8);
-        }
-    }
+    if constexpr (W == 4)
+        velt::base::SwapWords32(p, count);
+    else
+        velt::base::SwapWords64(p, count);
 }
 
 // Writes count elements of width W big-endian through sink(bytes, length),

@@ -1,0 +1,281 @@
+#pragma once
+// The one big-endian codec of the binary files. Every 4-byte int and float
+// and 8-byte double is big-endian on disk; records are framed by their
+// length before and after. ByteWriter appends to a byte buffer; ByteReader
+// walks a byte image and checks every field, count and length against the
+// bytes that remain before it takes or allocates anything. Its errors name
+// the file, the record and the byte offset.
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velt::base {
+
+// ----------------------------------------------------------- byte order
+
+inline std::uint32_t LoadBig32(const void* p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap32(v);
+    return v;
+}
+
+inline std::uint64_t LoadBig64(const void* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap64(v);
+    return v;
+}
+
+inline void StoreBig32(void* p, std::uint32_t v)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap32(v);
+    std::memcpy(p, &v, 4);
+}
+
+inline void StoreBig64(void* p, std::uint64_t v)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap64(v);
+    std::memcpy(p, &v, 8);
+}
+
+inline std::int32_t LoadBigInt(const void* p) { return static_cast<std::int32_t>(LoadBig32(p)); }
+inline double LoadBigDouble(const void* p) { return std::bit_cast<double>(LoadBig64(p)); }
+inline float LoadBigFloat(const void* p) { return std::bit_cast<float>(LoadBig32(p)); }
+inline void StoreBigInt(void* p, std::int32_t v) { StoreBig32(p, static_cast<std::uint32_t>(v)); }
+inline void StoreBigDouble(void* p, double v) { StoreBig64(p, std::bit_cast<std::uint64_t>(v)); }
+
+// Big-endian to host order (and back) of count 4- or 8-byte elements in
+// place. Values move as integers, so no float with reversed bytes is ever
+// loaded as a number; vectorised where the machine allows.
+void SwapWords32(void* data, std::size_t count);
+void SwapWords64(void* data, std::size_t count);
+
+// Puts a big-endian int at a byte offset of an image (fixtures patch
+// fields with it); the image must hold the four bytes.
+template <class Buffer>
+void PokeInt(Buffer& bytes, std::size_t at, std::int32_t v)
+{
+    if (at + 4 > bytes.size())
+        throw std::out_of_range("PokeInt past the end of the image");
+    StoreBigInt(reinterpret_cast<unsigned char*>(bytes.data()) + at, v);
+}
+
+template <class Buffer>
+std::int32_t PeekInt(const Buffer& bytes, std::size_t at)
+{
+    if (at + 4 > bytes.size())
+        throw std::out_of_range("PeekInt past the end of the image");
+    return LoadBigInt(reinterpret_cast<const unsigned char*>(bytes.data()) + at);
+}
+
+template <class Buffer>
+double PeekDouble(const Buffer& bytes, std::size_t at)
+{
+    if (at + 8 > bytes.size())
+        throw std::out_of_range("PeekDouble past the end of the image");
+    return LoadBigDouble(reinterpret_cast<const unsigned char*>(bytes.data()) + at);
+}
+
+// ---------------------------------------------------------------- writer
+
+// Appends big-endian fields and framed records to a byte buffer
+// (std::string or std::vector<unsigned char>).
+template <class Buffer>
+class BasicByteWriter {
+public:
+    BasicByteWriter() = default;
+
+    void Int(std::int32_t v) { StoreBigInt(Grow(4), v); }
+    void Float(float v) { StoreBig32(Grow(4), std::bit_cast<std::uint32_t>(v)); }
+    void Double(double v) { StoreBigDouble(Grow(8), v); }
+    void Ints(std::span<const std::int32_t> v) { Bulk<4>(v.data(), v.size()); }
+    void Floats(std::span<const float> v) { Bulk<4>(v.data(), v.size()); }
+    void Doubles(std::span<const double> v) { Bulk<8>(v.data(), v.size()); }
+    // A fixed-width text field: the text up to its first zero, cut at
+    // width, then zeros.
+    void Text(std::string_view text, std::size_t width)
+    {
+        const std::size_t zero = text.find('\0');
+        const std::size_t n = std::min({text.size(), zero, width});
+        if (width == 0)
+            return;
+        unsigned char* p = Grow(width);
+        if (n > 0)
+            std::memcpy(p, text.data(), n);
+        std::memset(p + n, 0, width - n);
+    }
+    void Raw(const void* data, std::size_t n)
+    {
+        if (n > 0)
+            std::memcpy(Grow(n), data, n);
+    }
+    void Zeros(std::size_t n)
+    {
+        if (n > 0)
+            std::memset(Grow(n), 0, n);
+    }
+
+    // A framed record: BeginRecord, its fields, EndRecord. Records do not
+    // nest; one longer than a length word can say throws std::length_error.
+    void BeginRecord()
+    {
+        recordStart_ = bytes_.size();
+        Int(0);
+    }
+    void EndRecord()
+    {
+        const std::size_t length = bytes_.size() - recordStart_ - 4;
+        if (length > 0x7fffffffu)
+            throw std::length_error("record too long for its length word");
+        PokeInt(bytes_, recordStart_, static_cast<std::int32_t>(length));
+        Int(static_cast<std::int32_t>(length));
+    }
+    // A record of one int.
+    void IntRecord(std::int32_t v)
+    {
+        BeginRecord();
+        Int(v);
+        EndRecord();
+    }
+
+    void PutIntAt(std::size_t at, std::int32_t v) { PokeInt(bytes_, at, v); }
+    std::size_t Size() const { return bytes_.size(); }
+    const Buffer& Bytes() const { return bytes_; }
+    Buffer& Bytes() { return bytes_; }
+    Buffer Take() { return std::move(bytes_); }
+
+private:
+    unsigned char* Grow(std::size_t n)
+    {
+        const std::size_t at = bytes_.size();
+        bytes_.resize(at + n);
+        return reinterpret_cast<unsigned char*>(bytes_.data()) + at;
+    }
+    template <std::size_t W>
+    void Bulk(const void* data, std::size_t count)
+    {
+        if (count == 0)
+            return;
+        unsigned char* p = Grow(W * count);
+        std::memcpy(p, data, W * count);
+        if constexpr (W == 4)
+            SwapWords32(p, count);
+        else
+            SwapWords64(p, count);
+    }
+
+    Buffer bytes_;
+    std::size_t recordStart_ = 0;
+};
+
+using ByteWriter = BasicByteWriter<std::vector<unsigned char>>;
+using ByteStringWriter = BasicByteWriter<std::string>;
+
+// ---------------------------------------------------------------- reader
+
+// A binary file that ends early, holds counts that do not fit it or
+// breaks its framing. what() reads "file: record N at byte X: cause" (or
+// "file: byte X: cause" outside records).
+class ByteReadError : public std::runtime_error {
+public:
+    ByteReadError(const std::string& message, std::int64_t offset, int record)
+        : std::runtime_error(message), offset_(offset), record_(record) {}
+    std::int64_t Offset() const { return offset_; }
+    int Record() const { return record_; }
+
+private:
+    std::int64_t offset_;
+    int record_;
+};
+
+class ByteReader {
+public:
+    // The image must outlive the reader and every record taken from it.
+    ByteReader(const void* data, std::size_t size, std::string fileName);
+    ByteReader(std::string_view bytes, std::string fileName)
+        : ByteReader(bytes.data(), bytes.size(), std::move(fileName)) {}
+    ByteReader(const std::vector<unsigned char>& bytes, std::string fileName)
+        : ByteReader(bytes.data(), bytes.size(), std::move(fileName)) {}
+
+    // Fields; `what` names the field in the error.
+    std::int32_t Int(const char* what = "int") { return LoadBigInt(Take(4, what)); }
+    float Float(const char* what = "float") { return LoadBigFloat(Take(4, what)); }
+    double Double(const char* what = "double") { return LoadBigDouble(Take(8, what)); }
+    void Ints(std::int32_t* dst, std::size_t count, const char* what = "ints");
+    void Floats(float* dst, std::size_t count, const char* what = "floats");
+    void Doubles(double* dst, std::size_t count, const char* what = "doubles");
+    // A fixed-width text field up to its first zero.
+    std::string Text(std::size_t width, const char* what = "text");
+    // The same into dst, which holds width + 1 characters.
+    void Text(char* dst, std::size_t width, const char* what = "text");
+    // width bytes as they stand.
+    std::string_view Raw(std::size_t width, const char* what = "bytes");
+    void Skip(std::int64_t bytes, const char* what = "bytes");
+
+    // A count read from the file: refused when negative or when count
+    // items of bytesEach cannot fit into what remains.
+    std::int64_t Count(std::int64_t count, std::int64_t bytesEach, const char* what);
+
+    // The next framed record, which must have `expected` bytes (-1: any).
+    // Checks both length words; the reader moves past the record and the
+    // answer reads its data. Records are numbered from 1.
+    ByteReader Record(std::int64_t expected = -1);
+    // Records of a layout variant that are absent keep their numbers.
+    void SkipRecordNumbers(int n) { recordNo_ += n; }
+    int RecordNumber() const { return recordNo_; }
+
+    std::size_t Position() const { return pos_; }
+    std::size_t Remaining() const { return size_ - pos_; }
+    std::size_t Size() const { return size_; }
+    // Bytes left after the current position, as a view of the image.
+    std::string_view Rest() const { return {reinterpret_cast<const char*>(data_) + pos_, size_ - pos_}; }
+    const std::string& FileName() const { return fileName_; }
+
+    [[noreturn]] void Fail(const std::string& cause) const;
+
+private:
+    ByteReader(const unsigned char* data, std::size_t size, const std::string& fileName, int record,
+               std::int64_t base);
+    const unsigned char* Take(std::size_t n, const char* what)
+    {
+        if (n > size_ - pos_)
+            Missing(what);
+        const unsigned char* p = data_ + pos_;
+        pos_ += n;
+        return p;
+    }
+    [[noreturn]] void Missing(const char* what) const;
+
+    const unsigned char* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+    std::string fileName_;
+    int recordNo_ = 0;          // the last record opened (a record view: its own)
+    std::int64_t recordAt_ = 0; // file offset of that record's length word
+    std::int64_t base_ = 0;     // file offset of data_[0]
+    bool isRecord_ = false;
+};
+
+// Where the framed records of an image start: the offset of each one's
+// leading length word, for `count` records (fewer when the framing breaks).
+std::vector<std::size_t> RecordOffsets(std::string_view bytes, std::size_t count);
+inline std::vector<std::size_t> RecordOffsets(const std::vector<unsigned char>& bytes, std::size_t count)
+{
+    return RecordOffsets(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), count);
+}
+
+} // namespace velt::base

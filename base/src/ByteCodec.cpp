@@ -1,0 +1,166 @@
+#include "VeltBS/ByteCodec.h"
+
+namespace velt::base {
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VELT_SWAP_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
+#else
+#define VELT_SWAP_CLONES
+#endif
+
+VELT_SWAP_CLONES void SwapWords32(void* data, std::size_t count)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        return;
+    auto* p = static_cast<unsigned char*>(data);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t w;
+        std::memcpy(&w, p + 4 * i, 4);
+        w = __builtin_bswap32(w);
+        std::memcpy(p + 4 * i, &w, 4);
+    }
+}
+
+VELT_SWAP_CLONES void SwapWords64(void* data, std::size_t count)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        return;
+    auto* p = static_cast<unsigned char*>(data);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint64_t w;
+        std::memcpy(&w, p + 8 * i, 8);
+        w = __builtin_bswap64(w);
+        std::memcpy(p + 8 * i, &w, 8);
+    }
+}
+
+ByteReader::ByteReader(const void* data, std::size_t size, std::string fileName)
+    : data_(static_cast<const unsigned char*>(data)), size_(size), fileName_(std::move(fileName))
+{
+}
+
+ByteReader::ByteReader(const unsigned char* data, std::size_t size, const std::string& fileName, int record,
+                       std::int64_t base)
+    : data_(data), size_(size), fileName_(fileName), recordNo_(record), recordAt_(base - 4), base_(base),
+      isRecord_(true)
+{
+}
+
+void ByteReader::Fail(const std::string& cause) const
+{
+    if (recordNo_ > 0)
+        throw ByteReadError(fileName_ + ": record " + std::to_string(recordNo_) + " at byte "
+                                + std::to_string(recordAt_) + ": " + cause,
+                            recordAt_, recordNo_);
+    const std::int64_t at = base_ + static_cast<std::int64_t>(pos_);
+    throw ByteReadError(fileName_ + ": byte " + std::to_string(at) + ": " + cause, at, 0);
+}
+
+void ByteReader::Missing(const char* what) const
+{
+    if (isRecord_)
+        Fail(std::string("the record ends before its ") + what);
+    Fail(std::string("bad or missing ") + what);
+}
+
+void ByteReader::Ints(std::int32_t* dst, std::size_t count, const char* what)
+{
+    if (count > Remaining() / 4)
+        Missing(what);
+    if (count == 0)
+        return;
+    std::memcpy(dst, Take(4 * count, what), 4 * count);
+    SwapWords32(dst, count);
+}
+
+void ByteReader::Floats(float* dst, std::size_t count, const char* what)
+{
+    if (count > Remaining() / 4)
+        Missing(what);
+    if (count == 0)
+        return;
+    std::memcpy(dst, Take(4 * count, what), 4 * count);
+    SwapWords32(dst, count);
+}
+
+void ByteReader::Doubles(double* dst, std::size_t count, const char* what)
+{
+    if (count > Remaining() / 8)
+        Missing(what);
+    if (count == 0)
+        return;
+    std::memcpy(dst, Take(8 * count, what), 8 * count);
+    SwapWords64(dst, count);
+}
+
+std::string ByteReader::Text(std::size_t width, const char* what)
+{
+    const char* p = reinterpret_cast<const char*>(Take(width, what));
+    return std::string(p, strnlen(p, width));
+}
+
+void ByteReader::Text(char* dst, std::size_t width, const char* what)
+{
+    const char* p = reinterpret_cast<const char*>(Take(width, what));
+    const std::size_t n = strnlen(p, width);
+    std::memcpy(dst, p, n);
+    std::memset(dst + n, 0, width + 1 - n);
+}
+
+std::string_view ByteReader::Raw(std::size_t width, const char* what)
+{
+    return {reinterpret_cast<const char*>(Take(width, what)), width};
+}
+
+void ByteReader::Skip(std::int64_t bytes, const char* what)
+{
+    if (bytes < 0 || static_cast<std::uint64_t>(bytes) > Remaining())
+        Missing(what);
+    pos_ += static_cast<std::size_t>(bytes);
+}
+
+std::int64_t ByteReader::Count(std::int64_t count, std::int64_t bytesEach, const char* what)
+{
+    if (count < 0)
+        Fail(std::string(what) + " is negative (" + std::to_string(count) + ")");
+    if (bytesEach > 0 && count > static_cast<std::int64_t>(Remaining()) / bytesEach)
+        Fail(std::string(what) + " of " + std::to_string(count) + " needs more bytes than the "
+             + (isRecord_ ? "record" : "file") + " has left");
+    return count;
+}
+
+ByteReader ByteReader::Record(std::int64_t expected)
+{
+    ++recordNo_;
+    recordAt_ = base_ + static_cast<std::int64_t>(pos_);
+    const auto left = static_cast<std::int64_t>(Remaining());
+    if (left < 4)
+        Fail("the file ends before the record");
+    const std::int64_t length = LoadBigInt(data_ + pos_);
+    if (length < 0 || length > left - 8)
+        Fail("record length " + std::to_string(length) + " runs past the end of the file (" + std::to_string(left)
+             + " bytes left)");
+    if (LoadBigInt(data_ + pos_ + 4 + static_cast<std::size_t>(length)) != length)
+        Fail("the closing length word does not match the opening one (" + std::to_string(length) + ")");
+    if (expected >= 0 && length != expected)
+        Fail("length " + std::to_string(length) + " where the counts give " + std::to_string(expected));
+    ByteReader record(data_ + pos_ + 4, static_cast<std::size_t>(length), fileName_, recordNo_, recordAt_ + 4);
+    pos_ += static_cast<std::size_t>(length) + 8;
+    return record;
+}
+
+std::vector<std::size_t> RecordOffsets(std::string_view bytes, std::size_t count)
+{
+    std::vector<std::size_t> offsets;
+    std::size_t at = 0;
+    while (offsets.size() < count && at + 4 <= bytes.size()) {
+        const std::int64_t length = LoadBigInt(bytes.data() + at);
+        if (length < 0 || static_cast<std::uint64_t>(length) + 8 > bytes.size() - at)
+            break;
+        offsets.push_back(at);
+        at += static_cast<std::size_t>(length) + 8;
+    }
+    return offsets;
+}
+
+} // namespace velt::base
