@@ -5,7 +5,7 @@
 #include "Dynacore/Dynacore.h"
 
 #include "Dynacore/EngineFiles.h"
-#include "Dynacore/ExpReader.h"
+#include "VeltDB/ExpFile.h"
 #include "RunReport.h"
 #include "SystemModel.h"
 #include "WorkerPipe.h"
@@ -150,7 +150,7 @@ int Run(const std::string& name, const RunReport& report, const Callbacks& callb
 {
     try {
         // Checked here too, so that a bad input is reported without a worker.
-        BuildSystemModel(ExpReader::ReadFile(name + EngineFiles::kInputTail));
+        BuildSystemModel(velt::db::ExpFile::ReadFile(name + EngineFiles::kInputTail));
     } catch (const std::exception& e) {
         report.Error(e.what());
         report.Status("MD run of " + name + " stopped: the engine input cannot be run.");

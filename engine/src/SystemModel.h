@@ -3,7 +3,7 @@
 // LAMMPS in it: atoms with molecule ids and types, the topology with its
 // coefficient types, the pair terms and the constraint clusters. Everything
 // the engine cannot run is refused here, before a run starts.
-#include "Dynacore/EngineInput.h"
+#include "VeltDB/EngineInput.h"
 
 #include <array>
 #include <stdexcept>

@@ -2,7 +2,7 @@
 // folder it is started in, reporting to MDMAIN over the pipe on fds 3 and 4.
 // Arguments: the input name and a private working folder.
 #include "Dynacore/EngineFiles.h"
-#include "Dynacore/ExpReader.h"
+#include "VeltDB/ExpFile.h"
 #include "MdRun.h"
 #include "RunReport.h"
 #include "SystemModel.h"
@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     PipeHost host(WorkerPipe::kToParentFd, WorkerPipe::kFromParentFd);
     int code = 1;
     try {
-        const EngineInput input = ExpReader::ReadFile(name + EngineFiles::kInputTail);
+        const EngineInput input = velt::db::ExpFile::ReadFile(name + EngineFiles::kInputTail);
         const SystemModel model = BuildSystemModel(input);
         MdRun run(name, input, model, workDir, host, report);
         code = run.Execute();

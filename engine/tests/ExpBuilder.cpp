@@ -1,173 +1,17 @@
 #include "ExpBuilder.h"
 
 #include "SystemModel.h"
+#include "VeltDB/ExpFile.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <numbers>
 #include <stdexcept>
 
-namespace {
-
-class Records {
-public:
-    std::vector<unsigned char> out;
-    void Begin() { start = out.size(); Word(0); }
-    void End()
-    {
-        const auto l = static_cast<std::uint32_t>(out.size() - start - 4);
-        for (int i = 0; i < 4; ++i)
-            out[start + static_cast<std::size_t>(i)] = static_cast<unsigned char>(l >> (24 - 8 * i));
-        Word(l);
-    }
-    void Int(std::int32_t v) { Word(static_cast<std::uint32_t>(v)); }
-    void Double(double d)
-    {
-        const auto b = std::bit_cast<std::uint64_t>(d);
-        Word(static_cast<std::uint32_t>(b >> 32));
-        Word(static_cast<std::uint32_t>(b));
-    }
-    void Text(const std::string& s, std::size_t n)
-    {
-        for (std::size_t i = 0; i < n; ++i)
-            out.push_back(i < s.size() ? static_cast<unsigned char>(s[i]) : 0);
-    }
-    void Word(std::uint32_t w)
-    {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<unsigned char>(w >> (24 - 8 * i)));
-    }
-
-private:
-    std::size_t start = 0;
-};
-
-void WriteSchedule(Records& r, const EngineSchedule& s)
-{
-    const auto q = static_cast<std::int32_t>(s.steps.size() - 1);
-    r.Begin(); r.Int(q); r.End();
-    r.Begin();
-    for (auto v : s.steps) r.Int(v);
-    for (auto v : s.values) r.Double(v);
-    r.End();
-}
-
-} // namespace
-
 std::vector<unsigned char> BuildExp(const EngineInput& in)
 {
-    Records r;
-    r.Begin(); r.Int(in.magic); r.End();
-    r.Begin(); r.Int(in.optionWord1); r.End();
-    r.Begin(); r.Text(in.runName, 256); r.End();
-    r.Begin(); r.Text(in.date, 8); r.Text(in.comment1, 30); r.End();
-    r.Begin(); r.Text(in.comment2, 80); r.End();
-    r.Begin();
-    for (int f = 0; f < 47; ++f) {
-        if (in.conditionIsInt[f])
-            r.Int(static_cast<std::int32_t>(in.condition[f]));
-        else
-            r.Double(in.condition[f]);
-    }
-    r.End();
-    r.Begin(); for (auto v : in.intOptions) r.Int(v); r.End();
-    r.Begin(); for (auto v : in.doubleOptions) r.Double(v); r.End();
-    r.Begin(); r.Int(in.continuation); r.Int(in.totalSteps); r.Int(in.firstOutput); r.Int(in.lastOutput); r.Int(in.outputInterval); r.End();
-    r.Begin(); r.Double(in.timeStep); r.Int(in.reserved); r.Int(in.ensemble); r.End();
-    WriteSchedule(r, in.schedule1);
-    WriteSchedule(r, in.schedule2);
-    r.Begin(); for (auto v : in.cellLength) r.Double(v); for (auto v : in.cellAngle) r.Double(v); r.End();
-    r.Begin(); r.Int(in.placementCount); r.Int(static_cast<std::int32_t>(in.kinds.size())); r.Int(in.atomKindTotal); r.End();
-    r.Begin();
-    for (const auto& k : in.kinds) r.Text(k.name, 16);
-    for (std::size_t i = 0; i < in.kinds.size(); ++i) r.Int(0);
-    for (const auto& k : in.kinds) r.Int(k.molecules);
-    for (const auto& k : in.kinds) r.Int(k.atoms);
-    for (const auto& k : in.kinds) r.Int(k.bonds);
-    for (const auto& k : in.kinds) r.Int(k.atomKinds);
-    r.End();
-    r.Begin();
-    for (const auto& k : in.kinds) for (auto v : k.atomKind) r.Int(v);
-    for (const auto& k : in.kinds) for (const auto& n : k.atomName) r.Text(n, 4);
-    for (const auto& k : in.kinds) for (auto v : k.mass) r.Double(v);
-    r.End();
-    r.Begin();
-    for (const auto& k : in.kinds) for (auto v : k.bond1) r.Int(v);
-    for (const auto& k : in.kinds) for (auto v : k.bond2) r.Int(v);
-    for (const auto& k : in.kinds) for (const auto& t : k.bondType) { r.Text(t, 2); r.Text("  ", 2); }
-    r.End();
-    r.Begin();
-    for (auto v : in.fracX) r.Double(v);
-    for (auto v : in.fracY) r.Double(v);
-    for (auto v : in.fracZ) r.Double(v);
-    r.End();
-    r.Begin(); r.Double(in.interCutoff); r.End();
-    std::int32_t bonded = 0;
-    for (const auto& k : in.kinds) bonded += k.bonds > 0 ? 1 : 0;
-    r.Begin(); r.Int(bonded); r.End();
-
-    // Table 1.
-    r.Begin(); r.Int(static_cast<std::int32_t>(in.intraFunctions.size())); r.End();
-    r.Begin();
-    for (const auto& f : in.intraFunctions) r.Int(f.kind);
-    for (const auto& f : in.intraFunctions) r.Text(f.formula, 80);
-    for (std::size_t i = 0; i < in.intraFunctions.size(); ++i) r.Int(1);
-    for (const auto& f : in.intraFunctions) r.Int(static_cast<std::int32_t>(f.groups.size()));
-    for (const auto& f : in.intraFunctions) r.Int(f.atomCount);
-    for (const auto& f : in.intraFunctions) r.Int(f.paramCount);
-    r.End();
-    r.Begin();
-    for (const auto& f : in.intraFunctions) for (const auto& g : f.groups) r.Int(g.id);
-    for (const auto& f : in.intraFunctions) for (const auto& g : f.groups) r.Int(static_cast<std::int32_t>(g.terms.size()));
-    r.End();
-    r.Begin();
-    for (const auto& f : in.intraFunctions) for (const auto& g : f.groups) for (const auto& t : g.terms) for (auto a : t.atoms) r.Int(a);
-    for (const auto& f : in.intraFunctions) for (const auto& g : f.groups) for (const auto& t : g.terms) for (auto p : t.params) r.Double(p);
-    r.End();
-    // Table 2.
-    r.Begin(); r.Int(static_cast<std::int32_t>(in.interFunctions.size())); r.End();
-    r.Begin();
-    for (const auto& f : in.interFunctions) r.Int(f.kind);
-    for (const auto& f : in.interFunctions) r.Text(f.formula, 80);
-    for (const auto& f : in.interFunctions) r.Int(f.atomCount);
-    for (const auto& f : in.interFunctions) r.Int(f.paramCount);
-    for (const auto& f : in.interFunctions) {
-        std::int32_t n = 0;
-        for (const auto& g : f.groups) n += static_cast<std::int32_t>(g.terms.size());
-        r.Int(n);
-    }
-    r.End();
-    r.Begin();
-    for (const auto& f : in.interFunctions) for (const auto& g : f.groups) for (const auto& t : g.terms) for (auto a : t.atoms) r.Int(a);
-    for (const auto& f : in.interFunctions) for (const auto& g : f.groups) for (const auto& t : g.terms) for (auto p : t.params) r.Double(p);
-    r.End();
-
-    r.Begin();
-    for (const auto& b : in.bondedKinds) r.Double(b.cutoff);
-    for (const auto& b : in.bondedKinds) r.Double(b.value1);
-    for (const auto& b : in.bondedKinds) r.Double(b.value2);
-    r.End();
-    r.Begin(); for (const auto& b : in.bondedKinds) r.Int(b.constraintMethod); r.End();
-    r.Begin(); for (const auto& b : in.bondedKinds) r.Int(static_cast<std::int32_t>(b.constraint1.size())); r.End();
-    r.Begin();
-    for (const auto& b : in.bondedKinds) for (auto v : b.constraint1) r.Int(v);
-    for (const auto& b : in.bondedKinds) for (auto v : b.constraint2) r.Int(v);
-    for (const auto& b : in.bondedKinds) for (auto v : b.distance) r.Double(v);
-    r.End();
-    r.Begin(); r.Int(in.chargeSwitch); r.Double(in.headerValue); r.End();
-    r.Begin(); for (const auto& k : in.kinds) for (auto q : k.charge) r.Double(in.chargeSwitch ? q : 0.0); r.End();
-    r.Begin(); for (auto f : in.motionFlag) r.Int(f); r.End();
-    for (const auto* v : {&in.vector1, &in.vector2}) {
-        r.Begin();
-        for (int c = 0; c < 3; ++c)
-            for (std::size_t i = 0; i < in.motionFlag.size(); ++i)
-                r.Double((*v)[3 * i + static_cast<std::size_t>(c)]);
-        r.End();
-    }
-    r.out.insert(r.out.end(), in.restartBytes.begin(), in.restartBytes.end());
-    return r.out;
+    return velt::db::ExpFile::Write(in);
 }
 
 void WriteExp(const std::string& path, const EngineInput& in)
@@ -193,9 +37,6 @@ EngineInput BaseInput(int ensemble, int totalSteps, int first, int last, int int
                       double temperature, double pressureGPa)
 {
     EngineInput in;
-    const int ints[] = {1, 3, 8, 9, 21, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 37, 38, 39, 40, 43, 44, 45, 46, 47};
-    for (int f : ints)
-        in.conditionIsInt[f - 1] = true;
     // New-document values of the condition record.
     in.condition[0] = 5; in.condition[1] = 0.01; in.condition[2] = 27; in.condition[3] = 1.0; in.condition[4] = 1.0;
     in.condition[5] = 1.0; in.condition[6] = 1.0; in.condition[7] = 1; in.condition[8] = 0;

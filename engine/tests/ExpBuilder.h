@@ -1,7 +1,7 @@
 #pragma once
-// Test-only writer of engine inputs (.exp): the records laid out exactly as
-// the converter writes them, so the engine tests run on real inputs.
-#include "Dynacore/EngineInput.h"
+// Engine inputs for the engine tests, written by the one .exp writer so that
+// the tests run on real inputs.
+#include "VeltDB/EngineInput.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "Dynacore/ExpReader.h"
+#include "VeltDB/ExpFile.h"
 #include "Dynacore/FunctionForms.h"
 #include "ExpBuilder.h"
 #include "SystemModel.h"
@@ -16,29 +16,22 @@ namespace {
 std::string ReadError(const std::vector<unsigned char>& bytes)
 {
     try {
-        ExpReader::ReadBytes(bytes, "case.exp");
-    } catch (const ExpReadError& e) {
+        velt::db::ExpFile::Read(bytes, "case.exp");
+    } catch (const velt::base::ByteReadError& e) {
         return e.what();
     }
     return {};
 }
 
-// Puts a big-endian word at a byte offset.
 void Poke(std::vector<unsigned char>& b, std::size_t at, std::int32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(static_cast<std::uint32_t>(v) >> (24 - 8 * i));
+    velt::base::PokeInt(b, at, v);
 }
 
 // Offset of the length word of record n (1-based).
 std::size_t RecordOffset(const std::vector<unsigned char>& b, int n)
 {
-    std::size_t at = 0;
-    for (int i = 1; i < n; ++i) {
-        const std::uint32_t l = (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) | b[at + 3];
-        at += l + 8;
-    }
-    return at;
+    return velt::base::RecordOffsets(b, static_cast<std::size_t>(n)).at(static_cast<std::size_t>(n - 1));
 }
 
 } // namespace
@@ -48,7 +41,7 @@ TEST(ExpReader, WaterInputReadsBackAsBuilt)
     EngineInput in = WaterBox(2, 2, 100, 10, 1.0, 300.0);
     SetSchedule(in.schedule1, 300.0, {{50, 310.0}, {100, 320.0}});
     in.intOptions[12] = 2;
-    const EngineInput out = ExpReader::ReadBytes(BuildExp(in), "water.exp");
+    const EngineInput out = velt::db::ExpFile::Read(BuildExp(in), "water.exp");
     EXPECT_EQ(out.magic, EngineInput::kBulkMagic);
     EXPECT_EQ(out.runName, "test");
     EXPECT_EQ(out.date, "20261214");
@@ -84,7 +77,7 @@ TEST(ExpReader, IntramolecularTableAndRestartBytes)
     EngineFunction angle{2, "E = K*(theta-theta0)^2", 3, 2, {EngineGroup{1, {EngineTerm{{2, 1, 3}, {55.0, 109.47}}}}}};
     in.intraFunctions = {bond, angle};
     in.restartBytes = {1, 2, 3, 4, 5};
-    const EngineInput out = ExpReader::ReadBytes(BuildExp(in), "x.exp");
+    const EngineInput out = velt::db::ExpFile::Read(BuildExp(in), "x.exp");
     ASSERT_EQ(out.intraFunctions.size(), 2u);
     EXPECT_EQ(out.intraFunctions[0].groups[0].id, 1);
     ASSERT_EQ(out.intraFunctions[0].groups[0].terms.size(), 2u);
@@ -115,7 +108,7 @@ TEST(ExpReader, MalformedInputsAreRefusedWithWhereAndWhat)
     }
     {
         auto b = good;
-        Poke(b, RecordOffset(b, 3) + 4 + 256, 255);
+        Poke(b, RecordOffset(b, 3) + 4 + velt::db::ExpFile::kRunNameWidth, 255);
         cases.push_back({"closing word differs", b, "record 3 at byte 24: the closing length word"});
     }
     {
@@ -145,21 +138,22 @@ TEST(ExpReader, MalformedInputsAreRefusedWithWhereAndWhat)
     }
     {
         auto b = good;
-        Poke(b, RecordOffset(b, 17) + 4 + 16 + 4, 0x40000000); // molecules of the kind
+        Poke(b, RecordOffset(b, 17) + 4 + velt::db::ExpFile::kKindNameWidth + 4, 0x40000000); // molecules of the kind
         cases.push_back({"huge molecule count", b, "placements need more bytes"});
     }
     {
         auto b = good;
         // Record 37 (the 28th in a bulk file): both term counts just below
         // what the bytes left could hold one by one, too many together.
-        const std::size_t counts = RecordOffset(b, 28) + 4 + 4 * 2 + 80 * 2 + 4 * 2 + 4 * 2;
+        using velt::db::ExpFile;
+        const std::size_t counts = RecordOffset(b, 28) + 4 + 4 * 2 + ExpFile::kFormulaWidth * 2 + 4 * 2 + 4 * 2;
         Poke(b, counts, 150);
         Poke(b, counts + 4, 150);
         cases.push_back({"term counts too large together", b, "function terms need more bytes"});
     }
     {
         auto b = good;
-        Poke(b, RecordOffset(b, 28) + 4 + 4 * 2 + 80 * 2, 0); // a function of no atoms
+        Poke(b, RecordOffset(b, 28) + 4 + 4 * 2 + velt::db::ExpFile::kFormulaWidth * 2, 0); // a function of no atoms
         cases.push_back({"function without atoms", b, "has 0 atoms"});
     }
     for (const auto& c : cases) {
@@ -194,7 +188,7 @@ TEST(SystemModel, RefusesWhatTheEngineCannotRun)
         EngineInput in = WaterBox(2, 2, 100, 10, 1.0, 300.0);
         c.change(in);
         try {
-            BuildSystemModel(ExpReader::ReadBytes(BuildExp(in), "x.exp"));
+            BuildSystemModel(velt::db::ExpFile::Read(BuildExp(in), "x.exp"));
             ADD_FAILURE() << c.name << ": accepted";
         } catch (const UnsupportedInput& e) {
             EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << c.name << ": " << e.what();

@@ -1,144 +1,27 @@
-#include "Dynacore/ExpReader.h"
+#include "VeltDB/ExpFile.h"
 
 #include "platform/File.h"
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <limits>
+
+namespace velt::db {
 
 namespace {
 
-// One framed record's data, read front to back.
-class Record {
-public:
-    Record(const unsigned char* data, std::int64_t length, std::int64_t offset)
-        : data(data), length(length), offset(offset) {}
+using velt::base::ByteReader;
+using velt::base::ByteWriter;
 
-    std::int64_t Length() const { return length; }
-    std::int64_t Offset() const { return offset; }
-
-    std::int32_t Int()
-    {
-        const std::uint32_t w = Word();
-        return static_cast<std::int32_t>(w);
-    }
-    double Double()
-    {
-        const std::uint64_t hi = Word();
-        const std::uint64_t lo = Word();
-        return std::bit_cast<double>((hi << 32) | lo);
-    }
-    std::string Text(std::size_t n)
-    {
-        Need(static_cast<std::int64_t>(n));
-        std::string s(reinterpret_cast<const char*>(data + pos), n);
-        pos += static_cast<std::int64_t>(n);
-        const auto end = s.find('\0');
-        if (end != std::string::npos)
-            s.resize(end);
-        return s;
-    }
-
-private:
-    std::uint32_t Word()
-    {
-        Need(4);
-        const unsigned char* p = data + pos;
-        pos += 4;
-        return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-    }
-    void Need(std::int64_t n)
-    {
-        // The record lengths are checked before the fields are read, so this
-        // is a guard against a mistake in that check, not an input condition.
-        if (pos + n > length)
-            throw ExpReadError("record read past its end");
-    }
-
-    const unsigned char* data;
-    std::int64_t length;
-    std::int64_t offset;
-    std::int64_t pos = 0;
-};
-
-class Parser {
-public:
-    Parser(const std::vector<unsigned char>& bytes, std::string fileName) : bytes(bytes), fileName(std::move(fileName)) {}
-
-    [[noreturn]] void Fail(const std::string& what) const
-    {
-        throw ExpReadError(fileName + ": record " + std::to_string(recordNo) + " at byte " + std::to_string(recordOffset)
-                           + ": " + what);
-    }
-
-    // Next record; its length must equal `expected` (−1: any length).
-    Record Next(std::int64_t expected)
-    {
-        ++recordNo;
-        recordOffset = pos;
-        const std::int64_t left = static_cast<std::int64_t>(bytes.size()) - pos;
-        if (left < 4)
-            Fail("the file ends before the record");
-        const std::int64_t l = ReadWord(pos);
-        if (l < 0 || l > left - 8)
-            Fail("record length " + std::to_string(l) + " runs past the end of the file (" + std::to_string(left)
-                 + " bytes left)");
-        if (ReadWord(pos + 4 + l) != l)
-            Fail("the closing length word does not match the opening one (" + std::to_string(l) + ")");
-        if (expected >= 0 && l != expected)
-            Fail("length " + std::to_string(l) + " where the counts give " + std::to_string(expected));
-        Record r(bytes.data() + pos + 4, l, pos);
-        pos += l + 8;
-        return r;
-    }
-
-    std::int64_t Left() const { return static_cast<std::int64_t>(bytes.size()) - pos; }
-    // The bulk variant has no records 20 to 28; numbering goes on at 29.
-    void SkipRecordNumbers(int n) { recordNo += n; }
-    std::int64_t Position() const { return pos; }
-    int RecordNo() const { return recordNo; }
-
-    // A count read from the file: must be 0..limit, limit chosen so that the
-    // records that depend on it cannot be longer than the bytes left.
-    std::int64_t Count(std::int64_t v, std::int64_t bytesEach, const char* what) const
-    {
-        if (v < 0)
-            Fail(std::string(what) + " is negative (" + std::to_string(v) + ")");
-        if (bytesEach > 0 && v > Left() / bytesEach)
-            Fail(std::string(what) + " of " + std::to_string(v) + " needs more bytes than the file has left");
-        return v;
-    }
-
-private:
-    std::int64_t ReadWord(std::int64_t at) const
-    {
-        const unsigned char* p = bytes.data() + at;
-        const std::uint32_t w = (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-        return static_cast<std::int32_t>(w);
-    }
-
-    const std::vector<unsigned char>& bytes;
-    std::string fileName;
-    std::int64_t pos = 0;
-    int recordNo = 0;
-    std::int64_t recordOffset = 0;
-};
-
-// Stored kinds of the 47 condition fields: true for an int.
-constexpr std::array<bool, 47> ConditionKinds()
-{
-    std::array<bool, 47> isInt{};
-    for (int f : {1, 3, 8, 9, 21, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 37, 38, 39, 40, 43, 44, 45, 46, 47})
-        isInt[f - 1] = true;
-    return isInt;
-}
+// A record read front to back; the record lengths are checked against the
+// counts before the fields are read.
+using Record = ByteReader;
+using Parser = ByteReader;
 
 void ReadSchedule(Parser& p, EngineSchedule& s)
 {
-    Record countRec = p.Next(4);
+    Record countRec = p.Record(4);
     const std::int64_t q = p.Count(countRec.Int(), 12, "schedule point count");
-    Record r = p.Next(12 * (q + 1));
+    Record r = p.Record(12 * (q + 1));
     s.steps.resize(static_cast<std::size_t>(q + 1));
     s.values.resize(static_cast<std::size_t>(q + 1));
     for (auto& v : s.steps)
@@ -155,15 +38,15 @@ void ReadSchedule(Parser& p, EngineSchedule& s)
 // Function table records 33..35 (intramolecular) or 37..38 (intermolecular).
 void ReadFunctionTable(Parser& p, std::vector<EngineFunction>& table, bool intra)
 {
-    Record countRec = p.Next(4);
+    Record countRec = p.Record(4);
     const std::int64_t t = p.Count(countRec.Int(), intra ? 100 : 96, "function count");
-    Record head = p.Next((intra ? 100 : 96) * t);
+    Record head = p.Record((intra ? 100 : 96) * t);
     table.resize(static_cast<std::size_t>(t));
     std::vector<std::int64_t> groupCount(table.size()), termCount(table.size());
     for (auto& f : table)
         f.kind = head.Int();
     for (auto& f : table)
-        f.formula = head.Text(80);
+        f.formula = head.Text(ExpFile::kFormulaWidth);
     if (intra) {
         for (std::size_t i = 0; i < table.size(); ++i)
             head.Int();
@@ -194,7 +77,7 @@ void ReadFunctionTable(Parser& p, std::vector<EngineFunction>& table, bool intra
         for (auto g : groupCount)
             g1 += p.Count(g, 8, "group count");
         p.Count(g1, 8, "group total");
-        Record groups = p.Next(8 * g1);
+        Record groups = p.Record(8 * g1);
         ids.resize(static_cast<std::size_t>(g1));
         groupTerms.resize(static_cast<std::size_t>(g1));
         for (auto& v : ids)
@@ -217,7 +100,7 @@ void ReadFunctionTable(Parser& p, std::vector<EngineFunction>& table, bool intra
     for (std::size_t i = 0; i < table.size(); ++i) {
         const std::int64_t each = 4 * (table[i].atomCount + 2 * std::int64_t(table[i].paramCount));
         bytes += each * termCount[i];
-        if (bytes > p.Left())
+        if (bytes > static_cast<std::int64_t>(p.Remaining()))
             p.Fail("the function terms need more bytes than the file has left");
     }
     std::size_t at = 0;
@@ -235,7 +118,7 @@ void ReadFunctionTable(Parser& p, std::vector<EngineFunction>& table, bool intra
             table[i].groups.push_back(std::move(grp));
         }
     }
-    Record data = p.Next(bytes);
+    Record data = p.Record(bytes);
     // Atom numbers of all terms first, then the parameters in the same order.
     for (auto& f : table)
         for (auto& g : f.groups)
@@ -253,7 +136,346 @@ void ReadFunctionTable(Parser& p, std::vector<EngineFunction>& table, bool intra
             }
 }
 
+// Records 20 to 28 of an Sp input.
+void ReadSupplyRecords(Parser& p, EngineInput& in, std::int64_t placements)
+{
+    const std::int64_t n = p.Count(p.Record(4).Int(), 48, "supply count");
+    in.supplies.resize(static_cast<std::size_t>(n));
+    {
+        Record r = p.Record(16 * n);
+        for (auto& s : in.supplies)
+            s.value = r.Double();
+        for (auto& s : in.supplies)
+            s.int1 = r.Int();
+        for (auto& s : in.supplies)
+            s.int2 = r.Int();
+    }
+    p.Record(4 * n);
+    std::int64_t supplyAtoms = 0;
+    for (const auto& kind : in.kinds)
+        if (kind.molecules == 0)
+            supplyAtoms += kind.atoms;
+    {
+        Record r = p.Record(24 * p.Count(supplyAtoms, 24, "supply template atom total"));
+        for (auto& axis : in.supplyTemplate) {
+            axis.resize(static_cast<std::size_t>(supplyAtoms));
+            r.Doubles(axis.data(), axis.size());
+        }
+    }
+    std::int64_t items = 0;
+    {
+        Record r = p.Record(8 * n);
+        for (auto& s : in.supplies)
+            s.int3 = r.Int();
+        std::vector<std::int64_t> counts;
+        for (std::int64_t i = 0; i < n; ++i) {
+            counts.push_back(p.Count(r.Int(), 8, "supply item count"));
+            items += counts.back();
+        }
+        p.Count(items, 8, "supply item total");
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            in.supplies[i].items.resize(static_cast<std::size_t>(counts[i]));
+    }
+    {
+        Record r = p.Record(8 * items);
+        for (auto& s : in.supplies)
+            for (auto& item : s.items)
+                item.first = r.Int();
+        for (auto& s : in.supplies)
+            for (auto& item : s.items)
+                item.second = r.Int();
+    }
+    {
+        Record r = p.Record(8 * static_cast<std::int64_t>(in.supplyValues.size()));
+        r.Doubles(in.supplyValues.data(), in.supplyValues.size());
+    }
+    {
+        Record r = p.Record(24 * n);
+        for (int i = 0; i < 3; ++i)
+            for (auto& s : in.supplies)
+                s.angles[static_cast<std::size_t>(i)] = r.Double();
+    }
+    {
+        Record r = p.Record(4 * placements);
+        in.motionFlag.resize(static_cast<std::size_t>(placements));
+        r.Ints(in.motionFlag.data(), in.motionFlag.size());
+    }
+}
+
+void WriteSchedule(ByteWriter& out, const EngineSchedule& s)
+{
+    out.IntRecord(static_cast<std::int32_t>(s.steps.size()) - 1);
+    out.BeginRecord();
+    out.Ints(s.steps);
+    out.Doubles(s.values);
+    out.EndRecord();
+}
+
+// Records 32 to 35 (intramolecular) or 36 to 38 (intermolecular).
+void WriteFunctionTable(ByteWriter& out, const std::vector<EngineFunction>& table, bool intra)
+{
+    auto terms = [](const EngineFunction& f) {
+        std::int64_t n = 0;
+        for (const auto& g : f.groups)
+            n += static_cast<std::int64_t>(g.terms.size());
+        return static_cast<std::int32_t>(n);
+    };
+    out.IntRecord(static_cast<std::int32_t>(table.size()));
+    out.BeginRecord();
+    for (const auto& f : table)
+        out.Int(f.kind);
+    for (const auto& f : table)
+        out.Text(f.formula, ExpFile::kFormulaWidth);
+    if (intra) {
+        for (std::size_t i = 0; i < table.size(); ++i)
+            out.Int(1);
+        for (const auto& f : table)
+            out.Int(static_cast<std::int32_t>(f.groups.size()));
+    }
+    for (const auto& f : table)
+        out.Int(f.atomCount);
+    for (const auto& f : table)
+        out.Int(f.paramCount);
+    if (!intra)
+        for (const auto& f : table)
+            out.Int(terms(f));
+    out.EndRecord();
+    if (intra) {
+        out.BeginRecord();
+        for (const auto& f : table)
+            for (const auto& g : f.groups)
+                out.Int(g.id);
+        for (const auto& f : table)
+            for (const auto& g : f.groups)
+                out.Int(static_cast<std::int32_t>(g.terms.size()));
+        out.EndRecord();
+    }
+    // Atom numbers of all terms first, then the parameters in the same order.
+    out.BeginRecord();
+    for (const auto& f : table)
+        for (const auto& g : f.groups)
+            for (const auto& t : g.terms)
+                out.Ints(t.atoms);
+    for (const auto& f : table)
+        for (const auto& g : f.groups)
+            for (const auto& t : g.terms)
+                out.Doubles(t.params);
+    out.EndRecord();
+}
+
+void WriteSupplyRecords(ByteWriter& out, const EngineInput& in)
+{
+    out.IntRecord(static_cast<std::int32_t>(in.supplies.size()));
+    out.BeginRecord();
+    for (const auto& s : in.supplies)
+        out.Double(s.value);
+    for (const auto& s : in.supplies)
+        out.Int(s.int1);
+    for (const auto& s : in.supplies)
+        out.Int(s.int2);
+    out.EndRecord();
+    out.BeginRecord();
+    for (std::size_t i = 0; i < in.supplies.size(); ++i)
+        out.Int(1);
+    out.EndRecord();
+    out.BeginRecord();
+    for (const auto& axis : in.supplyTemplate)
+        out.Doubles(axis);
+    out.EndRecord();
+    out.BeginRecord();
+    for (const auto& s : in.supplies)
+        out.Int(s.int3);
+    for (const auto& s : in.supplies)
+        out.Int(static_cast<std::int32_t>(s.items.size()));
+    out.EndRecord();
+    out.BeginRecord();
+    for (const auto& s : in.supplies)
+        for (const auto& item : s.items)
+            out.Int(item.first);
+    for (const auto& s : in.supplies)
+        for (const auto& item : s.items)
+            out.Int(item.second);
+    out.EndRecord();
+    out.BeginRecord();
+    out.Doubles(in.supplyValues);
+    out.EndRecord();
+    out.BeginRecord();
+    for (std::size_t i = 0; i < 3; ++i)
+        for (const auto& s : in.supplies)
+            out.Double(s.angles[i]);
+    out.EndRecord();
+    out.BeginRecord();
+    out.Ints(in.motionFlag);
+    out.EndRecord();
+}
+
+// Per placement, x of all, then y of all, then z of all.
+void WriteByAxis(ByteWriter& out, const std::vector<double>& v)
+{
+    const std::size_t n = v.size() / 3;
+    for (std::size_t c = 0; c < 3; ++c)
+        for (std::size_t i = 0; i < n; ++i)
+            out.Double(v[3 * i + c]);
+}
+
 } // namespace
+
+void ExpFile::WriteRecords(ByteWriter& out, const EngineInput& in)
+{
+    const bool supply = in.IsSupply();
+    out.IntRecord(in.magic);
+    out.IntRecord(in.optionWord1);
+    out.BeginRecord();
+    out.Text(in.runName, kRunNameWidth);
+    out.EndRecord();
+    out.BeginRecord();
+    out.Text(in.date, kDateWidth);
+    out.Text(in.comment1, kComment1Width);
+    out.EndRecord();
+    out.BeginRecord();
+    out.Text(in.comment2, kComment2Width);
+    out.EndRecord();
+    out.BeginRecord();
+    for (int f = 0; f < kConditionFields; ++f) {
+        if (in.conditionIsInt[static_cast<std::size_t>(f)])
+            out.Int(static_cast<std::int32_t>(in.condition[static_cast<std::size_t>(f)]));
+        else
+            out.Double(in.condition[static_cast<std::size_t>(f)]);
+    }
+    out.EndRecord();
+    out.BeginRecord();
+    out.Ints(in.intOptions);
+    out.EndRecord();
+    out.BeginRecord();
+    out.Doubles(in.doubleOptions);
+    out.EndRecord();
+    out.BeginRecord();
+    for (auto v : {in.continuation, in.totalSteps, in.firstOutput, in.lastOutput, in.outputInterval})
+        out.Int(v);
+    out.EndRecord();
+    out.BeginRecord();
+    out.Double(in.timeStep);
+    out.Int(in.reserved);
+    out.Int(in.ensemble);
+    out.EndRecord();
+    WriteSchedule(out, in.schedule1);
+    WriteSchedule(out, in.schedule2);
+    out.BeginRecord();
+    out.Doubles(in.cellLength);
+    out.Doubles(in.cellAngle);
+    out.EndRecord();
+    out.BeginRecord();
+    out.Int(in.placementCount);
+    out.Int(static_cast<std::int32_t>(in.kinds.size()));
+    out.Int(in.atomKindTotal);
+    out.EndRecord();
+
+    out.BeginRecord(); // 17
+    for (const auto& k : in.kinds)
+        out.Text(k.name, kKindNameWidth);
+    for (std::size_t i = 0; i < in.kinds.size(); ++i)
+        out.Int(0);
+    for (const auto& k : in.kinds)
+        out.Int(k.molecules);
+    for (const auto& k : in.kinds)
+        out.Int(k.atoms);
+    for (const auto& k : in.kinds)
+        out.Int(k.bonds);
+    for (const auto& k : in.kinds)
+        out.Int(k.atomKinds);
+    out.EndRecord();
+    out.BeginRecord(); // 18
+    for (const auto& k : in.kinds)
+        out.Ints(k.atomKind);
+    for (const auto& k : in.kinds)
+        for (const auto& n : k.atomName)
+            out.Text(n, kAtomNameWidth);
+    for (const auto& k : in.kinds)
+        out.Doubles(k.mass);
+    out.EndRecord();
+    out.BeginRecord(); // 19
+    for (const auto& k : in.kinds)
+        out.Ints(k.bond1);
+    for (const auto& k : in.kinds)
+        out.Ints(k.bond2);
+    for (const auto& k : in.kinds)
+        for (const auto& t : k.bondType) {
+            out.Text(t, kBondTypeWidth);
+            out.Raw("  ", 2);
+        }
+    out.EndRecord();
+    if (supply)
+        WriteSupplyRecords(out, in); // 20 to 28
+
+    out.BeginRecord(); // 29
+    out.Doubles(in.fracX);
+    out.Doubles(in.fracY);
+    out.Doubles(in.fracZ);
+    out.EndRecord();
+    out.BeginRecord();
+    out.Double(in.interCutoff);
+    out.EndRecord();
+    std::int32_t bonded = 0;
+    for (const auto& k : in.kinds)
+        bonded += k.bonds > 0 ? 1 : 0;
+    out.IntRecord(bonded);
+    WriteFunctionTable(out, in.intraFunctions, true);
+    WriteFunctionTable(out, in.interFunctions, false);
+
+    out.BeginRecord(); // 39
+    for (const auto& b : in.bondedKinds)
+        out.Double(b.cutoff);
+    for (const auto& b : in.bondedKinds)
+        out.Double(b.value1);
+    for (const auto& b : in.bondedKinds)
+        out.Double(b.value2);
+    out.EndRecord();
+    out.BeginRecord();
+    for (const auto& b : in.bondedKinds)
+        out.Int(b.constraintMethod);
+    out.EndRecord();
+    out.BeginRecord();
+    for (const auto& b : in.bondedKinds)
+        out.Int(static_cast<std::int32_t>(b.constraint1.size()));
+    out.EndRecord();
+    out.BeginRecord(); // 42
+    for (const auto& b : in.bondedKinds)
+        out.Ints(b.constraint1);
+    for (const auto& b : in.bondedKinds)
+        out.Ints(b.constraint2);
+    for (const auto& b : in.bondedKinds)
+        out.Doubles(b.distance);
+    out.EndRecord();
+    out.BeginRecord();
+    out.Int(in.chargeSwitch);
+    out.Double(in.headerValue);
+    out.EndRecord();
+    out.BeginRecord(); // 44
+    for (const auto& k : in.kinds)
+        for (double q : k.charge)
+            out.Double(in.chargeSwitch ? q : 0.0);
+    out.EndRecord();
+    if (supply)
+        return;
+    out.BeginRecord(); // 45
+    out.Ints(in.motionFlag);
+    out.EndRecord();
+    for (const auto* v : {&in.vector1, &in.vector2}) {
+        out.BeginRecord();
+        WriteByAxis(out, *v);
+        out.EndRecord();
+    }
+}
+
+std::vector<unsigned char> ExpFile::Write(const EngineInput& in)
+{
+    ByteWriter out;
+    WriteRecords(out, in);
+    out.Raw(in.restartBytes.data(), in.restartBytes.size());
+    return out.Take();
+}
+
+} // namespace velt::db
 
 double EngineSchedule::ValueAt(double step) const
 {
@@ -278,52 +500,54 @@ std::int64_t EngineInput::AtomCount() const
     return n;
 }
 
-EngineInput ExpReader::ReadFile(const std::string& path)
+namespace velt::db {
+
+EngineInput ExpFile::ReadFile(const std::string& path, bool acceptSupply)
 {
     std::string raw;
     if (!platform::ReadWholeFile(path, raw))
-        throw ExpReadError("Cannot open " + path + ".");
+        throw velt::base::ByteReadError("Cannot open " + path + ".", 0, 0);
     std::vector<unsigned char> bytes(raw.begin(), raw.end());
     const auto slash = path.find_last_of('/');
-    return ReadBytes(bytes, slash == std::string::npos ? path : path.substr(slash + 1));
+    return Read(bytes, slash == std::string::npos ? path : path.substr(slash + 1), acceptSupply);
 }
 
-EngineInput ExpReader::ReadBytes(const std::vector<unsigned char>& bytes, const std::string& fileName)
+EngineInput ExpFile::Read(const std::vector<unsigned char>& bytes, const std::string& fileName, bool acceptSupply)
 {
     Parser p(bytes, fileName);
     EngineInput in;
-    in.conditionIsInt = ConditionKinds();
 
-    in.magic = p.Next(4).Int();
-    if (in.magic == EngineInput::kSpMagic)
+    in.magic = p.Record(4).Int();
+    if (in.magic == EngineInput::kSpMagic && !acceptSupply)
         p.Fail("supply-molecule (Sp) inputs cannot be run by this engine");
-    if (in.magic != EngineInput::kBulkMagic)
+    if (in.magic != EngineInput::kBulkMagic && in.magic != EngineInput::kSpMagic)
         p.Fail("not an engine input (magic " + std::to_string(in.magic) + ")");
-    in.optionWord1 = p.Next(4).Int();
-    in.runName = p.Next(256).Text(256);
+    const bool supply = in.IsSupply();
+    in.optionWord1 = p.Record(4).Int();
+    in.runName = p.Record(kRunNameWidth).Text(kRunNameWidth);
     {
-        Record r = p.Next(38);
-        in.date = r.Text(8);
-        in.comment1 = r.Text(30);
+        Record r = p.Record(kDateWidth + kComment1Width);
+        in.date = r.Text(kDateWidth);
+        in.comment1 = r.Text(kComment1Width);
     }
-    in.comment2 = p.Next(80).Text(80);
+    in.comment2 = p.Record(kComment2Width).Text(kComment2Width);
     {
-        Record r = p.Next(276);
-        for (int f = 0; f < 47; ++f)
+        Record r = p.Record(276);
+        for (int f = 0; f < kConditionFields; ++f)
             in.condition[f] = in.conditionIsInt[f] ? double(r.Int()) : r.Double();
     }
     {
-        Record r = p.Next(512);
+        Record r = p.Record(512);
         for (auto& v : in.intOptions)
             v = r.Int();
     }
     {
-        Record r = p.Next(1024);
+        Record r = p.Record(1024);
         for (auto& v : in.doubleOptions)
             v = r.Double();
     }
     {
-        Record r = p.Next(20);
+        Record r = p.Record(20);
         in.continuation = r.Int();
         in.totalSteps = r.Int();
         in.firstOutput = r.Int();
@@ -331,7 +555,7 @@ EngineInput ExpReader::ReadBytes(const std::vector<unsigned char>& bytes, const 
         in.outputInterval = r.Int();
     }
     {
-        Record r = p.Next(16);
+        Record r = p.Record(16);
         in.timeStep = r.Double();
         in.reserved = r.Int();
         in.ensemble = r.Int();
@@ -339,14 +563,14 @@ EngineInput ExpReader::ReadBytes(const std::vector<unsigned char>& bytes, const 
     ReadSchedule(p, in.schedule1);
     ReadSchedule(p, in.schedule2);
     {
-        Record r = p.Next(48);
+        Record r = p.Record(48);
         for (auto& v : in.cellLength)
             v = r.Double();
         for (auto& v : in.cellAngle)
             v = r.Double();
     }
     {
-        Record r = p.Next(12);
+        Record r = p.Record(12);
         in.placementCount = r.Int();
         in.kindCount = r.Int();
         in.atomKindTotal = r.Int();
@@ -354,10 +578,10 @@ EngineInput ExpReader::ReadBytes(const std::vector<unsigned char>& bytes, const 
     const std::int64_t k = p.Count(in.kindCount, 36, "molecule-kind count");
     std::int64_t templateAtoms = 0, bonds = 0, placements = 0, bondedKinds = 0;
     {
-        Record r = p.Next(36 * k);
+        Record r = p.Record(36 * k);
         in.kinds.resize(static_cast<std::size_t>(k));
         for (auto& kind : in.kinds)
-            kind.name = r.Text(16);
+            kind.name = r.Text(kKindNameWidth);
         for (std::size_t i = 0; i < in.kinds.size(); ++i)
             r.Int();
         for (auto& kind : in.kinds)
@@ -374,7 +598,7 @@ EngineInput ExpReader::ReadBytes(const std::vector<unsigned char>& bytes, const 
             templateAtoms += p.Count(kind.atoms, 16, "atom count");
             bonds += p.Count(kind.bonds, 12, "bond count");
             placements += std::int64_t(kind.molecules) * kind.atoms;
-            if (placements > p.Left())
+            if (placements > static_cast<std::int64_t>(p.Remaining()))
                 p.Fail("the placements need more bytes than the file has left");
             if (kind.bonds > 0)
                 ++bondedKinds;
@@ -386,19 +610,19 @@ EngineInput ExpReader::ReadBytes(const std::vector<unsigned char>& bytes, const 
     p.Count(templateAtoms, 16, "template atom total");
     p.Count(bonds, 12, "bond total");
     {
-        Record r = p.Next(16 * templateAtoms);
+        Record r = p.Record(16 * templateAtoms);
         for (auto& kind : in.kinds)
             for (int a = 0; a < kind.atoms; ++a)
                 kind.atomKind.push_back(r.Int());
         for (auto& kind : in.kinds)
             for (int a = 0; a < kind.atoms; ++a)
-                kind.atomName.push_back(r.Text(4));
+                kind.atomName.push_back(r.Text(kAtomNameWidth));
         for (auto& kind : in.kinds)
             for (int a = 0; a < kind.atoms; ++a)
                 kind.mass.push_back(r.Double());
     }
     {
-        Record r = p.Next(12 * bonds);
+        Record r = p.Record(12 * bonds);
         for (auto& kind : in.kinds)
             for (int b = 0; b < kind.bonds; ++b)
                 kind.bond1.push_back(r.Int());
@@ -407,8 +631,8 @@ EngineInput ExpReader::ReadBytes(const std::vector<unsigned char>& bytes, const 
                 kind.bond2.push_back(r.Int());
         for (auto& kind : in.kinds)
             for (int b = 0; b < kind.bonds; ++b) {
-                std::string t = r.Text(4);
-                kind.bondType.push_back(t.substr(0, 2));
+                std::string t = r.Text(kBondTypeWidth + 2);
+                kind.bondType.push_back(t.substr(0, kBondTypeWidth));
             }
         for (const auto& kind : in.kinds)
             for (int b = 0; b < kind.bonds; ++b)
@@ -417,17 +641,20 @@ EngineInput ExpReader::ReadBytes(const std::vector<unsigned char>& bytes, const 
                     p.Fail("bond " + std::to_string(b + 1) + " of kind '" + kind.name + "' joins atoms "
                            + std::to_string(kind.bond1[b]) + " and " + std::to_string(kind.bond2[b]));
     }
-    p.SkipRecordNumbers(9);
+    if (supply)
+        ReadSupplyRecords(p, in, placements);
+    else
+        p.SkipRecordNumbers(kSupplyRecords);
     {
-        Record r = p.Next(24 * placements);
+        Record r = p.Record(24 * placements);
         for (auto* v : {&in.fracX, &in.fracY, &in.fracZ}) {
             v->resize(static_cast<std::size_t>(placements));
             for (auto& x : *v)
                 x = r.Double();
         }
     }
-    in.interCutoff = p.Next(8).Double();
-    const std::int32_t b = p.Next(4).Int();
+    in.interCutoff = p.Record(8).Double();
+    const std::int32_t b = p.Record(4).Int();
     if (b != bondedKinds)
         p.Fail("bonded-kind count " + std::to_string(b) + " differs from the kinds with bonds ("
                + std::to_string(bondedKinds) + ")");
@@ -439,7 +666,7 @@ EngineInput ExpReader::ReadBytes(const std::vector<unsigned char>& bytes, const 
         for (std::size_t i = 0; i < in.kinds.size(); ++i)
             if (in.kinds[i].bonds > 0)
                 in.bondedKinds[at++].kindIndex = static_cast<std::int32_t>(i);
-        Record r = p.Next(24 * bondedKinds);
+        Record r = p.Record(24 * bondedKinds);
         for (auto& bk : in.bondedKinds)
             bk.cutoff = r.Double();
         for (auto& bk : in.bondedKinds)
@@ -448,14 +675,14 @@ EngineInput ExpReader::ReadBytes(const std::vector<unsigned char>& bytes, const 
             bk.value2 = r.Double();
     }
     {
-        Record r = p.Next(4 * bondedKinds);
+        Record r = p.Record(4 * bondedKinds);
         for (auto& bk : in.bondedKinds)
             bk.constraintMethod = r.Int();
     }
     std::int64_t constraints = 0;
     std::vector<std::int64_t> perKind;
     {
-        Record r = p.Next(4 * bondedKinds);
+        Record r = p.Record(4 * bondedKinds);
         for (std::size_t i = 0; i < in.bondedKinds.size(); ++i) {
             perKind.push_back(p.Count(r.Int(), 16, "constraint count"));
             constraints += perKind.back();
@@ -463,7 +690,7 @@ EngineInput ExpReader::ReadBytes(const std::vector<unsigned char>& bytes, const 
     }
     p.Count(constraints, 16, "constraint total");
     {
-        Record r = p.Next(16 * constraints);
+        Record r = p.Record(16 * constraints);
         for (std::size_t i = 0; i < in.bondedKinds.size(); ++i)
             for (std::int64_t c = 0; c < perKind[i]; ++c)
                 in.bondedKinds[i].constraint1.push_back(r.Int());
@@ -475,29 +702,34 @@ EngineInput ExpReader::ReadBytes(const std::vector<unsigned char>& bytes, const 
                 in.bondedKinds[i].distance.push_back(r.Double());
     }
     {
-        Record r = p.Next(12);
+        Record r = p.Record(12);
         in.chargeSwitch = r.Int();
         in.headerValue = r.Double();
     }
     {
-        Record r = p.Next(8 * templateAtoms);
+        Record r = p.Record(8 * templateAtoms);
         for (auto& kind : in.kinds)
             for (int a = 0; a < kind.atoms; ++a)
                 kind.charge.push_back(r.Double());
     }
+    if (supply) {
+        in.restartBytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(p.Position()), bytes.end());
+        return in;
+    }
     {
-        Record r = p.Next(4 * placements);
+        Record r = p.Record(4 * placements);
         in.motionFlag.resize(static_cast<std::size_t>(placements));
-        for (auto& f : in.motionFlag)
-            f = r.Int();
+        r.Ints(in.motionFlag.data(), in.motionFlag.size());
     }
     for (auto* v : {&in.vector1, &in.vector2}) {
-        Record r = p.Next(24 * placements);
+        Record r = p.Record(24 * placements);
         v->assign(static_cast<std::size_t>(3 * placements), 0.0);
         for (int c = 0; c < 3; ++c)
             for (std::int64_t i = 0; i < placements; ++i)
                 (*v)[static_cast<std::size_t>(3 * i + c)] = r.Double();
     }
-    in.restartBytes.assign(bytes.begin() + p.Position(), bytes.end());
+    in.restartBytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(p.Position()), bytes.end());
     return in;
 }
+
+} // namespace velt::db

@@ -1,5 +1,7 @@
 #include "VeltDocument/CnvExp.h"
 
+#include "VeltBS/ByteCodec.h"
+#include "VeltDB/ExpFile.h"
 #include "VeltDB/MagicNo.h"
 #include "platform/CLocale.h"
 #include "platform/File.h"
@@ -95,58 +97,6 @@ private:
 
     const std::string& bytes_;
     std::size_t pos_ = 0;
-};
-
-// Records of the .exp: an int L, L bytes, L again; all big-endian.
-class ExpImage {
-public:
-    void Begin()
-    {
-        start_ = bytes_.size();
-        Int(0);
-    }
-    void End()
-    {
-        const std::int64_t length = static_cast<std::int64_t>(bytes_.size() - start_ - 4);
-        if (length > kInt32Max)
-            throw std::length_error("record too long");
-        PutAt(start_, static_cast<std::int32_t>(length));
-        Int(static_cast<std::int32_t>(length));
-    }
-    void Int(std::int32_t v)
-    {
-        const auto u = static_cast<std::uint32_t>(v);
-        const char b[4] = {char(u >> 24), char(u >> 16), char(u >> 8), char(u)};
-        bytes_.append(b, 4);
-    }
-    void Double(double v)
-    {
-        const auto u = std::bit_cast<std::uint64_t>(v);
-        char b[8];
-        for (int i = 0; i < 8; ++i)
-            b[i] = char(u >> (56 - 8 * i));
-        bytes_.append(b, 8);
-    }
-    void Raw(const std::string& s) { bytes_ += s; }
-    // A fixed field: the text, cut or padded with zeros to width bytes.
-    void Field(const std::string& s, std::size_t width)
-    {
-        bytes_.append(s, 0, std::min(s.size(), width));
-        if (s.size() < width)
-            bytes_.append(width - s.size(), '\0');
-    }
-    const std::string& Bytes() const { return bytes_; }
-
-private:
-    void PutAt(std::size_t at, std::int32_t v)
-    {
-        const auto u = static_cast<std::uint32_t>(v);
-        for (int i = 0; i < 4; ++i)
-            bytes_[at + static_cast<std::size_t>(i)] = char(u >> (24 - 8 * i));
-    }
-
-    std::string bytes_;
-    std::size_t start_ = 0;
 };
 
 struct Schedule {
@@ -253,13 +203,6 @@ static_assert(OptionBlock1Offset(43) == 256);
 // The first 28 values go to condition fields 1-28, the rest to 34-47.
 constexpr std::size_t kConditionHeadBytes = OptionBlock1Offset(29);
 
-std::int32_t IntAt(const std::string& bytes, std::size_t at)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
-    return static_cast<std::int32_t>((std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) |
-                                     (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]));
-}
-
 std::string CutAtZero(const std::string& s)
 {
     const auto end = s.find('\0');
@@ -300,8 +243,8 @@ private:
     void BuildConstraints();
     void SystemLengths(double lengths[3]) const;
     bool CellMatrix(double H[3][3]) const;
-    void WriteRecords(ExpImage& out);
-    void WriteFunctionTable(ExpImage& out, const std::vector<Function>& table, bool intra);
+    EngineInput EngineRecords() const;
+    std::vector<EngineFunction> EngineTable(const std::vector<Function>& table, bool intra) const;
     const PotEntry& EntryOfKind(std::size_t k) const { return entries_[static_cast<std::size_t>(bondedIndex_[k])]; }
 
     std::string name_;
@@ -847,324 +790,176 @@ bool Converter::CellMatrix(double H[3][3]) const
     return std::isfinite(det) && det != 0.0;
 }
 
-void Converter::WriteFunctionTable(ExpImage& out, const std::vector<Function>& table, bool intra)
+std::vector<EngineFunction> Converter::EngineTable(const std::vector<Function>& table, bool intra) const
 {
-    auto withParams = [](const Group& g) {
-        std::int32_t n = 0;
-        for (const auto& t : g.terms)
-            n += t.flag == 1;
-        return n;
-    };
-    out.Begin();
-    out.Int(static_cast<std::int32_t>(table.size()));
-    out.End();
-    out.Begin();
-    for (const auto& r : table)
-        out.Int(r.kind);
-    for (const auto& r : table)
-        out.Raw(r.formula);
-    if (intra) {
-        for (std::size_t i = 0; i < table.size(); ++i)
-            out.Int(1);
-        for (const auto& r : table)
-            out.Int(static_cast<std::int32_t>(r.groups.size()));
-    }
-    for (const auto& r : table)
-        out.Int(r.atomCount);
-    for (const auto& r : table)
-        out.Int(r.paramCount);
-    if (!intra)
-        for (const auto& r : table) {
-            std::int64_t n = 0;
-            for (const auto& g : r.groups)
-                n += withParams(g);
-            out.Int(static_cast<std::int32_t>(n));
+    // Only terms that carry their own parameters reach the engine; the
+    // intermolecular table keeps all of a function's terms in one group.
+    std::vector<EngineFunction> out;
+    for (const auto& r : table) {
+        EngineFunction f{r.kind, CutAtZero(r.formula), r.atomCount, r.paramCount, {}};
+        if (!intra)
+            f.groups.emplace_back();
+        for (const auto& g : r.groups) {
+            if (intra)
+                f.groups.push_back(EngineGroup{g.id + 1, {}});
+            for (const auto& t : g.terms)
+                if (t.flag == 1)
+                    f.groups.back().terms.push_back(EngineTerm{t.atoms, t.params});
         }
-    out.End();
-    if (intra) {
-        out.Begin();
-        for (const auto& r : table)
-            for (const auto& g : r.groups)
-                out.Int(g.id + 1);
-        for (const auto& r : table)
-            for (const auto& g : r.groups)
-                out.Int(withParams(g));
-        out.End();
+        out.push_back(std::move(f));
     }
-    out.Begin();
-    for (const auto& r : table)
-        for (const auto& g : r.groups)
-            for (const auto& t : g.terms)
-                if (t.flag == 1)
-                    for (auto a : t.atoms)
-                        out.Int(a);
-    for (const auto& r : table)
-        for (const auto& g : r.groups)
-            for (const auto& t : g.terms)
-                if (t.flag == 1)
-                    for (auto p : t.params)
-                        out.Double(p);
-    out.End();
+    return out;
 }
 
-void Converter::WriteRecords(ExpImage& out)
+EngineInput Converter::EngineRecords() const
 {
     const bool sp = MagicNo::IsZepSp(magic_);
-    auto intRecord = [&](std::int32_t v) {
-        out.Begin();
-        out.Int(v);
-        out.End();
-    };
+    EngineInput in;
+    in.magic = sp ? MagicNo::GetExpMagicNo4Sp() : MagicNo::GetExpMagicNo4Bk();
+    in.optionWord1 = optionWord1_;
+    in.runName = name_;
+    in.date = CutAtZero(date_);
+    in.comment1 = CutAtZero(comment1_);
+    in.comment2 = CutAtZero(comment2_);
 
-    intRecord(sp ? MagicNo::GetExpMagicNo4Sp() : MagicNo::GetExpMagicNo4Bk()); // 1
-    intRecord(optionWord1_);                                                  // 2
-    out.Begin();                                                              // 3
-    out.Field(name_, 256);
-    out.End();
-    out.Begin(); // 4
-    out.Raw(date_);
-    out.Raw(comment1_);
-    out.End();
-    out.Begin(); // 5
-    out.Raw(comment2_);
-    out.End();
-    out.Begin(); // 6
-    out.Raw(optionBlock1_.substr(0, kConditionHeadBytes));
-    out.Int(static_cast<std::int32_t>(std::int64_t(item7202_) * counts_[0]));
-    for (int i = 1; i < 5; ++i)
-        out.Int(counts_[i]);
-    out.Raw(optionBlock1_.substr(kConditionHeadBytes));
-    out.End();
-    out.Begin(); // 7
-    for (auto v : intOptions_)
-        out.Int(v);
-    out.End();
-    out.Begin(); // 8
-    out.Raw(doubleOptions_);
-    out.End();
-    out.Begin(); // 9
-    for (auto v : {continuation_, totalSteps_, firstOutput_, lastOutput_, outputInterval_})
-        out.Int(v);
-    out.End();
-    out.Begin(); // 10
-    out.Double(timeStep_);
-    out.Int(reserved_);
-    out.Int(ensemble_);
-    out.End();
-    for (const Schedule* s : {&schedule1_, &schedule2_}) { // 11 to 14
-        intRecord(static_cast<std::int32_t>(s->kept.size()));
-        out.Begin();
-        out.Int(0);
-        for (const auto& p : s->kept)
-            out.Int(p.step);
-        out.Double(s->start);
-        for (const auto& p : s->kept)
-            out.Double(p.value);
-        out.End();
+    // The condition record: option values 1-28, the five counts, values 29-42.
+    {
+        velt::base::ByteReader options(optionBlock1_, name_ + ".zep");
+        std::size_t field = 0;
+        auto take = [&](char kind) {
+            in.condition[field++] = kind == 'i' ? double(options.Int()) : options.Double();
+        };
+        for (int v = 0; v < 28; ++v)
+            take(kOptionBlock1Kinds[v]);
+        in.condition[field++] = double(std::int64_t(item7202_) * counts_[0]);
+        for (int i = 1; i < 5; ++i)
+            in.condition[field++] = counts_[i];
+        for (int v = 28; v < 42; ++v)
+            take(kOptionBlock1Kinds[v]);
+    }
+    in.intOptions = intOptions_;
+    velt::base::ByteReader(doubleOptions_, name_ + ".zep").Doubles(in.doubleOptions.data(), in.doubleOptions.size());
+    in.continuation = continuation_;
+    in.totalSteps = totalSteps_;
+    in.firstOutput = firstOutput_;
+    in.lastOutput = lastOutput_;
+    in.outputInterval = outputInterval_;
+    in.timeStep = timeStep_;
+    in.reserved = reserved_;
+    in.ensemble = ensemble_;
+    for (auto [s, to] : {std::pair{&schedule1_, &in.schedule1}, std::pair{&schedule2_, &in.schedule2}}) {
+        to->steps = {0};
+        to->values = {s->start};
+        for (const auto& p : s->kept) {
+            to->steps.push_back(p.step);
+            to->values.push_back(p.value);
+        }
     }
 
     double H[3][3] = {};
     const bool invertible = CellMatrix(H);
     double lengths[3];
     SystemLengths(lengths);
-    out.Begin(); // 15
-    for (double l : lengths)
-        out.Double(l);
-    out.Double(alpha_);
-    out.Double(beta_);
-    out.Double(gamma_);
-    out.End();
-    out.Begin(); // 16
-    out.Int(placementCount_);
-    out.Int(kindCount_);
-    out.Int(atomKindTotal_);
-    out.End();
+    in.cellLength = {lengths[0], lengths[1], lengths[2]};
+    in.cellAngle = {alpha_, beta_, gamma_};
+    in.placementCount = placementCount_;
+    in.kindCount = kindCount_;
+    in.atomKindTotal = atomKindTotal_;
 
-    out.Begin(); // 17
-    for (const auto& m : kinds_)
-        out.Raw(m.name);
-    for (std::size_t i = 0; i < kinds_.size(); ++i)
-        out.Int(0);
-    for (const auto& m : kinds_)
-        out.Int(m.molecules);
-    for (const auto& m : kinds_)
-        out.Int(m.atoms);
-    for (const auto& m : kinds_)
-        out.Int(m.bonds);
-    for (const auto& m : kinds_)
-        out.Int(m.atomKinds);
-    out.End();
-
-    auto templateAtoms = [](const MolKind& m) {
-        return std::span<const TemplateAtom>(m.atomRecs.data(), static_cast<std::size_t>(m.atoms));
-    };
-    out.Begin(); // 18
-    {
-        std::int64_t earlier = 0;
-        for (const auto& m : kinds_) {
-            for (const auto& a : templateAtoms(m))
-                out.Int(static_cast<std::int32_t>(a.kind + earlier));
-            earlier += m.atomKinds;
+    std::int64_t earlier = 0;
+    for (const auto& m : kinds_) {
+        EngineMoleculeKind k;
+        k.name = CutAtZero(m.name);
+        k.molecules = m.molecules;
+        k.atoms = m.atoms;
+        k.bonds = m.bonds;
+        k.atomKinds = m.atomKinds;
+        for (const auto& a : std::span<const TemplateAtom>(m.atomRecs.data(), static_cast<std::size_t>(m.atoms))) {
+            k.atomKind.push_back(static_cast<std::int32_t>(a.kind + earlier));
+            k.atomName.push_back(CutAtZero(a.name));
+            k.mass.push_back(a.mass);
+            k.charge.push_back(a.charge);
         }
+        earlier += m.atomKinds;
+        for (const auto& b : m.bondRecs) {
+            k.bond1.push_back(b.first);
+            k.bond2.push_back(b.second);
+            k.bondType.push_back(CutAtZero(b.type));
+        }
+        in.kinds.push_back(std::move(k));
     }
-    for (const auto& m : kinds_)
-        for (const auto& a : templateAtoms(m))
-            out.Raw(a.name);
-    for (const auto& m : kinds_)
-        for (const auto& a : templateAtoms(m))
-            out.Double(a.mass);
-    out.End();
-    out.Begin(); // 19
-    for (const auto& m : kinds_)
-        for (const auto& b : m.bondRecs)
-            out.Int(b.first);
-    for (const auto& m : kinds_)
-        for (const auto& b : m.bondRecs)
-            out.Int(b.second);
-    for (const auto& m : kinds_)
-        for (const auto& b : m.bondRecs)
-            out.Raw(b.type + "  ");
-    out.End();
 
     if (sp) {
-        intRecord(static_cast<std::int32_t>(sp_.size())); // 20
-        out.Begin();                                      // 21
-        for (const auto& s : sp_)
-            out.Double(s.value);
-        for (const auto& s : sp_)
-            out.Int(s.int1);
-        for (const auto& s : sp_)
-            out.Int(s.int2);
-        out.End();
-        out.Begin(); // 22
-        for (std::size_t i = 0; i < sp_.size(); ++i)
-            out.Int(1);
-        out.End();
-        out.Begin(); // 23: template positions of the supply-only types
-        for (int axis = 0; axis < 3; ++axis)
-            for (const auto& m : kinds_)
-                if (m.molecules == 0)
-                    for (const auto& a : templateAtoms(m))
-                        out.Double(axis == 0 ? a.x : axis == 1 ? a.y : a.z);
-        out.End();
-        out.Begin(); // 24
-        for (const auto& s : sp_)
-            out.Int(s.int3);
-        for (const auto& s : sp_)
-            out.Int(static_cast<std::int32_t>(s.items.size()));
-        out.End();
-        out.Begin(); // 25
-        for (const auto& s : sp_)
-            for (const auto& item : s.items)
-                out.Int(item.first);
-        for (const auto& s : sp_)
-            for (const auto& item : s.items)
-                out.Int(item.second);
-        out.End();
-        out.Begin(); // 26
-        for (int i : {0, 1, 3, 4})
-            out.Double(spValues_[i]);
-        out.End();
         const double rad = 4.0 * std::atan(1.0) / 180.0;
-        out.Begin(); // 27
-        for (int i = 0; i < 3; ++i)
-            for (const auto& s : sp_)
-                out.Double(s.angles[i] * rad);
-        out.End();
-        out.Begin(); // 28
-        for (const auto& m : kinds_)
-            for (const auto& p : m.placements)
-                out.Int(p.flag);
-        out.End();
-    }
-
-    out.Begin(); // 29: fractional positions, centred on the cell
-    {
-        double inv[3][3] = {};
-        if (invertible) {
-            const double det = H[0][0] * (H[1][1] * H[2][2] - H[1][2] * H[2][1]) -
-                               H[0][1] * (H[1][0] * H[2][2] - H[1][2] * H[2][0]) +
-                               H[0][2] * (H[1][0] * H[2][1] - H[1][1] * H[2][0]);
+        for (const auto& s : sp_) {
+            EngineSupply e{s.value, s.int1, s.int2, s.int3, s.items, {}};
             for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j) {
-                    // inverse = transposed cofactors / determinant
-                    const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
-                    inv[i][j] = (H[r0][c0] * H[r1][c1] - H[r0][c1] * H[r1][c0]) / det;
-                }
+                e.angles[static_cast<std::size_t>(i)] = s.angles[i] * rad;
+            in.supplies.push_back(std::move(e));
         }
-        for (int axis = 0; axis < 3; ++axis)
-            for (const auto& m : kinds_)
-                for (const auto& p : m.placements)
-                    out.Double(inv[axis][0] * p.x + inv[axis][1] * p.y + inv[axis][2] * p.z - 0.5);
-    }
-    out.End();
-
-    out.Begin(); // 30
-    out.Double(interCutoff_);
-    out.End();
-    intRecord(bondedCount_); // 31
-    WriteFunctionTable(out, table1_, true);  // 32 to 35
-    WriteFunctionTable(out, table2_, false); // 36 to 38
-
-    std::vector<std::size_t> bonded;
-    for (std::size_t k = 0; k < kinds_.size(); ++k)
-        if (bondedIndex_[k] >= 0)
-            bonded.push_back(k);
-    out.Begin(); // 39
-    for (auto k : bonded)
-        out.Double(EntryOfKind(k).cutoff);
-    for (auto k : bonded)
-        out.Double(EntryOfKind(k).value1 / 100.0);
-    for (auto k : bonded)
-        out.Double(EntryOfKind(k).value2 / 100.0);
-    out.End();
-    out.Begin(); // 40
-    for (auto k : bonded)
-        out.Int(EntryOfKind(k).writtenKind);
-    out.End();
-    out.Begin(); // 41
-    for (auto k : bonded)
-        out.Int(static_cast<std::int32_t>(kinds_[k].constraints.size()));
-    out.End();
-    out.Begin(); // 42
-    for (auto k : bonded)
-        for (const auto& c : kinds_[k].constraints)
-            out.Int(c.first);
-    for (auto k : bonded)
-        for (const auto& c : kinds_[k].constraints)
-            out.Int(c.second);
-    for (auto k : bonded)
-        for (const auto& c : kinds_[k].constraints)
-            out.Double(c.distance);
-    out.End();
-    out.Begin(); // 43
-    out.Int(headerWord_);
-    out.Double(headerValue_);
-    out.End();
-    out.Begin(); // 44
-    for (const auto& m : kinds_)
-        for (const auto& a : templateAtoms(m))
-            out.Double(headerWord_ == 0 ? 0.0 : a.charge);
-    out.End();
-
-    if (!sp) {
-        out.Begin(); // 45
+        // Template positions of the kinds that are only supplied.
         for (const auto& m : kinds_)
-            for (const auto& p : m.placements)
-                out.Int(p.flag);
-        out.End();
-        for (int vec = 0; vec < 2; ++vec) { // 46, 47
-            out.Begin();
-            for (int axis = 0; axis < 3; ++axis)
-                for (const auto& m : kinds_)
-                    for (const auto& p : m.placements)
-                        out.Double(vec == 0 ? p.v1[axis] : p.v2[axis]);
-            out.End();
-        }
+            if (m.molecules == 0)
+                for (std::int32_t a = 0; a < m.atoms; ++a) {
+                    const TemplateAtom& t = m.atomRecs[static_cast<std::size_t>(a)];
+                    in.supplyTemplate[0].push_back(t.x);
+                    in.supplyTemplate[1].push_back(t.y);
+                    in.supplyTemplate[2].push_back(t.z);
+                }
+        in.supplyValues = {spValues_[0], spValues_[1], spValues_[3], spValues_[4]};
     }
+
+    // Fractional positions, centred on the cell.
+    double inv[3][3] = {};
+    if (invertible) {
+        const double det = H[0][0] * (H[1][1] * H[2][2] - H[1][2] * H[2][1]) -
+                           H[0][1] * (H[1][0] * H[2][2] - H[1][2] * H[2][0]) +
+                           H[0][2] * (H[1][0] * H[2][1] - H[1][1] * H[2][0]);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                // inverse = transposed cofactors / determinant
+                const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
+                inv[i][j] = (H[r0][c0] * H[r1][c1] - H[r0][c1] * H[r1][c0]) / det;
+            }
+    }
+    for (const auto& m : kinds_)
+        for (const auto& p : m.placements) {
+            in.fracX.push_back(inv[0][0] * p.x + inv[0][1] * p.y + inv[0][2] * p.z - 0.5);
+            in.fracY.push_back(inv[1][0] * p.x + inv[1][1] * p.y + inv[1][2] * p.z - 0.5);
+            in.fracZ.push_back(inv[2][0] * p.x + inv[2][1] * p.y + inv[2][2] * p.z - 0.5);
+            in.motionFlag.push_back(p.flag);
+            if (!sp) {
+                in.vector1.insert(in.vector1.end(), {p.v1[0], p.v1[1], p.v1[2]});
+                in.vector2.insert(in.vector2.end(), {p.v2[0], p.v2[1], p.v2[2]});
+            }
+        }
+
+    in.interCutoff = interCutoff_;
+    in.intraFunctions = EngineTable(table1_, true);
+    in.interFunctions = EngineTable(table2_, false);
+    for (std::size_t k = 0; k < kinds_.size(); ++k) {
+        if (bondedIndex_[k] < 0)
+            continue;
+        const PotEntry& e = EntryOfKind(k);
+        EngineBondedKind b;
+        b.kindIndex = static_cast<std::int32_t>(k);
+        b.cutoff = e.cutoff;
+        b.value1 = e.value1 / 100.0;
+        b.value2 = e.value2 / 100.0;
+        b.constraintMethod = e.writtenKind;
+        for (const auto& c : kinds_[k].constraints) {
+            b.constraint1.push_back(c.first);
+            b.constraint2.push_back(c.second);
+            b.distance.push_back(c.distance);
+        }
+        in.bondedKinds.push_back(std::move(b));
+    }
+    in.chargeSwitch = headerWord_;
+    in.headerValue = headerValue_;
+    return in;
 }
 
-void WriteAll(CFile& file, const std::string& bytes)
+void WriteAll(CFile& file, const std::vector<unsigned char>& bytes)
 {
     constexpr std::size_t kChunk = std::size_t(1) << 30;
     for (std::size_t at = 0; at < bytes.size(); at += kChunk)
@@ -1198,10 +993,10 @@ void Converter::Run(const std::string& inFolder, const std::string& outFolder, c
         throw Failure{9, Printf("Cannot open %s.exp.", name)};
 
     counts_[0] = 1;
-    const bool extend = IntAt(optionBlock1_, OptionBlock1Offset(32)) == 1 &&
-                        IntAt(optionBlock1_, OptionBlock1Offset(33)) == 0;
+    const bool extend = velt::base::PeekInt(optionBlock1_, OptionBlock1Offset(32)) == 1 &&
+                        velt::base::PeekInt(optionBlock1_, OptionBlock1Offset(33)) == 0;
     counts_[1] = static_cast<std::int32_t>(std::int64_t(totalSteps_) +
-                                           (extend ? IntAt(optionBlock1_, OptionBlock1Offset(34)) : 0));
+                                           (extend ? velt::base::PeekInt(optionBlock1_, OptionBlock1Offset(34)) : 0));
     std::int64_t molecules = 0;
     for (const auto& m : kinds_)
         molecules += m.molecules;
@@ -1216,7 +1011,7 @@ void Converter::Run(const std::string& inFolder, const std::string& outFolder, c
         throw Failure{19, "Allocation error."};
     }
 
-    ExpImage image;
+    std::vector<unsigned char> image;
     try {
         try {
             ReadRest(in);
@@ -1226,7 +1021,7 @@ void Converter::Run(const std::string& inFolder, const std::string& outFolder, c
         Build();
         zep.clear();
         zep.shrink_to_fit();
-        WriteRecords(image);
+        image = velt::db::ExpFile::Write(EngineRecords());
     } catch (const std::bad_alloc&) {
         throw Failure{20, "Allocation error."};
     } catch (const std::length_error&) {
@@ -1234,7 +1029,7 @@ void Converter::Run(const std::string& inFolder, const std::string& outFolder, c
     }
 
     try {
-        WriteAll(exp.File(), image.Bytes());
+        WriteAll(exp.File(), image);
     } catch (const CFileException&) {
         throw Failure{17, Printf("Cannot write %s.exp.", name)};
     }

@@ -2,7 +2,7 @@
 // accepts, with the function-type table the engine ships.
 #include "CnvExpFixtures.h"
 
-#include "Dynacore/ExpReader.h"
+#include "VeltDB/ExpFile.h"
 #include "VeltDocument/CnvExp.h"
 #include "testing/TestEnvironment.h"
 
@@ -31,7 +31,7 @@ EngineInput ConvertAndRead(const ZepFixture& zep, const char* name, const std::s
     const int code = cnv.Convert(name, folder.c_str(), folder.c_str(), potLib.c_str(), ".zep", ".exp", ".rst",
                                  "functype.dat");
     EXPECT_EQ(code, 0) << cnv.GetErrorText().GetString();
-    return ExpReader::ReadFile(folder + "/" + name + ".exp");
+    return velt::db::ExpFile::ReadFile(folder + "/" + name + ".exp");
 }
 
 TEST(CnvExpEngine, EngineReaderAcceptsTheArgonPair)

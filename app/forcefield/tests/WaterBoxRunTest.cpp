@@ -5,7 +5,7 @@
 
 #include "Dynacore/Dynacore.h"
 #include "Dynacore/EngineFiles.h"
-#include "Dynacore/ExpReader.h"
+#include "VeltDB/ExpFile.h"
 #include "FfTestSupport.h"
 #include "VeltDB/KesDbAtomV.h"
 #include "VeltDB/KesDbMolCrystal.h"
@@ -82,7 +82,7 @@ TEST_F(PotLibRootsTest, WaterBoxFromTheSampleLibraryConvertsAndRuns)
     ASSERT_EQ(0, cnv.Convert("water", folder.c_str(), folder.c_str(), kShippedPotLib.c_str(), ".zep", ".exp",
                              ".rst", "functype.dat"))
         << cnv.GetErrorText().GetString();
-    const EngineInput in = ExpReader::ReadFile(folder + "/water.exp");
+    const EngineInput in = velt::db::ExpFile::ReadFile(folder + "/water.exp");
     ASSERT_EQ(2u, in.intraFunctions.size());  // harmonic bond and angle
     ASSERT_EQ(2u, in.interFunctions.size());  // Lennard-Jones and Coulomb
     for (const auto& f : in.intraFunctions)

@@ -1,9 +1,13 @@
 #pragma once
-// The engine input (.exp) as plain data: what the reader takes from the
-// framed records, in the units the file carries (Å, fs, K, GPa, degrees).
+// The engine input (.exp) as plain data: what the converter writes and the
+// engine reads, in the units the file carries (Å, fs, K, GPa, degrees).
+// ExpFile reads and writes it.
+#include "VeltDB/MagicNo.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct EngineSchedule {
@@ -59,9 +63,26 @@ struct EngineBondedKind {
     std::vector<double> distance;                        // Å
 };
 
+// The supply-molecule (Sp) variant's supply descriptions.
+struct EngineSupply {
+    double value = 0.0;
+    std::int32_t int1 = 0, int2 = 0, int3 = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> items; // molecule kind, count
+    std::array<double, 3> angles{};                            // radians
+};
+
+// Stored kinds of the 47 condition fields: true for an int.
+constexpr std::array<bool, 47> EngineConditionKinds()
+{
+    std::array<bool, 47> isInt{};
+    for (int f : {1, 3, 8, 9, 21, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 37, 38, 39, 40, 43, 44, 45, 46, 47})
+        isInt[static_cast<std::size_t>(f - 1)] = true;
+    return isInt;
+}
+
 struct EngineInput {
-    static constexpr std::int32_t kBulkMagic = static_cast<std::int32_t>(0xcdb0b3beu);
-    static constexpr std::int32_t kSpMagic = static_cast<std::int32_t>(0xcdb0b3bfu);
+    static constexpr std::int32_t kBulkMagic = MagicNo::GetExpMagicNo4Bk();
+    static constexpr std::int32_t kSpMagic = MagicNo::GetExpMagicNo4Sp();
 
     std::int32_t magic = kBulkMagic;
     std::int32_t optionWord1 = 0;
@@ -73,7 +94,7 @@ struct EngineInput {
     // The 47 fields of the condition record, each held as double and int
     // by its stored kind (index = field number − 1).
     std::array<double, 47> condition{};
-    std::array<bool, 47> conditionIsInt{};
+    std::array<bool, 47> conditionIsInt = EngineConditionKinds();
     std::array<std::int32_t, 128> intOptions{};
     std::array<double, 128> doubleOptions{};
 
@@ -102,9 +123,16 @@ struct EngineInput {
     std::int32_t chargeSwitch = 0; // header word: 0 runs without charges
     double headerValue = 0.0;
 
+    // Sp inputs only: the supplies, the template positions (by axis) of the
+    // kinds that are only supplied (no molecules placed), and four values.
+    std::vector<EngineSupply> supplies;
+    std::array<std::vector<double>, 3> supplyTemplate;
+    std::array<double, 4> supplyValues{};
+
     // Restart bytes appended after the last record (continuation input).
     std::vector<unsigned char> restartBytes;
 
+    bool IsSupply() const { return magic == kSpMagic; }
     int RunMode() const { return intOptions[12]; }
     std::int32_t ConditionInt(int field) const { return static_cast<std::int32_t>(condition[field - 1]); }
     double ConditionDouble(int field) const { return condition[field - 1]; }

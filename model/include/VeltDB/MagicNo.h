@@ -11,24 +11,24 @@ public:
     MagicNo& operator=(const MagicNo&) = default;
     virtual ~MagicNo() = default;
 
-    static int GetZepMagicNo4Bk() { return Magic(0xcdb0b3ba); }
-    static int GetZepMagicNo4Sp() { return Magic(0xcdb0b3bb); }
-    static int GetExpMagicNo4Bk() { return Magic(0xcdb0b3be); }
-    static int GetExpMagicNo4Sp() { return Magic(0xcdb0b3bf); }
-    static int GetSimMagicNo4Bk() { return Magic(0xcdb0b3bc); }
-    static int GetSimMagicNo4Sp() { return Magic(0xcdb0b3bd); }
+    static constexpr int GetZepMagicNo4Bk() { return Magic(0xcdb0b3ba); }
+    static constexpr int GetZepMagicNo4Sp() { return Magic(0xcdb0b3bb); }
+    static constexpr int GetExpMagicNo4Bk() { return Magic(0xcdb0b3be); }
+    static constexpr int GetExpMagicNo4Sp() { return Magic(0xcdb0b3bf); }
+    static constexpr int GetSimMagicNo4Bk() { return Magic(0xcdb0b3bc); }
+    static constexpr int GetSimMagicNo4Sp() { return Magic(0xcdb0b3bd); }
 
-    static int IsZepFormat(int m) { return m == Magic(0xcdb0b1b7) || In(m, 0xcdb0b3b7, 0xcdb0b3bb); }
-    static int IsZepOldFormat(int m) { return m == Magic(0xcdb0b1b7); }
-    static int IsZepV2OrAfter(int m) { return In(m, 0xcdb0b3b8, 0xcdb0b3bb); }
-    static int IsZepSp(int m) { return m == Magic(0xcdb0b3b9) || m == Magic(0xcdb0b3bb); }
-    static int IsExpSp(int m) { return m == Magic(0xcdb0b2b1) || m == Magic(0xcdb0b3bf); }
-    static int IsSimV4OrAfter(int m) { return In(m, 0xcdb0b3bc, 0xcdb0b3bd); }
-    static int IsSimSp(int m) { return m == Magic(0xcdb0b2b2) || m == Magic(0xcdb0b3bd); }
+    static constexpr int IsZepFormat(int m) { return m == Magic(0xcdb0b1b7) || In(m, 0xcdb0b3b7, 0xcdb0b3bb); }
+    static constexpr int IsZepOldFormat(int m) { return m == Magic(0xcdb0b1b7); }
+    static constexpr int IsZepV2OrAfter(int m) { return In(m, 0xcdb0b3b8, 0xcdb0b3bb); }
+    static constexpr int IsZepSp(int m) { return m == Magic(0xcdb0b3b9) || m == Magic(0xcdb0b3bb); }
+    static constexpr int IsExpSp(int m) { return m == Magic(0xcdb0b2b1) || m == Magic(0xcdb0b3bf); }
+    static constexpr int IsSimV4OrAfter(int m) { return In(m, 0xcdb0b3bc, 0xcdb0b3bd); }
+    static constexpr int IsSimSp(int m) { return m == Magic(0xcdb0b2b2) || m == Magic(0xcdb0b3bd); }
 
     // Length of the fixed title field after the magic: 20 for the older
     // formats and files without magic, 256 otherwise.
-    static int GetFileTitleLength(int m)
+    static constexpr int GetFileTitleLength(int m)
     {
         if (m == 0 || m == Magic(0xcdb0b0b2) || m == Magic(0xcdb0b1b7) || m == Magic(0xcdb0b2b1) ||
             m == Magic(0xcdb0b2b2) || In(m, 0xcdb0b3b6, 0xcdb0b3b9))
