@@ -129,7 +129,8 @@ int CBmpFile::ReadImage(const char* path, Palette* palette)
         }
     }
 
-    if (palette != nullptr && bpp <= 8 && colours <= 256) {
+    // A true-colour file may carry a palette for screens of few colours.
+    if (palette != nullptr && colours > 0 && colours <= 256) {
         palette->entries.clear();
         for (std::uint32_t c : table)
             palette->entries.push_back(RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));

@@ -71,6 +71,14 @@ TEST(CBmpFile, ReadsTrueColourAndPalettePictures)
     EXPECT_EQ(pal.entries[1], RGB(0, 254, 1));
     EXPECT_EQ(bmp.bitmap.pixels, (std::vector<std::uint32_t>{0x00FE01, 0x00FD02}));
     EXPECT_EQ(bmp.ReadImage(env.WriteFile("b.bmp", Bmp8()).c_str(), nullptr), 1);
+
+    // A 24-bit picture with a two-colour table: the pixels stay true colour
+    // and the table becomes the palette.
+    const std::string bits24 = Bmp24().substr(54);
+    const std::string two = std::string("\x10\x20\x30\x00" "\x40\x50\x60\x00", 8);
+    ASSERT_EQ(bmp.ReadImage(env.WriteFile("c.bmp", MakeBmp(2, 2, 24, two, bits24)).c_str(), &pal), 1);
+    EXPECT_EQ(pal.entries, (std::vector<COLORREF>{RGB(0x30, 0x20, 0x10), RGB(0x60, 0x50, 0x40)}));
+    EXPECT_EQ(bmp.bitmap.pixels[1], 0xFFFFFFu);
 }
 
 TEST(CBmpFile, RejectsAnythingThatIsNotAWholeBmp)

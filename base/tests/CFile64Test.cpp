@@ -146,6 +146,16 @@ TEST(CFile64, ForeignHandlesStayOpenOwnedOnesClose)
         owned = f;
     }
     EXPECT_EQ(::fcntl(owned, F_GETFD), -1);
+
+    // Handed around as a CObject: it names its class and closes on delete.
+    auto* file = new CFile64(::dup(fd), TRUE);
+    owned = *file;
+    CObject* object = file;
+    EXPECT_STREQ(object->GetRuntimeClass()->m_lpszClassName, "CFile64");
+    EXPECT_TRUE(object->IsKindOf(RUNTIME_CLASS(CObject)));
+    EXPECT_FALSE(CObject().IsKindOf(RUNTIME_CLASS(CFile64)));
+    delete object;
+    EXPECT_EQ(::fcntl(owned, F_GETFD), -1);
     ::close(fd);
 }
 

@@ -166,15 +166,18 @@ double GlPrimitive::AlignZ(const Vertex3D& from, const Vertex3D& to)
 
 void GlPrimitive::DrawSphere(GLUquadric* q, double r, Vertex3D& centre)
 {
-    const bool select = InSelectMode();
+    GLint mode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &mode);
+    const bool select = mode == GL_SELECT;
     if (select && OutsidePickRegion(centre, std::abs(r)))
         return;
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glTranslated(centre.x, centre.y, centre.z);
     const unsigned int list = q == m_solid ? m_solidSphereList : m_wireSphereList;
-    // Selection mode replays no list of quadrics (it crashes Mesa).
-    if (!select && list) {
+    // Lists of quadrics are replayed only when rendering: Mesa crashes
+    // replaying them in selection and in feedback mode.
+    if (mode == GL_RENDER && list) {
         glScaled(r, r, r);
         glCallList(list);
     } else {

@@ -169,6 +169,24 @@ TEST_F(PrimitiveTest, ConeBaseRadiusFromTheHalfAngle)
     EXPECT_NEAR(maxY, 20, 1e-3) << "base radius = length at 45 degrees";
 }
 
+TEST_F(PrimitiveTest, FeedbackDrawsSpheresWithoutTheirLists)
+{
+    // Empty every list: a sphere that still came from its list would leave
+    // no polygons in the feedback buffer.
+    for (GLuint id = 1; id < 256; ++id)
+        if (glIsList(id)) {
+            glNewList(id, GL_COMPILE);
+            glEndList();
+        }
+    Vertex3D centre(1, 0, 0);
+    const auto v = Vertices([&] { prim.DrawSolidSphere(2, centre); });
+    ASSERT_FALSE(v.empty());
+    float maxX = -1e9f;
+    for (const auto& p : v)
+        maxX = std::max(maxX, p.x);
+    EXPECT_NEAR(maxX, 130, 0.5) << "radius 2 around x = 1";
+}
+
 TEST_F(PrimitiveTest, DownwardCylinderTurnsHalfAroundX)
 {
     glPushMatrix();

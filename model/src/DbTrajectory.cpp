@@ -19,6 +19,10 @@ DbTrajectory& DbTrajectory::operator=(const DbTrajectory& other)
         return *this;
     name = other.name;
     DbTrajSet::operator=(other);
+    // The end cells belong with the matrices they were set from; a copy
+    // without them would draw the first and last steps in the wrong cell.
+    firstCell = other.firstCell;
+    lastCell = other.lastCell;
     FreeMatrices();
     stepCount = other.stepCount;
     if (other.matrices && stepCount > 0) {

@@ -31,6 +31,24 @@ constexpr float kRadToDeg = 57.295776f;
     throw FsException(FsException::endOfData);
 }
 
+// Sums and products of counts read from a file: a crafted file must not
+// overflow them, so an overflow is a file that cannot be read.
+std::int64_t CheckedMul(std::int64_t a, std::int64_t b)
+{
+    std::int64_t r;
+    if (__builtin_mul_overflow(a, b, &r))
+        Impossible();
+    return r;
+}
+
+std::int64_t CheckedAdd(std::int64_t a, std::int64_t b)
+{
+    std::int64_t r;
+    if (__builtin_add_overflow(a, b, &r))
+        Impossible();
+    return r;
+}
+
 // A fixed-width text field: up to its first NUL.
 CString FieldText(const char* bytes, std::size_t width)
 {
@@ -332,15 +350,15 @@ void KesDbSim::ReadHeaderRecords(SimFileReader& in)
         if (moleculeCount[k] < 0 || atomsPerMolecule[k] < 0 || bondsPerMolecule[k] < 0
             || distinctNameCount[k] < 0 || distinctNameCount[k] > atomsPerMolecule[k])
             Impossible();
-        atomsOfKinds += atomsPerMolecule[k];
-        bondsOfKinds += bondsPerMolecule[k];
-        atomsOfSystem += std::int64_t(moleculeCount[k]) * atomsPerMolecule[k];
+        atomsOfKinds = CheckedAdd(atomsOfKinds, atomsPerMolecule[k]);
+        bondsOfKinds = CheckedAdd(bondsOfKinds, bondsPerMolecule[k]);
+        atomsOfSystem = CheckedAdd(atomsOfSystem, CheckedMul(moleculeCount[k], atomsPerMolecule[k]));
     }
     if (atomsOfKinds < 1 || atomsOfSystem != atomCount)
         Impossible();
 
     // H9: per-atom integers, names, masses and charges of every kind.
-    in.BeginRecord(16 * atomsOfKinds);
+    in.BeginRecord(CheckedMul(16, atomsOfKinds));
     {
         std::vector<unsigned char> rec(static_cast<std::size_t>(16 * atomsOfKinds));
         in.ReadBytes(rec.data(), rec.size());
@@ -387,7 +405,7 @@ void KesDbSim::ReadHeaderRecords(SimFileReader& in)
     bondAtom2.resize(nk);
     bondType.resize(nk);
     if (bondsOfKinds > 0) {
-        in.BeginRecord(12 * bondsOfKinds);
+        in.BeginRecord(CheckedMul(12, bondsOfKinds));
         std::vector<unsigned char> rec(static_cast<std::size_t>(12 * bondsOfKinds));
         in.ReadBytes(rec.data(), rec.size());
         in.EndRecord();
@@ -552,7 +570,7 @@ void KesDbSim::ReadStepCounts(SimFileReader& in)
         int& n = curMoleculeCount[k];
         if (n < 0 || n > atoms)
             n = moleculeCount[k];
-        used += std::int64_t(n) * atomsPerMolecule[k];
+        used = CheckedAdd(used, CheckedMul(n, atomsPerMolecule[k]));
     }
     // The molecules must not take more atoms than the step holds.
     if (used > atoms)
@@ -733,11 +751,11 @@ void KesDbSim::ReadZepInfo(CFile* file)
             const std::int64_t r = readInt();
             if (p < 0 || q < 0 || r < 0)
                 Impossible();
-            sitesBytes += r * p;
-            sumQ += q;
-            sumP += q > 0 ? p : 0;
+            sitesBytes = CheckedAdd(sitesBytes, CheckedMul(r, p));
+            sumQ = CheckedAdd(sumQ, q);
+            sumP = CheckedAdd(sumP, q > 0 ? p : 0);
         }
-        skip(48 * sitesBytes + 10 * (sumQ + 4 * sumP));
+        skip(CheckedAdd(CheckedMul(48, sitesBytes), CheckedMul(10, CheckedAdd(sumQ, CheckedMul(4, sumP)))));
 
         // 80 bytes per atom: 28 skipped, the flag, vectors A and B.
         const auto na = static_cast<std::size_t>(std::max(atoms, 0));

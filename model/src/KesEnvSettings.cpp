@@ -38,8 +38,8 @@ Line Split(const std::string& text)
         if (c != std::string::npos)
             l.rest = text.substr(c);
     }
-    while (!l.rest.empty() && (l.rest.back() == ' ' || l.rest.back() == '\t'))
-        l.rest.pop_back();
+    // Folder values are the rest of the line as it stands, trailing blanks
+    // included; the number readers pass over them anyway.
     return l;
 }
 

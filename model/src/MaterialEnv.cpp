@@ -37,6 +37,10 @@ CString MaterialEnv::GetFolder()
     CString folder, file;
     KesEnv::GetPrivateEnv(folder, file);
     // folder ends in '/' when set; the materials folder sits directly in it.
+    // With none registered yet, the folder a new user is offered holds it,
+    // never the folder the program happened to be started in.
+    if (folder.IsEmpty())
+        folder = KesEnv::GetDefaultPrivateDir() + "/";
     return folder + KesEnv::GetDefaultDirName(KesEnv::DIR_PRV_MATERIALS);
 }
 

@@ -99,11 +99,13 @@ TEST(DbTrajectory, MatricesAndEndCells)
     EXPECT_EQ(single.stepCount, 1);
 }
 
-TEST(DbTrajectory, AssignmentTakesLinesStepsAndMatricesButNotTheCells)
+TEST(DbTrajectory, AssignmentAndCopyTakeLinesStepsMatricesAndEndCells)
 {
     DbTrajectory five;
     five.CreateHmatrix(5);
+    const double h0[3][3] = {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
     const double h4[3][3] = {{4, 0, 0}, {0, 4, 0}, {0, 0, 4}};
+    five.SetHmatrix(0, h0);
     five.SetHmatrix(4, h4);
     five.AppendTraj(new DbTrajLine("W", 5));
     five.AppendTraj(new DbTrajLine("W", 5));
@@ -118,13 +120,19 @@ TEST(DbTrajectory, AssignmentTakesLinesStepsAndMatricesButNotTheCells)
     EXPECT_EQ(two.GetTrajTypeCount(), 1);
     double h[3][3];
     two.lastCell.GetHmatrix(h);
-    EXPECT_EQ(h[0][0], 1.0);
+    EXPECT_EQ(h[0][0], 4.0);
+    two.firstCell.GetHmatrix(h);
+    EXPECT_EQ(h[1][1], 2.0);
 
     std::unique_ptr<DbComp> copy(five.Copy());
     auto* t = dynamic_cast<DbTrajectory*>(copy.get());
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->matrices[4][2][2], 4.0);
     EXPECT_EQ(t->GetTrajAt(1)->count, 5);
+    t->lastCell.GetHmatrix(h);
+    EXPECT_EQ(h[2][2], 4.0);
+    t->firstCell.GetHmatrix(h);
+    EXPECT_EQ(h[0][0], 2.0);
 }
 
 }  // namespace

@@ -260,7 +260,8 @@ TEST(KesDbSimZep, ReadZepInfoTakesFlagsAndVectors)
 {
     File f = TwoKindFile(1);
     OpenSim o(f);
-    auto zep = [&](std::int32_t magic, int atoms) {
+    using Kind = std::array<int, 3>;  // P, Q, R
+    auto zep = [&](std::int32_t magic, int atoms, Kind first = {3, 1, 2}) {
         Bytes b;
         b.Int(magic);
         b.Text("", 256 + 166);
@@ -274,7 +275,7 @@ TEST(KesDbSimZep, ReadZepInfoTakesFlagsAndVectors)
         b.Int(2);
         b.Text("", 4);
         // kinds: P = 3, Q = 1, R = 2 and P = 2, Q = 0, R = 1
-        for (auto [p, q, r] : {std::array<int, 3>{3, 1, 2}, std::array<int, 3>{2, 0, 1}}) {
+        for (auto [p, q, r] : {first, Kind{2, 0, 1}}) {
             b.Text("", 16);
             b.Int(0);
             b.Int(p);
@@ -319,6 +320,9 @@ TEST(KesDbSimZep, ReadZepInfoTakesFlagsAndVectors)
     EXPECT_EQ(read(zep(current, 9)), 3);              // another system
     EXPECT_EQ(read(zep(static_cast<std::int32_t>(0xcdb0b3b7u), 10)), 3);  // too old
     EXPECT_EQ(read(zep(current, 10).substr(0, 900)), 1);                  // cut short
+    // 48 x R x P past any 64-bit integer, however the rest is laid out.
+    const int big = std::numeric_limits<std::int32_t>::max();
+    EXPECT_EQ(read(zep(current, 10, {big, 0, big})), 1);
 }
 
 TEST(SimDbSnapshot, FactoryMakesSnapshotAtomsAtRest)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "SimFixture.h"
@@ -219,6 +220,23 @@ TEST(KesDbSimHead, RejectsImpossibleCountsWithCause1)
         KesDbSim sim;
         EXPECT_EQ(ReadHeadCause(sim, f.Build().data), 1) << c.what;
     }
+}
+
+TEST(KesDbSimHead, KindCountsWhoseAtomSumOverflowsAreCause1)
+{
+    // Three kinds of 2^31-1 molecules of 2^31-1 atoms: the atom total
+    // passes any 64-bit integer.
+    File f = TwoKindFile(1);
+    f.kinds.push_back(f.kinds[1]);
+    f.kinds[2].name = "Salt2";
+    Bytes b = f.Build();
+    const std::size_t h8 = b.starts.at("H8") + 4;
+    for (std::size_t k = 0; k < 3; ++k) {
+        b.SetInt(h8 + 16 * 3 + 4 * (3 + k), std::numeric_limits<std::int32_t>::max());
+        b.SetInt(h8 + 16 * 3 + 4 * (6 + k), std::numeric_limits<std::int32_t>::max());
+    }
+    KesDbSim sim;
+    EXPECT_EQ(ReadHeadCause(sim, b.data), 1);
 }
 
 TEST(KesDbSimHead, ReadsAFileBeingWrittenUpToItsLastWholeStep)

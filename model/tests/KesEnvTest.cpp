@@ -133,11 +133,14 @@ TEST_F(KesEnvTest, MissingSettingsFilesGiveTheirMessages)
 
 TEST_F(KesEnvTest, SystemFileSetsTheCommonFolders)
 {
-    env.WriteFile("program/SysVelt.ini", "molecular-dir   Mol Data\r\ncrystal-dir /shared/cry\nother x\n");
+    env.WriteFile("program/SysVelt.ini", "molecular-dir   Mol Data\r\ncrystal-dir /shared/cry\nother x\n"
+                                            "analysis-dir Ends In Blanks  \n");
     EXPECT_EQ(KesEnv::ReadSystem(), 1);
     EXPECT_EQ(KesEnv::GetDir(2), (env.ProgramDir() + "/Mol Data").c_str());
     EXPECT_EQ(KesEnv::GetDir(3), "/shared/cry");
     EXPECT_EQ(KesEnv::GetDir(1), (env.ProgramDir() + "/Data").c_str());
+    EXPECT_EQ(KesEnv::GetDir(6), (env.ProgramDir() + "/Ends In Blanks  ").c_str());
+    EXPECT_EQ(KesEnv::GetInisDir(6), "Ends In Blanks  ");
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
@@ -151,6 +154,7 @@ TEST_F(KesEnvTest, VeltIniValuesReachTheTablesAndLights)
                        "SPHERE_SLICES 24\n"
                        "data-dir /abs/data\n"
                        "molecular-dir MyMol\n"
+                       "analysis-dir  My Analysis \n"
                        "100% kept\n");
     ASSERT_EQ(KesEnv::ReadPrivate(), 1);
     int c = TblAtom::FindIndex("C");
@@ -167,12 +171,14 @@ TEST_F(KesEnvTest, VeltIniValuesReachTheTablesAndLights)
     EXPECT_FLOAT_EQ(l0->position[1], 2.0f);
     EXPECT_EQ(KesEnv::GetDir(13), "/abs/data");
     EXPECT_EQ(KesEnv::GetDir(14), (env.Path("private") + "/MyMol").c_str());
+    EXPECT_EQ(KesEnv::GetDir(18), (env.Path("private") + "/My Analysis ").c_str());
 
     KesEnv::GetLightSrc(3)->status = 1;
     ASSERT_EQ(KesEnv::WritePrivate(), 1);
     std::string text = TempEnvironment::ReadFile(env.Path("private/Velt.ini"));
     EXPECT_EQ(text.rfind("MY_OWN_KEY 1 2 3\n100% kept\ndata-dir                 /abs/data\n", 0), 0u) << text;
     EXPECT_NE(text.find("molecular-dir            MyMol\n"), std::string::npos);
+    EXPECT_NE(text.find("analysis-dir             My Analysis \n"), std::string::npos);
     EXPECT_NE(text.find("LIGHTSRC_3_STATUS     1\n"), std::string::npos);
     EXPECT_NE(text.find("DATOM_Xx              255        0        0   1.0000  50.0000\n"), std::string::npos);
     EXPECT_NE(text.find("ATOM_C                128      128      128   0.7700  12.0110\n"), std::string::npos);
@@ -218,4 +224,81 @@ TEST_F(KesEnvTest, LightDefaultsAndSetters)
     KesEnv::LIGHTSRC src{1, 0, {1, 2, 3}, {0.1f, 0.2f, 0.3f}, {1, 0, 0}, {0, 1, 0}};
     KesEnv::SetLightSrc(7, &src);
     EXPECT_EQ(std::memcmp(KesEnv::GetLightSrc(7), &src, sizeof src), 0);
+}
+
+TEST_F(KesEnvTest, VescaFolderFromItsOwnValueOrThePackagesKey)
+{
+    struct Case { std::string value; KesEnv::DIRSTATUS status; };
+    const Case cases[] = {
+        {env.Home(), KesEnv::DIR_OK},
+        {env.Path("no-such-folder"), KesEnv::DIR_MISSING},
+        {env.WriteFile("vesca-file", "x"), KesEnv::DIR_NOT_FOLDER},
+    };
+    CString folder;
+    KesEnv::DIRSTATUS status;
+    for (const Case& c : cases) {
+        CString value(c.value.c_str());
+        KesEnv::SetVescaEnv(value);
+        KesEnv::GetVescaEnv(folder, status);
+        EXPECT_EQ(folder, value) << c.value;
+        EXPECT_EQ(status, c.status) << c.value;
+    }
+
+    // Without a value of our own, the package's key answers, untested.
+    CRegManager().WriteProfileString("Common Environment", "VescaLocation", nullptr);
+    CRegManager vesca;
+    vesca.SetTopKey(platform::HKEY_LOCAL_MACHINE);
+    vesca.SetProductName("Vesca");
+    vesca.SetReadWrite();
+    HKEY product = vesca.GetProductKey();
+    ASSERT_NE(product, nullptr);
+    ASSERT_TRUE(platform::RegistryStore().SetString(product->path, "VescaUserPath", "/opt/vesca/user"));
+    platform::RegCloseKey(product);
+    KesEnv::GetVescaEnv(folder, status);
+    EXPECT_EQ(folder, "/opt/vesca/user");
+    EXPECT_EQ(status, KesEnv::DIR_OK);
+}
+
+TEST_F(KesEnvTest, WritingAfterTheDefaultsGivesTheTableOrderAndKeepsTheUsersRecord)
+{
+    env.WriteFile("program/SysVelt.ini", "");
+    env.WriteFile("program/DefVelt.ini", "SPHERE_SLICES 20\n"
+                                         "ATOM_C 10 20 30 0.5 12.5\n"
+                                         "LIGHTSRC_1_STATUS 1\n"
+                                         "OWN_DEFAULT 1\n"
+                                         "BOND_AR 1 2 3 2.5\n"
+                                         "LIGHT_SHININESS 5\n"
+                                         "molecular-dir DefMol\n");
+    ASSERT_EQ(KesEnv::ReadSystem(), 1);
+    SetUpPrivateFolder("SPHERE_SLICES 30\nUSER_KEY 2\n");
+    ASSERT_EQ(KesEnv::ReadPrivate(), 1);
+    EXPECT_EQ(KesEnv::GetSphereSlices(), 30);
+
+    ASSERT_EQ(KesEnv::ReadDefaults(), 1);
+    EXPECT_EQ(KesEnv::GetSphereSlices(), 20);
+    EXPECT_FLOAT_EQ(TblAtom::GetRadius(TblAtom::FindIndex("C")), 0.5);
+    EXPECT_EQ(KesEnv::GetLightSrc(1)->status, 1);
+    EXPECT_EQ(KesEnv::GetDir(14), (env.ProgramDir() + "/DefMol").c_str());
+    // The record still watches the user's file, not the defaults file.
+    EXPECT_EQ(KesEnv::IsModified(), 0);
+    const std::string velt = env.Path("private/Velt.ini");
+    fs::last_write_time(velt, fs::last_write_time(velt) + std::chrono::microseconds(1));
+    EXPECT_EQ(KesEnv::IsModified(), 1);
+
+    ASSERT_EQ(KesEnv::WritePrivate(), 1);
+    const std::string text = TempEnvironment::ReadFile(env.Path("private/Velt.ini"));
+    const char* const order[] = {"OWN_DEFAULT 1\n",     "\nmolecular-dir            DefMol\n",
+                                 "\nLIGHT_MSPECULAR ",  "\nLIGHT_SHININESS    5.0000\n",
+                                 "\nLIGHTSRC_0_STATUS ", "\nLIGHTSRC_1_STATUS     1\n",
+                                 "\nLIGHTSRC_7_SPECULAR ", "\nBOND_",
+                                 "\nATOM_C                 10       20       30   0.5000  12.5000\n",
+                                 "\nSPHERE_SLICES          20\n", "\nRADIUS_SCALE "};
+    std::size_t at = 0;
+    for (const char* key : order) {
+        const std::size_t found = text.find(key, at);
+        ASSERT_NE(found, std::string::npos) << key << " after " << at << " in\n" << text;
+        at = found + 1;
+    }
+    EXPECT_EQ(text.rfind("OWN_DEFAULT 1\n", 0), 0u);
+    EXPECT_EQ(text.find("USER_KEY"), std::string::npos);
 }

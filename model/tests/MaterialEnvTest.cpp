@@ -70,3 +70,18 @@ TEST_F(MaterialEnvTest, NamesThatLeaveTheMaterialsFolderAreRefused)
     EXPECT_FALSE(std::filesystem::exists(env.Path("private/Velt.ini")));
     EXPECT_FALSE(std::filesystem::exists(env.Path("Velt.ini")));
 }
+
+TEST_F(MaterialEnvTest, WithoutAPrivateFolderMaterialsGoToTheUsersFolderNotTheCurrentOne)
+{
+    CRegManager().WriteProfileString("Common Environment", "Location4", nullptr);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::create_directories(env.Path("started-here"));
+    std::filesystem::current_path(env.Path("started-here"));
+    MaterialEnv m;
+    const int written = m.WriteMaterial("Glass");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(written, 1);
+    EXPECT_FALSE(std::filesystem::exists(env.Path("started-here/Materials")));
+    EXPECT_TRUE(std::filesystem::exists(env.Home() + "/VeltX4.0/Materials/Glass.ini"));
+    EXPECT_EQ(MaterialEnv::GetFolder(), (env.Home() + "/VeltX4.0/Materials").c_str());
+}

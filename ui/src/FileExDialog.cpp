@@ -1,12 +1,24 @@
 #include "VeltWD/FileExDialog.h"
+#include "VeltDB/KesEnv.h"
 #include "platform/Paths.h"
 
 namespace {
 
+// The folders of the settings: the private folder for kind -1.
+CString SettingsFolder(int kind)
+{
+    if (kind >= 0)
+        return KesEnv::GetDir(kind);
+    CString folder, file;
+    KesEnv::GetPrivateEnv(folder, file);
+    while (folder.GetLength() > 1 && folder.Right(1) == "/")
+        folder = folder.Left(folder.GetLength() - 1);
+    return folder.IsEmpty() ? CString(platform::HomeDir()) : folder;
+}
+
 CFileExDialog::FolderOfKind& Folders()
 {
-    // Until the settings library says otherwise, every kind is the home folder.
-    static CFileExDialog::FolderOfKind f = [](int) { return CString(platform::HomeDir()); };
+    static CFileExDialog::FolderOfKind f = SettingsFolder;
     return f;
 }
 
@@ -15,7 +27,7 @@ CFileExDialog::FolderOfKind& Folders()
 CFileExDialog::FolderOfKind CFileExDialog::SetFolderOfKind(FolderOfKind folders)
 {
     FolderOfKind old = std::move(Folders());
-    Folders() = folders ? std::move(folders) : [](int) { return CString(platform::HomeDir()); };
+    Folders() = folders ? std::move(folders) : FolderOfKind(SettingsFolder);
     return old;
 }
 

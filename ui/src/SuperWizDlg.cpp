@@ -55,9 +55,8 @@ int CSuperWizDlg::SetActive(int step)
     CSuperPropDlg* page = GetPage(step);
     if (!page)
         return 0;
-    page->UpdateData(FALSE);
-    page->UpdateDataEx(FALSE);
-    return 1;
+    // A page that cannot show its values refuses to become current.
+    return page->UpdateData(FALSE) && page->UpdateDataEx(FALSE) ? 1 : 0;
 }
 
 BOOL CSuperWizDlg::OnInitDialog()

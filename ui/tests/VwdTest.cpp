@@ -1,3 +1,4 @@
+#include "VeltDB/KesEnv.h"
 #include "VeltWD/ChkEdit.h"
 #include "VeltWD/EspMsgDlg.h"
 #include "VeltWD/FileExDialog.h"
@@ -61,6 +62,14 @@ public:
             return 1;
         return CChkEdit(GetDlgItemAs<CEdit>(kEdit)) >= 0;
     }
+};
+
+// A page that can refuse to show its values.
+class LoadPage : public CSuperPropDlg {
+public:
+    explicit LoadPage(UINT tpl) : CSuperPropDlg(tpl) {}
+    int UpdateDataEx(int save) override { return save || !refuse ? 1 : 0; }
+    int refuse = 0;
 };
 
 } // namespace
@@ -144,6 +153,26 @@ TEST_F(VwdTest, WizardCountsPagesOnlyUpToTheFirstEmptySlot)
     wiz.DoModal();
 }
 
+TEST_F(VwdTest, WizardKeepsItsStepWhenTheNextPageRefusesToShow)
+{
+    CountPage p1(kPage1);
+    LoadPage p2(kPage2);
+    CSuperWizDlg wiz;
+    wiz.InsertPage(0, &p1, kPage1);
+    wiz.InsertPage(1, &p2, kPage2);
+    SetModalDriver([&](CWnd&) {
+        p2.refuse = 1;
+        EXPECT_EQ(0, wiz.Select(1));
+        wiz.GetDlgItemAs<CButton>(6)->Click();
+        EXPECT_EQ(0, wiz.GetCurrentStep());
+        EXPECT_TRUE(p1.IsWindowVisible());
+        p2.refuse = 0;
+        wiz.GetDlgItemAs<CButton>(6)->Click();
+        EXPECT_EQ(1, wiz.GetCurrentStep());
+    });
+    wiz.DoModal();
+}
+
 TEST_F(VwdTest, ChkEditRefusesOutOfBoundInputWithTheBoundsMessage)
 {
     struct Case { const char* text; int op; bool isDouble; double bound; BOOL ok; UINT id; const char* message; };
@@ -190,12 +219,13 @@ TEST_F(VwdTest, ChkEditRefusesOutOfBoundInputWithTheBoundsMessage)
 
 TEST_F(VwdTest, FileDialogOpensTheFolderOfTheChosenKind)
 {
+    // The folders come from the settings, as in a running program.
     std::string data = env.Path("data"), mols = env.Path("mol"), priv = env.Path("private");
     for (const auto& d : {data, mols, priv})
         std::filesystem::create_directories(d);
-    auto previous = CFileExDialog::SetFolderOfKind([&](int kind) {
-        return CString(kind == 13 ? data : kind == 14 ? mols : kind == -1 ? priv : env.Root());
-    });
+    KesEnv::RegPrivateEnv(priv.c_str());
+    KesEnv::SetDir(13, data.c_str());
+    KesEnv::SetDir(14, mols.c_str());
     CFileExDialog dlg(TRUE, "zep", nullptr, OFN_HIDEREADONLY,
                       "MD input (*.zep)|*.zep|Molecules (*.mol)|*.mol|Both (*.zep; *.bdl)|*.zep; *.bdl|All files (*.*)|*.*||");
     ASSERT_EQ(4u, dlg.GetPatterns().size());
@@ -208,7 +238,7 @@ TEST_F(VwdTest, FileDialogOpensTheFolderOfTheChosenKind)
     EXPECT_EQ(CString(priv), dlg.GetFolderPath()) << "a blank after the semicolon is not in the table";
     dlg.SelectFilter(3);
     EXPECT_EQ(CString(priv), dlg.GetFolderPath());
-    CFileExDialog::SetFolderOfKind(previous);
+    KesEnv::ResetToDefaults();
 }
 
 TEST_F(VwdTest, SortListAndFolderTree)

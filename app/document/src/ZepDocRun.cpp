@@ -358,16 +358,28 @@ BOOL CZepDoc::SaveModified()
 
 // ------------------------------------------------------------- continuation
 
+namespace {
+CString& RestartSuffix()
+{
+    static CString suffix("_rst");
+    return suffix;
+}
+} // namespace
+
+CString CZepDoc::GetRestartSuffix() { return RestartSuffix(); }
+
+void CZepDoc::SetRestartSuffix(const CString& suffix) { RestartSuffix() = suffix; }
+
 CString CZepDoc::ProposeRestartName(const CString& name, BOOL continuation)
 {
     if (!continuation)
-        return name + "_rst" + "001";
+        return name + GetRestartSuffix() + "001";
     int k = 0;
     while (k < name.GetLength() && name[name.GetLength() - 1 - k] >= '0' &&
            name[name.GetLength() - 1 - k] <= '9')
         ++k;
     if (k == 0)
-        return name + "_rst";
+        return name + GetRestartSuffix();
     // The trailing number plus one, at least as wide as it was.
     std::string digits = name.Right(k).str();
     int i = k - 1;

@@ -176,6 +176,12 @@ TEST(PrepareRestart, ProposesTheNextName)
     EXPECT_EQ(CZepDoc::ProposeRestartName("quartz_rst099", TRUE), "quartz_rst100");
     EXPECT_EQ(CZepDoc::ProposeRestartName("quartz_rst999", TRUE), "quartz_rst1000");
     EXPECT_EQ(CZepDoc::ProposeRestartName("melt", TRUE), "melt_rst");
+    // The suffix is the application's setting.
+    EXPECT_EQ(CZepDoc::GetRestartSuffix(), "_rst");
+    CZepDoc::SetRestartSuffix("_cont");
+    EXPECT_EQ(CZepDoc::ProposeRestartName("quartz", FALSE), "quartz_cont001");
+    EXPECT_EQ(CZepDoc::ProposeRestartName("melt", TRUE), "melt_cont");
+    CZepDoc::SetRestartSuffix("_rst");
     EXPECT_EQ(CZepDoc::ProposeRestartName("run99999999999999999999", TRUE), "run100000000000000000000");
 }
 

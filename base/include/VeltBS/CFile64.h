@@ -3,6 +3,7 @@
 // CFileException on failure. The handle is a file descriptor. Share modes
 // are accepted and not enforced; range locks are advisory (fcntl, per
 // open file, so two objects on one file exclude each other too).
+#include "platform/CObject.h"
 #include "platform/CString.h"
 #include "platform/File.h"
 #include "platform/Types.h"
@@ -10,8 +11,11 @@
 using HANDLE = int;
 struct SECURITY_ATTRIBUTES;
 
-class CFile64 {
+class CFile64 : public CObject {
 public:
+    static inline const CRuntimeClass classCFile64{"CFile64", &CObject::classCObject};
+    const CRuntimeClass* GetRuntimeClass() const override { return &classCFile64; }
+
     enum SeekPosition { begin = 0, current = 1, end = 2 };
     static constexpr HANDLE hFileNull = -1;
 

@@ -11,7 +11,7 @@ public:
                   DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const char* filter = nullptr,
                   CWnd* parent = nullptr);
 
-    // Where folders of each kind are; the settings library installs it.
+    // Where folders of each kind are: the settings' folders unless replaced.
     // Kinds are the folder kinds of the settings (13 data, 14 molecule
     // database, 16 structures, 21 settings); kind -1 is the private folder.
     using FolderOfKind = std::function<CString(int kind)>;

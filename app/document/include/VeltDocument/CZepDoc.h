@@ -352,6 +352,10 @@ public:
     int SaveAsWithDialog();
     int PrepareRestart(CString path, CString name);
     static CString ProposeRestartName(const CString& name, BOOL continuation);
+    // The continuation suffix of new input names ("_rst"); the application
+    // object hands over its own value at start-up.
+    static CString GetRestartSuffix();
+    static void SetRestartSuffix(const CString& suffix);
     BOOL CheckConditions();
 
     // Message ids of failures that have no id of their own elsewhere.
