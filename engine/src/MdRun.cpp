@@ -3,7 +3,7 @@
 #include "Dynacore/EngineFiles.h"
 #include "LammpsRun.h"
 #include "LiveBlock.h"
-#include "RestartFile.h"
+#include "VeltDB/RestartFile.h"
 #include "VeltDB/TrajectoryWriter.h"
 #include "platform/CLocale.h"
 #include "platform/File.h"
@@ -115,12 +115,12 @@ int MdRun::Execute()
     if (iterations < 1)
         iterations = 100;
 
-    RestartData restart;
+    velt::db::RestartData restart;
     const bool continuation = !in.restartBytes.empty();
     if (continuation) {
-        restart = DecodeRestart(in.restartBytes);
+        restart = velt::db::RestartFile::Read(in.restartBytes, "restart data");
         if (restart.atoms != static_cast<std::int32_t>(model.atoms.size()) || restart.engineState.empty())
-            throw RestartReadError("the restart data holds " + std::to_string(restart.atoms) + " atoms, the input "
+            throw std::runtime_error("the restart data holds " + std::to_string(restart.atoms) + " atoms, the input "
                                    + std::to_string(model.atoms.size()));
     }
     LammpsRun lmp(workDir);
@@ -350,14 +350,14 @@ int MdRun::Normal(LammpsRun& lmp)
     // Thermo values first: saving the state re-initialises LAMMPS.
     const LammpsThermo t = lmp.Thermo();
     const LammpsState end = lmp.State();
-    RestartData rst;
+    velt::db::RestartData rst;
     rst.atoms = static_cast<std::int32_t>(model.atoms.size());
     rst.stepsDone = total;
     rst.x = end.x;
     rst.v = end.v;
     rst.h = end.h;
     rst.engineState = lmp.SaveState();
-    const auto bytes = EncodeRestart(rst, in.runName);
+    const auto bytes = velt::db::RestartFile::Write(rst, in.runName);
     std::string error;
     if (!platform::WriteFileAtomically(name + EngineFiles::kRestartTail, std::string(bytes.begin(), bytes.end()), &error)) {
         report.Error("Cannot write " + name + EngineFiles::kRestartTail + ": " + error);

@@ -10,6 +10,7 @@
 #include "platform/Resources.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/MagicNo.h"
+#include "VeltDB/RestartFile.h"
 
 #include <cmath>
 #include <cstdio>
@@ -830,45 +831,16 @@ BOOL CZepDoc::ReadRestartCell(const CString& folder)
     CString path;
     path.Format("%s/%s%s", folder.GetString(), m_previousName,
                 KesEnv::GetTail(KesEnv::TAIL_RST).GetString());
-    std::FILE* f = std::fopen(platform::ToNativePath(path.str()).c_str(), "rb");
-    if (!f)
+    velt::db::RestartData restart;
+    try {
+        restart = velt::db::RestartFile::ReadFile(platform::ToNativePath(path.str()));
+    } catch (const velt::base::ByteReadError&) {
         return FALSE;
-    auto readInt = [&](std::int32_t& v) {
-        unsigned char b[4];
-        if (std::fread(b, 1, 4, f) != 4)
-            return false;
-        v = static_cast<std::int32_t>((std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) |
-                                      (std::uint32_t(b[2]) << 8) | b[3]);
-        return true;
-    };
-    // Records are framed by their length before and after.
-    auto skipRecord = [&]() {
-        std::int32_t length;
-        return readInt(length) && length >= 0 && fseeko(f, off_t(length) + 4, SEEK_CUR) == 0;
-    };
-    bool ok = true;
-    for (int i = 0; ok && i < 3 + std::max(0, m_placementCount); ++i)
-        ok = skipRecord();
-    std::int32_t length = 0;
-    double m[9];
-    if (ok && readInt(length) && length >= 72) {
-        for (double& v : m) {
-            unsigned char b[8];
-            if (std::fread(b, 1, 8, f) != 8) {
-                ok = false;
-                break;
-            }
-            std::uint64_t u = 0;
-            for (unsigned char c : b)
-                u = (u << 8) | c;
-            v = std::bit_cast<double>(u);
-        }
-    } else {
-        ok = false;
     }
-    std::fclose(f);
-    if (!ok)
+    // A restart file of another system does not give this one its cell.
+    if (restart.atoms != m_placementCount)
         return FALSE;
+    const auto& m = restart.h;
     // The matrix is stored row by row with the cell vectors as its columns:
     // the lengths are the column norms (the diagonal only for a right-angled
     // cell).

@@ -1,7 +1,10 @@
 // Saving for a run, the output files of a run, the continuation input, and
 // the condition check before a save.
 #include "DocFixtures.h"
+#include "VeltDB/RestartFile.h"
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -374,6 +377,45 @@ TEST(CheckConditions, EachRuleStopsOrCorrects)
         EXPECT_EQ(boxes.ShownIds(), c.messages) << c.what;
         if (c.verify)
             c.verify(doc);
+    }
+}
+
+TEST(ExplicitCell, ContinuationTakesTheCellOfTheRestartFileOfItsSystem)
+{
+    RunFolder f;
+    // A skewed cell: the lengths are the norms of the matrix columns.
+    velt::db::RestartData rst;
+    rst.atoms = 2;
+    rst.x.assign(6, 0.0);
+    rst.v.assign(6, 0.0);
+    rst.h = {10.0, 3.0, 0.0, 0.0, 4.0, 0.0, 0.0, 0.0, 12.0};
+    rst.engineState = {1, 2, 3};
+    const auto bytes = velt::db::RestartFile::Write(rst, "first");
+    f.env.WriteFile("runs/first.rst", std::string(bytes.begin(), bytes.end()));
+    auto cut = bytes;
+    cut.resize(cut.size() - 6);
+    f.env.WriteFile("runs/cut.rst", std::string(cut.begin(), cut.end()));
+
+    struct Case {
+        const char* previous;
+        int placements;
+        std::array<double, 3> cell;
+    };
+    const Case cases[] = {
+        {"first", 2, {10.0, 5.0, 12.0}},
+        {"first", 3, {60.0, 20.0, 20.0}}, // another system: the document's own cell
+        {"cut", 2, {60.0, 20.0, 20.0}},   // a broken file likewise
+        {"none", 2, {60.0, 20.0, 20.0}},
+    };
+    for (const auto& c : cases) {
+        CZepDoc doc;
+        doc.m_freshStart = 0;
+        std::snprintf(doc.m_previousName, sizeof doc.m_previousName, "%s", c.previous);
+        doc.m_placementCount = c.placements;
+        doc.m_na = 3;
+        doc.UpdateExplicitCell(f.Dir().c_str());
+        for (int k = 0; k < 3; ++k)
+            EXPECT_DOUBLE_EQ(doc.m_explicitCell[k], c.cell[static_cast<std::size_t>(k)]) << c.previous << " " << k;
     }
 }
 

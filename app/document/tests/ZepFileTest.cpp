@@ -4,7 +4,9 @@
 
 #include "platform/File.h"
 #include "VeltBS/FileStream.h"
+#include "VeltDB/RestartFile.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -596,12 +598,16 @@ namespace {
 TEST(ZepFile, AContinuationTakesItsCellFromThePreviousRestartFile)
 {
     TempEnvironment env;
-    // Three records, one per placement (none here), then the cell matrix.
-    Image rst;
-    for (int r = 0; r < 3; ++r)
-        rst.I(4).I(r).I(4);
-    rst.I(72).D(21.0).D(0).D(0).D(0).D(22.0).D(0).D(0).D(0).D(23.0).I(72);
-    env.WriteFile("prev.rst", rst.b);
+    // A restart file of no placements; the cell matrix row by row.
+    auto restartFile = [](std::array<double, 9> h) {
+        velt::db::RestartData d;
+        d.h = h;
+        d.engineState = {1};
+        const auto bytes = velt::db::RestartFile::Write(d, "prev");
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string rst = restartFile({21.0, 0, 0, 0, 22.0, 0, 0, 0, 23.0});
+    env.WriteFile("prev.rst", rst);
     CZepDoc doc;
     doc.m_freshStart = 0;
     doc.m_zeputName = "prev";
@@ -619,20 +625,16 @@ TEST(ZepFile, AContinuationTakesItsCellFromThePreviousRestartFile)
 
     // A sheared cell: the lengths are those of the cell vectors, not the
     // diagonal of the matrix.
-    Image sheared;
-    for (int r = 0; r < 3; ++r)
-        sheared.I(4).I(r).I(4);
-    sheared.I(72).D(21.0).D(3.0).D(2.0).D(0).D(4.0).D(6.0).D(0).D(0).D(3.0).I(72);
-    env.WriteFile("prev.rst", sheared.b);
+    env.WriteFile("prev.rst", restartFile({21.0, 3.0, 2.0, 0, 4.0, 6.0, 0, 0, 3.0}));
     ASSERT_TRUE(doc.DoSave(path.c_str()));
     doc.GetSystemCell(a, b, c, al, be, ga);
     EXPECT_DOUBLE_EQ(a, 21.0);
     EXPECT_DOUBLE_EQ(b, 5.0);
     EXPECT_DOUBLE_EQ(c, 7.0);
-    env.WriteFile("prev.rst", rst.b);
+    env.WriteFile("prev.rst", rst);
 
     // A restart file that ends early is not used: the repeated unit cell is.
-    env.WriteFile("prev.rst", rst.b.substr(0, 40));
+    env.WriteFile("prev.rst", rst.substr(0, 40));
     ASSERT_TRUE(back.OnOpenDocument(path.c_str()));
     back.GetSystemCell(a, b, c, al, be, ga);
     EXPECT_DOUBLE_EQ(c, 20.0);

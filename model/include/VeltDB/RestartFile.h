@@ -1,0 +1,36 @@
+#pragma once
+// The restart file (.rst): big-endian framed records. Three head records
+// (magic, run name, counts), one record per placement (position and
+// velocity), the cell matrix in row order, then the integrator's saved
+// state. The engine writes it at the end of a run; a continuation's
+// engine input carries it, and the document takes the cell from it.
+#include "VeltBS/ByteCodec.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velt::db {
+
+struct RestartData {
+    std::int32_t atoms = 0;
+    std::int32_t stepsDone = 0;
+    std::vector<double> x, v;  // 3 per atom: Å, Å/fs
+    std::array<double, 9> h{}; // rows; columns are the cell vectors
+    std::vector<unsigned char> engineState;
+};
+
+class RestartFile {
+public:
+    static constexpr std::size_t kRunNameWidth = 256;
+
+    static std::vector<unsigned char> Write(const RestartData& data, const std::string& runName);
+    // Refuses anything malformed with velt::base::ByteReadError naming
+    // `source`, the record and the byte offset.
+    static RestartData Read(const std::vector<unsigned char>& bytes, const std::string& source);
+    static RestartData ReadFile(const std::string& path);
+};
+
+} // namespace velt::db

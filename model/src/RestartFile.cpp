@@ -1,0 +1,81 @@
+#include "VeltDB/RestartFile.h"
+
+#include "VeltDB/MagicNo.h"
+#include "platform/File.h"
+
+namespace velt::db {
+
+namespace {
+
+// The restart file opens with the engine input's magic.
+constexpr std::int32_t kRestartMagic = MagicNo::GetExpMagicNo4Bk();
+constexpr std::int64_t kAtomRecordBytes = 48; // position and velocity
+
+} // namespace
+
+std::vector<unsigned char> RestartFile::Write(const RestartData& d, const std::string& runName)
+{
+    velt::base::ByteWriter w;
+    w.IntRecord(kRestartMagic);
+    w.BeginRecord();
+    w.Text(runName, kRunNameWidth);
+    w.EndRecord();
+    w.BeginRecord();
+    w.Int(d.atoms);
+    w.Int(d.stepsDone);
+    w.EndRecord();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(std::max(d.atoms, 0)); ++i) {
+        w.BeginRecord();
+        w.Doubles(std::span<const double>(d.x).subspan(3 * i, 3));
+        w.Doubles(std::span<const double>(d.v).subspan(3 * i, 3));
+        w.EndRecord();
+    }
+    w.BeginRecord();
+    w.Doubles(d.h);
+    w.EndRecord();
+    w.BeginRecord();
+    w.Raw(d.engineState.data(), d.engineState.size());
+    w.EndRecord();
+    return w.Take();
+}
+
+RestartData RestartFile::Read(const std::vector<unsigned char>& bytes, const std::string& source)
+{
+    velt::base::ByteReader r(bytes, source);
+    RestartData d;
+    const std::int32_t magic = r.Record(4).Int();
+    if (magic != kRestartMagic)
+        r.Fail("not a restart file (magic " + std::to_string(magic) + ")");
+    r.Record(kRunNameWidth);
+    {
+        auto counts = r.Record(8);
+        d.atoms = counts.Int();
+        d.stepsDone = counts.Int();
+    }
+    // Each atom's record takes its data and two length words.
+    const auto atoms = static_cast<std::size_t>(r.Count(d.atoms, kAtomRecordBytes + 8, "atom count"));
+    d.x.resize(3 * atoms);
+    d.v.resize(3 * atoms);
+    for (std::size_t i = 0; i < atoms; ++i) {
+        auto rec = r.Record(kAtomRecordBytes);
+        rec.Doubles(d.x.data() + 3 * i, 3);
+        rec.Doubles(d.v.data() + 3 * i, 3);
+    }
+    r.Record(8 * static_cast<std::int64_t>(d.h.size())).Doubles(d.h.data(), d.h.size());
+    auto state = r.Record();
+    const std::string_view bytesOfState = state.Rest();
+    d.engineState.assign(bytesOfState.begin(), bytesOfState.end());
+    return d;
+}
+
+RestartData RestartFile::ReadFile(const std::string& path)
+{
+    std::string raw;
+    if (!platform::ReadWholeFile(path, raw))
+        throw velt::base::ByteReadError("Cannot open " + path + ".", 0, 0);
+    const auto slash = path.find_last_of('/');
+    return Read(std::vector<unsigned char>(raw.begin(), raw.end()),
+                slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+} // namespace velt::db
