@@ -190,7 +190,19 @@ TEST(CalcMatrix, JacobiStaysInBoundsOnUnorderedDiagonals)
     double a[3][3] = {{nan, 0, 0}, {0, nan, 0}, {0, 0, nan}};
     double v[3][3];
     Calc::Jacobi(a, v);
-    SUCCEED();
+    // No order can be told: the axes stay as given, the identity rotation.
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(v[i][j], i == j ? 1.0 : 0.0) << i << "," << j;
+
+    // All equal: the largest-first order reverses the axes, one turned to
+    // keep a proper rotation.
+    double equal[3][3] = {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
+    Calc::Jacobi(equal, v);
+    const double expected[3][3] = {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(v[i][j], expected[i][j]) << i << "," << j;
 }
 
 TEST(CalcMatrix, JacobiOrdersAxesAndKeepsAProperRotation)

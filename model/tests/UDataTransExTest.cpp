@@ -239,6 +239,43 @@ TEST_F(ClipboardExchange, MdlBlockHasTheEstimatedSizeAndReadsByLengthBytes)
     EXPECT_EQ(block->back(), 0);
 }
 
+TEST_F(ClipboardExchange, ReservedSizesFollowTheCountsOfAtomsBondsAndKinds)
+{
+    // Water: 3 atoms, 2 bonds.
+    const KesDbMolecule w = Water();
+    EXPECT_EQ(w.GetKestrionClipboardSize(), (2 + 4 * 3 + 10) * 40);  // 960
+    EXPECT_EQ(w.GetMopacClipboardSize(), (2 + 2 * 3 + 1) * 40);      // 360
+    EXPECT_EQ(w.GetMdlClipboardSize(), (2 + 2 * 3 + 7) * 40);        // 600
+    EXPECT_EQ(KesDbAtomV().GetKestrionClipboardSize(), 80);
+
+    // Two kinds (water with 2 bonds, salt with none) and 8 atoms in all.
+    KesDbMolCrystal x = Crystal(false);
+    EXPECT_EQ(x.GetKestrionBdlClipboardSize(), (2 + 2 + 0) * 80 + 8 * 150 + 200);  // 1720
+    DataPackage p;
+    ASSERT_TRUE(ux.SetData(&p, &x, Vertex3D(1.5, -2.25, 3.0)));
+    // Two cell lines of 38 bytes, the kind count line of 16, two kind lines
+    // of 56, 8 atom lines of 130, 2 bond lines of 32, the centre of 33 and
+    // the closing NUL: 1342 bytes.
+    EXPECT_EQ(Text(p, Id(UD::UD_MOLCRYSTAL)).size(), 2u * 38 + 16 + 2 * 56 + 8 * 130 + 2 * 32 + 33 + 1);
+}
+
+TEST_F(ClipboardExchange, CrystalWhoseTextOutgrowsItsReserveIsNotPut)
+{
+    // One atom reserves 80 + 150 + 200 = 430 bytes; cell lengths of 1e100
+    // written with five decimals make the first line alone 335 bytes and
+    // the text 608.
+    KesDbMolCrystal x;
+    x.a = x.b = x.c = 1e100;
+    auto* m = new KesDbMolecule("Argon");
+    m->AppendAtom(Atom("Ar  ", 0.5, 0.5, 0.5, 39.948, 0.0));
+    x.AppendMol(m);
+    x.UpdateMolTypeList();
+    ASSERT_EQ(x.GetKestrionBdlClipboardSize(), 430);
+    DataPackage p;
+    EXPECT_FALSE(ux.SetData(&p, &x, Vertex3D()));
+    EXPECT_TRUE(p.IsEmpty()) << "neither the crystal nor its atom is offered";
+}
+
 TEST_F(ClipboardExchange, FormsThatDoNotFitAreNotPut)
 {
     // An atom line longer than the 80 bytes reserved for it.

@@ -2,6 +2,8 @@
 #include "VeltWD/ChkEdit.h"
 #include "VeltWD/EspMsgDlg.h"
 #include "VeltWD/FileExDialog.h"
+#include "VeltWD/ListCtrlEx.h"
+#include "VeltWD/Separator.h"
 #include "VeltWD/SortListCtrl.h"
 #include "VeltWD/SuperDlgDlg.h"
 #include "VeltWD/SuperWizDlg.h"
@@ -14,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolBar>
 
@@ -279,6 +283,59 @@ TEST_F(VwdTest, SortListAndFolderTree)
     tree.CreateLastItemsList(root, leaves);
     EXPECT_EQ(2u, leaves.size());
     page.DestroyWindow();
+}
+
+TEST_F(VwdTest, ListSelectionHelpers)
+{
+    CountPage page(kPage1);
+    page.Create(kPage1, nullptr);
+    CListCtrlEx list;
+    page.BindControl(kList, list);
+    list.InsertColumn(0, "Name");
+    EXPECT_EQ(-1, list.GetCurSel()) << "an empty list";
+    for (int i = 0; i < 4; ++i)
+        list.InsertItem(i, "x");
+    EXPECT_EQ(-1, list.GetCurSel());
+    EXPECT_EQ(2, list.SetCurSel(2));
+    EXPECT_EQ(2, list.GetCurSel());
+    EXPECT_EQ(1, list.SetCurSel(1));
+    EXPECT_EQ(1, list.GetCurSel()) << "the first selected item";
+    EXPECT_TRUE(list.GetItemState(2, LVIS_SELECTED) & LVIS_SELECTED) << "others keep their state";
+    EXPECT_EQ(-1, list.SetCurSel(4));
+    EXPECT_EQ(-1, list.SetCurSel(-1));
+    page.DestroyWindow();
+}
+
+TEST_F(VwdTest, SeparatorDrawsAnEtchedLineAndItsCaptionOnTheLinesSide)
+{
+    auto colour = [](COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); };
+    const QColor shadow = colour(GetSysColor(COLOR_BTNSHADOW));
+    const QColor light = colour(GetSysColor(COLOR_BTNHIGHLIGHT));
+    struct Case {
+        int w, h;
+        const char* text;
+        DWORD style;
+        QPoint line, lineBelow, covered;  // covered: where the caption hides the line
+    } cases[] = {
+        {10, 100, "Hidden", SS_LEFT, {5, 50}, {6, 50}, {-1, -1}},  // vertical, never a caption
+        {200, 20, "Cell", SS_LEFT, {195, 10}, {195, 11}, {2, 10}},
+        {200, 20, "Cell", SS_RIGHT, {4, 10}, {4, 11}, {197, 10}},
+        {200, 20, "Cell", SS_CENTER, {2, 10}, {2, 11}, {100, 10}},
+    };
+    for (const Case& c : cases) {
+        QLabel widget;
+        widget.resize(c.w, c.h);
+        CSeparator sep;
+        sep.Attach(&widget);
+        sep.SetWindowText(c.text);
+        sep.SetStyle(c.style);
+        const QImage img = widget.grab().toImage();
+        EXPECT_EQ(shadow, img.pixelColor(c.line)) << c.w << "x" << c.h << " style " << c.style;
+        EXPECT_EQ(light, img.pixelColor(c.lineBelow)) << c.w << "x" << c.h << " style " << c.style;
+        if (c.covered.x() >= 0)
+            EXPECT_NE(shadow, img.pixelColor(c.covered)) << "style " << c.style;
+        sep.Detach();
+    }
 }
 
 TEST_F(VwdTest, OnePageFrameClosesOnlyWhenItsPageAccepts)

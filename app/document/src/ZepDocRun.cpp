@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -183,34 +184,49 @@ BOOL CZepDoc::OnOpenDocument(const char* path)
     return TRUE;
 }
 
+namespace {
+
+// Replaces the file at path with bytes through the one atomic-save path;
+// false with the cause when the file may not or could not be replaced.
+bool ReplaceFile(const CString& path, const std::string& bytes, CString& cause)
+{
+    platform::SafeFileWriter writer(path.str());
+    CFileException error;
+    if (!writer.Open(&error)) {
+        cause = error.DescribeCause();
+        return false;
+    }
+    try {
+        writer.File().Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        writer.Commit();
+    } catch (const CFileException& e) {
+        cause = e.DescribeCause();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 BOOL CZepDoc::OnSaveDocument(const char* path)
 {
     const CString target(path);
-    const std::string native = platform::ToNativePath(target.str());
     const CString title = FileTitleOf(target);
+    CString cause;
     if (IsBdlPath(target)) {
-        // Written beside the target and renamed over it only when complete.
-        std::string temp = native + ".XXXXXX";
-        int fd = ::mkstemp(temp.data());
-        std::FILE* f = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
-        bool ok = f != nullptr;
-        if (f) {
-            try {
-                FileStream fs(f, 512);
-                m_system.WriteBdl(fs, 2);
-            } catch (const FsException&) {
-                ok = false;
-            }
-            ok = std::fclose(f) == 0 && ok;
-        } else if (fd >= 0) {
-            ::close(fd);
+        std::stringstream text;
+        bool formatted = true;
+        try {
+            FileStream fs(&text, 512);
+            m_system.WriteBdl(fs, 2);
+        } catch (const FsException&) {
+            formatted = false;
+            cause = "the structure does not fit the text form";
         }
-        ok = ok && std::rename(temp.c_str(), native.c_str()) == 0;
-        if (!ok)
-            ::unlink(temp.c_str());
+        const bool ok = formatted && ReplaceFile(target, text.str(), cause);
         m_zeputName = StripSuffixNoCase(title, KesEnv::GetTail(KesEnv::TAIL_BDL));
         if (!ok) {
-            ShowZepMessage(203, MB_OK | MB_ICONEXCLAMATION);
+            ReportSaveLoadException(path, cause, TRUE);
             return FALSE;
         }
         SetModifiedFlag(FALSE);
@@ -218,18 +234,19 @@ BOOL CZepDoc::OnSaveDocument(const char* path)
     }
 
     std::string bytes;
-    std::string why;
+    bool formatted = true;
     try {
         bytes = WriteZepBytes(target);
     } catch (const CFileException& e) {
-        why = e.Describe().str();
+        cause = e.DescribeCause();
+        formatted = false;
     }
-    if (why.empty() && platform::WriteFileAtomically(native, bytes, &why)) {
+    if (formatted && ReplaceFile(target, bytes, cause)) {
         m_zeputName = StripSuffixNoCase(title, KesEnv::GetTail(KesEnv::TAIL_ZEP));
         SetModifiedFlag(FALSE);
         return TRUE;
     }
-    ReportSaveLoadException(path, why.empty() ? "write error" : why.c_str(), TRUE);
+    ReportSaveLoadException(path, cause.IsEmpty() ? "write error" : cause.GetString(), TRUE);
     return FALSE;
 }
 

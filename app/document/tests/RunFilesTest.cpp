@@ -123,6 +123,43 @@ TEST(SaveAsInput, SavingOverAFileReplacesItWhole)
     EXPECT_EQ(files, 1);
 }
 
+TEST(SaveDocument, BothKindsKeepTheModeRefuseReadOnlyFilesAndNameTheFile)
+{
+    RunFolder f;
+    auto mode = [&](const std::string& name) {
+        struct stat st {};
+        ::stat(f.File(name).c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    for (const char* name : {"s.bdl", "s.zep"}) {
+        CZepDoc doc;
+        doc_test::FillWaterSystem(doc.GetSystem(), 1);
+        doc.RebuildMolTypes(TRUE);
+        std::filesystem::remove(f.File(name));
+        const mode_t old = ::umask(022);
+        const BOOL fresh = doc.DoSave(f.File(name).c_str(), FALSE);
+        ::umask(old);
+        ASSERT_TRUE(fresh) << name;
+        EXPECT_EQ(mode(name), 0644u) << name << ": a new file gets what the umask allows";
+
+        ::chmod(f.File(name).c_str(), 0640);
+        ASSERT_TRUE(doc.DoSave(f.File(name).c_str(), FALSE)) << name;
+        EXPECT_EQ(mode(name), 0640u) << name << ": the replaced file's mode stays";
+
+        // A file nobody may write is refused, whoever runs the program.
+        ::chmod(f.File(name).c_str(), 0444);
+        const std::string before = TempEnvironment::ReadFile(f.File(name));
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(doc.DoSave(f.File(name).c_str(), FALSE)) << name;
+        EXPECT_EQ(TempEnvironment::ReadFile(f.File(name)), before) << name;
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT>{CZepDoc::kMsgSaveError}) << name;
+        const CString text = boxes.Shown()[0].text;
+        EXPECT_NE(text.Find(f.File(name).c_str()), -1) << text.str();
+        EXPECT_NE(text.Find("access denied"), -1) << text.str();
+        EXPECT_EQ(text.Find(".part"), -1) << text.str();
+    }
+}
+
 TEST(SaveModified, AsksAndSavesByTheDocumentsKind)
 {
     RunFolder f;

@@ -4,6 +4,7 @@
 #include "platform/File.h"
 #include "TextCursor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -107,7 +108,16 @@ bool PotLibFile::Read(const char* path)
             return false;
         bondPairs.push_back(pr);
     }
+    // Every item of a record takes at least one byte: a record of no items
+    // would let a header count alone ask for millions of empty records, and
+    // no more records are taken than the rest of the input can hold.
+    const size_t items = static_cast<size_t>(std::max(atomCount, 0)) + static_cast<size_t>(std::max(bondCount, 0))
+                         + static_cast<size_t>(std::max(paramCount, 0));
+    if (recordCount > 0 && items == 0)
+        return false;
     for (int r = 0; r < recordCount; ++r) {
+        if (in.Remaining() < items)
+            return false;
         PotLibRecord rec;
         for (int i = 0; i < atomCount; ++i) {
             CString name;

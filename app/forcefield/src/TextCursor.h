@@ -96,6 +96,9 @@ public:
         return true;
     }
 
+    // Bytes not read yet.
+    size_t Remaining() const { return pos_ < s_.size() ? s_.size() - pos_ : 0; }
+
 private:
     const std::string& s_;
     int lineLength_;

@@ -102,6 +102,9 @@ TEST(PotLibFile, DamagedFilesKeepWhatWasReadAndNeverThrow)
         {"7 2 0 1 5 0\nt\nA\nC    C    1 C    C    abc\n", 7, 1, 1, false},  // not a number
         {"7 2 0 1 2000000000 0\nt\nA\nC    C    1\n", 7, 1, 1, false},     // absurd count
         {"7 2 0 99999999 1 0\nt\nA\n", 7, 4096, 0, false},                 // absurd parameter count
+        {"6 0 0 0 4444446 0\n\n\n", 6, 0, 0, false},   // records of nothing
+        {"6 0 0 0 2147483647 0\n\n\n", 6, 0, 0, false},
+        {"6 1 0 1 2147483647 0\nt\nA\nC    1\n", 6, 1, 1, false},  // more records than bytes left
         {"", 0, 0, 0, false},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "platform/File.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -36,21 +38,25 @@ CFileException CFileException::FromErrno(int err, const char* fileName)
     return CFileException(OsErrorToException(err), err, fileName);
 }
 
-CString CFileException::Describe() const
+CString CFileException::DescribeCause() const
 {
     static const char* const names[] = {
         "no error", "file error", "file not found", "bad path", "too many open files",
         "access denied", "invalid file", "cannot remove the current folder", "folder full",
         "bad seek", "input/output error", "sharing violation", "lock violation", "disk full",
         "end of file"};
-    const char* what = (m_cause >= 0 && m_cause <= endOfFile) ? names[m_cause] : "file error";
-    CString s;
-    if (m_strFileName.IsEmpty())
-        s = what;
-    else
-        s.Format("%s: %s", m_strFileName.GetString(), what);
+    CString s((m_cause >= 0 && m_cause <= endOfFile) ? names[m_cause] : "file error");
     if (m_lOsError > 0)
         s.AppendFormat(" (%s)", std::strerror(m_lOsError));
+    return s;
+}
+
+CString CFileException::Describe() const
+{
+    if (m_strFileName.IsEmpty())
+        return DescribeCause();
+    CString s;
+    s.Format("%s: %s", m_strFileName.GetString(), DescribeCause().GetString());
     return s;
 }
 
@@ -339,9 +345,37 @@ static std::string MakeTempName(const std::string& finalPath)
     return (p.parent_path() / name).string();
 }
 
+static std::atomic<SafeFileWriter::TempNameSource> tempNameSource{MakeTempName};
+
+SafeFileWriter::TempNameSource SafeFileWriter::SetTempNameSource(TempNameSource source)
+{
+    return tempNameSource.exchange(source ? source : MakeTempName);
+}
+
+// Whether the permission bits let this user write the file. Checked by
+// the bits rather than access(): the superuser, to whom access() says yes,
+// still keeps off a file nobody may write.
+static bool UserMayWrite(const struct stat& st)
+{
+    const uid_t uid = ::geteuid();
+    if (uid == 0)
+        return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    if (uid == st.st_uid)
+        return (st.st_mode & S_IWUSR) != 0;
+    bool member = ::getegid() == st.st_gid;
+    if (!member) {
+        const int n = ::getgroups(0, nullptr);
+        std::vector<gid_t> groups(n > 0 ? static_cast<size_t>(n) : 0);
+        const int got = n > 0 ? ::getgroups(n, groups.data()) : 0;
+        for (int i = 0; i < got && !member; ++i)
+            member = groups[static_cast<size_t>(i)] == st.st_gid;
+    }
+    return (st.st_mode & (member ? S_IWGRP : S_IWOTH)) != 0;
+}
+
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error)
 {
-    SafeFileWriter w(ToNativePath(path));
+    SafeFileWriter w(path);
     CFileException e;
     if (!w.Open(&e)) {
         if (error)
@@ -359,29 +393,66 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     return true;
 }
 
-SafeFileWriter::SafeFileWriter(std::string finalPath) : finalPath_(ToNativePath(finalPath)) {}
+SafeFileWriter::SafeFileWriter(std::string finalPath)
+    : finalPath_(ToNativePath(finalPath)), shownPath_(std::move(finalPath))
+{
+}
 
 SafeFileWriter::~SafeFileWriter() { Discard(); }
 
 bool SafeFileWriter::Open(CFileException* error)
 {
-    tempPath_ = MakeTempName(finalPath_);
-    return file_.Open(tempPath_.c_str(), CFile::modeCreate | CFile::modeWrite, error);
+    auto fail = [&](int err) {
+        if (error)
+            *error = CFileException::FromErrno(err, shownPath_.c_str());
+        return false;
+    };
+    Discard();
+    tempPath_.clear();
+    struct stat st;
+    bool replacing = false;
+    if (::stat(finalPath_.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return fail(EISDIR);
+        if (!UserMayWrite(st))
+            return fail(EACCES);
+        replacing = true;
+    } else if (errno != ENOENT) {
+        return fail(errno);
+    }
+    // A name already taken, by a file or a planted link, is never opened:
+    // draw another.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        std::string temp = tempNameSource.load()(finalPath_);
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return fail(errno);
+        }
+        // Created with what the umask allows; a replaced file's mode stays.
+        if (replacing)
+            (void)::fchmod(fd, st.st_mode & 07777);
+        tempPath_ = std::move(temp);
+        file_.fd_ = fd;
+        file_.path_ = shownPath_.c_str();
+        committed_ = false;
+        return true;
+    }
+    return fail(EEXIST);
 }
 
 void SafeFileWriter::Commit()
 {
-    // Keep the permissions of a file being replaced.
-    struct stat st;
-    if (::stat(finalPath_.c_str(), &st) == 0)
-        ::fchmod(file_.GetHandle(), st.st_mode & 07777);
+    if (tempPath_.empty() || committed_)
+        throw CFileException(CFileException::genericException, -1, shownPath_.c_str());
     file_.Flush();
     file_.Close();
     if (std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
         int err = errno;
         ::unlink(tempPath_.c_str());
         committed_ = true;
-        throw CFileException::FromErrno(err, finalPath_.c_str());
+        throw CFileException::FromErrno(err, shownPath_.c_str());
     }
     committed_ = true;
 }

@@ -1,8 +1,13 @@
 #include "platform/File.h"
 #include "testing/TestEnvironment.h"
 
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <vector>
 
 using testing_support::TempEnvironment;
 
@@ -88,4 +93,105 @@ TEST(File, AtomicWriteReplacesWholeFileAndLeavesNoTemporary)
 TEST(File, StoredWindowsPathsOpenHere)
 {
     EXPECT_EQ(platform::ToNativePath("Data\\Mol\\w.mol"), "Data/Mol/w.mol");
+}
+
+namespace {
+
+// Temporary names in a fixed order, so a test can plant a link in the way.
+std::vector<std::string> plannedNames;
+std::string PlannedName(const std::string&)
+{
+    std::string next = plannedNames.front();
+    plannedNames.erase(plannedNames.begin());
+    return next;
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+} // namespace
+
+TEST(File, SafeWriterNeverWritesThroughALinkAtItsTemporaryName)
+{
+    TempEnvironment env;
+    const std::string victim = env.WriteFile("elsewhere/victim", "precious");
+    const std::string doc = env.WriteFile("doc/a.zep", "old");
+    const std::string planted = env.Path("doc/.planted");
+    std::filesystem::create_symlink(victim, planted);
+    plannedNames = {planted, env.Path("doc/.fresh")};
+    auto previous = platform::SafeFileWriter::SetTempNameSource(PlannedName);
+    const bool saved = platform::WriteFileAtomically(doc, "new");
+    platform::SafeFileWriter::SetTempNameSource(previous);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(TempEnvironment::ReadFile(victim), "precious");
+    EXPECT_EQ(TempEnvironment::ReadFile(doc), "new");
+    EXPECT_FALSE(std::filesystem::is_symlink(doc));
+    EXPECT_TRUE(std::filesystem::is_symlink(planted));
+    EXPECT_FALSE(std::filesystem::exists(env.Path("doc/.fresh")));
+}
+
+TEST(File, SafeWriterKeepsTheModeAndNewFilesFollowTheUmask)
+{
+    TempEnvironment env;
+    struct Case { const char* what; mode_t existing; mode_t umask; mode_t expected; };
+    const Case cases[] = {
+        {"replaced 0640", 0640, 022, 0640},
+        {"replaced 0600", 0600, 022, 0600},
+        {"replaced 0664", 0664, 077, 0664},
+        {"new under 022", 0, 022, 0644},
+        {"new under 027", 0, 027, 0640},
+    };
+    for (const Case& c : cases) {
+        const std::string path = env.Path(std::string("modes/") + c.what);
+        std::filesystem::create_directories(env.Path("modes"));
+        std::filesystem::remove(path);
+        if (c.existing) {
+            env.WriteFile(std::string("modes/") + c.what, "old");
+            ::chmod(path.c_str(), c.existing);
+        }
+        const mode_t old = ::umask(c.umask);
+        const bool saved = platform::WriteFileAtomically(path, "new");
+        ::umask(old);
+        EXPECT_TRUE(saved) << c.what;
+        EXPECT_EQ(ModeOf(path), c.expected) << c.what;
+    }
+}
+
+TEST(File, SafeWriterRefusesAReadOnlyTargetAndNamesIt)
+{
+    // Decided by the permission bits, so it holds for the superuser too.
+    TempEnvironment env;
+    const std::string path = env.WriteFile("doc/locked.zep", "kept");
+    ::chmod(path.c_str(), 0444);
+    std::string error;
+    EXPECT_FALSE(platform::WriteFileAtomically(path, "new", &error));
+    EXPECT_EQ(TempEnvironment::ReadFile(path), "kept");
+    EXPECT_EQ(error.rfind(path + ": access denied", 0), 0u) << error;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(env.Path("doc")), {}), 1);
+}
+
+TEST(File, SaveErrorsNameTheTargetAndTheCauseNotTheTemporaryFile)
+{
+    TempEnvironment env;
+    const std::string path = env.WriteFile("doc/big.zep", "old");
+    // A file size limit makes the write fail as a full disk would.
+    struct rlimit was {};
+    ::getrlimit(RLIMIT_FSIZE, &was);
+    struct rlimit tiny = was;
+    tiny.rlim_cur = 16;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &tiny);
+    std::string error;
+    const bool saved = platform::WriteFileAtomically(path, std::string(4096, 'x'), &error);
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error.rfind(path + ": disk full", 0), 0u) << error;
+    EXPECT_EQ(error.find(".part"), std::string::npos) << error;
+    EXPECT_EQ(TempEnvironment::ReadFile(path), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(env.Path("doc")), {}), 1);
 }

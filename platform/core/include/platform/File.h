@@ -21,6 +21,8 @@ public:
     static CFileException FromErrno(int err, const char* fileName = nullptr);
     // A text naming the cause and the file, for reports.
     CString Describe() const;
+    // The cause alone ("disk full (No space left on device)").
+    CString DescribeCause() const;
 
     int m_cause;
     LONG m_lOsError;
@@ -37,7 +39,13 @@ struct CFileStatus {
     bool operator==(const CFileStatus&) const = default;
 };
 
+namespace platform {
+class SafeFileWriter;
+}
+
 class CFile {
+    friend class platform::SafeFileWriter;
+
 public:
     enum OpenFlags : UINT {
         modeRead = 0x0000, modeWrite = 0x0001, modeReadWrite = 0x0002,
@@ -134,7 +142,12 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
 // Reads a whole file; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
-// A file written under a temporary name and put in place by Commit().
+// A file written under a temporary name and put in place by Commit():
+// the one way the suite replaces a file. The temporary file is created
+// exclusively beside the target, never through a link; it keeps the mode
+// of the file it replaces, and a new file gets what the umask allows.
+// A target the user may not write is refused, as editors do. Errors name
+// the target as given, never the temporary file.
 // Destroyed without Commit() it removes the temporary file.
 class SafeFileWriter {
 public:
@@ -143,7 +156,8 @@ public:
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
-    // Opens the temporary file; false when it cannot be created.
+    // Opens the temporary file; false when the target may not be replaced
+    // or the file cannot be created.
     bool Open(CFileException* error = nullptr);
     CFile& File() { return file_; }
     const std::string& TempPath() const { return tempPath_; }
@@ -151,8 +165,14 @@ public:
     void Commit();
     void Discard();
 
+    // How temporary names are drawn; tests replace it to plant files in
+    // the way. Null restores the default. Returns the earlier source.
+    using TempNameSource = std::string (*)(const std::string& finalPath);
+    static TempNameSource SetTempNameSource(TempNameSource source);
+
 private:
     std::string finalPath_;
+    std::string shownPath_;
     std::string tempPath_;
     CFile file_;
     bool committed_ = false;
