@@ -1,8 +1,6 @@
-// Queries on the document's potential table, the kind check before a run
-// and the completion of a table reset.
+// Queries on the document's potential table: its entries, their molecule
+// types, atoms and settings.
 #include "VeltForcefield/ZepDocPotentials.h"
-
-#include "platform/MessageBox.h"
 
 namespace {
 
@@ -189,52 +187,4 @@ const MolTypeAtom* GetKindAtom(const CZepDoc& doc, int kind)
         offset += t->atomKinds;
     }
     return nullptr;
-}
-
-BOOL CheckPotentialKinds(CZepDoc& doc, BOOL* kind3)
-{
-    bool has3 = false, has12 = false;
-    int n = 0;
-    for (PotTableEntry* e = doc.m_potTable.head; e && n < doc.m_intraCount; e = e->next, ++n) {
-        has3 = has3 || e->kind == 3;
-        has12 = has12 || e->kind == 1 || e->kind == 2;
-    }
-    if (n == 0)
-        return TRUE;
-    if (has3 && has12) {
-        AfxMessageBox(kMsgPotKindMix, MB_OK | MB_ICONEXCLAMATION);
-        return FALSE;
-    }
-    if (!has3 && !has12) {
-        if (kind3)
-            *kind3 = FALSE;
-        return TRUE;
-    }
-    int item = 0;
-    if (doc.ExchangeItem(7260, &item, nullptr, nullptr, TRUE) && item == 1) {
-        AfxMessageBox(kMsgPotKindItem, MB_OK | MB_ICONEXCLAMATION);
-        return FALSE;
-    }
-    if (kind3)
-        *kind3 = has3 ? TRUE : FALSE;
-    return TRUE;
-}
-
-void CompletePotentialTableReset(CZepDoc& doc)
-{
-    for (PotTableEntry* e = doc.m_potTable.head; e; e = e->next) {
-        e->libIndex = -1;
-        CopyField(e->libName, 20, kDontUse);
-        e->libFolder.Empty();
-        e->terms.Clear();
-        e->termCount = 0;
-        e->word = 1;
-    }
-    AssignAllPotentials(doc);
-}
-
-void InstallDocumentHooks()
-{
-    CZepDoc::PotentialHooks().checkPotentialKinds = [](CZepDoc& doc) { return CheckPotentialKinds(doc); };
-    CZepDoc::PotentialHooks().completeTableReset = [](CZepDoc& doc) { CompletePotentialTableReset(doc); };
 }

@@ -1,9 +1,11 @@
 // The document's side of the force fields: the potential table of entries
-// for molecule types and their pairs (or triples), and the two assignment
-// trees that hang functions and parameters on those entries.
+// for molecule types and their pairs (or triples), the two assignment trees
+// that hang functions and parameters on those entries, and the check of the
+// entries' constraint kinds before a run.
 #include "VeltDocument/CZepDoc.h"
 #include "VeltDocument/SpeciesTuples.h"
 #include "VeltDocument/ZepSettings.h"
+#include "platform/MessageBox.h"
 
 #include <algorithm>
 #include <vector>
@@ -122,8 +124,10 @@ int CZepDoc::ResetPotentialTable()
         ++m_interCount;
     }
     BindInterEntries(firstInter);
-    if (PotentialHooks().completeTableReset)
-        PotentialHooks().completeTableReset(*this);
+    for (PotTableEntry* e = m_potTable.head; e; e = e->next) {
+        CopyField(e->libName, 20, kDontUse);
+        e->word = 1;
+    }
     return 1;
 }
 
@@ -267,8 +271,31 @@ BOOL CZepDoc::HasNoPotentials() const
     return TRUE;
 }
 
-BOOL CZepDoc::CheckPotentialKinds()
+BOOL CZepDoc::CheckPotentialKinds(BOOL* kind3)
 {
-    // Without the force-field part there is nothing to check against.
-    return PotentialHooks().checkPotentialKinds ? PotentialHooks().checkPotentialKinds(*this) : TRUE;
+    bool has3 = false, has12 = false;
+    int n = 0;
+    for (PotTableEntry* e = m_potTable.head; e && n < m_intraCount; e = e->next, ++n) {
+        has3 = has3 || e->kind == 3;
+        has12 = has12 || e->kind == 1 || e->kind == 2;
+    }
+    if (n == 0)
+        return TRUE;
+    if (has3 && has12) {
+        AfxMessageBox(kMsgPotKindMix, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (!has3 && !has12) {
+        if (kind3)
+            *kind3 = FALSE;
+        return TRUE;
+    }
+    int item = 0;
+    if (ExchangeItem(7260, &item, nullptr, nullptr, TRUE) && item == 1) {
+        AfxMessageBox(kMsgPotKindItem, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (kind3)
+        *kind3 = has3 ? TRUE : FALSE;
+    return TRUE;
 }
