@@ -26,6 +26,8 @@ endfunction()
 
 # velt_test(NAME SOURCES ... LINKS ... [GUI] [GL]) : a GoogleTest program.
 #   GUI: runs with the offscreen Qt platform.  GL: needs an X server (xvfb-run).
+# The leak checks and their exceptions for window and OpenGL tests are set
+# here for every such test, and nowhere else.
 function(velt_test name)
   if(NOT VELT_BUILD_TESTS)
     return()
@@ -38,7 +40,12 @@ function(velt_test name)
   # so each test gets at most one environment variable; the build tree's
   # program folder reaches the tests through VeltTestSupport instead.
   set(props LABELS unit)
+  if(ARG_GUI OR ARG_GL)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/platform/testing/LeakSuppressions.cpp)
+  endif()
   if(ARG_GL)
+    # The OpenGL driver's allocations show up as leaks from an unknown
+    # module, which no suppression can name: no leak check for these tests.
     set(props ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" LABELS gl)
   elseif(ARG_GUI)
     set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS gui)
