@@ -26,6 +26,8 @@ endfunction()
 
 # velt_test(NAME SOURCES ... LINKS ... [GUI] [GL]) : a GoogleTest program.
 #   GUI: runs with the offscreen Qt platform.  GL: needs an X server (xvfb-run).
+# The leak checks and their exceptions for window and OpenGL tests are set
+# here for every such test, and nowhere else.
 function(velt_test name)
   if(NOT VELT_BUILD_TESTS)
     return()
@@ -38,7 +40,12 @@ function(velt_test name)
   # so each test gets at most one environment variable; the build tree's
   # program folder reaches the tests through VeltTestSupport instead.
   set(props LABELS unit)
+  if(ARG_GUI OR ARG_GL)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/platform/testing/LeakSuppressions.cpp)
+  endif()
   if(ARG_GL)
+    # The OpenGL driver's allocations show up as leaks from an unknown
+    # module, which no suppression can name: no leak check for these tests.
     set(props ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" LABELS gl)
   elseif(ARG_GUI)
     set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS gui)
@@ -67,4 +74,36 @@ function(velt_ship target dest)
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${outputs})
   install(FILES ${ARGN} DESTINATION ${dest})
+endfunction()
+
+# velt_fuzz(NAME SOURCES ... LINKS ... [SEEDS folder]) : a fuzz target of a
+# reader of outside files. With VELT_BUILD_FUZZERS it is a libFuzzer program;
+# otherwise the same source is linked with a replay main. Either way, a test
+# (label "fuzz") replays the committed seeds, by default fuzz/seeds/NAME of
+# the calling module, so every test run exercises each reader's bad inputs
+# under the sanitizers of its build.
+function(velt_fuzz name)
+  cmake_parse_arguments(ARG "" "SEEDS" "SOURCES;LINKS" ${ARGN})
+  if(NOT ARG_SEEDS)
+    set(ARG_SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/${name})
+  endif()
+  if(NOT IS_DIRECTORY ${ARG_SEEDS})
+    message(FATAL_ERROR "fuzz target ${name}: no seed folder ${ARG_SEEDS}")
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} VeltFuzzSupport)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  if(VELT_BUILD_FUZZERS)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    # -runs=0 executes the seed corpus once and stops.
+    set(replay -runs=0 ${ARG_SEEDS})
+  else()
+    target_link_libraries(${name} PRIVATE VeltFuzzReplay)
+    set(replay ${ARG_SEEDS})
+  endif()
+  if(VELT_BUILD_TESTS)
+    add_test(NAME ${name}.Seeds COMMAND ${name} ${replay})
+    set_tests_properties(${name}.Seeds PROPERTIES LABELS fuzz)
+  endif()
 endfunction()

@@ -2,7 +2,6 @@
 #include "Dynacore/FunctionForms.h"
 #include "ExpBuilder.h"
 #include "SystemModel.h"
-#include "platform/GlobalMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -216,21 +215,6 @@ TEST(SystemModel, WaterConstraintsBecomeTwoBondsAndAnAngle)
                 d2 += (m.atoms[i + h].r[c] - m.atoms[i].r[c]) * (m.atoms[i + h].r[c] - m.atoms[i].r[c]);
             EXPECT_NEAR(std::sqrt(d2), 1.0, 1e-9);
         }
-}
-
-TEST(GlobalMemory, BlocksKeepTheirSizeAndRefuseFreeWhileLocked)
-{
-    HGLOBAL h = GlobalAlloc(GHND, 100);
-    ASSERT_NE(h, nullptr);
-    EXPECT_EQ(GlobalSize(h), 100u);
-    auto* p = static_cast<unsigned char*>(GlobalLock(h));
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p[99], 0);
-    EXPECT_EQ(GlobalFree(h), h);
-    EXPECT_EQ(GlobalUnlock(h), 0);
-    EXPECT_EQ(GlobalFree(h), nullptr);
-    EXPECT_EQ(GlobalSize(nullptr), 0u);
-    EXPECT_EQ(GlobalFree(nullptr), nullptr);
 }
 
 TEST(FunctionForms, ShippedFunctionTypeTableListsExactlyTheEngineForms)

@@ -5,8 +5,12 @@
 #include "VeltDB/TrajectoryWriter.h"
 #include "testing/TestEnvironment.h"
 
-// What the suite's engine writes comes back through the reader unchanged.
-TEST(TrajectoryRoundTrip, WriterOutputReadsBackWithEveryValueEqual)
+#include <filesystem>
+
+namespace {
+
+// Three waters and four argon atoms, with every header field set.
+TrajectoryHeader WaterAndArgonHeader()
 {
     TrajectoryHeader h;
     h.title = "round trip";
@@ -46,6 +50,17 @@ TEST(TrajectoryRoundTrip, WriterOutputReadsBackWithEveryValueEqual)
         h.initZ.push_back(0.25f - 0.01f * float(i));
     }
     h.initCell = {20, 0, 0, 1, 21, 0, 0.5f, 0.25f, 22};
+    return h;
+}
+
+} // namespace
+
+// What the suite's engine writes comes back through the reader unchanged.
+TEST(TrajectoryRoundTrip, WriterOutputReadsBackWithEveryValueEqual)
+{
+    const TrajectoryHeader h = WaterAndArgonHeader();
+    const TrajectoryKind& water = h.kinds[0];
+    const int n = h.AtomCount();
 
     testing_support::TempEnvironment env;
     const std::string path = env.Path("run.sim");
@@ -72,8 +87,11 @@ TEST(TrajectoryRoundTrip, WriterOutputReadsBackWithEveryValueEqual)
             st.energy = p + 6 * n;
             writer.WriteStep(st);
         }
+        EXPECT_EQ(writer.StepBytes(), 28 * std::int64_t(n) + 192);
         writer.Close();
     }
+    // Readers count the steps from the file's size: nothing after the last.
+    EXPECT_EQ(std::int64_t(std::filesystem::file_size(path)), headerBytes + 4 * (28 * std::int64_t(n) + 192));
 
     CFile64 file;
     ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
@@ -133,4 +151,19 @@ TEST(TrajectoryRoundTrip, WriterOutputReadsBackWithEveryValueEqual)
             for (int j = 0; j < 3; ++j)
                 EXPECT_EQ(sim.curH[j][i], st.cell[std::size_t(i * 3 + j)]);
     }
+}
+
+TEST(TrajectoryWriter, RefusesInconsistentHeadersAndStepsBeforeTheHeader)
+{
+    testing_support::TempEnvironment env;
+    TrajectoryWriter w(env.Path("bad.sim"));
+    TrajectoryStep st;
+    EXPECT_THROW(w.WriteStep(st), TrajectoryWriteError);
+    TrajectoryHeader h = WaterAndArgonHeader();
+    h.initX.pop_back();
+    EXPECT_THROW(w.WriteHeader(h), TrajectoryWriteError);
+    h = WaterAndArgonHeader();
+    h.kinds[0].charges.pop_back();
+    EXPECT_THROW(w.WriteHeader(h), TrajectoryWriteError);
+    EXPECT_THROW(TrajectoryWriter(env.Path("missing/folder/x.sim")), TrajectoryWriteError);
 }

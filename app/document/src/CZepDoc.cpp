@@ -19,12 +19,6 @@ CZepDoc::CZepDoc()
 
 CZepDoc::~CZepDoc() { CZepDoc::DeleteContents(); }
 
-ZepDocPotentialHooks& CZepDoc::PotentialHooks()
-{
-    static ZepDocPotentialHooks hooks;
-    return hooks;
-}
-
 ZepDocUi& CZepDoc::Ui()
 {
     static ZepDocUi ui;

@@ -88,6 +88,43 @@ TEST(AssignTrees, RemovingAnEntryDropsItsGroupsAndWhatBecomesEmpty)
     EXPECT_EQ(CZepDoc::FreeAssignTree(nullptr), nullptr);
 }
 
+// The check before a run is the document's own: it needs nothing but the
+// table and the run settings, so no missing part can let it pass unmade.
+TEST(PotentialTable, KindCheckRefusesMixedConstraintKinds)
+{
+    testing_support::ScriptedMessageBoxes boxes;
+    CZepDoc doc;
+    doc.SetCellLengths(20.0, 20.0, 20.0);
+    doc.AddMolType("ETH", 10, 8, 7, 2, 10);
+    doc.AddMolType("WAT", 5, 3, 2, 2, 5);
+    doc.m_molTypeCount = 2;
+    ASSERT_EQ(doc.ResetPotentialTable(), 1);
+    ASSERT_EQ(doc.m_intraCount, 2);
+    struct Case {
+        int k1, k2, item;
+        BOOL ok;
+        BOOL kind3;
+        UINT message;
+    };
+    const Case cases[] = {
+        {0, 0, 1, TRUE, FALSE, 0},  {3, 1, 0, FALSE, -1, kMsgPotKindMix}, {3, 2, 0, FALSE, -1, kMsgPotKindMix},
+        {3, 0, 0, TRUE, TRUE, 0},   {2, 0, 1, FALSE, -1, kMsgPotKindItem}, {1, 2, 0, TRUE, FALSE, 0},
+    };
+    for (const Case& c : cases) {
+        boxes.Clear();
+        doc.m_potTable.At(0)->kind = c.k1;
+        doc.m_potTable.At(1)->kind = c.k2;
+        int item = c.item;
+        doc.ExchangeItem(7260, &item, nullptr, nullptr, FALSE);
+        BOOL kind3 = -1;
+        EXPECT_EQ(c.ok, doc.CheckPotentialKinds(&kind3)) << c.k1 << c.k2;
+        EXPECT_EQ(c.kind3, kind3) << c.k1 << c.k2;
+        EXPECT_EQ(c.message ? std::vector<UINT>{c.message} : std::vector<UINT>{}, boxes.ShownIds());
+    }
+    CZepDoc empty;
+    EXPECT_TRUE(empty.CheckPotentialKinds());
+}
+
 TEST(PotentialTable, ResetMakesIntramolecularThenPairEntries)
 {
     CZepDoc doc;
@@ -115,6 +152,8 @@ TEST(PotentialTable, ResetMakesIntramolecularThenPairEntries)
         species.push_back({index(e->species1), index(e->species2)});
         EXPECT_DOUBLE_EQ(e->value1, 100.0);
         EXPECT_EQ(e->libIndex, -1);
+        EXPECT_STREQ(e->libName, kDontUse);
+        EXPECT_EQ(e->word, 1);
         EXPECT_DOUBLE_EQ(e->cutoff, i < 2 ? 1e10 : 10.0);
     }
     std::vector<std::pair<int, int>> expected = {{0, -1}, {2, -1}, {0, 0}, {1, 1},

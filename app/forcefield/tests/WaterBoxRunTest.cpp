@@ -55,7 +55,7 @@ TEST_F(PotLibRootsTest, WaterBoxFromTheSampleLibraryConvertsAndRuns)
     FillWaterBox(sys, 4, 12.42);  // 64 waters, about 1 g/cm3
     CZepDoc doc;
     ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
-    CompletePotentialTableReset(doc);
+    AssignAllPotentials(doc);
     ASSERT_EQ(1, doc.m_intraCount);
     ASSERT_EQ(1, doc.m_interCount);
     EXPECT_EQ(std::vector<int>{0}, ApplyPriorityRules(doc, {0}, TRUE));
@@ -67,7 +67,7 @@ TEST_F(PotLibRootsTest, WaterBoxFromTheSampleLibraryConvertsAndRuns)
     EXPECT_EQ(CString("100% (3/3)"), FormatAssignmentProgress(stats));  // two bonds and the angle
     EXPECT_TRUE(WriteAssignmentReport(doc, 0, FALSE, nullptr, stats));
     EXPECT_EQ(CString("100% (6/6)"), FormatAssignmentProgress(stats));  // O-O, O-H, H-H twice over
-    ASSERT_TRUE(CheckPotentialKinds(doc));
+    ASSERT_TRUE(doc.CheckPotentialKinds());
 
     doc.SetTimeStep(0.5);
     doc.SetTotalSteps(200);

@@ -50,7 +50,7 @@ void AddEthane(CZepDoc& doc)
 void Reset(CZepDoc& doc)
 {
     doc.ResetPotentialTable();
-    CompletePotentialTableReset(doc);
+    AssignAllPotentials(doc);
 }
 
 const char* kTorsion =
@@ -358,37 +358,6 @@ TEST_F(AssignTest, PriorityRulesPickTheFirstRuleThatAcceptsEveryAtom)
     EXPECT_EQ(GetPotEntry(doc, 0)->libIndex, GetPotEntry(doc, 1)->libIndex);  // one library, one number
 }
 
-TEST_F(AssignTest, KindCheckRefusesMixedConstraintKinds)
-{
-    ScriptedMessageBoxes boxes;
-    AddEthane(doc);
-    AddType(doc, "water", 5, {{1, "O"}, {2, "H"}, {2, "H"}}, {{1, 2}, {1, 3}}, 2);
-    Reset(doc);
-    struct Case {
-        int k1, k2, item;
-        BOOL ok;
-        BOOL kind3;
-        UINT message;
-    };
-    const Case cases[] = {
-        {0, 0, 1, TRUE, FALSE, 0},  {3, 1, 0, FALSE, -1, kMsgPotKindMix}, {3, 2, 0, FALSE, -1, kMsgPotKindMix},
-        {3, 0, 0, TRUE, TRUE, 0},   {2, 0, 1, FALSE, -1, kMsgPotKindItem}, {1, 2, 0, TRUE, FALSE, 0},
-    };
-    for (const Case& c : cases) {
-        boxes.Clear();
-        SetIntraSettings(doc, 0, c.k1, 100, 100, 1);
-        SetIntraSettings(doc, 1, c.k2, 100, 100, 1);
-        int item = c.item;
-        doc.ExchangeItem(7260, &item, nullptr, nullptr, FALSE);
-        BOOL kind3 = -1;
-        EXPECT_EQ(c.ok, CheckPotentialKinds(doc, &kind3)) << c.k1 << c.k2;
-        EXPECT_EQ(c.kind3, kind3) << c.k1 << c.k2;
-        EXPECT_EQ(c.message ? std::vector<UINT>{c.message} : std::vector<UINT>{}, boxes.ShownIds());
-    }
-    CZepDoc empty;
-    EXPECT_TRUE(CheckPotentialKinds(empty));
-}
-
 TEST_F(AssignTest, ExportWritesUndividedValuesAndListsSkippedFunctions)
 {
     AddEthane(doc);
@@ -486,25 +455,4 @@ TEST_F(AssignTest, OutOfPlaneTermsAreMatchedInTheirGivenOrderOnly)
         EXPECT_EQ(i == 2 ? 1 : 0, t->ownParams) << i;
     }
     EXPECT_DOUBLE_EQ(5.0, g->terms.tail->params[0]);
-}
-
-TEST_F(AssignTest, InstalledHooksMakeTheDocumentsOwnResetAndCheckComplete)
-{
-    AddEthane(doc);
-    CZepDoc manual;
-    AddEthane(manual);
-    Reset(manual);
-
-    InstallDocumentHooks();
-    doc.ResetPotentialTable();
-    SetIntraSettings(doc, 0, 3, 100, 100, 1);
-    BOOL viaDocument = doc.CheckPotentialKinds();
-    CZepDoc::PotentialHooks() = ZepDocPotentialHooks();
-
-    ASSERT_EQ(doc.m_entryCount, manual.m_entryCount);
-    for (PotTableEntry *a = doc.m_potTable.head, *b = manual.m_potTable.head; a && b; a = a->next, b = b->next) {
-        EXPECT_STREQ(a->libName, b->libName);
-        EXPECT_EQ(a->word, b->word);
-    }
-    EXPECT_EQ(viaDocument, CheckPotentialKinds(doc));
 }

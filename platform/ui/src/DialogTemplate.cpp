@@ -21,7 +21,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -71,215 +73,273 @@ struct Builder {
             c->NotifyOwner(code);
     }
 
-    QWidget* Make(const DlgItem& item, QWidget* parent, std::unique_ptr<CWnd>& wrapper)
+    using Wrapper = std::unique_ptr<CWnd>;
+    // One maker per control kind: the widget, its notifications and the
+    // wrapper of the kind's class.
+    using Maker = QWidget* (Builder::*)(const DlgItem& item, QWidget* parent, Wrapper& wrapper);
+    struct KindMaker {
+        Ctl kind;
+        Maker make;
+    };
+
+    static Qt::Alignment Align(const DlgItem& item)
+    {
+        return (item.style & SS_CENTER) ? Qt::AlignHCenter : (item.style & SS_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+    }
+
+    QWidget* MakeStatic(const DlgItem& item, QWidget* parent, Wrapper& wrapper)
+    {
+        auto* l = new QLabel(ToQString(item.text), parent);
+        l->setTextFormat(Qt::PlainText);
+        l->setAlignment(Align(item) | Qt::AlignVCenter);
+        if (item.kind == Ctl::Picture)
+            l->setFrameStyle(QFrame::NoFrame);
+        auto s = std::make_unique<CStatic>();
+        s->SetStyle(item.style);
+        wrapper = std::move(s);
+        return l;
+    }
+
+    QWidget* MakeSeparator(const DlgItem& item, QWidget* parent, Wrapper& wrapper)
+    {
+        auto* l = new SeparatorWidget(parent);
+        l->setText(ToQString(item.text));
+        l->setAlignment(Align(item));
+        auto s = std::make_unique<CStatic>();
+        s->SetStyle(item.style);
+        wrapper = std::move(s);
+        return l;
+    }
+
+    QWidget* MakeLabel(const DlgItem& item, QWidget* parent, Wrapper& wrapper)
+    {
+        auto* l = new LabelWidget(parent);
+        l->setText(ToQString(item.text));
+        l->setAlignment(Align(item) | Qt::AlignVCenter);
+        wrapper = std::make_unique<CLabel>();
+        return l;
+    }
+
+    QWidget* MakeEdit(const DlgItem& item, QWidget* parent, Wrapper& wrapper)
+    {
+        auto* e = new QLineEdit(ToQString(item.text), parent);
+        e->setReadOnly(item.style & ES_READONLY);
+        if (item.style & ES_PASSWORD)
+            e->setEchoMode(QLineEdit::Password);
+        e->setAlignment(Align(item));
+        QObject::connect(e, &QLineEdit::textChanged, e, [e]() { Notify(e, EN_CHANGE); });
+        e->installEventFilter(new FocusNotifier(EN_SETFOCUS, EN_KILLFOCUS, e));
+        wrapper = std::make_unique<CEdit>();
+        return e;
+    }
+
+    QWidget* MakeMultiEdit(const DlgItem& item, QWidget* parent, Wrapper& wrapper)
+    {
+        auto* e = new QPlainTextEdit(ToQString(item.text), parent);
+        e->setReadOnly(item.style & ES_READONLY);
+        QObject::connect(e, &QPlainTextEdit::textChanged, e, [e]() { Notify(e, EN_CHANGE); });
+        e->installEventFilter(new FocusNotifier(EN_SETFOCUS, EN_KILLFOCUS, e));
+        wrapper = std::make_unique<CEdit>();
+        return e;
+    }
+
+    QWidget* MakeButton(const DlgItem& item, QWidget* parent, Wrapper& wrapper)
+    {
+        auto* b = new QPushButton(ToQString(item.text), parent);
+        b->setAutoDefault(false);
+        b->setDefault(item.kind == Ctl::DefButton);
+        QObject::connect(b, &QPushButton::clicked, b, [b]() { Notify(b, BN_CLICKED); });
+        wrapper = std::make_unique<CButton>();
+        return b;
+    }
+
+    QWidget* MakeCheck(const DlgItem& item, QWidget* parent, Wrapper& wrapper)
+    {
+        auto* b = new QCheckBox(ToQString(item.text), parent);
+        QObject::connect(b, &QCheckBox::clicked, b, [b]() { Notify(b, BN_CLICKED); });
+        wrapper = std::make_unique<CButton>();
+        return b;
+    }
+
+    QWidget* MakeRadio(const DlgItem& item, QWidget* parent, Wrapper& wrapper)
+    {
+        auto* b = new QRadioButton(ToQString(item.text), parent);
+        if (!radioGroup || (item.style & WS_GROUP)) {
+            radioGroup = new QButtonGroup(parent);
+            radioGroup->setExclusive(true);
+        }
+        radioGroup->addButton(b);
+        QObject::connect(b, &QRadioButton::clicked, b, [b]() { Notify(b, BN_CLICKED); });
+        wrapper = std::make_unique<CButton>();
+        return b;
+    }
+
+    QWidget* MakeCombo(const DlgItem& item, QWidget* parent, Wrapper& wrapper)
+    {
+        auto* c = new QComboBox(parent);
+        c->setEditable(item.kind == Ctl::Combo);
+        if (item.style & CBS_SORT)
+            c->setInsertPolicy(QComboBox::InsertAlphabetically);
+        QObject::connect(c, &QComboBox::activated, c, [c]() { Notify(c, CBN_SELCHANGE); });
+        if (c->isEditable())
+            QObject::connect(c, &QComboBox::editTextChanged, c, [c]() { Notify(c, CBN_EDITCHANGE); });
+        c->installEventFilter(new FocusNotifier(CBN_SETFOCUS, CBN_KILLFOCUS, c));
+        wrapper = std::make_unique<CComboBox>();
+        return c;
+    }
+
+    QWidget* MakeList(const DlgItem& item, QWidget* parent, Wrapper& wrapper)
+    {
+        auto* l = new QListWidget(parent);
+        l->setSelectionMode((item.style & LBS_MULTIPLESEL) ? QAbstractItemView::MultiSelection
+                                                          : QAbstractItemView::SingleSelection);
+        l->setSortingEnabled(item.style & LBS_SORT);
+        QObject::connect(l, &QListWidget::itemSelectionChanged, l, [l]() { Notify(l, LBN_SELCHANGE); });
+        QObject::connect(l, &QListWidget::itemDoubleClicked, l, [l]() { Notify(l, LBN_DBLCLK); });
+        wrapper = std::make_unique<CListBox>();
+        return l;
+    }
+
+    QWidget* MakeListCtrl(const DlgItem& item, QWidget* parent, Wrapper& wrapper)
+    {
+        auto* t = new QTreeWidget(parent);
+        t->setRootIsDecorated(false);
+        t->setItemsExpandable(false);
+        t->setUniformRowHeights(true);
+        t->setSelectionMode((item.style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                         : QAbstractItemView::ExtendedSelection);
+        t->setSelectionBehavior(QAbstractItemView::SelectRows);
+        t->setHeaderHidden(item.style & LVS_NOCOLUMNHEADER);
+        t->header()->setSectionsClickable(true);
+        QObject::connect(t, &QTreeWidget::itemSelectionChanged, t, [t]() { Notify(t, LVN_ITEMCHANGED); });
+        QObject::connect(t, &QTreeWidget::itemClicked, t, [t]() { Notify(t, NM_CLICK); });
+        QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [t]() { Notify(t, NM_DBLCLK); });
+        QObject::connect(t->header(), &QHeaderView::sectionClicked, t, [t](int column) {
+            t->setProperty("veltClickedColumn", column);
+            Notify(t, LVN_COLUMNCLICK);
+        });
+        wrapper = std::make_unique<CListCtrl>();
+        return t;
+    }
+
+    QWidget* MakeTree(const DlgItem&, QWidget* parent, Wrapper& wrapper)
+    {
+        auto* t = new QTreeWidget(parent);
+        t->setHeaderHidden(true);
+        t->setColumnCount(1);
+        QObject::connect(t, &QTreeWidget::currentItemChanged, t, [t]() { Notify(t, TVN_SELCHANGED); });
+        QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [t]() { Notify(t, NM_DBLCLK); });
+        wrapper = std::make_unique<CTreeCtrl>();
+        return t;
+    }
+
+    QWidget* MakeProgress(const DlgItem&, QWidget* parent, Wrapper& wrapper)
+    {
+        auto* p = new QProgressBar(parent);
+        p->setRange(0, 100);
+        p->setValue(0);
+        wrapper = std::make_unique<CProgressCtrl>();
+        return p;
+    }
+
+    QWidget* MakeSlider(const DlgItem&, QWidget* parent, Wrapper& wrapper)
+    {
+        auto* s = new QSlider(Qt::Horizontal, parent);
+        QObject::connect(s, &QSlider::valueChanged, s, [s]() { Notify(s, 0); });
+        wrapper = std::make_unique<CSliderCtrl>();
+        return s;
+    }
+
+    QWidget* MakeGroup(const DlgItem& item, QWidget* parent, Wrapper& wrapper)
+    {
+        auto* g = new QGroupBox(ToQString(item.text), parent);
+        Fill(item.rows, g);
+        wrapper = std::make_unique<CButton>();
+        return g;
+    }
+
+    QWidget* MakePane(const DlgItem& item, QWidget* parent, Wrapper& wrapper)
+    {
+        auto* p = new QWidget(parent);
+        if (!item.rows.empty()) {
+            Fill(item.rows, p);
+        } else {
+            // The code puts its page or view into it.
+            auto* v = new QVBoxLayout(p);
+            v->setContentsMargins(0, 0, 0, 0);
+        }
+        wrapper = std::make_unique<CStatic>();
+        return p;
+    }
+
+    QWidget* MakeColumns(const DlgItem& item, QWidget* parent, Wrapper& wrapper)
+    {
+        auto* p = new QWidget(parent);
+        auto* h = new QHBoxLayout(p);
+        h->setContentsMargins(0, 0, 0, 0);
+        for (const auto& column : item.rows) {
+            auto* v = new QVBoxLayout;
+            v->setSpacing(h->spacing());
+            for (const DlgItem& c : column)
+                AddTo(v, c, p);
+            h->addLayout(v, column.size() == 1 && column[0].kind == Ctl::Pane ? 1 : 0);
+        }
+        wrapper = std::make_unique<CStatic>();
+        return p;
+    }
+
+    QWidget* MakeStretch(const DlgItem&, QWidget*, Wrapper&) { return nullptr; }
+
+    QWidget* MakeCustom(const DlgItem& item, QWidget* parent, Wrapper& wrapper)
     {
         QWidget* w = nullptr;
-        QString text = ToQString(item.text);
-        Qt::Alignment align = (item.style & SS_CENTER) ? Qt::AlignHCenter : (item.style & SS_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
-        switch (item.kind) {
-        case Ctl::Static:
-        case Ctl::Picture: {
-            auto* l = new QLabel(text, parent);
-            l->setTextFormat(Qt::PlainText);
-            l->setAlignment(align | Qt::AlignVCenter);
-            if (item.kind == Ctl::Picture)
-                l->setFrameStyle(QFrame::NoFrame);
-            auto s = std::make_unique<CStatic>();
-            s->SetStyle(item.style);
-            wrapper = std::move(s);
-            w = l;
-            break;
-        }
-        case Ctl::Separator: {
-            auto* l = new SeparatorWidget(parent);
-            l->setText(text);
-            l->setAlignment(align);
-            auto s = std::make_unique<CStatic>();
-            s->SetStyle(item.style);
-            wrapper = std::move(s);
-            w = l;
-            break;
-        }
-        case Ctl::Label: {
-            auto* l = new LabelWidget(parent);
-            l->setText(text);
-            l->setAlignment(align | Qt::AlignVCenter);
-            wrapper = std::make_unique<CLabel>();
-            w = l;
-            break;
-        }
-        case Ctl::Edit: {
-            auto* e = new QLineEdit(text, parent);
-            e->setReadOnly(item.style & ES_READONLY);
-            if (item.style & ES_PASSWORD)
-                e->setEchoMode(QLineEdit::Password);
-            e->setAlignment(align);
-            QObject::connect(e, &QLineEdit::textChanged, e, [e]() { Notify(e, EN_CHANGE); });
-            e->installEventFilter(new FocusNotifier(EN_SETFOCUS, EN_KILLFOCUS, e));
-            wrapper = std::make_unique<CEdit>();
-            w = e;
-            break;
-        }
-        case Ctl::MultiEdit: {
-            auto* e = new QPlainTextEdit(text, parent);
-            e->setReadOnly(item.style & ES_READONLY);
-            QObject::connect(e, &QPlainTextEdit::textChanged, e, [e]() { Notify(e, EN_CHANGE); });
-            e->installEventFilter(new FocusNotifier(EN_SETFOCUS, EN_KILLFOCUS, e));
-            wrapper = std::make_unique<CEdit>();
-            w = e;
-            break;
-        }
-        case Ctl::Button:
-        case Ctl::DefButton: {
-            auto* b = new QPushButton(text, parent);
-            b->setAutoDefault(false);
-            b->setDefault(item.kind == Ctl::DefButton);
-            QObject::connect(b, &QPushButton::clicked, b, [b]() { Notify(b, BN_CLICKED); });
-            wrapper = std::make_unique<CButton>();
-            w = b;
-            break;
-        }
-        case Ctl::Check: {
-            auto* b = new QCheckBox(text, parent);
-            QObject::connect(b, &QCheckBox::clicked, b, [b]() { Notify(b, BN_CLICKED); });
-            wrapper = std::make_unique<CButton>();
-            w = b;
-            break;
-        }
-        case Ctl::Radio: {
-            auto* b = new QRadioButton(text, parent);
-            if (!radioGroup || (item.style & WS_GROUP)) {
-                radioGroup = new QButtonGroup(parent);
-                radioGroup->setExclusive(true);
-            }
-            radioGroup->addButton(b);
-            QObject::connect(b, &QRadioButton::clicked, b, [b]() { Notify(b, BN_CLICKED); });
-            wrapper = std::make_unique<CButton>();
-            w = b;
-            break;
-        }
-        case Ctl::Combo:
-        case Ctl::DropList: {
-            auto* c = new QComboBox(parent);
-            c->setEditable(item.kind == Ctl::Combo);
-            if (item.style & CBS_SORT)
-                c->setInsertPolicy(QComboBox::InsertAlphabetically);
-            QObject::connect(c, &QComboBox::activated, c, [c]() { Notify(c, CBN_SELCHANGE); });
-            if (c->isEditable())
-                QObject::connect(c, &QComboBox::editTextChanged, c, [c]() { Notify(c, CBN_EDITCHANGE); });
-            c->installEventFilter(new FocusNotifier(CBN_SETFOCUS, CBN_KILLFOCUS, c));
-            wrapper = std::make_unique<CComboBox>();
-            w = c;
-            break;
-        }
-        case Ctl::List: {
-            auto* l = new QListWidget(parent);
-            l->setSelectionMode((item.style & LBS_MULTIPLESEL) ? QAbstractItemView::MultiSelection
-                                                              : QAbstractItemView::SingleSelection);
-            l->setSortingEnabled(item.style & LBS_SORT);
-            QObject::connect(l, &QListWidget::itemSelectionChanged, l, [l]() { Notify(l, LBN_SELCHANGE); });
-            QObject::connect(l, &QListWidget::itemDoubleClicked, l, [l]() { Notify(l, LBN_DBLCLK); });
-            wrapper = std::make_unique<CListBox>();
-            w = l;
-            break;
-        }
-        case Ctl::ListCtrl: {
-            auto* t = new QTreeWidget(parent);
-            t->setRootIsDecorated(false);
-            t->setItemsExpandable(false);
-            t->setUniformRowHeights(true);
-            t->setSelectionMode((item.style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
-                                                             : QAbstractItemView::ExtendedSelection);
-            t->setSelectionBehavior(QAbstractItemView::SelectRows);
-            t->setHeaderHidden(item.style & LVS_NOCOLUMNHEADER);
-            t->header()->setSectionsClickable(true);
-            QObject::connect(t, &QTreeWidget::itemSelectionChanged, t, [t]() { Notify(t, LVN_ITEMCHANGED); });
-            QObject::connect(t, &QTreeWidget::itemClicked, t, [t]() { Notify(t, NM_CLICK); });
-            QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [t]() { Notify(t, NM_DBLCLK); });
-            QObject::connect(t->header(), &QHeaderView::sectionClicked, t, [t](int column) {
-                t->setProperty("veltClickedColumn", column);
-                Notify(t, LVN_COLUMNCLICK);
-            });
-            wrapper = std::make_unique<CListCtrl>();
-            w = t;
-            break;
-        }
-        case Ctl::Tree: {
-            auto* t = new QTreeWidget(parent);
-            t->setHeaderHidden(true);
-            t->setColumnCount(1);
-            QObject::connect(t, &QTreeWidget::currentItemChanged, t, [t]() { Notify(t, TVN_SELCHANGED); });
-            QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [t]() { Notify(t, NM_DBLCLK); });
-            wrapper = std::make_unique<CTreeCtrl>();
-            w = t;
-            break;
-        }
-        case Ctl::Progress: {
-            auto* p = new QProgressBar(parent);
-            p->setRange(0, 100);
-            p->setValue(0);
-            wrapper = std::make_unique<CProgressCtrl>();
-            w = p;
-            break;
-        }
-        case Ctl::Slider: {
-            auto* s = new QSlider(Qt::Horizontal, parent);
-            QObject::connect(s, &QSlider::valueChanged, s, [s]() { Notify(s, 0); });
-            wrapper = std::make_unique<CSliderCtrl>();
-            w = s;
-            break;
-        }
-        case Ctl::Group: {
-            auto* g = new QGroupBox(text, parent);
-            Fill(item.rows, g);
-            wrapper = std::make_unique<CButton>();
-            w = g;
-            break;
-        }
-        case Ctl::Pane: {
-            auto* p = new QWidget(parent);
-            if (!item.rows.empty()) {
-                Fill(item.rows, p);
-            } else {
-                // The code puts its page or view into it.
-                auto* v = new QVBoxLayout(p);
-                v->setContentsMargins(0, 0, 0, 0);
-            }
+        auto& kinds = CustomKinds();
+        auto it = kinds.find(item.text ? item.text : "");
+        if (it != kinds.end())
+            w = it->second(item, parent, wrapper);
+        if (!w) {
+            std::fprintf(stderr, "dialog control %u: no control kind \"%s\"\n", item.id, item.text);
+            w = new QWidget(parent);
             wrapper = std::make_unique<CStatic>();
-            w = p;
-            break;
         }
-        case Ctl::Columns: {
-            auto* p = new QWidget(parent);
-            auto* h = new QHBoxLayout(p);
-            h->setContentsMargins(0, 0, 0, 0);
-            for (const auto& column : item.rows) {
-                auto* v = new QVBoxLayout;
-                v->setSpacing(h->spacing());
-                for (const DlgItem& c : column)
-                    AddTo(v, c, p);
-                h->addLayout(v, column.size() == 1 && column[0].kind == Ctl::Pane ? 1 : 0);
-            }
-            wrapper = std::make_unique<CStatic>();
-            w = p;
-            break;
-        }
-        case Ctl::Custom: {
-            auto& kinds = CustomKinds();
-            auto it = kinds.find(item.text ? item.text : "");
-            if (it != kinds.end())
-                w = it->second(item, parent, wrapper);
-            if (!w) {
-                std::fprintf(stderr, "dialog control %u: no control kind \"%s\"\n", item.id, item.text);
-                w = new QWidget(parent);
-                wrapper = std::make_unique<CStatic>();
-            }
-            if (!wrapper)
-                wrapper = std::make_unique<CWnd>();
-            break;
-        }
-        case Ctl::Stretch: return nullptr;
-        }
+        if (!wrapper)
+            wrapper = std::make_unique<CWnd>();
+        return w;
+    }
+
+    // In the order of Ctl, so that a kind's maker is found by its value.
+    static constexpr KindMaker kMakers[] = {
+        {Ctl::Static, &Builder::MakeStatic},     {Ctl::Edit, &Builder::MakeEdit},
+        {Ctl::MultiEdit, &Builder::MakeMultiEdit}, {Ctl::Button, &Builder::MakeButton},
+        {Ctl::DefButton, &Builder::MakeButton},  {Ctl::Check, &Builder::MakeCheck},
+        {Ctl::Radio, &Builder::MakeRadio},       {Ctl::Combo, &Builder::MakeCombo},
+        {Ctl::DropList, &Builder::MakeCombo},    {Ctl::List, &Builder::MakeList},
+        {Ctl::ListCtrl, &Builder::MakeListCtrl}, {Ctl::Tree, &Builder::MakeTree},
+        {Ctl::Progress, &Builder::MakeProgress}, {Ctl::Slider, &Builder::MakeSlider},
+        {Ctl::Label, &Builder::MakeLabel},       {Ctl::Separator, &Builder::MakeSeparator},
+        {Ctl::Picture, &Builder::MakeStatic},    {Ctl::Group, &Builder::MakeGroup},
+        {Ctl::Pane, &Builder::MakePane},         {Ctl::Columns, &Builder::MakeColumns},
+        {Ctl::Stretch, &Builder::MakeStretch},   {Ctl::Custom, &Builder::MakeCustom},
+    };
+
+    static constexpr bool MakersInKindOrder()
+    {
+        int i = 0;
+        for (const KindMaker& m : kMakers)
+            if (static_cast<int>(m.kind) != i++)
+                return false;
+        return i == static_cast<int>(Ctl::Custom) + 1;
+    }
+
+    QWidget* Make(const DlgItem& item, QWidget* parent, Wrapper& wrapper)
+    {
+        static_assert(MakersInKindOrder(), "one maker per control kind, in the order of Ctl");
+        const auto index = static_cast<std::size_t>(item.kind);
+        if (index >= std::size(kMakers))
+            return nullptr;
+        QWidget* w = (this->*kMakers[index].make)(item, parent, wrapper);
+        if (!w)
+            return nullptr;
         if (item.width > 0)
             w->setMinimumWidth(item.width);
         if (item.height > 0)

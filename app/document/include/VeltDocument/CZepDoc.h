@@ -155,15 +155,12 @@ struct ZepDocUi {
     std::function<BOOL(class CZepDoc& doc, const CString& simPath)> loadLastSimFrame;
 };
 
-// What the force-field part of the program adds to the document's potential
-// table. The program installs it at start; the document library cannot call
-// that part itself (it stands on the document).
-struct ZepDocPotentialHooks {
-    // The check before a run; FALSE after its own message.
-    std::function<BOOL(class CZepDoc& doc)> checkPotentialKinds;
-    // The rest of a table reset: "Don't Use" entries and rebuilt trees.
-    std::function<void(class CZepDoc& doc)> completeTableReset;
-};
+// The library name of a potential table entry that has no potential.
+inline constexpr const char* kDontUse = "Don't Use";
+
+// Messages of the check of the entries' constraint kinds before a run.
+inline constexpr UINT kMsgPotKindMix = 229;   // kind 3 together with kinds 1 or 2
+inline constexpr UINT kMsgPotKindItem = 235;  // constraint kinds refused by the run settings
 
 class CZepDoc : public CDocument, public ZepDocFields {
 public:
@@ -173,7 +170,6 @@ public:
     ~CZepDoc() override;
 
     static ZepDocUi& Ui();
-    static ZepDocPotentialHooks& PotentialHooks();
 
     // Makes this document an independent copy of other: fields, system,
     // path, title and modified flag.
@@ -319,13 +315,22 @@ public:
     static PotAssignLib* FreeAssignTree(PotAssignLib* first);
     void RemoveAssignTerms(const PotTableEntry* entry, BOOL first);
     void ClearPotentialTable();
+    // Fresh entries for the molecule types, each reading "Don't Use" with its
+    // switch on, and empty assignment trees. The force-field part fills the
+    // trees: whoever resets the table (directly or by changing the system)
+    // runs its assignment afterwards.
     int ResetPotentialTable();
     void BindPairSpecies(int index, PotTableEntry* entry) const;
     void BindTripletSpecies(int index, PotTableEntry* entry) const;
     void BindAllPotSpecies();
     void SetInterCutoff(double cutoff);
     BOOL HasNoPotentials() const;
-    BOOL CheckPotentialKinds();
+    // The check before a run: FALSE after message kMsgPotKindMix or
+    // kMsgPotKindItem when the constraint kinds of the intramolecular entries
+    // conflict. kind3, when given, receives whether an entry of kind 3 exists
+    // (it is left alone when the check fails). Kind 3 exists only before the
+    // first save: the file reader turns a stored 3 into 2.
+    BOOL CheckPotentialKinds(BOOL* kind3 = nullptr);
 
     // --- file ---
     static int WriteAssignTree(class ZepWriter& out, const PotAssignLib* first);

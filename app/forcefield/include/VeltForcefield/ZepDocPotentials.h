@@ -12,12 +12,7 @@
 
 class FileStream;
 
-// The name that stands for no potential.
-inline constexpr const char* kDontUse = "Don't Use";
-
 // Message ids.
-inline constexpr UINT kMsgPotKindMix = 229;     // kind 3 together with kinds 1 or 2
-inline constexpr UINT kMsgPotKindItem = 235;    // constraint kinds refused by the run settings
 inline constexpr UINT kMsgLibNameTooLong = 251;
 
 // Function types that the assignment treats specially.
@@ -61,22 +56,6 @@ int GetKindOffset(const CZepDoc& doc, const MolTypeRec* type);
 // The first atom of the kind with that global (1-based) number.
 const MolTypeAtom* GetKindAtom(const CZepDoc& doc, int kind);
 
-// The check before a run: FALSE after message 229 or 235 when the
-// constraint kinds of the intramolecular entries conflict. kind3, when
-// given, receives whether an entry of kind 3 exists (it is left alone when
-// the check fails). Kind 3 exists only before the first save: the file
-// reader turns a stored 3 into 2.
-BOOL CheckPotentialKinds(CZepDoc& doc, BOOL* kind3 = nullptr);
-
-// What a reset of the table leaves beyond the fresh entries: every entry
-// reads "Don't Use" with its switch on, and both trees are rebuilt (only
-// placeholder libraries). Marks the document modified.
-void CompletePotentialTableReset(CZepDoc& doc);
-
-// Makes every document's CheckPotentialKinds and ResetPotentialTable use
-// the two functions above. The program calls it once at start.
-void InstallDocumentHooks();
-
 // ---- assignment ----------------------------------------------------------
 // Gives the entry at a table position its library (name in folder) and
 // assigns it. "Don't Use" removes the entry's potentials. A name that is
@@ -90,6 +69,8 @@ BOOL SetIntraLibrary(CZepDoc& doc, int i, const char* name, const char* folder,
                      std::vector<CString>* unreadable = nullptr);
 BOOL SetInterLibrary(CZepDoc& doc, int j, const char* name, const char* folder,
                      std::vector<CString>* unreadable = nullptr);
+// Builds both assignment trees from every entry's library; the one who
+// resets the document's table (or changes its system) runs it afterwards.
 void AssignAllPotentials(CZepDoc& doc);
 BOOL AssignIntraPotentials(CZepDoc& doc);
 BOOL AssignInterPotentials(CZepDoc& doc);

@@ -1,0 +1,301 @@
+// The document's side of the force fields: the potential table of entries
+// for molecule types and their pairs (or triples), the two assignment trees
+// that hang functions and parameters on those entries, and the check of the
+// entries' constraint kinds before a run.
+#include "VeltDocument/CZepDoc.h"
+#include "VeltDocument/SpeciesTuples.h"
+#include "VeltDocument/ZepSettings.h"
+#include "platform/MessageBox.h"
+
+#include <algorithm>
+#include <vector>
+
+PotAssignLib* CZepDoc::FreeAssignTree(PotAssignLib* first)
+{
+    while (first) {
+        PotAssignLib* next = first->next;
+        delete first;
+        first = next;
+    }
+    return nullptr;
+}
+
+void CZepDoc::RemoveAssignTerms(const PotTableEntry* entry, BOOL first)
+{
+    if (!entry)
+        return;
+    ZepList<PotAssignLib>& tree = first ? m_tree1 : m_tree2;
+    int& treeCount = first ? m_tree1Count : m_tree2Count;
+    PotAssignLib* prevLib = nullptr;
+    for (PotAssignLib* lib = tree.head; lib;) {
+        PotAssignFunc* prevFunc = nullptr;
+        for (PotAssignFunc* func = lib->funcs.head; func;) {
+            PotAssignGroup* prevGroup = nullptr;
+            for (PotAssignGroup* group = func->groups.head; group;) {
+                PotAssignGroup* nextGroup = group->next;
+                if (group->id == entry->index) {
+                    func->groups.Remove(prevGroup, group);
+                    --func->groupCount;
+                } else {
+                    prevGroup = group;
+                }
+                group = nextGroup;
+            }
+            PotAssignFunc* nextFunc = func->next;
+            if (func->groupCount <= 0) {
+                lib->funcs.Remove(prevFunc, func);
+                --lib->funcCount;
+            } else {
+                prevFunc = func;
+            }
+            func = nextFunc;
+        }
+        PotAssignLib* nextLib = lib->next;
+        if (lib->funcCount <= 0 && lib->id != -1) {
+            tree.Remove(prevLib, lib);
+            --treeCount;
+        } else {
+            prevLib = lib;
+        }
+        lib = nextLib;
+    }
+}
+
+void CZepDoc::ClearPotentialTable()
+{
+    m_potTable.Clear();
+    m_tree1.head = FreeAssignTree(m_tree1.head);
+    m_tree1.tail = nullptr;
+    m_tree2.head = FreeAssignTree(m_tree2.head);
+    m_tree2.tail = nullptr;
+    m_entryCount = m_intraCount = m_interCount = 0;
+    m_tree1Count = m_tree2Count = 0;
+    m_defaultEntryKind = 0;
+}
+
+namespace {
+
+// The intermolecular entries of n molecule types: one per type, then one
+// per pair i < j (or triple i < j < k).
+int InterEntryCount(int n, bool threeBody)
+{
+    if (n < 1)
+        return 0;
+    long long extra = threeBody ? 1LL * n * (n - 1) * (n - 2) / 6 : 1LL * n * (n - 1) / 2;
+    return static_cast<int>(n + extra);
+}
+
+} // namespace
+
+int CZepDoc::ResetPotentialTable()
+{
+    const int n = m_molTypes.Length();
+    m_threeBody = (g_bPot3 && n > 2) ? 1 : 0;
+    ClearPotentialTable();
+
+    double H[3][3];
+    if (GetSystemHmatrix(H))
+        m_interCutoff = std::min(CellHalfWidth(&H[0][0]), 10.0);
+
+    auto newEntry = [&](double cutoff, int index) {
+        auto* e = new PotTableEntry;
+        e->kind = m_defaultEntryKind;
+        e->cutoff = cutoff;
+        e->value1 = e->value2 = m_entryDefaultValue;
+        e->libIndex = -1;
+        e->index = index;
+        m_potTable.Append(e);
+        ++m_entryCount;
+        return e;
+    };
+    int t = 0;
+    for (MolTypeRec* rec = m_molTypes.head; rec; rec = rec->next, ++t) {
+        if (rec->bonds > 0) {
+            newEntry(m_intraCutoff, t)->species1 = rec;
+            ++m_intraCount;
+        }
+    }
+    const int inter = InterEntryCount(n, m_threeBody != 0);
+    PotTableEntry* firstInter = nullptr;
+    for (int i = 0; i < inter; ++i) {
+        PotTableEntry* e = newEntry(m_interCutoff, i);
+        if (!firstInter)
+            firstInter = e;
+        ++m_interCount;
+    }
+    BindInterEntries(firstInter);
+    for (PotTableEntry* e = m_potTable.head; e; e = e->next) {
+        CopyField(e->libName, 20, kDontUse);
+        e->word = 1;
+    }
+    return 1;
+}
+
+void CZepDoc::BindPairSpecies(int index, PotTableEntry* entry) const
+{
+    entry->species1 = entry->species2 = entry->species3 = nullptr;
+    const int n = m_molTypes.Length();
+    if (index < 0)
+        return;
+    if (index < n) {
+        entry->species1 = entry->species2 = GetMolType(index);
+        return;
+    }
+    int k = index - n;
+    for (int i = 0; i < n; ++i) {
+        const int row = n - 1 - i;  // the pairs (i, j > i)
+        if (k < row) {
+            entry->species1 = GetMolType(i);
+            entry->species2 = GetMolType(i + 1 + k);
+            return;
+        }
+        k -= row;
+    }
+}
+
+void CZepDoc::BindTripletSpecies(int index, PotTableEntry* entry) const
+{
+    entry->species1 = entry->species2 = entry->species3 = nullptr;
+    const int n = m_molTypes.Length();
+    if (index < 0)
+        return;
+    if (index < n) {
+        entry->species1 = entry->species2 = entry->species3 = GetMolType(index);
+        return;
+    }
+    int r = index - n;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            const int row = n - 1 - j;  // the triples (i, j, k > j)
+            if (r < row) {
+                entry->species1 = GetMolType(i);
+                entry->species2 = GetMolType(j);
+                entry->species3 = GetMolType(j + 1 + r);
+                return;
+            }
+            r -= row;
+        }
+}
+
+void CZepDoc::BindInterEntries(PotTableEntry* first)
+{
+    // The entries come in the order of the combinations, so one walk over
+    // the combinations binds them all: the types one by one, then the pairs
+    // (i < j) or triples (i < j < k) in row order.
+    std::vector<MolTypeRec*> types;
+    for (MolTypeRec* r = m_molTypes.head; r; r = r->next)
+        types.push_back(r);
+    const int n = static_cast<int>(types.size());
+    const bool triples = m_threeBody != 0;
+    bool singles = true, more = n > 0;
+    int i = 0, j = 0, k = 0;
+    auto step = [&]() {
+        if (singles) {
+            if (++i < n)
+                return;
+            singles = false, i = 0, j = 1, k = 2;
+            more = triples ? n >= 3 : n >= 2;
+        } else if (!triples) {
+            if (++j < n)
+                return;
+            ++i, j = i + 1;
+            more = j < n;
+        } else {
+            if (++k < n)
+                return;
+            ++j, k = j + 1;
+            if (k < n)
+                return;
+            ++i, j = i + 1, k = j + 1;
+            more = k < n;
+        }
+    };
+    int index = 0;
+    for (PotTableEntry* e = first; e; e = e->next, ++index) {
+        e->index = index;
+        e->species1 = e->species2 = e->species3 = nullptr;
+        if (!more)
+            continue;
+        auto at = [&](int t) { return types[static_cast<size_t>(t)]; };
+        if (singles) {
+            e->species1 = e->species2 = at(i);
+            e->species3 = triples ? at(i) : nullptr;
+        } else {
+            e->species1 = at(i);
+            e->species2 = at(j);
+            e->species3 = triples ? at(k) : nullptr;
+        }
+        step();
+    }
+}
+
+void CZepDoc::BindAllPotSpecies()
+{
+    const int n = m_molTypes.Length();
+    const int bonded = CountBondedTypes();
+    // Entries that no longer fit the types cannot keep their meaning.
+    if (m_potTable.Length() != bonded + InterEntryCount(n, m_threeBody != 0)) {
+        ResetPotentialTable();
+        return;
+    }
+    PotTableEntry* e = m_potTable.head;
+    int t = 0;
+    for (MolTypeRec* rec = m_molTypes.head; rec && e; rec = rec->next, ++t) {
+        if (rec->bonds > 0) {
+            e->index = t;
+            e->species1 = rec;
+            e->species2 = e->species3 = nullptr;
+            e = e->next;
+        }
+    }
+    BindInterEntries(e);
+    m_intraCount = bonded;
+    m_interCount = m_entryCount - bonded;
+}
+
+void CZepDoc::SetInterCutoff(double cutoff)
+{
+    SetModifiedFlag(TRUE);
+    m_interCutoff = cutoff;
+    int i = 0;
+    for (PotTableEntry* e = m_potTable.head; e; e = e->next, ++i)
+        if (i >= m_intraCount)
+            e->cutoff = cutoff;
+}
+
+BOOL CZepDoc::HasNoPotentials() const
+{
+    for (PotTableEntry* e = m_potTable.head; e; e = e->next)
+        if (e->libIndex >= 0)
+            return FALSE;
+    return TRUE;
+}
+
+BOOL CZepDoc::CheckPotentialKinds(BOOL* kind3)
+{
+    bool has3 = false, has12 = false;
+    int n = 0;
+    for (PotTableEntry* e = m_potTable.head; e && n < m_intraCount; e = e->next, ++n) {
+        has3 = has3 || e->kind == 3;
+        has12 = has12 || e->kind == 1 || e->kind == 2;
+    }
+    if (n == 0)
+        return TRUE;
+    if (has3 && has12) {
+        AfxMessageBox(kMsgPotKindMix, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (!has3 && !has12) {
+        if (kind3)
+            *kind3 = FALSE;
+        return TRUE;
+    }
+    int item = 0;
+    if (ExchangeItem(7260, &item, nullptr, nullptr, TRUE) && item == 1) {
+        AfxMessageBox(kMsgPotKindItem, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (kind3)
+        *kind3 = has3 ? TRUE : FALSE;
+    return TRUE;
+}

@@ -1,0 +1,36 @@
+// The image list: icons loaded from files, by index.
+#include "platform/ui/Controls.h"
+#include "ControlSupport.h"
+#include "platform/ui/Text.h"
+
+#include <QIcon>
+
+#include <vector>
+#include <memory>
+
+using platform::ui::ToQString;
+
+struct CImageList::Impl {
+    std::vector<QIcon> icons;
+};
+
+CImageList::CImageList() : impl_(std::make_unique<Impl>()) {}
+CImageList::~CImageList() = default;
+
+int CImageList::AddFile(const char* path)
+{
+    QIcon icon(ToQString(path));
+    if (icon.isNull())
+        return -1;
+    impl_->icons.push_back(icon);
+    return static_cast<int>(impl_->icons.size()) - 1;
+}
+
+int CImageList::GetImageCount() const { return static_cast<int>(impl_->icons.size()); }
+
+const void* CImageList::GetIcon(int index) const
+{
+    if (index < 0 || index >= GetImageCount())
+        return nullptr;
+    return &impl_->icons[static_cast<size_t>(index)];
+}

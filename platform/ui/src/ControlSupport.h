@@ -1,0 +1,19 @@
+#pragma once
+// What the controls' sources share: the item data roles their Qt views
+// keep, and the cast from a control's widget to the Qt class it is.
+#include <QWidget>
+
+namespace platform::ui::controls {
+
+constexpr int kDataRole = Qt::UserRole;
+constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kSelImageRole = Qt::UserRole + 2;
+
+template <class T> T* As(QWidget* w) { return qobject_cast<T*>(w); }
+
+} // namespace platform::ui::controls
+
+using platform::ui::controls::As;
+using platform::ui::controls::kDataRole;
+using platform::ui::controls::kImageRole;
+using platform::ui::controls::kSelImageRole;
