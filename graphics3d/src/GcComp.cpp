@@ -58,24 +58,32 @@ void GcComp::RegisterBase(UndoGcList* undo, int kind)
 void GcComp::SetColor(Color4V colour, UndoGcList* undo)
 {
     RegisterBase(undo, 0);
+    if (!(m_colour == colour))
+        Touch();
     m_colour = colour;
 }
 
 void GcComp::SetShape(SHAPE shape, UndoGcList* undo)
 {
     RegisterBase(undo, 1);
+    if (m_shape != shape)
+        Touch();
     m_shape = shape;
 }
 
 void GcComp::SetStyle(STYLE style, UndoGcList* undo)
 {
     RegisterBase(undo, 2);
+    if (m_style != style)
+        Touch();
     m_style = style;
 }
 
 void GcComp::SetRadiusScale(double scale, UndoGcList* undo)
 {
     RegisterBase(undo, 3);
+    if (m_radiusScale != scale)
+        Touch();
     m_radiusScale = scale;
 }
 
@@ -91,16 +99,22 @@ void GcComp::EnableNumber(int on)
 
 void GcComp::SetMaterial(GcMaterial material)
 {
+    if (!(m_material.m_material == material.m_material))
+        Touch();
     m_material.m_material = material.m_material;
 }
 
 void GcComp::SetMaterial(MaterialEnv material)
 {
+    if (!(m_material.m_material == material))
+        Touch();
     m_material.m_material = material;
 }
 
 void GcComp::EnableMaterial(int on)
 {
+    if (m_materialOn != on)
+        Touch();
     m_materialOn = on;
 }
 

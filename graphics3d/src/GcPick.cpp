@@ -46,7 +46,11 @@ int GcPick::Pick(Renderer* renderer, GlView* view, int x, int y, int mode)
     renderer->BeginPick(view, x, y, 100, 10);
     DrawForPick(renderer);
     renderer->EndPick();
-    const int count = renderer->GetPickNameCount();
+    return ApplyPick(renderer->GetPickNameCount(), renderer->GetPickName(), mode);
+}
+
+int GcPick::ApplyPick(int count, const int* hit, int mode)
+{
     if (count <= 0) {
         if (mode == 1)
             EnableSpot(0);
@@ -54,7 +58,7 @@ int GcPick::Pick(Renderer* renderer, GlView* view, int x, int y, int mode)
     }
     const int depth = std::max(m_namesPerHit, 0);
     std::vector<int> names(static_cast<size_t>(depth), -1);
-    std::copy_n(renderer->GetPickName(), std::min(count, depth), names.begin());
+    std::copy_n(hit, std::min(count, depth), names.begin());
     switch (mode) {
     case 0:
         if (!IsAlreadyPicked(depth, names.data())) {

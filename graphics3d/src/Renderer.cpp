@@ -6,6 +6,8 @@
 
 #include <initializer_list>
 
+#include <malloc.h>
+
 namespace {
 
 // Model (x, y, z) to screen (right, up, towards the viewer), column-major.
@@ -26,8 +28,26 @@ Renderer::Renderer()
 
 Renderer::~Renderer() = default;
 
+namespace {
+
+// Freed memory stays in the process: the driver builds and frees its scene
+// memory every frame, and memory handed back to the system faults in anew
+// (tens of microseconds a page) at the next frame.
+void KeepFreedMemory()
+{
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+        return true;
+    }();
+    (void)once;
+}
+
+} // namespace
+
 void Renderer::Init(int slices)
 {
+    KeepFreedMemory();
     GlPrimitive::Init(slices);
     GlBmpString::Init();
     GlBmpSymbol::Init();
@@ -73,6 +93,7 @@ void Renderer::ContextLost(int current)
     GlAxis::Release(current);
     GlArrow::Release(current);
     GlPrimitive::Release(current);
+    m_impostor.Release(current);
     m_initialized = 0;
 }
 

@@ -92,6 +92,10 @@ public:
     static SHAPE GetBondShape(int style);
     static SHAPE GetCubeShape(int style);
     static bool IsBaseUndo(const CObject* record);
+    // A counter that every change of what a drawable shows moves on; caches
+    // of drawn geometry compare it to know when to rebuild.
+    static void Touch() { ++s_revision; }
+    static unsigned long GetRevision() { return s_revision; }
 
 protected:
     DbComp* m_dbComp = nullptr;
@@ -107,4 +111,5 @@ protected:
 
 private:
     void RegisterBase(UndoGcList* undo, int kind);
+    static inline unsigned long s_revision = 0;
 };

@@ -37,6 +37,9 @@ protected:
     virtual void DrawForPick(Renderer* renderer);
     // mark 1 selects, 2 toggles the child that the names address.
     virtual void SetSpot(int depth, int* names, int mark);
+    // Steps after a single pick found `count` names of the nearest hit (0:
+    // no hit): marks as the mode says; 1 on a hit.
+    int ApplyPick(int count, const int* hit, int mode);
 
     int m_spot = 0;
     int m_namesPerHit;

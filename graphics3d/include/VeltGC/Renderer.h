@@ -22,6 +22,7 @@
 #include "VeltGC/GlString.h"
 #include "VeltGC/GlView.h"
 #include "VeltGC/RendererObj.h"
+#include "VeltGC/SphereImpostor.h"
 
 class GcComp;
 
@@ -79,6 +80,11 @@ public:
     GlOption* GetOption(int view, int layer) { return &m_options[view][layer]; }
     GlObject* GetObjectA(int layer) { return &m_layers[layer]; }
     RendererObj* GetRendererObj() { return &m_objects; }
+    SphereImpostor* GetSphereImpostor() { return &m_impostor; }
+    // Set while a container draws its children after drawing their solid
+    // spheres from a buffer: the atoms then draw everything but the sphere.
+    int IsSphereBatched() const { return m_spheresBatched; }
+    void SetSphereBatched(int on) { m_spheresBatched = on; }
 
     void BeginFgList();
     void EndFgList();
@@ -105,5 +111,7 @@ private:
     Vertex3D m_centre;
     int m_axisShown = 1;
     RendererObj m_objects;
+    SphereImpostor m_impostor;
+    int m_spheresBatched = 0;
     int m_initialized = 0;
 };

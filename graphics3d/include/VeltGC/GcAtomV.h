@@ -1,0 +1,82 @@
+#pragma once
+// One atom as a lit or wire sphere or a bitmap marker, with a label of
+// number, name and charge; the one place through which the editing views
+// change an atom's values with undo.
+#include "VeltGC/GcComp.h"
+
+class DbAtomV;
+
+class GcAtomV : public GcComp {
+public:
+    // Kinds of the atom's own undo records.
+    enum UNDOKIND {
+        UNDO_POSITION = 0, UNDO_MASS = 1, UNDO_CHARGE = 2, UNDO_ATTR = 3, UNDO_VELOCITY = 4,
+        UNDO_DISPLACE = 5, UNDO_FORCE = 6, UNDO_TRANSLATE = 7, UNDO_MATRIX = 8, UNDO_RADIUS = 9
+    };
+    class Undo : public CObject {
+    public:
+        int kind = 0;
+        Vertex3D position;
+        double mass = 0;
+        double charge = 0;
+        int attr = 0;
+        Vertex3D velocity;
+        Vertex3D displace;
+        Vertex3D force;
+        double radius = 0;
+        Vertex3D translation;
+        double inverse[3][3] = {};
+    };
+
+    GcAtomV(DbAtomV* atom, Color4V colour, SHAPE shape);
+
+    void SetDb(DbAtomV* atom);
+    DbAtomV* GetDb() const { return m_atom; }
+
+    void SetVertex(Vertex3D v, UndoGcList* undo = nullptr);
+    void SetMass(double mass, UndoGcList* undo = nullptr);
+    void SetCharge(double charge, UndoGcList* undo = nullptr);
+    // The attribute, velocity, displacement and force are the atom's flag,
+    // velocity, vector A and vector B.
+    void SetAttr(int attr, UndoGcList* undo = nullptr);
+    void SetVelocity(Vertex3D v, UndoGcList* undo = nullptr);
+    void SetDisplace(Vertex3D v, UndoGcList* undo = nullptr);
+    void SetForce(Vertex3D v, UndoGcList* undo = nullptr);
+    void SetRadius(double radius, UndoGcList* undo = nullptr);
+
+    void DrawAtom(Renderer* renderer, Vertex3D position);
+    void DrawAtom(Renderer* renderer, double m[3][3]);
+    int IsChargeEnabled() const { return m_chargeLabel; }
+    // Radius x radius scale: the radius of the drawn sphere.
+    double GetDrawRadius() const;
+    // The colour the body is drawn in (the selection colour when selected).
+    Color4V GetDrawColor() const;
+
+    void Draw(Renderer* renderer) override;
+    void DrawLabel(Renderer* renderer, Vertex3D offset) override;
+    void GetArea(double& size, Vertex3D& centre) const override;
+    void ExeUndo(CObject* record) override;
+    void DelUndo(CObject* record) override;
+    void Transform(double m[3][3], UndoGcList* undo = nullptr) override;
+    void Transform(Vertex3D t, UndoGcList* undo = nullptr) override;
+    void TransformSpot(double m[3][3], UndoGcList* undo = nullptr) override;
+    void EnableSpot(int spot) override;
+    void InvertSpot() override;
+
+    virtual void Draw(Renderer* renderer, double m[3][3]);
+    virtual void EnableCharge(int on);
+    // Whether the body is drawn at all (frame atoms can be switched off).
+    virtual int IsBodyShown() const { return 1; }
+
+    // The label text: "%d " number, name and a blank, "%g" charge.
+    CString GetAtomLabelText() const;
+
+protected:
+    Vertex3D GetLabelPos() const override;
+
+private:
+    Undo* NewUndo(UndoGcList* undo, int kind);
+
+    DbAtomV* m_atom = nullptr;
+    int m_chargeLabel = 0;
+};

@@ -1,0 +1,22 @@
+#pragma once
+// The system of an MD input document with the outline of its supply
+// region and the measuring glyphs.
+#include "VeltGC/KesGcEtc.h"
+#include "VeltGC/KesGcMolCrystal.h"
+
+class KesDbZep;
+
+class KesGcZep : public KesGcMolCrystal {
+public:
+    KesGcZep();
+    KesGcZep(KesDbZep* zep, Color4V cellColour, float cellWidth, SHAPE cellShape, STYLE style, int nameOn,
+             int numberOn);
+
+    KesGcEtc* GetEtc() { return &m_etc; }
+    void Draw(Renderer* renderer) override;
+    void GetArea(double& size, Vertex3D& centre) const override;
+
+private:
+    KesDbZep* Zep() const;
+    KesGcEtc m_etc;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// An atom of a trajectory frame: can be hidden, and shows an arrow along
+// its velocity.
+#include "VeltGC/AddGcVector.h"
+#include "VeltGC/GcAtomV.h"
+
+class SimDbAtomV;
+
+class SimGcAtomV : public GcAtomV, public AddGcVector {
+public:
+    SimGcAtomV(DbAtomV* atom, Color4V colour, SHAPE shape);
+
+    void EnableAtom(int on);
+    int IsAtomEnabled() const { return m_atomShown; }
+    void EnableVector(int on) { m_vectorShown = on; }
+    int IsVectorEnabled() const { return m_vectorShown; }
+
+    void Draw(Renderer* renderer) override;
+    void Draw(Renderer* renderer, double m[3][3]) override;
+    // Drawn only when the atom's own (fractional) position is in the box.
+    virtual void Draw(Renderer* renderer, double m[3][3], Vertex3D min, Vertex3D max);
+    void DrawVector(Renderer* renderer, double m[3][3]) override;
+    using AddGcVector::DrawVector;
+    int IsBodyShown() const override { return m_atomShown; }
+
+private:
+    int m_atomShown = 1;
+    int m_vectorShown = 0;
+};

@@ -1,0 +1,363 @@
+#define GL_GLEXT_PROTOTYPES 1
+#include "VeltGC/SphereImpostor.h"
+
+#include "VeltGC/Renderer.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Each sphere is a point (or, where the point would be larger than the
+// implementation draws, a quad) covering its disc on screen; the fragment
+// shader casts the pixel's ray against the sphere, lights the hit as the
+// fixed-function pipeline lights a vertex, and writes its depth.
+const char* kVertexShader = R"(#version 120
+uniform vec4 viewport;
+uniform float maxPoint;
+uniform float quadPass;
+uniform float perspective;
+varying vec3 centreEye;
+varying float radiusEye;
+varying vec4 diffuse;
+varying vec3 ambient;
+void main()
+{
+    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    radiusEye = gl_MultiTexCoord0.x * length(gl_ModelViewMatrix[0].xyz);
+    centreEye = eye.xyz;
+    diffuse = gl_Color;
+    ambient = gl_SecondaryColor.rgb;
+    vec4 clip = gl_ProjectionMatrix * eye;
+    float pixels = max(abs(gl_ProjectionMatrix[0][0]) * viewport.z, abs(gl_ProjectionMatrix[1][1]) * viewport.w)
+        * radiusEye / abs(clip.w);
+    float size = pixels * (1.0 + 0.15 * perspective) + 2.0;
+    if (quadPass < 0.5) {
+        gl_PointSize = size;
+        gl_Position = size > maxPoint ? vec4(2.0, 2.0, 2.0, 1.0) : clip;
+    } else {
+        gl_PointSize = 1.0;
+        gl_Position = size > maxPoint
+            ? clip + vec4(gl_MultiTexCoord0.yz * size / viewport.zw * clip.w, 0.0, 0.0)
+            : vec4(2.0, 2.0, 2.0, 1.0);
+    }
+}
+)";
+
+const char* kFragmentShader = R"(#version 120
+uniform vec4 viewport;
+uniform bool lightOn[8];
+uniform bool fogOn;
+varying vec3 centreEye;
+varying float radiusEye;
+varying vec4 diffuse;
+varying vec3 ambient;
+void main()
+{
+    vec2 ndc = (gl_FragCoord.xy - viewport.xy) / viewport.zw * 2.0 - 1.0;
+    vec4 nearPoint = gl_ProjectionMatrixInverse * vec4(ndc, -1.0, 1.0);
+    vec4 farPoint = gl_ProjectionMatrixInverse * vec4(ndc, 1.0, 1.0);
+    vec3 origin = nearPoint.xyz / nearPoint.w;
+    vec3 dir = farPoint.xyz / farPoint.w - origin;
+    vec3 oc = origin - centreEye;
+    float a = dot(dir, dir);
+    float b = dot(oc, dir);
+    float c = dot(oc, oc) - radiusEye * radiusEye;
+    float disc = b * b - a * c;
+    if (disc < 0.0)
+        discard;
+    float t = (-b - sqrt(disc)) / a;
+    vec3 p = origin + t * dir;
+    vec3 n = (p - centreEye) / radiusEye;
+    vec4 clip = gl_ProjectionMatrix * vec4(p, 1.0);
+    float z = clip.z / clip.w;
+    gl_FragDepth = (gl_DepthRange.diff * z + gl_DepthRange.near + gl_DepthRange.far) * 0.5;
+
+    vec3 colour = gl_FrontMaterial.emission.rgb + ambient * gl_LightModel.ambient.rgb;
+    for (int i = 0; i < 8; ++i) {
+        if (!lightOn[i])
+            continue;
+        vec4 position = gl_LightSource[i].position;
+        vec3 l;
+        float attenuation = 1.0;
+        if (position.w == 0.0) {
+            l = normalize(position.xyz);
+        } else {
+            vec3 d = position.xyz / position.w - p;
+            float dist = length(d);
+            l = d / dist;
+            attenuation = 1.0 / (gl_LightSource[i].constantAttenuation + gl_LightSource[i].linearAttenuation * dist
+                + gl_LightSource[i].quadraticAttenuation * dist * dist);
+        }
+        float ndl = max(dot(n, l), 0.0);
+        vec3 term = gl_LightSource[i].ambient.rgb * ambient + ndl * gl_LightSource[i].diffuse.rgb * diffuse.rgb;
+        if (ndl > 0.0) {
+            vec3 halfway = normalize(l + vec3(0.0, 0.0, 1.0));
+            float spec = pow(max(dot(n, halfway), 0.0), gl_FrontMaterial.shininess);
+            term += spec * gl_LightSource[i].specular.rgb * gl_FrontMaterial.specular.rgb;
+        }
+        colour += attenuation * term;
+    }
+    vec4 result = vec4(clamp(colour, 0.0, 1.0), diffuse.a);
+    if (fogOn) {
+        float f = clamp((gl_Fog.end - abs(p.z)) * gl_Fog.scale, 0.0, 1.0);
+        result.rgb = mix(gl_Fog.color.rgb, result.rgb, f);
+    }
+    gl_FragColor = result;
+}
+)";
+
+// A quad corner: the sphere with the corner's direction after the radius,
+// so that one texture coordinate carries radius and corner.
+struct Corner {
+    float x, y, z, radius, cornerX, cornerY;
+    std::uint8_t diffuse[4];
+    std::uint8_t ambient[4];
+};
+
+int VersionAtLeast(const char* text, int major, int minor)
+{
+    int a = 0, b = 0;
+    if (!text || std::sscanf(text, "%d.%d", &a, &b) != 2)
+        return 0;
+    return a > major || (a == major && b >= minor);
+}
+
+unsigned int Compile(GLenum kind, const char* source)
+{
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+} // namespace
+
+SphereImpostor::~SphereImpostor() = default;
+
+int SphereImpostor::Build()
+{
+    // Shaders need OpenGL 2.0 with GLSL 1.20; anything less draws meshes.
+    if (!VersionAtLeast(reinterpret_cast<const char*>(glGetString(GL_VERSION)), 2, 0))
+        return -1;
+    const char* glsl = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
+    if (!VersionAtLeast(glsl, 1, 20))
+        return -1;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) {
+        if (vs)
+            glDeleteShader(vs);
+        if (fs)
+            glDeleteShader(fs);
+        return -1;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(program);
+        return -1;
+    }
+    m_program = program;
+    m_locViewport = glGetUniformLocation(program, "viewport");
+    m_locMaxPoint = glGetUniformLocation(program, "maxPoint");
+    m_locQuadPass = glGetUniformLocation(program, "quadPass");
+    m_locPerspective = glGetUniformLocation(program, "perspective");
+    m_locLightOn = glGetUniformLocation(program, "lightOn");
+    m_locFog = glGetUniformLocation(program, "fogOn");
+    GLfloat range[2] = {1, 1};
+    glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
+    m_maxPoint = range[1];
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteProgram(program);
+        m_program = 0;
+        return -1;
+    }
+    return 1;
+}
+
+int SphereImpostor::IsUsable()
+{
+    if (!s_enabled)
+        return 0;
+    GLint mode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &mode);
+    if (mode != GL_RENDER)
+        return 0;
+    if (m_state == 0)
+        m_state = Build();
+    return m_state > 0;
+}
+
+void SphereImpostor::DeleteBuffer(Buffer& buffer)
+{
+    if (buffer.points)
+        glDeleteBuffers(1, &buffer.points);
+    if (buffer.quads)
+        glDeleteBuffers(1, &buffer.quads);
+    buffer.points = buffer.quads = 0;
+}
+
+void SphereImpostor::Release(int current)
+{
+    if (current) {
+        for (auto& [owner, buffer] : m_buffers)
+            DeleteBuffer(buffer);
+        if (m_program)
+            glDeleteProgram(m_program);
+    }
+    m_buffers.clear();
+    m_program = 0;
+    m_state = 0;
+}
+
+void SphereImpostor::Upload(Buffer& buffer, const SphereBatch& batch, int quads)
+{
+    if (!buffer.points)
+        glGenBuffers(1, &buffer.points);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.points);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.spheres.size() * sizeof(ImpostorSphere)),
+                 batch.spheres.data(), GL_STATIC_DRAW);
+    buffer.count = static_cast<int>(batch.spheres.size());
+    buffer.quadCount = 0;
+    if (quads) {
+        // Four corners per sphere: the sphere, then the corner in the
+        // second and third texture coordinates.
+        static const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        std::vector<Corner> data;
+        data.reserve(batch.spheres.size() * 4);
+        for (const ImpostorSphere& s : batch.spheres)
+            for (const auto& c : corners) {
+                Corner corner{s.x, s.y, s.z, s.radius, c[0], c[1], {}, {}};
+                std::memcpy(corner.diffuse, s.diffuse, 4);
+                std::memcpy(corner.ambient, s.ambient, 4);
+                data.push_back(corner);
+            }
+        if (!buffer.quads)
+            glGenBuffers(1, &buffer.quads);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer.quads);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(Corner)), data.data(),
+                     GL_STATIC_DRAW);
+        buffer.quadCount = static_cast<int>(data.size());
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    buffer.serial = batch.serial;
+}
+
+void SphereImpostor::Draw(Renderer* renderer, const void* owner, const SphereBatch& batch)
+{
+    if (batch.spheres.empty() || !IsUsable())
+        return;
+    // Whether any sphere can come out larger than the largest point.
+    double projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    double modelView[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+    const double scale = std::sqrt(modelView[0] * modelView[0] + modelView[1] * modelView[1] + modelView[2] * modelView[2]);
+    const int perspective = projection[15] == 0;
+    const double largest = std::max(std::abs(projection[0]) * viewport[2], std::abs(projection[5]) * viewport[3]) *
+                               batch.maxRadius * scale + 2.0;
+    const int quads = perspective || largest > m_maxPoint;
+
+    Buffer& buffer = m_buffers[owner];
+    buffer.lastUse = ++m_uses;
+    if (buffer.serial != batch.serial || (quads && !buffer.quads) || (!buffer.points))
+        Upload(buffer, batch, quads);
+    // Buffers of drawables not drawn for a while go.
+    if (m_buffers.size() > 8) {
+        auto oldest = m_buffers.begin();
+        for (auto it = m_buffers.begin(); it != m_buffers.end(); ++it)
+            if (it->second.lastUse < oldest->second.lastUse)
+                oldest = it;
+        if (oldest->first != owner) {
+            DeleteBuffer(oldest->second);
+            m_buffers.erase(oldest);
+        }
+    }
+
+    renderer->UseColorMaterial(1);
+    renderer->EnableLights();
+    GLboolean lightOn[8];
+    GLint lights[8];
+    for (int i = 0; i < 8; ++i) {
+        lightOn[i] = glIsEnabled(GL_LIGHT0 + i);
+        lights[i] = lightOn[i] ? 1 : 0;
+    }
+    const GLboolean fog = glIsEnabled(GL_FOG);
+
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
+    glDisable(GL_POINT_SMOOTH);
+    glUseProgram(m_program);
+    glUniform4f(m_locViewport, static_cast<float>(viewport[0]), static_cast<float>(viewport[1]),
+                static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
+    glUniform1f(m_locMaxPoint, m_maxPoint);
+    glUniform1f(m_locPerspective, perspective ? 1.0f : 0.0f);
+    glUniform1iv(m_locLightOn, 8, lights);
+    glUniform1i(m_locFog, fog ? 1 : 0);
+
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    auto bind = [&](unsigned int id, GLsizei stride, size_t diffuse, size_t ambient, int texCoords) {
+        glBindBuffer(GL_ARRAY_BUFFER, id);
+        glVertexPointer(3, GL_FLOAT, stride, nullptr);
+        glColorPointer(4, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const void*>(diffuse));
+        glSecondaryColorPointer(3, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const void*>(ambient));
+        glClientActiveTexture(GL_TEXTURE0);
+        glTexCoordPointer(texCoords, GL_FLOAT, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+    };
+    for (int pass = 0; pass < (quads ? 2 : 1); ++pass) {
+        glUniform1f(m_locQuadPass, static_cast<float>(pass));
+        if (pass == 0)
+            bind(buffer.points, sizeof(ImpostorSphere), offsetof(ImpostorSphere, diffuse),
+                 offsetof(ImpostorSphere, ambient), 1);
+        else
+            bind(buffer.quads, sizeof(Corner), offsetof(Corner, diffuse), offsetof(Corner, ambient), 3);
+        for (const ImpostorRun& run : batch.runs) {
+            if (run.colorMaterial) {
+                renderer->UseColorMaterial(1);
+                renderer->EnableLights();
+            } else {
+                renderer->UseColorMaterial(0);
+                renderer->EnableLights();
+                renderer->SetMatSpecular(Color4V(run.specular[0], run.specular[1], run.specular[2], run.specular[3]));
+                renderer->SetMatShininess(run.shininess);
+            }
+            if (pass == 0)
+                glDrawArrays(GL_POINTS, run.first, run.count);
+            else
+                glDrawArrays(GL_QUADS, run.first * 4, run.count * 4);
+        }
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glUseProgram(0);
+    glPopClientAttrib();
+    glPopAttrib();
+    renderer->DisableLights();
+    renderer->UseColorMaterial(1);
+}

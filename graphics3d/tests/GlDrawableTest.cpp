@@ -1,0 +1,591 @@
+// Drawables drawn into a real context: what they send (feedback mode),
+// what they pick (selection buffer and the CPU pick), the state they leave,
+// the 2D overlays through the recording painter, and the sphere buffer
+// against the mesh spheres.
+#define GL_GLEXT_PROTOTYPES 1
+#include "DrawableFixtures.h"
+#include "GlTestSupport.h"
+#include "VeltDB/DbTrajectory.h"
+#include "VeltDB/KesDbMolCrystal.h"
+#include "VeltDB/KesDbSim.h"
+#include "VeltDB/SimDbAtomV.h"
+#include "VeltDB/SimDbMolCrystal.h"
+#include "VeltDB/SimDbMolecule.h"
+#include "VeltGC/GcColorBar.h"
+#include "VeltGC/GcMolCrystal.h"
+#include "VeltGC/GcTextInfo.h"
+#include "VeltGC/GcTrajectory.h"
+#include "VeltGC/KesGcEtc.h"
+#include "VeltGC/KesGcMolCrystal.h"
+#include "VeltGC/KesGcSim.h"
+#include "VeltGC/Renderer.h"
+#include "VeltGC/SimGcMolCrystal.h"
+
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+
+namespace {
+
+using gltest::Feedback;
+using gltest::GlTest;
+using gltest::Token;
+
+constexpr int kWidth = 400;
+constexpr int kHeight = 300;
+
+class DrawableGlTest : public GlTest {
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        renderer = std::make_unique<Renderer>();
+        renderer->Init(12);
+        renderer->Viewport(0, 0, kWidth, kHeight);
+    }
+    void TearDown() override
+    {
+        SphereImpostor::SetEnabled(1);
+        GcMolCrystal::SetCpuPick(1);
+    }
+
+    // Model units to window pixels: x from -15 to 25, y from -15 to 15, 10 pixels a unit.
+    static void ModelSpace()
+    {
+        glViewport(0, 0, kWidth, kHeight);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-15, 25, -15, 15, -50, 50);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+    static Vertex3D Window(Vertex3D v) { return Vertex3D((v.x + 15) * 10, (v.y + 15) * 10, 0); }
+
+    static std::vector<Token> Of(const std::vector<Token>& tokens, GLenum kind)
+    {
+        std::vector<Token> out;
+        for (const Token& t : tokens)
+            if (t.kind == kind)
+                out.push_back(t);
+        return out;
+    }
+
+    // Window position of a model point in a view, y from the top as picks take it.
+    static void PickPoint(GlView* view, Vertex3D p, int& x, int& y)
+    {
+        double wx, wy, wz;
+        GLint vp[4];
+        std::copy_n(view->GetViewport(), 4, vp);
+        gluProject(p.x, p.y, p.z, view->GetModelViewMatrix(), view->GetProjectionMatrix(), vp, &wx, &wy, &wz);
+        x = static_cast<int>(std::lround(wx));
+        y = vp[1] + vp[3] - static_cast<int>(std::lround(wy));
+    }
+
+    std::unique_ptr<Renderer> renderer;
+};
+
+TEST_F(DrawableGlTest, ImagesDrawTheCellAndContentAtEveryShift)
+{
+    auto db = drawtest::Scene();
+    GcMolCrystal crystal(db.get(), Color4V(), 1.0f, GcComp::SHAPE_0, GcComp::STYLE_SKELETON, 0, 0);
+    crystal.SetImage(1, 0, 0);
+    ModelSpace();
+    const auto tokens = Feedback([&] { crystal.Draw(renderer.get()); });
+    const auto bitmaps = Of(tokens, GL_BITMAP_TOKEN);
+    ASSERT_EQ(bitmaps.size(), 15u); // five atoms, three times
+    std::map<int, int> byShift;
+    for (int image = 0; image < 3; ++image)
+        for (int atom = 0; atom < 5; ++atom) {
+            const float x = bitmaps[static_cast<size_t>(image * 5 + atom)].vertices[0].x;
+            const float first = bitmaps[static_cast<size_t>(atom)].vertices[0].x;
+            ++byShift[static_cast<int>(std::lround(x - first))];
+        }
+    EXPECT_EQ(byShift, (std::map<int, int>{{0, 5}, {100, 5}, {200, 5}}));
+    // Twelve edges per cell and two bonds per image.
+    EXPECT_EQ(Of(tokens, GL_LINE_TOKEN).size(), 3u * (12 + 2));
+}
+
+TEST_F(DrawableGlTest, BondsNamingMissingAtomsDrawNothing)
+{
+    auto db = drawtest::Scene();
+    db->GetMolAt(0)->GetBondAt(0)->atom2 = 9;
+    db->GetMolAt(0)->GetBondAt(1)->atom1 = 0;
+    GcMolCrystal crystal(db.get(), Color4V(), 1.0f, GcComp::SHAPE_NONE, GcComp::STYLE_SKELETON, 0, 0);
+    ModelSpace();
+    const auto tokens = Feedback([&] { crystal.Draw(renderer.get()); });
+    EXPECT_EQ(Of(tokens, GL_LINE_TOKEN).size(), 0u);
+    EXPECT_EQ(Of(tokens, GL_BITMAP_TOKEN).size(), 5u);
+}
+
+TEST_F(DrawableGlTest, WholeMoleculesAndFreeAtomsArePickedBothWays)
+{
+    auto db = drawtest::Scene();
+    GcMolCrystal crystal(db.get(), Color4V(), 1.0f, GcComp::SHAPE_0, GcComp::STYLE_SOLID, 0, 0);
+    renderer->ProjectionArea(12, 12, Vertex3D(5, 5, 5));
+    GlView* view = renderer->GetView(0, 0);
+    double h[3][3];
+    db->GetHmatrix(h);
+    for (int cpu : {0, 1}) {
+        GcMolCrystal::SetCpuPick(cpu);
+        crystal.EnableSpot(0);
+        int x, y;
+        PickPoint(view, db->GetMolAt(0)->GetAtomAt(2)->position.Transform(h), x, y);
+        EXPECT_EQ(crystal.Pick(renderer.get(), view, x, y, 1), 1) << cpu;
+        EXPECT_TRUE(crystal.GetMolList()[0]->IsSpotEnabled()) << cpu;
+        for (GcAtomV* atom : crystal.GetMolList()[0]->GetAtomList())
+            EXPECT_TRUE(atom->IsSpotEnabled()) << cpu;
+        PickPoint(view, db->GetMolAt(1)->GetAtomAt(1)->position.Transform(h), x, y);
+        EXPECT_EQ(crystal.Pick(renderer.get(), view, x, y, 1), 1) << cpu;
+        EXPECT_FALSE(crystal.GetMolList()[0]->IsSpotEnabled()) << cpu;
+        EXPECT_FALSE(crystal.GetMolList()[1]->GetAtomList()[0]->IsSpotEnabled()) << cpu;
+        EXPECT_TRUE(crystal.GetMolList()[1]->GetAtomList()[1]->IsSpotEnabled()) << cpu;
+        // Empty space in mode 1 clears the selection.
+        EXPECT_EQ(crystal.Pick(renderer.get(), view, 2, 2, 1), 0) << cpu;
+        EXPECT_FALSE(crystal.IsOneOfSpotsEnabled()) << cpu;
+    }
+}
+
+TEST_F(DrawableGlTest, CpuPickFindsWhatTheSelectionBufferFinds)
+{
+    // Overlapping spheres at several depths; a view turned so that they
+    // overlap on screen too.
+    auto db = std::make_unique<DbMolCrystal>("c", 10, 10, 10, 90, 90, 90);
+    auto* free = new DbMolecule("Ar");
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> place(0.1, 0.9);
+    std::uniform_real_distribution<double> size(0.4, 1.2);
+    for (int i = 0; i < 60; ++i)
+        free->AppendAtom(drawtest::Atom("Ar", place(random), place(random), place(random), 1.0, size(random)));
+    free->UpdateAtomTypeList();
+    db->AppendMol(free);
+    db->UpdateMolTypeList();
+    GcMolCrystal crystal(db.get(), Color4V(), 1.0f, GcComp::SHAPE_0, GcComp::STYLE_SOLID, 0, 0);
+    renderer->Init(48);
+    renderer->ProjectionArea(12, 12, Vertex3D(5, 5, 5));
+    GlView* view = renderer->GetView(0, 0);
+    view->RotateH(25);
+    view->RotateV(40);
+
+    auto pick = [&](int cpu, int x, int y) {
+        GcMolCrystal::SetCpuPick(cpu);
+        crystal.EnableSpot(0);
+        if (!crystal.Pick(renderer.get(), view, x, y, 1))
+            return -1;
+        const auto& atoms = crystal.GetMolList()[0]->GetAtomList();
+        for (size_t i = 0; i < atoms.size(); ++i)
+            if (atoms[i]->IsSpotEnabled())
+                return static_cast<int>(i);
+        return -2;
+    };
+    double h[3][3];
+    db->GetHmatrix(h);
+    // At every centre the two agree exactly.
+    for (int i = 0; i < free->GetAtomCount(); ++i) {
+        int x, y;
+        PickPoint(view, free->GetAtomAt(i)->position.Transform(h), x, y);
+        EXPECT_EQ(pick(1, x, y), pick(0, x, y)) << "centre of atom " << i;
+    }
+    // On a grid, away from silhouettes and intersection curves, too.
+    int agree = 0, total = 0;
+    for (int x = 10; x < kWidth; x += 13)
+        for (int y = 10; y < kHeight; y += 13) {
+            ++total;
+            agree += pick(1, x, y) == pick(0, x, y);
+        }
+    EXPECT_GE(agree, total * 97 / 100) << agree << " of " << total;
+}
+
+// Records the glyph spheres instead of drawing them.
+class GlyphProbe : public KesGcMolCrystal {
+public:
+    using KesGcMolCrystal::KesGcMolCrystal;
+    std::vector<double> radii;
+
+protected:
+    void DrawGlyphSphere(Renderer* renderer, double radius, Vertex3D centre, Color4V colour) override
+    {
+        radii.push_back(radius);
+        EXPECT_TRUE(glIsEnabled(GL_BLEND));
+        KesGcMolCrystal::DrawGlyphSphere(renderer, radius, centre, colour);
+    }
+};
+
+TEST_F(DrawableGlTest, ConditionGlyphs)
+{
+    KesDbMolCrystal db;
+    db.a = db.b = db.c = 10;
+    GlyphProbe crystal(&db, Color4V(), 1.0f, GcComp::SHAPE_NONE, GcComp::STYLE_SKELETON, 0, 0);
+    ModelSpace();
+
+    // A negative normal stress points away from the two a faces.
+    crystal.EnableElastic(1);
+    crystal.SetElasticGam00(-1);
+    auto lines = Of(Feedback([&] { crystal.Draw(renderer.get()); }), GL_LINE_TOKEN);
+    ASSERT_EQ(lines.size(), 8u); // two line arrows of four strokes
+    std::vector<float> tips;
+    for (size_t arrow = 0; arrow < 2; ++arrow)
+        tips.push_back(lines[arrow * 4].vertices[0].x); // every stroke starts at the tip
+    std::sort(tips.begin(), tips.end());
+    EXPECT_NEAR(tips[0], Window(Vertex3D(-10, 0, 0)).x, 0.5);
+    EXPECT_NEAR(tips[1], Window(Vertex3D(20, 0, 0)).x, 0.5);
+    crystal.SetElasticGam00(0);
+    EXPECT_TRUE(Of(Feedback([&] { crystal.Draw(renderer.get()); }), GL_LINE_TOKEN).empty());
+
+    // A field (0, 0, 2) points from the origin to H (0, 0, 1).
+    crystal.EnableMagnetic(1);
+    crystal.SetMagnetic(Vertex3D(0, 0, 2));
+    glLoadIdentity();
+    glRotated(-90, 1, 0, 0); // z up the screen
+    lines = Of(Feedback([&] { crystal.Draw(renderer.get()); }), GL_LINE_TOKEN);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NEAR(lines[0].vertices[0].y, Window(Vertex3D(0, 10, 0)).y, 0.5);
+    crystal.EnableMagnetic(0);
+
+    // The smaller containing sphere first; blending is off afterwards.
+    crystal.SetContainSphereR0(5);
+    crystal.SetContainSphereR1(3);
+    crystal.EnableContainSphere(1);
+    crystal.EnableCutoffSphere(1);
+    crystal.SetCutoffSphere(4);
+    crystal.Draw(renderer.get());
+    EXPECT_EQ(crystal.radii, (std::vector<double>{3, 5, 4}));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(crystal.GetContainSphereR0Color().a, 0.5f);
+}
+
+TEST_F(DrawableGlTest, MeasuringGlyphs)
+{
+    KesGcEtc etc;
+    etc.lineShown = 1;
+    etc.lineStart = Vertex3D(0, 0, 0);
+    etc.lineEnd = Vertex3D(3, 4, 0);
+    ModelSpace();
+    const auto tokens = Feedback([&] { etc.Draw(renderer.get()); });
+    const auto bitmaps = Of(tokens, GL_BITMAP_TOKEN);
+    ASSERT_EQ(bitmaps.size(), 4u); // "5[A]"
+    EXPECT_NEAR(bitmaps[0].vertices[0].x, Window(Vertex3D(1.5, 2, 0)).x, 0.01);
+    EXPECT_NEAR(bitmaps[0].vertices[0].y, Window(Vertex3D(1.5, 2, 0)).y, 0.01);
+
+    // The plane glyph without the line leaves hidden-surface removal on for
+    // whatever the frame draws next.
+    double h[3][3] = {{10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
+    etc.lineShown = 0;
+    etc.planeShown = 1;
+    etc.planeCorner[1] = Vertex3D(1, 0, 0);
+    etc.planeCorner[2] = Vertex3D(1, 1, 0);
+    etc.planeCorner[3] = Vertex3D(0, 1, 0);
+    etc.planeShift = Vertex3D(0, 0, 0.5);
+    glDisable(GL_DEPTH_TEST);
+    etc.Draw(renderer.get(), h);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+}
+
+TEST_F(DrawableGlTest, TrajectoryLinesBreakWhereFlagsOrTheBoxSaySo)
+{
+    DbTrajectory trajectory;
+    trajectory.CreateHmatrix(5);
+    auto* line = new DbTrajLine("W", 5);
+    const int flags[5] = {1, 0, 1, 1, 0};
+    for (int i = 0; i < 5; ++i) {
+        line->points[i].position = Vertex3D(0.1 * i, 0.1, 0.1);
+        line->points[i].lineFlag = flags[i];
+    }
+    trajectory.AppendTraj(line);
+    trajectory.UpdateTrajTypeList();
+    GcTrajectory gc(&trajectory, Color4V(0.0f, 0.0f, 1.0f, 1.0f), Color4V(1.0f, 0.0f, 0.0f, 1.0f), 1.0f,
+                    GcComp::SHAPE_0, GcComp::SHAPE_0);
+    glViewport(0, 0, kWidth, kHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    auto segments = [&] {
+        std::vector<std::pair<int, int>> out;
+        for (const Token& t : Of(Feedback([&] { gc.Draw(renderer.get()); }), GL_LINE_TOKEN)) {
+            const auto index = [](const gltest::Vertex& v) {
+                return static_cast<int>(std::lround((v.x / kWidth * 2 - 1 - 0) / 0.1));
+            };
+            out.emplace_back(index(t.vertices[0]), index(t.vertices[1]));
+        }
+        return out;
+    };
+    // Two strips: 0-1 and 2-3-4.
+    EXPECT_EQ(segments(), (std::vector<std::pair<int, int>>{{0, 1}, {2, 3}, {3, 4}}));
+    // In a box that ends before point 4 the last segment goes.
+    gc.SetDispAreaType(1);
+    gc.SetDispArea(Vertex3D(0, 0, 0), Vertex3D(0.35, 0.5, 0.5));
+    EXPECT_EQ(segments(), (std::vector<std::pair<int, int>>{{0, 1}, {2, 3}}));
+    // Lines that start outside the box are left out with type 1, kept with type 2.
+    gc.SetDispArea(Vertex3D(0.15, 0, 0), Vertex3D(0.5, 0.5, 0.5));
+    gc.SetTrajType(GcTrajectory::TRAJ_START_IN_BOX);
+    EXPECT_TRUE(segments().empty());
+    gc.SetTrajType(GcTrajectory::TRAJ_ANY_IN_BOX);
+    EXPECT_EQ(segments(), (std::vector<std::pair<int, int>>{{2, 3}, {3, 4}}));
+    // Cells only when shown, and EnableTraj(0) hides lines and cells.
+    gc.SetTrajType(GcTrajectory::TRAJ_ALL);
+    gc.SetDispAreaType(0);
+    gc.EnableTraj(0);
+    EXPECT_TRUE(segments().empty());
+    gc.EnableTraj(0, 1);
+    EXPECT_EQ(segments().size(), 3u);
+}
+
+// A frame of two free atoms and a bonded pair, in a cubic cell of 10.
+struct Frame {
+    Frame()
+    {
+        db.a = db.b = db.c = 10;
+        auto* free = static_cast<SimDbMolecule*>(db.CreateDbMolecule("Ar"));
+        free->AppendAtom(new SimDbAtomV("Ar", Vertex3D(0.5, 0.1, 0.1), Vertex3D(1, 0, 0), 0, 40, 0, 0.5));
+        free->AppendAtom(new SimDbAtomV("Ar", Vertex3D(-0.1, 0.1, 0.1), Vertex3D(0, 0, 0), 0, 40, 0, 0.5));
+        free->UpdateAtomTypeList();
+        auto* pair = static_cast<SimDbMolecule*>(db.CreateDbMolecule("N2"));
+        pair->AppendAtom(new SimDbAtomV("N", Vertex3D(0.2, 0.2, 0.2), Vertex3D(), 0, 14, 0, 0.5));
+        pair->AppendAtom(new SimDbAtomV("N", Vertex3D(0.2, 0.2, 0.6), Vertex3D(), 0, 14, 0, 0.5));
+        pair->AppendBond(new DbBondV("1 ", 1, 2));
+        pair->UpdateAtomTypeList();
+        db.AppendMol(free);
+        db.AppendMol(pair);
+        db.UpdateMolTypeList();
+    }
+    SimDbMolCrystal db;
+};
+
+TEST_F(DrawableGlTest, DisplayBoxLimitsTheFrame)
+{
+    Frame frame;
+    SimGcMolCrystal crystal(&frame.db, Color4V(), 1.0f, GcComp::SHAPE_NONE, GcComp::STYLE_SKELETON, 0, 0);
+    ModelSpace();
+    auto count = [&] {
+        const auto tokens = Feedback([&] { crystal.Draw(renderer.get()); });
+        return std::make_pair(Of(tokens, GL_BITMAP_TOKEN).size(), Of(tokens, GL_LINE_TOKEN).size());
+    };
+    EXPECT_EQ(count(), std::make_pair(size_t{4}, size_t{1}));
+    crystal.SetDispAreaType(SimGcMolCrystal::AREA_BOX);
+    crystal.SetDispArea(Vertex3D(0, 0, 0), Vertex3D(0.5, 0.5, 0.5));
+    // The free atom on the face is in, the one below 0 out; the pair's
+    // centre (0.2, 0.2, 0.4) is in, so it is drawn whole, atom at 0.6 too.
+    EXPECT_EQ(count(), std::make_pair(size_t{3}, size_t{1}));
+    crystal.SetDispAreaType(SimGcMolCrystal::AREA_ALL);
+    EXPECT_EQ(count(), std::make_pair(size_t{4}, size_t{1}));
+
+    // Atom names switched off keep their bonds.
+    auto* pair = dynamic_cast<SimGcMolecule*>(crystal.GetMolList()[1]);
+    ASSERT_NE(pair, nullptr);
+    pair->EnableMol(0, 0);
+    EXPECT_EQ(count(), std::make_pair(size_t{2}, size_t{1}));
+    EXPECT_EQ(crystal.GetMolHeadPosition(7), 0);
+    int pos = 0;
+    EXPECT_THROW(crystal.GetMolNext(0, pos), std::invalid_argument);
+}
+
+TEST_F(DrawableGlTest, VelocityArrowsAndCentreMarkers)
+{
+    Frame frame;
+    SimGcMolCrystal crystal(&frame.db, Color4V(), 1.0f, GcComp::SHAPE_NONE, GcComp::STYLE_LINE, 0, 0);
+    renderer->ProjectionArea(20, 10, Vertex3D());
+    crystal.EnableVector(1);
+    ModelSpace();
+    const auto lines = Of(Feedback([&] { crystal.Draw(renderer.get()); }), GL_LINE_TOKEN);
+    // Only the moving atom has an arrow (four strokes, before the pair's
+    // bond line); it is 0.8 long (4 % of 20 at scale 10).
+    ASSERT_EQ(lines.size(), 5u);
+    const Vertex3D from = Window(Vertex3D(5, 1, 1));
+    EXPECT_NEAR(lines[0].vertices[0].x - from.x, 8.0, 0.01);
+    EXPECT_NEAR(lines[0].vertices[0].y, from.y, 0.01);
+    crystal.EnableVector(0);
+
+    // Centre markers: a 13-pixel square in the centre colour, in the
+    // current colour for shape 17, none for 18 and 3.
+    crystal.EnableCenter(1);
+    crystal.SetCenterColor(1, Color4V(0.0f, 0.0f, 1.0f, 1.0f));
+    struct Case {
+        GcComp::SHAPE shape;
+        int markers;
+        unsigned char blue;
+    } cases[] = {{GcComp::SHAPE_SQUARE, 2, 255},
+                 {GcComp::SHAPE_CIRCLE, 2, 255},
+                 {GcComp::SHAPE_HIGHLIGHT, 2, 0},
+                 {GcComp::SHAPE_NONE, 0, 0},
+                 {GcComp::SHAPE_3, 0, 0}};
+    for (const Case& c : cases) {
+        crystal.SetCenterShape(c.shape);
+        EXPECT_EQ(Of(Feedback([&] { crystal.Draw(renderer.get()); }), GL_BITMAP_TOKEN).size(),
+                  static_cast<size_t>(c.markers))
+            << c.shape;
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glColor3f(1, 0, 0);
+        crystal.Draw(renderer.get());
+        // Around the pair's centre of mass at (2, 2, 4): the marker's colour.
+        const Vertex3D at = Window(Vertex3D(2, 2, 4));
+        std::vector<unsigned char> block(21 * 21 * 4);
+        glReadPixels(static_cast<int>(at.x) - 10, static_cast<int>(at.y) - 10, 21, 21, GL_RGBA, GL_UNSIGNED_BYTE,
+                     block.data());
+        int blue = 0, red = 0;
+        for (size_t i = 0; i < block.size(); i += 4) {
+            blue += block[i + 2] == 255 && block[i] == 0;
+            red += block[i] == 255 && block[i + 2] == 0;
+        }
+        EXPECT_EQ(blue > 0, c.blue == 255) << c.shape;
+        EXPECT_EQ(red > 0, c.markers > 0 && c.blue == 0) << c.shape;
+    }
+}
+
+TEST_F(DrawableGlTest, OneNameConnectionDrawsEveryPairOnce)
+{
+    KesDbSim sim;
+    sim.kindCount = 1;
+    sim.distinctNameCount = {1};
+    sim.kindPresentIndex = {0};
+    auto* water = static_cast<SimDbMolecule*>(sim.CreateDbMolecule("W"));
+    for (double x : {0.1, 0.3, 0.5, 0.9})
+        water->AppendAtom(new SimDbAtomV("O", Vertex3D(x, 0, 0), Vertex3D(), 0, 16, 0, 0.5));
+    water->UpdateAtomTypeList();
+    sim.AppendMol(water);
+    sim.UpdateMolTypeList();
+    for (int i = 0; i < 3; ++i)
+        sim.curH[i][i] = 10;
+    KesGcConnection connection(&sim);
+    connection.records[0].nameA = connection.records[0].nameB = 0;
+    connection.records[0].minDistance = 2.0;
+    connection.records[0].maxDistance = 4.0;
+    connection.records[1].nameA = 0;
+    connection.records[1].nameB = 3; // past the last kind's names
+    connection.records[1].maxDistance = 100;
+    ModelSpace();
+    // Pairs 2 Å (0.1-0.3, 0.3-0.5), 4 Å (0.1-0.5, 0.5-0.9); 0.3-0.9 is 6 Å.
+    EXPECT_EQ(Of(Feedback([&] { connection.Draw(renderer.get()); }), GL_LINE_TOKEN).size(), 4u);
+    sim.kindPresentIndex = {-1};
+    EXPECT_TRUE(Of(Feedback([&] { connection.Draw(renderer.get()); }), GL_LINE_TOKEN).empty());
+}
+
+TEST_F(DrawableGlTest, ColourBarAndTimeTextPaintThroughThePainter)
+{
+    renderer->SetBackgroundColor(Color4V(0.0f, 0.0f, 0.0f, 1.0f));
+    renderer->SetForegroundColor(Color4V(1.0f, 1.0f, 1.0f, 1.0f));
+    int err;
+    GcColorBar bar(0, 8, 4, GcColorBar::STEPS, &err);
+    bar.setTitle("Temperature over twenty characters");
+    platform::RecordingPainter2D painter;
+    bar.drawBar(&painter, renderer.get());
+    using P = platform::RecordingPainter2D;
+    // Viewport 400 x 300: left 340, bottom 270, width 12, height 240, bands 60.
+    const auto fills = painter.Of(P::FILL);
+    ASSERT_EQ(fills.size(), 4u);
+    EXPECT_EQ(std::vector<int>({fills[0].x, fills[0].y, fills[0].x2, fills[0].y2}),
+              std::vector<int>({340, 210, 352, 270}));
+    EXPECT_EQ(fills[0].colour, 0xFF0000u); // blue, as 0x00BBGGRR
+    EXPECT_EQ(fills[3].colour, 0x0000FFu);
+    EXPECT_EQ(painter.Of(P::FRAME).size(), 4u);
+    const auto texts = painter.Of(P::TEXT);
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts[4].text, CString("8.000e+00"));
+    EXPECT_EQ(texts[4].x, 353);
+    EXPECT_EQ(texts[4].y, 30 - 3); // centred on the top level, 6-pixel font
+    EXPECT_EQ(texts[5].text, CString("Temperature over twe"));
+    EXPECT_EQ(texts[5].y, 18);
+    EXPECT_EQ(texts[0].font.height, -6);
+    EXPECT_EQ(texts[0].font.weight, 700);
+    EXPECT_EQ(texts[0].font.ResolvedFamily(), platform::FontDesc::FAMILY_SANS);
+
+    GcTextInfo info;
+    info.m_time = 12.5;
+    platform::RecordingPainter2D timePainter;
+    info.Draw(&timePainter, renderer.get());
+    const auto time = timePainter.Of(P::TEXT);
+    ASSERT_EQ(time.size(), 1u);
+    EXPECT_EQ(time[0].text, CString("TIME = 1.250000e+01 ps"));
+    EXPECT_EQ(time[0].y, 15);
+    EXPECT_EQ(time[0].x, 200 - 22 * 6 / 2);
+    EXPECT_TRUE(time[0].font.underline);
+    info.m_timeOn = 0;
+    platform::RecordingPainter2D off;
+    info.Draw(&off, renderer.get());
+    EXPECT_TRUE(off.Of(P::TEXT).empty());
+}
+
+// The sphere buffer against the mesh spheres: one lit scene, both ways.
+class ImpostorTest : public DrawableGlTest {
+protected:
+    std::vector<unsigned char> Picture(GcComp* scene)
+    {
+        renderer->Draw(scene);
+        glFinish();
+        std::vector<unsigned char> rgba(static_cast<size_t>(kWidth * kHeight * 4));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    }
+};
+
+TEST_F(ImpostorTest, SpheresFromTheBufferLookLikeMeshSpheres)
+{
+    renderer->Init(64);
+    renderer->GlLight::Init(Color4V(0.2f, 0.2f, 0.2f, 1.0f), Color4V(0.8f, 0.8f, 0.8f, 1.0f),
+                            Color4V(0.0f, 0.0f, 0.0f, 1.0f), Vertex3D(1, 1, 1));
+    renderer->SetBackgroundColor(Color4V(0.0f, 0.0f, 0.0f, 1.0f));
+    renderer->EnableAxis(0);
+    auto db = drawtest::Scene();
+    db->GetMolAt(1)->GetAtomAt(1)->position = Vertex3D(0.25, 0.72, 0.68); // overlapping spheres
+    GcMolCrystal crystal(db.get(), Color4V(), 1.0f, GcComp::SHAPE_NONE, GcComp::STYLE_SOLID, 0, 0);
+    crystal.SetRadiusScale(2.0);
+    renderer->ProjectionArea(8, 8, Vertex3D(3, 4.5, 4.5));
+    renderer->GetView(0, 0)->RotateV(30);
+
+    SphereImpostor::SetEnabled(0);
+    const auto mesh = Picture(&crystal);
+    SphereImpostor::SetEnabled(1);
+    const auto fast = Picture(&crystal);
+    if (!renderer->GetSphereImpostor()->IsUsable())
+        GTEST_SKIP() << "no shader support here; the mesh path draws";
+
+    int covered = 0, coverMismatch = 0;
+    double sum = 0;
+    int large = 0;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        const unsigned char* a = &mesh[static_cast<size_t>(i * 4)];
+        const unsigned char* b = &fast[static_cast<size_t>(i * 4)];
+        const bool inA = a[0] | a[1] | a[2], inB = b[0] | b[1] | b[2];
+        if (inA != inB) {
+            ++coverMismatch;
+            continue;
+        }
+        if (!inA)
+            continue;
+        ++covered;
+        for (int k = 0; k < 3; ++k) {
+            const int d = std::abs(a[k] - b[k]);
+            sum += d;
+            large += d > 8;
+        }
+    }
+    ASSERT_GT(covered, 5000);
+    EXPECT_LT(coverMismatch, covered / 50) << "outlines differ";
+    EXPECT_LT(sum / (3.0 * covered), 3.0) << "mean grey-level difference";
+    EXPECT_LT(large, covered / 50) << "channels more than 8 levels apart";
+}
+
+TEST_F(ImpostorTest, TheBufferIsNotRebuiltEveryFrame)
+{
+    auto db = drawtest::Scene();
+    GcMolCrystal crystal(db.get(), Color4V(), 1.0f, GcComp::SHAPE_NONE, GcComp::STYLE_SOLID, 0, 0);
+    crystal.EnableMaterial(1);
+    renderer->ProjectionArea(12, 12, Vertex3D(5, 5, 5));
+    renderer->Draw(&crystal);
+    const unsigned long revision = GcComp::GetRevision();
+    renderer->Draw(&crystal);
+    renderer->Draw(&crystal);
+    EXPECT_EQ(GcComp::GetRevision(), revision);
+    crystal.GetMolList()[0]->GetAtomList()[0]->SetColor(Color4V(1.0f, 1.0f, 0.0f, 1.0f));
+    EXPECT_NE(GcComp::GetRevision(), revision);
+}
+
+} // namespace
