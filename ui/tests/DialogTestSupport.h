@@ -4,6 +4,9 @@
 #include "VeltWD/VeltWD.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
+
+#include <QLineEdit>
+#include <QWidget>
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
