@@ -123,8 +123,8 @@ TEST_F(DialogTest, PasteSpecialOffersTheKindsOnTheClipboard)
         }));
         EXPECT_EQ(-1, empty.m_nKind);
     }
-    KesDbMolecule water(*static_cast<KesDbMolecule*>(Water(0.2)));
-    ASSERT_TRUE(UDataTransEx().CbSetData(&water, Vertex3D()));
+    std::unique_ptr<KesDbMolecule> water(Water(0.2));
+    ASSERT_TRUE(UDataTransEx().CbSetData(water.get(), Vertex3D()));
     CPasteSpecialDlg dlg;
     EXPECT_EQ(IDOK, Run(dlg, [&] {
         auto* list = dlg.GetDlgItemAs<CListBox>(CPasteSpecialDlg::IDC_KINDS);

@@ -128,4 +128,36 @@ public:
         previews.push_back(CString(caption) + ":" + mol.GetName());
     }
     CString ImportMolecule(const char*, const char*, const char*) override { return importedName; }
+    void DeleteAroundSpot(double radius) override { deleteAroundSpot.push_back(radius); }
+    void Mirror(int x, int y, int z) override { mirrors.push_back({x, y, z}); }
+    std::vector<double> deleteAroundSpot;
+    std::vector<std::vector<int>> mirrors;
+
+    // What the preview window was last shown: atoms and cell edges.
+    struct Shown {
+        long long atoms = -1;
+        double a = 0, b = 0, c = 0;
+        int shows = 0;
+    };
+    struct Preview : velt::wd::CrystalPreview {
+        explicit Preview(Shown& s) : shown(s) {}
+        void Show(DbMolCrystal* crystal) override
+        {
+            shown.atoms = 0;
+            for (int m = 0; m < crystal->GetMolCount(); ++m)
+                shown.atoms += crystal->GetMolAt(m)->GetAtomCount();
+            shown.a = crystal->a;
+            shown.b = crystal->b;
+            shown.c = crystal->c;
+            ++shown.shows;
+        }
+        Shown& shown;
+    };
+    Shown preview;
+    std::unique_ptr<velt::wd::CrystalPreview> CreatePreview(CWnd*, int, int, int size) override
+    {
+        previewSize = size;
+        return std::make_unique<Preview>(preview);
+    }
+    int previewSize = 0;
 };

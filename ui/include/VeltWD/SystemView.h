@@ -8,11 +8,20 @@
 
 #include <memory>
 
+class CWnd;
+class DbMolCrystal;
 class KesDbAtomV;
 class KesDbMolecule;
 class KesDbMolCrystal;
 
 namespace velt::wd {
+
+// A small 3D window that shows a crystal (the repetition preview).
+class CrystalPreview {
+public:
+    virtual ~CrystalPreview() = default;
+    virtual void Show(DbMolCrystal* crystal) = 0;
+};
 
 class SystemView {
 public:
@@ -37,6 +46,12 @@ public:
     // atoms' Cartesian positions, 1 shifts them by the whole increment, 2 by
     // half of it.
     virtual void ExtendCell(int dirA, double da, int dirB, double db, int dirC, double dc) = 0;
+
+    // Deletes, with undo, every unselected atom or molecule within radius Å
+    // of a selected atom.
+    virtual void DeleteAroundSpot(double radius) = 0;
+    // Reflects the system through the mid-planes of the chosen axes, with undo.
+    virtual void Mirror(int x, int y, int z) = 0;
 
     // The selection: whether a molecule (atom -1) or one atom of it is
     // picked, and picking it.
@@ -66,6 +81,9 @@ public:
     // the name it saved (empty when none).
     virtual void PreviewMolecule(const KesDbMolecule& molecule, const char* caption) = 0;
     virtual CString ImportMolecule(const char* caption, const char* folder, const char* tail) = 0;
+    // A preview window as a child of parent, in place (parent's client
+    // coordinates).
+    virtual std::unique_ptr<CrystalPreview> CreatePreview(CWnd* parent, int x, int y, int size) = 0;
 };
 
 } // namespace velt::wd
