@@ -114,6 +114,7 @@ int CEditLightingDlg::WriteMaterial(const char* name)
 BOOL CEditLightingDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    material::Show(*this, ValuesOf(m_values, m_shininess));
     auto* list = GetDlgItemAs<CListBox>(IDC_KINDS);
     list->ResetContent();
     if (KesDbMolCrystal* system = view_ ? view_->GetSystem() : nullptr)
@@ -147,6 +148,9 @@ void CEditLightingDlg::DoDataExchange(CDataExchange* dx)
 
 int CEditLightingDlg::Apply()
 {
+    // Without a kind there is nothing to write.
+    if (GetDlgItemAs<CListBox>(IDC_KINDS)->GetCount() == 0)
+        return 1;
     if (!UpdateData(TRUE))
         return 0;
     if (m_strName.IsEmpty())

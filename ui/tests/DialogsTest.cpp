@@ -25,33 +25,6 @@ DWORD Stored(const char* name)
     return reg.GetProfileDword("Common Environment", name, 0xABCDEF);
 }
 
-KesDbMolecule* Water(double x)
-{
-    auto* w = new KesDbMolecule("WAT");
-    w->AppendAtom(new KesDbAtomV("O   ", Vertex3D(x, 0.5, 0.5), 15.999, 0, 1.4));
-    w->AppendAtom(new KesDbAtomV("H   ", Vertex3D(x + 0.08, 0.5, 0.5), 1.008, 0, 1.0));
-    w->AppendAtom(new KesDbAtomV("H   ", Vertex3D(x, 0.58, 0.5), 1.008, 0, 1.0));
-    w->AppendBond(new DbBondV("1 ", 1, 2));
-    w->AppendBond(new DbBondV("1 ", 1, 3));
-    w->UpdateAtomTypeList();
-    return w;
-}
-
-// Two waters and three loose argon atoms in a 10 Å cube.
-void FillWaterArgon(KesDbMolCrystal& s)
-{
-    double h[3][3] = {{10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
-    s.SetHmatrix(h);
-    s.AppendMol(Water(0.2));
-    s.AppendMol(Water(0.6));
-    auto* ar = new KesDbMolecule("Ar");
-    for (double x : {0.1, 0.4, 0.9})
-        ar->AppendAtom(new KesDbAtomV("Ar  ", Vertex3D(x, 0.1, 0.1), 39.948, 0, 1.9));
-    ar->UpdateAtomTypeList();
-    s.AppendMol(ar);
-    s.UpdateMolTypeList();
-}
-
 } // namespace
 
 TEST_F(DialogTest, PeriodicTableButtonsGiveTheirAtomicNumber)
