@@ -153,6 +153,12 @@ int KesEnv::ReadDefaults()
 {
     CString folder, systemFile, defaultsFile;
     GetSystemEnv(folder, systemFile, defaultsFile);
+    // The user's folder kinds stay under the user's folder: resolved against
+    // the program folder, the user's data would go to the shared folders.
+    CString privateFolder, privateFile;
+    GetPrivateEnv(privateFolder, privateFile);
+    if (!privateFolder.IsEmpty())
+        folder = privateFolder;
     CString path;
     CFileStatus status;
     return ReadPrivate(folder, defaultsFile, path, status);

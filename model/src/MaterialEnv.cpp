@@ -5,10 +5,22 @@
 #include "platform/Paths.h"
 
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+std::string Lowercase(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+} // namespace
 
 MaterialEnv::MaterialEnv()
     : m_name("Material0"), m_ambient(0.23125f, 0.23125f, 0.23125f, 1.0f),
@@ -67,8 +79,18 @@ int MaterialEnv::ReadMaterial(const char* name)
     if (path.IsEmpty())
         return 0;
     FILE* f = std::fopen(path, "r");
-    if (!f)
-        return 0;
+    if (!f) {
+        // Files copied from elsewhere may carry the tail in capitals.
+        std::error_code ec;
+        const std::string want = Lowercase(fs::path(path.str()).filename().string());
+        for (fs::directory_iterator it(GetFolder().str(), ec), end; !ec && it != end; it.increment(ec))
+            if (Lowercase(it->path().filename().string()) == want) {
+                f = std::fopen(it->path().c_str(), "r");
+                break;
+            }
+        if (!f)
+            return 0;
+    }
     try {
         FileStream in(f, 512);
         Color4V* colours[3] = {&m_ambient, &m_diffuse, &m_specular};

@@ -46,6 +46,8 @@ public:
     CPropertyPage* GetActivePage() const;
     int GetActiveIndex() const { return active_; }
     BOOL SetActivePage(int index);
+    // The page DoModal shows first (OnInitDialog may still change it).
+    void SetStartPage(UINT index) { start_ = index; }
     void SetWizardMode() { wizard_ = true; }
     BOOL IsWizard() const { return wizard_; }
     void SetWizardButtons(DWORD flags);

@@ -1,0 +1,48 @@
+#include "VeltWD/EditImageCellDlg.h"
+#include "VeltWD/SystemView.h"
+#include "platform/CLocale.h"
+
+namespace velt::wd {
+
+namespace {
+
+using platform::ui::Ctl;
+using C = CEditImageCellDlg;
+
+const bool registered = platform::ui::RegisterDialogTemplate(
+    {C::IDD, "Image Cells", false,
+     {{{0, Ctl::Static, "Images on each side along a:"}, {C::kListIds[0], Ctl::DropList, "", 0, {}, 70}},
+      {{0, Ctl::Static, "along b:"}, {C::kListIds[1], Ctl::DropList}},
+      {{0, Ctl::Static, "along c:"}, {C::kListIds[2], Ctl::DropList}},
+      {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
+
+} // namespace
+
+CEditImageCellDlg::CEditImageCellDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view) {}
+
+BOOL CEditImageCellDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    for (int axis = 0; axis < 3; ++axis) {
+        auto* list = GetDlgItemAs<CComboBox>(kListIds[axis]);
+        list->ResetContent();
+        for (int n = 0; n <= kMaxImages; ++n)
+            list->AddString(platform::FormatC("%d", n).c_str());
+        int count = view_ ? view_->GetImageCount(axis) : 0;
+        list->SetCurSel(count >= 0 && count <= kMaxImages ? count : -1);
+    }
+    return TRUE;
+}
+
+void CEditImageCellDlg::OnOK()
+{
+    if (view_) {
+        for (int axis = 0; axis < 3; ++axis)
+            if (int n = GetDlgItemAs<CComboBox>(kListIds[axis])->GetCurSel(); n != CB_ERR)
+                view_->SetImageCount(axis, n);
+        view_->Redraw();
+    }
+    EndDialog(IDOK);
+}
+
+} // namespace velt::wd

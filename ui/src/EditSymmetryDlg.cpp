@@ -1,0 +1,146 @@
+#include "VeltWD/EditSymmetryDlg.h"
+#include "Messages.h"
+#include "VeltWD/ChkEdit.h"
+#include "VeltWD/SystemView.h"
+#include "VeltWD/UpDownCtrl.h"
+#include "platform/CLocale.h"
+
+namespace velt::wd {
+
+namespace {
+
+using platform::ui::Ctl;
+using C = CEditSymmetryDlg;
+
+const bool registered = [] {
+    std::vector<std::vector<platform::ui::DlgItem>> rows = {
+        {{0, Ctl::Static, ""}, {0, Ctl::Static, "Count"}, {0, Ctl::Static, ""}, {0, Ctl::Static, "Cell (Å)"},
+         {0, Ctl::Static, "Repeated (Å)"}}};
+    const char* axes[3] = {"a", "b", "c"};
+    for (int i = 0; i < 3; ++i)
+        rows.push_back({{0, Ctl::Static, axes[i]}, {C::kEditIds[i], Ctl::Edit, "", 0, {}, 70},
+                        {C::kUpDownIds[i], Ctl::Custom, CUpDownCtrl::kKind}, {C::kSourceIds[i], Ctl::Static, "", 0, {}, 110},
+                        {C::kRepeatedIds[i], Ctl::Static, "", 0, {}, 110}});
+    rows.push_back({{C::IDC_PLACE, Ctl::Static, "Preview:", 0, {}, 300}});
+    rows.push_back({{0, Ctl::Static, "", 0, {}, 300, 300}});
+    rows.push_back({{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}});
+    return platform::ui::RegisterDialogTemplate({C::IDD, "Repeat Cell", false, rows});
+}();
+
+long long AtomCount(const DbMolCrystal& crystal)
+{
+    long long n = 0;
+    for (int m = 0; m < crystal.GetMolCount(); ++m)
+        n += crystal.GetMolAt(m)->GetAtomCount();
+    return n;
+}
+
+} // namespace
+
+long long CEditSymmetryDlg::atomLimit_ = 1000000;
+
+CEditSymmetryDlg::CEditSymmetryDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view) {}
+
+CEditSymmetryDlg::~CEditSymmetryDlg() = default;
+
+BOOL CEditSymmetryDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    for (int i = 0; i < 3; ++i) {
+        auto* spin = GetDlgItemAs<CUpDownCtrl>(kUpDownIds[i]);
+        spin->SetBuddy(GetDlgItemAs<CEdit>(kEditIds[i]));
+        spin->SetRange(1, 32767);
+        spin->SetPos(1);
+    }
+    source_ = view_ ? view_->GetSystem() : nullptr;
+    if (source_) {
+        const double edge[3] = {source_->a, source_->b, source_->c};
+        for (int i = 0; i < 3; ++i)
+            SetDlgItemText(kSourceIds[i], platform::FormatC("(%f)", edge[i]).c_str());
+    }
+    if (view_) {
+        CWnd* place = GetDlgItem(IDC_PLACE);
+        CRect rc;
+        place->GetWindowRect(&rc);
+        ScreenToClient(&rc);
+        window_ = view_->CreatePreview(this, rc.left, rc.bottom, rc.Width());
+    }
+    UpdateView();
+    return TRUE;
+}
+
+void CEditSymmetryDlg::OnDestroy()
+{
+    window_.reset();
+    CDialog::OnDestroy();
+}
+
+bool CEditSymmetryDlg::ReadCounts(int n[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        CChkEdit check(GetDlgItemAs<CEdit>(kEditIds[i]));
+        if (!(check > 0))
+            return false;
+        n[i] = check.Int();
+    }
+    return true;
+}
+
+void CEditSymmetryDlg::UpdateView()
+{
+    // A message box takes the focus from the edit, which asks for another
+    // update.
+    if (updating_)
+        return;
+    updating_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{updating_};
+    int n[3];
+    if (!source_ || !ReadCounts(n))
+        return;
+    // Every count may reach 32767: the product of three is no size to build.
+    long long atoms = AtomCount(*source_) * n[0] * n[1] * n[2];
+    if (atoms > atomLimit_) {
+        VwdMessage(IDS_TOO_MANY_ATOMS, {std::to_string(atoms), std::to_string(atomLimit_)});
+        return;
+    }
+    if (!m_preview.CreateStructure(source_, n[0], n[1], n[2]))
+        return;
+    if (window_)
+        window_->Show(&m_preview);
+    const double edge[3] = {m_preview.a, m_preview.b, m_preview.c};
+    for (int i = 0; i < 3; ++i)
+        SetDlgItemText(kRepeatedIds[i], platform::FormatC("%f", edge[i]).c_str());
+}
+
+void CEditSymmetryDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    if (!dx->m_bSaveAndValidate)
+        return;
+    DDX_Text(dx, kEditIds[0], m_na);
+    DDX_Text(dx, kEditIds[1], m_nb);
+    DDX_Text(dx, kEditIds[2], m_nc);
+}
+
+BOOL CEditSymmetryDlg::OnCommand(UINT id, UINT code)
+{
+    for (int i = 0; i < 3; ++i)
+        if ((id == kUpDownIds[i] && code == BN_CLICKED) || (id == kEditIds[i] && code == EN_KILLFOCUS)) {
+            UpdateView();
+            return TRUE;
+        }
+    return CDialog::OnCommand(id, code);
+}
+
+void CEditSymmetryDlg::OnOK()
+{
+    int n[3];
+    if (!ReadCounts(n))
+        return;
+    CDialog::OnOK();
+}
+
+} // namespace velt::wd

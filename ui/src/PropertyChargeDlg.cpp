@@ -1,0 +1,29 @@
+#include "VeltWD/PropertyChargeDlg.h"
+
+namespace velt::wd {
+
+namespace {
+
+using platform::ui::Ctl;
+using C = CPropertyChargeDlg;
+
+const bool registered = platform::ui::RegisterDialogTemplate(
+    {C::IDD, "Atom Charge", false,
+     {{{0, Ctl::Static, "Atom:"}, {C::IDC_NAME, Ctl::Static, "", SS_SUNKEN, {}, 120}},
+      {{0, Ctl::Static, "Charge:"}, {C::IDC_CHARGE, Ctl::Edit}},
+      {{0, Ctl::Static, "Mass:"}, {C::IDC_MASS, Ctl::Edit}},
+      {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
+
+} // namespace
+
+CPropertyChargeDlg::CPropertyChargeDlg(CWnd* parent) : CDialog(IDD, parent) {}
+
+void CPropertyChargeDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    DDX_Text(dx, IDC_CHARGE, m_charge);
+    DDX_Text(dx, IDC_MASS, m_mass);
+    DDX_Text(dx, IDC_NAME, m_strName);
+}
+
+} // namespace velt::wd

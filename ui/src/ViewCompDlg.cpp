@@ -1,0 +1,156 @@
+#include "VeltWD/ViewCompDlg.h"
+#include "VeltWD/SelEachCompDlg.h"
+#include "VeltWD/SystemView.h"
+#include "VeltDB/KesDbMolCrystal.h"
+#include "platform/CLocale.h"
+
+namespace velt::wd {
+
+namespace {
+
+using platform::ui::Ctl;
+using C = CViewCompDlg;
+
+const bool registered = platform::ui::RegisterDialogTemplate(
+    {C::IDD, "Components", false,
+     {{{C::IDC_LIST, Ctl::List, "", LBS_MULTIPLESEL, {}, 360, 220}},
+      {{C::IDC_ALL, Ctl::Button, "&All"}, {C::IDC_NONE, Ctl::Button, "&None"}, {C::IDC_EACH, Ctl::Button, "Each &kind..."},
+       {0, Ctl::Stretch}},
+      {{C::IDC_PROPERTY, Ctl::Button, "&Properties..."}, {C::IDC_DELETE, Ctl::Button, "&Delete"},
+       {C::IDC_REPLACE, Ctl::Button, "&Replace..."}, {0, Ctl::Stretch}, {IDCANCEL, Ctl::Button, "Close"}}}});
+
+// Undoes a flag on every way out.
+struct Guard {
+    explicit Guard(bool& f) : flag(f) { flag = true; }
+    ~Guard() { flag = false; }
+    bool& flag;
+};
+
+} // namespace
+
+CViewCompDlg::CViewCompDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view) {}
+
+std::vector<std::pair<int, int>> CViewCompDlg::Walk() const
+{
+    std::vector<std::pair<int, int>> walk;
+    KesDbMolCrystal* system = view_ ? view_->GetSystem() : nullptr;
+    if (!system)
+        return walk;
+    for (int m = 0; m < system->GetMolCount(); ++m) {
+        DbMolecule* mol = system->GetMolAt(m);
+        if (mol->GetBondCount() > 0)
+            walk.push_back({m, -1});
+        else
+            for (int a = 0; a < mol->GetAtomCount(); ++a)
+                walk.push_back({m, a});
+    }
+    return walk;
+}
+
+void CViewCompDlg::EnableCommands(bool any, bool replace)
+{
+    GetDlgItem(IDC_DELETE)->EnableWindow(any);
+    GetDlgItem(IDC_PROPERTY)->EnableWindow(any);
+    GetDlgItem(IDC_REPLACE)->EnableWindow(any && replace);
+}
+
+void CViewCompDlg::Update(int refill, int onlySelected, const char* kindName)
+{
+    Guard guard(updating_);
+    auto* list = GetDlgItemAs<CListBox>(IDC_LIST);
+    KesDbMolCrystal* system = view_ ? view_->GetSystem() : nullptr;
+    const auto walk = Walk();
+    if (refill) {
+        list->ResetContent();
+        for (size_t i = 0; i < walk.size(); ++i) {
+            auto [m, a] = walk[i];
+            DbMolecule* mol = system->GetMolAt(m);
+            CString name;
+            Vertex3D p;
+            if (a < 0) {
+                name = mol->GetName();
+                p = mol->GetCenterOfMass();
+            } else {
+                name = mol->GetAtomAt(a)->GetName();
+                p = mol->GetAtomAt(a)->position;
+            }
+            int line = list->AddString(platform::FormatC("%d. %s (%f, %f, %f)", int(i) + 1, name.GetString(), p.x, p.y, p.z).c_str());
+            list->SetSel(line, view_->IsSpotEnabled(m, a));
+        }
+    } else {
+        for (size_t i = 0; i < walk.size(); ++i) {
+            auto [m, a] = walk[i];
+            int line = static_cast<int>(i);
+            bool selected = list->GetSel(line) > 0;
+            if (kindName) {
+                bool match = system->GetMolAt(m)->GetName() == kindName;
+                selected = match && (!onlySelected || selected);
+                list->SetSel(line, selected);
+            }
+            view_->EnableSpot(m, a, selected ? 1 : 0);
+        }
+    }
+    EnableCommands(list->GetSelCount() > 0, m_bReplace != 0);
+}
+
+BOOL CViewCompDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_bChanged = 0;
+    Update(1, 0, nullptr);
+    return TRUE;
+}
+
+void CViewCompDlg::RunCommand(int (SystemView::*command)())
+{
+    if (!view_ || !(view_->*command)())
+        return;
+    Update(1, 0, nullptr);
+    m_bChanged = 1;
+}
+
+BOOL CViewCompDlg::OnCommand(UINT id, UINT code)
+{
+    if (id == IDC_LIST) {
+        if (code == LBN_SELCHANGE && !updating_) {
+            Update(0, 0, nullptr);
+            if (view_)
+                view_->Redraw();
+        } else if (code == LBN_DBLCLK) {
+            RunCommand(&SystemView::ViewProperty);
+        }
+        return TRUE;
+    }
+    if (code != BN_CLICKED || !view_)
+        return CDialog::OnCommand(id, code);
+    switch (id) {
+    case IDC_ALL:
+    case IDC_NONE: {
+        Guard guard(updating_);
+        bool on = id == IDC_ALL;
+        auto* list = GetDlgItemAs<CListBox>(IDC_LIST);
+        for (int i = 0; i < list->GetCount(); ++i)
+            list->SetSel(i, on);
+        view_->EnableAllSpots(on);
+        view_->Redraw();
+        GetDlgItem(IDC_REPLACE)->EnableWindow(on);
+        GetDlgItem(IDC_DELETE)->EnableWindow(on);
+        GetDlgItem(IDC_PROPERTY)->EnableWindow(on);
+        return TRUE;
+    }
+    case IDC_EACH: {
+        CSelEachCompDlg each(view_, this);
+        if (each.DoModal() == IDOK) {
+            Update(0, each.m_bFlag, each.m_strKind);
+            view_->Redraw();
+        }
+        return TRUE;
+    }
+    case IDC_REPLACE: RunCommand(&SystemView::InsertAtomMol); return TRUE;
+    case IDC_DELETE: RunCommand(&SystemView::EditDelete); return TRUE;
+    case IDC_PROPERTY: RunCommand(&SystemView::ViewProperty); return TRUE;
+    default: return CDialog::OnCommand(id, code);
+    }
+}
+
+} // namespace velt::wd
