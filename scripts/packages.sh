@@ -9,6 +9,7 @@ PACKAGES=(
   libx11-dev
   libgtest-dev liblammps-dev lammps
   xvfb xauth locales
+  fonts-ipafont-gothic
   clang libclang-rt-14-dev
 )
 

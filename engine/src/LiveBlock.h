@@ -1,19 +1,12 @@
 #pragma once
-// The live snapshot block handed to the host while a run goes on:
-// little-endian, kind tables, cell, centred fractional positions and the
-// monitoring tail (one sample per step, the last 10000 steps at most).
+// The engine's side of the live snapshot block: the current frame and the
+// monitored values so far, laid out by the block's own writer.
+#include "live/LiveBlock.h"
+
 #include <array>
-#include <string>
 #include <vector>
 
-struct LiveKind {
-    std::string name;
-    int molecules = 0;
-    std::vector<std::string> atomNames;
-    std::vector<float> masses;
-    std::vector<int> bond1, bond2; // 0-based within the molecule
-    std::vector<std::string> bondTypes;
-};
+using velt::live::LiveKind;
 
 // Values of the monitored quantities at the end of a stretch of steps; the
 // tail repeats each sample for every step of its stretch.

@@ -2,6 +2,7 @@
 #include "Dynacore/EngineFiles.h"
 #include "EngineHarness.h"
 #include "ExpBuilder.h"
+#include "live/LiveBlock.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -268,6 +269,9 @@ TEST_F(EngineRun, LiveBlocksFollowTheirLayout)
     EXPECT_EQ(b.size(), expected);
     EXPECT_EQ(at(32 + 28 + 24), 0); // first bond's first atom, 0-based
     EXPECT_EQ(at(32 + 28 + 24 + 8), 1);
+    // Every block the run sent passes the viewers' reader.
+    for (const auto& block : Harness().blocks)
+        EXPECT_NO_THROW(velt::live::CheckLiveBlock(block));
 }
 
 TEST_F(EngineRun, BrokenInputsEndWithAnErrorLine)

@@ -1,5 +1,6 @@
 #include "platform/GlobalMemory.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -14,6 +15,7 @@ struct BlockHeader {
 };
 
 constexpr unsigned kMagic = 0x474d454du;
+std::atomic<std::size_t> blocksInUse{0};
 // Data starts after the header, aligned for any object.
 constexpr std::size_t kHeaderBytes =
     (sizeof(BlockHeader) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
@@ -34,6 +36,7 @@ HGLOBAL GlobalAlloc(unsigned flags, std::size_t bytes)
     if (!raw)
         return nullptr;
     auto* h = new (raw) BlockHeader{bytes, 0, kMagic};
+    ++blocksInUse;
     return h;
 }
 
@@ -69,5 +72,8 @@ HGLOBAL GlobalFree(HGLOBAL block)
         return block;
     h->magic = 0;
     std::free(h);
+    --blocksInUse;
     return nullptr;
 }
+
+std::size_t GlobalBlocksInUse() { return blocksInUse.load(); }

@@ -20,3 +20,5 @@ void* GlobalLock(HGLOBAL block);
 int GlobalUnlock(HGLOBAL block);
 // Null on success, the handle back when it could not be freed (still locked).
 HGLOBAL GlobalFree(HGLOBAL block);
+// Blocks allocated and not yet freed, in this process (owners' tests).
+std::size_t GlobalBlocksInUse();

@@ -1,0 +1,166 @@
+#pragma once
+// Local servers: programs that offer data objects to other programs of the
+// same user over Unix sockets, in place of out-of-process COM objects.
+//
+//   - Sockets live in one per-user folder (LocalServerFolder) that only its
+//     owner may enter; both ends check the peer's user id and drop others.
+//   - A class name ("Gauge.DataObjImpl") maps to its program through the
+//     registry store (RegisterServerClass); an unlisted class is sought
+//     beside the calling program, named by the class name's first part.
+//   - Multiple use: one socket per class, one server process for all
+//     clients; a client that finds none starts the program with -Embedding
+//     under a lock, so two clients get one process.
+//   - Single use: every object starts its own process on its own socket.
+//   - One connection is one object; closing it is the object's last Release.
+//   - SetData carries a format name, a medium kind and bytes; the answer is
+//     the result code. There is no answer timeout: a server that dies gives
+//     the waiting client RPC_E_DISCONNECTED.
+#include "platform/GlobalMemory.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class RegistryStore;
+
+using HRESULT = std::int32_t;
+
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT S_FALSE = 1;
+inline constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
+inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+inline constexpr HRESULT E_ACCESSDENIED = static_cast<HRESULT>(0x80070005u);
+inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
+inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+inline constexpr HRESULT OLE_E_NOCONNECTION = static_cast<HRESULT>(0x80040004u);
+inline constexpr HRESULT DV_E_FORMATETC = static_cast<HRESULT>(0x80040064u);
+inline constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
+inline constexpr HRESULT CO_E_SERVER_EXEC_FAILURE = static_cast<HRESULT>(0x80080005u);
+inline constexpr HRESULT RPC_E_DISCONNECTED = static_cast<HRESULT>(0x80010108u);
+
+inline constexpr bool Succeeded(HRESULT hr) { return hr >= 0; }
+
+// The medium kinds of SetData, with their storage-medium values.
+enum class Medium : std::uint32_t { Memory = 1, File = 2 };
+
+enum class ServerUse { Single, Multiple };
+
+// Caps checked before anything is allocated for a request.
+inline constexpr std::uint32_t kMaxFormatName = 256;
+inline constexpr std::uint64_t kMaxPayload = std::uint64_t(1) << 30;
+
+// The socket folder: $XDG_RUNTIME_DIR/velt, else velt-<uid> in the system
+// temporary folder; made with mode 0700 when missing. Empty (and why in
+// error) when it is a symbolic link, not a folder, owned by another user or
+// open to others.
+std::string LocalServerFolder(std::string* error = nullptr);
+
+// The environment variable through which a client names the socket of a
+// single-use server it starts (a file name inside the socket folder).
+inline constexpr char kServerSocketVariable[] = "VELT_SERVER_SOCKET";
+
+// Registration: the service list of the registry store.
+struct ServerClass {
+    std::string name;    // "Runwatch.DataObjImpl"
+    std::string classId; // "{771F923E-...}"
+    std::string program; // absolute path of the program
+};
+bool RegisterServerClass(const ServerClass& cls, RegistryStore& store);
+bool RegisterServerClass(const ServerClass& cls);
+// False when the class was not registered.
+bool UnregisterServerClass(const std::string& name, RegistryStore& store);
+bool UnregisterServerClass(const std::string& name);
+// The registered program, else the program beside the caller named by the
+// class name up to its first '.'.
+std::string FindServerProgram(const std::string& name);
+
+// The server side of one object, in the shape of IDataObject. Advise sinks
+// have no counterpart: DAdvise answers E_NOTIMPL, DUnadvise
+// OLE_E_NOCONNECTION, EnumDAdvise E_FAIL.
+class DataObject {
+public:
+    virtual ~DataObject() = default;
+    virtual HRESULT SetData(const std::string& format, Medium medium, std::span<const std::uint8_t> bytes) = 0;
+    virtual HRESULT GetData() { return E_NOTIMPL; }
+    virtual HRESULT GetDataHere() { return E_NOTIMPL; }
+    virtual HRESULT QueryGetData() { return E_NOTIMPL; }
+    virtual HRESULT GetCanonicalFormatEtc() { return E_NOTIMPL; }
+    virtual HRESULT EnumFormatEtc() { return E_NOTIMPL; }
+    virtual HRESULT DAdvise() { return E_NOTIMPL; }
+    virtual HRESULT DUnadvise() { return OLE_E_NOCONNECTION; }
+    virtual HRESULT EnumDAdvise() { return E_FAIL; }
+};
+
+// The client's handle of an object in a local server.
+class LocalObject {
+public:
+    ~LocalObject(); // the last Release: the connection closes
+    LocalObject(const LocalObject&) = delete;
+    LocalObject& operator=(const LocalObject&) = delete;
+
+    // Connects to the class's server, starting its program when needed.
+    static HRESULT Create(const std::string& className, ServerUse use, std::unique_ptr<LocalObject>& object);
+    // Over a socket path directly (no start); the peer must be this user.
+    static HRESULT Connect(const std::string& socketPath, std::unique_ptr<LocalObject>& object);
+
+    // Returns when the server has answered.
+    HRESULT SetData(const std::string& format, Medium medium, std::span<const std::uint8_t> bytes);
+    // The bytes of a memory block, locked while they are sent.
+    HRESULT SetData(const std::string& format, HGLOBAL block);
+
+    // The process this client started for the object, or -1.
+    int ServerProcess() const { return pid_; }
+
+private:
+    explicit LocalObject(int fd) : fd_(fd) {}
+    int fd_ = -1;
+    int pid_ = -1;
+};
+
+// One request as the server reads it.
+struct DataRequest {
+    std::string format;
+    Medium medium = Medium::Memory;
+    std::vector<std::uint8_t> bytes;
+};
+
+// The listening side. Accepted connections have passed the peer check and
+// have been greeted; the caller reads requests and answers them.
+class LocalListener {
+public:
+    LocalListener() = default;
+    ~LocalListener();
+    LocalListener(const LocalListener&) = delete;
+    LocalListener& operator=(const LocalListener&) = delete;
+
+    // Listens on socketName inside the socket folder. A stale socket of a
+    // server that is gone is replaced; a live one makes this fail.
+    bool Listen(const std::string& socketName, std::string& error);
+    int Fd() const { return fd_; }
+    const std::string& Path() const { return path_; }
+    // One waiting connection; -1 when none waits or it was dropped (another
+    // user). Never blocks.
+    int Accept();
+    // Stops listening and removes the socket.
+    void Close();
+
+    // Blocks until a whole request has arrived; false when the client has
+    // gone or sent a malformed or oversized frame (then close it).
+    static bool ReadRequest(int fd, DataRequest& request);
+    // False when the client has gone (the answer is dropped).
+    static bool WriteAnswer(int fd, HRESULT result);
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+// The socket name a server listens on: the one its client chose for a
+// single-use server, else the class name.
+std::string ServerSocketName(const std::string& className, ServerUse use);
+
+} // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+// Serves the objects of one class of a local server (platform/LocalServer.h)
+// from the user-interface thread's event loop: each accepted connection gets
+// a new object from the factory, its requests go to the object's SetData and
+// the answers back; the connection's end releases the object.
+#include "platform/LocalServer.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform::ui {
+
+using DataObjectFactory = std::function<std::unique_ptr<platform::DataObject>()>;
+
+class LocalServerHost {
+public:
+    LocalServerHost(std::string className, platform::ServerUse use, DataObjectFactory factory);
+    ~LocalServerHost();
+    LocalServerHost(const LocalServerHost&) = delete;
+    LocalServerHost& operator=(const LocalServerHost&) = delete;
+
+    // Starts listening. A single-use host takes one connection and stops.
+    bool Start(std::string& error);
+    // Called when the host has nothing more to serve: the last object was
+    // released, or nobody connected within the idle time after Start. The
+    // host stops listening first, so new clients start a new server.
+    void SetOnIdle(std::function<void()> onIdle);
+    int ObjectCount() const;
+
+    // Time an embedding server waits for its first client.
+    static constexpr int kIdleMilliseconds = 30000;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace platform::ui

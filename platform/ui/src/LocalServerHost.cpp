@@ -1,0 +1,137 @@
+#include "platform/ui/LocalServerHost.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <list>
+#include <unistd.h>
+
+namespace platform::ui {
+
+struct LocalServerHost::Impl {
+    struct Connection {
+        int fd = -1;
+        std::unique_ptr<platform::DataObject> object;
+        QSocketNotifier* notifier = nullptr;
+    };
+
+    std::string className;
+    platform::ServerUse use;
+    DataObjectFactory factory;
+    platform::LocalListener listener;
+    std::unique_ptr<QSocketNotifier> listenNotifier;
+    std::list<Connection> connections;
+    std::function<void()> onIdle;
+    QTimer idleTimer;
+    bool everConnected = false;
+    bool idleReported = false;
+
+    void StopListening()
+    {
+        listenNotifier.reset();
+        listener.Close();
+    }
+
+    void ReportIdle()
+    {
+        if (idleReported)
+            return;
+        idleReported = true;
+        StopListening();
+        if (onIdle)
+            onIdle();
+    }
+
+    void AcceptWaiting()
+    {
+        for (;;) {
+            const int fd = listener.Accept();
+            if (fd < 0)
+                return;
+            std::unique_ptr<platform::DataObject> object = factory ? factory() : nullptr;
+            if (!object) {
+                ::close(fd);
+                continue;
+            }
+            everConnected = true;
+            idleTimer.stop();
+            connections.push_back({fd, std::move(object), nullptr});
+            auto it = std::prev(connections.end());
+            it->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+            QObject::connect(it->notifier, &QSocketNotifier::activated, [this, it] { Serve(it); });
+            if (use == platform::ServerUse::Single) {
+                StopListening(); // this process serves one object only
+                return;
+            }
+        }
+    }
+
+    void Serve(std::list<Connection>::iterator it)
+    {
+        // Requests of one object are served one at a time, also while a
+        // nested loop runs inside SetData.
+        it->notifier->setEnabled(false);
+        platform::DataRequest request;
+        if (!platform::LocalListener::ReadRequest(it->fd, request)) {
+            Release(it);
+            return;
+        }
+        const platform::HRESULT hr = it->object->SetData(request.format, request.medium, request.bytes);
+        platform::LocalListener::WriteAnswer(it->fd, hr); // a client that has gone misses it
+        it->notifier->setEnabled(true);
+    }
+
+    void Release(std::list<Connection>::iterator it)
+    {
+        it->notifier->deleteLater();
+        it->object.reset(); // the last Release: the object and its window go
+        ::close(it->fd);
+        connections.erase(it);
+        if (connections.empty()) {
+            if (use == platform::ServerUse::Multiple)
+                AcceptWaiting(); // a client that connected just now keeps the server
+            if (connections.empty())
+                ReportIdle();
+        }
+    }
+};
+
+LocalServerHost::LocalServerHost(std::string className, platform::ServerUse use, DataObjectFactory factory)
+    : impl_(std::make_unique<Impl>())
+{
+    impl_->className = std::move(className);
+    impl_->use = use;
+    impl_->factory = std::move(factory);
+    impl_->idleTimer.setSingleShot(true);
+    QObject::connect(&impl_->idleTimer, &QTimer::timeout, [impl = impl_.get()] {
+        if (!impl->everConnected)
+            impl->ReportIdle();
+    });
+}
+
+LocalServerHost::~LocalServerHost()
+{
+    impl_->StopListening();
+    for (auto& c : impl_->connections) {
+        delete c.notifier;
+        c.object.reset();
+        ::close(c.fd);
+    }
+}
+
+bool LocalServerHost::Start(std::string& error)
+{
+    if (!impl_->listener.Listen(platform::ServerSocketName(impl_->className, impl_->use), error))
+        return false;
+    impl_->listenNotifier = std::make_unique<QSocketNotifier>(impl_->listener.Fd(), QSocketNotifier::Read);
+    QObject::connect(impl_->listenNotifier.get(), &QSocketNotifier::activated,
+                     [impl = impl_.get()] { impl->AcceptWaiting(); });
+    impl_->idleTimer.start(kIdleMilliseconds);
+    return true;
+}
+
+void LocalServerHost::SetOnIdle(std::function<void()> onIdle) { impl_->onIdle = std::move(onIdle); }
+
+int LocalServerHost::ObjectCount() const { return static_cast<int>(impl_->connections.size()); }
+
+} // namespace platform::ui

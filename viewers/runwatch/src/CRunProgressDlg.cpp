@@ -1,0 +1,224 @@
+#include "CRunProgressDlg.h"
+
+#include "RunwatchTexts.h"
+#include "live/LiveBlock.h"
+
+#include "platform/MessageBox.h"
+#include "platform/ui/Application.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QWidget>
+
+#include <thread>
+#include <unistd.h>
+
+namespace velt::runwatch {
+
+namespace {
+
+using platform::ui::Ctl;
+using platform::ui::DlgItem;
+
+const bool registered = platform::ui::RegisterDialogTemplate({
+    CRunProgressDlg::IDD,
+    Texts::kCaption,
+    false,
+    {
+        {{IDC_STATIC, Ctl::Static, Texts::kFileLabel}, {CRunProgressDlg::IDC_NAME, Ctl::Static, "", 0, {}, 240}},
+        {{IDC_STATIC, Ctl::Static, Texts::kStartLabel}, {CRunProgressDlg::IDC_START, Ctl::Static, ""}},
+        {{IDC_STATIC, Ctl::Static, Texts::kEndLabel}, {CRunProgressDlg::IDC_END, Ctl::Static, ""}},
+        {{CRunProgressDlg::IDC_PROGRESS, Ctl::Progress, ""}},
+        {{IDC_STATIC, Ctl::Static, Texts::kElapsedLabel},
+         {CRunProgressDlg::IDC_ELAPSED, Ctl::Static, Texts::kTimePlaceholder},
+         {CRunProgressDlg::IDC_PERCENT, Ctl::Static, Texts::kPercentPlaceholder},
+         {IDC_STATIC, Ctl::Static, Texts::kPercentLabel}},
+        {{IDC_STATIC, Ctl::Static, Texts::kRemainingLabel},
+         {CRunProgressDlg::IDC_REMAINING, Ctl::Static, Texts::kTimePlaceholder}},
+        {{CRunProgressDlg::IDC_DISPLAY3D, Ctl::Check, Texts::kDisplay3d}},
+        {{CRunProgressDlg::IDC_DISPLAYGRAPH, Ctl::Check, Texts::kDisplayGraph}},
+        {{CRunProgressDlg::IDC_STATUS, Ctl::Static, ""}},
+        {{0, Ctl::Stretch}, {IDCANCEL, Ctl::Button, Texts::kCancel, 0, {}, 100}, {0, Ctl::Stretch}},
+    }});
+
+int Ask(const char* text, UINT type)
+{
+    platform::MessageBoxRequest r;
+    r.text = text;
+    r.caption = "";
+    r.type = type;
+    return platform::ShowMessageBox(r);
+}
+
+} // namespace
+
+CRunProgressDlg::CRunProgressDlg(EngineEntry engine)
+    : CDialog(IDD), engine_(engine),
+      viewers_{{k3dViewerClass, &CurrentRun().display3d, nullptr}, {kGraphViewerClass, &CurrentRun().displayGraph, nullptr}}
+{
+    (void)registered;
+    platform::SetMessageBoxCaption(""); // Runwatch's boxes have an empty caption
+    Create(IDD, nullptr);
+    if (QWidget* w = GetWidget()) {
+        // A Japanese proportional Gothic face at 9 points, as the texts need.
+        QFont font(QStringLiteral("IPAPGothic"), 9);
+        font.setStyleHint(QFont::SansSerif);
+        w->setFont(font);
+        w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    }
+    CurrentRun().dataChange = [this](HGLOBAL block) { return ForwardBlock(block); };
+    CurrentRun().dataRemain = [this] { ReleaseViewers(); };
+}
+
+CRunProgressDlg::~CRunProgressDlg()
+{
+    CurrentRun().dataChange = nullptr;
+    CurrentRun().dataRemain = nullptr;
+    CurrentRun().display3d = 0;
+    CurrentRun().displayGraph = 0;
+}
+
+BOOL CRunProgressDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    runEnded_ = false;
+    if (auto* p = GetDlgItemAs<CProgressCtrl>(IDC_PROGRESS))
+        p->SetRange(0, 100);
+    for (UINT id : {IDC_PERCENT, IDC_NAME, IDC_START, IDC_ELAPSED, IDC_REMAINING, IDC_STATUS, IDC_END})
+        SetDlgItemText(id, "");
+    SetDlgItemText(IDCANCEL, Texts::kCancel);
+    CheckDlgButton(IDC_DISPLAY3D, BST_UNCHECKED);
+    CheckDlgButton(IDC_DISPLAYGRAPH, BST_UNCHECKED);
+    return TRUE;
+}
+
+bool CRunProgressDlg::Prepare(const std::string& text)
+{
+    const auto request = ParseRunRequest(text);
+    if (!request) {
+        Ask(Texts::kInvalidName, MB_OK);
+        Close();
+        return false;
+    }
+    request_ = *request;
+    SetDlgItemText(IDC_NAME, request_.name.c_str());
+    SetDlgItemText(IDC_STATUS, Texts::kStatus[static_cast<int>(request_.mode)]);
+    const BOOL live = request_.mode == RunMode::Normal;
+    for (UINT id : {IDC_DISPLAY3D, IDC_DISPLAYGRAPH})
+        if (CWnd* box = GetDlgItem(id))
+            box->EnableWindow(live);
+    return true;
+}
+
+int CRunProgressDlg::StartRun()
+{
+    start_ = CurrentRun().clock();
+    SetDlgItemText(IDC_START, AscTime(start_).c_str());
+    SetTimer(kTimerId, 1000);
+    if (::chdir(request_.folder.c_str()) != 0) {
+        Ask(Texts::kInvalidName, MB_OK);
+        Close();
+        return -1;
+    }
+    CurrentRun().canceled = 0;
+    // The engine runs on a worker so that the timer, the boxes and Cancel
+    // work; its callbacks that touch windows come back to this thread.
+    platform::ui::NestedLoop loop;
+    std::thread worker([this, &loop] {
+        engine_(request_.name.c_str(), static_cast<int>(request_.name.size()));
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&loop] { loop.Exit(); }, Qt::QueuedConnection);
+    });
+    loop.Exec(false);
+    worker.join();
+    Close();
+    return 0;
+}
+
+void CRunProgressDlg::Close()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    KillTimer(kTimerId);
+    CurrentRun().display3d = 0;
+    CurrentRun().displayGraph = 0;
+    ReleaseViewers();
+    DestroyWindow();
+}
+
+void CRunProgressDlg::Tick()
+{
+    if (runEnded_ || closed_)
+        return;
+    const Progress p = ComputeProgress(CurrentRun().maxStep, CurrentRun().currentStep, start_, CurrentRun().clock());
+    if (p.reached)
+        runEnded_ = true;
+    if (auto* bar = GetDlgItemAs<CProgressCtrl>(IDC_PROGRESS))
+        bar->SetPos(p.percent < 0 ? 0 : (p.percent > 100 ? 100 : p.percent));
+    SetDlgItemInt(IDC_PERCENT, p.percent);
+    SetDlgItemText(IDC_ELAPSED, p.elapsed.c_str());
+    SetDlgItemText(IDC_REMAINING, p.remaining.c_str());
+    SetDlgItemText(IDC_END, p.endTime.c_str());
+}
+
+void CRunProgressDlg::OnTimer(UINT_PTR id)
+{
+    if (id == kTimerId)
+        Tick();
+}
+
+BOOL CRunProgressDlg::OnCommand(UINT id, UINT code)
+{
+    if (id == IDC_DISPLAY3D || id == IDC_DISPLAYGRAPH) {
+        std::atomic<int>& sw = id == IDC_DISPLAY3D ? CurrentRun().display3d : CurrentRun().displayGraph;
+        sw = IsDlgButtonChecked(id) == BST_CHECKED ? 1 : 0;
+        return TRUE;
+    }
+    return CDialog::OnCommand(id, code);
+}
+
+void CRunProgressDlg::OnCancel()
+{
+    if (closed_)
+        return;
+    if (runEnded_) {
+        Close();
+        return;
+    }
+    if (Ask(Texts::kConfirmCancel, MB_YESNO) == IDYES) {
+        runEnded_ = true;
+        CurrentRun().canceled = 1;
+    }
+}
+
+platform::HRESULT CRunProgressDlg::ForwardBlock(HGLOBAL block)
+{
+    for (Viewer& v : viewers_) {
+        if (v.displayed->load()) {
+            if (!v.object) {
+                const platform::HRESULT hr =
+                    platform::LocalObject::Create(v.className, platform::ServerUse::Multiple, v.object);
+                if (!platform::Succeeded(hr)) {
+                    GlobalFree(block);
+                    return hr; // tried again with the next block
+                }
+            }
+            // A viewer that went away is made again with the next block.
+            if (v.object->SetData(live::kLiveBlockFormat, block) == platform::RPC_E_DISCONNECTED)
+                v.object.reset();
+        } else {
+            v.object.reset();
+        }
+    }
+    GlobalFree(block);
+    return platform::S_OK;
+}
+
+void CRunProgressDlg::ReleaseViewers()
+{
+    for (Viewer& v : viewers_)
+        v.object.reset();
+}
+
+} // namespace velt::runwatch

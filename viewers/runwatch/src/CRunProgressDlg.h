@@ -1,0 +1,70 @@
+#pragma once
+// The progress dialog of one run: input name, start, elapsed, remaining and
+// expected end time, Cancel, and the two boxes that switch the live viewers
+// on and off. It runs the engine and forwards the engine's live blocks.
+#include "RunRequest.h"
+#include "RunState.h"
+
+#include "platform/LocalServer.h"
+#include "platform/ui/Dialog.h"
+
+#include <memory>
+
+namespace velt::runwatch {
+
+class CRunProgressDlg : public CDialog {
+public:
+    enum : UINT {
+        IDD = 101,
+        IDC_NAME = 1020, IDC_START = 1021, IDC_END = 203, IDC_PROGRESS = 1010, IDC_ELAPSED = 1022,
+        IDC_PERCENT = 1025, IDC_REMAINING = 1023, IDC_DISPLAY3D = 201, IDC_DISPLAYGRAPH = 202, IDC_STATUS = 1026,
+        kStartRunCommand = 32766
+    };
+    static constexpr UINT_PTR kTimerId = 32767;
+    static constexpr char k3dViewerClass[] = "Atomscope.DataObjImpl";
+    static constexpr char kGraphViewerClass[] = "Gauge.DataObjImpl";
+
+    // Makes the dialog window, hidden.
+    explicit CRunProgressDlg(EngineEntry engine);
+    ~CRunProgressDlg() override;
+
+    // Reads the request into the dialog; on a bad one tells the user and
+    // closes. False then.
+    bool Prepare(const std::string& requestText);
+    // The run: -1 when the run folder cannot be entered, else 0 once the
+    // engine has returned. The dialog is closed either way.
+    int StartRun();
+
+    // Close: runs once; the dialog's window goes and the viewers are released.
+    void Close();
+    bool IsClosed() const { return closed_; }
+    bool RunEnded() const { return runEnded_; }
+    RunMode Mode() const { return request_.mode; }
+
+    // One tick of the progress timer.
+    void Tick();
+
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(UINT id, UINT code) override;
+    void OnCancel() override;
+    void OnTimer(UINT_PTR id) override;
+
+private:
+    struct Viewer {
+        const char* className;
+        std::atomic<int>* displayed;
+        std::unique_ptr<platform::LocalObject> object;
+    };
+
+    platform::HRESULT ForwardBlock(HGLOBAL block);
+    void ReleaseViewers();
+
+    EngineEntry engine_;
+    RunRequest request_;
+    std::time_t start_ = 0;
+    bool runEnded_ = false;
+    bool closed_ = false;
+    Viewer viewers_[2];
+};
+
+} // namespace velt::runwatch

@@ -1,0 +1,85 @@
+#include "MdDataObjImpl.h"
+
+#include "platform/MessageBox.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/LocalServerHost.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <filesystem>
+#include <strings.h>
+
+namespace velt::runwatch {
+
+MdDataObjImpl::MdDataObjImpl(EngineEntry engine, std::function<void()> ended)
+    : dialog_(std::make_unique<CRunProgressDlg>(engine)), ended_(std::move(ended))
+{
+}
+
+platform::HRESULT MdDataObjImpl::SetData(const std::string& format, platform::Medium medium,
+                                         std::span<const std::uint8_t> bytes)
+{
+    if (format != kRunRequestFormat || medium != platform::Medium::File)
+        return platform::DV_E_FORMATETC;
+    if (dialog_->IsClosed())
+        return platform::E_FAIL; // one run per object
+    const std::string text(bytes.begin(), bytes.end());
+    dialog_->ShowWindow(SW_SHOWNORMAL);
+    platform::HRESULT hr = platform::E_FAIL;
+    if (dialog_->Prepare(text))
+        hr = dialog_->StartRun() == -1 ? platform::E_FAIL : platform::S_OK;
+    if (ended_)
+        ended_();
+    return hr;
+}
+
+namespace {
+
+// The switch after the first '-' or '/' that is one of the names, compared
+// to the end of the line without case; the next '-' or '/' is tried when it
+// is not.
+std::string FindRegistrationSwitch(int argc, char** argv)
+{
+    std::string line;
+    for (int i = 1; i < argc; ++i)
+        line += (i > 1 ? " " : "") + std::string(argv[i]);
+    for (std::size_t at = line.find_first_of("-/"); at != std::string::npos; at = line.find_first_of("-/", at + 1)) {
+        const char* rest = line.c_str() + at + 1;
+        for (const char* name : {"UnregServer", "RegServer"})
+            if (::strcasecmp(rest, name) == 0)
+                return name;
+    }
+    return {};
+}
+
+} // namespace
+
+int RunwatchMain(int argc, char** argv, EngineEntry engine)
+{
+    const std::string registration = FindRegistrationSwitch(argc, argv);
+    if (!registration.empty()) {
+        if (registration == "UnregServer")
+            return platform::UnregisterServerClass(kRunwatchClass) ? 0 : 1;
+        std::error_code ec;
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+        return !self.empty() && platform::RegisterServerClass({kRunwatchClass, kRunwatchClassId, self}) ? 0 : 1;
+    }
+
+    platform::ui::Application app(argc, argv, "Runwatch");
+    platform::ui::LocalServerHost host(kRunwatchClass, platform::ServerUse::Single, [engine] {
+        // The process ends after the answer to the run request is out.
+        return std::make_unique<MdDataObjImpl>(
+            engine, [] { QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit); });
+    });
+    host.SetOnIdle([] { QCoreApplication::quit(); });
+    std::string error;
+    if (!host.Start(error)) {
+        std::fprintf(stderr, "Runwatch: %s\n", error.c_str());
+        return 1;
+    }
+    return app.Run();
+}
+
+} // namespace velt::runwatch

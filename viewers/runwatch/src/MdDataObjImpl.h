@@ -1,0 +1,37 @@
+#pragma once
+// Runwatch's one object: SetData takes a run request and returns when the
+// run has ended.
+#include "CRunProgressDlg.h"
+
+#include "platform/LocalServer.h"
+
+#include <functional>
+#include <memory>
+
+namespace velt::runwatch {
+
+class MdDataObjImpl : public platform::DataObject {
+public:
+    // ended: called when SetData has closed the dialog (the process may end
+    // once the answer is out).
+    MdDataObjImpl(EngineEntry engine, std::function<void()> ended);
+
+    platform::HRESULT SetData(const std::string& format, platform::Medium medium,
+                              std::span<const std::uint8_t> bytes) override;
+
+    CRunProgressDlg& Dialog() { return *dialog_; }
+
+private:
+    std::unique_ptr<CRunProgressDlg> dialog_;
+    std::function<void()> ended_;
+};
+
+inline constexpr char kRunwatchClass[] = "Runwatch.DataObjImpl";
+inline constexpr char kRunwatchClassId[] = "{771F923E-A62B-4DF3-BB73-4FA89A314620}";
+
+// The program: "RegServer" / "UnregServer" (any case, after '-' or '/')
+// change the service list and end with the result; anything else serves one
+// run request.
+int RunwatchMain(int argc, char** argv, EngineEntry engine);
+
+} // namespace velt::runwatch

@@ -1,0 +1,112 @@
+#include "FakeEngine.h"
+
+#include "live/LiveBlock.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fake_engine {
+
+bool Callbacks::Complete() const
+{
+    return setMaxStep && setCurrStep && isCanceled && isDisplayed && onDataChange && onDataRemain;
+}
+
+Callbacks Find()
+{
+    Callbacks c;
+    c.setMaxStep = reinterpret_cast<int (*)(int)>(dlsym(RTLD_DEFAULT, "setmaxstep"));
+    c.setCurrStep = reinterpret_cast<int (*)(int)>(dlsym(RTLD_DEFAULT, "setcurrstep"));
+    c.isCanceled = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "iscanceled"));
+    c.isDisplayed = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "isdisplayed"));
+    c.onDataChange = reinterpret_cast<std::int32_t (*)(HGLOBAL)>(dlsym(RTLD_DEFAULT, "ondatachange"));
+    c.onDataRemain = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "ondataremain"));
+    return c;
+}
+
+HGLOBAL MakeBlock(int currentStep, int stepCount)
+{
+    velt::live::LiveSnapshot s;
+    s.stepCount = stepCount;
+    s.currentStep = currentStep;
+    s.timeStep = 1.0f;
+    velt::live::LiveKind k;
+    k.name = "water";
+    k.molecules = 2;
+    k.atomNames = {"O", "H1", "H2"};
+    k.masses = {16, 1, 1};
+    k.bond1 = {0, 0};
+    k.bond2 = {1, 2};
+    k.bondTypes = {"OH", "OH"};
+    s.kinds = {k};
+    s.cell = {10, 0, 0, 0, 10, 0, 0, 0, 10};
+    s.x = s.y = s.z = std::vector<float>(6, 0.1f);
+    const int c = velt::live::TailSamples(currentStep);
+    for (auto& series : s.series)
+        series.assign(static_cast<std::size_t>(c), 300.0f);
+    s.cells.assign(9 * static_cast<std::size_t>(c), 10.0f);
+    const auto bytes = velt::live::WriteLiveBlock(s);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    GlobalUnlock(block);
+    return block;
+}
+
+bool WaitForFile(const std::string& path, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!std::filesystem::exists(path)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+int RunScript(const char* name, int length)
+{
+    const Callbacks cb = Find();
+    if (!cb.Complete())
+        return 2;
+    const char* script = std::getenv("VELT_FAKE_ENGINE_SCRIPT");
+    std::ifstream in(script ? script : "");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string command, arg;
+        words >> command;
+        std::getline(words >> std::ws, arg);
+        if (command == "max")
+            cb.setMaxStep(std::atoi(arg.c_str()));
+        else if (command == "step")
+            cb.setCurrStep(std::atoi(arg.c_str()));
+        else if (command == "block")
+            cb.onDataChange(MakeBlock(std::atoi(arg.c_str())));
+        else if (command == "remain")
+            cb.onDataRemain();
+        else if (command == "touch")
+            std::ofstream(arg).put('x');
+        else if (command == "waitfile")
+            WaitForFile(arg);
+        else if (command == "waitcancel") {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!cb.isCanceled() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } else if (command == "record") {
+            std::ofstream out(arg, std::ios::app);
+            out << "name=" << std::string(name, static_cast<std::size_t>(length)) << " length=" << length
+                << " folder=" << std::filesystem::current_path().string() << " displayed=" << cb.isDisplayed()
+                << " canceled=" << cb.isCanceled() << "\n";
+        }
+    }
+    cb.onDataRemain();
+    return 0;
+}
+
+} // namespace fake_engine

@@ -1,0 +1,376 @@
+// Runwatch's object and dialog in this process, over a scripted engine that
+// runs on the engine's worker thread and reaches the callbacks by name, with
+// stub live viewers as real processes behind real sockets.
+#include "FakeEngine.h"
+#include "MdDataObjImpl.h"
+#include "RunwatchTexts.h"
+#include "TestSupport.h"
+
+#include "live/CDataObjImpl.h"
+#include "platform/ui/Application.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+using namespace velt::runwatch;
+using runwatch_test::WaitUntil;
+
+std::function<void(const std::string&)> gScript;
+std::atomic<bool> gEngineReturned{false};
+
+int ScriptedEngine(const char* name, int length)
+{
+    gEngineReturned = false;
+    if (gScript)
+        gScript(std::string(name, static_cast<std::size_t>(length)));
+    gEngineReturned = true;
+    return 0;
+}
+
+// What the user does, done on the user-interface thread while the engine
+// waits.
+void AsUser(const std::function<void()>& work)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), work, Qt::BlockingQueuedConnection);
+}
+
+std::span<const std::uint8_t> Bytes(const std::string& s)
+{
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+class RunwatchDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::ui::EnsureApplication("Runwatch");
+        CurrentRun().maxStep = 100;
+        CurrentRun().currentStep = 0;
+        CurrentRun().canceled = 0;
+        CurrentRun().clock = [] { return std::time(nullptr); };
+        cwd = std::filesystem::current_path();
+        runs = live.env.Path("runs");
+        std::filesystem::create_directories(runs);
+        blocksBefore = GlobalBlocksInUse();
+        cb = fake_engine::Find();
+        ASSERT_TRUE(cb.Complete()) << "the six callbacks must be exported by name";
+    }
+    void TearDown() override
+    {
+        gScript = nullptr;
+        std::filesystem::current_path(cwd);
+        EXPECT_EQ(GlobalBlocksInUse(), blocksBefore) << "every block is freed, once";
+    }
+
+    platform::HRESULT Request(MdDataObjImpl& object, const std::string& text)
+    {
+        return object.SetData(kRunRequestFormat, platform::Medium::File, Bytes(text));
+    }
+
+    runwatch_test::LiveEnvironment live;
+    testing_support::ScriptedMessageBoxes boxes;
+    fake_engine::Callbacks cb;
+    std::filesystem::path cwd;
+    std::string runs;
+    std::size_t blocksBefore = 0;
+    int ended = 0;
+};
+
+TEST_F(RunwatchDialog, WrongFormatOrMediumIsRefusedAndTheDialogStaysHidden)
+{
+    MdDataObjImpl object(&ScriptedEngine, [this] { ++ended; });
+    bool called = false;
+    gScript = [&](const std::string&) { called = true; };
+    const std::string text = runs + "/water";
+    EXPECT_EQ(object.SetData("3DKesZepData", platform::Medium::File, Bytes(text)), platform::DV_E_FORMATETC);
+    EXPECT_EQ(object.SetData(kRunRequestFormat, platform::Medium::Memory, Bytes(text)), platform::DV_E_FORMATETC);
+    EXPECT_FALSE(object.Dialog().IsWindowVisible());
+    EXPECT_FALSE(called);
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(boxes.Shown().empty());
+    // Advise sinks have no counterpart here.
+    EXPECT_EQ(object.DAdvise(), platform::E_NOTIMPL);
+    EXPECT_EQ(object.DUnadvise(), platform::OLE_E_NOCONNECTION);
+    EXPECT_EQ(object.EnumDAdvise(), platform::E_FAIL);
+    EXPECT_EQ(object.GetData(), platform::E_NOTIMPL);
+}
+
+TEST_F(RunwatchDialog, RequestsRunTheEngineInTheRunFolderByMode)
+{
+    struct Case {
+        const char* tail;
+        const char* status;
+        bool boxesEnabled;
+    };
+    const Case cases[] = {
+        {"", Texts::kStatus[0], true},
+        {"\t-E", Texts::kStatus[1], false},
+        {"\t-C", Texts::kStatus[2], false},
+        {"\t-X", Texts::kStatus[0], true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        MdDataObjImpl object(&ScriptedEngine, [this] { ++ended; });
+        std::string seenName, seenFolder, seenStatus;
+        bool enabled3d = false, enabledGraph = false, visible = false;
+        gScript = [&](const std::string& name) {
+            seenName = name;
+            seenFolder = std::filesystem::current_path().string();
+            AsUser([&] {
+                CRunProgressDlg& d = object.Dialog();
+                seenStatus = d.GetDlgItemText(CRunProgressDlg::IDC_STATUS).GetString();
+                enabled3d = d.GetDlgItem(CRunProgressDlg::IDC_DISPLAY3D)->IsWindowEnabled();
+                enabledGraph = d.GetDlgItem(CRunProgressDlg::IDC_DISPLAYGRAPH)->IsWindowEnabled();
+                visible = d.IsWindowVisible();
+            });
+        };
+        EXPECT_EQ(Request(object, runs + "/water" + c.tail), platform::S_OK);
+        EXPECT_EQ(seenName, "water");
+        EXPECT_EQ(seenFolder, std::filesystem::canonical(runs).string());
+        EXPECT_EQ(seenStatus, c.status);
+        EXPECT_EQ(enabled3d, c.boxesEnabled);
+        EXPECT_EQ(enabledGraph, c.boxesEnabled);
+        EXPECT_TRUE(visible);
+        EXPECT_TRUE(object.Dialog().IsClosed());
+        EXPECT_FALSE(object.Dialog().IsWindowVisible());
+    }
+    EXPECT_EQ(ended, 4);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(RunwatchDialog, BadNameOrFolderTellsTheUserAndFails)
+{
+    const std::string texts[] = {"water", "", runs + "/", runs + "/missing/water"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        boxes.Clear();
+        MdDataObjImpl object(&ScriptedEngine, [this] { ++ended; });
+        bool called = false;
+        gScript = [&](const std::string&) { called = true; };
+        EXPECT_EQ(Request(object, text), platform::E_FAIL);
+        EXPECT_FALSE(called);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_STREQ(boxes.Shown()[0].text.GetString(), Texts::kInvalidName);
+        EXPECT_STREQ(boxes.Shown()[0].caption.GetString(), "");
+        EXPECT_TRUE(object.Dialog().IsClosed());
+    }
+}
+
+TEST_F(RunwatchDialog, TimerShowsProgressOnTheInjectedClock)
+{
+    std::time_t now = 1700000000;
+    CurrentRun().clock = [&now] { return now; };
+    MdDataObjImpl object(&ScriptedEngine, nullptr);
+    std::string before[3], after[4];
+    gScript = [&](const std::string&) {
+        AsUser([&] {
+            CRunProgressDlg& d = object.Dialog();
+            now += 30;
+            d.Tick();
+            before[0] = d.GetDlgItemText(CRunProgressDlg::IDC_REMAINING).GetString();
+            before[1] = d.GetDlgItemText(CRunProgressDlg::IDC_END).GetString();
+            before[2] = d.GetDlgItemText(CRunProgressDlg::IDC_PERCENT).GetString();
+        });
+        cb.setCurrStep(25); // the default maximum of 100 stands
+        AsUser([&] {
+            CRunProgressDlg& d = object.Dialog();
+            d.Tick();
+            after[0] = d.GetDlgItemText(CRunProgressDlg::IDC_PERCENT).GetString();
+            after[1] = d.GetDlgItemText(CRunProgressDlg::IDC_REMAINING).GetString();
+            after[2] = d.GetDlgItemText(CRunProgressDlg::IDC_ELAPSED).GetString();
+            after[3] = d.GetDlgItemText(CRunProgressDlg::IDC_END).GetString();
+        });
+    };
+    ASSERT_EQ(Request(object, runs + "/water"), platform::S_OK);
+    EXPECT_EQ(before[0], Texts::kCalculatingRemaining);
+    EXPECT_EQ(before[1], "");
+    EXPECT_EQ(before[2], "0");
+    EXPECT_EQ(after[0], "25");
+    EXPECT_EQ(after[1], "1 min. 30 sec.");
+    EXPECT_EQ(after[2], "30 sec.");
+    EXPECT_EQ(after[3], AscTime(1700000000 + 30 + 90));
+}
+
+TEST_F(RunwatchDialog, CancelAskedYesStopsTheEngineAndASecondCancelCloses)
+{
+    MdDataObjImpl object(&ScriptedEngine, [this] { ++ended; });
+    int canceledBefore = -1, canceledAfterNo = -1, canceledAfterYes = -1;
+    bool closedWhileRunning = false, endedWhileRunning = true;
+    gScript = [&](const std::string&) {
+        cb.setMaxStep(1000);
+        cb.setCurrStep(10);
+        canceledBefore = cb.isCanceled();
+        boxes.Answer(IDNO);
+        AsUser([&] { object.Dialog().OnCommand(IDCANCEL, BN_CLICKED); });
+        canceledAfterNo = cb.isCanceled();
+        boxes.Answer(IDYES);
+        AsUser([&] { object.Dialog().OnCommand(IDCANCEL, BN_CLICKED); });
+        canceledAfterYes = cb.isCanceled();
+        // The display stops, and a second Cancel closes at once.
+        AsUser([&] { object.Dialog().OnCommand(IDCANCEL, BN_CLICKED); });
+        closedWhileRunning = object.Dialog().IsClosed();
+        endedWhileRunning = ended != 0;
+        cb.onDataChange(fake_engine::MakeBlock(10)); // blocks after the close are still freed
+    };
+    EXPECT_EQ(Request(object, runs + "/water"), platform::S_OK);
+    EXPECT_TRUE(gEngineReturned);
+    EXPECT_EQ(canceledBefore, 0);
+    EXPECT_EQ(canceledAfterNo, 0);
+    EXPECT_EQ(canceledAfterYes, 1);
+    EXPECT_TRUE(closedWhileRunning);
+    EXPECT_FALSE(endedWhileRunning) << "the answer waits for the engine";
+    EXPECT_EQ(ended, 1);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_STREQ(boxes.Shown()[0].text.GetString(), Texts::kConfirmCancel);
+    EXPECT_EQ(boxes.Shown()[0].type & MB_TYPEMASK, UINT(MB_YESNO));
+}
+
+TEST_F(RunwatchDialog, CancelAfterTheEndClosesWithoutAsking)
+{
+    MdDataObjImpl object(&ScriptedEngine, nullptr);
+    bool closed = false;
+    gScript = [&](const std::string&) {
+        cb.setMaxStep(50);
+        cb.setCurrStep(50);
+        AsUser([&] {
+            object.Dialog().Tick();
+            object.Dialog().OnCommand(IDCANCEL, BN_CLICKED);
+        });
+        closed = object.Dialog().IsClosed();
+    };
+    EXPECT_EQ(Request(object, runs + "/water"), platform::S_OK);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(cb.isCanceled(), 0);
+}
+
+TEST_F(RunwatchDialog, BlocksReachOnlyViewersWhoseBoxIsOn)
+{
+    MdDataObjImpl object(&ScriptedEngine, nullptr);
+    auto check = [&](UINT id, UINT state) {
+        AsUser([&] {
+            object.Dialog().CheckDlgButton(id, state);
+            object.Dialog().OnCommand(id, BN_CLICKED);
+        });
+    };
+    int displayedOff = -1, displayedOn = -1;
+    platform::HRESULT answers[5] = {};
+    gScript = [&](const std::string&) {
+        displayedOff = cb.isDisplayed();
+        answers[0] = cb.onDataChange(fake_engine::MakeBlock(1)); // both off: freed, nothing made
+        check(CRunProgressDlg::IDC_DISPLAY3D, BST_CHECKED);
+        displayedOn = cb.isDisplayed();
+        answers[1] = cb.onDataChange(fake_engine::MakeBlock(2));
+        answers[2] = cb.onDataChange(fake_engine::MakeBlock(3));
+        check(CRunProgressDlg::IDC_DISPLAY3D, BST_UNCHECKED);
+        check(CRunProgressDlg::IDC_DISPLAYGRAPH, BST_CHECKED);
+        answers[3] = cb.onDataChange(fake_engine::MakeBlock(4)); // releases the 3D viewer's object
+        check(CRunProgressDlg::IDC_DISPLAY3D, BST_CHECKED);
+        answers[4] = cb.onDataChange(fake_engine::MakeBlock(5)); // a new 3D object
+        cb.onDataRemain();
+    };
+    ASSERT_EQ(Request(object, runs + "/water"), platform::S_OK);
+    EXPECT_EQ(displayedOff, 0);
+    EXPECT_EQ(displayedOn, 1);
+    for (platform::HRESULT hr : answers)
+        EXPECT_EQ(hr, platform::S_OK);
+
+    // Both objects were released by ondataremain; every window is destroyed.
+    ASSERT_TRUE(WaitUntil([&] { return live.Events("destroy").size() == 3; }))
+        << live.Events("destroy").size() << " windows destroyed";
+    std::vector<std::pair<std::string, int>> reads;
+    for (const auto& e : live.Events("read"))
+        reads.emplace_back(e.className, e.step);
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"Atomscope.DataObjImpl", 2}, {"Atomscope.DataObjImpl", 3}, {"Gauge.DataObjImpl", 4},
+        {"Atomscope.DataObjImpl", 5}, {"Gauge.DataObjImpl", 5}};
+    EXPECT_EQ(reads, expected);
+    // The 3D viewer's first process ended with its object; block 5 went to a new one.
+    const auto r = live.Events("read");
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[0].pid, r[1].pid);
+    EXPECT_NE(r[3].pid, r[0].pid);
+    EXPECT_EQ(live.Events("create").size(), 3u); // on each window's first block only
+    EXPECT_EQ(live.Events("show").size(), 5u);
+    const auto destroyed = live.Events("destroy");
+    EXPECT_EQ(destroyed[0].className, "Atomscope.DataObjImpl"); // released at block 4
+    EXPECT_EQ(destroyed[0].step, 3);
+}
+
+TEST_F(RunwatchDialog, ViewerThatCannotBeMadeGetsItsCodeBackAndTheBlockIsFreed)
+{
+    platform::UnregisterServerClass("Atomscope.DataObjImpl"); // and none lies beside this program
+    MdDataObjImpl object(&ScriptedEngine, nullptr);
+    platform::HRESULT hr = platform::S_OK;
+    gScript = [&](const std::string&) {
+        AsUser([&] {
+            object.Dialog().CheckDlgButton(CRunProgressDlg::IDC_DISPLAY3D, BST_CHECKED);
+            object.Dialog().OnCommand(CRunProgressDlg::IDC_DISPLAY3D, BN_CLICKED);
+            object.Dialog().CheckDlgButton(CRunProgressDlg::IDC_DISPLAYGRAPH, BST_CHECKED);
+            object.Dialog().OnCommand(CRunProgressDlg::IDC_DISPLAYGRAPH, BN_CLICKED);
+        });
+        hr = cb.onDataChange(fake_engine::MakeBlock(1));
+    };
+    ASSERT_EQ(Request(object, runs + "/water"), platform::S_OK);
+    EXPECT_EQ(hr, platform::REGDB_E_CLASSNOTREG);
+    EXPECT_TRUE(live.Events("read").empty()) << "the second viewer is not served for this block";
+}
+
+// The live data object itself, with a window that records what it is asked.
+class RecordingWindow : public velt::live::ILiveWindow {
+public:
+    explicit RecordingWindow(std::vector<std::string>& log) : log_(log) {}
+    ~RecordingWindow() override { log_.push_back("destroy"); }
+    void Read(std::span<const std::uint8_t>, const velt::live::LiveLayout& l) override
+    {
+        log_.push_back("read " + std::to_string(l.atoms));
+    }
+    void Build() override { log_.push_back("build"); }
+    bool IsCreated() const override { return created_; }
+    void Create() override
+    {
+        created_ = true;
+        log_.push_back("create");
+    }
+    void Show() override { log_.push_back("show"); }
+
+private:
+    std::vector<std::string>& log_;
+    bool created_ = false;
+};
+
+TEST(CDataObjImpl, TakesReadableBlocksInMemoryOnly)
+{
+    std::vector<std::string> log;
+    {
+        velt::live::CDataObjImpl object(std::make_unique<RecordingWindow>(log));
+        HGLOBAL block = fake_engine::MakeBlock(5);
+        const auto* data = static_cast<const std::uint8_t*>(GlobalLock(block));
+        const std::span<const std::uint8_t> bytes(data, GlobalSize(block));
+        std::vector<std::uint8_t> cut(bytes.begin(), bytes.end() - 1);
+        EXPECT_EQ(object.SetData("3DKesOutData", platform::Medium::File, bytes), platform::DV_E_FORMATETC);
+        EXPECT_EQ(object.SetData("3DKesZepData2", platform::Medium::Memory, bytes), platform::DV_E_FORMATETC);
+        EXPECT_EQ(object.SetData("3DKesOutData", platform::Medium::Memory, cut), platform::DV_E_FORMATETC);
+        EXPECT_TRUE(log.empty()) << "a refused block leaves the window untouched";
+        EXPECT_EQ(object.SetData("3DKesOutData", platform::Medium::Memory, bytes), platform::S_OK);
+        EXPECT_EQ(object.SetData("3DKesOutData", platform::Medium::Memory, bytes), platform::S_OK);
+        EXPECT_EQ(object.DUnadvise(), platform::OLE_E_NOCONNECTION);
+        EXPECT_EQ(object.GetData(), platform::E_NOTIMPL);
+        GlobalUnlock(block);
+        GlobalFree(block);
+    }
+    const std::vector<std::string> expected = {"read 6", "build", "create", "show", "read 6", "build", "show",
+                                               "destroy"};
+    EXPECT_EQ(log, expected);
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+// Runwatch as its own process behind a real socket: over the scripted
+// engine, and once over the real engine.
+#include "ExpBuilder.h"
+#include "TestSupport.h"
+
+#include "Dynacore/EngineFiles.h"
+#include "platform/LocalServer.h"
+#include "platform/Registry.h"
+#include "VeltBS/CFile64.h"
+#include "VeltDB/KesDbSim.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::HRESULT;
+using runwatch_test::ProcessEnded;
+using runwatch_test::WaitUntil;
+
+constexpr char kRunwatchClass[] = "Runwatch.DataObjImpl";
+
+class RunwatchProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        runs = live.env.Path("runs");
+        fs::create_directories(runs);
+        UseRunwatch(VELT_RUNWATCH_FAKE);
+    }
+
+    void UseRunwatch(const char* program)
+    {
+        ASSERT_TRUE(platform::RegisterServerClass({kRunwatchClass, "{771F923E-A62B-4DF3-BB73-4FA89A314620}", program}));
+    }
+
+    // The scripted engine's commands for every Runwatch of this test.
+    void Script(const std::string& text)
+    {
+        const std::string path = live.env.WriteFile("engine.script", text);
+        ::setenv("VELT_FAKE_ENGINE_SCRIPT", path.c_str(), 1);
+    }
+
+    static HRESULT Send(platform::LocalObject& object, const std::string& text)
+    {
+        return object.SetData("3DKesZepData2", platform::Medium::File,
+                              {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    }
+
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    runwatch_test::LiveEnvironment live;
+    std::string runs;
+};
+
+TEST_F(RunwatchProcess, SetDataAnswersAfterTheEngineReturnedThenRunwatchEnds)
+{
+    const std::string record = live.env.Path("record.txt");
+    Script("max 10\nstep 10\nrecord " + record + "\n");
+    std::unique_ptr<platform::LocalObject> object;
+    ASSERT_EQ(platform::LocalObject::Create(kRunwatchClass, platform::ServerUse::Single, object), platform::S_OK);
+    const int pid = object->ServerProcess();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Send(*object, runs + "/water"), platform::S_OK);
+    EXPECT_EQ(Read(record), "name=water length=5 folder=" + fs::canonical(runs).string() + " displayed=0 canceled=0\n");
+    EXPECT_TRUE(ProcessEnded(pid)) << "Runwatch ends after its run, whether or not the client still holds it";
+    // A wrong request to a fresh Runwatch leaves it serving; the release ends it.
+    ASSERT_EQ(platform::LocalObject::Create(kRunwatchClass, platform::ServerUse::Single, object), platform::S_OK);
+    const int second = object->ServerProcess();
+    EXPECT_EQ(object->SetData("3DKesOutData", platform::Medium::Memory, {}), platform::DV_E_FORMATETC);
+    object.reset();
+    EXPECT_TRUE(ProcessEnded(second));
+}
+
+TEST_F(RunwatchProcess, TwoClientsGetTwoRunwatchProcesses)
+{
+    const std::string go = live.env.Path("go");
+    // Each run names its own input, so the started files tell them apart.
+    Script("record " + live.env.Path("record.txt") + "\nwaitfile " + go + "\n");
+    std::unique_ptr<platform::LocalObject> a, b;
+    ASSERT_EQ(platform::LocalObject::Create(kRunwatchClass, platform::ServerUse::Single, a), platform::S_OK);
+    ASSERT_EQ(platform::LocalObject::Create(kRunwatchClass, platform::ServerUse::Single, b), platform::S_OK);
+    EXPECT_NE(a->ServerProcess(), b->ServerProcess());
+    auto runA = std::async(std::launch::async, [&] { return Send(*a, runs + "/first"); });
+    auto runB = std::async(std::launch::async, [&] { return Send(*b, runs + "/second"); });
+    // Both runs are going at once before either may end.
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::string r = Read(live.env.Path("record.txt"));
+        return r.find("name=first") != std::string::npos && r.find("name=second") != std::string::npos;
+    }));
+    std::ofstream(go).put('x');
+    EXPECT_EQ(runA.get(), platform::S_OK);
+    EXPECT_EQ(runB.get(), platform::S_OK);
+    EXPECT_TRUE(ProcessEnded(a->ServerProcess()));
+    EXPECT_TRUE(ProcessEnded(b->ServerProcess()));
+}
+
+TEST_F(RunwatchProcess, KillingRunwatchMidRunGivesTheClientTheDisconnectionCode)
+{
+    const std::string started = live.env.Path("started");
+    Script("touch " + started + "\nwaitfile " + live.env.Path("never") + "\n");
+    std::unique_ptr<platform::LocalObject> object;
+    ASSERT_EQ(platform::LocalObject::Create(kRunwatchClass, platform::ServerUse::Single, object), platform::S_OK);
+    auto run = std::async(std::launch::async, [&] { return Send(*object, runs + "/water"); });
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(started); }));
+    ::kill(object->ServerProcess(), SIGKILL);
+    EXPECT_EQ(run.get(), platform::RPC_E_DISCONNECTED);
+}
+
+TEST_F(RunwatchProcess, OneViewerProcessServesTwoClientsAndEndsAfterBoth)
+{
+    std::unique_ptr<platform::LocalObject> a, b;
+    ASSERT_EQ(platform::LocalObject::Create("Atomscope.DataObjImpl", platform::ServerUse::Multiple, a), platform::S_OK);
+    ASSERT_EQ(platform::LocalObject::Create("Atomscope.DataObjImpl", platform::ServerUse::Multiple, b), platform::S_OK);
+    EXPECT_GT(a->ServerProcess(), 0);
+    EXPECT_EQ(b->ServerProcess(), -1) << "the second client finds the running viewer";
+    HGLOBAL block = nullptr;
+    {
+        // A minimal block: no kinds, no atoms, step 0; the header and the cell.
+        std::vector<std::uint8_t> bytes(32 + 36, 0);
+        block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+        std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+        GlobalUnlock(block);
+    }
+    EXPECT_EQ(a->SetData("3DKesOutData", block), platform::S_OK);
+    EXPECT_EQ(b->SetData("3DKesOutData", block), platform::S_OK);
+    EXPECT_EQ(a->SetData("3DKesOutData", platform::Medium::File, {}), platform::DV_E_FORMATETC);
+    GlobalFree(block);
+    const auto created = live.Events("create");
+    ASSERT_EQ(created.size(), 2u);
+    EXPECT_EQ(created[0].pid, created[1].pid);
+    EXPECT_NE(created[0].window, created[1].window);
+    const int viewer = created[0].pid;
+    a.reset();
+    EXPECT_TRUE(WaitUntil([&] { return live.Events("destroy").size() == 1; }));
+    EXPECT_EQ(::kill(viewer, 0), 0) << "still serving the second object";
+    b.reset();
+    EXPECT_TRUE(ProcessEnded(viewer));
+}
+
+TEST_F(RunwatchProcess, ClientsStartingAtOnceGetOneViewerProcess)
+{
+    constexpr int kClients = 4;
+    std::vector<std::unique_ptr<platform::LocalObject>> objects(kClients);
+    std::vector<std::future<HRESULT>> made;
+    for (auto& o : objects)
+        made.push_back(std::async(std::launch::async, [&o] {
+            return platform::LocalObject::Create("Gauge.DataObjImpl", platform::ServerUse::Multiple, o);
+        }));
+    int started = 0;
+    for (int i = 0; i < kClients; ++i) {
+        EXPECT_EQ(made[i].get(), platform::S_OK);
+        started += objects[i] && objects[i]->ServerProcess() > 0;
+    }
+    EXPECT_EQ(started, 1) << "the start lock lets one client start the viewer";
+}
+
+TEST_F(RunwatchProcess, RegistrationSwitchesChangeTheServiceListAndExit)
+{
+    auto runwatch = [](std::vector<std::string> args) {
+        args.insert(args.begin(), VELT_RUNWATCH);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        if (::posix_spawn(&pid, VELT_RUNWATCH, nullptr, nullptr, argv.data(), environ) != 0)
+            return -1;
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    platform::UnregisterServerClass(kRunwatchClass);
+    auto registered = [] {
+        platform::RegistryStore store;
+        platform::RegValue v;
+        return store.QueryValue("HKEY_CURRENT_USER\\Software\\Classes\\Runwatch.DataObjImpl", "LocalServer32", v)
+                   ? v.text
+                   : std::string();
+    };
+    EXPECT_EQ(runwatch({"-RegServer"}), 0);
+    EXPECT_EQ(registered(), fs::canonical(VELT_RUNWATCH).string());
+    EXPECT_EQ(runwatch({"/unregserver"}), 0);
+    EXPECT_EQ(registered(), "");
+    EXPECT_EQ(runwatch({"/UNREGSERVER"}), 1) << "nothing left to unregister";
+    EXPECT_EQ(runwatch({"/REGSERVER"}), 0);
+    EXPECT_EQ(runwatch({"x", "-regserver"}), 0) << "the next switch on the line is tried";
+    EXPECT_FALSE(registered().empty());
+}
+
+TEST_F(RunwatchProcess, ArgonRunsThroughTheRealEngine)
+{
+    UseRunwatch(VELT_RUNWATCH);
+    WriteExp(runs + "/argon" + EngineFiles::kInputTail, ArgonLiquid(2, 1, 50, 10, 2.0, 90.0));
+    std::unique_ptr<platform::LocalObject> object;
+    ASSERT_EQ(platform::LocalObject::Create(kRunwatchClass, platform::ServerUse::Single, object), platform::S_OK);
+    const int pid = object->ServerProcess();
+    EXPECT_EQ(Send(*object, runs + "/argon"), platform::S_OK);
+    EXPECT_TRUE(ProcessEnded(pid));
+    const std::string sts = Read(runs + "/argon" + EngineFiles::kStatusTail);
+    EXPECT_NE(sts.find(EngineFiles::kNormalEndMarker), std::string::npos) << sts << Read(runs + "/argon.err");
+    // The trajectory reads back: 32 atoms, steps 10 to 50 every 10.
+    CFile64 file;
+    ASSERT_TRUE(file.Open((runs + "/argon" + EngineFiles::kTrajectoryTail).c_str(), CFile::modeRead));
+    KesDbSim sim;
+    sim.ReadHead(&file);
+    EXPECT_EQ(sim.atomCount, 32);
+    EXPECT_EQ(sim.totalSteps, 50);
+    EXPECT_EQ(sim.storedSteps, 5);
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+// A live viewer that draws nothing: each live window writes what happens to
+// it as one line of $VELT_STUB_VIEWER_LOG:
+//   <class> <pid> <window> <create|read|show|destroy> <current step>
+#include "live/LiveServerStart.h"
+#include "platform/ui/Application.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void Log(int window, const char* what, int step)
+{
+    const char* path = std::getenv("VELT_STUB_VIEWER_LOG");
+    if (!path)
+        return;
+    char line[256];
+    const int n = std::snprintf(line, sizeof line, "%s %d %d %s %d\n", VELT_STUB_CLASS.name, int(::getpid()), window,
+                                what, step);
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT, 0600);
+    if (fd >= 0) {
+        (void)!::write(fd, line, static_cast<std::size_t>(n)); // one write: lines of several processes stay whole
+        ::close(fd);
+    }
+}
+
+class StubWindow : public velt::live::ILiveWindow {
+public:
+    StubWindow() : id_(++count_) {}
+    ~StubWindow() override { Log(id_, "destroy", step_); }
+    void Read(std::span<const std::uint8_t> block, const velt::live::LiveLayout&) override
+    {
+        step_ = velt::live::ReadLiveBlock(block).currentStep;
+        Log(id_, "read", step_);
+    }
+    void Build() override {}
+    bool IsCreated() const override { return created_; }
+    void Create() override
+    {
+        created_ = true;
+        Log(id_, "create", step_);
+    }
+    void Show() override { Log(id_, "show", step_); }
+
+private:
+    static inline int count_ = 0;
+    int id_;
+    int step_ = -1;
+    bool created_ = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    platform::ui::Application app(argc, argv, VELT_STUB_CLASS.name);
+    std::unique_ptr<platform::ui::LocalServerHost> host;
+    switch (velt::live::StartLiveServer(argc, argv, VELT_STUB_CLASS,
+                                        [] { return std::make_unique<StubWindow>(); }, host)) {
+    case velt::live::LiveStart::Registered:
+        return 0;
+    case velt::live::LiveStart::Serving:
+        return app.Run();
+    case velt::live::LiveStart::Normal:
+        return 0; // a viewer started by the user offers no live objects
+    case velt::live::LiveStart::Failed:
+        break;
+    }
+    return 1;
+}
