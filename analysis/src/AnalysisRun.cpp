@@ -3,6 +3,8 @@
 #include "analysis/Msd.h"
 #include "analysis/PairCorrelation.h"
 
+#include "platform/File.h"
+
 #include <filesystem>
 #include <new>
 
@@ -155,13 +157,33 @@ int AnalysisRun::Execute()
 
 bool AnalysisRun::WriteResults()
 {
-    // Every file is written whole under a temporary name first; the first
-    // that cannot be written ends the run as failed.
-    for (auto& f : results_)
-        if (f->Write() != 0) {
+    // Every file is written whole under a temporary name first and all are
+    // put in place only when all were written, so a failure leaves every
+    // earlier result as it was.
+    std::vector<std::unique_ptr<platform::SafeFileWriter>> files;
+    for (auto& f : results_) {
+        if (!f->Writer())
+            continue;
+        auto w = std::make_unique<platform::SafeFileWriter>(f->Path());
+        try {
+            if (!w->Open())
+                throw CFileException();
+            const std::string text = f->Writer()->Text();
+            w->File().Write(text.data(), static_cast<UINT>(text.size()));
+        } catch (const CFileException&) {
             message_ = "Cannot write " + f->Path() + ".";
             return false;
         }
+        files.push_back(std::move(w));
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        try {
+            files[i]->Commit();
+        } catch (const CFileException&) {
+            message_ = "Cannot write " + results_[i]->Path() + ".";
+            return false;
+        }
+    }
     return true;
 }
 
