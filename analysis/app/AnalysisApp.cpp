@@ -1,0 +1,35 @@
+#include "AnalysisApp.h"
+
+#include "AnalysisDlg.h"
+#include "VeltDB/KesEnv.h"
+#include "platform/MessageBox.h"
+#include "platform/Resources.h"
+
+namespace velt::analysis {
+
+int RunAnalysisProgram(const std::vector<std::string>& args)
+{
+    auto resources = platform::LoadLanguageResources("analysis", "No resource file found!");
+    if (!resources)
+        return EXIT_FAILED;
+    platform::SetCurrentResources(resources);
+    // Its own messages may appear; the analysis does not depend on it.
+    KesEnv::Read();
+
+    if (args.empty()) {
+        AfxMessageBox("Number of arguments incorrect.", MB_OK | MB_ICONSTOP);
+        return EXIT_FAILED;
+    }
+    // Every argument is a path: "/..." is an absolute one, not a switch.
+    const std::string& condition = args.front();
+    const int type = FindAnalysisType(condition);
+    if (type < 0) {
+        AfxMessageBox("Specified argument(s) invalid.", MB_OK | MB_ICONSTOP);
+        return EXIT_FAILED;
+    }
+    CAnalysisDlg dialog(type, condition);
+    const INT_PTR result = dialog.DoModal();
+    return result < 0 ? EXIT_FAILED : dialog.ExitCode();
+}
+
+} // namespace velt::analysis

@@ -1,0 +1,186 @@
+#include "AnalysisDlg.h"
+
+#include "platform/Resources.h"
+#include "platform/ui/DialogTemplate.h"
+
+#include <QMetaObject>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace velt::analysis {
+
+using platform::ui::Ctl;
+
+void RegisterAnalysisTemplates()
+{
+    static const bool registered = platform::ui::RegisterDialogTemplate({
+        IDD_ANALYSIS, "Analysis", false,
+        {{{IDC_STATIC, Ctl::Static, "Trajectory:"}, {IDC_TRAJECTORY, Ctl::Static, "", 0, {}, 360}},
+         {{IDC_PROGRESS, Ctl::Progress, ""}},
+         {{IDC_STATIC, Ctl::Static, "Done (%):"}, {IDC_PERCENT, Ctl::Static, ""}},
+         {{IDC_STATIC, Ctl::Static, "Started at:"}, {IDC_START_TIME, Ctl::Static, ""}},
+         {{IDC_STATIC, Ctl::Static, "Elapsed (s):"}, {IDC_ELAPSED, Ctl::Static, ""}},
+         {{IDC_STATIC, Ctl::Static, "Remaining (s):"}, {IDC_REMAINING, Ctl::Static, ""}},
+         {{IDC_STATUS, Ctl::Static, ""}},
+         {{0, Ctl::Stretch}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
+    (void)registered;
+}
+
+CAnalysisDlg::CAnalysisDlg(int type, std::string conditionPath)
+    : CDialog(IDD_ANALYSIS), run_(type, std::move(conditionPath))
+{
+    RegisterAnalysisTemplates();
+}
+
+CAnalysisDlg::~CAnalysisDlg()
+{
+    if (worker_.joinable()) {
+        CancelAllAnalyses();
+        worker_.join();
+    }
+}
+
+BOOL CAnalysisDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (auto* bar = GetDlgItemAs<CProgressCtrl>(IDC_PROGRESS)) {
+        bar->SetRange(0, 100);
+        bar->SetPos(0);
+    }
+    for (UINT id : {IDC_TRAJECTORY, IDC_START_TIME, IDC_ELAPSED, IDC_REMAINING, IDC_PERCENT, IDC_STATUS})
+        SetDlgItemText(id, "");
+    SetDlgItemText(IDCANCEL, platform::LoadResourceString(IDS_CANCEL));
+    // The run begins once the modal dialog shows.
+    QMetaObject::invokeMethod(
+        GetWidget(), [this] { OnCommand(ID_RUN_ANALYSIS, 0); }, Qt::QueuedConnection);
+    return TRUE;
+}
+
+BOOL CAnalysisDlg::OnCommand(UINT id, UINT code)
+{
+    if (id == ID_RUN_ANALYSIS && code == 0) {
+        RunAnalysis();
+        return TRUE;
+    }
+    return CDialog::OnCommand(id, code);
+}
+
+void CAnalysisDlg::RunAnalysis()
+{
+    if (running_ || done_)
+        return;
+    SetWindowText(run_.Kind().caption);
+    SetDlgItemText(IDC_TRAJECTORY, run_.DisplayTrajectoryPath().c_str());
+    if (!run_.Prepare()) {
+        AfxMessageBox(run_.Message().c_str(), MB_OK | MB_ICONSTOP);
+        End(EXIT_FAILED);
+        return;
+    }
+    StartProgress();
+    running_ = true;
+    worker_ = std::thread([this] {
+        result_ = run_.Execute();
+        workerDone_ = true;
+    });
+}
+
+void CAnalysisDlg::StartProgress()
+{
+    start_ = std::time(nullptr);
+    char text[32] = "";
+    std::tm local{};
+    if (localtime_r(&start_, &local))
+        std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    SetDlgItemText(IDC_START_TIME, text);
+    SetTimer(1, 100);
+}
+
+void CAnalysisDlg::OnTimer(UINT_PTR id)
+{
+    if (id != 1)
+        return;
+    if (running_ && workerDone_) {
+        worker_.join();
+        running_ = false;
+        Finish(result_);
+        return;
+    }
+    if (done_ || !running_)
+        return;
+    const double p = ProgressPercent(run_.Kind().progress());
+    // 100 % is shown once counted; the run is done when its worker is.
+    const int shown = p >= 100.0 ? 100 : static_cast<int>(p);
+    if (auto* bar = GetDlgItemAs<CProgressCtrl>(IDC_PROGRESS))
+        bar->SetPos(shown);
+    SetDlgItemInt(IDC_PERCENT, shown);
+    const long long elapsed = static_cast<long long>(std::time(nullptr) - start_);
+    SetDlgItemInt(IDC_ELAPSED, static_cast<int>(elapsed));
+    if (p > 0.0)
+        SetDlgItemInt(IDC_REMAINING, RemainingSeconds(p, elapsed));
+    else
+        SetDlgItemText(IDC_REMAINING, "Estimating Remaining Time...");
+}
+
+void CAnalysisDlg::Finish(int result)
+{
+    if (stopConfirmed_ || result == 5) {
+        // Stopped: nothing is written, earlier results stay.
+        End(EXIT_CANCELLED);
+        return;
+    }
+    if (result != 0) {
+        AfxMessageBox(run_.ResultMessage(result).c_str(), MB_OK | MB_ICONSTOP);
+        End(AnalysisRun::ExitCodeOf(result));
+        return;
+    }
+    if (!run_.WriteResults()) {
+        AfxMessageBox(run_.Message().c_str(), MB_OK | MB_ICONSTOP);
+        End(EXIT_FAILED);
+        return;
+    }
+    exitCode_ = EXIT_FINISHED;
+    ShowFinished();
+    const char* close = std::getenv(kCloseWhenFinishedVariable);
+    if (close && *close && std::string(close) != "0")
+        End(EXIT_FINISHED);
+}
+
+void CAnalysisDlg::ShowFinished()
+{
+    done_ = 1;
+    if (auto* bar = GetDlgItemAs<CProgressCtrl>(IDC_PROGRESS))
+        bar->SetPos(100);
+    SetDlgItemText(IDC_PERCENT, "100");
+    SetDlgItemText(IDC_REMAINING, "0");
+    SetDlgItemText(IDCANCEL, platform::LoadResourceString(IDS_CLOSE));
+    SetDlgItemText(IDC_STATUS, platform::LoadResourceString(IDS_FINISHED));
+}
+
+void CAnalysisDlg::End(int exitCode)
+{
+    KillTimer(1);
+    exitCode_ = exitCode;
+    EndDialog(exitCode);
+}
+
+void CAnalysisDlg::OnCancel()
+{
+    if (done_) {
+        End(exitCode_);
+        return;
+    }
+    // The worker waits at its next step while the question is open.
+    Progress::Pause();
+    const int answer = AfxMessageBox("Stop calculation?", MB_YESNO | MB_ICONQUESTION);
+    Progress::Resume();
+    if (answer != IDYES)
+        return;
+    done_ = 1;
+    stopConfirmed_ = true;
+    CancelAllAnalyses();
+    if (!running_)
+        End(EXIT_CANCELLED);
+}
+
+} // namespace velt::analysis

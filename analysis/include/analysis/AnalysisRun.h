@@ -1,0 +1,84 @@
+#pragma once
+// The kinds of analysis and the run that binds condition, trajectory,
+// analysis and result files: read and check the condition, open and check
+// the trajectory, make the result files, run the analysis (on any thread;
+// it reports through its Progress), write the results. No windows here.
+#include "analysis/AnalysisCondition.h"
+#include "analysis/Progress.h"
+#include "analysis/ResultFile.h"
+#include "analysis/SimReader.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velt::analysis {
+
+struct AnalysisKind {
+    const char* extension;
+    const char* caption;
+    int conditionKind;
+    int trajectoryLine;
+    // Result files: the condition line holding the path, and the kind.
+    struct Output {
+        int line;
+        int resultKind;
+    };
+    std::vector<Output> outputs;
+    // The analysis; null while it is not built.
+    int (*run)(SimReader*, AnalysisCondition*, std::vector<ResultFile*>&);
+    Progress& (*progress)();
+};
+
+// The eight kinds, in the order their extensions are compared.
+const std::vector<AnalysisKind>& AnalysisKinds();
+// The type of a condition path by its last five characters (compared with
+// case), or -1.
+int FindAnalysisType(const std::string& conditionPath);
+// Raises the cancel flag of every analysis.
+void CancelAllAnalyses();
+
+// Exit codes of the program.
+enum AnalysisExit : int {
+    EXIT_FINISHED = 0,
+    EXIT_FAILED = 1,     // bad input or a file that cannot be read or written
+    EXIT_CANCELLED = 2,
+    EXIT_NO_MEMORY = 3
+};
+
+class AnalysisRun {
+public:
+    AnalysisRun(int type, std::string conditionPath);
+    ~AnalysisRun();
+
+    const AnalysisKind& Kind() const { return AnalysisKinds()[static_cast<std::size_t>(type_)]; }
+    // The condition path without its last five characters and ".sim".
+    std::string DisplayTrajectoryPath() const;
+
+    // Reads and checks everything before the analysis; false with Message().
+    bool Prepare();
+    // Runs the analysis; its result (0 finished).
+    int Execute();
+    // Writes the result files after a finished run; false with Message().
+    bool WriteResults();
+
+    const std::string& Message() const { return message_; }
+    // The exit code of an analysis result.
+    static int ExitCodeOf(int result);
+    // A message for a result other than 0 and 5.
+    std::string ResultMessage(int result) const;
+
+    SimReader* Reader() const { return reader_.get(); }
+    AnalysisCondition* Condition() const { return condition_.get(); }
+    const std::vector<std::unique_ptr<ResultFile>>& Results() const { return results_; }
+
+private:
+    int type_;
+    std::string conditionPath_;
+    std::string message_;
+    std::unique_ptr<AnalysisCondition> condition_;
+    std::unique_ptr<SimReader> reader_;
+    std::vector<std::unique_ptr<ResultFile>> results_;
+};
+
+} // namespace velt::analysis

@@ -1,0 +1,43 @@
+#pragma once
+// Radial pair correlation g(r) and running coordination number N(r). One
+// histogram kernel: candidate pairs come from cell lists on fractional
+// coordinates, and each candidate's distance is computed with exactly the
+// arithmetic of the plain double loop (PairCountsDirect), so the two give
+// the same histogram.
+#include <cstdint>
+
+namespace velt::analysis {
+
+class SimReader;
+class AnalysisCondition;
+class ResultFile;
+class Progress;
+
+// The histogram of pair distances: coordinates are fractional x, y, z
+// triples; nb = 0 (b null) takes the pairs i < j within set a. H is row by row
+// (r = H × Δ). With periodic 3 each separation component is folded into
+// [−0.5, 0.5]. Counts go into hist[bins], added to what it holds.
+void PairCountsDirect(double dr, int bins, int na, int nb, const double* a, const double* b, const double h[9],
+                      int periodic, std::int64_t* hist);
+// The same histogram from cell lists; threads 0 = the machine's cores.
+void PairCountsCellList(double dr, int bins, int na, int nb, const double* a, const double* b, const double h[9],
+                        int periodic, std::int64_t* hist, int threads = 0);
+
+// g, n1 and n2 of one pair of sets (n2 only between two sets; a second set
+// given with nb = 0 is empty, so every value is 0); pairCount
+// gets na·nb or na(na − 1)/2 (64-bit). Returns 0, or 4 when the histogram
+// cannot be allocated.
+int PairHistogram(double dr, int bins, double volume, int na, int nb, const double* a, const double* b,
+                  const double h[9], int periodic, double* g, double* n1, double* n2, std::int64_t& pairCount,
+                  int threads = 0);
+
+// The analysis: 0 finished, 4 out of memory, 5 cancelled, else the
+// reader's result.
+int CalcPairCorrelation(SimReader* reader, AnalysisCondition* condition, ResultFile* par, ResultFile* rin);
+
+Progress& PairCorrelationProgress();
+int GetPairCorrelationCount();
+int GetPairCorrelationTotal();
+void CancelPairCorrelation();
+
+} // namespace velt::analysis

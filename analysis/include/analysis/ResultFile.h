@@ -1,0 +1,108 @@
+#pragma once
+// Result files of the analysis program: one writer per result kind holds
+// zero-filled arrays that its analysis fills, and prints them in the kind's
+// fixed text layout (8 header lines, then curve blocks). Files are written
+// under a temporary name and renamed, so a failed write never replaces an
+// earlier result.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velt::analysis {
+
+class SimReader;
+class AnalysisCondition;
+class ConditionRecord;
+
+enum ResultKind : int {
+    RESULT_MSD = 0, RESULT_PAR = 1, RESULT_RIN = 2, RESULT_ITMP = 3, RESULT_VORONOI = 6,
+    RESULT_VCF = 8, RESULT_VSD = 9, RESULT_SFF = 10, RESULT_VSC = 11, RESULT_RCF = 12, RESULT_RSD = 13
+};
+
+// One curve: rows of doubles.
+using Curve = std::vector<double>;
+
+class ResultWriter {
+public:
+    ResultWriter(std::string path, const SimReader* reader, ConditionRecord* condition)
+        : path(std::move(path)), reader(reader), condition(condition) {}
+    virtual ~ResultWriter() = default;
+    virtual void Alloc() = 0;
+    // The file's text.
+    virtual std::string Text() const = 0;
+    // 0 written, 1 the file cannot be written (nothing replaced).
+    int Write() const;
+
+    std::string path;
+    const SimReader* reader;
+    ConditionRecord* condition;
+
+protected:
+    // A title of an atom type: its 2-character name, and its molecular
+    // kind's name in parentheses when it has one.
+    std::string TypeTitle(int type) const;
+    const std::string& KindName(int kind) const;
+    static void AppendRows(std::string& out, const Curve& y, double xStep);
+    static void AppendTimeRows(std::string& out, const Curve& y, float dt, int interval, int sampling);
+};
+
+// Mean square displacement (.msd): per atom type and per molecular kind,
+// one curve of lag-count rows.
+class MsdWriter : public ResultWriter {
+public:
+    using ResultWriter::ResultWriter;
+    void Alloc() override;
+    std::string Text() const override;
+    std::vector<Curve> types; // A
+    std::vector<Curve> kinds; // Mol, molecular kinds in kind order
+};
+
+// Pair correlation g(r) (.par).
+class ParWriter : public ResultWriter {
+public:
+    using ResultWriter::ResultWriter;
+    void Alloc() override;
+    std::string Text() const override;
+    std::vector<Curve> pairs;     // P, type pairs i <= j
+    Curve total;
+    std::vector<Curve> kindPairs; // K(K + 1)/2 over all kinds, i <= j
+};
+
+// Running coordination number N(r) (.rin): ordered pairs numbered in
+// writing order, (i, j) then (j, i) for j != i.
+class RinWriter : public ResultWriter {
+public:
+    using ResultWriter::ResultWriter;
+    void Alloc() override;
+    std::string Text() const override;
+    std::vector<Curve> typePairs; // A²
+    Curve total;
+    std::vector<Curve> kindPairs; // K²
+};
+
+// One output file of a run.
+class ResultFile {
+public:
+    ResultFile(const char* path, const SimReader* reader, AnalysisCondition* condition);
+    ~ResultFile();
+
+    // Makes the kind's writer and its zero-filled arrays; a kind without a
+    // writer leaves none.
+    void Create(int kind);
+    // 0 written (or nothing to write), 1 the file cannot be written.
+    int Write();
+
+    ResultWriter* Writer() const { return writer_.get(); }
+    template <class T> T* As() const { return dynamic_cast<T*>(writer_.get()); }
+    const std::string& Path() const { return path_; }
+    int Kind() const { return kind_; }
+
+private:
+    std::string path_;
+    std::unique_ptr<ResultWriter> writer_;
+    int kind_ = -1;
+    const SimReader* reader_;
+    AnalysisCondition* condition_;
+};
+
+} // namespace velt::analysis

@@ -1,0 +1,209 @@
+#include "analysis/AnalysisRun.h"
+
+#include "analysis/Msd.h"
+#include "analysis/PairCorrelation.h"
+
+#include "platform/File.h"
+
+#include <filesystem>
+#include <new>
+
+namespace velt::analysis {
+
+namespace {
+
+int RunMsd(SimReader* reader, AnalysisCondition* condition, std::vector<ResultFile*>& results)
+{
+    return CalcMsd(reader, condition, results[0]);
+}
+
+int RunPair(SimReader* reader, AnalysisCondition* condition, std::vector<ResultFile*>& results)
+{
+    return CalcPairCorrelation(reader, condition, results[0], results[1]);
+}
+
+// Progress of the analyses that are not built yet.
+Progress& Idle()
+{
+    static Progress progress;
+    return progress;
+}
+
+bool Exists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+std::string NotFound(const std::string& path) { return path + " not found."; }
+
+} // namespace
+
+const std::vector<AnalysisKind>& AnalysisKinds()
+{
+    static const std::vector<AnalysisKind> kinds = {
+        {".imsd", "Mean Square Displacement", COND_MSD, 6, {{7, RESULT_MSD}}, RunMsd, MsdProgress},
+        {".ipar", "Pair Correlation Function", COND_PAR, 7, {{8, RESULT_PAR}, {9, RESULT_RIN}}, RunPair,
+         PairCorrelationProgress},
+        {".ivor", "Voronoi", COND_VOR, 1, {{2, RESULT_VORONOI}}, nullptr, Idle},
+        {".iint", "Interference Function", COND_INT, 10, {}, nullptr, Idle},
+        {".ivcf", "Velocity Auto-correlation Function", COND_VCF, 8, {{9, RESULT_VCF}, {10, RESULT_VSD}}, nullptr,
+         Idle},
+        {".isff", "Modulus of Elasticity", COND_SFF, 6, {{7, RESULT_SFF}}, nullptr, Idle},
+        {".ivsc", "Viscosity", COND_VSC, 7, {{8, RESULT_VSC}}, nullptr, Idle},
+        {".ircf", "Rotation Auto-correlation Function", COND_RCF, 8, {{9, RESULT_RCF}, {10, RESULT_RSD}}, nullptr,
+         Idle},
+    };
+    return kinds;
+}
+
+int FindAnalysisType(const std::string& path)
+{
+    const std::string tail = path.size() < 5 ? path : path.substr(path.size() - 5);
+    const auto& kinds = AnalysisKinds();
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        if (tail == kinds[i].extension)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void CancelAllAnalyses()
+{
+    for (const auto& kind : AnalysisKinds())
+        kind.progress().Cancel();
+}
+
+AnalysisRun::AnalysisRun(int type, std::string conditionPath)
+    : type_(type), conditionPath_(std::move(conditionPath))
+{
+}
+
+AnalysisRun::~AnalysisRun() = default;
+
+std::string AnalysisRun::DisplayTrajectoryPath() const
+{
+    const std::string base = conditionPath_.size() < 5 ? std::string() : conditionPath_.substr(0, conditionPath_.size() - 5);
+    return base + ".sim";
+}
+
+bool AnalysisRun::Prepare()
+{
+    const AnalysisKind& kind = Kind();
+    if (!kind.run) {
+        message_ = conditionPath_ + ": the " + kind.caption + " analysis is not available.";
+        return false;
+    }
+    if (!Exists(conditionPath_)) {
+        message_ = NotFound(conditionPath_);
+        return false;
+    }
+    condition_ = std::make_unique<AnalysisCondition>(conditionPath_.c_str());
+    condition_->Create(kind.conditionKind);
+    if (condition_->Read() != 0) {
+        message_ = conditionPath_ + ": the file cannot be read.";
+        return false;
+    }
+    ConditionRecord* record = condition_->Get();
+    message_ = record->Validate();
+    if (!message_.empty())
+        return false;
+
+    const std::string& trajectory = record->TrajectoryPath();
+    if (!Exists(trajectory)) {
+        message_ = NotFound(trajectory);
+        return false;
+    }
+    reader_ = std::make_unique<SimReader>(trajectory.c_str());
+    if (const int rc = reader_->ReadHeader()) {
+        message_ = reader_->Error();
+        return false;
+    }
+    if (record->LastFrameNeeded() > reader_->FramesAvailable()) {
+        message_ = conditionPath_ + ": the analysis needs frames up to " + std::to_string(record->LastFrameNeeded())
+            + ", but " + trajectory + " holds " + std::to_string(reader_->FramesAvailable()) + ".";
+        return false;
+    }
+
+    std::vector<ConditionField> fields = record->Fields();
+    try {
+        for (const auto& out : kind.outputs) {
+            std::string path;
+            for (const auto& f : fields)
+                if (f.line == out.line && f.s)
+                    path = *f.s;
+            auto file = std::make_unique<ResultFile>(path.c_str(), reader_.get(), condition_.get());
+            file->Create(out.resultKind);
+            results_.push_back(std::move(file));
+        }
+    } catch (const std::bad_alloc&) {
+        message_ = conditionPath_ + ": not enough memory for the results.";
+        results_.clear();
+        return false;
+    }
+    return true;
+}
+
+int AnalysisRun::Execute()
+{
+    std::vector<ResultFile*> files;
+    for (auto& f : results_)
+        files.push_back(f.get());
+    try {
+        return Kind().run(reader_.get(), condition_.get(), files);
+    } catch (const std::bad_alloc&) {
+        return 4;
+    }
+}
+
+bool AnalysisRun::WriteResults()
+{
+    // Every file is written whole under a temporary name first and all are
+    // put in place only when all were written, so a failure leaves every
+    // earlier result as it was.
+    std::vector<std::unique_ptr<platform::SafeFileWriter>> files;
+    for (auto& f : results_) {
+        if (!f->Writer())
+            continue;
+        auto w = std::make_unique<platform::SafeFileWriter>(f->Path());
+        try {
+            if (!w->Open())
+                throw CFileException();
+            const std::string text = f->Writer()->Text();
+            w->File().Write(text.data(), static_cast<UINT>(text.size()));
+        } catch (const CFileException&) {
+            message_ = "Cannot write " + f->Path() + ".";
+            return false;
+        }
+        files.push_back(std::move(w));
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        try {
+            files[i]->Commit();
+        } catch (const CFileException&) {
+            message_ = "Cannot write " + results_[i]->Path() + ".";
+            return false;
+        }
+    }
+    return true;
+}
+
+int AnalysisRun::ExitCodeOf(int result)
+{
+    switch (result) {
+    case 0: return EXIT_FINISHED;
+    case 4: return EXIT_NO_MEMORY;
+    case 5: return EXIT_CANCELLED;
+    default: return EXIT_FAILED;
+    }
+}
+
+std::string AnalysisRun::ResultMessage(int result) const
+{
+    if (result == 4)
+        return conditionPath_ + ": not enough memory for the analysis.";
+    if (reader_ && !reader_->Error().empty())
+        return reader_->Error();
+    return conditionPath_ + ": the analysis failed (" + std::to_string(result) + ").";
+}
+
+} // namespace velt::analysis

@@ -1,0 +1,537 @@
+#include "analysis/PairCorrelation.h"
+
+#include "analysis/AnalysisCondition.h"
+#include "analysis/Progress.h"
+#include "analysis/ResultFile.h"
+#include "analysis/SimReader.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace velt::analysis {
+
+namespace {
+
+inline double Fold(double d)
+{
+    d = d - std::trunc(d);
+    return d - std::trunc(2.0 * d);
+}
+
+// The one distance test of both kernels: the separation a − b, folded when
+// periodic, to Cartesian by H, binned by truncation.
+inline void CountPair(const double* a, const double* b, const double* h, double dr, int bins, bool periodic,
+                      std::int64_t* hist)
+{
+    double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    if (periodic) {
+        dx = Fold(dx);
+        dy = Fold(dy);
+        dz = Fold(dz);
+    }
+    const double rx = h[0] * dx + h[1] * dy + h[2] * dz;
+    const double ry = h[3] * dx + h[4] * dy + h[5] * dz;
+    const double rz = h[6] * dx + h[7] * dy + h[8] * dz;
+    const double q = std::sqrt(rx * rx + ry * ry + rz * rz) / dr;
+    if (q < bins)
+        ++hist[static_cast<int>(q)];
+}
+
+int ThreadCount(int requested, std::int64_t work, int bins)
+{
+    int n = requested > 0 ? requested : static_cast<int>(std::thread::hardware_concurrency());
+    n = std::clamp(n, 1, 64);
+    // Every thread keeps a histogram of its own.
+    n = std::min(n, std::max(1, 50000000 / std::max(1, bins)));
+    // Small sets are not worth a thread.
+    const std::int64_t perThread = 2000;
+    return static_cast<int>(std::clamp<std::int64_t>(work / perThread, 1, n));
+}
+
+// Runs body(begin, end, hist) over [0, n) on threads with private
+// histograms and adds them into hist.
+template <class Body> void Parallel(int n, int threads, int bins, std::int64_t* hist, Body body)
+{
+    if (threads <= 1) {
+        body(0, n, hist);
+        return;
+    }
+    std::vector<std::vector<std::int64_t>> own(static_cast<std::size_t>(threads),
+                                               std::vector<std::int64_t>(static_cast<std::size_t>(bins), 0));
+    std::vector<std::thread> pool;
+    // Interleaved chunks balance the triangle of the within-set loop.
+    const int chunk = 256;
+    std::atomic<int> next{0};
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            for (;;) {
+                const int begin = next.fetch_add(chunk);
+                if (begin >= n)
+                    break;
+                body(begin, std::min(n, begin + chunk), own[static_cast<std::size_t>(t)].data());
+            }
+        });
+    for (auto& th : pool)
+        th.join();
+    for (const auto& o : own)
+        for (int k = 0; k < bins; ++k)
+            hist[k] += o[static_cast<std::size_t>(k)];
+}
+
+// Cells over the fractional coordinates of one set. Each axis is cut into
+// cells no narrower than the search width ÷ reach, so that every pair within
+// the width lies within reach cells on each axis.
+class CellGrid {
+public:
+    bool Build(int n, const double* p, const double* other, int otherCount, const double width[3], bool periodic,
+               int subdivisions)
+    {
+        periodic_ = periodic;
+        std::int64_t cells = 1;
+        for (int ax = 0; ax < 3; ++ax) {
+            double lo = 0.0, hi = 1.0;
+            if (!periodic) {
+                lo = hi = n > 0 ? p[ax] : (otherCount > 0 ? other[ax] : 0.0);
+                for (int i = 0; i < n; ++i) {
+                    lo = std::min(lo, p[3 * i + ax]);
+                    hi = std::max(hi, p[3 * i + ax]);
+                }
+                for (int i = 0; i < otherCount; ++i) {
+                    lo = std::min(lo, other[3 * i + ax]);
+                    hi = std::max(hi, other[3 * i + ax]);
+                }
+            }
+            const double extent = hi - lo;
+            double count = extent > 0.0 ? std::floor(extent * subdivisions / width[ax]) : 1.0;
+            count = std::clamp(count, 1.0, 4096.0);
+            lo_[ax] = lo;
+            extent_[ax] = extent > 0.0 ? extent : 1.0;
+            n_[ax] = static_cast<int>(count);
+            cells *= n_[ax];
+        }
+        // No more cells than about the points: shrink every axis alike.
+        const std::int64_t limit = 8 * std::int64_t(n + otherCount) + 64;
+        while (cells > limit) {
+            cells = 1;
+            for (int ax = 0; ax < 3; ++ax) {
+                n_[ax] = std::max(1, n_[ax] * 3 / 4);
+                cells *= n_[ax];
+            }
+        }
+        for (int ax = 0; ax < 3; ++ax) {
+            // Cells are at least extent ÷ n wide; the reach covers the width.
+            const double cellWidth = extent_[ax] / n_[ax];
+            reach_[ax] = static_cast<int>(std::ceil(width[ax] / cellWidth));
+        }
+        start_.assign(static_cast<std::size_t>(cells) + 1, 0);
+        cellOf_.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            cellOf_[static_cast<std::size_t>(i)] = CellOf(p + 3 * i);
+            ++start_[static_cast<std::size_t>(cellOf_[static_cast<std::size_t>(i)]) + 1];
+        }
+        for (std::size_t c = 1; c < start_.size(); ++c)
+            start_[c] += start_[c - 1];
+        // Points of a cell in increasing index, their coordinates side by side.
+        index_.resize(static_cast<std::size_t>(n));
+        coords_.resize(static_cast<std::size_t>(n) * 3);
+        std::vector<int> fill(start_.begin(), start_.end() - 1);
+        for (int i = 0; i < n; ++i) {
+            const int at = fill[static_cast<std::size_t>(cellOf_[static_cast<std::size_t>(i)])]++;
+            index_[static_cast<std::size_t>(at)] = i;
+            std::copy(p + 3 * i, p + 3 * i + 3, coords_.begin() + 3 * at);
+        }
+        return true;
+    }
+
+    int Axis(const double* q, int ax) const
+    {
+        double u = q[ax];
+        if (periodic_)
+            u = u - std::floor(u);
+        else
+            u = (u - lo_[ax]) / extent_[ax];
+        const double c = std::floor(u * n_[ax]);
+        return static_cast<int>(std::clamp(c, 0.0, double(n_[ax] - 1)));
+    }
+
+    int CellOf(const double* q) const { return (Axis(q, 0) * n_[1] + Axis(q, 1)) * n_[2] + Axis(q, 2); }
+
+    // The distinct cells within reach of a point's cell on one axis.
+    void Neighbours(int c, int ax, std::vector<int>& out) const
+    {
+        out.clear();
+        const int n = n_[ax], r = reach_[ax];
+        if (periodic_) {
+            if (2 * r + 1 >= n) {
+                for (int i = 0; i < n; ++i)
+                    out.push_back(i);
+                return;
+            }
+            for (int o = -r; o <= r; ++o)
+                out.push_back(((c + o) % n + n) % n);
+            return;
+        }
+        for (int i = std::max(0, c - r); i <= std::min(n - 1, c + r); ++i)
+            out.push_back(i);
+    }
+
+    int N(int ax) const { return n_[ax]; }
+    int Begin(int cell) const { return start_[static_cast<std::size_t>(cell)]; }
+    int End(int cell) const { return start_[static_cast<std::size_t>(cell) + 1]; }
+    int Index(int at) const { return index_[static_cast<std::size_t>(at)]; }
+    const double* Coords(int at) const { return coords_.data() + 3 * at; }
+
+private:
+    bool periodic_ = false;
+    double lo_[3] = {}, extent_[3] = {1, 1, 1};
+    int n_[3] = {1, 1, 1}, reach_[3] = {0, 0, 0};
+    std::vector<int> start_, cellOf_, index_;
+    std::vector<double> coords_;
+};
+
+// The fractional reach of the cut-off on each axis: |Δ_a| ≤ |row a of H⁻¹|·|r|.
+bool SearchWidths(const double h[9], double cutoff, double width[3])
+{
+    const double c00 = h[4] * h[8] - h[5] * h[7], c01 = h[5] * h[6] - h[3] * h[8], c02 = h[3] * h[7] - h[4] * h[6];
+    const double det = h[0] * c00 + h[1] * c01 + h[2] * c02;
+    if (!std::isfinite(det) || det == 0.0)
+        return false;
+    // Rows of H⁻¹ are the cofactor columns ÷ det.
+    const double inv[9] = {c00 / det, (h[2] * h[7] - h[1] * h[8]) / det, (h[1] * h[5] - h[2] * h[4]) / det,
+                           c01 / det, (h[0] * h[8] - h[2] * h[6]) / det, (h[2] * h[3] - h[0] * h[5]) / det,
+                           c02 / det, (h[1] * h[6] - h[0] * h[7]) / det, (h[0] * h[4] - h[1] * h[3]) / det};
+    for (int ax = 0; ax < 3; ++ax) {
+        const double row = std::sqrt(inv[3 * ax] * inv[3 * ax] + inv[3 * ax + 1] * inv[3 * ax + 1]
+                                     + inv[3 * ax + 2] * inv[3 * ax + 2]);
+        // A margin for rounding: extra candidates cost little, a missed pair
+        // would change the histogram.
+        width[ax] = cutoff * row * (1.0 + 1e-6) + 1e-12;
+        if (!std::isfinite(width[ax]))
+            return false;
+    }
+    return true;
+}
+
+bool Sane(int n, const double* p)
+{
+    for (int i = 0; i < 3 * n; ++i)
+        if (!(std::fabs(p[i]) < 1e6))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void PairCountsDirect(double dr, int bins, int na, int nb, const double* a, const double* b, const double h[9],
+                      int periodic, std::int64_t* hist)
+{
+    const bool fold = periodic == 3;
+    if (nb == 0) {
+        for (int i = 0; i < na; ++i)
+            for (int j = i + 1; j < na; ++j)
+                CountPair(a + 3 * i, a + 3 * j, h, dr, bins, fold, hist);
+        return;
+    }
+    for (int i = 0; i < na; ++i)
+        for (int j = 0; j < nb; ++j)
+            CountPair(a + 3 * i, b + 3 * j, h, dr, bins, fold, hist);
+}
+
+void PairCountsCellList(double dr, int bins, int na, int nb, const double* a, const double* b, const double h[9],
+                        int periodic, std::int64_t* hist, int threads)
+{
+    const bool fold = periodic == 3;
+    const bool within = nb == 0;
+    const int ns = within ? na : nb;
+    const double* set = within ? a : b;
+    double width[3];
+    if (bins <= 0 || !SearchWidths(h, bins * dr, width) || !Sane(na, a) || (!within && !Sane(nb, b))) {
+        PairCountsDirect(dr, bins, na, nb, a, b, h, periodic, hist);
+        return;
+    }
+    CellGrid grid;
+    grid.Build(ns, set, within ? nullptr : a, within ? 0 : na, width, fold, 2);
+    const std::int64_t work = std::int64_t(na) * 64;
+    Parallel(na, ThreadCount(threads, work, bins), bins, hist, [&](int begin, int end, std::int64_t* out) {
+        std::vector<int> nx, ny, nz;
+        for (int i = begin; i < end; ++i) {
+            const double* p = a + 3 * i;
+            grid.Neighbours(grid.Axis(p, 0), 0, nx);
+            grid.Neighbours(grid.Axis(p, 1), 1, ny);
+            grid.Neighbours(grid.Axis(p, 2), 2, nz);
+            for (int cx : nx)
+                for (int cy : ny) {
+                    const int row = (cx * grid.N(1) + cy) * grid.N(2);
+                    for (int cz : nz) {
+                        const int cell = row + cz;
+                        const int e = grid.End(cell);
+                        for (int at = grid.Begin(cell); at < e; ++at) {
+                            if (within) {
+                                // The pair (i, j) once, with i < j as the plain loop takes it.
+                                if (grid.Index(at) <= i)
+                                    continue;
+                                CountPair(p, grid.Coords(at), h, dr, bins, fold, out);
+                            } else {
+                                CountPair(p, grid.Coords(at), h, dr, bins, fold, out);
+                            }
+                        }
+                    }
+                }
+        }
+    });
+}
+
+int PairHistogram(double dr, int bins, double volume, int na, int nb, const double* a, const double* b,
+                  const double h[9], int periodic, double* g, double* n1, double* n2, std::int64_t& pairCount,
+                  int threads)
+{
+    if (nb == 0 && b != nullptr) {
+        // An empty second set: no pairs (nb = 0 alone means "within a").
+        pairCount = 0;
+        std::fill(g, g + bins, 0.0);
+        std::fill(n1, n1 + bins, 0.0);
+        std::fill(n2, n2 + bins, 0.0);
+        return 0;
+    }
+    std::vector<std::int64_t> hist;
+    try {
+        hist.assign(static_cast<std::size_t>(bins), 0);
+    } catch (const std::bad_alloc&) {
+        return 4;
+    }
+    const std::int64_t d = nb != 0 ? std::int64_t(na) * nb : std::int64_t(na) * (na - 1) / 2;
+    pairCount = d;
+    const double e = volume / static_cast<double>(d > 0 ? d : 1);
+    PairCountsCellList(dr, bins, na, nb, a, b, h, periodic, hist.data(), threads);
+    const double pi = 4.0 * std::atan(1.0);
+    double sum = 0.0;
+    for (int k = 0; k < bins; ++k) {
+        const double r = (k + 1) * dr;
+        const auto count = static_cast<double>(hist[static_cast<std::size_t>(k)]);
+        g[k] = e * count / (4.0 * pi * r * r * dr);
+        sum += count;
+        if (nb == 0) {
+            n1[k] = na > 0 ? 2.0 * sum / na : 0.0;
+        } else {
+            n1[k] = na > 0 ? sum / na : 0.0;
+            n2[k] = nb > 0 ? sum / nb : 0.0;
+        }
+    }
+    return 0;
+}
+
+// --- the analysis ---
+
+namespace {
+// A second set that is empty still counts as a second set.
+const double* SecondSet(const std::vector<double>& coords)
+{
+    static const double none[3] = {0, 0, 0};
+    return coords.empty() ? none : coords.data();
+}
+} // namespace
+
+Progress& PairCorrelationProgress()
+{
+    static Progress progress;
+    return progress;
+}
+
+int GetPairCorrelationCount() { return PairCorrelationProgress().Count(); }
+int GetPairCorrelationTotal() { return PairCorrelationProgress().Total(); }
+void CancelPairCorrelation() { PairCorrelationProgress().Cancel(); }
+
+int CalcPairCorrelation(SimReader* reader, AnalysisCondition* condition, ResultFile* parFile, ResultFile* rinFile)
+{
+    auto* c = static_cast<ParCondition*>(condition->Get());
+    auto* par = parFile->As<ParWriter>();
+    auto* rin = rinFile->As<RinWriter>();
+    Progress& progress = PairCorrelationProgress();
+    const int total = c->lastFrame - c->firstFrame + 1;
+    progress.Start(total);
+    const int bins = c->binCount;
+    const double dr = c->deltaR;
+    const bool periodic = c->periodic == 3;
+    const int A = reader->typeCount, K = reader->kindCount;
+    const auto ub = static_cast<std::size_t>(bins);
+
+    std::vector<std::vector<double>> typeCoords(static_cast<std::size_t>(A));
+    std::vector<std::vector<double>> kindCoords(static_cast<std::size_t>(K));
+    std::vector<double> g, n1, n2;
+    std::vector<std::int64_t> pairCounts(static_cast<std::size_t>(reader->pairCount), 0);
+    std::vector<std::int64_t> weights(static_cast<std::size_t>(A) * static_cast<std::size_t>(A), 0);
+    try {
+        for (int t = 0; t < A; ++t)
+            typeCoords[std::size_t(t)].reserve(static_cast<std::size_t>(reader->atomsPerType[std::size_t(t)]) * 3);
+        for (int k = 0; k < K; ++k)
+            kindCoords[std::size_t(k)].reserve(static_cast<std::size_t>(reader->moleculesPerKind[std::size_t(k)]) * 3);
+        g.assign(ub, 0.0);
+        n1.assign(ub, 0.0);
+        n2.assign(ub, 0.0);
+    } catch (const std::bad_alloc&) {
+        return 4;
+    }
+    auto fold = [periodic](double v) { return periodic ? Fold(v) : v; };
+
+    for (int f = 1; f < c->firstFrame; ++f)
+        if (const int rc = reader->ReadStep())
+            return rc;
+
+    const int step = c->Step();
+    int used = 0;
+    for (int count = 0; count < total;) {
+        if (progress.Poll())
+            return 5;
+        if (count != 0) {
+            bool stop = false;
+            for (int s = 1; s < step; ++s) {
+                ++count;
+                progress.SetCount(count);
+                if (count + 1 > total) {
+                    stop = true;
+                    break;
+                }
+                if (const int rc = reader->ReadStep())
+                    return rc;
+            }
+            if (stop)
+                break;
+        }
+        if (const int rc = reader->ReadStep())
+            return rc;
+
+        for (auto& v : typeCoords)
+            v.clear();
+        for (std::size_t i = 0; i < reader->atomType.size(); ++i) {
+            auto& v = typeCoords[static_cast<std::size_t>(reader->atomType[i] - 1)];
+            v.push_back(fold(reader->fx[i]));
+            v.push_back(fold(reader->fy[i]));
+            v.push_back(fold(reader->fz[i]));
+        }
+        std::size_t atom = 0;
+        for (int k = 0; k < K; ++k) {
+            const auto uk = static_cast<std::size_t>(k);
+            auto& v = kindCoords[uk];
+            v.clear();
+            const auto m = static_cast<std::size_t>(reader->atomsPerMolecule[uk]);
+            for (std::int32_t mol = 0; mol < reader->moleculesPerKind[uk]; ++mol, atom += m) {
+                double sx = 0, sy = 0, sz = 0, sm = 0;
+                for (std::size_t l = 0; l < m; ++l) {
+                    const double w = reader->masses[uk][l];
+                    sx += w * reader->fx[atom + l];
+                    sy += w * reader->fy[atom + l];
+                    sz += w * reader->fz[atom + l];
+                    sm += w;
+                }
+                // A molecule without mass (or atoms) is taken at its plain centre.
+                if (sm == 0.0) {
+                    sx = sy = sz = 0.0;
+                    for (std::size_t l = 0; l < m; ++l) {
+                        sx += reader->fx[atom + l];
+                        sy += reader->fy[atom + l];
+                        sz += reader->fz[atom + l];
+                    }
+                    sm = m > 0 ? static_cast<double>(m) : 1.0;
+                }
+                v.push_back(fold(sx / sm));
+                v.push_back(fold(sy / sm));
+                v.push_back(fold(sz / sm));
+            }
+        }
+
+        double h[9];
+        for (int i = 0; i < 9; ++i)
+            h[i] = reader->h[i / 3][i % 3];
+        const double pi = 4.0 * std::atan(1.0);
+        const double volume = periodic ? h[0] * (h[4] * h[8] - h[5] * h[7]) - h[1] * (h[3] * h[8] - h[5] * h[6])
+                                             + h[2] * (h[3] * h[7] - h[4] * h[6])
+                                       : 4.0 / 3.0 * pi * c->rMax * c->rMax * c->rMax;
+
+        std::size_t p = 0, q = 0;
+        for (int i = 0; i < A; ++i)
+            for (int j = i; j < A; ++j, ++p) {
+                const auto& ci = typeCoords[std::size_t(i)];
+                const auto& cj = typeCoords[std::size_t(j)];
+                const int ni = static_cast<int>(ci.size() / 3), nj = static_cast<int>(cj.size() / 3);
+                std::int64_t pairs = 0;
+                if (PairHistogram(dr, bins, volume, ni, i == j ? 0 : nj, ci.data(), i == j ? nullptr : SecondSet(cj), h,
+                                  c->periodic, g.data(), n1.data(), n2.data(), pairs) != 0)
+                    return 4;
+                pairCounts[p] = pairs;
+                for (std::size_t k = 0; k < ub; ++k) {
+                    par->pairs[p][k] += g[k];
+                    rin->typePairs[q][k] += n1[k];
+                }
+                weights[q] = pairs;
+                if (i != j) {
+                    for (std::size_t k = 0; k < ub; ++k)
+                        rin->typePairs[q + 1][k] += n2[k];
+                    weights[q + 1] = pairs;
+                    q += 2;
+                } else {
+                    ++q;
+                }
+            }
+        std::size_t kp = 0, kq = 0;
+        for (int i = 0; i < K; ++i)
+            for (int j = i; j < K; ++j, ++kp) {
+                const auto& ci = kindCoords[std::size_t(i)];
+                const auto& cj = kindCoords[std::size_t(j)];
+                const int ni = static_cast<int>(ci.size() / 3), nj = static_cast<int>(cj.size() / 3);
+                std::int64_t pairs = 0;
+                if (PairHistogram(dr, bins, volume, ni, i == j ? 0 : nj, ci.data(), i == j ? nullptr : SecondSet(cj), h,
+                                  c->periodic, g.data(), n1.data(), n2.data(), pairs) != 0)
+                    return 4;
+                for (std::size_t k = 0; k < ub; ++k) {
+                    par->kindPairs[kp][k] += g[k];
+                    rin->kindPairs[kq][k] += n1[k];
+                }
+                if (i != j) {
+                    for (std::size_t k = 0; k < ub; ++k)
+                        rin->kindPairs[kq + 1][k] += n2[k];
+                    kq += 2;
+                } else {
+                    ++kq;
+                }
+            }
+        ++used;
+        ++count;
+        progress.SetCount(count);
+    }
+
+    // Averages over the frames used; the totals weighted by the pair counts
+    // of the last frame.
+    const double frames = used > 0 ? used : 1;
+    std::int64_t pairSum = 0, weightSum = 0;
+    for (std::size_t p = 0; p < par->pairs.size(); ++p) {
+        for (std::size_t k = 0; k < ub; ++k) {
+            par->pairs[p][k] /= frames;
+            par->total[k] += static_cast<double>(pairCounts[p]) * par->pairs[p][k];
+        }
+        pairSum += pairCounts[p];
+    }
+    for (std::size_t k = 0; k < ub; ++k)
+        par->total[k] = pairSum > 0 ? par->total[k] / static_cast<double>(pairSum) : 0.0;
+    for (std::size_t q = 0; q < rin->typePairs.size(); ++q) {
+        for (std::size_t k = 0; k < ub; ++k) {
+            rin->typePairs[q][k] /= frames;
+            rin->total[k] += static_cast<double>(weights[q]) * rin->typePairs[q][k];
+        }
+        weightSum += weights[q];
+    }
+    for (std::size_t k = 0; k < ub; ++k)
+        rin->total[k] = weightSum > 0 ? rin->total[k] / static_cast<double>(weightSum) : 0.0;
+    for (auto& curve : par->kindPairs)
+        for (double& v : curve)
+            v /= frames;
+    for (auto& curve : rin->kindPairs)
+        for (double& v : curve)
+            v /= frames;
+    return 0;
+}
+
+} // namespace velt::analysis

@@ -1,0 +1,54 @@
+#include "analysis/Progress.h"
+
+namespace velt::analysis {
+
+namespace {
+std::mutex pauseMutex;
+std::condition_variable pauseChanged;
+int pauseDepth = 0;
+} // namespace
+
+void Progress::Start(int total)
+{
+    total_.store(total, std::memory_order_relaxed);
+    count_.store(0, std::memory_order_relaxed);
+    cancel_.store(0, std::memory_order_relaxed);
+}
+
+bool Progress::Poll()
+{
+    std::unique_lock<std::mutex> lock(pauseMutex);
+    pauseChanged.wait(lock, [] { return pauseDepth == 0; });
+    return Cancelled();
+}
+
+void Progress::Pause()
+{
+    std::lock_guard<std::mutex> lock(pauseMutex);
+    ++pauseDepth;
+}
+
+void Progress::Resume()
+{
+    {
+        std::lock_guard<std::mutex> lock(pauseMutex);
+        if (pauseDepth > 0)
+            --pauseDepth;
+    }
+    pauseChanged.notify_all();
+}
+
+double ProgressPercent(const Progress& progress)
+{
+    const int total = progress.Total();
+    if (total <= 0)
+        return 0.0;
+    return static_cast<double>(progress.Count()) / static_cast<double>(total) * 100.0;
+}
+
+int RemainingSeconds(double percent, long long elapsedSeconds)
+{
+    return static_cast<int>((100.0 / percent - 1.0) * static_cast<double>(elapsedSeconds));
+}
+
+} // namespace velt::analysis

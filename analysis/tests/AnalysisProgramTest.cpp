@@ -1,0 +1,206 @@
+// The analysis program driven as the front ends start it: offscreen, with
+// scripted message boxes, a test home, and the switch that closes the
+// finished dialog.
+#include "AnalysisApp.h"
+#include "AnalysisDlg.h"
+#include "AnalysisFixtures.h"
+#include "testing/TestEnvironment.h"
+#include "VeltDB/KesEnv.h"
+
+#include "platform/ui/Application.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+using namespace velt::analysis;
+
+namespace {
+
+class AnalysisProgramTest : public ::testing::Test {
+protected:
+    // Before the scripted boxes: the application installs its real ones.
+    static void SetUpTestSuite() { platform::ui::EnsureApplication("analysis"); }
+
+    void SetUp() override
+    {
+        env.InstallShippedFiles();
+        {
+            // The user's settings file, as the main program leaves it.
+            testing_support::ScriptedMessageBoxes quiet;
+            KesEnv::SetPrivateEnv(CString(env.Home().c_str()) + "/VeltX4.0", 0);
+        }
+        boxes.Clear();
+        ::setenv(kCloseWhenFinishedVariable, "1", 1);
+        // One atom at x = 0, 1, 3, 6 Å in a 10 Å cube.
+        std::vector<fixtures::Frame> frames;
+        for (float x : {0.0f, 1.0f, 3.0f, 6.0f})
+            frames.push_back(fixtures::MakeFrame(fixtures::Cube(10), {x / 10}, {0}, {0}));
+        fixtures::WriteSim(env.Path("walk.sim"), {fixtures::Kind("Argon", 1, {"Ar"}, {39.948f})}, frames);
+        msd = env.WriteFile("walk.imsd", "1\n3\n1\n1\n2\n" + env.Path("walk.sim") + "\n" + env.Path("walk.msd")
+                                             + "\n1\n0\n0\n0\n");
+    }
+    void TearDown() override { ::unsetenv(kCloseWhenFinishedVariable); }
+
+    // Calls act with the dialog once its analysis runs.
+    static void WhenRunning(std::function<void(CAnalysisDlg&)> act, bool afterFirstTick = false)
+    {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, act, afterFirstTick] {
+            QWidget* w = QApplication::activeModalWidget();
+            auto* dlg = w ? dynamic_cast<CAnalysisDlg*>(CWnd::FromWidget(w)) : nullptr;
+            if (!dlg || !dlg->Running() || (afterFirstTick && dlg->GetDlgItemText(IDC_ELAPSED).IsEmpty()))
+                return;
+            timer->stop();
+            timer->deleteLater();
+            act(*dlg);
+        });
+        timer->start(20);
+    }
+
+    std::vector<platform::MessageBoxRequest> Messages() const { return boxes.Shown(); }
+    std::string LastMessage() const
+    {
+        const auto shown = Messages();
+        return shown.empty() ? std::string() : shown.back().text.str();
+    }
+
+    testing_support::TempEnvironment env;
+    testing_support::ScriptedMessageBoxes boxes;
+    std::string msd;
+};
+
+} // namespace
+
+TEST_F(AnalysisProgramTest, MeanSquareDisplacementRunWritesItsResult)
+{
+    EXPECT_EQ(RunAnalysisProgram({msd}), EXIT_FINISHED) << LastMessage();
+    const auto lines = fixtures::Lines(fixtures::ReadText(env.Path("walk.msd")));
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[9], "0.000000     0");
+    EXPECT_EQ(lines[10], "0.001000     2.5");
+    EXPECT_EQ(lines[11], "0.002000     17");
+}
+
+TEST_F(AnalysisProgramTest, CommandLinesAndInputsThatEndWithAMessage)
+{
+    fixtures::WriteBytes(env.Path("walk.msd"), "earlier\n");
+    const std::string bytes = fixtures::ReadText(env.Path("walk.sim"));
+    fixtures::WriteBytes(env.Path("cut.sim"), bytes.substr(0, bytes.size() - 10));
+    const std::string cut = env.WriteFile(
+        "cut.imsd", "1\n3\n1\n1\n2\n" + env.Path("cut.sim") + "\n" + env.Path("walk.msd") + "\n1\n0\n0\n0\n");
+    const std::string zeroWidth = env.WriteFile(
+        "zero.ipar", "1\n1\n1\n10.0\n0\n3\n" + env.Path("walk.sim") + "\nz.par\nz.rin\n");
+    const std::string missingSim = env.WriteFile(
+        "nosim.imsd", "1\n3\n1\n1\n2\n" + env.Path("none.sim") + "\n" + env.Path("walk.msd") + "\n1\n0\n0\n0\n");
+    const std::string later = env.WriteFile("later.imsd", "3\n3\n1\n1\n2\n" + env.Path("walk.sim") + "\n"
+                                                              + env.Path("walk.msd") + "\n1\n0\n0\n0\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{}, "Number of arguments incorrect."},
+        {{env.Path("walk.IMSD")}, "Specified argument(s) invalid."},
+        {{"abc"}, "Specified argument(s) invalid."},
+        {{env.Path("gone.imsd")}, env.Path("gone.imsd") + " not found."},
+        {{missingSim}, env.Path("none.sim") + " not found."},
+        {{cut}, cut + ": the analysis needs frames up to 4, but " + env.Path("cut.sim") + " holds 3."},
+        {{zeroWidth}, zeroWidth + ": line 5 (bin width) must be greater than 0."},
+        {{later}, later + ": the analysis needs frames up to 6, but " + env.Path("walk.sim") + " holds 4."},
+    };
+    for (const auto& c : cases) {
+        boxes.Clear();
+        EXPECT_NE(RunAnalysisProgram(c.args), EXIT_FINISHED) << c.message;
+        ASSERT_EQ(Messages().size(), 1u) << c.message;
+        EXPECT_EQ(LastMessage().substr(0, c.message.size()), c.message);
+    }
+    EXPECT_EQ(fixtures::ReadText(env.Path("walk.msd")), "earlier\n") << "no failed run writes a result";
+    EXPECT_FALSE(std::filesystem::exists("z.par"));
+}
+
+TEST_F(AnalysisProgramTest, StopQuestionPausesTheRunAndNoLetsItGoOn)
+{
+    Progress::Pause(); // the worker waits at its first step
+    boxes.Answer(IDNO);
+    WhenRunning([](CAnalysisDlg& dlg) {
+        dlg.OnCancel();
+        EXPECT_EQ(dlg.Done(), 0);
+        Progress::Resume();
+    });
+    EXPECT_EQ(RunAnalysisProgram({msd}), EXIT_FINISHED);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(LastMessage(), "Stop calculation?");
+    EXPECT_EQ(Messages()[0].type & MB_TYPEMASK, UINT(MB_YESNO));
+    EXPECT_TRUE(std::filesystem::exists(env.Path("walk.msd")));
+}
+
+TEST_F(AnalysisProgramTest, StopAnsweredYesEndsWithNothingWritten)
+{
+    Progress::Pause();
+    boxes.Answer(IDYES);
+    WhenRunning([](CAnalysisDlg& dlg) {
+        dlg.OnCancel();
+        Progress::Resume();
+    });
+    EXPECT_EQ(RunAnalysisProgram({msd}), EXIT_CANCELLED);
+    EXPECT_FALSE(std::filesystem::exists(env.Path("walk.msd")));
+}
+
+TEST_F(AnalysisProgramTest, ProgressDialogWhileRunning)
+{
+    ::unsetenv(kCloseWhenFinishedVariable);
+    Progress::Pause();
+    std::string trajectory, button, remaining;
+    WhenRunning([&](CAnalysisDlg& dlg) {
+        trajectory = dlg.GetDlgItemText(IDC_TRAJECTORY).str();
+        remaining = dlg.GetDlgItemText(IDC_REMAINING).str();
+        button = dlg.GetDlgItemText(IDCANCEL).str();
+        // A picture for whoever looks at the dialog (VELT_SCREENSHOT_DIR).
+        if (const char* dir = std::getenv("VELT_SCREENSHOT_DIR"))
+            dlg.GetWidget()->grab().save(QString::fromStdString(std::string(dir) + "/analysis-running.png"));
+        Progress::Resume();
+        // Finished, the button closes the dialog at the first press.
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, &dlg] {
+            if (!dlg.Done())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            if (const char* dir = std::getenv("VELT_SCREENSHOT_DIR"))
+                dlg.GetWidget()->grab().save(QString::fromStdString(std::string(dir) + "/analysis-finished.png"));
+            EXPECT_EQ(dlg.GetDlgItemText(IDC_STATUS).str(), "Calculation finished.");
+            EXPECT_EQ(dlg.GetDlgItemText(IDCANCEL).str(), "Close");
+            dlg.OnCancel();
+        });
+        poll->start(20);
+    }, true);
+    EXPECT_EQ(RunAnalysisProgram({msd}), EXIT_FINISHED);
+    EXPECT_EQ(trajectory, env.Path("walk.sim"));
+    EXPECT_EQ(remaining, "Estimating Remaining Time...");
+    EXPECT_EQ(button, "Cancel");
+    EXPECT_TRUE(Messages().empty()) << LastMessage();
+}
+
+TEST_F(AnalysisProgramTest, MissingLanguageFileStopsTheProgram)
+{
+    std::filesystem::remove(env.ProgramDir() + "/Lang/analysis.lang");
+    EXPECT_NE(RunAnalysisProgram({msd}), EXIT_FINISHED);
+    EXPECT_EQ(LastMessage(), "No resource file found!");
+}
+
+TEST(AnalysisProgressTest, PercentAndRemainingTime)
+{
+    Progress p;
+    EXPECT_EQ(ProgressPercent(p), 0.0) << "a total of 0 shows 0 %";
+    p.Start(4);
+    p.SetCount(1);
+    EXPECT_EQ(ProgressPercent(p), 25.0);
+    EXPECT_EQ(RemainingSeconds(25.0, 30), 90);
+}
