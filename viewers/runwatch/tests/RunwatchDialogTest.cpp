@@ -50,9 +50,12 @@ std::span<const std::uint8_t> Bytes(const std::string& s)
 
 class RunwatchDialog : public ::testing::Test {
 protected:
+    // The application installs the real message box when it is created, so
+    // it must exist before the fixture's scripted boxes replace it.
+    static void SetUpTestSuite() { platform::ui::EnsureApplication("Runwatch"); }
+
     void SetUp() override
     {
-        platform::ui::EnsureApplication("Runwatch");
         CurrentRun().maxStep = 100;
         CurrentRun().currentStep = 0;
         CurrentRun().canceled = 0;
