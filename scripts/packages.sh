@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the suite needs to build, run and test.
-# The one list of them; safe to run again.
+# The one list of them; safe to run again. With --list it only prints them.
 set -euo pipefail
 
 PACKAGES=(
@@ -12,6 +12,11 @@ PACKAGES=(
   fonts-ipafont-gothic
   clang libclang-rt-14-dev
 )
+
+if [ "${1:-}" = "--list" ]; then
+  printf '%s\n' "${PACKAGES[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -4,6 +4,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/packages.sh"
+# Every file the outside CMake packages name must come from a listed package.
+"$here/scripts/check-packages.sh"
 
 build="$here/build-test"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELT_SANITIZE=ON -DVELT_BUILD_TESTS=ON
