@@ -412,11 +412,12 @@ bool SafeFileWriter::Open(CFileException* error)
     struct stat st;
     bool replacing = false;
     if (::stat(finalPath_.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return fail(EISDIR);
-        if (!UserMayWrite(st))
-            return fail(EACCES);
-        replacing = true;
+        // A folder in the way is left to the rename, which refuses it.
+        if (!S_ISDIR(st.st_mode)) {
+            if (!UserMayWrite(st))
+                return fail(EACCES);
+            replacing = true;
+        }
     } else if (errno != ENOENT) {
         return fail(errno);
     }
