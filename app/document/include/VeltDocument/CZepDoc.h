@@ -333,8 +333,6 @@ public:
     BOOL CheckPotentialKinds(BOOL* kind3 = nullptr);
 
     // --- file ---
-    static int WriteAssignTree(class ZepWriter& out, const PotAssignLib* first);
-    static void ReadAssignTree(class ZepReader& in, ZepList<PotAssignLib>& tree, int count);
     // The .zep image of the document as the writer would save it to path
     // (the writer's normalisations are applied to the document).
     std::string WriteZepBytes(const CString& path);
@@ -372,6 +370,17 @@ private:
     enum class LoadResult { ok, notZep, failed };
     LoadResult LoadFile(const CString& path, CString& error);
     LoadResult LoadZep(const std::string& bytes, const CString& path, CString& error);
+    // The blocks of the .zep, each walked once for reading and writing.
+    void WalkRun(class ZepWalk& io);
+    void WalkCell(ZepWalk& io, int& version, int& typeCount);
+    void WalkTypeHeads(ZepWalk& io);
+    void WalkTypeRecords(ZepWalk& io);
+    void WalkPlacements(ZepWalk& io, bool full);
+    void WalkSupplies(ZepWalk& io);
+    void WalkOptions(ZepWalk& io);
+    void WalkEntries(ZepWalk& io, bool twoValues);
+    void WalkTrees(ZepWalk& io);
+    void WalkCharges(ZepWalk& io);
     void LoadBdl(const CString& path);
     void CarryOverUnreadValues(const CZepDoc& from);
     void SetStages(StageList& list, int n, const int steps[], const double values[]);
