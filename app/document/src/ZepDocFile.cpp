@@ -11,6 +11,7 @@
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/MagicNo.h"
 #include "VeltDB/RestartFile.h"
+#include "VeltBS/Units.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,7 +21,7 @@ namespace {
 
 using velt::base::ByteReader;
 
-constexpr double kAtmToGPa = 101325.0 / 1e9;
+constexpr double kAtmToGPa = velt::base::units::kGPaPerAtm;
 
 bool IsPressureEnsemble(int ensemble) { return ensemble == 3 || ensemble == 4; }
 
