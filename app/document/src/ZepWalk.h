@@ -22,6 +22,10 @@ constexpr std::size_t kFormula = 80;
 constexpr std::size_t kParamName = 15;
 constexpr std::size_t kLibraryName = 20;
 constexpr std::size_t kTermName = 30;
+// Option block 1 after option word 1 (42 ints and doubles), then blocks of
+// 128 ints and 128 doubles.
+constexpr std::size_t kOptionBlock1 = 256;
+constexpr std::size_t kOptionWords = 128;
 
 // The least bytes of each repeated record, against which counts are
 // checked before anything is allocated.
