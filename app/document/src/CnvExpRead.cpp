@@ -1,8 +1,7 @@
 #include "CnvExpConverter.h"
 
 #include "VeltDB/MagicNo.h"
-#include "platform/CLocale.h"
-#include "platform/File.h"
+#include "VeltDocument/FunctypeDoc.h"
 
 namespace velt::doc::cnvexp {
 
@@ -213,48 +212,19 @@ void Converter::ReadFirstPart(velt::base::ByteReader& in)
 
 void Converter::ReadFunctypes(const std::string& path, const std::string& fileName)
 {
-    const std::string cannotRead =
-        Printf("Cannot read %s in the Potential Libraries directory.", fileName.c_str());
-    CStdioFile file;
-    if (!file.Open(path.c_str(), CFile::modeRead | CFile::typeText))
+    FunctypeDoc table;
+    switch (table.ReadTable(path.c_str())) {
+    case FunctypeDoc::ReadStatus::ok: break;
+    case FunctypeDoc::ReadStatus::cannotOpen:
         throw Failure{11, Printf("Cannot open %s in the Potential Libraries directory.", fileName.c_str())};
-    try {
-        CString line;
-        auto next = [&]() -> const CString& {
-            if (!file.ReadString(line))
-                throw Failure{16, cannotRead};
-            return line;
-        };
-        int count = 0;
-        if (platform::ScanC(next(), "%d", &count) != 1 || count < 0)
-            throw Failure{16, cannotRead};
-        for (int t = 0; t < count; ++t) {
-            next(); // name
-            int id = 0, extra = 0, ignored = 0, factors = 0;
-            if (platform::ScanC(next(), "%d%d%d%d", &id, &extra, &ignored, &factors) != 4 || extra < 0 ||
-                factors < 0)
-                throw Failure{16, cannotRead};
-            next(); // formula
-            next(); // parameter names
-            // Factors sit in fields of 16 columns, the number in the first 15.
-            // A field with no number would zero the parameters it scales.
-            const std::string& values = next().str();
-            FuncType type{id, {}};
-            for (int i = 0; i < factors; ++i) {
-                const std::size_t at = 16 * static_cast<std::size_t>(i);
-                const std::string field = at < values.size() ? values.substr(at, 15) : std::string();
-                char* end = nullptr;
-                const double v = platform::StrToDoubleC(field.c_str(), &end);
-                if (end == field.c_str())
-                    throw Failure{16, cannotRead};
-                type.factors.push_back(v);
-            }
-            for (int i = 0; i < extra; ++i)
-                next(); // bonded atom pairs
-            funcTypes_.push_back(std::move(type));
-        }
-    } catch (const CFileException&) {
-        throw Failure{16, cannotRead};
+    case FunctypeDoc::ReadStatus::incomplete:
+        throw Failure{16, Printf("Cannot read %s in the Potential Libraries directory.", fileName.c_str())};
+    }
+    for (int t = 0; t < table.GetCount(); ++t) {
+        const FunctypeDoc::Func& f = table.GetAt(t);
+        if (!f.complete)
+            throw Failure{16, Printf("Cannot read %s in the Potential Libraries directory.", fileName.c_str())};
+        funcTypes_.push_back(FuncType{f.funcType, f.defaultValues});
     }
 }
 
