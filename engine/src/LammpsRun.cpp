@@ -3,6 +3,7 @@
 #include "Dynacore/FunctionForms.h"
 #include "platform/CLocale.h"
 #include "platform/File.h"
+#include "VeltBS/Units.h"
 
 #include <lammps/library.h>
 
@@ -15,7 +16,7 @@
 namespace {
 
 std::string Num(double v) { return platform::FormatC("%.17g", v); }
-constexpr double kAtmPerGPa = 1e9 / 101325.0;
+using velt::base::units::kAtmPerGPa;
 
 std::string Quote(const std::string& path) { return std::string("\"") + path + "\""; }
 

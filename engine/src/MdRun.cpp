@@ -7,6 +7,7 @@
 #include "VeltDB/TrajectoryWriter.h"
 #include "platform/CLocale.h"
 #include "platform/File.h"
+#include "VeltBS/Units.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,7 +20,7 @@ namespace {
 
 // kcal/mol into the trajectory's energy unit, 1e7 J/mol (g·Å²/fs² per mol).
 constexpr double kEnergyUnit = 4184.0 / 1e7;
-constexpr double kAtmPerGPa = 1e9 / 101325.0;
+using velt::base::units::kAtmPerGPa;
 
 using Clock = std::chrono::steady_clock;
 
@@ -457,7 +458,7 @@ int MdRun::Check(LammpsRun& lmp)
         msg += "Warning: the system is not neutral.\n";
         ++warnings;
     }
-    msg += platform::FormatC("Potential energy at the start: %.10g kJ/mol\n", t.potential * 4.184);
+    msg += platform::FormatC("Potential energy at the start: %.10g kJ/mol\n", t.potential * velt::base::units::kKJPerKcal);
     msg += platform::FormatC("Temperature at the start: %.6g K\n", t.temperature);
     msg += platform::FormatC("Pressure at the start: %.6g GPa\n", t.pressure / kAtmPerGPa);
     const double half = HalfWidth(model.h);

@@ -29,97 +29,12 @@ ZepDocUi& CZepDoc::Ui()
 
 void CZepDoc::InitNewDocument()
 {
-    m_magic = MagicNo::GetZepMagicNo4Bk();
-    m_freshStart = 1;
-    m_zeputName = "Untitled";
-    std::memset(m_previousName, 0, sizeof m_previousName);
-    std::memset(m_comment1, 0, sizeof m_comment1);
-    std::memset(m_comment2, 0, sizeof m_comment2);
+    static_cast<ZepDocSettings&>(*this) = ZepDocSettings{};
+    m_tempStages.interval = m_pressStages.interval = m_cellStages.interval = StageList{}.interval;
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    std::memset(m_date, 0, sizeof m_date);
     std::strftime(m_date, sizeof m_date, "%m%d%Y", &local);
-
-    m_totalSteps = 1000;
-    m_firstOutputStep = 10;
-    m_lastOutputStep = 1000;
-    m_outputInterval = 10;
-    m_timeStep = 0.1;
-    m_reservedWord = 0;
-    m_ensemble = 2;
-    m_tempControl = 0;
-    m_pressControl = 0;
-    m_cellScheduleOn = 0;
-    m_temperature = 298.0;
-    m_tempStages.interval = 0;
-    m_pressure = 1.0;
-    m_pressStages.interval = 0;
-    m_cellStartValue = 20.0;
-    m_cellStages.interval = 0;
-
-    m_cellVersion = 1;
-    m_alpha = m_beta = m_gamma = 90.0;
-    m_cellA = m_cellB = m_cellC = 20.0;
-    m_na = m_nb = m_nc = 1;
-    const double spDefaults[5] = {0.0, 0.0, 2.0, 1.0, 1.0};
-    std::copy(spDefaults, spDefaults + 5, m_spValues);
-
-    m_optionWord1 = 0;
-    m_otherValue3 = 5;
-    m_potValue1 = 0.01;
-    m_potValue4 = 27;
-    m_potValue5 = 1.0;
-    m_otherValue4 = 1.0;
-    m_otherValue5 = 1.0;
-    m_optionValue8 = 1.0;
-    m_potValue3 = 1;
-    m_otherValue6 = 0;
-    std::memset(m_fieldTensor, 0, sizeof m_fieldTensor);
-    m_optionValue9 = 1.0;
-    m_tolerance1 = 1e-10;
-    m_iterLimit1 = 100;
-    m_tolerance2 = 1e-28;
-    m_iterLimit2 = 100;
-    m_potSwitchA = 3;
-    m_optionWord2 = 1;
-    m_otherValue7 = 0;
-    m_potSwitchB = 0;
-    m_outputValue1 = 3;
-    m_optionValue10 = 3.6e20;
-    m_potValue2 = 40.0;
-    m_optionValue11 = 1e-5;
-    const int words3to6[4] = {0, 0, 1000, 10};
-    std::copy(words3to6, words3to6 + 4, m_optionWords3to6);
-    m_optionValues12to13[0] = 2.3;
-    m_optionValues12to13[1] = 3.0;
-    std::fill(m_optionWords7to11, m_optionWords7to11 + 5, 1);
-    m_outputValue2 = 0;
-    m_otherValue1 = 1;
-    m_otherValue2 = 1;
-    m_optionWords12to13[0] = m_optionWords12to13[1] = 0;
-    m_optionWord14 = 10;
-    m_optionWord15 = 0;
-    m_restoreSwitch = 1;
-    m_potentialSwitch = 0;
-    m_fileSwitch1 = 0;
-    m_constraintMethod = 1;
-    m_otherValue8 = 0;
-    m_runMode = 0;
-    m_otherValue9 = 0;
-    m_takeOver = 0;
-    m_optionWord18 = 0;
-    m_optionWord19 = 0;
-    m_cellScheduleKind = 0;
-    m_optionValue14 = 0.0;
-    std::fill(m_fieldValues, m_fieldValues + 17, 0.0);
-    m_fieldValues[0] = 1.5;
-    m_fileSwitch2 = 1;
-    m_fileSwitch3 = 1;
-    std::fill(m_optionTable1, m_optionTable1 + 110, 0);
-    std::fill(m_optionTable2, m_optionTable2 + 110, 0.0);
-    std::fill(m_explicitCell, m_explicitCell + 3, 0.0);
-
     SetModifiedFlag(FALSE);
 }
 

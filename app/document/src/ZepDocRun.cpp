@@ -149,7 +149,7 @@ void CZepDoc::LoadBdl(const CString& path)
             FileStream fs(f, 512);
             m_system.ReadBdl(fs);
         } catch (const FsException&) {
-            ShowZepMessage(204, MB_OK | MB_ICONEXCLAMATION);
+            ShowZepMessage(ZepMsg::kStructureNotRead, MB_OK | MB_ICONEXCLAMATION);
         }
         std::fclose(f);
     }
@@ -167,7 +167,7 @@ BOOL CZepDoc::OnOpenDocument(const char* path)
     CString error;
     switch (fresh.LoadFile(path, error)) {
     case LoadResult::notZep:
-        ShowZepMessage(200, MB_OK | MB_ICONEXCLAMATION);
+        ShowZepMessage(ZepMsg::kNotZep, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     case LoadResult::failed:
         ShowZepMessage(kMsgReadError, MB_OK | MB_ICONEXCLAMATION, error);
@@ -267,7 +267,7 @@ void CZepDoc::Serialize(CArchive& ar)
             try {
                 m_system.WriteBdl(fs, 2);
             } catch (const FsException&) {
-                ShowZepMessage(203, MB_OK | MB_ICONEXCLAMATION);
+                ShowZepMessage(ZepMsg::kStructureNotWritten, MB_OK | MB_ICONEXCLAMATION);
             }
             m_zeputName = StripSuffixNoCase(FileTitleOf(path), KesEnv::GetTail(KesEnv::TAIL_BDL));
             return;
@@ -287,7 +287,7 @@ void CZepDoc::Serialize(CArchive& ar)
         bytes.append(buffer, n);
     CString error;
     switch (LoadZep(bytes, path, error)) {
-    case LoadResult::notZep: ShowZepMessage(200, MB_OK | MB_ICONEXCLAMATION); break;
+    case LoadResult::notZep: ShowZepMessage(ZepMsg::kNotZep, MB_OK | MB_ICONEXCLAMATION); break;
     case LoadResult::failed: throw CFileException(CFileException::invalidFile, -1, error);
     case LoadResult::ok: break;
     }
@@ -327,14 +327,14 @@ void CZepDoc::RemoveRunOutput(CString folder, CString name)
 int CZepDoc::SaveAsInput(CString path, CString name)
 {
     if (name.GetLength() > 256) {
-        ShowZepMessage(227, MB_OK | MB_ICONEXCLAMATION);
+        ShowZepMessage(ZepMsg::kInputNameTooLong, MB_OK | MB_ICONEXCLAMATION);
         return 3;
     }
     if (!CheckConditions())
         return 3;
     const CString folder = FolderOf(path);
     if (HasRunOutput(folder, name)) {
-        if (ShowZepMessage(1510, MB_YESNO | MB_ICONQUESTION, name) != IDYES)
+        if (ShowZepMessage(ZepMsg::kOutputWillBeRemoved, MB_YESNO | MB_ICONQUESTION, name) != IDYES)
             return 2;
         RemoveRunOutput(folder, name);
     }
@@ -358,7 +358,7 @@ BOOL CZepDoc::SaveModified()
 {
     if (!IsModified())
         return TRUE;
-    int answer = ShowZepMessage(1501, MB_YESNOCANCEL | MB_ICONQUESTION, m_zeputName);
+    int answer = ShowZepMessage(ZepMsg::kSaveChanges, MB_YESNOCANCEL | MB_ICONQUESTION, m_zeputName);
     if (answer == IDCANCEL)
         return FALSE;
     if (answer == IDNO)
@@ -422,7 +422,7 @@ int CZepDoc::PrepareRestart(CString, CString)
         if (!Ui().restartDialog || !Ui().restartDialog(newName, takeOver))
             return 2;
         if (newName.CompareNoCase(current) == 0) {
-            ShowZepMessage(225, MB_OK | MB_ICONEXCLAMATION, current);
+            ShowZepMessage(ZepMsg::kSameInputName, MB_OK | MB_ICONEXCLAMATION, current);
             continue;
         }
         // The continuation is prepared on a copy: this document changes
@@ -432,14 +432,14 @@ int CZepDoc::PrepareRestart(CString, CString)
         const CString folder = GetZeputFolder();
         if (takeOver) {
             if (m_spSupplyCount > 0) {
-                ShowZepMessage(233, MB_OK | MB_ICONEXCLAMATION);
+                ShowZepMessage(ZepMsg::kSupplyNoTakeOver, MB_OK | MB_ICONEXCLAMATION);
                 continue;
             }
             CString sim;
             sim.Format("%s/%s%s", folder.GetString(), current.GetString(),
                        KesEnv::GetTail(KesEnv::TAIL_SIM).GetString());
             if (!Ui().loadLastSimFrame || !Ui().loadLastSimFrame(work, sim)) {
-                ShowZepMessage(234, MB_OK | MB_ICONEXCLAMATION);
+                ShowZepMessage(ZepMsg::kTakeOverFailed, MB_OK | MB_ICONEXCLAMATION);
                 continue;
             }
             work.m_freshStart = 1;
@@ -475,11 +475,11 @@ BOOL CZepDoc::CheckConditions()
     if (m_outputValue2 == 1) {
         const double a = m_cellA * m_na, b = m_cellB * m_nb, c = m_cellC * m_nc;
         if (!rightAngles || a != b || b != c) {
-            ShowZepMessage(221, MB_OK | MB_ICONEXCLAMATION);
+            ShowZepMessage(ZepMsg::kCellNotCubic, MB_OK | MB_ICONEXCLAMATION);
             return FALSE;
         }
     } else if (m_outputValue2 == 2 && !rightAngles) {
-        ShowZepMessage(222, MB_OK | MB_ICONEXCLAMATION);
+        ShowZepMessage(ZepMsg::kCellNotRectangular, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
 
@@ -489,7 +489,7 @@ BOOL CZepDoc::CheckConditions()
         const double spacing = m_potValue1;
         const double p = RoundHalfUp(start / spacing), q = RoundHalfUp(end / spacing);
         if (!(p < q)) {
-            ShowZepMessage(223, MB_OK | MB_ICONEXCLAMATION);
+            ShowZepMessage(ZepMsg::kRangeEmpty, MB_OK | MB_ICONEXCLAMATION);
             return FALSE;
         }
         const double r = RoundHalfUp(m_interCutoff / spacing) + 1;
@@ -514,35 +514,35 @@ BOOL CZepDoc::CheckConditions()
         }
     if (m_spSupplyCount > 0) {
         if (IsPressureEnsemble(m_ensemble)) {
-            ShowZepMessage(232, MB_OK | MB_ICONEXCLAMATION);
+            ShowZepMessage(ZepMsg::kSupplyUnderPressure, MB_OK | MB_ICONEXCLAMATION);
             return FALSE;
         }
         if (m_cellScheduleOn == 1) {
-            ShowZepMessage(237, MB_OK | MB_ICONEXCLAMATION);
+            ShowZepMessage(ZepMsg::kSupplyNoCellSchedule, MB_OK | MB_ICONEXCLAMATION);
             return FALSE;
         }
         if (flag1 && m_ensemble == 1)
-            change(m_ensemble, 2, 1025);
+            change(m_ensemble, 2, ZepMsg::kNveBecameNvt);
         else if (!flag1 && m_ensemble == 2)
-            change(m_ensemble, 1, 1026);
+            change(m_ensemble, 1, ZepMsg::kNvtBecameNve);
     } else if (flag23) {
         if (m_ensemble == 3)
-            change(m_ensemble, 1, 1020);
+            change(m_ensemble, 1, ZepMsg::kNphBecameNve);
         else if (m_ensemble == 4)
-            change(m_ensemble, 2, 1021);
+            change(m_ensemble, 2, ZepMsg::kNptBecameNvt);
     }
 
     if (m_optionWord19 == 1) {
         if (m_optionWord18 == 1)
-            change(m_optionWord19, 0, 1027);
+            change(m_optionWord19, 0, ZepMsg::kSecondOutputOff);
         if (m_otherValue7 == 1)
-            change(m_otherValue7, 0, 1028);
+            change(m_otherValue7, 0, ZepMsg::kExtraOutputOff);
     }
 
     if (IsPressureEnsemble(m_ensemble))
         for (int i = 10; i <= 13; ++i)
             if (m_fieldValues[i] != 0.0) {
-                ShowZepMessage(236, MB_OK | MB_ICONEXCLAMATION);
+                ShowZepMessage(ZepMsg::kConfinementUnderPressure, MB_OK | MB_ICONEXCLAMATION);
                 return FALSE;
             }
 

@@ -4,6 +4,31 @@
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 
+// String ids of the document's messages (the language file holds the texts).
+namespace ZepMsg {
+constexpr UINT kNotZep = 200;
+constexpr UINT kStructureNotWritten = 203;
+constexpr UINT kStructureNotRead = 204;
+constexpr UINT kCellNotCubic = 221;
+constexpr UINT kCellNotRectangular = 222;
+constexpr UINT kRangeEmpty = 223;
+constexpr UINT kSameInputName = 225;
+constexpr UINT kInputNameTooLong = 227;
+constexpr UINT kSupplyUnderPressure = 232;
+constexpr UINT kSupplyNoTakeOver = 233;
+constexpr UINT kTakeOverFailed = 234;
+constexpr UINT kConfinementUnderPressure = 236;
+constexpr UINT kSupplyNoCellSchedule = 237;
+constexpr UINT kNphBecameNve = 1020;
+constexpr UINT kNptBecameNvt = 1021;
+constexpr UINT kNveBecameNvt = 1025;
+constexpr UINT kNvtBecameNve = 1026;
+constexpr UINT kSecondOutputOff = 1027;
+constexpr UINT kExtraOutputOff = 1028;
+constexpr UINT kSaveChanges = 1501;
+constexpr UINT kOutputWillBeRemoved = 1510;
+} // namespace ZepMsg
+
 inline int ShowZepMessage(UINT id, UINT type, const char* arg = nullptr)
 {
     platform::MessageBoxRequest r;

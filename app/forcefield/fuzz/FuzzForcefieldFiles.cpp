@@ -1,6 +1,6 @@
 // libFuzzer target: a potential function file and a function-type table
 // made of arbitrary bytes are read without a crash or an unbounded read.
-#include "VeltForcefield/FunctypeDoc.h"
+#include "VeltDocument/FunctypeDoc.h"
 #include "VeltForcefield/PotLibFile.h"
 
 #include <cstdint>

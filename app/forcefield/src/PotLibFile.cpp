@@ -2,7 +2,7 @@
 
 #include "platform/CLocale.h"
 #include "platform/File.h"
-#include "TextCursor.h"
+#include "VeltDocument/TextCursor.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // What an assignment found: the per-entry report, its progress text, and
 // the export of the found terms as potential libraries of their own.
-#include "VeltForcefield/FunctypeDoc.h"
+#include "VeltDocument/FunctypeDoc.h"
 #include "VeltForcefield/ZepDocPotentials.h"
 
 #include "PotTerms.h"

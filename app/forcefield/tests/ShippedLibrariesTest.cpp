@@ -1,7 +1,7 @@
 // The potential libraries and rules the suite ships read completely, use
 // only the function forms of the shipped function-type table, and every
 // rule names a library that exists.
-#include "VeltForcefield/FunctypeDoc.h"
+#include "VeltDocument/FunctypeDoc.h"
 #include "VeltForcefield/PotLibFile.h"
 #include "VeltForcefield/PotPriorEnv.h"
 #include "VeltForcefield/ZepDocPotentials.h"

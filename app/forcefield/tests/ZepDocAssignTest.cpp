@@ -1,4 +1,4 @@
-#include "VeltForcefield/FunctypeDoc.h"
+#include "VeltDocument/FunctypeDoc.h"
 #include "VeltForcefield/PotLibFile.h"
 #include "VeltForcefield/PotPriorEnv.h"
 #include "VeltForcefield/ZepDocPotentials.h"

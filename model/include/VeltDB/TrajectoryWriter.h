@@ -3,6 +3,8 @@
 // that describes the system, then one block of records per stored step.
 // A step is built in memory and written with one call, so a reader of the
 // growing file finds whole steps only, whatever happens to the writer later.
+#include "VeltDB/MagicNo.h"
+
 #include <array>
 #include <cstdint>
 #include <stdexcept>
@@ -29,7 +31,7 @@ struct TrajectoryKind {
 };
 
 struct TrajectoryHeader {
-    static constexpr std::int32_t kBulkMagic = static_cast<std::int32_t>(0xcdb0b3bcu);
+    static constexpr std::int32_t kBulkMagic = MagicNo::GetSimMagicNo4Bk();
     static constexpr int kMonitorCount = 21;
     static constexpr int kExtraCount = 6;
 

@@ -6,6 +6,7 @@
 #include "platform/Document.h"
 #include "VeltDB/DbItem.h"
 #include "VeltDB/KesDbZep.h"
+#include "VeltDB/MagicNo.h"
 #include "VeltDocument/ZepRecords.h"
 
 #include <functional>
@@ -13,27 +14,16 @@
 class KesDbMolCrystal;
 class KesDbMolecule;
 
-// Every field of the document except its system: what a file read replaces
-// as a whole (a read goes into a fresh document and is moved in on success).
-struct ZepDocFields {
-    ZepDocFields() = default;
-    ZepDocFields(ZepDocFields&&) noexcept = default;
-    ZepDocFields& operator=(ZepDocFields&&) noexcept = default;
-    // Deep copies; the species of the copied potential entries still refer
-    // to the source's molecule types until CZepDoc::CopyContentsFrom
-    // rebinds them.
-    ZepDocFields(const ZepDocFields&) = default;
-    ZepDocFields& operator=(const ZepDocFields&) = default;
-
+// The values a new document starts with; InitNewDocument restores them.
+struct ZepDocSettings {
     // --- header ---
-    int m_magic = 0;
+    int m_magic = MagicNo::GetZepMagicNo4Bk();
     int m_freshStart = 1;
     CString m_zeputName = "Untitled";
     char m_previousName[257] = {};
     char m_date[9] = {};
     char m_comment1[31] = {};
     char m_comment2[81] = {};
-
     // --- run length, output and ensemble ---
     int m_totalSteps = 1000;
     int m_firstOutputStep = 10;
@@ -46,25 +36,14 @@ struct ZepDocFields {
     int m_pressControl = 0;
     int m_cellScheduleOn = 0;
     double m_temperature = 298.0;
-    StageList m_tempStages;
     double m_pressure = 1.0;  // atm
-    StageList m_pressStages;  // atm
     double m_cellStartValue = 20.0;
-    StageList m_cellStages;
-
     // --- cell ---
     int m_cellVersion = 1;
     double m_alpha = 90.0, m_beta = 90.0, m_gamma = 90.0;
     double m_cellA = 20.0, m_cellB = 20.0, m_cellC = 20.0;
     int m_na = 1, m_nb = 1, m_nc = 1;
-    int m_placementCount = 0;
-    int m_molTypeCount = 0;
-    int m_atomKindTotal = 0;
-    ZepList<MolTypeRec> m_molTypes;
-    int m_spSupplyCount = 0;
-    ZepList<SpSupply> m_spSupplies;
     double m_spValues[5] = {0.0, 0.0, 2.0, 1.0, 1.0};
-
     // --- condition values of the option pages ---
     int m_optionWord1 = 0;
     int m_otherValue3 = 5;  // stored + 3
@@ -118,7 +97,33 @@ struct ZepDocFields {
     int m_fileSwitch3 = 1;
     int m_optionTable1[110] = {};
     double m_optionTable2[110] = {};
+    // The system cell as a continuation finds it in the previous restart file.
+    double m_explicitCell[3] = {};
+};
 
+// Every field of the document except its system: what a file read replaces
+// as a whole (a read goes into a fresh document and is moved in on success).
+struct ZepDocFields : ZepDocSettings {
+    ZepDocFields() = default;
+    ZepDocFields(ZepDocFields&&) noexcept = default;
+    ZepDocFields& operator=(ZepDocFields&&) noexcept = default;
+    // Deep copies; the species of the copied potential entries still refer
+    // to the source's molecule types until CZepDoc::CopyContentsFrom
+    // rebinds them.
+    ZepDocFields(const ZepDocFields&) = default;
+    ZepDocFields& operator=(const ZepDocFields&) = default;
+
+    // --- stage schedules (their intervals are settings) ---
+    StageList m_tempStages;
+    StageList m_pressStages;  // atm
+    StageList m_cellStages;
+    // --- cell ---
+    int m_placementCount = 0;
+    int m_molTypeCount = 0;
+    int m_atomKindTotal = 0;
+    ZepList<MolTypeRec> m_molTypes;
+    int m_spSupplyCount = 0;
+    ZepList<SpSupply> m_spSupplies;
     // --- potential table and assignment trees ---
     int m_threeBody = 0;
     int m_defaultEntryKind = 0;
@@ -135,11 +140,9 @@ struct ZepDocFields {
     ZepList<PotAssignLib> m_tree1;
     int m_tree2Count = 0;
     ZepList<PotAssignLib> m_tree2;
-
     // --- further values ---
     CString m_ffString1, m_ffString2;  // the force-field pages' own
     int m_ffWord1 = 0, m_ffWord2 = 0;
-    double m_explicitCell[3] = {};
     int m_oldCounts[2] = {};
 };
 
@@ -333,8 +336,6 @@ public:
     BOOL CheckPotentialKinds(BOOL* kind3 = nullptr);
 
     // --- file ---
-    static int WriteAssignTree(class ZepWriter& out, const PotAssignLib* first);
-    static void ReadAssignTree(class ZepReader& in, ZepList<PotAssignLib>& tree, int count);
     // The .zep image of the document as the writer would save it to path
     // (the writer's normalisations are applied to the document).
     std::string WriteZepBytes(const CString& path);
@@ -372,6 +373,17 @@ private:
     enum class LoadResult { ok, notZep, failed };
     LoadResult LoadFile(const CString& path, CString& error);
     LoadResult LoadZep(const std::string& bytes, const CString& path, CString& error);
+    // The blocks of the .zep, each walked once for reading and writing.
+    void WalkRun(class ZepWalk& io);
+    void WalkCell(ZepWalk& io, int& version, int& typeCount);
+    void WalkTypeHeads(ZepWalk& io);
+    void WalkTypeRecords(ZepWalk& io);
+    void WalkPlacements(ZepWalk& io, bool full);
+    void WalkSupplies(ZepWalk& io);
+    void WalkOptions(ZepWalk& io);
+    void WalkEntries(ZepWalk& io, bool twoValues);
+    void WalkTrees(ZepWalk& io);
+    void WalkCharges(ZepWalk& io);
     void LoadBdl(const CString& path);
     void CarryOverUnreadValues(const CZepDoc& from);
     void SetStages(StageList& list, int n, const int steps[], const double values[]);

@@ -1,4 +1,4 @@
-#include "VeltForcefield/FunctypeDoc.h"
+#include "VeltDocument/FunctypeDoc.h"
 
 #include "testing/TestEnvironment.h"
 
@@ -81,4 +81,28 @@ TEST(FunctypeDoc, TruncatedTableKeepsItsCompleteTypesAndFails)
     // Two types of one number: the first wins.
     ASSERT_TRUE(doc.Read(env.WriteFile("dup.dat", "2\n/* A */\n9 0 2 0\nf\n\n\n/* B */\n9 0 2 0\nf\n\n\n").c_str()));
     EXPECT_EQ(CString("A"), doc.Find(9)->funcName);
+}
+
+TEST(FunctypeDoc, ATypeIsCompleteOnlyWithItsFourNumbersAndEveryFactor)
+{
+    TempEnvironment env;
+    struct Case {
+        const char* text;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"1\n/* a */\n5 0 2 2\nf\ne s\n1.0             2.0\n", true},
+        {"1\n/* a */\n5 0 2 2\nf\ne s\n1.0 2.0\n", false},         // the second field (column 17 on) is empty
+        {"1\n/* a */\n5 0 2 2\nf\ne s\n1.0             x\n", false}, // not a number
+        {"1\n/* a */\n5 0 2\nf\ne s\n1.0             2.0\n", false},   // three numbers
+        {"1\n/* a */\n5 -1 2 0\nf\n\n\n", false},                    // a negative bond count
+    };
+    for (const auto& c : cases) {
+        FunctypeDoc doc;
+        ASSERT_TRUE(doc.Read(env.WriteFile("functype.dat", c.text).c_str())) << c.text;
+        EXPECT_EQ(doc.GetAt(0).complete, c.complete) << c.text;
+    }
+    FunctypeDoc doc;
+    EXPECT_EQ(doc.ReadTable(env.WriteFile("bad.dat", "many\n").c_str()), FunctypeDoc::ReadStatus::incomplete);
+    EXPECT_EQ(doc.ReadTable(env.Path("missing.dat").c_str()), FunctypeDoc::ReadStatus::cannotOpen);
 }

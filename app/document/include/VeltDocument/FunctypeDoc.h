@@ -2,7 +2,7 @@
 // The function-type table "functype.dat" of the Common potential-library
 // root: every function form the MD engine knows, with its atom and bond
 // counts, parameter names and the factors the converter multiplies into the
-// parameters of that form.
+// parameters of that form. Read by the force fields and the converter.
 #include "platform/CString.h"
 #include "platform/Types.h"
 
@@ -23,7 +23,13 @@ public:
         // parameters, so they are factors (1.0 leaves a value as it is).
         std::vector<double> defaultValues;  // paramCount of them
         std::vector<std::pair<int, int>> bondPairs;
+        // The head line held its four numbers, none negative, and every
+        // factor field a number. The converter refuses a type without it:
+        // a missing factor would zero the parameters it scales.
+        bool complete = false;
     };
+
+    enum class ReadStatus { ok, cannotOpen, incomplete };
 
     FunctypeDoc() = default;
     virtual ~FunctypeDoc() = default;
@@ -31,7 +37,10 @@ public:
     // TRUE when the file was opened and every announced type was read in
     // full. A file that cannot be opened leaves the table unchanged; a
     // short file keeps the types read before the end.
-    BOOL Read(const char* path);
+    BOOL Read(const char* path) { return ReadTable(path) == ReadStatus::ok; }
+    // The same, telling a file that cannot be opened from one that ends
+    // early or whose count line holds no count.
+    ReadStatus ReadTable(const char* path);
     const Func* Find(int type) const;
     void Clear() { m_funcs.clear(); }
 

@@ -1,0 +1,228 @@
+#pragma once
+// The converter's working state between reading the .zep (CnvExpRead.cpp),
+// expanding its schedules (CnvExpSchedule.cpp) and building the engine
+// input (CnvExpWrite.cpp); CnvExp.cpp runs the steps.
+#include "VeltDocument/CnvExp.h"
+
+#include "VeltBS/ByteCodec.h"
+#include "VeltDB/EngineInput.h"
+#include "ZepWalk.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace velt::doc::cnvexp {
+
+constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
+
+// A failed conversion: the code the callers show and the detail text.
+struct Failure {
+    int code;
+    std::string text;
+};
+
+std::string Printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+struct Schedule {
+    std::int32_t on = 0;
+    double start = 0.0;
+    std::int32_t interval = 0;
+    std::vector<CnvExp::ScheduleStage> stages;
+    std::vector<CnvExp::SchedulePoint> kept;
+};
+
+struct TemplateAtom {
+    std::int32_t kind = 0;
+    std::string name; // 4 bytes as stored
+    double mass = 0.0, charge = 0.0;
+    double x = 0.0, y = 0.0, z = 0.0;
+};
+
+struct Bond {
+    std::int32_t first = 0, second = 0;
+    std::string type; // 2 bytes as stored
+};
+
+struct ZmatRow {
+    std::int32_t bondPartner = 0, anglePartner = 0, torsionPartner = 0;
+};
+
+struct Placement {
+    double x = 0.0, y = 0.0, z = 0.0;
+    std::int32_t flag = 0;
+    double v1[3] = {0.0, 0.0, 0.0};
+    double v2[3] = {0.0, 0.0, 0.0};
+};
+
+struct Constraint {
+    std::int32_t first, second;
+    double distance;
+};
+
+struct MolKind {
+    std::string name; // 16 bytes as stored
+    std::int32_t molecules = 0, atoms = 0, bonds = 0, atomKinds = 0, templates = 0;
+    std::vector<TemplateAtom> atomRecs; // templates x atoms; the first `atoms` are the template
+    std::vector<Bond> bondRecs;
+    std::vector<ZmatRow> zmat;
+    std::vector<Placement> placements;
+    std::vector<Constraint> constraints;
+};
+
+struct SpSupply {
+    double value = 0.0;
+    std::int32_t int1 = 0, int2 = 0, int3 = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> items; // kind, count
+    double angles[3] = {0.0, 0.0, 0.0};
+};
+
+struct EntryTerm {
+    std::int32_t id, switch1, switch2;
+};
+
+struct PotEntry {
+    std::int32_t kind = 0; // constraint method as stored
+    double cutoff = 0.0;
+    std::int32_t word = 0;
+    double value1 = 0.0, value2 = 0.0;
+    std::vector<EntryTerm> terms;
+    std::int32_t writtenKind = 0;
+};
+
+struct Term {
+    std::vector<std::int32_t> atoms;
+    std::int32_t flag = 0; // 1: carries its own parameters
+    std::vector<double> params;
+};
+
+struct Group {
+    std::int32_t id = 0;
+    std::vector<Term> terms;
+};
+
+struct Function {
+    std::int32_t kind = 0;
+    std::string formula; // 80 bytes as stored
+    std::int32_t atomCount = 0, paramCount = 0;
+    std::vector<Group> groups;
+};
+
+struct FuncType {
+    std::int32_t id;
+    std::vector<double> factors;
+};
+
+// Offsets, within option block 1 after option word 1, of the three words
+// that decide count C2: the 42 values are ints (i) and doubles (d).
+inline constexpr const char kOptionBlock1Kinds[] = "ididdddii" "ddddddddd" "ddidiiiiii" "ddd" "iiii" "dd" "iiiii";
+static_assert(sizeof(kOptionBlock1Kinds) - 1 == 42);
+constexpr std::size_t OptionBlock1Offset(int value) // 1-based value number
+{
+    std::size_t at = 0;
+    for (int i = 0; i < value - 1; ++i)
+        at += kOptionBlock1Kinds[i] == 'i' ? 4 : 8;
+    return at;
+}
+static_assert(OptionBlock1Offset(43) == 256);
+// The first 28 values go to condition fields 1-28, the rest to 34-47.
+constexpr std::size_t kConditionHeadBytes = OptionBlock1Offset(29);
+
+// A count of records of at least `each` bytes: never negative and never
+// more records than the remaining bytes can hold.
+inline std::int32_t CountOf(velt::base::ByteReader& in, std::int64_t n, std::int64_t each)
+{
+    return static_cast<std::int32_t>(in.Count(n, each, "count"));
+}
+
+// n bytes as they stand.
+inline std::string Chars(velt::base::ByteReader& in, std::size_t n)
+{
+    return std::string(in.Raw(n));
+}
+
+inline std::string CutAtZero(const std::string& s)
+{
+    const auto end = s.find('\0');
+    return end == std::string::npos ? s : s.substr(0, end);
+}
+
+inline double Distance(const TemplateAtom& a, const TemplateAtom& b)
+{
+    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+class Converter {
+public:
+    Converter(const char* name, int item7202, int runMode, int takeOver)
+        : name_(name), item7202_(item7202), runMode_(runMode), takeOver_(takeOver) {}
+
+    void Run(const std::string& inFolder, const std::string& outFolder, const std::string& potLibFolder,
+             const std::string& zepTail, const std::string& expTail, const std::string& rstTail,
+             const std::string& functypeName);
+
+private:
+    [[noreturn]] void Bad(int code, const std::string& why) const
+    {
+        throw Failure{code, Printf("Cannot read %s.zep: %s.", name_.c_str(), why.c_str())};
+    }
+
+    void ReadFirstPart(velt::base::ByteReader& in);
+    void ReadSchedule(velt::base::ByteReader& in, Schedule& s, int number);
+    void CheckSchedule(const Schedule& s, int number) const;
+    void ReadOldCellBlock(velt::base::ByteReader& in, std::int32_t version);
+    void ReadMolKinds(velt::base::ByteReader& in);
+    void ReadFunctypes(const std::string& path, const std::string& fileName);
+    void ReadRest(velt::base::ByteReader& in);
+    std::vector<Function> ReadTree(velt::base::ByteReader& in);
+    void Build();
+    void MergeGroups(std::vector<Function>& tree, std::vector<Function>& table, int treeNo, bool intra);
+    void BuildConstraints();
+    void SystemLengths(double lengths[3]) const;
+    bool CellMatrix(double H[3][3]) const;
+    EngineInput EngineRecords() const;
+    std::vector<EngineFunction> EngineTable(const std::vector<Function>& table, bool intra) const;
+    const PotEntry& EntryOfKind(std::size_t k) const { return entries_[static_cast<std::size_t>(bondedIndex_[k])]; }
+
+    std::string name_;
+    int item7202_, runMode_, takeOver_;
+
+    // Run header and step block.
+    std::int32_t magic_ = 0;
+    std::string previousRun_, date_, comment1_, comment2_;
+    std::int32_t continuation_ = 0, totalSteps_ = 0, firstOutput_ = 0, lastOutput_ = 0, outputInterval_ = 0;
+    double timeStep_ = 0.0;
+    std::int32_t reserved_ = 0, ensemble_ = 0;
+    Schedule schedule1_, schedule2_;
+
+    // Cell and system.
+    double alpha_ = 0.0, beta_ = 0.0, gamma_ = 0.0, a_ = 0.0, b_ = 0.0, c_ = 0.0;
+    std::int32_t na_ = 0, nb_ = 0, nc_ = 0, placementCount_ = 0, kindCount_ = 0, atomKindTotal_ = 0;
+    std::vector<MolKind> kinds_;
+    std::vector<SpSupply> sp_;
+    double spValues_[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
+
+    // Options.
+    std::int32_t optionWord1_ = 0;
+    std::string optionBlock1_; // the 42 values after option word 1, as stored
+    std::array<std::int32_t, 128> intOptions_{};
+    std::string doubleOptions_; // 128 doubles as stored
+    std::int32_t counts_[5] = {1, 0, 0, 0, 0};
+
+    // Potential table and function tables.
+    double interCutoff_ = 0.0;
+    std::int32_t headerWord_ = 0;
+    double headerValue_ = 0.0;
+    std::vector<PotEntry> entries_;
+    std::vector<Function> tree1_, tree2_, table1_, table2_;
+    std::vector<std::int32_t> bondedIndex_; // per kind: its entry, -1 without bonds
+    std::int32_t bondedCount_ = 0;
+    std::vector<FuncType> funcTypes_;
+};
+
+} // namespace velt::doc::cnvexp

@@ -1,0 +1,338 @@
+#include "CnvExpConverter.h"
+
+#include "VeltDB/MagicNo.h"
+
+#include <span>
+
+namespace velt::doc::cnvexp {
+
+void Converter::MergeGroups(std::vector<Function>& tree, std::vector<Function>& table, int treeNo, bool intra)
+{
+    // One table record per distinct function kind, in order of first appearance.
+    for (const auto& fn : tree) {
+        bool known = false;
+        for (const auto& rec : table)
+            known = known || rec.kind == fn.kind;
+        if (known)
+            continue;
+        if (static_cast<int>(table.size()) >= CnvExp::kMaxFunctionKinds)
+            Bad(14, Printf("potential tree %d has more than %d function kinds", treeNo, CnvExp::kMaxFunctionKinds));
+        table.push_back(Function{fn.kind, fn.formula, fn.atomCount, fn.paramCount, {}});
+    }
+    for (auto& fn : tree) {
+        Function* rec = nullptr;
+        for (auto& r : table)
+            if (r.kind == fn.kind) {
+                rec = &r;
+                break;
+            }
+        for (auto& g : fn.groups) {
+            // A group whose entry does not exist (a molecule type without
+            // bonds, an index past the table) is in force nowhere.
+            std::int64_t e = -1;
+            if (intra) {
+                if (g.id >= 0 && static_cast<std::size_t>(g.id) < kinds_.size())
+                    e = bondedIndex_[static_cast<std::size_t>(g.id)];
+            } else if (g.id >= 0) {
+                e = std::int64_t(bondedCount_) + g.id;
+            }
+            if (e < 0 || e >= static_cast<std::int64_t>(entries_.size()))
+                continue;
+            const PotEntry& entry = entries_[static_cast<std::size_t>(e)];
+            const EntryTerm* term = nullptr;
+            for (const auto& t : entry.terms)
+                if (t.id == fn.kind) {
+                    term = &t;
+                    break;
+                }
+            // A function that the entry does not list is not in force for it.
+            if (!term || term->switch2 != 1)
+                continue;
+            // Under constraint method 1 the constraints replace the bond
+            // functions (switch 1 = 2); method 2 keeps no intramolecular function.
+            if (intra && !(entry.kind == 0 || (entry.kind == 1 && term->switch1 != 2)))
+                continue;
+            if (fn.atomCount != rec->atomCount || fn.paramCount != rec->paramCount)
+                Bad(14, Printf("function kind %d of potential tree %d has two different shapes", fn.kind, treeNo));
+            rec->groups.push_back(std::move(g));
+        }
+    }
+    // Scale by the factors of the function type (none listed: unscaled).
+    for (auto& rec : table)
+        for (const auto& type : funcTypes_) {
+            if (type.id != rec.kind)
+                continue;
+            const std::size_t n = std::min(type.factors.size(), static_cast<std::size_t>(rec.paramCount));
+            for (auto& g : rec.groups)
+                for (auto& t : g.terms)
+                    if (t.flag == 1)
+                        for (std::size_t i = 0; i < n; ++i)
+                            t.params[i] *= type.factors[i];
+        }
+}
+
+void Converter::BuildConstraints()
+{
+    for (std::size_t k = 0; k < kinds_.size(); ++k) {
+        MolKind& m = kinds_[k];
+        if (m.bonds == 0)
+            continue;
+        const std::int32_t method = EntryOfKind(k).kind;
+        auto pos = [&](std::int32_t atom) -> const TemplateAtom& {
+            return m.atomRecs[static_cast<std::size_t>(atom - 1)];
+        };
+        auto add = [&](std::int32_t a, std::int32_t b) {
+            if (a < 1 || a > m.atoms)
+                Bad(14, Printf("the Z-matrix of molecule type %zu names an atom outside the molecule", k + 1));
+            m.constraints.push_back(Constraint{a, b, Distance(pos(a), pos(b))});
+        };
+        if (method == 1) {
+            for (const auto& b : m.bondRecs)
+                add(b.first, b.second);
+        } else if (method == 2) {
+            for (std::int32_t a = 2; a <= m.atoms; ++a)
+                add(m.zmat[static_cast<std::size_t>(a - 1)].bondPartner, a);
+            if (m.bonds > 1)
+                for (std::int32_t a = 3; a <= m.atoms; ++a)
+                    add(m.zmat[static_cast<std::size_t>(a - 1)].anglePartner, a);
+            if (m.bonds > 2)
+                for (std::int32_t a = 4; a <= m.atoms; ++a)
+                    add(m.zmat[static_cast<std::size_t>(a - 1)].torsionPartner, a);
+        }
+    }
+}
+
+void Converter::Build()
+{
+    bondedIndex_.assign(kinds_.size(), -1);
+    for (std::size_t k = 0; k < kinds_.size(); ++k)
+        if (kinds_[k].bonds > 0)
+            bondedIndex_[k] = bondedCount_++;
+    if (static_cast<std::size_t>(bondedCount_) > entries_.size())
+        Bad(14, "the potential table has fewer entries than molecule types with bonds");
+
+    for (Schedule* s : {&schedule1_, &schedule2_}) {
+        if (s->on != 1)
+            continue;
+        for (const auto& p : CnvExp::ExpandSchedule(s->start, s->interval, s->stages))
+            if (!p.skip)
+                s->kept.push_back(p);
+    }
+
+    MergeGroups(tree1_, table1_, 1, true);
+    MergeGroups(tree2_, table2_, 2, false);
+    BuildConstraints();
+    for (std::size_t k = 0; k < kinds_.size(); ++k)
+        if (bondedIndex_[k] >= 0) {
+            PotEntry& e = entries_[static_cast<std::size_t>(bondedIndex_[k])];
+            if (e.word == 0)
+                e.writtenKind = 2;
+        }
+}
+
+// H with the cell vectors as columns (a along x, b in the xy plane), from
+// the system cell lengths; false when it has no inverse.
+void Converter::SystemLengths(double lengths[3]) const
+{
+    lengths[0] = a_ * na_;
+    lengths[1] = b_ * nb_;
+    lengths[2] = c_ * nc_;
+    // The supply region stretches the cell along c.
+    if (MagicNo::IsZepSp(magic_) && spValues_[2] > 1.0)
+        lengths[2] *= spValues_[2];
+}
+
+bool Converter::CellMatrix(double H[3][3]) const
+{
+    double lengths[3];
+    SystemLengths(lengths);
+    const double rad = 4.0 * std::atan(1.0) / 180.0;
+    const double ca = std::cos(alpha_ * rad), cb = std::cos(beta_ * rad), cg = std::cos(gamma_ * rad);
+    const double sg = std::sin(gamma_ * rad);
+    if (sg == 0.0)
+        return false;
+    H[0][0] = lengths[0];
+    H[1][0] = 0.0;
+    H[2][0] = 0.0;
+    H[0][1] = lengths[1] * cg;
+    H[1][1] = lengths[1] * sg;
+    H[2][1] = 0.0;
+    H[0][2] = lengths[2] * cb;
+    H[1][2] = lengths[2] * (ca - cb * cg) / sg;
+    H[2][2] = lengths[2] * std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg) / sg;
+    const double det = H[0][0] * (H[1][1] * H[2][2] - H[1][2] * H[2][1]) -
+                       H[0][1] * (H[1][0] * H[2][2] - H[1][2] * H[2][0]) +
+                       H[0][2] * (H[1][0] * H[2][1] - H[1][1] * H[2][0]);
+    return std::isfinite(det) && det != 0.0;
+}
+
+std::vector<EngineFunction> Converter::EngineTable(const std::vector<Function>& table, bool intra) const
+{
+    // Only terms that carry their own parameters reach the engine; the
+    // intermolecular table keeps all of a function's terms in one group.
+    std::vector<EngineFunction> out;
+    for (const auto& r : table) {
+        EngineFunction f{r.kind, CutAtZero(r.formula), r.atomCount, r.paramCount, {}};
+        if (!intra)
+            f.groups.emplace_back();
+        for (const auto& g : r.groups) {
+            if (intra)
+                f.groups.push_back(EngineGroup{g.id + 1, {}});
+            for (const auto& t : g.terms)
+                if (t.flag == 1)
+                    f.groups.back().terms.push_back(EngineTerm{t.atoms, t.params});
+        }
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+EngineInput Converter::EngineRecords() const
+{
+    const bool sp = MagicNo::IsZepSp(magic_);
+    EngineInput in;
+    in.magic = sp ? MagicNo::GetExpMagicNo4Sp() : MagicNo::GetExpMagicNo4Bk();
+    in.optionWord1 = optionWord1_;
+    in.runName = name_;
+    in.date = CutAtZero(date_);
+    in.comment1 = CutAtZero(comment1_);
+    in.comment2 = CutAtZero(comment2_);
+
+    // The condition record: option values 1-28, the five counts, values 29-42.
+    {
+        velt::base::ByteReader options(optionBlock1_, name_ + ".zep");
+        std::size_t field = 0;
+        auto take = [&](char kind) {
+            in.condition[field++] = kind == 'i' ? double(options.Int()) : options.Double();
+        };
+        for (int v = 0; v < 28; ++v)
+            take(kOptionBlock1Kinds[v]);
+        in.condition[field++] = double(std::int64_t(item7202_) * counts_[0]);
+        for (int i = 1; i < 5; ++i)
+            in.condition[field++] = counts_[i];
+        for (int v = 28; v < 42; ++v)
+            take(kOptionBlock1Kinds[v]);
+    }
+    in.intOptions = intOptions_;
+    velt::base::ByteReader(doubleOptions_, name_ + ".zep").Doubles(in.doubleOptions.data(), in.doubleOptions.size());
+    in.continuation = continuation_;
+    in.totalSteps = totalSteps_;
+    in.firstOutput = firstOutput_;
+    in.lastOutput = lastOutput_;
+    in.outputInterval = outputInterval_;
+    in.timeStep = timeStep_;
+    in.reserved = reserved_;
+    in.ensemble = ensemble_;
+    for (auto [s, to] : {std::pair{&schedule1_, &in.schedule1}, std::pair{&schedule2_, &in.schedule2}}) {
+        to->steps = {0};
+        to->values = {s->start};
+        for (const auto& p : s->kept) {
+            to->steps.push_back(p.step);
+            to->values.push_back(p.value);
+        }
+    }
+
+    double H[3][3] = {};
+    const bool invertible = CellMatrix(H);
+    double lengths[3];
+    SystemLengths(lengths);
+    in.cellLength = {lengths[0], lengths[1], lengths[2]};
+    in.cellAngle = {alpha_, beta_, gamma_};
+    in.placementCount = placementCount_;
+    in.kindCount = kindCount_;
+    in.atomKindTotal = atomKindTotal_;
+
+    std::int64_t earlier = 0;
+    for (const auto& m : kinds_) {
+        EngineMoleculeKind k;
+        k.name = CutAtZero(m.name);
+        k.molecules = m.molecules;
+        k.atoms = m.atoms;
+        k.bonds = m.bonds;
+        k.atomKinds = m.atomKinds;
+        for (const auto& a : std::span<const TemplateAtom>(m.atomRecs.data(), static_cast<std::size_t>(m.atoms))) {
+            k.atomKind.push_back(static_cast<std::int32_t>(a.kind + earlier));
+            k.atomName.push_back(CutAtZero(a.name));
+            k.mass.push_back(a.mass);
+            k.charge.push_back(a.charge);
+        }
+        earlier += m.atomKinds;
+        for (const auto& b : m.bondRecs) {
+            k.bond1.push_back(b.first);
+            k.bond2.push_back(b.second);
+            k.bondType.push_back(CutAtZero(b.type));
+        }
+        in.kinds.push_back(std::move(k));
+    }
+
+    if (sp) {
+        const double rad = 4.0 * std::atan(1.0) / 180.0;
+        for (const auto& s : sp_) {
+            EngineSupply e{s.value, s.int1, s.int2, s.int3, s.items, {}};
+            for (int i = 0; i < 3; ++i)
+                e.angles[static_cast<std::size_t>(i)] = s.angles[i] * rad;
+            in.supplies.push_back(std::move(e));
+        }
+        // Template positions of the kinds that are only supplied.
+        for (const auto& m : kinds_)
+            if (m.molecules == 0)
+                for (std::int32_t a = 0; a < m.atoms; ++a) {
+                    const TemplateAtom& t = m.atomRecs[static_cast<std::size_t>(a)];
+                    in.supplyTemplate[0].push_back(t.x);
+                    in.supplyTemplate[1].push_back(t.y);
+                    in.supplyTemplate[2].push_back(t.z);
+                }
+        in.supplyValues = {spValues_[0], spValues_[1], spValues_[3], spValues_[4]};
+    }
+
+    // Fractional positions, centred on the cell.
+    double inv[3][3] = {};
+    if (invertible) {
+        const double det = H[0][0] * (H[1][1] * H[2][2] - H[1][2] * H[2][1]) -
+                           H[0][1] * (H[1][0] * H[2][2] - H[1][2] * H[2][0]) +
+                           H[0][2] * (H[1][0] * H[2][1] - H[1][1] * H[2][0]);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                // inverse = transposed cofactors / determinant
+                const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
+                inv[i][j] = (H[r0][c0] * H[r1][c1] - H[r0][c1] * H[r1][c0]) / det;
+            }
+    }
+    for (const auto& m : kinds_)
+        for (const auto& p : m.placements) {
+            in.fracX.push_back(inv[0][0] * p.x + inv[0][1] * p.y + inv[0][2] * p.z - 0.5);
+            in.fracY.push_back(inv[1][0] * p.x + inv[1][1] * p.y + inv[1][2] * p.z - 0.5);
+            in.fracZ.push_back(inv[2][0] * p.x + inv[2][1] * p.y + inv[2][2] * p.z - 0.5);
+            in.motionFlag.push_back(p.flag);
+            if (!sp) {
+                in.vector1.insert(in.vector1.end(), {p.v1[0], p.v1[1], p.v1[2]});
+                in.vector2.insert(in.vector2.end(), {p.v2[0], p.v2[1], p.v2[2]});
+            }
+        }
+
+    in.interCutoff = interCutoff_;
+    in.intraFunctions = EngineTable(table1_, true);
+    in.interFunctions = EngineTable(table2_, false);
+    for (std::size_t k = 0; k < kinds_.size(); ++k) {
+        if (bondedIndex_[k] < 0)
+            continue;
+        const PotEntry& e = EntryOfKind(k);
+        EngineBondedKind b;
+        b.kindIndex = static_cast<std::int32_t>(k);
+        b.cutoff = e.cutoff;
+        b.value1 = e.value1 / 100.0;
+        b.value2 = e.value2 / 100.0;
+        b.constraintMethod = e.writtenKind;
+        for (const auto& c : kinds_[k].constraints) {
+            b.constraint1.push_back(c.first);
+            b.constraint2.push_back(c.second);
+            b.distance.push_back(c.distance);
+        }
+        in.bondedKinds.push_back(std::move(b));
+    }
+    in.chargeSwitch = headerWord_;
+    in.headerValue = headerValue_;
+    return in;
+}
+
+} // namespace velt::doc::cnvexp

@@ -1,0 +1,143 @@
+#pragma once
+// One walk over the .zep's fields serves reading and writing: each block is
+// one function that takes a ZepWalk, which either writes a member's value
+// or reads the stored value into it, so that the two sides cannot drift.
+#include "VeltBS/ByteCodec.h"
+#include "VeltDocument/ZepRecords.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Widths of the fixed text fields, in bytes.
+namespace ZepField {
+constexpr std::size_t kPreviousRun = 256; // 20 in older layouts (MagicNo)
+constexpr std::size_t kDate = 8;          // MMDDYYYY
+constexpr std::size_t kComment1 = 30;
+constexpr std::size_t kComment2 = 80;
+constexpr std::size_t kTypeName = 16;
+constexpr std::size_t kAtomName = 4;
+constexpr std::size_t kBondType = 2;
+constexpr std::size_t kFunctionName = 30;
+constexpr std::size_t kFormula = 80;
+constexpr std::size_t kParamName = 15;
+constexpr std::size_t kLibraryName = 20;
+constexpr std::size_t kTermName = 30;
+// Option block 1 after option word 1 (42 ints and doubles), then blocks of
+// 128 ints and 128 doubles.
+constexpr std::size_t kOptionBlock1 = 256;
+constexpr std::size_t kOptionWords = 128;
+
+// The least bytes of each repeated record, against which counts are
+// checked before anything is allocated.
+constexpr std::int64_t kStage = 4 + 8;
+constexpr std::int64_t kTypeHead = kTypeName + 5 * 4;
+constexpr std::int64_t kTypeAtom = 4 + kAtomName + 5 * 8;
+constexpr std::int64_t kBond = 2 * 4 + kBondType;
+constexpr std::int64_t kZmatRow = kAtomName + 3 * (8 + 4);
+constexpr std::int64_t kPlacement = kAtomName + 3 * 8 + 4 + 6 * 8;
+constexpr std::int64_t kOldPlacement = kAtomName + 3 * 8;
+constexpr std::int64_t kSupply = 8 + 3 * 4 + 4 + 3 * 8;
+constexpr std::int64_t kSupplyItem = 2 * 4;
+constexpr std::int64_t kEntry = 4 + 8 + 4 + 2 * 8 + 4 + kLibraryName + 4;
+constexpr std::int64_t kOldEntry = kEntry - 8; // one entry value
+constexpr std::int64_t kEntryTerm = kTermName + 3 * 4;
+constexpr std::int64_t kTreeNode = 2 * 4;
+constexpr std::int64_t kFunction = 4 + kFunctionName + kFormula + 3 * 4;
+constexpr std::int64_t kGroup = 2 * 4;
+static_assert(kTypeAtom == 48 && kZmatRow == 40 && kPlacement == 80 && kEntry == 60 && kFunction == 126);
+} // namespace ZepField
+
+class ZepWalk {
+public:
+    explicit ZepWalk(velt::base::ByteStringWriter& out) : out_(&out) {}
+    explicit ZepWalk(velt::base::ByteReader& in) : in_(&in) {}
+
+    bool Reading() const { return in_ != nullptr; }
+    velt::base::ByteReader& In() { return *in_; }
+
+    void Int(int& v, const char* what)
+    {
+        if (in_)
+            v = in_->Int(what);
+        else
+            out_->Int(v);
+    }
+    void Double(double& v, const char* what)
+    {
+        if (in_)
+            v = in_->Double(what);
+        else
+            out_->Double(v);
+    }
+    template <std::size_t N>
+    void Ints(int (&v)[N], const char* what)
+    {
+        for (int& x : v)
+            Int(x, what);
+    }
+    template <std::size_t N>
+    void Doubles(double (&v)[N], const char* what)
+    {
+        for (double& x : v)
+            Double(x, what);
+    }
+    // A text field of width bytes into a member of width + 1.
+    void Chars(char* field, std::size_t width, const char* what)
+    {
+        if (in_)
+            in_->Text(field, width, what);
+        else
+            out_->Text(field, width);
+    }
+    // A 4-character atom name, blank-padded in memory.
+    void AtomName(char field[5], const char* what)
+    {
+        if (in_) {
+            char stored[ZepField::kAtomName + 1];
+            in_->Text(stored, ZepField::kAtomName, what);
+            CopyAtomName(field, stored);
+        } else {
+            out_->Text(field, ZepField::kAtomName);
+        }
+    }
+    // Stored as v * factor (a unit change), read back divided.
+    void Scaled(double& v, double factor, const char* what)
+    {
+        if (in_) {
+            v = in_->Double(what) / factor;
+        } else {
+            out_->Double(v * factor);
+        }
+    }
+    // Values that the document writes but does not take back on reading.
+    void Unread(int v, const char* what) { Int(v, what); }
+    void Unread(double v, const char* what) { Double(v, what); }
+    // A count of records of at least recordBytes each: written as it is,
+    // read and checked against the bytes left.
+    void Count(int& n, std::int64_t recordBytes, const char* what)
+    {
+        Int(n, what);
+        if (in_)
+            n = static_cast<int>(in_->Count(n, recordBytes, what));
+    }
+    // A list of n nodes: read, n new nodes are appended and walked; written,
+    // the list's nodes are walked.
+    template <class T, class Each>
+    void List(ZepList<T>& list, int n, Each each)
+    {
+        if (in_) {
+            for (int i = 0; i < n; ++i) {
+                auto* node = new T;
+                list.Append(node);
+                each(*node);
+            }
+        } else {
+            for (T* node = list.head; node; node = node->next)
+                each(*node);
+        }
+    }
+
+private:
+    velt::base::ByteStringWriter* out_ = nullptr;
+    velt::base::ByteReader* in_ = nullptr;
+};
