@@ -9,7 +9,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -45,7 +47,15 @@ Line Split(const std::string& text)
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
 
-// Reads up to n numbers; each missing or unreadable one keeps its value.
+// Whether v converts to an int (NaN and values beyond its range do not).
+bool FitsInt(double v)
+{
+    return v >= static_cast<double>(std::numeric_limits<int>::min()) &&
+           v <= static_cast<double>(std::numeric_limits<int>::max());
+}
+
+// Reads up to n numbers; each missing or unreadable one keeps its value, and
+// so does a whole-number setting given a value no int can hold.
 template <typename T>
 void ReadKeep(const std::string& rest, T* out, int n)
 {
@@ -57,6 +67,10 @@ void ReadKeep(const std::string& rest, T* out, int n)
         double v = platform::StrToDoubleC(p, &end);
         if (end == p)
             return;
+        if constexpr (std::is_integral_v<T>) {
+            if (!FitsInt(v))
+                return;
+        }
         out[i] = static_cast<T>(v);
         p = end;
     }
@@ -181,7 +195,7 @@ int KesEnv::ReadPrivate(CString folder, CString path, CString& recordedPath, CFi
             const std::string& key = l.key;
             if (StartsWith(key, "ATOM_") || StartsWith(key, "DATOM_")) {
                 double v[5];
-                if (!ReadAll(l.rest, v, 5))
+                if (!ReadAll(l.rest, v, 5) || !FitsInt(v[0]) || !FitsInt(v[1]) || !FitsInt(v[2]))
                     continue;
                 CString name = TableName(key.substr(key.find('_') + 1));
                 TblAtom::SetColor(name, Color4V(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), 255));
@@ -189,7 +203,7 @@ int KesEnv::ReadPrivate(CString folder, CString path, CString& recordedPath, CFi
                 TblAtom::SetMass(TblAtom::FindRegIndex(name), v[4]);
             } else if (StartsWith(key, "BOND_")) {
                 double v[4];
-                if (!ReadAll(l.rest, v, 4))
+                if (!ReadAll(l.rest, v, 4) || !FitsInt(v[0]) || !FitsInt(v[1]) || !FitsInt(v[2]))
                     continue;
                 int index = TblBond::FindIndex(TableName(key.substr(5)));
                 Color4V c(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), 255);

@@ -185,6 +185,26 @@ TEST_F(KesEnvTest, VeltIniValuesReachTheTablesAndLights)
     EXPECT_NE(text.find("SPHERE_SLICES          24\n"), std::string::npos);
 }
 
+// A whole number no int can hold leaves the setting as it was, and an atom
+// or bond line with such a colour is passed over like an unreadable one.
+TEST_F(KesEnvTest, NumbersBeyondAnIntKeepTheirSettings)
+{
+    SetUpPrivateFolder("SPHERE_SLICES -99999999999\n"
+                       "LIGHTSRC_2_STATUS 1e20\n"
+                       "LIGHTSRC_2_LOCAL nan\n"
+                       "ATOM_C 1e300 0 0 0.5 99.0\n"
+                       "BOND_AR 0 -3e9 0 7.5\n");
+    const int c = TblAtom::FindIndex("C");
+    const double mass = TblAtom::GetMass(c);
+    const double width = TblBond::GetWidth(TblBond::FindIndex("AR"));
+    ASSERT_EQ(KesEnv::ReadPrivate(), 1);
+    EXPECT_EQ(KesEnv::GetSphereSlices(), 16);
+    EXPECT_EQ(KesEnv::GetLightSrc(2)->status, 0);
+    EXPECT_EQ(KesEnv::GetLightSrc(2)->local, 1);
+    EXPECT_DOUBLE_EQ(TblAtom::GetMass(c), mass);
+    EXPECT_DOUBLE_EQ(TblBond::GetWidth(TblBond::FindIndex("AR")), width);
+}
+
 TEST_F(KesEnvTest, WriteReadWriteGivesTheSameTextUnderACommaLocale)
 {
     SetUpPrivateFolder("");

@@ -186,8 +186,12 @@ CString GetProfileStringFrom(const char* file, const char* section, const char* 
 {
     Document doc;
     if (section && key && LoadDocument(file, doc))
-        if (const Line* l = doc.FindEntry(section, key))
-            return CString(StripQuotes(l->value));
+        if (const Line* l = doc.FindEntry(section, key)) {
+            // The value ends at a zero byte, as it does for callers that
+            // take it as text.
+            const std::string& v = l->value;
+            return CString(StripQuotes(v.substr(0, v.find('\0'))));
+        }
     // The default loses its trailing blanks, as a stored value would.
     std::string d = def ? def : "";
     while (!d.empty() && (d.back() == ' ' || d.back() == '\t'))

@@ -53,6 +53,12 @@ TEST(Profile, ReadsWithProfileSemantics)
     char list[64];
     DWORD n = platform::GetPrivateProfileString(nullptr, nullptr, "", list, sizeof list, file.c_str());
     EXPECT_EQ(std::string(list, n), std::string("Folder\0Other\0", 13));
+
+    // A value ends at a zero byte, as every caller that takes it as text
+    // sees it; what is kept, shown and saved again is then the same.
+    std::string zero = env.WriteFile("zero.ini", std::string("[S]\nNul=ab\0cd\nQ=\"x\0y\"\n", 22));
+    EXPECT_EQ(platform::GetProfileStringFrom(zero.c_str(), "S", "Nul").GetLength(), 2);
+    EXPECT_EQ(platform::GetProfileStringFrom(zero.c_str(), "S", "Q"), "\"x");
 }
 
 TEST(Profile, WritesKeepOrderAndDelete)

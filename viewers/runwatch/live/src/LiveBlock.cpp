@@ -159,6 +159,8 @@ LiveLayout CheckLiveBlock(std::span<const std::uint8_t> bytes)
         atomTotal += m;
         bondTotal += s;
         placed += static_cast<std::int64_t>(molecules) * m;
+        // Checked as it grows, so that the sum cannot overflow.
+        Require(placed <= atoms, "atom count differs from the molecules' atoms", 24);
     }
     Require(placed == atoms, "atom count differs from the molecules' atoms", 24);
 
