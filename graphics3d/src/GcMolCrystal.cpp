@@ -652,6 +652,9 @@ void GcMolCrystal::DrawMolsFast(Renderer* renderer, double h[3][3])
             m_batch.spheres.insert(m_batch.spheres.end(), bucket.spheres.begin(), bucket.spheres.end());
             m_batch.runs.push_back(bucket.run);
         }
+        m_batchedWhole.assign(m_mols.size(), 0);
+        for (size_t i = 0; i < m_mols.size(); ++i)
+            m_batchedWhole[i] = static_cast<char>(m_mols[i]->IsSpheresOnly() ? 1 : 0);
         m_batch.revision = GetRevision();
         ++m_batch.serial;
         for (int i = 0; i < 9; ++i)
@@ -660,8 +663,9 @@ void GcMolCrystal::DrawMolsFast(Renderer* renderer, double h[3][3])
     renderer->GetSphereImpostor()->Draw(renderer, this, m_batch);
     GlObject::PushAttrib();
     renderer->SetSphereBatched(1);
-    for (GcMolecule* molecule : m_mols)
-        molecule->Draw(renderer, h);
+    for (size_t i = 0; i < m_mols.size(); ++i)
+        if (i >= m_batchedWhole.size() || !m_batchedWhole[i])
+            m_mols[i]->Draw(renderer, h);
     renderer->SetSphereBatched(0);
     GlObject::PopAttrib();
 }

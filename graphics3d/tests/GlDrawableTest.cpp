@@ -537,40 +537,56 @@ TEST_F(ImpostorTest, SpheresFromTheBufferLookLikeMeshSpheres)
     db->GetMolAt(1)->GetAtomAt(1)->position = Vertex3D(0.25, 0.72, 0.68); // overlapping spheres
     GcMolCrystal crystal(db.get(), Color4V(), 1.0f, GcComp::SHAPE_NONE, GcComp::STYLE_SOLID, 0, 0);
     crystal.SetRadiusScale(2.0);
-    renderer->ProjectionArea(8, 8, Vertex3D(3, 4.5, 4.5));
     renderer->GetView(0, 0)->RotateV(30);
 
-    SphereImpostor::SetEnabled(0);
-    const auto mesh = Picture(&crystal);
-    SphereImpostor::SetEnabled(1);
-    const auto fast = Picture(&crystal);
-    if (!renderer->GetSphereImpostor()->IsUsable())
-        GTEST_SKIP() << "no shader support here; the mesh path draws";
+    // Orthographic points, perspective (rays), and spheres larger than the
+    // largest point (quads).
+    struct Case {
+        const char* name;
+        double area;
+        Vertex3D centre;
+        bool perspective;
+    } cases[] = {{"orthographic", 8, Vertex3D(3, 4.5, 4.5), false},
+                 {"perspective", 8, Vertex3D(3, 4.5, 4.5), true},
+                 {"large", 2.2, Vertex3D(2.3, 7.1, 6.9), false}};
+    for (const Case& c : cases) {
+        renderer->ProjectionArea(c.area, c.area, c.centre);
+        if (c.perspective)
+            renderer->GetView(0, 0)->Perspective();
+        else
+            renderer->GetView(0, 0)->Ortho3D();
+        SphereImpostor::SetEnabled(0);
+        const auto mesh = Picture(&crystal);
+        SphereImpostor::SetEnabled(1);
+        const auto fast = Picture(&crystal);
+        if (!renderer->GetSphereImpostor()->IsUsable())
+            GTEST_SKIP() << "no shader support here; the mesh path draws";
 
-    int covered = 0, coverMismatch = 0;
-    double sum = 0;
-    int large = 0;
-    for (int i = 0; i < kWidth * kHeight; ++i) {
-        const unsigned char* a = &mesh[static_cast<size_t>(i * 4)];
-        const unsigned char* b = &fast[static_cast<size_t>(i * 4)];
-        const bool inA = a[0] | a[1] | a[2], inB = b[0] | b[1] | b[2];
-        if (inA != inB) {
-            ++coverMismatch;
-            continue;
+        int covered = 0, coverMismatch = 0;
+        double sum = 0;
+        int large = 0;
+        for (int i = 0; i < kWidth * kHeight; ++i) {
+            const unsigned char* a = &mesh[static_cast<size_t>(i * 4)];
+            const unsigned char* b = &fast[static_cast<size_t>(i * 4)];
+            const bool inA = a[0] | a[1] | a[2], inB = b[0] | b[1] | b[2];
+            if (inA != inB) {
+                ++coverMismatch;
+                continue;
+            }
+            if (!inA)
+                continue;
+            ++covered;
+            for (int k = 0; k < 3; ++k) {
+                const int d = std::abs(a[k] - b[k]);
+                sum += d;
+                large += d > 8;
+            }
         }
-        if (!inA)
-            continue;
-        ++covered;
-        for (int k = 0; k < 3; ++k) {
-            const int d = std::abs(a[k] - b[k]);
-            sum += d;
-            large += d > 8;
-        }
+        ASSERT_GT(covered, 5000) << c.name;
+        EXPECT_LT(coverMismatch, covered / 50) << c.name << ": outlines differ";
+        EXPECT_LT(sum / (3.0 * covered), 3.0) << c.name << ": mean grey-level difference";
+        EXPECT_LT(large, covered / 50) << c.name << ": channels more than 8 levels apart";
     }
-    ASSERT_GT(covered, 5000);
-    EXPECT_LT(coverMismatch, covered / 50) << "outlines differ";
-    EXPECT_LT(sum / (3.0 * covered), 3.0) << "mean grey-level difference";
-    EXPECT_LT(large, covered / 50) << "channels more than 8 levels apart";
 }
 
 TEST_F(ImpostorTest, TheBufferIsNotRebuiltEveryFrame)

@@ -147,4 +147,6 @@ private:
     };
     std::map<CString, CachedMaterial> m_materials;
     SphereBatch m_batch;
+    // Per molecule: 1 when the batch draws all of it.
+    std::vector<char> m_batchedWhole;
 };
