@@ -198,6 +198,20 @@ TEST_F(DrawableGlTest, CpuPickFindsWhatTheSelectionBufferFinds)
             agree += pick(1, x, y) == pick(0, x, y);
         }
     EXPECT_GE(agree, total * 97 / 100) << agree << " of " << total;
+
+    // Rectangles select the same atoms both ways.
+    const int rectangles[][4] = {{100, 80, 180, 150}, {0, 0, kWidth, kHeight}, {250, 200, 252, 203}};
+    for (const auto& r : rectangles) {
+        std::vector<int> selected[2];
+        for (int cpu : {0, 1}) {
+            GcMolCrystal::SetCpuPick(cpu);
+            const int hits = crystal.PickMulti(renderer.get(), view, r[0], r[1], r[2], r[3], 0);
+            for (GcAtomV* atom : crystal.GetMolList()[0]->GetAtomList())
+                selected[cpu].push_back(atom->IsSpotEnabled());
+            EXPECT_EQ(hits, std::count(selected[cpu].begin(), selected[cpu].end(), 1)) << cpu;
+        }
+        EXPECT_EQ(selected[0], selected[1]) << r[0] << ", " << r[1];
+    }
 }
 
 // Records the glyph spheres instead of drawing them.
