@@ -1,67 +1,86 @@
-// Draws 100,000 atoms as lit solid spheres through the renderer and picks
-// one of them; prints frames per second and the time of one pick. Needs an
-// X server: xvfb-run -a build/bin/VeltGCBench [atoms] [frames].
+// Draws a molecular crystal of 100,000 atoms in solid style through the
+// drawables, 800 x 600, and picks one atom at the window centre; prints
+// frames per second (minimum, median and maximum of the runs) and the time
+// of one pick, for the sphere buffer and, with fewer frames, for the mesh
+// spheres. Needs an X server: xvfb-run -a build/bin/VeltGCBench [atoms]
+// [runs] [frames per run].
 #include "GlxTestContext.h"
-#include "VeltGC/GcComp.h"
+#include "VeltDB/DbMolCrystal.h"
+#include "VeltDB/TblAtom.h"
+#include "VeltGC/GcMolCrystal.h"
 #include "VeltGC/Renderer.h"
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Atoms on a simple cubic lattice, one selection name each.
-class AtomCloud : public GcComp {
-public:
-    explicit AtomCloud(int count) : GcComp(STYLE_SOLID)
-    {
-        const int side = static_cast<int>(std::ceil(std::cbrt(count)));
-        for (int i = 0; i < count; ++i)
-            atoms.emplace_back(i % side * spacing, i / side % side * spacing, i / (side * side) * spacing);
-        extent = side * spacing;
-        SetPickSize(GetPickRange());
-        SetNamesPerHit(1);
-    }
-
-    void Draw(Renderer* renderer) override
-    {
-        renderer->EnableLights();
-        renderer->Color(Color4V(0.3f, 0.6f, 0.9f, 1.0f));
-        for (Vertex3D& atom : atoms)
-            renderer->DrawSolidSphere(radius, atom);
-        renderer->DisableLights();
-    }
-
-    std::vector<Vertex3D> atoms;
-    double extent = 0;
-    int picked = -1;
-
-protected:
-    void DrawForPick(Renderer* renderer) override
-    {
-        for (size_t i = 0; i < atoms.size(); ++i) {
-            renderer->PushPickName(static_cast<int>(i));
-            renderer->DrawSolidSphere(radius, atoms[i]);
-            renderer->PopPickName();
-        }
-    }
-    void SetSpot(int, int* names, int) override { picked = names[0]; }
-
-private:
-    static constexpr double spacing = 2.5;
-    static constexpr double radius = 0.8;
-};
-
 double Seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
+}
+
+// Atoms on a simple cubic lattice of 2.5 Å, drawn with radius 0.8 Å.
+std::unique_ptr<DbMolCrystal> Lattice(int count, double& extent)
+{
+    const int side = static_cast<int>(std::ceil(std::cbrt(count)));
+    const double spacing = 2.5;
+    extent = side * spacing;
+    auto crystal = std::make_unique<DbMolCrystal>("bench", extent, extent, extent, 90, 90, 90);
+    auto* argon = new DbMolecule("Ar");
+    const double radius = 0.8 / TblAtom::GetRadiusScale();
+    for (int i = 0; i < count; ++i) {
+        const Vertex3D f((i % side + 0.5) / side, (i / side % side + 0.5) / side, (i / (side * side) + 0.5) / side);
+        argon->AppendAtom(new DbAtomV("Ar", f, 39.95, 0, radius));
+    }
+    argon->UpdateAtomTypeList();
+    crystal->AppendMol(argon);
+    crystal->UpdateMolTypeList();
+    return crystal;
+}
+
+struct Result {
+    std::vector<double> fps;
+    double pickMs = 0;
+    int hit = 0;
+};
+
+Result Measure(Renderer& renderer, GcMolCrystal& scene, GlxTestContext& context, int runs, int frames)
+{
+    Result result;
+    renderer.Draw(&scene); // warm-up: buffers and shader
+    glFinish();
+    for (int r = 0; r < runs; ++r) {
+        const auto start = Clock::now();
+        for (int f = 0; f < frames; ++f) {
+            renderer.GetView(0, 0)->RotateV(2);
+            renderer.Draw(&scene);
+            glFinish();
+            context.SwapBuffers();
+        }
+        result.fps.push_back(frames / Seconds(Clock::now() - start));
+    }
+    std::sort(result.fps.begin(), result.fps.end());
+    const auto pickStart = Clock::now();
+    result.hit = scene.Pick(&renderer, renderer.GetView(0, 0), context.Width() / 2, context.Height() / 2, 1);
+    result.pickMs = 1000 * Seconds(Clock::now() - pickStart);
+    return result;
+}
+
+void Print(const char* path, const Result& r)
+{
+    std::printf("%s: frames per second min %.2f median %.2f max %.2f (%zu runs); one pick at the centre %.2f ms "
+                "(hit %d)\n",
+                path, r.fps.front(), r.fps[r.fps.size() / 2], r.fps.back(), r.fps.size(), r.pickMs, r.hit);
 }
 
 } // namespace
@@ -69,7 +88,8 @@ double Seconds(Clock::duration d)
 int main(int argc, char** argv)
 {
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int frames = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int runs = std::max(argc > 2 ? std::atoi(argv[2]) : 5, 1);
+    const int frames = std::max(argc > 3 ? std::atoi(argv[3]) : 10, 1);
     const int width = 800, height = 600;
     GlxTestContext context(width, height);
     if (!context.IsValid()) {
@@ -78,33 +98,29 @@ int main(int argc, char** argv)
     }
     Renderer renderer;
     renderer.Init(12);
-    renderer.GlLight::Init(Color4V(0.2f, 0.2f, 0.2f, 1.0f), Color4V(0.8f, 0.8f, 0.8f, 1.0f), Color4V(1.0f, 1.0f, 1.0f, 1.0f),
-                  Vertex3D(1, 1, 1));
+    renderer.GlLight::Init(Color4V(0.2f, 0.2f, 0.2f, 1.0f), Color4V(0.8f, 0.8f, 0.8f, 1.0f),
+                           Color4V(1.0f, 1.0f, 1.0f, 1.0f), Vertex3D(1, 1, 1));
     renderer.Viewport(0, 0, width, height);
-    AtomCloud cloud(count);
-    const double c = cloud.extent / 2;
-    renderer.ProjectionArea(cloud.extent * 1.8, cloud.extent * 1.8, Vertex3D(c, c, c));
+    double extent = 0;
+    auto crystal = Lattice(count, extent);
+    GcMolCrystal scene(crystal.get(), GcMolCrystal::GetConstCellColor(), 1.0f, GcComp::SHAPE_0, GcComp::STYLE_SOLID, 0,
+                       0);
+    const double c = extent / 2;
+    renderer.ProjectionArea(extent * 1.8, extent * 1.8, Vertex3D(c, c, c));
     renderer.GetView(0, 0)->RotateH(20);
     renderer.GetView(0, 0)->RotateV(30);
 
     std::printf("%s | %s\n", glGetString(GL_RENDERER), glGetString(GL_VERSION));
-    std::printf("atoms %d, sphere slices 12, window %d x %d\n", count, width, height);
-    renderer.Draw(&cloud); // warm-up
-    glFinish();
-    const auto start = Clock::now();
-    for (int f = 0; f < frames; ++f) {
-        renderer.GetView(0, 0)->RotateV(2);
-        renderer.Draw(&cloud);
-        glFinish();
-        context.SwapBuffers();
-    }
-    const double drawn = Seconds(Clock::now() - start);
-    std::printf("frames %d in %.3f s: %.3f frames per second (%.1f ms a frame)\n", frames, drawn, frames / drawn,
-                1000 * drawn / frames);
+    std::printf("atoms %d in a molecular crystal, solid style, window %d x %d, %d frames a run\n", count, width, height,
+                frames);
+    SphereImpostor::SetEnabled(1);
+    const Result fast = Measure(renderer, scene, context, runs, frames);
+    std::printf("sphere buffer %s\n", renderer.GetSphereImpostor()->IsUsable() ? "in use" : "not available");
+    Print("sphere buffer, CPU pick", fast);
 
-    const auto pickStart = Clock::now();
-    const int hit = cloud.Pick(&renderer, renderer.GetView(0, 0), width / 2, height / 2, 1);
-    const double pick = Seconds(Clock::now() - pickStart);
-    std::printf("one pick at the window centre: %.1f ms (hit %d, atom %d)\n", 1000 * pick, hit, cloud.picked);
+    SphereImpostor::SetEnabled(0);
+    GcMolCrystal::SetCpuPick(0);
+    const Result plain = Measure(renderer, scene, context, std::min(runs, 3), 1);
+    Print("mesh spheres, selection-buffer pick", plain);
     return 0;
 }

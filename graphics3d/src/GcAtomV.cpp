@@ -200,6 +200,11 @@ void GcAtomV::DrawLabel(Renderer* renderer, Vertex3D offset)
     renderer->DrawBmpString(text, at);
 }
 
+int GcAtomV::IsSphereOnly() const
+{
+    return m_shape == SHAPE_SOLID_SPHERE && IsBodyShown() && !m_numberLabel && !m_nameLabel && !m_chargeLabel;
+}
+
 Vertex3D GcAtomV::GetLabelPos() const
 {
     if (m_shape == SHAPE_SOLID_SPHERE || m_shape == SHAPE_WIRE_SPHERE) {
@@ -321,5 +326,7 @@ void GcAtomV::InvertSpot()
 
 void GcAtomV::EnableCharge(int on)
 {
+    if (m_chargeLabel != on)
+        Touch();
     m_chargeLabel = on;
 }

@@ -89,11 +89,15 @@ void GcComp::SetRadiusScale(double scale, UndoGcList* undo)
 
 void GcComp::EnableName(int on)
 {
+    if (m_nameLabel != on)
+        Touch();
     m_nameLabel = on;
 }
 
 void GcComp::EnableNumber(int on)
 {
+    if (m_numberLabel != on)
+        Touch();
     m_numberLabel = on;
 }
 

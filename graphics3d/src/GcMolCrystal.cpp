@@ -9,6 +9,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -652,6 +654,9 @@ void GcMolCrystal::DrawMolsFast(Renderer* renderer, double h[3][3])
             m_batch.spheres.insert(m_batch.spheres.end(), bucket.spheres.begin(), bucket.spheres.end());
             m_batch.runs.push_back(bucket.run);
         }
+        m_batchedWhole.assign(m_mols.size(), 0);
+        for (size_t i = 0; i < m_mols.size(); ++i)
+            m_batchedWhole[i] = static_cast<char>(m_mols[i]->IsSpheresOnly() ? 1 : 0);
         m_batch.revision = GetRevision();
         ++m_batch.serial;
         for (int i = 0; i < 9; ++i)
@@ -660,8 +665,9 @@ void GcMolCrystal::DrawMolsFast(Renderer* renderer, double h[3][3])
     renderer->GetSphereImpostor()->Draw(renderer, this, m_batch);
     GlObject::PushAttrib();
     renderer->SetSphereBatched(1);
-    for (GcMolecule* molecule : m_mols)
-        molecule->Draw(renderer, h);
+    for (size_t i = 0; i < m_mols.size(); ++i)
+        if (i >= m_batchedWhole.size() || !m_batchedWhole[i])
+            m_mols[i]->Draw(renderer, h);
     renderer->SetSphereBatched(0);
     GlObject::PopAttrib();
 }
@@ -968,7 +974,25 @@ int GcMolCrystal::PickMulti(Renderer* renderer, GlView* view, int x1, int y1, in
 {
     SetPickSize(GetPickRange());
     SetHitCapacity(m_crystal ? std::max(m_crystal->GetAtomCount(), 1) : 1);
-    return GcPick::PickMulti(renderer, view, x1, y1, x2, y2, add);
+    if (!s_cpuPick || !view)
+        return GcPick::PickMulti(renderer, view, x1, y1, x2, y2, add);
+    // Every item under the rectangle, in drawing order, as the selection
+    // buffer lists them.
+    const int* vp = view->GetViewport();
+    std::vector<std::array<int, 2>> hits;
+    ForEachCpuHit(view, (x1 + x2) / 2, vp[1] + vp[3] - (y1 + y2) / 2, std::abs(x1 - x2) + GetPickSize(),
+                  std::abs(y1 - y2) + GetPickSize(),
+                  [&](double, int molecule, int atom, int) {
+                      // A whole molecule is one record, however many of its parts are hit.
+                      if (atom == -1 && !hits.empty() && hits.back()[0] == molecule && hits.back()[1] == -1)
+                          return;
+                      hits.push_back({molecule, atom});
+                  });
+    if (!add)
+        EnableSpot(0);
+    for (auto& names : hits)
+        SetSpot(2, names.data(), 1);
+    return static_cast<int>(hits.size());
 }
 
 namespace {
@@ -1008,15 +1032,16 @@ struct PickProjector {
     double PixelsPerUnit(const Point& at) const { return scale * std::abs(p[0]) * 0.5 * vp[2] / std::abs(at.w); }
 };
 
+// The pick region on screen: a rectangle around (cx, cy).
 struct PickSquare {
-    double cx, cy, half;
+    double cx, cy, halfW, halfH;
     double Distance(double x, double y) const
     {
-        const double dx = std::max(std::abs(x - cx) - half, 0.0);
-        const double dy = std::max(std::abs(y - cy) - half, 0.0);
+        const double dx = std::max(std::abs(x - cx) - halfW, 0.0);
+        const double dy = std::max(std::abs(y - cy) - halfH, 0.0);
         return std::hypot(dx, dy);
     }
-    bool Contains(double x, double y) const { return std::abs(x - cx) <= half && std::abs(y - cy) <= half; }
+    bool Contains(double x, double y) const { return std::abs(x - cx) <= halfW && std::abs(y - cy) <= halfH; }
 };
 
 // The part of the segment a-b inside the square grown by `grow` pixels, as
@@ -1027,8 +1052,8 @@ bool ClipSegment(const PickSquare& square, double grow, double ax, double ay, do
     t0 = 0;
     t1 = 1;
     const double dx = bx - ax, dy = by - ay;
-    const double lo[2] = {square.cx - square.half - grow, square.cy - square.half - grow};
-    const double hi[2] = {square.cx + square.half + grow, square.cy + square.half + grow};
+    const double lo[2] = {square.cx - square.halfW - grow, square.cy - square.halfH - grow};
+    const double hi[2] = {square.cx + square.halfW + grow, square.cy + square.halfH + grow};
     const double start[2] = {ax, ay};
     const double d[2] = {dx, dy};
     for (int k = 0; k < 2; ++k) {
@@ -1054,29 +1079,41 @@ bool ClipSegment(const PickSquare& square, double grow, double ax, double ay, do
 int GcMolCrystal::PickOnCpu(GlView* view, int x, int y, double size, int names[2]) const
 {
     names[0] = names[1] = -1;
+    const int* vp = view ? view->GetViewport() : nullptr;
+    if (!vp)
+        return 0;
+    const double side = std::max(size, 1.0);
+    double best = std::numeric_limits<double>::infinity();
+    int count = 0;
+    // The nearest hit wins; of equal ones the later, as with the selection buffer.
+    ForEachCpuHit(view, x, vp[1] + vp[3] - y, side, side, [&](double depth, int molecule, int atom, int nameCount) {
+        if (depth > best)
+            return;
+        best = depth;
+        names[0] = molecule;
+        names[1] = atom;
+        count = nameCount;
+    });
+    return count;
+}
+
+void GcMolCrystal::ForEachCpuHit(GlView* view, double cx, double cy, double w, double hgt,
+                                 const std::function<void(double, int, int, int)>& visit) const
+{
     double h[3][3];
     if (!m_crystal || !view || !m_crystal->GetHmatrix(h))
-        return 0;
+        return;
     PickProjector projector;
     std::copy_n(view->GetProjectionMatrix(), 16, projector.p);
     std::copy_n(view->GetModelViewMatrix(), 16, projector.mv);
     std::copy_n(view->GetViewport(), 4, projector.vp);
     projector.scale = std::sqrt(projector.mv[0] * projector.mv[0] + projector.mv[1] * projector.mv[1] +
                                 projector.mv[2] * projector.mv[2]);
-    const double side = std::max(size, 1.0);
-    const PickSquare square{static_cast<double>(x), static_cast<double>(projector.vp[1] + projector.vp[3] - y),
-                            side / 2};
-
-    double best = std::numeric_limits<double>::infinity();
-    int count = 0;
-    // The nearest hit wins; of equal ones the later, as with the selection buffer.
+    const PickSquare square{cx, cy, std::max(w, 1.0) / 2, std::max(hgt, 1.0) / 2};
     auto hit = [&](double depth, int molecule, int atom, int nameCount) {
-        if (depth > 1 || depth > best)
+        if (depth > 1)
             return;
-        best = std::max(depth, 0.0);
-        names[0] = molecule;
-        names[1] = atom;
-        count = nameCount;
+        visit(std::max(depth, 0.0), molecule, atom, nameCount);
     };
     auto testAtom = [&](const GcAtomV* atom, int molecule, int index, int nameCount) {
         if (!atom->GetDb() || atom->GetShape() == SHAPE_NONE || !atom->IsBodyShown())
@@ -1144,5 +1181,4 @@ int GcMolCrystal::PickOnCpu(GlView* view, int x, int y, double size, int names[2
                 testAtom(atoms[j], mi, static_cast<int>(j), 2);
         }
     }
-    return count;
 }

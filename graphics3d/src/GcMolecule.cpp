@@ -225,6 +225,18 @@ void GcMolecule::Draw(Renderer* renderer, double m[3][3])
     DrawMol(renderer, m);
 }
 
+int GcMolecule::IsSpheresOnly() const
+{
+    for (const GcBondV* bond : m_bonds)
+        if (bond->GetShape() != SHAPE_NONE && bond->IsBodyShown())
+            return 0;
+    for (const GcAtomV* atom : m_atoms)
+        if (!atom->IsSphereOnly() && !(atom->GetShape() == SHAPE_NONE && !atom->IsChargeEnabled() &&
+                                       !atom->IsNameEnabled() && !atom->IsNumberEnabled()))
+            return 0;
+    return 1;
+}
+
 void GcMolecule::DescendAtom(GcAtomV* atom)
 {
     atom->SetShape(GetAtomShape(m_style), nullptr);

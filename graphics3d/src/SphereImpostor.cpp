@@ -11,8 +11,12 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
+
+constexpr unsigned kKeyFog = 1u << 16;
+constexpr unsigned kKeyRayCast = 1u << 17;
 
 // Each sphere is a point (or, where the point would be larger than the
 // implementation draws, a quad) covering its disc on screen; the fragment
@@ -27,6 +31,9 @@ varying vec3 centreEye;
 varying float radiusEye;
 varying vec4 diffuse;
 varying vec3 ambient;
+varying float centreDepth;
+varying float radiusDepth;
+varying float coordScale;
 void main()
 {
     vec4 eye = gl_ModelViewMatrix * gl_Vertex;
@@ -37,7 +44,12 @@ void main()
     vec4 clip = gl_ProjectionMatrix * eye;
     float pixels = max(abs(gl_ProjectionMatrix[0][0]) * viewport.z, abs(gl_ProjectionMatrix[1][1]) * viewport.w)
         * radiusEye / abs(clip.w);
-    float size = pixels * (1.0 + 0.15 * perspective) + 2.0;
+    float size = pixels * (1.0 + 0.15 * perspective) + 1.0 + perspective;
+    // Orthographic points: depth of the centre and of one radius towards
+    // the viewer, and the point coordinate that reaches the rim.
+    centreDepth = (gl_DepthRange.diff * clip.z / clip.w + gl_DepthRange.near + gl_DepthRange.far) * 0.5;
+    radiusDepth = gl_DepthRange.diff * 0.5 * gl_ProjectionMatrix[2][2] * radiusEye;
+    coordScale = size / max(pixels, 1e-6);
     if (quadPass < 0.5) {
         gl_PointSize = size;
         gl_Position = size > maxPoint ? vec4(2.0, 2.0, 2.0, 1.0) : clip;
@@ -50,16 +62,25 @@ void main()
 }
 )";
 
-const char* kFragmentShader = R"(#version 120
+// The fragment shader is built per set of enabled lights (and per fog and
+// ray-casting choice): a loop over lights indexed at run time costs the
+// software rasteriser several times the lighting itself.
+const char* kFragmentShader = R"(
 uniform vec4 viewport;
-uniform bool lightOn[8];
-uniform bool fogOn;
+uniform vec3 lightDirection[8];
 varying vec3 centreEye;
 varying float radiusEye;
 varying vec4 diffuse;
 varying vec3 ambient;
+varying float centreDepth;
+varying float radiusDepth;
+varying float coordScale;
 void main()
 {
+    vec3 n;
+    vec3 p;
+#ifdef RAY_CAST
+    // Perspective views and quads: the pixel's ray against the sphere.
     vec2 ndc = (gl_FragCoord.xy - viewport.xy) / viewport.zw * 2.0 - 1.0;
     vec4 nearPoint = gl_ProjectionMatrixInverse * vec4(ndc, -1.0, 1.0);
     vec4 farPoint = gl_ProjectionMatrixInverse * vec4(ndc, 1.0, 1.0);
@@ -72,46 +93,80 @@ void main()
     float disc = b * b - a * c;
     if (disc < 0.0)
         discard;
-    float t = (-b - sqrt(disc)) / a;
-    vec3 p = origin + t * dir;
-    vec3 n = (p - centreEye) / radiusEye;
+    p = origin + (-b - sqrt(disc)) / a * dir;
+    n = (p - centreEye) / radiusEye;
     vec4 clip = gl_ProjectionMatrix * vec4(p, 1.0);
-    float z = clip.z / clip.w;
-    gl_FragDepth = (gl_DepthRange.diff * z + gl_DepthRange.near + gl_DepthRange.far) * 0.5;
-
+    gl_FragDepth = (gl_DepthRange.diff * clip.z / clip.w + gl_DepthRange.near + gl_DepthRange.far) * 0.5;
+#else
+    // Orthographic points: the disc in point coordinates.
+    vec2 q = (gl_PointCoord * 2.0 - 1.0) * vec2(coordScale, -coordScale);
+    float r2 = dot(q, q);
+    if (r2 > 1.0)
+        discard;
+    float z = sqrt(1.0 - r2);
+    n = vec3(q, z);
+    p = centreEye + n * radiusEye;
+    gl_FragDepth = centreDepth + z * radiusDepth;
+#endif
     vec3 colour = gl_FrontMaterial.emission.rgb + ambient * gl_LightModel.ambient.rgb;
-    for (int i = 0; i < 8; ++i) {
-        if (!lightOn[i])
-            continue;
-        vec4 position = gl_LightSource[i].position;
-        vec3 l;
-        float attenuation = 1.0;
-        if (position.w == 0.0) {
-            l = normalize(position.xyz);
-        } else {
-            vec3 d = position.xyz / position.w - p;
-            float dist = length(d);
-            l = d / dist;
-            attenuation = 1.0 / (gl_LightSource[i].constantAttenuation + gl_LightSource[i].linearAttenuation * dist
-                + gl_LightSource[i].quadraticAttenuation * dist * dist);
-        }
-        float ndl = max(dot(n, l), 0.0);
-        vec3 term = gl_LightSource[i].ambient.rgb * ambient + ndl * gl_LightSource[i].diffuse.rgb * diffuse.rgb;
-        if (ndl > 0.0) {
-            vec3 halfway = normalize(l + vec3(0.0, 0.0, 1.0));
-            float spec = pow(max(dot(n, halfway), 0.0), gl_FrontMaterial.shininess);
-            term += spec * gl_LightSource[i].specular.rgb * gl_FrontMaterial.specular.rgb;
-        }
-        colour += attenuation * term;
-    }
+    vec3 l;
+    vec3 d;
+    float attenuation;
+    float ndl;
+@LIGHTS@
     vec4 result = vec4(clamp(colour, 0.0, 1.0), diffuse.a);
-    if (fogOn) {
-        float f = clamp((gl_Fog.end - abs(p.z)) * gl_Fog.scale, 0.0, 1.0);
-        result.rgb = mix(gl_Fog.color.rgb, result.rgb, f);
-    }
+#ifdef FOG
+    float f = clamp((gl_Fog.end - abs(p.z)) * gl_Fog.scale, 0.0, 1.0);
+    result.rgb = mix(gl_Fog.color.rgb, result.rgb, f);
+#endif
     gl_FragColor = result;
 }
 )";
+
+// One light's term, with I the light's index; as the fixed-function
+// pipeline with an infinite viewer computes it.
+const char* kDirectionalLight = R"(
+    l = lightDirection[I];
+    attenuation = 1.0;
+)";
+const char* kLocalLight = R"(
+    d = gl_LightSource[I].position.xyz / gl_LightSource[I].position.w - p;
+    l = normalize(d);
+    attenuation = 1.0 / (gl_LightSource[I].constantAttenuation + gl_LightSource[I].linearAttenuation * length(d)
+        + gl_LightSource[I].quadraticAttenuation * dot(d, d));
+)";
+const char* kLightTerm = R"(
+    ndl = max(dot(n, l), 0.0);
+    colour += attenuation * (gl_LightSource[I].ambient.rgb * ambient + ndl * gl_LightSource[I].diffuse.rgb * diffuse.rgb
+        + (ndl > 0.0 ? pow(max(dot(n, normalize(l + vec3(0.0, 0.0, 1.0))), 0.0), gl_FrontMaterial.shininess) : 0.0)
+            * gl_LightSource[I].specular.rgb * gl_FrontMaterial.specular.rgb);
+)";
+
+std::string FragmentSource(unsigned key)
+{
+    std::string lights;
+    for (int i = 0; i < 8; ++i) {
+        if (!(key & (1u << i)))
+            continue;
+        std::string term(key & (1u << (8 + i)) ? kLocalLight : kDirectionalLight);
+        term.append(kLightTerm);
+        std::string index = std::to_string(i);
+        index.insert(index.begin(), '[');
+        index.push_back(']');
+        for (size_t at = term.find("[I]"); at != std::string::npos; at = term.find("[I]", at))
+            term.replace(at, 3, index);
+        lights += term;
+    }
+    std::string source = "#version 120\n";
+    if (key & kKeyFog)
+        source += "#define FOG 1\n";
+    if (key & kKeyRayCast)
+        source += "#define RAY_CAST 1\n";
+    std::string body = kFragmentShader;
+    body.replace(body.find("@LIGHTS@"), 8, lights);
+    source.append(body);
+    return source;
+}
 
 // A quad corner: the sphere with the corner's direction after the radius,
 // so that one texture coordinate carries radius and corner.
@@ -155,16 +210,30 @@ int SphereImpostor::Build()
     const char* glsl = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
     if (!VersionAtLeast(glsl, 1, 20))
         return -1;
+    GLfloat range[2] = {1, 1};
+    glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
+    m_maxPoint = range[1];
+    // The commonest variant must build, or the mesh path draws.
+    return Program(1u) ? 1 : -1;
+}
+
+const SphereImpostor::ProgramInfo* SphereImpostor::Program(unsigned key)
+{
+    auto found = m_programs.find(key);
+    if (found != m_programs.end())
+        return found->second.id ? &found->second : nullptr;
+    ProgramInfo& info = m_programs[key];
     while (glGetError() != GL_NO_ERROR) {
     }
+    const std::string fragment = FragmentSource(key);
     const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment.c_str());
     if (!vs || !fs) {
         if (vs)
             glDeleteShader(vs);
         if (fs)
             glDeleteShader(fs);
-        return -1;
+        return nullptr;
     }
     const GLuint program = glCreateProgram();
     glAttachShader(program, vs);
@@ -174,26 +243,17 @@ int SphereImpostor::Build()
     glDeleteShader(fs);
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
+    if (!ok || glGetError() != GL_NO_ERROR) {
         glDeleteProgram(program);
-        return -1;
+        return nullptr;
     }
-    m_program = program;
-    m_locViewport = glGetUniformLocation(program, "viewport");
-    m_locMaxPoint = glGetUniformLocation(program, "maxPoint");
-    m_locQuadPass = glGetUniformLocation(program, "quadPass");
-    m_locPerspective = glGetUniformLocation(program, "perspective");
-    m_locLightOn = glGetUniformLocation(program, "lightOn");
-    m_locFog = glGetUniformLocation(program, "fogOn");
-    GLfloat range[2] = {1, 1};
-    glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
-    m_maxPoint = range[1];
-    if (glGetError() != GL_NO_ERROR) {
-        glDeleteProgram(program);
-        m_program = 0;
-        return -1;
-    }
-    return 1;
+    info.id = program;
+    info.viewport = glGetUniformLocation(program, "viewport");
+    info.maxPoint = glGetUniformLocation(program, "maxPoint");
+    info.quadPass = glGetUniformLocation(program, "quadPass");
+    info.perspective = glGetUniformLocation(program, "perspective");
+    info.lightDirection = glGetUniformLocation(program, "lightDirection");
+    return &info;
 }
 
 int SphereImpostor::IsUsable()
@@ -223,11 +283,12 @@ void SphereImpostor::Release(int current)
     if (current) {
         for (auto& [owner, buffer] : m_buffers)
             DeleteBuffer(buffer);
-        if (m_program)
-            glDeleteProgram(m_program);
+        for (auto& [key, info] : m_programs)
+            if (info.id)
+                glDeleteProgram(info.id);
     }
     m_buffers.clear();
-    m_program = 0;
+    m_programs.clear();
     m_state = 0;
 }
 
@@ -299,25 +360,32 @@ void SphereImpostor::Draw(Renderer* renderer, const void* owner, const SphereBat
 
     renderer->UseColorMaterial(1);
     renderer->EnableLights();
-    GLboolean lightOn[8];
-    GLint lights[8];
-    for (int i = 0; i < 8; ++i) {
-        lightOn[i] = glIsEnabled(GL_LIGHT0 + i);
-        lights[i] = lightOn[i] ? 1 : 0;
-    }
-    const GLboolean fog = glIsEnabled(GL_FOG);
+    // The program of the enabled lights, local or directional, and the fog.
+    unsigned key = glIsEnabled(GL_FOG) ? kKeyFog : 0u;
+    GLfloat directions[8][3] = {};
+    for (int i = 0; i < 8; ++i)
+        if (glIsEnabled(GL_LIGHT0 + i)) {
+            GLfloat position[4];
+            glGetLightfv(GL_LIGHT0 + i, GL_POSITION, position);
+            key |= (1u << i) | (position[3] != 0 ? 1u << (8 + i) : 0u);
+            const float length = std::sqrt(position[0] * position[0] + position[1] * position[1] + position[2] * position[2]);
+            for (int k = 0; k < 3 && length > 0; ++k)
+                directions[i][k] = position[k] / length;
+        }
 
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
+    glEnable(GL_POINT_SPRITE);
     glDisable(GL_POINT_SMOOTH);
-    glUseProgram(m_program);
-    glUniform4f(m_locViewport, static_cast<float>(viewport[0]), static_cast<float>(viewport[1]),
-                static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
-    glUniform1f(m_locMaxPoint, m_maxPoint);
-    glUniform1f(m_locPerspective, perspective ? 1.0f : 0.0f);
-    glUniform1iv(m_locLightOn, 8, lights);
-    glUniform1i(m_locFog, fog ? 1 : 0);
+    auto use = [&](const ProgramInfo* info) {
+        glUseProgram(info->id);
+        glUniform4f(info->viewport, static_cast<float>(viewport[0]), static_cast<float>(viewport[1]),
+                    static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
+        glUniform1f(info->maxPoint, m_maxPoint);
+        glUniform1f(info->perspective, perspective ? 1.0f : 0.0f);
+        glUniform3fv(info->lightDirection, 8, &directions[0][0]);
+    };
 
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
@@ -332,7 +400,11 @@ void SphereImpostor::Draw(Renderer* renderer, const void* owner, const SphereBat
         glTexCoordPointer(texCoords, GL_FLOAT, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
     };
     for (int pass = 0; pass < (quads ? 2 : 1); ++pass) {
-        glUniform1f(m_locQuadPass, static_cast<float>(pass));
+        const ProgramInfo* info = Program(key | (pass == 1 || perspective ? kKeyRayCast : 0u));
+        if (!info)
+            continue;
+        use(info);
+        glUniform1f(info->quadPass, static_cast<float>(pass));
         if (pass == 0)
             bind(buffer.points, sizeof(ImpostorSphere), offsetof(ImpostorSphere, diffuse),
                  offsetof(ImpostorSphere, ambient), 1);

@@ -198,6 +198,20 @@ TEST_F(DrawableGlTest, CpuPickFindsWhatTheSelectionBufferFinds)
             agree += pick(1, x, y) == pick(0, x, y);
         }
     EXPECT_GE(agree, total * 97 / 100) << agree << " of " << total;
+
+    // Rectangles select the same atoms both ways.
+    const int rectangles[][4] = {{100, 80, 180, 150}, {0, 0, kWidth, kHeight}, {250, 200, 252, 203}};
+    for (const auto& r : rectangles) {
+        std::vector<int> selected[2];
+        for (int cpu : {0, 1}) {
+            GcMolCrystal::SetCpuPick(cpu);
+            const int hits = crystal.PickMulti(renderer.get(), view, r[0], r[1], r[2], r[3], 0);
+            for (GcAtomV* atom : crystal.GetMolList()[0]->GetAtomList())
+                selected[cpu].push_back(atom->IsSpotEnabled());
+            EXPECT_EQ(hits, std::count(selected[cpu].begin(), selected[cpu].end(), 1)) << cpu;
+        }
+        EXPECT_EQ(selected[0], selected[1]) << r[0] << ", " << r[1];
+    }
 }
 
 // Records the glyph spheres instead of drawing them.
@@ -537,40 +551,56 @@ TEST_F(ImpostorTest, SpheresFromTheBufferLookLikeMeshSpheres)
     db->GetMolAt(1)->GetAtomAt(1)->position = Vertex3D(0.25, 0.72, 0.68); // overlapping spheres
     GcMolCrystal crystal(db.get(), Color4V(), 1.0f, GcComp::SHAPE_NONE, GcComp::STYLE_SOLID, 0, 0);
     crystal.SetRadiusScale(2.0);
-    renderer->ProjectionArea(8, 8, Vertex3D(3, 4.5, 4.5));
     renderer->GetView(0, 0)->RotateV(30);
 
-    SphereImpostor::SetEnabled(0);
-    const auto mesh = Picture(&crystal);
-    SphereImpostor::SetEnabled(1);
-    const auto fast = Picture(&crystal);
-    if (!renderer->GetSphereImpostor()->IsUsable())
-        GTEST_SKIP() << "no shader support here; the mesh path draws";
+    // Orthographic points, perspective (rays), and spheres larger than the
+    // largest point (quads).
+    struct Case {
+        const char* name;
+        double area;
+        Vertex3D centre;
+        bool perspective;
+    } cases[] = {{"orthographic", 8, Vertex3D(3, 4.5, 4.5), false},
+                 {"perspective", 8, Vertex3D(3, 4.5, 4.5), true},
+                 {"large", 2.2, Vertex3D(2.3, 7.1, 6.9), false}};
+    for (const Case& c : cases) {
+        renderer->ProjectionArea(c.area, c.area, c.centre);
+        if (c.perspective)
+            renderer->GetView(0, 0)->Perspective();
+        else
+            renderer->GetView(0, 0)->Ortho3D();
+        SphereImpostor::SetEnabled(0);
+        const auto mesh = Picture(&crystal);
+        SphereImpostor::SetEnabled(1);
+        const auto fast = Picture(&crystal);
+        if (!renderer->GetSphereImpostor()->IsUsable())
+            GTEST_SKIP() << "no shader support here; the mesh path draws";
 
-    int covered = 0, coverMismatch = 0;
-    double sum = 0;
-    int large = 0;
-    for (int i = 0; i < kWidth * kHeight; ++i) {
-        const unsigned char* a = &mesh[static_cast<size_t>(i * 4)];
-        const unsigned char* b = &fast[static_cast<size_t>(i * 4)];
-        const bool inA = a[0] | a[1] | a[2], inB = b[0] | b[1] | b[2];
-        if (inA != inB) {
-            ++coverMismatch;
-            continue;
+        int covered = 0, coverMismatch = 0;
+        double sum = 0;
+        int large = 0;
+        for (int i = 0; i < kWidth * kHeight; ++i) {
+            const unsigned char* a = &mesh[static_cast<size_t>(i * 4)];
+            const unsigned char* b = &fast[static_cast<size_t>(i * 4)];
+            const bool inA = a[0] | a[1] | a[2], inB = b[0] | b[1] | b[2];
+            if (inA != inB) {
+                ++coverMismatch;
+                continue;
+            }
+            if (!inA)
+                continue;
+            ++covered;
+            for (int k = 0; k < 3; ++k) {
+                const int d = std::abs(a[k] - b[k]);
+                sum += d;
+                large += d > 8;
+            }
         }
-        if (!inA)
-            continue;
-        ++covered;
-        for (int k = 0; k < 3; ++k) {
-            const int d = std::abs(a[k] - b[k]);
-            sum += d;
-            large += d > 8;
-        }
+        ASSERT_GT(covered, 5000) << c.name;
+        EXPECT_LT(coverMismatch, covered / 50) << c.name << ": outlines differ";
+        EXPECT_LT(sum / (3.0 * covered), 3.0) << c.name << ": mean grey-level difference";
+        EXPECT_LT(large, covered / 50) << c.name << ": channels more than 8 levels apart";
     }
-    ASSERT_GT(covered, 5000);
-    EXPECT_LT(coverMismatch, covered / 50) << "outlines differ";
-    EXPECT_LT(sum / (3.0 * covered), 3.0) << "mean grey-level difference";
-    EXPECT_LT(large, covered / 50) << "channels more than 8 levels apart";
 }
 
 TEST_F(ImpostorTest, TheBufferIsNotRebuiltEveryFrame)

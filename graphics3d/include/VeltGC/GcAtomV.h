@@ -67,6 +67,8 @@ public:
     virtual void EnableCharge(int on);
     // Whether the body is drawn at all (frame atoms can be switched off).
     virtual int IsBodyShown() const { return 1; }
+    // Whether a shown solid sphere is all that the atom draws.
+    virtual int IsSphereOnly() const;
 
     // The label text: "%d " number, name and a blank, "%g" charge.
     CString GetAtomLabelText() const;

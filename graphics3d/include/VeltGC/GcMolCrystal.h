@@ -11,6 +11,7 @@
 #include "VeltGC/SphereImpostor.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -113,6 +114,11 @@ public:
     // The names of the nearest hit under a pick square of `size` pixels
     // around (x, y), found on the CPU: the count of names (0: no hit).
     int PickOnCpu(GlView* view, int x, int y, double size, int names[2]) const;
+    // Every item that the selection pass would report under a w x h
+    // rectangle around window point (cx, cy) (y from the bottom), in drawing
+    // order: visit(depth, molecule, atom or -1, name count).
+    void ForEachCpuHit(GlView* view, double cx, double cy, double w, double h,
+                       const std::function<void(double, int, int, int)>& visit) const;
 
 protected:
     virtual GcMolecule* CreateGcMolecule(DbMolecule* molecule, STYLE style, int nameOn, int numberOn);
@@ -147,4 +153,6 @@ private:
     };
     std::map<CString, CachedMaterial> m_materials;
     SphereBatch m_batch;
+    // Per molecule: 1 when the batch draws all of it.
+    std::vector<char> m_batchedWhole;
 };

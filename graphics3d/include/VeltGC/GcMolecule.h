@@ -79,6 +79,9 @@ public:
     virtual void DescendBond(GcBondV* bond);
     virtual void EnableCharge(int on);
     virtual int IsChargeEnabled() const { return m_chargeLabel; }
+    // Whether the molecule draws nothing but solid spheres (which a
+    // container can then draw for it from one buffer).
+    virtual int IsSpheresOnly() const;
 
 protected:
     virtual GcAtomV* CreateGcAtomV(DbAtomV* atom, Color4V colour, SHAPE shape);

@@ -12,7 +12,12 @@ public:
 
     void EnableAtom(int on);
     int IsAtomEnabled() const { return m_atomShown; }
-    void EnableVector(int on) { m_vectorShown = on; }
+    void EnableVector(int on)
+    {
+        if (m_vectorShown != on)
+            Touch();
+        m_vectorShown = on;
+    }
     int IsVectorEnabled() const { return m_vectorShown; }
 
     void Draw(Renderer* renderer) override;
@@ -22,6 +27,7 @@ public:
     void DrawVector(Renderer* renderer, double m[3][3]) override;
     using AddGcVector::DrawVector;
     int IsBodyShown() const override { return m_atomShown; }
+    int IsSphereOnly() const override { return !m_vectorShown && GcAtomV::IsSphereOnly(); }
 
 private:
     int m_atomShown = 1;

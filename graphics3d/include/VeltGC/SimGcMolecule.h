@@ -21,7 +21,13 @@ public:
     void EnableVector(int type, int on);
     void SetVectorShape(SHAPE shape);
     void SetVectorScale(int scale);
-    void EnableCenter(int on) { m_centerShown = on; }
+    void EnableCenter(int on)
+    {
+        if (m_centerShown != on)
+            Touch();
+        m_centerShown = on;
+    }
+    int IsSpheresOnly() const override { return !m_centerShown && GcMolecule::IsSpheresOnly(); }
     int IsCenterEnabled() const { return m_centerShown; }
     int IsMolEnabled() const { return m_shown; }
     int IsVectorEnabled() const { return m_vectorShown; }

@@ -82,10 +82,15 @@ private:
     void Upload(Buffer& buffer, const SphereBatch& batch, int quads);
     void DeleteBuffer(Buffer& buffer);
 
+    struct ProgramInfo {
+        unsigned int id = 0; // 0: this variant failed to build
+        int viewport = -1, maxPoint = -1, quadPass = -1, perspective = -1, lightDirection = -1;
+    };
+    // The program of a set of lights, fog and ray casting, built on first use.
+    const ProgramInfo* Program(unsigned key);
+
     int m_state = 0; // 0 untried, 1 usable, -1 not available
-    unsigned int m_program = 0;
-    int m_locViewport = -1, m_locMaxPoint = -1, m_locQuadPass = -1, m_locLightOn = -1, m_locFog = -1;
-    int m_locPerspective = -1;
+    std::map<unsigned, ProgramInfo> m_programs;
     float m_maxPoint = 0;
     std::map<const void*, Buffer> m_buffers;
     std::uint64_t m_uses = 0;
