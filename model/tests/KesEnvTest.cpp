@@ -278,7 +278,8 @@ TEST_F(KesEnvTest, WritingAfterTheDefaultsGivesTheTableOrderAndKeepsTheUsersReco
     EXPECT_EQ(KesEnv::GetSphereSlices(), 20);
     EXPECT_FLOAT_EQ(TblAtom::GetRadius(TblAtom::FindIndex("C")), 0.5);
     EXPECT_EQ(KesEnv::GetLightSrc(1)->status, 1);
-    EXPECT_EQ(KesEnv::GetDir(14), (env.ProgramDir() + "/DefMol").c_str());
+    // A relative folder of the defaults resolves under the user's folder.
+    EXPECT_EQ(KesEnv::GetDir(14), (env.Path("private") + "/DefMol").c_str());
     // The record still watches the user's file, not the defaults file.
     EXPECT_EQ(KesEnv::IsModified(), 0);
     const std::string velt = env.Path("private/Velt.ini");
