@@ -309,3 +309,25 @@ TEST_F(PreferencesTest, CustomColoursFillColumnByColumnAndStopAtSixteen)
     EXPECT_EQ(RGB(1, 2, 3), dlg.m_color);
     EXPECT_EQ(0x123456u, GetCustomColor(0));
 }
+
+TEST_F(PreferencesTest, BondPageEditsItsSixKindsAndLeavesTheSeventh)
+{
+    const double carbonWidth = TblBond::GetWidth("C ");
+    CParmPropertySheet sheet(CParmPropertySheet::IDS_CAPTION, &view, nullptr, 0);
+    sheet.SetFirstPage(CParmPropertySheet::PAGE_BOND);
+    platform::ui::SetModalDriver([&](CWnd& w) {
+        if (auto* dlg = dynamic_cast<CProp_BOND_dlg*>(&w)) {
+            EXPECT_EQ(CString("Single bond"), dlg->GetDlgItemText(CProp_BOND_dlg::IDC_TITLE));
+            EXPECT_DOUBLE_EQ(TblBond::GetWidth("1 "), std::atof(dlg->GetDlgItemText(CProp_BOND_dlg::IDC_WIDTH).GetString()));
+            dlg->SetDlgItemText(CProp_BOND_dlg::IDC_WIDTH, "7");
+            Click(*dlg, IDOK);
+        } else if (&w == &sheet) {
+            Click(sheet.m_pageBond, 1007);
+            EXPECT_TRUE(sheet.PressButton(IDOK));
+        }
+    });
+    EXPECT_EQ(IDOK, sheet.DoModal());
+    platform::ui::SetModalDriver(nullptr);
+    EXPECT_DOUBLE_EQ(7.0, TblBond::GetWidth("1 "));
+    EXPECT_DOUBLE_EQ(carbonWidth, TblBond::GetWidth("C "));
+}
