@@ -1,7 +1,7 @@
 #include "VeltWD/EditExtendCellDlg.h"
 #include "Messages.h"
 #include "VeltWD/SystemView.h"
-#include "VeltDB/KesDbMolCrystal.h"
+#include "VeltDB/DbMolCrystal.h"
 #include "platform/CLocale.h"
 
 namespace velt::wd {
@@ -80,7 +80,7 @@ void CEditExtendCellDlg::OnOK()
             m_direction[i] = 0;
     }
     // A decrease that leaves an edge at 0 or below gives no cell.
-    if (KesDbMolCrystal* system = view_ ? view_->GetSystem() : nullptr) {
+    if (DbMolCrystal* system = view_ ? view_->GetSystem() : nullptr) {
         const double edge[3] = {system->a, system->b, system->c};
         const char* names[3] = {"a", "b", "c"};
         for (int i = 0; i < 3; ++i)

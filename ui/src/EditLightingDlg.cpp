@@ -2,7 +2,7 @@
 #include "MaterialEdits.h"
 #include "Messages.h"
 #include "VeltWD/SystemView.h"
-#include "VeltDB/KesDbMolCrystal.h"
+#include "VeltDB/DbMolCrystal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -117,7 +117,7 @@ BOOL CEditLightingDlg::OnInitDialog()
     material::Show(*this, ValuesOf(m_values, m_shininess));
     auto* list = GetDlgItemAs<CListBox>(IDC_KINDS);
     list->ResetContent();
-    if (KesDbMolCrystal* system = view_ ? view_->GetSystem() : nullptr)
+    if (DbMolCrystal* system = view_ ? view_->GetSystem() : nullptr)
         for (int i = 0; i < system->GetMolTypeCount(); ++i)
             list->AddString(*system->GetMolTypeAt(i));
     // Without a kind there is nothing to write a material for.

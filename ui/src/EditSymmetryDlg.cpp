@@ -5,6 +5,8 @@
 #include "VeltWD/UpDownCtrl.h"
 #include "platform/CLocale.h"
 
+#include <QWidget>
+
 namespace velt::wd {
 
 namespace {
@@ -59,6 +61,8 @@ BOOL CEditSymmetryDlg::OnInitDialog()
             SetDlgItemText(kSourceIds[i], platform::FormatC("(%f)", edge[i]).c_str());
     }
     if (view_) {
+        // The layout places the controls once the dialog has its size.
+        GetWidget()->adjustSize();
         CWnd* place = GetDlgItem(IDC_PLACE);
         CRect rc;
         place->GetWindowRect(&rc);

@@ -8,7 +8,7 @@
 #include "VeltBS/FileStream.h"
 #include "VeltBS/FsException.h"
 #include "VeltDB/KesDbAtomV.h"
-#include "VeltDB/KesDbMolCrystal.h"
+#include "VeltDB/DbMolCrystal.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/TblAtom.h"
 #include "platform/CLocale.h"
@@ -220,7 +220,7 @@ void CInsertAtomMolDlg::Exec()
         return;
     view_->BeginUndoGroup();
     if (m_bSelectMode) {
-        std::unique_ptr<KesDbMolCrystal> copy = view_->TakeSelection();
+        std::unique_ptr<DbMolCrystal> copy = view_->TakeSelection();
         for (int m = 0; copy && m < copy->GetMolCount(); ++m) {
             DbMolecule* mol = copy->GetMolAt(m);
             if (mol->GetBondCount() > 0) {
@@ -254,7 +254,7 @@ void CInsertAtomMolDlg::InsertAtom(const Vertex3D& position)
         view_->DeleteAround(position, m_radius);
     CString molName = name;
     molName.TrimRight();
-    KesDbMolCrystal* system = view_->GetSystem();
+    DbMolCrystal* system = view_->GetSystem();
     for (int m = 0; m < system->GetMolCount(); ++m) {
         DbMolecule* mol = system->GetMolAt(m);
         CString n = mol->GetName();
@@ -280,7 +280,7 @@ void CInsertAtomMolDlg::InsertMolecule(const Vertex3D& position)
         double phi = Calc::RandomAngle(), theta = Calc::RandomAngle(), psi = Calc::RandomAngle();
         mol->SetEulerAngle(phi, theta, psi);
     }
-    KesDbMolCrystal* system = view_->GetSystem();
+    DbMolCrystal* system = view_->GetSystem();
     double h[3][3], inverse[3][3];
     system->GetHmatrix(h);
     if (Calc::InverseMatrix(h, inverse) == 0)

@@ -3,7 +3,7 @@
 #include "VeltWD/ChkEdit.h"
 #include "VeltWD/SystemView.h"
 #include "VeltWD/VeltWD.h"
-#include "VeltDB/KesDbMolCrystal.h"
+#include "VeltDB/DbMolCrystal.h"
 #include "platform/CLocale.h"
 #include "platform/MessageBox.h"
 
@@ -114,7 +114,7 @@ void CPropertyCellDlg::FillComposition()
     list->InsertColumn(1, VwdLoadString(40033), LVCFMT_LEFT, 50);
     list->InsertColumn(2, VwdLoadString(40034), LVCFMT_LEFT, 120);
     list->InsertColumn(3, VwdLoadString(40035), LVCFMT_LEFT, 40);
-    KesDbMolCrystal* system = view_ ? view_->GetSystem() : nullptr;
+    DbMolCrystal* system = view_ ? view_->GetSystem() : nullptr;
     if (!system)
         return;
     auto row = [&](const CString& name, int count, double density, UINT kind) {

@@ -1,6 +1,6 @@
 #include "VeltWD/SelEachCompDlg.h"
 #include "VeltWD/SystemView.h"
-#include "VeltDB/KesDbMolCrystal.h"
+#include "VeltDB/DbMolCrystal.h"
 
 namespace velt::wd {
 
@@ -24,7 +24,7 @@ BOOL CSelEachCompDlg::OnInitDialog()
     CDialog::OnInitDialog();
     auto* list = GetDlgItemAs<CListBox>(IDC_KINDS);
     list->ResetContent();
-    if (KesDbMolCrystal* system = view_ ? view_->GetSystem() : nullptr)
+    if (DbMolCrystal* system = view_ ? view_->GetSystem() : nullptr)
         for (int i = 0; i < system->GetTypeCount(); ++i)
             list->AddString(*system->GetTypeAt(i));
     return TRUE;

@@ -1,7 +1,7 @@
 #include "VeltWD/ViewCompDlg.h"
 #include "VeltWD/SelEachCompDlg.h"
 #include "VeltWD/SystemView.h"
-#include "VeltDB/KesDbMolCrystal.h"
+#include "VeltDB/DbMolCrystal.h"
 #include "platform/CLocale.h"
 
 namespace velt::wd {
@@ -33,7 +33,7 @@ CViewCompDlg::CViewCompDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent
 std::vector<std::pair<int, int>> CViewCompDlg::Walk() const
 {
     std::vector<std::pair<int, int>> walk;
-    KesDbMolCrystal* system = view_ ? view_->GetSystem() : nullptr;
+    DbMolCrystal* system = view_ ? view_->GetSystem() : nullptr;
     if (!system)
         return walk;
     for (int m = 0; m < system->GetMolCount(); ++m) {
@@ -58,7 +58,7 @@ void CViewCompDlg::Update(int refill, int onlySelected, const char* kindName)
 {
     Guard guard(updating_);
     auto* list = GetDlgItemAs<CListBox>(IDC_LIST);
-    KesDbMolCrystal* system = view_ ? view_->GetSystem() : nullptr;
+    DbMolCrystal* system = view_ ? view_->GetSystem() : nullptr;
     const auto walk = Walk();
     if (refill) {
         list->ResetContent();

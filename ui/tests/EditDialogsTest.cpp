@@ -222,6 +222,7 @@ TEST_F(EditDialogTest, RepetitionPreviewFollowsTheCountsWithinTheAtomLimit)
         EXPECT_EQ(CString("1"), dlg.GetDlgItemText(8024));
         EXPECT_EQ(CString("(10.000000)"), dlg.GetDlgItemText(1268));
         EXPECT_EQ(9, view.preview.atoms);
+        EXPECT_GE(view.previewSize, 300) << "the preview is as wide as its place";
         dlg.SetDlgItemText(8024, "3");
         dlg.OnCommand(8024, EN_KILLFOCUS);
         EXPECT_EQ(27, view.preview.atoms);

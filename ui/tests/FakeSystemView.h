@@ -23,7 +23,7 @@ public:
     CString importedName;
     bool hasSystem = true;
 
-    KesDbMolCrystal* GetSystem() override { return hasSystem ? &system : nullptr; }
+    DbMolCrystal* GetSystem() override { return hasSystem ? &system : nullptr; }
     void ViewRefresh() override { ++refreshes; }
     void Redraw() override { ++redraws; }
     void EnableMaterial(int on) override { material = on; }
@@ -68,7 +68,7 @@ public:
                     spots.insert({m, a});
         }
     }
-    std::unique_ptr<KesDbMolCrystal> TakeSelection() override
+    std::unique_ptr<DbMolCrystal> TakeSelection() override
     {
         auto copy = std::make_unique<KesDbMolCrystal>();
         double h[3][3];

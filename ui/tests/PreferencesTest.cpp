@@ -6,6 +6,7 @@
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/TblAtom.h"
 #include "VeltDB/TblBond.h"
+#include "platform/FolderBrowser.h"
 #include "platform/ui/CommonDialogs.h"
 
 #include <QColorDialog>
@@ -154,8 +155,23 @@ TEST_F(PreferencesTest, DefaultThenCancelKeepsTheDefaultsSavedUnderTheUsersFolde
 
 TEST_F(PreferencesTest, EmptyFolderKeepsTheUserOnThePage)
 {
+    std::string answer;
+    auto previous = platform::SetFolderBrowserHandler([&](const platform::FolderBrowseRequest&, std::string& chosen) {
+        chosen = answer;
+        return !answer.empty();
+    });
+    const std::string analysis = env.Path("results");
+    fs::create_directories(analysis);
     Open(CParmPropertySheet::PAGE_DIR, [&](CParmPropertySheet& sheet) {
         EXPECT_EQ(KesEnv::GetInisDir(14), sheet.m_pageDir.GetDlgItemText(3042));
+        // A cancelled browser changes nothing; a chosen folder fills the edit.
+        Click(sheet.m_pageDir, 1019);
+        EXPECT_EQ(0, sheet.m_pageDir.m_bModified);
+        EXPECT_FALSE(sheet.GetDlgItem(ID_APPLY_NOW)->IsWindowEnabled());
+        answer = analysis;
+        Click(sheet.m_pageDir, 1019);
+        EXPECT_EQ(CString(analysis.c_str()), sheet.m_pageDir.GetDlgItemText(3045));
+        EXPECT_EQ(1, sheet.m_pageDir.m_bModified);
         sheet.m_pageDir.SetDlgItemText(3042, "");
         EXPECT_FALSE(sheet.PressButton(IDOK));
         EXPECT_FALSE(sheet.SetActivePage(CParmPropertySheet::PAGE_OTHER));
@@ -166,6 +182,8 @@ TEST_F(PreferencesTest, EmptyFolderKeepsTheUserOnThePage)
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_EQ(CString("MyMolecules"), KesEnv::GetInisDir(14));
     EXPECT_EQ(CString((folder + "/MyMolecules").c_str()), KesEnv::GetDir(14));
+    EXPECT_EQ(CString(analysis.c_str()), KesEnv::GetDir(18));
+    platform::SetFolderBrowserHandler(previous);
 }
 
 TEST_F(PreferencesTest, FailedSaveIsReported)
@@ -290,4 +308,26 @@ TEST_F(PreferencesTest, CustomColoursFillColumnByColumnAndStopAtSixteen)
     platform::ui::SetModalDriver(nullptr);
     EXPECT_EQ(RGB(1, 2, 3), dlg.m_color);
     EXPECT_EQ(0x123456u, GetCustomColor(0));
+}
+
+TEST_F(PreferencesTest, BondPageEditsItsSixKindsAndLeavesTheSeventh)
+{
+    const double carbonWidth = TblBond::GetWidth("C ");
+    CParmPropertySheet sheet(CParmPropertySheet::IDS_CAPTION, &view, nullptr, 0);
+    sheet.SetFirstPage(CParmPropertySheet::PAGE_BOND);
+    platform::ui::SetModalDriver([&](CWnd& w) {
+        if (auto* dlg = dynamic_cast<CProp_BOND_dlg*>(&w)) {
+            EXPECT_EQ(CString("Single bond"), dlg->GetDlgItemText(CProp_BOND_dlg::IDC_TITLE));
+            EXPECT_DOUBLE_EQ(TblBond::GetWidth("1 "), std::atof(dlg->GetDlgItemText(CProp_BOND_dlg::IDC_WIDTH).GetString()));
+            dlg->SetDlgItemText(CProp_BOND_dlg::IDC_WIDTH, "7");
+            Click(*dlg, IDOK);
+        } else if (&w == &sheet) {
+            Click(sheet.m_pageBond, 1007);
+            EXPECT_TRUE(sheet.PressButton(IDOK));
+        }
+    });
+    EXPECT_EQ(IDOK, sheet.DoModal());
+    platform::ui::SetModalDriver(nullptr);
+    EXPECT_DOUBLE_EQ(7.0, TblBond::GetWidth("1 "));
+    EXPECT_DOUBLE_EQ(carbonWidth, TblBond::GetWidth("C "));
 }

@@ -45,7 +45,7 @@ private:
     bool ReadCounts(int n[3]);
 
     SystemView* view_;
-    KesDbMolCrystal* source_ = nullptr;
+    DbMolCrystal* source_ = nullptr;
     std::unique_ptr<CrystalPreview> window_;
     bool updating_ = false;
     static long long atomLimit_;

@@ -12,7 +12,6 @@ class CWnd;
 class DbMolCrystal;
 class KesDbAtomV;
 class KesDbMolecule;
-class KesDbMolCrystal;
 
 namespace velt::wd {
 
@@ -28,7 +27,7 @@ public:
     virtual ~SystemView() = default;
 
     // The system drawn by the view, or null.
-    virtual KesDbMolCrystal* GetSystem() = 0;
+    virtual DbMolCrystal* GetSystem() = 0;
     // Rebuilds the drawing with the tables, lights and sphere slices.
     virtual void ViewRefresh() = 0;
     // Rebuilds the drawables from the system and draws (Init and Draw).
@@ -62,7 +61,7 @@ public:
     virtual void EnableAllSpots(int on) = 0;
     // Removes the selection with undo and gives the caller a crystal holding
     // what it removed (in the system's cell).
-    virtual std::unique_ptr<KesDbMolCrystal> TakeSelection() = 0;
+    virtual std::unique_ptr<DbMolCrystal> TakeSelection() = 0;
     // Deletes, with undo, every atom within radius Å of a position given in
     // cell fractions (the atom at the very position even for radius 0).
     virtual void DeleteAround(const Vertex3D& position, double radius) = 0;
