@@ -23,6 +23,7 @@ struct LocalServerHost::Impl {
     std::list<Connection> connections;
     std::function<void()> onIdle;
     QTimer idleTimer;
+    int idleMilliseconds = kIdleMilliseconds;
     bool everConnected = false;
     bool idleReported = false;
 
@@ -126,9 +127,11 @@ bool LocalServerHost::Start(std::string& error)
     impl_->listenNotifier = std::make_unique<QSocketNotifier>(impl_->listener.Fd(), QSocketNotifier::Read);
     QObject::connect(impl_->listenNotifier.get(), &QSocketNotifier::activated,
                      [impl = impl_.get()] { impl->AcceptWaiting(); });
-    impl_->idleTimer.start(kIdleMilliseconds);
+    impl_->idleTimer.start(impl_->idleMilliseconds);
     return true;
 }
+
+void LocalServerHost::SetIdleTime(int milliseconds) { impl_->idleMilliseconds = milliseconds; }
 
 void LocalServerHost::SetOnIdle(std::function<void()> onIdle) { impl_->onIdle = std::move(onIdle); }
 
