@@ -13,6 +13,7 @@ struct LocalServerHost::Impl {
         int fd = -1;
         std::unique_ptr<platform::DataObject> object;
         QSocketNotifier* notifier = nullptr;
+        platform::DataRequest request; // kept between requests: no fresh pages per block
     };
 
     std::string className;
@@ -56,7 +57,7 @@ struct LocalServerHost::Impl {
             }
             everConnected = true;
             idleTimer.stop();
-            connections.push_back({fd, std::move(object), nullptr});
+            connections.push_back({fd, std::move(object), nullptr, {}});
             auto it = std::prev(connections.end());
             it->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
             QObject::connect(it->notifier, &QSocketNotifier::activated, [this, it] { Serve(it); });
@@ -72,7 +73,7 @@ struct LocalServerHost::Impl {
         // Requests of one object are served one at a time, also while a
         // nested loop runs inside SetData.
         it->notifier->setEnabled(false);
-        platform::DataRequest request;
+        platform::DataRequest& request = it->request;
         if (!platform::LocalListener::ReadRequest(it->fd, request)) {
             Release(it);
             return;

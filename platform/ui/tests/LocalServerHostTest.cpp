@@ -67,6 +67,7 @@ protected:
     {
         platform::ui::EnsureApplication();
         std::filesystem::create_directories(env.Path("run"));
+        std::filesystem::permissions(env.Path("run"), std::filesystem::perms::owner_all);
         ::setenv("XDG_RUNTIME_DIR", env.Path("run").c_str(), 1);
         ::setenv(kServerSocketVariable, "Host.DataObjImpl.single", 1);
     }

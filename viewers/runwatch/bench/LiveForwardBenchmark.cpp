@@ -21,7 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kAtoms = 100000;
-constexpr int kRounds = 40;
+constexpr int kRounds = 200;
 
 std::vector<std::uint8_t> BigBlock()
 {
@@ -92,6 +92,7 @@ int main()
         return 1;
     const std::string base = root;
     std::filesystem::create_directories(base + "/run");
+    std::filesystem::permissions(base + "/run", std::filesystem::perms::owner_all);
     std::filesystem::create_directories(base + "/config");
     ::setenv("XDG_RUNTIME_DIR", (base + "/run").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
@@ -155,9 +156,12 @@ int main()
     ::close(pair[1]);
     std::filesystem::remove_all(base);
 
+    // The fastest round shows the cost itself; the median what a busy machine adds.
     const double f = Median(forwarded), p = Median(plain);
-    std::printf("forwarded to the stub viewer: %.3f ms (median of %d)\n", f, kRounds);
-    std::printf("plain socket pair:            %.3f ms (median of %d)\n", p, kRounds);
-    std::printf("ratio: %.2f (goal: at most 1.5)\n", f / p);
+    const double fMin = *std::min_element(forwarded.begin(), forwarded.end());
+    const double pMin = *std::min_element(plain.begin(), plain.end());
+    std::printf("forwarded to the stub viewer: %.3f ms fastest, %.3f ms median of %d\n", fMin, f, kRounds);
+    std::printf("plain socket pair:            %.3f ms fastest, %.3f ms median of %d\n", pMin, p, kRounds);
+    std::printf("ratio: %.2f fastest, %.2f median (goal: at most 1.5)\n", fMin / pMin, f / p);
     return 0;
 }

@@ -30,6 +30,7 @@ int main(int argc, char** argv)
     const std::string base = root;
     for (const char* d : {"/run", "/config", "/runs"})
         std::filesystem::create_directories(base + d);
+    std::filesystem::permissions(base + "/run", std::filesystem::perms::owner_all);
     ::setenv("XDG_RUNTIME_DIR", (base + "/run").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
     platform::RegisterServerClass({"Runwatch.DataObjImpl", "{771F923E-A62B-4DF3-BB73-4FA89A314620}",
