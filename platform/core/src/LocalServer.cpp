@@ -50,7 +50,7 @@ bool ReadFully(int fd, void* data, std::size_t size)
 {
     auto* p = static_cast<char*>(data);
     while (size > 0) {
-        const ssize_t n = ::recv(fd, p, size, 0);
+        const ssize_t n = ::recv(fd, p, size, MSG_WAITALL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

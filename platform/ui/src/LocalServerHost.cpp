@@ -13,6 +13,7 @@ struct LocalServerHost::Impl {
         int fd = -1;
         std::unique_ptr<platform::DataObject> object;
         QSocketNotifier* notifier = nullptr;
+        platform::DataRequest request; // kept between requests: no fresh pages per block
     };
 
     std::string className;
@@ -23,6 +24,7 @@ struct LocalServerHost::Impl {
     std::list<Connection> connections;
     std::function<void()> onIdle;
     QTimer idleTimer;
+    int idleMilliseconds = kIdleMilliseconds;
     bool everConnected = false;
     bool idleReported = false;
 
@@ -55,7 +57,7 @@ struct LocalServerHost::Impl {
             }
             everConnected = true;
             idleTimer.stop();
-            connections.push_back({fd, std::move(object), nullptr});
+            connections.push_back({fd, std::move(object), nullptr, {}});
             auto it = std::prev(connections.end());
             it->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
             QObject::connect(it->notifier, &QSocketNotifier::activated, [this, it] { Serve(it); });
@@ -71,7 +73,7 @@ struct LocalServerHost::Impl {
         // Requests of one object are served one at a time, also while a
         // nested loop runs inside SetData.
         it->notifier->setEnabled(false);
-        platform::DataRequest request;
+        platform::DataRequest& request = it->request;
         if (!platform::LocalListener::ReadRequest(it->fd, request)) {
             Release(it);
             return;
@@ -126,9 +128,11 @@ bool LocalServerHost::Start(std::string& error)
     impl_->listenNotifier = std::make_unique<QSocketNotifier>(impl_->listener.Fd(), QSocketNotifier::Read);
     QObject::connect(impl_->listenNotifier.get(), &QSocketNotifier::activated,
                      [impl = impl_.get()] { impl->AcceptWaiting(); });
-    impl_->idleTimer.start(kIdleMilliseconds);
+    impl_->idleTimer.start(impl_->idleMilliseconds);
     return true;
 }
+
+void LocalServerHost::SetIdleTime(int milliseconds) { impl_->idleMilliseconds = milliseconds; }
 
 void LocalServerHost::SetOnIdle(std::function<void()> onIdle) { impl_->onIdle = std::move(onIdle); }
 

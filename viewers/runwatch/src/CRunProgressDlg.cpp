@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFont>
+#include <QProgressBar>
 #include <QWidget>
 
 #include <thread>
@@ -67,6 +68,10 @@ CRunProgressDlg::CRunProgressDlg(EngineEntry engine)
         w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     }
+    // The percentage has its own field; the bar shows none.
+    if (CWnd* bar = GetDlgItem(IDC_PROGRESS))
+        if (auto* q = qobject_cast<QProgressBar*>(bar->GetWidget()))
+            q->setTextVisible(false);
     CurrentRun().dataChange = [this](HGLOBAL block) { return ForwardBlock(block); };
     CurrentRun().dataRemain = [this] { ReleaseViewers(); };
 }

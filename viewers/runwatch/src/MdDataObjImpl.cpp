@@ -43,8 +43,11 @@ namespace {
 std::string FindRegistrationSwitch(int argc, char** argv)
 {
     std::string line;
-    for (int i = 1; i < argc; ++i)
-        line += (i > 1 ? " " : "") + std::string(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            line += ' ';
+        line += argv[i];
+    }
     for (std::size_t at = line.find_first_of("-/"); at != std::string::npos; at = line.find_first_of("-/", at + 1)) {
         const char* rest = line.c_str() + at + 1;
         for (const char* name : {"UnregServer", "RegServer"})

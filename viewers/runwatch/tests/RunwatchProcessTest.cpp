@@ -122,6 +122,40 @@ TEST_F(RunwatchProcess, KillingRunwatchMidRunGivesTheClientTheDisconnectionCode)
     EXPECT_EQ(run.get(), platform::RPC_E_DISCONNECTED);
 }
 
+TEST_F(RunwatchProcess, VanishedClientLeavesTheRunGoing)
+{
+    const std::string started = live.env.Path("started"), go = live.env.Path("go"), record = live.env.Path("after");
+    Script("touch " + started + "\nwaitfile " + go + "\nrecord " + record + "\n");
+    int pipeFd[2];
+    ASSERT_EQ(::pipe(pipeFd), 0);
+    const pid_t client = ::fork();
+    if (client == 0) {
+        // A client process that asks for a run and is then killed.
+        std::unique_ptr<platform::LocalObject> object;
+        if (platform::LocalObject::Create(kRunwatchClass, platform::ServerUse::Single, object) != platform::S_OK)
+            ::_exit(1);
+        const int pid = object->ServerProcess();
+        (void)!::write(pipeFd[1], &pid, sizeof pid);
+        Send(*object, runs + "/water");
+        ::_exit(0);
+    }
+    ::close(pipeFd[1]);
+    int runwatch = -1;
+    ASSERT_EQ(::read(pipeFd[0], &runwatch, sizeof runwatch), ssize_t(sizeof runwatch));
+    ::close(pipeFd[0]);
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(started); }));
+    ::kill(client, SIGKILL);
+    ::waitpid(client, nullptr, 0);
+    std::ofstream(go).put('x');
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(record); })) << "the engine went on after the client vanished";
+    // The client that started it is gone, so nobody collects it: wait for a zombie or nothing.
+    EXPECT_TRUE(WaitUntil([&] {
+        std::ifstream stat("/proc/" + std::to_string(runwatch) + "/stat");
+        std::string pidText, name, state;
+        return !(stat >> pidText >> name >> state) || state == "Z";
+    }));
+}
+
 TEST_F(RunwatchProcess, OneViewerProcessServesTwoClientsAndEndsAfterBoth)
 {
     std::unique_ptr<platform::LocalObject> a, b;

@@ -34,8 +34,10 @@ public:
     ~StubWindow() override { Log(id_, "destroy", step_); }
     void Read(std::span<const std::uint8_t> block, const velt::live::LiveLayout&) override
     {
-        step_ = velt::live::ReadLiveBlock(block).currentStep;
-        Log(id_, "read", step_);
+        if (std::getenv("VELT_STUB_VIEWER_LOG")) {
+            step_ = velt::live::ReadLiveBlock(block).currentStep;
+            Log(id_, "read", step_);
+        }
     }
     void Build() override {}
     bool IsCreated() const override { return created_; }

@@ -25,6 +25,7 @@ LiveEnvironment::LiveEnvironment()
     }
     runtime = env.Path("run");
     std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     viewerLog = env.Path("viewers.log");
     ::setenv("VELT_STUB_VIEWER_LOG", viewerLog.c_str(), 1);

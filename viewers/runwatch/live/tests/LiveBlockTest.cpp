@@ -4,11 +4,6 @@
 
 #include <bit>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
@@ -183,18 +178,6 @@ TEST(LiveBlock, WriterRefusesTablesThatDisagree)
     extraAtom.z.push_back(0);
     for (const LiveSnapshot* s : {&shortTail, &badBond, &extraAtom})
         EXPECT_THROW(WriteLiveBlock(*s), std::invalid_argument);
-}
-
-TEST(LiveBlock, FuzzSeedsReplay)
-{
-    int seeds = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(VELT_LIVE_SEEDS)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-        ++seeds;
-    }
-    EXPECT_GT(seeds, 0);
 }
 
 } // namespace

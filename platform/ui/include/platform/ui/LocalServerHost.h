@@ -30,6 +30,8 @@ public:
 
     // Time an embedding server waits for its first client.
     static constexpr int kIdleMilliseconds = 30000;
+    // Another wait than kIdleMilliseconds (before Start).
+    void SetIdleTime(int milliseconds);
 
 private:
     struct Impl;

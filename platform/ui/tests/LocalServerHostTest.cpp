@@ -1,0 +1,207 @@
+#include "platform/ui/LocalServerHost.h"
+#include "platform/ui/Application.h"
+#include "testing/TestEnvironment.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <future>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace platform;
+
+// Keeps the event loop of this thread going until the future is ready.
+template <class T> T Pump(std::future<T>& f, int seconds = 60)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (f.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("timed out");
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return f.get();
+}
+
+bool PumpUntil(const std::function<bool()>& condition, int seconds = 60)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Answers each SetData with the byte count; counts objects alive and made.
+class CountingObject : public DataObject {
+public:
+    CountingObject(int& alive, int& made) : alive_(alive) { ++alive_, ++made; }
+    ~CountingObject() override { --alive_; }
+    HRESULT SetData(const std::string& format, Medium medium, std::span<const std::uint8_t> bytes) override
+    {
+        return format == "count" && medium == Medium::Memory ? static_cast<HRESULT>(bytes.size()) : DV_E_FORMATETC;
+    }
+
+private:
+    int& alive_;
+};
+
+class LocalServerHostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::ui::EnsureApplication();
+        std::filesystem::create_directories(env.Path("run"));
+        std::filesystem::permissions(env.Path("run"), std::filesystem::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", env.Path("run").c_str(), 1);
+        ::setenv(kServerSocketVariable, "Host.DataObjImpl.single", 1);
+    }
+    void TearDown() override
+    {
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::unsetenv(kServerSocketVariable);
+    }
+
+    std::unique_ptr<platform::ui::LocalServerHost> MakeHost(ServerUse use)
+    {
+        auto host = std::make_unique<platform::ui::LocalServerHost>(
+            "Host.DataObjImpl", use, [this] { return std::make_unique<CountingObject>(alive, made); });
+        host->SetOnIdle([this] { ++idle; });
+        std::string error;
+        EXPECT_TRUE(host->Start(error)) << error;
+        return host;
+    }
+
+    static std::string SocketOf(ServerUse use)
+    {
+        return LocalServerFolder() + "/" + ServerSocketName("Host.DataObjImpl", use);
+    }
+
+    testing_support::TempEnvironment env;
+    int alive = 0, made = 0, idle = 0;
+};
+
+std::future<HRESULT> ConnectAndSend(const std::string& path, std::unique_ptr<LocalObject>& object, std::size_t bytes)
+{
+    return std::async(std::launch::async, [&object, path, bytes] {
+        const HRESULT hr = LocalObject::Connect(path, object);
+        if (hr != S_OK)
+            return hr;
+        const std::vector<std::uint8_t> data(bytes, 1);
+        return object->SetData("count", Medium::Memory, data);
+    });
+}
+
+TEST_F(LocalServerHostTest, SingleUseServesOneObjectAndEndsWithItsRelease)
+{
+    auto host = MakeHost(ServerUse::Single);
+    EXPECT_EQ(SocketOf(ServerUse::Single), LocalServerFolder() + "/Host.DataObjImpl.single");
+    std::unique_ptr<LocalObject> first, second;
+    auto sent = ConnectAndSend(SocketOf(ServerUse::Single), first, 1234);
+    EXPECT_EQ(Pump(sent), 1234);
+    auto refused = ConnectAndSend(SocketOf(ServerUse::Single), second, 1);
+    EXPECT_NE(Pump(refused), S_OK) << "a single-use server takes no second object";
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(idle, 0);
+    first.reset();
+    EXPECT_TRUE(PumpUntil([&] { return idle == 1; }));
+    EXPECT_EQ(alive, 0);
+}
+
+TEST_F(LocalServerHostTest, MultipleUseServesEveryClientUntilTheLastRelease)
+{
+    auto host = MakeHost(ServerUse::Multiple);
+    std::unique_ptr<LocalObject> a, b;
+    auto sentA = ConnectAndSend(SocketOf(ServerUse::Multiple), a, 10);
+    auto sentB = ConnectAndSend(SocketOf(ServerUse::Multiple), b, 20);
+    EXPECT_EQ(Pump(sentA), 10);
+    EXPECT_EQ(Pump(sentB), 20);
+    EXPECT_EQ(host->ObjectCount(), 2);
+    a.reset();
+    EXPECT_TRUE(PumpUntil([&] { return alive == 1; }));
+    EXPECT_EQ(idle, 0);
+    b.reset();
+    EXPECT_TRUE(PumpUntil([&] { return idle == 1; }));
+    EXPECT_EQ(alive, 0);
+    EXPECT_FALSE(std::filesystem::exists(SocketOf(ServerUse::Multiple))) << "new clients start a new server";
+}
+
+TEST_F(LocalServerHostTest, ServerNobodyConnectsToEndsByItself)
+{
+    for (ServerUse use : {ServerUse::Single, ServerUse::Multiple}) {
+        idle = 0;
+        platform::ui::LocalServerHost host("Host.DataObjImpl", use, [this] {
+            return std::make_unique<CountingObject>(alive, made);
+        });
+        host.SetOnIdle([this] { ++idle; });
+        host.SetIdleTime(50);
+        std::string error;
+        ASSERT_TRUE(host.Start(error)) << error;
+        EXPECT_TRUE(PumpUntil([&] { return idle == 1; }));
+        EXPECT_EQ(made, 0);
+    }
+}
+
+// Root only: a process of another user that reaches the socket (here
+// through a descriptor path that skips the owner-only folder) gets no
+// object from either kind of server.
+TEST_F(LocalServerHostTest, ProcessOfAnotherUserIsDroppedByBothKinds)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a child as another user";
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody)
+        GTEST_SKIP() << "no user nobody";
+    for (ServerUse use : {ServerUse::Single, ServerUse::Multiple}) {
+        SCOPED_TRACE(use == ServerUse::Single ? "single use" : "multiple use");
+        auto host = MakeHost(use);
+        const std::string path = SocketOf(use);
+        ::chmod(path.c_str(), 0777);
+        const int pathFd = ::open(path.c_str(), O_PATH);
+        ASSERT_GE(pathFd, 0);
+        const std::string viaFd = "/proc/self/fd/" + std::to_string(pathFd);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+                ::_exit(2);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            std::strncpy(addr.sun_path, viaFd.c_str(), sizeof addr.sun_path - 1);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+                ::_exit(3);
+            char hello[4];
+            ::_exit(::recv(fd, hello, sizeof hello, 0) == 0 ? 0 : 4); // 0: dropped unanswered
+        }
+        int status = -1;
+        ASSERT_TRUE(PumpUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+        EXPECT_EQ(made, 0);
+        ::close(pathFd);
+        // This user's client is still served.
+        std::unique_ptr<LocalObject> object;
+        auto sent = ConnectAndSend(path, object, 3);
+        EXPECT_EQ(Pump(sent), 3);
+        EXPECT_EQ(made, 1);
+        object.reset();
+        EXPECT_TRUE(PumpUntil([&] { return alive == 0; }));
+        made = 0;
+    }
+}
+
+} // namespace
