@@ -315,9 +315,8 @@ int CalcMsd(SimReader* reader, AnalysisCondition* condition, ResultFile* result,
         }
         // Centres of mass of the molecules of molecular kinds, from the
         // fractional coordinates.
-        std::size_t item = static_cast<std::size_t>(items);
-        for (std::size_t g = molecular.size(); g-- > 0;)
-            item -= static_cast<std::size_t>(sizes[static_cast<std::size_t>(types) + g]);
+        // The molecules follow the atoms, which every type together holds.
+        std::size_t item = n;
         std::size_t atom = 0;
         std::size_t mk = 0;
         for (int k = 0; k < reader->kindCount; ++k) {
