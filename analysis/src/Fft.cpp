@@ -16,11 +16,14 @@ std::size_t FftPlan::PowerOfTwoAtLeast(std::size_t n)
 FftPlan::FftPlan(std::size_t length) : n_(PowerOfTwoAtLeast(length))
 {
     const double pi = 4.0 * std::atan(1.0);
-    twiddle_.resize(n_ / 2 + 1);
-    for (std::size_t k = 0; k < twiddle_.size(); ++k) {
-        const double a = -2.0 * pi * static_cast<double>(k) / static_cast<double>(n_);
-        twiddle_[k] = {std::cos(a), std::sin(a)};
-    }
+    // The factors of each stage side by side: the stage of half-length h
+    // starts at h − 1, so its inner loop reads them in order.
+    twiddle_.resize(n_ > 1 ? n_ - 1 : 0);
+    for (std::size_t half = 1; half < n_; half <<= 1)
+        for (std::size_t k = 0; k < half; ++k) {
+            const double a = -pi * static_cast<double>(k) / static_cast<double>(half);
+            twiddle_[half - 1 + k] = {std::cos(a), std::sin(a)};
+        }
     reversed_.resize(n_);
     std::size_t bits = 0;
     while ((std::size_t(1) << bits) < n_)
@@ -36,26 +39,35 @@ FftPlan::FftPlan(std::size_t length) : n_(PowerOfTwoAtLeast(length))
 
 void FftPlan::Run(std::complex<double>* data, bool inverse) const
 {
+    // The inverse transform is the conjugate of the forward transform of
+    // the conjugate.
+    if (inverse)
+        for (std::size_t i = 0; i < n_; ++i)
+            data[i] = std::conj(data[i]);
     for (std::size_t i = 0; i < n_; ++i)
         if (i < reversed_[i])
             std::swap(data[i], data[reversed_[i]]);
-    for (std::size_t len = 2; len <= n_; len <<= 1) {
-        const std::size_t half = len / 2;
-        const std::size_t step = n_ / len;
-        for (std::size_t start = 0; start < n_; start += len) {
+    auto* d = reinterpret_cast<double*>(data);
+    for (std::size_t half = 1; half < n_; half <<= 1) {
+        const std::complex<double>* w = twiddle_.data() + half - 1;
+        for (std::size_t start = 0; start < n_; start += 2 * half) {
             for (std::size_t k = 0; k < half; ++k) {
                 // Written out: std::complex's product checks for infinities.
-                const std::complex<double>& w = twiddle_[k * step];
-                const double wr = w.real(), wi = inverse ? -w.imag() : w.imag();
-                std::complex<double>& lo = data[start + k];
-                std::complex<double>& hi = data[start + k + half];
-                const double tr = wr * hi.real() - wi * hi.imag();
-                const double ti = wr * hi.imag() + wi * hi.real();
-                hi = {lo.real() - tr, lo.imag() - ti};
-                lo = {lo.real() + tr, lo.imag() + ti};
+                const double wr = w[k].real(), wi = w[k].imag();
+                double* lo = d + 2 * (start + k);
+                double* hi = d + 2 * (start + k + half);
+                const double tr = wr * hi[0] - wi * hi[1];
+                const double ti = wr * hi[1] + wi * hi[0];
+                hi[0] = lo[0] - tr;
+                hi[1] = lo[1] - ti;
+                lo[0] += tr;
+                lo[1] += ti;
             }
         }
     }
+    if (inverse)
+        for (std::size_t i = 0; i < n_; ++i)
+            data[i] = std::conj(data[i]);
 }
 
 } // namespace velt::analysis

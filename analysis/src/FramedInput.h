@@ -1,12 +1,14 @@
 #pragma once
-// The one place where the trajectory reader touches bytes: big-endian
-// records framed by a length word before and after. Every record's two
-// words are compared with the length the layout expects and the record
-// must lie inside the file before any of it is read.
+// The one place where the trajectory reader touches bytes: the file is
+// mapped read-only and walked by the base library's big-endian codec, which
+// checks both length words of every record and every field against the
+// bytes that remain before anything is taken from them.
+#include "VeltBS/ByteCodec.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace velt::analysis {
 
@@ -19,44 +21,30 @@ struct FramedInputFault {
 
 class FramedInput {
 public:
-    // Opens the file; false when it cannot be opened.
-    bool Open(const std::string& path);
-    void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    FramedInput() = default;
+    FramedInput(const FramedInput&) = delete;
+    FramedInput& operator=(const FramedInput&) = delete;
     ~FramedInput() { Close(); }
 
-    std::int64_t Length() const { return length_; }
-    std::int64_t Position() const { return position_; }
+    // Maps the file; false when it cannot be opened.
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return image_.has_value(); }
 
-    // The leading length word of the next record, without consuming it.
+    std::int64_t Length() const { return static_cast<std::int64_t>(size_); }
+    std::int64_t Position() const { return image_ ? static_cast<std::int64_t>(image_->Position()) : 0; }
+
+    // The leading length word of the next record, without taking it.
     std::int32_t PeekLength(const char* what);
-    // A whole record whose length must be expected; its bytes stay valid
-    // until the next record is read.
-    const unsigned char* Record(std::int64_t expected, const char* what);
-    // A record of one of two lengths; its length comes back in length.
-    const unsigned char* RecordOf(std::int64_t a, std::int64_t b, std::int64_t& length, const char* what);
-
-    // Big-endian values out of a record.
-    static std::int32_t Int(const unsigned char* p)
-    {
-        return static_cast<std::int32_t>((std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16)
-                                         | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]));
-    }
-    static float Float(const unsigned char* p);
-    // count floats, big-endian, into dst.
-    static void Floats(const unsigned char* p, float* dst, std::size_t count);
-
-    std::string Where() const;
+    // The next record, which must have `expected` bytes; `what` names it in
+    // the message of a fault.
+    base::ByteReader Record(std::int64_t expected, const char* what);
 
 private:
-    [[noreturn]] void Throw(int code, const std::string& what) const;
-    void ReadAt(std::int64_t offset, void* dst, std::size_t bytes, const char* what);
-
-    int fd_ = -1;
     std::string path_;
-    std::int64_t length_ = 0;
-    std::int64_t position_ = 0;
-    std::vector<unsigned char> record_;
+    void* map_ = nullptr;
+    std::size_t size_ = 0;
+    std::optional<base::ByteReader> image_;
 };
 
 } // namespace velt::analysis

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <complex>
 #include <new>
+#include <sys/mman.h>
 
 namespace velt::analysis {
 
@@ -58,7 +59,13 @@ MsdCorrelator::MsdCorrelator(const TimeOrigins& origins, std::vector<int> groupS
         items_ += static_cast<std::size_t>(n);
     }
     const auto frames = static_cast<std::size_t>(method == Direct ? origins.origins : origins.Total());
-    store_.assign(frames * items_ * 3, 0.0);
+    const std::size_t bytes = std::max<std::size_t>(frames * items_ * 3 * sizeof(double), 1);
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    ::madvise(p, bytes, MADV_HUGEPAGE);
+    store_.data = static_cast<double*>(p);
+    store_.bytes = bytes;
     curves_.assign(sizes_.size(), std::vector<double>(static_cast<std::size_t>(origins.lags), 0.0));
 }
 
@@ -66,6 +73,12 @@ std::int64_t MsdCorrelator::MemoryNeeded(const TimeOrigins& origins, std::int64_
 {
     const std::int64_t frames = method == Direct ? origins.origins : origins.Total();
     return frames * items * 24;
+}
+
+MsdCorrelator::PageBuffer::~PageBuffer()
+{
+    if (data)
+        ::munmap(data, bytes);
 }
 
 MsdCorrelator::Method MsdCorrelator::Choose(const TimeOrigins& origins, std::int64_t items)
@@ -86,15 +99,15 @@ void MsdCorrelator::AddFrame(std::int64_t count, const double* positions)
 {
     const std::size_t frameSize = items_ * 3;
     if (method_ == Fft) {
-        std::copy(positions, positions + frameSize, store_.begin() + static_cast<std::ptrdiff_t>(count * frameSize));
+        std::copy(positions, positions + frameSize, store_.data + static_cast<std::size_t>(count) * frameSize);
         return;
     }
     // The origin is captured before its lag 0 is taken.
     const int o = origins_.OriginAt(count);
     if (o >= 0)
-        std::copy(positions, positions + frameSize, store_.begin() + static_cast<std::ptrdiff_t>(o * frameSize));
+        std::copy(positions, positions + frameSize, store_.data + static_cast<std::size_t>(o) * frameSize);
     origins_.ForEachLag(count, [&](int origin, int lag) {
-        const double* base = store_.data() + static_cast<std::size_t>(origin) * frameSize;
+        const double* base = store_.data + static_cast<std::size_t>(origin) * frameSize;
         for (std::size_t g = 0; g < sizes_.size(); ++g) {
             const std::size_t at = offsets_[g] * 3;
             double value = 0.0;
@@ -125,39 +138,57 @@ void MsdCorrelator::FinishFft()
     const int components = allDirections_ ? 3 : 1;
 
     std::vector<std::complex<double>> z(length), sum(length);
-    std::vector<double> signal(frames), squares(frames);
+    std::vector<double> squares(frames);
+    // Items are taken in blocks whose signals are gathered frame by frame
+    // into contiguous rows: one pass over the frames per block instead of
+    // one strided pass per item and direction.
+    constexpr std::size_t kBlock = 32;
+    std::vector<double> rows(kBlock * 3 * frames);
     for (std::size_t g = 0; g < sizes_.size(); ++g) {
         std::fill(sum.begin(), sum.end(), std::complex<double>());
         std::fill(squares.begin(), squares.end(), 0.0);
-        for (int item = 0; item < sizes_[g]; ++item) {
-            const std::size_t at = (offsets_[g] + static_cast<std::size_t>(item)) * 3;
-            for (int c = 0; c < components; ++c) {
-                double mean = 0.0;
-                for (std::size_t t = 0; t < frames; ++t) {
-                    const double* p = store_.data() + t * frameSize + at;
-                    signal[t] = allDirections_ ? p[c] : p[0] * u_[0] + p[1] * u_[1] + p[2] * u_[2];
-                    mean += signal[t];
-                }
-                mean /= static_cast<double>(frames);
-                // Two real signals in one transform: the masked one as the
-                // real part, the whole one as the imaginary part.
-                for (std::size_t t = 0; t < frames; ++t) {
-                    const double v = signal[t] - mean;
-                    squares[t] += v * v;
-                    z[t] = {mask[t] ? v : 0.0, v};
-                }
-                std::fill(z.begin() + static_cast<std::ptrdiff_t>(frames), z.end(), std::complex<double>());
-                fft.Forward(z.data());
-                for (std::size_t k = 0; k < length; ++k) {
-                    const std::complex<double> zk = z[k];
-                    const std::complex<double> zm = std::conj(z[(length - k) % length]);
-                    // A = (zk + zm)/2, B = (zk − zm)/(2i); accumulate conj(A)·B.
-                    const double ar = 0.5 * (zk.real() + zm.real()), ai = 0.5 * (zk.imag() + zm.imag());
-                    const double br = 0.5 * (zk.imag() - zm.imag()), bi = -0.5 * (zk.real() - zm.real());
-                    sum[k] += std::complex<double>(ar * br + ai * bi, ar * bi - ai * br);
-                }
+        const auto count = static_cast<std::size_t>(sizes_[g]);
+        for (std::size_t first = 0; first < count; first += kBlock) {
+            const std::size_t block = std::min(kBlock, count - first);
+            const std::size_t at = (offsets_[g] + first) * 3;
+            for (std::size_t t = 0; t < frames; ++t) {
+                const double* p = store_.data + t * frameSize + at;
+                for (std::size_t b = 0; b < block; ++b)
+                    for (int c = 0; c < components; ++c)
+                        rows[(b * 3 + std::size_t(c)) * frames + t] =
+                            allDirections_ ? p[3 * b + std::size_t(c)]
+                                           : p[3 * b] * u_[0] + p[3 * b + 1] * u_[1] + p[3 * b + 2] * u_[2];
             }
+            for (std::size_t b = 0; b < block; ++b)
+                for (int c = 0; c < components; ++c) {
+                    const double* signal = rows.data() + (b * 3 + std::size_t(c)) * frames;
+                    double mean = 0.0;
+                    for (std::size_t t = 0; t < frames; ++t)
+                        mean += signal[t];
+                    mean /= static_cast<double>(frames);
+                    // Two real signals in one transform: the masked one as the
+                    // real part, the whole one as the imaginary part.
+                    for (std::size_t t = 0; t < frames; ++t) {
+                        const double v = signal[t] - mean;
+                        squares[t] += v * v;
+                        z[t] = {mask[t] ? v : 0.0, v};
+                    }
+                    std::fill(z.begin() + static_cast<std::ptrdiff_t>(frames), z.end(), std::complex<double>());
+                    fft.Forward(z.data());
+                    // conj(A)·B is Hermitian for real signals: half of it
+                    // is enough, the rest is mirrored below.
+                    for (std::size_t k = 0; k <= length / 2; ++k) {
+                        const std::complex<double> zk = z[k];
+                        const std::complex<double> zm = std::conj(z[(length - k) & (length - 1)]);
+                        // A = (zk + zm)/2, B = (zk − zm)/(2i); accumulate conj(A)·B.
+                        const double ar = 0.5 * (zk.real() + zm.real()), ai = 0.5 * (zk.imag() + zm.imag());
+                        const double br = 0.5 * (zk.imag() - zm.imag()), bi = -0.5 * (zk.real() - zm.real());
+                        sum[k] += std::complex<double>(ar * br + ai * bi, ar * bi - ai * br);
+                    }
+                }
         }
+        for (std::size_t k = length / 2 + 1; k < length; ++k)
+            sum[k] = std::conj(sum[length - k]);
         fft.Inverse(sum.data());
         const int n = sizes_[g];
         auto& curve = curves_[g];
@@ -284,9 +315,8 @@ int CalcMsd(SimReader* reader, AnalysisCondition* condition, ResultFile* result,
         }
         // Centres of mass of the molecules of molecular kinds, from the
         // fractional coordinates.
-        std::size_t item = static_cast<std::size_t>(items);
-        for (std::size_t g = molecular.size(); g-- > 0;)
-            item -= static_cast<std::size_t>(sizes[static_cast<std::size_t>(types) + g]);
+        // The molecules follow the atoms, which every type together holds.
+        std::size_t item = n;
         std::size_t atom = 0;
         std::size_t mk = 0;
         for (int k = 0; k < reader->kindCount; ++k) {

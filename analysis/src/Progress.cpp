@@ -48,7 +48,11 @@ double ProgressPercent(const Progress& progress)
 
 int RemainingSeconds(double percent, long long elapsedSeconds)
 {
-    return static_cast<int>((100.0 / percent - 1.0) * static_cast<double>(elapsedSeconds));
+    const double seconds = (100.0 / percent - 1.0) * static_cast<double>(elapsedSeconds);
+    // A tiny share done early in a long run gives more than an int holds.
+    if (!(seconds < 2147483647.0))
+        return 2147483647;
+    return seconds > 0.0 ? static_cast<int>(seconds) : 0;
 }
 
 } // namespace velt::analysis

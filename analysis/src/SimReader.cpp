@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -16,15 +17,6 @@ std::string Hex(std::uint32_t v)
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%08x", v);
     return buf;
-}
-
-// Bytes of a fixed-width text field up to its first NUL.
-std::string FieldText(const unsigned char* p, std::size_t width)
-{
-    std::size_t n = 0;
-    while (n < width && p[n] != 0)
-        ++n;
-    return std::string(reinterpret_cast<const char*>(p), n);
 }
 
 // A 4-byte atom name: from the first NUL on every byte becomes a blank.
@@ -90,6 +82,8 @@ int SimReader::ReadHeader()
         return Fail(f.code, f.message);
     } catch (const LayoutFault& f) {
         return Fail(SIM_BAD_LAYOUT, path + ": " + f.message);
+    } catch (const base::ByteReadError& e) {
+        return Fail(SIM_BAD_RECORD, e.what());
     } catch (const std::bad_alloc&) {
         return Fail(SIM_OUT_OF_MEMORY, path + ": not enough memory for the trajectory.");
     }
@@ -99,13 +93,14 @@ int SimReader::ReadHeader()
 
 void SimReader::ReadHeaderRecords()
 {
+    using base::ByteReader;
     // The magic record, or the 20-character title of the oldest layout.
     const std::int32_t first = in->PeekLength("the first record");
     if (first == 20) {
         magic = 0;
         in->Record(20, "the title record");
     } else if (first == 4) {
-        magic = FramedInput::Int(in->Record(4, "the magic record"));
+        magic = in->Record(4, "the magic record").Int();
         const auto m = static_cast<std::uint32_t>(magic);
         if (m == kMagicChanging || m == kMagicOldChanging)
             throw LayoutFault{"trajectories with a changing atom count (magic " + Hex(m)
@@ -121,31 +116,32 @@ void SimReader::ReadHeaderRecords()
     in->Record(80, "the 80-character record");
 
     // The step range: N, F, L, I, after a leading word in the 20-byte form.
-    std::int64_t rangeLength = 0;
-    const unsigned char* r = in->RecordOf(20, 16, rangeLength, "the step-range record");
-    if (rangeLength == 20)
-        r += 4;
-    totalSteps = FramedInput::Int(r);
-    firstStep = FramedInput::Int(r + 4);
-    lastStep = FramedInput::Int(r + 8);
-    storageInterval = FramedInput::Int(r + 12);
+    const std::int32_t rangeLength = in->PeekLength("the step-range record");
+    ByteReader range = in->Record(rangeLength == 16 ? 16 : 20, "the step-range record");
+    if (range.Size() == 20)
+        range.Skip(4);
+    totalSteps = range.Int();
+    firstStep = range.Int();
+    lastStep = range.Int();
+    storageInterval = range.Int();
     if (storageInterval < 1)
         throw LayoutFault{"the storage interval is " + std::to_string(storageInterval) + "."};
     storedFrames = CountStoredFrames(totalSteps, firstStep, lastStep, storageInterval);
 
-    const unsigned char* t = in->Record(24, "the time record");
-    timeStep = FramedInput::Float(t);
-    secondTimeValue = FramedInput::Float(t + 20);
+    ByteReader t = in->Record(24, "the time record");
+    timeStep = t.Float();
+    t.Skip(16);
+    secondTimeValue = t.Float();
 
     const bool fixed = magic != 0;
-    const unsigned char* c = in->Record(fixed ? 24 : 8, "the counts record");
-    atomCount = FramedInput::Int(c);
-    kindCount = FramedInput::Int(c + 4);
+    ByteReader c = in->Record(fixed ? 24 : 8, "the counts record");
+    atomCount = c.Int();
+    kindCount = c.Int();
     if (fixed) {
-        valueCount = FramedInput::Int(c + 8);
-        extraFlag = FramedInput::Int(c + 12);
-        layoutValue3 = FramedInput::Int(c + 16);
-        layoutValue4 = FramedInput::Int(c + 20);
+        valueCount = c.Int();
+        extraFlag = c.Int();
+        layoutValue3 = c.Int();
+        layoutValue4 = c.Int();
     }
     if (atomCount < 0 || kindCount < 0)
         throw LayoutFault{"negative atom or kind count."};
@@ -155,20 +151,19 @@ void SimReader::ReadHeaderRecords()
         throw LayoutFault{"impossible extra-record flag " + std::to_string(extraFlag) + "."};
 
     const auto nk = static_cast<std::size_t>(kindCount);
-    const std::int64_t K = kindCount;
-    const unsigned char* k = in->Record(36 * K, "the kinds record");
+    ByteReader k = in->Record(36 * std::int64_t(kindCount), "the kinds record");
     kindNames.resize(nk);
     moleculesPerKind.resize(nk);
     atomsPerMolecule.resize(nk);
     bondsPerMolecule.resize(nk);
     typesPerKind.resize(nk);
-    for (std::size_t i = 0; i < nk; ++i) {
-        kindNames[i] = FieldText(k + 16 * i, 16);
-        moleculesPerKind[i] = FramedInput::Int(k + 16 * K + 4 * (K + i));
-        atomsPerMolecule[i] = FramedInput::Int(k + 16 * K + 4 * (2 * K + i));
-        bondsPerMolecule[i] = FramedInput::Int(k + 16 * K + 4 * (3 * K + i));
-        typesPerKind[i] = FramedInput::Int(k + 16 * K + 4 * (4 * K + i));
-    }
+    for (auto& name : kindNames)
+        name = k.Text(16, "kind name");
+    k.Skip(4 * std::int64_t(kindCount));
+    k.Ints(moleculesPerKind.data(), nk, "molecules per kind");
+    k.Ints(atomsPerMolecule.data(), nk, "atoms per molecule");
+    k.Ints(bondsPerMolecule.data(), nk, "bonds per molecule");
+    k.Ints(typesPerKind.data(), nk, "types per kind");
     std::int64_t positions = 0, bonds = 0, atoms = 0;
     for (std::size_t i = 0; i < nk; ++i) {
         if (moleculesPerKind[i] < 0 || atomsPerMolecule[i] < 0 || bondsPerMolecule[i] < 0 || typesPerKind[i] < 0
@@ -182,7 +177,8 @@ void SimReader::ReadHeaderRecords()
         throw LayoutFault{"the kinds hold " + std::to_string(atoms) + " atoms, the header says "
                           + std::to_string(atomCount) + "."};
 
-    const unsigned char* p = in->Record(16 * positions, "the atom record");
+    // The record's length is checked before anything is sized by the counts.
+    ByteReader p = in->Record(16 * positions, "the atom record");
     typeId.resize(nk);
     atomNames.resize(nk);
     masses.resize(nk);
@@ -194,24 +190,18 @@ void SimReader::ReadHeaderRecords()
         masses[i].resize(m);
         secondValues[i].resize(m);
     }
-    for (auto& ids : typeId)
-        for (int& v : ids) {
-            v = FramedInput::Int(p);
-            p += 4;
-        }
+    for (auto& ids : typeId) {
+        std::vector<std::int32_t> raw(ids.size());
+        p.Ints(raw.data(), raw.size(), "type ids");
+        std::copy(raw.begin(), raw.end(), ids.begin());
+    }
     for (auto& names : atomNames)
-        for (auto& n : names) {
-            n = AtomName(p);
-            p += 4;
-        }
-    for (auto& m : masses) {
-        FramedInput::Floats(p, m.data(), m.size());
-        p += 4 * m.size();
-    }
-    for (auto& m : secondValues) {
-        FramedInput::Floats(p, m.data(), m.size());
-        p += 4 * m.size();
-    }
+        for (auto& n : names)
+            n = AtomName(reinterpret_cast<const unsigned char*>(p.Raw(4, "atom name").data()));
+    for (auto& m : masses)
+        p.Floats(m.data(), m.size(), "masses");
+    for (auto& m : secondValues)
+        p.Floats(m.data(), m.size(), "second values");
 
     // Distinct names per kind and the species list.
     distinctNames.assign(nk, {});
@@ -231,29 +221,31 @@ void SimReader::ReadHeaderRecords()
     bondSecond.assign(nk, {});
     bondTypes.assign(nk, {});
     if (bonds > 0) {
-        const unsigned char* b = in->Record(12 * bonds, "the bond record");
+        ByteReader b = in->Record(12 * bonds, "the bond record");
         for (auto* side : {&bondFirst, &bondSecond})
-            for (std::size_t i = 0; i < nk; ++i)
-                for (std::int32_t j = 0; j < bondsPerMolecule[i]; ++j, b += 4)
-                    (*side)[i].push_back(FramedInput::Int(b));
+            for (std::size_t i = 0; i < nk; ++i) {
+                (*side)[i].resize(static_cast<std::size_t>(bondsPerMolecule[i]));
+                b.Ints((*side)[i].data(), (*side)[i].size(), "bond atoms");
+            }
         for (std::size_t i = 0; i < nk; ++i)
-            for (std::int32_t j = 0; j < bondsPerMolecule[i]; ++j, b += 4)
-                bondTypes[i].push_back(FieldText(b, 4));
+            for (std::int32_t j = 0; j < bondsPerMolecule[i]; ++j)
+                bondTypes[i].push_back(b.Text(4, "bond type"));
     }
 
     const auto n = static_cast<std::size_t>(atomCount);
-    const unsigned char* a = in->Record(12 * std::int64_t(atomCount), "the starting coordinates");
+    ByteReader a = in->Record(12 * std::int64_t(atomCount), "the starting coordinates");
     headerX.resize(n);
     headerY.resize(n);
     headerZ.resize(n);
-    FramedInput::Floats(a, headerX.data(), n);
-    FramedInput::Floats(a + 4 * n, headerY.data(), n);
-    FramedInput::Floats(a + 8 * n, headerZ.data(), n);
+    a.Floats(headerX.data(), n, "x");
+    a.Floats(headerY.data(), n, "y");
+    a.Floats(headerZ.data(), n, "z");
 
     // The cell vectors a, b, c one after another: the matrix column by column.
-    const unsigned char* cell = in->Record(36, "the starting cell");
+    float cell[9];
+    in->Record(36, "the starting cell").Floats(cell, 9, "cell");
     for (int v = 0; v < 9; ++v)
-        h0[v % 3][v / 3] = FramedInput::Float(cell + 4 * v);
+        h0[v % 3][v / 3] = cell[v];
 
     headerSize = in->Position();
     const std::int64_t frames = (in->Length() - headerSize) / FrameBytes();
@@ -341,25 +333,27 @@ int SimReader::ReadStep()
                                             + " is not in it.");
     const std::size_t n = static_cast<std::size_t>(atomCount);
     try {
-        const unsigned char* v = in->Record(4 * std::int64_t(valueCount), "the step values");
-        FramedInput::Floats(v, stepValues.data(), std::min<std::size_t>(std::size_t(valueCount), kMaxStepValues));
+        in->Record(4 * std::int64_t(valueCount), "the step values")
+            .Floats(stepValues.data(), std::min<std::size_t>(std::size_t(valueCount), kMaxStepValues), "step values");
         if (extraFlag > 0)
-            FramedInput::Floats(in->Record(4 * kExtraValues, "the extra values"), extraValues.data(), kExtraValues);
-        const unsigned char* cell = in->Record(36, "the cell");
+            in->Record(4 * kExtraValues, "the extra values").Floats(extraValues.data(), kExtraValues, "extra values");
+        float cell[9];
+        in->Record(36, "the cell").Floats(cell, 9, "cell");
         for (int i = 0; i < 9; ++i)
-            h[i % 3][i / 3] = FramedInput::Float(cell + 4 * i);
-        const unsigned char* r = in->Record(12 * std::int64_t(n), "the coordinates");
-        FramedInput::Floats(r, fx.data(), n);
-        FramedInput::Floats(r + 4 * n, fy.data(), n);
-        FramedInput::Floats(r + 8 * n, fz.data(), n);
+            h[i % 3][i / 3] = cell[i];
+        base::ByteReader r = in->Record(12 * std::int64_t(n), "the coordinates");
+        r.Floats(fx.data(), n, "x");
+        r.Floats(fy.data(), n, "y");
+        r.Floats(fz.data(), n, "z");
         r = in->Record(12 * std::int64_t(n), "the velocities");
-        FramedInput::Floats(r, vx.data(), n);
-        FramedInput::Floats(r + 4 * n, vy.data(), n);
-        FramedInput::Floats(r + 8 * n, vz.data(), n);
-        r = in->Record(4 * std::int64_t(n), "the per-atom energies");
-        FramedInput::Floats(r, energyTerm.data(), n);
+        r.Floats(vx.data(), n, "vx");
+        r.Floats(vy.data(), n, "vy");
+        r.Floats(vz.data(), n, "vz");
+        in->Record(4 * std::int64_t(n), "the per-atom energies").Floats(energyTerm.data(), n, "energies");
     } catch (const FramedInputFault& f) {
         return Fail(f.code, f.message + " (frame " + std::to_string(framesRead + 1) + ")");
+    } catch (const base::ByteReadError& e) {
+        return Fail(SIM_BAD_RECORD, std::string(e.what()) + " (frame " + std::to_string(framesRead + 1) + ")");
     }
     ++framesRead;
     DeriveFrame();

@@ -203,4 +203,5 @@ TEST(AnalysisProgressTest, PercentAndRemainingTime)
     p.SetCount(1);
     EXPECT_EQ(ProgressPercent(p), 25.0);
     EXPECT_EQ(RemainingSeconds(25.0, 30), 90);
+    EXPECT_EQ(RemainingSeconds(1e-6, 100000), 2147483647) << "held within an int";
 }

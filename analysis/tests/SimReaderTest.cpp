@@ -250,9 +250,9 @@ TEST(SimReaderTest, FramingWordsAndCountsAreChecked)
         int code;
         const char* message;
     } cases[] = {
-        {"title trailer", 24, 21, SIM_BAD_RECORD, "ends with length 21"},
+        {"title trailer", 24, 21, SIM_BAD_RECORD, "record 1 at byte 0: the closing length word"},
         {"46-record length", 28, 45, SIM_BAD_RECORD, "the 46-character record"},
-        {"step range length", 170, 12, SIM_BAD_RECORD, "expected 20 or 16"},
+        {"step range length", 170, 12, SIM_BAD_RECORD, "(the step-range record)"},
         {"interval 0", 170 + 16, 0, SIM_BAD_LAYOUT, "storage interval"},
         {"negative atoms", 230, -1, SIM_BAD_LAYOUT, "negative"},
         {"atoms disagree with kinds", 230, 3, SIM_BAD_LAYOUT, "the kinds hold 2 atoms"},

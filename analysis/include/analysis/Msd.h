@@ -54,7 +54,17 @@ private:
     bool allDirections_;
     double u_[3];
     Method method_;
-    std::vector<double> store_;              // origins (direct) or frames (FFT)
+    // Origins (direct) or frames (FFT): zeroed pages straight from the
+    // system, in large pages where it gives them (fewer page faults).
+    struct PageBuffer {
+        double* data = nullptr;
+        std::size_t bytes = 0;
+        PageBuffer() = default;
+        PageBuffer(const PageBuffer&) = delete;
+        PageBuffer& operator=(const PageBuffer&) = delete;
+        ~PageBuffer();
+    };
+    PageBuffer store_;
     std::vector<std::vector<double>> curves_;
 };
 
