@@ -30,7 +30,10 @@ DWORD Stored(const char* name)
 TEST_F(DialogTest, PeriodicTableButtonsGiveTheirAtomicNumber)
 {
     const std::pair<UINT, int> cases[] = {{1016, 1}, {1043, 28}, {1045, 29}, {1119, 103}};
-    for (auto [id, z] : cases) {
+    for (const auto& c : cases) {
+        // Plain names: clang 14 lets no lambda capture a structured binding.
+        const UINT id = c.first;
+        const int z = c.second;
         CPeriodicTableDlg dlg;
         EXPECT_EQ(IDOK, Run(dlg, [&] { Click(dlg, id); })) << id;
         EXPECT_EQ(z, dlg.m_nAtomicNumber) << id;
