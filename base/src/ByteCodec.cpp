@@ -3,7 +3,7 @@
 namespace velt::base {
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define VELT_SWAP_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
+#define VELT_SWAP_CLONES __attribute__((target_clones("arch=skylake-avx512", "avx2", "ssse3", "default")))
 #else
 #define VELT_SWAP_CLONES
 #endif

@@ -1,4 +1,5 @@
 #include "EngineHarness.h"
+#include "VeltBS/ByteCodec.h"
 
 #include "platform/GlobalMemory.h"
 
@@ -70,9 +71,8 @@ public:
     {
         if (pos + 4 > b.size())
             throw std::runtime_error("file ends at " + std::to_string(pos));
-        std::uint32_t w = 0;
-        for (int i = 0; i < 4; ++i)
-            w = (w << 8) | static_cast<unsigned char>(b[pos++]);
+        const std::uint32_t w = velt::base::LoadBig32(b.data() + pos);
+        pos += 4;
         return w;
     }
     std::int32_t Int() { return static_cast<std::int32_t>(Word()); }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kMolecules = 25000;  // four atoms each
 constexpr int kSteps = 200;
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 
 using Clock = std::chrono::steady_clock;
 
@@ -111,16 +111,24 @@ int main(int argc, char** argv)
     std::size_t bytes = 0;
     double checksum = 0.0;
     PlainRead(path, bytes);  // into the page cache
-    double plain = 1e30, reader = 1e30;
+    // Alternating runs, so that both see the same state of the machine;
+    // the ratio of each pair, and the median of the ratios.
+    std::vector<double> plain, reader, ratio;
     for (int r = 0; r < kRounds; ++r) {
-        plain = std::min(plain, PlainRead(path, bytes));
-        reader = std::min(reader, ReaderRead(path, checksum));
+        plain.push_back(PlainRead(path, bytes));
+        reader.push_back(ReaderRead(path, checksum));
+        ratio.push_back(reader.back() / plain.back());
     }
     ::unlink(path.c_str());
-    std::printf("file            %.1f MB\n", double(bytes) / 1e6);
-    std::printf("plain read      %.3f s  (%.2f GB/s)\n", plain, double(bytes) / plain / 1e9);
-    std::printf("ReadHead+steps  %.3f s  (%.2f GB/s)  checksum %.6g\n", reader, double(bytes) / reader / 1e9,
-                checksum);
-    std::printf("reader / plain  %.2f\n", reader / plain);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double p = median(plain), q = median(reader);
+    std::printf("file            %.1f MB, %d alternating runs\n", double(bytes) / 1e6, kRounds);
+    std::printf("plain read      %.3f s  (%.2f GB/s) median\n", p, double(bytes) / p / 1e9);
+    std::printf("ReadHead+steps  %.3f s  (%.2f GB/s) median  checksum %.6g\n", q, double(bytes) / q / 1e9, checksum);
+    std::sort(ratio.begin(), ratio.end());
+    std::printf("reader / plain  %.2f min  %.2f median  %.2f max\n", ratio.front(), median(ratio), ratio.back());
     return 0;
 }

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <unordered_set>
 #include <string>
 
 #include "SimFileReader.h"
+#include "VeltBS/ByteCodec.h"
 #include "VeltBS/CFile64.h"
 #include "VeltBS/FsException.h"
 #include "VeltDB/MagicNo.h"
@@ -65,16 +67,8 @@ CString AtomField(const char* bytes)
     return CString(s);
 }
 
-std::int32_t BigInt(const unsigned char* p)
-{
-    std::uint32_t w = (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-    return static_cast<std::int32_t>(w);
-}
-
-float BigFloat(const unsigned char* p)
-{
-    return std::bit_cast<float>(static_cast<std::uint32_t>(BigInt(p)));
-}
+std::int32_t BigInt(const unsigned char* p) { return velt::base::LoadBigInt(p); }
+float BigFloat(const unsigned char* p) { return velt::base::LoadBigFloat(p); }
 
 // The stored steps of a run: steps i = 1 … N with F <= i <= L and (i - F)
 // a multiple of I, counted without walking every step.
@@ -89,6 +83,55 @@ int CountStoredSteps(int n, int f, int l, int interval)
         return 0;
     return static_cast<int>((hi - first) / interval + 1);
 }
+
+// The per-atom arrays of trajectories let go of, kept in the process for
+// the next one: a viewer opens trajectory after trajectory, and fresh pages
+// cost a fault each on first touch.
+class ArrayPool {
+public:
+    static ArrayPool& Instance()
+    {
+        // Never destroyed: trajectories in static storage may give back
+        // their arrays at exit.
+        static ArrayPool* pool = new ArrayPool;
+        return *pool;
+    }
+    void Give(std::vector<float>& v)
+    {
+        std::vector<float> kept;
+        kept.swap(v);
+        const std::size_t bytes = kept.capacity() * sizeof(float);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (bytes == 0 || held_ + bytes > kMaxBytes)
+            return;
+        kept.clear();
+        held_ += bytes;
+        free_.push_back(std::move(kept));
+    }
+    // Fills v with n zeros, in kept memory when some fits.
+    void Take(std::vector<float>& v, std::size_t n)
+    {
+        if (v.capacity() < n) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto best = free_.end();
+            for (auto it = free_.begin(); it != free_.end(); ++it)
+                if (it->capacity() >= n && (best == free_.end() || it->capacity() < best->capacity()))
+                    best = it;
+            if (best != free_.end()) {
+                held_ -= best->capacity() * sizeof(float);
+                v.swap(*best);
+                free_.erase(best);
+            }
+        }
+        v.assign(n, 0.0f);
+    }
+
+private:
+    static constexpr std::size_t kMaxBytes = std::size_t(256) << 20;
+    std::mutex mutex_;
+    std::vector<std::vector<float>> free_;
+    std::size_t held_ = 0;
+};
 
 } // namespace
 
@@ -169,9 +212,8 @@ void KesDbSim::DeleteContents()
     bondAtom1.clear();
     bondAtom2.clear();
     bondType.clear();
-    initX.clear();
-    initY.clear();
-    initZ.clear();
+    for (auto* v : {&initX, &initY, &initZ})
+        ArrayPool::Instance().Give(*v);
     for (auto& s : monitor)
         s.clear();
     for (auto& s : extra)
@@ -179,7 +221,7 @@ void KesDbSim::DeleteContents()
     density.clear();
     stepTime.clear();
     for (auto* v : {&x, &y, &z, &vx, &vy, &vz, &energy})
-        v->clear();
+        ArrayPool::Instance().Give(*v);
     curMoleculeCount.clear();
     atomFlag.clear();
     for (auto* v : {&vecAx, &vecAy, &vecAz, &vecBx, &vecBy, &vecBz})
@@ -229,7 +271,7 @@ void KesDbSim::ReadHead(CFile64* file)
         // Always made, so that the initial configuration can be shown even
         // when the range selects no step.
         for (auto* v : {&x, &y, &z, &vx, &vy, &vz, &energy})
-                v->assign(static_cast<std::size_t>(capacity_), 0.0f);
+            ArrayPool::Instance().Take(*v, static_cast<std::size_t>(capacity_));
     } catch (const SimReadFailure&) {
         DeleteContents();
         throw FsException(FsException::endOfData);
@@ -434,9 +476,8 @@ void KesDbSim::ReadHeaderRecords(SimFileReader& in)
     // H11, H12: the initial configuration and cell.
     const auto na = static_cast<std::size_t>(atomCount);
     in.BeginRecord(12 * std::int64_t(atomCount));
-    initX.resize(na);
-    initY.resize(na);
-    initZ.resize(na);
+    for (auto* v : {&initX, &initY, &initZ})
+        ArrayPool::Instance().Take(*v, na);
     in.ReadFloats(initX.data(), na);
     in.ReadFloats(initY.data(), na);
     in.ReadFloats(initZ.data(), na);
@@ -449,10 +490,8 @@ void KesDbSim::ReadHeaderRecords(SimFileReader& in)
         for (int j = 0; j < 3; ++j)
             orgH[j][i] = cell[i * 3 + j];
     std::memcpy(curH, orgH, sizeof curH);
-
-    atomFlag.assign(na, 0);
-    for (auto* v : {&vecAx, &vecAy, &vecAz, &vecBx, &vecBy, &vecBz})
-        v->assign(na, 0.0);
+    // The per-atom flags and vectors are ReadZepInfo's: a snapshot built
+    // without them keeps its atoms' own.
 }
 
 void KesDbSim::ScanSteps(SimFileReader& in, int selected)
@@ -768,13 +807,8 @@ void KesDbSim::ReadZepInfo(CFile* file)
         for (std::size_t i = 0; i < na; ++i) {
             const unsigned char* p = block.data() + 80 * i + 28;
             atomFlag[i] = BigInt(p);
-            for (int v = 0; v < 6; ++v) {
-                const unsigned char* d = p + 4 + 8 * v;
-                std::uint64_t bits = 0;
-                for (int b = 0; b < 8; ++b)
-                    bits = (bits << 8) | d[b];
-                (*vectors[v])[i] = std::bit_cast<double>(bits);
-            }
+            for (int v = 0; v < 6; ++v)
+                (*vectors[v])[i] = velt::base::LoadBigDouble(p + 4 + 8 * v);
         }
     } catch (const CFileException&) {
         throw FsException(FsException::endOfData);

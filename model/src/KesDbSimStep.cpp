@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "SimFileReader.h"
 #include "VeltBS/FsException.h"
@@ -73,20 +74,26 @@ void KesDbSim::ReadStep(CFile64* file, int step)
         const auto n = static_cast<std::size_t>(curAtoms);
         if (n > x.size())
             throw FsException(FsException::endOfData);
+        // The three records are checked in turn, then their arrays are read
+        // into place together.
         const std::int64_t atoms = curAtoms;
-        in.BeginRecord(12 * atoms);
-        in.ReadFloats(x.data(), n);
-        in.ReadFloats(y.data(), n);
-        in.ReadFloats(z.data(), n);
+        const std::int64_t b = 4 * atoms;
+        in.BeginRecord(3 * b);
+        const std::int64_t positions = in.Position();
+        in.Skip(3 * b);
         in.EndRecord();
-        in.BeginRecord(12 * atoms);
-        in.ReadFloats(vx.data(), n);
-        in.ReadFloats(vy.data(), n);
-        in.ReadFloats(vz.data(), n);
+        in.BeginRecord(3 * b);
+        const std::int64_t velocities = in.Position();
+        in.Skip(3 * b);
         in.EndRecord();
-        in.BeginRecord(4 * atoms);
-        in.ReadFloats(energy.data(), n);
-        in.EndRecord();
+        in.BeginRecord(b);
+        const std::int64_t energies = in.Position();
+        const SimFileReader::FloatArray arrays[] = {
+            {positions, x.data(), n},          {positions + b, y.data(), n}, {positions + 2 * b, z.data(), n},
+            {energies, energy.data(), n},      {velocities, vx.data(), n},   {velocities + b, vy.data(), n},
+            {velocities + 2 * b, vz.data(), n},
+        };
+        in.ReadFloatArrays(arrays, std::size(arrays));
         currentStep = step;
     } catch (const SimReadFailure&) {
         throw FsException(FsException::endOfData);

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#include <cerrno>
+#include <unistd.h>
+
+#include "VeltBS/ByteCodec.h"
 #include "VeltBS/CFile64.h"
 #include "VeltBS/FsException.h"
 #include "platform/File.h"
@@ -14,26 +18,37 @@ constexpr std::size_t kBlock = 64 * 1024;
 // fetching a whole block there would read data that is skipped again.
 constexpr std::size_t kSmallBlock = 4 * 1024;
 
-} // namespace
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define VELT_SWAP_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
-#else
-#define VELT_SWAP_CLONES
-#endif
-
-VELT_SWAP_CLONES void SwapWords(void* data, std::size_t count)
+// Reads bytes at a file offset without moving the file's position; false on
+// an error or the end of the file.
+bool ReadAt(int fd, void* dst, std::size_t bytes, std::int64_t at)
 {
-    if constexpr (std::endian::native == std::endian::big)
-        return;
-    auto* p = static_cast<unsigned char*>(data);
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint32_t w;
-        std::memcpy(&w, p + 4 * i, 4);
-        w = __builtin_bswap32(w);
-        std::memcpy(p + 4 * i, &w, 4);
+    auto* out = static_cast<unsigned char*>(dst);
+    while (bytes > 0) {
+        const ssize_t got = ::pread(fd, out, bytes, static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        out += got;
+        bytes -= static_cast<std::size_t>(got);
+        at += got;
     }
+    return true;
 }
+
+// Each array read and swapped while it is still in the cache; false after
+// a failed read.
+bool ReadArrays(int fd, const SimFileReader::FloatArray* arrays, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!ReadAt(fd, arrays[i].dst, 4 * arrays[i].count, arrays[i].at))
+            return false;
+        velt::base::SwapWords32(arrays[i].dst, arrays[i].count);
+    }
+    return true;
+}
+
+} // namespace
 
 SimFileReader::SimFileReader(CFile64* file) : file_(file), buffer_(kBlock)
 {
@@ -128,13 +143,13 @@ float SimFileReader::ReadFloat()
 void SimFileReader::ReadInts(std::int32_t* dst, std::size_t count)
 {
     ReadBytes(dst, 4 * count);
-    SwapWords(dst, count);
+    velt::base::SwapWords32(dst, count);
 }
 
 void SimFileReader::ReadFloats(float* dst, std::size_t count)
 {
     ReadBytes(dst, 4 * count);
-    SwapWords(dst, count);
+    velt::base::SwapWords32(dst, count);
 }
 
 void SimFileReader::BeginRecord(std::int64_t expected)
@@ -155,4 +170,13 @@ void SimFileReader::SkipRecord()
     if (static_cast<std::int64_t>(length) + 4 > length_ - position_)
         throw SimReadFailure{};
     Skip(static_cast<std::int64_t>(length) + 4);
+}
+
+void SimFileReader::ReadFloatArrays(const FloatArray* arrays, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (arrays[i].at < 0 || static_cast<std::int64_t>(4 * arrays[i].count) > length_ - arrays[i].at)
+            throw SimReadFailure{};
+    if (!ReadArrays(static_cast<int>(static_cast<HANDLE>(*file_)), arrays, n))
+        throw SimReadFailure{};
 }

@@ -4,7 +4,6 @@
 // straight from the file into the caller's memory and are byte-swapped
 // there. Short reads and file errors end the read as SimReadFailure, which
 // the callers turn into the exception or the stop their contract asks for.
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -40,6 +39,16 @@ public:
     // A whole record of any length; its length must not be negative.
     void SkipRecord();
 
+    // Arrays of big-endian floats at known file offsets (inside records the
+    // caller has checked), each read straight into place with one positional
+    // read and swapped there while it is still in the cache.
+    struct FloatArray {
+        std::int64_t at;
+        float* dst;
+        std::size_t count;
+    };
+    void ReadFloatArrays(const FloatArray* arrays, std::size_t n);
+
 private:
     void Refill();
 
@@ -50,7 +59,3 @@ private:
     std::size_t bufferFill_ = 0;     // valid bytes in buffer_
     std::vector<unsigned char> buffer_;
 };
-
-// Big-endian words to host order, in place. Built for wide vector units as
-// well where the compiler can, and chosen at load time.
-void SwapWords(void* data, std::size_t count);

@@ -1,64 +1,10 @@
 #include "VeltDB/TrajectoryWriter.h"
 
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
-
-// Appends big-endian values and length-framed records to a byte buffer.
-class RecordBuffer {
-public:
-    explicit RecordBuffer(std::vector<unsigned char>& out) : out(out) {}
-
-    void Begin()
-    {
-        start = out.size();
-        PutInt(0);
-    }
-    void End()
-    {
-        const std::size_t length = out.size() - start - 4;
-        const auto l = static_cast<std::uint32_t>(length);
-        Patch(start, l);
-        PutInt(static_cast<std::int32_t>(l));
-    }
-    void PutInt(std::int32_t v) { PutWord(static_cast<std::uint32_t>(v)); }
-    void PutFloat(float v) { PutWord(std::bit_cast<std::uint32_t>(v)); }
-    void PutFloats(const float* v, std::size_t n)
-    {
-        for (std::size_t i = 0; i < n; ++i)
-            PutFloat(v[i]);
-    }
-    void PutText(const std::string& s, std::size_t width)
-    {
-        for (std::size_t i = 0; i < width; ++i)
-            out.push_back(i < s.size() ? static_cast<unsigned char>(s[i]) : 0);
-    }
-    void PutWord(std::uint32_t w)
-    {
-        out.push_back(static_cast<unsigned char>(w >> 24));
-        out.push_back(static_cast<unsigned char>(w >> 16));
-        out.push_back(static_cast<unsigned char>(w >> 8));
-        out.push_back(static_cast<unsigned char>(w));
-    }
-
-private:
-    void Patch(std::size_t at, std::uint32_t w)
-    {
-        out[at] = static_cast<unsigned char>(w >> 24);
-        out[at + 1] = static_cast<unsigned char>(w >> 16);
-        out[at + 2] = static_cast<unsigned char>(w >> 8);
-        out[at + 3] = static_cast<unsigned char>(w);
-    }
-
-    std::vector<unsigned char>& out;
-    std::size_t start = 0;
-};
-
-} // namespace
 
 std::int32_t TrajectoryHeader::AtomCount() const
 {
@@ -121,58 +67,58 @@ void TrajectoryWriter::WriteHeader(const TrajectoryHeader& h)
         bondTotal += static_cast<std::int64_t>(k.bond1.size());
     }
 
-    buffer.clear();
-    RecordBuffer r(buffer);
-    r.Begin(); r.PutInt(h.magic); r.End();
-    r.Begin(); r.PutText(h.title, 256); r.End();
-    r.Begin(); r.PutText(h.text46, 46); r.End();
-    r.Begin(); r.PutText(h.text80, 80); r.End();
-    r.Begin();
-    r.PutInt(h.rangeWord); r.PutInt(h.totalSteps); r.PutInt(h.firstStep); r.PutInt(h.lastStep); r.PutInt(h.interval);
-    r.End();
-    r.Begin();
-    r.PutFloat(h.timeStep); r.PutInt(0); r.PutInt(h.runInt1); r.PutInt(h.runInt2); r.PutInt(h.runInt3); r.PutFloat(h.runFloat);
-    r.End();
-    r.Begin();
-    r.PutInt(na); r.PutInt(static_cast<std::int32_t>(h.kinds.size()));
-    r.PutInt(TrajectoryHeader::kMonitorCount); r.PutInt(TrajectoryHeader::kExtraCount);
-    r.PutInt(0); r.PutInt(3);
-    r.End();
+    buffer.Bytes().clear();
+    velt::base::ByteWriter& r = buffer;
+    r.BeginRecord(); r.Int(h.magic); r.EndRecord();
+    r.BeginRecord(); r.Text(h.title, 256); r.EndRecord();
+    r.BeginRecord(); r.Text(h.text46, 46); r.EndRecord();
+    r.BeginRecord(); r.Text(h.text80, 80); r.EndRecord();
+    r.BeginRecord();
+    r.Int(h.rangeWord); r.Int(h.totalSteps); r.Int(h.firstStep); r.Int(h.lastStep); r.Int(h.interval);
+    r.EndRecord();
+    r.BeginRecord();
+    r.Float(h.timeStep); r.Int(0); r.Int(h.runInt1); r.Int(h.runInt2); r.Int(h.runInt3); r.Float(h.runFloat);
+    r.EndRecord();
+    r.BeginRecord();
+    r.Int(na); r.Int(static_cast<std::int32_t>(h.kinds.size()));
+    r.Int(TrajectoryHeader::kMonitorCount); r.Int(TrajectoryHeader::kExtraCount);
+    r.Int(0); r.Int(3);
+    r.EndRecord();
 
-    r.Begin();
-    for (const auto& k : h.kinds) r.PutText(k.name, 16);
-    for (const auto& k : h.kinds) r.PutInt(k.value);
-    for (const auto& k : h.kinds) r.PutInt(k.molecules);
-    for (const auto& k : h.kinds) r.PutInt(static_cast<std::int32_t>(k.masses.size()));
-    for (const auto& k : h.kinds) r.PutInt(static_cast<std::int32_t>(k.bond1.size()));
-    for (const auto& k : h.kinds) r.PutInt(k.distinctNames);
-    r.End();
+    r.BeginRecord();
+    for (const auto& k : h.kinds) r.Text(k.name, 16);
+    for (const auto& k : h.kinds) r.Int(k.value);
+    for (const auto& k : h.kinds) r.Int(k.molecules);
+    for (const auto& k : h.kinds) r.Int(static_cast<std::int32_t>(k.masses.size()));
+    for (const auto& k : h.kinds) r.Int(static_cast<std::int32_t>(k.bond1.size()));
+    for (const auto& k : h.kinds) r.Int(k.distinctNames);
+    r.EndRecord();
 
-    r.Begin();
-    for (const auto& k : h.kinds) for (auto v : k.atomValue) r.PutInt(v);
-    for (const auto& k : h.kinds) for (const auto& n : k.atomNames) r.PutText(n, 4);
-    for (const auto& k : h.kinds) r.PutFloats(k.masses.data(), k.masses.size());
-    for (const auto& k : h.kinds) r.PutFloats(k.charges.data(), k.charges.size());
-    r.End();
+    r.BeginRecord();
+    for (const auto& k : h.kinds) for (auto v : k.atomValue) r.Int(v);
+    for (const auto& k : h.kinds) for (const auto& n : k.atomNames) r.Text(n, 4);
+    for (const auto& k : h.kinds) r.Floats(std::span<const float>(k.masses.data(), k.masses.size()));
+    for (const auto& k : h.kinds) r.Floats(std::span<const float>(k.charges.data(), k.charges.size()));
+    r.EndRecord();
 
     if (bondTotal > 0) {
-        r.Begin();
-        for (const auto& k : h.kinds) for (auto v : k.bond1) r.PutInt(v);
-        for (const auto& k : h.kinds) for (auto v : k.bond2) r.PutInt(v);
-        for (const auto& k : h.kinds) for (const auto& t : k.bondTypes) r.PutText(t, 4);
-        r.End();
+        r.BeginRecord();
+        for (const auto& k : h.kinds) for (auto v : k.bond1) r.Int(v);
+        for (const auto& k : h.kinds) for (auto v : k.bond2) r.Int(v);
+        for (const auto& k : h.kinds) for (const auto& t : k.bondTypes) r.Text(t, 4);
+        r.EndRecord();
     }
 
-    r.Begin();
-    r.PutFloats(h.initX.data(), h.initX.size());
-    r.PutFloats(h.initY.data(), h.initY.size());
-    r.PutFloats(h.initZ.data(), h.initZ.size());
-    r.End();
-    r.Begin(); r.PutFloats(h.initCell.data(), 9); r.End();
+    r.BeginRecord();
+    r.Floats(std::span<const float>(h.initX.data(), h.initX.size()));
+    r.Floats(std::span<const float>(h.initY.data(), h.initY.size()));
+    r.Floats(std::span<const float>(h.initZ.data(), h.initZ.size()));
+    r.EndRecord();
+    r.BeginRecord(); r.Floats(std::span<const float>(h.initCell.data(), 9)); r.EndRecord();
 
-    WriteAll(buffer);
+    WriteAll(buffer.Bytes());
     headerWritten = true;
-    headerBytes = static_cast<std::int64_t>(buffer.size());
+    headerBytes = static_cast<std::int64_t>(buffer.Size());
     atomCount = na;
 }
 
@@ -191,15 +137,15 @@ void TrajectoryWriter::WriteStep(const TrajectoryStep& s)
     if (!s.x || !s.y || !s.z || !s.vx || !s.vy || !s.vz || !s.energy)
         throw TrajectoryWriteError("Trajectory step without atom data");
     const auto n = static_cast<std::size_t>(atomCount);
-    buffer.clear();
-    RecordBuffer r(buffer);
-    r.Begin(); r.PutFloats(s.monitor.data(), s.monitor.size()); r.End();
-    r.Begin(); r.PutFloats(s.extra.data(), s.extra.size()); r.End();
-    r.Begin(); r.PutFloats(s.cell.data(), 9); r.End();
-    r.Begin(); r.PutFloats(s.x, n); r.PutFloats(s.y, n); r.PutFloats(s.z, n); r.End();
-    r.Begin(); r.PutFloats(s.vx, n); r.PutFloats(s.vy, n); r.PutFloats(s.vz, n); r.End();
-    r.Begin(); r.PutFloats(s.energy, n); r.End();
-    WriteAll(buffer);
+    buffer.Bytes().clear();
+    velt::base::ByteWriter& r = buffer;
+    r.BeginRecord(); r.Floats(std::span<const float>(s.monitor.data(), s.monitor.size())); r.EndRecord();
+    r.BeginRecord(); r.Floats(std::span<const float>(s.extra.data(), s.extra.size())); r.EndRecord();
+    r.BeginRecord(); r.Floats(std::span<const float>(s.cell.data(), 9)); r.EndRecord();
+    r.BeginRecord(); r.Floats(std::span<const float>(s.x, n)); r.Floats(std::span<const float>(s.y, n)); r.Floats(std::span<const float>(s.z, n)); r.EndRecord();
+    r.BeginRecord(); r.Floats(std::span<const float>(s.vx, n)); r.Floats(std::span<const float>(s.vy, n)); r.Floats(std::span<const float>(s.vz, n)); r.EndRecord();
+    r.BeginRecord(); r.Floats(std::span<const float>(s.energy, n)); r.EndRecord();
+    WriteAll(buffer.Bytes());
     ++stepsWritten;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Hand-built trajectory files for the reader's tests, laid out record by
 // record from the file format, independent of the suite's own writer.
+#include "VeltBS/ByteCodec.h"
+
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -14,9 +16,8 @@ class Bytes {
 public:
     void Int(std::int32_t v)
     {
-        const auto w = static_cast<std::uint32_t>(v);
-        for (int s = 24; s >= 0; s -= 8)
-            data.push_back(static_cast<char>((w >> s) & 0xff));
+        data.resize(data.size() + 4);
+        velt::base::StoreBigInt(data.data() + data.size() - 4, v);
     }
     void Float(float v) { Int(static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(v))); }
     void Text(const std::string& s, std::size_t width)
@@ -37,12 +38,7 @@ public:
         SetInt(open, length);
         Int(length);
     }
-    void SetInt(std::size_t at, std::int32_t v)
-    {
-        const auto w = static_cast<std::uint32_t>(v);
-        for (int i = 0; i < 4; ++i)
-            data[at + i] = static_cast<char>((w >> (24 - 8 * i)) & 0xff);
-    }
+    void SetInt(std::size_t at, std::int32_t v) { velt::base::PokeInt(data, at, v); }
 
     std::string data;
     std::map<std::string, std::size_t> starts;  // leading length of each labelled record

@@ -1,6 +1,8 @@
 #pragma once
 // Hand-built MD input documents (.zep bytes) and a walker over the framed
 // records of an engine input (.exp), for the converter's tests.
+#include "VeltBS/ByteCodec.h"
+
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -15,16 +17,14 @@ class Bytes {
 public:
     Bytes& Int(std::int32_t v)
     {
-        auto u = static_cast<std::uint32_t>(v);
-        for (int i = 3; i >= 0; --i)
-            s.push_back(char(u >> (8 * i)));
+        s.resize(s.size() + 4);
+        velt::base::StoreBigInt(s.data() + s.size() - 4, v);
         return *this;
     }
     Bytes& Double(double v)
     {
-        auto u = std::bit_cast<std::uint64_t>(v);
-        for (int i = 7; i >= 0; --i)
-            s.push_back(char(u >> (8 * i)));
+        s.resize(s.size() + 8);
+        velt::base::StoreBigDouble(s.data() + s.size() - 8, v);
         return *this;
     }
     Bytes& Chars(const std::string& text, std::size_t width)
@@ -37,19 +37,8 @@ public:
     std::string s;
 };
 
-inline std::int32_t IntAt(const std::string& b, std::size_t at)
-{
-    auto p = reinterpret_cast<const unsigned char*>(b.data()) + at;
-    return static_cast<std::int32_t>((std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) |
-                                     (std::uint32_t(p[2]) << 8) | p[3]);
-}
-inline double DoubleAt(const std::string& b, std::size_t at)
-{
-    std::uint64_t u = 0;
-    for (int i = 0; i < 8; ++i)
-        u = (u << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
-    return std::bit_cast<double>(u);
-}
+inline std::int32_t IntAt(const std::string& b, std::size_t at) { return velt::base::PeekInt(b, at); }
+inline double DoubleAt(const std::string& b, std::size_t at) { return velt::base::PeekDouble(b, at); }
 
 // One framed record of an .exp: where it starts and its data.
 struct Record {

@@ -3,6 +3,7 @@
 #include "DocFixtures.h"
 
 #include "platform/File.h"
+#include "VeltBS/ByteCodec.h"
 #include "VeltBS/FileStream.h"
 #include "VeltDB/RestartFile.h"
 
@@ -19,19 +20,8 @@ namespace {
 using testing_support::ScriptedMessageBoxes;
 using testing_support::TempEnvironment;
 
-std::int32_t IntAt(const std::string& b, size_t off)
-{
-    auto u = [&](size_t i) { return std::uint32_t(static_cast<unsigned char>(b.at(off + i))); };
-    return static_cast<std::int32_t>((u(0) << 24) | (u(1) << 16) | (u(2) << 8) | u(3));
-}
-
-double DoubleAt(const std::string& b, size_t off)
-{
-    std::uint64_t v = 0;
-    for (size_t i = 0; i < 8; ++i)
-        v = (v << 8) | static_cast<unsigned char>(b.at(off + i));
-    return std::bit_cast<double>(v);
-}
+std::int32_t IntAt(const std::string& b, size_t off) { return velt::base::PeekInt(b, off); }
+double DoubleAt(const std::string& b, size_t off) { return velt::base::PeekDouble(b, off); }
 
 std::string Slurp(const std::string& path)
 {
@@ -45,15 +35,14 @@ struct Image {
     std::string b;
     Image& I(std::int32_t v)
     {
-        for (int s = 24; s >= 0; s -= 8)
-            b += char(std::uint32_t(v) >> s);
+        b.resize(b.size() + 4);
+        velt::base::StoreBigInt(b.data() + b.size() - 4, v);
         return *this;
     }
     Image& D(double v)
     {
-        std::uint64_t u = std::bit_cast<std::uint64_t>(v);
-        for (int s = 56; s >= 0; s -= 8)
-            b += char(u >> s);
+        b.resize(b.size() + 8);
+        velt::base::StoreBigDouble(b.data() + b.size() - 8, v);
         return *this;
     }
     Image& C(const char* text, size_t width)
@@ -68,11 +57,7 @@ struct Image {
         b.append(n, '\0');
         return *this;
     }
-    void SetInt(size_t off, std::int32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            b[off + size_t(i)] = char(std::uint32_t(v) >> (24 - 8 * i));
-    }
+    void SetInt(size_t off, std::int32_t v) { velt::base::PokeInt(b, off, v); }
 };
 
 TEST(ZepFile, NewDocumentIsWrittenFieldByField)

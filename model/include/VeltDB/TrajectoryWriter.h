@@ -3,6 +3,7 @@
 // that describes the system, then one block of records per stored step.
 // A step is built in memory and written with one call, so a reader of the
 // growing file finds whole steps only, whatever happens to the writer later.
+#include "VeltBS/ByteCodec.h"
 #include "VeltDB/MagicNo.h"
 
 #include <array>
@@ -93,5 +94,5 @@ private:
     bool headerWritten = false;
     int stepsWritten = 0;
     std::int64_t headerBytes = 0;
-    std::vector<unsigned char> buffer;
+    velt::base::ByteWriter buffer; // reused from step to step
 };
