@@ -18,8 +18,10 @@
 
 namespace {
 
-// kcal/mol into the trajectory's energy unit, 1e7 J/mol (g·Å²/fs² per mol).
-constexpr double kEnergyUnit = 4184.0 / 1e7;
+// kcal/mol into the trajectory's energy unit: g·Å²/fs² (1e7 J) for the atoms
+// themselves, not per mole.
+constexpr double kAvogadro = 6.02214076e23;
+constexpr double kEnergyUnit = 4184.0 / 1e7 / kAvogadro;
 using velt::base::units::kAtmPerGPa;
 
 using Clock = std::chrono::steady_clock;

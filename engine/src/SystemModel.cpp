@@ -33,6 +33,14 @@ struct TypeTable {
 
 std::string Num(double v) { return platform::FormatC("%.17g", v); }
 
+// Where the engine input carries the options the engine reads.
+constexpr int kCellShapeIndex = 0;      // int option array: item 7118
+constexpr int kElectricFieldIndex = 2;  // double option array: items 7156-7158, V/Å
+constexpr int kGravityIndex = 5;        // items 7162-7164 (field values 4-6), m/s²
+// Field values the engine cannot run: magnetic field 7-9 and the confinement values 10-13.
+constexpr std::pair<int, int> kRefusedFieldValues[] = {{8, 7159}, {9, 7160}, {10, 7161}, {11, 7165},
+                                                       {12, 7166}, {13, 7167}, {14, 7168}};
+
 struct KindLayout {
     int firstAtom = 0; // 0-based global index of the kind's first atom
 };
@@ -47,7 +55,24 @@ void CheckConditions(const EngineInput& in)
         Refuse("The run has no steps (total steps " + std::to_string(in.totalSteps) + ").");
     for (int f = 10; f <= 18; ++f)
         if (in.ConditionDouble(f) != 0.0)
-            Refuse("External fields are not supported by this engine.");
+            Refuse("The field tensor (items 7150-7155) cannot be run by this engine; set it to zero.");
+    // Field values 1-3 (electric) and 4-6 (gravity) run; the others cannot.
+    for (const auto& [index, item] : kRefusedFieldValues)
+        if (in.doubleOptions[index] != 0.0)
+            Refuse("The field value of item " + std::to_string(item) + " (" + Num(in.doubleOptions[index])
+                   + ") cannot be run by this engine; set it to zero.");
+    for (int i = kElectricFieldIndex; i < kGravityIndex + 3; ++i)
+        if (!std::isfinite(in.doubleOptions[i]))
+            Refuse("An external field value is not a number.");
+    if (in.continuation != 0 && in.restartBytes.empty())
+        Refuse("The input continues a previous run but carries no restart data.");
+    if (in.continuation == 0 && !in.restartBytes.empty())
+        Refuse("The input is a fresh start but carries restart data after its last record.");
+    if (in.continuation != 0 && in.continuation != 1)
+        Refuse("The continuation word " + std::to_string(in.continuation) + " is neither 0 nor 1.");
+    const int shape = in.intOptions[kCellShapeIndex];
+    if (shape < 0 || shape > 2)
+        Refuse("The cell shape " + std::to_string(shape) + " is not Any (0), Cubic (1) or Rectangular (2).");
     for (std::size_t i = 0; i < in.motionFlag.size(); ++i)
         if (in.motionFlag[i] != 0)
             Refuse("Placement " + std::to_string(i + 1) + " has motion flag " + std::to_string(in.motionFlag[i])
@@ -68,9 +93,12 @@ void CheckConditions(const EngineInput& in)
         for (double p : in.schedule2.values)
             if (!std::isfinite(p) || std::fabs(p) > 1e3)
                 Refuse("The pressure schedule holds an impossible value (" + Num(p) + " GPa).");
-    if (in.ensemble == static_cast<int>(Ensemble::NVT) || in.ensemble == static_cast<int>(Ensemble::NPT))
-        if (!(in.schedule1.values.front() > 0.0))
-            Refuse("A thermostatted run needs a temperature above 0 K.");
+    const bool thermostat = in.ensemble == static_cast<int>(Ensemble::NVT) || in.ensemble == static_cast<int>(Ensemble::NPT);
+    if (thermostat && !(in.schedule1.values.front() > 0.0))
+        Refuse("A thermostatted run needs a temperature above 0 K.");
+    if (!thermostat && in.schedule1.steps.size() > 1)
+        Refuse(std::string(in.ensemble == 1 ? "An NVE" : "An NPH")
+               + " run has no thermostat to follow a temperature schedule; use a constant temperature or NVT or NPT.");
     if (!(in.interCutoff > 0.0) || !std::isfinite(in.interCutoff))
         Refuse("The intermolecular cut-off " + Num(in.interCutoff) + " is not positive.");
 }
@@ -196,6 +224,11 @@ SystemModel BuildSystemModel(const EngineInput& in)
     if (in.ensemble <= 2 && in.schedule2.steps.size() > 1)
         m.cellAxis = in.intOptions[17];
     m.cutoff = in.interCutoff;
+    m.cellShape = static_cast<CellShape>(in.intOptions[kCellShapeIndex]);
+    for (int c = 0; c < 3; ++c) {
+        m.electricField[static_cast<std::size_t>(c)] = in.doubleOptions[kElectricFieldIndex + c];
+        m.gravity[static_cast<std::size_t>(c)] = in.doubleOptions[kGravityIndex + c];
+    }
 
     for (int i = 0; i < 3; ++i) {
         if (!(in.cellLength[i] > 0.0) || !std::isfinite(in.cellLength[i]))
