@@ -195,7 +195,7 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
     styles("angle", StyleOf(FormRole::Angle), m.angleCoeffs);
     styles("dihedral", StyleOf(FormRole::Dihedral), m.dihedralCoeffs);
     styles("improper", StyleOf(FormRole::Improper), m.improperCoeffs);
-    Command("special_bonds lj/coul 0.0 0.0 0.0");
+    Command("special_bonds lj 0.0 0.0 " + Num(m.special14Lj) + " coul 0.0 0.0 " + Num(m.special14Coul));
     Command("neighbor 2.0 bin");
     Command("neigh_modify every 1 delay 0 check yes");
     Command(std::string("timestep ") + Num(dt));

@@ -198,6 +198,71 @@ std::vector<Cluster> ConstraintClusters(const EngineMoleculeKind& kind, const En
     return clusters;
 }
 
+// Shortest bond-path lengths inside one molecule of a kind, capped at 3
+// (3 also stands for "further apart or not connected").
+std::vector<std::vector<int>> BondDistances(const EngineMoleculeKind& kind)
+{
+    const auto n = static_cast<std::size_t>(kind.atoms);
+    std::vector<std::vector<int>> adj(n), d(n, std::vector<int>(n, 3));
+    for (int b = 0; b < kind.bonds; ++b) {
+        const int i = kind.bond1[b] - 1, j = kind.bond2[b] - 1;
+        if (i >= 0 && j >= 0 && i < kind.atoms && j < kind.atoms && i != j) {
+            adj[i].push_back(j);
+            adj[j].push_back(i);
+        }
+    }
+    for (std::size_t s = 0; s < n; ++s) {
+        d[s][s] = 0;
+        std::vector<std::size_t> front{s};
+        for (int depth = 1; depth < 3 && !front.empty(); ++depth) {
+            std::vector<std::size_t> next;
+            for (std::size_t a : front)
+                for (int nb : adj[a])
+                    if (d[s][static_cast<std::size_t>(nb)] > depth) {
+                        d[s][static_cast<std::size_t>(nb)] = depth;
+                        next.push_back(static_cast<std::size_t>(nb));
+                    }
+            front = std::move(next);
+        }
+    }
+    return d;
+}
+
+// The 1-4 weights and the intramolecular cut-off of the bonded kinds, as
+// far as LAMMPS can run them: one pair of weights for the whole system, and
+// intramolecular pairs cut where the intermolecular ones are.
+void IntramolecularPairs(const EngineInput& in, SystemModel& m)
+{
+    bool first = true;
+    for (const auto& bk : in.bondedKinds) {
+        if (bk.kindIndex < 0 || bk.kindIndex >= static_cast<int>(in.kinds.size()))
+            continue;
+        const auto& kind = in.kinds[static_cast<std::size_t>(bk.kindIndex)];
+        const auto d = BondDistances(kind);
+        bool farPairs = false; // pairs three or more bonds apart, or unconnected
+        for (const auto& row : d)
+            for (int x : row)
+                farPairs = farPairs || x >= 3;
+        if (!farPairs)
+            continue;
+        for (double v : {bk.value1, bk.value2})
+            if (!(v >= 0.0 && v <= 1.0))
+                Refuse("The 1-4 percentages of molecule kind '" + kind.name + "' (" + Num(100 * bk.value1) + " %, "
+                       + Num(100 * bk.value2) + " %) are not between 0 and 100.");
+        if (!(bk.cutoff >= in.interCutoff))
+            Refuse("The intramolecular cut-off of molecule kind '" + kind.name + "' (" + Num(bk.cutoff)
+                   + " A) is shorter than the intermolecular cut-off; this engine cuts both at the intermolecular one.");
+        if (first) {
+            m.special14Lj = bk.value1;
+            m.special14Coul = bk.value2;
+            first = false;
+        } else if (bk.value1 != m.special14Lj || bk.value2 != m.special14Coul) {
+            Refuse("Molecule kind '" + kind.name + "' asks for other 1-4 percentages than an earlier kind; this "
+                   "engine runs one pair of percentages for all kinds.");
+        }
+    }
+}
+
 } // namespace
 
 std::array<double, 9> CellMatrix(const std::array<double, 3>& len, const std::array<double, 3>& angleDeg)
@@ -450,6 +515,7 @@ SystemModel BuildSystemModel(const EngineInput& in)
                 m.pairTerms.push_back({form->id, i, j, coeffs});
             }
     }
+    IntramolecularPairs(in, m);
     // Long-range Coulomb when the potential switch A asks for the Ewald sum.
     m.coulombLong = m.coulomb && in.ConditionInt(24) != 0;
     return m;

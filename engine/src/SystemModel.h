@@ -57,6 +57,9 @@ struct SystemModel {
     bool triclinic = false;
     int cellAxis = 0; // 1, 2, 3: the cell vector whose length follows schedule 2
     CellShape cellShape = CellShape::Any;
+    // Weights of the pair forms (lj) and Coulomb (coul) between atoms three
+    // bonds apart; closer pairs in a molecule never interact through them.
+    double special14Lj = 0.0, special14Coul = 0.0;
     std::array<double, 3> electricField{}; // V/Å
     std::array<double, 3> gravity{};       // m/s²
     int molecules = 0;

@@ -157,3 +157,87 @@ TEST_F(EngineRun, NphConservesEnthalpyAndReachesThePressure)
     EXPECT_NE(v.front(), v.back());
     EXPECT_FLOAT_EQ(s.frames.back().extra[1], float(target));
 }
+
+namespace {
+
+// A butane-like chain of four united atoms, bonded 1-2-3-4 without bond
+// functions, with a Lennard-Jones term and charges on the end atoms only.
+EngineInput Chain(double lj14, double coul14)
+{
+    EngineInput in = BaseInput(1, 10, 10, 10, 10, 1.0, 0.0, 0.0);
+    in.cellLength = {40.0, 40.0, 40.0};
+    in.interCutoff = 10.0;
+    in.condition[23] = 0; // Coulomb cut off
+    EngineMoleculeKind chain;
+    chain.name = "Butane";
+    chain.molecules = 1;
+    chain.atoms = 4;
+    chain.bonds = 3;
+    chain.atomKinds = 4;
+    chain.atomKind = {1, 2, 3, 4};
+    chain.atomName = {"C1  ", "C2  ", "C3  ", "C4  "};
+    chain.mass = {15.0, 14.0, 14.0, 15.0};
+    chain.charge = {0.3, 0.0, 0.0, -0.3};
+    chain.bond1 = {1, 2, 3};
+    chain.bond2 = {2, 3, 4};
+    chain.bondType = {"1 ", "1 ", "1 "};
+    in.kinds = {chain};
+    in.kindCount = 1;
+    in.atomKindTotal = 4;
+    in.chargeSwitch = 1;
+    SetPositions(in, {10, 10, 10, 11.5, 10.3, 10, 12.1, 11.6, 10.4, 13.4, 11.9, 11.3});
+    EngineFunction lj = PairForm(5, {0.2, 3.9});
+    lj.groups[0].terms[0].atoms = {1, 4};
+    in.interFunctions = {lj};
+    EngineBondedKind bk;
+    bk.cutoff = 1e10;
+    bk.value1 = lj14;
+    bk.value2 = coul14;
+    in.bondedKinds = {bk};
+    return in;
+}
+
+} // namespace
+
+TEST_F(EngineRun, OneFourPairsAreWeightedByTheirPercentages)
+{
+    const Vec p1{10, 10, 10}, p4{13.4, 11.9, 11.3};
+    const Vec d = Sub(p4, p1);
+    const double r = std::sqrt(Dot(d, d));
+    auto lj = [](double x) { return 4 * 0.2 * (std::pow(3.9 / x, 12) - std::pow(3.9 / x, 6)); };
+    const double pair = lj(r) - lj(10.0), coulomb = 332.06371 * 0.3 * -0.3 / r;
+    const double weights[][2] = {{0.5, 0.5}, {1.0, 0.0}, {0.0, 0.8333}};
+    for (const auto& w : weights) {
+        std::string msg;
+        const double e = CheckEnergy("chain", Chain(w[0], w[1]), msg);
+        EXPECT_NEAR(e, w[0] * pair + w[1] * coulomb, 1e-6) << w[0] << " " << w[1] << "\n" << msg;
+    }
+
+    struct Refused {
+        const char* name;
+        EngineInput in;
+        const char* expected;
+    };
+    std::vector<Refused> refused;
+    refused.push_back({"percent", Chain(1.5, 0.5), "not between 0 and 100"});
+    refused.push_back({"cutoff", Chain(0.5, 0.5), "intramolecular cut-off"});
+    refused.back().in.bondedKinds[0].cutoff = 5.0;
+    refused.push_back({"two kinds", Chain(0.5, 0.5), "other 1-4 percentages"});
+    {
+        EngineInput& in = refused.back().in;
+        in.kinds.push_back(in.kinds[0]);
+        in.kinds[1].name = "Other";
+        in.kindCount = 2;
+        SetPositions(in, {10, 10, 10, 11.5, 10.3, 10, 12.1, 11.6, 10.4, 13.4, 11.9, 11.3,
+                          10, 10, 25, 11.5, 10.3, 25, 12.1, 11.6, 25.4, 13.4, 11.9, 26.3});
+        EngineBondedKind second = in.bondedKinds[0];
+        second.kindIndex = 1;
+        second.value2 = 0.6;
+        in.bondedKinds.push_back(second);
+    }
+    for (auto& c : refused) {
+        EXPECT_EQ(Run(c.name, c.in), 1) << c.name;
+        EXPECT_NE(ReadText(File(std::string(c.name) + ".err")).find(c.expected), std::string::npos)
+            << c.name << ": " << ReadText(File(std::string(c.name) + ".err"));
+    }
+}
