@@ -32,6 +32,7 @@ LammpsRun::LammpsRun(std::string dir) : workDir(std::move(dir)), logPath(workDir
     lmp = lammps_open_no_mpi(6, const_cast<char**>(args), nullptr);
     if (!lmp)
         throw std::runtime_error("LAMMPS could not be started.");
+    rank = lammps_extract_setting(lmp, "world_rank");
 }
 
 LammpsRun::~LammpsRun()
@@ -168,13 +169,15 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
         const std::string path = workDir + "/state.restart";
         std::string bytes(restartState->begin(), restartState->end());
         std::string error;
-        if (!platform::WriteFileAtomically(path, bytes, &error))
+        // LAMMPS's rank 0 reads the file and hands the state to the others.
+        if (rank == 0 && !platform::WriteFileAtomically(path, bytes, &error))
             throw std::runtime_error(std::string("Cannot write the saved state: ") + error);
         Command(std::string("read_restart ") + Quote(path));
         Command("reset_timestep 0");
     } else {
         const std::string path = workDir + "/system.data";
-        WriteDataFile(m, path);
+        if (rank == 0)
+            WriteDataFile(m, path);
         Command(std::string("read_data ") + Quote(path));
     }
 
@@ -334,31 +337,27 @@ LammpsState LammpsRun::State()
     s.h = {lx, xy, xz, 0, ly, yz, 0, 0, lz};
     s.origin = {lo[0], lo[1], lo[2]};
 
-    const int nlocal = lammps_extract_setting(lmp, "nlocal");
-    auto** x = static_cast<double**>(lammps_extract_atom(lmp, "x"));
-    auto** v = static_cast<double**>(lammps_extract_atom(lmp, "v"));
-    auto* id = static_cast<int*>(lammps_extract_atom(lmp, "id"));
-    auto* image = static_cast<int*>(lammps_extract_atom(lmp, "image"));
-    auto* pe = static_cast<double*>(lammps_extract_compute(lmp, "peatom", LMP_STYLE_ATOM, LMP_TYPE_VECTOR));
-    if (nlocal != static_cast<int>(atomCount) || !x || !v || !id || !image)
-        throw std::runtime_error(std::string("LAMMPS lost atoms: ") + std::to_string(nlocal) + std::string(" of ") + std::to_string(atomCount) + " remain.");
+    // Every rank takes part in the gathers and gets all atoms in id order.
+    const int natoms = static_cast<int>(lammps_get_natoms(lmp));
+    if (natoms != static_cast<int>(atomCount))
+        throw std::runtime_error(std::string("LAMMPS lost atoms: ") + std::to_string(natoms) + std::string(" of ")
+                                 + std::to_string(atomCount) + " remain.");
+    std::vector<double> x(3 * atomCount), v(3 * atomCount), pe(atomCount);
+    std::vector<int> image(atomCount);
+    lammps_gather_atoms(lmp, const_cast<char*>("x"), 1, 3, x.data());
+    lammps_gather_atoms(lmp, const_cast<char*>("v"), 1, 3, v.data());
+    lammps_gather_atoms(lmp, const_cast<char*>("image"), 0, 1, image.data());
+    lammps_gather(lmp, const_cast<char*>("c_peatom"), 1, 1, pe.data());
     s.x.assign(3 * atomCount, 0.0);
-    s.v.assign(3 * atomCount, 0.0);
-    s.energy.assign(atomCount, 0.0);
-    for (int i = 0; i < nlocal; ++i) {
-        const int k = id[i] - 1;
-        if (k < 0 || k >= nlocal)
-            throw std::runtime_error("LAMMPS atom ids are not 1..N.");
+    s.v = std::move(v);
+    s.energy = std::move(pe);
+    for (std::size_t k = 0; k < atomCount; ++k) {
         int f[3];
-        lammps_decode_image_flags(image[i], f);
-        const auto o = static_cast<std::size_t>(3 * k);
-        s.x[o] = x[i][0] + f[0] * lx + f[1] * xy + f[2] * xz;
-        s.x[o + 1] = x[i][1] + f[1] * ly + f[2] * yz;
-        s.x[o + 2] = x[i][2] + f[2] * lz;
-        for (int c = 0; c < 3; ++c)
-            s.v[o + static_cast<std::size_t>(c)] = v[i][c];
-        if (pe)
-            s.energy[static_cast<std::size_t>(k)] = pe[i];
+        lammps_decode_image_flags(image[k], f);
+        const std::size_t o = 3 * k;
+        s.x[o] = x[o] + f[0] * lx + f[1] * xy + f[2] * xz;
+        s.x[o + 1] = x[o + 1] + f[1] * ly + f[2] * yz;
+        s.x[o + 2] = x[o + 2] + f[2] * lz;
     }
     return s;
 }
@@ -367,6 +366,8 @@ std::vector<unsigned char> LammpsRun::SaveState()
 {
     const std::string path = workDir + "/state.restart";
     Command(std::string("write_restart ") + Quote(path));
+    if (rank != 0)
+        return {}; // rank 0 alone writes and reads the file
     std::string bytes;
     if (!platform::ReadWholeFile(path, bytes))
         throw std::runtime_error("Cannot read back the saved LAMMPS state.");

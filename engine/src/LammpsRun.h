@@ -60,6 +60,7 @@ private:
     void* lmp = nullptr;
     std::string workDir;
     std::string logPath;
+    int rank = 0;
     int step = 0;
     int stretchFrom = 0, stretchTo = 0;
     bool needSetup = true;
