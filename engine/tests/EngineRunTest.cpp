@@ -412,3 +412,44 @@ TEST_F(EngineRun, CellLengthScheduleStretchesTheChosenAxis)
     EXPECT_NEAR(s.frames[19].monitor[8], a, 1e-4);
     EXPECT_NEAR(s.frames[19].monitor[2], a * a * (a + 1.0), 1e-2);
 }
+
+TEST_F(EngineRun, FileSwitchesDoWhatTheySay)
+{
+    // Write the restart file: a cancelled run leaves one at the step it reached.
+    EngineInput in = ArgonLiquid(2, 2, 4000, 10, 2.0, 90.0);
+    in.intOptions[9] = 1;
+    Harness().cancelAtStep = 500;
+    EXPECT_EQ(Run("keep", in), 1);
+    ASSERT_TRUE(Exists(File("keep.rst")));
+    EXPECT_NE(ReadText(File("keep.sts")).find("The restart file holds step"), std::string::npos);
+    ResetHarness();
+
+    // Extra output: averages over the stored steps close the status file.
+    in = ArgonLiquid(2, 2, 100, 10, 2.0, 90.0);
+    for (int extra : {3, 0}) {
+        in.condition[27] = extra;
+        const std::string name = "extra" + std::to_string(extra);
+        ASSERT_EQ(Run(name, in), 0) << ReadText(File(name + ".err"));
+        EXPECT_EQ(ReadText(File(name + ".sts")).find("Averages over 10 stored steps: T = ") != std::string::npos, extra != 0)
+            << ReadText(File(name + ".sts"));
+    }
+
+    // Append to the output files: a second run of the same name keeps the
+    // first run's status lines, and only its own end counts as a normal end.
+    in.condition[28] = -1;
+    ASSERT_EQ(Run("again", in), 0);
+    ASSERT_EQ(Run("again", in), 0);
+    std::string sts = ReadText(File("again.sts"));
+    EXPECT_NE(sts.find("(The earlier run ended normally.)"), std::string::npos) << sts;
+    EXPECT_EQ(sts.find(EngineFiles::kNormalEndMarker), sts.rfind(EngineFiles::kNormalEndMarker)) << sts;
+    in.fracX[1] = in.fracX[0]; // this time the run fails: no normal end may show
+    in.fracY[1] = in.fracY[0];
+    in.fracZ[1] = in.fracZ[0] + 1e-7;
+    EXPECT_EQ(Run("again", in), 1);
+    sts = ReadText(File("again.sts"));
+    EXPECT_EQ(sts.find(EngineFiles::kNormalEndMarker), std::string::npos) << sts;
+    EXPECT_NE(sts.find("---- MD run of again ----"), std::string::npos);
+    in = ArgonLiquid(2, 2, 100, 10, 2.0, 90.0);
+    ASSERT_EQ(Run("again", in), 0);
+    EXPECT_EQ(ReadText(File("again.sts")).find("earlier run"), std::string::npos);
+}
