@@ -72,7 +72,7 @@ const std::vector<FunctionForm>& Table()
         {3, "Cosine-series torsion", FormRole::Dihedral, 4, 5, "multi/harmonic", "", false,
          "E = A1 + A2*cos(phi) + A3*cos(phi)^2 + A4*cos(phi)^3 + A5*cos(phi)^4", {"A1", "A2", "A3", "A4", "A5"},
          AsGiven},
-        {4, "Harmonic improper", FormRole::Improper, 4, 2, "harmonic", "", false, "E = K*(chi-chi0)^2", {"K", "chi0"}, AsGiven},
+        {1406, "Harmonic improper", FormRole::Improper, 4, 2, "harmonic", "", false, "E = K*(chi-chi0)^2", {"K", "chi0"}, AsGiven},
         {5, "Lennard-Jones 12-6", FormRole::Pair, 2, 2, "lj/cut", "0.0 1.0", true, "E = 4*eps*((sigma/r)^12-(sigma/r)^6)",
          {"eps", "sigma"}, LennardJones},
         {6, "Buckingham exp-6", FormRole::Pair, 2, 3, "buck", "0.0 1.0 0.0", true, "E = A*exp(-r/rho) - C/r^6", {"A", "rho", "C"},

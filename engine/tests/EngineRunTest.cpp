@@ -314,7 +314,7 @@ TEST_F(EngineRun, BondedFormsGiveTheirEnergies)
         EngineFunction{1, "", 2, 2, {EngineGroup{1, {EngineTerm{{1, 2}, {300.0, 1.45}}}}}},
         EngineFunction{2, "", 3, 2, {EngineGroup{1, {EngineTerm{{1, 2, 3}, {60.0, 112.0}}}}}},
         EngineFunction{3, "", 4, 5, {EngineGroup{1, {EngineTerm{{1, 2, 3, 4}, a}}}}},
-        EngineFunction{4, "", 4, 2, {EngineGroup{1, {EngineTerm{{1, 2, 3, 4}, {20.0, 15.0}}}}}},
+        EngineFunction{1406, "", 4, 2, {EngineGroup{1, {EngineTerm{{1, 2, 3, 4}, {20.0, 15.0}}}}}},
     };
     EngineBondedKind bk;
     bk.cutoff = 10.0;
