@@ -240,12 +240,23 @@ pid_t StartWorker(const Launch& launch, const std::string& name, const std::stri
     argv.push_back(nullptr);
     // OpenMPI's launcher refuses to start as root unless told that it is meant.
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
+    bool isolatedSet = false;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        // A host that is itself an MPI process must not hand its job to the launcher.
+        if (!launch.words.empty() && (v.rfind("OMPI_", 0) == 0 || v.rfind("PMIX_", 0) == 0))
+            continue;
+        isolatedSet = isolatedSet || v.rfind("OMPI_MCA_ess_singleton_isolated=", 0) == 0;
+        env.push_back(v);
+    }
     if (::geteuid() == 0 && !launch.words.empty()) {
         env.emplace_back("OMPI_ALLOW_RUN_AS_ROOT=1");
         env.emplace_back("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1");
     }
+    // A worker without a launcher starts MPI alone; without a helper daemon
+    // that takes half the time.
+    if (launch.words.empty() && !isolatedSet)
+        env.emplace_back("OMPI_MCA_ess_singleton_isolated=1");
     std::vector<char*> envp;
     for (auto& e : env)
         envp.push_back(e.data());

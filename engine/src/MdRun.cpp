@@ -347,10 +347,11 @@ int MdRun::Normal(LammpsRun& lmp)
         const double took = Seconds(t0, Clock::now());
         const int done = end - step;
         step = end;
-        // Chunks of about a fifth of a second keep the host responsive.
+        // Chunks of about half a second keep the host responsive; each chunk's
+        // end costs about half a step (LAMMPS tallies energy and virial there).
         if (done == chunk)
             chunk = host.Agree(
-                std::clamp(took > 0 ? int(chunk * 0.2 / took) : chunk * 2, 1, std::max(1, std::min(2 * chunk, 5000))));
+                std::clamp(took > 0 ? int(chunk * 0.5 / took) : chunk * 2, 1, std::max(1, std::min(2 * chunk, 5000))));
 
         const LammpsThermo thermo = lmp.Thermo();
         std::optional<LammpsState> state;
