@@ -69,7 +69,7 @@ TEST_F(PotLibRootsTest, ACentreFirstImproperIsAssignedAndRun)
 
     CZepDoc doc;
     ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
-    CompletePotentialTableReset(doc);
+    AssignAllPotentials(doc);
     ASSERT_EQ(1, doc.m_intraCount);
     env.WriteFile("common/PotLib/Planar/Carbonyl/improper", kImproper);
     ASSERT_TRUE(SetIntraLibrary(doc, 0, "Carbonyl", (common + "/Planar").c_str()));
