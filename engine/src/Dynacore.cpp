@@ -249,6 +249,10 @@ pid_t StartWorker(const Launch& launch, const std::string& name, const std::stri
         isolatedSet = isolatedSet || v.rfind("OMPI_MCA_ess_singleton_isolated=", 0) == 0;
         env.push_back(v);
     }
+    // Ranks that wait in MPI give their core away: on a machine shared with
+    // other work, spinning ranks would slow every rank down.
+    if (!launch.words.empty() && !std::getenv("OMPI_MCA_mpi_yield_when_idle"))
+        env.emplace_back("OMPI_MCA_mpi_yield_when_idle=1");
     if (::geteuid() == 0 && !launch.words.empty()) {
         env.emplace_back("OMPI_ALLOW_RUN_AS_ROOT=1");
         env.emplace_back("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1");
