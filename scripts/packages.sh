@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dri
   libx11-dev
-  libgtest-dev liblammps-dev lammps
+  libgtest-dev liblammps-dev lammps openmpi-bin libopenmpi-dev
   xvfb xauth locales
   fonts-ipafont-gothic
   clang libclang-rt-14-dev

@@ -9,8 +9,12 @@
 #include "RunReport.h"
 #include "SystemModel.h"
 #include "WorkerPipe.h"
+#include "VeltDB/KesEnv.h"
+#include "platform/CLocale.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,9 +22,16 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sstream>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -72,8 +83,9 @@ std::string LastLammpsError(const std::string& logPath)
     return last;
 }
 
-// Relays the worker's requests to the host until the worker closes its pipe.
-void ServeWorker(int fromWorker, int toWorker, const Callbacks& cb)
+// Relays the worker's requests to the host until the worker closes its
+// connection; result receives the outcome the worker sent, if any.
+void ServeWorker(int fromWorker, int toWorker, const Callbacks& cb, int& result)
 {
     std::vector<unsigned char> payload;
     for (;;) {
@@ -115,29 +127,157 @@ void ServeWorker(int fromWorker, int toWorker, const Callbacks& cb)
                 GlobalFree(block);
             break;
         }
+        case kResult:
+            result = value;
+            break;
         default:
             return;
         }
     }
 }
 
-// Starts the worker with its pipe ends on fds 3 and 4; -1 on failure.
-pid_t StartWorker(const std::string& name, const std::string& workDir, int toParent, int fromParent)
+// How the worker is started: the launcher's words (empty: the worker
+// alone), the rank count, and a note for the warning file.
+struct Launch {
+    std::vector<std::string> words;
+    int ranks = 1;
+    std::string note;
+};
+
+// "key value" lines of a settings file; the last line of a key wins.
+void ReadSetting(const std::string& path, const char* key, std::string& value)
 {
-    const std::string program = WorkerPath();
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line)) {
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first) || first != key)
+            continue;
+        std::getline(words >> std::ws, value);
+        while (!value.empty() && (value.back() == '\r' || value.back() == ' ' || value.back() == '\t'))
+            value.pop_back();
+    }
+}
+
+// The shipped SysVelt.ini beside the programs, the user's Velt.ini over it,
+// and for batch scripts the environment over both.
+std::string Setting(const char* key, const char* environmentName)
+{
+    std::string value;
+    const std::string programs = std::filesystem::path(WorkerPath()).parent_path().string();
+    ReadSetting(programs + "/" + KesEnv::GetSystemIniName().GetString(), key, value);
+    CString folder, privateFile;
+    KesEnv::GetPrivateEnv(folder, privateFile);
+    if (!privateFile.IsEmpty())
+        ReadSetting(privateFile.GetString(), key, value);
+    if (const char* e = std::getenv(environmentName))
+        value = e;
+    return value;
+}
+
+bool Executable(const std::string& program)
+{
+    if (program.find('/') != std::string::npos)
+        return ::access(program.c_str(), X_OK) == 0;
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+// Below this many atoms per rank the exchange between ranks costs more than it saves.
+constexpr std::size_t kAtomsPerRank = 250;
+
+Launch ChooseLaunch(std::size_t atoms)
+{
+    Launch l;
+    const std::string launcher = Setting("engine-launcher", "VELT_ENGINE_LAUNCHER");
+    const std::string ranksText = Setting("engine-ranks", "VELT_ENGINE_RANKS");
+    int ranks = 0;
+    try {
+        ranks = ranksText.empty() ? 0 : std::stoi(ranksText);
+    } catch (const std::exception&) {
+        l.note = "The rank count '" + ranksText + "' is not a number; the machine's cores are used.";
+    }
+    if (ranks <= 0)
+        ranks = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    ranks = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(ranks), std::max<std::size_t>(1, atoms / kAtomsPerRank)));
+    std::istringstream split(launcher);
+    std::vector<std::string> words;
+    for (std::string w; split >> w;)
+        words.push_back(w);
+    if (ranks <= 1 || words.empty())
+        return l;
+    if (!Executable(words[0])) {
+        l.note = "The MPI launcher '" + words[0] + "' is not installed; the run goes on one rank.";
+        return l;
+    }
+    for (auto& w : words)
+        for (auto at = w.find("{ranks}"); at != std::string::npos; at = w.find("{ranks}"))
+            w.replace(at, 7, std::to_string(ranks));
+    l.words = std::move(words);
+    l.ranks = ranks;
+    return l;
+}
+
+// Starts the worker (under the launcher, if any) in its own process group,
+// its output into the log; -1 on failure.
+pid_t StartWorker(const Launch& launch, const std::string& name, const std::string& workDir,
+                  const std::string& socketPath, const std::string& logPath)
+{
+    std::vector<std::string> words = launch.words;
+    words.push_back(WorkerPath());
+    words.push_back(name);
+    words.push_back(workDir);
+    words.push_back(socketPath);
+    std::vector<char*> argv;
+    for (auto& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    // OpenMPI's launcher refuses to start as root unless told that it is meant.
+    std::vector<std::string> env;
+    bool isolatedSet = false;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        // A host that is itself an MPI process must not hand its job to the launcher.
+        if (!launch.words.empty() && (v.rfind("OMPI_", 0) == 0 || v.rfind("PMIX_", 0) == 0))
+            continue;
+        isolatedSet = isolatedSet || v.rfind("OMPI_MCA_ess_singleton_isolated=", 0) == 0;
+        env.push_back(v);
+    }
+    // Ranks that wait in MPI give their core away: on a machine shared with
+    // other work, spinning ranks would slow every rank down.
+    if (!launch.words.empty() && !std::getenv("OMPI_MCA_mpi_yield_when_idle"))
+        env.emplace_back("OMPI_MCA_mpi_yield_when_idle=1");
+    if (::geteuid() == 0 && !launch.words.empty()) {
+        env.emplace_back("OMPI_ALLOW_RUN_AS_ROOT=1");
+        env.emplace_back("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1");
+    }
+    // A worker without a launcher starts MPI alone; without a helper daemon
+    // that takes half the time.
+    if (launch.words.empty() && !isolatedSet)
+        env.emplace_back("OMPI_MCA_ess_singleton_isolated=1");
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    // Through spare numbers first, so that neither end lands on the other.
-    posix_spawn_file_actions_adddup2(&actions, toParent, 100);
-    posix_spawn_file_actions_adddup2(&actions, fromParent, 101);
-    posix_spawn_file_actions_adddup2(&actions, 100, kToParentFd);
-    posix_spawn_file_actions_adddup2(&actions, 101, kFromParentFd);
-    posix_spawn_file_actions_addclose(&actions, 100);
-    posix_spawn_file_actions_addclose(&actions, 101);
-    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(name.c_str()),
-                            const_cast<char*>(workDir.c_str()), nullptr};
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         errno = rc;
@@ -146,12 +286,73 @@ pid_t StartWorker(const std::string& name, const std::string& workDir, int toPar
     return pid;
 }
 
+int Listen(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return -1;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 1) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+std::string LastLine(const std::string& path)
+{
+    std::ifstream log(path);
+    std::string line, last;
+    while (std::getline(log, line))
+        if (line.find_first_not_of(" \t-") != std::string::npos)
+            last = line;
+    return last;
+}
+
+// Waits for the worker (or its launcher) to end; after the grace time the
+// whole process group is killed, so a stuck rank cannot hang the host.
+int Reap(pid_t worker, std::chrono::seconds grace)
+{
+    const auto until = std::chrono::steady_clock::now() + grace;
+    int status = 0;
+    for (;;) {
+        const pid_t r = ::waitpid(worker, &status, WNOHANG);
+        if (r == worker)
+            return status;
+        if (r < 0 && errno != EINTR)
+            return status;
+        if (std::chrono::steady_clock::now() > until) {
+            ::kill(-worker, SIGKILL);
+            while (::waitpid(worker, &status, 0) < 0 && errno == EINTR) {
+            }
+            return status;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// How long a launcher may take until rank 0 connects.
+constexpr std::chrono::seconds kStartLimit{300};
+
 int Run(const std::string& name, const RunReport& report, const Callbacks& callbacks)
 {
+    std::size_t atoms = 0;
+    bool prepared = false;
     try {
         // Checked here too, so that a bad input is reported without a worker.
-        BuildSystemModel(velt::db::ExpFile::ReadFile(name + EngineFiles::kInputTail));
+        const EngineInput input = velt::db::ExpFile::ReadFile(name + EngineFiles::kInputTail);
+        // The append switch (condition field 29, -1 when on) keeps an earlier run's lines.
+        if (input.ConditionInt(29) == -1)
+            report.ContinueEarlier("---- MD run of " + name + " ----");
+        else
+            report.Clear();
+        prepared = true;
+        atoms = BuildSystemModel(input).atoms.size();
     } catch (const std::exception& e) {
+        if (!prepared)
+            report.Clear();
         report.Error(e.what());
         report.Status("MD run of " + name + " stopped: the engine input cannot be run.");
         return 1;
@@ -163,43 +364,78 @@ int Run(const std::string& name, const RunReport& report, const Callbacks& callb
         return 1;
     }
     const std::string workDir = pattern;
+    const std::string socketPath = workDir + "/host.sock", logPath = workDir + "/launcher.log";
+    const Launch launch = ChooseLaunch(atoms);
+    if (!launch.note.empty())
+        report.Warning(launch.note);
 
-    int up[2] = {-1, -1}, down[2] = {-1, -1};
-    pid_t worker = -1;
-    if (::pipe2(up, O_CLOEXEC) == 0 && ::pipe2(down, O_CLOEXEC) == 0)
-        worker = StartWorker(name, workDir, up[1], down[0]);
-    const int startError = errno;
-    for (int fd : {up[1], down[0]})
-        if (fd >= 0)
-            ::close(fd);
+    auto cleanUp = [&] {
+        std::error_code ignored;
+        std::filesystem::remove_all(workDir, ignored);
+    };
+    const int listener = Listen(socketPath);
+    pid_t worker = listener >= 0 ? StartWorker(launch, name, workDir, socketPath, logPath) : -1;
     if (worker < 0) {
-        for (int fd : {up[0], down[1]})
-            if (fd >= 0)
-                ::close(fd);
-        std::filesystem::remove_all(workDir);
-        report.Error("Cannot start the engine (" + WorkerPath() + "): " + std::strerror(startError));
+        const int startError = errno;
+        if (listener >= 0)
+            ::close(listener);
+        cleanUp();
+        report.Error("Cannot start the engine (" + (launch.words.empty() ? WorkerPath() : launch.words[0])
+                     + "): " + std::strerror(startError));
+        report.Status("MD run of " + name + " stopped with an error.");
         return 1;
     }
-    ServeWorker(up[0], down[1], callbacks);
-    ::close(up[0]);
-    ::close(down[1]);
+    if (launch.ranks > 1)
+        report.Status(platform::FormatC("The engine runs on %d MPI ranks.", launch.ranks));
+
+    // Wait for rank 0, watching the launcher: it may fail to start anything.
+    int connection = -1;
     int status = 0;
-    while (::waitpid(worker, &status, 0) < 0 && errno == EINTR) {
+    bool ended = false;
+    const auto limit = std::chrono::steady_clock::now() + kStartLimit;
+    while (connection < 0) {
+        pollfd p{listener, POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0)
+            connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection >= 0)
+            break;
+        if (::waitpid(worker, &status, WNOHANG) == worker) {
+            ended = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() > limit) {
+            ::kill(-worker, SIGKILL);
+            status = Reap(worker, std::chrono::seconds(0));
+            ended = true;
+            break;
+        }
     }
-    int result = 1;
-    if (WIFEXITED(status) && WEXITSTATUS(status) >= kExitBase && WEXITSTATUS(status) <= kExitBase + 2) {
-        result = WEXITSTATUS(status) - kExitBase;
-    } else {
-        std::string why = LastLammpsError(workDir + "/log.lammps");
-        if (why.empty())
-            why = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                      : "exit code " + std::to_string(WEXITSTATUS(status));
-        report.Error("The MD engine stopped unexpectedly: " + why);
-        report.Status("MD run of " + name + " stopped with an error.");
+    ::close(listener);
+    int result = -1;
+    if (connection >= 0) {
+        ServeWorker(connection, connection, callbacks, result);
+        ::close(connection);
+        status = Reap(worker, std::chrono::seconds(30));
+    } else if (!ended) {
+        status = Reap(worker, std::chrono::seconds(30));
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(workDir, ignored);
-    return result;
+    if (result >= 0 && result <= 2) {
+        cleanUp();
+        return result;
+    }
+    std::string why = LastLammpsError(workDir + "/log.lammps");
+    if (why.empty() && connection < 0 && !launch.words.empty()) {
+        why = "the launcher '" + launch.words[0] + "' did not start the engine";
+        const std::string last = LastLine(logPath);
+        why += last.empty() ? "" : " (" + last + ")";
+    }
+    if (why.empty())
+        why = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                  : "exit code " + std::to_string(WEXITSTATUS(status));
+    report.Error("The MD engine stopped unexpectedly: " + why);
+    report.Status("MD run of " + name + " stopped with an error.");
+    cleanUp();
+    return 1;
 }
 
 } // namespace
@@ -212,7 +448,6 @@ extern "C" int MDMAIN(const char* namePtr, int length)
     if (name.empty() || name.find('/') != std::string::npos)
         return 1;
     RunReport report(name);
-    report.Clear();
     const Callbacks callbacks = Callbacks::Find();
     const int result = Run(name, report, callbacks);
     if (callbacks.onDataRemain)

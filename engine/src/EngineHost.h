@@ -11,4 +11,9 @@ public:
     // Asks the host whether the run is cancelled and whether it is displayed.
     virtual void Poll(bool& canceled, bool& displayed) = 0;
     virtual void SendBlock(const std::vector<unsigned char>& block) = 0;
+    // Under MPI every rank takes rank 0's value of a decision that depends
+    // on timing or on the host, so that all ranks run the same commands.
+    virtual int Agree(int value) { return value; }
+    // Whether this process writes the run's files (rank 0 only).
+    virtual bool WritesFiles() const { return true; }
 };

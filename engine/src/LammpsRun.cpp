@@ -20,14 +20,8 @@ using velt::base::units::kAtmPerGPa;
 
 std::string Quote(const std::string& path) { return std::string("\"") + path + "\""; }
 
-const char* ZeroCoeffs(int form)
-{
-    switch (form) {
-    case 5: return "0.0 1.0";
-    case 6: return "0.0 1.0 0.0";
-    default: return "0.0 1.0 1.0";
-    }
-}
+// LAMMPS's real units: force × time² / (mass × length) for Å/fs².
+constexpr double kForceToAcceleration = 1.0 / (48.88821291 * 48.88821291);
 
 } // namespace
 
@@ -38,6 +32,7 @@ LammpsRun::LammpsRun(std::string dir) : workDir(std::move(dir)), logPath(workDir
     lmp = lammps_open_no_mpi(6, const_cast<char**>(args), nullptr);
     if (!lmp)
         throw std::runtime_error("LAMMPS could not be started.");
+    rank = lammps_extract_setting(lmp, "world_rank");
 }
 
 LammpsRun::~LammpsRun()
@@ -92,6 +87,75 @@ void LammpsRun::WriteDataFile(const SystemModel& m, const std::string& path)
         throw std::runtime_error(std::string("Cannot write the LAMMPS data file: ") + error);
 }
 
+const char* LammpsRun::StyleOf(FormRole role)
+{
+    for (const auto& f : FunctionForms())
+        if (f.role == role)
+            return f.lammpsStyle;
+    throw std::logic_error("No function form has this role.");
+}
+
+// The optimised variant of a pair style where LAMMPS has one: the same
+// forces and energies, computed faster.
+std::string LammpsRun::Fastest(const std::string& style)
+{
+    const std::string opt = style + "/opt";
+    return lammps_has_style(lmp, "pair", opt.c_str()) ? opt : style;
+}
+
+// Pair forms: one plain style when one form serves (with Coulomb built in
+// where LAMMPS has that style), else an overlay of the forms.
+void LammpsRun::DefinePairs(const SystemModel& m)
+{
+    const std::string rc = Num(m.cutoff);
+    const std::string coul = m.coulombLong ? "coul/long" : "coul/cut";
+    const int types = m.TypeCount();
+    auto termFor = [&](int form, int i, int j) -> const ModelPairTerm* {
+        for (const auto& t : m.pairTerms)
+            if (t.form == form && t.typeI == i && t.typeJ == j)
+                return &t;
+        return nullptr;
+    };
+    auto pair = [](int i, int j) { return "pair_coeff " + std::to_string(i) + " " + std::to_string(j) + " "; };
+    if (m.pairForms.empty()) {
+        Command(m.coulomb ? "pair_style " + Fastest(coul) + " " + rc : "pair_style zero " + rc);
+        Command("pair_coeff * *");
+        return;
+    }
+    const FunctionForm* only = m.pairForms.size() == 1 ? FindFunctionForm(m.pairForms[0]) : nullptr;
+    if (only && (!m.coulomb || only->withCoulomb)) {
+        const std::string style = m.coulomb ? std::string(only->lammpsStyle) + "/" + coul : only->lammpsStyle;
+        Command("pair_style " + Fastest(style) + " " + rc);
+        for (int i = 1; i <= types; ++i)
+            for (int j = i; j <= types; ++j) {
+                const ModelPairTerm* t = termFor(only->id, i, j);
+                Command(pair(i, j) + (t ? t->coeffs : only->zeroCoeffs));
+            }
+        return;
+    }
+    std::string style = "pair_style hybrid/overlay";
+    for (int form : m.pairForms)
+        style += " " + std::string(FindFunctionForm(form)->lammpsStyle) + " " + rc;
+    if (m.coulomb)
+        style += " " + coul + " " + rc;
+    Command(style);
+    for (int i = 1; i <= types; ++i)
+        for (int j = i; j <= types; ++j) {
+            bool any = false;
+            for (int id : m.pairForms)
+                if (const ModelPairTerm* t = termFor(id, i, j)) {
+                    Command(pair(i, j) + FindFunctionForm(id)->lammpsStyle + " " + t->coeffs);
+                    any = true;
+                }
+            if (!any && !m.coulomb) {
+                const FunctionForm* first = FindFunctionForm(m.pairForms[0]);
+                Command(pair(i, j) + first->lammpsStyle + " " + first->zeroCoeffs);
+            }
+        }
+    if (m.coulomb)
+        Command("pair_coeff * * " + coul);
+}
+
 void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
                       const std::vector<unsigned char>* restartState, double shakeTolerance, int shakeIterations)
 {
@@ -105,63 +169,19 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
         const std::string path = workDir + "/state.restart";
         std::string bytes(restartState->begin(), restartState->end());
         std::string error;
-        if (!platform::WriteFileAtomically(path, bytes, &error))
+        // LAMMPS's rank 0 reads the file and hands the state to the others.
+        if (rank == 0 && !platform::WriteFileAtomically(path, bytes, &error))
             throw std::runtime_error(std::string("Cannot write the saved state: ") + error);
         Command(std::string("read_restart ") + Quote(path));
         Command("reset_timestep 0");
     } else {
         const std::string path = workDir + "/system.data";
-        WriteDataFile(m, path);
+        if (rank == 0)
+            WriteDataFile(m, path);
         Command(std::string("read_data ") + Quote(path));
     }
 
-    // Pair forms: one plain style when one form serves, else an overlay.
-    const std::string rc = Num(m.cutoff);
-    const std::string coul = m.coulombLong ? "coul/long" : "coul/cut";
-    const int types = m.TypeCount();
-    auto termFor = [&](int form, int i, int j) -> const ModelPairTerm* {
-        for (const auto& t : m.pairTerms)
-            if (t.form == form && t.typeI == i && t.typeJ == j)
-                return &t;
-        return nullptr;
-    };
-    if (m.pairForms.empty()) {
-        Command(m.coulomb ? std::string("pair_style ") + coul + std::string(" ") + rc : std::string("pair_style zero ") + rc);
-        Command("pair_coeff * *");
-    } else if (m.pairForms.size() == 1 && (!m.coulomb || m.pairForms[0] != 7)) {
-        const int form = m.pairForms[0];
-        std::string style = FindFunctionForm(form)->lammpsStyle;
-        if (m.coulomb)
-            style += std::string("/") + coul;
-        Command(std::string("pair_style ") + style + std::string(" ") + rc);
-        for (int i = 1; i <= types; ++i)
-            for (int j = i; j <= types; ++j) {
-                const ModelPairTerm* t = termFor(form, i, j);
-                Command(std::string("pair_coeff ") + std::to_string(i) + std::string(" ") + std::to_string(j) + std::string(" ") + (t ? t->coeffs : ZeroCoeffs(form)));
-            }
-    } else {
-        std::string style = "pair_style hybrid/overlay";
-        for (int form : m.pairForms)
-            style += std::string(" ") + FindFunctionForm(form)->lammpsStyle + std::string(" ") + rc;
-        if (m.coulomb)
-            style += std::string(" ") + coul + std::string(" ") + rc;
-        Command(style);
-        for (int i = 1; i <= types; ++i)
-            for (int j = i; j <= types; ++j) {
-                bool any = false;
-                for (int form : m.pairForms)
-                    if (const ModelPairTerm* t = termFor(form, i, j)) {
-                        Command(std::string("pair_coeff ") + std::to_string(i) + std::string(" ") + std::to_string(j) + std::string(" ")
-                                + FindFunctionForm(form)->lammpsStyle + std::string(" ") + t->coeffs);
-                        any = true;
-                    }
-                if (!any && !m.coulomb)
-                    Command(std::string("pair_coeff ") + std::to_string(i) + std::string(" ") + std::to_string(j) + std::string(" ")
-                            + FindFunctionForm(m.pairForms[0])->lammpsStyle + std::string(" ") + ZeroCoeffs(m.pairForms[0]));
-            }
-        if (m.coulomb)
-            Command(std::string("pair_coeff * * ") + coul);
-    }
+    DefinePairs(m);
     // Shifted energies keep the total energy continuous at the cut-off.
     Command("pair_modify shift yes");
     if (m.coulombLong)
@@ -174,11 +194,11 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
         for (std::size_t t = 0; t < coeffs.size(); ++t)
             Command(std::string(kind) + std::string("_coeff ") + std::to_string(t + 1) + std::string(" ") + coeffs[t]);
     };
-    styles("bond", "harmonic", m.bondCoeffs);
-    styles("angle", "harmonic", m.angleCoeffs);
-    styles("dihedral", "multi/harmonic", m.dihedralCoeffs);
-    styles("improper", "harmonic", m.improperCoeffs);
-    Command("special_bonds lj/coul 0.0 0.0 0.0");
+    styles("bond", StyleOf(FormRole::Bond), m.bondCoeffs);
+    styles("angle", StyleOf(FormRole::Angle), m.angleCoeffs);
+    styles("dihedral", StyleOf(FormRole::Dihedral), m.dihedralCoeffs);
+    styles("improper", StyleOf(FormRole::Improper), m.improperCoeffs);
+    Command("special_bonds lj 0.0 0.0 " + Num(m.special14Lj) + " coul 0.0 0.0 " + Num(m.special14Coul));
     Command("neighbor 2.0 bin");
     Command("neigh_modify every 1 delay 0 check yes");
     Command(std::string("timestep ") + Num(dt));
@@ -197,6 +217,19 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
         }
         constraintFix = fix;
     }
+    // A barostat free to shear the cell needs LAMMPS's tilted box.
+    const bool barostat = m.ensemble == Ensemble::NPH || m.ensemble == Ensemble::NPT;
+    if (barostat && m.cellShape == CellShape::Any && !m.triclinic)
+        Command("change_box all triclinic");
+    if (m.electricField != std::array<double, 3>{})
+        Command("fix field all efield " + Num(m.electricField[0]) + " " + Num(m.electricField[1]) + " "
+                + Num(m.electricField[2]));
+    const double g = std::hypot(m.gravity[0], m.gravity[1], m.gravity[2]);
+    if (g > 0.0) {
+        // m/s² = 1e-20 Å/fs², in LAMMPS's force per mass.
+        Command("fix gravity all gravity " + Num(g * 1e-20 / kForceToAcceleration) + " vector " + Num(m.gravity[0] / g)
+                + " " + Num(m.gravity[1] / g) + " " + Num(m.gravity[2] / g));
+    }
     if (!restartState && startTemperature > 0.0)
         Command(std::string("velocity all create ") + Num(startTemperature) + " 4928459 mom yes rot no dist gaussian loop geom");
     Command("compute peatom all pe/atom");
@@ -210,13 +243,15 @@ void LammpsRun::SetStretch(const SystemModel& m, int fromStep, int toStep, doubl
                            double cellLength)
 {
     const std::string tdamp = Num(100.0 * timeStep), pdamp = Num(1000.0 * timeStep);
-    const std::string couple = m.triclinic ? "tri" : "iso";
+    const char* couple = m.cellShape == CellShape::Cubic ? "iso" : m.cellShape == CellShape::Rectangular ? "aniso" : "tri";
     const std::string t = std::string(" temp ") + Num(ta) + std::string(" ") + Num(tb) + std::string(" ") + tdamp;
     const std::string p = std::string(" ") + couple + std::string(" ") + Num(paGPa * kAtmPerGPa) + std::string(" ") + Num(pbGPa * kAtmPerGPa) + std::string(" ") + pdamp;
     switch (m.ensemble) {
     case Ensemble::NVE: Command("fix md all nve"); break;
     case Ensemble::NVT: Command(std::string("fix md all nvt") + t); break;
-    case Ensemble::NPH: Command(std::string("fix md all nph") + p); break;
+    // No chain of thermostats on the barostat: an NPH run keeps its
+    // enthalpy, which LAMMPS's default chain would not.
+    case Ensemble::NPH: Command(std::string("fix md all nph") + p + " pchain 0"); break;
     case Ensemble::NPT: Command(std::string("fix md all npt") + t + p); break;
     }
     if (m.cellAxis > 0 && cellLength > 0.0) {
@@ -302,31 +337,27 @@ LammpsState LammpsRun::State()
     s.h = {lx, xy, xz, 0, ly, yz, 0, 0, lz};
     s.origin = {lo[0], lo[1], lo[2]};
 
-    const int nlocal = lammps_extract_setting(lmp, "nlocal");
-    auto** x = static_cast<double**>(lammps_extract_atom(lmp, "x"));
-    auto** v = static_cast<double**>(lammps_extract_atom(lmp, "v"));
-    auto* id = static_cast<int*>(lammps_extract_atom(lmp, "id"));
-    auto* image = static_cast<int*>(lammps_extract_atom(lmp, "image"));
-    auto* pe = static_cast<double*>(lammps_extract_compute(lmp, "peatom", LMP_STYLE_ATOM, LMP_TYPE_VECTOR));
-    if (nlocal != static_cast<int>(atomCount) || !x || !v || !id || !image)
-        throw std::runtime_error(std::string("LAMMPS lost atoms: ") + std::to_string(nlocal) + std::string(" of ") + std::to_string(atomCount) + " remain.");
+    // Every rank takes part in the gathers and gets all atoms in id order.
+    const int natoms = static_cast<int>(lammps_get_natoms(lmp));
+    if (natoms != static_cast<int>(atomCount))
+        throw std::runtime_error(std::string("LAMMPS lost atoms: ") + std::to_string(natoms) + std::string(" of ")
+                                 + std::to_string(atomCount) + " remain.");
+    std::vector<double> x(3 * atomCount), v(3 * atomCount), pe(atomCount);
+    std::vector<int> image(atomCount);
+    lammps_gather_atoms(lmp, const_cast<char*>("x"), 1, 3, x.data());
+    lammps_gather_atoms(lmp, const_cast<char*>("v"), 1, 3, v.data());
+    lammps_gather_atoms(lmp, const_cast<char*>("image"), 0, 1, image.data());
+    lammps_gather(lmp, const_cast<char*>("c_peatom"), 1, 1, pe.data());
     s.x.assign(3 * atomCount, 0.0);
-    s.v.assign(3 * atomCount, 0.0);
-    s.energy.assign(atomCount, 0.0);
-    for (int i = 0; i < nlocal; ++i) {
-        const int k = id[i] - 1;
-        if (k < 0 || k >= nlocal)
-            throw std::runtime_error("LAMMPS atom ids are not 1..N.");
+    s.v = std::move(v);
+    s.energy = std::move(pe);
+    for (std::size_t k = 0; k < atomCount; ++k) {
         int f[3];
-        lammps_decode_image_flags(image[i], f);
-        const auto o = static_cast<std::size_t>(3 * k);
-        s.x[o] = x[i][0] + f[0] * lx + f[1] * xy + f[2] * xz;
-        s.x[o + 1] = x[i][1] + f[1] * ly + f[2] * yz;
-        s.x[o + 2] = x[i][2] + f[2] * lz;
-        for (int c = 0; c < 3; ++c)
-            s.v[o + static_cast<std::size_t>(c)] = v[i][c];
-        if (pe)
-            s.energy[static_cast<std::size_t>(k)] = pe[i];
+        lammps_decode_image_flags(image[k], f);
+        const std::size_t o = 3 * k;
+        s.x[o] = x[o] + f[0] * lx + f[1] * xy + f[2] * xz;
+        s.x[o + 1] = x[o + 1] + f[1] * ly + f[2] * yz;
+        s.x[o + 2] = x[o + 2] + f[2] * lz;
     }
     return s;
 }
@@ -335,6 +366,8 @@ std::vector<unsigned char> LammpsRun::SaveState()
 {
     const std::string path = workDir + "/state.restart";
     Command(std::string("write_restart ") + Quote(path));
+    if (rank != 0)
+        return {}; // rank 0 alone writes and reads the file
     std::string bytes;
     if (!platform::ReadWholeFile(path, bytes))
         throw std::runtime_error("Cannot read back the saved LAMMPS state.");

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's only contact with LAMMPS: sets a SystemModel up through the
 // C library interface, runs steps, and reads the state back in atom-id order.
+#include "Dynacore/FunctionForms.h"
 #include "SystemModel.h"
 
 #include <array>
@@ -52,10 +53,14 @@ public:
 private:
     void Command(const std::string& command);
     void WriteDataFile(const SystemModel& model, const std::string& path);
+    void DefinePairs(const SystemModel& model);
+    std::string Fastest(const std::string& pairStyle);
+    static const char* StyleOf(FormRole role);
 
     void* lmp = nullptr;
     std::string workDir;
     std::string logPath;
+    int rank = 0;
     int step = 0;
     int stretchFrom = 0, stretchTo = 0;
     bool needSetup = true;

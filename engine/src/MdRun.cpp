@@ -14,12 +14,16 @@
 #include <cmath>
 #include <ctime>
 #include <numbers>
+#include <optional>
+#include <stdexcept>
 
 
 namespace {
 
-// kcal/mol into the trajectory's energy unit, 1e7 J/mol (g·Å²/fs² per mol).
-constexpr double kEnergyUnit = 4184.0 / 1e7;
+// kcal/mol into the trajectory's energy unit: g·Å²/fs² (1e7 J) for the atoms
+// themselves, not per mole.
+constexpr double kAvogadro = 6.02214076e23;
+constexpr double kEnergyUnit = 4184.0 / 1e7 / kAvogadro;
 using velt::base::units::kAtmPerGPa;
 
 using Clock = std::chrono::steady_clock;
@@ -69,10 +73,6 @@ std::array<double, 6> LatticeConstants(const std::array<double, 9>& h)
             std::acos(dot(a, b) / (la * lb)) * deg};
 }
 
-struct Fractional {
-    std::vector<float> x, y, z, vx, vy, vz, energy;
-};
-
 Fractional ToFractional(const LammpsState& s, double dt)
 {
     const auto inv = Inverse(s.h);
@@ -92,6 +92,16 @@ Fractional ToFractional(const LammpsState& s, double dt)
         f.energy[i] = float(s.energy[i] * kEnergyUnit);
     }
     return f;
+}
+
+MonitorSample SampleOf(int step, const LammpsThermo& t, const std::array<double, 9>& h)
+{
+    MonitorSample s;
+    s.step = step;
+    s.values = {float(t.temperature), float(t.pressure / kAtmPerGPa), float(t.volume), float(t.total * kEnergyUnit),
+                float(t.enthalpy * kEnergyUnit), float(t.conserved * kEnergyUnit)};
+    s.cell = CellVectors(h);
+    return s;
 }
 
 std::string Padded(std::string s, std::size_t width)
@@ -134,49 +144,45 @@ int MdRun::Execute()
     }
 }
 
-int MdRun::Normal(LammpsRun& lmp)
+MdRun::OutputWindow MdRun::Window() const
+{
+    // Stored steps F, F+I, …, L with L itself a stored step.
+    if (in.outputInterval < 1)
+        throw std::runtime_error("The output interval " + std::to_string(in.outputInterval) + " is not positive.");
+    OutputWindow w;
+    w.interval = in.outputInterval;
+    w.first = in.firstOutput;
+    if (w.first < 1)
+        w.first += ((1 - w.first) + w.interval - 1) / w.interval * w.interval;
+    const int lastAsked = std::min(in.lastOutput, in.totalSteps);
+    w.any = w.first <= lastAsked;
+    w.last = w.any ? w.first + (lastAsked - w.first) / w.interval * w.interval : w.first;
+    if (!w.any)
+        report.Warning("The output window stores no step; the trajectory holds the header only.");
+    else if (w.last != in.lastOutput || w.first != in.firstOutput)
+        report.Warning(platform::FormatC("The output window was set to steps %d to %d every %d steps.", w.first, w.last,
+                                         w.interval));
+    return w;
+}
+
+std::vector<int> MdRun::StretchBounds() const
 {
     const int total = in.totalSteps;
-    const bool pressure = model.ensemble == Ensemble::NPH || model.ensemble == Ensemble::NPT;
-    auto temperature = [&](int s) { return in.schedule1.ValueAt(s); };
-    auto pressureAt = [&](int s) { return pressure ? in.schedule2.ValueAt(s) : 0.0; };
-
-    // Stored steps F, F+I, …, L with L itself a stored step.
-    if (in.outputInterval < 1) {
-        report.Error("The output interval " + std::to_string(in.outputInterval) + " is not positive.");
-        return 1;
-    }
-    const int interval = in.outputInterval;
-    int first = in.firstOutput;
-    if (first < 1)
-        first += ((1 - first) + interval - 1) / interval * interval;
-    const int lastAsked = std::min(in.lastOutput, total);
-    const bool anyStored = first <= lastAsked;
-    const int last = anyStored ? first + (lastAsked - first) / interval * interval : first;
-    if (!anyStored)
-        report.Warning("The output window stores no step; the trajectory holds the header only.");
-    else if (last != in.lastOutput || first != in.firstOutput)
-        report.Warning(platform::FormatC("The output window was set to steps %d to %d every %d steps.", first, last, interval));
-
     std::vector<int> bounds{0, total};
     AddBreakpoints(in.schedule1, total, bounds);
-    if (pressure || model.cellAxis > 0)
+    if (Barostat() || model.cellAxis > 0)
         AddBreakpoints(in.schedule2, total, bounds);
     std::sort(bounds.begin(), bounds.end());
     bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
-    std::size_t stretch = 0;
-    auto defineStretch = [&](std::size_t i) {
-        lmp.SetStretch(model, bounds[i], bounds[i + 1], temperature(bounds[i]), temperature(bounds[i + 1]),
-                       pressureAt(bounds[i]), pressureAt(bounds[i + 1]),
-                       model.cellAxis > 0 ? in.schedule2.ValueAt(bounds[i + 1]) : 0.0);
-    };
-    defineStretch(0);
-    lmp.Run(0);
-    if (model.constraintCount > 0 && in.restartBytes.empty() && temperature(0) > 0.0)
-        lmp.ScaleVelocities(temperature(0));
+    return bounds;
+}
 
-    // Header.
-    const LammpsState initial = lmp.State();
+bool MdRun::Barostat() const { return model.ensemble == Ensemble::NPH || model.ensemble == Ensemble::NPT; }
+double MdRun::TemperatureAt(int step) const { return in.schedule1.ValueAt(step); }
+double MdRun::PressureAt(int step) const { return Barostat() ? in.schedule2.ValueAt(step) : 0.0; }
+
+TrajectoryHeader MdRun::Header(const OutputWindow& w, const LammpsState& initial, std::vector<LiveKind>& liveKinds) const
+{
     const Fractional init = ToFractional(initial, in.timeStep);
     TrajectoryHeader head;
     head.title = in.runName;
@@ -187,15 +193,14 @@ int MdRun::Normal(LammpsRun& lmp)
     std::strftime(clock, sizeof clock, "%H:%M:%S", &tm);
     head.text46 = Padded(in.date, 8) + Padded(in.comment1, 30) + Padded(clock, 8);
     head.text80 = in.comment2;
-    head.totalSteps = total;
-    head.firstStep = first;
-    head.lastStep = last;
-    head.interval = interval;
+    head.totalSteps = in.totalSteps;
+    head.firstStep = w.first;
+    head.lastStep = w.last;
+    head.interval = w.interval;
     head.timeStep = float(in.timeStep);
     head.runInt1 = in.ensemble;
     head.runInt2 = model.constraintCount;
-    head.runFloat = float(temperature(0));
-    std::vector<LiveKind> liveKinds;
+    head.runFloat = float(TemperatureAt(0));
     for (const auto& k : in.kinds) {
         TrajectoryKind tk;
         LiveKind lk;
@@ -225,25 +230,104 @@ int MdRun::Normal(LammpsRun& lmp)
     head.initY = init.y;
     head.initZ = init.z;
     head.initCell = CellVectors(initial.h);
+    return head;
+}
 
-    TrajectoryWriter sim(name + EngineFiles::kTrajectoryTail);
-    sim.WriteHeader(head);
+TrajectoryStep MdRun::StepRecord(int step, const LammpsThermo& t, const LammpsState& s, const Fractional& f) const
+{
+    TrajectoryStep ts;
+    const auto lc = LatticeConstants(s.h);
+    const double e = kEnergyUnit;
+    ts.monitor = {float(t.temperature), float(t.pressure / kAtmPerGPa), float(t.volume),
+                  float(t.total * e), float(t.enthalpy * e), float(t.conserved * e),
+                  float(lc[0]), float(lc[1]), float(lc[2]), float(lc[3]), float(lc[4]), float(lc[5]),
+                  float(t.kinetic * e), float(t.potential * e), float(t.coupling * e),
+                  float(t.stress[0] / kAtmPerGPa), float(t.stress[1] / kAtmPerGPa),
+                  float(t.stress[2] / kAtmPerGPa), float(t.stress[3] / kAtmPerGPa),
+                  float(t.stress[5] / kAtmPerGPa), float(t.stress[4] / kAtmPerGPa)};
+    ts.extra = {float(TemperatureAt(step)), float(PressureAt(step)), float(step), float(step * in.timeStep * 0.001),
+                0.0f, 0.0f};
+    ts.cell = CellVectors(s.h);
+    ts.x = f.x.data();
+    ts.y = f.y.data();
+    ts.z = f.z.data();
+    ts.vx = f.vx.data();
+    ts.vy = f.vy.data();
+    ts.vz = f.vz.data();
+    ts.energy = f.energy.data();
+    return ts;
+}
+
+bool MdRun::WriteRestart(LammpsRun& lmp, int stepsDone)
+{
+    const LammpsState end = lmp.State();
+    velt::db::RestartData rst;
+    rst.atoms = static_cast<std::int32_t>(model.atoms.size());
+    rst.stepsDone = stepsDone;
+    rst.x = end.x;
+    rst.v = end.v;
+    rst.h = end.h;
+    rst.engineState = lmp.SaveState();
+    if (!host.WritesFiles())
+        return true;
+    const auto bytes = velt::db::RestartFile::Write(rst, in.runName);
+    std::string error;
+    if (!platform::WriteFileAtomically(name + EngineFiles::kRestartTail, std::string(bytes.begin(), bytes.end()), &error)) {
+        report.Error("Cannot write " + name + EngineFiles::kRestartTail + ": " + error);
+        return false;
+    }
+    return true;
+}
+
+void MdRun::ReportAverages(const std::vector<std::array<double, 5>>& sums, int stored)
+{
+    if (stored < 1 || sums.empty())
+        return;
+    std::array<double, 5> mean{};
+    for (const auto& s : sums)
+        for (std::size_t i = 0; i < 5; ++i)
+            mean[i] += s[i] / stored;
+    report.Status(platform::FormatC("Averages over %d stored steps: T = %.6g K, P = %.6g GPa, V = %.6g A**3, "
+                                    "U = %.6g J, H = %.6g J.",
+                                    stored, mean[0], mean[1], mean[2], mean[3] * 1e7, mean[4] * 1e7));
+}
+
+int MdRun::Normal(LammpsRun& lmp)
+{
+    const int total = in.totalSteps;
+    const OutputWindow window = Window();
+    const std::vector<int> bounds = StretchBounds();
+    std::size_t stretch = 0;
+    auto defineStretch = [&](std::size_t i) {
+        lmp.SetStretch(model, bounds[i], bounds[i + 1], TemperatureAt(bounds[i]), TemperatureAt(bounds[i + 1]),
+                       PressureAt(bounds[i]), PressureAt(bounds[i + 1]),
+                       model.cellAxis > 0 ? in.schedule2.ValueAt(bounds[i + 1]) : 0.0);
+    };
+    defineStretch(0);
+    lmp.Run(0);
+    if (model.constraintCount > 0 && in.restartBytes.empty() && TemperatureAt(0) > 0.0)
+        lmp.ScaleVelocities(TemperatureAt(0));
+
+    const LammpsState initial = lmp.State();
+    std::vector<LiveKind> liveKinds;
+    const TrajectoryHeader head = Header(window, initial, liveKinds);
+    std::optional<TrajectoryWriter> sim;
+    if (host.WritesFiles()) {
+        sim.emplace(name + EngineFiles::kTrajectoryTail);
+        sim->WriteHeader(head);
+    }
+    int stored = 0;
+    const bool extraOutput = in.ConditionInt(kExtraOutputField) != 0;
+    std::vector<std::array<double, 5>> sums;
 
     host.SetMaxStep(total);
     report.Status(platform::FormatC("MD run of %s started: %d steps of %g fs, %zu atoms.", name.c_str(), total,
                                     in.timeStep, model.atoms.size()));
     std::vector<MonitorSample> samples;
-    auto sampleOf = [&](int step, const LammpsThermo& t, const std::array<double, 9>& h) {
-        MonitorSample s;
-        s.step = step;
-        s.values = {float(t.temperature), float(t.pressure / kAtmPerGPa), float(t.volume), float(t.total * kEnergyUnit),
-                    float(t.enthalpy * kEnergyUnit), float(t.conserved * kEnergyUnit)};
-        s.cell = CellVectors(h);
-        return s;
-    };
+    const bool boxChanges = Barostat() || model.cellAxis > 0;
 
     int step = 0;
-    int nextStored = anyStored ? first : total + 1;
+    int nextStored = window.any ? window.first : total + 1;
     int chunk = 10;
     int progressTenth = 0;
     bool canceled = false;
@@ -263,22 +347,20 @@ int MdRun::Normal(LammpsRun& lmp)
         const double took = Seconds(t0, Clock::now());
         const int done = end - step;
         step = end;
-        // Chunks of about a fifth of a second keep the host responsive.
+        // Chunks of about half a second keep the host responsive; each chunk's
+        // end costs about half a step (LAMMPS tallies energy and virial there).
         if (done == chunk)
-            chunk = std::clamp(took > 0 ? int(chunk * 0.2 / took) : chunk * 2, 1, std::max(1, std::min(2 * chunk, 5000)));
+            chunk = host.Agree(
+                std::clamp(took > 0 ? int(chunk * 0.5 / took) : chunk * 2, 1, std::max(1, std::min(2 * chunk, 5000))));
 
         const LammpsThermo thermo = lmp.Thermo();
-        LammpsState state;
-        bool haveState = false;
+        std::optional<LammpsState> state;
         auto getState = [&]() -> const LammpsState& {
-            if (!haveState) {
+            if (!state)
                 state = lmp.State();
-                haveState = true;
-            }
-            return state;
+            return *state;
         };
-        const bool boxChanges = pressure || model.cellAxis > 0;
-        samples.push_back(sampleOf(step, thermo, boxChanges ? getState().h : initial.h));
+        samples.push_back(SampleOf(step, thermo, boxChanges ? getState().h : initial.h));
         while (samples.size() > 1 && samples[1].step < step - 10000)
             samples.erase(samples.begin());
 
@@ -286,36 +368,23 @@ int MdRun::Normal(LammpsRun& lmp)
         if (step == nextStored) {
             const LammpsState& s = getState();
             const Fractional f = ToFractional(s, in.timeStep);
-            TrajectoryStep ts;
-            const auto lc = LatticeConstants(s.h);
-            const double e = kEnergyUnit;
-            ts.monitor = {float(thermo.temperature), float(thermo.pressure / kAtmPerGPa), float(thermo.volume),
-                          float(thermo.total * e), float(thermo.enthalpy * e), float(thermo.conserved * e),
-                          float(lc[0]), float(lc[1]), float(lc[2]), float(lc[3]), float(lc[4]), float(lc[5]),
-                          float(thermo.kinetic * e), float(thermo.potential * e), float(thermo.coupling * e),
-                          float(thermo.stress[0] / kAtmPerGPa), float(thermo.stress[1] / kAtmPerGPa),
-                          float(thermo.stress[2] / kAtmPerGPa), float(thermo.stress[3] / kAtmPerGPa),
-                          float(thermo.stress[5] / kAtmPerGPa), float(thermo.stress[4] / kAtmPerGPa)};
-            ts.extra = {float(temperature(step)), float(pressureAt(step)), float(step),
-                        float(step * in.timeStep * 0.001), 0.0f, 0.0f};
-            ts.cell = CellVectors(s.h);
-            ts.x = f.x.data();
-            ts.y = f.y.data();
-            ts.z = f.z.data();
-            ts.vx = f.vx.data();
-            ts.vy = f.vy.data();
-            ts.vz = f.vz.data();
-            ts.energy = f.energy.data();
-            sim.WriteStep(ts);
+            if (sim)
+                sim->WriteStep(StepRecord(step, thermo, s, f));
+            ++stored;
+            if (extraOutput)
+                sums.push_back({thermo.temperature, thermo.pressure / kAtmPerGPa, thermo.volume,
+                                thermo.total * kEnergyUnit, thermo.enthalpy * kEnergyUnit});
             storedNow = true;
-            nextStored = step + interval <= last ? step + interval : total + 1;
+            nextStored = step + window.interval <= window.last ? step + window.interval : total + 1;
         }
 
         host.SetCurrentStep(step);
         bool displayed = false;
         host.Poll(canceled, displayed);
         const auto nowClock = Clock::now();
-        if (displayed && ((storedNow && !firstFrameSent) || !blockSent || Seconds(lastBlock, nowClock) >= 1.0)) {
+        const bool sendBlock = host.Agree(displayed && ((storedNow && !firstFrameSent) || !blockSent
+                                                        || Seconds(lastBlock, nowClock) >= 1.0));
+        if (sendBlock) {
             const LammpsState& s = getState();
             const Fractional f = ToFractional(s, in.timeStep);
             LiveFrame frame;
@@ -326,7 +395,8 @@ int MdRun::Normal(LammpsRun& lmp)
             frame.x = &f.x;
             frame.y = &f.y;
             frame.z = &f.z;
-            host.SendBlock(BuildLiveBlock(liveKinds, frame, samples));
+            if (host.WritesFiles())
+                host.SendBlock(BuildLiveBlock(liveKinds, frame, samples));
             blockSent = true;
             lastBlock = nowClock;
             if (storedNow)
@@ -341,31 +411,25 @@ int MdRun::Normal(LammpsRun& lmp)
         if (canceled)
             break;
     }
-    sim.Close();
+    if (sim)
+        sim->Close();
     if (canceled) {
         report.Status(platform::FormatC("MD run cancelled at step %d of %d; the trajectory holds %d stored steps.", step,
-                                        total, sim.StepsWritten()));
+                                        total, stored));
+        // With the restart switch on, a cancelled run can be continued from where it stopped.
+        if (in.intOptions[kRestartSwitchIndex] != 0 && WriteRestart(lmp, step))
+            report.Status(platform::FormatC("The restart file holds step %d.", step));
         return 2;
     }
 
     // Thermo values first: saving the state re-initialises LAMMPS.
     const LammpsThermo t = lmp.Thermo();
-    const LammpsState end = lmp.State();
-    velt::db::RestartData rst;
-    rst.atoms = static_cast<std::int32_t>(model.atoms.size());
-    rst.stepsDone = total;
-    rst.x = end.x;
-    rst.v = end.v;
-    rst.h = end.h;
-    rst.engineState = lmp.SaveState();
-    const auto bytes = velt::db::RestartFile::Write(rst, in.runName);
-    std::string error;
-    if (!platform::WriteFileAtomically(name + EngineFiles::kRestartTail, std::string(bytes.begin(), bytes.end()), &error)) {
-        report.Error("Cannot write " + name + EngineFiles::kRestartTail + ": " + error);
+    if (!WriteRestart(lmp, total))
         return 1;
-    }
     report.Status(platform::FormatC("Step %d of %d done, T = %.2f K, P = %.6g GPa, V = %.6g A**3; %d stored steps.", total,
-                                    total, t.temperature, t.pressure / kAtmPerGPa, t.volume, sim.StepsWritten()));
+                                    total, t.temperature, t.pressure / kAtmPerGPa, t.volume, stored));
+    if (extraOutput)
+        ReportAverages(sums, stored);
     report.NormalEnd();
     return 0;
 }

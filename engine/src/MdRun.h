@@ -2,10 +2,21 @@
 // One engine run: sets the system up, runs it in chunks between calls to
 // the host, writes the trajectory, restart, status and message files.
 #include "EngineHost.h"
+#include "LammpsRun.h"
+#include "LiveBlock.h"
+#include "VeltDB/TrajectoryWriter.h"
 #include "RunReport.h"
 #include "SystemModel.h"
 
+#include <array>
 #include <string>
+#include <vector>
+
+// Positions and velocities in the trajectory's centred fractional form,
+// per-atom energies in its energy unit.
+struct Fractional {
+    std::vector<float> x, y, z, vx, vy, vz, energy;
+};
 
 class MdRun {
 public:
@@ -17,9 +28,28 @@ public:
     int Execute();
 
 private:
-    int Normal(class LammpsRun& lmp);
-    int Estimate(class LammpsRun& lmp);
-    int Check(class LammpsRun& lmp);
+    // Where the engine input carries the switches the normal run reads.
+    static constexpr int kExtraOutputField = 28; // condition field: item 7117, 3 when on
+    static constexpr int kRestartSwitchIndex = 9; // int option array: item 7200
+
+    struct OutputWindow {
+        int first = 0, last = 0, interval = 1;
+        bool any = false;
+    };
+
+    int Normal(LammpsRun& lmp);
+    int Estimate(LammpsRun& lmp);
+    int Check(LammpsRun& lmp);
+
+    OutputWindow Window() const;
+    std::vector<int> StretchBounds() const;
+    bool Barostat() const;
+    double TemperatureAt(int step) const;
+    double PressureAt(int step) const;
+    TrajectoryHeader Header(const OutputWindow& window, const LammpsState& initial, std::vector<LiveKind>& liveKinds) const;
+    TrajectoryStep StepRecord(int step, const LammpsThermo& thermo, const LammpsState& state, const Fractional& f) const;
+    bool WriteRestart(LammpsRun& lmp, int stepsDone);
+    void ReportAverages(const std::vector<std::array<double, 5>>& sums, int stored);
 
     std::string name;
     const EngineInput& in;

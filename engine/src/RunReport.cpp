@@ -7,13 +7,36 @@
 
 void RunReport::Clear() const
 {
+    if (silent)
+        return;
     for (const char* tail : {EngineFiles::kStatusTail, EngineFiles::kWarningTail, EngineFiles::kErrorTail,
                              EngineFiles::kMessageTail})
         std::remove(Path(tail).c_str());
 }
 
+void RunReport::ContinueEarlier(const std::string& separator) const
+{
+    if (silent)
+        return;
+    for (const char* tail : {EngineFiles::kErrorTail, EngineFiles::kMessageTail})
+        std::remove(Path(tail).c_str());
+    std::string text;
+    if (platform::ReadWholeFile(Path(EngineFiles::kStatusTail), text)) {
+        const std::string marker = EngineFiles::kNormalEndMarker;
+        for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at))
+            text.replace(at, marker.size(), "(The earlier run ended normally.)");
+        platform::WriteFileAtomically(Path(EngineFiles::kStatusTail), text);
+    }
+    Status(separator);
+    std::string warnings;
+    if (platform::ReadWholeFile(Path(EngineFiles::kWarningTail), warnings) && !warnings.empty())
+        Warning(separator);
+}
+
 void RunReport::Append(const char* tail, const std::string& line) const
 {
+    if (silent)
+        return;
     std::string text;
     platform::ReadWholeFile(Path(tail), text);
     text += line;
@@ -26,5 +49,7 @@ void RunReport::NormalEnd() const { Append(EngineFiles::kStatusTail, EngineFiles
 
 void RunReport::Message(const std::string& text) const
 {
+    if (silent)
+        return;
     platform::WriteFileAtomically(Path(EngineFiles::kMessageTail), text);
 }

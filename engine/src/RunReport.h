@@ -6,10 +6,15 @@
 
 class RunReport {
 public:
-    explicit RunReport(std::string name) : name(std::move(name)) {}
+    // A silent report writes nothing (the ranks of an MPI run other than 0).
+    explicit RunReport(std::string name, bool silent = false) : name(std::move(name)), silent(silent) {}
 
     // Removes the outputs of an earlier run of the same name.
     void Clear() const;
+    // Keeps the status and warning lines of an earlier run of the same name
+    // and appends to them after a separator; the earlier normal-end line is
+    // reworded so that it cannot stand for this run's end.
+    void ContinueEarlier(const std::string& separator) const;
     void Status(const std::string& line) const { Append(".sts", line); }
     void NormalEnd() const;
     void Warning(const std::string& line) const { Append(".kes", line); }
@@ -21,4 +26,5 @@ private:
     void Append(const char* tail, const std::string& line) const;
 
     std::string name;
+    bool silent = false;
 };

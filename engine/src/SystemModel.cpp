@@ -33,6 +33,14 @@ struct TypeTable {
 
 std::string Num(double v) { return platform::FormatC("%.17g", v); }
 
+// Where the engine input carries the options the engine reads.
+constexpr int kCellShapeIndex = 0;      // int option array: item 7118
+constexpr int kElectricFieldIndex = 2;  // double option array: items 7156-7158, V/Å
+constexpr int kGravityIndex = 5;        // items 7162-7164 (field values 4-6), m/s²
+// Field values the engine cannot run: magnetic field 7-9 and the confinement values 10-13.
+constexpr std::pair<int, int> kRefusedFieldValues[] = {{8, 7159}, {9, 7160}, {10, 7161}, {11, 7165},
+                                                       {12, 7166}, {13, 7167}, {14, 7168}};
+
 struct KindLayout {
     int firstAtom = 0; // 0-based global index of the kind's first atom
 };
@@ -47,7 +55,24 @@ void CheckConditions(const EngineInput& in)
         Refuse("The run has no steps (total steps " + std::to_string(in.totalSteps) + ").");
     for (int f = 10; f <= 18; ++f)
         if (in.ConditionDouble(f) != 0.0)
-            Refuse("External fields are not supported by this engine.");
+            Refuse("The field tensor (items 7150-7155) cannot be run by this engine; set it to zero.");
+    // Field values 1-3 (electric) and 4-6 (gravity) run; the others cannot.
+    for (const auto& [index, item] : kRefusedFieldValues)
+        if (in.doubleOptions[index] != 0.0)
+            Refuse("The field value of item " + std::to_string(item) + " (" + Num(in.doubleOptions[index])
+                   + ") cannot be run by this engine; set it to zero.");
+    for (int i = kElectricFieldIndex; i < kGravityIndex + 3; ++i)
+        if (!std::isfinite(in.doubleOptions[i]))
+            Refuse("An external field value is not a number.");
+    if (in.continuation != 0 && in.restartBytes.empty())
+        Refuse("The input continues a previous run but carries no restart data.");
+    if (in.continuation == 0 && !in.restartBytes.empty())
+        Refuse("The input is a fresh start but carries restart data after its last record.");
+    if (in.continuation != 0 && in.continuation != 1)
+        Refuse("The continuation word " + std::to_string(in.continuation) + " is neither 0 nor 1.");
+    const int shape = in.intOptions[kCellShapeIndex];
+    if (shape < 0 || shape > 2)
+        Refuse("The cell shape " + std::to_string(shape) + " is not Any (0), Cubic (1) or Rectangular (2).");
     for (std::size_t i = 0; i < in.motionFlag.size(); ++i)
         if (in.motionFlag[i] != 0)
             Refuse("Placement " + std::to_string(i + 1) + " has motion flag " + std::to_string(in.motionFlag[i])
@@ -68,9 +93,12 @@ void CheckConditions(const EngineInput& in)
         for (double p : in.schedule2.values)
             if (!std::isfinite(p) || std::fabs(p) > 1e3)
                 Refuse("The pressure schedule holds an impossible value (" + Num(p) + " GPa).");
-    if (in.ensemble == static_cast<int>(Ensemble::NVT) || in.ensemble == static_cast<int>(Ensemble::NPT))
-        if (!(in.schedule1.values.front() > 0.0))
-            Refuse("A thermostatted run needs a temperature above 0 K.");
+    const bool thermostat = in.ensemble == static_cast<int>(Ensemble::NVT) || in.ensemble == static_cast<int>(Ensemble::NPT);
+    if (thermostat && !(in.schedule1.values.front() > 0.0))
+        Refuse("A thermostatted run needs a temperature above 0 K.");
+    if (!thermostat && in.schedule1.steps.size() > 1)
+        Refuse(std::string(in.ensemble == 1 ? "An NVE" : "An NPH")
+               + " run has no thermostat to follow a temperature schedule; use a constant temperature or NVT or NPT.");
     if (!(in.interCutoff > 0.0) || !std::isfinite(in.interCutoff))
         Refuse("The intermolecular cut-off " + Num(in.interCutoff) + " is not positive.");
 }
@@ -170,6 +198,71 @@ std::vector<Cluster> ConstraintClusters(const EngineMoleculeKind& kind, const En
     return clusters;
 }
 
+// Shortest bond-path lengths inside one molecule of a kind, capped at 3
+// (3 also stands for "further apart or not connected").
+std::vector<std::vector<int>> BondDistances(const EngineMoleculeKind& kind)
+{
+    const auto n = static_cast<std::size_t>(kind.atoms);
+    std::vector<std::vector<int>> adj(n), d(n, std::vector<int>(n, 3));
+    for (int b = 0; b < kind.bonds; ++b) {
+        const int i = kind.bond1[b] - 1, j = kind.bond2[b] - 1;
+        if (i >= 0 && j >= 0 && i < kind.atoms && j < kind.atoms && i != j) {
+            adj[i].push_back(j);
+            adj[j].push_back(i);
+        }
+    }
+    for (std::size_t s = 0; s < n; ++s) {
+        d[s][s] = 0;
+        std::vector<std::size_t> front{s};
+        for (int depth = 1; depth < 3 && !front.empty(); ++depth) {
+            std::vector<std::size_t> next;
+            for (std::size_t a : front)
+                for (int nb : adj[a])
+                    if (d[s][static_cast<std::size_t>(nb)] > depth) {
+                        d[s][static_cast<std::size_t>(nb)] = depth;
+                        next.push_back(static_cast<std::size_t>(nb));
+                    }
+            front = std::move(next);
+        }
+    }
+    return d;
+}
+
+// The 1-4 weights and the intramolecular cut-off of the bonded kinds, as
+// far as LAMMPS can run them: one pair of weights for the whole system, and
+// intramolecular pairs cut where the intermolecular ones are.
+void IntramolecularPairs(const EngineInput& in, SystemModel& m)
+{
+    bool first = true;
+    for (const auto& bk : in.bondedKinds) {
+        if (bk.kindIndex < 0 || bk.kindIndex >= static_cast<int>(in.kinds.size()))
+            continue;
+        const auto& kind = in.kinds[static_cast<std::size_t>(bk.kindIndex)];
+        const auto d = BondDistances(kind);
+        bool farPairs = false; // pairs three or more bonds apart, or unconnected
+        for (const auto& row : d)
+            for (int x : row)
+                farPairs = farPairs || x >= 3;
+        if (!farPairs)
+            continue;
+        for (double v : {bk.value1, bk.value2})
+            if (!(v >= 0.0 && v <= 1.0))
+                Refuse("The 1-4 percentages of molecule kind '" + kind.name + "' (" + Num(100 * bk.value1) + " %, "
+                       + Num(100 * bk.value2) + " %) are not between 0 and 100.");
+        if (!(bk.cutoff >= in.interCutoff))
+            Refuse("The intramolecular cut-off of molecule kind '" + kind.name + "' (" + Num(bk.cutoff)
+                   + " A) is shorter than the intermolecular cut-off; this engine cuts both at the intermolecular one.");
+        if (first) {
+            m.special14Lj = bk.value1;
+            m.special14Coul = bk.value2;
+            first = false;
+        } else if (bk.value1 != m.special14Lj || bk.value2 != m.special14Coul) {
+            Refuse("Molecule kind '" + kind.name + "' asks for other 1-4 percentages than an earlier kind; this "
+                   "engine runs one pair of percentages for all kinds.");
+        }
+    }
+}
+
 } // namespace
 
 std::array<double, 9> CellMatrix(const std::array<double, 3>& len, const std::array<double, 3>& angleDeg)
@@ -196,6 +289,11 @@ SystemModel BuildSystemModel(const EngineInput& in)
     if (in.ensemble <= 2 && in.schedule2.steps.size() > 1)
         m.cellAxis = in.intOptions[17];
     m.cutoff = in.interCutoff;
+    m.cellShape = static_cast<CellShape>(in.intOptions[kCellShapeIndex]);
+    for (int c = 0; c < 3; ++c) {
+        m.electricField[static_cast<std::size_t>(c)] = in.doubleOptions[kElectricFieldIndex + c];
+        m.gravity[static_cast<std::size_t>(c)] = in.doubleOptions[kGravityIndex + c];
+    }
 
     for (int i = 0; i < 3; ++i) {
         if (!(in.cellLength[i] > 0.0) || !std::isfinite(in.cellLength[i]))
@@ -417,6 +515,7 @@ SystemModel BuildSystemModel(const EngineInput& in)
                 m.pairTerms.push_back({form->id, i, j, coeffs});
             }
     }
+    IntramolecularPairs(in, m);
     // Long-range Coulomb when the potential switch A asks for the Ewald sum.
     m.coulombLong = m.coulomb && in.ConditionInt(24) != 0;
     return m;

@@ -35,6 +35,10 @@ struct ModelPairTerm {
 
 enum class Ensemble { NVE = 1, NVT = 2, NPH = 3, NPT = 4 };
 
+// How a barostat may change the cell: all lengths together keeping the
+// shape, the three lengths apart keeping the angles, or every component.
+enum class CellShape { Any = 0, Cubic = 1, Rectangular = 2 };
+
 struct SystemModel {
     // Cell matrix, rows of the matrix whose columns are the vectors a, b, c.
     std::array<double, 9> h{};
@@ -52,6 +56,12 @@ struct SystemModel {
     Ensemble ensemble = Ensemble::NVE;
     bool triclinic = false;
     int cellAxis = 0; // 1, 2, 3: the cell vector whose length follows schedule 2
+    CellShape cellShape = CellShape::Any;
+    // Weights of the pair forms (lj) and Coulomb (coul) between atoms three
+    // bonds apart; closer pairs in a molecule never interact through them.
+    double special14Lj = 0.0, special14Coul = 0.0;
+    std::array<double, 3> electricField{}; // V/Å
+    std::array<double, 3> gravity{};       // m/s²
     int molecules = 0;
 
     int TypeCount() const { return static_cast<int>(typeMass.size()); }

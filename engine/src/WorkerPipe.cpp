@@ -53,6 +53,14 @@ void PipeHost::Poll(bool& canceled, bool& displayed)
     displayed = answer[1] != 0;
 }
 
+void PipeHost::SendResult(int code)
+{
+    const std::int32_t value = code;
+    const std::uint64_t head[2] = {kResult, sizeof value};
+    if (WriteFully(out, head, sizeof head))
+        WriteFully(out, &value, sizeof value);
+}
+
 void PipeHost::SendBlock(const std::vector<unsigned char>& block) { Send(kBlock, block.data(), block.size()); }
 
 void PipeHost::Send(std::uint32_t type, const void* data, std::size_t n)

@@ -1,9 +1,7 @@
 #include "Dynacore/Dynacore.h"
 #include "Dynacore/EngineFiles.h"
-#include "EngineHarness.h"
-#include "ExpBuilder.h"
+#include "EngineRunFixture.h"
 #include "live/LiveBlock.h"
-#include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -13,71 +11,6 @@
 #include <numeric>
 #include <sstream>
 #include <unistd.h>
-
-namespace {
-
-class EngineRun : public ::testing::Test {
-protected:
-    void SetUp() override { ResetHarness(); }
-
-    // Writes {name}.exp into the folder and runs it there.
-    int Run(const std::string& name, const EngineInput& in, const std::string& sub = "")
-    {
-        const std::string folder = sub.empty() ? env.Path("") : env.Path(sub);
-        std::filesystem::create_directories(folder);
-        WriteExp(folder + "/" + name + ".exp", in);
-        return RunExisting(name, folder);
-    }
-    int RunExisting(const std::string& name, const std::string& folder)
-    {
-        const auto back = std::filesystem::current_path();
-        std::filesystem::current_path(folder);
-        const int rc = MDMAIN(name.c_str(), static_cast<int>(name.size()));
-        std::filesystem::current_path(back);
-        return rc;
-    }
-    std::string File(const std::string& name) { return env.Path(name); }
-
-    // Potential energy (kcal/mol) that a check run reports for the input.
-    double CheckEnergy(const std::string& name, EngineInput in, std::string& msg)
-    {
-        in.intOptions[12] = 2;
-        if (Run(name, in) != 0)
-            return std::nan("");
-        msg = ReadText(File(name + ".msg"));
-        const std::string key = "Potential energy at the start: ";
-        const auto at = msg.find(key);
-        return at == std::string::npos ? std::nan("") : std::stod(msg.substr(at + key.size())) / 4.184;
-    }
-
-    testing_support::TempEnvironment env;
-};
-
-double Mean(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0) / double(v.size()); }
-
-std::vector<double> Series(const SimFile& s, int index, std::size_t from = 0, std::size_t to = SIZE_MAX)
-{
-    std::vector<double> v;
-    for (std::size_t i = from; i < std::min(to, s.frames.size()); ++i)
-        v.push_back(s.frames[i].monitor[static_cast<std::size_t>(index)]);
-    return v;
-}
-
-// Standard error of a mean from ten block averages.
-double BlockError(const std::vector<double>& v)
-{
-    const std::size_t blocks = 10, size = v.size() / blocks;
-    std::vector<double> means;
-    for (std::size_t b = 0; b < blocks; ++b)
-        means.push_back(std::accumulate(v.begin() + long(b * size), v.begin() + long((b + 1) * size), 0.0) / double(size));
-    const double m = Mean(means);
-    double var = 0;
-    for (double x : means)
-        var += (x - m) * (x - m);
-    return std::sqrt(var / double(blocks - 1) / double(blocks));
-}
-
-} // namespace
 
 TEST_F(EngineRun, ArgonNveConservesEnergyAndStoresTheAskedFrames)
 {
@@ -128,6 +61,7 @@ TEST_F(EngineRun, ArgonNptReachesTheTargetPressure)
 {
     const double target = 0.05; // GPa
     EngineInput in = ArgonLiquid(4, 4, 20000, 20, 2.0, 100.0, target);
+    in.intOptions[0] = 1; // cubic: the cell keeps its shape
     ASSERT_EQ(Run("npt", in), 0) << ReadText(File("npt.err"));
     const SimFile s = ReadSim(File("npt.sim"));
     ASSERT_EQ(s.frames.size(), 1000u);
@@ -224,6 +158,7 @@ TEST_F(EngineRun, ContinuationCarriesOnTheUninterruptedRun)
     const std::string rst = ReadText(env.Path("parts/part.rst"));
     ASSERT_FALSE(rst.empty());
     EngineInput second = ArgonLiquid(3, 2, 400, 10, 2.0, 90.0);
+    second.continuation = 1;
     second.restartBytes.assign(rst.begin(), rst.end());
     ASSERT_EQ(Run("part_rst001", second, "parts"), 0) << ReadText(env.Path("parts/part_rst001.err"));
 
@@ -311,6 +246,7 @@ TEST_F(EngineRun, BrokenInputsEndWithAnErrorLine)
     }
     {
         EngineInput in = ArgonLiquid(2, 1, 100, 10, 2.0, 90.0);
+        in.continuation = 1;
         in.restartBytes = {0, 0, 0, 4, 1, 2, 3, 4, 0, 0, 0, 4};
         WriteExp(File("badrst.exp"), in);
         EXPECT_EQ(RunExisting("badrst", env.Path("")), 1);
@@ -319,50 +255,6 @@ TEST_F(EngineRun, BrokenInputsEndWithAnErrorLine)
     EXPECT_EQ(RunExisting("missing", env.Path("")), 1);
     EXPECT_NE(ReadText(File("missing.err")).find("Cannot open missing.exp"), std::string::npos);
 }
-
-namespace {
-
-using Vec = std::array<double, 3>;
-Vec Sub(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-double Dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-// Single-atom molecules of two kinds at a distance along x, in a large box.
-EngineInput PairSystem(double r, double q1, double q2)
-{
-    EngineInput in = BaseInput(1, 10, 10, 10, 10, 1.0, 0.0, 0.0);
-    in.cellLength = {40.0, 40.0, 40.0};
-    in.interCutoff = 12.0;
-    for (int k = 0; k < 2; ++k) {
-        EngineMoleculeKind kind;
-        kind.name = k == 0 ? "A" : "B";
-        kind.molecules = 1;
-        kind.atoms = 1;
-        kind.atomKinds = 1;
-        kind.atomKind = {k + 1};
-        kind.atomName = {k == 0 ? "A   " : "B   "};
-        kind.mass = {20.0};
-        kind.charge = {k == 0 ? q1 : q2};
-        in.kinds.push_back(kind);
-    }
-    in.kindCount = 2;
-    in.atomKindTotal = 2;
-    SetPositions(in, {15.0, 20.0, 20.0, 15.0 + r, 20.0, 20.0});
-    in.chargeSwitch = (q1 != 0.0 || q2 != 0.0) ? 1 : 0;
-    in.condition[23] = 0; // Coulomb cut off, no Ewald sum
-    return in;
-}
-
-EngineFunction PairForm(int id, std::vector<double> params)
-{
-    EngineFunction f;
-    f.kind = id;
-    f.atomCount = 2;
-    f.paramCount = static_cast<std::int32_t>(params.size());
-    f.groups = {EngineGroup{0, {EngineTerm{{1, 2}, std::move(params)}}}};
-    return f;
-}
-
-} // namespace
 
 TEST_F(EngineRun, PairFormsGiveTheirEnergiesShiftedAtTheCutoff)
 {
@@ -422,7 +314,7 @@ TEST_F(EngineRun, BondedFormsGiveTheirEnergies)
         EngineFunction{1, "", 2, 2, {EngineGroup{1, {EngineTerm{{1, 2}, {300.0, 1.45}}}}}},
         EngineFunction{2, "", 3, 2, {EngineGroup{1, {EngineTerm{{1, 2, 3}, {60.0, 112.0}}}}}},
         EngineFunction{3, "", 4, 5, {EngineGroup{1, {EngineTerm{{1, 2, 3, 4}, a}}}}},
-        EngineFunction{4, "", 4, 2, {EngineGroup{1, {EngineTerm{{1, 2, 3, 4}, {20.0, 15.0}}}}}},
+        EngineFunction{1406, "", 4, 2, {EngineGroup{1, {EngineTerm{{1, 2, 3, 4}, {20.0, 15.0}}}}}},
     };
     EngineBondedKind bk;
     bk.cutoff = 10.0;
@@ -519,4 +411,45 @@ TEST_F(EngineRun, CellLengthScheduleStretchesTheChosenAxis)
     EXPECT_NEAR(s.frames[19].monitor[6], a, 1e-4);
     EXPECT_NEAR(s.frames[19].monitor[8], a, 1e-4);
     EXPECT_NEAR(s.frames[19].monitor[2], a * a * (a + 1.0), 1e-2);
+}
+
+TEST_F(EngineRun, FileSwitchesDoWhatTheySay)
+{
+    // Write the restart file: a cancelled run leaves one at the step it reached.
+    EngineInput in = ArgonLiquid(2, 2, 4000, 10, 2.0, 90.0);
+    in.intOptions[9] = 1;
+    Harness().cancelAtStep = 500;
+    EXPECT_EQ(Run("keep", in), 1);
+    ASSERT_TRUE(Exists(File("keep.rst")));
+    EXPECT_NE(ReadText(File("keep.sts")).find("The restart file holds step"), std::string::npos);
+    ResetHarness();
+
+    // Extra output: averages over the stored steps close the status file.
+    in = ArgonLiquid(2, 2, 100, 10, 2.0, 90.0);
+    for (int extra : {3, 0}) {
+        in.condition[27] = extra;
+        const std::string name = "extra" + std::to_string(extra);
+        ASSERT_EQ(Run(name, in), 0) << ReadText(File(name + ".err"));
+        EXPECT_EQ(ReadText(File(name + ".sts")).find("Averages over 10 stored steps: T = ") != std::string::npos, extra != 0)
+            << ReadText(File(name + ".sts"));
+    }
+
+    // Append to the output files: a second run of the same name keeps the
+    // first run's status lines, and only its own end counts as a normal end.
+    in.condition[28] = -1;
+    ASSERT_EQ(Run("again", in), 0);
+    ASSERT_EQ(Run("again", in), 0);
+    std::string sts = ReadText(File("again.sts"));
+    EXPECT_NE(sts.find("(The earlier run ended normally.)"), std::string::npos) << sts;
+    EXPECT_EQ(sts.find(EngineFiles::kNormalEndMarker), sts.rfind(EngineFiles::kNormalEndMarker)) << sts;
+    in.fracX[1] = in.fracX[0]; // this time the run fails: no normal end may show
+    in.fracY[1] = in.fracY[0];
+    in.fracZ[1] = in.fracZ[0] + 1e-7;
+    EXPECT_EQ(Run("again", in), 1);
+    sts = ReadText(File("again.sts"));
+    EXPECT_EQ(sts.find(EngineFiles::kNormalEndMarker), std::string::npos) << sts;
+    EXPECT_NE(sts.find("---- MD run of again ----"), std::string::npos);
+    in = ArgonLiquid(2, 2, 100, 10, 2.0, 90.0);
+    ASSERT_EQ(Run("again", in), 0);
+    EXPECT_EQ(ReadText(File("again.sts")).find("earlier run"), std::string::npos);
 }

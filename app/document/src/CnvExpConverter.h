@@ -151,10 +151,16 @@ inline std::string CutAtZero(const std::string& s)
     return end == std::string::npos ? s : s.substr(0, end);
 }
 
-inline double Distance(const TemplateAtom& a, const TemplateAtom& b)
+// Template positions are fractional: the distance is |H (sa - sb)| in Å.
+inline double Distance(const double H[3][3], const TemplateAtom& a, const TemplateAtom& b)
 {
-    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+    const double d[3] = {a.x - b.x, a.y - b.y, a.z - b.z};
+    double sum = 0.0;
+    for (int r = 0; r < 3; ++r) {
+        const double c = H[r][0] * d[0] + H[r][1] * d[1] + H[r][2] * d[2];
+        sum += c * c;
+    }
+    return std::sqrt(sum);
 }
 
 class Converter {

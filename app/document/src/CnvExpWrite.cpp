@@ -73,6 +73,8 @@ void Converter::MergeGroups(std::vector<Function>& tree, std::vector<Function>& 
 
 void Converter::BuildConstraints()
 {
+    double H[3][3] = {};
+    CellMatrix(H);
     for (std::size_t k = 0; k < kinds_.size(); ++k) {
         MolKind& m = kinds_[k];
         if (m.bonds == 0)
@@ -84,7 +86,7 @@ void Converter::BuildConstraints()
         auto add = [&](std::int32_t a, std::int32_t b) {
             if (a < 1 || a > m.atoms)
                 Bad(14, Printf("the Z-matrix of molecule type %zu names an atom outside the molecule", k + 1));
-            m.constraints.push_back(Constraint{a, b, Distance(pos(a), pos(b))});
+            m.constraints.push_back(Constraint{a, b, Distance(H, pos(a), pos(b))});
         };
         if (method == 1) {
             for (const auto& b : m.bondRecs)

@@ -365,20 +365,21 @@ struct BondedCase {
 
 TEST(CnvExpConvert, FunctionTablesAndConstraintsFollowTheConstraintMethod)
 {
-    const double r2 = std::sqrt(2.0);
+    // Template positions are fractional in the 10 A cell: constraint lengths are 10 and 10 sqrt 2 A.
+    const double r2 = 10.0 * std::sqrt(2.0);
     const std::vector<BondedCase> cases = {
         {"no constraints", 0, 1, {1, 1}, {1, 1, 2, 1}, {1, 2, 1, 3, 2, 1, 3},
          {900.0, 0.5, 900.0, 0.5, 55.0, 104.5}, 0, {}, {}, {}},
         {"bond constraints replace bond functions", 1, 1, {0, 1}, {1, 1}, {2, 1, 3}, {55.0, 104.5}, 1,
-         {1, 1}, {2, 3}, {1.0, 1.0}},
+         {1, 1}, {2, 3}, {10.0, 10.0}},
         {"Z-matrix constraints replace every function", 2, 1, {0, 0}, {}, {}, {}, 2, {1, 1, 2}, {2, 3, 3},
-         {1.0, 1.0, r2}},
+         {10.0, 10.0, r2}},
         {"stored 3 reads as the Z-matrix method", 3, 1, {0, 0}, {}, {}, {}, 2, {1, 1, 2}, {2, 3, 3},
-         {1.0, 1.0, r2}},
+         {10.0, 10.0, r2}},
         {"entry word 0 writes method 2 only", 0, 0, {1, 1}, {1, 1, 2, 1}, {1, 2, 1, 3, 2, 1, 3},
          {900.0, 0.5, 900.0, 0.5, 55.0, 104.5}, 2, {}, {}, {}},
         {"entry word 0 with bond constraints", 1, 0, {0, 1}, {1, 1}, {2, 1, 3}, {55.0, 104.5}, 2, {1, 1}, {2, 3},
-         {1.0, 1.0}},
+         {10.0, 10.0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

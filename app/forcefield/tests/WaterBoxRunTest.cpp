@@ -6,6 +6,7 @@
 #include "Dynacore/Dynacore.h"
 #include "Dynacore/EngineFiles.h"
 #include "VeltDB/ExpFile.h"
+#include "VeltDB/RestartFile.h"
 #include "FfTestSupport.h"
 #include "VeltDB/KesDbAtomV.h"
 #include "VeltDB/KesDbMolCrystal.h"
@@ -13,6 +14,7 @@
 #include "VeltDocument/CnvExp.h"
 #include "platform/File.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -100,4 +102,61 @@ TEST_F(PotLibRootsTest, WaterBoxFromTheSampleLibraryConvertsAndRuns)
     EXPECT_EQ(0, rc) << errors;
     EXPECT_NE(std::string::npos, status.find(EngineFiles::kNormalEndMarker)) << status << errors;
     EXPECT_TRUE(fs::exists(folder + "/water.sim"));
+}
+
+TEST_F(PotLibRootsTest, RigidWaterIsHeldAtItsLengthsInAngstrom)
+{
+    KesEnv::SetDir(5, kShippedPotLib.c_str());
+    KesDbMolCrystal sys;
+    FillWaterBox(sys, 4, 12.42);
+    CZepDoc doc;
+    ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
+    AssignAllPotentials(doc);
+    ApplyPriorityRules(doc, {0}, TRUE);
+    ApplyPriorityRules(doc, {0}, FALSE);
+    SetIntraSettings(doc, 0, 2, 100.0, 100.0, 1); // Z-matrix constraints: O-H, O-H and H-H
+    doc.SetTimeStep(1.0);
+    doc.SetTotalSteps(200);
+    doc.SetFirstOutputStep(200);
+    doc.SetLastOutputStep(200);
+    doc.SetOutputInterval(200);
+    const std::string folder = env.Path("rigid");
+    fs::create_directories(folder);
+    ASSERT_TRUE(doc.OnSaveDocument((folder + "/rigid.zep").c_str()));
+    CnvExp cnv;
+    ASSERT_EQ(0, cnv.Convert("rigid", folder.c_str(), folder.c_str(), kShippedPotLib.c_str(), ".zep", ".exp", ".rst",
+                             "functype.dat"))
+        << cnv.GetErrorText().GetString();
+    const EngineInput in = velt::db::ExpFile::ReadFile(folder + "/rigid.exp");
+    ASSERT_EQ(1u, in.bondedKinds.size());
+    const auto& bk = in.bondedKinds[0];
+    ASSERT_EQ(3u, bk.distance.size());
+    std::vector<double> lengths = bk.distance;
+    std::sort(lengths.begin(), lengths.end());
+    EXPECT_NEAR(lengths[0], 1.0, 1e-5);
+    EXPECT_NEAR(lengths[1], 1.0, 1e-5);
+    EXPECT_NEAR(lengths[2], 1.632993, 1e-5);
+
+    const auto back = fs::current_path();
+    fs::current_path(folder);
+    const int rc = MDMAIN("rigid", 5);
+    fs::current_path(back);
+    std::string errors;
+    platform::ReadWholeFile(folder + "/rigid.err", errors);
+    ASSERT_EQ(0, rc) << errors;
+    const auto end = velt::db::RestartFile::ReadFile(folder + "/rigid.rst");
+    ASSERT_EQ(192, end.atoms);
+    auto dist = [&](int i, int j) {
+        double s = 0;
+        for (int d = 0; d < 3; ++d) {
+            const double v = end.x[static_cast<std::size_t>(3 * i + d)] - end.x[static_cast<std::size_t>(3 * j + d)];
+            s += v * v;
+        }
+        return std::sqrt(s);
+    };
+    double worst = 0;
+    for (int m = 0; m < 64; ++m)
+        worst = std::max({worst, std::fabs(dist(3 * m, 3 * m + 1) - 1.0), std::fabs(dist(3 * m, 3 * m + 2) - 1.0),
+                          std::fabs(dist(3 * m + 1, 3 * m + 2) - 1.632993)});
+    EXPECT_LT(worst, 1e-4) << "largest deviation from the constrained lengths (A)";
 }

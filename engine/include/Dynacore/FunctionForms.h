@@ -15,6 +15,11 @@ struct FunctionForm {
     int atomCount;
     int paramCount;
     const char* lammpsStyle;
+    // Pair forms: coefficients of a pair of atom kinds that does not
+    // interact, and whether LAMMPS has the style with Coulomb built in
+    // (style/coul/cut, style/coul/long).
+    const char* zeroCoeffs;
+    bool withCoulomb;
     const char* formula;
     std::vector<const char*> paramNames;
     // Coefficients for the LAMMPS coeff command, from the parameters in the

@@ -1,0 +1,243 @@
+// What the engine's numbers mean: the energy unit of the trajectory, the
+// external fields, the barostat's cell shapes and the NPH integrator.
+#include "EngineRunFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kAvogadro = 6.02214076e23;
+// kcal/mol for one pair or atom into g·Å²/fs² (1e7 J) for that pair or atom.
+constexpr double kPerAtom = 4184.0 / 1e7 / kAvogadro;
+
+// The viewers' kinetic energy of an atom from the stored fractional velocity.
+double KineticOf(const SimFrame& f, std::size_t i, double mass, double dt)
+{
+    double vsq = 0;
+    for (int d = 0; d < 3; ++d) {
+        const auto c = static_cast<std::size_t>(d);
+        const double v = f.cell[c] * f.vx[i] + f.cell[3 + c] * f.vy[i] + f.cell[6 + c] * f.vz[i];
+        vsq += v * v;
+    }
+    return mass * vsq * 8.302700933374695e-25 / (dt * dt);
+}
+
+} // namespace
+
+TEST_F(EngineRun, EnergiesAreStoredPerAtomInGramSquareAngstromPerSquareFemtosecond)
+{
+    // Two atoms at rest, one tiny step: the stored energies are those of the start.
+    const double r = 3.7;
+    EngineInput pair = PairSystem(r, 0.0, 0.0);
+    pair.totalSteps = pair.firstOutput = pair.lastOutput = pair.outputInterval = 1;
+    pair.timeStep = 1e-6;
+    pair.interFunctions = {PairForm(5, {0.3, 3.2})};
+    ASSERT_EQ(Run("pair", pair), 0) << ReadText(File("pair.err"));
+    const SimFile p = ReadSim(File("pair.sim"));
+    ASSERT_EQ(p.frames.size(), 1u);
+    auto lj = [](double x) { return 4 * 0.3 * (std::pow(3.2 / x, 12) - std::pow(3.2 / x, 6)); };
+    const double expected = (lj(r) - lj(pair.interCutoff)) * kPerAtom; // about -1.6e-28
+    const auto& m = p.frames[0].monitor;
+    EXPECT_NEAR(m[13], expected, 1e-6 * std::fabs(expected)) << "potential energy";
+    EXPECT_NEAR(m[3], expected, 1e-6 * std::fabs(expected)) << "total energy at rest";
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_NEAR(p.frames[0].energy[i], expected / 2, 1e-6 * std::fabs(expected)) << "atom " << i;
+
+    // A moving liquid: the viewers' kinetic plus potential energy of every
+    // atom, summed, is the stored total energy.
+    EngineInput liquid = ArgonLiquid(2, 2, 100, 50, 2.0, 90.0);
+    ASSERT_EQ(Run("liquid", liquid), 0) << ReadText(File("liquid.err"));
+    const SimFile s = ReadSim(File("liquid.sim"));
+    ASSERT_EQ(s.frames.size(), 2u);
+    for (const auto& f : s.frames) {
+        double kinetic = 0, potential = 0;
+        for (std::size_t i = 0; i < f.energy.size(); ++i) {
+            kinetic += KineticOf(f, i, s.masses[0], s.timeStep);
+            potential += f.energy[i];
+        }
+        const double scale = kinetic + std::fabs(potential);
+        EXPECT_NEAR(kinetic + potential, f.monitor[3], 1e-5 * scale);
+        EXPECT_NEAR(kinetic, f.monitor[12], 1e-5 * scale);
+        EXPECT_NEAR(potential, f.monitor[13], 1e-5 * scale);
+    }
+}
+
+TEST_F(EngineRun, ExternalFieldsAccelerateAsTheyPredict)
+{
+    // Atoms of mass 20 at rest, 20 Å apart beyond the cut-off: a uniform
+    // acceleration moves each by a t² / 2.
+    const double steps = 1000, dt = 1.0, t = steps * dt;
+    struct Case {
+        const char* name;
+        int index;   // double option array
+        double value;
+        double q;
+        double acceleration; // Å/fs² along the field for the first atom
+    };
+    const double kQE = 23.060549 / (48.88821291 * 48.88821291); // e·V/Å on g/mol in Å/fs²
+    const Case cases[] = {
+        {"electric", 2, 0.01, 1.0, 0.01 * kQE / 20.0},
+        {"gravity", 5, 1e15, 0.0, 1e15 * 1e-20},
+    };
+    for (const auto& c : cases) {
+        EngineInput in = PairSystem(20.0, c.q, -c.q);
+        in.totalSteps = in.lastOutput = in.firstOutput = in.outputInterval = int(steps);
+        in.timeStep = dt;
+        in.interFunctions = {PairForm(5, {0.0, 3.2})};
+        in.doubleOptions[static_cast<std::size_t>(c.index)] = c.value;
+        ASSERT_EQ(Run(c.name, in), 0) << ReadText(File(std::string(c.name) + ".err"));
+        const SimFile s = ReadSim(File(std::string(c.name) + ".sim"));
+        ASSERT_EQ(s.frames.size(), 1u);
+        const double moved = Cartesian(s.frames[0], 0)[0] - 15.0;
+        EXPECT_NEAR(moved, 0.5 * c.acceleration * t * t, 1e-3 * std::fabs(moved)) << c.name;
+        const double other = Cartesian(s.frames[0], 1)[0] - 35.0;
+        EXPECT_NEAR(other, c.q != 0.0 ? -moved : moved, 1e-3 * std::fabs(moved)) << c.name;
+    }
+
+    EngineInput refused = PairSystem(20.0, 0.0, 0.0);
+    refused.interFunctions = {PairForm(5, {0.0, 3.2})};
+    refused.doubleOptions[8] = 1.0; // magnetic field x
+    EXPECT_EQ(Run("magnetic", refused), 1);
+    EXPECT_NE(ReadText(File("magnetic.err")).find("item 7159"), std::string::npos) << ReadText(File("magnetic.err"));
+    EXPECT_FALSE(Exists(File("magnetic.sim")));
+}
+
+TEST_F(EngineRun, BarostatChangesTheCellAsTheShapeAllows)
+{
+    // A stretched liquid box compressed by 0.3 GPa under each shape.
+    auto ratios = [](const SimFrame& f) {
+        return std::array<double, 2>{f.monitor[7] / f.monitor[6], f.monitor[8] / f.monitor[6]};
+    };
+    for (int shape : {1, 2, 0}) {
+        EngineInput in = ArgonLiquid(3, 4, 1000, 1000, 2.0, 90.0, 0.3);
+        in.cellLength[2] *= 1.25;
+        in.intOptions[0] = shape;
+        const std::string name = "shape" + std::to_string(shape);
+        ASSERT_EQ(Run(name, in), 0) << ReadText(File(name + ".err"));
+        const SimFile s = ReadSim(File(name + ".sim"));
+        ASSERT_EQ(s.frames.size(), 1u);
+        const auto& end = s.frames[0];
+        EXPECT_LT(end.monitor[2], 0.97 * in.cellLength[0] * in.cellLength[1] * in.cellLength[2]) << name << " compressed";
+        const auto q = ratios(end);
+        double bent = 0;
+        for (int a = 9; a < 12; ++a)
+            bent = std::max(bent, std::fabs(end.monitor[static_cast<std::size_t>(a)] - 90.0));
+        if (shape == 1) {
+            EXPECT_NEAR(q[0], 1.0, 1e-5) << "cubic keeps the proportions";
+            EXPECT_NEAR(q[1], 1.25, 1e-5);
+        } else {
+            EXPECT_GT(std::fabs(q[1] - 1.25), 1e-3) << name << " lets the lengths change apart";
+        }
+        if (shape == 0)
+            EXPECT_GT(bent, 1e-3) << "any shape lets the angles change";
+        else
+            EXPECT_LT(bent, 1e-4) << name << " keeps the right angles";
+    }
+}
+
+TEST_F(EngineRun, NphConservesEnthalpyAndReachesThePressure)
+{
+    const double target = 0.05;
+    EngineInput in = ArgonLiquid(3, 3, 6000, 20, 2.0, 90.0, target);
+    in.intOptions[0] = 1;
+    ASSERT_EQ(Run("nph", in), 0) << ReadText(File("nph.err"));
+    const SimFile s = ReadSim(File("nph.sim"));
+    ASSERT_EQ(s.frames.size(), 300u);
+    const auto conserved = Series(s, 5);
+    const auto kinetic = Series(s, 12);
+    double worst = 0;
+    for (double e : conserved)
+        worst = std::max(worst, std::fabs(e - conserved.front()));
+    EXPECT_LT(worst, 1e-3 * Mean(kinetic)) << "drift of the integrator's conserved energy";
+    const auto p = Series(s, 1, 100);
+    EXPECT_LT(std::fabs(Mean(p) - target), 3.0 * BlockError(p) + 0.01) << "mean pressure " << Mean(p);
+    const auto v = Series(s, 2);
+    EXPECT_NE(v.front(), v.back());
+    EXPECT_FLOAT_EQ(s.frames.back().extra[1], float(target));
+}
+
+namespace {
+
+// A butane-like chain of four united atoms, bonded 1-2-3-4 without bond
+// functions, with a Lennard-Jones term and charges on the end atoms only.
+EngineInput Chain(double lj14, double coul14)
+{
+    EngineInput in = BaseInput(1, 10, 10, 10, 10, 1.0, 0.0, 0.0);
+    in.cellLength = {40.0, 40.0, 40.0};
+    in.interCutoff = 10.0;
+    in.condition[23] = 0; // Coulomb cut off
+    EngineMoleculeKind chain;
+    chain.name = "Butane";
+    chain.molecules = 1;
+    chain.atoms = 4;
+    chain.bonds = 3;
+    chain.atomKinds = 4;
+    chain.atomKind = {1, 2, 3, 4};
+    chain.atomName = {"C1  ", "C2  ", "C3  ", "C4  "};
+    chain.mass = {15.0, 14.0, 14.0, 15.0};
+    chain.charge = {0.3, 0.0, 0.0, -0.3};
+    chain.bond1 = {1, 2, 3};
+    chain.bond2 = {2, 3, 4};
+    chain.bondType = {"1 ", "1 ", "1 "};
+    in.kinds = {chain};
+    in.kindCount = 1;
+    in.atomKindTotal = 4;
+    in.chargeSwitch = 1;
+    SetPositions(in, {10, 10, 10, 11.5, 10.3, 10, 12.1, 11.6, 10.4, 13.4, 11.9, 11.3});
+    EngineFunction lj = PairForm(5, {0.2, 3.9});
+    lj.groups[0].terms[0].atoms = {1, 4};
+    in.interFunctions = {lj};
+    EngineBondedKind bk;
+    bk.cutoff = 1e10;
+    bk.value1 = lj14;
+    bk.value2 = coul14;
+    in.bondedKinds = {bk};
+    return in;
+}
+
+} // namespace
+
+TEST_F(EngineRun, OneFourPairsAreWeightedByTheirPercentages)
+{
+    const Vec p1{10, 10, 10}, p4{13.4, 11.9, 11.3};
+    const Vec d = Sub(p4, p1);
+    const double r = std::sqrt(Dot(d, d));
+    auto lj = [](double x) { return 4 * 0.2 * (std::pow(3.9 / x, 12) - std::pow(3.9 / x, 6)); };
+    const double pair = lj(r) - lj(10.0), coulomb = 332.06371 * 0.3 * -0.3 / r;
+    const double weights[][2] = {{0.5, 0.5}, {1.0, 0.0}, {0.0, 0.8333}};
+    for (const auto& w : weights) {
+        std::string msg;
+        const double e = CheckEnergy("chain", Chain(w[0], w[1]), msg);
+        EXPECT_NEAR(e, w[0] * pair + w[1] * coulomb, 1e-6) << w[0] << " " << w[1] << "\n" << msg;
+    }
+
+    struct Refused {
+        const char* name;
+        EngineInput in;
+        const char* expected;
+    };
+    std::vector<Refused> refused;
+    refused.push_back({"percent", Chain(1.5, 0.5), "not between 0 and 100"});
+    refused.push_back({"cutoff", Chain(0.5, 0.5), "intramolecular cut-off"});
+    refused.back().in.bondedKinds[0].cutoff = 5.0;
+    refused.push_back({"two kinds", Chain(0.5, 0.5), "other 1-4 percentages"});
+    {
+        EngineInput& in = refused.back().in;
+        in.kinds.push_back(in.kinds[0]);
+        in.kinds[1].name = "Other";
+        in.kindCount = 2;
+        SetPositions(in, {10, 10, 10, 11.5, 10.3, 10, 12.1, 11.6, 10.4, 13.4, 11.9, 11.3,
+                          10, 10, 25, 11.5, 10.3, 25, 12.1, 11.6, 25.4, 13.4, 11.9, 26.3});
+        EngineBondedKind second = in.bondedKinds[0];
+        second.kindIndex = 1;
+        second.value2 = 0.6;
+        in.bondedKinds.push_back(second);
+    }
+    for (auto& c : refused) {
+        EXPECT_EQ(Run(c.name, c.in), 1) << c.name;
+        EXPECT_NE(ReadText(File(std::string(c.name) + ".err")).find(c.expected), std::string::npos)
+            << c.name << ": " << ReadText(File(std::string(c.name) + ".err"));
+    }
+}

@@ -1,0 +1,87 @@
+// Runs across MPI ranks: the same numbers as on one rank, and a launcher
+// that cannot start the engine ends the run with an error line.
+#include "EngineRunFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Sets the launcher environment for one scope.
+class LauncherSetting {
+public:
+    LauncherSetting(const char* launcher, const char* ranks)
+    {
+        Set("VELT_ENGINE_LAUNCHER", launcher);
+        Set("VELT_ENGINE_RANKS", ranks);
+    }
+    ~LauncherSetting()
+    {
+        ::unsetenv("VELT_ENGINE_LAUNCHER");
+        ::unsetenv("VELT_ENGINE_RANKS");
+    }
+
+private:
+    static void Set(const char* name, const char* value)
+    {
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+};
+
+} // namespace
+
+TEST_F(EngineRun, TwoRanksGiveTheNumbersOfOne)
+{
+    // 500 atoms: enough for two ranks.
+    const EngineInput in = ArgonLiquid(5, 1, 200, 50, 2.0, 90.0);
+    SimFile runs[2];
+    for (int ranks : {1, 2}) {
+        LauncherSetting setting("mpirun -np {ranks}", ranks == 1 ? "1" : "2");
+        const std::string name = "ranks" + std::to_string(ranks);
+        ASSERT_EQ(Run(name, in), 0) << ReadText(File(name + ".err")) << ReadText(File(name + ".sts"));
+        runs[ranks - 1] = ReadSim(File(name + ".sim"));
+        EXPECT_EQ(ReadText(File(name + ".sts")).find("2 MPI ranks") != std::string::npos, ranks == 2)
+            << ReadText(File(name + ".sts"));
+    }
+    ASSERT_EQ(runs[0].frames.size(), 4u);
+    ASSERT_EQ(runs[1].frames.size(), 4u);
+    for (std::size_t f = 0; f < 4; ++f) {
+        for (std::size_t v = 0; v < 21; ++v) {
+            const double a = runs[0].frames[f].monitor[v], b = runs[1].frames[f].monitor[v];
+            EXPECT_NEAR(a, b, 1e-5 * std::max(1.0, std::fabs(a)) + 1e-30) << "frame " << f << " value " << v;
+        }
+        double worst = 0;
+        for (std::size_t i = 0; i < 500; ++i) {
+            const auto ra = Cartesian(runs[0].frames[f], i), rb = Cartesian(runs[1].frames[f], i);
+            for (std::size_t d = 0; d < 3; ++d)
+                worst = std::max(worst, std::fabs(ra[d] - rb[d]));
+        }
+        EXPECT_LT(worst, 1e-3) << "frame " << f;
+    }
+    EXPECT_TRUE(Exists(File("ranks2.rst")));
+}
+
+TEST_F(EngineRun, ALauncherThatCannotStartEndsWithAnErrorLine)
+{
+    const EngineInput in = ArgonLiquid(5, 1, 50, 50, 2.0, 90.0);
+    {
+        LauncherSetting setting("false -np {ranks}", "2");
+        EXPECT_EQ(Run("nolaunch", in), 1);
+        const std::string err = ReadText(File("nolaunch.err"));
+        EXPECT_NE(err.find("did not start the engine"), std::string::npos) << err;
+        EXPECT_EQ(ReadText(File("nolaunch.sts")).find(EngineFiles::kNormalEndMarker), std::string::npos);
+        EXPECT_FALSE(Exists(File("nolaunch.sim")));
+        EXPECT_EQ(Harness().remainCalls, 1);
+    }
+    {
+        // A launcher that is not installed: the run goes on one rank and says so.
+        LauncherSetting setting("no-such-launcher-here -np {ranks}", "2");
+        ASSERT_EQ(Run("fallback", in), 0) << ReadText(File("fallback.err"));
+        EXPECT_NE(ReadText(File("fallback.kes")).find("is not installed"), std::string::npos);
+    }
+}
