@@ -325,6 +325,77 @@ void SphereImpostor::Upload(Buffer& buffer, const SphereBatch& batch, int quads)
     buffer.serial = batch.serial;
 }
 
+int SphereImpostor::CullHidden(const SphereBatch& batch, const double p[16], const double mv[16], const int vp[4])
+{
+    // Only large batches repay the work.
+    if (!s_culling || batch.spheres.size() < 4096 || vp[2] <= 0 || vp[3] <= 0)
+        return 0;
+    double m[16];
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += p[k * 4 + r] * mv[c * 4 + k];
+            m[c * 4 + r] = sum;
+        }
+    const double scale = std::sqrt(mv[0] * mv[0] + mv[1] * mv[1] + mv[2] * mv[2]);
+    const double pixelsPerUnit = std::abs(p[0]) * 0.5 * vp[2] * scale;
+    const double depthPerUnit = std::abs(p[10]) * scale; // normalised device depth
+    const size_t count = batch.spheres.size();
+    m_screen.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const ImpostorSphere& s = batch.spheres[i];
+        const double x = m[0] * s.x + m[4] * s.y + m[8] * s.z + m[12];
+        const double y = m[1] * s.x + m[5] * s.y + m[9] * s.z + m[13];
+        const double z = m[2] * s.x + m[6] * s.y + m[10] * s.z + m[14];
+        m_screen[i] = ScreenSphere{static_cast<float>((x + 1) * 0.5 * vp[2]), static_cast<float>((y + 1) * 0.5 * vp[3]),
+                                   static_cast<float>(z), static_cast<float>(s.radius * pixelsPerUnit),
+                                   static_cast<float>(s.radius * depthPerUnit)};
+    }
+    // A depth mask per pixel: a pixel whose centre lies inside a sphere's
+    // disc (shrunk by a quarter pixel for safety) is covered no deeper than
+    // the sphere's centre depth, since its front half is nearer.
+    const int gw = vp[2], gh = vp[3];
+    m_mask.assign(static_cast<size_t>(gw) * gh, 2.0f);
+    auto forPixels = [&](const ScreenSphere& s, float r, auto&& f) {
+        const int x0 = std::max(static_cast<int>(std::ceil(s.x - r - 0.5f)), 0);
+        const int x1 = std::min(static_cast<int>(std::floor(s.x + r - 0.5f)), gw - 1);
+        const int y0 = std::max(static_cast<int>(std::ceil(s.y - r - 0.5f)), 0);
+        const int y1 = std::min(static_cast<int>(std::floor(s.y + r - 0.5f)), gh - 1);
+        for (int py = y0; py <= y1; ++py)
+            for (int px = x0; px <= x1; ++px) {
+                const float dx = px + 0.5f - s.x, dy = py + 0.5f - s.y;
+                if (dx * dx + dy * dy <= r * r && !f(m_mask[static_cast<size_t>(py) * gw + px]))
+                    return false;
+            }
+        return true;
+    };
+    for (const ScreenSphere& s : m_screen)
+        forPixels(s, s.radius - 0.25f, [&](float& cell) {
+            cell = std::min(cell, s.z);
+            return true;
+        });
+    // A sphere whose every pixel is covered by something nearer than its
+    // own front is hidden and not drawn; the picture stays the same.
+    m_visible.clear();
+    m_runStart.clear();
+    m_runVisible.clear();
+    for (const ImpostorRun& run : batch.runs) {
+        m_runStart.push_back(static_cast<int>(m_visible.size()));
+        for (int i = run.first; i < run.first + run.count; ++i) {
+            const ScreenSphere& s = m_screen[static_cast<size_t>(i)];
+            const float front = s.z - s.depth;
+            const float r = s.radius + 0.75f;
+            const bool inside = s.x - r >= 0 && s.y - r >= 0 && s.x + r < gw && s.y + r < gh;
+            const bool hidden = inside && forPixels(s, r, [&](float& cell) { return cell < front; });
+            if (!hidden)
+                m_visible.push_back(static_cast<unsigned int>(i));
+        }
+        m_runVisible.push_back(static_cast<int>(m_visible.size()) - m_runStart.back());
+    }
+    return 1;
+}
+
 void SphereImpostor::Draw(Renderer* renderer, const void* owner, const SphereBatch& batch)
 {
     if (batch.spheres.empty() || !IsUsable())
@@ -399,6 +470,7 @@ void SphereImpostor::Draw(Renderer* renderer, const void* owner, const SphereBat
         glClientActiveTexture(GL_TEXTURE0);
         glTexCoordPointer(texCoords, GL_FLOAT, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
     };
+    const int culled = !perspective && !quads && CullHidden(batch, projection, modelView, viewport);
     for (int pass = 0; pass < (quads ? 2 : 1); ++pass) {
         const ProgramInfo* info = Program(key | (pass == 1 || perspective ? kKeyRayCast : 0u));
         if (!info)
@@ -420,7 +492,10 @@ void SphereImpostor::Draw(Renderer* renderer, const void* owner, const SphereBat
                 renderer->SetMatSpecular(Color4V(run.specular[0], run.specular[1], run.specular[2], run.specular[3]));
                 renderer->SetMatShininess(run.shininess);
             }
-            if (pass == 0)
+            if (pass == 0 && culled)
+                glDrawElements(GL_POINTS, m_runVisible[static_cast<size_t>(&run - batch.runs.data())], GL_UNSIGNED_INT,
+                               m_visible.data() + m_runStart[static_cast<size_t>(&run - batch.runs.data())]);
+            else if (pass == 0)
                 glDrawArrays(GL_POINTS, run.first, run.count);
             else
                 glDrawArrays(GL_QUADS, run.first * 4, run.count * 4);

@@ -603,6 +603,37 @@ TEST_F(ImpostorTest, SpheresFromTheBufferLookLikeMeshSpheres)
     }
 }
 
+TEST_F(ImpostorTest, HiddenSpheresLeftOutChangeNoPixel)
+{
+    renderer->GlLight::Init(Color4V(0.2f, 0.2f, 0.2f, 1.0f), Color4V(0.8f, 0.8f, 0.8f, 1.0f),
+                            Color4V(1.0f, 1.0f, 1.0f, 1.0f), Vertex3D(1, 1, 1));
+    // A dense lattice of 20 x 20 x 20 spheres of several sizes.
+    auto db = std::make_unique<DbMolCrystal>("c", 50, 50, 50, 90, 90, 90);
+    auto* free = new DbMolecule("Ar");
+    for (int i = 0; i < 8000; ++i)
+        free->AppendAtom(drawtest::Atom("Ar", (i % 20 + 0.5) / 20, (i / 20 % 20 + 0.5) / 20, (i / 400 + 0.5) / 20, 1.0,
+                                        0.8 + 0.3 * (i % 3)));
+    free->UpdateAtomTypeList();
+    db->AppendMol(free);
+    db->UpdateMolTypeList();
+    GcMolCrystal crystal(db.get(), Color4V(), 1.0f, GcComp::SHAPE_NONE, GcComp::STYLE_SOLID, 0, 0);
+    crystal.SetRadiusScale(1.0);
+    renderer->ProjectionArea(80, 80, Vertex3D(25, 25, 25));
+    renderer->GetView(0, 0)->RotateH(20);
+    renderer->GetView(0, 0)->RotateV(30);
+    SphereImpostor::SetCulling(0);
+    const auto all = Picture(&crystal);
+    SphereImpostor::SetCulling(1);
+    const auto culled = Picture(&crystal);
+    if (!renderer->GetSphereImpostor()->IsUsable())
+        GTEST_SKIP() << "no shader support here";
+    EXPECT_LT(renderer->GetSphereImpostor()->GetVisibleCount(), 8000) << "nothing was left out";
+    int differ = 0;
+    for (size_t i = 0; i < all.size(); ++i)
+        differ += all[i] != culled[i];
+    EXPECT_EQ(differ, 0);
+}
+
 TEST_F(ImpostorTest, TheBufferIsNotRebuiltEveryFrame)
 {
     auto db = drawtest::Scene();

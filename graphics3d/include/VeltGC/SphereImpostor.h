@@ -66,6 +66,10 @@ public:
     // Process-wide switch, for comparisons with the mesh path.
     static void SetEnabled(int on) { s_enabled = on; }
     static int IsEnabled() { return s_enabled; }
+    // Whether wholly hidden spheres are left out of orthographic frames.
+    static void SetCulling(int on) { s_culling = on; }
+    // Spheres drawn by the last orthographic frame that culled (for tests).
+    int GetVisibleCount() const { return static_cast<int>(m_visible.size()); }
     // Largest point size of the implementation (0 before the first use).
     float GetMaxPointSize() const { return m_maxPoint; }
 
@@ -89,6 +93,18 @@ private:
     // The program of a set of lights, fog and ray casting, built on first use.
     const ProgramInfo* Program(unsigned key);
 
+    // Orthographic frames of many spheres: the indices of the spheres not
+    // wholly hidden behind nearer ones, run by run; 0 when not culled.
+    int CullHidden(const SphereBatch& batch, const double projection[16], const double modelView[16],
+                   const int viewport[4]);
+    struct ScreenSphere {
+        float x, y, z, radius, depth; // viewport pixels, device depth
+    };
+    std::vector<ScreenSphere> m_screen; // kept between frames
+    std::vector<float> m_mask;
+    std::vector<unsigned int> m_visible;
+    std::vector<int> m_runStart, m_runVisible;
+
     int m_state = 0; // 0 untried, 1 usable, -1 not available
     std::map<unsigned, ProgramInfo> m_programs;
     float m_maxPoint = 0;
@@ -97,4 +113,5 @@ private:
     std::vector<float> m_quadScratch;
 
     static inline int s_enabled = 1;
+    static inline int s_culling = 1;
 };
