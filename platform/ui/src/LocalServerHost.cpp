@@ -25,7 +25,6 @@ struct LocalServerHost::Impl {
     std::function<void()> onIdle;
     QTimer idleTimer;
     int idleMilliseconds = kIdleMilliseconds;
-    bool everConnected = false;
     bool idleReported = false;
 
     void StopListening()
@@ -50,14 +49,8 @@ struct LocalServerHost::Impl {
             const int fd = listener.Accept();
             if (fd < 0)
                 return;
-            std::unique_ptr<platform::DataObject> object = factory ? factory() : nullptr;
-            if (!object) {
-                ::close(fd);
-                continue;
-            }
-            everConnected = true;
             idleTimer.stop();
-            connections.push_back({fd, std::move(object), nullptr, {}});
+            connections.push_back({fd, nullptr, nullptr, {}});
             auto it = std::prev(connections.end());
             it->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
             QObject::connect(it->notifier, &QSocketNotifier::activated, [this, it] { Serve(it); });
@@ -78,6 +71,14 @@ struct LocalServerHost::Impl {
             Release(it);
             return;
         }
+        // The object is made with its first request, so that a connection
+        // that only looks whether the server is there makes none.
+        if (!it->object && factory)
+            it->object = factory();
+        if (!it->object) {
+            Release(it);
+            return;
+        }
         const platform::HRESULT hr = it->object->SetData(request.format, request.medium, request.bytes);
         platform::LocalListener::WriteAnswer(it->fd, hr); // a client that has gone misses it
         it->notifier->setEnabled(true);
@@ -85,16 +86,21 @@ struct LocalServerHost::Impl {
 
     void Release(std::list<Connection>::iterator it)
     {
+        const bool hadObject = it->object != nullptr;
         it->notifier->deleteLater();
         it->object.reset(); // the last Release: the object and its window go
         ::close(it->fd);
         connections.erase(it);
-        if (connections.empty()) {
-            if (use == platform::ServerUse::Multiple)
-                AcceptWaiting(); // a client that connected just now keeps the server
-            if (connections.empty())
-                ReportIdle();
-        }
+        if (!connections.empty())
+            return;
+        if (use == platform::ServerUse::Multiple)
+            AcceptWaiting(); // a client that connected just now keeps the server
+        if (!connections.empty())
+            return;
+        if (hadObject || use == platform::ServerUse::Single)
+            ReportIdle();
+        else
+            idleTimer.start(idleMilliseconds); // nobody used it: wait as after the start
     }
 };
 
@@ -106,7 +112,7 @@ LocalServerHost::LocalServerHost(std::string className, platform::ServerUse use,
     impl_->factory = std::move(factory);
     impl_->idleTimer.setSingleShot(true);
     QObject::connect(&impl_->idleTimer, &QTimer::timeout, [impl = impl_.get()] {
-        if (!impl->everConnected)
+        if (impl->connections.empty())
             impl->ReportIdle();
     });
 }
@@ -136,6 +142,12 @@ void LocalServerHost::SetIdleTime(int milliseconds) { impl_->idleMilliseconds = 
 
 void LocalServerHost::SetOnIdle(std::function<void()> onIdle) { impl_->onIdle = std::move(onIdle); }
 
-int LocalServerHost::ObjectCount() const { return static_cast<int>(impl_->connections.size()); }
+int LocalServerHost::ObjectCount() const
+{
+    int count = 0;
+    for (const auto& c : impl_->connections)
+        count += c.object != nullptr;
+    return count;
+}
 
 } // namespace platform::ui

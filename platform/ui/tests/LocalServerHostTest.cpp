@@ -126,12 +126,22 @@ TEST_F(LocalServerHostTest, SingleUseServesOneObjectAndEndsWithItsRelease)
 TEST_F(LocalServerHostTest, MultipleUseServesEveryClientUntilTheLastRelease)
 {
     auto host = MakeHost(ServerUse::Multiple);
+    {
+        // A connection that only looks whether the server is there makes no
+        // object and does not end the server.
+        std::unique_ptr<LocalObject> probe;
+        auto connected = std::async(std::launch::async, [&] { return LocalObject::Connect(SocketOf(ServerUse::Multiple), probe); });
+        ASSERT_EQ(Pump(connected), S_OK);
+        probe.reset();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
     std::unique_ptr<LocalObject> a, b;
     auto sentA = ConnectAndSend(SocketOf(ServerUse::Multiple), a, 10);
     auto sentB = ConnectAndSend(SocketOf(ServerUse::Multiple), b, 20);
     EXPECT_EQ(Pump(sentA), 10);
     EXPECT_EQ(Pump(sentB), 20);
     EXPECT_EQ(host->ObjectCount(), 2);
+    EXPECT_EQ(made, 2);
     a.reset();
     EXPECT_TRUE(PumpUntil([&] { return alive == 1; }));
     EXPECT_EQ(idle, 0);

@@ -1,8 +1,9 @@
 #pragma once
 // Serves the objects of one class of a local server (platform/LocalServer.h)
 // from the user-interface thread's event loop: each accepted connection gets
-// a new object from the factory, its requests go to the object's SetData and
-// the answers back; the connection's end releases the object.
+// a new object from the factory with its first request, its requests go to
+// the object's SetData and the answers back; the connection's end releases
+// the object.
 #include "platform/LocalServer.h"
 
 #include <functional>
@@ -23,8 +24,8 @@ public:
     // Starts listening. A single-use host takes one connection and stops.
     bool Start(std::string& error);
     // Called when the host has nothing more to serve: the last object was
-    // released, or nobody connected within the idle time after Start. The
-    // host stops listening first, so new clients start a new server.
+    // released, or nobody used the server within the idle time after Start.
+    // The host stops listening first, so new clients start a new server.
     void SetOnIdle(std::function<void()> onIdle);
     int ObjectCount() const;
 
