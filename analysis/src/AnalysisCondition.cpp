@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace velt::analysis {
 
@@ -146,12 +147,22 @@ void TimeCorrelationHead::AddFields(std::vector<ConditionField>& out)
 
 std::int64_t TimeCorrelationHead::SampledFrames() const
 {
+    // Values below 1 are refused by the checks; until then they need none.
+    if (lagCount < 1 || originInterval < 1 || originCount < 1)
+        return 0;
     return std::int64_t(lagCount) + std::int64_t(originInterval) * (std::int64_t(originCount) - 1);
 }
 
 std::int64_t TimeCorrelationHead::LastFrame() const
 {
-    return std::int64_t(firstFrame) + std::int64_t(samplingInterval) * (SampledFrames() - 1);
+    const std::int64_t frames = SampledFrames();
+    if (frames < 1 || samplingInterval < 1)
+        return 0;
+    // Saturates: any value beyond the trajectory is refused alike.
+    constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max() / 2;
+    if (frames - 1 > top / samplingInterval)
+        return top;
+    return std::int64_t(firstFrame) + std::int64_t(samplingInterval) * (frames - 1);
 }
 
 namespace {

@@ -127,6 +127,13 @@ TEST(ConditionTest, FramesNeededFollowTheOriginScheme)
     // W + X(n₀ − 1) = 9 sampled frames from frame 2, every third.
     EXPECT_EQ(m.head.SampledFrames(), 9);
     EXPECT_EQ(m.LastFrameNeeded(), 2 + 3 * 8);
+    // Huge or negative values, before their checks, give no overflow.
+    MsdCondition huge("h.imsd");
+    huge.Parse("1\n9\n91\n-79999990000\n9999990000\n");
+    EXPECT_EQ(huge.LastFrameNeeded(), 0);
+    huge.Parse("1\n2147483647\n2147483647\n2147483647\n2147483647\n");
+    EXPECT_GT(huge.LastFrameNeeded(), std::int64_t(1) << 61);
+    EXPECT_NE(huge.Validate(), "");
 }
 
 TEST(ConditionTest, FrontEndTextReadsBackExactlyUnderACommaLocale)

@@ -119,6 +119,22 @@ TEST(PairCorrelationTest, FoldingAndNormalisationOfOnePair)
     EXPECT_EQ(n2, std::vector<double>(4, 0.0));
 }
 
+TEST(PairCorrelationTest, PairCountsOfLargeTypesNeedSixtyFourBits)
+{
+    // 50,000 atoms of one type: 1,249,975,000 pairs, beyond a 32-bit int.
+    std::mt19937 rng(5);
+    const auto a = RandomPoints(rng, 50000, -0.5, 0.5);
+    const std::array<double, 9> box{1000, 0, 0, 0, 1000, 0, 0, 0, 1000};
+    std::vector<double> g(10), n1(10), n2(10);
+    std::int64_t pairs = 0;
+    ASSERT_EQ(PairHistogram(0.1, 10, 1e9, 50000, 0, a.data(), nullptr, box.data(), 3, g.data(), n1.data(), n2.data(),
+                            pairs),
+              0);
+    EXPECT_EQ(pairs, std::int64_t(50000) * 49999 / 2);
+    for (double v : g)
+        EXPECT_GE(v, 0.0);
+}
+
 namespace {
 
 std::vector<std::string> RunPair(const fixtures::TempDir& dir, const std::string& conditionText,
