@@ -238,3 +238,41 @@ TEST_F(KesViewTest, MotionJpegFilmHoldsJpegFrames)
     ASSERT_EQ(2u, frames.size());
     EXPECT_EQ("\xFF\xD8", frames[0].substr(0, 2)) << "a JPEG image";
 }
+
+TEST_F(KesViewTest, DragTurnsTheViewAsASkeletonAndRestoresTheStyle)
+{
+    MarkedView& v = Make(200, 100);
+    v.SetDisplayed(gc.get());
+    v.SolidStyle();
+    auto send = [&](QEvent::Type type, int x, int y, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(x, y), QPointF(x, y), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(v.GetWidget(), &e);
+    };
+    // Select mode: a press starts no drag.
+    send(QEvent::MouseButtonPress, 10, 90, Qt::LeftButton);
+    EXPECT_EQ(0, v.GetViewing()->IsViewing());
+    EXPECT_EQ(CKesView::EVENT_LDOWN, v.GetEventCode());
+    send(QEvent::MouseButtonRelease, 10, 90, Qt::NoButton);
+
+    v.RotateH();
+    send(QEvent::MouseButtonPress, 10, 90, Qt::LeftButton);
+    EXPECT_EQ(GcComp::STYLE_SKELETON, gc->GetStyle());
+    send(QEvent::MouseMove, 10, 65, Qt::LeftButton); // up a quarter of the height
+    send(QEvent::MouseButtonRelease, 10, 65, Qt::NoButton);
+    EXPECT_EQ(GcComp::STYLE_SOLID, gc->GetStyle());
+    GlView expected;
+    expected.RotateH(-90);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(expected.GetRotMatrix()[i], v.GetRenderer()->GetView(0, 0)->GetRotMatrix()[i], 1e-9);
+
+    if (const char* folder = std::getenv("VELT_SCREENSHOTS")) {
+        double size = 0;
+        Vertex3D centre;
+        gc->GetArea(size, centre);
+        v.GetRenderer()->ProjectionArea(size, size, centre);
+        v.GetWidget()->resize(400, 300);
+        v.GetViewing()->OnReset();
+        v.Top();
+        v.GetHost()->RenderImage().save(QString("%1/kesview.png").arg(folder));
+    }
+}
