@@ -2,6 +2,7 @@
 
 #include "platform/File.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -138,3 +139,50 @@ int CBmpFile::ReadImage(const char* path, Palette* palette)
     bitmap = std::move(image);
     return 1;
 }
+
+namespace velt::base {
+
+std::string BmpFileName(const std::string& name)
+{
+    if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".bmp") == 0)
+        return name;
+    return name + ".bmp";
+}
+
+namespace {
+
+void PutLittle(std::string& s, std::size_t at, std::uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        s[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+} // namespace
+
+std::string EncodeBmp24(const Dib24& image)
+{
+    const std::uint32_t size = static_cast<std::uint32_t>(image.ImageSize());
+    std::string s(54, '\0');
+    s[0] = 'B';
+    s[1] = 'M';
+    PutLittle(s, 2, size + 54, 4);
+    PutLittle(s, 10, 54, 4);
+    PutLittle(s, 14, 40, 4);
+    PutLittle(s, 18, static_cast<std::uint32_t>(image.width), 4);
+    PutLittle(s, 22, static_cast<std::uint32_t>(image.height), 4);
+    PutLittle(s, 26, 1, 2);
+    PutLittle(s, 28, 24, 2);
+    PutLittle(s, 34, size, 4);
+    s.append(reinterpret_cast<const char*>(image.bits.data()), std::min<std::size_t>(size, image.bits.size()));
+    s.resize(54 + static_cast<std::size_t>(size), '\0');
+    return s;
+}
+
+bool WriteBmp24(const std::string& path, const Dib24& image)
+{
+    if (image.width <= 0 || image.height <= 0)
+        return false;
+    return platform::WriteFileAtomically(path, EncodeBmp24(image));
+}
+
+} // namespace velt::base

@@ -3,7 +3,11 @@
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include "platform/File.h"
+
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testing_support::TempEnvironment;
 
@@ -163,3 +167,73 @@ TEST(EstTime, StopAndSummedIntervals)
 }
 
 } // namespace
+
+TEST(BmpWriterTest, NamesGetTheEndingUnlessItIsThereExactly)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"shot", "shot.bmp"}, {"shot.bmp", "shot.bmp"}, {"shot.BMP", "shot.BMP.bmp"},
+        {"bmp", "bmp.bmp"},   {".bmp", ".bmp"},         {"a", "a.bmp"},
+        {"dir/x.bmpx", "dir/x.bmpx.bmp"},
+    };
+    for (auto [in, out] : cases)
+        EXPECT_EQ(out, velt::base::BmpFileName(in)) << in;
+}
+
+TEST(BmpWriterTest, WritesA24BitFileTheReaderReadsBack)
+{
+    TempEnvironment env;
+    velt::base::Dib24 image;
+    image.width = 101;
+    image.height = 50;
+    ASSERT_EQ(304, velt::base::Dib24::RowBytes(101));
+    image.bits.assign(static_cast<size_t>(image.ImageSize()), 0);
+    // Bottom row: blue at the left pixel; top row: red at the right pixel.
+    image.bits[0] = 255;
+    image.bits[49 * 304 + 100 * 3 + 2] = 255;
+    const std::string path = env.Path("shot.bmp");
+    ASSERT_TRUE(velt::base::WriteBmp24(path, image));
+
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+    ASSERT_EQ(15254u, bytes.size());
+    auto u32 = [&](size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+    };
+    EXPECT_EQ("BM", bytes.substr(0, 2));
+    EXPECT_EQ(15254u, u32(2));
+    EXPECT_EQ(0u, u32(6)); // reserved words
+    EXPECT_EQ(54u, u32(10));
+    EXPECT_EQ(40u, u32(14));
+    EXPECT_EQ(101u, u32(18));
+    EXPECT_EQ(50u, u32(22));
+    EXPECT_EQ(0x00180001u, u32(26)); // 1 plane, 24 bits
+    EXPECT_EQ(0u, u32(30));          // no compression
+    EXPECT_EQ(15200u, u32(34));
+    for (size_t at = 38; at < 54; at += 4)
+        EXPECT_EQ(0u, u32(at)) << at;
+
+    CBmpFile bmp;
+    ASSERT_EQ(1, bmp.ReadImage(path.c_str(), nullptr));
+    EXPECT_EQ(0x0000FFu, bmp.bitmap.pixels[49 * 101]);
+    EXPECT_EQ(0xFF0000u, bmp.bitmap.pixels[100]);
+}
+
+TEST(BmpWriterTest, UnwritableFolderGivesFalseAndNoFile)
+{
+    TempEnvironment env;
+    velt::base::Dib24 image;
+    image.width = image.height = 2;
+    image.bits.assign(16, 0);
+    EXPECT_FALSE(velt::base::WriteBmp24(env.Path("missing/shot.bmp"), image));
+    const std::string dir = env.Path("ro");
+    ASSERT_EQ(0, ::mkdir(dir.c_str(), 0500));
+    if (::access(dir.c_str(), W_OK) == 0)
+        GTEST_SKIP() << "running with rights that ignore folder modes";
+    EXPECT_FALSE(velt::base::WriteBmp24(dir + "/shot.bmp", image));
+    std::string bytes;
+    EXPECT_FALSE(platform::ReadWholeFile(dir + "/shot.bmp", bytes));
+    ::chmod(dir.c_str(), 0700);
+}

@@ -4,6 +4,7 @@
 #include "platform/Types.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CBmpFile {
@@ -31,3 +32,28 @@ public:
 
     Bitmap bitmap;
 };
+
+namespace velt::base {
+
+// A 24-bit picture as a BMP file stores it: rows bottom-up, blue, green,
+// red, each row padded to a multiple of 4 bytes.
+struct Dib24 {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> bits;
+
+    static int RowBytes(int width) { return (width * 3 + 3) / 4 * 4; }
+    int ImageSize() const { return RowBytes(width) * height; }
+};
+
+// The name a bitmap is saved under: ".bmp" is appended unless the name
+// already ends in exactly ".bmp" (case counts, as the views always did).
+std::string BmpFileName(const std::string& name);
+// The bytes of a 24-bit BMP file: 14-byte file header, 40-byte info header,
+// the pixels; unused header fields are 0.
+std::string EncodeBmp24(const Dib24& image);
+// Writes the file through a temporary name and a rename: false, and no
+// file left behind, when it cannot be written.
+bool WriteBmp24(const std::string& path, const Dib24& image);
+
+} // namespace velt::base

@@ -1,0 +1,160 @@
+#pragma once
+// The OpenGL document view every 3D window of the suite is built on: a GL
+// host widget, the renderer that composes its frames, the drawable it shows,
+// the display commands, a blocking mouse-event reader, bitmaps and films of
+// its framebuffer.
+#include "VeltBS/CBmpFile.h"
+#include "VeltWD/AviRec.h"
+#include "VeltWD/ViewingDlg.h"
+#include "VeltGC/UndoGcList.h"
+#include "platform/ui/GlHost.h"
+#include "platform/ui/Wnd.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class GcComp;
+class Renderer;
+class QPainter;
+class QImage;
+class QEventLoop;
+
+class CKesView : public CWnd {
+public:
+    enum BUFFERTYPE { SINGLE_BUFFER = 0, DOUBLE_BUFFER = 1 };
+    enum EVENTTYPE { EVENT_NONE = 0, EVENT_LDOWN = 1, EVENT_LUP = 2, EVENT_RDOWN = 3, EVENT_RUP = 4, EVENT_MOVE = 5 };
+
+    explicit CKesView(BUFFERTYPE type = DOUBLE_BUFFER);
+    ~CKesView() override;
+
+    // Makes the view's window: a GL host, child of parent (top level when
+    // null), of width x height logical pixels.
+    BOOL Create(QWidget* parent, int width, int height);
+    platform::ui::GlHost* GetHost() const { return host_; }
+
+    // Makes the view's context current.
+    virtual void Init();
+    // One frame: the scene, overlays and the foreground list.
+    virtual void Draw();
+    Renderer* GetRenderer() const { return renderer_.get(); }
+    // Re-reads the settings files when they changed and applies the lights.
+    void InitKesEnv();
+
+    // Last size of the viewport, device pixels.
+    void GetClientSize(int& w, int& h) const
+    {
+        w = clientWidth_;
+        h = clientHeight_;
+    }
+    CViewingDlg* GetViewing() const { return viewing_.get(); }
+    // Viewing commands: they set the mouse mode of the controller.
+    void Selection() { viewing_->OnSelect(); }
+    void RotateH() { viewing_->OnRotateh(); }
+    void RotateV() { viewing_->OnRotatev(); }
+    void RotateD() { viewing_->OnRotated(); }
+    void RotateF() { viewing_->OnRotatef(); }
+    void MoveH() { viewing_->OnMoveh(); }
+    void MoveV() { viewing_->OnMovev(); }
+    void MoveD() { viewing_->OnMoved(); }
+    void MoveF() { viewing_->OnMovef(); }
+    void Scale() { viewing_->OnScale(); }
+    void Top() { viewing_->OnTop(); }
+    void Bottom() { viewing_->OnBottom(); }
+    void Left() { viewing_->OnLeft(); }
+    void Right() { viewing_->OnRight(); }
+    void Xyplane() { viewing_->OnXy(); }
+    void Yzplane() { viewing_->OnYz(); }
+    void Zxplane() { viewing_->OnZx(); }
+    void ResetView() { viewing_->OnReset(); }
+
+    void SetDisplayed(GcComp* comp) { displayed_ = comp; }
+    GcComp* GetDisplayed() const { return displayed_; }
+    UndoGcList* GetUndo() { return &undo_; }
+
+    virtual void NameOnOff();
+    virtual void NumberOnOff();
+    virtual void XyzAxisOnOff();
+    virtual void DepthCueOnOff();
+    virtual void SymbolStyle();
+    virtual void SkeletonStyle();
+    virtual void WireframeStyle();
+    virtual void SolidStyle();
+    virtual void SpacefillStyle();
+    virtual void LineStyle();
+    virtual void BackBlack();
+    virtual void BackWhite();
+    virtual void MaterialOnOff();
+    virtual void LightSrcOnOff();
+    void FourView();
+    void Parallel();
+    void Perspective();
+
+    // Waits, without polling, for the next mouse event of the view and
+    // answers it (0 when the window closed or the program quits first);
+    // point is where it happened, rect the client area.
+    int GetEvent(CPoint& point, CRect& rect);
+    int IsWaiting() const { return waiting_; }
+    int GetEventCode() const { return eventCode_; }
+
+    // The frame as drawn after Draw, overlays included: rows bottom-up,
+    // blue, green, red, padded to 4 bytes.
+    bool Capture(velt::base::Dib24& image);
+    // Writes the client area as a 24-bit BMP (".bmp" appended by the naming
+    // rule); false, with no file left, when it cannot be written.
+    bool savetoBitmap(const char* name);
+
+    // Films of the view: BeginAvi opens one of at most frames frames (the
+    // first frame comes from the first WriteAvi); WriteAvi adds the current
+    // image; EndAvi fills the film up with it to its frame limit and closes
+    // it. A frame of another size than the first is scaled to the film's.
+    int BeginAvi(const char* name, int frames, int rate);
+    int WriteAvi();
+    void EndAvi();
+    CAviRec* GetAviRec() { return &avi_; }
+
+    // Frames drawn since the window was made (tests and films).
+    int GetFrameCount() const { return frames_; }
+
+protected:
+    // Texts and marks painted with QPainter over the GL frame in the same
+    // paint pass, when HasOverlay answers true.
+    virtual bool HasOverlay() const;
+    virtual void PaintOverlay(QPainter& painter);
+    // Hooks of the GL host: context (re)made, size in device pixels.
+    virtual void OnGlInitialize();
+    virtual void OnGlResize(int w, int h);
+
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
+    void OnRButtonUp(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+
+    void RecordEvent(EVENTTYPE code, CPoint point);
+    void ApplyLights();
+    void SetStyleOf(int style);
+
+    BUFFERTYPE bufferType_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<CViewingDlg> viewing_;
+    GcComp* displayed_ = nullptr;
+    UndoGcList undo_;
+    int eventCode_ = 0;
+    CPoint eventPoint_{0, 0};
+    int clientWidth_ = 0;
+    int clientHeight_ = 0;
+    int waiting_ = 0;
+    int initialized_ = 0;
+    int frames_ = 0;
+    CAviRec avi_;
+
+private:
+    void Paint();
+    QImage Grab();
+    bool FilmFrame(std::string& bits);
+
+    QPointer<platform::ui::GlHost> host_;
+    QPointer<QEventLoop> eventLoop_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

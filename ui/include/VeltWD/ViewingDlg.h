@@ -1,0 +1,95 @@
+#pragma once
+// Mouse viewing of a 3D window: the mode a drag works in, and the drag
+// rules that turn mouse motion into rotation, shift and scale of the main
+// view.
+class GlView;
+class CKesView;
+
+// What a drag does (the same numbers in every controller).
+enum VIEWTYPE {
+    VIEW_ROTATE_H = 0,
+    VIEW_ROTATE_V = 1,
+    VIEW_ROTATE_D = 2,
+    VIEW_ROTATE_F = 3,
+    VIEW_MOVE_H = 4,
+    VIEW_MOVE_V = 5,
+    VIEW_MOVE_D = 6,
+    VIEW_MOVE_F = 7,
+    VIEW_SCALE = 8,
+    VIEW_SELECT = 9,
+};
+
+namespace velt::wd {
+
+// One step of a drag of (dx, dy) device pixels (dy counted upwards) in a
+// client area of w x h on a projection area of areaW x areaH: changes the
+// view by the mode's rule; false when the mode's delta is 0.
+bool ApplyDragRule(GlView& view, int mode, int dx, int dy, int w, int h, double areaW, double areaH);
+
+} // namespace velt::wd
+
+// The viewing controller of a CKesView: mode, drag and the numeric
+// orientation (angles, shifts, scale) shown by the viewing dialog.
+class CViewingDlg {
+public:
+    explicit CViewingDlg(CKesView* view);
+    virtual ~CViewingDlg();
+    CViewingDlg(const CViewingDlg&) = delete;
+    CViewingDlg& operator=(const CViewingDlg&) = delete;
+
+    VIEWTYPE GetViewMode() const { return mode_; }
+    int IsViewing() const { return viewing_; }
+    void EnableLocalViewing(int on) { local_ = on; }
+
+    void OnChangeMode(VIEWTYPE mode);
+    void OnRotateh() { OnChangeMode(VIEW_ROTATE_H); }
+    void OnRotatev() { OnChangeMode(VIEW_ROTATE_V); }
+    void OnRotated() { OnChangeMode(VIEW_ROTATE_D); }
+    void OnRotatef() { OnChangeMode(VIEW_ROTATE_F); }
+    void OnMoveh() { OnChangeMode(VIEW_MOVE_H); }
+    void OnMovev() { OnChangeMode(VIEW_MOVE_V); }
+    void OnMoved() { OnChangeMode(VIEW_MOVE_D); }
+    void OnMovef() { OnChangeMode(VIEW_MOVE_F); }
+    void OnScale() { OnChangeMode(VIEW_SCALE); }
+    void OnSelect() { OnChangeMode(VIEW_SELECT); }
+
+    // Points in client device pixels, y downwards.
+    void BeginViewing(int x, int y);
+    void DoViewing(int x, int y);
+    void EndViewing();
+
+    // Typed orientation: the values below, applied in the order angles H,
+    // V, D, shifts H, V, D, scale from the reset view.
+    void OnApply();
+    void OnReset();
+    void OnTop();
+    void OnBottom();
+    void OnLeft();
+    void OnRight();
+    void OnXy();
+    void OnYz();
+    void OnZx();
+    // Reads angles, shifts, scale and the perspective values from the view.
+    void SetValue();
+
+    double m_angleH = 0, m_angleV = 0, m_angleD = 0;
+    double m_shiftH = 0, m_shiftV = 0, m_shiftD = 0;
+    double m_scale = 1;
+    int m_skeleton = 1; // draw as a skeleton while dragging
+    double m_perspAngle = 0, m_perspTimes = 0;
+
+private:
+    GlView* MainView() const;
+    void DoLocalViewing(int dx, int dy);
+    void Redraw();
+
+    CKesView* view_;
+    VIEWTYPE mode_ = VIEW_SELECT;
+    int prevX_ = 0, prevY_ = 0;
+    int width_ = 0, height_ = 0;
+    double areaW_ = 0, areaH_ = 0;
+    int savedStyle_ = 0;
+    int skeletonUsed_ = 1;
+    int viewing_ = 0;
+    int local_ = 0;
+};

@@ -1,0 +1,396 @@
+#include "VeltWD/KesView.h"
+
+#include "VeltBS/Color4V.h"
+#include "VeltBS/Vertex3D.h"
+#include "VeltDB/KesEnv.h"
+#include "VeltGC/GcComp.h"
+#include "VeltGC/Renderer.h"
+#include "platform/ui/GlHost.h"
+#include "platform/ui/MotionJpeg.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QPainter>
+
+#include <cstring>
+
+#include <GL/gl.h>
+
+CKesView::CKesView(BUFFERTYPE type)
+    : bufferType_(type), renderer_(std::make_unique<Renderer>()), viewing_(std::make_unique<CViewingDlg>(this))
+{
+}
+
+CKesView::~CKesView()
+{
+    *alive_ = false;
+    if (eventLoop_)
+        eventLoop_->exit(1);
+    if (host_) {
+        QWidget* w = Detach();
+        delete w;
+    }
+}
+
+BOOL CKesView::Create(QWidget* parent, int width, int height)
+{
+    if (host_)
+        return FALSE;
+    auto* host = new platform::ui::GlHost(parent);
+    host->setMouseTracking(true);
+    host->resize(width, height);
+    host->SetCallbacks({[this]() { OnGlInitialize(); }, [this](int w, int h) { OnGlResize(w, h); }, [this]() { Paint(); },
+                        [this]() { renderer_->ContextLost(1); }});
+    host_ = host;
+    Attach(host);
+    return TRUE;
+}
+
+void CKesView::OnGlInitialize()
+{
+    // A recreated context lost every list of the old one.
+    if (renderer_->IsInitialized())
+        renderer_->ContextRecreated(KesEnv::GetSphereSlices());
+    else
+        renderer_->Init(KesEnv::GetSphereSlices());
+    ApplyLights();
+}
+
+void CKesView::OnGlResize(int w, int h)
+{
+    renderer_->Viewport(0, 0, w, h);
+    clientWidth_ = w;
+    clientHeight_ = h;
+}
+
+void CKesView::ApplyLights()
+{
+    for (int n = 0; n < 8; ++n) {
+        const KesEnv::LIGHTSRC* l = KesEnv::GetLightSrc(n);
+        if (!l)
+            continue;
+        renderer_->InitSrc(static_cast<GlLight::LIGHT>(n), l->status, l->local,
+                           Color4V(l->ambient[0], l->ambient[1], l->ambient[2], 1.0f),
+                           Color4V(l->diffuse[0], l->diffuse[1], l->diffuse[2], 1.0f),
+                           Color4V(l->specular[0], l->specular[1], l->specular[2], 1.0f),
+                           Vertex3D(l->position[0], l->position[1], l->position[2]));
+    }
+    float r = 0, g = 0, b = 0, s = 0;
+    KesEnv::GetLightMSpecular(r, g, b);
+    KesEnv::GetLightShininess(s);
+    renderer_->SetMatSpecular4ColorMaterial(Color4V(r, g, b, 1.0f));
+    renderer_->SetMatShininess4ColorMaterial(s);
+}
+
+void CKesView::InitKesEnv()
+{
+    if (!KesEnv::IsModified())
+        return;
+    KesEnv::Read();
+    if (host_ && host_->MakeCurrent())
+        ApplyLights();
+}
+
+void CKesView::Init()
+{
+    if (host_ && host_->MakeCurrent())
+        initialized_ = 1;
+}
+
+void CKesView::Draw()
+{
+    if (!initialized_ || !host_)
+        return;
+    host_->update();
+}
+
+void CKesView::Paint()
+{
+    if (!renderer_->IsInitialized())
+        return;
+    renderer_->Draw(displayed_);
+    // The foreground list lands in the same frame as the scene.
+    renderer_->DrawFg();
+    ++frames_;
+    if (HasOverlay()) {
+        // The 2D painter draws with the state the scene left unless told:
+        // culled faces and depth would hide its rectangles.
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        {
+            QPainter painter(host_);
+            PaintOverlay(painter);
+        }
+        glPopAttrib();
+    }
+}
+
+bool CKesView::HasOverlay() const { return false; }
+void CKesView::PaintOverlay(QPainter&) {}
+
+// ----------------------------------------------------------- display commands
+
+void CKesView::NameOnOff()
+{
+    if (!displayed_)
+        return;
+    Init();
+    displayed_->EnableName(!displayed_->IsNameEnabled());
+    Draw();
+}
+
+void CKesView::NumberOnOff()
+{
+    if (!displayed_)
+        return;
+    Init();
+    displayed_->EnableNumber(!displayed_->IsNumberEnabled());
+    Draw();
+}
+
+void CKesView::XyzAxisOnOff()
+{
+    if (!displayed_)
+        return;
+    Init();
+    renderer_->EnableAxis(!renderer_->IsAxisEnabled());
+    Draw();
+}
+
+void CKesView::DepthCueOnOff()
+{
+    Init();
+    GlOption* option = renderer_->GetOption(0, 0);
+    if (option->IsDepthCued())
+        option->DepthCueingOff();
+    else
+        option->DepthCueingOn();
+    Draw();
+}
+
+void CKesView::SetStyleOf(int style)
+{
+    if (!displayed_)
+        return;
+    Init();
+    displayed_->SetStyle(static_cast<GcComp::STYLE>(style));
+    Draw();
+}
+
+void CKesView::SymbolStyle() { SetStyleOf(0); }
+void CKesView::SkeletonStyle() { SetStyleOf(1); }
+void CKesView::WireframeStyle() { SetStyleOf(2); }
+void CKesView::SolidStyle() { SetStyleOf(3); }
+void CKesView::SpacefillStyle() { SetStyleOf(4); }
+void CKesView::LineStyle() { SetStyleOf(6); }
+
+void CKesView::BackBlack()
+{
+    Init();
+    renderer_->SetBackgroundColor(Color4V(0.0f, 0.0f, 0.0f, 1.0f));
+    renderer_->SetForegroundColor(Color4V(1.0f, 1.0f, 1.0f, 1.0f));
+    Draw();
+}
+
+void CKesView::BackWhite()
+{
+    Init();
+    renderer_->SetBackgroundColor(Color4V(1.0f, 1.0f, 1.0f, 1.0f));
+    renderer_->SetForegroundColor(Color4V(0.0f, 0.0f, 0.0f, 1.0f));
+    Draw();
+}
+
+void CKesView::MaterialOnOff()
+{
+    if (!displayed_)
+        return;
+    Init();
+    displayed_->EnableMaterial(!displayed_->IsMaterialEnabled());
+    Draw();
+}
+
+void CKesView::LightSrcOnOff()
+{
+    if (!displayed_)
+        return;
+    Init();
+    RendererObj* objects = renderer_->GetRendererObj();
+    objects->EnableLightSrc(!objects->IsLightSrcEnabled());
+    Draw();
+}
+
+void CKesView::FourView()
+{
+    Init();
+    if (renderer_->IsFourView())
+        renderer_->OneView();
+    else
+        renderer_->FourView();
+    Draw();
+}
+
+void CKesView::Parallel()
+{
+    Init();
+    renderer_->GetView(0, 0)->Ortho3D();
+    Draw();
+}
+
+void CKesView::Perspective()
+{
+    Init();
+    renderer_->GetView(0, 0)->Perspective();
+    Draw();
+}
+
+// ----------------------------------------------------------- mouse
+
+void CKesView::RecordEvent(EVENTTYPE code, CPoint point)
+{
+    eventCode_ = code;
+    eventPoint_ = point;
+    if (waiting_ && eventLoop_)
+        eventLoop_->exit(1);
+}
+
+// Device pixels for the drag, as for the viewport.
+static CPoint DevicePoint(const QWidget* w, CPoint p)
+{
+    const double r = w ? w->devicePixelRatioF() : 1.0;
+    return CPoint(static_cast<int>(p.x * r), static_cast<int>(p.y * r));
+}
+
+void CKesView::OnLButtonDown(UINT, CPoint point)
+{
+    if (viewing_->GetViewMode() != VIEW_SELECT) {
+        // The widget holds the mouse while a button is down, so a release
+        // outside the window still ends the drag.
+        SetCapture();
+        const CPoint d = DevicePoint(host_, point);
+        viewing_->BeginViewing(d.x, d.y);
+    }
+    RecordEvent(EVENT_LDOWN, point);
+}
+
+void CKesView::OnLButtonUp(UINT, CPoint point)
+{
+    if (viewing_->GetViewMode() != VIEW_SELECT) {
+        viewing_->EndViewing();
+        ReleaseCapture();
+    }
+    RecordEvent(EVENT_LUP, point);
+}
+void CKesView::OnRButtonDown(UINT, CPoint point) { RecordEvent(EVENT_RDOWN, point); }
+void CKesView::OnRButtonUp(UINT, CPoint point) { RecordEvent(EVENT_RUP, point); }
+void CKesView::OnMouseMove(UINT, CPoint point)
+{
+    if (viewing_->GetViewMode() != VIEW_SELECT) {
+        const CPoint d = DevicePoint(host_, point);
+        viewing_->DoViewing(d.x, d.y);
+    }
+    RecordEvent(EVENT_MOVE, point);
+}
+
+int CKesView::GetEvent(CPoint& point, CRect& rect)
+{
+    if (!host_ || waiting_)
+        return EVENT_NONE;
+    eventCode_ = EVENT_NONE;
+    waiting_ = 1;
+    std::shared_ptr<bool> alive = alive_;
+    QEventLoop loop;
+    eventLoop_ = &loop;
+    QObject::connect(host_.data(), &QObject::destroyed, &loop, [&loop]() { loop.exit(1); });
+    // Our own ends exit with 1; anything else is the program quitting.
+    const int code = loop.exec();
+    if (code != 1 && QCoreApplication::instance())
+        QCoreApplication::exit(code);
+    if (!*alive)
+        return EVENT_NONE;
+    waiting_ = 0;
+    eventLoop_ = nullptr;
+    if (!host_)
+        return EVENT_NONE;
+    point = eventPoint_;
+    GetClientRect(&rect);
+    return eventCode_;
+}
+
+// ----------------------------------------------------------- bitmaps
+
+QImage CKesView::Grab()
+{
+    if (!host_)
+        return QImage();
+    // The framebuffer after a full frame, never the screen.
+    return host_->RenderImage();
+}
+
+bool CKesView::Capture(velt::base::Dib24& image)
+{
+    const QImage frame = Grab();
+    if (frame.isNull())
+        return false;
+    const std::string bits = platform::ui::FrameBitsOf(frame);
+    image.width = frame.width();
+    image.height = frame.height();
+    image.bits.assign(bits.begin(), bits.end());
+    return true;
+}
+
+bool CKesView::savetoBitmap(const char* name)
+{
+    if (!name)
+        return false;
+    velt::base::Dib24 image;
+    if (!Capture(image))
+        return false;
+    return velt::base::WriteBmp24(velt::base::BmpFileName(name), image);
+}
+
+// ----------------------------------------------------------- films
+
+bool CKesView::FilmFrame(std::string& bits)
+{
+    QImage frame = Grab();
+    if (frame.isNull())
+        return false;
+    // A view resized during the film still gives frames of the film's size.
+    if (frame.width() != avi_.GetWidth() || frame.height() != avi_.GetHeight())
+        frame = frame.scaled(avi_.GetWidth(), avi_.GetHeight(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    bits = platform::ui::FrameBitsOf(frame);
+    return true;
+}
+
+int CKesView::BeginAvi(const char* name, int frames, int rate)
+{
+    const QImage frame = Grab();
+    if (frame.isNull() || !name)
+        return 0;
+    return avi_.BeginWriteAvi(name, frame.width(), frame.height(), frames, rate);
+}
+
+int CKesView::WriteAvi()
+{
+    std::string bits;
+    if (!avi_.IsWriting() || !FilmFrame(bits))
+        return 0;
+    return avi_.WriteAvi(reinterpret_cast<const unsigned char*>(bits.data()), static_cast<int>(bits.size()));
+}
+
+void CKesView::EndAvi()
+{
+    if (!avi_.IsWriting())
+        return;
+    std::string bits;
+    if (FilmFrame(bits)) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bits.data());
+        for (int n = avi_.GetFrameLimit() - avi_.GetFramesWritten(); n > 0; --n)
+            if (!avi_.WriteAvi(p, static_cast<int>(bits.size())))
+                break;
+    }
+    avi_.EndWriteAvi();
+}

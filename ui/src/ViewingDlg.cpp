@@ -1,0 +1,271 @@
+#include "VeltWD/ViewingDlg.h"
+
+#include "VeltBS/Calc.h"
+#include "VeltGC/GcComp.h"
+#include "VeltGC/GlView.h"
+#include "VeltGC/Renderer.h"
+#include "VeltWD/KesView.h"
+#include "platform/ui/GlHost.h"
+
+#include <cmath>
+
+namespace velt::wd {
+
+bool ApplyDragRule(GlView& view, int mode, int dx, int dy, int w, int h, double areaW, double areaH)
+{
+    if (w <= 0 || h <= 0)
+        return false;
+    const double nx = static_cast<double>(dx) / w;
+    const double ny = static_cast<double>(dy) / h;
+    switch (mode) {
+    case VIEW_ROTATE_H:
+        if (dy == 0)
+            return false;
+        view.RotateH(-360 * ny);
+        return true;
+    case VIEW_ROTATE_V:
+        if (dx == 0)
+            return false;
+        view.RotateV(360 * nx);
+        return true;
+    case VIEW_ROTATE_D:
+        if (dy == 0)
+            return false;
+        view.RotateD(-360 * ny);
+        return true;
+    case VIEW_ROTATE_F:
+        if (dx == 0 && dy == 0)
+            return false;
+        view.Rotate(360 * std::sqrt(nx * nx + ny * ny), -dy, dx, 0);
+        return true;
+    case VIEW_MOVE_H:
+        if (dx == 0)
+            return false;
+        view.TranslateH(nx * areaW);
+        return true;
+    case VIEW_MOVE_V:
+        if (dy == 0)
+            return false;
+        view.TranslateV(ny * areaH);
+        return true;
+    case VIEW_MOVE_D:
+        if (dy == 0)
+            return false;
+        view.TranslateD(ny * areaH);
+        return true;
+    case VIEW_MOVE_F:
+        if (dx == 0 && dy == 0)
+            return false;
+        view.Translate(nx * areaW, ny * areaH, 0);
+        return true;
+    case VIEW_SCALE:
+        if (dy == 0)
+            return false;
+        view.Scale(std::pow(2.0, 2 * ny));
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace velt::wd
+
+CViewingDlg::CViewingDlg(CKesView* view) : view_(view) {}
+
+CViewingDlg::~CViewingDlg()
+{
+    // The view may be half gone: end the drag without touching it.
+    viewing_ = 0;
+    local_ = 0;
+}
+
+GlView* CViewingDlg::MainView() const { return view_->GetRenderer()->GetView(0, 0); }
+
+void CViewingDlg::Redraw()
+{
+    view_->Init();
+    view_->Draw();
+}
+
+void CViewingDlg::OnChangeMode(VIEWTYPE mode)
+{
+    mode_ = mode;
+    if (viewing_)
+        EndViewing();
+}
+
+void CViewingDlg::BeginViewing(int x, int y)
+{
+    view_->GetClientSize(width_, height_);
+    prevX_ = x;
+    prevY_ = height_ - y;
+    double cx, cy, cz;
+    MainView()->GetProjectionArea(areaW_, areaH_, cx, cy, cz);
+    skeletonUsed_ = m_skeleton;
+    if (GcComp* comp = view_->GetDisplayed()) {
+        savedStyle_ = comp->GetStyle();
+        if (skeletonUsed_ && savedStyle_ != GcComp::STYLE_SKELETON) {
+            view_->Init();
+            comp->SetStyle(GcComp::STYLE_SKELETON);
+        }
+    }
+    viewing_ = 1;
+}
+
+void CViewingDlg::DoViewing(int x, int y)
+{
+    if (!viewing_)
+        return;
+    const int cy = height_ - y;
+    const int dx = x - prevX_;
+    const int dy = cy - prevY_;
+    if (local_) {
+        DoLocalViewing(dx, dy);
+    } else {
+        view_->Init();
+        velt::wd::ApplyDragRule(*MainView(), mode_, dx, dy, width_, height_, areaW_, areaH_);
+        view_->Draw();
+        SetValue();
+    }
+    prevX_ = x;
+    prevY_ = cy;
+}
+
+void CViewingDlg::DoLocalViewing(int dx, int dy)
+{
+    GcComp* comp = view_->GetDisplayed();
+    if (!comp || width_ <= 0 || height_ <= 0)
+        return;
+    const double nx = static_cast<double>(dx) / width_;
+    const double ny = static_cast<double>(dy) / height_;
+    double m16[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    GlView* v = MainView();
+    // Opposite signs to the view rules: the selection turns with the mouse.
+    bool changed = true;
+    if (mode_ == VIEW_ROTATE_H && dy != 0)
+        v->LocalRotateH(360 * ny, m16);
+    else if (mode_ == VIEW_ROTATE_V && dx != 0)
+        v->LocalRotate(-360 * nx, 0, 1, 0, m16);
+    else if (mode_ == VIEW_ROTATE_D && dy != 0)
+        v->LocalRotate(360 * ny, 0, 0, 1, m16);
+    else if (mode_ == VIEW_ROTATE_F && (dx != 0 || dy != 0))
+        v->LocalRotate(-360 * std::sqrt(nx * nx + ny * ny), -dy, dx, 0, m16);
+    else
+        changed = false;
+    if (!changed)
+        return;
+    double m3[3][3];
+    Calc::Mat16To3X3(m16, m3);
+    view_->Init();
+    comp->TransformSpot(m3, view_->GetUndo());
+    view_->Draw();
+}
+
+void CViewingDlg::EndViewing()
+{
+    GcComp* comp = view_->GetDisplayed();
+    if (viewing_ && comp && skeletonUsed_ && savedStyle_ != GcComp::STYLE_SKELETON) {
+        view_->Init();
+        comp->SetStyle(static_cast<GcComp::STYLE>(savedStyle_));
+        view_->Draw();
+    }
+    if (viewing_ && local_)
+        view_->GetUndo()->MarkEnd();
+    viewing_ = 0;
+    local_ = 0;
+}
+
+void CViewingDlg::SetValue()
+{
+    const GlView* v = MainView();
+    m_perspAngle = v->GetPerspectiveAngle();
+    m_perspTimes = v->GetPerspectiveTimes();
+    v->GetAngle(m_angleH, m_angleV, m_angleD);
+    v->GetShift(m_shiftH, m_shiftV, m_shiftD);
+    m_scale = v->GetScale();
+}
+
+void CViewingDlg::OnApply()
+{
+    view_->Init();
+    GlView* v = MainView();
+    v->PerspectiveAngle(m_perspAngle);
+    v->PerspectiveTimes(m_perspTimes);
+    if (v->IsPerspective())
+        v->Perspective();
+    v->ResetModelView();
+    v->RotateH(m_angleH);
+    v->RotateV(m_angleV);
+    v->RotateD(m_angleD);
+    v->TranslateH(m_shiftH);
+    v->TranslateV(m_shiftV);
+    v->TranslateD(m_shiftD);
+    v->Scale(m_scale);
+    view_->Draw();
+}
+
+void CViewingDlg::OnReset()
+{
+    view_->Init();
+    MainView()->ResetModelView();
+    view_->Draw();
+    m_angleH = m_angleV = m_angleD = 0;
+    m_shiftH = m_shiftV = m_shiftD = 0;
+    m_scale = 1;
+}
+
+namespace {
+
+template <class F>
+void Turn(CKesView* view, GlView* v, F change)
+{
+    view->Init();
+    change(*v);
+    view->Draw();
+}
+
+} // namespace
+
+void CViewingDlg::OnTop()
+{
+    Turn(view_, MainView(), [](GlView& v) { v.RotateH(90); });
+    SetValue();
+}
+void CViewingDlg::OnBottom()
+{
+    Turn(view_, MainView(), [](GlView& v) { v.RotateH(-90); });
+    SetValue();
+}
+void CViewingDlg::OnLeft()
+{
+    Turn(view_, MainView(), [](GlView& v) { v.RotateV(90); });
+    SetValue();
+}
+void CViewingDlg::OnRight()
+{
+    Turn(view_, MainView(), [](GlView& v) { v.RotateV(-90); });
+    SetValue();
+}
+void CViewingDlg::OnXy()
+{
+    Turn(view_, MainView(), [](GlView& v) {
+        v.ResetRotate();
+        double m[16] = {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+        v.LoadRotMatrix(m);
+    });
+    SetValue();
+}
+void CViewingDlg::OnYz()
+{
+    Turn(view_, MainView(), [](GlView& v) { v.ResetRotate(); });
+    SetValue();
+}
+void CViewingDlg::OnZx()
+{
+    Turn(view_, MainView(), [](GlView& v) {
+        v.ResetRotate();
+        double m[16] = {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
+        v.LoadRotMatrix(m);
+    });
+    SetValue();
+}
