@@ -400,8 +400,9 @@ std::string SffCondition::CheckRecord()
     std::string fault = CheckRange(*this, firstFrame, lastFrame);
     if (fault.empty() && std::int64_t(lastFrame) - firstFrame + 1 < leadIn)
         fault = path + ": the lead-in (line 3) is longer than the frame range.";
-    if (fault.empty() && (selector < 0 || selector > 9 || selector == 4))
-        fault = path + ": line 5 (evaluation selector) must be 0 to 3 or 5 to 9.";
+    // 4 is a valid code that stores nothing (its rows stay 0).
+    if (fault.empty() && (selector < 0 || selector > 9))
+        fault = path + ": line 5 (evaluation selector) must be 0 to 9.";
     return fault;
 }
 

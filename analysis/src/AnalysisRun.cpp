@@ -1,5 +1,6 @@
 #include "analysis/AnalysisRun.h"
 
+#include "analysis/Correlations.h"
 #include "analysis/Msd.h"
 #include "analysis/PairCorrelation.h"
 
@@ -20,6 +21,26 @@ int RunMsd(SimReader* reader, AnalysisCondition* condition, std::vector<ResultFi
 int RunPair(SimReader* reader, AnalysisCondition* condition, std::vector<ResultFile*>& results)
 {
     return CalcPairCorrelation(reader, condition, results[0], results[1]);
+}
+
+int RunVacf(SimReader* reader, AnalysisCondition* condition, std::vector<ResultFile*>& results)
+{
+    return CalcVacf(reader, condition, results[0], results[1]);
+}
+
+int RunRacf(SimReader* reader, AnalysisCondition* condition, std::vector<ResultFile*>& results)
+{
+    return CalcRacf(reader, condition, results[0], results[1]);
+}
+
+int RunViscosity(SimReader* reader, AnalysisCondition* condition, std::vector<ResultFile*>& results)
+{
+    return CalcViscosity(reader, condition, results[0]);
+}
+
+int RunElasticity(SimReader* reader, AnalysisCondition* condition, std::vector<ResultFile*>& results)
+{
+    return CalcElasticity(reader, condition, results[0]);
 }
 
 // Progress of the analyses that are not built yet.
@@ -47,12 +68,12 @@ const std::vector<AnalysisKind>& AnalysisKinds()
          PairCorrelationProgress},
         {".ivor", "Voronoi", COND_VOR, 1, {{2, RESULT_VORONOI}}, nullptr, Idle},
         {".iint", "Interference Function", COND_INT, 10, {}, nullptr, Idle},
-        {".ivcf", "Velocity Auto-correlation Function", COND_VCF, 8, {{9, RESULT_VCF}, {10, RESULT_VSD}}, nullptr,
-         Idle},
-        {".isff", "Modulus of Elasticity", COND_SFF, 6, {{7, RESULT_SFF}}, nullptr, Idle},
-        {".ivsc", "Viscosity", COND_VSC, 7, {{8, RESULT_VSC}}, nullptr, Idle},
-        {".ircf", "Rotation Auto-correlation Function", COND_RCF, 8, {{9, RESULT_RCF}, {10, RESULT_RSD}}, nullptr,
-         Idle},
+        {".ivcf", "Velocity Auto-correlation Function", COND_VCF, 8, {{9, RESULT_VCF}, {10, RESULT_VSD}}, RunVacf,
+         VacfProgress},
+        {".isff", "Modulus of Elasticity", COND_SFF, 6, {{7, RESULT_SFF}}, RunElasticity, ElasticityProgress},
+        {".ivsc", "Viscosity", COND_VSC, 7, {{8, RESULT_VSC}}, RunViscosity, ViscosityProgress},
+        {".ircf", "Rotation Auto-correlation Function", COND_RCF, 8, {{9, RESULT_RCF}, {10, RESULT_RSD}}, RunRacf,
+         RacfProgress},
     };
     return kinds;
 }
@@ -201,6 +222,8 @@ std::string AnalysisRun::ResultMessage(int result) const
 {
     if (result == 4)
         return conditionPath_ + ": not enough memory for the analysis.";
+    if (result == ANALYSIS_FAILED && !Kind().progress().Message().empty())
+        return Kind().progress().Message();
     if (reader_ && !reader_->Error().empty())
         return reader_->Error();
     return conditionPath_ + ": the analysis failed (" + std::to_string(result) + ").";

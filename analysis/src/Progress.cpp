@@ -13,6 +13,7 @@ void Progress::Start(int total)
     total_.store(total, std::memory_order_relaxed);
     count_.store(0, std::memory_order_relaxed);
     cancel_.store(0, std::memory_order_relaxed);
+    message_.clear();
 }
 
 bool Progress::Poll()

@@ -193,6 +193,217 @@ std::string RinWriter::Text() const
     return out;
 }
 
+// --- .vcf, .vsd, .rcf, .rsd, .vsc ---
+
+namespace {
+
+const TimeCorrelationHead& HeadOf(ConditionRecord* condition)
+{
+    static const TimeCorrelationHead none;
+    if (auto* c = dynamic_cast<VcfCondition*>(condition))
+        return c->head;
+    if (auto* c = dynamic_cast<RcfCondition*>(condition))
+        return c->head;
+    if (auto* c = dynamic_cast<VscCondition*>(condition))
+        return c->head;
+    return none;
+}
+
+// νmax and Δν of the two spectrum kinds.
+void SpectrumOf(ConditionRecord* condition, double& nuMax, double& deltaNu)
+{
+    nuMax = deltaNu = 0.0;
+    if (auto* c = dynamic_cast<VcfCondition*>(condition)) {
+        nuMax = c->nuMax;
+        deltaNu = c->deltaNu;
+    } else if (auto* c = dynamic_cast<RcfCondition*>(condition)) {
+        nuMax = c->nuMax;
+        deltaNu = c->deltaNu;
+    }
+}
+
+int SpectrumPoints(ConditionRecord* condition)
+{
+    double nuMax, deltaNu;
+    SpectrumOf(condition, nuMax, deltaNu);
+    return deltaNu > 0.0 ? static_cast<int>(nuMax / deltaNu) : 0;
+}
+
+// Lines 1 to 6 of the time-domain kinds.
+void TimeHeader(std::string& out, const TimeCorrelationHead& h, const SimReader* reader)
+{
+    const long long last = ((static_cast<long long>(h.originCount) - 1) * h.originInterval + h.lagCount - 1)
+            * h.samplingInterval + h.firstFrame;
+    Line(out, "%d\n%lld\n%d\n%d\n", h.firstFrame, last, h.samplingInterval, h.lagCount);
+    Line(out, "%f\n3\n", reader->storageInterval * static_cast<double>(reader->timeStep) * h.samplingInterval);
+}
+
+void SpectrumHeader(std::string& out, ConditionRecord* condition, int curves)
+{
+    double nuMax, deltaNu;
+    SpectrumOf(condition, nuMax, deltaNu);
+    const int n = SpectrumPoints(condition);
+    Line(out, "0\n%d\n%f\n%f\n%f\n3\n%d\n%d\n", n, deltaNu, nuMax, deltaNu, curves, n);
+}
+
+} // namespace
+
+void VcfWriter::Alloc()
+{
+    const int rows = HeadOf(condition).lagCount;
+    types.assign(static_cast<std::size_t>(reader->typeCount), Zeros(rows));
+    kinds.assign(static_cast<std::size_t>(reader->molecularKinds), Zeros(rows));
+}
+
+std::string VcfWriter::Text() const
+{
+    const TimeCorrelationHead& h = HeadOf(condition);
+    std::string out;
+    TimeHeader(out, h, reader);
+    Line(out, "%d\n%d\n", reader->typeCount + reader->molecularKinds, h.lagCount);
+    for (int t = 0; t < reader->typeCount; ++t) {
+        out += TypeTitle(t) + "\n";
+        AppendTimeRows(out, types[std::size_t(t)], reader->timeStep, reader->storageInterval, h.samplingInterval);
+    }
+    std::size_t m = 0;
+    for (int k = 0; k < reader->kindCount; ++k) {
+        if (reader->bondsPerMolecule[std::size_t(k)] <= 0)
+            continue;
+        out += "Center of Mass(" + KindName(k) + ")\n";
+        AppendTimeRows(out, kinds[m++], reader->timeStep, reader->storageInterval, h.samplingInterval);
+    }
+    return out;
+}
+
+void VsdWriter::Alloc()
+{
+    const int n = SpectrumPoints(condition);
+    types.assign(static_cast<std::size_t>(reader->typeCount), Zeros(n));
+    kinds.assign(static_cast<std::size_t>(reader->molecularKinds), Zeros(n));
+}
+
+std::string VsdWriter::Text() const
+{
+    double nuMax, deltaNu;
+    SpectrumOf(condition, nuMax, deltaNu);
+    std::string out;
+    SpectrumHeader(out, condition, reader->typeCount + reader->molecularKinds);
+    for (int t = 0; t < reader->typeCount; ++t) {
+        out += TypeTitle(t) + "\n";
+        AppendRows(out, types[std::size_t(t)], deltaNu);
+    }
+    std::size_t m = 0;
+    for (int k = 0; k < reader->kindCount; ++k) {
+        if (reader->bondsPerMolecule[std::size_t(k)] <= 0)
+            continue;
+        out += "Center of Mass(" + KindName(k) + ")\n";
+        AppendRows(out, kinds[m++], deltaNu);
+    }
+    return out;
+}
+
+void RcfWriter::Alloc()
+{
+    kinds.assign(static_cast<std::size_t>(reader->molecularKinds), Zeros(HeadOf(condition).lagCount));
+}
+
+std::string RcfWriter::Text() const
+{
+    const TimeCorrelationHead& h = HeadOf(condition);
+    std::string out;
+    TimeHeader(out, h, reader);
+    Line(out, "%d\n%d\n", reader->molecularKinds > 0 ? reader->molecularKinds : 1, h.lagCount);
+    if (reader->molecularKinds == 0) {
+        out += "No Molecule\n";
+        for (int i = 0; i < h.lagCount; ++i)
+            Line(out, "%lf     0.000000\n",
+                 i * static_cast<double>(reader->timeStep) * reader->storageInterval * h.samplingInterval * 0.001);
+        return out;
+    }
+    std::size_t m = 0;
+    for (int k = 0; k < reader->kindCount; ++k) {
+        if (reader->bondsPerMolecule[std::size_t(k)] <= 0)
+            continue;
+        out += KindName(k) + "\n";
+        AppendTimeRows(out, kinds[m++], reader->timeStep, reader->storageInterval, h.samplingInterval);
+    }
+    return out;
+}
+
+void RsdWriter::Alloc()
+{
+    kinds.assign(static_cast<std::size_t>(reader->molecularKinds), Zeros(SpectrumPoints(condition)));
+}
+
+std::string RsdWriter::Text() const
+{
+    double nuMax, deltaNu;
+    SpectrumOf(condition, nuMax, deltaNu);
+    std::string out;
+    SpectrumHeader(out, condition, reader->molecularKinds > 0 ? reader->molecularKinds : 1);
+    if (reader->molecularKinds == 0) {
+        out += "No Molecule\n";
+        AppendRows(out, Zeros(SpectrumPoints(condition)), deltaNu);
+        return out;
+    }
+    std::size_t m = 0;
+    for (int k = 0; k < reader->kindCount; ++k) {
+        if (reader->bondsPerMolecule[std::size_t(k)] <= 0)
+            continue;
+        out += KindName(k) + "\n";
+        AppendRows(out, kinds[m++], deltaNu);
+    }
+    return out;
+}
+
+void VscWriter::Alloc() { values = Zeros(HeadOf(condition).lagCount); }
+
+std::string VscWriter::Text() const
+{
+    const TimeCorrelationHead& h = HeadOf(condition);
+    std::string out;
+    TimeHeader(out, h, reader);
+    Line(out, "1\n%d\n", h.lagCount);
+    Line(out, "viscosity = %f cP (%f, %e)\n", viscosity, exponent, time);
+    AppendTimeRows(out, values, reader->timeStep, reader->storageInterval, h.samplingInterval);
+    return out;
+}
+
+// --- .sff ---
+
+int SffWriter::Points() const
+{
+    const auto* c = dynamic_cast<const SffCondition*>(condition);
+    if (!c || c->outputInterval <= 0)
+        return 0;
+    const long long span = static_cast<long long>(c->lastFrame) - c->firstFrame + 1 - c->leadIn;
+    return span < 0 ? 0 : static_cast<int>(span / c->outputInterval + 1);
+}
+
+void SffWriter::Alloc()
+{
+    const int n = Points();
+    for (auto& row : c)
+        for (auto& curve : row)
+            curve = Zeros(n);
+}
+
+std::string SffWriter::Text() const
+{
+    const auto* cond = static_cast<const SffCondition*>(condition);
+    const int n = Points();
+    const double step = reader->storageInterval * static_cast<double>(reader->timeStep) * cond->outputInterval;
+    std::string out;
+    Line(out, "1\n%d\n%d\n%f\n%f\n3\n21\n%d\n", cond->lastFrame - cond->firstFrame + 1, cond->outputInterval,
+         step * (n - 1), step, n);
+    for (int i = 0; i < 6; ++i)
+        for (int j = i; j < 6; ++j) {
+            Line(out, "C%d%d\n", i + 1, j + 1);
+            AppendTimeRows(out, c[i][j], reader->timeStep, reader->storageInterval, cond->outputInterval);
+        }
+    return out;
+}
+
 // --- the result-file object ---
 
 ResultFile::ResultFile(const char* path, const SimReader* reader, AnalysisCondition* condition)
@@ -210,6 +421,12 @@ void ResultFile::Create(int kind)
     case RESULT_MSD: writer_ = std::make_unique<MsdWriter>(path_, reader_, record); break;
     case RESULT_PAR: writer_ = std::make_unique<ParWriter>(path_, reader_, record); break;
     case RESULT_RIN: writer_ = std::make_unique<RinWriter>(path_, reader_, record); break;
+    case RESULT_VCF: writer_ = std::make_unique<VcfWriter>(path_, reader_, record); break;
+    case RESULT_VSD: writer_ = std::make_unique<VsdWriter>(path_, reader_, record); break;
+    case RESULT_SFF: writer_ = std::make_unique<SffWriter>(path_, reader_, record); break;
+    case RESULT_VSC: writer_ = std::make_unique<VscWriter>(path_, reader_, record); break;
+    case RESULT_RCF: writer_ = std::make_unique<RcfWriter>(path_, reader_, record); break;
+    case RESULT_RSD: writer_ = std::make_unique<RsdWriter>(path_, reader_, record); break;
     default: writer_.reset(); break;
     }
     if (writer_)

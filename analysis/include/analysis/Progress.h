@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 
 namespace velt::analysis {
 
@@ -22,6 +23,11 @@ public:
     void Cancel() { cancel_.store(1, std::memory_order_relaxed); }
     bool Cancelled() const { return cancel_.load(std::memory_order_relaxed) != 0; }
 
+    // A failure the analysis explains itself (result ANALYSIS_FAILED);
+    // cleared by Start. Set and read on the worker's side of the run.
+    void Fail(std::string message) { message_ = std::move(message); }
+    const std::string& Message() const { return message_; }
+
     // The worker's poll between steps: waits while paused, then answers
     // whether the run was cancelled.
     bool Poll();
@@ -34,7 +40,11 @@ private:
     std::atomic<int> count_{0};
     std::atomic<int> total_{0};
     std::atomic<int> cancel_{0};
+    std::string message_;
 };
+
+// The result of an analysis that failed with its own message.
+constexpr int ANALYSIS_FAILED = 8;
 
 // Per cent done, count ÷ total × 100; 0 while the total is 0.
 double ProgressPercent(const Progress& progress);

@@ -80,6 +80,62 @@ public:
     std::vector<Curve> kindPairs; // K²
 };
 
+// Velocity autocorrelation (.vcf) and its spectrum (.vsd): per atom type
+// and per molecular kind one curve (lags or wavenumbers).
+class VcfWriter : public ResultWriter {
+public:
+    using ResultWriter::ResultWriter;
+    void Alloc() override;
+    std::string Text() const override;
+    std::vector<Curve> types; // A
+    std::vector<Curve> kinds; // Mol
+};
+class VsdWriter : public VcfWriter {
+public:
+    using VcfWriter::VcfWriter;
+    void Alloc() override;
+    std::string Text() const override;
+};
+
+// Rotation autocorrelation (.rcf) and its spectrum (.rsd): one curve per
+// molecular kind.
+class RcfWriter : public ResultWriter {
+public:
+    using ResultWriter::ResultWriter;
+    void Alloc() override;
+    std::string Text() const override;
+    std::vector<Curve> kinds; // Mol
+};
+class RsdWriter : public RcfWriter {
+public:
+    using RcfWriter::RcfWriter;
+    void Alloc() override;
+    std::string Text() const override;
+};
+
+// Elastic constants (.sff): C[i][j] per output point, GPa.
+class SffWriter : public ResultWriter {
+public:
+    using ResultWriter::ResultWriter;
+    void Alloc() override;
+    std::string Text() const override;
+    Curve c[6][6];
+    // Output points: (L2 − L1 + 1 − L3) / L4 + 1.
+    int Points() const;
+};
+
+// Viscosity (.vsc): the stress autocorrelation and the fitted values.
+class VscWriter : public ResultWriter {
+public:
+    using ResultWriter::ResultWriter;
+    void Alloc() override;
+    std::string Text() const override;
+    Curve values;
+    double viscosity = 0.0; // cP
+    double exponent = 0.0;  // β
+    double time = 0.0;      // τ, fs
+};
+
 // One output file of a run.
 class ResultFile {
 public:

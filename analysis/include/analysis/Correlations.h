@@ -1,0 +1,62 @@
+#pragma once
+// The time-correlation analyses on the origin scheme of TimeOrigins
+// (velocity and rotation autocorrelation with their spectra, viscosity by
+// Green–Kubo) and the elastic constants from strain fluctuations. Each
+// driver reads its frames, fills its result writers and returns 0
+// finished, 4 out of memory, 5 cancelled, ANALYSIS_FAILED with its
+// progress's message, or the reader's result.
+#include "analysis/Mat3.h"
+
+namespace velt::analysis {
+
+class SimReader;
+class AnalysisCondition;
+class ResultFile;
+class Progress;
+
+// --- velocity autocorrelation ---
+// out := (1/n) Σ originᵢ · currentᵢ over n triples (0 for n = 0).
+void VacfAllDirections(int n, const double* origin, const double* current, double& out);
+// out := (1/n) Σ (u · originᵢ)(u · currentᵢ).
+void VacfAlongDirection(int n, const double* origin, const double* current, double& out, double ux, double uy,
+                        double uz);
+int CalcVacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correlation, ResultFile* spectrum);
+Progress& VacfProgress();
+
+// --- rotation autocorrelation ---
+// (1/n) Σ originᵢ · currentᵢ and Σ (3xᵢ² − 1) / (2n); n = 0 is taken as 1.
+void RacfFirstOrder(int n, const double* origin, const double* current, double& out);
+void RacfSecondOrder(int n, const double* origin, const double* current, double& out);
+// The unit principal axis of one molecule: fractional coordinates f
+// (3 per atom), masses, cell H; axis 0 largest moment, 1 middle, else
+// smallest. The sign is fixed in the molecule: positive projection on the
+// first atom's offset from the centre of mass that has one (for an axis
+// normal to a planar molecule, on the first non-zero r_a × r_b).
+Vec3 MoleculeAxis(int atoms, const double* f, const float* masses, const Mat3& h, int axis);
+int CalcRacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correlation, ResultFile* spectrum);
+Progress& RacfProgress();
+
+// Adds the cosine transform of c (W lags, lag spacing dt fs) to spectrum
+// (n points Δν apart, 1/cm): Σ c(τ) · dt · cos(2πc ν τ dt) / π.
+void CosineTransform(const double* c, int lags, double dt, double deltaNu, double* spectrum, int points);
+
+// --- viscosity ---
+void StressProduct(double a, double b, double c, double d, double e, double f, double& out);
+// Γ(x) by Stirling's series (x > 0).
+long double gammaStirling(double x);
+int CalcViscosity(SimReader* reader, AnalysisCondition* condition, ResultFile* result);
+Progress& ViscosityProgress();
+
+// --- elastic constants ---
+// B = M⁻¹ by Gauss–Jordan elimination with row pivoting; false when
+// singular (B then non-finite).
+bool InvertSymmetric6(const double m[6][6], double b[6][6]);
+// C from B by the symmetry code; false (C untouched) for codes without
+// a rule (4 and values outside 0..9).
+bool ApplySymmetry(int code, const double b[6][6], double c[6][6]);
+// The Lagrangian strain of cell h against the reference h0, Voigt order.
+void VoigtStrain(const Mat3& h0, const Mat3& h, double e[6]);
+int CalcElasticity(SimReader* reader, AnalysisCondition* condition, ResultFile* result);
+Progress& ElasticityProgress();
+
+} // namespace velt::analysis

@@ -1,0 +1,355 @@
+// Viscosity from the stress autocorrelation (Green–Kubo with a fitted
+// stretched exponential) and elastic constants from strain fluctuations.
+#include "analysis/AnalysisCondition.h"
+#include "analysis/Correlations.h"
+#include "analysis/Progress.h"
+#include "analysis/ResultFile.h"
+#include "analysis/SimReader.h"
+#include "analysis/TimeOrigins.h"
+
+#include <cmath>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace velt::analysis {
+
+// --- viscosity ---
+
+void StressProduct(double a, double b, double c, double d, double e, double f, double& out)
+{
+    out = (a * d + b * e + c * f) / 3.0;
+}
+
+long double gammaStirling(double x)
+{
+    const long double X = x;
+    const long double series = 1.0L + 1.0L / (12.0L * X) + 1.0L / (288.0L * X * X) - 139.0L / (51840.0L * X * X * X)
+        - 571.0L / (2488320.0L * X * X * X * X) + 163879.0L / (209018880.0L * X * X * X * X * X)
+        + 5246819.0L / (75246796800.0L * X * X * X * X * X * X)
+        - 534703531.0L / (902961561600.0L * X * X * X * X * X * X * X);
+    return std::sqrt(6.28318530717958L) * std::exp(-X) * std::pow(X, X - 0.5L) * series;
+}
+
+Progress& ViscosityProgress()
+{
+    static Progress progress;
+    return progress;
+}
+
+int CalcViscosity(SimReader* reader, AnalysisCondition* condition, ResultFile* result)
+{
+    auto* c = static_cast<VscCondition*>(condition->Get());
+    auto* writer = result->As<VscWriter>();
+    const TimeCorrelationHead& head = c->head;
+    const TimeOrigins origins{head.lagCount, head.originInterval, head.originCount};
+    Progress& progress = ViscosityProgress();
+    const auto total = static_cast<int>(origins.Total());
+    progress.Start(total);
+    if (reader->valueCount < SimReader::kMaxStepValues) {
+        progress.Fail(reader->path + ": the frames carry no stress values; the viscosity cannot be computed.");
+        return ANALYSIS_FAILED;
+    }
+
+    std::vector<double> s1, s2, s3;
+    Curve& corr = writer->values;
+    try {
+        s1.assign(std::size_t(head.originCount), 0.0);
+        s2 = s3 = s1;
+    } catch (const std::bad_alloc&) {
+        return 4;
+    }
+    for (int f = 1; f < head.firstFrame; ++f)
+        if (const int rc = reader->ReadStep())
+            return rc;
+    double sumT = 0.0, sumV = 0.0;
+    for (int count = 0; count < total;) {
+        if (progress.Poll())
+            return 5;
+        if (count > 0)
+            for (int skip = 1; skip < head.samplingInterval; ++skip)
+                if (const int rc = reader->ReadStep())
+                    return rc;
+        if (const int rc = reader->ReadStep())
+            return rc;
+        const double a = reader->stepValues[18], b = reader->stepValues[19], d = reader->stepValues[20];
+        const int o = origins.OriginAt(count);
+        if (o >= 0) {
+            s1[std::size_t(o)] = a;
+            s2[std::size_t(o)] = b;
+            s3[std::size_t(o)] = d;
+            sumV += reader->stepValues[2];
+            sumT += reader->stepValues[0];
+        }
+        origins.ForEachLag(count, [&](int origin, int lag) {
+            double r;
+            const auto uo = std::size_t(origin);
+            StressProduct(s1[uo], s2[uo], s3[uo], a, b, d, r);
+            corr[std::size_t(lag)] += r;
+        });
+        ++count;
+        progress.SetCount(count);
+    }
+    for (double& v : corr)
+        v /= head.originCount;
+
+    // Fit exp(−(t/τ)^β) to C/C(0): the amplitude is the fluctuation C(0),
+    // which the integral keeps.
+    const double c0 = corr.empty() ? 0.0 : corr[0];
+    const double lagTime = double(reader->storageInterval) * reader->timeStep * head.samplingInterval;
+    const int steps = static_cast<int>(2.0 / c->exponentStep);
+    double bestResidual = 32767.0, bestBeta = 0.0, bestTau = 0.0;
+    bool found = false;
+    if (c0 > 0.0 && std::isfinite(c0)) {
+        std::vector<double> norm(corr.size());
+        for (std::size_t j = 0; j < corr.size(); ++j)
+            norm[j] = corr[j] / c0;
+        double beta = 0.0;
+        for (int step = 0; step < steps; ++step) {
+            beta += c->exponentStep;
+            for (std::size_t jp = 1; jp < norm.size(); ++jp) {
+                const double tau = double(jp) * lagTime / std::pow(-std::log(norm[jp]), 1.0 / beta);
+                // An infinite τ (C = 1) would make an infinite viscosity.
+                if (!(tau > 1e-7) || !std::isfinite(tau))
+                    continue;
+                double residual = 0.0;
+                for (std::size_t j = 0; j < norm.size(); ++j) {
+                    const double e = norm[j] - std::exp(-std::pow(double(j) * lagTime / tau, beta));
+                    residual += e * e;
+                }
+                if (residual < bestResidual) {
+                    bestResidual = residual;
+                    bestBeta = beta;
+                    bestTau = tau;
+                    found = true;
+                }
+            }
+        }
+    }
+    if (!found) {
+        progress.Fail(c->path + ": the stress autocorrelation cannot be fitted (no decay between 0 and 1 "
+                                "relative to its start); no viscosity.");
+        return ANALYSIS_FAILED;
+    }
+    writer->viscosity = static_cast<double>(0.1L * gammaStirling(1.0 / bestBeta) * bestTau * sumV * c0
+                                            / (1.3806503L * bestBeta * sumT));
+    writer->exponent = bestBeta;
+    writer->time = bestTau;
+    return 0;
+}
+
+// --- elastic constants ---
+
+bool InvertSymmetric6(const double m[6][6], double b[6][6])
+{
+    double a[6][6];
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) {
+            a[i][j] = m[i][j];
+            b[i][j] = i == j ? 1.0 : 0.0;
+        }
+    bool regular = true;
+    for (int i = 0; i < 6; ++i) {
+        int best = i;
+        for (int r = i + 1; r < 6; ++r)
+            if (std::fabs(a[r][i]) > std::fabs(a[best][i]))
+                best = r;
+        if (best != i)
+            for (int k = 0; k < 6; ++k) {
+                std::swap(a[i][k], a[best][k]);
+                std::swap(b[i][k], b[best][k]);
+            }
+        const double p = a[i][i];
+        if (p == 0.0)
+            regular = false;
+        for (int k = 0; k < 6; ++k) {
+            a[i][k] /= p;
+            b[i][k] /= p;
+        }
+        for (int r = 0; r < 6; ++r) {
+            if (r == i)
+                continue;
+            const double t = a[r][i];
+            for (int k = 0; k < 6; ++k) {
+                a[r][k] -= t * a[i][k];
+                b[r][k] -= t * b[i][k];
+            }
+        }
+    }
+    return regular;
+}
+
+bool ApplySymmetry(int code, const double b[6][6], double c[6][6])
+{
+    auto B = [&](int i, int j) { return b[i - 1][j - 1]; };
+    double C[7][7] = {};
+    auto set = [&](int i, int j, double v) { C[i][j] = v; };
+    auto mean2 = [&](int i, int j) { return (B(i, j) + B(j, i)) / 2.0; };
+    auto common7 = [&]() { // the shared entries of codes 3, 5, 6 and 7
+        set(1, 1, (B(1, 1) + B(2, 2)) / 2.0);
+        set(2, 2, C[1][1]);
+        set(1, 2, mean2(1, 2));
+        set(2, 1, C[1][2]);
+        const double v13 = (B(1, 3) + B(2, 3) + B(3, 1) + B(3, 2)) / 4.0;
+        set(1, 3, v13);
+        set(2, 3, v13);
+        set(3, 1, v13);
+        set(3, 2, v13);
+        set(3, 3, B(3, 3));
+        set(4, 4, (B(4, 4) + B(5, 5)) / 2.0);
+        set(5, 5, C[4][4]);
+    };
+    switch (code) {
+    case 0:
+        for (int i = 1; i <= 6; ++i)
+            for (int j = 1; j <= 6; ++j)
+                set(i, j, B(i, j));
+        break;
+    case 1:
+    case 2:
+        for (int i = 1; i <= 6; ++i)
+            set(i, i, B(i, i));
+        for (auto [i, j] : {std::pair{1, 2}, {1, 3}, {2, 3}}) {
+            set(i, j, mean2(i, j));
+            set(j, i, C[i][j]);
+        }
+        if (code == 1)
+            for (auto [i, j] : {std::pair{1, 6}, {2, 6}, {3, 6}, {4, 5}}) {
+                set(i, j, mean2(i, j));
+                set(j, i, C[i][j]);
+            }
+        break;
+    case 3: {
+        common7();
+        set(6, 6, (B(1, 1) - B(1, 2) - B(2, 1) + B(2, 2)) / 4.0);
+        const double a = (B(1, 4) - B(2, 4) + B(4, 1) - B(4, 2) + B(5, 6) + B(6, 5)) / 6.0;
+        for (auto [i, j] : {std::pair{1, 4}, {4, 1}, {5, 6}, {6, 5}})
+            set(i, j, a);
+        set(2, 4, -a);
+        set(4, 2, -a);
+        const double bb = (B(1, 5) - B(2, 5) - B(4, 6) + B(5, 1) - B(5, 2) - B(6, 4)) / 6.0;
+        set(1, 5, bb);
+        set(5, 1, bb);
+        for (auto [i, j] : {std::pair{2, 5}, {5, 2}, {4, 6}, {6, 4}})
+            set(i, j, -bb);
+        break;
+    }
+    case 5:
+    case 6:
+        common7();
+        set(6, 6, B(6, 6));
+        if (code == 5) {
+            const double v = (B(1, 6) - B(2, 6) + B(6, 1) - B(6, 2)) / 4.0;
+            set(1, 6, v);
+            set(6, 1, v);
+            set(2, 6, -v);
+            set(6, 2, -v);
+        }
+        break;
+    case 7:
+        common7();
+        set(6, 6, (B(1, 1) - B(1, 2) - B(2, 1) + B(2, 2)) / 4.0);
+        break;
+    case 8:
+    case 9: {
+        const double a = (B(1, 1) + B(2, 2) + B(3, 3)) / 3.0;
+        const double off = code == 8 ? (B(1, 2) + B(1, 3) + B(2, 3)) / 3.0
+                                     : (B(1, 2) + B(1, 3) + B(2, 1) + B(2, 3) + B(3, 1) + B(3, 2)) / 6.0;
+        const double shear = code == 8 ? (B(4, 4) + B(5, 5) + B(6, 6)) / 3.0 : (a - off) / 2.0;
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 3; ++j)
+                set(i, j, i == j ? a : off);
+        for (int i = 4; i <= 6; ++i)
+            set(i, i, shear);
+        break;
+    }
+    default:
+        return false;
+    }
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j)
+            c[i][j] = C[i + 1][j + 1];
+    return true;
+}
+
+void VoigtStrain(const Mat3& h0, const Mat3& h, double e[6])
+{
+    Mat3 h0t, g0, ht, g, s, inv, invT, tmp, eps;
+    h0.Transpose(h0t).Multiply(g0, h0);
+    h.Transpose(ht).Multiply(g, h);
+    g.Subtract(s, g0);
+    Scale(s, 0.5, s);
+    h0.Inverse(inv);
+    inv.Transpose(invT);
+    invT.Multiply(tmp, s).Multiply(eps, inv);
+    e[0] = eps.At(0, 0);
+    e[1] = eps.At(1, 1);
+    e[2] = eps.At(2, 2);
+    e[3] = 2.0 * eps.At(1, 2);
+    e[4] = 2.0 * eps.At(2, 0);
+    e[5] = 2.0 * eps.At(0, 1);
+}
+
+Progress& ElasticityProgress()
+{
+    static Progress progress;
+    return progress;
+}
+
+int CalcElasticity(SimReader* reader, AnalysisCondition* condition, ResultFile* result)
+{
+    auto* c = static_cast<SffCondition*>(condition->Get());
+    auto* writer = result->As<SffWriter>();
+    Progress& progress = ElasticityProgress();
+    const int total = c->lastFrame - c->firstFrame + 1;
+    progress.Start(total);
+    Mat3 h0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            h0.At(i, j) = reader->h0[i][j];
+    const double v0 = static_cast<double>(h0.Determinant());
+
+    for (int f = 1; f < c->firstFrame; ++f)
+        if (const int rc = reader->ReadStep())
+            return rc;
+    double sumT = 0.0, sum[6] = {}, sum2[6][6] = {};
+    int n = 0;
+    std::size_t point = 0;
+    const std::size_t points = std::size_t(writer->Points());
+    for (int p = 0; p < total; ++p) {
+        if (progress.Poll())
+            return 5;
+        if (const int rc = reader->ReadStep())
+            return rc;
+        sumT += reader->stepValues[0];
+        Mat3 h;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                h.At(i, j) = reader->h[i][j];
+        double e[6];
+        VoigtStrain(h0, h, e);
+        for (int i = 0; i < 6; ++i) {
+            sum[i] += e[i];
+            for (int j = i; j < 6; ++j)
+                sum2[i][j] += e[i] * e[j];
+        }
+        ++n;
+        progress.SetCount(p + 1);
+        if (p < c->leadIn - 1 || (p - c->leadIn + 1) % c->outputInterval != 0 || point >= points)
+            continue;
+        const double f = v0 / 0.01380662 / (sumT / n);
+        double m[6][6], b[6][6], out[6][6];
+        for (int i = 0; i < 6; ++i)
+            for (int j = i; j < 6; ++j)
+                m[i][j] = m[j][i] = f * (sum2[i][j] / n - (sum[i] / n) * (sum[j] / n));
+        InvertSymmetric6(m, b);
+        if (ApplySymmetry(c->selector, b, out))
+            for (int i = 0; i < 6; ++i)
+                for (int j = 0; j < 6; ++j)
+                    writer->c[i][j][point] = out[i][j];
+        ++point;
+    }
+    return 0;
+}
+
+} // namespace velt::analysis

@@ -1,0 +1,351 @@
+// Velocity and rotation autocorrelation, viscosity and elastic constants:
+// whole runs from condition file to result file on hand-computed fixtures.
+#include "AnalysisFixtures.h"
+#include "analysis/AnalysisRun.h"
+#include "analysis/Correlations.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+
+using namespace velt::analysis;
+
+namespace {
+
+struct StepData {
+    fixtures::Frame frame;
+    std::array<float, 21> monitor{};
+};
+
+void WriteSteps(const std::string& path, const std::vector<TrajectoryKind>& kinds, const std::vector<StepData>& steps,
+                float timeStep, int interval, const std::array<float, 9>& initCell)
+{
+    TrajectoryHeader h;
+    h.title = "fixture";
+    h.kinds = kinds;
+    h.timeStep = timeStep;
+    h.interval = interval;
+    h.totalSteps = static_cast<int>(steps.size()) * interval;
+    h.firstStep = interval;
+    h.lastStep = h.totalSteps;
+    h.initX = steps.at(0).frame.x;
+    h.initY = steps.at(0).frame.y;
+    h.initZ = steps.at(0).frame.z;
+    h.initCell = initCell;
+    TrajectoryWriter w(path);
+    w.WriteHeader(h);
+    for (const auto& s : steps) {
+        TrajectoryStep t;
+        t.monitor = s.monitor;
+        t.cell = s.frame.cell;
+        t.x = s.frame.x.data();
+        t.y = s.frame.y.data();
+        t.z = s.frame.z.data();
+        t.vx = s.frame.vx.data();
+        t.vy = s.frame.vy.data();
+        t.vz = s.frame.vz.data();
+        t.energy = s.frame.energy.data();
+        w.WriteStep(t);
+    }
+    w.Close();
+}
+
+// Prepares, runs and writes; the run's result.
+int RunAnalysis(const std::string& condition, std::string* message = nullptr)
+{
+    AnalysisRun run(FindAnalysisType(condition), condition);
+    if (!run.Prepare()) {
+        if (message)
+            *message = run.Message();
+        return -1;
+    }
+    const int rc = run.Execute();
+    if (rc == 0)
+        EXPECT_TRUE(run.WriteResults()) << run.Message();
+    else if (message)
+        *message = run.ResultMessage(rc);
+    return rc;
+}
+
+// The row of a block: x and y.
+std::pair<double, double> Row(const std::string& line)
+{
+    return {std::stod(line.substr(0, line.find(' '))), std::stod(line.substr(line.find_last_of(' ') + 1))};
+}
+
+} // namespace
+
+TEST(CorrelationTest, VelocityOfAMovingAtomAndItsSpectrum)
+{
+    fixtures::TempDir dir;
+    std::vector<StepData> steps;
+    for (int f = 0; f < 4; ++f) {
+        StepData s;
+        s.frame = fixtures::MakeFrame(fixtures::Cube(8), {0.125f * float(f)}, {0.5f}, {0.5f});
+        s.frame.vx = {0.125f};
+        steps.push_back(s);
+    }
+    WriteSteps(dir / "v.sim", {fixtures::Kind("Ar", 1, {"Ar"}, {40})}, steps, 2.0f, 1, fixtures::Cube(8));
+    const std::string condition = dir / "v.ivcf";
+    fixtures::WriteBytes(condition, "1\n4\n1\n1\n1\n100\n10\n" + (dir / "v.sim") + "\n" + (dir / "v.vcf") + "\n"
+                             + (dir / "v.vsd") + "\n1\n0\n0\n0\n");
+    ASSERT_EQ(RunAnalysis(condition), 0);
+    const auto vcf = fixtures::Lines(fixtures::ReadText(dir / "v.vcf"));
+    ASSERT_EQ(vcf.size(), 13u);
+    EXPECT_EQ(std::vector<std::string>(vcf.begin(), vcf.begin() + 9),
+              (std::vector<std::string>{"1", "4", "1", "4", "2.000000", "3", "1", "4", "Ar"}));
+    EXPECT_EQ(vcf[9], "0.000000     0.25");
+    EXPECT_EQ(vcf[12], "0.006000     0.25");
+    const auto vsd = fixtures::Lines(fixtures::ReadText(dir / "v.vsd"));
+    ASSERT_EQ(vsd.size(), 19u);
+    EXPECT_EQ(std::vector<std::string>(vsd.begin(), vsd.begin() + 9),
+              (std::vector<std::string>{"0", "10", "10.000000", "100.000000", "10.000000", "3", "1", "10", "Ar"}));
+    EXPECT_EQ(vsd[9], "0.000000     0.63662");
+    EXPECT_EQ(vsd[10], "10.000000     0.636604");
+
+    // Along z only: the x motion does not count.
+    fixtures::WriteBytes(condition, "1\n4\n1\n1\n1\n100\n10\n" + (dir / "v.sim") + "\n" + (dir / "v.vcf") + "\n"
+                             + (dir / "v.vsd") + "\n2\n0\n0\n2\n");
+    ASSERT_EQ(RunAnalysis(condition), 0);
+    EXPECT_EQ(fixtures::Lines(fixtures::ReadText(dir / "v.vcf"))[9], "0.000000     0");
+}
+
+TEST(CorrelationTest, SpectrumPeaksAtTheTrueWavenumberWithAStorageInterval)
+{
+    // Circular motion at 500 1/cm, stored every 10 steps of 0.5 fs.
+    const double nu = 500.0, dt = 0.5;
+    const int interval = 10, frames = 400;
+    const double omega = 2.0 * M_PI * 2.99792458e-5 * nu; // rad/fs
+    fixtures::TempDir dir;
+    std::vector<StepData> steps;
+    for (int f = 0; f < frames; ++f) {
+        const double t = f * interval * dt;
+        StepData s;
+        s.frame = fixtures::MakeFrame(fixtures::Cube(10), {0.5f}, {0.5f}, {0.5f});
+        // Fractional displacement per MD step: v·Δt / 10 Å.
+        s.frame.vx = {float(std::cos(omega * t) * dt / 10.0)};
+        s.frame.vy = {float(std::sin(omega * t) * dt / 10.0)};
+        steps.push_back(s);
+    }
+    WriteSteps(dir / "c.sim", {fixtures::Kind("Ar", 1, {"Ar"}, {40})}, steps, float(dt), interval, fixtures::Cube(10));
+    const std::string condition = dir / "c.ivcf";
+    fixtures::WriteBytes(condition, "1\n200\n1\n1\n200\n1000\n5\n" + (dir / "c.sim") + "\n" + (dir / "c.vcf") + "\n"
+                             + (dir / "c.vsd") + "\n1\n0\n0\n0\n");
+    ASSERT_EQ(RunAnalysis(condition), 0);
+    const auto vsd = fixtures::Lines(fixtures::ReadText(dir / "c.vsd"));
+    double best = -1e300, at = -1;
+    for (std::size_t i = 9; i < vsd.size(); ++i) {
+        const auto [x, y] = Row(vsd[i]);
+        if (y > best) {
+            best = y;
+            at = x;
+        }
+    }
+    EXPECT_NEAR(at, nu, 5.0);
+}
+
+TEST(CorrelationTest, RigidRotorGivesLegendreCurvesAndASteadyNormal)
+{
+    // A planar triatomic molecule turning about z by 0.7 rad per frame;
+    // its bond-like axis is the smallest moment, the normal the largest.
+    const double w = 0.7;
+    fixtures::TempDir dir;
+    std::vector<StepData> steps;
+    const double base[3][2] = {{2.0, 0.0}, {-2.0, 0.0}, {0.0, 0.5}};
+    for (int f = 0; f < 6; ++f) {
+        std::vector<float> x, y, z;
+        const double c = std::cos(w * f), s = std::sin(w * f);
+        for (const auto& p : base) {
+            // Centred so that the centre of mass stays at 0.5 (equal masses).
+            const double px = p[0], py = p[1] - 0.5 / 3.0;
+            x.push_back(float(0.5 + (c * px - s * py) / 20.0));
+            y.push_back(float(0.5 + (s * px + c * py) / 20.0));
+            z.push_back(0.5f);
+        }
+        StepData sd;
+        sd.frame = fixtures::MakeFrame(fixtures::Cube(20), x, y, z);
+        steps.push_back(sd);
+    }
+    WriteSteps(dir / "r.sim", {fixtures::Kind("Rotor", 1, {"C", "C", "O"}, {12, 12, 12}, {{1, 2}, {1, 3}})}, steps,
+               1.0f, 1, fixtures::Cube(20));
+    const std::string condition = dir / "r.ircf";
+    auto curve = [&](int order, int axis) {
+        fixtures::WriteBytes(condition, "1\n6\n1\n1\n1\n100\n10\n" + (dir / "r.sim") + "\n" + (dir / "r.rcf") + "\n"
+                                 + (dir / "r.rsd") + "\n" + std::to_string(order) + "\n" + std::to_string(axis) + "\n");
+        EXPECT_EQ(RunAnalysis(condition), 0);
+        const auto lines = fixtures::Lines(fixtures::ReadText(dir / "r.rcf"));
+        EXPECT_EQ(lines[8], "Rotor");
+        std::vector<double> y;
+        for (std::size_t i = 9; i < lines.size(); ++i)
+            y.push_back(Row(lines[i]).second);
+        return y;
+    };
+    const auto p2 = curve(1, 2), p1 = curve(0, 2), normal = curve(0, 0);
+    ASSERT_EQ(p2.size(), 6u);
+    for (int t = 0; t < 6; ++t) {
+        const double c = std::cos(w * t);
+        EXPECT_NEAR(p2[std::size_t(t)], (3 * c * c - 1) / 2, 1e-5) << t;
+        EXPECT_NEAR(p1[std::size_t(t)], c, 1e-5) << t;
+        EXPECT_NEAR(normal[std::size_t(t)], 1.0, 1e-5) << t;
+    }
+}
+
+TEST(CorrelationTest, RotationWithoutMoleculesWritesNoMoleculeBlocks)
+{
+    fixtures::TempDir dir;
+    std::vector<StepData> steps(3);
+    for (auto& s : steps)
+        s.frame = fixtures::MakeFrame(fixtures::Cube(10), {0.5f}, {0.5f}, {0.5f});
+    WriteSteps(dir / "a.sim", {fixtures::Kind("Ar", 1, {"Ar"}, {40})}, steps, 1.0f, 1, fixtures::Cube(10));
+    const std::string condition = dir / "a.ircf";
+    fixtures::WriteBytes(condition, "1\n3\n1\n1\n1\n20\n10\n" + (dir / "a.sim") + "\n" + (dir / "a.rcf") + "\n"
+                             + (dir / "a.rsd") + "\n1\n0\n");
+    ASSERT_EQ(RunAnalysis(condition), 0);
+    EXPECT_EQ(fixtures::ReadText(dir / "a.rcf"),
+              "1\n3\n1\n3\n1.000000\n3\n1\n3\nNo Molecule\n0.000000     0.000000\n0.001000     0.000000\n"
+              "0.002000     0.000000\n");
+    EXPECT_EQ(fixtures::ReadText(dir / "a.rsd"),
+              "0\n2\n10.000000\n20.000000\n10.000000\n3\n1\n2\nNo Molecule\n0.000000     0\n10.000000     0\n");
+}
+
+TEST(CorrelationTest, ViscosityOfAnExponentialStressDecay)
+{
+    fixtures::TempDir dir;
+    auto write = [&](std::function<float(int)> stress) {
+        std::vector<StepData> steps;
+        for (int p = 0; p < 50; ++p) {
+            StepData s;
+            s.frame = fixtures::MakeFrame(fixtures::Cube(10), {0.5f}, {0.5f}, {0.5f});
+            s.monitor[0] = 300.0f;
+            s.monitor[2] = 1000.0f;
+            s.monitor[18] = s.monitor[19] = s.monitor[20] = stress(p);
+            steps.push_back(s);
+        }
+        WriteSteps(dir / "s.sim", {fixtures::Kind("Ar", 1, {"Ar"}, {40})}, steps, 1.0f, 10, fixtures::Cube(10));
+    };
+    const std::string condition = dir / "s.ivsc";
+    fixtures::WriteBytes(condition, "1\n50\n1\n1\n1\n0.25\n" + (dir / "s.sim") + "\n" + (dir / "s.vsc") + "\n");
+    write([](int p) { return float(std::exp(-p / 10.0)); });
+    ASSERT_EQ(RunAnalysis(condition), 0);
+    auto lines = fixtures::Lines(fixtures::ReadText(dir / "s.vsc"));
+    ASSERT_EQ(lines.size(), 59u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9),
+              (std::vector<std::string>{"1", "50", "1", "50", "10.000000", "3", "1", "50",
+                                        "viscosity = 24.136952 cP (1.000000, 1.000000e+02)"}));
+    EXPECT_EQ(lines[10], "0.010000     0.904837");
+
+    // Twice the stresses: four times the fluctuation, four times η.
+    write([](int p) { return float(2.0 * std::exp(-p / 10.0)); });
+    ASSERT_EQ(RunAnalysis(condition), 0);
+    EXPECT_EQ(fixtures::Lines(fixtures::ReadText(dir / "s.vsc"))[8],
+              "viscosity = 96.547808 cP (1.000000, 1.000000e+02)");
+
+    // A constant stress has no decay to fit: a failure, the file kept.
+    write([](int) { return 1.0f; });
+    std::string message;
+    EXPECT_EQ(RunAnalysis(condition, &message), ANALYSIS_FAILED);
+    EXPECT_NE(message.find("cannot be fitted"), std::string::npos) << message;
+    EXPECT_EQ(fixtures::Lines(fixtures::ReadText(dir / "s.vsc"))[8],
+              "viscosity = 96.547808 cP (1.000000, 1.000000e+02)");
+}
+
+TEST(CorrelationTest, GammaSeriesValues)
+{
+    EXPECT_NEAR(double(gammaStirling(1.0)), 0.9997407, 5e-8);
+    EXPECT_NEAR(double(gammaStirling(4.0)), 6.0, 1e-6);
+    double out;
+    StressProduct(1, 2, 3, 4, 5, 6, out);
+    EXPECT_EQ(out, 32.0 / 3.0);
+}
+
+TEST(CorrelationTest, ElasticConstantsOfIsotropicSymmetryAndRowCount)
+{
+    fixtures::TempDir dir;
+    std::mt19937 rng(11);
+    std::normal_distribution<double> strain(0.0, 0.01);
+    std::vector<StepData> steps;
+    for (int f = 0; f < 100; ++f) {
+        // H = (I + e) H₀ with a random symmetric e.
+        double e[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = i; j < 3; ++j)
+                e[i][j] = e[j][i] = strain(rng);
+        std::array<float, 9> cell{};
+        for (int col = 0; col < 3; ++col)
+            for (int row = 0; row < 3; ++row)
+                cell[std::size_t(3 * col + row)] = float(10.0 * ((row == col ? 1.0 : 0.0) + e[row][col]));
+        StepData s;
+        s.frame = fixtures::MakeFrame(cell, {0.5f}, {0.5f}, {0.5f});
+        s.monitor[0] = 300.0f;
+        steps.push_back(s);
+    }
+    WriteSteps(dir / "e.sim", {fixtures::Kind("Ar", 1, {"Ar"}, {40})}, steps, 1.0f, 1, fixtures::Cube(10));
+    const std::string condition = dir / "e.isff";
+    for (int code : {9, 4}) {
+        fixtures::WriteBytes(condition, "1\n100\n10\n5\n" + std::to_string(code) + "\n" + (dir / "e.sim") + "\n"
+                                 + (dir / "e.sff") + "\n");
+        ASSERT_EQ(RunAnalysis(condition), 0);
+        const auto lines = fixtures::Lines(fixtures::ReadText(dir / "e.sff"));
+        ASSERT_EQ(lines.size(), 8u + 21u * 20u);
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9),
+                  (std::vector<std::string>{"1", "100", "5", "90.000000", "5.000000", "3", "21", "19", "C11"}));
+        // Blocks in upper-triangle order: C11 at 0, C12 1, C13 2, C22 6,
+        // C23 7, C33 11, C44 15, C55 18, C66 20.
+        auto value = [&](int block, int row) { return Row(lines[std::size_t(8 + block * 20 + 1 + row)]).second; };
+        for (int row = 0; row < 19; ++row) {
+            const double c11 = value(0, row), c12 = value(1, row);
+            if (code == 4) {
+                EXPECT_EQ(c11, 0.0);
+                EXPECT_EQ(value(15, row), 0.0);
+                continue;
+            }
+            EXPECT_GT(c11, 0.0);
+            EXPECT_DOUBLE_EQ(value(6, row), c11);
+            EXPECT_DOUBLE_EQ(value(11, row), c11);
+            EXPECT_DOUBLE_EQ(value(2, row), c12);
+            EXPECT_DOUBLE_EQ(value(7, row), c12);
+            EXPECT_NEAR(value(15, row), (c11 - c12) / 2, 1e-5 * std::fabs(c11));
+            EXPECT_EQ(value(3, row), 0.0);
+        }
+    }
+}
+
+TEST(CorrelationTest, StrainAndPivotingInversion)
+{
+    Mat3 h0, h;
+    h0.FromRows({{10, 2, 0}, {0, 9, 1}, {0, 0, 8}});
+    double e[6];
+    VoigtStrain(h0, h0, e);
+    for (double v : e)
+        EXPECT_NEAR(v, 0.0, 1e-15);
+    Scale(h, 1.1, h0);
+    VoigtStrain(h0, h, e);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(e[i], (1.21 - 1) / 2, 1e-12);
+        EXPECT_NEAR(e[3 + i], 0.0, 1e-12);
+    }
+    // A regular matrix with a zero leading element inverts.
+    double m[6][6] = {}, b[6][6];
+    for (int i = 0; i < 6; ++i)
+        m[i][(i + 1) % 6] = m[(i + 1) % 6][i] = 1.0 + i;
+    ASSERT_TRUE(InvertSymmetric6(m, b));
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) {
+            double s = 0;
+            for (int k = 0; k < 6; ++k)
+                s += m[i][k] * b[k][j];
+            EXPECT_NEAR(s, i == j ? 1.0 : 0.0, 1e-12);
+        }
+    // Cubic uses the upper triangle only; code 4 stores nothing.
+    double bb[6][6] = {}, c[6][6] = {};
+    bb[0][1] = 3;
+    bb[1][0] = 100;
+    bb[0][2] = bb[1][2] = 3;
+    ASSERT_TRUE(ApplySymmetry(8, bb, c));
+    EXPECT_EQ(c[1][0], 3.0);
+    ASSERT_TRUE(ApplySymmetry(9, bb, c));
+    EXPECT_EQ(c[1][0], (3 + 3 + 100 + 3 + 0 + 0) / 6.0);
+    EXPECT_FALSE(ApplySymmetry(4, bb, c));
+}
