@@ -136,15 +136,15 @@ struct Hive {
     {
         std::string out;
         for (const auto& [lower, k] : keys) {
-            out += "[" + k.name + "]\n";
+            out.append("[").append(k.name).append("]\n");
             for (const auto& [n, v] : k.values) {
-                out += "\"" + Escape(n) + "\"=";
+                out.append("\"").append(Escape(n)).append("\"=");
                 if (v.type == RegType::Dword) {
                     char buf[16];
                     std::snprintf(buf, sizeof buf, "dword:%08x", v.dword);
                     out += buf;
                 } else {
-                    out += "\"" + Escape(v.text) + "\"";
+                    out.append("\"").append(Escape(v.text)).append("\"");
                 }
                 out += '\n';
             }
