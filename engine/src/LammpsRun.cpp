@@ -135,9 +135,9 @@ void LammpsRun::DefinePairs(const SystemModel& m)
     }
     std::string style = "pair_style hybrid/overlay";
     for (int form : m.pairForms)
-        style += " " + std::string(FindFunctionForm(form)->lammpsStyle) + " " + rc;
+        style.append(" ").append(FindFunctionForm(form)->lammpsStyle).append(" ").append(rc);
     if (m.coulomb)
-        style += " " + coul + " " + rc;
+        style.append(" ").append(coul).append(" ").append(rc);
     Command(style);
     for (int i = 1; i <= types; ++i)
         for (int j = i; j <= types; ++j) {
