@@ -251,6 +251,43 @@ TEST(CorrelationTest, ViscosityOfAnExponentialStressDecay)
               "viscosity = 96.547808 cP (1.000000, 1.000000e+02)");
 }
 
+TEST(CorrelationTest, ViscosityRefusesFramesWithoutStresses)
+{
+    // The oldest layout: 6 step values per frame, no stresses.
+    fixtures::Records r;
+    r.Begin().Text("old", 20).End();
+    r.Begin().Text("", 46).End();
+    r.Begin().Text("", 80).End();
+    r.Record({3, 1, 3, 1});
+    r.Begin().Float(1.0f).Int(0).Int(0).Int(0).Int(0).Float(0.0f).End();
+    r.Record({1, 1});
+    r.Begin().Text("Ar", 16).Int(0).Int(1).Int(1).Int(0).Int(1).End();
+    r.Begin().Int(0).Text("Ar", 4).Float(40.0f).Float(0.0f).End();
+    r.Begin().Float(0.5f).Float(0.5f).Float(0.5f).End();
+    auto cell = [&] {
+        r.Begin();
+        for (float v : {10.f, 0.f, 0.f, 0.f, 10.f, 0.f, 0.f, 0.f, 10.f})
+            r.Float(v);
+        r.End();
+    };
+    cell();
+    for (int f = 0; f < 3; ++f) {
+        r.Begin().Float(300).Float(0).Float(1000).Float(0).Float(0).Float(0).End();
+        cell();
+        r.Begin().Float(0.5f).Float(0.5f).Float(0.5f).End();
+        r.Begin().Float(0).Float(0).Float(0).End();
+        r.Begin().Float(0).End();
+    }
+    fixtures::TempDir dir;
+    fixtures::WriteBytes(dir / "o.sim", r.bytes);
+    const std::string condition = dir / "o.ivsc";
+    fixtures::WriteBytes(condition, "1\n3\n1\n1\n1\n0.5\n" + (dir / "o.sim") + "\n" + (dir / "o.vsc") + "\n");
+    std::string message;
+    EXPECT_EQ(RunAnalysis(condition, &message), ANALYSIS_FAILED);
+    EXPECT_NE(message.find("no stress values"), std::string::npos) << message;
+    EXPECT_FALSE(std::filesystem::exists(dir / "o.vsc"));
+}
+
 TEST(CorrelationTest, GammaSeriesValues)
 {
     EXPECT_NEAR(double(gammaStirling(1.0)), 0.9997407, 5e-8);
