@@ -11,6 +11,7 @@
 #include "VeltGC/GcMolecule.h"
 #include "VeltGC/Renderer.h"
 #include "VeltWD/PreferenceDlg.h"
+#include "VeltWD/ViewGridDlg.h"
 
 #include <QPainter>
 
@@ -90,6 +91,12 @@ void CMcrView::SpotStyle(int style)
         return;
     crystal_->SetSpotStyle(static_cast<GcComp::STYLE>(style));
     Redraw();
+}
+
+void CMcrView::Gridlines()
+{
+    if (velt::wd::CViewGridDlg::Run(*renderer_->GetRendererObj(), this))
+        Redraw();
 }
 
 void CMcrView::ViewRefresh()

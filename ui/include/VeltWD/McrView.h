@@ -28,6 +28,8 @@ public:
     void SpotSolidStyle() { SpotStyle(3); }
     void SpotSpacefillStyle() { SpotStyle(4); }
     void SpotLineStyle() { SpotStyle(6); }
+    // The grid-line dialog on the renderer's settings; redraws on OK.
+    void Gridlines();
     // Colours and sizes again from the element and bond tables.
     virtual void ViewRefresh();
 
