@@ -1,5 +1,8 @@
 // Drag rules and numeric orientation of the viewing controller.
+#include "DialogTestSupport.h"
 #include "VeltWD/KesView.h"
+#include "VeltWD/ViewGridDlg.h"
+#include "VeltGC/RendererObj.h"
 #include "VeltWD/ViewingDlg.h"
 #include "VeltGC/GlView.h"
 #include "VeltGC/Renderer.h"
@@ -92,4 +95,28 @@ TEST(ViewingTest, ChangingTheModeEndsADrag)
     view.Scale();
     EXPECT_EQ(0, viewing->IsViewing());
     EXPECT_EQ(VIEW_SCALE, viewing->GetViewMode());
+}
+
+TEST_F(DialogTest, GridDialogStoresOnOkAndLeavesTheSettingsOnCancel)
+{
+    RendererObj settings;
+    settings.SetHGrid(2.5);
+    auto driveWith = [&](UINT button) {
+        platform::ui::SetModalDriver([button](CWnd& w) {
+            EXPECT_EQ("2.5", std::string(w.GetDlgItemText(velt::wd::CViewGridDlg::IDC_HSPACING).str()));
+            w.CheckDlgButton(velt::wd::CViewGridDlg::IDC_VGRID, 1);
+            w.SetDlgItemText(velt::wd::CViewGridDlg::IDC_VSPACING, "0.5");
+            Click(w, button);
+        });
+    };
+    driveWith(IDCANCEL);
+    EXPECT_FALSE(velt::wd::CViewGridDlg::Run(settings));
+    EXPECT_EQ(0, settings.IsVGridLinesEnabled());
+    EXPECT_EQ(1.0, settings.GetVGrid());
+    driveWith(IDOK);
+    EXPECT_TRUE(velt::wd::CViewGridDlg::Run(settings));
+    EXPECT_EQ(1, settings.IsVGridLinesEnabled());
+    EXPECT_EQ(0.5, settings.GetVGrid());
+    EXPECT_EQ(2.5, settings.GetHGrid());
+    platform::ui::SetModalDriver(nullptr);
 }
