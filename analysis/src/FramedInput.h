@@ -4,9 +4,11 @@
 // checks both length words of every record and every field against the
 // bytes that remain before anything is taken from them.
 #include "VeltBS/ByteCodec.h"
+#include "analysis/SimReader.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -18,6 +20,36 @@ struct FramedInputFault {
     int code;
     std::string message;
 };
+
+// A count or layout the reader cannot take.
+struct LayoutFault {
+    std::string message;
+};
+
+// Runs one reading step of a trajectory reader and turns its faults into the
+// reader's result code, leaving the message in `error`: `where` is added to
+// every message, `noMemory` is the whole message when memory runs out.
+template <class Step>
+int ReadChecked(const std::string& path, const std::string& where, const std::string& noMemory,
+                std::string& error, Step&& step)
+{
+    try {
+        step();
+        return SIM_OK;
+    } catch (const FramedInputFault& f) {
+        error = f.message + where;
+        return f.code;
+    } catch (const LayoutFault& f) {
+        error = path + ": " + f.message + where;
+        return SIM_BAD_LAYOUT;
+    } catch (const base::ByteReadError& e) {
+        error = std::string(e.what()) + where;
+        return SIM_BAD_RECORD;
+    } catch (const std::bad_alloc&) {
+        error = noMemory;
+        return SIM_OUT_OF_MEMORY;
+    }
+}
 
 class FramedInput {
 public:

@@ -11,10 +11,6 @@ namespace velt::analysis {
 
 namespace {
 
-struct LayoutFault {
-    std::string message;
-};
-
 std::string Hex(std::uint32_t v)
 {
     char buf[16];
@@ -50,17 +46,10 @@ int SimFrameReader::ReadHeader()
 {
     if (!in_->IsOpen())
         return Fail(SIM_READ_FAILED, path + ": the trajectory cannot be opened.");
-    try {
-        ReadHeaderRecords();
-    } catch (const FramedInputFault& f) {
-        return Fail(f.code, f.message);
-    } catch (const LayoutFault& f) {
-        return Fail(SIM_BAD_LAYOUT, path + ": " + f.message);
-    } catch (const base::ByteReadError& e) {
-        return Fail(SIM_BAD_RECORD, e.what());
-    } catch (const std::bad_alloc&) {
-        return Fail(SIM_OUT_OF_MEMORY, path + ": not enough memory for the trajectory.");
-    }
+    const int result = ReadChecked(path, "", path + ": not enough memory for the trajectory.", error_,
+                                   [this] { ReadHeaderRecords(); });
+    if (result != SIM_OK)
+        return result;
     headerRead_ = true;
     return SIM_OK;
 }
@@ -165,17 +154,11 @@ int SimFrameReader::ReadFrame()
 {
     if (!headerRead_)
         return Fail(SIM_READ_FAILED, path + ": the header has not been read.");
-    try {
-        ReadFrameRecords();
-    } catch (const FramedInputFault& f) {
-        return Fail(f.code, f.message + " (frame " + std::to_string(framesRead + 1) + ")");
-    } catch (const LayoutFault& f) {
-        return Fail(SIM_BAD_LAYOUT, path + ": " + f.message + " (frame " + std::to_string(framesRead + 1) + ")");
-    } catch (const base::ByteReadError& e) {
-        return Fail(SIM_BAD_RECORD, std::string(e.what()) + " (frame " + std::to_string(framesRead + 1) + ")");
-    } catch (const std::bad_alloc&) {
-        return Fail(SIM_OUT_OF_MEMORY, path + ": not enough memory for frame " + std::to_string(framesRead + 1) + ".");
-    }
+    const std::string frame = std::to_string(framesRead + 1);
+    const int result = ReadChecked(path, " (frame " + frame + ")", path + ": not enough memory for frame " + frame + ".",
+                                   error_, [this] { ReadFrameRecords(); });
+    if (result != SIM_OK)
+        return result;
     ++framesRead;
     return SIM_OK;
 }

@@ -29,10 +29,6 @@ std::string AtomName(const unsigned char* p)
     return name;
 }
 
-struct LayoutFault {
-    std::string message;
-};
-
 int CountStoredFrames(std::int64_t total, std::int64_t first, std::int64_t last, std::int64_t interval)
 {
     // Steps 1..total with first <= i <= last and (i - first) divisible by
@@ -75,18 +71,12 @@ int SimReader::ReadHeader()
 {
     if (!in->IsOpen())
         return Fail(SIM_READ_FAILED, path + ": the trajectory cannot be opened.");
-    try {
+    const int result = ReadChecked(path, "", path + ": not enough memory for the trajectory.", error, [this] {
         ReadHeaderRecords();
         BuildTypes();
-    } catch (const FramedInputFault& f) {
-        return Fail(f.code, f.message);
-    } catch (const LayoutFault& f) {
-        return Fail(SIM_BAD_LAYOUT, path + ": " + f.message);
-    } catch (const base::ByteReadError& e) {
-        return Fail(SIM_BAD_RECORD, e.what());
-    } catch (const std::bad_alloc&) {
-        return Fail(SIM_OUT_OF_MEMORY, path + ": not enough memory for the trajectory.");
-    }
+    });
+    if (result != SIM_OK)
+        return result;
     headerRead = true;
     return SIM_OK;
 }
