@@ -14,16 +14,18 @@ using platform::ui::Ctl;
 
 void RegisterAnalysisTemplates()
 {
-    static const bool registered = platform::ui::RegisterDialogTemplate({
-        IDD_ANALYSIS, "Analysis", false,
-        {{{IDC_STATIC, Ctl::Static, "Trajectory:"}, {IDC_TRAJECTORY, Ctl::Static, "", 0, {}, 360}},
-         {{IDC_PROGRESS, Ctl::Progress, ""}},
-         {{IDC_STATIC, Ctl::Static, "Done (%):"}, {IDC_PERCENT, Ctl::Static, ""}},
-         {{IDC_STATIC, Ctl::Static, "Started at:"}, {IDC_START_TIME, Ctl::Static, ""}},
-         {{IDC_STATIC, Ctl::Static, "Elapsed (s):"}, {IDC_ELAPSED, Ctl::Static, ""}},
-         {{IDC_STATIC, Ctl::Static, "Remaining (s):"}, {IDC_REMAINING, Ctl::Static, ""}},
-         {{IDC_STATUS, Ctl::Static, ""}},
-         {{0, Ctl::Stretch}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
+    static const bool registered = platform::ui::RegisterDialogTemplate(
+        {IDD_ANALYSIS,
+         "Analysis",
+         false,
+         {{{IDC_STATIC, Ctl::Static, "Trajectory:"}, {IDC_TRAJECTORY, Ctl::Static, "", 0, {}, 360}},
+          {{IDC_PROGRESS, Ctl::Progress, ""}},
+          {{IDC_STATIC, Ctl::Static, "Done (%):"}, {IDC_PERCENT, Ctl::Static, ""}},
+          {{IDC_STATIC, Ctl::Static, "Started at:"}, {IDC_START_TIME, Ctl::Static, ""}},
+          {{IDC_STATIC, Ctl::Static, "Elapsed (s):"}, {IDC_ELAPSED, Ctl::Static, ""}},
+          {{IDC_STATIC, Ctl::Static, "Remaining (s):"}, {IDC_REMAINING, Ctl::Static, ""}},
+          {{IDC_STATUS, Ctl::Static, ""}},
+          {{0, Ctl::Stretch}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
     (void)registered;
 }
 
@@ -89,7 +91,7 @@ void CAnalysisDlg::StartProgress()
 {
     start_ = std::time(nullptr);
     char text[32] = "";
-    std::tm local{};
+    std::tm local {};
     if (localtime_r(&start_, &local))
         std::strftime(text, sizeof text, "%H:%M:%S", &local);
     SetDlgItemText(IDC_START_TIME, text);

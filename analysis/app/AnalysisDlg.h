@@ -62,8 +62,8 @@ private:
 
     AnalysisRun run_;
     std::thread worker_;
-    std::atomic<bool> workerDone_{false};
-    std::atomic<int> result_{0};
+    std::atomic<bool> workerDone_ {false};
+    std::atomic<int> result_ {0};
     bool running_ = false;
     bool stopConfirmed_ = false;
     int done_ = 0;

@@ -27,7 +27,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 constexpr int kAtoms = 100000;
 constexpr int kFrames = 10;
@@ -119,8 +122,8 @@ void WriteTextDump(const std::string& path, const std::vector<std::vector<float>
 
 void PairBenchmark(const std::string& folder)
 {
-    std::printf("pair correlation: %d atoms, %d frames, cube %.2f A, Rmax %.1f A, dr %.2f A\n", kAtoms, kFrames,
-                kSide, kRmax, kDr);
+    std::printf("pair correlation: %d atoms, %d frames, cube %.2f A, Rmax %.1f A, dr %.2f A\n", kAtoms, kFrames, kSide,
+                kRmax, kDr);
     const auto frames = MakeFrames();
     const std::string sim = folder + "/liquid.sim";
     WriteTrajectory(sim, frames);
@@ -159,8 +162,13 @@ void PairBenchmark(const std::string& folder)
 
     // The whole run as the program makes it: reading, folding, normalising.
     const std::string condition = folder + "/liquid.ipar";
-    std::ofstream(condition) << "1\n" << kFrames << "\n1\n" << kRmax << "\n" << kDr << "\n3\n" << sim << "\n"
-                             << folder << "/liquid.par\n" << folder << "/liquid.rin\n";
+    std::ofstream(condition) << "1\n"
+                             << kFrames << "\n1\n"
+                             << kRmax << "\n"
+                             << kDr << "\n3\n"
+                             << sim << "\n"
+                             << folder << "/liquid.par\n"
+                             << folder << "/liquid.rin\n";
     AnalysisRun run(FindAnalysisType(condition), condition);
     t0 = Clock::now();
     if (!run.Prepare()) {
@@ -176,7 +184,7 @@ void PairBenchmark(const std::string& folder)
 
 void MsdBenchmark()
 {
-    const TimeOrigins origins{1000, 1, 1000};
+    const TimeOrigins origins {1000, 1, 1000};
     const int atoms = 1000;
     std::printf("mean square displacement: W = n0 = 1000, X = 1 (%lld frames), %d atoms\n",
                 static_cast<long long>(origins.Total()), atoms);

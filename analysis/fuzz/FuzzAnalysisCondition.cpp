@@ -22,9 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ParCondition par("fuzz.ipar");
     par.Parse(text);
     ParCondition again("again.ipar");
-    again.Parse(FormatCondition(ParConditionText{par.firstFrame, par.lastFrame, par.frameInterval, par.rMax,
-                                                 par.deltaR, par.periodic, par.trajectoryPath, par.parPath,
-                                                 par.rinPath}));
+    again.Parse(
+        FormatCondition(ParConditionText {par.firstFrame, par.lastFrame, par.frameInterval, par.rMax, par.deltaR,
+                                          par.periodic, par.trajectoryPath, par.parPath, par.rinPath}));
     return 0;
 }
-

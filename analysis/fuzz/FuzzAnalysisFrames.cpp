@@ -25,10 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         SimFrameReader reader(path);
         if (reader.ReadHeader() == SIM_OK)
-            for (int frame = 0; frame < 64 && reader.ReadFrame() == SIM_OK; ++frame) {
-            }
+            for (int frame = 0; frame < 64 && reader.ReadFrame() == SIM_OK; ++frame) { }
     }
     ::close(fd);
     return 0;
 }
-

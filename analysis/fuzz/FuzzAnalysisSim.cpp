@@ -24,10 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         SimReader reader(path.c_str());
         if (reader.ReadHeader() == SIM_OK)
-            for (int frame = 0; frame < 64 && reader.ReadStep() == SIM_OK; ++frame) {
-            }
+            for (int frame = 0; frame < 64 && reader.ReadStep() == SIM_OK; ++frame) { }
     }
     ::close(fd);
     return 0;
 }
-

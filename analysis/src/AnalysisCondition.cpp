@@ -195,8 +195,8 @@ std::string CheckDirection(const ConditionRecord& r, int mode, double x, double 
         return {};
     const double n = x * x + y * y + z * z;
     if (!(std::isfinite(n) && n > 0.0))
-        return r.path + ": the direction (lines " + std::to_string(line) + " to " + std::to_string(line + 2)
-            + ") must not be zero.";
+        return r.path + ": the direction (lines " + std::to_string(line) + " to " + std::to_string(line + 2) +
+            ") must not be zero.";
     return {};
 }
 
@@ -479,17 +479,17 @@ int AnalysisCondition::Read()
 
 std::string FormatCondition(const ParConditionText& c)
 {
-    return platform::FormatC("%d\n%d\n%d\n%f\n%f\n%d\n", c.firstFrame, c.lastFrame, c.frameInterval, c.rMax,
-                             c.deltaR, c.periodic)
-        + c.trajectoryPath + "\n" + c.parPath + "\n" + c.rinPath + "\n";
+    return platform::FormatC("%d\n%d\n%d\n%f\n%f\n%d\n", c.firstFrame, c.lastFrame, c.frameInterval, c.rMax, c.deltaR,
+                             c.periodic) +
+        c.trajectoryPath + "\n" + c.parPath + "\n" + c.rinPath + "\n";
 }
 
 std::string FormatCondition(const MsdConditionText& c)
 {
-    return platform::FormatC("%d\n%d\n%d\n%d\n%d\n", c.firstFrame, c.lagCount, c.samplingInterval,
-                             c.originInterval, c.originCount)
-        + c.trajectoryPath + "\n" + c.resultPath + "\n"
-        + platform::FormatC("%d\n%f\n%f\n%f\n", c.mode, c.dirX, c.dirY, c.dirZ);
+    return platform::FormatC("%d\n%d\n%d\n%d\n%d\n", c.firstFrame, c.lagCount, c.samplingInterval, c.originInterval,
+                             c.originCount) +
+        c.trajectoryPath + "\n" + c.resultPath + "\n" +
+        platform::FormatC("%d\n%f\n%f\n%f\n", c.mode, c.dirX, c.dirY, c.dirZ);
 }
 
 bool WriteCondition(const std::string& path, const std::string& text)

@@ -56,7 +56,10 @@ bool Exists(const std::string& path)
     return std::filesystem::is_regular_file(path, ec);
 }
 
-std::string NotFound(const std::string& path) { return path + " not found."; }
+std::string NotFound(const std::string& path)
+{
+    return path + " not found.";
+}
 
 } // namespace
 
@@ -64,15 +67,30 @@ const std::vector<AnalysisKind>& AnalysisKinds()
 {
     static const std::vector<AnalysisKind> kinds = {
         {".imsd", "Mean Square Displacement", COND_MSD, 6, {{7, RESULT_MSD}}, RunMsd, MsdProgress},
-        {".ipar", "Pair Correlation Function", COND_PAR, 7, {{8, RESULT_PAR}, {9, RESULT_RIN}}, RunPair,
+        {".ipar",
+         "Pair Correlation Function",
+         COND_PAR,
+         7,
+         {{8, RESULT_PAR}, {9, RESULT_RIN}},
+         RunPair,
          PairCorrelationProgress},
         {".ivor", "Voronoi", COND_VOR, 1, {{2, RESULT_VORONOI}}, nullptr, Idle},
         {".iint", "Interference Function", COND_INT, 10, {}, nullptr, Idle},
-        {".ivcf", "Velocity Auto-correlation Function", COND_VCF, 8, {{9, RESULT_VCF}, {10, RESULT_VSD}}, RunVacf,
+        {".ivcf",
+         "Velocity Auto-correlation Function",
+         COND_VCF,
+         8,
+         {{9, RESULT_VCF}, {10, RESULT_VSD}},
+         RunVacf,
          VacfProgress},
         {".isff", "Modulus of Elasticity", COND_SFF, 6, {{7, RESULT_SFF}}, RunElasticity, ElasticityProgress},
         {".ivsc", "Viscosity", COND_VSC, 7, {{8, RESULT_VSC}}, RunViscosity, ViscosityProgress},
-        {".ircf", "Rotation Auto-correlation Function", COND_RCF, 8, {{9, RESULT_RCF}, {10, RESULT_RSD}}, RunRacf,
+        {".ircf",
+         "Rotation Auto-correlation Function",
+         COND_RCF,
+         8,
+         {{9, RESULT_RCF}, {10, RESULT_RSD}},
+         RunRacf,
          RacfProgress},
     };
     return kinds;
@@ -94,8 +112,7 @@ void CancelAllAnalyses()
         kind.progress().Cancel();
 }
 
-AnalysisRun::AnalysisRun(int type, std::string conditionPath)
-    : type_(type), conditionPath_(std::move(conditionPath))
+AnalysisRun::AnalysisRun(int type, std::string conditionPath) : type_(type), conditionPath_(std::move(conditionPath))
 {
 }
 
@@ -103,7 +120,8 @@ AnalysisRun::~AnalysisRun() = default;
 
 std::string AnalysisRun::DisplayTrajectoryPath() const
 {
-    const std::string base = conditionPath_.size() < 5 ? std::string() : conditionPath_.substr(0, conditionPath_.size() - 5);
+    const std::string base =
+        conditionPath_.size() < 5 ? std::string() : conditionPath_.substr(0, conditionPath_.size() - 5);
     return base + ".sim";
 }
 
@@ -140,8 +158,8 @@ bool AnalysisRun::Prepare()
         return false;
     }
     if (record->LastFrameNeeded() > reader_->FramesAvailable()) {
-        message_ = conditionPath_ + ": the analysis needs frames up to " + std::to_string(record->LastFrameNeeded())
-            + ", but " + trajectory + " holds " + std::to_string(reader_->FramesAvailable()) + ".";
+        message_ = conditionPath_ + ": the analysis needs frames up to " + std::to_string(record->LastFrameNeeded()) +
+            ", but " + trajectory + " holds " + std::to_string(reader_->FramesAvailable()) + ".";
         return false;
     }
 

@@ -35,7 +35,7 @@ Mat3 CellOf(const SimReader* reader)
 int ReadSampled(SimReader* reader, const TimeCorrelationHead& head, Progress& progress,
                 const std::function<void(std::int64_t)>& onFrame)
 {
-    const TimeOrigins origins{head.lagCount, head.originInterval, head.originCount};
+    const TimeOrigins origins {head.lagCount, head.originInterval, head.originCount};
     const auto total = static_cast<int>(origins.Total());
     for (int f = 1; f < head.firstFrame; ++f)
         if (const int rc = reader->ReadStep())
@@ -71,8 +71,9 @@ std::vector<std::size_t> KindStarts(const SimReader* reader)
 {
     std::vector<std::size_t> start(std::size_t(reader->kindCount) + 1, 0);
     for (int k = 0; k < reader->kindCount; ++k)
-        start[std::size_t(k) + 1] = start[std::size_t(k)]
-            + std::size_t(reader->atomsPerMolecule[std::size_t(k)]) * std::size_t(reader->moleculesPerKind[std::size_t(k)]);
+        start[std::size_t(k) + 1] = start[std::size_t(k)] +
+            std::size_t(reader->atomsPerMolecule[std::size_t(k)]) *
+                std::size_t(reader->moleculesPerKind[std::size_t(k)]);
     return start;
 }
 
@@ -104,8 +105,8 @@ void VacfAlongDirection(int n, const double* origin, const double* current, doub
 {
     double s = 0.0;
     for (int i = 0; i < 3 * n; i += 3)
-        s += (ux * origin[i] + uy * origin[i + 1] + uz * origin[i + 2])
-            * (ux * current[i] + uy * current[i + 1] + uz * current[i + 2]);
+        s += (ux * origin[i] + uy * origin[i + 1] + uz * origin[i + 2]) *
+            (ux * current[i] + uy * current[i + 1] + uz * current[i + 2]);
     out = n > 0 ? s / n : 0.0;
 }
 
@@ -121,7 +122,7 @@ int CalcVacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correl
     auto* vcf = correlation->As<VcfWriter>();
     auto* vsd = spectrum->As<VsdWriter>();
     const TimeCorrelationHead& head = c->head;
-    const TimeOrigins origins{head.lagCount, head.originInterval, head.originCount};
+    const TimeOrigins origins {head.lagCount, head.originInterval, head.originCount};
     Progress& progress = VacfProgress();
     progress.Start(static_cast<int>(origins.Total()));
 
@@ -160,7 +161,7 @@ int CalcVacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correl
         const Mat3 h = CellOf(reader);
         for (std::size_t i = 0; i < slot.size(); ++i) {
             Vec3 v;
-            h.Transform(v, Vec3{reader->vx[i], reader->vy[i], reader->vz[i]});
+            h.Transform(v, Vec3 {reader->vx[i], reader->vy[i], reader->vz[i]});
             double* out = current.data() + 3 * slot[i];
             out[0] = v.x / dt;
             out[1] = v.y / dt;
@@ -188,7 +189,7 @@ int CalcVacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correl
                         sm += 1.0;
                     }
                 Vec3 v;
-                h.Transform(v, Vec3{sx / sm, sy / sm, sz / sm});
+                h.Transform(v, Vec3 {sx / sm, sy / sm, sz / sm});
                 double* out = current.data() + 3 * item++;
                 out[0] = v.x / dt;
                 out[1] = v.y / dt;
@@ -205,8 +206,7 @@ int CalcVacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correl
                 if (c->mode == 1)
                     VacfAllDirections(sizes[g], base + 3 * offsets[g], current.data() + 3 * offsets[g], r);
                 else
-                    VacfAlongDirection(sizes[g], base + 3 * offsets[g], current.data() + 3 * offsets[g], r, ux, uy,
-                                       uz);
+                    VacfAlongDirection(sizes[g], base + 3 * offsets[g], current.data() + 3 * offsets[g], r, ux, uy, uz);
                 curves[g][std::size_t(lag)] += r;
             }
         });
@@ -278,7 +278,7 @@ Vec3 MoleculeAxis(int atoms, const double* f, const float* masses, const Mat3& h
             d[k] -= std::trunc(2.0 * d[k]);
         }
         Vec3& p = r[std::size_t(a)];
-        h.Transform(p, Vec3{d[0], d[1], d[2]});
+        h.Transform(p, Vec3 {d[0], d[1], d[2]});
         const double w = masses[a];
         inertia.At(0, 0) += w * (p.y * p.y + p.z * p.z);
         inertia.At(1, 1) += w * (p.x * p.x + p.z * p.z);
@@ -304,11 +304,11 @@ Vec3 MoleculeAxis(int atoms, const double* f, const float* masses, const Mat3& h
     exchange(0, 2);
     exchange(1, 2);
     const int col = slots[axis == 0 ? 0 : axis == 1 ? 1 : 2];
-    Vec3 u{vectors.At(0, col), vectors.At(1, col), vectors.At(2, col)};
+    Vec3 u {vectors.At(0, col), vectors.At(1, col), vectors.At(2, col)};
     const double len = std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z);
     if (len == 0.0)
-        return Vec3{};
-    u = Vec3{u.x / len, u.y / len, u.z / len};
+        return Vec3 {};
+    u = Vec3 {u.x / len, u.y / len, u.z / len};
 
     // The eigen-solver's sign is arbitrary; fix it in the molecule so that
     // first-order correlations mean something.
@@ -325,13 +325,13 @@ Vec3 MoleculeAxis(int atoms, const double* f, const float* masses, const Mat3& h
         for (std::size_t b = a + 1; sign == 0.0 && b < r.size(); ++b) {
             const Vec3& p = r[a];
             const Vec3& q = r[b];
-            const Vec3 n{p.y * q.z - p.z * q.y, p.z * q.x - p.x * q.z, p.x * q.y - p.y * q.x};
+            const Vec3 n {p.y * q.z - p.z * q.y, p.z * q.x - p.x * q.z, p.x * q.y - p.y * q.x};
             const double proj = u.x * n.x + u.y * n.y + u.z * n.z;
             if (std::fabs(proj) > eps * eps)
                 sign = proj;
         }
     if (sign < 0.0)
-        u = Vec3{-u.x, -u.y, -u.z};
+        u = Vec3 {-u.x, -u.y, -u.z};
     return u;
 }
 
@@ -347,7 +347,7 @@ int CalcRacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correl
     auto* rcf = correlation->As<RcfWriter>();
     auto* rsd = spectrum->As<RsdWriter>();
     const TimeCorrelationHead& head = c->head;
-    const TimeOrigins origins{head.lagCount, head.originInterval, head.originCount};
+    const TimeOrigins origins {head.lagCount, head.originInterval, head.originCount};
     Progress& progress = RacfProgress();
     progress.Start(static_cast<int>(origins.Total()));
 

@@ -24,10 +24,10 @@ void StressProduct(double a, double b, double c, double d, double e, double f, d
 long double gammaStirling(double x)
 {
     const long double X = x;
-    const long double series = 1.0L + 1.0L / (12.0L * X) + 1.0L / (288.0L * X * X) - 139.0L / (51840.0L * X * X * X)
-        - 571.0L / (2488320.0L * X * X * X * X) + 163879.0L / (209018880.0L * X * X * X * X * X)
-        + 5246819.0L / (75246796800.0L * X * X * X * X * X * X)
-        - 534703531.0L / (902961561600.0L * X * X * X * X * X * X * X);
+    const long double series = 1.0L + 1.0L / (12.0L * X) + 1.0L / (288.0L * X * X) - 139.0L / (51840.0L * X * X * X) -
+        571.0L / (2488320.0L * X * X * X * X) + 163879.0L / (209018880.0L * X * X * X * X * X) +
+        5246819.0L / (75246796800.0L * X * X * X * X * X * X) -
+        534703531.0L / (902961561600.0L * X * X * X * X * X * X * X);
     return std::sqrt(6.28318530717958L) * std::exp(-X) * std::pow(X, X - 0.5L) * series;
 }
 
@@ -42,7 +42,7 @@ int CalcViscosity(SimReader* reader, AnalysisCondition* condition, ResultFile* r
     auto* c = static_cast<VscCondition*>(condition->Get());
     auto* writer = result->As<VscWriter>();
     const TimeCorrelationHead& head = c->head;
-    const TimeOrigins origins{head.lagCount, head.originInterval, head.originCount};
+    const TimeOrigins origins {head.lagCount, head.originInterval, head.originCount};
     Progress& progress = ViscosityProgress();
     const auto total = static_cast<int>(origins.Total());
     progress.Start(total);
@@ -127,12 +127,13 @@ int CalcViscosity(SimReader* reader, AnalysisCondition* condition, ResultFile* r
         }
     }
     if (!found) {
-        progress.Fail(c->path + ": the stress autocorrelation cannot be fitted (no decay between 0 and 1 "
-                                "relative to its start); no viscosity.");
+        progress.Fail(c->path +
+                      ": the stress autocorrelation cannot be fitted (no decay between 0 and 1 "
+                      "relative to its start); no viscosity.");
         return ANALYSIS_FAILED;
     }
-    writer->viscosity = static_cast<double>(0.1L * gammaStirling(1.0 / bestBeta) * bestTau * sumV * c0
-                                            / (1.3806503L * bestBeta * sumT));
+    writer->viscosity = static_cast<double>(0.1L * gammaStirling(1.0 / bestBeta) * bestTau * sumV * c0 /
+                                            (1.3806503L * bestBeta * sumT));
     writer->exponent = bestBeta;
     writer->time = bestTau;
     return 0;
@@ -209,12 +210,12 @@ bool ApplySymmetry(int code, const double b[6][6], double c[6][6])
     case 2:
         for (int i = 1; i <= 6; ++i)
             set(i, i, B(i, i));
-        for (auto [i, j] : {std::pair{1, 2}, {1, 3}, {2, 3}}) {
+        for (auto [i, j] : {std::pair {1, 2}, {1, 3}, {2, 3}}) {
             set(i, j, mean2(i, j));
             set(j, i, C[i][j]);
         }
         if (code == 1)
-            for (auto [i, j] : {std::pair{1, 6}, {2, 6}, {3, 6}, {4, 5}}) {
+            for (auto [i, j] : {std::pair {1, 6}, {2, 6}, {3, 6}, {4, 5}}) {
                 set(i, j, mean2(i, j));
                 set(j, i, C[i][j]);
             }
@@ -223,14 +224,14 @@ bool ApplySymmetry(int code, const double b[6][6], double c[6][6])
         common7();
         set(6, 6, (B(1, 1) - B(1, 2) - B(2, 1) + B(2, 2)) / 4.0);
         const double a = (B(1, 4) - B(2, 4) + B(4, 1) - B(4, 2) + B(5, 6) + B(6, 5)) / 6.0;
-        for (auto [i, j] : {std::pair{1, 4}, {4, 1}, {5, 6}, {6, 5}})
+        for (auto [i, j] : {std::pair {1, 4}, {4, 1}, {5, 6}, {6, 5}})
             set(i, j, a);
         set(2, 4, -a);
         set(4, 2, -a);
         const double bb = (B(1, 5) - B(2, 5) - B(4, 6) + B(5, 1) - B(5, 2) - B(6, 4)) / 6.0;
         set(1, 5, bb);
         set(5, 1, bb);
-        for (auto [i, j] : {std::pair{2, 5}, {5, 2}, {4, 6}, {6, 4}})
+        for (auto [i, j] : {std::pair {2, 5}, {5, 2}, {4, 6}, {6, 4}})
             set(i, j, -bb);
         break;
     }
@@ -263,8 +264,7 @@ bool ApplySymmetry(int code, const double b[6][6], double c[6][6])
             set(i, i, shear);
         break;
     }
-    default:
-        return false;
+    default: return false;
     }
     for (int i = 0; i < 6; ++i)
         for (int j = 0; j < 6; ++j)

@@ -50,21 +50,22 @@ void FramedInput::Close()
 std::int32_t FramedInput::PeekLength(const char* what)
 {
     if (!image_)
-        throw FramedInputFault{SIM_READ_FAILED, path_ + ": the file is closed (" + what + ")."};
+        throw FramedInputFault {SIM_READ_FAILED, path_ + ": the file is closed (" + what + ")."};
     if (image_->Remaining() < 4)
-        throw FramedInputFault{SIM_READ_FAILED, path_ + ": byte " + std::to_string(image_->Position())
-                                                    + ": the file ends before " + what + "."};
+        throw FramedInputFault {SIM_READ_FAILED,
+                                path_ + ": byte " + std::to_string(image_->Position()) + ": the file ends before " +
+                                    what + "."};
     return base::LoadBigInt(image_->Rest().data());
 }
 
 base::ByteReader FramedInput::Record(std::int64_t expected, const char* what)
 {
     if (!image_)
-        throw FramedInputFault{SIM_READ_FAILED, path_ + ": the file is closed (" + what + ")."};
+        throw FramedInputFault {SIM_READ_FAILED, path_ + ": the file is closed (" + what + ")."};
     try {
         return image_->Record(expected);
     } catch (const base::ByteReadError& e) {
-        throw FramedInputFault{SIM_BAD_RECORD, std::string(e.what()) + " (" + what + ")"};
+        throw FramedInputFault {SIM_BAD_RECORD, std::string(e.what()) + " (" + what + ")"};
     }
 }
 

@@ -30,8 +30,8 @@ struct LayoutFault {
 // reader's result code, leaving the message in `error`: `where` is added to
 // every message, `noMemory` is the whole message when memory runs out.
 template <class Step>
-int ReadChecked(const std::string& path, const std::string& where, const std::string& noMemory,
-                std::string& error, Step&& step)
+int ReadChecked(const std::string& path, const std::string& where, const std::string& noMemory, std::string& error,
+                Step&& step)
 {
     try {
         step();

@@ -13,7 +13,10 @@ void Identity(double* m)
 }
 } // namespace
 
-Mat3::Mat3() { Identity(m); }
+Mat3::Mat3()
+{
+    Identity(m);
+}
 
 Mat3& Mat3::Assign(const Mat3& source)
 {
@@ -52,8 +55,8 @@ Mat3& Scale(Mat3& out, double x, const Mat3& a)
 
 Vec3& Mat3::Transform(Vec3& out, const Vec3& v) const
 {
-    const Vec3 r{m[0] * v.x + m[1] * v.y + m[2] * v.z, m[3] * v.x + m[4] * v.y + m[5] * v.z,
-                 m[6] * v.x + m[7] * v.y + m[8] * v.z};
+    const Vec3 r {m[0] * v.x + m[1] * v.y + m[2] * v.z, m[3] * v.x + m[4] * v.y + m[5] * v.z,
+                  m[6] * v.x + m[7] * v.y + m[8] * v.z};
     out = r;
     return out;
 }
@@ -65,14 +68,16 @@ double& Mat3::At(int row, int column)
     return m[3 * row + column];
 }
 
-double Mat3::At(int row, int column) const { return const_cast<Mat3*>(this)->At(row, column); }
+double Mat3::At(int row, int column) const
+{
+    return const_cast<Mat3*>(this)->At(row, column);
+}
 
 long double Mat3::Determinant() const
 {
-    const long double m00 = m[0], m01 = m[1], m02 = m[2], m10 = m[3], m11 = m[4], m12 = m[5], m20 = m[6],
-                      m21 = m[7], m22 = m[8];
-    return m01 * m12 * m20 + m11 * m00 * m22 + m02 * m10 * m21 - m21 * m12 * m00 - m22 * m01 * m10
-        - m20 * m11 * m02;
+    const long double m00 = m[0], m01 = m[1], m02 = m[2], m10 = m[3], m11 = m[4], m12 = m[5], m20 = m[6], m21 = m[7],
+                      m22 = m[8];
+    return m01 * m12 * m20 + m11 * m00 * m22 + m02 * m10 * m21 - m21 * m12 * m00 - m22 * m01 * m10 - m20 * m11 * m02;
 }
 
 Mat3& Mat3::Decompose(Mat3& out, std::array<int, 3>& perm) const
@@ -106,7 +111,7 @@ Mat3& Mat3::Decompose(Mat3& out, std::array<int, 3>& perm) const
 Vec3& Mat3::Solve(Vec3& out, double b0, double b1, double b2) const
 {
     Mat3 lu;
-    std::array<int, 3> perm{};
+    std::array<int, 3> perm {};
     Decompose(lu, perm);
     const double b[3] = {b0, b1, b2};
     const double* u = lu.m;
@@ -116,14 +121,14 @@ Vec3& Mat3::Solve(Vec3& out, double b0, double b1, double b2) const
     const double z = y2 / u[8];
     const double y = (y1 - z * u[5]) / u[4];
     const double x = (y0 - y * u[1] - z * u[2]) / u[0];
-    out = Vec3{x, y, z};
+    out = Vec3 {x, y, z};
     return out;
 }
 
 Mat3& Mat3::Inverse(Mat3& out) const
 {
     Mat3 lu;
-    std::array<int, 3> perm{};
+    std::array<int, 3> perm {};
     Decompose(lu, perm);
     const double* u = lu.m;
     double r[9];

@@ -30,8 +30,7 @@ void MsdAllDirections(int n, const double* origin, const double* current, double
     out = sum / n;
 }
 
-void MsdAlongDirection(int n, const double* origin, const double* current, double& out, double ux, double uy,
-                       double uz)
+void MsdAlongDirection(int n, const double* origin, const double* current, double& out, double ux, double uy, double uz)
 {
     if (n <= 0) {
         out = 0.0;
@@ -39,8 +38,8 @@ void MsdAlongDirection(int n, const double* origin, const double* current, doubl
     }
     double sum = 0.0;
     for (int i = 0; i < n; ++i) {
-        const double s = (current[3 * i] - origin[3 * i]) * ux + (current[3 * i + 1] - origin[3 * i + 1]) * uy
-            + (current[3 * i + 2] - origin[3 * i + 2]) * uz;
+        const double s = (current[3 * i] - origin[3 * i]) * ux + (current[3 * i + 1] - origin[3 * i + 1]) * uy +
+            (current[3 * i + 2] - origin[3 * i + 2]) * uz;
         const double x = s * ux, y = s * uy, z = s * uz;
         sum += x * x + y * y + z * z;
     }
@@ -51,7 +50,7 @@ void MsdAlongDirection(int n, const double* origin, const double* current, doubl
 
 MsdCorrelator::MsdCorrelator(const TimeOrigins& origins, std::vector<int> groupSizes, int mode, const double u[3],
                              Method method)
-    : origins_(origins), sizes_(std::move(groupSizes)), allDirections_(mode == 1), u_{u[0], u[1], u[2]},
+    : origins_(origins), sizes_(std::move(groupSizes)), allDirections_(mode == 1), u_ {u[0], u[1], u[2]},
       method_(method)
 {
     for (int n : sizes_) {
@@ -155,9 +154,9 @@ void MsdCorrelator::FinishFft()
                 const double* p = store_.data + t * frameSize + at;
                 for (std::size_t b = 0; b < block; ++b)
                     for (int c = 0; c < components; ++c)
-                        rows[(b * 3 + std::size_t(c)) * frames + t] =
-                            allDirections_ ? p[3 * b + std::size_t(c)]
-                                           : p[3 * b] * u_[0] + p[3 * b + 1] * u_[1] + p[3 * b + 2] * u_[2];
+                        rows[(b * 3 + std::size_t(c)) * frames + t] = allDirections_
+                            ? p[3 * b + std::size_t(c)]
+                            : p[3 * b] * u_[0] + p[3 * b + 1] * u_[1] + p[3 * b + 2] * u_[2];
             }
             for (std::size_t b = 0; b < block; ++b)
                 for (int c = 0; c < components; ++c) {
@@ -227,9 +226,18 @@ Progress& MsdProgress()
     return progress;
 }
 
-int GetMsdCount() { return MsdProgress().Count(); }
-int GetMsdTotal() { return MsdProgress().Total(); }
-void CancelMsd() { MsdProgress().Cancel(); }
+int GetMsdCount()
+{
+    return MsdProgress().Count();
+}
+int GetMsdTotal()
+{
+    return MsdProgress().Total();
+}
+void CancelMsd()
+{
+    MsdProgress().Cancel();
+}
 
 int CalcMsd(SimReader* reader, AnalysisCondition* condition, ResultFile* result)
 {
@@ -242,7 +250,7 @@ int CalcMsd(SimReader* reader, AnalysisCondition* condition, ResultFile* result,
     auto* writer = result->As<MsdWriter>();
     Progress& progress = MsdProgress();
     const TimeCorrelationHead& head = c->head;
-    const TimeOrigins origins{head.lagCount, head.originInterval, head.originCount};
+    const TimeOrigins origins {head.lagCount, head.originInterval, head.originCount};
     const auto total = static_cast<int>(origins.Total());
     progress.Start(total);
 
@@ -265,8 +273,8 @@ int CalcMsd(SimReader* reader, AnalysisCondition* condition, ResultFile* result,
     std::int64_t items = 0;
     for (int n : sizes)
         items += n;
-    const MsdCorrelator::Method chosen = method < 0 ? MsdCorrelator::Choose(origins, items)
-                                                    : static_cast<MsdCorrelator::Method>(method);
+    const MsdCorrelator::Method chosen =
+        method < 0 ? MsdCorrelator::Choose(origins, items) : static_cast<MsdCorrelator::Method>(method);
 
     std::unique_ptr<MsdCorrelator> correlator;
     std::vector<double> positions;

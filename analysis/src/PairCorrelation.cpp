@@ -54,7 +54,8 @@ int ThreadCount(int requested, std::int64_t work, int bins)
 
 // Runs body(begin, end, hist) over [0, n) on threads with private
 // histograms and adds them into hist.
-template <class Body> void Parallel(int n, int threads, int bins, std::int64_t* hist, Body body)
+template <class Body>
+void Parallel(int n, int threads, int bins, std::int64_t* hist, Body body)
 {
     if (threads <= 1) {
         body(0, n, hist);
@@ -65,7 +66,7 @@ template <class Body> void Parallel(int n, int threads, int bins, std::int64_t* 
     std::vector<std::thread> pool;
     // Interleaved chunks balance the triangle of the within-set loop.
     const int chunk = 256;
-    std::atomic<int> next{0};
+    std::atomic<int> next {0};
     for (int t = 0; t < threads; ++t)
         pool.emplace_back([&, t] {
             for (;;) {
@@ -205,8 +206,8 @@ bool SearchWidths(const double h[9], double cutoff, double width[3])
                            c01 / det, (h[0] * h[8] - h[2] * h[6]) / det, (h[2] * h[3] - h[0] * h[5]) / det,
                            c02 / det, (h[1] * h[6] - h[0] * h[7]) / det, (h[0] * h[4] - h[1] * h[3]) / det};
     for (int ax = 0; ax < 3; ++ax) {
-        const double row = std::sqrt(inv[3 * ax] * inv[3 * ax] + inv[3 * ax + 1] * inv[3 * ax + 1]
-                                     + inv[3 * ax + 2] * inv[3 * ax + 2]);
+        const double row = std::sqrt(inv[3 * ax] * inv[3 * ax] + inv[3 * ax + 1] * inv[3 * ax + 1] +
+                                     inv[3 * ax + 2] * inv[3 * ax + 2]);
         // A margin for rounding: extra candidates cost little, a missed pair
         // would change the histogram.
         width[ax] = cutoff * row * (1.0 + 1e-6) + 1e-12;
@@ -341,9 +342,18 @@ Progress& PairCorrelationProgress()
     return progress;
 }
 
-int GetPairCorrelationCount() { return PairCorrelationProgress().Count(); }
-int GetPairCorrelationTotal() { return PairCorrelationProgress().Total(); }
-void CancelPairCorrelation() { PairCorrelationProgress().Cancel(); }
+int GetPairCorrelationCount()
+{
+    return PairCorrelationProgress().Count();
+}
+int GetPairCorrelationTotal()
+{
+    return PairCorrelationProgress().Total();
+}
+void CancelPairCorrelation()
+{
+    PairCorrelationProgress().Cancel();
+}
 
 int CalcPairCorrelation(SimReader* reader, AnalysisCondition* condition, ResultFile* parFile, ResultFile* rinFile)
 {
@@ -447,8 +457,8 @@ int CalcPairCorrelation(SimReader* reader, AnalysisCondition* condition, ResultF
         for (int i = 0; i < 9; ++i)
             h[i] = reader->h[i / 3][i % 3];
         const double pi = 4.0 * std::atan(1.0);
-        const double volume = periodic ? h[0] * (h[4] * h[8] - h[5] * h[7]) - h[1] * (h[3] * h[8] - h[5] * h[6])
-                                             + h[2] * (h[3] * h[7] - h[4] * h[6])
+        const double volume = periodic ? h[0] * (h[4] * h[8] - h[5] * h[7]) - h[1] * (h[3] * h[8] - h[5] * h[6]) +
+                h[2] * (h[3] * h[7] - h[4] * h[6])
                                        : 4.0 / 3.0 * pi * c->rMax * c->rMax * c->rMax;
 
         std::size_t p = 0, q = 0;

@@ -21,7 +21,10 @@ void Line(std::string& out, const char* fmt, ...)
     va_end(args);
 }
 
-Curve Zeros(int n) { return Curve(static_cast<std::size_t>(n > 0 ? n : 0), 0.0); }
+Curve Zeros(int n)
+{
+    return Curve(static_cast<std::size_t>(n > 0 ? n : 0), 0.0);
+}
 
 } // namespace
 
@@ -74,8 +77,7 @@ std::string MsdWriter::Text() const
     const auto* c = static_cast<const MsdCondition*>(condition);
     const TimeCorrelationHead& h = c->head;
     std::string out;
-    Line(out, "%d\n%d\n%d\n%d\n%d\n", h.firstFrame, h.lagCount, h.samplingInterval, h.originInterval,
-         h.originCount);
+    Line(out, "%d\n%d\n%d\n%d\n%d\n", h.firstFrame, h.lagCount, h.samplingInterval, h.originInterval, h.originCount);
     Line(out, "%f\n", static_cast<double>(reader->timeStep));
     Line(out, "%d\n%d\n", reader->typeCount, reader->molecularKinds);
     for (int t = 0; t < reader->typeCount; ++t) {
@@ -174,7 +176,8 @@ std::string RinWriter::Text() const
     q = 0;
     for (int i = 0; i < reader->kindCount; ++i)
         for (int j = i; j < reader->kindCount; ++j) {
-            const bool both = reader->bondsPerMolecule[std::size_t(i)] > 0 && reader->bondsPerMolecule[std::size_t(j)] > 0;
+            const bool both =
+                reader->bondsPerMolecule[std::size_t(i)] > 0 && reader->bondsPerMolecule[std::size_t(j)] > 0;
             if (both) {
                 out += KindName(i) + " - " + KindName(j) + "\n";
                 AppendRows(out, kindPairs[q], c->deltaR);
@@ -232,8 +235,9 @@ int SpectrumPoints(ConditionRecord* condition)
 // Lines 1 to 6 of the time-domain kinds.
 void TimeHeader(std::string& out, const TimeCorrelationHead& h, const SimReader* reader)
 {
-    const long long last = ((static_cast<long long>(h.originCount) - 1) * h.originInterval + h.lagCount - 1)
-            * h.samplingInterval + h.firstFrame;
+    const long long last =
+        ((static_cast<long long>(h.originCount) - 1) * h.originInterval + h.lagCount - 1) * h.samplingInterval +
+        h.firstFrame;
     Line(out, "%d\n%lld\n%d\n%d\n", h.firstFrame, last, h.samplingInterval, h.lagCount);
     Line(out, "%f\n3\n", reader->storageInterval * static_cast<double>(reader->timeStep) * h.samplingInterval);
 }
@@ -356,7 +360,10 @@ std::string RsdWriter::Text() const
     return out;
 }
 
-void VscWriter::Alloc() { values = Zeros(HeadOf(condition).lagCount); }
+void VscWriter::Alloc()
+{
+    values = Zeros(HeadOf(condition).lagCount);
+}
 
 std::string VscWriter::Text() const
 {

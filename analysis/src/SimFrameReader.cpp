@@ -34,7 +34,10 @@ SimFrameReader::SimFrameReader(std::string p) : path(std::move(p)), in_(std::mak
 
 SimFrameReader::~SimFrameReader() = default;
 
-void SimFrameReader::Close() { in_->Close(); }
+void SimFrameReader::Close()
+{
+    in_->Close();
+}
 
 int SimFrameReader::Fail(int code, std::string message)
 {
@@ -62,12 +65,12 @@ void SimFrameReader::ReadHeaderRecords()
         magic = 0;
     } else if (first == 4) {
         magic = static_cast<std::uint32_t>(in_->Record(4, "the magic record").Int());
-        if (magic != SimReader::kMagicFixed && magic != SimReader::kMagicChanging
-            && magic != SimReader::kMagicOldChanging)
-            throw LayoutFault{"unknown trajectory layout (magic " + Hex(magic) + ")."};
+        if (magic != SimReader::kMagicFixed && magic != SimReader::kMagicChanging &&
+            magic != SimReader::kMagicOldChanging)
+            throw LayoutFault {"unknown trajectory layout (magic " + Hex(magic) + ")."};
     } else {
-        throw FramedInputFault{SIM_BAD_RECORD, path + ": not a trajectory (first record length "
-                                                   + std::to_string(first) + ")."};
+        throw FramedInputFault {SIM_BAD_RECORD,
+                                path + ": not a trajectory (first record length " + std::to_string(first) + ")."};
     }
     const bool current = magic == SimReader::kMagicFixed || magic == SimReader::kMagicChanging;
     changingCount = magic == SimReader::kMagicChanging || magic == SimReader::kMagicOldChanging;
@@ -98,13 +101,13 @@ void SimFrameReader::ReadHeaderRecords()
         extraFlag = c.Int();
         // A current frame's first record holds 21 values the analyses use.
         if (valueCount < 21 || valueCount > 1000000)
-            throw LayoutFault{"the frames carry " + std::to_string(valueCount)
-                              + " step values; a current trajectory has at least 21."};
+            throw LayoutFault {"the frames carry " + std::to_string(valueCount) +
+                               " step values; a current trajectory has at least 21."};
         if (extraFlag < 0)
-            throw LayoutFault{"impossible extra-record flag " + std::to_string(extraFlag) + "."};
+            throw LayoutFault {"impossible extra-record flag " + std::to_string(extraFlag) + "."};
     }
     if (atomCount < 0 || kindCount < 0)
-        throw LayoutFault{"negative atom or kind count."};
+        throw LayoutFault {"negative atom or kind count."};
 
     const auto nk = static_cast<std::size_t>(kindCount);
     ByteReader k = in_->Record(36 * std::int64_t(kindCount), "the kinds record");
@@ -121,14 +124,14 @@ void SimFrameReader::ReadHeaderRecords()
     std::int64_t positions = 0, bonds = 0, atoms = 0;
     for (std::size_t i = 0; i < nk; ++i) {
         if (moleculesPerKind[i] < 0 || atomsPerMolecule[i] < 0 || bondsPerMolecule[i] < 0)
-            throw LayoutFault{"impossible counts of kind " + std::to_string(i + 1) + "."};
+            throw LayoutFault {"impossible counts of kind " + std::to_string(i + 1) + "."};
         positions += atomsPerMolecule[i];
         bonds += bondsPerMolecule[i];
         atoms += std::int64_t(moleculesPerKind[i]) * atomsPerMolecule[i];
     }
     if (atoms != atomCount)
-        throw LayoutFault{"the kinds hold " + std::to_string(atoms) + " atoms, the header says "
-                          + std::to_string(atomCount) + "."};
+        throw LayoutFault {"the kinds hold " + std::to_string(atoms) + " atoms, the header says " +
+                           std::to_string(atomCount) + "."};
 
     ByteReader p = in_->Record(16 * positions, "the atom record");
     typeIds.assign(nk, {});
@@ -155,8 +158,9 @@ int SimFrameReader::ReadFrame()
     if (!headerRead_)
         return Fail(SIM_READ_FAILED, path + ": the header has not been read.");
     const std::string frame = std::to_string(framesRead + 1);
-    const int result = ReadChecked(path, " (frame " + frame + ")", path + ": not enough memory for frame " + frame + ".",
-                                   error_, [this] { ReadFrameRecords(); });
+    const int result =
+        ReadChecked(path, " (frame " + frame + ")", path + ": not enough memory for frame " + frame + ".", error_,
+                    [this] { ReadFrameRecords(); });
     if (result != SIM_OK)
         return result;
     ++framesRead;
@@ -169,8 +173,8 @@ void SimFrameReader::ReadFrameRecords()
     // Whole records at once; a failed frame leaves no half-read values
     // behind because the caller stops at the first fault.
     if (in_->Length() - in_->Position() < 4)
-        throw FramedInputFault{SIM_NO_MORE_FRAMES, path + ": the trajectory holds " + std::to_string(framesRead)
-                                                       + " frames."};
+        throw FramedInputFault {SIM_NO_MORE_FRAMES,
+                                path + ": the trajectory holds " + std::to_string(framesRead) + " frames."};
     ByteReader v = in_->Record(4 * std::int64_t(valueCount), "the step values");
     stepValues.fill(0.0f);
     v.Floats(stepValues.data(), std::min<std::size_t>(std::size_t(valueCount), stepValues.size()), "step values");
@@ -189,12 +193,12 @@ void SimFrameReader::ReadFrameRecords()
         std::int64_t atoms = 0;
         for (std::size_t k = 0; k < molecules.size(); ++k) {
             if (molecules[k] < 0)
-                throw LayoutFault{"a negative molecule count."};
+                throw LayoutFault {"a negative molecule count."};
             atoms += std::int64_t(molecules[k]) * atomsPerMolecule[k];
         }
         if (n < 0 || atoms != n)
-            throw LayoutFault{"the frame's kinds hold " + std::to_string(atoms) + " atoms, its count says "
-                              + std::to_string(n) + "."};
+            throw LayoutFault {"the frame's kinds hold " + std::to_string(atoms) + " atoms, its count says " +
+                               std::to_string(n) + "."};
         frameMolecules = std::move(molecules);
     }
     const auto un = static_cast<std::size_t>(n);

@@ -93,14 +93,13 @@ void SimReader::ReadHeaderRecords()
         magic = in->Record(4, "the magic record").Int();
         const auto m = static_cast<std::uint32_t>(magic);
         if (m == kMagicChanging || m == kMagicOldChanging)
-            throw LayoutFault{"trajectories with a changing atom count (magic " + Hex(m)
-                              + ") cannot be analysed."};
+            throw LayoutFault {"trajectories with a changing atom count (magic " + Hex(m) + ") cannot be analysed."};
         if (m != kMagicFixed)
-            throw LayoutFault{"unknown trajectory layout (magic " + Hex(m) + ")."};
+            throw LayoutFault {"unknown trajectory layout (magic " + Hex(m) + ")."};
         in->Record(256, "the title record");
     } else {
-        throw FramedInputFault{SIM_BAD_RECORD, path + ": not a trajectory (first record length "
-                                                   + std::to_string(first) + ")."};
+        throw FramedInputFault {SIM_BAD_RECORD,
+                                path + ": not a trajectory (first record length " + std::to_string(first) + ")."};
     }
     in->Record(46, "the 46-character record");
     in->Record(80, "the 80-character record");
@@ -115,7 +114,7 @@ void SimReader::ReadHeaderRecords()
     lastStep = range.Int();
     storageInterval = range.Int();
     if (storageInterval < 1)
-        throw LayoutFault{"the storage interval is " + std::to_string(storageInterval) + "."};
+        throw LayoutFault {"the storage interval is " + std::to_string(storageInterval) + "."};
     storedFrames = CountStoredFrames(totalSteps, firstStep, lastStep, storageInterval);
 
     ByteReader t = in->Record(24, "the time record");
@@ -134,11 +133,11 @@ void SimReader::ReadHeaderRecords()
         layoutValue4 = c.Int();
     }
     if (atomCount < 0 || kindCount < 0)
-        throw LayoutFault{"negative atom or kind count."};
+        throw LayoutFault {"negative atom or kind count."};
     if (valueCount < 6 || valueCount > 1000000)
-        throw LayoutFault{"impossible step-value count " + std::to_string(valueCount) + "."};
+        throw LayoutFault {"impossible step-value count " + std::to_string(valueCount) + "."};
     if (extraFlag < 0)
-        throw LayoutFault{"impossible extra-record flag " + std::to_string(extraFlag) + "."};
+        throw LayoutFault {"impossible extra-record flag " + std::to_string(extraFlag) + "."};
 
     const auto nk = static_cast<std::size_t>(kindCount);
     ByteReader k = in->Record(36 * std::int64_t(kindCount), "the kinds record");
@@ -156,16 +155,16 @@ void SimReader::ReadHeaderRecords()
     k.Ints(typesPerKind.data(), nk, "types per kind");
     std::int64_t positions = 0, bonds = 0, atoms = 0;
     for (std::size_t i = 0; i < nk; ++i) {
-        if (moleculesPerKind[i] < 0 || atomsPerMolecule[i] < 0 || bondsPerMolecule[i] < 0 || typesPerKind[i] < 0
-            || typesPerKind[i] > atomsPerMolecule[i] || (bondsPerMolecule[i] > 0 && atomsPerMolecule[i] < 1))
-            throw LayoutFault{"impossible counts of kind " + std::to_string(i + 1) + "."};
+        if (moleculesPerKind[i] < 0 || atomsPerMolecule[i] < 0 || bondsPerMolecule[i] < 0 || typesPerKind[i] < 0 ||
+            typesPerKind[i] > atomsPerMolecule[i] || (bondsPerMolecule[i] > 0 && atomsPerMolecule[i] < 1))
+            throw LayoutFault {"impossible counts of kind " + std::to_string(i + 1) + "."};
         positions += atomsPerMolecule[i];
         bonds += bondsPerMolecule[i];
         atoms += std::int64_t(moleculesPerKind[i]) * atomsPerMolecule[i];
     }
     if (atoms != atomCount)
-        throw LayoutFault{"the kinds hold " + std::to_string(atoms) + " atoms, the header says "
-                          + std::to_string(atomCount) + "."};
+        throw LayoutFault {"the kinds hold " + std::to_string(atoms) + " atoms, the header says " +
+                           std::to_string(atomCount) + "."};
 
     // The record's length is checked before anything is sized by the counts.
     ByteReader p = in->Record(16 * positions, "the atom record");
@@ -248,8 +247,8 @@ void SimReader::ReadHeaderRecords()
 std::int64_t SimReader::FrameBytes() const
 {
     const std::int64_t n = atomCount;
-    return (4 * std::int64_t(valueCount) + 8) + (extraFlag > 0 ? 4 * kExtraValues + 8 : 0) + (36 + 8)
-        + 2 * (12 * n + 8) + (4 * n + 8);
+    return (4 * std::int64_t(valueCount) + 8) + (extraFlag > 0 ? 4 * kExtraValues + 8 : 0) + (36 + 8) +
+        2 * (12 * n + 8) + (4 * n + 8);
 }
 
 void SimReader::BuildTypes()
@@ -318,9 +317,9 @@ int SimReader::ReadStep()
     if (!headerRead)
         return Fail(SIM_READ_FAILED, path + ": the header has not been read.");
     if (framesRead >= framesAvailable)
-        return Fail(SIM_NO_MORE_FRAMES, path + ": the trajectory holds " + std::to_string(framesAvailable)
-                                            + " frames; frame " + std::to_string(framesRead + 1)
-                                            + " is not in it.");
+        return Fail(SIM_NO_MORE_FRAMES,
+                    path + ": the trajectory holds " + std::to_string(framesAvailable) + " frames; frame " +
+                        std::to_string(framesRead + 1) + " is not in it.");
     const std::size_t n = static_cast<std::size_t>(atomCount);
     try {
         in->Record(4 * std::int64_t(valueCount), "the step values")

@@ -16,7 +16,7 @@
 namespace fixtures {
 
 struct Frame {
-    std::array<float, 9> cell{}; // vectors a, b, c one after another
+    std::array<float, 9> cell {}; // vectors a, b, c one after another
     std::vector<float> x, y, z, vx, vy, vz, energy;
 };
 
@@ -39,7 +39,10 @@ inline TrajectoryKind Kind(const std::string& name, int molecules, std::vector<s
     return k;
 }
 
-inline std::array<float, 9> Cube(float side) { return {side, 0, 0, 0, side, 0, 0, 0, side}; }
+inline std::array<float, 9> Cube(float side)
+{
+    return {side, 0, 0, 0, side, 0, 0, 0, side};
+}
 
 inline Frame MakeFrame(const std::array<float, 9>& cell, std::vector<float> x, std::vector<float> y,
                        std::vector<float> z)

@@ -44,8 +44,8 @@ protected:
         for (float x : {0.0f, 1.0f, 3.0f, 6.0f})
             frames.push_back(fixtures::MakeFrame(fixtures::Cube(10), {x / 10}, {0}, {0}));
         fixtures::WriteSim(env.Path("walk.sim"), {fixtures::Kind("Argon", 1, {"Ar"}, {39.948f})}, frames);
-        msd = env.WriteFile("walk.imsd", "1\n3\n1\n1\n2\n" + env.Path("walk.sim") + "\n" + env.Path("walk.msd")
-                                             + "\n1\n0\n0\n0\n");
+        msd = env.WriteFile("walk.imsd",
+                            "1\n3\n1\n1\n2\n" + env.Path("walk.sim") + "\n" + env.Path("walk.msd") + "\n1\n0\n0\n0\n");
     }
     void TearDown() override { ::unsetenv(kCloseWhenFinishedVariable); }
 
@@ -96,12 +96,12 @@ TEST_F(AnalysisProgramTest, CommandLinesAndInputsThatEndWithAMessage)
     fixtures::WriteBytes(env.Path("cut.sim"), bytes.substr(0, bytes.size() - 10));
     const std::string cut = env.WriteFile(
         "cut.imsd", "1\n3\n1\n1\n2\n" + env.Path("cut.sim") + "\n" + env.Path("walk.msd") + "\n1\n0\n0\n0\n");
-    const std::string zeroWidth = env.WriteFile(
-        "zero.ipar", "1\n1\n1\n10.0\n0\n3\n" + env.Path("walk.sim") + "\nz.par\nz.rin\n");
+    const std::string zeroWidth =
+        env.WriteFile("zero.ipar", "1\n1\n1\n10.0\n0\n3\n" + env.Path("walk.sim") + "\nz.par\nz.rin\n");
     const std::string missingSim = env.WriteFile(
         "nosim.imsd", "1\n3\n1\n1\n2\n" + env.Path("none.sim") + "\n" + env.Path("walk.msd") + "\n1\n0\n0\n0\n");
-    const std::string later = env.WriteFile("later.imsd", "3\n3\n1\n1\n2\n" + env.Path("walk.sim") + "\n"
-                                                              + env.Path("walk.msd") + "\n1\n0\n0\n0\n");
+    const std::string later = env.WriteFile(
+        "later.imsd", "3\n3\n1\n1\n2\n" + env.Path("walk.sim") + "\n" + env.Path("walk.msd") + "\n1\n0\n0\n0\n");
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -158,29 +158,31 @@ TEST_F(AnalysisProgramTest, ProgressDialogWhileRunning)
     ::unsetenv(kCloseWhenFinishedVariable);
     Progress::Pause();
     std::string trajectory, button, remaining;
-    WhenRunning([&](CAnalysisDlg& dlg) {
-        trajectory = dlg.GetDlgItemText(IDC_TRAJECTORY).str();
-        remaining = dlg.GetDlgItemText(IDC_REMAINING).str();
-        button = dlg.GetDlgItemText(IDCANCEL).str();
-        // A picture for whoever looks at the dialog (VELT_SCREENSHOT_DIR).
-        if (const char* dir = std::getenv("VELT_SCREENSHOT_DIR"))
-            dlg.GetWidget()->grab().save(QString::fromStdString(std::string(dir) + "/analysis-running.png"));
-        Progress::Resume();
-        // Finished, the button closes the dialog at the first press.
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [poll, &dlg] {
-            if (!dlg.Done())
-                return;
-            poll->stop();
-            poll->deleteLater();
+    WhenRunning(
+        [&](CAnalysisDlg& dlg) {
+            trajectory = dlg.GetDlgItemText(IDC_TRAJECTORY).str();
+            remaining = dlg.GetDlgItemText(IDC_REMAINING).str();
+            button = dlg.GetDlgItemText(IDCANCEL).str();
+            // A picture for whoever looks at the dialog (VELT_SCREENSHOT_DIR).
             if (const char* dir = std::getenv("VELT_SCREENSHOT_DIR"))
-                dlg.GetWidget()->grab().save(QString::fromStdString(std::string(dir) + "/analysis-finished.png"));
-            EXPECT_EQ(dlg.GetDlgItemText(IDC_STATUS).str(), "Calculation finished.");
-            EXPECT_EQ(dlg.GetDlgItemText(IDCANCEL).str(), "Close");
-            dlg.OnCancel();
-        });
-        poll->start(20);
-    }, true);
+                dlg.GetWidget()->grab().save(QString::fromStdString(std::string(dir) + "/analysis-running.png"));
+            Progress::Resume();
+            // Finished, the button closes the dialog at the first press.
+            auto* poll = new QTimer;
+            QObject::connect(poll, &QTimer::timeout, [poll, &dlg] {
+                if (!dlg.Done())
+                    return;
+                poll->stop();
+                poll->deleteLater();
+                if (const char* dir = std::getenv("VELT_SCREENSHOT_DIR"))
+                    dlg.GetWidget()->grab().save(QString::fromStdString(std::string(dir) + "/analysis-finished.png"));
+                EXPECT_EQ(dlg.GetDlgItemText(IDC_STATUS).str(), "Calculation finished.");
+                EXPECT_EQ(dlg.GetDlgItemText(IDCANCEL).str(), "Close");
+                dlg.OnCancel();
+            });
+            poll->start(20);
+        },
+        true);
     EXPECT_EQ(RunAnalysisProgram({msd}), EXIT_FINISHED);
     EXPECT_EQ(trajectory, env.Path("walk.sim"));
     EXPECT_EQ(remaining, "Estimating Remaining Time...");

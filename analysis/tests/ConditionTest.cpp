@@ -61,8 +61,8 @@ TEST(ConditionTest, NumbersAreTheLeadingNumberOfTheLine)
     struct Case {
         const char* line;
         int expected;
-    } cases[] = {{"12abc", 12}, {"2.5", 2}, {"  7", 7}, {"-3", -3}, {"+4x", 4}, {"abc", 99}, {"", 99},
-                 {"99999999999", 2147483647}};
+    } cases[] = {{"12abc", 12}, {"2.5", 2},  {"  7", 7}, {"-3", -3},
+                 {"+4x", 4},    {"abc", 99}, {"", 99},   {"99999999999", 2147483647}};
     for (const auto& c : cases) {
         MsdCondition m("m.imsd");
         m.head.firstFrame = 99;
@@ -143,7 +143,7 @@ TEST(ConditionTest, FrontEndTextReadsBackExactlyUnderACommaLocale)
     const std::string saved = previous ? previous : "C";
     const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
 
-    const MsdConditionText text{1, 100, 2, 5, 10, "run.sim", "run.msd", 0, 0.1, 0.2, 0.3};
+    const MsdConditionText text {1, 100, 2, 5, 10, "run.sim", "run.msd", 0, 0.1, 0.2, 0.3};
     const std::string path = dir / "run.imsd";
     ASSERT_TRUE(WriteCondition(path, FormatCondition(text)));
     const std::string bytes = fixtures::ReadText(path);
@@ -155,7 +155,7 @@ TEST(ConditionTest, FrontEndTextReadsBackExactlyUnderACommaLocale)
     EXPECT_EQ(m.dirZ, 0.3);
     EXPECT_EQ(m.head.originCount, 10);
 
-    const ParConditionText par{1, 10, 2, 12.0, 0.05, 3, "a.sim", "a.par", "a.rin"};
+    const ParConditionText par {1, 10, 2, 12.0, 0.05, 3, "a.sim", "a.par", "a.rin"};
     EXPECT_EQ(FormatCondition(par), "1\n10\n2\n12.000000\n0.050000\n3\na.sim\na.par\na.rin\n");
     std::setlocale(LC_NUMERIC, saved.c_str());
     if (!comma)

@@ -16,7 +16,7 @@ namespace {
 
 struct StepData {
     fixtures::Frame frame;
-    std::array<float, 21> monitor{};
+    std::array<float, 21> monitor {};
 };
 
 void WriteSteps(const std::string& path, const std::vector<TrajectoryKind>& kinds, const std::vector<StepData>& steps,
@@ -89,25 +89,27 @@ TEST(CorrelationTest, VelocityOfAMovingAtomAndItsSpectrum)
     }
     WriteSteps(dir / "v.sim", {fixtures::Kind("Ar", 1, {"Ar"}, {40})}, steps, 2.0f, 1, fixtures::Cube(8));
     const std::string condition = dir / "v.ivcf";
-    fixtures::WriteBytes(condition, "1\n4\n1\n1\n1\n100\n10\n" + (dir / "v.sim") + "\n" + (dir / "v.vcf") + "\n"
-                             + (dir / "v.vsd") + "\n1\n0\n0\n0\n");
+    fixtures::WriteBytes(condition,
+                         "1\n4\n1\n1\n1\n100\n10\n" + (dir / "v.sim") + "\n" + (dir / "v.vcf") + "\n" +
+                             (dir / "v.vsd") + "\n1\n0\n0\n0\n");
     ASSERT_EQ(RunAnalysis(condition), 0);
     const auto vcf = fixtures::Lines(fixtures::ReadText(dir / "v.vcf"));
     ASSERT_EQ(vcf.size(), 13u);
     EXPECT_EQ(std::vector<std::string>(vcf.begin(), vcf.begin() + 9),
-              (std::vector<std::string>{"1", "4", "1", "4", "2.000000", "3", "1", "4", "Ar"}));
+              (std::vector<std::string> {"1", "4", "1", "4", "2.000000", "3", "1", "4", "Ar"}));
     EXPECT_EQ(vcf[9], "0.000000     0.25");
     EXPECT_EQ(vcf[12], "0.006000     0.25");
     const auto vsd = fixtures::Lines(fixtures::ReadText(dir / "v.vsd"));
     ASSERT_EQ(vsd.size(), 19u);
     EXPECT_EQ(std::vector<std::string>(vsd.begin(), vsd.begin() + 9),
-              (std::vector<std::string>{"0", "10", "10.000000", "100.000000", "10.000000", "3", "1", "10", "Ar"}));
+              (std::vector<std::string> {"0", "10", "10.000000", "100.000000", "10.000000", "3", "1", "10", "Ar"}));
     EXPECT_EQ(vsd[9], "0.000000     0.63662");
     EXPECT_EQ(vsd[10], "10.000000     0.636604");
 
     // Along z only: the x motion does not count.
-    fixtures::WriteBytes(condition, "1\n4\n1\n1\n1\n100\n10\n" + (dir / "v.sim") + "\n" + (dir / "v.vcf") + "\n"
-                             + (dir / "v.vsd") + "\n2\n0\n0\n2\n");
+    fixtures::WriteBytes(condition,
+                         "1\n4\n1\n1\n1\n100\n10\n" + (dir / "v.sim") + "\n" + (dir / "v.vcf") + "\n" +
+                             (dir / "v.vsd") + "\n2\n0\n0\n2\n");
     ASSERT_EQ(RunAnalysis(condition), 0);
     EXPECT_EQ(fixtures::Lines(fixtures::ReadText(dir / "v.vcf"))[9], "0.000000     0");
 }
@@ -131,8 +133,9 @@ TEST(CorrelationTest, SpectrumPeaksAtTheTrueWavenumberWithAStorageInterval)
     }
     WriteSteps(dir / "c.sim", {fixtures::Kind("Ar", 1, {"Ar"}, {40})}, steps, float(dt), interval, fixtures::Cube(10));
     const std::string condition = dir / "c.ivcf";
-    fixtures::WriteBytes(condition, "1\n200\n1\n1\n200\n1000\n5\n" + (dir / "c.sim") + "\n" + (dir / "c.vcf") + "\n"
-                             + (dir / "c.vsd") + "\n1\n0\n0\n0\n");
+    fixtures::WriteBytes(condition,
+                         "1\n200\n1\n1\n200\n1000\n5\n" + (dir / "c.sim") + "\n" + (dir / "c.vcf") + "\n" +
+                             (dir / "c.vsd") + "\n1\n0\n0\n0\n");
     ASSERT_EQ(RunAnalysis(condition), 0);
     const auto vsd = fixtures::Lines(fixtures::ReadText(dir / "c.vsd"));
     double best = -1e300, at = -1;
@@ -172,8 +175,9 @@ TEST(CorrelationTest, RigidRotorGivesLegendreCurvesAndASteadyNormal)
                1.0f, 1, fixtures::Cube(20));
     const std::string condition = dir / "r.ircf";
     auto curve = [&](int order, int axis) {
-        fixtures::WriteBytes(condition, "1\n6\n1\n1\n1\n100\n10\n" + (dir / "r.sim") + "\n" + (dir / "r.rcf") + "\n"
-                                 + (dir / "r.rsd") + "\n" + std::to_string(order) + "\n" + std::to_string(axis) + "\n");
+        fixtures::WriteBytes(condition,
+                             "1\n6\n1\n1\n1\n100\n10\n" + (dir / "r.sim") + "\n" + (dir / "r.rcf") + "\n" +
+                                 (dir / "r.rsd") + "\n" + std::to_string(order) + "\n" + std::to_string(axis) + "\n");
         EXPECT_EQ(RunAnalysis(condition), 0);
         const auto lines = fixtures::Lines(fixtures::ReadText(dir / "r.rcf"));
         EXPECT_EQ(lines[8], "Rotor");
@@ -200,8 +204,9 @@ TEST(CorrelationTest, RotationWithoutMoleculesWritesNoMoleculeBlocks)
         s.frame = fixtures::MakeFrame(fixtures::Cube(10), {0.5f}, {0.5f}, {0.5f});
     WriteSteps(dir / "a.sim", {fixtures::Kind("Ar", 1, {"Ar"}, {40})}, steps, 1.0f, 1, fixtures::Cube(10));
     const std::string condition = dir / "a.ircf";
-    fixtures::WriteBytes(condition, "1\n3\n1\n1\n1\n20\n10\n" + (dir / "a.sim") + "\n" + (dir / "a.rcf") + "\n"
-                             + (dir / "a.rsd") + "\n1\n0\n");
+    fixtures::WriteBytes(condition,
+                         "1\n3\n1\n1\n1\n20\n10\n" + (dir / "a.sim") + "\n" + (dir / "a.rcf") + "\n" + (dir / "a.rsd") +
+                             "\n1\n0\n");
     ASSERT_EQ(RunAnalysis(condition), 0);
     EXPECT_EQ(fixtures::ReadText(dir / "a.rcf"),
               "1\n3\n1\n3\n1.000000\n3\n1\n3\nNo Molecule\n0.000000     0.000000\n0.001000     0.000000\n"
@@ -232,8 +237,8 @@ TEST(CorrelationTest, ViscosityOfAnExponentialStressDecay)
     auto lines = fixtures::Lines(fixtures::ReadText(dir / "s.vsc"));
     ASSERT_EQ(lines.size(), 59u);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9),
-              (std::vector<std::string>{"1", "50", "1", "50", "10.000000", "3", "1", "50",
-                                        "viscosity = 24.136952 cP (1.000000, 1.000000e+02)"}));
+              (std::vector<std::string> {"1", "50", "1", "50", "10.000000", "3", "1", "50",
+                                         "viscosity = 24.136952 cP (1.000000, 1.000000e+02)"}));
     EXPECT_EQ(lines[10], "0.010000     0.904837");
 
     // Twice the stresses: four times the fluctuation, four times η.
@@ -309,7 +314,7 @@ TEST(CorrelationTest, ElasticConstantsOfIsotropicSymmetryAndRowCount)
         for (int i = 0; i < 3; ++i)
             for (int j = i; j < 3; ++j)
                 e[i][j] = e[j][i] = strain(rng);
-        std::array<float, 9> cell{};
+        std::array<float, 9> cell {};
         for (int col = 0; col < 3; ++col)
             for (int row = 0; row < 3; ++row)
                 cell[std::size_t(3 * col + row)] = float(10.0 * ((row == col ? 1.0 : 0.0) + e[row][col]));
@@ -321,13 +326,14 @@ TEST(CorrelationTest, ElasticConstantsOfIsotropicSymmetryAndRowCount)
     WriteSteps(dir / "e.sim", {fixtures::Kind("Ar", 1, {"Ar"}, {40})}, steps, 1.0f, 1, fixtures::Cube(10));
     const std::string condition = dir / "e.isff";
     for (int code : {9, 4}) {
-        fixtures::WriteBytes(condition, "1\n100\n10\n5\n" + std::to_string(code) + "\n" + (dir / "e.sim") + "\n"
-                                 + (dir / "e.sff") + "\n");
+        fixtures::WriteBytes(condition,
+                             "1\n100\n10\n5\n" + std::to_string(code) + "\n" + (dir / "e.sim") + "\n" +
+                                 (dir / "e.sff") + "\n");
         ASSERT_EQ(RunAnalysis(condition), 0);
         const auto lines = fixtures::Lines(fixtures::ReadText(dir / "e.sff"));
         ASSERT_EQ(lines.size(), 8u + 21u * 20u);
         EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9),
-                  (std::vector<std::string>{"1", "100", "5", "90.000000", "5.000000", "3", "21", "19", "C11"}));
+                  (std::vector<std::string> {"1", "100", "5", "90.000000", "5.000000", "3", "21", "19", "C11"}));
         // Blocks in upper-triangle order: C11 at 0, C12 1, C13 2, C22 6,
         // C23 7, C33 11, C44 15, C55 18, C66 20.
         auto value = [&](int block, int row) { return Row(lines[std::size_t(8 + block * 20 + 1 + row)]).second; };

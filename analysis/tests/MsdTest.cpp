@@ -14,13 +14,13 @@ using namespace velt::analysis;
 
 TEST(MsdTest, OriginSchemeCapturesOriginsAndLags)
 {
-    const TimeOrigins o{5, 2, 3};
+    const TimeOrigins o {5, 2, 3};
     EXPECT_EQ(o.Total(), 9);
     std::vector<int> captured;
     for (int c = 0; c < 9; ++c)
         if (o.OriginAt(c) >= 0)
             captured.push_back(c);
-    EXPECT_EQ(captured, (std::vector<int>{0, 2, 4}));
+    EXPECT_EQ(captured, (std::vector<int> {0, 2, 4}));
     // Every (origin, lag) pair exactly once, at count o·X + d.
     std::vector<std::vector<int>> seen(3, std::vector<int>(5, -1));
     for (int c = 0; c < 9; ++c)
@@ -33,7 +33,7 @@ TEST(MsdTest, OriginSchemeCapturesOriginsAndLags)
             EXPECT_EQ(seen[std::size_t(origin)][std::size_t(lag)], origin * 2 + lag);
     EXPECT_EQ(seen[2][4], 8);
     // X above W leaves gaps between origins' lags.
-    const TimeOrigins wide{2, 5, 3};
+    const TimeOrigins wide {2, 5, 3};
     EXPECT_EQ(wide.Total(), 12);
     int calls = 0;
     for (int c = 0; c < 12; ++c)
@@ -70,8 +70,8 @@ TEST(MsdTest, FftAndDirectAgreeOverATableOfSchemes)
                 const double top = *std::max_element(a[g].begin(), a[g].end());
                 for (std::size_t d = 0; d < a[g].size(); ++d)
                     EXPECT_NEAR(b[g][d], a[g][d], 1e-9 * std::max(top, 1e-300))
-                        << "W " << o.lags << " X " << o.interval << " n0 " << o.origins << " mode " << mode
-                        << " group " << g << " lag " << d;
+                        << "W " << o.lags << " X " << o.interval << " n0 " << o.origins << " mode " << mode << " group "
+                        << g << " lag " << d;
                 EXPECT_EQ(a[g][0], 0.0);
             }
         }
@@ -119,7 +119,8 @@ TEST(MsdTest, WalkOfOneAtomGivesTheAveragedSquares)
     fixtures::TempDir dir;
     WriteWalk(dir);
     const std::string condition = dir / "walk.imsd";
-    fixtures::WriteBytes(condition, "1\n3\n1\n1\n2\n" + (dir / "walk.sim") + "\n" + (dir / "walk.msd") + "\n1\n0\n0\n0\n");
+    fixtures::WriteBytes(condition,
+                         "1\n3\n1\n1\n2\n" + (dir / "walk.sim") + "\n" + (dir / "walk.msd") + "\n1\n0\n0\n0\n");
     for (int method : {MsdCorrelator::Direct, MsdCorrelator::Fft}) {
         const auto lines = fixtures::Lines(RunMsd(condition, method));
         ASSERT_EQ(lines.size(), 12u);
@@ -144,10 +145,10 @@ TEST(MsdTest, MolecularKindsGetCentreOfMassCurves)
         const float z = 0.1f * static_cast<float>(f);
         frames.push_back(fixtures::MakeFrame(fixtures::Cube(10), {0.0f, 0.1f, 0.5f}, {0, 0, 0.5f}, {z, z, 0.5f}));
     }
-    fixtures::WriteSim(dir / "m.sim",
-                       {fixtures::Kind("Diatomic-Longname", 1, {"N", "N"}, {14, 14}, {{1, 2}}),
-                        fixtures::Kind("Ar", 1, {"Ar"}, {40})},
-                       frames);
+    fixtures::WriteSim(
+        dir / "m.sim",
+        {fixtures::Kind("Diatomic-Longname", 1, {"N", "N"}, {14, 14}, {{1, 2}}), fixtures::Kind("Ar", 1, {"Ar"}, {40})},
+        frames);
     const std::string condition = dir / "m.imsd";
     fixtures::WriteBytes(condition, "1\n3\n1\n1\n1\n" + (dir / "m.sim") + "\n" + (dir / "m.msd") + "\n0\n0\n0\n2\n");
     const auto lines = fixtures::Lines(RunMsd(condition, -1));

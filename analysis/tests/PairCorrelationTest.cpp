@@ -34,10 +34,10 @@ std::vector<double> RandomPoints(std::mt19937& rng, int n, double lo, double hi)
 std::vector<KernelCase> Cases()
 {
     std::mt19937 rng(12345);
-    const std::array<double, 9> cube{10, 0, 0, 0, 10, 0, 0, 0, 10};
+    const std::array<double, 9> cube {10, 0, 0, 0, 10, 0, 0, 0, 10};
     // Columns a = (10, 0, 0), b = (5, 10, 0), c = (1, 2, 8): strongly skewed.
-    const std::array<double, 9> skew{10, 5, 1, 0, 10, 2, 0, 0, 8};
-    const std::array<double, 9> flat{20, 0, 0, 0, 20, 0, 0, 0, 3};
+    const std::array<double, 9> skew {10, 5, 1, 0, 10, 2, 0, 0, 8};
+    const std::array<double, 9> flat {20, 0, 0, 0, 20, 0, 0, 0, 3};
     std::vector<KernelCase> cases = {
         {"cube, random", cube, 0.1, 40, 3, RandomPoints(rng, 300, -0.5, 0.5), {}},
         {"triclinic, random", skew, 0.05, 80, 3, RandomPoints(rng, 300, -0.5, 0.5), {}},
@@ -46,10 +46,16 @@ std::vector<KernelCase> Cases()
         {"two sets, triclinic", skew, 0.1, 45, 3, RandomPoints(rng, 150, -0.5, 0.5), RandomPoints(rng, 90, -0.5, 0.5)},
         {"unfolded coordinates", cube, 0.1, 30, 3, RandomPoints(rng, 200, -3.0, 3.0), {}},
         {"non-periodic, spread", cube, 0.1, 30, 0, RandomPoints(rng, 200, -2.0, 2.0), {}},
-        {"non-periodic, two sets", skew, 0.2, 25, 0, RandomPoints(rng, 120, -1.0, 1.0), RandomPoints(rng, 80, 0.0, 3.0)},
+        {"non-periodic, two sets", skew, 0.2, 25, 0, RandomPoints(rng, 120, -1.0, 1.0),
+         RandomPoints(rng, 80, 0.0, 3.0)},
         // Separations of exactly ±0.5 and atoms on bin edges (0.1 Å steps in a 10 Å cube).
-        {"separations of one half", cube, 0.1, 60, 3,
-         {0, 0, 0, 0.5, 0, 0, -0.5, 0, 0, 0, 0.5, 0.5, 0.25, -0.5, 0.5, 0.01, 0.02, 0.03}, {}},
+        {"separations of one half",
+         cube,
+         0.1,
+         60,
+         3,
+         {0, 0, 0, 0.5, 0, 0, -0.5, 0, 0, 0, 0.5, 0.5, 0.25, -0.5, 0.5, 0.01, 0.02, 0.03},
+         {}},
         {"atoms on bin edges", cube, 0.1, 50, 3, {}, {}},
         {"one atom", cube, 0.1, 50, 3, {0.1, 0.2, 0.3}, {}},
         {"no atoms", cube, 0.1, 50, 3, {}, {}},
@@ -86,7 +92,7 @@ TEST(PairCorrelationTest, CellListKernelEqualsTheDirectLoop)
 
 TEST(PairCorrelationTest, FoldingAndNormalisationOfOnePair)
 {
-    const std::array<double, 9> cube{10, 0, 0, 0, 10, 0, 0, 0, 10};
+    const std::array<double, 9> cube {10, 0, 0, 0, 10, 0, 0, 0, 10};
     // Fractional separations 0.75 → −0.25, −0.5 → 0.5, 1.25 → 0.25: distances 2.5, 5 and 2.5 Å.
     struct Case {
         double dx;
@@ -96,9 +102,8 @@ TEST(PairCorrelationTest, FoldingAndNormalisationOfOnePair)
         const double a[6] = {c.dx, 0, 0, 0, 0, 0};
         std::vector<double> g(8), n1(8), n2(8);
         std::int64_t pairs = -1;
-        ASSERT_EQ(PairHistogram(1.0, 8, 1000.0, 2, 0, a, nullptr, cube.data(), 3, g.data(), n1.data(), n2.data(),
-                                pairs),
-                  0);
+        ASSERT_EQ(
+            PairHistogram(1.0, 8, 1000.0, 2, 0, a, nullptr, cube.data(), 3, g.data(), n1.data(), n2.data(), pairs), 0);
         EXPECT_EQ(pairs, 1);
         for (int k = 0; k < 8; ++k) {
             const double r = k + 1.0;
@@ -124,12 +129,12 @@ TEST(PairCorrelationTest, PairCountsOfLargeTypesNeedSixtyFourBits)
     // 50,000 atoms of one type: 1,249,975,000 pairs, beyond a 32-bit int.
     std::mt19937 rng(5);
     const auto a = RandomPoints(rng, 50000, -0.5, 0.5);
-    const std::array<double, 9> box{1000, 0, 0, 0, 1000, 0, 0, 0, 1000};
+    const std::array<double, 9> box {1000, 0, 0, 0, 1000, 0, 0, 0, 1000};
     std::vector<double> g(10), n1(10), n2(10);
     std::int64_t pairs = 0;
-    ASSERT_EQ(PairHistogram(0.1, 10, 1e9, 50000, 0, a.data(), nullptr, box.data(), 3, g.data(), n1.data(), n2.data(),
-                            pairs),
-              0);
+    ASSERT_EQ(
+        PairHistogram(0.1, 10, 1e9, 50000, 0, a.data(), nullptr, box.data(), 3, g.data(), n1.data(), n2.data(), pairs),
+        0);
     EXPECT_EQ(pairs, std::int64_t(50000) * 49999 / 2);
     for (double v : g)
         EXPECT_GE(v, 0.0);
@@ -141,7 +146,8 @@ std::vector<std::string> RunPair(const fixtures::TempDir& dir, const std::string
                                  std::vector<std::string>* rin = nullptr)
 {
     const std::string condition = dir / "p.ipar";
-    fixtures::WriteBytes(condition, conditionText + (dir / "p.sim") + "\n" + (dir / "p.par") + "\n" + (dir / "p.rin") + "\n");
+    fixtures::WriteBytes(condition,
+                         conditionText + (dir / "p.sim") + "\n" + (dir / "p.par") + "\n" + (dir / "p.rin") + "\n");
     AnalysisRun run(FindAnalysisType(condition), condition);
     EXPECT_TRUE(run.Prepare()) << run.Message();
     EXPECT_EQ(run.Execute(), 0);
@@ -178,7 +184,7 @@ TEST(PairCorrelationTest, TwoArgonAtomsInACube)
 TEST(PairCorrelationTest, SkewedCellUsesTheCellVectorsAsColumns)
 {
     fixtures::TempDir dir;
-    const std::array<float, 9> cell{10, 0, 0, 5, 10, 0, 0, 0, 10};
+    const std::array<float, 9> cell {10, 0, 0, 5, 10, 0, 0, 0, 10};
     fixtures::WriteSim(dir / "p.sim", {fixtures::Kind("Argon", 2, {"Ar"}, {39.948f})},
                        {fixtures::MakeFrame(cell, {0.0f, 0.25f}, {0, 0}, {0, 0})});
     const auto par = RunPair(dir, "1\n1\n1\n4.0\n0.1\n3\n");

@@ -13,8 +13,8 @@ TEST(ResultFileTest, PairFilesOfTwoTypesWithoutMolecules)
     fixtures::WriteSim(dir / "p.sim", {fixtures::Kind("Salt", 2, {"Na", "Cl"}, {23, 35.5f})},
                        {fixtures::MakeFrame(fixtures::Cube(10), {0, 0.15f, 0.5f, 0.85f}, {0, 0, 0, 0}, {0, 0, 0, 0})});
     const std::string condition = dir / "p.ipar";
-    fixtures::WriteBytes(condition, "1\n1\n1\n5.0\n1.0\n3\n" + (dir / "p.sim") + "\n" + (dir / "p.par") + "\n"
-                                        + (dir / "p.rin") + "\n");
+    fixtures::WriteBytes(
+        condition, "1\n1\n1\n5.0\n1.0\n3\n" + (dir / "p.sim") + "\n" + (dir / "p.par") + "\n" + (dir / "p.rin") + "\n");
     AnalysisRun run(FindAnalysisType(condition), condition);
     ASSERT_TRUE(run.Prepare()) << run.Message();
     ASSERT_EQ(run.Execute(), 0);
@@ -25,13 +25,13 @@ TEST(ResultFileTest, PairFilesOfTwoTypesWithoutMolecules)
     std::vector<std::string> titles;
     for (std::size_t i = 8; i < par.size(); i += 6)
         titles.push_back(par[i]);
-    EXPECT_EQ(titles, (std::vector<std::string>{"Na - Na", "Na - Cl", "Cl - Cl", "total"}));
+    EXPECT_EQ(titles, (std::vector<std::string> {"Na - Na", "Na - Cl", "Cl - Cl", "total"}));
     const auto rin = fixtures::Lines(fixtures::ReadText(dir / "p.rin"));
     EXPECT_EQ(rin[6], "5");
     titles.clear();
     for (std::size_t i = 8; i < rin.size(); i += 6)
         titles.push_back(rin[i]);
-    EXPECT_EQ(titles, (std::vector<std::string>{"Na - Na", "Na - Cl", "Cl - Na", "Cl - Cl", "total"}));
+    EXPECT_EQ(titles, (std::vector<std::string> {"Na - Na", "Na - Cl", "Cl - Na", "Cl - Cl", "total"}));
     // Na at 0 and 0.5, Cl at 0.15 and 0.85: the first Na has both Cl at
     // 1.5 Å, the second both at 3.5 Å.
     EXPECT_EQ(rin[8 + 6 + 2], "1.000000     1");
@@ -46,8 +46,9 @@ TEST(ResultFileTest, UnwritableResultKeepsNothingHalfWritten)
                        {fixtures::MakeFrame(fixtures::Cube(16), {0.0f, 0.2f}, {0, 0}, {0, 0})});
     fixtures::WriteBytes(dir / "p.par", "earlier result\n");
     const std::string condition = dir / "p.ipar";
-    fixtures::WriteBytes(condition, "1\n1\n1\n5.0\n1.0\n3\n" + (dir / "p.sim") + "\n" + (dir / "p.par") + "\n"
-                                        + (dir / "missing/p.rin") + "\n");
+    fixtures::WriteBytes(condition,
+                         "1\n1\n1\n5.0\n1.0\n3\n" + (dir / "p.sim") + "\n" + (dir / "p.par") + "\n" +
+                             (dir / "missing/p.rin") + "\n");
     AnalysisRun run(FindAnalysisType(condition), condition);
     ASSERT_TRUE(run.Prepare()) << run.Message();
     ASSERT_EQ(run.Execute(), 0);

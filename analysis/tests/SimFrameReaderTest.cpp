@@ -16,8 +16,8 @@ namespace {
 // bond) in a layout the engine's writer does not make.
 struct Layout {
     std::uint32_t magic;
-    int values;     // V of current files
-    int extra;      // X
+    int values; // V of current files
+    int extra; // X
     std::vector<std::array<int, 2>> molecules; // per frame: molecules of A and of B2
     int countSkew = 0; // added to the second frame's atom count
 };
@@ -39,8 +39,20 @@ std::string Build(const Layout& l)
         r.Record({n0, 2, l.values, l.extra, 0, 3});
     else
         r.Record({n0, 2});
-    r.Begin().Text("A", 16).Text("B2", 16).Int(0).Int(0).Int(m0[0]).Int(m0[1]).Int(1).Int(2).Int(0).Int(1).Int(1)
-        .Int(1).End();
+    r.Begin()
+        .Text("A", 16)
+        .Text("B2", 16)
+        .Int(0)
+        .Int(0)
+        .Int(m0[0])
+        .Int(m0[1])
+        .Int(1)
+        .Int(2)
+        .Int(0)
+        .Int(1)
+        .Int(1)
+        .Int(1)
+        .End();
     r.Begin().Int(1).Int(2).Int(2).Text("Ar", 4).Text("N", 4).Text("N", 4);
     for (int i = 0; i < 6; ++i)
         r.Float(14.0f);
@@ -95,7 +107,7 @@ std::string Build(const Layout& l)
 TEST(SimFrameReaderTest, TiltedCellGivesTheSamePositionsAsTheMainReader)
 {
     fixtures::TempDir dir;
-    const std::array<float, 9> cell{10, 0, 0, 3, 9, 0, 1, 2, 8};
+    const std::array<float, 9> cell {10, 0, 0, 3, 9, 0, 1, 2, 8};
     auto f1 = fixtures::MakeFrame(cell, {0.1f, 0.7f}, {0.2f, 0.8f}, {0.3f, 0.9f});
     auto f2 = fixtures::MakeFrame(cell, {0.15f, 0.75f}, {0.25f, 0.85f}, {0.35f, 0.95f});
     fixtures::WriteSim(dir / "t.sim", {fixtures::Kind("Ar", 2, {"Ar"}, {40})}, {f1, f2}, 2.0f, 5);
@@ -126,10 +138,10 @@ TEST(SimFrameReaderTest, LayoutsReadTheirFramesAndCounts)
     using R = SimReader;
     const struct {
         Layout layout;
-        int frames;       // frames that read
-        int lastCount;    // atoms of the last good frame
+        int frames; // frames that read
+        int lastCount; // atoms of the last good frame
         float value3, value21;
-        int failure;      // result after the good frames
+        int failure; // result after the good frames
     } cases[] = {
         {{R::kMagicFixed, 21, 0, {{2, 1}, {2, 1}}}, 2, 4, 103, 121, SIM_NO_MORE_FRAMES},
         {{R::kMagicFixed, 24, 6, {{2, 1}, {2, 1}}}, 2, 4, 103, 121, SIM_NO_MORE_FRAMES},

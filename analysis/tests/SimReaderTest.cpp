@@ -16,7 +16,7 @@ namespace {
 // Two argon atoms, two frames, cell 10, 0, 0, 1, 12, 0, 0, 0, 14.
 void WriteArgon(const std::string& path)
 {
-    const std::array<float, 9> cell{10, 0, 0, 1, 12, 0, 0, 0, 14};
+    const std::array<float, 9> cell {10, 0, 0, 1, 12, 0, 0, 0, 14};
     auto f1 = fixtures::MakeFrame(cell, {0.1f, 0.2f}, {0.3f, 0.4f}, {0.5f, 0.6f});
     auto f2 = fixtures::MakeFrame(cell, {0.15f, 0.25f}, {0.35f, 0.45f}, {0.55f, 0.65f});
     f2.vx = {0.01f, 0.0f};
@@ -145,8 +145,8 @@ TEST(SimReaderTest, AtomTypesFollowTheFirstTwoCharacters)
     const std::vector<std::vector<int>> expected = {{1, 1, 2}, {1, 3, 4}, {5, 6, 7}, {8, 9}};
     EXPECT_EQ(s.typeId, expected);
     EXPECT_EQ(s.typeCount, 9);
-    EXPECT_EQ(s.atomsPerType, (std::vector<int>{3, 1, 1, 1, 2, 2, 2, 1, 1}));
-    EXPECT_EQ(s.typeKind, (std::vector<int>{0, 0, 0, 0, 3, 3, 3, 4, 4}));
+    EXPECT_EQ(s.atomsPerType, (std::vector<int> {3, 1, 1, 1, 2, 2, 2, 1, 1}));
+    EXPECT_EQ(s.typeKind, (std::vector<int> {0, 0, 0, 0, 3, 3, 3, 4, 4}));
     EXPECT_EQ(s.typeNames[0], "CA  ");
     EXPECT_EQ(s.typeNames[2], "C1  ");
     EXPECT_EQ(s.molecularKinds, 2);
@@ -245,7 +245,7 @@ TEST(SimReaderTest, FramingWordsAndCountsAreChecked)
     const std::string good = OldestArgon();
     struct Case {
         const char* name;
-        std::size_t at;      // byte to overwrite
+        std::size_t at; // byte to overwrite
         std::int32_t value;
         int code;
         const char* message;

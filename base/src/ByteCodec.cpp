@@ -49,8 +49,8 @@ ByteReader::ByteReader(const unsigned char* data, std::size_t size, const std::s
 void ByteReader::Fail(const std::string& cause) const
 {
     if (recordNo_ > 0)
-        throw ByteReadError(fileName_ + ": record " + std::to_string(recordNo_) + " at byte "
-                                + std::to_string(recordAt_) + ": " + cause,
+        throw ByteReadError(fileName_ + ": record " + std::to_string(recordNo_) + " at byte " +
+                                std::to_string(recordAt_) + ": " + cause,
                             recordAt_, recordNo_);
     const std::int64_t at = base_ + static_cast<std::int64_t>(pos_);
     throw ByteReadError(fileName_ + ": byte " + std::to_string(at) + ": " + cause, at, 0);
@@ -124,8 +124,8 @@ std::int64_t ByteReader::Count(std::int64_t count, std::int64_t bytesEach, const
     if (count < 0)
         Fail(std::string(what) + " is negative (" + std::to_string(count) + ")");
     if (bytesEach > 0 && count > static_cast<std::int64_t>(Remaining()) / bytesEach)
-        Fail(std::string(what) + " of " + std::to_string(count) + " needs more bytes than the "
-             + (isRecord_ ? "record" : "file") + " has left");
+        Fail(std::string(what) + " of " + std::to_string(count) + " needs more bytes than the " +
+             (isRecord_ ? "record" : "file") + " has left");
     return count;
 }
 
@@ -138,8 +138,8 @@ ByteReader ByteReader::Record(std::int64_t expected)
         Fail("the file ends before the record");
     const std::int64_t length = LoadBigInt(data_ + pos_);
     if (length < 0 || length > left - 8)
-        Fail("record length " + std::to_string(length) + " runs past the end of the file (" + std::to_string(left)
-             + " bytes left)");
+        Fail("record length " + std::to_string(length) + " runs past the end of the file (" + std::to_string(left) +
+             " bytes left)");
     if (LoadBigInt(data_ + pos_ + 4 + static_cast<std::size_t>(length)) != length)
         Fail("the closing length word does not match the opening one (" + std::to_string(length) + ")");
     if (expected >= 0 && length != expected)

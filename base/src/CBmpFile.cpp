@@ -12,8 +12,14 @@ constexpr std::uint32_t kRgb = 0, kBitFields = 3;
 // Larger pictures than this are not what the programs keep beside them.
 constexpr std::uint64_t kMaxPixels = 1ull << 26;
 
-std::uint32_t U32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24; }
-std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint32_t U32(const unsigned char* p)
+{
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+std::uint16_t U16(const unsigned char* p)
+{
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 
 // The value of a bit-field mask scaled to 0..255.
 std::uint32_t Channel(std::uint32_t v, std::uint32_t mask)
@@ -49,8 +55,8 @@ int CBmpFile::ReadImage(const char* path, Palette* palette)
     const int bpp = U16(info + 14);
     const std::uint32_t compression = U32(info + 16);
     const std::uint32_t usedColours = U32(info + 32);
-    if (headerSize < 40 || 14ull + headerSize > size || planes != 1 || width <= 0 || rawHeight == 0
-        || rawHeight == INT32_MIN)
+    if (headerSize < 40 || 14ull + headerSize > size || planes != 1 || width <= 0 || rawHeight == 0 ||
+        rawHeight == INT32_MIN)
         return 0;
     if (!(bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32))
         return 0;
@@ -117,9 +123,7 @@ int CBmpFile::ReadImage(const char* path, Palette* palette)
                 px = Channel(v, masks[0]) << 16 | Channel(v, masks[1]) << 8 | Channel(v, masks[2]);
                 break;
             }
-            case 24:
-                px = static_cast<std::uint32_t>(src[3 * x + 2]) << 16 | src[3 * x + 1] << 8 | src[3 * x];
-                break;
+            case 24: px = static_cast<std::uint32_t>(src[3 * x + 2]) << 16 | src[3 * x + 1] << 8 | src[3 * x]; break;
             default: {
                 std::uint32_t v = U32(src + 4 * x);
                 px = Channel(v, masks[0]) << 16 | Channel(v, masks[1]) << 8 | Channel(v, masks[2]);

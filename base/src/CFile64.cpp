@@ -17,7 +17,10 @@ namespace {
 
 CFile64::CFile64() = default;
 
-CFile64::CFile64(HANDLE h, BOOL closeOnDelete) { Attach(h, closeOnDelete); }
+CFile64::CFile64(HANDLE h, BOOL closeOnDelete)
+{
+    Attach(h, closeOnDelete);
+}
 
 CFile64::~CFile64()
 {
@@ -126,7 +129,10 @@ ULONGLONG CFile64::Seek(ULONGLONG offset, SeekPosition from, int forward)
 {
     ULONGLONG base;
     switch (from) {
-    case begin: base = 0; forward = 1; break;
+    case begin:
+        base = 0;
+        forward = 1;
+        break;
     case current: base = GetPosition(); break;
     case end: base = GetLength(); break;
     default: ThrowErrno(EINVAL);
@@ -188,8 +194,14 @@ void CFile64::Lock(const ULONGLONG& pos, const ULONGLONG& count, bool lock)
     }
 }
 
-void CFile64::LockRange(const ULONGLONG& pos, const ULONGLONG& count) { Lock(pos, count, true); }
-void CFile64::UnlockRange(const ULONGLONG& pos, const ULONGLONG& count) { Lock(pos, count, false); }
+void CFile64::LockRange(const ULONGLONG& pos, const ULONGLONG& count)
+{
+    Lock(pos, count, true);
+}
+void CFile64::UnlockRange(const ULONGLONG& pos, const ULONGLONG& count)
+{
+    Lock(pos, count, false);
+}
 
 void CFile64::Flush()
 {

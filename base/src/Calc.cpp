@@ -24,7 +24,7 @@ double RoundHalfAway(double x)
     return f <= -0.5 ? i - 1 : i;
 }
 
-std::atomic<std::uint32_t> randomState{1};
+std::atomic<std::uint32_t> randomState {1};
 
 } // namespace
 
@@ -135,8 +135,14 @@ int InverseFixed(double a[N][N], double b[N][N])
 }
 } // namespace
 
-int Calc::InverseMatrix(double a[3][3], double b[3][3]) { return InverseFixed<3>(a, b); }
-int Calc::InverseMatrix(double a[4][4], double b[4][4]) { return InverseFixed<4>(a, b); }
+int Calc::InverseMatrix(double a[3][3], double b[3][3])
+{
+    return InverseFixed<3>(a, b);
+}
+int Calc::InverseMatrix(double a[4][4], double b[4][4])
+{
+    return InverseFixed<4>(a, b);
+}
 
 void Calc::Jacobi(double a[3][3], double v[3][3])
 {
@@ -214,9 +220,8 @@ void Calc::Jacobi(double a[3][3], double v[3][3])
 
 double Calc::MaxDistance(double m[3][3])
 {
-    static const double corners[8][3] = {{-0.5, -0.5, -0.5}, {-0.5, -0.5, 0.5}, {0.5, -0.5, 0.5},
-                                         {0.5, -0.5, -0.5},  {-0.5, 0.5, -0.5}, {-0.5, 0.5, 0.5},
-                                         {0.5, 0.5, 0.5},    {0.5, 0.5, -0.5}};
+    static const double corners[8][3] = {{-0.5, -0.5, -0.5}, {-0.5, -0.5, 0.5}, {0.5, -0.5, 0.5}, {0.5, -0.5, -0.5},
+                                         {-0.5, 0.5, -0.5},  {-0.5, 0.5, 0.5},  {0.5, 0.5, 0.5},  {0.5, 0.5, -0.5}};
     double best = 0.0;
     for (int c = 0; c < 8; ++c) {
         double p[3];
@@ -304,9 +309,8 @@ void Calc::BccPos(double s[][3])
 
 void Calc::DiaPos(double s[][3])
 {
-    static const double t[8][3] = {{0, 0, 0},          {0, 0.5, 0.5},      {0.5, 0, 0.5},
-                                   {0.5, 0.5, 0},      {0.25, 0.25, 0.25}, {0.25, 0.75, 0.75},
-                                   {0.75, 0.25, 0.75}, {0.75, 0.75, 0.25}};
+    static const double t[8][3] = {{0, 0, 0},          {0, 0.5, 0.5},      {0.5, 0, 0.5},      {0.5, 0.5, 0},
+                                   {0.25, 0.25, 0.25}, {0.25, 0.75, 0.75}, {0.75, 0.25, 0.75}, {0.75, 0.75, 0.25}};
     CopySites(t, 8, s);
 }
 
@@ -445,10 +449,7 @@ int Calc::DispFileSize(std::int64_t bytes, double& value, CString& unit)
         std::int64_t limit;
         int shift;
         const char* unit;
-    } steps[] = {{1024LL, 0, "byte"},
-                 {1048576LL, 10, "KByte"},
-                 {1073741824LL, 20, "MByte"},
-                 {1LL << 40, 30, "GByte"}};
+    } steps[] = {{1024LL, 0, "byte"}, {1048576LL, 10, "KByte"}, {1073741824LL, 20, "MByte"}, {1LL << 40, 30, "GByte"}};
     for (const auto& s : steps)
         if (bytes < s.limit) {
             value = std::ldexp(static_cast<double>(bytes), -s.shift);
@@ -470,9 +471,15 @@ int Calc::Rand()
     return static_cast<int>((s >> 16) & 0x7FFF);
 }
 
-void Calc::SeedRandom(std::uint32_t seed) { randomState.store(seed, std::memory_order_relaxed); }
+void Calc::SeedRandom(std::uint32_t seed)
+{
+    randomState.store(seed, std::memory_order_relaxed);
+}
 
-double Calc::Random() { return Rand() / 32767.0; }
+double Calc::Random()
+{
+    return Rand() / 32767.0;
+}
 
 double Calc::RandomAngle()
 {

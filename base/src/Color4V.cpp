@@ -1,8 +1,8 @@
 #include "VeltBS/Color4V.h"
 
 Color4V::Color4V(int r, int g, int b, int a)
-    : r(static_cast<float>(r / 255.0)), g(static_cast<float>(g / 255.0)),
-      b(static_cast<float>(b / 255.0)), a(static_cast<float>(a / 255.0))
+    : r(static_cast<float>(r / 255.0)), g(static_cast<float>(g / 255.0)), b(static_cast<float>(b / 255.0)),
+      a(static_cast<float>(a / 255.0))
 {
 }
 
@@ -43,8 +43,8 @@ unsigned long Color4V::GetRgb() const
 {
     int ir, ig, ib, ia;
     GetRgba(ir, ig, ib, ia);
-    return ((static_cast<unsigned long>(ib) * 256) | static_cast<unsigned long>(ig)) * 256
-           + static_cast<unsigned long>(ir);
+    return ((static_cast<unsigned long>(ib) * 256) | static_cast<unsigned long>(ig)) * 256 +
+        static_cast<unsigned long>(ir);
 }
 
 int Color4V::operator==(Color4V c) const

@@ -34,7 +34,10 @@ char* DirManager::SelectFolder(const char* title)
     return selectedFolder;
 }
 
-char* DirManager::SelectFolder() { return SelectFolder("Select a folder."); }
+char* DirManager::SelectFolder()
+{
+    return SelectFolder("Select a folder.");
+}
 
 int DirManager::WriteDir(const char* path)
 {

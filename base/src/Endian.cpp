@@ -8,9 +8,18 @@ using namespace velt_endian;
 
 Endian::~Endian() = default;
 
-void Endian::Trans(unsigned int count, int* p) { SwapInPlace<4>(p, count); }
-void Endian::Trans(unsigned int count, float* p) { SwapInPlace<4>(p, count); }
-void Endian::Trans(unsigned int count, double* p) { SwapInPlace<8>(p, count); }
+void Endian::Trans(unsigned int count, int* p)
+{
+    SwapInPlace<4>(p, count);
+}
+void Endian::Trans(unsigned int count, float* p)
+{
+    SwapInPlace<4>(p, count);
+}
+void Endian::Trans(unsigned int count, double* p)
+{
+    SwapInPlace<8>(p, count);
+}
 
 std::size_t Endian::Fread(void* buf, std::size_t size, std::size_t n, FILE* f)
 {
@@ -40,22 +49,39 @@ std::size_t WriteItems(const void* buf, std::size_t size, std::size_t n, FILE* f
         SwapInPlace<W>(copy.data(), n * (size / W));
         return std::fwrite(copy.data(), size, n, f);
     }
-    std::size_t bytes = WriteSwapped<W>(buf, n * (size / W), [f](const void* b, std::size_t len) {
-        return std::fwrite(b, 1, len, f);
-    });
+    std::size_t bytes =
+        WriteSwapped<W>(buf, n * (size / W), [f](const void* b, std::size_t len) { return std::fwrite(b, 1, len, f); });
     return bytes / size;
 }
 } // namespace
 
-std::size_t Endian::Freadi(int* buf, std::size_t size, std::size_t n, FILE* f) { return ReadSwapped<4>(buf, size, n, f); }
-std::size_t Endian::Freadf(float* buf, std::size_t size, std::size_t n, FILE* f) { return ReadSwapped<4>(buf, size, n, f); }
-std::size_t Endian::Freadd(double* buf, std::size_t size, std::size_t n, FILE* f) { return ReadSwapped<8>(buf, size, n, f); }
+std::size_t Endian::Freadi(int* buf, std::size_t size, std::size_t n, FILE* f)
+{
+    return ReadSwapped<4>(buf, size, n, f);
+}
+std::size_t Endian::Freadf(float* buf, std::size_t size, std::size_t n, FILE* f)
+{
+    return ReadSwapped<4>(buf, size, n, f);
+}
+std::size_t Endian::Freadd(double* buf, std::size_t size, std::size_t n, FILE* f)
+{
+    return ReadSwapped<8>(buf, size, n, f);
+}
 
 std::size_t Endian::Fwrite(const void* buf, std::size_t size, std::size_t n, FILE* f)
 {
     return std::fwrite(buf, size, n, f);
 }
 
-std::size_t Endian::Fwritei(const int* buf, std::size_t size, std::size_t n, FILE* f) { return WriteItems<4>(buf, size, n, f); }
-std::size_t Endian::Fwritef(const float* buf, std::size_t size, std::size_t n, FILE* f) { return WriteItems<4>(buf, size, n, f); }
-std::size_t Endian::Fwrited(const double* buf, std::size_t size, std::size_t n, FILE* f) { return WriteItems<8>(buf, size, n, f); }
+std::size_t Endian::Fwritei(const int* buf, std::size_t size, std::size_t n, FILE* f)
+{
+    return WriteItems<4>(buf, size, n, f);
+}
+std::size_t Endian::Fwritef(const float* buf, std::size_t size, std::size_t n, FILE* f)
+{
+    return WriteItems<4>(buf, size, n, f);
+}
+std::size_t Endian::Fwrited(const double* buf, std::size_t size, std::size_t n, FILE* f)
+{
+    return WriteItems<8>(buf, size, n, f);
+}

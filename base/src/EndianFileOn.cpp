@@ -7,7 +7,10 @@
 using namespace velt_endian;
 
 template <class File>
-unsigned int EndianFileOn<File>::Read(char* buf, unsigned int bytes) { return file_->Read(buf, bytes); }
+unsigned int EndianFileOn<File>::Read(char* buf, unsigned int bytes)
+{
+    return file_->Read(buf, bytes);
+}
 
 template <class File>
 unsigned int EndianFileOn<File>::Read(int* buf, unsigned int bytes)
@@ -34,7 +37,10 @@ unsigned int EndianFileOn<File>::Read(double* buf, unsigned int bytes)
 }
 
 template <class File>
-void EndianFileOn<File>::Write(const char* buf, unsigned int bytes) { file_->Write(buf, bytes); }
+void EndianFileOn<File>::Write(const char* buf, unsigned int bytes)
+{
+    file_->Write(buf, bytes);
+}
 
 namespace {
 template <std::size_t W, class File>
@@ -51,11 +57,20 @@ void WriteBigEndian(File* file, const void* buf, unsigned int bytes)
 } // namespace
 
 template <class File>
-void EndianFileOn<File>::Write(const int* buf, unsigned int bytes) { WriteBigEndian<4, File>(file_, buf, bytes); }
+void EndianFileOn<File>::Write(const int* buf, unsigned int bytes)
+{
+    WriteBigEndian<4, File>(file_, buf, bytes);
+}
 template <class File>
-void EndianFileOn<File>::Write(const float* buf, unsigned int bytes) { WriteBigEndian<4, File>(file_, buf, bytes); }
+void EndianFileOn<File>::Write(const float* buf, unsigned int bytes)
+{
+    WriteBigEndian<4, File>(file_, buf, bytes);
+}
 template <class File>
-void EndianFileOn<File>::Write(const double* buf, unsigned int bytes) { WriteBigEndian<8, File>(file_, buf, bytes); }
+void EndianFileOn<File>::Write(const double* buf, unsigned int bytes)
+{
+    WriteBigEndian<8, File>(file_, buf, bytes);
+}
 
 template class EndianFileOn<CFile>;
 template class EndianFileOn<CFile64>;

@@ -7,8 +7,7 @@ namespace {
 
 EstTime::TimeStamp SystemNow()
 {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
                   .count();
     EstTime::TimeStamp t;
     t.time = ms / 1000;
@@ -16,11 +15,14 @@ EstTime::TimeStamp SystemNow()
     return t;
 }
 
-std::atomic<EstTime::Clock> currentClock{&SystemNow};
+std::atomic<EstTime::Clock> currentClock {&SystemNow};
 
 } // namespace
 
-EstTime::EstTime() { Init(); }
+EstTime::EstTime()
+{
+    Init();
+}
 
 EstTime::~EstTime() = default;
 
@@ -30,7 +32,10 @@ void EstTime::Init()
     milliseconds_ = 0;
 }
 
-void EstTime::Start() { start_ = currentClock.load()(); }
+void EstTime::Start()
+{
+    start_ = currentClock.load()();
+}
 
 void EstTime::Stop()
 {

@@ -63,7 +63,10 @@ int FILE64::Close()
     return 1;
 }
 
-int FILE64::GetErroNo() const { return lastError_; }
+int FILE64::GetErroNo() const
+{
+    return lastError_;
+}
 
 std::int64_t FILE64::SeekTo(std::int64_t offset, int origin)
 {
@@ -80,7 +83,10 @@ std::int64_t FILE64::SeekTo(std::int64_t offset, int origin)
     return r;
 }
 
-std::int64_t FILE64::Seek(int offset, int origin) { return SeekTo(offset, origin); }
+std::int64_t FILE64::Seek(int offset, int origin)
+{
+    return SeekTo(offset, origin);
+}
 
 int FILE64::Seek32(int offset, int origin)
 {
@@ -92,9 +98,18 @@ int FILE64::Seek32(int offset, int origin)
     return static_cast<int>(r);
 }
 
-std::int64_t FILE64::SeekFromBgn(unsigned int offset) { return SeekTo(offset, 0); }
-std::int64_t FILE64::SeekFromCur(unsigned int offset) { return SeekTo(offset, 1); }
-std::int64_t FILE64::SeekFromEnd(unsigned int offset) { return SeekTo(offset, 2); }
+std::int64_t FILE64::SeekFromBgn(unsigned int offset)
+{
+    return SeekTo(offset, 0);
+}
+std::int64_t FILE64::SeekFromCur(unsigned int offset)
+{
+    return SeekTo(offset, 1);
+}
+std::int64_t FILE64::SeekFromEnd(unsigned int offset)
+{
+    return SeekTo(offset, 2);
+}
 
 std::size_t FILE64::Read(void* buf, std::size_t size, std::size_t n)
 {
@@ -160,15 +175,32 @@ std::size_t FILE64::WriteSwapped(const void* buf, std::size_t size, std::size_t 
         SwapInPlace<W>(copy.data(), n * (size / W));
         return Write(copy.data(), size, n);
     }
-    std::size_t bytes = velt_endian::WriteSwapped<W>(buf, n * (size / W), [this](const void* b, std::size_t len) {
-        return Write(b, 1, len);
-    });
+    std::size_t bytes = velt_endian::WriteSwapped<W>(
+        buf, n * (size / W), [this](const void* b, std::size_t len) { return Write(b, 1, len); });
     return bytes / size;
 }
 
-std::size_t FILE64::Ereadi(int* buf, std::size_t size, std::size_t n) { return ReadSwapped<4>(buf, size, n); }
-std::size_t FILE64::Ereadf(float* buf, std::size_t size, std::size_t n) { return ReadSwapped<4>(buf, size, n); }
-std::size_t FILE64::Ereadd(double* buf, std::size_t size, std::size_t n) { return ReadSwapped<8>(buf, size, n); }
-std::size_t FILE64::Ewritei(const int* buf, std::size_t size, std::size_t n) { return WriteSwapped<4>(buf, size, n); }
-std::size_t FILE64::Ewritef(const float* buf, std::size_t size, std::size_t n) { return WriteSwapped<4>(buf, size, n); }
-std::size_t FILE64::Ewrited(const double* buf, std::size_t size, std::size_t n) { return WriteSwapped<8>(buf, size, n); }
+std::size_t FILE64::Ereadi(int* buf, std::size_t size, std::size_t n)
+{
+    return ReadSwapped<4>(buf, size, n);
+}
+std::size_t FILE64::Ereadf(float* buf, std::size_t size, std::size_t n)
+{
+    return ReadSwapped<4>(buf, size, n);
+}
+std::size_t FILE64::Ereadd(double* buf, std::size_t size, std::size_t n)
+{
+    return ReadSwapped<8>(buf, size, n);
+}
+std::size_t FILE64::Ewritei(const int* buf, std::size_t size, std::size_t n)
+{
+    return WriteSwapped<4>(buf, size, n);
+}
+std::size_t FILE64::Ewritef(const float* buf, std::size_t size, std::size_t n)
+{
+    return WriteSwapped<4>(buf, size, n);
+}
+std::size_t FILE64::Ewrited(const double* buf, std::size_t size, std::size_t n)
+{
+    return WriteSwapped<8>(buf, size, n);
+}

@@ -105,13 +105,12 @@ void FileStream::SetBufferLength(int length)
 int FileStream::GetC()
 {
     switch (kind_) {
-    case kindFile:
-        return std::getc(file_);
+    case kindFile: return std::getc(file_);
     case kindStream: {
         auto c = stream_->get();
         return std::istream::traits_type::eq_int_type(c, std::istream::traits_type::eof())
-                   ? EOF
-                   : static_cast<unsigned char>(std::istream::traits_type::to_char_type(c));
+            ? EOF
+            : static_cast<unsigned char>(std::istream::traits_type::to_char_type(c));
     }
     case kindArchive:
         if (chunkPos_ == chunk_.size()) {
@@ -130,25 +129,17 @@ int FileStream::GetC()
                 return EOF;
         }
         return static_cast<unsigned char>(chunk_[chunkPos_++]);
-    default:
-        return EOF;
+    default: return EOF;
     }
 }
 
 void FileStream::UngetC(int c)
 {
     switch (kind_) {
-    case kindFile:
-        std::ungetc(c, file_);
-        break;
-    case kindStream:
-        stream_->unget();
-        break;
-    case kindArchive:
-        --chunkPos_;
-        break;
-    default:
-        break;
+    case kindFile: std::ungetc(c, file_); break;
+    case kindStream: stream_->unget(); break;
+    case kindArchive: --chunkPos_; break;
+    default: break;
     }
 }
 
@@ -186,7 +177,7 @@ std::size_t FileStream::ReadTextLine()
             if (fs->kind_ == kindArchive)
                 fs->ReleaseArchiveChunk();
         }
-    } guard{this};
+    } guard {this};
 
     // The stream kind refuses a line too long for the buffer; the others
     // return it in pieces. The archive kind may fill the whole buffer.
@@ -251,8 +242,8 @@ std::size_t FileStream::ReadClipboardLine()
         throw FsException(FsException::endOfData);
     // A line longer than the buffer is cut, and the whole record skipped.
     std::size_t n = static_cast<std::size_t>(stored) < static_cast<std::size_t>(length_)
-                        ? static_cast<std::size_t>(stored)
-                        : static_cast<std::size_t>(length_);
+        ? static_cast<std::size_t>(stored)
+        : static_cast<std::size_t>(length_);
     std::memcpy(buf_.data(), cb_->base + cb_->offset + 1, n);
     buf_[n] = '\0';
     cb_->offset += 1 + stored;
@@ -499,37 +490,30 @@ void FileStream::WriteLine(const char* format, ...)
         break;
     case kindClipboard:
         // The length byte is signed: 127 characters at most.
-        if (cb_ == nullptr || cb_->base == nullptr || n > 127 || cb_->offset < 0
-            || cb_->size - cb_->offset < 1 + n)
+        if (cb_ == nullptr || cb_->base == nullptr || n > 127 || cb_->offset < 0 || cb_->size - cb_->offset < 1 + n)
             throw FsException(FsException::writeFailed);
         cb_->base[cb_->offset] = static_cast<char>(n);
         std::memcpy(cb_->base + cb_->offset + 1, text, static_cast<std::size_t>(n));
         cb_->offset += 1 + n;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 void FileStream::SeekToBegin()
 {
     switch (kind_) {
-    case kindFile:
-        std::fseek(file_, 0, SEEK_SET);
-        break;
+    case kindFile: std::fseek(file_, 0, SEEK_SET); break;
     case kindStream:
         stream_->clear();
         stream_->seekg(0);
         stream_->seekp(0);
         break;
-    case kindArchive:
-        try {
-            arFile_->Seek(0, CFile::begin);
+    case kindArchive: try { arFile_->Seek(0, CFile::begin);
         } catch (const CFileException&) {
             throw FsException(FsException::endOfData);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }

@@ -13,8 +13,14 @@ const Vertex3D& Vertex3D::operator=(const Vertex3D& v)
     return *this;
 }
 
-Vertex3D Vertex3D::operator+(Vertex3D v) const { return Vertex3D(x + v.x, y + v.y, z + v.z); }
-Vertex3D Vertex3D::operator-(Vertex3D v) const { return Vertex3D(x - v.x, y - v.y, z - v.z); }
+Vertex3D Vertex3D::operator+(Vertex3D v) const
+{
+    return Vertex3D(x + v.x, y + v.y, z + v.z);
+}
+Vertex3D Vertex3D::operator-(Vertex3D v) const
+{
+    return Vertex3D(x - v.x, y - v.y, z - v.z);
+}
 
 const Vertex3D& Vertex3D::operator+=(Vertex3D v)
 {
@@ -64,11 +70,20 @@ int Vertex3D::operator!=(Vertex3D v) const
     return 0;
 }
 
-void Vertex3D::Zero() { x = y = z = 0.0; }
+void Vertex3D::Zero()
+{
+    x = y = z = 0.0;
+}
 
-double Vertex3D::GetAbsolute() const { return std::sqrt(x * x + y * y + z * z); }
+double Vertex3D::GetAbsolute() const
+{
+    return std::sqrt(x * x + y * y + z * z);
+}
 
-double Vertex3D::GetAbsolute2() const { return x * x + y * y + z * z; }
+double Vertex3D::GetAbsolute2() const
+{
+    return x * x + y * y + z * z;
+}
 
 void Vertex3D::Normalize()
 {
@@ -82,8 +97,7 @@ void Vertex3D::Normalize()
 
 Vertex3D Vertex3D::Transform(double m[3][3]) const
 {
-    return Vertex3D(m[0][0] * x + m[0][1] * y + m[0][2] * z,
-                    m[1][0] * x + m[1][1] * y + m[1][2] * z,
+    return Vertex3D(m[0][0] * x + m[0][1] * y + m[0][2] * z, m[1][0] * x + m[1][1] * y + m[1][2] * z,
                     m[2][0] * x + m[2][1] * y + m[2][2] * z);
 }
 
@@ -135,7 +149,10 @@ Vertex3D Vertex3D::CalcVectorProduct(Vertex3D a, Vertex3D b)
     return Vertex3D(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 
-double Vertex3D::CalcScalarProduct(Vertex3D a, Vertex3D b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Vertex3D::CalcScalarProduct(Vertex3D a, Vertex3D b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 double Vertex3D::CalcAngle(Vertex3D a, Vertex3D b)
 {

@@ -44,8 +44,14 @@ std::string MakeBmp(int width, int height, int bpp, const std::string& table, co
 // 2 x 2, 24 bits, bottom row first, rows padded to 8 bytes.
 std::string Bmp24()
 {
-    std::string bits = std::string("\x00\x00\xFF" "\x00\xFF\x00", 6) + std::string(2, '\0')
-                       + std::string("\xFF\x00\x00" "\xFF\xFF\xFF", 6) + std::string(2, '\0');
+    std::string bits = std::string("\x00\x00\xFF"
+                                   "\x00\xFF\x00",
+                                   6) +
+        std::string(2, '\0') +
+        std::string("\xFF\x00\x00"
+                    "\xFF\xFF\xFF",
+                    6) +
+        std::string(2, '\0');
     return MakeBmp(2, 2, 24, "", bits);
 }
 
@@ -53,7 +59,7 @@ std::string Bmp8()
 {
     std::string table;
     for (int i = 0; i < 256; ++i)
-        table += std::string{static_cast<char>(i), static_cast<char>(255 - i), 0, 0}; // B, G, R, 0
+        table += std::string {static_cast<char>(i), static_cast<char>(255 - i), 0, 0}; // B, G, R, 0
     std::string bits = std::string("\x01\x02\x00\x00", 4); // one row of 2 pixels, padded
     return MakeBmp(2, 1, 8, table, bits);
 }
@@ -68,20 +74,22 @@ TEST(CBmpFile, ReadsTrueColourAndPalettePictures)
     EXPECT_EQ(bmp.bitmap.height, 2);
     EXPECT_TRUE(pal.entries.empty());
     // Top row first: blue-green-red bytes FF 00 00 is blue, then white.
-    EXPECT_EQ(bmp.bitmap.pixels, (std::vector<std::uint32_t>{0x0000FF, 0xFFFFFF, 0xFF0000, 0x00FF00}));
+    EXPECT_EQ(bmp.bitmap.pixels, (std::vector<std::uint32_t> {0x0000FF, 0xFFFFFF, 0xFF0000, 0x00FF00}));
 
     ASSERT_EQ(bmp.ReadImage(env.WriteFile("b.bmp", Bmp8()).c_str(), &pal), 1);
     ASSERT_EQ(pal.entries.size(), 256u);
     EXPECT_EQ(pal.entries[1], RGB(0, 254, 1));
-    EXPECT_EQ(bmp.bitmap.pixels, (std::vector<std::uint32_t>{0x00FE01, 0x00FD02}));
+    EXPECT_EQ(bmp.bitmap.pixels, (std::vector<std::uint32_t> {0x00FE01, 0x00FD02}));
     EXPECT_EQ(bmp.ReadImage(env.WriteFile("b.bmp", Bmp8()).c_str(), nullptr), 1);
 
     // A 24-bit picture with a two-colour table: the pixels stay true colour
     // and the table becomes the palette.
     const std::string bits24 = Bmp24().substr(54);
-    const std::string two = std::string("\x10\x20\x30\x00" "\x40\x50\x60\x00", 8);
+    const std::string two = std::string("\x10\x20\x30\x00"
+                                        "\x40\x50\x60\x00",
+                                        8);
     ASSERT_EQ(bmp.ReadImage(env.WriteFile("c.bmp", MakeBmp(2, 2, 24, two, bits24)).c_str(), &pal), 1);
-    EXPECT_EQ(pal.entries, (std::vector<COLORREF>{RGB(0x30, 0x20, 0x10), RGB(0x60, 0x50, 0x40)}));
+    EXPECT_EQ(pal.entries, (std::vector<COLORREF> {RGB(0x30, 0x20, 0x10), RGB(0x60, 0x50, 0x40)}));
     EXPECT_EQ(bmp.bitmap.pixels[1], 0xFFFFFFu);
 }
 
@@ -109,10 +117,16 @@ TEST(CBmpFile, RejectsAnythingThatIsNotAWholeBmp)
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"not BM", notBm},        {"truncated bits", truncated}, {"huge", huge},
-        {"wide", wide},           {"bad depth", badBpp},         {"compressed", rle},
-        {"too many colours", tooManyColours}, {"index past the table", badIndex},
-        {"header only", good.substr(0, 14)}, {"empty", ""},
+        {"not BM", notBm},
+        {"truncated bits", truncated},
+        {"huge", huge},
+        {"wide", wide},
+        {"bad depth", badBpp},
+        {"compressed", rle},
+        {"too many colours", tooManyColours},
+        {"index past the table", badIndex},
+        {"header only", good.substr(0, 14)},
+        {"empty", ""},
     };
     CBmpFile bmp;
     ASSERT_EQ(bmp.ReadImage(env.WriteFile("good.bmp", good).c_str(), nullptr), 1);
@@ -171,9 +185,8 @@ TEST(EstTime, StopAndSummedIntervals)
 TEST(BmpWriterTest, NamesGetTheEndingUnlessItIsThereExactly)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"shot", "shot.bmp"}, {"shot.bmp", "shot.bmp"}, {"shot.BMP", "shot.BMP.bmp"},
-        {"bmp", "bmp.bmp"},   {".bmp", ".bmp"},         {"a", "a.bmp"},
-        {"dir/x.bmpx", "dir/x.bmpx.bmp"},
+        {"shot", "shot.bmp"}, {"shot.bmp", "shot.bmp"}, {"shot.BMP", "shot.BMP.bmp"},     {"bmp", "bmp.bmp"},
+        {".bmp", ".bmp"},     {"a", "a.bmp"},           {"dir/x.bmpx", "dir/x.bmpx.bmp"},
     };
     for (auto [in, out] : cases)
         EXPECT_EQ(out, velt::base::BmpFileName(in)) << in;
@@ -198,9 +211,9 @@ TEST(BmpWriterTest, WritesA24BitFileTheReaderReadsBack)
     ASSERT_EQ(15254u, bytes.size());
     auto u32 = [&](size_t at) {
         return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
-               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
-               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
-               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+            static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+            static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+            static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
     };
     EXPECT_EQ("BM", bytes.substr(0, 2));
     EXPECT_EQ(15254u, u32(2));
@@ -210,7 +223,7 @@ TEST(BmpWriterTest, WritesA24BitFileTheReaderReadsBack)
     EXPECT_EQ(101u, u32(18));
     EXPECT_EQ(50u, u32(22));
     EXPECT_EQ(0x00180001u, u32(26)); // 1 plane, 24 bits
-    EXPECT_EQ(0u, u32(30));          // no compression
+    EXPECT_EQ(0u, u32(30)); // no compression
     EXPECT_EQ(15200u, u32(34));
     for (size_t at = 38; at < 54; at += 4)
         EXPECT_EQ(0u, u32(at)) << at;

@@ -41,18 +41,18 @@ TEST(ByteCodec, WriterLaysOutBigEndianFieldsAndFramedRecords)
     w.Double(1.0);
     w.Float(1.5f);
     w.Text(std::string("ab\0zz", 5), 4); // cut at the zero, padded with zeros
-    w.Text("abcdef", 3);                  // cut at the width
+    w.Text("abcdef", 3); // cut at the width
     w.EndRecord();
     const int ints[] = {1, 0x01020304};
     w.Ints(ints);
     w.IntRecord(7);
-    EXPECT_EQ(w.Bytes(), Bytes({0xFF, 0xFF, 0xFF, 0xFE,                          //
-                                0, 0, 0, 19,                                     //
-                                0x3F, 0xF0, 0, 0, 0, 0, 0, 0, 0x3F, 0xC0, 0, 0,  //
-                                'a', 'b', 0, 0, 'a', 'b', 'c',                   //
-                                0, 0, 0, 19,                                     //
-                                0, 0, 0, 1, 1, 2, 3, 4,                          //
-                                0, 0, 0, 4, 0, 0, 0, 7, 0, 0, 0, 4}));
+    EXPECT_EQ(w.Bytes(), Bytes({0xFF, 0xFF, 0xFF, 0xFE, //
+                                0,    0,    0,    19, //
+                                0x3F, 0xF0, 0,    0,    0,   0,   0,   0, 0x3F, 0xC0, 0, 0, //
+                                'a',  'b',  0,    0,    'a', 'b', 'c', //
+                                0,    0,    0,    19, //
+                                0,    0,    0,    1,    1,   2,   3,   4, //
+                                0,    0,    0,    4,    0,   0,   0,   7, 0,    0,    0, 4}));
 }
 
 TEST(ByteCodec, ReaderTakesBackWhatTheWriterWrote)
@@ -86,7 +86,7 @@ TEST(ByteCodec, ReaderTakesBackWhatTheWriterWrote)
     EXPECT_EQ(r.Record(4).Int(), std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(r.RecordNumber(), 2);
     EXPECT_EQ(r.Rest(), "tail");
-    EXPECT_EQ(velt::base::RecordOffsets(w.Bytes(), 5), (std::vector<std::size_t>{0, 4 + 56 + 4}));
+    EXPECT_EQ(velt::base::RecordOffsets(w.Bytes(), 5), (std::vector<std::size_t> {0, 4 + 56 + 4}));
 }
 
 TEST(ByteCodec, MalformedInputIsRefusedNamingFileRecordAndOffset)
@@ -111,20 +111,41 @@ TEST(ByteCodec, MalformedInputIsRefusedNamingFileRecordAndOffset)
         const char* expected;
     };
     const Case cases[] = {
-        {"empty", "", [](ByteReader& r) { r.Record(); }, "case.bin: record 1 at byte 0: the file ends before the record"},
-        {"length past the end", longer, [](ByteReader& r) { r.Record(); r.Record(); },
+        {"empty", "", [](ByteReader& r) { r.Record(); },
+         "case.bin: record 1 at byte 0: the file ends before the record"},
+        {"length past the end", longer,
+         [](ByteReader& r) {
+             r.Record();
+             r.Record();
+         },
          "case.bin: record 2 at byte 12: record length 400 runs past the end of the file (16 bytes left)"},
-        {"closing word differs", closing, [](ByteReader& r) { r.Record(); r.Record(); },
+        {"closing word differs", closing,
+         [](ByteReader& r) {
+             r.Record();
+             r.Record();
+         },
          "case.bin: record 2 at byte 12: the closing length word does not match the opening one (8)"},
-        {"length not the expected", good, [](ByteReader& r) { r.Record(4); r.Record(12); },
+        {"length not the expected", good,
+         [](ByteReader& r) {
+             r.Record(4);
+             r.Record(12);
+         },
          "case.bin: record 2 at byte 12: length 8 where the counts give 12"},
         {"field past the record", good, [](ByteReader& r) { r.Record().Double("value"); },
          "case.bin: record 1 at byte 0: the record ends before its value"},
         {"negative count", good, [](ByteReader& r) { r.Count(-1, 4, "atom count"); },
          "case.bin: byte 0: atom count is negative (-1)"},
-        {"count beyond the bytes", good, [](ByteReader& r) { r.Record(); r.Count(3, 8, "atom count"); },
+        {"count beyond the bytes", good,
+         [](ByteReader& r) {
+             r.Record();
+             r.Count(3, 8, "atom count");
+         },
          "case.bin: record 1 at byte 0: atom count of 3 needs more bytes than the file has left"},
-        {"unframed field past the end", good, [](ByteReader& r) { r.Skip(24); r.Ints(nullptr, 2, "flags"); },
+        {"unframed field past the end", good,
+         [](ByteReader& r) {
+             r.Skip(24);
+             r.Ints(nullptr, 2, "flags");
+         },
          "case.bin: byte 24: bad or missing flags"},
         {"negative skip", good, [](ByteReader& r) { r.Skip(-4, "gap"); }, "case.bin: byte 0: bad or missing gap"},
     };

@@ -237,8 +237,8 @@ TEST(CalcMatrix, JacobiOrdersAxesAndKeepsAProperRotation)
         EXPECT_LT(lambda, last);
         last = lambda;
     }
-    double det = v[0][0] * (v[1][1] * v[2][2] - v[1][2] * v[2][1]) - v[0][1] * (v[1][0] * v[2][2] - v[1][2] * v[2][0])
-                 + v[0][2] * (v[1][0] * v[2][1] - v[1][1] * v[2][0]);
+    double det = v[0][0] * (v[1][1] * v[2][2] - v[1][2] * v[2][1]) - v[0][1] * (v[1][0] * v[2][2] - v[1][2] * v[2][0]) +
+        v[0][2] * (v[1][0] * v[2][1] - v[1][1] * v[2][0]);
     EXPECT_NEAR(det, 1.0, 1e-9);
 }
 
@@ -290,15 +290,9 @@ TEST(CalcIntegers, DispFileSize)
         const char* unit;
         int result;
     } cases[] = {
-        {-1, 0.0, "Byte", 0},
-        {0, 0.0, "byte", 1},
-        {1023, 1023.0, "byte", 1},
-        {1024, 1.0, "KByte", 1},
-        {1536, 1.5, "KByte", 1},
-        {1048576, 1.0, "MByte", 1},
-        {1073741824, 1.0, "GByte", 1},
-        {1LL << 40, 1.0, "TByte", 1},
-        {3LL << 41, 6.0, "TByte", 1},
+        {-1, 0.0, "Byte", 0},          {0, 0.0, "byte", 1},          {1023, 1023.0, "byte", 1},
+        {1024, 1.0, "KByte", 1},       {1536, 1.5, "KByte", 1},      {1048576, 1.0, "MByte", 1},
+        {1073741824, 1.0, "GByte", 1}, {1LL << 40, 1.0, "TByte", 1}, {3LL << 41, 6.0, "TByte", 1},
     };
     for (const auto& c : cases) {
         double value = -5;
@@ -412,12 +406,12 @@ TEST(CalcConnections, GenConnectionListJoinsChains)
     Conn bonds[] = {Make({1, 2}), Make({2, 3})};
     Conn* out = nullptr;
     ASSERT_EQ(Calc::GenConnectionList(2, 2, bonds, &out), 1);
-    EXPECT_EQ(Chains(out, 1, 3), (std::vector<std::vector<int>>{{1, 2, 3}}));
+    EXPECT_EQ(Chains(out, 1, 3), (std::vector<std::vector<int>> {{1, 2, 3}}));
     delete[] out;
 
     Conn reversed[] = {Make({3, 2}), Make({2, 1})};
     ASSERT_EQ(Calc::GenConnectionList(2, 2, reversed, &out), 1);
-    EXPECT_EQ(Chains(out, 1, 3), (std::vector<std::vector<int>>{{1, 2, 3}}));
+    EXPECT_EQ(Chains(out, 1, 3), (std::vector<std::vector<int>> {{1, 2, 3}}));
     delete[] out;
 
     Conn* untouched = reinterpret_cast<Conn*>(0x1);
@@ -457,18 +451,18 @@ TEST(CalcConnections, OutOfPlaneLists)
     Conn bonds[] = {Make({5, 9}), Make({2, 5}), Make({7, 5})};
     Conn* out = nullptr;
     ASSERT_EQ(Calc::GenOutOfPlaneList1(9, 3, bonds, &out, 1), 1);
-    EXPECT_EQ(Chains(out, 1, 4), (std::vector<std::vector<int>>{{5, 2, 7, 9}}));
+    EXPECT_EQ(Chains(out, 1, 4), (std::vector<std::vector<int>> {{5, 2, 7, 9}}));
     delete[] out;
     ASSERT_EQ(Calc::GenOutOfPlaneList1(9, 3, bonds, &out, 2), 1);
-    EXPECT_EQ(Chains(out, 1, 4), (std::vector<std::vector<int>>{{2, 7, 5, 9}}));
+    EXPECT_EQ(Chains(out, 1, 4), (std::vector<std::vector<int>> {{2, 7, 5, 9}}));
     delete[] out;
 
     // Neighbours a=9, b=2, d=7 give (9,2,5,7), (2,7,5,9), (7,9,5,2).
     ASSERT_EQ(Calc::GenOutOfPlaneList3(9, 3, bonds, &out, 2), 3);
-    EXPECT_EQ(Chains(out, 3, 4), (std::vector<std::vector<int>>{{2, 7, 5, 9}, {2, 9, 5, 7}, {7, 9, 5, 2}}));
+    EXPECT_EQ(Chains(out, 3, 4), (std::vector<std::vector<int>> {{2, 7, 5, 9}, {2, 9, 5, 7}, {7, 9, 5, 2}}));
     delete[] out;
     ASSERT_EQ(Calc::GenOutOfPlaneList3(9, 3, bonds, &out, 0), 3);
-    EXPECT_EQ(Chains(out, 3, 4), (std::vector<std::vector<int>>{{5, 2, 7, 9}, {5, 2, 9, 7}, {5, 7, 9, 2}}));
+    EXPECT_EQ(Chains(out, 3, 4), (std::vector<std::vector<int>> {{5, 2, 7, 9}, {5, 2, 9, 7}, {5, 7, 9, 2}}));
     delete[] out;
 
     // Four bonds on one atom: four triples.
@@ -487,7 +481,7 @@ TEST(CalcConnections, SortComparesSlotsInTurn)
 {
     Conn list[] = {Make({2, 1}), Make({1, 3, 5}), Make({1, 3, 4}), Make({1, 2})};
     Calc::SortConnectionList(4, list);
-    EXPECT_EQ(Chains(list, 4, 3), (std::vector<std::vector<int>>{{1, 2, 0}, {1, 3, 4}, {1, 3, 5}, {2, 1, 0}}));
+    EXPECT_EQ(Chains(list, 4, 3), (std::vector<std::vector<int>> {{1, 2, 0}, {1, 3, 4}, {1, 3, 5}, {2, 1, 0}}));
 }
 
 } // namespace

@@ -23,11 +23,11 @@ TEST(DirManager, WriteDirCreatesTheWholeChain)
         std::string path;
         int result;
     } cases[] = {
-        {env.Root(), 1},                           // exists
-        {env.Path("x/y/z/"), 1},                   // trailing separator, none exist
-        {env.Root() + "\\p\\q\\r\\", 1},           // stored backslashes
-        {env.Path("file.txt"), 0},                 // the last part is a file
-        {env.Path("file.txt/below"), 0},           // a middle part is a file
+        {env.Root(), 1}, // exists
+        {env.Path("x/y/z/"), 1}, // trailing separator, none exist
+        {env.Root() + "\\p\\q\\r\\", 1}, // stored backslashes
+        {env.Path("file.txt"), 0}, // the last part is a file
+        {env.Path("file.txt/below"), 0}, // a middle part is a file
         {"", 0},
     };
     for (const auto& c : cases)
@@ -63,8 +63,8 @@ class ScriptedBrowser {
 public:
     explicit ScriptedBrowser(std::function<bool(const platform::FolderBrowseRequest&, std::string&)> f)
     {
-        previous_ = platform::SetFolderBrowserHandler(
-            [this, f](const platform::FolderBrowseRequest& r, std::string& chosen) {
+        previous_ =
+            platform::SetFolderBrowserHandler([this, f](const platform::FolderBrowseRequest& r, std::string& chosen) {
                 requests.push_back(r);
                 return f(r, chosen);
             });

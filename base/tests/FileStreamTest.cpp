@@ -77,12 +77,12 @@ std::vector<std::string> ReadAll(FileStream& fs)
 std::vector<char> ClipboardBytes(const std::vector<std::string>& lines, MdlCbStr& cb)
 {
     std::vector<char> storage(4096);
-    cb = MdlCbStr{0, storage.data(), static_cast<int>(storage.size())};
+    cb = MdlCbStr {0, storage.data(), static_cast<int>(storage.size())};
     FileStream out(&cb, 256);
     for (const auto& l : lines)
         out.WriteLine("%s", l.c_str());
     storage.resize(cb.offset);
-    cb = MdlCbStr{0, storage.data(), static_cast<int>(storage.size())};
+    cb = MdlCbStr {0, storage.data(), static_cast<int>(storage.size())};
     return storage;
 }
 
@@ -103,12 +103,8 @@ TEST(FileStreamRead, EverySourceAndLineEndGivesTheSameLines)
 {
     TempEnvironment env;
     const std::string variants[] = {
-        Join(kLines, "\n", true),
-        Join(kLines, "\n", false),
-        Join(kLines, "\r\n", true),
-        Join(kLines, "\r\n", false),
-        Join(kLines, "\r\n", true) + "\x1a",
-        Join(kLines, "\n", true) + "\x1a\n",
+        Join(kLines, "\n", true),    Join(kLines, "\n", false),           Join(kLines, "\r\n", true),
+        Join(kLines, "\r\n", false), Join(kLines, "\r\n", true) + "\x1a", Join(kLines, "\n", true) + "\x1a\n",
     };
     for (int kind : {0, 1, 2})
         for (const auto& bytes : variants) {
@@ -160,16 +156,16 @@ TEST(FileStreamRead, LongLinesSplitOrThrowByKind)
     TempEnvironment env;
     {
         Source src(env, 0, "abcdefghijkl\nxy\n", 10);
-        EXPECT_EQ(ReadAll(src.fs()), (std::vector<std::string>{"abcdefghi", "jkl", "xy"}));
+        EXPECT_EQ(ReadAll(src.fs()), (std::vector<std::string> {"abcdefghi", "jkl", "xy"}));
     }
     {
         // A line that just fits keeps its CR LF out of the next line.
         Source src(env, 0, "abcdefghi\r\nxy\r\n", 10);
-        EXPECT_EQ(ReadAll(src.fs()), (std::vector<std::string>{"abcdefghi", "xy"}));
+        EXPECT_EQ(ReadAll(src.fs()), (std::vector<std::string> {"abcdefghi", "xy"}));
     }
     {
         Source src(env, 2, "abcdefghijkl\r\nxy\r\n", 10);
-        EXPECT_EQ(ReadAll(src.fs()), (std::vector<std::string>{"abcdefghij", "kl", "xy"}));
+        EXPECT_EQ(ReadAll(src.fs()), (std::vector<std::string> {"abcdefghij", "kl", "xy"}));
     }
     {
         Source src(env, 1, "abcdefghi\nabcdefghij\n", 10);
@@ -187,10 +183,10 @@ TEST(FileStreamRead, ArchiveLineEnds)
 {
     TempEnvironment env;
     Source crlf(env, 2, "A\r\nB\r\n");
-    EXPECT_EQ(ReadAll(crlf.fs()), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(ReadAll(crlf.fs()), (std::vector<std::string> {"A", "B"}));
     // A lone CR ends the line without eating the next character.
     Source lone(env, 2, "A\rB\nC");
-    EXPECT_EQ(ReadAll(lone.fs()), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(ReadAll(lone.fs()), (std::vector<std::string> {"A", "B", "C"}));
 }
 
 TEST(FileStreamRead, ArchiveLeavesTheFileAtTheNextLine)
@@ -213,11 +209,14 @@ TEST(FileStreamRead, ArchiveLeavesTheFileAtTheNextLine)
 TEST(FileStreamRead, ClipboardBufferBoundsAndLayout)
 {
     char storage[8] = {};
-    MdlCbStr cb{0, storage, 8};
+    MdlCbStr cb {0, storage, 8};
     FileStream fs(&cb, 16);
     fs.WriteLine("ABC");
     EXPECT_EQ(cb.offset, 4);
-    EXPECT_EQ(std::string(storage, 4), std::string("\x03" "ABC", 4));
+    EXPECT_EQ(std::string(storage, 4),
+              std::string("\x03"
+                          "ABC",
+                          4));
     try {
         fs.WriteLine("ABCD"); // needs 5 bytes, 4 left
         FAIL() << "writing past the buffer must throw";
@@ -242,7 +241,7 @@ TEST(FileStreamRead, ClipboardBufferBoundsAndLayout)
     EXPECT_THROW(fs.ReadLine(), FsException);
 
     std::vector<char> big(1024);
-    MdlCbStr wide{0, big.data(), 1024};
+    MdlCbStr wide {0, big.data(), 1024};
     FileStream w(&wide, 512);
     EXPECT_THROW(w.WriteLine("%s", std::string(128, 'x').c_str()), FsException);
     w.WriteLine("%s", std::string(127, 'x').c_str());
@@ -308,7 +307,7 @@ void CheckIntegers(const char* type, std::initializer_list<std::tuple<const char
         std::stringstream s(std::string(token) + "\n");
         FileStream fs(&s, 64);
         fs.ReadLine();
-        T v{};
+        T v {};
         bool threw = false;
         try {
             fs >> v;
@@ -323,20 +322,34 @@ void CheckIntegers(const char* type, std::initializer_list<std::tuple<const char
 
 TEST(FileStreamExtract, IntegersFollowThirtyTwoBitRules)
 {
-    CheckIntegers<short>("short", {{"40000", 32767, true}, {"-40000", -32768, true}, {"-32768", -32768, false},
-                                   {"12abc", 12, false}, {"abc", 0, false}});
-    CheckIntegers<unsigned short>("unsigned short", {{"65535", 65535, false}, {"65536", 65535, true},
-                                                     {"-1", 65535, false}, {"4294934527", 65535, true},
-                                                     {"99999999999", 65535, true}});
-    CheckIntegers<int>("int", {{"abc", 0, false}, {"-17", -17, false}, {"3000000000", 2147483647, false},
-                               {"-3000000000", -2147483647LL - 1, false}, {"+8", 8, false}});
-    CheckIntegers<unsigned int>("unsigned int", {{"4294967295", 4294967295LL, false}, {"-1", 4294967295LL, false},
-                                                 {"4294967296", 4294967295LL, true}});
-    CheckIntegers<long>("long", {{"2147483647", 2147483647, false}, {"2147483648", 2147483647, true},
-                                 {"-2147483649", -2147483647LL - 1, true}});
-    CheckIntegers<unsigned long>("unsigned long", {{"4294967295", 4294967295LL, false},
-                                                   {"-4294967295", 1, false},
-                                                   {"4294967296", 4294967295LL, true}});
+    CheckIntegers<short>("short",
+                         {{"40000", 32767, true},
+                          {"-40000", -32768, true},
+                          {"-32768", -32768, false},
+                          {"12abc", 12, false},
+                          {"abc", 0, false}});
+    CheckIntegers<unsigned short>("unsigned short",
+                                  {{"65535", 65535, false},
+                                   {"65536", 65535, true},
+                                   {"-1", 65535, false},
+                                   {"4294934527", 65535, true},
+                                   {"99999999999", 65535, true}});
+    CheckIntegers<int>("int",
+                       {{"abc", 0, false},
+                        {"-17", -17, false},
+                        {"3000000000", 2147483647, false},
+                        {"-3000000000", -2147483647LL - 1, false},
+                        {"+8", 8, false}});
+    CheckIntegers<unsigned int>(
+        "unsigned int",
+        {{"4294967295", 4294967295LL, false}, {"-1", 4294967295LL, false}, {"4294967296", 4294967295LL, true}});
+    CheckIntegers<long>("long",
+                        {{"2147483647", 2147483647, false},
+                         {"2147483648", 2147483647, true},
+                         {"-2147483649", -2147483647LL - 1, true}});
+    CheckIntegers<unsigned long>(
+        "unsigned long",
+        {{"4294967295", 4294967295LL, false}, {"-4294967295", 1, false}, {"4294967296", 4294967295LL, true}});
     // Leading zeros do not count as an overflow.
     CheckIntegers<int>("int", {{"000000000000000000000000042", 42, false}});
 }

@@ -82,7 +82,8 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder);
     const EngineInput in = ArgonLiquid(20, 1, steps, steps / 10 > 0 ? steps / 10 : 1, 2.0, 90.0);
     WriteExp((folder / "bench.exp").string(), in);
-    std::printf("atoms %zu, steps %d, trajectory of 10 frames, %d alternating pairs\n", in.fracX.size(), steps, repeats);
+    std::printf("atoms %zu, steps %d, trajectory of 10 frames, %d alternating pairs\n", in.fracX.size(), steps,
+                repeats);
 
     int rc = 0;
     std::vector<double> engine, direct, ratio;

@@ -67,7 +67,7 @@ struct Callbacks {
 // The worker program lies beside this library.
 std::string WorkerPath()
 {
-    Dl_info info{};
+    Dl_info info {};
     if (dladdr(reinterpret_cast<void*>(&MDMAIN), &info) == 0 || !info.dli_fname)
         return kWorkerProgram;
     return (std::filesystem::path(info.dli_fname).parent_path() / kWorkerProgram).string();
@@ -127,11 +127,8 @@ void ServeWorker(int fromWorker, int toWorker, const Callbacks& cb, int& result)
                 GlobalFree(block);
             break;
         }
-        case kResult:
-            result = value;
-            break;
-        default:
-            return;
+        case kResult: result = value; break;
+        default: return;
         }
     }
 }
@@ -205,7 +202,8 @@ Launch ChooseLaunch(std::size_t atoms)
     }
     if (ranks <= 0)
         ranks = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    ranks = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(ranks), std::max<std::size_t>(1, atoms / kAtomsPerRank)));
+    ranks = static_cast<int>(
+        std::min<std::size_t>(static_cast<std::size_t>(ranks), std::max<std::size_t>(1, atoms / kAtomsPerRank)));
     std::istringstream split(launcher);
     std::vector<std::string> words;
     for (std::string w; split >> w;)
@@ -288,7 +286,7 @@ pid_t StartWorker(const Launch& launch, const std::string& name, const std::stri
 
 int Listen(const std::string& path)
 {
-    sockaddr_un address{};
+    sockaddr_un address {};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path)
         return -1;
@@ -325,8 +323,7 @@ int Reap(pid_t worker, std::chrono::seconds grace)
             return status;
         if (std::chrono::steady_clock::now() > until) {
             ::kill(-worker, SIGKILL);
-            while (::waitpid(worker, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (::waitpid(worker, &status, 0) < 0 && errno == EINTR) { }
             return status;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -334,7 +331,7 @@ int Reap(pid_t worker, std::chrono::seconds grace)
 }
 
 // How long a launcher may take until rank 0 connects.
-constexpr std::chrono::seconds kStartLimit{300};
+constexpr std::chrono::seconds kStartLimit {300};
 
 int Run(const std::string& name, const RunReport& report, const Callbacks& callbacks)
 {
@@ -380,8 +377,8 @@ int Run(const std::string& name, const RunReport& report, const Callbacks& callb
         if (listener >= 0)
             ::close(listener);
         cleanUp();
-        report.Error("Cannot start the engine (" + (launch.words.empty() ? WorkerPath() : launch.words[0])
-                     + "): " + std::strerror(startError));
+        report.Error("Cannot start the engine (" + (launch.words.empty() ? WorkerPath() : launch.words[0]) +
+                     "): " + std::strerror(startError));
         report.Status("MD run of " + name + " stopped with an error.");
         return 1;
     }
@@ -394,7 +391,7 @@ int Run(const std::string& name, const RunReport& report, const Callbacks& callb
     bool ended = false;
     const auto limit = std::chrono::steady_clock::now() + kStartLimit;
     while (connection < 0) {
-        pollfd p{listener, POLLIN, 0};
+        pollfd p {listener, POLLIN, 0};
         if (::poll(&p, 1, 100) > 0)
             connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection >= 0)

@@ -62,23 +62,81 @@ std::string Morse(const std::vector<double>& p, std::string& reason)
     return Numbers(p);
 }
 
-std::string NoCoefficients(const std::vector<double>&, std::string&) { return " "; }
+std::string NoCoefficients(const std::vector<double>&, std::string&)
+{
+    return " ";
+}
 
 const std::vector<FunctionForm>& Table()
 {
     static const std::vector<FunctionForm> forms = {
         {1, "Harmonic bond", FormRole::Bond, 2, 2, "harmonic", "", false, "E = K*(r-r0)^2", {"K", "r0"}, AsGiven},
-        {2, "Harmonic angle", FormRole::Angle, 3, 2, "harmonic", "", false, "E = K*(theta-theta0)^2", {"K", "theta0"}, AsGiven},
-        {3, "Cosine-series torsion", FormRole::Dihedral, 4, 5, "multi/harmonic", "", false,
-         "E = A1 + A2*cos(phi) + A3*cos(phi)^2 + A4*cos(phi)^3 + A5*cos(phi)^4", {"A1", "A2", "A3", "A4", "A5"},
+        {2,
+         "Harmonic angle",
+         FormRole::Angle,
+         3,
+         2,
+         "harmonic",
+         "",
+         false,
+         "E = K*(theta-theta0)^2",
+         {"K", "theta0"},
          AsGiven},
-        {1406, "Harmonic improper", FormRole::Improper, 4, 2, "harmonic", "", false, "E = K*(chi-chi0)^2", {"K", "chi0"}, AsGiven},
-        {5, "Lennard-Jones 12-6", FormRole::Pair, 2, 2, "lj/cut", "0.0 1.0", true, "E = 4*eps*((sigma/r)^12-(sigma/r)^6)",
-         {"eps", "sigma"}, LennardJones},
-        {6, "Buckingham exp-6", FormRole::Pair, 2, 3, "buck", "0.0 1.0 0.0", true, "E = A*exp(-r/rho) - C/r^6", {"A", "rho", "C"},
+        {3,
+         "Cosine-series torsion",
+         FormRole::Dihedral,
+         4,
+         5,
+         "multi/harmonic",
+         "",
+         false,
+         "E = A1 + A2*cos(phi) + A3*cos(phi)^2 + A4*cos(phi)^3 + A5*cos(phi)^4",
+         {"A1", "A2", "A3", "A4", "A5"},
+         AsGiven},
+        {1406,
+         "Harmonic improper",
+         FormRole::Improper,
+         4,
+         2,
+         "harmonic",
+         "",
+         false,
+         "E = K*(chi-chi0)^2",
+         {"K", "chi0"},
+         AsGiven},
+        {5,
+         "Lennard-Jones 12-6",
+         FormRole::Pair,
+         2,
+         2,
+         "lj/cut",
+         "0.0 1.0",
+         true,
+         "E = 4*eps*((sigma/r)^12-(sigma/r)^6)",
+         {"eps", "sigma"},
+         LennardJones},
+        {6,
+         "Buckingham exp-6",
+         FormRole::Pair,
+         2,
+         3,
+         "buck",
+         "0.0 1.0 0.0",
+         true,
+         "E = A*exp(-r/rho) - C/r^6",
+         {"A", "rho", "C"},
          Buckingham},
-        {7, "Morse", FormRole::Pair, 2, 3, "morse", "0.0 1.0 1.0", false, "E = D0*(exp(-2*alpha*(r-r0)) - 2*exp(-alpha*(r-r0)))",
-         {"D0", "alpha", "r0"}, Morse},
+        {7,
+         "Morse",
+         FormRole::Pair,
+         2,
+         3,
+         "morse",
+         "0.0 1.0 1.0",
+         false,
+         "E = D0*(exp(-2*alpha*(r-r0)) - 2*exp(-alpha*(r-r0)))",
+         {"D0", "alpha", "r0"},
+         Morse},
         {8, "Coulomb", FormRole::Coulomb, 2, 0, "coul/long", "", false, "E = 332.06371*qi*qj/r", {}, NoCoefficients},
     };
     return forms;
@@ -86,7 +144,10 @@ const std::vector<FunctionForm>& Table()
 
 } // namespace
 
-std::span<const FunctionForm> FunctionForms() { return Table(); }
+std::span<const FunctionForm> FunctionForms()
+{
+    return Table();
+}
 
 const FunctionForm* FindFunctionForm(int id)
 {

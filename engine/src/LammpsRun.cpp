@@ -15,10 +15,16 @@
 
 namespace {
 
-std::string Num(double v) { return platform::FormatC("%.17g", v); }
+std::string Num(double v)
+{
+    return platform::FormatC("%.17g", v);
+}
 using velt::base::units::kAtmPerGPa;
 
-std::string Quote(const std::string& path) { return std::string("\"") + path + "\""; }
+std::string Quote(const std::string& path)
+{
+    return std::string("\"") + path + "\"";
+}
 
 // LAMMPS's real units: force × time² / (mass × length) for Å/fs².
 constexpr double kForceToAcceleration = 1.0 / (48.88821291 * 48.88821291);
@@ -41,7 +47,10 @@ LammpsRun::~LammpsRun()
         lammps_close(lmp);
 }
 
-void LammpsRun::Command(const std::string& command) { lammps_command(lmp, command.c_str()); }
+void LammpsRun::Command(const std::string& command)
+{
+    lammps_command(lmp, command.c_str());
+}
 
 void LammpsRun::WriteDataFile(const SystemModel& m, const std::string& path)
 {
@@ -52,7 +61,8 @@ void LammpsRun::WriteDataFile(const SystemModel& m, const std::string& path)
                            m.TypeCount(), m.bondCoeffs.size(), m.angleCoeffs.size(), m.dihedralCoeffs.size(),
                            m.improperCoeffs.size());
     const auto& h = m.h;
-    s += std::string("0 ") + Num(h[0]) + std::string(" xlo xhi\n0 ") + Num(h[4]) + std::string(" ylo yhi\n0 ") + Num(h[8]) + " zlo zhi\n";
+    s += std::string("0 ") + Num(h[0]) + std::string(" xlo xhi\n0 ") + Num(h[4]) + std::string(" ylo yhi\n0 ") +
+        Num(h[8]) + " zlo zhi\n";
     if (m.triclinic)
         s += Num(h[1]) + std::string(" ") + Num(h[2]) + std::string(" ") + Num(h[5]) + " xy xz yz\n";
     s += "\nMasses\n\n";
@@ -61,7 +71,8 @@ void LammpsRun::WriteDataFile(const SystemModel& m, const std::string& path)
     s += "\nAtoms # full\n\n";
     for (std::size_t i = 0; i < m.atoms.size(); ++i) {
         const auto& a = m.atoms[i];
-        s += platform::FormatC("%zu %d %d %.17g %.17g %.17g %.17g\n", i + 1, a.molecule, a.type, a.charge, a.r[0], a.r[1], a.r[2]);
+        s += platform::FormatC("%zu %d %d %.17g %.17g %.17g %.17g\n", i + 1, a.molecule, a.type, a.charge, a.r[0],
+                               a.r[1], a.r[2]);
     }
     auto section = [&](const char* title, const std::vector<ModelTopology>& list, int n) {
         if (list.empty())
@@ -204,7 +215,8 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
     Command(std::string("timestep ") + Num(dt));
 
     if (!m.shakeBondTypes.empty() || !m.shakeAngleTypes.empty()) {
-        std::string fix = std::string("fix constraints all rattle ") + Num(shakeTolerance) + std::string(" ") + std::to_string(shakeIterations) + " 0";
+        std::string fix = std::string("fix constraints all rattle ") + Num(shakeTolerance) + std::string(" ") +
+            std::to_string(shakeIterations) + " 0";
         if (!m.shakeBondTypes.empty()) {
             fix += " b";
             for (int t : m.shakeBondTypes)
@@ -221,31 +233,36 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
     const bool barostat = m.ensemble == Ensemble::NPH || m.ensemble == Ensemble::NPT;
     if (barostat && m.cellShape == CellShape::Any && !m.triclinic)
         Command("change_box all triclinic");
-    if (m.electricField != std::array<double, 3>{})
-        Command("fix field all efield " + Num(m.electricField[0]) + " " + Num(m.electricField[1]) + " "
-                + Num(m.electricField[2]));
+    if (m.electricField != std::array<double, 3> {})
+        Command("fix field all efield " + Num(m.electricField[0]) + " " + Num(m.electricField[1]) + " " +
+                Num(m.electricField[2]));
     const double g = std::hypot(m.gravity[0], m.gravity[1], m.gravity[2]);
     if (g > 0.0) {
         // m/s² = 1e-20 Å/fs², in LAMMPS's force per mass.
-        Command("fix gravity all gravity " + Num(g * 1e-20 / kForceToAcceleration) + " vector " + Num(m.gravity[0] / g)
-                + " " + Num(m.gravity[1] / g) + " " + Num(m.gravity[2] / g));
+        Command("fix gravity all gravity " + Num(g * 1e-20 / kForceToAcceleration) + " vector " +
+                Num(m.gravity[0] / g) + " " + Num(m.gravity[1] / g) + " " + Num(m.gravity[2] / g));
     }
     if (!restartState && startTemperature > 0.0)
-        Command(std::string("velocity all create ") + Num(startTemperature) + " 4928459 mom yes rot no dist gaussian loop geom");
+        Command(std::string("velocity all create ") + Num(startTemperature) +
+                " 4928459 mom yes rot no dist gaussian loop geom");
     Command("compute peatom all pe/atom");
     Command("compute pesum all reduce sum c_peatom");
-    Command("thermo_style custom step temp press vol pe ke etotal enthalpy ecouple econserve pxx pyy pzz pxy pxz pyz c_pesum");
+    Command("thermo_style custom step temp press vol pe ke etotal enthalpy ecouple econserve pxx pyy pzz pxy pxz pyz "
+            "c_pesum");
     Command("thermo 0");
     Command("thermo_modify norm no lost error flush no");
 }
 
-void LammpsRun::SetStretch(const SystemModel& m, int fromStep, int toStep, double ta, double tb, double paGPa, double pbGPa,
-                           double cellLength)
+void LammpsRun::SetStretch(const SystemModel& m, int fromStep, int toStep, double ta, double tb, double paGPa,
+                           double pbGPa, double cellLength)
 {
     const std::string tdamp = Num(100.0 * timeStep), pdamp = Num(1000.0 * timeStep);
-    const char* couple = m.cellShape == CellShape::Cubic ? "iso" : m.cellShape == CellShape::Rectangular ? "aniso" : "tri";
+    const char* couple = m.cellShape == CellShape::Cubic ? "iso"
+        : m.cellShape == CellShape::Rectangular          ? "aniso"
+                                                         : "tri";
     const std::string t = std::string(" temp ") + Num(ta) + std::string(" ") + Num(tb) + std::string(" ") + tdamp;
-    const std::string p = std::string(" ") + couple + std::string(" ") + Num(paGPa * kAtmPerGPa) + std::string(" ") + Num(pbGPa * kAtmPerGPa) + std::string(" ") + pdamp;
+    const std::string p = std::string(" ") + couple + std::string(" ") + Num(paGPa * kAtmPerGPa) + std::string(" ") +
+        Num(pbGPa * kAtmPerGPa) + std::string(" ") + pdamp;
     switch (m.ensemble) {
     case Ensemble::NVE: Command("fix md all nve"); break;
     case Ensemble::NVT: Command(std::string("fix md all nvt") + t); break;
@@ -297,8 +314,8 @@ void LammpsRun::Run(int steps)
         needSetup = false;
         return;
     }
-    Command(std::string("run ") + std::to_string(steps) + std::string(" start ") + std::to_string(stretchFrom) + std::string(" stop ") + std::to_string(stretchTo)
-            + (needSetup ? " pre yes" : " pre no") + " post no");
+    Command(std::string("run ") + std::to_string(steps) + std::string(" start ") + std::to_string(stretchFrom) +
+            std::string(" stop ") + std::to_string(stretchTo) + (needSetup ? " pre yes" : " pre no") + " post no");
     needSetup = false;
     step += steps;
 }
@@ -340,8 +357,8 @@ LammpsState LammpsRun::State()
     // Every rank takes part in the gathers and gets all atoms in id order.
     const int natoms = static_cast<int>(lammps_get_natoms(lmp));
     if (natoms != static_cast<int>(atomCount))
-        throw std::runtime_error(std::string("LAMMPS lost atoms: ") + std::to_string(natoms) + std::string(" of ")
-                                 + std::to_string(atomCount) + " remain.");
+        throw std::runtime_error(std::string("LAMMPS lost atoms: ") + std::to_string(natoms) + std::string(" of ") +
+                                 std::to_string(atomCount) + " remain.");
     std::vector<double> x(3 * atomCount), v(3 * atomCount), pe(atomCount);
     std::vector<int> image(atomCount);
     lammps_gather_atoms(lmp, const_cast<char*>("x"), 1, 3, x.data());

@@ -11,15 +11,15 @@
 struct LammpsThermo {
     double temperature = 0, pressure = 0, volume = 0; // K, atm, Å³
     double potential = 0, kinetic = 0, total = 0, enthalpy = 0, coupling = 0, conserved = 0; // kcal/mol
-    std::array<double, 6> stress{}; // pxx pyy pzz pxy pxz pyz, atm
+    std::array<double, 6> stress {}; // pxx pyy pzz pxy pxz pyz, atm
 };
 
 struct LammpsState {
-    std::array<double, 9> h{};      // rows of the matrix whose columns are a, b, c (Å)
-    std::array<double, 3> origin{}; // box corner
-    std::vector<double> x;          // 3 per atom, unwrapped Cartesian, atom-id order
-    std::vector<double> v;          // 3 per atom, Å/fs
-    std::vector<double> energy;     // per atom potential energy, kcal/mol
+    std::array<double, 9> h {}; // rows of the matrix whose columns are a, b, c (Å)
+    std::array<double, 3> origin {}; // box corner
+    std::vector<double> x; // 3 per atom, unwrapped Cartesian, atom-id order
+    std::vector<double> v; // 3 per atom, Å/fs
+    std::vector<double> energy; // per atom potential energy, kcal/mol
 };
 
 class LammpsRun {
@@ -38,8 +38,8 @@ public:
     // linear from a to b between the stretch's steps).
     // With a cell axis, that cell vector's length goes linearly to
     // cellLength by the end of the stretch.
-    void SetStretch(const SystemModel& model, int fromStep, int toStep, double ta, double tb, double paGPa, double pbGPa,
-                    double cellLength = 0.0);
+    void SetStretch(const SystemModel& model, int fromStep, int toStep, double ta, double tb, double paGPa,
+                    double pbGPa, double cellLength = 0.0);
     void Run(int steps);
     // Sets the temperature of the current velocities (after the constraints
     // have taken out their share of the created velocities).
@@ -67,5 +67,4 @@ private:
     double timeStep = 1.0;
     std::size_t atomCount = 0;
     std::string constraintFix; // defined after the first integrator
-
 };

@@ -12,15 +12,15 @@ using velt::live::LiveKind;
 // tail repeats each sample for every step of its stretch.
 struct MonitorSample {
     int step = 0;
-    std::array<float, 6> values{}; // T K, P GPa, V Å³, U and H in 1e7 J/mol, conserved energy
-    std::array<float, 9> cell{};
+    std::array<float, 6> values {}; // T K, P GPa, V Å³, U and H in 1e7 J/mol, conserved energy
+    std::array<float, 9> cell {};
 };
 
 struct LiveFrame {
     int totalSteps = 0;
     int currentStep = 0;
     float timeStep = 0.0f;
-    std::array<float, 9> cell{}; // vectors a, b, c one after another
+    std::array<float, 9> cell {}; // vectors a, b, c one after another
     const std::vector<float>* x = nullptr;
     const std::vector<float>* y = nullptr;
     const std::vector<float>* z = nullptr;

@@ -28,7 +28,10 @@ using velt::base::units::kAtmPerGPa;
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double Seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
 
 // Steps where a schedule changes its slope; linear pieces in between run as
 // one integrator stretch.
@@ -47,7 +50,7 @@ void AddBreakpoints(const EngineSchedule& s, int total, std::vector<int>& out)
 std::array<double, 9> Inverse(const std::array<double, 9>& h)
 {
     // Upper triangular: the cell always has a along x and b in the xy plane.
-    std::array<double, 9> r{};
+    std::array<double, 9> r {};
     r[0] = 1.0 / h[0];
     r[4] = 1.0 / h[4];
     r[8] = 1.0 / h[8];
@@ -59,8 +62,8 @@ std::array<double, 9> Inverse(const std::array<double, 9>& h)
 
 std::array<float, 9> CellVectors(const std::array<double, 9>& h)
 {
-    return {float(h[0]), float(h[3]), float(h[6]), float(h[1]), float(h[4]), float(h[7]),
-            float(h[2]), float(h[5]), float(h[8])};
+    return {float(h[0]), float(h[3]), float(h[6]), float(h[1]), float(h[4]),
+            float(h[7]), float(h[2]), float(h[5]), float(h[8])};
 }
 
 std::array<double, 6> LatticeConstants(const std::array<double, 9>& h)
@@ -69,7 +72,11 @@ std::array<double, 6> LatticeConstants(const std::array<double, 9>& h)
     auto dot = [](const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
     const double la = std::sqrt(dot(a, a)), lb = std::sqrt(dot(b, b)), lc = std::sqrt(dot(c, c));
     const double deg = 180.0 / std::numbers::pi;
-    return {la, lb, lc, std::acos(dot(b, c) / (lb * lc)) * deg, std::acos(dot(a, c) / (la * lc)) * deg,
+    return {la,
+            lb,
+            lc,
+            std::acos(dot(b, c) / (lb * lc)) * deg,
+            std::acos(dot(a, c) / (la * lc)) * deg,
             std::acos(dot(a, b) / (la * lb)) * deg};
 }
 
@@ -81,7 +88,8 @@ Fractional ToFractional(const LammpsState& s, double dt)
     for (auto* v : {&f.x, &f.y, &f.z, &f.vx, &f.vy, &f.vz, &f.energy})
         v->resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const double rx = s.x[3 * i] - s.origin[0], ry = s.x[3 * i + 1] - s.origin[1], rz = s.x[3 * i + 2] - s.origin[2];
+        const double rx = s.x[3 * i] - s.origin[0], ry = s.x[3 * i + 1] - s.origin[1],
+                     rz = s.x[3 * i + 2] - s.origin[2];
         f.x[i] = float(inv[0] * rx + inv[1] * ry + inv[2] * rz - 0.5);
         f.y[i] = float(inv[4] * ry + inv[5] * rz - 0.5);
         f.z[i] = float(inv[8] * rz - 0.5);
@@ -98,8 +106,8 @@ MonitorSample SampleOf(int step, const LammpsThermo& t, const std::array<double,
 {
     MonitorSample s;
     s.step = step;
-    s.values = {float(t.temperature), float(t.pressure / kAtmPerGPa), float(t.volume), float(t.total * kEnergyUnit),
-                float(t.enthalpy * kEnergyUnit), float(t.conserved * kEnergyUnit)};
+    s.values = {float(t.temperature),         float(t.pressure / kAtmPerGPa),  float(t.volume),
+                float(t.total * kEnergyUnit), float(t.enthalpy * kEnergyUnit), float(t.conserved * kEnergyUnit)};
     s.cell = CellVectors(h);
     return s;
 }
@@ -131,8 +139,8 @@ int MdRun::Execute()
     if (continuation) {
         restart = velt::db::RestartFile::Read(in.restartBytes, "restart data");
         if (restart.atoms != static_cast<std::int32_t>(model.atoms.size()) || restart.engineState.empty())
-            throw std::runtime_error("the restart data holds " + std::to_string(restart.atoms) + " atoms, the input "
-                                   + std::to_string(model.atoms.size()));
+            throw std::runtime_error("the restart data holds " + std::to_string(restart.atoms) + " atoms, the input " +
+                                     std::to_string(model.atoms.size()));
     }
     LammpsRun lmp(workDir);
     lmp.Setup(model, in.timeStep, in.schedule1.ValueAt(0), continuation ? &restart.engineState : nullptr, tolerance,
@@ -168,7 +176,7 @@ MdRun::OutputWindow MdRun::Window() const
 std::vector<int> MdRun::StretchBounds() const
 {
     const int total = in.totalSteps;
-    std::vector<int> bounds{0, total};
+    std::vector<int> bounds {0, total};
     AddBreakpoints(in.schedule1, total, bounds);
     if (Barostat() || model.cellAxis > 0)
         AddBreakpoints(in.schedule2, total, bounds);
@@ -177,18 +185,28 @@ std::vector<int> MdRun::StretchBounds() const
     return bounds;
 }
 
-bool MdRun::Barostat() const { return model.ensemble == Ensemble::NPH || model.ensemble == Ensemble::NPT; }
-double MdRun::TemperatureAt(int step) const { return in.schedule1.ValueAt(step); }
-double MdRun::PressureAt(int step) const { return Barostat() ? in.schedule2.ValueAt(step) : 0.0; }
+bool MdRun::Barostat() const
+{
+    return model.ensemble == Ensemble::NPH || model.ensemble == Ensemble::NPT;
+}
+double MdRun::TemperatureAt(int step) const
+{
+    return in.schedule1.ValueAt(step);
+}
+double MdRun::PressureAt(int step) const
+{
+    return Barostat() ? in.schedule2.ValueAt(step) : 0.0;
+}
 
-TrajectoryHeader MdRun::Header(const OutputWindow& w, const LammpsState& initial, std::vector<LiveKind>& liveKinds) const
+TrajectoryHeader MdRun::Header(const OutputWindow& w, const LammpsState& initial,
+                               std::vector<LiveKind>& liveKinds) const
 {
     const Fractional init = ToFractional(initial, in.timeStep);
     TrajectoryHeader head;
     head.title = in.runName;
     char clock[16] = "";
     const std::time_t now = std::time(nullptr);
-    std::tm tm{};
+    std::tm tm {};
     localtime_r(&now, &tm);
     std::strftime(clock, sizeof clock, "%H:%M:%S", &tm);
     head.text46 = Padded(in.date, 8) + Padded(in.comment1, 30) + Padded(clock, 8);
@@ -238,15 +256,33 @@ TrajectoryStep MdRun::StepRecord(int step, const LammpsThermo& t, const LammpsSt
     TrajectoryStep ts;
     const auto lc = LatticeConstants(s.h);
     const double e = kEnergyUnit;
-    ts.monitor = {float(t.temperature), float(t.pressure / kAtmPerGPa), float(t.volume),
-                  float(t.total * e), float(t.enthalpy * e), float(t.conserved * e),
-                  float(lc[0]), float(lc[1]), float(lc[2]), float(lc[3]), float(lc[4]), float(lc[5]),
-                  float(t.kinetic * e), float(t.potential * e), float(t.coupling * e),
-                  float(t.stress[0] / kAtmPerGPa), float(t.stress[1] / kAtmPerGPa),
-                  float(t.stress[2] / kAtmPerGPa), float(t.stress[3] / kAtmPerGPa),
-                  float(t.stress[5] / kAtmPerGPa), float(t.stress[4] / kAtmPerGPa)};
-    ts.extra = {float(TemperatureAt(step)), float(PressureAt(step)), float(step), float(step * in.timeStep * 0.001),
-                0.0f, 0.0f};
+    ts.monitor = {float(t.temperature),
+                  float(t.pressure / kAtmPerGPa),
+                  float(t.volume),
+                  float(t.total * e),
+                  float(t.enthalpy * e),
+                  float(t.conserved * e),
+                  float(lc[0]),
+                  float(lc[1]),
+                  float(lc[2]),
+                  float(lc[3]),
+                  float(lc[4]),
+                  float(lc[5]),
+                  float(t.kinetic * e),
+                  float(t.potential * e),
+                  float(t.coupling * e),
+                  float(t.stress[0] / kAtmPerGPa),
+                  float(t.stress[1] / kAtmPerGPa),
+                  float(t.stress[2] / kAtmPerGPa),
+                  float(t.stress[3] / kAtmPerGPa),
+                  float(t.stress[5] / kAtmPerGPa),
+                  float(t.stress[4] / kAtmPerGPa)};
+    ts.extra = {float(TemperatureAt(step)),
+                float(PressureAt(step)),
+                float(step),
+                float(step * in.timeStep * 0.001),
+                0.0f,
+                0.0f};
     ts.cell = CellVectors(s.h);
     ts.x = f.x.data();
     ts.y = f.y.data();
@@ -272,7 +308,8 @@ bool MdRun::WriteRestart(LammpsRun& lmp, int stepsDone)
         return true;
     const auto bytes = velt::db::RestartFile::Write(rst, in.runName);
     std::string error;
-    if (!platform::WriteFileAtomically(name + EngineFiles::kRestartTail, std::string(bytes.begin(), bytes.end()), &error)) {
+    if (!platform::WriteFileAtomically(name + EngineFiles::kRestartTail, std::string(bytes.begin(), bytes.end()),
+                                       &error)) {
         report.Error("Cannot write " + name + EngineFiles::kRestartTail + ": " + error);
         return false;
     }
@@ -283,7 +320,7 @@ void MdRun::ReportAverages(const std::vector<std::array<double, 5>>& sums, int s
 {
     if (stored < 1 || sums.empty())
         return;
-    std::array<double, 5> mean{};
+    std::array<double, 5> mean {};
     for (const auto& s : sums)
         for (std::size_t i = 0; i < 5; ++i)
             mean[i] += s[i] / stored;
@@ -332,7 +369,7 @@ int MdRun::Normal(LammpsRun& lmp)
     int progressTenth = 0;
     bool canceled = false;
     bool firstFrameSent = false;
-    Clock::time_point lastBlock{};
+    Clock::time_point lastBlock {};
     bool blockSent = false;
     while (step < total) {
         if (step == bounds[stretch + 1]) {
@@ -382,8 +419,8 @@ int MdRun::Normal(LammpsRun& lmp)
         bool displayed = false;
         host.Poll(canceled, displayed);
         const auto nowClock = Clock::now();
-        const bool sendBlock = host.Agree(displayed && ((storedNow && !firstFrameSent) || !blockSent
-                                                        || Seconds(lastBlock, nowClock) >= 1.0));
+        const bool sendBlock = host.Agree(
+            displayed && ((storedNow && !firstFrameSent) || !blockSent || Seconds(lastBlock, nowClock) >= 1.0));
         if (sendBlock) {
             const LammpsState& s = getState();
             const Fractional f = ToFractional(s, in.timeStep);
@@ -414,8 +451,8 @@ int MdRun::Normal(LammpsRun& lmp)
     if (sim)
         sim->Close();
     if (canceled) {
-        report.Status(platform::FormatC("MD run cancelled at step %d of %d; the trajectory holds %d stored steps.", step,
-                                        total, stored));
+        report.Status(platform::FormatC("MD run cancelled at step %d of %d; the trajectory holds %d stored steps.",
+                                        step, total, stored));
         // With the restart switch on, a cancelled run can be continued from where it stopped.
         if (in.intOptions[kRestartSwitchIndex] != 0 && WriteRestart(lmp, step))
             report.Status(platform::FormatC("The restart file holds step %d.", step));
@@ -426,8 +463,8 @@ int MdRun::Normal(LammpsRun& lmp)
     const LammpsThermo t = lmp.Thermo();
     if (!WriteRestart(lmp, total))
         return 1;
-    report.Status(platform::FormatC("Step %d of %d done, T = %.2f K, P = %.6g GPa, V = %.6g A**3; %d stored steps.", total,
-                                    total, t.temperature, t.pressure / kAtmPerGPa, t.volume, stored));
+    report.Status(platform::FormatC("Step %d of %d done, T = %.2f K, P = %.6g GPa, V = %.6g A**3; %d stored steps.",
+                                    total, total, t.temperature, t.pressure / kAtmPerGPa, t.volume, stored));
     if (extraOutput)
         ReportAverages(sums, stored);
     report.NormalEnd();
@@ -459,8 +496,8 @@ double HalfWidth(const std::array<double, 9>& h)
 int MdRun::Estimate(LammpsRun& lmp)
 {
     const int total = in.totalSteps;
-    lmp.SetStretch(model, 0, total, in.schedule1.ValueAt(0), in.schedule1.ValueAt(total),
-                   in.schedule2.ValueAt(0), in.schedule2.ValueAt(total));
+    lmp.SetStretch(model, 0, total, in.schedule1.ValueAt(0), in.schedule1.ValueAt(total), in.schedule2.ValueAt(0),
+                   in.schedule2.ValueAt(total));
     lmp.Run(0);
     host.SetMaxStep(total);
     const int trial = std::min(total, 20);
@@ -473,8 +510,8 @@ int MdRun::Estimate(LammpsRun& lmp)
     // heavy atoms allow 2 fs.
     double limit = 2.0;
     for (const auto& b : model.bonds) {
-        const bool constrained = std::find(model.shakeBondTypes.begin(), model.shakeBondTypes.end(), b.type)
-            != model.shakeBondTypes.end();
+        const bool constrained =
+            std::find(model.shakeBondTypes.begin(), model.shakeBondTypes.end(), b.type) != model.shakeBondTypes.end();
         if (constrained)
             continue;
         for (int k = 0; k < 2; ++k) {
@@ -504,8 +541,8 @@ int MdRun::Estimate(LammpsRun& lmp)
 int MdRun::Check(LammpsRun& lmp)
 {
     const int total = in.totalSteps;
-    lmp.SetStretch(model, 0, total, in.schedule1.ValueAt(0), in.schedule1.ValueAt(total),
-                   in.schedule2.ValueAt(0), in.schedule2.ValueAt(total));
+    lmp.SetStretch(model, 0, total, in.schedule1.ValueAt(0), in.schedule1.ValueAt(total), in.schedule2.ValueAt(0),
+                   in.schedule2.ValueAt(total));
     lmp.Run(0);
     host.SetMaxStep(1);
     const LammpsThermo t = lmp.Thermo();
@@ -522,7 +559,8 @@ int MdRun::Check(LammpsRun& lmp)
         msg += "Warning: the system is not neutral.\n";
         ++warnings;
     }
-    msg += platform::FormatC("Potential energy at the start: %.10g kJ/mol\n", t.potential * velt::base::units::kKJPerKcal);
+    msg +=
+        platform::FormatC("Potential energy at the start: %.10g kJ/mol\n", t.potential * velt::base::units::kKJPerKcal);
     msg += platform::FormatC("Temperature at the start: %.6g K\n", t.temperature);
     msg += platform::FormatC("Pressure at the start: %.6g GPa\n", t.pressure / kAtmPerGPa);
     const double half = HalfWidth(model.h);

@@ -22,7 +22,9 @@ class MdRun {
 public:
     MdRun(std::string name, const EngineInput& input, const SystemModel& model, std::string workDir, EngineHost& host,
           const RunReport& report)
-        : name(std::move(name)), in(input), model(model), workDir(std::move(workDir)), host(host), report(report) {}
+        : name(std::move(name)), in(input), model(model), workDir(std::move(workDir)), host(host), report(report)
+    {
+    }
 
     // 0 after a normal end, 1 after an error, 2 after a cancel.
     int Execute();
@@ -46,8 +48,10 @@ private:
     bool Barostat() const;
     double TemperatureAt(int step) const;
     double PressureAt(int step) const;
-    TrajectoryHeader Header(const OutputWindow& window, const LammpsState& initial, std::vector<LiveKind>& liveKinds) const;
-    TrajectoryStep StepRecord(int step, const LammpsThermo& thermo, const LammpsState& state, const Fractional& f) const;
+    TrajectoryHeader Header(const OutputWindow& window, const LammpsState& initial,
+                            std::vector<LiveKind>& liveKinds) const;
+    TrajectoryStep StepRecord(int step, const LammpsThermo& thermo, const LammpsState& state,
+                              const Fractional& f) const;
     bool WriteRestart(LammpsRun& lmp, int stepsDone);
     void ReportAverages(const std::vector<std::array<double, 5>>& sums, int stored);
 

@@ -9,8 +9,8 @@ void RunReport::Clear() const
 {
     if (silent)
         return;
-    for (const char* tail : {EngineFiles::kStatusTail, EngineFiles::kWarningTail, EngineFiles::kErrorTail,
-                             EngineFiles::kMessageTail})
+    for (const char* tail :
+         {EngineFiles::kStatusTail, EngineFiles::kWarningTail, EngineFiles::kErrorTail, EngineFiles::kMessageTail})
         std::remove(Path(tail).c_str());
 }
 
@@ -45,7 +45,10 @@ void RunReport::Append(const char* tail, const std::string& line) const
     platform::WriteFileAtomically(Path(tail), text);
 }
 
-void RunReport::NormalEnd() const { Append(EngineFiles::kStatusTail, EngineFiles::kNormalEndMarker); }
+void RunReport::NormalEnd() const
+{
+    Append(EngineFiles::kStatusTail, EngineFiles::kNormalEndMarker);
+}
 
 void RunReport::Message(const std::string& text) const
 {

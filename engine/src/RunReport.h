@@ -7,7 +7,7 @@
 class RunReport {
 public:
     // A silent report writes nothing (the ranks of an MPI run other than 0).
-    explicit RunReport(std::string name, bool silent = false) : name(std::move(name)), silent(silent) {}
+    explicit RunReport(std::string name, bool silent = false) : name(std::move(name)), silent(silent) { }
 
     // Removes the outputs of an earlier run of the same name.
     void Clear() const;

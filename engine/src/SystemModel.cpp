@@ -12,7 +12,10 @@
 
 namespace {
 
-[[noreturn]] void Refuse(const std::string& what) { throw UnsupportedInput(what); }
+[[noreturn]] void Refuse(const std::string& what)
+{
+    throw UnsupportedInput(what);
+}
 
 // Interns coefficient texts as 1-based types. Constraint types are kept
 // apart from force types with equal coefficients, since SHAKE takes whole types.
@@ -31,14 +34,17 @@ struct TypeTable {
     }
 };
 
-std::string Num(double v) { return platform::FormatC("%.17g", v); }
+std::string Num(double v)
+{
+    return platform::FormatC("%.17g", v);
+}
 
 // Where the engine input carries the options the engine reads.
-constexpr int kCellShapeIndex = 0;      // int option array: item 7118
-constexpr int kElectricFieldIndex = 2;  // double option array: items 7156-7158, V/Å
-constexpr int kGravityIndex = 5;        // items 7162-7164 (field values 4-6), m/s²
+constexpr int kCellShapeIndex = 0; // int option array: item 7118
+constexpr int kElectricFieldIndex = 2; // double option array: items 7156-7158, V/Å
+constexpr int kGravityIndex = 5; // items 7162-7164 (field values 4-6), m/s²
 // Field values the engine cannot run: magnetic field 7-9 and the confinement values 10-13.
-constexpr std::pair<int, int> kRefusedFieldValues[] = {{8, 7159}, {9, 7160}, {10, 7161}, {11, 7165},
+constexpr std::pair<int, int> kRefusedFieldValues[] = {{8, 7159},  {9, 7160},  {10, 7161}, {11, 7165},
                                                        {12, 7166}, {13, 7167}, {14, 7168}};
 
 struct KindLayout {
@@ -59,8 +65,8 @@ void CheckConditions(const EngineInput& in)
     // Field values 1-3 (electric) and 4-6 (gravity) run; the others cannot.
     for (const auto& [index, item] : kRefusedFieldValues)
         if (in.doubleOptions[index] != 0.0)
-            Refuse("The field value of item " + std::to_string(item) + " (" + Num(in.doubleOptions[index])
-                   + ") cannot be run by this engine; set it to zero.");
+            Refuse("The field value of item " + std::to_string(item) + " (" + Num(in.doubleOptions[index]) +
+                   ") cannot be run by this engine; set it to zero.");
     for (int i = kElectricFieldIndex; i < kGravityIndex + 3; ++i)
         if (!std::isfinite(in.doubleOptions[i]))
             Refuse("An external field value is not a number.");
@@ -75,8 +81,8 @@ void CheckConditions(const EngineInput& in)
         Refuse("The cell shape " + std::to_string(shape) + " is not Any (0), Cubic (1) or Rectangular (2).");
     for (std::size_t i = 0; i < in.motionFlag.size(); ++i)
         if (in.motionFlag[i] != 0)
-            Refuse("Placement " + std::to_string(i + 1) + " has motion flag " + std::to_string(in.motionFlag[i])
-                   + "; only free atoms (flag 0) are supported.");
+            Refuse("Placement " + std::to_string(i + 1) + " has motion flag " + std::to_string(in.motionFlag[i]) +
+                   "; only free atoms (flag 0) are supported.");
     const bool pressure = in.ensemble >= 3;
     if (!pressure && in.schedule2.steps.size() > 1) {
         const int axis = in.intOptions[17];
@@ -93,12 +99,13 @@ void CheckConditions(const EngineInput& in)
         for (double p : in.schedule2.values)
             if (!std::isfinite(p) || std::fabs(p) > 1e3)
                 Refuse("The pressure schedule holds an impossible value (" + Num(p) + " GPa).");
-    const bool thermostat = in.ensemble == static_cast<int>(Ensemble::NVT) || in.ensemble == static_cast<int>(Ensemble::NPT);
+    const bool thermostat =
+        in.ensemble == static_cast<int>(Ensemble::NVT) || in.ensemble == static_cast<int>(Ensemble::NPT);
     if (thermostat && !(in.schedule1.values.front() > 0.0))
         Refuse("A thermostatted run needs a temperature above 0 K.");
     if (!thermostat && in.schedule1.steps.size() > 1)
-        Refuse(std::string(in.ensemble == 1 ? "An NVE" : "An NPH")
-               + " run has no thermostat to follow a temperature schedule; use a constant temperature or NVT or NPT.");
+        Refuse(std::string(in.ensemble == 1 ? "An NVE" : "An NPH") +
+               " run has no thermostat to follow a temperature schedule; use a constant temperature or NVT or NPT.");
     if (!(in.interCutoff > 0.0) || !std::isfinite(in.interCutoff))
         Refuse("The intermolecular cut-off " + Num(in.interCutoff) + " is not positive.");
 }
@@ -109,7 +116,7 @@ struct Cluster {
     std::vector<std::array<int, 2>> bonds; // 1-based within the molecule
     std::vector<double> lengths;
     bool triangle = false;
-    std::array<int, 3> angle{};
+    std::array<int, 3> angle {};
     double angleDeg = 0.0;
 };
 
@@ -121,11 +128,12 @@ std::vector<Cluster> ConstraintClusters(const EngineMoleculeKind& kind, const En
     for (std::size_t c = 0; c < bk.constraint1.size(); ++c) {
         int a = bk.constraint1[c], b = bk.constraint2[c];
         if (a < 1 || a > n || b < 1 || b > n || a == b)
-            Refuse("Constraint " + std::to_string(c + 1) + " of molecule kind '" + kind.name + "' joins atoms "
-                   + std::to_string(a) + " and " + std::to_string(b) + ".");
+            Refuse("Constraint " + std::to_string(c + 1) + " of molecule kind '" + kind.name + "' joins atoms " +
+                   std::to_string(a) + " and " + std::to_string(b) + ".");
         const double d = bk.distance[c];
         if (!(d > 0.0) || !std::isfinite(d))
-            Refuse("Constraint " + std::to_string(c + 1) + " of molecule kind '" + kind.name + "' has length " + Num(d) + ".");
+            Refuse("Constraint " + std::to_string(c + 1) + " of molecule kind '" + kind.name + "' has length " +
+                   Num(d) + ".");
         auto key = std::minmax(a, b);
         if (edges.count(key))
             continue;
@@ -138,7 +146,7 @@ std::vector<Cluster> ConstraintClusters(const EngineMoleculeKind& kind, const En
     for (int start = 1; start <= n; ++start) {
         if (seen[start] || adj[start].empty())
             continue;
-        std::vector<int> members{start};
+        std::vector<int> members {start};
         seen[start] = 1;
         for (std::size_t i = 0; i < members.size(); ++i)
             for (int nb : adj[members[i]])
@@ -169,7 +177,8 @@ std::vector<Cluster> ConstraintClusters(const EngineMoleculeKind& kind, const En
             for (int m : members)
                 if (m != centre)
                     leaves.push_back(m);
-            const double d1 = length(centre, leaves[0]), d2 = length(centre, leaves[1]), d3 = length(leaves[0], leaves[1]);
+            const double d1 = length(centre, leaves[0]), d2 = length(centre, leaves[1]),
+                         d3 = length(leaves[0], leaves[1]);
             const double c = (d1 * d1 + d2 * d2 - d3 * d3) / (2 * d1 * d2);
             if (!(c > -1.0 && c < 1.0))
                 Refuse("The constraints of molecule kind '" + kind.name + "' do not form a triangle.");
@@ -184,9 +193,9 @@ std::vector<Cluster> ConstraintClusters(const EngineMoleculeKind& kind, const En
                 if (adj[m].size() + 1 == members.size())
                     centre = m;
             if (members.size() > 4 || edgeCount + 1 != members.size() || centre == 0)
-                Refuse("The constraints of molecule kind '" + kind.name
-                       + "' form a group that SHAKE cannot hold (only an atom with up to three constrained "
-                         "neighbours, or a constrained triangle, is supported).");
+                Refuse("The constraints of molecule kind '" + kind.name +
+                       "' form a group that SHAKE cannot hold (only an atom with up to three constrained "
+                       "neighbours, or a constrained triangle, is supported).");
             for (int m : members)
                 if (m != centre) {
                     cl.bonds.push_back({centre, m});
@@ -213,7 +222,7 @@ std::vector<std::vector<int>> BondDistances(const EngineMoleculeKind& kind)
     }
     for (std::size_t s = 0; s < n; ++s) {
         d[s][s] = 0;
-        std::vector<std::size_t> front{s};
+        std::vector<std::size_t> front {s};
         for (int depth = 1; depth < 3 && !front.empty(); ++depth) {
             std::vector<std::size_t> next;
             for (std::size_t a : front)
@@ -247,17 +256,18 @@ void IntramolecularPairs(const EngineInput& in, SystemModel& m)
             continue;
         for (double v : {bk.value1, bk.value2})
             if (!(v >= 0.0 && v <= 1.0))
-                Refuse("The 1-4 percentages of molecule kind '" + kind.name + "' (" + Num(100 * bk.value1) + " %, "
-                       + Num(100 * bk.value2) + " %) are not between 0 and 100.");
+                Refuse("The 1-4 percentages of molecule kind '" + kind.name + "' (" + Num(100 * bk.value1) + " %, " +
+                       Num(100 * bk.value2) + " %) are not between 0 and 100.");
         if (!(bk.cutoff >= in.interCutoff))
-            Refuse("The intramolecular cut-off of molecule kind '" + kind.name + "' (" + Num(bk.cutoff)
-                   + " A) is shorter than the intermolecular cut-off; this engine cuts both at the intermolecular one.");
+            Refuse("The intramolecular cut-off of molecule kind '" + kind.name + "' (" + Num(bk.cutoff) +
+                   " A) is shorter than the intermolecular cut-off; this engine cuts both at the intermolecular one.");
         if (first) {
             m.special14Lj = bk.value1;
             m.special14Coul = bk.value2;
             first = false;
         } else if (bk.value1 != m.special14Lj || bk.value2 != m.special14Coul) {
-            Refuse("Molecule kind '" + kind.name + "' asks for other 1-4 percentages than an earlier kind; this "
+            Refuse("Molecule kind '" + kind.name +
+                   "' asks for other 1-4 percentages than an earlier kind; this "
                    "engine runs one pair of percentages for all kinds.");
         }
     }
@@ -271,7 +281,7 @@ std::array<double, 9> CellMatrix(const std::array<double, 3>& len, const std::ar
     const double ca = std::cos(angleDeg[0] * k), cb = std::cos(angleDeg[1] * k), cg = std::cos(angleDeg[2] * k);
     const double sg = std::sin(angleDeg[2] * k);
     const double root = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
-    std::array<double, 9> h{};
+    std::array<double, 9> h {};
     h[0] = len[0];
     h[1] = len[1] * cg;
     h[4] = len[1] * sg;
@@ -305,8 +315,8 @@ SystemModel BuildSystemModel(const EngineInput& in)
     if (!(m.h[8] > 1e-6 * in.cellLength[2]))
         Refuse("The cell angles do not describe a cell.");
     m.triclinic = std::fabs(m.h[1]) > 1e-12 || std::fabs(m.h[2]) > 1e-12 || std::fabs(m.h[5]) > 1e-12;
-    if (std::fabs(m.h[1]) > 0.5 * m.h[0] + 1e-9 || std::fabs(m.h[2]) > 0.5 * m.h[0] + 1e-9
-        || std::fabs(m.h[5]) > 0.5 * m.h[4] + 1e-9)
+    if (std::fabs(m.h[1]) > 0.5 * m.h[0] + 1e-9 || std::fabs(m.h[2]) > 0.5 * m.h[0] + 1e-9 ||
+        std::fabs(m.h[5]) > 0.5 * m.h[4] + 1e-9)
         Refuse("The cell is too skewed for the engine (give it as a reduced cell).");
 
     // Atom types are the global atom-kind numbers.
@@ -317,11 +327,12 @@ SystemModel BuildSystemModel(const EngineInput& in)
         for (int a = 0; a < kind.atoms; ++a) {
             const int t = kind.atomKind[a];
             if (t < 1 || t > in.atomKindTotal)
-                Refuse("Atom " + std::to_string(a + 1) + " of molecule kind '" + kind.name + "' has atom kind "
-                       + std::to_string(t) + " outside 1.." + std::to_string(in.atomKindTotal) + ".");
+                Refuse("Atom " + std::to_string(a + 1) + " of molecule kind '" + kind.name + "' has atom kind " +
+                       std::to_string(t) + " outside 1.." + std::to_string(in.atomKindTotal) + ".");
             const double mass = kind.mass[a];
             if (!(mass > 0.0) || !std::isfinite(mass))
-                Refuse("Atom " + std::to_string(a + 1) + " of molecule kind '" + kind.name + "' has mass " + Num(mass) + ".");
+                Refuse("Atom " + std::to_string(a + 1) + " of molecule kind '" + kind.name + "' has mass " + Num(mass) +
+                       ".");
             double& tm = m.typeMass[t - 1];
             if (tm == 0.0)
                 tm = mass;
@@ -343,9 +354,9 @@ SystemModel BuildSystemModel(const EngineInput& in)
         const bool whole = kind.bonds > 0 && kind.atoms > 1;
         for (int mol = 0; mol < kind.molecules; ++mol) {
             ++molecule;
-            std::array<double, 3> s0{};
+            std::array<double, 3> s0 {};
             for (int a = 0; a < kind.atoms; ++a, ++placement) {
-                std::array<double, 3> s{in.fracX[placement], in.fracY[placement], in.fracZ[placement]};
+                std::array<double, 3> s {in.fracX[placement], in.fracY[placement], in.fracZ[placement]};
                 for (double v : s)
                     if (!std::isfinite(v) || std::fabs(v) > 1e6)
                         Refuse("Placement " + std::to_string(placement + 1) + " has an impossible position.");
@@ -359,7 +370,8 @@ SystemModel BuildSystemModel(const EngineInput& in)
                 atom.type = kind.atomKind[a];
                 atom.charge = in.chargeSwitch != 0 ? kind.charge[a] : 0.0;
                 if (!std::isfinite(atom.charge))
-                    Refuse("Atom " + std::to_string(a + 1) + " of molecule kind '" + kind.name + "' has no valid charge.");
+                    Refuse("Atom " + std::to_string(a + 1) + " of molecule kind '" + kind.name +
+                           "' has no valid charge.");
                 const double u = s[0] + 0.5, v = s[1] + 0.5, w = s[2] + 0.5;
                 atom.r = {h[0] * u + h[1] * v + h[2] * w, h[4] * v + h[5] * w, h[8] * w};
                 m.atoms.push_back(atom);
@@ -375,7 +387,8 @@ SystemModel BuildSystemModel(const EngineInput& in)
     TypeTable bondT, angleT, dihedralT, improperT;
     // Intramolecular functions, repeated for every molecule of their kind.
     std::set<std::tuple<int, int, int>> bonded; // kind, atom pair already in the topology
-    auto addTopology = [&](std::vector<ModelTopology>& list, int type, std::size_t k, const std::vector<int>& atomsInMol) {
+    auto addTopology = [&](std::vector<ModelTopology>& list, int type, std::size_t k,
+                           const std::vector<int>& atomsInMol) {
         const auto& kind = in.kinds[k];
         for (int mol = 0; mol < kind.molecules; ++mol) {
             ModelTopology t;
@@ -390,23 +403,24 @@ SystemModel BuildSystemModel(const EngineInput& in)
         if (!form)
             Refuse("Function type " + std::to_string(f.kind) + " is not known to this engine.");
         if (form->role == FormRole::Pair || form->role == FormRole::Coulomb)
-            Refuse("Function type " + std::to_string(f.kind) + " (" + form->name
-                   + ") cannot be used inside a molecule by this engine.");
+            Refuse("Function type " + std::to_string(f.kind) + " (" + form->name +
+                   ") cannot be used inside a molecule by this engine.");
         if (f.atomCount != form->atomCount || f.paramCount != form->paramCount)
-            Refuse("Function type " + std::to_string(f.kind) + " arrives with " + std::to_string(f.atomCount) + " atoms and "
-                   + std::to_string(f.paramCount) + " parameters; " + form->name + " has " + std::to_string(form->atomCount)
-                   + " and " + std::to_string(form->paramCount) + ".");
+            Refuse("Function type " + std::to_string(f.kind) + " arrives with " + std::to_string(f.atomCount) +
+                   " atoms and " + std::to_string(f.paramCount) + " parameters; " + form->name + " has " +
+                   std::to_string(form->atomCount) + " and " + std::to_string(form->paramCount) + ".");
         for (const auto& g : f.groups) {
             const int k = g.id - 1;
             if (k < 0 || k >= static_cast<int>(in.kinds.size()))
-                Refuse("A group of function type " + std::to_string(f.kind) + " names molecule kind " + std::to_string(g.id) + ".");
+                Refuse("A group of function type " + std::to_string(f.kind) + " names molecule kind " +
+                       std::to_string(g.id) + ".");
             const auto& kind = in.kinds[static_cast<std::size_t>(k)];
             for (const auto& term : g.terms) {
                 std::vector<int> atoms;
                 for (int a : term.atoms) {
                     if (a < 1 || a > kind.atoms)
-                        Refuse("A term of function type " + std::to_string(f.kind) + " names atom " + std::to_string(a)
-                               + " of molecule kind '" + kind.name + "'.");
+                        Refuse("A term of function type " + std::to_string(f.kind) + " names atom " +
+                               std::to_string(a) + " of molecule kind '" + kind.name + "'.");
                     atoms.push_back(a);
                 }
                 std::string reason;
@@ -427,8 +441,7 @@ SystemModel BuildSystemModel(const EngineInput& in)
                 case FormRole::Improper:
                     addTopology(m.impropers, improperT.Of(coeffs), static_cast<std::size_t>(k), atoms);
                     break;
-                default:
-                    break;
+                default: break;
                 }
             }
         }
@@ -486,30 +499,29 @@ SystemModel BuildSystemModel(const EngineInput& in)
         if (!form)
             Refuse("Function type " + std::to_string(f.kind) + " is not known to this engine.");
         if (form->role != FormRole::Pair && form->role != FormRole::Coulomb)
-            Refuse("Function type " + std::to_string(f.kind) + " (" + form->name
-                   + ") cannot act between molecules.");
+            Refuse("Function type " + std::to_string(f.kind) + " (" + form->name + ") cannot act between molecules.");
         if (f.atomCount != 2 || f.paramCount != form->paramCount)
-            Refuse("Function type " + std::to_string(f.kind) + " arrives with " + std::to_string(f.atomCount)
-                   + " atoms and " + std::to_string(f.paramCount) + " parameters; " + form->name + " has 2 and "
-                   + std::to_string(form->paramCount) + ".");
+            Refuse("Function type " + std::to_string(f.kind) + " arrives with " + std::to_string(f.atomCount) +
+                   " atoms and " + std::to_string(f.paramCount) + " parameters; " + form->name + " has 2 and " +
+                   std::to_string(form->paramCount) + ".");
         if (form->role == FormRole::Coulomb)
             continue; // Coulomb acts between all charges; the charge switch turns it on
         for (const auto& g : f.groups)
             for (const auto& term : g.terms) {
                 int i = term.atoms[0], j = term.atoms[1];
                 if (i < 1 || i > in.atomKindTotal || j < 1 || j > in.atomKindTotal)
-                    Refuse(std::string(form->name) + " term names atom kinds " + std::to_string(i) + " and "
-                           + std::to_string(j) + " outside 1.." + std::to_string(in.atomKindTotal) + ".");
+                    Refuse(std::string(form->name) + " term names atom kinds " + std::to_string(i) + " and " +
+                           std::to_string(j) + " outside 1.." + std::to_string(in.atomKindTotal) + ".");
                 if (i > j)
                     std::swap(i, j);
                 if (!pairSeen.insert({form->id, i, j}).second)
-                    Refuse(std::string(form->name) + " is given twice for atom kinds " + std::to_string(i) + " and "
-                           + std::to_string(j) + ".");
+                    Refuse(std::string(form->name) + " is given twice for atom kinds " + std::to_string(i) + " and " +
+                           std::to_string(j) + ".");
                 std::string reason;
                 const std::string coeffs = form->coeffs(term.params, reason);
                 if (coeffs.empty())
-                    Refuse(std::string(form->name) + " term for atom kinds " + std::to_string(i) + " and "
-                           + std::to_string(j) + ": " + reason + ".");
+                    Refuse(std::string(form->name) + " term for atom kinds " + std::to_string(i) + " and " +
+                           std::to_string(j) + ": " + reason + ".");
                 if (std::find(m.pairForms.begin(), m.pairForms.end(), form->id) == m.pairForms.end())
                     m.pairForms.push_back(form->id);
                 m.pairTerms.push_back({form->id, i, j, coeffs});

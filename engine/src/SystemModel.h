@@ -19,12 +19,12 @@ struct ModelAtom {
     int molecule = 0;
     int type = 0;
     double charge = 0.0;
-    std::array<double, 3> r{}; // Cartesian, Å; molecules whole
+    std::array<double, 3> r {}; // Cartesian, Å; molecules whole
 };
 
 struct ModelTopology {
-    int type = 0;               // 1-based coefficient type
-    std::array<int, 4> atom{};  // 1-based global atom ids
+    int type = 0; // 1-based coefficient type
+    std::array<int, 4> atom {}; // 1-based global atom ids
 };
 
 struct ModelPairTerm {
@@ -41,7 +41,7 @@ enum class CellShape { Any = 0, Cubic = 1, Rectangular = 2 };
 
 struct SystemModel {
     // Cell matrix, rows of the matrix whose columns are the vectors a, b, c.
-    std::array<double, 9> h{};
+    std::array<double, 9> h {};
     std::vector<double> typeMass; // index type − 1
     std::vector<ModelAtom> atoms; // id = index + 1
     std::vector<std::string> bondCoeffs, angleCoeffs, dihedralCoeffs, improperCoeffs;
@@ -60,8 +60,8 @@ struct SystemModel {
     // Weights of the pair forms (lj) and Coulomb (coul) between atoms three
     // bonds apart; closer pairs in a molecule never interact through them.
     double special14Lj = 0.0, special14Coul = 0.0;
-    std::array<double, 3> electricField{}; // V/Å
-    std::array<double, 3> gravity{};       // m/s²
+    std::array<double, 3> electricField {}; // V/Å
+    std::array<double, 3> gravity {}; // m/s²
     int molecules = 0;
 
     int TypeCount() const { return static_cast<int>(typeMass.size()); }

@@ -28,7 +28,7 @@ namespace {
 // Rank 0 asks the host and tells the others; the others only listen.
 class RankHost : public EngineHost {
 public:
-    RankHost(EngineHost* host, int rank) : host(host), rank(rank) {}
+    RankHost(EngineHost* host, int rank) : host(host), rank(rank) { }
     void SetMaxStep(int step) override
     {
         if (host)
@@ -71,7 +71,7 @@ private:
 
 int ConnectToHost(const std::string& path)
 {
-    sockaddr_un address{};
+    sockaddr_un address {};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path)
         return -1;

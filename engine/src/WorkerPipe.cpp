@@ -40,8 +40,14 @@ bool ReadFully(int fd, void* data, std::size_t n)
 
 using namespace WorkerPipe;
 
-void PipeHost::SetMaxStep(int step) { Send(kMaxStep, &step, sizeof step); }
-void PipeHost::SetCurrentStep(int step) { Send(kCurrentStep, &step, sizeof step); }
+void PipeHost::SetMaxStep(int step)
+{
+    Send(kMaxStep, &step, sizeof step);
+}
+void PipeHost::SetCurrentStep(int step)
+{
+    Send(kCurrentStep, &step, sizeof step);
+}
 
 void PipeHost::Poll(bool& canceled, bool& displayed)
 {
@@ -61,7 +67,10 @@ void PipeHost::SendResult(int code)
         WriteFully(out, &value, sizeof value);
 }
 
-void PipeHost::SendBlock(const std::vector<unsigned char>& block) { Send(kBlock, block.data(), block.size()); }
+void PipeHost::SendBlock(const std::vector<unsigned char>& block)
+{
+    Send(kBlock, block.data(), block.size());
+}
 
 void PipeHost::Send(std::uint32_t type, const void* data, std::size_t n)
 {

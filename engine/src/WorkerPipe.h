@@ -22,7 +22,7 @@ bool ReadFully(int fd, void* data, std::size_t n);
 // The worker's side: every host call goes over the pipe.
 class PipeHost : public EngineHost {
 public:
-    PipeHost(int toParent, int fromParent) : out(toParent), in(fromParent) {}
+    PipeHost(int toParent, int fromParent) : out(toParent), in(fromParent) { }
     void SetMaxStep(int step) override;
     void SetCurrentStep(int step) override;
     void Poll(bool& canceled, bool& displayed) override;

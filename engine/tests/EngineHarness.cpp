@@ -15,7 +15,10 @@ HarnessLog& Harness()
     return log;
 }
 
-void ResetHarness() { Harness() = HarnessLog{}; }
+void ResetHarness()
+{
+    Harness() = HarnessLog {};
+}
 
 extern "C" {
 int setmaxstep(int step)
@@ -34,7 +37,10 @@ int iscanceled()
     ++h.polls;
     return h.cancelAtStep >= 0 && !h.steps.empty() && h.steps.back() >= h.cancelAtStep ? 1 : 0;
 }
-int isdisplayed() { return Harness().displayed; }
+int isdisplayed()
+{
+    return Harness().displayed;
+}
 std::int32_t ondatachange(HGLOBAL block)
 {
     const auto* p = static_cast<const unsigned char*>(GlobalLock(block));
@@ -43,14 +49,17 @@ std::int32_t ondatachange(HGLOBAL block)
     GlobalFree(block);
     return 0;
 }
-void ondataremain() { ++Harness().remainCalls; }
+void ondataremain()
+{
+    ++Harness().remainCalls;
+}
 }
 
 namespace {
 
 class Cursor {
 public:
-    explicit Cursor(std::string bytes) : b(std::move(bytes)) {}
+    explicit Cursor(std::string bytes) : b(std::move(bytes)) { }
     std::int64_t Open()
     {
         const auto l = static_cast<std::int32_t>(Word());
@@ -107,7 +116,7 @@ std::string ReadText(const std::string& path)
 
 bool Exists(const std::string& path)
 {
-    struct stat st{};
+    struct stat st { };
     return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -118,8 +127,10 @@ SimFile ReadSim(const std::string& path)
     s.fileSize = static_cast<std::int64_t>(c.b.size());
     if (c.Open() != 4)
         throw std::runtime_error("no magic record");
-    s.magic = c.Int(); c.Close();
-    s.title = c.Text(static_cast<std::size_t>(c.Open())); c.Close();
+    s.magic = c.Int();
+    c.Close();
+    s.title = c.Text(static_cast<std::size_t>(c.Open()));
+    c.Close();
     if (c.Open() != 46)
         throw std::runtime_error("text 46");
     c.Text(46);
@@ -129,22 +140,45 @@ SimFile ReadSim(const std::string& path)
     c.Text(80);
     c.Close();
     const auto rangeLength = c.Open();
-    if (rangeLength == 20) s.rangeWord = c.Int();
-    s.totalSteps = c.Int(); s.firstStep = c.Int(); s.lastStep = c.Int(); s.interval = c.Int(); c.Close();
+    if (rangeLength == 20)
+        s.rangeWord = c.Int();
+    s.totalSteps = c.Int();
+    s.firstStep = c.Int();
+    s.lastStep = c.Int();
+    s.interval = c.Int();
+    c.Close();
     if (c.Open() != 24)
         throw std::runtime_error("run values");
-    s.timeStep = c.Float(); c.Int(); c.Int(); c.Int(); c.Int(); c.Float(); c.Close();
+    s.timeStep = c.Float();
+    c.Int();
+    c.Int();
+    c.Int();
+    c.Int();
+    c.Float();
+    c.Close();
     if (c.Open() != 24)
         throw std::runtime_error("counts");
-    s.atoms = c.Int(); s.kinds = c.Int(); s.ne = c.Int(); s.nx = c.Int(); s.ny = c.Int(); s.nz = c.Int(); c.Close();
+    s.atoms = c.Int();
+    s.kinds = c.Int();
+    s.ne = c.Int();
+    s.nx = c.Int();
+    s.ny = c.Int();
+    s.nz = c.Int();
+    c.Close();
     const auto k = static_cast<std::size_t>(s.kinds);
     c.Open();
-    for (std::size_t i = 0; i < k; ++i) s.kindNames.push_back(c.Text(16));
-    for (std::size_t i = 0; i < k; ++i) c.Int();
-    for (std::size_t i = 0; i < k; ++i) s.molecules.push_back(c.Int());
-    for (std::size_t i = 0; i < k; ++i) s.atomsPerMolecule.push_back(c.Int());
-    for (std::size_t i = 0; i < k; ++i) s.bondsPerMolecule.push_back(c.Int());
-    for (std::size_t i = 0; i < k; ++i) c.Int();
+    for (std::size_t i = 0; i < k; ++i)
+        s.kindNames.push_back(c.Text(16));
+    for (std::size_t i = 0; i < k; ++i)
+        c.Int();
+    for (std::size_t i = 0; i < k; ++i)
+        s.molecules.push_back(c.Int());
+    for (std::size_t i = 0; i < k; ++i)
+        s.atomsPerMolecule.push_back(c.Int());
+    for (std::size_t i = 0; i < k; ++i)
+        s.bondsPerMolecule.push_back(c.Int());
+    for (std::size_t i = 0; i < k; ++i)
+        c.Int();
     c.Close();
     std::size_t sumM = 0, sumS = 0;
     for (std::size_t i = 0; i < k; ++i) {
@@ -152,31 +186,60 @@ SimFile ReadSim(const std::string& path)
         sumS += static_cast<std::size_t>(s.bondsPerMolecule[i]);
     }
     c.Open();
-    for (std::size_t i = 0; i < sumM; ++i) c.Int();
+    for (std::size_t i = 0; i < sumM; ++i)
+        c.Int();
     c.Text(4 * sumM);
     s.masses = c.Floats(sumM);
     c.Floats(sumM);
     c.Close();
     if (sumS > 0) {
         c.Open();
-        for (std::size_t i = 0; i < sumS; ++i) s.bond1.push_back(c.Int());
-        for (std::size_t i = 0; i < sumS; ++i) s.bond2.push_back(c.Int());
+        for (std::size_t i = 0; i < sumS; ++i)
+            s.bond1.push_back(c.Int());
+        for (std::size_t i = 0; i < sumS; ++i)
+            s.bond2.push_back(c.Int());
         c.Text(4 * sumS);
         c.Close();
     }
     const auto n = static_cast<std::size_t>(s.atoms);
-    c.Open(); s.initX = c.Floats(n); s.initY = c.Floats(n); s.initZ = c.Floats(n); c.Close();
-    c.Open(); for (auto& v : s.initCell) v = c.Float(); c.Close();
+    c.Open();
+    s.initX = c.Floats(n);
+    s.initY = c.Floats(n);
+    s.initZ = c.Floats(n);
+    c.Close();
+    c.Open();
+    for (auto& v : s.initCell)
+        v = c.Float();
+    c.Close();
     s.headerSize = static_cast<std::int64_t>(c.pos);
     while (c.pos < c.b.size()) {
         const std::size_t start = c.pos;
         SimFrame f;
-        c.Open(); for (auto& v : f.monitor) v = c.Float(); c.Close();
-        c.Open(); for (auto& v : f.extra) v = c.Float(); c.Close();
-        c.Open(); for (auto& v : f.cell) v = c.Float(); c.Close();
-        c.Open(); f.x = c.Floats(n); f.y = c.Floats(n); f.z = c.Floats(n); c.Close();
-        c.Open(); f.vx = c.Floats(n); f.vy = c.Floats(n); f.vz = c.Floats(n); c.Close();
-        c.Open(); f.energy = c.Floats(n); c.Close();
+        c.Open();
+        for (auto& v : f.monitor)
+            v = c.Float();
+        c.Close();
+        c.Open();
+        for (auto& v : f.extra)
+            v = c.Float();
+        c.Close();
+        c.Open();
+        for (auto& v : f.cell)
+            v = c.Float();
+        c.Close();
+        c.Open();
+        f.x = c.Floats(n);
+        f.y = c.Floats(n);
+        f.z = c.Floats(n);
+        c.Close();
+        c.Open();
+        f.vx = c.Floats(n);
+        f.vy = c.Floats(n);
+        f.vz = c.Floats(n);
+        c.Close();
+        c.Open();
+        f.energy = c.Floats(n);
+        c.Close();
         if (s.frames.empty())
             s.stepSize = static_cast<std::int64_t>(c.pos - start);
         s.frames.push_back(std::move(f));
@@ -187,9 +250,9 @@ SimFile ReadSim(const std::string& path)
 std::array<double, 3> Cartesian(const SimFrame& f, std::size_t i)
 {
     const double s[3] = {f.x[i] + 0.5, f.y[i] + 0.5, f.z[i] + 0.5};
-    std::array<double, 3> r{};
+    std::array<double, 3> r {};
     for (int d = 0; d < 3; ++d)
-        r[static_cast<std::size_t>(d)] = f.cell[static_cast<std::size_t>(d)] * s[0]
-            + f.cell[static_cast<std::size_t>(3 + d)] * s[1] + f.cell[static_cast<std::size_t>(6 + d)] * s[2];
+        r[static_cast<std::size_t>(d)] = f.cell[static_cast<std::size_t>(d)] * s[0] +
+            f.cell[static_cast<std::size_t>(3 + d)] * s[1] + f.cell[static_cast<std::size_t>(6 + d)] * s[2];
     return r;
 }

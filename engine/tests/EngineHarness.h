@@ -22,9 +22,9 @@ HarnessLog& Harness();
 void ResetHarness();
 
 struct SimFrame {
-    std::array<float, 21> monitor{};
-    std::array<float, 6> extra{};
-    std::array<float, 9> cell{};
+    std::array<float, 21> monitor {};
+    std::array<float, 6> extra {};
+    std::array<float, 9> cell {};
     std::vector<float> x, y, z, vx, vy, vz, energy;
 };
 
@@ -39,7 +39,7 @@ struct SimFile {
     std::vector<float> masses;
     std::vector<std::int32_t> bond1, bond2;
     std::vector<float> initX, initY, initZ;
-    std::array<float, 9> initCell{};
+    std::array<float, 9> initCell {};
     std::int64_t headerSize = 0, stepSize = 0, fileSize = 0;
     std::vector<SimFrame> frames;
 };

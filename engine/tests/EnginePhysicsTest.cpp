@@ -71,7 +71,7 @@ TEST_F(EngineRun, ExternalFieldsAccelerateAsTheyPredict)
     const double steps = 1000, dt = 1.0, t = steps * dt;
     struct Case {
         const char* name;
-        int index;   // double option array
+        int index; // double option array
         double value;
         double q;
         double acceleration; // Å/fs² along the field for the first atom
@@ -108,7 +108,7 @@ TEST_F(EngineRun, BarostatChangesTheCellAsTheShapeAllows)
 {
     // A stretched liquid box compressed by 0.3 GPa under each shape.
     auto ratios = [](const SimFrame& f) {
-        return std::array<double, 2>{f.monitor[7] / f.monitor[6], f.monitor[8] / f.monitor[6]};
+        return std::array<double, 2> {f.monitor[7] / f.monitor[6], f.monitor[8] / f.monitor[6]};
     };
     for (int shape : {1, 2, 0}) {
         EngineInput in = ArgonLiquid(3, 4, 1000, 1000, 2.0, 90.0, 0.3);
@@ -119,7 +119,8 @@ TEST_F(EngineRun, BarostatChangesTheCellAsTheShapeAllows)
         const SimFile s = ReadSim(File(name + ".sim"));
         ASSERT_EQ(s.frames.size(), 1u);
         const auto& end = s.frames[0];
-        EXPECT_LT(end.monitor[2], 0.97 * in.cellLength[0] * in.cellLength[1] * in.cellLength[2]) << name << " compressed";
+        EXPECT_LT(end.monitor[2], 0.97 * in.cellLength[0] * in.cellLength[1] * in.cellLength[2])
+            << name << " compressed";
         const auto q = ratios(end);
         double bent = 0;
         for (int a = 9; a < 12; ++a)
@@ -201,7 +202,7 @@ EngineInput Chain(double lj14, double coul14)
 
 TEST_F(EngineRun, OneFourPairsAreWeightedByTheirPercentages)
 {
-    const Vec p1{10, 10, 10}, p4{13.4, 11.9, 11.3};
+    const Vec p1 {10, 10, 10}, p4 {13.4, 11.9, 11.3};
     const Vec d = Sub(p4, p1);
     const double r = std::sqrt(Dot(d, d));
     auto lj = [](double x) { return 4 * 0.2 * (std::pow(3.9 / x, 12) - std::pow(3.9 / x, 6)); };

@@ -55,7 +55,10 @@ protected:
     testing_support::TempEnvironment env;
 };
 
-inline double Mean(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0) / double(v.size()); }
+inline double Mean(const std::vector<double>& v)
+{
+    return std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
+}
 
 inline std::vector<double> Series(const SimFile& s, int index, std::size_t from = 0, std::size_t to = SIZE_MAX)
 {
@@ -71,7 +74,8 @@ inline double BlockError(const std::vector<double>& v)
     const std::size_t blocks = 10, size = v.size() / blocks;
     std::vector<double> means;
     for (std::size_t b = 0; b < blocks; ++b)
-        means.push_back(std::accumulate(v.begin() + long(b * size), v.begin() + long((b + 1) * size), 0.0) / double(size));
+        means.push_back(std::accumulate(v.begin() + long(b * size), v.begin() + long((b + 1) * size), 0.0) /
+                        double(size));
     const double m = Mean(means);
     double var = 0;
     for (double x : means)
@@ -80,8 +84,14 @@ inline double BlockError(const std::vector<double>& v)
 }
 
 using Vec = std::array<double, 3>;
-inline Vec Sub(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-inline double Dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline Vec Sub(const Vec& a, const Vec& b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+inline double Dot(const Vec& a, const Vec& b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 // Single-atom molecules of two kinds at a distance along x, in a large box.
 inline EngineInput PairSystem(double r, double q1, double q2)
@@ -115,7 +125,6 @@ inline EngineFunction PairForm(int id, std::vector<double> params)
     f.kind = id;
     f.atomCount = 2;
     f.paramCount = static_cast<std::int32_t>(params.size());
-    f.groups = {EngineGroup{0, {EngineTerm{{1, 2}, std::move(params)}}}};
+    f.groups = {EngineGroup {0, {EngineTerm {{1, 2}, std::move(params)}}}};
     return f;
 }
-

@@ -88,9 +88,11 @@ TEST_F(EngineRun, WaterKeepsItsConstrainedGeometry)
         for (std::size_t m = 0; m < 64; ++m) {
             const auto o = Cartesian(f, 3 * m), h1 = Cartesian(f, 3 * m + 1), h2 = Cartesian(f, 3 * m + 2);
             auto dist = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
-                return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+                return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                                 (a[2] - b[2]) * (a[2] - b[2]));
             };
-            worst = std::max({worst, std::fabs(dist(o, h1) - 1.0), std::fabs(dist(o, h2) - 1.0), std::fabs(dist(h1, h2) - hh)});
+            worst = std::max(
+                {worst, std::fabs(dist(o, h1) - 1.0), std::fabs(dist(o, h2) - 1.0), std::fabs(dist(h1, h2) - hh)});
         }
     EXPECT_LT(worst, 1e-4) << "largest deviation from the constrained lengths (A)";
     const double t = Mean(Series(s, 0, 10));
@@ -228,11 +230,13 @@ TEST_F(EngineRun, BrokenInputsEndWithAnErrorLine)
         b[7] ^= 0x40; // the magic
         cases.push_back({"wrong magic", b, "not an engine input"});
     }
-    cases.push_back({"unknown form", [] {
+    cases.push_back({"unknown form",
+                     [] {
                          EngineInput in = ArgonLiquid(2, 1, 100, 10, 2.0, 90.0);
                          in.interFunctions[0].kind = 42;
                          return BuildExp(in);
-                     }(), "Function type 42"});
+                     }(),
+                     "Function type 42"});
     for (const auto& c : cases) {
         const std::string name = std::string("bad") + std::to_string(&c - cases.data());
         {
@@ -240,7 +244,8 @@ TEST_F(EngineRun, BrokenInputsEndWithAnErrorLine)
             f.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
         }
         EXPECT_EQ(RunExisting(name, env.Path("")), 1) << c.name;
-        EXPECT_NE(ReadText(File(name + ".err")).find(c.expected), std::string::npos) << c.name << ": " << ReadText(File(name + ".err"));
+        EXPECT_NE(ReadText(File(name + ".err")).find(c.expected), std::string::npos)
+            << c.name << ": " << ReadText(File(name + ".err"));
         EXPECT_EQ(ReadText(File(name + ".sts")).find(EngineFiles::kNormalEndMarker), std::string::npos) << c.name;
         EXPECT_FALSE(Exists(File(name + ".sim"))) << c.name;
     }
@@ -274,7 +279,9 @@ TEST_F(EngineRun, PairFormsGiveTheirEnergiesShiftedAtTheCutoff)
         {"buck", {PairForm(6, {5000.0, 0.3, 600.0})}, 0.0, buck(r) - buck(rc)},
         {"morse", {PairForm(7, {0.5, 1.5, 3.5})}, 0.0, morse(r) - morse(rc)},
         {"ljcoul", {PairForm(5, {0.3, 3.2}), PairForm(8, {})}, 0.5, lj(r) - lj(rc) + coulomb},
-        {"mixed", {PairForm(5, {0.3, 3.2}), PairForm(7, {0.5, 1.5, 3.5})}, 0.5,
+        {"mixed",
+         {PairForm(5, {0.3, 3.2}), PairForm(7, {0.5, 1.5, 3.5})},
+         0.5,
          lj(r) - lj(rc) + morse(r) - morse(rc) + coulomb},
     };
     for (const auto& c : cases) {
@@ -307,14 +314,14 @@ TEST_F(EngineRun, BondedFormsGiveTheirEnergies)
     in.kinds = {chain};
     in.kindCount = 1;
     in.atomKindTotal = 4;
-    const Vec p1{10, 10, 10}, p2{11.5, 10.3, 10}, p3{12.1, 11.6, 10.4}, p4{13.4, 11.9, 11.3};
+    const Vec p1 {10, 10, 10}, p2 {11.5, 10.3, 10}, p3 {12.1, 11.6, 10.4}, p4 {13.4, 11.9, 11.3};
     SetPositions(in, {p1[0], p1[1], p1[2], p2[0], p2[1], p2[2], p3[0], p3[1], p3[2], p4[0], p4[1], p4[2]});
-    const std::vector<double> a{1.0, -0.5, 0.8, 0.3, -0.2};
+    const std::vector<double> a {1.0, -0.5, 0.8, 0.3, -0.2};
     in.intraFunctions = {
-        EngineFunction{1, "", 2, 2, {EngineGroup{1, {EngineTerm{{1, 2}, {300.0, 1.45}}}}}},
-        EngineFunction{2, "", 3, 2, {EngineGroup{1, {EngineTerm{{1, 2, 3}, {60.0, 112.0}}}}}},
-        EngineFunction{3, "", 4, 5, {EngineGroup{1, {EngineTerm{{1, 2, 3, 4}, a}}}}},
-        EngineFunction{1406, "", 4, 2, {EngineGroup{1, {EngineTerm{{1, 2, 3, 4}, {20.0, 15.0}}}}}},
+        EngineFunction {1, "", 2, 2, {EngineGroup {1, {EngineTerm {{1, 2}, {300.0, 1.45}}}}}},
+        EngineFunction {2, "", 3, 2, {EngineGroup {1, {EngineTerm {{1, 2, 3}, {60.0, 112.0}}}}}},
+        EngineFunction {3, "", 4, 5, {EngineGroup {1, {EngineTerm {{1, 2, 3, 4}, a}}}}},
+        EngineFunction {1406, "", 4, 2, {EngineGroup {1, {EngineTerm {{1, 2, 3, 4}, {20.0, 15.0}}}}}},
     };
     EngineBondedKind bk;
     bk.cutoff = 10.0;
@@ -346,8 +353,8 @@ TEST_F(EngineRun, TemperatureRampIsFollowed)
     ASSERT_EQ(Run("ramp", in), 0) << ReadText(File("ramp.err"));
     const SimFile s = ReadSim(File("ramp.sim"));
     ASSERT_EQ(s.frames.size(), 120u);
-    EXPECT_FLOAT_EQ(s.frames[19].extra[0], 60.0f);  // step 1000
-    EXPECT_FLOAT_EQ(s.frames[59].extra[0], 90.0f);  // step 3000
+    EXPECT_FLOAT_EQ(s.frames[19].extra[0], 60.0f); // step 1000
+    EXPECT_FLOAT_EQ(s.frames[59].extra[0], 90.0f); // step 3000
     EXPECT_FLOAT_EQ(s.frames[119].extra[0], 120.0f); // step 6000
     EXPECT_NEAR(Mean(Series(s, 0, 100)), 120.0, 6.0);
     EXPECT_NEAR(Mean(Series(s, 0, 20, 38)), 60.0, 4.0);
@@ -376,7 +383,14 @@ TEST_F(EngineRun, TriclinicCellKeepsItsShapeAndCoordinates)
     const double a = in.cellLength[0];
     const double ca = std::cos(85.0 * M_PI / 180), cb = std::cos(95.0 * M_PI / 180), cg = std::cos(80.0 * M_PI / 180);
     const double sg = std::sin(80.0 * M_PI / 180);
-    const double expected[9] = {a, 0, 0, a * cg, a * sg, 0, a * cb, a * (ca - cb * cg) / sg,
+    const double expected[9] = {a,
+                                0,
+                                0,
+                                a * cg,
+                                a * sg,
+                                0,
+                                a * cb,
+                                a * (ca - cb * cg) / sg,
                                 a * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg) / sg};
     for (int i = 0; i < 9; ++i) {
         EXPECT_NEAR(s.initCell[static_cast<std::size_t>(i)], expected[i], 1e-4) << "initial cell value " << i;
@@ -405,8 +419,8 @@ TEST_F(EngineRun, CellLengthScheduleStretchesTheChosenAxis)
     ASSERT_EQ(Run("cell", in), 0) << ReadText(File("cell.err"));
     const SimFile s = ReadSim(File("cell.sim"));
     ASSERT_EQ(s.frames.size(), 20u);
-    EXPECT_NEAR(s.frames[4].monitor[7], a + 0.5, 1e-4);  // step 500: halfway
-    EXPECT_NEAR(s.frames[9].monitor[7], a + 1.0, 1e-4);  // step 1000
+    EXPECT_NEAR(s.frames[4].monitor[7], a + 0.5, 1e-4); // step 500: halfway
+    EXPECT_NEAR(s.frames[9].monitor[7], a + 1.0, 1e-4); // step 1000
     EXPECT_NEAR(s.frames[19].monitor[7], a + 1.0, 1e-4); // held afterwards
     EXPECT_NEAR(s.frames[19].monitor[6], a, 1e-4);
     EXPECT_NEAR(s.frames[19].monitor[8], a, 1e-4);
@@ -430,7 +444,8 @@ TEST_F(EngineRun, FileSwitchesDoWhatTheySay)
         in.condition[27] = extra;
         const std::string name = "extra" + std::to_string(extra);
         ASSERT_EQ(Run(name, in), 0) << ReadText(File(name + ".err"));
-        EXPECT_EQ(ReadText(File(name + ".sts")).find("Averages over 10 stored steps: T = ") != std::string::npos, extra != 0)
+        EXPECT_EQ(ReadText(File(name + ".sts")).find("Averages over 10 stored steps: T = ") != std::string::npos,
+                  extra != 0)
             << ReadText(File(name + ".sts"));
     }
 

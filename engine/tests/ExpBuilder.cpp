@@ -38,14 +38,37 @@ EngineInput BaseInput(int ensemble, int totalSteps, int first, int last, int int
 {
     EngineInput in;
     // New-document values of the condition record.
-    in.condition[0] = 5; in.condition[1] = 0.01; in.condition[2] = 27; in.condition[3] = 1.0; in.condition[4] = 1.0;
-    in.condition[5] = 1.0; in.condition[6] = 1.0; in.condition[7] = 1; in.condition[8] = 0;
-    in.condition[18] = 1.0; in.condition[19] = 1e-10; in.condition[20] = 100; in.condition[21] = 1e-28;
-    in.condition[22] = 100; in.condition[23] = 3; in.condition[24] = 1; in.condition[27] = 3; in.condition[28] = 1;
-    in.condition[29] = totalSteps; in.condition[30] = 1; in.condition[31] = 1; in.condition[32] = 1;
-    in.condition[33] = 3.6e20; in.condition[34] = 40.0; in.condition[35] = 1e-5;
-    in.condition[38] = 1000; in.condition[39] = 10; in.condition[40] = 2.3; in.condition[41] = 3.0;
-    for (int f = 43; f <= 47; ++f) in.condition[f - 1] = 1;
+    in.condition[0] = 5;
+    in.condition[1] = 0.01;
+    in.condition[2] = 27;
+    in.condition[3] = 1.0;
+    in.condition[4] = 1.0;
+    in.condition[5] = 1.0;
+    in.condition[6] = 1.0;
+    in.condition[7] = 1;
+    in.condition[8] = 0;
+    in.condition[18] = 1.0;
+    in.condition[19] = 1e-10;
+    in.condition[20] = 100;
+    in.condition[21] = 1e-28;
+    in.condition[22] = 100;
+    in.condition[23] = 3;
+    in.condition[24] = 1;
+    in.condition[27] = 3;
+    in.condition[28] = 1;
+    in.condition[29] = totalSteps;
+    in.condition[30] = 1;
+    in.condition[31] = 1;
+    in.condition[32] = 1;
+    in.condition[33] = 3.6e20;
+    in.condition[34] = 40.0;
+    in.condition[35] = 1e-5;
+    in.condition[38] = 1000;
+    in.condition[39] = 10;
+    in.condition[40] = 2.3;
+    in.condition[41] = 3.0;
+    for (int f = 43; f <= 47; ++f)
+        in.condition[f - 1] = 1;
     in.runName = "test";
     in.date = "20261214";
     in.comment1 = "engine test";
@@ -86,7 +109,8 @@ void SetPositions(EngineInput& in, const std::vector<double>& xyz)
 EngineInput ArgonLiquid(int cells, int ensemble, int totalSteps, int interval, double timeStep, double temperature,
                         double pressureGPa)
 {
-    EngineInput in = BaseInput(ensemble, totalSteps, interval, totalSteps, interval, timeStep, temperature, pressureGPa);
+    EngineInput in =
+        BaseInput(ensemble, totalSteps, interval, totalSteps, interval, timeStep, temperature, pressureGPa);
     const double a = 5.78; // fcc cell of liquid-density argon
     in.cellLength = {a * cells, a * cells, a * cells};
     EngineMoleculeKind ar;
@@ -118,7 +142,7 @@ EngineInput ArgonLiquid(int cells, int ensemble, int totalSteps, int interval, d
     lj.formula = "E = 4*eps*((sigma/r)^12-(sigma/r)^6)";
     lj.atomCount = 2;
     lj.paramCount = 2;
-    lj.groups = {EngineGroup{0, {EngineTerm{{1, 1}, {0.2381, 3.405}}}}};
+    lj.groups = {EngineGroup {0, {EngineTerm {{1, 1}, {0.2381, 3.405}}}}};
     in.interFunctions = {lj};
     in.chargeSwitch = 0;
     return in;
@@ -126,7 +150,8 @@ EngineInput ArgonLiquid(int cells, int ensemble, int totalSteps, int interval, d
 
 EngineInput WaterBox(int n, int ensemble, int totalSteps, int interval, double timeStep, double temperature)
 {
-    EngineInput in = BaseInput(ensemble, totalSteps, interval, totalSteps, interval, timeStep, temperature, 0.000101325);
+    EngineInput in =
+        BaseInput(ensemble, totalSteps, interval, totalSteps, interval, timeStep, temperature, 0.000101325);
     const double spacing = 3.104; // 1 g/cm³
     in.cellLength = {spacing * n, spacing * n, spacing * n};
     EngineMoleculeKind w;
@@ -169,7 +194,7 @@ EngineInput WaterBox(int n, int ensemble, int totalSteps, int interval, double t
     lj.formula = "E = 4*eps*((sigma/r)^12-(sigma/r)^6)";
     lj.atomCount = 2;
     lj.paramCount = 2;
-    lj.groups = {EngineGroup{0, {EngineTerm{{1, 1}, {0.15535, 3.166}}}}};
+    lj.groups = {EngineGroup {0, {EngineTerm {{1, 1}, {0.15535, 3.166}}}}};
     EngineFunction coulomb;
     coulomb.kind = 8;
     coulomb.formula = "E = 332.06371*qi*qj/r";

@@ -61,10 +61,10 @@ TEST(ExpReader, WaterInputReadsBackAsBuilt)
     ASSERT_EQ(out.fracX.size(), 24u);
     EXPECT_DOUBLE_EQ(out.fracZ[5], in.fracZ[5]);
     ASSERT_EQ(out.interFunctions.size(), 2u);
-    EXPECT_EQ(out.interFunctions[0].groups[0].terms[0].atoms, (std::vector<std::int32_t>{1, 1}));
+    EXPECT_EQ(out.interFunctions[0].groups[0].terms[0].atoms, (std::vector<std::int32_t> {1, 1}));
     EXPECT_DOUBLE_EQ(out.interFunctions[0].groups[0].terms[0].params[1], 3.166);
     ASSERT_EQ(out.bondedKinds.size(), 1u);
-    EXPECT_EQ(out.bondedKinds[0].constraint2, (std::vector<std::int32_t>{2, 3, 3}));
+    EXPECT_EQ(out.bondedKinds[0].constraint2, (std::vector<std::int32_t> {2, 3, 3}));
     EXPECT_EQ(out.chargeSwitch, 1);
     EXPECT_TRUE(out.restartBytes.empty());
 }
@@ -72,17 +72,22 @@ TEST(ExpReader, WaterInputReadsBackAsBuilt)
 TEST(ExpReader, IntramolecularTableAndRestartBytes)
 {
     EngineInput in = WaterBox(1, 1, 10, 1, 1.0, 300.0);
-    EngineFunction bond{1, "E = K*(r-r0)^2", 2, 2, {EngineGroup{1, {EngineTerm{{1, 2}, {450.0, 1.0}}, EngineTerm{{1, 3}, {450.0, 1.0}}}}}};
-    EngineFunction angle{2, "E = K*(theta-theta0)^2", 3, 2, {EngineGroup{1, {EngineTerm{{2, 1, 3}, {55.0, 109.47}}}}}};
+    EngineFunction bond {1,
+                         "E = K*(r-r0)^2",
+                         2,
+                         2,
+                         {EngineGroup {1, {EngineTerm {{1, 2}, {450.0, 1.0}}, EngineTerm {{1, 3}, {450.0, 1.0}}}}}};
+    EngineFunction angle {
+        2, "E = K*(theta-theta0)^2", 3, 2, {EngineGroup {1, {EngineTerm {{2, 1, 3}, {55.0, 109.47}}}}}};
     in.intraFunctions = {bond, angle};
     in.restartBytes = {1, 2, 3, 4, 5};
     const EngineInput out = velt::db::ExpFile::Read(BuildExp(in), "x.exp");
     ASSERT_EQ(out.intraFunctions.size(), 2u);
     EXPECT_EQ(out.intraFunctions[0].groups[0].id, 1);
     ASSERT_EQ(out.intraFunctions[0].groups[0].terms.size(), 2u);
-    EXPECT_EQ(out.intraFunctions[0].groups[0].terms[1].atoms, (std::vector<std::int32_t>{1, 3}));
+    EXPECT_EQ(out.intraFunctions[0].groups[0].terms[1].atoms, (std::vector<std::int32_t> {1, 3}));
     EXPECT_DOUBLE_EQ(out.intraFunctions[1].groups[0].terms[0].params[1], 109.47);
-    EXPECT_EQ(out.restartBytes, (std::vector<unsigned char>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(out.restartBytes, (std::vector<unsigned char> {1, 2, 3, 4, 5}));
 }
 
 TEST(ExpReader, MalformedInputsAreRefusedWithWhereAndWhat)
@@ -171,24 +176,56 @@ TEST(SystemModel, RefusesWhatTheEngineCannotRun)
     };
     const Case cases[] = {
         {"unknown function", [](EngineInput& in) { in.interFunctions[0].kind = 99; }, "Function type 99 is not known"},
-        {"torsion between molecules", [](EngineInput& in) { in.interFunctions[0].kind = 3; }, "cannot act between molecules"},
-        {"wrong parameter count", [](EngineInput& in) { in.interFunctions[0].paramCount = 3; in.interFunctions[0].groups[0].terms[0].params.push_back(1.0); }, "parameters"},
+        {"torsion between molecules", [](EngineInput& in) { in.interFunctions[0].kind = 3; },
+         "cannot act between molecules"},
+        {"wrong parameter count",
+         [](EngineInput& in) {
+             in.interFunctions[0].paramCount = 3;
+             in.interFunctions[0].groups[0].terms[0].params.push_back(1.0);
+         },
+         "parameters"},
         {"ensemble 7", [](EngineInput& in) { in.ensemble = 7; }, "Ensemble kind 7"},
         {"field tensor", [](EngineInput& in) { in.condition[11] = 0.1; }, "field tensor (items 7150-7155)"},
         {"magnetic field", [](EngineInput& in) { in.doubleOptions[9] = 0.5; }, "item 7160 (0.5)"},
         {"confinement", [](EngineInput& in) { in.doubleOptions[14] = 3.0; }, "item 7168 (3)"},
         {"temperature schedule under NVE",
-         [](EngineInput& in) { in.ensemble = 1; SetSchedule(in.schedule1, 300.0, {{50, 350.0}}); }, "An NVE run has no thermostat"},
+         [](EngineInput& in) {
+             in.ensemble = 1;
+             SetSchedule(in.schedule1, 300.0, {{50, 350.0}});
+         },
+         "An NVE run has no thermostat"},
         {"temperature schedule under NPH",
-         [](EngineInput& in) { in.ensemble = 3; SetSchedule(in.schedule1, 300.0, {{50, 300.0}}); }, "An NPH run has no thermostat"},
+         [](EngineInput& in) {
+             in.ensemble = 3;
+             SetSchedule(in.schedule1, 300.0, {{50, 300.0}});
+         },
+         "An NPH run has no thermostat"},
         {"continuation without restart data", [](EngineInput& in) { in.continuation = 1; }, "carries no restart data"},
-        {"restart data on a fresh start", [](EngineInput& in) { in.restartBytes = {1, 2, 3}; }, "fresh start but carries restart data"},
+        {"restart data on a fresh start",
+         [](EngineInput& in) {
+             in.restartBytes = {1, 2, 3};
+         },
+         "fresh start but carries restart data"},
         {"cell shape 3", [](EngineInput& in) { in.intOptions[0] = 3; }, "cell shape 3"},
         {"fixed atom", [](EngineInput& in) { in.motionFlag[4] = 1; }, "Placement 5 has motion flag 1"},
-        {"cell schedule without axis", [](EngineInput& in) { SetSchedule(in.schedule2, 10.0, {{50, 11.0}}); }, "is not a, b or c"},
-        {"cell schedule to zero", [](EngineInput& in) { in.intOptions[17] = 2; SetSchedule(in.schedule2, 10.0, {{50, 0.0}}); }, "not positive"},
-        {"atom kind out of range", [](EngineInput& in) { in.interFunctions[0].groups[0].terms[0].atoms = {1, 9}; }, "outside 1..2"},
-        {"constraint to a missing atom", [](EngineInput& in) { in.bondedKinds[0].constraint2[2] = 4; }, "joins atoms 2 and 4"},
+        {"cell schedule without axis",
+         [](EngineInput& in) {
+             SetSchedule(in.schedule2, 10.0, {{50, 11.0}});
+         },
+         "is not a, b or c"},
+        {"cell schedule to zero",
+         [](EngineInput& in) {
+             in.intOptions[17] = 2;
+             SetSchedule(in.schedule2, 10.0, {{50, 0.0}});
+         },
+         "not positive"},
+        {"atom kind out of range",
+         [](EngineInput& in) {
+             in.interFunctions[0].groups[0].terms[0].atoms = {1, 9};
+         },
+         "outside 1..2"},
+        {"constraint to a missing atom", [](EngineInput& in) { in.bondedKinds[0].constraint2[2] = 4; },
+         "joins atoms 2 and 4"},
         {"negative constraint length", [](EngineInput& in) { in.bondedKinds[0].distance[0] = -1.0; }, "has length -1"},
         {"skewed cell", [](EngineInput& in) { in.cellAngle[2] = 30.0; }, "too skewed"},
     };
@@ -253,7 +290,8 @@ TEST(FunctionForms, ShippedFunctionTypeTableListsExactlyTheEngineForms)
         std::getline(f, factors);
         for (int p = 0; p < params; ++p) {
             // 16-column fields; the converter reads the first 15 characters of each.
-            EXPECT_EQ(names.substr(static_cast<std::size_t>(16 * p), std::strlen(form->paramNames[static_cast<std::size_t>(p)])),
+            EXPECT_EQ(names.substr(static_cast<std::size_t>(16 * p),
+                                   std::strlen(form->paramNames[static_cast<std::size_t>(p)])),
                       form->paramNames[static_cast<std::size_t>(p)]);
             EXPECT_DOUBLE_EQ(std::stod(factors.substr(static_cast<std::size_t>(16 * p), 15)), 1.0) << id;
         }

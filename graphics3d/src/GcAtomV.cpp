@@ -135,22 +135,14 @@ void GcAtomV::DrawAtom(Renderer* renderer, Vertex3D p)
         renderer->DrawSolidSphere(r, p);
         renderer->DisableLights();
         break;
-    case SHAPE_WIRE_SPHERE:
-        renderer->DrawWireSphere(r, p);
-        break;
+    case SHAPE_WIRE_SPHERE: renderer->DrawWireSphere(r, p); break;
     case SHAPE_ASTERISK:
     case SHAPE_CROSS:
     case SHAPE_CIRCLE:
     case SHAPE_SQUARE:
-    case SHAPE_PLUS:
-        renderer->DrawSymbol(m_shape - SHAPE_ASTERISK, GlBmpSymbol::SIZE13, p);
-        break;
-    case SHAPE_HIGHLIGHT:
-        renderer->DrawSymbol(GlBmpSymbol::CIRCLE, GlBmpSymbol::SIZE21, p);
-        break;
-    default:
-        renderer->DrawSymbol(GlBmpSymbol::DOT, GlBmpSymbol::SIZE13, p);
-        break;
+    case SHAPE_PLUS: renderer->DrawSymbol(m_shape - SHAPE_ASTERISK, GlBmpSymbol::SIZE13, p); break;
+    case SHAPE_HIGHLIGHT: renderer->DrawSymbol(GlBmpSymbol::CIRCLE, GlBmpSymbol::SIZE21, p); break;
+    default: renderer->DrawSymbol(GlBmpSymbol::DOT, GlBmpSymbol::SIZE13, p); break;
     }
     GlObject::PopAttrib();
 }
@@ -234,30 +226,14 @@ void GcAtomV::ExeUndo(CObject* record)
         return;
     }
     switch (undo->kind) {
-    case UNDO_POSITION:
-        SetVertex(undo->position, nullptr);
-        break;
-    case UNDO_MASS:
-        SetMass(undo->mass, nullptr);
-        break;
-    case UNDO_CHARGE:
-        SetCharge(undo->charge, nullptr);
-        break;
-    case UNDO_ATTR:
-        SetAttr(undo->attr, nullptr);
-        break;
-    case UNDO_VELOCITY:
-        SetVelocity(undo->velocity, nullptr);
-        break;
-    case UNDO_DISPLACE:
-        SetDisplace(undo->displace, nullptr);
-        break;
-    case UNDO_FORCE:
-        SetForce(undo->force, nullptr);
-        break;
-    case UNDO_RADIUS:
-        SetRadius(undo->radius, nullptr);
-        break;
+    case UNDO_POSITION: SetVertex(undo->position, nullptr); break;
+    case UNDO_MASS: SetMass(undo->mass, nullptr); break;
+    case UNDO_CHARGE: SetCharge(undo->charge, nullptr); break;
+    case UNDO_ATTR: SetAttr(undo->attr, nullptr); break;
+    case UNDO_VELOCITY: SetVelocity(undo->velocity, nullptr); break;
+    case UNDO_DISPLACE: SetDisplace(undo->displace, nullptr); break;
+    case UNDO_FORCE: SetForce(undo->force, nullptr); break;
+    case UNDO_RADIUS: SetRadius(undo->radius, nullptr); break;
     case UNDO_TRANSLATE:
         if (m_atom)
             m_atom->position -= undo->translation;
@@ -266,8 +242,7 @@ void GcAtomV::ExeUndo(CObject* record)
         if (m_atom)
             m_atom->Transform(undo->inverse);
         break;
-    default:
-        break;
+    default: break;
     }
     Touch();
     delete undo;

@@ -69,9 +69,7 @@ void GcBondV::DrawBond(Renderer* renderer, Vertex3D a, Vertex3D b)
         renderer->DrawSolidCylinder(GetCylinderRadius(), a, b);
         renderer->DisableLights();
         break;
-    case SHAPE_WIRE_CYLINDER:
-        renderer->DrawWireCylinder(GetCylinderRadius(), a, b);
-        break;
+    case SHAPE_WIRE_CYLINDER: renderer->DrawWireCylinder(GetCylinderRadius(), a, b); break;
     default:
         renderer->SetLineShape(m_shape == SHAPE_1 ? 1 : (m_shape == SHAPE_2 || m_shape == SHAPE_HIGHLIGHT ? 2 : 0));
         renderer->SetLineWidth(m_width);

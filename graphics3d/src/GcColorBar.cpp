@@ -78,9 +78,7 @@ void GcColorBar::CopyFrom(const GcColorBar& other)
 int GcColorBar::ComputeStep(int n)
 {
     switch (m_mode) {
-    case CONTINUOUS:
-        m_step = m_max == m_min ? 0 : 1 / (m_max - m_min);
-        return 0;
+    case CONTINUOUS: m_step = m_max == m_min ? 0 : 1 / (m_max - m_min); return 0;
     case LEVELS:
         // A band count below 1 has no levels to make.
         if (n < 1)
@@ -92,8 +90,7 @@ int GcColorBar::ComputeStep(int n)
             return 2;
         m_step = (m_max - m_min) / n;
         return 0;
-    default:
-        return 2;
+    default: return 2;
     }
 }
 

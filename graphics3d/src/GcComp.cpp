@@ -4,15 +4,23 @@
 #include "VeltGC/Renderer.h"
 #include "VeltGC/UndoGcList.h"
 
-GcComp::GcComp() : GcComp(Color4V(0.0f, 0.0f, 0.0f, 1.0f), SHAPE_NONE) {}
+GcComp::GcComp() : GcComp(Color4V(0.0f, 0.0f, 0.0f, 1.0f), SHAPE_NONE)
+{
+}
 
-GcComp::GcComp(Color4V colour, SHAPE shape) : GcPick(2), m_colour(colour), m_shape(shape), m_style(STYLE_SKELETON) {}
+GcComp::GcComp(Color4V colour, SHAPE shape) : GcPick(2), m_colour(colour), m_shape(shape), m_style(STYLE_SKELETON)
+{
+}
 
-GcComp::GcComp(STYLE style) : GcPick(2), m_colour(0.0f, 0.0f, 0.0f, 1.0f), m_shape(SHAPE_NONE), m_style(style) {}
+GcComp::GcComp(STYLE style) : GcPick(2), m_colour(0.0f, 0.0f, 0.0f, 1.0f), m_shape(SHAPE_NONE), m_style(style)
+{
+}
 
 GcComp::~GcComp() = default;
 
-void GcComp::Draw(Renderer*) {}
+void GcComp::Draw(Renderer*)
+{
+}
 
 CString GcComp::GetLabelText() const
 {
@@ -33,9 +41,13 @@ void GcComp::DrawLabel(Renderer* renderer, Vertex3D offset)
     renderer->DrawBmpString(text, at);
 }
 
-void GcComp::DescendAll() {}
+void GcComp::DescendAll()
+{
+}
 
-void GcComp::NumberSubComp(int&) {}
+void GcComp::NumberSubComp(int&)
+{
+}
 
 Vertex3D GcComp::GetLabelPos() const
 {
@@ -137,20 +149,11 @@ void GcComp::ExeUndo(CObject* record)
 {
     if (auto* base = dynamic_cast<BaseUndo*>(record)) {
         switch (base->kind) {
-        case 0:
-            SetColor(base->colour, nullptr);
-            break;
-        case 1:
-            SetShape(base->shape, nullptr);
-            break;
-        case 2:
-            SetStyle(base->style, nullptr);
-            break;
-        case 3:
-            SetRadiusScale(base->radiusScale, nullptr);
-            break;
-        default:
-            break;
+        case 0: SetColor(base->colour, nullptr); break;
+        case 1: SetShape(base->shape, nullptr); break;
+        case 2: SetStyle(base->style, nullptr); break;
+        case 3: SetRadiusScale(base->radiusScale, nullptr); break;
+        default: break;
         }
     }
     delete record;
@@ -161,56 +164,48 @@ void GcComp::DelUndo(CObject* record)
     delete record;
 }
 
-void GcComp::Transform(double[3][3], UndoGcList*) {}
+void GcComp::Transform(double[3][3], UndoGcList*)
+{
+}
 
-void GcComp::Transform(Vertex3D, UndoGcList*) {}
+void GcComp::Transform(Vertex3D, UndoGcList*)
+{
+}
 
-void GcComp::TransformSpot(double[3][3], UndoGcList*) {}
+void GcComp::TransformSpot(double[3][3], UndoGcList*)
+{
+}
 
 int GcComp::GetPickRange() const
 {
     switch (m_style) {
-    case STYLE_SYMBOL:
-        return 15;
-    case STYLE_SKELETON:
-        return 11;
-    default:
-        return 1;
+    case STYLE_SYMBOL: return 15;
+    case STYLE_SKELETON: return 11;
+    default: return 1;
     }
 }
 
 GcComp::SHAPE GcComp::GetAtomShape(int style)
 {
     switch (style) {
-    case 0:
-        return SHAPE_CIRCLE;
-    case 1:
-        return SHAPE_DOT;
-    case 2:
-        return SHAPE_WIRE_SPHERE;
+    case 0: return SHAPE_CIRCLE;
+    case 1: return SHAPE_DOT;
+    case 2: return SHAPE_WIRE_SPHERE;
     case 3:
-    case 4:
-        return SHAPE_SOLID_SPHERE;
-    case 5:
-        return SHAPE_HIGHLIGHT;
-    case 6:
-        return SHAPE_NONE;
-    default:
-        return SHAPE_DOT;
+    case 4: return SHAPE_SOLID_SPHERE;
+    case 5: return SHAPE_HIGHLIGHT;
+    case 6: return SHAPE_NONE;
+    default: return SHAPE_DOT;
     }
 }
 
 GcComp::SHAPE GcComp::GetBondShape(int style)
 {
     switch (style) {
-    case 3:
-        return SHAPE_SOLID_CYLINDER;
-    case 4:
-        return SHAPE_NONE;
-    case 5:
-        return SHAPE_HIGHLIGHT;
-    default:
-        return SHAPE_0;
+    case 3: return SHAPE_SOLID_CYLINDER;
+    case 4: return SHAPE_NONE;
+    case 5: return SHAPE_HIGHLIGHT;
+    default: return SHAPE_0;
     }
 }
 

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <stdexcept>
 
-GcCrystal::GcCrystal() : GcComp(STYLE_SKELETON) {}
+GcCrystal::GcCrystal() : GcComp(STYLE_SKELETON)
+{
+}
 
-GcCrystal::GcCrystal(DbCrystal* crystal, Color4V cellColour, float cellWidth, SHAPE cellShape, STYLE style,
-                     int nameOn, int numberOn)
+GcCrystal::GcCrystal(DbCrystal* crystal, Color4V cellColour, float cellWidth, SHAPE cellShape, STYLE style, int nameOn,
+                     int numberOn)
     : GcComp(style)
 {
     Create(crystal, cellColour, cellWidth, cellShape);

@@ -40,8 +40,9 @@ bool Compare(double d, double radius, const char* op)
 
 bool IsComparison(const char* op)
 {
-    return op && (std::strcmp(op, ">") == 0 || std::strcmp(op, ">=") == 0 || std::strcmp(op, "<=") == 0 ||
-                  std::strcmp(op, "<") == 0);
+    return op &&
+        (std::strcmp(op, ">") == 0 || std::strcmp(op, ">=") == 0 || std::strcmp(op, "<=") == 0 ||
+         std::strcmp(op, "<") == 0);
 }
 
 std::uint8_t Byte(float v)
@@ -52,7 +53,9 @@ std::uint8_t Byte(float v)
 
 } // namespace
 
-GcMolCrystal::GcMolCrystal() : GcComp(STYLE_SKELETON) {}
+GcMolCrystal::GcMolCrystal() : GcComp(STYLE_SKELETON)
+{
+}
 
 GcMolCrystal::GcMolCrystal(DbMolCrystal* crystal, Color4V cellColour, float cellWidth, SHAPE cellShape, STYLE style,
                            int nameOn, int numberOn)
@@ -557,7 +560,7 @@ void GcMolCrystal::ApplyMaterials()
         // material shows at the next frame.
         const CString path = MaterialEnv::GetPath(name);
         std::error_code error;
-        std::filesystem::file_time_type time{};
+        std::filesystem::file_time_type time {};
         int exists = 0;
         if (!path.IsEmpty()) {
             time = std::filesystem::last_write_time(std::filesystem::path(path.str()), error);
@@ -630,20 +633,20 @@ void GcMolCrystal::DrawMolsFast(Renderer* renderer, double h[3][3])
                 }
                 auto bucket = std::find_if(buckets.begin(), buckets.end(), [&](const Bucket& b) {
                     return b.run.colorMaterial == run.colorMaterial && b.run.shininess == run.shininess &&
-                           std::equal(b.run.specular, b.run.specular + 4, run.specular);
+                        std::equal(b.run.specular, b.run.specular + 4, run.specular);
                 });
                 if (bucket == buckets.end()) {
-                    buckets.push_back(Bucket{run, {}});
+                    buckets.push_back(Bucket {run, {}});
                     bucket = buckets.end() - 1;
                 }
                 const Vertex3D p = atom->GetDb()->position.Transform(h);
                 const float r = static_cast<float>(atom->GetDrawRadius());
-                ImpostorSphere s{static_cast<float>(p.x),
-                                 static_cast<float>(p.y),
-                                 static_cast<float>(p.z),
-                                 r,
-                                 {Byte(diffuse.r), Byte(diffuse.g), Byte(diffuse.b), Byte(diffuse.a)},
-                                 {Byte(ambient.r), Byte(ambient.g), Byte(ambient.b), 255}};
+                ImpostorSphere s {static_cast<float>(p.x),
+                                  static_cast<float>(p.y),
+                                  static_cast<float>(p.z),
+                                  r,
+                                  {Byte(diffuse.r), Byte(diffuse.g), Byte(diffuse.b), Byte(diffuse.a)},
+                                  {Byte(ambient.r), Byte(ambient.g), Byte(ambient.b), 255}};
                 bucket->spheres.push_back(s);
                 m_batch.maxRadius = std::max(m_batch.maxRadius, std::abs(r));
             }
@@ -797,9 +800,8 @@ void GcMolCrystal::ExeUndo(CObject* record)
             m_crystal->Mirror(undo->mirror[0], undo->mirror[1], undo->mirror[2]);
         break;
     case UNDO_EXTEND:
-        ExtendCell(static_cast<EXTCELL_DIR>(undo->dir[0]), -undo->increment[0],
-                   static_cast<EXTCELL_DIR>(undo->dir[1]), -undo->increment[1],
-                   static_cast<EXTCELL_DIR>(undo->dir[2]), -undo->increment[2], nullptr);
+        ExtendCell(static_cast<EXTCELL_DIR>(undo->dir[0]), -undo->increment[0], static_cast<EXTCELL_DIR>(undo->dir[1]),
+                   -undo->increment[1], static_cast<EXTCELL_DIR>(undo->dir[2]), -undo->increment[2], nullptr);
         break;
     case UNDO_REPLACE:
         if (m_crystal) {
@@ -823,8 +825,7 @@ void GcMolCrystal::ExeUndo(CObject* record)
                 m_cell->SetDb(m_crystal);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     Touch();
     delete undo;
@@ -981,8 +982,7 @@ int GcMolCrystal::PickMulti(Renderer* renderer, GlView* view, int x1, int y1, in
     const int* vp = view->GetViewport();
     std::vector<std::array<int, 2>> hits;
     ForEachCpuHit(view, (x1 + x2) / 2, vp[1] + vp[3] - (y1 + y2) / 2, std::abs(x1 - x2) + GetPickSize(),
-                  std::abs(y1 - y2) + GetPickSize(),
-                  [&](double, int molecule, int atom, int) {
+                  std::abs(y1 - y2) + GetPickSize(), [&](double, int molecule, int atom, int) {
                       // A whole molecule is one record, however many of its parts are hit.
                       if (atom == -1 && !hits.empty() && hits.back()[0] == molecule && hits.back()[1] == -1)
                           return;
@@ -1024,8 +1024,7 @@ struct PickProjector {
         double w = p[3] * e.x + p[7] * e.y + p[11] * e.z + p[15];
         if (w == 0)
             w = std::numeric_limits<double>::min();
-        return Point{vp[0] + (cx / w + 1) * 0.5 * vp[2], vp[1] + (cy / w + 1) * 0.5 * vp[3], (cz / w + 1) * 0.5, w,
-                     e};
+        return Point {vp[0] + (cx / w + 1) * 0.5 * vp[2], vp[1] + (cy / w + 1) * 0.5 * vp[3], (cz / w + 1) * 0.5, w, e};
     }
     Point Project(const Vertex3D& v) const { return FromEye(Eye(v)); }
     // Pixels per model length at a projected point.
@@ -1109,7 +1108,7 @@ void GcMolCrystal::ForEachCpuHit(GlView* view, double cx, double cy, double w, d
     std::copy_n(view->GetViewport(), 4, projector.vp);
     projector.scale = std::sqrt(projector.mv[0] * projector.mv[0] + projector.mv[1] * projector.mv[1] +
                                 projector.mv[2] * projector.mv[2]);
-    const PickSquare square{cx, cy, std::max(w, 1.0) / 2, std::max(hgt, 1.0) / 2};
+    const PickSquare square {cx, cy, std::max(w, 1.0) / 2, std::max(hgt, 1.0) / 2};
     auto hit = [&](double depth, int molecule, int atom, int nameCount) {
         if (depth > 1)
             return;

@@ -231,8 +231,9 @@ int GcMolecule::IsSpheresOnly() const
         if (bond->GetShape() != SHAPE_NONE && bond->IsBodyShown())
             return 0;
     for (const GcAtomV* atom : m_atoms)
-        if (!atom->IsSphereOnly() && !(atom->GetShape() == SHAPE_NONE && !atom->IsChargeEnabled() &&
-                                       !atom->IsNameEnabled() && !atom->IsNumberEnabled()))
+        if (!atom->IsSphereOnly() &&
+            !(atom->GetShape() == SHAPE_NONE && !atom->IsChargeEnabled() && !atom->IsNameEnabled() &&
+              !atom->IsNumberEnabled()))
             return 0;
     return 1;
 }
@@ -396,8 +397,7 @@ void GcMolecule::ExeUndo(CObject* record)
     case UNDO_EULER_FRAME:
         SetEulerAngle(undo->matrix, undo->angles[0], undo->angles[1], undo->angles[2], nullptr);
         break;
-    default:
-        break;
+    default: break;
     }
     Touch();
     delete undo;

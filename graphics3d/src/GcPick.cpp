@@ -7,7 +7,9 @@
 
 Color4V GcPick::m_colSpot(1.0f, 0.0f, 0.0f, 1.0f);
 
-GcPick::GcPick(int namesPerHit) : m_namesPerHit(namesPerHit) {}
+GcPick::GcPick(int namesPerHit) : m_namesPerHit(namesPerHit)
+{
+}
 
 GcPick::~GcPick() = default;
 
@@ -36,9 +38,13 @@ int GcPick::IsAlreadyPicked(int, int*) const
     return 1;
 }
 
-void GcPick::DrawForPick(Renderer*) {}
+void GcPick::DrawForPick(Renderer*)
+{
+}
 
-void GcPick::SetSpot(int, int*, int) {}
+void GcPick::SetSpot(int, int*, int)
+{
+}
 
 int GcPick::Pick(Renderer* renderer, GlView* view, int x, int y, int mode)
 {
@@ -70,11 +76,8 @@ int GcPick::ApplyPick(int count, const int* hit, int mode)
         EnableSpot(0);
         SetSpot(depth, names.data(), 1);
         break;
-    case 3:
-        SetSpot(depth, names.data(), 2);
-        break;
-    default:
-        break;
+    case 3: SetSpot(depth, names.data(), 2); break;
+    default: break;
     }
     return 1;
 }

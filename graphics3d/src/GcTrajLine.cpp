@@ -62,8 +62,8 @@ void GcTrajLine::DrawRuns(Renderer* renderer, const double (*h)[3][3], int steps
     for (int i = 0; i + 1 < count; ++i) {
         bool counts = m_line->points[i].lineFlag != 0;
         if (counts && min)
-            counts = m_line->points[i].position.IsInside(*min, *max) &&
-                     m_line->points[i + 1].position.IsInside(*min, *max);
+            counts =
+                m_line->points[i].position.IsInside(*min, *max) && m_line->points[i + 1].position.IsInside(*min, *max);
         if (counts) {
             if (runStart < 0)
                 runStart = i;

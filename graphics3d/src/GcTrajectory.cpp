@@ -3,10 +3,12 @@
 #include "VeltDB/DbTrajectory.h"
 #include "VeltGC/Renderer.h"
 
-GcTrajectory::GcTrajectory() : GcComp(STYLE_SKELETON) {}
+GcTrajectory::GcTrajectory() : GcComp(STYLE_SKELETON)
+{
+}
 
-GcTrajectory::GcTrajectory(DbTrajectory* trajectory, Color4V firstColour, Color4V lastColour, float width,
-                           SHAPE shape, SHAPE)
+GcTrajectory::GcTrajectory(DbTrajectory* trajectory, Color4V firstColour, Color4V lastColour, float width, SHAPE shape,
+                           SHAPE)
     : GcComp(STYLE_SKELETON)
 {
     Create(trajectory, firstColour, lastColour, width, shape);
@@ -27,8 +29,7 @@ void GcTrajectory::DeleteContents()
     m_lines.clear();
 }
 
-void GcTrajectory::Create(DbTrajectory* trajectory, Color4V firstColour, Color4V lastColour, float width,
-                          SHAPE shape)
+void GcTrajectory::Create(DbTrajectory* trajectory, Color4V firstColour, Color4V lastColour, float width, SHAPE shape)
 {
     DeleteContents();
     m_trajectory = trajectory;

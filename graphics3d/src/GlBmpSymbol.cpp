@@ -49,32 +49,23 @@ std::vector<unsigned char> GlBmpSymbol::Pixels(int symbol, int size)
         for (int c = 0; c < n; ++c) {
             bool on = false;
             switch (symbol) {
-            case ASTERISK:
-                on = size < 4 && (plus(r, c) || cross(r, c));
-                break;
-            case CROSS:
-                on = size < 4 && cross(r, c);
-                break;
+            case ASTERISK: on = size < 4 && (plus(r, c) || cross(r, c)); break;
+            case CROSS: on = size < 4 && cross(r, c); break;
             case CIRCLE: {
                 const double radius = (n - 1) / 2.0 - (t - 1) / 2.0;
                 const double d = std::hypot(r - m, c - m);
                 on = std::abs(d - radius) < t / 2.0 + 0.25;
                 break;
             }
-            case SQUARE:
-                on = r < t || c < t || r >= n - t || c >= n - t;
-                break;
-            case PLUS:
-                on = plus(r, c);
-                break;
+            case SQUARE: on = r < t || c < t || r >= n - t || c >= n - t; break;
+            case PLUS: on = plus(r, c); break;
             case DOT: {
                 const double radius = size <= 2 ? 1.5 : (size == 3 ? 2.5 : 3.5);
                 on = std::abs(r - m) < radius && std::abs(c - m) < radius &&
-                     (size <= 2 || std::hypot(r - m, c - m) <= radius + 0.3);
+                    (size <= 2 || std::hypot(r - m, c - m) <= radius + 0.3);
                 break;
             }
-            default:
-                break;
+            default: break;
             }
             px[static_cast<size_t>(r * n + c)] = on ? 1 : 0;
         }

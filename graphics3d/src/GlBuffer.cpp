@@ -4,7 +4,9 @@
 
 #include <GL/gl.h>
 
-GlBuffer::GlBuffer() : m_foreground(1.0f, 1.0f, 1.0f, 1.0f), m_background(0.0f, 0.0f, 0.0f, 1.0f) {}
+GlBuffer::GlBuffer() : m_foreground(1.0f, 1.0f, 1.0f, 1.0f), m_background(0.0f, 0.0f, 0.0f, 1.0f)
+{
+}
 
 GlBuffer::~GlBuffer() = default;
 

@@ -217,15 +217,30 @@ void FrontMaterial(GLenum what, Color4V c)
 }
 } // namespace
 
-void GlLight::SetMatAmbient(Color4V c) { FrontMaterial(GL_AMBIENT, c); }
+void GlLight::SetMatAmbient(Color4V c)
+{
+    FrontMaterial(GL_AMBIENT, c);
+}
 
-void GlLight::SetMatDiffuse(Color4V c) { FrontMaterial(GL_DIFFUSE, c); }
+void GlLight::SetMatDiffuse(Color4V c)
+{
+    FrontMaterial(GL_DIFFUSE, c);
+}
 
-void GlLight::SetMatAmbientDiffuse(Color4V c) { FrontMaterial(GL_AMBIENT_AND_DIFFUSE, c); }
+void GlLight::SetMatAmbientDiffuse(Color4V c)
+{
+    FrontMaterial(GL_AMBIENT_AND_DIFFUSE, c);
+}
 
-void GlLight::SetMatSpecular(Color4V c) { FrontMaterial(GL_SPECULAR, c); }
+void GlLight::SetMatSpecular(Color4V c)
+{
+    FrontMaterial(GL_SPECULAR, c);
+}
 
-void GlLight::SetMatEmission(Color4V c) { FrontMaterial(GL_EMISSION, c); }
+void GlLight::SetMatEmission(Color4V c)
+{
+    FrontMaterial(GL_EMISSION, c);
+}
 
 void GlLight::SetMatShininess(float s)
 {

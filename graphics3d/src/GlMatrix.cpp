@@ -12,7 +12,7 @@ Mat Identity()
 
 Mat Multiply(const Mat& a, const Mat& b)
 {
-    Mat c{};
+    Mat c {};
     for (int col = 0; col < 4; ++col)
         for (int row = 0; row < 4; ++row) {
             double s = 0;
@@ -35,10 +35,22 @@ Mat Rotation(double angleDeg, double x, double y, double z)
     const double c = std::cos(rad);
     const double s = std::sin(rad);
     const double t = 1 - c;
-    return {x * x * t + c,     y * x * t + z * s, x * z * t - y * s, 0,
-            x * y * t - z * s, y * y * t + c,     y * z * t + x * s, 0,
-            x * z * t + y * s, y * z * t - x * s, z * z * t + c,     0,
-            0,                 0,                 0,                 1};
+    return {x * x * t + c,
+            y * x * t + z * s,
+            x * z * t - y * s,
+            0,
+            x * y * t - z * s,
+            y * y * t + c,
+            y * z * t + x * s,
+            0,
+            x * z * t + y * s,
+            y * z * t - x * s,
+            z * z * t + c,
+            0,
+            0,
+            0,
+            0,
+            1};
 }
 
 Mat Translation(double x, double y, double z)
@@ -52,7 +64,7 @@ Mat Translation(double x, double y, double z)
 
 Mat Ortho(double l, double r, double b, double t, double n, double f)
 {
-    Mat m{};
+    Mat m {};
     m[0] = 2 / (r - l);
     m[5] = 2 / (t - b);
     m[10] = -2 / (f - n);
@@ -67,7 +79,7 @@ Mat Perspective(double fovyDeg, double aspect, double zNear, double zFar)
 {
     const double rad = fovyDeg / 2 * std::numbers::pi / 180.0;
     const double cot = std::cos(rad) / std::sin(rad);
-    Mat m{};
+    Mat m {};
     m[0] = cot / aspect;
     m[5] = cot;
     m[10] = -(zFar + zNear) / (zFar - zNear);

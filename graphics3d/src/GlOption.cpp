@@ -4,7 +4,9 @@
 
 #include <GL/gl.h>
 
-GlOption::GlOption(GlView* view) : m_view(view) {}
+GlOption::GlOption(GlView* view) : m_view(view)
+{
+}
 
 GlOption::~GlOption() = default;
 

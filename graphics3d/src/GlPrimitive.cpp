@@ -9,8 +9,8 @@
 
 GlPrimitive::GlPrimitive()
 {
-    const int modes[9] = {GL_LINES,          GL_LINE_STRIP, GL_LINE_LOOP, GL_TRIANGLES, GL_TRIANGLE_STRIP,
-                          GL_TRIANGLE_FAN,   GL_QUADS,      GL_QUAD_STRIP, GL_POLYGON};
+    const int modes[9] = {GL_LINES,        GL_LINE_STRIP, GL_LINE_LOOP,  GL_TRIANGLES, GL_TRIANGLE_STRIP,
+                          GL_TRIANGLE_FAN, GL_QUADS,      GL_QUAD_STRIP, GL_POLYGON};
     for (int i = 0; i < 9; ++i)
         m_prim[i] = modes[i];
 }
@@ -126,9 +126,7 @@ void GlPrimitive::Normal(Vertex3D& a, Vertex3D& b, Vertex3D& c)
 void GlPrimitive::SetLineShape(int shape)
 {
     switch (shape) {
-    case SOLID:
-        glDisable(GL_LINE_STIPPLE);
-        break;
+    case SOLID: glDisable(GL_LINE_STIPPLE); break;
     case LONG_DASH:
         glLineStipple(1, 0x0FFF);
         glEnable(GL_LINE_STIPPLE);
@@ -137,8 +135,7 @@ void GlPrimitive::SetLineShape(int shape)
         glLineStipple(1, 0xCCCC);
         glEnable(GL_LINE_STIPPLE);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -115,7 +115,8 @@ void GlView::Ortho3D()
     if (w > 0 && h > 0 && m_scale != 0) {
         const double m = std::max(w, h);
         m_distance = 2 * m;
-        const Mat p = glmatrix::Ortho(-w / (2 * m_scale), w / (2 * m_scale), -h / (2 * m_scale), h / (2 * m_scale), -m, m);
+        const Mat p =
+            glmatrix::Ortho(-w / (2 * m_scale), w / (2 * m_scale), -h / (2 * m_scale), h / (2 * m_scale), -m, m);
         glmatrix::Copy(p, m_projMatrix);
     }
     RebuildModelView();

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-KesGcConnection::KesGcConnection() : GcComp(STYLE_SKELETON) {}
+KesGcConnection::KesGcConnection() : GcComp(STYLE_SKELETON)
+{
+}
 
 KesGcConnection::KesGcConnection(KesDbSim* sim) : GcComp(STYLE_SKELETON)
 {
@@ -89,15 +91,15 @@ void KesGcConnection::Draw(Renderer* renderer, double h[3][3])
             while (pos) {
                 DbAtomV* atom = molecule->GetAtomNext(pos);
                 if (atom->GetName() == atomName)
-                    out.push_back(Member{m, atom});
+                    out.push_back(Member {m, atom});
             }
         }
         return out;
     };
     auto present = [&](int kind) {
         return kind >= 0 && kind < static_cast<int>(m_sim->kindPresentIndex.size())
-                   ? m_sim->kindPresentIndex[static_cast<size_t>(kind)]
-                   : -1;
+            ? m_sim->kindPresentIndex[static_cast<size_t>(kind)]
+            : -1;
     };
     for (const Record& r : records) {
         if (r.nameA < 0 || r.nameB < 0)

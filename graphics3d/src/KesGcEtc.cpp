@@ -2,7 +2,9 @@
 
 #include "VeltGC/Renderer.h"
 
-KesGcEtc::KesGcEtc() : GcComp(STYLE_SKELETON) {}
+KesGcEtc::KesGcEtc() : GcComp(STYLE_SKELETON)
+{
+}
 
 void KesGcEtc::Draw(Renderer* renderer)
 {

@@ -35,7 +35,8 @@ int KesGcSim::GroupType(int group) const
     return m_sim->groupPresentKind[static_cast<size_t>(group)];
 }
 
-template <typename Whole, typename Name> void KesGcSim::ForGroup(int group, Whole whole, Name name)
+template <typename Whole, typename Name>
+void KesGcSim::ForGroup(int group, Whole whole, Name name)
 {
     const int t = GroupType(group);
     if (t < 0 || group >= static_cast<int>(m_sim->groupKind.size()))

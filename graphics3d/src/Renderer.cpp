@@ -81,8 +81,8 @@ void Renderer::ContextLost(int current)
     m_foreground.Reset(current);
     if (current) {
         // Each base's block of lists, as Init made them.
-        const unsigned int blocks[][2] = {{GlBmpString::GetBase(), 98}, {GlBmpSymbol::GetBase(), 30},
-                                          {GlString::GetFontID(), 256}};
+        const unsigned int blocks[][2] = {
+            {GlBmpString::GetBase(), 98}, {GlBmpSymbol::GetBase(), 30}, {GlString::GetFontID(), 256}};
         for (const auto& block : blocks)
             if (block[0])
                 glDeleteLists(block[0], static_cast<GLsizei>(block[1]));
@@ -226,9 +226,7 @@ void Renderer::Viewport(int x, int y, int w, int h)
         m_views[v][OBJ_AXIS].Viewport(vx, vy, aw, ah);
     };
     switch (m_screenType) {
-    case ONE_VIEW:
-        place(VIEW_MAIN, x, y, w, h, w / 5, h / 5);
-        break;
+    case ONE_VIEW: place(VIEW_MAIN, x, y, w, h, w / 5, h / 5); break;
     case FOUR_VIEW: {
         const int W = w / 2, H = h / 2;
         place(VIEW_MAIN, x + W, y + H, W, H, w / 10, h / 10);

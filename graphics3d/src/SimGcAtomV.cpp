@@ -3,7 +3,9 @@
 #include "VeltDB/SimDbAtomV.h"
 #include "VeltGC/Renderer.h"
 
-SimGcAtomV::SimGcAtomV(DbAtomV* atom, Color4V colour, SHAPE shape) : GcAtomV(atom, colour, shape) {}
+SimGcAtomV::SimGcAtomV(DbAtomV* atom, Color4V colour, SHAPE shape) : GcAtomV(atom, colour, shape)
+{
+}
 
 void SimGcAtomV::EnableAtom(int on)
 {

@@ -33,7 +33,8 @@ void SimGcMolCrystal::DescendMol(GcMolecule* molecule)
     GcMolCrystal::DescendMol(molecule);
 }
 
-template <typename F> void SimGcMolCrystal::ForType(int type, F f) const
+template <typename F>
+void SimGcMolCrystal::ForType(int type, F f) const
 {
     if (!m_crystal || type < 0 || type >= m_crystal->GetMolTypeCount())
         return;

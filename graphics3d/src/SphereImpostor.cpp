@@ -223,8 +223,7 @@ const SphereImpostor::ProgramInfo* SphereImpostor::Program(unsigned key)
     if (found != m_programs.end())
         return found->second.id ? &found->second : nullptr;
     ProgramInfo& info = m_programs[key];
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) { }
     const std::string fragment = FragmentSource(key);
     const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
     const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment.c_str());
@@ -309,7 +308,7 @@ void SphereImpostor::Upload(Buffer& buffer, const SphereBatch& batch, int quads)
         data.reserve(batch.spheres.size() * 4);
         for (const ImpostorSphere& s : batch.spheres)
             for (const auto& c : corners) {
-                Corner corner{s.x, s.y, s.z, s.radius, c[0], c[1], {}, {}};
+                Corner corner {s.x, s.y, s.z, s.radius, c[0], c[1], {}, {}};
                 std::memcpy(corner.diffuse, s.diffuse, 4);
                 std::memcpy(corner.ambient, s.ambient, 4);
                 data.push_back(corner);
@@ -348,9 +347,9 @@ int SphereImpostor::CullHidden(const SphereBatch& batch, const double p[16], con
         const double x = m[0] * s.x + m[4] * s.y + m[8] * s.z + m[12];
         const double y = m[1] * s.x + m[5] * s.y + m[9] * s.z + m[13];
         const double z = m[2] * s.x + m[6] * s.y + m[10] * s.z + m[14];
-        m_screen[i] = ScreenSphere{static_cast<float>((x + 1) * 0.5 * vp[2]), static_cast<float>((y + 1) * 0.5 * vp[3]),
-                                   static_cast<float>(z), static_cast<float>(s.radius * pixelsPerUnit),
-                                   static_cast<float>(s.radius * depthPerUnit)};
+        m_screen[i] = ScreenSphere {
+            static_cast<float>((x + 1) * 0.5 * vp[2]), static_cast<float>((y + 1) * 0.5 * vp[3]), static_cast<float>(z),
+            static_cast<float>(s.radius * pixelsPerUnit), static_cast<float>(s.radius * depthPerUnit)};
     }
     // A depth mask per pixel: a pixel whose centre lies inside a sphere's
     // disc (shrunk by a quarter pixel for safety) is covered no deeper than
@@ -407,10 +406,12 @@ void SphereImpostor::Draw(Renderer* renderer, const void* owner, const SphereBat
     glGetIntegerv(GL_VIEWPORT, viewport);
     double modelView[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
-    const double scale = std::sqrt(modelView[0] * modelView[0] + modelView[1] * modelView[1] + modelView[2] * modelView[2]);
+    const double scale =
+        std::sqrt(modelView[0] * modelView[0] + modelView[1] * modelView[1] + modelView[2] * modelView[2]);
     const int perspective = projection[15] == 0;
     const double largest = std::max(std::abs(projection[0]) * viewport[2], std::abs(projection[5]) * viewport[3]) *
-                               batch.maxRadius * scale + 2.0;
+            batch.maxRadius * scale +
+        2.0;
     const int quads = perspective || largest > m_maxPoint;
 
     Buffer& buffer = m_buffers[owner];
@@ -439,7 +440,8 @@ void SphereImpostor::Draw(Renderer* renderer, const void* owner, const SphereBat
             GLfloat position[4];
             glGetLightfv(GL_LIGHT0 + i, GL_POSITION, position);
             key |= (1u << i) | (position[3] != 0 ? 1u << (8 + i) : 0u);
-            const float length = std::sqrt(position[0] * position[0] + position[1] * position[1] + position[2] * position[2]);
+            const float length =
+                std::sqrt(position[0] * position[0] + position[1] * position[1] + position[2] * position[2]);
             for (int k = 0; k < 3 && length > 0; ++k)
                 directions[i][k] = position[k] / length;
         }

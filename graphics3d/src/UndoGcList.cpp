@@ -9,7 +9,7 @@ UndoGcList::~UndoGcList()
 
 void UndoGcList::Register(GcComp* target, CObject* record)
 {
-    m_entries.push_front(Entry{target, record, m_mark});
+    m_entries.push_front(Entry {target, record, m_mark});
     m_mark = 0;
 }
 

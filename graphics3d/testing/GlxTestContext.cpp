@@ -42,9 +42,23 @@ GlxTestContext::GlxTestContext(int width, int height) : impl_(new Impl), width_(
         failure_ = "cannot open the X display";
         return;
     }
-    const int attributes[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
-                              GLX_DOUBLEBUFFER, True, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                              GLX_DEPTH_SIZE, 24, None};
+    const int attributes[] = {GLX_X_RENDERABLE,
+                              True,
+                              GLX_DRAWABLE_TYPE,
+                              GLX_WINDOW_BIT,
+                              GLX_RENDER_TYPE,
+                              GLX_RGBA_BIT,
+                              GLX_DOUBLEBUFFER,
+                              True,
+                              GLX_RED_SIZE,
+                              8,
+                              GLX_GREEN_SIZE,
+                              8,
+                              GLX_BLUE_SIZE,
+                              8,
+                              GLX_DEPTH_SIZE,
+                              24,
+                              None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(d.display, DefaultScreen(d.display), attributes, &count);
     if (!configs || count == 0) {
@@ -62,7 +76,7 @@ GlxTestContext::GlxTestContext(int width, int height) : impl_(new Impl), width_(
     }
     Window root = RootWindow(d.display, visual->screen);
     d.colormap = XCreateColormap(d.display, root, visual->visual, AllocNone);
-    XSetWindowAttributes wa{};
+    XSetWindowAttributes wa {};
     wa.colormap = d.colormap;
     wa.border_pixel = 0;
     d.window = XCreateWindow(d.display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,

@@ -245,8 +245,8 @@ TEST(GcMolCrystal, NumbersMoleculesAndRunsAtomNumbersOn)
         for (GcAtomV* a : m->GetAtomList())
             atoms.push_back(a->GetNumber());
     }
-    EXPECT_EQ(molecules, (std::vector<int>{1, 2}));
-    EXPECT_EQ(atoms, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(molecules, (std::vector<int> {1, 2}));
+    EXPECT_EQ(atoms, (std::vector<int> {1, 2, 3, 4, 5}));
 }
 
 TEST(GcMolCrystal, DeleteSpotOfAWholeFreeAtomMoleculeIsUndoneInOrder)
@@ -372,11 +372,8 @@ TEST(GcMolCrystal, SelectRangeAndSelectAroundSpot)
         const char* op;
         int water, argon0, argon1;
     } cases[] = {
-        {{3, 2, 2}, 3.0, "<=", 1, 0, 0},
-        {{2, 7, 7}, 1.5, "<=", 0, 1, 1},
-        {{2, 7, 7}, 0.5, "<", 0, 1, 0},
-        {{2, 7, 7}, 0.5, ">", 1, 0, 1},
-        {{2, 7, 7}, 1.5, ">=", 1, 0, 0},
+        {{3, 2, 2}, 3.0, "<=", 1, 0, 0}, {{2, 7, 7}, 1.5, "<=", 0, 1, 1}, {{2, 7, 7}, 0.5, "<", 0, 1, 0},
+        {{2, 7, 7}, 0.5, ">", 1, 0, 1},  {{2, 7, 7}, 1.5, ">=", 1, 0, 0},
     };
     for (const Case& c : cases) {
         crystal.EnableSpot(0);

@@ -105,7 +105,7 @@ TEST_F(DrawableGlTest, ImagesDrawTheCellAndContentAtEveryShift)
             const float first = bitmaps[static_cast<size_t>(atom)].vertices[0].x;
             ++byShift[static_cast<int>(std::lround(x - first))];
         }
-    EXPECT_EQ(byShift, (std::map<int, int>{{0, 5}, {100, 5}, {200, 5}}));
+    EXPECT_EQ(byShift, (std::map<int, int> {{0, 5}, {100, 5}, {200, 5}}));
     // Twelve edges per cell and two bonds per image.
     EXPECT_EQ(Of(tokens, GL_LINE_TOKEN).size(), 3u * (12 + 2));
 }
@@ -267,7 +267,7 @@ TEST_F(DrawableGlTest, ConditionGlyphs)
     crystal.EnableCutoffSphere(1);
     crystal.SetCutoffSphere(4);
     crystal.Draw(renderer.get());
-    EXPECT_EQ(crystal.radii, (std::vector<double>{3, 5, 4}));
+    EXPECT_EQ(crystal.radii, (std::vector<double> {3, 5, 4}));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_EQ(crystal.GetContainSphereR0Color().a, 0.5f);
 }
@@ -331,17 +331,17 @@ TEST_F(DrawableGlTest, TrajectoryLinesBreakWhereFlagsOrTheBoxSaySo)
         return out;
     };
     // Two strips: 0-1 and 2-3-4.
-    EXPECT_EQ(segments(), (std::vector<std::pair<int, int>>{{0, 1}, {2, 3}, {3, 4}}));
+    EXPECT_EQ(segments(), (std::vector<std::pair<int, int>> {{0, 1}, {2, 3}, {3, 4}}));
     // In a box that ends before point 4 the last segment goes.
     gc.SetDispAreaType(1);
     gc.SetDispArea(Vertex3D(0, 0, 0), Vertex3D(0.35, 0.5, 0.5));
-    EXPECT_EQ(segments(), (std::vector<std::pair<int, int>>{{0, 1}, {2, 3}}));
+    EXPECT_EQ(segments(), (std::vector<std::pair<int, int>> {{0, 1}, {2, 3}}));
     // Lines that start outside the box are left out with type 1, kept with type 2.
     gc.SetDispArea(Vertex3D(0.15, 0, 0), Vertex3D(0.5, 0.5, 0.5));
     gc.SetTrajType(GcTrajectory::TRAJ_START_IN_BOX);
     EXPECT_TRUE(segments().empty());
     gc.SetTrajType(GcTrajectory::TRAJ_ANY_IN_BOX);
-    EXPECT_EQ(segments(), (std::vector<std::pair<int, int>>{{2, 3}, {3, 4}}));
+    EXPECT_EQ(segments(), (std::vector<std::pair<int, int>> {{2, 3}, {3, 4}}));
     // Cells only when shown, and EnableTraj(0) hides lines and cells.
     gc.SetTrajType(GcTrajectory::TRAJ_ALL);
     gc.SetDispAreaType(0);
@@ -381,20 +381,20 @@ TEST_F(DrawableGlTest, DisplayBoxLimitsTheFrame)
         const auto tokens = Feedback([&] { crystal.Draw(renderer.get()); });
         return std::make_pair(Of(tokens, GL_BITMAP_TOKEN).size(), Of(tokens, GL_LINE_TOKEN).size());
     };
-    EXPECT_EQ(count(), std::make_pair(size_t{4}, size_t{1}));
+    EXPECT_EQ(count(), std::make_pair(size_t {4}, size_t {1}));
     crystal.SetDispAreaType(SimGcMolCrystal::AREA_BOX);
     crystal.SetDispArea(Vertex3D(0, 0, 0), Vertex3D(0.5, 0.5, 0.5));
     // The free atom on the face is in, the one below 0 out; the pair's
     // centre (0.2, 0.2, 0.4) is in, so it is drawn whole, atom at 0.6 too.
-    EXPECT_EQ(count(), std::make_pair(size_t{3}, size_t{1}));
+    EXPECT_EQ(count(), std::make_pair(size_t {3}, size_t {1}));
     crystal.SetDispAreaType(SimGcMolCrystal::AREA_ALL);
-    EXPECT_EQ(count(), std::make_pair(size_t{4}, size_t{1}));
+    EXPECT_EQ(count(), std::make_pair(size_t {4}, size_t {1}));
 
     // Atom names switched off keep their bonds.
     auto* pair = dynamic_cast<SimGcMolecule*>(crystal.GetMolList()[1]);
     ASSERT_NE(pair, nullptr);
     pair->EnableMol(0, 0);
-    EXPECT_EQ(count(), std::make_pair(size_t{2}, size_t{1}));
+    EXPECT_EQ(count(), std::make_pair(size_t {2}, size_t {1}));
     EXPECT_EQ(crystal.GetMolHeadPosition(7), 0);
     int pos = 0;
     EXPECT_THROW(crystal.GetMolNext(0, pos), std::invalid_argument);

@@ -89,10 +89,12 @@ TEST_F(FontTest, TextAdvancesTenPixelsAndSkipsCodesWithoutGlyphs)
                 xs.push_back(t.vertices[0].x);
         return xs;
     };
-    EXPECT_EQ(bitmaps("AB"), (std::vector<float>{50.25f, 60.25f}));
+    EXPECT_EQ(bitmaps("AB"), (std::vector<float> {50.25f, 60.25f}));
     EXPECT_EQ(bitmaps("\x7f\x80\x81").size(), 3u) << "alpha, beta and gamma";
     // Codes without a glyph draw nothing (and no list of someone else).
-    EXPECT_EQ(bitmaps("A\xC8\x1f" "B"), (std::vector<float>{50.25f, 60.25f}));
+    EXPECT_EQ(bitmaps("A\xC8\x1f"
+                      "B"),
+              (std::vector<float> {50.25f, 60.25f}));
 
     // Alpha shows the table's alpha.
     glClear(GL_COLOR_BUFFER_BIT);
@@ -177,7 +179,7 @@ TEST_F(FontTest, HostFontGoesThroughTheRasterizer)
 
     GlFontDesc desc;
     text.UseFontBitmaps(desc); // the built-in face
-    EXPECT_EQ(bitmaps("Hi"), (std::vector<float>{10.25f, 18.25f}));
+    EXPECT_EQ(bitmaps("Hi"), (std::vector<float> {10.25f, 18.25f}));
 
     BoxRasterizer box;
     GlyphRasterizer::Install(&box);
@@ -185,7 +187,7 @@ TEST_F(FontTest, HostFontGoesThroughTheRasterizer)
     text.UseFontBitmaps(desc);
     GlyphRasterizer::Install(nullptr);
     EXPECT_EQ(box.lastSize, 17);
-    EXPECT_EQ(bitmaps("xyx"), (std::vector<float>{10.25f, 15.25f})) << "y has no glyph";
+    EXPECT_EQ(bitmaps("xyx"), (std::vector<float> {10.25f, 15.25f})) << "y has no glyph";
     text.DrawString("x", at);
     EXPECT_EQ(Picture(10, 20, 3, 2), "#.#\n###\n") << "rows are given bottom first";
 }

@@ -27,8 +27,8 @@ TEST_F(GlTest, LightsAfterInitAndInitSrc)
         const auto light = static_cast<GlLight::LIGHT>(n);
         EXPECT_EQ(lights.IsLightInstalled(light), n == 0) << n;
         EXPECT_FALSE(lights.IsLocalLight(light)) << n;
-        EXPECT_EQ(LightValue(GL_LIGHT0 + n, GL_DIFFUSE), (std::vector<float>{0.7f, 0.7f, 0.7f, 1.0f})) << n;
-        EXPECT_EQ(LightValue(GL_LIGHT0 + n, GL_POSITION), (std::vector<float>{0, 0, 10, 0})) << n;
+        EXPECT_EQ(LightValue(GL_LIGHT0 + n, GL_DIFFUSE), (std::vector<float> {0.7f, 0.7f, 0.7f, 1.0f})) << n;
+        EXPECT_EQ(LightValue(GL_LIGHT0 + n, GL_POSITION), (std::vector<float> {0, 0, 10, 0})) << n;
     }
 
     // Positions are sent under an identity model-view, whatever is loaded.
@@ -38,15 +38,15 @@ TEST_F(GlTest, LightsAfterInitAndInitSrc)
     lights.InitSrc(GlLight::LIGHT2, 1, 1, Color4V(0.0f, 0.0f, 0.0f, 1.0f), Color4V(0.5f, 0.5f, 0.5f, 1.0f),
                    Color4V(1.0f, 1.0f, 1.0f, 1.0f), Vertex3D(1, 2, 3));
     EXPECT_TRUE(lights.IsLocalLight(GlLight::LIGHT2));
-    EXPECT_EQ(LightValue(GL_LIGHT2, GL_POSITION), (std::vector<float>{1, 2, 3, 1}));
+    EXPECT_EQ(LightValue(GL_LIGHT2, GL_POSITION), (std::vector<float> {1, 2, 3, 1}));
     lights.InitPos(5);
-    EXPECT_EQ(LightValue(GL_LIGHT2, GL_POSITION), (std::vector<float>{1, 2, 8, 1}));
-    EXPECT_EQ(LightValue(GL_LIGHT0, GL_POSITION), (std::vector<float>{0, 0, 10, 0})) << "directional: unchanged";
+    EXPECT_EQ(LightValue(GL_LIGHT2, GL_POSITION), (std::vector<float> {1, 2, 8, 1}));
+    EXPECT_EQ(LightValue(GL_LIGHT0, GL_POSITION), (std::vector<float> {0, 0, 10, 0})) << "directional: unchanged";
     Vertex3D stored;
     lights.GetPosition(GlLight::LIGHT2, stored);
     EXPECT_EQ(stored, Vertex3D(1, 2, 3));
     lights.SetDiffuse(GlLight::LIGHT2, Color4V(0.25f, 0.5f, 0.75f, 1.0f));
-    EXPECT_EQ(LightValue(GL_LIGHT2, GL_DIFFUSE), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+    EXPECT_EQ(LightValue(GL_LIGHT2, GL_DIFFUSE), (std::vector<float> {0.25f, 0.5f, 0.75f, 1.0f}));
 }
 
 TEST_F(GlTest, EnablingLightsAndColourMaterial)
@@ -86,11 +86,11 @@ TEST_F(GlTest, MaterialInSelectionColourKeepsItsShininess)
     material.SetMaterial(&renderer, Color4V(1.0f, 0.0f, 0.0f, 1.0f));
     GLfloat v[4];
     glGetMaterialfv(GL_FRONT, GL_AMBIENT, v);
-    EXPECT_EQ(std::vector<float>(v, v + 4), (std::vector<float>{1, 0, 0, 1}));
+    EXPECT_EQ(std::vector<float>(v, v + 4), (std::vector<float> {1, 0, 0, 1}));
     glGetMaterialfv(GL_FRONT, GL_DIFFUSE, v);
-    EXPECT_EQ(std::vector<float>(v, v + 4), (std::vector<float>{1, 0, 0, 1}));
+    EXPECT_EQ(std::vector<float>(v, v + 4), (std::vector<float> {1, 0, 0, 1}));
     glGetMaterialfv(GL_FRONT, GL_SPECULAR, v);
-    EXPECT_EQ(std::vector<float>(v, v + 4), (std::vector<float>{1, 1, 1, 1}));
+    EXPECT_EQ(std::vector<float>(v, v + 4), (std::vector<float> {1, 1, 1, 1}));
     glGetMaterialfv(GL_FRONT, GL_SHININESS, v);
     EXPECT_EQ(v[0], 42);
 
@@ -258,8 +258,8 @@ TEST_F(PrimitiveTest, PlaneArrowProportions)
         ASSERT_EQ(t.kind, static_cast<GLenum>(GL_POLYGON_TOKEN));
         const bool triangleWithTip = std::any_of(t.vertices.begin(), t.vertices.end(),
                                                  [](const gltest::Vertex& v) { return std::abs(v.y - 150) < 1e-3; });
-        (triangleWithTip ? head : shaft).insert((triangleWithTip ? head : shaft).end(), t.vertices.begin(),
-                                                t.vertices.end());
+        (triangleWithTip ? head : shaft)
+            .insert((triangleWithTip ? head : shaft).end(), t.vertices.begin(), t.vertices.end());
         first = false;
     }
     ASSERT_FALSE(first);

@@ -86,7 +86,7 @@ TEST_F(PickTest, PointPickReturnsTheNearerOfTwoOverlappingSpheres)
             std::swap(balls[0], balls[1]);
         Spheres scene(balls);
         EXPECT_EQ(scene.Pick(renderer.get(), view, 200, 150, 1), 1);
-        ASSERT_EQ(scene.marks, std::vector<int>{nearIndex}) << "drawn " << (nearFirst ? "near first" : "far first");
+        ASSERT_EQ(scene.marks, std::vector<int> {nearIndex}) << "drawn " << (nearFirst ? "near first" : "far first");
         EXPECT_EQ(renderer->GetPickNameCount(), 2);
         EXPECT_EQ(renderer->GetPickName()[1], nearIndex);
     }
@@ -116,24 +116,24 @@ TEST_F(PickTest, PickModes)
     // Mode 0 on an unselected ball selects it alone.
     scene.selected = {0, 1};
     EXPECT_EQ(scene.Pick(renderer.get(), view, 200, 150, 0), 1);
-    EXPECT_EQ(scene.selected, (std::vector<int>{1, 0}));
+    EXPECT_EQ(scene.selected, (std::vector<int> {1, 0}));
     // Mode 0 on a selected ball changes nothing.
     scene.selected = {1, 1};
     EXPECT_EQ(scene.Pick(renderer.get(), view, x1, 150, 0), 1);
-    EXPECT_EQ(scene.selected, (std::vector<int>{1, 1}));
+    EXPECT_EQ(scene.selected, (std::vector<int> {1, 1}));
     // Mode 3 toggles, keeping the others.
     EXPECT_EQ(scene.Pick(renderer.get(), view, x1, 150, 3), 1);
-    EXPECT_EQ(scene.selected, (std::vector<int>{1, 0}));
+    EXPECT_EQ(scene.selected, (std::vector<int> {1, 0}));
     // Other modes only test.
     EXPECT_EQ(scene.Pick(renderer.get(), view, x1, 150, 2), 1);
-    EXPECT_EQ(scene.selected, (std::vector<int>{1, 0}));
+    EXPECT_EQ(scene.selected, (std::vector<int> {1, 0}));
 
     // A miss: mode 0 keeps, mode 1 clears.
     EXPECT_EQ(scene.Pick(renderer.get(), view, 10, 10, 0), 0);
     EXPECT_EQ(renderer->GetPickNameCount(), 0);
-    EXPECT_EQ(scene.selected, (std::vector<int>{1, 0}));
+    EXPECT_EQ(scene.selected, (std::vector<int> {1, 0}));
     EXPECT_EQ(scene.Pick(renderer.get(), view, 10, 10, 1), 0);
-    EXPECT_EQ(scene.selected, (std::vector<int>{0, 0}));
+    EXPECT_EQ(scene.selected, (std::vector<int> {0, 0}));
 }
 
 TEST_F(PickTest, RectanglePickMarksEveryHit)
@@ -141,12 +141,12 @@ TEST_F(PickTest, RectanglePickMarksEveryHit)
     Spheres scene({{Vertex3D(0, 0, 0), 1.0}, {Vertex3D(0, 3, 0), 1.0}, {Vertex3D(0, -4, 0), 0.5}});
     // 30 pixels a unit: covers balls 0 and 1 (pixels 200 and 290), not 2.
     EXPECT_EQ(scene.PickMulti(renderer.get(), view, 190, 140, 290, 160, 0), 2);
-    EXPECT_EQ(scene.selected, (std::vector<int>{1, 1, 0}));
+    EXPECT_EQ(scene.selected, (std::vector<int> {1, 1, 0}));
     // Corners that coincide pick like a point.
     EXPECT_EQ(scene.PickMulti(renderer.get(), view, 80, 150, 80, 150, 1), 1);
-    EXPECT_EQ(scene.selected, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(scene.selected, (std::vector<int> {1, 1, 1}));
     EXPECT_EQ(scene.PickMulti(renderer.get(), view, 5, 5, 6, 6, 0), 0);
-    EXPECT_EQ(scene.selected, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(scene.selected, (std::vector<int> {0, 0, 0}));
 }
 
 TEST_F(PickTest, ThreeNamesPerHitWithoutTheBottomName)

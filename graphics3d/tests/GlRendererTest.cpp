@@ -19,7 +19,7 @@ using gltest::PassThroughs;
 // A scene root that marks where it is drawn.
 class Marker : public GcComp {
 public:
-    explicit Marker(STYLE style = STYLE_SKELETON) : GcComp(style) {}
+    explicit Marker(STYLE style = STYLE_SKELETON) : GcComp(style) { }
     void Draw(Renderer*) override { glPassThrough(100); }
 };
 
@@ -62,18 +62,18 @@ TEST_F(RendererTest, LayersAreDrawnInOrderForEveryShownView)
     Marker scene;
 
     // No scene: background, overlay and axis only.
-    EXPECT_EQ(Frame(nullptr), (std::vector<float>{12, 13, 11}));
-    EXPECT_EQ(Frame(&scene), (std::vector<float>{12, 100, 10, 13, 11}));
+    EXPECT_EQ(Frame(nullptr), (std::vector<float> {12, 13, 11}));
+    EXPECT_EQ(Frame(&scene), (std::vector<float> {12, 100, 10, 13, 11}));
     renderer->EnableAxis(0);
-    EXPECT_EQ(Frame(&scene), (std::vector<float>{12, 100, 10, 13}));
+    EXPECT_EQ(Frame(&scene), (std::vector<float> {12, 100, 10, 13}));
     renderer->EnableAxis(1);
 
     renderer->FourView();
-    EXPECT_EQ(Frame(&scene),
-              (std::vector<float>{12, 12, 12, 12, 100, 10, 100, 10, 100, 10, 100, 10, 13, 13, 13, 13, 11, 11, 11, 11}));
+    EXPECT_EQ(Frame(&scene), (std::vector<float> {12,  12, 12, 12, 100, 10, 100, 10, 100, 10,
+                                                  100, 10, 13, 13, 13,  13, 11,  11, 11,  11}));
     // The inset of the two-view layout has no axis.
     renderer->TwoView();
-    EXPECT_EQ(Frame(&scene), (std::vector<float>{12, 12, 100, 10, 100, 10, 13, 13, 11}));
+    EXPECT_EQ(Frame(&scene), (std::vector<float> {12, 12, 100, 10, 100, 10, 13, 13, 11}));
 }
 
 TEST_F(RendererTest, DrawClearsToTheBackgroundColour)
@@ -114,27 +114,27 @@ TEST_F(RendererTest, Layouts)
         return std::vector<int>(vp, vp + 4);
     };
     using V = std::vector<int>;
-    EXPECT_EQ(viewport(0, Renderer::OBJ_OVERLAY), (V{0, 0, 400, 300}));
-    EXPECT_EQ(viewport(0, Renderer::OBJ_AXIS), (V{0, 0, 80, 60}));
+    EXPECT_EQ(viewport(0, Renderer::OBJ_OVERLAY), (V {0, 0, 400, 300}));
+    EXPECT_EQ(viewport(0, Renderer::OBJ_AXIS), (V {0, 0, 80, 60}));
 
     renderer->FourView();
-    EXPECT_EQ(viewport(0, Renderer::OBJ_SCENE), (V{200, 150, 200, 150}));
-    EXPECT_EQ(viewport(1, Renderer::OBJ_SCENE), (V{0, 150, 200, 150}));
-    EXPECT_EQ(viewport(2, Renderer::OBJ_BACKGROUND), (V{0, 0, 200, 150}));
-    EXPECT_EQ(viewport(2, Renderer::OBJ_AXIS), (V{0, 0, 40, 30}));
-    EXPECT_EQ(viewport(3, Renderer::OBJ_AXIS), (V{200, 0, 40, 30}));
+    EXPECT_EQ(viewport(0, Renderer::OBJ_SCENE), (V {200, 150, 200, 150}));
+    EXPECT_EQ(viewport(1, Renderer::OBJ_SCENE), (V {0, 150, 200, 150}));
+    EXPECT_EQ(viewport(2, Renderer::OBJ_BACKGROUND), (V {0, 0, 200, 150}));
+    EXPECT_EQ(viewport(2, Renderer::OBJ_AXIS), (V {0, 0, 40, 30}));
+    EXPECT_EQ(viewport(3, Renderer::OBJ_AXIS), (V {200, 0, 40, 30}));
     renderer->GetView(0, 0)->Viewport(1, 1, 1, 1);
     renderer->FourView(); // already four views: no new layout
-    EXPECT_EQ(viewport(0, Renderer::OBJ_SCENE), (V{1, 1, 1, 1}));
+    EXPECT_EQ(viewport(0, Renderer::OBJ_SCENE), (V {1, 1, 1, 1}));
 
     renderer->TwoView();
-    EXPECT_EQ(viewport(0, Renderer::OBJ_SCENE), (V{0, 0, 400, 300}));
-    EXPECT_EQ(viewport(4, Renderer::OBJ_SCENE), (V{300, 0, 100, 75}));
-    EXPECT_EQ(viewport(4, Renderer::OBJ_AXIS), (V{300, 0, 20, 15}));
+    EXPECT_EQ(viewport(0, Renderer::OBJ_SCENE), (V {0, 0, 400, 300}));
+    EXPECT_EQ(viewport(4, Renderer::OBJ_SCENE), (V {300, 0, 100, 75}));
+    EXPECT_EQ(viewport(4, Renderer::OBJ_AXIS), (V {300, 0, 20, 15}));
 
     renderer->OneView();
     EXPECT_TRUE(renderer->IsOneView());
-    EXPECT_EQ(viewport(0, Renderer::OBJ_AXIS), (V{0, 0, 80, 60}));
+    EXPECT_EQ(viewport(0, Renderer::OBJ_AXIS), (V {0, 0, 80, 60}));
 }
 
 TEST_F(RendererTest, FixedViewsFollowTheMainViewOnDraw)
@@ -151,7 +151,8 @@ TEST_F(RendererTest, FixedViewsFollowTheMainViewOnDraw)
         EXPECT_EQ(renderer->GetView(v, Renderer::OBJ_SCENE)->GetRotMatrix()[0], 1) << v;
     }
     const double* axisRot = renderer->GetView(Renderer::VIEW_MAIN, Renderer::OBJ_AXIS)->GetRotMatrix();
-    EXPECT_EQ(std::vector<double>(axisRot, axisRot + 16), std::vector<double>(main->GetRotMatrix(), main->GetRotMatrix() + 16));
+    EXPECT_EQ(std::vector<double>(axisRot, axisRot + 16),
+              std::vector<double>(main->GetRotMatrix(), main->GetRotMatrix() + 16));
     // View 1 looks along model z (identity), view 3 uses (z, x, y).
     EXPECT_EQ(renderer->GetView(1, 0)->GetCoordSystem()[0], 1);
     EXPECT_EQ(renderer->GetView(3, 0)->GetCoordSystem()[1], 1);
@@ -222,7 +223,7 @@ TEST_F(RendererTest, ForegroundList)
     glPassThrough(7);
     renderer->EndFgList();
     ASSERT_TRUE(renderer->IsFgList());
-    EXPECT_EQ(PassThroughs(Feedback([&] { renderer->DrawFg(); })), std::vector<float>{7});
+    EXPECT_EQ(PassThroughs(Feedback([&] { renderer->DrawFg(); })), std::vector<float> {7});
     glGetIntegerv(GL_DRAW_BUFFER, &buffer);
     EXPECT_EQ(buffer, GL_BACK);
     renderer->DeleteFgList();
@@ -245,20 +246,20 @@ TEST(RendererObj, GridGeometryOfATenByTenArea)
     // Lines stop short of the area's edges: 5 away is an edge here, so
     // the only solid lines run through the centre.
     auto lines = obj.GridLines(10, 10, Vertex3D(7, 0, 0), 1);
-    EXPECT_EQ(offsets(lines, true, true), std::vector<double>{0});
-    EXPECT_EQ(offsets(lines, true, false), std::vector<double>{0});
-    EXPECT_EQ(offsets(lines, false, true), (std::vector<double>{-4, -3, -2, -1, 1, 2, 3, 4}));
-    EXPECT_EQ(offsets(lines, false, false), (std::vector<double>{-4, -3, -2, -1, 1, 2, 3, 4}));
+    EXPECT_EQ(offsets(lines, true, true), std::vector<double> {0});
+    EXPECT_EQ(offsets(lines, true, false), std::vector<double> {0});
+    EXPECT_EQ(offsets(lines, false, true), (std::vector<double> {-4, -3, -2, -1, 1, 2, 3, 4}));
+    EXPECT_EQ(offsets(lines, false, false), (std::vector<double> {-4, -3, -2, -1, 1, 2, 3, 4}));
     EXPECT_EQ(lines.front().from.x, 7) << "the grid lies in the plane x = centre";
     EXPECT_EQ(lines.front().from.y, 5);
     EXPECT_EQ(lines.front().to.y, -5);
 
     // A larger area gets solid lines every five.
     lines = obj.GridLines(24, 24, Vertex3D(0, 0, 0), 1);
-    EXPECT_EQ(offsets(lines, true, true), (std::vector<double>{-10, -5, 0, 5, 10}));
+    EXPECT_EQ(offsets(lines, true, true), (std::vector<double> {-10, -5, 0, 5, 10}));
     // At scale 2 the lines are 2 apart.
     lines = obj.GridLines(10, 10, Vertex3D(0, 0, 0), 2);
-    EXPECT_EQ(offsets(lines, false, true), (std::vector<double>{-4, -2, 2, 4}));
+    EXPECT_EQ(offsets(lines, false, true), (std::vector<double> {-4, -2, 2, 4}));
     // No spacing, no lines of that direction.
     obj.SetVGrid(0);
     lines = obj.GridLines(10, 10, Vertex3D(0, 0, 0), 1);

@@ -17,7 +17,8 @@ protected:
     void SetUp() override
     {
         context = std::make_unique<GlxTestContext>(400, 300);
-        ASSERT_TRUE(context->IsValid()) << "no OpenGL context (" << context->Failure() << "): run under an X server (xvfb-run -a)";
+        ASSERT_TRUE(context->IsValid()) << "no OpenGL context (" << context->Failure()
+                                        << "): run under an X server (xvfb-run -a)";
     }
     std::unique_ptr<GlxTestContext> context;
 };
@@ -27,7 +28,7 @@ struct Vertex {
 };
 
 struct Token {
-    GLenum kind;               // GL_LINE_TOKEN (resets reported as lines), GL_POLYGON_TOKEN, ...
+    GLenum kind; // GL_LINE_TOKEN (resets reported as lines), GL_POLYGON_TOKEN, ...
     std::vector<Vertex> vertices;
     float passThrough = 0;
 };
@@ -43,8 +44,8 @@ inline std::vector<Token> Feedback(const std::function<void()>& draw, int capaci
     std::vector<Token> tokens;
     EXPECT_GE(used, 0) << "feedback buffer overflow";
     auto vertex = [&](int& i) {
-        Vertex v{buffer[static_cast<size_t>(i)], buffer[static_cast<size_t>(i + 1)],
-                 buffer[static_cast<size_t>(i + 2)]};
+        Vertex v {buffer[static_cast<size_t>(i)], buffer[static_cast<size_t>(i + 1)],
+                  buffer[static_cast<size_t>(i + 2)]};
         i += 3;
         return v;
     };
@@ -55,9 +56,7 @@ inline std::vector<Token> Feedback(const std::function<void()>& draw, int capaci
         case GL_POINT_TOKEN:
         case GL_BITMAP_TOKEN:
         case GL_DRAW_PIXEL_TOKEN:
-        case GL_COPY_PIXEL_TOKEN:
-            t.vertices.push_back(vertex(i));
-            break;
+        case GL_COPY_PIXEL_TOKEN: t.vertices.push_back(vertex(i)); break;
         case GL_LINE_TOKEN:
         case GL_LINE_RESET_TOKEN:
             t.kind = GL_LINE_TOKEN;
@@ -70,12 +69,8 @@ inline std::vector<Token> Feedback(const std::function<void()>& draw, int capaci
                 t.vertices.push_back(vertex(i));
             break;
         }
-        case GL_PASS_THROUGH_TOKEN:
-            t.passThrough = buffer[static_cast<size_t>(i++)];
-            break;
-        default:
-            ADD_FAILURE() << "unknown feedback token " << t.kind;
-            return tokens;
+        case GL_PASS_THROUGH_TOKEN: t.passThrough = buffer[static_cast<size_t>(i++)]; break;
+        default: ADD_FAILURE() << "unknown feedback token " << t.kind; return tokens;
         }
         tokens.push_back(t);
     }

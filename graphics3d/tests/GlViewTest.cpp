@@ -307,7 +307,7 @@ TEST_F(GlTest, DisplayListsKeepTheirFirstOrderWhenRecompiled)
     compile("B", 2);
     compile("A", 3);
     EXPECT_EQ(lists.GetCount(), 2);
-    EXPECT_EQ(gltest::PassThroughs(gltest::Feedback([&] { lists.CallLists(); })), (std::vector<float>{3, 2}));
+    EXPECT_EQ(gltest::PassThroughs(gltest::Feedback([&] { lists.CallLists(); })), (std::vector<float> {3, 2}));
 
     lists.DeleteList("missing");
     EXPECT_EQ(lists.GetCount(), 2);
@@ -315,7 +315,7 @@ TEST_F(GlTest, DisplayListsKeepTheirFirstOrderWhenRecompiled)
     EXPECT_FALSE(lists.IsList("A"));
     EXPECT_TRUE(lists.IsList("B"));
     compile("A", 4);
-    EXPECT_EQ(gltest::PassThroughs(gltest::Feedback([&] { lists.CallLists(); })), (std::vector<float>{2, 4}));
+    EXPECT_EQ(gltest::PassThroughs(gltest::Feedback([&] { lists.CallLists(); })), (std::vector<float> {2, 4}));
 
     // A canvas draws its lists with the view's matrices, the current
     // colour restored afterwards.
@@ -326,7 +326,7 @@ TEST_F(GlTest, DisplayListsKeepTheirFirstOrderWhenRecompiled)
     lists.BeginList("C");
     glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
     lists.EndList();
-    EXPECT_EQ(gltest::PassThroughs(gltest::Feedback([&] { canvas.Draw(); })), (std::vector<float>{2, 4}));
+    EXPECT_EQ(gltest::PassThroughs(gltest::Feedback([&] { canvas.Draw(); })), (std::vector<float> {2, 4}));
     glColor4f(0.5f, 0.5f, 0.5f, 1.0f);
     canvas.Draw();
     GLfloat colour[4];

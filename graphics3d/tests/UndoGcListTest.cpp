@@ -20,7 +20,7 @@ public:
         Vertex3D old;
     };
 
-    explicit PositionedComp(std::vector<std::string>* log = nullptr, const char* tag = "") : log(log), tag(tag) {}
+    explicit PositionedComp(std::vector<std::string>* log = nullptr, const char* tag = "") : log(log), tag(tag) { }
 
     void Move(Vertex3D to, UndoGcList* undo)
     {
@@ -148,12 +148,12 @@ TEST(UndoGcList, ClearListDiscardsOldestFirst)
         a.Move(Vertex3D(2, 0, 0), &undo);
         undo.ClearList();
         EXPECT_EQ(undo.GetCount(), 0);
-        EXPECT_EQ(log, (std::vector<std::string>{"del a", "del b", "del a"}));
+        EXPECT_EQ(log, (std::vector<std::string> {"del a", "del b", "del a"}));
         log.clear();
         a.Move(Vertex3D(3, 0, 0), &undo);
     }
     // The destructor discards what is left.
-    EXPECT_EQ(log, (std::vector<std::string>{"del a"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"del a"}));
     EXPECT_EQ(a.pos.x, 3);
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kMolecules = 25000;  // four atoms each
+constexpr int kMolecules = 25000; // four atoms each
 constexpr int kSteps = 200;
 constexpr int kRounds = 7;
 
@@ -110,7 +110,7 @@ int main(int argc, char** argv)
 
     std::size_t bytes = 0;
     double checksum = 0.0;
-    PlainRead(path, bytes);  // into the page cache
+    PlainRead(path, bytes); // into the page cache
     // Alternating runs, so that both see the same state of the machine;
     // the ratio of each pair, and the median of the ratios.
     std::vector<double> plain, reader, ratio;

@@ -6,6 +6,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     KesDbAtomV model;
     return FuzzReader(
-        data, size, [&](FileStream& fs) { model.ReadAtom(fs); },
-        [&](FileStream& fs) { model.WriteAtom(fs); });
+        data, size, [&](FileStream& fs) { model.ReadAtom(fs); }, [&](FileStream& fs) { model.WriteAtom(fs); });
 }

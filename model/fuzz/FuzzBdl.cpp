@@ -6,6 +6,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     KesDbMolCrystal model;
     return FuzzReader(
-        data, size, [&](FileStream& fs) { model.ReadBdl(fs); },
-        [&](FileStream& fs) { model.WriteBdl(fs, -2); });
+        data, size, [&](FileStream& fs) { model.ReadBdl(fs); }, [&](FileStream& fs) { model.WriteBdl(fs, -2); });
 }

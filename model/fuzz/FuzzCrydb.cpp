@@ -6,6 +6,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     KesDbCrystal model;
     return FuzzReader(
-        data, size, [&](FileStream& fs) { model.ReadCrydb(fs); },
-        [&](FileStream& fs) { model.WriteCrydb(fs); });
+        data, size, [&](FileStream& fs) { model.ReadCrydb(fs); }, [&](FileStream& fs) { model.WriteCrydb(fs); });
 }

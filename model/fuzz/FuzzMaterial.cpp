@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const std::string path = [] {
-        const std::string folder = fuzz_support::Path("private/");  // before the registry is opened
+        const std::string folder = fuzz_support::Path("private/"); // before the registry is opened
         CRegManager().WriteProfileString("Common Environment", "Location4", folder.c_str());
         return std::string(MaterialEnv::GetPath("Fuzz").str());
     }();

@@ -6,6 +6,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     KesDbMolCrystal model;
     return FuzzReader(
-        data, size, [&](FileStream& fs) { model.ReadMcrdb(fs); },
-        [&](FileStream& fs) { model.WriteMcrdb(fs); });
+        data, size, [&](FileStream& fs) { model.ReadMcrdb(fs); }, [&](FileStream& fs) { model.WriteMcrdb(fs); });
 }

@@ -6,6 +6,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     KesDbMolecule model;
     return FuzzReader(
-        data, size, [&](FileStream& fs) { model.ReadMdl(fs, 1); },
-        [&](FileStream& fs) { model.WriteMdl(fs); });
+        data, size, [&](FileStream& fs) { model.ReadMdl(fs, 1); }, [&](FileStream& fs) { model.WriteMdl(fs); });
 }

@@ -8,6 +8,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KesDbMolCrystal model;
     model.a = model.b = model.c = 20.0;
     return FuzzReader(
-        data, size, [&](FileStream& fs) { model.ReadMoldb(fs); },
-        [&](FileStream& fs) { model.WriteBdl(fs, 2); });
+        data, size, [&](FileStream& fs) { model.ReadMoldb(fs); }, [&](FileStream& fs) { model.WriteBdl(fs, 2); });
 }

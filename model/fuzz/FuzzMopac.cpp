@@ -6,6 +6,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     KesDbMolecule model;
     return FuzzReader(
-        data, size, [&](FileStream& fs) { model.ReadMopac(fs, 1, 1); },
-        [&](FileStream& fs) { model.WriteMopac(fs); });
+        data, size, [&](FileStream& fs) { model.ReadMopac(fs, 1, 1); }, [&](FileStream& fs) { model.WriteMopac(fs); });
 }

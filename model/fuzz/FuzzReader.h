@@ -13,7 +13,7 @@
 template <typename Read, typename Write>
 int FuzzReader(const std::uint8_t* data, std::size_t size, Read read, Write write)
 {
-    TblAtom::Reset();  // registered names must not leak from one input to the next
+    TblAtom::Reset(); // registered names must not leak from one input to the next
     std::stringstream in(std::string(reinterpret_cast<const char*>(data), size));
     FileStream input(&in, 512);
     try {
@@ -27,7 +27,7 @@ int FuzzReader(const std::uint8_t* data, std::size_t size, Read read, Write writ
         try {
             write(output);
         } catch (const FsException&) {
-            return 0;  // a value too wide for its line
+            return 0; // a value too wide for its line
         }
     }
     FileStream again(&out, 512);

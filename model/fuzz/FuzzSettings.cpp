@@ -34,7 +34,7 @@ std::string Read(const std::string& path)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const std::string privateFolder = [] {
-        const std::string folder = fuzz_support::Path("private/");  // before the registry is opened
+        const std::string folder = fuzz_support::Path("private/"); // before the registry is opened
         CRegManager().WriteProfileString("Common Environment", "Location4", folder.c_str());
         return folder;
     }();
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!KesEnv::ReadPrivate() || !KesEnv::WritePrivate())
         std::abort();
     if (Read(user) != written)
-        std::abort();  // the settings did not survive their own file
+        std::abort(); // the settings did not survive their own file
     ResetAll();
     return 0;
 }

@@ -11,7 +11,7 @@ bool IsAromatic(const DbBondV* bond)
     return bond->name == "AR";
 }
 
-}  // namespace
+} // namespace
 
 BenBond::BenBond(DbMolecule* mol)
 {
@@ -19,7 +19,7 @@ BenBond::BenBond(DbMolecule* mol)
     while (pos) {
         DbBondV* bond = mol->GetBondNext(pos);
         if (IsAromatic(bond))
-            bonds_.push_back(BondRecord{bond->atom1, bond->atom2, 0, 0, -1, -1, bond});
+            bonds_.push_back(BondRecord {bond->atom1, bond->atom2, 0, 0, -1, -1, bond});
     }
     if (bonds_.empty())
         return;
@@ -42,7 +42,7 @@ BenBond::BenBond(DbMolecule* mol)
                 const BondRecord& bj = bonds_[list[j]];
                 const int otherI = bi.atom1 == n ? bi.atom2 : bi.atom1;
                 const int otherJ = bj.atom1 == n ? bj.atom2 : bj.atom1;
-                pairs_.push_back(AnglePair{otherI, n, otherJ, list[i], list[j], 0});
+                pairs_.push_back(AnglePair {otherI, n, otherJ, list[i], list[j], 0});
             }
         }
     }
@@ -70,8 +70,7 @@ void BenBond::FindRings()
     const int pairCount = static_cast<int>(pairs_.size());
     auto markPairs = [this](int centre, int arm1, int arm2) {
         for (AnglePair& p : pairs_) {
-            if (p.centre == centre &&
-                ((p.armA == arm1 && p.armB == arm2) || (p.armA == arm2 && p.armB == arm1)))
+            if (p.centre == centre && ((p.armA == arm1 && p.armB == arm2) || (p.armA == arm2 && p.armB == arm1)))
                 p.taken = 1;
         }
     };
@@ -87,7 +86,7 @@ void BenBond::FindRings()
             if (q.taken || q.centre == c)
                 continue;
             int x;
-            int bondBC, bondCX;  // records B–C′ and C′–X
+            int bondBC, bondCX; // records B–C′ and C′–X
             if (q.armA == b) {
                 x = q.armB;
                 bondBC = q.bondA;
@@ -114,9 +113,9 @@ void BenBond::FindRings()
                 continue;
             const AnglePair& r = pairs_[ir];
             const int c2 = r.centre;
-            const int bondXC = r.armA == x ? r.bondA : r.bondB;  // X–C″
-            const int bondCA = r.armA == x ? r.bondB : r.bondA;  // C″–A
-            Ring ring{{b, c1, x, c2, a, c}, {bondBC, bondCX, bondXC, bondCA, p.bondA, p.bondB}, 0, 0};
+            const int bondXC = r.armA == x ? r.bondA : r.bondB; // X–C″
+            const int bondCA = r.armA == x ? r.bondB : r.bondA; // C″–A
+            Ring ring {{b, c1, x, c2, a, c}, {bondBC, bondCX, bondXC, bondCA, p.bondA, p.bondB}, 0, 0};
             const int index = static_cast<int>(rings_.size());
             rings_.push_back(ring);
             for (int k = 0; k < 6; ++k) {
@@ -161,7 +160,7 @@ int BenBond::Assign(int ring, int s, int d)
     struct Frame {
         int ring;
         int d;
-        int next;  // which of the three double bonds comes next
+        int next; // which of the three double bonds comes next
     };
     std::vector<Frame> stack;
 
@@ -195,7 +194,7 @@ int BenBond::Assign(int ring, int s, int d)
             if (n >= 0)
                 rings_[n].state = 2;
         }
-        stack.push_back(Frame{r, rd, 0});
+        stack.push_back(Frame {r, rd, 0});
         return -1;
     };
 

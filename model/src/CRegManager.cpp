@@ -3,8 +3,8 @@
 using namespace platform;
 
 CRegManager::CRegManager()
-    : m_topKey(HKEY_CURRENT_USER), m_softwareKey("Software"), m_companyName("Tarnwell"),
-      m_productName("VeltX3.0"), m_readWrite(1)
+    : m_topKey(HKEY_CURRENT_USER), m_softwareKey("Software"), m_companyName("Tarnwell"), m_productName("VeltX3.0"),
+      m_readWrite(1)
 {
 }
 

@@ -2,8 +2,7 @@
 
 #include "Geometry.h"
 
-DbAtomV::DbAtomV(const char* name, const Vertex3D& position, double mass, double charge,
-                 double radius)
+DbAtomV::DbAtomV(const char* name, const Vertex3D& position, double mass, double charge, double radius)
     : DbAtom(name, mass, charge, radius), position(position)
 {
 }

@@ -1,7 +1,7 @@
 #include "VeltDB/DbAtomVSet.h"
 
-DbAtomV* DbAtomVSet::CreateDbAtomV(const char* name, const Vertex3D& position, double mass,
-                                   double charge, double radius)
+DbAtomV* DbAtomVSet::CreateDbAtomV(const char* name, const Vertex3D& position, double mass, double charge,
+                                   double radius)
 {
     return new DbAtomV(name, position, mass, charge, radius);
 }

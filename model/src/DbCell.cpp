@@ -10,7 +10,7 @@ namespace {
 constexpr double kToRadian = 0.017453292519943295;
 constexpr double kToDegree = 57.29577951308232;
 
-}  // namespace
+} // namespace
 
 DbCell& DbCell::operator=(const DbCell& other)
 {
@@ -62,8 +62,8 @@ int DbCell::GetInverseHmatrix(double h[3][3]) const
     return velt_model::Invert(m, h);
 }
 
-int DbCell::GetLatticeConstants(const double h[3][3], double& a, double& b, double& c,
-                                double& alpha, double& beta, double& gamma)
+int DbCell::GetLatticeConstants(const double h[3][3], double& a, double& b, double& c, double& alpha, double& beta,
+                                double& gamma)
 {
     const Vertex3D va(h[0][0], h[1][0], h[2][0]);
     const Vertex3D vb(h[0][1], h[1][1], h[2][1]);
@@ -122,8 +122,8 @@ void DbCell::GetCoord(Vertex3D corners[8]) const
     }
 }
 
-void DbCell::GetCoord(Vertex3D& p1, Vertex3D& p2, Vertex3D& p3, Vertex3D& p4, Vertex3D& p5,
-                      Vertex3D& p6, Vertex3D& p7, Vertex3D& p8) const
+void DbCell::GetCoord(Vertex3D& p1, Vertex3D& p2, Vertex3D& p3, Vertex3D& p4, Vertex3D& p5, Vertex3D& p6, Vertex3D& p7,
+                      Vertex3D& p8) const
 {
     double h[3][3];
     if (!GetHmatrix(h))

@@ -44,7 +44,7 @@ DbCompSet& DbCompSet::operator+=(const DbCompSet& other)
 
 void DbCompSet::Append(DbComp* p)
 {
-    Node* node = new Node{p, tail_, nullptr};
+    Node* node = new Node {p, tail_, nullptr};
     if (tail_)
         tail_->next = node;
     else
@@ -62,7 +62,7 @@ void DbCompSet::Append(int i, DbComp* p)
         Append(p);
         return;
     }
-    Node* node = new Node{p, at->prev, at};
+    Node* node = new Node {p, at->prev, at};
     if (at->prev)
         at->prev->next = node;
     else

@@ -33,8 +33,8 @@ DbComp* DbCrystal::CopySymmetry(int nx, int ny, int nz) const
                 while (pos) {
                     const DbAtomV* p = GetAtomNext(pos);
                     DbAtomV* q = static_cast<DbAtomV*>(p->Copy());
-                    q->position = Vertex3D((i + p->position.x) / nx, (j + p->position.y) / ny,
-                                           (k + p->position.z) / nz);
+                    q->position =
+                        Vertex3D((i + p->position.x) / nx, (j + p->position.y) / ny, (k + p->position.z) / nz);
                     r->AppendAtom(q);
                 }
             }

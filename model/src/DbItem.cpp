@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 
-DbItem::DbItem(const DbItem& other) { *this = other; }
+DbItem::DbItem(const DbItem& other)
+{
+    *this = other;
+}
 
 DbItem& DbItem::operator=(const DbItem& other)
 {
@@ -26,7 +29,10 @@ DbItem& DbItem::operator=(const DbItem& other)
     return *this;
 }
 
-void DbItem::Create(UINT id) { Create(id, platform::LoadResourceString(id)); }
+void DbItem::Create(UINT id)
+{
+    Create(id, platform::LoadResourceString(id));
+}
 
 void DbItem::Create(UINT id, const char* description)
 {
@@ -75,8 +81,8 @@ void DbItem::Create(UINT id, const char* description)
     }
 }
 
-void DbItem::Create(UINT id, const char* section, const char* key, ITEMTYPE kind, const char* title,
-                    const char* unit, VALUETYPE type, CStringList* choices)
+void DbItem::Create(UINT id, const char* section, const char* key, ITEMTYPE kind, const char* title, const char* unit,
+                    VALUETYPE type, CStringList* choices)
 {
     m_id = id;
     m_section = section;
@@ -172,4 +178,7 @@ CString DbItem::PrintValueWithUnit() const
     return s;
 }
 
-CString DbItem::Describe() const { return m_title + " : " + PrintValueWithUnit(); }
+CString DbItem::Describe() const
+{
+    return m_title + " : " + PrintValueWithUnit();
+}

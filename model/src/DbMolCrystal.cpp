@@ -22,7 +22,7 @@ double RandomAngleDraw()
     return r == 1.0 ? 0.0 : r * 360.0;
 }
 
-}  // namespace
+} // namespace
 
 DbMolCrystal& DbMolCrystal::operator=(const DbMolCrystal& other)
 {
@@ -73,9 +73,8 @@ DbComp* DbMolCrystal::CopySymmetry(int nx, int ny, int nz) const
                         while (at) {
                             const DbAtomV* p = m->GetAtomNext(at);
                             DbAtomV* q = static_cast<DbAtomV*>(p->Copy());
-                            q->position = Vertex3D((i + p->position.x) / nx,
-                                                   (j + p->position.y) / ny,
-                                                   (k + p->position.z) / nz);
+                            q->position =
+                                Vertex3D((i + p->position.x) / nx, (j + p->position.y) / ny, (k + p->position.z) / nz);
                             mc->AppendAtom(q);
                         }
                     }
@@ -159,8 +158,7 @@ int DbMolCrystal::CreateStructure(DbAtomV* atom, int nsites, const double sites[
             for (int k = 0; k < n; ++k)
                 for (int s = 0; s < nsites; ++s) {
                     DbAtomV* q = static_cast<DbAtomV*>(t->Copy());
-                    q->position = Vertex3D((i + sites[s][0]) / n, (j + sites[s][1]) / n,
-                                           (k + sites[s][2]) / n);
+                    q->position = Vertex3D((i + sites[s][0]) / n, (j + sites[s][1]) / n, (k + sites[s][2]) / n);
                     m->AppendAtom(q);
                 }
     m->UpdateAtomTypeList();
@@ -168,8 +166,8 @@ int DbMolCrystal::CreateStructure(DbAtomV* atom, int nsites, const double sites[
     return 1;
 }
 
-int DbMolCrystal::CreateStructure(DbMolecule* mol, int nsites, const double sites[][3], int n,
-                                  double phi, double theta, double psi)
+int DbMolCrystal::CreateStructure(DbMolecule* mol, int nsites, const double sites[][3], int n, double phi, double theta,
+                                  double psi)
 {
     if (!mol || nsites < 1 || n < 1)
         return 0;
@@ -194,8 +192,7 @@ int DbMolCrystal::CreateStructure(DbMolecule* mol, int nsites, const double site
                     }
                     mc->SetEulerAngle(phi, theta, psi);
                     mc->Transform(hInverse);
-                    mc->Transform(Vertex3D((i + sites[s][0]) / n, (j + sites[s][1]) / n,
-                                           (k + sites[s][2]) / n));
+                    mc->Transform(Vertex3D((i + sites[s][0]) / n, (j + sites[s][1]) / n, (k + sites[s][2]) / n));
                     AppendMol(mc);
                 }
     UpdateMolTypeList();

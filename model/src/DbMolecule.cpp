@@ -13,10 +13,9 @@ constexpr double kToRadian = 0.017453292519943295;
 constexpr double kToDegree = 57.29577951308232;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-}  // namespace
+} // namespace
 
-DbMolecule::DbMolecule(const DbMolecule& other)
-    : DbComp(other), DbAtomVSet(other), DbBondVSet(other)
+DbMolecule::DbMolecule(const DbMolecule& other) : DbComp(other), DbAtomVSet(other), DbBondVSet(other)
 {
 }
 

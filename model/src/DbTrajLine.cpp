@@ -46,7 +46,6 @@ void DbTrajLine::SetLineFlag(int i, int wrapX, int wrapY, int wrapZ)
     Point& p = points[i];
     const Point& q = points[i + 1];
     p.lineFlag = 1;
-    if ((wrapX && p.imageX != q.imageX) || (wrapY && p.imageY != q.imageY) ||
-        (wrapZ && p.imageZ != q.imageZ))
+    if ((wrapX && p.imageX != q.imageX) || (wrapY && p.imageY != q.imageY) || (wrapZ && p.imageZ != q.imageZ))
         p.lineFlag = 0;
 }

@@ -8,7 +8,7 @@ namespace {
 
 constexpr double kToDegree = 57.29577951308232;
 
-}  // namespace
+} // namespace
 
 DbZmatV& DbZmatV::operator=(const DbZmatV& other)
 {
@@ -44,8 +44,7 @@ void DbZmatV::SetAngle(const Vertex3D& p1, const Vertex3D& p2, const Vertex3D& p
     angle = std::acos(cosine) * kToDegree;
 }
 
-void DbZmatV::SetTorsion(const Vertex3D& p1, const Vertex3D& p2, const Vertex3D& p3,
-                         const Vertex3D& p4)
+void DbZmatV::SetTorsion(const Vertex3D& p1, const Vertex3D& p2, const Vertex3D& p3, const Vertex3D& p4)
 {
     const Vertex3D u = p1 - p2;
     const Vertex3D v = p3 - p2;

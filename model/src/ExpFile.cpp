@@ -66,8 +66,8 @@ void ReadFunctionTable(Parser& p, std::vector<EngineFunction>& table, bool intra
         // Every term carries at least one atom number, so a term count can
         // never exceed the bytes that follow.
         if (f.atomCount < 1 || f.atomCount > 64 || f.paramCount < 0 || f.paramCount > 64)
-            p.Fail("function " + std::to_string(f.kind) + " has " + std::to_string(f.atomCount) + " atoms and "
-                   + std::to_string(f.paramCount) + " parameters");
+            p.Fail("function " + std::to_string(f.kind) + " has " + std::to_string(f.atomCount) + " atoms and " +
+                   std::to_string(f.paramCount) + " parameters");
     }
 
     std::vector<std::int32_t> ids;
@@ -605,8 +605,8 @@ EngineInput ExpFile::Read(const std::vector<unsigned char>& bytes, const std::st
         }
     }
     if (placements != in.placementCount)
-        p.Fail("placement count " + std::to_string(in.placementCount) + " differs from the molecules × atoms of the kinds ("
-               + std::to_string(placements) + ")");
+        p.Fail("placement count " + std::to_string(in.placementCount) +
+               " differs from the molecules × atoms of the kinds (" + std::to_string(placements) + ")");
     p.Count(templateAtoms, 16, "template atom total");
     p.Count(bonds, 12, "bond total");
     {
@@ -636,10 +636,10 @@ EngineInput ExpFile::Read(const std::vector<unsigned char>& bytes, const std::st
             }
         for (const auto& kind : in.kinds)
             for (int b = 0; b < kind.bonds; ++b)
-                if (kind.bond1[b] < 1 || kind.bond1[b] > kind.atoms || kind.bond2[b] < 1 || kind.bond2[b] > kind.atoms
-                    || kind.bond1[b] == kind.bond2[b])
-                    p.Fail("bond " + std::to_string(b + 1) + " of kind '" + kind.name + "' joins atoms "
-                           + std::to_string(kind.bond1[b]) + " and " + std::to_string(kind.bond2[b]));
+                if (kind.bond1[b] < 1 || kind.bond1[b] > kind.atoms || kind.bond2[b] < 1 ||
+                    kind.bond2[b] > kind.atoms || kind.bond1[b] == kind.bond2[b])
+                    p.Fail("bond " + std::to_string(b + 1) + " of kind '" + kind.name + "' joins atoms " +
+                           std::to_string(kind.bond1[b]) + " and " + std::to_string(kind.bond2[b]));
     }
     if (supply)
         ReadSupplyRecords(p, in, placements);
@@ -656,8 +656,8 @@ EngineInput ExpFile::Read(const std::vector<unsigned char>& bytes, const std::st
     in.interCutoff = p.Record(8).Double();
     const std::int32_t b = p.Record(4).Int();
     if (b != bondedKinds)
-        p.Fail("bonded-kind count " + std::to_string(b) + " differs from the kinds with bonds ("
-               + std::to_string(bondedKinds) + ")");
+        p.Fail("bonded-kind count " + std::to_string(b) + " differs from the kinds with bonds (" +
+               std::to_string(bondedKinds) + ")");
     ReadFunctionTable(p, in.intraFunctions, true);
     ReadFunctionTable(p, in.interFunctions, false);
     in.bondedKinds.resize(static_cast<std::size_t>(bondedKinds));

@@ -38,7 +38,7 @@ std::vector<Token> Tokens(const char* line)
         const size_t b = i;
         while (i < n && !std::isspace(static_cast<unsigned char>(line[i])))
             ++i;
-        tokens.push_back(Token{b, i});
+        tokens.push_back(Token {b, i});
     }
     return tokens;
 }
@@ -67,7 +67,7 @@ bool IsFixedNumber(const char* s, size_t len)
     return t.find('.') != std::string::npos || t.find_first_of("nNiI") != std::string::npos;
 }
 
-}  // namespace
+} // namespace
 
 void Malformed()
 {
@@ -104,8 +104,7 @@ void ReadNamedLine(FileStream& fs, int skip, int total, CString& name, int* numb
     ParseNamedLine(fs, fs.ReadLine(), skip, total, name, numbers, wanted);
 }
 
-void ParseNamedLine(FileStream& fs, const char* line, int skip, int total, CString& name,
-                    int* numbers, int wanted)
+void ParseNamedLine(FileStream& fs, const char* line, int skip, int total, CString& name, int* numbers, int wanted)
 {
     const std::vector<Token> tokens = Tokens(line);
     const int count = static_cast<int>(tokens.size());
@@ -211,8 +210,8 @@ void WriteIndexedAtoms(FileStream& fs, const DbAtomVSet& atoms, const std::vecto
     while (pos) {
         const DbAtomV* atom = atoms.GetAtomNext(pos);
         fs.WriteLine("%4d   %-4s %10.4f %10.4f %10.4f %10.4f %10.4f", NameIndex(names, atom->name),
-                     atom->name.GetString(), atom->mass, atom->position.x, atom->position.y,
-                     atom->position.z, atom->charge);
+                     atom->name.GetString(), atom->mass, atom->position.x, atom->position.y, atom->position.z,
+                     atom->charge);
     }
 }
 
@@ -242,10 +241,9 @@ void WriteZmatLines(FileStream& fs, DbMolecule& mol)
     for (int i = 0; i < n; ++i) {
         const DbAtomV* atom = mol.GetAtomAt(i);
         const DbZmatV* row = zmat.GetZmatAt(i);
-        fs.WriteLine("%-4s %10.4f %4d %10.4f %4d %10.4f %4d", atom->name.GetString(),
-                     row->bondLength, row->bondAtom, row->angle, row->angleAtom, row->torsion,
-                     row->torsionAtom);
+        fs.WriteLine("%-4s %10.4f %4d %10.4f %4d %10.4f %4d", atom->name.GetString(), row->bondLength, row->bondAtom,
+                     row->angle, row->angleAtom, row->torsion, row->torsionAtom);
     }
 }
 
-}  // namespace formats
+} // namespace formats

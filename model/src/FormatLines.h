@@ -13,10 +13,10 @@ class DbMolecule;
 namespace formats {
 
 // The header default texts of the database classes.
-extern const char* const kMaker;           // "TARNWELL"
-extern const char* const kCrystalTitle;    // "Kestrion Crystal Database File"
+extern const char* const kMaker; // "TARNWELL"
+extern const char* const kCrystalTitle; // "Kestrion Crystal Database File"
 extern const char* const kMolCrystalTitle; // "Kestrion Molecular Crystal Database File"
-extern const char* const kMoleculeTitle;   // "Kestrion Molecular Database File"
+extern const char* const kMoleculeTitle; // "Kestrion Molecular Database File"
 
 // Throws FsException(1): what a reader throws for a value that cannot be.
 [[noreturn]] void Malformed();
@@ -37,8 +37,7 @@ CString ReadHeaderLine(FileStream& fs, int maxLength);
 // other line is read token by token (a name token, then the numbers).
 void ReadNamedLine(FileStream& fs, int skip, int total, CString& name, int* numbers, int wanted);
 // The same on the line the stream has just read.
-void ParseNamedLine(FileStream& fs, const char* line, int skip, int total, CString& name,
-                    int* numbers, int wanted);
+void ParseNamedLine(FileStream& fs, const char* line, int skip, int total, CString& name, int* numbers, int wanted);
 
 // The blank-separated tokens of a line.
 std::vector<std::string> SplitTokens(const char* line);
@@ -67,4 +66,4 @@ void WriteZmatLines(FileStream& fs, DbMolecule& mol);
 double TableRadius(const char* name);
 double TableMass(const char* name);
 
-}  // namespace formats
+} // namespace formats

@@ -15,4 +15,4 @@ int Invert(const double m[3][3], double inv[3][3])
     return 1;
 }
 
-}  // namespace velt_model
+} // namespace velt_model

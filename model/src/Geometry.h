@@ -7,8 +7,7 @@ namespace velt_model {
 // m times p as a column vector, m given row by row.
 inline Vertex3D Apply(const double m[3][3], const Vertex3D& p)
 {
-    return Vertex3D(m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z,
-                    m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z,
+    return Vertex3D(m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z, m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z,
                     m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z);
 }
 
@@ -37,4 +36,4 @@ inline void Identity(double m[3][3])
 // 0 for a singular matrix (inv untouched).
 int Invert(const double m[3][3], double inv[3][3]);
 
-}  // namespace velt_model
+} // namespace velt_model

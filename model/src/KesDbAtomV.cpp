@@ -20,6 +20,6 @@ void KesDbAtomV::ReadAtom(FileStream& fs)
 
 void KesDbAtomV::WriteAtom(FileStream& fs) const
 {
-    fs.WriteLine("%-4s %10.4f %10.4f %10.4f %10.4f %10.4f", name.GetString(), mass, position.x,
-                 position.y, position.z, charge);
+    fs.WriteLine("%-4s %10.4f %10.4f %10.4f %10.4f %10.4f", name.GetString(), mass, position.x, position.y, position.z,
+                 charge);
 }

@@ -3,8 +3,7 @@
 #include "FormatLines.h"
 #include "VeltBS/FileStream.h"
 
-KesDbCrystal::KesDbCrystal()
-    : m_strTitle(formats::kCrystalTitle), m_strMaker(formats::kMaker), m_strKind("Crystal")
+KesDbCrystal::KesDbCrystal() : m_strTitle(formats::kCrystalTitle), m_strMaker(formats::kMaker), m_strKind("Crystal")
 {
 }
 

@@ -29,7 +29,7 @@ std::vector<Kind> KindsOf(const DbMolCrystal& crystal)
         DbMolecule* mol = crystal.GetMolNext(pos);
         auto [it, added] = byName.try_emplace(mol->name.str(), kinds.size());
         if (added)
-            kinds.push_back(Kind{mol, {}});
+            kinds.push_back(Kind {mol, {}});
         kinds[it->second].mols.push_back(mol);
     }
     return kinds;
@@ -46,7 +46,7 @@ void NormaliseKindCounts(int& atoms, int bonds, int& molecules)
         atoms = formats::CheckedProduct(atoms, molecules);
         molecules = 1;
     } else if (atoms < 1) {
-        formats::Malformed();  // bonds, but no atom they could join
+        formats::Malformed(); // bonds, but no atom they could join
     }
 }
 
@@ -66,11 +66,10 @@ void GiveBonds(const std::vector<DbMolecule*>& mols, const std::vector<BondLine>
     }
 }
 
-}  // namespace
+} // namespace
 
 KesDbMolCrystal::KesDbMolCrystal()
-    : m_strTitle(formats::kMolCrystalTitle), m_strMaker(formats::kMaker),
-      m_strKind("Molecular Crystal")
+    : m_strTitle(formats::kMolCrystalTitle), m_strMaker(formats::kMaker), m_strKind("Molecular Crystal")
 {
 }
 
@@ -125,7 +124,7 @@ void KesDbMolCrystal::ReadMcrdb(FileStream& fs)
         if (!line)
             line = fs.ReadLine();
         CString kindName;
-        int counts[4] = {0, 0, 0, 0};  // atoms, bonds, atom names, molecules
+        int counts[4] = {0, 0, 0, 0}; // atoms, bonds, atom names, molecules
         formats::ParseNamedLine(fs, line, 0, 5, kindName, counts, 4);
         line = nullptr;
         int atoms = counts[0], molecules = counts[3];
@@ -145,7 +144,7 @@ void KesDbMolCrystal::ReadMcrdb(FileStream& fs)
             // Grown line by line: a count is no promise of the data behind it.
             std::vector<BondLine> lines;
             for (int i = 0; i < bonds; ++i) {
-                BondLine bl{0, 0, CString()};
+                BondLine bl {0, 0, CString()};
                 formats::ReadBondLine(fs, atoms, bl.atom1, bl.atom2, bl.type);
                 lines.push_back(bl);
             }
@@ -173,9 +172,9 @@ void KesDbMolCrystal::WriteMcrdb(FileStream& fs)
     for (const Kind& kind : kinds) {
         DbMolecule* first = kind.first;
         const std::vector<CString> firstNames = formats::DistinctAtomNames(*first);
-        fs.WriteLine("%-16s   %4d   %4d   %4d   %4d   %4d", first->name.GetString(),
-                     first->GetAtomCount(), first->GetBondCount(),
-                     static_cast<int>(firstNames.size()), static_cast<int>(kind.mols.size()), 200);
+        fs.WriteLine("%-16s   %4d   %4d   %4d   %4d   %4d", first->name.GetString(), first->GetAtomCount(),
+                     first->GetBondCount(), static_cast<int>(firstNames.size()), static_cast<int>(kind.mols.size()),
+                     200);
         for (const DbMolecule* mol : kind.mols)
             formats::WriteIndexedAtoms(fs, *mol, formats::DistinctAtomNames(*mol));
         formats::WriteBondLines(fs, *first);
@@ -210,7 +209,7 @@ void KesDbMolCrystal::ReadBdl(FileStream& fs)
 
     for (int k = 0; k < kindCount; ++k) {
         CString kindName;
-        int counts[3] = {0, 0, 0};  // molecules, atoms, bonds
+        int counts[3] = {0, 0, 0}; // molecules, atoms, bonds
         formats::ReadNamedLine(fs, 1, 3, kindName, counts, 3);
         int molecules = counts[0], atoms = counts[1];
         const int bonds = counts[2];
@@ -245,8 +244,7 @@ void KesDbMolCrystal::ReadBdl(FileStream& fs)
                     }
                 }
                 const Vertex3D position(x, y, z);
-                DbAtomV* atom =
-                    mol->CreateDbAtomV(name, position, mass, charge, formats::TableRadius(name));
+                DbAtomV* atom = mol->CreateDbAtomV(name, position, mass, charge, formats::TableRadius(name));
                 atom->flag = flag;
                 if (flag == 2)
                     atom->vectorB = vector;
@@ -260,7 +258,7 @@ void KesDbMolCrystal::ReadBdl(FileStream& fs)
             std::vector<BondLine> lines;
             for (int i = 0; i < bonds; ++i) {
                 fs.ReadLine();
-                BondLine bl{0, 0, CString()};
+                BondLine bl {0, 0, CString()};
                 FileStream::BondType type;
                 fs >> token >> bl.atom1 >> bl.atom2 >> type;
                 formats::CheckBondAtoms(bl.atom1, bl.atom2, atoms);
@@ -283,8 +281,7 @@ void KesDbMolCrystal::WriteBdl(FileStream& fs, int mode)
     for (const Kind& kind : kinds) {
         DbMolecule* first = kind.first;
         fs.WriteLine("%06d   %-16s                  %2d  %3d  %3d", line++, first->name.GetString(),
-                     static_cast<int>(kind.mols.size()), first->GetAtomCount(),
-                     first->GetBondCount());
+                     static_cast<int>(kind.mols.size()), first->GetAtomCount(), first->GetBondCount());
         for (DbMolecule* mol : kind.mols) {
             POSITION at = mol->GetAtomHeadPosition();
             while (at) {
@@ -294,23 +291,20 @@ void KesDbMolCrystal::WriteBdl(FileStream& fs, int mode)
                     if (Calc::Neighbor(*v, 0.0))
                         *v = 0.0;
                 if (mode == -2) {
-                    const Vertex3D v = atom->flag == 2   ? atom->vectorB
-                                       : atom->flag == 3 ? atom->vectorA
-                                                         : Vertex3D();
-                    fs.WriteLine("%06d   %-4s %8.6g %15.8g %15.8g %15.8g %8.6g %1d %15.8g %15.8g %15.8g",
-                                 line++, atom->name.GetString(), atom->charge, p.x, p.y, p.z,
-                                 atom->mass, atom->flag, v.x, v.y, v.z);
+                    const Vertex3D v = atom->flag == 2 ? atom->vectorB : atom->flag == 3 ? atom->vectorA : Vertex3D();
+                    fs.WriteLine("%06d   %-4s %8.6g %15.8g %15.8g %15.8g %8.6g %1d %15.8g %15.8g %15.8g", line++,
+                                 atom->name.GetString(), atom->charge, p.x, p.y, p.z, atom->mass, atom->flag, v.x, v.y,
+                                 v.z);
                 } else {
-                    fs.WriteLine("%06d   %-4s %8.6g %15.8g %15.8g %15.8g %8.6g", line++,
-                                 atom->name.GetString(), atom->charge, p.x, p.y, p.z, atom->mass);
+                    fs.WriteLine("%06d   %-4s %8.6g %15.8g %15.8g %15.8g %8.6g", line++, atom->name.GetString(),
+                                 atom->charge, p.x, p.y, p.z, atom->mass);
                 }
             }
         }
         POSITION bp = first->GetBondHeadPosition();
         while (bp) {
             const DbBondV* bond = first->GetBondNext(bp);
-            fs.WriteLine("%06d   %5d     %5d     %-2s", line++, bond->atom1, bond->atom2,
-                         bond->name.GetString());
+            fs.WriteLine("%06d   %5d     %5d     %-2s", line++, bond->atom1, bond->atom2, bond->name.GetString());
         }
     }
 }
@@ -335,8 +329,7 @@ int KesDbMolCrystal::ReadMoldb(FileStream& fs)
         const DbAtomV* atom = mol->GetAtomAt(i);
         moment += std::fabs(atom->mass) * (atom->position - centre).GetAbsolute2();
     }
-    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(centre.z) ||
-        !(moment < 1e100))
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(centre.z) || !(moment < 1e100))
         formats::Malformed();
     mol->SetEulerAngle(0.0, 0.0, 0.0);
     mol->DbAtomVSet::Transform(inverse);

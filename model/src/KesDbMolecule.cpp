@@ -5,14 +5,12 @@
 #include "VeltDB/BenBond.h"
 #include "VeltDB/KesDbAtomV.h"
 
-KesDbMolecule::KesDbMolecule()
-    : m_strTitle(formats::kMoleculeTitle), m_strMaker(formats::kMaker), m_strKind("Molecule")
+KesDbMolecule::KesDbMolecule() : m_strTitle(formats::kMoleculeTitle), m_strMaker(formats::kMaker), m_strKind("Molecule")
 {
 }
 
 KesDbMolecule::KesDbMolecule(const char* name)
-    : DbMolecule(name), m_strTitle(formats::kMoleculeTitle), m_strMaker(formats::kMaker),
-      m_strKind("Molecule")
+    : DbMolecule(name), m_strTitle(formats::kMoleculeTitle), m_strMaker(formats::kMaker), m_strKind("Molecule")
 {
 }
 
@@ -51,8 +49,8 @@ DbComp* KesDbMolecule::Copy() const
     return m;
 }
 
-DbAtomV* KesDbMolecule::CreateDbAtomV(const char* name, const Vertex3D& position, double mass,
-                                      double charge, double radius)
+DbAtomV* KesDbMolecule::CreateDbAtomV(const char* name, const Vertex3D& position, double mass, double charge,
+                                      double radius)
 {
     return new KesDbAtomV(name, position, mass, charge, radius);
 }
@@ -105,7 +103,7 @@ bool NameStarts(const CString& name, char c)
     return name.GetLength() >= 2 && name[0] == c && name[1] == ' ';
 }
 
-}  // namespace
+} // namespace
 
 // Removes the marked atoms with every bond that uses one, renumbering the
 // rest: the same as deleting them one by one, in one pass.
@@ -125,9 +123,7 @@ static void DeleteMarkedAtoms(DbMolecule& mol, const std::vector<char>& marked)
             mol.DeleteAtom(here);
     }
     auto isMarked = [&](int number) { return number >= 1 && number <= n && marked[number - 1]; };
-    auto renumber = [&](int number) {
-        return number >= 1 && number <= n ? number - removedBefore[number] : number;
-    };
+    auto renumber = [&](int number) { return number >= 1 && number <= n ? number - removedBefore[number] : number; };
     pos = mol.GetBondHeadPosition();
     while (pos) {
         POSITION here = pos;
@@ -171,7 +167,7 @@ void KesDbMolecule::Unite()
         const unsigned char count = static_cast<unsigned char>(name[3]);
         if (count == ' ')
             name.SetAt(3, '1');
-        else if (count < 0xFF)  // never wraps round to a NUL
+        else if (count < 0xFF) // never wraps round to a NUL
             name.SetAt(3, static_cast<char>(count + 1));
         carbon->name = name.Left(4);
         carbon->mass += hydrogen->mass;
@@ -255,8 +251,8 @@ void KesDbMolecule::WriteMoldb(FileStream& fs)
     fs.WriteLine("%10.4f %10.4f %10.4f %10.4f %10.4f %10.4f", 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
     fs.WriteLine("%4d", 1);
     const std::vector<CString> names = formats::DistinctAtomNames(*this);
-    fs.WriteLine("%-16s   %4d   %4d   %4d   %4d   %4d", name.GetString(), GetAtomCount(),
-                 GetBondCount(), static_cast<int>(names.size()), 1, 200);
+    fs.WriteLine("%-16s   %4d   %4d   %4d   %4d   %4d", name.GetString(), GetAtomCount(), GetBondCount(),
+                 static_cast<int>(names.size()), 1, 200);
     formats::WriteIndexedAtoms(fs, *this, names);
     formats::WriteBondLines(fs, *this);
     formats::WriteZmatLines(fs, *this);

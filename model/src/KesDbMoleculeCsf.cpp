@@ -78,7 +78,7 @@ struct RetrieveOnExit {
     ~RetrieveOnExit() { ben.Retrieve(); }
 };
 
-}  // namespace
+} // namespace
 
 CString KesDbMolecule::CsfFindObjectClass(FileStream& fs)
 {
@@ -109,8 +109,8 @@ int KesDbMolecule::CsfFindParameters(FileStream& fs, int n, CString names[], int
     return 1;
 }
 
-int KesDbMolecule::CsfReadAtom(FileStream& fs, const int columns[3], int& id, CString& name,
-                               Vertex3D& position, double& charge)
+int KesDbMolecule::CsfReadAtom(FileStream& fs, const int columns[3], int& id, CString& name, Vertex3D& position,
+                               double& charge)
 {
     const std::vector<std::string> t = formats::SplitTokens(fs.ReadLine());
     if (!t.empty() && t[0] == kPropertyFlags)
@@ -156,8 +156,7 @@ int KesDbMolecule::CsfReadConn(FileStream& fs, const int columns[4], int& atomId
         bool found[4] = {false, false, false, false};
         bool skip = false;
         size_t k = 1;
-        for (int col = 1; k < t.size() && !(found[0] && found[1] && found[2] && found[3]);
-             ++col, ++k) {
+        for (int col = 1; k < t.size() && !(found[0] && found[1] && found[2] && found[3]); ++col, ++k) {
             if (col == columns[0]) {
                 if (t[k] != "atom") {
                     skip = true;
@@ -207,7 +206,7 @@ void KesDbMolecule::ReadCsf(FileStream& fs, int unite)
 
     std::vector<int> atomIds;
     std::vector<int> bondIds;
-    std::vector<std::pair<int, int>> connectors;  // (atom ID, bond ID)
+    std::vector<std::pair<int, int>> connectors; // (atom ID, bond ID)
     bool haveAtoms = false, haveConnectors = false, haveBonds = false;
     while (!(haveAtoms && haveConnectors && haveBonds)) {
         CString objectClass;
@@ -231,8 +230,7 @@ void KesDbMolecule::ReadCsf(FileStream& fs, int unite)
             double charge = 0.0;
             while (CsfReadAtom(fs, columns, id, name, position, charge)) {
                 const int index = TblAtom::FindRegIndex(name);
-                AppendAtom(CreateDbAtomV(name, position, TblAtom::GetMass(index), charge,
-                                         TblAtom::GetRadius(index)));
+                AppendAtom(CreateDbAtomV(name, position, TblAtom::GetMass(index), charge, TblAtom::GetRadius(index)));
                 atomIds.push_back(id);
             }
             UpdateAtomTypeList();
@@ -313,8 +311,8 @@ void KesDbMolecule::WriteCsf(FileStream& fs)
         if (symbol.GetLength() == 2 && symbol[1] == ' ')
             symbol = symbol.Left(1);
         fs.WriteLine("%2d %3s %4d    0 %6.3f %6.3f %6.3f %7.4f", i + 1, symbol.GetString(),
-                     TblAtom::GetAtomicNumber(symbol), atom->position.x, atom->position.y,
-                     atom->position.z, atom->charge);
+                     TblAtom::GetAtomicNumber(symbol), atom->position.x, atom->position.y, atom->position.z,
+                     atom->charge);
     }
     fs.WriteLine("%s", kPropertyFlags);
     fs.WriteLine("%s", "object_class connector");
@@ -336,7 +334,7 @@ void KesDbMolecule::WriteCsf(FileStream& fs)
     {
         // Aromatic rings go out in a Kekulé form; the molecule keeps its types.
         BenBond ben(this);
-        RetrieveOnExit restore{ben};
+        RetrieveOnExit restore {ben};
         ben.Convert();
         for (int k = 1; k <= b; ++k)
             fs.WriteLine("%2d %s", k, NameOfBond(GetBondAt(k - 1)->name));

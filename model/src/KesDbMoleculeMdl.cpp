@@ -74,7 +74,7 @@ CString SymbolOf(const CString& name)
     return s + ' ';
 }
 
-}  // namespace
+} // namespace
 
 void KesDbMolecule::ReadMdl(FileStream& fs, int unite)
 {
@@ -96,8 +96,7 @@ void KesDbMolecule::ReadMdl(FileStream& fs, int unite)
 
     for (int i = 0; i < n; ++i) {
         line = fs.ReadLine();
-        const Vertex3D position(ColumnDouble(line, 1, 10), ColumnDouble(line, 11, 10),
-                                ColumnDouble(line, 21, 10));
+        const Vertex3D position(ColumnDouble(line, 1, 10), ColumnDouble(line, 11, 10), ColumnDouble(line, 21, 10));
         // A blank symbol names no element: the atom is taken as a dummy.
         char symbol[4] = {};
         platform::ScanC(Columns(line, 32, 3).c_str(), "%3s", symbol);
@@ -105,8 +104,7 @@ void KesDbMolecule::ReadMdl(FileStream& fs, int unite)
         while (name.GetLength() < 4)
             name += ' ';
         const int index = TblAtom::FindRegIndex(name);
-        AppendAtom(CreateDbAtomV(name, position, TblAtom::GetMass(index), 0.0,
-                                 TblAtom::GetRadius(index)));
+        AppendAtom(CreateDbAtomV(name, position, TblAtom::GetMass(index), 0.0, TblAtom::GetRadius(index)));
     }
     UpdateAtomTypeList();
     for (int i = 0; i < b; ++i) {
@@ -133,8 +131,8 @@ void KesDbMolecule::WriteMdl(FileStream& fs) const
     fs.WriteLine("%3d%3d  0  0  0  0  0  0  0  0  1 V2000", n, b);
     for (int i = 0; i < n; ++i) {
         const DbAtomV* atom = GetAtomAt(i);
-        fs.WriteLine("%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0", atom->position.x,
-                     atom->position.y, atom->position.z, SymbolOf(atom->name).GetString());
+        fs.WriteLine("%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0", atom->position.x, atom->position.y, atom->position.z,
+                     SymbolOf(atom->name).GetString());
     }
     for (int i = 0; i < b; ++i) {
         const DbBondV* bond = GetBondAt(i);
@@ -179,8 +177,7 @@ void KesDbMolecule::ReadMopac(FileStream& fs, int withCharges, int unite)
             platform::ScanC(line, "%lf%lf%lf%15s", &x, &y, &z, symbol);
         const CString name = NameFromSymbol(symbol);
         const int index = TblAtom::FindRegIndex(name);
-        AppendAtom(CreateDbAtomV(name, Vertex3D(x, y, z), TblAtom::GetMass(index), charge,
-                                 TblAtom::GetRadius(index)));
+        AppendAtom(CreateDbAtomV(name, Vertex3D(x, y, z), TblAtom::GetMass(index), charge, TblAtom::GetRadius(index)));
     }
     UpdateAtomTypeList();
     for (int i = 0; i < b; ++i) {
@@ -205,8 +202,8 @@ void KesDbMolecule::WriteMopac(FileStream& fs) const
     fs.WriteLine("%5d %5d", n, b);
     for (int i = 0; i < n; ++i) {
         const DbAtomV* atom = GetAtomAt(i);
-        fs.WriteLine("%12.4f %12.4f %12.4f %-3s %10.4f  0  0", atom->position.x, atom->position.y,
-                     atom->position.z, SymbolOf(atom->name).GetString(), atom->charge);
+        fs.WriteLine("%12.4f %12.4f %12.4f %-3s %10.4f  0  0", atom->position.x, atom->position.y, atom->position.z,
+                     SymbolOf(atom->name).GetString(), atom->charge);
     }
     for (int i = 0; i < b; ++i) {
         const DbBondV* bond = GetBondAt(i);

@@ -67,8 +67,14 @@ CString AtomField(const char* bytes)
     return CString(s);
 }
 
-std::int32_t BigInt(const unsigned char* p) { return velt::base::LoadBigInt(p); }
-float BigFloat(const unsigned char* p) { return velt::base::LoadBigFloat(p); }
+std::int32_t BigInt(const unsigned char* p)
+{
+    return velt::base::LoadBigInt(p);
+}
+float BigFloat(const unsigned char* p)
+{
+    return velt::base::LoadBigFloat(p);
+}
 
 // The stored steps of a run: steps i = 1 … N with F <= i <= L and (i - F)
 // a multiple of I, counted without walking every step.
@@ -361,8 +367,8 @@ void KesDbSim::ReadHeaderRecords(SimFileReader& in)
     curAtoms = atomCount;
     if (kindCount <= 0 || atomCount <= 0)
         Impossible();
-    if (monitorCount < 0 || monitorCount > kMonitorSeries || extraCount < 0 || extraCount > kExtraSeries
-        || skipCount < 0 || skipCount > INT_MAX / 4 || atomRecordCount < 3)
+    if (monitorCount < 0 || monitorCount > kMonitorSeries || extraCount < 0 || extraCount > kExtraSeries ||
+        skipCount < 0 || skipCount > INT_MAX / 4 || atomRecordCount < 3)
         Impossible();
 
     // H8: kind names and the five per-kind arrays.
@@ -389,8 +395,8 @@ void KesDbSim::ReadHeaderRecords(SimFileReader& in)
 
     std::int64_t atomsOfKinds = 0, bondsOfKinds = 0, atomsOfSystem = 0;
     for (std::size_t k = 0; k < nk; ++k) {
-        if (moleculeCount[k] < 0 || atomsPerMolecule[k] < 0 || bondsPerMolecule[k] < 0
-            || distinctNameCount[k] < 0 || distinctNameCount[k] > atomsPerMolecule[k])
+        if (moleculeCount[k] < 0 || atomsPerMolecule[k] < 0 || bondsPerMolecule[k] < 0 || distinctNameCount[k] < 0 ||
+            distinctNameCount[k] > atomsPerMolecule[k])
             Impossible();
         atomsOfKinds = CheckedAdd(atomsOfKinds, atomsPerMolecule[k]);
         bondsOfKinds = CheckedAdd(bondsOfKinds, bondsPerMolecule[k]);
@@ -496,14 +502,13 @@ void KesDbSim::ReadHeaderRecords(SimFileReader& in)
 
 void KesDbSim::ScanSteps(SimFileReader& in, int selected)
 {
-    const std::int64_t monitoredBytes = (monitorCount > 0 ? 4 * std::int64_t(monitorCount) + 8 : 0)
-        + (extraCount > 0 ? 4 * std::int64_t(extraCount) + 8 : 0)
-        + (skipCount > 0 ? 4 * std::int64_t(skipCount) + 8 : 0);
+    const std::int64_t monitoredBytes = (monitorCount > 0 ? 4 * std::int64_t(monitorCount) + 8 : 0) +
+        (extraCount > 0 ? 4 * std::int64_t(extraCount) + 8 : 0) + (skipCount > 0 ? 4 * std::int64_t(skipCount) + 8 : 0);
     // The least a step can take, so that no series is made longer than the
     // file can hold steps.
     const std::int64_t leastAtoms = spFlag ? 1 : atomCount;
-    const std::int64_t leastStep = monitoredBytes + 44 + (spFlag ? 12 + 4 * std::int64_t(kindCount) + 8 : 0)
-        + 28 * leastAtoms + 24 + 8 * (std::int64_t(atomRecordCount) - 3);
+    const std::int64_t leastStep = monitoredBytes + 44 + (spFlag ? 12 + 4 * std::int64_t(kindCount) + 8 : 0) +
+        28 * leastAtoms + 24 + 8 * (std::int64_t(atomRecordCount) - 3);
     const std::int64_t room = std::max<std::int64_t>(0, in.Length() - headerSize) / leastStep;
     // One slot more than fits, so that a file without a whole first step
     // fails on reading it.
@@ -550,8 +555,8 @@ void KesDbSim::ScanSteps(SimFileReader& in, int selected)
                 in.ReadFloats(raw, 9);
                 float cell[3][3];
                 std::memcpy(cell, raw, sizeof cell);
-                CalcLatticeConst(cell, monitor[6][s], monitor[7][s], monitor[8][s], monitor[9][s],
-                                 monitor[10][s], monitor[11][s]);
+                CalcLatticeConst(cell, monitor[6][s], monitor[7][s], monitor[8][s], monitor[9][s], monitor[10][s],
+                                 monitor[11][s]);
             } else {
                 in.Skip(36);
             }
@@ -568,7 +573,7 @@ void KesDbSim::ScanSteps(SimFileReader& in, int selected)
             for (int r = 3; r < atomRecordCount; ++r)
                 in.SkipRecord();
             if (in.Position() > in.Length())
-                throw SimReadFailure{};
+                throw SimReadFailure {};
             capacity_ = std::max(capacity_, atoms);
         } catch (const SimReadFailure&) {
             // The rest of the file is not a whole step (yet): stop before it.
@@ -687,8 +692,8 @@ float KesDbSim::CalcDensity(int step)
     return mass / (volume * kAvogadro);
 }
 
-void KesDbSim::CalcLatticeConst(const float cell[3][3], float& a, float& b, float& c, float& alpha,
-                                float& beta, float& gamma)
+void KesDbSim::CalcLatticeConst(const float cell[3][3], float& a, float& b, float& c, float& alpha, float& beta,
+                                float& gamma)
 {
     auto dot = [](const float* u, const float* v) {
         return static_cast<float>(double(u[0]) * v[0] + double(u[1]) * v[1] + double(u[2]) * v[2]);

@@ -33,9 +33,9 @@ void KesDbSim::ReadStep(CFile64* file, int step)
             curMoleculeCount = moleculeCount;
         }
         std::memcpy(curH, orgH, sizeof curH);
-        const std::size_t n = std::min({static_cast<std::size_t>(std::max(curAtoms, 0)), x.size(), y.size(),
-                                        z.size(), vx.size(), vy.size(), vz.size(), energy.size(),
-                                        initX.size(), initY.size(), initZ.size()});
+        const std::size_t n =
+            std::min({static_cast<std::size_t>(std::max(curAtoms, 0)), x.size(), y.size(), z.size(), vx.size(),
+                      vy.size(), vz.size(), energy.size(), initX.size(), initY.size(), initZ.size()});
         std::copy_n(initX.begin(), n, x.begin());
         std::copy_n(initY.begin(), n, y.begin());
         std::copy_n(initZ.begin(), n, z.begin());
@@ -51,9 +51,8 @@ void KesDbSim::ReadStep(CFile64* file, int step)
     if (static_cast<std::size_t>(step) > stepOffset_.size())
         return;
 
-    const std::int64_t monitoredBytes = (monitorCount > 0 ? 4 * std::int64_t(monitorCount) + 8 : 0)
-        + (extraCount > 0 ? 4 * std::int64_t(extraCount) + 8 : 0)
-        + (skipCount > 0 ? 4 * std::int64_t(skipCount) + 8 : 0);
+    const std::int64_t monitoredBytes = (monitorCount > 0 ? 4 * std::int64_t(monitorCount) + 8 : 0) +
+        (extraCount > 0 ? 4 * std::int64_t(extraCount) + 8 : 0) + (skipCount > 0 ? 4 * std::int64_t(skipCount) + 8 : 0);
     try {
         SimFileReader in(file);
         in.SeekTo(stepOffset_[static_cast<std::size_t>(step - 1)] + monitoredBytes);
@@ -89,8 +88,8 @@ void KesDbSim::ReadStep(CFile64* file, int step)
         in.BeginRecord(b);
         const std::int64_t energies = in.Position();
         const SimFileReader::FloatArray arrays[] = {
-            {positions, x.data(), n},          {positions + b, y.data(), n}, {positions + 2 * b, z.data(), n},
-            {energies, energy.data(), n},      {velocities, vx.data(), n},   {velocities + b, vy.data(), n},
+            {positions, x.data(), n},           {positions + b, y.data(), n}, {positions + 2 * b, z.data(), n},
+            {energies, energy.data(), n},       {velocities, vx.data(), n},   {velocities + b, vy.data(), n},
             {velocities + 2 * b, vz.data(), n},
         };
         in.ReadFloatArrays(arrays, std::size(arrays));
@@ -107,21 +106,21 @@ bool KesDbSim::SnapshotMembersConsistent() const
     if (kindCount < 0)
         return false;
     const auto nk = static_cast<std::size_t>(kindCount);
-    for (std::size_t size : {kindName.size(), curMoleculeCount.size(), atomsPerMolecule.size(),
-                             bondsPerMolecule.size(), atomName.size(), atomMass.size(), atomCharge.size()})
+    for (std::size_t size : {kindName.size(), curMoleculeCount.size(), atomsPerMolecule.size(), bondsPerMolecule.size(),
+                             atomName.size(), atomMass.size(), atomCharge.size()})
         if (size < nk)
             return false;
     std::int64_t atoms = 0;
     for (std::size_t k = 0; k < nk; ++k) {
         const int m = atomsPerMolecule[k];
         const int s = bondsPerMolecule[k];
-        if (m < 0 || curMoleculeCount[k] < 0 || atomName[k].size() < std::size_t(m)
-            || atomMass[k].size() < std::size_t(m) || atomCharge[k].size() < std::size_t(m))
+        if (m < 0 || curMoleculeCount[k] < 0 || atomName[k].size() < std::size_t(m) ||
+            atomMass[k].size() < std::size_t(m) || atomCharge[k].size() < std::size_t(m))
             return false;
         if (s > 0) {
-            if (bondAtom1.size() <= k || bondAtom2.size() <= k || bondType.size() <= k
-                || bondAtom1[k].size() < std::size_t(s) || bondAtom2[k].size() < std::size_t(s)
-                || bondType[k].size() < std::size_t(s))
+            if (bondAtom1.size() <= k || bondAtom2.size() <= k || bondType.size() <= k ||
+                bondAtom1[k].size() < std::size_t(s) || bondAtom2[k].size() < std::size_t(s) ||
+                bondType[k].size() < std::size_t(s))
                 return false;
             for (std::size_t b = 0; b < std::size_t(s); ++b)
                 if (bondAtom1[k][b] < 1 || bondAtom1[k][b] > m || bondAtom2[k][b] < 1 || bondAtom2[k][b] > m)
@@ -145,8 +144,7 @@ void KesDbSim::UpdateMcr(int wrapA, int wrapB, int wrapC)
     GetHmatrix(h);
     static_cast<DbCell&>(*this).SetHmatrix(h);
     DbMoleculeSet::Clear();
-    speedMin = speedMax = temperatureMin = temperatureMax = energyMin = energyMax = potentialMin =
-        potentialMax = 0.0;
+    speedMin = speedMax = temperatureMin = temperatureMax = energyMin = energyMax = potentialMin = potentialMax = 0.0;
 
     std::size_t i = 0;
     std::vector<double> radius;
@@ -187,8 +185,8 @@ void KesDbSim::UpdateMcr(int wrapA, int wrapB, int wrapC)
                 if (bonds > 0) {
                     position = r + shift;
                 } else {
-                    position = (r + Vertex3D(0.5, 0.5, 0.5)).PeriodicBoundary(wrapA, wrapB, wrapC)
-                        - Vertex3D(0.5, 0.5, 0.5);
+                    position =
+                        (r + Vertex3D(0.5, 0.5, 0.5)).PeriodicBoundary(wrapA, wrapB, wrapC) - Vertex3D(0.5, 0.5, 0.5);
                 }
                 const double m = atomMass[ku][au];
                 const double q = atomCharge[ku][au];
@@ -201,9 +199,8 @@ void KesDbSim::UpdateMcr(int wrapA, int wrapB, int wrapC)
                 auto* atom = new SimDbAtomV(atomName[ku][au], position, velocity, w, m, q, radius[au]);
                 atom->temperature = t;
                 atom->internalEnergy = u;
-                if (i < std::size_t(std::max(atomCount, 0)) && i < atomFlag.size() && i < vecBz.size()
-                    && i < vecAx.size() && i < vecAy.size() && i < vecAz.size() && i < vecBx.size()
-                    && i < vecBy.size()) {
+                if (i < std::size_t(std::max(atomCount, 0)) && i < atomFlag.size() && i < vecBz.size() &&
+                    i < vecAx.size() && i < vecAy.size() && i < vecAz.size() && i < vecBx.size() && i < vecBy.size()) {
                     atom->flag = atomFlag[i];
                     atom->vectorA = Vertex3D(vecAx[i], vecAy[i], vecAz[i]);
                     atom->vectorB = Vertex3D(vecBx[i], vecBy[i], vecBz[i]);

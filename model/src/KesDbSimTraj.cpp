@@ -8,8 +8,8 @@
 
 void KesDbSim::CreateTraj(CFile64* file, int step1, int step2, int points, int wrapA, int wrapB, int wrapC)
 {
-    if (storedSteps < 2 || step1 < 0 || step1 > storedSteps || step2 < 0 || step2 > storedSteps || points < 2
-        || points > storedSteps || step1 == step2)
+    if (storedSteps < 2 || step1 < 0 || step1 > storedSteps || step2 < 0 || step2 > storedSteps || points < 2 ||
+        points > storedSteps || step1 == step2)
         return;
     const int first = std::min(step1, step2);
     const int last = std::max(step1, step2);

@@ -1,8 +1,13 @@
 #include "VeltDB/KesDbZep.h"
 
-KesDbZep::KesDbZep() : m_spOrigin(0, 0, 0) {}
+KesDbZep::KesDbZep() : m_spOrigin(0, 0, 0)
+{
+}
 
-KesDbZep::KesDbZep(const KesDbZep& other) : KesDbMolCrystal() { *this = other; }
+KesDbZep::KesDbZep(const KesDbZep& other) : KesDbMolCrystal()
+{
+    *this = other;
+}
 
 KesDbZep& KesDbZep::operator=(const KesDbZep& other)
 {
@@ -16,4 +21,7 @@ KesDbZep& KesDbZep::operator=(const KesDbZep& other)
     return *this;
 }
 
-DbComp* KesDbZep::Copy() const { return new KesDbZep(*this); }
+DbComp* KesDbZep::Copy() const
+{
+    return new KesDbZep(*this);
+}

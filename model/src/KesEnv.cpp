@@ -41,36 +41,52 @@ int KesEnv::garbageCount = 0;
 
 CString KesEnv::dir[DIR_COUNT];
 CString KesEnv::iniDir[DIR_COUNT];
-const CString KesEnv::defDir[DIR_COUNT] = {
-    "", "Data", "MolDB", "CryDB", "McrDB", "PotLib", "Analysis", "Template", "Bitmaps", "Materials",
-    "CondTmpl", "Polymer", "", "Data", "MolDB", "CryDB", "McrDB", "PotLib", "Analysis", "Template",
-    "Materials", "CondTmpl", "Polymer", ""};
-const CString KesEnv::paraDir[DIR_COUNT] = {
-    "", "data-dir", "molecular-dir", "crystal-dir", "molcrystal-dir", "potential_lib_sys-dir",
-    "analysis-dir", "template-dir", "bitmap-dir", "", "", "", "",
-    "data-dir", "molecular-dir", "crystal-dir", "molcrystal-dir", "potential_lib_sys-dir",
-    "analysis-dir", "", "", "", "", ""};
-const CString KesEnv::tail[TAIL_COUNT] = {
-    ".mol", ".cry", ".mcr", ".bdl", ".zep", ".pot", ".exp", ".sim", ".rst", ".err", ".lst", ".kes", ".spl",
-    ".sts", ".tpot", ".trunc", ".wrn", ".frc", ".tmp", ".ipar", ".idif", ".dif", ".par", ".rin", ".bmp",
-    ".ini", ".hfx", ".csf"};
+const CString KesEnv::defDir[DIR_COUNT] = {"",         "Data",     "MolDB",     "CryDB",     "McrDB",    "PotLib",
+                                           "Analysis", "Template", "Bitmaps",   "Materials", "CondTmpl", "Polymer",
+                                           "",         "Data",     "MolDB",     "CryDB",     "McrDB",    "PotLib",
+                                           "Analysis", "Template", "Materials", "CondTmpl",  "Polymer",  ""};
+const CString KesEnv::paraDir[DIR_COUNT] = {"",
+                                            "data-dir",
+                                            "molecular-dir",
+                                            "crystal-dir",
+                                            "molcrystal-dir",
+                                            "potential_lib_sys-dir",
+                                            "analysis-dir",
+                                            "template-dir",
+                                            "bitmap-dir",
+                                            "",
+                                            "",
+                                            "",
+                                            "",
+                                            "data-dir",
+                                            "molecular-dir",
+                                            "crystal-dir",
+                                            "molcrystal-dir",
+                                            "potential_lib_sys-dir",
+                                            "analysis-dir",
+                                            "",
+                                            "",
+                                            "",
+                                            "",
+                                            ""};
+const CString KesEnv::tail[TAIL_COUNT] = {".mol",  ".cry",   ".mcr", ".bdl", ".zep", ".pot",  ".exp",
+                                          ".sim",  ".rst",   ".err", ".lst", ".kes", ".spl",  ".sts",
+                                          ".tpot", ".trunc", ".wrn", ".frc", ".tmp", ".ipar", ".idif",
+                                          ".dif",  ".par",   ".rin", ".bmp", ".ini", ".hfx",  ".csf"};
 
 int KesEnv::slices = 16;
 float KesEnv::light[6][3] = {{0.8f, 0.8f, 0.8f}, {0.2f, 0.2f, 0.2f}, {1, 1, 1}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}};
 KesEnv::LIGHTSRC KesEnv::lightSrc[8] = {
-    {1, 0, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {1, 1, 1}},
-    {0, 1, {50, 0, 0}, {0, 0, 0}, {1, 1, 1}, {1, 1, 1}},
-    {0, 1, {-50, 0, 0}, {0, 0, 0}, {1, 1, 1}, {1, 1, 1}},
-    {0, 1, {0, 0, 50}, {0, 0, 0}, {0, 0, 1}, {0.2f, 0.2f, 0.2f}},
-    {0, 1, {0, 50, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 1}},
-    {0, 1, {0, -50, 0}, {0, 0, 0}, {0, 1, 0}, {1, 1, 1}},
-    {0, 1, {0, 0, 0}, {0, 0, 0}, {1, 1, 0}, {1, 1, 1}},
-    {0, 1, {0, 50, -50}, {0, 0, 0}, {1, 0, 1}, {1, 1, 1}},
+    {1, 0, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {1, 1, 1}},   {0, 1, {50, 0, 0}, {0, 0, 0}, {1, 1, 1}, {1, 1, 1}},
+    {0, 1, {-50, 0, 0}, {0, 0, 0}, {1, 1, 1}, {1, 1, 1}}, {0, 1, {0, 0, 50}, {0, 0, 0}, {0, 0, 1}, {0.2f, 0.2f, 0.2f}},
+    {0, 1, {0, 50, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 1}},  {0, 1, {0, -50, 0}, {0, 0, 0}, {0, 1, 0}, {1, 1, 1}},
+    {0, 1, {0, 0, 0}, {0, 0, 0}, {1, 1, 0}, {1, 1, 1}},   {0, 1, {0, 50, -50}, {0, 0, 0}, {1, 0, 1}, {1, 1, 1}},
 };
 
 void KesEnv::ResetToDefaults()
 {
-    static const float lightInit[6][3] = {{0.8f, 0.8f, 0.8f}, {0.2f, 0.2f, 0.2f}, {1, 1, 1}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}};
+    static const float lightInit[6][3] = {{0.8f, 0.8f, 0.8f}, {0.2f, 0.2f, 0.2f}, {1, 1, 1},
+                                          {1, 1, 1},          {0, 0, 0},          {0, 0, 0}};
     static const LIGHTSRC srcInit[8] = {
         {1, 0, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {1, 1, 1}},
         {0, 1, {50, 0, 0}, {0, 0, 0}, {1, 1, 1}, {1, 1, 1}},
@@ -101,7 +117,7 @@ void KesEnv::ResetToDefaults()
 bool KesEnv::IsAbsoluteValue(const CString& value)
 {
     return (value.GetLength() > 0 && (value[0] == '/' || value[0] == '\\')) ||
-           (value.GetLength() >= 3 && value[1] == ':' && value[2] == '\\');
+        (value.GetLength() >= 3 && value[1] == ':' && value[2] == '\\');
 }
 
 CString KesEnv::GetDir(int type)
@@ -158,11 +174,20 @@ CString KesEnv::GetTail(int kind)
     return tail[kind];
 }
 
-CString KesEnv::GetExt(int kind) { return GetTail(kind).Mid(1); }
+CString KesEnv::GetExt(int kind)
+{
+    return GetTail(kind).Mid(1);
+}
 
-CString KesEnv::GetFinder(const CString& folder, int kind) { return folder + "/*" + GetTail(kind); }
+CString KesEnv::GetFinder(const CString& folder, int kind)
+{
+    return folder + "/*" + GetTail(kind);
+}
 
-void KesEnv::GetSystemEnv(CString& folder) { folder = platform::ProgramDir(); }
+void KesEnv::GetSystemEnv(CString& folder)
+{
+    folder = platform::ProgramDir();
+}
 
 void KesEnv::GetSystemEnv(CString& folder, CString& systemFile, CString& defaultsFile)
 {
@@ -206,7 +231,10 @@ void KesEnv::RegPrivateEnv(CString folder)
     CRegManager().WriteProfileString(kSection, "Location4", folder);
 }
 
-CString KesEnv::GetDefaultPrivateDir() { return CString(platform::JoinPath(platform::HomeDir(), "VeltX4.0")); }
+CString KesEnv::GetDefaultPrivateDir()
+{
+    return CString(platform::JoinPath(platform::HomeDir(), "VeltX4.0"));
+}
 
 void KesEnv::SetPrivateEnv(CString folder, int makeLinks)
 {
@@ -236,14 +264,16 @@ void KesEnv::SetPrivateEnv(CString folder, int makeLinks)
     for (const char* name : {"voronoi.xsl", "voronoi.dtd"}) {
         std::error_code ignored;
         fs::copy_file(platform::JoinPath(platform::JoinPath(p, "Analysis"), name),
-                      platform::JoinPath(platform::JoinPath(f, "Analysis"), name),
-                      fs::copy_options::overwrite_existing, ignored);
+                      platform::JoinPath(platform::JoinPath(f, "Analysis"), name), fs::copy_options::overwrite_existing,
+                      ignored);
     }
 
     if (makeLinks) {
         // "Common Data" in each private folder leads to the shared folder of the
         // same kind.
-        const struct { int privateType, commonType; } links[] = {{13, 1}, {14, 2}, {16, 4}, {17, 5}, {18, 6}};
+        const struct {
+            int privateType, commonType;
+        } links[] = {{13, 1}, {14, 2}, {16, 4}, {17, 5}, {18, 6}};
         for (const auto& l : links) {
             fs::path link = fs::path(platform::JoinPath(f, defDir[l.privateType].str())) / "Common Data";
             std::error_code e2;
@@ -282,7 +312,10 @@ void KesEnv::GetVescaEnv(CString& folder, DIRSTATUS& status)
     folder = platform::JoinPath(platform::HomeDir(), "Vesca");
 }
 
-void KesEnv::SetVescaEnv(CString& folder) { CRegManager().WriteProfileString(kSection, "VescaLocation", folder); }
+void KesEnv::SetVescaEnv(CString& folder)
+{
+    CRegManager().WriteProfileString(kSection, "VescaLocation", folder);
+}
 
 void KesEnv::GetLightMSpecular(float& r, float& g, float& b)
 {
@@ -298,7 +331,10 @@ void KesEnv::SetLightMSpecular(float r, float g, float b)
     light[4][2] = b;
 }
 
-KesEnv::LIGHTSRC* KesEnv::GetLightSrc(int n) { return &lightSrc[n < 0 || n > 7 ? 0 : n]; }
+KesEnv::LIGHTSRC* KesEnv::GetLightSrc(int n)
+{
+    return &lightSrc[n < 0 || n > 7 ? 0 : n];
+}
 
 void KesEnv::SetLightSrc(int n, LIGHTSRC* src)
 {

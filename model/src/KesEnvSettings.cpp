@@ -45,13 +45,16 @@ Line Split(const std::string& text)
     return l;
 }
 
-bool StartsWith(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
+bool StartsWith(const std::string& s, const char* prefix)
+{
+    return s.compare(0, std::strlen(prefix), prefix) == 0;
+}
 
 // Whether v converts to an int (NaN and values beyond its range do not).
 bool FitsInt(double v)
 {
     return v >= static_cast<double>(std::numeric_limits<int>::min()) &&
-           v <= static_cast<double>(std::numeric_limits<int>::max());
+        v <= static_cast<double>(std::numeric_limits<int>::max());
 }
 
 // Reads up to n numbers; each missing or unreadable one keeps its value, and
@@ -198,7 +201,8 @@ int KesEnv::ReadPrivate(CString folder, CString path, CString& recordedPath, CFi
                 if (!ReadAll(l.rest, v, 5) || !FitsInt(v[0]) || !FitsInt(v[1]) || !FitsInt(v[2]))
                     continue;
                 CString name = TableName(key.substr(key.find('_') + 1));
-                TblAtom::SetColor(name, Color4V(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), 255));
+                TblAtom::SetColor(name,
+                                  Color4V(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), 255));
                 TblAtom::SetRadius(TblAtom::FindRegIndex(name), v[3]);
                 TblAtom::SetMass(TblAtom::FindRegIndex(name), v[4]);
             } else if (StartsWith(key, "BOND_")) {
@@ -292,7 +296,8 @@ int KesEnv::WritePrivate()
         line(FormatString("%-21s %d", key(1).GetString(), s.local));
         const float* triples[4] = {s.position, s.ambient, s.diffuse, s.specular};
         for (int k = 0; k < 4; ++k)
-            line(FormatString("%-21s %8.4f %8.4f %8.4f", key(k + 2).GetString(), triples[k][0], triples[k][1], triples[k][2]));
+            line(FormatString("%-21s %8.4f %8.4f %8.4f", key(k + 2).GetString(), triples[k][0], triples[k][1],
+                              triples[k][2]));
     }
     for (int i = 0; i < 7; ++i) {
         int r, g, b, a;

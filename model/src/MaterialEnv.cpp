@@ -23,9 +23,8 @@ std::string Lowercase(std::string s)
 } // namespace
 
 MaterialEnv::MaterialEnv()
-    : m_name("Material0"), m_ambient(0.23125f, 0.23125f, 0.23125f, 1.0f),
-      m_diffuse(0.2775f, 0.2775f, 0.2775f, 1.0f), m_specular(0.773911f, 0.773911f, 0.773911f, 1.0f),
-      m_shininess(10.0f)
+    : m_name("Material0"), m_ambient(0.23125f, 0.23125f, 0.23125f, 1.0f), m_diffuse(0.2775f, 0.2775f, 0.2775f, 1.0f),
+      m_specular(0.773911f, 0.773911f, 0.773911f, 1.0f), m_shininess(10.0f)
 {
 }
 
@@ -41,7 +40,7 @@ MaterialEnv& MaterialEnv::operator=(const MaterialEnv& other)
 int MaterialEnv::operator==(const MaterialEnv& other) const
 {
     return (m_ambient == other.m_ambient) && (m_diffuse == other.m_diffuse) && (m_specular == other.m_specular) &&
-           m_shininess == other.m_shininess;
+        m_shininess == other.m_shininess;
 }
 
 CString MaterialEnv::GetFolder()
@@ -56,7 +55,10 @@ CString MaterialEnv::GetFolder()
     return folder + KesEnv::GetDefaultDirName(KesEnv::DIR_PRV_MATERIALS);
 }
 
-CString MaterialEnv::GetFinder() { return GetFolder() + "/*.ini"; }
+CString MaterialEnv::GetFinder()
+{
+    return GetFolder() + "/*.ini";
+}
 
 CString MaterialEnv::GetPath(const char* name)
 {

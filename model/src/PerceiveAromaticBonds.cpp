@@ -41,7 +41,7 @@ struct Record {
 
 class Perception {
 public:
-    explicit Perception(DbMolecule* mol) : mol_(mol) {}
+    explicit Perception(DbMolecule* mol) : mol_(mol) { }
 
     void Run();
     void WriteBack();
@@ -58,8 +58,8 @@ private:
     std::vector<Vertex3D> pos_;
     std::vector<char> label_;
     std::set<std::pair<int, int>> bonded_;
-    std::vector<int> d_;                     // atoms of the "2 " bonds, duplicates kept
-    std::vector<std::vector<int>> g_;        // conjugation graph, neighbours in the order found
+    std::vector<int> d_; // atoms of the "2 " bonds, duplicates kept
+    std::vector<std::vector<int>> g_; // conjugation graph, neighbours in the order found
     std::vector<std::vector<int>> partners_; // per atom: entries of d_ at para distance, in d_ order
     std::vector<int> ringAtoms_;
     std::set<std::pair<int, int>> ringBonds_;
@@ -85,7 +85,7 @@ void Perception::Run()
         const DbBondV* bond = mol_->GetBondAt(i);
         const int x = bond->atom1, y = bond->atom2;
         if (x < 1 || x > n_ || y < 1 || y > n_)
-            continue;  // a number outside the molecule takes part in nothing
+            continue; // a number outside the molecule takes part in nothing
         bonded_.insert(Key(x, y));
         const int order = BondOrder(bond->name);
         highest[x] = std::max(highest[x], order);
@@ -142,7 +142,7 @@ void Perception::Run()
             if (u != 0 && v != 0) {
                 for (int w : partners_[v])
                     if (IsGNeighbour(u, w))
-                        records.push_back(Record{w, u});
+                        records.push_back(Record {w, u});
             }
             const size_t k = records.size();
             if (k == 1)
@@ -190,18 +190,15 @@ void Perception::FindPartners()
         size_t operator()(const CellKey& k) const
         {
             const auto u = [](long long v) { return static_cast<unsigned long long>(v); };
-            return std::hash<unsigned long long>()(u(k.x) * 73856093ULL ^ u(k.y) * 19349663ULL ^
-                                                   u(k.z) * 83492791ULL);
+            return std::hash<unsigned long long>()(u(k.x) * 73856093ULL ^ u(k.y) * 19349663ULL ^ u(k.z) * 83492791ULL);
         }
     };
     std::unordered_map<CellKey, std::vector<int>, CellHash> grid;
-    auto finite = [](const Vertex3D& p) {
-        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-    };
+    auto finite = [](const Vertex3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
     for (int i = 0; i < static_cast<int>(d_.size()); ++i) {
         const Vertex3D& p = pos_[d_[i]];
         if (finite(p))
-            grid[CellKey{cellOf(p.x), cellOf(p.y), cellOf(p.z)}].push_back(i);
+            grid[CellKey {cellOf(p.x), cellOf(p.y), cellOf(p.z)}].push_back(i);
     }
     std::vector<char> done(n_ + 1, 0);
     for (int atom : d_) {
@@ -211,12 +208,12 @@ void Perception::FindPartners()
         const Vertex3D& p = pos_[atom];
         if (!finite(p))
             continue;
-        std::vector<int> found;  // places in D
-        const CellKey c{cellOf(p.x), cellOf(p.y), cellOf(p.z)};
+        std::vector<int> found; // places in D
+        const CellKey c {cellOf(p.x), cellOf(p.y), cellOf(p.z)};
         for (long long dx = -1; dx <= 1; ++dx)
             for (long long dy = -1; dy <= 1; ++dy)
                 for (long long dz = -1; dz <= 1; ++dz) {
-                    auto it = grid.find(CellKey{c.x + dx, c.y + dy, c.z + dz});
+                    auto it = grid.find(CellKey {c.x + dx, c.y + dy, c.z + dz});
                     if (it == grid.end())
                         continue;
                     for (int i : it->second) {
@@ -268,7 +265,7 @@ void Perception::WriteBack()
     }
 }
 
-}  // namespace
+} // namespace
 
 int PerceiveAromaticBonds(DbMolecule* mol)
 {

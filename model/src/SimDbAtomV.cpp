@@ -1,7 +1,7 @@
 #include "VeltDB/SimDbAtomV.h"
 
-SimDbAtomV::SimDbAtomV(const char* name, const Vertex3D& position, const Vertex3D& velocity,
-                       double potential, double mass, double charge, double radius)
+SimDbAtomV::SimDbAtomV(const char* name, const Vertex3D& position, const Vertex3D& velocity, double potential,
+                       double mass, double charge, double radius)
     : KesDbAtomV(name, position, mass, charge, radius), potentialEnergy(potential)
 {
     this->velocity = velocity;

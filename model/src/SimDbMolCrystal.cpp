@@ -44,9 +44,8 @@ void SimDbMolCrystal::WriteSimBdl(FileStream& stream) const
             for (POSITION ap = mol->GetAtomHeadPosition(); ap;) {
                 const DbAtomV* atom = mol->GetAtomNext(ap);
                 stream.WriteLine("%06d   %-4s %8.6g %15.8g %15.8g %15.8g %8.6g", line++,
-                                 static_cast<const char*>(atom->name), atom->charge,
-                                 shifted(atom->position.x), shifted(atom->position.y),
-                                 shifted(atom->position.z), atom->mass);
+                                 static_cast<const char*>(atom->name), atom->charge, shifted(atom->position.x),
+                                 shifted(atom->position.y), shifted(atom->position.z), atom->mass);
             }
         }
         for (POSITION bp = first->GetBondHeadPosition(); bp;) {

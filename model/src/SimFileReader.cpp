@@ -55,14 +55,14 @@ SimFileReader::SimFileReader(CFile64* file) : file_(file), buffer_(kBlock)
     try {
         length_ = static_cast<std::int64_t>(file_->GetLength());
     } catch (const CFileException&) {
-        throw SimReadFailure{};
+        throw SimReadFailure {};
     }
 }
 
 void SimFileReader::SeekTo(std::int64_t position)
 {
     if (position < 0)
-        throw SimReadFailure{};
+        throw SimReadFailure {};
     position_ = position;
 }
 
@@ -73,13 +73,13 @@ void SimFileReader::Refill()
     bufferFill_ = 0;
     if (position_ >= length_)
         return;
-    const auto want = static_cast<std::size_t>(
-        std::min<std::int64_t>(sequential ? kBlock : kSmallBlock, length_ - position_));
+    const auto want =
+        static_cast<std::size_t>(std::min<std::int64_t>(sequential ? kBlock : kSmallBlock, length_ - position_));
     try {
         file_->Seek(static_cast<ULONGLONG>(position_), CFile64::begin);
         bufferFill_ = file_->Read(buffer_.data(), static_cast<DWORD>(want));
     } catch (const CFileException&) {
-        throw SimReadFailure{};
+        throw SimReadFailure {};
     }
 }
 
@@ -89,7 +89,7 @@ void SimFileReader::ReadBytes(void* dst, std::size_t bytes)
     if (bytes == 0)
         return;
     if (position_ < 0 || static_cast<std::int64_t>(bytes) > length_ - position_)
-        throw SimReadFailure{};
+        throw SimReadFailure {};
     while (bytes > 0) {
         const std::int64_t offset = position_ - bufferStart_;
         if (offset >= 0 && offset < static_cast<std::int64_t>(bufferFill_)) {
@@ -105,24 +105,24 @@ void SimFileReader::ReadBytes(void* dst, std::size_t bytes)
             try {
                 file_->Seek(static_cast<ULONGLONG>(position_), CFile64::begin);
                 while (bytes > 0) {
-                    const auto chunk = static_cast<DWORD>(
-                        std::min<std::size_t>(bytes, std::numeric_limits<std::int32_t>::max()));
+                    const auto chunk =
+                        static_cast<DWORD>(std::min<std::size_t>(bytes, std::numeric_limits<std::int32_t>::max()));
                     const DWORD got = file_->Read(out, chunk);
                     if (got == 0)
-                        throw SimReadFailure{};
+                        throw SimReadFailure {};
                     out += got;
                     bytes -= got;
                     position_ += got;
                 }
             } catch (const CFileException&) {
-                throw SimReadFailure{};
+                throw SimReadFailure {};
             }
             bufferFill_ = 0;
             return;
         }
         Refill();
         if (bufferFill_ == 0)
-            throw SimReadFailure{};
+            throw SimReadFailure {};
     }
 }
 
@@ -159,7 +159,7 @@ void SimFileReader::BeginRecord(std::int64_t expected)
         throw FsException(FsException::badRecordLength);
     // A record cut off by the end of the file is a short file, not a bad length.
     if (static_cast<std::int64_t>(length) + 4 > length_ - position_)
-        throw SimReadFailure{};
+        throw SimReadFailure {};
 }
 
 void SimFileReader::SkipRecord()
@@ -168,7 +168,7 @@ void SimFileReader::SkipRecord()
     if (length < 0)
         throw FsException(FsException::badRecordLength);
     if (static_cast<std::int64_t>(length) + 4 > length_ - position_)
-        throw SimReadFailure{};
+        throw SimReadFailure {};
     Skip(static_cast<std::int64_t>(length) + 4);
 }
 
@@ -176,7 +176,7 @@ void SimFileReader::ReadFloatArrays(const FloatArray* arrays, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i)
         if (arrays[i].at < 0 || static_cast<std::int64_t>(4 * arrays[i].count) > length_ - arrays[i].at)
-            throw SimReadFailure{};
+            throw SimReadFailure {};
     if (!ReadArrays(static_cast<int>(static_cast<HANDLE>(*file_)), arrays, n))
-        throw SimReadFailure{};
+        throw SimReadFailure {};
 }

@@ -11,7 +11,7 @@
 
 class CFile64;
 
-struct SimReadFailure {};
+struct SimReadFailure { };
 
 class SimFileReader {
 public:
@@ -54,8 +54,8 @@ private:
 
     CFile64* file_;
     std::int64_t length_ = 0;
-    std::int64_t position_ = 0;      // logical position
-    std::int64_t bufferStart_ = 0;   // file offset of buffer_[0]
-    std::size_t bufferFill_ = 0;     // valid bytes in buffer_
+    std::int64_t position_ = 0; // logical position
+    std::int64_t bufferStart_ = 0; // file offset of buffer_[0]
+    std::size_t bufferFill_ = 0; // valid bytes in buffer_
     std::vector<unsigned char> buffer_;
 };

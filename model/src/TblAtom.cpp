@@ -12,6 +12,7 @@ struct Initial {
 };
 
 // Values at load: colour components 0–255 (alpha 255), radius Å, mass amu.
+// clang-format off
 constexpr Initial kInitial[TblAtom::kCount] = {
     {"H ", 255, 210, 255, 1.2, 1.008},
     {"He", 51, 102, 0, 1.4, 4.0026},
@@ -129,6 +130,7 @@ constexpr Initial kInitial[TblAtom::kCount] = {
     {"**", 255, 210, 255, 1.0, 1.0},
     {"**", 255, 210, 255, 1.0, 1.0},
 };
+// clang-format on
 
 constexpr double kInitialRadiusScale = 0.8;
 
@@ -137,8 +139,7 @@ std::array<TblAtom::Item, TblAtom::kCount> MakeTable()
     std::array<TblAtom::Item, TblAtom::kCount> table;
     for (int i = 0; i < TblAtom::kCount; ++i) {
         const Initial& v = kInitial[i];
-        table[static_cast<size_t>(i)] =
-            TblAtom::Item{v.name, Color4V(v.r, v.g, v.b, 255), v.radius, v.mass};
+        table[static_cast<size_t>(i)] = TblAtom::Item {v.name, Color4V(v.r, v.g, v.b, 255), v.radius, v.mass};
     }
     return table;
 }
@@ -165,7 +166,7 @@ TblAtom::Item& Row(int i)
     return Table()[static_cast<size_t>(i)];
 }
 
-}  // namespace
+} // namespace
 
 CString TblAtom::Normalize(const char* name)
 {

@@ -10,13 +10,8 @@ struct Initial {
 };
 
 constexpr Initial kInitial[TblBond::kCount] = {
-    {"1 ", 0, 255, 0},
-    {"2 ", 0, 255, 255},
-    {"3 ", 255, 0, 255},
-    {"AR", 255, 0, 0},
-    {"C ", 255, 255, 255},
-    {"PL", 255, 255, 0},
-    {"R ", 0, 0, 255},
+    {"1 ", 0, 255, 0},     {"2 ", 0, 255, 255}, {"3 ", 255, 0, 255}, {"AR", 255, 0, 0},
+    {"C ", 255, 255, 255}, {"PL", 255, 255, 0}, {"R ", 0, 0, 255},
 };
 
 constexpr double kInitialWidth = 2.0;
@@ -26,8 +21,7 @@ std::array<TblBond::Item, TblBond::kCount> MakeTable()
     std::array<TblBond::Item, TblBond::kCount> table;
     for (int i = 0; i < TblBond::kCount; ++i) {
         const Initial& v = kInitial[i];
-        table[static_cast<size_t>(i)] =
-            TblBond::Item{v.name, Color4V(v.r, v.g, v.b, 255), kInitialWidth};
+        table[static_cast<size_t>(i)] = TblBond::Item {v.name, Color4V(v.r, v.g, v.b, 255), kInitialWidth};
     }
     return table;
 }
@@ -58,7 +52,7 @@ CString Normalize(const char* type)
     return n;
 }
 
-}  // namespace
+} // namespace
 
 CString& TblBond::GetName(int i)
 {

@@ -54,8 +54,8 @@ void TrajectoryWriter::WriteHeader(const TrajectoryHeader& h)
     const std::int32_t na = h.AtomCount();
     if (h.kinds.empty() || na <= 0)
         throw TrajectoryWriteError("Trajectory without atoms");
-    if (h.initX.size() != static_cast<std::size_t>(na) || h.initY.size() != h.initX.size()
-        || h.initZ.size() != h.initX.size())
+    if (h.initX.size() != static_cast<std::size_t>(na) || h.initY.size() != h.initX.size() ||
+        h.initZ.size() != h.initX.size())
         throw TrajectoryWriteError("Initial coordinates do not match the atom count");
     std::int64_t bondTotal = 0;
     for (const auto& k : h.kinds) {
@@ -69,43 +69,81 @@ void TrajectoryWriter::WriteHeader(const TrajectoryHeader& h)
 
     buffer.Bytes().clear();
     velt::base::ByteWriter& r = buffer;
-    r.BeginRecord(); r.Int(h.magic); r.EndRecord();
-    r.BeginRecord(); r.Text(h.title, 256); r.EndRecord();
-    r.BeginRecord(); r.Text(h.text46, 46); r.EndRecord();
-    r.BeginRecord(); r.Text(h.text80, 80); r.EndRecord();
     r.BeginRecord();
-    r.Int(h.rangeWord); r.Int(h.totalSteps); r.Int(h.firstStep); r.Int(h.lastStep); r.Int(h.interval);
+    r.Int(h.magic);
     r.EndRecord();
     r.BeginRecord();
-    r.Float(h.timeStep); r.Int(0); r.Int(h.runInt1); r.Int(h.runInt2); r.Int(h.runInt3); r.Float(h.runFloat);
+    r.Text(h.title, 256);
     r.EndRecord();
     r.BeginRecord();
-    r.Int(na); r.Int(static_cast<std::int32_t>(h.kinds.size()));
-    r.Int(TrajectoryHeader::kMonitorCount); r.Int(TrajectoryHeader::kExtraCount);
-    r.Int(0); r.Int(3);
+    r.Text(h.text46, 46);
+    r.EndRecord();
+    r.BeginRecord();
+    r.Text(h.text80, 80);
+    r.EndRecord();
+    r.BeginRecord();
+    r.Int(h.rangeWord);
+    r.Int(h.totalSteps);
+    r.Int(h.firstStep);
+    r.Int(h.lastStep);
+    r.Int(h.interval);
+    r.EndRecord();
+    r.BeginRecord();
+    r.Float(h.timeStep);
+    r.Int(0);
+    r.Int(h.runInt1);
+    r.Int(h.runInt2);
+    r.Int(h.runInt3);
+    r.Float(h.runFloat);
+    r.EndRecord();
+    r.BeginRecord();
+    r.Int(na);
+    r.Int(static_cast<std::int32_t>(h.kinds.size()));
+    r.Int(TrajectoryHeader::kMonitorCount);
+    r.Int(TrajectoryHeader::kExtraCount);
+    r.Int(0);
+    r.Int(3);
     r.EndRecord();
 
     r.BeginRecord();
-    for (const auto& k : h.kinds) r.Text(k.name, 16);
-    for (const auto& k : h.kinds) r.Int(k.value);
-    for (const auto& k : h.kinds) r.Int(k.molecules);
-    for (const auto& k : h.kinds) r.Int(static_cast<std::int32_t>(k.masses.size()));
-    for (const auto& k : h.kinds) r.Int(static_cast<std::int32_t>(k.bond1.size()));
-    for (const auto& k : h.kinds) r.Int(k.distinctNames);
+    for (const auto& k : h.kinds)
+        r.Text(k.name, 16);
+    for (const auto& k : h.kinds)
+        r.Int(k.value);
+    for (const auto& k : h.kinds)
+        r.Int(k.molecules);
+    for (const auto& k : h.kinds)
+        r.Int(static_cast<std::int32_t>(k.masses.size()));
+    for (const auto& k : h.kinds)
+        r.Int(static_cast<std::int32_t>(k.bond1.size()));
+    for (const auto& k : h.kinds)
+        r.Int(k.distinctNames);
     r.EndRecord();
 
     r.BeginRecord();
-    for (const auto& k : h.kinds) for (auto v : k.atomValue) r.Int(v);
-    for (const auto& k : h.kinds) for (const auto& n : k.atomNames) r.Text(n, 4);
-    for (const auto& k : h.kinds) r.Floats(std::span<const float>(k.masses.data(), k.masses.size()));
-    for (const auto& k : h.kinds) r.Floats(std::span<const float>(k.charges.data(), k.charges.size()));
+    for (const auto& k : h.kinds)
+        for (auto v : k.atomValue)
+            r.Int(v);
+    for (const auto& k : h.kinds)
+        for (const auto& n : k.atomNames)
+            r.Text(n, 4);
+    for (const auto& k : h.kinds)
+        r.Floats(std::span<const float>(k.masses.data(), k.masses.size()));
+    for (const auto& k : h.kinds)
+        r.Floats(std::span<const float>(k.charges.data(), k.charges.size()));
     r.EndRecord();
 
     if (bondTotal > 0) {
         r.BeginRecord();
-        for (const auto& k : h.kinds) for (auto v : k.bond1) r.Int(v);
-        for (const auto& k : h.kinds) for (auto v : k.bond2) r.Int(v);
-        for (const auto& k : h.kinds) for (const auto& t : k.bondTypes) r.Text(t, 4);
+        for (const auto& k : h.kinds)
+            for (auto v : k.bond1)
+                r.Int(v);
+        for (const auto& k : h.kinds)
+            for (auto v : k.bond2)
+                r.Int(v);
+        for (const auto& k : h.kinds)
+            for (const auto& t : k.bondTypes)
+                r.Text(t, 4);
         r.EndRecord();
     }
 
@@ -114,7 +152,9 @@ void TrajectoryWriter::WriteHeader(const TrajectoryHeader& h)
     r.Floats(std::span<const float>(h.initY.data(), h.initY.size()));
     r.Floats(std::span<const float>(h.initZ.data(), h.initZ.size()));
     r.EndRecord();
-    r.BeginRecord(); r.Floats(std::span<const float>(h.initCell.data(), 9)); r.EndRecord();
+    r.BeginRecord();
+    r.Floats(std::span<const float>(h.initCell.data(), 9));
+    r.EndRecord();
 
     WriteAll(buffer.Bytes());
     headerWritten = true;
@@ -126,8 +166,8 @@ std::int64_t TrajectoryWriter::StepBytes() const
 {
     const std::int64_t n = atomCount;
     const std::int64_t frame = 8;
-    return (4 * TrajectoryHeader::kMonitorCount + frame) + (4 * TrajectoryHeader::kExtraCount + frame)
-        + (36 + frame) + 2 * (12 * n + frame) + (4 * n + frame);
+    return (4 * TrajectoryHeader::kMonitorCount + frame) + (4 * TrajectoryHeader::kExtraCount + frame) + (36 + frame) +
+        2 * (12 * n + frame) + (4 * n + frame);
 }
 
 void TrajectoryWriter::WriteStep(const TrajectoryStep& s)
@@ -139,12 +179,28 @@ void TrajectoryWriter::WriteStep(const TrajectoryStep& s)
     const auto n = static_cast<std::size_t>(atomCount);
     buffer.Bytes().clear();
     velt::base::ByteWriter& r = buffer;
-    r.BeginRecord(); r.Floats(std::span<const float>(s.monitor.data(), s.monitor.size())); r.EndRecord();
-    r.BeginRecord(); r.Floats(std::span<const float>(s.extra.data(), s.extra.size())); r.EndRecord();
-    r.BeginRecord(); r.Floats(std::span<const float>(s.cell.data(), 9)); r.EndRecord();
-    r.BeginRecord(); r.Floats(std::span<const float>(s.x, n)); r.Floats(std::span<const float>(s.y, n)); r.Floats(std::span<const float>(s.z, n)); r.EndRecord();
-    r.BeginRecord(); r.Floats(std::span<const float>(s.vx, n)); r.Floats(std::span<const float>(s.vy, n)); r.Floats(std::span<const float>(s.vz, n)); r.EndRecord();
-    r.BeginRecord(); r.Floats(std::span<const float>(s.energy, n)); r.EndRecord();
+    r.BeginRecord();
+    r.Floats(std::span<const float>(s.monitor.data(), s.monitor.size()));
+    r.EndRecord();
+    r.BeginRecord();
+    r.Floats(std::span<const float>(s.extra.data(), s.extra.size()));
+    r.EndRecord();
+    r.BeginRecord();
+    r.Floats(std::span<const float>(s.cell.data(), 9));
+    r.EndRecord();
+    r.BeginRecord();
+    r.Floats(std::span<const float>(s.x, n));
+    r.Floats(std::span<const float>(s.y, n));
+    r.Floats(std::span<const float>(s.z, n));
+    r.EndRecord();
+    r.BeginRecord();
+    r.Floats(std::span<const float>(s.vx, n));
+    r.Floats(std::span<const float>(s.vy, n));
+    r.Floats(std::span<const float>(s.vz, n));
+    r.EndRecord();
+    r.BeginRecord();
+    r.Floats(std::span<const float>(s.energy, n));
+    r.EndRecord();
     WriteAll(buffer.Bytes());
     ++stepsWritten;
 }

@@ -28,7 +28,7 @@ constexpr int kTimeSize = 20;
 // text grows as written: a generous bound costs nothing until it is used.
 class BoundedTextBuffer : public std::streambuf {
 public:
-    explicit BoundedTextBuffer(std::size_t capacity) : capacity_(capacity) {}
+    explicit BoundedTextBuffer(std::size_t capacity) : capacity_(capacity) { }
     const std::string& Text() const { return text_; }
 
 protected:
@@ -191,8 +191,7 @@ HGLOBAL UDataTrans::GetHandle(const platform::DataPackage* object, UINT format)
 // ------------------------------------------------------------------ UDataTransEx
 
 const CString UDataTransEx::m_strFormName[UD_COUNT] = {
-    "3DKesAtmData", "3DKesMolData", "3DKesMcrData", "3DMolData",
-    "3DMolData1",   "3DMolData2",   "MDLCT",        "3DKesTime",
+    "3DKesAtmData", "3DKesMolData", "3DKesMcrData", "3DMolData", "3DMolData1", "3DMolData2", "MDLCT", "3DKesTime",
 };
 UINT UDataTransEx::m_unFormId[UD_COUNT] = {};
 std::int64_t UDataTransEx::m_ttSetTime = 0;
@@ -218,7 +217,8 @@ BOOL UDataTransEx::SetData(platform::DataPackage* source, KesDbAtomV* atom)
     if (!source || !atom)
         return FALSE;
     std::string text;
-    if (!WriteForm(atom->GetKestrionClipboardSize(), [&](FileStream& fs) { atom->WriteAtom(fs); }, text))
+    if (!WriteForm(
+            atom->GetKestrionClipboardSize(), [&](FileStream& fs) { atom->WriteAtom(fs); }, text))
         return FALSE;
     return SetText(source, GetCbFormId(UD_ATOM), text.c_str(), static_cast<int>(text.size()));
 }
@@ -240,18 +240,20 @@ BOOL UDataTransEx::SetData(platform::DataPackage* source, KesDbMolecule* molecul
 
     // The own form: its size is the molecule's estimate and the centre line.
     const long long ownSize = static_cast<long long>(molecule->GetKestrionClipboardSize()) + 80;
-    if (ownSize <= INT_MAX
-        && WriteForm(static_cast<int>(ownSize),
-                     [&](FileStream& fs) {
-                         molecule->WriteMoldb(fs);
-                         WriteCentre(fs, centre);
-                     },
-                     text)
-        && SetText(source, GetCbFormId(UD_MOLECULE), text.c_str(), static_cast<int>(text.size())))
+    if (ownSize <= INT_MAX &&
+        WriteForm(
+            static_cast<int>(ownSize),
+            [&](FileStream& fs) {
+                molecule->WriteMoldb(fs);
+                WriteCentre(fs, centre);
+            },
+            text) &&
+        SetText(source, GetCbFormId(UD_MOLECULE), text.c_str(), static_cast<int>(text.size())))
         any = TRUE;
 
-    if (WriteForm(molecule->GetMopacClipboardSize(), [&](FileStream& fs) { molecule->WriteMopac(fs); }, text)
-        && SetText(source, GetCbFormId(UD_MOPAC), text.c_str(), static_cast<int>(text.size())))
+    if (WriteForm(
+            molecule->GetMopacClipboardSize(), [&](FileStream& fs) { molecule->WriteMopac(fs); }, text) &&
+        SetText(source, GetCbFormId(UD_MOPAC), text.c_str(), static_cast<int>(text.size())))
         any = TRUE;
 
     // MDL's clipboard layout: length-prefixed lines at the start of a block
@@ -288,12 +290,12 @@ BOOL UDataTransEx::GetData(const platform::DataPackage* object, KesDbMolecule* m
                         if (centre)
                             *centre = c;
                     })
-               ? TRUE
-               : FALSE;
+        ? TRUE
+        : FALSE;
 }
 
-BOOL UDataTransEx::GetData(const platform::DataPackage* object, KesDbMolecule* molecule, Vertex3D* centre,
-                           int unite, UDFORMAT format)
+BOOL UDataTransEx::GetData(const platform::DataPackage* object, KesDbMolecule* molecule, Vertex3D* centre, int unite,
+                           UDFORMAT format)
 {
     if (!molecule || !object)
         return FALSE;
@@ -304,8 +306,7 @@ BOOL UDataTransEx::GetData(const platform::DataPackage* object, KesDbMolecule* m
         if (centre)
             *centre = Vertex3D();
         const int withCharges = format == UD_MOPAC ? 0 : 1;
-        return ReadForm(text, [&](FileStream& fs) { molecule->ReadMopac(fs, withCharges, unite); }) ? TRUE
-                                                                                                      : FALSE;
+        return ReadForm(text, [&](FileStream& fs) { molecule->ReadMopac(fs, withCharges, unite); }) ? TRUE : FALSE;
     }
     if (format != UD_MDLCT)
         return FALSE;
@@ -340,13 +341,14 @@ BOOL UDataTransEx::SetData(platform::DataPackage* source, KesDbMolCrystal* cryst
     if (!source || !crystal)
         return FALSE;
     std::string text;
-    if (!WriteForm(crystal->GetKestrionBdlClipboardSize(),
-                   [&](FileStream& fs) {
-                       crystal->WriteBdl(fs, -2);
-                       WriteCentre(fs, centre);
-                   },
-                   text)
-        || !SetText(source, GetCbFormId(UD_MOLCRYSTAL), text.c_str(), static_cast<int>(text.size())))
+    if (!WriteForm(
+            crystal->GetKestrionBdlClipboardSize(),
+            [&](FileStream& fs) {
+                crystal->WriteBdl(fs, -2);
+                WriteCentre(fs, centre);
+            },
+            text) ||
+        !SetText(source, GetCbFormId(UD_MOLCRYSTAL), text.c_str(), static_cast<int>(text.size())))
         return FALSE;
     SetTime(source);
     SetText(source, CF_TEXT, text.c_str(), static_cast<int>(text.size()));
@@ -392,8 +394,8 @@ BOOL UDataTransEx::GetData(const platform::DataPackage* object, KesDbMolCrystal*
                         if (centre)
                             *centre = c;
                     })
-               ? TRUE
-               : FALSE;
+        ? TRUE
+        : FALSE;
 }
 
 BOOL UDataTransEx::SetTime(platform::DataPackage* source)
@@ -402,8 +404,9 @@ BOOL UDataTransEx::SetTime(platform::DataPackage* source)
         return FALSE;
     const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
     std::string text;
-    if (!WriteForm(kTimeSize, [&](FileStream& fs) { fs.WriteLine("%lld", static_cast<long long>(now)); }, text)
-        || !SetText(source, GetCbFormId(UD_TIME), text.c_str(), static_cast<int>(text.size())))
+    if (!WriteForm(
+            kTimeSize, [&](FileStream& fs) { fs.WriteLine("%lld", static_cast<long long>(now)); }, text) ||
+        !SetText(source, GetCbFormId(UD_TIME), text.c_str(), static_cast<int>(text.size())))
         return FALSE;
     m_ttSetTime = now;
     return TRUE;

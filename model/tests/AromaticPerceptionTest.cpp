@@ -39,7 +39,7 @@ KesDbMolecule FusedRings(const std::vector<std::vector<int>>& rings, int atoms)
     return m;
 }
 
-}  // namespace
+} // namespace
 
 TEST(BenBond, BenzeneTakesTheAlternatingPatternAndComesBack)
 {
@@ -47,7 +47,7 @@ TEST(BenBond, BenzeneTakesTheAlternatingPatternAndComesBack)
     BenBond ben(&m);
     EXPECT_EQ(ben.GetRingCount(), 1);
     EXPECT_EQ(ben.Convert(), 1);
-    EXPECT_EQ(BondTypes(m), (std::vector<std::string>{"1 ", "2 ", "1 ", "2 ", "1 ", "2 "}));
+    EXPECT_EQ(BondTypes(m), (std::vector<std::string> {"1 ", "2 ", "1 ", "2 ", "1 ", "2 "}));
     ben.Retrieve();
     EXPECT_EQ(BondTypes(m), std::vector<std::string>(6, "AR"));
 }
@@ -85,8 +85,7 @@ TEST(BenBond, MiddleRingOfThreeLinearRingsEndsWithoutChangingAnything)
 {
     // Anthracene: the middle ring shares opposite bonds with both outer rings
     // and fits neither pattern.
-    KesDbMolecule m =
-        FusedRings({{1, 2, 3, 4, 5, 6}, {4, 7, 8, 9, 10, 5}, {8, 11, 12, 13, 14, 9}}, 14);
+    KesDbMolecule m = FusedRings({{1, 2, 3, 4, 5, 6}, {4, 7, 8, 9, 10, 5}, {8, 11, 12, 13, 14, 9}}, 14);
     BenBond ben(&m);
     ASSERT_EQ(ben.GetRingCount(), 3);
     EXPECT_EQ(ben.Convert(), 0);
@@ -116,12 +115,13 @@ TEST(PerceiveAromaticBonds, LabelsAndBondOrder)
         std::vector<const char*> types;
     };
     const std::vector<Case> cases = {
-        {"ethylene: no ring, both carbons double", {"C   ", "C   "}, {DbBondV("2 ", 1, 2)},
-         {"C 2 ", "C 2 "}, {"2 "}},
-        {"Hg and He count as hydrogen", {"Hg  ", "He  ", "N   "},
-         {DbBondV("3 ", 1, 3), DbBondV("1 ", 2, 3)}, {"Hg  ", "He  ", "N 3 "}, {"3 ", "1 "}},
-        {"C, PL and R give no order", {"C   ", "O   "}, {DbBondV("PL", 1, 2)}, {"C 1 ", "O 1 "},
-         {"PL"}},
+        {"ethylene: no ring, both carbons double", {"C   ", "C   "}, {DbBondV("2 ", 1, 2)}, {"C 2 ", "C 2 "}, {"2 "}},
+        {"Hg and He count as hydrogen",
+         {"Hg  ", "He  ", "N   "},
+         {DbBondV("3 ", 1, 3), DbBondV("1 ", 2, 3)},
+         {"Hg  ", "He  ", "N 3 "},
+         {"3 ", "1 "}},
+        {"C, PL and R give no order", {"C   ", "O   "}, {DbBondV("PL", 1, 2)}, {"C 1 ", "O 1 "}, {"PL"}},
         {"short names are padded", {"C", "O"}, {DbBondV("2 ", 1, 2)}, {"C 2 ", "O 2 "}, {"2 "}},
     };
     for (const Case& c : cases) {
@@ -141,7 +141,7 @@ TEST(PerceiveAromaticBonds, LabelsAndBondOrder)
 TEST(PerceiveAromaticBonds, RingBondStoredLargerFirstStaysAsItIs)
 {
     KesDbMolecule m = Benzene(true);
-    DbBondV* b = m.GetBondAt(1);  // 2–3 "2 "
+    DbBondV* b = m.GetBondAt(1); // 2–3 "2 "
     std::swap(b->atom1, b->atom2);
     PerceiveAromaticBonds(&m);
     EXPECT_EQ(m.GetBondAt(1)->name.str(), "2 ");
@@ -168,6 +168,6 @@ TEST(PerceiveAromaticBonds, CrowdedAtomsStayWithinTheirTables)
         m.AppendBond(new DbBondV("1 ", 2, n));
         m.AppendBond(new DbBondV("1 ", 3, n));
     }
-    m.AppendBond(new DbBondV("1 ", 0, 99));  // outside the molecule: ignored
+    m.AppendBond(new DbBondV("1 ", 0, 99)); // outside the molecule: ignored
     EXPECT_EQ(PerceiveAromaticBonds(&m), 0);
 }

@@ -85,4 +85,4 @@ TEST(Factories, CreateTheOwnersClasses)
     EXPECT_NE(dynamic_cast<TestAtom*>(t.get()), nullptr);
 }
 
-}  // namespace
+} // namespace

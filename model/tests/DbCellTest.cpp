@@ -55,9 +55,8 @@ TEST(DbCell, HexagonalMatrixFollowsTheConvention)
 TEST(DbCell, MatrixRoundTripsGiveBackTheSixValues)
 {
     const double cells[][6] = {
-        {1, 1, 1, 90, 90, 90},        {5.4, 5.4, 5.4, 90, 90, 90},
-        {3, 4, 5, 90, 100, 90},       {4.9, 4.9, 5.4, 90, 90, 120},
-        {5.1, 6.2, 7.3, 80, 95, 110}, {7.0, 7.5, 8.1, 104.3, 71.2, 99.9},
+        {1, 1, 1, 90, 90, 90},        {5.4, 5.4, 5.4, 90, 90, 90},  {3, 4, 5, 90, 100, 90},
+        {4.9, 4.9, 5.4, 90, 90, 120}, {5.1, 6.2, 7.3, 80, 95, 110}, {7.0, 7.5, 8.1, 104.3, 71.2, 99.9},
         {2, 2, 2, 60, 60, 60},        {10, 0.5, 3, 30, 150, 140},
     };
     for (const auto& v : cells) {
@@ -169,4 +168,4 @@ TEST(DbHmatCell, KeepsTheGivenMatrix)
     ExpectMatrix(h, rotated, 0.0);
 }
 
-}  // namespace
+} // namespace

@@ -137,7 +137,7 @@ TEST(DbCompSet, AssignmentAndAppendCopyThroughTheVirtualCopy)
     EXPECT_NE(target.GetAtomAt(0), source.GetAtomAt(0));
     EXPECT_EQ(target.GetAtomTypeCount(), 2) << "assignment rebuilds the type list";
 
-    target += target;  // appending itself doubles, without chasing its own tail
+    target += target; // appending itself doubles, without chasing its own tail
     EXPECT_EQ(target.GetAtomCount(), 4);
     target = target;
     EXPECT_EQ(target.GetAtomCount(), 4);
@@ -180,4 +180,4 @@ TEST(DbException, CarriesItsCauseThroughTheBaseHandler)
     }
 }
 
-}  // namespace
+} // namespace

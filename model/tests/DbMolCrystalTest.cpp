@@ -110,9 +110,8 @@ TEST(DbMolCrystal, LatticeCountsOfEveryKind)
         int n;
         int atoms;
     } cases[] = {
-        {&DbMolCrystal::CreateSc, 3, 27},  {&DbMolCrystal::CreateBcc, 2, 16},
-        {&DbMolCrystal::CreateFcc, 1, 4},  {&DbMolCrystal::CreateDia, 2, 64},
-        {&DbMolCrystal::CreateDia, 1, 8},
+        {&DbMolCrystal::CreateSc, 3, 27},  {&DbMolCrystal::CreateBcc, 2, 16}, {&DbMolCrystal::CreateFcc, 1, 4},
+        {&DbMolCrystal::CreateDia, 2, 64}, {&DbMolCrystal::CreateDia, 1, 8},
     };
     for (const Case& c : cases) {
         DbMolCrystal x("x", 5, 5, 5, 90, 90, 90);
@@ -179,8 +178,7 @@ TEST(DbMolCrystal, MoleculeLatticeFixedAndRandomOrientation)
         DbMolecule cart(*m);
         const double h[3][3] = {{10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
         cart.Transform(h);
-        EXPECT_NEAR(Distance(cart.GetAtomAt(0)->position, cart.GetAtomAt(1)->position), 0.9572,
-                    1e-9);
+        EXPECT_NEAR(Distance(cart.GetAtomAt(0)->position, cart.GetAtomAt(1)->position), 0.9572, 1e-9);
         double phi, theta, psi;
         cart.GetEulerAngle(phi, theta, psi);
         phis.push_back(phi);
@@ -213,9 +211,9 @@ TEST(DbMolCrystal, SupercellTakesTheMoleculesIntoEveryImage)
     EXPECT_TRUE(AllOfTestClasses(super));
     // Bond length stays 1 Å: 0.5 of a = 2 in the unit, 0.25 of a = 4 here.
     const DbMolecule* first = super.GetMolAt(0);
-    EXPECT_NEAR(Distance(ToCartesian(super, first->GetAtomAt(0)->position),
-                         ToCartesian(super, first->GetAtomAt(1)->position)),
-                1.0, 1e-12);
+    EXPECT_NEAR(
+        Distance(ToCartesian(super, first->GetAtomAt(0)->position), ToCartesian(super, first->GetAtomAt(1)->position)),
+        1.0, 1e-12);
 }
 
 // The guard on supercells, for both ways of building one, on a triclinic cell
@@ -242,8 +240,8 @@ TEST(DbMolCrystal, SupercellGuard)
 
     double unitBonds[2];
     for (int k = 0; k < 2; ++k)
-        unitBonds[k] = Distance(ToCartesian(unit, w->GetAtomAt(0)->position),
-                                ToCartesian(unit, w->GetAtomAt(k + 1)->position));
+        unitBonds[k] =
+            Distance(ToCartesian(unit, w->GetAtomAt(0)->position), ToCartesian(unit, w->GetAtomAt(k + 1)->position));
 
     const int images[][3] = {{1, 1, 1}, {2, 3, 1}, {3, 2, 2}};
     for (const auto& n : images) {
@@ -357,7 +355,7 @@ TEST(DbMolCrystal, UpdateMolTypeListReportsExhaustedCopyNamesAndStaysConsistent)
     Molecule(c, "ABCDEFGHIJKLMN~9", 3, 1);
     Molecule(c, "ABCDEFGHIJKLMN~9", 4, 1);
     Molecule(c, "ABCDEFGHIJKLMN~9", 3, 1);
-    Molecule(c, "ABCDEFGHIJKLMN~1", 5, 0);  // holds the first numbered name
+    Molecule(c, "ABCDEFGHIJKLMN~1", 5, 0); // holds the first numbered name
     EXPECT_EQ(c.UpdateMolTypeList(), 0);
     EXPECT_TRUE(KindsAreConsistent(c));
     EXPECT_STREQ(c.GetMolAt(0)->name, "ABCDEFGHIJKLMN~9");
@@ -463,7 +461,7 @@ TEST(DbMolCrystal, ReconstructStopsAtTheFirstBondedOrSingleElementKind)
     std::vector<CString> names;
     for (int i = 0; i < later.GetMolCount(); ++i)
         names.push_back(later.GetMolAt(i)->name);
-    EXPECT_EQ(names, (std::vector<CString>{"Ar", "NaCl2", "Na", "Cl"}));
+    EXPECT_EQ(names, (std::vector<CString> {"Ar", "NaCl2", "Na", "Cl"}));
 }
 
 TEST(DbMolCrystal, ReplaceKindByAnAtom)
@@ -524,8 +522,7 @@ TEST(DbMolCrystal, ReplaceKindByAMoleculeKeepsItsShapeInAngstrom)
     for (int i = 1; i < c.GetMolCount(); ++i) {
         const DbMolecule* m = c.GetMolAt(i);
         ASSERT_STREQ(m->name, "Water");
-        EXPECT_NEAR(Distance(ToCartesian(c, m->GetAtomAt(0)->position),
-                             ToCartesian(c, m->GetAtomAt(1)->position)),
+        EXPECT_NEAR(Distance(ToCartesian(c, m->GetAtomAt(0)->position), ToCartesian(c, m->GetAtomAt(1)->position)),
                     0.9572, 1e-9);
         ++placed;
     }
@@ -553,4 +550,4 @@ TEST(DbCrystal, CopySymmetryAndAssignment)
     EXPECT_NEAR(big->GetDensity(), c.GetDensity(), 1e-30);
 }
 
-}  // namespace
+} // namespace

@@ -50,7 +50,7 @@ TEST(DbMolecule, DeleteAtomWithBondRenumbersTheBonds)
         int index;
         std::vector<std::pair<int, int>> bonds;
     } cases[] = {
-        {0, {{1, 2}, {2, 3}, {3, 4}}},  // bonds (2,3), (3,4) of a chain 1-2-3-4-5
+        {0, {{1, 2}, {2, 3}, {3, 4}}}, // bonds (2,3), (3,4) of a chain 1-2-3-4-5
         {1, {{2, 3}, {3, 4}}},
         {2, {{1, 2}, {3, 4}}},
         {4, {{1, 2}, {2, 3}, {3, 4}}},
@@ -71,9 +71,7 @@ TEST(DbMolecule, DeleteAtomWithBondRenumbersTheBonds)
         // Every remaining bond still joins the same atoms (by their x).
         for (int k = 0; k < m.GetBondCount(); ++k) {
             const DbBondV* b = m.GetBondAt(k);
-            EXPECT_NEAR(Distance(m.GetAtomAt(b->atom1 - 1)->position,
-                                 m.GetAtomAt(b->atom2 - 1)->position),
-                        1.0, 1e-12);
+            EXPECT_NEAR(Distance(m.GetAtomAt(b->atom1 - 1)->position, m.GetAtomAt(b->atom2 - 1)->position), 1.0, 1e-12);
         }
     }
     DbMolecule three("t");
@@ -95,8 +93,7 @@ TEST(DbMolecule, InertiaAxesFollowTheSignConvention)
     m.GetInertiaMatrix(r);
     // A proper rotation.
     const double det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
-                       r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
-                       r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+        r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) + r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
     EXPECT_NEAR(det, 1.0, 1e-9);
 
     m.OnInertiaAxis();
@@ -151,15 +148,9 @@ TEST(DbMolecule, EulerAnglesRoundTrip)
         double set[3];
         double expected[3];
     } cases[] = {
-        {{30, 40, 50}, {30, 40, 50}},
-        {{0, 0, 0}, {0, 0, 0}},
-        {{10, 100, 300}, {10, 100, 300}},
-        {{250, 170, 20}, {250, 170, 20}},
-        {{359, 1, 1}, {359, 1, 1}},
-        {{360, 40, 360}, {0, 40, 0}},
-        {{30, 0, 50}, {80, 0, 0}},
-        {{300, 0, 100}, {40, 0, 0}},
-        {{10, 180, 10}, {0, 180, 0}},
+        {{30, 40, 50}, {30, 40, 50}},     {{0, 0, 0}, {0, 0, 0}},      {{10, 100, 300}, {10, 100, 300}},
+        {{250, 170, 20}, {250, 170, 20}}, {{359, 1, 1}, {359, 1, 1}},  {{360, 40, 360}, {0, 40, 0}},
+        {{30, 0, 50}, {80, 0, 0}},        {{300, 0, 100}, {40, 0, 0}}, {{10, 180, 10}, {0, 180, 0}},
         {{50, 180, 20}, {30, 180, 0}},
     };
     for (const Case& c : cases) {
@@ -236,4 +227,4 @@ TEST(DbMolecule, CopyAndAssignmentKeepClassesAndRebuildTypes)
     EXPECT_STREQ(long16.name, "ABCDEFGHIJKLMNOP");
 }
 
-}  // namespace
+} // namespace

@@ -27,10 +27,10 @@ TEST(DbTrajLine, LineFlagDropsSegmentsAcrossWrappedImages)
         int wrap[3];
         int flag;
     } cases[] = {
-        {0, {1, 1, 1}, 0},  // images differ along a, which wraps
-        {0, {0, 1, 1}, 1},  // a does not wrap
-        {1, {1, 1, 1}, 1},  // same image
-        {2, {1, 1, 1}, 7},  // the last point: unchanged
+        {0, {1, 1, 1}, 0}, // images differ along a, which wraps
+        {0, {0, 1, 1}, 1}, // a does not wrap
+        {1, {1, 1, 1}, 1}, // same image
+        {2, {1, 1, 1}, 7}, // the last point: unchanged
         {-1, {1, 1, 1}, 7},
     };
     for (const Case& c : cases) {
@@ -135,4 +135,4 @@ TEST(DbTrajectory, AssignmentAndCopyTakeLinesStepsMatricesAndEndCells)
     EXPECT_EQ(h[0][0], 2.0);
 }
 
-}  // namespace
+} // namespace

@@ -46,20 +46,14 @@ TEST(DbZmatVSet, ThreeAtomsAlongTheirBonds)
 TEST(DbZmatVSet, FourAtomsWithoutBondsTakeThePrecedingAtoms)
 {
     DbMolecule m = Build({{0, 0, 0}, {1.5, 0, 0}, {1.5, 1.5, 0}, {1.5, 1.5, 1.5}}, {});
-    ExpectRows(m, {{0, 0, 0, 0, 0, 0},
-                   {1, 0, 0, 1.5, 0, 0},
-                   {2, 1, 0, 1.5, 90, 0},
-                   {3, 2, 1, 1.5, 90, 90}});
+    ExpectRows(m, {{0, 0, 0, 0, 0, 0}, {1, 0, 0, 1.5, 0, 0}, {2, 1, 0, 1.5, 90, 0}, {3, 2, 1, 1.5, 90, 90}});
 }
 
 TEST(DbZmatVSet, FourAtomsAroundACentreFollowTheBonds)
 {
     // Atom 1 bonded to 2, 3 and 4.
     DbMolecule m = Build({{0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {0, 0, 3}}, {{1, 2}, {1, 3}, {1, 4}});
-    ExpectRows(m, {{0, 0, 0, 0, 0, 0},
-                   {1, 0, 0, 1, 0, 0},
-                   {1, 2, 0, 2, 90, 0},
-                   {1, 3, 2, 3, 90, 90}});
+    ExpectRows(m, {{0, 0, 0, 0, 0, 0}, {1, 0, 0, 1, 0, 0}, {1, 2, 0, 2, 90, 0}, {1, 3, 2, 3, 90, 90}});
 }
 
 TEST(DbZmatVSet, SmallMolecules)
@@ -96,4 +90,4 @@ TEST(DbZmatV, AnglesAndTorsions)
     EXPECT_EQ(copy.angle, z.angle);
 }
 
-}  // namespace
+} // namespace

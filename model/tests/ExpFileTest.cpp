@@ -30,8 +30,8 @@ EngineInput SmallInput(std::int32_t magic)
     in.schedule2 = {{0}, {0.0}};
     in.cellLength = {10.0, 11.0, 12.0};
     in.cellAngle = {90.0, 90.0, 120.0};
-    EngineMoleculeKind dimer{"Dimer", 2, 2, 1, 1, {1, 1}, {"C", "C"}, {12.0, 12.0}, {0.1, -0.1}, {1}, {2}, {"1"}};
-    EngineMoleculeKind atom{"Ar", 1, 1, 0, 1, {2}, {"Ar"}, {39.9}, {0.0}, {}, {}, {}};
+    EngineMoleculeKind dimer {"Dimer", 2, 2, 1, 1, {1, 1}, {"C", "C"}, {12.0, 12.0}, {0.1, -0.1}, {1}, {2}, {"1"}};
+    EngineMoleculeKind atom {"Ar", 1, 1, 0, 1, {2}, {"Ar"}, {39.9}, {0.0}, {}, {}, {}};
     in.kinds = {dimer, atom};
     in.kindCount = 2;
     in.atomKindTotal = 2;
@@ -45,8 +45,10 @@ EngineInput SmallInput(std::int32_t magic)
         in.vector2.push_back(-i);
     }
     in.interCutoff = 8.0;
-    in.intraFunctions = {EngineFunction{1, "E = K*(r-r0)^2", 2, 2, {EngineGroup{1, {EngineTerm{{1, 2}, {300.0, 1.5}}}}}}};
-    in.interFunctions = {EngineFunction{5, "LJ", 2, 2, {EngineGroup{0, {EngineTerm{{1, 2}, {0.1, 3.4}}, EngineTerm{{2, 2}, {0.2, 3.3}}}}}}};
+    in.intraFunctions = {
+        EngineFunction {1, "E = K*(r-r0)^2", 2, 2, {EngineGroup {1, {EngineTerm {{1, 2}, {300.0, 1.5}}}}}}};
+    in.interFunctions = {EngineFunction {
+        5, "LJ", 2, 2, {EngineGroup {0, {EngineTerm {{1, 2}, {0.1, 3.4}}, EngineTerm {{2, 2}, {0.2, 3.3}}}}}}};
     EngineBondedKind bonded;
     bonded.cutoff = 7.0;
     bonded.value1 = 0.5;
@@ -70,7 +72,7 @@ TEST(ExpFile, BulkAndSupplyInputsTravelThroughWriterAndReader)
     EngineInput supply = SmallInput(EngineInput::kSpMagic);
     supply.vector1.clear();
     supply.vector2.clear();
-    supply.supplies = {EngineSupply{1.5, 1, 2, 3, {{2, 4}, {1, 1}}, {0.1, 0.2, 0.3}}};
+    supply.supplies = {EngineSupply {1.5, 1, 2, 3, {{2, 4}, {1, 1}}, {0.1, 0.2, 0.3}}};
     supply.supplyValues = {1.0, 2.0, 3.0, 4.0};
     for (const EngineInput* in : {&bulk, &supply}) {
         const auto bytes = ExpFile::Write(*in);
@@ -79,17 +81,17 @@ TEST(ExpFile, BulkAndSupplyInputsTravelThroughWriterAndReader)
         EXPECT_EQ(ExpFile::Write(out), bytes);
         EXPECT_EQ(out.comment1, "first");
         EXPECT_EQ(out.condition, in->condition);
-        EXPECT_EQ(out.kinds[0].bondType, (std::vector<std::string>{"1"}));
-        EXPECT_EQ(out.kinds[1].atomName, (std::vector<std::string>{"Ar"}));
-        EXPECT_EQ(out.interFunctions[0].groups[0].terms[1].params, (std::vector<double>{0.2, 3.3}));
-        EXPECT_EQ(out.bondedKinds[0].distance, (std::vector<double>{1.5}));
+        EXPECT_EQ(out.kinds[0].bondType, (std::vector<std::string> {"1"}));
+        EXPECT_EQ(out.kinds[1].atomName, (std::vector<std::string> {"Ar"}));
+        EXPECT_EQ(out.interFunctions[0].groups[0].terms[1].params, (std::vector<double> {0.2, 3.3}));
+        EXPECT_EQ(out.bondedKinds[0].distance, (std::vector<double> {1.5}));
         EXPECT_EQ(out.motionFlag, in->motionFlag);
         EXPECT_EQ(out.vector1, in->vector1);
         EXPECT_EQ(out.restartBytes, in->restartBytes);
     }
     const EngineInput out = ExpFile::Read(ExpFile::Write(supply), "x.exp", true);
     ASSERT_EQ(out.supplies.size(), 1u);
-    EXPECT_EQ(out.supplies[0].items, (std::vector<std::pair<std::int32_t, std::int32_t>>{{2, 4}, {1, 1}}));
+    EXPECT_EQ(out.supplies[0].items, (std::vector<std::pair<std::int32_t, std::int32_t>> {{2, 4}, {1, 1}}));
     EXPECT_EQ(out.supplies[0].angles[2], 0.3);
     EXPECT_EQ(out.supplyValues[3], 4.0);
 
@@ -107,5 +109,5 @@ TEST(ExpFile, ChargesAreWrittenOnlyUnderTheChargeSwitch)
     EngineInput in = SmallInput(EngineInput::kBulkMagic);
     in.chargeSwitch = 0;
     const EngineInput out = ExpFile::Read(ExpFile::Write(in), "x.exp");
-    EXPECT_EQ(out.kinds[0].charge, (std::vector<double>{0.0, 0.0}));
+    EXPECT_EQ(out.kinds[0].charge, (std::vector<double> {0.0, 0.0}));
 }

@@ -73,8 +73,7 @@ inline std::string WithCrLf(const std::string& text)
     return out;
 }
 
-inline KesDbAtomV* Atom(const char* name, double x, double y, double z, double mass = 12.011,
-                        double charge = 0.0)
+inline KesDbAtomV* Atom(const char* name, double x, double y, double z, double mass = 12.011, double charge = 0.0)
 {
     return new KesDbAtomV(name, Vertex3D(x, y, z), mass, charge, 0.5);
 }
@@ -110,4 +109,4 @@ inline KesDbMolecule Benzene(bool kekule, bool hydrogens = true)
     return m;
 }
 
-}  // namespace format_test
+} // namespace format_test

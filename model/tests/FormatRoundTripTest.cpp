@@ -98,15 +98,14 @@ std::string WithoutZmatLines(const std::string& text, int firstKindLine)
     std::istringstream in(text);
     std::string line, out;
     for (int n = 1; std::getline(in, line); ++n) {
-        const bool zmat = n > firstKindLine && line.size() > 14 && line[0] != ' ' &&
-                          line[4] == ' ' && line[10] == '.';
+        const bool zmat = n > firstKindLine && line.size() > 14 && line[0] != ' ' && line[4] == ' ' && line[10] == '.';
         if (!zmat)
             out += line + "\n";
     }
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(FormatRoundTrip, AtomLine)
 {
@@ -171,8 +170,7 @@ TEST_F(FormatRoundTrip, CrystalDatabase)
     }
     // A count that is no number reads as no atoms.
     KesDbCrystal y;
-    ReadText("t\nm\nk\n1 1 1 90 90 90\n1\nX   many\nignored\n",
-             [&](FileStream& fs) { y.ReadCrydb(fs); });
+    ReadText("t\nm\nk\n1 1 1 90 90 90\n1\nX   many\nignored\n", [&](FileStream& fs) { y.ReadCrydb(fs); });
     EXPECT_EQ(y.GetAtomCount(), 0);
 }
 
@@ -195,8 +193,7 @@ TEST_F(FormatRoundTrip, MolecularCrystalDatabase)
         }
     }
     const std::string text = WriteText([&](FileStream& fs) { two.WriteMcrdb(fs); });
-    EXPECT_NE(text.find("Water                 3      2      2      3    200\n"), std::string::npos)
-        << text;
+    EXPECT_NE(text.find("Water                 3      2      2      3    200\n"), std::string::npos) << text;
     EXPECT_NE(WithoutZmatLines(text, 6), text);
 }
 
@@ -234,7 +231,7 @@ TEST_F(FormatRoundTrip, BdlModes)
         int mode;
         bool withFlags;
     };
-    for (const Case c : {Case{2, false}, Case{-2, true}}) {
+    for (const Case c : {Case {2, false}, Case {-2, true}}) {
         const std::string text = WriteText([&](FileStream& fs) { x.WriteBdl(fs, c.mode); });
         EXPECT_EQ(o->position.x, 0.0) << "writing sets near-zero coordinates to zero";
         for (const std::string& t : {text, WithCrLf(text)}) {
@@ -271,15 +268,14 @@ TEST_F(FormatRoundTrip, BdlWithoutModeOrShortAtomLinesTakesTableMasses)
         {"no mode: no masses", "000000 1", "000000 O    0.5 0.1 0.2 0.3", 15.999, 0},
         {"mode 2", "000000 1 2", "000000 O    0.5 0.1 0.2 0.3 17", 17.0, 0},
         {"mode -2 ending after the mass", "000000 1 -2", "000000 O    0.5 0.1 0.2 0.3 17", 15.999, 0},
-        {"mode -2 ending after the flag", "000000 1 -2", "000000 O    0.5 0.1 0.2 0.3 17 2 1.0", 15.999,
-         2},
-        {"three-digit exponents of the old runtime", "000000 1 2",
-         "000000 O    5.0e-001 1.0e-001 0.2 0.3 1.7e+001", 17.0, 0},
+        {"mode -2 ending after the flag", "000000 1 -2", "000000 O    0.5 0.1 0.2 0.3 17 2 1.0", 15.999, 2},
+        {"three-digit exponents of the old runtime", "000000 1 2", "000000 O    5.0e-001 1.0e-001 0.2 0.3 1.7e+001",
+         17.0, 0},
         {"mode -3 reads the long lines", "000000 1 -3", "000000 O    0.5 0.1 0.2 0.3 17 2 1 2 3", 17.0, 2},
     };
     for (const Case& c : cases) {
-        const std::string text = std::string("000000 1 1 1\n000000 90 90 90\n") + c.line3 +
-                                 "\n000000 Ox 1 1 0\n" + c.atomLine + "\n";
+        const std::string text =
+            std::string("000000 1 1 1\n000000 90 90 90\n") + c.line3 + "\n000000 Ox 1 1 0\n" + c.atomLine + "\n";
         KesDbMolCrystal x;
         ReadText(text, [&](FileStream& fs) { x.ReadBdl(fs); });
         ASSERT_EQ(x.GetMolCount(), 1) << c.what;
@@ -350,7 +346,7 @@ TEST_F(FormatRoundTrip, UniteMakesMethaneOneAtom)
 TEST_F(FormatRoundTrip, SetMolMarksKekuleBenzeneAromatic)
 {
     DbMolecule plain = Benzene(true);
-    DbBondV* b = plain.GetBondAt(5);  // 1–6 stored the other way round
+    DbBondV* b = plain.GetBondAt(5); // 1–6 stored the other way round
     std::swap(b->atom1, b->atom2);
     KesDbMolecule m(plain, 0);
     for (int i = 0; i < 6; ++i)
@@ -439,12 +435,11 @@ TEST_F(FormatRoundTrip, MdlMolfile)
 
     // Dummy atoms go with their bonds; later atoms move down; codes 0 and 8
     // read as single bonds.
-    const std::string dummy =
-        "  Named  \n\n\n  3  2\n"
-        "    0.0000    0.0000    0.0000 Du  0\n"
-        "    1.0000    0.0000    0.0000 C   0\n"
-        "    2.0000    0.0000    0.0000 N   0\n"
-        "  1  2  8\n  2  3  0\n";
+    const std::string dummy = "  Named  \n\n\n  3  2\n"
+                              "    0.0000    0.0000    0.0000 Du  0\n"
+                              "    1.0000    0.0000    0.0000 C   0\n"
+                              "    2.0000    0.0000    0.0000 N   0\n"
+                              "  1  2  8\n  2  3  0\n";
     KesDbMolecule d;
     ReadText(dummy, [&](FileStream& fs) { d.ReadMdl(fs, 0); });
     EXPECT_EQ(d.name.str(), "Named  ");
@@ -523,24 +518,22 @@ TEST_F(FormatRoundTrip, CsfFile)
 
 TEST_F(FormatRoundTrip, CsfObjectsByIdAndPartialClasses)
 {
-    const std::string atoms =
-        "tag\nobject_class atom\nproperty sym\n"
-        "ID sym anum chrg xyz_coordinates      pchrg\n"
-        "10   O    8    0  0.000  0.000  0.117 -0.8340\n"
-        "30   H    1    0  0.000  0.757 -0.469  0.4170\n"
-        "20   H    1    0  0.000 -0.757 -0.469\n"
-        "property_flags:\n";
-    const std::string rest =
-        "object_class other\nID x\n1 y\nproperty_flags:\n"
-        "object_class connector\nID dflag objCls1 objCls2 objID1 objID2\n"
-        " 1  0xa0    atom    bond     10      7\n"
-        " 2  0xa0    atom    bond     20      7\n"
-        " 3  0xa0    atom    bond     10      5\n"
-        " 4  0xa0    atom    bond     30      5\n"
-        " 5  0xa0    atom    bond     30      9\n"
-        " 6  0xa0    mol     bond     99      9\n"
-        "property_flags:\n"
-        "object_class bond\nID type\n7 double\n5 aromatic\n9 single\nproperty_flags:\n";
+    const std::string atoms = "tag\nobject_class atom\nproperty sym\n"
+                              "ID sym anum chrg xyz_coordinates      pchrg\n"
+                              "10   O    8    0  0.000  0.000  0.117 -0.8340\n"
+                              "30   H    1    0  0.000  0.757 -0.469  0.4170\n"
+                              "20   H    1    0  0.000 -0.757 -0.469\n"
+                              "property_flags:\n";
+    const std::string rest = "object_class other\nID x\n1 y\nproperty_flags:\n"
+                             "object_class connector\nID dflag objCls1 objCls2 objID1 objID2\n"
+                             " 1  0xa0    atom    bond     10      7\n"
+                             " 2  0xa0    atom    bond     20      7\n"
+                             " 3  0xa0    atom    bond     10      5\n"
+                             " 4  0xa0    atom    bond     30      5\n"
+                             " 5  0xa0    atom    bond     30      9\n"
+                             " 6  0xa0    mol     bond     99      9\n"
+                             "property_flags:\n"
+                             "object_class bond\nID type\n7 double\n5 aromatic\n9 single\nproperty_flags:\n";
     KesDbMolecule m;
     ReadText(atoms + rest, [&](FileStream& fs) { m.ReadCsf(fs, 0); });
     ASSERT_EQ(m.GetAtomCount(), 3);

@@ -46,7 +46,7 @@ TEST(KesDbSimStep, ReachesAnyStepAndBackToTheInitialConfiguration)
     for (int step : {3, 1, 4, 2, 0, 5, -1}) {
         const int before = o.sim.currentStep;
         o.sim.ReadStep(&o.file, step);
-        if (step > 4) {  // past the last stored step: nothing changes
+        if (step > 4) { // past the last stored step: nothing changes
             EXPECT_EQ(o.sim.currentStep, before);
             continue;
         }
@@ -71,7 +71,7 @@ TEST(KesDbSimStep, ReachesAnyStepAndBackToTheInitialConfiguration)
 TEST(KesDbSimStep, CellVectorsBecomeTheColumnsOfTheStepsHMatrix)
 {
     File f = TwoKindFile(1);
-    f.steps[0].cell = {1, 2, 3, 4, 5, 6, 7, 8, 9};  // a = (1, 2, 3), b = (4, 5, 6), c = (7, 8, 9)
+    f.steps[0].cell = {1, 2, 3, 4, 5, 6, 7, 8, 9}; // a = (1, 2, 3), b = (4, 5, 6), c = (7, 8, 9)
     f.cell = {9, 8, 7, 6, 5, 4, 3, 2, 1};
     OpenSim o(f);
     double h[3][3];
@@ -91,7 +91,7 @@ TEST(KesDbSimStep, UpdateMcrComputesTemperatureAndEnergiesOfEveryAtom)
     File f = TwoKindFile(1);
     Step& s = f.steps[0];
     s.cell = {10, 0, 0, 0, 10, 0, 0, 0, 10};
-    s.vx[0] = 0.01f;  // 0.1 Å per step along x
+    s.vx[0] = 0.01f; // 0.1 Å per step along x
     s.vy[0] = 0.0f;
     s.vz[0] = 0.0f;
     s.e[0] = -2e-7f;
@@ -112,12 +112,12 @@ TEST(KesDbSimStep, UpdateMcrComputesTemperatureAndEnergiesOfEveryAtom)
     EXPECT_GT(oxygen->radius, 0.0);
     EXPECT_EQ(o.sim.GetMolAt(0)->GetName(), "Water");
     EXPECT_EQ(o.sim.GetMolAt(0)->GetBondCount(), 2);
-    EXPECT_EQ(o.sim.GetMolAt(0)->GetBondAt(1)->atom2, 3);  // 1-based within the molecule
+    EXPECT_EQ(o.sim.GetMolAt(0)->GetBondAt(1)->atom2, 3); // 1-based within the molecule
     EXPECT_EQ(o.sim.GetMolAt(3)->GetName(), "Salt");
     EXPECT_EQ(o.sim.GetMolTypeCount(), 2);
     EXPECT_DOUBLE_EQ(o.sim.temperatureMax, oxygen->temperature);
     EXPECT_DOUBLE_EQ(o.sim.speedMax, vx);
-    EXPECT_DOUBLE_EQ(o.sim.potentialMin, double(s.e[9]) * 1e7);  // the last atom's energy
+    EXPECT_DOUBLE_EQ(o.sim.potentialMin, double(s.e[9]) * 1e7); // the last atom's energy
     EXPECT_DOUBLE_EQ(o.sim.a, 10.0);
 
     // The initial configuration is at rest: every temperature and range is 0.
@@ -204,7 +204,7 @@ TEST(KesDbSimTraj, CreateTrajSamplesTheRightSteps)
         EXPECT_EQ(o.sim.GetTrajAt(0)->GetName(), "Water");
         EXPECT_EQ(o.sim.GetTrajAt(3)->GetName(), "Cl  (Salt)");
         EXPECT_EQ(o.sim.stepCount, static_cast<int>(c.sampled.size()));
-        const DbTrajLine* sodium = o.sim.GetTrajAt(4);  // second salt molecule's Na, atom 8
+        const DbTrajLine* sodium = o.sim.GetTrajAt(4); // second salt molecule's Na, atom 8
         ASSERT_EQ(sodium->count, static_cast<int>(c.sampled.size()));
         for (std::size_t p = 0; p < c.sampled.size(); ++p) {
             const int step = c.sampled[p];
@@ -225,9 +225,9 @@ TEST(KesDbSimTraj, CreateTrajSamplesTheRightSteps)
 TEST(KesDbSimTraj, SegmentsCrossingAWrappedFaceAreNotDrawn)
 {
     File f = TwoKindFile(3);
-    f.steps[0].x[6] = 0.45f;   // Na of the first salt: 0.95 after the shift
-    f.steps[1].x[6] = 0.5f;    // exactly on the face
-    f.steps[2].x[6] = -0.45f;  // 0.05
+    f.steps[0].x[6] = 0.45f; // Na of the first salt: 0.95 after the shift
+    f.steps[1].x[6] = 0.5f; // exactly on the face
+    f.steps[2].x[6] = -0.45f; // 0.05
     OpenSim o(f);
     o.sim.CreateTraj(&o.file, 1, 3, 3, 1, 1, 1);
     const DbTrajLine* na = o.sim.GetTrajAt(2);
@@ -260,7 +260,7 @@ TEST(KesDbSimZep, ReadZepInfoTakesFlagsAndVectors)
 {
     File f = TwoKindFile(1);
     OpenSim o(f);
-    using Kind = std::array<int, 3>;  // P, Q, R
+    using Kind = std::array<int, 3>; // P, Q, R
     auto zep = [&](std::int32_t magic, int atoms, Kind first = {3, 1, 2}) {
         Bytes b;
         b.Int(magic);
@@ -275,7 +275,7 @@ TEST(KesDbSimZep, ReadZepInfoTakesFlagsAndVectors)
         b.Int(2);
         b.Text("", 4);
         // kinds: P = 3, Q = 1, R = 2 and P = 2, Q = 0, R = 1
-        for (auto [p, q, r] : {first, Kind{2, 0, 1}}) {
+        for (auto [p, q, r] : {first, Kind {2, 0, 1}}) {
             b.Text("", 16);
             b.Int(0);
             b.Int(p);
@@ -314,12 +314,12 @@ TEST(KesDbSimZep, ReadZepInfoTakesFlagsAndVectors)
     EXPECT_EQ(o.sim.vecBz[7], 8.25);
     o.sim.ReadStep(&o.file, 1);
     o.sim.UpdateMcr(0, 0, 0);
-    EXPECT_EQ(AtomOf(o.sim, 1, 0)->flag, 2);          // atom 3
+    EXPECT_EQ(AtomOf(o.sim, 1, 0)->flag, 2); // atom 3
     EXPECT_EQ(AtomOf(o.sim, 1, 0)->vectorB.y, 4.0);
 
-    EXPECT_EQ(read(zep(current, 9)), 3);              // another system
-    EXPECT_EQ(read(zep(static_cast<std::int32_t>(0xcdb0b3b7u), 10)), 3);  // too old
-    EXPECT_EQ(read(zep(current, 10).substr(0, 900)), 1);                  // cut short
+    EXPECT_EQ(read(zep(current, 9)), 3); // another system
+    EXPECT_EQ(read(zep(static_cast<std::int32_t>(0xcdb0b3b7u), 10)), 3); // too old
+    EXPECT_EQ(read(zep(current, 10).substr(0, 900)), 1); // cut short
     // 48 x R x P past any 64-bit integer, however the rest is laid out.
     const int big = std::numeric_limits<std::int32_t>::max();
     EXPECT_EQ(read(zep(current, 10, {big, 0, big})), 1);

@@ -48,7 +48,7 @@ int ReadHeadCause(KesDbSim& sim, const std::string& bytes)
 TEST(KesDbSimHead, ReadsEveryHeaderFieldOfACurrentFile)
 {
     File f = TwoKindFile(3);
-    f.n = 10, f.f = 2, f.l = 9, f.interval = 3;  // stored steps 2, 5, 8
+    f.n = 10, f.f = 2, f.l = 9, f.interval = 3; // stored steps 2, 5, 8
     const Bytes b = f.Build();
     KesDbSim sim;
     SimFile file(b.data);
@@ -84,7 +84,7 @@ TEST(KesDbSimHead, ReadsEveryHeaderFieldOfACurrentFile)
     EXPECT_EQ(sim.bondsPerMolecule[1], 0);
     EXPECT_EQ(sim.distinctNameCount[0], 2);
     EXPECT_EQ(sim.atomValue[1][1], 101);
-    EXPECT_EQ(sim.atomName[0][0], "O   ");  // NUL padding becomes blanks
+    EXPECT_EQ(sim.atomName[0][0], "O   "); // NUL padding becomes blanks
     EXPECT_EQ(sim.atomName[1][1], "Cl  ");
     EXPECT_FLOAT_EQ(sim.moleculeMass[0], 15.999f + 1.008f + 1.008f);
     EXPECT_EQ(sim.atomCharge[0][0], -0.8f);
@@ -107,8 +107,8 @@ TEST(KesDbSimHead, ReadsEveryHeaderFieldOfACurrentFile)
     EXPECT_EQ(sim.groupKind[2], 'a');
     EXPECT_EQ(sim.groupKindIndex[2], 1);
     EXPECT_EQ(sim.groupSubIndex[2], 1);
-    EXPECT_EQ(sim.kindPresentIndex, (std::vector<int>{0, -1}));
-    EXPECT_EQ(sim.groupPresentKindWork, (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(sim.kindPresentIndex, (std::vector<int> {0, -1}));
+    EXPECT_EQ(sim.groupPresentKindWork, (std::vector<int> {0, 1, 1}));
     EXPECT_EQ(sim.x.size(), 10u);
 }
 
@@ -118,10 +118,13 @@ TEST(KesDbSimHead, ScalesSeriesAndTakesLatticeConstantsFromTheValuesWhenTheyAreT
     KesDbSim sim;
     ASSERT_EQ(ReadHeadCause(sim, f.Build().data), 0);
     const auto& raw = f.steps[1].monitor;
-    struct Case { int series; float factor; };
-    for (Case c : {Case{0, 1.0f}, Case{1, 9869.232f}, Case{2, 1.0f}, Case{3, 1e7f}, Case{4, 1e7f},
-                   Case{5, 1.0f}, Case{6, 1.0f}, Case{11, 1.0f}, Case{12, 1e7f}, Case{14, 1e7f},
-                   Case{15, 9869.232f}, Case{20, 9869.232f}})
+    struct Case {
+        int series;
+        float factor;
+    };
+    for (Case c : {Case {0, 1.0f}, Case {1, 9869.232f}, Case {2, 1.0f}, Case {3, 1e7f}, Case {4, 1e7f}, Case {5, 1.0f},
+                   Case {6, 1.0f}, Case {11, 1.0f}, Case {12, 1e7f}, Case {14, 1e7f}, Case {15, 9869.232f},
+                   Case {20, 9869.232f}})
         EXPECT_EQ(sim.monitor[c.series][1], raw[std::size_t(c.series)] * c.factor) << "series " << c.series;
     EXPECT_EQ(sim.extra[5][1], f.steps[1].extra[5]);
     // Density from the volume (series 2) and the molecules' masses.
@@ -179,8 +182,8 @@ TEST(KesDbSimHead, AcceptsBothStepRangeLengthsAndSixOrTwentyOneValues)
 TEST(KesDbSimHead, RejectsRecordsOfTheWrongLengthWithCause3)
 {
     const Bytes good = TwoKindFile(2).Build();
-    for (const char* label : {"H1", "H2", "H3", "H4", "H5", "H6", "H7", "H8", "H9", "H10", "H11", "H12",
-                              "S0.S1", "S0.S2", "S0.S4", "S0.S7", "S0.S8", "S0.S9"}) {
+    for (const char* label : {"H1", "H2", "H3", "H4", "H5", "H6", "H7", "H8", "H9", "H10", "H11", "H12", "S0.S1",
+                              "S0.S2", "S0.S4", "S0.S7", "S0.S8", "S0.S9"}) {
         Bytes bad = good;
         const std::size_t at = bad.starts.at(label);
         const std::int32_t length = label == std::string("H2") ? 300 : 4 * 3 + 1;
@@ -206,9 +209,16 @@ TEST(KesDbSimHead, RejectsImpossibleCountsWithCause1)
         {"7 extra values", [](File& f) { f.nx = 7; }},
         {"more distinct names than said", [](File& f) { f.kinds[1].distinct = 1; }},
         {"more distinct names than atoms", [](File& f) { f.kinds[1].distinct = 3; }},
-        {"bond to atom 0", [](File& f) { f.kinds[0].bonds[1] = {0, 2}; }},
-        {"bond past the molecule", [](File& f) { f.kinds[0].bonds[1] = {1, 4}; }},
-        {"negative molecule count", [](File& f) {
+        {"bond to atom 0",
+         [](File& f) {
+             f.kinds[0].bonds[1] = {0, 2};
+         }},
+        {"bond past the molecule",
+         [](File& f) {
+             f.kinds[0].bonds[1] = {1, 4};
+         }},
+        {"negative molecule count",
+         [](File& f) {
              f.kinds[0].molecules = -1;
              f.atomCountOverride = 1;
          }},
@@ -249,11 +259,11 @@ TEST(KesDbSimHead, ReadsAFileBeingWrittenUpToItsLastWholeStep)
         int stored;
     };
     const Case cases[] = {
-        {b.starts.at("H9") + 10, 1, 0},       // inside the header
-        {b.starts.at("S0.S8") + 4, 1, 0},     // inside the first step
-        {b.starts.at("S1.S9"), 0, 1},         // the second step lacks its energies
+        {b.starts.at("H9") + 10, 1, 0}, // inside the header
+        {b.starts.at("S0.S8") + 4, 1, 0}, // inside the first step
+        {b.starts.at("S1.S9"), 0, 1}, // the second step lacks its energies
         {step2 + 1, 0, 2},
-        {b.data.size() - 1, 0, 2},            // the last trailing length cut
+        {b.data.size() - 1, 0, 2}, // the last trailing length cut
         {b.data.size(), 0, 3},
     };
     for (const Case& c : cases) {
@@ -287,9 +297,9 @@ TEST(KesDbSimHead, ChangingCountFileTakesTheLargestStepAsCapacity)
     File f = TwoKindFile(3);
     f.magic = static_cast<std::int32_t>(0xcdb0b3bdu);
     f.changingCount = true;
-    f.steps[0].atoms = -1;  // the header's count
+    f.steps[0].atoms = -1; // the header's count
     f.steps[0].molecules = {2, 2};
-    f.steps[1] = MakeStep(2, 4);  // the bonded kind has gone
+    f.steps[1] = MakeStep(2, 4); // the bonded kind has gone
     f.steps[1].atoms = 4;
     f.steps[1].molecules = {0, 2};
     f.steps[2] = MakeStep(3, 12);
@@ -334,7 +344,7 @@ TEST(KesDbSimHead, ChangingCountStepWhoseMoleculesNeedMoreAtomsThanItHoldsIsReje
     f.changingCount = true;
     f.steps[0] = MakeStep(1, 4);
     f.steps[0].atoms = 4;
-    f.steps[0].molecules = {2, 2};  // would need 10 atoms
+    f.steps[0].molecules = {2, 2}; // would need 10 atoms
     KesDbSim sim;
     EXPECT_EQ(ReadHeadCause(sim, f.Build().data), 1);
 
@@ -346,7 +356,7 @@ TEST(KesDbSimHead, ChangingCountStepWhoseMoleculesNeedMoreAtomsThanItHoldsIsReje
     SimFile file(f.Build().data);
     lenient.ReadHead(file.get());
     lenient.ReadStep(file.get(), 1);
-    EXPECT_EQ(lenient.curMoleculeCount, (std::vector<int>{2, 2}));
+    EXPECT_EQ(lenient.curMoleculeCount, (std::vector<int> {2, 2}));
 }
 
 TEST(KesDbSimNames, UpdateChamolMakesNamesBlankFreeAndDistinct)

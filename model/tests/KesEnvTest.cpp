@@ -42,7 +42,11 @@ TEST_F(KesEnvTest, FolderTableResolvesAgainstItsRoot)
     EXPECT_EQ(KesEnv::GetDir(12), ".");
     EXPECT_EQ(KesEnv::GetDir(23), ".");
     EXPECT_EQ(KesEnv::GetDir(13), ".");
-    struct Case { int type; const char* value; std::string expected; };
+    struct Case {
+        int type;
+        const char* value;
+        std::string expected;
+    };
     const Case cases[] = {
         {13, "/data/work", "/data/work"},
         {13, "D:\\Data", "D:\\Data"},
@@ -133,8 +137,9 @@ TEST_F(KesEnvTest, MissingSettingsFilesGiveTheirMessages)
 
 TEST_F(KesEnvTest, SystemFileSetsTheCommonFolders)
 {
-    env.WriteFile("program/SysVelt.ini", "molecular-dir   Mol Data\r\ncrystal-dir /shared/cry\nother x\n"
-                                            "analysis-dir Ends In Blanks  \n");
+    env.WriteFile("program/SysVelt.ini",
+                  "molecular-dir   Mol Data\r\ncrystal-dir /shared/cry\nother x\n"
+                  "analysis-dir Ends In Blanks  \n");
     EXPECT_EQ(KesEnv::ReadSystem(), 1);
     EXPECT_EQ(KesEnv::GetDir(2), (env.ProgramDir() + "/Mol Data").c_str());
     EXPECT_EQ(KesEnv::GetDir(3), "/shared/cry");
@@ -241,14 +246,17 @@ TEST_F(KesEnvTest, LightDefaultsAndSetters)
     KesEnv::GetLightMSpecular(r, g, b);
     KesEnv::GetLightShininess(s);
     EXPECT_EQ(r + g + b + s, 0.0f);
-    KesEnv::LIGHTSRC src{1, 0, {1, 2, 3}, {0.1f, 0.2f, 0.3f}, {1, 0, 0}, {0, 1, 0}};
+    KesEnv::LIGHTSRC src {1, 0, {1, 2, 3}, {0.1f, 0.2f, 0.3f}, {1, 0, 0}, {0, 1, 0}};
     KesEnv::SetLightSrc(7, &src);
     EXPECT_EQ(std::memcmp(KesEnv::GetLightSrc(7), &src, sizeof src), 0);
 }
 
 TEST_F(KesEnvTest, VescaFolderFromItsOwnValueOrThePackagesKey)
 {
-    struct Case { std::string value; KesEnv::DIRSTATUS status; };
+    struct Case {
+        std::string value;
+        KesEnv::DIRSTATUS status;
+    };
     const Case cases[] = {
         {env.Home(), KesEnv::DIR_OK},
         {env.Path("no-such-folder"), KesEnv::DIR_MISSING},
@@ -282,13 +290,14 @@ TEST_F(KesEnvTest, VescaFolderFromItsOwnValueOrThePackagesKey)
 TEST_F(KesEnvTest, WritingAfterTheDefaultsGivesTheTableOrderAndKeepsTheUsersRecord)
 {
     env.WriteFile("program/SysVelt.ini", "");
-    env.WriteFile("program/DefVelt.ini", "SPHERE_SLICES 20\n"
-                                         "ATOM_C 10 20 30 0.5 12.5\n"
-                                         "LIGHTSRC_1_STATUS 1\n"
-                                         "OWN_DEFAULT 1\n"
-                                         "BOND_AR 1 2 3 2.5\n"
-                                         "LIGHT_SHININESS 5\n"
-                                         "molecular-dir DefMol\n");
+    env.WriteFile("program/DefVelt.ini",
+                  "SPHERE_SLICES 20\n"
+                  "ATOM_C 10 20 30 0.5 12.5\n"
+                  "LIGHTSRC_1_STATUS 1\n"
+                  "OWN_DEFAULT 1\n"
+                  "BOND_AR 1 2 3 2.5\n"
+                  "LIGHT_SHININESS 5\n"
+                  "molecular-dir DefMol\n");
     ASSERT_EQ(KesEnv::ReadSystem(), 1);
     SetUpPrivateFolder("SPHERE_SLICES 30\nUSER_KEY 2\n");
     ASSERT_EQ(KesEnv::ReadPrivate(), 1);
@@ -308,12 +317,17 @@ TEST_F(KesEnvTest, WritingAfterTheDefaultsGivesTheTableOrderAndKeepsTheUsersReco
 
     ASSERT_EQ(KesEnv::WritePrivate(), 1);
     const std::string text = TempEnvironment::ReadFile(env.Path("private/Velt.ini"));
-    const char* const order[] = {"OWN_DEFAULT 1\n",     "\nmolecular-dir            DefMol\n",
-                                 "\nLIGHT_MSPECULAR ",  "\nLIGHT_SHININESS    5.0000\n",
-                                 "\nLIGHTSRC_0_STATUS ", "\nLIGHTSRC_1_STATUS     1\n",
-                                 "\nLIGHTSRC_7_SPECULAR ", "\nBOND_",
+    const char* const order[] = {"OWN_DEFAULT 1\n",
+                                 "\nmolecular-dir            DefMol\n",
+                                 "\nLIGHT_MSPECULAR ",
+                                 "\nLIGHT_SHININESS    5.0000\n",
+                                 "\nLIGHTSRC_0_STATUS ",
+                                 "\nLIGHTSRC_1_STATUS     1\n",
+                                 "\nLIGHTSRC_7_SPECULAR ",
+                                 "\nBOND_",
                                  "\nATOM_C                 10       20       30   0.5000  12.5000\n",
-                                 "\nSPHERE_SLICES          20\n", "\nRADIUS_SCALE "};
+                                 "\nSPHERE_SLICES          20\n",
+                                 "\nRADIUS_SCALE "};
     std::size_t at = 0;
     for (const char* key : order) {
         const std::size_t found = text.find(key, at);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr int M(unsigned bits) { return static_cast<int>(bits); }
+constexpr int M(unsigned bits)
+{
+    return static_cast<int>(bits);
+}
 }
 
 TEST(MagicNo, PredicatesAndTitleLengthsOverEveryKnownValue)
@@ -14,22 +17,14 @@ TEST(MagicNo, PredicatesAndTitleLengthsOverEveryKnownValue)
     };
     const Row rows[] = {
         // magic       zep old v2 sp expSp simV4 simSp title
-        {0xcdb0b0b2, 0, 0, 0, 0, 0, 0, 0, 20},
-        {0xcdb0b1b7, 1, 1, 0, 0, 0, 0, 0, 20},
-        {0xcdb0b2b1, 0, 0, 0, 0, 1, 0, 0, 20},
-        {0xcdb0b2b2, 0, 0, 0, 0, 0, 0, 1, 20},
-        {0xcdb0b3b6, 0, 0, 0, 0, 0, 0, 0, 20},
-        {0xcdb0b3b7, 1, 0, 0, 0, 0, 0, 0, 20},
-        {0xcdb0b3b8, 1, 0, 1, 0, 0, 0, 0, 20},
-        {0xcdb0b3b9, 1, 0, 1, 1, 0, 0, 0, 20},
-        {0xcdb0b3ba, 1, 0, 1, 0, 0, 0, 0, 256},
-        {0xcdb0b3bb, 1, 0, 1, 1, 0, 0, 0, 256},
-        {0xcdb0b3bc, 0, 0, 0, 0, 0, 1, 0, 256},
-        {0xcdb0b3bd, 0, 0, 0, 0, 0, 1, 1, 256},
-        {0xcdb0b3be, 0, 0, 0, 0, 0, 0, 0, 256},
-        {0xcdb0b3bf, 0, 0, 0, 0, 1, 0, 0, 256},
-        {0, 0, 0, 0, 0, 0, 0, 0, 20},
-        {1, 0, 0, 0, 0, 0, 0, 0, 256},
+        {0xcdb0b0b2, 0, 0, 0, 0, 0, 0, 0, 20},  {0xcdb0b1b7, 1, 1, 0, 0, 0, 0, 0, 20},
+        {0xcdb0b2b1, 0, 0, 0, 0, 1, 0, 0, 20},  {0xcdb0b2b2, 0, 0, 0, 0, 0, 0, 1, 20},
+        {0xcdb0b3b6, 0, 0, 0, 0, 0, 0, 0, 20},  {0xcdb0b3b7, 1, 0, 0, 0, 0, 0, 0, 20},
+        {0xcdb0b3b8, 1, 0, 1, 0, 0, 0, 0, 20},  {0xcdb0b3b9, 1, 0, 1, 1, 0, 0, 0, 20},
+        {0xcdb0b3ba, 1, 0, 1, 0, 0, 0, 0, 256}, {0xcdb0b3bb, 1, 0, 1, 1, 0, 0, 0, 256},
+        {0xcdb0b3bc, 0, 0, 0, 0, 0, 1, 0, 256}, {0xcdb0b3bd, 0, 0, 0, 0, 0, 1, 1, 256},
+        {0xcdb0b3be, 0, 0, 0, 0, 0, 0, 0, 256}, {0xcdb0b3bf, 0, 0, 0, 0, 1, 0, 0, 256},
+        {0, 0, 0, 0, 0, 0, 0, 0, 20},           {1, 0, 0, 0, 0, 0, 0, 0, 256},
         {0x7fffffff, 0, 0, 0, 0, 0, 0, 0, 256}, // signed ranges: a positive value is in none
     };
     for (const Row& r : rows) {

@@ -18,9 +18,9 @@ namespace {
 
 struct Reader {
     const char* name;
-    std::string fixture;  // with {NAME}, {N} (a count) and {B1} (a bond's first atom)
-    int atoms;            // atoms a bond may name
-    bool columns;         // numbers in three fixed columns (MDL)
+    std::string fixture; // with {NAME}, {N} (a count) and {B1} (a bond's first atom)
+    int atoms; // atoms a bond may name
+    bool columns; // numbers in three fixed columns (MDL)
     std::function<void(FileStream&)> read;
 };
 
@@ -56,8 +56,7 @@ std::vector<Reader> Readers()
     static KesDbMolecule mol;
     static KesDbAtomV atom;
     return {
-        {"atom line", "{NAME} 12.011 0.1 0.2 0.3 -0.12\n", 0, false,
-         [](FileStream& fs) { atom.ReadAtom(fs); }},
+        {"atom line", "{NAME} 12.011 0.1 0.2 0.3 -0.12\n", 0, false, [](FileStream& fs) { atom.ReadAtom(fs); }},
         {".cry",
          "t\nm\nk\n5.64 5.64 5.64 90 90 90\n1\n{NAME}   {N}   0   2   1   200\n"
          "1   Na   22.99 0 0 0 1\n2   Cl   35.453 0.5 0.5 0.5 -1\n3   Na   22.99 0 0.5 0.5 1\n",
@@ -101,7 +100,7 @@ std::vector<Reader> Readers()
     };
 }
 
-}  // namespace
+} // namespace
 
 TEST(MalformedInput, EachReaderThrowsItsCauseAndNothingElse)
 {
@@ -132,11 +131,10 @@ TEST(MalformedInput, EachReaderThrowsItsCauseAndNothingElse)
         }
         for (const Row& row : rows) {
             if (r.columns && row.what == std::string("count beyond the data"))
-                continue;  // three columns hold no such count
+                continue; // three columns hold no such count
             EXPECT_EQ(ReadCause(row.text, r.read), row.cause) << r.name << ": " << row.what;
             if (!row.text.empty()) {
-                EXPECT_EQ(ReadCauseFromFile(row.text, r.read), row.cause)
-                    << r.name << " from a file: " << row.what;
+                EXPECT_EQ(ReadCauseFromFile(row.text, r.read), row.cause) << r.name << " from a file: " << row.what;
             }
         }
     }
@@ -159,9 +157,8 @@ TEST(MalformedInput, CountsAreCheckedBeforeTheyAreTrusted)
     EXPECT_EQ(ReadCause("000001 1 1 1\n000002 90 90 90\n000003 1 2\n000004 K 65536 65536 0\n",
                         [&](FileStream& fs) { x.ReadBdl(fs); }),
               1);
-    EXPECT_EQ(ReadCause("t\nm\nk\n1 1 1 90 90 90\n1\nK 65536 0 1 65536 200\n",
-                        [&](FileStream& fs) { x.ReadMcrdb(fs); }),
-              1);
+    EXPECT_EQ(
+        ReadCause("t\nm\nk\n1 1 1 90 90 90\n1\nK 65536 0 1 65536 200\n", [&](FileStream& fs) { x.ReadMcrdb(fs); }), 1);
     // Bonds in a kind without atoms can name no atom.
     EXPECT_EQ(ReadCause("000001 1 1 1\n000002 90 90 90\n000003 1 2\n000004 K 2147483647 0 1\n",
                         [&](FileStream& fs) { x.ReadBdl(fs); }),

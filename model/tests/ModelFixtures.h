@@ -20,8 +20,7 @@ public:
         *m = *this;
         return m;
     }
-    DbAtomV* CreateDbAtomV(const char* name, const Vertex3D& p, double mass, double charge,
-                           double radius) override
+    DbAtomV* CreateDbAtomV(const char* name, const Vertex3D& p, double mass, double charge, double radius) override
     {
         return new TestAtom(name, p, mass, charge, radius);
     }

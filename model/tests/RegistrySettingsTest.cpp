@@ -46,7 +46,14 @@ TEST(CRegManager, ReadOnlyAccessCreatesNothingButReadWriteReadsCreateTheKeys)
 
 TEST(CLocale, RegistryValuesGiveCodesDistrictAndTitle)
 {
-    struct Case { const char* value; int status; int longCode; int shortCode; const char* district; const char* app; };
+    struct Case {
+        const char* value;
+        int status;
+        int longCode;
+        int shortCode;
+        const char* district;
+        const char* app;
+    };
     const Case cases[] = {
         {"00000409", 1, 1033, 9, "U.S.", "Quillon"},
         {"00000411", 1, 1041, 0x11, "", "Kestrion"},
@@ -68,11 +75,15 @@ TEST(CLocale, RegistryValuesGiveCodesDistrictAndTitle)
 
 TEST(CLocale, PosixLocaleNamesMapToLanguageIds)
 {
-    struct Case { const char* name; const char* value; };
+    struct Case {
+        const char* name;
+        const char* value;
+    };
     const Case cases[] = {
         {"en_US.UTF-8", "00000409"}, {"en_GB.UTF-8", "00000809"}, {"ja_JP.UTF-8", "00000411"},
-        {"de_DE.UTF-8", "00000407"}, {"de_AT", "00000C07"}, {"fr_FR@euro", "0000040C"},
-        {"C", "00000409"}, {"POSIX", "00000409"}, {"", "00000409"}, {"jax_XX", "00000409"},
+        {"de_DE.UTF-8", "00000407"}, {"de_AT", "00000C07"},       {"fr_FR@euro", "0000040C"},
+        {"C", "00000409"},           {"POSIX", "00000409"},       {"", "00000409"},
+        {"jax_XX", "00000409"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CLocale::RegistryValueFromLocaleName(c.name), c.value) << c.name;
@@ -81,7 +92,7 @@ TEST(CLocale, PosixLocaleNamesMapToLanguageIds)
 TEST(CLocale, TheStoredSystemLanguageWinsOverTheProcessLocale)
 {
     TempEnvironment env;
-    platform::RegistryStore().SetString(
-        "HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Nls\\Language", "Default", "00000411");
+    platform::RegistryStore().SetString("HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Nls\\Language",
+                                        "Default", "00000411");
     EXPECT_EQ(CLocale().GetLongCode(), 1041);
 }

@@ -41,7 +41,7 @@ public:
     void SetInt(std::size_t at, std::int32_t v) { velt::base::PokeInt(data, at, v); }
 
     std::string data;
-    std::map<std::string, std::size_t> starts;  // leading length of each labelled record
+    std::map<std::string, std::size_t> starts; // leading length of each labelled record
     std::size_t open = 0;
 };
 
@@ -54,15 +54,15 @@ struct Kind {
     std::vector<float> charges;
     std::vector<std::array<int, 2>> bonds;
     std::vector<std::string> bondTypes;
-    int distinct = -1;  // -1: counted from the atoms
+    int distinct = -1; // -1: counted from the atoms
 };
 
 struct Step {
     std::vector<float> monitor;
     std::vector<float> extra;
-    std::array<float, 9> cell{10, 0, 0, 0, 10, 0, 0, 0, 10};
-    int atoms = 0;                 // S5 of a changing-count file
-    std::vector<int> molecules;    // S6 of a changing-count file
+    std::array<float, 9> cell {10, 0, 0, 0, 10, 0, 0, 0, 10};
+    int atoms = 0; // S5 of a changing-count file
+    std::vector<int> molecules; // S6 of a changing-count file
     std::vector<float> x, y, z, vx, vy, vz, e;
 };
 
@@ -83,7 +83,7 @@ struct File {
     int atomCountOverride = -1;
     std::vector<Kind> kinds;
     std::vector<float> initX, initY, initZ;
-    std::array<float, 9> cell{10, 0, 0, 0, 10, 0, 0, 0, 10};
+    std::array<float, 9> cell {10, 0, 0, 0, 10, 0, 0, 0, 10};
     std::vector<Step> steps;
     bool changingCount = false;
 

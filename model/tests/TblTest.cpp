@@ -12,6 +12,7 @@ struct AtomRow {
 };
 
 // The element table as published, row by row.
+// clang-format off
 const AtomRow kAtoms[115] = {
     {"H ", 255, 210, 255, 1.2, 1.008},
     {"He", 51, 102, 0, 1.4, 4.0026},
@@ -129,6 +130,7 @@ const AtomRow kAtoms[115] = {
     {"**", 255, 210, 255, 1.0, 1.0},
     {"**", 255, 210, 255, 1.0, 1.0},
 };
+// clang-format on
 
 struct BondRow {
     const char* name;
@@ -136,13 +138,8 @@ struct BondRow {
 };
 
 const BondRow kBonds[7] = {
-    {"1 ", 0, 255, 0},
-    {"2 ", 0, 255, 255},
-    {"3 ", 255, 0, 255},
-    {"AR", 255, 0, 0},
-    {"C ", 255, 255, 255},
-    {"PL", 255, 255, 0},
-    {"R ", 0, 0, 255},
+    {"1 ", 0, 255, 0},     {"2 ", 0, 255, 255}, {"3 ", 255, 0, 255}, {"AR", 255, 0, 0},
+    {"C ", 255, 255, 255}, {"PL", 255, 255, 0}, {"R ", 0, 0, 255},
 };
 
 class Tables : public testing::Test {
@@ -198,7 +195,7 @@ TEST_F(Tables, NamesAreNormalisedBeforeLookup)
         const char* name;
         int index;
     } cases[] = {
-        {"C   ", 5}, {"C ", 5}, {"C", 5}, {"H", 0},       {"Cl  ", 16}, {"cl", -1},
+        {"C   ", 5},    {"C ", 5},  {"C", 5}, {"H", 0},   {"Cl  ", 16}, {"cl", -1},
         {"Carbon", 19}, {"Xx", -1}, {"", -1}, {"D", 103}, {"T ", 104},  {"Lr", 102},
     };
     for (const Case& c : cases)
@@ -280,4 +277,4 @@ TEST_F(Tables, SettersChangeInRangeRowsOnly)
     ExpectColour(TblBond::GetColor("R"), 9, 9, 9);
 }
 
-}  // namespace
+} // namespace

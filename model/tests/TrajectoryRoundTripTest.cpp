@@ -111,7 +111,7 @@ TEST(TrajectoryRoundTrip, WriterOutputReadsBackWithEveryValueEqual)
     EXPECT_EQ(sim.storedSteps, 4);
     EXPECT_EQ(sim.headerSize, headerBytes);
     EXPECT_EQ(sim.stepSize, 28 * std::int64_t(n) + 192);
-    EXPECT_EQ(sim.kindName, (std::vector<CString>{"Water", "Ar"}));
+    EXPECT_EQ(sim.kindName, (std::vector<CString> {"Water", "Ar"}));
     EXPECT_EQ(sim.atomValue[0], water.atomValue);
     EXPECT_EQ(sim.atomName[1][0], "Ar  ");
     EXPECT_EQ(sim.atomMass[0], water.masses);

@@ -112,8 +112,9 @@ TEST_F(ClipboardExchange, CrystalWithBondedFirstMoleculeOffersItsFormsAndEachRea
     const Vertex3D centre(1.5, -2.25, 3.0);
     DataPackage p;
     ASSERT_TRUE(ux.SetData(&p, &x, centre));
-    EXPECT_EQ(Offered(p), (std::set<UINT>{Id(UD::UD_MOLCRYSTAL), Id(UD::UD_TIME), CF_TEXT, Id(UD::UD_MOLECULE),
-                                          Id(UD::UD_MOPAC), Id(UD::UD_MDLCT)}));
+    EXPECT_EQ(Offered(p),
+              (std::set<UINT> {Id(UD::UD_MOLCRYSTAL), Id(UD::UD_TIME), CF_TEXT, Id(UD::UD_MOLECULE), Id(UD::UD_MOPAC),
+                               Id(UD::UD_MDLCT)}));
 
     KesDbMolCrystal back;
     Vertex3D c;
@@ -157,7 +158,7 @@ TEST_F(ClipboardExchange, CrystalWithUnbondedFirstMoleculeOffersItsFirstAtom)
     KesDbMolCrystal x = Crystal(true);
     DataPackage p;
     ASSERT_TRUE(ux.SetData(&p, &x, Vertex3D()));
-    EXPECT_EQ(Offered(p), (std::set<UINT>{Id(UD::UD_MOLCRYSTAL), Id(UD::UD_TIME), CF_TEXT, Id(UD::UD_ATOM)}));
+    EXPECT_EQ(Offered(p), (std::set<UINT> {Id(UD::UD_MOLCRYSTAL), Id(UD::UD_TIME), CF_TEXT, Id(UD::UD_ATOM)}));
     KesDbAtomV atom;
     ASSERT_TRUE(ux.GetData(&p, &atom, UD::UD_ATOM));
     EXPECT_EQ(atom.name.str(), "Na  ");
@@ -196,7 +197,7 @@ TEST_F(ClipboardExchange, MopacFormsAreReadWithOrWithoutCharges)
         UD::UDFORMAT format;
         double oxygenCharge;
     };
-    for (const Case c : {Case{UD::UD_MOPAC, 0.0}, Case{UD::UD_MOPAC1, -0.834}, Case{UD::UD_MOPAC2, -0.834}}) {
+    for (const Case c : {Case {UD::UD_MOPAC, 0.0}, Case {UD::UD_MOPAC1, -0.834}, Case {UD::UD_MOPAC2, -0.834}}) {
         KesDbMolecule m;
         ASSERT_TRUE(ux.GetData(&p, &m, nullptr, 0, c.format)) << UDataTransEx::m_strFormName[c.format].GetString();
         ASSERT_EQ(m.GetAtomCount(), 3);
@@ -213,7 +214,7 @@ TEST_F(ClipboardExchange, LargeMoleculeGoesWithoutMdlForm)
         big.AppendBond(new DbBondV("1 ", i, i + 1));
     DataPackage p;
     ASSERT_TRUE(ux.SetData(&p, &big, Vertex3D(1, 2, 3)));
-    EXPECT_EQ(Offered(p), (std::set<UINT>{Id(UD::UD_MOLECULE), Id(UD::UD_MOPAC)}))
+    EXPECT_EQ(Offered(p), (std::set<UINT> {Id(UD::UD_MOLECULE), Id(UD::UD_MOPAC)}))
         << "a molfile holds at most 999 atoms";
     KesDbMolecule back;
     Vertex3D c;
@@ -243,14 +244,14 @@ TEST_F(ClipboardExchange, ReservedSizesFollowTheCountsOfAtomsBondsAndKinds)
 {
     // Water: 3 atoms, 2 bonds.
     const KesDbMolecule w = Water();
-    EXPECT_EQ(w.GetKestrionClipboardSize(), (2 + 4 * 3 + 10) * 40);  // 960
-    EXPECT_EQ(w.GetMopacClipboardSize(), (2 + 2 * 3 + 1) * 40);      // 360
-    EXPECT_EQ(w.GetMdlClipboardSize(), (2 + 2 * 3 + 7) * 40);        // 600
+    EXPECT_EQ(w.GetKestrionClipboardSize(), (2 + 4 * 3 + 10) * 40); // 960
+    EXPECT_EQ(w.GetMopacClipboardSize(), (2 + 2 * 3 + 1) * 40); // 360
+    EXPECT_EQ(w.GetMdlClipboardSize(), (2 + 2 * 3 + 7) * 40); // 600
     EXPECT_EQ(KesDbAtomV().GetKestrionClipboardSize(), 80);
 
     // Two kinds (water with 2 bonds, salt with none) and 8 atoms in all.
     KesDbMolCrystal x = Crystal(false);
-    EXPECT_EQ(x.GetKestrionBdlClipboardSize(), (2 + 2 + 0) * 80 + 8 * 150 + 200);  // 1720
+    EXPECT_EQ(x.GetKestrionBdlClipboardSize(), (2 + 2 + 0) * 80 + 8 * 150 + 200); // 1720
     DataPackage p;
     ASSERT_TRUE(ux.SetData(&p, &x, Vertex3D(1.5, -2.25, 3.0)));
     // Two cell lines of 38 bytes, the kind count line of 16, two kind lines
@@ -337,11 +338,11 @@ TEST_F(ClipboardExchange, MalformedForeignBlocksGiveFalse)
         pos += 1 + static_cast<unsigned char>(mdl[pos]);
     const std::string mdlHeadOnly = mdl.substr(0, pos);
     std::string mdlLongLength = mdl;
-    mdlLongLength[pos] = 127;  // the first atom line claims more than is left
+    mdlLongLength[pos] = 127; // the first atom line claims more than is left
     mdlLongLength.resize(pos + 40);
     ASSERT_EQ(mdl.substr(pos - 39, 3), "  3") << "the counts line starts with the atom count";
     std::string mdlHugeCount = mdl;
-    std::memcpy(&mdlHugeCount[pos - 39 + 0], "999", 3);  // counts line: 999 atoms
+    std::memcpy(&mdlHugeCount[pos - 39 + 0], "999", 3); // counts line: 999 atoms
 
     struct Case {
         const char* what;
@@ -354,13 +355,14 @@ TEST_F(ClipboardExchange, MalformedForeignBlocksGiveFalse)
         {"only a terminator", UD::UD_ATOM, bytes({0}), FALSE},
         {"atom line cut before its charge", UD::UD_ATOM, "C    12.0000 1.0 2.0", FALSE},
         {"atom line without terminator", UD::UD_ATOM, "C    12.0000 1.0 2.0 3.0 0.5", TRUE},
-        {"atom line with text after the terminator", UD::UD_ATOM, std::string("C    1 2 3 4 5\n") + '\0' + "junk", TRUE},
+        {"atom line with text after the terminator", UD::UD_ATOM, std::string("C    1 2 3 4 5\n") + '\0' + "junk",
+         TRUE},
         {"molecule without centre line", UD::UD_MOLECULE, mol.substr(0, mol.rfind('\n', mol.size() - 3) + 1), FALSE},
         {"molecule cut in half", UD::UD_MOLECULE, mol.substr(0, mol.size() / 2), FALSE},
         {"crystal cut in half", UD::UD_MOLCRYSTAL, mcr.substr(0, mcr.size() / 2), FALSE},
         {"crystal without terminator", UD::UD_MOLCRYSTAL, mcrNoNul, TRUE},
-        {"crystal claiming 2^31-1 kinds", UD::UD_MOLCRYSTAL,
-         "000001 10 12 14\n000002 90 90 90\n000003 2147483647 -2\n", FALSE},
+        {"crystal claiming 2^31-1 kinds", UD::UD_MOLCRYSTAL, "000001 10 12 14\n000002 90 90 90\n000003 2147483647 -2\n",
+         FALSE},
         {"crystal claiming a huge kind", UD::UD_MOLCRYSTAL,
          "000001 10 12 14\n000002 90 90 90\n000003 1 -2\n000004 W 2000000000 3 2\n", FALSE},
         {"MOPAC text claiming 2^31-1 atoms", UD::UD_MOPAC, "2147483647 0\n", FALSE},

@@ -77,7 +77,8 @@ void TempEnvironment::InstallShippedFiles() const
     for (const auto& entry : fs::directory_iterator(bin)) {
         const fs::path& p = entry.path();
         if (entry.is_directory())
-            fs::copy(p, fs::path(program_) / p.filename(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+            fs::copy(p, fs::path(program_) / p.filename(),
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         else if (p.extension() == ".ini" || p.extension() == ".dat")
             fs::copy_file(p, fs::path(program_) / p.filename(), fs::copy_options::overwrite_existing);
     }
@@ -95,7 +96,10 @@ ScriptedMessageBoxes::ScriptedMessageBoxes()
     });
 }
 
-ScriptedMessageBoxes::~ScriptedMessageBoxes() { platform::SetMessageBoxHandler(previous_); }
+ScriptedMessageBoxes::~ScriptedMessageBoxes()
+{
+    platform::SetMessageBoxHandler(previous_);
+}
 
 std::vector<UINT> ScriptedMessageBoxes::ShownIds() const
 {

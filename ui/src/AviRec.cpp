@@ -5,7 +5,10 @@
 
 using namespace velt::wd;
 
-CAviRec::~CAviRec() { EndWriteAvi(); }
+CAviRec::~CAviRec()
+{
+    EndWriteAvi();
+}
 
 int CAviRec::BeginWriteAvi(const char* name, int width, int height, int frames, int rate)
 {
@@ -24,7 +27,10 @@ int CAviRec::BeginWriteAvi(const char* name, int width, int height, int frames, 
     return writer_.Begin(name, width, height, frames, rate, std::move(encoder)) ? 1 : 0;
 }
 
-int CAviRec::WriteAvi(const unsigned char* bits, int size) { return writer_.WriteFrame(bits, size) ? 1 : 0; }
+int CAviRec::WriteAvi(const unsigned char* bits, int size)
+{
+    return writer_.WriteFrame(bits, size) ? 1 : 0;
+}
 
 void CAviRec::EndWriteAvi()
 {

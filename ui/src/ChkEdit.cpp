@@ -19,14 +19,38 @@ double CChkEdit::Double() const
     return platform::StrToDoubleC(edit_->GetWindowText().GetString());
 }
 
-BOOL CChkEdit::operator>(int b) const { return Int() > b ? TRUE : Fail(40018, b); }
-BOOL CChkEdit::operator>(double b) const { return Double() > b ? TRUE : Fail(40019, b); }
-BOOL CChkEdit::operator>=(int b) const { return Int() >= b ? TRUE : Fail(40020, b); }
-BOOL CChkEdit::operator>=(double b) const { return Double() >= b ? TRUE : Fail(40021, b); }
-BOOL CChkEdit::operator<(int b) const { return Int() < b ? TRUE : Fail(40022, b); }
-BOOL CChkEdit::operator<(double b) const { return Double() < b ? TRUE : Fail(40023, b); }
-BOOL CChkEdit::operator<=(int b) const { return Int() <= b ? TRUE : Fail(40024, b); }
-BOOL CChkEdit::operator<=(double b) const { return Double() <= b ? TRUE : Fail(40025, b); }
+BOOL CChkEdit::operator>(int b) const
+{
+    return Int() > b ? TRUE : Fail(40018, b);
+}
+BOOL CChkEdit::operator>(double b) const
+{
+    return Double() > b ? TRUE : Fail(40019, b);
+}
+BOOL CChkEdit::operator>=(int b) const
+{
+    return Int() >= b ? TRUE : Fail(40020, b);
+}
+BOOL CChkEdit::operator>=(double b) const
+{
+    return Double() >= b ? TRUE : Fail(40021, b);
+}
+BOOL CChkEdit::operator<(int b) const
+{
+    return Int() < b ? TRUE : Fail(40022, b);
+}
+BOOL CChkEdit::operator<(double b) const
+{
+    return Double() < b ? TRUE : Fail(40023, b);
+}
+BOOL CChkEdit::operator<=(int b) const
+{
+    return Int() <= b ? TRUE : Fail(40024, b);
+}
+BOOL CChkEdit::operator<=(double b) const
+{
+    return Double() <= b ? TRUE : Fail(40025, b);
+}
 
 namespace {
 

@@ -9,13 +9,17 @@ using platform::ui::Ctl;
 using C = CEditDelAroundDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
-    {C::IDD, "Delete Around", false,
+    {C::IDD,
+     "Delete Around",
+     false,
      {{{0, Ctl::Static, "Delete everything within (Å):"}, {C::IDC_RADIUS, Ctl::Edit, "", 0, {}, 90}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 } // namespace
 
-CEditDelAroundDlg::CEditDelAroundDlg(CWnd* parent) : CDialog(IDD, parent) {}
+CEditDelAroundDlg::CEditDelAroundDlg(CWnd* parent) : CDialog(IDD, parent)
+{
+}
 
 void CEditDelAroundDlg::DoDataExchange(CDataExchange* dx)
 {

@@ -18,7 +18,8 @@ const bool registered = [] {
         {{0, Ctl::Static, ""}, {0, Ctl::Static, "Increment (Å)"}, {0, Ctl::Static, "Atoms"}}};
     const char* axes[3] = {"a", "b", "c"};
     for (int i = 0; i < 3; ++i)
-        rows.push_back({{C::kCheckIds[i], Ctl::Check, axes[i]}, {C::kEditIds[i], Ctl::Edit, "", 0, {}, 90},
+        rows.push_back({{C::kCheckIds[i], Ctl::Check, axes[i]},
+                        {C::kEditIds[i], Ctl::Edit, "", 0, {}, 90},
                         {C::kDirectionIds[i], Ctl::DropList, "", 0, {}, 200}});
     rows.push_back({{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}});
     return platform::ui::RegisterDialogTemplate({C::IDD, "Extend Cell", false, rows});
@@ -26,7 +27,9 @@ const bool registered = [] {
 
 } // namespace
 
-CEditExtendCellDlg::CEditExtendCellDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view) {}
+CEditExtendCellDlg::CEditExtendCellDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view)
+{
+}
 
 void CEditExtendCellDlg::EnableAxis(int axis, int on)
 {

@@ -10,7 +10,9 @@ using platform::ui::Ctl;
 using C = CEditImageCellDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
-    {C::IDD, "Image Cells", false,
+    {C::IDD,
+     "Image Cells",
+     false,
      {{{0, Ctl::Static, "Images on each side along a:"}, {C::kListIds[0], Ctl::DropList, "", 0, {}, 70}},
       {{0, Ctl::Static, "along b:"}, {C::kListIds[1], Ctl::DropList}},
       {{0, Ctl::Static, "along c:"}, {C::kListIds[2], Ctl::DropList}},
@@ -18,7 +20,9 @@ const bool registered = platform::ui::RegisterDialogTemplate(
 
 } // namespace
 
-CEditImageCellDlg::CEditImageCellDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view) {}
+CEditImageCellDlg::CEditImageCellDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view)
+{
+}
 
 BOOL CEditImageCellDlg::OnInitDialog()
 {

@@ -9,14 +9,18 @@ using platform::ui::Ctl;
 using C = CEditMirrorDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
-    {C::IDD, "Mirror", false,
+    {C::IDD,
+     "Mirror",
+     false,
      {{{0, Ctl::Static, "Mirror through the middle of the cell along:"}},
       {{C::IDC_X, Ctl::Check, "x"}, {C::IDC_Y, Ctl::Check, "y"}, {C::IDC_Z, Ctl::Check, "z"}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 } // namespace
 
-CEditMirrorDlg::CEditMirrorDlg(CWnd* parent) : CDialog(IDD, parent) {}
+CEditMirrorDlg::CEditMirrorDlg(CWnd* parent) : CDialog(IDD, parent)
+{
+}
 
 void CEditMirrorDlg::DoDataExchange(CDataExchange* dx)
 {

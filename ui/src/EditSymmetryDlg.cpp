@@ -15,13 +15,17 @@ using platform::ui::Ctl;
 using C = CEditSymmetryDlg;
 
 const bool registered = [] {
-    std::vector<std::vector<platform::ui::DlgItem>> rows = {
-        {{0, Ctl::Static, ""}, {0, Ctl::Static, "Count"}, {0, Ctl::Static, ""}, {0, Ctl::Static, "Cell (Å)"},
-         {0, Ctl::Static, "Repeated (Å)"}}};
+    std::vector<std::vector<platform::ui::DlgItem>> rows = {{{0, Ctl::Static, ""},
+                                                             {0, Ctl::Static, "Count"},
+                                                             {0, Ctl::Static, ""},
+                                                             {0, Ctl::Static, "Cell (Å)"},
+                                                             {0, Ctl::Static, "Repeated (Å)"}}};
     const char* axes[3] = {"a", "b", "c"};
     for (int i = 0; i < 3; ++i)
-        rows.push_back({{0, Ctl::Static, axes[i]}, {C::kEditIds[i], Ctl::Edit, "", 0, {}, 70},
-                        {C::kUpDownIds[i], Ctl::Custom, CUpDownCtrl::kKind}, {C::kSourceIds[i], Ctl::Static, "", 0, {}, 110},
+        rows.push_back({{0, Ctl::Static, axes[i]},
+                        {C::kEditIds[i], Ctl::Edit, "", 0, {}, 70},
+                        {C::kUpDownIds[i], Ctl::Custom, CUpDownCtrl::kKind},
+                        {C::kSourceIds[i], Ctl::Static, "", 0, {}, 110},
                         {C::kRepeatedIds[i], Ctl::Static, "", 0, {}, 110}});
     rows.push_back({{C::IDC_PLACE, Ctl::Static, "Preview:", 0, {}, 300}});
     rows.push_back({{0, Ctl::Static, "", 0, {}, 300, 300}});
@@ -41,7 +45,9 @@ long long AtomCount(const DbMolCrystal& crystal)
 
 long long CEditSymmetryDlg::atomLimit_ = 1000000;
 
-CEditSymmetryDlg::CEditSymmetryDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view) {}
+CEditSymmetryDlg::CEditSymmetryDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view)
+{
+}
 
 CEditSymmetryDlg::~CEditSymmetryDlg() = default;
 
@@ -100,7 +106,7 @@ void CEditSymmetryDlg::UpdateView()
     struct Done {
         bool& flag;
         ~Done() { flag = false; }
-    } done{updating_};
+    } done {updating_};
     int n[3];
     if (!source_ || !ReadCounts(n))
         return;

@@ -28,24 +28,34 @@ using C = CInsertAtomMolDlg;
 namespace fs = std::filesystem;
 
 const bool registered = [] {
-    std::vector<std::vector<DlgItem>> what = {
-        {{C::IDC_ATOM, Ctl::Radio, "&Atom", WS_GROUP}, {C::IDC_ELEMENTS, Ctl::DropList, "", 0, {}, 90},
-         {C::IDC_TABLE, Ctl::Button, "&Periodic table..."}},
-        {{C::IDC_MOLECULE, Ctl::Radio, "&Molecule"}, {C::IDC_MOLECULE_NOTE, Ctl::Static, "from the molecule database:"}},
-        {{C::IDC_MOLECULES, Ctl::List, "", 0, {}, 260, 110}},
-        {{C::IDC_PREVIEW, Ctl::Button, "Pre&view"}, {C::IDC_ADD, Ctl::Button, "A&dd to database..."}, {0, Ctl::Stretch}}};
+    std::vector<std::vector<DlgItem>> what = {{{C::IDC_ATOM, Ctl::Radio, "&Atom", WS_GROUP},
+                                               {C::IDC_ELEMENTS, Ctl::DropList, "", 0, {}, 90},
+                                               {C::IDC_TABLE, Ctl::Button, "&Periodic table..."}},
+                                              {{C::IDC_MOLECULE, Ctl::Radio, "&Molecule"},
+                                               {C::IDC_MOLECULE_NOTE, Ctl::Static, "from the molecule database:"}},
+                                              {{C::IDC_MOLECULES, Ctl::List, "", 0, {}, 260, 110}},
+                                              {{C::IDC_PREVIEW, Ctl::Button, "Pre&view"},
+                                               {C::IDC_ADD, Ctl::Button, "A&dd to database..."},
+                                               {0, Ctl::Stretch}}};
     std::vector<std::vector<DlgItem>> orient = {
-        {{C::IDC_RANDOM, Ctl::Radio, "&Random", WS_GROUP}, {C::IDC_GIVEN, Ctl::Radio, "&Given (Euler angles, degrees)"}},
+        {{C::IDC_RANDOM, Ctl::Radio, "&Random", WS_GROUP},
+         {C::IDC_GIVEN, Ctl::Radio, "&Given (Euler angles, degrees)"}},
         {{8018, Ctl::Static, "φ"}, {C::IDC_PHI, Ctl::Edit, "", 0, {}, 80}, {8019, Ctl::Static, "°"}},
         {{8020, Ctl::Static, "θ"}, {C::IDC_THETA, Ctl::Edit}, {8021, Ctl::Static, "°"}},
         {{8022, Ctl::Static, "ψ"}, {C::IDC_PSI, Ctl::Edit}, {8023, Ctl::Static, "°"}}};
     std::vector<std::vector<DlgItem>> where = {
-        {{0, Ctl::Static, "x"}, {C::IDC_X, Ctl::Edit, "", 0, {}, 90}, {0, Ctl::Static, "y"}, {C::IDC_Y, Ctl::Edit, "", 0, {}, 90},
-         {0, Ctl::Static, "z"}, {C::IDC_Z, Ctl::Edit, "", 0, {}, 90}},
+        {{0, Ctl::Static, "x"},
+         {C::IDC_X, Ctl::Edit, "", 0, {}, 90},
+         {0, Ctl::Static, "y"},
+         {C::IDC_Y, Ctl::Edit, "", 0, {}, 90},
+         {0, Ctl::Static, "z"},
+         {C::IDC_Z, Ctl::Edit, "", 0, {}, 90}},
         {{0, Ctl::Static, "(cell fractions)"}, {0, Ctl::Stretch}},
         {{0, Ctl::Static, "Clear atoms within (Å):"}, {C::IDC_RADIUS, Ctl::Edit, "", 0, {}, 90}, {0, Ctl::Stretch}}};
     return platform::ui::RegisterDialogTemplate(
-        {C::IDD, "Insert Atom or Molecule", false,
+        {C::IDD,
+         "Insert Atom or Molecule",
+         false,
          {{{0, Ctl::Group, "Insert", 0, what}},
           {{0, Ctl::Group, "Orientation", 0, orient}},
           {{0, Ctl::Group, "Position", 0, where}},
@@ -63,16 +73,20 @@ std::vector<fs::path> MoleculeFiles()
         return s;
     };
     std::error_code ec;
-    for (fs::directory_iterator it(KesEnv::GetDir(KesEnv::DIR_PRV_MOL).str(), ec), end; !ec && it != end; it.increment(ec))
+    for (fs::directory_iterator it(KesEnv::GetDir(KesEnv::DIR_PRV_MOL).str(), ec), end; !ec && it != end;
+         it.increment(ec))
         if (lower(it->path().extension().string()) == lower(tail) && it->is_regular_file(ec))
             files.push_back(it->path());
-    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+    std::sort(files.begin(), files.end(),
+              [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
     return files;
 }
 
 } // namespace
 
-CInsertAtomMolDlg::CInsertAtomMolDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view) {}
+CInsertAtomMolDlg::CInsertAtomMolDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view)
+{
+}
 
 int CInsertAtomMolDlg::Run()
 {
@@ -83,7 +97,8 @@ int CInsertAtomMolDlg::Run()
 
 int CInsertAtomMolDlg::ReadMoldb(const char* name)
 {
-    fs::path path = fs::path(KesEnv::GetDir(KesEnv::DIR_PRV_MOL).str()) / (std::string(name) + KesEnv::GetTail(KesEnv::TAIL_MOL).str());
+    fs::path path = fs::path(KesEnv::GetDir(KesEnv::DIR_PRV_MOL).str()) /
+        (std::string(name) + KesEnv::GetTail(KesEnv::TAIL_MOL).str());
     for (const fs::path& p : MoleculeFiles())
         if (p.stem() == name) {
             path = p;
@@ -125,7 +140,8 @@ void CInsertAtomMolDlg::EnableComponent(int mode)
 
 void CInsertAtomMolDlg::EnableDirection(int on)
 {
-    for (UINT id : std::initializer_list<UINT>{IDC_PHI, IDC_THETA, IDC_PSI, UINT(8018), UINT(8019), UINT(8020), UINT(8021), UINT(8022), UINT(8023)})
+    for (UINT id : std::initializer_list<UINT> {IDC_PHI, IDC_THETA, IDC_PSI, UINT(8018), UINT(8019), UINT(8020),
+                                                UINT(8021), UINT(8022), UINT(8023)})
         GetDlgItem(id)->EnableWindow(on == 1);
 }
 
@@ -188,7 +204,8 @@ int CInsertAtomMolDlg::Check()
         CString name;
         list->GetText(i, name);
         if (!ReadMoldb(name)) {
-            std::string path = KesEnv::GetDir(KesEnv::DIR_PRV_MOL).str() + "/" + name.str() + KesEnv::GetTail(KesEnv::TAIL_MOL).str();
+            std::string path =
+                KesEnv::GetDir(KesEnv::DIR_PRV_MOL).str() + "/" + name.str() + KesEnv::GetTail(KesEnv::TAIL_MOL).str();
             VwdMessage(IDS_UNREADABLE, {path});
             return 0;
         }
@@ -306,12 +323,8 @@ BOOL CInsertAtomMolDlg::OnCommand(UINT id, UINT code)
         EnableComponent(1);
         EnableDirection(IsDlgButtonChecked(IDC_GIVEN) ? 1 : 0);
         return TRUE;
-    case IDC_RANDOM:
-        EnableDirection(0);
-        return TRUE;
-    case IDC_GIVEN:
-        EnableDirection(1);
-        return TRUE;
+    case IDC_RANDOM: EnableDirection(0); return TRUE;
+    case IDC_GIVEN: EnableDirection(1); return TRUE;
     case IDC_TABLE: {
         CPeriodicTableDlg table(this);
         if (table.DoModal() == IDOK)

@@ -40,8 +40,8 @@ BOOL CKesView::Create(QWidget* parent, int width, int height)
     auto* host = new platform::ui::GlHost(parent);
     host->setMouseTracking(true);
     host->resize(width, height);
-    host->SetCallbacks({[this]() { OnGlInitialize(); }, [this](int w, int h) { OnGlResize(w, h); }, [this]() { Paint(); },
-                        [this]() { renderer_->ContextLost(1); }});
+    host->SetCallbacks({[this]() { OnGlInitialize(); }, [this](int w, int h) { OnGlResize(w, h); },
+                        [this]() { Paint(); }, [this]() { renderer_->ContextLost(1); }});
     host_ = host;
     Attach(host);
     return TRUE;
@@ -128,8 +128,13 @@ void CKesView::Paint()
     }
 }
 
-bool CKesView::HasOverlay() const { return false; }
-void CKesView::PaintOverlay(QPainter&) {}
+bool CKesView::HasOverlay() const
+{
+    return false;
+}
+void CKesView::PaintOverlay(QPainter&)
+{
+}
 
 // ----------------------------------------------------------- display commands
 
@@ -180,12 +185,30 @@ void CKesView::SetStyleOf(int style)
     Draw();
 }
 
-void CKesView::SymbolStyle() { SetStyleOf(0); }
-void CKesView::SkeletonStyle() { SetStyleOf(1); }
-void CKesView::WireframeStyle() { SetStyleOf(2); }
-void CKesView::SolidStyle() { SetStyleOf(3); }
-void CKesView::SpacefillStyle() { SetStyleOf(4); }
-void CKesView::LineStyle() { SetStyleOf(6); }
+void CKesView::SymbolStyle()
+{
+    SetStyleOf(0);
+}
+void CKesView::SkeletonStyle()
+{
+    SetStyleOf(1);
+}
+void CKesView::WireframeStyle()
+{
+    SetStyleOf(2);
+}
+void CKesView::SolidStyle()
+{
+    SetStyleOf(3);
+}
+void CKesView::SpacefillStyle()
+{
+    SetStyleOf(4);
+}
+void CKesView::LineStyle()
+{
+    SetStyleOf(6);
+}
 
 void CKesView::BackBlack()
 {
@@ -283,8 +306,14 @@ void CKesView::OnLButtonUp(UINT, CPoint point)
     }
     RecordEvent(EVENT_LUP, point);
 }
-void CKesView::OnRButtonDown(UINT, CPoint point) { RecordEvent(EVENT_RDOWN, point); }
-void CKesView::OnRButtonUp(UINT, CPoint point) { RecordEvent(EVENT_RUP, point); }
+void CKesView::OnRButtonDown(UINT, CPoint point)
+{
+    RecordEvent(EVENT_RDOWN, point);
+}
+void CKesView::OnRButtonUp(UINT, CPoint point)
+{
+    RecordEvent(EVENT_RUP, point);
+}
 void CKesView::OnMouseMove(UINT, CPoint point)
 {
     if (viewing_->GetViewMode() != VIEW_SELECT) {

@@ -61,12 +61,18 @@ inline void Exchange(CDataExchange* dx, Values& v)
 inline std::vector<std::vector<platform::ui::DlgItem>> EditRows()
 {
     using platform::ui::Ctl;
-    std::vector<std::vector<platform::ui::DlgItem>> rows = {
-        {{0, Ctl::Static, ""}, {0, Ctl::Static, "Red"}, {0, Ctl::Static, "Green"}, {0, Ctl::Static, "Blue"}, {0, Ctl::Static, "Alpha"}}};
+    std::vector<std::vector<platform::ui::DlgItem>> rows = {{{0, Ctl::Static, ""},
+                                                             {0, Ctl::Static, "Red"},
+                                                             {0, Ctl::Static, "Green"},
+                                                             {0, Ctl::Static, "Blue"},
+                                                             {0, Ctl::Static, "Alpha"}}};
     const char* names[3] = {"Ambient", "Diffuse", "Specular"};
     for (int i = 0; i < 3; ++i)
-        rows.push_back({{0, Ctl::Static, names[i]}, {kIds[i][0], Ctl::Edit, "", 0, {}, 70}, {kIds[i][1], Ctl::Edit, "", 0, {}, 70},
-                        {kIds[i][2], Ctl::Edit, "", 0, {}, 70}, {kIds[i][3], Ctl::Edit, "", 0, {}, 70}});
+        rows.push_back({{0, Ctl::Static, names[i]},
+                        {kIds[i][0], Ctl::Edit, "", 0, {}, 70},
+                        {kIds[i][1], Ctl::Edit, "", 0, {}, 70},
+                        {kIds[i][2], Ctl::Edit, "", 0, {}, 70},
+                        {kIds[i][3], Ctl::Edit, "", 0, {}, 70}});
     rows.push_back({{0, Ctl::Static, "Shininess"}, {kShininessId, Ctl::Edit, "", 0, {}, 70}, {0, Ctl::Stretch}});
     return rows;
 }

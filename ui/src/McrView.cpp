@@ -199,7 +199,10 @@ void CMcrView::OnMouseMove(UINT flags, CPoint point)
     CKesView::OnMouseMove(flags, point);
 }
 
-bool CMcrView::HasOverlay() const { return IsBandShown(); }
+bool CMcrView::HasOverlay() const
+{
+    return IsBandShown();
+}
 
 void CMcrView::PaintOverlay(QPainter& painter)
 {

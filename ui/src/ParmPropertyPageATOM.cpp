@@ -35,8 +35,7 @@ void PlaceOf(int slot, int& row, int& col)
         col = 3 + (z <= 71 ? z - 58 : z - 90);
         return;
     }
-    for (row = 6; row > 0 && z < periodStart[row]; --row) {
-    }
+    for (row = 6; row > 0 && z < periodStart[row]; --row) { }
     int k = z - periodStart[row];
     if (row <= 2) {
         col = k < 2 ? k : k + 10;
@@ -56,12 +55,12 @@ const char* Caption(int slot)
 const bool registered = [] {
     // Every row of buttons is followed by a row of room for the colour boxes.
     std::vector<std::vector<DlgItem>> rows;
-    std::vector<std::vector<DlgItem>> grid(11, std::vector<DlgItem>(19, DlgItem{0, Ctl::Static, ""}));
+    std::vector<std::vector<DlgItem>> grid(11, std::vector<DlgItem>(19, DlgItem {0, Ctl::Static, ""}));
     for (int s = 0; s < P::kSlots; ++s) {
         int row = 0, col = 0;
         PlaceOf(s, row, col);
         grid[static_cast<size_t>(row)][static_cast<size_t>(col)] =
-            DlgItem{P::ButtonId(s), Ctl::Button, Caption(s), 0, {}, kButtonWidth, kButtonHeight};
+            DlgItem {P::ButtonId(s), Ctl::Button, Caption(s), 0, {}, kButtonWidth, kButtonHeight};
     }
     for (auto& r : grid) {
         rows.push_back(r);
@@ -82,7 +81,9 @@ UINT CParmPropertyPageATOM::ButtonId(int slot)
         return static_cast<UINT>(slot <= 107 ? 1509 + slot : 1510 + slot);
     if (slot == 103 || slot == 104)
         return static_cast<UINT>(1509 + slot);
-    struct Range { int first, last, base; };
+    struct Range {
+        int first, last, base;
+    };
     static const Range ranges[] = {{1, 1, 1075},   {2, 2, 1091},   {3, 4, 1109},   {5, 10, 1119},
                                    {11, 12, 1103}, {13, 18, 1117}, {19, 54, 1129}, {55, 57, 1435},
                                    {58, 71, 1504}, {72, 86, 1421}, {87, 89, 1439}, {90, 103, 1508}};

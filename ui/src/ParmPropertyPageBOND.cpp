@@ -15,10 +15,13 @@ const bool registered = [] {
     std::vector<platform::ui::DlgItem> buttons;
     for (int s = 0; s < P::kSlots; ++s)
         buttons.push_back({P::kButtonIds[s], Ctl::Button, captions[s], 0, {}, 80, 26});
-    return platform::ui::RegisterDialogTemplate(
-        {P::IDD, "Bonds", true,
-         {buttons, {{0, Ctl::Static, "", 0, {}, 0, 21}}, {{0, Ctl::Static, "Click a kind to change its colour and width."}},
-          {{0, Ctl::Stretch}}}});
+    return platform::ui::RegisterDialogTemplate({P::IDD,
+                                                 "Bonds",
+                                                 true,
+                                                 {buttons,
+                                                  {{0, Ctl::Static, "", 0, {}, 0, 21}},
+                                                  {{0, Ctl::Static, "Click a kind to change its colour and width."}},
+                                                  {{0, Ctl::Stretch}}}});
 }();
 
 } // namespace

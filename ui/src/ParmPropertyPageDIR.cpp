@@ -10,11 +10,12 @@ using platform::ui::Ctl;
 using P = CParmPropertyPageDIR;
 
 const bool registered = [] {
-    const char* labels[5] = {"Work data:", "Molecule database:", "Molecular crystal database:", "Potential library:",
-                             "Analysis:"};
+    const char* labels[5] = {
+        "Work data:", "Molecule database:", "Molecular crystal database:", "Potential library:", "Analysis:"};
     std::vector<std::vector<platform::ui::DlgItem>> rows;
     for (int i = 0; i < 5; ++i)
-        rows.push_back({{0, Ctl::Static, labels[i]}, {P::kEditIds[i], Ctl::Edit, "", 0, {}, 300},
+        rows.push_back({{0, Ctl::Static, labels[i]},
+                        {P::kEditIds[i], Ctl::Edit, "", 0, {}, 300},
                         {P::kBrowseIds[i], Ctl::Button, "Browse..."}});
     rows.push_back({{0, Ctl::Stretch}});
     return platform::ui::RegisterDialogTemplate({P::IDD, "Folders", true, rows});

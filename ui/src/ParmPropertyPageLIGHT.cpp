@@ -15,26 +15,30 @@ using P = CParmPropertyPageLIGHT;
 
 const bool registered = [] {
     auto triple = [](const char* label, const UINT ids[3]) {
-        return std::vector<DlgItem>{{0, Ctl::Static, label}, {ids[0], Ctl::Edit, "", 0, {}, 60},
-                                    {ids[1], Ctl::Edit, "", 0, {}, 60}, {ids[2], Ctl::Edit, "", 0, {}, 60}};
+        return std::vector<DlgItem> {{0, Ctl::Static, label},
+                                     {ids[0], Ctl::Edit, "", 0, {}, 60},
+                                     {ids[1], Ctl::Edit, "", 0, {}, 60},
+                                     {ids[2], Ctl::Edit, "", 0, {}, 60}};
     };
     std::vector<std::vector<DlgItem>> lights;
     static const char* const names[P::kLights] = {"Light 1", "Light 2", "Light 3", "Light 4"};
     std::vector<std::vector<DlgItem>> rows;
     std::vector<DlgItem> pair;
     for (int n = 0; n < P::kLights; ++n) {
-        std::vector<std::vector<DlgItem>> g = {
-            {{P::kOnIds[n], Ctl::Check, "On"}, {P::kLocalIds[n], Ctl::DropList}},
-            triple("Ambient", P::kAmbientIds[n]), triple("Diffuse", P::kDiffuseIds[n]),
-            triple("Specular", P::kSpecularIds[n]), triple("Position", P::kPositionIds[n])};
+        std::vector<std::vector<DlgItem>> g = {{{P::kOnIds[n], Ctl::Check, "On"}, {P::kLocalIds[n], Ctl::DropList}},
+                                               triple("Ambient", P::kAmbientIds[n]),
+                                               triple("Diffuse", P::kDiffuseIds[n]),
+                                               triple("Specular", P::kSpecularIds[n]),
+                                               triple("Position", P::kPositionIds[n])};
         pair.push_back({0, Ctl::Group, names[n], 0, g});
         if (pair.size() == 2) {
             rows.push_back(pair);
             pair.clear();
         }
     }
-    std::vector<std::vector<DlgItem>> material = {triple("Specular", P::kMSpecularIds),
-                                                  {{0, Ctl::Static, "Shininess"}, {P::IDC_SHININESS, Ctl::Edit, "", 0, {}, 60}}};
+    std::vector<std::vector<DlgItem>> material = {
+        triple("Specular", P::kMSpecularIds),
+        {{0, Ctl::Static, "Shininess"}, {P::IDC_SHININESS, Ctl::Edit, "", 0, {}, 60}}};
     rows.push_back({{0, Ctl::Group, "Material", 0, material}});
     return platform::ui::RegisterDialogTemplate({P::IDD, "Lights", true, rows});
 }();
@@ -127,7 +131,7 @@ void CParmPropertyPageLIGHT::DoDataExchange(CDataExchange* dx)
 BOOL CParmPropertyPageLIGHT::OnCommand(UINT id, UINT code)
 {
     bool change = (code == EN_CHANGE && id >= 3036 && id <= 8154) || (code == BN_CLICKED && id >= 8110 && id <= 8113) ||
-                  (code == CBN_SELCHANGE && (id == 8115 || id == 8134 || id == 8144 || id == 8154));
+        (code == CBN_SELCHANGE && (id == 8115 || id == 8134 || id == 8144 || id == 8154));
     if (change) {
         if (!m_bLoading)
             SetModified(1);

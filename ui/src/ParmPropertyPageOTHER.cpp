@@ -12,7 +12,9 @@ using platform::ui::Ctl;
 using P = CParmPropertyPageOTHER;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
-    {P::IDD, "Other", true,
+    {P::IDD,
+     "Other",
+     true,
      {{{0, Ctl::Static, "Sphere slices (4 to 1024):"}, {P::IDC_SLICES, Ctl::Edit, "", 0, {}, 100}, {0, Ctl::Stretch}},
       {{0, Ctl::Static, "Atom radius scale:"}, {P::IDC_SCALE, Ctl::Edit}, {0, Ctl::Stretch}},
       {{0, Ctl::Stretch}}}});

@@ -33,8 +33,8 @@ INT_PTR CParmPropertySheet::Run(SystemView* view, int page)
 
 void CParmPropertySheet::AddControlPages()
 {
-    for (CParmPropertyPage* p : std::initializer_list<CParmPropertyPage*>{&m_pageAtom, &m_pageBond, &m_pageLight,
-                                                                          &m_pageDir, &m_pageOther}) {
+    for (CParmPropertyPage* p :
+         std::initializer_list<CParmPropertyPage*> {&m_pageAtom, &m_pageBond, &m_pageLight, &m_pageDir, &m_pageOther}) {
         AddPage(p);
         p->m_pSheet = this;
     }
@@ -60,7 +60,9 @@ BOOL CParmPropertySheet::OnInitDialog()
     // tabs' left edge.
     if (QWidget* dialog = GetWidget()) {
         auto* column = qobject_cast<QBoxLayout*>(dialog->layout());
-        QBoxLayout* row = column && column->count() ? qobject_cast<QBoxLayout*>(column->itemAt(column->count() - 1)->layout()) : nullptr;
+        QBoxLayout* row = column && column->count()
+            ? qobject_cast<QBoxLayout*>(column->itemAt(column->count() - 1)->layout())
+            : nullptr;
         if (row) {
             auto* button = new QPushButton(platform::ui::ToQString(VwdLoadString(IDS_DEFAULT)), dialog);
             button->setAutoDefault(false);

@@ -12,7 +12,9 @@ const char* const kMolecule = "Molecule";
 const char* const kAtom = "Atom";
 
 const bool registered = platform::ui::RegisterDialogTemplate(
-    {CPasteSpecialDlg::IDD, "Paste Special", false,
+    {CPasteSpecialDlg::IDD,
+     "Paste Special",
+     false,
      {{{0, Ctl::Static, "Paste from the clipboard as:"}},
       {{CPasteSpecialDlg::IDC_KINDS, Ctl::List, "", 0, {}, 220, 90}},
       {{CPasteSpecialDlg::IDC_REPLACE, Ctl::Check, "Replace the selection"}},
@@ -20,7 +22,9 @@ const bool registered = platform::ui::RegisterDialogTemplate(
 
 } // namespace
 
-CPasteSpecialDlg::CPasteSpecialDlg(CWnd* parent) : CDialog(IDD, parent) {}
+CPasteSpecialDlg::CPasteSpecialDlg(CWnd* parent) : CDialog(IDD, parent)
+{
+}
 
 BOOL CPasteSpecialDlg::OnInitDialog()
 {
@@ -65,7 +69,10 @@ void CPasteSpecialDlg::OnOK()
         return;
     CString text;
     list->GetText(i, text);
-    m_nKind = text == kMolCrystal ? KIND_MOLCRYSTAL : text == kMolecule ? KIND_MOLECULE : text == kAtom ? KIND_ATOM : KIND_NONE;
+    m_nKind = text == kMolCrystal ? KIND_MOLCRYSTAL
+        : text == kMolecule       ? KIND_MOLECULE
+        : text == kAtom           ? KIND_ATOM
+                                  : KIND_NONE;
     CDialog::OnOK();
 }
 

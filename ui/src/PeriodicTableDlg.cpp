@@ -23,8 +23,7 @@ void PlaceOf(int z, int& row, int& col)
         col = 3 + (z <= 71 ? z - 58 : z - 90);
         return;
     }
-    for (row = 6; row > 0 && z < periodStart[row]; --row) {
-    }
+    for (row = 6; row > 0 && z < periodStart[row]; --row) { }
     int k = z - periodStart[row];
     if (row <= 2) {
         col = k < 2 ? k : k + 10;
@@ -36,12 +35,12 @@ void PlaceOf(int z, int& row, int& col)
 }
 
 const bool registered = [] {
-    std::vector<std::vector<DlgItem>> grid(10, std::vector<DlgItem>(18, DlgItem{0, Ctl::Static, ""}));
+    std::vector<std::vector<DlgItem>> grid(10, std::vector<DlgItem>(18, DlgItem {0, Ctl::Static, ""}));
     for (int z = 1; z <= kElementCount; ++z) {
         int row = 0, col = 0;
         PlaceOf(z, row, col);
         grid[static_cast<size_t>(row)][static_cast<size_t>(col)] =
-            DlgItem{CPeriodicTableDlg::ButtonId(z), Ctl::Button, kElementSymbols[z - 1], 0, {}, 34, 26};
+            DlgItem {CPeriodicTableDlg::ButtonId(z), Ctl::Button, kElementSymbols[z - 1], 0, {}, 34, 26};
     }
     grid[7] = {{0, Ctl::Static, "", 0, {}, 0, 8}};
     grid.push_back({{0, Ctl::Stretch}, {IDCANCEL, Ctl::Button, "Cancel"}});
@@ -50,7 +49,9 @@ const bool registered = [] {
 
 } // namespace
 
-CPeriodicTableDlg::CPeriodicTableDlg(CWnd* parent) : CDialog(IDD, parent) {}
+CPeriodicTableDlg::CPeriodicTableDlg(CWnd* parent) : CDialog(IDD, parent)
+{
+}
 
 UINT CPeriodicTableDlg::ButtonId(int z)
 {

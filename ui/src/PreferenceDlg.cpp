@@ -13,15 +13,20 @@ const char* const kSection = "Common Environment";
 
 const bool registered = [] {
     auto row = [](UINT st, const char* label, UINT button) {
-        return std::vector<platform::ui::DlgItem>{
+        return std::vector<platform::ui::DlgItem> {
             {st, Ctl::Static, label}, {0, Ctl::Picture, "", 0, {}, 90, 22}, {button, Ctl::Button, "Change..."}};
     };
-    return platform::ui::RegisterDialogTemplate(
-        {CPreferenceDlg::IDD, "Preferences", false,
-         {row(8095, "Background", 8091), row(8096, "Foreground", 8092), row(8097, "MD cell", 8093),
-          row(8098, "Highlight", 8094),
-          {{CPreferenceDlg::IDC_DEFAULT, Ctl::Button, "Default"}, {0, Ctl::Stretch},
-           {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
+    return platform::ui::RegisterDialogTemplate({CPreferenceDlg::IDD,
+                                                 "Preferences",
+                                                 false,
+                                                 {row(8095, "Background", 8091),
+                                                  row(8096, "Foreground", 8092),
+                                                  row(8097, "MD cell", 8093),
+                                                  row(8098, "Highlight", 8094),
+                                                  {{CPreferenceDlg::IDC_DEFAULT, Ctl::Button, "Default"},
+                                                   {0, Ctl::Stretch},
+                                                   {IDOK, Ctl::DefButton, "OK"},
+                                                   {IDCANCEL, Ctl::Button, "Cancel"}}}});
 }();
 
 DWORD ReadDword(const char* name, DWORD def)
@@ -107,7 +112,11 @@ BOOL CPreferenceDlg::OnCommand(UINT id, UINT code)
 
 void CPreferenceDlg::OnOK()
 {
-    struct Pair { DWORD* current; DWORD work; const char* name; };
+    struct Pair {
+        DWORD* current;
+        DWORD work;
+        const char* name;
+    };
     const Pair pairs[] = {{&m_colBg, m_colWorkBg, "BackgroundColor"},
                           {&m_colFg, m_colWorkFg, "ForegroundColor"},
                           {&m_colMd, m_colWorkMd, "MdCellColor"},

@@ -11,16 +11,22 @@ using platform::ui::Ctl;
 using C = CProp_ATOM_dlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
-    {C::IDD, "Atom Kind", false,
+    {C::IDD,
+     "Atom Kind",
+     false,
      {{{0, Ctl::Static, "Name:"}, {C::IDC_NAME, Ctl::Edit, "", 0, {}, 60}, {0, Ctl::Stretch}},
       {{0, Ctl::Static, "Radius (Å):"}, {C::IDC_RADIUS, Ctl::Edit}, {0, Ctl::Stretch}},
       {{0, Ctl::Static, "Mass:"}, {C::IDC_MASS, Ctl::Edit}, {0, Ctl::Stretch}},
-      {{C::IDC_SAMPLE, Ctl::Static, "Colour:"}, {0, Ctl::Picture, "", 0, {}, 80, 24}, {C::IDC_COLOR, Ctl::Button, "Change..."}},
+      {{C::IDC_SAMPLE, Ctl::Static, "Colour:"},
+       {0, Ctl::Picture, "", 0, {}, 80, 24},
+       {C::IDC_COLOR, Ctl::Button, "Change..."}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 } // namespace
 
-CProp_ATOM_dlg::CProp_ATOM_dlg(CWnd* parent) : CDialog(IDD, parent) {}
+CProp_ATOM_dlg::CProp_ATOM_dlg(CWnd* parent) : CDialog(IDD, parent)
+{
+}
 
 void CProp_ATOM_dlg::DoDataExchange(CDataExchange* dx)
 {

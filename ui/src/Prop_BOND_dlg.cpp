@@ -11,15 +11,21 @@ using platform::ui::Ctl;
 using C = CProp_BOND_dlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
-    {C::IDD, "Bond Kind", false,
+    {C::IDD,
+     "Bond Kind",
+     false,
      {{{C::IDC_TITLE, Ctl::Static, "", 0, {}, 200}},
       {{0, Ctl::Static, "Width:"}, {C::IDC_WIDTH, Ctl::Edit}, {0, Ctl::Stretch}},
-      {{C::IDC_SAMPLE, Ctl::Static, "Colour:"}, {0, Ctl::Picture, "", 0, {}, 80, 24}, {C::IDC_COLOR, Ctl::Button, "Change..."}},
+      {{C::IDC_SAMPLE, Ctl::Static, "Colour:"},
+       {0, Ctl::Picture, "", 0, {}, 80, 24},
+       {C::IDC_COLOR, Ctl::Button, "Change..."}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 } // namespace
 
-CProp_BOND_dlg::CProp_BOND_dlg(CWnd* parent) : CDialog(IDD, parent) {}
+CProp_BOND_dlg::CProp_BOND_dlg(CWnd* parent) : CDialog(IDD, parent)
+{
+}
 
 void CProp_BOND_dlg::DoDataExchange(CDataExchange* dx)
 {

@@ -13,13 +13,20 @@ namespace {
 
 using platform::ui::Ctl;
 
-enum : UINT { MSG_ANGLE_RANGE = 40014, MSG_ALPHA_SUM = 40015, MSG_BETA_SUM = 40016, MSG_GAMMA_SUM = 40017,
-              MSG_ANGLE_TOTAL = 40100 };
+enum : UINT {
+    MSG_ANGLE_RANGE = 40014,
+    MSG_ALPHA_SUM = 40015,
+    MSG_BETA_SUM = 40016,
+    MSG_GAMMA_SUM = 40017,
+    MSG_ANGLE_TOTAL = 40100
+};
 
 const bool registered = [] {
     using C = CPropertyCellDlg;
     return platform::ui::RegisterDialogTemplate(
-        {C::IDD, "Cell Properties", false,
+        {C::IDD,
+         "Cell Properties",
+         false,
          {{{0, Ctl::Static, "a (Å)"}, {C::IDC_A, Ctl::Edit}, {0, Ctl::Static, "α (°)"}, {C::IDC_ALPHA, Ctl::Edit}},
           {{0, Ctl::Static, "b (Å)"}, {C::IDC_B, Ctl::Edit}, {0, Ctl::Static, "β (°)"}, {C::IDC_BETA, Ctl::Edit}},
           {{0, Ctl::Static, "c (Å)"}, {C::IDC_C, Ctl::Edit}, {0, Ctl::Static, "γ (°)"}, {C::IDC_GAMMA, Ctl::Edit}},
@@ -27,13 +34,21 @@ const bool registered = [] {
           {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 }();
 
-void Message(UINT id) { VwdMessage(id); }
+void Message(UINT id)
+{
+    VwdMessage(id);
+}
 
 } // namespace
 
-CPropertyCellDlg::CPropertyCellDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view) {}
+CPropertyCellDlg::CPropertyCellDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view)
+{
+}
 
-void CPropertyCellDlg::InitValue() { m_a = m_b = m_c = m_alpha = m_beta = m_gamma = 0; }
+void CPropertyCellDlg::InitValue()
+{
+    m_a = m_b = m_c = m_alpha = m_beta = m_gamma = 0;
+}
 
 int CPropertyCellDlg::CheckLatticeConstants(CEdit* a, CEdit* b, CEdit* c, CEdit* alpha, CEdit* beta, CEdit* gamma,
                                             double& va, double& vb, double& vc, double& valpha, double& vbeta,

@@ -8,7 +8,9 @@ using platform::ui::Ctl;
 using C = CPropertyChargeDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
-    {C::IDD, "Atom Charge", false,
+    {C::IDD,
+     "Atom Charge",
+     false,
      {{{0, Ctl::Static, "Atom:"}, {C::IDC_NAME, Ctl::Static, "", SS_SUNKEN, {}, 120}},
       {{0, Ctl::Static, "Charge:"}, {C::IDC_CHARGE, Ctl::Edit}},
       {{0, Ctl::Static, "Mass:"}, {C::IDC_MASS, Ctl::Edit}},
@@ -16,7 +18,9 @@ const bool registered = platform::ui::RegisterDialogTemplate(
 
 } // namespace
 
-CPropertyChargeDlg::CPropertyChargeDlg(CWnd* parent) : CDialog(IDD, parent) {}
+CPropertyChargeDlg::CPropertyChargeDlg(CWnd* parent) : CDialog(IDD, parent)
+{
+}
 
 void CPropertyChargeDlg::DoDataExchange(CDataExchange* dx)
 {

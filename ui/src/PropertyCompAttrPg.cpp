@@ -18,7 +18,9 @@ const bool registered = [] {
         {{8065, Ctl::Static, "fy"}, {8058, Ctl::Edit}, {8029, Ctl::Static, ""}},
         {{8066, Ctl::Static, "fz"}, {8059, Ctl::Edit}, {8030, Ctl::Static, ""}}};
     return platform::ui::RegisterDialogTemplate(
-        {C::IDD, "Attribute", true,
+        {C::IDD,
+         "Attribute",
+         true,
          {{{C::IDC_ATTR0, Ctl::Radio, "Free", WS_GROUP}},
           {{C::IDC_ATTR1, Ctl::Radio, "Surface"}},
           {{C::IDC_ATTR2, Ctl::Radio, "Displaced"}},
@@ -31,7 +33,9 @@ const UINT kForceIds[] = {8057, 8058, 8059, 8064, 8065, 8066, 8024, 8029, 8030};
 
 } // namespace
 
-CPropertyCompAttrPg::CPropertyCompAttrPg() : CPropertyPage(IDD) {}
+CPropertyCompAttrPg::CPropertyCompAttrPg() : CPropertyPage(IDD)
+{
+}
 
 void CPropertyCompAttrPg::InitValue()
 {

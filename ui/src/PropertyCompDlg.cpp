@@ -11,14 +11,17 @@ namespace {
 
 const bool registered = [] {
     auto rows = GeneralRows();
-    rows.push_back({{0, platform::ui::Ctl::Stretch}, {IDOK, platform::ui::Ctl::DefButton, "OK"},
+    rows.push_back({{0, platform::ui::Ctl::Stretch},
+                    {IDOK, platform::ui::Ctl::DefButton, "OK"},
                     {IDCANCEL, platform::ui::Ctl::Button, "Cancel"}});
     return platform::ui::RegisterDialogTemplate({CPropertyCompDlg::IDD, "Properties", false, rows});
 }();
 
 } // namespace
 
-CPropertyCompDlg::CPropertyCompDlg(CWnd* parent) : CDialog(IDD, parent) {}
+CPropertyCompDlg::CPropertyCompDlg(CWnd* parent) : CDialog(IDD, parent)
+{
+}
 
 void CPropertyCompDlg::InitValue()
 {
@@ -27,10 +30,22 @@ void CPropertyCompDlg::InitValue()
     m_strNames.Empty();
 }
 
-int CPropertyCompDlg::GetCoordStatus() const { return CoordState(m_nAtoms, m_nMolecules, m_bReadOnly, false, false); }
-int CPropertyCompDlg::GetOrientStatus() const { return OrientState(m_nMolecules, m_bReadOnly, false, false); }
-int CPropertyCompDlg::GetChargeStatus() const { return AtomValueState(m_nAtoms, m_nMolecules); }
-int CPropertyCompDlg::GetMassStatus() const { return AtomValueState(m_nAtoms, m_nMolecules); }
+int CPropertyCompDlg::GetCoordStatus() const
+{
+    return CoordState(m_nAtoms, m_nMolecules, m_bReadOnly, false, false);
+}
+int CPropertyCompDlg::GetOrientStatus() const
+{
+    return OrientState(m_nMolecules, m_bReadOnly, false, false);
+}
+int CPropertyCompDlg::GetChargeStatus() const
+{
+    return AtomValueState(m_nAtoms, m_nMolecules);
+}
+int CPropertyCompDlg::GetMassStatus() const
+{
+    return AtomValueState(m_nAtoms, m_nMolecules);
+}
 
 void CPropertyCompDlg::EnableCoord()
 {
@@ -43,8 +58,14 @@ void CPropertyCompDlg::EnableOrient()
                 {8018, 8019, 8020, 8021, 8022, 8023, 8036});
 }
 
-void CPropertyCompDlg::EnableCharge() { EnableGroup(*this, GetChargeStatus(), m_bReadOnly, {IDC_CHARGE}, {8037}); }
-void CPropertyCompDlg::EnableMass() { EnableGroup(*this, GetMassStatus(), m_bReadOnly, {IDC_MASS}, {8038}); }
+void CPropertyCompDlg::EnableCharge()
+{
+    EnableGroup(*this, GetChargeStatus(), m_bReadOnly, {IDC_CHARGE}, {8037});
+}
+void CPropertyCompDlg::EnableMass()
+{
+    EnableGroup(*this, GetMassStatus(), m_bReadOnly, {IDC_MASS}, {8038});
+}
 
 BOOL CPropertyCompDlg::OnInitDialog()
 {

@@ -9,15 +9,16 @@ using namespace comp;
 
 namespace {
 
-const UINT kEditIds[CPropertyCompGenPg::CH_COUNT] = {IDC_X, IDC_Y, IDC_Z, IDC_CHARGE, IDC_MASS,
-                                                     IDC_ANGLE1, IDC_ANGLE2, IDC_ANGLE3};
+const UINT kEditIds[CPropertyCompGenPg::CH_COUNT] = {IDC_X,    IDC_Y,      IDC_Z,      IDC_CHARGE,
+                                                     IDC_MASS, IDC_ANGLE1, IDC_ANGLE2, IDC_ANGLE3};
 
-const bool registered =
-    platform::ui::RegisterDialogTemplate({CPropertyCompGenPg::IDD, "General", true, GeneralRows()});
+const bool registered = platform::ui::RegisterDialogTemplate({CPropertyCompGenPg::IDD, "General", true, GeneralRows()});
 
 } // namespace
 
-CPropertyCompGenPg::CPropertyCompGenPg() : CPropertyPage(IDD) {}
+CPropertyCompGenPg::CPropertyCompGenPg() : CPropertyPage(IDD)
+{
+}
 
 void CPropertyCompGenPg::InitValue()
 {
@@ -35,12 +36,18 @@ int CPropertyCompGenPg::GetCoordStatus() const
 
 int CPropertyCompGenPg::GetOrientStatus() const
 {
-    return OrientState(m_nMolecules, m_bReadOnly,
-                       m_changed[CH_ANGLE1] || m_changed[CH_ANGLE2] || m_changed[CH_ANGLE3], true);
+    return OrientState(m_nMolecules, m_bReadOnly, m_changed[CH_ANGLE1] || m_changed[CH_ANGLE2] || m_changed[CH_ANGLE3],
+                       true);
 }
 
-int CPropertyCompGenPg::GetChargeStatus() const { return AtomValueState(m_nAtoms, m_nMolecules); }
-int CPropertyCompGenPg::GetMassStatus() const { return AtomValueState(m_nAtoms, m_nMolecules); }
+int CPropertyCompGenPg::GetChargeStatus() const
+{
+    return AtomValueState(m_nAtoms, m_nMolecules);
+}
+int CPropertyCompGenPg::GetMassStatus() const
+{
+    return AtomValueState(m_nAtoms, m_nMolecules);
+}
 
 void CPropertyCompGenPg::EnableGroups()
 {

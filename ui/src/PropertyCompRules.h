@@ -12,8 +12,15 @@ namespace velt::wd::comp {
 enum : int { EDITABLE = 0, DISABLED = 1, READONLY = 2 };
 
 enum : UINT {
-    IDC_X = 8010, IDC_Y = 8011, IDC_Z = 8012, IDC_CHARGE = 1005, IDC_MASS = 1006,
-    IDC_ANGLE1 = 8015, IDC_ANGLE2 = 8016, IDC_ANGLE3 = 8017, IDC_NAMES = 1145
+    IDC_X = 8010,
+    IDC_Y = 8011,
+    IDC_Z = 8012,
+    IDC_CHARGE = 1005,
+    IDC_MASS = 1006,
+    IDC_ANGLE1 = 8015,
+    IDC_ANGLE2 = 8016,
+    IDC_ANGLE3 = 8017,
+    IDC_NAMES = 1145
 };
 
 inline int CoordState(int atoms, int molecules, int readOnly, bool changed, bool tracked)
@@ -35,7 +42,10 @@ inline int OrientState(int molecules, int readOnly, bool changed, bool tracked)
 }
 
 // Charge and mass are shown for one loose atom and never edited here.
-inline int AtomValueState(int atoms, int molecules) { return atoms == 1 && molecules == 0 ? READONLY : DISABLED; }
+inline int AtomValueState(int atoms, int molecules)
+{
+    return atoms == 1 && molecules == 0 ? READONLY : DISABLED;
+}
 
 // Enables a group's controls unless its state is 1, and makes its edits
 // read-only with the read-only flag or state 2.
@@ -57,19 +67,19 @@ inline std::vector<std::vector<platform::ui::DlgItem>> GeneralRows()
 {
     using platform::ui::Ctl;
     using platform::ui::DlgItem;
-    std::vector<std::vector<DlgItem>> coords = {
-        {{8040, Ctl::Static, "x"}, {IDC_X, Ctl::Edit}},
-        {{8041, Ctl::Static, "y"}, {IDC_Y, Ctl::Edit}},
-        {{8042, Ctl::Static, "z"}, {IDC_Z, Ctl::Edit}},
-        {{8043, Ctl::Static, "(cell fractions)"}}};
+    std::vector<std::vector<DlgItem>> coords = {{{8040, Ctl::Static, "x"}, {IDC_X, Ctl::Edit}},
+                                                {{8041, Ctl::Static, "y"}, {IDC_Y, Ctl::Edit}},
+                                                {{8042, Ctl::Static, "z"}, {IDC_Z, Ctl::Edit}},
+                                                {{8043, Ctl::Static, "(cell fractions)"}}};
     std::vector<std::vector<DlgItem>> orient = {
         {{8018, Ctl::Static, "φ"}, {IDC_ANGLE1, Ctl::Edit}, {8019, Ctl::Static, "°"}},
         {{8020, Ctl::Static, "θ"}, {IDC_ANGLE2, Ctl::Edit}, {8021, Ctl::Static, "°"}},
         {{8022, Ctl::Static, "ψ"}, {IDC_ANGLE3, Ctl::Edit}, {8023, Ctl::Static, "°"}},
         {{8036, Ctl::Static, "(Euler angles, z-x-z)"}}};
-    return {{{0, Ctl::Static, "Name:"}, {IDC_NAMES, Ctl::Static, "", SS_SUNKEN, {}, 220}},
-            {{0, Ctl::Group, "Position", 0, coords}, {0, Ctl::Group, "Orientation", 0, orient}},
-            {{8037, Ctl::Static, "Charge"}, {IDC_CHARGE, Ctl::Edit}, {8038, Ctl::Static, "Mass"}, {IDC_MASS, Ctl::Edit}}};
+    return {
+        {{0, Ctl::Static, "Name:"}, {IDC_NAMES, Ctl::Static, "", SS_SUNKEN, {}, 220}},
+        {{0, Ctl::Group, "Position", 0, coords}, {0, Ctl::Group, "Orientation", 0, orient}},
+        {{8037, Ctl::Static, "Charge"}, {IDC_CHARGE, Ctl::Edit}, {8038, Ctl::Static, "Mass"}, {IDC_MASS, Ctl::Edit}}};
 }
 
 } // namespace velt::wd::comp

@@ -8,14 +8,18 @@ namespace {
 using platform::ui::Ctl;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
-    {CSaveMolDlg::IDD, "Save Molecule", false,
+    {CSaveMolDlg::IDD,
+     "Save Molecule",
+     false,
      {{{0, Ctl::Static, "File name:"}, {CSaveMolDlg::IDC_FILE, Ctl::Edit, "", 0, {}, 200}},
       {{0, Ctl::Static, "Molecule name:"}, {CSaveMolDlg::IDC_NAME, Ctl::Edit}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 } // namespace
 
-CSaveMolDlg::CSaveMolDlg(CWnd* parent) : CDialog(IDD, parent) {}
+CSaveMolDlg::CSaveMolDlg(CWnd* parent) : CDialog(IDD, parent)
+{
+}
 
 void CSaveMolDlg::DoDataExchange(CDataExchange* dx)
 {

@@ -9,7 +9,9 @@ namespace {
 using platform::ui::Ctl;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
-    {CSelEachCompDlg::IDD, "Select Each Kind", false,
+    {CSelEachCompDlg::IDD,
+     "Select Each Kind",
+     false,
      {{{0, Ctl::Static, "Molecule kinds:"}},
       {{CSelEachCompDlg::IDC_KINDS, Ctl::List, "", 0, {}, 200, 120}},
       {{CSelEachCompDlg::IDC_FLAG, Ctl::Check, "Only among the selected"}},
@@ -17,7 +19,9 @@ const bool registered = platform::ui::RegisterDialogTemplate(
 
 } // namespace
 
-CSelEachCompDlg::CSelEachCompDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view) {}
+CSelEachCompDlg::CSelEachCompDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view)
+{
+}
 
 BOOL CSelEachCompDlg::OnInitDialog()
 {

@@ -16,7 +16,9 @@ namespace {
 constexpr UINT kTitle = 1200, kDesc = 1201, kSeparator = 1218, kPageArea = 1225, kHelp = 9;
 } // namespace
 
-CSuperDlgDlg::CSuperDlgDlg(CWnd* parent) : CDialog(IDD, parent) {}
+CSuperDlgDlg::CSuperDlgDlg(CWnd* parent) : CDialog(IDD, parent)
+{
+}
 
 int CSuperDlgDlg::InsertPage(CSuperPropDlg* page, UINT templateId)
 {

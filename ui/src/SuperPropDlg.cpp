@@ -1,9 +1,14 @@
 #include "VeltWD/SuperPropDlg.h"
 #include "VeltWD/VeltWD.h"
 
-CSuperPropDlg::CSuperPropDlg(UINT templateId, CWnd* parent) : CDialog(templateId, parent) {}
+CSuperPropDlg::CSuperPropDlg(UINT templateId, CWnd* parent) : CDialog(templateId, parent)
+{
+}
 
-int CSuperPropDlg::UpdateDataEx(int) { return 1; }
+int CSuperPropDlg::UpdateDataEx(int)
+{
+    return 1;
+}
 
 BOOL CSuperPropDlg::OnInitDialog()
 {

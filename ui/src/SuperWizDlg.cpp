@@ -14,7 +14,9 @@ constexpr UINT kNext = 6, kBack = 7, kHelp = 9;
 const UINT CSuperWizDlg::kLinkIds[MAX_STEP] = {1202, 1203, 1204, 1205, 1206, 1207, 1208, 1209, 1222, 1224};
 const UINT CSuperWizDlg::kMarkerIds[MAX_STEP] = {1210, 1211, 1212, 1213, 1214, 1215, 1216, 1217, 1221, 1223};
 
-CSuperWizDlg::CSuperWizDlg(CWnd* parent) : CDialog(IDD, parent) {}
+CSuperWizDlg::CSuperWizDlg(CWnd* parent) : CDialog(IDD, parent)
+{
+}
 
 CSuperPropDlg* CSuperWizDlg::GetPage(int step) const
 {
@@ -39,8 +41,14 @@ int CSuperWizDlg::DeletePage(int step)
     return 1;
 }
 
-int CSuperWizDlg::Preset() { return 1; }
-int CSuperWizDlg::Execute() { return 1; }
+int CSuperWizDlg::Preset()
+{
+    return 1;
+}
+int CSuperWizDlg::Execute()
+{
+    return 1;
+}
 
 int CSuperWizDlg::KillActive(int step)
 {

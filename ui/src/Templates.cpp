@@ -24,32 +24,43 @@ std::vector<std::vector<DlgItem>> TitleBand()
 const bool registered = [] {
     // 608: the wizard frame.
     auto wizard = TitleBand();
-    wizard.push_back({{0, Ctl::Columns, "", 0,
-                       {{{0, Ctl::Pane, "", 0, StepLinks()}}, {{1225, Ctl::Pane, "", 0, {}, 420, 300}}}}});
+    wizard.push_back(
+        {{0, Ctl::Columns, "", 0, {{{0, Ctl::Pane, "", 0, StepLinks()}}, {{1225, Ctl::Pane, "", 0, {}, 420, 300}}}}});
     wizard.push_back({{1218, Ctl::Separator, ""}});
-    wizard.push_back({{9, Ctl::Button, "Help"}, {0, Ctl::Stretch}, {7, Ctl::Button, "< Back"},
-                      {6, Ctl::Button, "Next >"}, {IDOK, Ctl::DefButton, "Finish"}, {IDCANCEL, Ctl::Button, "Cancel"}});
+    wizard.push_back({{9, Ctl::Button, "Help"},
+                      {0, Ctl::Stretch},
+                      {7, Ctl::Button, "< Back"},
+                      {6, Ctl::Button, "Next >"},
+                      {IDOK, Ctl::DefButton, "Finish"},
+                      {IDCANCEL, Ctl::Button, "Cancel"}});
     platform::ui::RegisterDialogTemplate({608, "Wizard", false, wizard});
 
     // 609: the one-page frame.
     auto single = TitleBand();
     single.push_back({{1225, Ctl::Pane, "", 0, {}, 420, 300}});
     single.push_back({{1218, Ctl::Separator, ""}});
-    single.push_back({{9, Ctl::Button, "Help"}, {0, Ctl::Stretch}, {8099, Ctl::Button, "Next >"},
-                      {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}});
+    single.push_back({{9, Ctl::Button, "Help"},
+                      {0, Ctl::Stretch},
+                      {8099, Ctl::Button, "Next >"},
+                      {IDOK, Ctl::DefButton, "OK"},
+                      {IDCANCEL, Ctl::Button, "Cancel"}});
     platform::ui::RegisterDialogTemplate({609, "Dialog", false, single});
 
     // 503 and 504: the fixed message dialogs.
-    platform::ui::RegisterDialogTemplate(
-        {503, "Molecules united", false,
-         {{{1000, Ctl::Static, "The selected molecules have been united into one molecule.\n"
-                               "Bonds between them were made from the atoms' distances."}},
-          {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}}}});
-    platform::ui::RegisterDialogTemplate(
-        {504, "Partial charges", false,
-         {{{1000, Ctl::Static, "Partial charges were assigned by the charge-equalisation method.\n"
-                               "Check them before running a simulation."}},
-          {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}}}});
+    platform::ui::RegisterDialogTemplate({503,
+                                          "Molecules united",
+                                          false,
+                                          {{{1000, Ctl::Static,
+                                             "The selected molecules have been united into one molecule.\n"
+                                             "Bonds between them were made from the atoms' distances."}},
+                                           {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}}}});
+    platform::ui::RegisterDialogTemplate({504,
+                                          "Partial charges",
+                                          false,
+                                          {{{1000, Ctl::Static,
+                                             "Partial charges were assigned by the charge-equalisation method.\n"
+                                             "Check them before running a simulation."}},
+                                           {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}}}});
     return true;
 }();
 

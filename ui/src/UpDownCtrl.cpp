@@ -21,7 +21,7 @@ const bool registered = [] {
             column->setSpacing(0);
             auto control = std::make_unique<CUpDownCtrl>();
             CUpDownCtrl* self = control.get();
-            for (auto [arrow, delta] : {std::pair{Qt::UpArrow, 1}, std::pair{Qt::DownArrow, -1}}) {
+            for (auto [arrow, delta] : {std::pair {Qt::UpArrow, 1}, std::pair {Qt::DownArrow, -1}}) {
                 auto* b = new QToolButton(box);
                 b->setArrowType(arrow);
                 b->setFixedSize(18, 11);
@@ -48,7 +48,10 @@ void CUpDownCtrl::SetPos(int pos)
         buddy_->SetWindowText(platform::FormatC("%d", std::clamp(pos, lower_, upper_)).c_str());
 }
 
-int CUpDownCtrl::GetPos() const { return buddy_ ? std::atoi(buddy_->GetWindowText().GetString()) : lower_; }
+int CUpDownCtrl::GetPos() const
+{
+    return buddy_ ? std::atoi(buddy_->GetWindowText().GetString()) : lower_;
+}
 
 void CUpDownCtrl::Step(int delta)
 {

@@ -20,9 +20,15 @@ BOOL VwdStartup()
     return Resources() != nullptr;
 }
 
-void VwdShutdown() { Resources().reset(); }
+void VwdShutdown()
+{
+    Resources().reset();
+}
 
-std::shared_ptr<const platform::ResourceFile> VwdResources() { return Resources(); }
+std::shared_ptr<const platform::ResourceFile> VwdResources()
+{
+    return Resources();
+}
 
 CString VwdLoadString(UINT id)
 {

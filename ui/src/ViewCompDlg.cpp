@@ -11,13 +11,20 @@ namespace {
 using platform::ui::Ctl;
 using C = CViewCompDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
-    {C::IDD, "Components", false,
-     {{{C::IDC_LIST, Ctl::List, "", LBS_MULTIPLESEL, {}, 360, 220}},
-      {{C::IDC_ALL, Ctl::Button, "&All"}, {C::IDC_NONE, Ctl::Button, "&None"}, {C::IDC_EACH, Ctl::Button, "Each &kind..."},
-       {0, Ctl::Stretch}},
-      {{C::IDC_PROPERTY, Ctl::Button, "&Properties..."}, {C::IDC_DELETE, Ctl::Button, "&Delete"},
-       {C::IDC_REPLACE, Ctl::Button, "&Replace..."}, {0, Ctl::Stretch}, {IDCANCEL, Ctl::Button, "Close"}}}});
+const bool registered =
+    platform::ui::RegisterDialogTemplate({C::IDD,
+                                          "Components",
+                                          false,
+                                          {{{C::IDC_LIST, Ctl::List, "", LBS_MULTIPLESEL, {}, 360, 220}},
+                                           {{C::IDC_ALL, Ctl::Button, "&All"},
+                                            {C::IDC_NONE, Ctl::Button, "&None"},
+                                            {C::IDC_EACH, Ctl::Button, "Each &kind..."},
+                                            {0, Ctl::Stretch}},
+                                           {{C::IDC_PROPERTY, Ctl::Button, "&Properties..."},
+                                            {C::IDC_DELETE, Ctl::Button, "&Delete"},
+                                            {C::IDC_REPLACE, Ctl::Button, "&Replace..."},
+                                            {0, Ctl::Stretch},
+                                            {IDCANCEL, Ctl::Button, "Close"}}}});
 
 // Undoes a flag on every way out.
 struct Guard {
@@ -28,7 +35,9 @@ struct Guard {
 
 } // namespace
 
-CViewCompDlg::CViewCompDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view) {}
+CViewCompDlg::CViewCompDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view)
+{
+}
 
 std::vector<std::pair<int, int>> CViewCompDlg::Walk() const
 {
@@ -74,7 +83,8 @@ void CViewCompDlg::Update(int refill, int onlySelected, const char* kindName)
                 name = mol->GetAtomAt(a)->GetName();
                 p = mol->GetAtomAt(a)->position;
             }
-            int line = list->AddString(platform::FormatC("%d. %s (%f, %f, %f)", int(i) + 1, name.GetString(), p.x, p.y, p.z).c_str());
+            int line = list->AddString(
+                platform::FormatC("%d. %s (%f, %f, %f)", int(i) + 1, name.GetString(), p.x, p.y, p.z).c_str());
             list->SetSel(line, view_->IsSpotEnabled(m, a));
         }
     } else {

@@ -10,14 +10,18 @@ using platform::ui::Ctl;
 using C = CViewGridDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
-    {C::IDD, "Grid Lines", false,
+    {C::IDD,
+     "Grid Lines",
+     false,
      {{{C::IDC_HGRID, Ctl::Check, "Horizontal lines, every"}, {C::IDC_HSPACING, Ctl::Edit, "", 0, {}, 80}},
       {{C::IDC_VGRID, Ctl::Check, "Vertical lines, every"}, {C::IDC_VSPACING, Ctl::Edit, "", 0, {}, 80}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 } // namespace
 
-CViewGridDlg::CViewGridDlg(CWnd* parent) : CDialog(IDD, parent) {}
+CViewGridDlg::CViewGridDlg(CWnd* parent) : CDialog(IDD, parent)
+{
+}
 
 void CViewGridDlg::DoDataExchange(CDataExchange* dx)
 {

@@ -63,14 +63,15 @@ bool ApplyDragRule(GlView& view, int mode, int dx, int dy, int w, int h, double 
             return false;
         view.Scale(std::pow(2.0, 2 * ny));
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
 } // namespace velt::wd
 
-CViewingDlg::CViewingDlg(CKesView* view) : view_(view) {}
+CViewingDlg::CViewingDlg(CKesView* view) : view_(view)
+{
+}
 
 CViewingDlg::~CViewingDlg()
 {
@@ -79,7 +80,10 @@ CViewingDlg::~CViewingDlg()
     local_ = 0;
 }
 
-GlView* CViewingDlg::MainView() const { return view_->GetRenderer()->GetView(0, 0); }
+GlView* CViewingDlg::MainView() const
+{
+    return view_->GetRenderer()->GetView(0, 0);
+}
 
 void CViewingDlg::Redraw()
 {

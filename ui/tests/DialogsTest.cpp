@@ -77,9 +77,9 @@ TEST_F(DialogTest, ColourPreferencesDefaultsAndWritesOnlyChangedColours)
 
     CPreferenceDlg dlg;
     EXPECT_EQ(IDOK, Run(dlg, [&] {
-        Click(dlg, CPreferenceDlg::IDC_DEFAULT);
-        Click(dlg, IDOK);
-    }));
+                  Click(dlg, CPreferenceDlg::IDC_DEFAULT);
+                  Click(dlg, IDOK);
+              }));
     EXPECT_EQ(0x000000u, Stored("BackgroundColor"));
     EXPECT_EQ(0x000000u, dlg.m_colBg);
     for (const char* unchanged : {"ForegroundColor", "MdCellColor", "HighlightColor"})
@@ -93,28 +93,28 @@ TEST_F(DialogTest, PasteSpecialOffersTheKindsOnTheClipboard)
     {
         CPasteSpecialDlg empty;
         EXPECT_EQ(IDCANCEL, Run(empty, [&] {
-            EXPECT_EQ(0, empty.GetDlgItemAs<CListBox>(CPasteSpecialDlg::IDC_KINDS)->GetCount());
-            Click(empty, IDOK);
-            EXPECT_TRUE(empty.IsWindowVisible()) << "OK without a kind keeps the dialog open";
-        }));
+                      EXPECT_EQ(0, empty.GetDlgItemAs<CListBox>(CPasteSpecialDlg::IDC_KINDS)->GetCount());
+                      Click(empty, IDOK);
+                      EXPECT_TRUE(empty.IsWindowVisible()) << "OK without a kind keeps the dialog open";
+                  }));
         EXPECT_EQ(-1, empty.m_nKind);
     }
     std::unique_ptr<KesDbMolecule> water(Water(0.2));
     ASSERT_TRUE(UDataTransEx().CbSetData(water.get(), Vertex3D()));
     CPasteSpecialDlg dlg;
     EXPECT_EQ(IDOK, Run(dlg, [&] {
-        auto* list = dlg.GetDlgItemAs<CListBox>(CPasteSpecialDlg::IDC_KINDS);
-        ASSERT_EQ(1, list->GetCount());
-        CString text;
-        list->GetText(0, text);
-        EXPECT_EQ(CString("Molecule"), text);
-        EXPECT_FALSE(dlg.GetDlgItem(CPasteSpecialDlg::IDC_REPLACE)->IsWindowEnabled());
-        list->SetCurSel(0);
-        dlg.OnCommand(CPasteSpecialDlg::IDC_KINDS, LBN_SELCHANGE);
-        EXPECT_TRUE(dlg.GetDlgItem(CPasteSpecialDlg::IDC_REPLACE)->IsWindowEnabled());
-        dlg.CheckDlgButton(CPasteSpecialDlg::IDC_REPLACE, BST_CHECKED);
-        Click(dlg, IDOK);
-    }));
+                  auto* list = dlg.GetDlgItemAs<CListBox>(CPasteSpecialDlg::IDC_KINDS);
+                  ASSERT_EQ(1, list->GetCount());
+                  CString text;
+                  list->GetText(0, text);
+                  EXPECT_EQ(CString("Molecule"), text);
+                  EXPECT_FALSE(dlg.GetDlgItem(CPasteSpecialDlg::IDC_REPLACE)->IsWindowEnabled());
+                  list->SetCurSel(0);
+                  dlg.OnCommand(CPasteSpecialDlg::IDC_KINDS, LBN_SELCHANGE);
+                  EXPECT_TRUE(dlg.GetDlgItem(CPasteSpecialDlg::IDC_REPLACE)->IsWindowEnabled());
+                  dlg.CheckDlgButton(CPasteSpecialDlg::IDC_REPLACE, BST_CHECKED);
+                  Click(dlg, IDOK);
+              }));
     EXPECT_EQ(CPasteSpecialDlg::KIND_MOLECULE, dlg.m_nKind);
     EXPECT_EQ(1, dlg.m_bReplace);
     platform::SetClipboardService(previous);
@@ -124,12 +124,12 @@ TEST_F(DialogTest, SaveMoleculeRefusesNamesOverSixteenCharacters)
 {
     CSaveMolDlg dlg;
     EXPECT_EQ(IDOK, Run(dlg, [&] {
-        dlg.SetDlgItemText(CSaveMolDlg::IDC_FILE, "water");
-        // The edit takes no 17th character.
-        dlg.SetDlgItemText(CSaveMolDlg::IDC_NAME, "ABCDEFGHIJKLMNOPQ");
-        EXPECT_EQ(CString("ABCDEFGHIJKLMNOP"), dlg.GetDlgItemText(CSaveMolDlg::IDC_NAME));
-        Click(dlg, IDOK);
-    }));
+                  dlg.SetDlgItemText(CSaveMolDlg::IDC_FILE, "water");
+                  // The edit takes no 17th character.
+                  dlg.SetDlgItemText(CSaveMolDlg::IDC_NAME, "ABCDEFGHIJKLMNOPQ");
+                  EXPECT_EQ(CString("ABCDEFGHIJKLMNOP"), dlg.GetDlgItemText(CSaveMolDlg::IDC_NAME));
+                  Click(dlg, IDOK);
+              }));
     EXPECT_EQ(CString("ABCDEFGHIJKLMNOP"), dlg.m_strMolName);
     EXPECT_EQ(CString("water"), dlg.m_strFileName);
 }
@@ -140,37 +140,35 @@ TEST_F(DialogTest, KindChoiceListsTheKindsAndGivesTheChosenOne)
     FillWaterArgon(view.system);
     CSelEachCompDlg none(&view);
     EXPECT_EQ(IDOK, Run(none, [&] {
-        EXPECT_EQ(2, none.GetDlgItemAs<CListBox>(CSelEachCompDlg::IDC_KINDS)->GetCount());
-        Click(none, IDOK);
-    }));
+                  EXPECT_EQ(2, none.GetDlgItemAs<CListBox>(CSelEachCompDlg::IDC_KINDS)->GetCount());
+                  Click(none, IDOK);
+              }));
     EXPECT_TRUE(none.m_strKind.IsEmpty());
 
     CSelEachCompDlg dlg(&view);
     EXPECT_EQ(IDOK, Run(dlg, [&] {
-        dlg.GetDlgItemAs<CListBox>(CSelEachCompDlg::IDC_KINDS)->SetCurSel(1);
-        dlg.CheckDlgButton(CSelEachCompDlg::IDC_FLAG, BST_CHECKED);
-        Click(dlg, IDOK);
-    }));
+                  dlg.GetDlgItemAs<CListBox>(CSelEachCompDlg::IDC_KINDS)->SetCurSel(1);
+                  dlg.CheckDlgButton(CSelEachCompDlg::IDC_FLAG, BST_CHECKED);
+                  Click(dlg, IDOK);
+              }));
     EXPECT_EQ(*view.system.GetMolTypeAt(1), dlg.m_strKind);
     EXPECT_EQ(1, dlg.m_bFlag);
 }
 
 TEST_F(DialogTest, LatticeConstantsAreCheckedInOrder)
 {
-    struct Case { double v[6]; UINT message; UINT focus; };
+    struct Case {
+        double v[6];
+        UINT message;
+        UINT focus;
+    };
     const Case cases[] = {
-        {{5, 5, 5, 90, 90, 180}, 40014, 1005},
-        {{5, 5, 5, 0, 90, 90}, 40014, 1003},
-        {{5, 5, 5, 100, 30, 70}, 40015, 0},
-        {{5, 5, 5, 30, 100, 70}, 40016, 0},
-        {{5, 5, 5, 30, 70, 100}, 40017, 0},
-        {{0, 5, 5, 90, 90, 90}, 40019, 1000},
-        {{5, 5, -1, 90, 90, 90}, 40019, 1002},
-        {{5, 5, 5, 170, 170, 170}, 40100, 0},
-        {{5, 5, 5, 120, 120, 120}, 40100, 0},
-        {{5, 5, 5, 119, 119, 119}, 0, 0},
-        {{5, 5, 5, 60, 60, 60}, 0, 0},
-        {{3, 4, 5, 90, 90, 90}, 0, 0},
+        {{5, 5, 5, 90, 90, 180}, 40014, 1005}, {{5, 5, 5, 0, 90, 90}, 40014, 1003},
+        {{5, 5, 5, 100, 30, 70}, 40015, 0},    {{5, 5, 5, 30, 100, 70}, 40016, 0},
+        {{5, 5, 5, 30, 70, 100}, 40017, 0},    {{0, 5, 5, 90, 90, 90}, 40019, 1000},
+        {{5, 5, -1, 90, 90, 90}, 40019, 1002}, {{5, 5, 5, 170, 170, 170}, 40100, 0},
+        {{5, 5, 5, 120, 120, 120}, 40100, 0},  {{5, 5, 5, 119, 119, 119}, 0, 0},
+        {{5, 5, 5, 60, 60, 60}, 0, 0},         {{3, 4, 5, 90, 90, 90}, 0, 0},
     };
     FakeSystemView view;
     CPropertyCellDlg dlg(&view);
@@ -193,7 +191,7 @@ TEST_F(DialogTest, LatticeConstantsAreCheckedInOrder)
             continue;
         }
         EXPECT_EQ(0, ok) << what;
-        EXPECT_EQ(std::vector<UINT>{c.message}, boxes.ShownIds()) << what;
+        EXPECT_EQ(std::vector<UINT> {c.message}, boxes.ShownIds()) << what;
         if (c.focus) {
             EXPECT_EQ(dlg.GetDlgItem(c.focus)->GetWidget(), dlg.GetWidget()->focusWidget()) << what;
         }
@@ -227,7 +225,10 @@ TEST_F(DialogTest, CellDialogListsMoleculeKindsAndLooseAtomKinds)
 // The control states of the general page: 0 editable, 1 disabled, 2 read-only.
 TEST_F(DialogTest, GeneralPageEnablesOnlyWhatTheSelectionAllows)
 {
-    struct Case { int atoms, molecules, readOnly; int coordOpen, orientOpen, chargeOpen; };
+    struct Case {
+        int atoms, molecules, readOnly;
+        int coordOpen, orientOpen, chargeOpen;
+    };
     const Case cases[] = {
         {2, 0, 0, 1, 1, 1}, // two atoms: no position, no orientation
         {1, 0, 0, 0, 1, 2}, // one atom: position editable, charge shown
@@ -241,7 +242,8 @@ TEST_F(DialogTest, GeneralPageEnablesOnlyWhatTheSelectionAllows)
         page.m_nMolecules = c.molecules;
         page.m_bReadOnly = c.readOnly;
         page.Create();
-        const std::string what = std::to_string(c.atoms) + "/" + std::to_string(c.molecules) + "/" + std::to_string(c.readOnly);
+        const std::string what =
+            std::to_string(c.atoms) + "/" + std::to_string(c.molecules) + "/" + std::to_string(c.readOnly);
         auto state = [&](UINT id) {
             auto* e = page.GetDlgItemAs<CEdit>(id);
             if (!e->IsWindowEnabled())
@@ -280,12 +282,14 @@ TEST_F(DialogTest, GeneralPageEnablesOnlyWhatTheSelectionAllows)
 
 TEST_F(DialogTest, AttributePageFollowsTheSurfaceFlag)
 {
-    struct Case { int surface, attr; int shownAttr; bool disp, force, radio1, radio3; };
+    struct Case {
+        int surface, attr;
+        int shownAttr;
+        bool disp, force, radio1, radio3;
+    };
     const Case cases[] = {
-        {1, 3, 0, false, false, true, false},
-        {1, 2, 2, false, false, true, false},
-        {0, 1, 0, false, false, false, true},
-        {0, 2, 2, true, false, false, true},
+        {1, 3, 0, false, false, true, false}, {1, 2, 2, false, false, true, false},
+        {0, 1, 0, false, false, false, true}, {0, 2, 2, true, false, false, true},
         {0, 3, 3, false, true, false, true},
     };
     for (const Case& c : cases) {

@@ -38,10 +38,7 @@ protected:
         CEditSymmetryDlg::SetAtomLimit(1000000);
         DialogTest::TearDown();
     }
-    std::string MaterialFile(const char* name) const
-    {
-        return MaterialEnv::GetFolder().str() + "/" + name + ".ini";
-    }
+    std::string MaterialFile(const char* name) const { return MaterialEnv::GetFolder().str() + "/" + name + ".ini"; }
 
     FakeSystemView view;
     std::string folder;
@@ -65,8 +62,8 @@ TEST_F(EditDialogTest, MaterialEditorShowsTheDefaultAndWritesTheChosenKindOnly)
         auto* list = dlg.GetDlgItemAs<CListBox>(CEditLightingDlg::IDC_KINDS);
         ASSERT_EQ(2, list->GetCount());
         EXPECT_EQ(0, list->GetCurSel());
-        const std::pair<UINT, const char*> shown[] = {{3017, "0.231250"}, {3021, "1.000000"}, {3018, "0.277500"},
-                                                      {3030, "0.773911"}, {3047, "10.00"}};
+        const std::pair<UINT, const char*> shown[] = {
+            {3017, "0.231250"}, {3021, "1.000000"}, {3018, "0.277500"}, {3030, "0.773911"}, {3047, "10.00"}};
         for (auto [id, text] : shown)
             EXPECT_EQ(CString(text), dlg.GetDlgItemText(id)) << id;
         Click(dlg, 1027); // preset 12
@@ -102,9 +99,9 @@ TEST_F(EditDialogTest, MaterialEditorRefusesWhatItCannotStore)
     view.system.UpdateMolTypeList();
     CEditLightingDlg empty(&view);
     EXPECT_EQ(IDOK, Run(empty, [&] {
-        EXPECT_FALSE(empty.GetDlgItem(CEditLightingDlg::IDC_APPLY)->IsWindowEnabled());
-        Click(empty, IDOK);
-    }));
+                  EXPECT_FALSE(empty.GetDlgItem(CEditLightingDlg::IDC_APPLY)->IsWindowEnabled());
+                  Click(empty, IDOK);
+              }));
     EXPECT_FALSE(fs::exists(MaterialEnv::GetFolder().str()));
     EXPECT_EQ(0, view.material);
 
@@ -116,7 +113,7 @@ TEST_F(EditDialogTest, MaterialEditorRefusesWhatItCannotStore)
         Click(refused, IDOK);
         EXPECT_TRUE(refused.IsWindowVisible());
     });
-    EXPECT_EQ(std::vector<UINT>{40105}, boxes.ShownIds());
+    EXPECT_EQ(std::vector<UINT> {40105}, boxes.ShownIds());
     EXPECT_EQ(0, view.material) << "material drawing only after a good write";
 
     // A write that fails.
@@ -126,7 +123,7 @@ TEST_F(EditDialogTest, MaterialEditorRefusesWhatItCannotStore)
     env.WriteFile("private/Materials", "not a folder");
     CEditLightingDlg failed(&view);
     Run(failed, [&] { Click(failed, CEditLightingDlg::IDC_APPLY); });
-    EXPECT_EQ(std::vector<UINT>{40106}, boxes.ShownIds());
+    EXPECT_EQ(std::vector<UINT> {40106}, boxes.ShownIds());
     EXPECT_EQ(0, view.material);
 }
 
@@ -134,9 +131,9 @@ TEST_F(EditDialogTest, UserMaterialsAreListedByNameWithTheirValues)
 {
     CEditLightUserDlg none;
     EXPECT_EQ(IDOK, Run(none, [&] {
-        EXPECT_EQ(0, none.GetDlgItemAs<CListBox>(CEditLightUserDlg::IDC_FILES)->GetCount());
-        Click(none, IDOK);
-    }));
+                  EXPECT_EQ(0, none.GetDlgItemAs<CListBox>(CEditLightUserDlg::IDC_FILES)->GetCount());
+                  Click(none, IDOK);
+              }));
     EXPECT_EQ(0.0f, none.m_values[0][0]);
     EXPECT_EQ(0.0f, none.m_shininess);
 
@@ -172,27 +169,27 @@ TEST_F(EditDialogTest, ExtendCellPassesCheckedAxesOnlyAndRefusesAVanishingEdge)
 {
     CEditExtendCellDlg dlg(&view);
     EXPECT_EQ(IDOK, Run(dlg, [&] {
-        EXPECT_FALSE(dlg.GetDlgItem(8076)->IsWindowEnabled());
-        dlg.SetDlgItemText(8075, "5"); // a stays unchecked
-        Click(dlg, 8011);
-        EXPECT_TRUE(dlg.GetDlgItem(8076)->IsWindowEnabled());
-        dlg.SetDlgItemText(8076, "2");
-        dlg.GetDlgItemAs<CComboBox>(8058)->SetCurSel(2);
-        Click(dlg, IDOK);
-    }));
-    EXPECT_EQ((std::vector<double>{0, 0, 2, 2, 0, 0}), view.extendArgs);
+                  EXPECT_FALSE(dlg.GetDlgItem(8076)->IsWindowEnabled());
+                  dlg.SetDlgItemText(8075, "5"); // a stays unchecked
+                  Click(dlg, 8011);
+                  EXPECT_TRUE(dlg.GetDlgItem(8076)->IsWindowEnabled());
+                  dlg.SetDlgItemText(8076, "2");
+                  dlg.GetDlgItemAs<CComboBox>(8058)->SetCurSel(2);
+                  Click(dlg, IDOK);
+              }));
+    EXPECT_EQ((std::vector<double> {0, 0, 2, 2, 0, 0}), view.extendArgs);
     EXPECT_EQ(1u, view.undo.size()) << "one undo group";
 
     view.undo.clear();
     view.extendArgs.clear();
     CEditExtendCellDlg shrink(&view);
     EXPECT_EQ(IDCANCEL, Run(shrink, [&] {
-        Click(shrink, 8010);
-        shrink.SetDlgItemText(8075, "-10");
-        Click(shrink, IDOK);
-        EXPECT_TRUE(shrink.IsWindowVisible());
-    }));
-    EXPECT_EQ(std::vector<UINT>{40108}, boxes.ShownIds());
+                  Click(shrink, 8010);
+                  shrink.SetDlgItemText(8075, "-10");
+                  Click(shrink, IDOK);
+                  EXPECT_TRUE(shrink.IsWindowVisible());
+              }));
+    EXPECT_EQ(std::vector<UINT> {40108}, boxes.ShownIds());
     EXPECT_TRUE(view.extendArgs.empty());
     EXPECT_TRUE(view.undo.empty());
 }
@@ -203,12 +200,12 @@ TEST_F(EditDialogTest, ImageCellsSetTheCountsOfListsWithASelection)
     view.images[1] = 7; // beyond the list: no selection, kept
     CEditImageCellDlg dlg(&view);
     EXPECT_EQ(IDOK, Run(dlg, [&] {
-        EXPECT_EQ(1, dlg.GetDlgItemAs<CComboBox>(8024)->GetCurSel());
-        EXPECT_EQ(CB_ERR, dlg.GetDlgItemAs<CComboBox>(8026)->GetCurSel());
-        EXPECT_EQ(6, dlg.GetDlgItemAs<CComboBox>(8028)->GetCount());
-        dlg.GetDlgItemAs<CComboBox>(8028)->SetCurSel(5);
-        Click(dlg, IDOK);
-    }));
+                  EXPECT_EQ(1, dlg.GetDlgItemAs<CComboBox>(8024)->GetCurSel());
+                  EXPECT_EQ(CB_ERR, dlg.GetDlgItemAs<CComboBox>(8026)->GetCurSel());
+                  EXPECT_EQ(6, dlg.GetDlgItemAs<CComboBox>(8028)->GetCount());
+                  dlg.GetDlgItemAs<CComboBox>(8028)->SetCurSel(5);
+                  Click(dlg, IDOK);
+              }));
     EXPECT_EQ(1, view.images[0]);
     EXPECT_EQ(7, view.images[1]);
     EXPECT_EQ(5, view.images[2]);
@@ -219,43 +216,43 @@ TEST_F(EditDialogTest, RepetitionPreviewFollowsTheCountsWithinTheAtomLimit)
 {
     CEditSymmetryDlg dlg(&view);
     EXPECT_EQ(IDOK, Run(dlg, [&] {
-        EXPECT_EQ(CString("1"), dlg.GetDlgItemText(8024));
-        EXPECT_EQ(CString("(10.000000)"), dlg.GetDlgItemText(1268));
-        EXPECT_EQ(9, view.preview.atoms);
-        EXPECT_GE(view.previewSize, 300) << "the preview is as wide as its place";
-        dlg.SetDlgItemText(8024, "3");
-        dlg.OnCommand(8024, EN_KILLFOCUS);
-        EXPECT_EQ(27, view.preview.atoms);
-        EXPECT_DOUBLE_EQ(30.0, view.preview.a);
-        EXPECT_EQ(CString("30.000000"), dlg.GetDlgItemText(1265));
+                  EXPECT_EQ(CString("1"), dlg.GetDlgItemText(8024));
+                  EXPECT_EQ(CString("(10.000000)"), dlg.GetDlgItemText(1268));
+                  EXPECT_EQ(9, view.preview.atoms);
+                  EXPECT_GE(view.previewSize, 300) << "the preview is as wide as its place";
+                  dlg.SetDlgItemText(8024, "3");
+                  dlg.OnCommand(8024, EN_KILLFOCUS);
+                  EXPECT_EQ(27, view.preview.atoms);
+                  EXPECT_DOUBLE_EQ(30.0, view.preview.a);
+                  EXPECT_EQ(CString("30.000000"), dlg.GetDlgItemText(1265));
 
-        // The arrows step the count and update.
-        dlg.GetDlgItemAs<CUpDownCtrl>(8027)->Step(1);
-        EXPECT_EQ(CString("2"), dlg.GetDlgItemText(8026));
-        EXPECT_EQ(54, view.preview.atoms);
+                  // The arrows step the count and update.
+                  dlg.GetDlgItemAs<CUpDownCtrl>(8027)->Step(1);
+                  EXPECT_EQ(CString("2"), dlg.GetDlgItemText(8026));
+                  EXPECT_EQ(54, view.preview.atoms);
 
-        int shows = view.preview.shows;
-        dlg.SetDlgItemText(8028, "0");
-        dlg.OnCommand(8028, EN_KILLFOCUS);
-        EXPECT_EQ(std::vector<UINT>{40018}, boxes.ShownIds());
-        EXPECT_EQ(shows, view.preview.shows) << "the preview keeps its last state";
+                  int shows = view.preview.shows;
+                  dlg.SetDlgItemText(8028, "0");
+                  dlg.OnCommand(8028, EN_KILLFOCUS);
+                  EXPECT_EQ(std::vector<UINT> {40018}, boxes.ShownIds());
+                  EXPECT_EQ(shows, view.preview.shows) << "the preview keeps its last state";
 
-        boxes.Clear();
-        CEditSymmetryDlg::SetAtomLimit(100);
-        dlg.SetDlgItemText(8028, "4");
-        dlg.OnCommand(8028, EN_KILLFOCUS);
-        EXPECT_EQ(std::vector<UINT>{40107}, boxes.ShownIds()) << "216 atoms are over the limit";
-        EXPECT_EQ(54, view.preview.atoms);
-        CEditSymmetryDlg::SetAtomLimit(1000000);
+                  boxes.Clear();
+                  CEditSymmetryDlg::SetAtomLimit(100);
+                  dlg.SetDlgItemText(8028, "4");
+                  dlg.OnCommand(8028, EN_KILLFOCUS);
+                  EXPECT_EQ(std::vector<UINT> {40107}, boxes.ShownIds()) << "216 atoms are over the limit";
+                  EXPECT_EQ(54, view.preview.atoms);
+                  CEditSymmetryDlg::SetAtomLimit(1000000);
 
-        boxes.Clear();
-        dlg.SetDlgItemText(8028, "-2");
-        Click(dlg, IDOK);
-        EXPECT_TRUE(dlg.IsWindowVisible());
-        EXPECT_EQ(std::vector<UINT>{40018}, boxes.ShownIds());
-        dlg.SetDlgItemText(8028, "1");
-        Click(dlg, IDOK);
-    }));
+                  boxes.Clear();
+                  dlg.SetDlgItemText(8028, "-2");
+                  Click(dlg, IDOK);
+                  EXPECT_TRUE(dlg.IsWindowVisible());
+                  EXPECT_EQ(std::vector<UINT> {40018}, boxes.ShownIds());
+                  dlg.SetDlgItemText(8028, "1");
+                  Click(dlg, IDOK);
+              }));
     EXPECT_EQ(3, dlg.m_na);
     EXPECT_EQ(2, dlg.m_nb);
     EXPECT_EQ(1, dlg.m_nc);
@@ -263,8 +260,11 @@ TEST_F(EditDialogTest, RepetitionPreviewFollowsTheCountsWithinTheAtomLimit)
 
 TEST_F(EditDialogTest, DeleteAroundAndMirrorCommandsMakeOneUndoGroupOrNone)
 {
-    struct Case { const char* radius; int result; };
-    for (Case c : {Case{"0", 0}, Case{"-1", 0}, Case{"1.5", 1}}) {
+    struct Case {
+        const char* radius;
+        int result;
+    };
+    for (Case c : {Case {"0", 0}, Case {"-1", 0}, Case {"1.5", 1}}) {
         view.undo.clear();
         view.deleteAroundSpot.clear();
         platform::ui::SetModalDriver([&](CWnd& w) {
@@ -281,7 +281,7 @@ TEST_F(EditDialogTest, DeleteAroundAndMirrorCommandsMakeOneUndoGroupOrNone)
         Click(w, IDOK);
     });
     EXPECT_EQ(1, CEditMirrorDlg::Run(view));
-    EXPECT_EQ((std::vector<std::vector<int>>{{1, 0, 1}}), view.mirrors);
+    EXPECT_EQ((std::vector<std::vector<int>> {{1, 0, 1}}), view.mirrors);
     platform::ui::SetModalDriver(nullptr);
 }
 
@@ -295,7 +295,8 @@ TEST_F(EditDialogTest, ComponentListFollowsAndSetsTheSelection)
         Vertex3D c = view.system.GetMolAt(1)->GetCenterOfMass();
         const std::string lines[5] = {
             platform::FormatC("1. WAT (%f, %f, %f)", view.system.GetMolAt(0)->GetCenterOfMass().x,
-                              view.system.GetMolAt(0)->GetCenterOfMass().y, view.system.GetMolAt(0)->GetCenterOfMass().z),
+                              view.system.GetMolAt(0)->GetCenterOfMass().y,
+                              view.system.GetMolAt(0)->GetCenterOfMass().z),
             platform::FormatC("2. WAT (%f, %f, %f)", c.x, c.y, c.z), "3. Ar   (0.100000, 0.100000, 0.100000)",
             "4. Ar   (0.400000, 0.100000, 0.100000)", "5. Ar   (0.900000, 0.100000, 0.100000)"};
         for (int i = 0; i < 5; ++i) {
@@ -320,7 +321,7 @@ TEST_F(EditDialogTest, ComponentListFollowsAndSetsTheSelection)
         Click(dlg, CViewCompDlg::IDC_NONE);
         list->SetSel(1, TRUE);
         dlg.OnCommand(CViewCompDlg::IDC_LIST, LBN_SELCHANGE);
-        EXPECT_EQ((std::set<std::pair<int, int>>{{1, -1}}), view.spots);
+        EXPECT_EQ((std::set<std::pair<int, int>> {{1, -1}}), view.spots);
         EXPECT_FALSE(dlg.GetDlgItem(CViewCompDlg::IDC_REPLACE)->IsWindowEnabled());
         dlg.EnableReplace(1);
         dlg.OnCommand(CViewCompDlg::IDC_LIST, LBN_SELCHANGE);
@@ -338,7 +339,10 @@ TEST_F(EditDialogTest, ComponentListFollowsAndSetsTheSelection)
 
 TEST_F(EditDialogTest, EachKindSelectsTheKindOrKeepsOnlyItsSelectedLines)
 {
-    struct Case { int flag; std::set<std::pair<int, int>> before, after; };
+    struct Case {
+        int flag;
+        std::set<std::pair<int, int>> before, after;
+    };
     const Case cases[] = {
         {0, {{1, -1}, {2, 0}}, {{0, -1}, {1, -1}}},
         {1, {{1, -1}, {2, 0}}, {{1, -1}}},

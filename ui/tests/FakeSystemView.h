@@ -120,9 +120,21 @@ public:
         system.AppendMol(mol.release());
         system.UpdateMolTypeList();
     }
-    int InsertAtomMol() override { ++insertCalls; return insertResult; }
-    int EditDelete() override { ++deleteCalls; return deleteResult; }
-    int ViewProperty() override { ++propertyCalls; return propertyResult; }
+    int InsertAtomMol() override
+    {
+        ++insertCalls;
+        return insertResult;
+    }
+    int EditDelete() override
+    {
+        ++deleteCalls;
+        return deleteResult;
+    }
+    int ViewProperty() override
+    {
+        ++propertyCalls;
+        return propertyResult;
+    }
     void PreviewMolecule(const KesDbMolecule& mol, const char* caption) override
     {
         previews.push_back(CString(caption) + ":" + mol.GetName());
@@ -140,7 +152,7 @@ public:
         int shows = 0;
     };
     struct Preview : velt::wd::CrystalPreview {
-        explicit Preview(Shown& s) : shown(s) {}
+        explicit Preview(Shown& s) : shown(s) { }
         void Show(DbMolCrystal* crystal) override
         {
             shown.atoms = 0;
@@ -189,4 +201,3 @@ inline void FillWaterArgon(KesDbMolCrystal& s)
     s.AppendMol(ar);
     s.UpdateMolTypeList();
 }
-

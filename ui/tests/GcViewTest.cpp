@@ -36,12 +36,12 @@ public:
     }
     GcMolCrystal* GetGcMolCrystal() const override { return gc.get(); }
     UndoGcList* GetUndoList() const override { return &undo; }
-    void ViewRefresh() override {}
+    void ViewRefresh() override { }
     void Redraw() override { ++redraws; }
     int InsertAtomMol() override { return 0; }
     int EditDelete() override { return 0; }
     int ViewProperty() override { return 0; }
-    void PreviewMolecule(const KesDbMolecule&, const char*) override {}
+    void PreviewMolecule(const KesDbMolecule&, const char*) override { }
     CString ImportMolecule(const char*, const char*, const char*) override { return CString(); }
     std::unique_ptr<CrystalPreview> CreatePreview(CWnd*, int, int, int) override { return nullptr; }
 

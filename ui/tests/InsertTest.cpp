@@ -84,20 +84,20 @@ TEST_F(InsertTest, CarbonTwiceGoesIntoOneBondlessMoleculeAndReopensWithTheLastVa
     CInsertAtomMolDlg dlg(&view);
     const int before = view.system.GetMolCount();
     EXPECT_EQ(1, Insert(dlg, [&] {
-        EXPECT_EQ(CString("&Apply"), dlg.GetDlgItemText(IDOK));
-        EXPECT_TRUE(dlg.IsDlgButtonChecked(CInsertAtomMolDlg::IDC_MOLECULE)) << "molecule mode at first";
-        Click(dlg, CInsertAtomMolDlg::IDC_ATOM);
-        EXPECT_TRUE(dlg.GetDlgItem(CInsertAtomMolDlg::IDC_ELEMENTS)->IsWindowEnabled());
-        EXPECT_FALSE(dlg.GetDlgItem(CInsertAtomMolDlg::IDC_MOLECULES)->IsWindowEnabled());
-        dlg.GetDlgItemAs<CComboBox>(CInsertAtomMolDlg::IDC_ELEMENTS)->SetCurSel(5);
-        dlg.SetDlgItemText(CInsertAtomMolDlg::IDC_X, "0.25");
-        dlg.SetDlgItemText(CInsertAtomMolDlg::IDC_RADIUS, "0.5");
-        Click(dlg, IDOK);
-        EXPECT_TRUE(dlg.IsWindowVisible()) << "position mode stays open";
-        dlg.SetDlgItemText(CInsertAtomMolDlg::IDC_X, "0.75");
-        Click(dlg, IDOK);
-        Click(dlg, IDCANCEL);
-    }));
+                  EXPECT_EQ(CString("&Apply"), dlg.GetDlgItemText(IDOK));
+                  EXPECT_TRUE(dlg.IsDlgButtonChecked(CInsertAtomMolDlg::IDC_MOLECULE)) << "molecule mode at first";
+                  Click(dlg, CInsertAtomMolDlg::IDC_ATOM);
+                  EXPECT_TRUE(dlg.GetDlgItem(CInsertAtomMolDlg::IDC_ELEMENTS)->IsWindowEnabled());
+                  EXPECT_FALSE(dlg.GetDlgItem(CInsertAtomMolDlg::IDC_MOLECULES)->IsWindowEnabled());
+                  dlg.GetDlgItemAs<CComboBox>(CInsertAtomMolDlg::IDC_ELEMENTS)->SetCurSel(5);
+                  dlg.SetDlgItemText(CInsertAtomMolDlg::IDC_X, "0.25");
+                  dlg.SetDlgItemText(CInsertAtomMolDlg::IDC_RADIUS, "0.5");
+                  Click(dlg, IDOK);
+                  EXPECT_TRUE(dlg.IsWindowVisible()) << "position mode stays open";
+                  dlg.SetDlgItemText(CInsertAtomMolDlg::IDC_X, "0.75");
+                  Click(dlg, IDOK);
+                  Click(dlg, IDCANCEL);
+              }));
     ASSERT_EQ(before + 1, view.system.GetMolCount());
     DbMolecule* carbon = view.system.GetMolAt(before);
     EXPECT_EQ(CString("C"), carbon->GetName().Trim());
@@ -156,12 +156,12 @@ TEST_F(InsertTest, SelectionModeReplacesEachSelectedComponentInItsPlace)
     CInsertAtomMolDlg dlg(&view);
     Calc::SeedRandom(7);
     EXPECT_EQ(1, Insert(dlg, [&] {
-        EXPECT_EQ(CString("OK"), dlg.GetDlgItemText(IDOK));
-        EXPECT_FALSE(dlg.GetDlgItem(CInsertAtomMolDlg::IDC_X)->IsWindowEnabled());
-        dlg.GetDlgItemAs<CListBox>(CInsertAtomMolDlg::IDC_MOLECULES)->SetCurSel(1);
-        Click(dlg, IDOK);
-        EXPECT_FALSE(dlg.IsWindowVisible()) << "selection mode closes after the insertion";
-    }));
+                  EXPECT_EQ(CString("OK"), dlg.GetDlgItemText(IDOK));
+                  EXPECT_FALSE(dlg.GetDlgItem(CInsertAtomMolDlg::IDC_X)->IsWindowEnabled());
+                  dlg.GetDlgItemAs<CListBox>(CInsertAtomMolDlg::IDC_MOLECULES)->SetCurSel(1);
+                  Click(dlg, IDOK);
+                  EXPECT_FALSE(dlg.IsWindowVisible()) << "selection mode closes after the insertion";
+              }));
     // Left: one water and the middle argon atom; added: three oxygen copies.
     ASSERT_EQ(5, view.system.GetMolCount());
     EXPECT_EQ(1, view.system.GetMolAt(1)->GetAtomCount());
@@ -187,27 +187,33 @@ TEST_F(InsertTest, SelectionModeReplacesEachSelectedComponentInItsPlace)
 TEST_F(InsertTest, NothingChosenOrUnreadableRefusesWithAMessageAndChangesNothing)
 {
     env.WriteFile("private/MolDB/Broken.mol", "title\n");
-    struct Case { const char* what; UINT message; };
+    struct Case {
+        const char* what;
+        UINT message;
+    };
     const Case cases[] = {{"no element", 40102}, {"no molecule", 40103}, {"broken file", 40104}};
     for (const Case& c : cases) {
         boxes.Clear();
         view.spots = {{0, -1}};
         const int molecules = view.system.GetMolCount();
         CInsertAtomMolDlg dlg(&view);
-        EXPECT_EQ(0, Insert(dlg, [&] {
-            auto* list = dlg.GetDlgItemAs<CListBox>(CInsertAtomMolDlg::IDC_MOLECULES);
-            if (c.message == 40102) {
-                Click(dlg, CInsertAtomMolDlg::IDC_ATOM);
-                dlg.GetDlgItemAs<CComboBox>(CInsertAtomMolDlg::IDC_ELEMENTS)->SetCurSel(-1);
-            } else if (c.message == 40103) {
-                list->SetCurSel(-1);
-            } else {
-                list->SetCurSel(list->FindStringExact(-1, "Broken"));
-            }
-            Click(dlg, IDOK);
-            EXPECT_TRUE(dlg.IsWindowVisible()) << c.what;
-        })) << c.what;
-        EXPECT_EQ(std::vector<UINT>{c.message}, boxes.ShownIds()) << c.what;
+        EXPECT_EQ(0,
+                  Insert(dlg,
+                         [&] {
+                             auto* list = dlg.GetDlgItemAs<CListBox>(CInsertAtomMolDlg::IDC_MOLECULES);
+                             if (c.message == 40102) {
+                                 Click(dlg, CInsertAtomMolDlg::IDC_ATOM);
+                                 dlg.GetDlgItemAs<CComboBox>(CInsertAtomMolDlg::IDC_ELEMENTS)->SetCurSel(-1);
+                             } else if (c.message == 40103) {
+                                 list->SetCurSel(-1);
+                             } else {
+                                 list->SetCurSel(list->FindStringExact(-1, "Broken"));
+                             }
+                             Click(dlg, IDOK);
+                             EXPECT_TRUE(dlg.IsWindowVisible()) << c.what;
+                         }))
+            << c.what;
+        EXPECT_EQ(std::vector<UINT> {c.message}, boxes.ShownIds()) << c.what;
         EXPECT_EQ(molecules, view.system.GetMolCount()) << c.what << ": the selection stays";
         EXPECT_TRUE(view.undo.empty()) << c.what;
     }
@@ -247,5 +253,5 @@ TEST_F(InsertTest, PeriodicTableAndDatabaseButtons)
     dlg.DoModal();
     platform::ui::SetModalDriver(nullptr);
     EXPECT_EQ(1, dlg.m_nMolIndex);
-    EXPECT_EQ(std::vector<CString>{CString("Preview Molecule:Oxygen")}, view.previews);
+    EXPECT_EQ(std::vector<CString> {CString("Preview Molecule:Oxygen")}, view.previews);
 }

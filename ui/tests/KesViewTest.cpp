@@ -153,8 +153,8 @@ TEST_F(KesViewTest, GetEventWaitsForTheNextMouseEventAndEndsWithTheWindow)
 {
     MarkedView& v = Make(80, 60);
     QTimer::singleShot(0, [&]() {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(12, 34), QPointF(12, 34), Qt::RightButton,
-                          Qt::RightButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(12, 34), QPointF(12, 34), Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(v.GetWidget(), &press);
     });
     CPoint p;
@@ -180,8 +180,8 @@ std::vector<std::string> FilmFrames(const std::string& s, const char* tag)
     size_t at = movi + 4;
     while (at + 8 <= s.size() && s.compare(at, 4, tag) == 0) {
         const std::uint32_t n = static_cast<unsigned char>(s[at + 4]) | static_cast<unsigned char>(s[at + 5]) << 8 |
-                                static_cast<unsigned char>(s[at + 6]) << 16 |
-                                static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 7])) << 24;
+            static_cast<unsigned char>(s[at + 6]) << 16 |
+            static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 7])) << 24;
         frames.push_back(s.substr(at + 8, n));
         at += 8 + n + (n % 2);
     }

@@ -61,15 +61,15 @@ protected:
 TEST_F(PreferencesTest, OtherPageAppliesThroughTheAtomPageAndSaves)
 {
     EXPECT_EQ(IDOK, Open(CParmPropertySheet::PAGE_OTHER, [&](CParmPropertySheet& sheet) {
-        EXPECT_EQ(CParmPropertySheet::PAGE_OTHER, sheet.GetActiveIndex());
-        EXPECT_NE(nullptr, sheet.m_pageAtom.GetWidget()) << "the atom page is always made";
-        EXPECT_EQ(nullptr, sheet.m_pageLight.GetWidget()) << "other pages are made when shown";
-        EXPECT_EQ(CString("20"), sheet.m_pageOther.GetDlgItemText(1021));
-        EXPECT_FALSE(sheet.GetDlgItem(ID_APPLY_NOW)->IsWindowEnabled());
-        sheet.m_pageOther.SetDlgItemText(1021, "24");
-        EXPECT_TRUE(sheet.GetDlgItem(ID_APPLY_NOW)->IsWindowEnabled()) << "a change enables Apply";
-        EXPECT_TRUE(sheet.PressButton(IDOK));
-    }));
+                  EXPECT_EQ(CParmPropertySheet::PAGE_OTHER, sheet.GetActiveIndex());
+                  EXPECT_NE(nullptr, sheet.m_pageAtom.GetWidget()) << "the atom page is always made";
+                  EXPECT_EQ(nullptr, sheet.m_pageLight.GetWidget()) << "other pages are made when shown";
+                  EXPECT_EQ(CString("20"), sheet.m_pageOther.GetDlgItemText(1021));
+                  EXPECT_FALSE(sheet.GetDlgItem(ID_APPLY_NOW)->IsWindowEnabled());
+                  sheet.m_pageOther.SetDlgItemText(1021, "24");
+                  EXPECT_TRUE(sheet.GetDlgItem(ID_APPLY_NOW)->IsWindowEnabled()) << "a change enables Apply";
+                  EXPECT_TRUE(sheet.PressButton(IDOK));
+              }));
     EXPECT_EQ(24, KesEnv::GetSphereSlices());
     EXPECT_NE(std::string::npos, Saved().find("\nSPHERE_SLICES          24\n")) << Saved();
     EXPECT_EQ(1, view.refreshes);
@@ -78,14 +78,17 @@ TEST_F(PreferencesTest, OtherPageAppliesThroughTheAtomPageAndSaves)
 TEST_F(PreferencesTest, NumbersOutsideTheirBoundsAreRefusedAndNothingApplied)
 {
     using P = CParmPropertySheet;
-    struct Case { int page; UINT id; const char* text; bool accepted; };
+    struct Case {
+        int page;
+        UINT id;
+        const char* text;
+        bool accepted;
+    };
     const Case cases[] = {
-        {P::PAGE_OTHER, 1021, "3", false},     {P::PAGE_OTHER, 1021, "1025", false},
-        {P::PAGE_OTHER, 1021, "4", true},      {P::PAGE_OTHER, 1021, "1024", true},
-        {P::PAGE_OTHER, 1021, "8x", false},    {P::PAGE_OTHER, 8051, "-5", true},
-        {P::PAGE_LIGHT, 8116, "1.5", false},   {P::PAGE_LIGHT, 8153, "-0.1", false},
-        {P::PAGE_LIGHT, 3041, "-100", true},   {P::PAGE_LIGHT, 3047, "128", true},
-        {P::PAGE_LIGHT, 3047, "128.5", false}, {P::PAGE_LIGHT, 3040, "1", true},
+        {P::PAGE_OTHER, 1021, "3", false},   {P::PAGE_OTHER, 1021, "1025", false},  {P::PAGE_OTHER, 1021, "4", true},
+        {P::PAGE_OTHER, 1021, "1024", true}, {P::PAGE_OTHER, 1021, "8x", false},    {P::PAGE_OTHER, 8051, "-5", true},
+        {P::PAGE_LIGHT, 8116, "1.5", false}, {P::PAGE_LIGHT, 8153, "-0.1", false},  {P::PAGE_LIGHT, 3041, "-100", true},
+        {P::PAGE_LIGHT, 3047, "128", true},  {P::PAGE_LIGHT, 3047, "128.5", false}, {P::PAGE_LIGHT, 3040, "1", true},
     };
     for (const Case& c : cases) {
         boxes.Clear();
@@ -105,7 +108,11 @@ TEST_F(PreferencesTest, NumbersOutsideTheirBoundsAreRefusedAndNothingApplied)
         EXPECT_EQ(c.accepted, fs::exists(folder + "/Velt.ini")) << c.id << " " << c.text;
     }
     EXPECT_FLOAT_EQ(-100.0f, KesEnv::GetLightSrc(0)->position[0]);
-    EXPECT_FLOAT_EQ(128.0f, [] { float s; KesEnv::GetLightShininess(s); return s; }());
+    EXPECT_FLOAT_EQ(128.0f, [] {
+        float s;
+        KesEnv::GetLightShininess(s);
+        return s;
+    }());
 }
 
 TEST_F(PreferencesTest, EveryApplySavesAndUnchangedPagesWriteNothing)
@@ -133,23 +140,25 @@ TEST_F(PreferencesTest, DefaultThenCancelKeepsTheDefaultsSavedUnderTheUsersFolde
     KesEnv::SetDir(13, "/elsewhere");
     boxes.Answer(IDYES);
     EXPECT_EQ(IDCANCEL, Open(CParmPropertySheet::PAGE_OTHER, [&](CParmPropertySheet& sheet) {
-        EXPECT_EQ(CString("24"), sheet.m_pageOther.GetDlgItemText(1021));
-        Click(sheet, CParmPropertySheet::IDC_DEFAULT);
-        EXPECT_EQ(CString("16"), sheet.m_pageOther.GetDlgItemText(1021)) << "the pages show the defaults";
-        EXPECT_EQ(CParmPropertySheet::PAGE_OTHER, sheet.GetActiveIndex());
-        sheet.PressButton(IDCANCEL);
-    }));
-    EXPECT_EQ(std::vector<UINT>{40042}, boxes.ShownIds());
+                  EXPECT_EQ(CString("24"), sheet.m_pageOther.GetDlgItemText(1021));
+                  Click(sheet, CParmPropertySheet::IDC_DEFAULT);
+                  EXPECT_EQ(CString("16"), sheet.m_pageOther.GetDlgItemText(1021)) << "the pages show the defaults";
+                  EXPECT_EQ(CParmPropertySheet::PAGE_OTHER, sheet.GetActiveIndex());
+                  sheet.PressButton(IDCANCEL);
+              }));
+    EXPECT_EQ(std::vector<UINT> {40042}, boxes.ShownIds());
     EXPECT_EQ(16, KesEnv::GetSphereSlices());
     EXPECT_NE(std::string::npos, Saved().find("\nSPHERE_SLICES          16\n"));
     EXPECT_EQ(1, view.refreshes);
     for (int kind = 13; kind <= 22; ++kind)
-        EXPECT_EQ(0, KesEnv::GetDir(kind).Find(folder.c_str())) << "kind " << kind << ": " << KesEnv::GetDir(kind).GetString();
+        EXPECT_EQ(0, KesEnv::GetDir(kind).Find(folder.c_str()))
+            << "kind " << kind << ": " << KesEnv::GetDir(kind).GetString();
 
     // Answering No changes nothing.
     KesEnv::SetSphereSlices(30);
     boxes.Answer(IDNO);
-    Open(CParmPropertySheet::PAGE_ATOM, [&](CParmPropertySheet& sheet) { Click(sheet, CParmPropertySheet::IDC_DEFAULT); });
+    Open(CParmPropertySheet::PAGE_ATOM,
+         [&](CParmPropertySheet& sheet) { Click(sheet, CParmPropertySheet::IDC_DEFAULT); });
     EXPECT_EQ(30, KesEnv::GetSphereSlices());
 }
 
@@ -191,14 +200,18 @@ TEST_F(PreferencesTest, FailedSaveIsReported)
     fs::remove(folder + "/Velt.ini");
     fs::create_directories(folder + "/Velt.ini/blocked");
     Open(CParmPropertySheet::PAGE_OTHER, [&](CParmPropertySheet& sheet) { sheet.PressButton(ID_APPLY_NOW); });
-    ASSERT_EQ(std::vector<UINT>{40101}, boxes.ShownIds());
+    ASSERT_EQ(std::vector<UINT> {40101}, boxes.ShownIds());
     EXPECT_NE(-1, boxes.Shown()[0].text.Find("Velt.ini"));
 }
 
 TEST_F(PreferencesTest, AtomKindEditorChecksItsBoundsAndNames)
 {
-    struct Case { const char* radius; const char* mass; bool accepted; };
-    const Case cases[] = {{"0", "1", false},       {"10", "1000", true},  {"10.0001", "1", false},
+    struct Case {
+        const char* radius;
+        const char* mass;
+        bool accepted;
+    };
+    const Case cases[] = {{"0", "1", false},        {"10", "1000", true},   {"10.0001", "1", false},
                           {"1e-15", "1e-15", true}, {"1", "1000.5", false}, {"x", "1", false}};
     for (const Case& c : cases) {
         boxes.Clear();
@@ -216,12 +229,15 @@ TEST_F(PreferencesTest, AtomKindEditorChecksItsBoundsAndNames)
     unnamed.m_radius = unnamed.m_mass = 1;
     unnamed.m_bNameEditable = 1;
     EXPECT_EQ(IDCANCEL, Run(unnamed, [&] {
-        Click(unnamed, IDOK);
-        EXPECT_TRUE(unnamed.IsWindowVisible()) << "an empty name keeps the editor open";
-    }));
+                  Click(unnamed, IDOK);
+                  EXPECT_TRUE(unnamed.IsWindowVisible()) << "an empty name keeps the editor open";
+              }));
 
-    struct Width { const char* text; bool accepted; };
-    for (Width w : {Width{"50", true}, Width{"51", false}, Width{"0", false}}) {
+    struct Width {
+        const char* text;
+        bool accepted;
+    };
+    for (Width w : {Width {"50", true}, Width {"51", false}, Width {"0", false}}) {
         CProp_BOND_dlg dlg;
         INT_PTR r = Run(dlg, [&] {
             dlg.SetDlgItemText(CProp_BOND_dlg::IDC_WIDTH, w.text);
@@ -318,7 +334,8 @@ TEST_F(PreferencesTest, BondPageEditsItsSixKindsAndLeavesTheSeventh)
     platform::ui::SetModalDriver([&](CWnd& w) {
         if (auto* dlg = dynamic_cast<CProp_BOND_dlg*>(&w)) {
             EXPECT_EQ(CString("Single bond"), dlg->GetDlgItemText(CProp_BOND_dlg::IDC_TITLE));
-            EXPECT_DOUBLE_EQ(TblBond::GetWidth("1 "), std::atof(dlg->GetDlgItemText(CProp_BOND_dlg::IDC_WIDTH).GetString()));
+            EXPECT_DOUBLE_EQ(TblBond::GetWidth("1 "),
+                             std::atof(dlg->GetDlgItemText(CProp_BOND_dlg::IDC_WIDTH).GetString()));
             dlg->SetDlgItemText(CProp_BOND_dlg::IDC_WIDTH, "7");
             Click(*dlg, IDOK);
         } else if (&w == &sheet) {

@@ -48,25 +48,85 @@ TEST_F(DialogTest, ScreenshotsOfTheDialogs)
         dlg.DoModal();
         platform::ui::SetModalDriver(nullptr);
     };
-    { CPeriodicTableDlg d; modal(d, "501-periodic"); }
-    { CPreferenceDlg d; modal(d, "612-colours"); }
-    { CPasteSpecialDlg d; modal(d, "605-paste"); }
-    { CSaveMolDlg d; modal(d, "601-savemol"); }
-    { CSelEachCompDlg d(&view); modal(d, "602-kind"); }
-    { CPropertyCellDlg d(&view); modal(d, "515-cell"); }
-    { CPropertyCompDlg d; d.m_nMolecules = 1; modal(d, "514-comp"); }
-    { CPropertyChargeDlg d; modal(d, "603-charge"); }
-    { CProp_ATOM_dlg d; d.m_color = 0x0000FF; modal(d, "805-atomkind"); }
-    { CProp_BOND_dlg d; d.m_color = 0x00FF00; modal(d, "806-bondkind"); }
-    { CEditLightingDlg d(&view); modal(d, "511-materials"); }
-    { CEditLightUserDlg d; modal(d, "807-usermaterials"); }
-    { CEditExtendCellDlg d(&view); modal(d, "812-extend"); }
-    { CEditImageCellDlg d(&view); modal(d, "808-images"); }
-    { CEditMirrorDlg d; modal(d, "510-mirror"); }
-    { CEditSymmetryDlg d(&view); modal(d, "507-repeat"); }
-    { CEditDelAroundDlg d; modal(d, "606-delaround"); }
-    { CViewCompDlg d(&view); modal(d, "508-components"); }
-    { CInsertAtomMolDlg d(&view); modal(d, "506-insert"); }
+    {
+        CPeriodicTableDlg d;
+        modal(d, "501-periodic");
+    }
+    {
+        CPreferenceDlg d;
+        modal(d, "612-colours");
+    }
+    {
+        CPasteSpecialDlg d;
+        modal(d, "605-paste");
+    }
+    {
+        CSaveMolDlg d;
+        modal(d, "601-savemol");
+    }
+    {
+        CSelEachCompDlg d(&view);
+        modal(d, "602-kind");
+    }
+    {
+        CPropertyCellDlg d(&view);
+        modal(d, "515-cell");
+    }
+    {
+        CPropertyCompDlg d;
+        d.m_nMolecules = 1;
+        modal(d, "514-comp");
+    }
+    {
+        CPropertyChargeDlg d;
+        modal(d, "603-charge");
+    }
+    {
+        CProp_ATOM_dlg d;
+        d.m_color = 0x0000FF;
+        modal(d, "805-atomkind");
+    }
+    {
+        CProp_BOND_dlg d;
+        d.m_color = 0x00FF00;
+        modal(d, "806-bondkind");
+    }
+    {
+        CEditLightingDlg d(&view);
+        modal(d, "511-materials");
+    }
+    {
+        CEditLightUserDlg d;
+        modal(d, "807-usermaterials");
+    }
+    {
+        CEditExtendCellDlg d(&view);
+        modal(d, "812-extend");
+    }
+    {
+        CEditImageCellDlg d(&view);
+        modal(d, "808-images");
+    }
+    {
+        CEditMirrorDlg d;
+        modal(d, "510-mirror");
+    }
+    {
+        CEditSymmetryDlg d(&view);
+        modal(d, "507-repeat");
+    }
+    {
+        CEditDelAroundDlg d;
+        modal(d, "606-delaround");
+    }
+    {
+        CViewCompDlg d(&view);
+        modal(d, "508-components");
+    }
+    {
+        CInsertAtomMolDlg d(&view);
+        modal(d, "506-insert");
+    }
     {
         CPropertySheet sheet("Properties");
         CPropertyCompGenPg general;

@@ -59,7 +59,7 @@ protected:
 // A page that refuses to be left while its edit holds a negative number.
 class CountPage : public CSuperPropDlg {
 public:
-    explicit CountPage(UINT tpl) : CSuperPropDlg(tpl) {}
+    explicit CountPage(UINT tpl) : CSuperPropDlg(tpl) { }
     int UpdateDataEx(int save) override
     {
         if (!save)
@@ -71,7 +71,7 @@ public:
 // A page that can refuse to show its values.
 class LoadPage : public CSuperPropDlg {
 public:
-    explicit LoadPage(UINT tpl) : CSuperPropDlg(tpl) {}
+    explicit LoadPage(UINT tpl) : CSuperPropDlg(tpl) { }
     int UpdateDataEx(int save) override { return save || !refuse ? 1 : 0; }
     int refuse = 0;
 };
@@ -116,7 +116,7 @@ TEST_F(VwdTest, WizardWalksBackAndNextWithStepLabels)
         p1.SetDlgItemText(kEdit, "-1");
         wiz.GetDlgItemAs<CButton>(6)->Click();
         EXPECT_EQ(0, wiz.GetCurrentStep());
-        EXPECT_EQ(std::vector<UINT>{40020}, boxes.ShownIds());
+        EXPECT_EQ(std::vector<UINT> {40020}, boxes.ShownIds());
 
         p1.SetDlgItemText(kEdit, "5");
         wiz.GetDlgItemAs<CButton>(6)->Click();
@@ -179,7 +179,15 @@ TEST_F(VwdTest, WizardKeepsItsStepWhenTheNextPageRefusesToShow)
 
 TEST_F(VwdTest, ChkEditRefusesOutOfBoundInputWithTheBoundsMessage)
 {
-    struct Case { const char* text; int op; bool isDouble; double bound; BOOL ok; UINT id; const char* message; };
+    struct Case {
+        const char* text;
+        int op;
+        bool isDouble;
+        double bound;
+        BOOL ok;
+        UINT id;
+        const char* message;
+    };
     const Case cases[] = {
         {"0", 0, false, 0, FALSE, 40018, "Enter a number greater than 0."},
         {"1.5", 3, true, 1.5, TRUE, 0, nullptr},
@@ -230,8 +238,9 @@ TEST_F(VwdTest, FileDialogOpensTheFolderOfTheChosenKind)
     KesEnv::RegPrivateEnv(priv.c_str());
     KesEnv::SetDir(13, data.c_str());
     KesEnv::SetDir(14, mols.c_str());
-    CFileExDialog dlg(TRUE, "zep", nullptr, OFN_HIDEREADONLY,
-                      "MD input (*.zep)|*.zep|Molecules (*.mol)|*.mol|Both (*.zep; *.bdl)|*.zep; *.bdl|All files (*.*)|*.*||");
+    CFileExDialog dlg(
+        TRUE, "zep", nullptr, OFN_HIDEREADONLY,
+        "MD input (*.zep)|*.zep|Molecules (*.mol)|*.mol|Both (*.zep; *.bdl)|*.zep; *.bdl|All files (*.*)|*.*||");
     ASSERT_EQ(4u, dlg.GetPatterns().size());
     EXPECT_EQ(CString("*.mol"), dlg.GetPatterns()[1]);
     dlg.SelectFilter(1);
@@ -315,9 +324,9 @@ TEST_F(VwdTest, SeparatorDrawsAnEtchedLineAndItsCaptionOnTheLinesSide)
         int w, h;
         const char* text;
         DWORD style;
-        QPoint line, lineBelow, covered;  // covered: where the caption hides the line
+        QPoint line, lineBelow, covered; // covered: where the caption hides the line
     } cases[] = {
-        {10, 100, "Hidden", SS_LEFT, {5, 50}, {6, 50}, {-1, -1}},  // vertical, never a caption
+        {10, 100, "Hidden", SS_LEFT, {5, 50}, {6, 50}, {-1, -1}}, // vertical, never a caption
         {200, 20, "Cell", SS_LEFT, {195, 10}, {195, 11}, {2, 10}},
         {200, 20, "Cell", SS_RIGHT, {4, 10}, {4, 11}, {197, 10}},
         {200, 20, "Cell", SS_CENTER, {2, 10}, {2, 11}, {100, 10}},
@@ -344,7 +353,7 @@ TEST_F(VwdTest, OnePageFrameClosesOnlyWhenItsPageAccepts)
         int buttonMode;
         bool okShown;
     };
-    for (const Case c : {Case{0, true}, Case{1, false}, Case{2, true}}) {
+    for (const Case c : {Case {0, true}, Case {1, false}, Case {2, true}}) {
         CountPage page(kPage2);
         page.SetPage(2, "Molecules", "Molecules", "What fills the cell.");
         CSuperDlgDlg dlg;
@@ -366,7 +375,7 @@ TEST_F(VwdTest, OnePageFrameClosesOnlyWhenItsPageAccepts)
             page.SetDlgItemText(kEdit, "-2");
             dlg.OnOK();
             EXPECT_TRUE(dlg.IsWindowVisible()) << "a page that refuses keeps the frame open";
-            EXPECT_EQ(std::vector<UINT>{40020}, boxes.ShownIds());
+            EXPECT_EQ(std::vector<UINT> {40020}, boxes.ShownIds());
             page.SetDlgItemText(kEdit, "3");
             checked = true;
             dlg.OnOK();
@@ -435,7 +444,7 @@ TEST_F(VwdTest, MessageDialogsOpenOnTheirTemplatesAndCloseWithOk)
         CDialog* dlg;
         const char* what;
     };
-    for (const Case c : {Case{&united, "united"}, Case{&esp, "esp"}}) {
+    for (const Case c : {Case {&united, "united"}, Case {&esp, "esp"}}) {
         bool shown = false;
         SetModalDriver([&](CWnd& w) {
             shown = true;

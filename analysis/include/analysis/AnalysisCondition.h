@@ -11,8 +11,14 @@
 namespace velt::analysis {
 
 enum ConditionKind : int {
-    COND_PAR = 0, COND_INT = 1, COND_MSD = 2, COND_VOR = 3,
-    COND_VCF = 5, COND_SFF = 6, COND_VSC = 7, COND_RCF = 8
+    COND_PAR = 0,
+    COND_INT = 1,
+    COND_MSD = 2,
+    COND_VOR = 3,
+    COND_VCF = 5,
+    COND_SFF = 6,
+    COND_VSC = 7,
+    COND_RCF = 8
 };
 
 // One line of a condition file.
@@ -20,9 +26,9 @@ struct ConditionField {
     enum Type { Int, Real, Text };
     // What a value must satisfy after reading.
     enum Check { Any, AtLeast0, AtLeast1, Positive, NonNegative, NotEmpty };
-    int line;          // 1-based
+    int line; // 1-based
     Type type;
-    const char* name;  // as the messages name it
+    const char* name; // as the messages name it
     Check check;
     int* i = nullptr;
     double* d = nullptr;
@@ -31,7 +37,7 @@ struct ConditionField {
 
 class ConditionRecord {
 public:
-    explicit ConditionRecord(std::string path) : path(std::move(path)) {}
+    explicit ConditionRecord(std::string path) : path(std::move(path)) { }
     virtual ~ConditionRecord() = default;
 
     // Reads the file: 0 read, 1 cannot be opened (the record is unchanged).
@@ -55,7 +61,7 @@ protected:
     // Rules that join several fields; empty when sound.
     virtual std::string CheckRecord() { return {}; }
     // Called after reading (derived values such as the bin count).
-    virtual void Derive() {}
+    virtual void Derive() { }
     std::string Fault(const ConditionField& f, const char* what) const;
 };
 
@@ -203,7 +209,7 @@ protected:
 // The holder the shell uses: one per run.
 class AnalysisCondition {
 public:
-    explicit AnalysisCondition(const char* path) : path_(path ? path : "") {}
+    explicit AnalysisCondition(const char* path) : path_(path ? path : "") { }
 
     // Makes the typed record of a kind (none for an unknown kind).
     void Create(int kind);

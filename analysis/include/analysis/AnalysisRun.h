@@ -41,7 +41,7 @@ void CancelAllAnalyses();
 // Exit codes of the program.
 enum AnalysisExit : int {
     EXIT_FINISHED = 0,
-    EXIT_FAILED = 1,     // bad input or a file that cannot be read or written
+    EXIT_FAILED = 1, // bad input or a file that cannot be read or written
     EXIT_CANCELLED = 2,
     EXIT_NO_MEMORY = 3
 };

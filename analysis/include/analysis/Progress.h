@@ -37,9 +37,9 @@ public:
     static void Resume();
 
 private:
-    std::atomic<int> count_{0};
-    std::atomic<int> total_{0};
-    std::atomic<int> cancel_{0};
+    std::atomic<int> count_ {0};
+    std::atomic<int> total_ {0};
+    std::atomic<int> cancel_ {0};
     std::string message_;
 };
 

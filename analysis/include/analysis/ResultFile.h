@@ -15,8 +15,17 @@ class AnalysisCondition;
 class ConditionRecord;
 
 enum ResultKind : int {
-    RESULT_MSD = 0, RESULT_PAR = 1, RESULT_RIN = 2, RESULT_ITMP = 3, RESULT_VORONOI = 6,
-    RESULT_VCF = 8, RESULT_VSD = 9, RESULT_SFF = 10, RESULT_VSC = 11, RESULT_RCF = 12, RESULT_RSD = 13
+    RESULT_MSD = 0,
+    RESULT_PAR = 1,
+    RESULT_RIN = 2,
+    RESULT_ITMP = 3,
+    RESULT_VORONOI = 6,
+    RESULT_VCF = 8,
+    RESULT_VSD = 9,
+    RESULT_SFF = 10,
+    RESULT_VSC = 11,
+    RESULT_RCF = 12,
+    RESULT_RSD = 13
 };
 
 // One curve: rows of doubles.
@@ -25,7 +34,9 @@ using Curve = std::vector<double>;
 class ResultWriter {
 public:
     ResultWriter(std::string path, const SimReader* reader, ConditionRecord* condition)
-        : path(std::move(path)), reader(reader), condition(condition) {}
+        : path(std::move(path)), reader(reader), condition(condition)
+    {
+    }
     virtual ~ResultWriter() = default;
     virtual void Alloc() = 0;
     // The file's text.
@@ -63,7 +74,7 @@ public:
     using ResultWriter::ResultWriter;
     void Alloc() override;
     std::string Text() const override;
-    std::vector<Curve> pairs;     // P, type pairs i <= j
+    std::vector<Curve> pairs; // P, type pairs i <= j
     Curve total;
     std::vector<Curve> kindPairs; // K(K + 1)/2 over all kinds, i <= j
 };
@@ -132,8 +143,8 @@ public:
     std::string Text() const override;
     Curve values;
     double viscosity = 0.0; // cP
-    double exponent = 0.0;  // β
-    double time = 0.0;      // τ, fs
+    double exponent = 0.0; // β
+    double time = 0.0; // τ, fs
 };
 
 // One output file of a run.
@@ -149,7 +160,11 @@ public:
     int Write();
 
     ResultWriter* Writer() const { return writer_.get(); }
-    template <class T> T* As() const { return dynamic_cast<T*>(writer_.get()); }
+    template <class T>
+    T* As() const
+    {
+        return dynamic_cast<T*>(writer_.get());
+    }
     const std::string& Path() const { return path_; }
     int Kind() const { return kind_; }
 

@@ -45,12 +45,12 @@ public:
     std::vector<std::int32_t> moleculesPerKind, atomsPerMolecule, bondsPerMolecule, typesPerKind;
     std::vector<std::vector<std::int32_t>> typeIds;
     std::vector<std::vector<std::string>> atomNames; // 4 bytes as stored
-    float h0[3][3] = {};                             // H[row][column]
+    float h0[3][3] = {}; // H[row][column]
 
     // --- frame ---
     int framesRead = 0;
-    std::array<float, 21> stepValues{}; // value 3 is the cell volume
-    std::array<float, 6> extraValues{};
+    std::array<float, 21> stepValues {}; // value 3 is the cell volume
+    std::array<float, 6> extraValues {};
     float h[3][3] = {}; // cell matrix, H[row][column]; the vectors a, b, c are its columns
     std::int32_t frameAtoms = 0;
     std::vector<std::int32_t> frameMolecules; // per kind

@@ -18,10 +18,10 @@ class FramedInput;
 // unchanged; 4 and 5 belong to the analyses (memory, cancel).
 enum SimReadResult : int {
     SIM_OK = 0,
-    SIM_READ_FAILED = 1,   // cannot open or read, or the file ends early
-    SIM_BAD_RECORD = 3,    // a framing word that does not match
+    SIM_READ_FAILED = 1, // cannot open or read, or the file ends early
+    SIM_BAD_RECORD = 3, // a framing word that does not match
     SIM_OUT_OF_MEMORY = 4,
-    SIM_BAD_LAYOUT = 6,    // an impossible count or a layout we cannot read
+    SIM_BAD_LAYOUT = 6, // an impossible count or a layout we cannot read
     SIM_NO_MORE_FRAMES = 7 // a frame beyond the last one present
 };
 
@@ -53,25 +53,25 @@ public:
     std::int32_t magic = 0;
     std::int32_t totalSteps = 0, firstStep = 0, lastStep = 0, storageInterval = 0;
     int storedFrames = 0;
-    float timeStep = 0.0f;      // fs
+    float timeStep = 0.0f; // fs
     float secondTimeValue = 0.0f;
     std::int32_t atomCount = 0; // N
     std::int32_t kindCount = 0; // K
     std::int32_t valueCount = 6, extraFlag = 0, layoutValue3 = 0, layoutValue4 = 3;
 
-    std::vector<std::string> kindNames;          // up to 16 bytes, as stored
-    std::vector<std::int32_t> moleculesPerKind;  // per kind
-    std::vector<std::int32_t> atomsPerMolecule;  // M[k]
-    std::vector<std::int32_t> bondsPerMolecule;  // S[k]
-    std::vector<std::int32_t> typesPerKind;      // T[k] as the file says
-    std::vector<std::vector<int>> typeId;        // per kind, per position: 1..A
+    std::vector<std::string> kindNames; // up to 16 bytes, as stored
+    std::vector<std::int32_t> moleculesPerKind; // per kind
+    std::vector<std::int32_t> atomsPerMolecule; // M[k]
+    std::vector<std::int32_t> bondsPerMolecule; // S[k]
+    std::vector<std::int32_t> typesPerKind; // T[k] as the file says
+    std::vector<std::vector<int>> typeId; // per kind, per position: 1..A
     std::vector<std::vector<std::string>> atomNames; // 4 bytes, blank-padded
-    std::vector<std::vector<float>> masses;      // g/mol
+    std::vector<std::vector<float>> masses; // g/mol
     std::vector<std::vector<float>> secondValues;
     std::vector<std::vector<std::int32_t>> bondFirst, bondSecond;
     std::vector<std::vector<std::string>> bondTypes;
     std::vector<float> headerX, headerY, headerZ;
-    float h0[3][3] = {};                         // starting cell, H[row][column]
+    float h0[3][3] = {}; // starting cell, H[row][column]
     std::vector<std::vector<std::string>> distinctNames; // per kind, first occurrence order
 
     struct Species {
@@ -81,14 +81,14 @@ public:
     };
     std::vector<Species> species;
 
-    int typeCount = 0;                // A
-    std::vector<int> atomsPerType;    // A
-    std::vector<int> typeKind;        // A: k + 1 of the molecular kind, else 0
+    int typeCount = 0; // A
+    std::vector<int> atomsPerType; // A
+    std::vector<int> typeKind; // A: k + 1 of the molecular kind, else 0
     std::vector<std::string> typeNames; // A: 2 characters and 2 blanks
-    int pairCount = 0;                // P = A(A + 1)/2
-    std::vector<std::string> pairNames;  // P: 8 bytes
+    int pairCount = 0; // P = A(A + 1)/2
+    std::vector<std::string> pairNames; // P: 8 bytes
     std::vector<std::array<int, 2>> pairKinds; // P
-    int molecularKinds = 0;           // Mol
+    int molecularKinds = 0; // Mol
 
     // Per atom in atom order: type and mass.
     std::vector<int> atomType;
@@ -96,8 +96,8 @@ public:
 
     // --- frame ---
     int framesRead = 0;
-    std::array<float, kMaxStepValues> stepValues{};
-    std::array<float, kExtraValues> extraValues{};
+    std::array<float, kMaxStepValues> stepValues {};
+    std::array<float, kExtraValues> extraValues {};
     float h[3][3] = {};
     std::vector<float> fx, fy, fz, vx, vy, vz, energyTerm;
     std::vector<float> cx, cy, cz, speed, atomTemperature, atomEnergy;

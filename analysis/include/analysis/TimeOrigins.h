@@ -8,9 +8,9 @@
 namespace velt::analysis {
 
 struct TimeOrigins {
-    int lags = 1;     // W
+    int lags = 1; // W
     int interval = 1; // X
-    int origins = 1;  // n₀
+    int origins = 1; // n₀
 
     std::int64_t Total() const { return std::int64_t(lags) + std::int64_t(interval) * (std::int64_t(origins) - 1); }
 
@@ -25,7 +25,8 @@ struct TimeOrigins {
 
     // Calls f(o, d) for every origin o and lag d with o·X + d = count, in
     // increasing o.
-    template <class F> void ForEachLag(std::int64_t count, F&& f) const
+    template <class F>
+    void ForEachLag(std::int64_t count, F&& f) const
     {
         std::int64_t first = count - (lags - 1);
         first = first <= 0 ? 0 : (first + interval - 1) / interval;

@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 4)
         return 0;
     const auto* bytes = reinterpret_cast<const char*>(data);
-    const std::size_t zepSize = std::min<std::size_t>(static_cast<std::uint32_t>(velt::base::LoadBigInt(bytes)), size - 4);
+    const std::size_t zepSize =
+        std::min<std::size_t>(static_cast<std::uint32_t>(velt::base::LoadBigInt(bytes)), size - 4);
     const std::string zep(bytes + 4, zepSize);
     Put(folder + "/input.pot", bytes + 4 + zepSize, size - 4 - zepSize);
     CZepDoc doc;

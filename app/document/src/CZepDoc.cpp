@@ -17,7 +17,10 @@ CZepDoc::CZepDoc()
     InitNewDocument();
 }
 
-CZepDoc::~CZepDoc() { CZepDoc::DeleteContents(); }
+CZepDoc::~CZepDoc()
+{
+    CZepDoc::DeleteContents();
+}
 
 ZepDocUi& CZepDoc::Ui()
 {
@@ -29,10 +32,10 @@ ZepDocUi& CZepDoc::Ui()
 
 void CZepDoc::InitNewDocument()
 {
-    static_cast<ZepDocSettings&>(*this) = ZepDocSettings{};
-    m_tempStages.interval = m_pressStages.interval = m_cellStages.interval = StageList{}.interval;
+    static_cast<ZepDocSettings&>(*this) = ZepDocSettings {};
+    m_tempStages.interval = m_pressStages.interval = m_cellStages.interval = StageList {}.interval;
     std::time_t now = std::time(nullptr);
-    std::tm local{};
+    std::tm local {};
     localtime_r(&now, &local);
     std::strftime(m_date, sizeof m_date, "%m%d%Y", &local);
     SetModifiedFlag(FALSE);
@@ -78,7 +81,10 @@ CString CZepDoc::GetZeputFolder() const
     return path.Left(slash);
 }
 
-BOOL CZepDoc::IsOldFormat() const { return MagicNo::IsZepOldFormat(m_magic) ? TRUE : FALSE; }
+BOOL CZepDoc::IsOldFormat() const
+{
+    return MagicNo::IsZepOldFormat(m_magic) ? TRUE : FALSE;
+}
 
 // ------------------------------------------------------------- run values
 
@@ -194,21 +200,56 @@ void CZepDoc::GetStageArray(const StageList& list, TsArray& a)
         a.push_back({p->steps, p->value});
 }
 
-void CZepDoc::SetTempStages(int n, const int s[], const double v[]) { SetStages(m_tempStages, n, s, v); }
-void CZepDoc::SetPressStages(int n, const int s[], const double v[]) { SetStages(m_pressStages, n, s, v); }
-void CZepDoc::SetCellStages(int n, const int s[], const double v[]) { SetStages(m_cellStages, n, s, v); }
-int CZepDoc::GetTempStages(int m, int s[], double v[]) const { return GetStages(m_tempStages, m, s, v); }
-int CZepDoc::GetPressStages(int m, int s[], double v[]) const { return GetStages(m_pressStages, m, s, v); }
-int CZepDoc::GetCellStages(int m, int s[], double v[]) const { return GetStages(m_cellStages, m, s, v); }
-void CZepDoc::SetTempStageArray(const TsArray& a) { SetStageArray(m_tempStages, a); }
-void CZepDoc::SetPressStageArray(const TsArray& a) { SetStageArray(m_pressStages, a); }
-void CZepDoc::SetCellStageArray(const TsArray& a) { SetStageArray(m_cellStages, a); }
-void CZepDoc::GetTempStageArray(TsArray& a) const { GetStageArray(m_tempStages, a); }
-void CZepDoc::GetPressStageArray(TsArray& a) const { GetStageArray(m_pressStages, a); }
-void CZepDoc::GetCellStageArray(TsArray& a) const { GetStageArray(m_cellStages, a); }
+void CZepDoc::SetTempStages(int n, const int s[], const double v[])
+{
+    SetStages(m_tempStages, n, s, v);
+}
+void CZepDoc::SetPressStages(int n, const int s[], const double v[])
+{
+    SetStages(m_pressStages, n, s, v);
+}
+void CZepDoc::SetCellStages(int n, const int s[], const double v[])
+{
+    SetStages(m_cellStages, n, s, v);
+}
+int CZepDoc::GetTempStages(int m, int s[], double v[]) const
+{
+    return GetStages(m_tempStages, m, s, v);
+}
+int CZepDoc::GetPressStages(int m, int s[], double v[]) const
+{
+    return GetStages(m_pressStages, m, s, v);
+}
+int CZepDoc::GetCellStages(int m, int s[], double v[]) const
+{
+    return GetStages(m_cellStages, m, s, v);
+}
+void CZepDoc::SetTempStageArray(const TsArray& a)
+{
+    SetStageArray(m_tempStages, a);
+}
+void CZepDoc::SetPressStageArray(const TsArray& a)
+{
+    SetStageArray(m_pressStages, a);
+}
+void CZepDoc::SetCellStageArray(const TsArray& a)
+{
+    SetStageArray(m_cellStages, a);
+}
+void CZepDoc::GetTempStageArray(TsArray& a) const
+{
+    GetStageArray(m_tempStages, a);
+}
+void CZepDoc::GetPressStageArray(TsArray& a) const
+{
+    GetStageArray(m_pressStages, a);
+}
+void CZepDoc::GetCellStageArray(TsArray& a) const
+{
+    GetStageArray(m_cellStages, a);
+}
 
-void CZepDoc::SetTwoStage(StageList& list, int steps1, double value1, int steps2, double value2,
-                          int total)
+void CZepDoc::SetTwoStage(StageList& list, int steps1, double value1, int steps2, double value2, int total)
 {
     int steps[3];
     double values[3];
@@ -226,8 +267,8 @@ void CZepDoc::SetTwoStage(StageList& list, int steps1, double value1, int steps2
     SetStages(list, n, steps, values);
 }
 
-void CZepDoc::GetTwoStage(const StageList& list, int control, double base, int& steps1,
-                          double& value1, int& steps2, double& value2) const
+void CZepDoc::GetTwoStage(const StageList& list, int control, double base, int& steps1, double& value1, int& steps2,
+                          double& value2) const
 {
     ScheduleNode* first = list.nodes.head;
     // A schedule switched on without any stage reads like one switched off.
@@ -315,8 +356,7 @@ void CZepDoc::SetCellRepeat(int na, int nb, int nc)
     m_na = na, m_nb = nb, m_nc = nc;
 }
 
-void CZepDoc::GetSystemCell(double& a, double& b, double& c, double& alpha, double& beta,
-                            double& gamma) const
+void CZepDoc::GetSystemCell(double& a, double& b, double& c, double& alpha, double& beta, double& gamma) const
 {
     if (m_freshStart) {
         a = m_na * m_cellA, b = m_nb * m_cellB, c = m_nc * m_cellC;
@@ -334,16 +374,15 @@ int CZepDoc::GetSystemHmatrix(double H[3][3]) const
 
 // ------------------------------------------------------------ option groups
 
-void CZepDoc::SetPotentialOptions(double v1, int switchA, double v2, int v3, int switchB, int v4,
-                                  double v5)
+void CZepDoc::SetPotentialOptions(double v1, int switchA, double v2, int v3, int switchB, int v4, double v5)
 {
     SetModifiedFlag(TRUE);
     m_potValue1 = v1, m_potSwitchA = switchA, m_potValue2 = v2, m_potValue3 = v3;
     m_potSwitchB = switchB, m_potValue4 = v4, m_potValue5 = v5;
 }
 
-void CZepDoc::GetPotentialOptions(double& v1, int& switchA, double& v2, int& v3, int& switchB,
-                                  int& v4, double& v5) const
+void CZepDoc::GetPotentialOptions(double& v1, int& switchA, double& v2, int& v3, int& switchB, int& v4,
+                                  double& v5) const
 {
     v1 = m_potValue1, switchA = m_potSwitchA, v2 = m_potValue2, v3 = m_potValue3;
     switchB = m_potSwitchB, v4 = m_potValue4, v5 = m_potValue5;
@@ -372,8 +411,8 @@ void CZepDoc::SetConstraintMode(int choice)
     m_constraintMethod = choice != 1 ? 1 : 0;
 }
 
-void CZepDoc::SetOtherOptions(int o1, int o2, int o3, double o4, double o5, int o6, int o7,
-                              BOOL o8, BOOL o9, double field0)
+void CZepDoc::SetOtherOptions(int o1, int o2, int o3, double o4, double o5, int o6, int o7, BOOL o8, BOOL o9,
+                              double field0)
 {
     SetModifiedFlag(TRUE);
     m_otherValue1 = o1, m_otherValue2 = o2, m_otherValue3 = o3 + 3;
@@ -383,8 +422,8 @@ void CZepDoc::SetOtherOptions(int o1, int o2, int o3, double o4, double o5, int 
     m_fieldValues[0] = field0;
 }
 
-void CZepDoc::GetOtherOptions(int& o1, int& o2, int& o3, double& o4, double& o5, int& o6, int& o7,
-                              BOOL& o8, BOOL& o9, double& field0) const
+void CZepDoc::GetOtherOptions(int& o1, int& o2, int& o3, double& o4, double& o5, int& o6, int& o7, BOOL& o8, BOOL& o9,
+                              double& field0) const
 {
     o1 = m_otherValue1, o2 = m_otherValue2, o3 = m_otherValue3 - 3;
     o4 = m_otherValue4, o5 = m_otherValue5, o6 = m_otherValue6, o7 = m_otherValue7;
@@ -436,8 +475,7 @@ void CZepDoc::ClearMolTypes()
     m_atomKindTotal = 0;
 }
 
-BOOL CZepDoc::AddMolType(const char* name, int molecules, int atoms, int bonds, int atomKinds,
-                         int templates, int pos)
+BOOL CZepDoc::AddMolType(const char* name, int molecules, int atoms, int bonds, int atomKinds, int templates, int pos)
 {
     auto* rec = new MolTypeRec;
     CopyField(rec->name, 16, name);
@@ -449,8 +487,8 @@ BOOL CZepDoc::AddMolType(const char* name, int molecules, int atoms, int bonds, 
     return m_molTypes.Insert(rec, pos) ? TRUE : FALSE;
 }
 
-BOOL CZepDoc::AddMolTypeAtom(int kind, const char* name, double mass, double charge, double x,
-                             double y, double z, int type, int pos)
+BOOL CZepDoc::AddMolTypeAtom(int kind, const char* name, double mass, double charge, double x, double y, double z,
+                             int type, int pos)
 {
     auto* a = new MolTypeAtom;
     a->kind = kind;
@@ -477,8 +515,8 @@ BOOL CZepDoc::AddMolTypeBond(int a, int b, const char* bondType, int type, int p
     return rec->bondList.Insert(bond, pos) ? TRUE : FALSE;
 }
 
-BOOL CZepDoc::AddZmatEntry(const char* name, double length, int ref1, double angle, int ref2,
-                           double torsion, int ref3, int type, int pos)
+BOOL CZepDoc::AddZmatEntry(const char* name, double length, int ref1, double angle, int ref2, double torsion, int ref3,
+                           int type, int pos)
 {
     auto* z = new ZmatEntry;
     CopyAtomName(z->name, name);
@@ -492,9 +530,8 @@ BOOL CZepDoc::AddZmatEntry(const char* name, double length, int ref1, double ang
     return rec->zmatList.Insert(z, pos) ? TRUE : FALSE;
 }
 
-BOOL CZepDoc::AddAtomPlacement(const char* name, double x, double y, double z, int flag, double v1x,
-                               double v1y, double v1z, double v2x, double v2y, double v2z,
-                               int type, int pos)
+BOOL CZepDoc::AddAtomPlacement(const char* name, double x, double y, double z, int flag, double v1x, double v1y,
+                               double v1z, double v2x, double v2y, double v2z, int type, int pos)
 {
     auto* p = new AtomPlacement;
     CopyAtomName(p->name, name);

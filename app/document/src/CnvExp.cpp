@@ -44,27 +44,27 @@ void Converter::Run(const std::string& inFolder, const std::string& outFolder, c
     std::string zep;
     try {
         if (!platform::ReadWholeFile(platform::ToNativePath(zepPath), zep))
-            throw Failure{7, Printf("Cannot open %s.zep.", name)};
+            throw Failure {7, Printf("Cannot open %s.zep.", name)};
     } catch (const std::bad_alloc&) {
-        throw Failure{18, "Allocation error."};
+        throw Failure {18, "Allocation error."};
     }
     velt::base::ByteReader in(zep, name_ + ".zep");
     try {
         ReadFirstPart(in);
     } catch (const velt::base::ByteReadError&) {
-        throw Failure{13, Printf("Cannot read %s.zep.", name)};
+        throw Failure {13, Printf("Cannot read %s.zep.", name)};
     } catch (const std::bad_alloc&) {
-        throw Failure{18, "Allocation error."};
+        throw Failure {18, "Allocation error."};
     }
 
     // Written under a temporary name and renamed only when complete.
     platform::SafeFileWriter exp(expPath);
     if (!exp.Open())
-        throw Failure{9, Printf("Cannot open %s.exp.", name)};
+        throw Failure {9, Printf("Cannot open %s.exp.", name)};
 
     counts_[0] = 1;
     const bool extend = velt::base::PeekInt(optionBlock1_, OptionBlock1Offset(32)) == 1 &&
-                        velt::base::PeekInt(optionBlock1_, OptionBlock1Offset(33)) == 0;
+        velt::base::PeekInt(optionBlock1_, OptionBlock1Offset(33)) == 0;
     counts_[1] = static_cast<std::int32_t>(std::int64_t(totalSteps_) +
                                            (extend ? velt::base::PeekInt(optionBlock1_, OptionBlock1Offset(34)) : 0));
     std::int64_t molecules = 0;
@@ -78,7 +78,7 @@ void Converter::Run(const std::string& inFolder, const std::string& outFolder, c
     try {
         ReadFunctypes(functypePath, functypeName);
     } catch (const std::bad_alloc&) {
-        throw Failure{19, "Allocation error."};
+        throw Failure {19, "Allocation error."};
     }
 
     std::vector<unsigned char> image;
@@ -86,29 +86,29 @@ void Converter::Run(const std::string& inFolder, const std::string& outFolder, c
         try {
             ReadRest(in);
         } catch (const velt::base::ByteReadError&) {
-            throw Failure{14, Printf("Cannot read %s.zep.", name)};
+            throw Failure {14, Printf("Cannot read %s.zep.", name)};
         }
         Build();
         zep.clear();
         zep.shrink_to_fit();
         image = velt::db::ExpFile::Write(EngineRecords());
     } catch (const std::bad_alloc&) {
-        throw Failure{20, "Allocation error."};
+        throw Failure {20, "Allocation error."};
     } catch (const std::length_error&) {
-        throw Failure{17, Printf("Cannot write %s.exp.", name)};
+        throw Failure {17, Printf("Cannot write %s.exp.", name)};
     }
 
     try {
         WriteAll(exp.File(), image);
     } catch (const CFileException&) {
-        throw Failure{17, Printf("Cannot write %s.exp.", name)};
+        throw Failure {17, Printf("Cannot write %s.exp.", name)};
     }
 
     if (!previousRun_.empty()) {
         CFile rst;
         const std::string rstPath = platform::JoinPath(outFolder, previousRun_ + rstTail);
         if (!rst.Open(rstPath.c_str(), CFile::modeRead))
-            throw Failure{8, Printf("Cannot open %s.rst.", previousRun_.c_str())};
+            throw Failure {8, Printf("Cannot open %s.rst.", previousRun_.c_str())};
         try {
             std::vector<char> block(std::size_t(1) << 16);
             for (;;) {
@@ -118,14 +118,14 @@ void Converter::Run(const std::string& inFolder, const std::string& outFolder, c
                 exp.File().Write(block.data(), n);
             }
         } catch (const CFileException&) {
-            throw Failure{17, Printf("Cannot write %s.exp.", name)};
+            throw Failure {17, Printf("Cannot write %s.exp.", name)};
         }
     }
 
     try {
         exp.Commit();
     } catch (const CFileException&) {
-        throw Failure{17, Printf("Cannot write %s.exp.", name)};
+        throw Failure {17, Printf("Cannot write %s.exp.", name)};
     }
 }
 
@@ -148,8 +148,8 @@ int CnvExp::Convert(const char* name, const char* inFolder, const char* outFolde
     auto text = [](const char* s) { return std::string(s ? s : ""); };
     try {
         Converter converter(name, m_item7202, m_runMode, m_takeOver);
-        converter.Run(text(inFolder), text(outFolder), text(potLibFolder), text(zepTail), text(expTail),
-                      text(rstTail), text(functypeName));
+        converter.Run(text(inFolder), text(outFolder), text(potLibFolder), text(zepTail), text(expTail), text(rstTail),
+                      text(functypeName));
     } catch (const Failure& f) {
         m_errorText = f.text.c_str();
         return f.code;

@@ -119,7 +119,13 @@ struct FuncType {
 
 // Offsets, within option block 1 after option word 1, of the three words
 // that decide count C2: the 42 values are ints (i) and doubles (d).
-inline constexpr const char kOptionBlock1Kinds[] = "ididdddii" "ddddddddd" "ddidiiiiii" "ddd" "iiii" "dd" "iiiii";
+inline constexpr const char kOptionBlock1Kinds[] = "ididdddii"
+                                                   "ddddddddd"
+                                                   "ddidiiiiii"
+                                                   "ddd"
+                                                   "iiii"
+                                                   "dd"
+                                                   "iiiii";
 static_assert(sizeof(kOptionBlock1Kinds) - 1 == 42);
 constexpr std::size_t OptionBlock1Offset(int value) // 1-based value number
 {
@@ -166,7 +172,9 @@ inline double Distance(const double H[3][3], const TemplateAtom& a, const Templa
 class Converter {
 public:
     Converter(const char* name, int item7202, int runMode, int takeOver)
-        : name_(name), item7202_(item7202), runMode_(runMode), takeOver_(takeOver) {}
+        : name_(name), item7202_(item7202), runMode_(runMode), takeOver_(takeOver)
+    {
+    }
 
     void Run(const std::string& inFolder, const std::string& outFolder, const std::string& potLibFolder,
              const std::string& zepTail, const std::string& expTail, const std::string& rstTail,
@@ -175,7 +183,7 @@ public:
 private:
     [[noreturn]] void Bad(int code, const std::string& why) const
     {
-        throw Failure{code, Printf("Cannot read %s.zep: %s.", name_.c_str(), why.c_str())};
+        throw Failure {code, Printf("Cannot read %s.zep: %s.", name_.c_str(), why.c_str())};
     }
 
     void ReadFirstPart(velt::base::ByteReader& in);
@@ -216,7 +224,7 @@ private:
     // Options.
     std::int32_t optionWord1_ = 0;
     std::string optionBlock1_; // the 42 values after option word 1, as stored
-    std::array<std::int32_t, 128> intOptions_{};
+    std::array<std::int32_t, 128> intOptions_ {};
     std::string doubleOptions_; // 128 doubles as stored
     std::int32_t counts_[5] = {1, 0, 0, 0, 0};
 

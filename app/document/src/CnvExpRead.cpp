@@ -104,7 +104,8 @@ void Converter::ReadMolKinds(velt::base::ByteReader& in)
     const bool full = MagicNo::IsZepV2OrAfter(magic_);
     for (auto& m : kinds_) {
         const std::int64_t n = std::int64_t(m.molecules) * m.atoms;
-        m.placements.resize(static_cast<std::size_t>(CountOf(in, n, full ? ZepField::kPlacement : ZepField::kOldPlacement)));
+        m.placements.resize(
+            static_cast<std::size_t>(CountOf(in, n, full ? ZepField::kPlacement : ZepField::kOldPlacement)));
         for (auto& p : m.placements) {
             in.Skip(ZepField::kAtomName);
             p.x = in.Double();
@@ -216,15 +217,15 @@ void Converter::ReadFunctypes(const std::string& path, const std::string& fileNa
     switch (table.ReadTable(path.c_str())) {
     case FunctypeDoc::ReadStatus::ok: break;
     case FunctypeDoc::ReadStatus::cannotOpen:
-        throw Failure{11, Printf("Cannot open %s in the Potential Libraries directory.", fileName.c_str())};
+        throw Failure {11, Printf("Cannot open %s in the Potential Libraries directory.", fileName.c_str())};
     case FunctypeDoc::ReadStatus::incomplete:
-        throw Failure{16, Printf("Cannot read %s in the Potential Libraries directory.", fileName.c_str())};
+        throw Failure {16, Printf("Cannot read %s in the Potential Libraries directory.", fileName.c_str())};
     }
     for (int t = 0; t < table.GetCount(); ++t) {
         const FunctypeDoc::Func& f = table.GetAt(t);
         if (!f.complete)
-            throw Failure{16, Printf("Cannot read %s in the Potential Libraries directory.", fileName.c_str())};
-        funcTypes_.push_back(FuncType{f.funcType, f.defaultValues});
+            throw Failure {16, Printf("Cannot read %s in the Potential Libraries directory.", fileName.c_str())};
+        funcTypes_.push_back(FuncType {f.funcType, f.defaultValues});
     }
 }
 
@@ -277,7 +278,8 @@ void Converter::ReadRest(velt::base::ByteReader& in)
     headerValue_ = in.Double();
 
     const bool twoValues = MagicNo::IsZepV2OrAfter(magic_);
-    entries_.resize(static_cast<std::size_t>(CountOf(in, in.Int(), twoValues ? ZepField::kEntry : ZepField::kOldEntry)));
+    entries_.resize(
+        static_cast<std::size_t>(CountOf(in, in.Int(), twoValues ? ZepField::kEntry : ZepField::kOldEntry)));
     for (auto& e : entries_) {
         e.kind = in.Int();
         if (e.kind == 3)

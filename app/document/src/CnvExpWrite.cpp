@@ -17,7 +17,7 @@ void Converter::MergeGroups(std::vector<Function>& tree, std::vector<Function>& 
             continue;
         if (static_cast<int>(table.size()) >= CnvExp::kMaxFunctionKinds)
             Bad(14, Printf("potential tree %d has more than %d function kinds", treeNo, CnvExp::kMaxFunctionKinds));
-        table.push_back(Function{fn.kind, fn.formula, fn.atomCount, fn.paramCount, {}});
+        table.push_back(Function {fn.kind, fn.formula, fn.atomCount, fn.paramCount, {}});
     }
     for (auto& fn : tree) {
         Function* rec = nullptr;
@@ -86,7 +86,7 @@ void Converter::BuildConstraints()
         auto add = [&](std::int32_t a, std::int32_t b) {
             if (a < 1 || a > m.atoms)
                 Bad(14, Printf("the Z-matrix of molecule type %zu names an atom outside the molecule", k + 1));
-            m.constraints.push_back(Constraint{a, b, Distance(H, pos(a), pos(b))});
+            m.constraints.push_back(Constraint {a, b, Distance(H, pos(a), pos(b))});
         };
         if (method == 1) {
             for (const auto& b : m.bondRecs)
@@ -163,8 +163,7 @@ bool Converter::CellMatrix(double H[3][3]) const
     H[1][2] = lengths[2] * (ca - cb * cg) / sg;
     H[2][2] = lengths[2] * std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg) / sg;
     const double det = H[0][0] * (H[1][1] * H[2][2] - H[1][2] * H[2][1]) -
-                       H[0][1] * (H[1][0] * H[2][2] - H[1][2] * H[2][0]) +
-                       H[0][2] * (H[1][0] * H[2][1] - H[1][1] * H[2][0]);
+        H[0][1] * (H[1][0] * H[2][2] - H[1][2] * H[2][0]) + H[0][2] * (H[1][0] * H[2][1] - H[1][1] * H[2][0]);
     return std::isfinite(det) && det != 0.0;
 }
 
@@ -174,15 +173,15 @@ std::vector<EngineFunction> Converter::EngineTable(const std::vector<Function>& 
     // intermolecular table keeps all of a function's terms in one group.
     std::vector<EngineFunction> out;
     for (const auto& r : table) {
-        EngineFunction f{r.kind, CutAtZero(r.formula), r.atomCount, r.paramCount, {}};
+        EngineFunction f {r.kind, CutAtZero(r.formula), r.atomCount, r.paramCount, {}};
         if (!intra)
             f.groups.emplace_back();
         for (const auto& g : r.groups) {
             if (intra)
-                f.groups.push_back(EngineGroup{g.id + 1, {}});
+                f.groups.push_back(EngineGroup {g.id + 1, {}});
             for (const auto& t : g.terms)
                 if (t.flag == 1)
-                    f.groups.back().terms.push_back(EngineTerm{t.atoms, t.params});
+                    f.groups.back().terms.push_back(EngineTerm {t.atoms, t.params});
         }
         out.push_back(std::move(f));
     }
@@ -204,9 +203,7 @@ EngineInput Converter::EngineRecords() const
     {
         velt::base::ByteReader options(optionBlock1_, name_ + ".zep");
         std::size_t field = 0;
-        auto take = [&](char kind) {
-            in.condition[field++] = kind == 'i' ? double(options.Int()) : options.Double();
-        };
+        auto take = [&](char kind) { in.condition[field++] = kind == 'i' ? double(options.Int()) : options.Double(); };
         for (int v = 0; v < 28; ++v)
             take(kOptionBlock1Kinds[v]);
         in.condition[field++] = double(std::int64_t(item7202_) * counts_[0]);
@@ -225,7 +222,7 @@ EngineInput Converter::EngineRecords() const
     in.timeStep = timeStep_;
     in.reserved = reserved_;
     in.ensemble = ensemble_;
-    for (auto [s, to] : {std::pair{&schedule1_, &in.schedule1}, std::pair{&schedule2_, &in.schedule2}}) {
+    for (auto [s, to] : {std::pair {&schedule1_, &in.schedule1}, std::pair {&schedule2_, &in.schedule2}}) {
         to->steps = {0};
         to->values = {s->start};
         for (const auto& p : s->kept) {
@@ -270,7 +267,7 @@ EngineInput Converter::EngineRecords() const
     if (sp) {
         const double rad = 4.0 * std::atan(1.0) / 180.0;
         for (const auto& s : sp_) {
-            EngineSupply e{s.value, s.int1, s.int2, s.int3, s.items, {}};
+            EngineSupply e {s.value, s.int1, s.int2, s.int3, s.items, {}};
             for (int i = 0; i < 3; ++i)
                 e.angles[static_cast<std::size_t>(i)] = s.angles[i] * rad;
             in.supplies.push_back(std::move(e));
@@ -291,8 +288,7 @@ EngineInput Converter::EngineRecords() const
     double inv[3][3] = {};
     if (invertible) {
         const double det = H[0][0] * (H[1][1] * H[2][2] - H[1][2] * H[2][1]) -
-                           H[0][1] * (H[1][0] * H[2][2] - H[1][2] * H[2][0]) +
-                           H[0][2] * (H[1][0] * H[2][1] - H[1][1] * H[2][0]);
+            H[0][1] * (H[1][0] * H[2][2] - H[1][2] * H[2][0]) + H[0][2] * (H[1][0] * H[2][1] - H[1][1] * H[2][0]);
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) {
                 // inverse = transposed cofactors / determinant

@@ -40,7 +40,10 @@ int ToInt(const std::string& s)
     return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v));
 }
 
-int Bounded(int n) { return n < 0 ? 0 : (n > kMaxItems ? kMaxItems : n); }
+int Bounded(int n)
+{
+    return n < 0 ? 0 : (n > kMaxItems ? kMaxItems : n);
+}
 
 CString StripName(const std::string& line)
 {
@@ -91,8 +94,8 @@ FunctypeDoc::ReadStatus FunctypeDoc::ReadTable(const char* path)
         f.bondCount = num(1);
         f.atomCount = num(2);
         f.paramCount = num(3);
-        f.complete = nums.size() >= 4 && IsInteger(nums[0]) && IsInteger(nums[1]) && IsInteger(nums[2])
-                     && IsInteger(nums[3]) && f.bondCount >= 0 && f.paramCount >= 0;
+        f.complete = nums.size() >= 4 && IsInteger(nums[0]) && IsInteger(nums[1]) && IsInteger(nums[2]) &&
+            IsInteger(nums[3]) && f.bondCount >= 0 && f.paramCount >= 0;
         if (!in.ReadLine(line))
             return ReadStatus::incomplete;
         f.formula = CString(line);

@@ -16,8 +16,7 @@ int CountMultisets(int n, int k)
 
 namespace {
 
-void Fill(int n, int k, const int* ids, int* out, int& written, int* chosen, int pos, int from,
-          bool nondecreasing)
+void Fill(int n, int k, const int* ids, int* out, int& written, int* chosen, int pos, int from, bool nondecreasing)
 {
     if (pos == k) {
         for (int i = 0; i < k; ++i)

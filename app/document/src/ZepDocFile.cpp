@@ -23,7 +23,10 @@ using velt::base::ByteReader;
 
 constexpr double kAtmToGPa = velt::base::units::kGPaPerAtm;
 
-bool IsPressureEnsemble(int ensemble) { return ensemble == 3 || ensemble == 4; }
+bool IsPressureEnsemble(int ensemble)
+{
+    return ensemble == 3 || ensemble == 4;
+}
 
 CString FileTitleOf(const CString& path)
 {
@@ -109,10 +112,9 @@ void WalkAssignTree(ZepWalk& io, ZepList<PotAssignLib>& tree, int count)
 bool RecordsConsistent(const MolTypeRec* rec)
 {
     auto product = [](int a, int b) { return static_cast<long long>(a) * b; };
-    return rec->atomList.Length() == product(rec->templates, rec->atoms) &&
-           rec->bondList.Length() == rec->bonds &&
-           rec->zmatList.Length() == (rec->bonds > 0 ? rec->atoms : 0) &&
-           rec->placementList.Length() == product(rec->molecules, rec->atoms);
+    return rec->atomList.Length() == product(rec->templates, rec->atoms) && rec->bondList.Length() == rec->bonds &&
+        rec->zmatList.Length() == (rec->bonds > 0 ? rec->atoms : 0) &&
+        rec->placementList.Length() == product(rec->molecules, rec->atoms);
 }
 
 // Records per type, a product of two counts: checked against the bytes left
@@ -244,17 +246,16 @@ void CZepDoc::WalkPlacements(ZepWalk& io, bool full)
 {
     const std::int64_t size = full ? ZepField::kPlacement : ZepField::kOldPlacement;
     for (MolTypeRec* rec = m_molTypes.head; rec; rec = rec->next)
-        io.List(rec->placementList, Records(io, rec->molecules, rec->atoms, size, "placements"),
-                [&](AtomPlacement& p) {
-                    io.AtomName(p.name, "placement name");
-                    for (double* v : {&p.x, &p.y, &p.z})
-                        io.Double(*v, "placement position");
-                    if (!full)
-                        return;
-                    io.Int(p.flag, "motion flag");
-                    io.Doubles(p.v1, "placement vector");
-                    io.Doubles(p.v2, "placement vector");
-                });
+        io.List(rec->placementList, Records(io, rec->molecules, rec->atoms, size, "placements"), [&](AtomPlacement& p) {
+            io.AtomName(p.name, "placement name");
+            for (double* v : {&p.x, &p.y, &p.z})
+                io.Double(*v, "placement position");
+            if (!full)
+                return;
+            io.Int(p.flag, "motion flag");
+            io.Doubles(p.v1, "placement vector");
+            io.Doubles(p.v2, "placement vector");
+        });
 }
 
 void CZepDoc::WalkSupplies(ZepWalk& io)
@@ -269,7 +270,8 @@ void CZepDoc::WalkSupplies(ZepWalk& io)
         io.Doubles(s.angles, "Sp supply angle");
     });
     for (SpSupply* s = m_spSupplies.head; s; s = s->next) {
-        const int n = io.Reading() ? static_cast<int>(io.In().Count(s->itemCount, ZepField::kSupplyItem, "Sp item count")) : 0;
+        const int n =
+            io.Reading() ? static_cast<int>(io.In().Count(s->itemCount, ZepField::kSupplyItem, "Sp item count")) : 0;
         io.List(s->items, n, [&](SpSupplyItem& it) {
             io.Int(it.kind, "Sp item kind");
             io.Int(it.count, "Sp item count");
@@ -380,7 +382,7 @@ void CZepDoc::WalkEntries(ZepWalk& io, bool twoValues)
 
 void CZepDoc::WalkTrees(ZepWalk& io)
 {
-    for (auto [tree, count] : {std::pair{&m_tree1, &m_tree1Count}, std::pair{&m_tree2, &m_tree2Count}}) {
+    for (auto [tree, count] : {std::pair {&m_tree1, &m_tree1Count}, std::pair {&m_tree2, &m_tree2Count}}) {
         if (!io.Reading())
             *count = tree->Length();
         io.Count(*count, ZepField::kTreeNode, "tree count");
@@ -429,7 +431,7 @@ std::string CZepDoc::WriteZepBytes(const CString& path)
     m_magic = m_spSupplyCount > 0 ? MagicNo::GetZepMagicNo4Sp() : MagicNo::GetZepMagicNo4Bk();
     const bool sp = MagicNo::IsZepSp(m_magic) != 0;
     std::time_t now = std::time(nullptr);
-    std::tm local{};
+    std::tm local {};
     localtime_r(&now, &local);
     std::memset(m_date, 0, sizeof m_date);
     std::strftime(m_date, sizeof m_date, "%m%d%Y", &local);
@@ -577,8 +579,7 @@ CZepDoc::LoadResult CZepDoc::LoadZep(const std::string& bytes, const CString& pa
         CString sourceName = fileName;
         if (oldest) {
             CString zepTail = KesEnv::GetTail(KesEnv::TAIL_ZEP);
-            CString potPath = path.Left(path.GetLength() - zepTail.GetLength()) +
-                              KesEnv::GetTail(KesEnv::TAIL_POT);
+            CString potPath = path.Left(path.GetLength() - zepTail.GetLength()) + KesEnv::GetTail(KesEnv::TAIL_POT);
             sourceName = FileTitleOf(potPath);
             if (!platform::ReadWholeFile(platform::ToNativePath(potPath.str()), potBytes)) {
                 error.Format("%s: cannot be read", sourceName.GetString());
@@ -626,8 +627,7 @@ CZepDoc::LoadResult CZepDoc::LoadZep(const std::string& bytes, const CString& pa
 BOOL CZepDoc::ReadRestartCell(const CString& folder)
 {
     CString path;
-    path.Format("%s/%s%s", folder.GetString(), m_previousName,
-                KesEnv::GetTail(KesEnv::TAIL_RST).GetString());
+    path.Format("%s/%s%s", folder.GetString(), m_previousName, KesEnv::GetTail(KesEnv::TAIL_RST).GetString());
     velt::db::RestartData restart;
     try {
         restart = velt::db::RestartFile::ReadFile(platform::ToNativePath(path.str()));

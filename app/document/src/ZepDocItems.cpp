@@ -190,8 +190,7 @@ BOOL CZepDoc::ExchangeItem(int id, int* iv, double* dv, TsArray* ts, BOOL get)
     case 7262: plainDouble(m_fieldValues[14]); break;
     case 7263: plainDouble(m_fieldValues[15]); break;
     case 7264: plainDouble(m_fieldValues[16]); break;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
     // A changed condition must reach the saved file before the next run.
     if (changed)

@@ -143,7 +143,7 @@ void CZepDoc::BindPairSpecies(int index, PotTableEntry* entry) const
     }
     int k = index - n;
     for (int i = 0; i < n; ++i) {
-        const int row = n - 1 - i;  // the pairs (i, j > i)
+        const int row = n - 1 - i; // the pairs (i, j > i)
         if (k < row) {
             entry->species1 = GetMolType(i);
             entry->species2 = GetMolType(i + 1 + k);
@@ -166,7 +166,7 @@ void CZepDoc::BindTripletSpecies(int index, PotTableEntry* entry) const
     int r = index - n;
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) {
-            const int row = n - 1 - j;  // the triples (i, j, k > j)
+            const int row = n - 1 - j; // the triples (i, j, k > j)
             if (r < row) {
                 entry->species1 = GetMolType(i);
                 entry->species2 = GetMolType(j);

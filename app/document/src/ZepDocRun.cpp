@@ -35,14 +35,17 @@ bool EndsWithNoCase(const CString& s, const CString& tail)
     return s.GetLength() >= tail.GetLength() && s.Right(tail.GetLength()).CompareNoCase(tail) == 0;
 }
 
-bool IsBdlPath(const CString& path) { return EndsWithNoCase(path, KesEnv::GetTail(KesEnv::TAIL_BDL)); }
+bool IsBdlPath(const CString& path)
+{
+    return EndsWithNoCase(path, KesEnv::GetTail(KesEnv::TAIL_BDL));
+}
 
 // The fifteen files a run of an input leaves beside it, in removal order.
 std::vector<CString> RunOutputTails()
 {
     std::vector<CString> tails;
-    const int kinds[] = {KesEnv::TAIL_RST, KesEnv::TAIL_ERR, KesEnv::TAIL_LST, KesEnv::TAIL_KES,
-                         KesEnv::TAIL_SIM, KesEnv::TAIL_SPL, KesEnv::TAIL_STS, KesEnv::TAIL_TPOT,
+    const int kinds[] = {KesEnv::TAIL_RST,   KesEnv::TAIL_ERR, KesEnv::TAIL_LST, KesEnv::TAIL_KES,
+                         KesEnv::TAIL_SIM,   KesEnv::TAIL_SPL, KesEnv::TAIL_STS, KesEnv::TAIL_TPOT,
                          KesEnv::TAIL_TRUNC, KesEnv::TAIL_WRN, KesEnv::TAIL_FRC, KesEnv::TAIL_TMP};
     for (int k : kinds)
         tails.push_back(KesEnv::GetTail(k));
@@ -59,7 +62,10 @@ CString RunFilePath(const CString& folder, const CString& name, const CString& t
     return CString(platform::ToNativePath(path.str()));
 }
 
-bool IsPressureEnsemble(int ensemble) { return ensemble == 3 || ensemble == 4; }
+bool IsPressureEnsemble(int ensemble)
+{
+    return ensemble == 3 || ensemble == 4;
+}
 
 // The integer part, and one more when the fraction is a half or more.
 double RoundHalfUp(double x)
@@ -166,14 +172,9 @@ BOOL CZepDoc::OnOpenDocument(const char* path)
     fresh.m_strPathName = path;
     CString error;
     switch (fresh.LoadFile(path, error)) {
-    case LoadResult::notZep:
-        ShowZepMessage(ZepMsg::kNotZep, MB_OK | MB_ICONEXCLAMATION);
-        return FALSE;
-    case LoadResult::failed:
-        ShowZepMessage(kMsgReadError, MB_OK | MB_ICONEXCLAMATION, error);
-        return FALSE;
-    case LoadResult::ok:
-        break;
+    case LoadResult::notZep: ShowZepMessage(ZepMsg::kNotZep, MB_OK | MB_ICONEXCLAMATION); return FALSE;
+    case LoadResult::failed: ShowZepMessage(kMsgReadError, MB_OK | MB_ICONEXCLAMATION, error); return FALSE;
+    case LoadResult::ok: break;
     }
     DeleteContents();
     static_cast<ZepDocFields&>(*this) = std::move(static_cast<ZepDocFields&>(fresh));
@@ -383,17 +384,22 @@ CString& RestartSuffix()
 }
 } // namespace
 
-CString CZepDoc::GetRestartSuffix() { return RestartSuffix(); }
+CString CZepDoc::GetRestartSuffix()
+{
+    return RestartSuffix();
+}
 
-void CZepDoc::SetRestartSuffix(const CString& suffix) { RestartSuffix() = suffix; }
+void CZepDoc::SetRestartSuffix(const CString& suffix)
+{
+    RestartSuffix() = suffix;
+}
 
 CString CZepDoc::ProposeRestartName(const CString& name, BOOL continuation)
 {
     if (!continuation)
         return name + GetRestartSuffix() + "001";
     int k = 0;
-    while (k < name.GetLength() && name[name.GetLength() - 1 - k] >= '0' &&
-           name[name.GetLength() - 1 - k] <= '9')
+    while (k < name.GetLength() && name[name.GetLength() - 1 - k] >= '0' && name[name.GetLength() - 1 - k] <= '9')
         ++k;
     if (k == 0)
         return name + GetRestartSuffix();
@@ -451,8 +457,7 @@ int CZepDoc::PrepareRestart(CString, CString)
         work.CollapsePressStages();
         work.CollapseCellStages();
         CString path;
-        path.Format("%s/%s%s", folder.GetString(), newName.GetString(),
-                    KesEnv::GetTail(KesEnv::TAIL_ZEP).GetString());
+        path.Format("%s/%s%s", folder.GetString(), newName.GetString(), KesEnv::GetTail(KesEnv::TAIL_ZEP).GetString());
         int result = work.SaveAsInput(path, newName);
         if (result == 1) {
             CopyContentsFrom(work);

@@ -73,8 +73,8 @@ void CZepDoc::MoleculeFromMolType(const MolTypeRec* rec, KesDbMolecule* mol)
 {
     mol->SetName(rec->name);
     for (const MolTypeAtom* a = rec->atomList.head; a; a = a->next)
-        mol->AppendAtom(mol->CreateDbAtomV(a->name, Vertex3D(a->x, a->y, a->z), a->mass, a->charge,
-                                           TblAtom::GetRadius(a->name)));
+        mol->AppendAtom(
+            mol->CreateDbAtomV(a->name, Vertex3D(a->x, a->y, a->z), a->mass, a->charge, TblAtom::GetRadius(a->name)));
     for (const MolTypeBond* b = rec->bondList.head; b; b = b->next)
         mol->AppendBond(mol->CreateDbBondV(b->type, b->atom1, b->atom2));
     mol->UpdateAtomTypeList();
@@ -162,12 +162,11 @@ int CZepDoc::SetSystemFromCrystal(const KesDbMolCrystal& crystal)
                             const DbAtomV* atom = mol->GetAtomAt(n);
                             const Vertex3D& p = atom->position;
                             if (bonded)
-                                AddMolTypeAtom(ak.kindOfAtom[static_cast<size_t>(n)], atom->GetName(),
-                                               atom->mass, atom->charge, p.x, p.y, p.z, t);
+                                AddMolTypeAtom(ak.kindOfAtom[static_cast<size_t>(n)], atom->GetName(), atom->mass,
+                                               atom->charge, p.x, p.y, p.z, t);
                             else
-                                AddMolTypeAtom(ak.kindOfAtom[static_cast<size_t>(n)], atom->GetName(),
-                                               atom->mass, atom->charge, (i + p.x) / na,
-                                               (j + p.y) / nb, (k + p.z) / nc, t);
+                                AddMolTypeAtom(ak.kindOfAtom[static_cast<size_t>(n)], atom->GetName(), atom->mass,
+                                               atom->charge, (i + p.x) / na, (j + p.y) / nb, (k + p.z) / nc, t);
                         }
         }
         DbMolecule* first = FirstOfKind(crystal, kind);
@@ -234,8 +233,8 @@ int CZepDoc::SetSystemFromChain(const KesDbMolCrystal& crystal)
                 for (int n = 0; n < mol->GetAtomCount(); ++n) {
                     const DbAtomV* atom = mol->GetAtomAt(n);
                     const Vertex3D& p = atom->position;
-                    AddMolTypeAtom(ak.kindOfAtom[static_cast<size_t>(n)], atom->GetName(), atom->mass,
-                                   atom->charge, p.x, p.y, (r + p.z) / R, t);
+                    AddMolTypeAtom(ak.kindOfAtom[static_cast<size_t>(n)], atom->GetName(), atom->mass, atom->charge,
+                                   p.x, p.y, (r + p.z) / R, t);
                 }
         }
         DbMolecule* first = FirstOfKind(crystal, kind);
@@ -305,8 +304,8 @@ void CZepDoc::RebuildMolTypes(BOOL resetPotentials)
         AtomKinds ak(mol);
         for (int n = 0; n < mol.GetAtomCount(); ++n) {
             const DbAtomV* atom = mol.GetAtomAt(n);
-            AddMolTypeAtom(ak.kindOfAtom[static_cast<size_t>(n)], atom->GetName(), atom->mass,
-                           atom->charge, atom->position.x, atom->position.y, atom->position.z, t);
+            AddMolTypeAtom(ak.kindOfAtom[static_cast<size_t>(n)], atom->GetName(), atom->mass, atom->charge,
+                           atom->position.x, atom->position.y, atom->position.z, t);
         }
     };
     auto addBonds = [&](const DbMolecule& first, int t) {
@@ -331,9 +330,8 @@ void CZepDoc::RebuildMolTypes(BOOL resetPotentials)
             for (int n = 0; n < mol->GetAtomCount(); ++n) {
                 const DbAtomV* atom = mol->GetAtomAt(n);
                 Vertex3D c = Mult(H, atom->position.x, atom->position.y, atom->position.z);
-                AddAtomPlacement(atom->GetName(), c.x, c.y, c.z, atom->flag, atom->vectorA.x,
-                                 atom->vectorA.y, atom->vectorA.z, atom->vectorB.x, atom->vectorB.y,
-                                 atom->vectorB.z, t);
+                AddAtomPlacement(atom->GetName(), c.x, c.y, c.z, atom->flag, atom->vectorA.x, atom->vectorA.y,
+                                 atom->vectorA.z, atom->vectorB.x, atom->vectorB.y, atom->vectorB.z, t);
                 ++m_placementCount;
             }
         }
@@ -354,8 +352,8 @@ void CZepDoc::RebuildMolTypes(BOOL resetPotentials)
         KesDbMolecule defaults;
         if (!sp)
             sp = &defaults;
-        AddSpSupply(sp->m_spTemperature, sp->m_spFirstInteger, sp->m_spSecondInteger,
-                    sp->m_spFirstAngle, sp->m_spSecondAngle, sp->m_spThirdAngle);
+        AddSpSupply(sp->m_spTemperature, sp->m_spFirstInteger, sp->m_spSecondInteger, sp->m_spFirstAngle,
+                    sp->m_spSecondAngle, sp->m_spThirdAngle);
         addAtoms(*first, t);
         addBonds(*first, t);
         ++t;
@@ -417,12 +415,11 @@ void CZepDoc::RebuildSystemFromMolTypes()
             for (int n = 0; n < rec->atoms && place; ++n, place = place->next) {
                 if (!atomRec)
                     atomRec = rec->atomList.head;
-                Vertex3D f = haveMatrix ? Mult(Hinv, place->x, place->y, place->z)
-                                        : Vertex3D(place->x, place->y, place->z);
+                Vertex3D f =
+                    haveMatrix ? Mult(Hinv, place->x, place->y, place->z) : Vertex3D(place->x, place->y, place->z);
                 const char* atomName = atomRec ? atomRec->name : place->name;
                 DbAtomV* atom = mol->CreateDbAtomV(atomName, f, atomRec ? atomRec->mass : 0.0,
-                                                   atomRec ? atomRec->charge : 0.0,
-                                                   TblAtom::GetRadius(atomName));
+                                                   atomRec ? atomRec->charge : 0.0, TblAtom::GetRadius(atomName));
                 atom->flag = place->flag;
                 atom->vectorA = Vertex3D(place->v1[0], place->v1[1], place->v1[2]);
                 atom->vectorB = Vertex3D(place->v2[0], place->v2[1], place->v2[2]);
@@ -444,8 +441,7 @@ void CZepDoc::RebuildSystemFromMolTypes()
 
 // --------------------------------------------------------------- Sp supply
 
-BOOL CZepDoc::AddSpSupply(double value, int kind, int count, double r1, double r2, double r3,
-                          int pos)
+BOOL CZepDoc::AddSpSupply(double value, int kind, int count, double r1, double r2, double r3, int pos)
 {
     auto* s = new SpSupply;
     s->value = value;
@@ -469,7 +465,10 @@ BOOL CZepDoc::AddSpSupply(double value, int kind, int count, double r1, double r
     return TRUE;
 }
 
-BOOL CZepDoc::InsertSpSupply(SpSupply* rec, int pos) { return m_spSupplies.Insert(rec, pos) ? TRUE : FALSE; }
+BOOL CZepDoc::InsertSpSupply(SpSupply* rec, int pos)
+{
+    return m_spSupplies.Insert(rec, pos) ? TRUE : FALSE;
+}
 
 void CZepDoc::ClearPlacementFlagOne(AtomPlacement* p)
 {
@@ -518,5 +517,11 @@ void CZepDoc::Import(const CString& path, bool crystalFile)
     UpdateAllViews(nullptr);
 }
 
-void CZepDoc::ImportMoldb(CString path) { Import(path, false); }
-void CZepDoc::ImportMcrdb(CString path) { Import(path, true); }
+void CZepDoc::ImportMoldb(CString path)
+{
+    Import(path, false);
+}
+void CZepDoc::ImportMcrdb(CString path)
+{
+    Import(path, true);
+}

@@ -11,7 +11,7 @@
 // Widths of the fixed text fields, in bytes.
 namespace ZepField {
 constexpr std::size_t kPreviousRun = 256; // 20 in older layouts (MagicNo)
-constexpr std::size_t kDate = 8;          // MMDDYYYY
+constexpr std::size_t kDate = 8; // MMDDYYYY
 constexpr std::size_t kComment1 = 30;
 constexpr std::size_t kComment2 = 80;
 constexpr std::size_t kTypeName = 16;
@@ -49,8 +49,8 @@ static_assert(kTypeAtom == 48 && kZmatRow == 40 && kPlacement == 80 && kEntry ==
 
 class ZepWalk {
 public:
-    explicit ZepWalk(velt::base::ByteStringWriter& out) : out_(&out) {}
-    explicit ZepWalk(velt::base::ByteReader& in) : in_(&in) {}
+    explicit ZepWalk(velt::base::ByteStringWriter& out) : out_(&out) { }
+    explicit ZepWalk(velt::base::ByteReader& in) : in_(&in) { }
 
     bool Reading() const { return in_ != nullptr; }
     velt::base::ByteReader& In() { return *in_; }

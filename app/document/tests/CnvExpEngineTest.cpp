@@ -28,8 +28,8 @@ EngineInput ConvertAndRead(const ZepFixture& zep, const char* name, const std::s
     if (!zep.previousRun.empty())
         env.WriteFile("runs/" + zep.previousRun + ".rst", restart);
     CnvExp cnv;
-    const int code = cnv.Convert(name, folder.c_str(), folder.c_str(), potLib.c_str(), ".zep", ".exp", ".rst",
-                                 "functype.dat");
+    const int code =
+        cnv.Convert(name, folder.c_str(), folder.c_str(), potLib.c_str(), ".zep", ".exp", ".rst", "functype.dat");
     EXPECT_EQ(code, 0) << cnv.GetErrorText().GetString();
     return velt::db::ExpFile::ReadFile(folder + "/" + name + ".exp");
 }
@@ -63,10 +63,10 @@ TEST(CnvExpEngine, EngineReaderAcceptsTheArgonPair)
 TEST(CnvExpEngine, EngineReaderAcceptsTablesAndConstraints)
 {
     ZepFixture z;
-    MolType w{"W", 2, 3, 2, 2, 2, {}, {}, {}, {}};
+    MolType w {"W", 2, 3, 2, 2, 2, {}, {}, {}, {}};
     w.atomRecs = {{1, "O   ", 16.0, -0.8, 0.0, 0.0, 0.0}, {2, "H   ", 1.0, 0.4, 1.0, 0.0, 0.0},
-                  {2, "H   ", 1.0, 0.4, 0.0, 1.0, 0.0}, {1, "O   ", 16.0, -0.8, 5.0, 5.0, 5.0},
-                  {2, "H   ", 1.0, 0.4, 6.0, 5.0, 5.0}, {2, "H   ", 1.0, 0.4, 5.0, 6.0, 5.0}};
+                  {2, "H   ", 1.0, 0.4, 0.0, 1.0, 0.0},   {1, "O   ", 16.0, -0.8, 5.0, 5.0, 5.0},
+                  {2, "H   ", 1.0, 0.4, 6.0, 5.0, 5.0},   {2, "H   ", 1.0, 0.4, 5.0, 6.0, 5.0}};
     w.bondRecs = {{1, 2, "1 "}, {1, 3, "1 "}};
     w.zmat = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}};
     w.places = {{"O   ", 2.0, 2.0, 2.0}, {"H   ", 3.0, 2.0, 2.0}, {"H   ", 2.0, 3.0, 2.0},
@@ -89,15 +89,15 @@ TEST(CnvExpEngine, EngineReaderAcceptsTablesAndConstraints)
     ASSERT_EQ(in.intraFunctions[1].groups.size(), 1u);
     EXPECT_EQ(in.intraFunctions[1].groups[0].id, 1);
     ASSERT_EQ(in.intraFunctions[1].groups[0].terms.size(), 1u);
-    EXPECT_EQ(in.intraFunctions[1].groups[0].terms[0].params, (std::vector<double>{55.0, 104.5}));
+    EXPECT_EQ(in.intraFunctions[1].groups[0].terms[0].params, (std::vector<double> {55.0, 104.5}));
     ASSERT_EQ(in.interFunctions.size(), 1u);
     ASSERT_EQ(in.interFunctions[0].groups.size(), 1u);
     ASSERT_EQ(in.interFunctions[0].groups[0].terms.size(), 1u) << "a term without parameters stays out";
     ASSERT_EQ(in.bondedKinds.size(), 1u);
     EXPECT_EQ(in.bondedKinds[0].constraintMethod, 1);
-    EXPECT_EQ(in.bondedKinds[0].constraint1, (std::vector<std::int32_t>{1, 1}));
-    EXPECT_EQ(in.bondedKinds[0].constraint2, (std::vector<std::int32_t>{2, 3}));
-    EXPECT_EQ(in.kinds[0].charge, (std::vector<double>{-0.8, 0.4, 0.4}));
+    EXPECT_EQ(in.bondedKinds[0].constraint1, (std::vector<std::int32_t> {1, 1}));
+    EXPECT_EQ(in.bondedKinds[0].constraint2, (std::vector<std::int32_t> {2, 3}));
+    EXPECT_EQ(in.kinds[0].charge, (std::vector<double> {-0.8, 0.4, 0.4}));
     EXPECT_TRUE(in.restartBytes.empty());
 }
 

@@ -37,8 +37,14 @@ public:
     std::string s;
 };
 
-inline std::int32_t IntAt(const std::string& b, std::size_t at) { return velt::base::PeekInt(b, at); }
-inline double DoubleAt(const std::string& b, std::size_t at) { return velt::base::PeekDouble(b, at); }
+inline std::int32_t IntAt(const std::string& b, std::size_t at)
+{
+    return velt::base::PeekInt(b, at);
+}
+inline double DoubleAt(const std::string& b, std::size_t at)
+{
+    return velt::base::PeekDouble(b, at);
+}
 
 // One framed record of an .exp: where it starts and its data.
 struct Record {
@@ -96,7 +102,7 @@ struct Place {
     std::string name;
     double x, y, z;
     std::int32_t flag = 0;
-    std::array<double, 3> v1{}, v2{};
+    std::array<double, 3> v1 {}, v2 {};
 };
 
 struct MolType {
@@ -169,10 +175,10 @@ struct ZepFixture {
     std::int32_t atomKindTotal = 0;
     std::vector<MolType> types;
     std::vector<SpRec> sp;
-    std::array<double, 5> spValues{0.0, 0.0, 2.0, 1.0, 1.0};
+    std::array<double, 5> spValues {0.0, 0.0, 2.0, 1.0, 1.0};
     std::int32_t optionWord1 = 0;
-    std::array<std::int32_t, 128> intOptions{};
-    std::array<double, 128> doubleOptions{};
+    std::array<std::int32_t, 128> intOptions {};
+    std::array<double, 128> doubleOptions {};
     std::int32_t optionWord3 = 0, optionWord4 = 0, optionWord5 = 1000;
     double interCutoff = 5.0;
     std::int32_t headerWord = 1;
@@ -241,9 +247,12 @@ struct ZepFixture {
         for (const auto& t : types)
             for (std::size_t i = 0; i < t.zmat.size(); ++i)
                 o.Chars(t.atomRecs[i].name, 4)
-                    .Double(1.0).Int(t.zmat[i].bondRef)
-                    .Double(90.0).Int(t.zmat[i].angleRef)
-                    .Double(180.0).Int(t.zmat[i].torsionRef);
+                    .Double(1.0)
+                    .Int(t.zmat[i].bondRef)
+                    .Double(90.0)
+                    .Int(t.zmat[i].angleRef)
+                    .Double(180.0)
+                    .Int(t.zmat[i].torsionRef);
         for (const auto& t : types)
             for (const auto& p : t.places) {
                 o.Chars(p.name, 4).Double(p.x).Double(p.y).Double(p.z);
@@ -325,12 +334,12 @@ struct ZepFixture {
 inline ZepFixture ArgonPair()
 {
     ZepFixture z;
-    MolType ar{"Ar", 1, 2, 0, 1, 1, {}, {}, {}, {}};
+    MolType ar {"Ar", 1, 2, 0, 1, 1, {}, {}, {}, {}};
     ar.atomRecs = {{1, "Ar  ", 39.948, 0.0, 0.0, 0.0, 0.0}, {1, "Ar  ", 39.948, 0.0, 5.0, 2.5, 7.5}};
     ar.places = {{"Ar  ", 0.0, 0.0, 0.0}, {"Ar  ", 5.0, 2.5, 7.5}};
     z.types.push_back(ar);
     z.atomKindTotal = 1;
-    z.entries.push_back(Entry{});
+    z.entries.push_back(Entry {});
     return z;
 }
 

@@ -40,11 +40,14 @@ struct ConvertRun {
     void Functype(const std::string& text) const { env.WriteFile("PotLib/functype.dat", text); }
     int Convert(const char* name)
     {
-        code = cnv.Convert(name, folder.c_str(), folder.c_str(), potLib.c_str(), ".zep", ".exp", ".rst",
-                           "functype.dat");
+        code =
+            cnv.Convert(name, folder.c_str(), folder.c_str(), potLib.c_str(), ".zep", ".exp", ".rst", "functype.dat");
         return code;
     }
-    std::string Exp(const std::string& name) const { return testing_support::TempEnvironment::ReadFile(folder + "/" + name + ".exp"); }
+    std::string Exp(const std::string& name) const
+    {
+        return testing_support::TempEnvironment::ReadFile(folder + "/" + name + ".exp");
+    }
     bool ExpExists(const std::string& name) const { return fs::exists(folder + "/" + name + ".exp"); }
     // Nothing but the inputs is left in the folder (no temporary file).
     std::vector<std::string> FolderFiles() const
@@ -94,13 +97,12 @@ TEST(CnvExpConvert, ArgonPairRecordsMatchHandTable)
 
     // Record number, offset, length: computed from the layout by hand.
     const std::vector<std::array<int, 3>> table = {
-        {1, 0, 4},        {2, 12, 4},      {3, 24, 256},    {4, 288, 38},    {5, 334, 80},    {6, 422, 276},
-        {7, 706, 512},    {8, 1226, 1024}, {9, 2258, 20},   {10, 2286, 16},  {11, 2310, 4},   {12, 2322, 12},
-        {13, 2342, 4},    {14, 2354, 12},  {15, 2374, 48},  {16, 2430, 12},  {17, 2450, 36},  {18, 2494, 32},
-        {19, 2534, 0},    {29, 2542, 48},  {30, 2598, 8},   {31, 2614, 4},   {32, 2626, 4},   {33, 2638, 0},
-        {34, 2646, 0},    {35, 2654, 0},   {36, 2662, 4},   {37, 2674, 0},   {38, 2682, 0},   {39, 2690, 0},
-        {40, 2698, 0},    {41, 2706, 0},   {42, 2714, 0},   {43, 2722, 12},  {44, 2742, 16},  {45, 2766, 8},
-        {46, 2782, 48},   {47, 2838, 48}};
+        {1, 0, 4},       {2, 12, 4},     {3, 24, 256},   {4, 288, 38},   {5, 334, 80},   {6, 422, 276},  {7, 706, 512},
+        {8, 1226, 1024}, {9, 2258, 20},  {10, 2286, 16}, {11, 2310, 4},  {12, 2322, 12}, {13, 2342, 4},  {14, 2354, 12},
+        {15, 2374, 48},  {16, 2430, 12}, {17, 2450, 36}, {18, 2494, 32}, {19, 2534, 0},  {29, 2542, 48}, {30, 2598, 8},
+        {31, 2614, 4},   {32, 2626, 4},  {33, 2638, 0},  {34, 2646, 0},  {35, 2654, 0},  {36, 2662, 4},  {37, 2674, 0},
+        {38, 2682, 0},   {39, 2690, 0},  {40, 2698, 0},  {41, 2706, 0},  {42, 2714, 0},  {43, 2722, 12}, {44, 2742, 16},
+        {45, 2766, 8},   {46, 2782, 48}, {47, 2838, 48}};
     for (const auto& [no, offset, length] : table) {
         ASSERT_TRUE(rec.count(no)) << "record " << no;
         EXPECT_EQ(rec[no].offset, static_cast<std::size_t>(offset)) << "record " << no;
@@ -116,32 +118,32 @@ TEST(CnvExpConvert, ArgonPairRecordsMatchHandTable)
 
     // Condition record: option block 1 with the five counts after field 28.
     const Record& c = rec[6];
-    EXPECT_EQ(c.I(0), 5);          // 1 other value 3, stored + 3
-    EXPECT_EQ(c.D(4), 0.01);       // 2
-    EXPECT_EQ(c.I(12), 27);        // 3
-    EXPECT_EQ(c.D(16), 1.0);       // 4
-    EXPECT_EQ(c.I(48), 1);         // 8 third potential value
-    EXPECT_EQ(c.D(56), 0.0);       // 10 field tensor
-    EXPECT_EQ(c.D(128), 1.0);      // 19 option value 9
-    EXPECT_EQ(c.D(136), 1e-10);    // 20
-    EXPECT_EQ(c.I(144), 100);      // 21
-    EXPECT_EQ(c.D(148), 1e-28);    // 22
-    EXPECT_EQ(c.I(156), 100);      // 23
-    EXPECT_EQ(c.I(160), 3);        // 24 potential switch A
-    EXPECT_EQ(c.I(176), 3);        // 28 output value 1
-    EXPECT_EQ(c.I(180), 1);        // 29 item 7202 x C1
-    EXPECT_EQ(c.I(184), 1000);     // 30 C2 = total steps
-    EXPECT_EQ(c.I(188), 9);        // 31 C3 = 999 / 100
-    EXPECT_EQ(c.I(192), 1);        // 32 C4 = 2 / 10, at least 1
-    EXPECT_EQ(c.I(196), 1);        // 33 C5 = 1 / 10, at least 1
-    EXPECT_EQ(c.D(200), 3.6e20);   // 34
-    EXPECT_EQ(c.D(208), 40.0);     // 35
-    EXPECT_EQ(c.D(216), 1e-5);     // 36
-    EXPECT_EQ(c.I(224), 0);        // 37 option word 3
-    EXPECT_EQ(c.I(232), 1000);     // 39 option word 5
-    EXPECT_EQ(c.I(236), 10);       // 40
-    EXPECT_EQ(c.D(240), 2.3);      // 41
-    EXPECT_EQ(c.D(248), 3.0);      // 42
+    EXPECT_EQ(c.I(0), 5); // 1 other value 3, stored + 3
+    EXPECT_EQ(c.D(4), 0.01); // 2
+    EXPECT_EQ(c.I(12), 27); // 3
+    EXPECT_EQ(c.D(16), 1.0); // 4
+    EXPECT_EQ(c.I(48), 1); // 8 third potential value
+    EXPECT_EQ(c.D(56), 0.0); // 10 field tensor
+    EXPECT_EQ(c.D(128), 1.0); // 19 option value 9
+    EXPECT_EQ(c.D(136), 1e-10); // 20
+    EXPECT_EQ(c.I(144), 100); // 21
+    EXPECT_EQ(c.D(148), 1e-28); // 22
+    EXPECT_EQ(c.I(156), 100); // 23
+    EXPECT_EQ(c.I(160), 3); // 24 potential switch A
+    EXPECT_EQ(c.I(176), 3); // 28 output value 1
+    EXPECT_EQ(c.I(180), 1); // 29 item 7202 x C1
+    EXPECT_EQ(c.I(184), 1000); // 30 C2 = total steps
+    EXPECT_EQ(c.I(188), 9); // 31 C3 = 999 / 100
+    EXPECT_EQ(c.I(192), 1); // 32 C4 = 2 / 10, at least 1
+    EXPECT_EQ(c.I(196), 1); // 33 C5 = 1 / 10, at least 1
+    EXPECT_EQ(c.D(200), 3.6e20); // 34
+    EXPECT_EQ(c.D(208), 40.0); // 35
+    EXPECT_EQ(c.D(216), 1e-5); // 36
+    EXPECT_EQ(c.I(224), 0); // 37 option word 3
+    EXPECT_EQ(c.I(232), 1000); // 39 option word 5
+    EXPECT_EQ(c.I(236), 10); // 40
+    EXPECT_EQ(c.D(240), 2.3); // 41
+    EXPECT_EQ(c.D(248), 3.0); // 42
     for (int f = 0; f < 5; ++f)
         EXPECT_EQ(c.I(256 + 4 * static_cast<std::size_t>(f)), 1) << "field " << 43 + f;
 
@@ -201,7 +203,7 @@ TEST(CnvExpConvert, ArgonPairRecordsMatchHandTable)
         for (std::size_t i = 0; i < 6; ++i)
             EXPECT_EQ(rec[no].D(8 * i), 0.0);
 
-    EXPECT_EQ(run.FolderFiles(), (std::vector<std::string>{"argon.exp", "argon.zep"}));
+    EXPECT_EQ(run.FolderFiles(), (std::vector<std::string> {"argon.exp", "argon.zep"}));
 }
 
 TEST(CnvExpConvert, RunSettingsLandInConditionAndIntOptions)
@@ -222,9 +224,9 @@ TEST(CnvExpConvert, RunSettingsLandInConditionAndIntOptions)
     run.cnv.SetTakeOverField(2);
     ASSERT_EQ(run.Convert("argon"), 0) << run.cnv.GetErrorText().GetString();
     auto rec = Numbered(run.Exp("argon"), false);
-    EXPECT_EQ(rec[6].I(180), -1);  // field 29
+    EXPECT_EQ(rec[6].I(180), -1); // field 29
     EXPECT_EQ(rec[6].I(184), 251); // C2
-    EXPECT_EQ(rec[6].I(188), 1);   // C3: (1 - 1) / 100 is 0, so 1
+    EXPECT_EQ(rec[6].I(188), 1); // C3: (1 - 1) / 100 is 0, so 1
     EXPECT_EQ(rec[7].I(4 * 12), 2) << "run mode at index 12";
     EXPECT_EQ(rec[7].I(4 * 14), 2) << "take-over field at index 14";
     EXPECT_EQ(rec[7].I(4 * 40), 77);
@@ -243,15 +245,24 @@ TEST(CnvExpSchedule, ExpandsStagesIntoPointsAndSkipFlags)
     const double slope = (350.0 - 298.0) / 400;
     const std::vector<ExpandCase> cases = {
         {"short last interval", 300.0, 10, {{25, 350.0}}, {{10, 320.0, false}, {20, 340.0, false}, {25, 350.0, false}}},
-        {"hold then ramp", 298.0, 100, {{100, 298.0}, {400, 350.0}},
+        {"hold then ramp",
+         298.0,
+         100,
+         {{100, 298.0}, {400, 350.0}},
          {{100, 298.0, true},
           {200, 298.0 + slope * 100 * 1, false},
           {300, 298.0 + slope * 100 * 2, false},
           {400, 298.0 + slope * 100 * 3, false},
           {500, 350.0, false}}},
-        {"ramp then hold", 300.0, 100, {{200, 400.0}, {300, 400.0}},
+        {"ramp then hold",
+         300.0,
+         100,
+         {{200, 400.0}, {300, 400.0}},
          {{100, 350.0, false}, {200, 400.0, false}, {300, 400.0, true}, {400, 400.0, true}, {500, 400.0, true}}},
-        {"holds only", 298.0, 250, {{500, 298.0}, {500, 298.0}},
+        {"holds only",
+         298.0,
+         250,
+         {{500, 298.0}, {500, 298.0}},
          {{250, 298.0, true}, {500, 298.0, true}, {750, 298.0, true}, {1000, 298.0, true}}},
         {"stage shorter than the interval", 300.0, 10, {{5, 310.0}}, {{5, 310.0, false}}},
         {"a stage of no steps jumps", 300.0, 50, {{0, 500.0}, {100, 500.0}}, {{50, 500.0, false}, {100, 500.0, true}}},
@@ -276,7 +287,7 @@ TEST(CnvExpSchedule, TwoStageTemperatureScheduleWritesKeptPointsOnly)
     z.tempOn = 1;
     z.k1 = 100;
     z.stages1 = {{100, 298.0}, {300, 358.0}}; // hold, then a ramp of 0.2 K per step
-    z.ensemble = 4;                           // pressure control, schedule 2 in GPa
+    z.ensemble = 4; // pressure control, schedule 2 in GPa
     z.secondOn = 1;
     z.secondStart = 0.000101325;
     z.k2 = 500;
@@ -303,14 +314,14 @@ TEST(CnvExpSchedule, TwoStageTemperatureScheduleWritesKeptPointsOnly)
 ZepFixture BondedSystem(std::int32_t method, std::int32_t entryWord)
 {
     ZepFixture z;
-    MolType w{"W", 1, 3, 2, 2, 1, {}, {}, {}, {}};
+    MolType w {"W", 1, 3, 2, 2, 1, {}, {}, {}, {}};
     w.atomRecs = {{1, "O   ", 16.0, -0.8, 0.0, 0.0, 0.0},
                   {2, "H   ", 1.0, 0.4, 1.0, 0.0, 0.0},
                   {2, "H   ", 1.0, 0.4, 0.0, 1.0, 0.0}};
     w.bondRecs = {{1, 2, "1 "}, {1, 3, "1 "}};
     w.zmat = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}};
     w.places = {{"O   ", 2.0, 2.0, 2.0}, {"H   ", 3.0, 2.0, 2.0}, {"H   ", 2.0, 3.0, 2.0}};
-    MolType ar{"Ar", 1, 2, 0, 1, 1, {}, {}, {}, {}};
+    MolType ar {"Ar", 1, 2, 0, 1, 1, {}, {}, {}, {}};
     ar.atomRecs = {{1, "Ar  ", 39.948, 0.0, 0.0, 0.0, 0.0}, {1, "Ar  ", 39.948, 0.0, 5.0, 2.5, 7.5}};
     ar.places = {{"Ar  ", 0.0, 0.0, 0.0}, {"Ar  ", 5.0, 2.5, 7.5}};
     z.types = {w, ar};
@@ -331,33 +342,35 @@ ZepFixture BondedSystem(std::int32_t method, std::int32_t entryWord)
 
     z.tree1 = {{1, "bond", 2, 2, {{0, {{{1, 2}, 1, {450.0, 1.0}}, {{1, 3}, 1, {450.0, 1.0}}, {{2, 3}, 0, {}}}}}},
                {3, "angle", 3, 2, {{0, {{{2, 1, 3}, 1, {55.0, 104.5}}}}}}};
-    z.tree2 = {{10, "lj", 2, 2,
+    z.tree2 = {{10,
+                "lj",
+                2,
+                2,
                 {{0, {{{1, 1}, 1, {0.15, 3.2}}}}, {2, {{{1, 1}, 1, {0.2, 3.3}}}}, {1, {{{1, 1}, 1, {0.3, 3.4}}}}}}};
     return z;
 }
 
 // Types 1 and 10 scale their parameters; type 1 has one bonded-pair line.
-constexpr const char* kFactors =
-    "2\n"
-    "/* bond */\n"
-    "1 1 2 2\n"
-    "k*(r-r0)^2\n"
-    "k               r0\n"
-    "2.0             0.5\n"
-    "1 2\n"
-    "/* lj */\n"
-    "10 0 2 2\r\n"
-    "4*e*((s/r)^12-(s/r)^6)\r\n"
-    "e               s\r\n"
-    "1.0             3.0\r\n";
+constexpr const char* kFactors = "2\n"
+                                 "/* bond */\n"
+                                 "1 1 2 2\n"
+                                 "k*(r-r0)^2\n"
+                                 "k               r0\n"
+                                 "2.0             0.5\n"
+                                 "1 2\n"
+                                 "/* lj */\n"
+                                 "10 0 2 2\r\n"
+                                 "4*e*((s/r)^12-(s/r)^6)\r\n"
+                                 "e               s\r\n"
+                                 "1.0             3.0\r\n";
 
 struct BondedCase {
     const char* what;
     std::int32_t method, word;
-    std::vector<std::int32_t> groupCounts;  // per table-1 record (kinds 1, 3)
-    std::vector<std::int32_t> record34;     // ids + 1, then terms with parameters
-    std::vector<std::int32_t> atoms35;      // atom numbers of record 35
-    std::vector<double> params35;           // then the parameters
+    std::vector<std::int32_t> groupCounts; // per table-1 record (kinds 1, 3)
+    std::vector<std::int32_t> record34; // ids + 1, then terms with parameters
+    std::vector<std::int32_t> atoms35; // atom numbers of record 35
+    std::vector<double> params35; // then the parameters
     std::int32_t writtenMethod;
     std::vector<std::int32_t> firsts, seconds;
     std::vector<double> distances;
@@ -368,17 +381,61 @@ TEST(CnvExpConvert, FunctionTablesAndConstraintsFollowTheConstraintMethod)
     // Template positions are fractional in the 10 A cell: constraint lengths are 10 and 10 sqrt 2 A.
     const double r2 = 10.0 * std::sqrt(2.0);
     const std::vector<BondedCase> cases = {
-        {"no constraints", 0, 1, {1, 1}, {1, 1, 2, 1}, {1, 2, 1, 3, 2, 1, 3},
-         {900.0, 0.5, 900.0, 0.5, 55.0, 104.5}, 0, {}, {}, {}},
-        {"bond constraints replace bond functions", 1, 1, {0, 1}, {1, 1}, {2, 1, 3}, {55.0, 104.5}, 1,
-         {1, 1}, {2, 3}, {10.0, 10.0}},
-        {"Z-matrix constraints replace every function", 2, 1, {0, 0}, {}, {}, {}, 2, {1, 1, 2}, {2, 3, 3},
+        {"no constraints",
+         0,
+         1,
+         {1, 1},
+         {1, 1, 2, 1},
+         {1, 2, 1, 3, 2, 1, 3},
+         {900.0, 0.5, 900.0, 0.5, 55.0, 104.5},
+         0,
+         {},
+         {},
+         {}},
+        {"bond constraints replace bond functions",
+         1,
+         1,
+         {0, 1},
+         {1, 1},
+         {2, 1, 3},
+         {55.0, 104.5},
+         1,
+         {1, 1},
+         {2, 3},
+         {10.0, 10.0}},
+        {"Z-matrix constraints replace every function",
+         2,
+         1,
+         {0, 0},
+         {},
+         {},
+         {},
+         2,
+         {1, 1, 2},
+         {2, 3, 3},
          {10.0, 10.0, r2}},
-        {"stored 3 reads as the Z-matrix method", 3, 1, {0, 0}, {}, {}, {}, 2, {1, 1, 2}, {2, 3, 3},
-         {10.0, 10.0, r2}},
-        {"entry word 0 writes method 2 only", 0, 0, {1, 1}, {1, 1, 2, 1}, {1, 2, 1, 3, 2, 1, 3},
-         {900.0, 0.5, 900.0, 0.5, 55.0, 104.5}, 2, {}, {}, {}},
-        {"entry word 0 with bond constraints", 1, 0, {0, 1}, {1, 1}, {2, 1, 3}, {55.0, 104.5}, 2, {1, 1}, {2, 3},
+        {"stored 3 reads as the Z-matrix method", 3, 1, {0, 0}, {}, {}, {}, 2, {1, 1, 2}, {2, 3, 3}, {10.0, 10.0, r2}},
+        {"entry word 0 writes method 2 only",
+         0,
+         0,
+         {1, 1},
+         {1, 1, 2, 1},
+         {1, 2, 1, 3, 2, 1, 3},
+         {900.0, 0.5, 900.0, 0.5, 55.0, 104.5},
+         2,
+         {},
+         {},
+         {}},
+        {"entry word 0 with bond constraints",
+         1,
+         0,
+         {0, 1},
+         {1, 1},
+         {2, 1, 3},
+         {55.0, 104.5},
+         2,
+         {1, 1},
+         {2, 3},
          {10.0, 10.0}},
     };
     for (const auto& c : cases) {
@@ -462,7 +519,7 @@ TEST(CnvExpConvert, SupplyVariantWritesItsOwnRecords)
     ZepFixture z = ArgonPair();
     z.magic = 0xcdb0b3bb;
     z.types[0].places[1].flag = 3;
-    MolType tmpl{"Ne", 0, 1, 0, 1, 1, {{1, "Ne  ", 20.18, 0.0, 1.0, 2.0, 3.0}}, {}, {}, {}};
+    MolType tmpl {"Ne", 0, 1, 0, 1, 1, {{1, "Ne  ", 20.18, 0.0, 1.0, 2.0, 3.0}}, {}, {}, {}};
     z.types.push_back(tmpl);
     z.atomKindTotal = 2;
     z.entries.resize(3);
@@ -523,7 +580,8 @@ TEST(CnvExpConvert, ContinuationAppendsRestartFileByteForByte)
     ASSERT_EQ(rec.size(), 38u);
     EXPECT_EQ(rec[9].I(0), 1);
     EXPECT_EQ(rec[3].data, Field("argon_rst001", 256));
-    EXPECT_TRUE(tail == restart) << "restart bytes appended unchanged (" << tail.size() << " of " << restart.size() << ")";
+    EXPECT_TRUE(tail == restart) << "restart bytes appended unchanged (" << tail.size() << " of " << restart.size()
+                                 << ")";
 }
 
 struct FailureCase {
@@ -543,11 +601,24 @@ TEST(CnvExpFailure, EachFailureGivesItsCodeAndTextAndLeavesNoExp)
 {
     const std::string functypeShort = "1\n/* lj */\n10 0 2 2\n";
     const std::vector<FailureCase> cases = {
-        {"empty name", [](ConvertRun& r) { r.Zep("argon", ArgonPair().Build()); r.Functype(kOneTypeFree); }, "", 7, ""},
+        {"empty name",
+         [](ConvertRun& r) {
+             r.Zep("argon", ArgonPair().Build());
+             r.Functype(kOneTypeFree);
+         },
+         "", 7, ""},
         {"missing .zep", [](ConvertRun& r) { r.Functype(kOneTypeFree); }, "argon", 7, "Cannot open argon.zep."},
-        {"not an MD input", [](ConvertRun& r) { r.Zep("argon", std::string(400, 'x')); r.Functype(kOneTypeFree); },
+        {"not an MD input",
+         [](ConvertRun& r) {
+             r.Zep("argon", std::string(400, 'x'));
+             r.Functype(kOneTypeFree);
+         },
          "argon", 13, "Cannot read argon.zep."},
-        {"first part cut short", [](ConvertRun& r) { r.Zep("argon", Truncated(600)); r.Functype(kOneTypeFree); },
+        {"first part cut short",
+         [](ConvertRun& r) {
+             r.Zep("argon", Truncated(600));
+             r.Functype(kOneTypeFree);
+         },
          "argon", 13, "Cannot read argon.zep."},
         {"potential part cut short",
          [](ConvertRun& r) {
@@ -559,10 +630,17 @@ TEST(CnvExpFailure, EachFailureGivesItsCodeAndTextAndLeavesNoExp)
         {"missing functype.dat", [](ConvertRun& r) { r.Zep("argon", ArgonPair().Build()); }, "argon", 11,
          "Cannot open functype.dat in the Potential Libraries directory."},
         {"functype.dat ends early",
-         [&](ConvertRun& r) { r.Zep("argon", ArgonPair().Build()); r.Functype(functypeShort); }, "argon", 16,
-         "Cannot read functype.dat in the Potential Libraries directory."},
-        {"functype.dat empty", [](ConvertRun& r) { r.Zep("argon", ArgonPair().Build()); r.Functype(""); }, "argon", 16,
-         "Cannot read functype.dat in the Potential Libraries directory."},
+         [&](ConvertRun& r) {
+             r.Zep("argon", ArgonPair().Build());
+             r.Functype(functypeShort);
+         },
+         "argon", 16, "Cannot read functype.dat in the Potential Libraries directory."},
+        {"functype.dat empty",
+         [](ConvertRun& r) {
+             r.Zep("argon", ArgonPair().Build());
+             r.Functype("");
+         },
+         "argon", 16, "Cannot read functype.dat in the Potential Libraries directory."},
         {"a factor field without a number",
          [](ConvertRun& r) {
              r.Zep("argon", ArgonPair().Build());
@@ -705,8 +783,8 @@ TEST(CnvExpFailure, FailureKeepsAnEarlierExp)
     const std::string good = run.Exp("argon");
     fs::remove(run.potLib + "/functype.dat");
     CnvExp again;
-    EXPECT_EQ(again.Convert("argon", run.folder.c_str(), run.folder.c_str(), run.potLib.c_str(), ".zep", ".exp",
-                            ".rst", "functype.dat"),
+    EXPECT_EQ(again.Convert("argon", run.folder.c_str(), run.folder.c_str(), run.potLib.c_str(), ".zep", ".exp", ".rst",
+                            "functype.dat"),
               11);
     EXPECT_EQ(run.Exp("argon"), good);
 }
@@ -719,7 +797,7 @@ TEST(CnvExpFailure, ExpThatCannotBePutInPlaceIsAWriteFailure)
     run.env.WriteFile("runs/argon.exp/keep", "a folder in the way");
     EXPECT_EQ(run.Convert("argon"), 17);
     EXPECT_EQ(std::string(run.cnv.GetErrorText()), "Cannot write argon.exp.");
-    EXPECT_EQ(run.FolderFiles(), (std::vector<std::string>{"argon.exp", "argon.zep"})) << "no temporary file left";
+    EXPECT_EQ(run.FolderFiles(), (std::vector<std::string> {"argon.exp", "argon.zep"})) << "no temporary file left";
 }
 
 TEST(CnvExpConvert, VersionOneFileGivesBothEntryValuesTheOne)
@@ -729,7 +807,7 @@ TEST(CnvExpConvert, VersionOneFileGivesBothEntryValuesTheOne)
     z.magic = 0xcdb0b3b7; // 20-byte title, short placements, one entry value
     z.entries[0].value1 = 70.0;
     z.entries[0].value2 = 99.0; // not stored in this version
-    z.cellVersion = 3;          // an obsolete cell block, read past
+    z.cellVersion = 3; // an obsolete cell block, read past
     run.Zep("old", z.Build());
     run.Functype(kOneTypeFree);
     // The fixture writes no version-3 block: insert an empty one (count 0).

@@ -138,7 +138,7 @@ TEST(ZepDocStages, CollapseEndsTheScheduleInItsLastValue)
     const int steps[] = {100, 400};
     const double values[] = {300.0, 350.0};
     doc.SetTempStages(2, steps, values);
-    doc.CollapseTempStages();  // control off: nothing happens
+    doc.CollapseTempStages(); // control off: nothing happens
     EXPECT_EQ(doc.m_tempStages.count, 2);
     EXPECT_DOUBLE_EQ(doc.m_temperature, 298.0);
 
@@ -240,7 +240,7 @@ TEST(ZepDocMolTypes, ListsAnswerByIndexAndRefuseMissingPositions)
     EXPECT_EQ(doc.GetMolType(-1), nullptr);
     ASSERT_TRUE(doc.AddMolType("A", 1, 1, 0, 1, 1));
     ASSERT_TRUE(doc.AddMolType("C", 1, 1, 0, 1, 1));
-    ASSERT_TRUE(doc.AddMolType("B", 1, 1, 0, 1, 1, 1));  // after the first
+    ASSERT_TRUE(doc.AddMolType("B", 1, 1, 0, 1, 1, 1)); // after the first
     EXPECT_STREQ(doc.GetMolType(0)->name, "A");
     EXPECT_STREQ(doc.GetMolType(1)->name, "B");
     EXPECT_STREQ(doc.GetMolType(-1)->name, "C");

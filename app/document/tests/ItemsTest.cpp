@@ -148,7 +148,7 @@ TEST(ConditionItems, TransformationsRoundAsTheStoredFormsNeed)
     CZepDoc doc;
     int iv = 0;
     double dv = 0.0;
-    for (auto [stored, expected] : {std::pair{3, 1}, {4, 1}, {5, 1}, {6, 2}}) {
+    for (auto [stored, expected] : {std::pair {3, 1}, {4, 1}, {5, 1}, {6, 2}}) {
         doc.m_outputValue1 = stored;
         doc.ExchangeItem(7117, &iv, &dv, nullptr, TRUE);
         EXPECT_EQ(iv, expected) << stored;
@@ -212,7 +212,7 @@ TEST(ConditionItems, ChangingAValueMarksTheDocumentModified)
     CZepDoc doc;
     ASSERT_FALSE(doc.IsModified());
     int iv = 0;
-    double dv = 298.0;  // the value it already has
+    double dv = 298.0; // the value it already has
     doc.ExchangeItem(7106, &iv, &dv, nullptr, FALSE);
     EXPECT_FALSE(doc.IsModified());
     doc.ExchangeItem(7106, &iv, &dv, nullptr, TRUE);
@@ -256,7 +256,7 @@ TEST(ConditionItems, EveryIdHasADescriptionWithItsOwnKey)
     doc_test::LoadZepStrings();
     std::set<std::string> keys;
     int count = 0;
-    for (auto [first, last] : {std::pair{7100, 7122}, {7150, 7168}, {7200, 7202}, {7250, 7264}})
+    for (auto [first, last] : {std::pair {7100, 7122}, {7150, 7168}, {7200, 7202}, {7250, 7264}})
         for (int id = first; id <= last; ++id) {
             DbItem item;
             item.Create(static_cast<UINT>(id));

@@ -65,17 +65,17 @@ TEST(AssignTrees, RemovingAnEntryDropsItsGroupsAndWhatBecomesEmpty)
     EXPECT_EQ(lib->id, 5);
     ASSERT_EQ(lib->funcCount, 1);
     EXPECT_EQ(lib->funcs.Length(), 1);
-    EXPECT_EQ(GroupIds(lib->funcs.head), std::vector<int>{1});
+    EXPECT_EQ(GroupIds(lib->funcs.head), std::vector<int> {1});
     EXPECT_EQ(lib->funcs.head->groupCount, 1);
     EXPECT_EQ(lib->funcs.tail, lib->funcs.head);
     lib = lib->next;
-    EXPECT_EQ(lib->id, -1);  // stays without functions
+    EXPECT_EQ(lib->id, -1); // stays without functions
     EXPECT_EQ(lib->funcCount, 0);
     EXPECT_EQ(lib->funcs.head, nullptr);
     lib = lib->next;
-    EXPECT_EQ(lib->id, 7);  // the function without groups went anyway
+    EXPECT_EQ(lib->id, 7); // the function without groups went anyway
     EXPECT_EQ(lib->funcCount, 1);
-    EXPECT_EQ(GroupIds(lib->funcs.head), std::vector<int>{3});
+    EXPECT_EQ(GroupIds(lib->funcs.head), std::vector<int> {3});
     EXPECT_EQ(doc.m_tree1.tail, lib);
     // The other tree is untouched.
     EXPECT_EQ(doc.m_tree2Count, 1);
@@ -107,8 +107,8 @@ TEST(PotentialTable, KindCheckRefusesMixedConstraintKinds)
         UINT message;
     };
     const Case cases[] = {
-        {0, 0, 1, TRUE, FALSE, 0},  {3, 1, 0, FALSE, -1, kMsgPotKindMix}, {3, 2, 0, FALSE, -1, kMsgPotKindMix},
-        {3, 0, 0, TRUE, TRUE, 0},   {2, 0, 1, FALSE, -1, kMsgPotKindItem}, {1, 2, 0, TRUE, FALSE, 0},
+        {0, 0, 1, TRUE, FALSE, 0}, {3, 1, 0, FALSE, -1, kMsgPotKindMix},  {3, 2, 0, FALSE, -1, kMsgPotKindMix},
+        {3, 0, 0, TRUE, TRUE, 0},  {2, 0, 1, FALSE, -1, kMsgPotKindItem}, {1, 2, 0, TRUE, FALSE, 0},
     };
     for (const Case& c : cases) {
         boxes.Clear();
@@ -119,7 +119,7 @@ TEST(PotentialTable, KindCheckRefusesMixedConstraintKinds)
         BOOL kind3 = -1;
         EXPECT_EQ(c.ok, doc.CheckPotentialKinds(&kind3)) << c.k1 << c.k2;
         EXPECT_EQ(c.kind3, kind3) << c.k1 << c.k2;
-        EXPECT_EQ(c.message ? std::vector<UINT>{c.message} : std::vector<UINT>{}, boxes.ShownIds());
+        EXPECT_EQ(c.message ? std::vector<UINT> {c.message} : std::vector<UINT> {}, boxes.ShownIds());
     }
     CZepDoc empty;
     EXPECT_TRUE(empty.CheckPotentialKinds());
@@ -156,8 +156,7 @@ TEST(PotentialTable, ResetMakesIntramolecularThenPairEntries)
         EXPECT_EQ(e->word, 1);
         EXPECT_DOUBLE_EQ(e->cutoff, i < 2 ? 1e10 : 10.0);
     }
-    std::vector<std::pair<int, int>> expected = {{0, -1}, {2, -1}, {0, 0}, {1, 1},
-                                                 {2, 2},  {0, 1},  {0, 2}, {1, 2}};
+    std::vector<std::pair<int, int>> expected = {{0, -1}, {2, -1}, {0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
     EXPECT_EQ(species, expected);
     EXPECT_TRUE(doc.HasNoPotentials());
     doc.m_potTable.tail->libIndex = 0;
@@ -176,7 +175,7 @@ TEST(PotentialTable, ResetMakesIntramolecularThenPairEntries)
     g_bPot3 = TRUE;
     doc.ResetPotentialTable();
     EXPECT_EQ(doc.m_threeBody, 1);
-    EXPECT_EQ(doc.m_interCount, 4);  // three singles and one triple
+    EXPECT_EQ(doc.m_interCount, 4); // three singles and one triple
     EXPECT_EQ(doc.m_potTable.tail->species3, doc.GetMolType(2));
     g_bPot3 = FALSE;
 
@@ -197,11 +196,11 @@ TEST(SpeciesTuples, CountsAndListsInLexicographicOrder)
     ASSERT_EQ(ListMultisets(3, 2, ids, &out), 6);
     std::vector<int> pairs(out, out + 12);
     delete[] out;
-    EXPECT_EQ(pairs, (std::vector<int>{7, 7, 7, 8, 7, 9, 8, 8, 8, 9, 9, 9}));
+    EXPECT_EQ(pairs, (std::vector<int> {7, 7, 7, 8, 7, 9, 8, 8, 8, 9, 9, 9}));
     ASSERT_EQ(ListTuples(2, 2, ids, &out), 4);
     std::vector<int> tuples(out, out + 8);
     delete[] out;
-    EXPECT_EQ(tuples, (std::vector<int>{7, 7, 7, 8, 8, 7, 8, 8}));
+    EXPECT_EQ(tuples, (std::vector<int> {7, 7, 7, 8, 8, 7, 8, 8}));
     EXPECT_EQ(ListTuples(3, 3, ids, &out), 27);
     EXPECT_EQ(out[26 * 3 + 2], 9);
     delete[] out;

@@ -17,7 +17,7 @@ namespace {
 using testing_support::ScriptedMessageBoxes;
 using testing_support::TempEnvironment;
 
-const char* const kOutputTails[] = {".rst", ".err", ".lst", ".kes", ".sim", ".spl", ".sts", ".tpot",
+const char* const kOutputTails[] = {".rst",   ".err", ".lst", ".kes", ".sim", ".spl", ".sts", ".tpot",
                                     ".trunc", ".wrn", ".frc", ".tmp", ".msg", ".hfx", ".chg"};
 
 struct RunFolder {
@@ -56,7 +56,7 @@ TEST(RunOutput, AnyOfTheFifteenFilesCountsAndAllAreRemoved)
     EXPECT_TRUE(f.Exists("melt.exp"));
     EXPECT_TRUE(f.Exists("melt2.sim"));
     EXPECT_FALSE(CZepDoc::HasRunOutput(f.Dir().c_str(), "melt"));
-    CZepDoc::RemoveRunFile(f.Dir().c_str(), "melt", ".sim");  // gone already: nothing happens
+    CZepDoc::RemoveRunFile(f.Dir().c_str(), "melt", ".sim"); // gone already: nothing happens
 }
 
 TEST(SaveAsInput, RefusesLongNamesAndAsksBeforeRemovingOutputs)
@@ -68,13 +68,13 @@ TEST(SaveAsInput, RefusesLongNamesAndAsksBeforeRemovingOutputs)
         ScriptedMessageBoxes boxes;
         std::string longName(257, 'n');
         EXPECT_EQ(doc.SaveAsInput((f.Dir() + "/" + longName + ".zep").c_str(), longName.c_str()), 3);
-        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{227});
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {227});
     }
     {
         ScriptedMessageBoxes boxes;
         boxes.Answer(IDNO);
         EXPECT_EQ(doc.SaveAsInput(f.File("melt.zep").c_str(), "melt"), 2);
-        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{1510});
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {1510});
         EXPECT_NE(boxes.Shown()[0].text.Find("melt"), -1);
         EXPECT_TRUE(f.Exists("melt.sim"));
         EXPECT_FALSE(f.Exists("melt.zep"));
@@ -99,7 +99,7 @@ TEST(SaveAsInput, AFailedWriteIsReportedAndNothingPasses)
     ScriptedMessageBoxes boxes;
     // A folder that does not exist cannot take the file.
     EXPECT_EQ(doc.SaveAsInput(f.File("missing/melt.zep").c_str(), "melt"), 3);
-    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{CZepDoc::kMsgSaveError});
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {CZepDoc::kMsgSaveError});
     EXPECT_TRUE(doc.IsModified());
     EXPECT_TRUE(doc.HasNoPath());
     EXPECT_EQ(doc.GetZeputName(), "Untitled");
@@ -127,7 +127,7 @@ TEST(SaveDocument, BothKindsKeepTheModeRefuseReadOnlyFilesAndNameTheFile)
 {
     RunFolder f;
     auto mode = [&](const std::string& name) {
-        struct stat st {};
+        struct stat st { };
         ::stat(f.File(name).c_str(), &st);
         return st.st_mode & 07777;
     };
@@ -152,7 +152,7 @@ TEST(SaveDocument, BothKindsKeepTheModeRefuseReadOnlyFilesAndNameTheFile)
         ScriptedMessageBoxes boxes;
         EXPECT_FALSE(doc.DoSave(f.File(name).c_str(), FALSE)) << name;
         EXPECT_EQ(TempEnvironment::ReadFile(f.File(name)), before) << name;
-        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT>{CZepDoc::kMsgSaveError}) << name;
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {CZepDoc::kMsgSaveError}) << name;
         const CString text = boxes.Shown()[0].text;
         EXPECT_NE(text.Find(f.File(name).c_str()), -1) << text.str();
         EXPECT_NE(text.Find("access denied"), -1) << text.str();
@@ -163,36 +163,36 @@ TEST(SaveDocument, BothKindsKeepTheModeRefuseReadOnlyFilesAndNameTheFile)
 TEST(SaveModified, AsksAndSavesByTheDocumentsKind)
 {
     RunFolder f;
-    {   // Unmodified: no question.
+    { // Unmodified: no question.
         ScriptedMessageBoxes boxes;
         CZepDoc doc;
         EXPECT_TRUE(doc.SaveModified());
         EXPECT_TRUE(boxes.ShownIds().empty());
     }
-    for (auto [answer, expected] : {std::pair{IDCANCEL, FALSE}, {IDNO, TRUE}}) {
+    for (auto [answer, expected] : {std::pair {IDCANCEL, FALSE}, {IDNO, TRUE}}) {
         ScriptedMessageBoxes boxes;
         boxes.Answer(answer);
         CZepDoc doc;
         doc.SetTemperature(300.0);
         EXPECT_EQ(doc.SaveModified(), expected);
-        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{1501});
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {1501});
     }
-    {   // A structure file is saved in place, without the condition check.
+    { // A structure file is saved in place, without the condition check.
         CZepDoc source;
         doc_test::FillWaterSystem(source.GetSystem(), 1);
         source.RebuildMolTypes(TRUE);
         ASSERT_TRUE(source.DoSave(f.File("s.bdl").c_str()));
         CZepDoc doc;
         ASSERT_TRUE(doc.OnOpenDocument(f.File("s.bdl").c_str()));
-        doc.m_outputValue2 = 2;  // a check that would refuse
+        doc.m_outputValue2 = 2; // a check that would refuse
         doc.SetCellAngles(90.0, 90.0, 100.0);
         ScriptedMessageBoxes boxes;
         boxes.Answer(IDYES);
         EXPECT_TRUE(doc.SaveModified());
-        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{1501});
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {1501});
         EXPECT_FALSE(doc.IsModified());
     }
-    {   // A fresh document without a path goes through the save dialog.
+    { // A fresh document without a path goes through the save dialog.
         CZepDoc doc;
         doc.SetTemperature(300.0);
         ScriptedMessageBoxes boxes;
@@ -227,7 +227,7 @@ TEST(PrepareRestart, ProposesTheNextName)
 
 struct RestartDialog {
     std::vector<CString> proposals;
-    std::vector<std::pair<CString, BOOL>> answers;  // in order; then cancel
+    std::vector<std::pair<CString, BOOL>> answers; // in order; then cancel
     RestartDialog()
     {
         CZepDoc::Ui().restartDialog = [this](CString& name, BOOL& takeOver) {
@@ -259,7 +259,7 @@ TEST(PrepareRestart, ContinuesTheRunUnderTheNewName)
     dialog.answers = {{"QUARTZ", FALSE}, {"quartz_rst001", FALSE}};
     ScriptedMessageBoxes boxes;
     EXPECT_EQ(doc.PrepareRestart(doc.GetPathName(), doc.GetZeputName()), 1);
-    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{225});
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {225});
     ASSERT_EQ(dialog.proposals.size(), 2u);
     EXPECT_EQ(dialog.proposals[0], "quartz_rst001");
     EXPECT_EQ(dialog.proposals[1], "quartz_rst001");
@@ -289,14 +289,14 @@ TEST(PrepareRestart, NothingChangesUnlessTheNewInputWasSaved)
     RestartDialog dialog;
     dialog.answers = {{"quartz_rst001", FALSE}};
     ScriptedMessageBoxes boxes;
-    boxes.Answer(IDNO);  // keep the outputs of that name
+    boxes.Answer(IDNO); // keep the outputs of that name
     EXPECT_EQ(doc.PrepareRestart(doc.GetPathName(), doc.GetZeputName()), 2);
     EXPECT_EQ(doc.GetZeputName(), "quartz");
     EXPECT_EQ(doc.m_freshStart, 1);
     EXPECT_EQ(doc.m_tempControl, 1);
     EXPECT_EQ(doc.m_tempStages.count, 1);
     EXPECT_DOUBLE_EQ(doc.m_temperature, 298.0);
-    EXPECT_DOUBLE_EQ(doc.m_otherValue4, 1.0);  // the default, untouched
+    EXPECT_DOUBLE_EQ(doc.m_otherValue4, 1.0); // the default, untouched
     EXPECT_FALSE(f.Exists("quartz_rst001.zep"));
 
     // Cancel: 2 and nothing changed.
@@ -324,7 +324,7 @@ TEST(PrepareRestart, TakingOverTheLastConfiguration)
     dialog.answers = {{"melt2", TRUE}, {"melt2", TRUE}};
     ScriptedMessageBoxes boxes;
     EXPECT_EQ(doc.PrepareRestart(doc.GetPathName(), doc.GetZeputName()), 1);
-    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{234});
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {234});
     EXPECT_EQ(simAsked, f.File("melt.sim").c_str());
     EXPECT_EQ(doc.m_freshStart, 1);
     EXPECT_DOUBLE_EQ(doc.m_temperature, 111.0);
@@ -336,7 +336,7 @@ TEST(PrepareRestart, TakingOverTheLastConfiguration)
     dialog.proposals.clear();
     boxes.Clear();
     EXPECT_EQ(doc.PrepareRestart(doc.GetPathName(), doc.GetZeputName()), 2);
-    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{233});
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {233});
 }
 
 // The condition check: one case per rule.
@@ -366,45 +366,77 @@ TEST(CheckConditions, EachRuleStopsOrCorrects)
              d.SetCellLengths(10, 20, 20);
              d.SetCellRepeat(2, 1, 1);
          },
-         TRUE, {}, nullptr},
+         TRUE,
+         {},
+         nullptr},
         {"not cubic", [](CZepDoc& d) { d.m_outputValue2 = 1, d.SetCellLengths(10, 20, 20); }, FALSE, {221}, nullptr},
         {"angle off 90", [](CZepDoc& d) { d.m_outputValue2 = 2, d.m_gamma = 90.0000001; }, FALSE, {222}, nullptr},
         {"range end follows the cut-off",
-         [](CZepDoc& d) { d.m_optionWords3to6[0] = 1, d.m_interCutoff = 2.5; }, TRUE, {},
+         [](CZepDoc& d) { d.m_optionWords3to6[0] = 1, d.m_interCutoff = 2.5; },
+         TRUE,
+         {},
          [](const CZepDoc& d) { EXPECT_DOUBLE_EQ(d.m_optionValues12to13[1], 2.5); }},
         {"small cut-off follows the range end",
          [](CZepDoc& d) {
              d.m_optionWords3to6[0] = 1, d.m_interCutoff = 0.5;
              d.m_optionValues12to13[0] = 0.1, d.m_optionValues12to13[1] = 0.8;
          },
-         TRUE, {}, [](const CZepDoc& d) { EXPECT_DOUBLE_EQ(d.m_interCutoff, 0.8); }},
+         TRUE,
+         {},
+         [](const CZepDoc& d) { EXPECT_DOUBLE_EQ(d.m_interCutoff, 0.8); }},
         {"range collapses on the grid",
-         [](CZepDoc& d) { d.m_optionWords3to6[0] = 1, d.m_optionValues12to13[0] = 2.996; }, FALSE, {223},
+         [](CZepDoc& d) { d.m_optionWords3to6[0] = 1, d.m_optionValues12to13[0] = 2.996; },
+         FALSE,
+         {223},
          nullptr},
         {"step count limited to the run",
          [](CZepDoc& d) { d.m_optionWords3to6[0] = 1, d.m_optionWords3to6[1] = 1, d.m_optionWords3to6[2] = 5000; },
-         TRUE, {}, [](const CZepDoc& d) { EXPECT_EQ(d.m_optionWords3to6[2], 1000); }},
-        {"Sp with pressure", [](CZepDoc& d) { d.AddSpSupply(1, 1, 1, 0, 0, 0), d.m_ensemble = 4; }, FALSE, {232},
+         TRUE,
+         {},
+         [](const CZepDoc& d) { EXPECT_EQ(d.m_optionWords3to6[2], 1000); }},
+        {"Sp with pressure",
+         [](CZepDoc& d) { d.AddSpSupply(1, 1, 1, 0, 0, 0), d.m_ensemble = 4; },
+         FALSE,
+         {232},
          nullptr},
-        {"Sp with cell schedule", [](CZepDoc& d) { d.AddSpSupply(1, 1, 1, 0, 0, 0), d.SetCellScheduleKind(1); },
-         FALSE, {237}, nullptr},
+        {"Sp with cell schedule",
+         [](CZepDoc& d) { d.AddSpSupply(1, 1, 1, 0, 0, 0), d.SetCellScheduleKind(1); },
+         FALSE,
+         {237},
+         nullptr},
         {"Sp NVE with a held atom",
-         [](CZepDoc& d) { d.AddSpSupply(1, 1, 1, 0, 0, 0), d.m_ensemble = 1, AddPlacementType(d, 1); }, TRUE,
-         {1025}, [](const CZepDoc& d) { EXPECT_EQ(d.m_ensemble, 2); }},
-        {"Sp NVT without a held atom", [](CZepDoc& d) { d.AddSpSupply(1, 1, 1, 0, 0, 0); }, TRUE, {1026},
-         [](const CZepDoc& d) { EXPECT_EQ(d.m_ensemble, 1); }},
-        {"NPH with constrained atoms", [](CZepDoc& d) { d.m_ensemble = 3, AddPlacementType(d, 2); }, TRUE, {1020},
-         [](const CZepDoc& d) { EXPECT_EQ(d.m_ensemble, 1); }},
-        {"NPT with constrained atoms", [](CZepDoc& d) { d.m_ensemble = 4, AddPlacementType(d, 3); }, TRUE, {1021},
+         [](CZepDoc& d) { d.AddSpSupply(1, 1, 1, 0, 0, 0), d.m_ensemble = 1, AddPlacementType(d, 1); },
+         TRUE,
+         {1025},
          [](const CZepDoc& d) { EXPECT_EQ(d.m_ensemble, 2); }},
-        {"output switches", [](CZepDoc& d) { d.m_optionWord19 = 1, d.m_optionWord18 = 1, d.m_otherValue7 = 1; },
-         TRUE, {1027, 1028},
+        {"Sp NVT without a held atom",
+         [](CZepDoc& d) { d.AddSpSupply(1, 1, 1, 0, 0, 0); },
+         TRUE,
+         {1026},
+         [](const CZepDoc& d) { EXPECT_EQ(d.m_ensemble, 1); }},
+        {"NPH with constrained atoms",
+         [](CZepDoc& d) { d.m_ensemble = 3, AddPlacementType(d, 2); },
+         TRUE,
+         {1020},
+         [](const CZepDoc& d) { EXPECT_EQ(d.m_ensemble, 1); }},
+        {"NPT with constrained atoms",
+         [](CZepDoc& d) { d.m_ensemble = 4, AddPlacementType(d, 3); },
+         TRUE,
+         {1021},
+         [](const CZepDoc& d) { EXPECT_EQ(d.m_ensemble, 2); }},
+        {"output switches",
+         [](CZepDoc& d) { d.m_optionWord19 = 1, d.m_optionWord18 = 1, d.m_otherValue7 = 1; },
+         TRUE,
+         {1027, 1028},
          [](const CZepDoc& d) {
              EXPECT_EQ(d.m_optionWord19, 0);
              EXPECT_EQ(d.m_otherValue7, 0);
          }},
-        {"confinement with pressure", [](CZepDoc& d) { d.m_ensemble = 3, d.m_fieldValues[12] = 1.0; }, FALSE,
-         {236}, nullptr},
+        {"confinement with pressure",
+         [](CZepDoc& d) { d.m_ensemble = 3, d.m_fieldValues[12] = 1.0; },
+         FALSE,
+         {236},
+         nullptr},
     };
     for (const CheckCase& c : cases) {
         CZepDoc doc;
@@ -441,7 +473,7 @@ TEST(ExplicitCell, ContinuationTakesTheCellOfTheRestartFileOfItsSystem)
     const Case cases[] = {
         {"first", 2, {10.0, 5.0, 12.0}},
         {"first", 3, {60.0, 20.0, 20.0}}, // another system: the document's own cell
-        {"cut", 2, {60.0, 20.0, 20.0}},   // a broken file likewise
+        {"cut", 2, {60.0, 20.0, 20.0}}, // a broken file likewise
         {"none", 2, {60.0, 20.0, 20.0}},
     };
     for (const auto& c : cases) {

@@ -145,7 +145,7 @@ TEST(MolTypeRebuild, WatersGiveOneTypeWithItsRecords)
     EXPECT_EQ(doc.m_placementCount, 30);
     EXPECT_EQ(doc.m_molTypeCount, 1);
     EXPECT_EQ(doc.m_atomKindTotal, 2);
-    EXPECT_EQ(doc.m_entryCount, 2);  // one intramolecular, one pair
+    EXPECT_EQ(doc.m_entryCount, 2); // one intramolecular, one pair
 }
 
 TEST(MolTypeRebuild, UnbondedNamesArePaddedOnlyForElements)
@@ -182,8 +182,8 @@ TEST(MolTypeRebuild, ACellWithoutMatrixLeavesTheTableEmpty)
 
 TEST(MolTypeRebuild, SupplyTemplatesCarryTheirSpValues)
 {
-    for (auto [kind, items] : {std::pair{1, std::vector<std::pair<int, int>>{{1, 4}}},
-                               {2, std::vector<std::pair<int, int>>{{1, 0}, {2, 4}}}}) {
+    for (auto [kind, items] : {std::pair {1, std::vector<std::pair<int, int>> {{1, 4}}},
+                               {2, std::vector<std::pair<int, int>> {{1, 0}, {2, 4}}}}) {
         CZepDoc doc;
         doc_test::FillWaterSystem(doc.GetSystem(), 2);
         KesDbMolecule* tmpl = Water(0.5, 0.5, 0.5, 0.1);
@@ -238,8 +238,7 @@ void ExpectSameRecords(const CZepDoc& a, const CZepDoc& b)
             EXPECT_NEAR(p->z, q->z, 1e-12);
         }
         ASSERT_EQ(r->placementList.Length(), s->placementList.Length());
-        for (const AtomPlacement *p = r->placementList.head, *q = s->placementList.head; p;
-             p = p->next, q = q->next) {
+        for (const AtomPlacement *p = r->placementList.head, *q = s->placementList.head; p; p = p->next, q = q->next) {
             EXPECT_NEAR(p->x, q->x, 1e-10);
             EXPECT_NEAR(p->y, q->y, 1e-10);
             EXPECT_EQ(p->flag, q->flag);
@@ -333,7 +332,7 @@ TEST(DatabaseImport, UnreadableFilesLeaveACleanEmptyDocument)
             doc.ImportMcrdb(path.c_str());
         else
             doc.ImportMoldb(path.c_str());
-        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{CZepDoc::kMsgImportError}) << path;
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {CZepDoc::kMsgImportError}) << path;
         ASSERT_FALSE(boxes.Shown().empty());
         EXPECT_NE(boxes.Shown()[0].text.Find(path.c_str()), -1);
         EXPECT_EQ(doc.m_molTypes.Length(), 0);

@@ -20,8 +20,14 @@ namespace {
 using testing_support::ScriptedMessageBoxes;
 using testing_support::TempEnvironment;
 
-std::int32_t IntAt(const std::string& b, size_t off) { return velt::base::PeekInt(b, off); }
-double DoubleAt(const std::string& b, size_t off) { return velt::base::PeekDouble(b, off); }
+std::int32_t IntAt(const std::string& b, size_t off)
+{
+    return velt::base::PeekInt(b, off);
+}
+double DoubleAt(const std::string& b, size_t off)
+{
+    return velt::base::PeekDouble(b, off);
+}
 
 std::string Slurp(const std::string& path)
 {
@@ -81,19 +87,41 @@ TEST(ZepFile, NewDocumentIsWrittenFieldByField)
         const char* what;
     };
     const IntField ints[] = {
-        {382, 0, "continuation word"}, {386, 1000, "total steps"}, {390, 10, "first output"},
-        {394, 1000, "last output"},    {398, 10, "interval"},      {410, 0, "reserved"},
-        {414, 2, "ensemble"},          {418, 0, "temperature control"},
-        {422, 0, "cell schedule on"},  {434, 0, "stage count"},    {438, 0, "sampling interval"},
-        {450, 0, "cell stage count"},  {458, 1, "cell-block version"}, {510, 1, "na"},
-        {518, 1, "nc"},                {522, 0, "placements"},     {526, 0, "types"},
-        {534, 0, "option word 1"},     {538, 5, "other value 3"},  {550, 27, "fourth potential value"},
-        {586, 1, "third potential value"}, {682, 100, "first iteration limit"},
-        {698, 3, "potential switch A"}, {714, 3, "output value 1"},
-        {750, 1000, "option word 5"},  {794, 0, "output value 2"},  {798, 1, "other value 1"},
-        {822, 1, "restore switch"},    {834, 1, "constraint method"}, {862, 0, "cell schedule kind"},
-        {2330, 0, "default entry kind"}, {2358, 1, "header word"}, {2370, 0, "entry count"},
-        {2374, 0, "tree 1"},           {2378, 0, "tree 2"},
+        {382, 0, "continuation word"},
+        {386, 1000, "total steps"},
+        {390, 10, "first output"},
+        {394, 1000, "last output"},
+        {398, 10, "interval"},
+        {410, 0, "reserved"},
+        {414, 2, "ensemble"},
+        {418, 0, "temperature control"},
+        {422, 0, "cell schedule on"},
+        {434, 0, "stage count"},
+        {438, 0, "sampling interval"},
+        {450, 0, "cell stage count"},
+        {458, 1, "cell-block version"},
+        {510, 1, "na"},
+        {518, 1, "nc"},
+        {522, 0, "placements"},
+        {526, 0, "types"},
+        {534, 0, "option word 1"},
+        {538, 5, "other value 3"},
+        {550, 27, "fourth potential value"},
+        {586, 1, "third potential value"},
+        {682, 100, "first iteration limit"},
+        {698, 3, "potential switch A"},
+        {714, 3, "output value 1"},
+        {750, 1000, "option word 5"},
+        {794, 0, "output value 2"},
+        {798, 1, "other value 1"},
+        {822, 1, "restore switch"},
+        {834, 1, "constraint method"},
+        {862, 0, "cell schedule kind"},
+        {2330, 0, "default entry kind"},
+        {2358, 1, "header word"},
+        {2370, 0, "entry count"},
+        {2374, 0, "tree 1"},
+        {2378, 0, "tree 2"},
     };
     for (const IntField& f : ints)
         EXPECT_EQ(IntAt(b, f.off), f.value) << f.what << " at " << f.off;
@@ -103,15 +131,27 @@ TEST(ZepFile, NewDocumentIsWrittenFieldByField)
         const char* what;
     };
     const DoubleField doubles[] = {
-        {402, 0.1, "time step"},       {426, 298.0, "temperature"}, {442, 20.0, "cell start"},
-        {462, 90.0, "alpha"},          {478, 90.0, "gamma"},        {486, 20.0, "a"},
-        {542, 0.01, "spacing"},        {554, 1.0, "fifth potential value"},
-        {666, 1.0, "option value 9"},  {674, 1e-10, "first tolerance"}, {718, 3.6e20, "option value 10"},
-        {726, 40.0, "second potential value"}, {734, 1e-5, "option value 11"},
-        {758, 2.3, "range start"},     {766, 3.0, "range end"},
-        {1306, 0.0, "option value 14"}, {1314, 1.5, "field value 0"},
-        {2334, 10.0, "intermolecular cut-off"}, {2342, 1e10, "intramolecular cut-off"},
-        {2350, 100.0, "entry default"}, {2362, 1.0, "header value"},
+        {402, 0.1, "time step"},
+        {426, 298.0, "temperature"},
+        {442, 20.0, "cell start"},
+        {462, 90.0, "alpha"},
+        {478, 90.0, "gamma"},
+        {486, 20.0, "a"},
+        {542, 0.01, "spacing"},
+        {554, 1.0, "fifth potential value"},
+        {666, 1.0, "option value 9"},
+        {674, 1e-10, "first tolerance"},
+        {718, 3.6e20, "option value 10"},
+        {726, 40.0, "second potential value"},
+        {734, 1e-5, "option value 11"},
+        {758, 2.3, "range start"},
+        {766, 3.0, "range end"},
+        {1306, 0.0, "option value 14"},
+        {1314, 1.5, "field value 0"},
+        {2334, 10.0, "intermolecular cut-off"},
+        {2342, 1e10, "intramolecular cut-off"},
+        {2350, 100.0, "entry default"},
+        {2362, 1.0, "header value"},
     };
     for (const DoubleField& f : doubles)
         EXPECT_EQ(DoubleAt(b, f.off), f.value) << f.what << " at " << f.off;
@@ -131,7 +171,7 @@ void FillConditions(CZepDoc& doc)
         double dv = 0.25 + id * 0.5;
         doc.ExchangeItem(id, &iv, &dv, nullptr, FALSE);
     }
-    doc.SetEnsemble(3);  // NPT: the pressure block is written
+    doc.SetEnsemble(3); // NPT: the pressure block is written
     doc.SetTotalSteps(4000);
     doc.SetPressure(2.5);
     doc.SetPressControlOn();
@@ -144,7 +184,7 @@ void FillConditions(CZepDoc& doc)
         doc.m_optionTable1[i] = i * 3;
         doc.m_optionTable2[i] = i * 0.125;
     }
-    doc.m_outputValue2 = 0;  // no cell-shape demand
+    doc.m_outputValue2 = 0; // no cell-shape demand
     doc.m_otherValue7 = 0;
 }
 
@@ -178,9 +218,9 @@ TEST(ZepFile, ConditionsAndTablesSurviveTheFile)
     auto* group = new PotAssignGroup;
     group->id = 0;
     auto* t = new PotAssignTerm;
-    t->atoms = new int[2]{1, 2};
+    t->atoms = new int[2] {1, 2};
     t->ownParams = 1;
-    t->params = new double[2]{450.0, 0.9572};
+    t->params = new double[2] {450.0, 0.9572};
     group->terms.Append(t);
     group->termCount = 1;
     func->groups.Append(group);
@@ -196,7 +236,7 @@ TEST(ZepFile, ConditionsAndTablesSurviveTheFile)
     ASSERT_TRUE(back.OnOpenDocument(first.c_str()));
     EXPECT_TRUE(boxes.ShownIds().empty());
     for (int id = 7100; id <= 7264; ++id) {
-        if (id == 7201 || id == 7202)  // session values, not in the file
+        if (id == 7201 || id == 7202) // session values, not in the file
             continue;
         int a = 0, b = 0;
         double x = 0, y = 0;
@@ -241,8 +281,8 @@ TEST(ZepFile, TenWatersSavedReadAndSavedAgainAreByteIdentical)
     ASSERT_TRUE(doc.DoSave(a.c_str()));
     const std::string bytes = Slurp(a);
     EXPECT_EQ(IntAt(bytes, 4), static_cast<std::int32_t>(bytes.size()));
-    EXPECT_EQ(IntAt(bytes, 522), 30);  // placements
-    EXPECT_EQ(IntAt(bytes, 526), 1);   // types
+    EXPECT_EQ(IntAt(bytes, 522), 30); // placements
+    EXPECT_EQ(IntAt(bytes, 526), 1); // types
     EXPECT_EQ(std::string(bytes, 534, 3), "WAT");
     // The Z-matrix rows were measured in Å: O-H of the fixture is 0.0957 Å.
     const ZmatEntry* row = doc.GetMolType(0)->zmatList.At(1);
@@ -261,9 +301,9 @@ TEST(ZepFile, TenWatersSavedReadAndSavedAgainAreByteIdentical)
 TEST(ZepFile, WriterNormalisesWhatItWrites)
 {
     TempEnvironment env;
-    {   // A pressure in atm is stored in GPa.
+    { // A pressure in atm is stored in GPa.
         CZepDoc doc;
-        doc.SetEnsemble(2);  // NPH
+        doc.SetEnsemble(2); // NPH
         const std::string p = env.Path("p.zep");
         ASSERT_TRUE(doc.DoSave(p.c_str()));
         EXPECT_DOUBLE_EQ(DoubleAt(Slurp(p), 442), 101325.0 / 1e9);
@@ -271,7 +311,7 @@ TEST(ZepFile, WriterNormalisesWhatItWrites)
         ASSERT_TRUE(back.OnOpenDocument(p.c_str()));
         EXPECT_DOUBLE_EQ(back.m_pressure, 1.0);
     }
-    {   // The cell schedule starts at the length of its axis.
+    { // The cell schedule starts at the length of its axis.
         CZepDoc doc;
         doc.SetEnsemble(0);
         doc.SetCellRepeat(1, 3, 1);
@@ -281,7 +321,7 @@ TEST(ZepFile, WriterNormalisesWhatItWrites)
         EXPECT_DOUBLE_EQ(DoubleAt(Slurp(p), 442), 60.0);
         EXPECT_DOUBLE_EQ(doc.m_cellStartValue, 60.0);
     }
-    {   // A continuation saved under a new name records the old one.
+    { // A continuation saved under a new name records the old one.
         CZepDoc doc;
         doc.m_freshStart = 0;
         doc.m_zeputName = "a";
@@ -300,7 +340,7 @@ TEST(ZepFile, WriterNormalisesWhatItWrites)
         EXPECT_EQ(back.GetZeputName(), "b");
         EXPECT_EQ(back.GetPreviousName(), "a");
     }
-    {   // Bulk: motion flag 1 goes; Sp: the magic, the block, and flags 3 go.
+    { // Bulk: motion flag 1 goes; Sp: the magic, the block, and flags 3 go.
         CZepDoc doc;
         doc_test::FillWaterSystem(doc.GetSystem(), 1);
         doc.GetSystem().GetMolAt(0)->GetAtomAt(0)->flag = 1;
@@ -344,7 +384,7 @@ TEST(ZepFile, SessionFileOptionsAreNotStored)
 // temperature stage, a bonded entry of kind 3 and one pair entry.
 struct OldFile {
     std::string zep;
-    std::string pot;  // the companion of the oldest layout
+    std::string pot; // the companion of the oldest layout
 };
 
 OldFile BuildOld(std::uint32_t magic, int cellVersion)
@@ -355,7 +395,7 @@ OldFile BuildOld(std::uint32_t magic, int cellVersion)
     const bool oldHead = oldest && cellVersion == 2;
     Image m;
     size_t blockStart = 0;
-    if (oldest) {  // an earlier block that the reader skips
+    if (oldest) { // an earlier block that the reader skips
         m.I(std::int32_t(magic)).I(16).Z(8);
         blockStart = 16;
     }
@@ -386,7 +426,7 @@ OldFile BuildOld(std::uint32_t magic, int cellVersion)
         if (v2)
             m.I(i == 0 ? 2 : 0).D(0.5).D(0).D(0).D(0).D(0).D(0);
     }
-    if (magic == 0xcdb0b3b9)  // an empty Sp block
+    if (magic == 0xcdb0b3b9) // an empty Sp block
         m.I(0).D(0).D(0).D(2.0).D(1.0).D(1.0);
     m.Z(260 + 72 + 440 + 144 + 880);
 
@@ -453,7 +493,7 @@ TEST(ZepFile, EveryOlderLayoutOpens)
         EXPECT_EQ(rec->placementList.head->flag, c.magic >= 0xcdb0b3b8 ? 2 : 0);
         EXPECT_DOUBLE_EQ(rec->atomList.head->charge, -0.5);
         EXPECT_DOUBLE_EQ(rec->atomList.At(1)->charge, 0.5);
-        EXPECT_DOUBLE_EQ(rec->atomList.At(2)->charge, 0.0);  // not the first template
+        EXPECT_DOUBLE_EQ(rec->atomList.At(2)->charge, 0.0); // not the first template
         EXPECT_EQ(rec->zmatList.tail->ref1, 1);
         ASSERT_EQ(doc.m_entryCount, 2);
         EXPECT_EQ(doc.m_potTable.head->kind, 2);
@@ -474,7 +514,7 @@ TEST(ZepFile, OldestLayoutWithoutItsCompanionDoesNotOpen)
     const std::string path = env.WriteFile("old.zep", BuildOld(0xcdb0b1b7, 1).zep);
     CZepDoc doc;
     EXPECT_FALSE(doc.OnOpenDocument(path.c_str()));
-    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{CZepDoc::kMsgReadError});
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {CZepDoc::kMsgReadError});
 }
 
 // A document opened from a good file, to see that failed opens leave it be.
@@ -509,7 +549,7 @@ TEST(ZepFile, AForeignFileFailsTheOpenWithMessage200)
     ScriptedMessageBoxes boxes;
     const std::string foreign = o.env.WriteFile("notes.zep", "Just some notes, not an MD input.\n");
     EXPECT_FALSE(o.doc.OnOpenDocument(foreign.c_str()));
-    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{200});
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {200});
     o.ExpectUntouched();
     EXPECT_EQ(o.env.ReadFile(foreign), "Just some notes, not an MD input.\n");
 }
@@ -522,11 +562,11 @@ TEST(ZepFile, DamagedFilesFailWithTheReadError)
     for (size_t cut : {size_t(3), size_t(100), size_t(534), good.size() / 2, good.size() - 8, good.size() - 1})
         damaged.push_back({"cut at " + std::to_string(cut), good.substr(0, cut)});
     std::string hugeCount = good;
-    Image patch{hugeCount};
+    Image patch {hugeCount};
     patch.SetInt(526, 0x7fffffff);
     damaged.push_back({"molecule-type count", patch.b});
-    Image negative{good};
-    negative.SetInt(534 + 20, -5);  // the first type's atom count
+    Image negative {good};
+    negative.SetInt(534 + 20, -5); // the first type's atom count
     damaged.push_back({"negative count", negative.b});
     Image zeroBlock;
     zeroBlock.I(std::int32_t(0xcdb0b1b7)).I(0).Z(64);
@@ -542,7 +582,7 @@ TEST(ZepFile, DamagedFilesFailWithTheReadError)
         ScriptedMessageBoxes boxes;
         const std::string path = o.env.WriteFile("bad.zep", bytes);
         EXPECT_FALSE(o.doc.OnOpenDocument(path.c_str())) << what;
-        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{CZepDoc::kMsgReadError}) << what;
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {CZepDoc::kMsgReadError}) << what;
         o.ExpectUntouched();
     }
 }
@@ -564,7 +604,7 @@ TEST(ZepFile, StructureFilesOpenAsNewDocuments)
     ASSERT_TRUE(doc.OnOpenDocument(bdl.c_str()));
     EXPECT_TRUE(boxes.ShownIds().empty());
     EXPECT_EQ(doc.GetZeputName(), "x");
-    EXPECT_DOUBLE_EQ(doc.m_temperature, 298.0);  // default conditions
+    EXPECT_DOUBLE_EQ(doc.m_temperature, 298.0); // default conditions
     ASSERT_EQ(doc.m_molTypes.Length(), 1);
     EXPECT_EQ(doc.GetMolType(0)->molecules, 2);
 
@@ -572,7 +612,7 @@ TEST(ZepFile, StructureFilesOpenAsNewDocuments)
     const std::string bytes = Slurp(bdl);
     const std::string cut = env.WriteFile("y.bdl", bytes.substr(0, bytes.size() / 2));
     ASSERT_TRUE(doc.OnOpenDocument(cut.c_str()));
-    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT>{204});
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {204});
     EXPECT_EQ(doc.GetZeputName(), "y");
 }
 

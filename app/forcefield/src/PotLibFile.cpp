@@ -111,8 +111,8 @@ bool PotLibFile::Read(const char* path)
     // Every item of a record takes at least one byte: a record of no items
     // would let a header count alone ask for millions of empty records, and
     // no more records are taken than the rest of the input can hold.
-    const size_t items = static_cast<size_t>(std::max(atomCount, 0)) + static_cast<size_t>(std::max(bondCount, 0))
-                         + static_cast<size_t>(std::max(paramCount, 0));
+    const size_t items = static_cast<size_t>(std::max(atomCount, 0)) + static_cast<size_t>(std::max(bondCount, 0)) +
+        static_cast<size_t>(std::max(paramCount, 0));
     if (recordCount > 0 && items == 0)
         return false;
     for (int r = 0; r < recordCount; ++r) {
@@ -144,8 +144,8 @@ bool PotLibFile::Read(const char* path)
 
 std::string PotLibFile::Format() const
 {
-    std::string out = platform::FormatC("%d %d %d %d %d %d\n", funcType, atomCount, bondCount, paramCount,
-                                        recordCount, headerExtra);
+    std::string out =
+        platform::FormatC("%d %d %d %d %d %d\n", funcType, atomCount, bondCount, paramCount, recordCount, headerExtra);
     out += title.str();
     out += '\n';
     for (const CString& n : paramNames)
@@ -172,9 +172,15 @@ bool PotLibFile::Write(const char* path) const
     return platform::WriteFileAtomically(platform::ToNativePath(path), Format());
 }
 
-const std::pair<int, int>* PotLibFile::GetBondPair(int index) const { return Element(bondPairs, index); }
+const std::pair<int, int>* PotLibFile::GetBondPair(int index) const
+{
+    return Element(bondPairs, index);
+}
 
-const PotLibRecord* PotLibFile::GetRecord(int index) const { return Element(records, index); }
+const PotLibRecord* PotLibFile::GetRecord(int index) const
+{
+    return Element(records, index);
+}
 
 const CString* PotLibFile::GetRecordAtomName(int record, int index) const
 {

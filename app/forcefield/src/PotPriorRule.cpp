@@ -8,11 +8,17 @@ namespace {
 constexpr int kCommonRootDir = 5;
 constexpr int kPersonalRootDir = 17;
 
-bool HasColon(const char* text) { return text && CString(text).Find(':') >= 0; }
+bool HasColon(const char* text)
+{
+    return text && CString(text).Find(':') >= 0;
+}
 
 } // namespace
 
-void PotPriorRule::SetKind(int index) { m_kind = index == 0 ? "INTRA" : (index == 1 ? "INTER" : "*"); }
+void PotPriorRule::SetKind(int index)
+{
+    m_kind = index == 0 ? "INTRA" : (index == 1 ? "INTER" : "*");
+}
 
 int PotPriorRule::GetKindIndex() const
 {
@@ -23,7 +29,10 @@ int PotPriorRule::GetKindIndex() const
     return 2;
 }
 
-void PotPriorRule::SetRoot(int index) { m_root = index == 0 ? "Common" : (index == 1 ? "Personal" : "-"); }
+void PotPriorRule::SetRoot(int index)
+{
+    m_root = index == 0 ? "Common" : (index == 1 ? "Personal" : "-");
+}
 
 int PotPriorRule::GetRootIndex() const
 {
@@ -67,9 +76,15 @@ BOOL PotPriorRule::SetLibrary(const char* text)
     return TRUE;
 }
 
-CString PotPriorRule::GetFolder() const { return m_folder == "-" ? CString() : m_folder; }
+CString PotPriorRule::GetFolder() const
+{
+    return m_folder == "-" ? CString() : m_folder;
+}
 
-CString PotPriorRule::GetLibrary() const { return m_library == "-" ? CString() : m_library; }
+CString PotPriorRule::GetLibrary() const
+{
+    return m_library == "-" ? CString() : m_library;
+}
 
 CString PotPriorRule::GetRootFolder() const
 {
@@ -80,7 +95,10 @@ CString PotPriorRule::GetRootFolder() const
     }
 }
 
-CString PotPriorRule::GetLibraryFolder() const { return GetRootFolder() + "/" + GetFolder(); }
+CString PotPriorRule::GetLibraryFolder() const
+{
+    return GetRootFolder() + "/" + GetFolder();
+}
 
 BOOL PotPriorRule::MatchesAtom(const char* name) const
 {
@@ -123,8 +141,7 @@ CString PotPriorRule::FormatStoredValue() const
     // "-", which no trimmed atom name equals.
     auto orDash = [](const CString& v) { return v.IsEmpty() ? CString("-") : v; };
     CString out;
-    out.Format("%s:%s:%s:%s:%s", (m_kind.IsEmpty() ? CString("*") : m_kind).GetString(),
-               orDash(m_atomList).GetString(), orDash(m_root).GetString(), orDash(m_folder).GetString(),
-               orDash(m_library).GetString());
+    out.Format("%s:%s:%s:%s:%s", (m_kind.IsEmpty() ? CString("*") : m_kind).GetString(), orDash(m_atomList).GetString(),
+               orDash(m_root).GetString(), orDash(m_folder).GetString(), orDash(m_library).GetString());
     return out;
 }

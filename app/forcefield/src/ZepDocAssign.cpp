@@ -94,7 +94,7 @@ std::string ResolveFunctionFile(const std::string& libDir, const char* storedNam
     for (const std::string& name : ListFiles(libDir)) {
         if (name.compare(0, stored.size(), stored) == 0) {
             if (!match.empty())
-                return {};  // two files share the cut name: neither is meant for sure
+                return {}; // two files share the cut name: neither is meant for sure
             match = libDir + "/" + name;
         }
     }
@@ -113,8 +113,14 @@ constexpr int kTitleLength = 80;
 // Intermolecular functions of more atoms give too many tuples to be meant.
 constexpr int kMaxInterAtoms = 4;
 
-ZepList<PotAssignLib>& Tree(CZepDoc& doc, BOOL intra) { return intra ? doc.m_tree1 : doc.m_tree2; }
-int& TreeCount(CZepDoc& doc, BOOL intra) { return intra ? doc.m_tree1Count : doc.m_tree2Count; }
+ZepList<PotAssignLib>& Tree(CZepDoc& doc, BOOL intra)
+{
+    return intra ? doc.m_tree1 : doc.m_tree2;
+}
+int& TreeCount(CZepDoc& doc, BOOL intra)
+{
+    return intra ? doc.m_tree1Count : doc.m_tree2Count;
+}
 
 bool IsIntraEntry(const CZepDoc& doc, const PotTableEntry* entry)
 {
@@ -125,7 +131,10 @@ bool IsIntraEntry(const CZepDoc& doc, const PotTableEntry* entry)
     return false;
 }
 
-bool FitsTree(const PotLibFile& f, BOOL intra) { return intra ? f.bondCount > 0 : f.bondCount <= 0; }
+bool FitsTree(const PotLibFile& f, BOOL intra)
+{
+    return intra ? f.bondCount > 0 : f.bondCount <= 0;
+}
 
 // Reads a function file of the entry's library; a file that cannot be
 // found or read gives a function with all counts 0.
@@ -292,7 +301,7 @@ public:
     void Match(PotAssignGroup* group) const
     {
         const bool outOfPlane = file_.funcType == kOutOfPlane3 || file_.funcType == kOutOfPlane1 ||
-                                file_.funcType == kOutOfPlaneCentreFirst || file_.funcType == kOutOfPlane3b;
+            file_.funcType == kOutOfPlaneCentreFirst || file_.funcType == kOutOfPlane3b;
         for (PotAssignTerm* t = group->terms.head; t; t = t->next) {
             for (const PotLibRecord& rec : file_.records) {
                 if (Matches(rec, t->atoms, false) || (!outOfPlane && Matches(rec, t->atoms, true))) {
@@ -330,8 +339,8 @@ private:
 // ---- intermolecular terms and matching
 
 struct KindList {
-    std::vector<int> kinds;  // global kind numbers
-    std::vector<int> owner;  // which molecule type of the entry each belongs to
+    std::vector<int> kinds; // global kind numbers
+    std::vector<int> owner; // which molecule type of the entry each belongs to
 };
 
 KindList EntryKinds(const CZepDoc& doc, const PotTableEntry* e)
@@ -365,12 +374,13 @@ std::vector<std::vector<int>> InterTuples(const KindList& list, int k)
     for (;;) {
         bool keep = true;
         if (k == 2 && idx[0] > idx[1])
-            keep = false;  // pairs are unordered
+            keep = false; // pairs are unordered
         if (keep && several) {
             bool mixed = false;
             for (int i = 1; i < k; ++i)
-                mixed = mixed || list.owner[static_cast<size_t>(idx[static_cast<size_t>(i)])] !=
-                                     list.owner[static_cast<size_t>(idx[0])];
+                mixed = mixed ||
+                    list.owner[static_cast<size_t>(idx[static_cast<size_t>(i)])] !=
+                        list.owner[static_cast<size_t>(idx[0])];
             keep = mixed;
         }
         if (keep) {
@@ -390,7 +400,7 @@ std::vector<std::vector<int>> InterTuples(const KindList& list, int k)
 
 class InterMatcher {
 public:
-    InterMatcher(const CZepDoc& doc, const PotLibFile& file) : doc_(doc), file_(file) {}
+    InterMatcher(const CZepDoc& doc, const PotLibFile& file) : doc_(doc), file_(file) { }
 
     bool Matches(const PotLibRecord& rec, const int* kinds) const
     {
@@ -469,7 +479,7 @@ PotAssignFunc* NewFunctionNode(const PotLibFile& f, const char* fileName)
 bool IsPlainName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos;
+        name.find('\\') == std::string::npos;
 }
 
 } // namespace
@@ -582,9 +592,15 @@ BOOL AssignTree(CZepDoc& doc, BOOL intra)
 
 } // namespace
 
-BOOL AssignIntraPotentials(CZepDoc& doc) { return AssignTree(doc, TRUE); }
+BOOL AssignIntraPotentials(CZepDoc& doc)
+{
+    return AssignTree(doc, TRUE);
+}
 
-BOOL AssignInterPotentials(CZepDoc& doc) { return AssignTree(doc, FALSE); }
+BOOL AssignInterPotentials(CZepDoc& doc)
+{
+    return AssignTree(doc, FALSE);
+}
 
 void AssignAllPotentials(CZepDoc& doc)
 {
@@ -595,8 +611,7 @@ void AssignAllPotentials(CZepDoc& doc)
 
 // ---------------------------------------------------------------- choice
 
-BOOL SetEntryLibrary(CZepDoc& doc, int position, const char* name, const char* folder,
-                     std::vector<CString>* unreadable)
+BOOL SetEntryLibrary(CZepDoc& doc, int position, const char* name, const char* folder, std::vector<CString>* unreadable)
 {
     PotTableEntry* entry = position < 0 ? nullptr : doc.m_potTable.At(position);
     if (!entry || !name)
@@ -662,7 +677,7 @@ BOOL SetEntryLibrary(CZepDoc& doc, int position, const char* name, const char* f
         use->switch1 = f.bondCount == 1 ? 2 : (f.bondCount >= 2 ? 1 : 0);
         if (intra)
             use->switch2 = (use->switch1 == 2 && entry->kind == 0) ||
-                           (use->switch1 == 1 && (entry->kind == 0 || entry->kind == 1));
+                (use->switch1 == 1 && (entry->kind == 0 || entry->kind == 1));
         else
             use->switch2 = use->switch1 == 0;
         entry->terms.Append(use);

@@ -31,8 +31,8 @@ const MolTypeRec* BondedMolType(const CZepDoc& doc, int n, int& number)
     return nullptr;
 }
 
-std::string AtomText(const CZepDoc& doc, const MolTypeRec* type, const PotAssignFunc* func,
-                     const PotAssignTerm* term, bool intra)
+std::string AtomText(const CZepDoc& doc, const MolTypeRec* type, const PotAssignFunc* func, const PotAssignTerm* term,
+                     bool intra)
 {
     std::string text;
     const std::vector<const MolTypeAtom*> atoms = MoleculeAtoms(type);
@@ -41,7 +41,8 @@ std::string AtomText(const CZepDoc& doc, const MolTypeRec* type, const PotAssign
             text += " -- ";
         const int n = term->atoms[i];
         if (intra) {
-            const MolTypeAtom* a = n >= 1 && n <= static_cast<int>(atoms.size()) ? atoms[static_cast<size_t>(n - 1)] : nullptr;
+            const MolTypeAtom* a =
+                n >= 1 && n <= static_cast<int>(atoms.size()) ? atoms[static_cast<size_t>(n - 1)] : nullptr;
             text += Padded(a ? a->name : "", 4) + platform::FormatC("(%d)", n);
         } else {
             const MolTypeAtom* a = GetKindAtom(doc, n);
@@ -51,7 +52,10 @@ std::string AtomText(const CZepDoc& doc, const MolTypeRec* type, const PotAssign
     return text;
 }
 
-bool FitsTree(int bondClass, bool intra) { return intra ? (bondClass == 1 || bondClass == 2) : bondClass == 0; }
+bool FitsTree(int bondClass, bool intra)
+{
+    return intra ? (bondClass == 1 || bondClass == 2) : bondClass == 0;
+}
 
 // Export names come from the document's file: keep them inside the folder.
 std::string SafeName(const std::string& name)
@@ -177,7 +181,8 @@ int ExportAssignedLibraries(const CZepDoc& doc, const char* folder, std::vector<
                     libName = e->libName;
                     break;
                 }
-            const std::string libDir = platform::FormatC("%s/%s-%d", outDir.c_str(), SafeName(libName).c_str(), lib->id);
+            const std::string libDir =
+                platform::FormatC("%s/%s-%d", outDir.c_str(), SafeName(libName).c_str(), lib->id);
             DirManager::WriteDir(libDir.c_str());
 
             for (const PotAssignFunc* func = lib->funcs.head; func; func = func->next) {
@@ -188,8 +193,8 @@ int ExportAssignedLibraries(const CZepDoc& doc, const char* folder, std::vector<
                     continue;
                 }
                 if (rec->atomCount != func->atomCount || rec->paramCount != func->paramCount) {
-                    skip(where + platform::FormatC(": atom or parameter count differs from function type %d",
-                                                   func->kind));
+                    skip(where +
+                         platform::FormatC(": atom or parameter count differs from function type %d", func->kind));
                     continue;
                 }
                 int found = 0;
@@ -206,9 +211,10 @@ int ExportAssignedLibraries(const CZepDoc& doc, const char* folder, std::vector<
                     title += '\n';
                 out += title;
                 for (int i = 0; i < rec->paramCount; ++i)
-                    out += platform::FormatC("%-15s ", static_cast<size_t>(i) < rec->paramNames.size()
-                                                           ? rec->paramNames[static_cast<size_t>(i)].GetString()
-                                                           : "");
+                    out += platform::FormatC("%-15s ",
+                                             static_cast<size_t>(i) < rec->paramNames.size()
+                                                 ? rec->paramNames[static_cast<size_t>(i)].GetString()
+                                                 : "");
                 out += '\n';
                 for (const auto& pr : rec->bondPairs)
                     out += platform::FormatC("%3d %3d\n", pr.first, pr.second);
@@ -231,16 +237,17 @@ int ExportAssignedLibraries(const CZepDoc& doc, const char* folder, std::vector<
                             const int n = t->atoms[i];
                             const MolTypeAtom* a = nullptr;
                             if (intra)
-                                a = n >= 1 && n <= static_cast<int>(atoms.size()) ? atoms[static_cast<size_t>(n - 1)] : nullptr;
+                                a = n >= 1 && n <= static_cast<int>(atoms.size()) ? atoms[static_cast<size_t>(n - 1)]
+                                                                                  : nullptr;
                             else
                                 a = GetKindAtom(doc, n);
                             out += platform::FormatC("%-4s ", Padded(a ? a->name : "*", 4).c_str());
                         }
                         for (const auto& pr : rec->bondPairs) {
-                            const MolTypeBond* bond = pr.first >= 1 && pr.first <= func->atomCount &&
-                                                              pr.second >= 1 && pr.second <= func->atomCount
-                                                          ? GetBondType(type, t->atoms, pr.first, pr.second)
-                                                          : nullptr;
+                            const MolTypeBond* bond = pr.first >= 1 && pr.first <= func->atomCount && pr.second >= 1 &&
+                                    pr.second <= func->atomCount
+                                ? GetBondType(type, t->atoms, pr.first, pr.second)
+                                : nullptr;
                             out += platform::FormatC("%-2s ", Padded(bond ? bond->type : "*", 2).c_str());
                         }
                         for (int i = 0; i < func->paramCount; ++i) {

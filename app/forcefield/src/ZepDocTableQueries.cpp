@@ -57,8 +57,7 @@ BOOL GetInterMolTypes(const CZepDoc& doc, int j, MolTypeRec*& first, MolTypeRec*
     return TRUE;
 }
 
-BOOL GetInterMolTypes3(const CZepDoc& doc, int j, MolTypeRec*& first, MolTypeRec*& second,
-                       MolTypeRec*& third)
+BOOL GetInterMolTypes3(const CZepDoc& doc, int j, MolTypeRec*& first, MolTypeRec*& second, MolTypeRec*& third)
 {
     PotTableEntry* e = GetInterEntry(doc, j);
     if (!e || !e->species1 || !e->species2 || !e->species3)

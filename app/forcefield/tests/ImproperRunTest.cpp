@@ -23,8 +23,14 @@ namespace {
 const std::string kShippedPotLib = VELT_SHIPPED_POTLIB;
 
 using Vec = std::array<double, 3>;
-Vec Sub(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-double Dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Vec Sub(const Vec& a, const Vec& b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+double Dot(const Vec& a, const Vec& b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 // The improper angle of the quadruplet i (centre), j, k, l: the angle
 // between the planes i-j-k and j-k-l.
@@ -36,15 +42,14 @@ double Chi(const Vec& p1, const Vec& p2, const Vec& p3, const Vec& p4)
     return std::acos((c1 * c2 + c0) / std::sqrt((1 - c1 * c1) * (1 - c2 * c2)));
 }
 
-const char kImproper[] =
-    "1406 4 3 2 2 0\n"
-    "E = K*(chi-chi0)^2\n"
-    "K               chi0            \n"
-    "1 2\n"
-    "1 3\n"
-    "1 4\n"
-    "C    O    H    H    *  *  *  40.0 0.0 \n"
-    "C    H    H    O    *  *  *  40.0 0.0 \n";
+const char kImproper[] = "1406 4 3 2 2 0\n"
+                         "E = K*(chi-chi0)^2\n"
+                         "K               chi0            \n"
+                         "1 2\n"
+                         "1 3\n"
+                         "1 4\n"
+                         "C    O    H    H    *  *  *  40.0 0.0 \n"
+                         "C    H    H    O    *  *  *  40.0 0.0 \n";
 
 } // namespace
 
@@ -52,13 +57,13 @@ TEST_F(PotLibRootsTest, ACentreFirstImproperIsAssignedAndRun)
 {
     // Formaldehyde with its carbon lifted 0.15 A out of the plane of O, H, H.
     const double edge = 30.0;
-    const Vec c{15.0, 15.0, 15.15}, o{15.0, 16.2, 15.0}, h1{15.94, 14.46, 15.0}, h2{14.06, 14.46, 15.0};
+    const Vec c {15.0, 15.0, 15.15}, o {15.0, 16.2, 15.0}, h1 {15.94, 14.46, 15.0}, h2 {14.06, 14.46, 15.0};
     KesDbMolCrystal sys;
     sys.a = sys.b = sys.c = edge;
     sys.alpha = sys.beta = sys.gamma = 90.0;
     auto* m = new KesDbMolecule("HCHO");
-    for (const auto& [name, p, mass] : {std::tuple{"C   ", c, 12.011}, std::tuple{"O   ", o, 15.999},
-                                        std::tuple{"H   ", h1, 1.008}, std::tuple{"H   ", h2, 1.008}})
+    for (const auto& [name, p, mass] : {std::tuple {"C   ", c, 12.011}, std::tuple {"O   ", o, 15.999},
+                                        std::tuple {"H   ", h1, 1.008}, std::tuple {"H   ", h2, 1.008}})
         m->AppendAtom(new KesDbAtomV(name, Vertex3D(p[0] / edge, p[1] / edge, p[2] / edge), mass, 0.0, 0.5));
     for (int b : {2, 3, 4})
         m->AppendBond(new DbBondV("1 ", 1, b));
@@ -84,8 +89,9 @@ TEST_F(PotLibRootsTest, ACentreFirstImproperIsAssignedAndRun)
 
     CnvExp cnv;
     cnv.SetRunMode(2);
-    ASSERT_EQ(0, cnv.Convert("hcho", folder.c_str(), folder.c_str(), kShippedPotLib.c_str(), ".zep", ".exp", ".rst",
-                             "functype.dat"))
+    ASSERT_EQ(0,
+              cnv.Convert("hcho", folder.c_str(), folder.c_str(), kShippedPotLib.c_str(), ".zep", ".exp", ".rst",
+                          "functype.dat"))
         << cnv.GetErrorText().GetString();
     const EngineInput in = velt::db::ExpFile::ReadFile(folder + "/hcho.exp");
     ASSERT_EQ(1u, in.intraFunctions.size());

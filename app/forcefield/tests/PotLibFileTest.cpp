@@ -10,15 +10,14 @@ using testing_support::TempEnvironment;
 
 namespace {
 
-const char* kTorsionFile =
-    "1401 4 3 3 2 0\n"
-    "E = K1*(1+cos(phi)) + K2*(1-cos(2phi)) + K3*(1+cos(3phi))\n"
-    "K1              K2              K3              \n"
-    "1 2\n"
-    "2 3\n"
-    "3 4\n"
-    "H    C    C    H    1  1  1  0.1 0.2 0.3 \n"
-    "*    C    C    *    *  1  *  1e-05 -2.5 123456789 \n";
+const char* kTorsionFile = "1401 4 3 3 2 0\n"
+                           "E = K1*(1+cos(phi)) + K2*(1-cos(2phi)) + K3*(1+cos(3phi))\n"
+                           "K1              K2              K3              \n"
+                           "1 2\n"
+                           "2 3\n"
+                           "3 4\n"
+                           "H    C    C    H    1  1  1  0.1 0.2 0.3 \n"
+                           "*    C    C    *    *  1  *  1e-05 -2.5 123456789 \n";
 
 } // namespace
 
@@ -33,7 +32,7 @@ TEST(PotLibFile, ReadsHeaderNamesPairsAndRecords)
     EXPECT_EQ(3, f.paramCount);
     EXPECT_EQ(2, f.recordCount);
     ASSERT_EQ(3u, f.paramNames.size());
-    EXPECT_EQ(CString("K1             "), f.paramNames[0]);  // 15 columns, blanks kept
+    EXPECT_EQ(CString("K1             "), f.paramNames[0]); // 15 columns, blanks kept
     ASSERT_EQ(3u, f.bondPairs.size());
     EXPECT_EQ(std::make_pair(2, 3), *f.GetBondPair(1));
     EXPECT_EQ(std::make_pair(3, 4), *f.GetBondPair(-1));
@@ -63,7 +62,7 @@ TEST(PotLibFile, WrittenFileReadsBackByteForByte)
     ASSERT_TRUE(g.Read(out.c_str()));
     EXPECT_EQ(f.paramNames, g.paramNames);
     EXPECT_EQ(f.bondPairs, g.bondPairs);
-    EXPECT_DOUBLE_EQ(1.23457e8, *g.GetRecordParam(1, 2));  // six significant digits
+    EXPECT_DOUBLE_EQ(1.23457e8, *g.GetRecordParam(1, 2)); // six significant digits
     const std::string again = env.Path("lib/copy2");
     ASSERT_TRUE(g.Write(again.c_str()));
     EXPECT_EQ(first, TempEnvironment::ReadFile(again));
@@ -75,8 +74,9 @@ TEST(PotLibFile, ReaderIgnoresLineLayoutAfterTheHeaderLines)
     // CR LF lines, records spread over lines and two records on one line,
     // a name field shorter than its columns and a title over 80 characters.
     std::string title(90, 'T');
-    std::string text = "5 2 0 2 2 100\r\n" + title + "\r\nepsilon         sig\r\n"
-                       "Ar   Ar\r\n 0.238\r\n3.405 Ne   Ar   0.1 3.1\r\n";
+    std::string text = "5 2 0 2 2 100\r\n" + title +
+        "\r\nepsilon         sig\r\n"
+        "Ar   Ar\r\n 0.238\r\n3.405 Ne   Ar   0.1 3.1\r\n";
     PotLibFile f;
     ASSERT_TRUE(f.Read(env.WriteFile("lj", text).c_str()));
     EXPECT_EQ(80, f.title.GetLength());
@@ -97,14 +97,14 @@ TEST(PotLibFile, DamagedFilesKeepWhatWasReadAndNeverThrow)
         bool complete;
     };
     const Case cases[] = {
-        {"x12 2 0 1 1 0\nt\nA\nC    C    1.0\n", 0, 1, 1, true},   // first item not a number
-        {"7 2 0 3 1 0\nt\nA               B\nC    C    1\n", 7, 3, 0, false},  // names beyond the line, values missing
-        {"7 2 0 1 5 0\nt\nA\nC    C    1 C    C    abc\n", 7, 1, 1, false},  // not a number
-        {"7 2 0 1 2000000000 0\nt\nA\nC    C    1\n", 7, 1, 1, false},     // absurd count
-        {"7 2 0 99999999 1 0\nt\nA\n", 7, 4096, 0, false},                 // absurd parameter count
-        {"6 0 0 0 4444446 0\n\n\n", 6, 0, 0, false},   // records of nothing
+        {"x12 2 0 1 1 0\nt\nA\nC    C    1.0\n", 0, 1, 1, true}, // first item not a number
+        {"7 2 0 3 1 0\nt\nA               B\nC    C    1\n", 7, 3, 0, false}, // names beyond the line, values missing
+        {"7 2 0 1 5 0\nt\nA\nC    C    1 C    C    abc\n", 7, 1, 1, false}, // not a number
+        {"7 2 0 1 2000000000 0\nt\nA\nC    C    1\n", 7, 1, 1, false}, // absurd count
+        {"7 2 0 99999999 1 0\nt\nA\n", 7, 4096, 0, false}, // absurd parameter count
+        {"6 0 0 0 4444446 0\n\n\n", 6, 0, 0, false}, // records of nothing
         {"6 0 0 0 2147483647 0\n\n\n", 6, 0, 0, false},
-        {"6 1 0 1 2147483647 0\nt\nA\nC    1\n", 6, 1, 1, false},  // more records than bytes left
+        {"6 1 0 1 2147483647 0\nt\nA\nC    1\n", 6, 1, 1, false}, // more records than bytes left
         {"", 0, 0, 0, false},
     };
     for (const Case& c : cases) {
@@ -117,7 +117,7 @@ TEST(PotLibFile, DamagedFilesKeepWhatWasReadAndNeverThrow)
     PotLibFile g;
     g.funcType = 9;
     g.Read(env.Path("missing").c_str());
-    EXPECT_EQ(9, g.funcType);  // a file that cannot be opened changes nothing
+    EXPECT_EQ(9, g.funcType); // a file that cannot be opened changes nothing
 }
 
 // A program runs in the user's locale; the files keep decimal points.

@@ -29,15 +29,16 @@ TEST(PotPriorRule, DefaultsIndicesAndFolders)
     KesEnv::ResetToDefaults();
     KesEnv::SetDir(5, "/opt/velt/PotLib");
     PotPriorRule r;
-    EXPECT_EQ(CString("XXX:*:*:-:-:-"), r.GetKey() + ":" + r.GetValue1() + ":" + r.GetValue2() + ":" +
-                                             r.GetValue3() + ":" + r.GetValue4() + ":" + r.GetValue5());
+    EXPECT_EQ(CString("XXX:*:*:-:-:-"),
+              r.GetKey() + ":" + r.GetValue1() + ":" + r.GetValue2() + ":" + r.GetValue3() + ":" + r.GetValue4() + ":" +
+                  r.GetValue5());
     EXPECT_EQ(2, r.GetKindIndex());
     EXPECT_EQ(2, r.GetRootIndex());
     EXPECT_EQ(CString(""), r.GetFolder());
     r.SetKind(1);
     EXPECT_EQ(CString("INTER"), r.GetValue1());
     r.SetRoot(0);
-    EXPECT_EQ(CString("/opt/velt/PotLib/"), r.GetLibraryFolder());  // folder "-": the root itself
+    EXPECT_EQ(CString("/opt/velt/PotLib/"), r.GetLibraryFolder()); // folder "-": the root itself
     r.SetFolder("Oxides");
     EXPECT_EQ(CString("/opt/velt/PotLib/Oxides"), r.GetLibraryFolder());
     r.SetFolder("");
@@ -59,20 +60,19 @@ TEST(PotPriorRule, AtomListMatchesTrimmedItemsExactly)
     EXPECT_FALSE(r.MatchesAtom("O"));
     EXPECT_FALSE(r.MatchesAtom("CH"));
     r.SetStoredValues("*", "", "-", "-", "-");
-    EXPECT_FALSE(r.MatchesAtom("C"));  // an empty list accepts nothing
+    EXPECT_FALSE(r.MatchesAtom("C")); // an empty list accepts nothing
 }
 
 TEST_F(PotLibRootsTest, RulesLoadFromCommonUntilTheFirstSave)
 {
-    env.WriteFile("common/PotLib/priority.ini",
-                  "[PRIORITY]\nORDER=001 002 \nPRIORITY001=INTRA:C,H:Common:-:Alkane\n");
+    env.WriteFile("common/PotLib/priority.ini", "[PRIORITY]\nORDER=001 002 \nPRIORITY001=INTRA:C,H:Common:-:Alkane\n");
     {
         PotPriorEnv rules;
         ASSERT_TRUE(rules.Load());
         ASSERT_EQ(2, rules.GetCount());
         EXPECT_EQ(CString("Alkane"), rules.GetAt(0)->GetLibrary());
         EXPECT_EQ(0, rules.GetAt(0)->GetKindIndex());
-        EXPECT_EQ(CString("*"), rules.GetAt(1)->GetValue2());  // no value: defaults
+        EXPECT_EQ(CString("*"), rules.GetAt(1)->GetValue2()); // no value: defaults
         rules.RemoveAt(1);
         ASSERT_TRUE(rules.Save());
     }
@@ -87,13 +87,14 @@ TEST_F(PotLibRootsTest, RulesLoadFromCommonUntilTheFirstSave)
 TEST_F(PotLibRootsTest, SaveWritesHexKeysAndEmptyListClearsOrder)
 {
     PotPriorEnv rules;
-    EXPECT_FALSE(rules.Load());  // no file anywhere
+    EXPECT_FALSE(rules.Load()); // no file anywhere
     for (int i = 0; i < 10; ++i)
         rules.Add(MakeRule(i % 3, "C, H", 1, "", CString().GetString()));
     rules.GetAt(9)->SetLibrary("Tenth");
     ASSERT_TRUE(rules.Save());
     const std::string file = personal + "/priority.ini";
-    EXPECT_EQ(CString("INTRA:C, H:Personal:-:Tenth"), platform::GetProfileStringFrom(file.c_str(), "PRIORITY", "PRIORITY00a"));
+    EXPECT_EQ(CString("INTRA:C, H:Personal:-:Tenth"),
+              platform::GetProfileStringFrom(file.c_str(), "PRIORITY", "PRIORITY00a"));
     EXPECT_EQ(CString("001 002 003 004 005 006 007 008 009 00a"),
               platform::GetProfileStringFrom(file.c_str(), "PRIORITY", "ORDER"));
     EXPECT_EQ(CString("00a"), rules.GetAt(9)->GetKey());
@@ -102,15 +103,15 @@ TEST_F(PotLibRootsTest, SaveWritesHexKeysAndEmptyListClearsOrder)
     for (int i = 0; i < 7; ++i)
         rules.RemoveAt(3);
     rules.MoveUp(2);
-    rules.MoveDown(2);  // the last rule does not move
-    rules.MoveUp(0);    // the first rule does not move
+    rules.MoveDown(2); // the last rule does not move
+    rules.MoveUp(0); // the first rule does not move
     ASSERT_TRUE(rules.Save());
     EXPECT_FALSE(platform::GetProfileStringFrom(file.c_str(), "PRIORITY", "PRIORITY009").IsEmpty());
     {
         PotPriorEnv again;
         ASSERT_TRUE(again.Load());
         ASSERT_EQ(3, again.GetCount());
-        EXPECT_EQ(CString("INTER"), again.GetAt(2)->GetValue1());  // the old second rule
+        EXPECT_EQ(CString("INTER"), again.GetAt(2)->GetValue1()); // the old second rule
         EXPECT_EQ(CString("*"), again.GetAt(1)->GetValue1());
         EXPECT_EQ(CString(""), again.GetAt(0)->GetLibrary());
     }

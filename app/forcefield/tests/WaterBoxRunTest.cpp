@@ -54,21 +54,21 @@ TEST_F(PotLibRootsTest, WaterBoxFromTheSampleLibraryConvertsAndRuns)
 {
     KesEnv::SetDir(5, kShippedPotLib.c_str());
     KesDbMolCrystal sys;
-    FillWaterBox(sys, 4, 12.42);  // 64 waters, about 1 g/cm3
+    FillWaterBox(sys, 4, 12.42); // 64 waters, about 1 g/cm3
     CZepDoc doc;
     ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
     AssignAllPotentials(doc);
     ASSERT_EQ(1, doc.m_intraCount);
     ASSERT_EQ(1, doc.m_interCount);
-    EXPECT_EQ(std::vector<int>{0}, ApplyPriorityRules(doc, {0}, TRUE));
-    EXPECT_EQ(std::vector<int>{0}, ApplyPriorityRules(doc, {0}, FALSE));
+    EXPECT_EQ(std::vector<int> {0}, ApplyPriorityRules(doc, {0}, TRUE));
+    EXPECT_EQ(std::vector<int> {0}, ApplyPriorityRules(doc, {0}, FALSE));
     EXPECT_EQ(CString("Water"), GetIntraLibName(doc, 0));
 
     PotAssignStats stats;
     EXPECT_TRUE(WriteAssignmentReport(doc, 0, TRUE, nullptr, stats));
-    EXPECT_EQ(CString("100% (3/3)"), FormatAssignmentProgress(stats));  // two bonds and the angle
+    EXPECT_EQ(CString("100% (3/3)"), FormatAssignmentProgress(stats)); // two bonds and the angle
     EXPECT_TRUE(WriteAssignmentReport(doc, 0, FALSE, nullptr, stats));
-    EXPECT_EQ(CString("100% (6/6)"), FormatAssignmentProgress(stats));  // O-O, O-H, H-H twice over
+    EXPECT_EQ(CString("100% (6/6)"), FormatAssignmentProgress(stats)); // O-O, O-H, H-H twice over
     ASSERT_TRUE(doc.CheckPotentialKinds());
 
     doc.SetTimeStep(0.5);
@@ -81,12 +81,13 @@ TEST_F(PotLibRootsTest, WaterBoxFromTheSampleLibraryConvertsAndRuns)
     ASSERT_TRUE(doc.OnSaveDocument((folder + "/water.zep").c_str()));
 
     CnvExp cnv;
-    ASSERT_EQ(0, cnv.Convert("water", folder.c_str(), folder.c_str(), kShippedPotLib.c_str(), ".zep", ".exp",
-                             ".rst", "functype.dat"))
+    ASSERT_EQ(0,
+              cnv.Convert("water", folder.c_str(), folder.c_str(), kShippedPotLib.c_str(), ".zep", ".exp", ".rst",
+                          "functype.dat"))
         << cnv.GetErrorText().GetString();
     const EngineInput in = velt::db::ExpFile::ReadFile(folder + "/water.exp");
-    ASSERT_EQ(2u, in.intraFunctions.size());  // harmonic bond and angle
-    ASSERT_EQ(2u, in.interFunctions.size());  // Lennard-Jones and Coulomb
+    ASSERT_EQ(2u, in.intraFunctions.size()); // harmonic bond and angle
+    ASSERT_EQ(2u, in.interFunctions.size()); // Lennard-Jones and Coulomb
     for (const auto& f : in.intraFunctions)
         EXPECT_FALSE(f.groups.empty() || f.groups[0].terms.empty());
     for (const auto& f : in.interFunctions)
@@ -124,8 +125,9 @@ TEST_F(PotLibRootsTest, RigidWaterIsHeldAtItsLengthsInAngstrom)
     fs::create_directories(folder);
     ASSERT_TRUE(doc.OnSaveDocument((folder + "/rigid.zep").c_str()));
     CnvExp cnv;
-    ASSERT_EQ(0, cnv.Convert("rigid", folder.c_str(), folder.c_str(), kShippedPotLib.c_str(), ".zep", ".exp", ".rst",
-                             "functype.dat"))
+    ASSERT_EQ(0,
+              cnv.Convert("rigid", folder.c_str(), folder.c_str(), kShippedPotLib.c_str(), ".zep", ".exp", ".rst",
+                          "functype.dat"))
         << cnv.GetErrorText().GetString();
     const EngineInput in = velt::db::ExpFile::ReadFile(folder + "/rigid.exp");
     ASSERT_EQ(1u, in.bondedKinds.size());

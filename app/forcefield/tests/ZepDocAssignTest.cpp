@@ -42,8 +42,7 @@ void AddType(CZepDoc& doc, const char* name, int molecules, std::vector<AtomSpec
 
 void AddEthane(CZepDoc& doc)
 {
-    AddType(doc, "ethane", 10,
-            {{1, "C"}, {1, "C"}, {2, "H"}, {2, "H"}, {2, "H"}, {2, "H"}, {2, "H"}, {2, "H"}},
+    AddType(doc, "ethane", 10, {{1, "C"}, {1, "C"}, {2, "H"}, {2, "H"}, {2, "H"}, {2, "H"}, {2, "H"}, {2, "H"}},
             {{1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 6}, {2, 7}, {2, 8}}, 2);
 }
 
@@ -53,27 +52,24 @@ void Reset(CZepDoc& doc)
     AssignAllPotentials(doc);
 }
 
-const char* kTorsion =
-    "1401 4 3 3 1 0\n"
-    "E = V1*(1+cos(phi))\n"
-    "V1              phase           n               \n"
-    "1 2\n2 3\n3 4\n"
-    "H    C    C    H    1  1  1  9.0 0.0 3.0 \n";
+const char* kTorsion = "1401 4 3 3 1 0\n"
+                       "E = V1*(1+cos(phi))\n"
+                       "V1              phase           n               \n"
+                       "1 2\n2 3\n3 4\n"
+                       "H    C    C    H    1  1  1  9.0 0.0 3.0 \n";
 
-const char* kAngle =
-    "2 3 2 2 1 0\n"
-    "E = K*(theta-theta0)^2\n"
-    "K               theta0          \n"
-    "1 2\n2 3\n"
-    "H    C    C    1  1  37.5 110.7 \n";
+const char* kAngle = "2 3 2 2 1 0\n"
+                     "E = K*(theta-theta0)^2\n"
+                     "K               theta0          \n"
+                     "1 2\n2 3\n"
+                     "H    C    C    1  1  37.5 110.7 \n";
 
-const char* kPair =
-    "5 2 0 2 3 0\n"
-    "E = 4*eps*((sigma/r)^12-(sigma/r)^6)\n"
-    "eps             sigma           \n"
-    "H    H    0.03 2.5 \n"
-    "*    C    0.05 3.0 \n"
-    "*    *    0.01 1.0 \n";
+const char* kPair = "5 2 0 2 3 0\n"
+                    "E = 4*eps*((sigma/r)^12-(sigma/r)^6)\n"
+                    "eps             sigma           \n"
+                    "H    H    0.03 2.5 \n"
+                    "*    C    0.05 3.0 \n"
+                    "*    *    0.01 1.0 \n";
 
 class AssignTest : public PotLibRootsTest {
 protected:
@@ -162,7 +158,7 @@ TEST_F(AssignTest, ThreeBodyTableHasSelfTriplesAndOneMixedTriple)
     for (const char* n : {"A", "B"})
         AddType(doc, n, 1, {{1, "X"}}, {}, 1);
     Reset(doc);
-    EXPECT_EQ(3, doc.m_interCount);  // fewer than three types: pairs
+    EXPECT_EQ(3, doc.m_interCount); // fewer than three types: pairs
 }
 
 TEST_F(AssignTest, EthaneTorsionsAreAllFoundAndShareTheirCentralBond)
@@ -189,7 +185,7 @@ TEST_F(AssignTest, EthaneTorsionsAreAllFoundAndShareTheirCentralBond)
     ASSERT_EQ(9, g->termCount);
     for (const PotAssignTerm* t = g->terms.head; t; t = t->next) {
         ASSERT_EQ(1, t->ownParams);
-        EXPECT_DOUBLE_EQ(1.0, t->params[0]);  // 9.0 shared by the 9 torsions
+        EXPECT_DOUBLE_EQ(1.0, t->params[0]); // 9.0 shared by the 9 torsions
         EXPECT_DOUBLE_EQ(3.0, t->params[2]);
         EXPECT_EQ(1, std::min(t->atoms[1], t->atoms[2]));
     }
@@ -203,7 +199,7 @@ TEST_F(AssignTest, EthaneTorsionsAreAllFoundAndShareTheirCentralBond)
         EXPECT_FALSE(WriteAssignmentReport(doc, 0, TRUE, &w, stats));
     }
     std::fclose(f);
-    EXPECT_EQ(CString("71% (15/21)"), FormatAssignmentProgress(stats));  // and 12 angles, 6 of them found
+    EXPECT_EQ(CString("71% (15/21)"), FormatAssignmentProgress(stats)); // and 12 angles, 6 of them found
     const std::string report = TempEnvironment::ReadFile(reportPath);
     EXPECT_NE(std::string::npos, report.find(" \n Library : Ethane\n"));
     EXPECT_NE(std::string::npos, report.find("  Function : torsion\n  E = V1*(1+cos(phi))\n\n"));
@@ -235,8 +231,8 @@ TEST_F(AssignTest, AngleRecordsMatchReversedTermsAndMissingTermsAreReported)
             ++missing;
         }
     }
-    EXPECT_EQ(6, found);    // H-C-C
-    EXPECT_EQ(6, missing);  // H-C-H
+    EXPECT_EQ(6, found); // H-C-C
+    EXPECT_EQ(6, missing); // H-C-H
     PotAssignStats stats;
     EXPECT_FALSE(WriteAssignmentReport(doc, 0, TRUE, nullptr, stats));
     EXPECT_EQ(CString("50% (6/12)"), FormatAssignmentProgress(stats));
@@ -257,9 +253,9 @@ TEST_F(AssignTest, PairTermsEnumerateKindsAndPreferExactNames)
     Reset(doc);
     ASSERT_EQ(3, doc.m_interCount);
     const std::string folder = Library("Pairs", {{"lj", kPair}});
-    ASSERT_TRUE(SetInterLibrary(doc, 1, "Pairs", folder.c_str()));  // B with B
-    ASSERT_TRUE(SetInterLibrary(doc, 2, "Pairs", folder.c_str()));  // A with B
-    ASSERT_EQ(1, doc.m_tree2Count - 1);  // the placeholder and one shared library
+    ASSERT_TRUE(SetInterLibrary(doc, 1, "Pairs", folder.c_str())); // B with B
+    ASSERT_TRUE(SetInterLibrary(doc, 2, "Pairs", folder.c_str())); // A with B
+    ASSERT_EQ(1, doc.m_tree2Count - 1); // the placeholder and one shared library
     const PotAssignFunc* func = doc.m_tree2.tail->funcs.head;
     ASSERT_NE(nullptr, func);
     ASSERT_EQ(2, func->groupCount);
@@ -300,7 +296,7 @@ TEST_F(AssignTest, RefusedChoicesKeepTheOldLibrary)
     const std::string folder = Library("Ethane", {{"torsion", kTorsion}});
     ASSERT_TRUE(SetIntraLibrary(doc, 0, "Ethane", folder.c_str()));
     EXPECT_FALSE(SetIntraLibrary(doc, 0, "AnameLongerThanTwentyChars", folder.c_str()));
-    EXPECT_EQ(std::vector<UINT>{kMsgLibNameTooLong}, boxes.ShownIds());
+    EXPECT_EQ(std::vector<UINT> {kMsgLibNameTooLong}, boxes.ShownIds());
     EXPECT_FALSE(SetIntraLibrary(doc, 0, "Missing", folder.c_str()));
     EXPECT_FALSE(SetIntraLibrary(doc, 0, "../Organic", folder.c_str()));
     EXPECT_FALSE(SetIntraLibrary(doc, 0, "", folder.c_str()));
@@ -313,7 +309,7 @@ TEST_F(AssignTest, LongFunctionFileNamesAreReadThroughTheirFullName)
 {
     AddEthane(doc);
     Reset(doc);
-    const std::string longName = "torsion-of-the-ethane-molecule-v2";  // 33 characters
+    const std::string longName = "torsion-of-the-ethane-molecule-v2"; // 33 characters
     const std::string folder = Library("Long", {{longName, kTorsion}});
     std::vector<CString> unreadable;
     ASSERT_TRUE(SetIntraLibrary(doc, 0, "Long", folder.c_str(), &unreadable));
@@ -330,7 +326,7 @@ TEST_F(AssignTest, LongFunctionFileNamesAreReadThroughTheirFullName)
     std::sort(unreadable.begin(), unreadable.end());
     ASSERT_EQ(3u, unreadable.size());
     EXPECT_EQ(CString("broken"), unreadable[0]);
-    EXPECT_EQ(2, doc.m_potTable.head->termCount);  // "broken" stands in no table
+    EXPECT_EQ(2, doc.m_potTable.head->termCount); // "broken" stands in no table
     EXPECT_EQ(nullptr, doc.m_tree2.head->funcs.head);
 }
 
@@ -342,20 +338,20 @@ TEST_F(AssignTest, PriorityRulesPickTheFirstRuleThatAcceptsEveryAtom)
     const std::string folder = Library("Ethane", {{"torsion", kTorsion}, {"lj", kPair}});
     env.WriteFile("common/PotLib/priority.ini",
                   "[PRIORITY]\nORDER=001 002 003 \n"
-                  "PRIORITY001=INTER:O:Common:Organic:Ethane\n"   // no atom O
+                  "PRIORITY001=INTER:O:Common:Organic:Ethane\n" // no atom O
                   "PRIORITY002=*:C,H:Common:Organic:Ethane\n"
                   "PRIORITY003=INTER:*:Common:Organic:Other\n");
     std::vector<int> set = ApplyPriorityRules(doc, {0}, TRUE);
-    EXPECT_EQ(std::vector<int>{0}, set);
+    EXPECT_EQ(std::vector<int> {0}, set);
     EXPECT_EQ(CString("Ethane"), GetIntraLibName(doc, 0));
     EXPECT_EQ(CString(folder), GetIntraLibFolder(doc, 0));
     // Ethane with itself takes rule 2; argon pairs reach rule 3, whose
     // library does not exist: they keep "Don't Use".
     set = ApplyPriorityRules(doc, {0, 1, 2}, FALSE);
-    EXPECT_EQ(std::vector<int>{0}, set);
+    EXPECT_EQ(std::vector<int> {0}, set);
     EXPECT_EQ(CString("Ethane"), GetInterLibName(doc, 0));
     EXPECT_EQ(CString(kDontUse), GetInterLibName(doc, 2));
-    EXPECT_EQ(GetPotEntry(doc, 0)->libIndex, GetPotEntry(doc, 1)->libIndex);  // one library, one number
+    EXPECT_EQ(GetPotEntry(doc, 0)->libIndex, GetPotEntry(doc, 1)->libIndex); // one library, one number
 }
 
 TEST_F(AssignTest, ExportWritesUndividedValuesAndListsSkippedFunctions)
@@ -364,7 +360,7 @@ TEST_F(AssignTest, ExportWritesUndividedValuesAndListsSkippedFunctions)
     Reset(doc);
     const std::string folder = Library("Ethane", {{"torsion", kTorsion}, {"angle", kAngle}});
     ASSERT_TRUE(SetIntraLibrary(doc, 0, "Ethane", folder.c_str()));
-    EXPECT_EQ(kExportFailed, ExportAssignedLibraries(doc, env.Path("export").c_str()));  // no functype.dat
+    EXPECT_EQ(kExportFailed, ExportAssignedLibraries(doc, env.Path("export").c_str())); // no functype.dat
     env.WriteFile("common/PotLib/functype.dat",
                   "1\n/* torsion */\n1401 3 4 3\nE = V1*(1+cos(phi))\nV1 phase n\n1.0 1.0 1.0\n1 2\n2 3\n3 4\n");
     std::vector<CString> skipped;
@@ -380,7 +376,7 @@ TEST_F(AssignTest, ExportWritesUndividedValuesAndListsSkippedFunctions)
     EXPECT_EQ(9u, back.records.size());
     EXPECT_EQ(CString("E = V1*(1+cos(phi))"), back.title);
     EXPECT_EQ(CString("V1             "), back.paramNames[0]);
-    EXPECT_DOUBLE_EQ(9.0, back.records[4].params[0]);  // the library's value again
+    EXPECT_DOUBLE_EQ(9.0, back.records[4].params[0]); // the library's value again
     EXPECT_EQ(CString("1 "), back.records[4].bondTypes[1]);
     EXPECT_EQ(CString("H   "), back.records[4].atomNames[0]);
 
@@ -428,7 +424,7 @@ TEST_F(AssignTest, DocumentFileKeepsTableAndTrees)
     }
     EXPECT_TRUE(WriteAssignmentReport(read, 0, TRUE, nullptr, b));
     EXPECT_EQ(CString("100% (9/9)"), FormatAssignmentProgress(b));
-    EXPECT_EQ(CString("100% (2/2)"), FormatAssignmentProgress(a));  // C-Ar and H-Ar
+    EXPECT_EQ(CString("100% (2/2)"), FormatAssignmentProgress(a)); // C-Ar and H-Ar
     EXPECT_DOUBLE_EQ(1.0, read.m_tree1.tail->funcs.head->groups.head->terms.head->params[0]);
 }
 
@@ -436,17 +432,16 @@ TEST_F(AssignTest, OutOfPlaneTermsAreMatchedInTheirGivenOrderOnly)
 {
     AddType(doc, "CH2O", 1, {{1, "C"}, {2, "O"}, {3, "H"}, {3, "H"}}, {{1, 2}, {1, 3}, {1, 4}}, 3);
     Reset(doc);
-    const char* oop =
-        "1402 4 3 1 2 0\n"
-        "E = K*chi^2\n"
-        "K               \n"
-        "1 3\n2 3\n3 4\n"
-        "H    C    H    O    *  *  *  7.0 \n"   // fits the first term only when reversed
-        "H    H    C    O    *  *  *  5.0 \n";
+    const char* oop = "1402 4 3 1 2 0\n"
+                      "E = K*chi^2\n"
+                      "K               \n"
+                      "1 3\n2 3\n3 4\n"
+                      "H    C    H    O    *  *  *  7.0 \n" // fits the first term only when reversed
+                      "H    H    C    O    *  *  *  5.0 \n";
     const std::string folder = Library("Planar", {{"oop", oop}});
     ASSERT_TRUE(SetIntraLibrary(doc, 0, "Planar", folder.c_str()));
     const PotAssignGroup* g = doc.m_tree1.tail->funcs.head->groups.head;
-    ASSERT_EQ(3, g->termCount);  // the centre C with its three bonds, centre third
+    ASSERT_EQ(3, g->termCount); // the centre C with its three bonds, centre third
     const int want[3][4] = {{2, 3, 1, 4}, {2, 4, 1, 3}, {3, 4, 1, 2}};
     int i = 0;
     for (const PotAssignTerm* t = g->terms.head; t; t = t->next, ++i) {

@@ -52,11 +52,26 @@ inline void StoreBig64(void* p, std::uint64_t v)
     std::memcpy(p, &v, 8);
 }
 
-inline std::int32_t LoadBigInt(const void* p) { return static_cast<std::int32_t>(LoadBig32(p)); }
-inline double LoadBigDouble(const void* p) { return std::bit_cast<double>(LoadBig64(p)); }
-inline float LoadBigFloat(const void* p) { return std::bit_cast<float>(LoadBig32(p)); }
-inline void StoreBigInt(void* p, std::int32_t v) { StoreBig32(p, static_cast<std::uint32_t>(v)); }
-inline void StoreBigDouble(void* p, double v) { StoreBig64(p, std::bit_cast<std::uint64_t>(v)); }
+inline std::int32_t LoadBigInt(const void* p)
+{
+    return static_cast<std::int32_t>(LoadBig32(p));
+}
+inline double LoadBigDouble(const void* p)
+{
+    return std::bit_cast<double>(LoadBig64(p));
+}
+inline float LoadBigFloat(const void* p)
+{
+    return std::bit_cast<float>(LoadBig32(p));
+}
+inline void StoreBigInt(void* p, std::int32_t v)
+{
+    StoreBig32(p, static_cast<std::uint32_t>(v));
+}
+inline void StoreBigDouble(void* p, double v)
+{
+    StoreBig64(p, std::bit_cast<std::uint64_t>(v));
+}
 
 // Big-endian to host order (and back) of count 4- or 8-byte elements in
 // place. Values move as integers, so no float with reversed bytes is ever
@@ -193,7 +208,9 @@ using ByteStringWriter = BasicByteWriter<std::string>;
 class ByteReadError : public std::runtime_error {
 public:
     ByteReadError(const std::string& message, std::int64_t offset, int record)
-        : std::runtime_error(message), offset_(offset), record_(record) {}
+        : std::runtime_error(message), offset_(offset), record_(record)
+    {
+    }
     std::int64_t Offset() const { return offset_; }
     int Record() const { return record_; }
 
@@ -207,9 +224,13 @@ public:
     // The image must outlive the reader and every record taken from it.
     ByteReader(const void* data, std::size_t size, std::string fileName);
     ByteReader(std::string_view bytes, std::string fileName)
-        : ByteReader(bytes.data(), bytes.size(), std::move(fileName)) {}
+        : ByteReader(bytes.data(), bytes.size(), std::move(fileName))
+    {
+    }
     ByteReader(const std::vector<unsigned char>& bytes, std::string fileName)
-        : ByteReader(bytes.data(), bytes.size(), std::move(fileName)) {}
+        : ByteReader(bytes.data(), bytes.size(), std::move(fileName))
+    {
+    }
 
     // Fields; `what` names the field in the error.
     std::int32_t Int(const char* what = "int") { return LoadBigInt(Take(4, what)); }
@@ -248,8 +269,7 @@ public:
     [[noreturn]] void Fail(const std::string& cause) const;
 
 private:
-    ByteReader(const unsigned char* data, std::size_t size, const std::string& fileName, int record,
-               std::int64_t base);
+    ByteReader(const unsigned char* data, std::size_t size, const std::string& fileName, int record, std::int64_t base);
     const unsigned char* Take(std::size_t n, const char* what)
     {
         if (n > size_ - pos_)
@@ -264,9 +284,9 @@ private:
     std::size_t size_;
     std::size_t pos_ = 0;
     std::string fileName_;
-    int recordNo_ = 0;          // the last record opened (a record view: its own)
+    int recordNo_ = 0; // the last record opened (a record view: its own)
     std::int64_t recordAt_ = 0; // file offset of that record's length word
-    std::int64_t base_ = 0;     // file offset of data_[0]
+    std::int64_t base_ = 0; // file offset of data_[0]
     bool isRecord_ = false;
 };
 

@@ -13,7 +13,7 @@ struct SECURITY_ATTRIBUTES;
 
 class CFile64 : public CObject {
 public:
-    static inline const CRuntimeClass classCFile64{"CFile64", &CObject::classCObject};
+    static inline const CRuntimeClass classCFile64 {"CFile64", &CObject::classCObject};
     const CRuntimeClass* GetRuntimeClass() const override { return &classCFile64; }
 
     enum SeekPosition { begin = 0, current = 1, end = 2 };
@@ -22,8 +22,7 @@ public:
     // The operating-system open request the mode flags map onto.
     static constexpr DWORD genericRead = 0x80000000u, genericWrite = 0x40000000u;
     static constexpr DWORD fileShareRead = 1, fileShareWrite = 2;
-    static constexpr DWORD createNew = 1, createAlways = 2, openExisting = 3, openAlways = 4,
-                           truncateExisting = 5;
+    static constexpr DWORD createNew = 1, createAlways = 2, openExisting = 3, openAlways = 4, truncateExisting = 5;
     static constexpr DWORD fileAttributeNormal = 0x80;
     static constexpr DWORD fileTypeUnknown = 0, fileTypeDisk = 1, fileTypeChar = 2, fileTypePipe = 3;
 

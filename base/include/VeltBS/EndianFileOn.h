@@ -7,7 +7,7 @@ class CFile64;
 template <class File>
 class EndianFileOn {
 public:
-    explicit EndianFileOn(File* f) : file_(f) {}
+    explicit EndianFileOn(File* f) : file_(f) { }
     EndianFileOn(const EndianFileOn&) = default;
     EndianFileOn& operator=(const EndianFileOn&) = default;
     virtual ~EndianFileOn() = default;

@@ -22,9 +22,9 @@ class CFile;
 // Reading at or past size throws FsException(1); a line that does not fit
 // into the size left throws FsException(2).
 struct MdlCbStr {
-    int offset = 0;        // position of the next line
-    char* base = nullptr;  // start of the buffer (not owned)
-    int size = 0;          // bytes available at base
+    int offset = 0; // position of the next line
+    char* base = nullptr; // start of the buffer (not owned)
+    int size = 0; // bytes available at base
 };
 
 class FileStream {
@@ -71,11 +71,20 @@ public:
     // does not fit is cut to the array (NUL-terminated) and FsException(1)
     // is thrown.
     template <std::size_t N>
-    FileStream& operator>>(char (&s)[N]) { return ExtractToken(s, N); }
+    FileStream& operator>>(char (&s)[N])
+    {
+        return ExtractToken(s, N);
+    }
     template <std::size_t N>
-    FileStream& operator>>(unsigned char (&s)[N]) { return ExtractToken(reinterpret_cast<char*>(s), N); }
+    FileStream& operator>>(unsigned char (&s)[N])
+    {
+        return ExtractToken(reinterpret_cast<char*>(s), N);
+    }
     template <std::size_t N>
-    FileStream& operator>>(signed char (&s)[N]) { return ExtractToken(reinterpret_cast<char*>(s), N); }
+    FileStream& operator>>(signed char (&s)[N])
+    {
+        return ExtractToken(reinterpret_cast<char*>(s), N);
+    }
     // The same into size bytes at s.
     FileStream& ExtractToken(char* s, std::size_t size);
     FileStream& operator>>(std::string& s);

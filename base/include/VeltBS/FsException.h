@@ -5,12 +5,12 @@
 class FsException : public KesException {
 public:
     enum Cause {
-        endOfData = 1,    // end of the data, or a token that cannot be read
-        writeFailed = 2,  // a write failed, or a line cannot be represented
+        endOfData = 1, // end of the data, or a token that cannot be read
+        writeFailed = 2, // a write failed, or a line cannot be represented
         badRecordLength = 3
     };
 
-    explicit FsException(int cause) : cause(cause) {}
+    explicit FsException(int cause) : cause(cause) { }
     FsException(const FsException&) = default;
     FsException& operator=(const FsException&) = default;
     ~FsException() override;

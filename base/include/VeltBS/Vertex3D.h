@@ -4,7 +4,7 @@
 
 class Vertex3D {
 public:
-    Vertex3D(double x = 0, double y = 0, double z = 0) : x(x), y(y), z(z) {}
+    Vertex3D(double x = 0, double y = 0, double z = 0) : x(x), y(y), z(z) { }
     Vertex3D(const Vertex3D& v) = default;
     virtual ~Vertex3D();
     const Vertex3D& operator=(const Vertex3D& v);

@@ -5,7 +5,7 @@
 class AddGcCenter {
 public:
     AddGcCenter() = default;
-    AddGcCenter(Color4V colour, GcComp::SHAPE shape) : m_centerColor(colour), m_centerShape(shape) {}
+    AddGcCenter(Color4V colour, GcComp::SHAPE shape) : m_centerColor(colour), m_centerShape(shape) { }
     AddGcCenter(const AddGcCenter&) = default;
     AddGcCenter& operator=(const AddGcCenter&) = default;
     virtual ~AddGcCenter() = default;
@@ -19,6 +19,6 @@ public:
     GcComp::SHAPE GetCenterShape() const { return m_centerShape; }
 
 protected:
-    Color4V m_centerColor{0.0f, 1.0f, 1.0f, 1.0f};
+    Color4V m_centerColor {0.0f, 1.0f, 1.0f, 1.0f};
     GcComp::SHAPE m_centerShape = GcComp::SHAPE_SQUARE;
 };

@@ -26,6 +26,6 @@ public:
 
 protected:
     int m_vectorScale = 10;
-    Color4V m_vectorColor{0.0f, 1.0f, 1.0f, 1.0f};
+    Color4V m_vectorColor {0.0f, 1.0f, 1.0f, 1.0f};
     GcComp::SHAPE m_vectorShape = GcComp::SHAPE_0;
 };

@@ -10,8 +10,16 @@ class GcAtomV : public GcComp {
 public:
     // Kinds of the atom's own undo records.
     enum UNDOKIND {
-        UNDO_POSITION = 0, UNDO_MASS = 1, UNDO_CHARGE = 2, UNDO_ATTR = 3, UNDO_VELOCITY = 4,
-        UNDO_DISPLACE = 5, UNDO_FORCE = 6, UNDO_TRANSLATE = 7, UNDO_MATRIX = 8, UNDO_RADIUS = 9
+        UNDO_POSITION = 0,
+        UNDO_MASS = 1,
+        UNDO_CHARGE = 2,
+        UNDO_ATTR = 3,
+        UNDO_VELOCITY = 4,
+        UNDO_DISPLACE = 5,
+        UNDO_FORCE = 6,
+        UNDO_TRANSLATE = 7,
+        UNDO_MATRIX = 8,
+        UNDO_RADIUS = 9
     };
     class Undo : public CObject {
     public:

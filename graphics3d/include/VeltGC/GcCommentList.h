@@ -26,8 +26,8 @@ public:
 
     // Returns the numbered text.
     CString Append(const CString& text, const platform::FontDesc& font, platform::ColorRef colour, int x, int y);
-    CString Draw(platform::Painter2D* painter, Renderer* renderer, const CString& text,
-                 const platform::FontDesc& font, platform::ColorRef colour, int x, int y);
+    CString Draw(platform::Painter2D* painter, Renderer* renderer, const CString& text, const platform::FontDesc& font,
+                 platform::ColorRef colour, int x, int y);
     static void DrawComment(platform::Painter2D* painter, Renderer* renderer, const CString& text,
                             const platform::FontDesc& font, platform::ColorRef colour, int x, int y);
     void DrawList(platform::Painter2D* painter, Renderer* renderer) const;

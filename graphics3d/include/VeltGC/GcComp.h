@@ -17,16 +17,36 @@ class UndoGcList;
 class GcComp : public CObject, public GcPick {
 public:
     enum STYLE {
-        STYLE_SYMBOL = 0, STYLE_SKELETON = 1, STYLE_WIREFRAME = 2, STYLE_SOLID = 3, STYLE_SPACEFILL = 4,
-        STYLE_5 = 5, STYLE_LINE = 6
+        STYLE_SYMBOL = 0,
+        STYLE_SKELETON = 1,
+        STYLE_WIREFRAME = 2,
+        STYLE_SOLID = 3,
+        STYLE_SPACEFILL = 4,
+        STYLE_5 = 5,
+        STYLE_LINE = 6
     };
     // Drawing shapes as the drawables read them (markers, spheres,
     // cylinders, line shapes); 18 draws nothing.
     enum SHAPE {
-        SHAPE_0 = 0, SHAPE_1 = 1, SHAPE_2 = 2, SHAPE_3 = 3, SHAPE_4 = 4, SHAPE_SOLID_SPHERE = 5,
-        SHAPE_WIRE_SPHERE = 6, SHAPE_SOLID_CYLINDER = 7, SHAPE_WIRE_CYLINDER = 8, SHAPE_9 = 9, SHAPE_10 = 10,
-        SHAPE_ASTERISK = 11, SHAPE_CROSS = 12, SHAPE_CIRCLE = 13, SHAPE_SQUARE = 14, SHAPE_PLUS = 15,
-        SHAPE_DOT = 16, SHAPE_HIGHLIGHT = 17, SHAPE_NONE = 18
+        SHAPE_0 = 0,
+        SHAPE_1 = 1,
+        SHAPE_2 = 2,
+        SHAPE_3 = 3,
+        SHAPE_4 = 4,
+        SHAPE_SOLID_SPHERE = 5,
+        SHAPE_WIRE_SPHERE = 6,
+        SHAPE_SOLID_CYLINDER = 7,
+        SHAPE_WIRE_CYLINDER = 8,
+        SHAPE_9 = 9,
+        SHAPE_10 = 10,
+        SHAPE_ASTERISK = 11,
+        SHAPE_CROSS = 12,
+        SHAPE_CIRCLE = 13,
+        SHAPE_SQUARE = 14,
+        SHAPE_PLUS = 15,
+        SHAPE_DOT = 16,
+        SHAPE_HIGHLIGHT = 17,
+        SHAPE_NONE = 18
     };
 
     // The undo record of the base setters; subclasses tell it from their

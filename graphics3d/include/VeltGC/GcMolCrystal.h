@@ -42,8 +42,8 @@ public:
     };
 
     GcMolCrystal();
-    GcMolCrystal(DbMolCrystal* crystal, Color4V cellColour, float cellWidth, SHAPE cellShape, STYLE style,
-                 int nameOn, int numberOn);
+    GcMolCrystal(DbMolCrystal* crystal, Color4V cellColour, float cellWidth, SHAPE cellShape, STYLE style, int nameOn,
+                 int numberOn);
     ~GcMolCrystal() override;
     GcMolCrystal(const GcMolCrystal&) = delete;
     GcMolCrystal& operator=(const GcMolCrystal&) = delete;
@@ -142,7 +142,7 @@ protected:
     int m_image[3] = {0, 0, 0};
     int m_wholeMol = 1;
 
-    static inline Color4V m_colorCell{0.0f, 1.0f, 0.0f, 1.0f};
+    static inline Color4V m_colorCell {0.0f, 1.0f, 0.0f, 1.0f};
     static inline int s_cpuPick = 1;
 
 private:

@@ -14,7 +14,12 @@ class DbAtomVSet;
 class GcMolecule : public GcComp {
 public:
     enum UNDOKIND {
-        UNDO_APPEND = 0, UNDO_DELETE = 1, UNDO_TRANSLATE = 2, UNDO_MATRIX = 3, UNDO_EULER = 4, UNDO_EULER_FRAME = 5
+        UNDO_APPEND = 0,
+        UNDO_DELETE = 1,
+        UNDO_TRANSLATE = 2,
+        UNDO_MATRIX = 3,
+        UNDO_EULER = 4,
+        UNDO_EULER_FRAME = 5
     };
     class Undo : public CObject {
     public:

@@ -57,8 +57,8 @@ private:
 
     TRAJTYPE m_trajType = TRAJ_ALL;
     int m_areaType = 0;
-    Vertex3D m_max{0.5, 0.5, 0.5};
-    Vertex3D m_min{-0.5, -0.5, -0.5};
+    Vertex3D m_max {0.5, 0.5, 0.5};
+    Vertex3D m_min {-0.5, -0.5, -0.5};
     DbTrajectory* m_trajectory = nullptr;
     GcCell* m_firstCell = nullptr;
     GcCell* m_lastCell = nullptr;

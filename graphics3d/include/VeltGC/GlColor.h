@@ -9,7 +9,7 @@ public:
     GlColor& operator=(const GlColor&) = default;
     virtual ~GlColor();
 
-    void Init() {}
+    void Init() { }
     void Color(Color4V c);
     void Color(float r, float g, float b, float a);
 };

@@ -8,7 +8,15 @@ struct GLUquadric;
 class GlPrimitive {
 public:
     enum PRIMITIVE {
-        LINES = 0, LINE_STRIP, LINE_LOOP, TRIANGLES, TRIANGLE_STRIP, TRIANGLE_FAN, QUADS, QUAD_STRIP, POLYGON
+        LINES = 0,
+        LINE_STRIP,
+        LINE_LOOP,
+        TRIANGLES,
+        TRIANGLE_STRIP,
+        TRIANGLE_FAN,
+        QUADS,
+        QUAD_STRIP,
+        POLYGON
     };
     enum LINESHAPE { SOLID = 0, LONG_DASH = 1, SHORT_DASH = 2 };
 

@@ -97,8 +97,8 @@ public:
 
 protected:
     void ModelView(double angle, double ax, double ay, double az, double dx, double dy, double dz, double factor);
-    void LocalModelView(double angle, double ax, double ay, double az, double dx, double dy, double dz,
-                        double factor, double out[16]) const;
+    void LocalModelView(double angle, double ax, double ay, double az, double dx, double dy, double dz, double factor,
+                        double out[16]) const;
     void InitViewportContents();
     void InitProjectionContents();
     void InitProjectionMatrixContents();

@@ -7,15 +7,15 @@
 #include <vector>
 
 struct GlFontDesc {
-    CString family;      // empty: the host's system font
-    int pixelSize = 13;  // character height in device pixels
+    CString family; // empty: the host's system font
+    int pixelSize = 13; // character height in device pixels
     int bold = 0;
     int italic = 0;
 };
 
 struct GlGlyph {
-    int width = 0;   // pixels
-    int height = 0;  // rows
+    int width = 0; // pixels
+    int height = 0; // rows
     float xorig = 0; // origin inside the bitmap, as glBitmap takes it
     float yorig = 0;
     float advance = 0;

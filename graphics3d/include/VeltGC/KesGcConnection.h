@@ -16,7 +16,7 @@ public:
         int nameB = -1;
         double minDistance = 0; // Å
         double maxDistance = 0;
-        Color4V colour{0.0f, 0.0f, 0.0f, 1.0f};
+        Color4V colour {0.0f, 0.0f, 0.0f, 1.0f};
     };
 
     KesGcConnection();
@@ -30,8 +30,8 @@ public:
     Record records[kRecords];
 
 protected:
-    void DrawConn(Renderer* renderer, DbAtomV* a1, DbAtomV* a2, double minSquared, double maxSquared,
-                  Color4V colour, double h[3][3]);
+    void DrawConn(Renderer* renderer, DbAtomV* a1, DbAtomV* a2, double minSquared, double maxSquared, Color4V colour,
+                  double h[3][3]);
 
 private:
     // Kind and name index of a flat name index; false past the last kind.

@@ -17,9 +17,9 @@ public:
     Vertex3D lineStart; // Cartesian Å
     Vertex3D lineEnd;
     int planeShown = 0;
-    Color4V planeColor{0.0f, 1.0f, 0.0f, 0.75f};
+    Color4V planeColor {0.0f, 1.0f, 0.0f, 0.75f};
     int axesShown = 1;
-    Color4V axesColor{1.0f, 1.0f, 0.5f, 1.0f};
+    Color4V axesColor {1.0f, 1.0f, 0.5f, 1.0f};
     Vertex3D planeCorner[4]; // cell fractions, in loop order
-    Vertex3D planeShift;     // cell fractions
+    Vertex3D planeShift; // cell fractions
 };

@@ -78,8 +78,7 @@ protected:
 private:
     void InitGlyphs();
 
-    int m_elastic = 0, m_electroStatic = 0, m_magnetic = 0, m_gravitation = 0, m_containSphere = 0,
-        m_cutoffSphere = 0;
+    int m_elastic = 0, m_electroStatic = 0, m_magnetic = 0, m_gravitation = 0, m_containSphere = 0, m_cutoffSphere = 0;
     // Gam00, Gam11, Gam22, Gam10, Gam21, Gam02.
     Color4V m_gamColor[6];
     Color4V m_fieldColor[3];

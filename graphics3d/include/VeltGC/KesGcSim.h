@@ -46,7 +46,8 @@ private:
     // The line type of a display group among the groups that have lines, or -1.
     int GroupLineType(int group) const;
     // Applies f(on) to a group as a whole kind or as one atom name.
-    template <typename Whole, typename Name> void ForGroup(int group, Whole whole, Name name);
+    template <typename Whole, typename Name>
+    void ForGroup(int group, Whole whole, Name name);
 
     KesDbSim* m_sim = nullptr;
     GcTrajectory m_trajectory;

@@ -54,7 +54,8 @@ public:
 protected:
     GcMolecule* CreateGcMolecule(DbMolecule* molecule, STYLE style, int nameOn, int numberOn) override;
     // The molecules of type `type` (none outside the type table).
-    template <typename F> void ForType(int type, F f) const;
+    template <typename F>
+    void ForType(int type, F f) const;
 
 private:
     int m_molsShown = 1;
@@ -64,6 +65,6 @@ private:
     SHAPE m_vectorShape = SHAPE_0;
     int m_vectorScale = 10;
     AREATYPE m_areaType = AREA_ALL;
-    Vertex3D m_max{0.5, 0.5, 0.5};
-    Vertex3D m_min{-0.5, -0.5, -0.5};
+    Vertex3D m_max {0.5, 0.5, 0.5};
+    Vertex3D m_min {-0.5, -0.5, -0.5};
 };

@@ -13,7 +13,7 @@
 class Renderer;
 
 struct ImpostorSphere {
-    float x, y, z;          // centre, in the coordinates of the current model-view
+    float x, y, z; // centre, in the coordinates of the current model-view
     float radius;
     std::uint8_t diffuse[4]; // RGBA
     std::uint8_t ambient[4]; // RGB, the fourth byte unused
@@ -34,8 +34,8 @@ struct SphereBatch {
     std::vector<ImpostorSphere> spheres;
     std::vector<ImpostorRun> runs;
     unsigned long revision = ~0UL; // the drawables' revision it was built at
-    unsigned long serial = 0;      // moves on at every rebuild
-    double key[9] = {};            // the cell matrix it was built with
+    unsigned long serial = 0; // moves on at every rebuild
+    double key[9] = {}; // the cell matrix it was built with
     float maxRadius = 0;
     void Clear()
     {

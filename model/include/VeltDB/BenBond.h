@@ -30,9 +30,9 @@ private:
     struct BondRecord {
         int atom1;
         int atom2;
-        int state;      // 0 unassigned, 1 single, 2 double
-        int ringCount;  // rings that contain the bond
-        int ring1;      // the first two rings that contain it, or -1
+        int state; // 0 unassigned, 1 single, 2 double
+        int ringCount; // rings that contain the bond
+        int ring1; // the first two rings that contain it, or -1
         int ring2;
         DbBondV* bond;
     };
@@ -40,15 +40,15 @@ private:
         int armA;
         int centre;
         int armB;
-        int bondA;  // record centre–armA
-        int bondB;  // record centre–armB
+        int bondA; // record centre–armA
+        int bondB; // record centre–armB
         int taken;
     };
     struct Ring {
-        int atom[6];  // in ring order
-        int bond[6];  // bond[k] joins atom[k] and atom[(k + 1) % 6]
-        int fused;    // bonds shared with another ring
-        int state;    // 0 untouched, 1 assigned or being assigned, 2 next to one across a single bond
+        int atom[6]; // in ring order
+        int bond[6]; // bond[k] joins atom[k] and atom[(k + 1) % 6]
+        int fused; // bonds shared with another ring
+        int state; // 0 untouched, 1 assigned or being assigned, 2 next to one across a single bond
     };
 
     void FindRings();

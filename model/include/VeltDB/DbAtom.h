@@ -5,7 +5,7 @@
 
 class DbAtom : public DbComp {
 public:
-    DbAtom() : DbComp("    ") {}
+    DbAtom() : DbComp("    ") { }
     DbAtom(const char* name, double mass, double charge, double radius);
     DbAtom(const DbAtom&) = default;
     DbAtom& operator=(const DbAtom&) = default;
@@ -13,7 +13,7 @@ public:
 
     void SetName(const char* name) { DbComp::SetName(name, 4); }
 
-    double mass = 0.0;    // atomic mass units
+    double mass = 0.0; // atomic mass units
     double charge = 0.0;
-    double radius = 0.0;  // display radius, Å
+    double radius = 0.0; // display radius, Å
 };

@@ -18,7 +18,7 @@ public:
 
     Vertex3D position;
     Vertex3D velocity;
-    int flag = 0;       // which further vector a .bdl file carries: 3 vector A, 2 vector B
+    int flag = 0; // which further vector a .bdl file carries: 3 vector A, 2 vector B
     Vertex3D vectorA;
     Vertex3D vectorB;
 };

@@ -9,8 +9,8 @@ public:
     VELT_TYPED_SET_OPERATIONS(DbAtomV, Atom)
 
     // A new atom for the caller to append.
-    virtual DbAtomV* CreateDbAtomV(const char* name, const Vertex3D& position, double mass,
-                                   double charge, double radius);
+    virtual DbAtomV* CreateDbAtomV(const char* name, const Vertex3D& position, double mass, double charge,
+                                   double radius);
 
     void Transform(const double m[3][3]);
     // A translation of every atom.

@@ -4,8 +4,8 @@
 
 class DbBond : public DbComp {
 public:
-    DbBond() : DbComp("  ") {}
-    explicit DbBond(const char* type) : DbComp(type, 2) {}
+    DbBond() : DbComp("  ") { }
+    explicit DbBond(const char* type) : DbComp(type, 2) { }
     DbBond(const DbBond&) = default;
     DbBond& operator=(const DbBond&) = default;
     DbComp* Copy() const override;

@@ -6,7 +6,7 @@
 class DbBondV : public DbBond {
 public:
     DbBondV() = default;
-    DbBondV(const char* type, int atom1, int atom2) : DbBond(type), atom1(atom1), atom2(atom2) {}
+    DbBondV(const char* type, int atom1, int atom2) : DbBond(type), atom1(atom1), atom2(atom2) { }
     DbBondV(const DbBondV&) = default;
     DbBondV& operator=(const DbBondV&) = default;
     DbComp* Copy() const override;

@@ -74,36 +74,84 @@ private:
 
 // The element-typed names of the set operations, for the typed sets that
 // wrap DbCompSet (a class holding two sets calls them by these names).
-#define VELT_TYPED_SET_OPERATIONS(Elem, S)                                                   \
-    void Append##S(Elem* p) { DbCompSet::Append(p); }                                       \
-    void Append##S(int i, Elem* p) { DbCompSet::Append(i, p); }                             \
-    Elem* Remove##S(POSITION pos) { return static_cast<Elem*>(DbCompSet::Remove(pos)); }    \
-    Elem* Remove##S(int i) { return static_cast<Elem*>(DbCompSet::Remove(i)); }             \
-    void Delete##S(POSITION pos) { DbCompSet::Delete(pos); }                                \
-    void Delete##S(int i) { DbCompSet::Delete(i); }                                         \
-    void Clear##S() { DbCompSet::Clear(); }                                                 \
-    int Get##S##Count() const { return DbCompSet::GetCount(); }                             \
-    Elem* Get##S##At(int i) const { return static_cast<Elem*>(DbCompSet::GetAt(i)); }       \
-    POSITION Get##S##HeadPosition() const { return DbCompSet::GetHeadPosition(); }          \
-    POSITION Get##S##HeadPosition(const char* type) const                                   \
-    {                                                                                       \
-        return DbCompSet::GetHeadPosition(type);                                            \
-    }                                                                                       \
-    POSITION Get##S##Position(int i) const { return DbCompSet::GetPosition(i); }            \
-    Elem* Get##S##Next(POSITION& pos) const                                                 \
-    {                                                                                       \
-        return static_cast<Elem*>(DbCompSet::GetNext(pos));                                 \
-    }                                                                                       \
-    Elem* Get##S##Next(const char* type, POSITION& pos) const                               \
-    {                                                                                       \
-        return static_cast<Elem*>(DbCompSet::GetNext(type, pos));                           \
-    }                                                                                       \
-    void Update##S##TypeList() { DbCompSet::UpdateTypeList(); }                             \
-    int Get##S##TypeCount() const { return DbCompSet::GetTypeCount(); }                     \
-    CString* Get##S##TypeAt(int i) const { return DbCompSet::GetTypeAt(i); }                \
-    int Get##S##TypeIndex(const char* type) const { return DbCompSet::GetTypeIndex(type); } \
-    int Get##S##CountOfType(const char* type) const                                         \
-    {                                                                                       \
-        return DbCompSet::GetCountOfType(type);                                             \
-    }                                                                                       \
-    int Is##S##Type(const char* type) const { return DbCompSet::IsType(type); }
+#define VELT_TYPED_SET_OPERATIONS(Elem, S)                                                                             \
+    void Append##S(Elem* p)                                                                                            \
+    {                                                                                                                  \
+        DbCompSet::Append(p);                                                                                          \
+    }                                                                                                                  \
+    void Append##S(int i, Elem* p)                                                                                     \
+    {                                                                                                                  \
+        DbCompSet::Append(i, p);                                                                                       \
+    }                                                                                                                  \
+    Elem* Remove##S(POSITION pos)                                                                                      \
+    {                                                                                                                  \
+        return static_cast<Elem*>(DbCompSet::Remove(pos));                                                             \
+    }                                                                                                                  \
+    Elem* Remove##S(int i)                                                                                             \
+    {                                                                                                                  \
+        return static_cast<Elem*>(DbCompSet::Remove(i));                                                               \
+    }                                                                                                                  \
+    void Delete##S(POSITION pos)                                                                                       \
+    {                                                                                                                  \
+        DbCompSet::Delete(pos);                                                                                        \
+    }                                                                                                                  \
+    void Delete##S(int i)                                                                                              \
+    {                                                                                                                  \
+        DbCompSet::Delete(i);                                                                                          \
+    }                                                                                                                  \
+    void Clear##S()                                                                                                    \
+    {                                                                                                                  \
+        DbCompSet::Clear();                                                                                            \
+    }                                                                                                                  \
+    int Get##S##Count() const                                                                                          \
+    {                                                                                                                  \
+        return DbCompSet::GetCount();                                                                                  \
+    }                                                                                                                  \
+    Elem* Get##S##At(int i) const                                                                                      \
+    {                                                                                                                  \
+        return static_cast<Elem*>(DbCompSet::GetAt(i));                                                                \
+    }                                                                                                                  \
+    POSITION Get##S##HeadPosition() const                                                                              \
+    {                                                                                                                  \
+        return DbCompSet::GetHeadPosition();                                                                           \
+    }                                                                                                                  \
+    POSITION Get##S##HeadPosition(const char* type) const                                                              \
+    {                                                                                                                  \
+        return DbCompSet::GetHeadPosition(type);                                                                       \
+    }                                                                                                                  \
+    POSITION Get##S##Position(int i) const                                                                             \
+    {                                                                                                                  \
+        return DbCompSet::GetPosition(i);                                                                              \
+    }                                                                                                                  \
+    Elem* Get##S##Next(POSITION& pos) const                                                                            \
+    {                                                                                                                  \
+        return static_cast<Elem*>(DbCompSet::GetNext(pos));                                                            \
+    }                                                                                                                  \
+    Elem* Get##S##Next(const char* type, POSITION& pos) const                                                          \
+    {                                                                                                                  \
+        return static_cast<Elem*>(DbCompSet::GetNext(type, pos));                                                      \
+    }                                                                                                                  \
+    void Update##S##TypeList()                                                                                         \
+    {                                                                                                                  \
+        DbCompSet::UpdateTypeList();                                                                                   \
+    }                                                                                                                  \
+    int Get##S##TypeCount() const                                                                                      \
+    {                                                                                                                  \
+        return DbCompSet::GetTypeCount();                                                                              \
+    }                                                                                                                  \
+    CString* Get##S##TypeAt(int i) const                                                                               \
+    {                                                                                                                  \
+        return DbCompSet::GetTypeAt(i);                                                                                \
+    }                                                                                                                  \
+    int Get##S##TypeIndex(const char* type) const                                                                      \
+    {                                                                                                                  \
+        return DbCompSet::GetTypeIndex(type);                                                                          \
+    }                                                                                                                  \
+    int Get##S##CountOfType(const char* type) const                                                                    \
+    {                                                                                                                  \
+        return DbCompSet::GetCountOfType(type);                                                                        \
+    }                                                                                                                  \
+    int Is##S##Type(const char* type) const                                                                            \
+    {                                                                                                                  \
+        return DbCompSet::IsType(type);                                                                                \
+    }

@@ -6,10 +6,9 @@
 
 class DbCrystal : public DbComp, public DbCell, public DbAtomVSet {
 public:
-    DbCrystal() : DbComp("                ") {}
-    explicit DbCrystal(const char* name) : DbComp(name, 16) {}
-    DbCrystal(const char* name, double a, double b, double c, double alpha, double beta,
-              double gamma)
+    DbCrystal() : DbComp("                ") { }
+    explicit DbCrystal(const char* name) : DbComp(name, 16) { }
+    DbCrystal(const char* name, double a, double b, double c, double alpha, double beta, double gamma)
         : DbComp(name, 16), DbCell(a, b, c, alpha, beta, gamma)
     {
     }

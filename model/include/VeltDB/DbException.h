@@ -6,7 +6,7 @@
 class DbException : public KesException {
 public:
     DbException() = default;
-    explicit DbException(int cause) : cause(cause) {}
+    explicit DbException(int cause) : cause(cause) { }
     DbException(const DbException&) = default;
     DbException& operator=(const DbException&) = default;
 

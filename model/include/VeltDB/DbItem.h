@@ -32,8 +32,8 @@ public:
     void Create(UINT id);
     void Create(UINT id, const char* description); // the same, from a given text
     // Takes over choices (may be null).
-    void Create(UINT id, const char* section, const char* key, ITEMTYPE kind, const char* title,
-                const char* unit, VALUETYPE type, CStringList* choices);
+    void Create(UINT id, const char* section, const char* key, ITEMTYPE kind, const char* title, const char* unit,
+                VALUETYPE type, CStringList* choices);
 
     UINT GetID() const { return m_id; }
     VALUETYPE GetValueType() const { return m_valueType; }

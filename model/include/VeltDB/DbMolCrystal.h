@@ -13,10 +13,9 @@
 
 class DbMolCrystal : public DbComp, public DbCell, public DbMoleculeSet {
 public:
-    DbMolCrystal() : DbComp("                ") {}
-    explicit DbMolCrystal(const char* name) : DbComp(name, 16) {}
-    DbMolCrystal(const char* name, double a, double b, double c, double alpha, double beta,
-                 double gamma)
+    DbMolCrystal() : DbComp("                ") { }
+    explicit DbMolCrystal(const char* name) : DbComp(name, 16) { }
+    DbMolCrystal(const char* name, double a, double b, double c, double alpha, double beta, double gamma)
         : DbComp(name, 16), DbCell(a, b, c, alpha, beta, gamma)
     {
     }
@@ -40,8 +39,8 @@ public:
     // The same with copies of mol, oriented by the Euler angles (degrees);
     // any angle below 0 orients every copy at random. 0, with nothing
     // changed, when the cell has no (invertible) H-matrix.
-    int CreateStructure(DbMolecule* mol, int nsites, const double sites[][3], int n, double phi,
-                        double theta, double psi);
+    int CreateStructure(DbMolecule* mol, int nsites, const double sites[][3], int n, double phi, double theta,
+                        double psi);
     // Simple cubic, body-centred, face-centred and diamond lattices; n <= 0
     // does nothing.
     int CreateSc(DbAtomV* atom, int n);

@@ -8,8 +8,8 @@
 
 class DbMolecule : public DbComp, public DbAtomVSet, public DbBondVSet {
 public:
-    DbMolecule() : DbComp("                ") {}
-    explicit DbMolecule(const char* name) : DbComp(name, 16) {}
+    DbMolecule() : DbComp("                ") { }
+    explicit DbMolecule(const char* name) : DbComp(name, 16) { }
     DbMolecule(const DbMolecule& other);
     // The name, and copies of the other molecule's atoms and bonds.
     DbMolecule& operator=(const DbMolecule& other);

@@ -7,11 +7,11 @@
 class DbTrajLine : public DbComp {
 public:
     struct Point {
-        Vertex3D position;   // cell fractions
-        int imageX = -9999;  // periodic image (cell index) on each axis; -9999 until set
+        Vertex3D position; // cell fractions
+        int imageX = -9999; // periodic image (cell index) on each axis; -9999 until set
         int imageY = -9999;
         int imageZ = -9999;
-        int lineFlag = 0;    // 1 when the segment to the next point is drawn
+        int lineFlag = 0; // 1 when the segment to the next point is drawn
     };
 
     explicit DbTrajLine(int count = 0) { Create(count); }

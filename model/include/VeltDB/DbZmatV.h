@@ -7,10 +7,9 @@
 class DbZmatV : public DbComp {
 public:
     DbZmatV() = default;
-    DbZmatV(int bondAtom, int angleAtom, int torsionAtom, double bond, double angle,
-            double torsion)
-        : bondAtom(bondAtom), angleAtom(angleAtom), torsionAtom(torsionAtom), bondLength(bond),
-          angle(angle), torsion(torsion)
+    DbZmatV(int bondAtom, int angleAtom, int torsionAtom, double bond, double angle, double torsion)
+        : bondAtom(bondAtom), angleAtom(angleAtom), torsionAtom(torsionAtom), bondLength(bond), angle(angle),
+          torsion(torsion)
     {
     }
     DbZmatV(const DbZmatV& other) : DbComp() { *this = other; }
@@ -22,13 +21,12 @@ public:
     // The angle at p2 between p1 and p3, degrees; 90 when p2 meets p1 or p3.
     void SetAngle(const Vertex3D& p1, const Vertex3D& p2, const Vertex3D& p3);
     // The signed torsion p1–p2–p3–p4, degrees in [−180, 180].
-    void SetTorsion(const Vertex3D& p1, const Vertex3D& p2, const Vertex3D& p3,
-                    const Vertex3D& p4);
+    void SetTorsion(const Vertex3D& p1, const Vertex3D& p2, const Vertex3D& p3, const Vertex3D& p4);
 
     int bondAtom = 0;
     int angleAtom = 0;
     int torsionAtom = 0;
-    double bondLength = 0.0;  // Å
-    double angle = 0.0;       // degrees, 0 to 180
-    double torsion = 0.0;     // degrees, −180 to 180
+    double bondLength = 0.0; // Å
+    double angle = 0.0; // degrees, 0 to 180
+    double torsion = 0.0; // degrees, −180 to 180
 };

@@ -20,7 +20,7 @@ struct EngineSchedule {
 };
 
 struct EngineMoleculeKind {
-    std::string name;             // 16 bytes as stored
+    std::string name; // 16 bytes as stored
     std::int32_t molecules = 0;
     std::int32_t atoms = 0;
     std::int32_t bonds = 0;
@@ -38,7 +38,7 @@ struct EngineMoleculeKind {
 
 struct EngineTerm {
     std::vector<std::int32_t> atoms; // nA atom numbers
-    std::vector<double> params;      // nP values
+    std::vector<double> params; // nP values
 };
 
 struct EngineGroup {
@@ -48,7 +48,7 @@ struct EngineGroup {
 
 struct EngineFunction {
     std::int32_t kind = 0; // function-type id
-    std::string formula;   // 80 bytes as stored
+    std::string formula; // 80 bytes as stored
     std::int32_t atomCount = 0;
     std::int32_t paramCount = 0;
     std::vector<EngineGroup> groups; // table 1; table 2 keeps one group with id 0
@@ -60,7 +60,7 @@ struct EngineBondedKind {
     double value1 = 0.0, value2 = 0.0;
     std::int32_t constraintMethod = 0;
     std::vector<std::int32_t> constraint1, constraint2; // 1-based within the molecule
-    std::vector<double> distance;                        // Å
+    std::vector<double> distance; // Å
 };
 
 // The supply-molecule (Sp) variant's supply descriptions.
@@ -68,13 +68,13 @@ struct EngineSupply {
     double value = 0.0;
     std::int32_t int1 = 0, int2 = 0, int3 = 0;
     std::vector<std::pair<std::int32_t, std::int32_t>> items; // molecule kind, count
-    std::array<double, 3> angles{};                            // radians
+    std::array<double, 3> angles {}; // radians
 };
 
 // Stored kinds of the 47 condition fields: true for an int.
 constexpr std::array<bool, 47> EngineConditionKinds()
 {
-    std::array<bool, 47> isInt{};
+    std::array<bool, 47> isInt {};
     for (int f : {1, 3, 8, 9, 21, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 37, 38, 39, 40, 43, 44, 45, 46, 47})
         isInt[static_cast<std::size_t>(f - 1)] = true;
     return isInt;
@@ -86,17 +86,17 @@ struct EngineInput {
 
     std::int32_t magic = kBulkMagic;
     std::int32_t optionWord1 = 0;
-    std::string runName;  // 256 bytes as stored (zero padding kept out)
-    std::string date;     // YYYYMMDD
+    std::string runName; // 256 bytes as stored (zero padding kept out)
+    std::string date; // YYYYMMDD
     std::string comment1; // 30 bytes
     std::string comment2; // 80 bytes
 
     // The 47 fields of the condition record, each held as double and int
     // by its stored kind (index = field number − 1).
-    std::array<double, 47> condition{};
+    std::array<double, 47> condition {};
     std::array<bool, 47> conditionIsInt = EngineConditionKinds();
-    std::array<std::int32_t, 128> intOptions{};
-    std::array<double, 128> doubleOptions{};
+    std::array<std::int32_t, 128> intOptions {};
+    std::array<double, 128> doubleOptions {};
 
     std::int32_t continuation = 0, totalSteps = 0, firstOutput = 0, lastOutput = 0, outputInterval = 0;
     double timeStep = 0.0; // fs
@@ -105,8 +105,8 @@ struct EngineInput {
     EngineSchedule schedule1; // temperature, K
     EngineSchedule schedule2; // pressure (GPa) for ensembles 3 and 4, else cell length (Å)
 
-    std::array<double, 3> cellLength{}; // Å
-    std::array<double, 3> cellAngle{};  // degrees
+    std::array<double, 3> cellLength {}; // Å
+    std::array<double, 3> cellAngle {}; // degrees
     std::int32_t placementCount = 0, kindCount = 0, atomKindTotal = 0;
     std::vector<EngineMoleculeKind> kinds;
 
@@ -127,7 +127,7 @@ struct EngineInput {
     // kinds that are only supplied (no molecules placed), and four values.
     std::vector<EngineSupply> supplies;
     std::array<std::vector<double>, 3> supplyTemplate;
-    std::array<double, 4> supplyValues{};
+    std::array<double, 4> supplyValues {};
 
     // Restart bytes appended after the last record (continuation input).
     std::vector<unsigned char> restartBytes;

@@ -19,7 +19,7 @@ public:
     void ReadCrydb(FileStream& fs);
     void WriteCrydb(FileStream& fs) const;
 
-    CString m_strTitle;  // cut to 80 characters when read
-    CString m_strMaker;  // cut to 30
-    CString m_strKind;   // cut to 80
+    CString m_strTitle; // cut to 80 characters when read
+    CString m_strMaker; // cut to 30
+    CString m_strKind; // cut to 80
 };

@@ -39,7 +39,7 @@ public:
     // Bytes to reserve for the BDL clipboard text.
     int GetKestrionBdlClipboardSize() const;
 
-    CString m_strTitle;  // cut to 80 characters when read
-    CString m_strMaker;  // cut to 30
-    CString m_strKind;   // cut to 80
+    CString m_strTitle; // cut to 80 characters when read
+    CString m_strMaker; // cut to 30
+    CString m_strKind; // cut to 80
 };

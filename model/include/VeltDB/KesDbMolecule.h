@@ -53,9 +53,9 @@ public:
     void ReadCsf(FileStream& fs, int unite);
     void WriteCsf(FileStream& fs);
 
-    CString m_strTitle;  // cut to 80 characters when read
-    CString m_strMaker;  // cut to 30
-    CString m_strKind;   // cut to 80
+    CString m_strTitle; // cut to 80 characters when read
+    CString m_strMaker; // cut to 30
+    CString m_strKind; // cut to 80
 
     // The Sp values; the MD input document gives them their meaning.
     double m_spTemperature = 298.0;
@@ -79,8 +79,7 @@ private:
 
     CString CsfFindObjectClass(FileStream& fs);
     int CsfFindParameters(FileStream& fs, int n, CString names[], int columns[]);
-    int CsfReadAtom(FileStream& fs, const int columns[3], int& id, CString& name, Vertex3D& position,
-                    double& charge);
+    int CsfReadAtom(FileStream& fs, const int columns[3], int& id, CString& name, Vertex3D& position, double& charge);
     int CsfReadConn(FileStream& fs, const int columns[4], int& atomId, int& bondId);
     int CsfReadBond(FileStream& fs, int column, int& id, CString& type);
 };

@@ -60,59 +60,58 @@ public:
     void UpdateMcr(int wrapA, int wrapB, int wrapC);
     // Trajectory lines over stored steps step1 … step2 (either order),
     // sampled at `points` steps. Throws FsException from ReadStep.
-    void CreateTraj(CFile64* file, int step1, int step2, int points, int wrapA, int wrapB,
-                    int wrapC);
+    void CreateTraj(CFile64* file, int step1, int step2, int points, int wrapA, int wrapB, int wrapC);
 
     // --- header ---
-    int spFlag = 0;                // 1 when atom and molecule counts change by step
-    std::int64_t headerSize = 0;   // bytes of the header records, frames included; 0: no header
-    std::int64_t stepSize = 0;     // bytes of the first stored step
+    int spFlag = 0; // 1 when atom and molecule counts change by step
+    std::int64_t headerSize = 0; // bytes of the header records, frames included; 0: no header
+    std::int64_t stepSize = 0; // bytes of the first stored step
     int storedSteps = 2;
-    int currentStep = 0;           // 0: the initial configuration
+    int currentStep = 0; // 0: the initial configuration
     int magic = 0;
     char title[257] = {};
     char text46[47] = {};
     char text80[81] = {};
     int totalSteps = 0, firstStep = 0, lastStep = 0, stepInterval = 0;
-    float timeStep = 0.0f;         // fs
+    float timeStep = 0.0f; // fs
     int runInt1 = 0, runInt2 = 0, runInt3 = 0;
     float runFloat = 0.0f;
     int atomCount = 0, kindCount = 0;
     int monitorCount = 6, extraCount = 0, skipCount = 0, atomRecordCount = 0;
 
     // --- per kind (kindCount entries) ---
-    std::vector<CString> kindName;             // at most 16 characters
+    std::vector<CString> kindName; // at most 16 characters
     std::vector<int> kindValue;
     std::vector<int> moleculeCount;
     std::vector<int> atomsPerMolecule;
     std::vector<int> bondsPerMolecule;
     std::vector<int> distinctNameCount;
-    std::vector<std::vector<int>> atomValue;      // [kind][atom of the molecule]
-    std::vector<std::vector<CString>> atomName;   // 4 characters
-    std::vector<std::vector<float>> atomMass;     // atomic mass units
+    std::vector<std::vector<int>> atomValue; // [kind][atom of the molecule]
+    std::vector<std::vector<CString>> atomName; // 4 characters
+    std::vector<std::vector<float>> atomMass; // atomic mass units
     std::vector<std::vector<float>> atomCharge;
     std::vector<float> moleculeMass;
-    std::vector<std::vector<int>> bondAtom1;      // 1-based within the molecule
+    std::vector<std::vector<int>> bondAtom1; // 1-based within the molecule
     std::vector<std::vector<int>> bondAtom2;
-    std::vector<std::vector<CString>> bondType;   // 4 characters
+    std::vector<std::vector<CString>> bondType; // 4 characters
 
     // --- initial configuration (atomCount entries) ---
     std::vector<float> initX, initY, initZ;
-    float orgH[3][3] = {};                     // columns: cell vectors a, b, c (Å)
+    float orgH[3][3] = {}; // columns: cell vectors a, b, c (Å)
 
     // --- series (storedSteps entries each) ---
     // 1 and 15..20 in atm, 3, 4 and 12..14 in J, 2 the volume in Å³,
     // 6..8 lattice lengths (Å), 9..11 angles (degrees).
     std::vector<float> monitor[kMonitorSeries];
-    std::vector<float> density;                // g/Å³
+    std::vector<float> density; // g/Å³
     std::vector<float> extra[kExtraSeries];
-    std::vector<float> stepTime;               // ps
+    std::vector<float> stepTime; // ps
 
     // --- current step (capacity entries: atomCount, or the largest step) ---
     float curH[3][3] = {};
-    std::vector<float> x, y, z;                // cell fractions centred on 0
-    std::vector<float> vx, vy, vz;             // fractional displacement per time step
-    std::vector<float> energy;                 // g·Å²/fs² per atom
+    std::vector<float> x, y, z; // cell fractions centred on 0
+    std::vector<float> vx, vy, vz; // fractional displacement per time step
+    std::vector<float> energy; // g·Å²/fs² per atom
     int curAtoms = 0;
     std::vector<int> curMoleculeCount;
 
@@ -123,24 +122,24 @@ public:
     // --- display groups ---
     int groupCount = 0;
     std::vector<CString> groupName;
-    std::vector<char> groupKind;               // 'm' a whole kind, 'a' one atom name of a kind
+    std::vector<char> groupKind; // 'm' a whole kind, 'a' one atom name of a kind
     std::vector<int> groupKindIndex;
     std::vector<int> groupSubIndex;
-    std::vector<int> groupPresentKind;         // -1 when the kind is absent
-    std::vector<int> kindPresentIndex;         // -1 when the kind is absent
+    std::vector<int> groupPresentKind; // -1 when the kind is absent
+    std::vector<int> kindPresentIndex; // -1 when the kind is absent
     std::vector<int> groupPresentKindWork;
     std::vector<std::vector<CString>> kindAtomNames;
 
     // --- ranges over the snapshot's atoms ---
     double speedMin = 0, speedMax = 0;
     double temperatureMin = 0, temperatureMax = 0;
-    double energyMin = 0, energyMax = 0;         // internal energy, J
-    double potentialMin = 0, potentialMax = 0;   // J
+    double energyMin = 0, energyMax = 0; // internal energy, J
+    double potentialMin = 0, potentialMax = 0; // J
 
 protected:
     float CalcDensity(int step);
-    static void CalcLatticeConst(const float cell[3][3], float& a, float& b, float& c,
-                                 float& alpha, float& beta, float& gamma);
+    static void CalcLatticeConst(const float cell[3][3], float& a, float& b, float& c, float& alpha, float& beta,
+                                 float& gamma);
     double CalcTemperature(double mass, double vsq) const;
     double CalcInternal(double mass, double vsq, double e) const;
     static void SetMinMax(double& min, double& max, double v);

@@ -13,8 +13,8 @@ public:
     ~KesDbZep() override = default;
     DbComp* Copy() const override;
 
-    Vertex3D m_spOrigin;       // x start, y start, supply height z
-    double m_spExtentX = 1.0;  // fraction of a
-    double m_spExtentY = 1.0;  // fraction of b
+    Vertex3D m_spOrigin; // x start, y start, supply height z
+    double m_spExtentX = 1.0; // fraction of a
+    double m_spExtentY = 1.0; // fraction of b
     KesDbMolCrystal m_spSupply;
 };

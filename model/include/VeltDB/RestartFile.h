@@ -17,8 +17,8 @@ namespace velt::db {
 struct RestartData {
     std::int32_t atoms = 0;
     std::int32_t stepsDone = 0;
-    std::vector<double> x, v;  // 3 per atom: Å, Å/fs
-    std::array<double, 9> h{}; // rows; columns are the cell vectors
+    std::vector<double> x, v; // 3 per atom: Å, Å/fs
+    std::array<double, 9> h {}; // rows; columns are the cell vectors
     std::vector<unsigned char> engineState;
 };
 

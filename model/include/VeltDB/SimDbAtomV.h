@@ -6,13 +6,13 @@
 class SimDbAtomV : public KesDbAtomV {
 public:
     SimDbAtomV() = default;
-    SimDbAtomV(const char* name, const Vertex3D& position, const Vertex3D& velocity, double potential,
-               double mass, double charge, double radius);
+    SimDbAtomV(const char* name, const Vertex3D& position, const Vertex3D& velocity, double potential, double mass,
+               double charge, double radius);
     SimDbAtomV(const SimDbAtomV&) = default;
     SimDbAtomV& operator=(const SimDbAtomV&) = default;
     DbComp* Copy() const override;
 
-    double potentialEnergy = 0.0;  // J
-    double temperature = 0.0;      // K
-    double internalEnergy = 0.0;   // kinetic plus potential, J
+    double potentialEnergy = 0.0; // J
+    double temperature = 0.0; // K
+    double internalEnergy = 0.0; // kinetic plus potential, J
 };

@@ -5,7 +5,7 @@
 class SimDbMolecule : public KesDbMolecule {
 public:
     SimDbMolecule() = default;
-    explicit SimDbMolecule(const char* name) : KesDbMolecule(name) {}
+    explicit SimDbMolecule(const char* name) : KesDbMolecule(name) { }
     SimDbMolecule(const SimDbMolecule&) = default;
     SimDbMolecule& operator=(const SimDbMolecule&) = default;
     DbComp* Copy() const override;

@@ -12,10 +12,10 @@
 class TblAtom {
 public:
     struct Item {
-        CString name;  // two characters, "H ", "He" …
+        CString name; // two characters, "H ", "He" …
         Color4V color;
-        double radius;  // Å
-        double mass;    // atomic mass units
+        double radius; // Å
+        double mass; // atomic mass units
     };
 
     static constexpr int kCount = 115;

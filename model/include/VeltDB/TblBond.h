@@ -20,7 +20,7 @@ public:
     // colour: changing it changes no row of the table.
     static CString& GetName(int i);
     static Color4V& GetColor(int i);
-    static double GetWidth(int i);  // 0.0 outside
+    static double GetWidth(int i); // 0.0 outside
     static void SetColor(int i, const Color4V& colour);
     static void SetWidth(int i, double width);
 

@@ -18,17 +18,17 @@ public:
 };
 
 struct TrajectoryKind {
-    std::string name;                    // cut or zero-padded to 16 bytes
+    std::string name; // cut or zero-padded to 16 bytes
     std::int32_t value = 0;
     std::int32_t molecules = 0;
     std::int32_t distinctNames = 0;
     std::vector<std::int32_t> atomValue; // one per atom of a molecule
-    std::vector<std::string> atomNames;  // 4 bytes each
-    std::vector<float> masses;           // atomic mass units
-    std::vector<float> charges;          // elementary charges
-    std::vector<std::int32_t> bond1;     // 1-based within the molecule
+    std::vector<std::string> atomNames; // 4 bytes each
+    std::vector<float> masses; // atomic mass units
+    std::vector<float> charges; // elementary charges
+    std::vector<std::int32_t> bond1; // 1-based within the molecule
     std::vector<std::int32_t> bond2;
-    std::vector<std::string> bondTypes;  // 4 bytes each
+    std::vector<std::string> bondTypes; // 4 bytes each
 };
 
 struct TrajectoryHeader {
@@ -37,9 +37,9 @@ struct TrajectoryHeader {
     static constexpr int kExtraCount = 6;
 
     std::int32_t magic = kBulkMagic;
-    std::string title;   // 256 bytes, zero-padded
-    std::string text46;  // 46 bytes, zero-padded
-    std::string text80;  // 80 bytes, zero-padded
+    std::string title; // 256 bytes, zero-padded
+    std::string text46; // 46 bytes, zero-padded
+    std::string text80; // 80 bytes, zero-padded
     // Leading word of the step-range record: 0 from the engine, 1 from a merge.
     std::int32_t rangeWord = 0;
     std::int32_t totalSteps = 0, firstStep = 0, lastStep = 0, interval = 1;
@@ -50,16 +50,16 @@ struct TrajectoryHeader {
     // Initial configuration: fractional coordinates centred on the cell, and
     // the cell vectors a, b, c one after another (Å).
     std::vector<float> initX, initY, initZ;
-    std::array<float, 9> initCell{};
+    std::array<float, 9> initCell {};
 
     std::int32_t AtomCount() const;
 };
 
 // One stored step. The per-atom arrays hold AtomCount() values each.
 struct TrajectoryStep {
-    std::array<float, TrajectoryHeader::kMonitorCount> monitor{};
-    std::array<float, TrajectoryHeader::kExtraCount> extra{};
-    std::array<float, 9> cell{};
+    std::array<float, TrajectoryHeader::kMonitorCount> monitor {};
+    std::array<float, TrajectoryHeader::kExtraCount> extra {};
+    std::array<float, 9> cell {};
     const float* x = nullptr;
     const float* y = nullptr;
     const float* z = nullptr;

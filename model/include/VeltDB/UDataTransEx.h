@@ -41,14 +41,14 @@ class UDataTransEx : public UDataTrans {
 public:
     // The registered formats, in their fixed order.
     enum UDFORMAT {
-        UD_ATOM = 0,        // "3DKesAtmData": one atom line
-        UD_MOLECULE = 1,    // "3DKesMolData": .mol text and a centre line
-        UD_MOLCRYSTAL = 2,  // "3DKesMcrData": BDL text (mode -2) and a centre line
-        UD_MOPAC = 3,       // "3DMolData": MOPAC-style text, read without charges
-        UD_MOPAC1 = 4,      // "3DMolData1": MOPAC-style text, read with charges
-        UD_MOPAC2 = 5,      // "3DMolData2": the same
-        UD_MDLCT = 6,       // "MDLCT": MDL molfile as length-prefixed lines
-        UD_TIME = 7,        // "3DKesTime": the copy's time stamp
+        UD_ATOM = 0, // "3DKesAtmData": one atom line
+        UD_MOLECULE = 1, // "3DKesMolData": .mol text and a centre line
+        UD_MOLCRYSTAL = 2, // "3DKesMcrData": BDL text (mode -2) and a centre line
+        UD_MOPAC = 3, // "3DMolData": MOPAC-style text, read without charges
+        UD_MOPAC1 = 4, // "3DMolData1": MOPAC-style text, read with charges
+        UD_MOPAC2 = 5, // "3DMolData2": the same
+        UD_MDLCT = 6, // "MDLCT": MDL molfile as length-prefixed lines
+        UD_TIME = 7, // "3DKesTime": the copy's time stamp
         UD_COUNT = 8
     };
 
@@ -66,20 +66,18 @@ public:
     // at least one was put.
     BOOL SetData(platform::DataPackage* source, KesDbMolecule* molecule, Vertex3D centre);
     // Only UD_MOLECULE.
-    BOOL GetData(const platform::DataPackage* object, KesDbMolecule* molecule, Vertex3D* centre,
-                 UDFORMAT format);
+    BOOL GetData(const platform::DataPackage* object, KesDbMolecule* molecule, Vertex3D* centre, UDFORMAT format);
     // UD_MOPAC, UD_MOPAC1, UD_MOPAC2 and UD_MDLCT; the centre, when given,
     // becomes (0, 0, 0).
-    BOOL GetData(const platform::DataPackage* object, KesDbMolecule* molecule, Vertex3D* centre,
-                 int unite, UDFORMAT format);
+    BOOL GetData(const platform::DataPackage* object, KesDbMolecule* molecule, Vertex3D* centre, int unite,
+                 UDFORMAT format);
 
     // UD_MOLCRYSTAL, the time stamp, the same text as CF_TEXT, and the first
     // molecule's forms (or its first atom when it has no bonds). FALSE, with
     // nothing put, when the crystal's text cannot be put.
     BOOL SetData(platform::DataPackage* source, KesDbMolCrystal* crystal, Vertex3D centre);
     // Only UD_MOLCRYSTAL.
-    BOOL GetData(const platform::DataPackage* object, KesDbMolCrystal* crystal, Vertex3D* centre,
-                 UDFORMAT format);
+    BOOL GetData(const platform::DataPackage* object, KesDbMolCrystal* crystal, Vertex3D* centre, UDFORMAT format);
 
     // Puts the current time (seconds since 1970 UTC) and remembers it.
     BOOL SetTime(platform::DataPackage* source);

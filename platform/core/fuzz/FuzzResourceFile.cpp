@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     if (!res.Parse(std::string(reinterpret_cast<const char*>(data), size), &error)) {
         if (error.empty())
-            std::abort();  // a refusal always says where and why
+            std::abort(); // a refusal always says where and why
         return 0;
     }
     volatile std::size_t seen = 0;

@@ -28,7 +28,10 @@ void Put16(std::string& s, std::uint16_t v)
     s.push_back(static_cast<char>(v & 0xFF));
     s.push_back(static_cast<char>(v >> 8));
 }
-void PutTag(std::string& s, const char* tag) { s.append(tag, 4); }
+void PutTag(std::string& s, const char* tag)
+{
+    s.append(tag, 4);
+}
 
 std::string Word(std::uint32_t v)
 {
@@ -106,11 +109,11 @@ bool AviWriter::Begin(const std::string& path, int width, int height, int frameL
     Put32(h, 0); // initial frames
     Put32(h, 1); // scale
     Put32(h, static_cast<std::uint32_t>(rate));
-    Put32(h, 0);                                     // start
+    Put32(h, 0); // start
     Put32(h, static_cast<std::uint32_t>(frameLimit)); // length
-    Put32(h, 0);                                     // suggested buffer size, patched
-    Put32(h, 0xFFFFFFFFu);                           // default quality
-    Put32(h, 0);                                     // sample size
+    Put32(h, 0); // suggested buffer size, patched
+    Put32(h, 0xFFFFFFFFu); // default quality
+    Put32(h, 0); // sample size
     Put16(h, 0);
     Put16(h, 0);
     Put16(h, static_cast<std::uint16_t>(width));

@@ -12,8 +12,13 @@ static locale_t CLocaleHandle()
     return c;
 }
 
-ScopedCLocale::ScopedCLocale() : previous_(uselocale(CLocaleHandle())) {}
-ScopedCLocale::~ScopedCLocale() { uselocale(previous_); }
+ScopedCLocale::ScopedCLocale() : previous_(uselocale(CLocaleHandle()))
+{
+}
+ScopedCLocale::~ScopedCLocale()
+{
+    uselocale(previous_);
+}
 
 int VFormatC(char* buf, size_t size, const char* fmt, va_list args)
 {

@@ -7,12 +7,24 @@
 #include <strings.h>
 
 namespace {
-int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
-bool InSet(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+int Clamp(int v, int lo, int hi)
+{
+    return std::max(lo, std::min(v, hi));
+}
+bool InSet(char c, const char* set)
+{
+    return c != '\0' && std::strchr(set, c) != nullptr;
+}
+bool IsSpace(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 }
 
-void CString::FormatV(const char* fmt, va_list args) { str_ = platform::VFormatC(fmt, args); }
+void CString::FormatV(const char* fmt, va_list args)
+{
+    str_ = platform::VFormatC(fmt, args);
+}
 
 void CString::Format(const char* fmt, ...)
 {
@@ -39,7 +51,10 @@ CString FormatString(const char* fmt, ...)
     return s;
 }
 
-CString CString::Mid(int first) const { return Mid(first, GetLength()); }
+CString CString::Mid(int first) const
+{
+    return Mid(first, GetLength());
+}
 
 CString CString::Mid(int first, int count) const
 {
@@ -48,7 +63,10 @@ CString CString::Mid(int first, int count) const
     return CString(str_.substr(static_cast<size_t>(first), static_cast<size_t>(count)));
 }
 
-CString CString::Left(int count) const { return Mid(0, count); }
+CString CString::Left(int count) const
+{
+    return Mid(0, count);
+}
 
 CString CString::Right(int count) const
 {
@@ -114,9 +132,18 @@ int CString::FindOneOf(const char* set) const
     return p == std::string::npos ? -1 : static_cast<int>(p);
 }
 
-CString& CString::Trim() { return TrimRight().TrimLeft(); }
-CString& CString::Trim(char c) { return TrimRight(c).TrimLeft(c); }
-CString& CString::Trim(const char* set) { return TrimRight(set).TrimLeft(set); }
+CString& CString::Trim()
+{
+    return TrimRight().TrimLeft();
+}
+CString& CString::Trim(char c)
+{
+    return TrimRight(c).TrimLeft(c);
+}
+CString& CString::Trim(const char* set)
+{
+    return TrimRight(set).TrimLeft(set);
+}
 
 CString& CString::TrimLeft()
 {

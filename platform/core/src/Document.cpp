@@ -107,12 +107,13 @@ BOOL CDocument::DoSave(const char* path, BOOL replace)
     return TRUE;
 }
 
-void CDocument::Serialize(CArchive&) {}
+void CDocument::Serialize(CArchive&)
+{
+}
 
 void CDocument::ReportSaveLoadException(const char* path, const char* what, BOOL saving)
 {
     CString text;
-    text.Format(saving ? "Cannot save %s.\n%s" : "Cannot open %s.\n%s", path ? path : "",
-                what ? what : "");
+    text.Format(saving ? "Cannot save %s.\n%s" : "Cannot open %s.\n%s", path ? path : "", what ? what : "");
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }

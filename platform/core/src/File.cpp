@@ -19,16 +19,28 @@ int CFileException::OsErrorToException(LONG osError)
     switch (osError) {
     case 0: return none;
     case ENOENT: return fileNotFound;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return badPath;
-    case EMFILE: case ENFILE: return tooManyOpenFiles;
-    case EACCES: case EPERM: case EROFS: case EISDIR: case EEXIST: return accessDenied;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return badPath;
+    case EMFILE:
+    case ENFILE: return tooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case EEXIST: return accessDenied;
     case EBADF: return invalidFile;
     case EBUSY: return removeCurrentDir;
-    case ENOSPC: case EDQUOT: case EFBIG: return diskFull;
-    case ESPIPE: case EINVAL: return badSeek;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return diskFull;
+    case ESPIPE:
+    case EINVAL: return badSeek;
     case EIO: return hardIO;
     case ETXTBSY: return sharingViolation;
-    case EAGAIN: case EDEADLK: case ENOLCK: return lockViolation;
+    case EAGAIN:
+    case EDEADLK:
+    case ENOLCK: return lockViolation;
     default: return genericException;
     }
 }
@@ -40,11 +52,21 @@ CFileException CFileException::FromErrno(int err, const char* fileName)
 
 CString CFileException::DescribeCause() const
 {
-    static const char* const names[] = {
-        "no error", "file error", "file not found", "bad path", "too many open files",
-        "access denied", "invalid file", "cannot remove the current folder", "folder full",
-        "bad seek", "input/output error", "sharing violation", "lock violation", "disk full",
-        "end of file"};
+    static const char* const names[] = {"no error",
+                                        "file error",
+                                        "file not found",
+                                        "bad path",
+                                        "too many open files",
+                                        "access denied",
+                                        "invalid file",
+                                        "cannot remove the current folder",
+                                        "folder full",
+                                        "bad seek",
+                                        "input/output error",
+                                        "sharing violation",
+                                        "lock violation",
+                                        "disk full",
+                                        "end of file"};
     CString s((m_cause >= 0 && m_cause <= endOfFile) ? names[m_cause] : "file error");
     if (m_lOsError > 0)
         s.AppendFormat(" (%s)", std::strerror(m_lOsError));
@@ -330,7 +352,7 @@ static std::string MakeTempName(const std::string& finalPath)
 {
     // Several threads save files at once (the batch worker and the windows).
     static std::mutex lock;
-    static std::mt19937_64 gen{std::random_device{}()};
+    static std::mt19937_64 gen {std::random_device {}()};
     unsigned long long draw;
     {
         std::lock_guard<std::mutex> g(lock);
@@ -345,7 +367,7 @@ static std::string MakeTempName(const std::string& finalPath)
     return (p.parent_path() / name).string();
 }
 
-static std::atomic<SafeFileWriter::TempNameSource> tempNameSource{MakeTempName};
+static std::atomic<SafeFileWriter::TempNameSource> tempNameSource {MakeTempName};
 
 SafeFileWriter::TempNameSource SafeFileWriter::SetTempNameSource(TempNameSource source)
 {
@@ -398,7 +420,10 @@ SafeFileWriter::SafeFileWriter(std::string finalPath)
 {
 }
 
-SafeFileWriter::~SafeFileWriter() { Discard(); }
+SafeFileWriter::~SafeFileWriter()
+{
+    Discard();
+}
 
 bool SafeFileWriter::Open(CFileException* error)
 {

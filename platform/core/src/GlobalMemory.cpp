@@ -15,7 +15,7 @@ struct BlockHeader {
 };
 
 constexpr unsigned kMagic = 0x474d454du;
-std::atomic<std::size_t> blocksInUse{0};
+std::atomic<std::size_t> blocksInUse {0};
 // Data starts after the header, aligned for any object.
 constexpr std::size_t kHeaderBytes =
     (sizeof(BlockHeader) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
@@ -35,7 +35,7 @@ HGLOBAL GlobalAlloc(unsigned flags, std::size_t bytes)
     void* raw = (flags & GMEM_ZEROINIT) ? std::calloc(1, kHeaderBytes + bytes) : std::malloc(kHeaderBytes + bytes);
     if (!raw)
         return nullptr;
-    auto* h = new (raw) BlockHeader{bytes, 0, kMagic};
+    auto* h = new (raw) BlockHeader {bytes, 0, kMagic};
     ++blocksInUse;
     return h;
 }
@@ -76,4 +76,7 @@ HGLOBAL GlobalFree(HGLOBAL block)
     return nullptr;
 }
 
-std::size_t GlobalBlocksInUse() { return blocksInUse.load(); }
+std::size_t GlobalBlocksInUse()
+{
+    return blocksInUse.load();
+}

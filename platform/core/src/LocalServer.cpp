@@ -64,7 +64,7 @@ bool ReadFully(int fd, void* data, std::size_t size)
 bool WriteFully(int fd, iovec* iov, int count)
 {
     while (count > 0) {
-        msghdr msg{};
+        msghdr msg {};
         msg.msg_iov = iov;
         msg.msg_iovlen = static_cast<std::size_t>(count);
         const ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
@@ -88,7 +88,7 @@ bool WriteFully(int fd, iovec* iov, int count)
 
 bool PeerIsThisUser(int fd)
 {
-    ucred cred{};
+    ucred cred {};
     socklen_t size = sizeof cred;
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && cred.uid == ::geteuid();
 }
@@ -143,7 +143,7 @@ bool Greeted(int fd)
 
 std::string UniqueSocketName(const std::string& className)
 {
-    static std::atomic<unsigned> counter{0};
+    static std::atomic<unsigned> counter {0};
     std::random_device rd;
     char tail[64];
     std::snprintf(tail, sizeof tail, ".%d.%u.%08x", static_cast<int>(::getpid()), counter++, rd());
@@ -207,8 +207,7 @@ public:
         : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
     {
         if (fd_ >= 0)
-            while (::flock(fd_, LOCK_EX) < 0 && errno == EINTR) {
-            }
+            while (::flock(fd_, LOCK_EX) < 0 && errno == EINTR) { }
     }
     ~StartLock()
     {
@@ -238,7 +237,7 @@ std::string LocalServerFolder(std::string* error)
         dir = (std::filesystem::temp_directory_path() / ("velt-" + std::to_string(::geteuid()))).string();
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
         return fail(dir + ": cannot be made (" + std::strerror(errno) + ")");
-    struct stat st{};
+    struct stat st { };
     if (::lstat(dir.c_str(), &st) != 0)
         return fail(dir + ": " + std::strerror(errno));
     if (S_ISLNK(st.st_mode))
@@ -256,7 +255,7 @@ bool RegisterServerClass(const ServerClass& cls, RegistryStore& store)
 {
     const std::string key = kClassesKey + cls.name;
     return store.CreateKey(key) && store.SetString(key, "CLSID", cls.classId) &&
-           store.SetString(key, "LocalServer32", cls.program);
+        store.SetString(key, "LocalServer32", cls.program);
 }
 
 bool RegisterServerClass(const ServerClass& cls)
@@ -378,8 +377,8 @@ HRESULT LocalObject::SetData(const std::string& format, Medium medium, std::span
 {
     if (format.size() > kMaxFormatName || bytes.size() > kMaxPayload)
         return E_INVALIDARG;
-    FrameHead head{kOpSetData, static_cast<std::uint32_t>(format.size())};
-    FrameBody body{static_cast<std::uint32_t>(medium), 0, bytes.size()};
+    FrameHead head {kOpSetData, static_cast<std::uint32_t>(format.size())};
+    FrameBody body {static_cast<std::uint32_t>(medium), 0, bytes.size()};
     iovec iov[4] = {{&head, sizeof head},
                     {const_cast<char*>(format.data()), format.size()},
                     {&body, sizeof body},
@@ -402,7 +401,10 @@ HRESULT LocalObject::SetData(const std::string& format, HGLOBAL block)
     return hr;
 }
 
-LocalListener::~LocalListener() { Close(); }
+LocalListener::~LocalListener()
+{
+    Close();
+}
 
 bool LocalListener::Listen(const std::string& socketName, std::string& error)
 {
@@ -461,7 +463,7 @@ int LocalListener::Accept()
             ::close(fd); // another user's process: dropped unanswered
             continue;
         }
-        iovec iov{const_cast<char*>(kHello), sizeof kHello};
+        iovec iov {const_cast<char*>(kHello), sizeof kHello};
         if (!WriteFully(fd, &iov, 1)) {
             ::close(fd);
             continue;
@@ -484,11 +486,11 @@ void LocalListener::Close()
 
 bool LocalListener::ReadRequest(int fd, DataRequest& request)
 {
-    FrameHead head{};
+    FrameHead head {};
     if (!ReadFully(fd, &head, sizeof head) || head.op != kOpSetData || head.formatLength > kMaxFormatName)
         return false;
     request.format.assign(head.formatLength, '\0');
-    FrameBody body{};
+    FrameBody body {};
     if (!ReadFully(fd, request.format.data(), head.formatLength) || !ReadFully(fd, &body, sizeof body) ||
         body.length > kMaxPayload)
         return false;
@@ -499,7 +501,7 @@ bool LocalListener::ReadRequest(int fd, DataRequest& request)
 
 bool LocalListener::WriteAnswer(int fd, HRESULT result)
 {
-    iovec iov{&result, sizeof result};
+    iovec iov {&result, sizeof result};
     return WriteFully(fd, &iov, 1);
 }
 

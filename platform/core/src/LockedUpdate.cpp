@@ -27,8 +27,8 @@ bool LockedUpdate(const std::string& rawPath, const std::function<bool(std::stri
         // Another writer may have replaced the file while we waited: the lock
         // is only good if the name still leads to the inode we hold.
         struct stat held, named;
-        if (::fstat(fd, &held) != 0 || ::stat(path.c_str(), &named) != 0 ||
-            held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+        if (::fstat(fd, &held) != 0 || ::stat(path.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
+            held.st_dev != named.st_dev) {
             ::close(fd);
             continue;
         }

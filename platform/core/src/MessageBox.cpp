@@ -28,7 +28,10 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)
     return old;
 }
 
-void SetMessageBoxCaption(const char* caption) { Caption() = caption; }
+void SetMessageBoxCaption(const char* caption)
+{
+    Caption() = caption;
+}
 
 int DefaultButton(UINT type)
 {

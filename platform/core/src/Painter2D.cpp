@@ -74,7 +74,7 @@ void RecordingPainter2D::TextOut(int x, int y, const CString& text)
 TextExtent RecordingPainter2D::GetTextExtent(const CString& text)
 {
     const int h = font.PixelHeight();
-    return TextExtent{text.GetLength() * (h / 2), h};
+    return TextExtent {text.GetLength() * (h / 2), h};
 }
 
 std::vector<RecordingPainter2D::Call> RecordingPainter2D::Of(KIND kind) const

@@ -13,7 +13,10 @@ static std::string& ProgramDirOverride()
     return dir;
 }
 
-void SetProgramDirOverride(const std::string& dir) { ProgramDirOverride() = dir; }
+void SetProgramDirOverride(const std::string& dir)
+{
+    ProgramDirOverride() = dir;
+}
 
 std::string ProgramDir()
 {

@@ -13,8 +13,8 @@ extern char** environ;
 
 namespace platform {
 
-ProcessResult StartProcess(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& workDir, bool wait)
+ProcessResult StartProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
+                           bool wait)
 {
     ProcessResult result;
     // A pipe closed on exec tells the parent whether exec succeeded.
@@ -87,8 +87,7 @@ int WaitProcess(int pid)
 unsigned int GetTickCount()
 {
     using namespace std::chrono;
-    return static_cast<unsigned int>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<unsigned int>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 void Sleep(unsigned int milliseconds)

@@ -20,12 +20,15 @@ std::string Trimmed(const std::string& s)
     return s.substr(a, b - a + 1);
 }
 
-bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+bool SameName(const std::string& a, const char* b)
+{
+    return strcasecmp(a.c_str(), b) == 0;
+}
 
 struct Line {
     std::string text;
     enum Kind { Other, Section, Entry } kind = Other;
-    std::string name;  // section or key
+    std::string name; // section or key
     std::string value; // trimmed, quotes kept
 };
 
@@ -172,8 +175,8 @@ std::vector<std::string> GetProfileKeyNames(const char* section, const char* fil
     return names;
 }
 
-DWORD GetPrivateProfileString(const char* section, const char* key, const char* def,
-                              char* buf, DWORD size, const char* file)
+DWORD GetPrivateProfileString(const char* section, const char* key, const char* def, char* buf, DWORD size,
+                              const char* file)
 {
     if (!section)
         return CopyList(GetProfileSectionNames(file), buf, size);
@@ -223,53 +226,57 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
 {
     if (!section || !file)
         return FALSE;
-    return detail::LockedUpdate(file, [&](std::string& text) {
-        Document doc;
-        doc.Parse(text);
-        auto [head, end] = doc.FindSection(section);
-        if (!key) {
-            if (head == std::string::npos)
-                return false;
-            doc.lines.erase(doc.lines.begin() + static_cast<long>(head), doc.lines.begin() + static_cast<long>(end));
-            text = doc.Text();
-            return true;
-        }
-        if (head == std::string::npos) {
-            if (!value)
-                return false;
-            Line s;
-            s.kind = Line::Section;
-            s.name = section;
-            s.text = std::string("[") + section + "]";
-            doc.lines.push_back(s);
-            head = doc.lines.size() - 1;
-            end = doc.lines.size();
-        }
-        for (size_t i = head + 1; i < end; ++i) {
-            Line& l = doc.lines[i];
-            if (l.kind == Line::Entry && SameName(l.name, key)) {
-                if (!value)
-                    doc.lines.erase(doc.lines.begin() + static_cast<long>(i));
-                else
-                    l.text = l.name + "=" + value;
-                text = doc.Text();
-                return true;
-            }
-        }
-        if (!value)
-            return false;
-        // A new key goes after the section's last entry, before blank lines.
-        size_t at = end;
-        while (at > head + 1 && Trimmed(doc.lines[at - 1].text).empty())
-            --at;
-        Line e;
-        e.kind = Line::Entry;
-        e.name = key;
-        e.text = std::string(key) + "=" + value;
-        doc.lines.insert(doc.lines.begin() + static_cast<long>(at), e);
-        text = doc.Text();
-        return true;
-    }) ? TRUE : FALSE;
+    return detail::LockedUpdate(file,
+                                [&](std::string& text) {
+                                    Document doc;
+                                    doc.Parse(text);
+                                    auto [head, end] = doc.FindSection(section);
+                                    if (!key) {
+                                        if (head == std::string::npos)
+                                            return false;
+                                        doc.lines.erase(doc.lines.begin() + static_cast<long>(head),
+                                                        doc.lines.begin() + static_cast<long>(end));
+                                        text = doc.Text();
+                                        return true;
+                                    }
+                                    if (head == std::string::npos) {
+                                        if (!value)
+                                            return false;
+                                        Line s;
+                                        s.kind = Line::Section;
+                                        s.name = section;
+                                        s.text = std::string("[") + section + "]";
+                                        doc.lines.push_back(s);
+                                        head = doc.lines.size() - 1;
+                                        end = doc.lines.size();
+                                    }
+                                    for (size_t i = head + 1; i < end; ++i) {
+                                        Line& l = doc.lines[i];
+                                        if (l.kind == Line::Entry && SameName(l.name, key)) {
+                                            if (!value)
+                                                doc.lines.erase(doc.lines.begin() + static_cast<long>(i));
+                                            else
+                                                l.text = l.name + "=" + value;
+                                            text = doc.Text();
+                                            return true;
+                                        }
+                                    }
+                                    if (!value)
+                                        return false;
+                                    // A new key goes after the section's last entry, before blank lines.
+                                    size_t at = end;
+                                    while (at > head + 1 && Trimmed(doc.lines[at - 1].text).empty())
+                                        --at;
+                                    Line e;
+                                    e.kind = Line::Entry;
+                                    e.name = key;
+                                    e.text = std::string(key) + "=" + value;
+                                    doc.lines.insert(doc.lines.begin() + static_cast<long>(at), e);
+                                    text = doc.Text();
+                                    return true;
+                                })
+        ? TRUE
+        : FALSE;
 }
 
 std::vector<std::string> GetPrivateProfileSection(const char* section, const char* file)
@@ -290,29 +297,34 @@ BOOL WritePrivateProfileSection(const char* section, const std::vector<std::stri
 {
     if (!section || !file)
         return FALSE;
-    return detail::LockedUpdate(file, [&](std::string& text) {
-        Document doc;
-        doc.Parse(text);
-        auto [head, end] = doc.FindSection(section);
-        std::vector<Line> body;
-        for (const std::string& e : entries) {
-            Line l;
-            l.text = e;
-            body.push_back(l);
-        }
-        if (head == std::string::npos) {
-            Line s;
-            s.kind = Line::Section;
-            s.text = std::string("[") + section + "]";
-            doc.lines.push_back(s);
-            doc.lines.insert(doc.lines.end(), body.begin(), body.end());
-        } else {
-            doc.lines.erase(doc.lines.begin() + static_cast<long>(head) + 1, doc.lines.begin() + static_cast<long>(end));
-            doc.lines.insert(doc.lines.begin() + static_cast<long>(head) + 1, body.begin(), body.end());
-        }
-        text = doc.Text();
-        return true;
-    }) ? TRUE : FALSE;
+    return detail::LockedUpdate(file,
+                                [&](std::string& text) {
+                                    Document doc;
+                                    doc.Parse(text);
+                                    auto [head, end] = doc.FindSection(section);
+                                    std::vector<Line> body;
+                                    for (const std::string& e : entries) {
+                                        Line l;
+                                        l.text = e;
+                                        body.push_back(l);
+                                    }
+                                    if (head == std::string::npos) {
+                                        Line s;
+                                        s.kind = Line::Section;
+                                        s.text = std::string("[") + section + "]";
+                                        doc.lines.push_back(s);
+                                        doc.lines.insert(doc.lines.end(), body.begin(), body.end());
+                                    } else {
+                                        doc.lines.erase(doc.lines.begin() + static_cast<long>(head) + 1,
+                                                        doc.lines.begin() + static_cast<long>(end));
+                                        doc.lines.insert(doc.lines.begin() + static_cast<long>(head) + 1, body.begin(),
+                                                         body.end());
+                                    }
+                                    text = doc.Text();
+                                    return true;
+                                })
+        ? TRUE
+        : FALSE;
 }
 
 } // namespace platform

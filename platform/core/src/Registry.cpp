@@ -210,7 +210,9 @@ std::string RegistryStore::DefaultPath()
     return JoinPath(JoinPath(ConfigDir(), "Velt"), "registry");
 }
 
-RegistryStore::RegistryStore(std::string path) : path_(std::move(path)) {}
+RegistryStore::RegistryStore(std::string path) : path_(std::move(path))
+{
+}
 
 bool RegistryStore::KeyExists(const std::string& key) const
 {
@@ -224,10 +226,12 @@ bool RegistryStore::CreateKey(const std::string& key)
         return false;
     if (KeyExists(key))
         return true;
-    return Update(path_, [&](Hive& h) {
-        h.Create(key);
-        return true;
-    }) || KeyExists(key);
+    return Update(path_,
+                  [&](Hive& h) {
+                      h.Create(key);
+                      return true;
+                  }) ||
+        KeyExists(key);
 }
 
 bool RegistryStore::DeleteKey(const std::string& key)
@@ -331,8 +335,8 @@ std::vector<std::string> RegistryStore::ValueNames(const std::string& key) const
     return out;
 }
 
-static RegKeyHandle currentUser{"HKEY_CURRENT_USER", true};
-static RegKeyHandle localMachine{"HKEY_LOCAL_MACHINE", true};
+static RegKeyHandle currentUser {"HKEY_CURRENT_USER", true};
+static RegKeyHandle localMachine {"HKEY_LOCAL_MACHINE", true};
 const HKEY HKEY_CURRENT_USER = &currentUser;
 const HKEY HKEY_LOCAL_MACHINE = &localMachine;
 
@@ -347,7 +351,7 @@ HKEY RegOpenOrCreateKey(HKEY parent, const std::string& subKey, bool readOnly, R
     } else if (!store.CreateKey(path)) {
         return nullptr;
     }
-    return new RegKeyHandle{path, !readOnly};
+    return new RegKeyHandle {path, !readOnly};
 }
 
 void RegCloseKey(HKEY key)

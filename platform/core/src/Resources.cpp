@@ -62,8 +62,14 @@ bool Tokenize(const std::string& line, std::vector<std::string>& out, std::strin
     return true;
 }
 
-bool IsQuoted(const std::string& t) { return !t.empty() && t[0] == '"'; }
-std::string Unquote(const std::string& t) { return t.substr(1); }
+bool IsQuoted(const std::string& t)
+{
+    return !t.empty() && t[0] == '"';
+}
+std::string Unquote(const std::string& t)
+{
+    return t.substr(1);
+}
 
 bool ParseId(const std::string& t, UINT& id)
 {
@@ -160,7 +166,7 @@ bool ResourceFile::Parse(const std::string& text, std::string* errorOut)
             if (head == "END" && tok.size() == 1) {
                 block = Block::None;
             } else if (tok.size() == 2 && IsQuoted(head) && ParseId(tok[1], id)) {
-                accels->push_back(Accelerator{CString(Unquote(head)), id});
+                accels->push_back(Accelerator {CString(Unquote(head)), id});
             } else {
                 return fail("expected: \"key\" id");
             }

@@ -33,7 +33,7 @@ struct Chunk {
 void Walk(const std::string& s, size_t from, size_t to, std::vector<Chunk>& out)
 {
     while (from + 8 <= to) {
-        Chunk c{s.substr(from, 4), from + 8, U32(s, from + 4)};
+        Chunk c {s.substr(from, 4), from + 8, U32(s, from + 4)};
         ASSERT_LE(c.at + c.size, to) << c.tag << " runs past its parent";
         if (c.tag == "LIST" || c.tag == "RIFF") {
             c.tag += ":" + s.substr(c.at, 4);
@@ -83,7 +83,8 @@ TEST(AviWriterTest, UncompressedFilmHasHeadersFramesAndKeyFrameIndex)
         if (c.tag == "00db")
             frames.push_back(c);
     }
-    ASSERT_TRUE(first.count("RIFF:AVI ") && first.count("LIST:hdrl") && first.count("LIST:movi") && first.count("idx1"));
+    ASSERT_TRUE(first.count("RIFF:AVI ") && first.count("LIST:hdrl") && first.count("LIST:movi") &&
+                first.count("idx1"));
     const Chunk avih = first.at("avih");
     EXPECT_EQ(1000000u / 30, U32(s, avih.at));
     EXPECT_EQ(0x10u, U32(s, avih.at + 12));

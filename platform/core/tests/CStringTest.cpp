@@ -59,7 +59,7 @@ TEST(CString, TokenizeSkipsEmptyFields)
     std::vector<std::string> out;
     for (CString t = s.Tokenize(",", pos); pos >= 0; t = s.Tokenize(",", pos))
         out.push_back(t.str());
-    EXPECT_EQ(out, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(out, (std::vector<std::string> {"a", "b", "c"}));
 }
 
 TEST(CString, FormatGrowsBeyondSmallBuffers)

@@ -40,10 +40,13 @@ TEST(ClipboardTest, PackageReplacesContentsAndKeepsEveryFormat)
 
 TEST(ClipboardTest, TextEndsAtTerminatorOrAtEndOfBlock)
 {
-    struct Case { ByteBuffer bytes; const char* text; };
+    struct Case {
+        ByteBuffer bytes;
+        const char* text;
+    };
     const Case cases[] = {
-        {{'a', 'b', 0, 'c'}, "ab"},     // bytes after the terminator are not text
-        {{'a', 'b', 'c'}, "abc"},       // a missing terminator ends at the block's size
+        {{'a', 'b', 0, 'c'}, "ab"}, // bytes after the terminator are not text
+        {{'a', 'b', 'c'}, "abc"}, // a missing terminator ends at the block's size
         {{}, ""},
         {{0}, ""},
     };

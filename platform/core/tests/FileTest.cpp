@@ -66,7 +66,7 @@ TEST(File, TextFileReadsLfAndCrLfAlike)
         CString line;
         while (f.ReadString(line))
             lines.push_back(line.str());
-        EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", "last"}));
+        EXPECT_EQ(lines, (std::vector<std::string> {"one", "two", "", "last"}));
     }
 }
 
@@ -108,7 +108,7 @@ std::string PlannedName(const std::string&)
 
 mode_t ModeOf(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     ::stat(path.c_str(), &st);
     return st.st_mode & 07777;
 }
@@ -137,13 +137,15 @@ TEST(File, SafeWriterNeverWritesThroughALinkAtItsTemporaryName)
 TEST(File, SafeWriterKeepsTheModeAndNewFilesFollowTheUmask)
 {
     TempEnvironment env;
-    struct Case { const char* what; mode_t existing; mode_t umask; mode_t expected; };
+    struct Case {
+        const char* what;
+        mode_t existing;
+        mode_t umask;
+        mode_t expected;
+    };
     const Case cases[] = {
-        {"replaced 0640", 0640, 022, 0640},
-        {"replaced 0600", 0600, 022, 0600},
-        {"replaced 0664", 0664, 077, 0664},
-        {"new under 022", 0, 022, 0644},
-        {"new under 027", 0, 027, 0640},
+        {"replaced 0640", 0640, 022, 0640}, {"replaced 0600", 0600, 022, 0600}, {"replaced 0664", 0664, 077, 0664},
+        {"new under 022", 0, 022, 0644},    {"new under 027", 0, 027, 0640},
     };
     for (const Case& c : cases) {
         const std::string path = env.Path(std::string("modes/") + c.what);
@@ -179,7 +181,7 @@ TEST(File, SaveErrorsNameTheTargetAndTheCauseNotTheTemporaryFile)
     TempEnvironment env;
     const std::string path = env.WriteFile("doc/big.zep", "old");
     // A file size limit makes the write fail as a full disk would.
-    struct rlimit was {};
+    struct rlimit was { };
     ::getrlimit(RLIMIT_FSIZE, &was);
     struct rlimit tiny = was;
     tiny.rlim_cur = 16;

@@ -46,7 +46,7 @@ protected:
     // Waits (bounded) until fd is readable.
     static bool Readable(int fd, int ms = 10000)
     {
-        pollfd p{fd, POLLIN, 0};
+        pollfd p {fd, POLLIN, 0};
         return ::poll(&p, 1, ms) == 1;
     }
 
@@ -59,7 +59,7 @@ TEST_F(LocalServerTest, FolderIsMadeOwnerOnlyAndUnsafeFoldersAreRefused)
 {
     const std::string dir = LocalServerFolder();
     ASSERT_EQ(dir, runtime + "/velt");
-    struct stat st{};
+    struct stat st { };
     ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
@@ -68,9 +68,18 @@ TEST_F(LocalServerTest, FolderIsMadeOwnerOnlyAndUnsafeFoldersAreRefused)
         void (*make)(const std::string& dir);
     };
     const Case cases[] = {
-        {"open to the group", [](const std::string& d) { fs::create_directory(d); ::chmod(d.c_str(), 0750); }},
-        {"open to others", [](const std::string& d) { fs::create_directory(d); ::chmod(d.c_str(), 0701); }},
-        {"a symbolic link", [](const std::string& d) {
+        {"open to the group",
+         [](const std::string& d) {
+             fs::create_directory(d);
+             ::chmod(d.c_str(), 0750);
+         }},
+        {"open to others",
+         [](const std::string& d) {
+             fs::create_directory(d);
+             ::chmod(d.c_str(), 0701);
+         }},
+        {"a symbolic link",
+         [](const std::string& d) {
              fs::create_directory(d + "-target");
              ::chmod((d + "-target").c_str(), 0700);
              fs::create_directory_symlink(d + "-target", d);
@@ -141,7 +150,9 @@ TEST_F(LocalServerTest, SetDataCarriesFormatMediumAndBytesAndReturnsTheAnswer)
     for (std::size_t i = 0; i < big.size(); ++i)
         big[i] = static_cast<std::uint8_t>(i * 7);
     const std::string text = "/runs/water\t-E";
-    EXPECT_EQ(object->SetData("3DKesZepData2", Medium::File, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}), S_OK);
+    EXPECT_EQ(object->SetData("3DKesZepData2", Medium::File,
+                              {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}),
+              S_OK);
     EXPECT_EQ(object->SetData("3DKesOutData", Medium::Memory, big), DV_E_FORMATETC);
     EXPECT_EQ(object->SetData("", Medium::Memory, {}), DV_E_FORMATETC);
     object.reset(); // the last Release ends the server's read loop
@@ -204,7 +215,7 @@ TEST_F(LocalServerTest, StaleSocketIsReplacedAndALiveOneIsKept)
     {
         // What a crashed server leaves behind: the socket file, nobody listening.
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
+        sockaddr_un addr {};
         addr.sun_family = AF_UNIX;
         std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
         ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
@@ -249,7 +260,7 @@ TEST_F(LocalServerTest, PeersOfAnotherUserAreDroppedByBothEnds)
         if (::setgid(gid) != 0 || ::setuid(uid) != 0)
             ::_exit(2);
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
+        sockaddr_un addr {};
         addr.sun_family = AF_UNIX;
         std::strncpy(addr.sun_path, viaFd.c_str(), sizeof addr.sun_path - 1);
         if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
@@ -286,7 +297,7 @@ TEST_F(LocalServerTest, PeersOfAnotherUserAreDroppedByBothEnds)
         if (::setgid(gid) != 0 || ::setuid(uid) != 0)
             ::_exit(2);
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
+        sockaddr_un addr {};
         addr.sun_family = AF_UNIX;
         std::strncpy(addr.sun_path, foreignPath.c_str(), sizeof addr.sun_path - 1);
         if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0)

@@ -8,9 +8,10 @@ namespace {
 // Makes a comma-decimal locale current for the whole process.
 class CommaLocale {
 public:
-    CommaLocale() : ok_(std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr) {}
+    CommaLocale() : ok_(std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr) { }
     ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
     bool ok() const { return ok_; }
+
 private:
     bool ok_;
 };

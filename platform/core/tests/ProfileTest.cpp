@@ -8,32 +8,36 @@
 using testing_support::TempEnvironment;
 
 namespace {
-const char* kIni =
-    "; settings\r\n"
-    "[Folder]\r\n"
-    "Data = C:\\Velt\\Data  \r\n"
-    "Quoted=\"  spaced  \"\r\n"
-    "Single='x'\r\n"
-    "Count=42abc\r\n"
-    "Neg=-7\r\n"
-    "Empty=\r\n"
-    "\r\n"
-    "[Other]\r\n"
-    "Data=2\r\n";
+const char* kIni = "; settings\r\n"
+                   "[Folder]\r\n"
+                   "Data = C:\\Velt\\Data  \r\n"
+                   "Quoted=\"  spaced  \"\r\n"
+                   "Single='x'\r\n"
+                   "Count=42abc\r\n"
+                   "Neg=-7\r\n"
+                   "Empty=\r\n"
+                   "\r\n"
+                   "[Other]\r\n"
+                   "Data=2\r\n";
 }
 
 TEST(Profile, ReadsWithProfileSemantics)
 {
     TempEnvironment env;
     std::string file = env.WriteFile("a.ini", kIni);
-    struct Case { const char* section; const char* key; const char* def; const char* expected; };
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* def;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"Folder", "Data", "", "C:\\Velt\\Data"},   // trimmed
-        {"folder", "DATA", "", "C:\\Velt\\Data"},   // names without case
-        {"Folder", "Quoted", "", "  spaced  "},      // one pair of quotes stripped
+        {"Folder", "Data", "", "C:\\Velt\\Data"}, // trimmed
+        {"folder", "DATA", "", "C:\\Velt\\Data"}, // names without case
+        {"Folder", "Quoted", "", "  spaced  "}, // one pair of quotes stripped
         {"Folder", "Single", "", "x"},
-        {"Folder", "Empty", "dflt", ""},             // present but empty
-        {"Folder", "Missing", "dflt  ", "dflt"},     // default, trailing blanks cut
+        {"Folder", "Empty", "dflt", ""}, // present but empty
+        {"Folder", "Missing", "dflt  ", "dflt"}, // default, trailing blanks cut
         {"Missing", "Data", "d", "d"},
         {"Other", "Data", "", "2"},
     };

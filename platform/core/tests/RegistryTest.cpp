@@ -25,11 +25,14 @@ TEST(Registry, TypedValuesRoundTrip)
 {
     TempEnvironment env;
     RegistryStore reg;
-    struct Case { std::string name; RegValue value; };
-    RegValue text{RegType::String, "C:\\Velt \"quoted\"\nline", 0};
-    RegValue empty{RegType::String, "", 0};
-    RegValue number{RegType::Dword, "", 0xfffffffeu};
-    for (const auto& [name, value] : std::vector<Case>{{"Text", text}, {"Empty", empty}, {"Number", number}}) {
+    struct Case {
+        std::string name;
+        RegValue value;
+    };
+    RegValue text {RegType::String, "C:\\Velt \"quoted\"\nline", 0};
+    RegValue empty {RegType::String, "", 0};
+    RegValue number {RegType::Dword, "", 0xfffffffeu};
+    for (const auto& [name, value] : std::vector<Case> {{"Text", text}, {"Empty", empty}, {"Number", number}}) {
         ASSERT_TRUE(value.type == RegType::String ? reg.SetString(kKey, name, value.text)
                                                   : reg.SetDword(kKey, name, value.dword));
         RegValue back;
@@ -42,7 +45,7 @@ TEST(Registry, TypedValuesRoundTrip)
     RegValue v;
     EXPECT_TRUE(reg.QueryValue("hkey_current_user\\software\\tarnwell\\veltx3.0\\settings", "TEXT", v));
     EXPECT_TRUE(reg.KeyExists("HKEY_CURRENT_USER\\Software\\Tarnwell"));
-    EXPECT_EQ(reg.SubKeys("HKEY_CURRENT_USER\\Software\\Tarnwell"), std::vector<std::string>{"VeltX3.0"});
+    EXPECT_EQ(reg.SubKeys("HKEY_CURRENT_USER\\Software\\Tarnwell"), std::vector<std::string> {"VeltX3.0"});
 }
 
 TEST(Registry, ReadingCreatesNothing)

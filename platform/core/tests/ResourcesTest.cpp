@@ -45,9 +45,9 @@ TEST(Resources, MalformedFilesAreRejectedWithTheLine)
 {
     const char* bad[] = {
         "STRINGTABLE\n 1 \"unterminated\nEND\n",
-        "STRINGTABLE\n 1 \"a\"\n",               // no END
-        "MENU\nEND\n",                           // no id
-        "STRINGTABLE\n x \"a\"\nEND\n",          // id not a number
+        "STRINGTABLE\n 1 \"a\"\n", // no END
+        "MENU\nEND\n", // no id
+        "STRINGTABLE\n x \"a\"\nEND\n", // id not a number
         "WHATEVER\n",
     };
     for (const char* text : bad) {
@@ -79,11 +79,19 @@ TEST(Resources, LoadsFromLangBesideTheProgramAndReportsAMissingFile)
 
 TEST(MessageBox, DefaultButtonFollowsTypeAndDefaultFlag)
 {
-    struct Case { UINT type; int expected; };
+    struct Case {
+        UINT type;
+        int expected;
+    };
     const Case cases[] = {
-        {MB_OK, IDOK}, {MB_OKCANCEL, IDOK}, {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
-        {MB_YESNO, IDYES}, {MB_YESNO | MB_DEFBUTTON2, IDNO}, {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
-        {MB_RETRYCANCEL, IDRETRY}, {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE},
+        {MB_OK, IDOK},
+        {MB_OKCANCEL, IDOK},
+        {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+        {MB_YESNO, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_RETRYCANCEL, IDRETRY},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE},
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::DefaultButton(c.type), c.expected) << c.type;

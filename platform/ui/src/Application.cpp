@@ -25,7 +25,7 @@
 
 namespace platform::ui {
 
-void InstallQtClipboard();     // QtClipboard.cpp
+void InstallQtClipboard(); // QtClipboard.cpp
 void InstallQtFolderBrowser(); // CommonDialogs.cpp
 
 namespace {
@@ -56,16 +56,14 @@ public:
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
-        case QEvent::ContextMenu:
-            return true;
+        case QEvent::ContextMenu: return true;
         case QEvent::Close:
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
                 event->ignore();
                 return true;
             }
             return false;
-        default:
-            return false;
+        default: return false;
         }
     }
 };
@@ -83,9 +81,8 @@ Application::Application(int& argc, char** argv, const char* name)
     instance = this;
     QApplication::setApplicationName(ToQString(name));
     platform::SetMessageBoxCaption(name);
-    platform::SetMessageBoxHandler([](const platform::MessageBoxRequest& r) {
-        return ShowQtMessageBox(r.caption, r.text, r.type);
-    });
+    platform::SetMessageBoxHandler(
+        [](const platform::MessageBoxRequest& r) { return ShowQtMessageBox(r.caption, r.text, r.type); });
     InstallQtClipboard();
     InstallQtFolderBrowser();
 }
@@ -97,7 +94,10 @@ Application::~Application()
         instance = nullptr;
 }
 
-Application* Application::Instance() { return instance; }
+Application* Application::Instance()
+{
+    return instance;
+}
 
 BOOL Application::StartModules()
 {
@@ -107,9 +107,15 @@ BOOL Application::StartModules()
     return TRUE;
 }
 
-int Application::Run() { return app_->exec(); }
+int Application::Run()
+{
+    return app_->exec();
+}
 
-void Application::Quit(int code) { app_->exit(code); }
+void Application::Quit(int code)
+{
+    app_->exit(code);
+}
 
 void Application::WinHelp(DWORD data, UINT command)
 {
@@ -150,7 +156,10 @@ bool RegisterModuleStartup(const char* name, std::function<BOOL()> startup)
     return true;
 }
 
-void PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void PumpMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 UserInputBlocker::UserInputBlocker()
 {
@@ -171,12 +180,15 @@ UserInputBlocker::~UserInputBlocker()
     }
 }
 
-bool UserInputBlocker::IsBlocking() { return blockDepth > 0; }
+bool UserInputBlocker::IsBlocking()
+{
+    return blockDepth > 0;
+}
 
 void RunWithoutUserInput(const std::function<void()>& work)
 {
     UserInputBlocker block;
-    std::atomic<bool> done{false};
+    std::atomic<bool> done {false};
     std::exception_ptr failure;
     QEventLoop loop;
     std::thread worker([&]() {
@@ -195,7 +207,9 @@ void RunWithoutUserInput(const std::function<void()>& work)
         std::rethrow_exception(failure);
 }
 
-NestedLoop::NestedLoop() : loop_(std::make_unique<QEventLoop>()) {}
+NestedLoop::NestedLoop() : loop_(std::make_unique<QEventLoop>())
+{
+}
 NestedLoop::~NestedLoop() = default;
 
 int NestedLoop::Exec(bool excludeUserInput)
@@ -207,8 +221,14 @@ int NestedLoop::Exec(bool excludeUserInput)
     return loop_->exec();
 }
 
-void NestedLoop::Exit(int code) { loop_->exit(code); }
-bool NestedLoop::IsRunning() const { return loop_->isRunning(); }
+void NestedLoop::Exit(int code)
+{
+    loop_->exit(code);
+}
+bool NestedLoop::IsRunning() const
+{
+    return loop_->isRunning();
+}
 
 int ShowQtMessageBox(const char* caption, const char* text, UINT type)
 {
@@ -222,7 +242,10 @@ int ShowQtMessageBox(const char* caption, const char* text, UINT type)
     case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
     default: break;
     }
-    struct Button { QMessageBox::StandardButton qt; int id; };
+    struct Button {
+        QMessageBox::StandardButton qt;
+        int id;
+    };
     std::vector<Button> buttons;
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;

@@ -6,8 +6,8 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
-using platform::ui::ToQString;
 using platform::ui::FromQString;
+using platform::ui::ToQString;
 
 int CComboBox::AddString(const char* text)
 {

@@ -14,7 +14,9 @@ struct CImageList::Impl {
     std::vector<QIcon> icons;
 };
 
-CImageList::CImageList() : impl_(std::make_unique<Impl>()) {}
+CImageList::CImageList() : impl_(std::make_unique<Impl>())
+{
+}
 CImageList::~CImageList() = default;
 
 int CImageList::AddFile(const char* path)
@@ -26,7 +28,10 @@ int CImageList::AddFile(const char* path)
     return static_cast<int>(impl_->icons.size()) - 1;
 }
 
-int CImageList::GetImageCount() const { return static_cast<int>(impl_->icons.size()); }
+int CImageList::GetImageCount() const
+{
+    return static_cast<int>(impl_->icons.size());
+}
 
 const void* CImageList::GetIcon(int index) const
 {

@@ -8,7 +8,10 @@
 using platform::ui::LabelWidget;
 
 namespace {
-LabelWidget* LabelOf(QWidget* w) { return dynamic_cast<LabelWidget*>(w); }
+LabelWidget* LabelOf(QWidget* w)
+{
+    return dynamic_cast<LabelWidget*>(w);
+}
 } // namespace
 
 CLabel& CLabel::SetTextColor(COLORREF color)
@@ -83,12 +86,36 @@ CLabel& CLabel::SetWordWrap(BOOL wrap)
     return *this;
 }
 
-COLORREF CLabel::GetTextColor() const { auto* l = LabelOf(GetWidget()); return l ? l->textColor : 0; }
-COLORREF CLabel::GetBkColor() const { auto* l = LabelOf(GetWidget()); return l ? l->bkColor : 0; }
-BOOL CLabel::IsFontBold() const { auto* l = LabelOf(GetWidget()); return l && l->bold; }
-BOOL CLabel::IsFontUnderline() const { auto* l = LabelOf(GetWidget()); return l && l->underline; }
-BOOL CLabel::IsHover() const { auto* l = LabelOf(GetWidget()); return l && l->hover; }
-BOOL CLabel::IsLinkCursor() const { auto* l = LabelOf(GetWidget()); return l && l->link; }
+COLORREF CLabel::GetTextColor() const
+{
+    auto* l = LabelOf(GetWidget());
+    return l ? l->textColor : 0;
+}
+COLORREF CLabel::GetBkColor() const
+{
+    auto* l = LabelOf(GetWidget());
+    return l ? l->bkColor : 0;
+}
+BOOL CLabel::IsFontBold() const
+{
+    auto* l = LabelOf(GetWidget());
+    return l && l->bold;
+}
+BOOL CLabel::IsFontUnderline() const
+{
+    auto* l = LabelOf(GetWidget());
+    return l && l->underline;
+}
+BOOL CLabel::IsHover() const
+{
+    auto* l = LabelOf(GetWidget());
+    return l && l->hover;
+}
+BOOL CLabel::IsLinkCursor() const
+{
+    auto* l = LabelOf(GetWidget());
+    return l && l->link;
+}
 
 BOOL CLabel::TextFitsOneLine() const
 {

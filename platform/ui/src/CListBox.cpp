@@ -6,8 +6,8 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 
-using platform::ui::ToQString;
 using platform::ui::FromQString;
+using platform::ui::ToQString;
 
 int CListBox::AddString(const char* text)
 {

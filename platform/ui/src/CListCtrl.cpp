@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-using platform::ui::ToQString;
 using platform::ui::FromQString;
+using platform::ui::ToQString;
 
 namespace {
 QTreeWidgetItem* Row(QWidget* w, int index)
@@ -42,7 +42,9 @@ int CListCtrl::InsertColumn(int column, const char* heading, int format, int wid
     t->setColumnCount(static_cast<int>(labels.size()));
     t->setHeaderLabels(labels);
     t->setProperty("veltColumns", true);
-    Qt::Alignment a = format == LVCFMT_RIGHT ? Qt::AlignRight : format == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
+    Qt::Alignment a = format == LVCFMT_RIGHT ? Qt::AlignRight
+        : format == LVCFMT_CENTER            ? Qt::AlignHCenter
+                                             : Qt::AlignLeft;
     t->headerItem()->setTextAlignment(column, a | Qt::AlignVCenter);
     if (width >= 0)
         t->setColumnWidth(column, width);

@@ -6,13 +6,22 @@
 #include <QIcon>
 #include <QTreeWidget>
 
-using platform::ui::ToQString;
 using platform::ui::FromQString;
+using platform::ui::ToQString;
 
 namespace {
-QTreeWidgetItem* Item(HTREEITEM h) { return reinterpret_cast<QTreeWidgetItem*>(h); }
-HTREEITEM Handle(QTreeWidgetItem* i) { return reinterpret_cast<HTREEITEM>(i); }
-bool IsSpecial(HTREEITEM h) { return h == TVI_ROOT || h == TVI_FIRST || h == TVI_LAST; }
+QTreeWidgetItem* Item(HTREEITEM h)
+{
+    return reinterpret_cast<QTreeWidgetItem*>(h);
+}
+HTREEITEM Handle(QTreeWidgetItem* i)
+{
+    return reinterpret_cast<HTREEITEM>(i);
+}
+bool IsSpecial(HTREEITEM h)
+{
+    return h == TVI_ROOT || h == TVI_FIRST || h == TVI_LAST;
+}
 } // namespace
 
 HTREEITEM CTreeCtrl::InsertItem(const char* text, HTREEITEM parent, HTREEITEM after)
@@ -242,4 +251,7 @@ UINT CTreeCtrl::GetCount() const
     return n;
 }
 
-void CTreeCtrl::SetImageList(CImageList* images) { images_ = images; }
+void CTreeCtrl::SetImageList(CImageList* images)
+{
+    images_ = images;
+}

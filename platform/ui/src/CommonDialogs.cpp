@@ -64,10 +64,10 @@ void CFileDialog::SplitFilter(const char* filter, std::vector<CString>& descript
     }
 }
 
-CFileDialog::CFileDialog(BOOL open, const char* defaultExtension, const char* fileName, DWORD flags,
-                         const char* filter, CWnd* parent)
-    : open_(open), defaultExtension_(defaultExtension ? defaultExtension : ""),
-      fileName_(fileName ? fileName : ""), parent_(parent)
+CFileDialog::CFileDialog(BOOL open, const char* defaultExtension, const char* fileName, DWORD flags, const char* filter,
+                         CWnd* parent)
+    : open_(open), defaultExtension_(defaultExtension ? defaultExtension : ""), fileName_(fileName ? fileName : ""),
+      parent_(parent)
 {
     m_ofn.Flags = flags;
     SplitFilter(filter, descriptions_, patterns_);
@@ -78,7 +78,10 @@ CFileDialog::~CFileDialog()
     Detach();
 }
 
-QFileDialog* CFileDialog::GetFileDialog() const { return dialog_.get(); }
+QFileDialog* CFileDialog::GetFileDialog() const
+{
+    return dialog_.get();
+}
 
 BOOL CFileDialog::Create()
 {
@@ -137,7 +140,10 @@ INT_PTR CFileDialog::DoModal()
     return r == QDialog::Accepted && !chosen_.empty() ? IDOK : IDCANCEL;
 }
 
-CString CFileDialog::GetPathName() const { return chosen_.empty() ? CString() : chosen_.front(); }
+CString CFileDialog::GetPathName() const
+{
+    return chosen_.empty() ? CString() : chosen_.front();
+}
 
 CString CFileDialog::GetFileName() const
 {
@@ -154,7 +160,10 @@ CString CFileDialog::GetFileTitle() const
     return FromQString(QFileInfo(ToQString(GetPathName())).completeBaseName());
 }
 
-std::vector<CString> CFileDialog::GetPathNames() const { return chosen_; }
+std::vector<CString> CFileDialog::GetPathNames() const
+{
+    return chosen_;
+}
 
 CString CFileDialog::GetFolderPath() const
 {
@@ -193,9 +202,13 @@ void CFileDialog::SetFileNameText(const char* name)
     dialog_->selectFile(ToQString(name));
 }
 
-void CFileDialog::OnTypeChange() {}
+void CFileDialog::OnTypeChange()
+{
+}
 
-CColorDialog::CColorDialog(COLORREF initial, DWORD, CWnd* parent) : color_(initial), parent_(parent) {}
+CColorDialog::CColorDialog(COLORREF initial, DWORD, CWnd* parent) : color_(initial), parent_(parent)
+{
+}
 
 INT_PTR CColorDialog::DoModal()
 {
@@ -257,9 +270,14 @@ BOOL CFontDialog::IsItalic() const
     return lf.lfItalic != 0;
 }
 
-CPrintDialog::CPrintDialog(BOOL, DWORD, CWnd*) {}
+CPrintDialog::CPrintDialog(BOOL, DWORD, CWnd*)
+{
+}
 
-INT_PTR CPrintDialog::DoModal() { return IDCANCEL; }
+INT_PTR CPrintDialog::DoModal()
+{
+    return IDCANCEL;
+}
 
 namespace platform::ui {
 

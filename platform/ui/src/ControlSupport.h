@@ -9,7 +9,11 @@ constexpr int kDataRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kSelImageRole = Qt::UserRole + 2;
 
-template <class T> T* As(QWidget* w) { return qobject_cast<T*>(w); }
+template <class T>
+T* As(QWidget* w)
+{
+    return qobject_cast<T*>(w);
+}
 
 } // namespace platform::ui::controls
 

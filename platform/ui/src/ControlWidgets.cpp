@@ -7,7 +7,10 @@
 
 namespace platform::ui {
 
-LabelWidget::LabelWidget(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+LabelWidget::LabelWidget(QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+}
 
 void LabelWidget::Refresh()
 {

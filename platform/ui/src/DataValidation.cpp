@@ -10,7 +10,10 @@ void Refuse(CDataExchange* dx, UINT id, const std::string& text)
     dx->Fail(id);
 }
 
-std::string Number(double v) { return platform::FormatC("%.15g", v); }
+std::string Number(double v)
+{
+    return platform::FormatC("%.15g", v);
+}
 
 void CheckRange(CDataExchange* dx, UINT id, double value, double min, double max)
 {
@@ -18,8 +21,7 @@ void CheckRange(CDataExchange* dx, UINT id, double value, double min, double max
         return;
     if (value >= min && value <= max)
         return;
-    Refuse(dx, id, platform::FormatC("Enter a number between %s and %s.", Number(min).c_str(),
-                                     Number(max).c_str()));
+    Refuse(dx, id, platform::FormatC("Enter a number between %s and %s.", Number(min).c_str(), Number(max).c_str()));
 }
 
 } // namespace
@@ -42,8 +44,7 @@ void DDV_MinMaxFloat(CDataExchange* dx, UINT id, float value, float min, float m
         return;
     if (value >= min && value <= max)
         return;
-    Refuse(dx, id, platform::FormatC("Enter a number between %s and %s.", Number(min).c_str(),
-                                     Number(max).c_str()));
+    Refuse(dx, id, platform::FormatC("Enter a number between %s and %s.", Number(min).c_str(), Number(max).c_str()));
 }
 
 void DDV_MaxChars(CDataExchange* dx, UINT id, const CString& value, int chars)

@@ -26,7 +26,7 @@ ModalDriver& Driver()
 // dialog's own OnCancel and OnOK.
 class DialogWidget : public QDialog {
 public:
-    DialogWidget(CDialog* dlg, QWidget* parent) : QDialog(parent), dlg_(dlg) {}
+    DialogWidget(CDialog* dlg, QWidget* parent) : QDialog(parent), dlg_(dlg) { }
     void reject() override
     {
         if (CWnd::FromWidget(this) == dlg_)
@@ -61,7 +61,10 @@ ModalDriver SetModalDriver(ModalDriver driver)
     return old;
 }
 
-const ModalDriver& GetModalDriver() { return Driver(); }
+const ModalDriver& GetModalDriver()
+{
+    return Driver();
+}
 
 } // namespace platform::ui
 
@@ -241,7 +244,9 @@ void DDX_Control(CDataExchange* dx, UINT id, CWnd& control)
         dlg->BindControl(id, control);
 }
 
-CDialog::CDialog(UINT templateId, CWnd* parent) : templateId_(templateId), parent_(parent) {}
+CDialog::CDialog(UINT templateId, CWnd* parent) : templateId_(templateId), parent_(parent)
+{
+}
 
 CDialog::~CDialog()
 {
@@ -363,9 +368,14 @@ void CDialog::OnOK()
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
 
-void CDialog::DoDataExchange(CDataExchange*) {}
+void CDialog::DoDataExchange(CDataExchange*)
+{
+}
 
 BOOL CDialog::UpdateData(BOOL save)
 {

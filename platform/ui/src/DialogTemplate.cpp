@@ -48,8 +48,7 @@ std::map<std::string, CustomControlFactory>& CustomKinds()
 // Turns focus changes of edits and combo boxes into their notifications.
 class FocusNotifier : public QObject {
 public:
-    FocusNotifier(UINT setCode, UINT killCode, QObject* parent)
-        : QObject(parent), set_(setCode), kill_(killCode) {}
+    FocusNotifier(UINT setCode, UINT killCode, QObject* parent) : QObject(parent), set_(setCode), kill_(killCode) { }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
@@ -192,7 +191,7 @@ struct Builder {
     {
         auto* l = new QListWidget(parent);
         l->setSelectionMode((item.style & LBS_MULTIPLESEL) ? QAbstractItemView::MultiSelection
-                                                          : QAbstractItemView::SingleSelection);
+                                                           : QAbstractItemView::SingleSelection);
         l->setSortingEnabled(item.style & LBS_SORT);
         QObject::connect(l, &QListWidget::itemSelectionChanged, l, [l]() { Notify(l, LBN_SELCHANGE); });
         QObject::connect(l, &QListWidget::itemDoubleClicked, l, [l]() { Notify(l, LBN_DBLCLK); });
@@ -309,17 +308,17 @@ struct Builder {
 
     // In the order of Ctl, so that a kind's maker is found by its value.
     static constexpr KindMaker kMakers[] = {
-        {Ctl::Static, &Builder::MakeStatic},     {Ctl::Edit, &Builder::MakeEdit},
+        {Ctl::Static, &Builder::MakeStatic},       {Ctl::Edit, &Builder::MakeEdit},
         {Ctl::MultiEdit, &Builder::MakeMultiEdit}, {Ctl::Button, &Builder::MakeButton},
-        {Ctl::DefButton, &Builder::MakeButton},  {Ctl::Check, &Builder::MakeCheck},
-        {Ctl::Radio, &Builder::MakeRadio},       {Ctl::Combo, &Builder::MakeCombo},
-        {Ctl::DropList, &Builder::MakeCombo},    {Ctl::List, &Builder::MakeList},
-        {Ctl::ListCtrl, &Builder::MakeListCtrl}, {Ctl::Tree, &Builder::MakeTree},
-        {Ctl::Progress, &Builder::MakeProgress}, {Ctl::Slider, &Builder::MakeSlider},
-        {Ctl::Label, &Builder::MakeLabel},       {Ctl::Separator, &Builder::MakeSeparator},
-        {Ctl::Picture, &Builder::MakeStatic},    {Ctl::Group, &Builder::MakeGroup},
-        {Ctl::Pane, &Builder::MakePane},         {Ctl::Columns, &Builder::MakeColumns},
-        {Ctl::Stretch, &Builder::MakeStretch},   {Ctl::Custom, &Builder::MakeCustom},
+        {Ctl::DefButton, &Builder::MakeButton},    {Ctl::Check, &Builder::MakeCheck},
+        {Ctl::Radio, &Builder::MakeRadio},         {Ctl::Combo, &Builder::MakeCombo},
+        {Ctl::DropList, &Builder::MakeCombo},      {Ctl::List, &Builder::MakeList},
+        {Ctl::ListCtrl, &Builder::MakeListCtrl},   {Ctl::Tree, &Builder::MakeTree},
+        {Ctl::Progress, &Builder::MakeProgress},   {Ctl::Slider, &Builder::MakeSlider},
+        {Ctl::Label, &Builder::MakeLabel},         {Ctl::Separator, &Builder::MakeSeparator},
+        {Ctl::Picture, &Builder::MakeStatic},      {Ctl::Group, &Builder::MakeGroup},
+        {Ctl::Pane, &Builder::MakePane},           {Ctl::Columns, &Builder::MakeColumns},
+        {Ctl::Stretch, &Builder::MakeStretch},     {Ctl::Custom, &Builder::MakeCustom},
     };
 
     static constexpr bool MakersInKindOrder()
@@ -370,8 +369,11 @@ struct Builder {
         std::unique_ptr<CWnd> wrapper;
         QWidget* w = Make(item, parent, wrapper);
         Register(item, w, std::move(wrapper));
-        box->addWidget(w, item.kind == Ctl::Pane || item.kind == Ctl::ListCtrl || item.kind == Ctl::Tree ||
-                                  item.kind == Ctl::List || item.kind == Ctl::MultiEdit ? 1 : 0);
+        box->addWidget(w,
+                       item.kind == Ctl::Pane || item.kind == Ctl::ListCtrl || item.kind == Ctl::Tree ||
+                               item.kind == Ctl::List || item.kind == Ctl::MultiEdit
+                           ? 1
+                           : 0);
     }
 
     void Fill(const std::vector<std::vector<DlgItem>>& rows, QWidget* into)
@@ -436,7 +438,7 @@ void RegisterCustomControl(const std::string& name, CustomControlFactory factory
 
 void BuildTemplate(const DialogTemplate& tpl, QWidget* into, CWnd* owner, std::vector<std::unique_ptr<CWnd>>& wrappers)
 {
-    Builder b{owner, wrappers};
+    Builder b {owner, wrappers};
     b.Fill(tpl.rows, into);
     if (tpl.child)
         into->layout()->setContentsMargins(0, 0, 0, 0);

@@ -93,7 +93,7 @@ DROPEFFECT DoDragDrop(CWnd* source, const platform::DataPackage& package, DROPEF
 
 class DropTargetBridge : public QObject {
 public:
-    explicit DropTargetBridge(COleDropTarget* target) : target_(target) {}
+    explicit DropTargetBridge(COleDropTarget* target) : target_(target) { }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (!target_->wnd_ || watched != widget)
@@ -145,13 +145,24 @@ void COleDropTarget::Revoke()
     lastEffect_ = DROPEFFECT_NONE;
 }
 
-DROPEFFECT COleDropTarget::OnDragEnter(CWnd*, const platform::DataPackage&, DWORD, CPoint) { return DROPEFFECT_NONE; }
+DROPEFFECT COleDropTarget::OnDragEnter(CWnd*, const platform::DataPackage&, DWORD, CPoint)
+{
+    return DROPEFFECT_NONE;
+}
 
-DROPEFFECT COleDropTarget::OnDragOver(CWnd*, const platform::DataPackage&, DWORD, CPoint) { return DROPEFFECT_NONE; }
+DROPEFFECT COleDropTarget::OnDragOver(CWnd*, const platform::DataPackage&, DWORD, CPoint)
+{
+    return DROPEFFECT_NONE;
+}
 
-void COleDropTarget::OnDragLeave(CWnd*) {}
+void COleDropTarget::OnDragLeave(CWnd*)
+{
+}
 
-BOOL COleDropTarget::OnDrop(CWnd*, const platform::DataPackage&, DROPEFFECT, CPoint) { return FALSE; }
+BOOL COleDropTarget::OnDrop(CWnd*, const platform::DataPackage&, DROPEFFECT, CPoint)
+{
+    return FALSE;
+}
 
 bool COleDropTarget::Dispatch(void* raw)
 {
@@ -164,8 +175,8 @@ bool COleDropTarget::Dispatch(void* raw)
         if (entering)
             data_ = e->mimeData() ? platform::ui::PackageFromMimeData(*e->mimeData()) : platform::DataPackage();
         const DWORD keys = KeyState(e->buttons(), e->modifiers());
-        DROPEFFECT effect = entering ? OnDragEnter(wnd_, data_, keys, PointOf(e))
-                                     : OnDragOver(wnd_, data_, keys, PointOf(e));
+        DROPEFFECT effect =
+            entering ? OnDragEnter(wnd_, data_, keys, PointOf(e)) : OnDragOver(wnd_, data_, keys, PointOf(e));
         // Only an effect the source allows counts.
         effect &= FromQt(e->possibleActions());
         lastEffect_ = effect;
@@ -207,7 +218,6 @@ bool COleDropTarget::Dispatch(void* raw)
         }
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }

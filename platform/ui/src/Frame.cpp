@@ -49,7 +49,7 @@ namespace {
 
 class FrameWindow : public QMainWindow {
 public:
-    explicit FrameWindow(CFrameWnd* frame) : frame_(frame) {}
+    explicit FrameWindow(CFrameWnd* frame) : frame_(frame) { }
     void closeEvent(QCloseEvent* event) override
     {
         event->ignore();
@@ -69,7 +69,9 @@ struct CFrameWnd::Impl {
     QTimer* updateTimer = nullptr;
 };
 
-CFrameWnd::CFrameWnd() : impl_(std::make_unique<Impl>()) {}
+CFrameWnd::CFrameWnd() : impl_(std::make_unique<Impl>())
+{
+}
 
 CFrameWnd::~CFrameWnd()
 {
@@ -77,7 +79,10 @@ CFrameWnd::~CFrameWnd()
     delete w;
 }
 
-QMainWindow* CFrameWnd::GetMainWindow() const { return impl_->window; }
+QMainWindow* CFrameWnd::GetMainWindow() const
+{
+    return impl_->window;
+}
 
 BOOL CFrameWnd::Create(const char* title, UINT menuId, UINT accelId,
                        std::shared_ptr<const platform::ResourceFile> resources)
@@ -185,9 +190,14 @@ void CFrameWnd::DestroyWindow()
     }
 }
 
-void CFrameWnd::OnClose() { DestroyWindow(); }
+void CFrameWnd::OnClose()
+{
+    DestroyWindow();
+}
 
-void CFrameWnd::OnUpdateCommand(CCmdUI*) {}
+void CFrameWnd::OnUpdateCommand(CCmdUI*)
+{
+}
 
 BOOL CFrameWnd::OnCommand(UINT id, UINT code)
 {
@@ -228,7 +238,10 @@ BOOL CFrameWnd::IsCommandChecked(UINT id) const
     return it != impl_->actions.end() && !it->second.empty() && it->second.front()->isChecked();
 }
 
-BOOL CFrameWnd::SendCommand(UINT id) { return OnCommand(id, 0); }
+BOOL CFrameWnd::SendCommand(UINT id)
+{
+    return OnCommand(id, 0);
+}
 
 BOOL CToolBar::Create(CFrameWnd* frame)
 {

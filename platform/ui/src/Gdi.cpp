@@ -11,8 +11,14 @@
 
 namespace platform::ui {
 
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+QColor ToQColor(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+COLORREF FromQColor(const QColor& c)
+{
+    return RGB(c.red(), c.green(), c.blue());
+}
 
 } // namespace platform::ui
 
@@ -118,7 +124,10 @@ void CFont::FromQFont(const QFont& f)
     lf_.lfStrikeOut = f.strikeOut();
 }
 
-CDC::CDC(QPainter* painter) { Begin(painter); }
+CDC::CDC(QPainter* painter)
+{
+    Begin(painter);
+}
 
 void CDC::Begin(QPainter* painter)
 {
@@ -338,20 +347,54 @@ CFont* CDC::SelectObject(CFont* font)
 void CDC::SelectStockObject(int object)
 {
     switch (object) {
-    case NULL_BRUSH: stockBrush_ = CBrush(); SelectObject(&stockBrush_); break;
-    case WHITE_BRUSH: stockBrush_ = CBrush(RGB(255, 255, 255)); SelectObject(&stockBrush_); break;
-    case BLACK_BRUSH: stockBrush_ = CBrush(RGB(0, 0, 0)); SelectObject(&stockBrush_); break;
-    case NULL_PEN: stockPen_ = CPen(PS_NULL, 1, 0); SelectObject(&stockPen_); break;
-    case WHITE_PEN: stockPen_ = CPen(PS_SOLID, 1, RGB(255, 255, 255)); SelectObject(&stockPen_); break;
-    case BLACK_PEN: stockPen_ = CPen(PS_SOLID, 1, 0); SelectObject(&stockPen_); break;
+    case NULL_BRUSH:
+        stockBrush_ = CBrush();
+        SelectObject(&stockBrush_);
+        break;
+    case WHITE_BRUSH:
+        stockBrush_ = CBrush(RGB(255, 255, 255));
+        SelectObject(&stockBrush_);
+        break;
+    case BLACK_BRUSH:
+        stockBrush_ = CBrush(RGB(0, 0, 0));
+        SelectObject(&stockBrush_);
+        break;
+    case NULL_PEN:
+        stockPen_ = CPen(PS_NULL, 1, 0);
+        SelectObject(&stockPen_);
+        break;
+    case WHITE_PEN:
+        stockPen_ = CPen(PS_SOLID, 1, RGB(255, 255, 255));
+        SelectObject(&stockPen_);
+        break;
+    case BLACK_PEN:
+        stockPen_ = CPen(PS_SOLID, 1, 0);
+        SelectObject(&stockPen_);
+        break;
     default: break;
     }
 }
 
-COLORREF CDC::SetTextColor(COLORREF c) { std::swap(c, textColor_); return c; }
-COLORREF CDC::SetBkColor(COLORREF c) { std::swap(c, bkColor_); return c; }
-int CDC::SetBkMode(int mode) { std::swap(mode, bkMode_); return mode; }
-UINT CDC::SetTextAlign(UINT align) { std::swap(align, textAlign_); return align; }
+COLORREF CDC::SetTextColor(COLORREF c)
+{
+    std::swap(c, textColor_);
+    return c;
+}
+COLORREF CDC::SetBkColor(COLORREF c)
+{
+    std::swap(c, bkColor_);
+    return c;
+}
+int CDC::SetBkMode(int mode)
+{
+    std::swap(mode, bkMode_);
+    return mode;
+}
+UINT CDC::SetTextAlign(UINT align)
+{
+    std::swap(align, textAlign_);
+    return align;
+}
 
 int CDC::SaveDC()
 {
@@ -377,8 +420,7 @@ int CDC::IntersectClipRect(const CRect& rc)
     return 1;
 }
 
-CPaintDC::CPaintDC(CWnd* wnd)
-    : CDC(nullptr)
+CPaintDC::CPaintDC(CWnd* wnd) : CDC(nullptr)
 {
     own_ = std::make_unique<QPainter>(wnd->GetWidget());
     Begin(own_.get());
@@ -386,8 +428,7 @@ CPaintDC::CPaintDC(CWnd* wnd)
 
 CPaintDC::~CPaintDC() = default;
 
-CImageDC::CImageDC(int width, int height, COLORREF background)
-    : CDC(nullptr)
+CImageDC::CImageDC(int width, int height, COLORREF background) : CDC(nullptr)
 {
     image_ = std::make_unique<QImage>(width > 0 ? width : 1, height > 0 ? height : 1, QImage::Format_RGB32);
     image_->fill(ToQColor(background));

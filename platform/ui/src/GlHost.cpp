@@ -50,24 +50,39 @@ bool GlHost::MakeCurrent()
     return true;
 }
 
-void GlHost::DoneCurrent() { doneCurrent(); }
+void GlHost::DoneCurrent()
+{
+    doneCurrent();
+}
 
-int GlHost::DeviceWidth() const { return static_cast<int>(width() * devicePixelRatioF() + 0.5); }
-int GlHost::DeviceHeight() const { return static_cast<int>(height() * devicePixelRatioF() + 0.5); }
+int GlHost::DeviceWidth() const
+{
+    return static_cast<int>(width() * devicePixelRatioF() + 0.5);
+}
+int GlHost::DeviceHeight() const
+{
+    return static_cast<int>(height() * devicePixelRatioF() + 0.5);
+}
 
-QImage GlHost::RenderImage() { return grabFramebuffer(); }
+QImage GlHost::RenderImage()
+{
+    return grabFramebuffer();
+}
 
 void GlHost::initializeGL()
 {
     ++generation_;
     // A recreated context loses every list and texture of the old one.
-    QObject::connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this]() {
-        if (callbacks_.contextLost) {
-            makeCurrent();
-            callbacks_.contextLost();
-            doneCurrent();
-        }
-    }, Qt::DirectConnection);
+    QObject::connect(
+        context(), &QOpenGLContext::aboutToBeDestroyed, this,
+        [this]() {
+            if (callbacks_.contextLost) {
+                makeCurrent();
+                callbacks_.contextLost();
+                doneCurrent();
+            }
+        },
+        Qt::DirectConnection);
     if (callbacks_.initialize)
         callbacks_.initialize();
 }
@@ -75,7 +90,8 @@ void GlHost::initializeGL()
 void GlHost::resizeGL(int w, int h)
 {
     if (callbacks_.resize)
-        callbacks_.resize(static_cast<int>(w * devicePixelRatioF() + 0.5), static_cast<int>(h * devicePixelRatioF() + 0.5));
+        callbacks_.resize(static_cast<int>(w * devicePixelRatioF() + 0.5),
+                          static_cast<int>(h * devicePixelRatioF() + 0.5));
 }
 
 void GlHost::paintGL()
@@ -117,7 +133,10 @@ GlOffscreen::~GlOffscreen()
     }
 }
 
-bool GlOffscreen::IsValid() const { return impl_->valid; }
+bool GlOffscreen::IsValid() const
+{
+    return impl_->valid;
+}
 
 bool GlOffscreen::MakeCurrent()
 {
@@ -127,9 +146,15 @@ bool GlOffscreen::MakeCurrent()
     return true;
 }
 
-void GlOffscreen::DoneCurrent() { impl_->context.doneCurrent(); }
+void GlOffscreen::DoneCurrent()
+{
+    impl_->context.doneCurrent();
+}
 
-unsigned GlOffscreen::GetDrawFramebuffer() const { return impl_->fbo ? impl_->fbo->handle() : 0; }
+unsigned GlOffscreen::GetDrawFramebuffer() const
+{
+    return impl_->fbo ? impl_->fbo->handle() : 0;
+}
 
 QImage GlOffscreen::Render(const std::function<void()>& draw)
 {

@@ -138,9 +138,15 @@ bool LocalServerHost::Start(std::string& error)
     return true;
 }
 
-void LocalServerHost::SetIdleTime(int milliseconds) { impl_->idleMilliseconds = milliseconds; }
+void LocalServerHost::SetIdleTime(int milliseconds)
+{
+    impl_->idleMilliseconds = milliseconds;
+}
 
-void LocalServerHost::SetOnIdle(std::function<void()> onIdle) { impl_->onIdle = std::move(onIdle); }
+void LocalServerHost::SetOnIdle(std::function<void()> onIdle)
+{
+    impl_->onIdle = std::move(onIdle);
+}
 
 int LocalServerHost::ObjectCount() const
 {

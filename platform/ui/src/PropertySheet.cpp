@@ -11,8 +11,7 @@
 
 using platform::ui::ToQString;
 
-CPropertyPage::CPropertyPage(UINT templateId, const char* caption)
-    : CDialog(templateId, nullptr)
+CPropertyPage::CPropertyPage(UINT templateId, const char* caption) : CDialog(templateId, nullptr)
 {
     if (caption)
         caption_ = caption;
@@ -20,12 +19,30 @@ CPropertyPage::CPropertyPage(UINT templateId, const char* caption)
         caption_ = t->caption;
 }
 
-BOOL CPropertyPage::OnSetActive() { return TRUE; }
-BOOL CPropertyPage::OnKillActive() { return UpdateData(TRUE); }
-BOOL CPropertyPage::OnApply() { return TRUE; }
-LRESULT CPropertyPage::OnWizardBack() { return 0; }
-LRESULT CPropertyPage::OnWizardNext() { return 0; }
-BOOL CPropertyPage::OnWizardFinish() { return TRUE; }
+BOOL CPropertyPage::OnSetActive()
+{
+    return TRUE;
+}
+BOOL CPropertyPage::OnKillActive()
+{
+    return UpdateData(TRUE);
+}
+BOOL CPropertyPage::OnApply()
+{
+    return TRUE;
+}
+LRESULT CPropertyPage::OnWizardBack()
+{
+    return 0;
+}
+LRESULT CPropertyPage::OnWizardNext()
+{
+    return 0;
+}
+BOOL CPropertyPage::OnWizardFinish()
+{
+    return TRUE;
+}
 
 void CPropertyPage::SetModified(BOOL changed)
 {
@@ -45,9 +62,9 @@ namespace {
 
 class SheetDialog : public QDialog {
 public:
-    SheetDialog(CPropertySheet* sheet, QWidget* parent) : QDialog(parent), sheet_(sheet) {}
+    SheetDialog(CPropertySheet* sheet, QWidget* parent) : QDialog(parent), sheet_(sheet) { }
     void reject() override { sheet_->PressButton(IDCANCEL); }
-    void accept() override {}
+    void accept() override { }
 
 private:
     CPropertySheet* sheet_;
@@ -81,7 +98,10 @@ CPropertyPage* CPropertySheet::GetPage(int index) const
     return index >= 0 && index < GetPageCount() ? pages_[static_cast<size_t>(index)] : nullptr;
 }
 
-CPropertyPage* CPropertySheet::GetActivePage() const { return GetPage(active_); }
+CPropertyPage* CPropertySheet::GetActivePage() const
+{
+    return GetPage(active_);
+}
 
 bool CPropertySheet::Leave()
 {
@@ -115,7 +135,8 @@ bool CPropertySheet::Activate(int index)
         return false;
     }
     if (wizard_) {
-        DWORD flags = (index > 0 ? DWORD(PSWIZB_BACK) : DWORD(0)) | (index + 1 < GetPageCount() ? DWORD(PSWIZB_NEXT) : DWORD(PSWIZB_FINISH));
+        DWORD flags = (index > 0 ? DWORD(PSWIZB_BACK) : DWORD(0)) |
+            (index + 1 < GetPageCount() ? DWORD(PSWIZB_NEXT) : DWORD(PSWIZB_FINISH));
         SetWizardButtons(flags);
     }
     return true;
@@ -145,13 +166,17 @@ void CPropertySheet::SetWizardButtons(DWORD flags)
     }
 }
 
-BOOL CPropertySheet::OnInitDialog() { return TRUE; }
+BOOL CPropertySheet::OnInitDialog()
+{
+    return TRUE;
+}
 
 INT_PTR CPropertySheet::DoModal()
 {
     if (pages_.empty() || impl_->dialog)
         return -1;
-    QWidget* parentWidget = parent_ && parent_->GetWidget() ? parent_->GetWidget()->window() : QApplication::activeWindow();
+    QWidget* parentWidget =
+        parent_ && parent_->GetWidget() ? parent_->GetWidget()->window() : QApplication::activeWindow();
     auto* d = new SheetDialog(this, parentWidget);
     impl_->dialog = d;
     d->setWindowTitle(ToQString(caption_));
@@ -255,9 +280,7 @@ BOOL CPropertySheet::PressButton(int button)
         if (CWnd* apply = GetDlgItem(ID_APPLY_NOW))
             apply->EnableWindow(FALSE);
         return TRUE;
-    case IDCANCEL:
-        EndDialog(IDCANCEL);
-        return TRUE;
+    case IDCANCEL: EndDialog(IDCANCEL); return TRUE;
     case ID_WIZBACK:
     case ID_WIZNEXT: {
         if (!page)
@@ -279,4 +302,7 @@ BOOL CPropertySheet::PressButton(int button)
     }
 }
 
-BOOL CPropertySheet::OnCommand(UINT, UINT) { return FALSE; }
+BOOL CPropertySheet::OnCommand(UINT, UINT)
+{
+    return FALSE;
+}

@@ -98,7 +98,8 @@ public:
             return FALSE;
         // Exactly the bytes the clipboard reports; readers stop at its end.
         QByteArray b = d->data(mime);
-        bytes.assign(reinterpret_cast<const BYTE*>(b.constData()), reinterpret_cast<const BYTE*>(b.constData()) + b.size());
+        bytes.assign(reinterpret_cast<const BYTE*>(b.constData()),
+                     reinterpret_cast<const BYTE*>(b.constData()) + b.size());
         return TRUE;
     }
 
@@ -111,6 +112,9 @@ public:
 
 } // namespace
 
-void InstallQtClipboard() { platform::SetClipboardService(std::make_shared<QtClipboardService>()); }
+void InstallQtClipboard()
+{
+    platform::SetClipboardService(std::make_shared<QtClipboardService>());
+}
 
 } // namespace platform::ui

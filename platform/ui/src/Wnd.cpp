@@ -28,7 +28,7 @@ constexpr const char* kIdProperty = "veltCtrlId";
 
 class WndEventBridge : public QObject {
 public:
-    explicit WndEventBridge(CWnd* wnd) : wnd_(wnd) {}
+    explicit WndEventBridge(CWnd* wnd) : wnd_(wnd) { }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched != wnd_->widget_ || CWnd::FromWidget(wnd_->widget_) != wnd_)
@@ -132,7 +132,10 @@ CWnd* CWnd::GetDlgItem(UINT id) const
     return it == controls_.end() ? nullptr : it->second;
 }
 
-void CWnd::RegisterControl(UINT id, CWnd* control) { controls_[id] = control; }
+void CWnd::RegisterControl(UINT id, CWnd* control)
+{
+    controls_[id] = control;
+}
 
 void CWnd::UnregisterControl(UINT id, CWnd* control)
 {
@@ -224,7 +227,8 @@ int CWnd::GetDlgItemInt(UINT id, BOOL* ok, BOOL isSigned) const
     const char* s = text.GetString();
     char* end = nullptr;
     long long v = std::strtoll(s, &end, 10);
-    bool good = end != s && *end == '\0' && (isSigned || v >= 0) && v >= INT32_MIN && v <= (isSigned ? INT32_MAX : UINT32_MAX);
+    bool good =
+        end != s && *end == '\0' && (isSigned || v >= 0) && v >= INT32_MIN && v <= (isSigned ? INT32_MAX : UINT32_MAX);
     if (ok)
         *ok = good;
     return good ? static_cast<int>(v) : 0;
@@ -268,7 +272,10 @@ BOOL CWnd::EnableWindow(BOOL enable)
     return wasDisabled;
 }
 
-BOOL CWnd::IsWindowEnabled() const { return widget_ && widget_->isEnabled(); }
+BOOL CWnd::IsWindowEnabled() const
+{
+    return widget_ && widget_->isEnabled();
+}
 
 BOOL CWnd::ShowWindow(int command)
 {
@@ -286,7 +293,10 @@ BOOL CWnd::ShowWindow(int command)
     return wasVisible;
 }
 
-BOOL CWnd::IsWindowVisible() const { return widget_ && widget_->isVisible(); }
+BOOL CWnd::IsWindowVisible() const
+{
+    return widget_ && widget_->isVisible();
+}
 
 CWnd* CWnd::SetFocus()
 {
@@ -298,9 +308,15 @@ CWnd* CWnd::SetFocus()
     return old;
 }
 
-BOOL CWnd::HasFocus() const { return widget_ && widget_->hasFocus(); }
+BOOL CWnd::HasFocus() const
+{
+    return widget_ && widget_->hasFocus();
+}
 
-CWnd* CWnd::GetFocus() { return FromWidget(QApplication::focusWidget()); }
+CWnd* CWnd::GetFocus()
+{
+    return FromWidget(QApplication::focusWidget());
+}
 
 void CWnd::GetClientRect(CRect* rc) const
 {
@@ -420,7 +436,10 @@ void CWnd::ReleaseCapture()
         w->releaseMouse();
 }
 
-CWnd* CWnd::GetCapture() { return FromWidget(QWidget::mouseGrabber()); }
+CWnd* CWnd::GetCapture()
+{
+    return FromWidget(QWidget::mouseGrabber());
+}
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse)
 {
@@ -443,7 +462,10 @@ BOOL CWnd::KillTimer(UINT_PTR id)
     return TRUE;
 }
 
-BOOL CWnd::OnCommand(UINT, UINT) { return FALSE; }
+BOOL CWnd::OnCommand(UINT, UINT)
+{
+    return FALSE;
+}
 
 BOOL CWnd::NotifyOwner(UINT code)
 {
@@ -451,23 +473,54 @@ BOOL CWnd::NotifyOwner(UINT code)
     return owner ? owner->OnCommand(GetDlgCtrlID(), code) : FALSE;
 }
 
-void CWnd::OnPaint() { Default(); }
-void CWnd::OnSize(UINT, int, int) {}
-void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnLButtonDblClk(UINT, CPoint) { Default(); }
-void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
-void CWnd::OnRButtonUp(UINT, CPoint) { Default(); }
-void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
+void CWnd::OnPaint()
+{
+    Default();
+}
+void CWnd::OnSize(UINT, int, int)
+{
+}
+void CWnd::OnLButtonDown(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnLButtonUp(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnLButtonDblClk(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnRButtonDown(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnRButtonUp(UINT, CPoint)
+{
+    Default();
+}
+void CWnd::OnMouseMove(UINT, CPoint)
+{
+    Default();
+}
 BOOL CWnd::OnMouseWheel(UINT, short, CPoint)
 {
     Default();
     return FALSE;
 }
-void CWnd::OnTimer(UINT_PTR) {}
-void CWnd::OnSetFocus() {}
-void CWnd::OnKillFocus() {}
-void CWnd::OnDestroy() {}
+void CWnd::OnTimer(UINT_PTR)
+{
+}
+void CWnd::OnSetFocus()
+{
+}
+void CWnd::OnKillFocus()
+{
+}
+void CWnd::OnDestroy()
+{
+}
 
 void CWnd::WinHelp(DWORD data, UINT command)
 {
@@ -480,11 +533,16 @@ namespace {
 UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
 {
     UINT f = 0;
-    if (buttons & Qt::LeftButton) f |= MK_LBUTTON;
-    if (buttons & Qt::RightButton) f |= MK_RBUTTON;
-    if (buttons & Qt::MiddleButton) f |= MK_MBUTTON;
-    if (mods & Qt::ShiftModifier) f |= MK_SHIFT;
-    if (mods & Qt::ControlModifier) f |= MK_CONTROL;
+    if (buttons & Qt::LeftButton)
+        f |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        f |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        f |= MK_MBUTTON;
+    if (mods & Qt::ShiftModifier)
+        f |= MK_SHIFT;
+    if (mods & Qt::ControlModifier)
+        f |= MK_CONTROL;
     return f;
 }
 
@@ -495,9 +553,7 @@ bool CWnd::Dispatch(QObject*, void* rawEvent)
     auto* event = static_cast<QEvent*>(rawEvent);
     handled_ = true;
     switch (event->type()) {
-    case QEvent::Paint:
-        OnPaint();
-        return handled_;
+    case QEvent::Paint: OnPaint(); return handled_;
     case QEvent::Resize: {
         auto* r = static_cast<QResizeEvent*>(event);
         OnSize(widget_->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED, r->size().width(), r->size().height());
@@ -533,13 +589,8 @@ bool CWnd::Dispatch(QObject*, void* rawEvent)
         OnMouseWheel(MouseFlags(w->buttons(), w->modifiers()), static_cast<short>(w->angleDelta().y()), p);
         return handled_;
     }
-    case QEvent::FocusIn:
-        OnSetFocus();
-        return false;
-    case QEvent::FocusOut:
-        OnKillFocus();
-        return false;
-    default:
-        return false;
+    case QEvent::FocusIn: OnSetFocus(); return false;
+    case QEvent::FocusOut: OnKillFocus(); return false;
+    default: return false;
     }
 }

@@ -78,11 +78,14 @@ TEST(ApplicationTest, BlockingCallKeepsTimersRunningAndDropsUserInput)
 
     RunWithoutUserInput([&]() {
         // A click arriving while the call runs must not reach the window.
-        QMetaObject::invokeMethod(&w, [&w]() {
-            QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
-                              Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(&w, &press);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &w,
+            [&w]() {
+                QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(&w, &press);
+            },
+            Qt::QueuedConnection);
         // The call lasts until the timer has ticked a few times (a loaded
         // machine ticks slowly), or gives up after five seconds.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

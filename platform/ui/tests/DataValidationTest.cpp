@@ -15,11 +15,14 @@ namespace {
 enum : UINT { kTpl = 90101, kInt = 100, kDouble = 101, kFloat = 102, kText = 103 };
 
 const bool registered = RegisterDialogTemplate(
-    {kTpl, "Bounds", false, {{{kInt, Ctl::Edit}}, {{kDouble, Ctl::Edit}}, {{kFloat, Ctl::Edit}}, {{kText, Ctl::Edit}}}});
+    {kTpl,
+     "Bounds",
+     false,
+     {{{kInt, Ctl::Edit}}, {{kDouble, Ctl::Edit}}, {{kFloat, Ctl::Edit}}, {{kText, Ctl::Edit}}}});
 
 class BoundsDlg : public CDialog {
 public:
-    BoundsDlg() : CDialog(kTpl) {}
+    BoundsDlg() : CDialog(kTpl) { }
     int count = 4;
     double scale = 1;
     float part = 0;
@@ -43,7 +46,11 @@ TEST(DataValidationTest, BoundsAreInclusiveAndOneMessageNamesThem)
 {
     EnsureApplication();
     testing_support::ScriptedMessageBoxes boxes;
-    struct Case { UINT id; const char* text; const char* message; };
+    struct Case {
+        UINT id;
+        const char* text;
+        const char* message;
+    };
     const Case cases[] = {
         {kInt, "3", "Enter a number between 4 and 1024."},
         {kInt, "1025", "Enter a number between 4 and 1024."},

@@ -18,21 +18,40 @@ using namespace platform::ui;
 namespace {
 
 enum : UINT { kTpl = 90001, kPageA = 90002, kPageB = 90003 };
-enum : UINT { kName = 100, kCount = 101, kFactor = 102, kCheck = 103, kRadio1 = 104, kRadio2 = 105, kRadio3 = 106,
-              kCombo = 107, kList = 108, kApply = 109, kGrid = 110 };
+enum : UINT {
+    kName = 100,
+    kCount = 101,
+    kFactor = 102,
+    kCheck = 103,
+    kRadio1 = 104,
+    kRadio2 = 105,
+    kRadio3 = 106,
+    kCombo = 107,
+    kList = 108,
+    kApply = 109,
+    kGrid = 110
+};
 
 const bool registered = [] {
-    RegisterDialogTemplate({kTpl, "Test", false,
-                            {{{0, Ctl::Static, "Name"}, {kName, Ctl::Edit}},
-                             {{0, Ctl::Static, "Count"}, {kCount, Ctl::Edit}},
-                             {{0, Ctl::Static, "Factor"}, {kFactor, Ctl::Edit}},
-                             {{kCheck, Ctl::Check, "Check"}},
-                             {{0, Ctl::Group, "Mode", 0,
-                               {{{kRadio1, Ctl::Radio, "One", WS_GROUP}, {kRadio2, Ctl::Radio, "Two"}, {kRadio3, Ctl::Radio, "Three"}}}}},
-                             {{kCombo, Ctl::DropList}, {kList, Ctl::List}},
-                             {{kGrid, Ctl::ListCtrl}},
-                             {{kApply, Ctl::Button, "Apply"}, {0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"},
-                              {IDCANCEL, Ctl::Button, "Cancel"}}}});
+    RegisterDialogTemplate(
+        {kTpl,
+         "Test",
+         false,
+         {{{0, Ctl::Static, "Name"}, {kName, Ctl::Edit}},
+          {{0, Ctl::Static, "Count"}, {kCount, Ctl::Edit}},
+          {{0, Ctl::Static, "Factor"}, {kFactor, Ctl::Edit}},
+          {{kCheck, Ctl::Check, "Check"}},
+          {{0,
+            Ctl::Group,
+            "Mode",
+            0,
+            {{{kRadio1, Ctl::Radio, "One", WS_GROUP}, {kRadio2, Ctl::Radio, "Two"}, {kRadio3, Ctl::Radio, "Three"}}}}},
+          {{kCombo, Ctl::DropList}, {kList, Ctl::List}},
+          {{kGrid, Ctl::ListCtrl}},
+          {{kApply, Ctl::Button, "Apply"},
+           {0, Ctl::Stretch},
+           {IDOK, Ctl::DefButton, "OK"},
+           {IDCANCEL, Ctl::Button, "Cancel"}}}});
     RegisterDialogTemplate({kPageA, "A", true, {{{kCount, Ctl::Edit}}}});
     RegisterDialogTemplate({kPageB, "B", true, {{{kName, Ctl::Edit}}}});
     return true;
@@ -40,7 +59,7 @@ const bool registered = [] {
 
 class TestDlg : public CDialog {
 public:
-    TestDlg() : CDialog(kTpl) {}
+    TestDlg() : CDialog(kTpl) { }
     CString name = "water";
     int count = 3;
     double factor = 0.5;
@@ -181,7 +200,7 @@ namespace {
 
 class CountPage : public CPropertyPage {
 public:
-    CountPage() : CPropertyPage(kPageA) {}
+    CountPage() : CPropertyPage(kPageA) { }
     int count = 0;
     void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, kCount, count); }
 };

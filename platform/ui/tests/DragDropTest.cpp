@@ -89,7 +89,7 @@ TEST(DragDropTest, MimeMappingCarriesEveryFormatOfAPackage)
     std::unique_ptr<QMimeData> mime(platform::ui::MimeDataFromPackage(p));
     EXPECT_TRUE(mime->hasFormat("application/x-velt-3DKesMcrData"));
     EXPECT_TRUE(mime->hasFormat("text/plain"));
-    mime->setData("image/png", QByteArray("\x89PNG", 4));  // someone else's format
+    mime->setData("image/png", QByteArray("\x89PNG", 4)); // someone else's format
 
     const DataPackage back = platform::ui::PackageFromMimeData(*mime);
     EXPECT_EQ(back.Formats(), p.Formats()) << "foreign types are left out, ours all come back";
@@ -124,7 +124,7 @@ TEST(DragDropTest, DropDeliversThePackageAndPositionToTheTarget)
     QDropEvent drop(QPointF(30, 40), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::ControlModifier);
     QApplication::sendEvent(w.widget.get(), &drop);
     EXPECT_TRUE(drop.isAccepted());
-    EXPECT_EQ(target.calls, (std::vector<std::string>{"enter", "drop"}));
+    EXPECT_EQ(target.calls, (std::vector<std::string> {"enter", "drop"}));
     EXPECT_EQ(target.dropEffect, DROPEFFECT(DROPEFFECT_COPY));
     EXPECT_EQ(target.dropPoint.x, 30);
     EXPECT_EQ(target.dropPoint.y, 40);
@@ -165,7 +165,7 @@ TEST(DragDropTest, RefusedOrDisallowedEffectsDropNothing)
         QDropEvent drop(QPointF(6, 6), c.allowed, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(w.widget.get(), &drop);
         EXPECT_FALSE(drop.isAccepted()) << c.what;
-        EXPECT_EQ(target.calls, (std::vector<std::string>{"enter", "over", "leave"})) << c.what;
+        EXPECT_EQ(target.calls, (std::vector<std::string> {"enter", "over", "leave"})) << c.what;
     }
 
     // A target that cannot take the data refuses the drop.
@@ -199,6 +199,6 @@ TEST(DragDropTest, TargetOutlivesItsWidget)
         ASSERT_TRUE(target.Register(&w.wnd));
         w.wnd.Detach();
     }
-    target.Revoke();  // the widget is gone: nothing to touch
+    target.Revoke(); // the widget is gone: nothing to touch
     SUCCEED();
 }

@@ -45,7 +45,8 @@ TEST(GdiTest, TextAlignmentAndMeasurement)
     QImage img = dc.TakeImage();
     bool inkRight = false, inkLeft = false;
     for (int y = 0; y < 30; ++y) {
-        inkRight |= img.pixelColor(98 - 1, y) != QColor(255, 255, 255) || img.pixelColor(95, y) != QColor(255, 255, 255);
+        inkRight |=
+            img.pixelColor(98 - 1, y) != QColor(255, 255, 255) || img.pixelColor(95, y) != QColor(255, 255, 255);
         inkLeft |= img.pixelColor(2, y) != QColor(255, 255, 255);
     }
     EXPECT_TRUE(inkRight) << "right-aligned text ends at x";

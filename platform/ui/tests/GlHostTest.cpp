@@ -63,7 +63,10 @@ TEST(GlHostTest, WidgetHostDrawsIntoItsFramebufferAndReportsItsContext)
     int resized[2] = {0, 0};
     unsigned fboDuringPaint = 0;
     host.SetCallbacks({[&]() { ++initialised; },
-                       [&](int w, int h) { resized[0] = w; resized[1] = h; },
+                       [&](int w, int h) {
+                           resized[0] = w;
+                           resized[1] = h;
+                       },
                        [&]() {
                            GLint bound = 0;
                            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);

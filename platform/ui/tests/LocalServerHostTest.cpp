@@ -25,7 +25,8 @@ namespace {
 using namespace platform;
 
 // Keeps the event loop of this thread going until the future is ready.
-template <class T> T Pump(std::future<T>& f, int seconds = 60)
+template <class T>
+T Pump(std::future<T>& f, int seconds = 60)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (f.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
@@ -130,7 +131,8 @@ TEST_F(LocalServerHostTest, MultipleUseServesEveryClientUntilTheLastRelease)
         // A connection that only looks whether the server is there makes no
         // object and does not end the server.
         std::unique_ptr<LocalObject> probe;
-        auto connected = std::async(std::launch::async, [&] { return LocalObject::Connect(SocketOf(ServerUse::Multiple), probe); });
+        auto connected =
+            std::async(std::launch::async, [&] { return LocalObject::Connect(SocketOf(ServerUse::Multiple), probe); });
         ASSERT_EQ(Pump(connected), S_OK);
         probe.reset();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -155,9 +157,8 @@ TEST_F(LocalServerHostTest, ServerNobodyConnectsToEndsByItself)
 {
     for (ServerUse use : {ServerUse::Single, ServerUse::Multiple}) {
         idle = 0;
-        platform::ui::LocalServerHost host("Host.DataObjImpl", use, [this] {
-            return std::make_unique<CountingObject>(alive, made);
-        });
+        platform::ui::LocalServerHost host("Host.DataObjImpl", use,
+                                           [this] { return std::make_unique<CountingObject>(alive, made); });
         host.SetOnIdle([this] { ++idle; });
         host.SetIdleTime(50);
         std::string error;
@@ -190,7 +191,7 @@ TEST_F(LocalServerHostTest, ProcessOfAnotherUserIsDroppedByBothKinds)
             if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
                 ::_exit(2);
             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            sockaddr_un addr{};
+            sockaddr_un addr {};
             addr.sun_family = AF_UNIX;
             std::strncpy(addr.sun_path, viaFd.c_str(), sizeof addr.sun_path - 1);
             if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)

@@ -5,7 +5,7 @@
 
 class CChkEdit {
 public:
-    explicit CChkEdit(CEdit* edit = nullptr) : edit_(edit) {}
+    explicit CChkEdit(CEdit* edit = nullptr) : edit_(edit) { }
     CChkEdit(const CChkEdit& other) = default;
     CChkEdit& operator=(const CChkEdit& other) = default;
     virtual ~CChkEdit() = default;

@@ -5,5 +5,5 @@
 class CEspMsgDlg : public CDialog {
 public:
     enum { IDD = 504 };
-    explicit CEspMsgDlg(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
+    explicit CEspMsgDlg(CWnd* parent = nullptr) : CDialog(IDD, parent) { }
 };

@@ -15,9 +15,23 @@ class CInsertAtomMolDlg : public CDialog {
 public:
     enum { IDD = 506 };
     enum : UINT {
-        IDC_ATOM = 8000, IDC_MOLECULE = 8001, IDC_ELEMENTS = 8003, IDC_TABLE = 8005, IDC_MOLECULES = 8006,
-        IDC_PREVIEW = 8007, IDC_ADD = 8009, IDC_X = 8010, IDC_Y = 8011, IDC_Z = 8012, IDC_RANDOM = 8013,
-        IDC_GIVEN = 8014, IDC_PHI = 8015, IDC_THETA = 8016, IDC_PSI = 8017, IDC_RADIUS = 8051, IDC_MOLECULE_NOTE = 8050
+        IDC_ATOM = 8000,
+        IDC_MOLECULE = 8001,
+        IDC_ELEMENTS = 8003,
+        IDC_TABLE = 8005,
+        IDC_MOLECULES = 8006,
+        IDC_PREVIEW = 8007,
+        IDC_ADD = 8009,
+        IDC_X = 8010,
+        IDC_Y = 8011,
+        IDC_Z = 8012,
+        IDC_RANDOM = 8013,
+        IDC_GIVEN = 8014,
+        IDC_PHI = 8015,
+        IDC_THETA = 8016,
+        IDC_PSI = 8017,
+        IDC_RADIUS = 8051,
+        IDC_MOLECULE_NOTE = 8050
     };
     enum : UINT { IDS_NO_ELEMENT = 40102, IDS_NO_MOLECULE = 40103, IDS_UNREADABLE = 40104 };
 

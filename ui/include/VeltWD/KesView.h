@@ -141,7 +141,7 @@ protected:
     GcComp* displayed_ = nullptr;
     UndoGcList undo_;
     int eventCode_ = 0;
-    CPoint eventPoint_{0, 0};
+    CPoint eventPoint_ {0, 0};
     int clientWidth_ = 0;
     int clientHeight_ = 0;
     int waiting_ = 0;

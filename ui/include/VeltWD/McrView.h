@@ -54,7 +54,7 @@ protected:
     GcMolCrystal* crystal_ = nullptr;
     int pressHit_ = 0;
     int buttonHeld_ = 0;
-    CPoint pressPoint_{0, 0};
-    CPoint bandEnd_{0, 0};
+    CPoint pressPoint_ {0, 0};
+    CPoint bandEnd_ {0, 0};
     int bandDrawn_ = 0;
 };

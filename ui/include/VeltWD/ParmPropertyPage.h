@@ -10,7 +10,7 @@ class CParmPropertySheet;
 
 class CParmPropertyPage : public CPropertyPage {
 public:
-    explicit CParmPropertyPage(UINT templateId) : CPropertyPage(templateId) {}
+    explicit CParmPropertyPage(UINT templateId) : CPropertyPage(templateId) { }
 
     // Settings into the page; nothing while the page has no window.
     virtual void GetValues() = 0;

@@ -12,7 +12,7 @@ public:
     static constexpr int kSlots = 115;
     static constexpr int kFirstUserSlot = 105;
 
-    CParmPropertyPageATOM() : CParmPropertyPage(IDD) {}
+    CParmPropertyPageATOM() : CParmPropertyPage(IDD) { }
 
     // The button of a table slot, and the slot of a button (-1 for none).
     static UINT ButtonId(int slot);

@@ -13,7 +13,7 @@ public:
     static constexpr UINT kButtonIds[kSlots] = {1007, 1008, 1009, 1010, 1011, 1012};
     static constexpr UINT kTitleIds[kSlots] = {40026, 40027, 40028, 40029, 40030, 40031};
 
-    CParmPropertyPageBOND() : CParmPropertyPage(IDD) {}
+    CParmPropertyPageBOND() : CParmPropertyPage(IDD) { }
 
     void GetValues() override;
     void SetValues() override;

@@ -11,7 +11,7 @@ public:
     static constexpr UINT kEditIds[5] = {1020, 3042, 3043, 3044, 3045};
     static constexpr UINT kBrowseIds[5] = {1015, 1016, 1017, 1018, 1019};
 
-    CParmPropertyPageDIR() : CParmPropertyPage(IDD) {}
+    CParmPropertyPageDIR() : CParmPropertyPage(IDD) { }
 
     void GetValues() override;
     void SetValues() override;

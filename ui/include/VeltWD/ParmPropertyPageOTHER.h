@@ -9,7 +9,7 @@ public:
     enum { IDD = 804 };
     enum : UINT { IDC_SLICES = 1021, IDC_SCALE = 8051 };
 
-    CParmPropertyPageOTHER() : CParmPropertyPage(IDD) {}
+    CParmPropertyPageOTHER() : CParmPropertyPage(IDD) { }
 
     void GetValues() override;
     void SetValues() override;

@@ -35,7 +35,7 @@ public:
     // Applies every page, saves the settings and refreshes the view.
     void OnApply();
     void OnDefault();
-    void OnCancel() {}
+    void OnCancel() { }
     BOOL OnCommand(UINT id, UINT code) override;
 
     CParmPropertyPageOTHER m_pageOther;

@@ -10,8 +10,15 @@ class SystemView;
 class CPropertyCellDlg : public CDialog {
 public:
     enum { IDD = 515 };
-    enum : UINT { IDC_A = 1000, IDC_B = 1001, IDC_C = 1002, IDC_ALPHA = 1003, IDC_BETA = 1004, IDC_GAMMA = 1005,
-                  IDC_COMPOSITION = 8027 };
+    enum : UINT {
+        IDC_A = 1000,
+        IDC_B = 1001,
+        IDC_C = 1002,
+        IDC_ALPHA = 1003,
+        IDC_BETA = 1004,
+        IDC_GAMMA = 1005,
+        IDC_COMPOSITION = 8027
+    };
 
     explicit CPropertyCellDlg(SystemView* view, CWnd* parent = nullptr);
 
@@ -22,9 +29,8 @@ public:
     // between 0 and 180, each angle below the sum of the other two and the
     // three below 360 together. Otherwise a message, the offending edit
     // focused, and 0.
-    static int CheckLatticeConstants(CEdit* a, CEdit* b, CEdit* c, CEdit* alpha, CEdit* beta, CEdit* gamma,
-                                     double& va, double& vb, double& vc, double& valpha, double& vbeta,
-                                     double& vgamma);
+    static int CheckLatticeConstants(CEdit* a, CEdit* b, CEdit* c, CEdit* alpha, CEdit* beta, CEdit* gamma, double& va,
+                                     double& vb, double& vc, double& valpha, double& vbeta, double& vgamma);
     static int CheckLatticeConstants(CEdit* a, CEdit* b, CEdit* c, CEdit* alpha, CEdit* beta, CEdit* gamma);
 
     BOOL OnInitDialog() override;

@@ -7,7 +7,9 @@ class CSortListCtrl {
 public:
     enum TYPE { TEXT = 0, NUMBER = 1 };
     CSortListCtrl(CListCtrl* list = nullptr, int column = 1, TYPE type = TEXT, int ascending = 1)
-        : m_pList(list), m_nColumn(column), m_nType(type), m_bAscending(ascending) {}
+        : m_pList(list), m_nColumn(column), m_nType(type), m_bAscending(ascending)
+    {
+    }
     CSortListCtrl(const CSortListCtrl&) = default;
     CSortListCtrl& operator=(const CSortListCtrl&) = default;
     virtual ~CSortListCtrl() = default;

@@ -9,8 +9,8 @@ public:
     // 0 refuses leaving the page (the page has shown why).
     virtual int UpdateDataEx(int save);
     BOOL OnInitDialog() override;
-    void OnOK() override {}
-    void OnCancel() override {}
+    void OnOK() override { }
+    void OnCancel() override { }
 
     void SetPage(int n, UINT titleId, UINT labelId, UINT descId);
     void SetPage(int n, UINT titleId, UINT descId);

@@ -5,5 +5,5 @@
 class CUnitedMsgDlg : public CDialog {
 public:
     enum { IDD = 503 };
-    explicit CUnitedMsgDlg(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
+    explicit CUnitedMsgDlg(CWnd* parent = nullptr) : CDialog(IDD, parent) { }
 };

@@ -14,8 +14,15 @@ class SystemView;
 class CViewCompDlg : public CDialog {
 public:
     enum { IDD = 508 };
-    enum : UINT { IDC_LIST = 8027, IDC_REPLACE = 8028, IDC_DELETE = 8029, IDC_PROPERTY = 8030, IDC_ALL = 8031,
-                  IDC_NONE = 8032, IDC_EACH = 8033 };
+    enum : UINT {
+        IDC_LIST = 8027,
+        IDC_REPLACE = 8028,
+        IDC_DELETE = 8029,
+        IDC_PROPERTY = 8030,
+        IDC_ALL = 8031,
+        IDC_NONE = 8032,
+        IDC_EACH = 8033
+    };
 
     explicit CViewCompDlg(SystemView* view, CWnd* parent = nullptr);
 

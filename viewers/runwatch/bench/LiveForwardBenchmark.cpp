@@ -99,14 +99,16 @@ int main()
     ::unsetenv("VELT_REGISTRY_FILE");
     ::unsetenv("VELT_STUB_VIEWER_LOG");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    platform::RegisterServerClass({"Atomscope.DataObjImpl", "{C41E6CE4-F22F-11D4-A250-00D0B75253B4}", VELT_STUB_ATOMSCOPE});
+    platform::RegisterServerClass(
+        {"Atomscope.DataObjImpl", "{C41E6CE4-F22F-11D4-A250-00D0B75253B4}", VELT_STUB_ATOMSCOPE});
 
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
     GlobalUnlock(block);
 
     std::unique_ptr<platform::LocalObject> viewer;
-    if (platform::LocalObject::Create("Atomscope.DataObjImpl", platform::ServerUse::Multiple, viewer) != platform::S_OK) {
+    if (platform::LocalObject::Create("Atomscope.DataObjImpl", platform::ServerUse::Multiple, viewer) !=
+        platform::S_OK) {
         std::fprintf(stderr, "cannot start the stub viewer\n");
         return 1;
     }

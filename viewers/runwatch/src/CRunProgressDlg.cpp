@@ -21,26 +21,26 @@ namespace {
 using platform::ui::Ctl;
 using platform::ui::DlgItem;
 
-const bool registered = platform::ui::RegisterDialogTemplate({
-    CRunProgressDlg::IDD,
-    Texts::kCaption,
-    false,
-    {
-        {{IDC_STATIC, Ctl::Static, Texts::kFileLabel}, {CRunProgressDlg::IDC_NAME, Ctl::Static, "", 0, {}, 240}},
-        {{IDC_STATIC, Ctl::Static, Texts::kStartLabel}, {CRunProgressDlg::IDC_START, Ctl::Static, ""}},
-        {{IDC_STATIC, Ctl::Static, Texts::kEndLabel}, {CRunProgressDlg::IDC_END, Ctl::Static, ""}},
-        {{CRunProgressDlg::IDC_PROGRESS, Ctl::Progress, ""}},
-        {{IDC_STATIC, Ctl::Static, Texts::kElapsedLabel},
-         {CRunProgressDlg::IDC_ELAPSED, Ctl::Static, Texts::kTimePlaceholder},
-         {CRunProgressDlg::IDC_PERCENT, Ctl::Static, Texts::kPercentPlaceholder},
-         {IDC_STATIC, Ctl::Static, Texts::kPercentLabel}},
-        {{IDC_STATIC, Ctl::Static, Texts::kRemainingLabel},
-         {CRunProgressDlg::IDC_REMAINING, Ctl::Static, Texts::kTimePlaceholder}},
-        {{CRunProgressDlg::IDC_DISPLAY3D, Ctl::Check, Texts::kDisplay3d}},
-        {{CRunProgressDlg::IDC_DISPLAYGRAPH, Ctl::Check, Texts::kDisplayGraph}},
-        {{CRunProgressDlg::IDC_STATUS, Ctl::Static, ""}},
-        {{0, Ctl::Stretch}, {IDCANCEL, Ctl::Button, Texts::kCancel, 0, {}, 100}, {0, Ctl::Stretch}},
-    }});
+const bool registered = platform::ui::RegisterDialogTemplate(
+    {CRunProgressDlg::IDD,
+     Texts::kCaption,
+     false,
+     {
+         {{IDC_STATIC, Ctl::Static, Texts::kFileLabel}, {CRunProgressDlg::IDC_NAME, Ctl::Static, "", 0, {}, 240}},
+         {{IDC_STATIC, Ctl::Static, Texts::kStartLabel}, {CRunProgressDlg::IDC_START, Ctl::Static, ""}},
+         {{IDC_STATIC, Ctl::Static, Texts::kEndLabel}, {CRunProgressDlg::IDC_END, Ctl::Static, ""}},
+         {{CRunProgressDlg::IDC_PROGRESS, Ctl::Progress, ""}},
+         {{IDC_STATIC, Ctl::Static, Texts::kElapsedLabel},
+          {CRunProgressDlg::IDC_ELAPSED, Ctl::Static, Texts::kTimePlaceholder},
+          {CRunProgressDlg::IDC_PERCENT, Ctl::Static, Texts::kPercentPlaceholder},
+          {IDC_STATIC, Ctl::Static, Texts::kPercentLabel}},
+         {{IDC_STATIC, Ctl::Static, Texts::kRemainingLabel},
+          {CRunProgressDlg::IDC_REMAINING, Ctl::Static, Texts::kTimePlaceholder}},
+         {{CRunProgressDlg::IDC_DISPLAY3D, Ctl::Check, Texts::kDisplay3d}},
+         {{CRunProgressDlg::IDC_DISPLAYGRAPH, Ctl::Check, Texts::kDisplayGraph}},
+         {{CRunProgressDlg::IDC_STATUS, Ctl::Static, ""}},
+         {{0, Ctl::Stretch}, {IDCANCEL, Ctl::Button, Texts::kCancel, 0, {}, 100}, {0, Ctl::Stretch}},
+     }});
 
 int Ask(const char* text, UINT type)
 {
@@ -54,8 +54,8 @@ int Ask(const char* text, UINT type)
 } // namespace
 
 CRunProgressDlg::CRunProgressDlg(EngineEntry engine)
-    : CDialog(IDD), engine_(engine),
-      viewers_{{k3dViewerClass, &CurrentRun().display3d, nullptr}, {kGraphViewerClass, &CurrentRun().displayGraph, nullptr}}
+    : CDialog(IDD), engine_(engine), viewers_ {{k3dViewerClass, &CurrentRun().display3d, nullptr},
+                                               {kGraphViewerClass, &CurrentRun().displayGraph, nullptr}}
 {
     (void)registered;
     platform::SetMessageBoxCaption(""); // Runwatch's boxes have an empty caption
@@ -132,7 +132,8 @@ int CRunProgressDlg::StartRun()
     platform::ui::NestedLoop loop;
     std::thread worker([this, &loop] {
         engine_(request_.name.c_str(), static_cast<int>(request_.name.size()));
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [&loop] { loop.Exit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&loop] { loop.Exit(); }, Qt::QueuedConnection);
     });
     loop.Exec(false);
     worker.join();

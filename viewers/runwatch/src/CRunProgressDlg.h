@@ -16,8 +16,16 @@ class CRunProgressDlg : public CDialog {
 public:
     enum : UINT {
         IDD = 101,
-        IDC_NAME = 1020, IDC_START = 1021, IDC_END = 203, IDC_PROGRESS = 1010, IDC_ELAPSED = 1022,
-        IDC_PERCENT = 1025, IDC_REMAINING = 1023, IDC_DISPLAY3D = 201, IDC_DISPLAYGRAPH = 202, IDC_STATUS = 1026,
+        IDC_NAME = 1020,
+        IDC_START = 1021,
+        IDC_END = 203,
+        IDC_PROGRESS = 1010,
+        IDC_ELAPSED = 1022,
+        IDC_PERCENT = 1025,
+        IDC_REMAINING = 1023,
+        IDC_DISPLAY3D = 201,
+        IDC_DISPLAYGRAPH = 202,
+        IDC_STATUS = 1026,
         kStartRunCommand = 32766
     };
     static constexpr UINT_PTR kTimerId = 32767;

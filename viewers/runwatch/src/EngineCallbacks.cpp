@@ -20,11 +20,23 @@ int setcurrstep(int step)
     return step;
 }
 
-int iscanceled() { return CurrentRun().canceled.load(); }
+int iscanceled()
+{
+    return CurrentRun().canceled.load();
+}
 
-int isdisplayed() { return CurrentRun().display3d.load() | CurrentRun().displayGraph.load(); }
+int isdisplayed()
+{
+    return CurrentRun().display3d.load() | CurrentRun().displayGraph.load();
+}
 
-std::int32_t ondatachange(HGLOBAL block) { return velt::runwatch::HandOverBlock(block); }
+std::int32_t ondatachange(HGLOBAL block)
+{
+    return velt::runwatch::HandOverBlock(block);
+}
 
-void ondataremain() { velt::runwatch::HandOverRemain(); }
+void ondataremain()
+{
+    velt::runwatch::HandOverRemain();
+}
 }

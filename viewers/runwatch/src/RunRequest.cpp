@@ -63,7 +63,7 @@ std::string RemainingText(long long s)
 
 std::string AscTime(std::time_t t)
 {
-    std::tm tm{};
+    std::tm tm {};
     char buf[64] = {};
     if (!localtime_r(&t, &tm) || !asctime_r(&tm, buf))
         return {};

@@ -12,7 +12,7 @@ enum class RunMode { Normal = 0, Estimate = 1, Check = 2 };
 
 struct RunRequest {
     std::string folder; // the run folder
-    std::string name;   // the input name, no folder, no extension
+    std::string name; // the input name, no folder, no extension
     RunMode mode = RunMode::Normal;
 };
 
@@ -29,11 +29,11 @@ std::string RemainingText(long long seconds);
 std::string AscTime(std::time_t t);
 
 struct Progress {
-    int percent = 0;      // truncated
+    int percent = 0; // truncated
     bool reached = false; // 100 % or more: the run-ended mark
     std::string elapsed;
     std::string remaining; // the calculating text before any progress
-    std::string endTime;   // empty before any progress
+    std::string endTime; // empty before any progress
 };
 
 // The figures of one timer tick. A maximum step of 0 or less shows 0 %.

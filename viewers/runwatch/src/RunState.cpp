@@ -14,7 +14,8 @@ RunState& CurrentRun()
 namespace {
 
 // Runs work on the user-interface thread and waits for it.
-template <class F> void OnUiThread(F work)
+template <class F>
+void OnUiThread(F work)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread())

@@ -16,11 +16,11 @@ namespace velt::runwatch {
 using EngineEntry = int (*)(const char* name, int length);
 
 struct RunState {
-    std::atomic<int> maxStep{100};
-    std::atomic<int> currentStep{0};
-    std::atomic<int> canceled{0};
-    std::atomic<int> display3d{0};
-    std::atomic<int> displayGraph{0};
+    std::atomic<int> maxStep {100};
+    std::atomic<int> currentStep {0};
+    std::atomic<int> canceled {0};
+    std::atomic<int> display3d {0};
+    std::atomic<int> displayGraph {0};
     // Set by the progress dialog while it exists; called on the
     // user-interface thread. Without one, blocks are freed at once.
     std::function<platform::HRESULT(HGLOBAL)> dataChange;

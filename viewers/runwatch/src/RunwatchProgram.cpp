@@ -3,4 +3,7 @@
 
 #include "Dynacore/Dynacore.h"
 
-int main(int argc, char** argv) { return velt::runwatch::RunwatchMain(argc, argv, &MDMAIN); }
+int main(int argc, char** argv)
+{
+    return velt::runwatch::RunwatchMain(argc, argv, &MDMAIN);
+}

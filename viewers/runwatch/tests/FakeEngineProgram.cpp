@@ -3,7 +3,13 @@
 #include "MdDataObjImpl.h"
 
 namespace {
-int ScriptedMain(const char* name, int length) { return fake_engine::RunScript(name, length); }
+int ScriptedMain(const char* name, int length)
+{
+    return fake_engine::RunScript(name, length);
+}
 } // namespace
 
-int main(int argc, char** argv) { return velt::runwatch::RunwatchMain(argc, argv, &ScriptedMain); }
+int main(int argc, char** argv)
+{
+    return velt::runwatch::RunwatchMain(argc, argv, &ScriptedMain);
+}

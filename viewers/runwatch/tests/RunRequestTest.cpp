@@ -29,8 +29,8 @@ TEST(RunRequest, SplitsAtTheLastSlashThenAtTheLastTab)
         {"C:\\runs\\water", false, "", "", RunMode::Normal}, // no '/'
         {"water", false, "", "", RunMode::Normal},
         {"", false, "", "", RunMode::Normal},
-        {"/runs/", false, "", "", RunMode::Normal},       // empty name
-        {"/runs/\t-E", false, "", "", RunMode::Normal},   // empty name before the switch
+        {"/runs/", false, "", "", RunMode::Normal}, // empty name
+        {"/runs/\t-E", false, "", "", RunMode::Normal}, // empty name before the switch
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -25,7 +25,7 @@ using namespace velt::runwatch;
 using runwatch_test::WaitUntil;
 
 std::function<void(const std::string&)> gScript;
-std::atomic<bool> gEngineReturned{false};
+std::atomic<bool> gEngineReturned {false};
 
 int ScriptedEngine(const char* name, int length)
 {
@@ -293,9 +293,11 @@ TEST_F(RunwatchDialog, BlocksReachOnlyViewersWhoseBoxIsOn)
     std::vector<std::pair<std::string, int>> reads;
     for (const auto& e : live.Events("read"))
         reads.emplace_back(e.className, e.step);
-    const std::vector<std::pair<std::string, int>> expected = {
-        {"Atomscope.DataObjImpl", 2}, {"Atomscope.DataObjImpl", 3}, {"Gauge.DataObjImpl", 4},
-        {"Atomscope.DataObjImpl", 5}, {"Gauge.DataObjImpl", 5}};
+    const std::vector<std::pair<std::string, int>> expected = {{"Atomscope.DataObjImpl", 2},
+                                                               {"Atomscope.DataObjImpl", 3},
+                                                               {"Gauge.DataObjImpl", 4},
+                                                               {"Atomscope.DataObjImpl", 5},
+                                                               {"Gauge.DataObjImpl", 5}};
     EXPECT_EQ(reads, expected);
     // The 3D viewer's first process ended with its object; block 5 went to a new one.
     const auto r = live.Events("read");
@@ -331,7 +333,7 @@ TEST_F(RunwatchDialog, ViewerThatCannotBeMadeGetsItsCodeBackAndTheBlockIsFreed)
 // The live data object itself, with a window that records what it is asked.
 class RecordingWindow : public velt::live::ILiveWindow {
 public:
-    explicit RecordingWindow(std::vector<std::string>& log) : log_(log) {}
+    explicit RecordingWindow(std::vector<std::string>& log) : log_(log) { }
     ~RecordingWindow() override { log_.push_back("destroy"); }
     void Read(std::span<const std::uint8_t>, const velt::live::LiveLayout& l) override
     {
@@ -371,8 +373,8 @@ TEST(CDataObjImpl, TakesReadableBlocksInMemoryOnly)
         GlobalUnlock(block);
         GlobalFree(block);
     }
-    const std::vector<std::string> expected = {"read 6", "build", "create", "show", "read 6", "build", "show",
-                                               "destroy"};
+    const std::vector<std::string> expected = {"read 6", "build", "create", "show",
+                                               "read 6", "build", "show",   "destroy"};
     EXPECT_EQ(log, expected);
 }
 

@@ -224,8 +224,8 @@ TEST_F(RunwatchProcess, RegistrationSwitchesChangeTheServiceListAndExit)
         platform::RegistryStore store;
         platform::RegValue v;
         return store.QueryValue("HKEY_CURRENT_USER\\Software\\Classes\\Runwatch.DataObjImpl", "LocalServer32", v)
-                   ? v.text
-                   : std::string();
+            ? v.text
+            : std::string();
     };
     EXPECT_EQ(runwatch({"-RegServer"}), 0);
     EXPECT_EQ(registered(), fs::canonical(VELT_RUNWATCH).string());

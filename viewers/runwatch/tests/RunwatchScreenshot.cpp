@@ -40,7 +40,8 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     std::unique_ptr<platform::LocalObject> runwatch;
-    if (platform::LocalObject::Create("Runwatch.DataObjImpl", platform::ServerUse::Single, runwatch) != platform::S_OK) {
+    if (platform::LocalObject::Create("Runwatch.DataObjImpl", platform::ServerUse::Single, runwatch) !=
+        platform::S_OK) {
         std::fprintf(stderr, "cannot start %s\n", argv[1]);
         return 1;
     }

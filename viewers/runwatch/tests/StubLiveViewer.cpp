@@ -19,8 +19,8 @@ void Log(int window, const char* what, int step)
     if (!path)
         return;
     char line[256];
-    const int n = std::snprintf(line, sizeof line, "%s %d %d %s %d\n", VELT_STUB_CLASS.name, int(::getpid()), window,
-                                what, step);
+    const int n =
+        std::snprintf(line, sizeof line, "%s %d %d %s %d\n", VELT_STUB_CLASS.name, int(::getpid()), window, what, step);
     const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT, 0600);
     if (fd >= 0) {
         (void)!::write(fd, line, static_cast<std::size_t>(n)); // one write: lines of several processes stay whole
@@ -30,7 +30,7 @@ void Log(int window, const char* what, int step)
 
 class StubWindow : public velt::live::ILiveWindow {
 public:
-    StubWindow() : id_(++count_) {}
+    StubWindow() : id_(++count_) { }
     ~StubWindow() override { Log(id_, "destroy", step_); }
     void Read(std::span<const std::uint8_t> block, const velt::live::LiveLayout&) override
     {
@@ -39,7 +39,7 @@ public:
             Log(id_, "read", step_);
         }
     }
-    void Build() override {}
+    void Build() override { }
     bool IsCreated() const override { return created_; }
     void Create() override
     {
@@ -61,16 +61,12 @@ int main(int argc, char** argv)
 {
     platform::ui::Application app(argc, argv, VELT_STUB_CLASS.name);
     std::unique_ptr<platform::ui::LocalServerHost> host;
-    switch (velt::live::StartLiveServer(argc, argv, VELT_STUB_CLASS,
-                                        [] { return std::make_unique<StubWindow>(); }, host)) {
-    case velt::live::LiveStart::Registered:
-        return 0;
-    case velt::live::LiveStart::Serving:
-        return app.Run();
-    case velt::live::LiveStart::Normal:
-        return 0; // a viewer started by the user offers no live objects
-    case velt::live::LiveStart::Failed:
-        break;
+    switch (velt::live::StartLiveServer(
+        argc, argv, VELT_STUB_CLASS, [] { return std::make_unique<StubWindow>(); }, host)) {
+    case velt::live::LiveStart::Registered: return 0;
+    case velt::live::LiveStart::Serving: return app.Run();
+    case velt::live::LiveStart::Normal: return 0; // a viewer started by the user offers no live objects
+    case velt::live::LiveStart::Failed: break;
     }
     return 1;
 }

@@ -29,7 +29,8 @@ LiveEnvironment::LiveEnvironment()
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     viewerLog = env.Path("viewers.log");
     ::setenv("VELT_STUB_VIEWER_LOG", viewerLog.c_str(), 1);
-    platform::RegisterServerClass({"Atomscope.DataObjImpl", "{C41E6CE4-F22F-11D4-A250-00D0B75253B4}", VELT_STUB_ATOMSCOPE});
+    platform::RegisterServerClass(
+        {"Atomscope.DataObjImpl", "{C41E6CE4-F22F-11D4-A250-00D0B75253B4}", VELT_STUB_ATOMSCOPE});
     platform::RegisterServerClass({"Gauge.DataObjImpl", "{96E050E0-A8E3-4315-8B88-3175E9A7857C}", VELT_STUB_GAUGE});
 }
 

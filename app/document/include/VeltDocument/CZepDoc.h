@@ -31,12 +31,12 @@ struct ZepDocSettings {
     int m_outputInterval = 10;
     double m_timeStep = 0.1;
     int m_reservedWord = 0;
-    int m_ensemble = 2;  // 1 NVE, 2 NVT, 3 NPH, 4 NPT
+    int m_ensemble = 2; // 1 NVE, 2 NVT, 3 NPH, 4 NPT
     int m_tempControl = 0;
     int m_pressControl = 0;
     int m_cellScheduleOn = 0;
     double m_temperature = 298.0;
-    double m_pressure = 1.0;  // atm
+    double m_pressure = 1.0; // atm
     double m_cellStartValue = 20.0;
     // --- cell ---
     int m_cellVersion = 1;
@@ -46,8 +46,8 @@ struct ZepDocSettings {
     double m_spValues[5] = {0.0, 0.0, 2.0, 1.0, 1.0};
     // --- condition values of the option pages ---
     int m_optionWord1 = 0;
-    int m_otherValue3 = 5;  // stored + 3
-    double m_potValue1 = 0.01;  // spacing of the potential tables
+    int m_otherValue3 = 5; // stored + 3
+    double m_potValue1 = 0.01; // spacing of the potential tables
     int m_potValue4 = 27;
     double m_potValue5 = 1.0;
     double m_otherValue4 = 1.0;
@@ -85,15 +85,15 @@ struct ZepDocSettings {
     int m_fileSwitch1 = 0;
     int m_constraintMethod = 1;
     int m_otherValue8 = 0;
-    int m_runMode = 0;  // 0 normal, 1 estimate, 2 check
+    int m_runMode = 0; // 0 normal, 1 estimate, 2 check
     int m_otherValue9 = 0;
     int m_takeOver = 0;
     int m_optionWord18 = 0;
     int m_optionWord19 = 0;
-    int m_cellScheduleKind = 0;  // 0 off, 1 a, 2 b, 3 c
+    int m_cellScheduleKind = 0; // 0 off, 1 a, 2 b, 3 c
     double m_optionValue14 = 0.0;
     double m_fieldValues[17] = {1.5};
-    int m_fileSwitch2 = 1;  // -1 or 1
+    int m_fileSwitch2 = 1; // -1 or 1
     int m_fileSwitch3 = 1;
     int m_optionTable1[110] = {};
     double m_optionTable2[110] = {};
@@ -115,7 +115,7 @@ struct ZepDocFields : ZepDocSettings {
 
     // --- stage schedules (their intervals are settings) ---
     StageList m_tempStages;
-    StageList m_pressStages;  // atm
+    StageList m_pressStages; // atm
     StageList m_cellStages;
     // --- cell ---
     int m_placementCount = 0;
@@ -141,7 +141,7 @@ struct ZepDocFields : ZepDocSettings {
     int m_tree2Count = 0;
     ZepList<PotAssignLib> m_tree2;
     // --- further values ---
-    CString m_ffString1, m_ffString2;  // the force-field pages' own
+    CString m_ffString1, m_ffString2; // the force-field pages' own
     int m_ffWord1 = 0, m_ffWord2 = 0;
     int m_oldCounts[2] = {};
 };
@@ -162,8 +162,8 @@ struct ZepDocUi {
 inline constexpr const char* kDontUse = "Don't Use";
 
 // Messages of the check of the entries' constraint kinds before a run.
-inline constexpr UINT kMsgPotKindMix = 229;   // kind 3 together with kinds 1 or 2
-inline constexpr UINT kMsgPotKindItem = 235;  // constraint kinds refused by the run settings
+inline constexpr UINT kMsgPotKindMix = 229; // kind 3 together with kinds 1 or 2
+inline constexpr UINT kMsgPotKindItem = 235; // constraint kinds refused by the run settings
 
 class CZepDoc : public CDocument, public ZepDocFields {
 public:
@@ -211,7 +211,7 @@ public:
     void SetLastOutputStep(int n);
     void SetOutputInterval(int n);
     void SetTimeStep(double dt);
-    void SetEnsemble(int choice);  // stores choice + 1
+    void SetEnsemble(int choice); // stores choice + 1
     void SetTemperature(double t);
     void SetPressure(double atm);
     int GetTotalSteps() const { return m_totalSteps; }
@@ -248,8 +248,7 @@ public:
     void SetCellLengths(double a, double b, double c);
     void SetCellAngles(double alpha, double beta, double gamma);
     void SetCellRepeat(int na, int nb, int nc);
-    void GetSystemCell(double& a, double& b, double& c, double& alpha, double& beta,
-                       double& gamma) const;
+    void GetSystemCell(double& a, double& b, double& c, double& alpha, double& beta, double& gamma) const;
     int GetSystemHmatrix(double H[3][3]) const;
     void UpdateExplicitCell() { UpdateExplicitCell(GetZeputFolder()); }
     BOOL ReadRestartCell() { return ReadRestartCell(GetZeputFolder()); }
@@ -258,20 +257,17 @@ public:
     BOOL ReadRestartCell(const CString& folder);
 
     // --- option-page groups ---
-    void SetPotentialOptions(double v1, int switchA, double v2, int v3, int switchB, int v4,
-                             double v5);
-    void GetPotentialOptions(double& v1, int& switchA, double& v2, int& v3, int& switchB, int& v4,
-                             double& v5) const;
+    void SetPotentialOptions(double v1, int switchA, double v2, int v3, int switchB, int v4, double v5);
+    void GetPotentialOptions(double& v1, int& switchA, double& v2, int& v3, int& switchB, int& v4, double& v5) const;
     void SetPotentialSwitch(int s);
     int GetPotentialSwitch() const { return m_potentialSwitch; }
     void SetConstraintOptions(double tol1, double tol2, int iter1, int iter2);
     void GetConstraintOptions(double& tol1, double& tol2, int& iter1, int& iter2) const;
     void SetConstraintMode(int choice);
     int GetConstraintMode() const { return m_constraintMethod == 0 ? 1 : 0; }
-    void SetOtherOptions(int o1, int o2, int o3, double o4, double o5, int o6, int o7, BOOL o8,
-                         BOOL o9, double field0);
-    void GetOtherOptions(int& o1, int& o2, int& o3, double& o4, double& o5, int& o6, int& o7,
-                         BOOL& o8, BOOL& o9, double& field0) const;
+    void SetOtherOptions(int o1, int o2, int o3, double o4, double o5, int o6, int o7, BOOL o8, BOOL o9, double field0);
+    void GetOtherOptions(int& o1, int& o2, int& o3, double& o4, double& o5, int& o6, int& o7, BOOL& o8, BOOL& o9,
+                         double& field0) const;
     void SetExternalFields(const double tensor[3][3], const double values[13]);
     void GetExternalFields(double tensor[3][3], double values[13]) const;
     BOOL SetFileOptions(BOOL s1, BOOL s2, BOOL s3);
@@ -287,16 +283,14 @@ public:
     static MolTypeAtom* GetAtomOf(const MolTypeRec* rec, int index);
     MolTypeAtom* GetMolTypeAtom(int type, int atom) const { return GetAtomOf(GetMolType(type), atom); }
     void ClearMolTypes();
-    BOOL AddMolType(const char* name, int molecules, int atoms, int bonds, int atomKinds,
-                    int templates, int pos = -1);
-    BOOL AddMolTypeAtom(int kind, const char* name, double mass, double charge, double x, double y,
-                        double z, int type, int pos = -1);
+    BOOL AddMolType(const char* name, int molecules, int atoms, int bonds, int atomKinds, int templates, int pos = -1);
+    BOOL AddMolTypeAtom(int kind, const char* name, double mass, double charge, double x, double y, double z, int type,
+                        int pos = -1);
     BOOL AddMolTypeBond(int a, int b, const char* bondType, int type, int pos = -1);
-    BOOL AddZmatEntry(const char* name, double length, int ref1, double angle, int ref2,
-                      double torsion, int ref3, int type, int pos = -1);
-    BOOL AddAtomPlacement(const char* name, double x, double y, double z, int flag, double v1x,
-                          double v1y, double v1z, double v2x, double v2y, double v2z, int type,
-                          int pos = -1);
+    BOOL AddZmatEntry(const char* name, double length, int ref1, double angle, int ref2, double torsion, int ref3,
+                      int type, int pos = -1);
+    BOOL AddAtomPlacement(const char* name, double x, double y, double z, int flag, double v1x, double v1y, double v1z,
+                          double v2x, double v2y, double v2z, int type, int pos = -1);
     void UpdateZmatrix(MolTypeRec* rec);
     int CountBondedTypes() const;
 
@@ -306,8 +300,7 @@ public:
     void RebuildMolTypes(BOOL resetPotentials);
     void RebuildSystemFromMolTypes();
     static void MoleculeFromMolType(const MolTypeRec* rec, KesDbMolecule* mol);
-    BOOL AddSpSupply(double value, int kind, int count, double r1, double r2, double r3,
-                     int pos = -1);
+    BOOL AddSpSupply(double value, int kind, int count, double r1, double r2, double r3, int pos = -1);
     BOOL InsertSpSupply(SpSupply* rec, int pos);
     static void ClearPlacementFlagOne(AtomPlacement* p);
     static void ClearPlacementVectors(AtomPlacement* p);
@@ -390,10 +383,9 @@ private:
     void SetStageArray(StageList& list, const TsArray& a);
     static void GetStageArray(const StageList& list, TsArray& a);
     static int GetStages(const StageList& list, int max, int steps[], double values[]);
-    void SetTwoStage(StageList& list, int steps1, double value1, int steps2, double value2,
-                     int total);
-    void GetTwoStage(const StageList& list, int control, double base, int& steps1, double& value1,
-                     int& steps2, double& value2) const;
+    void SetTwoStage(StageList& list, int steps1, double value1, int steps2, double value2, int total);
+    void GetTwoStage(const StageList& list, int control, double base, int& steps1, double& value1, int& steps2,
+                     double& value2) const;
     void Import(const CString& path, bool crystalFile);
     // Binds the intermolecular entries from first on, in table order.
     void BindInterEntries(PotTableEntry* first);

@@ -18,10 +18,10 @@ public:
         int bondCount = 0;
         int paramCount = 0;
         CString formula;
-        std::vector<CString> paramNames;    // paramCount of them
+        std::vector<CString> paramNames; // paramCount of them
         // The fifth line of a type: the converter multiplies them into the
         // parameters, so they are factors (1.0 leaves a value as it is).
-        std::vector<double> defaultValues;  // paramCount of them
+        std::vector<double> defaultValues; // paramCount of them
         std::vector<std::pair<int, int>> bondPairs;
         // The head line held its four numbers, none negative, and every
         // factor field a number. The converter refuses a type without it:

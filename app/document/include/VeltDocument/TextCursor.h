@@ -11,8 +11,14 @@
 
 namespace forcefield_text {
 
-inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+inline bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+inline bool IsLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
 
 inline int ClampToInt(long long v)
 {
@@ -25,7 +31,7 @@ inline int ClampToInt(long long v)
 
 class TextCursor {
 public:
-    TextCursor(const std::string& bytes, int lineLength) : s_(bytes), lineLength_(lineLength) {}
+    TextCursor(const std::string& bytes, int lineLength) : s_(bytes), lineLength_(lineLength) { }
 
     bool ReadLine(std::string& line)
     {

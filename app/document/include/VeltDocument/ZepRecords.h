@@ -168,16 +168,16 @@ struct StageList {
 };
 
 struct MolTypeAtom {
-    int kind = 0;          // 1-based position of the name among the molecule's atom names
-    char name[5] = {};     // padded with blanks
+    int kind = 0; // 1-based position of the name among the molecule's atom names
+    char name[5] = {}; // padded with blanks
     double mass = 0.0;
     double charge = 0.0;
-    double x = 0.0, y = 0.0, z = 0.0;  // template coordinates (cell fractions)
+    double x = 0.0, y = 0.0, z = 0.0; // template coordinates (cell fractions)
     MolTypeAtom* next = nullptr;
 };
 
 struct MolTypeBond {
-    int atom1 = 0, atom2 = 0;  // 1-based within one molecule
+    int atom1 = 0, atom2 = 0; // 1-based within one molecule
     char type[3] = {};
     MolTypeBond* next = nullptr;
 };
@@ -195,8 +195,8 @@ struct ZmatEntry {
 
 struct AtomPlacement {
     char name[5] = {};
-    double x = 0.0, y = 0.0, z = 0.0;  // Cartesian Å in the system cell
-    int flag = 0;                       // motion flag of the atom
+    double x = 0.0, y = 0.0, z = 0.0; // Cartesian Å in the system cell
+    int flag = 0; // motion flag of the atom
     double v1[3] = {};
     double v2[3] = {};
     AtomPlacement* next = nullptr;
@@ -204,11 +204,11 @@ struct AtomPlacement {
 
 struct MolTypeRec {
     char name[17] = {};
-    int molecules = 0;  // 0 for an Sp template type
-    int atoms = 0;      // per molecule; all atoms of the type when it has no bonds
-    int bonds = 0;      // per molecule
+    int molecules = 0; // 0 for an Sp template type
+    int atoms = 0; // per molecule; all atoms of the type when it has no bonds
+    int bonds = 0; // per molecule
     int atomKinds = 0;
-    int templates = 0;  // molecules whose atoms the atom list holds
+    int templates = 0; // molecules whose atoms the atom list holds
     ZepList<MolTypeAtom> atomList;
     ZepList<MolTypeBond> bondList;
     ZepList<ZmatEntry> zmatList;
@@ -227,7 +227,7 @@ struct SpSupply {
     int words[3] = {};
     int itemCount = 0;
     ZepList<SpSupplyItem> items;
-    double angles[3] = {};  // degrees
+    double angles[3] = {}; // degrees
     SpSupply* next = nullptr;
 };
 
@@ -245,10 +245,10 @@ struct PotTableEntry {
     int word = 0;
     double value1 = 0.0;
     double value2 = 0.0;
-    int libIndex = -1;     // -1: no library assigned
-    CString libFolder;     // not saved
+    int libIndex = -1; // -1: no library assigned
+    CString libFolder; // not saved
     char libName[21] = {};
-    int index = 0;         // molecule type (intramolecular) or 0, 1, 2 … (intermolecular)
+    int index = 0; // molecule type (intramolecular) or 0, 1, 2 … (intermolecular)
     int termCount = 0;
     ZepList<PotEntryTerm> terms;
     MolTypeRec* species1 = nullptr;
@@ -269,7 +269,7 @@ struct PotAssignTerm {
     PotAssignTerm(const PotAssignTerm&) = delete;
     PotAssignTerm& operator=(const PotAssignTerm&) = delete;
 
-    int* atoms = nullptr;     // nA of the function
+    int* atoms = nullptr; // nA of the function
     int ownParams = 0;
     double* params = nullptr; // nP of the function, only when ownParams is 1
     PotAssignTerm* next = nullptr;
@@ -280,7 +280,7 @@ struct PotAssignGroup {
     PotAssignGroup(const PotAssignGroup&) = delete;
     PotAssignGroup& operator=(const PotAssignGroup&) = delete;
 
-    int id = 0;  // index of the potential-table entry
+    int id = 0; // index of the potential-table entry
     int termCount = 0;
     ZepList<PotAssignTerm> terms;
     PotAssignGroup* next = nullptr;
@@ -328,8 +328,8 @@ struct PotAssignFunc {
     int kind = 0;
     char name[31] = {};
     char formula[81] = {};
-    int atomCount = 0;   // nA
-    int paramCount = 0;  // nP
+    int atomCount = 0; // nA
+    int paramCount = 0; // nP
     ParamName* paramNames = nullptr;
     int groupCount = 0;
     ZepList<PotAssignGroup> groups;
@@ -337,7 +337,7 @@ struct PotAssignFunc {
 };
 
 struct PotAssignLib {
-    int id = 0;  // -1: stays even without functions
+    int id = 0; // -1: stays even without functions
     int funcCount = 0;
     ZepList<PotAssignFunc> funcs;
     PotAssignLib* next = nullptr;

@@ -9,8 +9,8 @@
 #include <vector>
 
 struct PotLibRecord {
-    std::vector<CString> atomNames;  // exactly 4 characters each, blank-padded
-    std::vector<CString> bondTypes;  // exactly 2 characters each
+    std::vector<CString> atomNames; // exactly 4 characters each, blank-padded
+    std::vector<CString> bondTypes; // exactly 2 characters each
     std::vector<double> params;
 };
 

@@ -43,8 +43,8 @@ public:
 
     // Used by the rule set when loading and saving.
     void SetKey(const CString& key) { m_key = key; }
-    void SetStoredValues(const CString& kind, const CString& atomList, const CString& root,
-                         const CString& folder, const CString& library);
+    void SetStoredValues(const CString& kind, const CString& atomList, const CString& root, const CString& folder,
+                         const CString& library);
     // The stored form "kind:atoms:root:folder:library"; an empty value is
     // written in a form that keeps its meaning and its place.
     CString FormatStoredValue() const;

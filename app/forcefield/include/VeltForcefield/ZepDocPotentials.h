@@ -17,7 +17,7 @@ inline constexpr UINT kMsgLibNameTooLong = 251;
 
 // Function types that the assignment treats specially.
 enum PotFuncTypes {
-    kTorsionShared1 = 1401,  // values shared out among torsions of one central bond
+    kTorsionShared1 = 1401, // values shared out among torsions of one central bond
     kOutOfPlane3 = 1402,
     kOutOfPlane1 = 1404,
     kOutOfPlaneCentreFirst = 1406,
@@ -35,8 +35,7 @@ PotTableEntry* GetIntraEntry(const CZepDoc& doc, int i);
 PotTableEntry* GetInterEntry(const CZepDoc& doc, int j);
 MolTypeRec* GetIntraMolType(const CZepDoc& doc, int i);
 BOOL GetInterMolTypes(const CZepDoc& doc, int j, MolTypeRec*& first, MolTypeRec*& second);
-BOOL GetInterMolTypes3(const CZepDoc& doc, int j, MolTypeRec*& first, MolTypeRec*& second,
-                       MolTypeRec*& third);
+BOOL GetInterMolTypes3(const CZepDoc& doc, int j, MolTypeRec*& first, MolTypeRec*& second, MolTypeRec*& third);
 CString GetIntraLibName(const CZepDoc& doc, int i);
 CString GetInterLibName(const CZepDoc& doc, int j);
 CString GetIntraLibFolder(const CZepDoc& doc, int i);
@@ -96,18 +95,16 @@ struct PotAssignStats {
 // Counts the entry's found and missing terms into stats and, with a
 // writer, writes the report lines. TRUE when at least one function applies
 // and every term has values, or when there is nothing to report.
-BOOL WriteAssignmentReport(const CZepDoc& doc, int entry, BOOL intra, FileStream* writer,
-                           PotAssignStats& stats);
+BOOL WriteAssignmentReport(const CZepDoc& doc, int entry, BOOL intra, FileStream* writer, PotAssignStats& stats);
 CString FormatAssignmentProgress(const PotAssignStats& stats);
 
 // Results of ExportAssignedLibraries.
 enum ExportResult {
-    kExportFailed = 0,    // no library at all, or "functype.dat" unreadable
+    kExportFailed = 0, // no library at all, or "functype.dat" unreadable
     kExportWritten = 1,
     kExportIncomplete = 2 // written, but some functions were left out (listed)
 };
 // Writes the found terms of every library as potential function files in
 // "<folder>/<library>-<number>/". skipped, when given, receives one text
 // per function left out and why.
-int ExportAssignedLibraries(const CZepDoc& doc, const char* folder,
-                            std::vector<CString>* skipped = nullptr);
+int ExportAssignedLibraries(const CZepDoc& doc, const char* folder, std::vector<CString>* skipped = nullptr);

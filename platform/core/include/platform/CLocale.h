@@ -15,6 +15,7 @@ public:
     ~ScopedCLocale();
     ScopedCLocale(const ScopedCLocale&) = delete;
     ScopedCLocale& operator=(const ScopedCLocale&) = delete;
+
 private:
     locale_t previous_;
 };

@@ -20,7 +20,7 @@ struct CRuntimeClass {
 
 class CObject {
 public:
-    static inline const CRuntimeClass classCObject{"CObject", nullptr};
+    static inline const CRuntimeClass classCObject {"CObject", nullptr};
 
     CObject() = default;
     CObject(const CObject&) = default;

@@ -11,11 +11,11 @@
 class CString {
 public:
     CString() = default;
-    CString(const char* s) : str_(s ? s : "") {}
-    CString(const char* s, int n) : str_(s ? std::string(s, static_cast<size_t>(n < 0 ? 0 : n)) : std::string()) {}
-    CString(std::string s) : str_(std::move(s)) {}
-    CString(std::string_view s) : str_(s) {}
-    CString(char c, int repeat = 1) : str_(static_cast<size_t>(repeat < 0 ? 0 : repeat), c) {}
+    CString(const char* s) : str_(s ? s : "") { }
+    CString(const char* s, int n) : str_(s ? std::string(s, static_cast<size_t>(n < 0 ? 0 : n)) : std::string()) { }
+    CString(std::string s) : str_(std::move(s)) { }
+    CString(std::string_view s) : str_(s) { }
+    CString(char c, int repeat = 1) : str_(static_cast<size_t>(repeat < 0 ? 0 : repeat), c) { }
 
     int GetLength() const { return static_cast<int>(str_.size()); }
     bool IsEmpty() const { return str_.empty(); }
@@ -75,11 +75,32 @@ public:
     char* GetBufferSetLength(int length);
     void ReleaseBuffer(int newLength = -1);
 
-    CString& operator=(const char* s) { str_ = s ? s : ""; return *this; }
-    CString& operator=(char c) { str_.assign(1, c); return *this; }
-    CString& operator+=(const CString& s) { str_ += s.str_; return *this; }
-    CString& operator+=(const char* s) { if (s) str_ += s; return *this; }
-    CString& operator+=(char c) { str_ += c; return *this; }
+    CString& operator=(const char* s)
+    {
+        str_ = s ? s : "";
+        return *this;
+    }
+    CString& operator=(char c)
+    {
+        str_.assign(1, c);
+        return *this;
+    }
+    CString& operator+=(const CString& s)
+    {
+        str_ += s.str_;
+        return *this;
+    }
+    CString& operator+=(const char* s)
+    {
+        if (s)
+            str_ += s;
+        return *this;
+    }
+    CString& operator+=(char c)
+    {
+        str_ += c;
+        return *this;
+    }
 
     friend CString operator+(const CString& a, const CString& b) { return CString(a.str_ + b.str_); }
     friend CString operator+(const CString& a, const char* b) { return CString(a.str_ + (b ? b : "")); }

@@ -43,7 +43,7 @@ public:
 
     // Empties the document; called before a new document is made or a file
     // is read, and when the document is closed.
-    virtual void DeleteContents() {}
+    virtual void DeleteContents() { }
     // DeleteContents, no path, "Untitled", not modified.
     virtual BOOL OnNewDocument();
     // DeleteContents, then Serialize from the file. A failure is reported

@@ -9,13 +9,27 @@
 class CFileException {
 public:
     enum Cause {
-        none = 0, genericException = 1, fileNotFound = 2, badPath = 3, tooManyOpenFiles = 4,
-        accessDenied = 5, invalidFile = 6, removeCurrentDir = 7, directoryFull = 8, badSeek = 9,
-        hardIO = 10, sharingViolation = 11, lockViolation = 12, diskFull = 13, endOfFile = 14
+        none = 0,
+        genericException = 1,
+        fileNotFound = 2,
+        badPath = 3,
+        tooManyOpenFiles = 4,
+        accessDenied = 5,
+        invalidFile = 6,
+        removeCurrentDir = 7,
+        directoryFull = 8,
+        badSeek = 9,
+        hardIO = 10,
+        sharingViolation = 11,
+        lockViolation = 12,
+        diskFull = 13,
+        endOfFile = 14
     };
 
     CFileException(int cause = none, LONG osError = -1, const char* fileName = nullptr)
-        : m_cause(cause), m_lOsError(osError), m_strFileName(fileName) {}
+        : m_cause(cause), m_lOsError(osError), m_strFileName(fileName)
+    {
+    }
 
     static int OsErrorToException(LONG osError);
     static CFileException FromErrno(int err, const char* fileName = nullptr);
@@ -48,11 +62,19 @@ class CFile {
 
 public:
     enum OpenFlags : UINT {
-        modeRead = 0x0000, modeWrite = 0x0001, modeReadWrite = 0x0002,
-        shareCompat = 0x0000, shareExclusive = 0x0010, shareDenyWrite = 0x0020,
-        shareDenyRead = 0x0030, shareDenyNone = 0x0040,
-        modeNoInherit = 0x0080, modeCreate = 0x1000, modeNoTruncate = 0x2000,
-        typeText = 0x4000, typeBinary = 0x8000
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        shareCompat = 0x0000,
+        shareExclusive = 0x0010,
+        shareDenyWrite = 0x0020,
+        shareDenyRead = 0x0030,
+        shareDenyNone = 0x0040,
+        modeNoInherit = 0x0080,
+        modeCreate = 0x1000,
+        modeNoTruncate = 0x2000,
+        typeText = 0x4000,
+        typeBinary = 0x8000
     };
     enum SeekPosition { begin = 0, current = 1, end = 2 };
     static constexpr int hFileNull = -1;
@@ -95,7 +117,7 @@ protected:
 class CStdioFile : public CFile {
 public:
     CStdioFile() = default;
-    CStdioFile(const char* name, UINT flags) : CFile(name, flags) {}
+    CStdioFile(const char* name, UINT flags) : CFile(name, flags) { }
 
     // Reads the next line without its line end. FALSE at end of file.
     BOOL ReadString(CString& line);
@@ -115,7 +137,7 @@ private:
 class CArchive {
 public:
     enum Mode { store = 0, load = 1 };
-    CArchive(CFile* file, UINT mode) : file_(file), mode_(mode) {}
+    CArchive(CFile* file, UINT mode) : file_(file), mode_(mode) { }
     bool IsLoading() const { return (mode_ & load) != 0; }
     bool IsStoring() const { return (mode_ & load) == 0; }
     CFile* GetFile() const { return file_; }

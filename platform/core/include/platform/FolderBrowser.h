@@ -9,12 +9,12 @@ namespace platform {
 
 struct FolderBrowseRequest {
     std::string title;
-    void* owner = nullptr;       // the owner window, or null
-    std::string root;            // the top the user may browse to; empty for the whole file system
-    std::string start;           // the folder selected at first; empty for none
-    bool includeFiles = false;   // files are listed too
+    void* owner = nullptr; // the owner window, or null
+    std::string root; // the top the user may browse to; empty for the whole file system
+    std::string start; // the folder selected at first; empty for none
+    bool includeFiles = false; // files are listed too
     bool newDialogStyle = false; // the resizable picker
-    bool editBox = false;        // a path can be typed
+    bool editBox = false; // a path can be typed
 };
 
 // Returns true with the chosen path, false when the user cancels.

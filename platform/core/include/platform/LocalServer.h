@@ -42,7 +42,10 @@ inline constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u)
 inline constexpr HRESULT CO_E_SERVER_EXEC_FAILURE = static_cast<HRESULT>(0x80080005u);
 inline constexpr HRESULT RPC_E_DISCONNECTED = static_cast<HRESULT>(0x80010108u);
 
-inline constexpr bool Succeeded(HRESULT hr) { return hr >= 0; }
+inline constexpr bool Succeeded(HRESULT hr)
+{
+    return hr >= 0;
+}
 
 // The medium kinds of SetData, with their storage-medium values.
 enum class Medium : std::uint32_t { Memory = 1, File = 2 };
@@ -65,7 +68,7 @@ inline constexpr char kServerSocketVariable[] = "VELT_SERVER_SOCKET";
 
 // Registration: the service list of the registry store.
 struct ServerClass {
-    std::string name;    // "Runwatch.DataObjImpl"
+    std::string name; // "Runwatch.DataObjImpl"
     std::string classId; // "{771F923E-...}"
     std::string program; // absolute path of the program
 };
@@ -116,7 +119,7 @@ public:
     int ServerProcess() const { return pid_; }
 
 private:
-    explicit LocalObject(int fd) : fd_(fd) {}
+    explicit LocalObject(int fd) : fd_(fd) { }
     int fd_ = -1;
     int pid_ = -1;
 };

@@ -7,10 +7,10 @@
 namespace platform {
 
 struct ProcessResult {
-    bool started = false;   // false: the program could not be started
-    int exitCode = -1;      // valid when waited for and it exited normally
+    bool started = false; // false: the program could not be started
+    int exitCode = -1; // valid when waited for and it exited normally
     int pid = -1;
-    std::string error;      // why it could not be started
+    std::string error; // why it could not be started
 };
 
 // Starts program (a path, or a name looked up in PATH) with args (not

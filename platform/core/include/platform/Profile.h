@@ -17,8 +17,8 @@ namespace platform {
 // and returns the characters copied. A null section lists the section
 // names, a null key the keys of the section, each NUL-terminated with a
 // final extra NUL.
-DWORD GetPrivateProfileString(const char* section, const char* key, const char* def,
-                              char* buf, DWORD size, const char* file);
+DWORD GetPrivateProfileString(const char* section, const char* key, const char* def, char* buf, DWORD size,
+                              const char* file);
 CString GetProfileStringFrom(const char* file, const char* section, const char* key, const char* def = "");
 UINT GetPrivateProfileInt(const char* section, const char* key, int def, const char* file);
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);

@@ -15,8 +15,8 @@ enum class RegType { None = 0, String = 1, Dword = 4 };
 
 struct RegValue {
     RegType type = RegType::None;
-    std::string text;  // String
-    DWORD dword = 0;   // Dword
+    std::string text; // String
+    DWORD dword = 0; // Dword
 };
 
 class RegistryStore {
@@ -61,8 +61,7 @@ extern const HKEY HKEY_LOCAL_MACHINE;
 
 // Opens (readOnly) or creates (otherwise) the subkey below parent.
 // Null when it does not exist (read-only) or cannot be written.
-HKEY RegOpenOrCreateKey(HKEY parent, const std::string& subKey, bool readOnly,
-                        RegistryStore& store);
+HKEY RegOpenOrCreateKey(HKEY parent, const std::string& subKey, bool readOnly, RegistryStore& store);
 void RegCloseKey(HKEY key);
 
 } // namespace platform

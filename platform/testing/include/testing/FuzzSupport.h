@@ -42,12 +42,15 @@ inline const std::string& Folder()
         ::unsetenv("VELT_PROGRAM_DIR");
         platform::SetProgramDirOverride(pattern + "/program");
         platform::SetMessageBoxHandler([](const platform::MessageBoxRequest&) { return IDOK; });
-        return OwnFolder{pattern};
+        return OwnFolder {pattern};
     }();
     return folder.path;
 }
 
-inline std::string Path(const std::string& relative) { return Folder() + "/" + relative; }
+inline std::string Path(const std::string& relative)
+{
+    return Folder() + "/" + relative;
+}
 
 // Writes the bytes to the file at path (below Folder()), making its
 // folders; false when it cannot be written.

@@ -25,7 +25,7 @@ std::uint32_t ToLittle(std::uint32_t w)
 // to be long enough.
 class LittleReader {
 public:
-    explicit LittleReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    explicit LittleReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) { }
     std::uint32_t Word(std::size_t at) const
     {
         std::uint32_t w;
@@ -63,7 +63,7 @@ private:
 
 class LittleWriter {
 public:
-    explicit LittleWriter(std::uint8_t* out) : p_(out) {}
+    explicit LittleWriter(std::uint8_t* out) : p_(out) { }
     void Int(std::int32_t v) { Word(static_cast<std::uint32_t>(v)); }
     void Float(float v) { Word(std::bit_cast<std::uint32_t>(v)); }
     void Floats(const float* v, std::size_t count)

@@ -118,7 +118,9 @@ TEST(LiveBlock, EdgeShapesRoundTrip)
     for (auto& series : longRun.series)
         series.assign(kTailLimit, 1.5f);
     longRun.cells.assign(9 * kTailLimit, 2.5f);
-    const Case cases[] = {{"K = 0 and N = 0", empty}, {"no bonds", noBonds}, {"step past the count", pastEnd},
+    const Case cases[] = {{"K = 0 and N = 0", empty},
+                          {"no bonds", noBonds},
+                          {"step past the count", pastEnd},
                           {"tail capped at 10000", longRun}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,7 +2,9 @@
 
 namespace velt::live {
 
-CDataObjImpl::CDataObjImpl(std::unique_ptr<ILiveWindow> window) : window_(std::move(window)) {}
+CDataObjImpl::CDataObjImpl(std::unique_ptr<ILiveWindow> window) : window_(std::move(window))
+{
+}
 
 CDataObjImpl::~CDataObjImpl() = default;
 

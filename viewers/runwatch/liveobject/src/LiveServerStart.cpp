@@ -29,8 +29,7 @@ LiveStart StartLiveServer(int argc, char** argv, const LiveServerClass& cls, Liv
         return LiveStart::Normal;
 
     host = std::make_unique<platform::ui::LocalServerHost>(
-        cls.name, platform::ServerUse::Multiple,
-        [factory] { return std::make_unique<CDataObjImpl>(factory()); });
+        cls.name, platform::ServerUse::Multiple, [factory] { return std::make_unique<CDataObjImpl>(factory()); });
     host->SetOnIdle([] { QCoreApplication::quit(); });
     std::string error;
     if (!host->Start(error)) {

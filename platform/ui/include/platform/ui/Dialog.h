@@ -15,7 +15,7 @@ class CDialog;
 
 class CDataExchange {
 public:
-    CDataExchange(CWnd* dialog, BOOL save) : m_pDlgWnd(dialog), m_bSaveAndValidate(save) {}
+    CDataExchange(CWnd* dialog, BOOL save) : m_pDlgWnd(dialog), m_bSaveAndValidate(save) { }
     CWnd* m_pDlgWnd;
     BOOL m_bSaveAndValidate;
     // Marks the exchange failed and puts the focus on the control.

@@ -35,28 +35,28 @@ class QWidget;
 namespace platform::ui {
 
 enum class Ctl {
-    Static,     // text (CStatic)
-    Edit,       // one-line edit (CEdit)
-    MultiEdit,  // multi-line edit (CEdit)
-    Button,     // push button (CButton)
-    DefButton,  // the default push button (CButton)
-    Check,      // check box (CButton)
-    Radio,      // radio button; WS_GROUP starts a new group (CButton)
-    Combo,      // drop-down list with an edit field (CComboBox)
-    DropList,   // drop-down list without edit field (CComboBox)
-    List,       // list box (CListBox)
-    ListCtrl,   // rows with columns (CListCtrl)
-    Tree,       // tree (CTreeCtrl)
-    Progress,   // progress bar (CProgressCtrl)
-    Slider,     // slider (CSliderCtrl)
-    Label,      // owner-drawn label (CLabel)
-    Separator,  // etched line with an optional caption (CStatic)
-    Picture,    // an area the code paints (CStatic)
-    Group,      // framed group box with rows of its own
-    Pane,       // plain area with rows of its own
-    Columns,    // columns side by side
-    Stretch,    // free room in a row or column
-    Custom      // a kind registered by name (text is the name)
+    Static, // text (CStatic)
+    Edit, // one-line edit (CEdit)
+    MultiEdit, // multi-line edit (CEdit)
+    Button, // push button (CButton)
+    DefButton, // the default push button (CButton)
+    Check, // check box (CButton)
+    Radio, // radio button; WS_GROUP starts a new group (CButton)
+    Combo, // drop-down list with an edit field (CComboBox)
+    DropList, // drop-down list without edit field (CComboBox)
+    List, // list box (CListBox)
+    ListCtrl, // rows with columns (CListCtrl)
+    Tree, // tree (CTreeCtrl)
+    Progress, // progress bar (CProgressCtrl)
+    Slider, // slider (CSliderCtrl)
+    Label, // owner-drawn label (CLabel)
+    Separator, // etched line with an optional caption (CStatic)
+    Picture, // an area the code paints (CStatic)
+    Group, // framed group box with rows of its own
+    Pane, // plain area with rows of its own
+    Columns, // columns side by side
+    Stretch, // free room in a row or column
+    Custom // a kind registered by name (text is the name)
 };
 
 struct DlgItem {
@@ -84,13 +84,13 @@ bool RegisterDialogTemplate(DialogTemplate tpl);
 const DialogTemplate* FindDialogTemplate(UINT id);
 
 // Custom control kinds: a factory makes the widget and the wrapper.
-using CustomControlFactory = std::function<QWidget*(const DlgItem& item, QWidget* parent, std::unique_ptr<CWnd>& wrapper)>;
+using CustomControlFactory =
+    std::function<QWidget*(const DlgItem& item, QWidget* parent, std::unique_ptr<CWnd>& wrapper)>;
 void RegisterCustomControl(const std::string& name, CustomControlFactory factory);
 
 // Builds the controls of a template into a widget and registers a wrapper
 // for each control id with the owner, whose OnCommand gets their
 // notifications. The wrappers are stored in wrappers.
-void BuildTemplate(const DialogTemplate& tpl, QWidget* into, CWnd* owner,
-                   std::vector<std::unique_ptr<CWnd>>& wrappers);
+void BuildTemplate(const DialogTemplate& tpl, QWidget* into, CWnd* owner, std::vector<std::unique_ptr<CWnd>>& wrappers);
 
 } // namespace platform::ui

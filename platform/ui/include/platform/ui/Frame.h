@@ -19,7 +19,11 @@ public:
     UINT m_nID = 0;
     void Enable(BOOL enable = TRUE) { enabled = enable != FALSE; }
     void SetCheck(int check = 1) { checked = check != 0; }
-    void SetText(const char* t) { text = t; hasText = true; }
+    void SetText(const char* t)
+    {
+        text = t;
+        hasText = true;
+    }
     bool enabled = true;
     bool checked = false;
     bool hasText = false;

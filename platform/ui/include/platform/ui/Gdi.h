@@ -21,17 +21,35 @@ enum : int { TRANSPARENT = 1, OPAQUE = 2 };
 enum : int { NULL_BRUSH = 5, NULL_PEN = 8, WHITE_BRUSH = 0, BLACK_BRUSH = 4, BLACK_PEN = 7, WHITE_PEN = 6 };
 enum : UINT { TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6, TA_TOP = 0, TA_BOTTOM = 8, TA_BASELINE = 24 };
 enum : UINT {
-    DT_TOP = 0, DT_LEFT = 0, DT_CENTER = 1, DT_RIGHT = 2, DT_VCENTER = 4, DT_BOTTOM = 8,
-    DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_NOCLIP = 0x100, DT_CALCRECT = 0x400,
-    DT_NOPREFIX = 0x800, DT_END_ELLIPSIS = 0x8000
+    DT_TOP = 0,
+    DT_LEFT = 0,
+    DT_CENTER = 1,
+    DT_RIGHT = 2,
+    DT_VCENTER = 4,
+    DT_BOTTOM = 8,
+    DT_WORDBREAK = 0x10,
+    DT_SINGLELINE = 0x20,
+    DT_NOCLIP = 0x100,
+    DT_CALCRECT = 0x400,
+    DT_NOPREFIX = 0x800,
+    DT_END_ELLIPSIS = 0x8000
 };
 enum : int { FW_NORMAL = 400, FW_BOLD = 700 };
 
 // System colours by their classic indices, taken from the application palette.
 enum : int {
-    COLOR_WINDOW = 5, COLOR_WINDOWTEXT = 8, COLOR_HIGHLIGHT = 13, COLOR_HIGHLIGHTTEXT = 14,
-    COLOR_BTNFACE = 15, COLOR_3DFACE = 15, COLOR_BTNSHADOW = 16, COLOR_3DSHADOW = 16,
-    COLOR_GRAYTEXT = 17, COLOR_BTNTEXT = 18, COLOR_BTNHIGHLIGHT = 20, COLOR_3DHILIGHT = 20
+    COLOR_WINDOW = 5,
+    COLOR_WINDOWTEXT = 8,
+    COLOR_HIGHLIGHT = 13,
+    COLOR_HIGHLIGHTTEXT = 14,
+    COLOR_BTNFACE = 15,
+    COLOR_3DFACE = 15,
+    COLOR_BTNSHADOW = 16,
+    COLOR_3DSHADOW = 16,
+    COLOR_GRAYTEXT = 17,
+    COLOR_BTNTEXT = 18,
+    COLOR_BTNHIGHLIGHT = 20,
+    COLOR_3DHILIGHT = 20
 };
 COLORREF GetSysColor(int index);
 
@@ -74,8 +92,8 @@ public:
     CFont& operator=(const CFont& other);
     BOOL CreatePointFont(int tenthsOfPoint, const char* face);
     BOOL CreateFontIndirect(const LOGFONT* lf);
-    BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
-                    BYTE underline, BYTE strikeOut, const char* face);
+    BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
+                    BYTE strikeOut, const char* face);
     void GetLogFont(LOGFONT* lf) const { *lf = lf_; }
     // The Qt font it stands for.
     QFont ToQFont() const;
@@ -108,7 +126,10 @@ public:
     BOOL Ellipse(int l, int t, int r, int b);
     BOOL Ellipse(const CRect& rc) { return Ellipse(rc.left, rc.top, rc.right, rc.bottom); }
     void FillSolidRect(const CRect& rc, COLORREF color);
-    void FillSolidRect(int x, int y, int cx, int cy, COLORREF color) { FillSolidRect(CRect(x, y, x + cx, y + cy), color); }
+    void FillSolidRect(int x, int y, int cx, int cy, COLORREF color)
+    {
+        FillSolidRect(CRect(x, y, x + cx, y + cy), color);
+    }
     void FillRect(const CRect& rc, const CBrush* brush);
     // The etched frame: top and left in one colour, bottom and right in the other.
     void Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight);
@@ -150,8 +171,8 @@ private:
 
     QPainter* painter_;
     CPoint pos_;
-    CPen defaultPen_{PS_SOLID, 1, 0};
-    CBrush defaultBrush_{RGB(255, 255, 255)};
+    CPen defaultPen_ {PS_SOLID, 1, 0};
+    CBrush defaultBrush_ {RGB(255, 255, 255)};
     CPen* pen_ = &defaultPen_;
     CBrush* brush_ = &defaultBrush_;
     CFont* font_ = nullptr;

@@ -25,10 +25,10 @@ class QImage;
 namespace platform::ui {
 
 struct GlCallbacks {
-    std::function<void()> initialize;        // context new or recreated, current
-    std::function<void(int, int)> resize;    // device pixels
-    std::function<void()> paint;             // draw one frame
-    std::function<void()> contextLost;       // old context current, about to go
+    std::function<void()> initialize; // context new or recreated, current
+    std::function<void(int, int)> resize; // device pixels
+    std::function<void()> paint; // draw one frame
+    std::function<void()> contextLost; // old context current, about to go
 };
 
 // 24-bit colour, 24-bit depth, 8-bit stencil, double-buffered, compatibility.

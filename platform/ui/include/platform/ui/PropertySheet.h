@@ -22,8 +22,8 @@ public:
     virtual LRESULT OnWizardBack();
     virtual LRESULT OnWizardNext();
     virtual BOOL OnWizardFinish();
-    void OnOK() override {}
-    void OnCancel() override {}
+    void OnOK() override { }
+    void OnCancel() override { }
     void SetModified(BOOL changed = TRUE);
     CPropertySheet* GetSheet() const { return sheet_; }
     CString GetCaption() const { return caption_; }

@@ -9,7 +9,10 @@
 namespace platform::ui {
 
 QString ToQString(const char* text);
-inline QString ToQString(const CString& text) { return ToQString(text.GetString()); }
+inline QString ToQString(const CString& text)
+{
+    return ToQString(text.GetString());
+}
 CString FromQString(const QString& text);
 
 } // namespace platform::ui

@@ -39,18 +39,41 @@ using LRESULT = std::intptr_t;
 
 // Notification codes of OnCommand.
 enum : UINT {
-    BN_CLICKED = 0, BN_DOUBLECLICKED = 5,
-    EN_SETFOCUS = 0x100, EN_KILLFOCUS = 0x200, EN_CHANGE = 0x300, EN_UPDATE = 0x400,
-    CBN_SELCHANGE = 1, CBN_DBLCLK = 2, CBN_SETFOCUS = 3, CBN_KILLFOCUS = 4, CBN_EDITCHANGE = 5,
-    CBN_DROPDOWN = 7, CBN_CLOSEUP = 8, CBN_SELENDOK = 9,
-    LBN_SELCHANGE = 1, LBN_DBLCLK = 2,
+    BN_CLICKED = 0,
+    BN_DOUBLECLICKED = 5,
+    EN_SETFOCUS = 0x100,
+    EN_KILLFOCUS = 0x200,
+    EN_CHANGE = 0x300,
+    EN_UPDATE = 0x400,
+    CBN_SELCHANGE = 1,
+    CBN_DBLCLK = 2,
+    CBN_SETFOCUS = 3,
+    CBN_KILLFOCUS = 4,
+    CBN_EDITCHANGE = 5,
+    CBN_DROPDOWN = 7,
+    CBN_CLOSEUP = 8,
+    CBN_SELENDOK = 9,
+    LBN_SELCHANGE = 1,
+    LBN_DBLCLK = 2,
     // List and tree controls (the notifications of their owner).
-    NM_CLICK = 0xFFFE, NM_DBLCLK = 0xFFFD, LVN_ITEMCHANGED = 0xFF9B, LVN_COLUMNCLICK = 0xFF94,
-    TVN_SELCHANGED = 0xFE6E, STN_CLICKED = 0
+    NM_CLICK = 0xFFFE,
+    NM_DBLCLK = 0xFFFD,
+    LVN_ITEMCHANGED = 0xFF9B,
+    LVN_COLUMNCLICK = 0xFF94,
+    TVN_SELCHANGED = 0xFE6E,
+    STN_CLICKED = 0
 };
 
-enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3, SW_SHOW = 5,
-             SW_MINIMIZE = 6, SW_SHOWNA = 8, SW_RESTORE = 9 };
+enum : int {
+    SW_HIDE = 0,
+    SW_SHOWNORMAL = 1,
+    SW_SHOWMINIMIZED = 2,
+    SW_SHOWMAXIMIZED = 3,
+    SW_SHOW = 5,
+    SW_MINIMIZE = 6,
+    SW_SHOWNA = 8,
+    SW_RESTORE = 9
+};
 enum : UINT { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };
 // Mouse key flags of the mouse handlers.
 enum : UINT { MK_LBUTTON = 1, MK_RBUTTON = 2, MK_SHIFT = 4, MK_CONTROL = 8, MK_MBUTTON = 16 };
@@ -87,7 +110,11 @@ public:
     // A control of this window by id; null when there is none.
     // GetDlgItemAs checks the wrapper's kind.
     CWnd* GetDlgItem(UINT id) const;
-    template <class T> T* GetDlgItemAs(UINT id) const { return dynamic_cast<T*>(GetDlgItem(id)); }
+    template <class T>
+    T* GetDlgItemAs(UINT id) const
+    {
+        return dynamic_cast<T*>(GetDlgItem(id));
+    }
     // Registers the wrapper through which GetDlgItem reaches a control.
     void RegisterControl(UINT id, CWnd* control);
     void UnregisterControl(UINT id, CWnd* control);
@@ -127,13 +154,20 @@ public:
     void ClientToScreen(CPoint* p) const;
     // Position in the parent's client area.
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
-    void MoveWindow(const CRect& rc, BOOL repaint = TRUE) { MoveWindow(rc.left, rc.top, rc.Width(), rc.Height(), repaint); }
+    void MoveWindow(const CRect& rc, BOOL repaint = TRUE)
+    {
+        MoveWindow(rc.left, rc.top, rc.Width(), rc.Height(), repaint);
+    }
     void BringWindowToTop();
     void CenterWindow();
 
     void Invalidate(BOOL erase = TRUE);
     void UpdateWindow();
-    void RedrawWindow() { Invalidate(); UpdateWindow(); }
+    void RedrawWindow()
+    {
+        Invalidate();
+        UpdateWindow();
+    }
     void SetFont(const CFont* font);
     void SetRedraw(BOOL redraw);
 

@@ -27,22 +27,22 @@ inline constexpr std::int32_t kTailLimit = 10000;
 inline constexpr int kSeriesCount = 6; // T, P, V, U, H and the sixth monitored value
 
 struct LiveKind {
-    std::string name;                  // cut or padded to 16 bytes
+    std::string name; // cut or padded to 16 bytes
     std::int32_t molecules = 0;
     std::vector<std::string> atomNames; // M names, 4 bytes each
-    std::vector<float> masses;          // M masses
+    std::vector<float> masses; // M masses
     std::vector<std::int32_t> bond1, bond2; // 0-based within the molecule
-    std::vector<std::string> bondTypes;     // 4 bytes each
+    std::vector<std::string> bondTypes; // 4 bytes each
 };
 
 struct LiveSnapshot {
-    std::array<std::int32_t, 3> wrap{1, 1, 1}; // 1: periodic along a, b, c
+    std::array<std::int32_t, 3> wrap {1, 1, 1}; // 1: periodic along a, b, c
     std::int32_t stepCount = 0;
     std::int32_t currentStep = 0;
     float timeStep = 0.0f; // fs
     std::vector<LiveKind> kinds;
-    std::array<float, 9> cell{}; // vectors a, b, c one after another
-    std::vector<float> x, y, z;  // N each
+    std::array<float, 9> cell {}; // vectors a, b, c one after another
+    std::vector<float> x, y, z; // N each
     // The tail: TailSamples(currentStep) values per series, 9 per sample in cells.
     std::array<std::vector<float>, kSeriesCount> series;
     std::vector<float> cells;

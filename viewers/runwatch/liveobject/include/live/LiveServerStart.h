@@ -16,14 +16,15 @@ struct LiveServerClass {
     const char* classId;
 };
 
-inline constexpr LiveServerClass kAtomscopeLiveClass{"Atomscope.DataObjImpl", "{C41E6CE4-F22F-11D4-A250-00D0B75253B4}"};
-inline constexpr LiveServerClass kGaugeLiveClass{"Gauge.DataObjImpl", "{96E050E0-A8E3-4315-8B88-3175E9A7857C}"};
+inline constexpr LiveServerClass kAtomscopeLiveClass {"Atomscope.DataObjImpl",
+                                                      "{C41E6CE4-F22F-11D4-A250-00D0B75253B4}"};
+inline constexpr LiveServerClass kGaugeLiveClass {"Gauge.DataObjImpl", "{96E050E0-A8E3-4315-8B88-3175E9A7857C}"};
 
 enum class LiveStart {
     Registered, // "/RegServer": the program ends now
-    Serving,    // embedding: run the event loop; it ends after the last object
-    Normal,     // the program's own start
-    Failed      // embedding, but the socket could not be served (message on stderr)
+    Serving, // embedding: run the event loop; it ends after the last object
+    Normal, // the program's own start
+    Failed // embedding, but the socket could not be served (message on stderr)
 };
 
 // True for exactly the switch (any case, '-' or '/').
