@@ -92,6 +92,11 @@ void CKesView::InitKesEnv()
         ApplyLights();
 }
 
+void CKesView::OnUpdate()
+{
+    viewing_->Update();
+}
+
 void CKesView::Init()
 {
     if (host_ && host_->MakeCurrent())

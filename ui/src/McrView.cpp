@@ -10,14 +10,41 @@
 #include "VeltGC/GcMolCrystal.h"
 #include "VeltGC/GcMolecule.h"
 #include "VeltGC/Renderer.h"
+#include "VeltDB/KesDbMolCrystal.h"
+#include "VeltDB/KesDbMolecule.h"
+#include "VeltDB/UDataTransEx.h"
+#include "VeltBS/FileStream.h"
+#include "VeltBS/FsException.h"
+#include "VeltWD/EditImageCellDlg.h"
+#include "VeltWD/MeasureDlg.h"
+#include "Messages.h"
+#include "VeltWD/ParmPropertySheet.h"
 #include "VeltWD/PreferenceDlg.h"
+#include "VeltWD/SearchAtomDlg.h"
+#include "VeltWD/ViewAttrDlg.h"
 #include "VeltWD/ViewGridDlg.h"
+#include "platform/File.h"
+#include "platform/ui/CommonDialogs.h"
 
 #include <QPainter>
 
+#include <sstream>
+
 using velt::wd::CPreferenceDlg;
 
-CMcrView::CMcrView(BUFFERTYPE type) : CKesView(type)
+namespace {
+
+// Message ids of the view's commands.
+enum : UINT { IDS_MDL_LIMIT = 40043, IDS_SAVE_FAILED = 40111 };
+
+// The MDL connection table counts atoms and bonds in three columns.
+constexpr int kMdlLimit = 1000;
+
+} // namespace
+
+CMcrView::CMcrView(BUFFERTYPE type)
+    : CKesView(type), measure_(std::make_unique<velt::wd::CMeasureDlg>(this)),
+      search_(std::make_unique<velt::wd::CSearchAtomDlg>(this)), attrLegend_(std::make_unique<velt::wd::CViewAttrDlg>())
 {
     CPreferenceDlg pref;
     renderer_->SetBackgroundColor(Color4V(static_cast<unsigned long>(pref.m_colBg)));
@@ -27,6 +54,13 @@ CMcrView::CMcrView(BUFFERTYPE type) : CKesView(type)
 }
 
 CMcrView::~CMcrView() = default;
+
+void CMcrView::OnUpdate()
+{
+    CKesView::OnUpdate();
+    measure_->Update();
+    search_->Update();
+}
 
 void CMcrView::SetGcMcr(GcMolCrystal* crystal)
 {
@@ -106,8 +140,24 @@ void CMcrView::ViewRefresh()
     InitKesEnv();
     for (GcMolecule* mol : crystal_->GetMolList()) {
         for (GcAtomV* atom : mol->GetAtomList()) {
-            const int i = TblAtom::FindRegIndex(atom->GetDb()->GetName());
-            atom->SetColor(TblAtom::GetColor(i));
+            const DbAtomV* db = atom->GetDb();
+            const int i = TblAtom::FindRegIndex(db->GetName());
+            if (!attrColoring_) {
+                atom->SetColor(TblAtom::GetColor(i));
+            } else {
+                switch (db->flag) {
+                case 0: atom->SetColor(Color4V(0, 255, 0, 255)); break;
+                case 1: atom->SetColor(Color4V(255, 255, 0, 255)); break;
+                case 2: {
+                    const Vertex3D& v = db->vectorA;
+                    const bool given = v.x != 0 || v.y != 0 || v.z != 0;
+                    atom->SetColor(given ? Color4V(0, 255, 255, 255) : Color4V(0, 0, 255, 255));
+                    break;
+                }
+                case 3: atom->SetColor(Color4V(255, 0, 255, 255)); break;
+                default: break;
+                }
+            }
             atom->SetRadius(TblAtom::GetRadius(i));
         }
         for (GcBondV* bond : mol->GetBondList()) {
@@ -117,6 +167,168 @@ void CMcrView::ViewRefresh()
         }
     }
     Redraw();
+}
+
+// ----------------------------------------------------------- tools
+
+void CMcrView::Measure()
+{
+    if (measure_->IsShown()) {
+        measure_->Hide();
+        return;
+    }
+    GetViewing()->OnSelect();
+    measure_->Show();
+}
+
+void CMcrView::Search()
+{
+    if (search_->IsShown())
+        search_->Hide();
+    else
+        search_->Show();
+}
+
+void CMcrView::ViewAttributes()
+{
+    if (attrLegend_->IsShown())
+        attrLegend_->Hide();
+    else
+        attrLegend_->Show();
+    attrColoring_ = !attrColoring_;
+    ViewRefresh();
+}
+
+void CMcrView::ImageCell()
+{
+    if (velt::wd::SystemView* system = GetSystemView()) {
+        velt::wd::CEditImageCellDlg dlg(system, this);
+        dlg.DoModal();
+    }
+}
+
+void CMcrView::Preference()
+{
+    CPreferenceDlg dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    Init();
+    renderer_->SetBackgroundColor(Color4V(static_cast<unsigned long>(dlg.m_colBg)));
+    renderer_->SetForegroundColor(Color4V(static_cast<unsigned long>(dlg.m_colFg)));
+    const Color4V cell(static_cast<unsigned long>(dlg.m_colMd));
+    GcMolCrystal::SetConstCellColor(cell);
+    if (crystal_ && crystal_->GetCell())
+        crystal_->GetCell()->SetColor(cell);
+    GcPick::SetSpotColor(Color4V(static_cast<unsigned long>(dlg.m_colHl)));
+    Draw();
+}
+
+void CMcrView::ViewPreferences(int page)
+{
+    velt::wd::SystemView* system = GetSystemView();
+    velt::wd::CParmPropertySheet sheet(velt::wd::CParmPropertySheet::IDS_CAPTION, system, this, 0);
+    sheet.SetFirstPage(page);
+    sheet.DoModal();
+    // Without the system interface the sheet cannot refresh this view.
+    if (!system)
+        ViewRefresh();
+}
+
+// ----------------------------------------------------------- selection out
+
+namespace {
+
+// The selection of the crystal as the clipboard's molecular crystal.
+std::unique_ptr<KesDbMolCrystal> SelectionOf(const GcMolCrystal& crystal)
+{
+    std::unique_ptr<DbMolCrystal> copy(crystal.CopySpot());
+    if (!copy)
+        return nullptr;
+    if (auto* kes = dynamic_cast<KesDbMolCrystal*>(copy.get())) {
+        copy.release();
+        return std::unique_ptr<KesDbMolCrystal>(kes);
+    }
+    auto kes = std::make_unique<KesDbMolCrystal>();
+    static_cast<DbMolCrystal&>(*kes) = *copy;
+    return kes;
+}
+
+} // namespace
+
+BOOL CMcrView::CopyMcrToCb()
+{
+    if (!crystal_)
+        return FALSE;
+    std::unique_ptr<KesDbMolCrystal> selection = SelectionOf(*crystal_);
+    if (!selection)
+        return FALSE;
+    UDataTransEx trans;
+    return trans.CbSetData(selection.get());
+}
+
+bool CMcrView::MergeSelection(KesDbMolecule& merged) const
+{
+    if (!crystal_)
+        return false;
+    std::unique_ptr<DbMolCrystal> copy(crystal_->CopySpot());
+    if (!copy)
+        return false;
+    for (int m = 0; m < copy->GetMolCount(); ++m) {
+        const KesDbMolecule part(*copy->GetMolAt(m), 0);
+        if (m == 0)
+            merged = part;
+        else
+            merged += part;
+    }
+    if (merged.GetAtomCount() == 0)
+        return false;
+    double h[3][3];
+    if (!copy->GetHmatrix(h))
+        return false;
+    merged.AtZero();
+    for (int a = 0; a < merged.GetAtomCount(); ++a)
+        merged.GetAtomAt(a)->Transform(h);
+    return true;
+}
+
+int CMcrView::SaveSelectionTo(const char* path, int filterIndex)
+{
+    KesDbMolecule merged;
+    if (!path || !MergeSelection(merged))
+        return 0;
+    // The limits are checked before anything touches the chosen file.
+    if (filterIndex == 2 && (merged.GetAtomCount() >= kMdlLimit || merged.GetBondCount() >= kMdlLimit)) {
+        velt::wd::VwdMessage(IDS_MDL_LIMIT);
+        return 0;
+    }
+    std::stringstream text;
+    try {
+        FileStream fs(&text, 512);
+        if (filterIndex == 2)
+            merged.WriteMdl(fs);
+        else if (filterIndex == 3)
+            merged.WriteCsf(fs);
+        else
+            merged.WriteMoldb(fs);
+    } catch (const FsException&) {
+        velt::wd::VwdMessage(IDS_SAVE_FAILED, {path, "the molecule could not be written"});
+        return -1;
+    }
+    std::string error;
+    if (!platform::WriteFileAtomically(path, text.str(), &error)) {
+        velt::wd::VwdMessage(IDS_SAVE_FAILED, {path, error});
+        return -1;
+    }
+    return 1;
+}
+
+void CMcrView::SaveMcrToFile()
+{
+    CFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    "Molecule Files (*.mol)|*.mol|MDL Molfiles (*.*)|*.*|Vesca Chemical Sample (*.csf)|*.csf||", this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    SaveSelectionTo(dlg.GetPathName().GetString(), static_cast<int>(dlg.m_ofn.nFilterIndex));
 }
 
 // ----------------------------------------------------------- selection
@@ -177,26 +389,43 @@ int CMcrView::LButtonUpProc(UINT flags, CPoint point)
     return 1;
 }
 
+int CMcrView::LButtonDblClkProc(UINT, CPoint)
+{
+    return 1;
+}
+
 void CMcrView::OnLButtonDown(UINT flags, CPoint point)
 {
-    if (GetViewing()->GetViewMode() == VIEW_SELECT)
-        LButtonDownProc(flags, point);
+    if (GetViewing()->GetViewMode() == VIEW_SELECT) {
+        // While the measuring tool is shown, clicks only measure.
+        if (measure_->IsShown())
+            measure_->Pick(flags, point);
+        else
+            LButtonDownProc(flags, point);
+    }
     CKesView::OnLButtonDown(flags, point);
 }
 
 void CMcrView::OnLButtonUp(UINT flags, CPoint point)
 {
     buttonHeld_ = 0;
-    if (GetViewing()->GetViewMode() == VIEW_SELECT)
+    if (GetViewing()->GetViewMode() == VIEW_SELECT && !measure_->IsShown())
         LButtonUpProc(flags, point);
     CKesView::OnLButtonUp(flags, point);
 }
 
 void CMcrView::OnMouseMove(UINT flags, CPoint point)
 {
-    if (GetViewing()->GetViewMode() == VIEW_SELECT)
+    if (GetViewing()->GetViewMode() == VIEW_SELECT && !measure_->IsShown())
         MouseMoveProc(flags, point);
     CKesView::OnMouseMove(flags, point);
+}
+
+void CMcrView::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    if (!IsWaiting())
+        LButtonDblClkProc(flags, point);
+    Default();
 }
 
 bool CMcrView::HasOverlay() const

@@ -69,8 +69,108 @@ bool ApplyDragRule(GlView& view, int mode, int dx, int dy, int w, int h, double 
 
 } // namespace velt::wd
 
-CViewingDlg::CViewingDlg(CKesView* view) : view_(view)
+namespace {
+
+using platform::ui::Ctl;
+using V = CViewingDlg;
+
+const bool registered = platform::ui::RegisterDialogTemplate(
+    {V::IDD,
+     "Viewing",
+     false,
+     {{{0, Ctl::Static, "Rotation (degrees)"}},
+      {{0, Ctl::Static, "Horizontal"}, {V::IDC_ANGLE_H, Ctl::Edit, "", 0, {}, 80}},
+      {{0, Ctl::Static, "Vertical"}, {V::IDC_ANGLE_V, Ctl::Edit, "", 0, {}, 80}},
+      {{0, Ctl::Static, "Depth"}, {V::IDC_ANGLE_D, Ctl::Edit, "", 0, {}, 80}},
+      {{0, Ctl::Static, "Shift (Å)"}},
+      {{0, Ctl::Static, "Horizontal"}, {V::IDC_SHIFT_H, Ctl::Edit, "", 0, {}, 80}},
+      {{0, Ctl::Static, "Vertical"}, {V::IDC_SHIFT_V, Ctl::Edit, "", 0, {}, 80}},
+      {{0, Ctl::Static, "Depth"}, {V::IDC_SHIFT_D, Ctl::Edit, "", 0, {}, 80}},
+      {{0, Ctl::Static, "Scale"}, {V::IDC_SCALE, Ctl::Edit, "", 0, {}, 80}},
+      {{0, Ctl::Static, "Perspective angle"}, {V::IDC_PERSP_ANGLE, Ctl::Edit, "", 0, {}, 80}},
+      {{0, Ctl::Static, "Perspective distance"}, {V::IDC_PERSP_TIMES, Ctl::Edit, "", 0, {}, 80}},
+      {{V::IDC_SKELETON, Ctl::Check, "Draw as skeleton while dragging"}},
+      {{V::IDC_TOP, Ctl::Button, "Top"},
+       {V::IDC_BOTTOM, Ctl::Button, "Bottom"},
+       {V::IDC_LEFT, Ctl::Button, "Left"},
+       {V::IDC_RIGHT, Ctl::Button, "Right"}},
+      {{V::IDC_XY, Ctl::Button, "XY"}, {V::IDC_YZ, Ctl::Button, "YZ"}, {V::IDC_ZX, Ctl::Button, "ZX"}},
+      {{0, Ctl::Stretch},
+       {V::IDC_APPLY, Ctl::DefButton, "Apply"},
+       {V::IDC_RESET, Ctl::Button, "Reset"},
+       {V::IDC_CLOSE, Ctl::Button, "Close"}}}});
+
+} // namespace
+
+CViewingDlg::CViewingDlg(CKesView* view, CWnd* parent) : CDialog(IDD, parent), view_(view)
 {
+}
+
+void CViewingDlg::Update()
+{
+    if (!GetWidget())
+        Create(IDD, nullptr);
+}
+
+void CViewingDlg::Show()
+{
+    Update();
+    if (!GetWidget())
+        return;
+    Reload();
+    ShowWindow(SW_SHOW);
+    RedrawWindow();
+}
+
+BOOL CViewingDlg::OnInitDialog()
+{
+    SetValue();
+    return CDialog::OnInitDialog();
+}
+
+void CViewingDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    DDX_Text(dx, IDC_ANGLE_H, m_angleH);
+    DDX_Text(dx, IDC_ANGLE_V, m_angleV);
+    DDX_Text(dx, IDC_ANGLE_D, m_angleD);
+    DDX_Text(dx, IDC_SHIFT_H, m_shiftH);
+    DDX_Text(dx, IDC_SHIFT_V, m_shiftV);
+    DDX_Text(dx, IDC_SHIFT_D, m_shiftD);
+    DDX_Text(dx, IDC_SCALE, m_scale);
+    DDX_Text(dx, IDC_PERSP_ANGLE, m_perspAngle);
+    DDX_Text(dx, IDC_PERSP_TIMES, m_perspTimes);
+    DDX_Check(dx, IDC_SKELETON, m_skeleton);
+}
+
+BOOL CViewingDlg::OnCommand(UINT id, UINT code)
+{
+    switch (id) {
+    case IDC_APPLY: OnApply(); return TRUE;
+    case IDC_RESET: OnReset(); return TRUE;
+    case IDC_TOP: OnTop(); return TRUE;
+    case IDC_BOTTOM: OnBottom(); return TRUE;
+    case IDC_LEFT: OnLeft(); return TRUE;
+    case IDC_RIGHT: OnRight(); return TRUE;
+    case IDC_XY: OnXy(); return TRUE;
+    case IDC_YZ: OnYz(); return TRUE;
+    case IDC_ZX: OnZx(); return TRUE;
+    case IDC_CLOSE: OnCancel(); return TRUE;
+    case IDC_SKELETON: m_skeleton = IsDlgButtonChecked(IDC_SKELETON) ? 1 : 0; return TRUE;
+    default: return CDialog::OnCommand(id, code);
+    }
+}
+
+void CViewingDlg::OnCancel()
+{
+    if (GetWidget())
+        ShowWindow(SW_HIDE);
+}
+
+void CViewingDlg::Reload()
+{
+    if (GetWidget())
+        UpdateData(FALSE);
 }
 
 CViewingDlg::~CViewingDlg()
@@ -187,10 +287,13 @@ void CViewingDlg::SetValue()
     v->GetAngle(m_angleH, m_angleV, m_angleD);
     v->GetShift(m_shiftH, m_shiftV, m_shiftD);
     m_scale = v->GetScale();
+    Reload();
 }
 
 void CViewingDlg::OnApply()
 {
+    if (GetWidget() && !UpdateData(TRUE))
+        return;
     view_->Init();
     GlView* v = MainView();
     v->PerspectiveAngle(m_perspAngle);
@@ -216,6 +319,7 @@ void CViewingDlg::OnReset()
     m_angleH = m_angleV = m_angleD = 0;
     m_shiftH = m_shiftV = m_shiftD = 0;
     m_scale = 1;
+    Reload();
 }
 
 namespace {

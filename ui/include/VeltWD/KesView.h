@@ -33,6 +33,10 @@ public:
     BOOL Create(QWidget* parent, int width, int height);
     platform::ui::GlHost* GetHost() const { return host_; }
 
+    // The document changed: the viewing dialog's window exists (hidden)
+    // before the first drag.
+    virtual void OnUpdate();
+
     // Makes the view's context current.
     virtual void Init();
     // One frame: the scene, overlays and the foreground list.

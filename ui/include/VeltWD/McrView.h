@@ -4,7 +4,18 @@
 // colours and sizes from the element and bond tables.
 #include "VeltWD/KesView.h"
 
+#include <memory>
+
 class GcMolCrystal;
+class KesGcEtc;
+class KesDbMolecule;
+
+namespace velt::wd {
+class CMeasureDlg;
+class CSearchAtomDlg;
+class CViewAttrDlg;
+class SystemView;
+} // namespace velt::wd
 
 class CMcrView : public CKesView {
 public:
@@ -15,6 +26,15 @@ public:
     // labels or selection; does not redraw.
     void SetGcMcr(GcMolCrystal* crystal);
     GcMolCrystal* GetGcMcr() const { return crystal_; }
+    // The measuring line and plane glyphs (not owned).
+    void SetGcEtc(KesGcEtc* etc) { etc_ = etc; }
+    KesGcEtc* GetGcEtc() const { return etc_; }
+    // The system interface of the editing view that derives from this one;
+    // null here (the commands that need it do nothing).
+    virtual velt::wd::SystemView* GetSystemView() { return nullptr; }
+    // The document changed: the tool windows exist (hidden) and the
+    // measurement and search list are cleared.
+    void OnUpdate() override;
     // Fits the projection to the crystal; an empty crystal (no area) keeps
     // the last projection.
     void FitProjection();
@@ -30,12 +50,51 @@ public:
     void SpotLineStyle() { SpotStyle(6); }
     // The grid-line dialog on the renderer's settings; redraws on OK.
     void Gridlines();
-    // Colours and sizes again from the element and bond tables.
+    // Colours and sizes again from the element and bond tables (or by
+    // atom attribute while the legend is shown).
     virtual void ViewRefresh();
+
+    // The tool windows: each command shows its window or hides it.
+    void Measure();
+    void Search();
+    void ViewAttributes();
+    // The image-cell dialog, modally (through the system interface).
+    void ImageCell();
+    // The colour preferences, modally; applied to the view on OK.
+    void Preference();
+    // The preferences sheet opened on a page (CParmPropertySheet::PAGETYPE).
+    virtual void ViewPreferences(int page);
+    virtual void ViewPrefAtom() { ViewPreferences(0); }
+    virtual void ViewPrefBond() { ViewPreferences(1); }
+    virtual void ViewPrefLight() { ViewPreferences(2); }
+    virtual void ViewPrefDir() { ViewPreferences(3); }
+    virtual void ViewPrefOther() { ViewPreferences(4); }
+    // The selection to the clipboard as a molecular crystal.
+    BOOL CopyMcrToCb();
+    // The selection, merged into one molecule in Cartesian coordinates, to
+    // a molecule file chosen by the user.
+    void SaveMcrToFile();
+    // The same without the dialog: filterIndex 1 .mol, 2 MDL, 3 CSF. Returns
+    // 1 written, 0 nothing to write or refused (message shown), -1 failed
+    // (message shown); an existing file is replaced only after a good write.
+    int SaveSelectionTo(const char* path, int filterIndex);
+    // The selection merged into one molecule in Cartesian Å about its centre
+    // of mass; false when nothing is selected.
+    bool MergeSelection(KesDbMolecule& merged) const;
+
+    int IsAttrColoring() const { return attrColoring_; }
+    velt::wd::CMeasureDlg* GetMeasureDlg() const { return measure_.get(); }
+    velt::wd::CSearchAtomDlg* GetSearchDlg() const { return search_.get(); }
+    velt::wd::CViewAttrDlg* GetViewAttrDlg() const { return attrLegend_.get(); }
 
     virtual int LButtonDownProc(UINT flags, CPoint point);
     virtual int LButtonUpProc(UINT flags, CPoint point);
     virtual int MouseMoveProc(UINT flags, CPoint point);
+    // A double click; the editing view overrides it.
+    virtual int LButtonDblClkProc(UINT flags, CPoint point);
+
+    // Init, then Draw.
+    void Redraw();
 
     // The selection band while it is dragged (client device pixels).
     bool IsBandShown() const { return bandDrawn_ && !pressHit_; }
@@ -44,14 +103,19 @@ protected:
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
     bool HasOverlay() const override;
     void PaintOverlay(QPainter& painter) override;
 
-    void Redraw();
     void SpotStyle(int style);
     CPoint Device(CPoint p) const;
 
     GcMolCrystal* crystal_ = nullptr;
+    KesGcEtc* etc_ = nullptr;
+    std::unique_ptr<velt::wd::CMeasureDlg> measure_;
+    std::unique_ptr<velt::wd::CSearchAtomDlg> search_;
+    std::unique_ptr<velt::wd::CViewAttrDlg> attrLegend_;
+    int attrColoring_ = 0;
     int pressHit_ = 0;
     int buttonHeld_ = 0;
     CPoint pressPoint_ {0, 0};

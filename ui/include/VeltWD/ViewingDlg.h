@@ -2,6 +2,8 @@
 // Mouse viewing of a 3D window: the mode a drag works in, and the drag
 // rules that turn mouse motion into rotation, shift and scale of the main
 // view.
+#include "platform/ui/Dialog.h"
+
 class GlView;
 class CKesView;
 
@@ -29,13 +31,45 @@ bool ApplyDragRule(GlView& view, int mode, int dx, int dy, int w, int h, double 
 } // namespace velt::wd
 
 // The viewing controller of a CKesView: mode, drag and the numeric
-// orientation (angles, shifts, scale) shown by the viewing dialog.
-class CViewingDlg {
+// orientation (angles, shifts, scale), and the modeless dialog that shows
+// and applies them.
+class CViewingDlg : public CDialog {
 public:
-    explicit CViewingDlg(CKesView* view);
-    virtual ~CViewingDlg();
-    CViewingDlg(const CViewingDlg&) = delete;
-    CViewingDlg& operator=(const CViewingDlg&) = delete;
+    enum { IDD = 502 };
+    enum : UINT {
+        IDC_ANGLE_H = 1136,
+        IDC_ANGLE_V = 1137,
+        IDC_ANGLE_D = 1138,
+        IDC_SHIFT_H = 1139,
+        IDC_SHIFT_V = 1140,
+        IDC_SHIFT_D = 1141,
+        IDC_SCALE = 1142,
+        IDC_APPLY = 1143,
+        IDC_RESET = 1144,
+        IDC_TOP = 1129,
+        IDC_BOTTOM = 1130,
+        IDC_LEFT = 1131,
+        IDC_RIGHT = 1132,
+        IDC_XY = 1133,
+        IDC_YZ = 1134,
+        IDC_ZX = 1135,
+        IDC_CLOSE = 8000,
+        IDC_SKELETON = 8067,
+        IDC_PERSP_ANGLE = 8133,
+        IDC_PERSP_TIMES = 8134
+    };
+
+    explicit CViewingDlg(CKesView* view, CWnd* parent = nullptr);
+    ~CViewingDlg() override;
+
+    // Creates the window hidden the first time; Show shows it.
+    void Update();
+    void Show();
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnCommand(UINT id, UINT code) override;
+    void OnOK() override { OnApply(); }
+    void OnCancel() override;
 
     VIEWTYPE GetViewMode() const { return mode_; }
     int IsViewing() const { return viewing_; }
@@ -69,7 +103,8 @@ public:
     void OnXy();
     void OnYz();
     void OnZx();
-    // Reads angles, shifts, scale and the perspective values from the view.
+    // Reads angles, shifts, scale and the perspective values from the view
+    // (and shows them when the window exists).
     void SetValue();
 
     double m_angleH = 0, m_angleV = 0, m_angleD = 0;
@@ -82,6 +117,7 @@ private:
     GlView* MainView() const;
     void DoLocalViewing(int dx, int dy);
     void Redraw();
+    void Reload();
 
     CKesView* view_;
     VIEWTYPE mode_ = VIEW_SELECT;

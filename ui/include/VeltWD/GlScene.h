@@ -1,0 +1,85 @@
+#pragma once
+// The OpenGL side of the dialog and child-window hosts: a GL widget with the
+// renderer, its lights and the one drawable it shows, the display commands
+// and the mouse events that GetEvent waits for.
+#include "platform/ui/GlHost.h"
+#include "platform/ui/Wnd.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class GcComp;
+class Renderer;
+class QEventLoop;
+
+namespace velt::wd {
+
+class GlScene {
+public:
+    GlScene();
+    ~GlScene();
+    GlScene(const GlScene&) = delete;
+    GlScene& operator=(const GlScene&) = delete;
+
+    // Makes the GL widget, child of parent (top level when null).
+    platform::ui::GlHost* Create(QWidget* parent);
+    platform::ui::GlHost* GetHost() const { return host_; }
+    Renderer* GetRenderer() const { return renderer_.get(); }
+    void SetDisplayed(GcComp* comp) { displayed_ = comp; }
+    GcComp* GetDisplayed() const { return displayed_; }
+
+    // Makes the context current; false while the widget has none.
+    bool Init();
+    // Asks for a frame (drawn in the widget's paint pass).
+    void Draw();
+    // Runs around every frame's drawing (the preview's selection colour).
+    std::function<void()> beforePaint;
+    std::function<void()> afterPaint;
+
+    // Device pixels of the viewport.
+    void GetClientSize(int& w, int& h) const
+    {
+        w = width_;
+        h = height_;
+    }
+    // Logical pixels to device pixels (picks and drags).
+    CPoint Device(CPoint p) const;
+
+    void NameOnOff();
+    void NumberOnOff();
+    void DepthCueOnOff();
+    void SetStyle(int style);
+    void MaterialOnOff();
+    void BackBlack();
+    void BackWhite();
+    void FourView();
+    void Parallel();
+    void Perspective();
+    // Fits the projection to the drawable (2 x its size about its centre);
+    // an empty one keeps the last projection.
+    void FitProjection();
+
+    void RecordEvent(int code, CPoint point);
+    // Waits without polling for the next mouse event (0 when the window
+    // goes or the program quits first).
+    int GetEvent(CPoint& point, CRect& rect);
+    int IsWaiting() const { return waiting_; }
+
+private:
+    void Paint();
+    void Redraw();
+
+    std::unique_ptr<Renderer> renderer_;
+    QPointer<platform::ui::GlHost> host_;
+    GcComp* displayed_ = nullptr;
+    int width_ = 0, height_ = 0;
+    int eventCode_ = 0;
+    CPoint eventPoint_ {0, 0};
+    int waiting_ = 0;
+    QPointer<QEventLoop> eventLoop_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace velt::wd

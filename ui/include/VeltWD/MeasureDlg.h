@@ -1,0 +1,72 @@
+#pragma once
+// The measuring tool of the molecular-crystal view: the distance between two
+// atoms picked in the view or typed by number, with its Cartesian components
+// and a measuring line.
+#include "platform/ui/Dialog.h"
+
+class CMcrView;
+class GcMolCrystal;
+class GcAtomV;
+class KesGcEtc;
+
+namespace velt::wd {
+
+class CMeasureDlg : public CDialog {
+public:
+    enum { IDD = 607 };
+    enum : UINT {
+        IDC_DIST = 8072,
+        IDC_DX = 8075,
+        IDC_DY = 8076,
+        IDC_DZ = 8077,
+        IDC_ATOM1 = 8081,
+        IDC_ATOM2 = 8082,
+        IDC_FIX1 = 8083,
+        IDC_FIX2 = 8084,
+        IDC_APPLY = 1143,
+        IDC_CLOSE = 8000
+    };
+
+    explicit CMeasureDlg(CMcrView* view, CWnd* parent = nullptr);
+
+    int IsShown() const { return shown_; }
+    int GetNumber1() const { return number1_; }
+    int GetNumber2() const { return number2_; }
+    double GetDist() const { return dist_; }
+
+    // Shows the window; the view's crystal picks atom by atom while it is.
+    void Show();
+    // Hides it; whole molecules are picked again.
+    void Hide();
+    // Creates the window hidden when needed and clears the measurement.
+    void Update();
+    // A click in the view (client logical pixels): fills the next atom.
+    void Pick(UINT flags, CPoint point);
+    // Measures the two typed atoms again (every frame of a trajectory).
+    void SetGc();
+
+    // The atom drawable numbered number (molecule order, then atom order).
+    static GcAtomV* FindGcAtomV(GcMolCrystal* crystal, int number);
+    // The same with the number typed in an edit (empty or unreadable: 0).
+    static GcAtomV* FindGcAtomV(GcMolCrystal* crystal, CEdit* edit);
+
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(UINT id, UINT code) override;
+    void OnOK() override { }
+    void OnCancel() override { Hide(); }
+
+private:
+    enum { GET_NONE = 0, GET_ATOM1 = 1, GET_ATOM2 = 2 };
+    int WhichToGet();
+    void SetDist(GcMolCrystal* crystal, KesGcEtc* etc, GcAtomV* atom1, GcAtomV* atom2);
+    void Clear();
+    CEdit* Edit(UINT id) const { return GetDlgItemAs<CEdit>(id); }
+
+    CMcrView* view_;
+    int shown_ = 0;
+    double dist_ = 0;
+    int number1_ = 0;
+    int number2_ = 0;
+};
+
+} // namespace velt::wd
