@@ -444,7 +444,7 @@ int CZepDoc::PrepareRestart(CString, CString)
             CString sim;
             sim.Format("%s/%s%s", folder.GetString(), current.GetString(),
                        KesEnv::GetTail(KesEnv::TAIL_SIM).GetString());
-            if (!Ui().loadLastSimFrame || !Ui().loadLastSimFrame(work, sim)) {
+            if (!(Ui().loadLastSimFrame ? Ui().loadLastSimFrame(work, sim) : work.LoadLastSimFrame(sim, FALSE))) {
                 ShowZepMessage(ZepMsg::kTakeOverFailed, MB_OK | MB_ICONEXCLAMATION);
                 continue;
             }

@@ -154,8 +154,13 @@ struct ZepDocUi {
     // The continuation dialog: the proposed name in, the entered name and
     // the take-over box out; false when cancelled.
     std::function<bool(CString& name, BOOL& takeOver)> restartDialog;
-    // Replaces the system by the last configuration of a trajectory.
+    // Replaces the system by the last configuration of a trajectory; left
+    // empty, the continuation uses CZepDoc::LoadLastSimFrame.
     std::function<BOOL(class CZepDoc& doc, const CString& simPath)> loadLastSimFrame;
+    // The step chooser of a trajectory import: the stored-step count and the
+    // times of the first and last stored step (ps) in; the chosen step
+    // (1 .. count) out, 0 when the chooser was closed without OK.
+    std::function<int(int count, float firstTime, float lastTime)> chooseSimStep;
 };
 
 // The library name of a potential table entry that has no potential.
@@ -306,6 +311,16 @@ public:
     static void ClearPlacementVectors(AtomPlacement* p);
     void ImportMoldb(CString path);
     void ImportMcrdb(CString path);
+    // Builds the molecule types and placements of this new, empty document
+    // from one stored step of a trajectory (the user picks it). A file that
+    // cannot be read shows an error naming it and leaves the document empty.
+    void ImportSimFrame(CString simPath);
+    // Moves the atoms of the existing molecule types to the last stored step
+    // of a trajectory of this system. FALSE, with nothing changed, when the
+    // file cannot be read, holds no whole step, is incomplete while
+    // allowIncomplete is FALSE, is an Sp trajectory or does not match the
+    // molecule types (atom count, names, molecules, atoms and bonds).
+    BOOL LoadLastSimFrame(CString simPath, BOOL allowIncomplete);
 
     // --- potential table (the document's side of the force fields) ---
     static PotAssignLib* FreeAssignTree(PotAssignLib* first);

@@ -1,0 +1,339 @@
+// Taking the atoms of one stored step of a trajectory into the document: a
+// new document built from the step, or the existing molecule types moved to
+// the last step of a run of this system.
+#include "VeltBS/CFile64.h"
+#include "VeltBS/Calc.h"
+#include "VeltBS/KesException.h"
+#include "VeltBS/Vertex3D.h"
+#include "VeltDB/KesDbSim.h"
+#include "VeltDocument/CZepDoc.h"
+#include "ZepMessages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+namespace {
+
+// The stored steps a header announces: i = 1 … N with F <= i <= L and
+// (i - F) a multiple of I.
+int AnnouncedSteps(int n, int f, int l, int interval)
+{
+    if (interval <= 0)
+        return 0;
+    const std::int64_t lo = std::max<std::int64_t>(1, f);
+    const std::int64_t hi = std::min<std::int64_t>(n, l);
+    if (lo > hi)
+        return 0;
+    const std::int64_t first = f + (lo - f + interval - 1) / interval * std::int64_t(interval);
+    return first > hi ? 0 : static_cast<int>((hi - first) / interval + 1);
+}
+
+// Opens a trajectory and reads its header with the checked reader; false
+// when either fails.
+bool OpenTrajectory(const CString& path, CFile64& file, KesDbSim& sim)
+{
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
+        return false;
+    try {
+        sim.ReadHead(&file);
+    } catch (const KesException&) {
+        return false;
+    } catch (const CFileException&) {
+        return false;
+    }
+    return sim.headerSize > 0;
+}
+
+bool ReadTrajectoryStep(CFile64& file, KesDbSim& sim, int step)
+{
+    if (step < 1 || step > sim.storedSteps)
+        return false;
+    try {
+        sim.ReadStep(&file, step);
+    } catch (const KesException&) {
+        return false;
+    } catch (const CFileException&) {
+        return false;
+    }
+    return sim.currentStep == step;
+}
+
+double Length(double x, double y, double z)
+{
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+// The cell of the current step as lengths and angles (degrees); an angle
+// within the suite's tolerance of 90 becomes exactly 90.
+struct StepCell {
+    double a = 0, b = 0, c = 0, alpha = 90, beta = 90, gamma = 90;
+};
+
+StepCell CellOfStep(const KesDbSim& sim)
+{
+    // The H-matrix's columns are the cell vectors a, b and c.
+    double v[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            v[i][j] = sim.curH[j][i];
+    StepCell cell;
+    cell.a = Length(v[0][0], v[0][1], v[0][2]);
+    cell.b = Length(v[1][0], v[1][1], v[1][2]);
+    cell.c = Length(v[2][0], v[2][1], v[2][2]);
+    auto angle = [](const double* p, double lp, const double* q, double lq) {
+        if (lp <= 0.0 || lq <= 0.0)
+            return 90.0;
+        const double cosine = std::clamp((p[0] * q[0] + p[1] * q[1] + p[2] * q[2]) / (lp * lq), -1.0, 1.0);
+        const double degrees = std::acos(cosine) * 180.0 / M_PI;
+        return Calc::Neighbor(degrees, 90.0) ? 90.0 : degrees;
+    };
+    cell.alpha = angle(v[1], cell.b, v[2], cell.c);
+    cell.beta = angle(v[0], cell.a, v[2], cell.c);
+    cell.gamma = angle(v[0], cell.a, v[1], cell.b);
+    return cell;
+}
+
+// Brings the atoms of one kind into the cell: a bonded kind molecule by
+// molecule, shifted as a whole by its folded centre of mass; an unbonded
+// kind atom by atom. first is the kind's first atom in the step's arrays;
+// the stored positions are cell fractions centred on 0.
+void FoldKind(const KesDbSim& sim, std::size_t first, int molecules, int atoms, bool bonded,
+              const std::vector<double>& masses, std::vector<Vertex3D>& out)
+{
+    out.resize(static_cast<std::size_t>(molecules) * static_cast<std::size_t>(atoms));
+    std::size_t at = first;
+    std::size_t k = 0;
+    for (int m = 0; m < molecules; ++m) {
+        const std::size_t begin = k;
+        for (int n = 0; n < atoms; ++n, ++at, ++k)
+            out[k] = Vertex3D(sim.x[at] + 0.5, sim.y[at] + 0.5, sim.z[at] + 0.5);
+        if (bonded) {
+            Vertex3D centre;
+            double total = 0.0;
+            for (int n = 0; n < atoms; ++n) {
+                Vertex3D p = out[begin + static_cast<std::size_t>(n)];
+                p *= masses[static_cast<std::size_t>(n)];
+                centre += p;
+                total += masses[static_cast<std::size_t>(n)];
+            }
+            if (total != 0.0)
+                centre /= total;
+            const Vertex3D shift = centre.PeriodicBoundary(1, 1, 1) - centre;
+            for (int n = 0; n < atoms; ++n)
+                out[begin + static_cast<std::size_t>(n)] += shift;
+        } else {
+            for (std::size_t i = begin; i < k; ++i)
+                out[i] = out[i].PeriodicBoundary(1, 1, 1);
+        }
+    }
+}
+
+Vertex3D Cartesian(const double H[3][3], const Vertex3D& f)
+{
+    return Vertex3D(H[0][0] * f.x + H[0][1] * f.y + H[0][2] * f.z, H[1][0] * f.x + H[1][1] * f.y + H[1][2] * f.z,
+                    H[2][0] * f.x + H[2][1] * f.y + H[2][2] * f.z);
+}
+
+void SetPlacement(AtomPlacement* p, const double H[3][3], const Vertex3D& f)
+{
+    const Vertex3D c = Cartesian(H, f);
+    p->x = c.x, p->y = c.y, p->z = c.z;
+    p->flag = 0;
+    std::fill(std::begin(p->v1), std::end(p->v1), 0.0);
+    std::fill(std::begin(p->v2), std::end(p->v2), 0.0);
+}
+
+} // namespace
+
+void CZepDoc::ImportSimFrame(CString simPath)
+{
+    if (!m_molTypes.IsEmpty())
+        return;
+    // Everything is read before the document is touched: a file that fails
+    // anywhere leaves it empty.
+    CFile64 file;
+    KesDbSim sim;
+    auto fail = [&]() {
+        ClearMolTypes();
+        ShowZepMessage(kMsgImportError, MB_OK | MB_ICONEXCLAMATION, simPath);
+    };
+    if (!OpenTrajectory(simPath, file, sim)) {
+        fail();
+        return;
+    }
+    const int count = AnnouncedSteps(sim.totalSteps, sim.firstStep, sim.lastStep, sim.stepInterval);
+    if (count < 1) {
+        fail();
+        return;
+    }
+    int chosen = count;
+    if (Ui().chooseSimStep) {
+        const float first = static_cast<float>(sim.firstStep * static_cast<double>(sim.timeStep) / 1000.0);
+        const float last = static_cast<float>(sim.lastStep * static_cast<double>(sim.timeStep) / 1000.0);
+        const int s = Ui().chooseSimStep(count, first, last);
+        if (s >= 1 && s <= count)
+            chosen = s;
+    }
+    if (!ReadTrajectoryStep(file, sim, chosen)) {
+        fail();
+        return;
+    }
+
+    const StepCell cell = CellOfStep(sim);
+    SetCellLengths(cell.a, cell.b, cell.c);
+    SetCellAngles(cell.alpha, cell.beta, cell.gamma);
+    SetCellRepeat(1, 1, 1);
+    double H[3][3];
+    const bool haveMatrix = GetSystemHmatrix(H) != 0;
+
+    const int kinds = sim.kindCount;
+    int placed = 0;
+    m_molTypeCount = kinds;
+    m_atomKindTotal = 0;
+    for (int k = 0; k < kinds; ++k)
+        m_atomKindTotal += sim.distinctNameCount[static_cast<std::size_t>(k)];
+
+    std::size_t firstAtom = 0;
+    std::vector<Vertex3D> folded;
+    std::vector<double> masses;
+    for (int k = 0; k < kinds; ++k) {
+        const auto ku = static_cast<std::size_t>(k);
+        const int molecules = sim.curMoleculeCount[ku];
+        const int atoms = sim.atomsPerMolecule[ku];
+        const int bonds = sim.bondsPerMolecule[ku];
+        auto* rec = new MolTypeRec;
+        CopyField(rec->name, 16, sim.kindName[ku]);
+        rec->molecules = molecules;
+        rec->atoms = atoms;
+        rec->bonds = bonds;
+        rec->atomKinds = sim.distinctNameCount[ku];
+        rec->templates = 1;
+        m_molTypes.Append(rec);
+
+        // Atom-kind numbers count from 1 within each kind.
+        int smallest = m_atomKindTotal;
+        for (int v : sim.atomValue[ku])
+            smallest = std::min(smallest, v);
+        masses.assign(sim.atomMass[ku].begin(), sim.atomMass[ku].end());
+        for (int n = 0; n < atoms; ++n) {
+            const auto nu = static_cast<std::size_t>(n);
+            auto* a = new MolTypeAtom;
+            a->kind = sim.atomValue[ku][nu] + 1 - smallest;
+            CopyAtomName(a->name, sim.atomName[ku][nu]);
+            a->mass = sim.atomMass[ku][nu];
+            a->charge = sim.atomCharge[ku][nu];
+            rec->atomList.Append(a);
+        }
+        for (int b = 0; b < bonds; ++b) {
+            const auto bu = static_cast<std::size_t>(b);
+            auto* bond = new MolTypeBond;
+            bond->atom1 = sim.bondAtom1[ku][bu];
+            bond->atom2 = sim.bondAtom2[ku][bu];
+            CopyField(bond->type, 2, sim.bondType[ku][bu]);
+            rec->bondList.Append(bond);
+        }
+        if (bonds > 0)
+            for (int n = 0; n < atoms; ++n)
+                rec->zmatList.Append(new ZmatEntry);
+
+        if (!haveMatrix) {
+            firstAtom += static_cast<std::size_t>(molecules) * static_cast<std::size_t>(atoms);
+            continue;
+        }
+        if (molecules < 1 || atoms < 1)
+            continue;
+        FoldKind(sim, firstAtom, molecules, atoms, bonds > 0, masses, folded);
+        firstAtom += folded.size();
+        MolTypeAtom* source = nullptr;
+        for (std::size_t i = 0; i < folded.size(); ++i) {
+            // Each molecule's atoms follow the kind's atom list.
+            source = i % static_cast<std::size_t>(atoms) == 0 || !source->next ? rec->atomList.head : source->next;
+            auto* p = new AtomPlacement;
+            std::memcpy(p->name, source->name, sizeof p->name);
+            SetPlacement(p, H, folded[i]);
+            rec->placementList.Append(p);
+            ++placed;
+            // The first molecule gives the kind's template (cell fractions).
+            if (i < static_cast<std::size_t>(atoms)) {
+                source->x = folded[i].x, source->y = folded[i].y, source->z = folded[i].z;
+            }
+        }
+    }
+    m_placementCount = placed;
+    m_cellVersion = 1;
+    ResetPotentialTable();
+    SetModifiedFlag(TRUE);
+    UpdateAllViews(nullptr);
+}
+
+BOOL CZepDoc::LoadLastSimFrame(CString simPath, BOOL allowIncomplete)
+{
+    CFile64 file;
+    KesDbSim sim;
+    if (!OpenTrajectory(simPath, file, sim))
+        return FALSE;
+    // Sp trajectories change their composition from step to step: their
+    // atoms cannot be mapped onto the document's placements.
+    if (sim.spFlag)
+        return FALSE;
+    const int announced = AnnouncedSteps(sim.totalSteps, sim.firstStep, sim.lastStep, sim.stepInterval);
+    int last = announced;
+    if (sim.storedSteps != announced) {
+        if (!allowIncomplete || sim.storedSteps < 1)
+            return FALSE;
+        last = sim.storedSteps;
+    }
+    if (last < 1)
+        return FALSE;
+
+    // The trajectory must describe this system: same atoms, same kinds.
+    if (sim.atomCount != m_placementCount || sim.kindCount != m_molTypes.Length())
+        return FALSE;
+    {
+        int k = 0;
+        for (const MolTypeRec* rec = m_molTypes.head; rec; rec = rec->next, ++k) {
+            const auto ku = static_cast<std::size_t>(k);
+            CString name(rec->name);
+            name.Remove(' ');
+            if (name != sim.kindName[ku] || rec->molecules != sim.moleculeCount[ku] ||
+                rec->atoms != sim.atomsPerMolecule[ku] || rec->bonds != sim.bondsPerMolecule[ku])
+                return FALSE;
+            std::int64_t placed = 0;
+            for (const AtomPlacement* p = rec->placementList.head; p; p = p->next)
+                ++placed;
+            if (placed != std::int64_t(rec->molecules) * rec->atoms)
+                return FALSE;
+        }
+    }
+    if (!ReadTrajectoryStep(file, sim, last))
+        return FALSE;
+
+    const StepCell cell = CellOfStep(sim);
+    SetCellLengths(cell.a, cell.b, cell.c);
+    SetCellAngles(cell.alpha, cell.beta, cell.gamma);
+    SetCellRepeat(1, 1, 1);
+    double H[3][3];
+    if (GetSystemHmatrix(H)) {
+        std::size_t firstAtom = 0;
+        std::vector<Vertex3D> folded;
+        std::vector<double> masses;
+        for (MolTypeRec* rec = m_molTypes.head; rec; rec = rec->next) {
+            // The document's own masses weigh the centres.
+            masses.assign(static_cast<std::size_t>(rec->atoms), 0.0);
+            const MolTypeAtom* a = rec->atomList.head;
+            for (int n = 0; n < rec->atoms && a; ++n, a = a->next)
+                masses[static_cast<std::size_t>(n)] = a->mass;
+            FoldKind(sim, firstAtom, rec->molecules, rec->atoms, rec->bonds > 0, masses, folded);
+            firstAtom += folded.size();
+            std::size_t i = 0;
+            for (AtomPlacement* p = rec->placementList.head; p && i < folded.size(); p = p->next, ++i)
+                SetPlacement(p, H, folded[i]);
+        }
+    }
+    UpdateAllViews(nullptr);
+    return TRUE;
+}

@@ -1,0 +1,255 @@
+#include "VeltConditions/CMdCondScheduleDlg.h"
+#include "VeltConditions/CMdCondSchedulePropDlg.h"
+#include "VeltConditions/ConditionSettings.h"
+#include "VeltDocument/CZepDoc.h"
+#include "platform/Resources.h"
+
+#include <algorithm>
+
+namespace {
+
+using platform::ui::Ctl;
+using D = CMdCondScheduleDlg;
+
+const bool registered = platform::ui::RegisterDialogTemplate(
+    {D::IDD,
+     "Schedule",
+     false,
+     {{{0, Ctl::Static, "Total steps:"}, {D::IDC_TOTAL, Ctl::Edit, "", ES_READONLY, {}, 100}},
+      {{0, Ctl::Static, "Initial value:"}, {D::IDC_INITIAL, Ctl::Edit, "", 0, {}, 100}, {D::IDC_UNIT, Ctl::Static, ""}},
+      {{D::IDC_TABLE, Ctl::ListCtrl, "", LVS_SHOWSELALWAYS, {}, 230, 200},
+       {0,
+        Ctl::Columns,
+        "",
+        0,
+        {{{D::IDC_ADD, Ctl::Button, "&Add..."},
+          {D::IDC_EDIT, Ctl::Button, "&Edit..."},
+          {D::IDC_DELETE, Ctl::Button, "&Delete"},
+          {D::IDC_CLEAR, Ctl::Button, "C&lear"},
+          {0, Ctl::Stretch}}}}},
+      {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
+
+constexpr UINT kStrTemperature = 6005, kStrPressure = 6006, kStrCellLength = 6008, kStrEnd = 6009;
+constexpr UINT kStrTitle = 10006;
+constexpr UINT kMsgDeleteRow = 1560, kMsgDeleteAll = 1561;
+
+} // namespace
+
+CMdCondScheduleDlg::CMdCondScheduleDlg(CZepDoc* doc, CWnd* parent) : CDialog(IDD, parent), doc_(doc)
+{
+}
+
+BOOL CMdCondScheduleDlg::OnInitDialog()
+{
+    double cell[3], angles[3];
+    doc_->GetSystemCell(cell[0], cell[1], cell[2], angles[0], angles[1], angles[2]);
+    std::vector<int> steps;
+    std::vector<double> values;
+    auto readStages = [&](const StageList& list, int (CZepDoc::*get)(int, int[], double[]) const) {
+        steps.assign(static_cast<size_t>(std::max(list.count, 0)), 0);
+        values.assign(steps.size(), 0.0);
+        const int n = (doc_->*get)(static_cast<int>(steps.size()), steps.data(), values.data());
+        steps.resize(static_cast<size_t>(std::clamp(n, 0, static_cast<int>(steps.size()))));
+    };
+    if (m_nKind == kTemperature) {
+        quantity_ = platform::LoadResourceString(kStrTemperature);
+        unit_ = ConditionSettings::TempUnit();
+        m_dInitial = doc_->m_temperature;
+        readStages(doc_->m_tempStages, &CZepDoc::GetTempStages);
+    } else if (m_nKind == kPressure) {
+        quantity_ = platform::LoadResourceString(kStrPressure);
+        unit_ = ConditionSettings::PresUnit();
+        m_dInitial = doc_->m_pressure;
+        readStages(doc_->m_pressStages, &CZepDoc::GetPressStages);
+    } else {
+        quantity_ = platform::LoadResourceString(kStrCellLength);
+        unit_ = "[A]";
+        m_dInitial = IsCellKind() ? cell[m_nKind - kCellA] : 0.0;
+        readStages(doc_->m_cellStages, &CZepDoc::GetCellStages);
+    }
+    // The document keeps step counts; the table shows end steps.
+    rows_.clear();
+    int end = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        end += steps[i];
+        rows_.push_back({end, values[i]});
+    }
+
+    CDialog::OnInitDialog();
+    SetWindowText(FormatResource(kStrTitle, quantity_));
+    SetDlgItemText(IDC_UNIT, unit_);
+    CString total;
+    total.Format("%d", m_nTotalSteps);
+    SetDlgItemText(IDC_TOTAL, total);
+    CString value;
+    value.Format("%g", m_dInitial);
+    SetDlgItemText(IDC_INITIAL, value);
+    if (auto* initial = GetDlgItemAs<CEdit>(IDC_INITIAL))
+        initial->SetReadOnly(IsCellKind());
+    if (auto* table = GetDlgItemAs<CListCtrl>(IDC_TABLE)) {
+        CString head;
+        head.Format("%s [step]", platform::LoadResourceString(kStrEnd).GetString());
+        table->InsertColumn(0, head, LVCFMT_LEFT, 70);
+        table->InsertColumn(1, quantity_ + " " + unit_, LVCFMT_LEFT, 140);
+    }
+    FillTable();
+    return TRUE;
+}
+
+void CMdCondScheduleDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    // Written by OnInitDialog in its own format; only read back here.
+    if (dx->m_bSaveAndValidate)
+        DDX_Text(dx, IDC_INITIAL, m_dInitial);
+}
+
+void CMdCondScheduleDlg::FillTable()
+{
+    auto* table = GetDlgItemAs<CListCtrl>(IDC_TABLE);
+    if (!table)
+        return;
+    table->DeleteAllItems();
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        CString step, value;
+        step.Format("%d", rows_[i].step);
+        value.Format("%g", rows_[i].value);
+        const int at = table->InsertItem(static_cast<int>(i), step);
+        table->SetItemText(at, 1, value);
+        table->SetItemData(at, static_cast<LPARAM>(i));
+    }
+}
+
+int CMdCondScheduleDlg::FindStep(int step) const
+{
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].step == step)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void CMdCondScheduleDlg::InsertSorted(Row row)
+{
+    auto at = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.step > row.step; });
+    rows_.insert(at, row);
+    FillTable();
+}
+
+void CMdCondScheduleDlg::OnAdd()
+{
+    if (static_cast<int>(rows_.size()) >= kMaxRows) {
+        AfxMessageBox(kMsgTooManyRows, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    for (;;) {
+        // A refused entry is not offered again: the dialog restarts from
+        // the total and 0.
+        CMdCondSchedulePropDlg dlg(this);
+        dlg.m_nStep = m_nTotalSteps;
+        dlg.m_dValue = 0.0;
+        dlg.m_strUnit = unit_;
+        dlg.m_strQuantity = quantity_;
+        if (dlg.DoModal() != IDOK)
+            return;
+        if (dlg.m_nStep < 1 || dlg.m_nStep > m_nTotalSteps) {
+            AfxMessageBox(kMsgStepOutside, MB_OK | MB_ICONEXCLAMATION);
+            continue;
+        }
+        if (FindStep(dlg.m_nStep) >= 0) {
+            AfxMessageBox(kMsgStepTaken, MB_OK | MB_ICONEXCLAMATION);
+            continue;
+        }
+        InsertSorted({dlg.m_nStep, dlg.m_dValue});
+        return;
+    }
+}
+
+void CMdCondScheduleDlg::OnEdit()
+{
+    auto* table = GetDlgItemAs<CListCtrl>(IDC_TABLE);
+    const int sel = table ? table->GetNextItem(-1, LVNI_SELECTED) : -1;
+    if (sel < 0 || sel >= static_cast<int>(rows_.size()))
+        return;
+    CMdCondSchedulePropDlg dlg(this);
+    dlg.m_nStep = rows_[static_cast<size_t>(sel)].step;
+    dlg.m_dValue = rows_[static_cast<size_t>(sel)].value;
+    dlg.m_strUnit = unit_;
+    dlg.m_strQuantity = quantity_;
+    if (dlg.DoModal() != IDOK)
+        return;
+    Row& row = rows_[static_cast<size_t>(sel)];
+    if (dlg.m_nStep == row.step) {
+        row.value = dlg.m_dValue;
+        FillTable();
+        return;
+    }
+    if (FindStep(dlg.m_nStep) >= 0) {
+        AfxMessageBox(kMsgStepTaken, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (dlg.m_nStep < 1 || dlg.m_nStep > m_nTotalSteps) {
+        AfxMessageBox(kMsgStepOutside, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    rows_.erase(rows_.begin() + sel);
+    InsertSorted({dlg.m_nStep, dlg.m_dValue});
+}
+
+void CMdCondScheduleDlg::OnDelete()
+{
+    auto* table = GetDlgItemAs<CListCtrl>(IDC_TABLE);
+    const int sel = table ? table->GetNextItem(-1, LVNI_SELECTED) : -1;
+    if (sel < 0 || sel >= static_cast<int>(rows_.size()))
+        return;
+    if (AfxMessageBox(kMsgDeleteRow, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    rows_.erase(rows_.begin() + sel);
+    FillTable();
+}
+
+void CMdCondScheduleDlg::OnClear()
+{
+    if (AfxMessageBox(kMsgDeleteAll, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    rows_.clear();
+    FillTable();
+}
+
+void CMdCondScheduleDlg::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    std::vector<int> steps;
+    std::vector<double> values;
+    int previous = 0;
+    for (const Row& r : rows_) {
+        steps.push_back(r.step - previous);
+        values.push_back(r.value);
+        previous = r.step;
+    }
+    const int n = static_cast<int>(steps.size());
+    if (m_nKind == kTemperature) {
+        doc_->SetTemperature(m_dInitial);
+        doc_->SetTempStages(n, steps.data(), values.data());
+    } else if (m_nKind == kPressure) {
+        doc_->SetPressure(m_dInitial);
+        doc_->SetPressStages(n, steps.data(), values.data());
+    } else {
+        doc_->SetCellStages(n, steps.data(), values.data());
+    }
+    EndDialog(IDOK);
+}
+
+BOOL CMdCondScheduleDlg::OnCommand(UINT id, UINT code)
+{
+    if (code == BN_CLICKED) {
+        switch (id) {
+        case IDC_ADD: OnAdd(); return TRUE;
+        case IDC_EDIT: OnEdit(); return TRUE;
+        case IDC_DELETE: OnDelete(); return TRUE;
+        case IDC_CLEAR: OnClear(); return TRUE;
+        default: break;
+        }
+    }
+    return CDialog::OnCommand(id, code);
+}
