@@ -8,8 +8,12 @@
 #include "analysis/SimReader.h"
 #include "analysis/TimeOrigins.h"
 
+#include "OriginCorrelation.h"
+#include "SampledFrames.h"
+
 #include <cmath>
-#include <functional>
+#include <algorithm>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -30,51 +34,25 @@ Mat3 CellOf(const SimReader* reader)
     return h;
 }
 
-// The sampled-frame loop shared by both analyses: skips to the first
-// frame, reads every s-th frame and hands its count to onFrame.
-int ReadSampled(SimReader* reader, const TimeCorrelationHead& head, Progress& progress,
-                const std::function<void(std::int64_t)>& onFrame)
+// The curves' sums over the origins into their means, then their
+// spectra. The lag spacing includes the storage interval: the spectrum's
+// wavenumbers are those of the trajectory's real time.
+void FinishCurves(std::vector<std::vector<double>>& curves, const TimeCorrelationHead& head, const SimReader* reader,
+                  double nuMax, double deltaNu, Curve* const* out, Curve* const* spectra)
 {
-    const TimeOrigins origins {head.lagCount, head.originInterval, head.originCount};
-    const auto total = static_cast<int>(origins.Total());
-    for (int f = 1; f < head.firstFrame; ++f)
-        if (const int rc = reader->ReadStep())
-            return rc;
-    for (int count = 0; count < total;) {
-        if (progress.Poll())
-            return 5;
-        if (count > 0)
-            for (int skip = 1; skip < head.samplingInterval; ++skip)
-                if (const int rc = reader->ReadStep())
-                    return rc;
-        if (const int rc = reader->ReadStep())
-            return rc;
-        onFrame(count);
-        ++count;
-        progress.SetCount(count);
+    const double lagTime = double(head.samplingInterval) * reader->storageInterval * reader->timeStep;
+    const int points = static_cast<int>(nuMax / deltaNu);
+    for (std::size_t g = 0; g < curves.size(); ++g) {
+        for (double& v : curves[g])
+            v /= head.originCount;
+        *out[g] = curves[g];
+        CosineTransform(out[g]->data(), head.lagCount, lagTime, deltaNu, spectra[g]->data(), points);
     }
-    return 0;
 }
 
-// The molecular kinds in kind order.
-std::vector<int> MolecularKinds(const SimReader* reader)
+bool UseFft(int method, const TimeOrigins& origins, std::size_t values)
 {
-    std::vector<int> kinds;
-    for (int k = 0; k < reader->kindCount; ++k)
-        if (reader->bondsPerMolecule[std::size_t(k)] != 0)
-            kinds.push_back(k);
-    return kinds;
-}
-
-// First atom of every kind.
-std::vector<std::size_t> KindStarts(const SimReader* reader)
-{
-    std::vector<std::size_t> start(std::size_t(reader->kindCount) + 1, 0);
-    for (int k = 0; k < reader->kindCount; ++k)
-        start[std::size_t(k) + 1] = start[std::size_t(k)] +
-            std::size_t(reader->atomsPerMolecule[std::size_t(k)]) *
-                std::size_t(reader->moleculesPerKind[std::size_t(k)]);
-    return start;
+    return method < 0 ? FftOriginSums::Preferred(origins, std::int64_t(values)) : method == CORRELATION_FFT;
 }
 
 } // namespace
@@ -118,92 +96,66 @@ Progress& VacfProgress()
 
 int CalcVacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correlation, ResultFile* spectrum)
 {
+    return CalcVacf(reader, condition, correlation, spectrum, CORRELATION_AUTO);
+}
+
+int CalcVacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correlation, ResultFile* spectrum, int method)
+{
     auto* c = static_cast<VcfCondition*>(condition->Get());
     auto* vcf = correlation->As<VcfWriter>();
     auto* vsd = spectrum->As<VsdWriter>();
     const TimeCorrelationHead& head = c->head;
-    const TimeOrigins origins {head.lagCount, head.originInterval, head.originCount};
+    const TimeOrigins origins = OriginsOf(head);
     Progress& progress = VacfProgress();
     progress.Start(static_cast<int>(origins.Total()));
 
     const double norm = std::sqrt(c->dirX * c->dirX + c->dirY * c->dirY + c->dirZ * c->dirZ);
     const double ux = c->dirX / norm, uy = c->dirY / norm, uz = c->dirZ / norm;
-    const double dt = reader->timeStep;
+    const bool allDirections = c->mode == 1;
 
     // Items: the atoms of every type, then the molecules of every
     // molecular kind; groups of them make the curves.
-    const std::vector<int> molecular = MolecularKinds(reader);
-    std::vector<int> sizes(reader->atomsPerType.begin(), reader->atomsPerType.end());
-    for (int k : molecular)
-        sizes.push_back(reader->moleculesPerKind[std::size_t(k)]);
-    std::vector<std::size_t> offsets(sizes.size() + 1, 0);
-    for (std::size_t g = 0; g < sizes.size(); ++g)
-        offsets[g + 1] = offsets[g] + std::size_t(sizes[g]);
-    const std::size_t items = offsets.back();
-
+    std::unique_ptr<CurveItems> items;
     std::vector<double> current, stored;
-    std::vector<std::size_t> slot;
+    std::unique_ptr<FftOriginSums> sums;
     std::vector<std::vector<double>> curves;
     try {
-        current.assign(3 * items, 0.0);
-        stored.assign(3 * items * std::size_t(head.originCount), 0.0);
-        curves.assign(sizes.size(), std::vector<double>(std::size_t(head.lagCount), 0.0));
-        std::vector<std::size_t> next(offsets.begin(), offsets.end() - 1);
-        slot.resize(reader->atomType.size());
-        for (std::size_t i = 0; i < reader->atomType.size(); ++i)
-            slot[i] = next[std::size_t(reader->atomType[i] - 1)]++;
+        items = std::make_unique<CurveItems>(*reader);
+        current.assign(3 * items->Items(), 0.0);
+        // The transform correlates the projections when one direction counts.
+        const std::size_t width = allDirections ? 3 : 1;
+        if (UseFft(method, origins, width * items->Items()))
+            sums = std::make_unique<FftOriginSums>(origins, items->sizes, int(width));
+        else
+            stored.assign(3 * items->Items() * std::size_t(head.originCount), 0.0);
+        curves.assign(items->Curves(), std::vector<double>(std::size_t(head.lagCount), 0.0));
     } catch (const std::bad_alloc&) {
         return 4;
     }
-    const std::vector<std::size_t> kindStart = KindStarts(reader);
+    const std::vector<int>& sizes = items->sizes;
+    const std::vector<std::size_t>& offsets = items->offsets;
+    const std::size_t frameSize = 3 * items->Items();
 
-    const int rc = ReadSampled(reader, head, progress, [&](std::int64_t count) {
-        const Mat3 h = CellOf(reader);
-        for (std::size_t i = 0; i < slot.size(); ++i) {
-            Vec3 v;
-            h.Transform(v, Vec3 {reader->vx[i], reader->vy[i], reader->vz[i]});
-            double* out = current.data() + 3 * slot[i];
-            out[0] = v.x / dt;
-            out[1] = v.y / dt;
-            out[2] = v.z / dt;
-        }
-        std::size_t item = offsets[std::size_t(reader->typeCount)];
-        for (int k : molecular) {
-            const auto uk = std::size_t(k);
-            const auto m = std::size_t(reader->atomsPerMolecule[uk]);
-            std::size_t atom = kindStart[uk];
-            for (std::int32_t mol = 0; mol < reader->moleculesPerKind[uk]; ++mol, atom += m) {
-                double sx = 0, sy = 0, sz = 0, sm = 0;
-                for (std::size_t l = 0; l < m; ++l) {
-                    const double w = reader->masses[uk][l];
-                    sx += w * reader->vx[atom + l];
-                    sy += w * reader->vy[atom + l];
-                    sz += w * reader->vz[atom + l];
-                    sm += w;
-                }
-                if (sm == 0.0) // massless: the plain mean
-                    for (std::size_t l = 0; l < m; ++l) {
-                        sx += reader->vx[atom + l];
-                        sy += reader->vy[atom + l];
-                        sz += reader->vz[atom + l];
-                        sm += 1.0;
-                    }
-                Vec3 v;
-                h.Transform(v, Vec3 {sx / sm, sy / sm, sz / sm});
-                double* out = current.data() + 3 * item++;
-                out[0] = v.x / dt;
-                out[1] = v.y / dt;
-                out[2] = v.z / dt;
-            }
+    const int rc = ReadSampledFrames(reader, head, progress, [&](std::int64_t count) {
+        CartesianItems(*reader, *items, reader->vx.data(), reader->vy.data(), reader->vz.data(), reader->timeStep,
+                       current.data());
+        if (sums) {
+            double* out = sums->Frame(count);
+            if (allDirections)
+                std::copy(current.begin(), current.end(), out);
+            else
+                for (std::size_t i = 0; i < current.size(); i += 3)
+                    out[i / 3] = ux * current[i] + uy * current[i + 1] + uz * current[i + 2];
+            return;
         }
         const int o = origins.OriginAt(count);
         if (o >= 0)
-            std::copy(current.begin(), current.end(), stored.begin() + std::ptrdiff_t(3 * items * std::size_t(o)));
+            std::copy(current.begin(), current.end(), stored.begin() + std::ptrdiff_t(frameSize * std::size_t(o)));
         origins.ForEachLag(count, [&](int origin, int lag) {
-            const double* base = stored.data() + 3 * items * std::size_t(origin);
+            const double* base = stored.data() + frameSize * std::size_t(origin);
             for (std::size_t g = 0; g < sizes.size(); ++g) {
                 double r;
-                if (c->mode == 1)
+                if (allDirections)
                     VacfAllDirections(sizes[g], base + 3 * offsets[g], current.data() + 3 * offsets[g], r);
                 else
                     VacfAlongDirection(sizes[g], base + 3 * offsets[g], current.data() + 3 * offsets[g], r, ux, uy, uz);
@@ -213,20 +165,21 @@ int CalcVacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correl
     });
     if (rc != 0)
         return rc;
-
-    // The lag spacing includes the storage interval: the spectrum's
-    // wavenumbers are those of the trajectory's real time.
-    const double lagTime = double(head.samplingInterval) * reader->storageInterval * dt;
-    const int points = static_cast<int>(c->nuMax / c->deltaNu);
-    for (std::size_t g = 0; g < curves.size(); ++g) {
-        for (double& v : curves[g])
-            v /= head.originCount;
-        const bool isType = g < std::size_t(reader->typeCount);
-        Curve& out = isType ? vcf->types[g] : vcf->kinds[g - std::size_t(reader->typeCount)];
-        Curve& sd = isType ? vsd->types[g] : vsd->kinds[g - std::size_t(reader->typeCount)];
-        out = curves[g];
-        CosineTransform(out.data(), head.lagCount, lagTime, c->deltaNu, sd.data(), points);
+    if (sums) {
+        curves = sums->Sums();
+        for (std::size_t g = 0; g < curves.size(); ++g)
+            for (double& v : curves[g])
+                v = sizes[g] > 0 ? v / sizes[g] : 0.0;
     }
+
+    std::vector<Curve*> out, spectra;
+    for (std::size_t g = 0; g < curves.size(); ++g) {
+        const bool isType = g < std::size_t(reader->typeCount);
+        const std::size_t at = isType ? g : g - std::size_t(reader->typeCount);
+        out.push_back(isType ? &vcf->types[at] : &vcf->kinds[at]);
+        spectra.push_back(isType ? &vsd->types[at] : &vsd->kinds[at]);
+    }
+    FinishCurves(curves, head, reader, c->nuMax, c->deltaNu, out.data(), spectra.data());
     return 0;
 }
 
@@ -343,42 +296,52 @@ Progress& RacfProgress()
 
 int CalcRacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correlation, ResultFile* spectrum)
 {
+    return CalcRacf(reader, condition, correlation, spectrum, CORRELATION_AUTO);
+}
+
+int CalcRacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correlation, ResultFile* spectrum, int method)
+{
     auto* c = static_cast<RcfCondition*>(condition->Get());
     auto* rcf = correlation->As<RcfWriter>();
     auto* rsd = spectrum->As<RsdWriter>();
     const TimeCorrelationHead& head = c->head;
-    const TimeOrigins origins {head.lagCount, head.originInterval, head.originCount};
+    const TimeOrigins origins = OriginsOf(head);
     Progress& progress = RacfProgress();
     progress.Start(static_cast<int>(origins.Total()));
+    const bool firstOrder = c->order == 0;
 
-    const std::vector<int> molecular = MolecularKinds(reader);
-    std::vector<std::size_t> offsets(molecular.size() + 1, 0);
-    int largest = 0;
-    for (std::size_t g = 0; g < molecular.size(); ++g) {
-        const auto k = std::size_t(molecular[g]);
-        offsets[g + 1] = offsets[g] + std::size_t(reader->moleculesPerKind[k]);
-        largest = std::max(largest, reader->atomsPerMolecule[k]);
-    }
-    const std::size_t items = offsets.back();
+    std::unique_ptr<CurveItems> items;
     std::vector<double> current, stored, f;
+    std::unique_ptr<FftOriginSums> sums;
     std::vector<std::vector<double>> curves;
     try {
-        current.assign(3 * items, 0.0);
-        stored.assign(3 * items * std::size_t(head.originCount), 0.0);
+        items = std::make_unique<CurveItems>(*reader, false);
+        int largest = 0;
+        for (int k : items->molecular)
+            largest = std::max(largest, reader->atomsPerMolecule[std::size_t(k)]);
+        current.assign(3 * items->Items(), 0.0);
         f.assign(3 * std::size_t(largest), 0.0);
-        curves.assign(molecular.size(), std::vector<double>(std::size_t(head.lagCount), 0.0));
+        // P₂ needs x² = Σ_ab (u_a u_b)(u'_a u'_b): the six products of axis
+        // components, the three mixed ones counted twice (scaled by √2).
+        const std::size_t width = firstOrder ? 3 : 6;
+        if (UseFft(method, origins, width * items->Items()))
+            sums = std::make_unique<FftOriginSums>(origins, items->sizes, int(width));
+        else
+            stored.assign(3 * items->Items() * std::size_t(head.originCount), 0.0);
+        curves.assign(items->Curves(), std::vector<double>(std::size_t(head.lagCount), 0.0));
     } catch (const std::bad_alloc&) {
         return 4;
     }
-    const std::vector<std::size_t> kindStart = KindStarts(reader);
+    const std::vector<std::size_t>& offsets = items->offsets;
+    const std::size_t frameSize = 3 * items->Items();
 
-    const int rc = ReadSampled(reader, head, progress, [&](std::int64_t count) {
+    const int rc = ReadSampledFrames(reader, head, progress, [&](std::int64_t count) {
         const Mat3 h = CellOf(reader);
         std::size_t item = 0;
-        for (int k : molecular) {
+        for (int k : items->molecular) {
             const auto uk = std::size_t(k);
             const int m = reader->atomsPerMolecule[uk];
-            std::size_t atom = kindStart[uk];
+            std::size_t atom = items->kindStart[uk];
             for (std::int32_t mol = 0; mol < reader->moleculesPerKind[uk]; ++mol, atom += std::size_t(m)) {
                 for (int l = 0; l < m; ++l) {
                     f[3 * std::size_t(l)] = reader->fx[atom + std::size_t(l)];
@@ -392,15 +355,33 @@ int CalcRacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correl
                 out[2] = u.z;
             }
         }
+        if (sums) {
+            double* out = sums->Frame(count);
+            if (firstOrder)
+                std::copy(current.begin(), current.end(), out);
+            else
+                for (std::size_t i = 0; i < items->Items(); ++i) {
+                    const double* u = current.data() + 3 * i;
+                    const double r2 = std::sqrt(2.0);
+                    double* q = out + 6 * i;
+                    q[0] = u[0] * u[0];
+                    q[1] = u[1] * u[1];
+                    q[2] = u[2] * u[2];
+                    q[3] = r2 * u[0] * u[1];
+                    q[4] = r2 * u[0] * u[2];
+                    q[5] = r2 * u[1] * u[2];
+                }
+            return;
+        }
         const int o = origins.OriginAt(count);
         if (o >= 0)
-            std::copy(current.begin(), current.end(), stored.begin() + std::ptrdiff_t(3 * items * std::size_t(o)));
+            std::copy(current.begin(), current.end(), stored.begin() + std::ptrdiff_t(frameSize * std::size_t(o)));
         origins.ForEachLag(count, [&](int origin, int lag) {
-            const double* base = stored.data() + 3 * items * std::size_t(origin);
-            for (std::size_t g = 0; g < molecular.size(); ++g) {
+            const double* base = stored.data() + frameSize * std::size_t(origin);
+            for (std::size_t g = 0; g < curves.size(); ++g) {
                 const int n = static_cast<int>(offsets[g + 1] - offsets[g]);
                 double r;
-                if (c->order == 0)
+                if (firstOrder)
                     RacfFirstOrder(n, base + 3 * offsets[g], current.data() + 3 * offsets[g], r);
                 else
                     RacfSecondOrder(n, base + 3 * offsets[g], current.data() + 3 * offsets[g], r);
@@ -410,15 +391,23 @@ int CalcRacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correl
     });
     if (rc != 0)
         return rc;
-
-    const double lagTime = double(head.samplingInterval) * reader->storageInterval * reader->timeStep;
-    const int points = static_cast<int>(c->nuMax / c->deltaNu);
-    for (std::size_t g = 0; g < curves.size(); ++g) {
-        for (double& v : curves[g])
-            v /= head.originCount;
-        rcf->kinds[g] = curves[g];
-        CosineTransform(rcf->kinds[g].data(), head.lagCount, lagTime, c->deltaNu, rsd->kinds[g].data(), points);
+    if (sums) {
+        // Σ over origins of (1/n) Σ xᵢ, or of Σ (3xᵢ² − 1) / (2n).
+        curves = sums->Sums();
+        for (std::size_t g = 0; g < curves.size(); ++g) {
+            const double n = double(items->sizes[g]);
+            const double divisor = n > 0 ? n : 1.0;
+            for (double& v : curves[g])
+                v = firstOrder ? v / divisor : (3.0 * v - head.originCount * n) / (2.0 * divisor);
+        }
     }
+
+    std::vector<Curve*> out, spectra;
+    for (std::size_t g = 0; g < curves.size(); ++g) {
+        out.push_back(&rcf->kinds[g]);
+        spectra.push_back(&rsd->kinds[g]);
+    }
+    FinishCurves(curves, head, reader, c->nuMax, c->deltaNu, out.data(), spectra.data());
     return 0;
 }
 

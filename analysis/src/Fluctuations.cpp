@@ -7,6 +7,8 @@
 #include "analysis/SimReader.h"
 #include "analysis/TimeOrigins.h"
 
+#include "SampledFrames.h"
+
 #include <cmath>
 #include <new>
 #include <utility>
@@ -42,10 +44,9 @@ int CalcViscosity(SimReader* reader, AnalysisCondition* condition, ResultFile* r
     auto* c = static_cast<VscCondition*>(condition->Get());
     auto* writer = result->As<VscWriter>();
     const TimeCorrelationHead& head = c->head;
-    const TimeOrigins origins {head.lagCount, head.originInterval, head.originCount};
+    const TimeOrigins origins = OriginsOf(head);
     Progress& progress = ViscosityProgress();
-    const auto total = static_cast<int>(origins.Total());
-    progress.Start(total);
+    progress.Start(static_cast<int>(origins.Total()));
     if (reader->valueCount < SimReader::kMaxStepValues) {
         progress.Fail(reader->path + ": the frames carry no stress values; the viscosity cannot be computed.");
         return ANALYSIS_FAILED;
@@ -59,19 +60,8 @@ int CalcViscosity(SimReader* reader, AnalysisCondition* condition, ResultFile* r
     } catch (const std::bad_alloc&) {
         return 4;
     }
-    for (int f = 1; f < head.firstFrame; ++f)
-        if (const int rc = reader->ReadStep())
-            return rc;
     double sumT = 0.0, sumV = 0.0;
-    for (int count = 0; count < total;) {
-        if (progress.Poll())
-            return 5;
-        if (count > 0)
-            for (int skip = 1; skip < head.samplingInterval; ++skip)
-                if (const int rc = reader->ReadStep())
-                    return rc;
-        if (const int rc = reader->ReadStep())
-            return rc;
+    const int rc = ReadSampledFrames(reader, head, progress, [&](std::int64_t count) {
         const double a = reader->stepValues[18], b = reader->stepValues[19], d = reader->stepValues[20];
         const int o = origins.OriginAt(count);
         if (o >= 0) {
@@ -87,9 +77,9 @@ int CalcViscosity(SimReader* reader, AnalysisCondition* condition, ResultFile* r
             StressProduct(s1[uo], s2[uo], s3[uo], a, b, d, r);
             corr[std::size_t(lag)] += r;
         });
-        ++count;
-        progress.SetCount(count);
-    }
+    });
+    if (rc != 0)
+        return rc;
     for (double& v : corr)
         v /= head.originCount;
 

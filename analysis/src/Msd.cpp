@@ -1,6 +1,7 @@
 #include "analysis/Msd.h"
 
-#include "Fft.h"
+#include "OriginCorrelation.h"
+#include "SampledFrames.h"
 #include "analysis/AnalysisCondition.h"
 #include "analysis/Progress.h"
 #include "analysis/ResultFile.h"
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <complex>
 #include <new>
-#include <sys/mman.h>
 
 namespace velt::analysis {
 
@@ -57,16 +57,15 @@ MsdCorrelator::MsdCorrelator(const TimeOrigins& origins, std::vector<int> groupS
         offsets_.push_back(items_);
         items_ += static_cast<std::size_t>(n);
     }
-    const auto frames = static_cast<std::size_t>(method == Direct ? origins.origins : origins.Total());
-    const std::size_t bytes = std::max<std::size_t>(frames * items_ * 3 * sizeof(double), 1);
-    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
-        throw std::bad_alloc();
-    ::madvise(p, bytes, MADV_HUGEPAGE);
-    store_.data = static_cast<double*>(p);
-    store_.bytes = bytes;
+    // The transform needs only the projection when one direction counts.
+    if (method == Fft)
+        frames_ = std::make_unique<FftOriginSums>(origins, sizes_, allDirections_ ? 3 : 1);
+    else
+        originStore_ = std::make_unique<PageBuffer>(static_cast<std::size_t>(origins.origins) * items_ * 3);
     curves_.assign(sizes_.size(), std::vector<double>(static_cast<std::size_t>(origins.lags), 0.0));
 }
+
+MsdCorrelator::~MsdCorrelator() = default;
 
 std::int64_t MsdCorrelator::MemoryNeeded(const TimeOrigins& origins, std::int64_t items, Method method)
 {
@@ -74,39 +73,30 @@ std::int64_t MsdCorrelator::MemoryNeeded(const TimeOrigins& origins, std::int64_
     return frames * items * 24;
 }
 
-MsdCorrelator::PageBuffer::~PageBuffer()
-{
-    if (data)
-        ::munmap(data, bytes);
-}
-
 MsdCorrelator::Method MsdCorrelator::Choose(const TimeOrigins& origins, std::int64_t items)
 {
-    // Direct: n₀·W passes over the items; FFT: about 5 L log₂L operations
-    // per item and direction for a transform of length L ≥ the frames.
-    const double pairs = double(origins.origins) * double(origins.lags);
-    const auto length = static_cast<double>(FftPlan::PowerOfTwoAtLeast(static_cast<std::size_t>(origins.Total())));
-    const double fftCost = 5.0 * length * std::log2(std::max(2.0, length));
-    constexpr std::int64_t kMaxStore = std::int64_t(4) << 30;
-    if (pairs * 3.0 > fftCost && MemoryNeeded(origins, items, Fft) <= kMaxStore)
-        return Fft;
-    (void)items;
-    return Direct;
+    return FftOriginSums::Preferred(origins, items * 3) ? Fft : Direct;
 }
 
 void MsdCorrelator::AddFrame(std::int64_t count, const double* positions)
 {
     const std::size_t frameSize = items_ * 3;
     if (method_ == Fft) {
-        std::copy(positions, positions + frameSize, store_.data + static_cast<std::size_t>(count) * frameSize);
+        double* out = frames_->Frame(count);
+        if (allDirections_)
+            std::copy(positions, positions + frameSize, out);
+        else
+            for (std::size_t i = 0; i < items_; ++i)
+                out[i] = positions[3 * i] * u_[0] + positions[3 * i + 1] * u_[1] + positions[3 * i + 2] * u_[2];
         return;
     }
     // The origin is captured before its lag 0 is taken.
+    double* store = originStore_->Data();
     const int o = origins_.OriginAt(count);
     if (o >= 0)
-        std::copy(positions, positions + frameSize, store_.data + static_cast<std::size_t>(o) * frameSize);
+        std::copy(positions, positions + frameSize, store + static_cast<std::size_t>(o) * frameSize);
     origins_.ForEachLag(count, [&](int origin, int lag) {
-        const double* base = store_.data + static_cast<std::size_t>(origin) * frameSize;
+        const double* base = store + static_cast<std::size_t>(origin) * frameSize;
         for (std::size_t g = 0; g < sizes_.size(); ++g) {
             const std::size_t at = offsets_[g] * 3;
             double value = 0.0;
@@ -121,85 +111,22 @@ void MsdCorrelator::AddFrame(std::int64_t count, const double* positions)
 
 void MsdCorrelator::FinishFft()
 {
-    // Σ_o |p(oX+d) − p(oX)|² = Σ_o |p(oX+d)|² + Σ_o |p(oX)|² − 2 Σ_t m(t) p(t)·p(t+d)
-    // with m(t) = 1 at the origins. The last sum is a correlation of the
-    // masked signal with the signal; no index passes the end of the frames,
-    // so a transform of length L ≥ frames needs no padding beyond L. Each
-    // item's own mean is taken off first, so the sums stay of the size of
-    // the displacements.
-    const auto frames = static_cast<std::size_t>(origins_.Total());
-    const std::size_t frameSize = items_ * 3;
-    const FftPlan fft(frames);
-    const std::size_t length = fft.Length();
-    std::vector<unsigned char> mask(frames, 0);
-    for (int o = 0; o < origins_.origins; ++o)
-        mask[static_cast<std::size_t>(o) * static_cast<std::size_t>(origins_.interval)] = 1;
-    const int components = allDirections_ ? 3 : 1;
-
-    std::vector<std::complex<double>> z(length), sum(length);
-    std::vector<double> squares(frames);
-    // Items are taken in blocks whose signals are gathered frame by frame
-    // into contiguous rows: one pass over the frames per block instead of
-    // one strided pass per item and direction.
-    constexpr std::size_t kBlock = 32;
-    std::vector<double> rows(kBlock * 3 * frames);
+    // Σ_o |p(oX+d) − p(oX)|² = Σ_o |p(oX+d)|² + Σ_o |p(oX)|² − 2 Σ_o p(oX)·p(oX+d).
+    // Each signal's own mean is taken off first, so the sums stay of the
+    // size of the displacements.
+    std::vector<std::vector<double>> squares;
+    const std::vector<std::vector<double>> cross = frames_->Sums(true, &squares);
     for (std::size_t g = 0; g < sizes_.size(); ++g) {
-        std::fill(sum.begin(), sum.end(), std::complex<double>());
-        std::fill(squares.begin(), squares.end(), 0.0);
-        const auto count = static_cast<std::size_t>(sizes_[g]);
-        for (std::size_t first = 0; first < count; first += kBlock) {
-            const std::size_t block = std::min(kBlock, count - first);
-            const std::size_t at = (offsets_[g] + first) * 3;
-            for (std::size_t t = 0; t < frames; ++t) {
-                const double* p = store_.data + t * frameSize + at;
-                for (std::size_t b = 0; b < block; ++b)
-                    for (int c = 0; c < components; ++c)
-                        rows[(b * 3 + std::size_t(c)) * frames + t] = allDirections_
-                            ? p[3 * b + std::size_t(c)]
-                            : p[3 * b] * u_[0] + p[3 * b + 1] * u_[1] + p[3 * b + 2] * u_[2];
-            }
-            for (std::size_t b = 0; b < block; ++b)
-                for (int c = 0; c < components; ++c) {
-                    const double* signal = rows.data() + (b * 3 + std::size_t(c)) * frames;
-                    double mean = 0.0;
-                    for (std::size_t t = 0; t < frames; ++t)
-                        mean += signal[t];
-                    mean /= static_cast<double>(frames);
-                    // Two real signals in one transform: the masked one as the
-                    // real part, the whole one as the imaginary part.
-                    for (std::size_t t = 0; t < frames; ++t) {
-                        const double v = signal[t] - mean;
-                        squares[t] += v * v;
-                        z[t] = {mask[t] ? v : 0.0, v};
-                    }
-                    std::fill(z.begin() + static_cast<std::ptrdiff_t>(frames), z.end(), std::complex<double>());
-                    fft.Forward(z.data());
-                    // conj(A)·B is Hermitian for real signals: half of it
-                    // is enough, the rest is mirrored below.
-                    for (std::size_t k = 0; k <= length / 2; ++k) {
-                        const std::complex<double> zk = z[k];
-                        const std::complex<double> zm = std::conj(z[(length - k) & (length - 1)]);
-                        // A = (zk + zm)/2, B = (zk − zm)/(2i); accumulate conj(A)·B.
-                        const double ar = 0.5 * (zk.real() + zm.real()), ai = 0.5 * (zk.imag() + zm.imag());
-                        const double br = 0.5 * (zk.imag() - zm.imag()), bi = -0.5 * (zk.real() - zm.real());
-                        sum[k] += std::complex<double>(ar * br + ai * bi, ar * bi - ai * br);
-                    }
-                }
-        }
-        for (std::size_t k = length / 2 + 1; k < length; ++k)
-            sum[k] = std::conj(sum[length - k]);
-        fft.Inverse(sum.data());
         const int n = sizes_[g];
         auto& curve = curves_[g];
         for (int d = 0; d < origins_.lags; ++d) {
             double later = 0.0, at0 = 0.0;
             for (int o = 0; o < origins_.origins; ++o) {
                 const std::size_t t = static_cast<std::size_t>(o) * static_cast<std::size_t>(origins_.interval);
-                later += squares[t + static_cast<std::size_t>(d)];
-                at0 += squares[t];
+                later += squares[g][t + static_cast<std::size_t>(d)];
+                at0 += squares[g][t];
             }
-            const double cross = sum[static_cast<std::size_t>(d)].real() / static_cast<double>(length);
-            const double total = later + at0 - 2.0 * cross;
+            const double total = later + at0 - 2.0 * cross[g][static_cast<std::size_t>(d)];
             curve[static_cast<std::size_t>(d)] = n > 0 ? total / n : 0.0;
         }
         curve[0] = 0.0; // no displacement at lag 0, not a rounding residue
@@ -250,9 +177,8 @@ int CalcMsd(SimReader* reader, AnalysisCondition* condition, ResultFile* result,
     auto* writer = result->As<MsdWriter>();
     Progress& progress = MsdProgress();
     const TimeCorrelationHead& head = c->head;
-    const TimeOrigins origins {head.lagCount, head.originInterval, head.originCount};
-    const auto total = static_cast<int>(origins.Total());
-    progress.Start(total);
+    const TimeOrigins origins = OriginsOf(head);
+    progress.Start(static_cast<int>(origins.Total()));
 
     double u[3] = {c->dirX, c->dirY, c->dirZ};
     const double norm = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
@@ -260,111 +186,26 @@ int CalcMsd(SimReader* reader, AnalysisCondition* condition, ResultFile* result,
         for (double& v : u)
             v /= norm;
 
-    // Items: the atoms of every type in trajectory order, then the
-    // molecules of every molecular kind.
-    const int types = reader->typeCount;
-    std::vector<int> sizes(reader->atomsPerType.begin(), reader->atomsPerType.end());
-    std::vector<int> molecular;
-    for (int k = 0; k < reader->kindCount; ++k)
-        if (reader->bondsPerMolecule[std::size_t(k)] != 0) {
-            molecular.push_back(k);
-            sizes.push_back(reader->moleculesPerKind[std::size_t(k)]);
-        }
-    std::int64_t items = 0;
-    for (int n : sizes)
-        items += n;
-    const MsdCorrelator::Method chosen =
-        method < 0 ? MsdCorrelator::Choose(origins, items) : static_cast<MsdCorrelator::Method>(method);
-
+    std::unique_ptr<CurveItems> items;
     std::unique_ptr<MsdCorrelator> correlator;
     std::vector<double> positions;
-    std::vector<std::size_t> slot; // atom → item
     try {
-        correlator = std::make_unique<MsdCorrelator>(origins, sizes, c->mode, u, chosen);
-        positions.assign(static_cast<std::size_t>(items) * 3, 0.0);
-        std::vector<std::size_t> next(static_cast<std::size_t>(types), 0);
-        std::size_t offset = 0;
-        for (int t = 0; t < types; ++t) {
-            next[std::size_t(t)] = offset;
-            offset += static_cast<std::size_t>(sizes[std::size_t(t)]);
-        }
-        slot.resize(reader->atomType.size());
-        for (std::size_t i = 0; i < reader->atomType.size(); ++i)
-            slot[i] = next[static_cast<std::size_t>(reader->atomType[i] - 1)]++;
+        items = std::make_unique<CurveItems>(*reader);
+        const auto count = static_cast<std::int64_t>(items->Items());
+        const MsdCorrelator::Method chosen =
+            method < 0 ? MsdCorrelator::Choose(origins, count) : static_cast<MsdCorrelator::Method>(method);
+        correlator = std::make_unique<MsdCorrelator>(origins, items->sizes, c->mode, u, chosen);
+        positions.assign(items->Items() * 3, 0.0);
     } catch (const std::bad_alloc&) {
         return 4;
     }
 
-    for (int f = 1; f < head.firstFrame; ++f)
-        if (const int rc = reader->ReadStep())
-            return rc;
-
-    for (int count = 0; count < total;) {
-        if (progress.Poll())
-            return 5;
-        if (count > 0)
-            for (int skip = 1; skip < head.samplingInterval; ++skip)
-                if (const int rc = reader->ReadStep())
-                    return rc;
-        if (const int rc = reader->ReadStep())
-            return rc;
-
-        double h[3][3];
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                h[i][j] = reader->h[i][j];
-        const std::size_t n = reader->atomType.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const double fx = reader->fx[i], fy = reader->fy[i], fz = reader->fz[i];
-            double* r = positions.data() + 3 * slot[i];
-            r[0] = h[0][0] * fx + h[0][1] * fy + h[0][2] * fz;
-            r[1] = h[1][0] * fx + h[1][1] * fy + h[1][2] * fz;
-            r[2] = h[2][0] * fx + h[2][1] * fy + h[2][2] * fz;
-        }
-        // Centres of mass of the molecules of molecular kinds, from the
-        // fractional coordinates.
-        // The molecules follow the atoms, which every type together holds.
-        std::size_t item = n;
-        std::size_t atom = 0;
-        std::size_t mk = 0;
-        for (int k = 0; k < reader->kindCount; ++k) {
-            const auto uk = static_cast<std::size_t>(k);
-            const auto m = static_cast<std::size_t>(reader->atomsPerMolecule[uk]);
-            const bool isMolecular = mk < molecular.size() && molecular[mk] == k;
-            if (!isMolecular) {
-                atom += m * static_cast<std::size_t>(reader->moleculesPerKind[uk]);
-                continue;
-            }
-            ++mk;
-            for (std::int32_t mol = 0; mol < reader->moleculesPerKind[uk]; ++mol, atom += m) {
-                double sx = 0, sy = 0, sz = 0, sm = 0;
-                for (std::size_t l = 0; l < m; ++l) {
-                    const double w = reader->masses[uk][l];
-                    sx += w * reader->fx[atom + l];
-                    sy += w * reader->fy[atom + l];
-                    sz += w * reader->fz[atom + l];
-                    sm += w;
-                }
-                // A molecule without mass is followed by its plain centre.
-                if (sm == 0.0) {
-                    for (std::size_t l = 0; l < m; ++l) {
-                        sx += reader->fx[atom + l];
-                        sy += reader->fy[atom + l];
-                        sz += reader->fz[atom + l];
-                    }
-                    sm = static_cast<double>(m);
-                }
-                const double fx = sx / sm, fy = sy / sm, fz = sz / sm;
-                double* r = positions.data() + 3 * item++;
-                r[0] = h[0][0] * fx + h[0][1] * fy + h[0][2] * fz;
-                r[1] = h[1][0] * fx + h[1][1] * fy + h[1][2] * fz;
-                r[2] = h[2][0] * fx + h[2][1] * fy + h[2][2] * fz;
-            }
-        }
+    const int rc = ReadSampledFrames(reader, head, progress, [&](std::int64_t count) {
+        CartesianItems(*reader, *items, reader->fx.data(), reader->fy.data(), reader->fz.data(), 1.0, positions.data());
         correlator->AddFrame(count, positions.data());
-        ++count;
-        progress.SetCount(count);
-    }
+    });
+    if (rc != 0)
+        return rc;
 
     std::vector<std::vector<double>> curves;
     try {
@@ -372,10 +213,11 @@ int CalcMsd(SimReader* reader, AnalysisCondition* condition, ResultFile* result,
     } catch (const std::bad_alloc&) {
         return 4;
     }
-    for (int t = 0; t < types; ++t)
-        writer->types[std::size_t(t)] = curves[std::size_t(t)];
-    for (std::size_t g = 0; g < molecular.size(); ++g)
-        writer->kinds[g] = curves[static_cast<std::size_t>(types) + g];
+    const auto types = std::size_t(reader->typeCount);
+    for (std::size_t t = 0; t < types; ++t)
+        writer->types[t] = curves[t];
+    for (std::size_t g = 0; g < items->molecular.size(); ++g)
+        writer->kinds[g] = curves[types + g];
     return 0;
 }
 

@@ -5,6 +5,8 @@
 #include "analysis/ResultFile.h"
 #include "analysis/SimReader.h"
 
+#include "SampledFrames.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -429,27 +431,12 @@ int CalcPairCorrelation(SimReader* reader, AnalysisCondition* condition, ResultF
             v.clear();
             const auto m = static_cast<std::size_t>(reader->atomsPerMolecule[uk]);
             for (std::int32_t mol = 0; mol < reader->moleculesPerKind[uk]; ++mol, atom += m) {
-                double sx = 0, sy = 0, sz = 0, sm = 0;
-                for (std::size_t l = 0; l < m; ++l) {
-                    const double w = reader->masses[uk][l];
-                    sx += w * reader->fx[atom + l];
-                    sy += w * reader->fy[atom + l];
-                    sz += w * reader->fz[atom + l];
-                    sm += w;
-                }
-                // A molecule without mass (or atoms) is taken at its plain centre.
-                if (sm == 0.0) {
-                    sx = sy = sz = 0.0;
-                    for (std::size_t l = 0; l < m; ++l) {
-                        sx += reader->fx[atom + l];
-                        sy += reader->fy[atom + l];
-                        sz += reader->fz[atom + l];
-                    }
-                    sm = m > 0 ? static_cast<double>(m) : 1.0;
-                }
-                v.push_back(fold(sx / sm));
-                v.push_back(fold(sy / sm));
-                v.push_back(fold(sz / sm));
+                double mean[3];
+                MoleculeMean(reader->fx.data(), reader->fy.data(), reader->fz.data(), atom, m,
+                             reader->masses[uk].data(), mean);
+                v.push_back(fold(mean[0]));
+                v.push_back(fold(mean[1]));
+                v.push_back(fold(mean[2]));
             }
         }
 

@@ -196,6 +196,104 @@ TEST(CorrelationTest, RigidRotorGivesLegendreCurvesAndASteadyNormal)
     }
 }
 
+namespace {
+
+// Two atom types and a bent triatomic kind moving and turning at random
+// over 40 frames of a cube.
+void WriteRandomTrajectory(const std::string& path)
+{
+    std::mt19937 rng(28);
+    std::uniform_real_distribution<float> pos(0.1f, 0.9f), vel(-0.01f, 0.01f), wobble(-0.004f, 0.004f);
+    const int atoms = 5 + 4 * 3;
+    std::vector<StepData> steps;
+    std::vector<float> x(atoms), y(atoms), z(atoms);
+    for (int i = 0; i < atoms; ++i)
+        x[std::size_t(i)] = pos(rng), y[std::size_t(i)] = pos(rng), z[std::size_t(i)] = pos(rng);
+    for (int f = 0; f < 40; ++f) {
+        StepData s;
+        for (int i = 0; i < atoms; ++i) {
+            x[std::size_t(i)] += wobble(rng);
+            y[std::size_t(i)] += wobble(rng);
+            z[std::size_t(i)] += wobble(rng);
+        }
+        s.frame = fixtures::MakeFrame(fixtures::Cube(12), x, y, z);
+        for (int i = 0; i < atoms; ++i)
+            s.frame.vx[std::size_t(i)] = vel(rng), s.frame.vy[std::size_t(i)] = vel(rng),
+            s.frame.vz[std::size_t(i)] = vel(rng);
+        steps.push_back(s);
+    }
+    WriteSteps(path,
+               {fixtures::Kind("Ar", 3, {"Ar"}, {40}), fixtures::Kind("Ne", 2, {"Ne"}, {20}),
+                fixtures::Kind("Bent", 4, {"O", "H", "H"}, {16, 1, 1}, {{1, 2}, {1, 3}})},
+               steps, 2.0f, 5, fixtures::Cube(12));
+}
+
+// The curves of one result file after a run by the given method.
+std::vector<Curve> RunCurves(const std::string& condition, int method)
+{
+    AnalysisRun run(FindAnalysisType(condition), condition);
+    EXPECT_TRUE(run.Prepare()) << run.Message();
+    const auto& files = run.Results();
+    const bool velocity = condition.ends_with(".ivcf");
+    const int rc = velocity ? CalcVacf(run.Reader(), run.Condition(), files[0].get(), files[1].get(), method)
+                            : CalcRacf(run.Reader(), run.Condition(), files[0].get(), files[1].get(), method);
+    EXPECT_EQ(rc, 0);
+    std::vector<Curve> out;
+    if (velocity) {
+        const auto* w = files[0]->As<VcfWriter>();
+        out.insert(out.end(), w->types.begin(), w->types.end());
+        out.insert(out.end(), w->kinds.begin(), w->kinds.end());
+        const auto* sd = files[1]->As<VsdWriter>();
+        out.insert(out.end(), sd->types.begin(), sd->types.end());
+        out.insert(out.end(), sd->kinds.begin(), sd->kinds.end());
+    } else {
+        const auto* w = files[0]->As<RcfWriter>();
+        out.insert(out.end(), w->kinds.begin(), w->kinds.end());
+        const auto* sd = files[1]->As<RsdWriter>();
+        out.insert(out.end(), sd->kinds.begin(), sd->kinds.end());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(CorrelationTest, FftAndDirectSumsAgreeForBothAutocorrelations)
+{
+    fixtures::TempDir dir;
+    WriteRandomTrajectory(dir / "r.sim");
+    // First frame 2, W 9, s 2, X 3, n₀ 4: 18 sampled frames, the last one 36.
+    const std::string head = "2\n9\n2\n3\n4\n300\n20\n" + (dir / "r.sim") + "\n";
+    struct Case {
+        const char* name;
+        std::string tail; // lines 9 on
+    };
+    const std::vector<Case> cases = {
+        {"v.ivcf", (dir / "v.vcf") + "\n" + (dir / "v.vsd") + "\n1\n0\n0\n0\n"},
+        {"v.ivcf", (dir / "v.vcf") + "\n" + (dir / "v.vsd") + "\n2\n1\n-2\n0.5\n"},
+        {"r.ircf", (dir / "r.rcf") + "\n" + (dir / "r.rsd") + "\n0\n0\n"},
+        {"r.ircf", (dir / "r.rcf") + "\n" + (dir / "r.rsd") + "\n0\n2\n"},
+        {"r.ircf", (dir / "r.rcf") + "\n" + (dir / "r.rsd") + "\n1\n1\n"},
+        {"r.ircf", (dir / "r.rcf") + "\n" + (dir / "r.rsd") + "\n1\n2\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string condition = dir / c.name;
+        fixtures::WriteBytes(condition, head + c.tail);
+        const auto direct = RunCurves(condition, CORRELATION_DIRECT);
+        const auto fft = RunCurves(condition, CORRELATION_FFT);
+        ASSERT_EQ(direct.size(), fft.size()) << c.tail;
+        ASSERT_FALSE(direct.empty());
+        for (std::size_t g = 0; g < direct.size(); ++g) {
+            ASSERT_EQ(direct[g].size(), fft[g].size());
+            double scale = 0.0;
+            for (double v : direct[g])
+                scale = std::max(scale, std::fabs(v));
+            EXPECT_GT(scale, 0.0) << c.tail << " curve " << g;
+            for (std::size_t i = 0; i < direct[g].size(); ++i)
+                EXPECT_NEAR(fft[g][i], direct[g][i], 1e-12 * scale) << c.tail << " curve " << g << " at " << i;
+        }
+    }
+}
+
 TEST(CorrelationTest, RotationWithoutMoleculesWritesNoMoleculeBlocks)
 {
     fixtures::TempDir dir;

@@ -14,6 +14,11 @@ class AnalysisCondition;
 class ResultFile;
 class Progress;
 
+// How the autocorrelations take their sums over the origins: chosen by
+// cost, origin by origin as the formulas read, or by FFT over every
+// sampled frame (the same numbers up to rounding).
+enum CorrelationMethod : int { CORRELATION_AUTO = -1, CORRELATION_DIRECT = 0, CORRELATION_FFT = 1 };
+
 // --- velocity autocorrelation ---
 // out := (1/n) Σ originᵢ · currentᵢ over n triples (0 for n = 0).
 void VacfAllDirections(int n, const double* origin, const double* current, double& out);
@@ -21,6 +26,8 @@ void VacfAllDirections(int n, const double* origin, const double* current, doubl
 void VacfAlongDirection(int n, const double* origin, const double* current, double& out, double ux, double uy,
                         double uz);
 int CalcVacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correlation, ResultFile* spectrum);
+int CalcVacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correlation, ResultFile* spectrum,
+             int method);
 Progress& VacfProgress();
 
 // --- rotation autocorrelation ---
@@ -34,6 +41,8 @@ void RacfSecondOrder(int n, const double* origin, const double* current, double&
 // normal to a planar molecule, on the first non-zero r_a × r_b).
 Vec3 MoleculeAxis(int atoms, const double* f, const float* masses, const Mat3& h, int axis);
 int CalcRacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correlation, ResultFile* spectrum);
+int CalcRacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correlation, ResultFile* spectrum,
+             int method);
 Progress& RacfProgress();
 
 // Adds the cosine transform of c (W lags, lag spacing dt fs) to spectrum

@@ -6,6 +6,7 @@
 #include "analysis/TimeOrigins.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace velt::analysis {
@@ -14,6 +15,8 @@ class SimReader;
 class AnalysisCondition;
 class ResultFile;
 class Progress;
+class FftOriginSums;
+class PageBuffer;
 
 // out := (1/n) Σ |current − origin|²; positions are x, y, z triples.
 void MsdAllDirections(int n, const double* origin, const double* current, double& out);
@@ -32,6 +35,7 @@ public:
     // groupSizes: items per curve, the items of all groups side by side in
     // each frame. mode 1: all directions, else along the unit vector u.
     MsdCorrelator(const TimeOrigins& origins, std::vector<int> groupSizes, int mode, const double u[3], Method method);
+    ~MsdCorrelator();
 
     // Positions of every item at sampled frame count (0 .. Total − 1, in
     // order): 3 doubles each.
@@ -54,17 +58,8 @@ private:
     bool allDirections_;
     double u_[3];
     Method method_;
-    // Origins (direct) or frames (FFT): zeroed pages straight from the
-    // system, in large pages where it gives them (fewer page faults).
-    struct PageBuffer {
-        double* data = nullptr;
-        std::size_t bytes = 0;
-        PageBuffer() = default;
-        PageBuffer(const PageBuffer&) = delete;
-        PageBuffer& operator=(const PageBuffer&) = delete;
-        ~PageBuffer();
-    };
-    PageBuffer store_;
+    std::unique_ptr<PageBuffer> originStore_; // direct: the n₀ origin frames
+    std::unique_ptr<FftOriginSums> frames_; // FFT: every sampled frame
     std::vector<std::vector<double>> curves_;
 };
 
