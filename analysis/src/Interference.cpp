@@ -111,17 +111,7 @@ int CalcInterferencePartials(SimReader* reader, AnalysisCondition* condition, Re
         return walked;
 
     // Averages over the frames used; the total weighted by the pair counts.
-    const double frames = used > 0 ? used : 1;
-    std::int64_t pairSum = 0;
-    for (std::size_t p = 0; p < itmp->pairs.size(); ++p) {
-        for (std::size_t k = 0; k < ub; ++k) {
-            itmp->pairs[p][k] /= frames;
-            itmp->total[k] += static_cast<double>(pairCounts[p]) * itmp->pairs[p][k];
-        }
-        pairSum += pairCounts[p];
-    }
-    for (std::size_t k = 0; k < ub; ++k)
-        itmp->total[k] = pairSum > 0 ? itmp->total[k] / static_cast<double>(pairSum) : 0.0;
+    AverageOverFrames(itmp->pairs, pairCounts, used > 0 ? used : 1, itmp->total);
     reader->Close();
     return 0;
 }

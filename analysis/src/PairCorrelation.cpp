@@ -383,6 +383,21 @@ double FrameCell(const SimReader& reader, bool periodic, double rMax, double h[9
     return h[0] * (h[4] * h[8] - h[5] * h[7]) - h[1] * (h[3] * h[8] - h[5] * h[6]) + h[2] * (h[3] * h[7] - h[4] * h[6]);
 }
 
+void AverageOverFrames(std::vector<std::vector<double>>& curves, const std::vector<std::int64_t>& pairCounts,
+                       double frames, std::vector<double>& total)
+{
+    std::int64_t pairSum = 0;
+    for (std::size_t p = 0; p < curves.size(); ++p) {
+        for (std::size_t k = 0; k < total.size(); ++k) {
+            curves[p][k] /= frames;
+            total[k] += static_cast<double>(pairCounts[p]) * curves[p][k];
+        }
+        pairSum += pairCounts[p];
+    }
+    for (double& v : total)
+        v = pairSum > 0 ? v / static_cast<double>(pairSum) : 0.0;
+}
+
 // --- the analysis ---
 
 namespace {
@@ -538,25 +553,8 @@ int CalcPairCorrelation(SimReader* reader, AnalysisCondition* condition, ResultF
     // Averages over the frames used; the totals weighted by the pair counts
     // of the last frame.
     const double frames = used > 0 ? used : 1;
-    std::int64_t pairSum = 0, weightSum = 0;
-    for (std::size_t p = 0; p < par->pairs.size(); ++p) {
-        for (std::size_t k = 0; k < ub; ++k) {
-            par->pairs[p][k] /= frames;
-            par->total[k] += static_cast<double>(pairCounts[p]) * par->pairs[p][k];
-        }
-        pairSum += pairCounts[p];
-    }
-    for (std::size_t k = 0; k < ub; ++k)
-        par->total[k] = pairSum > 0 ? par->total[k] / static_cast<double>(pairSum) : 0.0;
-    for (std::size_t q = 0; q < rin->typePairs.size(); ++q) {
-        for (std::size_t k = 0; k < ub; ++k) {
-            rin->typePairs[q][k] /= frames;
-            rin->total[k] += static_cast<double>(weights[q]) * rin->typePairs[q][k];
-        }
-        weightSum += weights[q];
-    }
-    for (std::size_t k = 0; k < ub; ++k)
-        rin->total[k] = weightSum > 0 ? rin->total[k] / static_cast<double>(weightSum) : 0.0;
+    AverageOverFrames(par->pairs, pairCounts, frames, par->total);
+    AverageOverFrames(rin->typePairs, weights, frames, rin->total);
     for (auto& curve : par->kindPairs)
         for (double& v : curve)
             v /= frames;

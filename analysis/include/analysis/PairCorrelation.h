@@ -46,6 +46,11 @@ void SortIntoTypes(const SimReader& reader, bool periodic, std::vector<std::vect
 // cell's when periodic, else the sphere of rMax.
 double FrameCell(const SimReader& reader, bool periodic, double rMax, double h[9]);
 
+// Divides every curve summed over the frames by their number and makes
+// total (zero on entry) their mean weighted by the pair counts.
+void AverageOverFrames(std::vector<std::vector<double>>& curves, const std::vector<std::int64_t>& pairCounts,
+                       double frames, std::vector<double>& total);
+
 // The analysis: 0 finished, 4 out of memory, 5 cancelled, else the
 // reader's result.
 int CalcPairCorrelation(SimReader* reader, AnalysisCondition* condition, ResultFile* par, ResultFile* rin);
