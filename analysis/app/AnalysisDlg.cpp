@@ -116,10 +116,19 @@ void CAnalysisDlg::OnTimer(UINT_PTR id)
     if (auto* bar = GetDlgItemAs<CProgressCtrl>(IDC_PROGRESS))
         bar->SetPos(shown);
     SetDlgItemInt(IDC_PERCENT, shown);
-    const long long elapsed = static_cast<long long>(std::time(nullptr) - start_);
+    const std::time_t now = std::time(nullptr);
+    const long long elapsed = static_cast<long long>(now - start_);
     SetDlgItemInt(IDC_ELAPSED, static_cast<int>(elapsed));
+    // A two-phase run names its pass and estimates the second from its start.
+    long long estimateFrom = elapsed;
+    if (run_.Kind().secondPass) {
+        const bool second = run_.Phase() == 1;
+        SetDlgItemText(IDC_STATUS, platform::LoadResourceString(second ? IDS_MAIN_PASS : IDS_PARTIAL_PASS));
+        if (second)
+            estimateFrom = static_cast<long long>(now - run_.PhaseStart());
+    }
     if (p > 0.0)
-        SetDlgItemInt(IDC_REMAINING, RemainingSeconds(p, elapsed));
+        SetDlgItemInt(IDC_REMAINING, RemainingSeconds(p, estimateFrom));
     else
         SetDlgItemText(IDC_REMAINING, "Estimating Remaining Time...");
 }

@@ -1,5 +1,7 @@
 #include "analysis/AnalysisCondition.h"
 
+#include "TextLines.h"
+
 #include "platform/CLocale.h"
 #include "platform/File.h"
 
@@ -13,25 +15,6 @@
 namespace velt::analysis {
 
 namespace {
-
-// The lines of a text, LF or CR LF ended; the CR of a CR LF never reaches
-// a value.
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::size_t stop = end;
-        if (stop > start && text[stop - 1] == '\r')
-            --stop;
-        lines.push_back(text.substr(start, stop - start));
-        start = end + 1;
-    }
-    return lines;
-}
 
 // "%d": the leading integer of the line, blanks skipped; false when there
 // is none. Values beyond 32 bits saturate (the range checks refuse them).
@@ -288,6 +271,10 @@ std::string IntCondition::CheckRecord()
         fault = path + ": line 9 (radiation) must be 1 or 2.";
     if (fault.empty() && (formula < 0 || formula > 2))
         fault = path + ": line 14 (formula) must be 0, 1 or 2.";
+    if (fault.empty() && xAxisMode == 0 && !(rangeValue / gridValue >= 1.0 && rangeValue / gridValue < kMaxBins))
+        fault = path + ": qmax ÷ Δq (lines 6 and 7) must give between 1 and 10,000,000 points.";
+    if (fault.empty() && xAxisMode != 0 && !(gridValue < kMaxBins))
+        fault = path + ": line 7 (number of points) must be below 10,000,000.";
     if (fault.empty() && (radiation == 1 ? xrayPath : neutronPath).empty())
         fault = path + ": the result path (line " + std::to_string(radiation == 1 ? 11 : 12) + ") is empty.";
     return fault;

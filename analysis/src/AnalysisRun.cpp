@@ -1,9 +1,11 @@
 #include "analysis/AnalysisRun.h"
 
 #include "analysis/Correlations.h"
+#include "analysis/Interference.h"
 #include "analysis/Msd.h"
 #include "analysis/PairCorrelation.h"
 
+#include "VeltDB/KesEnv.h"
 #include "platform/File.h"
 
 #include <filesystem>
@@ -43,6 +45,32 @@ int RunElasticity(SimReader* reader, AnalysisCondition* condition, std::vector<R
     return CalcElasticity(reader, condition, results[0]);
 }
 
+// The scattering tables lie beside the programs (folder kind 0).
+std::string DataDir()
+{
+    return KesEnv::GetDir(0).str();
+}
+
+int RunInterferencePartials(SimReader* reader, AnalysisCondition* condition, std::vector<ResultFile*>& results)
+{
+    return CalcInterferencePartials(reader, condition, results[0]);
+}
+
+int RunInterference(SimReader* reader, AnalysisCondition* condition, std::vector<ResultFile*>& results)
+{
+    return CalcInterference(reader, condition, results[0], DataDir());
+}
+
+std::string CheckTables()
+{
+    return CheckScatteringTables(DataDir());
+}
+
+std::string CheckInterference(const SimReader& reader, const ConditionRecord& condition)
+{
+    return CheckInterferenceInput(reader, condition, DataDir());
+}
+
 // Progress of the analyses that are not built yet.
 Progress& Idle()
 {
@@ -75,7 +103,16 @@ const std::vector<AnalysisKind>& AnalysisKinds()
          RunPair,
          PairCorrelationProgress},
         {".ivor", "Voronoi", COND_VOR, 1, {{2, RESULT_VORONOI}}, nullptr, Idle},
-        {".iint", "Interference Function", COND_INT, 10, {}, nullptr, Idle},
+        {".iint",
+         "Interference Function",
+         COND_INT,
+         10,
+         {{kConditionBaseItmp, RESULT_ITMP}},
+         RunInterferencePartials,
+         InterferenceProgress,
+         RunInterference,
+         CheckTables,
+         CheckInterference},
         {".ivcf",
          "Velocity Auto-correlation Function",
          COND_VCF,
@@ -132,6 +169,11 @@ bool AnalysisRun::Prepare()
         message_ = conditionPath_ + ": the " + kind.caption + " analysis is not available.";
         return false;
     }
+    if (kind.precheck) {
+        message_ = kind.precheck();
+        if (!message_.empty())
+            return false;
+    }
     if (!Exists(conditionPath_)) {
         message_ = NotFound(conditionPath_);
         return false;
@@ -163,10 +205,18 @@ bool AnalysisRun::Prepare()
         return false;
     }
 
+    if (kind.checkInput) {
+        message_ = kind.checkInput(*reader_, *record);
+        if (!message_.empty())
+            return false;
+    }
+
     std::vector<ConditionField> fields = record->Fields();
     try {
         for (const auto& out : kind.outputs) {
             std::string path;
+            if (out.line == kConditionBaseItmp)
+                path = conditionPath_.substr(0, conditionPath_.size() - 5) + ".itmp";
             for (const auto& f : fields)
                 if (f.line == out.line && f.s)
                     path = *f.s;
@@ -187,8 +237,21 @@ int AnalysisRun::Execute()
     std::vector<ResultFile*> files;
     for (auto& f : results_)
         files.push_back(f.get());
+    const AnalysisKind& kind = Kind();
     try {
-        return Kind().run(reader_.get(), condition_.get(), files);
+        phase_ = 0;
+        const int result = kind.run(reader_.get(), condition_.get(), files);
+        if (result != 0 || !kind.secondPass)
+            return result;
+        // The first pass's results are what the second reads.
+        if (!WriteResults()) {
+            kind.progress().Fail(message_);
+            return ANALYSIS_FAILED;
+        }
+        resultsWritten_ = true;
+        phaseStart_ = std::time(nullptr);
+        phase_ = 1;
+        return kind.secondPass(reader_.get(), condition_.get(), files);
     } catch (const std::bad_alloc&) {
         return 4;
     }
@@ -199,6 +262,8 @@ bool AnalysisRun::WriteResults()
     // Every file is written whole under a temporary name first and all are
     // put in place only when all were written, so a failure leaves every
     // earlier result as it was.
+    if (resultsWritten_)
+        return true;
     std::vector<std::unique_ptr<platform::SafeFileWriter>> files;
     for (auto& f : results_) {
         if (!f->Writer())

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cmath>
 #include <new>
 #include <thread>
@@ -327,6 +328,78 @@ int PairHistogram(double dr, int bins, double volume, int na, int nb, const doub
     return 0;
 }
 
+// --- the frames of the histogram analyses ---
+
+int ForEachUsedFrame(SimReader* reader, int first, int total, int interval, Progress& progress,
+                     const std::function<int()>& each)
+{
+    for (int f = 1; f < first; ++f)
+        if (const int rc = reader->ReadStep())
+            return rc;
+    const int step = interval < 1 ? 1 : interval;
+    for (int count = 0; count < total;) {
+        if (progress.Poll())
+            return 5;
+        if (count != 0) {
+            bool stop = false;
+            for (int s = 1; s < step; ++s) {
+                ++count;
+                progress.SetCount(count);
+                if (count + 1 > total) {
+                    stop = true;
+                    break;
+                }
+                if (const int rc = reader->ReadStep())
+                    return rc;
+            }
+            if (stop)
+                break;
+        }
+        if (const int rc = reader->ReadStep())
+            return rc;
+        if (const int rc = each())
+            return rc;
+        ++count;
+        progress.SetCount(count);
+    }
+    return 0;
+}
+
+void SortIntoTypes(const SimReader& reader, bool periodic, std::vector<std::vector<double>>& typeCoords)
+{
+    for (auto& v : typeCoords)
+        v.clear();
+    for (std::size_t i = 0; i < reader.atomType.size(); ++i) {
+        auto& v = typeCoords[static_cast<std::size_t>(reader.atomType[i] - 1)];
+        for (float x : {reader.fx[i], reader.fy[i], reader.fz[i]})
+            v.push_back(periodic ? Fold(x) : double(x));
+    }
+}
+
+double FrameCell(const SimReader& reader, bool periodic, double rMax, double h[9])
+{
+    for (int i = 0; i < 9; ++i)
+        h[i] = reader.h[i / 3][i % 3];
+    if (!periodic)
+        return 4.0 / 3.0 * (4.0 * std::atan(1.0)) * rMax * rMax * rMax;
+    return h[0] * (h[4] * h[8] - h[5] * h[7]) - h[1] * (h[3] * h[8] - h[5] * h[6]) + h[2] * (h[3] * h[7] - h[4] * h[6]);
+}
+
+void AverageOverFrames(std::vector<std::vector<double>>& curves, const std::vector<std::int64_t>& pairCounts,
+                       double frames, std::vector<double>& total)
+{
+    std::int64_t pairSum = 0;
+    for (std::size_t p = 0; p < curves.size(); ++p) {
+        for (std::size_t k = 0; k < total.size(); ++k) {
+            curves[p][k] /= frames;
+            total[k] += static_cast<double>(pairCounts[p]) * curves[p][k];
+        }
+        pairSum += pairCounts[p];
+    }
+    for (double& v : total)
+        v = pairSum > 0 ? v / static_cast<double>(pairSum) : 0.0;
+}
+
 // --- the analysis ---
 
 namespace {
@@ -389,41 +462,9 @@ int CalcPairCorrelation(SimReader* reader, AnalysisCondition* condition, ResultF
     }
     auto fold = [periodic](double v) { return periodic ? Fold(v) : v; };
 
-    for (int f = 1; f < c->firstFrame; ++f)
-        if (const int rc = reader->ReadStep())
-            return rc;
-
-    const int step = c->Step();
     int used = 0;
-    for (int count = 0; count < total;) {
-        if (progress.Poll())
-            return 5;
-        if (count != 0) {
-            bool stop = false;
-            for (int s = 1; s < step; ++s) {
-                ++count;
-                progress.SetCount(count);
-                if (count + 1 > total) {
-                    stop = true;
-                    break;
-                }
-                if (const int rc = reader->ReadStep())
-                    return rc;
-            }
-            if (stop)
-                break;
-        }
-        if (const int rc = reader->ReadStep())
-            return rc;
-
-        for (auto& v : typeCoords)
-            v.clear();
-        for (std::size_t i = 0; i < reader->atomType.size(); ++i) {
-            auto& v = typeCoords[static_cast<std::size_t>(reader->atomType[i] - 1)];
-            v.push_back(fold(reader->fx[i]));
-            v.push_back(fold(reader->fy[i]));
-            v.push_back(fold(reader->fz[i]));
-        }
+    const int walked = ForEachUsedFrame(reader, c->firstFrame, total, c->frameInterval, progress, [&]() -> int {
+        SortIntoTypes(*reader, periodic, typeCoords);
         std::size_t atom = 0;
         for (int k = 0; k < K; ++k) {
             const auto uk = static_cast<std::size_t>(k);
@@ -441,12 +482,7 @@ int CalcPairCorrelation(SimReader* reader, AnalysisCondition* condition, ResultF
         }
 
         double h[9];
-        for (int i = 0; i < 9; ++i)
-            h[i] = reader->h[i / 3][i % 3];
-        const double pi = 4.0 * std::atan(1.0);
-        const double volume = periodic ? h[0] * (h[4] * h[8] - h[5] * h[7]) - h[1] * (h[3] * h[8] - h[5] * h[6]) +
-                h[2] * (h[3] * h[7] - h[4] * h[6])
-                                       : 4.0 / 3.0 * pi * c->rMax * c->rMax * c->rMax;
+        const double volume = FrameCell(*reader, periodic, c->rMax, h);
 
         std::size_t p = 0, q = 0;
         for (int i = 0; i < A; ++i)
@@ -496,32 +532,16 @@ int CalcPairCorrelation(SimReader* reader, AnalysisCondition* condition, ResultF
                 }
             }
         ++used;
-        ++count;
-        progress.SetCount(count);
-    }
+        return 0;
+    });
+    if (walked != 0)
+        return walked;
 
     // Averages over the frames used; the totals weighted by the pair counts
     // of the last frame.
     const double frames = used > 0 ? used : 1;
-    std::int64_t pairSum = 0, weightSum = 0;
-    for (std::size_t p = 0; p < par->pairs.size(); ++p) {
-        for (std::size_t k = 0; k < ub; ++k) {
-            par->pairs[p][k] /= frames;
-            par->total[k] += static_cast<double>(pairCounts[p]) * par->pairs[p][k];
-        }
-        pairSum += pairCounts[p];
-    }
-    for (std::size_t k = 0; k < ub; ++k)
-        par->total[k] = pairSum > 0 ? par->total[k] / static_cast<double>(pairSum) : 0.0;
-    for (std::size_t q = 0; q < rin->typePairs.size(); ++q) {
-        for (std::size_t k = 0; k < ub; ++k) {
-            rin->typePairs[q][k] /= frames;
-            rin->total[k] += static_cast<double>(weights[q]) * rin->typePairs[q][k];
-        }
-        weightSum += weights[q];
-    }
-    for (std::size_t k = 0; k < ub; ++k)
-        rin->total[k] = weightSum > 0 ? rin->total[k] / static_cast<double>(weightSum) : 0.0;
+    AverageOverFrames(par->pairs, pairCounts, frames, par->total);
+    AverageOverFrames(rin->typePairs, weights, frames, rin->total);
     for (auto& curve : par->kindPairs)
         for (double& v : curve)
             v /= frames;

@@ -1,6 +1,7 @@
 #include "analysis/ResultFile.h"
 
 #include "analysis/AnalysisCondition.h"
+#include "analysis/ItmpFile.h"
 #include "analysis/SimReader.h"
 
 #include "platform/CLocale.h"
@@ -428,6 +429,7 @@ void ResultFile::Create(int kind)
     case RESULT_MSD: writer_ = std::make_unique<MsdWriter>(path_, reader_, record); break;
     case RESULT_PAR: writer_ = std::make_unique<ParWriter>(path_, reader_, record); break;
     case RESULT_RIN: writer_ = std::make_unique<RinWriter>(path_, reader_, record); break;
+    case RESULT_ITMP: writer_ = std::make_unique<ItmpWriter>(path_, reader_, record); break;
     case RESULT_VCF: writer_ = std::make_unique<VcfWriter>(path_, reader_, record); break;
     case RESULT_VSD: writer_ = std::make_unique<VsdWriter>(path_, reader_, record); break;
     case RESULT_SFF: writer_ = std::make_unique<SffWriter>(path_, reader_, record); break;

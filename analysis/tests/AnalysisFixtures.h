@@ -18,6 +18,7 @@ namespace fixtures {
 struct Frame {
     std::array<float, 9> cell {}; // vectors a, b, c one after another
     std::vector<float> x, y, z, vx, vy, vz, energy;
+    std::array<float, TrajectoryHeader::kMonitorCount> values {}; // the step values; value 3 the volume
 };
 
 inline TrajectoryKind Kind(const std::string& name, int molecules, std::vector<std::string> atoms,
@@ -81,6 +82,7 @@ inline void WriteSim(const std::string& path, const std::vector<TrajectoryKind>&
     for (const auto& f : frames) {
         TrajectoryStep s;
         s.cell = f.cell;
+        s.monitor = f.values;
         s.x = f.x.data();
         s.y = f.y.data();
         s.z = f.z.data();

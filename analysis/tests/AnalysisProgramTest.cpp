@@ -190,6 +190,44 @@ TEST_F(AnalysisProgramTest, ProgressDialogWhileRunning)
     EXPECT_TRUE(Messages().empty()) << LastMessage();
 }
 
+TEST_F(AnalysisProgramTest, InterferenceRunsBothPassesWithTheShippedTables)
+{
+    // 27 argon atoms of a simple cubic crystal; the cell volume in step value 3.
+    std::vector<float> x, y, z;
+    for (int i = 0; i < 27; ++i) {
+        x.push_back(float(i / 9) / 3);
+        y.push_back(float(i / 3 % 3) / 3);
+        z.push_back(float(i % 3) / 3);
+    }
+    fixtures::Frame f = fixtures::MakeFrame(fixtures::Cube(12), x, y, z);
+    f.values[2] = 1728.0f;
+    fixtures::WriteSim(env.Path("sc.sim"), {fixtures::Kind("Argon", 27, {"Ar"}, {39.948f})}, {f, f});
+    const std::string iint = env.WriteFile("sc.iint",
+                                           "1\n2\n1\n6.0\n0.25\n10.0\n0.5\n3\n1\n" + env.Path("sc.sim") + "\n" +
+                                               env.Path("sc.xin") + "\n" + env.Path("sc.nin") + "\n0\n0\n");
+    Progress::Pause();
+    std::string status;
+    WhenRunning(
+        [&](CAnalysisDlg& dlg) {
+            status = dlg.GetDlgItemText(IDC_STATUS).str();
+            Progress::Resume();
+        },
+        true);
+    EXPECT_EQ(RunAnalysisProgram({iint}), EXIT_FINISHED) << LastMessage();
+    EXPECT_EQ(status, "Calculating partial pair correlations...");
+    EXPECT_EQ(fixtures::Lines(fixtures::ReadText(env.Path("sc.itmp"))).size(), 8u + 2 * 25);
+    const auto xin = fixtures::Lines(fixtures::ReadText(env.Path("sc.xin")));
+    ASSERT_EQ(xin.size(), 8u + 2 * 21);
+    EXPECT_EQ(xin[8], "Ar - Ar");
+    EXPECT_FALSE(std::filesystem::exists(env.Path("sc.nin")));
+
+    // Without the neutron table nothing starts.
+    std::filesystem::remove(env.ProgramDir() + "/nsl.dat");
+    boxes.Clear();
+    EXPECT_EQ(RunAnalysisProgram({iint}), EXIT_FAILED);
+    EXPECT_EQ(LastMessage(), env.ProgramDir() + "/nsl.dat not found.");
+}
+
 TEST_F(AnalysisProgramTest, MissingLanguageFileStopsTheProgram)
 {
     std::filesystem::remove(env.ProgramDir() + "/Lang/analysis.lang");

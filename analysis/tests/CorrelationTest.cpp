@@ -1,6 +1,7 @@
 // Velocity and rotation autocorrelation, viscosity and elastic constants:
 // whole runs from condition file to result file on hand-computed fixtures.
 #include "AnalysisFixtures.h"
+#include "RunFixture.h"
 #include "analysis/AnalysisRun.h"
 #include "analysis/Correlations.h"
 
@@ -52,22 +53,7 @@ void WriteSteps(const std::string& path, const std::vector<TrajectoryKind>& kind
     w.Close();
 }
 
-// Prepares, runs and writes; the run's result.
-int RunAnalysis(const std::string& condition, std::string* message = nullptr)
-{
-    AnalysisRun run(FindAnalysisType(condition), condition);
-    if (!run.Prepare()) {
-        if (message)
-            *message = run.Message();
-        return -1;
-    }
-    const int rc = run.Execute();
-    if (rc == 0)
-        EXPECT_TRUE(run.WriteResults()) << run.Message();
-    else if (message)
-        *message = run.ResultMessage(rc);
-    return rc;
-}
+using fixtures::RunAnalysis;
 
 // The row of a block: x and y.
 std::pair<double, double> Row(const std::string& line)

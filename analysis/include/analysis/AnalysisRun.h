@@ -8,6 +8,8 @@
 #include "analysis/ResultFile.h"
 #include "analysis/SimReader.h"
 
+#include <atomic>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +30,19 @@ struct AnalysisKind {
     // The analysis; null while it is not built.
     int (*run)(SimReader*, AnalysisCondition*, std::vector<ResultFile*>&);
     Progress& (*progress)();
+    // Two-phase kinds: the second pass, run after the first returned 0 and
+    // its result files were written.
+    int (*secondPass)(SimReader*, AnalysisCondition*, std::vector<ResultFile*>&) = nullptr;
+    // Checks before anything else (files the analysis needs besides its
+    // input): a message when one fails.
+    std::string (*precheck)() = nullptr;
+    // Checks that need the condition and the trajectory's header.
+    std::string (*checkInput)(const SimReader&, const ConditionRecord&) = nullptr;
 };
+
+// The output line that stands for the condition path with ".itmp" in place
+// of its five-character extension.
+constexpr int kConditionBaseItmp = 0;
 
 // The eight kinds, in the order their extensions are compared.
 const std::vector<AnalysisKind>& AnalysisKinds();
@@ -68,6 +82,10 @@ public:
     // A message for a result other than 0 and 5.
     std::string ResultMessage(int result) const;
 
+    // The pass of a two-phase kind: 0 first, 1 second; when the second began.
+    int Phase() const { return phase_.load(); }
+    std::time_t PhaseStart() const { return phaseStart_.load(); }
+
     SimReader* Reader() const { return reader_.get(); }
     AnalysisCondition* Condition() const { return condition_.get(); }
     const std::vector<std::unique_ptr<ResultFile>>& Results() const { return results_; }
@@ -79,6 +97,9 @@ private:
     std::unique_ptr<AnalysisCondition> condition_;
     std::unique_ptr<SimReader> reader_;
     std::vector<std::unique_ptr<ResultFile>> results_;
+    bool resultsWritten_ = false;
+    std::atomic<int> phase_ {0};
+    std::atomic<std::time_t> phaseStart_ {0};
 };
 
 } // namespace velt::analysis

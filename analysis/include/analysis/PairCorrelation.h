@@ -5,6 +5,8 @@
 // arithmetic of the plain double loop (PairCountsDirect), so the two give
 // the same histogram.
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace velt::analysis {
 
@@ -30,6 +32,24 @@ void PairCountsCellList(double dr, int bins, int na, int nb, const double* a, co
 int PairHistogram(double dr, int bins, double volume, int na, int nb, const double* a, const double* b,
                   const double h[9], int periodic, double* g, double* n1, double* n2, std::int64_t& pairCount,
                   int threads = 0);
+
+// The frames of the histogram analyses: after first − 1 frames, every
+// interval-th of total frames (an interval below 1 steps by 1); every frame
+// passed is counted on the progress. each() runs for every frame used once
+// it is read. 0, 5 cancelled, or the reader's or each()'s result.
+int ForEachUsedFrame(SimReader* reader, int first, int total, int interval, Progress& progress,
+                     const std::function<int()>& each);
+// The frame's atoms sorted into their types (x, y, z fractional, each
+// brought into [−0.5, 0.5] when periodic).
+void SortIntoTypes(const SimReader& reader, bool periodic, std::vector<std::vector<double>>& typeCoords);
+// The frame's cell H row by row, and the volume that normalises g(r): the
+// cell's when periodic, else the sphere of rMax.
+double FrameCell(const SimReader& reader, bool periodic, double rMax, double h[9]);
+
+// Divides every curve summed over the frames by their number and makes
+// total (zero on entry) their mean weighted by the pair counts.
+void AverageOverFrames(std::vector<std::vector<double>>& curves, const std::vector<std::int64_t>& pairCounts,
+                       double frames, std::vector<double>& total);
 
 // The analysis: 0 finished, 4 out of memory, 5 cancelled, else the
 // reader's result.

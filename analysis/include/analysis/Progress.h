@@ -15,6 +15,13 @@ class Progress {
 public:
     // Called by an analysis when its loop starts.
     void Start(int total);
+    // A later pass of the same run: count and total anew, the cancel flag
+    // kept, so that a stop asked for between the passes still holds.
+    void Restart(int total)
+    {
+        total_.store(total, std::memory_order_relaxed);
+        count_.store(0, std::memory_order_relaxed);
+    }
     void Step() { count_.fetch_add(1, std::memory_order_relaxed); }
     void SetCount(int count) { count_.store(count, std::memory_order_relaxed); }
 
