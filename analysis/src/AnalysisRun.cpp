@@ -3,6 +3,8 @@
 #include "analysis/Correlations.h"
 #include "analysis/Msd.h"
 #include "analysis/PairCorrelation.h"
+#include "analysis/SimFrameReader.h"
+#include "analysis/Voronoi.h"
 
 #include "platform/File.h"
 
@@ -43,6 +45,11 @@ int RunElasticity(SimReader* reader, AnalysisCondition* condition, std::vector<R
     return CalcElasticity(reader, condition, results[0]);
 }
 
+int RunVoronoi(SimReader* reader, AnalysisCondition* condition, std::vector<ResultFile*>& results)
+{
+    return CalcVoronoi(reader, condition, results[0]);
+}
+
 // Progress of the analyses that are not built yet.
 Progress& Idle()
 {
@@ -74,7 +81,7 @@ const std::vector<AnalysisKind>& AnalysisKinds()
          {{8, RESULT_PAR}, {9, RESULT_RIN}},
          RunPair,
          PairCorrelationProgress},
-        {".ivor", "Voronoi", COND_VOR, 1, {{2, RESULT_VORONOI}}, nullptr, Idle},
+        {".ivor", "Voronoi", COND_VOR, 1, {{2, RESULT_VORONOI}}, RunVoronoi, VoronoiProgress, true},
         {".iint", "Interference Function", COND_INT, 10, {}, nullptr, Idle},
         {".ivcf",
          "Velocity Auto-correlation Function",
@@ -152,16 +159,14 @@ bool AnalysisRun::Prepare()
         message_ = NotFound(trajectory);
         return false;
     }
-    reader_ = std::make_unique<SimReader>(trajectory.c_str());
-    if (const int rc = reader_->ReadHeader()) {
-        message_ = reader_->Error();
+    if (kind.ownReader) {
+        SimFrameReader frames(trajectory);
+        if (frames.ReadHeader() != 0) {
+            message_ = frames.Error();
+            return false;
+        }
+    } else if (!PrepareReader(trajectory))
         return false;
-    }
-    if (record->LastFrameNeeded() > reader_->FramesAvailable()) {
-        message_ = conditionPath_ + ": the analysis needs frames up to " + std::to_string(record->LastFrameNeeded()) +
-            ", but " + trajectory + " holds " + std::to_string(reader_->FramesAvailable()) + ".";
-        return false;
-    }
 
     std::vector<ConditionField> fields = record->Fields();
     try {
@@ -177,6 +182,22 @@ bool AnalysisRun::Prepare()
     } catch (const std::bad_alloc&) {
         message_ = conditionPath_ + ": not enough memory for the results.";
         results_.clear();
+        return false;
+    }
+    return true;
+}
+
+bool AnalysisRun::PrepareReader(const std::string& trajectory)
+{
+    reader_ = std::make_unique<SimReader>(trajectory.c_str());
+    if (reader_->ReadHeader() != 0) {
+        message_ = reader_->Error();
+        return false;
+    }
+    const ConditionRecord* record = condition_->Get();
+    if (record->LastFrameNeeded() > reader_->FramesAvailable()) {
+        message_ = conditionPath_ + ": the analysis needs frames up to " + std::to_string(record->LastFrameNeeded()) +
+            ", but " + trajectory + " holds " + std::to_string(reader_->FramesAvailable()) + ".";
         return false;
     }
     return true;

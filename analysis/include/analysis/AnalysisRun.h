@@ -28,6 +28,10 @@ struct AnalysisKind {
     // The analysis; null while it is not built.
     int (*run)(SimReader*, AnalysisCondition*, std::vector<ResultFile*>&);
     Progress& (*progress)();
+    // The analysis reads the frames itself with SimFrameReader (which also
+    // takes the layouts whose atom count changes); the shell only checks
+    // that the trajectory's header reads.
+    bool ownReader = false;
 };
 
 // The eight kinds, in the order their extensions are compared.
@@ -73,6 +77,9 @@ public:
     const std::vector<std::unique_ptr<ResultFile>>& Results() const { return results_; }
 
 private:
+    // Reads the trajectory's header with SimReader and checks its frames.
+    bool PrepareReader(const std::string& trajectory);
+
     int type_;
     std::string conditionPath_;
     std::string message_;
