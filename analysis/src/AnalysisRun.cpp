@@ -4,6 +4,8 @@
 #include "analysis/Interference.h"
 #include "analysis/Msd.h"
 #include "analysis/PairCorrelation.h"
+#include "analysis/SimFrameReader.h"
+#include "analysis/Voronoi.h"
 
 #include "VeltDB/KesEnv.h"
 #include "platform/File.h"
@@ -51,6 +53,11 @@ std::string DataDir()
     return KesEnv::GetDir(0).str();
 }
 
+int RunVoronoi(SimReader* reader, AnalysisCondition* condition, std::vector<ResultFile*>& results)
+{
+    return CalcVoronoi(reader, condition, results[0]);
+}
+
 int RunInterferencePartials(SimReader* reader, AnalysisCondition* condition, std::vector<ResultFile*>& results)
 {
     return CalcInterferencePartials(reader, condition, results[0]);
@@ -69,13 +76,6 @@ std::string CheckTables()
 std::string CheckInterference(const SimReader& reader, const ConditionRecord& condition)
 {
     return CheckInterferenceInput(reader, condition, DataDir());
-}
-
-// Progress of the analyses that are not built yet.
-Progress& Idle()
-{
-    static Progress progress;
-    return progress;
 }
 
 bool Exists(const std::string& path)
@@ -102,7 +102,17 @@ const std::vector<AnalysisKind>& AnalysisKinds()
          {{8, RESULT_PAR}, {9, RESULT_RIN}},
          RunPair,
          PairCorrelationProgress},
-        {".ivor", "Voronoi", COND_VOR, 1, {{2, RESULT_VORONOI}}, nullptr, Idle},
+        {".ivor",
+         "Voronoi",
+         COND_VOR,
+         1,
+         {{2, RESULT_VORONOI}},
+         RunVoronoi,
+         VoronoiProgress,
+         nullptr,
+         nullptr,
+         nullptr,
+         true},
         {".iint",
          "Interference Function",
          COND_INT,
@@ -194,18 +204,16 @@ bool AnalysisRun::Prepare()
         message_ = NotFound(trajectory);
         return false;
     }
-    reader_ = std::make_unique<SimReader>(trajectory.c_str());
-    if (const int rc = reader_->ReadHeader()) {
-        message_ = reader_->Error();
+    if (kind.ownReader) {
+        SimFrameReader frames(trajectory);
+        if (frames.ReadHeader() != 0) {
+            message_ = frames.Error();
+            return false;
+        }
+    } else if (!PrepareReader(trajectory))
         return false;
-    }
-    if (record->LastFrameNeeded() > reader_->FramesAvailable()) {
-        message_ = conditionPath_ + ": the analysis needs frames up to " + std::to_string(record->LastFrameNeeded()) +
-            ", but " + trajectory + " holds " + std::to_string(reader_->FramesAvailable()) + ".";
-        return false;
-    }
 
-    if (kind.checkInput) {
+    if (kind.checkInput && reader_) {
         message_ = kind.checkInput(*reader_, *record);
         if (!message_.empty())
             return false;
@@ -227,6 +235,22 @@ bool AnalysisRun::Prepare()
     } catch (const std::bad_alloc&) {
         message_ = conditionPath_ + ": not enough memory for the results.";
         results_.clear();
+        return false;
+    }
+    return true;
+}
+
+bool AnalysisRun::PrepareReader(const std::string& trajectory)
+{
+    reader_ = std::make_unique<SimReader>(trajectory.c_str());
+    if (reader_->ReadHeader() != 0) {
+        message_ = reader_->Error();
+        return false;
+    }
+    const ConditionRecord* record = condition_->Get();
+    if (record->LastFrameNeeded() > reader_->FramesAvailable()) {
+        message_ = conditionPath_ + ": the analysis needs frames up to " + std::to_string(record->LastFrameNeeded()) +
+            ", but " + trajectory + " holds " + std::to_string(reader_->FramesAvailable()) + ".";
         return false;
     }
     return true;

@@ -50,9 +50,63 @@ void FinishCurves(std::vector<std::vector<double>>& curves, const TimeCorrelatio
     }
 }
 
-bool UseFft(int method, const TimeOrigins& origins, std::size_t values)
+// The frame loop both autocorrelations share. Each sampled frame's items
+// get 3 values in `current` from fill(count); then either the transform
+// keeps `width` values per item from fftValues(current, out), or the
+// stored origins meet the frame through term(curve, n, origin, current).
+// curves receive per curve the sums over the origins of the direct terms
+// (the transform's sums mapped by fromFft(curve, sum)). 0, 4 or the
+// loop's result.
+template <class Fill, class FftValues, class Term, class FromFft>
+int CorrelateItems(SimReader* reader, const TimeCorrelationHead& head, Progress& progress, const CurveItems& items,
+                   int method, int width, std::vector<double>& current, Fill&& fill, FftValues&& fftValues, Term&& term,
+                   FromFft&& fromFft, std::vector<std::vector<double>>& curves)
 {
-    return method < 0 ? FftOriginSums::Preferred(origins, std::int64_t(values)) : method == CORRELATION_FFT;
+    const TimeOrigins origins = OriginsOf(head);
+    const std::size_t frameSize = 3 * items.Items();
+    std::vector<double> stored;
+    std::unique_ptr<FftOriginSums> sums;
+    try {
+        current.assign(frameSize, 0.0);
+        const bool fft = method < 0
+            ? FftOriginSums::Preferred(origins, std::int64_t(width) * std::int64_t(items.Items()))
+            : method == CORRELATION_FFT;
+        if (fft)
+            sums = std::make_unique<FftOriginSums>(origins, items.sizes, width);
+        else
+            stored.assign(frameSize * std::size_t(head.originCount), 0.0);
+        curves.assign(items.Curves(), std::vector<double>(std::size_t(head.lagCount), 0.0));
+    } catch (const std::bad_alloc&) {
+        return 4;
+    }
+    const int rc = ReadSampledFrames(reader, head, progress, [&](std::int64_t count) {
+        fill(count);
+        if (sums) {
+            fftValues(current, sums->Frame(count));
+            return;
+        }
+        const int o = origins.OriginAt(count);
+        if (o >= 0)
+            std::copy(current.begin(), current.end(), stored.begin() + std::ptrdiff_t(frameSize * std::size_t(o)));
+        origins.ForEachLag(count, [&](int origin, int lag) {
+            const double* base = stored.data() + frameSize * std::size_t(origin);
+            for (std::size_t g = 0; g < curves.size(); ++g) {
+                const std::size_t at = 3 * items.offsets[g];
+                curves[g][std::size_t(lag)] += term(items.sizes[g], base + at, current.data() + at);
+            }
+        });
+    });
+    if (rc != 0 || !sums)
+        return rc;
+    try {
+        curves = sums->Sums();
+    } catch (const std::bad_alloc&) {
+        return 4;
+    }
+    for (std::size_t g = 0; g < curves.size(); ++g)
+        for (double& v : curves[g])
+            v = fromFft(items.sizes[g], v);
+    return 0;
 }
 
 } // namespace
@@ -105,9 +159,8 @@ int CalcVacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correl
     auto* vcf = correlation->As<VcfWriter>();
     auto* vsd = spectrum->As<VsdWriter>();
     const TimeCorrelationHead& head = c->head;
-    const TimeOrigins origins = OriginsOf(head);
     Progress& progress = VacfProgress();
-    progress.Start(static_cast<int>(origins.Total()));
+    progress.Start(static_cast<int>(OriginsOf(head).Total()));
 
     const double norm = std::sqrt(c->dirX * c->dirX + c->dirY * c->dirY + c->dirZ * c->dirZ);
     const double ux = c->dirX / norm, uy = c->dirY / norm, uz = c->dirZ / norm;
@@ -116,61 +169,38 @@ int CalcVacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correl
     // Items: the atoms of every type, then the molecules of every
     // molecular kind; groups of them make the curves.
     std::unique_ptr<CurveItems> items;
-    std::vector<double> current, stored;
-    std::unique_ptr<FftOriginSums> sums;
-    std::vector<std::vector<double>> curves;
     try {
         items = std::make_unique<CurveItems>(*reader);
-        current.assign(3 * items->Items(), 0.0);
-        // The transform correlates the projections when one direction counts.
-        const std::size_t width = allDirections ? 3 : 1;
-        if (UseFft(method, origins, width * items->Items()))
-            sums = std::make_unique<FftOriginSums>(origins, items->sizes, int(width));
-        else
-            stored.assign(3 * items->Items() * std::size_t(head.originCount), 0.0);
-        curves.assign(items->Curves(), std::vector<double>(std::size_t(head.lagCount), 0.0));
     } catch (const std::bad_alloc&) {
         return 4;
     }
-    const std::vector<int>& sizes = items->sizes;
-    const std::vector<std::size_t>& offsets = items->offsets;
-    const std::size_t frameSize = 3 * items->Items();
-
-    const int rc = ReadSampledFrames(reader, head, progress, [&](std::int64_t count) {
-        CartesianItems(*reader, *items, reader->vx.data(), reader->vy.data(), reader->vz.data(), reader->timeStep,
-                       current.data());
-        if (sums) {
-            double* out = sums->Frame(count);
+    std::vector<double> current;
+    std::vector<std::vector<double>> curves;
+    const int rc = CorrelateItems(
+        reader, head, progress, *items, method, allDirections ? 3 : 1, current,
+        [&](std::int64_t) {
+            CartesianItems(*reader, *items, reader->vx.data(), reader->vy.data(), reader->vz.data(), reader->timeStep,
+                           current.data());
+        },
+        // The transform correlates the projections when one direction counts.
+        [&](const std::vector<double>& v, double* out) {
             if (allDirections)
-                std::copy(current.begin(), current.end(), out);
+                std::copy(v.begin(), v.end(), out);
             else
-                for (std::size_t i = 0; i < current.size(); i += 3)
-                    out[i / 3] = ux * current[i] + uy * current[i + 1] + uz * current[i + 2];
-            return;
-        }
-        const int o = origins.OriginAt(count);
-        if (o >= 0)
-            std::copy(current.begin(), current.end(), stored.begin() + std::ptrdiff_t(frameSize * std::size_t(o)));
-        origins.ForEachLag(count, [&](int origin, int lag) {
-            const double* base = stored.data() + frameSize * std::size_t(origin);
-            for (std::size_t g = 0; g < sizes.size(); ++g) {
-                double r;
-                if (allDirections)
-                    VacfAllDirections(sizes[g], base + 3 * offsets[g], current.data() + 3 * offsets[g], r);
-                else
-                    VacfAlongDirection(sizes[g], base + 3 * offsets[g], current.data() + 3 * offsets[g], r, ux, uy, uz);
-                curves[g][std::size_t(lag)] += r;
-            }
-        });
-    });
+                for (std::size_t i = 0; i < v.size(); i += 3)
+                    out[i / 3] = ux * v[i] + uy * v[i + 1] + uz * v[i + 2];
+        },
+        [&](int n, const double* origin, const double* now) {
+            double r;
+            if (allDirections)
+                VacfAllDirections(n, origin, now, r);
+            else
+                VacfAlongDirection(n, origin, now, r, ux, uy, uz);
+            return r;
+        },
+        [](int n, double sum) { return n > 0 ? sum / n : 0.0; }, curves);
     if (rc != 0)
         return rc;
-    if (sums) {
-        curves = sums->Sums();
-        for (std::size_t g = 0; g < curves.size(); ++g)
-            for (double& v : curves[g])
-                v = sizes[g] > 0 ? v / sizes[g] : 0.0;
-    }
 
     std::vector<Curve*> out, spectra;
     for (std::size_t g = 0; g < curves.size(); ++g) {
@@ -305,102 +335,82 @@ int CalcRacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correl
     auto* rcf = correlation->As<RcfWriter>();
     auto* rsd = spectrum->As<RsdWriter>();
     const TimeCorrelationHead& head = c->head;
-    const TimeOrigins origins = OriginsOf(head);
     Progress& progress = RacfProgress();
-    progress.Start(static_cast<int>(origins.Total()));
+    progress.Start(static_cast<int>(OriginsOf(head).Total()));
     const bool firstOrder = c->order == 0;
 
     std::unique_ptr<CurveItems> items;
-    std::vector<double> current, stored, f;
-    std::unique_ptr<FftOriginSums> sums;
-    std::vector<std::vector<double>> curves;
+    std::vector<double> f;
     try {
         items = std::make_unique<CurveItems>(*reader, false);
         int largest = 0;
         for (int k : items->molecular)
             largest = std::max(largest, reader->atomsPerMolecule[std::size_t(k)]);
-        current.assign(3 * items->Items(), 0.0);
         f.assign(3 * std::size_t(largest), 0.0);
-        // P₂ needs x² = Σ_ab (u_a u_b)(u'_a u'_b): the six products of axis
-        // components, the three mixed ones counted twice (scaled by √2).
-        const std::size_t width = firstOrder ? 3 : 6;
-        if (UseFft(method, origins, width * items->Items()))
-            sums = std::make_unique<FftOriginSums>(origins, items->sizes, int(width));
-        else
-            stored.assign(3 * items->Items() * std::size_t(head.originCount), 0.0);
-        curves.assign(items->Curves(), std::vector<double>(std::size_t(head.lagCount), 0.0));
     } catch (const std::bad_alloc&) {
         return 4;
     }
-    const std::vector<std::size_t>& offsets = items->offsets;
-    const std::size_t frameSize = 3 * items->Items();
-
-    const int rc = ReadSampledFrames(reader, head, progress, [&](std::int64_t count) {
-        const Mat3 h = CellOf(reader);
-        std::size_t item = 0;
-        for (int k : items->molecular) {
-            const auto uk = std::size_t(k);
-            const int m = reader->atomsPerMolecule[uk];
-            std::size_t atom = items->kindStart[uk];
-            for (std::int32_t mol = 0; mol < reader->moleculesPerKind[uk]; ++mol, atom += std::size_t(m)) {
-                for (int l = 0; l < m; ++l) {
-                    f[3 * std::size_t(l)] = reader->fx[atom + std::size_t(l)];
-                    f[3 * std::size_t(l) + 1] = reader->fy[atom + std::size_t(l)];
-                    f[3 * std::size_t(l) + 2] = reader->fz[atom + std::size_t(l)];
+    std::vector<double> current;
+    std::vector<std::vector<double>> curves;
+    const double origins = head.originCount;
+    const int rc = CorrelateItems(
+        reader, head, progress, *items, method, firstOrder ? 3 : 6, current,
+        [&](std::int64_t) {
+            const Mat3 h = CellOf(reader);
+            std::size_t item = 0;
+            for (int k : items->molecular) {
+                const auto uk = std::size_t(k);
+                const int m = reader->atomsPerMolecule[uk];
+                std::size_t atom = items->kindStart[uk];
+                for (std::int32_t mol = 0; mol < reader->moleculesPerKind[uk]; ++mol, atom += std::size_t(m)) {
+                    for (int l = 0; l < m; ++l) {
+                        f[3 * std::size_t(l)] = reader->fx[atom + std::size_t(l)];
+                        f[3 * std::size_t(l) + 1] = reader->fy[atom + std::size_t(l)];
+                        f[3 * std::size_t(l) + 2] = reader->fz[atom + std::size_t(l)];
+                    }
+                    const Vec3 u = MoleculeAxis(m, f.data(), reader->masses[uk].data(), h, c->axis);
+                    double* out = current.data() + 3 * item++;
+                    out[0] = u.x;
+                    out[1] = u.y;
+                    out[2] = u.z;
                 }
-                const Vec3 u = MoleculeAxis(m, f.data(), reader->masses[uk].data(), h, c->axis);
-                double* out = current.data() + 3 * item++;
-                out[0] = u.x;
-                out[1] = u.y;
-                out[2] = u.z;
             }
-        }
-        if (sums) {
-            double* out = sums->Frame(count);
+        },
+        // P₂ needs x² = Σ_ab (u_a u_b)(u'_a u'_b): the six products of axis
+        // components, the three mixed ones counted twice (scaled by √2).
+        [&](const std::vector<double>& v, double* out) {
+            if (firstOrder) {
+                std::copy(v.begin(), v.end(), out);
+                return;
+            }
+            const double r2 = std::sqrt(2.0);
+            for (std::size_t i = 0; i < v.size(); i += 3) {
+                const double* u = v.data() + i;
+                double* q = out + 2 * i;
+                q[0] = u[0] * u[0];
+                q[1] = u[1] * u[1];
+                q[2] = u[2] * u[2];
+                q[3] = r2 * u[0] * u[1];
+                q[4] = r2 * u[0] * u[2];
+                q[5] = r2 * u[1] * u[2];
+            }
+        },
+        [&](int n, const double* origin, const double* now) {
+            double r;
             if (firstOrder)
-                std::copy(current.begin(), current.end(), out);
+                RacfFirstOrder(n, origin, now, r);
             else
-                for (std::size_t i = 0; i < items->Items(); ++i) {
-                    const double* u = current.data() + 3 * i;
-                    const double r2 = std::sqrt(2.0);
-                    double* q = out + 6 * i;
-                    q[0] = u[0] * u[0];
-                    q[1] = u[1] * u[1];
-                    q[2] = u[2] * u[2];
-                    q[3] = r2 * u[0] * u[1];
-                    q[4] = r2 * u[0] * u[2];
-                    q[5] = r2 * u[1] * u[2];
-                }
-            return;
-        }
-        const int o = origins.OriginAt(count);
-        if (o >= 0)
-            std::copy(current.begin(), current.end(), stored.begin() + std::ptrdiff_t(frameSize * std::size_t(o)));
-        origins.ForEachLag(count, [&](int origin, int lag) {
-            const double* base = stored.data() + frameSize * std::size_t(origin);
-            for (std::size_t g = 0; g < curves.size(); ++g) {
-                const int n = static_cast<int>(offsets[g + 1] - offsets[g]);
-                double r;
-                if (firstOrder)
-                    RacfFirstOrder(n, base + 3 * offsets[g], current.data() + 3 * offsets[g], r);
-                else
-                    RacfSecondOrder(n, base + 3 * offsets[g], current.data() + 3 * offsets[g], r);
-                curves[g][std::size_t(lag)] += r;
-            }
-        });
-    });
+                RacfSecondOrder(n, origin, now, r);
+            return r;
+        },
+        // Σ over origins of (1/n) Σ xᵢ, or of Σ (3xᵢ² − 1) / (2n).
+        [&](int n, double sum) {
+            const double divisor = n > 0 ? n : 1.0;
+            return firstOrder ? sum / divisor : (3.0 * sum - origins * n) / (2.0 * divisor);
+        },
+        curves);
     if (rc != 0)
         return rc;
-    if (sums) {
-        // Σ over origins of (1/n) Σ xᵢ, or of Σ (3xᵢ² − 1) / (2n).
-        curves = sums->Sums();
-        for (std::size_t g = 0; g < curves.size(); ++g) {
-            const double n = double(items->sizes[g]);
-            const double divisor = n > 0 ? n : 1.0;
-            for (double& v : curves[g])
-                v = firstOrder ? v / divisor : (3.0 * v - head.originCount * n) / (2.0 * divisor);
-        }
-    }
 
     std::vector<Curve*> out, spectra;
     for (std::size_t g = 0; g < curves.size(); ++g) {

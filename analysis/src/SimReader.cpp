@@ -1,6 +1,7 @@
 #include "analysis/SimReader.h"
 
 #include "FramedInput.h"
+#include "TrajectoryHead.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,13 +12,6 @@
 namespace velt::analysis {
 
 namespace {
-
-std::string Hex(std::uint32_t v)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08x", v);
-    return buf;
-}
 
 // A 4-byte atom name: from the first NUL on every byte becomes a blank.
 std::string AtomName(const unsigned char* p)
@@ -83,115 +77,31 @@ int SimReader::ReadHeader()
 
 void SimReader::ReadHeaderRecords()
 {
-    using base::ByteReader;
-    // The magic record, or the 20-character title of the oldest layout.
-    const std::int32_t first = in->PeekLength("the first record");
-    if (first == 20) {
-        magic = 0;
-        in->Record(20, "the title record");
-    } else if (first == 4) {
-        magic = in->Record(4, "the magic record").Int();
-        const auto m = static_cast<std::uint32_t>(magic);
-        if (m == kMagicChanging || m == kMagicOldChanging)
-            throw LayoutFault {"trajectories with a changing atom count (magic " + Hex(m) + ") cannot be analysed."};
-        if (m != kMagicFixed)
-            throw LayoutFault {"unknown trajectory layout (magic " + Hex(m) + ")."};
-        in->Record(256, "the title record");
-    } else {
-        throw FramedInputFault {SIM_BAD_RECORD,
-                                path + ": not a trajectory (first record length " + std::to_string(first) + ")."};
-    }
-    in->Record(46, "the 46-character record");
-    in->Record(80, "the 80-character record");
-
-    // The step range: N, F, L, I, after a leading word in the 20-byte form.
-    const std::int32_t rangeLength = in->PeekLength("the step-range record");
-    ByteReader range = in->Record(rangeLength == 16 ? 16 : 20, "the step-range record");
-    if (range.Size() == 20)
-        range.Skip(4);
-    totalSteps = range.Int();
-    firstStep = range.Int();
-    lastStep = range.Int();
-    storageInterval = range.Int();
-    if (storageInterval < 1)
-        throw LayoutFault {"the storage interval is " + std::to_string(storageInterval) + "."};
-    storedFrames = CountStoredFrames(totalSteps, firstStep, lastStep, storageInterval);
-
-    ByteReader t = in->Record(24, "the time record");
-    timeStep = t.Float();
-    t.Skip(16);
-    secondTimeValue = t.Float();
-
-    const bool fixed = magic != 0;
-    ByteReader c = in->Record(fixed ? 24 : 8, "the counts record");
-    atomCount = c.Int();
-    kindCount = c.Int();
-    if (fixed) {
-        valueCount = c.Int();
-        extraFlag = c.Int();
-        layoutValue3 = c.Int();
-        layoutValue4 = c.Int();
-    }
-    if (atomCount < 0 || kindCount < 0)
-        throw LayoutFault {"negative atom or kind count."};
-    if (valueCount < 6 || valueCount > 1000000)
-        throw LayoutFault {"impossible step-value count " + std::to_string(valueCount) + "."};
-    if (extraFlag < 0)
-        throw LayoutFault {"impossible extra-record flag " + std::to_string(extraFlag) + "."};
+    TrajectoryHead head;
+    ReadTrajectoryHead(*in, path, HeadRules {false, 6}, head);
+    if (head.storageInterval < 1)
+        throw LayoutFault {"the storage interval is " + std::to_string(head.storageInterval) + "."};
+    magic = static_cast<std::int32_t>(head.magic);
+    storedFrames = CountStoredFrames(head.totalSteps, head.firstStep, head.lastStep, head.storageInterval);
+    secondTimeValue = head.secondTimeValue;
+    layoutValue3 = head.layoutValue3;
+    layoutValue4 = head.layoutValue4;
+    typeId = std::move(head.typeIds);
+    masses = std::move(head.masses);
+    secondValues = std::move(head.secondValues);
+    bondFirst = std::move(head.bondFirst);
+    bondSecond = std::move(head.bondSecond);
+    bondTypes = std::move(head.bondTypes);
+    headerX = std::move(head.startX);
+    headerY = std::move(head.startY);
+    headerZ = std::move(head.startZ);
+    TakeCommonHead(head, *this);
+    atomNames.assign(head.atomNames.size(), {});
+    for (std::size_t k = 0; k < head.atomNames.size(); ++k)
+        for (const std::string& raw : head.atomNames[k])
+            atomNames[k].push_back(AtomName(reinterpret_cast<const unsigned char*>(raw.data())));
 
     const auto nk = static_cast<std::size_t>(kindCount);
-    ByteReader k = in->Record(36 * std::int64_t(kindCount), "the kinds record");
-    kindNames.resize(nk);
-    moleculesPerKind.resize(nk);
-    atomsPerMolecule.resize(nk);
-    bondsPerMolecule.resize(nk);
-    typesPerKind.resize(nk);
-    for (auto& name : kindNames)
-        name = k.Text(16, "kind name");
-    k.Skip(4 * std::int64_t(kindCount));
-    k.Ints(moleculesPerKind.data(), nk, "molecules per kind");
-    k.Ints(atomsPerMolecule.data(), nk, "atoms per molecule");
-    k.Ints(bondsPerMolecule.data(), nk, "bonds per molecule");
-    k.Ints(typesPerKind.data(), nk, "types per kind");
-    std::int64_t positions = 0, bonds = 0, atoms = 0;
-    for (std::size_t i = 0; i < nk; ++i) {
-        if (moleculesPerKind[i] < 0 || atomsPerMolecule[i] < 0 || bondsPerMolecule[i] < 0 || typesPerKind[i] < 0 ||
-            typesPerKind[i] > atomsPerMolecule[i] || (bondsPerMolecule[i] > 0 && atomsPerMolecule[i] < 1))
-            throw LayoutFault {"impossible counts of kind " + std::to_string(i + 1) + "."};
-        positions += atomsPerMolecule[i];
-        bonds += bondsPerMolecule[i];
-        atoms += std::int64_t(moleculesPerKind[i]) * atomsPerMolecule[i];
-    }
-    if (atoms != atomCount)
-        throw LayoutFault {"the kinds hold " + std::to_string(atoms) + " atoms, the header says " +
-                           std::to_string(atomCount) + "."};
-
-    // The record's length is checked before anything is sized by the counts.
-    ByteReader p = in->Record(16 * positions, "the atom record");
-    typeId.resize(nk);
-    atomNames.resize(nk);
-    masses.resize(nk);
-    secondValues.resize(nk);
-    for (std::size_t i = 0; i < nk; ++i) {
-        const auto m = static_cast<std::size_t>(atomsPerMolecule[i]);
-        typeId[i].resize(m);
-        atomNames[i].resize(m);
-        masses[i].resize(m);
-        secondValues[i].resize(m);
-    }
-    for (auto& ids : typeId) {
-        std::vector<std::int32_t> raw(ids.size());
-        p.Ints(raw.data(), raw.size(), "type ids");
-        std::copy(raw.begin(), raw.end(), ids.begin());
-    }
-    for (auto& names : atomNames)
-        for (auto& n : names)
-            n = AtomName(reinterpret_cast<const unsigned char*>(p.Raw(4, "atom name").data()));
-    for (auto& m : masses)
-        p.Floats(m.data(), m.size(), "masses");
-    for (auto& m : secondValues)
-        p.Floats(m.data(), m.size(), "second values");
-
     // Distinct names per kind and the species list.
     distinctNames.assign(nk, {});
     species.clear();
@@ -206,36 +116,7 @@ void SimReader::ReadHeaderRecords()
                 species.push_back({n, 'a', static_cast<int>(i)});
     }
 
-    bondFirst.assign(nk, {});
-    bondSecond.assign(nk, {});
-    bondTypes.assign(nk, {});
-    if (bonds > 0) {
-        ByteReader b = in->Record(12 * bonds, "the bond record");
-        for (auto* side : {&bondFirst, &bondSecond})
-            for (std::size_t i = 0; i < nk; ++i) {
-                (*side)[i].resize(static_cast<std::size_t>(bondsPerMolecule[i]));
-                b.Ints((*side)[i].data(), (*side)[i].size(), "bond atoms");
-            }
-        for (std::size_t i = 0; i < nk; ++i)
-            for (std::int32_t j = 0; j < bondsPerMolecule[i]; ++j)
-                bondTypes[i].push_back(b.Text(4, "bond type"));
-    }
-
     const auto n = static_cast<std::size_t>(atomCount);
-    ByteReader a = in->Record(12 * std::int64_t(atomCount), "the starting coordinates");
-    headerX.resize(n);
-    headerY.resize(n);
-    headerZ.resize(n);
-    a.Floats(headerX.data(), n, "x");
-    a.Floats(headerY.data(), n, "y");
-    a.Floats(headerZ.data(), n, "z");
-
-    // The cell vectors a, b, c one after another: the matrix column by column.
-    float cell[9];
-    in->Record(36, "the starting cell").Floats(cell, 9, "cell");
-    for (int v = 0; v < 9; ++v)
-        h0[v % 3][v / 3] = cell[v];
-
     headerSize = in->Position();
     const std::int64_t frames = (in->Length() - headerSize) / FrameBytes();
     framesAvailable = static_cast<int>(std::min<std::int64_t>(frames, storedFrames));

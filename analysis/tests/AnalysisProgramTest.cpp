@@ -235,6 +235,31 @@ TEST_F(AnalysisProgramTest, MissingLanguageFileStopsTheProgram)
     EXPECT_EQ(LastMessage(), "No resource file found!");
 }
 
+TEST_F(AnalysisProgramTest, VoronoiRunWritesItsXmlOrEndsWithTheRadiusMessage)
+{
+    // A simple cubic lattice of 3×3×3 atoms 4 Å apart: six faces each.
+    std::vector<float> x, y, z;
+    for (int i = 0; i < 27; ++i) {
+        x.push_back(float(i % 3) / 3);
+        y.push_back(float(i / 3 % 3) / 3);
+        z.push_back(float(i / 9) / 3);
+    }
+    fixtures::WriteSim(env.Path("sc.sim"), {fixtures::Kind("Lattice", 27, {"Ar"}, {40})},
+                       {fixtures::MakeFrame(fixtures::Cube(12), x, y, z)});
+    auto ivor = [&](const char* rMax, const char* faces) {
+        return env.WriteFile("sc.ivor",
+                             env.Path("sc.sim") + "\n" + env.Path("sc.xml") + "\n" + rMax +
+                                 "\n0.01\n1\n1\n1\n1\n0\n\n" + faces + "\n10\n");
+    };
+    EXPECT_EQ(RunAnalysisProgram({ivor("5.0", "20")}), EXIT_FINISHED) << LastMessage();
+    EXPECT_NE(fixtures::ReadText(env.Path("sc.xml")).find("<face num='6'>27</face>"), std::string::npos);
+
+    boxes.Clear();
+    EXPECT_EQ(RunAnalysisProgram({ivor("6.0", "6")}), EXIT_FAILED);
+    EXPECT_EQ(LastMessage(), "Please set rMax value smaller and retry this operation.");
+    EXPECT_EQ(Messages().size(), 1u);
+}
+
 TEST(AnalysisProgressTest, PercentAndRemainingTime)
 {
     Progress p;

@@ -171,5 +171,5 @@ TEST(SimFrameReaderTest, LayoutsReadTheirFramesAndCounts)
     fixtures::WriteBytes(dir / "v.sim", Build({R::kMagicChanging, 20, 0, {{1, 0}}}));
     SimFrameReader r(dir / "v.sim");
     EXPECT_EQ(r.ReadHeader(), SIM_BAD_LAYOUT);
-    EXPECT_NE(r.Error().find("at least 21"), std::string::npos) << r.Error();
+    EXPECT_NE(r.Error().find("21 are needed"), std::string::npos) << r.Error();
 }

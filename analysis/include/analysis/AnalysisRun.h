@@ -38,6 +38,10 @@ struct AnalysisKind {
     std::string (*precheck)() = nullptr;
     // Checks that need the condition and the trajectory's header.
     std::string (*checkInput)(const SimReader&, const ConditionRecord&) = nullptr;
+    // The analysis reads the frames itself with SimFrameReader (which also
+    // takes the layouts whose atom count changes); the shell only checks
+    // that the trajectory's header reads.
+    bool ownReader = false;
 };
 
 // The output line that stands for the condition path with ".itmp" in place
@@ -91,6 +95,9 @@ public:
     const std::vector<std::unique_ptr<ResultFile>>& Results() const { return results_; }
 
 private:
+    // Reads the trajectory's header with SimReader and checks its frames.
+    bool PrepareReader(const std::string& trajectory);
+
     int type_;
     std::string conditionPath_;
     std::string message_;

@@ -1,0 +1,133 @@
+#pragma once
+// Voronoi polyhedra of points in a periodic cell, one frame at a time, and
+// their statistics: polyhedra by face count, faces by vertex count,
+// polyhedra by face composition. A polyhedron is what the plain method
+// gives: the neighbours within rMax (one minimum image each, in point
+// order), every point equidistant from the centre and three neighbours that
+// lies within rMax with no neighbour strictly closer, merged per face within
+// the tolerance, faces of 3 to maxVertices vertices in their ordered
+// sequence. Build finds the same vertices from far fewer neighbour triples:
+// those that meet at a vertex of each face polygon.
+#include "analysis/Mat3.h"
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velt::analysis {
+
+struct VoronoiFace {
+    // Cartesian vertices in the order they were added, then ordered.
+    std::vector<Vec3> vertices;
+
+    int Count() const { return static_cast<int>(vertices.size()); }
+    void Add(const Vec3& v) { vertices.push_back(v); }
+    // Orders the vertices around the face as seen from outside the centre
+    // c: vertex 0 stays, vertex 1 is the one of smallest turning angle from
+    // it about the face's mean, the rest follow by angle seen from vertex 0.
+    // A face of 3 vertices keeps its order.
+    void OrderVertices(const Vec3& c);
+};
+
+struct VoronoiPolyhedron {
+    std::vector<VoronoiFace> faces;
+    std::array<int, 21> histogram {}; // faces by vertex count, 3 .. 20
+    std::string composition;
+
+    int FaceCount() const { return static_cast<int>(faces.size()); }
+};
+
+class VoronoiTessellation {
+public:
+    // points: fractional coordinates, 3 per point; cell: fractional →
+    // Cartesian as matrix × column.
+    VoronoiTessellation(double rMax, double tolerance, int count, const Mat3& cell, const double* points, int maxFaces,
+                        int maxVertices);
+
+    // Builds every polyhedron on up to `threads` threads (results do not
+    // depend on it). When a point has more than maxFaces neighbours the
+    // tessellation stops there: Failed() and FailedPoint() tell, the
+    // polyhedra of the points before it stay.
+    void Build(int threads = 1);
+    void CountFaces();
+    void CountCompositions();
+
+    const std::vector<VoronoiPolyhedron>& Polyhedra() const { return polyhedra_; }
+    // Index f − 1 counts the polyhedra of f faces (4 ≤ f ≤ maxFaces).
+    const std::vector<int>& FaceHistogram() const { return faceHistogram_; }
+    // Index w − 1 counts their faces of w vertices (3 ≤ w ≤ maxVertices).
+    const std::vector<int>& VertexHistogram() const { return vertexHistogram_; }
+    // Index f − 1: composition text → polyhedra of f faces with it.
+    const std::vector<std::map<std::string, int>>& Compositions() const { return compositions_; }
+    int MaxFaces() const { return maxFaces_; }
+    int MaxVertices() const { return maxVertices_; }
+    bool Failed() const { return failed_; }
+    int FailedPoint() const { return failedPoint_; }
+
+private:
+    struct Scratch;
+    // The polyhedron of point c; false when it has too many neighbours.
+    bool BuildPoint(int c, Scratch& s);
+    void FindNeighbours(int c, Scratch& s) const;
+
+    double rMax_, tolerance_;
+    int count_;
+    Mat3 cell_;
+    std::vector<double> points_; // folded into the cell centred on the origin
+    int maxFaces_, maxVertices_;
+    std::vector<VoronoiPolyhedron> polyhedra_;
+    std::vector<int> faceHistogram_, vertexHistogram_;
+    std::vector<std::map<std::string, int>> compositions_;
+    bool failed_ = false;
+    int failedPoint_ = -1;
+
+    // Cell lists over the folded fractional coordinates.
+    std::array<int, 3> bins_ {1, 1, 1};
+    std::vector<int> binStart_, binPoints_;
+};
+
+// The steps of the plain method that any implementation must take alike.
+namespace voronoi {
+
+// x − trunc(x), then − trunc(2x): into the cell centred on the origin.
+double Fold(double x);
+// Cartesian position of the image of point j nearest to point c (one
+// minimum image, in fractional coordinates): cell × (fc − d) with
+// d = fc − fj, each component less trunc(2d).
+Vec3 NeighbourImage(const Mat3& cell, const double* fc, const double* fj);
+double Distance(const Vec3& a, const Vec3& b);
+// The point equidistant from c, pl, pm and pk: ½ A⁻¹ b with the rows of A
+// the offsets from c and b the differences of squared norms. False when
+// |det A| < 1e-15 or the solve is not finite.
+bool TripleVertex(const Vec3& c, const Vec3& pl, const Vec3& pm, const Vec3& pk, Vec3& v);
+// "( n3 n4 n5 n6 n7+ )" of a polyhedron's histogram.
+std::string CompositionText(const std::array<int, 21>& histogram);
+
+} // namespace voronoi
+
+} // namespace velt::analysis
+
+namespace velt::analysis {
+
+class SimReader;
+class AnalysisCondition;
+class ResultFile;
+class Progress;
+
+// The Voronoi analysis of a .ivor condition: per chosen frame the
+// statistics (and on request every face's vertices) into one XML file,
+// written under a temporary name and put in place only when every frame was
+// done. 0 finished, 5 cancelled, ANALYSIS_FAILED with its progress's message
+// (a trajectory fault, too many neighbours within rMax, an unwritable
+// result). The first reader and the result object are not used: the frames
+// are read by SimFrameReader, which also takes the changing-count layouts.
+int CalcVoronoi(SimReader* reader, AnalysisCondition* condition, ResultFile* result);
+// The same on a chosen number of threads (0: one per core).
+int CalcVoronoi(SimReader* reader, AnalysisCondition* condition, ResultFile* result, int threads);
+Progress& VoronoiProgress();
+
+// The message of a point with more neighbours within rMax than faces.
+extern const char* const kVoronoiRadiusMessage;
+
+} // namespace velt::analysis

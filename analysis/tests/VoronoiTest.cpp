@@ -1,0 +1,413 @@
+// Voronoi polyhedra: Build against a plain implementation of the all-triples
+// method on lattices and random boxes, cell volumes, and whole analyses
+// from condition file to XML.
+#include "AnalysisFixtures.h"
+#include "analysis/AnalysisRun.h"
+#include "analysis/Voronoi.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace velt::analysis;
+
+namespace {
+
+// The plain method: every neighbour within rMax (one minimum image, point
+// order), every triple of them, each vertex checked against every
+// neighbour, merged per face within the tolerance.
+std::vector<VoronoiPolyhedron> Reference(double rMax, double tolerance, const Mat3& cell, std::vector<double> points,
+                                         int maxFaces, int maxVertices)
+{
+    const int count = static_cast<int>(points.size() / 3);
+    for (double& x : points)
+        x = voronoi::Fold(x);
+    std::vector<VoronoiPolyhedron> out(std::size_t(count), VoronoiPolyhedron {});
+    for (int c = 0; c < count; ++c) {
+        const double* fc = points.data() + 3 * c;
+        Vec3 centre;
+        cell.Transform(centre, Vec3 {fc[0], fc[1], fc[2]});
+        std::vector<Vec3> p;
+        for (int j = 0; j < count; ++j) {
+            if (j == c)
+                continue;
+            const Vec3 image = voronoi::NeighbourImage(cell, fc, points.data() + 3 * j);
+            if (voronoi::Distance(image, centre) <= rMax)
+                p.push_back(image);
+        }
+        const int n = static_cast<int>(p.size());
+        EXPECT_LE(n, maxFaces);
+        std::vector<VoronoiFace> faces(static_cast<std::size_t>(maxFaces));
+        for (int l = 0; l < n - 2; ++l)
+            for (int m = l + 1; m < n - 1; ++m)
+                for (int k = m + 1; k < n; ++k) {
+                    Vec3 v;
+                    if (!voronoi::TripleVertex(centre, p[std::size_t(l)], p[std::size_t(m)], p[std::size_t(k)], v))
+                        continue;
+                    const double dc = voronoi::Distance(v, centre);
+                    if (dc > rMax)
+                        continue;
+                    bool closer = false;
+                    for (int q = 0; q < n; ++q)
+                        if (q != l && q != m && q != k && dc > voronoi::Distance(v, p[std::size_t(q)]))
+                            closer = true;
+                    if (closer)
+                        continue;
+                    for (int f : {l, m, k}) {
+                        bool seen = false;
+                        for (const Vec3& w : faces[std::size_t(f)].vertices)
+                            seen = seen || voronoi::Distance(w, v) < tolerance;
+                        if (!seen)
+                            faces[std::size_t(f)].Add(v);
+                    }
+                }
+        for (auto& face : faces)
+            if (face.Count() >= 3 && face.Count() <= maxVertices) {
+                face.OrderVertices(centre);
+                out[std::size_t(c)].faces.push_back(face);
+            }
+    }
+    return out;
+}
+
+void ExpectSamePolyhedra(const std::vector<VoronoiPolyhedron>& a, const std::vector<VoronoiPolyhedron>& b,
+                         const std::string& what)
+{
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (std::size_t p = 0; p < a.size(); ++p) {
+        ASSERT_EQ(a[p].FaceCount(), b[p].FaceCount()) << what << " polyhedron " << p;
+        for (std::size_t f = 0; f < a[p].faces.size(); ++f) {
+            const auto& va = a[p].faces[f].vertices;
+            const auto& vb = b[p].faces[f].vertices;
+            ASSERT_EQ(va.size(), vb.size()) << what << " polyhedron " << p << " face " << f;
+            for (std::size_t v = 0; v < va.size(); ++v)
+                ASSERT_LT(voronoi::Distance(va[v], vb[v]), 1e-9)
+                    << what << " polyhedron " << p << " face " << f << " vertex " << v;
+        }
+    }
+}
+
+// Lattice points (fractional) of cells×cells×cells unit cells with the
+// given basis (in units of the unit cell).
+std::vector<double> Lattice(int cells, const std::vector<std::array<double, 3>>& basis)
+{
+    std::vector<double> out;
+    for (int i = 0; i < cells; ++i)
+        for (int j = 0; j < cells; ++j)
+            for (int k = 0; k < cells; ++k)
+                for (const auto& b : basis) {
+                    out.push_back((i + b[0]) / cells);
+                    out.push_back((j + b[1]) / cells);
+                    out.push_back((k + b[2]) / cells);
+                }
+    return out;
+}
+
+const std::vector<std::array<double, 3>> kSc = {{0, 0, 0}};
+const std::vector<std::array<double, 3>> kBcc = {{0, 0, 0}, {0.5, 0.5, 0.5}};
+const std::vector<std::array<double, 3>> kFcc = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+
+Mat3 Cube(double side)
+{
+    Mat3 m;
+    for (int i = 0; i < 3; ++i)
+        m.At(i, i) = side;
+    return m;
+}
+
+// The volume of a closed polyhedron around its centre: fans of tetrahedra.
+double Volume(const VoronoiPolyhedron& poly, const Vec3& centre)
+{
+    double volume = 0.0;
+    for (const auto& face : poly.faces) {
+        const auto& v = face.vertices;
+        for (std::size_t i = 1; i + 1 < v.size(); ++i) {
+            const double a[3] = {v[0].x - centre.x, v[0].y - centre.y, v[0].z - centre.z};
+            const double b[3] = {v[i].x - centre.x, v[i].y - centre.y, v[i].z - centre.z};
+            const double c[3] = {v[i + 1].x - centre.x, v[i + 1].y - centre.y, v[i + 1].z - centre.z};
+            volume += std::fabs(a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                                a[2] * (b[0] * c[1] - b[1] * c[0])) /
+                6.0;
+        }
+    }
+    return volume;
+}
+
+} // namespace
+
+TEST(VoronoiTest, LatticeCellsHaveTheirShapesAndTheVolumePerAtom)
+{
+    struct Case {
+        const char* name;
+        const std::vector<std::array<double, 3>>* basis;
+        double rMax;
+        int faces, vertices; // per polyhedron; vertices per face (bcc: mixed)
+    };
+    const Case cases[] = {
+        {"sc", &kSc, 5.0, 6, 4},
+        {"fcc", &kFcc, 3.5, 12, 4},
+        {"bcc", &kBcc, 4.5, 14, 0},
+    };
+    for (const auto& k : cases) {
+        const int cells = 4;
+        const double a = 4.0;
+        const Mat3 cell = Cube(a * cells);
+        const std::vector<double> points = Lattice(cells, *k.basis);
+        const int count = static_cast<int>(points.size() / 3);
+        VoronoiTessellation t(k.rMax, 0.01, count, cell, points.data(), 20, 10);
+        t.Build();
+        ASSERT_FALSE(t.Failed()) << k.name;
+        t.CountFaces();
+        t.CountCompositions();
+        EXPECT_EQ(t.FaceHistogram()[std::size_t(k.faces - 1)], count) << k.name;
+        const double perAtom = a * a * a / double(k.basis->size());
+        for (int p = 0; p < count; ++p) {
+            const auto& poly = t.Polyhedra()[std::size_t(p)];
+            ASSERT_EQ(poly.FaceCount(), k.faces) << k.name << " " << p;
+            Vec3 centre;
+            const double* f = points.data() + 3 * p;
+            cell.Transform(centre, Vec3 {voronoi::Fold(f[0]), voronoi::Fold(f[1]), voronoi::Fold(f[2])});
+            EXPECT_NEAR(Volume(poly, centre), perAtom, 1e-9 * perAtom) << k.name << " " << p;
+        }
+        if (k.vertices > 0)
+            EXPECT_EQ(t.VertexHistogram()[std::size_t(k.vertices - 1)], count * k.faces) << k.name;
+        else { // the truncated octahedron: 6 squares and 8 hexagons
+            EXPECT_EQ(t.VertexHistogram()[3], count * 6);
+            EXPECT_EQ(t.VertexHistogram()[5], count * 8);
+            EXPECT_EQ(t.Compositions()[13].at("( 0 6 0 8 0 )"), count);
+        }
+        // Build agrees with the plain method, face for face and vertex for vertex.
+        ExpectSamePolyhedra(t.Polyhedra(), Reference(k.rMax, 0.01, cell, points, 20, 10), k.name);
+        // Without merging, a vertex where four faces meet comes once per
+        // triple that finds it: still the same faces.
+        VoronoiTessellation unmerged(k.rMax, 0.0, count, cell, points.data(), 20, 30);
+        unmerged.Build();
+        ExpectSamePolyhedra(unmerged.Polyhedra(), Reference(k.rMax, 0.0, cell, points, 20, 30), k.name);
+    }
+}
+
+TEST(VoronoiTest, BuildMatchesThePlainMethodOnRandomBoxes)
+{
+    std::mt19937 rng(153);
+    std::uniform_real_distribution<double> unit(-0.7, 1.3); // folded into the cell by both
+    struct Case {
+        Mat3 cell;
+        int points;
+        double rMax;
+        double tolerance;
+        bool closed; // rMax reaches every neighbour that bounds a cell
+    };
+    Mat3 tilted = Cube(14.0);
+    tilted.At(0, 1) = 3.0; // b leans along x
+    tilted.At(1, 2) = -2.0;
+    const Case cases[] = {
+        {Cube(12.0), 150, 4.2, 0.01, true},
+        {tilted, 180, 4.6, 0.0, true},
+        {Cube(7.0), 12, 4.0, 0.01, false}, // rMax beyond half the box: one image only
+    };
+    for (const auto& k : cases) {
+        std::vector<double> points;
+        for (int i = 0; i < 3 * k.points; ++i)
+            points.push_back(unit(rng));
+        VoronoiTessellation one(k.rMax, k.tolerance, k.points, k.cell, points.data(), 60, 30);
+        one.Build(1);
+        ASSERT_FALSE(one.Failed());
+        VoronoiTessellation many(k.rMax, k.tolerance, k.points, k.cell, points.data(), 60, 30);
+        many.Build(4);
+        const auto reference = Reference(k.rMax, k.tolerance, k.cell, points, 60, 30);
+        ExpectSamePolyhedra(one.Polyhedra(), reference, "one thread");
+        ExpectSamePolyhedra(many.Polyhedra(), reference, "four threads");
+        int faces = 0;
+        for (const auto& p : reference)
+            faces += p.FaceCount();
+        if (k.closed) {
+            EXPECT_GT(faces, 8 * k.points) << "the boxes should hold mostly closed polyhedra";
+        }
+    }
+}
+
+TEST(VoronoiTest, TooManyNeighboursStopsAtThatPoint)
+{
+    const std::vector<double> points = Lattice(3, kFcc);
+    const int count = static_cast<int>(points.size() / 3);
+    // 12 + 6 neighbours within 4.5 Å, room for 12.
+    VoronoiTessellation t(4.5, 0.01, count, Cube(12.0), points.data(), 12, 10);
+    t.Build(3);
+    EXPECT_TRUE(t.Failed());
+    EXPECT_EQ(t.FailedPoint(), 0);
+}
+
+TEST(VoronoiTest, FacesAreOrderedAroundTheirMean)
+{
+    // A square given out of order: vertex 0 stays, the rest go round.
+    VoronoiFace face;
+    for (const Vec3& v : {Vec3 {1, 1, 1}, Vec3 {1, -1, -1}, Vec3 {1, 1, -1}, Vec3 {1, -1, 1}})
+        face.Add(v);
+    face.OrderVertices(Vec3 {0, 0, 0});
+    const auto& v = face.vertices;
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[0].y, 1);
+    EXPECT_EQ(v[0].z, 1);
+    // Neighbours of vertex 0 on the square come first and last; the far
+    // corner sits in the middle.
+    EXPECT_EQ(v[2].y, -1);
+    EXPECT_EQ(v[2].z, -1);
+    EXPECT_NE(v[1].y == 1, v[3].y == 1);
+    EXPECT_EQ(voronoi::CompositionText({0, 0, 0, 1, 2, 3, 4, 1, 1}), "( 1 2 3 4 2 )");
+}
+
+namespace {
+
+// A trajectory of identical lattice frames: cells³ unit cells of side a
+// (atoms named by the basis order: "A", "B", …).
+void WriteLattice(const std::string& path, int cells, double a, const std::vector<std::array<double, 3>>& basis,
+                  int frames)
+{
+    const std::vector<double> points = Lattice(cells, basis);
+    std::vector<float> x, y, z;
+    for (std::size_t i = 0; i < points.size(); i += 3) {
+        x.push_back(float(points[i]));
+        y.push_back(float(points[i + 1]));
+        z.push_back(float(points[i + 2]));
+    }
+    std::vector<std::string> names;
+    std::vector<float> masses;
+    for (std::size_t b = 0; b < basis.size(); ++b) {
+        names.push_back(std::string(1, char('A' + b)));
+        masses.push_back(10.0f);
+    }
+    const int molecules = cells * cells * cells;
+    std::vector<fixtures::Frame> list(std::size_t(frames),
+                                      fixtures::MakeFrame(fixtures::Cube(float(a * cells)), x, y, z));
+    fixtures::WriteSim(path, {fixtures::Kind("Lattice", molecules, names, masses)}, list, 2.0f, 10);
+}
+
+struct VorRun {
+    int result = -1;
+    std::string message;
+};
+
+VorRun RunVoronoiCondition(const std::string& condition)
+{
+    VorRun out;
+    AnalysisRun run(FindAnalysisType(condition), condition);
+    if (!run.Prepare()) {
+        out.message = run.Message();
+        return out;
+    }
+    out.result = run.Execute();
+    if (out.result != 0)
+        out.message = run.ResultMessage(out.result);
+    else
+        EXPECT_TRUE(run.WriteResults());
+    return out;
+}
+
+std::string Ivor(const std::string& sim, const std::string& xml, double rMax, int first, int last, int interval,
+                 bool all, bool vertices, const std::string& name, int maxFaces, int maxVertices)
+{
+    char r[32];
+    std::snprintf(r, sizeof r, "%f", rMax);
+    return sim + "\n" + xml + "\n" + r + "\n0.01\n" + std::to_string(first) + "\n" + std::to_string(last) + "\n" +
+        std::to_string(interval) + "\n" + (all ? "1" : "0") + "\n" + (vertices ? "1" : "0") + "\n" + name + "\n" +
+        std::to_string(maxFaces) + "\n" + std::to_string(maxVertices) + "\n";
+}
+
+bool Has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST(VoronoiTest, AnalysisWritesTheLatticeStatisticsAsXml)
+{
+    fixtures::TempDir dir;
+    // A file name that would break the document unescaped.
+    const std::string sim = dir / "fcc&<1>.sim";
+    WriteLattice(sim, 4, 4.0, kFcc, 1);
+    const std::string condition = dir / "fcc.ivor";
+    fixtures::WriteBytes(condition, Ivor(sim, dir / "fcc.xml", 3.5, 1, 1, 1, true, true, "", 20, 10));
+    const VorRun run = RunVoronoiCondition(condition);
+    ASSERT_EQ(run.result, 0) << run.message;
+    const std::string xml = fixtures::ReadText(dir / "fcc.xml");
+    const auto lines = fixtures::Lines(xml);
+    ASSERT_GE(lines.size(), 14u);
+    EXPECT_EQ(lines[0], "<?xml version=\"1.0\"?>");
+    EXPECT_EQ(lines[1], "<!DOCTYPE voronoi SYSTEM \"voronoi.dtd\">");
+    EXPECT_EQ(lines[2], "<?xml-stylesheet type=\"text/xsl\" href=\"voronoi.xsl\"?>");
+    EXPECT_EQ(lines[4], "\t<title>fcc&amp;&lt;1&gt;.sim</title>");
+    EXPECT_EQ(lines[5], "\t<nNumFace>16</nNumFace>");
+    EXPECT_EQ(lines[6], "\t<nNumVertex>7</nNumVertex>");
+    EXPECT_EQ(lines[7], "\t<nNumStep>1</nNumStep>");
+    EXPECT_EQ(lines[8], "\t<mInit>10</mInit>");
+    EXPECT_EQ(lines[9], "\t<mIntv>10</mIntv>");
+    EXPECT_EQ(lines[10], "\t<dT>2.000000e+00</dT>");
+    EXPECT_EQ(lines[11], "\t<vInit>0</vInit>");
+    EXPECT_EQ(lines[12], "\t<vIntv>1</vIntv>");
+    EXPECT_EQ(lines[13], "\t<step id='0'>");
+    EXPECT_TRUE(Has(xml, "\t\t\t<face num='12'>256</face>\n"));
+    EXPECT_TRUE(Has(xml, "\t\t\t<face num='19'>0</face>\n\t\t</polyhedron>"));
+    EXPECT_TRUE(Has(xml, "\t\t\t<vertex num='4'>3072</vertex>\n"));
+    EXPECT_TRUE(Has(xml, "\t\t\t<vertex num='9'>0</vertex>\n\t\t</polygon>"));
+    EXPECT_TRUE(Has(xml, "\t\t\t<index_face num='12'>\n\t\t\t<index>( 0 12 0 0 0 )</index><num>256</num>\n"));
+    EXPECT_TRUE(
+        Has(xml, "\t\t\t<polyhedron id='255'>\n\t\t\t\t<polygon id='0'>\n\t\t\t\t\t<vertex id='0'>\n\t\t\t\t\t\t<x>"));
+    EXPECT_EQ(lines.back(), "</voronoi>");
+
+    // Simple cubic, rMax 5: 64 cubes of six squares.
+    WriteLattice(dir / "sc.sim", 4, 4.0, kSc, 1);
+    fixtures::WriteBytes(condition, Ivor(dir / "sc.sim", dir / "sc.xml", 5.0, 1, 1, 1, true, false, "", 20, 10));
+    ASSERT_EQ(RunVoronoiCondition(condition).result, 0);
+    const std::string sc = fixtures::ReadText(dir / "sc.xml");
+    EXPECT_TRUE(Has(sc, "<face num='6'>64</face>"));
+    EXPECT_TRUE(Has(sc, "<vertex num='4'>384</vertex>"));
+    EXPECT_TRUE(Has(sc, "<index>( 0 6 0 0 0 )</index><num>64</num>"));
+    EXPECT_FALSE(Has(sc, "vertices_of_polyhedron"));
+}
+
+TEST(VoronoiTest, AnalysisChoosesFramesAndAtoms)
+{
+    fixtures::TempDir dir;
+    WriteLattice(dir / "b.sim", 4, 4.0, kBcc, 10);
+    const std::string condition = dir / "b.ivor";
+    // Frames 3 to 10 every third: indices 2, 5, 8; only the body centres
+    // ("B"), which form a simple cubic lattice of their own.
+    fixtures::WriteBytes(condition, Ivor(dir / "b.sim", dir / "b.xml", 5.0, 3, 10, 3, false, false, "B", 20, 10));
+    ASSERT_EQ(RunVoronoiCondition(condition).result, 0);
+    std::string xml = fixtures::ReadText(dir / "b.xml");
+    EXPECT_TRUE(Has(xml, "<nNumStep>3</nNumStep>"));
+    EXPECT_TRUE(Has(xml, "<vInit>2</vInit>"));
+    EXPECT_TRUE(Has(xml, "<step id='2'>") && Has(xml, "<step id='5'>") && Has(xml, "<step id='8'>"));
+    EXPECT_FALSE(Has(xml, "<step id='3'>"));
+    EXPECT_TRUE(Has(xml, "<face num='6'>64</face>"));
+
+    // A name no atom has: empty steps.
+    fixtures::WriteBytes(condition, Ivor(dir / "b.sim", dir / "b.xml", 5.0, 1, 1, 1, false, false, "Xx", 20, 10));
+    ASSERT_EQ(RunVoronoiCondition(condition).result, 0);
+    xml = fixtures::ReadText(dir / "b.xml");
+    EXPECT_TRUE(Has(xml, "<face num='6'>0</face>"));
+    EXPECT_TRUE(Has(xml, "<index_face num='6'>\n\t\t\t</index_face>"));
+}
+
+TEST(VoronoiTest, TooLargeARadiusFailsAndKeepsTheEarlierResult)
+{
+    fixtures::TempDir dir;
+    WriteLattice(dir / "f.sim", 3, 4.0, kFcc, 2);
+    fixtures::WriteBytes(dir / "f.xml", "earlier");
+    const std::string condition = dir / "f.ivor";
+    fixtures::WriteBytes(condition, Ivor(dir / "f.sim", dir / "f.xml", 4.5, 1, 2, 1, true, false, "", 12, 10));
+    const VorRun run = RunVoronoiCondition(condition);
+    EXPECT_EQ(run.result, ANALYSIS_FAILED);
+    EXPECT_EQ(run.message, "Please set rMax value smaller and retry this operation.");
+    EXPECT_EQ(fixtures::ReadText(dir / "f.xml"), "earlier");
+    EXPECT_EQ(AnalysisRun::ExitCodeOf(run.result), EXIT_FAILED);
+
+    // Frames beyond the trajectory end the run with the reader's message.
+    fixtures::WriteBytes(condition, Ivor(dir / "f.sim", dir / "f.xml", 3.5, 1, 5, 1, true, false, "", 20, 10));
+    const VorRun beyond = RunVoronoiCondition(condition);
+    EXPECT_EQ(beyond.result, ANALYSIS_FAILED);
+    EXPECT_TRUE(Has(beyond.message, "2 frames")) << beyond.message;
+    EXPECT_EQ(fixtures::ReadText(dir / "f.xml"), "earlier");
+}
