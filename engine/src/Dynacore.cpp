@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -139,6 +140,9 @@ struct Launch {
     std::vector<std::string> words;
     int ranks = 1;
     std::string note;
+    // The rank count was chosen here, not asked for: when the launcher
+    // cannot start the engine, the run goes on one rank instead of failing.
+    bool automatic = false;
 };
 
 // "key value" lines of a settings file; the last line of a key wins.
@@ -188,6 +192,21 @@ bool Executable(const std::string& program)
 
 // Below this many atoms per rank the exchange between ranks costs more than it saves.
 constexpr std::size_t kAtomsPerRank = 250;
+// The automatic rank count asks more of each rank: it must never make a run
+// slower than one rank would.
+constexpr std::size_t kAutoAtomsPerRank = 2000;
+
+// Cores that no other work uses now: the cores less the load of the last
+// minute. A rank on a core that is already busy waits for it at every
+// exchange, and the whole run waits for that rank.
+int IdleCores()
+{
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    double load[1] = {0.0};
+    if (::getloadavg(load, 1) != 1)
+        return 1;
+    return std::clamp(cores - static_cast<int>(std::ceil(load[0] - 0.25)), 1, cores);
+}
 
 Launch ChooseLaunch(std::size_t atoms)
 {
@@ -198,12 +217,14 @@ Launch ChooseLaunch(std::size_t atoms)
     try {
         ranks = ranksText.empty() ? 0 : std::stoi(ranksText);
     } catch (const std::exception&) {
-        l.note = "The rank count '" + ranksText + "' is not a number; the machine's cores are used.";
+        l.note = "The rank count '" + ranksText + "' is not a number; the idle cores are used.";
     }
-    if (ranks <= 0)
-        ranks = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    l.automatic = ranks <= 0;
+    const std::size_t perRank = l.automatic ? kAutoAtomsPerRank : kAtomsPerRank;
+    if (l.automatic)
+        ranks = IdleCores();
     ranks = static_cast<int>(
-        std::min<std::size_t>(static_cast<std::size_t>(ranks), std::max<std::size_t>(1, atoms / kAtomsPerRank)));
+        std::min<std::size_t>(static_cast<std::size_t>(ranks), std::max<std::size_t>(1, atoms / perRank)));
     std::istringstream split(launcher);
     std::vector<std::string> words;
     for (std::string w; split >> w;)
@@ -330,8 +351,22 @@ int Reap(pid_t worker, std::chrono::seconds grace)
     }
 }
 
-// How long a launcher may take until rank 0 connects.
+// How long a launcher may take until rank 0 connects; one that the engine
+// chose to use, and can do without, is given less.
 constexpr std::chrono::seconds kStartLimit {300};
+constexpr std::chrono::seconds kShippedStartLimit {60};
+
+// One start of the worker: result 0 to 2 as the run ended, 1 after an error
+// already reported; -1 when a launcher used for an automatic rank count did
+// not start the engine
+// (`why` says what it printed) and the run may go on without it.
+struct Outcome {
+    int result = -1;
+    bool connected = false;
+    std::string why;
+};
+Outcome Attempt(const Launch& launch, const std::string& name, const std::string& workDir, const RunReport& report,
+                const Callbacks& callbacks);
 
 int Run(const std::string& name, const RunReport& report, const Callbacks& callbacks)
 {
@@ -361,8 +396,7 @@ int Run(const std::string& name, const RunReport& report, const Callbacks& callb
         return 1;
     }
     const std::string workDir = pattern;
-    const std::string socketPath = workDir + "/host.sock", logPath = workDir + "/launcher.log";
-    const Launch launch = ChooseLaunch(atoms);
+    Launch launch = ChooseLaunch(atoms);
     if (!launch.note.empty())
         report.Warning(launch.note);
 
@@ -370,17 +404,45 @@ int Run(const std::string& name, const RunReport& report, const Callbacks& callb
         std::error_code ignored;
         std::filesystem::remove_all(workDir, ignored);
     };
+    for (;;) {
+        const Outcome outcome = Attempt(launch, name, workDir, report, callbacks);
+        if (outcome.result >= 0) {
+            cleanUp();
+            return outcome.result;
+        }
+        // The launcher does not work on this machine: the run goes on one
+        // rank, as on a machine without one.
+        report.Warning("The MPI launcher '" + launch.words[0] + "' did not start the engine" + outcome.why +
+                       "; the run goes on one rank.");
+        launch = Launch {};
+    }
+}
+
+Outcome Attempt(const Launch& launch, const std::string& name, const std::string& workDir, const RunReport& report,
+                const Callbacks& callbacks)
+{
+    const std::string socketPath = workDir + "/host.sock", logPath = workDir + "/launcher.log";
+    std::error_code ignored;
+    std::filesystem::remove(socketPath, ignored);
+    Outcome outcome;
+    // With a rank count of its own choosing the engine falls back to one
+    // rank: a failure of the launcher is the caller's to report.
+    const bool mayFallBack = launch.automatic && !launch.words.empty();
     const int listener = Listen(socketPath);
     pid_t worker = listener >= 0 ? StartWorker(launch, name, workDir, socketPath, logPath) : -1;
     if (worker < 0) {
         const int startError = errno;
         if (listener >= 0)
             ::close(listener);
-        cleanUp();
+        if (mayFallBack && listener >= 0) {
+            outcome.why = std::string(" (") + std::strerror(startError) + ")";
+            return outcome;
+        }
         report.Error("Cannot start the engine (" + (launch.words.empty() ? WorkerPath() : launch.words[0]) +
                      "): " + std::strerror(startError));
         report.Status("MD run of " + name + " stopped with an error.");
-        return 1;
+        outcome.result = 1;
+        return outcome;
     }
     if (launch.ranks > 1)
         report.Status(platform::FormatC("The engine runs on %d MPI ranks.", launch.ranks));
@@ -389,7 +451,7 @@ int Run(const std::string& name, const RunReport& report, const Callbacks& callb
     int connection = -1;
     int status = 0;
     bool ended = false;
-    const auto limit = std::chrono::steady_clock::now() + kStartLimit;
+    const auto limit = std::chrono::steady_clock::now() + (mayFallBack ? kShippedStartLimit : kStartLimit);
     while (connection < 0) {
         pollfd p {listener, POLLIN, 0};
         if (::poll(&p, 1, 100) > 0)
@@ -408,6 +470,7 @@ int Run(const std::string& name, const RunReport& report, const Callbacks& callb
         }
     }
     ::close(listener);
+    outcome.connected = connection >= 0;
     int result = -1;
     if (connection >= 0) {
         ServeWorker(connection, connection, callbacks, result);
@@ -417,13 +480,17 @@ int Run(const std::string& name, const RunReport& report, const Callbacks& callb
         status = Reap(worker, std::chrono::seconds(30));
     }
     if (result >= 0 && result <= 2) {
-        cleanUp();
-        return result;
+        outcome.result = result;
+        return outcome;
     }
     std::string why = LastLammpsError(workDir + "/log.lammps");
     if (why.empty() && connection < 0 && !launch.words.empty()) {
-        why = "the launcher '" + launch.words[0] + "' did not start the engine";
         const std::string last = LastLine(logPath);
+        if (mayFallBack) {
+            outcome.why = last.empty() ? "" : " (" + last + ")";
+            return outcome;
+        }
+        why = "the launcher '" + launch.words[0] + "' did not start the engine";
         why += last.empty() ? "" : " (" + last + ")";
     }
     if (why.empty())
@@ -431,8 +498,8 @@ int Run(const std::string& name, const RunReport& report, const Callbacks& callb
                                   : "exit code " + std::to_string(WEXITSTATUS(status));
     report.Error("The MD engine stopped unexpectedly: " + why);
     report.Status("MD run of " + name + " stopped with an error.");
-    cleanUp();
-    return 1;
+    outcome.result = 1;
+    return outcome;
 }
 
 } // namespace

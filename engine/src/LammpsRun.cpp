@@ -29,6 +29,18 @@ std::string Quote(const std::string& path)
 // LAMMPS's real units: force × time² / (mass × length) for Å/fs².
 constexpr double kForceToAcceleration = 1.0 / (48.88821291 * 48.88821291);
 
+// The step callback of LAMMPS's external fix, whatever integer types this
+// LAMMPS build uses for steps and atom ids.
+template <class Fn>
+struct StepCallback;
+template <class Step, class Tag>
+struct StepCallback<void (*)(void*, Step, int, Tag*, double**, double**)> {
+    static void Call(void* run, Step step, int, Tag*, double**, double**)
+    {
+        static_cast<LammpsRun*>(run)->OnStep(static_cast<long long>(step));
+    }
+};
+
 } // namespace
 
 LammpsRun::LammpsRun(std::string dir) : workDir(std::move(dir)), logPath(workDir + "/log.lammps")
@@ -251,6 +263,12 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
             "c_pesum");
     Command("thermo 0");
     Command("thermo_modify norm no lost error flush no");
+    // Calls back after every step's forces and adds no force, energy or
+    // virial of its own: the run can report progress and be stopped between
+    // two steps instead of ending and starting again.
+    Command("fix progress all external pf/callback 1 1000000000");
+    Command("fix_modify progress energy no virial no");
+    lammps_set_fix_external_callback(lmp, "progress", &StepCallback<FixExternalFnPtr>::Call, this);
 }
 
 void LammpsRun::SetStretch(const SystemModel& m, int fromStep, int toStep, double ta, double tb, double paGPa,
@@ -307,17 +325,25 @@ void LammpsRun::SetStretch(const SystemModel& m, int fromStep, int toStep, doubl
     needSetup = true;
 }
 
-void LammpsRun::Run(int steps)
+int LammpsRun::Run(int steps)
 {
     if (steps <= 0) {
         Command("run 0 post no");
         needSetup = false;
-        return;
+        return 0;
     }
     Command(std::string("run ") + std::to_string(steps) + std::string(" start ") + std::to_string(stretchFrom) +
             std::string(" stop ") + std::to_string(stretchTo) + (needSetup ? " pre yes" : " pre no") + " post no");
     needSetup = false;
-    step += steps;
+    // A stopped run ends early: the step counter says where.
+    const int before = step;
+    step = static_cast<int>(lammps_get_thermo(lmp, "step"));
+    return step - before;
+}
+
+void LammpsRun::Stop()
+{
+    lammps_force_timeout(lmp);
 }
 
 void LammpsRun::ScaleVelocities(double temperature)
@@ -344,7 +370,7 @@ LammpsThermo LammpsRun::Thermo()
     return t;
 }
 
-LammpsState LammpsRun::State()
+LammpsState LammpsRun::State(bool energies)
 {
     LammpsState s;
     double lo[3], hi[3], xy = 0, yz = 0, xz = 0;
@@ -359,12 +385,13 @@ LammpsState LammpsRun::State()
     if (natoms != static_cast<int>(atomCount))
         throw std::runtime_error(std::string("LAMMPS lost atoms: ") + std::to_string(natoms) + std::string(" of ") +
                                  std::to_string(atomCount) + " remain.");
-    std::vector<double> x(3 * atomCount), v(3 * atomCount), pe(atomCount);
+    std::vector<double> x(3 * atomCount), v(3 * atomCount), pe(energies ? atomCount : 0);
     std::vector<int> image(atomCount);
     lammps_gather_atoms(lmp, const_cast<char*>("x"), 1, 3, x.data());
     lammps_gather_atoms(lmp, const_cast<char*>("v"), 1, 3, v.data());
     lammps_gather_atoms(lmp, const_cast<char*>("image"), 0, 1, image.data());
-    lammps_gather(lmp, const_cast<char*>("c_peatom"), 1, 1, pe.data());
+    if (energies)
+        lammps_gather(lmp, const_cast<char*>("c_peatom"), 1, 1, pe.data());
     s.x.assign(3 * atomCount, 0.0);
     s.v = std::move(v);
     s.energy = std::move(pe);

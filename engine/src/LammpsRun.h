@@ -5,6 +5,7 @@
 #include "SystemModel.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,15 +41,32 @@ public:
     // cellLength by the end of the stretch.
     void SetStretch(const SystemModel& model, int fromStep, int toStep, double ta, double tb, double paGPa,
                     double pbGPa, double cellLength = 0.0);
-    void Run(int steps);
+    // Runs up to `steps` steps; a stop asked for from inside the run ends it
+    // early. Answers the steps done.
+    int Run(int steps);
+    // Called on every rank after the forces of every step of a run (and
+    // once at each run's start), with the step number.
+    void SetStepCallback(std::function<void(long long)> callback) { onStep = std::move(callback); }
+    // From inside a run (on every rank): the run ends after this step,
+    // through LAMMPS's time limit; later runs end at once.
+    void Stop();
     // Sets the temperature of the current velocities (after the constraints
     // have taken out their share of the created velocities).
     void ScaleVelocities(double temperature);
     LammpsThermo Thermo();
-    LammpsState State();
+    // Without energies the per-atom energies stay empty: they can be
+    // gathered only where LAMMPS tallied them (the last step of a run that
+    // was not stopped).
+    LammpsState State(bool energies = true);
     std::vector<unsigned char> SaveState();
     int Step() const { return step; }
     const std::string& LogPath() const { return logPath; }
+
+    void OnStep(long long step)
+    {
+        if (onStep)
+            onStep(step);
+    }
 
 private:
     void Command(const std::string& command);
@@ -67,4 +85,5 @@ private:
     double timeStep = 1.0;
     std::size_t atomCount = 0;
     std::string constraintFix; // defined after the first integrator
+    std::function<void(long long)> onStep;
 };

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <exception>
 #include <numbers>
 #include <optional>
 #include <stdexcept>
@@ -83,7 +84,7 @@ std::array<double, 6> LatticeConstants(const std::array<double, 9>& h)
 Fractional ToFractional(const LammpsState& s, double dt)
 {
     const auto inv = Inverse(s.h);
-    const std::size_t n = s.energy.size();
+    const std::size_t n = s.x.size() / 3;
     Fractional f;
     for (auto* v : {&f.x, &f.y, &f.z, &f.vx, &f.vy, &f.vz, &f.energy})
         v->resize(n);
@@ -97,7 +98,7 @@ Fractional ToFractional(const LammpsState& s, double dt)
         f.vx[i] = float(inv[0] * vx + inv[1] * vy + inv[2] * vz);
         f.vy[i] = float(inv[4] * vy + inv[5] * vz);
         f.vz[i] = float(inv[8] * vz);
-        f.energy[i] = float(s.energy[i] * kEnergyUnit);
+        f.energy[i] = i < s.energy.size() ? float(s.energy[i] * kEnergyUnit) : 0.0f;
     }
     return f;
 }
@@ -296,7 +297,8 @@ TrajectoryStep MdRun::StepRecord(int step, const LammpsThermo& t, const LammpsSt
 
 bool MdRun::WriteRestart(LammpsRun& lmp, int stepsDone)
 {
-    const LammpsState end = lmp.State();
+    // A cancelled run may have stopped where LAMMPS tallied no energies.
+    const LammpsState end = lmp.State(false);
     velt::db::RestartData rst;
     rst.atoms = static_cast<std::int32_t>(model.atoms.size());
     rst.stepsDone = stepsDone;
@@ -365,30 +367,82 @@ int MdRun::Normal(LammpsRun& lmp)
 
     int step = 0;
     int nextStored = window.any ? window.first : total + 1;
-    int chunk = 10;
     int progressTenth = 0;
     bool canceled = false;
     bool firstFrameSent = false;
     Clock::time_point lastBlock {};
     bool blockSent = false;
+    // The live block of the current positions (no energies: LAMMPS tallies
+    // them only where a run ends).
+    auto sendBlock = [&](int at, const LammpsState& s) {
+        const Fractional f = ToFractional(s, in.timeStep);
+        LiveFrame frame;
+        frame.totalSteps = total;
+        frame.currentStep = at;
+        frame.timeStep = float(in.timeStep);
+        frame.cell = CellVectors(s.h);
+        frame.x = &f.x;
+        frame.y = &f.y;
+        frame.z = &f.z;
+        if (host.WritesFiles())
+            host.SendBlock(BuildLiveBlock(liveKinds, frame, samples));
+        blockSent = true;
+        lastBlock = Clock::now();
+    };
+
+    // Inside a run, every few steps (about four times a second): progress,
+    // cancel and the live view, without ending the run. Every rank calls
+    // this at the same steps and takes rank 0's answers.
+    long long nextPoll = 1;
+    int pollInterval = 1;
+    Clock::time_point lastPoll = Clock::now();
+    std::exception_ptr failure;
+    struct CallbackScope {
+        LammpsRun& lmp;
+        ~CallbackScope() { lmp.SetStepCallback({}); }
+    } callbackScope {lmp};
+    lmp.SetStepCallback([&](long long at) {
+        if (at < nextPoll || canceled || failure)
+            return;
+        try {
+            const auto now = Clock::now();
+            host.SetCurrentStep(int(at));
+            bool cancel = false, displayed = false;
+            host.Poll(cancel, displayed);
+            const double took = Seconds(lastPoll, now);
+            pollInterval = host.Agree(std::clamp(took > 0 ? int(pollInterval * 0.25 / took) : pollInterval * 2, 1,
+                                                 std::max(1, std::min(2 * pollInterval, 5000))));
+            lastPoll = now;
+            nextPoll = at + pollInterval;
+            if (host.Agree(displayed && (!blockSent || Seconds(lastBlock, now) >= 1.0)))
+                sendBlock(int(at), lmp.State(false));
+            if (cancel) {
+                canceled = true;
+                lmp.Stop();
+            }
+        } catch (...) {
+            failure = std::current_exception();
+            lmp.Stop();
+        }
+    });
+
+    // Runs end only where a step's values are needed: stored steps, stretch
+    // ends and the tenths the status file reports. Each end of a run costs
+    // LAMMPS about half a step.
     while (step < total) {
         if (step == bounds[stretch + 1]) {
             ++stretch;
             defineStretch(stretch);
         }
-        int end = std::min({bounds[stretch + 1], step + chunk, total});
+        const int tenthStep = int((static_cast<long long>(progressTenth + 1) * total + 9) / 10);
+        int end = std::min({bounds[stretch + 1], total, std::max(tenthStep, step + 1)});
         if (nextStored > step)
             end = std::min(end, nextStored);
-        const auto t0 = Clock::now();
-        lmp.Run(end - step);
-        const double took = Seconds(t0, Clock::now());
-        const int done = end - step;
-        step = end;
-        // Chunks of about half a second keep the host responsive; each chunk's
-        // end costs about half a step (LAMMPS tallies energy and virial there).
-        if (done == chunk)
-            chunk = host.Agree(
-                std::clamp(took > 0 ? int(chunk * 0.5 / took) : chunk * 2, 1, std::max(1, std::min(2 * chunk, 5000))));
+        step += lmp.Run(end - step);
+        if (failure)
+            std::rethrow_exception(failure);
+        if (canceled)
+            break;
 
         const LammpsThermo thermo = lmp.Thermo();
         std::optional<LammpsState> state;
@@ -419,23 +473,11 @@ int MdRun::Normal(LammpsRun& lmp)
         bool displayed = false;
         host.Poll(canceled, displayed);
         const auto nowClock = Clock::now();
-        const bool sendBlock = host.Agree(
-            displayed && ((storedNow && !firstFrameSent) || !blockSent || Seconds(lastBlock, nowClock) >= 1.0));
-        if (sendBlock) {
-            const LammpsState& s = getState();
-            const Fractional f = ToFractional(s, in.timeStep);
-            LiveFrame frame;
-            frame.totalSteps = total;
-            frame.currentStep = step;
-            frame.timeStep = float(in.timeStep);
-            frame.cell = CellVectors(s.h);
-            frame.x = &f.x;
-            frame.y = &f.y;
-            frame.z = &f.z;
-            if (host.WritesFiles())
-                host.SendBlock(BuildLiveBlock(liveKinds, frame, samples));
-            blockSent = true;
-            lastBlock = nowClock;
+        lastPoll = nowClock;
+        nextPoll = step + pollInterval;
+        if (host.Agree(displayed &&
+                       ((storedNow && !firstFrameSent) || !blockSent || Seconds(lastBlock, nowClock) >= 1.0))) {
+            sendBlock(step, getState());
             if (storedNow)
                 firstFrameSent = true;
         }

@@ -79,6 +79,18 @@ TEST_F(EngineRun, ALauncherThatCannotStartEndsWithAnErrorLine)
         EXPECT_EQ(Harness().remainCalls, 1);
     }
     {
+        // With the rank count left to the engine (the shipped setting), a
+        // launcher that cannot start it costs the run nothing: on a machine
+        // with idle cores the run goes on one rank and says so, on a busy
+        // one it runs on one rank from the start.
+        LauncherSetting setting("false -np {ranks}", "0");
+        const EngineInput big = ArgonLiquid(10, 1, 20, 20, 2.0, 90.0); // 4,000 atoms
+        ASSERT_EQ(Run("automatic", big), 0) << ReadText(File("automatic.err"));
+        const std::string kes = ReadText(File("automatic.kes"));
+        if (kes.find("MPI launcher") != std::string::npos)
+            EXPECT_NE(kes.find("did not start the engine; the run goes on one rank."), std::string::npos) << kes;
+    }
+    {
         // A launcher that is not installed: the run goes on one rank and says so.
         LauncherSetting setting("no-such-launcher-here -np {ranks}", "2");
         ASSERT_EQ(Run("fallback", in), 0) << ReadText(File("fallback.err"));

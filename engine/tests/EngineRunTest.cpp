@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,22 @@ TEST_F(EngineRun, CancelLeavesWholeFramesAndNoNormalEnd)
     EXPECT_NE(sts.find("cancelled"), std::string::npos);
     EXPECT_FALSE(Exists(File("cancel.rst")));
     EXPECT_EQ(Harness().remainCalls, 1);
+}
+
+TEST_F(EngineRun, TheHostIsServedFromInsideARun)
+{
+    // One stored step at the end: LAMMPS's run ends only at the tenths
+    // (steps 400, 800, …), yet progress and a cancel reach the host between.
+    EngineInput in = ArgonLiquid(2, 2, 4000, 4000, 2.0, 90.0);
+    Harness().cancelAtStep = 250;
+    EXPECT_EQ(Run("inside", in), 1);
+    ASSERT_FALSE(Harness().steps.empty());
+    EXPECT_TRUE(std::any_of(Harness().steps.begin(), Harness().steps.end(), [](int s) { return s % 400 != 0; }));
+    EXPECT_GE(Harness().steps.back(), 250);
+    EXPECT_LT(Harness().steps.back(), 400);
+    const std::string sts = ReadText(File("inside.sts"));
+    EXPECT_NE(sts.find("cancelled at step " + std::to_string(Harness().steps.back())), std::string::npos) << sts;
+    EXPECT_EQ(sts.find(EngineFiles::kNormalEndMarker), std::string::npos);
 }
 
 TEST_F(EngineRun, EstimateAndCheckRunsWriteOnlyTheirMessages)

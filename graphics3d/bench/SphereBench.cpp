@@ -1,9 +1,9 @@
 // Draws a molecular crystal of 100,000 atoms in solid style through the
 // drawables, 800 x 600, and picks one atom at the window centre; prints
-// frames per second (minimum, median and maximum of the runs) and the time
-// of one pick, for the sphere buffer and, with fewer frames, for the mesh
-// spheres. Needs an X server: xvfb-run -a build/bin/VeltGCBench [atoms]
-// [runs] [frames per run].
+// frames per second and the time of one pick (minimum, median and maximum
+// of the runs; each pick follows a drawn frame), for the sphere buffer and,
+// with fewer frames, for the mesh spheres. Needs an X server:
+// xvfb-run -a build/bin/VeltGCBench [atoms] [runs] [frames per run].
 #include "GlxTestContext.h"
 #include "VeltDB/DbMolCrystal.h"
 #include "VeltDB/TblAtom.h"
@@ -50,7 +50,7 @@ std::unique_ptr<DbMolCrystal> Lattice(int count, double& extent)
 
 struct Result {
     std::vector<double> fps;
-    double pickMs = 0;
+    std::vector<double> pickMs;
     int hit = 0;
 };
 
@@ -70,17 +70,25 @@ Result Measure(Renderer& renderer, GcMolCrystal& scene, GlxTestContext& context,
         result.fps.push_back(frames / Seconds(Clock::now() - start));
     }
     std::sort(result.fps.begin(), result.fps.end());
-    const auto pickStart = Clock::now();
-    result.hit = scene.Pick(&renderer, renderer.GetView(0, 0), context.Width() / 2, context.Height() / 2, 1);
-    result.pickMs = 1000 * Seconds(Clock::now() - pickStart);
+    // Each pick follows a drawn frame, as a user's click does.
+    for (int r = 0; r < runs; ++r) {
+        renderer.GetView(0, 0)->RotateV(2);
+        renderer.Draw(&scene);
+        glFinish();
+        const auto pickStart = Clock::now();
+        result.hit = scene.Pick(&renderer, renderer.GetView(0, 0), context.Width() / 2, context.Height() / 2, 1);
+        result.pickMs.push_back(1000 * Seconds(Clock::now() - pickStart));
+    }
+    std::sort(result.pickMs.begin(), result.pickMs.end());
     return result;
 }
 
 void Print(const char* path, const Result& r)
 {
-    std::printf("%s: frames per second min %.2f median %.2f max %.2f (%zu runs); one pick at the centre %.2f ms "
-                "(hit %d)\n",
-                path, r.fps.front(), r.fps[r.fps.size() / 2], r.fps.back(), r.fps.size(), r.pickMs, r.hit);
+    std::printf("%s: frames per second min %.2f median %.2f max %.2f (%zu runs); one pick at the centre min %.2f "
+                "median %.2f max %.2f ms (%zu picks, hit %d)\n",
+                path, r.fps.front(), r.fps[r.fps.size() / 2], r.fps.back(), r.fps.size(), r.pickMs.front(),
+                r.pickMs[r.pickMs.size() / 2], r.pickMs.back(), r.pickMs.size(), r.hit);
 }
 
 } // namespace

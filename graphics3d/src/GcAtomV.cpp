@@ -289,13 +289,13 @@ void GcAtomV::TransformSpot(double m[3][3], UndoGcList* undo)
 void GcAtomV::EnableSpot(int spot)
 {
     if (m_spot != spot)
-        Touch();
+        TouchLook();
     GcComp::EnableSpot(spot);
 }
 
 void GcAtomV::InvertSpot()
 {
-    Touch();
+    TouchLook();
     GcComp::InvertSpot();
 }
 

@@ -143,12 +143,12 @@ void GcBondV::DelUndo(CObject* record)
 void GcBondV::EnableSpot(int spot)
 {
     if (m_spot != spot)
-        Touch();
+        TouchLook();
     GcComp::EnableSpot(spot);
 }
 
 void GcBondV::InvertSpot()
 {
-    Touch();
+    TouchLook();
     GcComp::InvertSpot();
 }

@@ -1,5 +1,7 @@
 #include "VeltGC/GcCrystal.h"
 
+#include "GcChildList.h"
+
 #include "VeltDB/DbCrystal.h"
 #include "VeltDB/TblAtom.h"
 #include "VeltGC/Renderer.h"
@@ -54,47 +56,26 @@ void GcCrystal::Create(DbCrystal* crystal, Color4V cellColour, float cellWidth, 
     }
 }
 
+velt::gc::ChildModel GcCrystal::AtomModel()
+{
+    if (!m_crystal)
+        return {};
+    return {m_crystal, [this] { m_crystal->UpdateAtomTypeList(); }};
+}
+
 void GcCrystal::AppendAtom(GcAtomV* atom, UndoGcList* undo)
 {
     if (!atom || !m_crystal)
         return;
-    if (undo) {
-        auto* record = new Undo;
-        record->kind = 0;
-        record->index = static_cast<int>(m_atoms.size());
-        record->atom = atom;
-        undo->Register(this, record);
-    }
     DescendAtom(atom);
-    m_atoms.push_back(atom);
-    m_crystal->AppendAtom(atom->GetDb());
-    m_crystal->UpdateAtomTypeList();
+    velt::gc::AppendChild<Undo>(this, m_atoms, atom, AtomModel(), undo);
     Touch();
 }
 
 void GcCrystal::DeleteAtom(int index, UndoGcList* undo)
 {
-    if (index < 0 || index >= static_cast<int>(m_atoms.size()))
-        throw std::invalid_argument("GcCrystal::DeleteAtom: atom index out of range");
-    GcAtomV* atom = m_atoms[static_cast<size_t>(index)];
-    if (m_crystal && index < m_crystal->GetAtomCount()) {
-        if (undo)
-            m_crystal->RemoveAtom(index);
-        else
-            m_crystal->DeleteAtom(index);
-    }
-    if (undo) {
-        auto* record = new Undo;
-        record->kind = 1;
-        record->index = index;
-        record->atom = atom;
-        undo->Register(this, record);
-    } else {
-        delete atom;
-    }
-    m_atoms.erase(m_atoms.begin() + index);
-    if (m_crystal)
-        m_crystal->UpdateAtomTypeList();
+    velt::gc::DeleteChild<Undo>(this, m_atoms, index, AtomModel(), undo,
+                                "GcCrystal::DeleteAtom: atom index out of range");
     Touch();
 }
 
@@ -108,11 +89,7 @@ void GcCrystal::Draw(Renderer* renderer)
 
 void GcCrystal::DrawCell(Renderer* renderer)
 {
-    if (!m_cell)
-        return;
-    GlObject::PushAttrib();
-    m_cell->Draw(renderer);
-    GlObject::PopAttrib();
+    velt::gc::DrawCellOf(m_cell, renderer);
 }
 
 void GcCrystal::DrawCry(Renderer* renderer, double h[3][3])
@@ -198,40 +175,15 @@ void GcCrystal::ExeUndo(CObject* record)
         GcComp::ExeUndo(record);
         return;
     }
-    if (undo->kind == 0) {
-        auto it = std::find(m_atoms.begin(), m_atoms.end(), undo->atom);
-        if (it != m_atoms.end()) {
-            const int index = static_cast<int>(it - m_atoms.begin());
-            m_atoms.erase(it);
-            if (m_crystal && index < m_crystal->GetAtomCount()) {
-                m_crystal->DeleteAtom(index);
-                m_crystal->UpdateAtomTypeList();
-            }
-            delete undo->atom;
-        }
-    } else if (undo->kind == 1 && undo->atom) {
-        GcAtomV* atom = undo->atom;
-        undo->atom = nullptr;
-        DescendAtom(atom);
-        const int index = std::min(undo->index, static_cast<int>(m_atoms.size()));
-        m_atoms.insert(m_atoms.begin() + index, atom);
-        if (m_crystal) {
-            m_crystal->AppendAtom(index, atom->GetDb());
-            m_crystal->UpdateAtomTypeList();
-        }
-    }
+    velt::gc::UndoChildEdit<Undo, GcAtomV>(m_atoms, undo, AtomModel(), [this](GcAtomV* atom) { DescendAtom(atom); });
     Touch();
     delete undo;
 }
 
 void GcCrystal::DelUndo(CObject* record)
 {
-    if (auto* undo = dynamic_cast<Undo*>(record)) {
-        if (undo->kind == 1 && undo->atom) {
-            delete undo->atom->GetDb();
-            delete undo->atom;
-        }
-    }
+    if (auto* undo = dynamic_cast<Undo*>(record))
+        velt::gc::DiscardChildEdit(undo);
     delete record;
 }
 

@@ -1,5 +1,7 @@
 #include "VeltGC/GcMolCrystal.h"
 
+#include "GcChildList.h"
+
 #include "VeltBS/Calc.h"
 #include "VeltDB/DbMolCrystal.h"
 #include "VeltDB/TblAtom.h"
@@ -119,21 +121,19 @@ void GcMolCrystal::GetImage(int& na, int& nb, int& nc) const
     nc = m_image[2];
 }
 
+velt::gc::ChildModel GcMolCrystal::MolModel()
+{
+    if (!m_crystal)
+        return {};
+    return {static_cast<DbMoleculeSet*>(m_crystal), [this] { m_crystal->UpdateMolTypeList(); }};
+}
+
 void GcMolCrystal::AppendMol(GcMolecule* molecule, UndoGcList* undo)
 {
     if (!molecule || !m_crystal)
         return;
-    if (undo) {
-        auto* record = new Undo;
-        record->kind = UNDO_APPEND;
-        record->index = static_cast<int>(m_mols.size());
-        record->molecule = molecule;
-        undo->Register(this, record);
-    }
     DescendMol(molecule);
-    m_mols.push_back(molecule);
-    m_crystal->AppendMol(molecule->GetDb());
-    m_crystal->UpdateMolTypeList();
+    velt::gc::AppendChild<Undo>(this, m_mols, molecule, MolModel(), undo);
     Touch();
 }
 
@@ -163,27 +163,8 @@ GcMolecule* GcMolCrystal::FindNonBondingMol(const char* name) const
 
 void GcMolCrystal::DeleteMol(int index, UndoGcList* undo)
 {
-    if (index < 0 || index >= static_cast<int>(m_mols.size()))
-        throw std::invalid_argument("GcMolCrystal::DeleteMol: molecule index out of range");
-    GcMolecule* molecule = m_mols[static_cast<size_t>(index)];
-    if (m_crystal && index < m_crystal->GetMolCount()) {
-        if (undo)
-            m_crystal->RemoveMol(index);
-        else
-            m_crystal->DeleteMol(index);
-    }
-    if (undo) {
-        auto* record = new Undo;
-        record->kind = UNDO_DELETE;
-        record->index = index;
-        record->molecule = molecule;
-        undo->Register(this, record);
-    } else {
-        delete molecule;
-    }
-    m_mols.erase(m_mols.begin() + index);
-    if (m_crystal)
-        m_crystal->UpdateMolTypeList();
+    velt::gc::DeleteChild<Undo>(this, m_mols, index, MolModel(), undo,
+                                "GcMolCrystal::DeleteMol: molecule index out of range");
     Touch();
 }
 
@@ -543,11 +524,7 @@ void GcMolCrystal::Draw(Renderer* renderer)
 
 void GcMolCrystal::DrawCell(Renderer* renderer)
 {
-    if (!m_cell)
-        return;
-    GlObject::PushAttrib();
-    m_cell->Draw(renderer);
-    GlObject::PopAttrib();
+    velt::gc::DrawCellOf(m_cell, renderer);
 }
 
 void GcMolCrystal::ApplyMaterials()
@@ -607,49 +584,58 @@ void GcMolCrystal::DrawMolsFast(Renderer* renderer, double h[3][3])
         };
         std::vector<Bucket> buckets;
         m_batch.Clear();
-        for (GcMolecule* molecule : m_mols) {
-            for (GcAtomV* atom : molecule->GetAtomList()) {
-                if (atom->GetShape() != SHAPE_SOLID_SPHERE || !atom->IsBodyShown() || !atom->GetDb())
-                    continue;
-                ImpostorRun run;
-                Color4V ambient, diffuse;
-                if (atom->IsMaterialEnabled()) {
-                    const MaterialEnv& material = atom->GetMaterial().m_material;
-                    run.colorMaterial = 0;
-                    run.shininess = material.m_shininess;
-                    Color4V specular = material.m_specular;
-                    ambient = material.m_ambient;
-                    diffuse = material.m_diffuse;
-                    if (atom->IsSpotEnabled()) {
-                        ambient = diffuse = GetSpotColor();
-                        specular = Color4V(1.0f, 1.0f, 1.0f, 1.0f);
-                    }
-                    run.specular[0] = specular.r;
-                    run.specular[1] = specular.g;
-                    run.specular[2] = specular.b;
-                    run.specular[3] = specular.a;
-                } else {
-                    ambient = diffuse = atom->GetDrawColor();
+        auto addSphere = [&](GcAtomV* atom, const Vertex3D& p) {
+            if (atom->GetShape() != SHAPE_SOLID_SPHERE)
+                return;
+            ImpostorRun run;
+            Color4V ambient, diffuse;
+            if (atom->IsMaterialEnabled()) {
+                const MaterialEnv& material = atom->GetMaterial().m_material;
+                run.colorMaterial = 0;
+                run.shininess = material.m_shininess;
+                Color4V specular = material.m_specular;
+                ambient = material.m_ambient;
+                diffuse = material.m_diffuse;
+                if (atom->IsSpotEnabled()) {
+                    ambient = diffuse = GetSpotColor();
+                    specular = Color4V(1.0f, 1.0f, 1.0f, 1.0f);
                 }
-                auto bucket = std::find_if(buckets.begin(), buckets.end(), [&](const Bucket& b) {
-                    return b.run.colorMaterial == run.colorMaterial && b.run.shininess == run.shininess &&
-                        std::equal(b.run.specular, b.run.specular + 4, run.specular);
-                });
-                if (bucket == buckets.end()) {
-                    buckets.push_back(Bucket {run, {}});
-                    bucket = buckets.end() - 1;
-                }
-                const Vertex3D p = atom->GetDb()->position.Transform(h);
-                const float r = static_cast<float>(atom->GetDrawRadius());
-                ImpostorSphere s {static_cast<float>(p.x),
-                                  static_cast<float>(p.y),
-                                  static_cast<float>(p.z),
-                                  r,
-                                  {Byte(diffuse.r), Byte(diffuse.g), Byte(diffuse.b), Byte(diffuse.a)},
-                                  {Byte(ambient.r), Byte(ambient.g), Byte(ambient.b), 255}};
-                bucket->spheres.push_back(s);
-                m_batch.maxRadius = std::max(m_batch.maxRadius, std::abs(r));
+                run.specular[0] = specular.r;
+                run.specular[1] = specular.g;
+                run.specular[2] = specular.b;
+                run.specular[3] = specular.a;
+            } else {
+                ambient = diffuse = atom->GetDrawColor();
             }
+            auto bucket = std::find_if(buckets.begin(), buckets.end(), [&](const Bucket& b) {
+                return b.run.colorMaterial == run.colorMaterial && b.run.shininess == run.shininess &&
+                    std::equal(b.run.specular, b.run.specular + 4, run.specular);
+            });
+            if (bucket == buckets.end()) {
+                buckets.push_back(Bucket {run, {}});
+                bucket = buckets.end() - 1;
+            }
+            const float r = static_cast<float>(atom->GetDrawRadius());
+            ImpostorSphere s {static_cast<float>(p.x),
+                              static_cast<float>(p.y),
+                              static_cast<float>(p.z),
+                              r,
+                              {Byte(diffuse.r), Byte(diffuse.g), Byte(diffuse.b), Byte(diffuse.a)},
+                              {Byte(ambient.r), Byte(ambient.g), Byte(ambient.b), 255}};
+            bucket->spheres.push_back(s);
+            m_batch.maxRadius = std::max(m_batch.maxRadius, std::abs(r));
+        };
+        if (!IsPickCacheCurrent(h)) {
+            // The pick items of the same atoms come with this sweep.
+            BeginPickCache();
+            for (size_t i = 0; i < m_mols.size(); ++i)
+                FillPickCache(i, h, addSphere);
+            EndPickCache(h);
+        } else {
+            for (GcMolecule* molecule : m_mols)
+                for (GcAtomV* atom : molecule->GetAtomList())
+                    if (atom->GetShape() == SHAPE_SOLID_SPHERE && atom->IsBodyShown() && atom->GetDb())
+                        addSphere(atom, atom->GetDb()->position.Transform(h));
         }
         for (Bucket& bucket : buckets) {
             bucket.run.first = static_cast<int>(m_batch.spheres.size());
@@ -769,32 +755,13 @@ void GcMolCrystal::ExeUndo(CObject* record)
         GcComp::ExeUndo(record);
         return;
     }
+    if (velt::gc::UndoChildEdit<Undo, GcMolecule>(m_mols, undo, MolModel(),
+                                                  [this](GcMolecule* molecule) { DescendMol(molecule); })) {
+        Touch();
+        delete undo;
+        return;
+    }
     switch (undo->kind) {
-    case UNDO_APPEND: {
-        auto it = std::find(m_mols.begin(), m_mols.end(), undo->molecule);
-        if (it != m_mols.end()) {
-            const int index = static_cast<int>(it - m_mols.begin());
-            m_mols.erase(it);
-            if (m_crystal && index < m_crystal->GetMolCount())
-                m_crystal->DeleteMol(index);
-            delete undo->molecule;
-            if (m_crystal)
-                m_crystal->UpdateMolTypeList();
-        }
-        break;
-    }
-    case UNDO_DELETE: {
-        GcMolecule* molecule = undo->molecule;
-        undo->molecule = nullptr;
-        DescendMol(molecule);
-        const int index = std::min(undo->index, static_cast<int>(m_mols.size()));
-        m_mols.insert(m_mols.begin() + index, molecule);
-        if (m_crystal) {
-            m_crystal->AppendMol(index, molecule->GetDb());
-            m_crystal->UpdateMolTypeList();
-        }
-        break;
-    }
     case UNDO_MIRROR:
         if (m_crystal)
             m_crystal->Mirror(undo->mirror[0], undo->mirror[1], undo->mirror[2]);
@@ -834,10 +801,8 @@ void GcMolCrystal::ExeUndo(CObject* record)
 void GcMolCrystal::DelUndo(CObject* record)
 {
     if (auto* undo = dynamic_cast<Undo*>(record)) {
-        if (undo->kind == UNDO_DELETE && undo->molecule) {
-            delete undo->molecule->GetDb();
-            delete undo->molecule;
-        } else if (undo->kind == UNDO_REPLACE) {
+        velt::gc::DiscardChildEdit(undo);
+        if (undo->kind == UNDO_REPLACE) {
             for (GcMolecule* molecule : undo->oldDrawables)
                 delete molecule;
             for (DbMolecule* molecule : undo->oldMolecules)
@@ -1016,15 +981,23 @@ struct PickProjector {
                         mv[1] * v.x + mv[5] * v.y + mv[9] * v.z + mv[13],
                         mv[2] * v.x + mv[6] * v.y + mv[10] * v.z + mv[14]);
     }
-    Point FromEye(const Vertex3D& e) const
+    // The window position alone (depth left at 0): enough to tell whether
+    // an item can lie under the pick square at all.
+    Point OnWindow(const Vertex3D& e) const
     {
         const double cx = p[0] * e.x + p[4] * e.y + p[8] * e.z + p[12];
         const double cy = p[1] * e.x + p[5] * e.y + p[9] * e.z + p[13];
-        const double cz = p[2] * e.x + p[6] * e.y + p[10] * e.z + p[14];
         double w = p[3] * e.x + p[7] * e.y + p[11] * e.z + p[15];
         if (w == 0)
             w = std::numeric_limits<double>::min();
-        return Point {vp[0] + (cx / w + 1) * 0.5 * vp[2], vp[1] + (cy / w + 1) * 0.5 * vp[3], (cz / w + 1) * 0.5, w, e};
+        return Point {vp[0] + (cx / w + 1) * 0.5 * vp[2], vp[1] + (cy / w + 1) * 0.5 * vp[3], 0, w, e};
+    }
+    Point FromEye(const Vertex3D& e) const
+    {
+        Point at = OnWindow(e);
+        const double cz = p[2] * e.x + p[6] * e.y + p[10] * e.z + p[14];
+        at.depth = (cz / at.w + 1) * 0.5;
+        return at;
     }
     Point Project(const Vertex3D& v) const { return FromEye(Eye(v)); }
     // Pixels per model length at a projected point.
@@ -1034,12 +1007,6 @@ struct PickProjector {
 // The pick region on screen: a rectangle around (cx, cy).
 struct PickSquare {
     double cx, cy, halfW, halfH;
-    double Distance(double x, double y) const
-    {
-        const double dx = std::max(std::abs(x - cx) - halfW, 0.0);
-        const double dy = std::max(std::abs(y - cy) - halfH, 0.0);
-        return std::hypot(dx, dy);
-    }
     bool Contains(double x, double y) const { return std::abs(x - cx) <= halfW && std::abs(y - cy) <= halfH; }
 };
 
@@ -1096,12 +1063,107 @@ int GcMolCrystal::PickOnCpu(GlView* view, int x, int y, double size, int names[2
     return count;
 }
 
+bool GcMolCrystal::IsPickCacheCurrent(double h[3][3]) const
+{
+    const PickCache& c = m_pick;
+    bool same = c.revision == GetPlaceRevision() && c.whole == m_wholeMol;
+    for (int i = 0; i < 9 && same; ++i)
+        same = c.key[i] == h[i / 3][i % 3];
+    return same;
+}
+
+void GcMolCrystal::BeginPickCache() const
+{
+    PickCache& c = m_pick;
+    c.atoms.clear();
+    c.bonds.clear();
+    c.runs.clear();
+    size_t atomCount = 0, bondCount = 0;
+    for (const GcMolecule* molecule : m_mols) {
+        atomCount += molecule->GetAtomList().size();
+        bondCount += IsWhole(molecule) ? molecule->GetBondList().size() : 0;
+    }
+    c.atoms.reserve(atomCount);
+    c.bonds.reserve(bondCount);
+}
+
+void GcMolCrystal::FillPickCache(size_t i, double h[3][3],
+                                 const std::function<void(GcAtomV*, const Vertex3D&)>& each) const
+{
+    PickCache& c = m_pick;
+    auto run = [&](bool bonds, size_t begin) {
+        const size_t end = bonds ? c.bonds.size() : c.atoms.size();
+        if (end == begin)
+            return;
+        if (!c.runs.empty() && c.runs.back().bonds == bonds && c.runs.back().end == begin)
+            c.runs.back().end = end;
+        else
+            c.runs.push_back(PickRun {bonds, begin, end});
+    };
+    auto addAtom = [&](GcAtomV* atom, int molecule, int index) {
+        if (!atom->GetDb() || atom->GetShape() == SHAPE_NONE || !atom->IsBodyShown())
+            return;
+        const SHAPE shape = atom->GetShape();
+        const Vertex3D at = atom->GetDb()->position.Transform(h);
+        c.atoms.push_back(PickAtom {at, atom->GetDrawRadius(), molecule, index,
+                                    shape == SHAPE_SOLID_SPHERE || shape == SHAPE_WIRE_SPHERE});
+        if (each)
+            each(atom, at);
+    };
+    const GcMolecule* molecule = m_mols[i];
+    const int mi = static_cast<int>(i);
+    const size_t atomsBefore = c.atoms.size();
+    if (IsWhole(molecule)) {
+        const size_t bondsBefore = c.bonds.size();
+        for (const GcBondV* bond : molecule->GetBondList()) {
+            if (!bond->GetDb() || bond->GetShape() == SHAPE_NONE || !bond->IsBodyShown())
+                continue;
+            const DbAtomV* a = bond->GetAtom(bond->GetDb()->atom1);
+            const DbAtomV* b = bond->GetAtom(bond->GetDb()->atom2);
+            if (!a || !b)
+                continue;
+            const bool cylinder = bond->GetShape() == SHAPE_SOLID_CYLINDER || bond->GetShape() == SHAPE_WIRE_CYLINDER;
+            c.bonds.push_back(PickBond {a->position.Transform(h), b->position.Transform(h),
+                                        cylinder ? bond->GetCylinderRadius() : 0.0, mi, cylinder});
+        }
+        run(true, bondsBefore);
+        for (GcAtomV* atom : molecule->GetAtomList())
+            addAtom(atom, mi, -1);
+    } else {
+        const auto& atoms = molecule->GetAtomList();
+        for (size_t j = 0; j < atoms.size(); ++j)
+            addAtom(atoms[j], mi, static_cast<int>(j));
+    }
+    run(false, atomsBefore);
+}
+
+void GcMolCrystal::EndPickCache(double h[3][3]) const
+{
+    PickCache& c = m_pick;
+    c.revision = GetPlaceRevision();
+    c.whole = m_wholeMol;
+    for (int i = 0; i < 9; ++i)
+        c.key[i] = h[i / 3][i % 3];
+}
+
+const GcMolCrystal::PickCache& GcMolCrystal::PickItems(double h[3][3]) const
+{
+    if (!IsPickCacheCurrent(h)) {
+        BeginPickCache();
+        for (size_t i = 0; i < m_mols.size(); ++i)
+            FillPickCache(i, h, {});
+        EndPickCache(h);
+    }
+    return m_pick;
+}
+
 void GcMolCrystal::ForEachCpuHit(GlView* view, double cx, double cy, double w, double hgt,
                                  const std::function<void(double, int, int, int)>& visit) const
 {
     double h[3][3];
     if (!m_crystal || !view || !m_crystal->GetHmatrix(h))
         return;
+    const PickCache& items = PickItems(h);
     PickProjector projector;
     std::copy_n(view->GetProjectionMatrix(), 16, projector.p);
     std::copy_n(view->GetModelViewMatrix(), 16, projector.mv);
@@ -1114,16 +1176,25 @@ void GcMolCrystal::ForEachCpuHit(GlView* view, double cx, double cy, double w, d
             return;
         visit(std::max(depth, 0.0), molecule, atom, nameCount);
     };
-    auto testAtom = [&](const GcAtomV* atom, int molecule, int index, int nameCount) {
-        if (!atom->GetDb() || atom->GetShape() == SHAPE_NONE || !atom->IsBodyShown())
-            return;
-        const PickProjector::Point c = projector.Project(atom->GetDb()->position.Transform(h));
-        const SHAPE shape = atom->GetShape();
-        if (shape == SHAPE_SOLID_SPHERE || shape == SHAPE_WIRE_SPHERE) {
-            const double r = std::abs(atom->GetDrawRadius());
+    auto testAtom = [&](const PickAtom& atom) {
+        const int nameCount = atom.atom == -1 ? 1 : 2;
+        const Vertex3D eye = projector.Eye(atom.at);
+        if (atom.sphere) {
+            // Nearly every sphere is rejected here by its window position, before
+            // any depth is computed.
+            const PickProjector::Point c = projector.OnWindow(eye);
+            const double r = std::abs(atom.radius);
             const double ppu = projector.PixelsPerUnit(c);
             const double rPixels = r * ppu;
-            const double d = square.Distance(c.x, c.y);
+            // Each gap alone bounds the distance from below: the same verdict as
+            // the distance, without it.
+            const double gapX = std::max(std::abs(c.x - square.cx) - square.halfW, 0.0);
+            if (gapX > rPixels)
+                return;
+            const double gapY = std::max(std::abs(c.y - square.cy) - square.halfH, 0.0);
+            if (gapY > rPixels)
+                return;
+            const double d = std::hypot(gapX, gapY);
             if (d > rPixels)
                 return;
             // The nearest surface point over the square.
@@ -1135,49 +1206,35 @@ void GcMolCrystal::ForEachCpuHit(GlView* view, double cx, double cy, double w, d
             const double frontDepth = projector.FromEye(front).depth;
             if (projector.FromEye(back).depth < 0)
                 return;
-            hit(frontDepth, molecule, index, nameCount);
+            hit(frontDepth, atom.molecule, atom.atom, nameCount);
             return;
         }
         // Markers are bitmaps at a raster position: a hit when it lies in the square.
+        const PickProjector::Point c = projector.FromEye(eye);
         if (square.Contains(c.x, c.y) && c.depth >= 0 && c.depth <= 1)
-            hit(c.depth, molecule, index, nameCount);
+            hit(c.depth, atom.molecule, atom.atom, nameCount);
     };
-    auto testBond = [&](const GcBondV* bond, int molecule) {
-        if (!bond->GetDb() || bond->GetShape() == SHAPE_NONE || !bond->IsBodyShown())
-            return;
-        const DbAtomV* a = bond->GetAtom(bond->GetDb()->atom1);
-        const DbAtomV* b = bond->GetAtom(bond->GetDb()->atom2);
-        if (!a || !b)
-            return;
-        const PickProjector::Point pa = projector.Project(a->position.Transform(h));
-        const PickProjector::Point pb = projector.Project(b->position.Transform(h));
-        const bool cylinder = bond->GetShape() == SHAPE_SOLID_CYLINDER || bond->GetShape() == SHAPE_WIRE_CYLINDER;
-        const double r = cylinder ? bond->GetCylinderRadius() : 0.0;
+    auto testBond = [&](const PickBond& bond) {
+        const PickProjector::Point pa = projector.Project(bond.a);
+        const PickProjector::Point pb = projector.Project(bond.b);
+        const double r = bond.radius;
         const double grow = r * projector.PixelsPerUnit(pa);
         double t0, t1;
         if (!ClipSegment(square, grow, pa.x, pa.y, pb.x, pb.y, t0, t1))
             return;
         double depth = std::min(pa.depth + t0 * (pb.depth - pa.depth), pa.depth + t1 * (pb.depth - pa.depth));
-        if (cylinder) {
+        if (bond.cylinder) {
             Vertex3D e = pa.eye;
             e.z += r * projector.scale;
             depth -= pa.depth - projector.FromEye(e).depth;
         }
-        hit(depth, molecule, -1, 1);
+        hit(depth, bond.molecule, -1, 1);
     };
-
-    for (size_t i = 0; i < m_mols.size(); ++i) {
-        const GcMolecule* molecule = m_mols[i];
-        const int mi = static_cast<int>(i);
-        if (IsWhole(molecule)) {
-            for (const GcBondV* bond : molecule->GetBondList())
-                testBond(bond, mi);
-            for (const GcAtomV* atom : molecule->GetAtomList())
-                testAtom(atom, mi, -1, 1);
-        } else {
-            const auto& atoms = molecule->GetAtomList();
-            for (size_t j = 0; j < atoms.size(); ++j)
-                testAtom(atoms[j], mi, static_cast<int>(j), 2);
+    for (const PickRun& run : items.runs)
+        for (size_t i = run.begin; i < run.end; ++i) {
+            if (run.bonds)
+                testBond(items.bonds[i]);
+            else
+                testAtom(items.atoms[i]);
         }
-    }
 }

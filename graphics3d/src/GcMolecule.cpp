@@ -1,5 +1,7 @@
 #include "VeltGC/GcMolecule.h"
 
+#include "GcChildList.h"
+
 #include "VeltBS/Calc.h"
 #include "VeltDB/DbMolecule.h"
 #include "VeltDB/TblAtom.h"
@@ -92,49 +94,28 @@ int GcMolecule::IsOneOfSpotsEnabled() const
     return 0;
 }
 
+velt::gc::ChildModel GcMolecule::AtomModel()
+{
+    if (!m_molecule)
+        return {};
+    return {static_cast<DbAtomVSet*>(m_molecule), [this] { m_molecule->UpdateAtomTypeList(); }};
+}
+
 void GcMolecule::AppendAtom(GcAtomV* atom, UndoGcList* undo)
 {
     if (!atom || !m_molecule)
         return;
-    if (undo) {
-        auto* record = new Undo;
-        record->kind = UNDO_APPEND;
-        record->index = static_cast<int>(m_atoms.size());
-        record->atom = atom;
-        undo->Register(this, record);
-    }
     DescendAtom(atom);
-    m_atoms.push_back(atom);
-    m_molecule->AppendAtom(atom->GetDb());
-    m_molecule->UpdateAtomTypeList();
+    velt::gc::AppendChild<Undo>(this, m_atoms, atom, AtomModel(), undo);
     Touch();
 }
 
 void GcMolecule::DeleteAtom(int index, UndoGcList* undo)
 {
-    if (index < 0 || index >= static_cast<int>(m_atoms.size()))
-        throw std::invalid_argument("GcMolecule::DeleteAtom: atom index out of range");
-    if (IsBonding())
+    if (index >= 0 && index < static_cast<int>(m_atoms.size()) && IsBonding())
         throw std::invalid_argument("GcMolecule::DeleteAtom: the molecule has bonds");
-    GcAtomV* atom = m_atoms[static_cast<size_t>(index)];
-    if (m_molecule && index < m_molecule->GetAtomCount()) {
-        if (undo)
-            m_molecule->RemoveAtom(index);
-        else
-            m_molecule->DeleteAtom(index);
-    }
-    if (undo) {
-        auto* record = new Undo;
-        record->kind = UNDO_DELETE;
-        record->index = index;
-        record->atom = atom;
-        undo->Register(this, record);
-    } else {
-        delete atom;
-    }
-    m_atoms.erase(m_atoms.begin() + index);
-    if (m_molecule)
-        m_molecule->UpdateAtomTypeList();
+    velt::gc::DeleteChild<Undo>(this, m_atoms, index, AtomModel(), undo,
+                                "GcMolecule::DeleteAtom: atom index out of range");
     Touch();
 }
 
@@ -353,32 +334,13 @@ void GcMolecule::ExeUndo(CObject* record)
         GcComp::ExeUndo(record);
         return;
     }
+    if (velt::gc::UndoChildEdit<Undo, GcAtomV>(m_atoms, undo, AtomModel(),
+                                               [this](GcAtomV* atom) { DescendAtom(atom); })) {
+        Touch();
+        delete undo;
+        return;
+    }
     switch (undo->kind) {
-    case UNDO_APPEND: {
-        auto it = std::find(m_atoms.begin(), m_atoms.end(), undo->atom);
-        if (it != m_atoms.end()) {
-            const int index = static_cast<int>(it - m_atoms.begin());
-            m_atoms.erase(it);
-            if (m_molecule && index < m_molecule->GetAtomCount()) {
-                m_molecule->DeleteAtom(index);
-                m_molecule->UpdateAtomTypeList();
-            }
-            delete undo->atom;
-        }
-        break;
-    }
-    case UNDO_DELETE: {
-        GcAtomV* atom = undo->atom;
-        undo->atom = nullptr;
-        DescendAtom(atom);
-        const int index = std::min(undo->index, static_cast<int>(m_atoms.size()));
-        m_atoms.insert(m_atoms.begin() + index, atom);
-        if (m_molecule) {
-            m_molecule->AppendAtom(index, atom->GetDb());
-            m_molecule->UpdateAtomTypeList();
-        }
-        break;
-    }
     case UNDO_TRANSLATE:
         if (m_molecule) {
             Vertex3D back = undo->translation;
@@ -405,12 +367,8 @@ void GcMolecule::ExeUndo(CObject* record)
 
 void GcMolecule::DelUndo(CObject* record)
 {
-    if (auto* undo = dynamic_cast<Undo*>(record)) {
-        if (undo->kind == UNDO_DELETE && undo->atom) {
-            delete undo->atom->GetDb();
-            delete undo->atom;
-        }
-    }
+    if (auto* undo = dynamic_cast<Undo*>(record))
+        velt::gc::DiscardChildEdit(undo);
     delete record;
 }
 

@@ -1,5 +1,7 @@
 // Reads every step of a 100,000-atom, 200-step trajectory through the
-// reader and compares the time with a plain read of the same file's bytes.
+// reader and compares the time with a plain read of the same file's bytes:
+// the reader as it runs, and with the byte swap on the reading thread and
+// on a second core.
 //
 //   TrajectoryReadBench [folder]   (the trajectory is written there and removed)
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -111,24 +114,40 @@ int main(int argc, char** argv)
     std::size_t bytes = 0;
     double checksum = 0.0;
     PlainRead(path, bytes); // into the page cache
-    // Alternating runs, so that both see the same state of the machine;
-    // the ratio of each pair, and the median of the ratios.
-    std::vector<double> plain, reader, ratio;
-    for (int r = 0; r < kRounds; ++r) {
-        plain.push_back(PlainRead(path, bytes));
-        reader.push_back(ReaderRead(path, checksum));
-        ratio.push_back(reader.back() / plain.back());
-    }
-    ::unlink(path.c_str());
+    double load[1] = {0.0};
+    ::getloadavg(load, 1);
+    std::printf("load average %.2f on %u cores\n", load[0], std::thread::hardware_concurrency());
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    const double p = median(plain), q = median(reader);
-    std::printf("file            %.1f MB, %d alternating runs\n", double(bytes) / 1e6, kRounds);
-    std::printf("plain read      %.3f s  (%.2f GB/s) median\n", p, double(bytes) / p / 1e9);
-    std::printf("ReadHead+steps  %.3f s  (%.2f GB/s) median  checksum %.6g\n", q, double(bytes) / q / 1e9, checksum);
-    std::sort(ratio.begin(), ratio.end());
-    std::printf("reader / plain  %.2f min  %.2f median  %.2f max\n", ratio.front(), median(ratio), ratio.back());
+    // Alternating runs, so that both see the same state of the machine;
+    // the ratio of each pair, and the median of the ratios. The reader as
+    // it runs (the swap on a second core while one is spare), then with the
+    // swap always on the reading thread and always on a second core.
+    const struct {
+        int mode;
+        const char* what;
+    } modes[] = {{1, "reader / plain "}, {0, "  swap in place "}, {2, "  swap on helper"}};
+    for (const auto& m : modes) {
+        KesDbSim::SetSwapOnHelper(m.mode);
+        std::vector<double> plain, reader, ratio;
+        for (int r = 0; r < kRounds; ++r) {
+            plain.push_back(PlainRead(path, bytes));
+            reader.push_back(ReaderRead(path, checksum));
+            ratio.push_back(reader.back() / plain.back());
+        }
+        if (m.mode == 1) {
+            const double p = median(plain), q = median(reader);
+            std::printf("file            %.1f MB, %d alternating runs\n", double(bytes) / 1e6, kRounds);
+            std::printf("plain read      %.3f s  (%.2f GB/s) median\n", p, double(bytes) / p / 1e9);
+            std::printf("ReadHead+steps  %.3f s  (%.2f GB/s) median  checksum %.6g\n", q, double(bytes) / q / 1e9,
+                        checksum);
+        }
+        std::sort(ratio.begin(), ratio.end());
+        std::printf("%s %.2f min  %.2f median  %.2f max\n", m.what, ratio.front(), median(ratio), ratio.back());
+    }
+    KesDbSim::SetSwapOnHelper(1);
+    ::unlink(path.c_str());
     return 0;
 }

@@ -23,6 +23,11 @@ constexpr double kToJoule = 1e7;
 
 } // namespace
 
+void KesDbSim::SetSwapOnHelper(int mode)
+{
+    SimFileReader::SetSwapOnHelper(mode);
+}
+
 void KesDbSim::ReadStep(CFile64* file, int step)
 {
     if (headerSize == 0 || step > storedSteps)

@@ -1,9 +1,16 @@
 #include "SimFileReader.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include <cerrno>
+#include <cstdlib>
+#include <sched.h>
 #include <unistd.h>
 
 #include "VeltBS/ByteCodec.h"
@@ -36,16 +43,125 @@ bool ReadAt(int fd, void* dst, std::size_t bytes, std::int64_t at)
     return true;
 }
 
-// Each array read and swapped while it is still in the cache; false after
-// a failed read.
+// A second core byte-swaps one array while the reader reads the next: the
+// swap is a pass over memory about half as long as the read itself. The
+// helper spins briefly between the arrays of a step (a wake-up from sleep
+// would cost more than the swap) and sleeps between steps. It is used only
+// while the machine has a core to spare: on a busy one the two would wait
+// for each other and read slower than one.
+std::atomic<int> swapMode {1};
+
+class SwapHelper {
+public:
+    static SwapHelper* Get()
+    {
+        static const int cores = Cores();
+        const int mode = swapMode.load(std::memory_order_relaxed);
+        if (mode == 0 || (mode == 1 && (cores < 2 || !SpareCore(cores))))
+            return nullptr;
+        static SwapHelper* helper = new SwapHelper;
+        return helper;
+    }
+
+    // One reader at a time hands arrays over; another reads on its own.
+    std::unique_lock<std::mutex> Claim() { return std::unique_lock<std::mutex>(use_, std::try_to_lock); }
+    // Hands over an array; the previous one must be done.
+    void Post(float* data, std::size_t count)
+    {
+        data_ = data;
+        count_ = count;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            posted_.fetch_add(1, std::memory_order_release);
+        }
+        wake_.notify_one();
+    }
+    // Waits until every posted array is swapped.
+    void Wait() const
+    {
+        const unsigned long target = posted_.load(std::memory_order_relaxed);
+        while (done_.load(std::memory_order_acquire) != target)
+            std::this_thread::yield();
+    }
+
+private:
+    SwapHelper() : thread_([this] { Serve(); }) { thread_.detach(); }
+
+    static int Cores()
+    {
+        cpu_set_t set;
+        return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    }
+    // The load of the last minute leaves a core idle; asked at most twice a
+    // second.
+    static bool SpareCore(int cores)
+    {
+        static std::mutex mutex;
+        static std::chrono::steady_clock::time_point asked;
+        static bool spare = false;
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - asked >= std::chrono::milliseconds(500) || asked == std::chrono::steady_clock::time_point {}) {
+            double load = 0.0;
+            spare = ::getloadavg(&load, 1) == 1 && load + 1.5 <= cores;
+            asked = now;
+        }
+        return spare;
+    }
+
+    void Serve()
+    {
+        unsigned long seen = 0;
+        for (;;) {
+            // Spin for the next array of this step, then sleep.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+            while (posted_.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            if (posted_.load(std::memory_order_acquire) == seen) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return posted_.load(std::memory_order_acquire) != seen; });
+            }
+            ++seen;
+            velt::base::SwapWords32(data_, count_);
+            done_.store(seen, std::memory_order_release);
+        }
+    }
+
+    float* data_ = nullptr;
+    std::size_t count_ = 0;
+    std::atomic<unsigned long> posted_ {0};
+    std::atomic<unsigned long> done_ {0};
+    std::mutex use_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::thread thread_;
+};
+
+// Each array read and swapped while it is still in the cache, the swap on a
+// second core where there is one; false after a failed read.
 bool ReadArrays(int fd, const SimFileReader::FloatArray* arrays, std::size_t n)
 {
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!ReadAt(fd, arrays[i].dst, 4 * arrays[i].count, arrays[i].at))
-            return false;
-        velt::base::SwapWords32(arrays[i].dst, arrays[i].count);
+    SwapHelper* helper = n > 1 ? SwapHelper::Get() : nullptr;
+    std::unique_lock<std::mutex> claim;
+    if (helper)
+        claim = helper->Claim();
+    if (!claim.owns_lock()) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!ReadAt(fd, arrays[i].dst, 4 * arrays[i].count, arrays[i].at))
+                return false;
+            velt::base::SwapWords32(arrays[i].dst, arrays[i].count);
+        }
+        return true;
     }
-    return true;
+    bool ok = true;
+    for (std::size_t i = 0; i < n && ok; ++i) {
+        ok = ReadAt(fd, arrays[i].dst, 4 * arrays[i].count, arrays[i].at);
+        helper->Wait();
+        if (ok)
+            helper->Post(arrays[i].dst, arrays[i].count);
+    }
+    helper->Wait();
+    return ok;
 }
 
 } // namespace
@@ -179,4 +295,9 @@ void SimFileReader::ReadFloatArrays(const FloatArray* arrays, std::size_t n)
             throw SimReadFailure {};
     if (!ReadArrays(static_cast<int>(static_cast<HANDLE>(*file_)), arrays, n))
         throw SimReadFailure {};
+}
+
+void SimFileReader::SetSwapOnHelper(int mode)
+{
+    swapMode.store(mode, std::memory_order_relaxed);
 }

@@ -48,6 +48,8 @@ public:
         std::size_t count;
     };
     void ReadFloatArrays(const FloatArray* arrays, std::size_t n);
+    // See KesDbSim::SetSwapOnHelper.
+    static void SetSwapOnHelper(int mode);
 
 private:
     void Refill();

@@ -68,6 +68,29 @@ TEST(KesDbSimStep, ReachesAnyStepAndBackToTheInitialConfiguration)
     }
 }
 
+TEST(KesDbSimStep, TheSwapOnASecondCoreReadsWhatTheReadingThreadReads)
+{
+    const File f = TwoKindFile(6);
+    OpenSim o(f);
+    for (int mode : {2, 0, 1}) {
+        KesDbSim::SetSwapOnHelper(mode);
+        for (int step : {1, 6, 3}) {
+            o.sim.ReadStep(&o.file, step);
+            const Step& s = f.steps[std::size_t(step - 1)];
+            for (std::size_t i = 0; i < s.x.size(); ++i) {
+                ASSERT_EQ(o.sim.x[i], s.x[i]) << mode << " " << step << " " << i;
+                ASSERT_EQ(o.sim.y[i], s.y[i]);
+                ASSERT_EQ(o.sim.z[i], s.z[i]);
+                ASSERT_EQ(o.sim.vx[i], s.vx[i]);
+                ASSERT_EQ(o.sim.vy[i], s.vy[i]);
+                ASSERT_EQ(o.sim.vz[i], s.vz[i]);
+                ASSERT_EQ(o.sim.energy[i], s.e[i]);
+            }
+        }
+    }
+    KesDbSim::SetSwapOnHelper(1);
+}
+
 TEST(KesDbSimStep, CellVectorsBecomeTheColumnsOfTheStepsHMatrix)
 {
     File f = TwoKindFile(1);

@@ -114,8 +114,16 @@ public:
     static bool IsBaseUndo(const CObject* record);
     // A counter that every change of what a drawable shows moves on; caches
     // of drawn geometry compare it to know when to rebuild.
-    static void Touch() { ++s_revision; }
+    static void Touch()
+    {
+        ++s_revision;
+        ++s_placeRevision;
+    }
     static unsigned long GetRevision() { return s_revision; }
+    // A change of colour or selection alone: drawn geometry is rebuilt, but
+    // where things are and what they are stays (what picking reads).
+    static void TouchLook() { ++s_revision; }
+    static unsigned long GetPlaceRevision() { return s_placeRevision; }
 
 protected:
     DbComp* m_dbComp = nullptr;
@@ -132,4 +140,5 @@ protected:
 private:
     void RegisterBase(UndoGcList* undo, int kind);
     static inline unsigned long s_revision = 0;
+    static inline unsigned long s_placeRevision = 0;
 };

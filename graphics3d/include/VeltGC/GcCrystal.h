@@ -7,6 +7,9 @@
 #include <vector>
 
 class DbCrystal;
+namespace velt::gc {
+struct ChildModel;
+}
 
 class GcCrystal : public GcComp {
 public:
@@ -14,7 +17,7 @@ public:
     public:
         int kind = 0; // 0 atom appended, 1 atom deleted (owns the atom and its model atom)
         int index = 0;
-        GcAtomV* atom = nullptr;
+        GcAtomV* child = nullptr;
     };
 
     GcCrystal();
@@ -53,6 +56,7 @@ public:
     virtual int IsChargeEnabled() const { return m_chargeLabel; }
 
 private:
+    velt::gc::ChildModel AtomModel();
     double ChildRadiusScale() const { return m_style == STYLE_SPACEFILL ? 1.0 : m_radiusScale; }
 
     DbCrystal* m_crystal = nullptr;

@@ -17,6 +17,9 @@
 
 class DbMolCrystal;
 class DbMolecule;
+namespace velt::gc {
+struct ChildModel;
+}
 
 class GcMolCrystal : public GcComp {
 public:
@@ -29,7 +32,7 @@ public:
     public:
         int kind = 0;
         int index = 0;
-        GcMolecule* molecule = nullptr; // owned, with its model molecule, by a kind-1 record
+        GcMolecule* child = nullptr; // owned, with its model molecule, by a kind-1 record
         int mirror[3] = {};
         int dir[3] = {};
         double increment[3] = {};
@@ -134,6 +137,7 @@ protected:
     // Draws the molecules with their solid spheres from one buffer.
     void DrawMolsFast(Renderer* renderer, double h[3][3]);
     int IsWhole(const GcMolecule* molecule) const { return m_wholeMol && molecule->IsBonding(); }
+    velt::gc::ChildModel MolModel();
 
     DbMolCrystal* m_crystal = nullptr;
     GcCell* m_cell = nullptr;
@@ -155,4 +159,42 @@ private:
     SphereBatch m_batch;
     // Per molecule: 1 when the batch draws all of it.
     std::vector<char> m_batchedWhole;
+
+    // What the CPU pick tests, in drawing order, with Cartesian positions
+    // through the cell: kept while the drawables, the cell and the
+    // whole-molecule switch stay as they were, so that a pick reads one
+    // packed array instead of every drawable and model atom.
+    struct PickAtom {
+        Vertex3D at;
+        double radius; // the draw radius as the atom gives it
+        int molecule;
+        int atom; // -1 for an atom of a whole molecule
+        int sphere; // 0: a marker drawn at its raster position
+    };
+    struct PickBond {
+        Vertex3D a, b;
+        double radius; // 0 for a line
+        int molecule;
+        int cylinder;
+    };
+    struct PickRun {
+        bool bonds;
+        size_t begin, end;
+    };
+    struct PickCache {
+        unsigned long revision = ~0UL;
+        double key[9] = {};
+        int whole = -1;
+        std::vector<PickAtom> atoms;
+        std::vector<PickBond> bonds;
+        std::vector<PickRun> runs;
+    };
+    bool IsPickCacheCurrent(double h[3][3]) const;
+    void BeginPickCache() const;
+    // Adds molecule i; `each` (may be empty) sees every atom added with its
+    // Cartesian centre, so that a sweep over the atoms can serve the draw too.
+    void FillPickCache(size_t i, double h[3][3], const std::function<void(GcAtomV*, const Vertex3D&)>& each) const;
+    void EndPickCache(double h[3][3]) const;
+    const PickCache& PickItems(double h[3][3]) const;
+    mutable PickCache m_pick;
 };

@@ -10,6 +10,9 @@
 class DbMolecule;
 class DbBondV;
 class DbAtomVSet;
+namespace velt::gc {
+struct ChildModel;
+}
 
 class GcMolecule : public GcComp {
 public:
@@ -25,7 +28,7 @@ public:
     public:
         int kind = 0;
         int index = 0;
-        GcAtomV* atom = nullptr; // owned, with its model atom, by a kind-1 record
+        GcAtomV* child = nullptr; // owned, with its model atom, by a kind-1 record
         Vertex3D translation;
         double angles[3] = {};
         double matrix[3][3] = {};
@@ -97,6 +100,7 @@ protected:
     void SetSpot(int depth, int* names, int mark) override;
 
     void DeleteContents();
+    velt::gc::ChildModel AtomModel();
     double ChildRadiusScale() const { return m_style == STYLE_SPACEFILL ? 1.0 : m_radiusScale; }
 
     DbMolecule* m_molecule = nullptr;

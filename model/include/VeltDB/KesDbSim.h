@@ -136,6 +136,11 @@ public:
     double energyMin = 0, energyMax = 0; // internal energy, J
     double potentialMin = 0, potentialMax = 0; // J
 
+    // Where the byte swap of a step's arrays runs: 0 on the reading thread,
+    // 1 on a second core while the machine has one to spare (the default),
+    // 2 on a second core always (tests and benchmarks).
+    static void SetSwapOnHelper(int mode);
+
 protected:
     float CalcDensity(int step);
     static void CalcLatticeConst(const float cell[3][3], float& a, float& b, float& c, float& alpha, float& beta,
