@@ -87,8 +87,9 @@ TEST_F(EngineRun, ALauncherThatCannotStartEndsWithAnErrorLine)
         const EngineInput big = ArgonLiquid(10, 1, 20, 20, 2.0, 90.0); // 4,000 atoms
         ASSERT_EQ(Run("automatic", big), 0) << ReadText(File("automatic.err"));
         const std::string kes = ReadText(File("automatic.kes"));
-        if (kes.find("MPI launcher") != std::string::npos)
+        if (kes.find("MPI launcher") != std::string::npos) {
             EXPECT_NE(kes.find("did not start the engine; the run goes on one rank."), std::string::npos) << kes;
+        }
     }
     {
         // A launcher that is not installed: the run goes on one rank and says so.
