@@ -97,6 +97,13 @@ void GlScene::Redraw()
     Draw();
 }
 
+void GlScene::GetClientSize(int& w, int& h) const
+{
+    // Before its first frame the widget has a size but no viewport yet.
+    w = host_ ? host_->DeviceWidth() : width_;
+    h = host_ ? host_->DeviceHeight() : height_;
+}
+
 CPoint GlScene::Device(CPoint p) const
 {
     const double r = host_ ? host_->devicePixelRatioF() : 1.0;

@@ -7,11 +7,13 @@
 #include "VeltGC/Renderer.h"
 #include "platform/ui/GlHost.h"
 #include "platform/ui/MotionJpeg.h"
+#include "platform/ui/Printing.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 
 #include <cstring>
 
@@ -427,4 +429,34 @@ void CKesView::EndAvi()
                 break;
     }
     avi_.EndWriteAvi();
+}
+
+// ----------------------------------------------------------- printing
+
+bool CKesView::OnPreparePrinting()
+{
+    // The picture as drawn, overlays included; views of any size print whole.
+    QImage frame = Grab();
+    if (frame.isNull())
+        return false;
+    printImage_ = std::make_unique<QImage>(std::move(frame));
+    return true;
+}
+
+bool CKesView::OnPrint(QPrinter& printer)
+{
+    return printImage_ && platform::ui::PrintImage(*printImage_, printer);
+}
+
+bool CKesView::Print(QPrinter& printer)
+{
+    return OnPreparePrinting() && OnPrint(printer);
+}
+
+bool CKesView::FilePrint()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!OnPreparePrinting() || !platform::ui::RunPrintDialog(printer, host_))
+        return false;
+    return OnPrint(printer);
 }

@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPageSize>
+#include <QPrinter>
 
 using velt::wd::CMeasureDlg;
 using velt::wd::CSearchAtomDlg;
@@ -336,4 +338,24 @@ TEST_F(McrToolsTest, MdlLimitIsCheckedBeforeTheFileIsTouched)
             EXPECT_TRUE(boxes.Shown().empty());
         }
     }
+}
+
+TEST_F(McrToolsTest, PrintsTheViewAsDrawnToAPdfPage)
+{
+    Build(kCube, {Vertex3D(0.5, 0.5, 0.5)});
+    Show();
+    const std::string pdf = env.Home() + "/view.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    // A page twice as tall as wide.
+    printer.setPageSize(QPageSize(QSizeF(100, 200), QPageSize::Millimeter));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    ASSERT_TRUE(view->Print(printer));
+    std::string text;
+    ASSERT_TRUE(platform::ReadWholeFile(pdf, text));
+    EXPECT_EQ(0u, text.rfind("%PDF-", 0));
+    // Without a picture taken, nothing prints.
+    CMcrView blank;
+    EXPECT_FALSE(blank.OnPrint(printer));
 }

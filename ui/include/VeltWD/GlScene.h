@@ -38,12 +38,8 @@ public:
     std::function<void()> beforePaint;
     std::function<void()> afterPaint;
 
-    // Device pixels of the viewport.
-    void GetClientSize(int& w, int& h) const
-    {
-        w = width_;
-        h = height_;
-    }
+    // Device pixels of the client area (the viewport's size once drawn).
+    void GetClientSize(int& w, int& h) const;
     // Logical pixels to device pixels (picks and drags).
     CPoint Device(CPoint p) const;
 

@@ -19,6 +19,7 @@ class Renderer;
 class QPainter;
 class QImage;
 class QEventLoop;
+class QPrinter;
 
 class CKesView : public CWnd {
 public:
@@ -117,6 +118,14 @@ public:
     void EndAvi();
     CAviRec* GetAviRec() { return &avi_; }
 
+    // Printing: OnPreparePrinting takes the picture of the view as drawn;
+    // OnPrint puts it on a page at its real size, whole width or height,
+    // centred. Print does both; FilePrint asks for the printer first.
+    bool OnPreparePrinting();
+    bool OnPrint(QPrinter& printer);
+    bool Print(QPrinter& printer);
+    bool FilePrint();
+
     // Frames drawn since the window was made (tests and films).
     int GetFrameCount() const { return frames_; }
 
@@ -160,5 +169,6 @@ private:
 
     QPointer<platform::ui::GlHost> host_;
     QPointer<QEventLoop> eventLoop_;
+    std::unique_ptr<QImage> printImage_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,0 +1,23 @@
+#pragma once
+// Menus of the views library's language resources on its windows.
+#include "platform/ui/Wnd.h"
+
+#include <functional>
+#include <map>
+
+class QMenuBar;
+class QAction;
+class QWidget;
+
+namespace velt::wd {
+
+// Pops up the submenu at index of menu menuId at point (client logical
+// pixels of at, or of window when at is null); its commands go to window's
+// OnCommand.
+void PopupContextMenu(CWnd* window, UINT menuId, int index, CPoint point, QWidget* at = nullptr);
+
+// Builds menu menuId into bar; commands go to window's OnCommand. The
+// actions by command id, so that they can be checked.
+std::map<UINT, QAction*> BuildMenuBar(QMenuBar* bar, UINT menuId, CWnd* window);
+
+} // namespace velt::wd

@@ -1,0 +1,43 @@
+#pragma once
+// A small 3D window inside dialogs that previews a molecule or a molecular
+// crystal; selected items show white in it, whatever other windows use.
+#include "VeltBS/Color4V.h"
+#include "VeltGC/GcMolCrystal.h"
+#include "VeltGC/GcMolecule.h"
+#include "VeltWD/KesWnd.h"
+
+class KesDbMolCrystal;
+class KesDbMolecule;
+
+class CPreviewWnd : public CKesWnd {
+public:
+    // 0: the crystal's own colours; any other value: grey.
+    enum ColorType { COLOR_OWN = 0, COLOR_GREY = 1 };
+    // The context menu and its reset-view entry.
+    enum : UINT { IDR_CONTEXT = 338, ID_RESET_VIEW = 33789 };
+
+    CPreviewWnd();
+    ~CPreviewWnd() override;
+
+    void CreateGc(KesDbMolecule* molecule);
+    void CreateGc(KesDbMolCrystal* crystal, int colorType);
+    GcMolecule* GetGcMolecule() { return &molGc_; }
+    GcMolCrystal* GetGcMolCrystal() { return &crystalGc_; }
+
+    void Init() override;
+    void Draw() override;
+    BOOL OnCommand(UINT id, UINT code) override;
+
+protected:
+    void OnRButtonUp(UINT flags, CPoint point) override;
+
+private:
+    KesDbMolCrystal* crystal_ = nullptr;
+    GcMolCrystal crystalGc_;
+    KesDbMolecule* molecule_ = nullptr;
+    GcMolecule molGc_;
+    Color4V savedSpot_ {1.0f, 0.0f, 0.0f, 1.0f};
+    Color4V previewSpot_ {1.0f, 1.0f, 1.0f, 1.0f};
+    Color4V greyCell_ {0.4f, 0.4f, 0.4f, 1.0f};
+    Color4V greyAtom_ {0.2f, 0.2f, 0.2f, 1.0f};
+};

@@ -1,0 +1,94 @@
+#pragma once
+// The viewing controllers of the dialog and child-window hosts: the drag
+// rules of the view's controller without its dialog.
+#include "VeltWD/ViewingDlg.h"
+#include "platform/ui/Geometry.h"
+
+class CKesDlg;
+class CKesWnd;
+class Renderer;
+
+namespace velt::wd {
+
+class GlScene;
+
+// Angles, shifts, scale and the numeric commands on a scene's main view.
+class ViewingValues {
+public:
+    virtual ~ViewingValues() = default;
+
+    VIEWTYPE GetViewMode() const { return mode_; }
+    void OnRotateh() { OnChangeMode(VIEW_ROTATE_H); }
+    void OnRotatev() { OnChangeMode(VIEW_ROTATE_V); }
+    void OnRotated() { OnChangeMode(VIEW_ROTATE_D); }
+    void OnRotatef() { OnChangeMode(VIEW_ROTATE_F); }
+    void OnMoveh() { OnChangeMode(VIEW_MOVE_H); }
+    void OnMovev() { OnChangeMode(VIEW_MOVE_V); }
+    void OnMoved() { OnChangeMode(VIEW_MOVE_D); }
+    void OnMovef() { OnChangeMode(VIEW_MOVE_F); }
+    void OnScale() { OnChangeMode(VIEW_SCALE); }
+    void OnSelect() { OnChangeMode(VIEW_SELECT); }
+    virtual void OnChangeMode(VIEWTYPE mode) { mode_ = mode; }
+
+    void OnApply();
+    void OnReset();
+    void OnTop();
+    void OnBottom();
+    void OnLeft();
+    void OnRight();
+    void OnXy();
+    void OnYz();
+    void OnZx();
+    void SetValue();
+
+    double m_angleH = 0, m_angleV = 0, m_angleD = 0;
+    double m_shiftH = 0, m_shiftV = 0, m_shiftD = 0;
+    double m_scale = 1;
+
+protected:
+    explicit ViewingValues(GlScene* scene) : scene_(scene) { }
+    GlView* MainView() const;
+    template <class F>
+    void Turn(F change);
+
+    GlScene* scene_;
+    VIEWTYPE mode_ = VIEW_SELECT;
+};
+
+} // namespace velt::wd
+
+// The controller of a CKesDlg: a drag is a modal loop over GetEvent.
+class CViewingTmp : public velt::wd::ViewingValues {
+public:
+    explicit CViewingTmp(CKesDlg* dialog);
+    // Runs the drag that a left press at point (client logical pixels)
+    // starts, until the button is released.
+    void OnViewing(CPoint point);
+
+private:
+    CKesDlg* dialog_;
+};
+
+// The controller of a CKesWnd: drags by Begin/Do/EndViewing.
+class CViewing4KesWnd : public velt::wd::ViewingValues {
+public:
+    explicit CViewing4KesWnd(CKesWnd* window);
+    ~CViewing4KesWnd() override;
+
+    int IsViewing() const { return viewing_; }
+    void EnableLocalViewing(int on) { local_ = on; }
+    void OnChangeMode(VIEWTYPE mode) override;
+    // Points in device pixels, y downwards.
+    void BeginViewing(int x, int y);
+    void DoViewing(int x, int y);
+    void EndViewing();
+
+private:
+    void DoLocalViewing(int dx, int dy);
+
+    int prevX_ = 0, prevY_ = 0;
+    int width_ = 0, height_ = 0;
+    double areaW_ = 0, areaH_ = 0;
+    int viewing_ = 0;
+    int local_ = 0;
+};
