@@ -50,6 +50,8 @@ BOOL CSelectStepDlg::OnInitDialog()
         slider->SetRange(1, std::max(m_nCount, 1));
         slider->SetPos(m_nCount);
     }
+    // Setting the range may have moved the slider on its way: show N.
+    SetDlgItemInt(IDC_STEP, m_nCount);
     ShowStep(m_nCount);
     return TRUE;
 }
