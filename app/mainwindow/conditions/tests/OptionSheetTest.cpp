@@ -3,6 +3,8 @@
 #include "ConditionTestSupport.h"
 #include "VeltConditions/CCondTemplateDlg.h"
 #include "VeltConditions/ConditionSettings.h"
+#include "VeltConditions/CMdCondScheduleDlg.h"
+#include "VeltConditions/CMdCondSchedulePropDlg.h"
 #include "VeltConditions/CMdOptionDlg.h"
 #include "VeltConditions/CMdOptionGenPg.h"
 #include "VeltConditions/CMdOptionOther2Pg.h"
@@ -221,4 +223,38 @@ TEST_F(OptionSheetTest, TemplateButtonStoresTheTickedItemsAndMarksTheDocument)
     EXPECT_DOUBLE_EQ(doc.m_temperature, 298.0);
     EXPECT_DOUBLE_EQ(GetItemDouble(doc, 7253), 2.5);
     KesEnv::ResetToDefaults();
+}
+
+TEST_F(OptionSheetTest, ScheduleButtonOpensTheTableWithTheTypedTotal)
+{
+    doc.SetEnsemble(1);
+    CMdOptionDlg sheet(&doc);
+    int shownTotal = 0, shownKind = -1;
+    OnModal<CMdCondSchedulePropDlg>([&](CMdCondSchedulePropDlg& d) {
+        Type(d, CMdCondSchedulePropDlg::IDC_STEP, "500");
+        Type(d, CMdCondSchedulePropDlg::IDC_VALUE, "400");
+        Click(d, IDOK);
+    });
+    OnModal<CMdCondScheduleDlg>([&](CMdCondScheduleDlg& d) {
+        shownTotal = d.m_nTotalSteps;
+        shownKind = d.m_nKind;
+        Click(d, CMdCondScheduleDlg::IDC_ADD);
+        Click(d, IDOK);
+    });
+    OnModal<CMdOptionDlg>([&](CMdOptionDlg& s) {
+        CMdOptionGenPg& g = s.GetGeneralPage();
+        Type(g, G::IDC_TOTAL, "2000");
+        g.CheckRadioButton(G::IDC_TEMP_CONST, G::IDC_TEMP_SCHEDULE, G::IDC_TEMP_SCHEDULE);
+        Click(g, G::IDC_TEMP_SCHEDULE);
+        EXPECT_TRUE(g.GetDlgItem(G::IDC_TEMP_BUTTON)->IsWindowEnabled());
+        EXPECT_FALSE(g.GetDlgItem(G::IDC_TEMPERATURE)->IsWindowEnabled());
+        Click(g, G::IDC_TEMP_BUTTON);
+        EXPECT_TRUE(s.PressButton(IDOK));
+    });
+    ASSERT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(shownTotal, 2000);
+    EXPECT_EQ(shownKind, CMdCondScheduleDlg::kTemperature);
+    EXPECT_EQ(doc.m_tempControl, 1);
+    EXPECT_EQ(doc.m_tempStages.count, 1);
+    EXPECT_TRUE(boxes.ShownIds().empty());
 }
