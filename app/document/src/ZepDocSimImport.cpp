@@ -14,6 +14,7 @@
 #include <cstring>
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <vector>
 
 namespace {
@@ -44,6 +45,8 @@ bool OpenTrajectory(const CString& path, CFile64& file, KesDbSim& sim)
         return false;
     } catch (const CFileException&) {
         return false;
+    } catch (const std::bad_alloc&) {
+        return false;
     }
     return sim.headerSize > 0;
 }
@@ -57,6 +60,8 @@ bool ReadTrajectoryStep(CFile64& file, KesDbSim& sim, int step)
     } catch (const KesException&) {
         return false;
     } catch (const CFileException&) {
+        return false;
+    } catch (const std::bad_alloc&) {
         return false;
     }
     return sim.currentStep == step;

@@ -97,6 +97,10 @@ int CListCtrl::InsertItem(int index, const char* text)
     auto* item = new QTreeWidgetItem;
     item->setText(0, ToQString(text));
     item->setData(0, kDataRole, QVariant::fromValue<qlonglong>(0));
+    if (t->property("veltCheckBoxes").toBool()) {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+    }
     t->insertTopLevelItem(index, item);
     return index;
 }
@@ -256,5 +260,48 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, LPARAM sortParam)
         r.first->setSelected(r.second);
     if (current)
         t->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    return TRUE;
+}
+
+DWORD CListCtrl::SetExtendedStyle(DWORD style)
+{
+    auto* t = As<QTreeWidget>(GetWidget());
+    if (!t)
+        return 0;
+    const DWORD previous = GetExtendedStyle();
+    const bool boxes = (style & LVS_EX_CHECKBOXES) != 0;
+    t->setProperty("veltCheckBoxes", boxes);
+    t->setProperty("veltExtendedStyle", QVariant::fromValue<qulonglong>(style));
+    for (int r = 0; r < t->topLevelItemCount(); ++r) {
+        QTreeWidgetItem* it = t->topLevelItem(r);
+        if (boxes) {
+            it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+            it->setCheckState(0, Qt::Unchecked);
+        } else {
+            it->setFlags(it->flags() & ~Qt::ItemIsUserCheckable);
+            it->setData(0, Qt::CheckStateRole, QVariant());
+        }
+    }
+    return previous;
+}
+
+DWORD CListCtrl::GetExtendedStyle() const
+{
+    auto* t = As<QTreeWidget>(GetWidget());
+    return t ? static_cast<DWORD>(t->property("veltExtendedStyle").toULongLong()) : 0;
+}
+
+BOOL CListCtrl::GetCheck(int index) const
+{
+    QTreeWidgetItem* it = Row(GetWidget(), index);
+    return it && it->checkState(0) == Qt::Checked ? TRUE : FALSE;
+}
+
+BOOL CListCtrl::SetCheck(int index, BOOL check)
+{
+    QTreeWidgetItem* it = Row(GetWidget(), index);
+    if (!it || !(it->flags() & Qt::ItemIsUserCheckable))
+        return FALSE;
+    it->setCheckState(0, check ? Qt::Checked : Qt::Unchecked);
     return TRUE;
 }

@@ -55,6 +55,7 @@ struct CPropertySheet::Impl {
     QDialog* dialog = nullptr;
     QTabBar* tabs = nullptr;
     QStackedWidget* stack = nullptr;
+    QHBoxLayout* buttonRow = nullptr;
     std::vector<std::unique_ptr<CWnd>> buttons;
 };
 
@@ -223,6 +224,7 @@ INT_PTR CPropertySheet::DoModal()
         addButton(ID_APPLY_NOW, "&Apply")->setEnabled(false);
     }
     v->addLayout(row);
+    impl_->buttonRow = row;
     result_ = IDCANCEL;
     OnInitDialog();
     int first = start_ < pages_.size() ? static_cast<int>(start_) : 0;
@@ -247,8 +249,30 @@ INT_PTR CPropertySheet::DoModal()
     impl_->dialog = nullptr;
     impl_->tabs = nullptr;
     impl_->stack = nullptr;
+    impl_->buttonRow = nullptr;
     active_ = -1;
     return result_;
+}
+
+CButton* CPropertySheet::AddSheetButton(UINT id, const char* text, bool left)
+{
+    if (!impl_->dialog || !impl_->buttonRow)
+        return nullptr;
+    auto* b = new QPushButton(ToQString(text), impl_->dialog);
+    b->setAutoDefault(false);
+    if (left)
+        impl_->buttonRow->insertWidget(0, b);
+    else
+        impl_->buttonRow->addWidget(b);
+    auto wrapper = std::make_unique<CButton>();
+    wrapper->Attach(b);
+    wrapper->SetDlgCtrlID(id);
+    wrapper->SetOwner(this);
+    RegisterControl(id, wrapper.get());
+    QObject::connect(b, &QPushButton::clicked, impl_->dialog, [this, id]() { OnCommand(id, BN_CLICKED); });
+    CButton* result = wrapper.get();
+    impl_->buttons.push_back(std::move(wrapper));
+    return result;
 }
 
 void CPropertySheet::EndDialog(int result)

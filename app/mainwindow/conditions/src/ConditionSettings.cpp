@@ -1,4 +1,6 @@
 #include "VeltConditions/ConditionSettings.h"
+#include "VeltDocument/CZepDoc.h"
+#include "platform/MessageBox.h"
 #include "platform/Resources.h"
 
 namespace {
@@ -12,7 +14,23 @@ CString& PresUnitValue()
     static CString value = "[atm]";
     return value;
 }
+std::function<void(CWnd&, UINT)>& BitmapShower()
+{
+    static std::function<void(CWnd&, UINT)> shower;
+    return shower;
+}
 } // namespace
+
+void ConditionSettings::ShowBitmap(CWnd& picture, UINT bitmapId)
+{
+    if (BitmapShower())
+        BitmapShower()(picture, bitmapId);
+}
+
+void ConditionSettings::SetBitmapShower(std::function<void(CWnd& picture, UINT bitmapId)> shower)
+{
+    BitmapShower() = std::move(shower);
+}
 
 CString ConditionSettings::TempUnit()
 {
@@ -38,4 +56,45 @@ CString FormatResource(UINT id, const char* arg)
     if (at >= 0)
         text = text.Left(at) + (arg ? arg : "") + text.Mid(at + 2);
     return text;
+}
+
+int ShowConditionMessage(UINT id, UINT type, const char* arg)
+{
+    platform::MessageBoxRequest r;
+    r.text = FormatResource(id, arg);
+    r.type = type;
+    r.stringId = id;
+    return platform::ShowMessageBox(r);
+}
+
+int GetItemInt(CZepDoc& doc, int id)
+{
+    int iv = 0;
+    double dv = 0.0;
+    CZepDoc::TsArray ts;
+    doc.ExchangeItem(id, &iv, &dv, &ts, TRUE);
+    return iv;
+}
+
+double GetItemDouble(CZepDoc& doc, int id)
+{
+    int iv = 0;
+    double dv = 0.0;
+    CZepDoc::TsArray ts;
+    doc.ExchangeItem(id, &iv, &dv, &ts, TRUE);
+    return dv;
+}
+
+void SetItemInt(CZepDoc& doc, int id, int value)
+{
+    double dv = 0.0;
+    CZepDoc::TsArray ts;
+    doc.ExchangeItem(id, &value, &dv, &ts, FALSE);
+}
+
+void SetItemDouble(CZepDoc& doc, int id, double value)
+{
+    int iv = 0;
+    CZepDoc::TsArray ts;
+    doc.ExchangeItem(id, &iv, &value, &ts, FALSE);
 }

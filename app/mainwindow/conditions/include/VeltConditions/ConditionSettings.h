@@ -5,12 +5,29 @@
 #include "platform/CString.h"
 #include "platform/Types.h"
 
+#include <functional>
+
 class ConditionSettings {
 public:
     static CString TempUnit();
     static CString PresUnit();
     static void SetUnits(const CString& tempUnit, const CString& presUnit);
+    // Shows a resource bitmap in a picture control; the application installs
+    // its image table here (nothing is shown without it).
+    static void ShowBitmap(class CWnd& picture, UINT bitmapId);
+    static void SetBitmapShower(std::function<void(CWnd& picture, UINT bitmapId)> shower);
 };
 
 // A resource string with its first "%s" replaced by arg.
 CString FormatResource(UINT id, const char* arg);
+
+// Shows the resource string id (its first "%s" replaced by arg) as a box
+// recorded under that id; the button pressed.
+int ShowConditionMessage(UINT id, UINT type, const char* arg = nullptr);
+
+class CZepDoc;
+// Condition items of the document by id (the document's one mapping).
+int GetItemInt(CZepDoc& doc, int id);
+double GetItemDouble(CZepDoc& doc, int id);
+void SetItemInt(CZepDoc& doc, int id, int value);
+void SetItemDouble(CZepDoc& doc, int id, double value);

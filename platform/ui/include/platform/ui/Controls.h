@@ -99,6 +99,7 @@ public:
 enum : UINT { LVIS_FOCUSED = 0x1, LVIS_SELECTED = 0x2 };
 enum : UINT { LVNI_ALL = 0, LVNI_FOCUSED = 1, LVNI_SELECTED = 2 };
 enum : UINT { LVFI_PARAM = 1, LVFI_STRING = 2 };
+enum : DWORD { LVS_EX_FULLROWSELECT = 0x20, LVS_EX_CHECKBOXES = 0x4 };
 enum : int { LVCFMT_LEFT = 0, LVCFMT_RIGHT = 1, LVCFMT_CENTER = 2 };
 
 struct LVFINDINFO {
@@ -134,6 +135,11 @@ public:
     BOOL EnsureVisible(int index, BOOL partialOk);
     // Reorders the rows by a comparison of their item data.
     BOOL SortItems(PFNLVCOMPARE compare, LPARAM sortParam);
+    // LVS_EX_CHECKBOXES gives every row, present and later, a check box.
+    DWORD SetExtendedStyle(DWORD style);
+    DWORD GetExtendedStyle() const;
+    BOOL GetCheck(int index) const;
+    BOOL SetCheck(int index, BOOL check = TRUE);
 };
 
 // Tree items are opaque handles.

@@ -56,6 +56,10 @@ public:
     virtual INT_PTR DoModal();
     virtual BOOL OnInitDialog();
     void EndDialog(int result);
+    // Adds a push button of the sheet's own to the button row (from
+    // OnInitDialog on): at its left end, or right of the standard buttons.
+    // A click arrives as OnCommand(id, BN_CLICKED).
+    CButton* AddSheetButton(UINT id, const char* text, bool left = true);
     // Presses a button of the sheet: IDOK, IDCANCEL, ID_WIZBACK, ID_WIZNEXT,
     // ID_WIZFINISH, ID_APPLY_NOW.
     BOOL PressButton(int button);

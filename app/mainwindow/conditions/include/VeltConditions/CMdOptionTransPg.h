@@ -1,0 +1,24 @@
+#pragma once
+// The Trans page of the MD option sheet: one switch and three values; a
+// continuation keeps them from its chain.
+#include "VeltConditions/MdOptionPage.h"
+
+class CMdOptionTransPg : public CMdOptionPage {
+public:
+    enum { IDD = 275 };
+    enum : UINT { IDC_SWITCH = 1339, IDC_VALUE1 = 1059, IDC_VALUE2 = 1060, IDC_VALUE3 = 1061 };
+
+    explicit CMdOptionTransPg(CZepDoc* doc);
+    void LoadFromDocument() override;
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnApply() override;
+    BOOL OnCommand(UINT id, UINT code) override;
+
+    int m_bSwitch = FALSE;
+    double m_values[3] = {};
+    int m_nContinuation = 0;
+
+private:
+    void ApplySwitch();
+};

@@ -1,0 +1,50 @@
+#pragma once
+// The MD condition wizard: summary, time, output, ensemble, temperature,
+// pressure and others. It works on its own copies of the conditions; only
+// Execute, when the user finishes, writes the document.
+#include "VeltConditions/NaviCondPages.h"
+#include "VeltWD/SuperWizDlg.h"
+
+class CZepDoc;
+
+class CNaviCondDlg : public CSuperWizDlg {
+public:
+    enum Step { kSummary = 0, kTime, kOutput, kEnsemble, kTemperature, kPressure, kOthers };
+    static constexpr UINT kTitle = 6000;
+
+    explicit CNaviCondDlg(CZepDoc* doc, CWnd* parent = nullptr);
+
+    int Preset() override;
+    int Execute() override;
+    int KillActive(int step) override;
+    int SetActive(int step) override;
+
+    // Fields from the summary page's items and back.
+    void PullFields();
+    void PushFields();
+
+    CZepDoc* GetDocument() const { return doc_; }
+
+    // --- the wizard's copies ---
+    int m_nTotalSteps = 0;
+    double m_dTimeStep = 0.0;
+    int m_nFirstOutput = 0;
+    int m_nInterval = 0;
+    int m_nEnsemble = -1;
+    NaviStageFields m_temp;
+    NaviStageFields m_press;
+    int m_nShape = -1;
+    int m_bExtraOutput = 0;
+    int m_nContinuation = 0;
+
+    CNaviCondTopPg m_top;
+    CNaviCondTimePg m_time;
+    CNaviCondOutputPg m_output;
+    CNaviCondEnsemblePg m_ensemble;
+    CNaviCondTempPg m_tempPage;
+    CNaviCondTempPg m_pressPage;
+    CNaviCondOthersPg m_others;
+
+private:
+    CZepDoc* doc_;
+};

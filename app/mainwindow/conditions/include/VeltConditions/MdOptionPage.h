@@ -1,0 +1,34 @@
+#pragma once
+// What every page of the MD option family shares: the document it edits,
+// its modified flag, and the change notifications that set it.
+#include "platform/ui/PropertySheet.h"
+
+class CZepDoc;
+
+class CMdOptionPage : public CPropertyPage {
+public:
+    CMdOptionPage(UINT templateId, CZepDoc* doc);
+    // Document values into the page's fields; no window needed.
+    virtual void LoadFromDocument() = 0;
+    BOOL OnInitDialog() override;
+    // Edit changes, radio and check clicks without a handler of their own
+    // mark the page modified.
+    BOOL OnCommand(UINT id, UINT code) override;
+    void OnHelp();
+    // Fills the controls from the fields without counting as a change.
+    void ShowFields();
+
+    BOOL m_bModified = FALSE;
+    CZepDoc* GetDocument() const { return doc_; }
+
+protected:
+    void MarkModified();
+    // The edit checker on control id (see CChkEdit).
+    class CChkEdit Check(UINT id) const;
+    void Enable(UINT id, bool enable);
+    void EnableAll(std::initializer_list<UINT> ids, bool enable);
+    bool IsChecked(UINT id) const { return IsDlgButtonChecked(id) == BST_CHECKED; }
+
+    CZepDoc* doc_;
+    bool quiet_ = false; // set while the page itself fills its controls
+};

@@ -1,0 +1,62 @@
+#include "VeltConditions/CCondMoreDlg.h"
+#include "VeltConditions/CCondTemplateDlg.h"
+#include "VeltConditions/NaviCondPages.h"
+
+namespace {
+
+using platform::ui::Ctl;
+using D = CCondMoreDlg;
+
+const bool registered =
+    platform::ui::RegisterDialogTemplate({D::IDD,
+                                          "Further Items",
+                                          false,
+                                          {{{D::IDC_LIST, Ctl::List, "", LBS_MULTIPLESEL, {}, 360, 200}},
+                                           {{D::IDC_REMOVE, Ctl::Button, "&Remove"},
+                                            {D::IDC_SELECT_ALL, Ctl::Button, "Select &All"},
+                                            {D::IDC_SELECT_NONE, Ctl::Button, "Select &None"},
+                                            {0, Ctl::Stretch},
+                                            {IDOK, Ctl::DefButton, "Close"}}}});
+
+} // namespace
+
+CCondMoreDlg::CCondMoreDlg(CNaviCondTopPg* owner, CWnd* parent) : CDialog(IDD, parent), owner_(owner)
+{
+}
+
+BOOL CCondMoreDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    auto* list = GetDlgItemAs<CListBox>(IDC_LIST);
+    if (!list)
+        return TRUE;
+    list->ResetContent();
+    for (int id : CCondTemplateDlg::ItemIds())
+        if (id >= 7150 && owner_->IsActive(id)) {
+            const int line = list->AddString(owner_->FindItem(id)->Describe());
+            list->SetItemData(line, static_cast<LPARAM>(id));
+        }
+    return TRUE;
+}
+
+BOOL CCondMoreDlg::OnCommand(UINT id, UINT code)
+{
+    auto* list = GetDlgItemAs<CListBox>(IDC_LIST);
+    if (list && code == BN_CLICKED) {
+        if (id == IDC_REMOVE) {
+            // Last to first, so that deleting keeps the earlier indices.
+            for (int i = list->GetCount() - 1; i >= 0; --i)
+                if (list->GetSel(i) > 0) {
+                    owner_->SetActive(static_cast<int>(list->GetItemData(i)), 0);
+                    list->DeleteString(i);
+                }
+            return TRUE;
+        }
+        if (id == IDC_SELECT_ALL || id == IDC_SELECT_NONE) {
+            for (int i = 0; i < list->GetCount(); ++i)
+                list->SetSel(i, id == IDC_SELECT_ALL);
+            return TRUE;
+        }
+    }
+    return CDialog::OnCommand(id, code);
+}

@@ -1,0 +1,233 @@
+#include "VeltConditions/CCondTemplateDlg.h"
+#include "VeltDB/KesEnv.h"
+#include "platform/Resources.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using platform::ui::Ctl;
+using D = CCondTemplateDlg;
+
+const bool registered = platform::ui::RegisterDialogTemplate(
+    {D::IDD,
+     "Condition Templates",
+     false,
+     {{{D::IDC_FOLDERS, Ctl::ListCtrl, "", LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER, {}, 200, 220},
+       {D::IDC_FILES, Ctl::ListCtrl, "", LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER, {}, 200, 220},
+       {D::IDC_ITEMS, Ctl::ListCtrl, "", LVS_SHOWSELALWAYS, {}, 400, 220}},
+      {{0, Ctl::Stretch},
+       {D::IDC_TICK_ALL, Ctl::Button, "&Tick All"},
+       {D::IDC_UNTICK_ALL, Ctl::Button, "&Untick All"},
+       {IDOK, Ctl::DefButton, "OK"},
+       {IDCANCEL, Ctl::Button, "Cancel"}}}});
+
+constexpr UINT kStrItem = 5359, kStrValue = 5360;
+
+bool HasTailNoCase(const std::string& name, const CString& tail)
+{
+    const std::string t = tail.GetString();
+    if (name.size() <= t.size())
+        return false;
+    return std::equal(t.rbegin(), t.rend(), name.rbegin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+int Selected(const CListCtrl* list)
+{
+    return list ? list->GetNextItem(-1, LVNI_SELECTED) : -1;
+}
+
+} // namespace
+
+CCondTemplateDlg::CCondTemplateDlg(CWnd* parent) : CDialog(IDD, parent)
+{
+    for (int id : ItemIds()) {
+        items_.emplace_back();
+        items_.back().Create(static_cast<UINT>(id));
+    }
+    ticks_.assign(items_.size(), 0);
+}
+
+const std::vector<int>& CCondTemplateDlg::ItemIds()
+{
+    static const std::vector<int> ids = [] {
+        std::vector<int> v;
+        for (auto [first, last] : {std::pair {7100, 7122}, {7150, 7168}, {7200, 7202}, {7250, 7264}})
+            for (int id = first; id <= last; ++id)
+                v.push_back(id);
+        return v;
+    }();
+    return ids;
+}
+
+CString CCondTemplateDlg::GetSpecialEntryName()
+{
+    return platform::LoadResourceString(kSpecialEntry);
+}
+
+int CCondTemplateDlg::IndexOf(int id) const
+{
+    const auto& ids = ItemIds();
+    auto it = std::find(ids.begin(), ids.end(), id);
+    return it == ids.end() ? -1 : static_cast<int>(it - ids.begin());
+}
+
+DbItem* CCondTemplateDlg::FindItem(int id)
+{
+    const int i = IndexOf(id);
+    return i < 0 ? nullptr : &items_[static_cast<size_t>(i)];
+}
+
+const DbItem* CCondTemplateDlg::FindItem(int id) const
+{
+    const int i = IndexOf(id);
+    return i < 0 ? nullptr : &items_[static_cast<size_t>(i)];
+}
+
+BOOL CCondTemplateDlg::IsTicked(int id) const
+{
+    const int i = IndexOf(id);
+    return i >= 0 && ticks_[static_cast<size_t>(i)] ? TRUE : FALSE;
+}
+
+BOOL CCondTemplateDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    std::fill(ticks_.begin(), ticks_.end(), 0);
+    if (auto* l = GetDlgItemAs<CListCtrl>(IDC_FOLDERS))
+        l->InsertColumn(0, "", LVCFMT_LEFT, 200);
+    if (auto* l = GetDlgItemAs<CListCtrl>(IDC_FILES))
+        l->InsertColumn(0, "", LVCFMT_LEFT, 200);
+    if (auto* l = GetDlgItemAs<CListCtrl>(IDC_ITEMS)) {
+        l->SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+        l->InsertColumn(0, platform::LoadResourceString(kStrItem), LVCFMT_LEFT, 200);
+        l->InsertColumn(1, platform::LoadResourceString(kStrValue), LVCFMT_LEFT, 200);
+    }
+    FillFolders();
+    return TRUE;
+}
+
+void CCondTemplateDlg::FillFolders()
+{
+    auto* list = GetDlgItemAs<CListCtrl>(IDC_FOLDERS);
+    if (!list)
+        return;
+    folders_.clear();
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(KesEnv::GetDir(KesEnv::DIR_CONDTMPL).GetString(), ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->is_directory(ec))
+            names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    filling_ = true;
+    list->DeleteAllItems();
+    for (const std::string& n : names) {
+        folders_.push_back(n.c_str());
+        list->InsertItem(list->GetItemCount(), n.c_str());
+    }
+    folders_.push_back(GetSpecialEntryName());
+    list->InsertItem(list->GetItemCount(), GetSpecialEntryName());
+    list->SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    filling_ = false;
+    FillFiles();
+}
+
+CString CCondTemplateDlg::SelectedFolder() const
+{
+    const int sel = Selected(GetDlgItemAs<CListCtrl>(IDC_FOLDERS));
+    if (sel < 0 || sel >= static_cast<int>(folders_.size()))
+        return "";
+    // The last entry is the user's own folder.
+    if (sel == static_cast<int>(folders_.size()) - 1)
+        return KesEnv::GetDir(KesEnv::DIR_PRV_CONDTMPL);
+    return KesEnv::GetDir(KesEnv::DIR_CONDTMPL) + "/" + folders_[static_cast<size_t>(sel)];
+}
+
+void CCondTemplateDlg::FillFiles()
+{
+    auto* list = GetDlgItemAs<CListCtrl>(IDC_FILES);
+    if (!list)
+        return;
+    folderShown_ = Selected(GetDlgItemAs<CListCtrl>(IDC_FOLDERS));
+    files_.clear();
+    const CString folder = SelectedFolder();
+    const CString tail = KesEnv::GetTail(KesEnv::TAIL_INI);
+    std::error_code ec;
+    if (!folder.IsEmpty())
+        for (fs::directory_iterator it(folder.GetString(), ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (!it->is_directory(ec) && HasTailNoCase(name, tail))
+                files_.push_back(name);
+        }
+    std::sort(files_.begin(), files_.end());
+    filling_ = true;
+    list->DeleteAllItems();
+    for (const std::string& f : files_)
+        list->InsertItem(list->GetItemCount(), f.substr(0, f.size() - tail.str().size()).c_str());
+    if (!files_.empty())
+        list->SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    filling_ = false;
+    FillItems();
+}
+
+void CCondTemplateDlg::FillItems()
+{
+    auto* table = GetDlgItemAs<CListCtrl>(IDC_ITEMS);
+    if (!table)
+        return;
+    table->DeleteAllItems();
+    const int sel = Selected(GetDlgItemAs<CListCtrl>(IDC_FILES));
+    fileShown_ = sel;
+    if (sel < 0 || sel >= static_cast<int>(files_.size()))
+        return;
+    const CString path = SelectedFolder() + "/" + files_[static_cast<size_t>(sel)].c_str();
+    for (DbItem& item : items_) {
+        if (!item.ReadProfile(path))
+            continue;
+        const int row = table->InsertItem(table->GetItemCount(), item.PrintTitle());
+        table->SetItemText(row, 1, item.PrintValueWithUnit());
+        table->SetItemData(row, static_cast<LPARAM>(item.GetID()));
+        table->SetCheck(row, TRUE);
+    }
+}
+
+void CCondTemplateDlg::OnOK()
+{
+    if (auto* table = GetDlgItemAs<CListCtrl>(IDC_ITEMS))
+        for (int r = 0; r < table->GetItemCount(); ++r) {
+            const int i = IndexOf(static_cast<int>(table->GetItemData(r)));
+            if (i >= 0)
+                ticks_[static_cast<size_t>(i)] = table->GetCheck(r) ? 1 : 0;
+        }
+    EndDialog(IDOK);
+}
+
+BOOL CCondTemplateDlg::OnCommand(UINT id, UINT code)
+{
+    if (!filling_ && (code == LVN_ITEMCHANGED || code == NM_CLICK)) {
+        if (id == IDC_FOLDERS) {
+            if (Selected(GetDlgItemAs<CListCtrl>(IDC_FOLDERS)) != folderShown_)
+                FillFiles();
+            return TRUE;
+        }
+        if (id == IDC_FILES) {
+            if (Selected(GetDlgItemAs<CListCtrl>(IDC_FILES)) != fileShown_)
+                FillItems();
+            return TRUE;
+        }
+    }
+    if (code == BN_CLICKED && (id == IDC_TICK_ALL || id == IDC_UNTICK_ALL)) {
+        if (auto* table = GetDlgItemAs<CListCtrl>(IDC_ITEMS))
+            for (int r = 0; r < table->GetItemCount(); ++r)
+                table->SetCheck(r, id == IDC_TICK_ALL);
+        return TRUE;
+    }
+    return CDialog::OnCommand(id, code);
+}

@@ -1,0 +1,45 @@
+#include "VeltConditions/CMdOptionFilePg.h"
+#include "VeltDocument/CZepDoc.h"
+
+namespace {
+
+using platform::ui::Ctl;
+using P = CMdOptionFilePg;
+
+const bool registered = platform::ui::RegisterDialogTemplate(
+    {P::IDD,
+     "Files",
+     true,
+     {{{P::IDC_RESTART, Ctl::Check, "Write the restart file"}},
+      {{P::IDC_APPEND, Ctl::Check, "Append to the output files"}},
+      {{P::IDC_MERGE, Ctl::Check, "Join a continuation's trajectory to the previous one"}}}});
+
+} // namespace
+
+CMdOptionFilePg::CMdOptionFilePg(CZepDoc* doc) : CMdOptionPage(IDD, doc)
+{
+}
+
+void CMdOptionFilePg::LoadFromDocument()
+{
+    BOOL restart = FALSE, append = FALSE, merge = FALSE;
+    doc_->GetFileOptions(restart, append, merge);
+    m_bRestart = restart, m_bAppend = append, m_bMerge = merge;
+}
+
+void CMdOptionFilePg::DoDataExchange(CDataExchange* dx)
+{
+    CMdOptionPage::DoDataExchange(dx);
+    DDX_Check(dx, IDC_RESTART, m_bRestart);
+    DDX_Check(dx, IDC_APPEND, m_bAppend);
+    DDX_Check(dx, IDC_MERGE, m_bMerge);
+}
+
+BOOL CMdOptionFilePg::OnApply()
+{
+    if (!m_bModified)
+        return TRUE;
+    doc_->SetFileOptions(m_bRestart, m_bAppend, m_bMerge);
+    m_bModified = FALSE;
+    return TRUE;
+}

@@ -1,0 +1,327 @@
+#include "VeltConditions/CMdOptionGenPg.h"
+#include "VeltConditions/CMdCondScheduleDlg.h"
+#include "VeltConditions/ConditionSettings.h"
+#include "VeltDocument/CZepDoc.h"
+#include "VeltWD/ChkEdit.h"
+#include "platform/Resources.h"
+
+namespace {
+
+using platform::ui::Ctl;
+using P = CMdOptionGenPg;
+
+const bool registered = platform::ui::RegisterDialogTemplate(
+    {P::IDD,
+     "General",
+     true,
+     {{{0,
+        Ctl::Group,
+        "Ensemble",
+        0,
+        {{{P::IDC_ENSEMBLE, Ctl::Radio, "NVE", WS_GROUP},
+          {1242, Ctl::Radio, "NVT"},
+          {1243, Ctl::Radio, "NPH"},
+          {1244, Ctl::Radio, "NPT"}}}}},
+      {{0,
+        Ctl::Group,
+        "Time",
+        0,
+        {{{0, Ctl::Static, "Total steps:"},
+          {P::IDC_TOTAL, Ctl::Edit},
+          {0, Ctl::Static, "Time step [fs]:"},
+          {P::IDC_TIMESTEP, Ctl::Edit}},
+         {{0, Ctl::Static, "First output step:"},
+          {P::IDC_FIRST, Ctl::Edit},
+          {0, Ctl::Static, "Output interval:"},
+          {P::IDC_INTERVAL, Ctl::Edit}},
+         {{0, Ctl::Static, "Frames:"}, {P::IDC_FRAMES, Ctl::Edit, "", ES_READONLY}}}}},
+      {{0,
+        Ctl::Group,
+        "Temperature",
+        0,
+        {{{P::IDC_TEMP_CONST, Ctl::Radio, "Constant", WS_GROUP},
+          {P::IDC_TEMPERATURE, Ctl::Edit},
+          {P::IDC_TEMP_UNIT, Ctl::Static, ""},
+          {P::IDC_TEMP_SCHEDULE, Ctl::Radio, "Schedule"},
+          {P::IDC_TEMP_BUTTON, Ctl::Button, "Stages..."}}}}},
+      {{0,
+        Ctl::Group,
+        "Pressure",
+        0,
+        {{{P::IDC_PRESS_CONST, Ctl::Radio, "Constant", WS_GROUP},
+          {P::IDC_PRESSURE, Ctl::Edit},
+          {P::IDC_PRESS_UNIT, Ctl::Static, ""},
+          {P::IDC_PRESS_SCHEDULE, Ctl::Radio, "Schedule"},
+          {P::IDC_PRESS_BUTTON, Ctl::Button, "Stages..."}}}}},
+      {{0,
+        Ctl::Group,
+        "Cell-length schedule",
+        0,
+        {{{P::IDC_AXIS_NONE, Ctl::Radio, "None", WS_GROUP},
+          {P::IDC_AXIS_A, Ctl::Radio, "a"},
+          {P::IDC_AXIS_B, Ctl::Radio, "b"},
+          {P::IDC_AXIS_C, Ctl::Radio, "c"},
+          {P::IDC_CELL_BUTTON, Ctl::Button, "Stages..."}}}}},
+      {{P::IDC_EXTRA, Ctl::Check, "Extra output"}},
+      {{0,
+        Ctl::Group,
+        "Cell shape under pressure",
+        0,
+        {{{P::IDC_SHAPE, Ctl::Radio, "Any", WS_GROUP},
+          {1214, Ctl::Radio, "Cubic"},
+          {1215, Ctl::Radio, "Rectangular"}}}}}}});
+
+constexpr UINT kStrTemperature = 6005, kStrPressure = 6006, kStrCellLength = 6008;
+constexpr UINT kItemExtraOutput = 7117, kItemShape = 7118;
+
+} // namespace
+
+CMdOptionGenPg::CMdOptionGenPg(CZepDoc* doc) : CMdOptionPage(IDD, doc)
+{
+}
+
+void CMdOptionGenPg::LoadFromDocument()
+{
+    m_nEnsemble = doc_->GetEnsemble();
+    m_nTotalSteps = doc_->m_totalSteps;
+    m_dTimeStep = doc_->m_timeStep;
+    m_nFirstOutput = doc_->m_firstOutputStep;
+    m_nInterval = doc_->m_outputInterval;
+    m_nFrames = m_nInterval != 0 ? (m_nTotalSteps - m_nFirstOutput) / m_nInterval + 1 : -1;
+    m_nTempMode = doc_->m_tempControl != 0 ? 1 : 0;
+    m_dTemperature = doc_->m_temperature;
+    m_nPressMode = doc_->m_pressControl != 0 ? 1 : 0;
+    m_dPressure = doc_->m_pressure;
+    m_nAxis = doc_->m_cellScheduleOn ? doc_->m_cellScheduleKind : 0;
+    // The item reads 1 when the document stores 3.
+    m_bExtraOutput = GetItemInt(*doc_, kItemExtraOutput) != 0 ? TRUE : FALSE;
+    m_nShape = GetItemInt(*doc_, kItemShape);
+    m_nContinuation = doc_->m_freshStart ? 0 : 1;
+}
+
+void CMdOptionGenPg::DoDataExchange(CDataExchange* dx)
+{
+    CMdOptionPage::DoDataExchange(dx);
+    DDX_Radio(dx, IDC_ENSEMBLE, m_nEnsemble);
+    DDX_Text(dx, IDC_TOTAL, m_nTotalSteps);
+    DDX_Text(dx, IDC_TIMESTEP, m_dTimeStep);
+    DDX_Text(dx, IDC_FIRST, m_nFirstOutput);
+    DDX_Text(dx, IDC_INTERVAL, m_nInterval);
+    if (!dx->m_bSaveAndValidate)
+        DDX_Text(dx, IDC_FRAMES, m_nFrames);
+    DDX_Radio(dx, IDC_TEMP_CONST, m_nTempMode);
+    DDX_Text(dx, IDC_TEMPERATURE, m_dTemperature);
+    DDX_Radio(dx, IDC_PRESS_CONST, m_nPressMode);
+    DDX_Text(dx, IDC_PRESSURE, m_dPressure);
+    DDX_Radio(dx, IDC_AXIS_NONE, m_nAxis);
+    DDX_Check(dx, IDC_EXTRA, m_bExtraOutput);
+    DDX_Radio(dx, IDC_SHAPE, m_nShape);
+}
+
+BOOL CMdOptionGenPg::OnInitDialog()
+{
+    CMdOptionPage::OnInitDialog();
+    const bool fresh = m_nContinuation == 0;
+    EnableAll({IDC_TIMESTEP, IDC_FIRST, IDC_INTERVAL}, fresh);
+    ApplyEnsemble();
+    SetDlgItemText(IDC_TEMP_UNIT, ConditionSettings::TempUnit());
+    SetDlgItemText(IDC_PRESS_UNIT, ConditionSettings::PresUnit());
+    return TRUE;
+}
+
+int CMdOptionGenPg::CheckedEnsemble() const
+{
+    for (int i = 0; i < 4; ++i)
+        if (IsChecked(IDC_ENSEMBLE + static_cast<UINT>(i)))
+            return i;
+    return m_nEnsemble;
+}
+
+void CMdOptionGenPg::ApplyEnsemble()
+{
+    const int e = CheckedEnsemble();
+    const bool t = e == 1 || e == 3;
+    const bool p = e == 2 || e == 3;
+    quiet_ = true;
+    EnableAll({IDC_TEMP_CONST, IDC_TEMP_SCHEDULE}, t);
+    if (t) {
+        const bool constant = IsChecked(IDC_TEMP_CONST);
+        Enable(IDC_TEMPERATURE, constant);
+        Enable(IDC_TEMP_BUTTON, !constant);
+    } else {
+        CheckRadioButton(IDC_TEMP_CONST, IDC_TEMP_SCHEDULE, IDC_TEMP_CONST);
+        Enable(IDC_TEMPERATURE, m_nContinuation == 0);
+        Enable(IDC_TEMP_BUTTON, false);
+    }
+    EnableAll({IDC_PRESS_CONST, IDC_PRESS_SCHEDULE}, p);
+    if (p) {
+        const bool constant = IsChecked(IDC_PRESS_CONST);
+        Enable(IDC_PRESSURE, constant);
+        Enable(IDC_PRESS_BUTTON, !constant);
+    } else {
+        CheckRadioButton(IDC_PRESS_CONST, IDC_PRESS_SCHEDULE, IDC_PRESS_CONST);
+        EnableAll({IDC_PRESSURE, IDC_PRESS_BUTTON}, false);
+    }
+    EnableAll({IDC_AXIS_NONE, IDC_AXIS_A, IDC_AXIS_B, IDC_AXIS_C}, !p);
+    if (p) {
+        CheckDlgButton(IDC_AXIS_NONE, BST_CHECKED);
+        for (UINT id : {IDC_AXIS_A, IDC_AXIS_B, IDC_AXIS_C})
+            CheckDlgButton(id, BST_UNCHECKED);
+        Enable(IDC_CELL_BUTTON, false);
+    } else {
+        Enable(IDC_CELL_BUTTON, !IsChecked(IDC_AXIS_NONE));
+    }
+    EnableAll({IDC_SHAPE, 1214, 1215}, p);
+    quiet_ = false;
+    MarkModified();
+}
+
+bool CMdOptionGenPg::CheckStepping()
+{
+    if (!(Check(IDC_TOTAL) > 1) || !(Check(IDC_FIRST) > 0) || !(Check(IDC_INTERVAL) > 0))
+        return false;
+    const int total = Check(IDC_TOTAL).Int();
+    const int first = Check(IDC_FIRST).Int();
+    const int interval = Check(IDC_INTERVAL).Int();
+    if (first >= total) {
+        Check(IDC_FIRST).ErrorMessage(platform::LoadResourceString(kMsgFirstNotBelowTotal), kMsgFirstNotBelowTotal);
+        return false;
+    }
+    if ((total - first) % interval != 0) {
+        Check(IDC_INTERVAL).ErrorMessage(platform::LoadResourceString(kMsgNotMultiple), kMsgNotMultiple);
+        return false;
+    }
+    return true;
+}
+
+void CMdOptionGenPg::OpenSchedule(UINT button)
+{
+    if (!(Check(IDC_TOTAL) > 1))
+        return;
+    int kind = -1;
+    if (button == IDC_TEMP_BUTTON)
+        kind = CMdCondScheduleDlg::kTemperature;
+    else if (button == IDC_PRESS_BUTTON)
+        kind = CMdCondScheduleDlg::kPressure;
+    else if (IsChecked(IDC_AXIS_A))
+        kind = CMdCondScheduleDlg::kCellA;
+    else if (IsChecked(IDC_AXIS_B))
+        kind = CMdCondScheduleDlg::kCellB;
+    else if (IsChecked(IDC_AXIS_C))
+        kind = CMdCondScheduleDlg::kCellC;
+    if (kind < 0)
+        return;
+    CMdCondScheduleDlg dlg(doc_, this);
+    dlg.m_nKind = kind;
+    dlg.m_nTotalSteps = Check(IDC_TOTAL).Int();
+    if (dlg.DoModal() == IDOK)
+        MarkModified();
+}
+
+BOOL CMdOptionGenPg::OnCommand(UINT id, UINT code)
+{
+    if (quiet_)
+        return CMdOptionPage::OnCommand(id, code);
+    if (code == BN_CLICKED) {
+        switch (id) {
+        case IDC_ENSEMBLE:
+        case 1242:
+        case 1243:
+        case 1244: ApplyEnsemble(); return TRUE;
+        case IDC_TEMP_CONST:
+        case IDC_TEMP_SCHEDULE:
+            Enable(IDC_TEMPERATURE, id == IDC_TEMP_CONST);
+            Enable(IDC_TEMP_BUTTON, id != IDC_TEMP_CONST);
+            MarkModified();
+            return TRUE;
+        case IDC_PRESS_CONST:
+        case IDC_PRESS_SCHEDULE:
+            Enable(IDC_PRESSURE, id == IDC_PRESS_CONST);
+            Enable(IDC_PRESS_BUTTON, id != IDC_PRESS_CONST);
+            MarkModified();
+            return TRUE;
+        case IDC_AXIS_NONE:
+        case IDC_AXIS_A:
+        case IDC_AXIS_B:
+        case IDC_AXIS_C:
+            Enable(IDC_CELL_BUTTON, id != IDC_AXIS_NONE);
+            MarkModified();
+            return TRUE;
+        case IDC_TEMP_BUTTON:
+        case IDC_PRESS_BUTTON:
+        case IDC_CELL_BUTTON: OpenSchedule(id); return TRUE;
+        default: break;
+        }
+    }
+    if (code == EN_KILLFOCUS && (id == IDC_TOTAL || id == IDC_FIRST || id == IDC_INTERVAL)) {
+        // A message box takes the focus away again: check once at a time.
+        if (checking_)
+            return TRUE;
+        checking_ = true;
+        if (CheckStepping()) {
+            CString frames;
+            frames.Format("%d", (Check(IDC_TOTAL).Int() - Check(IDC_FIRST).Int()) / Check(IDC_INTERVAL).Int() + 1);
+            quiet_ = true;
+            SetDlgItemText(IDC_FRAMES, frames);
+            quiet_ = false;
+        }
+        checking_ = false;
+        return TRUE;
+    }
+    return CMdOptionPage::OnCommand(id, code);
+}
+
+BOOL CMdOptionGenPg::OnKillActive()
+{
+    if (!UpdateData(TRUE))
+        return FALSE;
+    checking_ = true;
+    const bool stepping = CheckStepping();
+    checking_ = false;
+    if (!stepping)
+        return FALSE;
+    if (!(Check(IDC_TIMESTEP) > 0.0) || !(Check(IDC_TEMPERATURE) >= 0.0))
+        return FALSE;
+    auto noStages = [&](UINT quantity) {
+        ShowConditionMessage(kMsgNoStages, MB_OK | MB_ICONEXCLAMATION, platform::LoadResourceString(quantity));
+        return FALSE;
+    };
+    if (!IsChecked(IDC_TEMP_CONST) && doc_->m_tempStages.count == 0)
+        return noStages(kStrTemperature);
+    if (!IsChecked(IDC_PRESS_CONST) && doc_->m_pressStages.count == 0)
+        return noStages(kStrPressure);
+    if (!IsChecked(IDC_AXIS_NONE) && doc_->m_cellStages.count == 0)
+        return noStages(kStrCellLength);
+    return TRUE;
+}
+
+BOOL CMdOptionGenPg::OnApply()
+{
+    doc_->SetEnsemble(m_nEnsemble);
+    doc_->SetTotalSteps(m_nTotalSteps);
+    doc_->SetTimeStep(m_dTimeStep);
+    doc_->SetFirstOutputStep(m_nFirstOutput);
+    doc_->SetOutputInterval(m_nInterval);
+    doc_->SetLastOutputStep(m_nTotalSteps);
+    if (m_nTempMode == 0) {
+        doc_->SetTempControlOff();
+        doc_->SetTemperature(m_dTemperature);
+    } else {
+        doc_->SetTempControlOn();
+    }
+    const int stored = doc_->GetEnsemble();
+    if (stored == 2 || stored == 3) {
+        if (m_nPressMode == 0) {
+            doc_->SetPressControlOff();
+            doc_->SetPressure(m_dPressure);
+        } else {
+            doc_->SetPressControlOn();
+        }
+    } else {
+        doc_->SetCellScheduleKind(m_nAxis);
+    }
+    SetItemInt(*doc_, kItemExtraOutput, m_bExtraOutput ? 1 : 0);
+    SetItemInt(*doc_, kItemShape, m_nShape);
+    m_bModified = FALSE;
+    return TRUE;
+}

@@ -1,0 +1,136 @@
+#include "VeltConditions/CMdOptionOtherPg.h"
+#include "VeltConditions/ConditionSettings.h"
+#include "VeltDocument/CZepDoc.h"
+#include "VeltWD/ChkEdit.h"
+
+namespace {
+
+using platform::ui::Ctl;
+using P = CMdOptionOtherPg;
+
+const bool registered = platform::ui::RegisterDialogTemplate(
+    {P::IDD,
+     "Others",
+     true,
+     {{{P::IDC_METHOD1, Ctl::Radio, "First output method", WS_GROUP},
+       {P::IDC_METHOD2, Ctl::Radio, "Second output method"},
+       {P::IDC_LINK, Ctl::Label, "About the second method"}},
+      {{0, Ctl::Static, "Option 3:"}, {P::IDC_LIST, Ctl::DropList}},
+      {{P::IDC_CHOICE1, Ctl::Radio, "Count", WS_GROUP},
+       {P::IDC_COUNT, Ctl::Edit},
+       {P::IDC_CHOICE2, Ctl::Radio, "Scale"},
+       {P::IDC_SCALE1, Ctl::Edit}},
+      {{0, Ctl::Static, "Scale factor 2:"}, {P::IDC_SCALE2, Ctl::Edit}},
+      {{P::IDC_OPTION6, Ctl::Radio, "Option 6 off", WS_GROUP}, {1182, Ctl::Radio, "Option 6 on"}},
+      {{P::IDC_OPTION7, Ctl::Radio, "Option 7 off", WS_GROUP}, {1206, Ctl::Radio, "Option 7 on"}},
+      {{P::IDC_SWITCH8, Ctl::Check, "Option 8"}, {P::IDC_SWITCH9, Ctl::Check, "Option 9"}},
+      {{0, Ctl::Static, "Field value 0:"}, {P::IDC_FIELD0, Ctl::Edit}}}});
+
+constexpr int kItemMethod = 7260;
+
+} // namespace
+
+CMdOptionOtherPg::CMdOptionOtherPg(CZepDoc* doc) : CMdOptionPage(IDD, doc)
+{
+}
+
+void CMdOptionOtherPg::LoadFromDocument()
+{
+    BOOL s8 = FALSE, s9 = FALSE;
+    doc_->GetOtherOptions(m_nChoice, m_nCount, m_nListIndex, m_dScale1, m_dScale2, m_nOption6, m_nOption7, s8, s9,
+                          m_dField0);
+    m_bSwitch8 = s8, m_bSwitch9 = s9;
+    m_nMethod = GetItemInt(*doc_, kItemMethod);
+    m_nContinuation = doc_->m_freshStart ? 0 : 1;
+}
+
+void CMdOptionOtherPg::DoDataExchange(CDataExchange* dx)
+{
+    CMdOptionPage::DoDataExchange(dx);
+    DDX_Radio(dx, IDC_METHOD1, m_nMethod);
+    DDX_CBIndex(dx, IDC_LIST, m_nListIndex);
+    DDX_Radio(dx, IDC_CHOICE1, m_nChoice);
+    DDX_Text(dx, IDC_COUNT, m_nCount);
+    DDX_Text(dx, IDC_SCALE1, m_dScale1);
+    DDX_Text(dx, IDC_SCALE2, m_dScale2);
+    DDX_Radio(dx, IDC_OPTION6, m_nOption6);
+    DDX_Radio(dx, IDC_OPTION7, m_nOption7);
+    DDX_Check(dx, IDC_SWITCH8, m_bSwitch8);
+    DDX_Check(dx, IDC_SWITCH9, m_bSwitch9);
+    DDX_Text(dx, IDC_FIELD0, m_dField0);
+}
+
+BOOL CMdOptionOtherPg::OnInitDialog()
+{
+    if (auto* list = GetDlgItemAs<CComboBox>(IDC_LIST)) {
+        quiet_ = true;
+        for (const char* v : {"3", "4", "5", "6", "7", "8"})
+            list->AddString(v);
+        quiet_ = false;
+    }
+    CMdOptionPage::OnInitDialog();
+    if (auto* link = GetDlgItemAs<CLabel>(IDC_LINK))
+        link->SetTextColor(0xFF0000).SetFontUnderline(TRUE).SetLinkCursor(TRUE);
+    EnableAll({IDC_METHOD1, IDC_METHOD2, IDC_OPTION6, 1182, IDC_OPTION7, 1206}, m_nContinuation == 0);
+    quiet_ = true;
+    ApplyMethod();
+    quiet_ = false;
+    return TRUE;
+}
+
+void CMdOptionOtherPg::ApplyMethod()
+{
+    const bool first = IsChecked(IDC_METHOD1);
+    if (first) {
+        EnableAll({IDC_LIST, IDC_CHOICE1, IDC_CHOICE2, IDC_SWITCH8}, true);
+        const bool count = IsChecked(IDC_CHOICE1);
+        Enable(IDC_COUNT, !count);
+        Enable(IDC_SCALE1, count);
+    } else if (IsChecked(IDC_METHOD2)) {
+        EnableAll({IDC_LIST, IDC_CHOICE1, IDC_CHOICE2, IDC_SWITCH8, IDC_COUNT}, false);
+        Enable(IDC_SCALE1, true);
+    }
+    Enable(IDC_LINK, !first);
+}
+
+BOOL CMdOptionOtherPg::OnCommand(UINT id, UINT code)
+{
+    if (!quiet_ && code == BN_CLICKED &&
+        (id == IDC_CHOICE1 || id == IDC_CHOICE2 || id == IDC_METHOD1 || id == IDC_METHOD2)) {
+        ApplyMethod();
+        MarkModified();
+        return TRUE;
+    }
+    if (!quiet_ && id == IDC_LINK && code == STN_CLICKED) {
+        ShowConditionMessage(kMsgLink, MB_OK | MB_ICONINFORMATION);
+        return TRUE;
+    }
+    if (!quiet_ && id == IDC_LIST && code == CBN_SELCHANGE) {
+        MarkModified();
+        return TRUE;
+    }
+    return CMdOptionPage::OnCommand(id, code);
+}
+
+BOOL CMdOptionOtherPg::OnKillActive()
+{
+    if (!UpdateData(TRUE))
+        return FALSE;
+    if (!IsChecked(IDC_CHOICE1) && !(Check(IDC_COUNT) > 0))
+        return FALSE;
+    return (Check(IDC_SCALE1) > 0.0) && (Check(IDC_SCALE2) > 0.0);
+}
+
+BOOL CMdOptionOtherPg::OnApply()
+{
+    if (!m_bModified)
+        return TRUE;
+    // The first method with the scale choice always scales by 1.
+    if (m_nMethod == 0 && m_nChoice == 1)
+        m_dScale1 = 1.0;
+    doc_->SetOtherOptions(m_nChoice, m_nCount, m_nListIndex, m_dScale1, m_dScale2, m_nOption6, m_nOption7, m_bSwitch8,
+                          m_bSwitch9, m_dField0);
+    SetItemInt(*doc_, kItemMethod, m_nMethod);
+    m_bModified = FALSE;
+    return TRUE;
+}

@@ -1,0 +1,94 @@
+#include "VeltConditions/CMdOptionPotentialPg.h"
+#include "VeltDocument/CZepDoc.h"
+#include "VeltWD/ChkEdit.h"
+
+namespace {
+
+using platform::ui::Ctl;
+using P = CMdOptionPotentialPg;
+
+const bool registered = platform::ui::RegisterDialogTemplate(
+    {P::IDD,
+     "Potential Options",
+     true,
+     {{{0, Ctl::Static, "Table spacing:"}, {P::IDC_VALUE1, Ctl::Edit}},
+      {{P::IDC_SWITCH_A, Ctl::Check, "Switch A"},
+       {P::IDC_VALUE2, Ctl::Edit},
+       {P::IDC_POT_SWITCH, Ctl::Check, "Switch"}},
+      {{P::IDC_VALUE3, Ctl::Check, "Third value"}},
+      {{P::IDC_SWITCH_B, Ctl::Check, "Switch B"}, {P::IDC_VALUE4, Ctl::Edit}, {P::IDC_VALUE5, Ctl::Edit}}}});
+
+} // namespace
+
+CMdOptionPotentialPg::CMdOptionPotentialPg(CZepDoc* doc) : CMdOptionPage(IDD, doc)
+{
+}
+
+void CMdOptionPotentialPg::LoadFromDocument()
+{
+    Load();
+}
+
+int CMdOptionPotentialPg::Load()
+{
+    int switchA = 0, switchB = 0;
+    doc_->GetPotentialOptions(m_dValue1, switchA, m_dValue2, m_nValue3, switchB, m_nValue4, m_dValue5);
+    m_bSwitchA = switchA >= 1 && switchA <= 3 ? TRUE : FALSE;
+    m_bSwitchB = switchB == 0 || switchB == 1 ? TRUE : FALSE;
+    m_bPotSwitch = doc_->GetPotentialSwitch() ? TRUE : FALSE;
+    return m_bSwitchA ? 1 : 0;
+}
+
+void CMdOptionPotentialPg::DoDataExchange(CDataExchange* dx)
+{
+    CMdOptionPage::DoDataExchange(dx);
+    DDX_Text(dx, IDC_VALUE1, m_dValue1);
+    DDX_Check(dx, IDC_SWITCH_A, m_bSwitchA);
+    DDX_Text(dx, IDC_VALUE2, m_dValue2);
+    DDX_Check(dx, IDC_POT_SWITCH, m_bPotSwitch);
+    DDX_Check(dx, IDC_VALUE3, m_nValue3);
+    DDX_Check(dx, IDC_SWITCH_B, m_bSwitchB);
+    DDX_Text(dx, IDC_VALUE4, m_nValue4);
+    DDX_Text(dx, IDC_VALUE5, m_dValue5);
+}
+
+BOOL CMdOptionPotentialPg::OnInitDialog()
+{
+    CMdOptionPage::OnInitDialog();
+    EnableAll({IDC_VALUE2, IDC_POT_SWITCH}, m_bSwitchA != 0);
+    EnableAll({IDC_VALUE4, IDC_VALUE5}, m_bSwitchB != 0);
+    return TRUE;
+}
+
+BOOL CMdOptionPotentialPg::OnCommand(UINT id, UINT code)
+{
+    if (!quiet_ && code == BN_CLICKED && (id == IDC_SWITCH_A || id == IDC_SWITCH_B)) {
+        const bool on = IsChecked(id);
+        if (id == IDC_SWITCH_A)
+            EnableAll({IDC_VALUE2, IDC_POT_SWITCH}, on);
+        else
+            EnableAll({IDC_VALUE4, IDC_VALUE5}, on);
+        MarkModified();
+        return TRUE;
+    }
+    return CMdOptionPage::OnCommand(id, code);
+}
+
+BOOL CMdOptionPotentialPg::OnKillActive()
+{
+    if (!UpdateData(TRUE))
+        return FALSE;
+    return (Check(IDC_VALUE1) > 0.0) && (Check(IDC_VALUE1) <= 0.01) && (Check(IDC_VALUE2) > 1.0) &&
+        (Check(IDC_VALUE4) > 0) && (Check(IDC_VALUE5) > 0.0);
+}
+
+BOOL CMdOptionPotentialPg::OnApply()
+{
+    if (!m_bModified)
+        return TRUE;
+    doc_->SetPotentialOptions(m_dValue1, m_bSwitchA ? 3 : 0, m_dValue2, m_nValue3, m_bSwitchB ? 0 : 2, m_nValue4,
+                              m_dValue5);
+    doc_->SetPotentialSwitch(m_bPotSwitch);
+    m_bModified = FALSE;
+    return TRUE;
+}

@@ -1,0 +1,67 @@
+#include "VeltConditions/CMdOptionShakePg.h"
+#include "VeltDocument/CZepDoc.h"
+#include "VeltWD/ChkEdit.h"
+
+namespace {
+
+using platform::ui::Ctl;
+using P = CMdOptionShakePg;
+
+const bool registered = platform::ui::RegisterDialogTemplate(
+    {P::IDD,
+     "Constraints",
+     true,
+     {{{P::IDC_METHOD1, Ctl::Radio, "First method", WS_GROUP}, {P::IDC_METHOD2, Ctl::Radio, "Second method"}},
+      {{0, Ctl::Static, "Tolerances:"}, {P::IDC_TOLERANCE1, Ctl::Edit}, {P::IDC_TOLERANCE2, Ctl::Edit}},
+      {{0, Ctl::Static, "Iteration limits:"}, {P::IDC_ITER1, Ctl::Edit}, {P::IDC_ITER2, Ctl::Edit}}}});
+
+} // namespace
+
+CMdOptionShakePg::CMdOptionShakePg(CZepDoc* doc) : CMdOptionPage(IDD, doc)
+{
+}
+
+void CMdOptionShakePg::LoadFromDocument()
+{
+    doc_->GetConstraintOptions(m_dTolerance1, m_dTolerance2, m_nIter1, m_nIter2);
+    m_nMethod = doc_->GetConstraintMode();
+}
+
+void CMdOptionShakePg::DoDataExchange(CDataExchange* dx)
+{
+    CMdOptionPage::DoDataExchange(dx);
+    DDX_Radio(dx, IDC_METHOD1, m_nMethod);
+    DDX_Text(dx, IDC_TOLERANCE1, m_dTolerance1);
+    DDX_Text(dx, IDC_TOLERANCE2, m_dTolerance2);
+    DDX_Text(dx, IDC_ITER1, m_nIter1);
+    DDX_Text(dx, IDC_ITER2, m_nIter2);
+}
+
+BOOL CMdOptionShakePg::OnCommand(UINT id, UINT code)
+{
+    if (!quiet_ && code == BN_CLICKED && (id == IDC_METHOD1 || id == IDC_METHOD2)) {
+        // Each method has its own usual first tolerance.
+        SetDlgItemText(IDC_TOLERANCE1, id == IDC_METHOD1 ? "1.0e-010" : "0.01");
+        MarkModified();
+        return TRUE;
+    }
+    return CMdOptionPage::OnCommand(id, code);
+}
+
+BOOL CMdOptionShakePg::OnKillActive()
+{
+    if (!UpdateData(TRUE))
+        return FALSE;
+    return (Check(IDC_TOLERANCE1) > 0.0) && (Check(IDC_TOLERANCE2) > 0.0) && (Check(IDC_ITER1) > 0) &&
+        (Check(IDC_ITER2) > 0);
+}
+
+BOOL CMdOptionShakePg::OnApply()
+{
+    if (!m_bModified)
+        return TRUE;
+    doc_->SetConstraintOptions(m_dTolerance1, m_dTolerance2, m_nIter1, m_nIter2);
+    doc_->SetConstraintMode(m_nMethod);
+    m_bModified = FALSE;
+    return TRUE;
+}

@@ -1,0 +1,78 @@
+#include "VeltConditions/CMdOptionTransPg.h"
+#include "VeltConditions/ConditionSettings.h"
+#include "VeltDocument/CZepDoc.h"
+
+namespace {
+
+using platform::ui::Ctl;
+using P = CMdOptionTransPg;
+
+const bool registered = platform::ui::RegisterDialogTemplate(
+    {P::IDD,
+     "Trans",
+     true,
+     {{{P::IDC_SWITCH, Ctl::Check, "First output switch"}},
+      {{1062, Ctl::Static, "Value 14:"}, {P::IDC_VALUE1, Ctl::Edit}, {1346, Ctl::Static, ""}},
+      {{1063, Ctl::Static, "Value 15:"}, {P::IDC_VALUE2, Ctl::Edit}, {1347, Ctl::Static, ""}},
+      {{1064, Ctl::Static, "Value 16:"}, {P::IDC_VALUE3, Ctl::Edit}, {1348, Ctl::Static, ""}}}});
+
+constexpr int kItemSwitch = 7261;
+constexpr int kItemValues[3] = {7262, 7263, 7264};
+
+} // namespace
+
+CMdOptionTransPg::CMdOptionTransPg(CZepDoc* doc) : CMdOptionPage(IDD, doc)
+{
+}
+
+void CMdOptionTransPg::LoadFromDocument()
+{
+    m_bSwitch = GetItemInt(*doc_, kItemSwitch) == 1 ? TRUE : FALSE;
+    for (int i = 0; i < 3; ++i)
+        m_values[i] = GetItemDouble(*doc_, kItemValues[i]);
+    m_nContinuation = doc_->m_freshStart ? 0 : 1;
+}
+
+void CMdOptionTransPg::DoDataExchange(CDataExchange* dx)
+{
+    CMdOptionPage::DoDataExchange(dx);
+    DDX_Check(dx, IDC_SWITCH, m_bSwitch);
+    DDX_Text(dx, IDC_VALUE1, m_values[0]);
+    DDX_Text(dx, IDC_VALUE2, m_values[1]);
+    DDX_Text(dx, IDC_VALUE3, m_values[2]);
+}
+
+BOOL CMdOptionTransPg::OnInitDialog()
+{
+    CMdOptionPage::OnInitDialog();
+    EnableAll({IDC_SWITCH, IDC_VALUE1, IDC_VALUE2, IDC_VALUE3, 1062, 1063, 1064, 1346, 1347, 1348},
+              m_nContinuation == 0);
+    ApplySwitch();
+    return TRUE;
+}
+
+void CMdOptionTransPg::ApplySwitch()
+{
+    EnableAll({IDC_VALUE1, IDC_VALUE2, IDC_VALUE3}, IsChecked(IDC_SWITCH));
+    MarkModified();
+}
+
+BOOL CMdOptionTransPg::OnCommand(UINT id, UINT code)
+{
+    if (!quiet_ && id == IDC_SWITCH && code == BN_CLICKED) {
+        ApplySwitch();
+        return TRUE;
+    }
+    return CMdOptionPage::OnCommand(id, code);
+}
+
+BOOL CMdOptionTransPg::OnApply()
+{
+    if (!m_bModified)
+        return TRUE;
+    SetItemInt(*doc_, kItemSwitch, m_bSwitch ? 1 : 0);
+    for (int i = 0; i < 3; ++i)
+        SetItemDouble(*doc_, kItemValues[i], m_values[i]);
+    m_bModified = FALSE;
+    return TRUE;
+}

@@ -1,0 +1,112 @@
+#include "VeltConditions/CNaviFileDlg.h"
+#include "VeltDB/KesEnv.h"
+
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
+
+namespace {
+
+using platform::ui::Ctl;
+using D = CNaviFileDlg;
+
+std::vector<std::vector<platform::ui::DlgItem>> ChoiceRows(const char* title, const char* subtitle, const char* create,
+                                                           const char* open)
+{
+    return {{{D::IDC_TITLE, Ctl::Label, title, 0, {}, 420, 28}},
+            {{D::IDC_SUBTITLE, Ctl::Label, subtitle, 0, {}, 420}},
+            {{D::IDC_PREVIEW, Ctl::Picture, "", 0, {}, 200, 150},
+             {0,
+              Ctl::Columns,
+              "",
+              0,
+              {{{D::IDC_CREATE_NEW, Ctl::Button, create, 0, {}, 200, 48},
+                {D::IDC_OPEN_EXISTING, Ctl::Button, open, 0, {}, 200, 48},
+                {0, Ctl::Stretch}}}}},
+            {{D::IDC_SEPARATOR, Ctl::Separator, ""}},
+            {{0, Ctl::Stretch}, {IDCANCEL, Ctl::Button, "Cancel"}}};
+}
+
+const bool registered = [] {
+    platform::ui::RegisterDialogTemplate({CNaviFileDlg::IDD, "Navigator", false,
+                                          ChoiceRows("Start", "Create a new MD input, or open one you saved before.",
+                                                     "Create a &new MD input", "&Open an MD input")});
+    platform::ui::RegisterDialogTemplate({CNaviFileVescaDlg::IDD, "Vesca", false,
+                                          ChoiceRows("Vesca", "Create a new structure file, or open one for Vesca.",
+                                                     "Create a &new structure file", "&Open a structure file")});
+    return true;
+}();
+
+// Hovering a choice button shows its image.
+class HoverPreview : public QObject {
+public:
+    HoverPreview(CNaviFileDlg* dialog, UINT button, QObject* parent) : QObject(parent), dialog_(dialog), button_(button)
+    {
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Enter)
+            dialog_->ShowPreview(button_);
+        return false;
+    }
+
+private:
+    CNaviFileDlg* dialog_;
+    UINT button_;
+};
+
+constexpr UINT kIconCreate = 265, kIconOpen = 267;
+
+} // namespace
+
+CNaviFileDlg::CNaviFileDlg(CWnd* parent) : CNaviFileDlg(IDD, "CreateNewFile", "OpenExistingFile", parent)
+{
+}
+
+CNaviFileDlg::CNaviFileDlg(UINT templateId, const char* createImage, const char* openImage, CWnd* parent)
+    : CDialog(templateId, parent), createImage_(createImage), openImage_(openImage)
+{
+}
+
+CNaviFileVescaDlg::CNaviFileVescaDlg(CWnd* parent) : CNaviFileDlg(IDD, "CreateNewCSF", "OpenExistingCSF", parent)
+{
+}
+
+CString CNaviFileDlg::ImagePath(const char* name) const
+{
+    return KesEnv::GetDir(KesEnv::DIR_BITMAP) + "/" + name + KesEnv::GetTail(KesEnv::TAIL_BMP);
+}
+
+BOOL CNaviFileDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    (void)kIconCreate, (void)kIconOpen;
+    if (auto* title = GetDlgItemAs<CLabel>(IDC_TITLE))
+        title->SetTextColor(0x000000).SetBkColor(0xFFFFFF).SetFontBold(TRUE);
+    if (auto* sub = GetDlgItemAs<CLabel>(IDC_SUBTITLE))
+        sub->SetTextColor(0x000000).SetBkColor(0xFFFFFF);
+    for (UINT id : {IDC_CREATE_NEW, IDC_OPEN_EXISTING})
+        if (CWnd* b = GetDlgItem(id); b && b->GetWidget())
+            b->GetWidget()->installEventFilter(new HoverPreview(this, id, b->GetWidget()));
+    ShowPreview(IDC_CREATE_NEW);
+    return TRUE;
+}
+
+void CNaviFileDlg::ShowPreview(UINT buttonId)
+{
+    preview_ = ImagePath(buttonId == IDC_OPEN_EXISTING ? openImage_ : createImage_);
+    if (CWnd* picture = GetDlgItem(IDC_PREVIEW); picture && picture->GetWidget()) {
+        picture->GetWidget()->setProperty("veltImage", QString::fromUtf8(preview_.GetString()));
+        picture->Invalidate();
+    }
+}
+
+BOOL CNaviFileDlg::OnCommand(UINT id, UINT code)
+{
+    if (code == BN_CLICKED && (id == IDC_CREATE_NEW || id == IDC_OPEN_EXISTING)) {
+        m_nChoice = id == IDC_CREATE_NEW ? kCreateNew : kOpenExisting;
+        EndDialog(IDOK);
+        return TRUE;
+    }
+    return CDialog::OnCommand(id, code);
+}

@@ -1,0 +1,89 @@
+#include "VeltConditions/CNaviFileOpenDlg.h"
+#include "platform/Resources.h"
+#include "platform/ui/CommonDialogs.h"
+
+#include <algorithm>
+
+namespace {
+
+using platform::ui::Ctl;
+using D = CNaviFileOpenDlg;
+
+const bool registered = platform::ui::RegisterDialogTemplate(
+    {D::IDD,
+     "Open an MD Input",
+     false,
+     {{{D::IDC_LIST, Ctl::ListCtrl, "", LVS_SINGLESEL | LVS_SHOWSELALWAYS, {}, 600, 220}},
+      {{0, Ctl::Static, "File:"}, {D::IDC_PATH, Ctl::Edit, "", 0, {}, 460}, {D::IDC_BROWSE, Ctl::Button, "&Browse..."}},
+      {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
+
+constexpr UINT kStrFileName = 5332, kStrPath = 5333;
+
+} // namespace
+
+CNaviFileOpenDlg::CNaviFileOpenDlg(CWnd* parent) : CDialog(IDD, parent)
+{
+}
+
+void CNaviFileOpenDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    DDX_Text(dx, IDC_PATH, m_strPath);
+}
+
+BOOL CNaviFileOpenDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    auto* list = GetDlgItemAs<CListCtrl>(IDC_LIST);
+    if (!list)
+        return TRUE;
+    list->SetExtendedStyle(LVS_EX_FULLROWSELECT);
+    list->InsertColumn(0, platform::LoadResourceString(kStrFileName), LVCFMT_LEFT, 150);
+    list->InsertColumn(1, platform::LoadResourceString(kStrPath), LVCFMT_LEFT, 700);
+    list->DeleteAllItems();
+    listed_.clear();
+    for (const CString& path : m_recentFiles) {
+        // The list ends at its first empty entry.
+        if (path.IsEmpty())
+            break;
+        const int slash = path.ReverseFind('/');
+        if (slash < 0)
+            continue;
+        // The name without its extension (the last four characters).
+        CString name = path.Mid(slash + 1);
+        name = name.Left(std::max(0, name.GetLength() - 4));
+        const int row = list->InsertItem(list->GetItemCount(), name);
+        list->SetItemText(row, 1, path);
+        listed_.push_back(path);
+    }
+    if (!listed_.empty()) {
+        list->SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        SetDlgItemText(IDC_PATH, listed_[0]);
+    }
+    return TRUE;
+}
+
+void CNaviFileOpenDlg::OnBrowse()
+{
+    CFileDialog dlg(TRUE, "zep", nullptr, OFN_HIDEREADONLY, platform::LoadResourceString(kFilter), this);
+    if (dlg.DoModal() == IDOK)
+        SetDlgItemText(IDC_PATH, dlg.GetPathName());
+}
+
+BOOL CNaviFileOpenDlg::OnCommand(UINT id, UINT code)
+{
+    if (id == IDC_LIST && (code == NM_CLICK || code == LVN_ITEMCHANGED || code == NM_DBLCLK)) {
+        auto* list = GetDlgItemAs<CListCtrl>(IDC_LIST);
+        const int sel = list ? list->GetNextItem(-1, LVNI_SELECTED) : -1;
+        if (sel >= 0 && sel < static_cast<int>(listed_.size()))
+            SetDlgItemText(IDC_PATH, listed_[static_cast<size_t>(sel)]);
+        if (code == NM_DBLCLK && sel >= 0)
+            OnOK();
+        return TRUE;
+    }
+    if (id == IDC_BROWSE && code == BN_CLICKED) {
+        OnBrowse();
+        return TRUE;
+    }
+    return CDialog::OnCommand(id, code);
+}

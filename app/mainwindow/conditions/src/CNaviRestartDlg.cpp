@@ -1,0 +1,40 @@
+#include "VeltConditions/CNaviRestartDlg.h"
+
+namespace {
+
+using platform::ui::Ctl;
+using D = CNaviRestartDlg;
+
+const bool registered = platform::ui::RegisterDialogTemplate(
+    {D::IDD,
+     "Continue the Run",
+     false,
+     {{{D::IDC_TITLE, Ctl::Label, "Continue the run", 0, {}, 360, 28}},
+      {{D::IDC_SUBTITLE, Ctl::Label, "Name of the new MD input that continues the run:", 0, {}, 360}},
+      {{D::IDC_SEPARATOR, Ctl::Separator, ""}},
+      {{0, Ctl::Static, "Name:"}, {D::IDC_NAME, Ctl::Edit, "", 0, {}, 240}},
+      {{D::IDC_TAKE_OVER, Ctl::Check, "Take over the last configuration (start afresh from it)"}},
+      {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
+
+} // namespace
+
+CNaviRestartDlg::CNaviRestartDlg(CWnd* parent) : CDialog(IDD, parent)
+{
+}
+
+BOOL CNaviRestartDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (auto* title = GetDlgItemAs<CLabel>(IDC_TITLE))
+        title->SetTextColor(0x000000).SetBkColor(0xFFFFFF).SetFontBold(TRUE);
+    if (auto* sub = GetDlgItemAs<CLabel>(IDC_SUBTITLE))
+        sub->SetTextColor(0x000000).SetBkColor(0xFFFFFF);
+    return TRUE;
+}
+
+void CNaviRestartDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    DDX_Text(dx, IDC_NAME, m_strName);
+    DDX_Check(dx, IDC_TAKE_OVER, m_bCheck);
+}

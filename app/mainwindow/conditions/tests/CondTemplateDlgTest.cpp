@@ -1,0 +1,110 @@
+// The condition template picker: sorted folders and files, any-case ".ini",
+// one ticked row per item the file holds, and the ticks read after OK.
+#include "ConditionTestSupport.h"
+#include "VeltConditions/CCondTemplateDlg.h"
+#include "VeltDB/KesEnv.h"
+
+#include <filesystem>
+
+namespace {
+
+class CondTemplateTest : public ConditionDialogTest {
+protected:
+    void SetUp() override
+    {
+        ConditionDialogTest::SetUp();
+        for (const char* d : {"tmpl/Melt", "tmpl/Anneal", "tmpl/Anneal/sub.ini", "mine"})
+            std::filesystem::create_directories(env.Path(d));
+        env.WriteFile("tmpl/Melt/slow.INI", "[MD]\nTotalSteps=5000\nTimeStep=0.5\n[Other]\nScale1=2.5\n");
+        env.WriteFile("tmpl/Melt/fast.ini", "[MD]\nTotalSteps=100\n");
+        env.WriteFile("tmpl/Melt/notes.txt", "x");
+        env.WriteFile("tmpl/Anneal/cool.ini", "[Nothing]\nKey=1\n");
+        env.WriteFile("mine/own.ini", "[Field]\nElectricX=0.25\n");
+        KesEnv::SetDir(KesEnv::DIR_CONDTMPL, env.Path("tmpl").c_str());
+        KesEnv::SetDir(KesEnv::DIR_PRV_CONDTMPL, env.Path("mine").c_str());
+    }
+    void TearDown() override
+    {
+        KesEnv::ResetToDefaults();
+        ConditionDialogTest::TearDown();
+    }
+    static std::vector<std::string> Texts(CWnd& d, UINT id)
+    {
+        std::vector<std::string> out;
+        auto* l = d.GetDlgItemAs<CListCtrl>(id);
+        for (int i = 0; l && i < l->GetItemCount(); ++i)
+            out.push_back(l->GetItemText(i, 0).GetString());
+        return out;
+    }
+    static void Choose(CWnd& d, UINT id, int row)
+    {
+        auto* l = d.GetDlgItemAs<CListCtrl>(id);
+        for (int i = 0; i < l->GetItemCount(); ++i)
+            l->SetItemState(i, i == row ? UINT(LVIS_SELECTED) : 0u, LVIS_SELECTED);
+        d.OnCommand(id, NM_CLICK);
+    }
+};
+
+} // namespace
+
+TEST_F(CondTemplateTest, ListsSortedAndTicksWhatTheUserLeftTicked)
+{
+    CCondTemplateDlg dlg;
+    OnModal<CCondTemplateDlg>([&](CCondTemplateDlg& d) {
+        EXPECT_EQ(Texts(d, CCondTemplateDlg::IDC_FOLDERS),
+                  (std::vector<std::string> {"Anneal", "Melt", CCondTemplateDlg::GetSpecialEntryName().GetString()}));
+        // Anneal: its one file holds none of the items.
+        EXPECT_EQ(Texts(d, CCondTemplateDlg::IDC_FILES), std::vector<std::string> {"cool"});
+        EXPECT_TRUE(Texts(d, CCondTemplateDlg::IDC_ITEMS).empty());
+        Choose(d, CCondTemplateDlg::IDC_FOLDERS, 1);
+        EXPECT_EQ(Texts(d, CCondTemplateDlg::IDC_FILES), (std::vector<std::string> {"fast", "slow"}));
+        Choose(d, CCondTemplateDlg::IDC_FILES, 1);
+        auto* items = d.GetDlgItemAs<CListCtrl>(CCondTemplateDlg::IDC_ITEMS);
+        ASSERT_EQ(items->GetItemCount(), 3);
+        for (int r = 0; r < 3; ++r)
+            EXPECT_TRUE(items->GetCheck(r)) << r;
+        EXPECT_EQ(items->GetItemText(0, 0), "Total steps");
+        EXPECT_EQ(items->GetItemText(0, 1).Left(4), "5000");
+        items->SetCheck(1, FALSE);
+        Click(d, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    int ticked = 0;
+    for (int id : CCondTemplateDlg::ItemIds())
+        ticked += dlg.IsTicked(id);
+    EXPECT_EQ(ticked, 2);
+    EXPECT_TRUE(dlg.IsTicked(7101));
+    EXPECT_FALSE(dlg.IsTicked(7102));
+    EXPECT_EQ(dlg.FindItem(7101)->GetInt(), 5000);
+    EXPECT_DOUBLE_EQ(dlg.FindItem(7253)->GetDouble(), 2.5);
+}
+
+TEST_F(CondTemplateTest, SwitchingFilesRefillsAndOnlyRowsPresentAtOkCount)
+{
+    CCondTemplateDlg dlg;
+    OnModal<CCondTemplateDlg>([&](CCondTemplateDlg& d) {
+        Choose(d, CCondTemplateDlg::IDC_FOLDERS, 1);
+        Choose(d, CCondTemplateDlg::IDC_FILES, 1);
+        EXPECT_EQ(Texts(d, CCondTemplateDlg::IDC_ITEMS).size(), 3u);
+        Choose(d, CCondTemplateDlg::IDC_FOLDERS, 2); // the user's own folder
+        EXPECT_EQ(Texts(d, CCondTemplateDlg::IDC_FILES), std::vector<std::string> {"own"});
+        EXPECT_EQ(Texts(d, CCondTemplateDlg::IDC_ITEMS).size(), 1u);
+        Click(d, CCondTemplateDlg::IDC_UNTICK_ALL);
+        Click(d, CCondTemplateDlg::IDC_TICK_ALL);
+        Click(d, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(dlg.IsTicked(7156));
+    EXPECT_FALSE(dlg.IsTicked(7101));
+    EXPECT_DOUBLE_EQ(dlg.FindItem(7156)->GetDouble(), 0.25);
+}
+
+TEST_F(CondTemplateTest, FindItemAnswersOnlyTheFourGroups)
+{
+    CCondTemplateDlg dlg;
+    for (int id : {7123, 7265, 7149, 7169, 7203, 7249})
+        EXPECT_EQ(dlg.FindItem(id), nullptr) << id;
+    for (int id : {7100, 7168, 7202, 7264})
+        ASSERT_NE(dlg.FindItem(id), nullptr) << id;
+    EXPECT_EQ(CCondTemplateDlg::ItemIds().size(), 60u);
+}

@@ -1,0 +1,174 @@
+// The condition wizard: the output stepping reset after the time page, the
+// stage check, the template's further items and what Execute stores.
+#include "ConditionTestSupport.h"
+#include "VeltConditions/CCondMoreDlg.h"
+#include "VeltConditions/CCondTemplateDlg.h"
+#include "VeltConditions/CNaviCondDlg.h"
+#include "VeltConditions/ConditionSettings.h"
+#include "VeltDB/KesEnv.h"
+
+#include <filesystem>
+
+namespace {
+
+using W = CNaviCondDlg;
+
+class WizardTest : public ConditionDialogTest {
+protected:
+    CZepDoc doc;
+};
+
+} // namespace
+
+TEST_F(WizardTest, LeavingTheTimePageResetsAnOutputSteppingThatDoesNotFit)
+{
+    struct Case {
+        const char* total;
+        int first, interval;
+    };
+    for (const Case& c : {Case {"1000", 10, 10}, Case {"5", 1, 1}, Case {"30", 10, 10}, Case {"25", 5, 10}}) {
+        CZepDoc d;
+        d.SetOutputInterval(7);
+        d.SetModifiedFlag(FALSE);
+        W wizard(&d);
+        OnModal<W>([&](W& w) {
+            ASSERT_EQ(w.Select(W::kTime), 1);
+            Type(w.m_time, CNaviCondTimePg::IDC_TOTAL, c.total);
+            ASSERT_EQ(w.Select(W::kOutput), 1) << c.total;
+            EXPECT_EQ(w.m_nFirstOutput, c.first) << c.total;
+            EXPECT_EQ(w.m_nInterval, c.interval) << c.total;
+            CString first;
+            first.Format("%d", c.first);
+            EXPECT_EQ(w.m_output.GetDlgItemText(CNaviCondOutputPg::IDC_FIRST), first) << c.total;
+            Click(w, IDCANCEL);
+        });
+        EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+        // Cancel leaves the document as it was.
+        EXPECT_EQ(d.m_outputInterval, 7);
+        EXPECT_EQ(d.m_totalSteps, 1000);
+        EXPECT_FALSE(d.IsModified());
+    }
+    EXPECT_TRUE(boxes.ShownIds().empty());
+}
+
+TEST_F(WizardTest, StagesLongerThanTheRunAreRefusedWithMessage242)
+{
+    doc.SetEnsemble(1);
+    doc.SetModifiedFlag(FALSE);
+    W wizard(&doc);
+    OnModal<W>([&](W& w) {
+        ASSERT_EQ(w.Select(W::kTemperature), 1);
+        CNaviCondTempPg& t = w.m_tempPage;
+        EXPECT_EQ(t.GetDlgItemText(1204), "[K]");
+        t.CheckRadioButton(1198, 1199, 1199);
+        Click(t, CNaviCondTempPg::IDC_TWO_STAGE_MODE);
+        EXPECT_EQ(t.GetShownBitmap(), CNaviCondTempPg::kBitmapTwoStage);
+        EXPECT_TRUE(t.GetDlgItem(CNaviCondTempPg::IDC_STEPS1)->IsWindowEnabled());
+        Type(t, CNaviCondTempPg::IDC_VALUE1, "300");
+        Type(t, CNaviCondTempPg::IDC_VALUE2, "500");
+        Type(t, CNaviCondTempPg::IDC_STEPS1, "200");
+        Type(t, CNaviCondTempPg::IDC_STEPS2, "900");
+        EXPECT_EQ(w.Select(W::kPressure), 0);
+        EXPECT_EQ(w.GetCurrentStep(), W::kTemperature);
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {242});
+        Type(t, CNaviCondTempPg::IDC_STEPS2, "800");
+        Click(w, IDOK);
+    });
+    ASSERT_EQ(wizard.DoModal(), IDOK);
+    EXPECT_EQ(doc.m_tempControl, 1);
+    int s1, s2;
+    double v1, v2;
+    doc.GetTempTwoStage(s1, v1, s2, v2);
+    EXPECT_EQ(s1, 200);
+    EXPECT_EQ(s2, 800);
+    EXPECT_DOUBLE_EQ(v2, 500.0);
+    EXPECT_DOUBLE_EQ(doc.m_temperature, 300.0);
+}
+
+TEST_F(WizardTest, TemperaturePageFollowsTheEnsembleAndTheContinuation)
+{
+    for (int continuation : {0, 1}) {
+        CZepDoc d;
+        d.SetEnsemble(0);
+        d.m_freshStart = continuation ? 0 : 1;
+        W wizard(&d);
+        OnModal<W>([&](W& w) {
+            ASSERT_EQ(w.Select(W::kTemperature), 1);
+            CNaviCondTempPg& t = w.m_tempPage;
+            EXPECT_EQ(t.GetDlgItem(CNaviCondTempPg::IDC_CONSTANT)->IsWindowEnabled(), continuation == 0);
+            EXPECT_FALSE(t.GetDlgItem(CNaviCondTempPg::IDC_TWO_STAGE_MODE)->IsWindowEnabled());
+            EXPECT_FALSE(t.GetDlgItem(CNaviCondTempPg::IDC_VALUE1)->IsWindowEnabled());
+            if (!continuation) {
+                EXPECT_EQ(t.GetShownBitmap(), CNaviCondTempPg::kBitmapConstant);
+                Type(t, CNaviCondTempPg::IDC_CONSTANT, "350");
+                t.m_bTwoStageAllowed = 1;
+            }
+            Click(w, IDOK);
+        });
+        ASSERT_EQ(wizard.DoModal(), IDOK) << continuation;
+        EXPECT_EQ(d.m_tempControl, 0);
+        EXPECT_DOUBLE_EQ(d.m_temperature, continuation ? 298.0 : 350.0);
+    }
+}
+
+TEST_F(WizardTest, TemplateItemsShowInTheFurtherListAndExecuteStoresThem)
+{
+    std::filesystem::create_directories(env.Path("tmpl/Set"));
+    env.WriteFile("tmpl/Set/a.ini", "[MD]\nTotalSteps=3000\n[Other]\nScale1=2.5\nScale2=4\n");
+    KesEnv::SetDir(KesEnv::DIR_CONDTMPL, env.Path("tmpl").c_str());
+    KesEnv::SetDir(KesEnv::DIR_PRV_CONDTMPL, env.Path("none").c_str());
+    for (bool remove : {false, true}) {
+        CZepDoc d;
+        W wizard(&d);
+        std::vector<std::string> further;
+        OnModal<CCondTemplateDlg>([&](CCondTemplateDlg& t) { Click(t, IDOK); });
+        OnModal<CCondMoreDlg>([&](CCondMoreDlg& m) {
+            auto* list = m.GetDlgItemAs<CListBox>(CCondMoreDlg::IDC_LIST);
+            further.clear();
+            for (int i = 0; i < list->GetCount(); ++i) {
+                CString s;
+                list->GetText(i, s);
+                further.push_back(s.GetString());
+            }
+            if (remove) {
+                list->SetSel(1);
+                Click(m, CCondMoreDlg::IDC_REMOVE);
+            }
+            Click(m, IDOK);
+        });
+        OnModal<W>([&](W& w) {
+            Click(w.m_top, CNaviCondTopPg::IDC_TEMPLATE);
+            EXPECT_NE(w.m_top.GetDlgItemText(1268).Find("3000"), -1);
+            w.m_top.OnCommand(CNaviCondTopPg::IDC_MORE, STN_CLICKED);
+            ASSERT_EQ(w.Select(W::kTime), 1);
+            EXPECT_EQ(w.m_time.GetDlgItemText(CNaviCondTimePg::IDC_TOTAL), "3000");
+            Click(w, IDOK);
+        });
+        ASSERT_EQ(wizard.DoModal(), IDOK);
+        ASSERT_EQ(further.size(), 2u);
+        EXPECT_NE(further[0].find("2.5"), std::string::npos);
+        EXPECT_EQ(d.m_totalSteps, 3000);
+        EXPECT_DOUBLE_EQ(GetItemDouble(d, 7253), 2.5);
+        EXPECT_DOUBLE_EQ(GetItemDouble(d, 7254), remove ? 1.0 : 4.0);
+    }
+    KesEnv::ResetToDefaults();
+}
+
+TEST_F(WizardTest, ExecuteWithoutTemperatureControlStoresTheConstantValue)
+{
+    doc.SetEnsemble(1);
+    doc.SetTempControlOn();
+    doc.SetTempTwoStage(0, 300.0, 1000, 400.0, 1000);
+    W wizard(&doc);
+    OnModal<W>([&](W& w) {
+        ASSERT_EQ(w.Select(W::kEnsemble), 1);
+        w.m_ensemble.CheckRadioButton(1241, 1244, 1241);
+        ASSERT_EQ(w.Select(W::kOthers), 1);
+        EXPECT_FALSE(w.m_others.GetDlgItem(CNaviCondOthersPg::IDC_SHAPE)->IsWindowEnabled());
+        Click(w, IDOK);
+    });
+    ASSERT_EQ(wizard.DoModal(), IDOK);
+    EXPECT_EQ(doc.GetEnsemble(), 0);
+    EXPECT_EQ(doc.m_tempControl, 0);
+    EXPECT_DOUBLE_EQ(doc.m_temperature, 298.0);
+}

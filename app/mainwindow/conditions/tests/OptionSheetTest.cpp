@@ -1,0 +1,260 @@
+// The MD option sheet: the general page's checks keep it, the pages'
+// dependencies, what OK stores, and the template button.
+#include "ConditionTestSupport.h"
+#include "VeltConditions/CCondTemplateDlg.h"
+#include "VeltConditions/ConditionSettings.h"
+#include "VeltConditions/CMdCondScheduleDlg.h"
+#include "VeltConditions/CMdCondSchedulePropDlg.h"
+#include "VeltConditions/CMdOptionDlg.h"
+#include "VeltConditions/CMdOptionGenPg.h"
+#include "VeltConditions/CMdOptionOther2Pg.h"
+#include "VeltConditions/CMdOptionOtherPg.h"
+#include "VeltConditions/CMdOptionShakePg.h"
+#include "VeltConditions/CMdOptionTransPg.h"
+#include "VeltDB/KesEnv.h"
+
+#include <filesystem>
+
+namespace {
+
+using G = CMdOptionGenPg;
+
+class OptionSheetTest : public ConditionDialogTest {
+protected:
+    CZepDoc doc;
+};
+
+} // namespace
+
+TEST_F(OptionSheetTest, GeneralPageChecksTheOutputSteppingAndKeepsThePage)
+{
+    CMdOptionDlg sheet(&doc);
+    OnModal<CMdOptionDlg>([&](CMdOptionDlg& s) {
+        CMdOptionGenPg& g = s.GetGeneralPage();
+        EXPECT_EQ(g.GetDlgItemText(G::IDC_TOTAL), "1000");
+        EXPECT_EQ(g.GetDlgItemText(G::IDC_FIRST), "10");
+        Type(g, G::IDC_INTERVAL, "7");
+        g.OnCommand(G::IDC_INTERVAL, EN_KILLFOCUS);
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {241});
+        // Leaving the page runs the same checks and keeps it.
+        EXPECT_FALSE(s.SetActivePage(1));
+        EXPECT_EQ(s.GetActiveIndex(), 0);
+        Type(g, G::IDC_INTERVAL, "10");
+        Type(g, G::IDC_FIRST, "1000");
+        g.OnCommand(G::IDC_FIRST, EN_KILLFOCUS);
+        EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {241, 241, 240}));
+        Type(g, G::IDC_FIRST, "10");
+        Type(g, G::IDC_FRAMES, "");
+        g.OnCommand(G::IDC_INTERVAL, EN_KILLFOCUS);
+        EXPECT_EQ(g.GetDlgItemText(G::IDC_FRAMES), "100");
+        EXPECT_EQ(boxes.ShownIds().size(), 3u);
+        EXPECT_TRUE(s.SetActivePage(1));
+        s.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(OptionSheetTest, PressureEnsembleLocksTheCellScheduleAndOkStoresTheRun)
+{
+    doc.SetCellScheduleKind(2);
+    const int steps[] = {100};
+    const double values[] = {22.0};
+    doc.SetCellStages(1, steps, values);
+    doc.SetModifiedFlag(FALSE);
+    CMdOptionDlg sheet(&doc);
+    OnModal<CMdOptionDlg>([&](CMdOptionDlg& s) {
+        CMdOptionGenPg& g = s.GetGeneralPage();
+        EXPECT_EQ(g.GetDlgItemText(G::IDC_TEMP_UNIT), "[K]");
+        g.CheckRadioButton(1241, 1244, 1244);
+        Click(g, 1244); // NPT
+        EXPECT_EQ(g.IsDlgButtonChecked(G::IDC_AXIS_NONE), BST_CHECKED);
+        EXPECT_FALSE(g.GetDlgItem(G::IDC_CELL_BUTTON)->IsWindowEnabled());
+        EXPECT_TRUE(g.GetDlgItem(G::IDC_SHAPE)->IsWindowEnabled());
+        EXPECT_TRUE(g.GetDlgItem(G::IDC_PRESSURE)->IsWindowEnabled());
+        Type(g, G::IDC_TOTAL, "2000");
+        Type(g, G::IDC_PRESSURE, "5");
+        s.PressButton(IDOK);
+    });
+    ASSERT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(doc.GetEnsemble(), 3);
+    EXPECT_EQ(doc.m_totalSteps, 2000);
+    EXPECT_EQ(doc.m_lastOutputStep, 2000);
+    EXPECT_DOUBLE_EQ(doc.m_pressure, 5.0);
+    // A pressure-controlled ensemble leaves the cell schedule as it was.
+    EXPECT_EQ(doc.m_cellScheduleKind, 2);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(OptionSheetTest, AScheduleChosenWithoutStagesIsRefused)
+{
+    CMdOptionDlg sheet(&doc);
+    OnModal<CMdOptionDlg>([&](CMdOptionDlg& s) {
+        CMdOptionGenPg& g = s.GetGeneralPage();
+        g.CheckRadioButton(G::IDC_TEMP_CONST, G::IDC_TEMP_SCHEDULE, G::IDC_TEMP_SCHEDULE);
+        EXPECT_FALSE(s.PressButton(IDOK));
+        s.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {245});
+    EXPECT_NE(boxes.Shown()[0].text.Find("Temperature"), -1);
+}
+
+TEST_F(OptionSheetTest, ContinuationLocksTheSteppingAndTheTransPage)
+{
+    doc.m_freshStart = 0;
+    CMdOptionDlg sheet(&doc);
+    OnModal<CMdOptionDlg>([&](CMdOptionDlg& s) {
+        CMdOptionGenPg& g = s.GetGeneralPage();
+        for (UINT id : {G::IDC_TIMESTEP, G::IDC_FIRST, G::IDC_INTERVAL})
+            EXPECT_FALSE(g.GetDlgItem(id)->IsWindowEnabled()) << id;
+        EXPECT_TRUE(g.GetDlgItem(G::IDC_TOTAL)->IsWindowEnabled());
+        ASSERT_TRUE(s.SetActivePage(2));
+        CMdOptionTransPg& t = s.GetTransPage();
+        EXPECT_FALSE(t.GetDlgItem(CMdOptionTransPg::IDC_SWITCH)->IsWindowEnabled());
+        EXPECT_FALSE(t.GetDlgItem(CMdOptionTransPg::IDC_VALUE1)->IsWindowEnabled());
+        ASSERT_TRUE(s.SetActivePage(4));
+        EXPECT_FALSE(s.GetOtherPage().GetDlgItem(CMdOptionOtherPg::IDC_METHOD1)->IsWindowEnabled());
+        s.PressButton(IDCANCEL);
+    });
+    sheet.DoModal();
+}
+
+TEST_F(OptionSheetTest, FieldTensorLowerTriangleIsCopiedUpAndStored)
+{
+    int refreshed = 0;
+    CMdOptionDlg sheet(&doc);
+    sheet.SetViewRefresh([&] { ++refreshed; });
+    OnModal<CMdOptionDlg>([&](CMdOptionDlg& s) {
+        ASSERT_TRUE(s.SetActivePage(1));
+        CMdOptionOther2Pg& f = s.GetFieldPage();
+        Type(f, 1188, "5");
+        EXPECT_EQ(f.GetDlgItemText(1186), "5");
+        Type(f, 1191, "6");
+        Type(f, 1192, "7");
+        EXPECT_EQ(f.GetDlgItemText(1187), "6");
+        EXPECT_EQ(f.GetDlgItemText(1190), "7");
+        Type(f, 1073, "9.81");
+        s.PressButton(IDOK);
+    });
+    ASSERT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(doc.m_fieldTensor[0][1], 5.0);
+    EXPECT_DOUBLE_EQ(doc.m_fieldTensor[1][0], 5.0);
+    EXPECT_DOUBLE_EQ(doc.m_fieldTensor[2][1], 7.0);
+    EXPECT_DOUBLE_EQ(GetItemDouble(doc, 7162), 9.81);
+    EXPECT_EQ(refreshed, 1);
+}
+
+TEST_F(OptionSheetTest, FirstMethodWithScaleChoiceStoresScaleOne)
+{
+    CMdOptionDlg sheet(&doc);
+    OnModal<CMdOptionDlg>([&](CMdOptionDlg& s) {
+        ASSERT_TRUE(s.SetActivePage(4));
+        CMdOptionOtherPg& o = s.GetOtherPage();
+        o.CheckRadioButton(CMdOptionOtherPg::IDC_METHOD1, CMdOptionOtherPg::IDC_METHOD2, CMdOptionOtherPg::IDC_METHOD1);
+        o.CheckRadioButton(CMdOptionOtherPg::IDC_CHOICE1, CMdOptionOtherPg::IDC_CHOICE2, CMdOptionOtherPg::IDC_CHOICE2);
+        Click(o, CMdOptionOtherPg::IDC_CHOICE2);
+        Type(o, CMdOptionOtherPg::IDC_SCALE1, "2.5");
+        Type(o, CMdOptionOtherPg::IDC_SCALE2, "3.5");
+        s.PressButton(IDOK);
+    });
+    ASSERT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(GetItemDouble(doc, 7253), 1.0);
+    EXPECT_DOUBLE_EQ(GetItemDouble(doc, 7254), 3.5);
+}
+
+TEST_F(OptionSheetTest, ConstraintMethodsPutTheirUsualTolerance)
+{
+    CMdOptionShakePg page(&doc);
+    page.LoadFromDocument();
+    CPropertySheet sheet("Potentials");
+    sheet.AddPage(&page);
+    OnModal<CPropertySheet>([&](CPropertySheet& s) {
+        EXPECT_EQ(page.GetDlgItemText(CMdOptionShakePg::IDC_TOLERANCE1), "1e-10");
+        page.CheckRadioButton(1056, 1057, 1057);
+        Click(page, CMdOptionShakePg::IDC_METHOD2);
+        EXPECT_EQ(page.GetDlgItemText(CMdOptionShakePg::IDC_TOLERANCE1), "0.01");
+        page.CheckRadioButton(1056, 1057, 1056);
+        Click(page, CMdOptionShakePg::IDC_METHOD1);
+        EXPECT_EQ(page.GetDlgItemText(CMdOptionShakePg::IDC_TOLERANCE1), "1.0e-010");
+        page.CheckRadioButton(1056, 1057, 1057);
+        Click(page, CMdOptionShakePg::IDC_METHOD2);
+        Type(page, CMdOptionShakePg::IDC_ITER1, "0");
+        EXPECT_FALSE(s.PressButton(IDOK));
+        Type(page, CMdOptionShakePg::IDC_ITER1, "50");
+        s.PressButton(IDOK);
+    });
+    ASSERT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {40018});
+    double t1, t2;
+    int i1, i2;
+    doc.GetConstraintOptions(t1, t2, i1, i2);
+    EXPECT_DOUBLE_EQ(t1, 0.01);
+    EXPECT_EQ(i1, 50);
+    EXPECT_EQ(doc.GetConstraintMode(), 1);
+}
+
+TEST_F(OptionSheetTest, TemplateButtonStoresTheTickedItemsAndMarksTheDocument)
+{
+    std::filesystem::create_directories(env.Path("tmpl/Melt"));
+    std::filesystem::create_directories(env.Path("mine"));
+    env.WriteFile("tmpl/Melt/hot.ini", "[MD]\nTotalSteps=5000\nTemperature=900\n[Other]\nScale1=2.5\n");
+    KesEnv::SetDir(KesEnv::DIR_CONDTMPL, env.Path("tmpl").c_str());
+    KesEnv::SetDir(KesEnv::DIR_PRV_CONDTMPL, env.Path("mine").c_str());
+    doc.SetModifiedFlag(FALSE);
+    CMdOptionDlg sheet(&doc);
+    OnModal<CCondTemplateDlg>([&](CCondTemplateDlg& t) {
+        auto* items = t.GetDlgItemAs<CListCtrl>(CCondTemplateDlg::IDC_ITEMS);
+        ASSERT_EQ(items->GetItemCount(), 3);
+        items->SetCheck(1, FALSE); // the temperature stays
+        Click(t, IDOK);
+    });
+    OnModal<CMdOptionDlg>([&](CMdOptionDlg& s) {
+        CWnd* button = s.GetDlgItem(CMdOptionDlg::IDC_TEMPLATE);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetWindowText(), "Template...");
+        Click(s, CMdOptionDlg::IDC_TEMPLATE);
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(s.GetGeneralPage().GetDlgItemText(G::IDC_TOTAL), "5000");
+        s.PressButton(IDCANCEL);
+    });
+    sheet.DoModal();
+    EXPECT_EQ(doc.m_totalSteps, 5000);
+    EXPECT_DOUBLE_EQ(doc.m_temperature, 298.0);
+    EXPECT_DOUBLE_EQ(GetItemDouble(doc, 7253), 2.5);
+    KesEnv::ResetToDefaults();
+}
+
+TEST_F(OptionSheetTest, ScheduleButtonOpensTheTableWithTheTypedTotal)
+{
+    doc.SetEnsemble(1);
+    CMdOptionDlg sheet(&doc);
+    int shownTotal = 0, shownKind = -1;
+    OnModal<CMdCondSchedulePropDlg>([&](CMdCondSchedulePropDlg& d) {
+        Type(d, CMdCondSchedulePropDlg::IDC_STEP, "500");
+        Type(d, CMdCondSchedulePropDlg::IDC_VALUE, "400");
+        Click(d, IDOK);
+    });
+    OnModal<CMdCondScheduleDlg>([&](CMdCondScheduleDlg& d) {
+        shownTotal = d.m_nTotalSteps;
+        shownKind = d.m_nKind;
+        Click(d, CMdCondScheduleDlg::IDC_ADD);
+        Click(d, IDOK);
+    });
+    OnModal<CMdOptionDlg>([&](CMdOptionDlg& s) {
+        CMdOptionGenPg& g = s.GetGeneralPage();
+        Type(g, G::IDC_TOTAL, "2000");
+        g.CheckRadioButton(G::IDC_TEMP_CONST, G::IDC_TEMP_SCHEDULE, G::IDC_TEMP_SCHEDULE);
+        Click(g, G::IDC_TEMP_SCHEDULE);
+        EXPECT_TRUE(g.GetDlgItem(G::IDC_TEMP_BUTTON)->IsWindowEnabled());
+        EXPECT_FALSE(g.GetDlgItem(G::IDC_TEMPERATURE)->IsWindowEnabled());
+        Click(g, G::IDC_TEMP_BUTTON);
+        EXPECT_TRUE(s.PressButton(IDOK));
+    });
+    ASSERT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(shownTotal, 2000);
+    EXPECT_EQ(shownKind, CMdCondScheduleDlg::kTemperature);
+    EXPECT_EQ(doc.m_tempControl, 1);
+    EXPECT_EQ(doc.m_tempStages.count, 1);
+    EXPECT_TRUE(boxes.ShownIds().empty());
+}
