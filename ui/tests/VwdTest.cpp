@@ -341,8 +341,9 @@ TEST_F(VwdTest, SeparatorDrawsAnEtchedLineAndItsCaptionOnTheLinesSide)
         const QImage img = widget.grab().toImage();
         EXPECT_EQ(shadow, img.pixelColor(c.line)) << c.w << "x" << c.h << " style " << c.style;
         EXPECT_EQ(light, img.pixelColor(c.lineBelow)) << c.w << "x" << c.h << " style " << c.style;
-        if (c.covered.x() >= 0)
+        if (c.covered.x() >= 0) {
             EXPECT_NE(shadow, img.pixelColor(c.covered)) << "style " << c.style;
+        }
         sep.Detach();
     }
 }
