@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <type_traits>
 
 namespace velt::analysis {
 
@@ -119,15 +120,6 @@ std::string ConditionRecord::Validate()
 
 // --- the time-correlation head ---
 
-void TimeCorrelationHead::AddFields(std::vector<ConditionField>& out)
-{
-    out.push_back({1, ConditionField::Int, "first frame", ConditionField::AtLeast1, &firstFrame});
-    out.push_back({2, ConditionField::Int, "lag count", ConditionField::AtLeast1, &lagCount});
-    out.push_back({3, ConditionField::Int, "sampling interval", ConditionField::AtLeast1, &samplingInterval});
-    out.push_back({4, ConditionField::Int, "origin interval", ConditionField::AtLeast1, &originInterval});
-    out.push_back({5, ConditionField::Int, "origin count", ConditionField::AtLeast1, &originCount});
-}
-
 std::int64_t TimeCorrelationHead::SampledFrames() const
 {
     // Values below 1 are refused by the checks; until then they need none.
@@ -200,32 +192,15 @@ std::string CheckSpectrum(const ConditionRecord& r, double nuMax, double deltaNu
 
 } // namespace
 
-// --- ".ipar" ---
+// --- the rules that join several lines ---
 
-std::vector<ConditionField> ParCondition::Fields()
-{
-    using F = ConditionField;
-    return {
-        {1, F::Int, "first frame", F::AtLeast1, &firstFrame},
-        {2, F::Int, "last frame", F::AtLeast1, &lastFrame},
-        // Below 1 the analysis steps by 1.
-        {3, F::Int, "frame interval", F::Any, &frameInterval},
-        {4, F::Real, "Rmax", F::Positive, nullptr, &rMax},
-        {5, F::Real, "bin width", F::Positive, nullptr, &deltaR},
-        {6, F::Int, "periodic flag", F::Any, &periodic},
-        {7, F::Text, "trajectory path", F::NotEmpty, nullptr, nullptr, &trajectoryPath},
-        {8, F::Text, "pair result path", F::NotEmpty, nullptr, nullptr, &parPath},
-        {9, F::Text, "coordination result path", F::NotEmpty, nullptr, nullptr, &rinPath},
-    };
-}
-
-void ParCondition::Derive()
+void HistogramCondition::Derive()
 {
     const double bins = rMax / deltaR;
     binCount = (bins >= 0.0 && bins < kMaxBins) ? static_cast<int>(bins) : 0;
 }
 
-std::string ParCondition::CheckRecord()
+std::string HistogramCondition::CheckRecord()
 {
     std::string fault = CheckRange(*this, firstFrame, lastFrame);
     if (fault.empty())
@@ -233,40 +208,9 @@ std::string ParCondition::CheckRecord()
     return fault;
 }
 
-// --- ".iint" ---
-
-std::vector<ConditionField> IntCondition::Fields()
-{
-    using F = ConditionField;
-    return {
-        {1, F::Int, "first frame", F::AtLeast1, &firstFrame},
-        {2, F::Int, "last frame", F::AtLeast1, &lastFrame},
-        {3, F::Int, "frame interval", F::Any, &frameInterval},
-        {4, F::Real, "Rmax", F::Positive, nullptr, &rMax},
-        {5, F::Real, "bin width", F::Positive, nullptr, &deltaR},
-        {6, F::Real, "range value", F::Positive, nullptr, &rangeValue},
-        {7, F::Real, "grid value", F::Positive, nullptr, &gridValue},
-        {8, F::Int, "periodic flag", F::Any, &periodic},
-        {9, F::Int, "radiation", F::Any, &radiation},
-        {10, F::Text, "trajectory path", F::NotEmpty, nullptr, nullptr, &trajectoryPath},
-        {11, F::Text, "X-ray result path", F::Any, nullptr, nullptr, &xrayPath},
-        {12, F::Text, "neutron result path", F::Any, nullptr, nullptr, &neutronPath},
-        {13, F::Int, "x-axis mode", F::Any, &xAxisMode},
-        {14, F::Int, "formula", F::Any, &formula},
-    };
-}
-
-void IntCondition::Derive()
-{
-    const double bins = rMax / deltaR;
-    binCount = (bins >= 0.0 && bins < kMaxBins) ? static_cast<int>(bins) : 0;
-}
-
 std::string IntCondition::CheckRecord()
 {
-    std::string fault = CheckRange(*this, firstFrame, lastFrame);
-    if (fault.empty())
-        fault = CheckBins(*this, rMax, deltaR, binCount);
+    std::string fault = HistogramCondition::CheckRecord();
     if (fault.empty() && radiation != 1 && radiation != 2)
         fault = path + ": line 9 (radiation) must be 1 or 2.";
     if (fault.empty() && (formula < 0 || formula > 2))
@@ -280,50 +224,41 @@ std::string IntCondition::CheckRecord()
     return fault;
 }
 
-// --- ".imsd" ---
-
-std::vector<ConditionField> MsdCondition::Fields()
+std::string TimeCorrelationCondition::CheckRecord()
 {
-    using F = ConditionField;
-    std::vector<ConditionField> f;
-    head.AddFields(f);
-    f.push_back({6, F::Text, "trajectory path", F::NotEmpty, nullptr, nullptr, &trajectoryPath});
-    f.push_back({7, F::Text, "result path", F::NotEmpty, nullptr, nullptr, &resultPath});
-    f.push_back({8, F::Int, "mode", F::Any, &mode});
-    f.push_back({9, F::Real, "direction x", F::Any, nullptr, &dirX});
-    f.push_back({10, F::Real, "direction y", F::Any, nullptr, &dirY});
-    f.push_back({11, F::Real, "direction z", F::Any, nullptr, &dirZ});
-    return f;
+    return CheckHead(*this, head);
 }
 
 std::string MsdCondition::CheckRecord()
 {
-    std::string fault = CheckHead(*this, head);
+    std::string fault = TimeCorrelationCondition::CheckRecord();
     if (fault.empty())
         fault = CheckDirection(*this, mode, dirX, dirY, dirZ, 9);
     return fault;
 }
 
-// --- ".ivor" ---
-
-std::vector<ConditionField> VorCondition::Fields()
+std::string SpectrumCondition::CheckRecord()
 {
-    using F = ConditionField;
-    return {
-        {1, F::Text, "trajectory path", F::NotEmpty, nullptr, nullptr, &trajectoryPath},
-        {2, F::Text, "result path", F::NotEmpty, nullptr, nullptr, &resultPath},
-        {3, F::Real, "radius", F::Positive, nullptr, &radius},
-        {4, F::Real, "vertex tolerance", F::NonNegative, nullptr, &vertexTolerance},
-        {5, F::Int, "first frame", F::AtLeast1, &firstFrame},
-        {6, F::Int, "last frame", F::AtLeast1, &lastFrame},
-        // 0 is taken as 1.
-        {7, F::Int, "frame interval", F::AtLeast0, &frameInterval},
-        {8, F::Int, "all-atoms flag", F::Any, &allAtoms},
-        {9, F::Int, "vertex output flag", F::Any, &vertexOutput},
-        {10, F::Text, "atom name", F::Any, nullptr, nullptr, &atomName},
-        {11, F::Int, "face limit", F::Any, &faceLimit},
-        {12, F::Int, "vertex limit", F::Any, &vertexLimit},
-    };
+    std::string fault = TimeCorrelationCondition::CheckRecord();
+    if (fault.empty())
+        fault = CheckSpectrum(*this, nuMax, deltaNu);
+    return fault;
+}
+
+std::string VcfCondition::CheckRecord()
+{
+    std::string fault = SpectrumCondition::CheckRecord();
+    if (fault.empty())
+        fault = CheckDirection(*this, mode, dirX, dirY, dirZ, 12);
+    return fault;
+}
+
+std::string VscCondition::CheckRecord()
+{
+    std::string fault = TimeCorrelationCondition::CheckRecord();
+    if (fault.empty() && !(exponentStep <= 2.0))
+        fault = path + ": line 6 (exponent step) must not exceed 2.";
+    return fault;
 }
 
 std::string VorCondition::CheckRecord()
@@ -337,51 +272,6 @@ std::string VorCondition::CheckRecord()
     return {};
 }
 
-// --- ".ivcf" ---
-
-std::vector<ConditionField> VcfCondition::Fields()
-{
-    using F = ConditionField;
-    std::vector<ConditionField> f;
-    head.AddFields(f);
-    f.push_back({6, F::Real, "νmax", F::Positive, nullptr, &nuMax});
-    f.push_back({7, F::Real, "Δν", F::Positive, nullptr, &deltaNu});
-    f.push_back({8, F::Text, "trajectory path", F::NotEmpty, nullptr, nullptr, &trajectoryPath});
-    f.push_back({9, F::Text, "correlation result path", F::NotEmpty, nullptr, nullptr, &correlationPath});
-    f.push_back({10, F::Text, "spectrum result path", F::NotEmpty, nullptr, nullptr, &spectrumPath});
-    f.push_back({11, F::Int, "mode", F::Any, &mode});
-    f.push_back({12, F::Real, "direction x", F::Any, nullptr, &dirX});
-    f.push_back({13, F::Real, "direction y", F::Any, nullptr, &dirY});
-    f.push_back({14, F::Real, "direction z", F::Any, nullptr, &dirZ});
-    return f;
-}
-
-std::string VcfCondition::CheckRecord()
-{
-    std::string fault = CheckHead(*this, head);
-    if (fault.empty())
-        fault = CheckSpectrum(*this, nuMax, deltaNu);
-    if (fault.empty())
-        fault = CheckDirection(*this, mode, dirX, dirY, dirZ, 12);
-    return fault;
-}
-
-// --- ".isff" ---
-
-std::vector<ConditionField> SffCondition::Fields()
-{
-    using F = ConditionField;
-    return {
-        {1, F::Int, "first frame", F::AtLeast1, &firstFrame},
-        {2, F::Int, "last frame", F::AtLeast1, &lastFrame},
-        {3, F::Int, "lead-in", F::AtLeast1, &leadIn},
-        {4, F::Int, "output interval", F::AtLeast1, &outputInterval},
-        {5, F::Int, "evaluation selector", F::Any, &selector},
-        {6, F::Text, "trajectory path", F::NotEmpty, nullptr, nullptr, &trajectoryPath},
-        {7, F::Text, "result path", F::NotEmpty, nullptr, nullptr, &resultPath},
-    };
-}
-
 std::string SffCondition::CheckRecord()
 {
     std::string fault = CheckRange(*this, firstFrame, lastFrame);
@@ -393,50 +283,201 @@ std::string SffCondition::CheckRecord()
     return fault;
 }
 
-// --- ".ivsc" ---
+// --- the one table of every kind's lines ---
 
-std::vector<ConditionField> VscCondition::Fields()
+namespace {
+
+template <class T>
+struct MemberOf;
+template <class C, class T>
+struct MemberOf<T C::*> {
+    using Class = C;
+    using Type = T;
+};
+
+// Where a row's value lives in its record.
+using FieldAt = void* (*)(ConditionRecord&);
+
+template <auto M>
+void* At(ConditionRecord& r)
+{
+    return &(static_cast<typename MemberOf<decltype(M)>::Class&>(r).*M);
+}
+
+template <auto M>
+void* AtHead(ConditionRecord& r)
+{
+    return &(static_cast<TimeCorrelationCondition&>(r).head.*M);
+}
+
+template <class T>
+constexpr ConditionField::Type TypeOf()
+{
+    if constexpr (std::is_same_v<T, int>)
+        return ConditionField::Int;
+    else if constexpr (std::is_same_v<T, double>)
+        return ConditionField::Real;
+    else {
+        static_assert(std::is_same_v<T, std::string>);
+        return ConditionField::Text;
+    }
+}
+
+struct LineRow {
+    int line;
+    ConditionField::Type type;
+    const char* name;
+    ConditionField::Check check;
+    FieldAt at;
+};
+
+// A line held by a record member; its type follows the member's.
+template <auto M>
+LineRow Row(int line, const char* name, ConditionField::Check check)
+{
+    return {line, TypeOf<typename MemberOf<decltype(M)>::Type>(), name, check, At<M>};
+}
+
+template <auto M>
+LineRow HeadRow(int line, const char* name)
+{
+    return {line, ConditionField::Int, name, ConditionField::AtLeast1, AtHead<M>};
+}
+
+std::vector<LineRow> Join(std::initializer_list<std::vector<LineRow>> parts)
+{
+    std::vector<LineRow> rows;
+    for (const auto& p : parts)
+        rows.insert(rows.end(), p.begin(), p.end());
+    return rows;
+}
+
+struct ConditionLayout {
+    int kind;
+    std::unique_ptr<ConditionRecord> (*make)(std::string path);
+    std::vector<LineRow> rows;
+};
+
+template <class R>
+std::unique_ptr<ConditionRecord> Make(std::string path)
+{
+    return std::make_unique<R>(std::move(path));
+}
+
+const std::vector<ConditionLayout>& Layouts()
 {
     using F = ConditionField;
-    std::vector<ConditionField> f;
-    head.AddFields(f);
-    f.push_back({6, F::Real, "exponent step", F::Positive, nullptr, &exponentStep});
-    f.push_back({7, F::Text, "trajectory path", F::NotEmpty, nullptr, nullptr, &trajectoryPath});
-    f.push_back({8, F::Text, "result path", F::NotEmpty, nullptr, nullptr, &resultPath});
-    return f;
+    using H = HistogramCondition;
+    using S = SpectrumCondition;
+    using T = TimeCorrelationHead;
+    static const std::vector<ConditionLayout> layouts = [] {
+        auto trajectory = [](int line) {
+            return Row<&ConditionRecord::trajectoryPath>(line, "trajectory path", F::NotEmpty);
+        };
+        // ".ipar" and ".iint", lines 1 to 5; an interval below 1 steps by 1.
+        const std::vector<LineRow> histogram = {
+            Row<&H::firstFrame>(1, "first frame", F::AtLeast1), Row<&H::lastFrame>(2, "last frame", F::AtLeast1),
+            Row<&H::frameInterval>(3, "frame interval", F::Any), Row<&H::rMax>(4, "Rmax", F::Positive),
+            Row<&H::deltaR>(5, "bin width", F::Positive)};
+        // The time-correlation head, lines 1 to 5.
+        const std::vector<LineRow> head = {
+            HeadRow<&T::firstFrame>(1, "first frame"), HeadRow<&T::lagCount>(2, "lag count"),
+            HeadRow<&T::samplingInterval>(3, "sampling interval"), HeadRow<&T::originInterval>(4, "origin interval"),
+            HeadRow<&T::originCount>(5, "origin count")};
+        // ".ivcf" and ".ircf", lines 1 to 10.
+        const std::vector<LineRow> spectrum =
+            Join({head,
+                  {Row<&S::nuMax>(6, "νmax", F::Positive), Row<&S::deltaNu>(7, "Δν", F::Positive), trajectory(8),
+                   Row<&S::correlationPath>(9, "correlation result path", F::NotEmpty),
+                   Row<&S::spectrumPath>(10, "spectrum result path", F::NotEmpty)}});
+        return std::vector<ConditionLayout> {
+            {COND_PAR, Make<ParCondition>,
+             Join({histogram,
+                   {Row<&H::periodic>(6, "periodic flag", F::Any), trajectory(7),
+                    Row<&ParCondition::parPath>(8, "pair result path", F::NotEmpty),
+                    Row<&ParCondition::rinPath>(9, "coordination result path", F::NotEmpty)}})},
+            {COND_INT, Make<IntCondition>,
+             Join(
+                 {histogram,
+                  {Row<&IntCondition::rangeValue>(6, "range value", F::Positive),
+                   Row<&IntCondition::gridValue>(7, "grid value", F::Positive),
+                   Row<&H::periodic>(8, "periodic flag", F::Any), Row<&IntCondition::radiation>(9, "radiation", F::Any),
+                   trajectory(10), Row<&IntCondition::xrayPath>(11, "X-ray result path", F::Any),
+                   Row<&IntCondition::neutronPath>(12, "neutron result path", F::Any),
+                   Row<&IntCondition::xAxisMode>(13, "x-axis mode", F::Any),
+                   Row<&IntCondition::formula>(14, "formula", F::Any)}})},
+            {COND_MSD, Make<MsdCondition>,
+             Join({head,
+                   {trajectory(6), Row<&MsdCondition::resultPath>(7, "result path", F::NotEmpty),
+                    Row<&MsdCondition::mode>(8, "mode", F::Any), Row<&MsdCondition::dirX>(9, "direction x", F::Any),
+                    Row<&MsdCondition::dirY>(10, "direction y", F::Any),
+                    Row<&MsdCondition::dirZ>(11, "direction z", F::Any)}})},
+            {COND_VOR,
+             Make<VorCondition>,
+             {trajectory(1), Row<&VorCondition::resultPath>(2, "result path", F::NotEmpty),
+              Row<&VorCondition::radius>(3, "radius", F::Positive),
+              Row<&VorCondition::vertexTolerance>(4, "vertex tolerance", F::NonNegative),
+              Row<&VorCondition::firstFrame>(5, "first frame", F::AtLeast1),
+              Row<&VorCondition::lastFrame>(6, "last frame", F::AtLeast1),
+              // 0 is taken as 1.
+              Row<&VorCondition::frameInterval>(7, "frame interval", F::AtLeast0),
+              Row<&VorCondition::allAtoms>(8, "all-atoms flag", F::Any),
+              Row<&VorCondition::vertexOutput>(9, "vertex output flag", F::Any),
+              Row<&VorCondition::atomName>(10, "atom name", F::Any),
+              Row<&VorCondition::faceLimit>(11, "face limit", F::Any),
+              Row<&VorCondition::vertexLimit>(12, "vertex limit", F::Any)}},
+            {COND_VCF, Make<VcfCondition>,
+             Join({spectrum,
+                   {Row<&VcfCondition::mode>(11, "mode", F::Any), Row<&VcfCondition::dirX>(12, "direction x", F::Any),
+                    Row<&VcfCondition::dirY>(13, "direction y", F::Any),
+                    Row<&VcfCondition::dirZ>(14, "direction z", F::Any)}})},
+            {COND_SFF,
+             Make<SffCondition>,
+             {Row<&SffCondition::firstFrame>(1, "first frame", F::AtLeast1),
+              Row<&SffCondition::lastFrame>(2, "last frame", F::AtLeast1),
+              Row<&SffCondition::leadIn>(3, "lead-in", F::AtLeast1),
+              Row<&SffCondition::outputInterval>(4, "output interval", F::AtLeast1),
+              Row<&SffCondition::selector>(5, "evaluation selector", F::Any), trajectory(6),
+              Row<&SffCondition::resultPath>(7, "result path", F::NotEmpty)}},
+            {COND_VSC, Make<VscCondition>,
+             Join({head,
+                   {Row<&VscCondition::exponentStep>(6, "exponent step", F::Positive), trajectory(7),
+                    Row<&VscCondition::resultPath>(8, "result path", F::NotEmpty)}})},
+            {COND_RCF, Make<RcfCondition>,
+             Join({spectrum,
+                   {Row<&RcfCondition::order>(11, "order", F::Any), Row<&RcfCondition::axis>(12, "axis", F::Any)}})},
+        };
+    }();
+    return layouts;
 }
 
-std::string VscCondition::CheckRecord()
+const ConditionLayout* LayoutOf(int kind)
 {
-    std::string fault = CheckHead(*this, head);
-    if (fault.empty() && !(exponentStep <= 2.0))
-        fault = path + ": line 6 (exponent step) must not exceed 2.";
-    return fault;
+    for (const ConditionLayout& l : Layouts())
+        if (l.kind == kind)
+            return &l;
+    return nullptr;
 }
 
-// --- ".ircf" ---
+} // namespace
 
-std::vector<ConditionField> RcfCondition::Fields()
+std::vector<ConditionField> ConditionRecord::Fields()
 {
-    using F = ConditionField;
-    std::vector<ConditionField> f;
-    head.AddFields(f);
-    f.push_back({6, F::Real, "νmax", F::Positive, nullptr, &nuMax});
-    f.push_back({7, F::Real, "Δν", F::Positive, nullptr, &deltaNu});
-    f.push_back({8, F::Text, "trajectory path", F::NotEmpty, nullptr, nullptr, &trajectoryPath});
-    f.push_back({9, F::Text, "correlation result path", F::NotEmpty, nullptr, nullptr, &correlationPath});
-    f.push_back({10, F::Text, "spectrum result path", F::NotEmpty, nullptr, nullptr, &spectrumPath});
-    f.push_back({11, F::Int, "order", F::Any, &order});
-    f.push_back({12, F::Int, "axis", F::Any, &axis});
-    return f;
-}
-
-std::string RcfCondition::CheckRecord()
-{
-    std::string fault = CheckHead(*this, head);
-    if (fault.empty())
-        fault = CheckSpectrum(*this, nuMax, deltaNu);
-    return fault;
+    std::vector<ConditionField> fields;
+    const ConditionLayout* layout = LayoutOf(kind_);
+    if (!layout)
+        return fields;
+    for (const LineRow& row : layout->rows) {
+        ConditionField f {row.line, row.type, row.name, row.check};
+        void* value = row.at(*this);
+        switch (row.type) {
+        case ConditionField::Int: f.i = static_cast<int*>(value); break;
+        case ConditionField::Real: f.d = static_cast<double*>(value); break;
+        case ConditionField::Text: f.s = static_cast<std::string*>(value); break;
+        }
+        fields.push_back(f);
+    }
+    return fields;
 }
 
 // --- the holder ---
@@ -444,17 +485,8 @@ std::string RcfCondition::CheckRecord()
 void AnalysisCondition::Create(int kind)
 {
     kind_ = kind;
-    switch (kind) {
-    case COND_PAR: record_ = std::make_unique<ParCondition>(path_); break;
-    case COND_INT: record_ = std::make_unique<IntCondition>(path_); break;
-    case COND_MSD: record_ = std::make_unique<MsdCondition>(path_); break;
-    case COND_VOR: record_ = std::make_unique<VorCondition>(path_); break;
-    case COND_VCF: record_ = std::make_unique<VcfCondition>(path_); break;
-    case COND_SFF: record_ = std::make_unique<SffCondition>(path_); break;
-    case COND_VSC: record_ = std::make_unique<VscCondition>(path_); break;
-    case COND_RCF: record_ = std::make_unique<RcfCondition>(path_); break;
-    default: record_.reset(); break;
-    }
+    const ConditionLayout* layout = LayoutOf(kind);
+    record_ = layout ? layout->make(path_) : nullptr;
 }
 
 int AnalysisCondition::Read()

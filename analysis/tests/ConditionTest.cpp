@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <set>
 
 using namespace velt::analysis;
 
@@ -77,47 +78,59 @@ TEST(ConditionTest, NumbersAreTheLeadingNumberOfTheLine)
 TEST(ConditionTest, RangeChecksNameTheFileAndTheFault)
 {
     struct Case {
-        const char* text;
+        std::string text;
         const char* fault; // empty: sound
-    } par[] = {
-        {"1\n9\n3\n10.0\n0.0\n3\nt\np\nr\n", "x.ipar: line 5 (bin width) must be greater than 0."},
-        {"1\n9\n3\n10.0\n-1\n3\nt\np\nr\n", "line 5 (bin width) must be greater than 0."},
-        {"1\n9\n3\n0.5\n1.0\n3\nt\np\nr\n", "Rmax (line 4) must be at least"},
-        {"0\n9\n3\n10.0\n1.0\n3\nt\np\nr\n", "line 1 (first frame) must be at least 1."},
-        {"5\n4\n1\n10.0\n1.0\n3\nt\np\nr\n", "comes before the first frame"},
-        {"1\n9\n0\n10.0\n1.0\n3\nt\np\nr\n", ""},
-        {"1\n9\n3\n10.0\n1.0\n3\n\np\nr\n", "line 7 (trajectory path) is empty."},
-        {"1\n9\n3\nnan\n1.0\n3\nt\np\nr\n", "line 4 (Rmax) must be greater than 0."},
-        {"1\n9\n3\n1e300\n1e-300\n3\nt\np\nr\n", "too many bins"},
     };
-    for (const auto& c : par) {
-        ParCondition r("x.ipar");
-        r.Parse(c.text);
-        const std::string fault = r.Validate();
-        if (!*c.fault)
-            EXPECT_EQ(fault, "") << c.text;
-        else
-            EXPECT_NE(fault.find(c.fault), std::string::npos) << c.text << " gave: " << fault;
-    }
-    const Case msd[] = {
-        {"1\n3\n1\n1\n2\nt\nr\n1\n0\n0\n0\n", ""},
-        {"1\n3\n1\n1\n2\nt\nr\n0\n0\n0\n2\n", ""},
-        {"1\n3\n1\n1\n2\nt\nr\n0\n0\n0\n0\n", "must not be zero"},
-        {"1\n0\n1\n1\n2\nt\nr\n1\n0\n0\n0\n", "line 2 (lag count) must be at least 1."},
-        {"1\n3\n0\n1\n2\nt\nr\n1\n0\n0\n0\n", "line 3 (sampling interval) must be at least 1."},
-        {"1\n3\n1\n0\n2\nt\nr\n1\n0\n0\n0\n", "line 4 (origin interval) must be at least 1."},
-        {"1\n3\n1\n1\n0\nt\nr\n1\n0\n0\n0\n", "line 5 (origin count) must be at least 1."},
-        {"1\n3\n1\n1\n2\nt\n\n1\n0\n0\n0\n", "line 7 (result path) is empty."},
+    // A fresh record of the kind per case: a short file would keep values.
+    auto check = [](int kind, const char* path, const std::vector<Case>& cases) {
+        for (const auto& c : cases) {
+            AnalysisCondition holder(path);
+            holder.Create(kind);
+            holder.Get()->Parse(c.text);
+            const std::string fault = holder.Get()->Validate();
+            if (!*c.fault)
+                EXPECT_EQ(fault, "") << c.text;
+            else
+                EXPECT_NE(fault.find(c.fault), std::string::npos) << c.text << " gave: " << fault;
+        }
     };
-    for (const auto& c : msd) {
-        MsdCondition r("m.imsd");
-        r.Parse(c.text);
-        const std::string fault = r.Validate();
-        if (!*c.fault)
-            EXPECT_EQ(fault, "") << c.text;
-        else
-            EXPECT_NE(fault.find(c.fault), std::string::npos) << c.text << " gave: " << fault;
-    }
+    check(COND_PAR, "x.ipar",
+          {
+              {"1\n9\n3\n10.0\n0.0\n3\nt\np\nr\n", "x.ipar: line 5 (bin width) must be greater than 0."},
+              {"1\n9\n3\n10.0\n-1\n3\nt\np\nr\n", "line 5 (bin width) must be greater than 0."},
+              {"1\n9\n3\n0.5\n1.0\n3\nt\np\nr\n", "Rmax (line 4) must be at least"},
+              {"0\n9\n3\n10.0\n1.0\n3\nt\np\nr\n", "line 1 (first frame) must be at least 1."},
+              {"5\n4\n1\n10.0\n1.0\n3\nt\np\nr\n", "comes before the first frame"},
+              {"1\n9\n0\n10.0\n1.0\n3\nt\np\nr\n", ""},
+              {"1\n9\n3\n10.0\n1.0\n3\n\np\nr\n", "line 7 (trajectory path) is empty."},
+              {"1\n9\n3\nnan\n1.0\n3\nt\np\nr\n", "line 4 (Rmax) must be greater than 0."},
+              {"1\n9\n3\n1e300\n1e-300\n3\nt\np\nr\n", "too many bins"},
+          });
+    check(COND_MSD, "m.imsd",
+          {
+              {"1\n3\n1\n1\n2\nt\nr\n1\n0\n0\n0\n", ""},
+              {"1\n3\n1\n1\n2\nt\nr\n0\n0\n0\n2\n", ""},
+              {"1\n3\n1\n1\n2\nt\nr\n0\n0\n0\n0\n", "must not be zero"},
+              {"1\n0\n1\n1\n2\nt\nr\n1\n0\n0\n0\n", "line 2 (lag count) must be at least 1."},
+              {"1\n3\n0\n1\n2\nt\nr\n1\n0\n0\n0\n", "line 3 (sampling interval) must be at least 1."},
+              {"1\n3\n1\n0\n2\nt\nr\n1\n0\n0\n0\n", "line 4 (origin interval) must be at least 1."},
+              {"1\n3\n1\n1\n0\nt\nr\n1\n0\n0\n0\n", "line 5 (origin count) must be at least 1."},
+              {"1\n3\n1\n1\n2\nt\n\n1\n0\n0\n0\n", "line 7 (result path) is empty."},
+          });
+    const std::string tail = "t\nx.xin\nx.nin\n";
+    check(
+        COND_INT, "x.iint",
+        {
+            {"1\n2\n1\n8\n0.25\n20\n0.25\n3\n2\n" + tail + "0\n0\n", ""},
+            {"1\n2\n1\n8\n0.25\n1.5\n181\n3\n1\n" + tail + "1\n2\n", ""},
+            {"1\n2\n1\n8\n0.25\n20\n0.25\n3\n3\n" + tail + "0\n0\n", "line 9 (radiation) must be 1 or 2."},
+            {"1\n2\n1\n8\n0.25\n20\n0.25\n3\n1\n" + tail + "0\n3\n", "line 14 (formula) must be 0, 1 or 2."},
+            {"1\n2\n1\n8\n0.25\n20\n0\n3\n1\n" + tail + "0\n0\n", "line 7 (grid value) must be greater than 0."},
+            {"1\n2\n1\n8\n0.25\n-1.5\n181\n3\n1\n" + tail + "1\n0\n", "line 6 (range value) must be greater than 0."},
+            {"1\n2\n1\n8\n0.25\n0.2\n0.25\n3\n1\n" + tail + "0\n0\n", "qmax ÷ Δq (lines 6 and 7) must give between 1"},
+            {"1\n2\n1\n8\n0.25\n1.5\n2e7\n3\n1\n" + tail + "1\n0\n", "line 7 (number of points) must be below"},
+            {"1\n2\n1\n8\n0.25\n20\n0.25\n3\n1\nt\n\nx.nin\n0\n0\n", "the result path (line 11) is empty."},
+        });
 }
 
 TEST(ConditionTest, FramesNeededFollowTheOriginScheme)
@@ -173,4 +186,53 @@ TEST(ConditionTest, HolderMakesTheRecordOfItsKindAndReportsAMissingFile)
     unknown.Create(4);
     EXPECT_EQ(unknown.Get(), nullptr);
     EXPECT_EQ(unknown.Read(), 0);
+}
+
+TEST(ConditionTest, EveryKindTakesEachOfItsLinesIntoItsOwnField)
+{
+    const struct {
+        int kind;
+        int lines;
+    } kinds[] = {{COND_PAR, 9},  {COND_INT, 14}, {COND_MSD, 11}, {COND_VOR, 12},
+                 {COND_VCF, 14}, {COND_SFF, 7},  {COND_VSC, 8},  {COND_RCF, 12}};
+    for (const auto& k : kinds) {
+        AnalysisCondition holder("x");
+        holder.Create(k.kind);
+        ConditionRecord* r = holder.Get();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->Kind(), k.kind);
+        std::vector<ConditionField> fields = r->Fields();
+        ASSERT_EQ(int(fields.size()), k.lines) << "kind " << k.kind;
+        // Line n holds n, or "path n" where the kind wants a path.
+        std::string text;
+        std::set<const void*> members;
+        for (int n = 1; n <= k.lines; ++n) {
+            EXPECT_EQ(fields[std::size_t(n - 1)].line, n) << "kind " << k.kind;
+            const ConditionField& f = fields[std::size_t(n - 1)];
+            text += (f.type == ConditionField::Text ? "path " : "") + std::to_string(n) + "\n";
+            members.insert(f.i ? static_cast<const void*>(f.i) : f.d ? static_cast<const void*>(f.d) : f.s);
+        }
+        EXPECT_EQ(int(members.size()), k.lines) << "kind " << k.kind << ": two lines share a member";
+        r->Parse(text);
+        for (const ConditionField& f : r->Fields()) {
+            if (f.i)
+                EXPECT_EQ(*f.i, f.line) << "kind " << k.kind;
+            else if (f.d)
+                EXPECT_EQ(*f.d, f.line) << "kind " << k.kind;
+            else
+                EXPECT_EQ(*f.s, "path " + std::to_string(f.line)) << "kind " << k.kind;
+        }
+        EXPECT_EQ(r->TrajectoryPath().substr(0, 5), "path ") << "kind " << k.kind;
+    }
+    IntCondition c("x.iint");
+    c.Parse("1\n2\n3\n4\n5\n6\n7\n8\n9\npath 10\npath 11\npath 12\n13\n14\n");
+    EXPECT_EQ(c.radiation, 9);
+    EXPECT_EQ(c.rangeValue, 6.0);
+    EXPECT_EQ(c.neutronPath, "path 12");
+    EXPECT_EQ(c.formula, 14);
+    RcfCondition rcf("x.ircf");
+    rcf.Parse("1\n2\n3\n4\n5\n6\n7\nt\nc\ns\n11\n12\n");
+    EXPECT_EQ(rcf.axis, 12);
+    EXPECT_EQ(rcf.spectrumPath, "s");
+    EXPECT_EQ(rcf.head.originCount, 5);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Analysis condition files: one value per line, the extension naming the
-// analysis. Each typed record lists its lines once in a field table that
-// drives both reading and the range checks, so a line added to a kind
-// cannot be read without being checked.
+// analysis. One table lists the lines of every kind (kinds that share lines
+// share their rows and the record members behind them); it drives reading
+// and the range checks, so a line added to a kind cannot be read without
+// being checked.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,7 +38,7 @@ struct ConditionField {
 
 class ConditionRecord {
 public:
-    explicit ConditionRecord(std::string path) : path(std::move(path)) { }
+    ConditionRecord(std::string path, int kind) : path(std::move(path)), kind_(kind) { }
     virtual ~ConditionRecord() = default;
 
     // Reads the file: 0 read, 1 cannot be opened (the record is unchanged).
@@ -51,11 +52,13 @@ public:
     // The last frame the analysis reads (1-based, 64-bit), 0 when unknown.
     virtual std::int64_t LastFrameNeeded() const { return 0; }
 
-    virtual std::vector<ConditionField> Fields() = 0;
-    // The fields that name outside files: the trajectory and results.
-    virtual const std::string& TrajectoryPath() const = 0;
+    // The lines of the kind's file, from the one table of every kind.
+    std::vector<ConditionField> Fields();
+    int Kind() const { return kind_; }
+    const std::string& TrajectoryPath() const { return trajectoryPath; }
 
     std::string path;
+    std::string trajectoryPath; // every kind names one
 
 protected:
     // Rules that join several fields; empty when sound.
@@ -63,27 +66,27 @@ protected:
     // Called after reading (derived values such as the bin count).
     virtual void Derive() { }
     std::string Fault(const ConditionField& f, const char* what) const;
+
+private:
+    int kind_;
 };
 
 // The time-correlation head of four kinds (lines 1 to 5).
 struct TimeCorrelationHead {
     int firstFrame = 0, originCount = 0, originInterval = 0, lagCount = 0, samplingInterval = 0;
-    void AddFields(std::vector<ConditionField>& out);
     // Sampled frames used: W + X(n₀ − 1).
     std::int64_t SampledFrames() const;
     std::int64_t LastFrame() const;
 };
 
-class ParCondition : public ConditionRecord {
+// ".ipar" and ".iint": a frame range and a histogram of pair distances.
+class HistogramCondition : public ConditionRecord {
 public:
     using ConditionRecord::ConditionRecord;
     int firstFrame = 0, lastFrame = 0, frameInterval = 0;
     double deltaR = 0.0, rMax = 0.0;
     int periodic = 0, binCount = 0;
-    std::string trajectoryPath, parPath, rinPath;
 
-    std::vector<ConditionField> Fields() override;
-    const std::string& TrajectoryPath() const override { return trajectoryPath; }
     std::int64_t LastFrameNeeded() const override { return lastFrame; }
     // The interval the analysis steps by: below 1 acts as 1.
     int Step() const { return frameInterval < 1 ? 1 : frameInterval; }
@@ -93,35 +96,78 @@ protected:
     std::string CheckRecord() override;
 };
 
-class IntCondition : public ConditionRecord {
+class ParCondition : public HistogramCondition {
 public:
-    using ConditionRecord::ConditionRecord;
-    int xAxisMode = 0, formula = 0;
-    int firstFrame = 0, lastFrame = 0, frameInterval = 0;
-    double deltaR = 0.0, rMax = 0.0, gridValue = 0.0, rangeValue = 0.0;
-    int periodic = 0, binCount = 0, radiation = 0;
-    std::string trajectoryPath, xrayPath, neutronPath;
+    explicit ParCondition(std::string path) : HistogramCondition(std::move(path), COND_PAR) { }
+    std::string parPath, rinPath;
+};
 
-    std::vector<ConditionField> Fields() override;
-    const std::string& TrajectoryPath() const override { return trajectoryPath; }
-    std::int64_t LastFrameNeeded() const override { return lastFrame; }
+class IntCondition : public HistogramCondition {
+public:
+    explicit IntCondition(std::string path) : HistogramCondition(std::move(path), COND_INT) { }
+    int xAxisMode = 0, formula = 0;
+    double gridValue = 0.0, rangeValue = 0.0;
+    int radiation = 0;
+    std::string xrayPath, neutronPath;
 
 protected:
-    void Derive() override;
     std::string CheckRecord() override;
 };
 
-class MsdCondition : public ConditionRecord {
+// ".imsd", ".ivcf", ".ivsc", ".ircf".
+class TimeCorrelationCondition : public ConditionRecord {
 public:
     using ConditionRecord::ConditionRecord;
     TimeCorrelationHead head;
-    std::string trajectoryPath, resultPath;
+    std::int64_t LastFrameNeeded() const override { return head.LastFrame(); }
+
+protected:
+    std::string CheckRecord() override;
+};
+
+class MsdCondition : public TimeCorrelationCondition {
+public:
+    explicit MsdCondition(std::string path) : TimeCorrelationCondition(std::move(path), COND_MSD) { }
+    std::string resultPath;
     int mode = 1;
     double dirX = 0.0, dirY = 0.0, dirZ = 0.0;
 
-    std::vector<ConditionField> Fields() override;
-    const std::string& TrajectoryPath() const override { return trajectoryPath; }
-    std::int64_t LastFrameNeeded() const override { return head.LastFrame(); }
+protected:
+    std::string CheckRecord() override;
+};
+
+// ".ivcf" and ".ircf": a correlation and its spectrum (lines 6 to 10).
+class SpectrumCondition : public TimeCorrelationCondition {
+public:
+    using TimeCorrelationCondition::TimeCorrelationCondition;
+    double deltaNu = 0.0, nuMax = 0.0;
+    std::string correlationPath, spectrumPath;
+
+protected:
+    std::string CheckRecord() override;
+};
+
+class VcfCondition : public SpectrumCondition {
+public:
+    explicit VcfCondition(std::string path) : SpectrumCondition(std::move(path), COND_VCF) { }
+    int mode = 1;
+    double dirX = 0.0, dirY = 0.0, dirZ = 0.0;
+
+protected:
+    std::string CheckRecord() override;
+};
+
+class RcfCondition : public SpectrumCondition {
+public:
+    explicit RcfCondition(std::string path) : SpectrumCondition(std::move(path), COND_RCF) { }
+    int order = 0, axis = 0;
+};
+
+class VscCondition : public TimeCorrelationCondition {
+public:
+    explicit VscCondition(std::string path) : TimeCorrelationCondition(std::move(path), COND_VSC) { }
+    double exponentStep = 0.0;
+    std::string resultPath;
 
 protected:
     std::string CheckRecord() override;
@@ -129,33 +175,14 @@ protected:
 
 class VorCondition : public ConditionRecord {
 public:
-    using ConditionRecord::ConditionRecord;
+    explicit VorCondition(std::string path) : ConditionRecord(std::move(path), COND_VOR) { }
     int firstFrame = 0, lastFrame = 0, frameInterval = 0;
     double radius = 0.0, vertexTolerance = 0.0;
-    std::string trajectoryPath, resultPath;
+    std::string resultPath;
     int faceLimit = 0, vertexLimit = 0, allAtoms = 0, vertexOutput = 0;
     std::string atomName;
 
-    std::vector<ConditionField> Fields() override;
-    const std::string& TrajectoryPath() const override { return trajectoryPath; }
     std::int64_t LastFrameNeeded() const override { return lastFrame; }
-
-protected:
-    std::string CheckRecord() override;
-};
-
-class VcfCondition : public ConditionRecord {
-public:
-    using ConditionRecord::ConditionRecord;
-    TimeCorrelationHead head;
-    double deltaNu = 0.0, nuMax = 0.0;
-    std::string trajectoryPath, correlationPath, spectrumPath;
-    int mode = 1;
-    double dirX = 0.0, dirY = 0.0, dirZ = 0.0;
-
-    std::vector<ConditionField> Fields() override;
-    const std::string& TrajectoryPath() const override { return trajectoryPath; }
-    std::int64_t LastFrameNeeded() const override { return head.LastFrame(); }
 
 protected:
     std::string CheckRecord() override;
@@ -163,44 +190,11 @@ protected:
 
 class SffCondition : public ConditionRecord {
 public:
-    using ConditionRecord::ConditionRecord;
+    explicit SffCondition(std::string path) : ConditionRecord(std::move(path), COND_SFF) { }
     int firstFrame = 0, lastFrame = 0, leadIn = 0, outputInterval = 0, selector = 0;
-    std::string trajectoryPath, resultPath;
+    std::string resultPath;
 
-    std::vector<ConditionField> Fields() override;
-    const std::string& TrajectoryPath() const override { return trajectoryPath; }
     std::int64_t LastFrameNeeded() const override { return lastFrame; }
-
-protected:
-    std::string CheckRecord() override;
-};
-
-class VscCondition : public ConditionRecord {
-public:
-    using ConditionRecord::ConditionRecord;
-    TimeCorrelationHead head;
-    double exponentStep = 0.0;
-    std::string trajectoryPath, resultPath;
-
-    std::vector<ConditionField> Fields() override;
-    const std::string& TrajectoryPath() const override { return trajectoryPath; }
-    std::int64_t LastFrameNeeded() const override { return head.LastFrame(); }
-
-protected:
-    std::string CheckRecord() override;
-};
-
-class RcfCondition : public ConditionRecord {
-public:
-    using ConditionRecord::ConditionRecord;
-    TimeCorrelationHead head;
-    double deltaNu = 0.0, nuMax = 0.0;
-    std::string trajectoryPath, correlationPath, spectrumPath;
-    int order = 0, axis = 0;
-
-    std::vector<ConditionField> Fields() override;
-    const std::string& TrajectoryPath() const override { return trajectoryPath; }
-    std::int64_t LastFrameNeeded() const override { return head.LastFrame(); }
 
 protected:
     std::string CheckRecord() override;
