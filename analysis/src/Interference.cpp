@@ -89,21 +89,13 @@ int CalcInterferencePartials(SimReader* reader, AnalysisCondition* condition, Re
         SortIntoTypes(*reader, periodic, typeCoords);
         double h[9];
         const double volume = FrameCell(*reader, periodic, c->rMax, h);
-        std::size_t p = 0;
-        for (int i = 0; i < A; ++i)
-            for (int j = i; j < A; ++j, ++p) {
-                const auto& ci = typeCoords[std::size_t(i)];
-                const auto& cj = typeCoords[std::size_t(j)];
-                const int ni = static_cast<int>(ci.size() / 3), nj = static_cast<int>(cj.size() / 3);
-                std::int64_t pairs = 0;
-                // Types are never empty, so nj = 0 only means "within i".
-                if (PairHistogram(c->deltaR, bins, volume, ni, i == j ? 0 : nj, ci.data(), i == j ? nullptr : cj.data(),
-                                  h, c->periodic, g.data(), n1.data(), n2.data(), pairs) != 0)
-                    return 4;
-                pairCounts[p] = pairs;
-                for (std::size_t k = 0; k < ub; ++k)
-                    itmp->pairs[p][k] += g[k];
-            }
+        const auto add = [&](int, int, std::size_t p, std::int64_t pairs) {
+            pairCounts[p] = pairs;
+            for (std::size_t k = 0; k < ub; ++k)
+                itmp->pairs[p][k] += g[k];
+        };
+        if (ForEachSetPair(typeCoords, c->deltaR, bins, volume, h, c->periodic, g.data(), n1.data(), n2.data(), add))
+            return 4;
         ++used;
         return 0;
     });

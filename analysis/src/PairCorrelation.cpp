@@ -411,6 +411,26 @@ const double* SecondSet(const std::vector<double>& coords)
 }
 } // namespace
 
+int ForEachSetPair(const std::vector<std::vector<double>>& sets, double dr, int bins, double volume, const double h[9],
+                   int periodic, double* g, double* n1, double* n2,
+                   const std::function<void(int, int, std::size_t, std::int64_t)>& each)
+{
+    const int n = static_cast<int>(sets.size());
+    std::size_t p = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = i; j < n; ++j, ++p) {
+            const auto& ci = sets[std::size_t(i)];
+            const auto& cj = sets[std::size_t(j)];
+            const int ni = static_cast<int>(ci.size() / 3), nj = static_cast<int>(cj.size() / 3);
+            std::int64_t pairs = 0;
+            if (PairHistogram(dr, bins, volume, ni, i == j ? 0 : nj, ci.data(), i == j ? nullptr : SecondSet(cj), h,
+                              periodic, g, n1, n2, pairs) != 0)
+                return 4;
+            each(i, j, p, pairs);
+        }
+    return 0;
+}
+
 Progress& PairCorrelationProgress()
 {
     static Progress progress;
@@ -484,53 +504,41 @@ int CalcPairCorrelation(SimReader* reader, AnalysisCondition* condition, ResultF
         double h[9];
         const double volume = FrameCell(*reader, periodic, c->rMax, h);
 
-        std::size_t p = 0, q = 0;
-        for (int i = 0; i < A; ++i)
-            for (int j = i; j < A; ++j, ++p) {
-                const auto& ci = typeCoords[std::size_t(i)];
-                const auto& cj = typeCoords[std::size_t(j)];
-                const int ni = static_cast<int>(ci.size() / 3), nj = static_cast<int>(cj.size() / 3);
-                std::int64_t pairs = 0;
-                if (PairHistogram(dr, bins, volume, ni, i == j ? 0 : nj, ci.data(), i == j ? nullptr : SecondSet(cj), h,
-                                  c->periodic, g.data(), n1.data(), n2.data(), pairs) != 0)
-                    return 4;
-                pairCounts[p] = pairs;
-                for (std::size_t k = 0; k < ub; ++k) {
-                    par->pairs[p][k] += g[k];
-                    rin->typePairs[q][k] += n1[k];
-                }
-                weights[q] = pairs;
-                if (i != j) {
-                    for (std::size_t k = 0; k < ub; ++k)
-                        rin->typePairs[q + 1][k] += n2[k];
-                    weights[q + 1] = pairs;
-                    q += 2;
-                } else {
-                    ++q;
-                }
+        std::size_t q = 0;
+        const auto addTypes = [&](int i, int j, std::size_t p, std::int64_t pairs) {
+            pairCounts[p] = pairs;
+            for (std::size_t k = 0; k < ub; ++k) {
+                par->pairs[p][k] += g[k];
+                rin->typePairs[q][k] += n1[k];
             }
-        std::size_t kp = 0, kq = 0;
-        for (int i = 0; i < K; ++i)
-            for (int j = i; j < K; ++j, ++kp) {
-                const auto& ci = kindCoords[std::size_t(i)];
-                const auto& cj = kindCoords[std::size_t(j)];
-                const int ni = static_cast<int>(ci.size() / 3), nj = static_cast<int>(cj.size() / 3);
-                std::int64_t pairs = 0;
-                if (PairHistogram(dr, bins, volume, ni, i == j ? 0 : nj, ci.data(), i == j ? nullptr : SecondSet(cj), h,
-                                  c->periodic, g.data(), n1.data(), n2.data(), pairs) != 0)
-                    return 4;
-                for (std::size_t k = 0; k < ub; ++k) {
-                    par->kindPairs[kp][k] += g[k];
-                    rin->kindPairs[kq][k] += n1[k];
-                }
-                if (i != j) {
-                    for (std::size_t k = 0; k < ub; ++k)
-                        rin->kindPairs[kq + 1][k] += n2[k];
-                    kq += 2;
-                } else {
-                    ++kq;
-                }
+            weights[q] = pairs;
+            if (i != j) {
+                for (std::size_t k = 0; k < ub; ++k)
+                    rin->typePairs[q + 1][k] += n2[k];
+                weights[q + 1] = pairs;
+                q += 2;
+            } else {
+                ++q;
             }
+        };
+        if (ForEachSetPair(typeCoords, dr, bins, volume, h, c->periodic, g.data(), n1.data(), n2.data(), addTypes))
+            return 4;
+        std::size_t kq = 0;
+        const auto addKinds = [&](int i, int j, std::size_t kp, std::int64_t) {
+            for (std::size_t k = 0; k < ub; ++k) {
+                par->kindPairs[kp][k] += g[k];
+                rin->kindPairs[kq][k] += n1[k];
+            }
+            if (i != j) {
+                for (std::size_t k = 0; k < ub; ++k)
+                    rin->kindPairs[kq + 1][k] += n2[k];
+                kq += 2;
+            } else {
+                ++kq;
+            }
+        };
+        if (ForEachSetPair(kindCoords, dr, bins, volume, h, c->periodic, g.data(), n1.data(), n2.data(), addKinds))
+            return 4;
         ++used;
         return 0;
     });

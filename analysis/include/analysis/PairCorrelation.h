@@ -46,6 +46,13 @@ void SortIntoTypes(const SimReader& reader, bool periodic, std::vector<std::vect
 // cell's when periodic, else the sphere of rMax.
 double FrameCell(const SimReader& reader, bool periodic, double rMax, double h[9]);
 
+// Histograms every pair of sets i <= j (pair p in that order) into g, n1
+// and n2 and hands them to each(i, j, p, pair count); an empty set still
+// counts as a second set. 0, or 4 when a histogram cannot be allocated.
+int ForEachSetPair(const std::vector<std::vector<double>>& sets, double dr, int bins, double volume, const double h[9],
+                   int periodic, double* g, double* n1, double* n2,
+                   const std::function<void(int, int, std::size_t, std::int64_t)>& each);
+
 // Divides every curve summed over the frames by their number and makes
 // total (zero on entry) their mean weighted by the pair counts.
 void AverageOverFrames(std::vector<std::vector<double>>& curves, const std::vector<std::int64_t>& pairCounts,
