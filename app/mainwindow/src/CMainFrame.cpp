@@ -412,8 +412,8 @@ void CMainFrame::OnImportSim(const CString& path)
     CZepDoc* doc = app_.GetDocument();
     if (!view_ || !doc || doc->IsModified())
         return;
-    if (app_.ImportSimFrame(path))
-        doc->UpdateAllViews(nullptr);
+    doc->ImportSimFrame(path);
+    doc->UpdateAllViews(nullptr);
 }
 
 void CMainFrame::OnImportMcrdb(const CString& path)

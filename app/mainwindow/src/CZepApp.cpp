@@ -3,14 +3,12 @@
 #include "CMainFrame.h"
 #include "CZepView.h"
 #include "CommandIds.h"
-#include "VeltBS/CFile64.h"
 #include "VeltDB/CRegManager.h"
-#include "VeltDB/KesDbMolCrystal.h"
-#include "VeltDB/KesDbSim.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/UDataTransEx.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltDocument/ZepSettings.h"
+#include "VeltConditions/ConditionSettings.h"
 #include "platform/File.h"
 #include "platform/LocalServer.h"
 #include "platform/MessageBox.h"
@@ -110,6 +108,7 @@ void CZepApp::ReadSettings()
     g_bPot3 = profile_.GetProfileInt(kSettings, kPot3, 0);
     g_strTempUnit = profile_.GetProfileString(kSettings, kTempUnit, kDefTempUnit);
     g_strPresUnit = profile_.GetProfileString(kSettings, kPresUnit, kDefPresUnit);
+    ConditionSettings::SetUnits(g_strTempUnit, g_strPresUnit);
 }
 
 void CZepApp::ClearRecentFiles()
@@ -149,8 +148,18 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
     ReadSettings();
     CZepDoc::SetRestartSuffix(m_strRestartSuffix);
 
-    // 8. The document.
+    // 8. The document, with the save dialog it asks for.
     doc_ = std::make_unique<CZepDoc>();
+    if (!CZepDoc::Ui().chooseSavePath)
+        CZepDoc::Ui().chooseSavePath = [this](CString& path) {
+            CFileDialog dlg(FALSE, "zep", doc_ ? doc_->GetZeputName().GetString() : nullptr,
+                            OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, platform::LoadResourceString(IDS_OPEN_FILTER),
+                            frame_ ? static_cast<CWnd*>(frame_.get()) : nullptr);
+            if (dlg.DoModal() != IDOK)
+                return false;
+            path = dlg.GetPathName();
+            return true;
+        };
 
     if (cmd.kind == CommandLineInfo::RegServer) {
         std::error_code ec;
@@ -309,30 +318,6 @@ void CZepApp::OpenByExtension(const char* path)
     } else {
         OpenDocumentFile(path);
     }
-}
-
-BOOL CZepApp::ImportSimFrame(const CString& path)
-{
-    // The last stored step of the trajectory, molecules kept whole and
-    // folded into the cell, becomes the document's system.
-    CFile64 file;
-    if (!file.Open(path, CFile::modeRead))
-        return FALSE;
-    try {
-        KesDbSim sim;
-        sim.ReadHead(&file);
-        sim.ReadStep(&file, sim.storedSteps);
-        sim.UpdateMcr(1, 1, 1);
-        KesDbMolCrystal crystal;
-        static_cast<DbMolCrystal&>(crystal) = static_cast<const DbMolCrystal&>(sim);
-        crystal.UpdateMolTypeList();
-        if (!doc_->SetSystemFromCrystal(crystal))
-            return FALSE;
-        doc_->ResetPotentialTable();
-    } catch (...) {
-        return FALSE;
-    }
-    return TRUE;
 }
 
 // -------------------------------------------------------------- commands

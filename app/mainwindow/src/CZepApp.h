@@ -75,9 +75,6 @@ public:
     // cannot be read.
     BOOL OpenDocumentFile(const char* path);
     void OpenByExtension(const char* path);
-    // The trajectory's last stored step as the document's system; FALSE
-    // when the file cannot be read.
-    BOOL ImportSimFrame(const CString& path);
 
     // --- commands ---
     void OnToggleRunMode();

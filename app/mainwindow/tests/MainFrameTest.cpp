@@ -56,6 +56,8 @@ protected:
     {
         app = std::make_unique<CZepApp>();
         const StartResult r = app->InitInstance(args);
+        for (const auto& b : boxes.Shown())
+            ADD_FAILURE() << "message at start: " << b.text.GetString();
         ASSERT_TRUE(r.run);
         platform::ui::PumpMessages();
     }
