@@ -90,7 +90,8 @@ bool ResourceFile::Parse(const std::string& text, std::string* errorOut)
     strings_.clear();
     menus_.clear();
     accels_.clear();
-    enum class Block { None, Strings, Menu, Accels } block = Block::None;
+    images_.clear();
+    enum class Block { None, Strings, Menu, Accels, Images } block = Block::None;
     std::vector<std::vector<MenuEntry>*> menuStack;
     std::vector<Accelerator>* accels = nullptr;
     std::vector<std::string> tok;
@@ -124,8 +125,10 @@ bool ResourceFile::Parse(const std::string& text, std::string* errorOut)
                 block = Block::Accels;
                 accels = &accels_[id];
                 accels->clear();
+            } else if (head == "IMAGES" && tok.size() == 1) {
+                block = Block::Images;
             } else {
-                return fail("expected STRINGTABLE, MENU id or ACCELERATORS id");
+                return fail("expected STRINGTABLE, MENU id, ACCELERATORS id or IMAGES");
             }
             break;
         case Block::Strings:
@@ -171,6 +174,23 @@ bool ResourceFile::Parse(const std::string& text, std::string* errorOut)
                 return fail("expected: \"key\" id");
             }
             break;
+        case Block::Images:
+            if (head == "END" && tok.size() == 1) {
+                block = Block::None;
+            } else if (tok.size() == 3 && ParseId(head, id) && IsQuoted(tok[2]) &&
+                       (tok[1] == "ICON" || tok[1] == "BITMAP" || tok[1] == "CURSOR")) {
+                const std::string file = Unquote(tok[2]);
+                // Images lie in the language folder: no absolute path, no way out of it.
+                if (file.empty() || file[0] == '/' || file.find("..") != std::string::npos)
+                    return fail("image file must be a relative path inside the language folder");
+                const ImageEntry::Kind kind = tok[1] == "ICON" ? ImageEntry::Icon
+                    : tok[1] == "BITMAP"                       ? ImageEntry::Bitmap
+                                                               : ImageEntry::Cursor;
+                images_[id] = ImageEntry {kind, file};
+            } else {
+                return fail("expected: id ICON|BITMAP|CURSOR \"file\"");
+            }
+            break;
         }
     }
     if (block != Block::None) {
@@ -190,6 +210,21 @@ bool ResourceFile::Load(const std::string& path, std::string* error)
     }
     path_ = path;
     return Parse(text, error);
+}
+
+const ImageEntry* ResourceFile::GetImage(UINT id) const
+{
+    auto it = images_.find(id);
+    return it == images_.end() ? nullptr : &it->second;
+}
+
+std::string ResourceFile::GetImagePath(UINT id) const
+{
+    const ImageEntry* e = GetImage(id);
+    if (!e)
+        return std::string();
+    const size_t slash = path_.rfind('/');
+    return (slash == std::string::npos ? std::string() : path_.substr(0, slash + 1)) + e->file;
 }
 
 CString ResourceFile::GetString(UINT id) const

@@ -49,6 +49,9 @@ TEST(Resources, MalformedFilesAreRejectedWithTheLine)
         "MENU\nEND\n", // no id
         "STRINGTABLE\n x \"a\"\nEND\n", // id not a number
         "WHATEVER\n",
+        "IMAGES\n 294 ICON \"/etc/passwd\"\nEND\n", // outside the language folder
+        "IMAGES\n 294 ICON \"../x.png\"\nEND\n",
+        "IMAGES\n 294 SOUND \"x.wav\"\nEND\n",
     };
     for (const char* text : bad) {
         platform::ResourceFile r;
@@ -56,6 +59,20 @@ TEST(Resources, MalformedFilesAreRejectedWithTheLine)
         EXPECT_FALSE(r.Parse(text, &error)) << text;
         EXPECT_NE(error.find("line"), std::string::npos) << text;
     }
+}
+
+TEST(Resources, ImagesResolveBesideTheLanguageFile)
+{
+    TempEnvironment env;
+    env.WriteFile("program/Lang/zep.lang", "IMAGES\n 294 ICON \"images/zep.png\"\n 0x130 BITMAP \"bar.png\"\nEND\n");
+    platform::ResourceFile r;
+    ASSERT_TRUE(r.Load(platform::LanguageFilePath("zep")));
+    ASSERT_NE(r.GetImage(294), nullptr);
+    EXPECT_EQ(r.GetImage(294)->kind, platform::ImageEntry::Icon);
+    EXPECT_EQ(r.GetImage(0x130)->kind, platform::ImageEntry::Bitmap);
+    EXPECT_EQ(r.GetImagePath(294), env.Path("program/Lang/images/zep.png"));
+    EXPECT_EQ(r.GetImage(295), nullptr);
+    EXPECT_EQ(r.GetImagePath(295), "");
 }
 
 TEST(Resources, LoadsFromLangBesideTheProgramAndReportsAMissingFile)

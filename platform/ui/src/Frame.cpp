@@ -138,10 +138,19 @@ BOOL CFrameWnd::LoadMenu(UINT menuId, const platform::ResourceFile& resources)
     const auto* entries = resources.GetMenu(menuId);
     if (!entries || !impl_->window)
         return FALSE;
+    return LoadMenu(*entries);
+}
+
+BOOL CFrameWnd::LoadMenu(const std::vector<platform::MenuEntry>& entries)
+{
+    if (!impl_->window)
+        return FALSE;
     QMenuBar* bar = impl_->window->menuBar();
+    // The menu's actions go with the old menu; the tool bars' stay.
+    for (auto& [id, list] : impl_->actions)
+        std::erase_if(list, [](QAction* a) { return !qobject_cast<QToolBar*>(a->parent()); });
     bar->clear();
-    impl_->actions.clear();
-    for (const platform::MenuEntry& e : *entries) {
+    for (const platform::MenuEntry& e : entries) {
         if (e.kind == platform::MenuEntry::Popup) {
             QMenu* m = bar->addMenu(ToQString(e.text));
             AddEntries(m, e.children, this, impl_->actions);

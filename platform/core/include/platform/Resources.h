@@ -24,6 +24,12 @@ struct Accelerator {
     UINT id = 0;
 };
 
+// An image of the resources: an icon, bitmap or cursor file in Lang/.
+struct ImageEntry {
+    enum Kind { Icon, Bitmap, Cursor } kind = Icon;
+    std::string file; // relative to the language file's folder
+};
+
 class ResourceFile {
 public:
     // Parses the text; false with a message naming the line on error.
@@ -35,12 +41,16 @@ public:
     bool HasString(UINT id) const { return strings_.count(id) != 0; }
     const std::vector<MenuEntry>* GetMenu(UINT id) const;
     const std::vector<Accelerator>* GetAccelerators(UINT id) const;
+    const ImageEntry* GetImage(UINT id) const;
+    // The image's file beside the language file; empty when there is none.
+    std::string GetImagePath(UINT id) const;
     const std::string& Path() const { return path_; }
 
 private:
     std::map<UINT, CString> strings_;
     std::map<UINT, std::vector<MenuEntry>> menus_;
     std::map<UINT, std::vector<Accelerator>> accels_;
+    std::map<UINT, ImageEntry> images_;
     std::string path_;
 };
 

@@ -84,6 +84,8 @@ public:
     BOOL Create(const char* title, UINT menuId = 0, UINT accelId = 0,
                 std::shared_ptr<const platform::ResourceFile> resources = nullptr);
     BOOL LoadMenu(UINT menuId, const platform::ResourceFile& resources);
+    // A menu bar from entries (a resource menu the program changed).
+    BOOL LoadMenu(const std::vector<platform::MenuEntry>& entries);
     BOOL LoadAccelerators(UINT accelId, const platform::ResourceFile& resources);
     // The view (or any window) that fills the middle.
     void SetView(CWnd* view);

@@ -1,0 +1,117 @@
+#include "AppSettings.h"
+
+#include "VeltDocument/ZepSettings.h"
+
+#include <algorithm>
+
+COLORREF g_nNaviBg = velt::mainwin::kDefNaviBg;
+BOOL g_bSimFileSize = TRUE;
+BOOL g_bRemoteExec = FALSE;
+CString g_strTempUnit = velt::mainwin::kDefTempUnit;
+CString g_strPresUnit = velt::mainwin::kDefPresUnit;
+
+CString GetTempUnit()
+{
+    return g_strTempUnit;
+}
+
+CString GetPresUnit()
+{
+    return g_strPresUnit;
+}
+
+namespace velt::mainwin {
+
+namespace {
+constexpr char kRecentSection[] = "Recent File List";
+} // namespace
+
+AppProfile::AppProfile(std::string registryKey, std::string profileName)
+    : base_("HKEY_CURRENT_USER\\Software\\" + registryKey + "\\" + profileName)
+{
+}
+
+std::string AppProfile::SectionKey(const char* section) const
+{
+    return base_ + "\\" + section;
+}
+
+int AppProfile::GetProfileInt(const char* section, const char* entry, int def) const
+{
+    platform::RegistryStore store;
+    platform::RegValue v;
+    if (!store.QueryValue(SectionKey(section), entry, v) || v.type != platform::RegType::Dword)
+        return def;
+    return static_cast<int>(v.dword);
+}
+
+BOOL AppProfile::WriteProfileInt(const char* section, const char* entry, int value)
+{
+    platform::RegistryStore store;
+    return store.SetDword(SectionKey(section), entry, static_cast<DWORD>(value)) ? TRUE : FALSE;
+}
+
+CString AppProfile::GetProfileString(const char* section, const char* entry, const char* def) const
+{
+    platform::RegistryStore store;
+    platform::RegValue v;
+    if (!store.QueryValue(SectionKey(section), entry, v) || v.type != platform::RegType::String)
+        return CString(def);
+    return CString(v.text.c_str());
+}
+
+BOOL AppProfile::WriteProfileString(const char* section, const char* entry, const char* value)
+{
+    platform::RegistryStore store;
+    return store.SetString(SectionKey(section), entry, value ? value : "") ? TRUE : FALSE;
+}
+
+BOOL AppProfile::DeleteProfileValue(const char* section, const char* entry)
+{
+    platform::RegistryStore store;
+    return store.DeleteValue(SectionKey(section), entry) ? TRUE : FALSE;
+}
+
+RecentFileList::RecentFileList(AppProfile& profile, int size)
+    : profile_(profile), size_(std::clamp(size, 1, kMaxMruList))
+{
+}
+
+void RecentFileList::Add(const std::string& path)
+{
+    if (path.empty())
+        return;
+    files_.erase(std::remove(files_.begin(), files_.end(), path), files_.end());
+    files_.insert(files_.begin(), path);
+    if (static_cast<int>(files_.size()) > size_)
+        files_.resize(static_cast<size_t>(size_));
+}
+
+void RecentFileList::Remove(int index)
+{
+    if (index >= 0 && index < GetCount())
+        files_.erase(files_.begin() + index);
+}
+
+void RecentFileList::ReadList()
+{
+    files_.clear();
+    for (int i = 1; i <= size_; ++i) {
+        const CString entry = profile_.GetProfileString(kRecentSection, ("File" + std::to_string(i)).c_str(), "");
+        if (!entry.IsEmpty())
+            files_.emplace_back(entry.GetString());
+    }
+}
+
+void RecentFileList::WriteList()
+{
+    for (int i = 1; i <= size_; ++i) {
+        const std::string key = "File" + std::to_string(i);
+        if (i <= GetCount())
+            profile_.WriteProfileString(kRecentSection, key.c_str(), files_[static_cast<size_t>(i - 1)].c_str());
+        else
+            profile_.DeleteProfileValue(kRecentSection, key.c_str());
+    }
+}
+
+} // namespace velt::mainwin

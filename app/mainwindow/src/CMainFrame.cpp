@@ -1,0 +1,481 @@
+#include "CMainFrame.h"
+
+#include "AppSettings.h"
+#include "CZepApp.h"
+#include "CommandHookups.h"
+#include "CZepView.h"
+#include "CommandIds.h"
+#include "CommandRules.h"
+#include "HelpBook.h"
+#include "ToolBars.h"
+#include "VeltDocument/CZepDoc.h"
+#include "VeltWD/TextToolBar.h"
+#include "platform/MessageBox.h"
+#include "platform/Resources.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Text.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace velt::mainwin {
+
+namespace {
+
+// Keys of the Expert-mode bars and their defaults.
+struct BarKey {
+    CMainFrame::Bar bar;
+    const char* key;
+    int def;
+};
+constexpr BarKey kBarKeys[] = {
+    {CMainFrame::BarNavi, "ToolBarExpNavi", 0},   {CMainFrame::BarMain, "ToolBarExpMain", 1},
+    {CMainFrame::BarTools, "ToolBarExpTools", 1}, {CMainFrame::BarView1, "ToolBarExpView1", 1},
+    {CMainFrame::BarView2, "ToolBarExpView2", 0},
+};
+constexpr char kPropKey[] = "ToolBarExpProp";
+constexpr int kPropDefault = 1;
+
+// The text colour of the navigator band and the wizard bars.
+constexpr int kBandText[3] = {0, 0, 90};
+
+QString Rgb(COLORREF c)
+{
+    return QString("rgb(%1,%2,%3)").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF);
+}
+
+// The menu without the items the frame deletes.
+std::vector<platform::MenuEntry> Without(std::vector<platform::MenuEntry> entries, const std::vector<UINT>& ids)
+{
+    std::erase_if(entries, [&](const platform::MenuEntry& e) {
+        return e.kind == platform::MenuEntry::Item && std::find(ids.begin(), ids.end(), e.id) != ids.end();
+    });
+    for (platform::MenuEntry& e : entries)
+        if (e.kind == platform::MenuEntry::Popup)
+            e.children = Without(std::move(e.children), ids);
+    return entries;
+}
+
+bool Contains(const std::vector<platform::MenuEntry>& entries, UINT id)
+{
+    for (const platform::MenuEntry& e : entries) {
+        if (e.kind == platform::MenuEntry::Item && e.id == id)
+            return true;
+        if (e.kind == platform::MenuEntry::Popup && Contains(e.children, id))
+            return true;
+    }
+    return false;
+}
+
+// The short name of a command: the text after the last line break of its
+// string, or the whole string.
+QString ShortText(UINT id)
+{
+    const CString s = platform::LoadResourceString(id);
+    const int nl = s.ReverseFind('\n');
+    return platform::ui::ToQString(nl >= 0 ? s.Mid(nl + 1) : s);
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CZepApp& app) : app_(app)
+{
+}
+
+// The view goes first (member order) and takes its GL window with it while
+// the frame's window still stands.
+CMainFrame::~CMainFrame() = default;
+
+QToolBar* CMainFrame::MakeBar(UINT resourceId, bool text)
+{
+    auto bar = text ? std::make_unique<CTextToolBar>() : std::make_unique<CToolBar>();
+    if (!bar->Create(this) || !bar->LoadToolBar(std::to_string(resourceId).c_str()))
+        return nullptr;
+    auto* q = qobject_cast<QToolBar*>(bar->GetWidget());
+    q->setObjectName(QString("toolbar%1").arg(resourceId));
+    q->setMovable(true);
+    for (QAction* a : q->actions()) {
+        if (a->isSeparator())
+            continue;
+        const UINT id = a->data().toUInt();
+        if (!text && a->icon().isNull())
+            a->setText(ShortText(id));
+        const CString tip = platform::LoadResourceString(id);
+        a->setToolTip(platform::ui::ToQString(tip.Left(tip.Find('\n') >= 0 ? tip.Find('\n') : tip.GetLength())));
+    }
+    toolBars_.push_back(std::move(bar));
+    return q;
+}
+
+BOOL CMainFrame::LoadFrame()
+{
+    if (!Create(app_.m_strProductTitle, 0, IDR_ACCEL))
+        return FALSE;
+    RegisterToolBars();
+    QMainWindow* w = GetMainWindow();
+    w->setGeometry(kLeft, kTop, kWidth, kHeight);
+    auto resources = platform::CurrentResources();
+    if (!resources || !resources->GetMenu(IDR_MENU_STANDARD) || !resources->GetMenu(IDR_MENU_EXPERT))
+        return FALSE;
+
+    // The band of the navigator and the two wizard bars.
+    bars_[BarNavi] = MakeBar(IDR_TOOLBAR_NAVI, true);
+    bars_[BarWizard1] = MakeBar(IDR_TOOLBAR_WIZARD1, false);
+    bars_[BarWizard2] = MakeBar(IDR_TOOLBAR_WIZARD2, false);
+    w->addToolBarBreak();
+    bars_[BarMain] = MakeBar(IDR_TOOLBAR_MAIN, false);
+    bars_[BarTools] = MakeBar(IDR_TOOLBAR_TOOLS, false);
+    bars_[BarView1] = MakeBar(IDR_TOOLBAR_VIEW1, false);
+    bars_[BarView2] = MakeBar(IDR_TOOLBAR_VIEW2, false);
+    for (QToolBar* bar : bars_)
+        if (!bar)
+            return FALSE;
+    const QString text = QString("rgb(%1,%2,%3)").arg(kBandText[0]).arg(kBandText[1]).arg(kBandText[2]);
+    bars_[BarNavi]->setStyleSheet(
+        QString("QToolBar { background: %1; } QToolButton { color: %2; }").arg(Rgb(g_nNaviBg), text));
+    for (Bar b : {BarWizard1, BarWizard2})
+        bars_[b]->setStyleSheet(QString("QToolButton { color: %1; }").arg(text));
+
+    // The navigator's step button drops down menu 135.
+    if (const auto* drop = resources->GetMenu(IDR_MENU_NAVI_DROPDOWN)) {
+        for (QAction* a : bars_[BarNavi]->actions()) {
+            if (a->data().toUInt() != ID_NAVI_STEP_DROPDOWN)
+                continue;
+            auto* menu = new QMenu(bars_[BarNavi]);
+            const auto& items =
+                !drop->empty() && drop->front().kind == platform::MenuEntry::Popup ? drop->front().children : *drop;
+            for (const platform::MenuEntry& e : items) {
+                if (e.kind != platform::MenuEntry::Item)
+                    continue;
+                const UINT id = e.id;
+                QObject::connect(menu->addAction(platform::ui::ToQString(e.text)), &QAction::triggered, menu,
+                                 [this, id] { OnCommand(id, 0); });
+            }
+            if (auto* button = qobject_cast<QToolButton*>(bars_[BarNavi]->widgetForAction(a))) {
+                button->setMenu(menu);
+                button->setPopupMode(QToolButton::MenuButtonPopup);
+            }
+        }
+    }
+
+    // Status bar: the message pane and three information panes.
+    QStatusBar* status = w->statusBar();
+    panes_[0] = new QLabel(status);
+    status->addWidget(panes_[0], 1);
+    for (int i = 0; i < 3; ++i) {
+        panes_[i + 1] = new QLabel(status);
+        panes_[i + 1]->setMinimumWidth(kPaneWidths[i]);
+        panes_[i + 1]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        status->addPermanentWidget(panes_[i + 1]);
+    }
+
+    // The property bar docks left or right only; its pages come with it.
+    propBar_ = new QDockWidget(platform::ui::ToQString(platform::LoadResourceString(ID_TOGGLE_PROP_BAR)), w);
+    propBar_->setObjectName("propertyBar");
+    propBar_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    propBar_->setWidget(new QWidget(propBar_));
+    propBar_->widget()->setMinimumWidth(180);
+    w->addDockWidget(Qt::RightDockWidgetArea, propBar_);
+
+    view_ = std::make_unique<CZepView>(app_.GetDocument());
+    if (!view_->Create(w, kWidth, kHeight))
+        return FALSE;
+    SetView(view_.get());
+    view_->RegisterCommands(app_.Commands());
+    RegisterCommands();
+    MainContext context {app_, *this, *view_, app_.Commands()};
+    HookUpCommands(context);
+    ApplyRunMode();
+    SetWindowText(app_.m_strProductTitle);
+    return TRUE;
+}
+
+void CMainFrame::RegisterCommands()
+{
+    CommandRegistry& c = app_.Commands();
+    struct Toggle {
+        UINT id;
+        Bar bar;
+        const char* key;
+    };
+    const Toggle toggles[] = {
+        {ID_TOGGLE_MAIN_BAR, BarMain, "ToolBarExpMain"},    {ID_TOGGLE_TOOLS_BAR, BarTools, "ToolBarExpTools"},
+        {ID_TOGGLE_VIEW_BAR1, BarView1, "ToolBarExpView1"}, {ID_TOGGLE_VIEW_BAR2, BarView2, "ToolBarExpView2"},
+        {ID_TOGGLE_NAVI_BAR, BarNavi, "ToolBarExpNavi"},
+    };
+    for (const Toggle& t : toggles) {
+        const Bar bar = t.bar;
+        const char* key = t.key;
+        c.Add(
+            t.id, [this, bar, key] { ToggleBar(bar, key); },
+            [this, bar](CCmdUI& ui) { ui.SetCheck(IsBarVisible(bar)); });
+    }
+    c.Add(
+        ID_TOGGLE_PROP_BAR, [this] { TogglePropertyBar(); },
+        [this](CCmdUI& ui) { ui.SetCheck(IsPropertyBarVisible()); });
+    c.Add(ID_WIZARD_MENU, [this] { OnWizardMenu(); });
+    c.Add(ID_HELP_INDEX, [this] { WinHelp(0, HELP_INDEX); });
+    c.Add(ID_DEFAULT_HELP, [this] { WinHelp(0, HELP_INDEX); });
+    c.Add(ID_HELP_USING, [this] { WinHelp(0, 4); });
+    c.Add(ID_HELP, [this] { WinHelp(0x20000 + IDR_ACCEL, HELP_CONTEXT); });
+    c.Add(ID_APP_EXIT, [this] { OnClose(); });
+}
+
+bool CMainFrame::IsBarVisible(Bar bar) const
+{
+    return bars_[bar] && !bars_[bar]->isHidden();
+}
+
+bool CMainFrame::IsPropertyBarVisible() const
+{
+    return propBar_ && !propBar_->isHidden();
+}
+
+void CMainFrame::ToggleBar(Bar bar, const char* key)
+{
+    if (!bars_[bar])
+        return;
+    const bool show = bars_[bar]->isHidden();
+    bars_[bar]->setVisible(show);
+    app_.GetProfile().WriteProfileInt(kSettings, key, show ? 1 : 0);
+}
+
+void CMainFrame::TogglePropertyBar()
+{
+    if (!propBar_)
+        return;
+    const bool show = propBar_->isHidden();
+    propBar_->setVisible(show);
+    app_.GetProfile().WriteProfileInt(kSettings, kPropKey, show ? 1 : 0);
+}
+
+void CMainFrame::ApplyRunMode()
+{
+    auto resources = platform::CurrentResources();
+    const bool standard = app_.m_nRunMode == 1;
+    menuId_ = standard ? IDR_MENU_STANDARD : IDR_MENU_EXPERT;
+    std::vector<UINT> deleted = {ID_HELP_FINDER};
+    if (app_.m_strVescaExe.IsEmpty())
+        deleted.push_back(ID_VESCA);
+    if (resources && resources->GetMenu(menuId_))
+        LoadMenu(Without(*resources->GetMenu(menuId_), deleted));
+    if (standard) {
+        for (Bar b : {BarMain, BarTools, BarView1, BarView2})
+            if (bars_[b])
+                bars_[b]->hide();
+        if (propBar_)
+            propBar_->hide();
+        for (Bar b : {BarNavi, BarWizard1, BarWizard2})
+            if (bars_[b])
+                bars_[b]->show();
+    } else {
+        for (Bar b : {BarWizard1, BarWizard2})
+            if (bars_[b])
+                bars_[b]->hide();
+        for (const BarKey& k : kBarKeys)
+            if (bars_[k.bar])
+                bars_[k.bar]->setVisible(app_.GetProfile().GetProfileInt(kSettings, k.key, k.def) == 1);
+        if (propBar_)
+            propBar_->setVisible(app_.GetProfile().GetProfileInt(kSettings, kPropKey, kPropDefault) == 1);
+    }
+}
+
+void CMainFrame::OnRunModeChanged()
+{
+    ApplyRunMode();
+    if (GetMainWindow())
+        GetMainWindow()->update();
+}
+
+bool CMainFrame::MenuHasItem(UINT id) const
+{
+    auto resources = platform::CurrentResources();
+    if (!resources || !resources->GetMenu(menuId_))
+        return false;
+    std::vector<UINT> deleted = {ID_HELP_FINDER};
+    if (app_.m_strVescaExe.IsEmpty())
+        deleted.push_back(ID_VESCA);
+    return Contains(Without(*resources->GetMenu(menuId_), deleted), id);
+}
+
+void CMainFrame::SetPaneText(int pane, const char* text)
+{
+    if (pane < 0 || pane > 3 || !panes_[pane])
+        return;
+    panes_[pane]->setText(platform::ui::ToQString(text));
+    panes_[pane]->repaint();
+}
+
+CString CMainFrame::GetPaneText(int pane) const
+{
+    if (pane < 0 || pane > 3 || !panes_[pane])
+        return CString();
+    return platform::ui::FromQString(panes_[pane]->text());
+}
+
+void CMainFrame::OnUpdateCommand(CCmdUI* ui)
+{
+    CommandRegistry& c = app_.Commands();
+    if (!c.Has(ui->m_nID)) {
+        ui->Enable(FALSE);
+        return;
+    }
+    if (c.Update(ui->m_nID, *ui))
+        return;
+    if (view_ && HasCommandRule(ui->m_nID)) {
+        // One state per update pass: the menus ask for every command at once.
+        if (!stateAge_.isValid() || stateAge_.elapsed() > 50) {
+            state_ = view_->GetState();
+            stateAge_.restart();
+        }
+        const CommandState s = EvaluateCommand(ui->m_nID, state_);
+        ui->Enable(s.enabled);
+        ui->SetCheck(s.checked);
+    }
+}
+
+BOOL CMainFrame::OnCommand(UINT id, UINT code)
+{
+    CCmdUI ui;
+    ui.m_nID = id;
+    stateAge_.invalidate();
+    OnUpdateCommand(&ui);
+    // A disabled command is refused, as the menus refuse it.
+    if (!ui.enabled)
+        return FALSE;
+    const BOOL done = app_.Commands().Execute(id) ? TRUE : FALSE;
+    (void)code;
+    stateAge_.invalidate();
+    UpdateCommands();
+    return done;
+}
+
+QMenu* CMainFrame::BuildContextMenu()
+{
+    auto resources = platform::CurrentResources();
+    const auto* entries = resources ? resources->GetMenu(IDR_MENU_CONTEXT) : nullptr;
+    if (!entries || entries->empty() || entries->front().kind != platform::MenuEntry::Popup || !view_)
+        return nullptr;
+    auto* menu = new QMenu(GetMainWindow());
+    const ViewState state = view_->GetState();
+    for (const platform::MenuEntry& e : entries->front().children) {
+        if (e.kind == platform::MenuEntry::Separator) {
+            menu->addSeparator();
+            continue;
+        }
+        if (e.kind != platform::MenuEntry::Item)
+            continue;
+        const UINT id = e.id;
+        QAction* a = menu->addAction(platform::ui::ToQString(e.text));
+        a->setData(id);
+        a->setEnabled(app_.Commands().Has(id) && !IsGreyedInContextMenu(id, state));
+        QObject::connect(a, &QAction::triggered, menu, [this, id] { OnCommand(id, 0); });
+    }
+    return menu;
+}
+
+void CMainFrame::OnWizardMenu()
+{
+    auto resources = platform::CurrentResources();
+    const auto* entries = resources ? resources->GetMenu(IDR_MENU_WIZARD) : nullptr;
+    if (!entries || entries->empty() || entries->front().kind != platform::MenuEntry::Popup || !bars_[BarWizard2])
+        return;
+    QMenu menu;
+    for (const platform::MenuEntry& e : entries->front().children) {
+        if (e.kind == platform::MenuEntry::Separator) {
+            menu.addSeparator();
+        } else if (e.kind == platform::MenuEntry::Item) {
+            const UINT id = e.id;
+            QAction* a = menu.addAction(platform::ui::ToQString(e.text));
+            a->setEnabled(app_.Commands().Has(id));
+            QObject::connect(a, &QAction::triggered, &menu, [this, id] { OnCommand(id, 0); });
+        }
+    }
+    // Under the bar, keeping the bar itself uncovered.
+    QToolBar* bar = bars_[BarWizard2];
+    menu.exec(bar->mapToGlobal(QPoint(0, bar->height())));
+}
+
+void CMainFrame::OnImportSim(const CString& path)
+{
+    CZepDoc* doc = app_.GetDocument();
+    if (!view_ || !doc || doc->IsModified())
+        return;
+    doc->ImportSimFrame(path);
+    doc->UpdateAllViews(nullptr);
+}
+
+void CMainFrame::OnImportMcrdb(const CString& path)
+{
+    CZepDoc* doc = app_.GetDocument();
+    if (!view_ || !doc || doc->IsModified())
+        return;
+    doc->ImportMcrdb(path);
+    doc->UpdateAllViews(nullptr);
+}
+
+void CMainFrame::OnImportMoldb(const CString& path)
+{
+    CZepDoc* doc = app_.GetDocument();
+    if (!view_ || !doc || doc->IsModified())
+        return;
+    doc->ImportMoldb(path);
+    doc->UpdateAllViews(nullptr);
+}
+
+void CMainFrame::WinHelp(DWORD data, UINT command)
+{
+    const HelpBook& help = app_.GetHelp();
+    if (!help.Exists()) {
+        AfxMessageBox(MissingHelpText(help.GetPath()), MB_OK);
+        return;
+    }
+    switch (command) {
+    case HELP_CONTEXT: {
+        bool done = false;
+        if (data != 0) {
+            std::string page = help.PageOf(data);
+            done = !page.empty() && OpenInBrowser(page);
+            // Then the windows around the one under the mouse, by control id.
+            QWidget* w = QApplication::widgetAt(QCursor::pos());
+            CWnd* wnd = w ? CWnd::FromWidget(w) : nullptr;
+            while (!done && wnd) {
+                wnd = wnd->GetParent();
+                if (!wnd)
+                    break;
+                page = help.PageOf(0x50000 + wnd->GetDlgCtrlID());
+                done = !page.empty() && OpenInBrowser(page);
+            }
+        }
+        if (!done)
+            AfxMessageBox(ContextErrorText(help.GetPath(), data), MB_OK);
+        break;
+    }
+    case HELP_INDEX: OpenInBrowser(help.ContentsPage()); break;
+    case 4: OpenInBrowser(help.SearchPage()); break;
+    case HELP_FINDER: OpenInBrowser(help.IndexPage()); break;
+    default: break;
+    }
+}
+
+void CMainFrame::OnClose()
+{
+    CZepDoc* doc = app_.GetDocument();
+    if (doc && !doc->SaveModified())
+        return;
+    if (auto* app = platform::ui::Application::Instance())
+        app->Quit(0);
+}
+
+} // namespace velt::mainwin

@@ -1,0 +1,87 @@
+#pragma once
+// The main frame: the menus of the two run modes, the tool bars, the
+// navigator band with the two wizard bars, the status bar, the property-bar
+// dock; it lays them out for the run mode, carries the bar toggles and the
+// imports the application hands it, and shows the program's help.
+#include "CommandRegistry.h"
+#include "CommandRules.h"
+#include "platform/ui/Frame.h"
+
+#include <QElapsedTimer>
+
+#include <memory>
+#include <vector>
+
+class QToolBar;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class CToolBar;
+
+namespace velt::mainwin {
+
+class CZepApp;
+class CZepView;
+
+class CMainFrame : public CFrameWnd {
+public:
+    // Status panes beside the message pane.
+    static constexpr int kPaneWidths[3] = {65, 100, 130};
+    // The first rectangle of the frame.
+    static constexpr int kLeft = 10, kTop = 10, kWidth = 812, kHeight = 622;
+
+    explicit CMainFrame(CZepApp& app);
+    ~CMainFrame() override;
+
+    // Makes the window, its bars and the view; FALSE when a part fails.
+    BOOL LoadFrame();
+    CZepView* GetZepView() const { return view_.get(); }
+
+    void ApplyRunMode();
+    void OnRunModeChanged();
+    void SetPaneText(int pane, const char* text);
+    CString GetPaneText(int pane) const;
+
+    // The imports of the application (each only into an unmodified document
+    // of an active view).
+    void OnImportSim(const CString& path);
+    void OnImportMcrdb(const CString& path);
+    void OnImportMoldb(const CString& path);
+
+    void WinHelp(DWORD data, UINT command) override;
+
+    // The bars (tests).
+    enum Bar { BarMain, BarTools, BarView1, BarView2, BarNavi, BarWizard1, BarWizard2, BarCount };
+    QToolBar* GetBar(Bar bar) const { return bars_[bar]; }
+    QDockWidget* GetPropertyBar() const { return propBar_; }
+    bool IsBarVisible(Bar bar) const;
+    bool IsPropertyBarVisible() const;
+    // The menu now set (130 or 131) and whether an item is in it.
+    UINT GetCurrentMenuId() const { return menuId_; }
+    bool MenuHasItem(UINT id) const;
+    // The context menu of the view as built from menu 136.
+    QMenu* BuildContextMenu();
+    void OnWizardMenu();
+
+    void OnUpdateCommand(CCmdUI* ui) override;
+    BOOL OnCommand(UINT id, UINT code) override;
+    void OnClose() override;
+
+private:
+    void RegisterCommands();
+    void ToggleBar(Bar bar, const char* key);
+    void TogglePropertyBar();
+    QToolBar* MakeBar(UINT resourceId, bool text);
+    // The context id of a window for help (0x50000 + control id for controls).
+    CZepApp& app_;
+    std::unique_ptr<CZepView> view_;
+    std::vector<std::unique_ptr<CToolBar>> toolBars_;
+    QToolBar* bars_[BarCount] = {};
+    QDockWidget* propBar_ = nullptr;
+    QLabel* panes_[4] = {};
+    UINT menuId_ = 0;
+    ViewState state_;
+    QElapsedTimer stateAge_;
+};
+
+} // namespace velt::mainwin

@@ -1,0 +1,393 @@
+#include "CZepApp.h"
+
+#include "CMainFrame.h"
+#include "CZepView.h"
+#include "CommandIds.h"
+#include "VeltDB/CRegManager.h"
+#include "VeltDB/KesEnv.h"
+#include "VeltDB/UDataTransEx.h"
+#include "VeltDocument/CZepDoc.h"
+#include "VeltDocument/ZepSettings.h"
+#include "VeltConditions/ConditionSettings.h"
+#include "platform/File.h"
+#include "platform/LocalServer.h"
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/ui/CommonDialogs.h"
+
+#include <QTimer>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace velt::mainwin {
+
+namespace {
+
+CZepApp* instance = nullptr;
+
+// The folder in the program folder whose presence selects the other title.
+constexpr char kAltTitleFolder[] = "BrevantQL";
+
+CString ExtensionOf(const char* path)
+{
+    const CString p(path);
+    const int dot = p.ReverseFind('.');
+    return dot < 0 ? CString() : p.Mid(dot);
+}
+
+} // namespace
+
+CZepApp::CZepApp()
+{
+    instance = this;
+}
+
+CZepApp::~CZepApp()
+{
+    // The view goes before its document.
+    frame_.reset();
+    doc_.reset();
+    if (instance == this)
+        instance = nullptr;
+}
+
+CZepApp* CZepApp::Instance()
+{
+    return instance;
+}
+
+// ------------------------------------------------------------- settings
+
+int CZepApp::GetMruListSize() const
+{
+    return profile_.GetProfileInt(kSettings, kMruList, kDefMruList);
+}
+
+BOOL CZepApp::SetMruListSize(int n)
+{
+    if (n < 1 || n > kMaxMruList)
+        return FALSE;
+    return profile_.WriteProfileInt(kSettings, kMruList, n);
+}
+
+BOOL CZepApp::SetHiddenMode(BOOL on)
+{
+    m_bHiddenMode = on;
+    return profile_.WriteProfileInt(kSettings, kHiddenMode, on ? 1 : 0);
+}
+
+BOOL CZepApp::SetSimFileSize(BOOL on)
+{
+    g_bSimFileSize = on;
+    return profile_.WriteProfileInt(kSettings, kSimFileSize, on ? 1 : 0);
+}
+
+BOOL CZepApp::SetPot3(BOOL on)
+{
+    g_bPot3 = on;
+    return profile_.WriteProfileInt(kSettings, kPot3, on ? 1 : 0);
+}
+
+BOOL CZepApp::SetRemoteExec(BOOL on)
+{
+    g_bRemoteExec = on;
+    return profile_.WriteProfileInt(kSettings, kRemoteExec, on ? 1 : 0);
+}
+
+void CZepApp::ReadSettings()
+{
+    m_nRunMode = profile_.GetProfileInt(kSettings, kRunMode, kDefRunMode);
+    m_strRunModeText2 = platform::LoadResourceString(IDS_RUN_MODE_EXPERT);
+    m_strRunModeText1 = platform::LoadResourceString(IDS_RUN_MODE_STANDARD);
+    m_bHiddenMode = profile_.GetProfileInt(kSettings, kHiddenMode, 0);
+    g_nNaviBg = static_cast<COLORREF>(profile_.GetProfileInt(kSettings, kNaviBg, static_cast<int>(kDefNaviBg)));
+    g_bSimFileSize = profile_.GetProfileInt(kSettings, kSimFileSize, 1);
+    g_bRemoteExec = profile_.GetProfileInt(kSettings, kRemoteExec, 0);
+    g_bPot3 = profile_.GetProfileInt(kSettings, kPot3, 0);
+    g_strTempUnit = profile_.GetProfileString(kSettings, kTempUnit, kDefTempUnit);
+    g_strPresUnit = profile_.GetProfileString(kSettings, kPresUnit, kDefPresUnit);
+    ConditionSettings::SetUnits(g_strTempUnit, g_strPresUnit);
+}
+
+void CZepApp::ClearRecentFiles()
+{
+    if (!mru_)
+        return;
+    while (mru_->GetCount() > 1)
+        mru_->Remove(mru_->GetCount() - 1);
+    mru_->WriteList();
+}
+
+// -------------------------------------------------------------- start-up
+
+StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
+{
+    // 1. The language resources; without them no window at all.
+    resources_ = platform::LoadLanguageResources("zep", kNoResourceFile);
+    if (!resources_)
+        return {false, 1};
+    platform::SetCurrentResources(resources_);
+
+    // 2. Help: the program's pages in Help/ beside it.
+    help_ = HelpBook((std::filesystem::path(platform::ProgramDir()) / "Help" / "Velt.html").string());
+
+    const CommandLineInfo cmd = ParseCommandLine(args);
+    if (cmd.kind == CommandLineInfo::Embedding || cmd.kind == CommandLineInfo::Automation) {
+        // No container can embed us: say so and end.
+        std::fprintf(stderr, "Velt: embedding is not supported on this system.\n");
+        return {false, 2};
+    }
+
+    // 5. to 7. Environment and settings.
+    if (!SetUpEnvironment())
+        return {false, 0};
+    mru_ = std::make_unique<RecentFileList>(profile_, GetMruListSize());
+    mru_->ReadList();
+    ReadSettings();
+    CZepDoc::SetRestartSuffix(m_strRestartSuffix);
+
+    // 8. The document, with the save dialog it asks for.
+    doc_ = std::make_unique<CZepDoc>();
+    if (!CZepDoc::Ui().chooseSavePath)
+        CZepDoc::Ui().chooseSavePath = [this](CString& path) {
+            CFileDialog dlg(FALSE, "zep", doc_ ? doc_->GetZeputName().GetString() : nullptr,
+                            OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, platform::LoadResourceString(IDS_OPEN_FILTER),
+                            frame_ ? static_cast<CWnd*>(frame_.get()) : nullptr);
+            if (dlg.DoModal() != IDOK)
+                return false;
+            path = dlg.GetPathName();
+            return true;
+        };
+
+    if (cmd.kind == CommandLineInfo::RegServer) {
+        std::error_code ec;
+        const std::string program = std::filesystem::canonical("/proc/self/exe", ec).string();
+        return {false, RegisterServer(program) ? 0 : 1};
+    }
+
+    // 15. and 16. The window, the first document.
+    frame_ = std::make_unique<CMainFrame>(*this);
+    RegisterCommands();
+    if (!frame_->LoadFrame())
+        return {false, 1};
+    if (cmd.path.empty()) {
+        doc_->OnNewDocument();
+        doc_->UpdateAllViews(nullptr);
+    } else {
+        OpenByExtension(cmd.path.c_str());
+        if (!doc_->GetPathName().IsEmpty() || ExtensionOf(cmd.path.c_str()).IsEmpty() == FALSE) {
+            // A file the reader refused leaves the new document of the failure.
+        }
+    }
+    frame_->ShowWindow(SW_SHOW);
+
+    // 17. and 18. The welcome dialog and the navigator come with their own commands.
+    if (profile_.GetProfileInt(kSettings, kShowWelcome, 1) == 1 && commands_.Has(ID_WELCOME))
+        QTimer::singleShot(0, [this] { commands_.Execute(ID_WELCOME); });
+    if (m_nRunMode == 1 && commands_.Has(ID_NAVI_START))
+        QTimer::singleShot(0, [this] { frame_->OnCommand(ID_NAVI_START, 0); });
+    return {true, 0};
+}
+
+bool CZepApp::RegisterServer(const std::string& program)
+{
+    platform::ServerClass cls;
+    cls.name = kZepDocumentClass;
+    cls.classId = kZepDocumentClassId;
+    cls.program = program;
+    return platform::RegisterServerClass(cls);
+}
+
+bool CZepApp::SetUpEnvironment()
+{
+    KesEnv::ReadSystem();
+    std::error_code ec;
+    m_bAltTitle = std::filesystem::is_directory(
+                      std::filesystem::path(KesEnv::GetDir(KesEnv::DIR_PROGRAM).GetString()) / kAltTitleFolder, ec)
+        ? TRUE
+        : FALSE;
+    m_strProductTitle = m_bAltTitle ? "Brevant QL" : "Quillon";
+    CreatePrivateEnvironment();
+    UDataTransEx::Init();
+    return true;
+}
+
+void CZepApp::CreatePrivateEnvironment()
+{
+    // Until the first-run dialog comes, a missing per-user tree is made in
+    // the default place without asking.
+    CString folder;
+    KesEnv::DIRSTATUS status {};
+    KesEnv::GetPrivateEnv(folder, status);
+    if (status == 4)
+        KesEnv::SetPrivateEnv(folder, TRUE);
+    else if (status != 0)
+        KesEnv::SetPrivateEnv(KesEnv::GetDefaultPrivateDir(), TRUE);
+    KesEnv::ReadPrivate();
+
+    CRegManager reg;
+    reg.SetTopKey(platform::HKEY_LOCAL_MACHINE);
+    reg.SetCompanyName("Tarnwell");
+    reg.SetProductName("Vesca");
+    reg.SetReadOnly();
+    const CString vescaFolder = reg.GetProfileString("", "VescaPath", "");
+    if (!vescaFolder.IsEmpty()) {
+        const std::filesystem::path exe = std::filesystem::path(vescaFolder.GetString()) / "vesca.exe";
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(exe, ec))
+            m_strVescaExe = exe.string().c_str();
+    }
+}
+
+int CZepApp::ExitInstance()
+{
+    frame_.reset();
+    doc_.reset();
+    return 0;
+}
+
+// ------------------------------------------------------------- documents
+
+void CZepApp::ResetDocument()
+{
+    doc_->OnNewDocument();
+    doc_->UpdateAllViews(nullptr);
+}
+
+BOOL CZepApp::OnFileNew()
+{
+    if (!doc_ || !doc_->SaveModified())
+        return FALSE;
+    ResetDocument();
+    return TRUE;
+}
+
+void CZepApp::OnFileOpen()
+{
+    if (!openDlg_) {
+        CString filter = platform::LoadResourceString(IDS_OPEN_FILTER);
+        if (filter.IsEmpty())
+            filter = "MD Input (*.zep)|*.zep|All Files (*.*)|*.*||";
+        openDlg_ = std::make_unique<CFileDialog>(TRUE, "zep", nullptr, OFN_HIDEREADONLY, filter,
+                                                 frame_ ? static_cast<CWnd*>(frame_.get()) : nullptr);
+        openDlg_->SetFolderPath(KesEnv::GetDir(KesEnv::DIR_PRV_DATA));
+    }
+    if (openDlg_->DoModal() == IDOK)
+        OpenByExtension(openDlg_->GetPathName());
+}
+
+BOOL CZepApp::OpenDocumentFile(const char* path)
+{
+    if (!doc_ || !doc_->SaveModified())
+        return FALSE;
+    if (!doc_->OnOpenDocument(path)) {
+        ResetDocument();
+        return FALSE;
+    }
+    doc_->SetPathName(path);
+    doc_->SetModifiedFlag(FALSE);
+    if (mru_) {
+        mru_->Add(path);
+        mru_->WriteList();
+    }
+    doc_->UpdateAllViews(nullptr);
+    return TRUE;
+}
+
+void CZepApp::OpenByExtension(const char* path)
+{
+    const CString ext = ExtensionOf(path);
+    auto is = [&](int tail) { return !ext.IsEmpty() && ext.CompareNoCase(KesEnv::GetTail(tail)) == 0; };
+    const CString p(path);
+    if (is(KesEnv::TAIL_SIM)) {
+        // The import goes to the frame even when the user kept a changed
+        // document: the frame then imports nothing.
+        OnFileNew();
+        if (frame_)
+            frame_->OnImportSim(p);
+    } else if (is(KesEnv::TAIL_MCR)) {
+        OnFileNew();
+        if (frame_)
+            frame_->OnImportMcrdb(p);
+    } else if (is(KesEnv::TAIL_MOL)) {
+        OnFileNew();
+        if (frame_)
+            frame_->OnImportMoldb(p);
+    } else {
+        OpenDocumentFile(path);
+    }
+}
+
+// -------------------------------------------------------------- commands
+
+void CZepApp::SetStatusText(int pane, const char* text)
+{
+    if (frame_)
+        frame_->SetPaneText(pane, text);
+}
+
+void CZepApp::OnToggleRunMode()
+{
+    m_nRunMode = m_nRunMode == 1 ? 2 : 1;
+    profile_.WriteProfileInt(kSettings, kRunMode, m_nRunMode);
+    if (frame_)
+        frame_->OnRunModeChanged();
+}
+
+void CZepApp::OnWelcome()
+{
+}
+
+std::vector<std::string> CZepApp::VescaArguments(const std::string& path)
+{
+    std::vector<std::string> args = {"Vesca"};
+    if (!path.empty())
+        args.push_back(path);
+    return args;
+}
+
+void CZepApp::OnVesca()
+{
+    if (m_strVescaExe.IsEmpty())
+        return;
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, "Chemical Sample (*.csf)|*.csf||",
+                    frame_ ? static_cast<CWnd*>(frame_.get()) : nullptr);
+    if (dlg.DoModal() != IDOK)
+        return;
+    // The first element names the program itself, as the package expects.
+    std::vector<std::string> args = VescaArguments(dlg.GetPathName().GetString());
+    platform::StartProcess(m_strVescaExe.GetString(), args, {}, false);
+}
+
+void CZepApp::StartNavigator()
+{
+}
+
+void CZepApp::RegisterCommands()
+{
+    commands_.Add(ID_FILE_NEW, [this] { OnFileNew(); });
+    commands_.Add(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    commands_.Add(
+        ID_TOGGLE_RUN_MODE, [this] { OnToggleRunMode(); },
+        [this](CCmdUI& ui) { ui.SetText(m_nRunMode != 1 ? m_strRunModeText2 : m_strRunModeText1); });
+    if (!m_strVescaExe.IsEmpty())
+        commands_.Add(ID_VESCA, [this] { OnVesca(); });
+    for (int i = 0; i < kMaxMruList; ++i) {
+        commands_.Add(
+            ID_FILE_MRU_FILE1 + static_cast<UINT>(i),
+            [this, i] {
+                if (mru_ && i < mru_->GetCount())
+                    OpenByExtension((*mru_)[i].c_str());
+            },
+            [this, i](CCmdUI& ui) {
+                const bool present = mru_ && i < mru_->GetCount();
+                ui.Enable(present);
+                if (present)
+                    ui.SetText(CString((std::to_string(i + 1) + " " + (*mru_)[i]).c_str()));
+            });
+    }
+}
+
+} // namespace velt::mainwin

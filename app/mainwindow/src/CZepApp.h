@@ -1,0 +1,121 @@
+#pragma once
+// The application object of the main program: start-up in its fixed order,
+// the settings it owns, opening files by their extension, the run-mode
+// switch, the welcome and sibling-package commands, and shutdown.
+#include "AppSettings.h"
+#include "CommandLine.h"
+#include "CommandRegistry.h"
+#include "HelpBook.h"
+#include "platform/CString.h"
+#include "platform/Resources.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CZepDoc;
+class CFileDialog;
+
+namespace platform::ui {
+class Application;
+}
+
+namespace velt::mainwin {
+
+class CMainFrame;
+
+// The result of start-up: keep running, or end with the code.
+struct StartResult {
+    bool run = false;
+    int exitCode = 0;
+};
+
+// The class of the document server entry written by the registration switch.
+inline constexpr char kZepDocumentClass[] = "Zep.Document";
+inline constexpr char kZepDocumentClassId[] = "{74715D78-40C4-41A0-9E2A-AA483318AC55}";
+inline constexpr char kNoResourceFile[] = "No resource file found!";
+
+class CZepApp {
+public:
+    CZepApp();
+    ~CZepApp();
+    CZepApp(const CZepApp&) = delete;
+    CZepApp& operator=(const CZepApp&) = delete;
+
+    static CZepApp* Instance();
+
+    // Start-up; args are the arguments after the program name. The
+    // application object (Qt) must exist.
+    StartResult InitInstance(const std::vector<std::string>& args);
+    int ExitInstance();
+
+    // --- settings ---
+    AppProfile& GetProfile() { return profile_; }
+    int GetMruListSize() const;
+    BOOL SetMruListSize(int n);
+    BOOL SetHiddenMode(BOOL on);
+    BOOL SetSimFileSize(BOOL on);
+    BOOL SetPot3(BOOL on);
+    BOOL SetRemoteExec(BOOL on);
+    // Reads the "Settings" values into the members and process-wide copies.
+    void ReadSettings();
+    RecentFileList* GetRecentFiles() { return mru_.get(); }
+    void ClearRecentFiles();
+    CString GetRestartSuffix() const { return m_strRestartSuffix; }
+
+    // --- documents ---
+    CZepDoc* GetDocument() const { return doc_.get(); }
+    CMainFrame* GetMainFrame() const { return frame_.get(); }
+    CommandRegistry& Commands() { return commands_; }
+    // A new, empty document (asks about a changed one first); FALSE when the
+    // user kept the old one.
+    BOOL OnFileNew();
+    void OnFileOpen();
+    // Opens an MD input document; FALSE (the document then is new) when it
+    // cannot be read.
+    BOOL OpenDocumentFile(const char* path);
+    void OpenByExtension(const char* path);
+
+    // --- commands ---
+    void OnToggleRunMode();
+    void OnWelcome();
+    void OnVesca();
+    void StartNavigator();
+    void SetStatusText(int pane, const char* text);
+    // The argument vector of the sibling package's start: "Vesca" and the
+    // chosen path (no quotes: arguments travel as they are).
+    static std::vector<std::string> VescaArguments(const std::string& path);
+
+    // --- help ---
+    const HelpBook& GetHelp() const { return help_; }
+    void SetHelpFile(const std::string& path) { help_ = HelpBook(path); }
+
+    // --- state of Part of the application object ---
+    BOOL m_bHiddenMode = FALSE;
+    BOOL m_bAltTitle = FALSE;
+    CString m_strProductTitle;
+    int m_nRunMode = 1;
+    CString m_strRunModeText2;
+    CString m_strRunModeText1;
+    CString m_strRestartSuffix = "_rst";
+    CString m_strVescaExe;
+
+private:
+    bool SetUpEnvironment();
+    void CreatePrivateEnvironment();
+    void RegisterCommands();
+    bool RegisterServer(const std::string& program);
+    // A document whose path, title and contents are new (no question).
+    void ResetDocument();
+
+    AppProfile profile_;
+    std::unique_ptr<RecentFileList> mru_;
+    std::unique_ptr<CZepDoc> doc_;
+    std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<CFileDialog> openDlg_;
+    CommandRegistry commands_;
+    HelpBook help_;
+    std::shared_ptr<const platform::ResourceFile> resources_;
+};
+
+} // namespace velt::mainwin

@@ -1,0 +1,355 @@
+#include "CZepView.h"
+
+#include "CommandIds.h"
+#include "CommandRegistry.h"
+#include "CZepApp.h"
+#include "VeltDB/KesEnv.h"
+#include "VeltDB/UDataTransEx.h"
+#include "VeltDocument/CZepDoc.h"
+#include "VeltGC/GcCell.h"
+#include "VeltGC/Renderer.h"
+#include "VeltWD/EditLightingDlg.h"
+#include "VeltWD/PropertyCellDlg.h"
+#include "VeltWD/PropertyCompAttrPg.h"
+#include "VeltWD/PropertyCompGenPg.h"
+#include "VeltWD/ViewCompDlg.h"
+#include "platform/Resources.h"
+#include "CMainFrame.h"
+
+#include <QCursor>
+#include <QMenu>
+
+namespace velt::mainwin {
+
+namespace {
+
+bool ClipboardHasOwnFormat()
+{
+    return UDataTransEx::IsCbFormAvailable(UDataTransEx::UD_MOLCRYSTAL) ||
+        UDataTransEx::IsCbFormAvailable(UDataTransEx::UD_MOLECULE) ||
+        UDataTransEx::IsCbFormAvailable(UDataTransEx::UD_ATOM);
+}
+
+} // namespace
+
+CZepView::CZepView(CZepDoc* doc) : doc_(doc)
+{
+    compDlg_->EnableReplace(1);
+    attrPage_->m_bEnabled = 1;
+    EnableLocalViewing(1);
+    if (doc_)
+        doc_->AddView(this);
+}
+
+CZepView::~CZepView()
+{
+    if (doc_)
+        doc_->RemoveView(this);
+}
+
+BOOL CZepView::IsFreshInput() const
+{
+    return doc_ && doc_->m_freshStart == 1;
+}
+
+BOOL CZepView::HasMolTypes() const
+{
+    return doc_ && doc_->m_molTypeCount > 0;
+}
+
+BOOL CZepView::HasSavedRun() const
+{
+    CZepApp* app = CZepApp::Instance();
+    if (app && app->m_bHiddenMode)
+        return TRUE;
+    if (!doc_)
+        return FALSE;
+    CString path = doc_->GetPathName();
+    path.MakeLower();
+    return path.GetLength() > 4 && path.Right(4) == ".zep" && doc_->HasRunOutput() && !doc_->IsModified();
+}
+
+void CZepView::CommitSystemChange(BOOL resetPotentials)
+{
+    if (!doc_)
+        return;
+    doc_->SetModifiedFlag(TRUE);
+    doc_->RebuildMolTypes(resetPotentials);
+}
+
+void CZepView::RecreateModel()
+{
+    lastUndoCount_ = -1;
+    GetUndo()->ClearList();
+    const bool cellHidden = model_.GetCell() && model_.GetCell()->GetShape() == GcComp::SHAPE_NONE;
+    if (doc_)
+        model_.Create(&doc_->GetSystem(), GcMolCrystal::GetConstCellColor(), 1.0f, GcComp::SHAPE_0);
+    if (cellHidden && model_.GetCell())
+        model_.GetCell()->SetShape(GcComp::SHAPE_NONE);
+    model_.EnableSpot(0);
+    Init();
+    Draw();
+}
+
+void CZepView::UpdateRunStatus()
+{
+    SetPane(1, platform::LoadResourceString(IsFreshInput() ? IDS_FRESH_INPUT : IDS_CONTINUATION_INPUT));
+}
+
+void CZepView::OnUpdate(CDocumentView*, std::intptr_t, void*)
+{
+    UpdateRunStatus();
+    if (doc_)
+        doc_->RebuildSystemFromMolTypes();
+    RecreateModel();
+}
+
+void CZepView::SetPane(int pane, const char* text)
+{
+    if (paneSink_)
+        paneSink_(pane, text);
+    else if (CZepApp* app = CZepApp::Instance())
+        app->SetStatusText(pane, text);
+}
+
+void CZepView::Draw()
+{
+    CMainView::Draw();
+    const int count = GetUndo()->GetCount();
+    if (count == lastUndoCount_ || !doc_)
+        return;
+    lastUndoCount_ = count;
+    const KesDbZep& system = doc_->GetSystem();
+    CString text;
+    text.Format(platform::LoadResourceString(IDS_PANE_ATOMS), system.GetAtomCount());
+    SetPane(2, text);
+    // g/Å³ shown as g/cm³.
+    text.Format(platform::LoadResourceString(IDS_PANE_DENSITY), system.GetDensity() * 1e24);
+    SetPane(3, text);
+}
+
+ViewState CZepView::GetState() const
+{
+    ViewState s;
+    s.freshInput = IsFreshInput();
+    s.hasMolTypes = HasMolTypes();
+    auto* self = const_cast<CZepView*>(this);
+    s.undoNotEmpty = self->GetUndo()->GetCount() > 0;
+    s.clipboardOwnFormat = ClipboardHasOwnFormat();
+    s.someSelected = model_.IsOneOfSpotsEnabled() != 0;
+    s.hasSavedRun = HasSavedRun();
+    s.viewMode = GetViewing()->GetViewMode();
+    s.fourView = renderer_->IsFourView();
+    GlView* main = renderer_->GetView(0, 0);
+    s.parallel = main->IsOrtho3D();
+    s.perspective = main->IsPerspective();
+    s.cellShown = model_.GetCell() && model_.GetCell()->GetShape() != GcComp::SHAPE_NONE;
+    s.namesShown = model_.IsNameEnabled();
+    s.numbersShown = model_.IsNumberEnabled();
+    s.chargesShown = model_.IsChargeEnabled();
+    s.xyzAxis = renderer_->IsAxisEnabled();
+    s.abcAxis = model_.GetCell() && model_.GetCell()->IsAxisEnabled();
+    s.depthCue = renderer_->GetOption(0, 0)->IsDepthCued();
+    s.style = model_.GetStyle();
+    const Color4V bg = renderer_->GetBackgroundColor();
+    s.backBlack = bg.r == 0 && bg.g == 0 && bg.b == 0;
+    s.backWhite = bg.r == 1 && bg.g == 1 && bg.b == 1;
+    s.material = model_.IsMaterialEnabled();
+    s.lightSources = renderer_->GetRendererObj()->IsLightSrcEnabled();
+    return s;
+}
+
+// ----------------------------------------------------------- overrides
+
+int CZepView::InsertAtomMol()
+{
+    return CMainView::InsertAtomMol();
+}
+
+int CZepView::ViewProperty()
+{
+    cellDlg_->SetReadOnly(!IsFreshInput());
+    genPage_->m_bReadOnly = !IsFreshInput();
+    attrPage_->m_bSurface = doc_ && doc_->m_spSupplyCount > 0;
+    return CMainView::ViewProperty();
+}
+
+int CZepView::ViewCellProperty()
+{
+    cellDlg_->SetReadOnly(!IsFreshInput());
+    return CMainView::ViewCellProperty();
+}
+
+int CZepView::ViewCompProperty()
+{
+    genPage_->m_bReadOnly = !IsFreshInput();
+    attrPage_->m_bSurface = doc_ && doc_->m_spSupplyCount > 0;
+    return CMainView::ViewCompProperty();
+}
+
+DROPEFFECT CZepView::OnDragOver(const platform::DataPackage& data, DWORD keyState, CPoint point)
+{
+    // A continuation input keeps the composition of its previous run.
+    if (!IsFreshInput())
+        return DROPEFFECT_NONE;
+    return CMainView::OnDragOver(data, keyState, point);
+}
+
+BOOL CZepView::OnDrop(const platform::DataPackage& data, DROPEFFECT effect, CPoint point)
+{
+    const BOOL result = CMainView::OnDrop(data, effect, point);
+    if (result)
+        CommitSystemChange(TRUE);
+    return result;
+}
+
+void CZepView::OnLButtonUp(UINT flags, CPoint point)
+{
+    const bool local = IsLocalDrag();
+    CMainView::OnLButtonUp(flags, point);
+    localDrag_ = false;
+    // A turn or shift of the selection changed the system: without the
+    // commit the document would not know and the next update would lose it.
+    if (local)
+        CommitSystemChange(FALSE);
+    if (CZepApp* app = CZepApp::Instance())
+        if (CMainFrame* frame = app->GetMainFrame())
+            frame->UpdateCommands();
+}
+
+void CZepView::OnLButtonDblClk(UINT, CPoint)
+{
+    if (ViewProperty())
+        CommitSystemChange(FALSE);
+}
+
+void CZepView::OnRButtonUp(UINT flags, CPoint point)
+{
+    CMainView::OnRButtonUp(flags, point);
+    CZepApp* app = CZepApp::Instance();
+    CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+    if (!frame)
+        return;
+    if (QMenu* menu = frame->BuildContextMenu()) {
+        menu->exec(QCursor::pos());
+        delete menu;
+    }
+}
+
+void CZepView::SelectAll()
+{
+    model_.EnableSpot(1);
+    Redraw();
+}
+
+void CZepView::SelectNone()
+{
+    model_.EnableSpot(0);
+    Redraw();
+}
+
+void CZepView::InvertSelection()
+{
+    model_.InvertSpot();
+    Redraw();
+}
+
+// ------------------------------------------------------------- commands
+
+void CZepView::RegisterCommands(CommandRegistry& c)
+{
+    // F: the base operation alone; C(x): the operation, then the commit
+    // with x when it reports a change.
+    auto F = [&](UINT id, auto op) { c.Add(id, [this, op] { op(); }); };
+    auto C = [&](UINT id, bool reset, auto op) {
+        c.Add(id, [this, reset, op] {
+            if (op())
+                CommitSystemChange(reset ? TRUE : FALSE);
+        });
+    };
+
+    F(ID_VIEW_SELECT, [this] { Selection(); });
+    F(ID_VIEW_ROTATE_F, [this] { RotateF(); });
+    F(ID_VIEW_ROTATE_H, [this] { RotateH(); });
+    F(ID_VIEW_ROTATE_V, [this] { RotateV(); });
+    F(ID_VIEW_ROTATE_D, [this] { RotateD(); });
+    F(ID_VIEW_MOVE_F, [this] { MoveF(); });
+    F(ID_VIEW_MOVE_H, [this] { MoveH(); });
+    F(ID_VIEW_MOVE_V, [this] { MoveV(); });
+    F(ID_VIEW_MOVE_D, [this] { MoveD(); });
+    F(ID_VIEW_SCALE, [this] { Scale(); });
+    F(ID_VIEW_RESET, [this] { ResetView(); });
+    F(ID_VIEW_TOP, [this] { Top(); });
+    F(ID_VIEW_BOTTOM, [this] { Bottom(); });
+    F(ID_VIEW_LEFT, [this] { Left(); });
+    F(ID_VIEW_RIGHT, [this] { Right(); });
+    F(ID_VIEW_XY, [this] { Xyplane(); });
+    F(ID_VIEW_YZ, [this] { Yzplane(); });
+    F(ID_VIEW_ZX, [this] { Zxplane(); });
+    F(ID_VIEW_FOUR, [this] { FourView(); });
+    F(ID_VIEW_PARALLEL, [this] { Parallel(); });
+    F(ID_VIEW_PERSPECTIVE, [this] { Perspective(); });
+    F(ID_VIEW_CELL, [this] { CellOnOff(); });
+    F(ID_VIEW_NAME, [this] { NameOnOff(); });
+    F(ID_VIEW_NUMBER, [this] { NumberOnOff(); });
+    F(ID_VIEW_CHARGE, [this] { ChargeOnOff(); });
+    F(ID_VIEW_XYZ_AXIS, [this] { XyzAxisOnOff(); });
+    F(ID_VIEW_ABC_AXIS, [this] { AbcAxisOnOff(); });
+    F(ID_VIEW_DEPTH_CUE, [this] { DepthCueOnOff(); });
+    F(ID_STYLE_SYMBOL, [this] { SymbolStyle(); });
+    F(ID_STYLE_SKELETON, [this] { SkeletonStyle(); });
+    F(ID_STYLE_WIREFRAME, [this] { WireframeStyle(); });
+    F(ID_STYLE_SOLID, [this] { SolidStyle(); });
+    F(ID_STYLE_SPACEFILL, [this] { SpacefillStyle(); });
+    F(ID_STYLE_LINE, [this] { LineStyle(); });
+    F(ID_SPOT_SYMBOL, [this] { SpotSymbolStyle(); });
+    F(ID_SPOT_SKELETON, [this] { SpotSkeletonStyle(); });
+    F(ID_SPOT_WIREFRAME, [this] { SpotWireframeStyle(); });
+    F(ID_SPOT_SOLID, [this] { SpotSolidStyle(); });
+    F(ID_SPOT_SPACEFILL, [this] { SpotSpacefillStyle(); });
+    F(ID_SPOT_LINE, [this] { SpotLineStyle(); });
+    F(ID_BACK_BLACK, [this] { BackBlack(); });
+    F(ID_BACK_WHITE, [this] { BackWhite(); });
+    F(ID_VIEW_MATERIAL, [this] { MaterialOnOff(); });
+    F(ID_VIEW_LIGHT_SOURCE, [this] { LightSrcOnOff(); });
+    F(ID_VIEW_REFRESH, [this] { ViewRefresh(); });
+    F(ID_GRIDLINES, [this] { Gridlines(); });
+
+    // Undo commits whatever it took back.
+    c.Add(ID_EDIT_UNDO, [this] {
+        EditUndo();
+        CommitSystemChange(TRUE);
+    });
+    C(ID_EDIT_CUT, true, [this] { return EditCut(); });
+    F(ID_EDIT_COPY, [this] { EditCopy(); });
+    C(ID_EDIT_PASTE, true, [this] { return EditPaste(); });
+    C(ID_EDIT_PASTE_SPECIAL, true, [this] { return EditPasteSpecial(); });
+    C(ID_EDIT_DELETE, true, [this] { return EditDelete(); });
+    C(ID_EDIT_INSERT, true, [this] { return InsertAtomMol(); });
+    C(ID_EDIT_DELETE_AROUND, true, [this] { return EditDeleteAround(); });
+    C(ID_EDIT_EXTEND_CELL, false, [this] { return EditExtendCell(); });
+    C(ID_VIEW_COMP, true, [this] { return ViewComp(); });
+    C(ID_VIEW_PROPERTY, false, [this] { return ViewProperty(); });
+    C(ID_VIEW_CELL_PROPERTY, false, [this] { return ViewCellProperty(); });
+    C(ID_VIEW_COMP_PROPERTY, false, [this] { return ViewCompProperty(); });
+    F(ID_EDIT_SELECT_ALL, [this] { SelectAll(); });
+    F(ID_SELECT_NONE, [this] { SelectNone(); });
+    F(ID_SELECT_INVERT, [this] { InvertSelection(); });
+    c.Add(ID_EDIT_LIGHTING, [this] {
+        velt::wd::CEditLightingDlg dlg(this);
+        dlg.DoModal();
+    });
+    // Present and never enabled.
+    c.Add(ID_ALWAYS_DISABLED, [] {});
+
+    c.Add(ID_FILE_SAVE, [this] {
+        if (doc_ && (doc_->HasNoPath() ? doc_->SaveAsWithDialog() == 1 : doc_->OnSaveDocument(doc_->GetPathName())))
+            UpdateRunStatus();
+    });
+    c.Add(ID_FILE_SAVE_AS, [this] {
+        if (doc_)
+            doc_->SaveAsWithDialog();
+    });
+}
+
+} // namespace velt::mainwin

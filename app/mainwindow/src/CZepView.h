@@ -1,0 +1,72 @@
+#pragma once
+// The main view: the MD input document's system as an editable 3D model.
+// Every command that changes atoms or molecules ends in CommitSystemChange;
+// a change made on the document reaches the model only through
+// RecreateModel. It refreshes the status panes when the undo list changed,
+// and answers the enable rules through one state record.
+#include "CommandRules.h"
+#include "VeltWD/MainView.h"
+#include "platform/Document.h"
+
+class CZepDoc;
+
+namespace velt::mainwin {
+
+class CommandRegistry;
+
+class CZepView : public CMainView, public CDocumentView {
+public:
+    explicit CZepView(CZepDoc* doc);
+    ~CZepView() override;
+
+    CZepDoc* GetDocument() const { return doc_; }
+
+    // The edit of the model into the document (modified, molecule types
+    // rebuilt; potentials reset when resetPotentials).
+    void CommitSystemChange(BOOL resetPotentials);
+    // The document's system into the model; clears the undo list.
+    void RecreateModel();
+    void UpdateRunStatus();
+    void OnUpdate(CDocumentView* sender, std::intptr_t hint, void* object) override;
+    void Draw() override;
+
+    BOOL IsFreshInput() const;
+    BOOL HasMolTypes() const;
+    BOOL HasSavedRun() const;
+    // The state the command rules read.
+    ViewState GetState() const;
+
+    // The view's commands into the registry.
+    void RegisterCommands(CommandRegistry& commands);
+
+    // Overrides with the main program's rules.
+    int InsertAtomMol() override;
+    int ViewProperty() override;
+    int ViewCellProperty() override;
+    int ViewCompProperty() override;
+    DROPEFFECT OnDragOver(const platform::DataPackage& data, DWORD keyState, CPoint point) override;
+    BOOL OnDrop(const platform::DataPackage& data, DROPEFFECT effect, CPoint point) override;
+
+    // Selection commands of the view.
+    void SelectAll();
+    void SelectNone();
+    void InvertSelection();
+
+    int GetLastUndoCount() const { return lastUndoCount_; }
+    // The status panes as the last Draw left them (tests without a frame).
+    using PaneSink = std::function<void(int pane, const char* text)>;
+    void SetPaneSink(PaneSink sink) { paneSink_ = std::move(sink); }
+
+protected:
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnRButtonUp(UINT flags, CPoint point) override;
+
+private:
+    void SetPane(int pane, const char* text);
+    CZepDoc* doc_;
+    int lastUndoCount_ = -1;
+    PaneSink paneSink_;
+};
+
+} // namespace velt::mainwin

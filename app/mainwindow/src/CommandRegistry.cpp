@@ -1,0 +1,35 @@
+#include "CommandRegistry.h"
+
+namespace velt::mainwin {
+
+void CommandRegistry::Add(UINT id, Handler handler, Updater updater)
+{
+    entries_[id] = Entry {std::move(handler), std::move(updater)};
+}
+
+void CommandRegistry::Remove(UINT id)
+{
+    entries_.erase(id);
+}
+
+bool CommandRegistry::Execute(UINT id) const
+{
+    auto it = entries_.find(id);
+    if (it == entries_.end() || !it->second.handler)
+        return false;
+    // A copy: the handler may replace its own entry.
+    Handler h = it->second.handler;
+    h();
+    return true;
+}
+
+bool CommandRegistry::Update(UINT id, CCmdUI& ui) const
+{
+    auto it = entries_.find(id);
+    if (it == entries_.end() || !it->second.updater)
+        return false;
+    it->second.updater(ui);
+    return true;
+}
+
+} // namespace velt::mainwin

@@ -1,0 +1,45 @@
+#pragma once
+// The main program's help: HTML pages under Help/ beside the program,
+// opened in the user's browser. The help file is Help/<program>.html (the
+// contents); Help/<program>.map maps context ids to pages, one
+// "0x<id> <page>" per line.
+#include "platform/CString.h"
+#include "platform/Types.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace velt::mainwin {
+
+class HelpBook {
+public:
+    HelpBook() = default;
+    explicit HelpBook(std::string helpFile);
+
+    const std::string& GetPath() const { return path_; }
+    bool Exists() const;
+    // The page of a context id beside the help file; empty when the map has
+    // none or the page is missing.
+    std::string PageOf(DWORD contextId) const;
+    // The contents, the index and the search page.
+    std::string ContentsPage() const { return path_; }
+    std::string IndexPage() const;
+    std::string SearchPage() const;
+
+private:
+    void ReadMap();
+    std::string path_;
+    std::map<DWORD, std::string> pages_;
+};
+
+// The two texts of a failed help request.
+CString MissingHelpText(const std::string& path);
+CString ContextErrorText(const std::string& path, DWORD contextId);
+
+// Opens a local page in the user's browser; tests replace it.
+using BrowserOpener = std::function<bool(const std::string& page)>;
+BrowserOpener SetBrowserOpener(BrowserOpener opener);
+bool OpenInBrowser(const std::string& page);
+
+} // namespace velt::mainwin

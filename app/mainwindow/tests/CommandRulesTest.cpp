@@ -1,0 +1,141 @@
+#include "CommandIds.h"
+#include "CommandRegistry.h"
+#include "CommandRules.h"
+#include "VeltWD/ViewingDlg.h"
+
+#include <gtest/gtest.h>
+
+using namespace velt::mainwin;
+
+namespace {
+
+ViewState Continuation()
+{
+    ViewState s;
+    s.freshInput = false;
+    s.hasMolTypes = true;
+    s.clipboardOwnFormat = true;
+    return s;
+}
+
+} // namespace
+
+TEST(CommandRules, AContinuationInputDisablesEveryCommandThatChangesTheComposition)
+{
+    const UINT disabled[] = {ID_EDIT_CUT,      ID_EDIT_DELETE,        ID_EDIT_PASTE,       ID_EDIT_PASTE_SPECIAL,
+                             ID_EDIT_INSERT,   ID_REPEAT_CELL,        ID_MIRROR,           ID_AXIS_FORWARD,
+                             ID_AXIS_BACKWARD, ID_EDIT_DELETE_AROUND, ID_EDIT_EXTEND_CELL, ID_CLEAVE_SURFACE,
+                             ID_NAVI_BUILD,    ID_LAYER_WIZARD,       ID_VIEW_COMP,        ID_MONTE_CARLO};
+    ViewState fresh = Continuation();
+    fresh.freshInput = true;
+    for (UINT id : disabled) {
+        EXPECT_FALSE(EvaluateCommand(id, Continuation()).enabled) << id;
+        EXPECT_TRUE(EvaluateCommand(id, fresh).enabled) << id;
+    }
+    // What does not change the composition stays.
+    for (UINT id : {ID_EDIT_COPY, ID_VIEW_PROPERTY, ID_ASSIGN_POT, ID_EDIT_SELECT_ALL})
+        EXPECT_TRUE(EvaluateCommand(id, Continuation()).enabled) << id;
+}
+
+TEST(CommandRules, PasteNeedsOneOfTheOwnFormatsAndCommand32943IsNeverEnabled)
+{
+    ViewState s;
+    s.freshInput = true;
+    s.clipboardOwnFormat = false;
+    EXPECT_FALSE(EvaluateCommand(ID_EDIT_PASTE, s).enabled);
+    EXPECT_FALSE(EvaluateCommand(ID_EDIT_PASTE_SPECIAL, s).enabled);
+    s.clipboardOwnFormat = true;
+    EXPECT_TRUE(EvaluateCommand(ID_EDIT_PASTE, s).enabled);
+    EXPECT_TRUE(EvaluateCommand(ID_EDIT_PASTE_SPECIAL, s).enabled);
+    EXPECT_TRUE(HasCommandRule(ID_ALWAYS_DISABLED));
+    EXPECT_FALSE(EvaluateCommand(ID_ALWAYS_DISABLED, s).enabled);
+    EXPECT_FALSE(EvaluateCommand(ID_ALWAYS_DISABLED, Continuation()).enabled);
+}
+
+TEST(CommandRules, EnableAndCheckRulesFollowTheState)
+{
+    struct Case {
+        UINT id;
+        ViewState state;
+        bool enabled, checked;
+    };
+    ViewState none;
+    ViewState types;
+    types.hasMolTypes = true;
+    ViewState undo;
+    undo.undoNotEmpty = true;
+    ViewState selectMode;
+    selectMode.viewMode = VIEW_SELECT;
+    ViewState solid;
+    solid.style = 3;
+    ViewState perspective;
+    perspective.perspective = true;
+    perspective.parallel = false;
+    perspective.depthCue = true;
+    ViewState selected;
+    selected.someSelected = true;
+    ViewState saved;
+    saved.hasSavedRun = true;
+    const Case cases[] = {
+        {ID_EDIT_UNDO, none, false, false},
+        {ID_EDIT_UNDO, undo, true, false},
+        {ID_EDIT_SELECT_ALL, none, false, false},
+        {ID_EDIT_SELECT_ALL, types, true, false},
+        {ID_ASSIGN_POT, none, false, false},
+        {ID_ASSIGN_POT, types, true, false},
+        {ID_VIEW_SELECT, selectMode, true, true},
+        {ID_VIEW_ROTATE_H, selectMode, true, false},
+        {ID_STYLE_SOLID, solid, true, true},
+        {ID_STYLE_SKELETON, solid, true, false},
+        {ID_VIEW_DEPTH_CUE, none, false, false},
+        {ID_VIEW_DEPTH_CUE, perspective, true, true},
+        {ID_VIEW_PERSPECTIVE, perspective, true, true},
+        {ID_VIEW_PARALLEL, perspective, true, false},
+        {ID_VIEW_COMP_PROPERTY, none, false, false},
+        {ID_VIEW_COMP_PROPERTY, selected, true, false},
+        {ID_PREPARE_RESTART, none, false, false},
+        {ID_PREPARE_RESTART, saved, true, false},
+        {ID_SELECT_NONE, none, true, false}, // no rule: enabled
+    };
+    for (const Case& c : cases) {
+        const CommandState s = EvaluateCommand(c.id, c.state);
+        EXPECT_EQ(s.enabled, c.enabled) << c.id;
+        EXPECT_EQ(s.checked, c.checked) << c.id;
+    }
+}
+
+TEST(CommandRules, TheContextMenuGreysAsTheViewSays)
+{
+    const UINT continuationGreyed[] = {ID_EDIT_CUT,    ID_EDIT_DELETE, ID_EDIT_PASTE,   ID_EDIT_INSERT,
+                                       ID_REPEAT_CELL, ID_MIRROR,      ID_AXIS_FORWARD, ID_AXIS_BACKWARD};
+    for (UINT id : continuationGreyed)
+        EXPECT_TRUE(IsGreyedInContextMenu(id, Continuation())) << id;
+    ViewState fresh;
+    fresh.freshInput = true;
+    fresh.hasMolTypes = false;
+    fresh.clipboardOwnFormat = false;
+    EXPECT_TRUE(IsGreyedInContextMenu(ID_EDIT_PASTE, fresh));
+    EXPECT_TRUE(IsGreyedInContextMenu(ID_MIRROR, fresh));
+    EXPECT_FALSE(IsGreyedInContextMenu(ID_EDIT_CUT, fresh));
+    EXPECT_FALSE(IsGreyedInContextMenu(ID_VIEW_PROPERTY, Continuation()));
+}
+
+TEST(CommandRegistry, RunsHandlersByIdAndReportsMissingOnes)
+{
+    CommandRegistry r;
+    int runs = 0;
+    r.Add(
+        42, [&] { ++runs; }, [](CCmdUI& ui) { ui.SetCheck(1); });
+    EXPECT_TRUE(r.Execute(42));
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(r.Execute(43));
+    CCmdUI ui;
+    EXPECT_TRUE(r.Update(42, ui));
+    EXPECT_TRUE(ui.checked);
+    r.Add(42, [&] { runs += 10; });
+    EXPECT_TRUE(r.Execute(42));
+    EXPECT_EQ(runs, 11);
+    EXPECT_FALSE(r.Update(42, ui));
+    r.Remove(42);
+    EXPECT_FALSE(r.Has(42));
+}

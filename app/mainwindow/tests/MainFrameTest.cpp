@@ -1,0 +1,333 @@
+// The main program in process: start-up, the frame's layout by run mode,
+// opening by extension, imports, help and the main view's commit rules.
+// Its view is an OpenGL view: these tests run under an X server.
+#include "CMainFrame.h"
+#include "CZepApp.h"
+#include "CZepView.h"
+#include "CommandIds.h"
+#include "DocFixtures.h"
+#include "HelpBook.h"
+#include "ImageLists.h"
+#include "VeltBS/FileStream.h"
+#include "VeltDB/TrajectoryWriter.h"
+#include "VeltDocument/CZepDoc.h"
+#include "platform/LocalServer.h"
+#include "platform/Process.h"
+#include "platform/Registry.h"
+#include "platform/ui/Application.h"
+#include "testing/TestEnvironment.h"
+
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+using namespace velt::mainwin;
+using testing_support::ScriptedMessageBoxes;
+using testing_support::TempEnvironment;
+
+namespace {
+
+const std::string kSettingsKey = "HKEY_CURRENT_USER\\Software\\Tarnwell\\VeltX3.0\\Quillon\\Settings";
+
+int ReadDword(const char* name, int def)
+{
+    platform::RegistryStore store;
+    platform::RegValue v;
+    return store.QueryValue(kSettingsKey, name, v) ? static_cast<int>(v.dword) : def;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { env.InstallShippedFiles(); }
+    void TearDown() override
+    {
+        if (app)
+            app->ExitInstance();
+        app.reset();
+    }
+
+    void Start(std::vector<std::string> args = {})
+    {
+        app = std::make_unique<CZepApp>();
+        const StartResult r = app->InitInstance(args);
+        for (const auto& b : boxes.Shown())
+            ADD_FAILURE() << "message at start: " << b.text.GetString();
+        ASSERT_TRUE(r.run);
+        platform::ui::PumpMessages();
+    }
+    CMainFrame& Frame() { return *app->GetMainFrame(); }
+    CZepView& View() { return *Frame().GetZepView(); }
+    CZepDoc& Doc() { return *app->GetDocument(); }
+
+    // A picture of the window for a look by eye, when asked for.
+    void Shot(const char* name)
+    {
+        const char* dir = std::getenv("VELT_SCREENSHOT_DIR");
+        if (!dir || !*dir)
+            return;
+        platform::ui::PumpMessages();
+        Frame().GetMainWindow()->grab().save(QString("%1/%2.png").arg(dir, name));
+    }
+
+    std::string WriteMol(const char* name)
+    {
+        const std::string path = env.Path(name);
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        FileStream fs(f, 512);
+        std::unique_ptr<KesDbMolecule> water(doc_test::Water(0.0, 0.0, 0.0, 10.0));
+        water->WriteMoldb(fs);
+        std::fclose(f);
+        return path;
+    }
+
+    std::string WriteSim(const char* name)
+    {
+        TrajectoryHeader h;
+        h.title = "test";
+        h.totalSteps = 20;
+        h.firstStep = 10;
+        h.lastStep = 20;
+        h.interval = 10;
+        h.timeStep = 1.0f;
+        TrajectoryKind argon;
+        argon.name = "Ar";
+        argon.molecules = 4;
+        argon.distinctNames = 1;
+        argon.atomValue = {1};
+        argon.atomNames = {"Ar"};
+        argon.masses = {39.948f};
+        argon.charges = {0.0f};
+        h.kinds = {argon};
+        for (int i = 0; i < 4; ++i) {
+            h.initX.push_back(-0.4f + 0.2f * float(i));
+            h.initY.push_back(0.0f);
+            h.initZ.push_back(0.0f);
+        }
+        h.initCell = {10, 0, 0, 0, 10, 0, 0, 0, 10};
+        const std::string path = env.Path(name);
+        TrajectoryWriter writer(path);
+        writer.WriteHeader(h);
+        std::vector<float> d(7 * 4, 0.1f);
+        for (int s = 0; s < 2; ++s) {
+            TrajectoryStep st;
+            st.cell = {12, 0, 0, 0, 12, 0, 0, 0, 12};
+            const float* p = d.data();
+            st.x = p, st.y = p + 4, st.z = p + 8, st.vx = p + 12, st.vy = p + 16, st.vz = p + 20;
+            st.energy = p + 24;
+            writer.WriteStep(st);
+        }
+        writer.Close();
+        return path;
+    }
+
+    // The application installs its own message boxes: it comes first.
+    platform::ui::Application* qt = platform::ui::EnsureApplication();
+    TempEnvironment env;
+    ScriptedMessageBoxes boxes;
+    std::unique_ptr<CZepApp> app;
+};
+
+} // namespace
+
+TEST(MainProgram, WithoutTheLanguageFileItSaysSoAndStartsNoWindow)
+{
+    platform::ui::EnsureApplication();
+    TempEnvironment env;
+    ScriptedMessageBoxes boxes;
+    CZepApp app;
+    const StartResult r = app.InitInstance({});
+    EXPECT_FALSE(r.run);
+    EXPECT_NE(r.exitCode, 0);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "No resource file found!");
+    EXPECT_EQ(app.GetMainFrame(), nullptr);
+}
+
+TEST_F(MainWindowTest, StartsOnANewDocumentWithTheStandardLayout)
+{
+    Start();
+    EXPECT_TRUE(boxes.Shown().empty());
+    QMainWindow* w = Frame().GetMainWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Quillon");
+    EXPECT_EQ(Frame().GetCurrentMenuId(), IDR_MENU_STANDARD);
+    EXPECT_FALSE(Frame().MenuHasItem(ID_HELP_FINDER));
+    EXPECT_FALSE(Frame().MenuHasItem(ID_VESCA)); // no sibling package here
+    EXPECT_TRUE(Frame().MenuHasItem(ID_FILE_OPEN));
+    EXPECT_TRUE(Frame().IsBarVisible(CMainFrame::BarNavi));
+    EXPECT_TRUE(Frame().IsBarVisible(CMainFrame::BarWizard1));
+    EXPECT_FALSE(Frame().IsBarVisible(CMainFrame::BarMain));
+    EXPECT_FALSE(Frame().IsPropertyBarVisible());
+    EXPECT_EQ(Frame().GetPaneText(1), "New input");
+    EXPECT_EQ(Frame().GetPaneText(2), "0 atoms");
+    EXPECT_EQ(Frame().GetPropertyBar()->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    EXPECT_FALSE(Doc().IsModified());
+    Shot("01-start-standard");
+}
+
+TEST_F(MainWindowTest, StandardModeHidesThePropertyBarAndExpertRestoresItFromItsKey)
+{
+    platform::RegistryStore().SetDword(kSettingsKey, "RunMode", 2);
+    platform::RegistryStore().SetDword(kSettingsKey, "ToolBarExpProp", 1);
+    Start();
+    EXPECT_EQ(Frame().GetCurrentMenuId(), IDR_MENU_EXPERT);
+    EXPECT_TRUE(Frame().IsPropertyBarVisible());
+    EXPECT_TRUE(Frame().IsBarVisible(CMainFrame::BarMain));
+    EXPECT_FALSE(Frame().IsBarVisible(CMainFrame::BarView2)); // default 0
+    EXPECT_FALSE(Frame().IsBarVisible(CMainFrame::BarWizard1));
+    Shot("02-expert");
+
+    Frame().SendCommand(ID_TOGGLE_RUN_MODE);
+    EXPECT_EQ(ReadDword("RunMode", 0), 1);
+    EXPECT_FALSE(Frame().IsPropertyBarVisible());
+    // A toggle in Standard mode still writes its key.
+    Frame().SendCommand(ID_TOGGLE_MAIN_BAR);
+    EXPECT_EQ(ReadDword("ToolBarExpMain", -1), 1);
+    Frame().SendCommand(ID_TOGGLE_MAIN_BAR);
+    EXPECT_EQ(ReadDword("ToolBarExpMain", -1), 0);
+
+    Frame().SendCommand(ID_TOGGLE_RUN_MODE);
+    EXPECT_EQ(ReadDword("RunMode", 0), 2);
+    EXPECT_TRUE(Frame().IsPropertyBarVisible());
+    EXPECT_FALSE(Frame().IsBarVisible(CMainFrame::BarMain));
+    Frame().UpdateCommands();
+    EXPECT_TRUE(Frame().IsCommandChecked(ID_TOGGLE_PROP_BAR));
+}
+
+TEST_F(MainWindowTest, OpensByExtensionWithoutCaseAndImportsOnlyIntoAnUnmodifiedDocument)
+{
+    Start();
+    const std::string sim = WriteSim("run.SIM");
+    app->OpenByExtension(sim.c_str());
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 4);
+    EXPECT_EQ(Doc().m_molTypeCount, 1);
+    EXPECT_EQ(Frame().GetPaneText(2), "4 atoms");
+    Shot("03-imported-sim");
+    // The import is unsaved work.
+    EXPECT_TRUE(Doc().IsModified());
+
+    const std::string mol = WriteMol("water.MOL");
+    boxes.Answer(IDNO); // the imported system is not kept
+    app->OpenByExtension(mol.c_str());
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 3);
+
+    // A changed document the user keeps: the import changes nothing.
+    Doc().SetModifiedFlag(TRUE);
+    boxes.Answer(IDCANCEL);
+    app->OpenByExtension(sim.c_str());
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 3);
+    EXPECT_TRUE(Doc().IsModified());
+}
+
+TEST_F(MainWindowTest, APathWithoutADotOpensAsADocument)
+{
+    Start();
+    CZepDoc saved;
+    saved.OnNewDocument();
+    doc_test::FillWaterSystem(saved.GetSystem(), 2);
+    saved.RebuildMolTypes(TRUE);
+    const std::string path = env.Path("waterinput");
+    ASSERT_TRUE(saved.OnSaveDocument(path.c_str()));
+    app->OpenByExtension(path.c_str());
+    EXPECT_EQ(Doc().GetPathName(), path.c_str());
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 6);
+    EXPECT_EQ(app->GetRecentFiles()->GetCount(), 1);
+    Shot("04-opened-zep");
+}
+
+TEST_F(MainWindowTest, HelpTellsAMissingFileAndAnUnknownContext)
+{
+    Start();
+    std::vector<std::string> opened;
+    SetBrowserOpener([&](const std::string& page) {
+        opened.push_back(page);
+        return true;
+    });
+    app->SetHelpFile(env.Path("program/Help/None.html"));
+    Frame().WinHelp(0, HELP_CONTEXT);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, MissingHelpText(env.Path("program/Help/None.html")));
+
+    app->SetHelpFile(env.Path("program/Help/Velt.html"));
+    boxes.Clear();
+    Frame().WinHelp(0, HELP_CONTEXT);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(boxes.Shown()[0].text.Find("ContextID [0x0 + 0x0000(0)]"), -1);
+    EXPECT_TRUE(opened.empty());
+    boxes.Clear();
+    Frame().SendCommand(ID_HELP);
+    EXPECT_TRUE(boxes.Shown().empty());
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(opened[0]).filename(), "main-window.html");
+    SetBrowserOpener(nullptr);
+}
+
+TEST_F(MainWindowTest, EditsCommitToTheDocumentAndAContinuationRefusesThem)
+{
+    Start();
+    doc_test::FillWaterSystem(Doc().GetSystem(), 3);
+    Doc().RebuildMolTypes(TRUE);
+    Doc().UpdateAllViews(nullptr);
+    EXPECT_EQ(Frame().GetPaneText(2), "9 atoms");
+    EXPECT_FALSE(Doc().IsModified());
+
+    View().SelectAll();
+    Frame().UpdateCommands();
+    EXPECT_TRUE(Frame().SendCommand(ID_EDIT_DELETE));
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_EQ(Doc().m_molTypeCount, 0);
+    EXPECT_EQ(Frame().GetPaneText(2), "0 atoms");
+    // Undo commits whatever it took back.
+    EXPECT_TRUE(Frame().SendCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 9);
+    EXPECT_EQ(Doc().m_molTypeCount, 1);
+
+    Doc().m_freshStart = 0;
+    Doc().SetModifiedFlag(FALSE);
+    View().SelectAll();
+    EXPECT_FALSE(Frame().SendCommand(ID_EDIT_DELETE));
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 9);
+    EXPECT_FALSE(Doc().IsModified());
+    platform::DataPackage data;
+    EXPECT_EQ(View().OnDragOver(data, 0, CPoint(1, 1)), DROPEFFECT_NONE);
+    View().UpdateRunStatus();
+    EXPECT_EQ(Frame().GetPaneText(1), "Continuation");
+}
+
+TEST_F(MainWindowTest, IconListsTakeTheirIconsFromTheImageTable)
+{
+    Start();
+    CImageListPot pot;
+    ASSERT_TRUE(pot.CreateIcons());
+    EXPECT_EQ(pot.GetImageCount(), 5);
+    CImageListZep zep;
+    ASSERT_TRUE(zep.CreateIcons());
+    EXPECT_EQ(zep.GetImageCount(), 2);
+    // A missing icon leaves its slot out.
+    std::filesystem::remove(env.Path("program/Lang/images/potlib-common.png"));
+    CImageListPot fewer;
+    ASSERT_TRUE(fewer.CreateIcons());
+    EXPECT_EQ(fewer.GetImageCount(), 4);
+}
+
+TEST(MainProgramProcess, RegistrationSwitchesWriteTheServiceListAndOpenNoWindow)
+{
+    TempEnvironment env;
+    for (const char* sw : {"/regserver", "-REGSERVER"}) {
+        platform::UnregisterServerClass("Zep.Document");
+        const platform::ProcessResult r = platform::StartProcess(VELT_PROGRAM, {sw}, {}, true);
+        ASSERT_TRUE(r.started) << r.error;
+        EXPECT_EQ(r.exitCode, 0) << sw;
+        EXPECT_EQ(platform::FindServerProgram("Zep.Document"), std::filesystem::canonical(VELT_PROGRAM).string()) << sw;
+    }
+    const platform::ProcessResult embed = platform::StartProcess(VELT_PROGRAM, {"-Embedding"}, {}, true);
+    ASSERT_TRUE(embed.started);
+    EXPECT_NE(embed.exitCode, 0);
+}

@@ -1,0 +1,140 @@
+#pragma once
+// The editing view: a molecular-crystal view in which the user builds and
+// edits a system of molecules in a cell, with undo, the clipboard (repeated
+// pastes spread out by an offset), paste special, drag and drop inside the
+// view, delete and delete-around, insertion, cell extension and the
+// property dialogs of the cell and of the selected components. Every
+// editing step is one undo group.
+#include "VeltGC/KesGcZep.h"
+#include "VeltWD/GcSystemView.h"
+#include "VeltWD/McrView.h"
+#include "platform/ui/DragDrop.h"
+
+#include <cstdint>
+#include <memory>
+
+class KesDbMolCrystal;
+
+namespace velt::wd {
+class CInsertAtomMolDlg;
+class CViewCompDlg;
+class CPropertyCellDlg;
+class CPropertyCompGenPg;
+class CPropertyCompAttrPg;
+} // namespace velt::wd
+
+class CMainView : public CMcrView, public velt::wd::GcSystemView {
+public:
+    explicit CMainView(BUFFERTYPE type = DOUBLE_BUFFER);
+    ~CMainView() override;
+
+    // The shown system drawable; RecreateModel-style callers fill it with
+    // GcMolCrystal::Create and then call Init and Draw.
+    KesGcZep* GetModel() { return &model_; }
+
+    // Makes the window and registers it as a drop target.
+    BOOL Create(QWidget* parent, int width, int height);
+
+    void Init() override;
+    void Draw() override;
+
+    void SymbolStyle() override;
+    void SkeletonStyle() override;
+    void WireframeStyle() override;
+    void SolidStyle() override;
+    void SpacefillStyle() override;
+    void LineStyle() override;
+    void BackBlack() override;
+    void BackWhite() override;
+    void MaterialOnOff() override;
+
+    // Editing commands; each answers 1 when it did its work.
+    virtual int EditDelete() override;
+    virtual int EditPaste();
+    virtual int EditCopy();
+    virtual int EditCut();
+    virtual int EditUndo();
+    virtual int InsertAtomMol() override;
+    virtual int ViewComp();
+    virtual int ViewProperty() override;
+    virtual int ViewCellProperty();
+    virtual int ViewCompProperty();
+    virtual int EditPasteSpecial();
+    virtual int EditDeleteAround();
+    virtual int EditRotateSelection();
+    virtual int EditExtendCell();
+
+    // The selection as numbers: counts, position (fractions; a bonded
+    // molecule's centre of mass), the first molecule's Euler angles in the
+    // cell, the first atom's charge and mass, the names joined by ", ".
+    int GetCompProperty(int& atoms, int& molecules, double& x, double& y, double& z, double& angle1, double& angle2,
+                        double& angle3, double& charge, double& mass, CString& names, int withAttributes,
+                        int& attribute, double& dx, double& dy, double& dz, double& fx, double& fy, double& fz);
+    int SetCompProperty(int setPosition, int setAngles, int setCharge, int setMass, double x, double y, double z,
+                        double angle1, double angle2, double angle3, double charge, double mass, int setAttribute,
+                        int attribute, double dx, double dy, double dz, double fx, double fy, double fz);
+
+    // Shift with the left button turns or moves only the selection.
+    void EnableLocalViewing(int on) { localViewing_ = on; }
+    int IsLocalViewingEnabled() const { return localViewing_; }
+    // True while the current drag turns or moves only the selection.
+    bool IsLocalDrag() const { return localDrag_; }
+
+    // The drop rules: what a drag over the view may do (DROPEFFECT_*).
+    virtual DROPEFFECT OnDragOver(const platform::DataPackage& data, DWORD keyState, CPoint point);
+    // TRUE when the data was pasted.
+    virtual BOOL OnDrop(const platform::DataPackage& data, DROPEFFECT effect, CPoint point);
+
+    const Vertex3D& GetPasteOffset() const { return pasteOffset_; }
+    std::int64_t GetCopyStamp() const { return copyStamp_; }
+    int IsDragging() const { return dragging_; }
+
+    velt::wd::CInsertAtomMolDlg* GetInsertDlg() const { return insertDlg_.get(); }
+    velt::wd::CViewCompDlg* GetViewCompDlg() const { return compDlg_.get(); }
+    velt::wd::CPropertyCellDlg* GetCellDlg() const { return cellDlg_.get(); }
+    velt::wd::CPropertyCompGenPg* GetGenPage() const { return genPage_.get(); }
+    velt::wd::CPropertyCompAttrPg* GetAttrPage() const { return attrPage_.get(); }
+
+    // SystemView
+    GcMolCrystal* GetGcMolCrystal() const override;
+    UndoGcList* GetUndoList() const override;
+    void ViewRefresh() override { CMcrView::ViewRefresh(); }
+    void Redraw() override { CMcrView::Redraw(); }
+    void PreviewMolecule(const KesDbMolecule& molecule, const char* caption) override;
+    CString ImportMolecule(const char* caption, const char* folder, const char* tail) override;
+    std::unique_ptr<velt::wd::CrystalPreview> CreatePreview(CWnd* parent, int x, int y, int size) override;
+
+    // The paste steps (also used by drops).
+    int EditPasteMcr(const platform::DataPackage& data);
+    int EditPasteMol(const platform::DataPackage& data);
+    int EditPasteAtom(const platform::DataPackage& data);
+
+protected:
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    int MouseMoveProc(UINT flags, CPoint point) override;
+
+    void CorrectPastePos(const platform::DataPackage& data);
+    void ShiftPastePos();
+    // The selection to the clipboard as a molecular crystal.
+    int CopySelectionToClipboard();
+    // A device point of the view as cell fractions (depth 0 of the main view).
+    bool DeviceToFraction(CPoint point, Vertex3D& fraction);
+
+    KesGcZep model_;
+    Vertex3D pasteOffset_;
+    std::int64_t copyStamp_ = 0;
+    int dragging_ = 0;
+    int localViewing_ = 1;
+    bool localDrag_ = false;
+    std::unique_ptr<velt::wd::CInsertAtomMolDlg> insertDlg_;
+    std::unique_ptr<velt::wd::CViewCompDlg> compDlg_;
+    std::unique_ptr<velt::wd::CPropertyCellDlg> cellDlg_;
+    std::unique_ptr<velt::wd::CPropertyCompGenPg> genPage_;
+    std::unique_ptr<velt::wd::CPropertyCompAttrPg> attrPage_;
+    std::unique_ptr<COleDropTarget> dropTarget_;
+
+private:
+    class DropTarget;
+    int PasteMcr(KesDbMolCrystal& source, const Vertex3D& centre);
+};

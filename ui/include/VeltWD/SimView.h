@@ -1,0 +1,59 @@
+#pragma once
+// The trajectory view: one frame of an MD trajectory with two colour bars,
+// numbered comments and the frame's time drawn over the 3D image. The view
+// fits its projection to the run's initial cell. The run viewer's view
+// derives from it, loads frames into the snapshot drawable and sets the
+// bars and the text.
+#include "VeltGC/GcColorBar.h"
+#include "VeltGC/GcCommentList.h"
+#include "VeltGC/GcTextInfo.h"
+#include "VeltGC/KesGcSim.h"
+#include "VeltWD/McrView.h"
+
+class CSimView : public CMcrView {
+public:
+    // Where the bars stand, as fractions of the viewport width.
+    static constexpr float kFirstBarLeft = 0.85f;
+    static constexpr float kSecondBarLeftWithFirst = 0.05f;
+
+    explicit CSimView(BUFFERTYPE type = DOUBLE_BUFFER);
+    ~CSimView() override;
+
+    KesGcSim* GetSnapshot() { return &snapshot_; }
+    GcColorBar* GetFirstBar() { return &bar1_; }
+    GcColorBar* GetSecondBar() { return &bar2_; }
+    GcCommentList* GetComments() { return &comments_; }
+    GcTextInfo* GetTextInfo() { return &textInfo_; }
+    void ShowFirstBar(int on) { bar1Shown_ = on; }
+    void ShowSecondBar(int on) { bar2Shown_ = on; }
+    int IsFirstBarShown() const { return bar1Shown_; }
+    int IsSecondBarShown() const { return bar2Shown_; }
+
+    void Init() override;
+    void Draw() override;
+
+    // The selection of the frame to the clipboard; 1.
+    virtual int EditCopy();
+    // The comment dialogs come with the comment tools; until then these
+    // do nothing.
+    virtual void DrawComment();
+    virtual void EraseComment();
+    virtual void ClearComments();
+
+    // Places the bars by the rule above (called before each overlay).
+    void PlaceBars();
+    // The overlay on any 2D painter (tests use the recorder).
+    void PaintOverlayOn(platform::Painter2D& painter);
+
+protected:
+    bool HasOverlay() const override;
+    void PaintOverlay(QPainter& painter) override;
+
+    KesGcSim snapshot_;
+    GcColorBar bar1_;
+    GcColorBar bar2_;
+    GcCommentList comments_;
+    GcTextInfo textInfo_;
+    int bar1Shown_ = 0;
+    int bar2Shown_ = 0;
+};

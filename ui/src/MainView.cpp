@@ -1,0 +1,783 @@
+#include "VeltWD/MainView.h"
+
+#include "VeltBS/Calc.h"
+#include "VeltDB/DbMolecule.h"
+#include "VeltDB/KesDbAtomV.h"
+#include "VeltDB/KesDbMolCrystal.h"
+#include "VeltDB/KesDbMolecule.h"
+#include "VeltDB/TblAtom.h"
+#include "VeltDB/UDataTransEx.h"
+#include "VeltGC/GcAtomV.h"
+#include "VeltGC/GcMolecule.h"
+#include "VeltGC/Renderer.h"
+#include "VeltWD/EditDelAroundDlg.h"
+#include "VeltWD/EditExtendCellDlg.h"
+#include "VeltWD/InsertAtomMolDlg.h"
+#include "VeltWD/PasteSpecialDlg.h"
+#include "VeltWD/PreferenceDlg.h"
+#include "VeltWD/PropertyCellDlg.h"
+#include "VeltWD/PropertyCompAttrPg.h"
+#include "VeltWD/PropertyCompGenPg.h"
+#include "VeltWD/VeltWD.h"
+#include "VeltWD/ViewCompDlg.h"
+#include "platform/ui/PropertySheet.h"
+
+#include <cstring>
+
+using namespace velt::wd;
+
+namespace {
+
+// Each further paste lands this far (cell fractions) from the last.
+const Vertex3D kPasteStep(0.05, 0.05, -0.05);
+// Caption of the component property sheet.
+constexpr UINT kCompSheetCaption = 40005;
+
+UINT FormatId(UDataTransEx::UDFORMAT f)
+{
+    return UDataTransEx::GetCbFormId(f);
+}
+
+// The clipboard's own formats as a data package, as a paste sees them.
+platform::DataPackage ClipboardPackage()
+{
+    platform::DataPackage package;
+    const UDataTransEx::UDFORMAT formats[] = {UDataTransEx::UD_ATOM, UDataTransEx::UD_MOLECULE,
+                                              UDataTransEx::UD_MOLCRYSTAL, UDataTransEx::UD_TIME};
+    for (UDataTransEx::UDFORMAT f : formats) {
+        platform::ByteBuffer bytes;
+        const UINT id = FormatId(f);
+        if (id && platform::Clipboard().GetData(id, bytes))
+            package.SetData(id, std::move(bytes));
+    }
+    return package;
+}
+
+CString TrimRight(CString s)
+{
+    s.TrimRight();
+    return s;
+}
+
+GcAtomV* NewAtomDrawable(DbAtomV* atom)
+{
+    return new GcAtomV(atom, TblAtom::GetColor(TblAtom::FindRegIndex(atom->GetName())), GcComp::SHAPE_CIRCLE);
+}
+
+// Appends a name to the joined list of names, ending it with "....." once
+// it grew beyond 29 characters.
+void AppendName(CString& names, const CString& name, bool& ended)
+{
+    if (ended)
+        return;
+    if (names.GetLength() > 29) {
+        names += ".....";
+        ended = true;
+        return;
+    }
+    names += ", ";
+    names += name;
+}
+
+// The attribute rule of the component property dialog.
+void ApplyAttribute(GcAtomV* atom, int attribute, const Vertex3D& d, const Vertex3D& f, UndoGcList* undo)
+{
+    switch (attribute) {
+    case 0:
+    case 1: atom->SetAttr(attribute, undo); break;
+    case 2:
+        atom->SetAttr(2, undo);
+        atom->SetDisplace(d, undo);
+        break;
+    case 3:
+        atom->SetAttr(3, undo);
+        atom->SetForce(f, undo);
+        break;
+    default: break;
+    }
+}
+
+} // namespace
+
+class CMainView::DropTarget : public COleDropTarget {
+public:
+    explicit DropTarget(CMainView* view) : view_(view) { }
+    DROPEFFECT OnDragEnter(CWnd*, const platform::DataPackage& data, DWORD keyState, CPoint point) override
+    {
+        return view_->OnDragOver(data, keyState, point);
+    }
+    DROPEFFECT OnDragOver(CWnd*, const platform::DataPackage& data, DWORD keyState, CPoint point) override
+    {
+        return view_->OnDragOver(data, keyState, point);
+    }
+    BOOL OnDrop(CWnd*, const platform::DataPackage& data, DROPEFFECT effect, CPoint point) override
+    {
+        return view_->OnDrop(data, effect, point);
+    }
+
+private:
+    CMainView* view_;
+};
+
+CMainView::CMainView(BUFFERTYPE type)
+    : CMcrView(type), insertDlg_(std::make_unique<CInsertAtomMolDlg>(this)),
+      compDlg_(std::make_unique<CViewCompDlg>(this)), cellDlg_(std::make_unique<CPropertyCellDlg>(this)),
+      genPage_(std::make_unique<CPropertyCompGenPg>()), attrPage_(std::make_unique<CPropertyCompAttrPg>())
+{
+    SetGcMcr(&model_);
+}
+
+CMainView::~CMainView()
+{
+    if (dropTarget_)
+        dropTarget_->Revoke();
+    // The undo records point into the model: they go first.
+    GetUndo()->ClearList();
+}
+
+BOOL CMainView::Create(QWidget* parent, int width, int height)
+{
+    if (!CKesView::Create(parent, width, height))
+        return FALSE;
+    dropTarget_ = std::make_unique<DropTarget>(this);
+    dropTarget_->Register(this);
+    return TRUE;
+}
+
+GcMolCrystal* CMainView::GetGcMolCrystal() const
+{
+    return const_cast<KesGcZep*>(&model_);
+}
+
+UndoGcList* CMainView::GetUndoList() const
+{
+    return const_cast<CMainView*>(this)->GetUndo();
+}
+
+void CMainView::Init()
+{
+    CKesView::Init();
+    double size = 0;
+    Vertex3D centre;
+    model_.GetArea(size, centre);
+    // An empty system has no extent: the last projection stays.
+    if (size > 0)
+        renderer_->ProjectionArea(2 * size, 2 * size, centre);
+}
+
+void CMainView::Draw()
+{
+    int counter = 1;
+    model_.NumberSubComp(counter);
+    CKesView::Draw();
+}
+
+// ------------------------------------------------ styles stored as preferences
+
+void CMainView::SymbolStyle()
+{
+    CKesView::SymbolStyle();
+    CPreferenceDlg().WriteStyle(GcComp::STYLE_SYMBOL);
+}
+
+void CMainView::SkeletonStyle()
+{
+    CKesView::SkeletonStyle();
+    CPreferenceDlg().WriteStyle(GcComp::STYLE_SKELETON);
+}
+
+void CMainView::WireframeStyle()
+{
+    CKesView::WireframeStyle();
+    CPreferenceDlg().WriteStyle(GcComp::STYLE_WIREFRAME);
+}
+
+void CMainView::SolidStyle()
+{
+    CKesView::SolidStyle();
+    CPreferenceDlg().WriteStyle(GcComp::STYLE_SOLID);
+}
+
+void CMainView::SpacefillStyle()
+{
+    CKesView::SpacefillStyle();
+    CPreferenceDlg().WriteStyle(GcComp::STYLE_SPACEFILL);
+}
+
+void CMainView::LineStyle()
+{
+    CKesView::LineStyle();
+    CPreferenceDlg().WriteStyle(GcComp::STYLE_LINE);
+}
+
+void CMainView::BackBlack()
+{
+    CKesView::BackBlack();
+    CPreferenceDlg pref;
+    pref.WriteBackgroundColor(0x000000);
+    pref.WriteForegroundColor(0xFFFFFF);
+}
+
+void CMainView::BackWhite()
+{
+    CKesView::BackWhite();
+    CPreferenceDlg pref;
+    pref.WriteBackgroundColor(0xFFFFFF);
+    pref.WriteForegroundColor(0x000000);
+}
+
+void CMainView::MaterialOnOff()
+{
+    CKesView::MaterialOnOff();
+    CPreferenceDlg().WriteMaterial(model_.IsMaterialEnabled());
+}
+
+// ------------------------------------------------------------------ editing
+
+int CMainView::EditUndo()
+{
+    GetUndo()->Undo();
+    if (DbMolCrystal* system = model_.GetDb())
+        system->UpdateMolTypeList();
+    model_.EnableSpot(0);
+    Init();
+    Draw();
+    return 1;
+}
+
+int CMainView::EditDelete()
+{
+    GetUndo()->MarkEnd();
+    model_.DeleteSpot(GetUndo());
+    model_.EnableSpot(0);
+    Init();
+    Draw();
+    return 1;
+}
+
+int CMainView::CopySelectionToClipboard()
+{
+    if (!model_.GetDb())
+        return 0;
+    std::unique_ptr<DbMolCrystal> copy(model_.CopySpot());
+    if (!copy || copy->GetMolCount() == 0)
+        return 0;
+    auto* crystal = dynamic_cast<KesDbMolCrystal*>(copy.get());
+    UDataTransEx trans;
+    return crystal && trans.CbSetData(crystal) ? 1 : 0;
+}
+
+int CMainView::EditCopy()
+{
+    CopySelectionToClipboard();
+    pasteOffset_ = kPasteStep;
+    copyStamp_ = UDataTransEx::GetSetTime();
+    return 1;
+}
+
+int CMainView::EditCut()
+{
+    CopySelectionToClipboard();
+    const int result = EditDelete();
+    pasteOffset_ = Vertex3D(0, 0, 0);
+    copyStamp_ = UDataTransEx::GetSetTime();
+    return result;
+}
+
+void CMainView::CorrectPastePos(const platform::DataPackage& data)
+{
+    std::int64_t stamp = 0;
+    UDataTransEx trans;
+    if (!trans.GetTime(&data, stamp))
+        return;
+    if (stamp != copyStamp_) {
+        copyStamp_ = stamp;
+        pasteOffset_ = Vertex3D(0, 0, 0);
+    }
+}
+
+void CMainView::ShiftPastePos()
+{
+    pasteOffset_ += kPasteStep;
+    if (pasteOffset_.x > 1)
+        pasteOffset_.x -= 1;
+    if (pasteOffset_.y > 1)
+        pasteOffset_.y -= 1;
+    if (pasteOffset_.z < -1)
+        pasteOffset_.z += 1;
+}
+
+int CMainView::EditPaste()
+{
+    const platform::DataPackage data = ClipboardPackage();
+    CorrectPastePos(data);
+    int done = 0;
+    if (data.IsFormatAvailable(FormatId(UDataTransEx::UD_MOLCRYSTAL)))
+        done = EditPasteMcr(data);
+    else if (data.IsFormatAvailable(FormatId(UDataTransEx::UD_MOLECULE)))
+        done = EditPasteMol(data);
+    else if (data.IsFormatAvailable(FormatId(UDataTransEx::UD_ATOM)))
+        done = EditPasteAtom(data);
+    if (!done)
+        return 0;
+    Init();
+    Draw();
+    ShiftPastePos();
+    return 1;
+}
+
+int CMainView::EditPasteMcr(const platform::DataPackage& data)
+{
+    KesDbMolCrystal source;
+    Vertex3D centre;
+    UDataTransEx trans;
+    if (!trans.GetData(&data, &source, &centre, UDataTransEx::UD_MOLCRYSTAL))
+        return 0;
+    return PasteMcr(source, centre);
+}
+
+int CMainView::PasteMcr(KesDbMolCrystal& source, const Vertex3D& centre)
+{
+    DbMolCrystal* system = model_.GetDb();
+    if (!system)
+        return 0;
+    const Vertex3D d = pasteOffset_ - centre;
+    double h[3][3], inverse[3][3], hs[3][3];
+    if (!system->GetHmatrix(h) || Calc::InverseMatrix(h, inverse) == -1 || !source.GetHmatrix(hs))
+        return 0;
+    if (source.GetMolCount() == 0)
+        return 0;
+    model_.EnableSpot(0);
+    GetUndo()->MarkEnd();
+    while (source.GetMolCount() > 0) {
+        DbMolecule* mol = source.RemoveMol(0);
+        if (mol->GetBondCount() == 0) {
+            // Loose atoms each join the loose-atom molecule of their element.
+            while (mol->GetAtomCount() > 0) {
+                DbAtomV* atom = mol->RemoveAtom(0);
+                atom->position = atom->position.Transform(hs).Transform(inverse) + d;
+                GcAtomV* drawable = NewAtomDrawable(atom);
+                drawable->EnableSpot(1);
+                model_.AppendAtom(drawable, GetUndo());
+            }
+            delete mol;
+            continue;
+        }
+        const Vertex3D m = mol->GetCenterOfMass().Transform(hs).Transform(inverse);
+        mol->AtZero();
+        for (int i = 0; i < mol->GetAtomCount(); ++i) {
+            DbAtomV* atom = mol->GetAtomAt(i);
+            atom->position = atom->position.Transform(hs).Transform(inverse) + m + d;
+        }
+        auto* drawable = new GcMolecule(mol, GcComp::STYLE_SKELETON, 0, 0);
+        drawable->EnableSpot(1);
+        model_.AppendMol(drawable, GetUndo());
+    }
+    return 1;
+}
+
+int CMainView::EditPasteMol(const platform::DataPackage& data)
+{
+    DbMolCrystal* system = model_.GetDb();
+    auto mol = std::make_unique<KesDbMolecule>();
+    Vertex3D centre;
+    UDataTransEx trans;
+    double h[3][3], inverse[3][3];
+    if (!system || !trans.GetData(&data, mol.get(), &centre, UDataTransEx::UD_MOLECULE) || !system->GetHmatrix(h) ||
+        Calc::InverseMatrix(h, inverse) == -1)
+        return 0;
+    for (int i = 0; i < mol->GetAtomCount(); ++i) {
+        DbAtomV* atom = mol->GetAtomAt(i);
+        atom->position = atom->position.Transform(inverse) + centre + pasteOffset_;
+    }
+    auto* drawable = new GcMolecule(mol.release(), GcComp::STYLE_SKELETON, 0, 0);
+    model_.EnableSpot(0);
+    drawable->EnableSpot(1);
+    GetUndo()->MarkEnd();
+    model_.AppendMol(drawable, GetUndo());
+    return 1;
+}
+
+int CMainView::EditPasteAtom(const platform::DataPackage& data)
+{
+    auto atom = std::make_unique<KesDbAtomV>();
+    UDataTransEx trans;
+    if (!model_.GetDb() || !trans.GetData(&data, atom.get(), UDataTransEx::UD_ATOM))
+        return 0;
+    // The copied position is not used: the atom lands at the paste offset.
+    atom->position = pasteOffset_;
+    const CString name = TrimRight(atom->GetName());
+    GcAtomV* drawable = NewAtomDrawable(atom.release());
+    model_.EnableSpot(0);
+    drawable->EnableSpot(1);
+    GcMolecule* host = nullptr;
+    for (GcMolecule* mol : model_.GetMolList()) {
+        if (mol->GetDb() && TrimRight(mol->GetDb()->GetName()) == name && mol->GetBondList().empty()) {
+            host = mol;
+            break;
+        }
+    }
+    GetUndo()->MarkEnd();
+    if (host) {
+        host->AppendAtom(drawable, GetUndo());
+        return 1;
+    }
+    auto* mol = new KesDbMolecule(name);
+    auto* molDrawable = new GcMolecule(mol, GcComp::STYLE_SKELETON, 0, 0);
+    molDrawable->AppendAtom(drawable);
+    model_.AppendMol(molDrawable, GetUndo());
+    return 1;
+}
+
+int CMainView::EditPasteSpecial()
+{
+    CPasteSpecialDlg dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return 0;
+    const platform::DataPackage data = ClipboardPackage();
+    CorrectPastePos(data);
+    int done = 0;
+    if (dlg.m_nKind == CPasteSpecialDlg::KIND_MOLCRYSTAL) {
+        done = EditPasteMcr(data);
+    } else if (!dlg.m_bReplace) {
+        done = dlg.m_nKind == CPasteSpecialDlg::KIND_MOLECULE ? EditPasteMol(data) : EditPasteAtom(data);
+        if (done)
+            ShiftPastePos();
+    } else {
+        const Vertex3D kept = pasteOffset_;
+        std::unique_ptr<DbMolCrystal> removed(model_.CopySpot());
+        GetUndo()->MarkEnd();
+        model_.DeleteSpot(GetUndo());
+        done = 1;
+        auto paste = [&](const Vertex3D& at) {
+            pasteOffset_ = at;
+            done = dlg.m_nKind == CPasteSpecialDlg::KIND_MOLECULE ? EditPasteMol(data) : EditPasteAtom(data);
+            return done;
+        };
+        for (int m = 0; removed && done && m < removed->GetMolCount(); ++m) {
+            DbMolecule* mol = removed->GetMolAt(m);
+            if (mol->GetBondCount() > 0) {
+                paste(mol->GetCenterOfMass());
+                continue;
+            }
+            for (int a = 0; done && a < mol->GetAtomCount(); ++a)
+                paste(mol->GetAtomAt(a)->position);
+        }
+        pasteOffset_ = kept;
+    }
+    if (!done)
+        return 0;
+    Init();
+    Draw();
+    return 1;
+}
+
+int CMainView::EditDeleteAround()
+{
+    return CEditDelAroundDlg::Run(*this);
+}
+
+int CMainView::InsertAtomMol()
+{
+    return insertDlg_->Run();
+}
+
+int CMainView::ViewComp()
+{
+    compDlg_->m_bChanged = 0;
+    compDlg_->DoModal();
+    return compDlg_->m_bChanged;
+}
+
+int CMainView::EditRotateSelection()
+{
+    // The local rotation dialog is not part of this view yet.
+    return 0;
+}
+
+int CMainView::EditExtendCell()
+{
+    CEditExtendCellDlg dlg(this, this);
+    if (dlg.DoModal() != IDOK)
+        return 0;
+    Init();
+    Draw();
+    return 1;
+}
+
+// ---------------------------------------------------------------- properties
+
+int CMainView::GetCompProperty(int& atoms, int& molecules, double& x, double& y, double& z, double& angle1,
+                               double& angle2, double& angle3, double& charge, double& mass, CString& names,
+                               int withAttributes, int& attribute, double& dx, double& dy, double& dz, double& fx,
+                               double& fy, double& fz)
+{
+    atoms = molecules = attribute = 0;
+    x = y = z = angle1 = angle2 = angle3 = charge = mass = dx = dy = dz = fx = fy = fz = 0;
+    names.Empty();
+    std::unique_ptr<DbMolCrystal> copy(model_.GetDb() ? model_.CopySpot() : nullptr);
+    if (!copy || copy->GetMolCount() == 0)
+        return 0;
+    double h[3][3] = {};
+    copy->GetHmatrix(h);
+    bool ended = false;
+    auto takeAttributes = [&](const DbAtomV* atom) {
+        if (!withAttributes || !atom)
+            return;
+        attribute = atom->flag;
+        dx = atom->vectorA.x, dy = atom->vectorA.y, dz = atom->vectorA.z;
+        fx = atom->vectorB.x, fy = atom->vectorB.y, fz = atom->vectorB.z;
+    };
+    for (int m = 0; m < copy->GetMolCount(); ++m) {
+        DbMolecule* mol = copy->GetMolAt(m);
+        if (mol->GetBondCount() == 0) {
+            for (int a = 0; a < mol->GetAtomCount(); ++a) {
+                DbAtomV* atom = mol->GetAtomAt(a);
+                if (atoms == 0 && molecules == 0) {
+                    x = atom->position.x, y = atom->position.y, z = atom->position.z;
+                    names = atom->GetName();
+                    takeAttributes(atom);
+                } else {
+                    AppendName(names, atom->GetName(), ended);
+                }
+                if (atoms == 0) {
+                    charge = atom->charge;
+                    mass = atom->mass;
+                }
+                ++atoms;
+            }
+            continue;
+        }
+        if (atoms == 0 && molecules == 0) {
+            const Vertex3D c = mol->GetCenterOfMass();
+            x = c.x, y = c.y, z = c.z;
+            names = mol->GetName();
+            takeAttributes(mol->GetAtomCount() > 0 ? mol->GetAtomAt(0) : nullptr);
+        } else {
+            AppendName(names, mol->GetName(), ended);
+        }
+        if (molecules == 0) {
+            std::unique_ptr<DbMolecule> cartesian(static_cast<DbMolecule*>(mol->Copy()));
+            cartesian->DbAtomVSet::Transform(h);
+            cartesian->GetEulerAngle(angle1, angle2, angle3);
+        }
+        ++molecules;
+    }
+    return 1;
+}
+
+int CMainView::SetCompProperty(int setPosition, int setAngles, int setCharge, int setMass, double x, double y, double z,
+                               double angle1, double angle2, double angle3, double charge, double mass,
+                               int setAttribute, int attribute, double dx, double dy, double dz, double fx, double fy,
+                               double fz)
+{
+    DbMolCrystal* system = model_.GetDb();
+    if (!system)
+        return 0;
+    double h[3][3] = {};
+    system->GetHmatrix(h);
+    const Vertex3D d(dx, dy, dz), f(fx, fy, fz), at(x, y, z);
+    UndoGcList* undo = GetUndo();
+    undo->MarkEnd();
+    int changed = 0;
+    for (GcMolecule* mol : model_.GetMolList()) {
+        if (!mol->IsBonding()) {
+            for (GcAtomV* atom : mol->GetAtomList()) {
+                if (!atom->IsSpotEnabled())
+                    continue;
+                if (setPosition)
+                    atom->SetVertex(at, undo), changed = 1;
+                if (setCharge)
+                    atom->SetCharge(charge, undo), changed = 1;
+                if (setMass)
+                    atom->SetMass(mass, undo), changed = 1;
+                if (setAttribute)
+                    ApplyAttribute(atom, attribute, d, f, undo), changed = 1;
+            }
+            continue;
+        }
+        if (!mol->IsSpotEnabled())
+            continue;
+        if (setPosition)
+            mol->Transform(at - mol->GetDb()->GetCenterOfMass(), undo), changed = 1;
+        if (setAngles)
+            mol->SetEulerAngle(h, angle1, angle2, angle3, undo), changed = 1;
+        if (setAttribute) {
+            for (GcAtomV* atom : mol->GetAtomList())
+                ApplyAttribute(atom, attribute, d, f, undo);
+            changed = 1;
+        }
+    }
+    return changed;
+}
+
+int CMainView::ViewCompProperty()
+{
+    CPropertyCompGenPg& gen = *genPage_;
+    CPropertyCompAttrPg& attr = *attrPage_;
+    int attribute = 0;
+    double dx, dy, dz, fx, fy, fz;
+    if (!GetCompProperty(gen.m_nAtoms, gen.m_nMolecules, gen.m_x, gen.m_y, gen.m_z, gen.m_angle1, gen.m_angle2,
+                         gen.m_angle3, gen.m_charge, gen.m_mass, gen.m_strNames, 1, attribute, dx, dy, dz, fx, fy, fz))
+        return 0;
+    gen.InitValue();
+    attr.m_nAtoms = gen.m_nAtoms;
+    attr.m_nMolecules = gen.m_nMolecules;
+    attr.m_nAttr = attribute;
+    attr.m_dx = dx, attr.m_dy = dy, attr.m_dz = dz;
+    attr.m_fx = fx, attr.m_fy = fy, attr.m_fz = fz;
+    attr.InitValue();
+    CPropertySheet sheet(VwdLoadString(kCompSheetCaption), this);
+    sheet.AddPage(&gen);
+    if (attr.m_bEnabled)
+        sheet.AddPage(&attr);
+    const INT_PTR result = sheet.DoModal();
+    if (result != IDOK)
+        return 0;
+    const int changed =
+        SetCompProperty(gen.GetCoordStatus() == 0, gen.GetOrientStatus() == 0, gen.GetChargeStatus() == 0,
+                        gen.GetMassStatus() == 0, gen.m_x, gen.m_y, gen.m_z, gen.m_angle1, gen.m_angle2, gen.m_angle3,
+                        gen.m_charge, gen.m_mass, attr.m_bEnabled && attr.GetAttrStatus() == 0, attr.m_nAttr, attr.m_dx,
+                        attr.m_dy, attr.m_dz, attr.m_fx, attr.m_fy, attr.m_fz);
+    if (changed)
+        ViewRefresh();
+    return changed;
+}
+
+int CMainView::ViewProperty()
+{
+    if (!model_.GetDb() || !model_.IsOneOfSpotsEnabled())
+        return ViewCellProperty();
+    return ViewCompProperty();
+}
+
+int CMainView::ViewCellProperty()
+{
+    DbMolCrystal* system = model_.GetDb();
+    GcCell* cell = model_.GetCell();
+    double hOld[3][3];
+    if (!system || !cell || !system->GetHmatrix(hOld))
+        return 0;
+    cellDlg_->InitValue();
+    if (cellDlg_->DoModal() != IDOK)
+        return 0;
+    UndoGcList* undo = GetUndo();
+    undo->MarkEnd();
+    cell->SetCell(cellDlg_->m_a, cellDlg_->m_b, cellDlg_->m_c, cellDlg_->m_alpha, cellDlg_->m_beta, cellDlg_->m_gamma,
+                  undo);
+    double hNew[3][3], inverse[3][3];
+    if (system->GetHmatrix(hNew) && Calc::InverseMatrix(hNew, inverse) != -1) {
+        // Bonded molecules keep their Cartesian shape around a centre that
+        // keeps its fractions; loose atoms keep their fractions.
+        for (GcMolecule* mol : model_.GetMolList()) {
+            if (!mol->IsBonding())
+                continue;
+            const Vertex3D c = mol->GetDb()->GetCenterOfMass();
+            mol->Transform(Vertex3D(-c.x, -c.y, -c.z), undo);
+            mol->Transform(hOld, undo);
+            mol->Transform(inverse, undo);
+            mol->Transform(c, undo);
+        }
+    }
+    Init();
+    Draw();
+    return 1;
+}
+
+// ------------------------------------------------------------- mouse, drag
+
+void CMainView::OnLButtonDown(UINT flags, CPoint point)
+{
+    localDrag_ = localViewing_ && (flags & MK_SHIFT) && GetViewing()->GetViewMode() != VIEW_SELECT;
+    GetViewing()->EnableLocalViewing(localDrag_ ? 1 : 0);
+    CMcrView::OnLButtonDown(flags, point);
+}
+
+void CMainView::OnLButtonUp(UINT flags, CPoint point)
+{
+    CMcrView::OnLButtonUp(flags, point);
+    GetViewing()->EnableLocalViewing(0);
+}
+
+bool CMainView::DeviceToFraction(CPoint point, Vertex3D& fraction)
+{
+    DbMolCrystal* system = model_.GetDb();
+    double h[3][3], inverse[3][3];
+    if (!system || !system->GetHmatrix(h) || Calc::InverseMatrix(h, inverse) == -1)
+        return false;
+    const CPoint d = Device(point);
+    int vx, vy, vw, vh;
+    renderer_->GetViewport(vx, vy, vw, vh);
+    Vertex3D real;
+    renderer_->GetView(0, 0)->TransDev2Real(d.x, vh - d.y, 0, real.x, real.y, real.z);
+    fraction = real.Transform(inverse);
+    return true;
+}
+
+int CMainView::MouseMoveProc(UINT flags, CPoint point)
+{
+    if (!(flags & MK_LBUTTON) || !buttonHeld_)
+        return 1;
+    if (!pressHit_ || dragging_)
+        return CMcrView::MouseMoveProc(flags, point);
+    bandDrawn_ = 1;
+    std::unique_ptr<DbMolCrystal> copy(model_.CopySpot());
+    auto* crystal = dynamic_cast<KesDbMolCrystal*>(copy.get());
+    Vertex3D centre;
+    if (!crystal || crystal->GetMolCount() == 0 || !DeviceToFraction(pressPoint_, centre))
+        return 1;
+    platform::DataPackage package;
+    UDataTransEx trans;
+    if (!trans.SetData(&package, crystal, centre))
+        return 1;
+    dragging_ = 1;
+    platform::ui::DoDragDrop(this, package, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+    dragging_ = 0;
+    buttonHeld_ = 0;
+    bandDrawn_ = 0;
+    return 1;
+}
+
+DROPEFFECT CMainView::OnDragOver(const platform::DataPackage& data, DWORD keyState, CPoint)
+{
+    if (!dragging_ || !renderer_->GetView(0, 0)->IsOrtho3D() ||
+        !data.IsFormatAvailable(FormatId(UDataTransEx::UD_MOLCRYSTAL)))
+        return DROPEFFECT_NONE;
+    return (keyState & MK_CONTROL) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
+}
+
+BOOL CMainView::OnDrop(const platform::DataPackage& data, DROPEFFECT effect, CPoint point)
+{
+    bandDrawn_ = 0;
+    const Vertex3D kept = pasteOffset_;
+    Vertex3D at;
+    if (!DeviceToFraction(point, at))
+        return FALSE;
+    pasteOffset_ = at;
+    if (dragging_ && effect != DROPEFFECT_COPY) {
+        GetUndo()->MarkEnd();
+        model_.DeleteSpot(GetUndo());
+    }
+    if (!EditPasteMcr(data))
+        return FALSE;
+    pasteOffset_ = kept;
+    Init();
+    Draw();
+    return TRUE;
+}
+
+// ------------------------------------------------- what later views supply
+
+void CMainView::PreviewMolecule(const KesDbMolecule&, const char*)
+{
+}
+
+CString CMainView::ImportMolecule(const char*, const char*, const char*)
+{
+    return CString();
+}
+
+std::unique_ptr<CrystalPreview> CMainView::CreatePreview(CWnd*, int, int, int)
+{
+    return nullptr;
+}
