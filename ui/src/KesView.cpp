@@ -13,6 +13,8 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QPainter>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPrinter>
 
 #include <cstring>
@@ -120,6 +122,8 @@ void CKesView::Paint()
     // The foreground list lands in the same frame as the scene.
     renderer_->DrawFg();
     ++frames_;
+    if (boxShown_)
+        PaintPlacementBox();
     if (HasOverlay()) {
         // The 2D painter draws with the state the scene left unless told:
         // culled faces and depth would hide its rectangles.
@@ -133,6 +137,45 @@ void CKesView::Paint()
         }
         glPopAttrib();
     }
+}
+
+void CKesView::PaintPlacementBox()
+{
+    // Drawn with GL in XOR, so it shows on any background and needs no 2D
+    // painter over a frame that may have no scene at all.
+    const double r = host_->devicePixelRatioF();
+    QOpenGLContext::currentContext()->functions()->glUseProgram(0);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glViewport(0, 0, clientWidth_, clientHeight_);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, clientWidth_, clientHeight_, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDisable(GL_FOG);
+    glEnable(GL_COLOR_LOGIC_OP);
+    glLogicOp(GL_XOR);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glLineWidth(1.0f);
+    const double x0 = box_.left * r + 0.5, y0 = box_.top * r + 0.5;
+    const double x1 = box_.right * r + 0.5, y1 = box_.bottom * r + 0.5;
+    glBegin(GL_LINE_LOOP);
+    glVertex2d(x0, y0);
+    glVertex2d(x1, y0);
+    glVertex2d(x1, y1);
+    glVertex2d(x0, y1);
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
 }
 
 bool CKesView::HasOverlay() const
@@ -429,6 +472,14 @@ void CKesView::EndAvi()
                 break;
     }
     avi_.EndWriteAvi();
+}
+
+void CKesView::SetPlacementBox(int shown, CRect rc)
+{
+    boxShown_ = shown;
+    box_ = rc;
+    Init();
+    Draw();
 }
 
 // ----------------------------------------------------------- printing

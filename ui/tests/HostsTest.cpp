@@ -7,7 +7,16 @@
 #include "VeltGC/GcAtomV.h"
 #include "VeltGC/GlView.h"
 #include "VeltGC/Renderer.h"
+#include "VeltDB/KesDbMolCrystal.h"
+#include "VeltGC/GcCommentList.h"
+#include "VeltGC/KesGcEtc.h"
+#include "VeltWD/CommentDlgs.h"
 #include "VeltWD/GcDlg.h"
+#include "VeltWD/McrView.h"
+#include "VeltWD/MeasureDlg.h"
+#include "VeltWD/SearchAtomDlg.h"
+#include "VeltWD/ViewAttrDlg.h"
+#include "VeltWD/ViewingLocalDlg.h"
 #include "VeltWD/GcView.h"
 #include "VeltWD/PreviewWnd.h"
 #include "VeltWD/SaveMolDlg.h"
@@ -19,6 +28,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -316,4 +326,91 @@ TEST_F(HostsTest, ADialogDragTurnsTheViewAndTheReleasePicks)
         EXPECT_EQ(GcComp::STYLE_SOLID, dlg.m_gcMol.GetStyle());
         dlg.EndDialog(IDCANCEL);
     });
+}
+
+// Pictures of the views' windows for a look at their layouts: with
+// VELT_SCREENSHOTS set to a folder, each is saved there as a PNG.
+TEST_F(HostsTest, ScreenshotsOfTheViewWindows)
+{
+    const char* shots = std::getenv("VELT_SCREENSHOTS");
+    if (!shots)
+        GTEST_SKIP() << "VELT_SCREENSHOTS is not set";
+    auto shoot = [&](QWidget* w, const char* name) {
+        QApplication::processEvents();
+        EXPECT_TRUE(w->grab().save(QString("%1/%2.png").arg(shots, name))) << name;
+    };
+    KesDbMolCrystal crystal;
+    const double h[3][3] = {{12, 0, 0}, {0, 12, 0}, {0, 0, 12}};
+    crystal.SetHmatrix(h);
+    auto* mol = new KesDbMolecule("water");
+    mol->AppendAtom(new KesDbAtomV("O   ", Vertex3D(0.5, 0.5, 0.5), 15.999, -0.8, 1.0));
+    mol->AppendAtom(new KesDbAtomV("H   ", Vertex3D(0.58, 0.5, 0.5), 1.008, 0.4, 0.5));
+    mol->AppendAtom(new KesDbAtomV("H   ", Vertex3D(0.48, 0.578, 0.5), 1.008, 0.4, 0.5));
+    mol->UpdateAtomTypeList();
+    crystal.AppendMol(mol);
+    crystal.UpdateMolTypeList();
+    GcMolCrystal gc(&crystal, Color4V(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, GcComp::SHAPE_0, GcComp::STYLE_SOLID, 0, 0);
+    KesGcEtc etc;
+    CMcrView view;
+    view.Create(nullptr, 400, 300);
+    view.GetWidget()->show();
+    view.SetGcMcr(&gc);
+    view.SetGcEtc(&etc);
+    gc.SetStyle(GcComp::STYLE_SOLID);
+    view.FitProjection();
+    view.OnUpdate();
+    view.GetViewing()->Show();
+    view.GetViewing()->OnTop();
+    shoot(view.GetViewing()->GetWidget(), "502-viewing");
+    view.Measure();
+    auto* m = view.GetMeasureDlg();
+    m->SetDlgItemText(velt::wd::CMeasureDlg::IDC_ATOM1, "1");
+    m->SetDlgItemText(velt::wd::CMeasureDlg::IDC_ATOM2, "2");
+    m->OnCommand(velt::wd::CMeasureDlg::IDC_APPLY, BN_CLICKED);
+    shoot(m->GetWidget(), "607-measure");
+    view.Search();
+    view.GetSearchDlg()->SetDlgItemText(velt::wd::CSearchAtomDlg::IDC_LIST, "1,3,5-8");
+    shoot(view.GetSearchDlg()->GetWidget(), "613-search");
+    view.ViewAttributes();
+    shoot(view.GetViewAttrDlg()->GetWidget(), "811-attributes");
+    view.ViewAttributes();
+    view.SetPlacementBox(1, CRect(40, 40, 160, 60));
+    shoot(view.GetWidget(), "view-with-placement-box");
+    view.SetPlacementBox(0, CRect());
+
+    GcCommentList comments;
+    velt::wd::CEraseCommentDlg erase(&view, &comments);
+    velt::wd::CDrawCommentDlg draw(&view, &comments, &erase);
+    draw.Show();
+    draw.SetDlgItemText(velt::wd::CDrawCommentDlg::IDC_TEXT, "melting starts here");
+    shoot(draw.GetWidget(), "512-draw-comment");
+    erase.AddComment(comments.Append("melting starts here", draw.m_font, draw.m_colour, 10, 10));
+    erase.Show();
+    shoot(erase.GetWidget(), "513-erase-comment");
+    CViewingLocalDlg local(&view);
+    local.Show();
+    shoot(local.GetWidget(), "810-turn-selection");
+    view.SetGcMcr(nullptr);
+
+    CGcDlg dlg;
+    dlg.Edittable(1);
+    dlg.m_strCaption = "Molecule";
+    dlg.m_dbMol = water;
+    dlg.CreateGcMol();
+    dlg.SetGcMol();
+    Run(dlg, [&]() {
+        dlg.SolidStyle();
+        dlg.GetWidget()->resize(420, 420);
+        shoot(dlg.GetWidget(), "516-molecule-viewer");
+        dlg.EndDialog(IDCANCEL);
+    });
+    CPreviewWnd preview;
+    preview.Create(static_cast<QWidget*>(nullptr), 240, 200);
+    preview.GetWidget()->show();
+    preview.CreateGc(&water);
+    preview.GetGcMolecule()->SetStyle(GcComp::STYLE_SOLID);
+    preview.GetGcMolecule()->GetAtomList()[0]->EnableSpot(1);
+    preview.Init();
+    preview.Draw();
+    shoot(preview.GetWidget(), "preview-selection-white");
 }

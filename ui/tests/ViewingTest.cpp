@@ -120,3 +120,41 @@ TEST_F(DialogTest, GridDialogStoresOnOkAndLeavesTheSettingsOnCancel)
     EXPECT_EQ(2.5, settings.GetHGrid());
     platform::ui::SetModalDriver(nullptr);
 }
+
+TEST_F(DialogTest, ViewingDialogShowsAndAppliesTypedValues)
+{
+    CKesView view;
+    CViewingDlg* dlg = view.GetViewing();
+    view.OnUpdate(); // the window exists, hidden
+    ASSERT_NE(nullptr, dlg->GetWidget());
+    QWidget* first = dlg->GetWidget();
+    EXPECT_FALSE(dlg->IsWindowVisible());
+    dlg->Show();
+    view.OnUpdate();
+    EXPECT_EQ(first, dlg->GetWidget()); // made once
+    EXPECT_TRUE(dlg->IsWindowVisible());
+
+    // Typed values go to the view on Apply.
+    dlg->SetDlgItemText(CViewingDlg::IDC_ANGLE_V, "30");
+    dlg->SetDlgItemText(CViewingDlg::IDC_SCALE, "2");
+    Click(*dlg, CViewingDlg::IDC_APPLY);
+    GlView expected;
+    expected.RotateV(30);
+    expected.Scale(2);
+    ExpectSameView(expected, *view.GetRenderer()->GetView(0, 0), "typed");
+    // A preset shows the new angles in the controls.
+    Click(*dlg, CViewingDlg::IDC_RESET);
+    EXPECT_EQ("0", dlg->GetDlgItemText(CViewingDlg::IDC_ANGLE_V));
+    Click(*dlg, CViewingDlg::IDC_LEFT);
+    EXPECT_EQ("90", dlg->GetDlgItemText(CViewingDlg::IDC_ANGLE_V));
+    // Text that is not a number is refused and changes nothing.
+    dlg->SetDlgItemText(CViewingDlg::IDC_SCALE, "big");
+    Click(*dlg, CViewingDlg::IDC_APPLY);
+    EXPECT_EQ(std::vector<UINT> {0}, boxes.ShownIds());
+    // The skeleton box sets the drag flag; Close hides.
+    dlg->CheckDlgButton(CViewingDlg::IDC_SKELETON, BST_CHECKED);
+    Click(*dlg, CViewingDlg::IDC_SKELETON);
+    EXPECT_EQ(0, dlg->m_skeleton);
+    Click(*dlg, CViewingDlg::IDC_CLOSE);
+    EXPECT_FALSE(dlg->IsWindowVisible());
+}

@@ -126,6 +126,11 @@ public:
     bool Print(QPrinter& printer);
     bool FilePrint();
 
+    // The box that shows where a comment will go while it is placed
+    // (client logical pixels), drawn over the frame; shown 0 removes it.
+    void SetPlacementBox(int shown, CRect rc);
+    int IsPlacementBoxShown() const { return boxShown_; }
+
     // Frames drawn since the window was made (tests and films).
     int GetFrameCount() const { return frames_; }
 
@@ -164,11 +169,14 @@ protected:
 
 private:
     void Paint();
+    void PaintPlacementBox();
     QImage Grab();
     bool FilmFrame(std::string& bits);
 
     QPointer<platform::ui::GlHost> host_;
     QPointer<QEventLoop> eventLoop_;
     std::unique_ptr<QImage> printImage_;
+    int boxShown_ = 0;
+    CRect box_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
