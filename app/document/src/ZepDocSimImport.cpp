@@ -4,7 +4,6 @@
 #include "VeltBS/CFile64.h"
 #include "VeltBS/Calc.h"
 #include "VeltBS/KesException.h"
-#include "VeltBS/Vertex3D.h"
 #include "VeltDB/KesDbSim.h"
 #include "VeltDocument/CZepDoc.h"
 #include "ZepMessages.h"
@@ -102,51 +101,62 @@ StepCell CellOfStep(const KesDbSim& sim)
     return cell;
 }
 
+// A fractional coordinate folded into [0, 1): what Vertex3D::PeriodicBoundary
+// does, written out for the per-atom loops.
+inline double Fold(double v)
+{
+    const double f = v - std::floor(v);
+    const double d = f - 1.0;
+    return d >= -1e-6 && d <= 1e-6 ? 0.0 : f;
+}
+
+struct Fraction {
+    double x, y, z;
+};
+
 // Brings the atoms of one kind into the cell: a bonded kind molecule by
 // molecule, shifted as a whole by its folded centre of mass; an unbonded
 // kind atom by atom. first is the kind's first atom in the step's arrays;
 // the stored positions are cell fractions centred on 0.
 void FoldKind(const KesDbSim& sim, std::size_t first, int molecules, int atoms, bool bonded,
-              const std::vector<double>& masses, std::vector<Vertex3D>& out)
+              const std::vector<double>& masses, std::vector<Fraction>& out)
 {
     out.resize(static_cast<std::size_t>(molecules) * static_cast<std::size_t>(atoms));
-    std::size_t at = first;
+    const float* x = sim.x.data() + first;
+    const float* y = sim.y.data() + first;
+    const float* z = sim.z.data() + first;
+    if (!bonded) {
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = {Fold(x[i] + 0.5), Fold(y[i] + 0.5), Fold(z[i] + 0.5)};
+        return;
+    }
+    double total = 0.0;
+    for (int n = 0; n < atoms; ++n)
+        total += masses[static_cast<std::size_t>(n)];
     std::size_t k = 0;
     for (int m = 0; m < molecules; ++m) {
         const std::size_t begin = k;
-        for (int n = 0; n < atoms; ++n, ++at, ++k)
-            out[k] = Vertex3D(sim.x[at] + 0.5, sim.y[at] + 0.5, sim.z[at] + 0.5);
-        if (bonded) {
-            Vertex3D centre;
-            double total = 0.0;
-            for (int n = 0; n < atoms; ++n) {
-                Vertex3D p = out[begin + static_cast<std::size_t>(n)];
-                p *= masses[static_cast<std::size_t>(n)];
-                centre += p;
-                total += masses[static_cast<std::size_t>(n)];
-            }
-            if (total != 0.0)
-                centre /= total;
-            const Vertex3D shift = centre.PeriodicBoundary(1, 1, 1) - centre;
-            for (int n = 0; n < atoms; ++n)
-                out[begin + static_cast<std::size_t>(n)] += shift;
-        } else {
-            for (std::size_t i = begin; i < k; ++i)
-                out[i] = out[i].PeriodicBoundary(1, 1, 1);
+        double cx = 0.0, cy = 0.0, cz = 0.0;
+        for (int n = 0; n < atoms; ++n, ++k) {
+            const Fraction f {x[k] + 0.5, y[k] + 0.5, z[k] + 0.5};
+            out[k] = f;
+            const double w = masses[static_cast<std::size_t>(n)];
+            cx += w * f.x, cy += w * f.y, cz += w * f.z;
         }
+        if (total != 0.0)
+            cx /= total, cy /= total, cz /= total;
+        // The molecule moves as a whole: some atoms may end outside.
+        const double sx = Fold(cx) - cx, sy = Fold(cy) - cy, sz = Fold(cz) - cz;
+        for (std::size_t i = begin; i < k; ++i)
+            out[i].x += sx, out[i].y += sy, out[i].z += sz;
     }
 }
 
-Vertex3D Cartesian(const double H[3][3], const Vertex3D& f)
+void SetPlacement(AtomPlacement* p, const double H[3][3], const Fraction& f)
 {
-    return Vertex3D(H[0][0] * f.x + H[0][1] * f.y + H[0][2] * f.z, H[1][0] * f.x + H[1][1] * f.y + H[1][2] * f.z,
-                    H[2][0] * f.x + H[2][1] * f.y + H[2][2] * f.z);
-}
-
-void SetPlacement(AtomPlacement* p, const double H[3][3], const Vertex3D& f)
-{
-    const Vertex3D c = Cartesian(H, f);
-    p->x = c.x, p->y = c.y, p->z = c.z;
+    p->x = H[0][0] * f.x + H[0][1] * f.y + H[0][2] * f.z;
+    p->y = H[1][0] * f.x + H[1][1] * f.y + H[1][2] * f.z;
+    p->z = H[2][0] * f.x + H[2][1] * f.y + H[2][2] * f.z;
     p->flag = 0;
     std::fill(std::begin(p->v1), std::end(p->v1), 0.0);
     std::fill(std::begin(p->v2), std::end(p->v2), 0.0);
@@ -203,7 +213,7 @@ void CZepDoc::ImportSimFrame(CString simPath)
         m_atomKindTotal += sim.distinctNameCount[static_cast<std::size_t>(k)];
 
     std::size_t firstAtom = 0;
-    std::vector<Vertex3D> folded;
+    std::vector<Fraction> folded;
     std::vector<double> masses;
     for (int k = 0; k < kinds; ++k) {
         const auto ku = static_cast<std::size_t>(k);
@@ -324,7 +334,7 @@ BOOL CZepDoc::LoadLastSimFrame(CString simPath, BOOL allowIncomplete)
     double H[3][3];
     if (GetSystemHmatrix(H)) {
         std::size_t firstAtom = 0;
-        std::vector<Vertex3D> folded;
+        std::vector<Fraction> folded;
         std::vector<double> masses;
         for (MolTypeRec* rec = m_molTypes.head; rec; rec = rec->next) {
             // The document's own masses weigh the centres.
