@@ -172,6 +172,7 @@ struct VoronoiTessellation::Scratch {
     std::vector<PolygonVertex> polygon, clipped;
     std::vector<std::int64_t> triples;
     std::vector<int> candidates;
+    std::vector<int> order;
 };
 
 VoronoiTessellation::VoronoiTessellation(double rMax, double tolerance, int count, const Mat3& cell,
@@ -227,22 +228,24 @@ void VoronoiTessellation::FindNeighbours(int c, Scratch& s) const
     cell_.Transform(centre, Vec3 {fc[0], fc[1], fc[2]});
     // The bins to visit along each axis, each once (a small axis is
     // visited whole, so no point is seen through two images).
-    std::array<std::vector<int>, 3> visit;
+    int visit[3][3], visits[3];
     for (int i = 0; i < 3; ++i) {
         const int n = bins_[std::size_t(i)];
+        visits[i] = std::min(n, 3);
         if (n <= 3) {
             for (int b = 0; b < n; ++b)
-                visit[std::size_t(i)].push_back(b);
+                visit[i][b] = b;
             continue;
         }
         const int b = std::clamp(static_cast<int>(std::floor((fc[i] + 0.5) * n)), 0, n - 1);
         for (int d = -1; d <= 1; ++d)
-            visit[std::size_t(i)].push_back((b + d + n) % n);
+            visit[i][d + 1] = (b + d + n) % n;
     }
     s.candidates.clear();
-    for (int bx : visit[0])
-        for (int by : visit[1])
-            for (int bz : visit[2]) {
+    for (int ix = 0; ix < visits[0]; ++ix)
+        for (int iy = 0; iy < visits[1]; ++iy)
+            for (int iz = 0; iz < visits[2]; ++iz) {
+                const int bx = visit[0][ix], by = visit[1][iy], bz = visit[2][iz];
                 const std::size_t bin = std::size_t((bx * bins_[1] + by) * bins_[2] + bz);
                 for (int k = binStart_[bin]; k < binStart_[bin + 1]; ++k)
                     s.candidates.push_back(binPoints_[std::size_t(k)]);
@@ -272,9 +275,18 @@ namespace {
 // False when a vertex lies on more planes than it can list.
 bool CandidateTriples(int n, const std::vector<Vec3>& offsets, const std::vector<double>& halfNorm2, double rMax,
                       std::vector<PolygonVertex>& polygon, std::vector<PolygonVertex>& clipped,
-                      std::vector<std::int64_t>& triples)
+                      std::vector<std::int64_t>& triples, std::vector<int>& order)
 {
     triples.clear();
+    // Clipping by the nearest planes first shrinks a polygon fastest; a
+    // plane farther out than the polygon reaches (with a margin far above
+    // the slack) can neither cut nor touch it, nor can any later one.
+    order.resize(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        order[std::size_t(i)] = i;
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return halfNorm2[std::size_t(a)] < halfNorm2[std::size_t(b)]; });
+    const double margin = 1e-6 * rMax;
     const double half = rMax * 1.001 + 1e-9;
     for (int l = 0; l < n; ++l) {
         const Vec3& p = offsets[std::size_t(l)];
@@ -299,9 +311,16 @@ bool CandidateTriples(int n, const std::vector<Vec3>& offsets, const std::vector
             v.AddTag(n + i);
             v.next = n + i;
         }
-        for (int m = 0; m < n && !polygon.empty(); ++m) {
+        double reach = 0.0; // the polygon's largest distance from the centre
+        for (const PolygonVertex& v : polygon)
+            reach = std::max(reach, Length(v.y));
+        for (int m : order) {
+            if (polygon.empty())
+                break;
             if (m == l || halfNorm2[std::size_t(m)] == 0.0)
                 continue;
+            if (0.5 * std::sqrt(2.0 * halfNorm2[std::size_t(m)]) > reach + margin)
+                break;
             const Vec3& q = offsets[std::size_t(m)];
             const double slack = 1e-9 * Length(q) * rMax;
             const std::size_t count = polygon.size();
@@ -348,6 +367,9 @@ bool CandidateTriples(int n, const std::vector<Vec3>& offsets, const std::vector
             if (clipped.size() > 60)
                 return false;
             polygon.swap(clipped);
+            reach = 0.0;
+            for (const PolygonVertex& v : polygon)
+                reach = std::max(reach, Length(v.y));
         }
         for (const PolygonVertex& v : polygon) {
             for (int i = 0; i < v.tagCount; ++i)
@@ -382,7 +404,7 @@ bool VoronoiTessellation::BuildPoint(int c, Scratch& s)
         s.offsets[std::size_t(i)] = Sub(s.images[std::size_t(i)], centre);
         s.halfNorm2[std::size_t(i)] = 0.5 * Dot(s.offsets[std::size_t(i)], s.offsets[std::size_t(i)]);
     }
-    if (!CandidateTriples(n, s.offsets, s.halfNorm2, rMax_, s.polygon, s.clipped, s.triples)) {
+    if (!CandidateTriples(n, s.offsets, s.halfNorm2, rMax_, s.polygon, s.clipped, s.triples, s.order)) {
         // A vertex on too many planes: every triple, as the plain method.
         s.triples.clear();
         for (int l = 0; l < n - 2; ++l)

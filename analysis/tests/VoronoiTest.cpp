@@ -2,6 +2,7 @@
 // method on lattices and random boxes, cell volumes, and whole analyses
 // from condition file to XML.
 #include "AnalysisFixtures.h"
+#include "VoronoiReference.h"
 #include "analysis/AnalysisRun.h"
 #include "analysis/Voronoi.h"
 
@@ -11,65 +12,9 @@
 #include <random>
 
 using namespace velt::analysis;
+using velt::analysis::reference::Reference;
 
 namespace {
-
-// The plain method: every neighbour within rMax (one minimum image, point
-// order), every triple of them, each vertex checked against every
-// neighbour, merged per face within the tolerance.
-std::vector<VoronoiPolyhedron> Reference(double rMax, double tolerance, const Mat3& cell, std::vector<double> points,
-                                         int maxFaces, int maxVertices)
-{
-    const int count = static_cast<int>(points.size() / 3);
-    for (double& x : points)
-        x = voronoi::Fold(x);
-    std::vector<VoronoiPolyhedron> out(std::size_t(count), VoronoiPolyhedron {});
-    for (int c = 0; c < count; ++c) {
-        const double* fc = points.data() + 3 * c;
-        Vec3 centre;
-        cell.Transform(centre, Vec3 {fc[0], fc[1], fc[2]});
-        std::vector<Vec3> p;
-        for (int j = 0; j < count; ++j) {
-            if (j == c)
-                continue;
-            const Vec3 image = voronoi::NeighbourImage(cell, fc, points.data() + 3 * j);
-            if (voronoi::Distance(image, centre) <= rMax)
-                p.push_back(image);
-        }
-        const int n = static_cast<int>(p.size());
-        EXPECT_LE(n, maxFaces);
-        std::vector<VoronoiFace> faces(static_cast<std::size_t>(maxFaces));
-        for (int l = 0; l < n - 2; ++l)
-            for (int m = l + 1; m < n - 1; ++m)
-                for (int k = m + 1; k < n; ++k) {
-                    Vec3 v;
-                    if (!voronoi::TripleVertex(centre, p[std::size_t(l)], p[std::size_t(m)], p[std::size_t(k)], v))
-                        continue;
-                    const double dc = voronoi::Distance(v, centre);
-                    if (dc > rMax)
-                        continue;
-                    bool closer = false;
-                    for (int q = 0; q < n; ++q)
-                        if (q != l && q != m && q != k && dc > voronoi::Distance(v, p[std::size_t(q)]))
-                            closer = true;
-                    if (closer)
-                        continue;
-                    for (int f : {l, m, k}) {
-                        bool seen = false;
-                        for (const Vec3& w : faces[std::size_t(f)].vertices)
-                            seen = seen || voronoi::Distance(w, v) < tolerance;
-                        if (!seen)
-                            faces[std::size_t(f)].Add(v);
-                    }
-                }
-        for (auto& face : faces)
-            if (face.Count() >= 3 && face.Count() <= maxVertices) {
-                face.OrderVertices(centre);
-                out[std::size_t(c)].faces.push_back(face);
-            }
-    }
-    return out;
-}
 
 void ExpectSamePolyhedra(const std::vector<VoronoiPolyhedron>& a, const std::vector<VoronoiPolyhedron>& b,
                          const std::string& what)

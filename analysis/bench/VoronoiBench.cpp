@@ -1,0 +1,173 @@
+// Time per point of the Voronoi tessellation of a periodic liquid box of
+// 100,000 points: Build on one thread and on all cores, and the plain
+// all-triples method on a sample of centres (whose polyhedra are also
+// compared with Build's). The points are written as plain text ("id x y z",
+// Å, box from 0 to L on each axis) for timing other Voronoi programs on the
+// same points; when a `voro++` program is on the path it is timed on them
+// (periodic, one thread).
+//
+//   VoronoiBench [folder]   (default: a temporary folder, removed after)
+#include "VoronoiReference.h"
+#include "analysis/Voronoi.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace velt::analysis;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+constexpr int kPoints = 100000;
+// Liquid argon near its triple point: 0.0213 atoms per Å³; no two atoms
+// closer than 3 Å (a hard-sphere packing fraction of 0.30).
+constexpr double kDensity = 0.0213, kCore = 3.0;
+constexpr double kRmax = 6.5, kTolerance = 0.01;
+constexpr int kMaxFaces = 60, kMaxVertices = 30, kSample = 100;
+
+// Random sequential addition in the periodic box: fractional coordinates.
+std::vector<double> LiquidPoints(double side)
+{
+    std::mt19937_64 rng(11153);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int bins = static_cast<int>(side / kCore);
+    std::vector<std::vector<int>> grid(std::size_t(bins) * bins * bins);
+    std::vector<double> points;
+    auto binOf = [&](double f) { return std::min(bins - 1, static_cast<int>(f * bins)); };
+    const double core2 = (kCore / side) * (kCore / side);
+    while (points.size() < 3 * std::size_t(kPoints)) {
+        const double p[3] = {unit(rng), unit(rng), unit(rng)};
+        const int b[3] = {binOf(p[0]), binOf(p[1]), binOf(p[2])};
+        bool free = true;
+        for (int dx = -1; dx <= 1 && free; ++dx)
+            for (int dy = -1; dy <= 1 && free; ++dy)
+                for (int dz = -1; dz <= 1 && free; ++dz) {
+                    const auto& cell =
+                        grid[std::size_t((((b[0] + dx + bins) % bins) * bins + (b[1] + dy + bins) % bins) * bins +
+                                         (b[2] + dz + bins) % bins)];
+                    for (int j : cell) {
+                        double d2 = 0.0;
+                        for (int c = 0; c < 3; ++c) {
+                            double d = p[c] - points[3 * std::size_t(j) + std::size_t(c)];
+                            d -= std::round(d);
+                            d2 += d * d;
+                        }
+                        if (d2 < core2) {
+                            free = false;
+                            break;
+                        }
+                    }
+                }
+        if (!free)
+            continue;
+        grid[std::size_t((b[0] * bins + b[1]) * bins + b[2])].push_back(static_cast<int>(points.size() / 3));
+        points.insert(points.end(), p, p + 3);
+    }
+    return points;
+}
+
+bool SamePolyhedra(const std::vector<VoronoiPolyhedron>& a, const std::vector<VoronoiPolyhedron>& b, int count)
+{
+    for (int p = 0; p < count; ++p) {
+        const auto& fa = a[std::size_t(p)].faces;
+        const auto& fb = b[std::size_t(p)].faces;
+        if (fa.size() != fb.size())
+            return false;
+        for (std::size_t f = 0; f < fa.size(); ++f) {
+            if (fa[f].vertices.size() != fb[f].vertices.size())
+                return false;
+            for (std::size_t v = 0; v < fa[f].vertices.size(); ++v)
+                if (voronoi::Distance(fa[f].vertices[v], fb[f].vertices[v]) > 1e-9)
+                    return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    namespace fs = std::filesystem;
+    const bool keep = argc > 1;
+    const fs::path dir =
+        keep ? fs::path(argv[1]) : fs::temp_directory_path() / ("voronoi-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+
+    const double side = std::cbrt(kPoints / kDensity);
+    auto t0 = Clock::now();
+    const std::vector<double> points = LiquidPoints(side);
+    std::printf("%d points in a periodic cube of %.3f Å (made in %.1f s), rMax %.1f Å\n", kPoints, side, Seconds(t0),
+                kRmax);
+    Mat3 cell;
+    for (int i = 0; i < 3; ++i)
+        cell.At(i, i) = side;
+
+    const fs::path text = dir / "liquid-points.txt";
+    {
+        std::ofstream out(text);
+        char line[128];
+        for (int i = 0; i < kPoints; ++i) {
+            std::snprintf(line, sizeof line, "%d %.9f %.9f %.9f\n", i, points[3 * std::size_t(i)] * side,
+                          points[3 * std::size_t(i) + 1] * side, points[3 * std::size_t(i) + 2] * side);
+            out << line;
+        }
+    }
+    std::printf("points written to %s\n", text.c_str());
+
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<VoronoiPolyhedron> built;
+    for (int threads : {1, cores}) {
+        VoronoiTessellation t(kRmax, kTolerance, kPoints, cell, points.data(), kMaxFaces, kMaxVertices);
+        t0 = Clock::now();
+        t.Build(threads);
+        const double s = Seconds(t0);
+        if (t.Failed()) {
+            std::printf("point %d has more than %d neighbours within rMax\n", t.FailedPoint(), kMaxFaces);
+            return 1;
+        }
+        long faces = 0;
+        for (const auto& p : t.Polyhedra())
+            faces += p.FaceCount();
+        std::printf("Build, %d thread%s: %.3f s, %.2f µs a point (%.2f faces a point)\n", threads,
+                    threads == 1 ? "" : "s", s, 1e6 * s / kPoints, double(faces) / kPoints);
+        if (threads == 1)
+            built = t.Polyhedra();
+    }
+
+    t0 = Clock::now();
+    const auto plain = reference::Reference(kRmax, kTolerance, cell, points, kMaxFaces, kMaxVertices, kSample);
+    const double s = Seconds(t0);
+    std::printf("plain method, one thread, %d centres: %.3f s, %.1f µs a point (%s polyhedra as Build)\n", kSample, s,
+                1e6 * s / kSample, SamePolyhedra(built, plain, kSample) ? "the same" : "NOT the same");
+
+    // An established program on the same points, when one is installed.
+    if (std::system("command -v voro++ > /dev/null 2>&1") == 0) {
+        char command[1024];
+        std::snprintf(command, sizeof command, "voro++ -p -c '%%i %%s' 0 %.9f 0 %.9f 0 %.9f '%s'", side, side, side,
+                      text.c_str());
+        t0 = Clock::now();
+        const int rc = std::system(command);
+        const double v = Seconds(t0);
+        std::printf("voro++ (periodic, whole cells, with its file input and output): %.3f s, %.2f µs a point%s\n", v,
+                    1e6 * v / kPoints, rc == 0 ? "" : " (failed)");
+    } else {
+        std::printf("no voro++ program on the path: compare with an established library on %s\n", text.c_str());
+    }
+    if (!keep)
+        fs::remove_all(dir);
+    return 0;
+}
