@@ -61,4 +61,17 @@ inline KesDbMolecule* Single(const char* kind, const char* atom, double x, doubl
     return m;
 }
 
+// The head of a .zep as the chain and the merge read it: magic, length
+// word, previous-run name in the title, some bytes after it.
+inline std::string ZepHead(const std::string& previous, std::uint32_t magic = 0xcdb0b3ba)
+{
+    std::string bytes;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes += static_cast<char>(magic >> shift);
+    bytes += std::string(4, '\0');
+    std::string title = previous;
+    title.resize(static_cast<std::size_t>(MagicNo::GetFileTitleLength(static_cast<int>(magic))), '\0');
+    return bytes + title + std::string(100, '\0');
+}
+
 } // namespace doc_test
