@@ -3,10 +3,13 @@
 #include "VeltDocument/CZepDoc.h"
 
 #include "platform/File.h"
+#include "Dynacore/EngineFiles.h"
 #include "VeltDB/KesEnv.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <memory>
 
 int CZepDoc::ReadPreviousRunName(const CString& path, CString& name)
@@ -90,4 +93,21 @@ void CZepDoc::GetSimSizes(std::int64_t& expected, std::int64_t& existing) const
     const auto size = std::filesystem::file_size(platform::ToNativePath(path.str()), ec);
     if (!ec)
         existing = static_cast<std::int64_t>(size);
+}
+
+const char* CZepDoc::NormalEndMarker()
+{
+    return EngineFiles::kNormalEndMarker;
+}
+
+BOOL CZepDoc::RunEndedNormally(const CString& folder, const CString& name)
+{
+    CString path;
+    path.Format("%s/%s%s", folder.GetString(), name.GetString(), KesEnv::GetTail(KesEnv::TAIL_STS).GetString());
+    std::ifstream in(platform::ToNativePath(path.str()), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find(EngineFiles::kNormalEndMarker) != std::string::npos)
+            return TRUE;
+    return FALSE;
 }

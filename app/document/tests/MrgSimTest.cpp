@@ -4,7 +4,6 @@
 
 #include "VeltBS/CFile64.h"
 #include "VeltDB/KesDbSim.h"
-#include "VeltDB/TrajectoryWriter.h"
 
 #include <filesystem>
 #include <fstream>
@@ -17,56 +16,8 @@ using testing_support::TempEnvironment;
 using velt::doc::MrgSim;
 namespace fs = std::filesystem;
 
-struct SimSpec {
-    std::string title = "run";
-    int n = 1000, f = 1, l = 1000, interval = 10;
-    int atoms = 2;
-    float offset = 0.0f; // marks the steps of one run
-    std::int32_t magic = MagicNo::GetSimMagicNo4Bk();
-};
-
-void WriteSim(const std::string& path, const SimSpec& s)
-{
-    TrajectoryHeader h;
-    h.magic = s.magic;
-    h.title = s.title;
-    h.text46 = s.title + " text46";
-    h.text80 = s.title + " text80";
-    h.totalSteps = s.n;
-    h.firstStep = s.f;
-    h.lastStep = s.l;
-    h.interval = s.interval;
-    h.timeStep = 2.0f + s.offset;
-    h.runInt1 = 3;
-    h.runFloat = 300.0f + s.offset;
-    TrajectoryKind k;
-    k.name = "AR";
-    k.molecules = s.atoms;
-    k.distinctNames = 1;
-    k.atomValue = {1};
-    k.atomNames = {"Ar"};
-    k.masses = {39.948f};
-    k.charges = {0.0f};
-    h.kinds = {k};
-    for (int i = 0; i < s.atoms; ++i) {
-        h.initX.push_back(0.1f * float(i) + s.offset);
-        h.initY.push_back(0.2f);
-        h.initZ.push_back(0.3f);
-    }
-    h.initCell = {10.0f + s.offset, 0, 0, 0, 11, 0, 0, 0, 12};
-    TrajectoryWriter w(path);
-    w.WriteHeader(h);
-    std::vector<float> x(static_cast<std::size_t>(s.atoms));
-    for (int step = s.f; step <= s.l; step += s.interval) {
-        TrajectoryStep st;
-        st.monitor[0] = float(step) + s.offset;
-        st.cell = {10, 0, 0, 0, 11, 0, 0, 0, 12};
-        std::fill(x.begin(), x.end(), float(step) * 1e-4f + s.offset);
-        st.x = st.y = st.z = st.vx = st.vy = st.vz = st.energy = x.data();
-        w.WriteStep(st);
-    }
-    w.Close();
-}
+using doc_test::SimSpec;
+using doc_test::WriteSim;
 
 std::string Bytes(const std::string& path)
 {

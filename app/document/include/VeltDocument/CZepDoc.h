@@ -379,6 +379,12 @@ public:
     // A previous-run name that can only name a file beside its input: no
     // folder separator, not "." or "..", no control character.
     static BOOL IsPlainRunName(const CString& name);
+    // The text the engine writes into the status file when a run ended
+    // normally (one constant with the engine).
+    static const char* NormalEndMarker();
+    // Whether {folder}/{name}.sts holds that text: only such a run's
+    // trajectory is merged and shown.
+    static BOOL RunEndedNormally(const CString& folder, const CString& name);
 
     // --- trajectory size ---
     // Bytes of the trajectory a run of this document writes.
