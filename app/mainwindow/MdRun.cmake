@@ -30,14 +30,16 @@ velt_test(MdRunTests
     tests/FileDialogsTest.cpp
     tests/MdRunRoadTest.cpp
     tests/BatchTest.cpp
+    tests/MdRunEngineTest.cpp
   LINKS VeltMdRun VeltForcefield
   GUI
 )
 if(TARGET MdRunTests)
-  add_dependencies(MdRunTests FakeRunServer)
+  add_dependencies(MdRunTests FakeRunServer Runwatch)
   target_compile_definitions(MdRunTests PRIVATE
     VELT_SOURCE_LANG_DIR="${CMAKE_SOURCE_DIR}/lang"
     VELT_SHIPPED_POTLIB="${CMAKE_SOURCE_DIR}/data/PotLib"
-    VELT_FAKE_RUN_SERVER="$<TARGET_FILE:FakeRunServer>")
+    VELT_FAKE_RUN_SERVER="$<TARGET_FILE:FakeRunServer>"
+    VELT_RUNWATCH="$<TARGET_FILE:Runwatch>")
   target_include_directories(MdRunTests PRIVATE ${CMAKE_SOURCE_DIR}/app/document/tests)
 endif()

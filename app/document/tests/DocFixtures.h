@@ -83,6 +83,8 @@ struct SimSpec {
     int atoms = 2;
     float offset = 0.0f; // marks the steps of one run
     std::int32_t magic = MagicNo::GetSimMagicNo4Bk();
+    // All atoms in one molecule, as a document holds a type without bonds.
+    bool oneMolecule = false;
 };
 
 inline void WriteSim(const std::string& path, const SimSpec& s)
@@ -101,12 +103,13 @@ inline void WriteSim(const std::string& path, const SimSpec& s)
     h.runFloat = 300.0f + s.offset;
     TrajectoryKind k;
     k.name = "AR";
-    k.molecules = s.atoms;
+    const std::size_t perMolecule = s.oneMolecule ? std::size_t(s.atoms) : 1;
+    k.molecules = s.oneMolecule ? 1 : s.atoms;
     k.distinctNames = 1;
-    k.atomValue = {1};
-    k.atomNames = {"Ar"};
-    k.masses = {39.948f};
-    k.charges = {0.0f};
+    k.atomValue.assign(perMolecule, 1);
+    k.atomNames.assign(perMolecule, "Ar");
+    k.masses.assign(perMolecule, 39.948f);
+    k.charges.assign(perMolecule, 0.0f);
     h.kinds = {k};
     for (int i = 0; i < s.atoms; ++i) {
         h.initX.push_back(0.1f * float(i) + s.offset);

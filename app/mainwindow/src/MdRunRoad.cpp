@@ -291,7 +291,7 @@ void MdRunRoad::OnExecuteMdTakeOver()
         return;
     }
     const CString sim = doc.GetZeputFolder() + "/" + doc.GetZeputName() + KesEnv::GetTail(KesEnv::TAIL_SIM);
-    if (CZepDoc::Ui().loadLastSimFrame && CZepDoc::Ui().loadLastSimFrame(doc, sim)) {
+    if (doc.LoadLastSimFrame(sim, TRUE)) {
         doc.SetModifiedFlag(TRUE);
         if (m_ctx.recreateModel)
             m_ctx.recreateModel();

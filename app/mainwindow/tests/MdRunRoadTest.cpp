@@ -11,6 +11,9 @@
 #include "VeltDocument/ZepText.h"
 #include "VeltDB/TrajectoryWriter.h"
 
+#include <QTimer>
+#include <QWidget>
+
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -234,6 +237,76 @@ TEST(MdRunRoad, WithoutAppendingTheTrajectoriesStaySeparate)
     r.doc.m_fileSwitch3 = 0;
     EXPECT_TRUE(r.road->ExecuteMd(TRUE));
     EXPECT_EQ(Bytes(r.f.File("b.sim")), Bytes(r.f.env.Path("b.sim")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MdRunRoad, TakeOverMovesTheAtomsToTheLastStepWithoutMerging)
+{
+    ModalScript modal;
+    Road r;
+    doc_test::SimSpec spec;
+    spec.atoms = 108;
+    spec.oneMolecule = true;
+    spec.n = spec.l = 100;
+    spec.f = spec.interval = 20;
+    doc_test::WriteSim(r.f.env.Path("run1.sim"), spec);
+    r.f.Script("run1 marker rst sim=" + r.f.env.Path("run1.sim") + "\n");
+    int undoReset = 0, recreated = 0;
+    MdRunContext ctx;
+    ctx.doc = &r.doc;
+    ctx.resetUndo = [&] { ++undoReset; };
+    ctx.recreateModel = [&] { ++recreated; };
+    MdRunRoad road(ctx);
+    const double before = r.doc.GetMolType(0)->placementList.head->x;
+    ScriptedMessageBoxes boxes;
+    boxes.Answer(IDNO);
+    road.OnExecuteMdTakeOver();
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {1023});
+    EXPECT_TRUE(r.f.Requests().empty());
+    boxes.Clear();
+    boxes.Answer(IDYES);
+    road.OnExecuteMdTakeOver();
+    EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {1023, 2006}));
+    EXPECT_EQ(r.f.Requests().size(), 1u);
+    EXPECT_EQ(undoReset, 1);
+    EXPECT_EQ(recreated, 1);
+    EXPECT_TRUE(r.doc.IsModified());
+    EXPECT_EQ(r.doc.m_takeOver, 0);
+    EXPECT_NE(r.doc.GetMolType(0)->placementList.head->x, before);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MdRunRoad, TheFrameIsMinimisedDuringTheChainAndRestoredAfterAFailure)
+{
+    ModalScript modal;
+    Road r;
+    r.f.Script("run1 hold sts rst\n");
+    QWidget window;
+    window.show();
+    CWnd frame;
+    frame.Attach(&window);
+    MdRunContext ctx;
+    ctx.doc = &r.doc;
+    ctx.frame = &frame;
+    MdRunRoad road(ctx);
+    // Timers run while the request waits: look at the frame, then let the
+    // run end.
+    bool minimisedDuringRun = false;
+    QTimer::singleShot(300, [&] {
+        minimisedDuringRun = window.windowState() & Qt::WindowMinimized;
+        r.f.env.WriteFile("runs/run1.release", "");
+    });
+    ScriptedMessageBoxes boxes;
+    EXPECT_FALSE(road.ExecuteMd(TRUE)) << "the run did not end normally";
+    EXPECT_TRUE(minimisedDuringRun);
+    EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
+    frame.Detach();
 }
 
 } // namespace
