@@ -51,6 +51,18 @@ void TrajectoryWriter::WriteHeader(const TrajectoryHeader& h)
 {
     if (headerWritten)
         throw TrajectoryWriteError("Trajectory header written twice");
+    if (h.stepLayout !=
+        std::array<std::int32_t, 4> {TrajectoryHeader::kMonitorCount, TrajectoryHeader::kExtraCount, 0, 3})
+        throw TrajectoryWriteError("The writer's steps hold the engine's layout only");
+    buffer.Bytes() = EncodeHeader(h);
+    WriteAll(buffer.Bytes());
+    headerWritten = true;
+    headerBytes = static_cast<std::int64_t>(buffer.Size());
+    atomCount = h.AtomCount();
+}
+
+std::vector<unsigned char> TrajectoryWriter::EncodeHeader(const TrajectoryHeader& h)
+{
     const std::int32_t na = h.AtomCount();
     if (h.kinds.empty() || na <= 0)
         throw TrajectoryWriteError("Trajectory without atoms");
@@ -67,8 +79,7 @@ void TrajectoryWriter::WriteHeader(const TrajectoryHeader& h)
         bondTotal += static_cast<std::int64_t>(k.bond1.size());
     }
 
-    buffer.Bytes().clear();
-    velt::base::ByteWriter& r = buffer;
+    velt::base::ByteWriter r;
     r.BeginRecord();
     r.Int(h.magic);
     r.EndRecord();
@@ -99,10 +110,8 @@ void TrajectoryWriter::WriteHeader(const TrajectoryHeader& h)
     r.BeginRecord();
     r.Int(na);
     r.Int(static_cast<std::int32_t>(h.kinds.size()));
-    r.Int(TrajectoryHeader::kMonitorCount);
-    r.Int(TrajectoryHeader::kExtraCount);
-    r.Int(0);
-    r.Int(3);
+    for (std::int32_t count : h.stepLayout)
+        r.Int(count);
     r.EndRecord();
 
     r.BeginRecord();
@@ -155,11 +164,7 @@ void TrajectoryWriter::WriteHeader(const TrajectoryHeader& h)
     r.BeginRecord();
     r.Floats(std::span<const float>(h.initCell.data(), 9));
     r.EndRecord();
-
-    WriteAll(buffer.Bytes());
-    headerWritten = true;
-    headerBytes = static_cast<std::int64_t>(buffer.Size());
-    atomCount = na;
+    return std::move(r.Bytes());
 }
 
 std::int64_t TrajectoryWriter::StepBytes() const

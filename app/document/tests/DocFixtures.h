@@ -6,6 +6,7 @@
 #include "VeltDB/KesDbMolCrystal.h"
 #include "VeltDB/KesDbMolecule.h"
 #include "VeltDB/KesEnv.h"
+#include "VeltDB/TrajectoryWriter.h"
 #include "VeltDocument/CZepDoc.h"
 
 #include <memory>
@@ -59,6 +60,75 @@ inline KesDbMolecule* Single(const char* kind, const char* atom, double x, doubl
     m->AppendAtom(Atom(atom, x, y, z, 39.948, 0.0));
     m->UpdateAtomTypeList();
     return m;
+}
+
+// The head of a .zep as the chain and the merge read it: magic, length
+// word, previous-run name in the title, some bytes after it.
+inline std::string ZepHead(const std::string& previous, std::uint32_t magic = 0xcdb0b3ba)
+{
+    std::string bytes;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes += static_cast<char>(magic >> shift);
+    bytes += std::string(4, '\0');
+    std::string title = previous;
+    title.resize(static_cast<std::size_t>(MagicNo::GetFileTitleLength(static_cast<int>(magic))), '\0');
+    return bytes + title + std::string(100, '\0');
+}
+
+// A trajectory of argon atoms as the engine writes it; the steps of one
+// run are marked by offset.
+struct SimSpec {
+    std::string title = "run";
+    int n = 1000, f = 1, l = 1000, interval = 10;
+    int atoms = 2;
+    float offset = 0.0f; // marks the steps of one run
+    std::int32_t magic = MagicNo::GetSimMagicNo4Bk();
+    // All atoms in one molecule, as a document holds a type without bonds.
+    bool oneMolecule = false;
+};
+
+inline void WriteSim(const std::string& path, const SimSpec& s)
+{
+    TrajectoryHeader h;
+    h.magic = s.magic;
+    h.title = s.title;
+    h.text46 = s.title + " text46";
+    h.text80 = s.title + " text80";
+    h.totalSteps = s.n;
+    h.firstStep = s.f;
+    h.lastStep = s.l;
+    h.interval = s.interval;
+    h.timeStep = 2.0f + s.offset;
+    h.runInt1 = 3;
+    h.runFloat = 300.0f + s.offset;
+    TrajectoryKind k;
+    k.name = "AR";
+    const std::size_t perMolecule = s.oneMolecule ? std::size_t(s.atoms) : 1;
+    k.molecules = s.oneMolecule ? 1 : s.atoms;
+    k.distinctNames = 1;
+    k.atomValue.assign(perMolecule, 1);
+    k.atomNames.assign(perMolecule, "Ar");
+    k.masses.assign(perMolecule, 39.948f);
+    k.charges.assign(perMolecule, 0.0f);
+    h.kinds = {k};
+    for (int i = 0; i < s.atoms; ++i) {
+        h.initX.push_back(0.1f * float(i) + s.offset);
+        h.initY.push_back(0.2f);
+        h.initZ.push_back(0.3f);
+    }
+    h.initCell = {10.0f + s.offset, 0, 0, 0, 11, 0, 0, 0, 12};
+    TrajectoryWriter w(path);
+    w.WriteHeader(h);
+    std::vector<float> x(static_cast<std::size_t>(s.atoms));
+    for (int step = s.f; step <= s.l; step += s.interval) {
+        TrajectoryStep st;
+        st.monitor[0] = float(step) + s.offset;
+        st.cell = {10, 0, 0, 0, 11, 0, 0, 0, 12};
+        std::fill(x.begin(), x.end(), float(step) * 1e-4f + s.offset);
+        st.x = st.y = st.z = st.vx = st.vy = st.vz = st.energy = x.data();
+        w.WriteStep(st);
+    }
+    w.Close();
 }
 
 } // namespace doc_test

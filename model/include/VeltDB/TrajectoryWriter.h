@@ -51,6 +51,10 @@ struct TrajectoryHeader {
     // the cell vectors a, b, c one after another (Å).
     std::vector<float> initX, initY, initZ;
     std::array<float, 9> initCell {};
+    // Values in the first, second and third record of a step and the number
+    // of per-atom records: what our writer's steps hold, unless a merge
+    // carries another file's layout.
+    std::array<std::int32_t, 4> stepLayout {kMonitorCount, kExtraCount, 0, 3};
 
     std::int32_t AtomCount() const;
 };
@@ -78,6 +82,9 @@ public:
     TrajectoryWriter& operator=(const TrajectoryWriter&) = delete;
 
     void WriteHeader(const TrajectoryHeader& header);
+    // The header's bytes as WriteHeader writes them. Throws
+    // TrajectoryWriteError when the tables disagree.
+    static std::vector<unsigned char> EncodeHeader(const TrajectoryHeader& header);
     void WriteStep(const TrajectoryStep& step);
     void Close();
 

@@ -9,6 +9,7 @@
 #include "VeltDB/MagicNo.h"
 #include "VeltDocument/ZepRecords.h"
 
+#include <cstdint>
 #include <functional>
 
 class KesDbMolCrystal;
@@ -371,6 +372,26 @@ public:
     static CString GetRestartSuffix();
     static void SetRestartSuffix(const CString& suffix);
     BOOL CheckConditions();
+    // The previous-run name of the .zep at path, read in its magic's title
+    // length and cut at the first zero: 0, 1 when the file cannot be
+    // opened, 2 when its header is cut short.
+    static int ReadPreviousRunName(const CString& path, CString& name);
+    // A previous-run name that can only name a file beside its input: no
+    // folder separator, not "." or "..", no control character.
+    static BOOL IsPlainRunName(const CString& name);
+    // The text the engine writes into the status file when a run ended
+    // normally (one constant with the engine).
+    static const char* NormalEndMarker();
+    // Whether {folder}/{name}.sts holds that text: only such a run's
+    // trajectory is merged and shown.
+    static BOOL RunEndedNormally(const CString& folder, const CString& name);
+
+    // --- trajectory size ---
+    // Bytes of the trajectory a run of this document writes.
+    std::int64_t EstimateSimSize() const;
+    // That, and the size of the previous run's trajectory for a
+    // continuation (0 when there is none).
+    void GetSimSizes(std::int64_t& expected, std::int64_t& existing) const;
 
     // Message ids of failures that have no id of their own elsewhere.
     static constexpr UINT kMsgReadError = 207;

@@ -1,0 +1,55 @@
+#pragma once
+// Joins a continuation run's trajectory to the trajectory of the run it
+// continues: the merged file covers both runs and takes the new run's name.
+// The previous trajectory is only read; the new one is replaced in one
+// rename once the merged file is complete.
+#include "platform/CString.h"
+
+#include <cstdint>
+
+class KesDbSim;
+
+namespace velt::doc {
+
+class MrgSim {
+public:
+    enum Result {
+        kMerged = 0, // or the input continues no run
+        kCannotOpenInput = 1,
+        kCannotReadInput = 2, // also a previous-run name that is no plain file name
+        kCannotOpenSim = 3,
+        kCannotReadSim = 4, // also trajectories that do not fit together
+        kCannotOpenTemp = 5,
+        kCannotWriteTemp = 6,
+        kCannotRemoveSim = 7, // kept for callers; the replacing rename never removes first
+        kCannotRename = 8,
+    };
+    // Bytes copied at a time.
+    static constexpr std::int64_t kBlockBytes = 52428800;
+
+    MrgSim() = default;
+    virtual ~MrgSim() = default;
+    MrgSim(const MrgSim&) = delete;
+    MrgSim& operator=(const MrgSim&) = delete;
+
+    // Merges {outFolder}/{previous}{simTail} and {outFolder}/{name}{simTail}
+    // into {outFolder}/{name}{simTail}, where previous is the name stored in
+    // {inFolder}/{name}{zepTail}; the merged file is written as
+    // {outFolder}/{name}{tmpTail} first. Two merges of one name must not
+    // run at the same time.
+    int Merge(const char* name, const char* inFolder, const char* outFolder, const char* zepTail, const char* simTail,
+              const char* tmpTail);
+    CString GetErrorText() const { return errorText_; }
+
+private:
+    // 0, or 2 (previous unreadable or unfit), -2 (new unreadable or not of
+    // the previous one's kind), 3 (a write failed).
+    int MergeFiles(const char* pathA, const char* pathB, int out);
+    int CopySteps(const KesDbSim& source, int in, int out, std::int64_t length, int readFailure);
+    int ConvertSteps(const KesDbSim& source, int in, int out, const KesDbSim& layout);
+
+    CString errorText_;
+    char previousName_[257] = {};
+};
+
+} // namespace velt::doc

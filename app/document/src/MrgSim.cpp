@@ -1,0 +1,384 @@
+#include "VeltDocument/MrgSim.h"
+
+#include "VeltDocument/CZepDoc.h"
+
+#include "platform/File.h"
+#include "VeltBS/CFile64.h"
+#include "VeltDB/KesDbSim.h"
+#include "VeltDB/MagicNo.h"
+#include "VeltDB/TrajectoryWriter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <tuple>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace velt::doc {
+
+namespace {
+
+constexpr int kPreviousFailed = 2; // MergeFiles: the previous trajectory
+constexpr int kNewFailed = -2; // MergeFiles: the new trajectory
+constexpr int kWriteFailed = 3;
+
+CString Native(const CString& path)
+{
+    return CString(platform::ToNativePath(path.str()).c_str());
+}
+
+bool WriteAllBytes(int fd, const unsigned char* p, std::size_t n)
+{
+    while (n > 0) {
+        const ssize_t done = ::write(fd, p, n);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        p += done;
+        n -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+bool ReadAllBytes(int fd, unsigned char* p, std::size_t n, std::int64_t at)
+{
+    while (n > 0) {
+        const ssize_t done = ::pread(fd, p, n, static_cast<off_t>(at));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        p += done;
+        n -= static_cast<std::size_t>(done);
+        at += done;
+    }
+    return true;
+}
+
+std::int32_t BigInt(const unsigned char* p)
+{
+    return static_cast<std::int32_t>(std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
+                                     std::uint32_t(p[3]));
+}
+
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Records of one stored step of a file's layout (the Sp records included).
+int RecordsPerStep(const KesDbSim& s)
+{
+    return (s.monitorCount > 0) + (s.extraCount > 0) + (s.skipCount > 0) + 1 + (s.spFlag ? 2 : 0) + s.atomRecordCount;
+}
+
+// Whether the bytes after the header are exactly the stored steps the
+// reader found, each record framed by equal lengths: a torn or padded end
+// would otherwise be copied into the merged file.
+bool StepsFillFile(const KesDbSim& s, int fd, std::int64_t length)
+{
+    const std::int64_t stepBytes = length - s.headerSize;
+    if (!s.spFlag)
+        return s.storedSteps > 0 && stepBytes == std::int64_t(s.storedSteps) * s.stepSize;
+    // Sp steps differ in size: walk the record frames.
+    std::int64_t at = s.headerSize;
+    const int perStep = RecordsPerStep(s);
+    for (int step = 0; step < s.storedSteps; ++step)
+        for (int r = 0; r < perStep; ++r) {
+            unsigned char word[4];
+            if (!ReadAllBytes(fd, word, 4, at))
+                return false;
+            const std::int64_t n = BigInt(word);
+            if (n < 0 || at + 8 + n > length || !ReadAllBytes(fd, word, 4, at + 4 + n) || BigInt(word) != n)
+                return false;
+            at += 8 + n;
+        }
+    return at == length;
+}
+
+// The two runs must describe one system: same kind of trajectory, the same
+// molecule kinds and atoms, and the same output interval.
+bool SameSystem(const KesDbSim& a, const KesDbSim& b)
+{
+    if (a.spFlag != b.spFlag || a.kindCount != b.kindCount || a.stepInterval != b.stepInterval)
+        return false;
+    if (!a.spFlag && a.atomCount != b.atomCount)
+        return false;
+    for (int k = 0; k < a.kindCount; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        if (a.kindName[i] != b.kindName[i] || a.atomsPerMolecule[i] != b.atomsPerMolecule[i] ||
+            a.bondsPerMolecule[i] != b.bondsPerMolecule[i] || a.distinctNameCount[i] != b.distinctNameCount[i] ||
+            a.atomName[i] != b.atomName[i])
+            return false;
+        if (!a.spFlag && a.moleculeCount[i] != b.moleculeCount[i])
+            return false;
+    }
+    return true;
+}
+
+bool SameLayout(const KesDbSim& a, const KesDbSim& b)
+{
+    return a.monitorCount == b.monitorCount && a.extraCount == b.extraCount && a.skipCount == b.skipCount &&
+        a.atomRecordCount == b.atomRecordCount;
+}
+
+// The older step layout can be rewritten only into a layout whose records
+// it holds: six first values, no third record, three per-atom records.
+bool CanConvert(const KesDbSim& source, const KesDbSim& layout)
+{
+    return !source.spFlag && source.monitorCount == 6 && source.extraCount == 0 && source.skipCount == 0 &&
+        source.atomRecordCount == 3 && layout.monitorCount >= 6 && layout.skipCount == 0 && layout.atomRecordCount == 3;
+}
+
+// The merged header: the system and run values of the previous run, the
+// titles and step layout of the new one, both step ranges added.
+bool MergedHeader(const KesDbSim& a, const KesDbSim& b, TrajectoryHeader& h)
+{
+    const std::int64_t total = std::int64_t(a.totalSteps) + b.totalSteps;
+    const std::int64_t last = std::int64_t(a.lastStep) + b.lastStep;
+    if (total > std::numeric_limits<std::int32_t>::max() || last > std::numeric_limits<std::int32_t>::max())
+        return false;
+    h.magic = a.spFlag ? MagicNo::GetSimMagicNo4Sp() : MagicNo::GetSimMagicNo4Bk();
+    h.title = b.title;
+    h.text46 = b.text46;
+    h.text80 = b.text80;
+    h.rangeWord = 1;
+    h.totalSteps = static_cast<std::int32_t>(total);
+    h.firstStep = a.firstStep;
+    h.lastStep = static_cast<std::int32_t>(last);
+    h.interval = a.stepInterval;
+    h.timeStep = a.timeStep;
+    h.runInt1 = a.runInt1;
+    h.runInt2 = a.runInt2;
+    h.runInt3 = a.runInt3;
+    h.runFloat = a.runFloat;
+    for (int k = 0; k < a.kindCount; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        TrajectoryKind kind;
+        kind.name = a.kindName[i].str();
+        kind.value = a.kindValue[i];
+        kind.molecules = a.moleculeCount[i];
+        kind.distinctNames = a.distinctNameCount[i];
+        kind.atomValue = a.atomValue[i];
+        for (const auto& n : a.atomName[i])
+            kind.atomNames.push_back(n.str());
+        kind.masses = a.atomMass[i];
+        kind.charges = a.atomCharge[i];
+        kind.bond1 = a.bondAtom1[i];
+        kind.bond2 = a.bondAtom2[i];
+        for (const auto& t : a.bondType[i])
+            kind.bondTypes.push_back(t.str());
+        h.kinds.push_back(std::move(kind));
+    }
+    if (h.AtomCount() != a.atomCount)
+        return false;
+    h.initX = a.initX;
+    h.initY = a.initY;
+    h.initZ = a.initZ;
+    // The reader holds the cell vectors as columns; the file as rows.
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            h.initCell[static_cast<std::size_t>(i * 3 + j)] = a.orgH[j][i];
+    h.stepLayout = {b.monitorCount, b.extraCount, b.skipCount, b.atomRecordCount};
+    return true;
+}
+
+} // namespace
+
+int MrgSim::Merge(const char* name, const char* inFolder, const char* outFolder, const char* zepTail,
+                  const char* simTail, const char* tmpTail)
+{
+    errorText_.Empty();
+    previousName_[0] = '\0';
+    CString previous;
+    const int read = CZepDoc::ReadPreviousRunName(CString(inFolder) + "/" + name + zepTail, previous);
+    if (read == 1) {
+        errorText_.Format("Cannot open %s.zep.", name);
+        return kCannotOpenInput;
+    }
+    if (read != 0 || (!previous.IsEmpty() && !CZepDoc::IsPlainRunName(previous))) {
+        errorText_.Format("Cannot read %s.zep.", name);
+        return kCannotReadInput;
+    }
+    if (previous.IsEmpty())
+        return kMerged;
+    std::snprintf(previousName_, sizeof previousName_, "%s", previous.GetString());
+
+    const CString folder = CString(outFolder) + "/";
+    const CString pathA = Native(folder + previousName_ + simTail);
+    const CString pathB = Native(folder + name + simTail);
+    const CString pathT = Native(folder + name + tmpTail);
+    for (const auto& [path, shown] :
+         {std::pair<CString, const char*> {pathA, previousName_}, std::pair<CString, const char*> {pathB, name}}) {
+        Fd probe;
+        probe.fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (probe.fd < 0) {
+            errorText_.Format("Cannot open %s.sim.", shown);
+            return kCannotOpenSim;
+        }
+    }
+    Fd out;
+    out.fd = ::open(pathT, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (out.fd < 0) {
+        errorText_ = "Cannot open temporary file.";
+        return kCannotOpenTemp;
+    }
+
+    int result = kMerged;
+    switch (MergeFiles(pathA, pathB, out.fd)) {
+    case 0: break;
+    case kPreviousFailed:
+        errorText_.Format("Cannot read %s.sim.", previousName_);
+        result = kCannotReadSim;
+        break;
+    case kNewFailed:
+        errorText_.Format("Cannot read %s.sim.", name);
+        result = kCannotReadSim;
+        break;
+    default:
+        errorText_ = "Cannot write temporary file.";
+        result = kCannotWriteTemp;
+        break;
+    }
+    const int closed = ::close(out.fd);
+    out.fd = -1;
+    if (result == kMerged && closed != 0) {
+        errorText_ = "Cannot write temporary file.";
+        result = kCannotWriteTemp;
+    }
+    // The engine's trajectory stays as it is until the merged file replaces
+    // it in one step; a merge that failed leaves nothing behind.
+    if (result == kMerged && ::rename(pathT, pathB) != 0) {
+        errorText_ = "Cannot rename temporary file.";
+        result = kCannotRename;
+    }
+    if (result != kMerged)
+        ::unlink(pathT);
+    return result;
+}
+
+int MrgSim::MergeFiles(const char* pathA, const char* pathB, int out)
+{
+    CFile64 fileA, fileB;
+    KesDbSim a, b;
+    if (!fileA.Open(pathA, CFile::modeRead))
+        return kPreviousFailed;
+    try {
+        a.ReadHead(&fileA);
+    } catch (...) {
+        return kPreviousFailed;
+    }
+    if (!fileB.Open(pathB, CFile::modeRead))
+        return kNewFailed;
+    try {
+        b.ReadHead(&fileB);
+    } catch (...) {
+        return kNewFailed;
+    }
+    Fd inA, inB;
+    inA.fd = ::open(pathA, O_RDONLY | O_CLOEXEC);
+    inB.fd = ::open(pathB, O_RDONLY | O_CLOEXEC);
+    if (inA.fd < 0)
+        return kPreviousFailed;
+    if (inB.fd < 0)
+        return kNewFailed;
+    if (!StepsFillFile(a, inA.fd, static_cast<std::int64_t>(fileA.GetLength())))
+        return kPreviousFailed;
+    if (!StepsFillFile(b, inB.fd, static_cast<std::int64_t>(fileB.GetLength())) || !SameSystem(a, b))
+        return kNewFailed;
+    for (const KesDbSim* s : {&a, &b}) {
+        const bool raw = MagicNo::IsSimV4OrAfter(s->magic);
+        if ((raw && !SameLayout(*s, b)) || (!raw && !CanConvert(*s, b)))
+            return s == &a ? kPreviousFailed : kNewFailed;
+    }
+
+    TrajectoryHeader header;
+    if (!MergedHeader(a, b, header))
+        return kPreviousFailed;
+    std::vector<unsigned char> bytes;
+    try {
+        bytes = TrajectoryWriter::EncodeHeader(header);
+    } catch (const TrajectoryWriteError&) {
+        return kPreviousFailed;
+    }
+    if (!WriteAllBytes(out, bytes.data(), bytes.size()))
+        return kWriteFailed;
+
+    const std::int64_t lengthA = static_cast<std::int64_t>(fileA.GetLength());
+    const std::int64_t lengthB = static_cast<std::int64_t>(fileB.GetLength());
+    for (const auto& [s, fd, length, failure] :
+         {std::tuple {&a, inA.fd, lengthA, kPreviousFailed}, std::tuple {&b, inB.fd, lengthB, kNewFailed}}) {
+        const int r =
+            MagicNo::IsSimV4OrAfter(s->magic) ? CopySteps(*s, fd, out, length, failure) : ConvertSteps(*s, fd, out, b);
+        if (r != 0)
+            return r == kWriteFailed ? kWriteFailed : failure;
+    }
+    return 0;
+}
+
+int MrgSim::CopySteps(const KesDbSim& source, int in, int out, std::int64_t length, int readFailure)
+{
+    std::int64_t at = source.headerSize;
+    const std::int64_t total = length - at;
+    if (total <= 0)
+        return 0;
+    const auto block = static_cast<std::size_t>(std::min<std::int64_t>(kBlockBytes, total));
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[block]);
+    for (std::int64_t left = total; left > 0;) {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, std::int64_t(block)));
+        if (!ReadAllBytes(in, buffer.get(), n, at))
+            return readFailure;
+        if (!WriteAllBytes(out, buffer.get(), n))
+            return kWriteFailed;
+        at += std::int64_t(n);
+        left -= std::int64_t(n);
+    }
+    return 0;
+}
+
+int MrgSim::ConvertSteps(const KesDbSim& source, int in, int out, const KesDbSim& layout)
+{
+    // Older steps: a record of six values, the cell, three per-atom records.
+    const auto stepBytes = static_cast<std::size_t>(source.stepSize);
+    std::vector<unsigned char> step(stepBytes);
+    std::vector<unsigned char> merged;
+    auto frame = [&merged](std::uint32_t n) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            merged.push_back(static_cast<unsigned char>(n >> shift));
+    };
+    const std::uint32_t first = 4 * static_cast<std::uint32_t>(layout.monitorCount);
+    const std::uint32_t second = 4 * static_cast<std::uint32_t>(layout.extraCount);
+    for (int s = 0; s < source.storedSteps; ++s) {
+        if (!ReadAllBytes(in, step.data(), stepBytes, source.headerSize + std::int64_t(s) * source.stepSize))
+            return kPreviousFailed;
+        if (BigInt(step.data()) != 24 || BigInt(step.data() + 28) != 24 || BigInt(step.data() + 32) != 36)
+            return kPreviousFailed;
+        merged.clear();
+        frame(first);
+        merged.insert(merged.end(), step.begin() + 4, step.begin() + 28);
+        merged.resize(merged.size() + (first - 24), 0);
+        frame(first);
+        if (second > 0) {
+            frame(second);
+            merged.resize(merged.size() + second, 0);
+            frame(second);
+        }
+        // The cell and the per-atom records as they stand.
+        merged.insert(merged.end(), step.begin() + 32, step.end());
+        if (!WriteAllBytes(out, merged.data(), merged.size()))
+            return kWriteFailed;
+    }
+    return 0;
+}
+
+} // namespace velt::doc

@@ -1,0 +1,113 @@
+// The previous-run name in a .zep header, and the size of the trajectory a
+// run of the document writes.
+#include "VeltDocument/CZepDoc.h"
+
+#include "platform/File.h"
+#include "Dynacore/EngineFiles.h"
+#include "VeltDB/KesEnv.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <memory>
+
+int CZepDoc::ReadPreviousRunName(const CString& path, CString& name)
+{
+    name.Empty();
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(platform::ToNativePath(path.str()).c_str(), "rb"),
+                                                      &std::fclose);
+    if (!f)
+        return 1;
+    // The magic, the length word, then the title.
+    unsigned char head[8];
+    if (std::fread(head, 1, sizeof head, f.get()) != sizeof head)
+        return 2;
+    const auto magic = static_cast<int>(std::uint32_t(head[0]) << 24 | std::uint32_t(head[1]) << 16 |
+                                        std::uint32_t(head[2]) << 8 | std::uint32_t(head[3]));
+    char title[257] = {};
+    const auto length = static_cast<std::size_t>(MagicNo::GetFileTitleLength(magic));
+    if (std::fread(title, 1, length, f.get()) != length)
+        return 2;
+    name = CString(title);
+    return 0;
+}
+
+BOOL CZepDoc::IsPlainRunName(const CString& name)
+{
+    const std::string& s = name.str();
+    if (s.empty() || s == "." || s == "..")
+        return FALSE;
+    for (unsigned char c : s)
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f)
+            return FALSE;
+    return TRUE;
+}
+
+std::int64_t CZepDoc::EstimateSimSize() const
+{
+    const std::int64_t types = m_molTypeCount;
+    const std::int64_t placements = m_placementCount;
+    std::int64_t atoms = 0, bonds = 0;
+    for (const MolTypeRec* t = m_molTypes.head; t; t = t->next) {
+        atoms += t->atoms;
+        bonds += t->bonds;
+    }
+    const std::int64_t header =
+        (36 * types + 8) + 554 + (16 * atoms + 8) + (bonds > 0 ? 12 * bonds + 8 : 0) + (12 * placements + 8);
+
+    // Frame arithmetic in 32 bits, as the engine's own counts are.
+    std::int32_t frame = 0;
+    if (m_spSupplyCount <= 0) {
+        frame = static_cast<std::int32_t>(28 * m_placementCount + 192);
+    } else {
+        // The last supply records belong to the last molecule types.
+        std::int32_t q = m_placementCount;
+        const MolTypeRec* t = m_molTypes.head;
+        for (int skip = m_molTypeCount - m_spSupplyCount; t && skip > 0; --skip)
+            t = t->next;
+        for (const SpSupply* s = m_spSupplies.head; s && t; s = s->next, t = t->next) {
+            std::int32_t m = 0;
+            for (const SpSupplyItem* item = s->items.head; item; item = item->next)
+                m += item->count;
+            q += t->atoms * m;
+        }
+        frame = (7 * q + m_molTypeCount) * 4 + 212;
+    }
+    // Without an output interval there are no frames to count.
+    if (m_outputInterval <= 0)
+        return header;
+    const std::int32_t frames = (m_lastOutputStep - m_firstOutputStep) / m_outputInterval + 1;
+    return header + std::int64_t(frame) * std::int64_t(frames);
+}
+
+void CZepDoc::GetSimSizes(std::int64_t& expected, std::int64_t& existing) const
+{
+    expected = EstimateSimSize();
+    existing = 0;
+    if (m_freshStart != 0)
+        return;
+    CString path;
+    path.Format("%s/%s%s", GetZeputFolder().GetString(), m_previousName, KesEnv::GetTail(KesEnv::TAIL_SIM).GetString());
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(platform::ToNativePath(path.str()), ec);
+    if (!ec)
+        existing = static_cast<std::int64_t>(size);
+}
+
+const char* CZepDoc::NormalEndMarker()
+{
+    return EngineFiles::kNormalEndMarker;
+}
+
+BOOL CZepDoc::RunEndedNormally(const CString& folder, const CString& name)
+{
+    CString path;
+    path.Format("%s/%s%s", folder.GetString(), name.GetString(), KesEnv::GetTail(KesEnv::TAIL_STS).GetString());
+    std::ifstream in(platform::ToNativePath(path.str()), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find(EngineFiles::kNormalEndMarker) != std::string::npos)
+            return TRUE;
+    return FALSE;
+}

@@ -1,0 +1,154 @@
+// Joining a continuation run's trajectory to the previous one.
+#include "DocFixtures.h"
+#include "VeltDocument/MrgSim.h"
+
+#include "VeltBS/CFile64.h"
+#include "VeltDB/KesDbSim.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::TempEnvironment;
+using velt::doc::MrgSim;
+namespace fs = std::filesystem;
+
+using doc_test::SimSpec;
+using doc_test::WriteSim;
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct MergeFolder {
+    TempEnvironment env;
+    std::string dir = env.Path("runs");
+    MergeFolder() { fs::create_directories(dir); }
+    std::string File(const std::string& name) const { return dir + "/" + name; }
+    void Input(const std::string& name, const std::string& previous) const
+    {
+        env.WriteFile("runs/" + name + ".zep", doc_test::ZepHead(previous));
+    }
+    int Merge(const std::string& name, MrgSim& m) const
+    {
+        return m.Merge(name.c_str(), dir.c_str(), dir.c_str(), ".zep", ".sim", ".tmp");
+    }
+};
+
+TEST(MrgSim, JoinsTheNewStepsToThePreviousRun)
+{
+    MergeFolder f;
+    f.Input("b", "a");
+    SimSpec a;
+    a.title = "first";
+    WriteSim(f.File("a.sim"), a);
+    SimSpec b;
+    b.title = "second";
+    b.n = b.l = 500;
+    b.offset = 0.5f;
+    WriteSim(f.File("b.sim"), b);
+    const std::string before = Bytes(f.File("a.sim"));
+    const std::string newBytes = Bytes(f.File("b.sim"));
+
+    MrgSim m;
+    ASSERT_EQ(f.Merge("b", m), 0) << m.GetErrorText();
+    EXPECT_EQ(m.GetErrorText(), "");
+    EXPECT_EQ(Bytes(f.File("a.sim")), before) << "the previous trajectory is never changed";
+    EXPECT_FALSE(fs::exists(f.File("b.tmp")));
+
+    CFile64 file;
+    ASSERT_TRUE(file.Open(f.File("b.sim").c_str(), CFile::modeRead));
+    KesDbSim sim;
+    sim.ReadHead(&file);
+    EXPECT_EQ(sim.totalSteps, 1500);
+    EXPECT_EQ(sim.firstStep, 1);
+    EXPECT_EQ(sim.lastStep, 1500);
+    EXPECT_EQ(sim.stepInterval, 10);
+    EXPECT_EQ(sim.storedSteps, 150);
+    EXPECT_STREQ(sim.title, "second");
+    EXPECT_STREQ(sim.text46, "second text46");
+    EXPECT_FLOAT_EQ(sim.timeStep, 2.0f) << "run values are the previous run's";
+    EXPECT_FLOAT_EQ(sim.orgH[0][0], 10.0f);
+    EXPECT_FLOAT_EQ(sim.initX[1], 0.1f);
+    // All of the previous run's steps, then all of the new run's.
+    EXPECT_FLOAT_EQ(sim.monitor[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(sim.monitor[0][99], 991.0f);
+    EXPECT_FLOAT_EQ(sim.monitor[0][100], 1.5f);
+    EXPECT_FLOAT_EQ(sim.monitor[0][149], 491.5f);
+    // The step bytes are copied unchanged.
+    const std::string merged = Bytes(f.File("b.sim"));
+    const std::size_t stepsA = before.size() - std::size_t(sim.headerSize);
+    const std::size_t stepsB = newBytes.size() - std::size_t(sim.headerSize);
+    ASSERT_EQ(merged.size(), std::size_t(sim.headerSize) + stepsA + stepsB);
+    EXPECT_EQ(merged.substr(std::size_t(sim.headerSize), stepsA), before.substr(std::size_t(sim.headerSize)));
+    EXPECT_EQ(merged.substr(std::size_t(sim.headerSize) + stepsA), newBytes.substr(std::size_t(sim.headerSize)));
+    // The step-range record's leading word is 1 in a merged file.
+    const std::size_t range = 4 + 4 + 4 + 8 + 256 + 8 + 46 + 8 + 80 + 4;
+    EXPECT_EQ(merged.substr(range, 4), std::string("\0\0\0\1", 4));
+}
+
+TEST(MrgSim, RefusesWhatCannotBeJoinedAndLeavesTheNewTrajectory)
+{
+    struct Case {
+        const char* what;
+        std::string previousName; // stored in b.zep
+        bool writeA = true;
+        SimSpec b;
+        std::string tailOfA, tailOfB; // bytes appended
+        int result;
+        const char* text;
+    };
+    SimSpec sp;
+    sp.magic = MagicNo::GetSimMagicNo4Sp();
+    SimSpec moreAtoms;
+    moreAtoms.atoms = 3;
+    SimSpec otherInterval;
+    otherInterval.interval = 20;
+    const Case cases[] = {
+        {"previous trajectory missing", "a", false, {}, "", "", 3, "Cannot open a.sim."},
+        {"a bulk run continued by an Sp run", "a", true, sp, "", "", 4, "Cannot read b.sim."},
+        {"another atom count", "a", true, moreAtoms, "", "", 4, "Cannot read b.sim."},
+        {"another output interval", "a", true, otherInterval, "", "", 4, "Cannot read b.sim."},
+        {"a torn last step of the new run", "a", true, {}, "", std::string(60, '\0'), 4, "Cannot read b.sim."},
+        {"a torn last step of the previous run", "a", true, {}, std::string(60, '\1'), "", 4, "Cannot read a.sim."},
+        {"a stored name leading out of the folder", "../a", true, {}, "", "", 2, "Cannot read b.zep."},
+    };
+    for (const auto& c : cases) {
+        MergeFolder f;
+        f.Input("b", c.previousName);
+        if (c.writeA) {
+            WriteSim(f.File("a.sim"), SimSpec {});
+            std::ofstream(f.File("a.sim"), std::ios::app | std::ios::binary) << c.tailOfA;
+        }
+        WriteSim(f.File("b.sim"), c.b);
+        std::ofstream(f.File("b.sim"), std::ios::app | std::ios::binary) << c.tailOfB;
+        const std::string before = Bytes(f.File("b.sim"));
+        MrgSim m;
+        EXPECT_EQ(f.Merge("b", m), c.result) << c.what;
+        EXPECT_EQ(m.GetErrorText(), c.text) << c.what;
+        EXPECT_EQ(Bytes(f.File("b.sim")), before) << c.what;
+        EXPECT_FALSE(fs::exists(f.File("b.tmp"))) << c.what;
+    }
+}
+
+TEST(MrgSim, AnInputThatContinuesNoRunTouchesNothing)
+{
+    MergeFolder f;
+    f.Input("b", "");
+    MrgSim m;
+    EXPECT_EQ(f.Merge("b", m), 0);
+    EXPECT_FALSE(fs::exists(f.File("b.sim")));
+    EXPECT_FALSE(fs::exists(f.File("b.tmp")));
+    EXPECT_EQ(f.Merge("missing", m), 1);
+    EXPECT_EQ(m.GetErrorText(), "Cannot open missing.zep.");
+    f.env.WriteFile("runs/short.zep", "abc");
+    EXPECT_EQ(f.Merge("short", m), 2);
+    EXPECT_EQ(m.GetErrorText(), "Cannot read short.zep.");
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+// The size of the trajectory a run writes, before the run.
+#include "DocFixtures.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One molecule type of one atom and no bonds, one placement.
+void OneAtom(CZepDoc& doc)
+{
+    ASSERT_TRUE(doc.AddMolType("AR", 1, 1, 0, 1, 1));
+    ASSERT_TRUE(doc.AddMolTypeAtom(1, "Ar  ", 39.948, 0.0, 0.0, 0.0, 0.0, 0));
+    ASSERT_TRUE(doc.AddAtomPlacement("Ar  ", 0.1, 0.1, 0.1, 0, 0, 0, 0, 0, 0, 0, 0));
+    doc.m_molTypeCount = 1;
+    doc.m_placementCount = 1;
+}
+
+TEST(SimSize, CountsHeaderAndFrames)
+{
+    struct Case {
+        const char* what;
+        int first, last, interval;
+        std::int64_t size;
+    };
+    const Case cases[] = {
+        {"output 10 to 1000 every 10", 10, 1000, 10, 22642},
+        {"one output step", 500, 500, 10, 642 + 220},
+        {"no output interval: the header alone", 10, 1000, 0, 642},
+    };
+    for (const auto& c : cases) {
+        CZepDoc doc;
+        OneAtom(doc);
+        doc.m_firstOutputStep = c.first;
+        doc.m_lastOutputStep = c.last;
+        doc.m_outputInterval = c.interval;
+        EXPECT_EQ(doc.EstimateSimSize(), c.size) << c.what;
+    }
+}
+
+TEST(SimSize, AContinuationAddsThePreviousTrajectory)
+{
+    testing_support::TempEnvironment env;
+    std::filesystem::create_directories(env.Path("runs"));
+    CZepDoc doc;
+    OneAtom(doc);
+    doc.SetPathName(env.Path("runs/b.zep").c_str());
+    std::int64_t expected = 0, existing = -1;
+    doc.GetSimSizes(expected, existing);
+    EXPECT_EQ(expected, 22642);
+    EXPECT_EQ(existing, 0) << "a fresh start has no previous trajectory";
+
+    doc.m_freshStart = 0;
+    std::snprintf(doc.m_previousName, sizeof doc.m_previousName, "a");
+    doc.GetSimSizes(expected, existing);
+    EXPECT_EQ(existing, 0) << "the previous trajectory does not exist";
+    env.WriteFile("runs/a.sim", std::string(1234, 'x'));
+    doc.GetSimSizes(expected, existing);
+    EXPECT_EQ(existing, 1234);
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+#pragma once
+// The result of a normal run: the status file, then the warning, error and
+// message files in sections, and whether the run ended normally.
+#include "platform/ui/Dialog.h"
+
+#include <vector>
+
+class CZepDoc;
+
+namespace velt::mainwin {
+
+class CMdStatusDlg : public CDialog {
+public:
+    enum { IDD = 149 };
+    enum : UINT { IDC_LIST = 1267 };
+    // Texts shown for a status file that cannot be read or does not exist,
+    // and for a message file that does not exist.
+    static constexpr UINT kMsgStatusUnreadable = 294;
+    static constexpr UINT kMsgNoStatus = 295;
+    static constexpr UINT kMsgNoMessages = 296;
+
+    CMdStatusDlg(CZepDoc* doc, CWnd* parent);
+
+    void LoadStatus();
+    // Creates the window on first use, loads the status and shows it.
+    void ShowDialog();
+    void HideDialog();
+    BOOL IsNormalEnd() const { return m_normalEnd; }
+    BOOL IsVisible() const { return m_visible; }
+    // The entries of the list.
+    std::vector<CString> Entries() const;
+
+    void OnOK() override { HideDialog(); }
+    void OnCancel() override { HideDialog(); }
+
+    // The lines of a text file (LF or CR LF): 0, 1 when it does not exist,
+    // 2 when it cannot be read.
+    static int ReadLines(const CString& path, std::vector<CString>& lines);
+    // {folder}/{name}{tail} of the document's run.
+    static CString RunFile(const CZepDoc& doc, const char* tail);
+
+private:
+    CZepDoc* m_doc;
+    int m_visible = 0;
+    int m_normalEnd = 0;
+};
+
+// The engine's messages of a check run.
+class CMdCheckDlg : public CDialog {
+public:
+    enum { IDD = 259 };
+    enum : UINT { IDC_LIST = 1267 };
+
+    CMdCheckDlg(CZepDoc* doc, CWnd* parent);
+    BOOL OnInitDialog() override;
+    std::vector<CString> Entries() const;
+
+private:
+    CZepDoc* m_doc;
+};
+
+} // namespace velt::mainwin

@@ -1,0 +1,40 @@
+#pragma once
+// The run request "3DKesZepData2": the text "{folder}/{name}", for an
+// estimate or check run followed by a tab and "-E" or "-C", sent through the
+// local-server layer to a new run-progress object. The call returns when the
+// run has ended. No windows: the batch queue sends from its worker thread.
+#include "platform/CString.h"
+#include "platform/LocalServer.h"
+#include "platform/Types.h"
+
+#include <memory>
+
+namespace velt::mainwin {
+
+class MdRunRequest {
+public:
+    static constexpr char kFormat[] = "3DKesZepData2";
+    // The run-progress program, and the outside remote-execution server.
+    static constexpr char kRunwatchClass[] = "Runwatch.DataObjImpl";
+    static constexpr char kRemoteClass[] = "VeltRemoteExec.DataObjImpl";
+
+    enum Mode { kNormal = 0, kEstimate = 1, kCheck = 2 };
+    enum Result { kDone, kNoServer, kFailed };
+
+    // The request text of an input; empty when the folder or the name holds
+    // a tab or a line break (it would change the run mode or the input).
+    static CString MakeText(const CString& folder, const CString& name, int mode);
+    static bool IsSafeText(const CString& part);
+
+    // Creates the object (the remote class when remote is set) into holder,
+    // replacing what it held, and sends the text. kNoServer when the object
+    // cannot be made; kFailed when the program did not run the request.
+    static Result Send(const CString& text, bool remote, std::unique_ptr<platform::LocalObject>& holder);
+
+    // The message shown when no object can be made.
+    static constexpr UINT kMsgNoServer = 289;
+    // The message shown for a folder or name that cannot be sent.
+    static constexpr UINT kMsgUnsafeName = 288;
+};
+
+} // namespace velt::mainwin
