@@ -116,8 +116,12 @@ std::string ItmpTypeLabel(const SimReader& reader, int type)
     const auto t = static_cast<std::size_t>(type);
     std::string label = reader.typeNames[t].substr(0, 2);
     const int kind = reader.typeKind[t];
-    if (kind > 0)
-        label += "(" + TrimRight(reader.kindNames[static_cast<std::size_t>(kind - 1)]) + ")";
+    if (kind > 0) {
+        // Appended piece by piece: GCC 12 warns falsely on a chain of temporaries here.
+        label += '(';
+        label += TrimRight(reader.kindNames[static_cast<std::size_t>(kind - 1)]);
+        label += ')';
+    }
     return label;
 }
 
