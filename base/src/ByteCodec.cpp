@@ -34,6 +34,32 @@ VELT_SWAP_CLONES void SwapWords64(void* data, std::size_t count)
     }
 }
 
+namespace {
+
+// The framing of the record whose opening length word is at `at`, with
+// `left` bytes from there to the end of the buffer: the one check that
+// the reader and the offset scan share.
+enum class FrameState { Ok, NoLengthWord, Overrun, Mismatch };
+
+struct Frame {
+    FrameState state;
+    std::int64_t length;
+};
+
+Frame CheckFrame(const unsigned char* at, std::size_t left)
+{
+    if (left < 4)
+        return {FrameState::NoLengthWord, 0};
+    const std::int64_t length = LoadBigInt(at);
+    if (length < 0 || static_cast<std::uint64_t>(length) + 8 > left)
+        return {FrameState::Overrun, length};
+    if (LoadBigInt(at + 4 + static_cast<std::size_t>(length)) != length)
+        return {FrameState::Mismatch, length};
+    return {FrameState::Ok, length};
+}
+
+} // namespace
+
 ByteReader::ByteReader(const void* data, std::size_t size, std::string fileName)
     : data_(static_cast<const unsigned char*>(data)), size_(size), fileName_(std::move(fileName))
 {
@@ -133,14 +159,14 @@ ByteReader ByteReader::Record(std::int64_t expected)
 {
     ++recordNo_;
     recordAt_ = base_ + static_cast<std::int64_t>(pos_);
-    const auto left = static_cast<std::int64_t>(Remaining());
-    if (left < 4)
+    const Frame frame = CheckFrame(data_ + pos_, Remaining());
+    const std::int64_t length = frame.length;
+    if (frame.state == FrameState::NoLengthWord)
         Fail("the file ends before the record");
-    const std::int64_t length = LoadBigInt(data_ + pos_);
-    if (length < 0 || length > left - 8)
-        Fail("record length " + std::to_string(length) + " runs past the end of the file (" + std::to_string(left) +
-             " bytes left)");
-    if (LoadBigInt(data_ + pos_ + 4 + static_cast<std::size_t>(length)) != length)
+    if (frame.state == FrameState::Overrun)
+        Fail("record length " + std::to_string(length) + " runs past the end of the file (" +
+             std::to_string(Remaining()) + " bytes left)");
+    if (frame.state == FrameState::Mismatch)
         Fail("the closing length word does not match the opening one (" + std::to_string(length) + ")");
     if (expected >= 0 && length != expected)
         Fail("length " + std::to_string(length) + " where the counts give " + std::to_string(expected));
@@ -153,12 +179,14 @@ std::vector<std::size_t> RecordOffsets(std::string_view bytes, std::size_t count
 {
     std::vector<std::size_t> offsets;
     std::size_t at = 0;
-    while (offsets.size() < count && at + 4 <= bytes.size()) {
-        const std::int64_t length = LoadBigInt(bytes.data() + at);
-        if (length < 0 || static_cast<std::uint64_t>(length) + 8 > bytes.size() - at)
+    while (offsets.size() < count && at < bytes.size()) {
+        // Only the length words place a record; a wrong closing word is the
+        // reader's to report.
+        const Frame frame = CheckFrame(reinterpret_cast<const unsigned char*>(bytes.data()) + at, bytes.size() - at);
+        if (frame.state == FrameState::NoLengthWord || frame.state == FrameState::Overrun)
             break;
         offsets.push_back(at);
-        at += static_cast<std::size_t>(length) + 8;
+        at += static_cast<std::size_t>(frame.length) + 8;
     }
     return offsets;
 }
