@@ -2,10 +2,10 @@
 // Small trajectories and condition files for the analysis tests: whole
 // files through the model's trajectory writer, odd layouts through a
 // big-endian record builder.
+#include "VeltBS/ByteCodec.h"
 #include "VeltDB/TrajectoryWriter.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -95,32 +95,37 @@ inline void WriteSim(const std::string& path, const std::vector<TrajectoryKind>&
     w.Close();
 }
 
-// Big-endian framed records for layouts the writer does not make.
+// Big-endian framed records for layouts the writer does not make, through
+// the base library's byte codec.
 class Records {
 public:
+    Records() = default;
+    Records(const Records&) = delete;
+    Records& operator=(const Records&) = delete;
+
     Records& Begin()
     {
-        start_ = bytes.size();
-        Int(0);
+        writer_.BeginRecord();
         return *this;
     }
     Records& End()
     {
-        const auto n = static_cast<std::int32_t>(bytes.size() - start_ - 4);
-        Put(start_, n);
-        return Int(n);
+        writer_.EndRecord();
+        return *this;
     }
     Records& Int(std::int32_t v)
     {
-        bytes.resize(bytes.size() + 4);
-        Put(bytes.size() - 4, v);
+        writer_.Int(v);
         return *this;
     }
-    Records& Float(float v) { return Int(std::bit_cast<std::int32_t>(v)); }
+    Records& Float(float v)
+    {
+        writer_.Float(v);
+        return *this;
+    }
     Records& Text(const std::string& s, std::size_t width)
     {
-        for (std::size_t i = 0; i < width; ++i)
-            bytes.push_back(i < s.size() ? s[i] : '\0');
+        writer_.Text(s, width);
         return *this;
     }
     Records& Record(std::initializer_list<std::int32_t> ints)
@@ -130,16 +135,12 @@ public:
             Int(v);
         return End();
     }
-    std::string bytes;
 
 private:
-    void Put(std::size_t at, std::int32_t v)
-    {
-        const auto u = static_cast<std::uint32_t>(v);
-        for (int i = 0; i < 4; ++i)
-            bytes[at + std::size_t(i)] = static_cast<char>(u >> (24 - 8 * i));
-    }
-    std::size_t start_ = 0;
+    velt::base::ByteStringWriter writer_;
+
+public:
+    std::string& bytes = writer_.Bytes();
 };
 
 inline void WriteBytes(const std::string& path, const std::string& bytes)
