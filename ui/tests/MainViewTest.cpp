@@ -10,6 +10,7 @@
 #include "VeltGC/GcMolecule.h"
 #include "VeltWD/MainView.h"
 #include "VeltWD/SimView.h"
+#include "platform/Clipboard.h"
 
 #include <cmath>
 
@@ -33,6 +34,8 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
+        // A private clipboard: the X server's is shared with tests running at the same time.
+        previousClipboard = platform::SetClipboardService(std::make_shared<platform::MemoryClipboard>());
         UDataTransEx::Init();
         system.a = system.b = system.c = 10.0;
         system.alpha = system.beta = system.gamma = 90.0;
@@ -48,10 +51,12 @@ protected:
     void TearDown() override
     {
         view.reset();
+        platform::SetClipboardService(previousClipboard);
         DialogTest::TearDown();
     }
     Vertex3D CentreOf(int m) { return system.GetMolAt(m)->GetCenterOfMass(); }
 
+    std::shared_ptr<platform::ClipboardService> previousClipboard;
     KesDbMolCrystal system;
     std::unique_ptr<CMainView> view;
 };
