@@ -17,9 +17,11 @@
 #include "platform/ui/Application.h"
 #include "testing/TestEnvironment.h"
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -330,4 +332,22 @@ TEST(MainProgramProcess, RegistrationSwitchesWriteTheServiceListAndOpenNoWindow)
     const platform::ProcessResult embed = platform::StartProcess(VELT_PROGRAM, {"-Embedding"}, {}, true);
     ASSERT_TRUE(embed.started);
     EXPECT_NE(embed.exitCode, 0);
+}
+
+TEST_F(MainWindowTest, TheMdOptionSheetOpensFromItsCommand)
+{
+    Start();
+    // Cancel the sheet as soon as it shows.
+    bool shown = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = true;
+            modal->close();
+        }
+    });
+    closer.start(50);
+    EXPECT_TRUE(Frame().SendCommand(ID_MD_OPTION));
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(Doc().IsModified());
 }
