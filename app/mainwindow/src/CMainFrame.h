@@ -67,6 +67,9 @@ public:
     BOOL OnCommand(UINT id, UINT code) override;
     void OnClose() override;
 
+    // Keeps a part of the program (the run road, say) until the window goes.
+    void KeepPart(std::shared_ptr<void> part) { parts_.push_back(std::move(part)); }
+
 private:
     void RegisterCommands();
     void ToggleBar(Bar bar, const char* key);
@@ -75,6 +78,8 @@ private:
     // The context id of a window for help (0x50000 + control id for controls).
     CZepApp& app_;
     std::unique_ptr<CZepView> view_;
+    // Parts of the program that live as long as the window and go before the view.
+    std::vector<std::shared_ptr<void>> parts_;
     std::vector<std::unique_ptr<CToolBar>> toolBars_;
     QToolBar* bars_[BarCount] = {};
     QDockWidget* propBar_ = nullptr;

@@ -1,8 +1,15 @@
 #include "CommandHookups.h"
 
+#include "AppSettings.h"
+#include "CFileHistoryDlg.h"
+#include "CMainFrame.h"
+#include "CZepApp.h"
 #include "CZepView.h"
 #include "CommandIds.h"
+#include "MdRunRoad.h"
 #include "VeltConditions/CMdOptionDlg.h"
+
+#include <QTimer>
 
 namespace velt::mainwin {
 
@@ -22,11 +29,56 @@ void RegisterConditionCommands(MainContext& context)
     });
 }
 
+// The MD run road: run, check, estimate, take over, batch, status, history
+// and the trajectory viewer.
+void RegisterRunCommands(MainContext& context)
+{
+    CZepView& view = context.view;
+    CZepApp& app = context.app;
+    CommandRegistry& commands = context.commands;
+    MdRunContext run;
+    run.doc = view.GetDocument();
+    run.view = &view;
+    run.frame = &context.frame;
+    run.simFileSize = [] { return g_bSimFileSize; };
+    run.setSimFileSize = [&app](int on) { app.SetSimFileSize(on); };
+    run.remoteExec = [] { return g_bRemoteExec; };
+    // Rebuilding the model from the document clears the undo list as well.
+    run.resetUndo = [] {};
+    run.recreateModel = [&view] { view.RecreateModel(); };
+    run.save = [&commands] { commands.Execute(ID_FILE_SAVE); };
+    run.estimateAgain = [&commands] {
+        QTimer::singleShot(0, [&commands] { commands.Execute(MdRunRoad::ID_ESTIMATE_MD); });
+    };
+    auto road = std::make_shared<MdRunRoad>(run);
+    context.frame.KeepPart(road);
+    MdRunRoad* r = road.get();
+    const auto enableIf = [](auto rule) { return [rule](CCmdUI& ui) { ui.Enable(rule()); }; };
+    commands.Add(
+        MdRunRoad::ID_EXECUTE_MD, [r] { r->OnExecuteMd(); }, enableIf([r] { return r->CanRun(); }));
+    commands.Add(
+        MdRunRoad::ID_CHECK_MD, [r] { r->OnCheckMd(); }, enableIf([r] { return r->CanRun(); }));
+    commands.Add(
+        MdRunRoad::ID_ESTIMATE_MD, [r] { r->OnEstimateMd(); }, enableIf([r] { return r->CanEstimate(); }));
+    commands.Add(
+        MdRunRoad::ID_EXECUTE_MD_TAKEOVER, [r] { r->OnExecuteMdTakeOver(); },
+        enableIf([r] { return r->CanTakeOver(); }));
+    commands.Add(MdRunRoad::ID_BATCH_EXECUTE, [r] { r->OnBatchExecute(); });
+    commands.Add(
+        MdRunRoad::ID_STATUS_DIALOG, [r] { r->OnStatusDialog(); },
+        [r](CCmdUI& ui) { ui.SetCheck(r->IsStatusDialogVisible() ? 1 : 0); });
+    commands.Add(MdRunRoad::ID_ATOMSCOPE, [r] { r->StartAtomscope(); });
+    commands.Add(MdRunRoad::ID_FILE_HISTORY, [&view, &app] {
+        CFileHistoryDlg::Run(*view.GetDocument(), &view, [&app](const CString& path) { app.OpenByExtension(path); });
+    });
+}
+
 } // namespace
 
 void HookUpCommands(MainContext& context)
 {
     RegisterConditionCommands(context);
+    RegisterRunCommands(context);
 }
 
 } // namespace velt::mainwin

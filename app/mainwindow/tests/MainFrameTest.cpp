@@ -351,3 +351,18 @@ TEST_F(MainWindowTest, TheMdOptionSheetOpensFromItsCommand)
     EXPECT_TRUE(shown);
     EXPECT_FALSE(Doc().IsModified());
 }
+
+TEST_F(MainWindowTest, RunCommandsFollowTheDocument)
+{
+    Start();
+    Frame().UpdateCommands();
+    // Nothing to run in an empty system.
+    EXPECT_FALSE(Frame().IsCommandEnabled(ID_RUN));
+    EXPECT_TRUE(Frame().IsCommandEnabled(ID_RUN_BATCH));
+
+    doc_test::FillWaterSystem(Doc().GetSystem(), 3);
+    Doc().RebuildMolTypes(TRUE);
+    Frame().UpdateCommands();
+    EXPECT_TRUE(Frame().IsCommandEnabled(ID_RUN));
+    EXPECT_FALSE(Frame().IsCommandChecked(ID_RUN_STATUS));
+}
