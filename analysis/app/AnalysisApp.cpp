@@ -5,6 +5,8 @@
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 
+using namespace velt::db;
+
 namespace velt::analysis {
 
 int RunAnalysisProgram(const std::vector<std::string>& args)

@@ -23,6 +23,8 @@
 #include <vector>
 
 using namespace velt::analysis;
+using namespace velt::db;
+
 using Clock = std::chrono::steady_clock;
 
 namespace {

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <new>
 
+using namespace velt::db;
+
 namespace velt::analysis {
 
 namespace {

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace velt::base;
+
 namespace velt::analysis {
 
 bool FramedInput::Open(const std::string& path)

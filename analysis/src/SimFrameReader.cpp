@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <new>
 
+using namespace velt::base;
+
 namespace velt::analysis {
 
 

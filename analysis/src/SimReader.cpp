@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+using namespace velt::base;
+
 namespace velt::analysis {
 
 namespace {

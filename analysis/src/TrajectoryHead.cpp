@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+using namespace velt::base;
+
 namespace velt::analysis {
 
 std::string HexWord(std::uint32_t v)

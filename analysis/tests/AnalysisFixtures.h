@@ -18,13 +18,13 @@ namespace fixtures {
 struct Frame {
     std::array<float, 9> cell {}; // vectors a, b, c one after another
     std::vector<float> x, y, z, vx, vy, vz, energy;
-    std::array<float, TrajectoryHeader::kMonitorCount> values {}; // the step values; value 3 the volume
+    std::array<float, velt::db::TrajectoryHeader::kMonitorCount> values {}; // the step values; value 3 the volume
 };
 
-inline TrajectoryKind Kind(const std::string& name, int molecules, std::vector<std::string> atoms,
-                           std::vector<float> masses, std::vector<std::array<int, 2>> bonds = {})
+inline velt::db::TrajectoryKind Kind(const std::string& name, int molecules, std::vector<std::string> atoms,
+                                     std::vector<float> masses, std::vector<std::array<int, 2>> bonds = {})
 {
-    TrajectoryKind k;
+    velt::db::TrajectoryKind k;
     k.name = name;
     k.molecules = molecules;
     k.atomNames = atoms;
@@ -62,10 +62,10 @@ inline Frame MakeFrame(const std::array<float, 9>& cell, std::vector<float> x, s
 }
 
 // Writes a trajectory with one stored frame per storage interval.
-inline void WriteSim(const std::string& path, const std::vector<TrajectoryKind>& kinds,
+inline void WriteSim(const std::string& path, const std::vector<velt::db::TrajectoryKind>& kinds,
                      const std::vector<Frame>& frames, float timeStep = 1.0f, int interval = 1)
 {
-    TrajectoryHeader h;
+    velt::db::TrajectoryHeader h;
     h.title = "fixture";
     h.kinds = kinds;
     h.timeStep = timeStep;
@@ -77,10 +77,10 @@ inline void WriteSim(const std::string& path, const std::vector<TrajectoryKind>&
     h.initY = frames.at(0).y;
     h.initZ = frames.at(0).z;
     h.initCell = frames.at(0).cell;
-    TrajectoryWriter w(path);
+    velt::db::TrajectoryWriter w(path);
     w.WriteHeader(h);
     for (const auto& f : frames) {
-        TrajectoryStep s;
+        velt::db::TrajectoryStep s;
         s.cell = f.cell;
         s.monitor = f.values;
         s.x = f.x.data();

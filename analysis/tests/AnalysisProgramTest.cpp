@@ -21,6 +21,7 @@
 #include <functional>
 
 using namespace velt::analysis;
+using namespace velt::db;
 
 namespace {
 

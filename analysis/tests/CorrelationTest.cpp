@@ -12,6 +12,7 @@
 #include <random>
 
 using namespace velt::analysis;
+using namespace velt::db;
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include <numbers>
 
 using namespace velt::analysis;
+using namespace velt::db;
 
 namespace {
 

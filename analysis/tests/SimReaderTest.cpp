@@ -9,6 +9,8 @@
 #include <cmath>
 
 using namespace velt::analysis;
+using namespace velt::db;
+
 using fixtures::Records;
 
 namespace {

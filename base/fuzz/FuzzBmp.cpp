@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace velt::base;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = fuzz_support::Path("picture.bmp");

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+namespace velt::base {
+
 namespace {
 
 constexpr std::uint32_t kRgb = 0, kBitFields = 3;
@@ -143,8 +145,6 @@ int CBmpFile::ReadImage(const char* path, Palette* palette)
     bitmap = std::move(image);
     return 1;
 }
-
-namespace velt::base {
 
 std::string BmpFileName(const std::string& name)
 {

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace velt::base {
+
 namespace {
 
 [[noreturn]] void ThrowErrno(int err, const char* name = nullptr)
@@ -286,3 +288,5 @@ void CFile64::SplitUnsignedInt64(const ULONGLONG& v, DWORD& high, DWORD& low)
     high = static_cast<DWORD>(v >> 32);
     low = static_cast<DWORD>(v & 0xFFFFFFFFu);
 }
+
+} // namespace velt::base

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace velt::base {
+
 namespace {
 
 constexpr double kDeg = 57.29577951308232;
@@ -705,3 +707,5 @@ int Calc::GenOutOfPlaneList1(int nAtoms, int nBonds, Conn* bonds, Conn** out, in
     });
     return Deliver(made, out);
 }
+
+} // namespace velt::base

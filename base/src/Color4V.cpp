@@ -1,5 +1,7 @@
 #include "VeltBS/Color4V.h"
 
+namespace velt::base {
+
 Color4V::Color4V(int r, int g, int b, int a)
     : r(static_cast<float>(r / 255.0)), g(static_cast<float>(g / 255.0)), b(static_cast<float>(b / 255.0)),
       a(static_cast<float>(a / 255.0))
@@ -51,3 +53,5 @@ int Color4V::operator==(Color4V c) const
 {
     return r == c.r && g == c.g && b == c.b && a == c.a ? 1 : 0;
 }
+
+} // namespace velt::base

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace velt::base {
+
 DirBrowser::DirBrowser(int includeFiles, int newDialogStyle, int editBox)
     : includeFiles_(includeFiles), newDialogStyle_(newDialogStyle), editBox_(editBox)
 {
@@ -39,3 +41,5 @@ int DirBrowser::GetFolder(const char* title, void* owner, const char* root, cons
     folder = chosen.c_str();
     return 1;
 }
+
+} // namespace velt::base

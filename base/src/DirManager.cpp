@@ -9,6 +9,8 @@
 #include <system_error>
 #include <unistd.h>
 
+namespace velt::base {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -61,3 +63,5 @@ int DirManager::CreateLinkFile(const char* linkPath, const char* /*description*/
     ::unlink(link.c_str());
     return ::symlink(to.c_str(), link.c_str()) == 0 ? 1 : 0;
 }
+
+} // namespace velt::base

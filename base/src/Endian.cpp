@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace velt::base {
+
 using namespace velt_endian;
 
 Endian::~Endian() = default;
@@ -85,3 +87,5 @@ std::size_t Endian::Fwrited(const double* buf, std::size_t size, std::size_t n, 
 {
     return WriteItems<8>(buf, size, n, f);
 }
+
+} // namespace velt::base

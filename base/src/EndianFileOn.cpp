@@ -4,6 +4,8 @@
 
 #include "EndianSwap.h"
 
+namespace velt::base {
+
 using namespace velt_endian;
 
 template <class File>
@@ -74,3 +76,5 @@ void EndianFileOn<File>::Write(const double* buf, unsigned int bytes)
 
 template class EndianFileOn<CFile>;
 template class EndianFileOn<CFile64>;
+
+} // namespace velt::base

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace velt::base {
+
 namespace velt_endian {
 
 template <std::size_t W>
@@ -43,3 +45,5 @@ std::size_t WriteSwapped(const void* p, std::size_t count, Sink sink)
 }
 
 } // namespace velt_endian
+
+} // namespace velt::base

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 
+namespace velt::base {
+
 namespace {
 
 EstTime::TimeStamp SystemNow()
@@ -73,3 +75,5 @@ EstTime::Clock EstTime::SetClock(Clock clock)
 {
     return currentClock.exchange(clock ? clock : &SystemNow);
 }
+
+} // namespace velt::base

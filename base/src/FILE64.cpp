@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace velt::base {
+
 using namespace velt_endian;
 
 FILE64::FILE64(const char* path, const char* mode)
@@ -204,3 +206,5 @@ std::size_t FILE64::Ewrited(const double* buf, std::size_t size, std::size_t n)
 {
     return WriteSwapped<8>(buf, size, n);
 }
+
+} // namespace velt::base

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace velt::base {
+
 namespace {
 
 constexpr int kCtrlZ = 0x1A;
@@ -517,3 +519,5 @@ void FileStream::SeekToBegin()
     default: break;
     }
 }
+
+} // namespace velt::base

@@ -1,3 +1,7 @@
 #include "VeltBS/FsException.h"
 
+namespace velt::base {
+
 FsException::~FsException() = default;
+
+} // namespace velt::base

@@ -2,6 +2,8 @@
 
 #include "platform/MessageBox.h"
 
+namespace velt::base {
+
 const char* const KesException::kNoErrorAvailableText = "No error message is available.";
 
 KesException::~KesException() = default;
@@ -24,3 +26,5 @@ int KesException::ReportError(UINT type, UINT messageId)
         return AfxMessageBox(messageId, type);
     return AfxMessageBox(kNoErrorAvailableText, type, kNoErrorAvailableId);
 }
+
+} // namespace velt::base

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace velt::base {
+
 Vertex3D::~Vertex3D() = default;
 
 const Vertex3D& Vertex3D::operator=(const Vertex3D& v)
@@ -166,3 +168,5 @@ double Vertex3D::CalcAngle(Vertex3D a, Vertex3D b)
     double c = Calc::Within(CalcScalarProduct(a, b) / (lb * la), -1.0, 1.0);
     return std::acos(c) * 57.29577951308232;
 }
+
+} // namespace velt::base

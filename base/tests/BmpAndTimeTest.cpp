@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace velt::base;
+
 using testing_support::TempEnvironment;
 
 namespace {

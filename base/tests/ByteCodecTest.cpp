@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+using namespace velt::base;
+
 using velt::base::ByteReader;
 using velt::base::ByteReadError;
 using velt::base::ByteStringWriter;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <unistd.h>
 
+using namespace velt::base;
+
 using testing_support::TempEnvironment;
 
 namespace {

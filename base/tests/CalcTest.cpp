@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+using namespace velt::base;
+
 namespace {
 
 // Reaches the protected angle helpers.

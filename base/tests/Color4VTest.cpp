@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace velt::base;
+
 namespace {
 
 TEST(Color4V, DefaultIsOpaqueBlackAlsoInArrays)

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace velt::base;
+
 using testing_support::TempEnvironment;
 namespace fs = std::filesystem;
 

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+using namespace velt::base;
+
 using testing_support::TempEnvironment;
 
 namespace {

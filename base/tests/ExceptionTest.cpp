@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace velt::base;
+
 namespace {
 
 TEST(KesException, GetErrorMessageHasNoTextAndRespectsTheBuffer)

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace velt::base;
+
 using testing_support::TempEnvironment;
 
 namespace {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace velt::base;
+
 namespace {
 
 void ExpectNear(const Vertex3D& v, double x, double y, double z)

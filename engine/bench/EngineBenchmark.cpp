@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+using namespace velt::db;
+using namespace velt::engine;
+
 namespace {
 
 double Seconds(std::chrono::steady_clock::time_point from)

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::engine;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::vector<unsigned char> bytes(data, data + size);

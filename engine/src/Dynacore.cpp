@@ -36,7 +36,11 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace velt::db;
+
 extern char** environ;
+
+namespace velt::engine {
 
 namespace {
 
@@ -503,6 +507,10 @@ Outcome Attempt(const Launch& launch, const std::string& name, const std::string
 }
 
 } // namespace
+
+} // namespace velt::engine
+
+using namespace velt::engine;
 
 extern "C" int MDMAIN(const char* namePtr, int length)
 {

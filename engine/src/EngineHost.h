@@ -3,6 +3,8 @@
 // run-progress program, reached through the parent process.
 #include <vector>
 
+namespace velt::engine {
+
 class EngineHost {
 public:
     virtual ~EngineHost() = default;
@@ -17,3 +19,5 @@ public:
     // Whether this process writes the run's files (rank 0 only).
     virtual bool WritesFiles() const { return true; }
 };
+
+} // namespace velt::engine

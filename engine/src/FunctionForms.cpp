@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+namespace velt::engine {
 
 namespace {
 
@@ -156,3 +157,5 @@ const FunctionForm* FindFunctionForm(int id)
             return &f;
     return nullptr;
 }
+
+} // namespace velt::engine

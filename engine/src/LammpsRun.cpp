@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+namespace velt::engine {
 
 namespace {
 
@@ -418,3 +419,5 @@ std::vector<unsigned char> LammpsRun::SaveState()
     std::remove(path.c_str());
     return {bytes.begin(), bytes.end()};
 }
+
+} // namespace velt::engine

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace velt::engine {
+
 struct LammpsThermo {
     double temperature = 0, pressure = 0, volume = 0; // K, atm, Å³
     double potential = 0, kinetic = 0, total = 0, enthalpy = 0, coupling = 0, conserved = 0; // kcal/mol
@@ -87,3 +89,5 @@ private:
     std::string constraintFix; // defined after the first integrator
     std::function<void(long long)> onStep;
 };
+
+} // namespace velt::engine

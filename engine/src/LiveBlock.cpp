@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace velt::engine {
+
 std::vector<unsigned char> BuildLiveBlock(const std::vector<LiveKind>& kinds, const LiveFrame& f,
                                           const std::vector<MonitorSample>& samples)
 {
@@ -36,3 +38,5 @@ std::vector<unsigned char> BuildLiveBlock(const std::vector<LiveKind>& kinds, co
     }
     return velt::live::WriteLiveBlock(s);
 }
+
+} // namespace velt::engine

@@ -6,6 +6,8 @@
 #include <array>
 #include <vector>
 
+namespace velt::engine {
+
 using velt::live::LiveKind;
 
 // Values of the monitored quantities at the end of a stretch of steps; the
@@ -28,3 +30,5 @@ struct LiveFrame {
 
 std::vector<unsigned char> BuildLiveBlock(const std::vector<LiveKind>& kinds, const LiveFrame& frame,
                                           const std::vector<MonitorSample>& samples);
+
+} // namespace velt::engine

@@ -18,6 +18,9 @@
 #include <optional>
 #include <stdexcept>
 
+using namespace velt::db;
+
+namespace velt::engine {
 
 namespace {
 
@@ -618,3 +621,5 @@ int MdRun::Check(LammpsRun& lmp)
     report.NormalEnd();
     return 0;
 }
+
+} // namespace velt::engine

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace velt::engine {
+
 // Positions and velocities in the trajectory's centred fractional form,
 // per-atom energies in its energy unit.
 struct Fractional {
@@ -20,8 +22,8 @@ struct Fractional {
 
 class MdRun {
 public:
-    MdRun(std::string name, const EngineInput& input, const SystemModel& model, std::string workDir, EngineHost& host,
-          const RunReport& report)
+    MdRun(std::string name, const velt::db::EngineInput& input, const SystemModel& model, std::string workDir,
+          EngineHost& host, const RunReport& report)
         : name(std::move(name)), in(input), model(model), workDir(std::move(workDir)), host(host), report(report)
     {
     }
@@ -48,17 +50,19 @@ private:
     bool Barostat() const;
     double TemperatureAt(int step) const;
     double PressureAt(int step) const;
-    TrajectoryHeader Header(const OutputWindow& window, const LammpsState& initial,
-                            std::vector<LiveKind>& liveKinds) const;
-    TrajectoryStep StepRecord(int step, const LammpsThermo& thermo, const LammpsState& state,
-                              const Fractional& f) const;
+    velt::db::TrajectoryHeader Header(const OutputWindow& window, const LammpsState& initial,
+                                      std::vector<LiveKind>& liveKinds) const;
+    velt::db::TrajectoryStep StepRecord(int step, const LammpsThermo& thermo, const LammpsState& state,
+                                        const Fractional& f) const;
     bool WriteRestart(LammpsRun& lmp, int stepsDone);
     void ReportAverages(const std::vector<std::array<double, 5>>& sums, int stored);
 
     std::string name;
-    const EngineInput& in;
+    const velt::db::EngineInput& in;
     const SystemModel& model;
     std::string workDir;
     EngineHost& host;
     const RunReport& report;
 };
+
+} // namespace velt::engine

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+namespace velt::engine {
+
 void RunReport::Clear() const
 {
     if (silent)
@@ -56,3 +58,5 @@ void RunReport::Message(const std::string& text) const
         return;
     platform::WriteFileAtomically(Path(EngineFiles::kMessageTail), text);
 }
+
+} // namespace velt::engine

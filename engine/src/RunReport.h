@@ -4,6 +4,8 @@
 // through a temporary name, so a reader never sees half a line.
 #include <string>
 
+namespace velt::engine {
+
 class RunReport {
 public:
     // A silent report writes nothing (the ranks of an MPI run other than 0).
@@ -28,3 +30,5 @@ private:
     std::string name;
     bool silent = false;
 };
+
+} // namespace velt::engine

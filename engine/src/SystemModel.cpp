@@ -9,6 +9,9 @@
 #include <numbers>
 #include <set>
 
+using namespace velt::db;
+
+namespace velt::engine {
 
 namespace {
 
@@ -532,3 +535,5 @@ SystemModel BuildSystemModel(const EngineInput& in)
     m.coulombLong = m.coulomb && in.ConditionInt(24) != 0;
     return m;
 }
+
+} // namespace velt::engine

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace velt::engine {
+
 class UnsupportedInput : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -71,4 +73,6 @@ struct SystemModel {
 std::array<double, 9> CellMatrix(const std::array<double, 3>& length, const std::array<double, 3>& angleDeg);
 
 // Throws UnsupportedInput with a line for the error file.
-SystemModel BuildSystemModel(const EngineInput& in);
+SystemModel BuildSystemModel(const velt::db::EngineInput& in);
+
+} // namespace velt::engine

@@ -23,6 +23,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+using namespace velt::db;
+
+namespace velt::engine {
+
 namespace {
 
 // Rank 0 asks the host and tells the others; the others only listen.
@@ -104,6 +108,10 @@ std::vector<unsigned char> SharedInput(const std::string& path, int rank)
 }
 
 } // namespace
+
+} // namespace velt::engine
+
+using namespace velt::engine;
 
 int main(int argc, char** argv)
 {

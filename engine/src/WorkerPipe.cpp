@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+namespace velt::engine {
+
 namespace WorkerPipe {
 
 bool WriteFully(int fd, const void* data, std::size_t n)
@@ -79,3 +81,5 @@ void PipeHost::Send(std::uint32_t type, const void* data, std::size_t n)
     if (!WriteFully(out, head, sizeof head) || (n > 0 && !WriteFully(out, data, n)))
         std::_Exit(kExitBase + 1);
 }
+
+} // namespace velt::engine

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace velt::engine {
+
 namespace WorkerPipe {
 
 // The worker's exit code is this plus 0 (normal end), 1 (error) or 2
@@ -34,3 +36,5 @@ private:
     void Send(std::uint32_t type, const void* data, std::size_t n);
     int out, in;
 };
+
+} // namespace velt::engine

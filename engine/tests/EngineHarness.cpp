@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
+using namespace velt::base;
+
 HarnessLog& Harness()
 {
     static HarnessLog log;

@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+using namespace velt::db;
+using namespace velt::engine;
+
 namespace {
 
 constexpr double kAvogadro = 6.02214076e23;

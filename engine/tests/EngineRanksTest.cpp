@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 
+using namespace velt::db;
+using namespace velt::engine;
+
 namespace {
 
 // Sets the launcher environment for one scope.

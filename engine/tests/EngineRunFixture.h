@@ -23,7 +23,7 @@ protected:
     void SetUp() override { ResetHarness(); }
 
     // Writes {name}.exp into the folder and runs it there.
-    int Run(const std::string& name, const EngineInput& in, const std::string& sub = "")
+    int Run(const std::string& name, const velt::db::EngineInput& in, const std::string& sub = "")
     {
         const std::string folder = sub.empty() ? env.Path("") : env.Path(sub);
         std::filesystem::create_directories(folder);
@@ -41,7 +41,7 @@ protected:
     std::string File(const std::string& name) { return env.Path(name); }
 
     // Potential energy (kcal/mol) that a check run reports for the input.
-    double CheckEnergy(const std::string& name, EngineInput in, std::string& msg)
+    double CheckEnergy(const std::string& name, velt::db::EngineInput in, std::string& msg)
     {
         in.intOptions[12] = 2;
         if (Run(name, in) != 0)
@@ -94,13 +94,13 @@ inline double Dot(const Vec& a, const Vec& b)
 }
 
 // Single-atom molecules of two kinds at a distance along x, in a large box.
-inline EngineInput PairSystem(double r, double q1, double q2)
+inline velt::db::EngineInput PairSystem(double r, double q1, double q2)
 {
-    EngineInput in = BaseInput(1, 10, 10, 10, 10, 1.0, 0.0, 0.0);
+    velt::db::EngineInput in = BaseInput(1, 10, 10, 10, 10, 1.0, 0.0, 0.0);
     in.cellLength = {40.0, 40.0, 40.0};
     in.interCutoff = 12.0;
     for (int k = 0; k < 2; ++k) {
-        EngineMoleculeKind kind;
+        velt::db::EngineMoleculeKind kind;
         kind.name = k == 0 ? "A" : "B";
         kind.molecules = 1;
         kind.atoms = 1;
@@ -119,12 +119,12 @@ inline EngineInput PairSystem(double r, double q1, double q2)
     return in;
 }
 
-inline EngineFunction PairForm(int id, std::vector<double> params)
+inline velt::db::EngineFunction PairForm(int id, std::vector<double> params)
 {
-    EngineFunction f;
+    velt::db::EngineFunction f;
     f.kind = id;
     f.atomCount = 2;
     f.paramCount = static_cast<std::int32_t>(params.size());
-    f.groups = {EngineGroup {0, {EngineTerm {{1, 2}, std::move(params)}}}};
+    f.groups = {velt::db::EngineGroup {0, {velt::db::EngineTerm {{1, 2}, std::move(params)}}}};
     return f;
 }

@@ -13,6 +13,9 @@
 #include <sstream>
 #include <unistd.h>
 
+using namespace velt::db;
+using namespace velt::engine;
+
 TEST_F(EngineRun, ArgonNveConservesEnergyAndStoresTheAskedFrames)
 {
     EngineInput in = ArgonLiquid(3, 1, 10000, 100, 2.0, 90.0);

@@ -9,6 +9,9 @@
 #include <numbers>
 #include <stdexcept>
 
+using namespace velt::db;
+using namespace velt::engine;
+
 std::vector<unsigned char> BuildExp(const EngineInput& in)
 {
     return velt::db::ExpFile::Write(in);

@@ -10,6 +10,10 @@
 #include <fstream>
 #include <sstream>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::engine;
+
 namespace {
 
 std::string ReadError(const std::vector<unsigned char>& bytes)

@@ -20,6 +20,10 @@
 #include <memory>
 #include <vector>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::gc;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

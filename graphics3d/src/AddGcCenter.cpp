@@ -2,6 +2,10 @@
 
 #include "VeltGC/Renderer.h"
 
+using namespace velt::base;
+
+namespace velt::gc {
+
 void AddGcCenter::DrawCenter(Renderer* renderer, Vertex3D at)
 {
     if (m_centerShape == GcComp::SHAPE_NONE)
@@ -18,3 +22,5 @@ void AddGcCenter::DrawCenter(Renderer* renderer, Vertex3D at)
     }
     GlObject::PopAttrib();
 }
+
+} // namespace velt::gc

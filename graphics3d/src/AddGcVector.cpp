@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+using namespace velt::base;
+
+namespace velt::gc {
+
 void AddGcVector::DrawVector(Renderer* renderer, Vertex3D from, Vertex3D v)
 {
     const double length = v.GetAbsolute();
@@ -27,3 +31,5 @@ void AddGcVector::DrawVector(Renderer* renderer, Vertex3D from, Vertex3D v)
     }
     GlObject::PopAttrib();
 }
+
+} // namespace velt::gc

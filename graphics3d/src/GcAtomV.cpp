@@ -5,6 +5,11 @@
 #include "VeltGC/Renderer.h"
 #include "VeltGC/UndoGcList.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::gc {
+
 GcAtomV::GcAtomV(DbAtomV* atom, Color4V colour, SHAPE shape) : GcComp(colour, shape)
 {
     SetDb(atom);
@@ -305,3 +310,5 @@ void GcAtomV::EnableCharge(int on)
         Touch();
     m_chargeLabel = on;
 }
+
+} // namespace velt::gc

@@ -5,6 +5,11 @@
 #include "VeltGC/Renderer.h"
 #include "VeltGC/UndoGcList.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::gc {
+
 GcBondV::GcBondV(DbBondV* bond, DbAtomVSet* atoms, Color4V colour, float width, SHAPE shape)
     : GcComp(colour, shape), m_atoms(atoms), m_width(width)
 {
@@ -152,3 +157,5 @@ void GcBondV::InvertSpot()
     TouchLook();
     GcComp::InvertSpot();
 }
+
+} // namespace velt::gc

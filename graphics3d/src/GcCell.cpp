@@ -5,6 +5,11 @@
 #include "VeltGC/Renderer.h"
 #include "VeltGC/UndoGcList.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::gc {
+
 GcCell::GcCell(DbCell* cell, Color4V colour, float width, SHAPE shape)
     : GcComp(colour, shape), m_cell(cell), m_width(width)
 {
@@ -141,3 +146,5 @@ void GcCell::DelUndo(CObject* record)
 {
     delete record;
 }
+
+} // namespace velt::gc

@@ -23,7 +23,7 @@ enum ChildEditKind { CHILD_APPENDED = 0, CHILD_DELETED = 1 };
 // objects (null for a container without a model) and how its kind list is
 // rebuilt after a change.
 struct ChildModel {
-    DbCompSet* set = nullptr;
+    velt::db::DbCompSet* set = nullptr;
     std::function<void()> updateTypes;
 };
 

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <new>
 
+using namespace velt::base;
+
+namespace velt::gc {
+
 GcColorBar::GcColorBar() = default;
 
 GcColorBar::GcColorBar(double min, double max, int n, GCTYPE mode, int* err)
@@ -294,3 +298,5 @@ void GcColorBar::drawBar(platform::Painter2D* painter, Renderer* renderer) const
     }
     painter->TextOut(static_cast<int>(left), static_cast<int>(bottom - 1.05 * height), m_title);
 }
+
+} // namespace velt::gc

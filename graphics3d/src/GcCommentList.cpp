@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace velt::gc {
+
 CString GcCommentList::Append(const CString& text, const platform::FontDesc& font, platform::ColorRef colour, int x,
                               int y)
 {
@@ -58,3 +60,5 @@ int GcCommentList::EraseAll()
     m_nodes.clear();
     return any;
 }
+
+} // namespace velt::gc

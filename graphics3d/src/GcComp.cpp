@@ -4,6 +4,11 @@
 #include "VeltGC/Renderer.h"
 #include "VeltGC/UndoGcList.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::gc {
+
 GcComp::GcComp() : GcComp(Color4V(0.0f, 0.0f, 0.0f, 1.0f), SHAPE_NONE)
 {
 }
@@ -213,3 +218,5 @@ GcComp::SHAPE GcComp::GetCubeShape(int style)
 {
     return style == 3 ? SHAPE_3 : SHAPE_4;
 }
+
+} // namespace velt::gc

@@ -10,6 +10,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::gc {
+
 GcCrystal::GcCrystal() : GcComp(STYLE_SKELETON)
 {
 }
@@ -200,3 +205,5 @@ void GcCrystal::InvertSpot()
     for (GcAtomV* atom : m_atoms)
         atom->InvertSpot();
 }
+
+} // namespace velt::gc

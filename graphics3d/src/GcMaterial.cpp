@@ -2,6 +2,10 @@
 
 #include "VeltGC/Renderer.h"
 
+using namespace velt::base;
+
+namespace velt::gc {
+
 GcMaterial::~GcMaterial() = default;
 
 void GcMaterial::SetMaterial(Renderer* renderer)
@@ -14,3 +18,5 @@ void GcMaterial::SetMaterial(Renderer* renderer, Color4V c)
 {
     renderer->GlLight::SetMaterial(c, c, Color4V(1.0f, 1.0f, 1.0f, 1.0f), m_material.m_shininess);
 }
+
+} // namespace velt::gc

@@ -20,6 +20,11 @@
 #include <stdexcept>
 #include <system_error>
 
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::gc {
+
 namespace {
 
 CString TrimmedName(const char* name)
@@ -1238,3 +1243,5 @@ void GcMolCrystal::ForEachCpuHit(GlView* view, double cx, double cy, double w, d
                 testAtom(items.atoms[i]);
         }
 }
+
+} // namespace velt::gc

@@ -14,6 +14,11 @@
 #include <memory>
 #include <stdexcept>
 
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::gc {
+
 GcMolecule::GcMolecule() : GcComp(STYLE_SKELETON)
 {
     SetNamesPerHit(1);
@@ -467,3 +472,5 @@ void GcMolecule::SetSpot(int depth, int* names, int mark)
     else if (mark == 2)
         atom->InvertSpot();
 }
+
+} // namespace velt::gc

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <vector>
 
+using namespace velt::base;
+
+namespace velt::gc {
+
 Color4V GcPick::m_colSpot(1.0f, 0.0f, 0.0f, 1.0f);
 
 GcPick::GcPick(int namesPerHit) : m_namesPerHit(namesPerHit)
@@ -108,3 +112,5 @@ int GcPick::PickMulti(Renderer* renderer, GlView* view, int x1, int y1, int x2, 
     }
     return marked;
 }
+
+} // namespace velt::gc

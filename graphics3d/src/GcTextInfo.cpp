@@ -2,6 +2,8 @@
 
 #include "VeltGC/Renderer.h"
 
+namespace velt::gc {
+
 CString GcTextInfo::GetText() const
 {
     CString text;
@@ -30,3 +32,5 @@ void GcTextInfo::Draw(platform::Painter2D* painter, Renderer* renderer) const
     const platform::TextExtent extent = painter->GetTextExtent(text);
     painter->TextOut(vw / 2 - extent.cx / 2, y, text);
 }
+
+} // namespace velt::gc

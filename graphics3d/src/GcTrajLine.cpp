@@ -5,6 +5,11 @@
 
 #include <algorithm>
 
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::gc {
+
 GcTrajLine::GcTrajLine(DbTrajLine* line, Color4V colour, SHAPE shape) : GcComp(colour, shape), m_line(line)
 {
     m_dbComp = line;
@@ -76,3 +81,5 @@ void GcTrajLine::DrawRuns(Renderer* renderer, const double (*h)[3][3], int steps
         strip(runStart, count - 1);
     GlObject::PopAttrib();
 }
+
+} // namespace velt::gc

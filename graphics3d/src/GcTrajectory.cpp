@@ -3,6 +3,11 @@
 #include "VeltDB/DbTrajectory.h"
 #include "VeltGC/Renderer.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::gc {
+
 GcTrajectory::GcTrajectory() : GcComp(STYLE_SKELETON)
 {
 }
@@ -160,3 +165,5 @@ void GcTrajectory::Draw(Renderer* renderer)
             line->DrawTraj(renderer, m_trajectory->matrices, m_trajectory->stepCount);
     }
 }
+
+} // namespace velt::gc

@@ -8,6 +8,10 @@
 #include <initializer_list>
 #include <numbers>
 
+using namespace velt::base;
+
+namespace velt::gc {
+
 GlArrow::~GlArrow() = default;
 
 void GlArrow::CompileLineArrow(GlPrimitive* primitive)
@@ -110,3 +114,5 @@ void GlArrow::DrawPlaneArrow(Vertex3D& p1, Vertex3D& p2, Vertex3D& tip)
         glVertex3d(v->x, v->y, v->z);
     glEnd();
 }
+
+} // namespace velt::gc

@@ -5,6 +5,10 @@
 
 #include <GL/gl.h>
 
+using namespace velt::base;
+
+namespace velt::gc {
+
 GlAxis::~GlAxis() = default;
 
 void GlAxis::Init(GlPrimitive* primitive, GlBmpString* font, GlColor*)
@@ -40,3 +44,5 @@ void GlAxis::Release(int deleteLists)
         glDeleteLists(m_list, 1);
     m_list = 0;
 }
+
+} // namespace velt::gc

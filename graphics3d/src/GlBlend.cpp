@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+namespace velt::gc {
+
 GlBlend::~GlBlend() = default;
 
 void GlBlend::EnableBlend()
@@ -14,3 +16,5 @@ void GlBlend::DisableBlend()
 {
     glDisable(GL_BLEND);
 }
+
+} // namespace velt::gc

@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+using namespace velt::base;
+
+namespace velt::gc {
+
 GlBmpString::~GlBmpString() = default;
 
 const unsigned char* GlBmpString::GetGlyph(int code)
@@ -46,3 +50,5 @@ void GlBmpString::DrawBmpString(const char* text, Vertex3D& at)
     }
     glPopAttrib();
 }
+
+} // namespace velt::gc

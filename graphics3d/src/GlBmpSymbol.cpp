@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 
+using namespace velt::base;
+
+namespace velt::gc {
+
 namespace {
 
 const int kCell[5] = {7, 9, 11, 13, 21};
@@ -103,3 +107,5 @@ void GlBmpSymbol::DrawSymbol(SYMBOL symbol, SYMSIZE size, Vertex3D& at)
     glCallList(m_base + 6 * size + symbol);
     glPopAttrib();
 }
+
+} // namespace velt::gc

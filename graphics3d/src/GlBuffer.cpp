@@ -4,6 +4,8 @@
 
 #include <GL/gl.h>
 
+namespace velt::gc {
+
 GlBuffer::GlBuffer() : m_foreground(1.0f, 1.0f, 1.0f, 1.0f), m_background(0.0f, 0.0f, 0.0f, 1.0f)
 {
 }
@@ -44,3 +46,5 @@ void GlBuffer::BackBuffer()
 {
     GlSurface::SelectDrawBuffer(0);
 }
+
+} // namespace velt::gc

@@ -6,6 +6,8 @@
 
 #include <GL/gl.h>
 
+namespace velt::gc {
+
 GlCanvas::GlCanvas(GlObject* lists, GlView* view, GlOption* option)
 {
     Set(lists, view, option);
@@ -33,3 +35,5 @@ void GlCanvas::Draw()
         m_lists->CallLists();
     GlObject::PopAttrib();
 }
+
+} // namespace velt::gc

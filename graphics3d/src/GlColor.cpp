@@ -2,6 +2,10 @@
 
 #include <GL/gl.h>
 
+using namespace velt::base;
+
+namespace velt::gc {
+
 GlColor::~GlColor() = default;
 
 void GlColor::Color(Color4V c)
@@ -15,3 +19,5 @@ void GlColor::Color(float r, float g, float b, float a)
     const GLfloat v[4] = {r, g, b, a};
     glColor4fv(v);
 }
+
+} // namespace velt::gc

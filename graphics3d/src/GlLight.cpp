@@ -2,6 +2,10 @@
 
 #include <GL/gl.h>
 
+using namespace velt::base;
+
+namespace velt::gc {
+
 namespace {
 
 void Store(float to[4], const Color4V& c)
@@ -264,3 +268,5 @@ void GlLight::ResendLights()
         SendAll(n);
     glPopMatrix();
 }
+
+} // namespace velt::gc

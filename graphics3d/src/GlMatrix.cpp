@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace velt::gc {
+
 namespace glmatrix {
 
 Mat Identity()
@@ -129,3 +131,5 @@ Mat Load(const double m[16])
 }
 
 } // namespace glmatrix
+
+} // namespace velt::gc

@@ -5,6 +5,8 @@
 // lost to the driver's float matrix stack.
 #include <array>
 
+namespace velt::gc {
+
 namespace glmatrix {
 
 using Mat = std::array<double, 16>;
@@ -25,3 +27,5 @@ void Copy(const Mat& from, double to[16]);
 Mat Load(const double m[16]);
 
 } // namespace glmatrix
+
+} // namespace velt::gc

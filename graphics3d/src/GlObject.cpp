@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace velt::gc {
+
 GlObject::GlObject() = default;
 
 GlObject::~GlObject() = default;
@@ -73,3 +75,5 @@ void GlObject::PopAttrib()
 {
     glPopAttrib();
 }
+
+} // namespace velt::gc

@@ -4,6 +4,8 @@
 
 #include <GL/gl.h>
 
+namespace velt::gc {
+
 GlOption::GlOption(GlView* view) : m_view(view)
 {
 }
@@ -37,3 +39,5 @@ void GlOption::CallOption() const
         glDisable(GL_LINE_SMOOTH);
     }
 }
+
+} // namespace velt::gc

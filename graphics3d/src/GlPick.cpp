@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <limits>
 
+namespace velt::gc {
+
 GlPick::GlPick()
 {
     Init();
@@ -153,3 +155,5 @@ void GlPick::PopPickName()
 {
     glPopName();
 }
+
+} // namespace velt::gc

@@ -7,6 +7,10 @@
 #include <initializer_list>
 #include <numbers>
 
+using namespace velt::base;
+
+namespace velt::gc {
+
 GlPrimitive::GlPrimitive()
 {
     const int modes[9] = {GL_LINES,        GL_LINE_STRIP, GL_LINE_LOOP,  GL_TRIANGLES, GL_TRIANGLE_STRIP,
@@ -215,3 +219,5 @@ void GlPrimitive::DrawArc(GLUquadric* q, double r, Vertex3D& centre)
     gluPartialDisk(q, r, r, m_slices, m_slices, 0, 120);
     glPopMatrix();
 }
+
+} // namespace velt::gc

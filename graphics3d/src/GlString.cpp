@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+using namespace velt::base;
+
+namespace velt::gc {
+
 GlString::~GlString() = default;
 
 void GlString::Init()
@@ -49,3 +53,5 @@ void GlString::DrawString(const char* text, Vertex3D& at)
     glCallLists(static_cast<GLsizei>(std::strlen(text)), GL_UNSIGNED_BYTE, text);
     glPopAttrib();
 }
+
+} // namespace velt::gc

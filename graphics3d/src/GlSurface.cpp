@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+namespace velt::gc {
+
 namespace {
 
 GlSurface::FramebufferQuery& Query()
@@ -41,3 +43,5 @@ void GlSurface::SelectDrawBuffer(int front)
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
 }
+
+} // namespace velt::gc

@@ -10,6 +10,10 @@
 #include <cmath>
 #include <numbers>
 
+using namespace velt::base;
+
+namespace velt::gc {
+
 using glmatrix::Mat;
 
 GlView::GlView()
@@ -377,3 +381,5 @@ void GlView::GetMatrix(double x, double y, double z, double out[16])
 {
     glmatrix::Copy(glmatrix::Translation(x, y, z), out);
 }
+
+} // namespace velt::gc

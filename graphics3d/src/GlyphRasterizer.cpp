@@ -2,6 +2,8 @@
 
 #include "GlyphTables.h"
 
+namespace velt::gc {
+
 namespace {
 
 GlyphRasterizer*& InstalledRasterizer()
@@ -38,3 +40,5 @@ bool FixedGlyphRasterizer::Rasterize(const GlFontDesc&, unsigned char code, GlGl
     glyph.bits.assign(glyphtables::kFixed8x13[code - 32], glyphtables::kFixed8x13[code - 32] + 13);
     return true;
 }
+
+} // namespace velt::gc

@@ -3,6 +3,8 @@
 // significant bit leftmost.
 #include "GlyphTables.h"
 
+namespace velt::gc {
+
 namespace glyphtables {
 
 const unsigned char kBmpString[98][12] = {
@@ -205,3 +207,5 @@ const unsigned char kFixed8x13[95][13] = {
 };
 
 } // namespace glyphtables
+
+} // namespace velt::gc

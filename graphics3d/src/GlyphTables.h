@@ -1,4 +1,7 @@
 #pragma once
+
+namespace velt::gc {
+
 // Bitmap glyph tables compiled into the library.
 namespace glyphtables {
 
@@ -10,3 +13,5 @@ extern const unsigned char kBmpString[98][12];
 extern const unsigned char kFixed8x13[95][13];
 
 } // namespace glyphtables
+
+} // namespace velt::gc

@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <vector>
 
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::gc {
+
 KesGcConnection::KesGcConnection() : GcComp(STYLE_SKELETON)
 {
 }
@@ -126,3 +131,5 @@ void KesGcConnection::Draw(Renderer* renderer, double h[3][3])
     }
     GlObject::PopAttrib();
 }
+
+} // namespace velt::gc

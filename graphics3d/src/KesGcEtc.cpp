@@ -2,6 +2,10 @@
 
 #include "VeltGC/Renderer.h"
 
+using namespace velt::base;
+
+namespace velt::gc {
+
 KesGcEtc::KesGcEtc() : GcComp(STYLE_SKELETON)
 {
 }
@@ -102,3 +106,5 @@ void KesGcEtc::Draw(Renderer* renderer, double h[3][3])
     // hidden-surface removal.
     renderer->DepthBufferOn();
 }
+
+} // namespace velt::gc

@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <utility>
 
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::gc {
+
 KesGcMolCrystal::KesGcMolCrystal()
 {
     InitGlyphs();
@@ -142,3 +147,5 @@ void KesGcMolCrystal::Draw(Renderer* renderer)
     }
     GlObject::PopAttrib();
 }
+
+} // namespace velt::gc

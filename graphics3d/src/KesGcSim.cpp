@@ -3,6 +3,11 @@
 #include "VeltDB/KesDbSim.h"
 #include "VeltGC/Renderer.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::gc {
+
 KesGcSim::KesGcSim() = default;
 
 KesGcSim::KesGcSim(KesDbSim* sim)
@@ -139,3 +144,5 @@ void KesGcSim::SetDispArea(Vertex3D min, Vertex3D max)
     SimGcMolCrystal::SetDispArea(min, max);
     m_trajectory.SetDispArea(min, max);
 }
+
+} // namespace velt::gc

@@ -5,6 +5,11 @@
 
 #include <algorithm>
 
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::gc {
+
 KesGcZep::KesGcZep() = default;
 
 KesGcZep::KesGcZep(KesDbZep* zep, Color4V cellColour, float cellWidth, SHAPE cellShape, STYLE style, int nameOn,
@@ -58,3 +63,5 @@ void KesGcZep::GetArea(double& size, Vertex3D& centre) const
     if (a > 0 && b > 0)
         size += 1.5 * std::min(a, b);
 }
+
+} // namespace velt::gc

@@ -8,6 +8,10 @@
 
 #include <malloc.h>
 
+using namespace velt::base;
+
+namespace velt::gc {
+
 namespace {
 
 // Model (x, y, z) to screen (right, up, towards the viewer), column-major.
@@ -311,3 +315,5 @@ int Renderer::IsFgList() const
 {
     return m_foreground.IsList("Sel");
 }
+
+} // namespace velt::gc

@@ -8,6 +8,10 @@
 
 #include <algorithm>
 
+using namespace velt::base;
+
+namespace velt::gc {
+
 namespace {
 
 // Far more lines than any window has pixels: a guard against a spacing so
@@ -127,3 +131,5 @@ void RendererObj::CreateGridLines(Renderer* renderer)
     }
     layer->EndList();
 }
+
+} // namespace velt::gc

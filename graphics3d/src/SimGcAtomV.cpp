@@ -3,6 +3,11 @@
 #include "VeltDB/SimDbAtomV.h"
 #include "VeltGC/Renderer.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::gc {
+
 SimGcAtomV::SimGcAtomV(DbAtomV* atom, Color4V colour, SHAPE shape) : GcAtomV(atom, colour, shape)
 {
 }
@@ -52,3 +57,5 @@ void SimGcAtomV::DrawVector(Renderer* renderer, double m[3][3])
     if (DbAtomV* atom = GetDb())
         DrawVector(renderer, atom->position.Transform(m), atom->velocity.Transform(m));
 }
+
+} // namespace velt::gc

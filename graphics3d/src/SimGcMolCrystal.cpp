@@ -5,6 +5,11 @@
 
 #include <stdexcept>
 
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::gc {
+
 SimGcMolCrystal::SimGcMolCrystal(SimDbMolCrystal* crystal, Color4V cellColour, float cellWidth, SHAPE cellShape,
                                  STYLE style, int nameOn, int numberOn)
 {
@@ -183,3 +188,5 @@ void SimGcMolCrystal::DrawMols(Renderer* renderer, double h[3][3])
             sim->Draw(renderer, h, m_min, m_max);
     GlObject::PopAttrib();
 }
+
+} // namespace velt::gc

@@ -4,6 +4,11 @@
 #include "VeltDB/SimDbMolecule.h"
 #include "VeltGC/Renderer.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::gc {
+
 SimGcMolecule::SimGcMolecule() = default;
 
 SimGcMolecule::SimGcMolecule(DbMolecule* molecule, STYLE style, int nameOn, int numberOn)
@@ -200,3 +205,5 @@ void SimGcMolecule::DrawCenter(Renderer* renderer, double m[3][3])
 {
     DrawCenter(renderer, Centre().Transform(m));
 }
+
+} // namespace velt::gc

@@ -13,6 +13,10 @@
 #include <cstring>
 #include <string>
 
+using namespace velt::base;
+
+namespace velt::gc {
+
 namespace {
 
 constexpr unsigned kKeyFog = 1u << 16;
@@ -510,3 +514,5 @@ void SphereImpostor::Draw(Renderer* renderer, const void* owner, const SphereBat
     renderer->DisableLights();
     renderer->UseColorMaterial(1);
 }
+
+} // namespace velt::gc

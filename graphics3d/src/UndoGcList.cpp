@@ -2,6 +2,8 @@
 
 #include "VeltGC/GcComp.h"
 
+namespace velt::gc {
+
 UndoGcList::~UndoGcList()
 {
     ClearList();
@@ -32,3 +34,5 @@ void UndoGcList::ClearList()
         entry.target->DelUndo(entry.record);
     }
 }
+
+} // namespace velt::gc

@@ -20,6 +20,10 @@
 #include <functional>
 #include <stdexcept>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::gc;
+
 namespace {
 
 using drawtest::Atom;

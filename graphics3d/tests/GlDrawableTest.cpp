@@ -28,6 +28,10 @@
 #include <map>
 #include <random>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::gc;
+
 namespace {
 
 using gltest::Feedback;

@@ -7,6 +7,9 @@
 
 #include <string>
 
+using namespace velt::base;
+using namespace velt::gc;
+
 namespace {
 
 using gltest::GlTest;

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::gc;
+
 namespace {
 
 using gltest::Feedback;

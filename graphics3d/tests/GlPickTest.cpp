@@ -5,6 +5,9 @@
 
 #include <vector>
 
+using namespace velt::base;
+using namespace velt::gc;
+
 namespace {
 
 using gltest::GlTest;

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <numbers>
 
+using namespace velt::gc;
+
 namespace {
 
 using gltest::GlTest;

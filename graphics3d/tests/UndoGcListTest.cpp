@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::gc;
+
 namespace {
 
 // A drawable with a record kind of its own, reusing the base's kind

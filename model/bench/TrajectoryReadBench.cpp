@@ -18,6 +18,9 @@
 #include "VeltDB/KesDbSim.h"
 #include "VeltDB/TrajectoryWriter.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
 namespace {
 
 constexpr int kMolecules = 25000; // four atoms each

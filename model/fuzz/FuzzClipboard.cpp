@@ -10,6 +10,9 @@
 #include "VeltDB/TblAtom.h"
 #include "VeltDB/UDataTransEx.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)

@@ -2,6 +2,9 @@
 #include "FuzzReader.h"
 #include "VeltDB/KesDbMolecule.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     KesDbMolecule model;

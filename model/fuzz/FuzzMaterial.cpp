@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace velt::db;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const std::string path = [] {

@@ -13,27 +13,27 @@
 template <typename Read, typename Write>
 int FuzzReader(const std::uint8_t* data, std::size_t size, Read read, Write write)
 {
-    TblAtom::Reset(); // registered names must not leak from one input to the next
+    velt::db::TblAtom::Reset(); // registered names must not leak from one input to the next
     std::stringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    FileStream input(&in, 512);
+    velt::base::FileStream input(&in, 512);
     try {
         read(input);
-    } catch (const FsException&) {
+    } catch (const velt::base::FsException&) {
         return 0;
     }
     std::stringstream out;
     {
-        FileStream output(&out, 512);
+        velt::base::FileStream output(&out, 512);
         try {
             write(output);
-        } catch (const FsException&) {
+        } catch (const velt::base::FsException&) {
             return 0; // a value too wide for its line
         }
     }
-    FileStream again(&out, 512);
+    velt::base::FileStream again(&out, 512);
     try {
         read(again);
-    } catch (const FsException&) {
+    } catch (const velt::base::FsException&) {
     }
     return 0;
 }

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+using namespace velt::base;
+using namespace velt::db;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::vector<unsigned char> bytes(data, data + size);

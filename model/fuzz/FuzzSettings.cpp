@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace velt::db;
+
 namespace {
 
 void ResetAll()

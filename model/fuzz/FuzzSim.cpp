@@ -9,6 +9,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+using namespace velt::base;
+using namespace velt::db;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     int fd = memfd_create("sim", 0);

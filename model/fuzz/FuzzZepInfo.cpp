@@ -10,6 +10,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+using namespace velt::base;
+using namespace velt::db;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     int fd = memfd_create("zep", 0);

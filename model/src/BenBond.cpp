@@ -4,6 +4,8 @@
 
 #include "VeltDB/DbMolecule.h"
 
+namespace velt::db {
+
 namespace {
 
 bool IsAromatic(const DbBondV* bond)
@@ -291,3 +293,5 @@ void BenBond::Retrieve()
     for (BondRecord& rec : bonds_)
         rec.bond->SetName("AR");
 }
+
+} // namespace velt::db

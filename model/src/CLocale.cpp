@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace velt::db {
+
 namespace {
 
 struct LocaleId {
@@ -96,3 +98,5 @@ void CLocale::Derive(const char* value)
     m_appName = m_longCode == 1041 ? "Kestrion" : "Quillon";
     m_status = 1;
 }
+
+} // namespace velt::db

@@ -2,6 +2,8 @@
 
 using namespace platform;
 
+namespace velt::db {
+
 CRegManager::CRegManager()
     : m_topKey(HKEY_CURRENT_USER), m_softwareKey("Software"), m_companyName("Tarnwell"), m_productName("VeltX3.0"),
       m_readWrite(1)
@@ -128,3 +130,5 @@ CString CRegManager::GetWinAppRegistryKey() const
     s.Format("%s\\%s", m_companyName.GetString(), m_productName.GetString());
     return s;
 }
+
+} // namespace velt::db

@@ -1,5 +1,9 @@
 #include "VeltDB/DbAtomVSet.h"
 
+using namespace velt::base;
+
+namespace velt::db {
+
 DbAtomV* DbAtomVSet::CreateDbAtomV(const char* name, const Vertex3D& position, double mass, double charge,
                                    double radius)
 {
@@ -47,3 +51,5 @@ double DbAtomVSet::GetMass(const char* type) const
         m += GetAtomNext(type, pos)->mass;
     return m;
 }
+
+} // namespace velt::db

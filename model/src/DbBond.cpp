@@ -1,6 +1,10 @@
 #include "VeltDB/DbBond.h"
 
+namespace velt::db {
+
 DbComp* DbBond::Copy() const
 {
     return new DbBond(*this);
 }
+
+} // namespace velt::db

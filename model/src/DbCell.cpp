@@ -5,6 +5,10 @@
 #include "VeltBS/Calc.h"
 #include "Geometry.h"
 
+using namespace velt::base;
+
+namespace velt::db {
+
 namespace {
 
 constexpr double kToRadian = 0.017453292519943295;
@@ -139,3 +143,5 @@ void DbCell::GetCoord(Vertex3D& p1, Vertex3D& p2, Vertex3D& p3, Vertex3D& p4, Ve
     p7 = velt_model::Apply(h, Vertex3D(u.x, u.y, l.z));
     p8 = velt_model::Apply(h, Vertex3D(u.x, u.y, u.z));
 }
+
+} // namespace velt::db

@@ -1,5 +1,7 @@
 #include "VeltDB/DbComp.h"
 
+namespace velt::db {
+
 DbComp* DbComp::Copy() const
 {
     return new DbComp(*this);
@@ -29,3 +31,5 @@ int DbComp::RenameAsCopy(int maxLen)
     name += "~1";
     return 1;
 }
+
+} // namespace velt::db

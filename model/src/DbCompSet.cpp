@@ -1,5 +1,6 @@
 #include "VeltDB/DbCompSet.h"
 
+namespace velt::db {
 
 struct DbCompSet::Node {
     DbComp* comp;
@@ -247,3 +248,5 @@ void DbCompSet::ClearArray()
     delete[] array_;
     array_ = nullptr;
 }
+
+} // namespace velt::db

@@ -2,6 +2,10 @@
 
 #include "MassUnit.h"
 
+using namespace velt::base;
+
+namespace velt::db {
+
 DbCrystal& DbCrystal::operator=(const DbCrystal& other)
 {
     if (this == &other)
@@ -49,3 +53,5 @@ double DbCrystal::GetDensity() const
         return 0.0;
     return GetMass() * velt_model::kGramPerAmu / volume;
 }
+
+} // namespace velt::db

@@ -2,6 +2,8 @@
 
 #include "Geometry.h"
 
+namespace velt::db {
+
 DbHmatCell::DbHmatCell()
 {
     velt_model::Identity(H);
@@ -30,3 +32,5 @@ int DbHmatCell::GetHmatrix(double h[3][3]) const
     velt_model::Copy(H, h);
     return 1;
 }
+
+} // namespace velt::db

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+namespace velt::db {
+
 DbItem::DbItem(const DbItem& other)
 {
     *this = other;
@@ -182,3 +184,5 @@ CString DbItem::Describe() const
 {
     return m_title + " : " + PrintValueWithUnit();
 }
+
+} // namespace velt::db

@@ -7,6 +7,10 @@
 #include "Geometry.h"
 #include "MassUnit.h"
 
+using namespace velt::base;
+
+namespace velt::db {
+
 namespace {
 
 constexpr int kNameLength = 16;
@@ -492,3 +496,5 @@ void DbMolCrystal::ReplaceMolTypeAt(int index, DbMolecule* mol)
     if (index >= 0 && index < GetMolTypeCount())
         ReplaceMolTypeOf(*GetMolTypeAt(index), mol);
 }
+
+} // namespace velt::db

@@ -7,6 +7,10 @@
 #include "VeltBS/Calc.h"
 #include "Geometry.h"
 
+using namespace velt::base;
+
+namespace velt::db {
+
 namespace {
 
 constexpr double kToRadian = 0.017453292519943295;
@@ -214,3 +218,5 @@ void DbMolecule::GetEulerAngle(double& phi, double& theta, double& psi) const
     theta *= kToDegree;
     psi *= kToDegree;
 }
+
+} // namespace velt::db

@@ -1,5 +1,7 @@
 #include "VeltDB/DbMoleculeSet.h"
 
+namespace velt::db {
+
 DbMolecule* DbMoleculeSet::CreateDbMolecule(const char* name)
 {
     return new DbMolecule(name);
@@ -31,3 +33,5 @@ int DbMoleculeSet::GetAtomCount() const
         n += GetMolNext(pos)->GetAtomCount();
     return n;
 }
+
+} // namespace velt::db

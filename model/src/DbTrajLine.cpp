@@ -1,5 +1,7 @@
 #include "VeltDB/DbTrajLine.h"
 
+namespace velt::db {
+
 DbTrajLine& DbTrajLine::operator=(const DbTrajLine& other)
 {
     if (this == &other)
@@ -49,3 +51,5 @@ void DbTrajLine::SetLineFlag(int i, int wrapX, int wrapY, int wrapZ)
     if ((wrapX && p.imageX != q.imageX) || (wrapY && p.imageY != q.imageY) || (wrapZ && p.imageZ != q.imageZ))
         p.lineFlag = 0;
 }
+
+} // namespace velt::db

@@ -2,6 +2,8 @@
 
 #include "Geometry.h"
 
+namespace velt::db {
+
 DbTrajectory::DbTrajectory(const DbTrajectory& other)
     : DbComp(other), DbTrajSet(other), firstCell(other.firstCell), lastCell(other.lastCell)
 {
@@ -72,3 +74,5 @@ void DbTrajectory::SetHmatrix(int step, const double h[3][3])
     else if (step == stepCount - 1)
         lastCell.SetHmatrix(h);
 }
+
+} // namespace velt::db

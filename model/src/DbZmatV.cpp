@@ -4,6 +4,10 @@
 
 #include "VeltBS/Calc.h"
 
+using namespace velt::base;
+
+namespace velt::db {
+
 namespace {
 
 constexpr double kToDegree = 57.29577951308232;
@@ -60,3 +64,5 @@ void DbZmatV::SetTorsion(const Vertex3D& p1, const Vertex3D& p2, const Vertex3D&
     if (Vertex3D::CalcScalarProduct(b, u) < 0.0)
         torsion = -torsion;
 }
+
+} // namespace velt::db

@@ -2,6 +2,10 @@
 
 #include "VeltDB/DbMolecule.h"
 
+using namespace velt::base;
+
+namespace velt::db {
+
 int DbZmatVSet::SearchIndex(const DbBondVSet& bonds, int n, int target, int x1, int x2, int x3)
 {
     auto excluded = [&](int p) { return p == x1 || p == x2 || p == x3; };
@@ -63,3 +67,5 @@ void DbZmatVSet::CreateZmat(DbMolecule& mol)
         z->SetTorsion(r(n), r(b), r(a), r(t));
     }
 }
+
+} // namespace velt::db

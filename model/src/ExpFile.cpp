@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+using namespace velt::base;
+
 namespace velt::db {
 
 namespace {
@@ -475,8 +477,6 @@ std::vector<unsigned char> ExpFile::Write(const EngineInput& in)
     return out.Take();
 }
 
-} // namespace velt::db
-
 double EngineSchedule::ValueAt(double step) const
 {
     if (values.empty())
@@ -499,8 +499,6 @@ std::int64_t EngineInput::AtomCount() const
         n += std::int64_t(k.molecules) * k.atoms;
     return n;
 }
-
-namespace velt::db {
 
 EngineInput ExpFile::ReadFile(const std::string& path, bool acceptSupply)
 {

@@ -11,6 +11,10 @@
 #include "VeltDB/DbZmatVSet.h"
 #include "VeltDB/TblAtom.h"
 
+using namespace velt::base;
+
+namespace velt::db {
+
 namespace formats {
 
 const char* const kMaker = "TARNWELL";
@@ -247,3 +251,5 @@ void WriteZmatLines(FileStream& fs, DbMolecule& mol)
 }
 
 } // namespace formats
+
+} // namespace velt::db

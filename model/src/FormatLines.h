@@ -7,6 +7,8 @@
 #include "platform/CString.h"
 #include "VeltBS/FileStream.h"
 
+namespace velt::db {
+
 class DbAtomVSet;
 class DbMolecule;
 
@@ -28,16 +30,17 @@ int CheckedProduct(int a, int m);
 void CheckBondAtoms(int atom1, int atom2, int atomCount);
 
 // The next line, cut to maxLength characters.
-CString ReadHeaderLine(FileStream& fs, int maxLength);
+CString ReadHeaderLine(velt::base::FileStream& fs, int maxLength);
 
 // Reads a line of `skip` leading tokens (BDL's line number), a name and
 // numbers, and takes the first `wanted` of the numbers. A line that ends in
 // `total` integers takes everything before them as the name, so that a name
 // with blanks, or no name at all, keeps the numbers in their places; any
 // other line is read token by token (a name token, then the numbers).
-void ReadNamedLine(FileStream& fs, int skip, int total, CString& name, int* numbers, int wanted);
+void ReadNamedLine(velt::base::FileStream& fs, int skip, int total, CString& name, int* numbers, int wanted);
 // The same on the line the stream has just read.
-void ParseNamedLine(FileStream& fs, const char* line, int skip, int total, CString& name, int* numbers, int wanted);
+void ParseNamedLine(velt::base::FileStream& fs, const char* line, int skip, int total, CString& name, int* numbers,
+                    int wanted);
 
 // The blank-separated tokens of a line.
 std::vector<std::string> SplitTokens(const char* line);
@@ -53,17 +56,19 @@ int NameIndex(const std::vector<CString>& names, const CString& name);
 // Reads one indexed atom line (index, name field, mass, x, y, z, charge)
 // and appends the atom made by the set's factory, the radius from the
 // element table.
-void ReadIndexedAtom(FileStream& fs, DbAtomVSet& atoms);
+void ReadIndexedAtom(velt::base::FileStream& fs, DbAtomVSet& atoms);
 // Writes the indexed atom lines of a set, with the indices into `names`.
-void WriteIndexedAtoms(FileStream& fs, const DbAtomVSet& atoms, const std::vector<CString>& names);
+void WriteIndexedAtoms(velt::base::FileStream& fs, const DbAtomVSet& atoms, const std::vector<CString>& names);
 // Reads one bond line (atom1, atom2, type field) and checks the numbers.
-void ReadBondLine(FileStream& fs, int atomCount, int& atom1, int& atom2, CString& type);
-void WriteBondLines(FileStream& fs, const DbMolecule& mol);
+void ReadBondLine(velt::base::FileStream& fs, int atomCount, int& atom1, int& atom2, CString& type);
+void WriteBondLines(velt::base::FileStream& fs, const DbMolecule& mol);
 // The Z-matrix lines of a molecule, while atoms and rows last.
-void WriteZmatLines(FileStream& fs, DbMolecule& mol);
+void WriteZmatLines(velt::base::FileStream& fs, DbMolecule& mol);
 
 // The element table's radius for a name, registering an unknown one.
 double TableRadius(const char* name);
 double TableMass(const char* name);
 
 } // namespace formats
+
+} // namespace velt::db

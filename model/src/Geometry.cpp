@@ -2,6 +2,10 @@
 
 #include "VeltBS/Calc.h"
 
+using namespace velt::base;
+
+namespace velt::db {
+
 namespace velt_model {
 
 int Invert(const double m[3][3], double inv[3][3])
@@ -16,3 +20,5 @@ int Invert(const double m[3][3], double inv[3][3])
 }
 
 } // namespace velt_model
+
+} // namespace velt::db

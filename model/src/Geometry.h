@@ -2,13 +2,16 @@
 // Small matrix helpers of the model's own, on const matrices.
 #include "VeltBS/Vertex3D.h"
 
+namespace velt::db {
+
 namespace velt_model {
 
 // m times p as a column vector, m given row by row.
-inline Vertex3D Apply(const double m[3][3], const Vertex3D& p)
+inline velt::base::Vertex3D Apply(const double m[3][3], const velt::base::Vertex3D& p)
 {
-    return Vertex3D(m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z, m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z,
-                    m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z);
+    return velt::base::Vertex3D(m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z,
+                                m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z,
+                                m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z);
 }
 
 inline void Multiply(const double a[3][3], const double b[3][3], double c[3][3])
@@ -37,3 +40,5 @@ inline void Identity(double m[3][3])
 int Invert(const double m[3][3], double inv[3][3]);
 
 } // namespace velt_model
+
+} // namespace velt::db

@@ -3,6 +3,10 @@
 #include "VeltBS/FileStream.h"
 #include "VeltDB/TblAtom.h"
 
+using namespace velt::base;
+
+namespace velt::db {
+
 DbComp* KesDbAtomV::Copy() const
 {
     return new KesDbAtomV(*this);
@@ -23,3 +27,5 @@ void KesDbAtomV::WriteAtom(FileStream& fs) const
     fs.WriteLine("%-4s %10.4f %10.4f %10.4f %10.4f %10.4f", name.GetString(), mass, position.x, position.y, position.z,
                  charge);
 }
+
+} // namespace velt::db

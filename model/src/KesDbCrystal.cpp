@@ -3,6 +3,10 @@
 #include "FormatLines.h"
 #include "VeltBS/FileStream.h"
 
+using namespace velt::base;
+
+namespace velt::db {
+
 KesDbCrystal::KesDbCrystal() : m_strTitle(formats::kCrystalTitle), m_strMaker(formats::kMaker), m_strKind("Crystal")
 {
 }
@@ -64,3 +68,5 @@ void KesDbCrystal::WriteCrydb(FileStream& fs) const
                  static_cast<int>(names.size()), 1, 200);
     formats::WriteIndexedAtoms(fs, *this, names);
 }
+
+} // namespace velt::db

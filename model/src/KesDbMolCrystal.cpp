@@ -11,6 +11,10 @@
 #include "VeltBS/FileStream.h"
 #include "VeltDB/KesDbMolecule.h"
 
+using namespace velt::base;
+
+namespace velt::db {
+
 namespace {
 
 // The kinds in order of first occurrence, each with its molecules in set
@@ -353,3 +357,5 @@ int KesDbMolCrystal::GetKestrionBdlClipboardSize() const
     const long long size = lines * 80 + static_cast<long long>(GetAtomCount()) * 150 + 200;
     return size > 0x7fffffffLL ? 0x7fffffff : static_cast<int>(size);
 }
+
+} // namespace velt::db

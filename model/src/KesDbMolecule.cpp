@@ -5,6 +5,10 @@
 #include "VeltDB/BenBond.h"
 #include "VeltDB/KesDbAtomV.h"
 
+using namespace velt::base;
+
+namespace velt::db {
+
 KesDbMolecule::KesDbMolecule() : m_strTitle(formats::kMoleculeTitle), m_strMaker(formats::kMaker), m_strKind("Molecule")
 {
 }
@@ -262,3 +266,5 @@ int KesDbMolecule::GetKestrionClipboardSize() const
 {
     return (GetBondCount() + 4 * GetAtomCount() + 10) * 40;
 }
+
+} // namespace velt::db

@@ -14,6 +14,10 @@
 #include "VeltDB/KesDbMolecule.h"
 #include "VeltDB/TblAtom.h"
 
+using namespace velt::base;
+
+namespace velt::db {
+
 namespace {
 
 const char* const kPropertyFlags = "property_flags:";
@@ -341,3 +345,5 @@ void KesDbMolecule::WriteCsf(FileStream& fs)
     }
     fs.WriteLine("%s", kPropertyFlags);
 }
+
+} // namespace velt::db

@@ -8,6 +8,10 @@
 #include "VeltDB/KesDbMolecule.h"
 #include "VeltDB/TblAtom.h"
 
+using namespace velt::base;
+
+namespace velt::db {
+
 namespace {
 
 // Bond-order codes: the code of a type is its position here, from 1.
@@ -215,3 +219,5 @@ int KesDbMolecule::GetMopacClipboardSize() const
 {
     return (GetBondCount() + 2 * GetAtomCount() + 1) * 40;
 }
+
+} // namespace velt::db

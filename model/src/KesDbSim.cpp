@@ -16,6 +16,10 @@
 #include "VeltDB/MagicNo.h"
 #include "platform/File.h"
 
+using namespace velt::base;
+
+namespace velt::db {
+
 namespace {
 
 constexpr int kMaxNameLength = 16;
@@ -819,3 +823,5 @@ void KesDbSim::ReadZepInfo(CFile* file)
         throw FsException(FsException::endOfData);
     }
 }
+
+} // namespace velt::db

@@ -13,6 +13,10 @@
 #include "VeltDB/SimDbMolecule.h"
 #include "VeltDB/TblAtom.h"
 
+using namespace velt::base;
+
+namespace velt::db {
+
 namespace {
 
 // Mass unit in g over three times Boltzmann's constant in g·Å²/fs²/K.
@@ -261,3 +265,5 @@ void KesDbSim::SetMinMax(double& min, double& max, double v)
     else if (v < min)
         min = v;
 }
+
+} // namespace velt::db

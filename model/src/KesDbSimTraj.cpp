@@ -6,6 +6,10 @@
 #include "VeltBS/Calc.h"
 #include "VeltDB/KesDbSim.h"
 
+using namespace velt::base;
+
+namespace velt::db {
+
 void KesDbSim::CreateTraj(CFile64* file, int step1, int step2, int points, int wrapA, int wrapB, int wrapC)
 {
     if (storedSteps < 2 || step1 < 0 || step1 > storedSteps || step2 < 0 || step2 > storedSteps || points < 2 ||
@@ -110,3 +114,5 @@ void KesDbSim::CreateTraj(CFile64* file, int step1, int step2, int points, int w
     }
     DbTrajSet::UpdateTypeList();
 }
+
+} // namespace velt::db

@@ -1,5 +1,7 @@
 #include "VeltDB/KesDbZep.h"
 
+namespace velt::db {
+
 KesDbZep::KesDbZep() : m_spOrigin(0, 0, 0)
 {
 }
@@ -25,3 +27,5 @@ DbComp* KesDbZep::Copy() const
 {
     return new KesDbZep(*this);
 }
+
+} // namespace velt::db

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace velt::db {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -341,3 +343,5 @@ void KesEnv::SetLightSrc(int n, LIGHTSRC* src)
     if (n >= 0 && n <= 7 && src)
         lightSrc[n] = *src;
 }
+
+} // namespace velt::db

@@ -14,6 +14,10 @@
 #include <type_traits>
 #include <vector>
 
+using namespace velt::base;
+
+namespace velt::db {
+
 namespace {
 
 const char* const kLightParts[6] = {"POSITION", "AMBIENT", "DIFFUSE", "SPECULAR", "MSPECULAR", "SHININESS"};
@@ -326,3 +330,5 @@ int KesEnv::IsModified()
         return 0;
     return now.m_mtimeNs != m_filePrvStatus.m_mtimeNs ? 1 : 0;
 }
+
+} // namespace velt::db

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <filesystem>
 
+using namespace velt::base;
+
+namespace velt::db {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -123,3 +127,5 @@ int MaterialEnv::WriteMaterial(const char* name)
     text += FormatString("%6.2f\n", m_shininess).str();
     return platform::WriteFileAtomically(path.str(), text) ? 1 : 0;
 }
+
+} // namespace velt::db

@@ -9,6 +9,10 @@
 #include "VeltDB/BenBond.h"
 #include "VeltDB/DbMolecule.h"
 
+using namespace velt::base;
+
+namespace velt::db {
+
 namespace {
 
 // Para distance of a benzene ring: 2.5 Å to 2.9 Å, squared.
@@ -278,3 +282,5 @@ int PerceiveAromaticBonds(DbMolecule* mol)
     }
     return 0;
 }
+
+} // namespace velt::db

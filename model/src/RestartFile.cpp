@@ -3,6 +3,8 @@
 #include "VeltDB/MagicNo.h"
 #include "platform/File.h"
 
+using namespace velt::base;
+
 namespace velt::db {
 
 namespace {

@@ -4,6 +4,10 @@
 #include "VeltBS/FileStream.h"
 #include "VeltDB/SimDbMolecule.h"
 
+using namespace velt::base;
+
+namespace velt::db {
+
 DbComp* SimDbMolCrystal::Copy() const
 {
     return new SimDbMolCrystal(*this);
@@ -55,3 +59,5 @@ void SimDbMolCrystal::WriteSimBdl(FileStream& stream) const
         }
     }
 }
+
+} // namespace velt::db

@@ -2,6 +2,10 @@
 
 #include "VeltDB/SimDbAtomV.h"
 
+using namespace velt::base;
+
+namespace velt::db {
+
 DbComp* SimDbMolecule::Copy() const
 {
     return new SimDbMolecule(*this);
@@ -12,3 +16,5 @@ DbAtomV* SimDbMolecule::CreateDbAtomV(const char* name, const Vertex3D& position
 {
     return new SimDbAtomV(name, position, Vertex3D(0, 0, 0), 0.0, mass, charge, radius);
 }
+
+} // namespace velt::db

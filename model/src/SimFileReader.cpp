@@ -18,6 +18,10 @@
 #include "VeltBS/FsException.h"
 #include "platform/File.h"
 
+using namespace velt::base;
+
+namespace velt::db {
+
 namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
@@ -301,3 +305,5 @@ void SimFileReader::SetSwapOnHelper(int mode)
 {
     swapMode.store(mode, std::memory_order_relaxed);
 }
+
+} // namespace velt::db

@@ -9,13 +9,17 @@
 #include <cstring>
 #include <vector>
 
+namespace velt::base {
 class CFile64;
+}
+
+namespace velt::db {
 
 struct SimReadFailure { };
 
 class SimFileReader {
 public:
-    explicit SimFileReader(CFile64* file);
+    explicit SimFileReader(velt::base::CFile64* file);
 
     // The file's length when the reader was made: nothing past it is read.
     std::int64_t Length() const { return length_; }
@@ -54,10 +58,12 @@ public:
 private:
     void Refill();
 
-    CFile64* file_;
+    velt::base::CFile64* file_;
     std::int64_t length_ = 0;
     std::int64_t position_ = 0; // logical position
     std::int64_t bufferStart_ = 0; // file offset of buffer_[0]
     std::size_t bufferFill_ = 0; // valid bytes in buffer_
     std::vector<unsigned char> buffer_;
 };
+
+} // namespace velt::db

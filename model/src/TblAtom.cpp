@@ -2,6 +2,10 @@
 
 #include <array>
 
+using namespace velt::base;
+
+namespace velt::db {
+
 namespace {
 
 struct Initial {
@@ -322,3 +326,5 @@ void TblAtom::Reset()
     Table() = MakeTable();
     RadiusScale() = kInitialRadiusScale;
 }
+
+} // namespace velt::db

@@ -2,6 +2,10 @@
 
 #include <array>
 
+using namespace velt::base;
+
+namespace velt::db {
+
 namespace {
 
 struct Initial {
@@ -128,3 +132,5 @@ void TblBond::Reset()
 {
     Table() = MakeTable();
 }
+
+} // namespace velt::db

@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace velt::base;
+
+namespace velt::db {
 
 std::int32_t TrajectoryHeader::AtomCount() const
 {
@@ -219,3 +222,5 @@ void TrajectoryWriter::Close()
             throw TrajectoryWriteError("Cannot close " + path + ": " + std::strerror(errno));
     }
 }
+
+} // namespace velt::db

@@ -18,6 +18,10 @@
 #include "VeltDB/KesDbMolCrystal.h"
 #include "VeltDB/KesDbMolecule.h"
 
+using namespace velt::base;
+
+namespace velt::db {
+
 namespace {
 
 constexpr int kLineLength = 512;
@@ -502,3 +506,5 @@ BOOL UDataTransEx::CbGetTime(std::int64_t& stamp)
     const platform::DataPackage package = FromClipboard(UD_TIME);
     return GetTime(&package, stamp);
 }
+
+} // namespace velt::db

@@ -7,6 +7,8 @@
 #include "VeltDB/BenBond.h"
 #include "VeltDB/TblAtom.h"
 
+using namespace velt::db;
+
 using namespace format_test;
 
 namespace {

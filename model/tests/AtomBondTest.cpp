@@ -3,6 +3,9 @@
 #include "ModelFixtures.h"
 #include "VeltDB/DbBondVSet.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
 namespace {
 
 TEST(DbAtom, NamesAreCutToTheirWidthAndNeverPadded)

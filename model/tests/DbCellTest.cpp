@@ -3,6 +3,9 @@
 #include "ModelFixtures.h"
 #include "VeltDB/DbHmatCell.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
 namespace {
 
 void ExpectMatrix(const double h[3][3], const double expected[3][3], double tol = 1e-9)

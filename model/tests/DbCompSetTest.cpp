@@ -5,6 +5,9 @@
 #include "VeltDB/DbAtomVSet.h"
 #include "VeltDB/DbException.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
 namespace {
 
 DbAtomVSet MakeSet(std::initializer_list<const char*> names)

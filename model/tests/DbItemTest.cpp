@@ -5,6 +5,8 @@
 #include <clocale>
 #include <gtest/gtest.h>
 
+using namespace velt::db;
+
 using testing_support::TempEnvironment;
 
 TEST(DbItem, DescriptionsGiveKindTypeChoicesAndPrinting)

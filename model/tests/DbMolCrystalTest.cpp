@@ -7,6 +7,9 @@
 #include "VeltBS/Calc.h"
 #include "VeltDB/DbCrystal.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
 namespace {
 
 DbMolecule* Molecule(DbMolCrystal& c, const char* name, int atoms, int bonds)

@@ -3,6 +3,9 @@
 #include "ModelFixtures.h"
 #include "VeltBS/Calc.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
 namespace {
 
 // Four atoms of different masses: three distinct principal moments and a

@@ -2,6 +2,9 @@
 
 #include "VeltDB/DbTrajectory.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
 namespace {
 
 TEST(DbTrajLine, CreateMakesFreshPointsOrNone)

@@ -3,6 +3,9 @@
 #include "ModelFixtures.h"
 #include "VeltDB/DbZmatVSet.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
 namespace {
 
 struct Row {

@@ -15,37 +15,37 @@ namespace format_test {
 
 constexpr int kLineLength = 1024;
 
-inline std::string WriteText(const std::function<void(FileStream&)>& write)
+inline std::string WriteText(const std::function<void(velt::base::FileStream&)>& write)
 {
     std::stringstream ss;
     {
-        FileStream fs(&ss, kLineLength);
+        velt::base::FileStream fs(&ss, kLineLength);
         write(fs);
     }
     return ss.str();
 }
 
-inline void ReadText(const std::string& text, const std::function<void(FileStream&)>& read)
+inline void ReadText(const std::string& text, const std::function<void(velt::base::FileStream&)>& read)
 {
     std::stringstream ss(text);
-    FileStream fs(&ss, kLineLength);
+    velt::base::FileStream fs(&ss, kLineLength);
     read(fs);
 }
 
 // The cause of the FsException that read throws on text; 0 when it throws
 // nothing. Any other exception fails the test.
-inline int ReadCause(const std::string& text, const std::function<void(FileStream&)>& read)
+inline int ReadCause(const std::string& text, const std::function<void(velt::base::FileStream&)>& read)
 {
     try {
         ReadText(text, read);
-    } catch (const FsException& e) {
+    } catch (const velt::base::FsException& e) {
         return e.cause;
     }
     return 0;
 }
 
 // The same through a C file (lines longer than the buffer come in pieces).
-inline int ReadCauseFromFile(const std::string& text, const std::function<void(FileStream&)>& read)
+inline int ReadCauseFromFile(const std::string& text, const std::function<void(velt::base::FileStream&)>& read)
 {
     std::string bytes = text;
     FILE* f = fmemopen(bytes.data(), bytes.size(), "r");
@@ -53,9 +53,9 @@ inline int ReadCauseFromFile(const std::string& text, const std::function<void(F
         return -1;
     int cause = 0;
     try {
-        FileStream fs(f, kLineLength);
+        velt::base::FileStream fs(f, kLineLength);
         read(fs);
-    } catch (const FsException& e) {
+    } catch (const velt::base::FsException& e) {
         cause = e.cause;
     }
     fclose(f);
@@ -73,18 +73,19 @@ inline std::string WithCrLf(const std::string& text)
     return out;
 }
 
-inline KesDbAtomV* Atom(const char* name, double x, double y, double z, double mass = 12.011, double charge = 0.0)
+inline velt::db::KesDbAtomV* Atom(const char* name, double x, double y, double z, double mass = 12.011,
+                                  double charge = 0.0)
 {
-    return new KesDbAtomV(name, Vertex3D(x, y, z), mass, charge, 0.5);
+    return new velt::db::KesDbAtomV(name, velt::base::Vertex3D(x, y, z), mass, charge, 0.5);
 }
 
 // Benzene in the xy plane with C–C 1.39 Å (para 2.78 Å), carbons 1 … 6 around
 // the ring, hydrogens 7 … 12. Kekulé bonds alternate "1 ", "2 " from 1–2 on,
 // each with the smaller atom number first; otherwise the ring is "AR" with
 // the bonds 1–2, …, 5–6, 6–1.
-inline KesDbMolecule Benzene(bool kekule, bool hydrogens = true)
+inline velt::db::KesDbMolecule Benzene(bool kekule, bool hydrogens = true)
 {
-    KesDbMolecule m("Benzene");
+    velt::db::KesDbMolecule m("Benzene");
     for (int i = 0; i < 6; ++i) {
         const double t = i * M_PI / 3.0;
         m.AppendAtom(Atom("C   ", 1.39 * std::cos(t), 1.39 * std::sin(t), 0.0, 12.011, -0.115));
@@ -97,13 +98,13 @@ inline KesDbMolecule Benzene(bool kekule, bool hydrogens = true)
     for (int i = 1; i <= 6; ++i) {
         const int j = i % 6 + 1;
         if (kekule)
-            m.AppendBond(new DbBondV(i % 2 ? "1 " : "2 ", std::min(i, j), std::max(i, j)));
+            m.AppendBond(new velt::db::DbBondV(i % 2 ? "1 " : "2 ", std::min(i, j), std::max(i, j)));
         else
-            m.AppendBond(new DbBondV("AR", i, j));
+            m.AppendBond(new velt::db::DbBondV("AR", i, j));
     }
     if (hydrogens)
         for (int i = 1; i <= 6; ++i)
-            m.AppendBond(new DbBondV("1 ", i, i + 6));
+            m.AppendBond(new velt::db::DbBondV("1 ", i, i + 6));
     m.UpdateAtomTypeList();
     m.UpdateBondTypeList();
     return m;

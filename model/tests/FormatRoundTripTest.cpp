@@ -9,6 +9,9 @@
 #include "VeltDB/KesDbMolCrystal.h"
 #include "VeltDB/TblAtom.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
 using namespace format_test;
 
 namespace {

@@ -15,6 +15,9 @@
 #include "VeltDB/SimDbMolecule.h"
 #include "testing/TestEnvironment.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
 using namespace sim_fixture;
 
 namespace {

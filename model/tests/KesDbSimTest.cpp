@@ -11,6 +11,9 @@
 #include "VeltDB/SimDbAtomV.h"
 #include "testing/TestEnvironment.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
 using namespace sim_fixture;
 
 namespace {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace velt::base;
+using namespace velt::db;
+
 TEST(KesDbZep, NewSystemHasUnitExtentsAndZeroOrigin)
 {
     KesDbZep z;

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+using namespace velt::db;
+
 namespace fs = std::filesystem;
 using testing_support::ScriptedMessageBoxes;
 using testing_support::TempEnvironment;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace velt::db;
+
 namespace {
 constexpr int M(unsigned bits)
 {

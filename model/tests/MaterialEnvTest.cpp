@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+using namespace velt::db;
+
 using testing_support::TempEnvironment;
 
 namespace {

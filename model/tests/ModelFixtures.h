@@ -5,49 +5,50 @@
 #include "VeltDB/DbMolCrystal.h"
 
 // Subclasses that prove the factories and Copy keep their classes.
-class TestAtom : public DbAtomV {
+class TestAtom : public velt::db::DbAtomV {
 public:
-    using DbAtomV::DbAtomV;
-    DbComp* Copy() const override { return new TestAtom(*this); }
+    using velt::db::DbAtomV::DbAtomV;
+    velt::db::DbComp* Copy() const override { return new TestAtom(*this); }
 };
 
-class TestMolecule : public DbMolecule {
+class TestMolecule : public velt::db::DbMolecule {
 public:
-    using DbMolecule::DbMolecule;
-    DbComp* Copy() const override
+    using velt::db::DbMolecule::DbMolecule;
+    velt::db::DbComp* Copy() const override
     {
         TestMolecule* m = new TestMolecule;
         *m = *this;
         return m;
     }
-    DbAtomV* CreateDbAtomV(const char* name, const Vertex3D& p, double mass, double charge, double radius) override
+    velt::db::DbAtomV* CreateDbAtomV(const char* name, const velt::base::Vertex3D& p, double mass, double charge,
+                                     double radius) override
     {
         return new TestAtom(name, p, mass, charge, radius);
     }
 };
 
-class TestCrystal : public DbMolCrystal {
+class TestCrystal : public velt::db::DbMolCrystal {
 public:
-    using DbMolCrystal::DbMolCrystal;
-    DbComp* Copy() const override
+    using velt::db::DbMolCrystal::DbMolCrystal;
+    velt::db::DbComp* Copy() const override
     {
         TestCrystal* c = new TestCrystal;
         *c = *this;
         return c;
     }
-    DbMolecule* CreateDbMolecule(const char* name) override { return new TestMolecule(name); }
+    velt::db::DbMolecule* CreateDbMolecule(const char* name) override { return new TestMolecule(name); }
 };
 
-inline DbAtomV* NewAtom(const char* name, double x, double y, double z, double mass = 1.0)
+inline velt::db::DbAtomV* NewAtom(const char* name, double x, double y, double z, double mass = 1.0)
 {
-    return new DbAtomV(name, Vertex3D(x, y, z), mass, 0.0, 1.0);
+    return new velt::db::DbAtomV(name, velt::base::Vertex3D(x, y, z), mass, 0.0, 1.0);
 }
 
 // Every molecule of the crystal, and every atom of them, of the test classes.
-inline bool AllOfTestClasses(const DbMolCrystal& c)
+inline bool AllOfTestClasses(const velt::db::DbMolCrystal& c)
 {
     for (int i = 0; i < c.GetMolCount(); ++i) {
-        const DbMolecule* m = c.GetMolAt(i);
+        const velt::db::DbMolecule* m = c.GetMolAt(i);
         if (!dynamic_cast<const TestMolecule*>(m))
             return false;
         for (int k = 0; k < m->GetAtomCount(); ++k)
@@ -57,13 +58,13 @@ inline bool AllOfTestClasses(const DbMolCrystal& c)
     return true;
 }
 
-inline double Distance(const Vertex3D& a, const Vertex3D& b)
+inline double Distance(const velt::base::Vertex3D& a, const velt::base::Vertex3D& b)
 {
     return (a - b).GetAbsolute();
 }
 
 // Cartesian position of a fractional one in the cell.
-inline Vertex3D ToCartesian(const DbCell& cell, const Vertex3D& f)
+inline velt::base::Vertex3D ToCartesian(const velt::db::DbCell& cell, const velt::base::Vertex3D& f)
 {
     double h[3][3];
     cell.GetHmatrix(h);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace velt::base;
+using namespace velt::db;
+
 using velt::base::ByteReadError;
 using velt::db::RestartData;
 using velt::db::RestartFile;

@@ -3,6 +3,9 @@
 #include "VeltDB/TblAtom.h"
 #include "VeltDB/TblBond.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
 namespace {
 
 struct AtomRow {

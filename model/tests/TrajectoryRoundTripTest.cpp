@@ -7,6 +7,9 @@
 
 #include <filesystem>
 
+using namespace velt::base;
+using namespace velt::db;
+
 namespace {
 
 // Three waters and four argon atoms, with every header field set.

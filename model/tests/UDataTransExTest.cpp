@@ -15,6 +15,9 @@
 #include "VeltDB/UDataTransEx.h"
 #include "platform/Clipboard.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
 using namespace format_test;
 using platform::ByteBuffer;
 using platform::DataPackage;

@@ -23,6 +23,11 @@
 #include <filesystem>
 #include <vector>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::gc;
+using namespace velt::wd;
+
 namespace {
 
 constexpr int kFrames = 100;

@@ -5,6 +5,8 @@
 
 using namespace velt::wd;
 
+namespace velt::wd {
+
 CAviRec::~CAviRec()
 {
     EndWriteAvi();
@@ -37,3 +39,5 @@ void CAviRec::EndWriteAvi()
     if (IsWriting())
         writer_.End();
 }
+
+} // namespace velt::wd

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+namespace velt::wd {
+
 int CChkEdit::Int() const
 {
     if (!edit_)
@@ -116,3 +118,5 @@ void CChkEdit::ErrorMessage(const char* text, UINT stringId) const
         edit_->ScrollCaret();
     }
 }
+
+} // namespace velt::wd

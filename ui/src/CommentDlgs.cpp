@@ -11,6 +11,8 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 
+using namespace velt::gc;
+
 namespace velt::wd {
 
 namespace {

@@ -4,6 +4,8 @@
 #include "VeltDB/DbMolCrystal.h"
 #include "platform/CLocale.h"
 
+using namespace velt::db;
+
 namespace velt::wd {
 
 namespace {

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <filesystem>
 
+using namespace velt::base;
+using namespace velt::db;
+
 namespace velt::wd {
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+using namespace velt::db;
+
 namespace velt::wd {
 
 namespace {

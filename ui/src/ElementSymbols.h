@@ -1,7 +1,9 @@
 #pragma once
+
+namespace velt::wd {
+
 // The element symbols 1 to 103 that the periodic table and the insert
 // dialog show (index = atomic number - 1).
-namespace velt::wd {
 
 inline constexpr int kElementCount = 103;
 

@@ -2,6 +2,10 @@
 #include "VeltDB/KesEnv.h"
 #include "platform/Paths.h"
 
+using namespace velt::db;
+
+namespace velt::wd {
+
 namespace {
 
 // The folders of the settings: the private folder for kind -1.
@@ -67,3 +71,5 @@ void CFileExDialog::OnTypeChange()
     if (index >= 0 && index < static_cast<int>(m_patterns.size()))
         SetFolderPath(GetDir(m_patterns[static_cast<size_t>(index)]));
 }
+
+} // namespace velt::wd

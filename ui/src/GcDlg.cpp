@@ -23,6 +23,12 @@
 #include <filesystem>
 #include <sstream>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::gc;
+
+namespace velt::wd {
+
 using velt::wd::VwdMessage;
 
 int CGcDlg::m_nMopacCount = 0;
@@ -448,3 +454,5 @@ int CGcDlg::SaveMol(KesDbMolecule* molecule, CString folder, CString extension, 
         }
     }
 }
+
+} // namespace velt::wd

@@ -8,6 +8,10 @@
 #include "VeltDB/KesDbMolecule.h"
 #include "VeltDB/TblAtom.h"
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::gc;
+
 namespace velt::wd {
 
 namespace {

@@ -7,6 +7,11 @@
 #include <functional>
 #include <map>
 
+using namespace velt::base;
+using namespace velt::gc;
+
+namespace velt::wd {
+
 CGcView::CGcView() : CKesView(DOUBLE_BUFFER)
 {
 }
@@ -78,3 +83,5 @@ int CGcView::IsCommandChecked(UINT id) const
     default: return -1;
     }
 }
+
+} // namespace velt::wd

@@ -9,6 +9,10 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::gc;
+
 namespace velt::wd {
 
 GlScene::GlScene() : renderer_(std::make_unique<Renderer>())

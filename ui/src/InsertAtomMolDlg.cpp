@@ -18,6 +18,9 @@
 #include <cstdio>
 #include <filesystem>
 
+using namespace velt::base;
+using namespace velt::db;
+
 namespace velt::wd {
 
 namespace {

@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+namespace velt::wd {
+
 // The GL widget's own wrapper: its mouse goes to the dialog's handlers.
 class CKesDlg::Area : public CWnd {
 public:
@@ -87,3 +89,5 @@ void CKesDlg::OnMouseMove(UINT, CPoint point)
 {
     scene_.RecordEvent(EVENT_MOVE, point);
 }
+
+} // namespace velt::wd

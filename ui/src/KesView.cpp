@@ -21,6 +21,12 @@
 
 #include <GL/gl.h>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::gc;
+
+namespace velt::wd {
+
 CKesView::CKesView(BUFFERTYPE type)
     : bufferType_(type), renderer_(std::make_unique<Renderer>()), viewing_(std::make_unique<CViewingDlg>(this))
 {
@@ -511,3 +517,5 @@ bool CKesView::FilePrint()
         return false;
     return OnPrint(printer);
 }
+
+} // namespace velt::wd

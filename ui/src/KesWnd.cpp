@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+namespace velt::wd {
+
 CKesWnd::CKesWnd() : viewing_(std::make_unique<CViewing4KesWnd>(this))
 {
 }
@@ -83,3 +85,5 @@ void CKesWnd::OnRButtonUp(UINT, CPoint point)
 {
     scene_.RecordEvent(EVENT_RUP, point);
 }
+
+} // namespace velt::wd

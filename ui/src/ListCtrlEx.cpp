@@ -1,5 +1,7 @@
 #include "VeltWD/ListCtrlEx.h"
 
+namespace velt::wd {
+
 int CListCtrlEx::GetCurSel() const
 {
     for (int i = 0; i < GetItemCount(); ++i)
@@ -14,3 +16,5 @@ int CListCtrlEx::SetCurSel(int i)
         return -1;
     return SetItemState(i, LVIS_SELECTED, LVIS_SELECTED) ? i : -1;
 }
+
+} // namespace velt::wd

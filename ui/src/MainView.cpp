@@ -25,6 +25,11 @@
 #include <cstring>
 
 using namespace velt::wd;
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::gc;
+
+namespace velt::wd {
 
 namespace {
 
@@ -781,3 +786,5 @@ std::unique_ptr<CrystalPreview> CMainView::CreatePreview(CWnd*, int, int, int)
 {
     return nullptr;
 }
+
+} // namespace velt::wd

@@ -5,7 +5,9 @@
 #include "platform/CLocale.h"
 #include "platform/ui/Dialog.h"
 
-namespace velt::wd::material {
+namespace velt::wd {
+
+namespace material {
 
 inline constexpr UINT kIds[3][4] = {{3017, 3019, 3020, 3021}, {3018, 3026, 3028, 3029}, {3030, 3032, 3034, 3035}};
 inline constexpr UINT kShininessId = 3047;
@@ -16,10 +18,10 @@ struct Values {
     float c[3][4] = {};
     float shininess = 0;
 
-    static Values Of(const MaterialEnv& m)
+    static Values Of(const velt::db::MaterialEnv& m)
     {
         Values v;
-        const Color4V* cs[3] = {&m.m_ambient, &m.m_diffuse, &m.m_specular};
+        const velt::base::Color4V* cs[3] = {&m.m_ambient, &m.m_diffuse, &m.m_specular};
         for (int i = 0; i < 3; ++i) {
             v.c[i][0] = cs[i]->r;
             v.c[i][1] = cs[i]->g;
@@ -29,12 +31,12 @@ struct Values {
         v.shininess = m.m_shininess;
         return v;
     }
-    MaterialEnv ToMaterial() const
+    velt::db::MaterialEnv ToMaterial() const
     {
-        MaterialEnv m;
-        Color4V* cs[3] = {&m.m_ambient, &m.m_diffuse, &m.m_specular};
+        velt::db::MaterialEnv m;
+        velt::base::Color4V* cs[3] = {&m.m_ambient, &m.m_diffuse, &m.m_specular};
         for (int i = 0; i < 3; ++i)
-            *cs[i] = Color4V(c[i][0], c[i][1], c[i][2], c[i][3]);
+            *cs[i] = velt::base::Color4V(c[i][0], c[i][1], c[i][2], c[i][3]);
         m.m_shininess = shininess;
         return m;
     }
@@ -77,4 +79,6 @@ inline std::vector<std::vector<platform::ui::DlgItem>> EditRows()
     return rows;
 }
 
-} // namespace velt::wd::material
+} // namespace material
+
+} // namespace velt::wd

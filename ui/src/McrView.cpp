@@ -30,6 +30,12 @@
 
 #include <sstream>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::gc;
+
+namespace velt::wd {
+
 using velt::wd::CPreferenceDlg;
 
 namespace {
@@ -443,3 +449,5 @@ void CMcrView::PaintOverlay(QPainter& painter)
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRect(QPoint(pressPoint_.x, pressPoint_.y), QPoint(bandEnd_.x, bandEnd_.y)).normalized());
 }
+
+} // namespace velt::wd

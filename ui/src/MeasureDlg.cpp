@@ -15,6 +15,9 @@
 #include <cmath>
 #include <cstdlib>
 
+using namespace velt::base;
+using namespace velt::gc;
+
 namespace velt::wd {
 
 namespace {

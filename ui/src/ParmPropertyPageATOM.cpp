@@ -4,6 +4,9 @@
 #include "VeltWD/ParmPropertySheet.h"
 #include "VeltDB/TblAtom.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
 namespace velt::wd {
 
 namespace {

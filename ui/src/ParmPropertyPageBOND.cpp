@@ -3,6 +3,9 @@
 #include "VeltWD/VeltWD.h"
 #include "VeltDB/TblBond.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
 namespace velt::wd {
 
 namespace {

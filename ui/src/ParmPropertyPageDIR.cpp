@@ -2,6 +2,9 @@
 #include "VeltBS/DirManager.h"
 #include "VeltDB/KesEnv.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
 namespace velt::wd {
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+using namespace velt::db;
+
 namespace velt::wd {
 
 namespace {

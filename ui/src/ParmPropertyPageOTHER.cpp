@@ -4,6 +4,8 @@
 #include "platform/CLocale.h"
 #include "platform/ui/DataValidation.h"
 
+using namespace velt::db;
+
 namespace velt::wd {
 
 namespace {

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+using namespace velt::db;
+
 namespace velt::wd {
 
 CParmPropertySheet::CParmPropertySheet(UINT captionId, SystemView* view, CWnd* parent, UINT selectPage)

@@ -1,6 +1,8 @@
 #include "VeltWD/PasteSpecialDlg.h"
 #include "VeltDB/UDataTransEx.h"
 
+using namespace velt::db;
+
 namespace velt::wd {
 
 namespace {

@@ -3,6 +3,8 @@
 #include "VeltDB/CRegManager.h"
 #include "platform/ui/CommonDialogs.h"
 
+using namespace velt::db;
+
 namespace velt::wd {
 
 namespace {

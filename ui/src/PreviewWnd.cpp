@@ -6,6 +6,11 @@
 #include "VeltGC/GcCell.h"
 #include "VeltWD/ContextMenu.h"
 
+using namespace velt::db;
+using namespace velt::gc;
+
+namespace velt::wd {
+
 CPreviewWnd::CPreviewWnd()
 {
     viewing_->OnRotatef();
@@ -76,3 +81,5 @@ void CPreviewWnd::OnRButtonUp(UINT flags, CPoint point)
     CKesWnd::OnRButtonUp(flags, point);
     velt::wd::PopupContextMenu(this, IDR_CONTEXT, 1, point);
 }
+
+} // namespace velt::wd

@@ -7,6 +7,8 @@
 #include "platform/CLocale.h"
 #include "platform/MessageBox.h"
 
+using namespace velt::db;
+
 namespace velt::wd {
 
 namespace {

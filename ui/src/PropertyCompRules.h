@@ -7,7 +7,9 @@
 
 #include <initializer_list>
 
-namespace velt::wd::comp {
+namespace velt::wd {
+
+namespace comp {
 
 enum : int { EDITABLE = 0, DISABLED = 1, READONLY = 2 };
 
@@ -82,4 +84,6 @@ inline std::vector<std::vector<platform::ui::DlgItem>> GeneralRows()
         {{8037, Ctl::Static, "Charge"}, {IDC_CHARGE, Ctl::Edit}, {8038, Ctl::Static, "Mass"}, {IDC_MASS, Ctl::Edit}}};
 }
 
-} // namespace velt::wd::comp
+} // namespace comp
+
+} // namespace velt::wd

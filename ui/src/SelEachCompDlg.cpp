@@ -2,6 +2,8 @@
 #include "VeltWD/SystemView.h"
 #include "VeltDB/DbMolCrystal.h"
 
+using namespace velt::db;
+
 namespace velt::wd {
 
 namespace {

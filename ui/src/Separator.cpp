@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+namespace velt::wd {
+
 void CSeparator::OnPaint()
 {
     CPaintDC dc(this);
@@ -33,3 +35,5 @@ void CSeparator::OnPaint()
     else
         dc.DrawText(text + "  ", &rc, format | DT_LEFT);
 }
+
+} // namespace velt::wd

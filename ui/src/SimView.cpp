@@ -12,6 +12,12 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::gc;
+
+namespace velt::wd {
+
 namespace {
 
 QColor FromColorRef(platform::ColorRef c)
@@ -165,3 +171,5 @@ void CSimView::PaintOverlay(QPainter& painter)
     QtPainter2D p(painter, GetHost() ? GetHost()->devicePixelRatioF() : 1.0);
     PaintOverlayOn(p);
 }
+
+} // namespace velt::wd

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace velt::wd {
+
 int CSortListCtrl::Compare(LPARAM p1, LPARAM p2) const
 {
     if (!m_pList)
@@ -32,3 +34,5 @@ int CSortListCtrl::CompareFunc(LPARAM p1, LPARAM p2, LPARAM sorter)
     auto* self = reinterpret_cast<const CSortListCtrl*>(sorter);
     return self ? self->Compare(p1, p2) : 0;
 }
+
+} // namespace velt::wd

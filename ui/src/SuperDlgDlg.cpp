@@ -12,6 +12,8 @@
 
 #include <filesystem>
 
+namespace velt::wd {
+
 namespace {
 constexpr UINT kTitle = 1200, kDesc = 1201, kSeparator = 1218, kPageArea = 1225, kHelp = 9;
 } // namespace
@@ -116,3 +118,5 @@ void CSuperDlgDlg::OnPaint()
         dc.FillSolidRect(CRect(client.left, client.top, client.right, desc.bottom), m_clrTopBg);
     }
 }
+
+} // namespace velt::wd

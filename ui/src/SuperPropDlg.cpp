@@ -1,6 +1,8 @@
 #include "VeltWD/SuperPropDlg.h"
 #include "VeltWD/VeltWD.h"
 
+namespace velt::wd {
+
 CSuperPropDlg::CSuperPropDlg(UINT templateId, CWnd* parent) : CDialog(templateId, parent)
 {
 }
@@ -34,3 +36,5 @@ void CSuperPropDlg::SetPage(int n, UINT titleId, UINT descId)
     CString title = VwdLoadString(titleId);
     SetPage(n, title, title, VwdLoadString(descId));
 }
+
+} // namespace velt::wd

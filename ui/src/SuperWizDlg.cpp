@@ -6,6 +6,8 @@
 #include <QLayout>
 #include <QWidget>
 
+namespace velt::wd {
+
 namespace {
 constexpr UINT kTitle = 1200, kDesc = 1201, kSeparator = 1218, kPageArea = 1225;
 constexpr UINT kNext = 6, kBack = 7, kHelp = 9;
@@ -221,3 +223,5 @@ void CSuperWizDlg::OnPaint()
     dc.FillSolidRect(CRect(client.left, client.top, client.right, desc.bottom), m_clrTopBg);
     dc.FillSolidRect(CRect(client.left, desc.bottom, link.right, client.bottom), m_clrLeftBg);
 }
+
+} // namespace velt::wd

@@ -1,6 +1,8 @@
 // The dialog templates of the views library.
 #include "platform/ui/DialogTemplate.h"
 
+namespace velt::wd {
+
 namespace {
 
 using platform::ui::Ctl;
@@ -65,3 +67,5 @@ const bool registered = [] {
 }();
 
 } // namespace
+
+} // namespace velt::wd

@@ -1,6 +1,8 @@
 #include "VeltWD/TextToolBar.h"
 #include "VeltWD/VeltWD.h"
 
+namespace velt::wd {
+
 BOOL CTextToolBar::LoadToolBar(const char* name)
 {
     BOOL result = CToolBar::LoadToolBar(name);
@@ -19,3 +21,5 @@ BOOL CTextToolBar::LoadToolBar(const char* name)
     }
     return result;
 }
+
+} // namespace velt::wd

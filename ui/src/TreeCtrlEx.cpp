@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <vector>
 
+namespace velt::wd {
+
 void CTreeCtrlEx::ExpandRoot(HTREEITEM item)
 {
     for (HTREEITEM i = item; i; i = GetParentItem(i))
@@ -87,3 +89,5 @@ BOOL CTreeCtrlEx::CreateLastItemsList(HTREEITEM item, std::list<HTREEITEM>& list
     }
     return TRUE;
 }
+
+} // namespace velt::wd

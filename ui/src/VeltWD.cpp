@@ -2,6 +2,8 @@
 #include "platform/MessageBox.h"
 #include "platform/ui/Application.h"
 
+namespace velt::wd {
+
 namespace {
 
 std::shared_ptr<const platform::ResourceFile>& Resources()
@@ -36,3 +38,5 @@ CString VwdLoadString(UINT id)
         return r->GetString(id);
     return platform::LoadResourceString(id);
 }
+
+} // namespace velt::wd

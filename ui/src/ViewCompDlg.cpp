@@ -4,6 +4,9 @@
 #include "VeltDB/DbMolCrystal.h"
 #include "platform/CLocale.h"
 
+using namespace velt::base;
+using namespace velt::db;
+
 namespace velt::wd {
 
 namespace {

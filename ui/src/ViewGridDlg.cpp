@@ -2,6 +2,8 @@
 
 #include "VeltGC/RendererObj.h"
 
+using namespace velt::gc;
+
 namespace velt::wd {
 
 namespace {

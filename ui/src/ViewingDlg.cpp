@@ -9,6 +9,9 @@
 
 #include <cmath>
 
+using namespace velt::base;
+using namespace velt::gc;
+
 namespace velt::wd {
 
 bool ApplyDragRule(GlView& view, int mode, int dx, int dy, int w, int h, double areaW, double areaH)
@@ -66,8 +69,6 @@ bool ApplyDragRule(GlView& view, int mode, int dx, int dy, int w, int h, double 
     default: return false;
     }
 }
-
-} // namespace velt::wd
 
 namespace {
 
@@ -377,3 +378,5 @@ void CViewingDlg::OnZx()
     });
     SetValue();
 }
+
+} // namespace velt::wd

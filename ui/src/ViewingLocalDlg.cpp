@@ -11,6 +11,11 @@
 
 #include <cmath>
 
+using namespace velt::base;
+using namespace velt::gc;
+
+namespace velt::wd {
+
 namespace {
 
 using platform::ui::Ctl;
@@ -158,3 +163,5 @@ void CViewingLcl::OnViewing(CPoint point)
     }
     CWnd::ReleaseCapture();
 }
+
+} // namespace velt::wd

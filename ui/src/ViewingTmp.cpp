@@ -9,6 +9,9 @@
 
 #include <cmath>
 
+using namespace velt::base;
+using namespace velt::gc;
+
 namespace velt::wd {
 
 GlView* ViewingValues::MainView() const
@@ -94,8 +97,6 @@ void ViewingValues::OnZx()
         v.LoadRotMatrix(m);
     });
 }
-
-} // namespace velt::wd
 
 // ----------------------------------------------------------- CViewingTmp
 
@@ -222,3 +223,5 @@ void CViewing4KesWnd::EndViewing()
     viewing_ = 0;
     local_ = 0;
 }
+
+} // namespace velt::wd

@@ -16,6 +16,11 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::gc;
+using namespace velt::wd;
+
 using velt::wd::CDrawCommentDlg;
 using velt::wd::CEraseCommentDlg;
 

@@ -16,12 +16,12 @@ protected:
     void SetUp() override
     {
         env.InstallShippedFiles();
-        ASSERT_TRUE(VwdStartup());
+        ASSERT_TRUE(velt::wd::VwdStartup());
     }
     void TearDown() override
     {
         platform::ui::SetModalDriver(nullptr);
-        VwdShutdown();
+        velt::wd::VwdShutdown();
     }
     // Runs dlg modally; the driver acts while it is open.
     template <class D, class F>

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 
 using namespace velt::wd;
+using namespace velt::base;
+using namespace velt::db;
 
 namespace {
 

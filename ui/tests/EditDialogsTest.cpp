@@ -17,6 +17,9 @@
 #include <filesystem>
 
 using namespace velt::wd;
+using namespace velt::base;
+using namespace velt::db;
+
 namespace fs = std::filesystem;
 
 namespace {

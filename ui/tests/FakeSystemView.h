@@ -12,9 +12,9 @@
 
 class FakeSystemView : public velt::wd::SystemView {
 public:
-    KesDbMolCrystal system;
+    velt::db::KesDbMolCrystal system;
     std::set<std::pair<int, int>> spots; // (molecule, atom); atom -1: the whole molecule
-    std::vector<KesDbMolCrystal> undo;
+    std::vector<velt::db::KesDbMolCrystal> undo;
     int refreshes = 0, redraws = 0, material = 0;
     int images[3] = {0, 0, 0};
     int insertResult = 0, deleteResult = 0, propertyResult = 0;
@@ -23,7 +23,7 @@ public:
     CString importedName;
     bool hasSystem = true;
 
-    DbMolCrystal* GetSystem() override { return hasSystem ? &system : nullptr; }
+    velt::db::DbMolCrystal* GetSystem() override { return hasSystem ? &system : nullptr; }
     void ViewRefresh() override { ++refreshes; }
     void Redraw() override { ++redraws; }
     void EnableMaterial(int on) override { material = on; }
@@ -60,7 +60,7 @@ public:
         if (!on)
             return;
         for (int m = 0; m < system.GetMolCount(); ++m) {
-            DbMolecule* mol = system.GetMolAt(m);
+            velt::db::DbMolecule* mol = system.GetMolAt(m);
             if (mol->GetBondCount() > 0)
                 spots.insert({m, -1});
             else
@@ -68,22 +68,22 @@ public:
                     spots.insert({m, a});
         }
     }
-    std::unique_ptr<DbMolCrystal> TakeSelection() override
+    std::unique_ptr<velt::db::DbMolCrystal> TakeSelection() override
     {
-        auto copy = std::make_unique<KesDbMolCrystal>();
+        auto copy = std::make_unique<velt::db::KesDbMolCrystal>();
         double h[3][3];
         system.GetHmatrix(h);
         copy->SetHmatrix(h);
         // Whole molecules first, then loose atoms, each removed from the back.
         for (auto it = spots.rbegin(); it != spots.rend(); ++it) {
             auto [m, a] = *it;
-            DbMolecule* mol = system.GetMolAt(m);
+            velt::db::DbMolecule* mol = system.GetMolAt(m);
             if (a < 0) {
-                copy->AppendMol(static_cast<DbMolecule*>(mol->Copy()));
+                copy->AppendMol(static_cast<velt::db::DbMolecule*>(mol->Copy()));
                 system.DeleteMol(m);
             } else {
-                auto* single = new KesDbMolecule(mol->GetName());
-                single->AppendAtom(static_cast<DbAtomV*>(mol->GetAtomAt(a)->Copy()));
+                auto* single = new velt::db::KesDbMolecule(mol->GetName());
+                single->AppendAtom(static_cast<velt::db::DbAtomV*>(mol->GetAtomAt(a)->Copy()));
                 copy->AppendMol(single);
                 mol->DeleteAtom(a);
                 if (mol->GetAtomCount() == 0)
@@ -94,14 +94,14 @@ public:
         system.UpdateMolTypeList();
         return copy;
     }
-    void DeleteAround(const Vertex3D& p, double radius) override
+    void DeleteAround(const velt::base::Vertex3D& p, double radius) override
     {
         double h[3][3];
         system.GetHmatrix(h);
         for (int m = system.GetMolCount() - 1; m >= 0; --m) {
-            DbMolecule* mol = system.GetMolAt(m);
+            velt::db::DbMolecule* mol = system.GetMolAt(m);
             for (int a = mol->GetAtomCount() - 1; a >= 0; --a) {
-                Vertex3D d = mol->GetAtomAt(a)->position - p;
+                velt::base::Vertex3D d = mol->GetAtomAt(a)->position - p;
                 if (d.Transform(h).GetAbsolute() <= radius)
                     mol->DeleteAtom(a);
             }
@@ -111,11 +111,11 @@ public:
         ++deleteArounds;
     }
     int deleteArounds = 0;
-    void AppendAtom(int m, std::unique_ptr<KesDbAtomV> atom) override
+    void AppendAtom(int m, std::unique_ptr<velt::db::KesDbAtomV> atom) override
     {
         system.GetMolAt(m)->AppendAtom(atom.release());
     }
-    void AppendMol(std::unique_ptr<KesDbMolecule> mol) override
+    void AppendMol(std::unique_ptr<velt::db::KesDbMolecule> mol) override
     {
         system.AppendMol(mol.release());
         system.UpdateMolTypeList();
@@ -135,7 +135,7 @@ public:
         ++propertyCalls;
         return propertyResult;
     }
-    void PreviewMolecule(const KesDbMolecule& mol, const char* caption) override
+    void PreviewMolecule(const velt::db::KesDbMolecule& mol, const char* caption) override
     {
         previews.push_back(CString(caption) + ":" + mol.GetName());
     }
@@ -153,7 +153,7 @@ public:
     };
     struct Preview : velt::wd::CrystalPreview {
         explicit Preview(Shown& s) : shown(s) { }
-        void Show(DbMolCrystal* crystal) override
+        void Show(velt::db::DbMolCrystal* crystal) override
         {
             shown.atoms = 0;
             for (int m = 0; m < crystal->GetMolCount(); ++m)
@@ -175,28 +175,28 @@ public:
 };
 
 // Test systems.
-inline KesDbMolecule* Water(double x)
+inline velt::db::KesDbMolecule* Water(double x)
 {
-    auto* w = new KesDbMolecule("WAT");
-    w->AppendAtom(new KesDbAtomV("O   ", Vertex3D(x, 0.5, 0.5), 15.999, 0, 1.4));
-    w->AppendAtom(new KesDbAtomV("H   ", Vertex3D(x + 0.08, 0.5, 0.5), 1.008, 0, 1.0));
-    w->AppendAtom(new KesDbAtomV("H   ", Vertex3D(x, 0.58, 0.5), 1.008, 0, 1.0));
-    w->AppendBond(new DbBondV("1 ", 1, 2));
-    w->AppendBond(new DbBondV("1 ", 1, 3));
+    auto* w = new velt::db::KesDbMolecule("WAT");
+    w->AppendAtom(new velt::db::KesDbAtomV("O   ", velt::base::Vertex3D(x, 0.5, 0.5), 15.999, 0, 1.4));
+    w->AppendAtom(new velt::db::KesDbAtomV("H   ", velt::base::Vertex3D(x + 0.08, 0.5, 0.5), 1.008, 0, 1.0));
+    w->AppendAtom(new velt::db::KesDbAtomV("H   ", velt::base::Vertex3D(x, 0.58, 0.5), 1.008, 0, 1.0));
+    w->AppendBond(new velt::db::DbBondV("1 ", 1, 2));
+    w->AppendBond(new velt::db::DbBondV("1 ", 1, 3));
     w->UpdateAtomTypeList();
     return w;
 }
 
 // Two waters and three loose argon atoms in a 10 Å cube.
-inline void FillWaterArgon(KesDbMolCrystal& s)
+inline void FillWaterArgon(velt::db::KesDbMolCrystal& s)
 {
     double h[3][3] = {{10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
     s.SetHmatrix(h);
     s.AppendMol(Water(0.2));
     s.AppendMol(Water(0.6));
-    auto* ar = new KesDbMolecule("Ar");
+    auto* ar = new velt::db::KesDbMolecule("Ar");
     for (double x : {0.1, 0.4, 0.9})
-        ar->AppendAtom(new KesDbAtomV("Ar  ", Vertex3D(x, 0.1, 0.1), 39.948, 0, 1.9));
+        ar->AppendAtom(new velt::db::KesDbAtomV("Ar  ", velt::base::Vertex3D(x, 0.1, 0.1), 39.948, 0, 1.9));
     ar->UpdateAtomTypeList();
     s.AppendMol(ar);
     s.UpdateMolTypeList();

@@ -17,6 +17,10 @@
 #include <filesystem>
 
 using namespace velt::wd;
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::gc;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -32,6 +32,11 @@
 #include <filesystem>
 #include <sstream>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::gc;
+using namespace velt::wd;
+
 using velt::wd::CSaveMolDlg;
 
 namespace {

@@ -17,6 +17,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::gc;
+using namespace velt::wd;
+
 namespace fs = std::filesystem;
 
 namespace {

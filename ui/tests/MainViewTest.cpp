@@ -14,6 +14,11 @@
 
 #include <cmath>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::gc;
+using namespace velt::wd;
+
 namespace {
 
 KesDbMolecule* Water(const char* name, double x, double y, double z)

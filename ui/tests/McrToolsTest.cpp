@@ -24,6 +24,11 @@
 #include <QPageSize>
 #include <QPrinter>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::gc;
+using namespace velt::wd;
+
 using velt::wd::CMeasureDlg;
 using velt::wd::CSearchAtomDlg;
 

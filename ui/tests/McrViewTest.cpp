@@ -14,6 +14,11 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::gc;
+using namespace velt::wd;
+
 namespace {
 
 class McrViewTest : public DialogTest {

@@ -14,6 +14,8 @@
 #include <filesystem>
 
 using namespace velt::wd;
+using namespace velt::db;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -29,6 +29,7 @@
 #include <cstdlib>
 
 using namespace velt::wd;
+using namespace velt::db;
 
 TEST_F(DialogTest, ScreenshotsOfTheDialogs)
 {

@@ -12,6 +12,9 @@
 #include <cmath>
 #include <functional>
 
+using namespace velt::gc;
+using namespace velt::wd;
+
 namespace {
 
 void ExpectSameView(const GlView& a, const GlView& b, const char* what)

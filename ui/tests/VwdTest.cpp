@@ -25,6 +25,8 @@
 #include <list>
 
 using namespace platform::ui;
+using namespace velt::db;
+using namespace velt::wd;
 
 namespace {
 

@@ -19,6 +19,10 @@
 #include "VeltDB/TrajectoryWriter.h"
 #include "VeltDocument/MrgSim.h"
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::doc;
+
 namespace {
 
 constexpr int kAtoms = 100000;

@@ -16,6 +16,10 @@
 #include "VeltDB/TrajectoryWriter.h"
 #include "VeltDocument/CZepDoc.h"
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::doc;
+
 namespace {
 
 constexpr int kWaters = 25000; // three atoms each, bonded

@@ -8,6 +8,8 @@
 #include <string>
 #include <unistd.h>
 
+using namespace velt::doc;
+
 namespace {
 
 const std::string& Folder()

@@ -10,6 +10,8 @@
 #include <string>
 #include <unistd.h>
 
+using namespace velt::doc;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const std::string path = [] {

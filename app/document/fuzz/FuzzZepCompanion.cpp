@@ -14,6 +14,9 @@
 #include <fstream>
 #include <string>
 
+using namespace velt::base;
+using namespace velt::doc;
+
 namespace {
 
 void Put(const std::string& path, const char* data, std::size_t size)

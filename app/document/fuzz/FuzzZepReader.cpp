@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+using namespace velt::doc;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool quiet = [] {

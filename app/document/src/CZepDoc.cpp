@@ -9,6 +9,10 @@
 #include <cstring>
 #include <ctime>
 
+using namespace velt::db;
+
+namespace velt::doc {
+
 BOOL g_bPot3 = FALSE;
 
 CZepDoc::CZepDoc()
@@ -554,3 +558,5 @@ int CZepDoc::CountBondedTypes() const
             ++n;
     return n;
 }
+
+} // namespace velt::doc

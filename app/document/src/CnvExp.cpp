@@ -10,7 +10,12 @@
 #include <new>
 #include <stdexcept>
 
-namespace velt::doc::cnvexp {
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::doc {
+
+namespace cnvexp {
 
 std::string Printf(const char* fmt, ...)
 {
@@ -129,11 +134,10 @@ void Converter::Run(const std::string& inFolder, const std::string& outFolder, c
     }
 }
 
-} // namespace velt::doc::cnvexp
+} // namespace cnvexp
 
 using velt::doc::cnvexp::Converter;
 using velt::doc::cnvexp::Failure;
-
 
 CnvExp::CnvExp() = default;
 
@@ -159,3 +163,5 @@ int CnvExp::Convert(const char* name, const char* inFolder, const char* outFolde
     }
     return 0;
 }
+
+} // namespace velt::doc

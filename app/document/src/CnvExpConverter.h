@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
-namespace velt::doc::cnvexp {
+namespace velt::doc {
+
+namespace cnvexp {
 
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
@@ -199,8 +201,8 @@ private:
     void BuildConstraints();
     void SystemLengths(double lengths[3]) const;
     bool CellMatrix(double H[3][3]) const;
-    EngineInput EngineRecords() const;
-    std::vector<EngineFunction> EngineTable(const std::vector<Function>& table, bool intra) const;
+    velt::db::EngineInput EngineRecords() const;
+    std::vector<velt::db::EngineFunction> EngineTable(const std::vector<Function>& table, bool intra) const;
     const PotEntry& EntryOfKind(std::size_t k) const { return entries_[static_cast<std::size_t>(bondedIndex_[k])]; }
 
     std::string name_;
@@ -239,4 +241,6 @@ private:
     std::vector<FuncType> funcTypes_;
 };
 
-} // namespace velt::doc::cnvexp
+} // namespace cnvexp
+
+} // namespace velt::doc

@@ -3,7 +3,12 @@
 #include "VeltDB/MagicNo.h"
 #include "VeltDocument/FunctypeDoc.h"
 
-namespace velt::doc::cnvexp {
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::doc {
+
+namespace cnvexp {
 
 void Converter::ReadSchedule(velt::base::ByteReader& in, Schedule& s, int number)
 {
@@ -19,7 +24,6 @@ void Converter::ReadSchedule(velt::base::ByteReader& in, Schedule& s, int number
         st.value = in.Double();
     }
 }
-
 
 void Converter::ReadOldCellBlock(velt::base::ByteReader& in, std::int32_t version)
 {
@@ -305,4 +309,6 @@ void Converter::ReadRest(velt::base::ByteReader& in)
             m.atomRecs[static_cast<std::size_t>(a)].charge = in.Double();
 }
 
-} // namespace velt::doc::cnvexp
+} // namespace cnvexp
+
+} // namespace velt::doc

@@ -1,6 +1,8 @@
 #include "CnvExpConverter.h"
 
-namespace velt::doc::cnvexp {
+namespace velt::doc {
+
+namespace cnvexp {
 
 // The expansion divides by the sampling interval and writes every kept
 // point as a 32-bit step into one record: refuse what cannot be held.
@@ -23,7 +25,7 @@ void Converter::CheckSchedule(const Schedule& s, int number) const
         Bad(13, Printf("schedule %d has more points than the engine input can hold", number));
 }
 
-} // namespace velt::doc::cnvexp
+} // namespace cnvexp
 
 std::vector<CnvExp::SchedulePoint> CnvExp::ExpandSchedule(double start, int interval,
                                                           const std::vector<ScheduleStage>& stages)
@@ -57,3 +59,5 @@ std::vector<CnvExp::SchedulePoint> CnvExp::ExpandSchedule(double start, int inte
     }
     return points;
 }
+
+} // namespace velt::doc

@@ -4,7 +4,12 @@
 
 #include <span>
 
-namespace velt::doc::cnvexp {
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::doc {
+
+namespace cnvexp {
 
 void Converter::MergeGroups(std::vector<Function>& tree, std::vector<Function>& table, int treeNo, bool intra)
 {
@@ -333,4 +338,6 @@ EngineInput Converter::EngineRecords() const
     return in;
 }
 
-} // namespace velt::doc::cnvexp
+} // namespace cnvexp
+
+} // namespace velt::doc

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace velt::doc {
+
 namespace {
 
 // A 512-character line holds at most 256 items; more announced parameters
@@ -135,3 +137,5 @@ const FunctypeDoc::Func* FunctypeDoc::Find(int type) const
             return &f;
     return nullptr;
 }
+
+} // namespace velt::doc

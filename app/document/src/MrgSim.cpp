@@ -19,6 +19,9 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace velt::base;
+using namespace velt::db;
+
 namespace velt::doc {
 
 namespace {

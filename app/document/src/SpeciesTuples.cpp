@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace velt::doc {
+
 int CountMultisets(int n, int k)
 {
     if (n < 1 || k < 1)
@@ -85,3 +87,5 @@ CString StripSuffixNoCase(CString s, CString suffix)
         return s.Left(s.GetLength() - n);
     return s;
 }
+
+} // namespace velt::doc

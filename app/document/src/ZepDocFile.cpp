@@ -17,6 +17,11 @@
 #include <cstdio>
 #include <ctime>
 
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::doc {
+
 namespace {
 
 using velt::base::ByteReader;
@@ -654,3 +659,5 @@ void CZepDoc::UpdateExplicitCell(const CString& folder)
     m_explicitCell[1] = m_nb * m_cellB;
     m_explicitCell[2] = m_nc * m_cellC;
 }
+
+} // namespace velt::doc

@@ -1,6 +1,10 @@
 // The one mapping from condition item id to document field.
 #include "VeltDocument/CZepDoc.h"
 
+using namespace velt::db;
+
+namespace velt::doc {
+
 namespace {
 
 // Stores v in field and tells whether that changed anything.
@@ -227,3 +231,5 @@ BOOL CZepDoc::GetItem(DbItem& item)
     }
     return TRUE;
 }
+
+} // namespace velt::doc

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace velt::doc {
+
 PotAssignLib* CZepDoc::FreeAssignTree(PotAssignLib* first)
 {
     while (first) {
@@ -299,3 +301,5 @@ BOOL CZepDoc::CheckPotentialKinds(BOOL* kind3)
         *kind3 = has3 ? TRUE : FALSE;
     return TRUE;
 }
+
+} // namespace velt::doc

@@ -14,6 +14,11 @@
 #include <sstream>
 #include <unistd.h>
 
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::doc {
+
 namespace {
 
 CString FileTitleOf(const CString& path)
@@ -553,3 +558,5 @@ BOOL CZepDoc::CheckConditions()
 
     return CheckPotentialKinds();
 }
+
+} // namespace velt::doc

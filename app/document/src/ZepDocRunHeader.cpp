@@ -12,6 +12,10 @@
 #include <string>
 #include <memory>
 
+using namespace velt::db;
+
+namespace velt::doc {
+
 int CZepDoc::ReadPreviousRunName(const CString& path, CString& name)
 {
     name.Empty();
@@ -97,7 +101,7 @@ void CZepDoc::GetSimSizes(std::int64_t& expected, std::int64_t& existing) const
 
 const char* CZepDoc::NormalEndMarker()
 {
-    return EngineFiles::kNormalEndMarker;
+    return velt::engine::EngineFiles::kNormalEndMarker;
 }
 
 BOOL CZepDoc::RunEndedNormally(const CString& folder, const CString& name)
@@ -107,7 +111,9 @@ BOOL CZepDoc::RunEndedNormally(const CString& folder, const CString& name)
     std::ifstream in(platform::ToNativePath(path.str()), std::ios::binary);
     std::string line;
     while (std::getline(in, line))
-        if (line.find(EngineFiles::kNormalEndMarker) != std::string::npos)
+        if (line.find(velt::engine::EngineFiles::kNormalEndMarker) != std::string::npos)
             return TRUE;
     return FALSE;
 }
+
+} // namespace velt::doc

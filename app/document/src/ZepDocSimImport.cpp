@@ -16,6 +16,11 @@
 #include <new>
 #include <vector>
 
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::doc {
+
 namespace {
 
 // The stored steps a header announces: i = 1 … N with F <= i <= L and
@@ -352,3 +357,5 @@ BOOL CZepDoc::LoadLastSimFrame(CString simPath, BOOL allowIncomplete)
     UpdateAllViews(nullptr);
     return TRUE;
 }
+
+} // namespace velt::doc

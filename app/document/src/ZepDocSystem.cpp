@@ -18,6 +18,11 @@
 #include <cstdio>
 #include <vector>
 
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::doc {
+
 namespace {
 
 // The distinct atom names of a molecule in order of first occurrence, and
@@ -525,3 +530,5 @@ void CZepDoc::ImportMcrdb(CString path)
 {
     Import(path, true);
 }
+
+} // namespace velt::doc

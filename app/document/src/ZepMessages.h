@@ -4,6 +4,8 @@
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 
+namespace velt::doc {
+
 // String ids of the document's messages (the language file holds the texts).
 namespace ZepMsg {
 constexpr UINT kNotZep = 200;
@@ -43,3 +45,5 @@ inline int ShowZepMessage(UINT id, UINT type, const char* arg = nullptr)
     r.helpId = id;
     return platform::ShowMessageBox(r);
 }
+
+} // namespace velt::doc

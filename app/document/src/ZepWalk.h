@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace velt::doc {
+
 // Widths of the fixed text fields, in bytes.
 namespace ZepField {
 constexpr std::size_t kPreviousRun = 256; // 20 in older layouts (MagicNo)
@@ -141,3 +143,5 @@ private:
     velt::base::ByteStringWriter* out_ = nullptr;
     velt::base::ByteReader* in_ = nullptr;
 };
+
+} // namespace velt::doc

@@ -11,6 +11,9 @@
 #include <cmath>
 #include <filesystem>
 
+using namespace velt::db;
+using namespace velt::doc;
+
 using namespace cnvexp_test;
 namespace fs = std::filesystem;
 

@@ -18,6 +18,10 @@
 #include <filesystem>
 #include <map>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::doc;
+
 using namespace cnvexp_test;
 namespace fs = std::filesystem;
 

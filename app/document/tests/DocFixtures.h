@@ -24,27 +24,27 @@ inline void LoadZepStrings()
     platform::SetCurrentResources(res);
 }
 
-inline KesDbAtomV* Atom(const char* name, double x, double y, double z, double mass, double charge)
+inline velt::db::KesDbAtomV* Atom(const char* name, double x, double y, double z, double mass, double charge)
 {
-    return new KesDbAtomV(name, Vertex3D(x, y, z), mass, charge, 0.5);
+    return new velt::db::KesDbAtomV(name, velt::base::Vertex3D(x, y, z), mass, charge, 0.5);
 }
 
 // A water molecule; positions in whatever frame the caller needs.
-inline KesDbMolecule* Water(double x = 0.0, double y = 0.0, double z = 0.0, double scale = 1.0)
+inline velt::db::KesDbMolecule* Water(double x = 0.0, double y = 0.0, double z = 0.0, double scale = 1.0)
 {
-    auto* m = new KesDbMolecule("WAT");
+    auto* m = new velt::db::KesDbMolecule("WAT");
     m->AppendAtom(Atom("O   ", x, y, z, 15.999, -0.82));
     m->AppendAtom(Atom("H   ", x + 0.0757 * scale, y + 0.0586 * scale, z, 1.008, 0.41));
     m->AppendAtom(Atom("H   ", x - 0.0757 * scale, y + 0.0586 * scale, z, 1.008, 0.41));
-    m->AppendBond(new DbBondV("1 ", 1, 2));
-    m->AppendBond(new DbBondV("1 ", 1, 3));
+    m->AppendBond(new velt::db::DbBondV("1 ", 1, 2));
+    m->AppendBond(new velt::db::DbBondV("1 ", 1, 3));
     m->UpdateAtomTypeList();
     m->UpdateBondTypeList();
     return m;
 }
 
 // A 20 Å cubic cell holding n waters at distinct fractional positions.
-inline void FillWaterSystem(KesDbMolCrystal& sys, int n)
+inline void FillWaterSystem(velt::db::KesDbMolCrystal& sys, int n)
 {
     sys.a = sys.b = sys.c = 20.0;
     sys.alpha = sys.beta = sys.gamma = 90.0;
@@ -54,9 +54,9 @@ inline void FillWaterSystem(KesDbMolCrystal& sys, int n)
 }
 
 // A molecule of one atom without bonds.
-inline KesDbMolecule* Single(const char* kind, const char* atom, double x, double y, double z)
+inline velt::db::KesDbMolecule* Single(const char* kind, const char* atom, double x, double y, double z)
 {
-    auto* m = new KesDbMolecule(kind);
+    auto* m = new velt::db::KesDbMolecule(kind);
     m->AppendAtom(Atom(atom, x, y, z, 39.948, 0.0));
     m->UpdateAtomTypeList();
     return m;
@@ -71,7 +71,7 @@ inline std::string ZepHead(const std::string& previous, std::uint32_t magic = 0x
         bytes += static_cast<char>(magic >> shift);
     bytes += std::string(4, '\0');
     std::string title = previous;
-    title.resize(static_cast<std::size_t>(MagicNo::GetFileTitleLength(static_cast<int>(magic))), '\0');
+    title.resize(static_cast<std::size_t>(velt::db::MagicNo::GetFileTitleLength(static_cast<int>(magic))), '\0');
     return bytes + title + std::string(100, '\0');
 }
 
@@ -82,14 +82,14 @@ struct SimSpec {
     int n = 1000, f = 1, l = 1000, interval = 10;
     int atoms = 2;
     float offset = 0.0f; // marks the steps of one run
-    std::int32_t magic = MagicNo::GetSimMagicNo4Bk();
+    std::int32_t magic = velt::db::MagicNo::GetSimMagicNo4Bk();
     // All atoms in one molecule, as a document holds a type without bonds.
     bool oneMolecule = false;
 };
 
 inline void WriteSim(const std::string& path, const SimSpec& s)
 {
-    TrajectoryHeader h;
+    velt::db::TrajectoryHeader h;
     h.magic = s.magic;
     h.title = s.title;
     h.text46 = s.title + " text46";
@@ -101,7 +101,7 @@ inline void WriteSim(const std::string& path, const SimSpec& s)
     h.timeStep = 2.0f + s.offset;
     h.runInt1 = 3;
     h.runFloat = 300.0f + s.offset;
-    TrajectoryKind k;
+    velt::db::TrajectoryKind k;
     k.name = "AR";
     const std::size_t perMolecule = s.oneMolecule ? std::size_t(s.atoms) : 1;
     k.molecules = s.oneMolecule ? 1 : s.atoms;
@@ -117,11 +117,11 @@ inline void WriteSim(const std::string& path, const SimSpec& s)
         h.initZ.push_back(0.3f);
     }
     h.initCell = {10.0f + s.offset, 0, 0, 0, 11, 0, 0, 0, 12};
-    TrajectoryWriter w(path);
+    velt::db::TrajectoryWriter w(path);
     w.WriteHeader(h);
     std::vector<float> x(static_cast<std::size_t>(s.atoms));
     for (int step = s.f; step <= s.l; step += s.interval) {
-        TrajectoryStep st;
+        velt::db::TrajectoryStep st;
         st.monitor[0] = float(step) + s.offset;
         st.cell = {10, 0, 0, 0, 11, 0, 0, 0, 12};
         std::fill(x.begin(), x.end(), float(step) * 1e-4f + s.offset);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace velt::doc;
+
 using testing_support::TempEnvironment;
 
 namespace {

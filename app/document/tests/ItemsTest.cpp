@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace velt::db;
+using namespace velt::doc;
+
 namespace {
 
 // One plain item: the value set, what the field then holds, and what a get

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace velt::doc;
+
 namespace {
 
 PotAssignGroup* Group(int id)

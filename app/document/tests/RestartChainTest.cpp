@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace velt::doc;
+
 namespace {
 
 using testing_support::TempEnvironment;

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace velt::db;
+using namespace velt::doc;
+
 namespace {
 
 using testing_support::ScriptedMessageBoxes;

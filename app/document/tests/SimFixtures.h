@@ -17,14 +17,15 @@ struct SimStepData {
 };
 
 // Writes header and steps; steps may be fewer than the header announces.
-inline void WriteSim(const std::string& path, const TrajectoryHeader& h, const std::vector<SimStepData>& steps)
+inline void WriteSim(const std::string& path, const velt::db::TrajectoryHeader& h,
+                     const std::vector<SimStepData>& steps)
 {
-    TrajectoryWriter w(path);
+    velt::db::TrajectoryWriter w(path);
     w.WriteHeader(h);
     for (const SimStepData& s : steps) {
         const std::size_t n = s.x.size();
         std::vector<float> zeros(n, 0.0f);
-        TrajectoryStep st;
+        velt::db::TrajectoryStep st;
         st.cell = s.cell;
         st.x = s.x.data(), st.y = s.y.data(), st.z = s.z.data();
         st.vx = st.vy = st.vz = st.energy = zeros.data();
@@ -33,10 +34,10 @@ inline void WriteSim(const std::string& path, const TrajectoryHeader& h, const s
     w.Close();
 }
 
-inline TrajectoryKind SimKind(const char* name, int molecules, std::vector<std::int32_t> values,
-                              std::vector<std::string> names, std::vector<float> masses, int distinct)
+inline velt::db::TrajectoryKind SimKind(const char* name, int molecules, std::vector<std::int32_t> values,
+                                        std::vector<std::string> names, std::vector<float> masses, int distinct)
 {
-    TrajectoryKind k;
+    velt::db::TrajectoryKind k;
     k.name = name;
     k.molecules = molecules;
     k.distinctNames = distinct;
@@ -49,9 +50,10 @@ inline TrajectoryKind SimKind(const char* name, int molecules, std::vector<std::
 
 // A header with the given step range, time step and kinds; the initial
 // configuration is all zero in a 10 x 20 x 30 cell.
-inline TrajectoryHeader SimHeader(int n, int f, int l, int interval, float dt, std::vector<TrajectoryKind> kinds)
+inline velt::db::TrajectoryHeader SimHeader(int n, int f, int l, int interval, float dt,
+                                            std::vector<velt::db::TrajectoryKind> kinds)
 {
-    TrajectoryHeader h;
+    velt::db::TrajectoryHeader h;
     h.title = "import";
     h.totalSteps = n, h.firstStep = f, h.lastStep = l, h.interval = interval;
     h.timeStep = dt;

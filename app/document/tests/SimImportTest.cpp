@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
+using namespace velt::db;
+using namespace velt::doc;
+
 using doc_test::SimHeader;
 using doc_test::SimKind;
 using doc_test::SimStepData;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace velt::doc;
+
 namespace {
 
 // One molecule type of one atom and no bonds, one placement.

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::doc;
+
 namespace {
 
 using doc_test::Single;

@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::doc;
+
 namespace {
 
 using testing_support::ScriptedMessageBoxes;

@@ -8,6 +8,9 @@
 #include <string>
 #include <unistd.h>
 
+using namespace velt::doc;
+using namespace velt::ff;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     char path[] = "/tmp/ff-fuzz-XXXXXX";

@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <string>
 
+using namespace velt::db;
+using namespace velt::ff;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool roots = [] {

@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <string>
 
+namespace velt::ff {
+
 namespace {
 
-using forcefield_text::ClampToInt;
-using forcefield_text::IsSpace;
-using forcefield_text::TextCursor;
+using velt::doc::forcefield_text::ClampToInt;
+using velt::doc::forcefield_text::IsSpace;
+using velt::doc::forcefield_text::TextCursor;
 
 // More parameter names than a 4095-character line can hold are empty
 // anyway; the bound keeps a damaged header from asking for millions.
@@ -199,3 +201,5 @@ const double* PotLibFile::GetRecordParam(int record, int index) const
     const PotLibRecord* r = GetRecord(record);
     return r ? Element(r->params, index) : nullptr;
 }
+
+} // namespace velt::ff

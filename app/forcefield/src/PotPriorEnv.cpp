@@ -8,6 +8,11 @@
 #include <filesystem>
 #include <string>
 
+using namespace velt::base;
+using namespace velt::db;
+
+namespace velt::ff {
+
 namespace {
 
 constexpr int kCommonRootDir = 5;
@@ -174,3 +179,5 @@ void PotPriorEnv::MoveDown(int index)
     if (index >= 0 && index + 1 < GetCount())
         std::swap(m_rules[static_cast<size_t>(index)], m_rules[static_cast<size_t>(index + 1)]);
 }
+
+} // namespace velt::ff

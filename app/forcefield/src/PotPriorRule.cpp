@@ -3,6 +3,10 @@
 #include "VeltDB/KesEnv.h"
 #include "platform/Resources.h"
 
+using namespace velt::db;
+
+namespace velt::ff {
+
 namespace {
 
 constexpr int kCommonRootDir = 5;
@@ -145,3 +149,5 @@ CString PotPriorRule::FormatStoredValue() const
                orDash(m_root).GetString(), orDash(m_folder).GetString(), orDash(m_library).GetString());
     return out;
 }
+
+} // namespace velt::ff

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+namespace velt::ff {
+
 namespace potterms {
 
 // The atoms of one molecule of the type, in atom order.
-std::vector<const MolTypeAtom*> MoleculeAtoms(const MolTypeRec* type);
+std::vector<const velt::doc::MolTypeAtom*> MoleculeAtoms(const velt::doc::MolTypeRec* type);
 
 // A stored name or bond type as the library files compare it: exactly
 // width characters, blank-padded.
@@ -44,3 +46,5 @@ inline long long CentralPair(const int* atoms)
 }
 
 } // namespace potterms
+
+} // namespace velt::ff

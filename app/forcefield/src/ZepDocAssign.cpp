@@ -17,6 +17,11 @@
 #include <map>
 #include <memory>
 
+using namespace velt::base;
+using namespace velt::doc;
+
+namespace velt::ff {
+
 namespace fs = std::filesystem;
 
 // ---------------------------------------------------------------- helpers
@@ -743,3 +748,5 @@ std::vector<int> ApplyPriorityRules(CZepDoc& doc, const std::vector<int>& entrie
     }
     return changed;
 }
+
+} // namespace velt::ff

@@ -14,6 +14,12 @@
 #include <map>
 #include <string>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::doc;
+
+namespace velt::ff {
+
 using namespace potterms;
 
 namespace {
@@ -273,3 +279,5 @@ int ExportAssignedLibraries(const CZepDoc& doc, const char* folder, std::vector<
     }
     return complete ? kExportWritten : kExportIncomplete;
 }
+
+} // namespace velt::ff

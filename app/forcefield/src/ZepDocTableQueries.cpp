@@ -2,6 +2,10 @@
 // types, atoms and settings.
 #include "VeltForcefield/ZepDocPotentials.h"
 
+using namespace velt::doc;
+
+namespace velt::ff {
+
 namespace {
 
 const MolTypeAtom* AtomAt(const MolTypeRec* type, int atom)
@@ -187,3 +191,5 @@ const MolTypeAtom* GetKindAtom(const CZepDoc& doc, int kind)
     }
     return nullptr;
 }
+
+} // namespace velt::ff

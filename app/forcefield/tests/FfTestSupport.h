@@ -11,14 +11,14 @@ class PotLibRootsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        KesEnv::ResetToDefaults();
+        velt::db::KesEnv::ResetToDefaults();
         common = env.Path("common/PotLib");
         personal = env.Path("home/PotLib");
         std::filesystem::create_directories(common);
-        KesEnv::SetDir(5, common.c_str());
-        KesEnv::SetDir(17, personal.c_str());
+        velt::db::KesEnv::SetDir(5, common.c_str());
+        velt::db::KesEnv::SetDir(17, personal.c_str());
     }
-    void TearDown() override { KesEnv::ResetToDefaults(); }
+    void TearDown() override { velt::db::KesEnv::ResetToDefaults(); }
 
     testing_support::TempEnvironment env;
     std::string common, personal;

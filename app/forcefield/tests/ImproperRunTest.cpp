@@ -16,6 +16,11 @@
 #include <cmath>
 #include <filesystem>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::doc;
+using namespace velt::ff;
+
 namespace fs = std::filesystem;
 
 namespace {

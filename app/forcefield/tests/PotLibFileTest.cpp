@@ -6,6 +6,8 @@
 
 #include <clocale>
 
+using namespace velt::ff;
+
 using testing_support::TempEnvironment;
 
 namespace {

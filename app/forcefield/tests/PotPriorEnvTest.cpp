@@ -6,6 +6,9 @@
 
 #include <memory>
 
+using namespace velt::db;
+using namespace velt::ff;
+
 using testing_support::TempEnvironment;
 
 namespace {

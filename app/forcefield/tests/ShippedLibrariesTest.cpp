@@ -10,6 +10,10 @@
 
 #include <filesystem>
 
+using namespace velt::db;
+using namespace velt::doc;
+using namespace velt::ff;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -18,6 +18,11 @@
 #include <cmath>
 #include <filesystem>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::doc;
+using namespace velt::ff;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -101,7 +106,7 @@ TEST_F(PotLibRootsTest, WaterBoxFromTheSampleLibraryConvertsAndRuns)
     platform::ReadWholeFile(folder + "/water.sts", status);
     platform::ReadWholeFile(folder + "/water.err", errors);
     EXPECT_EQ(0, rc) << errors;
-    EXPECT_NE(std::string::npos, status.find(EngineFiles::kNormalEndMarker)) << status << errors;
+    EXPECT_NE(std::string::npos, status.find(velt::engine::EngineFiles::kNormalEndMarker)) << status << errors;
     EXPECT_TRUE(fs::exists(folder + "/water.sim"));
 }
 

@@ -10,6 +10,10 @@
 #include <cstdio>
 #include <filesystem>
 
+using namespace velt::base;
+using namespace velt::doc;
+using namespace velt::ff;
+
 using testing_support::ScriptedMessageBoxes;
 using testing_support::TempEnvironment;
 

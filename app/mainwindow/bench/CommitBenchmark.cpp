@@ -13,6 +13,10 @@
 #include <cstdio>
 #include <memory>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::doc;
+
 namespace {
 
 KesDbMolecule* Water(double x, double y, double z)

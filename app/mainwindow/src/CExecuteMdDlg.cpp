@@ -18,6 +18,9 @@
 #include <mutex>
 #include <thread>
 
+using namespace velt::db;
+using namespace velt::doc;
+
 namespace velt::mainwin {
 
 namespace {

@@ -68,7 +68,7 @@ public:
     static void WaitForBatch();
 
     CString m_initialFolder; // of the Add file dialog
-    CListCtrlEx m_queue;
+    velt::wd::CListCtrlEx m_queue;
 
 private:
     void SelectRow(int row);

@@ -3,6 +3,9 @@
 #include "VeltBS/Calc.h"
 #include "VeltDocument/CZepDoc.h"
 
+using namespace velt::base;
+using namespace velt::doc;
+
 namespace velt::mainwin {
 
 namespace {

@@ -5,8 +5,9 @@
 
 #include <functional>
 
+namespace velt::doc {
 class CZepDoc;
-
+}
 namespace velt::mainwin {
 
 class CFileEstimateDlg : public CDialog {
@@ -23,7 +24,7 @@ public:
 
     // setSimFileSize: the application's setter of the setting that shows
     // this dialog before each run (also written to the profile).
-    CFileEstimateDlg(CZepDoc* doc, CWnd* parent, std::function<void(int)> setSimFileSize);
+    CFileEstimateDlg(velt::doc::CZepDoc* doc, CWnd* parent, std::function<void(int)> setSimFileSize);
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
@@ -35,7 +36,7 @@ public:
 private:
     void TakeCheckBox();
 
-    CZepDoc* m_doc;
+    velt::doc::CZepDoc* m_doc;
     std::function<void(int)> m_setSimFileSize;
 };
 

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <filesystem>
 
+using namespace velt::db;
+using namespace velt::doc;
+
 namespace velt::mainwin {
 
 namespace {

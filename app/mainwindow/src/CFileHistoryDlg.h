@@ -6,8 +6,9 @@
 
 #include <functional>
 
+namespace velt::doc {
 class CZepDoc;
-
+}
 namespace velt::mainwin {
 
 class CFileHistoryDlg : public CDialog {
@@ -26,7 +27,7 @@ public:
     static constexpr UINT kStrNoOutputs = 5403;
     static constexpr UINT kMsgRemoveOutputs = 1510;
 
-    CFileHistoryDlg(CZepDoc* doc, CWnd* parent);
+    CFileHistoryDlg(velt::doc::CZepDoc* doc, CWnd* parent);
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
@@ -47,10 +48,10 @@ public:
     // The document's file-history command: runs the dialog on the
     // document's folder and input name and, on OK, hands the chosen
     // {folder}/{name}.zep to open.
-    static void Run(CZepDoc& doc, CWnd* parent, const std::function<void(const CString& path)>& open);
+    static void Run(velt::doc::CZepDoc& doc, CWnd* parent, const std::function<void(const CString& path)>& open);
 
 private:
-    CZepDoc* m_doc;
+    velt::doc::CZepDoc* m_doc;
     CString m_otherFolderTitle, m_unreadableTitle;
 };
 

@@ -29,6 +29,9 @@
 
 #include <algorithm>
 
+using namespace velt::wd;
+using namespace velt::doc;
+
 namespace velt::mainwin {
 
 namespace {

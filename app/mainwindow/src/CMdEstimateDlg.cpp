@@ -9,6 +9,9 @@
 #include <charconv>
 #include <cstring>
 
+using namespace velt::base;
+using namespace velt::doc;
+
 namespace velt::mainwin {
 
 namespace {

@@ -6,8 +6,9 @@
 
 #include <functional>
 
+namespace velt::doc {
 class CZepDoc;
-
+}
 namespace velt::mainwin {
 
 class CMdEstimateDlg : public CDialog {
@@ -35,7 +36,7 @@ public:
     static constexpr UINT kMsgApply = 1521;
 
     // estimateAgain: the main view's estimate command (button 1226).
-    CMdEstimateDlg(CZepDoc* doc, CWnd* parent, std::function<void()> estimateAgain = {});
+    CMdEstimateDlg(velt::doc::CZepDoc* doc, CWnd* parent, std::function<void()> estimateAgain = {});
 
     // Reads the message file; FALSE, with every value kept, when it cannot
     // be opened or one of its eight lines is missing or not a number.
@@ -59,7 +60,7 @@ public:
 private:
     void ShowValues();
 
-    CZepDoc* m_doc;
+    velt::doc::CZepDoc* m_doc;
     std::function<void()> m_estimateAgain;
 };
 

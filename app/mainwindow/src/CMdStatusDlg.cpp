@@ -8,6 +8,9 @@
 #include <fstream>
 #include <sys/stat.h>
 
+using namespace velt::db;
+using namespace velt::doc;
+
 namespace velt::mainwin {
 
 namespace {

@@ -5,8 +5,9 @@
 
 #include <vector>
 
+namespace velt::doc {
 class CZepDoc;
-
+}
 namespace velt::mainwin {
 
 class CMdStatusDlg : public CDialog {
@@ -19,7 +20,7 @@ public:
     static constexpr UINT kMsgNoStatus = 295;
     static constexpr UINT kMsgNoMessages = 296;
 
-    CMdStatusDlg(CZepDoc* doc, CWnd* parent);
+    CMdStatusDlg(velt::doc::CZepDoc* doc, CWnd* parent);
 
     void LoadStatus();
     // Creates the window on first use, loads the status and shows it.
@@ -37,10 +38,10 @@ public:
     // 2 when it cannot be read.
     static int ReadLines(const CString& path, std::vector<CString>& lines);
     // {folder}/{name}{tail} of the document's run.
-    static CString RunFile(const CZepDoc& doc, const char* tail);
+    static CString RunFile(const velt::doc::CZepDoc& doc, const char* tail);
 
 private:
-    CZepDoc* m_doc;
+    velt::doc::CZepDoc* m_doc;
     int m_visible = 0;
     int m_normalEnd = 0;
 };
@@ -51,12 +52,12 @@ public:
     enum { IDD = 259 };
     enum : UINT { IDC_LIST = 1267 };
 
-    CMdCheckDlg(CZepDoc* doc, CWnd* parent);
+    CMdCheckDlg(velt::doc::CZepDoc* doc, CWnd* parent);
     BOOL OnInitDialog() override;
     std::vector<CString> Entries() const;
 
 private:
-    CZepDoc* m_doc;
+    velt::doc::CZepDoc* m_doc;
 };
 
 } // namespace velt::mainwin

@@ -21,6 +21,9 @@
 #include <cstdio>
 #include <filesystem>
 
+using namespace velt::db;
+using namespace velt::doc;
+
 namespace velt::mainwin {
 
 namespace {

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+namespace velt::doc {
 class CZepDoc;
+}
 class CFileDialog;
 
 namespace platform::ui {
@@ -64,7 +66,7 @@ public:
     CString GetRestartSuffix() const { return m_strRestartSuffix; }
 
     // --- documents ---
-    CZepDoc* GetDocument() const { return doc_.get(); }
+    velt::doc::CZepDoc* GetDocument() const { return doc_.get(); }
     CMainFrame* GetMainFrame() const { return frame_.get(); }
     CommandRegistry& Commands() { return commands_; }
     // A new, empty document (asks about a changed one first); FALSE when the
@@ -110,7 +112,7 @@ private:
 
     AppProfile profile_;
     std::unique_ptr<RecentFileList> mru_;
-    std::unique_ptr<CZepDoc> doc_;
+    std::unique_ptr<velt::doc::CZepDoc> doc_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<CFileDialog> openDlg_;
     CommandRegistry commands_;

@@ -19,6 +19,12 @@
 #include <QCursor>
 #include <QMenu>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::gc;
+using namespace velt::wd;
+using namespace velt::doc;
+
 namespace velt::mainwin {
 
 namespace {

@@ -8,18 +8,19 @@
 #include "VeltWD/MainView.h"
 #include "platform/Document.h"
 
+namespace velt::doc {
 class CZepDoc;
-
+}
 namespace velt::mainwin {
 
 class CommandRegistry;
 
-class CZepView : public CMainView, public CDocumentView {
+class CZepView : public velt::wd::CMainView, public CDocumentView {
 public:
-    explicit CZepView(CZepDoc* doc);
+    explicit CZepView(velt::doc::CZepDoc* doc);
     ~CZepView() override;
 
-    CZepDoc* GetDocument() const { return doc_; }
+    velt::doc::CZepDoc* GetDocument() const { return doc_; }
 
     // The edit of the model into the document (modified, molecule types
     // rebuilt; potentials reset when resetPotentials).
@@ -64,7 +65,7 @@ protected:
 
 private:
     void SetPane(int pane, const char* text);
-    CZepDoc* doc_;
+    velt::doc::CZepDoc* doc_;
     int lastUndoCount_ = -1;
     PaneSink paneSink_;
 };

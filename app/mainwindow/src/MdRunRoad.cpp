@@ -22,6 +22,9 @@
 
 #include <sys/stat.h>
 
+using namespace velt::db;
+using namespace velt::doc;
+
 namespace velt::mainwin {
 
 namespace {

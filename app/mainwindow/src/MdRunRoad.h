@@ -12,7 +12,9 @@
 #include <functional>
 #include <memory>
 
+namespace velt::doc {
 class CZepDoc;
+}
 class CWnd;
 
 namespace velt::mainwin {
@@ -22,7 +24,7 @@ class CMdEstimateDlg;
 
 // What the view lends the road.
 struct MdRunContext {
-    CZepDoc* doc = nullptr;
+    velt::doc::CZepDoc* doc = nullptr;
     CWnd* view = nullptr; // owner of the dialogs
     CWnd* frame = nullptr; // minimised while a chain runs (may be null)
     std::function<BOOL()> simFileSize; // ask with the size dialog before a run

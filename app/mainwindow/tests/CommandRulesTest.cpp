@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace velt::mainwin;
+using namespace velt::wd;
 
 namespace {
 

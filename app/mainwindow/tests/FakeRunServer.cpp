@@ -73,7 +73,7 @@ platform::HRESULT Serve(const platform::DataRequest& request)
     const std::string stem = folder + "/" + name;
     for (const std::string& word : ScriptFor(name)) {
         if (word == "marker")
-            Write(stem + ".sts", std::string("start\n") + EngineFiles::kNormalEndMarker + "\n");
+            Write(stem + ".sts", std::string("start\n") + velt::engine::EngineFiles::kNormalEndMarker + "\n");
         else if (word == "sts")
             Write(stem + ".sts", "start\ncancelled\n");
         else if (word == "rst")

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace velt::doc;
+
 namespace {
 
 using namespace velt::mainwin;

@@ -30,6 +30,10 @@
 #include <filesystem>
 
 using namespace velt::mainwin;
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::doc;
+
 using testing_support::ScriptedMessageBoxes;
 using testing_support::TempEnvironment;
 

@@ -40,8 +40,8 @@ public:
         log = env.Path("requests.log");
         ::setenv("VELT_FAKE_RUN_LOG", log.c_str(), 1);
         Script("* marker rst\n");
-        KesEnv::SetDir(KesEnv::DIR_PROGRAM, env.ProgramDir().c_str());
-        KesEnv::SetDir(KesEnv::DIR_POTLIB, VELT_SHIPPED_POTLIB);
+        velt::db::KesEnv::SetDir(velt::db::KesEnv::DIR_PROGRAM, env.ProgramDir().c_str());
+        velt::db::KesEnv::SetDir(velt::db::KesEnv::DIR_POTLIB, VELT_SHIPPED_POTLIB);
         UseServer(VELT_FAKE_RUN_SERVER);
     }
     ~RunFolder()
@@ -82,7 +82,7 @@ public:
     // every 20. previous names the run it continues.
     std::string Input(const std::string& name, const std::string& previous = "") const
     {
-        KesDbMolCrystal sys;
+        velt::db::KesDbMolCrystal sys;
         sys.a = sys.b = sys.c = 17.1;
         sys.alpha = sys.beta = sys.gamma = 90.0;
         const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
@@ -93,10 +93,10 @@ public:
                         sys.AppendMol(doc_test::Single("AR", "Ar", (i + b[0] + 0.25) / 3, (j + b[1] + 0.25) / 3,
                                                        (k + b[2] + 0.25) / 3));
         sys.UpdateMolTypeList();
-        CZepDoc doc;
+        velt::doc::CZepDoc doc;
         doc.SetSystemFromCrystal(sys);
-        ApplyPriorityRules(doc, {0}, FALSE);
-        AssignAllPotentials(doc);
+        velt::ff::ApplyPriorityRules(doc, {0}, FALSE);
+        velt::ff::AssignAllPotentials(doc);
         doc.SetInterCutoff(8.0);
         doc.SetEnsemble(1); // NVT
         doc.SetTemperature(90.0);

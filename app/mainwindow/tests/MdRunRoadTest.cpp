@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::doc;
+
 namespace {
 
 using namespace velt::mainwin;

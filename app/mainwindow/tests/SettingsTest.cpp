@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 using namespace velt::mainwin;
+using namespace velt::doc;
+
 using testing_support::TempEnvironment;
 
 namespace {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace velt::base {
+
 class CBmpFile {
 public:
     // Pixels as 0x00RRGGBB, top row first.
@@ -32,8 +34,6 @@ public:
 
     Bitmap bitmap;
 };
-
-namespace velt::base {
 
 // A 24-bit picture as a BMP file stores it: rows bottom-up, blue, green,
 // red, each row padded to a multiple of 4 bytes.

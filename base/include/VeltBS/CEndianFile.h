@@ -3,7 +3,11 @@
 #include "VeltBS/EndianFileOn.h"
 #include "platform/File.h"
 
+namespace velt::base {
+
 class CEndianFile : public EndianFileOn<CFile> {
 public:
     using EndianFileOn<CFile>::EndianFileOn;
 };
+
+} // namespace velt::base

@@ -3,7 +3,11 @@
 #include "VeltBS/CFile64.h"
 #include "VeltBS/EndianFileOn.h"
 
+namespace velt::base {
+
 class CEndianFile64 : public EndianFileOn<CFile64> {
 public:
     using EndianFileOn<CFile64>::EndianFileOn;
 };
+
+} // namespace velt::base

@@ -8,8 +8,11 @@
 #include "platform/File.h"
 #include "platform/Types.h"
 
-using HANDLE = int;
 struct SECURITY_ATTRIBUTES;
+
+namespace velt::base {
+
+using HANDLE = int;
 
 class CFile64 : public CObject {
 public:
@@ -76,3 +79,5 @@ private:
     BOOL closeOnDelete_ = FALSE;
     CString fileName_;
 };
+
+} // namespace velt::base

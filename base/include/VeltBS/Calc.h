@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace velt::base {
+
 class Calc {
 public:
     // One chain of bonded atoms: atom numbers from first to last in the
@@ -86,3 +88,5 @@ protected:
     static double AbsSubAngle(double a, double b);
     static void TuneAngle(double& a);
 };
+
+} // namespace velt::base

@@ -2,6 +2,8 @@
 // An RGBA colour in four floats, nominally 0 to 1 (not clamped).
 #include <concepts>
 
+namespace velt::base {
+
 class Color4V {
 public:
     Color4V(float r = 0, float g = 0, float b = 0, float a = 1) : r(r), g(g), b(b), a(a) { }
@@ -32,3 +34,5 @@ public:
     float b;
     float a;
 };
+
+} // namespace velt::base

@@ -3,6 +3,8 @@
 // folder-browser service.
 #include "platform/CString.h"
 
+namespace velt::base {
+
 class DirBrowser {
 public:
     DirBrowser(int includeFiles = 0, int newDialogStyle = 0, int editBox = 0);
@@ -22,3 +24,5 @@ protected:
     int editBox_;
     int hasStartFolder_ = 0;
 };
+
+} // namespace velt::base

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace velt::base {
+
 // Folders: a plain folder picker, creating a whole folder path, and links
 // (symbolic links here).
 
@@ -17,3 +20,5 @@ public:
     // The description has no place in a symbolic link and is not stored.
     static int CreateLinkFile(const char* linkPath, const char* description, const char* target);
 };
+
+} // namespace velt::base

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdio>
 
+namespace velt::base {
+
 class Endian {
 public:
     virtual ~Endian();
@@ -28,3 +30,5 @@ public:
     static std::size_t Fwritef(const float* buf, std::size_t size, std::size_t n, FILE* f);
     static std::size_t Fwrited(const double* buf, std::size_t size, std::size_t n, FILE* f);
 };
+
+} // namespace velt::base

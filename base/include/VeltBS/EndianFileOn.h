@@ -1,7 +1,11 @@
 #pragma once
+
+class CFile;
+
+namespace velt::base {
+
 // Big-endian reads and writes over a file it does not own (a CFile or a
 // CFile64). Counts are in BYTES. File exceptions pass through.
-class CFile;
 class CFile64;
 
 template <class File>
@@ -33,3 +37,5 @@ private:
 // Built once in the library for the two file classes.
 extern template class EndianFileOn<CFile>;
 extern template class EndianFileOn<CFile64>;
+
+} // namespace velt::base

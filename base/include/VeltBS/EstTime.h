@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace velt::base {
+
 class EstTime {
 public:
     // A wall-clock time stamp: seconds since 1970 and milliseconds.
@@ -42,3 +44,5 @@ private:
     long seconds_ = 0;
     long milliseconds_ = 0;
 };
+
+} // namespace velt::base

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace velt::base {
+
 class FILE64 {
 public:
     FILE64(const char* path = nullptr, const char* mode = nullptr);
@@ -62,3 +64,5 @@ private:
     int fd_ = -1;
     int lastError_ = 0;
 };
+
+} // namespace velt::base

@@ -17,6 +17,8 @@
 class CArchive;
 class CFile;
 
+namespace velt::base {
+
 // The clipboard line buffer: each line is one length byte (signed, so at
 // most 127 characters) and its characters, without line end or NUL.
 // Reading at or past size throws FsException(1); a line that does not fit
@@ -135,3 +137,5 @@ private:
     std::vector<char> chunk_;
     std::size_t chunkPos_ = 0;
 };
+
+} // namespace velt::base

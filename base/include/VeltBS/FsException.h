@@ -2,6 +2,8 @@
 // What the text line stream and the binary readers throw.
 #include "VeltBS/KesException.h"
 
+namespace velt::base {
+
 class FsException : public KesException {
 public:
     enum Cause {
@@ -17,3 +19,5 @@ public:
 
     int cause;
 };
+
+} // namespace velt::base

@@ -3,6 +3,8 @@
 // reference.
 #include "platform/Types.h"
 
+namespace velt::base {
+
 class KesException {
 public:
     // The id that goes with the text shown when no error text exists.
@@ -23,3 +25,5 @@ public:
     // button pressed.
     virtual int ReportError(UINT type = 0, UINT messageId = 0);
 };
+
+} // namespace velt::base

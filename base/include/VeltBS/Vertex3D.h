@@ -1,4 +1,7 @@
 #pragma once
+
+namespace velt::base {
+
 // A point or vector in three dimensions. Passed by value across the
 // libraries; the three public components keep their order and types.
 
@@ -44,3 +47,5 @@ public:
     double y;
     double z;
 };
+
+} // namespace velt::base

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace velt::engine {
+
 // What the engine and the programs that read its files share: the file
 // tails and the line of the status file that marks a normal end.
 
@@ -17,3 +20,5 @@ inline constexpr const char kWarningTail[] = ".kes";
 inline constexpr const char kErrorTail[] = ".err";
 
 } // namespace EngineFiles
+
+} // namespace velt::engine

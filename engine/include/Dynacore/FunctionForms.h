@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace velt::engine {
+
 enum class FormRole { Bond, Angle, Dihedral, Improper, Pair, Coulomb };
 
 struct FunctionForm {
@@ -29,3 +31,5 @@ struct FunctionForm {
 
 std::span<const FunctionForm> FunctionForms();
 const FunctionForm* FindFunctionForm(int id);
+
+} // namespace velt::engine

@@ -3,10 +3,12 @@
 // set by the shown area (only the direction is the atom's).
 #include "VeltGC/GcComp.h"
 
+namespace velt::gc {
+
 class AddGcVector {
 public:
     AddGcVector() = default;
-    AddGcVector(int scale, Color4V colour, GcComp::SHAPE shape)
+    AddGcVector(int scale, velt::base::Color4V colour, GcComp::SHAPE shape)
         : m_vectorScale(scale), m_vectorColor(colour), m_vectorShape(shape)
     {
     }
@@ -15,10 +17,10 @@ public:
     virtual ~AddGcVector() = default;
 
     virtual void DrawVector(Renderer* renderer, double m[3][3]) = 0;
-    virtual void DrawVector(Renderer* renderer, Vertex3D from, Vertex3D vector);
+    virtual void DrawVector(Renderer* renderer, velt::base::Vertex3D from, velt::base::Vertex3D vector);
 
-    void SetVectorColor(Color4V c) { m_vectorColor = c; }
-    Color4V GetVectorColor() const { return m_vectorColor; }
+    void SetVectorColor(velt::base::Color4V c) { m_vectorColor = c; }
+    velt::base::Color4V GetVectorColor() const { return m_vectorColor; }
     void SetVectorShape(GcComp::SHAPE s) { m_vectorShape = s; }
     GcComp::SHAPE GetVectorShape() const { return m_vectorShape; }
     void SetVectorScale(int s) { m_vectorScale = s; }
@@ -26,6 +28,8 @@ public:
 
 protected:
     int m_vectorScale = 10;
-    Color4V m_vectorColor {0.0f, 1.0f, 1.0f, 1.0f};
+    velt::base::Color4V m_vectorColor {0.0f, 1.0f, 1.0f, 1.0f};
     GcComp::SHAPE m_vectorShape = GcComp::SHAPE_0;
 };
+
+} // namespace velt::gc

@@ -4,7 +4,11 @@
 // change an atom's values with undo.
 #include "VeltGC/GcComp.h"
 
+namespace velt::db {
 class DbAtomV;
+}
+
+namespace velt::gc {
 
 class GcAtomV : public GcComp {
 public:
@@ -24,49 +28,49 @@ public:
     class Undo : public CObject {
     public:
         int kind = 0;
-        Vertex3D position;
+        velt::base::Vertex3D position;
         double mass = 0;
         double charge = 0;
         int attr = 0;
-        Vertex3D velocity;
-        Vertex3D displace;
-        Vertex3D force;
+        velt::base::Vertex3D velocity;
+        velt::base::Vertex3D displace;
+        velt::base::Vertex3D force;
         double radius = 0;
-        Vertex3D translation;
+        velt::base::Vertex3D translation;
         double inverse[3][3] = {};
     };
 
-    GcAtomV(DbAtomV* atom, Color4V colour, SHAPE shape);
+    GcAtomV(velt::db::DbAtomV* atom, velt::base::Color4V colour, SHAPE shape);
 
-    void SetDb(DbAtomV* atom);
-    DbAtomV* GetDb() const { return m_atom; }
+    void SetDb(velt::db::DbAtomV* atom);
+    velt::db::DbAtomV* GetDb() const { return m_atom; }
 
-    void SetVertex(Vertex3D v, UndoGcList* undo = nullptr);
+    void SetVertex(velt::base::Vertex3D v, UndoGcList* undo = nullptr);
     void SetMass(double mass, UndoGcList* undo = nullptr);
     void SetCharge(double charge, UndoGcList* undo = nullptr);
     // The attribute, velocity, displacement and force are the atom's flag,
     // velocity, vector A and vector B.
     void SetAttr(int attr, UndoGcList* undo = nullptr);
-    void SetVelocity(Vertex3D v, UndoGcList* undo = nullptr);
-    void SetDisplace(Vertex3D v, UndoGcList* undo = nullptr);
-    void SetForce(Vertex3D v, UndoGcList* undo = nullptr);
+    void SetVelocity(velt::base::Vertex3D v, UndoGcList* undo = nullptr);
+    void SetDisplace(velt::base::Vertex3D v, UndoGcList* undo = nullptr);
+    void SetForce(velt::base::Vertex3D v, UndoGcList* undo = nullptr);
     void SetRadius(double radius, UndoGcList* undo = nullptr);
 
-    void DrawAtom(Renderer* renderer, Vertex3D position);
+    void DrawAtom(Renderer* renderer, velt::base::Vertex3D position);
     void DrawAtom(Renderer* renderer, double m[3][3]);
     int IsChargeEnabled() const { return m_chargeLabel; }
     // Radius x radius scale: the radius of the drawn sphere.
     double GetDrawRadius() const;
     // The colour the body is drawn in (the selection colour when selected).
-    Color4V GetDrawColor() const;
+    velt::base::Color4V GetDrawColor() const;
 
     void Draw(Renderer* renderer) override;
-    void DrawLabel(Renderer* renderer, Vertex3D offset) override;
-    void GetArea(double& size, Vertex3D& centre) const override;
+    void DrawLabel(Renderer* renderer, velt::base::Vertex3D offset) override;
+    void GetArea(double& size, velt::base::Vertex3D& centre) const override;
     void ExeUndo(CObject* record) override;
     void DelUndo(CObject* record) override;
     void Transform(double m[3][3], UndoGcList* undo = nullptr) override;
-    void Transform(Vertex3D t, UndoGcList* undo = nullptr) override;
+    void Transform(velt::base::Vertex3D t, UndoGcList* undo = nullptr) override;
     void TransformSpot(double m[3][3], UndoGcList* undo = nullptr) override;
     void EnableSpot(int spot) override;
     void InvertSpot() override;
@@ -82,11 +86,13 @@ public:
     CString GetAtomLabelText() const;
 
 protected:
-    Vertex3D GetLabelPos() const override;
+    velt::base::Vertex3D GetLabelPos() const override;
 
 private:
     Undo* NewUndo(UndoGcList* undo, int kind);
 
-    DbAtomV* m_atom = nullptr;
+    velt::db::DbAtomV* m_atom = nullptr;
     int m_chargeLabel = 0;
 };
+
+} // namespace velt::gc

@@ -3,9 +3,17 @@
 // names, looked up in the atom set of the molecule that holds it.
 #include "VeltGC/GcComp.h"
 
+namespace velt::db {
 class DbAtomV;
+}
+namespace velt::db {
 class DbAtomVSet;
+}
+namespace velt::db {
 class DbBondV;
+}
+
+namespace velt::gc {
 
 class GcBondV : public GcComp {
 public:
@@ -15,23 +23,23 @@ public:
         float width = 0;
     };
 
-    GcBondV(DbBondV* bond, DbAtomVSet* atoms, Color4V colour, float width, SHAPE shape);
+    GcBondV(velt::db::DbBondV* bond, velt::db::DbAtomVSet* atoms, velt::base::Color4V colour, float width, SHAPE shape);
 
-    void SetDb(DbBondV* bond);
-    DbBondV* GetDb() const { return m_bond; }
-    void SetDbAtomSet(DbAtomVSet* atoms);
-    DbAtomVSet* GetDbAtomSet() const { return m_atoms; }
+    void SetDb(velt::db::DbBondV* bond);
+    velt::db::DbBondV* GetDb() const { return m_bond; }
+    void SetDbAtomSet(velt::db::DbAtomVSet* atoms);
+    velt::db::DbAtomVSet* GetDbAtomSet() const { return m_atoms; }
     float GetWidth() const { return m_width; }
     void SetWidth(float width, UndoGcList* undo = nullptr);
     double GetCylinderRadius(Renderer* renderer = nullptr) const;
     // The atom of a 1-based number, null when the number names no atom.
-    DbAtomV* GetAtom(int number) const;
+    velt::db::DbAtomV* GetAtom(int number) const;
 
-    void DrawBond(Renderer* renderer, Vertex3D a, Vertex3D b);
+    void DrawBond(Renderer* renderer, velt::base::Vertex3D a, velt::base::Vertex3D b);
     void DrawBond(Renderer* renderer, double m[3][3]);
 
     void Draw(Renderer* renderer) override;
-    void GetArea(double& size, Vertex3D& centre) const override;
+    void GetArea(double& size, velt::base::Vertex3D& centre) const override;
     void ExeUndo(CObject* record) override;
     void DelUndo(CObject* record) override;
     void EnableSpot(int spot) override;
@@ -41,7 +49,9 @@ public:
     virtual int IsBodyShown() const { return 1; }
 
 private:
-    DbBondV* m_bond = nullptr;
-    DbAtomVSet* m_atoms = nullptr;
+    velt::db::DbBondV* m_bond = nullptr;
+    velt::db::DbAtomVSet* m_atoms = nullptr;
     float m_width = 1;
 };
+
+} // namespace velt::gc

@@ -3,7 +3,11 @@
 // tripod at its origin; changes the lattice constants with undo.
 #include "VeltGC/GcComp.h"
 
+namespace velt::db {
 class DbCell;
+}
+
+namespace velt::gc {
 
 class GcCell : public GcComp {
 public:
@@ -14,10 +18,10 @@ public:
         float width = 0;
     };
 
-    GcCell(DbCell* cell, Color4V colour, float width, SHAPE shape);
+    GcCell(velt::db::DbCell* cell, velt::base::Color4V colour, float width, SHAPE shape);
 
-    void SetDb(DbCell* cell);
-    DbCell* GetDb() const { return m_cell; }
+    void SetDb(velt::db::DbCell* cell);
+    velt::db::DbCell* GetDb() const { return m_cell; }
     void EnableAxis(int on) { m_axis = on; }
     int IsAxisEnabled() const { return m_axis; }
     float GetWidth() const { return m_width; }
@@ -25,7 +29,7 @@ public:
     void SetWidth(float width, UndoGcList* undo = nullptr);
 
     void Draw(Renderer* renderer) override;
-    void GetArea(double& size, Vertex3D& centre) const override;
+    void GetArea(double& size, velt::base::Vertex3D& centre) const override;
     void ExeUndo(CObject* record) override;
     void DelUndo(CObject* record) override;
 
@@ -33,7 +37,9 @@ public:
     virtual void Draw(Renderer* renderer, const char* text);
 
 private:
-    DbCell* m_cell = nullptr;
+    velt::db::DbCell* m_cell = nullptr;
     float m_width = 1;
     int m_axis = 0;
 };
+
+} // namespace velt::gc

@@ -4,6 +4,8 @@
 // bands with their levels and a title over the 3D picture.
 #include "platform/Painter2D.h"
 
+namespace velt::gc {
+
 class Renderer;
 
 class GcColorBar {
@@ -56,3 +58,5 @@ private:
     float* m_blue = nullptr;
     GCTYPE m_mode = STEPS;
 };
+
+} // namespace velt::gc

@@ -6,6 +6,8 @@
 
 #include <list>
 
+namespace velt::gc {
+
 class Renderer;
 
 class GcCommentList {
@@ -43,3 +45,5 @@ private:
     std::list<Node> m_nodes;
     int m_counter = 0;
 };
+
+} // namespace velt::gc

@@ -10,7 +10,12 @@
 #include "VeltGC/GcPick.h"
 #include "platform/CObject.h"
 
+namespace velt::db {
 class DbComp;
+}
+
+namespace velt::gc {
+
 class Renderer;
 class UndoGcList;
 
@@ -54,45 +59,45 @@ public:
     class BaseUndo : public CObject {
     public:
         int kind = 0; // 0 colour, 1 shape, 2 style, 3 radius scale
-        Color4V colour;
+        velt::base::Color4V colour;
         SHAPE shape = SHAPE_NONE;
         STYLE style = STYLE_SKELETON;
         double radiusScale = 1.0;
     };
 
     GcComp();
-    GcComp(Color4V colour, SHAPE shape);
+    GcComp(velt::base::Color4V colour, SHAPE shape);
     explicit GcComp(STYLE style);
     GcComp(const GcComp& other) = default;
     GcComp& operator=(const GcComp& other) = default;
     ~GcComp() override;
 
     virtual void Draw(Renderer* renderer);
-    virtual void DrawLabel(Renderer* renderer, Vertex3D offset);
+    virtual void DrawLabel(Renderer* renderer, velt::base::Vertex3D offset);
     virtual void DescendAll();
     virtual void NumberSubComp(int& counter);
 
 protected:
-    virtual Vertex3D GetLabelPos() const;
+    virtual velt::base::Vertex3D GetLabelPos() const;
 
 public:
-    virtual void SetColor(Color4V colour, UndoGcList* undo = nullptr);
+    virtual void SetColor(velt::base::Color4V colour, UndoGcList* undo = nullptr);
     virtual void SetShape(SHAPE shape, UndoGcList* undo = nullptr);
     virtual void SetStyle(STYLE style, UndoGcList* undo = nullptr);
     virtual void SetRadiusScale(double scale, UndoGcList* undo = nullptr);
     virtual void EnableName(int on);
     virtual void EnableNumber(int on);
     virtual void SetMaterial(GcMaterial material);
-    virtual void SetMaterial(MaterialEnv material);
+    virtual void SetMaterial(velt::db::MaterialEnv material);
     virtual void EnableMaterial(int on);
-    virtual void GetArea(double& size, Vertex3D& centre) const;
+    virtual void GetArea(double& size, velt::base::Vertex3D& centre) const;
     virtual void ExeUndo(CObject* record);
     virtual void DelUndo(CObject* record);
     virtual void Transform(double m[3][3], UndoGcList* undo = nullptr);
-    virtual void Transform(Vertex3D t, UndoGcList* undo = nullptr);
+    virtual void Transform(velt::base::Vertex3D t, UndoGcList* undo = nullptr);
     virtual void TransformSpot(double m[3][3], UndoGcList* undo = nullptr);
 
-    Color4V GetColor() const { return m_colour; }
+    velt::base::Color4V GetColor() const { return m_colour; }
     SHAPE GetShape() const { return m_shape; }
     STYLE GetStyle() const { return m_style; }
     int IsStyle3dSolid() const { return m_style == STYLE_SOLID || m_style == STYLE_SPACEFILL; }
@@ -103,7 +108,7 @@ public:
     int GetNumber() const { return m_number; }
     void SetNumber(int n) { m_number = n; }
     int GetPickRange() const;
-    DbComp* GetDbComp() const { return m_dbComp; }
+    velt::db::DbComp* GetDbComp() const { return m_dbComp; }
     const GcMaterial& GetMaterial() const { return m_material; }
     // The label text: "%d " for the number, then the model object's name.
     CString GetLabelText() const;
@@ -126,9 +131,9 @@ public:
     static unsigned long GetPlaceRevision() { return s_placeRevision; }
 
 protected:
-    DbComp* m_dbComp = nullptr;
+    velt::db::DbComp* m_dbComp = nullptr;
     int m_number = -1;
-    Color4V m_colour;
+    velt::base::Color4V m_colour;
     SHAPE m_shape;
     STYLE m_style;
     double m_radiusScale = 1.0;
@@ -142,3 +147,5 @@ private:
     static inline unsigned long s_revision = 0;
     static inline unsigned long s_placeRevision = 0;
 };
+
+} // namespace velt::gc

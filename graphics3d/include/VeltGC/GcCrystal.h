@@ -6,10 +6,13 @@
 
 #include <vector>
 
+namespace velt::db {
 class DbCrystal;
-namespace velt::gc {
-struct ChildModel;
 }
+
+namespace velt::gc {
+
+struct ChildModel;
 
 class GcCrystal : public GcComp {
 public:
@@ -21,15 +24,15 @@ public:
     };
 
     GcCrystal();
-    GcCrystal(DbCrystal* crystal, Color4V cellColour, float cellWidth, SHAPE cellShape, STYLE style, int nameOn,
-              int numberOn);
+    GcCrystal(velt::db::DbCrystal* crystal, velt::base::Color4V cellColour, float cellWidth, SHAPE cellShape,
+              STYLE style, int nameOn, int numberOn);
     ~GcCrystal() override;
     GcCrystal(const GcCrystal&) = delete;
     GcCrystal& operator=(const GcCrystal&) = delete;
 
-    void Create(DbCrystal* crystal, Color4V cellColour, float cellWidth, SHAPE cellShape);
+    void Create(velt::db::DbCrystal* crystal, velt::base::Color4V cellColour, float cellWidth, SHAPE cellShape);
     void DeleteContents();
-    DbCrystal* GetDb() const { return m_crystal; }
+    velt::db::DbCrystal* GetDb() const { return m_crystal; }
     GcCell* GetCell() const { return m_cell; }
     const std::vector<GcAtomV*>& GetAtomList() const { return m_atoms; }
     void AppendAtom(GcAtomV* atom, UndoGcList* undo = nullptr);
@@ -43,7 +46,7 @@ public:
     void SetRadiusScale(double scale, UndoGcList* undo = nullptr) override;
     void EnableName(int on) override;
     void EnableNumber(int on) override;
-    void GetArea(double& size, Vertex3D& centre) const override;
+    void GetArea(double& size, velt::base::Vertex3D& centre) const override;
     void ExeUndo(CObject* record) override;
     void DelUndo(CObject* record) override;
     void EnableSpot(int spot) override;
@@ -59,8 +62,10 @@ private:
     velt::gc::ChildModel AtomModel();
     double ChildRadiusScale() const { return m_style == STYLE_SPACEFILL ? 1.0 : m_radiusScale; }
 
-    DbCrystal* m_crystal = nullptr;
+    velt::db::DbCrystal* m_crystal = nullptr;
     GcCell* m_cell = nullptr;
     std::vector<GcAtomV*> m_atoms;
     int m_chargeLabel = 0;
 };
+
+} // namespace velt::gc

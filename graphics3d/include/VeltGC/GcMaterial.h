@@ -3,6 +3,8 @@
 #include "VeltBS/Color4V.h"
 #include "VeltDB/MaterialEnv.h"
 
+namespace velt::gc {
+
 class Renderer;
 
 class GcMaterial {
@@ -17,7 +19,9 @@ public:
     void SetMaterial(Renderer* renderer);
     // c as ambient and diffuse, white specular, the own shininess: a
     // selected lit solid in the selection colour with the material's gloss.
-    void SetMaterial(Renderer* renderer, Color4V c);
+    void SetMaterial(Renderer* renderer, velt::base::Color4V c);
 
-    MaterialEnv m_material;
+    velt::db::MaterialEnv m_material;
 };
+
+} // namespace velt::gc

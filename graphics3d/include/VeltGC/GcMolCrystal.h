@@ -15,11 +15,16 @@
 #include <map>
 #include <vector>
 
+namespace velt::db {
 class DbMolCrystal;
-class DbMolecule;
-namespace velt::gc {
-struct ChildModel;
 }
+namespace velt::db {
+class DbMolecule;
+}
+
+namespace velt::gc {
+
+struct ChildModel;
 
 class GcMolCrystal : public GcComp {
 public:
@@ -40,19 +45,19 @@ public:
         // took out, kept alive for older records that point at them, and the
         // six lattice constants before.
         std::vector<GcMolecule*> oldDrawables;
-        std::vector<DbMolecule*> oldMolecules;
+        std::vector<velt::db::DbMolecule*> oldMolecules;
         double cell[6] = {};
     };
 
     GcMolCrystal();
-    GcMolCrystal(DbMolCrystal* crystal, Color4V cellColour, float cellWidth, SHAPE cellShape, STYLE style, int nameOn,
-                 int numberOn);
+    GcMolCrystal(velt::db::DbMolCrystal* crystal, velt::base::Color4V cellColour, float cellWidth, SHAPE cellShape,
+                 STYLE style, int nameOn, int numberOn);
     ~GcMolCrystal() override;
     GcMolCrystal(const GcMolCrystal&) = delete;
     GcMolCrystal& operator=(const GcMolCrystal&) = delete;
 
-    void Create(DbMolCrystal* crystal, Color4V cellColour, float cellWidth, SHAPE cellShape);
-    DbMolCrystal* GetDb() const { return m_crystal; }
+    void Create(velt::db::DbMolCrystal* crystal, velt::base::Color4V cellColour, float cellWidth, SHAPE cellShape);
+    velt::db::DbMolCrystal* GetDb() const { return m_crystal; }
     GcCell* GetCell() const { return m_cell; }
     const std::vector<GcMolecule*>& GetMolList() const { return m_mols; }
 
@@ -64,27 +69,27 @@ public:
 
     int IsOneOfSpotsEnabled() const;
     // A new crystal of the selection; the caller owns it.
-    DbMolCrystal* CopySpot() const;
+    velt::db::DbMolCrystal* CopySpot() const;
     void DeleteSpot(UndoGcList* undo = nullptr);
     void SetSpotStyle(STYLE style, UndoGcList* undo = nullptr);
-    void DeleteAround(Vertex3D point, double radius, UndoGcList* undo = nullptr);
+    void DeleteAround(velt::base::Vertex3D point, double radius, UndoGcList* undo = nullptr);
     void DeleteAroundSpot(double radius, UndoGcList* undo = nullptr);
-    void SelectRange(Vertex3D point, double radius, double h[3][3], const char* op);
+    void SelectRange(velt::base::Vertex3D point, double radius, double h[3][3], const char* op);
     void SelectAroundSpot(double radius, const char* op);
     void Mirror(int x, int y, int z, UndoGcList* undo = nullptr);
     // 0, with nothing changed or recorded, when the old or the new cell has
     // no invertible matrix.
     int ExtendCell(EXTCELL_DIR dirA, double da, EXTCELL_DIR dirB, double db, EXTCELL_DIR dirC, double dc,
                    UndoGcList* undo = nullptr);
-    void ReplaceSettings(DbMolCrystal* source, UndoGcList* undo = nullptr);
+    void ReplaceSettings(velt::db::DbMolCrystal* source, UndoGcList* undo = nullptr);
 
     void SetImage(int na, int nb, int nc);
     void GetImage(int& na, int& nb, int& nc) const;
     void EnableWholeMol(int on) { m_wholeMol = on; }
     int IsWholeMolEnabled() const { return m_wholeMol; }
 
-    static void SetConstCellColor(Color4V c) { m_colorCell = c; }
-    static Color4V GetConstCellColor() { return m_colorCell; }
+    static void SetConstCellColor(velt::base::Color4V c) { m_colorCell = c; }
+    static velt::base::Color4V GetConstCellColor() { return m_colorCell; }
     // Single picks on the CPU (the default) or through the selection buffer.
     static void SetCpuPick(int on) { s_cpuPick = on; }
     static int IsCpuPick() { return s_cpuPick; }
@@ -97,7 +102,7 @@ public:
     void EnableName(int on) override;
     void EnableNumber(int on) override;
     void EnableMaterial(int on) override;
-    void GetArea(double& size, Vertex3D& centre) const override;
+    void GetArea(double& size, velt::base::Vertex3D& centre) const override;
     void ExeUndo(CObject* record) override;
     void DelUndo(CObject* record) override;
     void TransformSpot(double m[3][3], UndoGcList* undo = nullptr) override;
@@ -124,7 +129,7 @@ public:
                        const std::function<void(double, int, int, int)>& visit) const;
 
 protected:
-    virtual GcMolecule* CreateGcMolecule(DbMolecule* molecule, STYLE style, int nameOn, int numberOn);
+    virtual GcMolecule* CreateGcMolecule(velt::db::DbMolecule* molecule, STYLE style, int nameOn, int numberOn);
 
     int IsAlreadyPicked(int depth, int* names) const override;
     void DrawForPick(Renderer* renderer) override;
@@ -139,21 +144,21 @@ protected:
     int IsWhole(const GcMolecule* molecule) const { return m_wholeMol && molecule->IsBonding(); }
     velt::gc::ChildModel MolModel();
 
-    DbMolCrystal* m_crystal = nullptr;
+    velt::db::DbMolCrystal* m_crystal = nullptr;
     GcCell* m_cell = nullptr;
     std::vector<GcMolecule*> m_mols;
     int m_chargeLabel = 0;
     int m_image[3] = {0, 0, 0};
     int m_wholeMol = 1;
 
-    static inline Color4V m_colorCell {0.0f, 1.0f, 0.0f, 1.0f};
+    static inline velt::base::Color4V m_colorCell {0.0f, 1.0f, 0.0f, 1.0f};
     static inline int s_cpuPick = 1;
 
 private:
     struct CachedMaterial {
         std::filesystem::file_time_type time;
         int exists = 0;
-        MaterialEnv material;
+        velt::db::MaterialEnv material;
     };
     std::map<CString, CachedMaterial> m_materials;
     SphereBatch m_batch;
@@ -165,14 +170,14 @@ private:
     // whole-molecule switch stay as they were, so that a pick reads one
     // packed array instead of every drawable and model atom.
     struct PickAtom {
-        Vertex3D at;
+        velt::base::Vertex3D at;
         double radius; // the draw radius as the atom gives it
         int molecule;
         int atom; // -1 for an atom of a whole molecule
         int sphere; // 0: a marker drawn at its raster position
     };
     struct PickBond {
-        Vertex3D a, b;
+        velt::base::Vertex3D a, b;
         double radius; // 0 for a line
         int molecule;
         int cylinder;
@@ -193,8 +198,11 @@ private:
     void BeginPickCache() const;
     // Adds molecule i; `each` (may be empty) sees every atom added with its
     // Cartesian centre, so that a sweep over the atoms can serve the draw too.
-    void FillPickCache(size_t i, double h[3][3], const std::function<void(GcAtomV*, const Vertex3D&)>& each) const;
+    void FillPickCache(size_t i, double h[3][3],
+                       const std::function<void(GcAtomV*, const velt::base::Vertex3D&)>& each) const;
     void EndPickCache(double h[3][3]) const;
     const PickCache& PickItems(double h[3][3]) const;
     mutable PickCache m_pick;
 };
+
+} // namespace velt::gc

@@ -7,12 +7,19 @@
 
 #include <vector>
 
+namespace velt::db {
 class DbMolecule;
-class DbBondV;
-class DbAtomVSet;
-namespace velt::gc {
-struct ChildModel;
 }
+namespace velt::db {
+class DbBondV;
+}
+namespace velt::db {
+class DbAtomVSet;
+}
+
+namespace velt::gc {
+
+struct ChildModel;
 
 class GcMolecule : public GcComp {
 public:
@@ -29,19 +36,19 @@ public:
         int kind = 0;
         int index = 0;
         GcAtomV* child = nullptr; // owned, with its model atom, by a kind-1 record
-        Vertex3D translation;
+        velt::base::Vertex3D translation;
         double angles[3] = {};
         double matrix[3][3] = {};
     };
 
     GcMolecule();
-    GcMolecule(DbMolecule* molecule, STYLE style, int nameOn, int numberOn);
+    GcMolecule(velt::db::DbMolecule* molecule, STYLE style, int nameOn, int numberOn);
     ~GcMolecule() override;
     GcMolecule(const GcMolecule&) = delete;
     GcMolecule& operator=(const GcMolecule&) = delete;
 
-    void Create(DbMolecule* molecule);
-    DbMolecule* GetDb() const { return m_molecule; }
+    void Create(velt::db::DbMolecule* molecule);
+    velt::db::DbMolecule* GetDb() const { return m_molecule; }
     const std::vector<GcAtomV*>& GetAtomList() const { return m_atoms; }
     const std::vector<GcBondV*>& GetBondList() const { return m_bonds; }
     int IsBonding() const;
@@ -68,13 +75,13 @@ public:
     void EnableName(int on) override;
     void EnableNumber(int on) override;
     void SetMaterial(GcMaterial material) override;
-    void SetMaterial(MaterialEnv material) override;
+    void SetMaterial(velt::db::MaterialEnv material) override;
     void EnableMaterial(int on) override;
-    void GetArea(double& size, Vertex3D& centre) const override;
+    void GetArea(double& size, velt::base::Vertex3D& centre) const override;
     void ExeUndo(CObject* record) override;
     void DelUndo(CObject* record) override;
     void Transform(double m[3][3], UndoGcList* undo = nullptr) override;
-    void Transform(Vertex3D t, UndoGcList* undo = nullptr) override;
+    void Transform(velt::base::Vertex3D t, UndoGcList* undo = nullptr) override;
     void TransformSpot(double m[3][3], UndoGcList* undo = nullptr) override;
 
     void EnableSpot(int spot) override;
@@ -92,8 +99,9 @@ public:
     virtual int IsSpheresOnly() const;
 
 protected:
-    virtual GcAtomV* CreateGcAtomV(DbAtomV* atom, Color4V colour, SHAPE shape);
-    virtual GcBondV* CreateGcBondV(DbBondV* bond, DbAtomVSet* atoms, Color4V colour, float width, SHAPE shape);
+    virtual GcAtomV* CreateGcAtomV(velt::db::DbAtomV* atom, velt::base::Color4V colour, SHAPE shape);
+    virtual GcBondV* CreateGcBondV(velt::db::DbBondV* bond, velt::db::DbAtomVSet* atoms, velt::base::Color4V colour,
+                                   float width, SHAPE shape);
 
     int IsAlreadyPicked(int depth, int* names) const override;
     void DrawForPick(Renderer* renderer) override;
@@ -103,8 +111,10 @@ protected:
     velt::gc::ChildModel AtomModel();
     double ChildRadiusScale() const { return m_style == STYLE_SPACEFILL ? 1.0 : m_radiusScale; }
 
-    DbMolecule* m_molecule = nullptr;
+    velt::db::DbMolecule* m_molecule = nullptr;
     std::vector<GcAtomV*> m_atoms;
     std::vector<GcBondV*> m_bonds;
     int m_chargeLabel = 0;
 };
+
+} // namespace velt::gc

@@ -3,6 +3,8 @@
 // in a rectangle through the renderer's selection buffer.
 #include "VeltBS/Color4V.h"
 
+namespace velt::gc {
+
 class Renderer;
 class GlView;
 
@@ -29,8 +31,8 @@ public:
     double GetPickSize() const { return m_pickSize; }
     void SetPickSize(double size) { m_pickSize = size; }
 
-    static void SetSpotColor(Color4V c);
-    static Color4V GetSpotColor();
+    static void SetSpotColor(velt::base::Color4V c);
+    static velt::base::Color4V GetSpotColor();
 
 protected:
     virtual int IsAlreadyPicked(int depth, int* names) const;
@@ -46,5 +48,7 @@ protected:
     int m_hitCapacity = 1000;
     double m_pickSize = 0;
 
-    static Color4V m_colSpot;
+    static velt::base::Color4V m_colSpot;
 };
+
+} // namespace velt::gc

@@ -2,6 +2,8 @@
 // The simulation time of the shown frame, centred near the top of a view.
 #include "platform/Painter2D.h"
 
+namespace velt::gc {
+
 class Renderer;
 
 class GcTextInfo {
@@ -19,3 +21,5 @@ public:
     int m_timeOn = 1;
     double m_time = 0; // ps
 };
+
+} // namespace velt::gc

@@ -4,13 +4,17 @@
 // periodic boundary are left out.
 #include "VeltGC/GcComp.h"
 
+namespace velt::db {
 class DbTrajLine;
+}
+
+namespace velt::gc {
 
 class GcTrajLine : public GcComp {
 public:
-    GcTrajLine(DbTrajLine* line, Color4V colour, SHAPE shape);
+    GcTrajLine(velt::db::DbTrajLine* line, velt::base::Color4V colour, SHAPE shape);
 
-    DbTrajLine* GetDb() const { return m_line; }
+    velt::db::DbTrajLine* GetDb() const { return m_line; }
     void EnableTraj(int on) { m_shown = on; }
     int IsTrajEnabled() const { return m_shown; }
 
@@ -19,11 +23,15 @@ public:
     // Point p at h[p] x position; `steps` matrices are given.
     void DrawTraj(Renderer* renderer, const double h[][3][3], int steps);
     // The same, only segments whose two ends lie in the box.
-    void DrawTraj(Renderer* renderer, const double h[][3][3], int steps, Vertex3D min, Vertex3D max);
+    void DrawTraj(Renderer* renderer, const double h[][3][3], int steps, velt::base::Vertex3D min,
+                  velt::base::Vertex3D max);
 
 private:
-    void DrawRuns(Renderer* renderer, const double (*h)[3][3], int steps, const Vertex3D* min, const Vertex3D* max);
+    void DrawRuns(Renderer* renderer, const double (*h)[3][3], int steps, const velt::base::Vertex3D* min,
+                  const velt::base::Vertex3D* max);
 
-    DbTrajLine* m_line = nullptr;
+    velt::db::DbTrajLine* m_line = nullptr;
     int m_shown = 1;
 };
+
+} // namespace velt::gc

@@ -7,7 +7,11 @@
 
 #include <vector>
 
+namespace velt::db {
 class DbTrajectory;
+}
+
+namespace velt::gc {
 
 class GcTrajectory : public GcComp {
 public:
@@ -15,14 +19,15 @@ public:
     enum TRAJTYPE { TRAJ_ALL = 0, TRAJ_START_IN_BOX = 1, TRAJ_ANY_IN_BOX = 2 };
 
     GcTrajectory();
-    GcTrajectory(DbTrajectory* trajectory, Color4V firstColour, Color4V lastColour, float width, SHAPE shape,
-                 SHAPE unused);
+    GcTrajectory(velt::db::DbTrajectory* trajectory, velt::base::Color4V firstColour, velt::base::Color4V lastColour,
+                 float width, SHAPE shape, SHAPE unused);
     ~GcTrajectory() override;
     GcTrajectory(const GcTrajectory&) = delete;
     GcTrajectory& operator=(const GcTrajectory&) = delete;
 
-    void Create(DbTrajectory* trajectory, Color4V firstColour, Color4V lastColour, float width, SHAPE shape);
-    DbTrajectory* GetDb() const { return m_trajectory; }
+    void Create(velt::db::DbTrajectory* trajectory, velt::base::Color4V firstColour, velt::base::Color4V lastColour,
+                float width, SHAPE shape);
+    velt::db::DbTrajectory* GetDb() const { return m_trajectory; }
     GcCell* GetFirstCell() const { return m_firstCell; }
     GcCell* GetLastCell() const { return m_lastCell; }
     const std::vector<GcTrajLine*>& GetLines() const { return m_lines; }
@@ -31,12 +36,12 @@ public:
     void EnableTraj(int type, int on);
     void EnableTrajCell(int on) { m_cellsShown = on; }
     int IsTrajCellEnabled() const { return m_cellsShown; }
-    void SetColor(int type, Color4V colour);
+    void SetColor(int type, velt::base::Color4V colour);
     using GcComp::SetColor;
-    void SetDispArea(Vertex3D min, Vertex3D max);
-    Vertex3D GetMinDispArea() const { return m_min; }
-    Vertex3D GetMaxDispArea() const { return m_max; }
-    int InDispArea(DbTrajLine* line, int i) const;
+    void SetDispArea(velt::base::Vertex3D min, velt::base::Vertex3D max);
+    velt::base::Vertex3D GetMinDispArea() const { return m_min; }
+    velt::base::Vertex3D GetMaxDispArea() const { return m_max; }
+    int InDispArea(velt::db::DbTrajLine* line, int i) const;
     void SetTrajType(TRAJTYPE type) { m_trajType = type; }
     TRAJTYPE GetTrajType() const { return m_trajType; }
     void SetDispAreaType(int type) { m_areaType = type; }
@@ -57,11 +62,13 @@ private:
 
     TRAJTYPE m_trajType = TRAJ_ALL;
     int m_areaType = 0;
-    Vertex3D m_max {0.5, 0.5, 0.5};
-    Vertex3D m_min {-0.5, -0.5, -0.5};
-    DbTrajectory* m_trajectory = nullptr;
+    velt::base::Vertex3D m_max {0.5, 0.5, 0.5};
+    velt::base::Vertex3D m_min {-0.5, -0.5, -0.5};
+    velt::db::DbTrajectory* m_trajectory = nullptr;
     GcCell* m_firstCell = nullptr;
     GcCell* m_lastCell = nullptr;
     std::vector<GcTrajLine*> m_lines;
     int m_cellsShown = 0;
 };
+
+} // namespace velt::gc

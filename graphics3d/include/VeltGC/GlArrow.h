@@ -3,6 +3,8 @@
 // flat arrow in a plane.
 #include "VeltBS/Vertex3D.h"
 
+namespace velt::gc {
+
 class GlPrimitive;
 
 class GlArrow {
@@ -13,14 +15,14 @@ public:
     virtual ~GlArrow();
 
     void Init(GlPrimitive* primitive);
-    void DrawLineArrow(Vertex3D& from, Vertex3D& to);
-    void DrawMushArrow(Vertex3D& from, Vertex3D& to);
-    void DrawPlaneArrow(Vertex3D& p1, Vertex3D& p2, Vertex3D& tip);
+    void DrawLineArrow(velt::base::Vertex3D& from, velt::base::Vertex3D& to);
+    void DrawMushArrow(velt::base::Vertex3D& from, velt::base::Vertex3D& to);
+    void DrawPlaneArrow(velt::base::Vertex3D& p1, velt::base::Vertex3D& p2, velt::base::Vertex3D& tip);
     // Forgets the lists; with deleteLists deletes them (context current).
     void Release(int deleteLists = 0);
 
 protected:
-    void DrawArrow(unsigned int list, Vertex3D& from, Vertex3D& to);
+    void DrawArrow(unsigned int list, velt::base::Vertex3D& from, velt::base::Vertex3D& to);
 
 private:
     static void CompileLineArrow(GlPrimitive* primitive);
@@ -30,3 +32,5 @@ private:
     unsigned int m_mushList = 0;
     GlPrimitive* m_primitive = nullptr;
 };
+
+} // namespace velt::gc

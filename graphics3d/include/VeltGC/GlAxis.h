@@ -1,4 +1,7 @@
 #pragma once
+
+namespace velt::gc {
+
 // The x/y/z axis glyph with its letters, in one display list.
 class GlPrimitive;
 class GlBmpString;
@@ -19,3 +22,5 @@ public:
 private:
     unsigned int m_list = 0;
 };
+
+} // namespace velt::gc

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace velt::gc {
+
 // Alpha blending for translucent glyphs.
 class GlBlend {
 public:
@@ -10,3 +13,5 @@ public:
     void EnableBlend();
     void DisableBlend();
 };
+
+} // namespace velt::gc

@@ -4,6 +4,8 @@
 // at any zoom.
 #include "VeltBS/Vertex3D.h"
 
+namespace velt::gc {
+
 class GlBmpString {
 public:
     GlBmpString() = default;
@@ -12,7 +14,7 @@ public:
     virtual ~GlBmpString();
 
     void Init();
-    void DrawBmpString(const char* text, Vertex3D& at);
+    void DrawBmpString(const char* text, velt::base::Vertex3D& at);
     unsigned int GetBase() const { return m_base; }
     // The lists went with their context; Init builds them anew.
     void Release() { m_base = 0; }
@@ -23,3 +25,5 @@ public:
 private:
     unsigned int m_base = 0;
 };
+
+} // namespace velt::gc

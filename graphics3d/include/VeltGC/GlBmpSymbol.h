@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace velt::gc {
+
 class GlBmpSymbol {
 public:
     enum SYMBOL { ASTERISK = 0, CROSS = 1, CIRCLE = 2, SQUARE = 3, PLUS = 4, DOT = 5 };
@@ -16,8 +18,8 @@ public:
     virtual ~GlBmpSymbol();
 
     void Init();
-    void DrawSymbol(SYMBOL symbol, SYMSIZE size, Vertex3D& at);
-    void DrawSymbol(int symbol, int size, Vertex3D& at)
+    void DrawSymbol(SYMBOL symbol, SYMSIZE size, velt::base::Vertex3D& at);
+    void DrawSymbol(int symbol, int size, velt::base::Vertex3D& at)
     {
         DrawSymbol(static_cast<SYMBOL>(symbol), static_cast<SYMSIZE>(size), at);
     }
@@ -32,3 +34,5 @@ public:
 private:
     unsigned int m_base = 0;
 };
+
+} // namespace velt::gc

@@ -3,6 +3,8 @@
 // draw buffer.
 #include "VeltBS/Color4V.h"
 
+namespace velt::gc {
+
 class GlBuffer {
 public:
     GlBuffer();
@@ -10,10 +12,10 @@ public:
     GlBuffer& operator=(const GlBuffer&) = default;
     virtual ~GlBuffer();
 
-    void SetForegroundColor(Color4V c) { m_foreground = c; }
-    Color4V GetForegroundColor() const { return m_foreground; }
-    void SetBackgroundColor(Color4V c) { m_background = c; }
-    Color4V GetBackgroundColor() const { return m_background; }
+    void SetForegroundColor(velt::base::Color4V c) { m_foreground = c; }
+    velt::base::Color4V GetForegroundColor() const { return m_foreground; }
+    void SetBackgroundColor(velt::base::Color4V c) { m_background = c; }
+    velt::base::Color4V GetBackgroundColor() const { return m_background; }
 
     void ClearBackground();
     void Init();
@@ -25,6 +27,8 @@ public:
     static void BackBuffer();
 
 private:
-    Color4V m_foreground;
-    Color4V m_background;
+    velt::base::Color4V m_foreground;
+    velt::base::Color4V m_background;
 };
+
+} // namespace velt::gc

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace velt::gc {
+
 // A display-list set, a view and an option drawn together in one step.
 // Holds pointers only; owns nothing.
 class GlObject;
@@ -25,3 +28,5 @@ private:
     GlView* m_view = nullptr;
     GlOption* m_option = nullptr;
 };
+
+} // namespace velt::gc

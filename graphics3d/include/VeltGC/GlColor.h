@@ -2,6 +2,8 @@
 // The current drawing colour.
 #include "VeltBS/Color4V.h"
 
+namespace velt::gc {
+
 class GlColor {
 public:
     GlColor() = default;
@@ -10,6 +12,8 @@ public:
     virtual ~GlColor();
 
     void Init() { }
-    void Color(Color4V c);
+    void Color(velt::base::Color4V c);
     void Color(float r, float g, float b, float a);
 };
+
+} // namespace velt::gc

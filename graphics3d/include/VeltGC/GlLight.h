@@ -5,6 +5,8 @@
 #include "VeltBS/Color4V.h"
 #include "VeltBS/Vertex3D.h"
 
+namespace velt::gc {
+
 class GlLight {
 public:
     enum LIGHT { LIGHT0 = 0, LIGHT1, LIGHT2, LIGHT3, LIGHT4, LIGHT5, LIGHT6, LIGHT7 };
@@ -14,14 +16,15 @@ public:
     GlLight& operator=(const GlLight& other) = default;
     virtual ~GlLight();
 
-    void Init(Color4V ambient, Color4V diffuse, Color4V specular, Vertex3D position);
-    void InitSrc(LIGHT n, int installed, int local, Color4V ambient, Color4V diffuse, Color4V specular,
-                 Vertex3D position);
+    void Init(velt::base::Color4V ambient, velt::base::Color4V diffuse, velt::base::Color4V specular,
+              velt::base::Vertex3D position);
+    void InitSrc(LIGHT n, int installed, int local, velt::base::Color4V ambient, velt::base::Color4V diffuse,
+                 velt::base::Color4V specular, velt::base::Vertex3D position);
 
-    void SetAmbient(LIGHT n, Color4V c);
-    void SetDiffuse(LIGHT n, Color4V c);
-    void SetSpecular(LIGHT n, Color4V c);
-    void SetPosition(LIGHT n, Vertex3D p);
+    void SetAmbient(LIGHT n, velt::base::Color4V c);
+    void SetDiffuse(LIGHT n, velt::base::Color4V c);
+    void SetSpecular(LIGHT n, velt::base::Color4V c);
+    void SetPosition(LIGHT n, velt::base::Vertex3D p);
     void SetAmbient(LIGHT n);
     void SetDiffuse(LIGHT n);
     void SetSpecular(LIGHT n);
@@ -38,22 +41,23 @@ public:
     int IsLocalLight(LIGHT n) const { return m_position[n][3] == 1.0f; }
     int IsLightsEnabled() const { return m_lightsEnabled; }
 
-    void GetAmbient(LIGHT n, Color4V& c) const;
-    void GetDiffuse(LIGHT n, Color4V& c) const;
-    void GetSpecular(LIGHT n, Color4V& c) const;
-    void GetPosition(LIGHT n, Vertex3D& p) const;
+    void GetAmbient(LIGHT n, velt::base::Color4V& c) const;
+    void GetDiffuse(LIGHT n, velt::base::Color4V& c) const;
+    void GetSpecular(LIGHT n, velt::base::Color4V& c) const;
+    void GetPosition(LIGHT n, velt::base::Vertex3D& p) const;
 
     void UseColorMaterial(int use) { m_useColorMaterial = use; }
-    void SetMatSpecular4ColorMaterial(Color4V c);
+    void SetMatSpecular4ColorMaterial(velt::base::Color4V c);
     void SetMatShininess4ColorMaterial(float s) { m_cmShininess = s; }
 
-    void SetMatAmbient(Color4V c);
-    void SetMatDiffuse(Color4V c);
-    void SetMatAmbientDiffuse(Color4V c);
-    void SetMatSpecular(Color4V c);
-    void SetMatEmission(Color4V c);
+    void SetMatAmbient(velt::base::Color4V c);
+    void SetMatDiffuse(velt::base::Color4V c);
+    void SetMatAmbientDiffuse(velt::base::Color4V c);
+    void SetMatSpecular(velt::base::Color4V c);
+    void SetMatEmission(velt::base::Color4V c);
     void SetMatShininess(float s);
-    void SetMaterial(Color4V ambient, Color4V diffuse, Color4V specular, float shininess);
+    void SetMaterial(velt::base::Color4V ambient, velt::base::Color4V diffuse, velt::base::Color4V specular,
+                     float shininess);
 
     // Sends every stored light again, into a new rendering context.
     void ResendLights();
@@ -73,3 +77,5 @@ private:
     float m_cmSpecular[4] = {1, 1, 1, 1};
     float m_cmShininess = 128;
 };
+
+} // namespace velt::gc

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace velt::gc {
+
 class GlObject {
 public:
     struct GlObj {
@@ -40,3 +42,5 @@ protected:
 private:
     std::vector<std::unique_ptr<GlObj>> m_objs;
 };
+
+} // namespace velt::gc

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace velt::gc {
+
 // Depth cueing by fog and line anti-aliasing of one view.
 class GlView;
 
@@ -27,3 +30,5 @@ private:
     int m_antiAliasing = 0;
     float m_fogLevel = 0.8f;
 };
+
+} // namespace velt::gc

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace velt::gc {
+
 // Picking with OpenGL's selection mode: a single pick at a point keeps the
 // nearest hit, a rectangle pick keeps every hit.
 class GlView;
@@ -39,3 +42,5 @@ private:
     int m_nameSize = 0;
     int m_depth = 0;
 };
+
+} // namespace velt::gc

@@ -5,6 +5,8 @@
 
 struct GLUquadric;
 
+namespace velt::gc {
+
 class GlPrimitive {
 public:
     enum PRIMITIVE {
@@ -30,19 +32,31 @@ public:
 
     void BeginPrim(PRIMITIVE p);
     void EndPrim();
-    void Vertex(Vertex3D& v);
-    void Normal(Vertex3D& a, Vertex3D& b, Vertex3D& c);
+    void Vertex(velt::base::Vertex3D& v);
+    void Normal(velt::base::Vertex3D& a, velt::base::Vertex3D& b, velt::base::Vertex3D& c);
     void SetLineShape(int shape);
     void SetLineWidth(float width);
 
-    void DrawSolidSphere(double r, Vertex3D& centre) { DrawSphere(m_solid, r, centre); }
-    void DrawWireSphere(double r, Vertex3D& centre) { DrawSphere(m_wire, r, centre); }
-    void DrawSolidCylinder(double r, Vertex3D& from, Vertex3D& to) { DrawCylinder(m_solid, r, from, to); }
-    void DrawWireCylinder(double r, Vertex3D& from, Vertex3D& to) { DrawCylinder(m_wire, r, from, to); }
-    void DrawSolidCone(double angle, Vertex3D& from, Vertex3D& to) { DrawCone(m_solid, angle, from, to); }
-    void DrawWireCone(double angle, Vertex3D& from, Vertex3D& to) { DrawCone(m_wire, angle, from, to); }
-    void DrawSolidArc(double r, Vertex3D& centre) { DrawArc(m_solid, r, centre); }
-    void DrawWireArc(double r, Vertex3D& centre) { DrawArc(m_wire, r, centre); }
+    void DrawSolidSphere(double r, velt::base::Vertex3D& centre) { DrawSphere(m_solid, r, centre); }
+    void DrawWireSphere(double r, velt::base::Vertex3D& centre) { DrawSphere(m_wire, r, centre); }
+    void DrawSolidCylinder(double r, velt::base::Vertex3D& from, velt::base::Vertex3D& to)
+    {
+        DrawCylinder(m_solid, r, from, to);
+    }
+    void DrawWireCylinder(double r, velt::base::Vertex3D& from, velt::base::Vertex3D& to)
+    {
+        DrawCylinder(m_wire, r, from, to);
+    }
+    void DrawSolidCone(double angle, velt::base::Vertex3D& from, velt::base::Vertex3D& to)
+    {
+        DrawCone(m_solid, angle, from, to);
+    }
+    void DrawWireCone(double angle, velt::base::Vertex3D& from, velt::base::Vertex3D& to)
+    {
+        DrawCone(m_wire, angle, from, to);
+    }
+    void DrawSolidArc(double r, velt::base::Vertex3D& centre) { DrawArc(m_solid, r, centre); }
+    void DrawWireArc(double r, velt::base::Vertex3D& centre) { DrawArc(m_wire, r, centre); }
 
     // Frees the quadrics and forgets the unit-sphere lists (a context is
     // going away; Init makes them anew). With deleteLists the lists are
@@ -51,18 +65,18 @@ public:
 
     // Moves the model-view so that +z runs from `from` towards `to`; the
     // length |to - from| is returned. The caller pushes and pops.
-    static double AlignZ(const Vertex3D& from, const Vertex3D& to);
+    static double AlignZ(const velt::base::Vertex3D& from, const velt::base::Vertex3D& to);
 
 protected:
-    void DrawSphere(GLUquadric* q, double r, Vertex3D& centre);
-    void DrawCylinder(GLUquadric* q, double r, Vertex3D& from, Vertex3D& to);
-    void DrawCone(GLUquadric* q, double angle, Vertex3D& from, Vertex3D& to);
-    void DrawArc(GLUquadric* q, double r, Vertex3D& centre);
+    void DrawSphere(GLUquadric* q, double r, velt::base::Vertex3D& centre);
+    void DrawCylinder(GLUquadric* q, double r, velt::base::Vertex3D& from, velt::base::Vertex3D& to);
+    void DrawCone(GLUquadric* q, double angle, velt::base::Vertex3D& from, velt::base::Vertex3D& to);
+    void DrawArc(GLUquadric* q, double r, velt::base::Vertex3D& centre);
 
 private:
     // In selection mode: whether a ball around `centre` lies wholly outside
     // the pick region, so drawing it could give no hit.
-    static bool OutsidePickRegion(const Vertex3D& centre, double radius);
+    static bool OutsidePickRegion(const velt::base::Vertex3D& centre, double radius);
     static bool InSelectMode();
 
     int m_prim[9];
@@ -74,3 +88,5 @@ private:
     GLUquadric* m_solid = nullptr;
     int m_slices = 8;
 };
+
+} // namespace velt::gc

@@ -4,6 +4,8 @@
 #include "VeltBS/Vertex3D.h"
 #include "VeltGC/GlyphRasterizer.h"
 
+namespace velt::gc {
+
 class GlString {
 public:
     GlString() = default;
@@ -16,9 +18,11 @@ public:
     // Compiles the 256 lists from the font; null takes the installed
     // rasteriser. A code without a glyph draws nothing and does not advance.
     void UseFontBitmaps(const GlFontDesc& font, GlyphRasterizer* rasterizer = nullptr);
-    void DrawString(const char* text, Vertex3D& at);
+    void DrawString(const char* text, velt::base::Vertex3D& at);
     void Release() { m_base = 0; }
 
 private:
     unsigned int m_base = 0;
 };
+
+} // namespace velt::gc

@@ -9,6 +9,8 @@
 // call is used: a non-zero binding is taken as the host's.
 #include <functional>
 
+namespace velt::gc {
+
 class GlSurface {
 public:
     using FramebufferQuery = std::function<unsigned int()>;
@@ -22,3 +24,5 @@ public:
     // host's framebuffer object and its first colour attachment otherwise.
     static void SelectDrawBuffer(int front);
 };
+
+} // namespace velt::gc

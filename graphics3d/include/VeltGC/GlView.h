@@ -1,4 +1,7 @@
 #pragma once
+
+namespace velt::gc {
+
 // How one OpenGL view looks at the scene: viewport, projection, rotation,
 // shift, scale and the fixed coordinate-system matrix. Matrices are 16
 // doubles in OpenGL's column-major order, built on the CPU in double
@@ -128,3 +131,5 @@ protected:
     double m_scale;
     double m_coordSys[16];
 };
+
+} // namespace velt::gc

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace velt::gc {
+
 struct GlFontDesc {
     CString family; // empty: the host's system font
     int pixelSize = 13; // character height in device pixels
@@ -41,3 +43,5 @@ class FixedGlyphRasterizer : public GlyphRasterizer {
 public:
     bool Rasterize(const GlFontDesc& font, unsigned char code, GlGlyph& glyph) override;
 };
+
+} // namespace velt::gc

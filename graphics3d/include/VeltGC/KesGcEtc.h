@@ -4,6 +4,8 @@
 // small a'-b'-c' axis glyph.
 #include "VeltGC/GcComp.h"
 
+namespace velt::gc {
+
 class KesGcEtc : public GcComp {
 public:
     KesGcEtc();
@@ -14,12 +16,14 @@ public:
     virtual void Draw(Renderer* renderer, double h[3][3]);
 
     int lineShown = 0;
-    Vertex3D lineStart; // Cartesian Å
-    Vertex3D lineEnd;
+    velt::base::Vertex3D lineStart; // Cartesian Å
+    velt::base::Vertex3D lineEnd;
     int planeShown = 0;
-    Color4V planeColor {0.0f, 1.0f, 0.0f, 0.75f};
+    velt::base::Color4V planeColor {0.0f, 1.0f, 0.0f, 0.75f};
     int axesShown = 1;
-    Color4V axesColor {1.0f, 1.0f, 0.5f, 1.0f};
-    Vertex3D planeCorner[4]; // cell fractions, in loop order
-    Vertex3D planeShift; // cell fractions
+    velt::base::Color4V axesColor {1.0f, 1.0f, 0.5f, 1.0f};
+    velt::base::Vertex3D planeCorner[4]; // cell fractions, in loop order
+    velt::base::Vertex3D planeShift; // cell fractions
 };
+
+} // namespace velt::gc

@@ -5,13 +5,17 @@
 // containing and cut-off spheres).
 #include "VeltGC/GcMolCrystal.h"
 
+namespace velt::db {
 class KesDbMolCrystal;
+}
+
+namespace velt::gc {
 
 class KesGcMolCrystal : public GcMolCrystal {
 public:
     KesGcMolCrystal();
-    KesGcMolCrystal(KesDbMolCrystal* crystal, Color4V cellColour, float cellWidth, SHAPE cellShape, STYLE style,
-                    int nameOn, int numberOn);
+    KesGcMolCrystal(velt::db::KesDbMolCrystal* crystal, velt::base::Color4V cellColour, float cellWidth,
+                    SHAPE cellShape, STYLE style, int nameOn, int numberOn);
 
     void EnableElastic(int on) { m_elastic = on; }
     void EnableElectroStatic(int on) { m_electroStatic = on; }
@@ -32,60 +36,65 @@ public:
     void SetElasticGam10(double v) { m_gam[3] = v; }
     void SetElasticGam21(double v) { m_gam[4] = v; }
     void SetElasticGam02(double v) { m_gam[5] = v; }
-    void SetElectroStatic(Vertex3D v) { m_field[0] = v; }
-    void SetMagnetic(Vertex3D v) { m_field[1] = v; }
-    void SetGravitation(Vertex3D v) { m_field[2] = v; }
+    void SetElectroStatic(velt::base::Vertex3D v) { m_field[0] = v; }
+    void SetMagnetic(velt::base::Vertex3D v) { m_field[1] = v; }
+    void SetGravitation(velt::base::Vertex3D v) { m_field[2] = v; }
     void SetContainSphereR0(double r) { m_r0 = r; }
     void SetContainSphereR1(double r) { m_r1 = r; }
     void SetCutoffSphere(double r) { m_cutoff = r; }
 
-    void SetElasticGam00Color(Color4V c) { m_gamColor[0] = c; }
-    void SetElasticGam11Color(Color4V c) { m_gamColor[1] = c; }
-    void SetElasticGam22Color(Color4V c) { m_gamColor[2] = c; }
-    void SetElasticGam10Color(Color4V c) { m_gamColor[3] = c; }
-    void SetElasticGam21Color(Color4V c) { m_gamColor[4] = c; }
-    void SetElasticGam02Color(Color4V c) { m_gamColor[5] = c; }
-    void SetElectroStaticColor(Color4V c) { m_fieldColor[0] = c; }
-    void SetMagneticColor(Color4V c) { m_fieldColor[1] = c; }
-    void SetGravitationColor(Color4V c) { m_fieldColor[2] = c; }
-    void SetContainSphereR0Color(Color4V c) { m_r0Color = c; }
-    void SetContainSphereR1Color(Color4V c) { m_r1Color = c; }
-    void SetCutoffSphereColor(Color4V c) { m_cutoffColor = c; }
-    Color4V GetElasticGam00Color() const { return m_gamColor[0]; }
-    Color4V GetElasticGam11Color() const { return m_gamColor[1]; }
-    Color4V GetElasticGam22Color() const { return m_gamColor[2]; }
-    Color4V GetElasticGam10Color() const { return m_gamColor[3]; }
-    Color4V GetElasticGam21Color() const { return m_gamColor[4]; }
-    Color4V GetElasticGam02Color() const { return m_gamColor[5]; }
-    Color4V GetElectroStaticColor() const { return m_fieldColor[0]; }
-    Color4V GetMagneticColor() const { return m_fieldColor[1]; }
-    Color4V GetGravitationColor() const { return m_fieldColor[2]; }
-    Color4V GetContainSphereR0Color() const { return m_r0Color; }
-    Color4V GetContainSphereR1Color() const { return m_r1Color; }
-    Color4V GetCutoffSphereColor() const { return m_cutoffColor; }
+    void SetElasticGam00Color(velt::base::Color4V c) { m_gamColor[0] = c; }
+    void SetElasticGam11Color(velt::base::Color4V c) { m_gamColor[1] = c; }
+    void SetElasticGam22Color(velt::base::Color4V c) { m_gamColor[2] = c; }
+    void SetElasticGam10Color(velt::base::Color4V c) { m_gamColor[3] = c; }
+    void SetElasticGam21Color(velt::base::Color4V c) { m_gamColor[4] = c; }
+    void SetElasticGam02Color(velt::base::Color4V c) { m_gamColor[5] = c; }
+    void SetElectroStaticColor(velt::base::Color4V c) { m_fieldColor[0] = c; }
+    void SetMagneticColor(velt::base::Color4V c) { m_fieldColor[1] = c; }
+    void SetGravitationColor(velt::base::Color4V c) { m_fieldColor[2] = c; }
+    void SetContainSphereR0Color(velt::base::Color4V c) { m_r0Color = c; }
+    void SetContainSphereR1Color(velt::base::Color4V c) { m_r1Color = c; }
+    void SetCutoffSphereColor(velt::base::Color4V c) { m_cutoffColor = c; }
+    velt::base::Color4V GetElasticGam00Color() const { return m_gamColor[0]; }
+    velt::base::Color4V GetElasticGam11Color() const { return m_gamColor[1]; }
+    velt::base::Color4V GetElasticGam22Color() const { return m_gamColor[2]; }
+    velt::base::Color4V GetElasticGam10Color() const { return m_gamColor[3]; }
+    velt::base::Color4V GetElasticGam21Color() const { return m_gamColor[4]; }
+    velt::base::Color4V GetElasticGam02Color() const { return m_gamColor[5]; }
+    velt::base::Color4V GetElectroStaticColor() const { return m_fieldColor[0]; }
+    velt::base::Color4V GetMagneticColor() const { return m_fieldColor[1]; }
+    velt::base::Color4V GetGravitationColor() const { return m_fieldColor[2]; }
+    velt::base::Color4V GetContainSphereR0Color() const { return m_r0Color; }
+    velt::base::Color4V GetContainSphereR1Color() const { return m_r1Color; }
+    velt::base::Color4V GetCutoffSphereColor() const { return m_cutoffColor; }
 
     void Draw(Renderer* renderer) override;
 
 protected:
-    void DrawField(Renderer* renderer, Vertex3D& from, Vertex3D& to, Color4V& colour, double h[3][3]);
-    void DrawField(Renderer* renderer, double value, Vertex3D& p1, Vertex3D& p2, Vertex3D& p3, Vertex3D& p4,
-                   Color4V& colour, double h[3][3]);
-    void DrawField(Renderer* renderer, double value, Vertex3D& p1, Vertex3D& p2, Vertex3D& p3, Vertex3D& p4,
-                   Vertex3D& p5, Vertex3D& p6, Color4V& colour, double h[3][3]);
+    void DrawField(Renderer* renderer, velt::base::Vertex3D& from, velt::base::Vertex3D& to,
+                   velt::base::Color4V& colour, double h[3][3]);
+    void DrawField(Renderer* renderer, double value, velt::base::Vertex3D& p1, velt::base::Vertex3D& p2,
+                   velt::base::Vertex3D& p3, velt::base::Vertex3D& p4, velt::base::Color4V& colour, double h[3][3]);
+    void DrawField(Renderer* renderer, double value, velt::base::Vertex3D& p1, velt::base::Vertex3D& p2,
+                   velt::base::Vertex3D& p3, velt::base::Vertex3D& p4, velt::base::Vertex3D& p5,
+                   velt::base::Vertex3D& p6, velt::base::Color4V& colour, double h[3][3]);
     // One translucent glyph sphere.
-    virtual void DrawGlyphSphere(Renderer* renderer, double radius, Vertex3D centre, Color4V colour);
+    virtual void DrawGlyphSphere(Renderer* renderer, double radius, velt::base::Vertex3D centre,
+                                 velt::base::Color4V colour);
 
 private:
     void InitGlyphs();
 
     int m_elastic = 0, m_electroStatic = 0, m_magnetic = 0, m_gravitation = 0, m_containSphere = 0, m_cutoffSphere = 0;
     // Gam00, Gam11, Gam22, Gam10, Gam21, Gam02.
-    Color4V m_gamColor[6];
-    Color4V m_fieldColor[3];
-    Color4V m_r0Color, m_r1Color, m_cutoffColor;
+    velt::base::Color4V m_gamColor[6];
+    velt::base::Color4V m_fieldColor[3];
+    velt::base::Color4V m_r0Color, m_r1Color, m_cutoffColor;
     double m_gam[6] = {};
-    Vertex3D m_field[3];
+    velt::base::Vertex3D m_field[3];
     double m_r0 = 0;
     double m_r1 = 0;
     double m_cutoff = 0;
 };
+
+} // namespace velt::gc

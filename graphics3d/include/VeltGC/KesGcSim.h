@@ -8,16 +8,20 @@
 #include "VeltGC/KesGcEtc.h"
 #include "VeltGC/SimGcMolCrystal.h"
 
+namespace velt::db {
 class KesDbSim;
+}
+
+namespace velt::gc {
 
 class KesGcSim : public SimGcMolCrystal {
 public:
     KesGcSim();
-    explicit KesGcSim(KesDbSim* sim);
+    explicit KesGcSim(velt::db::KesDbSim* sim);
 
     // Builds the drawables of the reader's present snapshot and lines.
-    void Create(KesDbSim* sim);
-    KesDbSim* GetSim() const { return m_sim; }
+    void Create(velt::db::KesDbSim* sim);
+    velt::db::KesDbSim* GetSim() const { return m_sim; }
     GcTrajectory* GetTrajectory() { return &m_trajectory; }
     KesGcConnection* GetConnection() { return &m_connection; }
     KesGcEtc* GetEtc() { return &m_etc; }
@@ -32,13 +36,13 @@ public:
     void EnableVector(int group, int on);
     // By kind of the reader.
     void EnableCenter(int kind, int on);
-    void SetCenterColor(int kind, Color4V colour);
+    void SetCenterColor(int kind, velt::base::Color4V colour);
     void EnableTraj(int on);
     void EnableTraj(int group, int on);
-    void SetTrajColor(int group, Color4V colour);
+    void SetTrajColor(int group, velt::base::Color4V colour);
     void SetTrajType(GcTrajectory::TRAJTYPE type);
     void SetDispAreaType(SimGcMolCrystal::AREATYPE type);
-    void SetDispArea(Vertex3D min, Vertex3D max);
+    void SetDispArea(velt::base::Vertex3D min, velt::base::Vertex3D max);
 
 private:
     // The molecule type of a display group, or -1.
@@ -49,8 +53,10 @@ private:
     template <typename Whole, typename Name>
     void ForGroup(int group, Whole whole, Name name);
 
-    KesDbSim* m_sim = nullptr;
+    velt::db::KesDbSim* m_sim = nullptr;
     GcTrajectory m_trajectory;
     KesGcConnection m_connection;
     KesGcEtc m_etc;
 };
+
+} // namespace velt::gc

@@ -4,19 +4,25 @@
 #include "VeltGC/KesGcEtc.h"
 #include "VeltGC/KesGcMolCrystal.h"
 
+namespace velt::db {
 class KesDbZep;
+}
+
+namespace velt::gc {
 
 class KesGcZep : public KesGcMolCrystal {
 public:
     KesGcZep();
-    KesGcZep(KesDbZep* zep, Color4V cellColour, float cellWidth, SHAPE cellShape, STYLE style, int nameOn,
-             int numberOn);
+    KesGcZep(velt::db::KesDbZep* zep, velt::base::Color4V cellColour, float cellWidth, SHAPE cellShape, STYLE style,
+             int nameOn, int numberOn);
 
     KesGcEtc* GetEtc() { return &m_etc; }
     void Draw(Renderer* renderer) override;
-    void GetArea(double& size, Vertex3D& centre) const override;
+    void GetArea(double& size, velt::base::Vertex3D& centre) const override;
 
 private:
-    KesDbZep* Zep() const;
+    velt::db::KesDbZep* Zep() const;
     KesGcEtc m_etc;
 };
+
+} // namespace velt::gc

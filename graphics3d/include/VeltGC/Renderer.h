@@ -24,6 +24,8 @@
 #include "VeltGC/RendererObj.h"
 #include "VeltGC/SphereImpostor.h"
 
+namespace velt::gc {
+
 class GcComp;
 
 class Renderer : public GlPrimitive,
@@ -61,8 +63,8 @@ public:
     int IsInitialized() const { return m_initialized; }
 
     void Viewport(int x, int y, int w, int h);
-    void ProjectionArea(double w, double h, Vertex3D centre);
-    void GetProjectionArea(double& w, double& h, Vertex3D& centre) const;
+    void ProjectionArea(double w, double h, velt::base::Vertex3D centre);
+    void GetProjectionArea(double& w, double& h, velt::base::Vertex3D& centre) const;
     void GetViewport(int& x, int& y, int& w, int& h) const;
 
     void OneView();
@@ -108,10 +110,12 @@ private:
     int m_viewport[4] = {0, 0, 100, 100};
     double m_areaWidth = 100;
     double m_areaHeight = 100;
-    Vertex3D m_centre;
+    velt::base::Vertex3D m_centre;
     int m_axisShown = 1;
     RendererObj m_objects;
     SphereImpostor m_impostor;
     int m_spheresBatched = 0;
     int m_initialized = 0;
 };
+
+} // namespace velt::gc

@@ -5,14 +5,16 @@
 
 #include <vector>
 
+namespace velt::gc {
+
 class Renderer;
 
 class RendererObj {
 public:
     // One grid line: its two ends and whether it is a major (solid) line.
     struct GridLine {
-        Vertex3D from;
-        Vertex3D to;
+        velt::base::Vertex3D from;
+        velt::base::Vertex3D to;
         bool major = false;
     };
 
@@ -38,7 +40,7 @@ public:
 
     // The grid over the area w x h around the centre at the view scale, in
     // the order the list draws it: major lines, then minor lines.
-    std::vector<GridLine> GridLines(double w, double h, Vertex3D centre, double scale) const;
+    std::vector<GridLine> GridLines(double w, double h, velt::base::Vertex3D centre, double scale) const;
 
 private:
     void CreateLightSrc(Renderer* renderer);
@@ -51,3 +53,5 @@ private:
     double m_hSpacing = 1.0;
     double m_vSpacing = 1.0;
 };
+
+} // namespace velt::gc

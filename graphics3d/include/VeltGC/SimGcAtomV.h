@@ -4,11 +4,15 @@
 #include "VeltGC/AddGcVector.h"
 #include "VeltGC/GcAtomV.h"
 
+namespace velt::db {
 class SimDbAtomV;
+}
+
+namespace velt::gc {
 
 class SimGcAtomV : public GcAtomV, public AddGcVector {
 public:
-    SimGcAtomV(DbAtomV* atom, Color4V colour, SHAPE shape);
+    SimGcAtomV(velt::db::DbAtomV* atom, velt::base::Color4V colour, SHAPE shape);
 
     void EnableAtom(int on);
     int IsAtomEnabled() const { return m_atomShown; }
@@ -23,7 +27,7 @@ public:
     void Draw(Renderer* renderer) override;
     void Draw(Renderer* renderer, double m[3][3]) override;
     // Drawn only when the atom's own (fractional) position is in the box.
-    virtual void Draw(Renderer* renderer, double m[3][3], Vertex3D min, Vertex3D max);
+    virtual void Draw(Renderer* renderer, double m[3][3], velt::base::Vertex3D min, velt::base::Vertex3D max);
     void DrawVector(Renderer* renderer, double m[3][3]) override;
     using AddGcVector::DrawVector;
     int IsBodyShown() const override { return m_atomShown; }
@@ -33,3 +37,5 @@ private:
     int m_atomShown = 1;
     int m_vectorShown = 0;
 };
+
+} // namespace velt::gc

@@ -2,9 +2,12 @@
 // A bond of a trajectory frame, which can be hidden.
 #include "VeltGC/GcBondV.h"
 
+namespace velt::gc {
+
 class SimGcBondV : public GcBondV {
 public:
-    SimGcBondV(DbBondV* bond, DbAtomVSet* atoms, Color4V colour, float width, SHAPE shape);
+    SimGcBondV(velt::db::DbBondV* bond, velt::db::DbAtomVSet* atoms, velt::base::Color4V colour, float width,
+               SHAPE shape);
 
     void EnableBond(int on);
     int IsBondEnabled() const { return m_shown; }
@@ -15,3 +18,5 @@ public:
 private:
     int m_shown = 1;
 };
+
+} // namespace velt::gc

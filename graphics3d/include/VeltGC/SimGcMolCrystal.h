@@ -6,15 +6,19 @@
 #include "VeltGC/GcMolCrystal.h"
 #include "VeltGC/SimGcMolecule.h"
 
+namespace velt::db {
 class SimDbMolCrystal;
+}
+
+namespace velt::gc {
 
 class SimGcMolCrystal : public GcMolCrystal {
 public:
     enum AREATYPE { AREA_ALL = 0, AREA_BOX = 1 };
 
     SimGcMolCrystal() = default;
-    SimGcMolCrystal(SimDbMolCrystal* crystal, Color4V cellColour, float cellWidth, SHAPE cellShape, STYLE style,
-                    int nameOn, int numberOn);
+    SimGcMolCrystal(velt::db::SimDbMolCrystal* crystal, velt::base::Color4V cellColour, float cellWidth,
+                    SHAPE cellShape, STYLE style, int nameOn, int numberOn);
 
     void EnableMol(int on);
     void EnableCenter(int on);
@@ -33,7 +37,7 @@ public:
     void EnableMol(int type, int on);
     void EnableCenter(int type, int on);
     void EnableVector(int type, int on);
-    void SetCenterColor(int type, Color4V colour);
+    void SetCenterColor(int type, velt::base::Color4V colour);
 
     int GetMolHeadPosition() const;
     int GetMolHeadPosition(int type) const;
@@ -42,17 +46,17 @@ public:
 
     void SetDispAreaType(AREATYPE type) { m_areaType = type; }
     AREATYPE GetDispAreaType() const { return m_areaType; }
-    void SetDispArea(Vertex3D min, Vertex3D max);
-    Vertex3D GetMaxDispArea() const { return m_max; }
-    Vertex3D GetMinDispArae() const { return m_min; }
+    void SetDispArea(velt::base::Vertex3D min, velt::base::Vertex3D max);
+    velt::base::Vertex3D GetMaxDispArea() const { return m_max; }
+    velt::base::Vertex3D GetMinDispArae() const { return m_min; }
 
     void Draw(Renderer* renderer) override;
-    void GetArea(double& size, Vertex3D& centre) const override;
+    void GetArea(double& size, velt::base::Vertex3D& centre) const override;
     void DrawMols(Renderer* renderer, double h[3][3]) override;
     void DescendMol(GcMolecule* molecule) override;
 
 protected:
-    GcMolecule* CreateGcMolecule(DbMolecule* molecule, STYLE style, int nameOn, int numberOn) override;
+    GcMolecule* CreateGcMolecule(velt::db::DbMolecule* molecule, STYLE style, int nameOn, int numberOn) override;
     // The molecules of type `type` (none outside the type table).
     template <typename F>
     void ForType(int type, F f) const;
@@ -65,6 +69,8 @@ private:
     SHAPE m_vectorShape = SHAPE_0;
     int m_vectorScale = 10;
     AREATYPE m_areaType = AREA_ALL;
-    Vertex3D m_max {0.5, 0.5, 0.5};
-    Vertex3D m_min {-0.5, -0.5, -0.5};
+    velt::base::Vertex3D m_max {0.5, 0.5, 0.5};
+    velt::base::Vertex3D m_min {-0.5, -0.5, -0.5};
 };
+
+} // namespace velt::gc

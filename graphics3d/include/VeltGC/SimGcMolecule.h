@@ -7,12 +7,16 @@
 #include "VeltGC/SimGcAtomV.h"
 #include "VeltGC/SimGcBondV.h"
 
+namespace velt::db {
 class SimDbMolecule;
+}
+
+namespace velt::gc {
 
 class SimGcMolecule : public GcMolecule, public AddGcCenter {
 public:
     SimGcMolecule();
-    SimGcMolecule(DbMolecule* molecule, STYLE style, int nameOn, int numberOn);
+    SimGcMolecule(velt::db::DbMolecule* molecule, STYLE style, int nameOn, int numberOn);
 
     void EnableMol(int on);
     // The atoms of atom type `type` of the molecule's atom set.
@@ -43,20 +47,21 @@ public:
 
     void Draw(Renderer* renderer) override;
     void Draw(Renderer* renderer, double m[3][3]) override;
-    virtual void Draw(Renderer* renderer, double m[3][3], Vertex3D min, Vertex3D max);
+    virtual void Draw(Renderer* renderer, double m[3][3], velt::base::Vertex3D min, velt::base::Vertex3D max);
     void DrawCenter(Renderer* renderer, double m[3][3]) override;
     using AddGcCenter::DrawCenter;
     void DescendAtom(GcAtomV* atom) override;
 
 protected:
-    GcAtomV* CreateGcAtomV(DbAtomV* atom, Color4V colour, SHAPE shape) override;
-    GcBondV* CreateGcBondV(DbBondV* bond, DbAtomVSet* atoms, Color4V colour, float width, SHAPE shape) override;
+    GcAtomV* CreateGcAtomV(velt::db::DbAtomV* atom, velt::base::Color4V colour, SHAPE shape) override;
+    GcBondV* CreateGcBondV(velt::db::DbBondV* bond, velt::db::DbAtomVSet* atoms, velt::base::Color4V colour,
+                           float width, SHAPE shape) override;
 
 private:
     // Whether atom i has the name of atom type `type`; false for a type
     // outside the type table.
     bool IsOfType(const GcAtomV* atom, int type) const;
-    Vertex3D Centre() const;
+    velt::base::Vertex3D Centre() const;
 
     int m_shown = 1;
     int m_centerShown = 0;
@@ -64,3 +69,5 @@ private:
     SHAPE m_vectorShape = SHAPE_0;
     int m_vectorScale = 10;
 };
+
+} // namespace velt::gc

@@ -10,6 +10,8 @@
 #include <map>
 #include <vector>
 
+namespace velt::gc {
+
 class Renderer;
 
 struct ImpostorSphere {
@@ -115,3 +117,5 @@ private:
     static inline int s_enabled = 1;
     static inline int s_culling = 1;
 };
+
+} // namespace velt::gc

@@ -4,6 +4,9 @@
 #include <list>
 
 class CObject;
+
+namespace velt::gc {
+
 class GcComp;
 
 class UndoGcList {
@@ -34,3 +37,5 @@ private:
     // A new list starts a group with its first entry.
     int m_mark = 1;
 };
+
+} // namespace velt::gc

@@ -5,6 +5,8 @@
 // molecule read from a file and marks them "AR".
 #include <vector>
 
+namespace velt::db {
+
 class DbBondV;
 class DbMolecule;
 
@@ -68,3 +70,5 @@ private:
 // 5 when the work arrays cannot be allocated (nothing changed then). Bonds
 // must have the smaller atom number first to be recognised as ring bonds.
 int PerceiveAromaticBonds(DbMolecule* mol);
+
+} // namespace velt::db

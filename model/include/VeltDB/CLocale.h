@@ -5,6 +5,8 @@
 // else from the process locale (LC_ALL, LC_MESSAGES, LANG).
 #include "platform/CString.h"
 
+namespace velt::db {
+
 class CLocale {
 public:
     CLocale();
@@ -40,3 +42,5 @@ private:
     CString m_district;
     CString m_appName;
 };
+
+} // namespace velt::db

@@ -6,6 +6,8 @@
 #include "platform/Registry.h"
 #include "platform/Types.h"
 
+namespace velt::db {
+
 using platform::HKEY;
 
 class CRegManager {
@@ -45,3 +47,5 @@ private:
     CString m_productName;
     int m_readWrite;
 };
+
+} // namespace velt::db

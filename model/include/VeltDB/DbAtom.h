@@ -3,6 +3,8 @@
 // display radius.
 #include "VeltDB/DbComp.h"
 
+namespace velt::db {
+
 class DbAtom : public DbComp {
 public:
     DbAtom() : DbComp("    ") { }
@@ -17,3 +19,5 @@ public:
     double charge = 0.0;
     double radius = 0.0; // display radius, Å
 };
+
+} // namespace velt::db

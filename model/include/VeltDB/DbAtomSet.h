@@ -3,7 +3,11 @@
 #include "VeltDB/DbAtom.h"
 #include "VeltDB/DbCompSet.h"
 
+namespace velt::db {
+
 class DbAtomSet : public DbCompSet {
 public:
     VELT_TYPED_SET_OPERATIONS(DbAtom, Atom)
 };
+
+} // namespace velt::db

@@ -4,10 +4,12 @@
 #include "VeltBS/Vertex3D.h"
 #include "VeltDB/DbAtom.h"
 
+namespace velt::db {
+
 class DbAtomV : public DbAtom {
 public:
     DbAtomV() = default;
-    DbAtomV(const char* name, const Vertex3D& position, double mass, double charge, double radius);
+    DbAtomV(const char* name, const velt::base::Vertex3D& position, double mass, double charge, double radius);
     DbAtomV(const DbAtomV&) = default;
     DbAtomV& operator=(const DbAtomV&) = default;
     DbComp* Copy() const override;
@@ -16,9 +18,11 @@ public:
     // and the further vectors stay.
     void Transform(const double m[3][3]);
 
-    Vertex3D position;
-    Vertex3D velocity;
+    velt::base::Vertex3D position;
+    velt::base::Vertex3D velocity;
     int flag = 0; // which further vector a .bdl file carries: 3 vector A, 2 vector B
-    Vertex3D vectorA;
-    Vertex3D vectorB;
+    velt::base::Vertex3D vectorA;
+    velt::base::Vertex3D vectorB;
 };
+
+} // namespace velt::db

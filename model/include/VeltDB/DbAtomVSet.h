@@ -4,19 +4,23 @@
 #include "VeltDB/DbAtomV.h"
 #include "VeltDB/DbCompSet.h"
 
+namespace velt::db {
+
 class DbAtomVSet : public DbCompSet {
 public:
     VELT_TYPED_SET_OPERATIONS(DbAtomV, Atom)
 
     // A new atom for the caller to append.
-    virtual DbAtomV* CreateDbAtomV(const char* name, const Vertex3D& position, double mass, double charge,
+    virtual DbAtomV* CreateDbAtomV(const char* name, const velt::base::Vertex3D& position, double mass, double charge,
                                    double radius);
 
     void Transform(const double m[3][3]);
     // A translation of every atom.
-    void Transform(Vertex3D shift);
+    void Transform(velt::base::Vertex3D shift);
     // The unweighted mean position; ask only on a non-empty set.
-    Vertex3D GetCenter() const;
+    velt::base::Vertex3D GetCenter() const;
     double GetMass() const;
     double GetMass(const char* type) const;
 };
+
+} // namespace velt::db

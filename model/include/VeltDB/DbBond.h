@@ -2,6 +2,8 @@
 // A bond kind: the two-character bond type ("1 ", "2 ", "3 ", "AR", "C ", "PL", "R ").
 #include "VeltDB/DbComp.h"
 
+namespace velt::db {
+
 class DbBond : public DbComp {
 public:
     DbBond() : DbComp("  ") { }
@@ -12,3 +14,5 @@ public:
 
     void SetName(const char* type) { DbComp::SetName(type, 2); }
 };
+
+} // namespace velt::db

@@ -3,6 +3,8 @@
 // positions in the molecule's atom list.
 #include "VeltDB/DbBond.h"
 
+namespace velt::db {
+
 class DbBondV : public DbBond {
 public:
     DbBondV() = default;
@@ -14,3 +16,5 @@ public:
     int atom1 = 0;
     int atom2 = 0;
 };
+
+} // namespace velt::db

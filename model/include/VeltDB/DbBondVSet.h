@@ -4,6 +4,8 @@
 #include "VeltDB/DbBondV.h"
 #include "VeltDB/DbCompSet.h"
 
+namespace velt::db {
+
 class DbBondVSet : public DbCompSet {
 public:
     VELT_TYPED_SET_OPERATIONS(DbBondV, Bond)
@@ -11,3 +13,5 @@ public:
     // A new bond for the caller to append.
     virtual DbBondV* CreateDbBondV(const char* type, int atom1, int atom2);
 };
+
+} // namespace velt::db

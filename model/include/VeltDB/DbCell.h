@@ -7,6 +7,8 @@
 // of fractions f lies at h·f.
 #include "VeltBS/Vertex3D.h"
 
+namespace velt::db {
+
 class DbCell {
 public:
     DbCell() = default;
@@ -35,13 +37,14 @@ public:
 
     double GetVolume() const; // Å³
     // h·((upper − lower) / 2); the origin when the cell has no matrix.
-    Vertex3D GetCenter() const;
+    velt::base::Vertex3D GetCenter() const;
     // The Cartesian corners of the shown box, in drawing order; left as they
     // were when the cell has no matrix.
-    void GetCoord(Vertex3D corners[8]) const;
+    void GetCoord(velt::base::Vertex3D corners[8]) const;
     // The same corners in binary order of the axes (a counts 4, b 2, c 1).
-    void GetCoord(Vertex3D& p1, Vertex3D& p2, Vertex3D& p3, Vertex3D& p4, Vertex3D& p5, Vertex3D& p6, Vertex3D& p7,
-                  Vertex3D& p8) const;
+    void GetCoord(velt::base::Vertex3D& p1, velt::base::Vertex3D& p2, velt::base::Vertex3D& p3,
+                  velt::base::Vertex3D& p4, velt::base::Vertex3D& p5, velt::base::Vertex3D& p6,
+                  velt::base::Vertex3D& p7, velt::base::Vertex3D& p8) const;
 
     double a = 1.0;
     double b = 1.0;
@@ -49,6 +52,8 @@ public:
     double alpha = 90.0; // between b and c
     double beta = 90.0; // between a and c
     double gamma = 90.0; // between a and b
-    Vertex3D lowerCorner {0.0, 0.0, 0.0}; // shown box, cell fractions
-    Vertex3D upperCorner {1.0, 1.0, 1.0};
+    velt::base::Vertex3D lowerCorner {0.0, 0.0, 0.0}; // shown box, cell fractions
+    velt::base::Vertex3D upperCorner {1.0, 1.0, 1.0};
 };
+
+} // namespace velt::db

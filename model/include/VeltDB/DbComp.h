@@ -4,6 +4,8 @@
 #include "platform/CString.h"
 #include "platform/Types.h"
 
+namespace velt::db {
+
 class DbComp {
 public:
     DbComp() = default;
@@ -28,3 +30,5 @@ public:
 
     CString name;
 };
+
+} // namespace velt::db

@@ -6,11 +6,14 @@
 
 #include "VeltDB/DbComp.h"
 
+struct VeltListNode;
+
+namespace velt::db {
+
 #ifndef VELT_POSITION_DEFINED
 #define VELT_POSITION_DEFINED
 // Opaque handle of a list node; null is before the head or past the end.
 // A handle stays valid while other nodes are inserted or removed.
-struct VeltListNode;
 using POSITION = VeltListNode*;
 #endif
 
@@ -155,3 +158,5 @@ private:
     {                                                                                                                  \
         return DbCompSet::IsType(type);                                                                                \
     }
+
+} // namespace velt::db

@@ -4,6 +4,8 @@
 #include "VeltDB/DbCell.h"
 #include "VeltDB/DbComp.h"
 
+namespace velt::db {
+
 class DbCrystal : public DbComp, public DbCell, public DbAtomVSet {
 public:
     DbCrystal() : DbComp("                ") { }
@@ -24,3 +26,5 @@ public:
     // g/Å³ (callers show ×1e24 as g/cm³); 0 for a volume of exactly 0.
     double GetDensity() const;
 };
+
+} // namespace velt::db

@@ -3,7 +3,9 @@
 // this class exists for callers that catch model failures by their own type.
 #include "VeltBS/KesException.h"
 
-class DbException : public KesException {
+namespace velt::db {
+
+class DbException : public velt::base::KesException {
 public:
     DbException() = default;
     explicit DbException(int cause) : cause(cause) { }
@@ -12,3 +14,5 @@ public:
 
     int cause = 0;
 };
+
+} // namespace velt::db

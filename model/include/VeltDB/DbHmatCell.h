@@ -3,6 +3,8 @@
 // a-along-x convention) instead of rebuilding it from lengths and angles.
 #include "VeltDB/DbCell.h"
 
+namespace velt::db {
+
 class DbHmatCell : public DbCell {
 public:
     DbHmatCell();
@@ -14,3 +16,5 @@ public:
 
     double H[3][3];
 };
+
+} // namespace velt::db

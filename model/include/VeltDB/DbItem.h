@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace velt::db {
+
 class DbItem {
 public:
     enum ITEMTYPE { ONOFF = 0, SELECT = 1, EDIT = 2 };
@@ -75,3 +77,5 @@ private:
     int m_status = 0;
     TimeSeriesArray m_timeSeries;
 };
+
+} // namespace velt::db

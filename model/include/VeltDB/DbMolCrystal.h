@@ -11,6 +11,8 @@
 #include "VeltDB/DbComp.h"
 #include "VeltDB/DbMoleculeSet.h"
 
+namespace velt::db {
+
 class DbMolCrystal : public DbComp, public DbCell, public DbMoleculeSet {
 public:
     DbMolCrystal() : DbComp("                ") { }
@@ -80,3 +82,5 @@ public:
     void ReplaceMolTypeAt(int index, DbAtomV* atom);
     void ReplaceMolTypeAt(int index, DbMolecule* mol);
 };
+
+} // namespace velt::db

@@ -6,6 +6,8 @@
 #include "VeltDB/DbBondVSet.h"
 #include "VeltDB/DbComp.h"
 
+namespace velt::db {
+
 class DbMolecule : public DbComp, public DbAtomVSet, public DbBondVSet {
 public:
     DbMolecule() : DbComp("                ") { }
@@ -21,7 +23,7 @@ public:
     // remaining bonds.
     void DeleteAtomWithBond(int index);
     // (0, 0, 0) when the atoms weigh nothing.
-    Vertex3D GetCenterOfMass() const;
+    velt::base::Vertex3D GetCenterOfMass() const;
     void AtZero();
     // The rotation that takes the molecule, centred at its centre of mass,
     // onto its principal axes of inertia (largest moment along x), with the
@@ -36,3 +38,5 @@ public:
     // phi and psi in [0, 360), theta in [0, 180].
     void GetEulerAngle(double& phi, double& theta, double& psi) const;
 };
+
+} // namespace velt::db

@@ -4,6 +4,8 @@
 #include "VeltDB/DbCompSet.h"
 #include "VeltDB/DbMolecule.h"
 
+namespace velt::db {
+
 class DbMoleculeSet : public DbCompSet {
 public:
     VELT_TYPED_SET_OPERATIONS(DbMolecule, Mol)
@@ -16,3 +18,5 @@ public:
     // The atoms of all molecules.
     int GetAtomCount() const;
 };
+
+} // namespace velt::db

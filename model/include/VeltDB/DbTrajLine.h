@@ -4,10 +4,12 @@
 #include "VeltBS/Vertex3D.h"
 #include "VeltDB/DbComp.h"
 
+namespace velt::db {
+
 class DbTrajLine : public DbComp {
 public:
     struct Point {
-        Vertex3D position; // cell fractions
+        velt::base::Vertex3D position; // cell fractions
         int imageX = -9999; // periodic image (cell index) on each axis; -9999 until set
         int imageY = -9999;
         int imageZ = -9999;
@@ -33,3 +35,5 @@ public:
     Point* points = nullptr;
     int count = 0;
 };
+
+} // namespace velt::db

@@ -5,6 +5,8 @@
 #include "VeltDB/DbHmatCell.h"
 #include "VeltDB/DbTrajSet.h"
 
+namespace velt::db {
+
 class DbTrajectory : public DbComp, public DbTrajSet {
 public:
     DbTrajectory() = default;
@@ -28,3 +30,5 @@ public:
 private:
     void FreeMatrices();
 };
+
+} // namespace velt::db

@@ -4,6 +4,8 @@
 #include "VeltBS/Vertex3D.h"
 #include "VeltDB/DbComp.h"
 
+namespace velt::db {
+
 class DbZmatV : public DbComp {
 public:
     DbZmatV() = default;
@@ -17,11 +19,12 @@ public:
     DbZmatV& operator=(const DbZmatV& other);
     DbComp* Copy() const override;
 
-    void SetBond(const Vertex3D& p1, const Vertex3D& p2);
+    void SetBond(const velt::base::Vertex3D& p1, const velt::base::Vertex3D& p2);
     // The angle at p2 between p1 and p3, degrees; 90 when p2 meets p1 or p3.
-    void SetAngle(const Vertex3D& p1, const Vertex3D& p2, const Vertex3D& p3);
+    void SetAngle(const velt::base::Vertex3D& p1, const velt::base::Vertex3D& p2, const velt::base::Vertex3D& p3);
     // The signed torsion p1–p2–p3–p4, degrees in [−180, 180].
-    void SetTorsion(const Vertex3D& p1, const Vertex3D& p2, const Vertex3D& p3, const Vertex3D& p4);
+    void SetTorsion(const velt::base::Vertex3D& p1, const velt::base::Vertex3D& p2, const velt::base::Vertex3D& p3,
+                    const velt::base::Vertex3D& p4);
 
     int bondAtom = 0;
     int angleAtom = 0;
@@ -30,3 +33,5 @@ public:
     double angle = 0.0; // degrees, 0 to 180
     double torsion = 0.0; // degrees, −180 to 180
 };
+
+} // namespace velt::db

@@ -4,6 +4,8 @@
 #include "VeltDB/DbCompSet.h"
 #include "VeltDB/DbZmatV.h"
 
+namespace velt::db {
+
 class DbMolecule;
 
 class DbZmatVSet : public DbCompSet {
@@ -20,3 +22,5 @@ private:
     // n − 3 that is none of them; else 0.
     static int SearchIndex(const DbBondVSet& bonds, int n, int target, int x1, int x2, int x3);
 };
+
+} // namespace velt::db

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace velt::db {
+
 struct EngineSchedule {
     // Point 0 is step 0 with the start value; the kept points follow.
     std::vector<std::int32_t> steps;
@@ -138,3 +140,5 @@ struct EngineInput {
     double ConditionDouble(int field) const { return condition[field - 1]; }
     std::int64_t AtomCount() const;
 };
+
+} // namespace velt::db

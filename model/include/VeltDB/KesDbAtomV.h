@@ -3,12 +3,16 @@
 // one text line (name, mass, x, y, z, charge).
 #include "VeltDB/DbAtomV.h"
 
+namespace velt::base {
 class FileStream;
+}
+
+namespace velt::db {
 
 class KesDbAtomV : public DbAtomV {
 public:
     KesDbAtomV() = default;
-    KesDbAtomV(const char* name, const Vertex3D& position, double mass, double charge, double radius)
+    KesDbAtomV(const char* name, const velt::base::Vertex3D& position, double mass, double charge, double radius)
         : DbAtomV(name, position, mass, charge, radius)
     {
     }
@@ -21,9 +25,11 @@ public:
 
     // One atom line; the radius comes from the element table. Each field is
     // stored as it is read, so a short line leaves the earlier ones set.
-    void ReadAtom(FileStream& fs);
-    void WriteAtom(FileStream& fs) const;
+    void ReadAtom(velt::base::FileStream& fs);
+    void WriteAtom(velt::base::FileStream& fs) const;
 
     // Bytes reserved for the atom's clipboard text.
     int GetKestrionClipboardSize() const { return 80; }
 };
+
+} // namespace velt::db

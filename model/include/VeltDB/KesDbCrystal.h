@@ -4,7 +4,11 @@
 #include "platform/CString.h"
 #include "VeltDB/DbCrystal.h"
 
+namespace velt::base {
 class FileStream;
+}
+
+namespace velt::db {
 
 class KesDbCrystal : public DbCrystal {
 public:
@@ -16,10 +20,12 @@ public:
 
     // Replaces the atoms, cell and header from a .cry text. A failure part
     // way leaves what was read so far; the name list is rebuilt only at the end.
-    void ReadCrydb(FileStream& fs);
-    void WriteCrydb(FileStream& fs) const;
+    void ReadCrydb(velt::base::FileStream& fs);
+    void WriteCrydb(velt::base::FileStream& fs) const;
 
     CString m_strTitle; // cut to 80 characters when read
     CString m_strMaker; // cut to 30
     CString m_strKind; // cut to 80
 };
+
+} // namespace velt::db

@@ -6,7 +6,12 @@
 #include "platform/CString.h"
 #include "VeltDB/DbMolCrystal.h"
 
+namespace velt::base {
 class FileStream;
+}
+
+namespace velt::db {
+
 class KesDbMolecule;
 
 class KesDbMolCrystal : public DbMolCrystal {
@@ -21,20 +26,20 @@ public:
 
     // .mcr text. Reads texts with and without the Z-matrix lines that the
     // writer puts after each kind's bonds.
-    void ReadMcrdb(FileStream& fs);
-    void WriteMcrdb(FileStream& fs);
+    void ReadMcrdb(velt::base::FileStream& fs);
+    void WriteMcrdb(velt::base::FileStream& fs);
 
     // BDL text. mode: 2 for the MD input system and the engines, −2 for the
     // clipboard (atom lines then carry the flag and a vector). Writing sets
     // coordinates within 1e-6 of zero to exactly zero in the model.
-    void ReadBdl(FileStream& fs);
-    void WriteBdl(FileStream& fs, int mode);
+    void ReadBdl(velt::base::FileStream& fs);
+    void WriteBdl(velt::base::FileStream& fs, int mode);
 
     // Replaces the molecules by the one molecule of a .mol text, on its
     // inertia axes, centred in the cell. 0, with nothing read or changed,
     // when the cell has no invertible H-matrix; 1 when done. A failed read
     // throws and leaves the crystal as it was.
-    int ReadMoldb(FileStream& fs);
+    int ReadMoldb(velt::base::FileStream& fs);
 
     // Bytes to reserve for the BDL clipboard text.
     int GetKestrionBdlClipboardSize() const;
@@ -43,3 +48,5 @@ public:
     CString m_strMaker; // cut to 30
     CString m_strKind; // cut to 80
 };
+
+} // namespace velt::db

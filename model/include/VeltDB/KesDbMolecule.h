@@ -9,7 +9,11 @@
 #include "platform/CString.h"
 #include "VeltDB/DbMolecule.h"
 
+namespace velt::base {
 class FileStream;
+}
+
+namespace velt::db {
 
 class KesDbMolecule : public DbMolecule {
 public:
@@ -20,7 +24,7 @@ public:
     // The header lines, the Sp values, then the molecule.
     KesDbMolecule& operator=(const KesDbMolecule& other);
     DbComp* Copy() const override;
-    DbAtomV* CreateDbAtomV(const char* name, const Vertex3D& position, double mass, double charge,
+    DbAtomV* CreateDbAtomV(const char* name, const velt::base::Vertex3D& position, double mass, double charge,
                            double radius) override;
 
     // Appends the other molecule's atoms and bonds, renumbering its bonds;
@@ -36,22 +40,22 @@ public:
     void Unite();
 
     // .mol text. A failed read leaves what was read so far.
-    void ReadMoldb(FileStream& fs);
-    void WriteMoldb(FileStream& fs);
+    void ReadMoldb(velt::base::FileStream& fs);
+    void WriteMoldb(velt::base::FileStream& fs);
     // Bytes reserved for the molecule's own clipboard text.
     int GetKestrionClipboardSize() const;
 
     // MDL molfile (V2000) and the MOPAC-style text.
-    void ReadMdl(FileStream& fs, int unite);
-    void WriteMdl(FileStream& fs) const;
+    void ReadMdl(velt::base::FileStream& fs, int unite);
+    void WriteMdl(velt::base::FileStream& fs) const;
     int GetMdlClipboardSize() const;
-    void ReadMopac(FileStream& fs, int withCharges, int unite);
-    void WriteMopac(FileStream& fs) const;
+    void ReadMopac(velt::base::FileStream& fs, int withCharges, int unite);
+    void WriteMopac(velt::base::FileStream& fs) const;
     int GetMopacClipboardSize() const;
 
     // The sibling chemistry package's chemical sample files.
-    void ReadCsf(FileStream& fs, int unite);
-    void WriteCsf(FileStream& fs);
+    void ReadCsf(velt::base::FileStream& fs, int unite);
+    void WriteCsf(velt::base::FileStream& fs);
 
     CString m_strTitle; // cut to 80 characters when read
     CString m_strMaker; // cut to 30
@@ -77,9 +81,12 @@ private:
     // both lists rebuilt.
     void FinishRead(int unite);
 
-    CString CsfFindObjectClass(FileStream& fs);
-    int CsfFindParameters(FileStream& fs, int n, CString names[], int columns[]);
-    int CsfReadAtom(FileStream& fs, const int columns[3], int& id, CString& name, Vertex3D& position, double& charge);
-    int CsfReadConn(FileStream& fs, const int columns[4], int& atomId, int& bondId);
-    int CsfReadBond(FileStream& fs, int column, int& id, CString& type);
+    CString CsfFindObjectClass(velt::base::FileStream& fs);
+    int CsfFindParameters(velt::base::FileStream& fs, int n, CString names[], int columns[]);
+    int CsfReadAtom(velt::base::FileStream& fs, const int columns[3], int& id, CString& name,
+                    velt::base::Vertex3D& position, double& charge);
+    int CsfReadConn(velt::base::FileStream& fs, const int columns[4], int& atomId, int& bondId);
+    int CsfReadBond(velt::base::FileStream& fs, int column, int& id, CString& type);
 };
+
+} // namespace velt::db

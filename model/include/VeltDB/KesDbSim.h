@@ -19,7 +19,12 @@
 #include "VeltDB/SimDbMolCrystal.h"
 
 class CFile;
+namespace velt::base {
 class CFile64;
+}
+
+namespace velt::db {
+
 class SimFileReader;
 
 class KesDbSim : public SimDbMolCrystal, public DbTrajectory {
@@ -45,7 +50,7 @@ public:
     // A file still being written is read up to its last whole step.
     // Throws FsException: 3 for a record of the wrong length, 1 for a file
     // that cannot be read or holds impossible counts.
-    void ReadHead(CFile64* file);
+    void ReadHead(velt::base::CFile64* file);
     // Makes the kind names blank-free and distinct (X, X~1, X~2 ...).
     void UpdateChamol();
     // Per-atom flags and vectors from the MD input document of the run.
@@ -54,13 +59,13 @@ public:
 
     // step < 1: the initial configuration; 1 … storedSteps: that stored
     // step; larger: nothing. Throws FsException.
-    void ReadStep(CFile64* file, int step);
+    void ReadStep(velt::base::CFile64* file, int step);
     // Rebuilds the snapshot from the current step; a nonzero flag wraps
     // along that cell axis.
     void UpdateMcr(int wrapA, int wrapB, int wrapC);
     // Trajectory lines over stored steps step1 … step2 (either order),
     // sampled at `points` steps. Throws FsException from ReadStep.
-    void CreateTraj(CFile64* file, int step1, int step2, int points, int wrapA, int wrapB, int wrapC);
+    void CreateTraj(velt::base::CFile64* file, int step1, int step2, int points, int wrapA, int wrapB, int wrapC);
 
     // --- header ---
     int spFlag = 0; // 1 when atom and molecule counts change by step
@@ -162,3 +167,5 @@ private:
     std::vector<std::int64_t> stepOffset_;
     int capacity_ = 0;
 };
+
+} // namespace velt::db

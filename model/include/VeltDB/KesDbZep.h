@@ -5,6 +5,8 @@
 #include "VeltBS/Vertex3D.h"
 #include "VeltDB/KesDbMolCrystal.h"
 
+namespace velt::db {
+
 class KesDbZep : public KesDbMolCrystal {
 public:
     KesDbZep();
@@ -13,8 +15,10 @@ public:
     ~KesDbZep() override = default;
     DbComp* Copy() const override;
 
-    Vertex3D m_spOrigin; // x start, y start, supply height z
+    velt::base::Vertex3D m_spOrigin; // x start, y start, supply height z
     double m_spExtentX = 1.0; // fraction of a
     double m_spExtentY = 1.0; // fraction of b
     KesDbMolCrystal m_spSupply;
 };
+
+} // namespace velt::db

@@ -6,6 +6,8 @@
 #include "platform/CString.h"
 #include "platform/File.h"
 
+namespace velt::db {
+
 class KesEnv {
 public:
     enum DIRTYPE {
@@ -150,3 +152,5 @@ private:
     static bool IsAbsoluteValue(const CString& value);
     static CString PrivateRoot();
 };
+
+} // namespace velt::db

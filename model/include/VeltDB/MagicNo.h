@@ -4,6 +4,8 @@
 // Every range test compares signed values: all magics are negative.
 #include <cstdint>
 
+namespace velt::db {
+
 class MagicNo {
 public:
     MagicNo() = default;
@@ -40,3 +42,5 @@ private:
     static constexpr int Magic(std::uint32_t bits) { return static_cast<int>(bits); }
     static constexpr int In(int m, std::uint32_t lo, std::uint32_t hi) { return m >= Magic(lo) && m <= Magic(hi); }
 };
+
+} // namespace velt::db

@@ -5,6 +5,8 @@
 #include "VeltBS/Color4V.h"
 #include "platform/CString.h"
 
+namespace velt::db {
+
 class MaterialEnv {
 public:
     MaterialEnv();
@@ -28,8 +30,10 @@ public:
     static CString GetPath(const char* name);
 
     CString m_name;
-    Color4V m_ambient;
-    Color4V m_diffuse;
-    Color4V m_specular;
+    velt::base::Color4V m_ambient;
+    velt::base::Color4V m_diffuse;
+    velt::base::Color4V m_specular;
     float m_shininess;
 };
+
+} // namespace velt::db

@@ -3,11 +3,13 @@
 // adds. Its velocity is the Cartesian displacement per time step in Å.
 #include "VeltDB/KesDbAtomV.h"
 
+namespace velt::db {
+
 class SimDbAtomV : public KesDbAtomV {
 public:
     SimDbAtomV() = default;
-    SimDbAtomV(const char* name, const Vertex3D& position, const Vertex3D& velocity, double potential, double mass,
-               double charge, double radius);
+    SimDbAtomV(const char* name, const velt::base::Vertex3D& position, const velt::base::Vertex3D& velocity,
+               double potential, double mass, double charge, double radius);
     SimDbAtomV(const SimDbAtomV&) = default;
     SimDbAtomV& operator=(const SimDbAtomV&) = default;
     DbComp* Copy() const override;
@@ -16,3 +18,5 @@ public:
     double temperature = 0.0; // K
     double internalEnergy = 0.0; // kinetic plus potential, J
 };
+
+} // namespace velt::db

@@ -3,7 +3,11 @@
 // SimDbMolecules, with atom positions in cell fractions centred on 0.
 #include "VeltDB/KesDbMolCrystal.h"
 
+namespace velt::base {
 class FileStream;
+}
+
+namespace velt::db {
 
 class SimDbMolCrystal : public KesDbMolCrystal {
 public:
@@ -17,5 +21,7 @@ public:
 
     // The snapshot as BDL text of mode 2, coordinates shifted to 0 … 1 (on
     // copies: the snapshot is not changed). Throws FsException(2).
-    void WriteSimBdl(FileStream& stream) const;
+    void WriteSimBdl(velt::base::FileStream& stream) const;
 };
+
+} // namespace velt::db

@@ -2,6 +2,8 @@
 // A snapshot molecule: every atom made through its factory is a SimDbAtomV.
 #include "VeltDB/KesDbMolecule.h"
 
+namespace velt::db {
+
 class SimDbMolecule : public KesDbMolecule {
 public:
     SimDbMolecule() = default;
@@ -11,6 +13,8 @@ public:
     DbComp* Copy() const override;
 
     // A SimDbAtomV at rest with no energies.
-    DbAtomV* CreateDbAtomV(const char* name, const Vertex3D& position, double mass, double charge,
+    DbAtomV* CreateDbAtomV(const char* name, const velt::base::Vertex3D& position, double mass, double charge,
                            double radius) override;
 };
+
+} // namespace velt::db

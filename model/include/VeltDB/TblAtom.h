@@ -9,11 +9,13 @@
 #include "platform/CString.h"
 #include "VeltBS/Color4V.h"
 
+namespace velt::db {
+
 class TblAtom {
 public:
     struct Item {
         CString name; // two characters, "H ", "He" …
-        Color4V color;
+        velt::base::Color4V color;
         double radius; // Å
         double mass; // atomic mass units
     };
@@ -27,12 +29,12 @@ public:
     // An index outside 0 … 114 gives a private copy of hydrogen's name and
     // colour: changing it changes no row of the table.
     static CString& GetName(int i);
-    static Color4V& GetColor(int i);
+    static velt::base::Color4V& GetColor(int i);
     // 0.0 outside 0 … 114.
     static double GetMass(int i);
     static double GetRadius(int i);
     // Ignored outside 0 … 114.
-    static void SetColor(int i, Color4V colour);
+    static void SetColor(int i, velt::base::Color4V colour);
     static void SetMass(int i, double mass);
     static void SetRadius(int i, double radius);
 
@@ -50,10 +52,10 @@ public:
     // −1 when the slots are full.
     static int FindRegIndex(const char* name);
     // By name through FindRegIndex: an unknown name is registered.
-    static Color4V& GetColor(const char* name);
+    static velt::base::Color4V& GetColor(const char* name);
     static double GetMass(const char* name);
     static double GetRadius(const char* name);
-    static void SetColor(const char* name, Color4V colour);
+    static void SetColor(const char* name, velt::base::Color4V colour);
     static void SetMass(const char* name, double mass);
     static void SetRadius(const char* name, double radius);
     // 1 for "H ", 104 for "D ", 0 for an unknown name; registers nothing.
@@ -65,3 +67,5 @@ public:
 
     static CString Normalize(const char* name);
 };
+
+} // namespace velt::db

@@ -4,11 +4,13 @@
 #include "platform/CString.h"
 #include "VeltBS/Color4V.h"
 
+namespace velt::db {
+
 class TblBond {
 public:
     struct Item {
         CString name;
-        Color4V color;
+        velt::base::Color4V color;
         double width;
     };
 
@@ -19,15 +21,15 @@ public:
     // An index outside 0 … 6 gives a private copy of item 0's name and
     // colour: changing it changes no row of the table.
     static CString& GetName(int i);
-    static Color4V& GetColor(int i);
+    static velt::base::Color4V& GetColor(int i);
     static double GetWidth(int i); // 0.0 outside
-    static void SetColor(int i, const Color4V& colour);
+    static void SetColor(int i, const velt::base::Color4V& colour);
     static void SetWidth(int i, double width);
 
     // −1 when the normalised type is no row; never registers.
     static int FindIndex(const char* type);
-    static Color4V& GetColor(const char* type);
-    static void SetColor(const char* type, const Color4V& colour);
+    static velt::base::Color4V& GetColor(const char* type);
+    static void SetColor(const char* type, const velt::base::Color4V& colour);
     static double GetWidth(const char* type);
     static void SetWidth(const char* type, double width);
     static int IsBond(const char* type);
@@ -35,3 +37,5 @@ public:
     // Back to the values at load.
     static void Reset();
 };
+
+} // namespace velt::db

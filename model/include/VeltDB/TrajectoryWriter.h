@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace velt::db {
+
 class TrajectoryWriteError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -103,3 +105,5 @@ private:
     std::int64_t headerBytes = 0;
     velt::base::ByteWriter buffer; // reused from step to step
 };
+
+} // namespace velt::db

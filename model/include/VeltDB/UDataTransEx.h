@@ -13,6 +13,8 @@
 #include "platform/Types.h"
 #include "VeltBS/Vertex3D.h"
 
+namespace velt::db {
+
 class KesDbAtomV;
 class KesDbMolecule;
 class KesDbMolCrystal;
@@ -64,20 +66,22 @@ public:
 
     // Puts UD_MOLECULE, UD_MOPAC and UD_MDLCT, each on its own; TRUE when
     // at least one was put.
-    BOOL SetData(platform::DataPackage* source, KesDbMolecule* molecule, Vertex3D centre);
+    BOOL SetData(platform::DataPackage* source, KesDbMolecule* molecule, velt::base::Vertex3D centre);
     // Only UD_MOLECULE.
-    BOOL GetData(const platform::DataPackage* object, KesDbMolecule* molecule, Vertex3D* centre, UDFORMAT format);
+    BOOL GetData(const platform::DataPackage* object, KesDbMolecule* molecule, velt::base::Vertex3D* centre,
+                 UDFORMAT format);
     // UD_MOPAC, UD_MOPAC1, UD_MOPAC2 and UD_MDLCT; the centre, when given,
     // becomes (0, 0, 0).
-    BOOL GetData(const platform::DataPackage* object, KesDbMolecule* molecule, Vertex3D* centre, int unite,
+    BOOL GetData(const platform::DataPackage* object, KesDbMolecule* molecule, velt::base::Vertex3D* centre, int unite,
                  UDFORMAT format);
 
     // UD_MOLCRYSTAL, the time stamp, the same text as CF_TEXT, and the first
     // molecule's forms (or its first atom when it has no bonds). FALSE, with
     // nothing put, when the crystal's text cannot be put.
-    BOOL SetData(platform::DataPackage* source, KesDbMolCrystal* crystal, Vertex3D centre);
+    BOOL SetData(platform::DataPackage* source, KesDbMolCrystal* crystal, velt::base::Vertex3D centre);
     // Only UD_MOLCRYSTAL.
-    BOOL GetData(const platform::DataPackage* object, KesDbMolCrystal* crystal, Vertex3D* centre, UDFORMAT format);
+    BOOL GetData(const platform::DataPackage* object, KesDbMolCrystal* crystal, velt::base::Vertex3D* centre,
+                 UDFORMAT format);
 
     // Puts the current time (seconds since 1970 UTC) and remembers it.
     BOOL SetTime(platform::DataPackage* source);
@@ -88,12 +92,12 @@ public:
     // The same through the clipboard: a copy replaces the clipboard's
     // contents only when it succeeded.
     BOOL CbSetData(KesDbAtomV* atom);
-    BOOL CbSetData(KesDbMolecule* molecule, Vertex3D centre);
+    BOOL CbSetData(KesDbMolecule* molecule, velt::base::Vertex3D centre);
     BOOL CbSetData(KesDbMolCrystal* crystal);
     BOOL CbSetTime();
     BOOL CbGetData(KesDbAtomV* atom, UDFORMAT format);
-    BOOL CbGetData(KesDbMolecule* molecule, Vertex3D* centre, UDFORMAT format);
-    BOOL CbGetData(KesDbMolecule* molecule, Vertex3D* centre, int unite, UDFORMAT format);
+    BOOL CbGetData(KesDbMolecule* molecule, velt::base::Vertex3D* centre, UDFORMAT format);
+    BOOL CbGetData(KesDbMolecule* molecule, velt::base::Vertex3D* centre, int unite, UDFORMAT format);
     // The centre is read and discarded.
     BOOL CbGetData(KesDbMolCrystal* crystal, UDFORMAT format);
     BOOL CbGetTime(std::int64_t& stamp);
@@ -107,3 +111,5 @@ private:
     static platform::DataPackage FromClipboard(UDFORMAT format);
     static BOOL ToClipboard(const platform::DataPackage& package);
 };
+
+} // namespace velt::db

@@ -4,6 +4,8 @@
 // of frames.
 #include "platform/AviWriter.h"
 
+namespace velt::wd {
+
 class CAviRec {
 public:
     CAviRec() = default;
@@ -36,3 +38,5 @@ private:
     int height_ = 0;
     int compressed_ = 0;
 };
+
+} // namespace velt::wd

@@ -3,6 +3,8 @@
 // check shows the bound's message, selects the text and answers 0.
 #include "platform/ui/Controls.h"
 
+namespace velt::wd {
+
 class CChkEdit {
 public:
     explicit CChkEdit(CEdit* edit = nullptr) : edit_(edit) { }
@@ -32,3 +34,5 @@ private:
     BOOL Fail(UINT stringId, double bound) const;
     CEdit* edit_;
 };
+
+} // namespace velt::wd

@@ -5,10 +5,13 @@
 #include "platform/Painter2D.h"
 #include "platform/ui/Dialog.h"
 
-class CKesView;
+namespace velt::gc {
 class GcCommentList;
+}
 
 namespace velt::wd {
+
+class CKesView;
 
 class CEraseCommentDlg : public CDialog {
 public:
@@ -16,7 +19,7 @@ public:
     enum : UINT { IDC_LIST = 3049, IDC_APPLY = 1143, IDC_CLOSE = 8000 };
 
     // The view and its comment list (the view draws the list).
-    CEraseCommentDlg(CKesView* view, GcCommentList* comments);
+    CEraseCommentDlg(CKesView* view, velt::gc::GcCommentList* comments);
 
     void Update();
     void Show();
@@ -32,7 +35,7 @@ public:
 
 private:
     CKesView* view_;
-    GcCommentList* comments_;
+    velt::gc::GcCommentList* comments_;
 };
 
 class CDrawCommentDlg : public CDialog {
@@ -41,7 +44,7 @@ public:
     enum : UINT { IDC_TEXT = 3047, IDC_FONT = 3048, IDC_APPLY = 1143, IDC_CLOSE = 8000 };
     static constexpr int kMaxChars = 60;
 
-    CDrawCommentDlg(CKesView* view, GcCommentList* comments, CEraseCommentDlg* eraseDlg);
+    CDrawCommentDlg(CKesView* view, velt::gc::GcCommentList* comments, CEraseCommentDlg* eraseDlg);
 
     void Update();
     void Show();
@@ -61,7 +64,7 @@ public:
 
 private:
     CKesView* view_;
-    GcCommentList* comments_;
+    velt::gc::GcCommentList* comments_;
     CEraseCommentDlg* erase_;
 };
 

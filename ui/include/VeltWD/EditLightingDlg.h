@@ -17,7 +17,8 @@ public:
 
     explicit CEditLightingDlg(SystemView* view);
 
-    void SetEditBox(Color4V ambient, Color4V diffuse, Color4V specular, float shininess);
+    void SetEditBox(velt::base::Color4V ambient, velt::base::Color4V diffuse, velt::base::Color4V specular,
+                    float shininess);
     void ReadMaterial(const char* name);
     // 1 when the material file was written.
     int WriteMaterial(const char* name);

@@ -38,14 +38,14 @@ public:
     BOOL OnCommand(UINT id, UINT code) override;
 
     int m_na = 0, m_nb = 0, m_nc = 0;
-    KesDbMolCrystal m_preview;
+    velt::db::KesDbMolCrystal m_preview;
 
 private:
     // The three counts, each above 0 (else its message and 0).
     bool ReadCounts(int n[3]);
 
     SystemView* view_;
-    DbMolCrystal* source_ = nullptr;
+    velt::db::DbMolCrystal* source_ = nullptr;
     std::unique_ptr<CrystalPreview> window_;
     bool updating_ = false;
     static long long atomLimit_;

@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+namespace velt::wd {
+
 class CFileExDialog : public CFileDialog {
 public:
     CFileExDialog(BOOL open, const char* defaultExtension = nullptr, const char* fileName = nullptr,
@@ -29,3 +31,5 @@ private:
     CString m_private;
     std::vector<CString> m_patterns;
 };
+
+} // namespace velt::wd

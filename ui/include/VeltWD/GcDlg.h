@@ -14,6 +14,8 @@
 
 class QAction;
 
+namespace velt::wd {
+
 class CGcDlg : public CKesDlg {
 public:
     enum { IDD = 516 };
@@ -62,7 +64,7 @@ public:
     explicit CGcDlg(CWnd* parent = nullptr);
     ~CGcDlg() override;
 
-    void SetGc(GcComp* comp);
+    void SetGc(velt::gc::GcComp* comp);
     void CreateGcMol();
     void SetGcMol();
     void CreateGcCry();
@@ -95,15 +97,15 @@ public:
     // Reads a molfile (or a CSF file, by its ending in any case) chosen by
     // the user into molecule. 1 on success; 0 on cancel or failure (a
     // message says which), the molecule unchanged.
-    static int ImportMol(KesDbMolecule* molecule, int filterIndex, CWnd* parent);
+    static int ImportMol(velt::db::KesDbMolecule* molecule, int filterIndex, CWnd* parent);
     // The same from a path, with the reader's unite option.
-    static int ImportMolFrom(KesDbMolecule* molecule, const char* path, int unite);
+    static int ImportMolFrom(velt::db::KesDbMolecule* molecule, const char* path, int unite);
     // Saves the molecule into folder under a file name the user gives; 1 when
     // saved (fileName is the name given), 0 when cancelled or empty.
-    static int SaveMol(KesDbMolecule* molecule, CString folder, CString extension, CString& fileName);
+    static int SaveMol(velt::db::KesDbMolecule* molecule, CString folder, CString extension, CString& fileName);
     // One attempt of SaveMol with the names given: 1 saved; 0 refused or
     // failed (a message was shown).
-    static int SaveMolAs(KesDbMolecule* molecule, const CString& folder, const CString& extension,
+    static int SaveMolAs(velt::db::KesDbMolecule* molecule, const CString& folder, const CString& extension,
                          const CString& fileName, const CString& molName);
 
     static int m_nMopacCount;
@@ -112,12 +114,12 @@ public:
     CString m_strFolder;
     CString m_strFileName;
     CString m_strExtension = ".mol";
-    KesDbMolecule m_dbMol;
-    GcMolecule m_gcMol;
-    KesDbCrystal m_dbCry;
-    GcCrystal m_gcCry;
-    KesDbMolCrystal m_dbMcr;
-    GcMolCrystal m_gcMcr;
+    velt::db::KesDbMolecule m_dbMol;
+    velt::gc::GcMolecule m_gcMol;
+    velt::db::KesDbCrystal m_dbCry;
+    velt::gc::GcCrystal m_gcCry;
+    velt::db::KesDbMolCrystal m_dbMcr;
+    velt::gc::GcMolCrystal m_gcMcr;
 
 protected:
     void OnLButtonDown(UINT flags, CPoint point) override;
@@ -126,10 +128,12 @@ protected:
 
 private:
     // The shown molecule is replaced by what a reader produced.
-    void ShowNewMolecule(const KesDbMolecule& molecule, const char* name);
+    void ShowNewMolecule(const velt::db::KesDbMolecule& molecule, const char* name);
 
     int m_nContMenu = 0;
     int m_nEditable = 0;
     int m_nSaved = 1;
     std::map<UINT, QAction*> menuActions_;
 };
+
+} // namespace velt::wd

@@ -5,18 +5,22 @@
 // supplies the drawable, the list and its own window commands.
 #include "VeltWD/SystemView.h"
 
+namespace velt::gc {
 class GcMolCrystal;
+}
+namespace velt::gc {
 class UndoGcList;
+}
 
 namespace velt::wd {
 
 class GcSystemView : public SystemView {
 public:
     // The drawable of the system (null when none) and the view's undo list.
-    virtual GcMolCrystal* GetGcMolCrystal() const = 0;
-    virtual UndoGcList* GetUndoList() const = 0;
+    virtual velt::gc::GcMolCrystal* GetGcMolCrystal() const = 0;
+    virtual velt::gc::UndoGcList* GetUndoList() const = 0;
 
-    DbMolCrystal* GetSystem() override;
+    velt::db::DbMolCrystal* GetSystem() override;
     void EnableMaterial(int on) override;
     int GetImageCount(int axis) const override;
     void SetImageCount(int axis, int count) override;
@@ -28,10 +32,10 @@ public:
     int IsSpotEnabled(int molecule, int atom) const override;
     void EnableSpot(int molecule, int atom, int on) override;
     void EnableAllSpots(int on) override;
-    std::unique_ptr<DbMolCrystal> TakeSelection() override;
-    void DeleteAround(const Vertex3D& position, double radius) override;
-    void AppendAtom(int molecule, std::unique_ptr<KesDbAtomV> atom) override;
-    void AppendMol(std::unique_ptr<KesDbMolecule> molecule) override;
+    std::unique_ptr<velt::db::DbMolCrystal> TakeSelection() override;
+    void DeleteAround(const velt::base::Vertex3D& position, double radius) override;
+    void AppendAtom(int molecule, std::unique_ptr<velt::db::KesDbAtomV> atom) override;
+    void AppendMol(std::unique_ptr<velt::db::KesDbMolecule> molecule) override;
 };
 
 } // namespace velt::wd

@@ -3,6 +3,8 @@
 // id; it numbers its drawable before every frame.
 #include "VeltWD/KesView.h"
 
+namespace velt::wd {
+
 class CGcView : public CKesView {
 public:
     // The command ids (the molecule viewer uses the same).
@@ -44,3 +46,5 @@ public:
     // styles, depth cueing and the backgrounds); -1 for other commands.
     int IsCommandChecked(UINT id) const;
 };
+
+} // namespace velt::wd

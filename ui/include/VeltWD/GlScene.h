@@ -10,8 +10,12 @@
 #include <functional>
 #include <memory>
 
+namespace velt::gc {
 class GcComp;
+}
+namespace velt::gc {
 class Renderer;
+}
 class QEventLoop;
 
 namespace velt::wd {
@@ -26,9 +30,9 @@ public:
     // Makes the GL widget, child of parent (top level when null).
     platform::ui::GlHost* Create(QWidget* parent);
     platform::ui::GlHost* GetHost() const { return host_; }
-    Renderer* GetRenderer() const { return renderer_.get(); }
-    void SetDisplayed(GcComp* comp) { displayed_ = comp; }
-    GcComp* GetDisplayed() const { return displayed_; }
+    velt::gc::Renderer* GetRenderer() const { return renderer_.get(); }
+    void SetDisplayed(velt::gc::GcComp* comp) { displayed_ = comp; }
+    velt::gc::GcComp* GetDisplayed() const { return displayed_; }
 
     // Makes the context current; false while the widget has none.
     bool Init();
@@ -67,9 +71,9 @@ private:
     void Paint();
     void Redraw();
 
-    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<velt::gc::Renderer> renderer_;
     QPointer<platform::ui::GlHost> host_;
-    GcComp* displayed_ = nullptr;
+    velt::gc::GcComp* displayed_ = nullptr;
     int width_ = 0, height_ = 0;
     int eventCode_ = 0;
     CPoint eventPoint_ {0, 0};

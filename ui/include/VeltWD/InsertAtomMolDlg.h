@@ -37,7 +37,7 @@ public:
 
     explicit CInsertAtomMolDlg(SystemView* view, CWnd* parent = nullptr);
 
-    const KesDbMolecule& GetDbMol() const { return m_dbMol; }
+    const velt::db::KesDbMolecule& GetDbMol() const { return m_dbMol; }
     // Reads a molecule of the molecule database by name; 1 on success.
     int ReadMoldb(const char* name);
     int Check();
@@ -65,13 +65,13 @@ public:
     double m_radius = 0;
     int m_bSelectMode = 0;
     int m_bInserted = 0;
-    KesDbMolecule m_dbMol;
+    velt::db::KesDbMolecule m_dbMol;
 
 private:
     void RegMolToList();
-    void Insert(const Vertex3D& position);
-    void InsertAtom(const Vertex3D& position);
-    void InsertMolecule(const Vertex3D& position);
+    void Insert(const velt::base::Vertex3D& position);
+    void InsertAtom(const velt::base::Vertex3D& position);
+    void InsertMolecule(const velt::base::Vertex3D& position);
     SystemView* view_;
 };
 

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace velt::wd {
+
 class CKesDlg : public CDialog {
 public:
     enum EVENTTYPE { EVENT_NONE = 0, EVENT_LDOWN = 1, EVENT_LUP = 2, EVENT_RDOWN = 3, EVENT_RUP = 4, EVENT_MOVE = 5 };
@@ -21,12 +23,12 @@ public:
 
     virtual void Init();
     virtual void Draw();
-    Renderer* GetRenderer() const { return scene_.GetRenderer(); }
+    velt::gc::Renderer* GetRenderer() const { return scene_.GetRenderer(); }
     velt::wd::GlScene& GetScene() { return scene_; }
     platform::ui::GlHost* GetHost() const { return scene_.GetHost(); }
     CViewingTmp* GetViewing() const { return viewing_.get(); }
-    void SetDisplayed(GcComp* comp) { scene_.SetDisplayed(comp); }
-    GcComp* GetDisplayed() const { return scene_.GetDisplayed(); }
+    void SetDisplayed(velt::gc::GcComp* comp) { scene_.SetDisplayed(comp); }
+    velt::gc::GcComp* GetDisplayed() const { return scene_.GetDisplayed(); }
 
     int GetEvent(CPoint& point, CRect& rect) { return scene_.GetEvent(point, rect); }
     int IsWaiting() const { return scene_.IsWaiting(); }
@@ -79,3 +81,5 @@ private:
     std::unique_ptr<CViewingTmp> viewing_;
     std::unique_ptr<Area> area_;
 };
+
+} // namespace velt::wd

@@ -14,12 +14,18 @@
 
 #include <memory>
 
+namespace velt::gc {
 class GcComp;
+}
+namespace velt::gc {
 class Renderer;
+}
 class QPainter;
 class QImage;
 class QEventLoop;
 class QPrinter;
+
+namespace velt::wd {
 
 class CKesView : public CWnd {
 public:
@@ -42,7 +48,7 @@ public:
     virtual void Init();
     // One frame: the scene, overlays and the foreground list.
     virtual void Draw();
-    Renderer* GetRenderer() const { return renderer_.get(); }
+    velt::gc::Renderer* GetRenderer() const { return renderer_.get(); }
     // Re-reads the settings files when they changed and applies the lights.
     void InitKesEnv();
 
@@ -73,9 +79,9 @@ public:
     void Zxplane() { viewing_->OnZx(); }
     void ResetView() { viewing_->OnReset(); }
 
-    void SetDisplayed(GcComp* comp) { displayed_ = comp; }
-    GcComp* GetDisplayed() const { return displayed_; }
-    UndoGcList* GetUndo() { return &undo_; }
+    void SetDisplayed(velt::gc::GcComp* comp) { displayed_ = comp; }
+    velt::gc::GcComp* GetDisplayed() const { return displayed_; }
+    velt::gc::UndoGcList* GetUndo() { return &undo_; }
 
     virtual void NameOnOff();
     virtual void NumberOnOff();
@@ -154,10 +160,10 @@ protected:
     void SetStyleOf(int style);
 
     BUFFERTYPE bufferType_;
-    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<velt::gc::Renderer> renderer_;
     std::unique_ptr<CViewingDlg> viewing_;
-    GcComp* displayed_ = nullptr;
-    UndoGcList undo_;
+    velt::gc::GcComp* displayed_ = nullptr;
+    velt::gc::UndoGcList undo_;
     int eventCode_ = 0;
     CPoint eventPoint_ {0, 0};
     int clientWidth_ = 0;
@@ -180,3 +186,5 @@ private:
     CRect box_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+} // namespace velt::wd

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace velt::wd {
+
 class CKesWnd : public CWnd {
 public:
     enum EVENTTYPE { EVENT_NONE = 0, EVENT_LDOWN = 1, EVENT_LUP = 2, EVENT_RDOWN = 3, EVENT_RUP = 4, EVENT_MOVE = 5 };
@@ -20,12 +22,12 @@ public:
 
     virtual void Init();
     virtual void Draw();
-    Renderer* GetRenderer() const { return scene_.GetRenderer(); }
+    velt::gc::Renderer* GetRenderer() const { return scene_.GetRenderer(); }
     velt::wd::GlScene& GetScene() { return scene_; }
     platform::ui::GlHost* GetHost() const { return scene_.GetHost(); }
     CViewing4KesWnd* GetViewing() const { return viewing_.get(); }
-    void SetDisplayed(GcComp* comp) { scene_.SetDisplayed(comp); }
-    GcComp* GetDisplayed() const { return scene_.GetDisplayed(); }
+    void SetDisplayed(velt::gc::GcComp* comp) { scene_.SetDisplayed(comp); }
+    velt::gc::GcComp* GetDisplayed() const { return scene_.GetDisplayed(); }
     void EnableLocalViewing(int on) { localViewing_ = on; }
 
     int GetEvent(CPoint& point, CRect& rect) { return scene_.GetEvent(point, rect); }
@@ -76,3 +78,5 @@ protected:
     std::unique_ptr<CViewing4KesWnd> viewing_;
     int localViewing_ = 0;
 };
+
+} // namespace velt::wd

@@ -2,6 +2,8 @@
 // A list control with single-selection helpers.
 #include "platform/ui/Controls.h"
 
+namespace velt::wd {
+
 class CListCtrlEx : public CListCtrl {
 public:
     // The first selected item, -1 when none.
@@ -9,3 +11,5 @@ public:
     // Selects item i (others keep their state); i, or -1 when that fails.
     int SetCurSel(int i);
 };
+
+} // namespace velt::wd

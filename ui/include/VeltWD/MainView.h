@@ -13,15 +13,17 @@
 #include <cstdint>
 #include <memory>
 
+namespace velt::db {
 class KesDbMolCrystal;
+}
 
 namespace velt::wd {
+
 class CInsertAtomMolDlg;
 class CViewCompDlg;
 class CPropertyCellDlg;
 class CPropertyCompGenPg;
 class CPropertyCompAttrPg;
-} // namespace velt::wd
 
 class CMainView : public CMcrView, public velt::wd::GcSystemView {
 public:
@@ -30,7 +32,7 @@ public:
 
     // The shown system drawable; RecreateModel-style callers fill it with
     // GcMolCrystal::Create and then call Init and Draw.
-    KesGcZep* GetModel() { return &model_; }
+    velt::gc::KesGcZep* GetModel() { return &model_; }
 
     // Makes the window and registers it as a drop target.
     BOOL Create(QWidget* parent, int width, int height);
@@ -85,7 +87,7 @@ public:
     // TRUE when the data was pasted.
     virtual BOOL OnDrop(const platform::DataPackage& data, DROPEFFECT effect, CPoint point);
 
-    const Vertex3D& GetPasteOffset() const { return pasteOffset_; }
+    const velt::base::Vertex3D& GetPasteOffset() const { return pasteOffset_; }
     std::int64_t GetCopyStamp() const { return copyStamp_; }
     int IsDragging() const { return dragging_; }
 
@@ -96,11 +98,11 @@ public:
     velt::wd::CPropertyCompAttrPg* GetAttrPage() const { return attrPage_.get(); }
 
     // SystemView
-    GcMolCrystal* GetGcMolCrystal() const override;
-    UndoGcList* GetUndoList() const override;
+    velt::gc::GcMolCrystal* GetGcMolCrystal() const override;
+    velt::gc::UndoGcList* GetUndoList() const override;
     void ViewRefresh() override { CMcrView::ViewRefresh(); }
     void Redraw() override { CMcrView::Redraw(); }
-    void PreviewMolecule(const KesDbMolecule& molecule, const char* caption) override;
+    void PreviewMolecule(const velt::db::KesDbMolecule& molecule, const char* caption) override;
     CString ImportMolecule(const char* caption, const char* folder, const char* tail) override;
     std::unique_ptr<velt::wd::CrystalPreview> CreatePreview(CWnd* parent, int x, int y, int size) override;
 
@@ -119,10 +121,10 @@ protected:
     // The selection to the clipboard as a molecular crystal.
     int CopySelectionToClipboard();
     // A device point of the view as cell fractions (depth 0 of the main view).
-    bool DeviceToFraction(CPoint point, Vertex3D& fraction);
+    bool DeviceToFraction(CPoint point, velt::base::Vertex3D& fraction);
 
-    KesGcZep model_;
-    Vertex3D pasteOffset_;
+    velt::gc::KesGcZep model_;
+    velt::base::Vertex3D pasteOffset_;
     std::int64_t copyStamp_ = 0;
     int dragging_ = 0;
     int localViewing_ = 1;
@@ -136,5 +138,7 @@ protected:
 
 private:
     class DropTarget;
-    int PasteMcr(KesDbMolCrystal& source, const Vertex3D& centre);
+    int PasteMcr(velt::db::KesDbMolCrystal& source, const velt::base::Vertex3D& centre);
 };
+
+} // namespace velt::wd

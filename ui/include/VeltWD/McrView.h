@@ -6,16 +6,22 @@
 
 #include <memory>
 
+namespace velt::gc {
 class GcMolCrystal;
+}
+namespace velt::gc {
 class KesGcEtc;
+}
+namespace velt::db {
 class KesDbMolecule;
+}
 
 namespace velt::wd {
+
 class CMeasureDlg;
 class CSearchAtomDlg;
 class CViewAttrDlg;
 class SystemView;
-} // namespace velt::wd
 
 class CMcrView : public CKesView {
 public:
@@ -24,11 +30,11 @@ public:
 
     // Shows the crystal in the preferred style and material, without
     // labels or selection; does not redraw.
-    void SetGcMcr(GcMolCrystal* crystal);
-    GcMolCrystal* GetGcMcr() const { return crystal_; }
+    void SetGcMcr(velt::gc::GcMolCrystal* crystal);
+    velt::gc::GcMolCrystal* GetGcMcr() const { return crystal_; }
     // The measuring line and plane glyphs (not owned).
-    void SetGcEtc(KesGcEtc* etc) { etc_ = etc; }
-    KesGcEtc* GetGcEtc() const { return etc_; }
+    void SetGcEtc(velt::gc::KesGcEtc* etc) { etc_ = etc; }
+    velt::gc::KesGcEtc* GetGcEtc() const { return etc_; }
     // The system interface of the editing view that derives from this one;
     // null here (the commands that need it do nothing).
     virtual velt::wd::SystemView* GetSystemView() { return nullptr; }
@@ -80,7 +86,7 @@ public:
     int SaveSelectionTo(const char* path, int filterIndex);
     // The selection merged into one molecule in Cartesian Å about its centre
     // of mass; false when nothing is selected.
-    bool MergeSelection(KesDbMolecule& merged) const;
+    bool MergeSelection(velt::db::KesDbMolecule& merged) const;
 
     int IsAttrColoring() const { return attrColoring_; }
     velt::wd::CMeasureDlg* GetMeasureDlg() const { return measure_.get(); }
@@ -110,8 +116,8 @@ protected:
     void SpotStyle(int style);
     CPoint Device(CPoint p) const;
 
-    GcMolCrystal* crystal_ = nullptr;
-    KesGcEtc* etc_ = nullptr;
+    velt::gc::GcMolCrystal* crystal_ = nullptr;
+    velt::gc::KesGcEtc* etc_ = nullptr;
     std::unique_ptr<velt::wd::CMeasureDlg> measure_;
     std::unique_ptr<velt::wd::CSearchAtomDlg> search_;
     std::unique_ptr<velt::wd::CViewAttrDlg> attrLegend_;
@@ -122,3 +128,5 @@ protected:
     CPoint bandEnd_ {0, 0};
     int bandDrawn_ = 0;
 };
+
+} // namespace velt::wd

@@ -4,12 +4,19 @@
 // and a measuring line.
 #include "platform/ui/Dialog.h"
 
-class CMcrView;
+namespace velt::gc {
 class GcMolCrystal;
+}
+namespace velt::gc {
 class GcAtomV;
+}
+namespace velt::gc {
 class KesGcEtc;
+}
 
 namespace velt::wd {
+
+class CMcrView;
 
 class CMeasureDlg : public CDialog {
 public:
@@ -46,9 +53,9 @@ public:
     void SetGc();
 
     // The atom drawable numbered number (molecule order, then atom order).
-    static GcAtomV* FindGcAtomV(GcMolCrystal* crystal, int number);
+    static velt::gc::GcAtomV* FindGcAtomV(velt::gc::GcMolCrystal* crystal, int number);
     // The same with the number typed in an edit (empty or unreadable: 0).
-    static GcAtomV* FindGcAtomV(GcMolCrystal* crystal, CEdit* edit);
+    static velt::gc::GcAtomV* FindGcAtomV(velt::gc::GcMolCrystal* crystal, CEdit* edit);
 
     BOOL OnInitDialog() override;
     BOOL OnCommand(UINT id, UINT code) override;
@@ -58,7 +65,8 @@ public:
 private:
     enum { GET_NONE = 0, GET_ATOM1 = 1, GET_ATOM2 = 2 };
     int WhichToGet();
-    void SetDist(GcMolCrystal* crystal, KesGcEtc* etc, GcAtomV* atom1, GcAtomV* atom2);
+    void SetDist(velt::gc::GcMolCrystal* crystal, velt::gc::KesGcEtc* etc, velt::gc::GcAtomV* atom1,
+                 velt::gc::GcAtomV* atom2);
     void Clear();
     CEdit* Edit(UINT id) const { return GetDlgItemAs<CEdit>(id); }
 

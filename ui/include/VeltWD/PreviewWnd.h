@@ -6,8 +6,14 @@
 #include "VeltGC/GcMolecule.h"
 #include "VeltWD/KesWnd.h"
 
+namespace velt::db {
 class KesDbMolCrystal;
+}
+namespace velt::db {
 class KesDbMolecule;
+}
+
+namespace velt::wd {
 
 class CPreviewWnd : public CKesWnd {
 public:
@@ -19,10 +25,10 @@ public:
     CPreviewWnd();
     ~CPreviewWnd() override;
 
-    void CreateGc(KesDbMolecule* molecule);
-    void CreateGc(KesDbMolCrystal* crystal, int colorType);
-    GcMolecule* GetGcMolecule() { return &molGc_; }
-    GcMolCrystal* GetGcMolCrystal() { return &crystalGc_; }
+    void CreateGc(velt::db::KesDbMolecule* molecule);
+    void CreateGc(velt::db::KesDbMolCrystal* crystal, int colorType);
+    velt::gc::GcMolecule* GetGcMolecule() { return &molGc_; }
+    velt::gc::GcMolCrystal* GetGcMolCrystal() { return &crystalGc_; }
 
     void Init() override;
     void Draw() override;
@@ -32,12 +38,14 @@ protected:
     void OnRButtonUp(UINT flags, CPoint point) override;
 
 private:
-    KesDbMolCrystal* crystal_ = nullptr;
-    GcMolCrystal crystalGc_;
-    KesDbMolecule* molecule_ = nullptr;
-    GcMolecule molGc_;
-    Color4V savedSpot_ {1.0f, 0.0f, 0.0f, 1.0f};
-    Color4V previewSpot_ {1.0f, 1.0f, 1.0f, 1.0f};
-    Color4V greyCell_ {0.4f, 0.4f, 0.4f, 1.0f};
-    Color4V greyAtom_ {0.2f, 0.2f, 0.2f, 1.0f};
+    velt::db::KesDbMolCrystal* crystal_ = nullptr;
+    velt::gc::GcMolCrystal crystalGc_;
+    velt::db::KesDbMolecule* molecule_ = nullptr;
+    velt::gc::GcMolecule molGc_;
+    velt::base::Color4V savedSpot_ {1.0f, 0.0f, 0.0f, 1.0f};
+    velt::base::Color4V previewSpot_ {1.0f, 1.0f, 1.0f, 1.0f};
+    velt::base::Color4V greyCell_ {0.4f, 0.4f, 0.4f, 1.0f};
+    velt::base::Color4V greyAtom_ {0.2f, 0.2f, 0.2f, 1.0f};
 };
+
+} // namespace velt::wd

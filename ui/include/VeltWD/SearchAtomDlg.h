@@ -5,11 +5,16 @@
 
 #include <vector>
 
-class CMcrView;
+namespace velt::gc {
 class GcMolCrystal;
+}
+namespace velt::gc {
 class GcAtomV;
+}
 
 namespace velt::wd {
+
+class CMcrView;
 
 class CSearchAtomDlg : public CDialog {
 public:
@@ -30,8 +35,8 @@ public:
     // flags[0 .. count-1] := '1' for every listed number, 0 otherwise.
     // 0 for a null or empty list, a count of 0 or no flags.
     static int GetPageFlag(const char* list, int count, char* flags);
-    static GcAtomV* FindGcAtomV(GcMolCrystal* crystal, int number);
-    static GcAtomV* FindGcAtomV(GcMolCrystal* crystal, CEdit* edit);
+    static velt::gc::GcAtomV* FindGcAtomV(velt::gc::GcMolCrystal* crystal, int number);
+    static velt::gc::GcAtomV* FindGcAtomV(velt::gc::GcMolCrystal* crystal, CEdit* edit);
 
     BOOL OnCommand(UINT id, UINT code) override;
     void OnOK() override { Hide(); }

@@ -3,7 +3,11 @@
 // horizontal with the control's text over it.
 #include "platform/ui/Controls.h"
 
+namespace velt::wd {
+
 class CSeparator : public CStatic {
 public:
     void OnPaint() override;
 };
+
+} // namespace velt::wd

@@ -10,6 +10,8 @@
 #include "VeltGC/KesGcSim.h"
 #include "VeltWD/McrView.h"
 
+namespace velt::wd {
+
 class CSimView : public CMcrView {
 public:
     // Where the bars stand, as fractions of the viewport width.
@@ -19,11 +21,11 @@ public:
     explicit CSimView(BUFFERTYPE type = DOUBLE_BUFFER);
     ~CSimView() override;
 
-    KesGcSim* GetSnapshot() { return &snapshot_; }
-    GcColorBar* GetFirstBar() { return &bar1_; }
-    GcColorBar* GetSecondBar() { return &bar2_; }
-    GcCommentList* GetComments() { return &comments_; }
-    GcTextInfo* GetTextInfo() { return &textInfo_; }
+    velt::gc::KesGcSim* GetSnapshot() { return &snapshot_; }
+    velt::gc::GcColorBar* GetFirstBar() { return &bar1_; }
+    velt::gc::GcColorBar* GetSecondBar() { return &bar2_; }
+    velt::gc::GcCommentList* GetComments() { return &comments_; }
+    velt::gc::GcTextInfo* GetTextInfo() { return &textInfo_; }
     void ShowFirstBar(int on) { bar1Shown_ = on; }
     void ShowSecondBar(int on) { bar2Shown_ = on; }
     int IsFirstBarShown() const { return bar1Shown_; }
@@ -49,11 +51,13 @@ protected:
     bool HasOverlay() const override;
     void PaintOverlay(QPainter& painter) override;
 
-    KesGcSim snapshot_;
-    GcColorBar bar1_;
-    GcColorBar bar2_;
-    GcCommentList comments_;
-    GcTextInfo textInfo_;
+    velt::gc::KesGcSim snapshot_;
+    velt::gc::GcColorBar bar1_;
+    velt::gc::GcColorBar bar2_;
+    velt::gc::GcCommentList comments_;
+    velt::gc::GcTextInfo textInfo_;
     int bar1Shown_ = 0;
     int bar2Shown_ = 0;
 };
+
+} // namespace velt::wd

@@ -3,6 +3,8 @@
 // as numbers, for CListCtrl::SortItems.
 #include "platform/ui/Controls.h"
 
+namespace velt::wd {
+
 class CSortListCtrl {
 public:
     enum TYPE { TEXT = 0, NUMBER = 1 };
@@ -22,3 +24,5 @@ public:
     TYPE m_nType;
     int m_bAscending;
 };
+
+} // namespace velt::wd

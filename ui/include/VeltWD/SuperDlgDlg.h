@@ -4,6 +4,8 @@
 #include "VeltWD/Separator.h"
 #include "VeltWD/SuperPropDlg.h"
 
+namespace velt::wd {
+
 class CSuperDlgDlg : public CDialog {
 public:
     enum { IDD = 609, IDC_NEXT = 8099 };
@@ -34,3 +36,5 @@ protected:
 private:
     CSeparator separator_;
 };
+
+} // namespace velt::wd

@@ -3,6 +3,8 @@
 // description, and UpdateDataEx to move and check its values.
 #include "platform/ui/Dialog.h"
 
+namespace velt::wd {
+
 class CSuperPropDlg : public CDialog {
 public:
     CSuperPropDlg(UINT templateId, CWnd* parent = nullptr);
@@ -20,3 +22,5 @@ public:
     CString m_strLabel;
     CString m_strDesc;
 };
+
+} // namespace velt::wd

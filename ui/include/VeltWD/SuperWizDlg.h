@@ -5,6 +5,8 @@
 #include "VeltWD/Separator.h"
 #include "VeltWD/SuperPropDlg.h"
 
+namespace velt::wd {
+
 class CSuperWizDlg : public CDialog {
 public:
     enum { IDD = 608, MAX_STEP = 10 };
@@ -56,3 +58,5 @@ private:
     void UpdateButtons();
     CSeparator separator_;
 };
+
+} // namespace velt::wd

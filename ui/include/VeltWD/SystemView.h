@@ -9,9 +9,15 @@
 #include <memory>
 
 class CWnd;
+namespace velt::db {
 class DbMolCrystal;
+}
+namespace velt::db {
 class KesDbAtomV;
+}
+namespace velt::db {
 class KesDbMolecule;
+}
 
 namespace velt::wd {
 
@@ -19,7 +25,7 @@ namespace velt::wd {
 class CrystalPreview {
 public:
     virtual ~CrystalPreview() = default;
-    virtual void Show(DbMolCrystal* crystal) = 0;
+    virtual void Show(velt::db::DbMolCrystal* crystal) = 0;
 };
 
 class SystemView {
@@ -27,7 +33,7 @@ public:
     virtual ~SystemView() = default;
 
     // The system drawn by the view, or null.
-    virtual DbMolCrystal* GetSystem() = 0;
+    virtual velt::db::DbMolCrystal* GetSystem() = 0;
     // Rebuilds the drawing with the tables, lights and sphere slices.
     virtual void ViewRefresh() = 0;
     // Rebuilds the drawables from the system and draws (Init and Draw).
@@ -61,13 +67,13 @@ public:
     virtual void EnableAllSpots(int on) = 0;
     // Removes the selection with undo and gives the caller a crystal holding
     // what it removed (in the system's cell).
-    virtual std::unique_ptr<DbMolCrystal> TakeSelection() = 0;
+    virtual std::unique_ptr<velt::db::DbMolCrystal> TakeSelection() = 0;
     // Deletes, with undo, every atom within radius Å of a position given in
     // cell fractions (the atom at the very position even for radius 0).
-    virtual void DeleteAround(const Vertex3D& position, double radius) = 0;
+    virtual void DeleteAround(const velt::base::Vertex3D& position, double radius) = 0;
     // Adds an atom to a molecule of the system, or a molecule, with undo.
-    virtual void AppendAtom(int molecule, std::unique_ptr<KesDbAtomV> atom) = 0;
-    virtual void AppendMol(std::unique_ptr<KesDbMolecule> molecule) = 0;
+    virtual void AppendAtom(int molecule, std::unique_ptr<velt::db::KesDbAtomV> atom) = 0;
+    virtual void AppendMol(std::unique_ptr<velt::db::KesDbMolecule> molecule) = 0;
 
     // The view's commands on the selection; each answers whether the
     // system changed.
@@ -78,7 +84,7 @@ public:
     // The view's molecule viewer: shows a molecule under a caption, or runs
     // the import of a structure file into the molecule database and answers
     // the name it saved (empty when none).
-    virtual void PreviewMolecule(const KesDbMolecule& molecule, const char* caption) = 0;
+    virtual void PreviewMolecule(const velt::db::KesDbMolecule& molecule, const char* caption) = 0;
     virtual CString ImportMolecule(const char* caption, const char* folder, const char* tail) = 0;
     // A preview window as a child of parent, in place (parent's client
     // coordinates).

@@ -3,7 +3,11 @@
 // piece after the last "\n" of each command's string.
 #include "platform/ui/Frame.h"
 
+namespace velt::wd {
+
 class CTextToolBar : public CToolBar {
 public:
     BOOL LoadToolBar(const char* name) override;
 };
+
+} // namespace velt::wd

@@ -4,6 +4,8 @@
 
 #include <list>
 
+namespace velt::wd {
+
 class CTreeCtrlEx : public CTreeCtrl {
 public:
     void ExpandRoot(HTREEITEM item);
@@ -16,3 +18,5 @@ public:
     BOOL SetLastItemsImage(HTREEITEM item, int image, int selectedImage);
     BOOL CreateLastItemsList(HTREEITEM item, std::list<HTREEITEM>& list);
 };
+
+} // namespace velt::wd

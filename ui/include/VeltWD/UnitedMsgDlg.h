@@ -1,9 +1,13 @@
 #pragma once
 #include "platform/ui/Dialog.h"
 
+namespace velt::wd {
+
 // A fixed message dialog (template 503).
 class CUnitedMsgDlg : public CDialog {
 public:
     enum { IDD = 503 };
     explicit CUnitedMsgDlg(CWnd* parent = nullptr) : CDialog(IDD, parent) { }
 };
+
+} // namespace velt::wd

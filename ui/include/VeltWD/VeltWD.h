@@ -4,6 +4,8 @@
 // Application::StartModules right after making their application object.
 #include "platform/Resources.h"
 
+namespace velt::wd {
+
 // Loads Lang/vwd.lang; without it shows "No resource file!" and answers
 // FALSE, and the program stops.
 BOOL VwdStartup();
@@ -13,3 +15,5 @@ void VwdShutdown();
 std::shared_ptr<const platform::ResourceFile> VwdResources();
 // A string of the views library's resources, then of the program's.
 CString VwdLoadString(UINT id);
+
+} // namespace velt::wd

@@ -2,7 +2,9 @@
 // Grid lines over the view: the two directions on or off and their spacing.
 #include "platform/ui/Dialog.h"
 
+namespace velt::gc {
 class RendererObj;
+}
 
 namespace velt::wd {
 
@@ -16,7 +18,7 @@ public:
 
     // Runs the dialog on the renderer's grid-line settings; on OK stores
     // them back. TRUE when they were stored.
-    static BOOL Run(RendererObj& settings, CWnd* parent = nullptr);
+    static BOOL Run(velt::gc::RendererObj& settings, CWnd* parent = nullptr);
 
     int m_hGrid = 0;
     int m_vGrid = 0;

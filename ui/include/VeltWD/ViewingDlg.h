@@ -4,7 +4,12 @@
 // view.
 #include "platform/ui/Dialog.h"
 
+namespace velt::gc {
 class GlView;
+}
+
+namespace velt::wd {
+
 class CKesView;
 
 // What a drag does (the same numbers in every controller).
@@ -21,14 +26,10 @@ enum VIEWTYPE {
     VIEW_SELECT = 9,
 };
 
-namespace velt::wd {
-
 // One step of a drag of (dx, dy) device pixels (dy counted upwards) in a
 // client area of w x h on a projection area of areaW x areaH: changes the
 // view by the mode's rule; false when the mode's delta is 0.
-bool ApplyDragRule(GlView& view, int mode, int dx, int dy, int w, int h, double areaW, double areaH);
-
-} // namespace velt::wd
+bool ApplyDragRule(velt::gc::GlView& view, int mode, int dx, int dy, int w, int h, double areaW, double areaH);
 
 // The viewing controller of a CKesView: mode, drag and the numeric
 // orientation (angles, shifts, scale), and the modeless dialog that shows
@@ -114,7 +115,7 @@ public:
     double m_perspAngle = 0, m_perspTimes = 0;
 
 private:
-    GlView* MainView() const;
+    velt::gc::GlView* MainView() const;
     void DoLocalViewing(int dx, int dy);
     void Redraw();
     void Reload();
@@ -129,3 +130,5 @@ private:
     int viewing_ = 0;
     int local_ = 0;
 };
+
+} // namespace velt::wd

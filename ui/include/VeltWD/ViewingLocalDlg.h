@@ -4,6 +4,8 @@
 #include "VeltWD/ViewingDlg.h"
 #include "platform/ui/Dialog.h"
 
+namespace velt::wd {
+
 class CKesView;
 class CMcrView;
 
@@ -57,3 +59,5 @@ private:
     CMcrView* view_;
     VIEWTYPE mode_ = VIEW_SELECT;
 };
+
+} // namespace velt::wd

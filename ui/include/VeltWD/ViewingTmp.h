@@ -4,11 +4,14 @@
 #include "VeltWD/ViewingDlg.h"
 #include "platform/ui/Geometry.h"
 
-class CKesDlg;
-class CKesWnd;
+namespace velt::gc {
 class Renderer;
+}
 
 namespace velt::wd {
+
+class CKesDlg;
+class CKesWnd;
 
 class GlScene;
 
@@ -47,15 +50,13 @@ public:
 
 protected:
     explicit ViewingValues(GlScene* scene) : scene_(scene) { }
-    GlView* MainView() const;
+    velt::gc::GlView* MainView() const;
     template <class F>
     void Turn(F change);
 
     GlScene* scene_;
     VIEWTYPE mode_ = VIEW_SELECT;
 };
-
-} // namespace velt::wd
 
 // The controller of a CKesDlg: a drag is a modal loop over GetEvent.
 class CViewingTmp : public velt::wd::ViewingValues {
@@ -92,3 +93,5 @@ private:
     int viewing_ = 0;
     int local_ = 0;
 };
+
+} // namespace velt::wd

@@ -12,13 +12,19 @@
 #include <cstdint>
 #include <functional>
 
+namespace velt::db {
 class KesDbMolCrystal;
+}
+namespace velt::db {
 class KesDbMolecule;
+}
+
+namespace velt::doc {
 
 // The values a new document starts with; InitNewDocument restores them.
 struct ZepDocSettings {
     // --- header ---
-    int m_magic = MagicNo::GetZepMagicNo4Bk();
+    int m_magic = velt::db::MagicNo::GetZepMagicNo4Bk();
     int m_freshStart = 1;
     CString m_zeputName = "Untitled";
     char m_previousName[257] = {};
@@ -173,7 +179,7 @@ inline constexpr UINT kMsgPotKindItem = 235; // constraint kinds refused by the 
 
 class CZepDoc : public CDocument, public ZepDocFields {
 public:
-    using TsArray = DbItem::TimeSeriesArray;
+    using TsArray = velt::db::DbItem::TimeSeriesArray;
 
     CZepDoc();
     ~CZepDoc() override;
@@ -184,8 +190,8 @@ public:
     // path, title and modified flag.
     void CopyContentsFrom(const CZepDoc& other);
 
-    KesDbZep& GetSystem() { return m_system; }
-    const KesDbZep& GetSystem() const { return m_system; }
+    velt::db::KesDbZep& GetSystem() { return m_system; }
+    const velt::db::KesDbZep& GetSystem() const { return m_system; }
 
     // --- framework ---
     BOOL IsModified() override { return CDocument::IsModified(); }
@@ -281,8 +287,8 @@ public:
 
     // --- condition items ---
     BOOL ExchangeItem(int id, int* iv, double* dv, TsArray* ts, BOOL get);
-    BOOL SetItem(const DbItem& item);
-    BOOL GetItem(DbItem& item);
+    BOOL SetItem(const velt::db::DbItem& item);
+    BOOL GetItem(velt::db::DbItem& item);
 
     // --- molecule types ---
     MolTypeRec* GetMolType(int index) const { return m_molTypes.At(index); }
@@ -301,11 +307,11 @@ public:
     int CountBondedTypes() const;
 
     // --- system and rebuild ---
-    int SetSystemFromCrystal(const KesDbMolCrystal& crystal);
-    int SetSystemFromChain(const KesDbMolCrystal& crystal);
+    int SetSystemFromCrystal(const velt::db::KesDbMolCrystal& crystal);
+    int SetSystemFromChain(const velt::db::KesDbMolCrystal& crystal);
     void RebuildMolTypes(BOOL resetPotentials);
     void RebuildSystemFromMolTypes();
-    static void MoleculeFromMolType(const MolTypeRec* rec, KesDbMolecule* mol);
+    static void MoleculeFromMolType(const MolTypeRec* rec, velt::db::KesDbMolecule* mol);
     BOOL AddSpSupply(double value, int kind, int count, double r1, double r2, double r3, int pos = -1);
     BOOL InsertSpSupply(SpSupply* rec, int pos);
     static void ClearPlacementFlagOne(AtomPlacement* p);
@@ -427,5 +433,7 @@ private:
     void BindInterEntries(PotTableEntry* first);
     void ReportSaveLoadException(const char* path, const char* what, BOOL saving) override;
 
-    KesDbZep m_system;
+    velt::db::KesDbZep m_system;
 };
+
+} // namespace velt::doc

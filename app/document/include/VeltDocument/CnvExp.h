@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace velt::doc {
+
 class CnvExp {
 public:
     CnvExp();
@@ -62,3 +64,5 @@ private:
     int m_runMode = 0;
     int m_takeOver = 0;
 };
+
+} // namespace velt::doc

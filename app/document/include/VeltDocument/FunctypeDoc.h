@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace velt::doc {
+
 class FunctypeDoc {
 public:
     struct Func {
@@ -52,3 +54,5 @@ public:
 private:
     std::vector<Func> m_funcs;
 };
+
+} // namespace velt::doc

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
+namespace velt::db {
 class KesDbSim;
+}
 
 namespace velt::doc {
 
@@ -45,8 +47,8 @@ private:
     // 0, or 2 (previous unreadable or unfit), -2 (new unreadable or not of
     // the previous one's kind), 3 (a write failed).
     int MergeFiles(const char* pathA, const char* pathB, int out);
-    int CopySteps(const KesDbSim& source, int in, int out, std::int64_t length, int readFailure);
-    int ConvertSteps(const KesDbSim& source, int in, int out, const KesDbSim& layout);
+    int CopySteps(const velt::db::KesDbSim& source, int in, int out, std::int64_t length, int readFailure);
+    int ConvertSteps(const velt::db::KesDbSim& source, int in, int out, const velt::db::KesDbSim& layout);
 
     CString errorText_;
     char previousName_[257] = {};

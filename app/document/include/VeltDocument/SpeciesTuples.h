@@ -3,6 +3,8 @@
 // of a cell, and case-blind suffix removal.
 #include "platform/CString.h"
 
+namespace velt::doc {
+
 // Nondecreasing k-tuples over n items: C(n + k - 1, k); 0 when n < 1 or k < 1.
 int CountMultisets(int n, int k);
 // Every nondecreasing k-tuple of the n ids, in lexicographic order of the
@@ -17,3 +19,5 @@ int ListTuples(int n, int k, const int* ids, int** out);
 double CellHalfWidth(const double H[9]);
 // s without suffix when s ends with it, letter case ignored.
 CString StripSuffixNoCase(CString s, CString suffix);
+
+} // namespace velt::doc

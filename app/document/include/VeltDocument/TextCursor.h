@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace velt::doc {
+
 namespace forcefield_text {
 
 inline bool IsSpace(char c)
@@ -112,3 +114,5 @@ private:
 };
 
 } // namespace forcefield_text
+
+} // namespace velt::doc

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <utility>
 
+namespace velt::doc {
+
 // Copies at most width bytes of src into a zero-filled field of width + 1.
 inline void CopyField(char* dst, int width, const char* src)
 {
@@ -342,3 +344,5 @@ struct PotAssignLib {
     ZepList<PotAssignFunc> funcs;
     PotAssignLib* next = nullptr;
 };
+
+} // namespace velt::doc

@@ -3,5 +3,9 @@
 // once at start and changed through the application's setters.
 #include "platform/Types.h"
 
+namespace velt::doc {
+
 // Intermolecular potential entries are triples of molecule types when on.
 extern BOOL g_bPot3;
+
+} // namespace velt::doc

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace velt::ff {
+
 struct PotLibRecord {
     std::vector<CString> atomNames; // exactly 4 characters each, blank-padded
     std::vector<CString> bondTypes; // exactly 2 characters each
@@ -56,3 +58,5 @@ public:
     static constexpr int kParamNameLength = 15;
     static constexpr int kLineLength = 4095;
 };
+
+} // namespace velt::ff

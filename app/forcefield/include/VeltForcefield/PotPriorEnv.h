@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace velt::ff {
+
 class PotPriorEnv {
 public:
     PotPriorEnv();
@@ -38,3 +40,5 @@ private:
     CString m_savePath;
     std::vector<std::unique_ptr<PotPriorRule>> m_rules;
 };
+
+} // namespace velt::ff

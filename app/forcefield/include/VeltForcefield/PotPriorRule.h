@@ -4,6 +4,8 @@
 #include "platform/CString.h"
 #include "platform/Types.h"
 
+namespace velt::ff {
+
 class PotPriorRule {
 public:
     PotPriorRule() = default;
@@ -60,3 +62,5 @@ private:
     CString m_folder = "-";
     CString m_library = "-";
 };
+
+} // namespace velt::ff

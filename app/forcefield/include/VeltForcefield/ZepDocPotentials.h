@@ -10,7 +10,11 @@
 
 #include <vector>
 
+namespace velt::base {
 class FileStream;
+}
+
+namespace velt::ff {
 
 // Message ids.
 inline constexpr UINT kMsgLibNameTooLong = 251;
@@ -30,30 +34,32 @@ enum PotFuncTypes {
 // Intramolecular entry i is the i-th entry of the table; intermolecular
 // entry j the j-th after the intramolecular ones. Bad numbers give the
 // neutral answer (null, 0, empty, FALSE).
-PotTableEntry* GetPotEntry(const CZepDoc& doc, int number);
-PotTableEntry* GetIntraEntry(const CZepDoc& doc, int i);
-PotTableEntry* GetInterEntry(const CZepDoc& doc, int j);
-MolTypeRec* GetIntraMolType(const CZepDoc& doc, int i);
-BOOL GetInterMolTypes(const CZepDoc& doc, int j, MolTypeRec*& first, MolTypeRec*& second);
-BOOL GetInterMolTypes3(const CZepDoc& doc, int j, MolTypeRec*& first, MolTypeRec*& second, MolTypeRec*& third);
-CString GetIntraLibName(const CZepDoc& doc, int i);
-CString GetInterLibName(const CZepDoc& doc, int j);
-CString GetIntraLibFolder(const CZepDoc& doc, int i);
-CString GetInterLibFolder(const CZepDoc& doc, int j);
-int GetPotKind(const CZepDoc& doc, int i);
-double GetScalePercent1(const CZepDoc& doc, int i);
-double GetScalePercent2(const CZepDoc& doc, int i);
-int GetSwitchFlag(const CZepDoc& doc, int i);
-void SetIntraSettings(CZepDoc& doc, int i, int kind, double percent1, double percent2, int switchFlag);
-BOOL GetIntraAtomCount(const CZepDoc& doc, int i, int& count);
-BOOL GetInterAtomCounts(const CZepDoc& doc, int j, int& first, int& second);
-BOOL GetIntraAtomName(const CZepDoc& doc, int i, int atom, CString& name);
-BOOL GetInterAtomName1(const CZepDoc& doc, int j, int atom, CString& name);
-BOOL GetInterAtomName2(const CZepDoc& doc, int j, int atom, CString& name);
+velt::doc::PotTableEntry* GetPotEntry(const velt::doc::CZepDoc& doc, int number);
+velt::doc::PotTableEntry* GetIntraEntry(const velt::doc::CZepDoc& doc, int i);
+velt::doc::PotTableEntry* GetInterEntry(const velt::doc::CZepDoc& doc, int j);
+velt::doc::MolTypeRec* GetIntraMolType(const velt::doc::CZepDoc& doc, int i);
+BOOL GetInterMolTypes(const velt::doc::CZepDoc& doc, int j, velt::doc::MolTypeRec*& first,
+                      velt::doc::MolTypeRec*& second);
+BOOL GetInterMolTypes3(const velt::doc::CZepDoc& doc, int j, velt::doc::MolTypeRec*& first,
+                       velt::doc::MolTypeRec*& second, velt::doc::MolTypeRec*& third);
+CString GetIntraLibName(const velt::doc::CZepDoc& doc, int i);
+CString GetInterLibName(const velt::doc::CZepDoc& doc, int j);
+CString GetIntraLibFolder(const velt::doc::CZepDoc& doc, int i);
+CString GetInterLibFolder(const velt::doc::CZepDoc& doc, int j);
+int GetPotKind(const velt::doc::CZepDoc& doc, int i);
+double GetScalePercent1(const velt::doc::CZepDoc& doc, int i);
+double GetScalePercent2(const velt::doc::CZepDoc& doc, int i);
+int GetSwitchFlag(const velt::doc::CZepDoc& doc, int i);
+void SetIntraSettings(velt::doc::CZepDoc& doc, int i, int kind, double percent1, double percent2, int switchFlag);
+BOOL GetIntraAtomCount(const velt::doc::CZepDoc& doc, int i, int& count);
+BOOL GetInterAtomCounts(const velt::doc::CZepDoc& doc, int j, int& first, int& second);
+BOOL GetIntraAtomName(const velt::doc::CZepDoc& doc, int i, int atom, CString& name);
+BOOL GetInterAtomName1(const velt::doc::CZepDoc& doc, int j, int atom, CString& name);
+BOOL GetInterAtomName2(const velt::doc::CZepDoc& doc, int j, int atom, CString& name);
 // Atom kinds of all molecule types before the given one.
-int GetKindOffset(const CZepDoc& doc, const MolTypeRec* type);
+int GetKindOffset(const velt::doc::CZepDoc& doc, const velt::doc::MolTypeRec* type);
 // The first atom of the kind with that global (1-based) number.
-const MolTypeAtom* GetKindAtom(const CZepDoc& doc, int kind);
+const velt::doc::MolTypeAtom* GetKindAtom(const velt::doc::CZepDoc& doc, int kind);
 
 // ---- assignment ----------------------------------------------------------
 // Gives the entry at a table position its library (name in folder) and
@@ -62,27 +68,27 @@ const MolTypeAtom* GetKindAtom(const CZepDoc& doc, int kind);
 // refused: FALSE, and the entry keeps its library. unreadable, when given,
 // receives the function files of the library that could not be read in
 // full; those without a usable header are left out of the entry's list.
-BOOL SetEntryLibrary(CZepDoc& doc, int position, const char* name, const char* folder,
+BOOL SetEntryLibrary(velt::doc::CZepDoc& doc, int position, const char* name, const char* folder,
                      std::vector<CString>* unreadable = nullptr);
-BOOL SetIntraLibrary(CZepDoc& doc, int i, const char* name, const char* folder,
+BOOL SetIntraLibrary(velt::doc::CZepDoc& doc, int i, const char* name, const char* folder,
                      std::vector<CString>* unreadable = nullptr);
-BOOL SetInterLibrary(CZepDoc& doc, int j, const char* name, const char* folder,
+BOOL SetInterLibrary(velt::doc::CZepDoc& doc, int j, const char* name, const char* folder,
                      std::vector<CString>* unreadable = nullptr);
 // Builds both assignment trees from every entry's library; the one who
 // resets the document's table (or changes its system) runs it afterwards.
-void AssignAllPotentials(CZepDoc& doc);
-BOOL AssignIntraPotentials(CZepDoc& doc);
-BOOL AssignInterPotentials(CZepDoc& doc);
-BOOL BuildLibraryNodes(CZepDoc& doc, PotTableEntry* entry, BOOL intra);
-BOOL AssignEntry(CZepDoc& doc, PotTableEntry* entry, BOOL intra);
+void AssignAllPotentials(velt::doc::CZepDoc& doc);
+BOOL AssignIntraPotentials(velt::doc::CZepDoc& doc);
+BOOL AssignInterPotentials(velt::doc::CZepDoc& doc);
+BOOL BuildLibraryNodes(velt::doc::CZepDoc& doc, velt::doc::PotTableEntry* entry, BOOL intra);
+BOOL AssignEntry(velt::doc::CZepDoc& doc, velt::doc::PotTableEntry* entry, BOOL intra);
 BOOL IsLibraryFolder(const char* name, const char* folder);
 // The bond of the molecule type between the term's atoms at two 1-based
 // positions (either direction); null when they are not bonded.
-const MolTypeBond* GetBondType(const MolTypeRec* type, const int* termAtoms, int a, int b);
+const velt::doc::MolTypeBond* GetBondType(const velt::doc::MolTypeRec* type, const int* termAtoms, int a, int b);
 // Picks a library for each selected entry (intramolecular or
 // intermolecular numbers) from the priority rules and sets it. Returns the
 // entries given a library, in selection order.
-std::vector<int> ApplyPriorityRules(CZepDoc& doc, const std::vector<int>& entries, BOOL intra);
+std::vector<int> ApplyPriorityRules(velt::doc::CZepDoc& doc, const std::vector<int>& entries, BOOL intra);
 
 // ---- report and export ---------------------------------------------------
 struct PotAssignStats {
@@ -95,7 +101,8 @@ struct PotAssignStats {
 // Counts the entry's found and missing terms into stats and, with a
 // writer, writes the report lines. TRUE when at least one function applies
 // and every term has values, or when there is nothing to report.
-BOOL WriteAssignmentReport(const CZepDoc& doc, int entry, BOOL intra, FileStream* writer, PotAssignStats& stats);
+BOOL WriteAssignmentReport(const velt::doc::CZepDoc& doc, int entry, BOOL intra, velt::base::FileStream* writer,
+                           PotAssignStats& stats);
 CString FormatAssignmentProgress(const PotAssignStats& stats);
 
 // Results of ExportAssignedLibraries.
@@ -107,4 +114,6 @@ enum ExportResult {
 // Writes the found terms of every library as potential function files in
 // "<folder>/<library>-<number>/". skipped, when given, receives one text
 // per function left out and why.
-int ExportAssignedLibraries(const CZepDoc& doc, const char* folder, std::vector<CString>* skipped = nullptr);
+int ExportAssignedLibraries(const velt::doc::CZepDoc& doc, const char* folder, std::vector<CString>* skipped = nullptr);
+
+} // namespace velt::ff

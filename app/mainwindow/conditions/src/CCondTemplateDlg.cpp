@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+using namespace velt::db;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+using namespace velt::doc;
+
 namespace {
 
 using platform::ui::Ctl;

@@ -8,6 +8,9 @@
 #include "VeltDocument/CZepDoc.h"
 #include "platform/Resources.h"
 
+using namespace velt::db;
+using namespace velt::doc;
+
 CMdOptionDlg::CMdOptionDlg(CZepDoc* doc, UINT captionId, CWnd* parent, UINT firstPage)
     : CPropertySheet(platform::LoadResourceString(captionId), parent, firstPage), doc_(doc),
       gen_(std::make_unique<CMdOptionGenPg>(doc)), file_(std::make_unique<CMdOptionFilePg>(doc)),

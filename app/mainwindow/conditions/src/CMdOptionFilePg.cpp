@@ -1,6 +1,8 @@
 #include "VeltConditions/CMdOptionFilePg.h"
 #include "VeltDocument/CZepDoc.h"
 
+using namespace velt::doc;
+
 namespace {
 
 using platform::ui::Ctl;

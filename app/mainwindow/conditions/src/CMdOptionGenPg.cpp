@@ -5,6 +5,8 @@
 #include "VeltWD/ChkEdit.h"
 #include "platform/Resources.h"
 
+using namespace velt::doc;
+
 namespace {
 
 using platform::ui::Ctl;

@@ -1,6 +1,8 @@
 #include "VeltConditions/CMdOptionOther2Pg.h"
 #include "VeltDocument/CZepDoc.h"
 
+using namespace velt::doc;
+
 namespace {
 
 using platform::ui::Ctl;

@@ -2,6 +2,8 @@
 #include "VeltDocument/CZepDoc.h"
 #include "VeltWD/ChkEdit.h"
 
+using namespace velt::doc;
+
 namespace {
 
 using platform::ui::Ctl;

@@ -2,6 +2,8 @@
 #include "VeltConditions/ConditionSettings.h"
 #include "VeltDocument/CZepDoc.h"
 
+using namespace velt::doc;
+
 namespace {
 
 using platform::ui::Ctl;

@@ -4,6 +4,10 @@
 #include "VeltDocument/CZepDoc.h"
 #include "platform/Resources.h"
 
+using namespace velt::db;
+using namespace velt::wd;
+using namespace velt::doc;
+
 namespace {
 
 struct PageText {

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QWidget>
 
+using namespace velt::db;
+
 namespace {
 
 using platform::ui::Ctl;

@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <vector>
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::gc;
+
 namespace {
 
 using platform::ui::Ctl;

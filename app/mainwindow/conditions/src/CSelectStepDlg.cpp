@@ -5,6 +5,9 @@
 
 #include <algorithm>
 
+using namespace velt::wd;
+using namespace velt::doc;
+
 namespace {
 
 using platform::ui::Ctl;

@@ -3,6 +3,8 @@
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 
+using namespace velt::doc;
+
 namespace {
 CString& TempUnitValue()
 {

@@ -2,6 +2,9 @@
 #include "VeltWD/ChkEdit.h"
 #include "platform/ui/Application.h"
 
+using namespace velt::wd;
+using namespace velt::doc;
+
 CMdOptionPage::CMdOptionPage(UINT templateId, CZepDoc* doc) : CPropertyPage(templateId), doc_(doc)
 {
 }

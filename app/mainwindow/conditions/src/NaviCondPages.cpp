@@ -8,6 +8,9 @@
 
 #include <algorithm>
 
+using namespace velt::db;
+using namespace velt::wd;
+
 namespace {
 
 using platform::ui::Ctl;

@@ -4,6 +4,9 @@
 #include "VeltDB/KesDbZep.h"
 #include "VeltDocument/CZepDoc.h"
 
+using namespace velt::db;
+using namespace velt::doc;
+
 CZepNavigator::CZepNavigator(CZepDoc* doc, CWnd* owner) : doc_(doc), owner_(owner)
 {
 }

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+using namespace velt::db;
+
 namespace {
 
 class CondTemplateTest : public ConditionDialogTest {

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         env.InstallShippedFiles();
-        ASSERT_TRUE(VwdStartup());
+        ASSERT_TRUE(velt::wd::VwdStartup());
         auto res = std::make_shared<platform::ResourceFile>();
         std::string error;
         ASSERT_TRUE(res->Load(std::string(VELT_SOURCE_LANG_DIR) + "/zep.lang", &error)) << error;
@@ -36,7 +36,7 @@ protected:
     void TearDown() override
     {
         platform::ui::SetModalDriver(nullptr);
-        VwdShutdown();
+        velt::wd::VwdShutdown();
     }
     // What to do when a dialog of class D runs modally.
     template <class D>

@@ -9,6 +9,9 @@
 
 #include <filesystem>
 
+using namespace velt::db;
+using namespace velt::doc;
+
 namespace {
 
 using W = CNaviCondDlg;

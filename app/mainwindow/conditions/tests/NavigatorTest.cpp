@@ -9,6 +9,8 @@
 
 #include <filesystem>
 
+using namespace velt::doc;
+
 namespace {
 
 class NavigatorTest : public ConditionDialogTest {

@@ -15,6 +15,9 @@
 
 #include <filesystem>
 
+using namespace velt::db;
+using namespace velt::doc;
+
 namespace {
 
 using G = CMdOptionGenPg;

@@ -6,6 +6,8 @@
 
 #include <deque>
 
+using namespace velt::doc;
+
 namespace {
 
 struct Entry {

@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 
+using namespace velt::doc;
+
 TEST_F(ConditionDialogTest, ScreenshotsOfTheConditionDialogs)
 {
     const char* folder = std::getenv("VELT_SCREENSHOTS");

@@ -10,6 +10,11 @@
 #include "VeltGC/GcAtomV.h"
 #include "VeltGC/GcMolCrystal.h"
 
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::gc;
+using namespace velt::doc;
+
 namespace {
 
 class SelectionTest : public ConditionDialogTest {

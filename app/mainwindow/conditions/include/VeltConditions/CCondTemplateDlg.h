@@ -26,8 +26,8 @@ public:
     // 7200-7202, 7250-7264.
     static const std::vector<int>& ItemIds();
     // The dialog's item of that id; null for an id outside the groups.
-    DbItem* FindItem(int id);
-    const DbItem* FindItem(int id) const;
+    velt::db::DbItem* FindItem(int id);
+    const velt::db::DbItem* FindItem(int id) const;
     BOOL IsTicked(int id) const;
 
 private:
@@ -38,7 +38,7 @@ private:
     // The folder of the selected folder entry, empty when none.
     CString SelectedFolder() const;
 
-    std::vector<DbItem> items_;
+    std::vector<velt::db::DbItem> items_;
     std::vector<int> ticks_;
     std::vector<CString> folders_; // entries of the folder list
     std::vector<std::string> files_; // file names of the file list, tails included

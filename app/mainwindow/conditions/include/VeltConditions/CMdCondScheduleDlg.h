@@ -6,8 +6,9 @@
 
 #include <vector>
 
+namespace velt::doc {
 class CZepDoc;
-
+}
 class CMdCondScheduleDlg : public CDialog {
 public:
     enum { IDD = 281 };
@@ -28,7 +29,7 @@ public:
     static constexpr UINT kMsgStepOutside = 241;
     static constexpr UINT kMsgTooManyRows = 20261;
 
-    explicit CMdCondScheduleDlg(CZepDoc* doc, CWnd* parent = nullptr);
+    explicit CMdCondScheduleDlg(velt::doc::CZepDoc* doc, CWnd* parent = nullptr);
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     void OnOK() override;
@@ -55,7 +56,7 @@ private:
     void InsertSorted(Row row);
     bool IsCellKind() const { return m_nKind >= kCellA && m_nKind <= kCellC; }
 
-    CZepDoc* doc_;
+    velt::doc::CZepDoc* doc_;
     CString quantity_;
     CString unit_;
     std::vector<Row> rows_; // ascending steps, each step once

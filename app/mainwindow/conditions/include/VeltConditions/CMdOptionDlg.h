@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 
+namespace velt::doc {
 class CZepDoc;
+}
 class CMdOptionGenPg;
 class CMdOptionOther2Pg;
 class CMdOptionTransPg;
@@ -20,7 +22,7 @@ public:
     static constexpr UINT kCaption = 6000;
     static constexpr UINT kTemplateCaption = 6130;
 
-    CMdOptionDlg(CZepDoc* doc, UINT captionId = kCaption, CWnd* parent = nullptr, UINT firstPage = 0);
+    CMdOptionDlg(velt::doc::CZepDoc* doc, UINT captionId = kCaption, CWnd* parent = nullptr, UINT firstPage = 0);
     ~CMdOptionDlg() override;
 
     BOOL OnInitDialog() override;
@@ -38,7 +40,7 @@ public:
 
 private:
     void LoadPages();
-    CZepDoc* doc_;
+    velt::doc::CZepDoc* doc_;
     std::unique_ptr<CMdOptionGenPg> gen_;
     std::unique_ptr<CMdOptionFilePg> file_;
     std::unique_ptr<CMdOptionOtherPg> other_;

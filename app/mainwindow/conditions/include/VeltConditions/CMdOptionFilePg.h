@@ -7,7 +7,7 @@ public:
     enum { IDD = 261 };
     enum : UINT { IDC_RESTART = 1341, IDC_APPEND = 1342, IDC_MERGE = 1124 };
 
-    explicit CMdOptionFilePg(CZepDoc* doc);
+    explicit CMdOptionFilePg(velt::doc::CZepDoc* doc);
     void LoadFromDocument() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnApply() override;

@@ -35,7 +35,7 @@ public:
     static constexpr UINT kMsgNotMultiple = 241;
     static constexpr UINT kMsgNoStages = 245;
 
-    explicit CMdOptionGenPg(CZepDoc* doc);
+    explicit CMdOptionGenPg(velt::doc::CZepDoc* doc);
     void LoadFromDocument() override;
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;

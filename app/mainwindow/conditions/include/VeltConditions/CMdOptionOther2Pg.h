@@ -12,7 +12,7 @@ public:
     // The edits of the thirteen values, in the document's order.
     static const UINT kValueIds[13];
 
-    explicit CMdOptionOther2Pg(CZepDoc* doc);
+    explicit CMdOptionOther2Pg(velt::doc::CZepDoc* doc);
     void LoadFromDocument() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnApply() override;

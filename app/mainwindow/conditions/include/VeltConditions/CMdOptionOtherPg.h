@@ -24,7 +24,7 @@ public:
     };
     static constexpr UINT kMsgLink = 1050;
 
-    explicit CMdOptionOtherPg(CZepDoc* doc);
+    explicit CMdOptionOtherPg(velt::doc::CZepDoc* doc);
     void LoadFromDocument() override;
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;

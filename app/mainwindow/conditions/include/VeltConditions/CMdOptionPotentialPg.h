@@ -17,7 +17,7 @@ public:
         IDC_VALUE5 = 1180
     };
 
-    explicit CMdOptionPotentialPg(CZepDoc* doc);
+    explicit CMdOptionPotentialPg(velt::doc::CZepDoc* doc);
     void LoadFromDocument() override;
     // Loads the page; 1 when switch A is on.
     int Load();

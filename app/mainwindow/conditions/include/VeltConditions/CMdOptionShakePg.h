@@ -15,7 +15,7 @@ public:
         IDC_ITER2 = 1184
     };
 
-    explicit CMdOptionShakePg(CZepDoc* doc);
+    explicit CMdOptionShakePg(velt::doc::CZepDoc* doc);
     void LoadFromDocument() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnKillActive() override;

@@ -8,7 +8,7 @@ public:
     enum { IDD = 275 };
     enum : UINT { IDC_SWITCH = 1339, IDC_VALUE1 = 1059, IDC_VALUE2 = 1060, IDC_VALUE3 = 1061 };
 
-    explicit CMdOptionTransPg(CZepDoc* doc);
+    explicit CMdOptionTransPg(velt::doc::CZepDoc* doc);
     void LoadFromDocument() override;
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;

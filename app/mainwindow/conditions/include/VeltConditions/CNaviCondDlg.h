@@ -5,14 +5,15 @@
 #include "VeltConditions/NaviCondPages.h"
 #include "VeltWD/SuperWizDlg.h"
 
+namespace velt::doc {
 class CZepDoc;
-
-class CNaviCondDlg : public CSuperWizDlg {
+}
+class CNaviCondDlg : public velt::wd::CSuperWizDlg {
 public:
     enum Step { kSummary = 0, kTime, kOutput, kEnsemble, kTemperature, kPressure, kOthers };
     static constexpr UINT kTitle = 6000;
 
-    explicit CNaviCondDlg(CZepDoc* doc, CWnd* parent = nullptr);
+    explicit CNaviCondDlg(velt::doc::CZepDoc* doc, CWnd* parent = nullptr);
 
     int Preset() override;
     int Execute() override;
@@ -23,7 +24,7 @@ public:
     void PullFields();
     void PushFields();
 
-    CZepDoc* GetDocument() const { return doc_; }
+    velt::doc::CZepDoc* GetDocument() const { return doc_; }
 
     // --- the wizard's copies ---
     int m_nTotalSteps = 0;
@@ -46,5 +47,5 @@ public:
     CNaviCondOthersPg m_others;
 
 private:
-    CZepDoc* doc_;
+    velt::doc::CZepDoc* doc_;
 };

@@ -7,8 +7,9 @@
 
 #include <functional>
 
+namespace velt::gc {
 class GcMolCrystal;
-
+}
 class CSelectRandomDlg : public CDialog {
 public:
     enum { IDD = 290 };
@@ -16,7 +17,8 @@ public:
 
     // system gives the view's system drawable; redraw re-initialises and
     // redraws the view.
-    CSelectRandomDlg(std::function<GcMolCrystal*()> system, std::function<void()> redraw, CWnd* parent = nullptr);
+    CSelectRandomDlg(std::function<velt::gc::GcMolCrystal*()> system, std::function<void()> redraw,
+                     CWnd* parent = nullptr);
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     void OnOK() override;
@@ -26,7 +28,7 @@ public:
     int GetLastSelected() const { return lastSelected_; }
 
 private:
-    std::function<GcMolCrystal*()> system_;
+    std::function<velt::gc::GcMolCrystal*()> system_;
     std::function<void()> redraw_;
     int lastSelected_ = 0;
 };

@@ -25,9 +25,11 @@ CString FormatResource(UINT id, const char* arg);
 // recorded under that id; the button pressed.
 int ShowConditionMessage(UINT id, UINT type, const char* arg = nullptr);
 
+namespace velt::doc {
 class CZepDoc;
+}
 // Condition items of the document by id (the document's one mapping).
-int GetItemInt(CZepDoc& doc, int id);
-double GetItemDouble(CZepDoc& doc, int id);
-void SetItemInt(CZepDoc& doc, int id, int value);
-void SetItemDouble(CZepDoc& doc, int id, double value);
+int GetItemInt(velt::doc::CZepDoc& doc, int id);
+double GetItemDouble(velt::doc::CZepDoc& doc, int id);
+void SetItemInt(velt::doc::CZepDoc& doc, int id, int value);
+void SetItemDouble(velt::doc::CZepDoc& doc, int id, double value);

@@ -3,11 +3,15 @@
 // its modified flag, and the change notifications that set it.
 #include "platform/ui/PropertySheet.h"
 
+namespace velt::doc {
 class CZepDoc;
-
+}
+namespace velt::wd {
+class CChkEdit;
+}
 class CMdOptionPage : public CPropertyPage {
 public:
-    CMdOptionPage(UINT templateId, CZepDoc* doc);
+    CMdOptionPage(UINT templateId, velt::doc::CZepDoc* doc);
     // Document values into the page's fields; no window needed.
     virtual void LoadFromDocument() = 0;
     BOOL OnInitDialog() override;
@@ -19,16 +23,16 @@ public:
     void ShowFields();
 
     BOOL m_bModified = FALSE;
-    CZepDoc* GetDocument() const { return doc_; }
+    velt::doc::CZepDoc* GetDocument() const { return doc_; }
 
 protected:
     void MarkModified();
     // The edit checker on control id (see CChkEdit).
-    class CChkEdit Check(UINT id) const;
+    velt::wd::CChkEdit Check(UINT id) const;
     void Enable(UINT id, bool enable);
     void EnableAll(std::initializer_list<UINT> ids, bool enable);
     bool IsChecked(UINT id) const { return IsDlgButtonChecked(id) == BST_CHECKED; }
 
-    CZepDoc* doc_;
+    velt::doc::CZepDoc* doc_;
     bool quiet_ = false; // set while the page itself fills its controls
 };

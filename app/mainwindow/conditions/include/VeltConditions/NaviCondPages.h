@@ -11,7 +11,7 @@ class CNaviCondDlg;
 
 // Step 0: the summary of the conditions as links to their steps, the
 // template button and the list of further items.
-class CNaviCondTopPg : public CSuperPropDlg {
+class CNaviCondTopPg : public velt::wd::CSuperPropDlg {
 public:
     enum { IDD = 225 };
     enum : UINT { IDC_MORE = 1125, IDC_TEMPLATE = 1159 };
@@ -28,19 +28,19 @@ public:
     BOOL OnCommand(UINT id, UINT code) override;
     void OnTemplate();
 
-    DbItem* FindItem(int id);
+    velt::db::DbItem* FindItem(int id);
     int IsActive(int id) const;
     void SetActive(int id, int active);
 
 private:
     int IndexOf(int id) const;
     CNaviCondDlg* wiz_;
-    std::vector<DbItem> items_; // the 60 condition items, in id order
+    std::vector<velt::db::DbItem> items_; // the 60 condition items, in id order
     std::vector<int> active_;
 };
 
 // Step 1: run length and time step.
-class CNaviCondTimePg : public CSuperPropDlg {
+class CNaviCondTimePg : public velt::wd::CSuperPropDlg {
 public:
     enum { IDD = 226 };
     enum : UINT { IDC_TOTAL = 1268, IDC_TIMESTEP = 1139, IDC_TOTAL_TIME = 1140 };
@@ -57,7 +57,7 @@ private:
 };
 
 // Step 2: output stepping.
-class CNaviCondOutputPg : public CSuperPropDlg {
+class CNaviCondOutputPg : public velt::wd::CSuperPropDlg {
 public:
     enum { IDD = 240 };
     enum : UINT { IDC_FIRST = 1216, IDC_INTERVAL = 1217, IDC_TOTAL = 1268 };
@@ -72,7 +72,7 @@ private:
 };
 
 // Step 3: which quantities the run holds constant.
-class CNaviCondEnsemblePg : public CSuperPropDlg {
+class CNaviCondEnsemblePg : public velt::wd::CSuperPropDlg {
 public:
     enum { IDD = 227 };
     enum : UINT { IDC_ENSEMBLE = 1241 };
@@ -92,7 +92,7 @@ struct NaviStageFields {
 };
 
 // Steps 4 and 5: temperature or pressure, constant or in two stages.
-class CNaviCondTempPg : public CSuperPropDlg {
+class CNaviCondTempPg : public velt::wd::CSuperPropDlg {
 public:
     enum { IDD = 228 };
     enum : UINT {
@@ -128,7 +128,7 @@ private:
 };
 
 // Step 6: further conditions.
-class CNaviCondOthersPg : public CSuperPropDlg {
+class CNaviCondOthersPg : public velt::wd::CSuperPropDlg {
 public:
     enum { IDD = 241 };
     enum : UINT { IDC_SHAPE = 1213, IDC_EXTRA = 1212 };

@@ -11,8 +11,9 @@
 
 #include <functional>
 
+namespace velt::doc {
 class CZepDoc;
-
+}
 namespace navi {
 
 // Step commands of the navigator bar and of the view's step call.
@@ -72,7 +73,7 @@ struct NaviHooks {
 
 class CZepNavigator {
 public:
-    CZepNavigator(CZepDoc* doc, CWnd* owner = nullptr);
+    CZepNavigator(velt::doc::CZepDoc* doc, CWnd* owner = nullptr);
 
     NaviHooks& Hooks() { return hooks_; }
 
@@ -91,7 +92,7 @@ public:
     BOOL HasSavedRun() const;
 
 private:
-    CZepDoc* doc_;
+    velt::doc::CZepDoc* doc_;
     CWnd* owner_;
     NaviHooks hooks_;
 };
