@@ -44,6 +44,7 @@ function(velt_test name)
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/platform/testing/LeakSuppressions.cpp)
   endif()
   if(ARG_GL)
+    target_link_libraries(${name} PRIVATE VeltDisplayHold)
     # The OpenGL driver's allocations show up as leaks from an unknown
     # module, which no suppression can name: no leak check for these tests.
     set(props ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" LABELS gl)

@@ -15,6 +15,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$build"
 # Window tests choose the offscreen Qt platform themselves; the OpenGL
-# tests need an X server, so the whole run goes under a virtual one.
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+# tests need an X server, so the whole run goes under a virtual one. It must
+# not reset when its last client leaves: a reset drops the connections that
+# arrive meanwhile, and the tests start and end all the time.
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
   ctest --output-on-failure --timeout 900 -j "$(nproc)" "$@"

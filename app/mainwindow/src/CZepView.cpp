@@ -6,6 +6,7 @@
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/UDataTransEx.h"
 #include "VeltDocument/CZepDoc.h"
+#include "VeltDocument/SpeciesTuples.h"
 #include "VeltGC/GcCell.h"
 #include "VeltGC/Renderer.h"
 #include "VeltWD/EditLightingDlg.h"
@@ -13,8 +14,11 @@
 #include "VeltWD/PropertyCompAttrPg.h"
 #include "VeltWD/PropertyCompGenPg.h"
 #include "VeltWD/ViewCompDlg.h"
+#include "platform/MessageBox.h"
 #include "platform/Resources.h"
+#include "platform/ui/CommonDialogs.h"
 #include "CMainFrame.h"
+#include "TurnSelectionDlg.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -28,6 +32,12 @@ using namespace velt::doc;
 namespace velt::mainwin {
 
 namespace {
+
+// Whether the path ends with tail, compared without case.
+bool HasTailNoCase(const CString& path, const CString& tail)
+{
+    return path.GetLength() >= tail.GetLength() && path.Right(tail.GetLength()).CompareNoCase(tail) == 0;
+}
 
 bool ClipboardHasOwnFormat()
 {
@@ -170,6 +180,14 @@ ViewState CZepView::GetState() const
 int CZepView::InsertAtomMol()
 {
     return CMainView::InsertAtomMol();
+}
+
+int CZepView::EditRotateSelection()
+{
+    if (!turnDlg_)
+        turnDlg_ = std::make_unique<TurnSelectionDlg>(this);
+    turnDlg_->Show();
+    return 1;
 }
 
 int CZepView::ViewProperty()
@@ -334,6 +352,7 @@ void CZepView::RegisterCommands(CommandRegistry& c)
     C(ID_EDIT_INSERT, true, [this] { return InsertAtomMol(); });
     C(ID_EDIT_DELETE_AROUND, true, [this] { return EditDeleteAround(); });
     C(ID_EDIT_EXTEND_CELL, false, [this] { return EditExtendCell(); });
+    F(ID_EDIT_ROTATE_SELECTION, [this] { EditRotateSelection(); });
     C(ID_VIEW_COMP, true, [this] { return ViewComp(); });
     C(ID_VIEW_PROPERTY, false, [this] { return ViewProperty(); });
     C(ID_VIEW_CELL_PROPERTY, false, [this] { return ViewCellProperty(); });
@@ -348,14 +367,64 @@ void CZepView::RegisterCommands(CommandRegistry& c)
     // Present and never enabled.
     c.Add(ID_ALWAYS_DISABLED, [] {});
 
-    c.Add(ID_FILE_SAVE, [this] {
-        if (doc_ && (doc_->HasNoPath() ? doc_->SaveAsWithDialog() == 1 : doc_->OnSaveDocument(doc_->GetPathName())))
-            UpdateRunStatus();
-    });
-    c.Add(ID_FILE_SAVE_AS, [this] {
-        if (doc_)
-            doc_->SaveAsWithDialog();
-    });
+    c.Add(ID_FILE_SAVE, [this] { OnFileSave(); });
+    c.Add(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+}
+
+// ----------------------------------------------------------------- saving
+
+void CZepView::OnFileSave()
+{
+    if (!doc_ || !doc_->IsModified())
+        return;
+    const CString path = doc_->GetPathName();
+    if (HasTailNoCase(path, KesEnv::GetTail(KesEnv::TAIL_BDL))) {
+        doc_->DoSave(path, TRUE);
+        return;
+    }
+    if (!doc_->HasNoPath())
+        doc_->SaveAsInput(path, doc_->GetZeputName());
+    else
+        doc_->SaveAsWithDialog();
+}
+
+void CZepView::OnFileSaveAs()
+{
+    if (!doc_)
+        return;
+    const UINT filter = doc_->GetPreviousName().IsEmpty() ? IDS_SAVE_FILTER_FRESH : IDS_SAVE_FILTER_CONTINUATION;
+    CFileDialog dlg(FALSE, "zep", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, platform::LoadResourceString(filter),
+                    this);
+    dlg.SetFolderPath(doc_->GetZeputFolder());
+    if (dlg.DoModal() != IDOK)
+        return;
+    const CString path = dlg.GetPathName();
+    CString ext = dlg.GetFileExt();
+    ext.MakeLower();
+    if (ext == "zep") {
+        const CString name = StripSuffixNoCase(dlg.GetFileTitle(), KesEnv::GetTail(KesEnv::TAIL_ZEP));
+        doc_->SaveAsInput(path, name);
+    } else if (ext == "bdl") {
+        if (HasTailNoCase(doc_->GetPathName(), "zep")) {
+            CString question;
+            question.Format("%s\n%s", platform::LoadResourceString(IDS_SAVE_AS_STRUCTURE_WARNING).GetString(),
+                            platform::LoadResourceString(IDS_GO_ON).GetString());
+            if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+                return;
+        }
+        const bool continuation = doc_->m_freshStart == 0;
+        // A structure file that was not written leaves the document as it was.
+        if (!doc_->DoSave(path, TRUE) || !continuation)
+            return;
+        doc_->m_freshStart = 1;
+        if (statusReload_)
+            statusReload_();
+        UpdateRunStatus();
+    } else if (ext == "bmp") {
+        if (QWidget* host = GetHost())
+            host->repaint();
+        savetoBitmap(path);
+    }
 }
 
 } // namespace velt::mainwin

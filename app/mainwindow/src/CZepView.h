@@ -14,6 +14,7 @@ class CZepDoc;
 namespace velt::mainwin {
 
 class CommandRegistry;
+class TurnSelectionDlg;
 
 class CZepView : public velt::wd::CMainView, public CDocumentView {
 public:
@@ -37,11 +38,25 @@ public:
     // The state the command rules read.
     ViewState GetState() const;
 
+    // Save: an unmodified document is left alone; a structure file is
+    // written again under its path, an MD input through the document's save.
+    void OnFileSave();
+    // Save as an MD input, a structure file or a picture of the view, by the
+    // extension chosen.
+    void OnFileSaveAs();
+    // Saving as a structure file made a continuation a new input: the run
+    // status shown elsewhere is read again.
+    void SetStatusReload(std::function<void()> reload) { statusReload_ = std::move(reload); }
+
     // The view's commands into the registry.
     void RegisterCommands(CommandRegistry& commands);
 
     // Overrides with the main program's rules.
     int InsertAtomMol() override;
+    // Shows the dialog that turns the selection by typed angles; each turn
+    // it applies is committed.
+    int EditRotateSelection() override;
+    TurnSelectionDlg* GetTurnSelectionDlg() const { return turnDlg_.get(); }
     int ViewProperty() override;
     int ViewCellProperty() override;
     int ViewCompProperty() override;
@@ -66,8 +81,10 @@ protected:
 private:
     void SetPane(int pane, const char* text);
     velt::doc::CZepDoc* doc_;
+    std::unique_ptr<TurnSelectionDlg> turnDlg_;
     int lastUndoCount_ = -1;
     PaneSink paneSink_;
+    std::function<void()> statusReload_;
 };
 
 } // namespace velt::mainwin

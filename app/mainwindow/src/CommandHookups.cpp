@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "CFileHistoryDlg.h"
+#include "CMdStatusDlg.h"
 #include "CMainFrame.h"
 #include "CZepApp.h"
 #include "CZepView.h"
@@ -53,6 +54,10 @@ void RegisterRunCommands(MainContext& context)
     auto road = std::make_shared<MdRunRoad>(run);
     context.frame.KeepPart(road);
     MdRunRoad* r = road.get();
+    view.SetStatusReload([r] {
+        if (r->IsStatusDialogVisible())
+            r->StatusDialog().LoadStatus();
+    });
     const auto enableIf = [](auto rule) { return [rule](CCmdUI& ui) { ui.Enable(rule()); }; };
     commands.Add(
         MdRunRoad::ID_EXECUTE_MD, [r] { r->OnExecuteMd(); }, enableIf([r] { return r->CanRun(); }));

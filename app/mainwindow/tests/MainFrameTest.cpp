@@ -11,6 +11,7 @@
 #include "VeltBS/FileStream.h"
 #include "VeltDB/TrajectoryWriter.h"
 #include "VeltDocument/CZepDoc.h"
+#include "TurnSelectionDlg.h"
 #include "platform/LocalServer.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
@@ -19,13 +20,16 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -40,6 +44,55 @@ using testing_support::TempEnvironment;
 namespace {
 
 const std::string kSettingsKey = "HKEY_CURRENT_USER\\Software\\Tarnwell\\VeltX3.0\\Quillon\\Settings";
+
+// Every atom position of a system, molecule by molecule.
+std::vector<Vertex3D> Positions(const KesDbMolCrystal& system)
+{
+    std::vector<Vertex3D> out;
+    for (int m = 0; m < system.GetMolCount(); ++m)
+        for (int a = 0; a < system.GetMolAt(m)->GetAtomCount(); ++a)
+            out.push_back(system.GetMolAt(m)->GetAtomAt(a)->position);
+    return out;
+}
+
+double LargestShift(const std::vector<Vertex3D>& a, const std::vector<Vertex3D>& b)
+{
+    double largest = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        largest = std::max({largest, std::abs(a[i].x - b[i].x), std::abs(a[i].y - b[i].y), std::abs(a[i].z - b[i].z)});
+    return a.size() == b.size() ? largest : 1e9;
+}
+
+void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, Qt::ShiftModifier);
+    QApplication::sendEvent(w, &event);
+    platform::ui::PumpMessages();
+}
+
+// Answers the next file dialog with path, as a user typing it and pressing
+// Save would.
+void ChooseInNextFileDialog(const std::string& path)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, path] {
+        if (auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dlg->selectFile(QString::fromStdString(path));
+            QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+            timer->deleteLater();
+        }
+    });
+    timer->start(20);
+}
+
+int AtomCountIn(const std::string& path)
+{
+    CZepDoc doc;
+    if (!doc.OnOpenDocument(path.c_str()))
+        return -1;
+    doc.RebuildSystemFromMolTypes();
+    return doc.GetSystem().GetAtomCount();
+}
 
 int ReadDword(const char* name, int def)
 {
@@ -369,4 +422,175 @@ TEST_F(MainWindowTest, RunCommandsFollowTheDocument)
     Frame().UpdateCommands();
     EXPECT_TRUE(Frame().IsCommandEnabled(ID_RUN));
     EXPECT_FALSE(Frame().IsCommandChecked(ID_RUN_STATUS));
+}
+
+// A turn of the selection changes the system: the document must know it, or
+// the next update and a save would bring the old positions back.
+TEST_F(MainWindowTest, TurningTheSelectionCommitsAndSurvivesAnUpdateAndASave)
+{
+    Start();
+    doc_test::FillWaterSystem(Doc().GetSystem(), 3);
+    Doc().RebuildMolTypes(TRUE);
+    Doc().UpdateAllViews(nullptr);
+    const std::vector<Vertex3D> start = Positions(Doc().GetSystem());
+    ASSERT_EQ(start.size(), 9u);
+
+    // Shift with the left button in a rotation mode turns only the selection.
+    ASSERT_TRUE(Frame().SendCommand(ID_VIEW_ROTATE_F));
+    View().SelectAll();
+    QWidget* host = View().GetHost();
+    ASSERT_NE(host, nullptr);
+    const QPoint from = host->rect().center();
+    SendMouse(host, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        SendMouse(host, QEvent::MouseMove, from + QPoint(20 * step, 10 * step), Qt::NoButton, Qt::LeftButton);
+    SendMouse(host, QEvent::MouseButtonRelease, from + QPoint(80, 40), Qt::LeftButton, Qt::NoButton);
+    Shot("05-turned-by-drag");
+
+    EXPECT_TRUE(Doc().IsModified());
+    const std::vector<Vertex3D> dragged = Positions(Doc().GetSystem());
+    EXPECT_GT(LargestShift(start, dragged), 1e-3) << "the drag did not turn the selection";
+    Doc().UpdateAllViews(nullptr);
+    EXPECT_LT(LargestShift(dragged, Positions(Doc().GetSystem())), 1e-9) << "the update lost the turn";
+
+    // The turn dialog of the edit menu: each applied turn is committed too.
+    Doc().SetModifiedFlag(FALSE);
+    View().SelectAll();
+    ASSERT_TRUE(Frame().SendCommand(ID_EDIT_ROTATE_SELECTION));
+    TurnSelectionDlg* dlg = View().GetTurnSelectionDlg();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->GetWidget()->isVisible());
+    dlg->SetDlgItemText(CViewingLocalDlg::IDC_ANGLE_D, "90");
+    Shot("06-turn-dialog");
+    dlg->OnCommand(CViewingLocalDlg::IDC_APPLY, BN_CLICKED);
+    EXPECT_TRUE(Doc().IsModified());
+    const std::vector<Vertex3D> turned = Positions(Doc().GetSystem());
+    EXPECT_GT(LargestShift(dragged, turned), 1e-3) << "the dialog did not turn the selection";
+    Doc().UpdateAllViews(nullptr);
+    EXPECT_LT(LargestShift(turned, Positions(Doc().GetSystem())), 1e-9) << "the update lost the turn";
+
+    const std::string path = env.Path("turned.zep");
+    ASSERT_EQ(Doc().SaveAsInput(path.c_str(), "turned"), 1);
+    CZepDoc reread;
+    ASSERT_TRUE(reread.OnOpenDocument(path.c_str()));
+    reread.RebuildSystemFromMolTypes();
+    // The file keeps positions as cell fractions in single precision.
+    EXPECT_LT(LargestShift(turned, Positions(reread.GetSystem())), 1e-5) << "the saved file lost the turn";
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(MainWindowTest, SaveWritesOnlyAChangedDocumentAndAsksForAPathOnce)
+{
+    Start();
+    int asked = 0;
+    const std::string path = env.Path("water.zep");
+    auto saved = CZepDoc::Ui().chooseSavePath;
+    CZepDoc::Ui().chooseSavePath = [&](CString& chosen) {
+        ++asked;
+        chosen = path.c_str();
+        return true;
+    };
+    Frame().SendCommand(ID_FILE_SAVE);
+    EXPECT_EQ(asked, 0) << "an unchanged document was saved";
+
+    doc_test::FillWaterSystem(Doc().GetSystem(), 2);
+    View().CommitSystemChange(TRUE);
+    Frame().SendCommand(ID_FILE_SAVE);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Doc().GetPathName(), path.c_str());
+    EXPECT_EQ(Doc().GetZeputName(), "water");
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_EQ(AtomCountIn(path), 6);
+
+    // The next save goes to the document's own file without asking.
+    doc_test::FillWaterSystem(Doc().GetSystem(), 1);
+    View().CommitSystemChange(TRUE);
+    Frame().SendCommand(ID_FILE_SAVE);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(AtomCountIn(path), 9);
+    EXPECT_TRUE(boxes.Shown().empty());
+    CZepDoc::Ui().chooseSavePath = saved;
+}
+
+TEST_F(MainWindowTest, SaveAsWritesTheKindOfItsExtension)
+{
+    Start();
+    doc_test::FillWaterSystem(Doc().GetSystem(), 2);
+    View().CommitSystemChange(TRUE);
+    Doc().UpdateAllViews(nullptr);
+
+    const std::string zep = env.Path("first.ZEP");
+    ChooseInNextFileDialog(zep);
+    Frame().SendCommand(ID_FILE_SAVE_AS);
+    EXPECT_EQ(Doc().GetPathName(), zep.c_str());
+    EXPECT_EQ(Doc().GetZeputName(), "first");
+    EXPECT_EQ(AtomCountIn(zep), 6);
+
+    const std::string bmp = env.Path("view.bmp");
+    ChooseInNextFileDialog(bmp);
+    Frame().SendCommand(ID_FILE_SAVE_AS);
+    std::FILE* f = std::fopen(bmp.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << "no picture written";
+    char magic[2] = {};
+    EXPECT_EQ(std::fread(magic, 1, 2, f), 2u);
+    std::fclose(f);
+    EXPECT_EQ(std::string(magic, 2), "BM");
+    EXPECT_EQ(Doc().GetPathName(), zep.c_str()) << "a picture must not become the document's file";
+
+    // A structure file from a saved continuation input asks first; No writes nothing.
+    Doc().m_freshStart = 0;
+    View().UpdateRunStatus();
+    const std::string bdl = env.Path("structure.bdl");
+    boxes.Answer(IDNO);
+    ChooseInNextFileDialog(bdl);
+    Frame().SendCommand(ID_FILE_SAVE_AS);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(boxes.Shown()[0].text.Find("Do you want to go on?"), -1);
+    EXPECT_FALSE(std::filesystem::exists(bdl));
+    EXPECT_EQ(Doc().GetPathName(), zep.c_str());
+
+    // Yes: the document becomes a new input under the structure file's name.
+    boxes.Answer(IDYES);
+    ChooseInNextFileDialog(bdl);
+    Frame().SendCommand(ID_FILE_SAVE_AS);
+    EXPECT_TRUE(std::filesystem::exists(bdl));
+    EXPECT_EQ(Doc().GetPathName(), bdl.c_str());
+    EXPECT_EQ(Doc().GetZeputName(), "structure");
+    EXPECT_EQ(Doc().m_freshStart, 1);
+    EXPECT_EQ(Frame().GetPaneText(1), "New input");
+
+    // Save of a structure-file document writes the structure file again.
+    const auto before = std::filesystem::file_size(bdl);
+    doc_test::FillWaterSystem(Doc().GetSystem(), 2);
+    View().CommitSystemChange(TRUE);
+    Frame().SendCommand(ID_FILE_SAVE);
+    EXPECT_GT(std::filesystem::file_size(bdl), before);
+    EXPECT_FALSE(Doc().IsModified());
+    Shot("07-saved-as-structure");
+}
+
+TEST_F(MainWindowTest, ClosingAChangedDocumentAsksAndCancelKeepsTheWindow)
+{
+    Start();
+    const std::string path = env.Path("kept.zep");
+    doc_test::FillWaterSystem(Doc().GetSystem(), 2);
+    View().CommitSystemChange(TRUE);
+    ASSERT_EQ(Doc().SaveAsInput(path.c_str(), "kept"), 1);
+    doc_test::FillWaterSystem(Doc().GetSystem(), 1);
+    View().CommitSystemChange(TRUE);
+
+    boxes.Answer(IDCANCEL);
+    Frame().GetMainWindow()->close();
+    platform::ui::PumpMessages();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(Frame().GetMainWindow()->isVisible());
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_EQ(AtomCountIn(path), 6);
+
+    // Yes saves into the document's own file before the program ends.
+    boxes.Answer(IDYES);
+    Frame().SendCommand(ID_APP_EXIT);
+    EXPECT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_EQ(AtomCountIn(path), 9);
 }

@@ -1,0 +1,33 @@
+#pragma once
+// The local rotation dialog of the main view: a turn it applies changed the
+// system, so it is committed as the Shift-drag's turn is.
+#include "CZepView.h"
+#include "VeltWD/ViewingLocalDlg.h"
+
+namespace velt::mainwin {
+
+class TurnSelectionDlg : public CViewingLocalDlg {
+public:
+    explicit TurnSelectionDlg(CZepView* view) : CViewingLocalDlg(view), zepView_(view) { }
+
+    BOOL OnCommand(UINT id, UINT code) override
+    {
+        if (id != IDC_APPLY)
+            return CViewingLocalDlg::OnCommand(id, code);
+        ApplyAndCommit();
+        return TRUE;
+    }
+    void OnOK() override { ApplyAndCommit(); }
+
+private:
+    void ApplyAndCommit()
+    {
+        const int before = zepView_->GetUndo()->GetCount();
+        OnApply();
+        if (zepView_->GetUndo()->GetCount() != before)
+            zepView_->CommitSystemChange(FALSE);
+    }
+    CZepView* zepView_;
+};
+
+} // namespace velt::mainwin
