@@ -6,9 +6,9 @@
 
 namespace velt::mainwin {
 
-class TurnSelectionDlg : public CViewingLocalDlg {
+class TurnSelectionDlg : public velt::wd::CViewingLocalDlg {
 public:
-    explicit TurnSelectionDlg(CZepView* view) : CViewingLocalDlg(view), zepView_(view) { }
+    explicit TurnSelectionDlg(CZepView* view) : velt::wd::CViewingLocalDlg(view), zepView_(view) { }
 
     BOOL OnCommand(UINT id, UINT code) override
     {

@@ -460,9 +460,9 @@ TEST_F(MainWindowTest, TurningTheSelectionCommitsAndSurvivesAnUpdateAndASave)
     TurnSelectionDlg* dlg = View().GetTurnSelectionDlg();
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(dlg->GetWidget()->isVisible());
-    dlg->SetDlgItemText(CViewingLocalDlg::IDC_ANGLE_D, "90");
+    dlg->SetDlgItemText(velt::wd::CViewingLocalDlg::IDC_ANGLE_D, "90");
     Shot("06-turn-dialog");
-    dlg->OnCommand(CViewingLocalDlg::IDC_APPLY, BN_CLICKED);
+    dlg->OnCommand(velt::wd::CViewingLocalDlg::IDC_APPLY, BN_CLICKED);
     EXPECT_TRUE(Doc().IsModified());
     const std::vector<Vertex3D> turned = Positions(Doc().GetSystem());
     EXPECT_GT(LargestShift(dragged, turned), 1e-3) << "the dialog did not turn the selection";
