@@ -7,9 +7,12 @@
 #include "VeltDB/UDataTransEx.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltDocument/SpeciesTuples.h"
+#include "VeltGC/GcAtomV.h"
 #include "VeltGC/GcCell.h"
+#include "VeltGC/GcMolecule.h"
 #include "VeltGC/Renderer.h"
 #include "VeltWD/EditLightingDlg.h"
+#include "VeltWD/EditSymmetryDlg.h"
 #include "VeltWD/PropertyCellDlg.h"
 #include "VeltWD/PropertyCompAttrPg.h"
 #include "VeltWD/PropertyCompGenPg.h"
@@ -171,6 +174,7 @@ ViewState CZepView::GetState() const
     s.backBlack = bg.r == 0 && bg.g == 0 && bg.b == 0;
     s.backWhite = bg.r == 1 && bg.g == 1 && bg.b == 1;
     s.material = model_.IsMaterialEnabled();
+    s.attributesShown = IsAttrColoring() != 0;
     s.lightSources = renderer_->GetRendererObj()->IsLightSrcEnabled();
     return s;
 }
@@ -425,6 +429,58 @@ void CZepView::OnFileSaveAs()
             host->repaint();
         savetoBitmap(path);
     }
+}
+
+// ------------------------------------------------------------- structure
+
+void CZepView::CycleAxes(bool forward)
+{
+    GcMolCrystal* crystal = GetGcMcr();
+    if (!crystal || !crystal->GetCell() || !crystal->GetCell()->GetDb())
+        return;
+    UndoGcList* undo = GetUndo();
+    undo->MarkEnd();
+    for (GcMolecule* mol : crystal->GetMolList())
+        for (GcAtomV* atom : mol->GetAtomList()) {
+            const Vertex3D p = atom->GetDb()->position;
+            atom->SetVertex(forward ? Vertex3D(p.y, p.z, p.x) : Vertex3D(p.z, p.x, p.y), undo);
+        }
+    const DbCell cell = *crystal->GetCell()->GetDb();
+    if (forward)
+        crystal->GetCell()->SetCell(cell.b, cell.c, cell.a, cell.beta, cell.gamma, cell.alpha, undo);
+    else
+        crystal->GetCell()->SetCell(cell.c, cell.a, cell.b, cell.gamma, cell.alpha, cell.beta, undo);
+    Init();
+    Draw();
+    CommitSystemChange(FALSE);
+}
+
+void CZepView::OnEditSymmetry()
+{
+    if (!doc_)
+        return;
+    velt::wd::CEditSymmetryDlg dlg(this, this);
+    if (dlg.DoModal() != IDOK || (dlg.m_na == 1 && dlg.m_nb == 1 && dlg.m_nc == 1))
+        return;
+    CString question;
+    question.Format("%s\n%s", platform::LoadResourceString(IDS_SYSTEM_REPLACED).GetString(),
+                    platform::LoadResourceString(IDS_GO_ON).GetString());
+    if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    doc_->SetCellRepeat(dlg.m_na, dlg.m_nb, dlg.m_nc);
+    // The document rebuilds its system from the unit cell: it reads a copy.
+    const KesDbZep unit = doc_->GetSystem();
+    doc_->SetSystemFromCrystal(unit);
+    doc_->RebuildSystemFromMolTypes();
+    // A repeated system is unsaved work.
+    doc_->SetModifiedFlag(TRUE);
+    RecreateModel();
+}
+
+void CZepView::OnPrepareRestart()
+{
+    if (doc_ && doc_->PrepareRestart(doc_->GetPathName(), doc_->GetZeputName()) == 1)
+        UpdateRunStatus();
 }
 
 } // namespace velt::mainwin

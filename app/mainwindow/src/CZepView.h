@@ -48,6 +48,14 @@ public:
     // status shown elsewhere is read again.
     void SetStatusReload(std::function<void()> reload) { statusReload_ = std::move(reload); }
 
+    // Cell axes (a, b, c) become (b, c, a) forward or (c, a, b) backward,
+    // the positions following, as one undo step.
+    void CycleAxes(bool forward);
+    // Repeats the unit cell on the document after a question; not undoable.
+    void OnEditSymmetry();
+    // The continuation input of a finished run.
+    void OnPrepareRestart();
+
     // The view's commands into the registry.
     void RegisterCommands(CommandRegistry& commands);
 

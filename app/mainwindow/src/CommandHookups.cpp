@@ -7,6 +7,7 @@
 #include "CZepApp.h"
 #include "CZepView.h"
 #include "CommandIds.h"
+#include "EditCommandHookups.h"
 #include "MdRunRoad.h"
 #include "VeltConditions/CMdOptionDlg.h"
 
@@ -84,6 +85,7 @@ void HookUpCommands(MainContext& context)
 {
     RegisterConditionCommands(context);
     RegisterRunCommands(context);
+    RegisterEditCommands(context);
 }
 
 } // namespace velt::mainwin

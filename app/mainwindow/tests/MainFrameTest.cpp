@@ -12,6 +12,7 @@
 #include "VeltDB/TrajectoryWriter.h"
 #include "VeltDocument/CZepDoc.h"
 #include "TurnSelectionDlg.h"
+#include "VeltWD/EditSymmetryDlg.h"
 #include "platform/LocalServer.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
@@ -81,6 +82,22 @@ void ChooseInNextFileDialog(const std::string& path)
             QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
             timer->deleteLater();
         }
+    });
+    timer->start(20);
+}
+
+// Runs fill on the next modal dialog once it shows, then presses its OK.
+void FillNextDialog(std::function<void(CDialog&)> fill)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, fill] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dlg = modal ? dynamic_cast<CDialog*>(CWnd::FromWidget(modal)) : nullptr;
+        if (!dlg)
+            return;
+        timer->deleteLater();
+        fill(*dlg);
+        dlg->OnOK();
     });
     timer->start(20);
 }
@@ -593,4 +610,56 @@ TEST_F(MainWindowTest, ClosingAChangedDocumentAsksAndCancelKeepsTheWindow)
     EXPECT_EQ(boxes.Shown().size(), 2u);
     EXPECT_FALSE(Doc().IsModified());
     EXPECT_EQ(AtomCountIn(path), 9);
+}
+
+TEST_F(MainWindowTest, StructureCommandsChangeTheDocumentAndCyclingTheAxesRoundTrips)
+{
+    Start();
+    doc_test::FillWaterSystem(Doc().GetSystem(), 3);
+    KesDbZep& sys = Doc().GetSystem();
+    sys.b = 25.0;
+    sys.gamma = 100.0;
+    Doc().RebuildMolTypes(TRUE);
+    Doc().UpdateAllViews(nullptr);
+    const std::vector<Vertex3D> start = Positions(sys);
+    Frame().UpdateCommands();
+    ASSERT_TRUE(Frame().IsCommandEnabled(ID_AXIS_FORWARD));
+
+    ASSERT_TRUE(Frame().SendCommand(ID_AXIS_FORWARD));
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_EQ(sys.a, 25.0);
+    EXPECT_EQ(sys.c, 20.0);
+    EXPECT_EQ(sys.beta, 100.0);
+    EXPECT_EQ(Positions(sys)[1].x, start[1].y);
+    EXPECT_EQ(Positions(sys)[1].z, start[1].x);
+    ASSERT_TRUE(Frame().SendCommand(ID_AXIS_BACKWARD));
+    EXPECT_EQ(LargestShift(start, Positions(sys)), 0.0);
+    EXPECT_EQ(sys.b, 25.0);
+    EXPECT_EQ(sys.gamma, 100.0);
+    // Both cycles are one undo step each.
+    ASSERT_TRUE(Frame().SendCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(sys.a, 25.0);
+    ASSERT_TRUE(Frame().SendCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(sys.b, 25.0);
+    EXPECT_EQ(LargestShift(start, Positions(sys)), 0.0);
+
+    // Repeating the unit cell asks first and rebuilds the system twice as large.
+    Doc().SetModifiedFlag(FALSE);
+    boxes.Answer(IDYES);
+    FillNextDialog([](CDialog& dlg) {
+        dlg.SetDlgItemText(velt::wd::CEditSymmetryDlg::kEditIds[0], "2");
+        dlg.SetDlgItemText(velt::wd::CEditSymmetryDlg::kEditIds[1], "1");
+        dlg.SetDlgItemText(velt::wd::CEditSymmetryDlg::kEditIds[2], "1");
+    });
+    ASSERT_TRUE(Frame().SendCommand(ID_REPEAT_CELL));
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(sys.GetAtomCount(), 18);
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_EQ(Frame().GetPaneText(2), "18 atoms");
+
+    // A continuation input keeps its structure.
+    Doc().m_freshStart = 0;
+    Frame().UpdateCommands();
+    for (UINT id : {ID_AXIS_FORWARD, ID_MIRROR, ID_REPEAT_CELL})
+        EXPECT_FALSE(Frame().SendCommand(id)) << id;
 }
