@@ -8,6 +8,7 @@
 #include "VeltDB/UDataTransEx.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltDocument/ZepSettings.h"
+#include "VeltConditions/CNaviFileDlg.h"
 #include "VeltConditions/ConditionSettings.h"
 #include "platform/File.h"
 #include "platform/LocalServer.h"
@@ -355,13 +356,23 @@ void CZepApp::OnVesca()
 {
     if (m_strVescaExe.IsEmpty())
         return;
-    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, "Chemical Sample (*.csf)|*.csf||",
-                    frame_ ? static_cast<CWnd*>(frame_.get()) : nullptr);
-    if (dlg.DoModal() != IDOK)
+    CWnd* parent = frame_ ? static_cast<CWnd*>(frame_.get()) : nullptr;
+    CNaviFileVescaDlg choice(parent);
+    if (choice.DoModal() != IDOK)
         return;
-    // The first element names the program itself, as the package expects.
-    std::vector<std::string> args = VescaArguments(dlg.GetPathName().GetString());
-    platform::StartProcess(m_strVescaExe.GetString(), args, {}, false);
+    std::string path;
+    if (choice.m_nChoice == CNaviFileDlg::kOpenExisting) {
+        CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, "Chemical Sample (*.csf)|*.csf||", parent);
+        if (dlg.DoModal() != IDOK)
+            return;
+        path = dlg.GetPathName().GetString();
+    } else if (choice.m_nChoice != CNaviFileDlg::kCreateNew) {
+        return;
+    }
+    // The vector's first element names the program itself (its argv[0]);
+    // the package's arguments are the rest.
+    const std::vector<std::string> argv = VescaArguments(path);
+    platform::StartProcess(m_strVescaExe.GetString(), {argv.begin() + 1, argv.end()}, {}, false);
 }
 
 void CZepApp::StartNavigator()

@@ -12,6 +12,7 @@
 #include "VeltDB/TrajectoryWriter.h"
 #include "VeltDocument/CZepDoc.h"
 #include "TurnSelectionDlg.h"
+#include "VeltConditions/CNaviFileDlg.h"
 #include "VeltWD/EditSymmetryDlg.h"
 #include "platform/LocalServer.h"
 #include "platform/Process.h"
@@ -86,7 +87,7 @@ void ChooseInNextFileDialog(const std::string& path)
     timer->start(20);
 }
 
-// Runs fill on the next modal dialog once it shows, then presses its OK.
+// Runs fill on the next modal dialog once it shows; fill ends the dialog.
 void FillNextDialog(std::function<void(CDialog&)> fill)
 {
     auto* timer = new QTimer;
@@ -97,7 +98,6 @@ void FillNextDialog(std::function<void(CDialog&)> fill)
             return;
         timer->deleteLater();
         fill(*dlg);
-        dlg->OnOK();
     });
     timer->start(20);
 }
@@ -650,6 +650,7 @@ TEST_F(MainWindowTest, StructureCommandsChangeTheDocumentAndCyclingTheAxesRoundT
         dlg.SetDlgItemText(velt::wd::CEditSymmetryDlg::kEditIds[0], "2");
         dlg.SetDlgItemText(velt::wd::CEditSymmetryDlg::kEditIds[1], "1");
         dlg.SetDlgItemText(velt::wd::CEditSymmetryDlg::kEditIds[2], "1");
+        dlg.OnOK();
     });
     ASSERT_TRUE(Frame().SendCommand(ID_REPEAT_CELL));
     EXPECT_EQ(boxes.Shown().size(), 1u);
@@ -662,4 +663,54 @@ TEST_F(MainWindowTest, StructureCommandsChangeTheDocumentAndCyclingTheAxesRoundT
     Frame().UpdateCommands();
     for (UINT id : {ID_AXIS_FORWARD, ID_MIRROR, ID_REPEAT_CELL})
         EXPECT_FALSE(Frame().SendCommand(id)) << id;
+}
+
+// The sibling package starts after its choice dialog: with no argument
+// for a new sample, with the chosen file for an existing one.
+TEST_F(MainWindowTest, TheSiblingPackageStartsAfterItsChoiceDialog)
+{
+    const std::string folder = env.Path("vesca");
+    std::filesystem::create_directories(folder);
+    const std::string record = env.Path("vesca-args.txt");
+    const std::string exe = folder + "/vesca.exe";
+    {
+        std::FILE* f = std::fopen(exe.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "#!/bin/sh\nprintf '[%%s]' \"$@\" > '%s.part' && mv '%s.part' '%s'\n", record.c_str(),
+                     record.c_str(), record.c_str());
+        std::fclose(f);
+        std::filesystem::permissions(exe, std::filesystem::perms::owner_all);
+    }
+    platform::RegistryStore().SetString("HKEY_LOCAL_MACHINE\\Software\\Tarnwell\\Vesca", "VescaPath", folder);
+    Start();
+    ASSERT_TRUE(Frame().MenuHasItem(ID_VESCA));
+    const auto recorded = [&] {
+        for (int i = 0; i < 200 && !std::filesystem::exists(record); ++i)
+            platform::Sleep(50);
+        std::string text;
+        if (std::FILE* f = std::fopen(record.c_str(), "r")) {
+            char buffer[512] = {};
+            text.assign(buffer, std::fread(buffer, 1, sizeof buffer - 1, f));
+            std::fclose(f);
+        }
+        std::filesystem::remove(record);
+        return text;
+    };
+
+    // Closed without a choice: nothing starts.
+    FillNextDialog([](CDialog& dlg) { dlg.OnCancel(); });
+    Frame().SendCommand(ID_VESCA);
+    platform::Sleep(300);
+    EXPECT_FALSE(std::filesystem::exists(record));
+
+    FillNextDialog([](CDialog& dlg) { dlg.OnCommand(CNaviFileDlg::IDC_CREATE_NEW, BN_CLICKED); });
+    Frame().SendCommand(ID_VESCA);
+    EXPECT_EQ(recorded(), "[]");
+
+    const std::string sample = env.Path("sample with space.csf");
+    std::fclose(std::fopen(sample.c_str(), "w"));
+    FillNextDialog([](CDialog& dlg) { dlg.OnCommand(CNaviFileDlg::IDC_OPEN_EXISTING, BN_CLICKED); });
+    ChooseInNextFileDialog(sample);
+    Frame().SendCommand(ID_VESCA);
+    EXPECT_EQ(recorded(), "[" + sample + "]");
 }
