@@ -26,6 +26,7 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 
@@ -148,7 +149,8 @@ protected:
         if (!dir || !*dir)
             return;
         platform::ui::PumpMessages();
-        Frame().GetMainWindow()->grab().save(QString("%1/%2.png").arg(dir, name));
+        // The whole screen, so that dialogs beside the window show too.
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString("%1/%2.png").arg(dir, name));
     }
 
     std::string WriteMol(const char* name)
@@ -604,9 +606,20 @@ TEST_F(MainWindowTest, ClosingAChangedDocumentAsksAndCancelKeepsTheWindow)
     EXPECT_TRUE(Doc().IsModified());
     EXPECT_EQ(AtomCountIn(path), 6);
 
-    // Yes saves into the document's own file before the program ends.
+    // Yes saves into the document's own file, then the program's event loop
+    // ends (the fallback timer ends it only when exit did not).
     boxes.Answer(IDYES);
-    Frame().SendCommand(ID_APP_EXIT);
+    bool timedOut = false;
+    QTimer::singleShot(0, [this] { Frame().SendCommand(ID_APP_EXIT); });
+    QTimer fallback; // goes with the test, never firing into a later one
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    fallback.start(20000);
+    EXPECT_EQ(qt->Run(), 0);
+    EXPECT_FALSE(timedOut) << "exit did not end the program";
     EXPECT_EQ(boxes.Shown().size(), 2u);
     EXPECT_FALSE(Doc().IsModified());
     EXPECT_EQ(AtomCountIn(path), 9);
@@ -632,6 +645,7 @@ TEST_F(MainWindowTest, StructureCommandsChangeTheDocumentAndCyclingTheAxesRoundT
     EXPECT_EQ(sys.beta, 100.0);
     EXPECT_EQ(Positions(sys)[1].x, start[1].y);
     EXPECT_EQ(Positions(sys)[1].z, start[1].x);
+    Shot("08-axes-cycled");
     ASSERT_TRUE(Frame().SendCommand(ID_AXIS_BACKWARD));
     EXPECT_EQ(LargestShift(start, Positions(sys)), 0.0);
     EXPECT_EQ(sys.b, 25.0);
@@ -657,6 +671,7 @@ TEST_F(MainWindowTest, StructureCommandsChangeTheDocumentAndCyclingTheAxesRoundT
     EXPECT_EQ(sys.GetAtomCount(), 18);
     EXPECT_TRUE(Doc().IsModified());
     EXPECT_EQ(Frame().GetPaneText(2), "18 atoms");
+    Shot("09-repeated-cell");
 
     // A continuation input keeps its structure.
     Doc().m_freshStart = 0;
@@ -703,7 +718,10 @@ TEST_F(MainWindowTest, TheSiblingPackageStartsAfterItsChoiceDialog)
     platform::Sleep(300);
     EXPECT_FALSE(std::filesystem::exists(record));
 
-    FillNextDialog([](CDialog& dlg) { dlg.OnCommand(CNaviFileDlg::IDC_CREATE_NEW, BN_CLICKED); });
+    FillNextDialog([this](CDialog& dlg) {
+        Shot("10-sibling-choice");
+        dlg.OnCommand(CNaviFileDlg::IDC_CREATE_NEW, BN_CLICKED);
+    });
     Frame().SendCommand(ID_VESCA);
     EXPECT_EQ(recorded(), "[]");
 
