@@ -5,6 +5,8 @@
 #include "CZepApp.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/UDataTransEx.h"
+#include "VeltBS/FileStream.h"
+#include "VeltConditions/CCondTemplateDlg.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltDocument/SpeciesTuples.h"
 #include "VeltGC/GcAtomV.h"
@@ -20,10 +22,15 @@
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 #include "platform/ui/CommonDialogs.h"
+#include "CFileDialog4Tmpl.h"
 #include "CMainFrame.h"
 #include "TurnSelectionDlg.h"
 
 #include <QCursor>
+#include <QWidget>
+
+#include <iterator>
+#include <sstream>
 #include <QMenu>
 
 using namespace velt::base;
@@ -41,6 +48,14 @@ bool HasTailNoCase(const CString& path, const CString& tail)
 {
     return path.GetLength() >= tail.GetLength() && path.Right(tail.GetLength()).CompareNoCase(tail) == 0;
 }
+
+// The condition items a condition template holds (7107-7110 and 7113-7116
+// are left out).
+constexpr int kTemplateItemIds[] = {7100, 7101, 7102, 7103, 7104, 7105, 7106, 7111, 7112, 7117, 7118, 7119, 7120,
+                                    7121, 7122, 7150, 7151, 7152, 7153, 7154, 7155, 7156, 7157, 7158, 7159, 7160,
+                                    7161, 7162, 7163, 7164, 7165, 7166, 7167, 7168, 7200, 7201, 7202, 7250, 7251,
+                                    7252, 7253, 7254, 7255, 7256, 7257, 7258, 7259, 7260, 7261, 7262, 7263, 7264};
+static_assert(std::size(kTemplateItemIds) == 52);
 
 bool ClipboardHasOwnFormat()
 {
@@ -475,6 +490,38 @@ void CZepView::OnEditSymmetry()
     // A repeated system is unsaved work.
     doc_->SetModifiedFlag(TRUE);
     RecreateModel();
+}
+
+void CZepView::OnSaveTemplate()
+{
+    if (!doc_)
+        return;
+    CFileDialog4Tmpl dlg(platform::LoadResourceString(IDS_TEMPLATE_FILTER), this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    const CString path = dlg.GetPathName();
+    const CString ext = dlg.GetFileExt();
+    if (ext == "bdl") {
+        std::stringstream text;
+        try {
+            FileStream fs(&text, 512);
+            doc_->GetSystem().WriteBdl(fs, 2);
+        } catch (const FsException&) {
+            // Nothing is written: an older template of the name stays whole.
+            AfxMessageBox(platform::LoadResourceString(IDS_STRUCTURE_NOT_WRITTEN), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        platform::WriteFileAtomically(path.str(), text.str());
+    } else if (ext == "ini") {
+        // The template dialog's items, never shown, carry the values into
+        // the file; keys the file holds already stay.
+        CCondTemplateDlg items;
+        for (int id : kTemplateItemIds)
+            if (DbItem* item = items.FindItem(id)) {
+                doc_->GetItem(*item);
+                item->WriteProfile(path);
+            }
+    }
 }
 
 void CZepView::OnPrepareRestart()

@@ -53,6 +53,9 @@ public:
     void CycleAxes(bool forward);
     // Repeats the unit cell on the document after a question; not undoable.
     void OnEditSymmetry();
+    // The system as a structure-file template, or the document's MD
+    // conditions as a condition template, by the extension chosen.
+    void OnSaveTemplate();
     // The continuation input of a finished run.
     void OnPrepareRestart();
 

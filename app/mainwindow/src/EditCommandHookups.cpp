@@ -34,6 +34,7 @@ void RegisterEditCommands(MainContext& context)
         dlg.DoModal();
     });
     c.Add(ID_PREPARE_RESTART, [&view] { view.OnPrepareRestart(); });
+    c.Add(ID_SAVE_TEMPLATE, [&view] { view.OnSaveTemplate(); });
 }
 
 } // namespace velt::mainwin

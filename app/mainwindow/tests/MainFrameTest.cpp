@@ -9,9 +9,11 @@
 #include "HelpBook.h"
 #include "ImageLists.h"
 #include "VeltBS/FileStream.h"
+#include "VeltDB/KesEnv.h"
 #include "VeltDB/TrajectoryWriter.h"
 #include "VeltDocument/CZepDoc.h"
 #include "TurnSelectionDlg.h"
+#include "VeltConditions/CCondTemplateDlg.h"
 #include "VeltConditions/CNaviFileDlg.h"
 #include "VeltWD/EditSymmetryDlg.h"
 #include "platform/LocalServer.h"
@@ -33,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <cstdio>
 #include <filesystem>
 
@@ -731,4 +734,49 @@ TEST_F(MainWindowTest, TheSiblingPackageStartsAfterItsChoiceDialog)
     ChooseInNextFileDialog(sample);
     Frame().SendCommand(ID_VESCA);
     EXPECT_EQ(recorded(), "[" + sample + "]");
+}
+
+TEST_F(MainWindowTest, TemplatesSaveTheSystemOrTheConditionsByExtension)
+{
+    Start();
+    doc_test::FillWaterSystem(Doc().GetSystem(), 2);
+    View().CommitSystemChange(TRUE);
+    Doc().UpdateAllViews(nullptr);
+
+    // A structure-file template holds the system; the document keeps its own file.
+    const std::string folder = KesEnv::GetDir(KesEnv::DIR_PRV_TEMPLATE).GetString();
+    const std::string bdl = folder + "/two-waters.bdl";
+    ChooseInNextFileDialog(bdl);
+    ASSERT_TRUE(Frame().SendCommand(ID_SAVE_TEMPLATE));
+    EXPECT_TRUE(std::filesystem::is_directory(KesEnv::GetDir(KesEnv::DIR_PRV_CONDTMPL).GetString()));
+    EXPECT_EQ(AtomCountIn(bdl), 6);
+    EXPECT_TRUE(Doc().GetPathName().IsEmpty());
+
+    // A condition template gets the 52 condition items.
+    const std::string ini = env.Path("conditions.ini");
+    ChooseInNextFileDialog(ini);
+    ASSERT_TRUE(Frame().SendCommand(ID_SAVE_TEMPLATE));
+    std::ifstream in(ini);
+    int keys = 0;
+    for (std::string line; std::getline(in, line);)
+        keys += line.find('=') != std::string::npos ? 1 : 0;
+    // Each numeric item reads back as the document's value; time series
+    // and the left-out items are not in the file.
+    CCondTemplateDlg expected, readBack;
+    int numeric = 0;
+    for (int id : CCondTemplateDlg::ItemIds()) {
+        const bool leftOut = (id >= 7107 && id <= 7110) || (id >= 7113 && id <= 7116);
+        DbItem* want = expected.FindItem(id);
+        Doc().GetItem(*want);
+        if (want->GetValueType() == DbItem::TIMESERIES)
+            continue;
+        DbItem* got = readBack.FindItem(id);
+        EXPECT_EQ(got->ReadProfile(ini.c_str()), leftOut ? 0 : 1) << id;
+        if (!leftOut) {
+            ++numeric;
+            EXPECT_EQ(got->PrintValue(), want->PrintValue()) << id;
+        }
+    }
+    EXPECT_EQ(keys, numeric);
+    EXPECT_TRUE(boxes.Shown().empty());
 }

@@ -1,0 +1,24 @@
+#pragma once
+// The save dialog of templates: its folder follows the chosen file type,
+// the user's system-template folder for structure files and the user's
+// condition-template folder for condition templates.
+#include "platform/ui/CommonDialogs.h"
+
+namespace velt::mainwin {
+
+class CFileDialog4Tmpl : public CFileDialog {
+public:
+    // Creates both folders when missing and opens in the system-template one.
+    CFileDialog4Tmpl(const char* filter, CWnd* parent = nullptr);
+
+    // The folder of a filter pattern; empty for other patterns.
+    static CString FolderOf(const CString& pattern);
+
+protected:
+    void OnTypeChange() override;
+
+private:
+    std::vector<CString> patterns_;
+};
+
+} // namespace velt::mainwin
