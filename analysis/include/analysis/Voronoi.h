@@ -7,7 +7,8 @@
 // lies within rMax with no neighbour strictly closer, merged per face within
 // the tolerance, faces of 3 to maxVertices vertices in their ordered
 // sequence. Build finds the same vertices from far fewer neighbour triples:
-// those that meet at a vertex of each face polygon.
+// those that meet at a vertex of the cell clipped out of a cube by the
+// nearest bisector planes.
 #include "analysis/Mat3.h"
 
 #include <array>
@@ -82,9 +83,11 @@ private:
     bool failed_ = false;
     int failedPoint_ = -1;
 
-    // Cell lists over the folded fractional coordinates.
+    // Cell lists over the folded fractional coordinates, each bin's points
+    // (in point order) with their coordinates side by side.
     std::array<int, 3> bins_ {1, 1, 1};
     std::vector<int> binStart_, binPoints_;
+    std::vector<double> binCoords_;
 };
 
 // The steps of the plain method that any implementation must take alike.
