@@ -289,12 +289,22 @@ void VoronoiTessellation::FindNeighbours(int c, Scratch& s) const
     const double reach = rMax_ * (1.0 + 1e-6) + 1e-12 * scale;
     const double far = reach * reach;
     s.found.clear();
+    // Bins along z follow each other in memory: runs of them are one range.
+    int runs[kWidth][2], runCount = 0;
+    for (int iz = 0; iz < visits[2]; ++iz) {
+        if (runCount > 0 && runs[runCount - 1][1] + 1 == visit[2][iz])
+            runs[runCount - 1][1] = visit[2][iz];
+        else {
+            runs[runCount][0] = runs[runCount][1] = visit[2][iz];
+            ++runCount;
+        }
+    }
     for (int ix = 0; ix < visits[0]; ++ix)
         for (int iy = 0; iy < visits[1]; ++iy)
-            for (int iz = 0; iz < visits[2]; ++iz) {
-                const int bx = visit[0][ix], by = visit[1][iy], bz = visit[2][iz];
-                const std::size_t bin = std::size_t((bx * bins_[1] + by) * bins_[2] + bz);
-                for (int k = binStart_[bin]; k < binStart_[bin + 1]; ++k) {
+            for (int r = 0; r < runCount; ++r) {
+                const std::size_t row = std::size_t(visit[0][ix] * bins_[1] + visit[1][iy]) * std::size_t(bins_[2]);
+                const int end = binStart_[row + std::size_t(runs[r][1]) + 1];
+                for (int k = binStart_[row + std::size_t(runs[r][0])]; k < end; ++k) {
                     const int j = binPoints_[std::size_t(k)];
                     if (j == c)
                         continue;
@@ -385,17 +395,31 @@ bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<doub
                     v.planes.Set(m);
             continue;
         }
+        // The vertices cut off are set aside; the rest close up in place,
+        // and each edge from a kept vertex to a cut one gives a new vertex.
         clipped.clear();
-        for (const CellVertex& v : cell)
-            if (v.side <= slack) {
-                clipped.push_back(v);
-                if (v.side >= -slack)
-                    clipped.back().planes.Set(m);
-            }
+        for (int ib : outside)
+            clipped.push_back(cell[std::size_t(ib)]);
+        inside.clear();
+        reach2 = 0.0;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < cell.size(); ++i) {
+            const double side = cell[i].side;
+            if (side > slack)
+                continue;
+            if (kept != i)
+                cell[kept] = cell[i];
+            if (side >= -slack)
+                cell[kept].planes.Set(m);
+            else
+                inside.push_back(int(kept));
+            reach2 = std::max(reach2, Dot(cell[kept].y, cell[kept].y));
+            ++kept;
+        }
+        cell.resize(kept);
         for (int ia : inside) {
-            const CellVertex& a = cell[std::size_t(ia)];
-            for (int ib : outside) {
-                const CellVertex& b = cell[std::size_t(ib)];
+            const CellVertex a = cell[std::size_t(ia)];
+            for (const CellVertex& b : clipped) {
                 const PlaneSet common = a.planes & b.planes;
                 if (!common.AtLeastTwo())
                     continue;
@@ -404,15 +428,12 @@ bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<doub
                 x.y = Vec3 {a.y.x + t * (b.y.x - a.y.x), a.y.y + t * (b.y.y - a.y.y), a.y.z + t * (b.y.z - a.y.z)};
                 x.planes = common;
                 x.planes.Set(m);
-                clipped.push_back(x);
+                reach2 = std::max(reach2, Dot(x.y, x.y));
+                cell.push_back(x);
             }
         }
-        if (clipped.size() > 4096)
+        if (cell.size() > 4096)
             return false;
-        cell.swap(clipped);
-        reach2 = 0.0;
-        for (const CellVertex& v : cell)
-            reach2 = std::max(reach2, Dot(v.y, v.y));
     }
     const double limit = rMax * 1.0001 + 1e-9;
     int ids[PlaneSet::kBits];
@@ -483,10 +504,20 @@ bool VoronoiTessellation::BuildPoint(int c, Scratch& s)
         // the centre; farther ones (by a margin far above rounding) cannot be.
         const double reach2 = 4.0 * dc * dc * (1.0 + 1e-9);
         bool closer = false;
+        // The plain test is dc > Distance(v, p): squares decide it where
+        // they cannot disagree with the square roots.
+        const double dc2 = dc * dc, surelyFarther = dc2 * (1.0 + 1e-12);
         for (int q : s.order) {
             if (2.0 * s.halfNorm2[std::size_t(q)] > reach2)
                 break;
-            if (q != l && q != m && q != k && dc > voronoi::Distance(v, p[std::size_t(q)])) {
+            if (q == l || q == m || q == k)
+                continue;
+            const Vec3& pq = p[std::size_t(q)];
+            const double x = v.x - pq.x, y = v.y - pq.y, z = v.z - pq.z;
+            const double d2 = x * x + y * y + z * z;
+            if (d2 > surelyFarther)
+                continue;
+            if (dc > std::sqrt(d2)) {
                 closer = true;
                 break;
             }
@@ -528,6 +559,7 @@ void VoronoiTessellation::Build(int threads)
     std::atomic<int> next {0};
     std::atomic<int> failedAt {count_};
     constexpr int kChunk = 64;
+    threads = std::clamp(threads, 1, std::max(1, count_ / kChunk));
     auto work = [&] {
         Scratch s;
         for (;;) {
@@ -546,7 +578,6 @@ void VoronoiTessellation::Build(int threads)
             }
         }
     };
-    threads = std::clamp(threads, 1, std::max(1, count_ / kChunk));
     if (threads == 1)
         work();
     else {
