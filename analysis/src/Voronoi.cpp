@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace velt::analysis {
@@ -191,6 +193,94 @@ struct CellVertex {
 
 } // namespace
 
+namespace {
+
+// Blocks of memory for the polyhedra: taken from a process-wide store and
+// given back to it, so that a tessellation per frame reuses the memory (and
+// its mapped pages) of the one before instead of many small heap blocks.
+class BlockStore {
+public:
+    static constexpr std::size_t kBlock = std::size_t(1) << 20;
+    static constexpr std::size_t kKept = 512; // at most 512 MiB kept idle
+
+    static BlockStore& Instance()
+    {
+        static BlockStore store;
+        return store;
+    }
+    void* Take()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!free_.empty()) {
+                void* p = free_.back();
+                free_.pop_back();
+                return p;
+            }
+        }
+        return ::operator new(kBlock);
+    }
+    void Give(const std::vector<void*>& blocks)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (void* p : blocks)
+            if (free_.size() < kKept)
+                free_.push_back(p);
+            else
+                ::operator delete(p);
+    }
+    ~BlockStore()
+    {
+        for (void* p : free_)
+            ::operator delete(p);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<void*> free_;
+};
+
+// One thread's arena: bump allocation in store blocks, nothing freed until
+// the arena goes; requests of over a quarter block go to the heap.
+class Arena final : public std::pmr::memory_resource {
+public:
+    ~Arena() override
+    {
+        BlockStore::Instance().Give(blocks_);
+        for (const auto& [p, bytes, alignment] : large_)
+            ::operator delete(p, bytes, std::align_val_t(alignment));
+    }
+
+private:
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override
+    {
+        if (bytes > BlockStore::kBlock / 4) {
+            void* p = ::operator new(bytes, std::align_val_t(alignment));
+            large_.push_back({p, bytes, alignment});
+            return p;
+        }
+        std::size_t at = (used_ + alignment - 1) & ~(alignment - 1);
+        if (blocks_.empty() || at + bytes > BlockStore::kBlock) {
+            blocks_.push_back(BlockStore::Instance().Take());
+            at = 0;
+        }
+        used_ = at + bytes;
+        return static_cast<char*>(blocks_.back()) + at;
+    }
+    void do_deallocate(void*, std::size_t, std::size_t) override { }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+    struct Large {
+        void* p;
+        std::size_t bytes, alignment;
+    };
+    std::vector<void*> blocks_;
+    std::vector<Large> large_;
+    std::size_t used_ = 0;
+};
+
+} // namespace
+
 struct VoronoiTessellation::Scratch {
     std::vector<std::pair<int, Vec3>> found; // neighbours within rMax
     std::vector<int> ids; // neighbour point indices, in point order
@@ -203,6 +293,7 @@ struct VoronoiTessellation::Scratch {
     std::vector<std::int64_t> triples;
     std::vector<int> candidates;
     std::vector<int> order; // neighbours by distance
+    std::pmr::memory_resource* memory = nullptr; // where the polyhedra go
 };
 
 VoronoiTessellation::VoronoiTessellation(double rMax, double tolerance, int count, const Mat3& cell,
@@ -254,6 +345,11 @@ VoronoiTessellation::VoronoiTessellation(double rMax, double tolerance, int coun
         for (std::size_t i = 0; i < 3; ++i)
             binCoords_[3 * k + i] = points_[3 * std::size_t(p) + i];
     }
+}
+
+VoronoiTessellation::~VoronoiTessellation()
+{
+    polyhedra_.clear(); // before the arenas they live in
 }
 
 void VoronoiTessellation::FindNeighbours(int c, Scratch& s) const
@@ -536,8 +632,11 @@ bool VoronoiTessellation::BuildPoint(int c, Scratch& s)
                 face.Add(v);
         }
     }
+    // The polyhedron is made anew in this thread's arena (an assigned array
+    // would keep the memory it had), each array at its final size.
     VoronoiPolyhedron& poly = polyhedra_[std::size_t(c)];
-    poly.faces.clear();
+    std::destroy_at(&poly);
+    std::construct_at(&poly, s.memory);
     int kept = 0;
     for (const VoronoiFace& face : s.faces)
         kept += face.Count() >= 3 && face.Count() <= maxVertices_;
@@ -545,7 +644,8 @@ bool VoronoiTessellation::BuildPoint(int c, Scratch& s)
     for (VoronoiFace& face : s.faces)
         if (face.Count() >= 3 && face.Count() <= maxVertices_) {
             face.OrderVertices(centre);
-            poly.faces.push_back(face);
+            poly.faces.emplace_back(s.memory);
+            poly.faces.back().vertices.assign(face.vertices.begin(), face.vertices.end());
         }
     return true;
 }
@@ -560,8 +660,17 @@ void VoronoiTessellation::Build(int threads)
     std::atomic<int> failedAt {count_};
     constexpr int kChunk = 64;
     threads = std::clamp(threads, 1, std::max(1, count_ / kChunk));
-    auto work = [&] {
+    // The polyhedra of an earlier Build go with the arenas they live in.
+    for (auto& poly : polyhedra_) {
+        std::destroy_at(&poly);
+        std::construct_at(&poly);
+    }
+    memory_.clear();
+    for (int t = 0; t < threads; ++t)
+        memory_.push_back(std::make_unique<Arena>());
+    auto work = [&](int thread) {
         Scratch s;
+        s.memory = memory_[std::size_t(thread)].get();
         for (;;) {
             const int first = next.fetch_add(kChunk);
             if (first >= count_)
@@ -579,11 +688,11 @@ void VoronoiTessellation::Build(int threads)
         }
     };
     if (threads == 1)
-        work();
+        work(0);
     else {
         std::vector<std::thread> pool;
         for (int t = 0; t < threads; ++t)
-            pool.emplace_back(work);
+            pool.emplace_back(work, t);
         for (auto& t : pool)
             t.join();
     }
@@ -591,7 +700,7 @@ void VoronoiTessellation::Build(int threads)
         failed_ = true;
         failedPoint_ = failedAt.load();
         for (std::size_t c = std::size_t(failedPoint_); c < polyhedra_.size(); ++c)
-            polyhedra_[c] = VoronoiPolyhedron {};
+            polyhedra_[c].faces.clear();
     }
 }
 

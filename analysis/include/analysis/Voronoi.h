@@ -13,14 +13,21 @@
 
 #include <array>
 #include <map>
+#include <memory>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
 namespace velt::analysis {
 
+// The faces and vertices a tessellation builds live in its own memory (a
+// few large blocks, released with it); copies of them use the default heap.
 struct VoronoiFace {
     // Cartesian vertices in the order they were added, then ordered.
-    std::vector<Vec3> vertices;
+    std::pmr::vector<Vec3> vertices;
+
+    VoronoiFace() = default;
+    explicit VoronoiFace(std::pmr::memory_resource* memory) : vertices(memory) { }
 
     int Count() const { return static_cast<int>(vertices.size()); }
     void Add(const Vec3& v) { vertices.push_back(v); }
@@ -32,15 +39,22 @@ struct VoronoiFace {
 };
 
 struct VoronoiPolyhedron {
-    std::vector<VoronoiFace> faces;
+    std::pmr::vector<VoronoiFace> faces;
     std::array<int, 21> histogram {}; // faces by vertex count, 3 .. 20
     std::string composition;
+
+    VoronoiPolyhedron() = default;
+    explicit VoronoiPolyhedron(std::pmr::memory_resource* memory) : faces(memory) { }
 
     int FaceCount() const { return static_cast<int>(faces.size()); }
 };
 
 class VoronoiTessellation {
 public:
+    VoronoiTessellation(const VoronoiTessellation&) = delete;
+    VoronoiTessellation& operator=(const VoronoiTessellation&) = delete;
+    ~VoronoiTessellation();
+
     // points: fractional coordinates, 3 per point; cell: fractional →
     // Cartesian as matrix × column.
     VoronoiTessellation(double rMax, double tolerance, int count, const Mat3& cell, const double* points, int maxFaces,
@@ -77,6 +91,9 @@ private:
     Mat3 cell_;
     std::vector<double> points_; // folded into the cell centred on the origin
     int maxFaces_, maxVertices_;
+    // One arena per building thread, declared before the polyhedra that
+    // live in them.
+    std::vector<std::unique_ptr<std::pmr::memory_resource>> memory_;
     std::vector<VoronoiPolyhedron> polyhedra_;
     std::vector<int> faceHistogram_, vertexHistogram_;
     std::vector<std::map<std::string, int>> compositions_;
