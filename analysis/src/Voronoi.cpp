@@ -620,14 +620,20 @@ bool VoronoiTessellation::BuildPoint(int c, Scratch& s)
         }
         if (closer)
             continue;
+        // Merged as the plain test Distance(w, v) < tolerance has it, with
+        // squares deciding where they cannot disagree.
+        const double tolerance2 = tolerance_ * tolerance_, surelyApart = tolerance2 * (1.0 + 1e-12);
         for (int f : {l, m, k}) {
             VoronoiFace& face = s.faces[std::size_t(f)];
             bool seen = false;
-            for (const Vec3& w : face.vertices)
-                if (voronoi::Distance(w, v) < tolerance_) {
+            for (const Vec3& w : face.vertices) {
+                const double x = w.x - v.x, y = w.y - v.y, z = w.z - v.z;
+                const double d2 = x * x + y * y + z * z;
+                if (d2 <= surelyApart && std::sqrt(d2) < tolerance_) {
                     seen = true;
                     break;
                 }
+            }
             if (!seen)
                 face.Add(v);
         }

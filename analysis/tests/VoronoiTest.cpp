@@ -172,6 +172,44 @@ TEST(VoronoiTest, BuildMatchesThePlainMethodOnRandomBoxes)
     }
 }
 
+TEST(VoronoiTest, BuildMatchesThePlainMethodNearTiesAndOnOpenCells)
+{
+    // Lattices shaken by a little: vertices where four planes nearly meet
+    // split into close pairs, which merging and the slack of the clipping
+    // must treat as the plain method does. A small rMax leaves cells open,
+    // cut off by the radius instead of by neighbours.
+    struct Case {
+        const char* name;
+        const std::vector<std::array<double, 3>>* basis;
+        int cells;
+        double shake; // Å, uniform in ±shake on each axis
+        double rMax, tolerance;
+    };
+    const Case cases[] = {
+        {"fcc 1e-9", &kFcc, 3, 1e-9, 3.5, 0.01}, {"fcc 1e-9 unmerged", &kFcc, 3, 1e-9, 3.5, 0.0},
+        {"fcc 1e-3", &kFcc, 3, 1e-3, 3.5, 0.01}, {"bcc 1e-6", &kBcc, 3, 1e-6, 4.5, 0.01},
+        {"sc open", &kSc, 4, 0.3, 2.6, 0.01},
+    };
+    std::mt19937 rng(4153);
+    for (const auto& k : cases) {
+        const double a = 4.0;
+        const Mat3 cell = Cube(a * k.cells);
+        std::vector<double> points = Lattice(k.cells, *k.basis);
+        std::uniform_real_distribution<double> shake(-k.shake, k.shake);
+        for (double& x : points)
+            x += shake(rng) / (a * k.cells);
+        const int count = static_cast<int>(points.size() / 3);
+        const auto reference = Reference(k.rMax, k.tolerance, cell, points, 60, 30);
+        ASSERT_FALSE(reference.empty()) << k.name;
+        for (int threads : {1, 3}) {
+            VoronoiTessellation t(k.rMax, k.tolerance, count, cell, points.data(), 60, 30);
+            t.Build(threads);
+            ASSERT_FALSE(t.Failed()) << k.name;
+            ExpectSamePolyhedra(t.Polyhedra(), reference, k.name);
+        }
+    }
+}
+
 TEST(VoronoiTest, TooManyNeighboursStopsAtThatPoint)
 {
     const std::vector<double> points = Lattice(3, kFcc);
