@@ -186,21 +186,34 @@ TEST(VoronoiTest, BuildMatchesThePlainMethodNearTiesAndOnOpenCells)
         double rMax, tolerance;
     };
     const Case cases[] = {
-        {"fcc 1e-9", &kFcc, 3, 1e-9, 3.5, 0.01}, {"fcc 1e-9 unmerged", &kFcc, 3, 1e-9, 3.5, 0.0},
-        {"fcc 1e-3", &kFcc, 3, 1e-3, 3.5, 0.01}, {"bcc 1e-6", &kBcc, 3, 1e-6, 4.5, 0.01},
-        {"sc open", &kSc, 4, 0.3, 2.6, 0.01},
+        {"fcc 1e-9", &kFcc, 3, 1e-9, 3.5, 0.01},
+        {"fcc 1e-9 unmerged", &kFcc, 3, 1e-9, 3.5, 0.0},
+        {"fcc 1e-3", &kFcc, 3, 1e-3, 3.5, 0.01},
+        {"bcc 1e-6", &kBcc, 3, 1e-6, 4.5, 0.01},
+        // Random points (no basis) with rMax short of closing most cells.
+        {"random open", nullptr, 0, 0.0, 2.4, 0.01},
     };
     std::mt19937 rng(4153);
     for (const auto& k : cases) {
         const double a = 4.0;
-        const Mat3 cell = Cube(a * k.cells);
-        std::vector<double> points = Lattice(k.cells, *k.basis);
-        std::uniform_real_distribution<double> shake(-k.shake, k.shake);
-        for (double& x : points)
-            x += shake(rng) / (a * k.cells);
+        const Mat3 cell = Cube(k.basis ? a * k.cells : 12.0);
+        std::vector<double> points;
+        if (k.basis) {
+            points = Lattice(k.cells, *k.basis);
+            std::uniform_real_distribution<double> shake(-k.shake, k.shake);
+            for (double& x : points)
+                x += shake(rng) / (a * k.cells);
+        } else {
+            std::uniform_real_distribution<double> unit(0.0, 1.0);
+            for (int i = 0; i < 3 * 150; ++i)
+                points.push_back(unit(rng));
+        }
         const int count = static_cast<int>(points.size() / 3);
         const auto reference = Reference(k.rMax, k.tolerance, cell, points, 60, 30);
-        ASSERT_FALSE(reference.empty()) << k.name;
+        int faces = 0;
+        for (const auto& p : reference)
+            faces += p.FaceCount();
+        ASSERT_GT(faces, 2 * count) << k.name;
         for (int threads : {1, 3}) {
             VoronoiTessellation t(k.rMax, k.tolerance, count, cell, points.data(), 60, 30);
             t.Build(threads);
