@@ -660,8 +660,8 @@ void VoronoiTessellation::Build(int threads)
 {
     failed_ = false;
     failedPoint_ = -1;
-    // Points are handed out in small chunks; a point past a failure is
-    // not built, and the first failure in point order is the one reported.
+    // Points are handed out in small chunks; the first failure in point
+    // order is the one reported, and the polyhedra from it on are emptied.
     std::atomic<int> next {0};
     std::atomic<int> failedAt {count_};
     constexpr int kChunk = 64;
@@ -682,13 +682,16 @@ void VoronoiTessellation::Build(int threads)
             if (first >= count_)
                 return;
             const int last = std::min(first + kChunk, count_);
-            for (int c = first; c < last; ++c) {
+            // Points go bin by bin, so that neighbouring centres find their
+            // neighbours still in the cache; a point past the first failure
+            // so far is skipped.
+            for (int i = first; i < last; ++i) {
+                const int c = binPoints_[std::size_t(i)];
                 if (c > failedAt.load(std::memory_order_relaxed))
-                    return;
+                    continue;
                 if (!BuildPoint(c, s)) {
                     int seen = failedAt.load();
                     while (c < seen && !failedAt.compare_exchange_weak(seen, c)) { }
-                    return;
                 }
             }
         }
