@@ -234,6 +234,51 @@ TEST(VoronoiTest, TooManyNeighboursStopsAtThatPoint)
     EXPECT_EQ(t.FailedPoint(), 0);
 }
 
+TEST(VoronoiTest, TheFirstCrowdedPointInPointOrderIsTheOneReported)
+{
+    // A simple cubic lattice (6 neighbours within rMax) with two points
+    // added: one crowds points of high index, the other points of low
+    // index but not the first. Whatever order Build takes the points in,
+    // it reports the lowest crowded index and keeps the polyhedra before it.
+    std::vector<double> points = Lattice(4, kSc);
+    const double side = 16.0;
+    for (const double p : {2.0 * 4.0 + 0.4, 2.0 * 4.0, 2.0 * 4.0, /**/ 0.0, 4.0, 4.0 + 0.45})
+        points.push_back(p / side);
+    const int count = static_cast<int>(points.size() / 3);
+    const double rMax = 4.5;
+    const Mat3 cell = Cube(side);
+    int first = -1, crowded = 0;
+    for (int c = 0; c < count; ++c) {
+        int n = 0;
+        for (int j = 0; j < count; ++j) {
+            const Vec3 image = voronoi::NeighbourImage(cell, points.data() + 3 * c, points.data() + 3 * j);
+            Vec3 centre;
+            cell.Transform(
+                centre,
+                Vec3 {points[3 * std::size_t(c)], points[3 * std::size_t(c) + 1], points[3 * std::size_t(c) + 2]});
+            n += j != c && voronoi::Distance(image, centre) <= rMax;
+        }
+        if (n > 6) {
+            ++crowded;
+            if (first < 0)
+                first = c;
+        }
+    }
+    ASSERT_GT(first, 0);
+    ASSERT_GT(crowded, 4);
+    const auto before = Reference(rMax, 0.01, cell, points, 6, 10, first);
+    for (int threads : {1, 3}) {
+        VoronoiTessellation t(rMax, 0.01, count, cell, points.data(), 6, 10);
+        t.Build(threads);
+        ASSERT_TRUE(t.Failed());
+        EXPECT_EQ(t.FailedPoint(), first);
+        ExpectSamePolyhedra(t.Polyhedra(), before, "before the crowded point");
+        EXPECT_EQ(t.Polyhedra()[std::size_t(first) - 1].FaceCount(), 6);
+        for (int c = first; c < count; ++c)
+            EXPECT_EQ(t.Polyhedra()[std::size_t(c)].FaceCount(), 0) << c;
+    }
+}
+
 TEST(VoronoiTest, FacesAreOrderedAroundTheirMean)
 {
     // A square given out of order: vertex 0 stays, the rest go round.
