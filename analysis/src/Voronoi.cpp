@@ -164,10 +164,6 @@ namespace {
 // Neighbours are looked for this many bins either side of the centre's.
 constexpr int kSpan = 2;
 
-} // namespace
-
-namespace {
-
 // The planes through a vertex of the clipped cell: bit i for neighbour i,
 // bits n .. n + 5 for the sides of the starting cube.
 struct PlaneSet {
@@ -190,10 +186,6 @@ struct CellVertex {
     PlaneSet planes;
     double side = 0.0; // against the plane being applied
 };
-
-} // namespace
-
-namespace {
 
 // Blocks of memory for the polyhedra: taken from a process-wide store and
 // given back to it, so that a tessellation per frame reuses the memory (and
@@ -241,7 +233,8 @@ private:
 };
 
 // One thread's arena: bump allocation in store blocks, nothing freed until
-// the arena goes; requests of over a quarter block go to the heap.
+// the arena goes; requests of over a quarter block, or aligned beyond what
+// a block's start is, go to the heap.
 class Arena final : public std::pmr::memory_resource {
 public:
     ~Arena() override
@@ -254,7 +247,7 @@ public:
 private:
     void* do_allocate(std::size_t bytes, std::size_t alignment) override
     {
-        if (bytes > BlockStore::kBlock / 4) {
+        if (bytes > BlockStore::kBlock / 4 || alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
             void* p = ::operator new(bytes, std::align_val_t(alignment));
             large_.push_back({p, bytes, alignment});
             return p;
@@ -291,7 +284,6 @@ struct VoronoiTessellation::Scratch {
     std::vector<CellVertex> cell, clipped;
     std::vector<int> inside, outside;
     std::vector<std::int64_t> triples;
-    std::vector<int> candidates;
     std::vector<int> order; // neighbours by distance
     std::pmr::memory_resource* memory = nullptr; // where the polyhedra go
 };
@@ -443,10 +435,11 @@ namespace {
 // vertex where more than three planes meet keeps them all); two vertices
 // sharing two planes span an edge, which a plane separating them cuts.
 // Every vertex the plain method keeps lies in the cell on three planes,
-// hence on such a vertex. False when the cell grows beyond what a sound
-// one can have (many coincident points): the caller then takes every triple.
+// hence on such a vertex. False when there are more planes than a vertex
+// can list, or the cell grows beyond what a sound one can have (many
+// coincident points): the caller then takes every triple.
 bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<double>& halfNorm2, double rMax,
-                 std::vector<int>& order, std::vector<CellVertex>& cell, std::vector<CellVertex>& clipped,
+                 const std::vector<int>& order, std::vector<CellVertex>& cell, std::vector<CellVertex>& clipped,
                  std::vector<int>& inside, std::vector<int>& outside, std::vector<std::int64_t>& triples)
 {
     triples.clear();

@@ -177,13 +177,15 @@ TEST(VoronoiTest, BuildMatchesThePlainMethodNearTiesAndOnOpenCells)
     // Lattices shaken by a little: vertices where four planes nearly meet
     // split into close pairs, which merging and the slack of the clipping
     // must treat as the plain method does. A small rMax leaves cells open,
-    // cut off by the radius instead of by neighbours.
+    // cut off by the radius instead of by neighbours. Coincident points (a
+    // damaged frame) give coincident planes.
     struct Case {
         const char* name;
         const std::vector<std::array<double, 3>>* basis;
         int cells;
         double shake; // Å, uniform in ±shake on each axis
         double rMax, tolerance;
+        int copies = 0; // the first so many points again at the end
     };
     const Case cases[] = {
         {"fcc 1e-9", &kFcc, 3, 1e-9, 3.5, 0.01},
@@ -192,6 +194,7 @@ TEST(VoronoiTest, BuildMatchesThePlainMethodNearTiesAndOnOpenCells)
         {"bcc 1e-6", &kBcc, 3, 1e-6, 4.5, 0.01},
         // Random points (no basis) with rMax short of closing most cells.
         {"random open", nullptr, 0, 0.0, 2.4, 0.01},
+        {"random coincident", nullptr, 0, 0.0, 4.2, 0.01, 10},
     };
     std::mt19937 rng(4153);
     for (const auto& k : cases) {
@@ -208,6 +211,8 @@ TEST(VoronoiTest, BuildMatchesThePlainMethodNearTiesAndOnOpenCells)
             for (int i = 0; i < 3 * 150; ++i)
                 points.push_back(unit(rng));
         }
+        for (int i = 0; i < 3 * k.copies; ++i)
+            points.push_back(points[std::size_t(i)]);
         const int count = static_cast<int>(points.size() / 3);
         const auto reference = Reference(k.rMax, k.tolerance, cell, points, 60, 30);
         int faces = 0;
