@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth locales
   fonts-ipafont-gothic
   clang libclang-rt-14-dev
+  voro++ voro++-dev
 )
 
 if [ "${1:-}" = "--list" ]; then

@@ -1,10 +1,12 @@
 // Time per point of the Voronoi tessellation of a periodic liquid box of
-// 100,000 points: Build on one thread and on all cores, and the plain
-// all-triples method on a sample of centres (whose polyhedra are also
-// compared with Build's). The points are written as plain text ("id x y z",
-// Å, box from 0 to L on each axis) for timing other Voronoi programs on the
-// same points; when a `voro++` program is on the path it is timed on them
-// (periodic, one thread).
+// 100,000 points: Build on one thread against an established Voronoi
+// library (voro++, when the build found it) on the same points, in
+// alternating runs with min/median/max of each; Build on all cores; and the
+// plain all-triples method on a sample of centres (whose polyhedra are also
+// compared with Build's). The library computes every cell and hands out its
+// faces' vertex lists and vertex coordinates, which is what Build keeps.
+// The points are also written as plain text ("id x y z", Å, box from 0 to L
+// on each axis) for timing other programs on them.
 //
 //   VoronoiBench [folder]   (default: a temporary folder, removed after)
 #include "VoronoiReference.h"
@@ -18,6 +20,11 @@
 #include <fstream>
 #include <random>
 #include <thread>
+#include <algorithm>
+
+#ifdef VELT_HAVE_VORO
+#include <voro++/voro++.hh>
+#endif
 #include <unistd.h>
 #include <vector>
 
@@ -97,6 +104,65 @@ bool SamePolyhedra(const std::vector<VoronoiPolyhedron>& a, const std::vector<Vo
     return true;
 }
 
+struct Spread {
+    double min, median, max;
+};
+
+Spread SpreadOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2], v.back()};
+}
+
+void PrintSpread(const char* what, const Spread& s)
+{
+    std::printf("  %-34s min %7.2f  median %7.2f  max %7.2f µs a point\n", what, s.min, s.median, s.max);
+}
+
+// One Build on one thread, with the binning of the points; seconds. The
+// tessellation is made afresh each time, as the analysis does per frame.
+double TimeBuild(const Mat3& cell, const std::vector<double>& points, long& faces)
+{
+    const auto t0 = Clock::now();
+    VoronoiTessellation t(kRmax, kTolerance, kPoints, cell, points.data(), kMaxFaces, kMaxVertices);
+    t.Build(1);
+    const double s = Seconds(t0);
+    faces = 0;
+    for (const auto& p : t.Polyhedra())
+        faces += p.FaceCount();
+    return t.Failed() ? -1.0 : s;
+}
+
+#ifdef VELT_HAVE_VORO
+// The library on the same points (periodic cube, one thread): every cell,
+// its faces' vertex lists and vertex coordinates; seconds, and the faces.
+double TimeLibrary(double side, const std::vector<double>& points, long& faces)
+{
+    const auto t0 = Clock::now();
+    const int blocks = std::max(1, static_cast<int>(std::lround(std::cbrt(kPoints / 5.0))));
+    voro::container con(0.0, side, 0.0, side, 0.0, side, blocks, blocks, blocks, true, true, true, 8);
+    for (int i = 0; i < kPoints; ++i)
+        con.put(i, points[3 * std::size_t(i)] * side, points[3 * std::size_t(i) + 1] * side,
+                points[3 * std::size_t(i) + 2] * side);
+    voro::c_loop_all loop(con);
+    voro::voronoicell cell;
+    std::vector<int> faceVertices;
+    std::vector<double> vertices;
+    faces = 0;
+    if (loop.start())
+        do
+            if (con.compute_cell(cell, loop)) {
+                double x, y, z;
+                loop.pos(x, y, z);
+                cell.face_vertices(faceVertices);
+                cell.vertices(x, y, z, vertices);
+                faces += cell.number_of_faces();
+            }
+        while (loop.inc());
+    return Seconds(t0);
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -128,24 +194,42 @@ int main(int argc, char** argv)
     }
     std::printf("points written to %s\n", text.c_str());
 
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<VoronoiPolyhedron> built;
-    for (int threads : {1, cores}) {
-        VoronoiTessellation t(kRmax, kTolerance, kPoints, cell, points.data(), kMaxFaces, kMaxVertices);
-        t0 = Clock::now();
-        t.Build(threads);
-        const double s = Seconds(t0);
-        if (t.Failed()) {
-            std::printf("point %d has more than %d neighbours within rMax\n", t.FailedPoint(), kMaxFaces);
+    // Alternating runs of Build and the library, each timed alone.
+    constexpr int kRuns = 7;
+    std::vector<double> ours, theirs;
+    long faces = 0, libraryFaces = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const double s = TimeBuild(cell, points, faces);
+        if (s < 0.0) {
+            std::printf("a point has more than %d neighbours within rMax\n", kMaxFaces);
             return 1;
         }
-        long faces = 0;
-        for (const auto& p : t.Polyhedra())
-            faces += p.FaceCount();
-        std::printf("Build, %d thread%s: %.3f s, %.2f µs a point (%.2f faces a point)\n", threads,
-                    threads == 1 ? "" : "s", s, 1e6 * s / kPoints, double(faces) / kPoints);
-        if (threads == 1)
-            built = t.Polyhedra();
+        ours.push_back(1e6 * s / kPoints);
+#ifdef VELT_HAVE_VORO
+        theirs.push_back(1e6 * TimeLibrary(side, points, libraryFaces) / kPoints);
+#endif
+    }
+    std::printf("one thread, %d alternating runs (%.2f faces a point):\n", kRuns, double(faces) / kPoints);
+    const Spread build = SpreadOf(ours);
+    PrintSpread("Build", build);
+    if (!theirs.empty()) {
+        const Spread library = SpreadOf(theirs);
+        PrintSpread("voro++ (cells, faces, vertices)", library);
+        std::printf("  Build / voro++: %.2f (medians), %.2f (minima); voro++ finds %.2f faces a point\n",
+                    build.median / library.median, build.min / library.min, double(libraryFaces) / kPoints);
+    } else {
+        std::printf("  no Voronoi library was found when this was built: compare with one on %s\n", text.c_str());
+    }
+
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<VoronoiPolyhedron> built;
+    {
+        VoronoiTessellation t(kRmax, kTolerance, kPoints, cell, points.data(), kMaxFaces, kMaxVertices);
+        t0 = Clock::now();
+        t.Build(cores);
+        const double s = Seconds(t0);
+        std::printf("Build, %d threads: %.3f s, %.2f µs a point\n", cores, s, 1e6 * s / kPoints);
+        built = t.Polyhedra();
     }
 
     t0 = Clock::now();
@@ -154,19 +238,6 @@ int main(int argc, char** argv)
     std::printf("plain method, one thread, %d centres: %.3f s, %.1f µs a point (%s polyhedra as Build)\n", kSample, s,
                 1e6 * s / kSample, SamePolyhedra(built, plain, kSample) ? "the same" : "NOT the same");
 
-    // An established program on the same points, when one is installed.
-    if (std::system("command -v voro++ > /dev/null 2>&1") == 0) {
-        char command[1024];
-        std::snprintf(command, sizeof command, "voro++ -p -c '%%i %%s' 0 %.9f 0 %.9f 0 %.9f '%s'", side, side, side,
-                      text.c_str());
-        t0 = Clock::now();
-        const int rc = std::system(command);
-        const double v = Seconds(t0);
-        std::printf("voro++ (periodic, whole cells, with its file input and output): %.3f s, %.2f µs a point%s\n", v,
-                    1e6 * v / kPoints, rc == 0 ? "" : " (failed)");
-    } else {
-        std::printf("no voro++ program on the path: compare with an established library on %s\n", text.c_str());
-    }
     if (!keep)
         fs::remove_all(dir);
     return 0;

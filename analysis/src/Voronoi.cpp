@@ -2,18 +2,32 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace velt::analysis {
 
 namespace voronoi {
 
+namespace {
+
+// std::trunc through an integer conversion where that is exact: the same
+// value, without a library call on the hot path.
+double Trunc(double x)
+{
+    return std::fabs(x) < 4.0e15 ? static_cast<double>(static_cast<std::int64_t>(x)) : std::trunc(x);
+}
+
+} // namespace
+
 double Fold(double x)
 {
-    x -= std::trunc(x);
-    return x - std::trunc(2.0 * x);
+    x -= Trunc(x);
+    return x - Trunc(2.0 * x);
 }
 
 Vec3 NeighbourImage(const Mat3& cell, const double* fc, const double* fj)
@@ -22,7 +36,7 @@ Vec3 NeighbourImage(const Mat3& cell, const double* fc, const double* fj)
     double f[3];
     for (int i = 0; i < 3; ++i) {
         double d = fc[i] - fj[i];
-        d -= std::trunc(2.0 * d);
+        d -= Trunc(2.0 * d);
         f[i] = fc[i] - d;
     }
     cell.Transform(image, Vec3 {f[0], f[1], f[2]});
@@ -88,11 +102,6 @@ double Length(const Vec3& a)
 {
     return std::sqrt(Dot(a, a));
 }
-// acos of a cosine that rounding may have pushed past ±1.
-double Angle(double cosine)
-{
-    return std::acos(std::clamp(cosine, -1.0, 1.0));
-}
 
 } // namespace
 
@@ -108,32 +117,43 @@ void VoronoiFace::OrderVertices(const Vec3& c)
         mean.z += v.z;
     }
     mean = Vec3 {mean.x / n, mean.y / n, mean.z / n};
+    // The turning angle of each vertex about the mean, from vertex 0 and
+    // seen from outside, and then the angle at vertex 0 from vertex 1, are
+    // compared through keys that rise with them (no arc cosines): a
+    // clamped cosine, and for turning angles past π, 2π − the angle as
+    // 3 + cosine against 1 − cosine below it. A NaN key, as a NaN angle,
+    // compares as neither smaller nor larger.
     const Vec3 u = Sub(vertices[0], mean);
     const Vec3 out = Sub(vertices[0], c);
-    const double twoPi = 2.0 * std::acos(-1.0);
-    std::vector<double> a(std::size_t(n), 0.0);
+    const double lu = Length(u);
+    std::array<double, 64> small;
+    std::vector<double> large;
+    double* a = small.data();
+    if (n > int(small.size())) {
+        large.resize(std::size_t(n));
+        a = large.data();
+    }
     int smallest = 1;
     for (int k = 1; k < n; ++k) {
         const Vec3 w = Sub(vertices[std::size_t(k)], mean);
-        double angle = Angle(Dot(u, w) / (Length(u) * Length(w)));
-        if (Dot(Cross(u, w), out) < 0.0)
-            angle = twoPi - angle;
-        a[std::size_t(k)] = angle;
-        if (angle < a[std::size_t(smallest)])
+        const double cosine = std::clamp(Dot(u, w) / (lu * Length(w)), -1.0, 1.0);
+        a[k] = Dot(Cross(u, w), out) < 0.0 ? 3.0 + cosine : 1.0 - cosine;
+        if (a[k] < a[smallest])
             smallest = k;
     }
     if (smallest != 1)
         std::swap(vertices[1], vertices[std::size_t(smallest)]);
     const Vec3 first = Sub(vertices[1], vertices[0]);
+    const double lf = Length(first);
     for (int k = 2; k < n; ++k) {
         const Vec3 w = Sub(vertices[std::size_t(k)], vertices[0]);
-        a[std::size_t(k)] = Angle(Dot(w, first) / (Length(w) * Length(first)));
+        a[k] = -std::clamp(Dot(w, first) / (Length(w) * lf), -1.0, 1.0);
     }
     for (int i = 2; i < n - 1; ++i)
         for (int j = i + 1; j < n; ++j)
-            if (a[std::size_t(i)] > a[std::size_t(j)]) {
+            if (a[i] > a[j]) {
                 std::swap(vertices[std::size_t(i)], vertices[std::size_t(j)]);
-                std::swap(a[std::size_t(i)], a[std::size_t(j)]);
+                std::swap(a[i], a[j]);
             }
 }
 
@@ -141,38 +161,131 @@ void VoronoiFace::OrderVertices(const Vec3& c)
 
 namespace {
 
-// A vertex of a face polygon with the neighbours whose bisector planes pass
-// through it (ids ≥ the neighbour count are the bounding square's sides).
-struct PolygonVertex {
-    static constexpr int kMaxTags = 12;
-    Vec3 y; // relative to the centre
-    int tags[kMaxTags];
-    int tagCount = 0;
-    int next = 0; // the line of the edge to the following vertex
-    bool AddTag(int t)
+// Neighbours are looked for this many bins either side of the centre's.
+constexpr int kSpan = 2;
+
+// The planes through a vertex of the clipped cell: bit i for neighbour i,
+// bits n .. n + 5 for the sides of the starting cube.
+struct PlaneSet {
+    static constexpr int kBits = 128;
+    std::uint64_t w[2] {0, 0};
+    void Set(int i) { w[i >> 6] |= std::uint64_t(1) << (i & 63); }
+    // At least two planes: a word with two bits, or a bit in each word.
+    bool AtLeastTwo() const { return (w[0] & (w[0] - 1)) != 0 || (w[1] & (w[1] - 1)) != 0 || (w[0] && w[1]); }
+    PlaneSet operator&(const PlaneSet& o) const
     {
-        for (int i = 0; i < tagCount; ++i)
-            if (tags[i] == t)
-                return true;
-        if (tagCount == kMaxTags)
-            return false;
-        tags[tagCount++] = t;
-        return true;
+        PlaneSet r;
+        r.w[0] = w[0] & o.w[0];
+        r.w[1] = w[1] & o.w[1];
+        return r;
     }
+};
+
+struct CellVertex {
+    Vec3 y; // relative to the centre
+    PlaneSet planes;
+    double side = 0.0; // against the plane being applied
+};
+
+// Blocks of memory for the polyhedra: taken from a process-wide store and
+// given back to it, so that a tessellation per frame reuses the memory (and
+// its mapped pages) of the one before instead of many small heap blocks.
+class BlockStore {
+public:
+    static constexpr std::size_t kBlock = std::size_t(1) << 20;
+    static constexpr std::size_t kKept = 512; // at most 512 MiB kept idle
+
+    static BlockStore& Instance()
+    {
+        static BlockStore store;
+        return store;
+    }
+    void* Take()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!free_.empty()) {
+                void* p = free_.back();
+                free_.pop_back();
+                return p;
+            }
+        }
+        return ::operator new(kBlock);
+    }
+    void Give(const std::vector<void*>& blocks)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (void* p : blocks)
+            if (free_.size() < kKept)
+                free_.push_back(p);
+            else
+                ::operator delete(p);
+    }
+    ~BlockStore()
+    {
+        for (void* p : free_)
+            ::operator delete(p);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<void*> free_;
+};
+
+// One thread's arena: bump allocation in store blocks, nothing freed until
+// the arena goes; requests of over a quarter block, or aligned beyond what
+// a block's start is, go to the heap.
+class Arena final : public std::pmr::memory_resource {
+public:
+    ~Arena() override
+    {
+        BlockStore::Instance().Give(blocks_);
+        for (const auto& [p, bytes, alignment] : large_)
+            ::operator delete(p, bytes, std::align_val_t(alignment));
+    }
+
+private:
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override
+    {
+        if (bytes > BlockStore::kBlock / 4 || alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
+            void* p = ::operator new(bytes, std::align_val_t(alignment));
+            large_.push_back({p, bytes, alignment});
+            return p;
+        }
+        std::size_t at = (used_ + alignment - 1) & ~(alignment - 1);
+        if (blocks_.empty() || at + bytes > BlockStore::kBlock) {
+            blocks_.push_back(BlockStore::Instance().Take());
+            at = 0;
+        }
+        used_ = at + bytes;
+        return static_cast<char*>(blocks_.back()) + at;
+    }
+    void do_deallocate(void*, std::size_t, std::size_t) override { }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+    struct Large {
+        void* p;
+        std::size_t bytes, alignment;
+    };
+    std::vector<void*> blocks_;
+    std::vector<Large> large_;
+    std::size_t used_ = 0;
 };
 
 } // namespace
 
 struct VoronoiTessellation::Scratch {
-    std::vector<int> ids; // neighbour point indices
+    std::vector<std::pair<int, Vec3>> found; // neighbours within rMax
+    std::vector<int> ids; // neighbour point indices, in point order
     std::vector<Vec3> images; // their Cartesian images
     std::vector<Vec3> offsets; // images − centre
     std::vector<double> halfNorm2; // |offset|² / 2
     std::vector<VoronoiFace> faces;
-    std::vector<PolygonVertex> polygon, clipped;
+    std::vector<CellVertex> cell, clipped;
+    std::vector<int> inside, outside;
     std::vector<std::int64_t> triples;
-    std::vector<int> candidates;
-    std::vector<int> order;
+    std::vector<int> order; // neighbours by distance
+    std::pmr::memory_resource* memory = nullptr; // where the polyhedra go
 };
 
 VoronoiTessellation::VoronoiTessellation(double rMax, double tolerance, int count, const Mat3& cell,
@@ -185,19 +298,19 @@ VoronoiTessellation::VoronoiTessellation(double rMax, double tolerance, int coun
     for (double& x : points_)
         x = voronoi::Fold(x);
 
-    // Bins at least as wide as the fractional reach of rMax along each
-    // axis (rMax × the norm of the row of the inverse cell), so that every
-    // neighbour lies in the bin of its centre or the next one.
+    // Bins at least half as wide as the fractional reach of rMax along
+    // each axis (rMax × the norm of the row of the inverse cell), so that
+    // every neighbour lies within kSpan bins of its centre's.
     Mat3 inverse;
     cell_.Inverse(inverse);
     for (int i = 0; i < 3; ++i) {
         const double reach = rMax_ *
             std::sqrt(inverse.At(i, 0) * inverse.At(i, 0) + inverse.At(i, 1) * inverse.At(i, 1) +
                       inverse.At(i, 2) * inverse.At(i, 2));
-        double n = reach > 0.0 && std::isfinite(reach) ? std::floor(1.0 / (reach * (1.0 + 1e-6))) : 1.0;
+        double n = reach > 0.0 && std::isfinite(reach) ? std::floor(kSpan / (reach * (1.0 + 1e-6))) : 1.0;
         n = std::clamp(n, 1.0, 256.0);
         // Never more bins than points need.
-        while (n > 1.0 && n * n * n > 8.0 * count_ + 8.0 && n > 3.0)
+        while (n > 1.0 && n * n * n > 8.0 * count_ + 8.0 && n > 2.0 * kSpan + 1.0)
             n -= 1.0;
         bins_[std::size_t(i)] = static_cast<int>(n);
     }
@@ -217,8 +330,18 @@ VoronoiTessellation::VoronoiTessellation(double rMax, double tolerance, int coun
         binStart_[b + 1] += binStart_[b];
     binPoints_.resize(std::size_t(count_));
     std::vector<int> fill(binStart_.begin(), binStart_.end() - 1);
-    for (int p = 0; p < count_; ++p) // in point order within each bin
-        binPoints_[std::size_t(fill[std::size_t(binOf[std::size_t(p)])]++)] = p;
+    binCoords_.resize(3 * std::size_t(count_));
+    for (int p = 0; p < count_; ++p) { // in point order within each bin
+        const std::size_t k = std::size_t(fill[std::size_t(binOf[std::size_t(p)])]++);
+        binPoints_[k] = p;
+        for (std::size_t i = 0; i < 3; ++i)
+            binCoords_[3 * k + i] = points_[3 * std::size_t(p) + i];
+    }
+}
+
+VoronoiTessellation::~VoronoiTessellation()
+{
+    polyhedra_.clear(); // before the arenas they live in
 }
 
 void VoronoiTessellation::FindNeighbours(int c, Scratch& s) const
@@ -228,159 +351,195 @@ void VoronoiTessellation::FindNeighbours(int c, Scratch& s) const
     cell_.Transform(centre, Vec3 {fc[0], fc[1], fc[2]});
     // The bins to visit along each axis, each once (a small axis is
     // visited whole, so no point is seen through two images).
-    int visit[3][3], visits[3];
+    constexpr int kWidth = 2 * kSpan + 1;
+    int visit[3][kWidth], visits[3];
     for (int i = 0; i < 3; ++i) {
         const int n = bins_[std::size_t(i)];
-        visits[i] = std::min(n, 3);
-        if (n <= 3) {
+        visits[i] = std::min(n, kWidth);
+        if (n <= kWidth) {
             for (int b = 0; b < n; ++b)
                 visit[i][b] = b;
             continue;
         }
         const int b = std::clamp(static_cast<int>(std::floor((fc[i] + 0.5) * n)), 0, n - 1);
-        for (int d = -1; d <= 1; ++d)
-            visit[i][d + 1] = (b + d + n) % n;
+        for (int d = -kSpan; d <= kSpan; ++d)
+            visit[i][d + kSpan] = (b + d + n) % n;
     }
-    s.candidates.clear();
+    // The distance test is the plain one (sqrt against rMax); squares
+    // decide only where they cannot disagree with it.
+    const double below = rMax_ * rMax_ * (1.0 - 1e-12), above = rMax_ * rMax_ * (1.0 + 1e-12);
+    double m[9], scale = 0.0;
+    for (int i = 0; i < 9; ++i) {
+        m[i] = cell_.At(i / 3, i % 3);
+        scale = std::max(scale, std::fabs(m[i]));
+    }
+    // Far above the rounding between the two ways to the offset.
+    const double reach = rMax_ * (1.0 + 1e-6) + 1e-12 * scale;
+    const double far = reach * reach;
+    s.found.clear();
+    // Bins along z follow each other in memory: runs of them are one range.
+    int runs[kWidth][2], runCount = 0;
+    for (int iz = 0; iz < visits[2]; ++iz) {
+        if (runCount > 0 && runs[runCount - 1][1] + 1 == visit[2][iz])
+            runs[runCount - 1][1] = visit[2][iz];
+        else {
+            runs[runCount][0] = runs[runCount][1] = visit[2][iz];
+            ++runCount;
+        }
+    }
     for (int ix = 0; ix < visits[0]; ++ix)
         for (int iy = 0; iy < visits[1]; ++iy)
-            for (int iz = 0; iz < visits[2]; ++iz) {
-                const int bx = visit[0][ix], by = visit[1][iy], bz = visit[2][iz];
-                const std::size_t bin = std::size_t((bx * bins_[1] + by) * bins_[2] + bz);
-                for (int k = binStart_[bin]; k < binStart_[bin + 1]; ++k)
-                    s.candidates.push_back(binPoints_[std::size_t(k)]);
+            for (int r = 0; r < runCount; ++r) {
+                const std::size_t row = std::size_t(visit[0][ix] * bins_[1] + visit[1][iy]) * std::size_t(bins_[2]);
+                const int end = binStart_[row + std::size_t(runs[r][1]) + 1];
+                for (int k = binStart_[row + std::size_t(runs[r][0])]; k < end; ++k) {
+                    const int j = binPoints_[std::size_t(k)];
+                    if (j == c)
+                        continue;
+                    // The offset to the image from its fractional difference
+                    // rules out points well beyond rMax before the plain test.
+                    const double* fj = binCoords_.data() + 3 * std::size_t(k);
+                    double d[3];
+                    for (int i = 0; i < 3; ++i) {
+                        d[i] = fc[i] - fj[i];
+                        d[i] -= voronoi::Trunc(2.0 * d[i]);
+                    }
+                    const double ox = m[0] * d[0] + m[1] * d[1] + m[2] * d[2];
+                    const double oy = m[3] * d[0] + m[4] * d[1] + m[5] * d[2];
+                    const double oz = m[6] * d[0] + m[7] * d[1] + m[8] * d[2];
+                    if (ox * ox + oy * oy + oz * oz > far)
+                        continue;
+                    const Vec3 p = voronoi::NeighbourImage(cell_, fc, fj);
+                    const double x = p.x - centre.x, y = p.y - centre.y, z = p.z - centre.z;
+                    const double d2 = x * x + y * y + z * z;
+                    if (d2 < below || (d2 <= above && std::sqrt(d2) <= rMax_))
+                        s.found.emplace_back(j, p);
+                }
             }
-    std::sort(s.candidates.begin(), s.candidates.end());
+    std::sort(s.found.begin(), s.found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     s.ids.clear();
     s.images.clear();
-    for (int j : s.candidates) {
-        if (j == c)
-            continue;
-        const Vec3 p = voronoi::NeighbourImage(cell_, fc, points_.data() + 3 * std::size_t(j));
-        if (voronoi::Distance(p, centre) <= rMax_) {
-            s.ids.push_back(j);
-            s.images.push_back(p);
-        }
+    for (const auto& [j, p] : s.found) {
+        s.ids.push_back(j);
+        s.images.push_back(p);
     }
 }
 
 namespace {
 
-// The triples of neighbours that meet at a vertex of a face polygon: the
-// face of neighbour l is the square around the foot of its bisector,
-// clipped by every other bisector; a polygon vertex on the lines of m and
-// k (within a small slack, so that degenerate vertices keep every plane
-// through them) gives the triple (l, m, k). Every vertex the plain method
-// keeps lies in the cell on three planes, hence on such a polygon vertex.
-// False when a vertex lies on more planes than it can list.
-bool CandidateTriples(int n, const std::vector<Vec3>& offsets, const std::vector<double>& halfNorm2, double rMax,
-                      std::vector<PolygonVertex>& polygon, std::vector<PolygonVertex>& clipped,
-                      std::vector<std::int64_t>& triples, std::vector<int>& order)
+// The triples of neighbours that meet at a vertex of the cell: a cube
+// around the centre (wider than rMax, so it holds every vertex the plain
+// method keeps) is clipped by the bisector plane of each neighbour, nearest
+// first, until the next plane lies beyond the cell's farthest vertex. Each
+// vertex carries every plane through it (within a small slack, so that a
+// vertex where more than three planes meet keeps them all); two vertices
+// sharing two planes span an edge, which a plane separating them cuts.
+// Every vertex the plain method keeps lies in the cell on three planes,
+// hence on such a vertex. False when there are more planes than a vertex
+// can list, or the cell grows beyond what a sound one can have (many
+// coincident points): the caller then takes every triple.
+bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<double>& halfNorm2, double rMax,
+                 const std::vector<int>& order, std::vector<CellVertex>& cell, std::vector<CellVertex>& clipped,
+                 std::vector<int>& inside, std::vector<int>& outside, std::vector<std::int64_t>& triples)
 {
     triples.clear();
-    // Clipping by the nearest planes first shrinks a polygon fastest; a
-    // plane farther out than the polygon reaches (with a margin far above
-    // the slack) can neither cut nor touch it, nor can any later one.
-    order.resize(std::size_t(n));
-    for (int i = 0; i < n; ++i)
-        order[std::size_t(i)] = i;
-    std::sort(order.begin(), order.end(),
-              [&](int a, int b) { return halfNorm2[std::size_t(a)] < halfNorm2[std::size_t(b)]; });
-    const double margin = 1e-6 * rMax;
+    if (n + 6 > PlaneSet::kBits)
+        return false;
     const double half = rMax * 1.001 + 1e-9;
-    for (int l = 0; l < n; ++l) {
-        const Vec3& p = offsets[std::size_t(l)];
-        const double pl = Length(p);
-        if (pl == 0.0)
+    cell.clear();
+    for (int i = 0; i < 8; ++i) {
+        CellVertex v;
+        v.y = Vec3 {i & 1 ? half : -half, i & 2 ? half : -half, i & 4 ? half : -half};
+        v.planes.Set(n + (i & 1 ? 0 : 1));
+        v.planes.Set(n + (i & 2 ? 2 : 3));
+        v.planes.Set(n + (i & 4 ? 4 : 5));
+        cell.push_back(v);
+    }
+    double reach2 = 3.0 * half * half; // the farthest vertex, squared
+    // A plane farther out than the cell reaches (with a margin far above
+    // the slack) can neither cut nor touch it, nor can any later one.
+    const double margin = 1e-6 * rMax;
+    for (int m : order) {
+        const double h = halfNorm2[std::size_t(m)];
+        if (h == 0.0)
             continue; // a point on the centre: every triple with it is singular
-        const Vec3 axis {p.x / pl, p.y / pl, p.z / pl};
-        const Vec3 helper = std::fabs(axis.x) < 0.6 ? Vec3 {1, 0, 0} : Vec3 {0, 1, 0};
-        Vec3 e1 = Cross(axis, helper);
-        const double l1 = Length(e1);
-        e1 = Vec3 {e1.x / l1, e1.y / l1, e1.z / l1};
-        const Vec3 e2 = Cross(axis, e1);
-        const Vec3 foot {0.5 * p.x, 0.5 * p.y, 0.5 * p.z};
-        polygon.resize(4);
-        const double corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        for (int i = 0; i < 4; ++i) {
-            PolygonVertex& v = polygon[std::size_t(i)];
-            const double a = corner[i][0] * half, b = corner[i][1] * half;
-            v.y = Vec3 {foot.x + a * e1.x + b * e2.x, foot.y + a * e1.y + b * e2.y, foot.z + a * e1.z + b * e2.z};
-            v.tagCount = 0;
-            v.AddTag(n + (i + 3) % 4);
-            v.AddTag(n + i);
-            v.next = n + i;
+        const double reach = std::sqrt(reach2);
+        if (0.5 * h > (reach + margin) * (reach + margin))
+            break;
+        const Vec3& q = offsets[std::size_t(m)];
+        const double slack = 1e-9 * std::sqrt(2.0 * h) * rMax;
+        inside.clear();
+        outside.clear();
+        for (std::size_t i = 0; i < cell.size(); ++i) {
+            CellVertex& v = cell[i];
+            v.side = Dot(v.y, q) - h;
+            if (v.side > slack)
+                outside.push_back(int(i));
+            else if (v.side < -slack)
+                inside.push_back(int(i));
         }
-        double reach = 0.0; // the polygon's largest distance from the centre
-        for (const PolygonVertex& v : polygon)
-            reach = std::max(reach, Length(v.y));
-        for (int m : order) {
-            if (polygon.empty())
-                break;
-            if (m == l || halfNorm2[std::size_t(m)] == 0.0)
+        if (outside.empty()) {
+            for (CellVertex& v : cell)
+                if (v.side >= -slack)
+                    v.planes.Set(m);
+            continue;
+        }
+        // The vertices cut off are set aside; the rest close up in place,
+        // and each edge from a kept vertex to a cut one gives a new vertex.
+        clipped.clear();
+        for (int ib : outside)
+            clipped.push_back(cell[std::size_t(ib)]);
+        inside.clear();
+        reach2 = 0.0;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < cell.size(); ++i) {
+            const double side = cell[i].side;
+            if (side > slack)
                 continue;
-            if (0.5 * std::sqrt(2.0 * halfNorm2[std::size_t(m)]) > reach + margin)
-                break;
-            const Vec3& q = offsets[std::size_t(m)];
-            const double slack = 1e-9 * Length(q) * rMax;
-            const std::size_t count = polygon.size();
-            double side[64];
-            bool anyOut = false, anyKept = false;
-            for (std::size_t i = 0; i < count; ++i) {
-                const double s = Dot(polygon[i].y, q) - halfNorm2[std::size_t(m)];
-                side[i] = s;
-                anyOut = anyOut || s > slack;
-                anyKept = anyKept || s <= slack;
-            }
-            if (!anyOut) {
-                for (std::size_t i = 0; i < count; ++i)
-                    if (side[i] >= -slack && !polygon[i].AddTag(m))
-                        return false;
-                continue;
-            }
-            clipped.clear();
-            if (anyKept)
-                for (std::size_t i = 0; i < count; ++i) {
-                    const std::size_t j = (i + 1) % count;
-                    const PolygonVertex& a = polygon[i];
-                    const PolygonVertex& b = polygon[j];
-                    const bool aOut = side[i] > slack, bOut = side[j] > slack;
-                    const bool aIn = side[i] < -slack, bIn = side[j] < -slack;
-                    if (!aOut) {
-                        clipped.push_back(a);
-                        if (!aIn && !clipped.back().AddTag(m))
-                            return false;
-                        if (bOut && !aIn)
-                            clipped.back().next = m;
-                    }
-                    if ((aIn && bOut) || (aOut && bIn)) {
-                        const double t = side[i] / (side[i] - side[j]);
-                        PolygonVertex x;
-                        x.y = Vec3 {a.y.x + t * (b.y.x - a.y.x), a.y.y + t * (b.y.y - a.y.y),
-                                    a.y.z + t * (b.y.z - a.y.z)};
-                        x.AddTag(a.next);
-                        x.AddTag(m);
-                        x.next = aIn ? m : a.next;
-                        clipped.push_back(x);
-                    }
-                }
-            if (clipped.size() > 60)
-                return false;
-            polygon.swap(clipped);
-            reach = 0.0;
-            for (const PolygonVertex& v : polygon)
-                reach = std::max(reach, Length(v.y));
+            if (kept != i)
+                cell[kept] = cell[i];
+            if (side >= -slack)
+                cell[kept].planes.Set(m);
+            else
+                inside.push_back(int(kept));
+            reach2 = std::max(reach2, Dot(cell[kept].y, cell[kept].y));
+            ++kept;
         }
-        for (const PolygonVertex& v : polygon) {
-            for (int i = 0; i < v.tagCount; ++i)
-                for (int j = i + 1; j < v.tagCount; ++j) {
-                    int t[3] = {l, v.tags[i], v.tags[j]};
-                    if (t[1] >= n || t[2] >= n)
-                        continue;
-                    std::sort(t, t + 3);
-                    triples.push_back((std::int64_t(t[0]) * n + t[1]) * n + t[2]);
-                }
+        cell.resize(kept);
+        for (int ia : inside) {
+            const CellVertex a = cell[std::size_t(ia)];
+            for (const CellVertex& b : clipped) {
+                const PlaneSet common = a.planes & b.planes;
+                if (!common.AtLeastTwo())
+                    continue;
+                const double t = a.side / (a.side - b.side);
+                CellVertex x;
+                x.y = Vec3 {a.y.x + t * (b.y.x - a.y.x), a.y.y + t * (b.y.y - a.y.y), a.y.z + t * (b.y.z - a.y.z)};
+                x.planes = common;
+                x.planes.Set(m);
+                reach2 = std::max(reach2, Dot(x.y, x.y));
+                cell.push_back(x);
+            }
         }
+        if (cell.size() > 4096)
+            return false;
+    }
+    const double limit = rMax * 1.0001 + 1e-9;
+    int ids[PlaneSet::kBits];
+    for (const CellVertex& v : cell) {
+        if (Dot(v.y, v.y) > limit * limit)
+            continue;
+        int k = 0;
+        for (int word = 0; word < 2; ++word)
+            for (std::uint64_t bits = v.planes.w[word]; bits != 0; bits &= bits - 1) {
+                const int id = word * 64 + std::countr_zero(bits);
+                if (id < n)
+                    ids[k++] = id;
+            }
+        for (int a = 0; a < k - 2; ++a)
+            for (int b = a + 1; b < k - 1; ++b)
+                for (int d = b + 1; d < k; ++d)
+                    triples.push_back((std::int64_t(ids[a]) * n + ids[b]) * n + ids[d]);
     }
     std::sort(triples.begin(), triples.end());
     triples.erase(std::unique(triples.begin(), triples.end()), triples.end());
@@ -404,8 +563,13 @@ bool VoronoiTessellation::BuildPoint(int c, Scratch& s)
         s.offsets[std::size_t(i)] = Sub(s.images[std::size_t(i)], centre);
         s.halfNorm2[std::size_t(i)] = 0.5 * Dot(s.offsets[std::size_t(i)], s.offsets[std::size_t(i)]);
     }
-    if (!CandidateTriples(n, s.offsets, s.halfNorm2, rMax_, s.polygon, s.clipped, s.triples, s.order)) {
-        // A vertex on too many planes: every triple, as the plain method.
+    s.order.resize(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        s.order[std::size_t(i)] = i;
+    std::sort(s.order.begin(), s.order.end(),
+              [&](int a, int b) { return s.halfNorm2[std::size_t(a)] < s.halfNorm2[std::size_t(b)]; });
+    if (!CellTriples(n, s.offsets, s.halfNorm2, rMax_, s.order, s.cell, s.clipped, s.inside, s.outside, s.triples)) {
+        // Too many planes or vertices for the cell: every triple, as the plain method.
         s.triples.clear();
         for (int l = 0; l < n - 2; ++l)
             for (int m = l + 1; m < n - 1; ++m)
@@ -425,32 +589,63 @@ bool VoronoiTessellation::BuildPoint(int c, Scratch& s)
         const double dc = voronoi::Distance(v, centre);
         if (dc > rMax_)
             continue;
+        // A neighbour closer to v than the centre is less than 2·dc from
+        // the centre; farther ones (by a margin far above rounding) cannot be.
+        const double reach2 = 4.0 * dc * dc * (1.0 + 1e-9);
         bool closer = false;
-        for (int q = 0; q < n && !closer; ++q)
-            closer = q != l && q != m && q != k && dc > voronoi::Distance(v, p[std::size_t(q)]);
+        // The plain test is dc > Distance(v, p): squares decide it where
+        // they cannot disagree with the square roots.
+        const double dc2 = dc * dc, surelyFarther = dc2 * (1.0 + 1e-12);
+        for (int q : s.order) {
+            if (2.0 * s.halfNorm2[std::size_t(q)] > reach2)
+                break;
+            if (q == l || q == m || q == k)
+                continue;
+            const Vec3& pq = p[std::size_t(q)];
+            const double x = v.x - pq.x, y = v.y - pq.y, z = v.z - pq.z;
+            const double d2 = x * x + y * y + z * z;
+            if (d2 > surelyFarther)
+                continue;
+            if (dc > std::sqrt(d2)) {
+                closer = true;
+                break;
+            }
+        }
         if (closer)
             continue;
+        // Merged as the plain test Distance(w, v) < tolerance has it, with
+        // squares deciding where they cannot disagree.
+        const double tolerance2 = tolerance_ * tolerance_, surelyApart = tolerance2 * (1.0 + 1e-12);
         for (int f : {l, m, k}) {
             VoronoiFace& face = s.faces[std::size_t(f)];
             bool seen = false;
-            for (const Vec3& w : face.vertices)
-                if (voronoi::Distance(w, v) < tolerance_) {
+            for (const Vec3& w : face.vertices) {
+                const double x = w.x - v.x, y = w.y - v.y, z = w.z - v.z;
+                const double d2 = x * x + y * y + z * z;
+                if (d2 <= surelyApart && std::sqrt(d2) < tolerance_) {
                     seen = true;
                     break;
                 }
+            }
             if (!seen)
                 face.Add(v);
         }
     }
+    // The polyhedron is made anew in this thread's arena (an assigned array
+    // would keep the memory it had), each array at its final size.
     VoronoiPolyhedron& poly = polyhedra_[std::size_t(c)];
-    poly.faces.clear();
-    for (int f = 0; f < n; ++f) {
-        VoronoiFace& face = s.faces[std::size_t(f)];
+    std::destroy_at(&poly);
+    std::construct_at(&poly, s.memory);
+    int kept = 0;
+    for (const VoronoiFace& face : s.faces)
+        kept += face.Count() >= 3 && face.Count() <= maxVertices_;
+    poly.faces.reserve(std::size_t(kept));
+    for (VoronoiFace& face : s.faces)
         if (face.Count() >= 3 && face.Count() <= maxVertices_) {
             face.OrderVertices(centre);
-            poly.faces.push_back(face);
+            poly.faces.emplace_back(s.memory);
+            poly.faces.back().vertices.assign(face.vertices.begin(), face.vertices.end());
         }
-    }
     return true;
 }
 
@@ -458,36 +653,48 @@ void VoronoiTessellation::Build(int threads)
 {
     failed_ = false;
     failedPoint_ = -1;
-    // Points are handed out in small chunks; a point past a failure is
-    // not built, and the first failure in point order is the one reported.
+    // Points are handed out in small chunks; the first failure in point
+    // order is the one reported, and the polyhedra from it on are emptied.
     std::atomic<int> next {0};
     std::atomic<int> failedAt {count_};
     constexpr int kChunk = 64;
-    auto work = [&] {
+    threads = std::clamp(threads, 1, std::max(1, count_ / kChunk));
+    // The polyhedra of an earlier Build go with the arenas they live in.
+    for (auto& poly : polyhedra_) {
+        std::destroy_at(&poly);
+        std::construct_at(&poly);
+    }
+    memory_.clear();
+    for (int t = 0; t < threads; ++t)
+        memory_.push_back(std::make_unique<Arena>());
+    auto work = [&](int thread) {
         Scratch s;
+        s.memory = memory_[std::size_t(thread)].get();
         for (;;) {
             const int first = next.fetch_add(kChunk);
             if (first >= count_)
                 return;
             const int last = std::min(first + kChunk, count_);
-            for (int c = first; c < last; ++c) {
+            // Points go bin by bin, so that neighbouring centres find their
+            // neighbours still in the cache; a point past the first failure
+            // so far is skipped.
+            for (int i = first; i < last; ++i) {
+                const int c = binPoints_[std::size_t(i)];
                 if (c > failedAt.load(std::memory_order_relaxed))
-                    return;
+                    continue;
                 if (!BuildPoint(c, s)) {
                     int seen = failedAt.load();
                     while (c < seen && !failedAt.compare_exchange_weak(seen, c)) { }
-                    return;
                 }
             }
         }
     };
-    threads = std::clamp(threads, 1, std::max(1, count_ / kChunk));
     if (threads == 1)
-        work();
+        work(0);
     else {
         std::vector<std::thread> pool;
         for (int t = 0; t < threads; ++t)
-            pool.emplace_back(work);
+            pool.emplace_back(work, t);
         for (auto& t : pool)
             t.join();
     }
@@ -495,7 +702,7 @@ void VoronoiTessellation::Build(int threads)
         failed_ = true;
         failedPoint_ = failedAt.load();
         for (std::size_t c = std::size_t(failedPoint_); c < polyhedra_.size(); ++c)
-            polyhedra_[c] = VoronoiPolyhedron {};
+            polyhedra_[c].faces.clear();
     }
 }
 

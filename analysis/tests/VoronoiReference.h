@@ -7,9 +7,57 @@
 // centres: build only the polyhedra of the first so many points.
 #include "analysis/Voronoi.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace velt::analysis::reference {
+
+// The face order as the plain method states it, with arc cosines: vertex 0
+// stays, vertex 1 is the one of smallest turning angle from it about the
+// face's mean (seen from outside the centre c), the rest follow by their
+// angle at vertex 0 from vertex 1. A face of 3 vertices keeps its order.
+inline void OrderVertices(VoronoiFace& face, const Vec3& c)
+{
+    auto& v = face.vertices;
+    const int n = face.Count();
+    if (n <= 3)
+        return;
+    auto sub = [](const Vec3& a, const Vec3& b) { return Vec3 {a.x - b.x, a.y - b.y, a.z - b.z}; };
+    auto dot = [](const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    auto length = [&](const Vec3& a) { return std::sqrt(dot(a, a)); };
+    auto angle = [](double cosine) { return std::acos(std::clamp(cosine, -1.0, 1.0)); };
+    Vec3 mean;
+    for (const Vec3& p : v)
+        mean = Vec3 {mean.x + p.x, mean.y + p.y, mean.z + p.z};
+    mean = Vec3 {mean.x / n, mean.y / n, mean.z / n};
+    const Vec3 u = sub(v[0], mean);
+    const Vec3 out = sub(v[0], c);
+    std::vector<double> a(std::size_t(n), 0.0);
+    int smallest = 1;
+    for (int k = 1; k < n; ++k) {
+        const Vec3 w = sub(v[std::size_t(k)], mean);
+        double turn = angle(dot(u, w) / (length(u) * length(w)));
+        const Vec3 cross {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+        if (dot(cross, out) < 0.0)
+            turn = 2.0 * std::acos(-1.0) - turn;
+        a[std::size_t(k)] = turn;
+        if (turn < a[std::size_t(smallest)])
+            smallest = k;
+    }
+    std::swap(v[1], v[std::size_t(smallest)]);
+    const Vec3 first = sub(v[1], v[0]);
+    for (int k = 2; k < n; ++k) {
+        const Vec3 w = sub(v[std::size_t(k)], v[0]);
+        a[std::size_t(k)] = angle(dot(w, first) / (length(w) * length(first)));
+    }
+    for (int i = 2; i < n - 1; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (a[std::size_t(i)] > a[std::size_t(j)]) {
+                std::swap(v[std::size_t(i)], v[std::size_t(j)]);
+                std::swap(a[std::size_t(i)], a[std::size_t(j)]);
+            }
+}
 
 inline std::vector<VoronoiPolyhedron> Reference(double rMax, double tolerance, const Mat3& cell,
                                                 std::vector<double> points, int maxFaces, int maxVertices,
@@ -62,7 +110,7 @@ inline std::vector<VoronoiPolyhedron> Reference(double rMax, double tolerance, c
                 }
         for (auto& face : faces)
             if (face.Count() >= 3 && face.Count() <= maxVertices) {
-                face.OrderVertices(centre);
+                OrderVertices(face, centre);
                 out[std::size_t(c)].faces.push_back(face);
             }
     }

@@ -172,6 +172,62 @@ TEST(VoronoiTest, BuildMatchesThePlainMethodOnRandomBoxes)
     }
 }
 
+TEST(VoronoiTest, BuildMatchesThePlainMethodNearTiesAndOnOpenCells)
+{
+    // Lattices shaken by a little: vertices where four planes nearly meet
+    // split into close pairs, which merging and the slack of the clipping
+    // must treat as the plain method does. A small rMax leaves cells open,
+    // cut off by the radius instead of by neighbours. Coincident points (a
+    // damaged frame) give coincident planes.
+    struct Case {
+        const char* name;
+        const std::vector<std::array<double, 3>>* basis;
+        int cells;
+        double shake; // Å, uniform in ±shake on each axis
+        double rMax, tolerance;
+        int copies = 0; // the first so many points again at the end
+    };
+    const Case cases[] = {
+        {"fcc 1e-9", &kFcc, 3, 1e-9, 3.5, 0.01},
+        {"fcc 1e-9 unmerged", &kFcc, 3, 1e-9, 3.5, 0.0},
+        {"fcc 1e-3", &kFcc, 3, 1e-3, 3.5, 0.01},
+        {"bcc 1e-6", &kBcc, 3, 1e-6, 4.5, 0.01},
+        // Random points (no basis) with rMax short of closing most cells.
+        {"random open", nullptr, 0, 0.0, 2.4, 0.01},
+        {"random coincident", nullptr, 0, 0.0, 4.2, 0.01, 10},
+    };
+    std::mt19937 rng(4153);
+    for (const auto& k : cases) {
+        const double a = 4.0;
+        const Mat3 cell = Cube(k.basis ? a * k.cells : 12.0);
+        std::vector<double> points;
+        if (k.basis) {
+            points = Lattice(k.cells, *k.basis);
+            std::uniform_real_distribution<double> shake(-k.shake, k.shake);
+            for (double& x : points)
+                x += shake(rng) / (a * k.cells);
+        } else {
+            std::uniform_real_distribution<double> unit(0.0, 1.0);
+            for (int i = 0; i < 3 * 150; ++i)
+                points.push_back(unit(rng));
+        }
+        for (int i = 0; i < 3 * k.copies; ++i)
+            points.push_back(points[std::size_t(i)]);
+        const int count = static_cast<int>(points.size() / 3);
+        const auto reference = Reference(k.rMax, k.tolerance, cell, points, 60, 30);
+        int faces = 0;
+        for (const auto& p : reference)
+            faces += p.FaceCount();
+        ASSERT_GT(faces, 2 * count) << k.name;
+        for (int threads : {1, 3}) {
+            VoronoiTessellation t(k.rMax, k.tolerance, count, cell, points.data(), 60, 30);
+            t.Build(threads);
+            ASSERT_FALSE(t.Failed()) << k.name;
+            ExpectSamePolyhedra(t.Polyhedra(), reference, k.name);
+        }
+    }
+}
+
 TEST(VoronoiTest, TooManyNeighboursStopsAtThatPoint)
 {
     const std::vector<double> points = Lattice(3, kFcc);
@@ -181,6 +237,51 @@ TEST(VoronoiTest, TooManyNeighboursStopsAtThatPoint)
     t.Build(3);
     EXPECT_TRUE(t.Failed());
     EXPECT_EQ(t.FailedPoint(), 0);
+}
+
+TEST(VoronoiTest, TheFirstCrowdedPointInPointOrderIsTheOneReported)
+{
+    // A simple cubic lattice (6 neighbours within rMax) with two points
+    // added: one crowds points of high index, the other points of low
+    // index but not the first. Whatever order Build takes the points in,
+    // it reports the lowest crowded index and keeps the polyhedra before it.
+    std::vector<double> points = Lattice(4, kSc);
+    const double side = 16.0;
+    for (const double p : {2.0 * 4.0 + 0.4, 2.0 * 4.0, 2.0 * 4.0, /**/ 0.0, 4.0, 4.0 + 0.45})
+        points.push_back(p / side);
+    const int count = static_cast<int>(points.size() / 3);
+    const double rMax = 4.5;
+    const Mat3 cell = Cube(side);
+    int first = -1, crowded = 0;
+    for (int c = 0; c < count; ++c) {
+        int n = 0;
+        for (int j = 0; j < count; ++j) {
+            const Vec3 image = voronoi::NeighbourImage(cell, points.data() + 3 * c, points.data() + 3 * j);
+            Vec3 centre;
+            cell.Transform(
+                centre,
+                Vec3 {points[3 * std::size_t(c)], points[3 * std::size_t(c) + 1], points[3 * std::size_t(c) + 2]});
+            n += j != c && voronoi::Distance(image, centre) <= rMax;
+        }
+        if (n > 6) {
+            ++crowded;
+            if (first < 0)
+                first = c;
+        }
+    }
+    ASSERT_GT(first, 0);
+    ASSERT_GT(crowded, 4);
+    const auto before = Reference(rMax, 0.01, cell, points, 6, 10, first);
+    for (int threads : {1, 3}) {
+        VoronoiTessellation t(rMax, 0.01, count, cell, points.data(), 6, 10);
+        t.Build(threads);
+        ASSERT_TRUE(t.Failed());
+        EXPECT_EQ(t.FailedPoint(), first);
+        ExpectSamePolyhedra(t.Polyhedra(), before, "before the crowded point");
+        EXPECT_EQ(t.Polyhedra()[std::size_t(first) - 1].FaceCount(), 6);
+        for (int c = first; c < count; ++c)
+            EXPECT_EQ(t.Polyhedra()[std::size_t(c)].FaceCount(), 0) << c;
+    }
 }
 
 TEST(VoronoiTest, FacesAreOrderedAroundTheirMean)

@@ -263,10 +263,12 @@ void KesEnv::SetPrivateEnv(CString folder, int makeLinks)
                             "chainforgeset", "rbset", "rblist", "md_data", "tmp"})
         MakeFolder(CString(platform::JoinPath(polymer, sub)));
 
+    // The style sheet and document type the Voronoi results name; a copy
+    // the user already has (perhaps edited) is kept.
     for (const char* name : {"voronoi.xsl", "voronoi.dtd"}) {
         std::error_code ignored;
         fs::copy_file(platform::JoinPath(platform::JoinPath(p, "Analysis"), name),
-                      platform::JoinPath(platform::JoinPath(f, "Analysis"), name), fs::copy_options::overwrite_existing,
+                      platform::JoinPath(platform::JoinPath(f, "Analysis"), name), fs::copy_options::skip_existing,
                       ignored);
     }
 

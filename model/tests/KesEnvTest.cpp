@@ -126,6 +126,26 @@ TEST_F(KesEnvTest, FirstRunBuildsThePrivateTreeAndASecondRunKeepsAnEditedVeltIni
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+TEST_F(KesEnvTest, TheShippedVoronoiSheetsReachTheUsersAnalysisFolderAndAnEditedCopyStays)
+{
+    env.InstallShippedFiles();
+    KesEnv::ReadSystem();
+    const std::string folder = env.Path("user/Velt");
+    KesEnv::SetPrivateEnv(folder.c_str(), 0);
+    for (const char* name : {"voronoi.xsl", "voronoi.dtd"}) {
+        const std::string copy = TempEnvironment::ReadFile(folder + "/Analysis/" + name);
+        EXPECT_EQ(copy, TempEnvironment::ReadFile(env.ProgramDir() + "/Analysis/" + name)) << name;
+        EXPECT_NE(copy.find("voronoi"), std::string::npos) << name;
+    }
+
+    env.WriteFile("user/Velt/Analysis/voronoi.xsl", "edited");
+    fs::remove(folder + "/Analysis/voronoi.dtd");
+    KesEnv::SetPrivateEnv(folder.c_str(), 0);
+    EXPECT_EQ(TempEnvironment::ReadFile(folder + "/Analysis/voronoi.xsl"), "edited");
+    EXPECT_TRUE(fs::exists(folder + "/Analysis/voronoi.dtd"));
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 TEST_F(KesEnvTest, MissingSettingsFilesGiveTheirMessages)
 {
     EXPECT_EQ(KesEnv::ReadSystem(), 0);

@@ -7,19 +7,27 @@
 // lies within rMax with no neighbour strictly closer, merged per face within
 // the tolerance, faces of 3 to maxVertices vertices in their ordered
 // sequence. Build finds the same vertices from far fewer neighbour triples:
-// those that meet at a vertex of each face polygon.
+// those that meet at a vertex of the cell clipped out of a cube by the
+// nearest bisector planes.
 #include "analysis/Mat3.h"
 
 #include <array>
 #include <map>
+#include <memory>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
 namespace velt::analysis {
 
+// The faces and vertices a tessellation builds live in its own memory (a
+// few large blocks, released with it); copies of them use the default heap.
 struct VoronoiFace {
     // Cartesian vertices in the order they were added, then ordered.
-    std::vector<Vec3> vertices;
+    std::pmr::vector<Vec3> vertices;
+
+    VoronoiFace() = default;
+    explicit VoronoiFace(std::pmr::memory_resource* memory) : vertices(memory) { }
 
     int Count() const { return static_cast<int>(vertices.size()); }
     void Add(const Vec3& v) { vertices.push_back(v); }
@@ -31,15 +39,22 @@ struct VoronoiFace {
 };
 
 struct VoronoiPolyhedron {
-    std::vector<VoronoiFace> faces;
+    std::pmr::vector<VoronoiFace> faces;
     std::array<int, 21> histogram {}; // faces by vertex count, 3 .. 20
     std::string composition;
+
+    VoronoiPolyhedron() = default;
+    explicit VoronoiPolyhedron(std::pmr::memory_resource* memory) : faces(memory) { }
 
     int FaceCount() const { return static_cast<int>(faces.size()); }
 };
 
 class VoronoiTessellation {
 public:
+    VoronoiTessellation(const VoronoiTessellation&) = delete;
+    VoronoiTessellation& operator=(const VoronoiTessellation&) = delete;
+    ~VoronoiTessellation();
+
     // points: fractional coordinates, 3 per point; cell: fractional →
     // Cartesian as matrix × column.
     VoronoiTessellation(double rMax, double tolerance, int count, const Mat3& cell, const double* points, int maxFaces,
@@ -76,15 +91,20 @@ private:
     Mat3 cell_;
     std::vector<double> points_; // folded into the cell centred on the origin
     int maxFaces_, maxVertices_;
+    // One arena per building thread, declared before the polyhedra that
+    // live in them.
+    std::vector<std::unique_ptr<std::pmr::memory_resource>> memory_;
     std::vector<VoronoiPolyhedron> polyhedra_;
     std::vector<int> faceHistogram_, vertexHistogram_;
     std::vector<std::map<std::string, int>> compositions_;
     bool failed_ = false;
     int failedPoint_ = -1;
 
-    // Cell lists over the folded fractional coordinates.
+    // Cell lists over the folded fractional coordinates, each bin's points
+    // (in point order) with their coordinates side by side.
     std::array<int, 3> bins_ {1, 1, 1};
     std::vector<int> binStart_, binPoints_;
+    std::vector<double> binCoords_;
 };
 
 // The steps of the plain method that any implementation must take alike.
