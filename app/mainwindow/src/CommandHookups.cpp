@@ -8,6 +8,7 @@
 #include "CZepView.h"
 #include "CommandIds.h"
 #include "MdRunRoad.h"
+#include "NaviCommandHookups.h"
 #include "VeltConditions/CMdOptionDlg.h"
 
 #include <QTimer>
@@ -32,7 +33,7 @@ void RegisterConditionCommands(MainContext& context)
 
 // The MD run road: run, check, estimate, take over, batch, status, history
 // and the trajectory viewer.
-void RegisterRunCommands(MainContext& context)
+MdRunRoad& RegisterRunCommands(MainContext& context)
 {
     CZepView& view = context.view;
     CZepApp& app = context.app;
@@ -76,6 +77,7 @@ void RegisterRunCommands(MainContext& context)
     commands.Add(MdRunRoad::ID_FILE_HISTORY, [&view, &app] {
         CFileHistoryDlg::Run(*view.GetDocument(), &view, [&app](const CString& path) { app.OpenByExtension(path); });
     });
+    return *r;
 }
 
 } // namespace
@@ -83,7 +85,8 @@ void RegisterRunCommands(MainContext& context)
 void HookUpCommands(MainContext& context)
 {
     RegisterConditionCommands(context);
-    RegisterRunCommands(context);
+    MdRunRoad& road = RegisterRunCommands(context);
+    RegisterNavigatorCommands(context, road);
 }
 
 } // namespace velt::mainwin
