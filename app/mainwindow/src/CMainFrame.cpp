@@ -20,11 +20,14 @@
 #include <QCursor>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPixmap>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -90,6 +93,29 @@ QString ShortText(UINT id)
     return platform::ui::ToQString(nl >= 0 ? s.Mid(nl + 1) : s);
 }
 
+// A tool bar's images: one strip of square images in the image table under
+// the bar's resource id, one image per button in the bar's order.
+void SetBarImages(QToolBar* bar, UINT resourceId)
+{
+    auto resources = platform::CurrentResources();
+    const platform::ImageEntry* e = resources ? resources->GetImage(resourceId) : nullptr;
+    if (!e || e->kind != platform::ImageEntry::Bitmap)
+        return;
+    const QPixmap strip(QString::fromStdString(resources->GetImagePath(resourceId)));
+    const int size = strip.height();
+    if (size <= 0)
+        return;
+    int index = 0;
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator())
+            continue;
+        if ((index + 1) * size <= strip.width())
+            a->setIcon(QIcon(strip.copy(index * size, 0, size, size)));
+        ++index;
+    }
+    bar->setIconSize(QSize(size, size));
+}
+
 } // namespace
 
 CMainFrame::CMainFrame(CZepApp& app) : app_(app)
@@ -108,6 +134,7 @@ QToolBar* CMainFrame::MakeBar(UINT resourceId, bool text)
     auto* q = qobject_cast<QToolBar*>(bar->GetWidget());
     q->setObjectName(QString("toolbar%1").arg(resourceId));
     q->setMovable(true);
+    SetBarImages(q, resourceId);
     for (QAction* a : q->actions()) {
         if (a->isSeparator())
             continue;
@@ -159,12 +186,26 @@ BOOL CMainFrame::LoadFrame()
             const auto& items =
                 !drop->empty() && drop->front().kind == platform::MenuEntry::Popup ? drop->front().children : *drop;
             for (const platform::MenuEntry& e : items) {
+                if (e.kind == platform::MenuEntry::Separator)
+                    menu->addSeparator();
                 if (e.kind != platform::MenuEntry::Item)
                     continue;
                 const UINT id = e.id;
-                QObject::connect(menu->addAction(platform::ui::ToQString(e.text)), &QAction::triggered, menu,
-                                 [this, id] { OnCommand(id, 0); });
+                QAction* item = menu->addAction(platform::ui::ToQString(e.text));
+                item->setData(id);
+                QObject::connect(item, &QAction::triggered, menu, [this, id] { OnCommand(id, 0); });
             }
+            // The items follow their commands' enable rules, as the menus do.
+            QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
+                for (QAction* item : menu->actions()) {
+                    if (item->isSeparator())
+                        continue;
+                    CCmdUI ui;
+                    ui.m_nID = item->data().toUInt();
+                    OnUpdateCommand(&ui);
+                    item->setEnabled(ui.enabled);
+                }
+            });
             if (auto* button = qobject_cast<QToolButton*>(bars_[BarNavi]->widgetForAction(a))) {
                 button->setMenu(menu);
                 button->setPopupMode(QToolButton::MenuButtonPopup);
@@ -435,6 +476,18 @@ void CMainFrame::OnImportMoldb(const CString& path)
         return;
     doc->ImportMoldb(path);
     doc->UpdateAllViews(nullptr);
+}
+
+void CMainFrame::PostNaviChain()
+{
+    if (QMainWindow* w = GetMainWindow())
+        QTimer::singleShot(0, w, [this] { OnNaviChain(); });
+}
+
+void CMainFrame::OnNaviChain()
+{
+    if (naviChain_)
+        naviChain_();
 }
 
 void CMainFrame::WinHelp(DWORD data, UINT command)

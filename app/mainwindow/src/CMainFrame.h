@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@ class QDockWidget;
 class QLabel;
 class QMenu;
 class CToolBar;
+class CZepNavigator;
 
 namespace velt::mainwin {
 
@@ -67,6 +69,15 @@ public:
     BOOL OnCommand(UINT id, UINT code) override;
     void OnClose() override;
 
+    // The navigator's chain of steps. Posted, it runs once the command that
+    // posted it has returned.
+    void SetNaviChain(std::function<void()> chain) { naviChain_ = std::move(chain); }
+    // The view's navigator steps (tests reach its hooks here).
+    void SetNavigator(CZepNavigator* navigator) { navigator_ = navigator; }
+    CZepNavigator* GetNavigator() const { return navigator_; }
+    void PostNaviChain();
+    void OnNaviChain();
+
     // Keeps a part of the program (the run road, say) until the window goes.
     void KeepPart(std::shared_ptr<void> part) { parts_.push_back(std::move(part)); }
 
@@ -85,6 +96,8 @@ private:
     QDockWidget* propBar_ = nullptr;
     QLabel* panes_[4] = {};
     UINT menuId_ = 0;
+    std::function<void()> naviChain_;
+    CZepNavigator* navigator_ = nullptr;
     ViewState state_;
     QElapsedTimer stateAge_;
 };

@@ -9,6 +9,7 @@
 #include "VeltDocument/CZepDoc.h"
 #include "VeltDocument/ZepSettings.h"
 #include "VeltConditions/CNaviFileDlg.h"
+#include "VeltConditions/CNaviFileOpenDlg.h"
 #include "VeltConditions/ConditionSettings.h"
 #include "platform/File.h"
 #include "platform/LocalServer.h"
@@ -17,6 +18,7 @@
 #include "platform/Process.h"
 #include "platform/ui/CommonDialogs.h"
 
+#include <QMainWindow>
 #include <QTimer>
 
 #include <cstdio>
@@ -50,6 +52,8 @@ CZepApp::CZepApp()
 
 CZepApp::~CZepApp()
 {
+    // The open dialog's window is a child of the frame's: it goes first.
+    openDlg_.reset();
     // The view goes before its document.
     frame_.reset();
     doc_.reset();
@@ -187,11 +191,16 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
     }
     frame_->ShowWindow(SW_SHOW);
 
-    // 17. and 18. The welcome dialog and the navigator come with their own commands.
-    if (profile_.GetProfileInt(kSettings, kShowWelcome, 1) == 1 && commands_.Has(ID_WELCOME))
-        QTimer::singleShot(0, [this] { commands_.Execute(ID_WELCOME); });
-    if (m_nRunMode == 1 && commands_.Has(ID_NAVI_START))
-        QTimer::singleShot(0, [this] { frame_->OnCommand(ID_NAVI_START, 0); });
+    // 17. and 18. The welcome dialog and the navigator come with their own
+    // commands once the window shows, the navigator only after the welcome
+    // dialog has closed (it may change the run mode). Tied to the main
+    // window, they never outlive it.
+    QTimer::singleShot(0, frame_->GetMainWindow(), [this] {
+        if (profile_.GetProfileInt(kSettings, kShowWelcome, 1) == 1 && commands_.Has(ID_WELCOME))
+            commands_.Execute(ID_WELCOME);
+        if (m_nRunMode == 1 && commands_.Has(ID_NAVI_START))
+            frame_->OnCommand(ID_NAVI_START, 0);
+    });
     return {true, 0};
 }
 
@@ -247,6 +256,7 @@ void CZepApp::CreatePrivateEnvironment()
 
 int CZepApp::ExitInstance()
 {
+    openDlg_.reset();
     frame_.reset();
     doc_.reset();
     return 0;
@@ -377,6 +387,23 @@ void CZepApp::OnVesca()
 
 void CZepApp::StartNavigator()
 {
+    CNaviFileDlg choice;
+    if (choice.DoModal() != IDOK)
+        return;
+    if (choice.m_nChoice == CNaviFileDlg::kCreateNew) {
+        OnFileNew();
+        // The user kept the changed document: no chain on it.
+        if (frame_ && frame_->GetActiveView() && doc_ && doc_->IsModified())
+            return;
+        if (frame_)
+            frame_->PostNaviChain();
+    } else if (choice.m_nChoice == CNaviFileDlg::kOpenExisting) {
+        CNaviFileOpenDlg open;
+        for (int i = 0; mru_ && i < mru_->GetCount(); ++i)
+            open.m_recentFiles.push_back((*mru_)[i].c_str());
+        if (open.DoModal() == IDOK)
+            OpenByExtension(open.m_strPath);
+    }
 }
 
 void CZepApp::RegisterCommands()

@@ -9,6 +9,7 @@
 #include "CommandIds.h"
 #include "EditCommandHookups.h"
 #include "MdRunRoad.h"
+#include "NaviCommandHookups.h"
 #include "VeltConditions/CMdOptionDlg.h"
 
 #include <QTimer>
@@ -33,7 +34,7 @@ void RegisterConditionCommands(MainContext& context)
 
 // The MD run road: run, check, estimate, take over, batch, status, history
 // and the trajectory viewer.
-void RegisterRunCommands(MainContext& context)
+MdRunRoad& RegisterRunCommands(MainContext& context)
 {
     CZepView& view = context.view;
     CZepApp& app = context.app;
@@ -77,6 +78,7 @@ void RegisterRunCommands(MainContext& context)
     commands.Add(MdRunRoad::ID_FILE_HISTORY, [&view, &app] {
         CFileHistoryDlg::Run(*view.GetDocument(), &view, [&app](const CString& path) { app.OpenByExtension(path); });
     });
+    return *r;
 }
 
 } // namespace
@@ -84,8 +86,9 @@ void RegisterRunCommands(MainContext& context)
 void HookUpCommands(MainContext& context)
 {
     RegisterConditionCommands(context);
-    RegisterRunCommands(context);
+    MdRunRoad& road = RegisterRunCommands(context);
     RegisterEditCommands(context);
+    RegisterNavigatorCommands(context, road);
 }
 
 } // namespace velt::mainwin

@@ -1,5 +1,6 @@
 // The main program in process: start-up, the frame's layout by run mode,
-// opening by extension, imports, help and the main view's commit rules.
+// opening by extension, imports, help, the main view's commit rules and the
+// navigator.
 // Its view is an OpenGL view: these tests run under an X server.
 #include "CMainFrame.h"
 #include "CZepApp.h"
@@ -16,28 +17,47 @@
 #include "VeltConditions/CCondTemplateDlg.h"
 #include "VeltConditions/CNaviFileDlg.h"
 #include "VeltWD/EditSymmetryDlg.h"
+#include "VeltConditions/CNaviCondDlg.h"
+#include "VeltConditions/CNaviFileOpenDlg.h"
+#include "VeltConditions/CSelectStepDlg.h"
+#include "VeltConditions/ConditionSettings.h"
+#include "VeltConditions/NaviCondPages.h"
+#include "VeltConditions/ZepNavigator.h"
+#include "VeltWD/PropertyCellDlg.h"
 #include "platform/LocalServer.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/CommonDialogs.h"
 #include "testing/TestEnvironment.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <typeindex>
+#include <unordered_map>
 
 using namespace velt::mainwin;
 using namespace velt::base;
@@ -122,6 +142,12 @@ int ReadDword(const char* name, int def)
     return store.QueryValue(kSettingsKey, name, v) ? static_cast<int>(v.dword) : def;
 }
 
+// Installs a modal driver for the life of the fixture.
+struct ModalDriverScope {
+    explicit ModalDriverScope(platform::ui::ModalDriver driver) { platform::ui::SetModalDriver(std::move(driver)); }
+    ~ModalDriverScope() { platform::ui::SetModalDriver(nullptr); }
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { env.InstallShippedFiles(); }
@@ -140,6 +166,27 @@ protected:
             ADD_FAILURE() << "message at start: " << b.text.GetString();
         ASSERT_TRUE(r.run);
         platform::ui::PumpMessages();
+        shownAtStart = std::move(dialogsShown);
+        dialogsShown.clear();
+    }
+    // Runs a modal dialog of class D with driver. Every dialog shown is
+    // recorded; one without a driver runs as it would for a user (until
+    // something closes it).
+    template <class D>
+    void OnModal(std::function<void(D&)> driver)
+    {
+        drivers[std::type_index(typeid(D))] = [driver](CWnd& w) { driver(static_cast<D&>(w)); };
+    }
+    template <class D>
+    int TimesShown() const
+    {
+        return static_cast<int>(std::count(dialogsShown.begin(), dialogsShown.end(), std::type_index(typeid(D))));
+    }
+    static void Click(CWnd& w, UINT id)
+    {
+        auto* b = w.GetDlgItemAs<CButton>(id);
+        ASSERT_NE(nullptr, b) << "button " << id;
+        b->Click();
     }
     CMainFrame& Frame() { return *app->GetMainFrame(); }
     CZepView& View() { return *Frame().GetZepView(); }
@@ -212,6 +259,23 @@ protected:
     TempEnvironment env;
     ScriptedMessageBoxes boxes;
     std::unique_ptr<CZepApp> app;
+    std::unordered_map<std::type_index, std::function<void(CWnd&)>> drivers;
+    std::vector<std::type_index> dialogsShown, shownAtStart;
+    ModalDriverScope modal {[this](CWnd& w) {
+        dialogsShown.emplace_back(typeid(w));
+        if (auto it = drivers.find(std::type_index(typeid(w))); it != drivers.end()) {
+            it->second(w);
+            return;
+        }
+        const QPointer<QWidget> window = w.GetWidget();
+        while (window && window->isVisible())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }};
+    // The navigator that Standard mode starts with the window: cancelled.
+    bool cancelNavigator = [this] {
+        OnModal<CNaviFileDlg>([](CNaviFileDlg& d) { Click(d, IDCANCEL); });
+        return true;
+    }();
 };
 
 } // namespace
@@ -263,6 +327,7 @@ TEST_F(MainWindowTest, StandardModeHidesThePropertyBarAndExpertRestoresItFromIts
     EXPECT_TRUE(Frame().IsBarVisible(CMainFrame::BarMain));
     EXPECT_FALSE(Frame().IsBarVisible(CMainFrame::BarView2)); // default 0
     EXPECT_FALSE(Frame().IsBarVisible(CMainFrame::BarWizard1));
+    EXPECT_TRUE(shownAtStart.empty()); // no navigator in Expert mode
     Shot("02-expert");
 
     Frame().SendCommand(ID_TOGGLE_RUN_MODE);
@@ -779,4 +844,233 @@ TEST_F(MainWindowTest, TemplatesSaveTheSystemOrTheConditionsByExtension)
     }
     EXPECT_EQ(keys, numeric);
     EXPECT_TRUE(boxes.Shown().empty());
+
+TEST_F(MainWindowTest, TrajectoriesOpenFromTheFileMenuThroughTheStepChooser)
+{
+    Start();
+    const std::string sim = WriteSim("melt.sim");
+    const auto chooseFile = [](const std::string& path) {
+        return [path](CFileDialog& d) {
+            d.SetFileNameText(path.c_str());
+            qobject_cast<QDialog*>(d.GetWidget())->accept();
+        };
+    };
+    OnModal<CFileDialog>(chooseFile(sim));
+    OnModal<CSelectStepDlg>([](CSelectStepDlg& d) {
+        EXPECT_EQ(d.m_nCount, 2);
+        EXPECT_FLOAT_EQ(d.m_fFirst, 0.01f); // step 10 of 1 fs
+        EXPECT_FLOAT_EQ(d.m_fLast, 0.02f);
+        d.SetDlgItemText(CSelectStepDlg::IDC_STEP, "1");
+        Click(d, IDOK);
+    });
+    EXPECT_TRUE(Frame().SendCommand(ID_FILE_OPEN));
+    EXPECT_EQ(TimesShown<CSelectStepDlg>(), 1);
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 4);
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    // A truncated trajectory: the error names the file, the document is
+    // empty. (The File menu's dialog is kept between uses: closing the
+    // program after it must not free its window twice.)
+    boxes.Answer(IDNO); // the imported system is not kept
+    const std::string cut = WriteSim("cut.sim");
+    std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 40);
+    OnModal<CFileDialog>(chooseFile(cut));
+    OnModal<CSelectStepDlg>([](CSelectStepDlg& d) { Click(d, IDOK); }); // the last, cut step
+    EXPECT_TRUE(Frame().SendCommand(ID_FILE_OPEN));
+    ASSERT_EQ(boxes.ShownIds().back(), 209u);
+    EXPECT_NE(boxes.Shown().back().text.Find("cut.sim"), -1);
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 0);
+    EXPECT_EQ(Doc().m_molTypeCount, 0);
+    EXPECT_TRUE(Doc().m_molTypes.IsEmpty());
+    EXPECT_EQ(Frame().GetPaneText(2), "0 atoms");
+}
+
+TEST_F(MainWindowTest, NavigatorBarOffersTheStepsTheProgramHas)
+{
+    Start();
+    // Standard mode starts the navigator once the window is up.
+    EXPECT_EQ(std::count(shownAtStart.begin(), shownAtStart.end(), std::type_index(typeid(CNaviFileDlg))), 1);
+    const auto enabled = [this](UINT id) {
+        CCmdUI ui;
+        ui.m_nID = id;
+        Frame().OnUpdateCommand(&ui);
+        return ui.enabled;
+    };
+    // The cell builders and the potential wizard are not there yet.
+    EXPECT_FALSE(enabled(navi::kBuildSystem));
+    EXPECT_FALSE(enabled(navi::kAssignPotentials));
+    EXPECT_FALSE(enabled(ID_NAVI_BUILD));
+    for (UINT id : {navi::kSetConditions, navi::kRunMd, navi::kStartViewer, navi::kRestart, navi::kStartNavigator})
+        EXPECT_TRUE(enabled(id)) << id;
+    Frame().UpdateCommands();
+    EXPECT_FALSE(Frame().IsCommandEnabled(navi::kBuildSystem));
+    // 32903 is no step: no command, and the view's step call answers 0.
+    EXPECT_FALSE(Frame().SendCommand(navi::kNoStep));
+    CZepNavigator* nav = Frame().GetNavigator();
+    ASSERT_NE(nav, nullptr);
+    EXPECT_EQ(nav->OnNaviStep(navi::kNoStep), 0);
+
+    // Every button has its image; the viewer button drops down the viewers.
+    QToolBar* bar = Frame().GetBar(CMainFrame::BarNavi);
+    int buttons = 0;
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator())
+            continue;
+        ++buttons;
+        EXPECT_FALSE(a->icon().isNull()) << a->data().toUInt();
+        if (a->data().toUInt() == navi::kStartViewer) {
+            auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+            ASSERT_TRUE(button && button->menu());
+            EXPECT_EQ(button->menu()->actions().front()->data().toUInt(), ID_TRAJECTORY_VIEWER);
+        }
+    }
+    EXPECT_EQ(buttons, 7);
+    Shot("10-navigator-bar");
+
+    // The restart step without a saved run refuses with 403, and its button
+    // is pressed only while it runs.
+    EXPECT_TRUE(Frame().SendCommand(navi::kRestart));
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {403});
+    EXPECT_FALSE(Frame().IsCommandChecked(navi::kRestart));
+}
+
+TEST_F(MainWindowTest, NavigatorChainStopsWhereItsStepsStop)
+{
+    Start();
+    CZepNavigator* nav = Frame().GetNavigator();
+    ASSERT_NE(nav, nullptr);
+    QToolBar* bar = Frame().GetBar(CMainFrame::BarNavi);
+    const auto pressed = [bar](UINT id) {
+        for (QAction* a : bar->actions())
+            if (a->data().toUInt() == id)
+                return a->isChecked();
+        return false;
+    };
+    // The build step's page and wizards stand in for the cell builders.
+    int kind = navi::kBlankCell, pages = 0;
+    nav->Hooks().chooseCellKind = [&](int& k) {
+        ++pages;
+        EXPECT_TRUE(pressed(navi::kBuildSystem));
+        k = kind;
+        return true;
+    };
+    nav->Hooks().runCellWizard = [this](int) {
+        doc_test::FillWaterSystem(Doc().GetSystem(), 2);
+        Doc().RebuildMolTypes(TRUE);
+        return true;
+    };
+    nav->Hooks().assignPotentials = [] { return true; };
+    Frame().UpdateCommands();
+    EXPECT_TRUE(Frame().IsCommandEnabled(navi::kBuildSystem));
+    EXPECT_TRUE(Frame().IsCommandEnabled(navi::kAssignPotentials));
+    const auto chain = [this] {
+        Frame().PostNaviChain();
+        platform::ui::PumpMessages();
+    };
+
+    // A continuation input: message 401, nothing else.
+    Doc().m_freshStart = 0;
+    chain();
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {401});
+    EXPECT_EQ(pages, 0);
+    EXPECT_FALSE(pressed(navi::kBuildSystem));
+
+    // The blank cell: the cell's property view opens and the chain ends
+    // without a question.
+    Doc().m_freshStart = 1;
+    Doc().GetSystem().a = 12.0;
+    boxes.Clear();
+    chain();
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(TimesShown<velt::wd::CPropertyCellDlg>(), 1);
+    EXPECT_TRUE(boxes.ShownIds().empty());
+    EXPECT_DOUBLE_EQ(Doc().GetSystem().a, 20.0);
+    EXPECT_DOUBLE_EQ(Doc().GetSystem().gamma, 90.0);
+
+    // A built system: potentials, then the condition wizard, cancelled:
+    // no question after it and the document's conditions unchanged.
+    kind = navi::kRandomCell;
+    const int totalBefore = Doc().m_totalSteps;
+    OnModal<CNaviCondDlg>([](CNaviCondDlg& w) { Click(w, IDCANCEL); });
+    chain();
+    EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {1502, 1503}));
+    EXPECT_EQ(TimesShown<CNaviCondDlg>(), 1);
+    EXPECT_EQ(Doc().m_totalSteps, totalBefore);
+    EXPECT_EQ(Frame().GetPaneText(2), "6 atoms");
+
+    // Finished, the wizard leads to the run question; No ends the chain.
+    boxes.Clear();
+    boxes.Answer(IDYES);
+    boxes.Answer(IDYES);
+    boxes.Answer(IDNO);
+    OnModal<CNaviCondDlg>([](CNaviCondDlg& w) { Click(w, IDOK); });
+    chain();
+    EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {1502, 1503, 1504}));
+    for (UINT id : {navi::kBuildSystem, navi::kAssignPotentials, navi::kSetConditions, navi::kRunMd})
+        EXPECT_FALSE(pressed(id)) << id;
+}
+
+TEST_F(MainWindowTest, TheNavigatorStartsANewInputOrOpensARecentOne)
+{
+    Start();
+    // A saved input in folder F becomes the first recent file.
+    std::filesystem::create_directories(env.Path("F"));
+    const std::string saved = env.Path("F/b.zep");
+    {
+        CZepDoc doc;
+        doc.OnNewDocument();
+        doc_test::FillWaterSystem(doc.GetSystem(), 2);
+        doc.RebuildMolTypes(TRUE);
+        ASSERT_TRUE(doc.OnSaveDocument(saved.c_str()));
+    }
+    ASSERT_TRUE(app->OpenDocumentFile(saved.c_str()));
+    ASSERT_TRUE(app->OnFileNew());
+
+    // The choice buttons show their icons and the preview its picture; the
+    // condition wizard's profile pictures come from the same image table.
+    const auto pixmapOf = [](CWnd* w) {
+        auto* label = w ? qobject_cast<QLabel*>(w->GetWidget()) : nullptr;
+        return label ? label->pixmap() : QPixmap();
+    };
+    OnModal<CNaviFileDlg>([&](CNaviFileDlg& d) {
+        for (UINT id : {CNaviFileDlg::IDC_CREATE_NEW, CNaviFileDlg::IDC_OPEN_EXISTING})
+            EXPECT_FALSE(qobject_cast<QAbstractButton*>(d.GetDlgItem(id)->GetWidget())->icon().isNull()) << id;
+        CWnd* preview = d.GetDlgItem(CNaviFileDlg::IDC_PREVIEW);
+        EXPECT_EQ(pixmapOf(preview).size(), QSize(200, 150));
+        Shot("12-navigator-choice");
+        ConditionSettings::ShowBitmap(*preview, CNaviCondTempPg::kBitmapTwoStage);
+        EXPECT_FALSE(pixmapOf(preview).isNull());
+        ConditionSettings::ShowBitmap(*preview, 9999);
+        EXPECT_TRUE(pixmapOf(preview).isNull());
+        Click(d, CNaviFileDlg::IDC_OPEN_EXISTING);
+    });
+    OnModal<CNaviFileOpenDlg>([&](CNaviFileOpenDlg& d) {
+        auto* list = d.GetDlgItemAs<CListCtrl>(CNaviFileOpenDlg::IDC_LIST);
+        ASSERT_EQ(list->GetItemCount(), 1);
+        EXPECT_EQ(list->GetItemText(0, 0), "b");
+        EXPECT_EQ(list->GetItemText(0, 1), saved.c_str());
+        Shot("11-navigator-open");
+        Click(d, IDOK);
+    });
+    EXPECT_TRUE(Frame().SendCommand(navi::kStartNavigator));
+    EXPECT_EQ(Doc().GetPathName(), saved.c_str());
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 6);
+
+    // A new input: the document is emptied and the chain follows.
+    int pages = 0;
+    Frame().GetNavigator()->Hooks().chooseCellKind = [&](int&) { return ++pages, false; };
+    OnModal<CNaviFileDlg>([](CNaviFileDlg& d) { Click(d, CNaviFileDlg::IDC_CREATE_NEW); });
+    EXPECT_TRUE(Frame().SendCommand(navi::kStartNavigator));
+    EXPECT_EQ(pages, 0); // posted: it runs after the command
+    platform::ui::PumpMessages();
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(Doc().GetPathName().IsEmpty());
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 0);
+
+    // A changed document the user keeps: no chain.
+    Doc().SetModifiedFlag(TRUE);
+    boxes.Answer(IDCANCEL);
+    EXPECT_TRUE(Frame().SendCommand(navi::kStartNavigator));
+    platform::ui::PumpMessages();
+    EXPECT_EQ(pages, 1);
 }

@@ -1,8 +1,14 @@
 #include "VeltConditions/CNaviFileDlg.h"
 #include "VeltDB/KesEnv.h"
 
+#include "platform/Resources.h"
+
+#include <QAbstractButton>
 #include <QEvent>
+#include <QIcon>
+#include <QLabel>
 #include <QObject>
+#include <QPixmap>
 #include <QWidget>
 
 using namespace velt::db;
@@ -59,6 +65,20 @@ private:
 
 constexpr UINT kIconCreate = 265, kIconOpen = 267;
 
+// A choice button shows its icon of the image table beside its text.
+void SetButtonIcon(CWnd* button, UINT iconId)
+{
+    auto* b = button ? qobject_cast<QAbstractButton*>(button->GetWidget()) : nullptr;
+    auto resources = platform::CurrentResources();
+    if (!b || !resources || !resources->GetImage(iconId))
+        return;
+    const QIcon icon(QString::fromStdString(resources->GetImagePath(iconId)));
+    if (icon.isNull())
+        return;
+    b->setIcon(icon);
+    b->setIconSize(QSize(32, 32));
+}
+
 } // namespace
 
 CNaviFileDlg::CNaviFileDlg(CWnd* parent) : CNaviFileDlg(IDD, "CreateNewFile", "OpenExistingFile", parent)
@@ -82,7 +102,8 @@ CString CNaviFileDlg::ImagePath(const char* name) const
 BOOL CNaviFileDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    (void)kIconCreate, (void)kIconOpen;
+    SetButtonIcon(GetDlgItem(IDC_CREATE_NEW), kIconCreate);
+    SetButtonIcon(GetDlgItem(IDC_OPEN_EXISTING), kIconOpen);
     if (auto* title = GetDlgItemAs<CLabel>(IDC_TITLE))
         title->SetTextColor(0x000000).SetBkColor(0xFFFFFF).SetFontBold(TRUE);
     if (auto* sub = GetDlgItemAs<CLabel>(IDC_SUBTITLE))
@@ -97,9 +118,16 @@ BOOL CNaviFileDlg::OnInitDialog()
 void CNaviFileDlg::ShowPreview(UINT buttonId)
 {
     preview_ = ImagePath(buttonId == IDC_OPEN_EXISTING ? openImage_ : createImage_);
-    if (CWnd* picture = GetDlgItem(IDC_PREVIEW); picture && picture->GetWidget()) {
-        picture->GetWidget()->setProperty("veltImage", QString::fromUtf8(preview_.GetString()));
-        picture->Invalidate();
+    if (CWnd* picture = GetDlgItem(IDC_PREVIEW)) {
+        // A missing picture leaves the preview empty.
+        if (auto* label = qobject_cast<QLabel*>(picture->GetWidget())) {
+            const QPixmap image(QString::fromUtf8(preview_.GetString()));
+            label->setAlignment(Qt::AlignCenter);
+            if (image.isNull())
+                label->clear();
+            else
+                label->setPixmap(image);
+        }
     }
 }
 

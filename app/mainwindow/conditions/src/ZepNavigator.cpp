@@ -11,6 +11,20 @@ CZepNavigator::CZepNavigator(CZepDoc* doc, CWnd* owner) : doc_(doc), owner_(owne
 {
 }
 
+bool CZepNavigator::IsStepAvailable(UINT step) const
+{
+    switch (step) {
+    case navi::kRestart: return hooks_.prepareRestart && hooks_.lastRunEndedNormally;
+    case navi::kStartViewer: return bool(hooks_.startViewer);
+    case navi::kRunMd: return hooks_.canRun && hooks_.runMd;
+    case navi::kAssignPotentials: return bool(hooks_.assignPotentials);
+    case navi::kSetConditions: return true;
+    // The blank cell needs no builder; every other kind needs its wizard.
+    case navi::kBuildSystem: return bool(hooks_.chooseCellKind);
+    default: return false;
+    }
+}
+
 LRESULT CZepNavigator::OnNaviStep(UINT step)
 {
     BOOL ok = FALSE;

@@ -5,8 +5,9 @@
 //
 // The main view owns one CZepNavigator and answers the frame's step call
 // with OnNaviStep; the frame runs the chain with RunNaviChain. Steps that
-// need other parts of the program call the hooks below; a hook that is not
-// installed makes its step refuse (answer 0) without a message.
+// need other parts of the program call the hooks below; a step whose hooks
+// are not installed is not available (IsStepAvailable): the frame disables
+// its button, and called anyway it refuses (answer 0) without a message.
 #include "platform/ui/Wnd.h"
 
 #include <functional>
@@ -76,6 +77,9 @@ public:
     CZepNavigator(velt::doc::CZepDoc* doc, CWnd* owner = nullptr);
 
     NaviHooks& Hooks() { return hooks_; }
+
+    // Whether the program provides what the step needs (its hooks).
+    bool IsStepAvailable(UINT step) const;
 
     // The view's answer to the frame's step call: kStepSuccess when the
     // step's handler succeeded, else 0 (also for any other id).
