@@ -2,7 +2,7 @@
 
 #include "TextLines.h"
 
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/File.h"
 
 #include <cctype>

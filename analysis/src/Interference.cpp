@@ -10,7 +10,7 @@
 
 #include "TextLines.h"
 
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/File.h"
 
 #include <algorithm>

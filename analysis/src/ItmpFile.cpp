@@ -5,7 +5,7 @@
 
 #include "TextLines.h"
 
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 
 #include <cctype>
 #include <cerrno>

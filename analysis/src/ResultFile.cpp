@@ -4,7 +4,7 @@
 #include "analysis/ItmpFile.h"
 #include "analysis/SimReader.h"
 
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/File.h"
 
 #include <cstdarg>

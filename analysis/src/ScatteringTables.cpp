@@ -1,6 +1,6 @@
 #include "analysis/ScatteringTables.h"
 
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/File.h"
 
 #include <cctype>

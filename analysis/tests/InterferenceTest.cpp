@@ -10,7 +10,7 @@
 #include "analysis/Progress.h"
 #include "analysis/ScatteringTables.h"
 #include "VeltDB/KesEnv.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "VeltBS/FileStream.h"
 
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/File.h"
 
 #include <cstdarg>

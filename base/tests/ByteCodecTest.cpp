@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -55,6 +56,22 @@ TEST(ByteCodec, WriterLaysOutBigEndianFieldsAndFramedRecords)
                                 0,    0,    0,    19, //
                                 0,    0,    0,    1,    1,   2,   3,   4, //
                                 0,    0,    0,    4,    0,   0,   0,   7, 0,    0,    0, 4}));
+}
+
+// The live blocks' words: least significant byte first, whatever the host.
+TEST(ByteCodec, LittleEndianWordsPutTheLowByteFirst)
+{
+    const std::string stored = Bytes({0x04, 0x03, 0x02, 0x01, 0x00, 0x00, 0xC0, 0x3F});
+    EXPECT_EQ(LoadLittle32(stored.data()), 0x01020304u);
+    float host[2] = {};
+    CopyLittleWords32(host, stored.data(), 2);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(host[0]), 0x01020304u);
+    EXPECT_EQ(host[1], 1.5f);
+
+    std::string out(8, '\0');
+    StoreLittle32(out.data(), 0x01020304u);
+    CopyLittleWords32(out.data() + 4, &host[1], 1);
+    EXPECT_EQ(out, stored);
 }
 
 TEST(ByteCodec, ReaderTakesBackWhatTheWriterWrote)

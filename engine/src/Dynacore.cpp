@@ -10,7 +10,7 @@
 #include "SystemModel.h"
 #include "WorkerPipe.h"
 #include "VeltDB/KesEnv.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "Dynacore/FunctionForms.h"
 
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 
 #include <cmath>
 

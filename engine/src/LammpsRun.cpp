@@ -1,7 +1,7 @@
 #include "LammpsRun.h"
 
 #include "Dynacore/FunctionForms.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/File.h"
 #include "VeltBS/Units.h"
 

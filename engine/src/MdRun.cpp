@@ -5,7 +5,7 @@
 #include "LiveBlock.h"
 #include "VeltDB/RestartFile.h"
 #include "VeltDB/TrajectoryWriter.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/File.h"
 #include "VeltBS/Units.h"
 

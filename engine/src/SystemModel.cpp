@@ -1,7 +1,7 @@
 #include "SystemModel.h"
 
 #include "Dynacore/FunctionForms.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 
 #include <algorithm>
 #include <cmath>

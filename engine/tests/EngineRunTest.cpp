@@ -2,6 +2,7 @@
 #include "Dynacore/EngineFiles.h"
 #include "EngineRunFixture.h"
 #include "live/LiveBlock.h"
+#include "VeltBS/ByteCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -211,9 +212,7 @@ TEST_F(EngineRun, LiveBlocksFollowTheirLayout)
     ASSERT_EQ(Run("live", in), 0) << ReadText(File("live.err"));
     ASSERT_FALSE(Harness().blocks.empty());
     const auto& b = Harness().blocks.front();
-    auto at = [&](std::size_t o) {
-        return static_cast<std::int32_t>(b[o] | (b[o + 1] << 8) | (b[o + 2] << 16) | (std::uint32_t(b[o + 3]) << 24));
-    };
+    auto at = [&](std::size_t o) { return static_cast<std::int32_t>(velt::base::LoadLittle32(b.data() + o)); };
     EXPECT_EQ(at(0), 1);
     EXPECT_EQ(at(12), 200);
     const int current = at(16);

@@ -1,5 +1,5 @@
 #include "VeltDB/DbItem.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/Profile.h"
 #include "platform/Resources.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FormatLines.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "VeltBS/FileStream.h"
 #include "VeltDB/BenBond.h"
 #include "VeltDB/KesDbMolecule.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "FormatLines.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "VeltBS/FileStream.h"
 #include "VeltDB/KesDbMolecule.h"
 #include "VeltDB/TblAtom.h"

@@ -3,7 +3,7 @@
 #include "VeltDB/TblAtom.h"
 #include "VeltDB/TblBond.h"
 #include "VeltBS/Color4V.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 

@@ -313,11 +313,8 @@ TEST(KesDbSimZep, ReadZepInfoTakesFlagsAndVectors)
         for (int i = 0; i < atoms; ++i) {
             b.Text("", 28);
             b.Int(i % 2 ? 2 : 3);
-            for (int v = 0; v < 6; ++v) {
-                const auto bits = std::bit_cast<std::uint64_t>(i + 0.25 * v);
-                b.Int(static_cast<std::int32_t>(bits >> 32));
-                b.Int(static_cast<std::int32_t>(bits & 0xffffffffu));
-            }
+            for (int v = 0; v < 6; ++v)
+                b.Double(i + 0.25 * v);
         }
         return b.data;
     };

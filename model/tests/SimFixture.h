@@ -20,6 +20,11 @@ public:
         velt::base::StoreBigInt(data.data() + data.size() - 4, v);
     }
     void Float(float v) { Int(static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(v))); }
+    void Double(double v)
+    {
+        data.resize(data.size() + 8);
+        velt::base::StoreBigDouble(data.data() + data.size() - 8, v);
+    }
     void Text(const std::string& s, std::size_t width)
     {
         for (std::size_t i = 0; i < width; ++i)

@@ -1,6 +1,6 @@
 #include "VeltWD/ChkEdit.h"
 #include "VeltWD/VeltWD.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/MessageBox.h"
 
 #include <cstdlib>

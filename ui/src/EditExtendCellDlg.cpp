@@ -2,7 +2,7 @@
 #include "Messages.h"
 #include "VeltWD/SystemView.h"
 #include "VeltDB/DbMolCrystal.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 
 using namespace velt::db;
 

@@ -1,6 +1,6 @@
 #include "VeltWD/EditImageCellDlg.h"
 #include "VeltWD/SystemView.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 
 namespace velt::wd {
 

@@ -3,7 +3,7 @@
 #include "VeltWD/ChkEdit.h"
 #include "VeltWD/SystemView.h"
 #include "VeltWD/UpDownCtrl.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 
 #include <QWidget>
 

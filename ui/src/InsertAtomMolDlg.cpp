@@ -11,7 +11,7 @@
 #include "VeltDB/DbMolCrystal.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/TblAtom.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/ui/DataValidation.h"
 
 #include <algorithm>

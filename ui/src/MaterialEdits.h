@@ -2,7 +2,7 @@
 // The thirteen material edits that the material editor and the user
 // material dialog share: ambient, diffuse and specular RGBA and shininess.
 #include "VeltDB/MaterialEnv.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/ui/Dialog.h"
 
 namespace velt::wd {

@@ -1,6 +1,6 @@
 #include "VeltWD/ParmPropertyPageLIGHT.h"
 #include "VeltDB/KesEnv.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/ui/DataValidation.h"
 
 #include <cstring>

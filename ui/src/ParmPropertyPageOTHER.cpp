@@ -1,7 +1,7 @@
 #include "VeltWD/ParmPropertyPageOTHER.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/TblAtom.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/ui/DataValidation.h"
 
 using namespace velt::db;

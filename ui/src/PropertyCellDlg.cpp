@@ -4,7 +4,7 @@
 #include "VeltWD/SystemView.h"
 #include "VeltWD/VeltWD.h"
 #include "VeltDB/DbMolCrystal.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/MessageBox.h"
 
 using namespace velt::db;

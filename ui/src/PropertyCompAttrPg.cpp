@@ -1,5 +1,5 @@
 #include "VeltWD/PropertyCompAttrPg.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 
 namespace velt::wd {
 

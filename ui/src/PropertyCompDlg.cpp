@@ -1,7 +1,7 @@
 #include "VeltWD/PropertyCompDlg.h"
 #include "PropertyCompRules.h"
 #include "VeltWD/ChkEdit.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 
 namespace velt::wd {
 

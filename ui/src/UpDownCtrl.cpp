@@ -1,5 +1,5 @@
 #include "VeltWD/UpDownCtrl.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/ui/DialogTemplate.h"
 
 #include <QToolButton>

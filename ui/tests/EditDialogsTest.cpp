@@ -12,7 +12,7 @@
 #include "VeltDB/CRegManager.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/MaterialEnv.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 
 #include <filesystem>
 

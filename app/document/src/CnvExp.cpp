@@ -2,7 +2,7 @@
 
 #include "CnvExpConverter.h"
 #include "VeltDB/ExpFile.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
 

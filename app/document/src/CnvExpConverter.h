@@ -1,11 +1,13 @@
 #pragma once
-// The converter's working state between reading the .zep (CnvExpRead.cpp),
-// expanding its schedules (CnvExpSchedule.cpp) and building the engine
-// input (CnvExpWrite.cpp); CnvExp.cpp runs the steps.
+// The converter's working state between reading the .zep (CnvExpRead.cpp,
+// through the document's field walk), expanding its schedules
+// (CnvExpSchedule.cpp) and building the engine input (CnvExpWrite.cpp);
+// CnvExp.cpp runs the steps.
 #include "VeltDocument/CnvExp.h"
 
 #include "VeltBS/ByteCodec.h"
 #include "VeltDB/EngineInput.h"
+#include "VeltDocument/CZepDoc.h"
 #include "ZepWalk.h"
 
 #include <array>
@@ -40,14 +42,14 @@ struct Schedule {
 
 struct TemplateAtom {
     std::int32_t kind = 0;
-    std::string name; // 4 bytes as stored
+    std::string name; // as stored, up to 4 bytes
     double mass = 0.0, charge = 0.0;
     double x = 0.0, y = 0.0, z = 0.0;
 };
 
 struct Bond {
     std::int32_t first = 0, second = 0;
-    std::string type; // 2 bytes as stored
+    std::string type; // as stored, up to 2 bytes
 };
 
 struct ZmatRow {
@@ -67,7 +69,7 @@ struct Constraint {
 };
 
 struct MolKind {
-    std::string name; // 16 bytes as stored
+    std::string name; // as stored, up to 16 bytes
     std::int32_t molecules = 0, atoms = 0, bonds = 0, atomKinds = 0, templates = 0;
     std::vector<TemplateAtom> atomRecs; // templates x atoms; the first `atoms` are the template
     std::vector<Bond> bondRecs;
@@ -109,7 +111,7 @@ struct Group {
 
 struct Function {
     std::int32_t kind = 0;
-    std::string formula; // 80 bytes as stored
+    std::string formula; // as stored, up to 80 bytes
     std::int32_t atomCount = 0, paramCount = 0;
     std::vector<Group> groups;
 };
@@ -139,19 +141,6 @@ constexpr std::size_t OptionBlock1Offset(int value) // 1-based value number
 static_assert(OptionBlock1Offset(43) == 256);
 // The first 28 values go to condition fields 1-28, the rest to 34-47.
 constexpr std::size_t kConditionHeadBytes = OptionBlock1Offset(29);
-
-// A count of records of at least `each` bytes: never negative and never
-// more records than the remaining bytes can hold.
-inline std::int32_t CountOf(velt::base::ByteReader& in, std::int64_t n, std::int64_t each)
-{
-    return static_cast<std::int32_t>(in.Count(n, each, "count"));
-}
-
-// n bytes as they stand.
-inline std::string Chars(velt::base::ByteReader& in, std::size_t n)
-{
-    return std::string(in.Raw(n));
-}
 
 inline std::string CutAtZero(const std::string& s)
 {
@@ -188,14 +177,13 @@ private:
         throw Failure {code, Printf("Cannot read %s.zep: %s.", name_.c_str(), why.c_str())};
     }
 
+    // The .zep is read through the document's field walk, as stored, into
+    // zep_ and taken from there: first part, then the potential part.
     void ReadFirstPart(velt::base::ByteReader& in);
-    void ReadSchedule(velt::base::ByteReader& in, Schedule& s, int number);
+    void TakeMolKinds();
     void CheckSchedule(const Schedule& s, int number) const;
-    void ReadOldCellBlock(velt::base::ByteReader& in, std::int32_t version);
-    void ReadMolKinds(velt::base::ByteReader& in);
     void ReadFunctypes(const std::string& path, const std::string& fileName);
     void ReadRest(velt::base::ByteReader& in);
-    std::vector<Function> ReadTree(velt::base::ByteReader& in);
     void Build();
     void MergeGroups(std::vector<Function>& tree, std::vector<Function>& table, int treeNo, bool intra);
     void BuildConstraints();
@@ -207,6 +195,7 @@ private:
 
     std::string name_;
     int item7202_, runMode_, takeOver_;
+    ZepDocFields zep_;
 
     // Run header and step block.
     std::int32_t magic_ = 0;

@@ -3,6 +3,8 @@
 #include "VeltDB/MagicNo.h"
 #include "VeltDocument/FunctypeDoc.h"
 
+#include <algorithm>
+
 using namespace velt::base;
 using namespace velt::db;
 
@@ -10,120 +12,77 @@ namespace velt::doc {
 
 namespace cnvexp {
 
-void Converter::ReadSchedule(velt::base::ByteReader& in, Schedule& s, int number)
+namespace {
+
+Schedule ScheduleOf(int on, double start, const StageList& list)
 {
-    s.start = in.Double();
-    const std::int32_t count = in.Int();
-    s.interval = in.Int();
-    CountOf(in, count, ZepField::kStage);
-    if (count > CnvExp::kMaxStages)
-        Bad(13, Printf("schedule %d has %d stages, more than %d", number, count, CnvExp::kMaxStages));
-    s.stages.resize(static_cast<std::size_t>(count));
-    for (auto& st : s.stages) {
-        st.steps = in.Int();
-        st.value = in.Double();
-    }
+    Schedule s;
+    s.on = on;
+    s.start = start;
+    s.interval = list.interval;
+    for (const ScheduleNode* p = list.nodes.head; p; p = p->next)
+        s.stages.push_back(CnvExp::ScheduleStage {p->steps, p->value});
+    return s;
 }
 
-void Converter::ReadOldCellBlock(velt::base::ByteReader& in, std::int32_t version)
+std::vector<Function> TreeOf(const ZepList<PotAssignLib>& tree)
 {
-    // Obsolete cell blocks of old files: the molecule types describe the system.
-    if (version == 2) {
-        in.Skip(16);
-        const std::int64_t c = in.Int();
-        in.Skip(4);
-        in.Skip(48 * std::int64_t(CountOf(in, c, 48)));
-    } else if (version == 3 || version == 4) {
-        const std::int32_t n = CountOf(in, in.Int(), 28);
-        for (std::int32_t i = 0; i < n; ++i) {
-            in.Skip(16);
-            const std::int64_t a = in.Int();
-            const std::int64_t b = in.Int();
-            in.Skip(4);
-            const std::int64_t c = in.Int();
-            CountOf(in, a, 1);
-            CountOf(in, c, 1);
-            CountOf(in, b, 10);
-            if (c > 0 && a > static_cast<std::int64_t>(in.Remaining()) / 48 / c)
-                in.Fail("bad counts");
-            in.Skip(48 * a * c + 10 * b);
-        }
-    }
-}
-
-void Converter::ReadMolKinds(velt::base::ByteReader& in)
-{
-    kinds_.resize(static_cast<std::size_t>(CountOf(in, kindCount_, ZepField::kTypeHead)));
-    for (std::size_t k = 0; k < kinds_.size(); ++k) {
-        MolKind& m = kinds_[k];
-        m.name = Chars(in, ZepField::kTypeName);
-        m.molecules = in.Int();
-        m.atoms = in.Int();
-        m.bonds = in.Int();
-        m.atomKinds = in.Int();
-        m.templates = in.Int();
-        if (m.molecules < 0 || m.atoms < 0 || m.bonds < 0 || m.templates < 0)
-            in.Fail("bad counts");
-        // The template atoms are the first `atoms` atom records.
-        if (m.atoms > 0 && m.templates < 1)
-            Bad(13, Printf("molecule type %zu has no template atoms", k + 1));
-    }
-    for (auto& m : kinds_) {
-        const std::int64_t n = std::int64_t(m.templates) * m.atoms;
-        m.atomRecs.resize(static_cast<std::size_t>(CountOf(in, n, ZepField::kTypeAtom)));
-        for (auto& a : m.atomRecs) {
-            a.kind = in.Int();
-            a.name = Chars(in, ZepField::kAtomName);
-            a.mass = in.Double();
-            a.charge = in.Double();
-            a.x = in.Double();
-            a.y = in.Double();
-            a.z = in.Double();
-        }
-    }
-    for (std::size_t k = 0; k < kinds_.size(); ++k) {
-        MolKind& m = kinds_[k];
-        m.bondRecs.resize(static_cast<std::size_t>(CountOf(in, m.bonds, ZepField::kBond)));
-        for (auto& b : m.bondRecs) {
-            b.first = in.Int();
-            b.second = in.Int();
-            b.type = Chars(in, ZepField::kBondType);
-            if (b.first < 1 || b.first > m.atoms || b.second < 1 || b.second > m.atoms)
-                Bad(13, Printf("a bond of molecule type %zu names an atom outside the molecule", k + 1));
-        }
-    }
-    for (auto& m : kinds_) {
-        if (m.bonds == 0)
-            continue;
-        m.zmat.resize(static_cast<std::size_t>(CountOf(in, m.atoms, ZepField::kZmatRow)));
-        for (auto& z : m.zmat) {
-            in.Skip(ZepField::kAtomName + 8);
-            z.bondPartner = in.Int();
-            in.Skip(8);
-            z.anglePartner = in.Int();
-            in.Skip(8);
-            z.torsionPartner = in.Int();
-        }
-    }
-    const bool full = MagicNo::IsZepV2OrAfter(magic_);
-    for (auto& m : kinds_) {
-        const std::int64_t n = std::int64_t(m.molecules) * m.atoms;
-        m.placements.resize(
-            static_cast<std::size_t>(CountOf(in, n, full ? ZepField::kPlacement : ZepField::kOldPlacement)));
-        for (auto& p : m.placements) {
-            in.Skip(ZepField::kAtomName);
-            p.x = in.Double();
-            p.y = in.Double();
-            p.z = in.Double();
-            if (full) {
-                p.flag = in.Int();
-                for (double& v : p.v1)
-                    v = in.Double();
-                for (double& v : p.v2)
-                    v = in.Double();
+    std::vector<Function> functions;
+    for (const PotAssignLib* lib = tree.head; lib; lib = lib->next)
+        for (const PotAssignFunc* f = lib->funcs.head; f; f = f->next) {
+            Function fn;
+            fn.kind = f->kind;
+            fn.formula = f->formula;
+            fn.atomCount = f->atomCount;
+            fn.paramCount = f->paramCount;
+            for (const PotAssignGroup* g = f->groups.head; g; g = g->next) {
+                Group& group = fn.groups.emplace_back();
+                group.id = g->id;
+                for (const PotAssignTerm* t = g->terms.head; t; t = t->next) {
+                    Term& term = group.terms.emplace_back();
+                    term.atoms.assign(t->atoms, t->atoms + f->atomCount);
+                    term.flag = t->ownParams;
+                    if (term.flag == 1)
+                        term.params.assign(t->params, t->params + f->paramCount);
+                }
             }
+            functions.push_back(std::move(fn));
+        }
+    return functions;
+}
+
+} // namespace
+
+void Converter::TakeMolKinds()
+{
+    kinds_.clear();
+    for (const MolTypeRec* rec = zep_.m_molTypes.head; rec; rec = rec->next) {
+        MolKind& m = kinds_.emplace_back();
+        m.name = rec->name;
+        m.molecules = rec->molecules;
+        m.atoms = rec->atoms;
+        m.bonds = rec->bonds;
+        m.atomKinds = rec->atomKinds;
+        m.templates = rec->templates;
+        for (const MolTypeAtom* a = rec->atomList.head; a; a = a->next)
+            m.atomRecs.push_back(TemplateAtom {a->kind, a->name, a->mass, a->charge, a->x, a->y, a->z});
+        for (const MolTypeBond* b = rec->bondList.head; b; b = b->next)
+            m.bondRecs.push_back(Bond {b->atom1, b->atom2, b->type});
+        for (const ZmatEntry* z = rec->zmatList.head; z; z = z->next)
+            m.zmat.push_back(ZmatRow {z->ref1, z->ref2, z->ref3});
+        for (const AtomPlacement* p = rec->placementList.head; p; p = p->next) {
+            Placement& placed = m.placements.emplace_back();
+            placed.x = p->x;
+            placed.y = p->y;
+            placed.z = p->z;
+            placed.flag = p->flag;
+            std::copy(p->v1, p->v1 + 3, placed.v1);
+            std::copy(p->v2, p->v2 + 3, placed.v2);
         }
     }
+    // The placements are taken; the rest of the types waits for the charges.
+    for (MolTypeRec* rec = zep_.m_molTypes.head; rec; rec = rec->next)
+        rec->placementList.Clear();
 }
 
 void Converter::ReadFirstPart(velt::base::ByteReader& in)
@@ -136,72 +95,85 @@ void Converter::ReadFirstPart(velt::base::ByteReader& in)
     if (MagicNo::IsZepOldFormat(magic_))
         Bad(13, "it has the oldest layout; open it and save it again");
     in.Int(); // file length
-    previousRun_ = CutAtZero(Chars(in, static_cast<std::size_t>(MagicNo::GetFileTitleLength(magic_))));
+    zep_.m_magic = magic_;
+    ZepWalk io(in, ZepWalk::Read::asStored);
+    zep_.ReadZepFirstPart(io, false);
+
+    previousRun_ = zep_.m_previousName;
     // The name is joined into a path: it must stay a plain file name.
-    if (!previousRun_.empty() &&
-        (previousRun_ == "." || previousRun_ == ".." || previousRun_.find_first_of("/\\") != std::string::npos))
+    if (!previousRun_.empty() && !CZepDoc::IsPlainRunName(previousRun_.c_str()))
         Bad(13, "the previous-run name is not a plain file name");
-    const std::string mdy = Chars(in, ZepField::kDate);
+    // The engine takes a continuation exactly when the restart is appended.
+    continuation_ = previousRun_.empty() ? 0 : 1;
+    const std::string mdy(zep_.m_date, ZepField::kDate);
     date_ = mdy.substr(4, 4) + mdy.substr(0, 2) + mdy.substr(2, 2);
-    comment1_ = Chars(in, ZepField::kComment1);
-    comment2_ = Chars(in, ZepField::kComment2);
-    continuation_ = in.Int();
-    totalSteps_ = in.Int();
-    firstOutput_ = in.Int();
-    lastOutput_ = in.Int();
-    outputInterval_ = in.Int();
-    timeStep_ = in.Double();
-    reserved_ = in.Int();
-    ensemble_ = in.Int();
-    schedule1_.on = in.Int();
-    schedule2_.on = in.Int();
-    ReadSchedule(in, schedule1_, 1);
-    ReadSchedule(in, schedule2_, 2);
-
-    const std::int32_t cellVersion = in.Int();
-    alpha_ = in.Double();
-    beta_ = in.Double();
-    gamma_ = in.Double();
-    a_ = in.Double();
-    b_ = in.Double();
-    c_ = in.Double();
-    na_ = in.Int();
-    nb_ = in.Int();
-    nc_ = in.Int();
-    placementCount_ = in.Int();
-    kindCount_ = in.Int();
-    atomKindTotal_ = in.Int();
-    ReadOldCellBlock(in, cellVersion);
-    ReadMolKinds(in);
-
-    if (MagicNo::IsZepSp(magic_)) {
-        sp_.resize(static_cast<std::size_t>(CountOf(in, in.Int(), ZepField::kSupply)));
-        std::vector<std::int32_t> itemCounts;
-        for (auto& s : sp_) {
-            s.value = in.Double();
-            s.int1 = in.Int();
-            s.int2 = in.Int();
-            s.int3 = in.Int();
-            itemCounts.push_back(in.Int());
-            for (double& a : s.angles)
-                a = in.Double();
-        }
-        for (std::size_t i = 0; i < sp_.size(); ++i) {
-            sp_[i].items.resize(static_cast<std::size_t>(CountOf(in, itemCounts[i], ZepField::kSupplyItem)));
-            for (auto& item : sp_[i].items) {
-                item.first = in.Int();
-                item.second = in.Int();
-            }
-        }
-        for (double& v : spValues_)
-            v = in.Double();
+    comment1_ = zep_.m_comment1;
+    comment2_ = zep_.m_comment2;
+    totalSteps_ = zep_.m_totalSteps;
+    firstOutput_ = zep_.m_firstOutputStep;
+    lastOutput_ = zep_.m_lastOutputStep;
+    outputInterval_ = zep_.m_outputInterval;
+    timeStep_ = zep_.m_timeStep;
+    reserved_ = zep_.m_reservedWord;
+    ensemble_ = zep_.m_ensemble;
+    schedule1_ = ScheduleOf(zep_.m_tempControl, zep_.m_temperature, zep_.m_tempStages);
+    // A pressure ensemble's second schedule is the pressure (GPa as stored),
+    // any other's the cell length.
+    if (ensemble_ == 3 || ensemble_ == 4)
+        schedule2_ = ScheduleOf(zep_.m_pressControl, zep_.m_pressure, zep_.m_pressStages);
+    else
+        schedule2_ = ScheduleOf(zep_.m_cellScheduleOn, zep_.m_cellStartValue, zep_.m_cellStages);
+    for (int n : {1, 2}) {
+        const std::size_t count = (n == 1 ? schedule1_ : schedule2_).stages.size();
+        if (count > CnvExp::kMaxStages)
+            Bad(13, Printf("schedule %d has %zu stages, more than %d", n, count, CnvExp::kMaxStages));
     }
 
-    optionWord1_ = in.Int();
-    optionBlock1_ = Chars(in, ZepField::kOptionBlock1);
-    for (auto& v : intOptions_)
-        v = in.Int();
-    doubleOptions_ = Chars(in, ZepField::kOptionWords * 8);
+    alpha_ = zep_.m_alpha;
+    beta_ = zep_.m_beta;
+    gamma_ = zep_.m_gamma;
+    a_ = zep_.m_cellA;
+    b_ = zep_.m_cellB;
+    c_ = zep_.m_cellC;
+    na_ = zep_.m_na;
+    nb_ = zep_.m_nb;
+    nc_ = zep_.m_nc;
+    placementCount_ = zep_.m_placementCount;
+    kindCount_ = zep_.m_molTypeCount;
+    atomKindTotal_ = zep_.m_atomKindTotal;
+    TakeMolKinds();
+    // The template atoms are the first `atoms` atom records.
+    for (std::size_t k = 0; k < kinds_.size(); ++k)
+        if (kinds_[k].atoms > 0 && kinds_[k].templates < 1)
+            Bad(13, Printf("molecule type %zu has no template atoms", k + 1));
+    for (std::size_t k = 0; k < kinds_.size(); ++k) {
+        const MolKind& m = kinds_[k];
+        for (const Bond& b : m.bondRecs)
+            if (b.first < 1 || b.first > m.atoms || b.second < 1 || b.second > m.atoms)
+                Bad(13, Printf("a bond of molecule type %zu names an atom outside the molecule", k + 1));
+    }
+
+    for (const velt::doc::SpSupply* s = zep_.m_spSupplies.head; s; s = s->next) {
+        SpSupply& supply = sp_.emplace_back();
+        supply.value = s->value;
+        supply.int1 = s->words[0];
+        supply.int2 = s->words[1];
+        supply.int3 = s->words[2];
+        for (const SpSupplyItem* item = s->items.head; item; item = item->next)
+            supply.items.emplace_back(item->kind, item->count);
+        std::copy(s->angles, s->angles + 3, supply.angles);
+    }
+    std::copy(zep_.m_spValues, zep_.m_spValues + 5, spValues_);
+
+    // The option blocks as stored: the walk writes back what it read.
+    velt::base::ByteStringWriter options;
+    ZepWalk out(options);
+    zep_.WalkOptions(out);
+    velt::base::ByteReader stored(options.Bytes(), name_ + ".zep");
+    optionWord1_ = stored.Int();
+    optionBlock1_ = stored.Raw(ZepField::kOptionBlock1);
+    stored.Ints(intOptions_.data(), intOptions_.size());
+    doubleOptions_ = stored.Raw(ZepField::kOptionWords * 8);
     intOptions_[12] = runMode_;
     intOptions_[14] = takeOver_;
 
@@ -233,80 +205,34 @@ void Converter::ReadFunctypes(const std::string& path, const std::string& fileNa
     }
 }
 
-std::vector<Function> Converter::ReadTree(velt::base::ByteReader& in)
-{
-    std::vector<Function> functions;
-    const std::int32_t nodes = CountOf(in, in.Int(), ZepField::kTreeNode);
-    for (std::int32_t n = 0; n < nodes; ++n) {
-        in.Int(); // library node id
-        const std::int32_t count = CountOf(in, in.Int(), ZepField::kFunction);
-        for (std::int32_t f = 0; f < count; ++f) {
-            Function fn;
-            fn.kind = in.Int();
-            in.Skip(ZepField::kFunctionName);
-            fn.formula = Chars(in, ZepField::kFormula);
-            fn.atomCount = in.Int();
-            fn.paramCount = in.Int();
-            if (fn.atomCount < 0)
-                in.Fail("bad counts");
-            in.Skip(std::int64_t(ZepField::kParamName) * CountOf(in, fn.paramCount, ZepField::kParamName));
-            fn.groups.resize(static_cast<std::size_t>(CountOf(in, in.Int(), ZepField::kGroup)));
-            for (auto& g : fn.groups) {
-                g.id = in.Int();
-                g.terms.resize(static_cast<std::size_t>(CountOf(in, in.Int(), 4 + 4 * std::int64_t(fn.atomCount))));
-                for (auto& term : g.terms) {
-                    term.atoms.resize(static_cast<std::size_t>(fn.atomCount));
-                    for (auto& a : term.atoms)
-                        a = in.Int();
-                    term.flag = in.Int();
-                    if (term.flag == 1) {
-                        term.params.resize(static_cast<std::size_t>(CountOf(in, fn.paramCount, sizeof(double))));
-                        for (auto& p : term.params)
-                            p = in.Double();
-                    }
-                }
-            }
-            functions.push_back(std::move(fn));
-        }
-    }
-    return functions;
-}
-
 void Converter::ReadRest(velt::base::ByteReader& in)
 {
-    in.Int(); // default entry kind
-    interCutoff_ = in.Double();
-    in.Double(); // intramolecular cut-off
-    in.Double(); // entry default value
-    headerWord_ = in.Int();
-    headerValue_ = in.Double();
-
-    const bool twoValues = MagicNo::IsZepV2OrAfter(magic_);
-    entries_.resize(
-        static_cast<std::size_t>(CountOf(in, in.Int(), twoValues ? ZepField::kEntry : ZepField::kOldEntry)));
-    for (auto& e : entries_) {
-        e.kind = in.Int();
-        if (e.kind == 3)
-            e.kind = 2;
-        e.cutoff = in.Double();
-        e.word = in.Int();
-        e.value1 = in.Double();
-        e.value2 = twoValues ? in.Double() : e.value1;
-        in.Skip(4 + ZepField::kLibraryName); // library index and name
-        e.terms.resize(static_cast<std::size_t>(CountOf(in, in.Int(), ZepField::kEntryTerm)));
-        for (auto& t : e.terms) {
-            in.Skip(ZepField::kTermName);
-            t.id = in.Int();
-            t.switch1 = in.Int();
-            t.switch2 = in.Int();
-        }
-        e.writtenKind = e.kind;
+    ZepWalk io(in, ZepWalk::Read::asStored);
+    zep_.ReadZepPotentialPart(io, MagicNo::IsZepV2OrAfter(magic_) != 0);
+    interCutoff_ = zep_.m_interCutoff;
+    headerWord_ = zep_.m_headerWord;
+    headerValue_ = zep_.m_headerValue;
+    for (const PotTableEntry* e = zep_.m_potTable.head; e; e = e->next) {
+        PotEntry& entry = entries_.emplace_back();
+        entry.kind = e->kind;
+        entry.cutoff = e->cutoff;
+        entry.word = e->word;
+        entry.value1 = e->value1;
+        entry.value2 = e->value2;
+        for (const PotEntryTerm* t = e->terms.head; t; t = t->next)
+            entry.terms.push_back(EntryTerm {t->id, t->switch1, t->switch2});
+        entry.writtenKind = entry.kind;
     }
-    tree1_ = ReadTree(in);
-    tree2_ = ReadTree(in);
-    for (auto& m : kinds_)
-        for (std::int32_t a = 0; a < m.atoms; ++a)
-            m.atomRecs[static_cast<std::size_t>(a)].charge = in.Double();
+    tree1_ = TreeOf(zep_.m_tree1);
+    tree2_ = TreeOf(zep_.m_tree2);
+    // The charges of each type's first template molecule, stored again last.
+    std::size_t k = 0;
+    for (const MolTypeRec* rec = zep_.m_molTypes.head; rec; rec = rec->next, ++k) {
+        std::size_t a = 0;
+        for (const MolTypeAtom* atom = rec->atomList.head; atom && a < std::size_t(rec->atoms); atom = atom->next, ++a)
+            kinds_[k].atomRecs[a].charge = atom->charge;
+    }
+    zep_ = ZepDocFields();
 }
 
 } // namespace cnvexp

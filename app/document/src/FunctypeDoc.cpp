@@ -1,6 +1,6 @@
 #include "VeltDocument/FunctypeDoc.h"
 
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/File.h"
 #include "VeltDocument/TextCursor.h"
 

@@ -3,6 +3,7 @@
 #include "VeltDocument/CZepDoc.h"
 
 #include "platform/File.h"
+#include "VeltBS/ByteCodec.h"
 #include "VeltBS/CFile64.h"
 #include "VeltDB/KesDbSim.h"
 #include "VeltDB/MagicNo.h"
@@ -64,12 +65,6 @@ bool ReadAllBytes(int fd, unsigned char* p, std::size_t n, std::int64_t at)
     return true;
 }
 
-std::int32_t BigInt(const unsigned char* p)
-{
-    return static_cast<std::int32_t>(std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
-                                     std::uint32_t(p[3]));
-}
-
 struct Fd {
     int fd = -1;
     ~Fd()
@@ -101,8 +96,9 @@ bool StepsFillFile(const KesDbSim& s, int fd, std::int64_t length)
             unsigned char word[4];
             if (!ReadAllBytes(fd, word, 4, at))
                 return false;
-            const std::int64_t n = BigInt(word);
-            if (n < 0 || at + 8 + n > length || !ReadAllBytes(fd, word, 4, at + 4 + n) || BigInt(word) != n)
+            const std::int64_t n = velt::base::LoadBigInt(word);
+            if (n < 0 || at + 8 + n > length || !ReadAllBytes(fd, word, 4, at + 4 + n) ||
+                velt::base::LoadBigInt(word) != n)
                 return false;
             at += 8 + n;
         }
@@ -356,15 +352,16 @@ int MrgSim::ConvertSteps(const KesDbSim& source, int in, int out, const KesDbSim
     std::vector<unsigned char> step(stepBytes);
     std::vector<unsigned char> merged;
     auto frame = [&merged](std::uint32_t n) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            merged.push_back(static_cast<unsigned char>(n >> shift));
+        merged.resize(merged.size() + 4);
+        velt::base::StoreBig32(merged.data() + merged.size() - 4, n);
     };
     const std::uint32_t first = 4 * static_cast<std::uint32_t>(layout.monitorCount);
     const std::uint32_t second = 4 * static_cast<std::uint32_t>(layout.extraCount);
     for (int s = 0; s < source.storedSteps; ++s) {
         if (!ReadAllBytes(in, step.data(), stepBytes, source.headerSize + std::int64_t(s) * source.stepSize))
             return kPreviousFailed;
-        if (BigInt(step.data()) != 24 || BigInt(step.data() + 28) != 24 || BigInt(step.data() + 32) != 36)
+        if (velt::base::LoadBigInt(step.data()) != 24 || velt::base::LoadBigInt(step.data() + 28) != 24 ||
+            velt::base::LoadBigInt(step.data() + 32) != 36)
             return kPreviousFailed;
         merged.clear();
         frame(first);

@@ -158,13 +158,15 @@ std::size_t LastBlockStart(const std::string& bytes, const std::string& name)
 
 // ------------------------------------------------------------------- blocks
 
-void CZepDoc::WalkRun(ZepWalk& io)
+void ZepDocFields::WalkRun(ZepWalk& io)
 {
     io.Chars(m_previousName, static_cast<std::size_t>(MagicNo::GetFileTitleLength(m_magic)), "previous-run name");
     io.Chars(m_date, ZepField::kDate, "date");
     io.Chars(m_comment1, ZepField::kComment1, "comment");
     io.Chars(m_comment2, ZepField::kComment2, "comment");
-    io.Unread(m_previousName[0] != '\0' ? 1 : 0, "continuation word");
+    // Derived from the name: a continuation has a previous run.
+    int continuation = m_previousName[0] != '\0' ? 1 : 0;
+    io.Unread(continuation, "continuation word");
     io.Int(m_totalSteps, "total steps");
     io.Int(m_firstOutputStep, "first output step");
     io.Int(m_lastOutputStep, "last output step");
@@ -186,7 +188,7 @@ void CZepDoc::WalkRun(ZepWalk& io)
     }
 }
 
-void CZepDoc::WalkCell(ZepWalk& io, int& version, int& typeCount)
+void ZepDocFields::WalkCell(ZepWalk& io, int& version, int& typeCount)
 {
     io.Int(version, "cell-block version");
     for (double* v : {&m_alpha, &m_beta, &m_gamma})
@@ -200,7 +202,7 @@ void CZepDoc::WalkCell(ZepWalk& io, int& version, int& typeCount)
     io.Int(m_atomKindTotal, "atom-kind total");
 }
 
-void CZepDoc::WalkTypeHeads(ZepWalk& io)
+void ZepDocFields::WalkTypeHeads(ZepWalk& io)
 {
     for (MolTypeRec* rec = m_molTypes.head; rec; rec = rec->next) {
         io.Chars(rec->name, ZepField::kTypeName, "molecule-type name");
@@ -214,7 +216,7 @@ void CZepDoc::WalkTypeHeads(ZepWalk& io)
     }
 }
 
-void CZepDoc::WalkTypeRecords(ZepWalk& io)
+void ZepDocFields::WalkTypeRecords(ZepWalk& io)
 {
     for (MolTypeRec* rec = m_molTypes.head; rec; rec = rec->next)
         io.List(rec->atomList, Records(io, rec->templates, rec->atoms, ZepField::kTypeAtom, "atom records"),
@@ -247,7 +249,7 @@ void CZepDoc::WalkTypeRecords(ZepWalk& io)
     }
 }
 
-void CZepDoc::WalkPlacements(ZepWalk& io, bool full)
+void ZepDocFields::WalkPlacements(ZepWalk& io, bool full)
 {
     const std::int64_t size = full ? ZepField::kPlacement : ZepField::kOldPlacement;
     for (MolTypeRec* rec = m_molTypes.head; rec; rec = rec->next)
@@ -263,7 +265,7 @@ void CZepDoc::WalkPlacements(ZepWalk& io, bool full)
         });
 }
 
-void CZepDoc::WalkSupplies(ZepWalk& io)
+void ZepDocFields::WalkSupplies(ZepWalk& io)
 {
     io.Count(m_spSupplyCount, ZepField::kSupply, "Sp supply count");
     io.List(m_spSupplies, m_spSupplyCount, [&](SpSupply& s) {
@@ -287,7 +289,7 @@ void CZepDoc::WalkSupplies(ZepWalk& io)
 
 // Three option blocks: 42 values after option word 1, 128 ints, 128 doubles.
 // Values the document does not take back on reading keep its own.
-void CZepDoc::WalkOptions(ZepWalk& io)
+void ZepDocFields::WalkOptions(ZepWalk& io)
 {
     io.Int(m_optionWord1, "option");
     io.Int(m_otherValue3, "option");
@@ -324,9 +326,12 @@ void CZepDoc::WalkOptions(ZepWalk& io)
     io.Ints(m_optionWords12to13, "option");
     io.Int(m_optionWord14, "option");
     io.Unread(m_optionWord15, "option");
-    // The stored switch decides whether the first field value is taken.
+    // The stored switch decides whether the document takes the first field
+    // value.
     int restore = m_restoreSwitch;
     io.Int(restore, "option");
+    if (io.AsStored())
+        m_restoreSwitch = restore;
     io.Int(m_potentialSwitch, "option");
     io.Int(m_fileSwitch1, "option");
     io.Int(m_constraintMethod, "option");
@@ -342,14 +347,14 @@ void CZepDoc::WalkOptions(ZepWalk& io)
     io.Unread(m_optionValue14, "option");
     double field0 = m_fieldValues[0];
     io.Double(field0, "field value");
-    if (!io.Reading() || restore == 1)
+    if (!io.Reading() || io.AsStored() || restore == 1)
         m_fieldValues[0] = field0;
     for (int i = 1; i < 17; ++i)
         io.Double(m_fieldValues[i], "field value");
     io.Doubles(m_optionTable2, "option table");
 }
 
-void CZepDoc::WalkEntries(ZepWalk& io, bool twoValues)
+void ZepDocFields::WalkEntries(ZepWalk& io, bool twoValues)
 {
     io.Unread(m_defaultEntryKind, "default entry kind");
     io.Double(m_interCutoff, "intermolecular cut-off");
@@ -385,7 +390,7 @@ void CZepDoc::WalkEntries(ZepWalk& io, bool twoValues)
     });
 }
 
-void CZepDoc::WalkTrees(ZepWalk& io)
+void ZepDocFields::WalkTrees(ZepWalk& io)
 {
     for (auto [tree, count] : {std::pair {&m_tree1, &m_tree1Count}, std::pair {&m_tree2, &m_tree2Count}}) {
         if (!io.Reading())
@@ -396,13 +401,84 @@ void CZepDoc::WalkTrees(ZepWalk& io)
 }
 
 // The charges of the first template molecule of each type, again.
-void CZepDoc::WalkCharges(ZepWalk& io)
+void ZepDocFields::WalkCharges(ZepWalk& io)
 {
     for (MolTypeRec* rec = m_molTypes.head; rec; rec = rec->next) {
         int i = 0;
         for (MolTypeAtom* a = rec->atomList.head; a && i < rec->atoms; a = a->next, ++i)
             io.Double(a->charge, "charge");
     }
+}
+
+// ------------------------------------------------------------- read parts
+
+void ZepDocFields::ReadZepFirstPart(ZepWalk& io, bool oldest)
+{
+    ByteReader& r = io.In();
+    const bool v2 = MagicNo::IsZepV2OrAfter(m_magic) != 0;
+    const bool sp = MagicNo::IsZepSp(m_magic) != 0;
+    std::memset(m_previousName, 0, sizeof m_previousName);
+    WalkRun(io);
+    int version = 0, typeCount = 0;
+    WalkCell(io, version, typeCount);
+    // Obsolete cell blocks of old files: the molecule types describe the system.
+    if (version == 2 && !oldest) {
+        r.Skip(16, "old system name");
+        const std::int64_t n = r.Count(r.Int("old atom count"), 48, "old atom count");
+        r.Int("old word");
+        r.Skip(48 * n, "old atoms");
+    } else if ((version == 3 || version == 4) && !oldest) {
+        const std::int64_t kinds = r.Count(r.Int("old kind count"), 36, "old kind count");
+        for (std::int64_t k = 0; k < kinds; ++k) {
+            r.Skip(16, "old kind name");
+            std::int64_t molecules = r.Int("old molecule count");
+            std::int64_t bonds = r.Int("old bond count");
+            r.Int("old word");
+            std::int64_t atoms = r.Int("old atom count");
+            if (molecules < 0 || bonds < 0 || atoms < 0)
+                r.Fail("bad old kind counts");
+            if (atoms > 0 && molecules > static_cast<std::int64_t>(r.Remaining()) / 48 / atoms)
+                r.Fail("bad or missing old atoms");
+            r.Skip(molecules * atoms * 48, "old atoms");
+            r.Skip(bonds * 10, "old bonds");
+        }
+    }
+    const bool oldHead = version == 2 && oldest;
+    if (oldHead && typeCount > 0)
+        --typeCount;
+    m_molTypeCount = static_cast<int>(r.Count(typeCount, ZepField::kTypeHead, "molecule-type count"));
+    for (int i = 0; i < m_molTypeCount; ++i)
+        m_molTypes.Append(new MolTypeRec);
+    if (oldHead) {
+        r.Skip(16, "old system name");
+        m_oldCounts[0] = r.Int("old count");
+        m_oldCounts[1] = r.Int("old count");
+        for (int i = 0; i < 3; ++i)
+            r.Int("old word");
+        if (m_oldCounts[0] < 0 || m_oldCounts[1] < 0)
+            r.Fail("bad old counts");
+    }
+    WalkTypeHeads(io);
+    if (oldHead)
+        r.Skip(48LL * m_oldCounts[1], "old atoms");
+    WalkTypeRecords(io);
+    if (oldHead) {
+        std::int64_t c1 = m_oldCounts[0], c2 = m_oldCounts[1];
+        if (c1 > 0 && c2 > static_cast<std::int64_t>(r.Remaining()) / 28 / c1)
+            r.Fail("bad or missing old records");
+        r.Skip(c1 * c2 * 28, "old records");
+    }
+    WalkPlacements(io, v2);
+    if (sp)
+        WalkSupplies(io);
+    WalkOptions(io);
+}
+
+void ZepDocFields::ReadZepPotentialPart(ZepWalk& io, bool twoValues)
+{
+    WalkEntries(io, twoValues);
+    WalkTrees(io);
+    WalkCharges(io);
 }
 
 // ------------------------------------------------------------------- writer
@@ -498,82 +574,18 @@ CZepDoc::LoadResult CZepDoc::LoadZep(const std::string& bytes, const CString& pa
             return LoadResult::notZep;
         const bool oldest = MagicNo::IsZepOldFormat(m_magic) != 0;
         const bool v2 = MagicNo::IsZepV2OrAfter(m_magic) != 0;
-        const bool sp = MagicNo::IsZepSp(m_magic) != 0;
         head.Int("block length");
         ByteReader r(bytes, fileName.str());
         r.Skip(static_cast<std::int64_t>(oldest ? LastBlockStart(bytes, fileName.str()) : 8), "start of data");
         ZepWalk io(r);
 
-        std::memset(m_previousName, 0, sizeof m_previousName);
-        WalkRun(io);
+        ReadZepFirstPart(io, oldest);
         // The name of the continued run becomes a file name beside this
         // one: only a plain name is taken.
-        {
-            CString name(m_previousName);
-            if (name == "." || name == ".." || name.FindOneOf("/\\") >= 0)
-                r.Fail("the previous-run name is not a plain file name");
-            for (int i = 0; i < name.GetLength(); ++i) {
-                unsigned char c = static_cast<unsigned char>(name[i]);
-                if (c < 0x20 || c == 0x7f)
-                    r.Fail("the previous-run name is not a plain file name");
-            }
-        }
+        if (m_previousName[0] != '\0' && !IsPlainRunName(m_previousName))
+            r.Fail("the previous-run name is not a plain file name");
         m_freshStart = m_previousName[0] == '\0' ? 1 : 0;
-
-        int version = 0, typeCount = 0;
-        WalkCell(io, version, typeCount);
         m_cellVersion = 1;
-        // Obsolete cell blocks of old files: the molecule types describe the system.
-        if (version == 2 && !oldest) {
-            r.Skip(16, "old system name");
-            const std::int64_t n = r.Count(r.Int("old atom count"), 48, "old atom count");
-            r.Int("old word");
-            r.Skip(48 * n, "old atoms");
-        } else if ((version == 3 || version == 4) && !oldest) {
-            const std::int64_t kinds = r.Count(r.Int("old kind count"), 36, "old kind count");
-            for (std::int64_t k = 0; k < kinds; ++k) {
-                r.Skip(16, "old kind name");
-                std::int64_t molecules = r.Int("old molecule count");
-                std::int64_t bonds = r.Int("old bond count");
-                r.Int("old word");
-                std::int64_t atoms = r.Int("old atom count");
-                if (molecules < 0 || bonds < 0 || atoms < 0)
-                    r.Fail("bad old kind counts");
-                if (atoms > 0 && molecules > static_cast<std::int64_t>(r.Remaining()) / 48 / atoms)
-                    r.Fail("bad or missing old atoms");
-                r.Skip(molecules * atoms * 48, "old atoms");
-                r.Skip(bonds * 10, "old bonds");
-            }
-        }
-        const bool oldHead = version == 2 && oldest;
-        if (oldHead && typeCount > 0)
-            --typeCount;
-        m_molTypeCount = static_cast<int>(r.Count(typeCount, ZepField::kTypeHead, "molecule-type count"));
-        for (int i = 0; i < m_molTypeCount; ++i)
-            m_molTypes.Append(new MolTypeRec);
-        if (oldHead) {
-            r.Skip(16, "old system name");
-            m_oldCounts[0] = r.Int("old count");
-            m_oldCounts[1] = r.Int("old count");
-            for (int i = 0; i < 3; ++i)
-                r.Int("old word");
-            if (m_oldCounts[0] < 0 || m_oldCounts[1] < 0)
-                r.Fail("bad old counts");
-        }
-        WalkTypeHeads(io);
-        if (oldHead)
-            r.Skip(48LL * m_oldCounts[1], "old atoms");
-        WalkTypeRecords(io);
-        if (oldHead) {
-            std::int64_t c1 = m_oldCounts[0], c2 = m_oldCounts[1];
-            if (c1 > 0 && c2 > static_cast<std::int64_t>(r.Remaining()) / 28 / c1)
-                r.Fail("bad or missing old records");
-            r.Skip(c1 * c2 * 28, "old records");
-        }
-        WalkPlacements(io, v2);
-        if (sp)
-            WalkSupplies(io);
-        WalkOptions(io);
         m_runMode = 0;
         m_takeOver = 0;
 
@@ -598,7 +610,7 @@ CZepDoc::LoadResult CZepDoc::LoadZep(const std::string& bytes, const CString& pa
         p.Skip(static_cast<std::int64_t>(potStart), "potential data");
         ZepWalk pio(p);
 
-        WalkEntries(pio, v2);
+        ReadZepPotentialPart(pio, v2);
         m_headerWord = 1;
         // Bind the entries: the bonded types first, then pairs or triples.
         m_intraCount = std::min(CountBondedTypes(), m_entryCount);
@@ -615,8 +627,6 @@ CZepDoc::LoadResult CZepDoc::LoadZep(const std::string& bytes, const CString& pa
         if (m_threeBody && m_interCount == n * (n + 1) / 2)
             m_threeBody = 0;
         BindInterEntries(e);
-        WalkTrees(pio);
-        WalkCharges(pio);
     } catch (const velt::base::ByteReadError& e) {
         error = e.what();
         return LoadResult::failed;

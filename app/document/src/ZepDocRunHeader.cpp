@@ -4,6 +4,7 @@
 
 #include "platform/File.h"
 #include "Dynacore/EngineFiles.h"
+#include "VeltBS/ByteCodec.h"
 #include "VeltDB/KesEnv.h"
 
 #include <cstdio>
@@ -27,8 +28,7 @@ int CZepDoc::ReadPreviousRunName(const CString& path, CString& name)
     unsigned char head[8];
     if (std::fread(head, 1, sizeof head, f.get()) != sizeof head)
         return 2;
-    const auto magic = static_cast<int>(std::uint32_t(head[0]) << 24 | std::uint32_t(head[1]) << 16 |
-                                        std::uint32_t(head[2]) << 8 | std::uint32_t(head[3]));
+    const int magic = velt::base::LoadBigInt(head);
     char title[257] = {};
     const auto length = static_cast<std::size_t>(MagicNo::GetFileTitleLength(magic));
     if (std::fread(title, 1, length, f.get()) != length)

@@ -51,10 +51,19 @@ static_assert(kTypeAtom == 48 && kZmatRow == 40 && kPlacement == 80 && kEntry ==
 
 class ZepWalk {
 public:
+    // What a read takes: the document's own view (its units, atom names
+    // padded with blanks, values it derives itself left alone), or every
+    // value as the file stores it, for the engine-input converter.
+    enum class Read { document, asStored };
+
     explicit ZepWalk(velt::base::ByteStringWriter& out) : out_(&out) { }
-    explicit ZepWalk(velt::base::ByteReader& in) : in_(&in) { }
+    explicit ZepWalk(velt::base::ByteReader& in, Read read = Read::document)
+        : in_(&in), asStored_(read == Read::asStored)
+    {
+    }
 
     bool Reading() const { return in_ != nullptr; }
+    bool AsStored() const { return asStored_; }
     velt::base::ByteReader& In() { return *in_; }
 
     void Int(int& v, const char* what)
@@ -91,10 +100,12 @@ public:
         else
             out_->Text(field, width);
     }
-    // A 4-character atom name, blank-padded in memory.
+    // A 4-character atom name, blank-padded in the document.
     void AtomName(char field[5], const char* what)
     {
-        if (in_) {
+        if (asStored_) {
+            in_->Text(field, ZepField::kAtomName, what);
+        } else if (in_) {
             char stored[ZepField::kAtomName + 1];
             in_->Text(stored, ZepField::kAtomName, what);
             CopyAtomName(field, stored);
@@ -105,15 +116,29 @@ public:
     // Stored as v * factor (a unit change), read back divided.
     void Scaled(double& v, double factor, const char* what)
     {
-        if (in_) {
+        if (asStored_) {
+            v = in_->Double(what);
+        } else if (in_) {
             v = in_->Double(what) / factor;
         } else {
             out_->Double(v * factor);
         }
     }
     // Values that the document writes but does not take back on reading.
-    void Unread(int v, const char* what) { Int(v, what); }
-    void Unread(double v, const char* what) { Double(v, what); }
+    void Unread(int& v, const char* what)
+    {
+        int stored = v;
+        Int(stored, what);
+        if (asStored_)
+            v = stored;
+    }
+    void Unread(double& v, const char* what)
+    {
+        double stored = v;
+        Double(stored, what);
+        if (asStored_)
+            v = stored;
+    }
     // A count of records of at least recordBytes each: written as it is,
     // read and checked against the bytes left.
     void Count(int& n, std::int64_t recordBytes, const char* what)
@@ -142,6 +167,7 @@ public:
 private:
     velt::base::ByteStringWriter* out_ = nullptr;
     velt::base::ByteReader* in_ = nullptr;
+    bool asStored_ = false;
 };
 
 } // namespace velt::doc

@@ -63,6 +63,40 @@ TEST(CnvExpEngine, EngineReaderAcceptsTheArgonPair)
     EXPECT_EQ(std::string(in.restartBytes.begin(), in.restartBytes.end()), restart);
 }
 
+// The converter reads the .zep through the document's walk, but takes every
+// value as stored: what the document converts, pads or drops on its own
+// reading reaches the engine unchanged.
+TEST(CnvExpEngine, ValuesTheDocumentDropsOrConvertsReachTheEngineAsStored)
+{
+    ZepFixture z = ArgonPair();
+    z.types[0].atomRecs[0].name = "Ar"; // zero-padded, not blank-padded
+    z.ensemble = 4;
+    z.secondStart = 0.25; // GPa
+    z.headerWord = 0;
+    z.headerValue = 2.5;
+    z.optionValue9 = 7.5;
+    z.optionValue11 = 3e-4;
+    z.intOptions[6] = 4; // option word 15
+    z.intOptions[7] = 0; // the document keeps its own first field value
+    z.doubleOptions[0] = 9.0;
+    z.doubleOptions[1] = 2.75;
+    z.continuation = 1; // without a previous run: the engine would refuse it
+
+    EngineInput in = ConvertAndRead(z, "argon");
+    ASSERT_EQ(in.kinds.size(), 1u);
+    EXPECT_EQ(in.kinds[0].atomName, (std::vector<std::string> {"Ar", "Ar  "}));
+    EXPECT_EQ(in.schedule2.values.at(0), 0.25);
+    EXPECT_EQ(in.chargeSwitch, 0);
+    EXPECT_EQ(in.headerValue, 2.5);
+    EXPECT_EQ(in.ConditionDouble(19), 7.5);
+    EXPECT_EQ(in.ConditionDouble(36), 3e-4);
+    EXPECT_EQ(in.intOptions[6], 4);
+    EXPECT_EQ(in.intOptions[7], 0);
+    EXPECT_EQ(in.doubleOptions[0], 9.0);
+    EXPECT_EQ(in.doubleOptions[1], 2.75);
+    EXPECT_EQ(in.continuation, 0) << "a continuation exactly when a restart is appended";
+}
+
 TEST(CnvExpEngine, EngineReaderAcceptsTablesAndConstraints)
 {
     ZepFixture z;

@@ -180,6 +180,7 @@ struct ZepFixture {
     std::array<std::int32_t, 128> intOptions {};
     std::array<double, 128> doubleOptions {};
     std::int32_t optionWord3 = 0, optionWord4 = 0, optionWord5 = 1000;
+    double optionValue9 = 1.0, optionValue11 = 1e-5; // option values 19 and 31
     double interCutoff = 5.0;
     std::int32_t headerWord = 1;
     double headerValue = 1.0;
@@ -205,14 +206,14 @@ struct ZepFixture {
     }
 
     // Option block 1 after option word 1, new-document values.
-    static void OptionBlock1(Bytes& o, std::int32_t w3, std::int32_t w4, std::int32_t w5)
+    void OptionBlock1(Bytes& o) const
     {
         o.Int(5).Double(0.01).Int(27).Double(1.0).Double(1.0).Double(1.0).Double(1.0).Int(1).Int(0);
         for (int i = 0; i < 9; ++i)
             o.Double(0.0);
-        o.Double(1.0).Double(1e-10).Int(100).Double(1e-28).Int(100).Int(3).Int(1).Int(0).Int(0).Int(3);
-        o.Double(3.6e20).Double(40.0).Double(1e-5);
-        o.Int(w3).Int(w4).Int(w5).Int(10);
+        o.Double(optionValue9).Double(1e-10).Int(100).Double(1e-28).Int(100).Int(3).Int(1).Int(0).Int(0).Int(3);
+        o.Double(3.6e20).Double(40.0).Double(optionValue11);
+        o.Int(optionWord3).Int(optionWord4).Int(optionWord5).Int(10);
         o.Double(2.3).Double(3.0);
         for (int i = 0; i < 5; ++i)
             o.Int(1);
@@ -278,7 +279,7 @@ struct ZepFixture {
                 o.Double(v);
         }
         o.Int(optionWord1);
-        OptionBlock1(o, optionWord3, optionWord4, optionWord5);
+        OptionBlock1(o);
         for (auto v : intOptions)
             o.Int(v);
         for (auto v : doubleOptions)

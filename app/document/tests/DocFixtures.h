@@ -2,6 +2,7 @@
 // Small systems and helpers shared by the document tests.
 #include "platform/Resources.h"
 #include "testing/TestEnvironment.h"
+#include "VeltBS/ByteCodec.h"
 #include "VeltDB/KesDbAtomV.h"
 #include "VeltDB/KesDbMolCrystal.h"
 #include "VeltDB/KesDbMolecule.h"
@@ -66,10 +67,8 @@ inline velt::db::KesDbMolecule* Single(const char* kind, const char* atom, doubl
 // word, previous-run name in the title, some bytes after it.
 inline std::string ZepHead(const std::string& previous, std::uint32_t magic = 0xcdb0b3ba)
 {
-    std::string bytes;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes += static_cast<char>(magic >> shift);
-    bytes += std::string(4, '\0');
+    std::string bytes(8, '\0');
+    velt::base::StoreBig32(bytes.data(), magic);
     std::string title = previous;
     title.resize(static_cast<std::size_t>(velt::db::MagicNo::GetFileTitleLength(static_cast<int>(magic))), '\0');
     return bytes + title + std::string(100, '\0');

@@ -1,6 +1,6 @@
 #include "VeltForcefield/PotLibFile.h"
 
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/File.h"
 #include "VeltDocument/TextCursor.h"
 

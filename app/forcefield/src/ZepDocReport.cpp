@@ -7,7 +7,7 @@
 #include "VeltBS/DirManager.h"
 #include "VeltBS/FileStream.h"
 #include "VeltDB/KesEnv.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
 

@@ -1,10 +1,11 @@
 #pragma once
-// The one big-endian codec of the binary files. Every 4-byte int and float
-// and 8-byte double is big-endian on disk; records are framed by their
-// length before and after. ByteWriter appends to a byte buffer; ByteReader
-// walks a byte image and checks every field, count and length against the
-// bytes that remain before it takes or allocates anything. Its errors name
-// the file, the record and the byte offset.
+// The one byte codec of the binary files. Every 4-byte int and float and
+// 8-byte double is big-endian on disk (the live data blocks alone are
+// little-endian); records are framed by their length before and after.
+// ByteWriter appends to a byte buffer; ByteReader walks a byte image and
+// checks every field, count and length against the bytes that remain
+// before it takes or allocates anything. Its errors name the file, the
+// record and the byte offset.
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -71,6 +72,41 @@ inline void StoreBigInt(void* p, std::int32_t v)
 inline void StoreBigDouble(void* p, double v)
 {
     StoreBig64(p, std::bit_cast<std::uint64_t>(v));
+}
+
+// The live data blocks are little-endian: their words in host order.
+inline std::uint32_t LoadLittle32(const void* p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap32(v);
+    return v;
+}
+
+inline void StoreLittle32(void* p, std::uint32_t v)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap32(v);
+    std::memcpy(p, &v, 4);
+}
+
+// Copies count little-endian 4-byte words to host order, or host words to
+// little-endian: the same copy both ways.
+inline void CopyLittleWords32(void* dst, const void* src, std::size_t count)
+{
+    if (count == 0)
+        return;
+    std::memcpy(dst, src, 4 * count);
+    if constexpr (std::endian::native == std::endian::big) {
+        auto* p = static_cast<unsigned char*>(dst);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint32_t w;
+            std::memcpy(&w, p + 4 * i, 4);
+            w = __builtin_bswap32(w);
+            std::memcpy(p + 4 * i, &w, 4);
+        }
+    }
 }
 
 // Big-endian to host order (and back) of count 4- or 8-byte elements in

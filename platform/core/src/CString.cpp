@@ -1,5 +1,5 @@
 #include "platform/CString.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 #include "platform/ui/Application.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/Text.h"

@@ -1,5 +1,5 @@
 #include "platform/ui/DataValidation.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/MessageBox.h"
 
 namespace {

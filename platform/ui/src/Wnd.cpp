@@ -1,5 +1,5 @@
 #include "platform/ui/Wnd.h"
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Text.h"

@@ -151,6 +151,24 @@ struct ZepDocFields : ZepDocSettings {
     CString m_ffString1, m_ffString2; // the force-field pages' own
     int m_ffWord1 = 0, m_ffWord2 = 0;
     int m_oldCounts[2] = {};
+
+    // The blocks of the .zep over these fields, each walked once for
+    // reading and writing (ZepDocFile.cpp). A read goes into fresh fields
+    // with m_magic set, in two parts: from the run header to the options,
+    // after the magic and length words; then the potential part (the oldest
+    // layout keeps it in a companion file).
+    void ReadZepFirstPart(class ZepWalk& io, bool oldest);
+    void ReadZepPotentialPart(ZepWalk& io, bool twoValues);
+    void WalkRun(ZepWalk& io);
+    void WalkCell(ZepWalk& io, int& version, int& typeCount);
+    void WalkTypeHeads(ZepWalk& io);
+    void WalkTypeRecords(ZepWalk& io);
+    void WalkPlacements(ZepWalk& io, bool full);
+    void WalkSupplies(ZepWalk& io);
+    void WalkOptions(ZepWalk& io);
+    void WalkEntries(ZepWalk& io, bool twoValues);
+    void WalkTrees(ZepWalk& io);
+    void WalkCharges(ZepWalk& io);
 };
 
 // What the document needs of the user interface; the main window installs
@@ -408,17 +426,6 @@ private:
     enum class LoadResult { ok, notZep, failed };
     LoadResult LoadFile(const CString& path, CString& error);
     LoadResult LoadZep(const std::string& bytes, const CString& path, CString& error);
-    // The blocks of the .zep, each walked once for reading and writing.
-    void WalkRun(class ZepWalk& io);
-    void WalkCell(ZepWalk& io, int& version, int& typeCount);
-    void WalkTypeHeads(ZepWalk& io);
-    void WalkTypeRecords(ZepWalk& io);
-    void WalkPlacements(ZepWalk& io, bool full);
-    void WalkSupplies(ZepWalk& io);
-    void WalkOptions(ZepWalk& io);
-    void WalkEntries(ZepWalk& io, bool twoValues);
-    void WalkTrees(ZepWalk& io);
-    void WalkCharges(ZepWalk& io);
     void LoadBdl(const CString& path);
     void CarryOverUnreadValues(const CZepDoc& from);
     void SetStages(StageList& list, int n, const int steps[], const double values[]);

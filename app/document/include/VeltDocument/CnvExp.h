@@ -1,8 +1,9 @@
 #pragma once
 // Turns a saved MD input document (.zep) into the MD engine's input (.exp):
 // big-endian length-framed records, with the previous run's restart file
-// appended unchanged for a continuation. Reads the .zep on its own, without
-// the document object, so it can run on the batch queue's worker thread.
+// appended unchanged for a continuation. Reads the .zep through the
+// document's field walk into fields of its own, without the document
+// object, so it can run on the batch queue's worker thread.
 #include "platform/CString.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // A cursor over the bytes of a force-field text file: whole lines (CR LF or
 // LF, cut to the format's line length), then white-space separated items.
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 #include "platform/CString.h"
 
 #include <cerrno>

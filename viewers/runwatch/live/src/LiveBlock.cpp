@@ -1,12 +1,17 @@
 #include "live/LiveBlock.h"
 
+#include "VeltBS/ByteCodec.h"
+
 #include <bit>
-#include <cstring>
 #include <limits>
 
 namespace velt::live {
 
 namespace {
+
+using velt::base::CopyLittleWords32;
+using velt::base::LoadLittle32;
+using velt::base::StoreLittle32;
 
 constexpr std::size_t kHeaderBytes = 32;
 constexpr std::size_t kKindName = 16;
@@ -14,36 +19,18 @@ constexpr std::size_t kAtomName = 4;
 constexpr std::size_t kBondType = 4;
 constexpr std::size_t kWord = 4;
 
-std::uint32_t ToLittle(std::uint32_t w)
-{
-    if constexpr (std::endian::native == std::endian::big)
-        return __builtin_bswap32(w);
-    return w;
-}
-
 // Reads little-endian words at absolute offsets of a block already checked
 // to be long enough.
 class LittleReader {
 public:
     explicit LittleReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) { }
-    std::uint32_t Word(std::size_t at) const
-    {
-        std::uint32_t w;
-        std::memcpy(&w, bytes_.data() + at, kWord);
-        return ToLittle(w);
-    }
+    std::uint32_t Word(std::size_t at) const { return LoadLittle32(bytes_.data() + at); }
     std::int32_t Int(std::size_t at) const { return static_cast<std::int32_t>(Word(at)); }
     float Float(std::size_t at) const { return std::bit_cast<float>(Word(at)); }
     void Floats(std::size_t at, std::size_t count, std::vector<float>& out) const
     {
         out.resize(count);
-        if constexpr (std::endian::native == std::endian::little) {
-            if (count)
-                std::memcpy(out.data(), bytes_.data() + at, count * kWord);
-        } else {
-            for (std::size_t i = 0; i < count; ++i)
-                out[i] = Float(at + i * kWord);
-        }
+        CopyLittleWords32(out.data(), bytes_.data() + at, count);
     }
     // A fixed-width name; trailing blanks and zeros are padding.
     std::string Text(std::size_t at, std::size_t width) const
@@ -68,14 +55,8 @@ public:
     void Float(float v) { Word(std::bit_cast<std::uint32_t>(v)); }
     void Floats(const float* v, std::size_t count)
     {
-        if constexpr (std::endian::native == std::endian::little) {
-            if (count)
-                std::memcpy(p_, v, count * kWord);
-            p_ += count * kWord;
-        } else {
-            for (std::size_t i = 0; i < count; ++i)
-                Float(v[i]);
-        }
+        CopyLittleWords32(p_, v, count);
+        p_ += count * kWord;
     }
     void Text(const std::string& s, std::size_t width)
     {
@@ -84,8 +65,7 @@ public:
     }
     void Word(std::uint32_t w)
     {
-        w = ToLittle(w);
-        std::memcpy(p_, &w, kWord);
+        StoreLittle32(p_, w);
         p_ += kWord;
     }
     std::uint8_t* At() const { return p_; }

@@ -1,5 +1,7 @@
 #include "live/LiveBlock.h"
 
+#include "VeltBS/ByteCodec.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -40,13 +42,12 @@ LiveSnapshot SmallSnapshot()
 
 std::int32_t IntAt(const std::vector<std::uint8_t>& b, std::size_t at)
 {
-    return std::int32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24);
+    return static_cast<std::int32_t>(velt::base::LoadLittle32(b.data() + at));
 }
 
 void PutInt(std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = std::uint8_t(std::uint32_t(v) >> (8 * i));
+    velt::base::StoreLittle32(b.data() + at, static_cast<std::uint32_t>(v));
 }
 
 void ExpectSame(const LiveSnapshot& a, const LiveSnapshot& b)

@@ -1,4 +1,4 @@
-#include "platform/CLocale.h"
+#include "platform/NumericLocale.h"
 
 #include <cstdio>
 #include <cstdlib>
