@@ -9,6 +9,11 @@
 #include "CommandIds.h"
 #include "MdRunRoad.h"
 #include "VeltConditions/CMdOptionDlg.h"
+#include "VeltConditions/CSelectStepDlg.h"
+#include "VeltDocument/CZepDoc.h"
+#include "VeltDocument/ZepText.h"
+#include "platform/MessageBox.h"
+#include "platform/Resources.h"
 
 #include <QTimer>
 
@@ -19,6 +24,9 @@ namespace {
 // The MD option sheet edits the open document; the view follows what it changed.
 void RegisterConditionCommands(MainContext& context)
 {
+    // The document's own questions: the step of a trajectory to import and
+    // the name of a continuation input.
+    InstallConditionHooks();
     CZepView& view = context.view;
     context.commands.Add(ID_MD_OPTION, [&view] {
         CMdOptionDlg sheet(view.GetDocument(), CMdOptionDlg::kCaption, &view);
@@ -72,7 +80,24 @@ void RegisterRunCommands(MainContext& context)
     commands.Add(
         MdRunRoad::ID_STATUS_DIALOG, [r] { r->OnStatusDialog(); },
         [r](CCmdUI& ui) { ui.SetCheck(r->IsStatusDialogVisible() ? 1 : 0); });
-    commands.Add(MdRunRoad::ID_ATOMSCOPE, [r] { r->StartAtomscope(); });
+    // Chosen from the menu, a viewer that does not start says so; after a
+    // run the road starts it without a word.
+    commands.Add(MdRunRoad::ID_ATOMSCOPE, [r] {
+        if (r->StartAtomscope() < 0) {
+            platform::MessageBoxRequest box;
+            box.stringId = MdRunRoad::kMsgToolNotStarted;
+            box.text = doc::ZepText(MdRunRoad::kMsgToolNotStarted, {"Atomscope"});
+            box.type = MB_OK | MB_ICONEXCLAMATION;
+            platform::ShowMessageBox(box);
+        }
+    });
+    // The continuation of a finished run; enabled by the rule table while the
+    // saved input has outputs.
+    commands.Add(ID_PREPARE_RESTART, [&view] {
+        CZepDoc* doc = view.GetDocument();
+        if (doc->PrepareRestart(doc->GetPathName(), doc->GetZeputName()) == 1)
+            view.UpdateRunStatus();
+    });
     commands.Add(MdRunRoad::ID_FILE_HISTORY, [&view, &app] {
         CFileHistoryDlg::Run(*view.GetDocument(), &view, [&app](const CString& path) { app.OpenByExtension(path); });
     });
