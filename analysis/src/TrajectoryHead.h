@@ -14,6 +14,9 @@
 
 namespace velt::analysis {
 
+using db::TrajectoryHeader;
+using db::TrajectoryKind;
+
 // What a reader takes besides the fixed-count layouts.
 struct HeadRules {
     bool changingCount; // the layouts whose atom count changes per frame

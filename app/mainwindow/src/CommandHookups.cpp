@@ -94,8 +94,8 @@ void RegisterRunCommands(MainContext& context)
     // The continuation of a finished run; enabled by the rule table while the
     // saved input has outputs.
     commands.Add(ID_PREPARE_RESTART, [&view] {
-        CZepDoc* doc = view.GetDocument();
-        if (doc->PrepareRestart(doc->GetPathName(), doc->GetZeputName()) == 1)
+        auto* input = view.GetDocument();
+        if (input->PrepareRestart(input->GetPathName(), input->GetZeputName()) == 1)
             view.UpdateRunStatus();
     });
     commands.Add(MdRunRoad::ID_FILE_HISTORY, [&view, &app] {
