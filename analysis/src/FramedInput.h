@@ -4,6 +4,7 @@
 // checks both length words of every record and every field against the
 // bytes that remain before anything is taken from them.
 #include "VeltBS/ByteCodec.h"
+#include "VeltDB/TrajectoryHeaderReader.h"
 #include "analysis/SimReader.h"
 
 #include <cstddef>
@@ -51,12 +52,12 @@ int ReadChecked(const std::string& path, const std::string& where, const std::st
     }
 }
 
-class FramedInput {
+class FramedInput : public velt::db::TrajectoryRecords {
 public:
     FramedInput() = default;
     FramedInput(const FramedInput&) = delete;
     FramedInput& operator=(const FramedInput&) = delete;
-    ~FramedInput() { Close(); }
+    ~FramedInput() override { Close(); }
 
     // Maps the file; false when it cannot be opened.
     bool Open(const std::string& path);
@@ -67,10 +68,10 @@ public:
     std::int64_t Position() const { return image_ ? static_cast<std::int64_t>(image_->Position()) : 0; }
 
     // The leading length word of the next record, without taking it.
-    std::int32_t PeekLength(const char* what);
+    std::int32_t PeekLength(const char* what) override;
     // The next record, which must have `expected` bytes; `what` names it in
     // the message of a fault.
-    base::ByteReader Record(std::int64_t expected, const char* what);
+    base::ByteReader Record(std::int64_t expected, const char* what) override;
 
 private:
     std::string path_;

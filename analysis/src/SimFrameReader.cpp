@@ -45,17 +45,18 @@ int SimFrameReader::ReadHeader()
 
 void SimFrameReader::ReadHeaderRecords()
 {
-    TrajectoryHead head;
+    TrajectoryHeader head;
     ReadTrajectoryHead(*in_, path, HeadRules {true, SimReader::kMaxStepValues}, head);
-    magic = head.magic;
-    changingCount = head.ChangingCount();
+    magic = static_cast<std::uint32_t>(head.magic);
+    changingCount = ChangingCountLayout(head.magic);
     title = std::move(head.title);
-    typeIds = std::move(head.typeIds);
     TakeCommonHead(head, *this);
+    typeIds = TakePerKind(head.kinds, &TrajectoryKind::atomValue);
     // Names end at their first zero byte.
-    atomNames.assign(head.atomNames.size(), {});
-    for (std::size_t k = 0; k < head.atomNames.size(); ++k)
-        for (const std::string& raw : head.atomNames[k])
+    const auto stored = TakePerKind(head.kinds, &TrajectoryKind::atomNames);
+    atomNames.assign(stored.size(), {});
+    for (std::size_t k = 0; k < stored.size(); ++k)
+        for (const std::string& raw : stored[k])
             atomNames[k].push_back(raw.substr(0, raw.find('\0')));
     frameAtoms = atomCount;
     frameMolecules = moleculesPerKind;

@@ -79,28 +79,29 @@ int SimReader::ReadHeader()
 
 void SimReader::ReadHeaderRecords()
 {
-    TrajectoryHead head;
+    TrajectoryHeader head;
     ReadTrajectoryHead(*in, path, HeadRules {false, 6}, head);
-    if (head.storageInterval < 1)
-        throw LayoutFault {"the storage interval is " + std::to_string(head.storageInterval) + "."};
-    magic = static_cast<std::int32_t>(head.magic);
-    storedFrames = CountStoredFrames(head.totalSteps, head.firstStep, head.lastStep, head.storageInterval);
-    secondTimeValue = head.secondTimeValue;
-    layoutValue3 = head.layoutValue3;
-    layoutValue4 = head.layoutValue4;
-    typeId = std::move(head.typeIds);
-    masses = std::move(head.masses);
-    secondValues = std::move(head.secondValues);
-    bondFirst = std::move(head.bondFirst);
-    bondSecond = std::move(head.bondSecond);
-    bondTypes = std::move(head.bondTypes);
-    headerX = std::move(head.startX);
-    headerY = std::move(head.startY);
-    headerZ = std::move(head.startZ);
+    if (head.interval < 1)
+        throw LayoutFault {"the storage interval is " + std::to_string(head.interval) + "."};
+    magic = head.magic;
+    storedFrames = CountStoredFrames(head.totalSteps, head.firstStep, head.lastStep, head.interval);
+    secondTimeValue = head.runFloat;
+    layoutValue3 = head.stepLayout[2];
+    layoutValue4 = head.stepLayout[3];
     TakeCommonHead(head, *this);
-    atomNames.assign(head.atomNames.size(), {});
-    for (std::size_t k = 0; k < head.atomNames.size(); ++k)
-        for (const std::string& raw : head.atomNames[k])
+    typeId = TakePerKind(head.kinds, &TrajectoryKind::atomValue);
+    masses = TakePerKind(head.kinds, &TrajectoryKind::masses);
+    secondValues = TakePerKind(head.kinds, &TrajectoryKind::charges);
+    bondFirst = TakePerKind(head.kinds, &TrajectoryKind::bond1);
+    bondSecond = TakePerKind(head.kinds, &TrajectoryKind::bond2);
+    bondTypes = TakePerKind(head.kinds, &TrajectoryKind::bondTypes);
+    headerX = std::move(head.initX);
+    headerY = std::move(head.initY);
+    headerZ = std::move(head.initZ);
+    const auto stored = TakePerKind(head.kinds, &TrajectoryKind::atomNames);
+    atomNames.assign(stored.size(), {});
+    for (std::size_t k = 0; k < stored.size(); ++k)
+        for (const std::string& raw : stored[k])
             atomNames[k].push_back(AtomName(reinterpret_cast<const unsigned char*>(raw.data())));
 
     const auto nk = static_cast<std::size_t>(kindCount);

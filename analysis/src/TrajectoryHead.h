@@ -1,8 +1,10 @@
 #pragma once
-// The header records of a trajectory, from the magic (or the oldest
-// layout's title) to the starting cell, as both trajectory readers take
-// them: one walk with one set of checks, so the two cannot drift apart.
+// The header records of a trajectory as both trajectory readers take them:
+// the model library's one walk over the records, with the readers' own
+// refusals, so that the readers, the merge and the writer cannot drift
+// apart.
 #include "FramedInput.h"
+#include "VeltDB/TrajectoryWriter.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,28 +14,8 @@
 
 namespace velt::analysis {
 
-struct TrajectoryHead {
-    std::uint32_t magic = 0; // 0 for the oldest layout
-    std::string title;
-    std::int32_t totalSteps = 0, firstStep = 0, lastStep = 0, storageInterval = 0;
-    float timeStep = 0.0f, secondTimeValue = 0.0f;
-    std::int32_t atomCount = 0, kindCount = 0;
-    std::int32_t valueCount = 6, extraFlag = 0, layoutValue3 = 0, layoutValue4 = 3;
-    std::vector<std::string> kindNames;
-    std::vector<std::int32_t> moleculesPerKind, atomsPerMolecule, bondsPerMolecule, typesPerKind;
-    // Per kind, per position of one molecule.
-    std::vector<std::vector<std::int32_t>> typeIds;
-    std::vector<std::vector<std::string>> atomNames; // the 4 bytes as stored
-    std::vector<std::vector<float>> masses, secondValues;
-    // Per kind, per bond.
-    std::vector<std::vector<std::int32_t>> bondFirst, bondSecond;
-    std::vector<std::vector<std::string>> bondTypes;
-    std::vector<float> startX, startY, startZ;
-    float h0[3][3] = {}; // H[row][column]; the cell vectors a, b, c are its columns
-
-    bool Current() const;
-    bool ChangingCount() const;
-};
+using db::TrajectoryHeader;
+using db::TrajectoryKind;
 
 // What a reader takes besides the fixed-count layouts.
 struct HeadRules {
@@ -43,31 +25,52 @@ struct HeadRules {
 
 // Reads the header records; throws FramedInputFault or LayoutFault (see
 // ReadChecked) on a fault.
-void ReadTrajectoryHead(FramedInput& in, const std::string& path, const HeadRules& rules, TrajectoryHead& h);
+void ReadTrajectoryHead(FramedInput& in, const std::string& path, const HeadRules& rules, TrajectoryHeader& h);
 
-// Moves the fields both readers keep under the same names into reader.
-template <class Reader>
-void TakeCommonHead(TrajectoryHead& h, Reader& reader)
+bool ChangingCountLayout(std::int32_t magic);
+
+// One member of every kind, in kind order, moved out of the kinds.
+template <class T>
+std::vector<T> TakePerKind(std::vector<TrajectoryKind>& kinds, T TrajectoryKind::*member)
 {
-    reader.totalSteps = h.totalSteps;
-    reader.firstStep = h.firstStep;
-    reader.lastStep = h.lastStep;
-    reader.storageInterval = h.storageInterval;
-    reader.timeStep = h.timeStep;
-    reader.atomCount = h.atomCount;
-    reader.kindCount = h.kindCount;
-    reader.valueCount = h.valueCount;
-    reader.extraFlag = h.extraFlag;
-    reader.kindNames = std::move(h.kindNames);
-    reader.moleculesPerKind = std::move(h.moleculesPerKind);
-    reader.atomsPerMolecule = std::move(h.atomsPerMolecule);
-    reader.bondsPerMolecule = std::move(h.bondsPerMolecule);
-    reader.typesPerKind = std::move(h.typesPerKind);
-    std::copy(&h.h0[0][0], &h.h0[0][0] + 9, &reader.h0[0][0]);
+    std::vector<T> values;
+    values.reserve(kinds.size());
+    for (TrajectoryKind& kind : kinds)
+        values.push_back(std::move(kind.*member));
+    return values;
 }
 
 // The cell vectors a, b, c one after another: the matrix column by column.
 void CellFromVectors(const float* cell, float m[3][3]);
+
+// Sets the fields both readers keep under the same names; call it before
+// taking any per-kind table out of h.
+template <class Reader>
+void TakeCommonHead(TrajectoryHeader& h, Reader& reader)
+{
+    reader.totalSteps = h.totalSteps;
+    reader.firstStep = h.firstStep;
+    reader.lastStep = h.lastStep;
+    reader.storageInterval = h.interval;
+    reader.timeStep = h.timeStep;
+    reader.atomCount = h.AtomCount();
+    reader.kindCount = static_cast<std::int32_t>(h.kinds.size());
+    reader.valueCount = h.stepLayout[0];
+    reader.extraFlag = h.stepLayout[1];
+    reader.kindNames.clear();
+    reader.moleculesPerKind.clear();
+    reader.atomsPerMolecule.clear();
+    reader.bondsPerMolecule.clear();
+    reader.typesPerKind.clear();
+    for (const TrajectoryKind& kind : h.kinds) {
+        reader.kindNames.push_back(kind.name);
+        reader.moleculesPerKind.push_back(kind.molecules);
+        reader.atomsPerMolecule.push_back(static_cast<std::int32_t>(kind.masses.size()));
+        reader.bondsPerMolecule.push_back(static_cast<std::int32_t>(kind.bond1.size()));
+        reader.typesPerKind.push_back(kind.distinctNames);
+    }
+    CellFromVectors(h.initCell.data(), reader.h0);
+}
 
 std::string HexWord(std::uint32_t v);
 

@@ -7,6 +7,7 @@ add_library(VeltMdRun STATIC
   src/CFileHistoryDlg.cpp
   src/CMdEstimateDlg.cpp
   src/CMdStatusDlg.cpp
+  src/ImageLists.cpp
   src/MdRunRequest.cpp
   src/MdRunRoad.cpp
   src/UiThreadCall.cpp

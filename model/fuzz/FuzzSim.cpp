@@ -3,6 +3,9 @@
 #include "VeltBS/CFile64.h"
 #include "VeltBS/FsException.h"
 #include "VeltDB/KesDbSim.h"
+#include "VeltDB/TrajectoryHeaderReader.h"
+
+#include <string>
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     ::lseek(fd, 0, SEEK_SET);
+    // The header walk that merges and the analysis readers share.
+    TrajectoryHeader header;
+    try {
+        velt::db::ReadTrajectoryHeader("/proc/self/fd/" + std::to_string(fd), header);
+    } catch (const velt::db::TrajectoryHeaderError&) {
+        // A refused header is an expected outcome, as below.
+    } catch (const velt::base::ByteReadError&) {
+    }
     CFile64 file(fd, TRUE);
     KesDbSim sim;
     try {

@@ -2,6 +2,7 @@
 
 #include "VeltBS/CFile64.h"
 #include "VeltDB/KesDbSim.h"
+#include "VeltDB/TrajectoryHeaderReader.h"
 #include "VeltDB/TrajectoryWriter.h"
 #include "testing/TestEnvironment.h"
 
@@ -169,4 +170,84 @@ TEST(TrajectoryWriter, RefusesInconsistentHeadersAndStepsBeforeTheHeader)
     h.kinds[0].charges.pop_back();
     EXPECT_THROW(w.WriteHeader(h), TrajectoryWriteError);
     EXPECT_THROW(TrajectoryWriter(env.Path("missing/folder/x.sim")), TrajectoryWriteError);
+}
+
+// The header reader gives back what the writer wrote: encoded again, the
+// bytes are the same, and it ends where the steps begin.
+TEST(TrajectoryHeaderReader, ReadsBackTheWritersHeader)
+{
+    const TrajectoryHeader h = WaterAndArgonHeader();
+    testing_support::TempEnvironment env;
+    const std::string path = env.Path("run.sim");
+    std::int64_t headerBytes = 0;
+    {
+        TrajectoryWriter writer(path);
+        writer.WriteHeader(h);
+        headerBytes = writer.HeaderBytes();
+        std::vector<float> d(std::size_t(7 * h.AtomCount()), 0.25f);
+        TrajectoryStep st;
+        const float* p = d.data();
+        const int n = h.AtomCount();
+        st.x = p, st.y = p + n, st.z = p + 2 * n, st.vx = p + 3 * n, st.vy = p + 4 * n, st.vz = p + 5 * n;
+        st.energy = p + 6 * n;
+        writer.WriteStep(st);
+        writer.Close();
+    }
+    TrajectoryHeader back;
+    EXPECT_EQ(velt::db::ReadTrajectoryHeader(path, back), headerBytes);
+    EXPECT_EQ(TrajectoryWriter::EncodeHeader(back), TrajectoryWriter::EncodeHeader(h));
+    EXPECT_EQ(back.kinds[1].name, "Ar");
+    EXPECT_EQ(back.kinds[0].bondTypes, h.kinds[0].bondTypes);
+    EXPECT_EQ(back.stepLayout, h.stepLayout);
+}
+
+TEST(TrajectoryHeaderReader, RefusesWhatIsNoTrajectoryContradictsItselfOrEndsEarly)
+{
+    testing_support::TempEnvironment env;
+    const std::vector<unsigned char> good = TrajectoryWriter::EncodeHeader(WaterAndArgonHeader());
+    const auto write = [&env](const std::vector<unsigned char>& bytes) {
+        const std::string path = env.Path("bad.sim");
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!bytes.empty())
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        return path;
+    };
+    const auto kindOf = [&write](const std::vector<unsigned char>& bytes) {
+        TrajectoryHeader h;
+        try {
+            velt::db::ReadTrajectoryHeader(write(bytes), h);
+        } catch (const velt::db::TrajectoryHeaderError& e) {
+            return e.GetKind() == velt::db::TrajectoryHeaderError::kNotATrajectory ? "not a trajectory" : "counts";
+        } catch (const velt::base::ByteReadError&) {
+            return "framing";
+        }
+        return "read";
+    };
+    // Byte offsets in the writer's layout: the counts record's atom count,
+    // and the molecules of the first kind in the kinds record.
+    const std::size_t atomCountAt = 12 + 264 + 54 + 88 + 28 + 32 + 4;
+    const std::size_t firstMoleculesAt = atomCountAt + 24 + 8 + 32 + 8;
+    struct Case {
+        const char* what;
+        std::size_t at;
+        std::int32_t value;
+        const char* outcome;
+    } cases[] = {
+        {"a first record of 8 bytes", 0, 8, "not a trajectory"},
+        {"negative atom count", atomCountAt, -1, "counts"},
+        {"atoms the kinds do not hold", atomCountAt, 9, "counts"},
+        {"negative molecules", firstMoleculesAt, -3, "counts"},
+        {"a title record of the wrong length", 12, 255, "framing"},
+    };
+    for (const auto& c : cases) {
+        std::vector<unsigned char> b = good;
+        for (int i = 0; i < 4; ++i)
+            b[c.at + std::size_t(i)] = static_cast<unsigned char>(std::uint32_t(c.value) >> (24 - 8 * i));
+        EXPECT_STREQ(kindOf(b), c.outcome) << c.what;
+    }
+    EXPECT_STREQ(kindOf(good), "read");
+    for (std::size_t cut = 0; cut < good.size(); cut += 7)
+        EXPECT_STRNE(kindOf(std::vector<unsigned char>(good.begin(), good.begin() + std::ptrdiff_t(cut))), "read")
+            << "cut at " << cut;
 }

@@ -7,6 +7,7 @@
 #include "VeltBS/CFile64.h"
 #include "VeltDB/KesDbSim.h"
 #include "VeltDB/MagicNo.h"
+#include "VeltDB/TrajectoryHeaderReader.h"
 #include "VeltDB/TrajectoryWriter.h"
 
 #include <algorithm>
@@ -139,57 +140,34 @@ bool CanConvert(const KesDbSim& source, const KesDbSim& layout)
         source.atomRecordCount == 3 && layout.monitorCount >= 6 && layout.skipCount == 0 && layout.atomRecordCount == 3;
 }
 
-// The merged header: the system and run values of the previous run, the
-// titles and step layout of the new one, both step ranges added.
-bool MergedHeader(const KesDbSim& a, const KesDbSim& b, TrajectoryHeader& h)
+// The merged header: the previous run's header as it is stored, with the
+// titles and step layout of the new run and both step ranges added.
+int MergedHeader(const char* pathA, const char* pathB, TrajectoryHeader& h)
 {
-    const std::int64_t total = std::int64_t(a.totalSteps) + b.totalSteps;
-    const std::int64_t last = std::int64_t(a.lastStep) + b.lastStep;
+    TrajectoryHeader b;
+    try {
+        db::ReadTrajectoryHeader(pathA, h);
+    } catch (...) {
+        return kPreviousFailed;
+    }
+    try {
+        db::ReadTrajectoryHeader(pathB, b);
+    } catch (...) {
+        return kNewFailed;
+    }
+    const std::int64_t total = std::int64_t(h.totalSteps) + b.totalSteps;
+    const std::int64_t last = std::int64_t(h.lastStep) + b.lastStep;
     if (total > std::numeric_limits<std::int32_t>::max() || last > std::numeric_limits<std::int32_t>::max())
-        return false;
-    h.magic = a.spFlag ? MagicNo::GetSimMagicNo4Sp() : MagicNo::GetSimMagicNo4Bk();
+        return kPreviousFailed;
+    h.magic = MagicNo::IsSimSp(h.magic) ? MagicNo::GetSimMagicNo4Sp() : MagicNo::GetSimMagicNo4Bk();
     h.title = b.title;
     h.text46 = b.text46;
     h.text80 = b.text80;
     h.rangeWord = 1;
     h.totalSteps = static_cast<std::int32_t>(total);
-    h.firstStep = a.firstStep;
     h.lastStep = static_cast<std::int32_t>(last);
-    h.interval = a.stepInterval;
-    h.timeStep = a.timeStep;
-    h.runInt1 = a.runInt1;
-    h.runInt2 = a.runInt2;
-    h.runInt3 = a.runInt3;
-    h.runFloat = a.runFloat;
-    for (int k = 0; k < a.kindCount; ++k) {
-        const auto i = static_cast<std::size_t>(k);
-        TrajectoryKind kind;
-        kind.name = a.kindName[i].str();
-        kind.value = a.kindValue[i];
-        kind.molecules = a.moleculeCount[i];
-        kind.distinctNames = a.distinctNameCount[i];
-        kind.atomValue = a.atomValue[i];
-        for (const auto& n : a.atomName[i])
-            kind.atomNames.push_back(n.str());
-        kind.masses = a.atomMass[i];
-        kind.charges = a.atomCharge[i];
-        kind.bond1 = a.bondAtom1[i];
-        kind.bond2 = a.bondAtom2[i];
-        for (const auto& t : a.bondType[i])
-            kind.bondTypes.push_back(t.str());
-        h.kinds.push_back(std::move(kind));
-    }
-    if (h.AtomCount() != a.atomCount)
-        return false;
-    h.initX = a.initX;
-    h.initY = a.initY;
-    h.initZ = a.initZ;
-    // The reader holds the cell vectors as columns; the file as rows.
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            h.initCell[static_cast<std::size_t>(i * 3 + j)] = a.orgH[j][i];
-    h.stepLayout = {b.monitorCount, b.extraCount, b.skipCount, b.atomRecordCount};
-    return true;
+    h.stepLayout = b.stepLayout;
+    return 0;
 }
 
 } // namespace
@@ -302,8 +280,8 @@ int MrgSim::MergeFiles(const char* pathA, const char* pathB, int out)
     }
 
     TrajectoryHeader header;
-    if (!MergedHeader(a, b, header))
-        return kPreviousFailed;
+    if (const int failed = MergedHeader(pathA, pathB, header))
+        return failed;
     std::vector<unsigned char> bytes;
     try {
         bytes = TrajectoryWriter::EncodeHeader(header);

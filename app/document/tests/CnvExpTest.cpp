@@ -384,7 +384,7 @@ TEST(CnvExpConvert, FunctionTablesAndConstraintsFollowTheConstraintMethod)
 {
     // Template positions are fractional in the 10 A cell: constraint lengths are 10 and 10 sqrt 2 A.
     const double r2 = 10.0 * std::sqrt(2.0);
-    const std::vector<BondedCase> cases = {
+    std::vector<BondedCase> cases = {
         {"no constraints",
          0,
          1,
@@ -419,29 +419,17 @@ TEST(CnvExpConvert, FunctionTablesAndConstraintsFollowTheConstraintMethod)
          {2, 3, 3},
          {10.0, 10.0, r2}},
         {"stored 3 reads as the Z-matrix method", 3, 1, {0, 0}, {}, {}, {}, 2, {1, 1, 2}, {2, 3, 3}, {10.0, 10.0, r2}},
-        {"entry word 0 writes method 2 only",
-         0,
-         0,
-         {1, 1},
-         {1, 1, 2, 1},
-         {1, 2, 1, 3, 2, 1, 3},
-         {900.0, 0.5, 900.0, 0.5, 55.0, 104.5},
-         2,
-         {},
-         {},
-         {}},
-        {"entry word 0 with bond constraints",
-         1,
-         0,
-         {0, 1},
-         {1, 1},
-         {2, 1, 3},
-         {55.0, 104.5},
-         2,
-         {1, 1},
-         {2, 3},
-         {10.0, 10.0}},
     };
+    // Entry word 0 writes method 2 whatever is stored; the tables stay as the stored method makes them.
+    const std::pair<std::size_t, const char*> wordZero[] = {{0, "entry word 0 writes method 2 only"},
+                                                            {1, "entry word 0 with bond constraints"}};
+    for (const auto& [from, what] : wordZero) {
+        BondedCase c = cases[from];
+        c.what = what;
+        c.word = 0;
+        c.writtenMethod = 2;
+        cases.push_back(c);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ConvertRun run;

@@ -75,6 +75,10 @@ CFileHistoryDlg::CFileHistoryDlg(CZepDoc* doc, CWnd* parent)
 BOOL CFileHistoryDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    if (auto* tree = GetDlgItemAs<CTreeCtrl>(IDC_TREE)) {
+        m_icons.CreateIcons();
+        tree->SetImageList(&m_icons);
+    }
     BuildTree();
     return TRUE;
 }

@@ -11,6 +11,11 @@
 #include "MdRunRoad.h"
 #include "NaviCommandHookups.h"
 #include "VeltConditions/CMdOptionDlg.h"
+#include "VeltConditions/CSelectStepDlg.h"
+#include "VeltDocument/CZepDoc.h"
+#include "VeltDocument/ZepText.h"
+#include "platform/MessageBox.h"
+#include "platform/Resources.h"
 
 #include <QTimer>
 
@@ -21,6 +26,9 @@ namespace {
 // The MD option sheet edits the open document; the view follows what it changed.
 void RegisterConditionCommands(MainContext& context)
 {
+    // The document's own questions: the step of a trajectory to import and
+    // the name of a continuation input.
+    InstallConditionHooks();
     CZepView& view = context.view;
     context.commands.Add(ID_MD_OPTION, [&view] {
         CMdOptionDlg sheet(view.GetDocument(), CMdOptionDlg::kCaption, &view);
@@ -74,7 +82,24 @@ MdRunRoad& RegisterRunCommands(MainContext& context)
     commands.Add(
         MdRunRoad::ID_STATUS_DIALOG, [r] { r->OnStatusDialog(); },
         [r](CCmdUI& ui) { ui.SetCheck(r->IsStatusDialogVisible() ? 1 : 0); });
-    commands.Add(MdRunRoad::ID_ATOMSCOPE, [r] { r->StartAtomscope(); });
+    // Chosen from the menu, a viewer that does not start says so; after a
+    // run the road starts it without a word.
+    commands.Add(MdRunRoad::ID_ATOMSCOPE, [r] {
+        if (r->StartAtomscope() < 0) {
+            platform::MessageBoxRequest box;
+            box.stringId = MdRunRoad::kMsgToolNotStarted;
+            box.text = doc::ZepText(MdRunRoad::kMsgToolNotStarted, {"Atomscope"});
+            box.type = MB_OK | MB_ICONEXCLAMATION;
+            platform::ShowMessageBox(box);
+        }
+    });
+    // The continuation of a finished run; enabled by the rule table while the
+    // saved input has outputs.
+    commands.Add(ID_PREPARE_RESTART, [&view] {
+        auto* input = view.GetDocument();
+        if (input->PrepareRestart(input->GetPathName(), input->GetZeputName()) == 1)
+            view.UpdateRunStatus();
+    });
     commands.Add(MdRunRoad::ID_FILE_HISTORY, [&view, &app] {
         CFileHistoryDlg::Run(*view.GetDocument(), &view, [&app](const CString& path) { app.OpenByExtension(path); });
     });

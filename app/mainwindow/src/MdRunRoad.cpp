@@ -320,10 +320,10 @@ void MdRunRoad::OnStatusDialog()
         status.ShowDialog();
 }
 
-void MdRunRoad::StartAtomscope()
+int MdRunRoad::StartAtomscope()
 {
-    LaunchTool(KesEnv::GetDir(KesEnv::DIR_PROGRAM), "Atomscope", m_ctx.doc->GetZeputFolder(),
-               m_ctx.doc->GetZeputName());
+    return LaunchTool(KesEnv::GetDir(KesEnv::DIR_PROGRAM), "Atomscope", m_ctx.doc->GetZeputFolder(),
+                      m_ctx.doc->GetZeputName());
 }
 
 int MdRunRoad::LaunchTool(const CString& programFolder, const CString& exe, const CString& folder, const CString& name)

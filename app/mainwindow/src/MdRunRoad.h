@@ -63,6 +63,7 @@ public:
         kMsgMergeFailed = 287,
         kMsgOldFormat = 290,
         kMsgEstimateUnreadable = 297,
+        kMsgToolNotStarted = 299,
     };
 
     explicit MdRunRoad(MdRunContext context);
@@ -88,8 +89,9 @@ public:
     BOOL CanTakeOver() const;
     BOOL IsStatusDialogVisible() const;
 
-    // The trajectory viewer with the document's trajectory.
-    void StartAtomscope();
+    // The trajectory viewer with the document's trajectory; its process id,
+    // or -1 when it could not be started.
+    int StartAtomscope();
     // Starts programFolder/exe without waiting: with the trajectory
     // {folder}/{name}.sim as its one argument in that folder when the file
     // exists, else without arguments in the program folder. The current

@@ -5,6 +5,8 @@
 
 #include "platform/Resources.h"
 
+#include <QTreeWidget>
+
 #include <gtest/gtest.h>
 
 using namespace velt::doc;
@@ -75,6 +77,12 @@ TEST(FileHistoryDlg, ShowsContinuationsUnderTheirRuns)
               (std::vector<CString> {"a", "  b", "    c", longName.c_str(), ("  " + longName + "x").c_str(),
                                      platform::LoadResourceString(5331), "  elsewhere",
                                      platform::LoadResourceString(5339), "  broken", "  sneaky"}));
+    // Inputs and group titles carry their icons.
+    auto* tree = qobject_cast<QTreeWidget*>(dlg.GetDlgItem(CFileHistoryDlg::IDC_TREE)->GetWidget());
+    ASSERT_NE(tree, nullptr);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        EXPECT_FALSE(tree->topLevelItem(i)->icon(0).isNull()) << tree->topLevelItem(i)->text(0).toStdString();
+    EXPECT_FALSE(tree->topLevelItem(0)->child(0)->icon(0).isNull());
 }
 
 TEST(FileHistoryDlg, MarksAndRemovesOutputsAndReturnsTheChoice)

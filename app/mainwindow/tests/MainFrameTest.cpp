@@ -25,6 +25,7 @@
 #include "VeltConditions/ZepNavigator.h"
 #include "VeltWD/PropertyCellDlg.h"
 #include "platform/LocalServer.h"
+#include "platform/ui/Dialog.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/ui/Application.h"
@@ -351,7 +352,15 @@ TEST_F(MainWindowTest, OpensByExtensionWithoutCaseAndImportsOnlyIntoAnUnmodified
 {
     Start();
     const std::string sim = WriteSim("run.SIM");
+    // The step chooser offers the last stored step; OK takes it.
+    int chosen = 0;
+    const auto previous = platform::ui::SetModalDriver([&chosen](CWnd& w) {
+        ++chosen;
+        w.OnCommand(IDOK, 0);
+    });
     app->OpenByExtension(sim.c_str());
+    platform::ui::SetModalDriver(previous);
+    EXPECT_EQ(chosen, 1);
     EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 4);
     EXPECT_EQ(Doc().m_molTypeCount, 1);
     EXPECT_EQ(Frame().GetPaneText(2), "4 atoms");
@@ -1073,4 +1082,50 @@ TEST_F(MainWindowTest, TheNavigatorStartsANewInputOrOpensARecentOne)
     EXPECT_TRUE(Frame().SendCommand(navi::kStartNavigator));
     platform::ui::PumpMessages();
     EXPECT_EQ(pages, 1);
+
+TEST_F(MainWindowTest, EveryRunCommandHasItsMenuItemAndHandlerInExpertMode)
+{
+    platform::RegistryStore().SetDword(kSettingsKey, "RunMode", 2);
+    Start();
+    ASSERT_EQ(Frame().GetCurrentMenuId(), IDR_MENU_EXPERT);
+    for (UINT id : {ID_MD_OPTION, ID_RUN, ID_RUN_CHECK, ID_RUN_ESTIMATE, ID_RUN_TAKE_OVER, ID_RUN_BATCH, ID_RUN_STATUS,
+                    ID_RUN_HISTORY, ID_PREPARE_RESTART, ID_TRAJECTORY_VIEWER}) {
+        EXPECT_TRUE(Frame().MenuHasItem(id)) << id;
+        EXPECT_TRUE(app->Commands().Has(id)) << id;
+    }
+}
+
+TEST_F(MainWindowTest, PreparingTheContinuationOfAFinishedRunSavesTheNewInput)
+{
+    platform::RegistryStore().SetDword(kSettingsKey, "RunMode", 2); // the menu that holds the command
+    Start();
+    doc_test::FillWaterSystem(Doc().GetSystem(), 3);
+    Doc().RebuildMolTypes(TRUE);
+    ASSERT_EQ(Doc().SaveAsInput(env.Path("melt.zep").c_str(), "melt"), 1);
+    // A disabled command is refused.
+    EXPECT_FALSE(Frame().SendCommand(ID_PREPARE_RESTART)) << "no outputs yet";
+    env.WriteFile("melt.sts", "start\n");
+
+    // The restart dialog proposes the next name; OK takes it.
+    bool asked = false;
+    const auto previous = platform::ui::SetModalDriver([&asked](CWnd& w) {
+        asked = true;
+        w.OnCommand(IDOK, 0);
+    });
+    EXPECT_TRUE(Frame().SendCommand(ID_PREPARE_RESTART));
+    platform::ui::SetModalDriver(previous);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(Doc().GetZeputName(), "melt_rst001");
+    EXPECT_EQ(Doc().GetPreviousName(), "melt");
+    EXPECT_EQ(Doc().m_freshStart, 0);
+    EXPECT_TRUE(std::filesystem::exists(env.Path("melt_rst001.zep")));
+    EXPECT_EQ(Frame().GetPaneText(1), "Continuation");
+}
+
+TEST_F(MainWindowTest, ATrajectoryViewerThatCannotStartIsReported)
+{
+    Start();
+    // The test's program folder holds no viewer.
+    EXPECT_TRUE(Frame().SendCommand(ID_TRAJECTORY_VIEWER));
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {299});
 }

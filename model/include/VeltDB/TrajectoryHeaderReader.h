@@ -1,0 +1,60 @@
+#pragma once
+// Reader of a trajectory's header records, the counterpart of
+// TrajectoryWriter::EncodeHeader: one walk from the magic (or the oldest
+// layout's 20-character title) to the starting cell, with the checks that
+// keep every count inside its record. The callers bring the records and
+// may refuse a layout as soon as the values that decide it are read.
+#include "VeltBS/ByteCodec.h"
+#include "VeltDB/TrajectoryWriter.h"
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace velt::db {
+
+// The framed records of a trajectory, each checked against both of its
+// length words; `what` names the record in a fault.
+class TrajectoryRecords {
+public:
+    virtual ~TrajectoryRecords() = default;
+    // The leading length word of the next record, without taking it.
+    virtual std::int32_t PeekLength(const char* what) = 0;
+    // The next record, which must hold `expected` bytes.
+    virtual base::ByteReader Record(std::int64_t expected, const char* what) = 0;
+};
+
+// A header that is not a trajectory's, or whose counts contradict each other.
+class TrajectoryHeaderError : public std::runtime_error {
+public:
+    enum Kind { kNotATrajectory, kImpossibleCounts };
+    TrajectoryHeaderError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) { }
+    Kind GetKind() const { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+// A caller's own refusals, called with what has been read so far: after
+// the magic record, and after the counts record (stepLayout holds its
+// step values) before the counts are checked and used.
+struct TrajectoryHeaderRules {
+    std::function<void(const TrajectoryHeader&)> afterMagic;
+    std::function<void(const TrajectoryHeader&)> afterCounts;
+};
+
+// Whether the magic is of the layouts with a 256-byte title and six counts.
+bool IsCurrentTrajectoryLayout(std::int32_t magic);
+
+// Reads the header records into h. The oldest layout has magic 0; older
+// layouts get the step layout their steps have. Names and titles end at
+// their first zero byte, atom names keep their four bytes. Throws
+// TrajectoryHeaderError, what the records throw, or the rules' exceptions.
+void ReadTrajectoryHeader(TrajectoryRecords& in, TrajectoryHeader& h, const TrajectoryHeaderRules& rules = {});
+
+// The same from a file; answers the header's length in bytes. Throws
+// TrajectoryHeaderError, base::ByteReadError and std::bad_alloc.
+std::int64_t ReadTrajectoryHeader(const std::string& path, TrajectoryHeader& h);
+
+} // namespace velt::db
