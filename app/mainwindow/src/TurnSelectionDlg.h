@@ -6,14 +6,14 @@
 
 namespace velt::mainwin {
 
-class TurnSelectionDlg : public CViewingLocalDlg {
+class TurnSelectionDlg : public velt::wd::CViewingLocalDlg {
 public:
-    explicit TurnSelectionDlg(CZepView* view) : CViewingLocalDlg(view), zepView_(view) { }
+    explicit TurnSelectionDlg(CZepView* view) : velt::wd::CViewingLocalDlg(view), zepView_(view) { }
 
     BOOL OnCommand(UINT id, UINT code) override
     {
         if (id != IDC_APPLY)
-            return CViewingLocalDlg::OnCommand(id, code);
+            return velt::wd::CViewingLocalDlg::OnCommand(id, code);
         ApplyAndCommit();
         return TRUE;
     }
