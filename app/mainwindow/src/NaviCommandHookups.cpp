@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <memory>
 
+using namespace velt::doc;
+
 namespace velt::mainwin {
 
 namespace {

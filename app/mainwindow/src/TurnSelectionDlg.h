@@ -13,7 +13,7 @@ public:
     BOOL OnCommand(UINT id, UINT code) override
     {
         if (id != IDC_APPLY)
-            return CViewingLocalDlg::OnCommand(id, code);
+            return velt::wd::CViewingLocalDlg::OnCommand(id, code);
         ApplyAndCommit();
         return TRUE;
     }

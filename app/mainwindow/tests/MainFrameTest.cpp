@@ -64,6 +64,7 @@ using namespace velt::mainwin;
 using namespace velt::base;
 using namespace velt::db;
 using namespace velt::doc;
+using namespace velt::wd;
 
 using testing_support::ScriptedMessageBoxes;
 using testing_support::TempEnvironment;
@@ -268,13 +269,18 @@ protected:
             it->second(w);
             return;
         }
-        const QPointer<QWidget> window = w.GetWidget();
-        while (window && window->isVisible())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // Shown again as the modal window it would be without a driver.
+        if (auto* dialog = qobject_cast<QDialog*>(w.GetWidget())) {
+            dialog->hide();
+            dialog->exec();
+        }
     }};
-    // The navigator that Standard mode starts with the window: cancelled.
-    bool cancelNavigator = [this] {
+    // Cancelled unless a test says otherwise: the navigator that Standard
+    // mode starts with the window, and the trajectory import's step chooser
+    // (which then takes the last step).
+    bool cancelByDefault = [this] {
         OnModal<CNaviFileDlg>([](CNaviFileDlg& d) { Click(d, IDCANCEL); });
+        OnModal<CSelectStepDlg>([](CSelectStepDlg& d) { Click(d, IDCANCEL); });
         return true;
     }();
 };
