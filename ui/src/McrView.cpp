@@ -197,11 +197,13 @@ void CMcrView::Search()
 
 void CMcrView::ViewAttributes()
 {
-    if (attrLegend_->IsShown())
-        attrLegend_->Hide();
-    else
-        attrLegend_->Show();
+    // The colouring decides: the user may have closed the legend while the
+    // colours stayed, and the legend must explain what is drawn.
     attrColoring_ = !attrColoring_;
+    if (attrColoring_)
+        attrLegend_->Show();
+    else
+        attrLegend_->Hide();
     ViewRefresh();
 }
 

@@ -13,6 +13,8 @@
 #include "VeltWD/PropertyCellDlg.h"
 #include "VeltWD/PropertyCompAttrPg.h"
 #include "VeltWD/PropertyCompGenPg.h"
+#include "VeltWD/MeasureDlg.h"
+#include "VeltWD/ViewAttrDlg.h"
 #include "VeltWD/ViewCompDlg.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
@@ -114,6 +116,12 @@ void CZepView::UpdateRunStatus()
 
 void CZepView::OnUpdate(CDocumentView*, std::intptr_t, void*)
 {
+    CMainView::OnUpdate();
+    // The legend explains the colours of the system that goes now.
+    if (attrColoring_) {
+        attrLegend_->Hide();
+        attrColoring_ = 0;
+    }
     UpdateRunStatus();
     if (doc_)
         doc_->RebuildSystemFromMolTypes();
@@ -172,6 +180,8 @@ ViewState CZepView::GetState() const
     s.backWhite = bg.r == 1 && bg.g == 1 && bg.b == 1;
     s.material = model_.IsMaterialEnabled();
     s.lightSources = renderer_->GetRendererObj()->IsLightSrcEnabled();
+    s.attributesShown = attrColoring_ != 0;
+    s.measuring = measure_->IsShown() != 0;
     return s;
 }
 

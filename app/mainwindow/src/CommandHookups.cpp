@@ -8,6 +8,7 @@
 #include "CZepView.h"
 #include "CommandIds.h"
 #include "MdRunRoad.h"
+#include "ViewCommandHookups.h"
 #include "VeltConditions/CMdOptionDlg.h"
 
 #include <QTimer>
@@ -84,6 +85,7 @@ void HookUpCommands(MainContext& context)
 {
     RegisterConditionCommands(context);
     RegisterRunCommands(context);
+    RegisterViewCommands(context);
 }
 
 } // namespace velt::mainwin
