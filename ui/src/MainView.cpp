@@ -821,7 +821,11 @@ namespace {
 // The repetition preview: a preview window in its parent's client area.
 class PreviewWindow : public CrystalPreview {
 public:
-    PreviewWindow(CWnd* parent, int x, int y, int size) { window_.Create(parent, CRect(x, y, x + size, y + size)); }
+    PreviewWindow(CWnd* parent, int x, int y, int size)
+    {
+        if (window_.Create(parent, CRect(x, y, x + size, y + size)))
+            window_.ShowWindow(SW_SHOW);
+    }
     void Show(DbMolCrystal* crystal) override
     {
         window_.CreateGc(crystal, CPreviewWnd::COLOR_OWN);

@@ -16,6 +16,8 @@
 #include "testing/TestEnvironment.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPrintDialog>
@@ -25,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -91,17 +95,27 @@ protected:
         }
         return runs;
     }
-    void Click(QPoint at)
+    // A mouse event on the view at a device pixel.
+    void Mouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QWidget* w = View().GetHost();
         const double r = w->devicePixelRatioF();
         const QPointF p(at.x() / r, at.y() / r);
-        QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(w, &release);
+        QMouseEvent e(type, p, w->mapToGlobal(p), Qt::LeftButton, buttons, mods);
+        QApplication::sendEvent(w, &e);
+    }
+    void Click(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, mods);
+        Mouse(QEvent::MouseButtonRelease, at, Qt::NoButton, mods);
+    }
+    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, mods);
+        for (int i = 1; i <= 8; ++i)
+            Mouse(QEvent::MouseMove, from + (to - from) * i / 8, Qt::LeftButton, mods);
+        Mouse(QEvent::MouseButtonRelease, to, Qt::NoButton, mods);
+        platform::ui::PumpMessages();
     }
     static bool IsPdf(const std::string& path)
     {
@@ -228,4 +242,89 @@ TEST_F(ViewCommandsTest, PrintsTheViewToTheChosenFile)
     Frame().SendCommand(ID_FILE_PRINT_DIRECT);
     EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {IDS_PRINT_FAILED});
     EXPECT_FALSE(std::filesystem::exists(env.Path("missing")));
+}
+
+// A new user's walk through the view's tools with a picture of each step,
+// for a look by eye: run with VELT_WALKTHROUGH_DIR and VELT_WALKTHROUGH_ZEP.
+TEST_F(ViewCommandsTest, WalkThroughWithPictures)
+{
+    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
+    const char* zep = std::getenv("VELT_WALKTHROUGH_ZEP");
+    if (!dir || !*dir || !zep || !*zep)
+        GTEST_SKIP() << "VELT_WALKTHROUGH_DIR and VELT_WALKTHROUGH_ZEP are not set";
+    const std::string out(dir);
+    int step = 0;
+    auto shot = [&](const char* what) {
+        platform::ui::PumpMessages();
+        char name[32];
+        std::snprintf(name, sizeof name, "%02d-", ++step);
+        Frame().GetMainWindow()->grab().save(QString::fromStdString(out + "/" + name + what + ".png"));
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(QString::fromStdString(out + "/" + name + what + "-screen.png"));
+    };
+    platform::ui::SetModalDriver([](CWnd& w) {
+        if (auto* d = dynamic_cast<CDialog*>(&w))
+            d->EndDialog(IDCANCEL);
+        else if (w.GetWidget())
+            w.GetWidget()->close();
+    });
+    app->OpenByExtension(zep);
+    Frame().SendCommand(ID_STYLE_SOLID);
+    shot("opened");
+
+    QWidget* host = View().GetHost();
+    const double r = host->devicePixelRatioF();
+    const QPoint centre(int(host->width() * r / 2), int(host->height() * r / 2));
+    Frame().SendCommand(ID_VIEW_ROTATE_F);
+    Drag(centre, centre + QPoint(120, 60));
+    shot("turned");
+
+    Frame().SendCommand(ID_VIEW_SELECT);
+    std::vector<QPoint> atoms = DrawnRuns();
+    std::printf("atoms on the middle row: %zu\n", atoms.size());
+    if (!atoms.empty())
+        Click(atoms.front());
+    shot("clicked");
+    if (atoms.size() > 1)
+        Click(atoms.back(), Qt::ControlModifier);
+    shot("ctrl-clicked");
+    Drag(QPoint(5, 5), centre);
+    shot("band");
+    Click(QPoint(5, 5));
+
+    Frame().SendCommand(ID_MEASURE);
+    atoms = DrawnRuns();
+    if (atoms.size() > 1) {
+        Click(atoms.front());
+        Click(atoms.back());
+    }
+    std::printf("measured: %s\n", View().GetMeasureDlg()->GetDlgItemText(velt::wd::CMeasureDlg::IDC_DIST).GetString());
+    shot("measured");
+    Frame().SendCommand(ID_MEASURE);
+
+    std::printf("bitmap: %d\n", View().savetoBitmap((out + "/view").c_str()) ? 1 : 0);
+    QImage(QString::fromStdString(out + "/view.bmp")).save(QString::fromStdString(out + "/view-bmp.png"));
+
+    Frame().SendCommand(ID_VIEW_ROTATE_F);
+    const std::string film = out + "/film.avi";
+    std::printf("film: %d\n", View().BeginAvi(film.c_str(), 12, 6));
+    for (int i = 0; i < 10; ++i) {
+        Drag(centre, centre + QPoint(12, 0));
+        View().WriteAvi();
+    }
+    View().EndAvi();
+    std::printf("film bytes: %lld\n", static_cast<long long>(std::filesystem::file_size(film)));
+    shot("filmed");
+
+    platform::ui::SetModalDriver([&](CWnd& w) {
+        if (auto* setup = qobject_cast<QPrintDialog*>(w.GetWidget())) {
+            setup->printer()->setOutputFormat(QPrinter::PdfFormat);
+            setup->printer()->setOutputFileName(QString::fromStdString(out + "/print.pdf"));
+            setup->reject();
+        }
+    });
+    Frame().SendCommand(ID_FILE_PRINT_SETUP);
+    Frame().SendCommand(ID_FILE_PRINT_DIRECT);
+    std::printf("pdf: %d\n", IsPdf(out + "/print.pdf") ? 1 : 0);
+    EXPECT_TRUE(boxes.Shown().empty());
 }
