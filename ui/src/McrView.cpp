@@ -28,6 +28,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <sstream>
 
 using namespace velt::base;
@@ -436,20 +437,13 @@ void CMcrView::OnLButtonDblClk(UINT flags, CPoint point)
     Default();
 }
 
-bool CMcrView::HasOverlay() const
-{
-    return IsBandShown();
-}
-
-void CMcrView::PaintOverlay(QPainter& painter)
+bool CMcrView::GetBand(CRect& device) const
 {
     if (!IsBandShown())
-        return;
-    // The band inverts what it crosses, as the rubber band always did.
-    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    painter.setPen(QPen(Qt::white, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(QPoint(pressPoint_.x, pressPoint_.y), QPoint(bandEnd_.x, bandEnd_.y)).normalized());
+        return false;
+    device = CRect(std::min(pressPoint_.x, bandEnd_.x), std::min(pressPoint_.y, bandEnd_.y),
+                   std::max(pressPoint_.x, bandEnd_.x), std::max(pressPoint_.y, bandEnd_.y));
+    return true;
 }
 
 } // namespace velt::wd
