@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 using namespace velt::db;
 
 namespace velt::wd {
@@ -30,7 +32,7 @@ const bool registered = [] {
                         {C::kSourceIds[i], Ctl::Static, "", 0, {}, 110},
                         {C::kRepeatedIds[i], Ctl::Static, "", 0, {}, 110}});
     rows.push_back({{C::IDC_PLACE, Ctl::Static, "Preview:", 0, {}, 300}});
-    rows.push_back({{0, Ctl::Static, "", 0, {}, 300, 300}});
+    rows.push_back({{C::IDC_PREVIEW_AREA, Ctl::Static, "", 0, {}, 300, 300}});
     rows.push_back({{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}});
     return platform::ui::RegisterDialogTemplate({C::IDD, "Repeat Cell", false, rows});
 }();
@@ -69,13 +71,13 @@ BOOL CEditSymmetryDlg::OnInitDialog()
             SetDlgItemText(kSourceIds[i], platform::FormatC("(%f)", edge[i]).c_str());
     }
     if (view_) {
-        // The layout places the controls once the dialog has its size.
+        // The preview lives in the square under its label, so that it moves
+        // with it however the layout places the controls.
         GetWidget()->adjustSize();
-        CWnd* place = GetDlgItem(IDC_PLACE);
+        CWnd* area = GetDlgItem(IDC_PREVIEW_AREA);
         CRect rc;
-        place->GetWindowRect(&rc);
-        ScreenToClient(&rc);
-        window_ = view_->CreatePreview(this, rc.left, rc.bottom, rc.Width());
+        area->GetClientRect(&rc);
+        window_ = view_->CreatePreview(area, 0, 0, std::min(rc.Width(), rc.Height()));
     }
     UpdateView();
     return TRUE;

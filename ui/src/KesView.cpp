@@ -130,6 +130,9 @@ void CKesView::Paint()
     ++frames_;
     if (boxShown_)
         PaintPlacementBox();
+    CRect band;
+    if (GetBand(band))
+        PaintXorRect(band.left, band.top, band.right, band.bottom);
     if (HasOverlay()) {
         // The 2D painter draws with the state the scene left unless told:
         // culled faces and depth would hide its rectangles.
@@ -147,9 +150,19 @@ void CKesView::Paint()
 
 void CKesView::PaintPlacementBox()
 {
-    // Drawn with GL in XOR, so it shows on any background and needs no 2D
-    // painter over a frame that may have no scene at all.
     const double r = host_->devicePixelRatioF();
+    PaintXorRect(box_.left * r, box_.top * r, box_.right * r, box_.bottom * r);
+}
+
+bool CKesView::GetBand(CRect&) const
+{
+    return false;
+}
+
+void CKesView::PaintXorRect(double left, double top, double right, double bottom)
+{
+    // Drawn with GL in XOR, so it shows on any background; Qt's GL painter
+    // has no XOR and crashes when asked for one.
     QOpenGLContext::currentContext()->functions()->glUseProgram(0);
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glViewport(0, 0, clientWidth_, clientHeight_);
@@ -169,8 +182,8 @@ void CKesView::PaintPlacementBox()
     glLogicOp(GL_XOR);
     glColor3f(1.0f, 1.0f, 1.0f);
     glLineWidth(1.0f);
-    const double x0 = box_.left * r + 0.5, y0 = box_.top * r + 0.5;
-    const double x1 = box_.right * r + 0.5, y1 = box_.bottom * r + 0.5;
+    const double x0 = left + 0.5, y0 = top + 0.5;
+    const double x1 = right + 0.5, y1 = bottom + 0.5;
     glBegin(GL_LINE_LOOP);
     glVertex2d(x0, y0);
     glVertex2d(x1, y0);

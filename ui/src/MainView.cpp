@@ -12,13 +12,16 @@
 #include "VeltGC/Renderer.h"
 #include "VeltWD/EditDelAroundDlg.h"
 #include "VeltWD/EditExtendCellDlg.h"
+#include "VeltWD/GcDlg.h"
 #include "VeltWD/InsertAtomMolDlg.h"
 #include "VeltWD/PasteSpecialDlg.h"
 #include "VeltWD/PreferenceDlg.h"
+#include "VeltWD/PreviewWnd.h"
 #include "VeltWD/PropertyCellDlg.h"
 #include "VeltWD/PropertyCompAttrPg.h"
 #include "VeltWD/PropertyCompGenPg.h"
 #include "VeltWD/VeltWD.h"
+#include "VeltWD/ViewingLocalDlg.h"
 #include "VeltWD/ViewCompDlg.h"
 #include "platform/ui/PropertySheet.h"
 
@@ -127,9 +130,12 @@ private:
 CMainView::CMainView(BUFFERTYPE type)
     : CMcrView(type), insertDlg_(std::make_unique<CInsertAtomMolDlg>(this)),
       compDlg_(std::make_unique<CViewCompDlg>(this)), cellDlg_(std::make_unique<CPropertyCellDlg>(this)),
-      genPage_(std::make_unique<CPropertyCompGenPg>()), attrPage_(std::make_unique<CPropertyCompAttrPg>())
+      genPage_(std::make_unique<CPropertyCompGenPg>()), attrPage_(std::make_unique<CPropertyCompAttrPg>()),
+      molViewer_(std::make_unique<CGcDlg>(nullptr)), localDlg_(std::make_unique<CViewingLocalDlg>(this))
 {
     SetGcMcr(&model_);
+    // The measuring line is drawn with the system.
+    SetGcEtc(model_.GetEtc());
 }
 
 CMainView::~CMainView()
@@ -496,8 +502,14 @@ int CMainView::ViewComp()
 
 int CMainView::EditRotateSelection()
 {
-    // The local rotation dialog is not part of this view yet.
-    return 0;
+    localDlg_->Show();
+    return 1;
+}
+
+void CMainView::OnUpdate()
+{
+    CMcrView::OnUpdate();
+    localDlg_->Update();
 }
 
 int CMainView::EditExtendCell()
@@ -771,20 +783,65 @@ BOOL CMainView::OnDrop(const platform::DataPackage& data, DROPEFFECT effect, CPo
     return TRUE;
 }
 
-// ------------------------------------------------- what later views supply
+// ------------------------------------------------------- molecule viewer
 
-void CMainView::PreviewMolecule(const KesDbMolecule&, const char*)
+void CMainView::PreviewMolecule(const KesDbMolecule& molecule, const char* caption)
 {
+    CGcDlg& viewer = *molViewer_;
+    // The drawable lets go of the old atoms before they are replaced.
+    viewer.m_gcMol.Create(nullptr);
+    viewer.m_dbMol = molecule;
+    viewer.CreateGcMol();
+    viewer.SetGcMol();
+    viewer.m_strCaption = caption;
+    viewer.Edittable(0);
+    viewer.DoModal();
 }
 
-CString CMainView::ImportMolecule(const char*, const char*, const char*)
+CString CMainView::ImportMolecule(const char* caption, const char* folder, const char* tail)
 {
-    return CString();
+    CGcDlg& viewer = *molViewer_;
+    // The import starts empty, so that closing without a save names nothing.
+    viewer.m_gcMol.Create(nullptr);
+    viewer.m_dbMol = KesDbMolecule();
+    viewer.CreateGcMol();
+    viewer.SetGcMol();
+    viewer.m_strCaption = caption;
+    viewer.m_strFolder = folder;
+    viewer.m_strExtension = tail;
+    viewer.m_strFileName.Empty();
+    viewer.Edittable(1);
+    if (viewer.DoModal() != IDOK)
+        return CString();
+    return viewer.m_strFileName;
 }
 
-std::unique_ptr<CrystalPreview> CMainView::CreatePreview(CWnd*, int, int, int)
+namespace {
+
+// The repetition preview: a preview window in its parent's client area.
+class PreviewWindow : public CrystalPreview {
+public:
+    PreviewWindow(CWnd* parent, int x, int y, int size)
+    {
+        if (window_.Create(parent, CRect(x, y, x + size, y + size)))
+            window_.ShowWindow(SW_SHOW);
+    }
+    void Show(DbMolCrystal* crystal) override
+    {
+        window_.CreateGc(crystal, CPreviewWnd::COLOR_OWN);
+        window_.Init();
+        window_.Draw();
+    }
+
+private:
+    CPreviewWnd window_;
+};
+
+} // namespace
+
+std::unique_ptr<CrystalPreview> CMainView::CreatePreview(CWnd* parent, int x, int y, int size)
 {
-    return nullptr;
+    return std::make_unique<PreviewWindow>(parent, x, y, size);
 }
 
 } // namespace velt::wd

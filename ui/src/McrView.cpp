@@ -28,6 +28,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <sstream>
 
 using namespace velt::base;
@@ -197,11 +198,13 @@ void CMcrView::Search()
 
 void CMcrView::ViewAttributes()
 {
-    if (attrLegend_->IsShown())
-        attrLegend_->Hide();
-    else
-        attrLegend_->Show();
+    // The colouring decides: the user may have closed the legend while the
+    // colours stayed, and the legend must explain what is drawn.
     attrColoring_ = !attrColoring_;
+    if (attrColoring_)
+        attrLegend_->Show();
+    else
+        attrLegend_->Hide();
     ViewRefresh();
 }
 
@@ -434,20 +437,13 @@ void CMcrView::OnLButtonDblClk(UINT flags, CPoint point)
     Default();
 }
 
-bool CMcrView::HasOverlay() const
-{
-    return IsBandShown();
-}
-
-void CMcrView::PaintOverlay(QPainter& painter)
+bool CMcrView::GetBand(CRect& device) const
 {
     if (!IsBandShown())
-        return;
-    // The band inverts what it crosses, as the rubber band always did.
-    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    painter.setPen(QPen(Qt::white, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(QPoint(pressPoint_.x, pressPoint_.y), QPoint(bandEnd_.x, bandEnd_.y)).normalized());
+        return false;
+    device = CRect(std::min(pressPoint_.x, bandEnd_.x), std::min(pressPoint_.y, bandEnd_.y),
+                   std::max(pressPoint_.x, bandEnd_.x), std::max(pressPoint_.y, bandEnd_.y));
+    return true;
 }
 
 } // namespace velt::wd

@@ -35,7 +35,7 @@ void CPreviewWnd::CreateGc(KesDbMolecule* molecule)
     SetDisplayed(&molGc_);
 }
 
-void CPreviewWnd::CreateGc(KesDbMolCrystal* crystal, int colorType)
+void CPreviewWnd::CreateGc(DbMolCrystal* crystal, int colorType)
 {
     crystal_ = crystal;
     if (colorType == COLOR_OWN) {

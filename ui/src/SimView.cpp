@@ -6,6 +6,8 @@
 #include "VeltDB/UDataTransEx.h"
 #include "VeltGC/GcCell.h"
 #include "VeltGC/Renderer.h"
+#include "VeltWD/CommentDlgs.h"
+#include "VeltWD/MeasureDlg.h"
 #include "platform/ui/Text.h"
 
 #include <QFont>
@@ -85,9 +87,12 @@ private:
 CSimView::CSimView(BUFFERTYPE type) : CMcrView(type)
 {
     SetGcMcr(&snapshot_);
+    SetGcEtc(snapshot_.GetEtc());
     snapshot_.EnableMol(1);
     snapshot_.EnableCenter(0);
     snapshot_.EnableVector(0);
+    eraseComment_ = std::make_unique<velt::wd::CEraseCommentDlg>(this, &comments_);
+    drawComment_ = std::make_unique<velt::wd::CDrawCommentDlg>(this, &comments_, eraseComment_.get());
 }
 
 CSimView::~CSimView() = default;
@@ -114,7 +119,16 @@ void CSimView::Draw()
 {
     int counter = 1;
     snapshot_.NumberSubComp(counter);
+    if (measure_->IsShown())
+        measure_->SetGc();
     CKesView::Draw();
+}
+
+void CSimView::OnUpdate()
+{
+    CMcrView::OnUpdate();
+    drawComment_->Update();
+    eraseComment_->Update();
 }
 
 int CSimView::EditCopy()
@@ -130,15 +144,17 @@ int CSimView::EditCopy()
 
 void CSimView::DrawComment()
 {
+    drawComment_->Show();
 }
 
 void CSimView::EraseComment()
 {
+    eraseComment_->Show();
 }
 
 void CSimView::ClearComments()
 {
-    comments_.EraseAll();
+    eraseComment_->ClearAll();
 }
 
 void CSimView::PlaceBars()

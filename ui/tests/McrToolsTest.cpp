@@ -274,6 +274,16 @@ TEST_F(McrToolsTest, AttributeColoursAndBackAgain)
     EXPECT_FLOAT_EQ(element.r, atoms[1]->GetColor().r);
     EXPECT_FLOAT_EQ(element.g, atoms[1]->GetColor().g);
     EXPECT_FLOAT_EQ(element.b, atoms[1]->GetColor().b);
+
+    // The legend closed by the user leaves the colours; the command then
+    // takes them back rather than showing a legend over element colours.
+    view->ViewAttributes();
+    view->GetViewAttrDlg()->OnCancel();
+    EXPECT_TRUE(view->IsAttrColoring());
+    view->ViewAttributes();
+    EXPECT_FALSE(view->IsAttrColoring());
+    EXPECT_FALSE(view->GetViewAttrDlg()->IsShown());
+    EXPECT_FLOAT_EQ(element.g, atoms[1]->GetColor().g);
 }
 
 TEST_F(McrToolsTest, SavesTheSelectionInCartesianCoordinates)

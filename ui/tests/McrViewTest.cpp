@@ -142,6 +142,16 @@ TEST_F(McrViewTest, ClickCtrlClickAndBandSelect)
     Mouse(QEvent::MouseButtonPress, empty, Qt::LeftButton);
     Mouse(QEvent::MouseMove, QPoint(298, 298), Qt::LeftButton);
     EXPECT_TRUE(view->IsBandShown());
+    // The band is painted in XOR over the frame on every repaint meanwhile:
+    // white over the black background along its bottom edge.
+    QApplication::processEvents();
+    {
+        const QImage image = view->GetHost()->RenderImage();
+        int white = 0;
+        for (int y = 296; y <= 300 && y < image.height(); ++y)
+            white += image.pixelColor(150, y) == QColor(Qt::white);
+        EXPECT_GT(white, 0);
+    }
     Mouse(QEvent::MouseButtonRelease, QPoint(298, 298), Qt::NoButton);
     EXPECT_FALSE(view->IsBandShown());
     EXPECT_EQ(0b111, ArgonSelection());

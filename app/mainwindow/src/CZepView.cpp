@@ -18,6 +18,8 @@
 #include "VeltWD/PropertyCellDlg.h"
 #include "VeltWD/PropertyCompAttrPg.h"
 #include "VeltWD/PropertyCompGenPg.h"
+#include "VeltWD/MeasureDlg.h"
+#include "VeltWD/ViewAttrDlg.h"
 #include "VeltWD/ViewCompDlg.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
@@ -132,6 +134,12 @@ void CZepView::UpdateRunStatus()
 
 void CZepView::OnUpdate(CDocumentView*, std::intptr_t, void*)
 {
+    CMainView::OnUpdate();
+    // The legend explains the colours of the system that goes now.
+    if (attrColoring_) {
+        attrLegend_->Hide();
+        attrColoring_ = 0;
+    }
     UpdateRunStatus();
     if (doc_)
         doc_->RebuildSystemFromMolTypes();
@@ -191,6 +199,8 @@ ViewState CZepView::GetState() const
     s.material = model_.IsMaterialEnabled();
     s.attributesShown = IsAttrColoring() != 0;
     s.lightSources = renderer_->GetRendererObj()->IsLightSrcEnabled();
+    s.attributesShown = attrColoring_ != 0;
+    s.measuring = measure_->IsShown() != 0;
     return s;
 }
 

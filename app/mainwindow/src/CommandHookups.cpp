@@ -10,6 +10,7 @@
 #include "EditCommandHookups.h"
 #include "MdRunRoad.h"
 #include "NaviCommandHookups.h"
+#include "ViewCommandHookups.h"
 #include "VeltConditions/CMdOptionDlg.h"
 #include "VeltConditions/CSelectStepDlg.h"
 #include "VeltDocument/CZepDoc.h"
@@ -113,6 +114,9 @@ void HookUpCommands(MainContext& context)
     RegisterConditionCommands(context);
     MdRunRoad& road = RegisterRunCommands(context);
     RegisterEditCommands(context);
+    // The view's own commands answer last: they replace the edit hookups'
+    // handlers of the same ids.
+    RegisterViewCommands(context);
     RegisterNavigatorCommands(context, road);
 }
 

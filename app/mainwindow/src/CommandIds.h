@@ -198,6 +198,7 @@ enum : UINT {
     IDS_MENU_ABOUT = 10010,
     IDS_PANE_ATOMS = 10101,
     IDS_PANE_DENSITY = 10102,
+    IDS_PRINT_FAILED = 10103,
 };
 
 // Private messages of the frame (now direct calls; kept for the record of

@@ -1,7 +1,11 @@
 #include "platform/ui/Printing.h"
 
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Wnd.h"
+
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 namespace platform::ui {
@@ -37,10 +41,49 @@ bool PrintImage(const QImage& image, QPrinter& printer)
     return painter.end();
 }
 
+namespace {
+
+// Runs a Qt dialog, or hands it to the modal driver of tests.
+int Run(QDialog& dialog)
+{
+    if (const ModalDriver& driver = GetModalDriver()) {
+        int result = QDialog::Rejected;
+        QObject::connect(&dialog, &QDialog::finished, &dialog, [&result](int r) { result = r; });
+        dialog.show();
+        CWnd wrapper;
+        wrapper.Attach(&dialog);
+        driver(wrapper);
+        wrapper.Detach();
+        if (dialog.isVisible())
+            dialog.reject();
+        return result;
+    }
+    return dialog.exec();
+}
+
+} // namespace
+
 bool RunPrintDialog(QPrinter& printer, QWidget* parent)
 {
     QPrintDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
+    return Run(dialog) == QDialog::Accepted;
+}
+
+bool RunPrintSetupDialog(QPrinter& printer, QWidget* parent)
+{
+    // The page setup dialog refuses printers that are files, which is all a
+    // machine without a print service has: the printer dialog serves both.
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QPrintDialog::tr("Print Setup"));
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    return Run(dialog) == QDialog::Accepted;
+}
+
+void RunPrintPreview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter&)>& paint)
+{
+    QPrintPreviewDialog dialog(&printer, parent);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter* p) { paint(*p); });
+    Run(dialog);
 }
 
 } // namespace platform::ui

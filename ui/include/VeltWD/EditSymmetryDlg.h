@@ -18,7 +18,8 @@ public:
     static constexpr UINT kUpDownIds[3] = {8025, 8027, 8029};
     static constexpr UINT kSourceIds[3] = {1268, 1269, 1270};
     static constexpr UINT kRepeatedIds[3] = {1265, 1266, 1267};
-    enum : UINT { IDC_PLACE = 1281 };
+    // The preview's label, and the square under it that holds the preview.
+    enum : UINT { IDC_PLACE = 1281, IDC_PREVIEW_AREA = 1282 };
     enum : UINT { IDS_TOO_MANY_ATOMS = 40107 };
 
     explicit CEditSymmetryDlg(SystemView* view, CWnd* parent = nullptr);

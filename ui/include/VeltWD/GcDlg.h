@@ -73,6 +73,7 @@ public:
     void SetGcMcr();
     void EnableContMenu(int on) { m_nContMenu = on; }
     void Edittable(int on) { m_nEditable = on; }
+    int IsEditable() const { return m_nEditable; }
     int IsSaved() const { return m_nSaved; }
 
     BOOL OnInitDialog() override;

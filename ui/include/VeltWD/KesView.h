@@ -145,6 +145,9 @@ protected:
     // paint pass, when HasOverlay answers true.
     virtual bool HasOverlay() const;
     virtual void PaintOverlay(QPainter& painter);
+    // A rectangle (client device pixels) drawn in XOR over the frame, such
+    // as a selection band; false when there is none.
+    virtual bool GetBand(CRect& device) const;
     // Hooks of the GL host: context (re)made, size in device pixels.
     virtual void OnGlInitialize();
     virtual void OnGlResize(int w, int h);
@@ -176,6 +179,7 @@ protected:
 private:
     void Paint();
     void PaintPlacementBox();
+    void PaintXorRect(double left, double top, double right, double bottom);
     QImage Grab();
     bool FilmFrame(std::string& bits);
 

@@ -19,7 +19,9 @@ class KesDbMolCrystal;
 
 namespace velt::wd {
 
+class CGcDlg;
 class CInsertAtomMolDlg;
+class CViewingLocalDlg;
 class CViewCompDlg;
 class CPropertyCellDlg;
 class CPropertyCompGenPg;
@@ -39,6 +41,8 @@ public:
 
     void Init() override;
     void Draw() override;
+    // The document changed: the rotation dialog's window exists (hidden).
+    void OnUpdate() override;
 
     void SymbolStyle() override;
     void SkeletonStyle() override;
@@ -96,8 +100,14 @@ public:
     velt::wd::CPropertyCellDlg* GetCellDlg() const { return cellDlg_.get(); }
     velt::wd::CPropertyCompGenPg* GetGenPage() const { return genPage_.get(); }
     velt::wd::CPropertyCompAttrPg* GetAttrPage() const { return attrPage_.get(); }
+    // The molecule viewer: previews database molecules and imports
+    // structure files into the molecule database.
+    CGcDlg* GetMolViewer() const { return molViewer_.get(); }
+    // Turns the selection by typed angles (EditRotateSelection shows it).
+    CViewingLocalDlg* GetLocalRotationDlg() const { return localDlg_.get(); }
 
     // SystemView
+    velt::wd::SystemView* GetSystemView() override { return this; }
     velt::gc::GcMolCrystal* GetGcMolCrystal() const override;
     velt::gc::UndoGcList* GetUndoList() const override;
     void ViewRefresh() override { CMcrView::ViewRefresh(); }
@@ -134,6 +144,8 @@ protected:
     std::unique_ptr<velt::wd::CPropertyCellDlg> cellDlg_;
     std::unique_ptr<velt::wd::CPropertyCompGenPg> genPage_;
     std::unique_ptr<velt::wd::CPropertyCompAttrPg> attrPage_;
+    std::unique_ptr<CGcDlg> molViewer_;
+    std::unique_ptr<CViewingLocalDlg> localDlg_;
     std::unique_ptr<COleDropTarget> dropTarget_;
 
 private:

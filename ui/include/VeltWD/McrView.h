@@ -110,8 +110,7 @@ protected:
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
-    bool HasOverlay() const override;
-    void PaintOverlay(QPainter& painter) override;
+    bool GetBand(CRect& device) const override;
 
     void SpotStyle(int style);
     CPoint Device(CPoint p) const;

@@ -7,9 +7,7 @@
 #include "VeltWD/KesWnd.h"
 
 namespace velt::db {
-class KesDbMolCrystal;
-}
-namespace velt::db {
+class DbMolCrystal;
 class KesDbMolecule;
 }
 
@@ -26,7 +24,7 @@ public:
     ~CPreviewWnd() override;
 
     void CreateGc(velt::db::KesDbMolecule* molecule);
-    void CreateGc(velt::db::KesDbMolCrystal* crystal, int colorType);
+    void CreateGc(velt::db::DbMolCrystal* crystal, int colorType);
     velt::gc::GcMolecule* GetGcMolecule() { return &molGc_; }
     velt::gc::GcMolCrystal* GetGcMolCrystal() { return &crystalGc_; }
 
@@ -38,7 +36,7 @@ protected:
     void OnRButtonUp(UINT flags, CPoint point) override;
 
 private:
-    velt::db::KesDbMolCrystal* crystal_ = nullptr;
+    velt::db::DbMolCrystal* crystal_ = nullptr;
     velt::gc::GcMolCrystal crystalGc_;
     velt::db::KesDbMolecule* molecule_ = nullptr;
     velt::gc::GcMolecule molGc_;

@@ -12,6 +12,9 @@
 
 namespace velt::wd {
 
+class CDrawCommentDlg;
+class CEraseCommentDlg;
+
 class CSimView : public CMcrView {
 public:
     // Where the bars stand, as fractions of the viewport width.
@@ -32,15 +35,21 @@ public:
     int IsSecondBarShown() const { return bar2Shown_; }
 
     void Init() override;
+    // The frame; an open measuring dialog measures its two atoms again in it.
     void Draw() override;
+    // The document changed: the comment windows exist (hidden).
+    void OnUpdate() override;
 
     // The selection of the frame to the clipboard; 1.
     virtual int EditCopy();
-    // The comment dialogs come with the comment tools; until then these
-    // do nothing.
+    // Show the dialog that places a comment, the one that erases comments;
+    // ClearComments removes every comment from the view and the list.
     virtual void DrawComment();
     virtual void EraseComment();
     virtual void ClearComments();
+
+    velt::wd::CDrawCommentDlg* GetDrawCommentDlg() const { return drawComment_.get(); }
+    velt::wd::CEraseCommentDlg* GetEraseCommentDlg() const { return eraseComment_.get(); }
 
     // Places the bars by the rule above (called before each overlay).
     void PlaceBars();
@@ -58,6 +67,8 @@ protected:
     velt::gc::GcTextInfo textInfo_;
     int bar1Shown_ = 0;
     int bar2Shown_ = 0;
+    std::unique_ptr<velt::wd::CEraseCommentDlg> eraseComment_;
+    std::unique_ptr<velt::wd::CDrawCommentDlg> drawComment_;
 };
 
 } // namespace velt::wd

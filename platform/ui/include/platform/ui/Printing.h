@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <functional>
+
 class QPrinter;
 
 namespace platform::ui {
@@ -17,5 +19,14 @@ bool PrintImage(const QImage& image, QPrinter& printer);
 
 // Runs the print dialog; true when the user chose to print.
 bool RunPrintDialog(QPrinter& printer, QWidget* parent);
+// Runs the printer dialog to choose the printer, paper and orientation for
+// later prints; true on OK. It prints nothing itself.
+bool RunPrintSetupDialog(QPrinter& printer, QWidget* parent);
+// Shows the pages that paint draws on the printer, which the user may
+// print from there.
+void RunPrintPreview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter&)>& paint);
+
+// Tests answer these dialogs through the modal driver (platform/ui/Dialog.h):
+// it gets a window wrapping the open dialog, as for every other dialog.
 
 } // namespace platform::ui
