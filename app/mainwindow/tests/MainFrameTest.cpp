@@ -859,6 +859,7 @@ TEST_F(MainWindowTest, TemplatesSaveTheSystemOrTheConditionsByExtension)
     }
     EXPECT_EQ(keys, numeric);
     EXPECT_TRUE(boxes.Shown().empty());
+}
 
 TEST_F(MainWindowTest, TrajectoriesOpenFromTheFileMenuThroughTheStepChooser)
 {
@@ -1088,6 +1089,7 @@ TEST_F(MainWindowTest, TheNavigatorStartsANewInputOrOpensARecentOne)
     EXPECT_TRUE(Frame().SendCommand(navi::kStartNavigator));
     platform::ui::PumpMessages();
     EXPECT_EQ(pages, 1);
+}
 
 TEST_F(MainWindowTest, EveryRunCommandHasItsMenuItemAndHandlerInExpertMode)
 {
