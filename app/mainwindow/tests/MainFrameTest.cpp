@@ -993,6 +993,7 @@ TEST_F(MainWindowTest, NavigatorChainStopsWhereItsStepsStop)
 
     // The blank cell: the cell's property view opens and the chain ends
     // without a question.
+    OnModal<velt::wd::CPropertyCellDlg>([](velt::wd::CPropertyCellDlg& d) { Click(d, IDCANCEL); });
     Doc().m_freshStart = 1;
     Doc().GetSystem().a = 12.0;
     boxes.Clear();
