@@ -30,16 +30,16 @@ void RegisterAnalysisTemplates()
 }
 
 CAnalysisDlg::CAnalysisDlg(int type, std::string conditionPath)
-    : CDialog(IDD_ANALYSIS), run_(type, std::move(conditionPath))
+    : CDialog(IDD_ANALYSIS), m_run(type, std::move(conditionPath))
 {
     RegisterAnalysisTemplates();
 }
 
 CAnalysisDlg::~CAnalysisDlg()
 {
-    if (worker_.joinable()) {
+    if (m_worker.joinable()) {
         CancelAllAnalyses();
-        worker_.join();
+        m_worker.join();
     }
 }
 
@@ -70,29 +70,29 @@ BOOL CAnalysisDlg::OnCommand(UINT id, UINT code)
 
 void CAnalysisDlg::RunAnalysis()
 {
-    if (running_ || done_)
+    if (m_running || m_done)
         return;
-    SetWindowText(run_.Kind().caption);
-    SetDlgItemText(IDC_TRAJECTORY, run_.DisplayTrajectoryPath().c_str());
-    if (!run_.Prepare()) {
-        AfxMessageBox(run_.Message().c_str(), MB_OK | MB_ICONSTOP);
+    SetWindowText(m_run.Kind().caption);
+    SetDlgItemText(IDC_TRAJECTORY, m_run.DisplayTrajectoryPath().c_str());
+    if (!m_run.Prepare()) {
+        AfxMessageBox(m_run.Message().c_str(), MB_OK | MB_ICONSTOP);
         End(EXIT_FAILED);
         return;
     }
     StartProgress();
-    running_ = true;
-    worker_ = std::thread([this] {
-        result_ = run_.Execute();
-        workerDone_ = true;
+    m_running = true;
+    m_worker = std::thread([this] {
+        m_runResult = m_run.Execute();
+        m_workerDone = true;
     });
 }
 
 void CAnalysisDlg::StartProgress()
 {
-    start_ = std::time(nullptr);
+    m_start = std::time(nullptr);
     char text[32] = "";
     std::tm local {};
-    if (localtime_r(&start_, &local))
+    if (localtime_r(&m_start, &local))
         std::strftime(text, sizeof text, "%H:%M:%S", &local);
     SetDlgItemText(IDC_START_TIME, text);
     SetTimer(1, 100);
@@ -102,30 +102,30 @@ void CAnalysisDlg::OnTimer(UINT_PTR id)
 {
     if (id != 1)
         return;
-    if (running_ && workerDone_) {
-        worker_.join();
-        running_ = false;
-        Finish(result_);
+    if (m_running && m_workerDone) {
+        m_worker.join();
+        m_running = false;
+        Finish(m_runResult);
         return;
     }
-    if (done_ || !running_)
+    if (m_done || !m_running)
         return;
-    const double p = ProgressPercent(run_.Kind().progress());
+    const double p = ProgressPercent(m_run.Kind().progress());
     // 100 % is shown once counted; the run is done when its worker is.
     const int shown = p >= 100.0 ? 100 : static_cast<int>(p);
     if (auto* bar = GetDlgItemAs<CProgressCtrl>(IDC_PROGRESS))
         bar->SetPos(shown);
     SetDlgItemInt(IDC_PERCENT, shown);
     const std::time_t now = std::time(nullptr);
-    const long long elapsed = static_cast<long long>(now - start_);
+    const long long elapsed = static_cast<long long>(now - m_start);
     SetDlgItemInt(IDC_ELAPSED, static_cast<int>(elapsed));
     // A two-phase run names its pass and estimates the second from its start.
     long long estimateFrom = elapsed;
-    if (run_.Kind().secondPass) {
-        const bool second = run_.Phase() == 1;
+    if (m_run.Kind().secondPass) {
+        const bool second = m_run.Phase() == 1;
         SetDlgItemText(IDC_STATUS, platform::LoadResourceString(second ? IDS_MAIN_PASS : IDS_PARTIAL_PASS));
         if (second)
-            estimateFrom = static_cast<long long>(now - run_.PhaseStart());
+            estimateFrom = static_cast<long long>(now - m_run.PhaseStart());
     }
     if (p > 0.0)
         SetDlgItemInt(IDC_REMAINING, RemainingSeconds(p, estimateFrom));
@@ -135,22 +135,22 @@ void CAnalysisDlg::OnTimer(UINT_PTR id)
 
 void CAnalysisDlg::Finish(int result)
 {
-    if (stopConfirmed_ || result == 5) {
+    if (m_stopConfirmed || result == 5) {
         // Stopped: nothing is written, earlier results stay.
         End(EXIT_CANCELLED);
         return;
     }
     if (result != 0) {
-        AfxMessageBox(run_.ResultMessage(result).c_str(), MB_OK | MB_ICONSTOP);
+        AfxMessageBox(m_run.ResultMessage(result).c_str(), MB_OK | MB_ICONSTOP);
         End(AnalysisRun::ExitCodeOf(result));
         return;
     }
-    if (!run_.WriteResults()) {
-        AfxMessageBox(run_.Message().c_str(), MB_OK | MB_ICONSTOP);
+    if (!m_run.WriteResults()) {
+        AfxMessageBox(m_run.Message().c_str(), MB_OK | MB_ICONSTOP);
         End(EXIT_FAILED);
         return;
     }
-    exitCode_ = EXIT_FINISHED;
+    m_exitCode = EXIT_FINISHED;
     ShowFinished();
     const char* close = std::getenv(kCloseWhenFinishedVariable);
     if (close && *close && std::string(close) != "0")
@@ -159,7 +159,7 @@ void CAnalysisDlg::Finish(int result)
 
 void CAnalysisDlg::ShowFinished()
 {
-    done_ = 1;
+    m_done = 1;
     if (auto* bar = GetDlgItemAs<CProgressCtrl>(IDC_PROGRESS))
         bar->SetPos(100);
     SetDlgItemText(IDC_PERCENT, "100");
@@ -171,14 +171,14 @@ void CAnalysisDlg::ShowFinished()
 void CAnalysisDlg::End(int exitCode)
 {
     KillTimer(1);
-    exitCode_ = exitCode;
+    m_exitCode = exitCode;
     EndDialog(exitCode);
 }
 
 void CAnalysisDlg::OnCancel()
 {
-    if (done_) {
-        End(exitCode_);
+    if (m_done) {
+        End(m_exitCode);
         return;
     }
     // The worker waits at its next step while the question is open.
@@ -187,10 +187,10 @@ void CAnalysisDlg::OnCancel()
     Progress::Resume();
     if (answer != IDYES)
         return;
-    done_ = 1;
-    stopConfirmed_ = true;
+    m_done = 1;
+    m_stopConfirmed = true;
     CancelAllAnalyses();
-    if (!running_)
+    if (!m_running)
         End(EXIT_CANCELLED);
 }
 

@@ -52,23 +52,23 @@ public:
     void ShowFinished();
 
     // The program's exit code once the dialog has ended.
-    int ExitCode() const { return exitCode_; }
-    int Done() const { return done_; }
-    bool Running() const { return running_; }
+    int ExitCode() const { return m_exitCode; }
+    int Done() const { return m_done; }
+    bool Running() const { return m_running; }
 
 private:
     void Finish(int result);
     void End(int exitCode);
 
-    AnalysisRun run_;
-    std::thread worker_;
-    std::atomic<bool> workerDone_ {false};
-    std::atomic<int> result_ {0};
-    bool running_ = false;
-    bool stopConfirmed_ = false;
-    int done_ = 0;
-    std::time_t start_ = 0;
-    int exitCode_ = EXIT_FAILED;
+    AnalysisRun m_run;
+    std::thread m_worker;
+    std::atomic<bool> m_workerDone {false};
+    std::atomic<int> m_runResult {0};
+    bool m_running = false;
+    bool m_stopConfirmed = false;
+    int m_done = 0;
+    std::time_t m_start = 0;
+    int m_exitCode = EXIT_FAILED;
 };
 
 } // namespace velt::analysis

@@ -464,7 +464,7 @@ const ConditionLayout* LayoutOf(int kind)
 std::vector<ConditionField> ConditionRecord::Fields()
 {
     std::vector<ConditionField> fields;
-    const ConditionLayout* layout = LayoutOf(kind_);
+    const ConditionLayout* layout = LayoutOf(m_kind);
     if (!layout)
         return fields;
     for (const LineRow& row : layout->rows) {
@@ -484,14 +484,14 @@ std::vector<ConditionField> ConditionRecord::Fields()
 
 void AnalysisCondition::Create(int kind)
 {
-    kind_ = kind;
+    m_kind = kind;
     const ConditionLayout* layout = LayoutOf(kind);
-    record_ = layout ? layout->make(path_) : nullptr;
+    m_record = layout ? layout->make(m_path) : nullptr;
 }
 
 int AnalysisCondition::Read()
 {
-    return record_ ? record_->Read() : 0;
+    return m_record ? m_record->Read() : 0;
 }
 
 // --- the front ends' writer ---

@@ -161,7 +161,7 @@ void CancelAllAnalyses()
         kind.progress().Cancel();
 }
 
-AnalysisRun::AnalysisRun(int type, std::string conditionPath) : type_(type), conditionPath_(std::move(conditionPath))
+AnalysisRun::AnalysisRun(int type, std::string conditionPath) : m_type(type), m_conditionPath(std::move(conditionPath))
 {
 }
 
@@ -170,7 +170,7 @@ AnalysisRun::~AnalysisRun() = default;
 std::string AnalysisRun::DisplayTrajectoryPath() const
 {
     const std::string base =
-        conditionPath_.size() < 5 ? std::string() : conditionPath_.substr(0, conditionPath_.size() - 5);
+        m_conditionPath.size() < 5 ? std::string() : m_conditionPath.substr(0, m_conditionPath.size() - 5);
     return base + ".sim";
 }
 
@@ -178,46 +178,46 @@ bool AnalysisRun::Prepare()
 {
     const AnalysisKind& kind = Kind();
     if (!kind.run) {
-        message_ = conditionPath_ + ": the " + kind.caption + " analysis is not available.";
+        m_message = m_conditionPath + ": the " + kind.caption + " analysis is not available.";
         return false;
     }
     if (kind.precheck) {
-        message_ = kind.precheck();
-        if (!message_.empty())
+        m_message = kind.precheck();
+        if (!m_message.empty())
             return false;
     }
-    if (!Exists(conditionPath_)) {
-        message_ = NotFound(conditionPath_);
+    if (!Exists(m_conditionPath)) {
+        m_message = NotFound(m_conditionPath);
         return false;
     }
-    condition_ = std::make_unique<AnalysisCondition>(conditionPath_.c_str());
-    condition_->Create(kind.conditionKind);
-    if (condition_->Read() != 0) {
-        message_ = conditionPath_ + ": the file cannot be read.";
+    m_condition = std::make_unique<AnalysisCondition>(m_conditionPath.c_str());
+    m_condition->Create(kind.conditionKind);
+    if (m_condition->Read() != 0) {
+        m_message = m_conditionPath + ": the file cannot be read.";
         return false;
     }
-    ConditionRecord* record = condition_->Get();
-    message_ = record->Validate();
-    if (!message_.empty())
+    ConditionRecord* record = m_condition->Get();
+    m_message = record->Validate();
+    if (!m_message.empty())
         return false;
 
     const std::string& trajectory = record->TrajectoryPath();
     if (!Exists(trajectory)) {
-        message_ = NotFound(trajectory);
+        m_message = NotFound(trajectory);
         return false;
     }
     if (kind.ownReader) {
         SimFrameReader frames(trajectory);
         if (frames.ReadHeader() != 0) {
-            message_ = frames.Error();
+            m_message = frames.Error();
             return false;
         }
     } else if (!PrepareReader(trajectory))
         return false;
 
-    if (kind.checkInput && reader_) {
-        message_ = kind.checkInput(*reader_, *record);
-        if (!message_.empty())
+    if (kind.checkInput && m_reader) {
+        m_message = kind.checkInput(*m_reader, *record);
+        if (!m_message.empty())
             return false;
     }
 
@@ -226,17 +226,17 @@ bool AnalysisRun::Prepare()
         for (const auto& out : kind.outputs) {
             std::string path;
             if (out.line == kConditionBaseItmp)
-                path = conditionPath_.substr(0, conditionPath_.size() - 5) + ".itmp";
+                path = m_conditionPath.substr(0, m_conditionPath.size() - 5) + ".itmp";
             for (const auto& f : fields)
                 if (f.line == out.line && f.s)
                     path = *f.s;
-            auto file = std::make_unique<ResultFile>(path.c_str(), reader_.get(), condition_.get());
+            auto file = std::make_unique<ResultFile>(path.c_str(), m_reader.get(), m_condition.get());
             file->Create(out.resultKind);
-            results_.push_back(std::move(file));
+            m_results.push_back(std::move(file));
         }
     } catch (const std::bad_alloc&) {
-        message_ = conditionPath_ + ": not enough memory for the results.";
-        results_.clear();
+        m_message = m_conditionPath + ": not enough memory for the results.";
+        m_results.clear();
         return false;
     }
     return true;
@@ -244,15 +244,15 @@ bool AnalysisRun::Prepare()
 
 bool AnalysisRun::PrepareReader(const std::string& trajectory)
 {
-    reader_ = std::make_unique<SimReader>(trajectory.c_str());
-    if (reader_->ReadHeader() != 0) {
-        message_ = reader_->Error();
+    m_reader = std::make_unique<SimReader>(trajectory.c_str());
+    if (m_reader->ReadHeader() != 0) {
+        m_message = m_reader->Error();
         return false;
     }
-    const ConditionRecord* record = condition_->Get();
-    if (record->LastFrameNeeded() > reader_->FramesAvailable()) {
-        message_ = conditionPath_ + ": the analysis needs frames up to " + std::to_string(record->LastFrameNeeded()) +
-            ", but " + trajectory + " holds " + std::to_string(reader_->FramesAvailable()) + ".";
+    const ConditionRecord* record = m_condition->Get();
+    if (record->LastFrameNeeded() > m_reader->FramesAvailable()) {
+        m_message = m_conditionPath + ": the analysis needs frames up to " + std::to_string(record->LastFrameNeeded()) +
+            ", but " + trajectory + " holds " + std::to_string(m_reader->FramesAvailable()) + ".";
         return false;
     }
     return true;
@@ -261,23 +261,23 @@ bool AnalysisRun::PrepareReader(const std::string& trajectory)
 int AnalysisRun::Execute()
 {
     std::vector<ResultFile*> files;
-    for (auto& f : results_)
+    for (auto& f : m_results)
         files.push_back(f.get());
     const AnalysisKind& kind = Kind();
     try {
-        phase_ = 0;
-        const int result = kind.run(reader_.get(), condition_.get(), files);
+        m_phase = 0;
+        const int result = kind.run(m_reader.get(), m_condition.get(), files);
         if (result != 0 || !kind.secondPass)
             return result;
         // The first pass's results are what the second reads.
         if (!WriteResults()) {
-            kind.progress().Fail(message_);
+            kind.progress().Fail(m_message);
             return ANALYSIS_FAILED;
         }
-        resultsWritten_ = true;
-        phaseStart_ = std::time(nullptr);
-        phase_ = 1;
-        return kind.secondPass(reader_.get(), condition_.get(), files);
+        m_resultsWritten = true;
+        m_phaseStart = std::time(nullptr);
+        m_phase = 1;
+        return kind.secondPass(m_reader.get(), m_condition.get(), files);
     } catch (const std::bad_alloc&) {
         return 4;
     }
@@ -288,10 +288,10 @@ bool AnalysisRun::WriteResults()
     // Every file is written whole under a temporary name first and all are
     // put in place only when all were written, so a failure leaves every
     // earlier result as it was.
-    if (resultsWritten_)
+    if (m_resultsWritten)
         return true;
     std::vector<std::unique_ptr<platform::SafeFileWriter>> files;
-    for (auto& f : results_) {
+    for (auto& f : m_results) {
         if (!f->Writer())
             continue;
         auto w = std::make_unique<platform::SafeFileWriter>(f->Path());
@@ -301,7 +301,7 @@ bool AnalysisRun::WriteResults()
             const std::string text = f->Writer()->Text();
             w->File().Write(text.data(), static_cast<UINT>(text.size()));
         } catch (const CFileException&) {
-            message_ = "Cannot write " + f->Path() + ".";
+            m_message = "Cannot write " + f->Path() + ".";
             return false;
         }
         files.push_back(std::move(w));
@@ -310,7 +310,7 @@ bool AnalysisRun::WriteResults()
         try {
             files[i]->Commit();
         } catch (const CFileException&) {
-            message_ = "Cannot write " + results_[i]->Path() + ".";
+            m_message = "Cannot write " + m_results[i]->Path() + ".";
             return false;
         }
     }
@@ -330,12 +330,12 @@ int AnalysisRun::ExitCodeOf(int result)
 std::string AnalysisRun::ResultMessage(int result) const
 {
     if (result == 4)
-        return conditionPath_ + ": not enough memory for the analysis.";
+        return m_conditionPath + ": not enough memory for the analysis.";
     if (result == ANALYSIS_FAILED && !Kind().progress().Message().empty())
         return Kind().progress().Message();
-    if (reader_ && !reader_->Error().empty())
-        return reader_->Error();
-    return conditionPath_ + ": the analysis failed (" + std::to_string(result) + ").";
+    if (m_reader && !m_reader->Error().empty())
+        return m_reader->Error();
+    return m_conditionPath + ": the analysis failed (" + std::to_string(result) + ").";
 }
 
 } // namespace velt::analysis

@@ -10,7 +10,7 @@ namespace velt::analysis {
 class FftPlan {
 public:
     explicit FftPlan(std::size_t length);
-    std::size_t Length() const { return n_; }
+    std::size_t Length() const { return m_n; }
     // Forward transform (e^{-2πi kt/n}); inverse without the 1/n factor.
     void Forward(std::complex<double>* data) const { Run(data, false); }
     void Inverse(std::complex<double>* data) const { Run(data, true); }
@@ -20,9 +20,9 @@ public:
 private:
     void Run(std::complex<double>* data, bool inverse) const;
 
-    std::size_t n_;
-    std::vector<std::complex<double>> twiddle_;
-    std::vector<std::size_t> reversed_;
+    std::size_t m_n;
+    std::vector<std::complex<double>> m_twiddle;
+    std::vector<std::size_t> m_reversed;
 };
 
 } // namespace velt::analysis

@@ -14,7 +14,7 @@ namespace velt::analysis {
 bool FramedInput::Open(const std::string& path)
 {
     Close();
-    path_ = path;
+    m_path = path;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -23,49 +23,49 @@ bool FramedInput::Open(const std::string& path)
         ::close(fd);
         return false;
     }
-    size_ = static_cast<std::size_t>(st.st_size);
-    if (size_ > 0) {
+    m_size = static_cast<std::size_t>(st.st_size);
+    if (m_size > 0) {
         // Frames are read once, front to back.
-        map_ = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (map_ == MAP_FAILED) {
-            map_ = nullptr;
+        m_map = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (m_map == MAP_FAILED) {
+            m_map = nullptr;
             ::close(fd);
             return false;
         }
-        ::madvise(map_, size_, MADV_SEQUENTIAL);
+        ::madvise(m_map, m_size, MADV_SEQUENTIAL);
     }
     ::close(fd);
     static const unsigned char none = 0;
-    image_.emplace(map_ ? map_ : &none, size_, path);
+    m_image.emplace(m_map ? m_map : &none, m_size, path);
     return true;
 }
 
 void FramedInput::Close()
 {
-    image_.reset();
-    if (map_)
-        ::munmap(map_, size_);
-    map_ = nullptr;
-    size_ = 0;
+    m_image.reset();
+    if (m_map)
+        ::munmap(m_map, m_size);
+    m_map = nullptr;
+    m_size = 0;
 }
 
 std::int32_t FramedInput::PeekLength(const char* what)
 {
-    if (!image_)
-        throw FramedInputFault {SIM_READ_FAILED, path_ + ": the file is closed (" + what + ")."};
-    if (image_->Remaining() < 4)
+    if (!m_image)
+        throw FramedInputFault {SIM_READ_FAILED, m_path + ": the file is closed (" + what + ")."};
+    if (m_image->Remaining() < 4)
         throw FramedInputFault {SIM_READ_FAILED,
-                                path_ + ": byte " + std::to_string(image_->Position()) + ": the file ends before " +
+                                m_path + ": byte " + std::to_string(m_image->Position()) + ": the file ends before " +
                                     what + "."};
-    return base::LoadBigInt(image_->Rest().data());
+    return base::LoadBigInt(m_image->Rest().data());
 }
 
 base::ByteReader FramedInput::Record(std::int64_t expected, const char* what)
 {
-    if (!image_)
-        throw FramedInputFault {SIM_READ_FAILED, path_ + ": the file is closed (" + what + ")."};
+    if (!m_image)
+        throw FramedInputFault {SIM_READ_FAILED, m_path + ": the file is closed (" + what + ")."};
     try {
-        return image_->Record(expected);
+        return m_image->Record(expected);
     } catch (const base::ByteReadError& e) {
         throw FramedInputFault {SIM_BAD_RECORD, std::string(e.what()) + " (" + what + ")"};
     }

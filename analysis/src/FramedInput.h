@@ -62,10 +62,10 @@ public:
     // Maps the file; false when it cannot be opened.
     bool Open(const std::string& path);
     void Close();
-    bool IsOpen() const { return image_.has_value(); }
+    bool IsOpen() const { return m_image.has_value(); }
 
-    std::int64_t Length() const { return static_cast<std::int64_t>(size_); }
-    std::int64_t Position() const { return image_ ? static_cast<std::int64_t>(image_->Position()) : 0; }
+    std::int64_t Length() const { return static_cast<std::int64_t>(m_size); }
+    std::int64_t Position() const { return m_image ? static_cast<std::int64_t>(m_image->Position()) : 0; }
 
     // The leading length word of the next record, without taking it.
     std::int32_t PeekLength(const char* what) override;
@@ -74,10 +74,10 @@ public:
     base::ByteReader Record(std::int64_t expected, const char* what) override;
 
 private:
-    std::string path_;
-    void* map_ = nullptr;
-    std::size_t size_ = 0;
-    std::optional<base::ByteReader> image_;
+    std::string m_path;
+    void* m_map = nullptr;
+    std::size_t m_size = 0;
+    std::optional<base::ByteReader> m_image;
 };
 
 } // namespace velt::analysis

@@ -127,10 +127,10 @@ std::vector<InterferenceSpecies> InterferenceSpeciesOf(const SimReader& reader)
 bool InterferenceWeights::Load(const std::vector<InterferenceSpecies>& species, int radiation,
                                const std::string& dataDir, std::string& error)
 {
-    radiation_ = radiation;
-    counts_.clear();
-    lengths_.clear();
-    factors_.clear();
+    m_radiation = radiation;
+    m_counts.clear();
+    m_lengths.clear();
+    m_factors.clear();
     XrayFactorTable xray(ScatteringTablePath(dataDir, "asf.dat"));
     NeutronLengthTable neutron(ScatteringTablePath(dataDir, "nsl.dat"));
     ScatteringTable& table = radiation == 1 ? static_cast<ScatteringTable&>(xray) : neutron;
@@ -139,25 +139,25 @@ bool InterferenceWeights::Load(const std::vector<InterferenceSpecies>& species, 
         return false;
     }
     for (const InterferenceSpecies& s : species) {
-        const bool found = radiation == 1 ? xray.Lookup(s.symbol, factors_.emplace_back())
-                                          : neutron.Lookup(s.symbol, lengths_.emplace_back());
+        const bool found = radiation == 1 ? xray.Lookup(s.symbol, m_factors.emplace_back())
+                                          : neutron.Lookup(s.symbol, m_lengths.emplace_back());
         if (!found) {
             error = table.Path() + " has no entry for the symbol \"" + TrimRight(s.symbol) + "\".";
             return false;
         }
-        counts_.push_back(s.count);
+        m_counts.push_back(s.count);
     }
     return true;
 }
 
 void InterferenceWeights::At(double q, std::vector<double>& weights) const
 {
-    const std::size_t n = counts_.size();
+    const std::size_t n = m_counts.size();
     std::vector<double> x(n);
     const double s = q / (4.0 * kPi);
     double sum = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-        x[i] = counts_[i] * (radiation_ == 1 ? factors_[i].Value(s) : lengths_[i]);
+        x[i] = m_counts[i] * (m_radiation == 1 ? m_factors[i].Value(s) : m_lengths[i]);
         sum += x[i];
     }
     weights.clear();

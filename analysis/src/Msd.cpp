@@ -50,19 +50,19 @@ void MsdAlongDirection(int n, const double* origin, const double* current, doubl
 
 MsdCorrelator::MsdCorrelator(const TimeOrigins& origins, std::vector<int> groupSizes, int mode, const double u[3],
                              Method method)
-    : origins_(origins), sizes_(std::move(groupSizes)), allDirections_(mode == 1), u_ {u[0], u[1], u[2]},
-      method_(method)
+    : m_origins(origins), m_sizes(std::move(groupSizes)), m_allDirections(mode == 1), m_u {u[0], u[1], u[2]},
+      m_method(method)
 {
-    for (int n : sizes_) {
-        offsets_.push_back(items_);
-        items_ += static_cast<std::size_t>(n);
+    for (int n : m_sizes) {
+        m_offsets.push_back(m_items);
+        m_items += static_cast<std::size_t>(n);
     }
     // The transform needs only the projection when one direction counts.
     if (method == Fft)
-        frames_ = std::make_unique<FftOriginSums>(origins, sizes_, allDirections_ ? 3 : 1);
+        m_frames = std::make_unique<FftOriginSums>(origins, m_sizes, m_allDirections ? 3 : 1);
     else
-        originStore_ = std::make_unique<PageBuffer>(static_cast<std::size_t>(origins.origins) * items_ * 3);
-    curves_.assign(sizes_.size(), std::vector<double>(static_cast<std::size_t>(origins.lags), 0.0));
+        m_originStore = std::make_unique<PageBuffer>(static_cast<std::size_t>(origins.origins) * m_items * 3);
+    m_curves.assign(m_sizes.size(), std::vector<double>(static_cast<std::size_t>(origins.lags), 0.0));
 }
 
 MsdCorrelator::~MsdCorrelator() = default;
@@ -80,31 +80,31 @@ MsdCorrelator::Method MsdCorrelator::Choose(const TimeOrigins& origins, std::int
 
 void MsdCorrelator::AddFrame(std::int64_t count, const double* positions)
 {
-    const std::size_t frameSize = items_ * 3;
-    if (method_ == Fft) {
-        double* out = frames_->Frame(count);
-        if (allDirections_)
+    const std::size_t frameSize = m_items * 3;
+    if (m_method == Fft) {
+        double* out = m_frames->Frame(count);
+        if (m_allDirections)
             std::copy(positions, positions + frameSize, out);
         else
-            for (std::size_t i = 0; i < items_; ++i)
-                out[i] = positions[3 * i] * u_[0] + positions[3 * i + 1] * u_[1] + positions[3 * i + 2] * u_[2];
+            for (std::size_t i = 0; i < m_items; ++i)
+                out[i] = positions[3 * i] * m_u[0] + positions[3 * i + 1] * m_u[1] + positions[3 * i + 2] * m_u[2];
         return;
     }
     // The origin is captured before its lag 0 is taken.
-    double* store = originStore_->Data();
-    const int o = origins_.OriginAt(count);
+    double* store = m_originStore->Data();
+    const int o = m_origins.OriginAt(count);
     if (o >= 0)
         std::copy(positions, positions + frameSize, store + static_cast<std::size_t>(o) * frameSize);
-    origins_.ForEachLag(count, [&](int origin, int lag) {
+    m_origins.ForEachLag(count, [&](int origin, int lag) {
         const double* base = store + static_cast<std::size_t>(origin) * frameSize;
-        for (std::size_t g = 0; g < sizes_.size(); ++g) {
-            const std::size_t at = offsets_[g] * 3;
+        for (std::size_t g = 0; g < m_sizes.size(); ++g) {
+            const std::size_t at = m_offsets[g] * 3;
             double value = 0.0;
-            if (allDirections_)
-                MsdAllDirections(sizes_[g], base + at, positions + at, value);
+            if (m_allDirections)
+                MsdAllDirections(m_sizes[g], base + at, positions + at, value);
             else
-                MsdAlongDirection(sizes_[g], base + at, positions + at, value, u_[0], u_[1], u_[2]);
-            curves_[g][static_cast<std::size_t>(lag)] += value;
+                MsdAlongDirection(m_sizes[g], base + at, positions + at, value, m_u[0], m_u[1], m_u[2]);
+            m_curves[g][static_cast<std::size_t>(lag)] += value;
         }
     });
 }
@@ -115,14 +115,14 @@ void MsdCorrelator::FinishFft()
     // Each signal's own mean is taken off first, so the sums stay of the
     // size of the displacements.
     std::vector<std::vector<double>> squares;
-    const std::vector<std::vector<double>> cross = frames_->Sums(true, &squares);
-    for (std::size_t g = 0; g < sizes_.size(); ++g) {
-        const int n = sizes_[g];
-        auto& curve = curves_[g];
-        for (int d = 0; d < origins_.lags; ++d) {
+    const std::vector<std::vector<double>> cross = m_frames->Sums(true, &squares);
+    for (std::size_t g = 0; g < m_sizes.size(); ++g) {
+        const int n = m_sizes[g];
+        auto& curve = m_curves[g];
+        for (int d = 0; d < m_origins.lags; ++d) {
             double later = 0.0, at0 = 0.0;
-            for (int o = 0; o < origins_.origins; ++o) {
-                const std::size_t t = static_cast<std::size_t>(o) * static_cast<std::size_t>(origins_.interval);
+            for (int o = 0; o < m_origins.origins; ++o) {
+                const std::size_t t = static_cast<std::size_t>(o) * static_cast<std::size_t>(m_origins.interval);
                 later += squares[g][t + static_cast<std::size_t>(d)];
                 at0 += squares[g][t];
             }
@@ -135,13 +135,13 @@ void MsdCorrelator::FinishFft()
 
 std::vector<std::vector<double>> MsdCorrelator::Finish()
 {
-    if (method_ == Fft)
+    if (m_method == Fft)
         FinishFft();
-    for (auto& curve : curves_)
+    for (auto& curve : m_curves)
         for (double& v : curve)
-            v /= origins_.origins;
+            v /= m_origins.origins;
     std::vector<std::vector<double>> out;
-    out.swap(curves_);
+    out.swap(m_curves);
     return out;
 }
 

@@ -10,18 +10,18 @@
 
 namespace velt::analysis {
 
-PageBuffer::PageBuffer(std::size_t doubles) : bytes_(std::max<std::size_t>(doubles * sizeof(double), 1))
+PageBuffer::PageBuffer(std::size_t doubles) : m_bytes(std::max<std::size_t>(doubles * sizeof(double), 1))
 {
-    void* p = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p = ::mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
-    ::madvise(p, bytes_, MADV_HUGEPAGE);
-    data_ = static_cast<double*>(p);
+    ::madvise(p, m_bytes, MADV_HUGEPAGE);
+    m_data = static_cast<double*>(p);
 }
 
 PageBuffer::~PageBuffer()
 {
-    ::munmap(data_, bytes_);
+    ::munmap(m_data, m_bytes);
 }
 
 namespace {
@@ -42,19 +42,19 @@ std::size_t TotalOf(const std::vector<int>& sizes)
 } // namespace
 
 FftOriginSums::FftOriginSums(const TimeOrigins& origins, std::vector<int> groupSizes, int width)
-    : origins_(origins), sizes_(std::move(groupSizes)), width_(static_cast<std::size_t>(width)),
-      frameSize_(TotalOf(sizes_) * width_), store_(FrameCount(origins) * frameSize_)
+    : m_origins(origins), m_sizes(std::move(groupSizes)), m_width(static_cast<std::size_t>(width)),
+      m_frameSize(TotalOf(m_sizes) * m_width), m_store(FrameCount(origins) * m_frameSize)
 {
     std::size_t at = 0;
-    for (int n : sizes_) {
-        offsets_.push_back(at);
-        at += static_cast<std::size_t>(n) * width_;
+    for (int n : m_sizes) {
+        m_offsets.push_back(at);
+        at += static_cast<std::size_t>(n) * m_width;
     }
 }
 
 double* FftOriginSums::Frame(std::int64_t count) const
 {
-    return store_.Data() + static_cast<std::size_t>(count) * frameSize_;
+    return m_store.Data() + static_cast<std::size_t>(count) * m_frameSize;
 }
 
 std::int64_t FftOriginSums::MemoryNeeded(const TimeOrigins& origins, std::int64_t values)
@@ -75,29 +75,29 @@ bool FftOriginSums::Preferred(const TimeOrigins& origins, std::int64_t values)
 
 std::vector<std::vector<double>> FftOriginSums::Sums(bool centred, std::vector<std::vector<double>>* squares) const
 {
-    const std::size_t frames = FrameCount(origins_);
+    const std::size_t frames = FrameCount(m_origins);
     const FftPlan fft(frames);
     const std::size_t length = fft.Length();
     std::vector<unsigned char> mask(frames, 0);
-    for (int o = 0; o < origins_.origins; ++o)
-        mask[static_cast<std::size_t>(o) * static_cast<std::size_t>(origins_.interval)] = 1;
+    for (int o = 0; o < m_origins.origins; ++o)
+        mask[static_cast<std::size_t>(o) * static_cast<std::size_t>(m_origins.interval)] = 1;
 
-    std::vector<std::vector<double>> out(sizes_.size(), std::vector<double>(std::size_t(origins_.lags), 0.0));
+    std::vector<std::vector<double>> out(m_sizes.size(), std::vector<double>(std::size_t(m_origins.lags), 0.0));
     if (squares)
-        squares->assign(sizes_.size(), std::vector<double>(frames, 0.0));
+        squares->assign(m_sizes.size(), std::vector<double>(frames, 0.0));
     std::vector<std::complex<double>> z(length), sum(length);
     // Values are taken in blocks whose signals are gathered frame by frame
     // into contiguous rows: one pass over the frames per block instead of
     // one strided pass per signal.
     constexpr std::size_t kBlock = 96;
     std::vector<double> rows(kBlock * frames);
-    for (std::size_t g = 0; g < sizes_.size(); ++g) {
+    for (std::size_t g = 0; g < m_sizes.size(); ++g) {
         std::fill(sum.begin(), sum.end(), std::complex<double>());
-        const std::size_t values = static_cast<std::size_t>(sizes_[g]) * width_;
+        const std::size_t values = static_cast<std::size_t>(m_sizes[g]) * m_width;
         for (std::size_t first = 0; first < values; first += kBlock) {
             const std::size_t block = std::min(kBlock, values - first);
             for (std::size_t t = 0; t < frames; ++t) {
-                const double* p = Frame(std::int64_t(t)) + offsets_[g] + first;
+                const double* p = Frame(std::int64_t(t)) + m_offsets[g] + first;
                 for (std::size_t b = 0; b < block; ++b)
                     rows[b * frames + t] = p[b];
             }

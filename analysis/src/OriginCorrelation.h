@@ -23,11 +23,11 @@ public:
     ~PageBuffer();
     PageBuffer(const PageBuffer&) = delete;
     PageBuffer& operator=(const PageBuffer&) = delete;
-    double* Data() const { return data_; }
+    double* Data() const { return m_data; }
 
 private:
-    double* data_ = nullptr;
-    std::size_t bytes_ = 0;
+    double* m_data = nullptr;
+    std::size_t m_bytes = 0;
 };
 
 class FftOriginSums {
@@ -52,12 +52,12 @@ public:
     static bool Preferred(const TimeOrigins& origins, std::int64_t values);
 
 private:
-    TimeOrigins origins_;
-    std::vector<int> sizes_;
-    std::vector<std::size_t> offsets_; // first value of each group
-    std::size_t width_;
-    std::size_t frameSize_;
-    PageBuffer store_;
+    TimeOrigins m_origins;
+    std::vector<int> m_sizes;
+    std::vector<std::size_t> m_offsets; // first value of each group
+    std::size_t m_width;
+    std::size_t m_frameSize;
+    PageBuffer m_store;
 };
 
 } // namespace velt::analysis

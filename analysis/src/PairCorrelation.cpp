@@ -94,7 +94,7 @@ public:
     bool Build(int n, const double* p, const double* other, int otherCount, const double width[3], bool periodic,
                int subdivisions)
     {
-        periodic_ = periodic;
+        m_periodic = periodic;
         std::int64_t cells = 1;
         for (int ax = 0; ax < 3; ++ax) {
             double lo = 0.0, hi = 1.0;
@@ -112,41 +112,41 @@ public:
             const double extent = hi - lo;
             double count = extent > 0.0 ? std::floor(extent * subdivisions / width[ax]) : 1.0;
             count = std::clamp(count, 1.0, 4096.0);
-            lo_[ax] = lo;
-            extent_[ax] = extent > 0.0 ? extent : 1.0;
-            n_[ax] = static_cast<int>(count);
-            cells *= n_[ax];
+            m_lo[ax] = lo;
+            m_extent[ax] = extent > 0.0 ? extent : 1.0;
+            m_n[ax] = static_cast<int>(count);
+            cells *= m_n[ax];
         }
         // No more cells than about the points: shrink every axis alike.
         const std::int64_t limit = 8 * std::int64_t(n + otherCount) + 64;
         while (cells > limit) {
             cells = 1;
             for (int ax = 0; ax < 3; ++ax) {
-                n_[ax] = std::max(1, n_[ax] * 3 / 4);
-                cells *= n_[ax];
+                m_n[ax] = std::max(1, m_n[ax] * 3 / 4);
+                cells *= m_n[ax];
             }
         }
         for (int ax = 0; ax < 3; ++ax) {
             // Cells are at least extent ÷ n wide; the reach covers the width.
-            const double cellWidth = extent_[ax] / n_[ax];
-            reach_[ax] = static_cast<int>(std::ceil(width[ax] / cellWidth));
+            const double cellWidth = m_extent[ax] / m_n[ax];
+            m_reach[ax] = static_cast<int>(std::ceil(width[ax] / cellWidth));
         }
-        start_.assign(static_cast<std::size_t>(cells) + 1, 0);
-        cellOf_.resize(static_cast<std::size_t>(n));
+        m_start.assign(static_cast<std::size_t>(cells) + 1, 0);
+        m_cellOf.resize(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
-            cellOf_[static_cast<std::size_t>(i)] = CellOf(p + 3 * i);
-            ++start_[static_cast<std::size_t>(cellOf_[static_cast<std::size_t>(i)]) + 1];
+            m_cellOf[static_cast<std::size_t>(i)] = CellOf(p + 3 * i);
+            ++m_start[static_cast<std::size_t>(m_cellOf[static_cast<std::size_t>(i)]) + 1];
         }
-        for (std::size_t c = 1; c < start_.size(); ++c)
-            start_[c] += start_[c - 1];
+        for (std::size_t c = 1; c < m_start.size(); ++c)
+            m_start[c] += m_start[c - 1];
         // Points of a cell in increasing index, their coordinates side by side.
-        index_.resize(static_cast<std::size_t>(n));
-        coords_.resize(static_cast<std::size_t>(n) * 3);
-        std::vector<int> fill(start_.begin(), start_.end() - 1);
+        m_index.resize(static_cast<std::size_t>(n));
+        m_coords.resize(static_cast<std::size_t>(n) * 3);
+        std::vector<int> fill(m_start.begin(), m_start.end() - 1);
         for (int i = 0; i < n; ++i) {
-            const int at = fill[static_cast<std::size_t>(cellOf_[static_cast<std::size_t>(i)])]++;
-            index_[static_cast<std::size_t>(at)] = i;
-            std::copy(p + 3 * i, p + 3 * i + 3, coords_.begin() + 3 * at);
+            const int at = fill[static_cast<std::size_t>(m_cellOf[static_cast<std::size_t>(i)])]++;
+            m_index[static_cast<std::size_t>(at)] = i;
+            std::copy(p + 3 * i, p + 3 * i + 3, m_coords.begin() + 3 * at);
         }
         return true;
     }
@@ -154,22 +154,22 @@ public:
     int Axis(const double* q, int ax) const
     {
         double u = q[ax];
-        if (periodic_)
+        if (m_periodic)
             u = u - std::floor(u);
         else
-            u = (u - lo_[ax]) / extent_[ax];
-        const double c = std::floor(u * n_[ax]);
-        return static_cast<int>(std::clamp(c, 0.0, double(n_[ax] - 1)));
+            u = (u - m_lo[ax]) / m_extent[ax];
+        const double c = std::floor(u * m_n[ax]);
+        return static_cast<int>(std::clamp(c, 0.0, double(m_n[ax] - 1)));
     }
 
-    int CellOf(const double* q) const { return (Axis(q, 0) * n_[1] + Axis(q, 1)) * n_[2] + Axis(q, 2); }
+    int CellOf(const double* q) const { return (Axis(q, 0) * m_n[1] + Axis(q, 1)) * m_n[2] + Axis(q, 2); }
 
     // The distinct cells within reach of a point's cell on one axis.
     void Neighbours(int c, int ax, std::vector<int>& out) const
     {
         out.clear();
-        const int n = n_[ax], r = reach_[ax];
-        if (periodic_) {
+        const int n = m_n[ax], r = m_reach[ax];
+        if (m_periodic) {
             if (2 * r + 1 >= n) {
                 for (int i = 0; i < n; ++i)
                     out.push_back(i);
@@ -183,18 +183,18 @@ public:
             out.push_back(i);
     }
 
-    int N(int ax) const { return n_[ax]; }
-    int Begin(int cell) const { return start_[static_cast<std::size_t>(cell)]; }
-    int End(int cell) const { return start_[static_cast<std::size_t>(cell) + 1]; }
-    int Index(int at) const { return index_[static_cast<std::size_t>(at)]; }
-    const double* Coords(int at) const { return coords_.data() + 3 * at; }
+    int N(int ax) const { return m_n[ax]; }
+    int Begin(int cell) const { return m_start[static_cast<std::size_t>(cell)]; }
+    int End(int cell) const { return m_start[static_cast<std::size_t>(cell) + 1]; }
+    int Index(int at) const { return m_index[static_cast<std::size_t>(at)]; }
+    const double* Coords(int at) const { return m_coords.data() + 3 * at; }
 
 private:
-    bool periodic_ = false;
-    double lo_[3] = {}, extent_[3] = {1, 1, 1};
-    int n_[3] = {1, 1, 1}, reach_[3] = {0, 0, 0};
-    std::vector<int> start_, cellOf_, index_;
-    std::vector<double> coords_;
+    bool m_periodic = false;
+    double m_lo[3] = {}, m_extent[3] = {1, 1, 1};
+    int m_n[3] = {1, 1, 1}, m_reach[3] = {0, 0, 0};
+    std::vector<int> m_start, m_cellOf, m_index;
+    std::vector<double> m_coords;
 };
 
 // The fractional reach of the cut-off on each axis: |Δ_a| ≤ |row a of H⁻¹|·|r|.

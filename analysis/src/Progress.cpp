@@ -10,10 +10,10 @@ int pauseDepth = 0;
 
 void Progress::Start(int total)
 {
-    total_.store(total, std::memory_order_relaxed);
-    count_.store(0, std::memory_order_relaxed);
-    cancel_.store(0, std::memory_order_relaxed);
-    message_.clear();
+    m_total.store(total, std::memory_order_relaxed);
+    m_count.store(0, std::memory_order_relaxed);
+    m_cancel.store(0, std::memory_order_relaxed);
+    m_message.clear();
 }
 
 bool Progress::Poll()

@@ -415,7 +415,7 @@ std::string SffWriter::Text() const
 // --- the result-file object ---
 
 ResultFile::ResultFile(const char* path, const SimReader* reader, AnalysisCondition* condition)
-    : path_(path ? path : ""), reader_(reader), condition_(condition)
+    : m_path(path ? path : ""), m_reader(reader), m_condition(condition)
 {
 }
 
@@ -423,28 +423,28 @@ ResultFile::~ResultFile() = default;
 
 void ResultFile::Create(int kind)
 {
-    kind_ = kind;
-    ConditionRecord* record = condition_ ? condition_->Get() : nullptr;
+    m_kind = kind;
+    ConditionRecord* record = m_condition ? m_condition->Get() : nullptr;
     switch (kind) {
-    case RESULT_MSD: writer_ = std::make_unique<MsdWriter>(path_, reader_, record); break;
-    case RESULT_PAR: writer_ = std::make_unique<ParWriter>(path_, reader_, record); break;
-    case RESULT_RIN: writer_ = std::make_unique<RinWriter>(path_, reader_, record); break;
-    case RESULT_ITMP: writer_ = std::make_unique<ItmpWriter>(path_, reader_, record); break;
-    case RESULT_VCF: writer_ = std::make_unique<VcfWriter>(path_, reader_, record); break;
-    case RESULT_VSD: writer_ = std::make_unique<VsdWriter>(path_, reader_, record); break;
-    case RESULT_SFF: writer_ = std::make_unique<SffWriter>(path_, reader_, record); break;
-    case RESULT_VSC: writer_ = std::make_unique<VscWriter>(path_, reader_, record); break;
-    case RESULT_RCF: writer_ = std::make_unique<RcfWriter>(path_, reader_, record); break;
-    case RESULT_RSD: writer_ = std::make_unique<RsdWriter>(path_, reader_, record); break;
-    default: writer_.reset(); break;
+    case RESULT_MSD: m_writer = std::make_unique<MsdWriter>(m_path, m_reader, record); break;
+    case RESULT_PAR: m_writer = std::make_unique<ParWriter>(m_path, m_reader, record); break;
+    case RESULT_RIN: m_writer = std::make_unique<RinWriter>(m_path, m_reader, record); break;
+    case RESULT_ITMP: m_writer = std::make_unique<ItmpWriter>(m_path, m_reader, record); break;
+    case RESULT_VCF: m_writer = std::make_unique<VcfWriter>(m_path, m_reader, record); break;
+    case RESULT_VSD: m_writer = std::make_unique<VsdWriter>(m_path, m_reader, record); break;
+    case RESULT_SFF: m_writer = std::make_unique<SffWriter>(m_path, m_reader, record); break;
+    case RESULT_VSC: m_writer = std::make_unique<VscWriter>(m_path, m_reader, record); break;
+    case RESULT_RCF: m_writer = std::make_unique<RcfWriter>(m_path, m_reader, record); break;
+    case RESULT_RSD: m_writer = std::make_unique<RsdWriter>(m_path, m_reader, record); break;
+    default: m_writer.reset(); break;
     }
-    if (writer_)
-        writer_->Alloc();
+    if (m_writer)
+        m_writer->Alloc();
 }
 
 int ResultFile::Write()
 {
-    return writer_ ? writer_->Write() : 0;
+    return m_writer ? m_writer->Write() : 0;
 }
 
 } // namespace velt::analysis

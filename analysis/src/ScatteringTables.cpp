@@ -50,8 +50,8 @@ std::string TableSymbol(const std::string& symbol)
 bool ScatteringTable::Load()
 {
     std::string text;
-    if (!platform::ReadWholeFile(path_, text)) {
-        error_ = path_ + ": the file cannot be read.";
+    if (!platform::ReadWholeFile(m_path, text)) {
+        m_error = m_path + ": the file cannot be read.";
         return false;
     }
     return Parse(text);
@@ -59,27 +59,27 @@ bool ScatteringTable::Load()
 
 bool ScatteringTable::Parse(const std::string& text)
 {
-    symbols_.clear();
-    numbers_.clear();
-    error_.clear();
+    m_symbols.clear();
+    m_numbers.clear();
+    m_error.clear();
     std::size_t at = 0;
     std::string token;
     while (NextToken(text, at, token)) {
         const std::string symbol = token;
-        for (int i = 0; i < values_; ++i) {
+        for (int i = 0; i < m_values; ++i) {
             double v = 0.0;
             if (!NextToken(text, at, token)) {
-                error_ =
-                    path_ + ": the entry of " + symbol + " ends before its " + std::to_string(values_) + " numbers.";
+                m_error =
+                    m_path + ": the entry of " + symbol + " ends before its " + std::to_string(m_values) + " numbers.";
                 return false;
             }
             if (!ParseNumber(token, v)) {
-                error_ = path_ + ": the entry of " + symbol + " holds \"" + token + "\" where a number belongs.";
+                m_error = m_path + ": the entry of " + symbol + " holds \"" + token + "\" where a number belongs.";
                 return false;
             }
-            numbers_.push_back(v);
+            m_numbers.push_back(v);
         }
-        symbols_.push_back(TableSymbol(symbol));
+        m_symbols.push_back(TableSymbol(symbol));
     }
     return true;
 }
@@ -88,9 +88,9 @@ const double* ScatteringTable::Find(const std::string& symbol) const
 {
     const std::string wanted = TableSymbol(symbol);
     // The first entry of a symbol holds, as a scan from the start finds it.
-    for (std::size_t i = 0; i < symbols_.size(); ++i)
-        if (symbols_[i] == wanted)
-            return numbers_.data() + i * static_cast<std::size_t>(values_);
+    for (std::size_t i = 0; i < m_symbols.size(); ++i)
+        if (m_symbols[i] == wanted)
+            return m_numbers.data() + i * static_cast<std::size_t>(m_values);
     return nullptr;
 }
 

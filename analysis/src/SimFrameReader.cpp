@@ -13,40 +13,40 @@ using namespace velt::base;
 namespace velt::analysis {
 
 
-SimFrameReader::SimFrameReader(std::string p) : path(std::move(p)), in_(std::make_unique<FramedInput>())
+SimFrameReader::SimFrameReader(std::string p) : path(std::move(p)), m_in(std::make_unique<FramedInput>())
 {
-    in_->Open(path);
+    m_in->Open(path);
 }
 
 SimFrameReader::~SimFrameReader() = default;
 
 void SimFrameReader::Close()
 {
-    in_->Close();
+    m_in->Close();
 }
 
 int SimFrameReader::Fail(int code, std::string message)
 {
-    error_ = std::move(message);
+    m_error = std::move(message);
     return code;
 }
 
 int SimFrameReader::ReadHeader()
 {
-    if (!in_->IsOpen())
+    if (!m_in->IsOpen())
         return Fail(SIM_READ_FAILED, path + ": the trajectory cannot be opened.");
-    const int result = ReadChecked(path, "", path + ": not enough memory for the trajectory.", error_,
+    const int result = ReadChecked(path, "", path + ": not enough memory for the trajectory.", m_error,
                                    [this] { ReadHeaderRecords(); });
     if (result != SIM_OK)
         return result;
-    headerRead_ = true;
+    m_headerRead = true;
     return SIM_OK;
 }
 
 void SimFrameReader::ReadHeaderRecords()
 {
     TrajectoryHeader head;
-    ReadTrajectoryHead(*in_, path, HeadRules {true, SimReader::kMaxStepValues}, head);
+    ReadTrajectoryHead(*m_in, path, HeadRules {true, SimReader::kMaxStepValues}, head);
     magic = static_cast<std::uint32_t>(head.magic);
     changingCount = ChangingCountLayout(head.magic);
     title = std::move(head.title);
@@ -64,11 +64,11 @@ void SimFrameReader::ReadHeaderRecords()
 
 int SimFrameReader::ReadFrame()
 {
-    if (!headerRead_)
+    if (!m_headerRead)
         return Fail(SIM_READ_FAILED, path + ": the header has not been read.");
     const std::string frame = std::to_string(framesRead + 1);
     const int result =
-        ReadChecked(path, " (frame " + frame + ")", path + ": not enough memory for frame " + frame + ".", error_,
+        ReadChecked(path, " (frame " + frame + ")", path + ": not enough memory for frame " + frame + ".", m_error,
                     [this] { ReadFrameRecords(); });
     if (result != SIM_OK)
         return result;
@@ -81,22 +81,22 @@ void SimFrameReader::ReadFrameRecords()
     using base::ByteReader;
     // Whole records at once; a failed frame leaves no half-read values
     // behind because the caller stops at the first fault.
-    if (in_->Length() - in_->Position() < 4)
+    if (m_in->Length() - m_in->Position() < 4)
         throw FramedInputFault {SIM_NO_MORE_FRAMES,
                                 path + ": the trajectory holds " + std::to_string(framesRead) + " frames."};
-    ByteReader v = in_->Record(4 * std::int64_t(valueCount), "the step values");
+    ByteReader v = m_in->Record(4 * std::int64_t(valueCount), "the step values");
     stepValues.fill(0.0f);
     v.Floats(stepValues.data(), std::min<std::size_t>(std::size_t(valueCount), stepValues.size()), "step values");
     if (extraFlag == 6)
-        in_->Record(24, "the extra values").Floats(extraValues.data(), 6, "extra values");
+        m_in->Record(24, "the extra values").Floats(extraValues.data(), 6, "extra values");
     float cell[9];
-    in_->Record(36, "the cell").Floats(cell, 9, "cell");
+    m_in->Record(36, "the cell").Floats(cell, 9, "cell");
     CellFromVectors(cell, h);
 
     std::int32_t n = atomCount;
     if (changingCount) {
-        n = in_->Record(4, "the frame's atom count").Int();
-        ByteReader m = in_->Record(4 * std::int64_t(kindCount), "the frame's molecules per kind");
+        n = m_in->Record(4, "the frame's atom count").Int();
+        ByteReader m = m_in->Record(4 * std::int64_t(kindCount), "the frame's molecules per kind");
         std::vector<std::int32_t> molecules(static_cast<std::size_t>(kindCount));
         m.Ints(molecules.data(), molecules.size(), "molecules per kind");
         std::int64_t atoms = 0;
@@ -111,15 +111,15 @@ void SimFrameReader::ReadFrameRecords()
         frameMolecules = std::move(molecules);
     }
     const auto un = static_cast<std::size_t>(n);
-    ByteReader r = in_->Record(12 * std::int64_t(n), "the coordinates");
+    ByteReader r = m_in->Record(12 * std::int64_t(n), "the coordinates");
     fx.resize(un);
     fy.resize(un);
     fz.resize(un);
     r.Floats(fx.data(), un, "x");
     r.Floats(fy.data(), un, "y");
     r.Floats(fz.data(), un, "z");
-    in_->Record(12 * std::int64_t(n), "the velocities");
-    in_->Record(4 * std::int64_t(n), "the per-atom energies");
+    m_in->Record(12 * std::int64_t(n), "the velocities");
+    m_in->Record(4 * std::int64_t(n), "the per-atom energies");
     frameAtoms = n;
 }
 

@@ -203,10 +203,10 @@ public:
     void* Take()
     {
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (!free_.empty()) {
-                void* p = free_.back();
-                free_.pop_back();
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_free.empty()) {
+                void* p = m_free.back();
+                m_free.pop_back();
                 return p;
             }
         }
@@ -214,22 +214,22 @@ public:
     }
     void Give(const std::vector<void*>& blocks)
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(m_mutex);
         for (void* p : blocks)
-            if (free_.size() < kKept)
-                free_.push_back(p);
+            if (m_free.size() < kKept)
+                m_free.push_back(p);
             else
                 ::operator delete(p);
     }
     ~BlockStore()
     {
-        for (void* p : free_)
+        for (void* p : m_free)
             ::operator delete(p);
     }
 
 private:
-    std::mutex mutex_;
-    std::vector<void*> free_;
+    std::mutex m_mutex;
+    std::vector<void*> m_free;
 };
 
 // One thread's arena: bump allocation in store blocks, nothing freed until
@@ -239,8 +239,8 @@ class Arena final : public std::pmr::memory_resource {
 public:
     ~Arena() override
     {
-        BlockStore::Instance().Give(blocks_);
-        for (const auto& [p, bytes, alignment] : large_)
+        BlockStore::Instance().Give(m_blocks);
+        for (const auto& [p, bytes, alignment] : m_large)
             ::operator delete(p, bytes, std::align_val_t(alignment));
     }
 
@@ -249,16 +249,16 @@ private:
     {
         if (bytes > BlockStore::kBlock / 4 || alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
             void* p = ::operator new(bytes, std::align_val_t(alignment));
-            large_.push_back({p, bytes, alignment});
+            m_large.push_back({p, bytes, alignment});
             return p;
         }
-        std::size_t at = (used_ + alignment - 1) & ~(alignment - 1);
-        if (blocks_.empty() || at + bytes > BlockStore::kBlock) {
-            blocks_.push_back(BlockStore::Instance().Take());
+        std::size_t at = (m_used + alignment - 1) & ~(alignment - 1);
+        if (m_blocks.empty() || at + bytes > BlockStore::kBlock) {
+            m_blocks.push_back(BlockStore::Instance().Take());
             at = 0;
         }
-        used_ = at + bytes;
-        return static_cast<char*>(blocks_.back()) + at;
+        m_used = at + bytes;
+        return static_cast<char*>(m_blocks.back()) + at;
     }
     void do_deallocate(void*, std::size_t, std::size_t) override { }
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
@@ -267,9 +267,9 @@ private:
         void* p;
         std::size_t bytes, alignment;
     };
-    std::vector<void*> blocks_;
-    std::vector<Large> large_;
-    std::size_t used_ = 0;
+    std::vector<void*> m_blocks;
+    std::vector<Large> m_large;
+    std::size_t m_used = 0;
 };
 
 } // namespace
@@ -290,71 +290,71 @@ struct VoronoiTessellation::Scratch {
 
 VoronoiTessellation::VoronoiTessellation(double rMax, double tolerance, int count, const Mat3& cell,
                                          const double* points, int maxFaces, int maxVertices)
-    : rMax_(rMax), tolerance_(tolerance), count_(std::max(count, 0)), cell_(cell),
-      points_(points, points + 3 * std::size_t(std::max(count, 0))), maxFaces_(maxFaces), maxVertices_(maxVertices),
-      polyhedra_(std::size_t(count_)), faceHistogram_(std::size_t(std::max(maxFaces, 0)), 0),
-      vertexHistogram_(std::size_t(std::max(maxVertices, 0)), 0), compositions_(std::size_t(std::max(maxFaces, 0)))
+    : m_rMax(rMax), m_tolerance(tolerance), m_count(std::max(count, 0)), m_cell(cell),
+      m_points(points, points + 3 * std::size_t(std::max(count, 0))), m_maxFaces(maxFaces), m_maxVertices(maxVertices),
+      m_polyhedra(std::size_t(m_count)), m_faceHistogram(std::size_t(std::max(maxFaces, 0)), 0),
+      m_vertexHistogram(std::size_t(std::max(maxVertices, 0)), 0), m_compositions(std::size_t(std::max(maxFaces, 0)))
 {
-    for (double& x : points_)
+    for (double& x : m_points)
         x = voronoi::Fold(x);
 
     // Bins at least half as wide as the fractional reach of rMax along
     // each axis (rMax × the norm of the row of the inverse cell), so that
     // every neighbour lies within kSpan bins of its centre's.
     Mat3 inverse;
-    cell_.Inverse(inverse);
+    m_cell.Inverse(inverse);
     for (int i = 0; i < 3; ++i) {
-        const double reach = rMax_ *
+        const double reach = m_rMax *
             std::sqrt(inverse.At(i, 0) * inverse.At(i, 0) + inverse.At(i, 1) * inverse.At(i, 1) +
                       inverse.At(i, 2) * inverse.At(i, 2));
         double n = reach > 0.0 && std::isfinite(reach) ? std::floor(kSpan / (reach * (1.0 + 1e-6))) : 1.0;
         n = std::clamp(n, 1.0, 256.0);
         // Never more bins than points need.
-        while (n > 1.0 && n * n * n > 8.0 * count_ + 8.0 && n > 2.0 * kSpan + 1.0)
+        while (n > 1.0 && n * n * n > 8.0 * m_count + 8.0 && n > 2.0 * kSpan + 1.0)
             n -= 1.0;
-        bins_[std::size_t(i)] = static_cast<int>(n);
+        m_bins[std::size_t(i)] = static_cast<int>(n);
     }
-    const std::size_t binCount = std::size_t(bins_[0]) * std::size_t(bins_[1]) * std::size_t(bins_[2]);
-    binStart_.assign(binCount + 1, 0);
-    std::vector<int> binOf(static_cast<std::size_t>(count_));
-    for (int p = 0; p < count_; ++p) {
+    const std::size_t binCount = std::size_t(m_bins[0]) * std::size_t(m_bins[1]) * std::size_t(m_bins[2]);
+    m_binStart.assign(binCount + 1, 0);
+    std::vector<int> binOf(static_cast<std::size_t>(m_count));
+    for (int p = 0; p < m_count; ++p) {
         int b[3];
         for (int i = 0; i < 3; ++i) {
-            const double f = points_[3 * std::size_t(p) + std::size_t(i)] + 0.5;
-            b[i] = std::clamp(static_cast<int>(std::floor(f * bins_[std::size_t(i)])), 0, bins_[std::size_t(i)] - 1);
+            const double f = m_points[3 * std::size_t(p) + std::size_t(i)] + 0.5;
+            b[i] = std::clamp(static_cast<int>(std::floor(f * m_bins[std::size_t(i)])), 0, m_bins[std::size_t(i)] - 1);
         }
-        binOf[std::size_t(p)] = (b[0] * bins_[1] + b[1]) * bins_[2] + b[2];
-        ++binStart_[std::size_t(binOf[std::size_t(p)]) + 1];
+        binOf[std::size_t(p)] = (b[0] * m_bins[1] + b[1]) * m_bins[2] + b[2];
+        ++m_binStart[std::size_t(binOf[std::size_t(p)]) + 1];
     }
     for (std::size_t b = 0; b < binCount; ++b)
-        binStart_[b + 1] += binStart_[b];
-    binPoints_.resize(std::size_t(count_));
-    std::vector<int> fill(binStart_.begin(), binStart_.end() - 1);
-    binCoords_.resize(3 * std::size_t(count_));
-    for (int p = 0; p < count_; ++p) { // in point order within each bin
+        m_binStart[b + 1] += m_binStart[b];
+    m_binPoints.resize(std::size_t(m_count));
+    std::vector<int> fill(m_binStart.begin(), m_binStart.end() - 1);
+    m_binCoords.resize(3 * std::size_t(m_count));
+    for (int p = 0; p < m_count; ++p) { // in point order within each bin
         const std::size_t k = std::size_t(fill[std::size_t(binOf[std::size_t(p)])]++);
-        binPoints_[k] = p;
+        m_binPoints[k] = p;
         for (std::size_t i = 0; i < 3; ++i)
-            binCoords_[3 * k + i] = points_[3 * std::size_t(p) + i];
+            m_binCoords[3 * k + i] = m_points[3 * std::size_t(p) + i];
     }
 }
 
 VoronoiTessellation::~VoronoiTessellation()
 {
-    polyhedra_.clear(); // before the arenas they live in
+    m_polyhedra.clear(); // before the arenas they live in
 }
 
 void VoronoiTessellation::FindNeighbours(int c, Scratch& s) const
 {
-    const double* fc = points_.data() + 3 * std::size_t(c);
+    const double* fc = m_points.data() + 3 * std::size_t(c);
     Vec3 centre;
-    cell_.Transform(centre, Vec3 {fc[0], fc[1], fc[2]});
+    m_cell.Transform(centre, Vec3 {fc[0], fc[1], fc[2]});
     // The bins to visit along each axis, each once (a small axis is
     // visited whole, so no point is seen through two images).
     constexpr int kWidth = 2 * kSpan + 1;
     int visit[3][kWidth], visits[3];
     for (int i = 0; i < 3; ++i) {
-        const int n = bins_[std::size_t(i)];
+        const int n = m_bins[std::size_t(i)];
         visits[i] = std::min(n, kWidth);
         if (n <= kWidth) {
             for (int b = 0; b < n; ++b)
@@ -367,14 +367,14 @@ void VoronoiTessellation::FindNeighbours(int c, Scratch& s) const
     }
     // The distance test is the plain one (sqrt against rMax); squares
     // decide only where they cannot disagree with it.
-    const double below = rMax_ * rMax_ * (1.0 - 1e-12), above = rMax_ * rMax_ * (1.0 + 1e-12);
+    const double below = m_rMax * m_rMax * (1.0 - 1e-12), above = m_rMax * m_rMax * (1.0 + 1e-12);
     double m[9], scale = 0.0;
     for (int i = 0; i < 9; ++i) {
-        m[i] = cell_.At(i / 3, i % 3);
+        m[i] = m_cell.At(i / 3, i % 3);
         scale = std::max(scale, std::fabs(m[i]));
     }
     // Far above the rounding between the two ways to the offset.
-    const double reach = rMax_ * (1.0 + 1e-6) + 1e-12 * scale;
+    const double reach = m_rMax * (1.0 + 1e-6) + 1e-12 * scale;
     const double far = reach * reach;
     s.found.clear();
     // Bins along z follow each other in memory: runs of them are one range.
@@ -390,15 +390,15 @@ void VoronoiTessellation::FindNeighbours(int c, Scratch& s) const
     for (int ix = 0; ix < visits[0]; ++ix)
         for (int iy = 0; iy < visits[1]; ++iy)
             for (int r = 0; r < runCount; ++r) {
-                const std::size_t row = std::size_t(visit[0][ix] * bins_[1] + visit[1][iy]) * std::size_t(bins_[2]);
-                const int end = binStart_[row + std::size_t(runs[r][1]) + 1];
-                for (int k = binStart_[row + std::size_t(runs[r][0])]; k < end; ++k) {
-                    const int j = binPoints_[std::size_t(k)];
+                const std::size_t row = std::size_t(visit[0][ix] * m_bins[1] + visit[1][iy]) * std::size_t(m_bins[2]);
+                const int end = m_binStart[row + std::size_t(runs[r][1]) + 1];
+                for (int k = m_binStart[row + std::size_t(runs[r][0])]; k < end; ++k) {
+                    const int j = m_binPoints[std::size_t(k)];
                     if (j == c)
                         continue;
                     // The offset to the image from its fractional difference
                     // rules out points well beyond rMax before the plain test.
-                    const double* fj = binCoords_.data() + 3 * std::size_t(k);
+                    const double* fj = m_binCoords.data() + 3 * std::size_t(k);
                     double d[3];
                     for (int i = 0; i < 3; ++i) {
                         d[i] = fc[i] - fj[i];
@@ -409,10 +409,10 @@ void VoronoiTessellation::FindNeighbours(int c, Scratch& s) const
                     const double oz = m[6] * d[0] + m[7] * d[1] + m[8] * d[2];
                     if (ox * ox + oy * oy + oz * oz > far)
                         continue;
-                    const Vec3 p = voronoi::NeighbourImage(cell_, fc, fj);
+                    const Vec3 p = voronoi::NeighbourImage(m_cell, fc, fj);
                     const double x = p.x - centre.x, y = p.y - centre.y, z = p.z - centre.z;
                     const double d2 = x * x + y * y + z * z;
-                    if (d2 < below || (d2 <= above && std::sqrt(d2) <= rMax_))
+                    if (d2 < below || (d2 <= above && std::sqrt(d2) <= m_rMax))
                         s.found.emplace_back(j, p);
                 }
             }
@@ -552,11 +552,11 @@ bool VoronoiTessellation::BuildPoint(int c, Scratch& s)
 {
     FindNeighbours(c, s);
     const int n = static_cast<int>(s.ids.size());
-    if (n > maxFaces_)
+    if (n > m_maxFaces)
         return false;
-    const double* fc = points_.data() + 3 * std::size_t(c);
+    const double* fc = m_points.data() + 3 * std::size_t(c);
     Vec3 centre;
-    cell_.Transform(centre, Vec3 {fc[0], fc[1], fc[2]});
+    m_cell.Transform(centre, Vec3 {fc[0], fc[1], fc[2]});
     s.offsets.resize(std::size_t(n));
     s.halfNorm2.resize(std::size_t(n));
     for (int i = 0; i < n; ++i) {
@@ -568,7 +568,7 @@ bool VoronoiTessellation::BuildPoint(int c, Scratch& s)
         s.order[std::size_t(i)] = i;
     std::sort(s.order.begin(), s.order.end(),
               [&](int a, int b) { return s.halfNorm2[std::size_t(a)] < s.halfNorm2[std::size_t(b)]; });
-    if (!CellTriples(n, s.offsets, s.halfNorm2, rMax_, s.order, s.cell, s.clipped, s.inside, s.outside, s.triples)) {
+    if (!CellTriples(n, s.offsets, s.halfNorm2, m_rMax, s.order, s.cell, s.clipped, s.inside, s.outside, s.triples)) {
         // Too many planes or vertices for the cell: every triple, as the plain method.
         s.triples.clear();
         for (int l = 0; l < n - 2; ++l)
@@ -587,7 +587,7 @@ bool VoronoiTessellation::BuildPoint(int c, Scratch& s)
         if (!voronoi::TripleVertex(centre, p[std::size_t(l)], p[std::size_t(m)], p[std::size_t(k)], v))
             continue;
         const double dc = voronoi::Distance(v, centre);
-        if (dc > rMax_)
+        if (dc > m_rMax)
             continue;
         // A neighbour closer to v than the centre is less than 2·dc from
         // the centre; farther ones (by a margin far above rounding) cannot be.
@@ -615,14 +615,14 @@ bool VoronoiTessellation::BuildPoint(int c, Scratch& s)
             continue;
         // Merged as the plain test Distance(w, v) < tolerance has it, with
         // squares deciding where they cannot disagree.
-        const double tolerance2 = tolerance_ * tolerance_, surelyApart = tolerance2 * (1.0 + 1e-12);
+        const double tolerance2 = m_tolerance * m_tolerance, surelyApart = tolerance2 * (1.0 + 1e-12);
         for (int f : {l, m, k}) {
             VoronoiFace& face = s.faces[std::size_t(f)];
             bool seen = false;
             for (const Vec3& w : face.vertices) {
                 const double x = w.x - v.x, y = w.y - v.y, z = w.z - v.z;
                 const double d2 = x * x + y * y + z * z;
-                if (d2 <= surelyApart && std::sqrt(d2) < tolerance_) {
+                if (d2 <= surelyApart && std::sqrt(d2) < m_tolerance) {
                     seen = true;
                     break;
                 }
@@ -633,15 +633,15 @@ bool VoronoiTessellation::BuildPoint(int c, Scratch& s)
     }
     // The polyhedron is made anew in this thread's arena (an assigned array
     // would keep the memory it had), each array at its final size.
-    VoronoiPolyhedron& poly = polyhedra_[std::size_t(c)];
+    VoronoiPolyhedron& poly = m_polyhedra[std::size_t(c)];
     std::destroy_at(&poly);
     std::construct_at(&poly, s.memory);
     int kept = 0;
     for (const VoronoiFace& face : s.faces)
-        kept += face.Count() >= 3 && face.Count() <= maxVertices_;
+        kept += face.Count() >= 3 && face.Count() <= m_maxVertices;
     poly.faces.reserve(std::size_t(kept));
     for (VoronoiFace& face : s.faces)
-        if (face.Count() >= 3 && face.Count() <= maxVertices_) {
+        if (face.Count() >= 3 && face.Count() <= m_maxVertices) {
             face.OrderVertices(centre);
             poly.faces.emplace_back(s.memory);
             poly.faces.back().vertices.assign(face.vertices.begin(), face.vertices.end());
@@ -651,35 +651,35 @@ bool VoronoiTessellation::BuildPoint(int c, Scratch& s)
 
 void VoronoiTessellation::Build(int threads)
 {
-    failed_ = false;
-    failedPoint_ = -1;
+    m_failed = false;
+    m_failedPoint = -1;
     // Points are handed out in small chunks; the first failure in point
     // order is the one reported, and the polyhedra from it on are emptied.
     std::atomic<int> next {0};
-    std::atomic<int> failedAt {count_};
+    std::atomic<int> failedAt {m_count};
     constexpr int kChunk = 64;
-    threads = std::clamp(threads, 1, std::max(1, count_ / kChunk));
+    threads = std::clamp(threads, 1, std::max(1, m_count / kChunk));
     // The polyhedra of an earlier Build go with the arenas they live in.
-    for (auto& poly : polyhedra_) {
+    for (auto& poly : m_polyhedra) {
         std::destroy_at(&poly);
         std::construct_at(&poly);
     }
-    memory_.clear();
+    m_memory.clear();
     for (int t = 0; t < threads; ++t)
-        memory_.push_back(std::make_unique<Arena>());
+        m_memory.push_back(std::make_unique<Arena>());
     auto work = [&](int thread) {
         Scratch s;
-        s.memory = memory_[std::size_t(thread)].get();
+        s.memory = m_memory[std::size_t(thread)].get();
         for (;;) {
             const int first = next.fetch_add(kChunk);
-            if (first >= count_)
+            if (first >= m_count)
                 return;
-            const int last = std::min(first + kChunk, count_);
+            const int last = std::min(first + kChunk, m_count);
             // Points go bin by bin, so that neighbouring centres find their
             // neighbours still in the cache; a point past the first failure
             // so far is skipped.
             for (int i = first; i < last; ++i) {
-                const int c = binPoints_[std::size_t(i)];
+                const int c = m_binPoints[std::size_t(i)];
                 if (c > failedAt.load(std::memory_order_relaxed))
                     continue;
                 if (!BuildPoint(c, s)) {
@@ -698,36 +698,36 @@ void VoronoiTessellation::Build(int threads)
         for (auto& t : pool)
             t.join();
     }
-    if (failedAt.load() < count_) {
-        failed_ = true;
-        failedPoint_ = failedAt.load();
-        for (std::size_t c = std::size_t(failedPoint_); c < polyhedra_.size(); ++c)
-            polyhedra_[c].faces.clear();
+    if (failedAt.load() < m_count) {
+        m_failed = true;
+        m_failedPoint = failedAt.load();
+        for (std::size_t c = std::size_t(m_failedPoint); c < m_polyhedra.size(); ++c)
+            m_polyhedra[c].faces.clear();
     }
 }
 
 void VoronoiTessellation::CountFaces()
 {
-    std::fill(faceHistogram_.begin(), faceHistogram_.end(), 0);
-    std::fill(vertexHistogram_.begin(), vertexHistogram_.end(), 0);
-    for (const auto& poly : polyhedra_) {
+    std::fill(m_faceHistogram.begin(), m_faceHistogram.end(), 0);
+    std::fill(m_vertexHistogram.begin(), m_vertexHistogram.end(), 0);
+    for (const auto& poly : m_polyhedra) {
         const int f = poly.FaceCount();
-        if (f < 4 || f > maxFaces_)
+        if (f < 4 || f > m_maxFaces)
             continue;
-        ++faceHistogram_[std::size_t(f - 1)];
+        ++m_faceHistogram[std::size_t(f - 1)];
         for (const auto& face : poly.faces) {
             const int w = face.Count();
-            if (w >= 3 && w <= maxVertices_)
-                ++vertexHistogram_[std::size_t(w - 1)];
+            if (w >= 3 && w <= m_maxVertices)
+                ++m_vertexHistogram[std::size_t(w - 1)];
         }
     }
 }
 
 void VoronoiTessellation::CountCompositions()
 {
-    for (auto& table : compositions_)
+    for (auto& table : m_compositions)
         table.clear();
-    for (auto& poly : polyhedra_) {
+    for (auto& poly : m_polyhedra) {
         const int f = poly.FaceCount();
         if (f < 1)
             continue;
@@ -738,8 +738,8 @@ void VoronoiTessellation::CountCompositions()
                 ++poly.histogram[std::size_t(w)];
         }
         poly.composition = voronoi::CompositionText(poly.histogram);
-        if (f <= maxFaces_)
-            ++compositions_[std::size_t(f - 1)][poly.composition];
+        if (f <= m_maxFaces)
+            ++m_compositions[std::size_t(f - 1)][poly.composition];
     }
 }
 

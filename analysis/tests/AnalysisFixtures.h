@@ -105,27 +105,27 @@ public:
 
     Records& Begin()
     {
-        writer_.BeginRecord();
+        m_writer.BeginRecord();
         return *this;
     }
     Records& End()
     {
-        writer_.EndRecord();
+        m_writer.EndRecord();
         return *this;
     }
     Records& Int(std::int32_t v)
     {
-        writer_.Int(v);
+        m_writer.Int(v);
         return *this;
     }
     Records& Float(float v)
     {
-        writer_.Float(v);
+        m_writer.Float(v);
         return *this;
     }
     Records& Text(const std::string& s, std::size_t width)
     {
-        writer_.Text(s, width);
+        m_writer.Text(s, width);
         return *this;
     }
     Records& Record(std::initializer_list<std::int32_t> ints)
@@ -137,10 +137,10 @@ public:
     }
 
 private:
-    velt::base::ByteStringWriter writer_;
+    velt::base::ByteStringWriter m_writer;
 
 public:
-    std::string& bytes = writer_.Bytes();
+    std::string& bytes = m_writer.Bytes();
 };
 
 inline void WriteBytes(const std::string& path, const std::string& bytes)
@@ -174,18 +174,18 @@ public:
     TempDir()
     {
         std::string t = (std::filesystem::temp_directory_path() / "velt-analysis-XXXXXX").string();
-        path_ = ::mkdtemp(t.data()) ? t : std::string();
+        m_path = ::mkdtemp(t.data()) ? t : std::string();
     }
     ~TempDir()
     {
         std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
+        std::filesystem::remove_all(m_path, ec);
     }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+    const std::string& Path() const { return m_path; }
 
 private:
-    std::string path_;
+    std::string m_path;
 };
 
 } // namespace fixtures

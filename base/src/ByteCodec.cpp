@@ -61,30 +61,30 @@ Frame CheckFrame(const unsigned char* at, std::size_t left)
 } // namespace
 
 ByteReader::ByteReader(const void* data, std::size_t size, std::string fileName)
-    : data_(static_cast<const unsigned char*>(data)), size_(size), fileName_(std::move(fileName))
+    : m_data(static_cast<const unsigned char*>(data)), m_size(size), m_fileName(std::move(fileName))
 {
 }
 
 ByteReader::ByteReader(const unsigned char* data, std::size_t size, const std::string& fileName, int record,
                        std::int64_t base)
-    : data_(data), size_(size), fileName_(fileName), recordNo_(record), recordAt_(base - 4), base_(base),
-      isRecord_(true)
+    : m_data(data), m_size(size), m_fileName(fileName), m_recordNo(record), m_recordAt(base - 4), m_base(base),
+      m_isRecord(true)
 {
 }
 
 void ByteReader::Fail(const std::string& cause) const
 {
-    if (recordNo_ > 0)
-        throw ByteReadError(fileName_ + ": record " + std::to_string(recordNo_) + " at byte " +
-                                std::to_string(recordAt_) + ": " + cause,
-                            recordAt_, recordNo_);
-    const std::int64_t at = base_ + static_cast<std::int64_t>(pos_);
-    throw ByteReadError(fileName_ + ": byte " + std::to_string(at) + ": " + cause, at, 0);
+    if (m_recordNo > 0)
+        throw ByteReadError(m_fileName + ": record " + std::to_string(m_recordNo) + " at byte " +
+                                std::to_string(m_recordAt) + ": " + cause,
+                            m_recordAt, m_recordNo);
+    const std::int64_t at = m_base + static_cast<std::int64_t>(m_pos);
+    throw ByteReadError(m_fileName + ": byte " + std::to_string(at) + ": " + cause, at, 0);
 }
 
 void ByteReader::Missing(const char* what) const
 {
-    if (isRecord_)
+    if (m_isRecord)
         Fail(std::string("the record ends before its ") + what);
     Fail(std::string("bad or missing ") + what);
 }
@@ -142,7 +142,7 @@ void ByteReader::Skip(std::int64_t bytes, const char* what)
 {
     if (bytes < 0 || static_cast<std::uint64_t>(bytes) > Remaining())
         Missing(what);
-    pos_ += static_cast<std::size_t>(bytes);
+    m_pos += static_cast<std::size_t>(bytes);
 }
 
 std::int64_t ByteReader::Count(std::int64_t count, std::int64_t bytesEach, const char* what)
@@ -151,15 +151,15 @@ std::int64_t ByteReader::Count(std::int64_t count, std::int64_t bytesEach, const
         Fail(std::string(what) + " is negative (" + std::to_string(count) + ")");
     if (bytesEach > 0 && count > static_cast<std::int64_t>(Remaining()) / bytesEach)
         Fail(std::string(what) + " of " + std::to_string(count) + " needs more bytes than the " +
-             (isRecord_ ? "record" : "file") + " has left");
+             (m_isRecord ? "record" : "file") + " has left");
     return count;
 }
 
 ByteReader ByteReader::Record(std::int64_t expected)
 {
-    ++recordNo_;
-    recordAt_ = base_ + static_cast<std::int64_t>(pos_);
-    const Frame frame = CheckFrame(data_ + pos_, Remaining());
+    ++m_recordNo;
+    m_recordAt = m_base + static_cast<std::int64_t>(m_pos);
+    const Frame frame = CheckFrame(m_data + m_pos, Remaining());
     const std::int64_t length = frame.length;
     if (frame.state == FrameState::NoLengthWord)
         Fail("the file ends before the record");
@@ -170,8 +170,8 @@ ByteReader ByteReader::Record(std::int64_t expected)
         Fail("the closing length word does not match the opening one (" + std::to_string(length) + ")");
     if (expected >= 0 && length != expected)
         Fail("length " + std::to_string(length) + " where the counts give " + std::to_string(expected));
-    ByteReader record(data_ + pos_ + 4, static_cast<std::size_t>(length), fileName_, recordNo_, recordAt_ + 4);
-    pos_ += static_cast<std::size_t>(length) + 8;
+    ByteReader record(m_data + m_pos + 4, static_cast<std::size_t>(length), m_fileName, m_recordNo, m_recordAt + 4);
+    m_pos += static_cast<std::size_t>(length) + 8;
     return record;
 }
 

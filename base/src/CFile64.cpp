@@ -86,9 +86,9 @@ BOOL CFile64::Open(const char* name, DWORD access, DWORD /*share*/, DWORD dispos
             *e = CFileException::FromErrno(errno, name);
         return FALSE;
     }
-    handle_ = fd;
-    fileName_ = name;
-    closeOnDelete_ = TRUE;
+    m_handle = fd;
+    m_fileName = name;
+    m_closeOnDelete = TRUE;
     return TRUE;
 }
 
@@ -97,7 +97,7 @@ DWORD CFile64::Read(void* buf, DWORD n)
     auto* p = static_cast<char*>(buf);
     DWORD done = 0;
     while (done < n) {
-        ssize_t got = ::read(handle_, p + done, n - done);
+        ssize_t got = ::read(m_handle, p + done, n - done);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -115,14 +115,14 @@ void CFile64::Write(const void* buf, DWORD n)
     const auto* p = static_cast<const char*>(buf);
     DWORD done = 0;
     while (done < n) {
-        ssize_t put = ::write(handle_, p + done, n - done);
+        ssize_t put = ::write(m_handle, p + done, n - done);
         if (put < 0) {
             if (errno == EINTR)
                 continue;
-            ThrowErrno(errno, fileName_);
+            ThrowErrno(errno, m_fileName);
         }
         if (put == 0)
-            throw CFileException(CFileException::diskFull, -1, fileName_);
+            throw CFileException(CFileException::diskFull, -1, m_fileName);
         done += static_cast<DWORD>(put);
     }
 }
@@ -143,7 +143,7 @@ ULONGLONG CFile64::Seek(ULONGLONG offset, SeekPosition from, int forward)
     if (forward ? (offset > kMax - base) : (offset > base))
         ThrowErrno(EINVAL);
     ULONGLONG target = forward ? base + offset : base - offset;
-    off_t r = ::lseek(handle_, static_cast<off_t>(target), SEEK_SET);
+    off_t r = ::lseek(m_handle, static_cast<off_t>(target), SEEK_SET);
     if (r < 0)
         ThrowErrno(errno);
     return static_cast<ULONGLONG>(r);
@@ -152,14 +152,14 @@ ULONGLONG CFile64::Seek(ULONGLONG offset, SeekPosition from, int forward)
 ULONGLONG CFile64::GetLength() const
 {
     struct stat st;
-    if (::fstat(handle_, &st) != 0)
+    if (::fstat(m_handle, &st) != 0)
         ThrowErrno(errno);
     return static_cast<ULONGLONG>(st.st_size);
 }
 
 ULONGLONG CFile64::GetPosition() const
 {
-    off_t r = ::lseek(handle_, 0, SEEK_CUR);
+    off_t r = ::lseek(m_handle, 0, SEEK_CUR);
     if (r < 0)
         ThrowErrno(errno);
     return static_cast<ULONGLONG>(r);
@@ -168,7 +168,7 @@ ULONGLONG CFile64::GetPosition() const
 void CFile64::SetLength(const ULONGLONG& n)
 {
     Seek(n, begin, 1);
-    if (::ftruncate(handle_, static_cast<off_t>(n)) != 0)
+    if (::ftruncate(m_handle, static_cast<off_t>(n)) != 0)
         ThrowErrno(errno);
 }
 
@@ -179,7 +179,7 @@ void CFile64::Lock(const ULONGLONG& pos, const ULONGLONG& count, bool lock)
     constexpr ULONGLONG kMax = static_cast<ULONGLONG>(std::numeric_limits<off_t>::max());
     if (pos > kMax || count > kMax - pos)
         ThrowErrno(EINVAL);
-    int mode = ::fcntl(handle_, F_GETFL);
+    int mode = ::fcntl(m_handle, F_GETFL);
     if (mode < 0)
         ThrowErrno(errno);
     struct flock fl = {};
@@ -188,7 +188,7 @@ void CFile64::Lock(const ULONGLONG& pos, const ULONGLONG& count, bool lock)
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(pos);
     fl.l_len = static_cast<off_t>(count);
-    if (::fcntl(handle_, F_OFD_SETLK, &fl) != 0) {
+    if (::fcntl(m_handle, F_OFD_SETLK, &fl) != 0) {
         int err = errno;
         if (err == EAGAIN || err == EACCES)
             throw CFileException(CFileException::lockViolation, err);
@@ -207,67 +207,67 @@ void CFile64::UnlockRange(const ULONGLONG& pos, const ULONGLONG& count)
 
 void CFile64::Flush()
 {
-    if (handle_ == hFileNull)
+    if (m_handle == hFileNull)
         return;
-    if (::fsync(handle_) != 0 && errno != EINVAL && errno != EROFS)
+    if (::fsync(m_handle) != 0 && errno != EINVAL && errno != EROFS)
         ThrowErrno(errno);
 }
 
 void CFile64::Close()
 {
     int err = 0;
-    if (handle_ != hFileNull && ::close(handle_) != 0)
+    if (m_handle != hFileNull && ::close(m_handle) != 0)
         err = errno;
-    handle_ = hFileNull;
-    closeOnDelete_ = FALSE;
-    fileName_.Empty();
+    m_handle = hFileNull;
+    m_closeOnDelete = FALSE;
+    m_fileName.Empty();
     if (err != 0 && err != EINTR)
         ThrowErrno(err);
 }
 
 void CFile64::Abort()
 {
-    if (handle_ == hFileNull)
+    if (m_handle == hFileNull)
         return;
-    ::close(handle_);
-    handle_ = hFileNull;
-    closeOnDelete_ = FALSE;
-    fileName_.Empty();
+    ::close(m_handle);
+    m_handle = hFileNull;
+    m_closeOnDelete = FALSE;
+    m_fileName.Empty();
 }
 
 void CFile64::Attach(HANDLE h, BOOL closeOnDelete)
 {
-    handle_ = h;
-    fileName_.Empty();
-    closeOnDelete_ = closeOnDelete;
+    m_handle = h;
+    m_fileName.Empty();
+    m_closeOnDelete = closeOnDelete;
 }
 
 void CFile64::Detach()
 {
-    if (handle_ != hFileNull && closeOnDelete_) {
+    if (m_handle != hFileNull && m_closeOnDelete) {
         Close();
         return;
     }
-    handle_ = hFileNull;
-    closeOnDelete_ = FALSE;
-    fileName_.Empty();
+    m_handle = hFileNull;
+    m_closeOnDelete = FALSE;
+    m_fileName.Empty();
 }
 
 CFile64* CFile64::Duplicate() const
 {
-    int fd = ::fcntl(handle_, F_DUPFD_CLOEXEC, 0);
+    int fd = ::fcntl(m_handle, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         ThrowErrno(errno);
     // The new descriptor belongs to nobody else, so the copy always owns it.
     auto* copy = new CFile64(fd, TRUE);
-    copy->fileName_ = fileName_;
+    copy->m_fileName = m_fileName;
     return copy;
 }
 
 DWORD CFile64::GetFileType() const
 {
     struct stat st;
-    if (::fstat(handle_, &st) != 0)
+    if (::fstat(m_handle, &st) != 0)
         return fileTypeUnknown;
     if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) || S_ISBLK(st.st_mode))
         return fileTypeDisk;

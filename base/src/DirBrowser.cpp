@@ -8,7 +8,7 @@
 namespace velt::base {
 
 DirBrowser::DirBrowser(int includeFiles, int newDialogStyle, int editBox)
-    : includeFiles_(includeFiles), newDialogStyle_(newDialogStyle), editBox_(editBox)
+    : m_includeFiles(includeFiles), m_newDialogStyle(newDialogStyle), m_editBox(editBox)
 {
 }
 
@@ -20,15 +20,15 @@ int DirBrowser::GetFolder(const char* title, void* owner, const char* root, cons
     request.title = title ? title : "";
     request.owner = owner;
     request.root = root ? root : "";
-    request.includeFiles = includeFiles_ != 0;
-    request.newDialogStyle = newDialogStyle_ != 0;
-    request.editBox = editBox_ != 0;
+    request.includeFiles = m_includeFiles != 0;
+    request.newDialogStyle = m_newDialogStyle != 0;
+    request.editBox = m_editBox != 0;
     if (start != nullptr) {
         folder = start;
-        hasStartFolder_ = 1;
+        m_hasStartFolder = 1;
         request.start = start;
     } else {
-        hasStartFolder_ = 0;
+        m_hasStartFolder = 0;
     }
     std::string chosen;
     if (!platform::BrowseForFolder(request, chosen)) {

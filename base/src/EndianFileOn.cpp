@@ -11,13 +11,13 @@ using namespace velt_endian;
 template <class File>
 unsigned int EndianFileOn<File>::Read(char* buf, unsigned int bytes)
 {
-    return file_->Read(buf, bytes);
+    return m_file->Read(buf, bytes);
 }
 
 template <class File>
 unsigned int EndianFileOn<File>::Read(int* buf, unsigned int bytes)
 {
-    unsigned int got = file_->Read(buf, bytes);
+    unsigned int got = m_file->Read(buf, bytes);
     SwapInPlace<4>(buf, bytes / 4);
     return got;
 }
@@ -25,7 +25,7 @@ unsigned int EndianFileOn<File>::Read(int* buf, unsigned int bytes)
 template <class File>
 unsigned int EndianFileOn<File>::Read(float* buf, unsigned int bytes)
 {
-    unsigned int got = file_->Read(buf, bytes);
+    unsigned int got = m_file->Read(buf, bytes);
     SwapInPlace<4>(buf, bytes / 4);
     return got;
 }
@@ -33,7 +33,7 @@ unsigned int EndianFileOn<File>::Read(float* buf, unsigned int bytes)
 template <class File>
 unsigned int EndianFileOn<File>::Read(double* buf, unsigned int bytes)
 {
-    unsigned int got = file_->Read(buf, bytes);
+    unsigned int got = m_file->Read(buf, bytes);
     SwapInPlace<8>(buf, bytes / 8);
     return got;
 }
@@ -41,7 +41,7 @@ unsigned int EndianFileOn<File>::Read(double* buf, unsigned int bytes)
 template <class File>
 void EndianFileOn<File>::Write(const char* buf, unsigned int bytes)
 {
-    file_->Write(buf, bytes);
+    m_file->Write(buf, bytes);
 }
 
 namespace {
@@ -61,17 +61,17 @@ void WriteBigEndian(File* file, const void* buf, unsigned int bytes)
 template <class File>
 void EndianFileOn<File>::Write(const int* buf, unsigned int bytes)
 {
-    WriteBigEndian<4, File>(file_, buf, bytes);
+    WriteBigEndian<4, File>(m_file, buf, bytes);
 }
 template <class File>
 void EndianFileOn<File>::Write(const float* buf, unsigned int bytes)
 {
-    WriteBigEndian<4, File>(file_, buf, bytes);
+    WriteBigEndian<4, File>(m_file, buf, bytes);
 }
 template <class File>
 void EndianFileOn<File>::Write(const double* buf, unsigned int bytes)
 {
-    WriteBigEndian<8, File>(file_, buf, bytes);
+    WriteBigEndian<8, File>(m_file, buf, bytes);
 }
 
 template class EndianFileOn<CFile>;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#pragma GCC visibility push(default)
+
 namespace velt::base {
 
 namespace velt_endian {
@@ -47,3 +49,5 @@ std::size_t WriteSwapped(const void* p, std::size_t count, Sink sink)
 } // namespace velt_endian
 
 } // namespace velt::base
+
+#pragma GCC visibility pop

@@ -30,44 +30,44 @@ EstTime::~EstTime() = default;
 
 void EstTime::Init()
 {
-    seconds_ = 0;
-    milliseconds_ = 0;
+    m_seconds = 0;
+    m_milliseconds = 0;
 }
 
 void EstTime::Start()
 {
-    start_ = currentClock.load()();
+    m_start = currentClock.load()();
 }
 
 void EstTime::Stop()
 {
-    stop_ = currentClock.load()();
-    seconds_ = static_cast<long>(stop_.time - start_.time);
-    milliseconds_ = static_cast<long>(stop_.millitm) - static_cast<long>(start_.millitm);
-    if (milliseconds_ < 0) {
-        milliseconds_ += 1000;
-        seconds_ -= 1;
+    m_stop = currentClock.load()();
+    m_seconds = static_cast<long>(m_stop.time - m_start.time);
+    m_milliseconds = static_cast<long>(m_stop.millitm) - static_cast<long>(m_start.millitm);
+    if (m_milliseconds < 0) {
+        m_milliseconds += 1000;
+        m_seconds -= 1;
     }
 }
 
 void EstTime::ContStop()
 {
-    stop_ = currentClock.load()();
-    seconds_ += static_cast<long>(stop_.time - start_.time);
-    milliseconds_ += static_cast<long>(stop_.millitm) - static_cast<long>(start_.millitm);
-    if (milliseconds_ < 0) {
-        milliseconds_ += 1000;
-        seconds_ -= 1;
-    } else if (milliseconds_ >= 1000) {
-        milliseconds_ -= 1000;
-        seconds_ += 1;
+    m_stop = currentClock.load()();
+    m_seconds += static_cast<long>(m_stop.time - m_start.time);
+    m_milliseconds += static_cast<long>(m_stop.millitm) - static_cast<long>(m_start.millitm);
+    if (m_milliseconds < 0) {
+        m_milliseconds += 1000;
+        m_seconds -= 1;
+    } else if (m_milliseconds >= 1000) {
+        m_milliseconds -= 1000;
+        m_seconds += 1;
     }
 }
 
 CString EstTime::GetAscTime() const
 {
     CString s;
-    s.Format("%ld Sec %ld MilliSec", seconds_, milliseconds_);
+    s.Format("%ld Sec %ld MilliSec", m_seconds, m_milliseconds);
     return s;
 }
 

@@ -22,14 +22,14 @@ FILE64::FILE64(const char* path, const char* mode)
 
 FILE64::~FILE64()
 {
-    if (fd_ != -1)
-        ::close(fd_);
+    if (m_fd != -1)
+        ::close(m_fd);
 }
 
 int FILE64::Open(const char* path, const char* mode)
 {
-    path_ = path;
-    mode_ = mode;
+    m_path = path;
+    m_mode = mode;
     const char* m = mode ? mode : "";
     int flags = O_CLOEXEC;
     if (std::strchr(m, 'r'))
@@ -44,42 +44,42 @@ int FILE64::Open(const char* path, const char* mode)
     std::string native = platform::ToNativePath(path ? path : "");
     int fd = ::open(native.c_str(), flags, 0666);
     if (fd < 0) {
-        lastError_ = errno;
+        m_lastError = errno;
         return 0;
     }
-    fd_ = fd;
+    m_fd = fd;
     return 1;
 }
 
 int FILE64::Close()
 {
-    if (fd_ == -1) {
-        lastError_ = EBADF;
+    if (m_fd == -1) {
+        m_lastError = EBADF;
         return 0;
     }
-    if (::close(fd_) != 0 && errno != EINTR) {
-        lastError_ = errno;
+    if (::close(m_fd) != 0 && errno != EINTR) {
+        m_lastError = errno;
         return 0;
     }
-    fd_ = -1;
+    m_fd = -1;
     return 1;
 }
 
 int FILE64::GetErroNo() const
 {
-    return lastError_;
+    return m_lastError;
 }
 
 std::int64_t FILE64::SeekTo(std::int64_t offset, int origin)
 {
     int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : -1;
     if (whence < 0) {
-        lastError_ = EINVAL;
+        m_lastError = EINVAL;
         return -1;
     }
-    off_t r = ::lseek(fd_, static_cast<off_t>(offset), whence);
+    off_t r = ::lseek(m_fd, static_cast<off_t>(offset), whence);
     if (r < 0) {
-        lastError_ = errno;
+        m_lastError = errno;
         return -1;
     }
     return r;
@@ -94,7 +94,7 @@ int FILE64::Seek32(int offset, int origin)
 {
     std::int64_t r = SeekTo(offset, origin);
     if (r > std::numeric_limits<int>::max()) {
-        lastError_ = EOVERFLOW;
+        m_lastError = EOVERFLOW;
         return -1;
     }
     return static_cast<int>(r);
@@ -120,11 +120,11 @@ std::size_t FILE64::Read(void* buf, std::size_t size, std::size_t n)
     auto* p = static_cast<char*>(buf);
     std::size_t want = size * n, done = 0;
     while (done < want) {
-        ssize_t got = ::read(fd_, p + done, want - done);
+        ssize_t got = ::read(m_fd, p + done, want - done);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            lastError_ = errno;
+            m_lastError = errno;
             break;
         }
         if (got == 0)
@@ -141,15 +141,15 @@ std::size_t FILE64::Write(const void* buf, std::size_t size, std::size_t n)
     const auto* p = static_cast<const char*>(buf);
     std::size_t want = size * n, done = 0;
     while (done < want) {
-        ssize_t put = ::write(fd_, p + done, want - done);
+        ssize_t put = ::write(m_fd, p + done, want - done);
         if (put < 0) {
             if (errno == EINTR)
                 continue;
-            lastError_ = errno;
+            m_lastError = errno;
             break;
         }
         if (put == 0) {
-            lastError_ = ENOSPC;
+            m_lastError = ENOSPC;
             break;
         }
         done += static_cast<std::size_t>(put);

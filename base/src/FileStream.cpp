@@ -70,23 +70,23 @@ std::uint32_t ToUnsigned32(const std::string& token, bool& overflow)
 
 } // namespace
 
-FileStream::FileStream(FILE* f, int length) : kind_(kindFile), length_(length), file_(f)
+FileStream::FileStream(FILE* f, int length) : m_kind(kindFile), m_length(length), m_file(f)
 {
     SetBufferLength(length);
 }
 
-FileStream::FileStream(std::iostream* s, int length) : kind_(kindStream), length_(length), stream_(s)
+FileStream::FileStream(std::iostream* s, int length) : m_kind(kindStream), m_length(length), m_stream(s)
 {
     SetBufferLength(length);
 }
 
 FileStream::FileStream(CArchive* ar, int length)
-    : kind_(kindArchive), length_(length), arFile_(ar ? ar->GetFile() : nullptr)
+    : m_kind(kindArchive), m_length(length), m_arFile(ar ? ar->GetFile() : nullptr)
 {
     SetBufferLength(length);
 }
 
-FileStream::FileStream(MdlCbStr* cb, int length) : kind_(kindClipboard), length_(length), cb_(cb)
+FileStream::FileStream(MdlCbStr* cb, int length) : m_kind(kindClipboard), m_length(length), m_cb(cb)
 {
     SetBufferLength(length);
 }
@@ -98,57 +98,57 @@ void FileStream::SetBufferLength(int length)
     // One character is the least that lets a line be read at all.
     if (length < 2)
         throw std::invalid_argument("FileStream: the line length must be at least 2");
-    length_ = length;
-    buf_.assign(static_cast<std::size_t>(length) + 1, '\0');
+    m_length = length;
+    m_buf.assign(static_cast<std::size_t>(length) + 1, '\0');
 }
 
 // ------------------------------------------------------------------ reading
 
 int FileStream::GetC()
 {
-    switch (kind_) {
-    case kindFile: return std::getc(file_);
+    switch (m_kind) {
+    case kindFile: return std::getc(m_file);
     case kindStream: {
-        auto c = stream_->get();
+        auto c = m_stream->get();
         return std::istream::traits_type::eq_int_type(c, std::istream::traits_type::eof())
             ? EOF
             : static_cast<unsigned char>(std::istream::traits_type::to_char_type(c));
     }
     case kindArchive:
-        if (chunkPos_ == chunk_.size()) {
-            chunk_.resize(kArchiveChunk);
+        if (m_chunkPos == m_chunk.size()) {
+            m_chunk.resize(kArchiveChunk);
             UINT got;
             try {
-                got = arFile_->Read(chunk_.data(), static_cast<UINT>(chunk_.size()));
+                got = m_arFile->Read(m_chunk.data(), static_cast<UINT>(m_chunk.size()));
             } catch (const CFileException&) {
-                chunk_.clear();
-                chunkPos_ = 0;
+                m_chunk.clear();
+                m_chunkPos = 0;
                 throw FsException(FsException::endOfData);
             }
-            chunk_.resize(got);
-            chunkPos_ = 0;
+            m_chunk.resize(got);
+            m_chunkPos = 0;
             if (got == 0)
                 return EOF;
         }
-        return static_cast<unsigned char>(chunk_[chunkPos_++]);
+        return static_cast<unsigned char>(m_chunk[m_chunkPos++]);
     default: return EOF;
     }
 }
 
 void FileStream::UngetC(int c)
 {
-    switch (kind_) {
-    case kindFile: std::ungetc(c, file_); break;
-    case kindStream: stream_->unget(); break;
-    case kindArchive: --chunkPos_; break;
+    switch (m_kind) {
+    case kindFile: std::ungetc(c, m_file); break;
+    case kindStream: m_stream->unget(); break;
+    case kindArchive: --m_chunkPos; break;
     default: break;
     }
 }
 
 bool FileStream::AtEnd()
 {
-    if (kind_ == kindClipboard)
-        return cb_->offset >= cb_->size;
+    if (m_kind == kindClipboard)
+        return m_cb->offset >= m_cb->size;
     int c = GetC();
     if (c == EOF)
         return true;
@@ -158,13 +158,13 @@ bool FileStream::AtEnd()
 
 void FileStream::ReleaseArchiveChunk() noexcept
 {
-    std::size_t unread = chunk_.size() - chunkPos_;
-    chunk_.clear();
-    chunkPos_ = 0;
+    std::size_t unread = m_chunk.size() - m_chunkPos;
+    m_chunk.clear();
+    m_chunkPos = 0;
     if (unread == 0)
         return;
     try {
-        arFile_->Seek(-static_cast<LONGLONG>(unread), CFile::current);
+        m_arFile->Seek(-static_cast<LONGLONG>(unread), CFile::current);
     } catch (...) {
         // The file is unusable; the next read reports it.
     }
@@ -176,15 +176,15 @@ std::size_t FileStream::ReadTextLine()
         FileStream* fs;
         ~ChunkGuard()
         {
-            if (fs->kind_ == kindArchive)
+            if (fs->m_kind == kindArchive)
                 fs->ReleaseArchiveChunk();
         }
     } guard {this};
 
     // The stream kind refuses a line too long for the buffer; the others
     // return it in pieces. The archive kind may fill the whole buffer.
-    const std::size_t maxChars = kind_ == kindArchive ? length_ : length_ - 1;
-    char* buf = buf_.data();
+    const std::size_t maxChars = m_kind == kindArchive ? m_length : m_length - 1;
+    char* buf = m_buf.data();
     std::size_t n = 0;
     bool any = false;
     for (;;) {
@@ -199,12 +199,12 @@ std::size_t FileStream::ReadTextLine()
             if (next == '\n' || next == EOF)
                 break;
             UngetC(next);
-            if (kind_ == kindArchive)
+            if (m_kind == kindArchive)
                 break; // a lone CR ends the line there
-            // Elsewhere a lone CR is text. The buffer holds length_ + 1, so
+            // Elsewhere a lone CR is text. The buffer holds m_length + 1, so
             // it still fits when the line is otherwise full.
             if (n == maxChars) {
-                if (kind_ == kindStream)
+                if (m_kind == kindStream)
                     throw FsException(FsException::endOfData);
                 buf[n++] = '\r';
                 break;
@@ -213,7 +213,7 @@ std::size_t FileStream::ReadTextLine()
             continue;
         }
         if (n == maxChars) {
-            if (kind_ == kindStream)
+            if (m_kind == kindStream)
                 throw FsException(FsException::endOfData);
             UngetC(c);
             break;
@@ -233,61 +233,61 @@ std::size_t FileStream::ReadTextLine()
 
 std::size_t FileStream::ReadClipboardLine()
 {
-    if (cb_ == nullptr || cb_->base == nullptr || cb_->offset < 0 || cb_->offset >= cb_->size)
+    if (m_cb == nullptr || m_cb->base == nullptr || m_cb->offset < 0 || m_cb->offset >= m_cb->size)
         throw FsException(FsException::endOfData);
-    int stored = static_cast<signed char>(cb_->base[cb_->offset]);
+    int stored = static_cast<signed char>(m_cb->base[m_cb->offset]);
     if (stored < 0) {
-        cb_->offset += 1;
+        m_cb->offset += 1;
         return 0;
     }
-    if (stored > cb_->size - cb_->offset - 1)
+    if (stored > m_cb->size - m_cb->offset - 1)
         throw FsException(FsException::endOfData);
     // A line longer than the buffer is cut, and the whole record skipped.
-    std::size_t n = static_cast<std::size_t>(stored) < static_cast<std::size_t>(length_)
+    std::size_t n = static_cast<std::size_t>(stored) < static_cast<std::size_t>(m_length)
         ? static_cast<std::size_t>(stored)
-        : static_cast<std::size_t>(length_);
-    std::memcpy(buf_.data(), cb_->base + cb_->offset + 1, n);
-    buf_[n] = '\0';
-    cb_->offset += 1 + stored;
+        : static_cast<std::size_t>(m_length);
+    std::memcpy(m_buf.data(), m_cb->base + m_cb->offset + 1, n);
+    m_buf[n] = '\0';
+    m_cb->offset += 1 + stored;
     return n;
 }
 
 char* FileStream::ReadLine()
 {
-    buf_[0] = '\0';
-    haveLine_ = false;
-    if (kind_ == kindClipboard)
+    m_buf[0] = '\0';
+    m_haveLine = false;
+    if (m_kind == kindClipboard)
         ReadClipboardLine();
     else
         ReadTextLine();
-    Parser().str(buf_.data());
+    Parser().str(m_buf.data());
     Parser().clear();
-    haveLine_ = true;
-    return buf_.data();
+    m_haveLine = true;
+    return m_buf.data();
 }
 
 std::istringstream& FileStream::Parser()
 {
-    if (!parser_) {
-        parser_ = std::make_unique<std::istringstream>();
-        parser_->imbue(std::locale::classic());
+    if (!m_parser) {
+        m_parser = std::make_unique<std::istringstream>();
+        m_parser->imbue(std::locale::classic());
     }
-    return *parser_;
+    return *m_parser;
 }
 
 void FileStream::Fail()
 {
-    if (parser_)
-        parser_->setstate(std::ios::failbit);
+    if (m_parser)
+        m_parser->setstate(std::ios::failbit);
     throw FsException(FsException::endOfData);
 }
 
 std::string FileStream::NextToken()
 {
-    if (!haveLine_)
+    if (!m_haveLine)
         throw FsException(FsException::endOfData);
     std::string token;
-    if (!(*parser_ >> token))
+    if (!(*m_parser >> token))
         Fail();
     return token;
 }
@@ -327,19 +327,19 @@ void ExtractChar(std::istringstream* parser, bool haveLine, C& c)
 
 FileStream& FileStream::operator>>(char& c)
 {
-    ExtractChar(parser_.get(), haveLine_, c);
+    ExtractChar(m_parser.get(), m_haveLine, c);
     return *this;
 }
 
 FileStream& FileStream::operator>>(unsigned char& c)
 {
-    ExtractChar(parser_.get(), haveLine_, c);
+    ExtractChar(m_parser.get(), m_haveLine, c);
     return *this;
 }
 
 FileStream& FileStream::operator>>(signed char& c)
 {
-    ExtractChar(parser_.get(), haveLine_, c);
+    ExtractChar(m_parser.get(), m_haveLine, c);
     return *this;
 }
 
@@ -409,26 +409,26 @@ FileStream& FileStream::operator>>(unsigned long& v)
 
 FileStream& FileStream::operator>>(float& v)
 {
-    if (!haveLine_ || !(*parser_ >> v))
+    if (!m_haveLine || !(*m_parser >> v))
         Fail();
     return *this;
 }
 
 FileStream& FileStream::operator>>(double& v)
 {
-    if (!haveLine_ || !(*parser_ >> v))
+    if (!m_haveLine || !(*m_parser >> v))
         Fail();
     return *this;
 }
 
 FileStream& FileStream::operator>>(AtomType& v)
 {
-    if (!haveLine_)
+    if (!m_haveLine)
         throw FsException(FsException::endOfData);
-    *parser_ >> std::ws;
+    *m_parser >> std::ws;
     for (int i = 0; i < 4; ++i) {
         char c;
-        if (!parser_->get(c))
+        if (!m_parser->get(c))
             Fail();
         v.name[i] = c;
     }
@@ -438,18 +438,18 @@ FileStream& FileStream::operator>>(AtomType& v)
 
 FileStream& FileStream::operator>>(BondType& v)
 {
-    if (!haveLine_)
+    if (!m_haveLine)
         throw FsException(FsException::endOfData);
     char first;
-    if (!(*parser_ >> first))
+    if (!(*m_parser >> first))
         Fail();
     v.name[0] = first;
     // A one-character type at the very end of a line lost its blank.
     char second;
-    if (parser_->get(second)) {
+    if (m_parser->get(second)) {
         v.name[1] = second;
     } else {
-        parser_->clear(std::ios::eofbit);
+        m_parser->clear(std::ios::eofbit);
         v.name[1] = ' ';
     }
     v.name[2] = '\0';
@@ -461,42 +461,43 @@ FileStream& FileStream::operator>>(BondType& v)
 void FileStream::WriteLine(const char* format, ...)
 {
     // Formatted apart first: an argument may point into the line buffer.
-    std::vector<char> line(buf_.size());
+    std::vector<char> line(m_buf.size());
     va_list args;
     va_start(args, format);
     int n = platform::VFormatC(line.data(), line.size(), format, args);
     va_end(args);
-    if (n < 0 || n > length_)
+    if (n < 0 || n > m_length)
         throw FsException(FsException::writeFailed);
-    std::memcpy(buf_.data(), line.data(), static_cast<std::size_t>(n) + 1);
-    const char* text = buf_.data();
+    std::memcpy(m_buf.data(), line.data(), static_cast<std::size_t>(n) + 1);
+    const char* text = m_buf.data();
 
-    switch (kind_) {
+    switch (m_kind) {
     case kindFile:
-        if (std::fprintf(file_, "%s\n", text) < 0)
+        if (std::fprintf(m_file, "%s\n", text) < 0)
             throw FsException(FsException::writeFailed);
         break;
     case kindStream:
-        stream_->write(text, n);
-        stream_->put('\n');
-        if (stream_->fail())
+        m_stream->write(text, n);
+        m_stream->put('\n');
+        if (m_stream->fail())
             throw FsException(FsException::writeFailed);
         break;
     case kindArchive:
         try {
-            arFile_->Write(text, static_cast<UINT>(n));
-            arFile_->Write("\r\n", 2);
+            m_arFile->Write(text, static_cast<UINT>(n));
+            m_arFile->Write("\r\n", 2);
         } catch (const CFileException&) {
             throw FsException(FsException::writeFailed);
         }
         break;
     case kindClipboard:
         // The length byte is signed: 127 characters at most.
-        if (cb_ == nullptr || cb_->base == nullptr || n > 127 || cb_->offset < 0 || cb_->size - cb_->offset < 1 + n)
+        if (m_cb == nullptr || m_cb->base == nullptr || n > 127 || m_cb->offset < 0 ||
+            m_cb->size - m_cb->offset < 1 + n)
             throw FsException(FsException::writeFailed);
-        cb_->base[cb_->offset] = static_cast<char>(n);
-        std::memcpy(cb_->base + cb_->offset + 1, text, static_cast<std::size_t>(n));
-        cb_->offset += 1 + n;
+        m_cb->base[m_cb->offset] = static_cast<char>(n);
+        std::memcpy(m_cb->base + m_cb->offset + 1, text, static_cast<std::size_t>(n));
+        m_cb->offset += 1 + n;
         break;
     default: break;
     }
@@ -504,14 +505,14 @@ void FileStream::WriteLine(const char* format, ...)
 
 void FileStream::SeekToBegin()
 {
-    switch (kind_) {
-    case kindFile: std::fseek(file_, 0, SEEK_SET); break;
+    switch (m_kind) {
+    case kindFile: std::fseek(m_file, 0, SEEK_SET); break;
     case kindStream:
-        stream_->clear();
-        stream_->seekg(0);
-        stream_->seekp(0);
+        m_stream->clear();
+        m_stream->seekg(0);
+        m_stream->seekp(0);
         break;
-    case kindArchive: try { arFile_->Seek(0, CFile::begin);
+    case kindArchive: try { m_arFile->Seek(0, CFile::begin);
         } catch (const CFileException&) {
             throw FsException(FsException::endOfData);
         }

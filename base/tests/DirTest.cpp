@@ -65,17 +65,17 @@ class ScriptedBrowser {
 public:
     explicit ScriptedBrowser(std::function<bool(const platform::FolderBrowseRequest&, std::string&)> f)
     {
-        previous_ =
+        m_previous =
             platform::SetFolderBrowserHandler([this, f](const platform::FolderBrowseRequest& r, std::string& chosen) {
                 requests.push_back(r);
                 return f(r, chosen);
             });
     }
-    ~ScriptedBrowser() { platform::SetFolderBrowserHandler(previous_); }
+    ~ScriptedBrowser() { platform::SetFolderBrowserHandler(m_previous); }
     std::vector<platform::FolderBrowseRequest> requests;
 
 private:
-    platform::FolderBrowserHandler previous_;
+    platform::FolderBrowserHandler m_previous;
 };
 
 TEST(DirManager, SelectFolderReturnsTheChoiceOrNull)

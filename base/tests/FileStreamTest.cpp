@@ -22,42 +22,42 @@ namespace {
 // alive. The clipboard kind takes the lines instead.
 class Source {
 public:
-    Source(const TempEnvironment& env, int kind, const std::string& bytes, int length = 256) : kind_(kind)
+    Source(const TempEnvironment& env, int kind, const std::string& bytes, int length = 256) : m_kind(kind)
     {
         switch (kind) {
         case FileStream::kindFile:
-            path_ = env.WriteFile("in.txt", bytes);
-            file_ = std::fopen(path_.c_str(), "rb");
-            fs_ = std::make_unique<FileStream>(file_, length);
+            m_path = env.WriteFile("in.txt", bytes);
+            m_file = std::fopen(m_path.c_str(), "rb");
+            m_fs = std::make_unique<FileStream>(m_file, length);
             break;
         case FileStream::kindStream:
-            stream_ = std::make_unique<std::stringstream>(bytes);
-            fs_ = std::make_unique<FileStream>(stream_.get(), length);
+            m_stream = std::make_unique<std::stringstream>(bytes);
+            m_fs = std::make_unique<FileStream>(m_stream.get(), length);
             break;
         case FileStream::kindArchive:
-            path_ = env.WriteFile("in.bin", bytes);
-            cfile_ = std::make_unique<CFile>(path_.c_str(), CFile::modeRead);
-            ar_ = std::make_unique<CArchive>(cfile_.get(), CArchive::load);
-            fs_ = std::make_unique<FileStream>(ar_.get(), length);
+            m_path = env.WriteFile("in.bin", bytes);
+            m_cfile = std::make_unique<CFile>(m_path.c_str(), CFile::modeRead);
+            m_ar = std::make_unique<CArchive>(m_cfile.get(), CArchive::load);
+            m_fs = std::make_unique<FileStream>(m_ar.get(), length);
             break;
         }
     }
     ~Source()
     {
-        fs_.reset();
-        if (file_)
-            std::fclose(file_);
+        m_fs.reset();
+        if (m_file)
+            std::fclose(m_file);
     }
-    FileStream& fs() { return *fs_; }
+    FileStream& fs() { return *m_fs; }
 
 private:
-    int kind_;
-    std::string path_;
-    FILE* file_ = nullptr;
-    std::unique_ptr<std::stringstream> stream_;
-    std::unique_ptr<CFile> cfile_;
-    std::unique_ptr<CArchive> ar_;
-    std::unique_ptr<FileStream> fs_;
+    int m_kind;
+    std::string m_path;
+    FILE* m_file = nullptr;
+    std::unique_ptr<std::stringstream> m_stream;
+    std::unique_ptr<CFile> m_cfile;
+    std::unique_ptr<CArchive> m_ar;
+    std::unique_ptr<FileStream> m_fs;
 };
 
 // Lines until the end of the data, which must be FsException(1).

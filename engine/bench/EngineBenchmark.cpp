@@ -17,7 +17,6 @@
 #include <vector>
 
 using namespace velt::db;
-using namespace velt::engine;
 
 namespace {
 

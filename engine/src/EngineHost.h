@@ -3,6 +3,8 @@
 // run-progress program, reached through the parent process.
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::engine {
 
 class EngineHost {
@@ -21,3 +23,5 @@ public:
 };
 
 } // namespace velt::engine
+
+#pragma GCC visibility pop

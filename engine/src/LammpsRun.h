@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::engine {
 
 struct LammpsThermo {
@@ -91,3 +93,5 @@ private:
 };
 
 } // namespace velt::engine
+
+#pragma GCC visibility pop

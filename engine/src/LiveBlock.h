@@ -6,6 +6,8 @@
 #include <array>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::engine {
 
 using velt::live::LiveKind;
@@ -32,3 +34,5 @@ std::vector<unsigned char> BuildLiveBlock(const std::vector<LiveKind>& kinds, co
                                           const std::vector<MonitorSample>& samples);
 
 } // namespace velt::engine
+
+#pragma GCC visibility pop

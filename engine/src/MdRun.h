@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::engine {
 
 // Positions and velocities in the trajectory's centred fractional form,
@@ -66,3 +68,5 @@ private:
 };
 
 } // namespace velt::engine
+
+#pragma GCC visibility pop

@@ -4,6 +4,8 @@
 // through a temporary name, so a reader never sees half a line.
 #include <string>
 
+#pragma GCC visibility push(default)
+
 namespace velt::engine {
 
 class RunReport {
@@ -32,3 +34,5 @@ private:
 };
 
 } // namespace velt::engine
+
+#pragma GCC visibility pop

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::engine {
 
 class UnsupportedInput : public std::runtime_error {
@@ -76,3 +78,5 @@ std::array<double, 9> CellMatrix(const std::array<double, 3>& length, const std:
 SystemModel BuildSystemModel(const velt::db::EngineInput& in);
 
 } // namespace velt::engine
+
+#pragma GCC visibility pop

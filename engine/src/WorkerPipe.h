@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#pragma GCC visibility push(default)
+
 namespace velt::engine {
 
 namespace WorkerPipe {
@@ -38,3 +40,5 @@ private:
 };
 
 } // namespace velt::engine
+
+#pragma GCC visibility pop

@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 // Record kinds 0 and 1 of every container.
@@ -129,3 +131,5 @@ inline void DrawCellOf(GcCell* cell, Renderer* renderer)
 }
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

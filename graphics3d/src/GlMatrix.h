@@ -5,6 +5,8 @@
 // lost to the driver's float matrix stack.
 #include <array>
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 namespace glmatrix {
@@ -29,3 +31,5 @@ Mat Load(const double m[16]);
 } // namespace glmatrix
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

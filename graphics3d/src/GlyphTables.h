@@ -1,5 +1,7 @@
 #pragma once
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 // Bitmap glyph tables compiled into the library.
@@ -15,3 +17,5 @@ extern const unsigned char kFixed8x13[95][13];
 } // namespace glyphtables
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

@@ -34,12 +34,12 @@ struct GlxTestContext::Impl {
     GLXWindow glxWindow = 0;
 };
 
-GlxTestContext::GlxTestContext(int width, int height) : impl_(new Impl), width_(width), height_(height)
+GlxTestContext::GlxTestContext(int width, int height) : m_impl(new Impl), m_width(width), m_height(height)
 {
-    Impl& d = *impl_;
+    Impl& d = *m_impl;
     d.display = SharedDisplay();
     if (!d.display) {
-        failure_ = "cannot open the X display";
+        m_failure = "cannot open the X display";
         return;
     }
     const int attributes[] = {GLX_X_RENDERABLE,
@@ -64,14 +64,14 @@ GlxTestContext::GlxTestContext(int width, int height) : impl_(new Impl), width_(
     if (!configs || count == 0) {
         if (configs)
             XFree(configs);
-        failure_ = "no double-buffered RGB configuration with depth";
+        m_failure = "no double-buffered RGB configuration with depth";
         return;
     }
     GLXFBConfig config = configs[0];
     XFree(configs);
     XVisualInfo* visual = glXGetVisualFromFBConfig(d.display, config);
     if (!visual) {
-        failure_ = "no visual for the configuration";
+        m_failure = "no visual for the configuration";
         return;
     }
     Window root = RootWindow(d.display, visual->screen);
@@ -87,17 +87,17 @@ GlxTestContext::GlxTestContext(int width, int height) : impl_(new Impl), width_(
     // fixed-function pipeline.
     d.context = glXCreateNewContext(d.display, config, GLX_RGBA_TYPE, nullptr, True);
     if (!d.context) {
-        failure_ = "glXCreateNewContext failed";
+        m_failure = "glXCreateNewContext failed";
         return;
     }
-    valid_ = MakeCurrent();
-    if (!valid_)
-        failure_ = "glXMakeContextCurrent failed";
+    m_valid = MakeCurrent();
+    if (!m_valid)
+        m_failure = "glXMakeContextCurrent failed";
 }
 
 GlxTestContext::~GlxTestContext()
 {
-    Impl& d = *impl_;
+    Impl& d = *m_impl;
     if (d.display) {
         glXMakeContextCurrent(d.display, None, None, nullptr);
         if (d.context)
@@ -110,16 +110,16 @@ GlxTestContext::~GlxTestContext()
             XFreeColormap(d.display, d.colormap);
         XSync(d.display, False);
     }
-    delete impl_;
+    delete m_impl;
 }
 
 bool GlxTestContext::MakeCurrent()
 {
-    Impl& d = *impl_;
+    Impl& d = *m_impl;
     return d.context && glXMakeContextCurrent(d.display, d.glxWindow, d.glxWindow, d.context);
 }
 
 void GlxTestContext::SwapBuffers()
 {
-    glXSwapBuffers(impl_->display, impl_->glxWindow);
+    glXSwapBuffers(m_impl->display, m_impl->glxWindow);
 }

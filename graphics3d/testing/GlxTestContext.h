@@ -11,19 +11,19 @@ public:
     GlxTestContext& operator=(const GlxTestContext&) = delete;
 
     // False when no display or no suitable configuration was found.
-    bool IsValid() const { return valid_; }
+    bool IsValid() const { return m_valid; }
     // Why the context could not be made, for test messages.
-    const char* Failure() const { return failure_; }
+    const char* Failure() const { return m_failure; }
     bool MakeCurrent();
     void SwapBuffers();
-    int Width() const { return width_; }
-    int Height() const { return height_; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
 
 private:
     struct Impl;
-    Impl* impl_ = nullptr;
-    bool valid_ = false;
-    const char* failure_ = "";
-    int width_;
-    int height_;
+    Impl* m_impl = nullptr;
+    bool m_valid = false;
+    const char* m_failure = "";
+    int m_width;
+    int m_height;
 };

@@ -21,16 +21,16 @@ BenBond::BenBond(DbMolecule* mol)
     while (pos) {
         DbBondV* bond = mol->GetBondNext(pos);
         if (IsAromatic(bond))
-            bonds_.push_back(BondRecord {bond->atom1, bond->atom2, 0, 0, -1, -1, bond});
+            m_bonds.push_back(BondRecord {bond->atom1, bond->atom2, 0, 0, -1, -1, bond});
     }
-    if (bonds_.empty())
+    if (m_bonds.empty())
         return;
 
     // Every two "AR" bonds that meet at one atom, atom by atom.
     const int atomCount = mol->GetAtomCount();
     std::vector<std::vector<int>> atBond(static_cast<size_t>(atomCount) + 1);
-    for (int i = 0; i < static_cast<int>(bonds_.size()); ++i) {
-        const BondRecord& r = bonds_[i];
+    for (int i = 0; i < static_cast<int>(m_bonds.size()); ++i) {
+        const BondRecord& r = m_bonds[i];
         if (r.atom1 >= 1 && r.atom1 <= atomCount)
             atBond[r.atom1].push_back(i);
         if (r.atom2 != r.atom1 && r.atom2 >= 1 && r.atom2 <= atomCount)
@@ -40,11 +40,11 @@ BenBond::BenBond(DbMolecule* mol)
         const std::vector<int>& list = atBond[n];
         for (size_t i = 0; i < list.size(); ++i) {
             for (size_t j = i + 1; j < list.size(); ++j) {
-                const BondRecord& bi = bonds_[list[i]];
-                const BondRecord& bj = bonds_[list[j]];
+                const BondRecord& bi = m_bonds[list[i]];
+                const BondRecord& bj = m_bonds[list[j]];
                 const int otherI = bi.atom1 == n ? bi.atom2 : bi.atom1;
                 const int otherJ = bj.atom1 == n ? bj.atom2 : bj.atom1;
-                pairs_.push_back(AnglePair {otherI, n, otherJ, list[i], list[j], 0});
+                m_pairs.push_back(AnglePair {otherI, n, otherJ, list[i], list[j], 0});
             }
         }
     }
@@ -57,8 +57,8 @@ BenBond::~BenBond() = default;
 // with the arms arm1 and arm2 in either order; -1 when there is none.
 int BenBond::FindPair(int from, int centre, int arm1, int arm2) const
 {
-    for (int i = from; i < static_cast<int>(pairs_.size()); ++i) {
-        const AnglePair& p = pairs_[i];
+    for (int i = from; i < static_cast<int>(m_pairs.size()); ++i) {
+        const AnglePair& p = m_pairs[i];
         if (p.taken || p.centre != centre)
             continue;
         if ((p.armA == arm1 && p.armB == arm2) || (p.armA == arm2 && p.armB == arm1))
@@ -69,22 +69,22 @@ int BenBond::FindPair(int from, int centre, int arm1, int arm2) const
 
 void BenBond::FindRings()
 {
-    const int pairCount = static_cast<int>(pairs_.size());
+    const int pairCount = static_cast<int>(m_pairs.size());
     auto markPairs = [this](int centre, int arm1, int arm2) {
-        for (AnglePair& p : pairs_) {
+        for (AnglePair& p : m_pairs) {
             if (p.centre == centre && ((p.armA == arm1 && p.armB == arm2) || (p.armA == arm2 && p.armB == arm1)))
                 p.taken = 1;
         }
     };
 
     for (int ip = 0; ip < pairCount; ++ip) {
-        if (pairs_[ip].taken)
+        if (m_pairs[ip].taken)
             continue;
-        pairs_[ip].taken = 1;
-        const AnglePair p = pairs_[ip];
+        m_pairs[ip].taken = 1;
+        const AnglePair p = m_pairs[ip];
         const int a = p.armA, c = p.centre, b = p.armB;
         for (int iq = ip + 1; iq < pairCount; ++iq) {
-            const AnglePair& q = pairs_[iq];
+            const AnglePair& q = m_pairs[iq];
             if (q.taken || q.centre == c)
                 continue;
             int x;
@@ -103,7 +103,7 @@ void BenBond::FindRings()
             const int c1 = q.centre;
             int ir = -1;
             for (int i = ip + 1; i < pairCount; ++i) {
-                const AnglePair& r = pairs_[i];
+                const AnglePair& r = m_pairs[i];
                 if (r.taken || i == iq || r.centre == c || r.centre == c1)
                     continue;
                 if ((r.armA == x && r.armB == a) || (r.armA == a && r.armB == x)) {
@@ -113,32 +113,32 @@ void BenBond::FindRings()
             }
             if (ir < 0)
                 continue;
-            const AnglePair& r = pairs_[ir];
+            const AnglePair& r = m_pairs[ir];
             const int c2 = r.centre;
             const int bondXC = r.armA == x ? r.bondA : r.bondB; // X–C″
             const int bondCA = r.armA == x ? r.bondB : r.bondA; // C″–A
             Ring ring {{b, c1, x, c2, a, c}, {bondBC, bondCX, bondXC, bondCA, p.bondA, p.bondB}, 0, 0};
-            const int index = static_cast<int>(rings_.size());
-            rings_.push_back(ring);
+            const int index = static_cast<int>(m_rings.size());
+            m_rings.push_back(ring);
             for (int k = 0; k < 6; ++k) {
-                BondRecord& rec = bonds_[ring.bond[k]];
+                BondRecord& rec = m_bonds[ring.bond[k]];
                 ++rec.ringCount;
                 if (rec.ring1 < 0)
                     rec.ring1 = index;
                 else
                     rec.ring2 = index;
             }
-            pairs_[iq].taken = 1;
-            pairs_[ir].taken = 1;
+            m_pairs[iq].taken = 1;
+            m_pairs[ir].taken = 1;
             markPairs(b, c, c1);
             markPairs(x, c1, c2);
             markPairs(a, c2, c);
         }
     }
-    for (Ring& ring : rings_) {
+    for (Ring& ring : m_rings) {
         ring.fused = 0;
         for (int k = 0; k < 6; ++k)
-            if (bonds_[ring.bond[k]].ringCount > 1)
+            if (m_bonds[ring.bond[k]].ringCount > 1)
                 ++ring.fused;
     }
 }
@@ -146,7 +146,7 @@ void BenBond::FindRings()
 // The ring on the other side of a bond of this ring, or -1.
 int BenBond::Neighbour(int ring, int bond) const
 {
-    const BondRecord& rec = bonds_[bond];
+    const BondRecord& rec = m_bonds[bond];
     if (rec.ring1 >= 0 && rec.ring1 != ring)
         return rec.ring1;
     if (rec.ring2 >= 0 && rec.ring2 != ring)
@@ -167,34 +167,34 @@ int BenBond::Assign(int ring, int s, int d)
     std::vector<Frame> stack;
 
     auto fail = [this](int r) {
-        rings_[r].state = 0;
+        m_rings[r].state = 0;
         for (int k = 0; k < 6; ++k) {
-            const int n = Neighbour(r, rings_[r].bond[k]);
+            const int n = Neighbour(r, m_rings[r].bond[k]);
             if (n >= 0)
-                rings_[n].state = 0;
+                m_rings[n].state = 0;
         }
     };
     // 1: nothing to do; 0: failed at once; -1: a frame was pushed.
     auto enter = [&](int r, int rs, int rd) -> int {
-        Ring& g = rings_[r];
+        Ring& g = m_rings[r];
         if (g.state != 0)
             return 1;
         g.state = 1;
         for (int k = rs; k < 6; k += 2) {
             const int n = Neighbour(r, g.bond[k]);
-            if (n >= 0 && rings_[n].fused < 6) {
+            if (n >= 0 && m_rings[n].fused < 6) {
                 fail(r);
                 return 0;
             }
         }
         for (int k = 0; k < 3; ++k) {
-            bonds_[g.bond[rs + 2 * k]].state = 1;
-            bonds_[g.bond[rd + 2 * k]].state = 2;
+            m_bonds[g.bond[rs + 2 * k]].state = 1;
+            m_bonds[g.bond[rd + 2 * k]].state = 2;
         }
         for (int k = rs; k < 6; k += 2) {
             const int n = Neighbour(r, g.bond[k]);
             if (n >= 0)
-                rings_[n].state = 2;
+                m_rings[n].state = 2;
         }
         stack.push_back(Frame {r, rd, 0});
         return -1;
@@ -210,14 +210,14 @@ int BenBond::Assign(int ring, int s, int d)
             continue;
         }
         const int r = f.ring;
-        const int bond = rings_[r].bond[f.d + 2 * f.next];
+        const int bond = m_rings[r].bond[f.d + 2 * f.next];
         ++f.next;
         const int n = Neighbour(r, bond);
         if (n < 0)
             continue;
         int j = -1;
         for (int k = 0; k < 6; ++k) {
-            if (rings_[n].bond[k] == bond) {
+            if (m_rings[n].bond[k] == bond) {
                 j = k;
                 break;
             }
@@ -247,25 +247,25 @@ int BenBond::ConvertRing(int ring)
 
 int BenBond::Convert()
 {
-    if (bonds_.empty())
+    if (m_bonds.empty())
         return 1;
     // A ring that fits neither pattern stays untouched and would be taken
     // again for ever; a retry can only differ through the states an earlier
     // attempt left behind, so a bounded number of failures is enough.
-    const size_t maxFailures = rings_.size() + 1;
+    const size_t maxFailures = m_rings.size() + 1;
     size_t failures = 0;
     int result = 1;
     for (;;) {
         int pick = -1;
-        for (int i = 0; i < static_cast<int>(rings_.size()); ++i) {
-            if (rings_[i].state == 0 && rings_[i].fused <= 5) {
+        for (int i = 0; i < static_cast<int>(m_rings.size()); ++i) {
+            if (m_rings[i].state == 0 && m_rings[i].fused <= 5) {
                 pick = i;
                 break;
             }
         }
         if (pick < 0) {
-            for (int i = 0; i < static_cast<int>(rings_.size()); ++i) {
-                if (rings_[i].state == 0) {
+            for (int i = 0; i < static_cast<int>(m_rings.size()); ++i) {
+                if (m_rings[i].state == 0) {
                     pick = i;
                     break;
                 }
@@ -279,7 +279,7 @@ int BenBond::Convert()
     }
     if (!result)
         return 0;
-    for (BondRecord& rec : bonds_) {
+    for (BondRecord& rec : m_bonds) {
         if (rec.state == 1)
             rec.bond->SetName("1 ");
         else if (rec.state == 2)
@@ -290,7 +290,7 @@ int BenBond::Convert()
 
 void BenBond::Retrieve()
 {
-    for (BondRecord& rec : bonds_)
+    for (BondRecord& rec : m_bonds)
         rec.bond->SetName("AR");
 }
 

@@ -35,8 +35,8 @@ DbCompSet& DbCompSet::operator=(const DbCompSet& other)
 DbCompSet& DbCompSet::operator+=(const DbCompSet& other)
 {
     // Count first: appending to ourselves must not chase its own tail.
-    const int n = other.count_;
-    Node* node = other.head_;
+    const int n = other.m_count;
+    Node* node = other.m_head;
     for (int i = 0; i < n && node; ++i, node = node->next)
         Append(node->comp->Copy());
     UpdateTypeList();
@@ -45,20 +45,20 @@ DbCompSet& DbCompSet::operator+=(const DbCompSet& other)
 
 void DbCompSet::Append(DbComp* p)
 {
-    Node* node = new Node {p, tail_, nullptr};
-    if (tail_)
-        tail_->next = node;
+    Node* node = new Node {p, m_tail, nullptr};
+    if (m_tail)
+        m_tail->next = node;
     else
-        head_ = node;
-    tail_ = node;
-    ++count_;
-    if (indexValid_)
-        index_.push_back(node);
+        m_head = node;
+    m_tail = node;
+    ++m_count;
+    if (m_indexValid)
+        m_index.push_back(node);
 }
 
 void DbCompSet::Append(int i, DbComp* p)
 {
-    Node* at = (i >= 0 && i < count_) ? NodeAt(i) : nullptr;
+    Node* at = (i >= 0 && i < m_count) ? NodeAt(i) : nullptr;
     if (!at) {
         Append(p);
         return;
@@ -67,9 +67,9 @@ void DbCompSet::Append(int i, DbComp* p)
     if (at->prev)
         at->prev->next = node;
     else
-        head_ = node;
+        m_head = node;
     at->prev = node;
-    ++count_;
+    ++m_count;
     InvalidateIndex();
 }
 
@@ -78,14 +78,14 @@ void DbCompSet::Unlink(Node* node)
     if (node->prev)
         node->prev->next = node->next;
     else
-        head_ = node->next;
+        m_head = node->next;
     if (node->next)
         node->next->prev = node->prev;
     else
-        tail_ = node->prev;
-    --count_;
-    if (indexValid_ && !index_.empty() && index_.back() == node)
-        index_.pop_back();
+        m_tail = node->prev;
+    --m_count;
+    if (m_indexValid && !m_index.empty() && m_index.back() == node)
+        m_index.pop_back();
     else
         InvalidateIndex();
     delete node;
@@ -123,33 +123,33 @@ void DbCompSet::Delete(int i)
 
 void DbCompSet::Clear()
 {
-    Node* node = head_;
-    head_ = tail_ = nullptr;
-    count_ = 0;
+    Node* node = m_head;
+    m_head = m_tail = nullptr;
+    m_count = 0;
     while (node) {
         Node* next = node->next;
         delete node->comp;
         delete node;
         node = next;
     }
-    index_.clear();
-    indexValid_ = true;
+    m_index.clear();
+    m_indexValid = true;
     ClearType();
     ClearArray();
 }
 
 DbCompSet::Node* DbCompSet::NodeAt(int i) const
 {
-    if (i < 0 || i >= count_)
+    if (i < 0 || i >= m_count)
         return nullptr;
-    if (!indexValid_) {
-        index_.clear();
-        index_.reserve(static_cast<size_t>(count_));
-        for (Node* node = head_; node; node = node->next)
-            index_.push_back(node);
-        indexValid_ = true;
+    if (!m_indexValid) {
+        m_index.clear();
+        m_index.reserve(static_cast<size_t>(m_count));
+        for (Node* node = m_head; node; node = node->next)
+            m_index.push_back(node);
+        m_indexValid = true;
     }
-    return index_[static_cast<size_t>(i)];
+    return m_index[static_cast<size_t>(i)];
 }
 
 DbComp* DbCompSet::GetAt(int i) const
@@ -160,12 +160,12 @@ DbComp* DbCompSet::GetAt(int i) const
 
 POSITION DbCompSet::GetHeadPosition() const
 {
-    return ToPos(head_);
+    return ToPos(m_head);
 }
 
 POSITION DbCompSet::GetHeadPosition(const char* type) const
 {
-    for (Node* node = head_; node; node = node->next)
+    for (Node* node = m_head; node; node = node->next)
         if (node->comp->name == type)
             return ToPos(node);
     return nullptr;
@@ -196,22 +196,22 @@ DbComp* DbCompSet::GetNext(const char* type, POSITION& pos) const
 void DbCompSet::UpdateTypeList()
 {
     ClearType();
-    for (Node* node = head_; node; node = node->next)
+    for (Node* node = m_head; node; node = node->next)
         if (GetTypeIndex(node->comp->name) == -1)
-            types_.push_back(new CString(node->comp->name));
+            m_types.push_back(new CString(node->comp->name));
 }
 
 CString* DbCompSet::GetTypeAt(int i) const
 {
     if (i < 0 || i >= GetTypeCount())
         return nullptr;
-    return types_[static_cast<size_t>(i)];
+    return m_types[static_cast<size_t>(i)];
 }
 
 int DbCompSet::GetTypeIndex(const char* type) const
 {
-    for (size_t i = 0; i < types_.size(); ++i)
-        if (*types_[i] == type)
+    for (size_t i = 0; i < m_types.size(); ++i)
+        if (*m_types[i] == type)
             return static_cast<int>(i);
     return -1;
 }
@@ -219,7 +219,7 @@ int DbCompSet::GetTypeIndex(const char* type) const
 int DbCompSet::GetCountOfType(const char* type) const
 {
     int n = 0;
-    for (Node* node = head_; node; node = node->next)
+    for (Node* node = m_head; node; node = node->next)
         if (node->comp->name == type)
             ++n;
     return n;
@@ -228,25 +228,25 @@ int DbCompSet::GetCountOfType(const char* type) const
 void DbCompSet::CreateArray()
 {
     ClearArray();
-    if (count_ == 0)
+    if (m_count == 0)
         return;
-    array_ = new DbComp*[static_cast<size_t>(count_)];
+    m_array = new DbComp*[static_cast<size_t>(m_count)];
     int i = 0;
-    for (Node* node = head_; node; node = node->next)
-        array_[i++] = node->comp;
+    for (Node* node = m_head; node; node = node->next)
+        m_array[i++] = node->comp;
 }
 
 void DbCompSet::ClearType()
 {
-    for (CString* s : types_)
+    for (CString* s : m_types)
         delete s;
-    types_.clear();
+    m_types.clear();
 }
 
 void DbCompSet::ClearArray()
 {
-    delete[] array_;
-    array_ = nullptr;
+    delete[] m_array;
+    m_array = nullptr;
 }
 
 } // namespace velt::db

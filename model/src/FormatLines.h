@@ -7,6 +7,8 @@
 #include "platform/CString.h"
 #include "VeltBS/FileStream.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class DbAtomVSet;
@@ -72,3 +74,5 @@ double TableMass(const char* name);
 } // namespace formats
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

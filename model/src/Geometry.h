@@ -2,6 +2,8 @@
 // Small matrix helpers of the model's own, on const matrices.
 #include "VeltBS/Vertex3D.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 namespace velt_model {
@@ -42,3 +44,5 @@ int Invert(const double m[3][3], double inv[3][3]);
 } // namespace velt_model
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

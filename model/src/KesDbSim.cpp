@@ -111,26 +111,26 @@ public:
         std::vector<float> kept;
         kept.swap(v);
         const std::size_t bytes = kept.capacity() * sizeof(float);
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (bytes == 0 || held_ + bytes > kMaxBytes)
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (bytes == 0 || m_held + bytes > kMaxBytes)
             return;
         kept.clear();
-        held_ += bytes;
-        free_.push_back(std::move(kept));
+        m_held += bytes;
+        m_free.push_back(std::move(kept));
     }
     // Fills v with n zeros, in kept memory when some fits.
     void Take(std::vector<float>& v, std::size_t n)
     {
         if (v.capacity() < n) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            auto best = free_.end();
-            for (auto it = free_.begin(); it != free_.end(); ++it)
-                if (it->capacity() >= n && (best == free_.end() || it->capacity() < best->capacity()))
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto best = m_free.end();
+            for (auto it = m_free.begin(); it != m_free.end(); ++it)
+                if (it->capacity() >= n && (best == m_free.end() || it->capacity() < best->capacity()))
                     best = it;
-            if (best != free_.end()) {
-                held_ -= best->capacity() * sizeof(float);
+            if (best != m_free.end()) {
+                m_held -= best->capacity() * sizeof(float);
                 v.swap(*best);
-                free_.erase(best);
+                m_free.erase(best);
             }
         }
         v.assign(n, 0.0f);
@@ -138,9 +138,9 @@ public:
 
 private:
     static constexpr std::size_t kMaxBytes = std::size_t(256) << 20;
-    std::mutex mutex_;
-    std::vector<std::vector<float>> free_;
-    std::size_t held_ = 0;
+    std::mutex m_mutex;
+    std::vector<std::vector<float>> m_free;
+    std::size_t m_held = 0;
 };
 
 } // namespace
@@ -244,8 +244,8 @@ void KesDbSim::DeleteContents()
     kindPresentIndex.clear();
     groupPresentKindWork.clear();
     kindAtomNames.clear();
-    stepOffset_.clear();
-    capacity_ = 0;
+    m_stepOffset.clear();
+    m_capacity = 0;
 
     headerSize = stepSize = 0;
     kindCount = groupCount = currentStep = 0;
@@ -281,7 +281,7 @@ void KesDbSim::ReadHead(CFile64* file)
         // Always made, so that the initial configuration can be shown even
         // when the range selects no step.
         for (auto* v : {&x, &y, &z, &vx, &vy, &vz, &energy})
-            ArrayPool::Instance().Take(*v, static_cast<std::size_t>(capacity_));
+            ArrayPool::Instance().Take(*v, static_cast<std::size_t>(m_capacity));
     } catch (const SimReadFailure&) {
         DeleteContents();
         throw FsException(FsException::endOfData);
@@ -522,9 +522,9 @@ void KesDbSim::ScanSteps(SimFileReader& in, int selected)
     for (auto& s : extra)
         s.assign(slots, 0.0f);
     density.assign(slots, 0.0f);
-    stepOffset_.assign(slots, 0);
+    m_stepOffset.assign(slots, 0);
 
-    capacity_ = atomCount;
+    m_capacity = atomCount;
     int complete = 0;
     for (std::size_t s = 0; s < slots; ++s) {
         const std::int64_t start = in.Position();
@@ -578,7 +578,7 @@ void KesDbSim::ScanSteps(SimFileReader& in, int selected)
                 in.SkipRecord();
             if (in.Position() > in.Length())
                 throw SimReadFailure {};
-            capacity_ = std::max(capacity_, atoms);
+            m_capacity = std::max(m_capacity, atoms);
         } catch (const SimReadFailure&) {
             // The rest of the file is not a whole step (yet): stop before it.
             if (s == 0)
@@ -586,7 +586,7 @@ void KesDbSim::ScanSteps(SimFileReader& in, int selected)
             break;
         }
         density[s] = CalcDensity(static_cast<int>(s));
-        stepOffset_[s] = start;
+        m_stepOffset[s] = start;
         if (s == 0)
             stepSize = in.Position() - start;
         complete = static_cast<int>(s) + 1;
@@ -597,7 +597,7 @@ void KesDbSim::ScanSteps(SimFileReader& in, int selected)
     for (auto& series : extra)
         series.resize(static_cast<std::size_t>(complete));
     density.resize(static_cast<std::size_t>(complete));
-    stepOffset_.resize(static_cast<std::size_t>(complete));
+    m_stepOffset.resize(static_cast<std::size_t>(complete));
 }
 
 void KesDbSim::ReadStepCounts(SimFileReader& in)

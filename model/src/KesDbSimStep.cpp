@@ -57,14 +57,14 @@ void KesDbSim::ReadStep(CFile64* file, int step)
         RebuildKindMaps();
         return;
     }
-    if (static_cast<std::size_t>(step) > stepOffset_.size())
+    if (static_cast<std::size_t>(step) > m_stepOffset.size())
         return;
 
     const std::int64_t monitoredBytes = (monitorCount > 0 ? 4 * std::int64_t(monitorCount) + 8 : 0) +
         (extraCount > 0 ? 4 * std::int64_t(extraCount) + 8 : 0) + (skipCount > 0 ? 4 * std::int64_t(skipCount) + 8 : 0);
     try {
         SimFileReader in(file);
-        in.SeekTo(stepOffset_[static_cast<std::size_t>(step - 1)] + monitoredBytes);
+        in.SeekTo(m_stepOffset[static_cast<std::size_t>(step - 1)] + monitoredBytes);
         in.BeginRecord(36);
         float cell[9];
         in.ReadFloats(cell, 9);

@@ -1,5 +1,7 @@
 #pragma once
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 namespace velt_model {
@@ -10,3 +12,5 @@ constexpr double kGramPerAmu = 1.6605778811026236e-24;
 } // namespace velt_model
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

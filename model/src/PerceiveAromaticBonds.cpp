@@ -45,78 +45,78 @@ struct Record {
 
 class Perception {
 public:
-    explicit Perception(DbMolecule* mol) : mol_(mol) { }
+    explicit Perception(DbMolecule* mol) : m_mol(mol) { }
 
     void Run();
     void WriteBack();
 
 private:
-    bool Bonded(int x, int y) const { return bonded_.count(Key(x, y)) != 0; }
+    bool Bonded(int x, int y) const { return m_bonded.count(Key(x, y)) != 0; }
     static std::pair<int, int> Key(int x, int y) { return {std::min(x, y), std::max(x, y)}; }
     bool IsGNeighbour(int x, int y) const;
     void FindPartners();
     void AddRing(int a, int u1, int w1, int z, int w2, int u2);
 
-    DbMolecule* mol_;
-    int n_ = 0;
-    std::vector<Vertex3D> pos_;
-    std::vector<char> label_;
-    std::set<std::pair<int, int>> bonded_;
-    std::vector<int> d_; // atoms of the "2 " bonds, duplicates kept
-    std::vector<std::vector<int>> g_; // conjugation graph, neighbours in the order found
-    std::vector<std::vector<int>> partners_; // per atom: entries of d_ at para distance, in d_ order
-    std::vector<int> ringAtoms_;
-    std::set<std::pair<int, int>> ringBonds_;
+    DbMolecule* m_mol;
+    int m_n = 0;
+    std::vector<Vertex3D> m_pos;
+    std::vector<char> m_label;
+    std::set<std::pair<int, int>> m_bonded;
+    std::vector<int> m_d; // atoms of the "2 " bonds, duplicates kept
+    std::vector<std::vector<int>> m_g; // conjugation graph, neighbours in the order found
+    std::vector<std::vector<int>> m_partners; // per atom: entries of m_d at para distance, in m_d order
+    std::vector<int> m_ringAtoms;
+    std::set<std::pair<int, int>> m_ringBonds;
 };
 
 bool Perception::IsGNeighbour(int x, int y) const
 {
-    const std::vector<int>& list = g_[x];
+    const std::vector<int>& list = m_g[x];
     return std::find(list.begin(), list.end(), y) != list.end();
 }
 
 void Perception::Run()
 {
-    n_ = mol_->GetAtomCount();
-    pos_.resize(n_ + 1);
-    label_.assign(n_ + 1, ' ');
-    std::vector<int> highest(n_ + 1, 1);
-    for (int i = 1; i <= n_; ++i)
-        pos_[i] = mol_->GetAtomAt(i - 1)->position;
+    m_n = m_mol->GetAtomCount();
+    m_pos.resize(m_n + 1);
+    m_label.assign(m_n + 1, ' ');
+    std::vector<int> highest(m_n + 1, 1);
+    for (int i = 1; i <= m_n; ++i)
+        m_pos[i] = m_mol->GetAtomAt(i - 1)->position;
 
-    const int bondCount = mol_->GetBondCount();
+    const int bondCount = m_mol->GetBondCount();
     for (int i = 0; i < bondCount; ++i) {
-        const DbBondV* bond = mol_->GetBondAt(i);
+        const DbBondV* bond = m_mol->GetBondAt(i);
         const int x = bond->atom1, y = bond->atom2;
-        if (x < 1 || x > n_ || y < 1 || y > n_)
+        if (x < 1 || x > m_n || y < 1 || y > m_n)
             continue; // a number outside the molecule takes part in nothing
-        bonded_.insert(Key(x, y));
+        m_bonded.insert(Key(x, y));
         const int order = BondOrder(bond->name);
         highest[x] = std::max(highest[x], order);
         highest[y] = std::max(highest[y], order);
         if (order == 2) {
-            d_.push_back(x);
-            d_.push_back(y);
+            m_d.push_back(x);
+            m_d.push_back(y);
         }
     }
     static const char kLabel[] = {' ', '1', '2', '3', 'R'};
-    for (int i = 1; i <= n_; ++i) {
-        const CString& name = mol_->GetAtomAt(i - 1)->name;
+    for (int i = 1; i <= m_n; ++i) {
+        const CString& name = m_mol->GetAtomAt(i - 1)->name;
         if (name.GetLength() > 0 && name[0] == 'H')
             continue;
-        label_[i] = kLabel[highest[i]];
+        m_label[i] = kLabel[highest[i]];
     }
-    if (d_.empty())
+    if (m_d.empty())
         return;
 
     // Edges among the atoms of D in the order an all-pairs scan of D finds
     // them: by the first places of the two atoms in D.
-    std::vector<int> first(n_ + 1, -1);
-    for (int i = 0; i < static_cast<int>(d_.size()); ++i)
-        if (first[d_[i]] < 0)
-            first[d_[i]] = i;
+    std::vector<int> first(m_n + 1, -1);
+    for (int i = 0; i < static_cast<int>(m_d.size()); ++i)
+        if (first[m_d[i]] < 0)
+            first[m_d[i]] = i;
     std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> edges;
-    for (const auto& e : bonded_) {
+    for (const auto& e : m_bonded) {
         const int x = e.first, y = e.second;
         if (x == y || first[x] < 0 || first[y] < 0)
             continue;
@@ -127,15 +127,15 @@ void Perception::Run()
             edges.push_back({{fy, fx}, {y, x}});
     }
     std::sort(edges.begin(), edges.end());
-    g_.assign(n_ + 1, {});
+    m_g.assign(m_n + 1, {});
     for (const auto& e : edges) {
-        g_[e.second.first].push_back(e.second.second);
-        g_[e.second.second].push_back(e.second.first);
+        m_g[e.second.first].push_back(e.second.second);
+        m_g[e.second.second].push_back(e.second.first);
     }
     FindPartners();
 
-    for (int a : d_) {
-        const std::vector<int>& nb = g_[a];
+    for (int a : m_d) {
+        const std::vector<int>& nb = m_g[a];
         if (nb.size() < 2 || nb.size() > 3)
             continue;
         const int m[5] = {0, a, nb[0], nb[1], nb.size() > 2 ? nb[2] : 0};
@@ -144,7 +144,7 @@ void Perception::Run()
         for (const auto& trial : kTrials) {
             const int u = m[trial[0]], v = m[trial[1]];
             if (u != 0 && v != 0) {
-                for (int w : partners_[v])
+                for (int w : m_partners[v])
                     if (IsGNeighbour(u, w))
                         records.push_back(Record {w, u});
             }
@@ -154,9 +154,9 @@ void Perception::Run()
             if (k == 2) {
                 const int w1 = records[0].w, w2 = records[1].w;
                 int count = 0, z = 0;
-                for (int p : partners_[a]) {
+                for (int p : m_partners[a]) {
                     bool had = false;
-                    for (int q : g_[p]) {
+                    for (int q : m_g[p]) {
                         if (q == w1 || q == w2) {
                             ++count;
                             had = true;
@@ -173,15 +173,15 @@ void Perception::Run()
             records.clear();
         }
     }
-    for (int atom : ringAtoms_)
-        label_[atom] = 'R';
+    for (int atom : m_ringAtoms)
+        m_label[atom] = 'R';
 }
 
 // Para partners of every atom of D, found through a grid of cells as wide as
 // the largest para distance.
 void Perception::FindPartners()
 {
-    partners_.assign(n_ + 1, {});
+    m_partners.assign(m_n + 1, {});
     auto cellOf = [](double v) -> long long {
         const double c = std::floor(v / kCellSize);
         return static_cast<long long>(std::clamp(c, -1e12, 1e12));
@@ -199,17 +199,17 @@ void Perception::FindPartners()
     };
     std::unordered_map<CellKey, std::vector<int>, CellHash> grid;
     auto finite = [](const Vertex3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
-    for (int i = 0; i < static_cast<int>(d_.size()); ++i) {
-        const Vertex3D& p = pos_[d_[i]];
+    for (int i = 0; i < static_cast<int>(m_d.size()); ++i) {
+        const Vertex3D& p = m_pos[m_d[i]];
         if (finite(p))
             grid[CellKey {cellOf(p.x), cellOf(p.y), cellOf(p.z)}].push_back(i);
     }
-    std::vector<char> done(n_ + 1, 0);
-    for (int atom : d_) {
+    std::vector<char> done(m_n + 1, 0);
+    for (int atom : m_d) {
         if (done[atom])
             continue;
         done[atom] = 1;
-        const Vertex3D& p = pos_[atom];
+        const Vertex3D& p = m_pos[atom];
         if (!finite(p))
             continue;
         std::vector<int> found; // places in D
@@ -221,7 +221,7 @@ void Perception::FindPartners()
                     if (it == grid.end())
                         continue;
                     for (int i : it->second) {
-                        const Vertex3D diff = pos_[d_[i]] - p;
+                        const Vertex3D diff = m_pos[m_d[i]] - p;
                         const double r2 = diff.GetAbsolute2();
                         if (r2 >= kParaMin2 && r2 <= kParaMax2)
                             found.push_back(i);
@@ -229,42 +229,42 @@ void Perception::FindPartners()
                 }
         std::sort(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
-        std::vector<int>& list = partners_[atom];
+        std::vector<int>& list = m_partners[atom];
         for (int i : found)
-            list.push_back(d_[i]);
+            list.push_back(m_d[i]);
     }
 }
 
 void Perception::AddRing(int a, int u1, int w1, int z, int w2, int u2)
 {
     for (int atom : {a, u1, w1, z, w2, u2})
-        if (std::find(ringAtoms_.begin(), ringAtoms_.end(), atom) == ringAtoms_.end())
-            ringAtoms_.push_back(atom);
-    ringBonds_.insert(Key(a, u1));
-    ringBonds_.insert(Key(a, u2));
-    ringBonds_.insert(Key(u2, w2));
-    ringBonds_.insert(Key(w2, z));
-    ringBonds_.insert(Key(z, w1));
-    ringBonds_.insert(Key(w1, u1));
+        if (std::find(m_ringAtoms.begin(), m_ringAtoms.end(), atom) == m_ringAtoms.end())
+            m_ringAtoms.push_back(atom);
+    m_ringBonds.insert(Key(a, u1));
+    m_ringBonds.insert(Key(a, u2));
+    m_ringBonds.insert(Key(u2, w2));
+    m_ringBonds.insert(Key(w2, z));
+    m_ringBonds.insert(Key(z, w1));
+    m_ringBonds.insert(Key(w1, u1));
 }
 
 void Perception::WriteBack()
 {
-    for (int i = 1; i <= n_; ++i) {
-        DbAtomV* atom = mol_->GetAtomAt(i - 1);
+    for (int i = 1; i <= m_n; ++i) {
+        DbAtomV* atom = m_mol->GetAtomAt(i - 1);
         CString name = atom->name;
         while (name.GetLength() < 4)
             name += ' ';
-        name.SetAt(2, label_[i]);
+        name.SetAt(2, m_label[i]);
         atom->name = name;
     }
-    if (ringBonds_.empty())
+    if (m_ringBonds.empty())
         return;
-    const int bondCount = mol_->GetBondCount();
+    const int bondCount = m_mol->GetBondCount();
     for (int i = 0; i < bondCount; ++i) {
-        DbBondV* bond = mol_->GetBondAt(i);
+        DbBondV* bond = m_mol->GetBondAt(i);
         // Only a bond stored with the smaller number first is recognised.
-        if (bond->atom1 <= bond->atom2 && ringBonds_.count({bond->atom1, bond->atom2}))
+        if (bond->atom1 <= bond->atom2 && m_ringBonds.count({bond->atom1, bond->atom2}))
             bond->SetName("AR");
     }
 }

@@ -68,28 +68,28 @@ public:
     }
 
     // One reader at a time hands arrays over; another reads on its own.
-    std::unique_lock<std::mutex> Claim() { return std::unique_lock<std::mutex>(use_, std::try_to_lock); }
+    std::unique_lock<std::mutex> Claim() { return std::unique_lock<std::mutex>(m_use, std::try_to_lock); }
     // Hands over an array; the previous one must be done.
     void Post(float* data, std::size_t count)
     {
-        data_ = data;
-        count_ = count;
+        m_data = data;
+        m_count = count;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            posted_.fetch_add(1, std::memory_order_release);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_posted.fetch_add(1, std::memory_order_release);
         }
-        wake_.notify_one();
+        m_wake.notify_one();
     }
     // Waits until every posted array is swapped.
     void Wait() const
     {
-        const unsigned long target = posted_.load(std::memory_order_relaxed);
-        while (done_.load(std::memory_order_acquire) != target)
+        const unsigned long target = m_posted.load(std::memory_order_relaxed);
+        while (m_done.load(std::memory_order_acquire) != target)
             std::this_thread::yield();
     }
 
 private:
-    SwapHelper() : thread_([this] { Serve(); }) { thread_.detach(); }
+    SwapHelper() : m_thread([this] { Serve(); }) { m_thread.detach(); }
 
     static int Cores()
     {
@@ -119,26 +119,26 @@ private:
         for (;;) {
             // Spin for the next array of this step, then sleep.
             const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
-            while (posted_.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
+            while (m_posted.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
                 std::this_thread::yield();
-            if (posted_.load(std::memory_order_acquire) == seen) {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return posted_.load(std::memory_order_acquire) != seen; });
+            if (m_posted.load(std::memory_order_acquire) == seen) {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_posted.load(std::memory_order_acquire) != seen; });
             }
             ++seen;
-            velt::base::SwapWords32(data_, count_);
-            done_.store(seen, std::memory_order_release);
+            velt::base::SwapWords32(m_data, m_count);
+            m_done.store(seen, std::memory_order_release);
         }
     }
 
-    float* data_ = nullptr;
-    std::size_t count_ = 0;
-    std::atomic<unsigned long> posted_ {0};
-    std::atomic<unsigned long> done_ {0};
-    std::mutex use_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::thread thread_;
+    float* m_data = nullptr;
+    std::size_t m_count = 0;
+    std::atomic<unsigned long> m_posted {0};
+    std::atomic<unsigned long> m_done {0};
+    std::mutex m_use;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_thread;
 };
 
 // Each array read and swapped while it is still in the cache, the swap on a
@@ -170,10 +170,10 @@ bool ReadArrays(int fd, const SimFileReader::FloatArray* arrays, std::size_t n)
 
 } // namespace
 
-SimFileReader::SimFileReader(CFile64* file) : file_(file), buffer_(kBlock)
+SimFileReader::SimFileReader(CFile64* file) : m_file(file), m_buffer(kBlock)
 {
     try {
-        length_ = static_cast<std::int64_t>(file_->GetLength());
+        m_length = static_cast<std::int64_t>(m_file->GetLength());
     } catch (const CFileException&) {
         throw SimReadFailure {};
     }
@@ -183,21 +183,21 @@ void SimFileReader::SeekTo(std::int64_t position)
 {
     if (position < 0)
         throw SimReadFailure {};
-    position_ = position;
+    m_position = position;
 }
 
 void SimFileReader::Refill()
 {
-    const bool sequential = bufferFill_ > 0 && position_ == bufferStart_ + std::int64_t(bufferFill_);
-    bufferStart_ = position_;
-    bufferFill_ = 0;
-    if (position_ >= length_)
+    const bool sequential = m_bufferFill > 0 && m_position == m_bufferStart + std::int64_t(m_bufferFill);
+    m_bufferStart = m_position;
+    m_bufferFill = 0;
+    if (m_position >= m_length)
         return;
     const auto want =
-        static_cast<std::size_t>(std::min<std::int64_t>(sequential ? kBlock : kSmallBlock, length_ - position_));
+        static_cast<std::size_t>(std::min<std::int64_t>(sequential ? kBlock : kSmallBlock, m_length - m_position));
     try {
-        file_->Seek(static_cast<ULONGLONG>(position_), CFile64::begin);
-        bufferFill_ = file_->Read(buffer_.data(), static_cast<DWORD>(want));
+        m_file->Seek(static_cast<ULONGLONG>(m_position), CFile64::begin);
+        m_bufferFill = m_file->Read(m_buffer.data(), static_cast<DWORD>(want));
     } catch (const CFileException&) {
         throw SimReadFailure {};
     }
@@ -208,40 +208,40 @@ void SimFileReader::ReadBytes(void* dst, std::size_t bytes)
     auto* out = static_cast<unsigned char*>(dst);
     if (bytes == 0)
         return;
-    if (position_ < 0 || static_cast<std::int64_t>(bytes) > length_ - position_)
+    if (m_position < 0 || static_cast<std::int64_t>(bytes) > m_length - m_position)
         throw SimReadFailure {};
     while (bytes > 0) {
-        const std::int64_t offset = position_ - bufferStart_;
-        if (offset >= 0 && offset < static_cast<std::int64_t>(bufferFill_)) {
-            const std::size_t n = std::min(bytes, bufferFill_ - static_cast<std::size_t>(offset));
-            std::memcpy(out, buffer_.data() + offset, n);
+        const std::int64_t offset = m_position - m_bufferStart;
+        if (offset >= 0 && offset < static_cast<std::int64_t>(m_bufferFill)) {
+            const std::size_t n = std::min(bytes, m_bufferFill - static_cast<std::size_t>(offset));
+            std::memcpy(out, m_buffer.data() + offset, n);
             out += n;
             bytes -= n;
-            position_ += static_cast<std::int64_t>(n);
+            m_position += static_cast<std::int64_t>(n);
             continue;
         }
         if (bytes >= kBlock) {
             // Large arrays bypass the buffer: one copy, from the file into place.
             try {
-                file_->Seek(static_cast<ULONGLONG>(position_), CFile64::begin);
+                m_file->Seek(static_cast<ULONGLONG>(m_position), CFile64::begin);
                 while (bytes > 0) {
                     const auto chunk =
                         static_cast<DWORD>(std::min<std::size_t>(bytes, std::numeric_limits<std::int32_t>::max()));
-                    const DWORD got = file_->Read(out, chunk);
+                    const DWORD got = m_file->Read(out, chunk);
                     if (got == 0)
                         throw SimReadFailure {};
                     out += got;
                     bytes -= got;
-                    position_ += got;
+                    m_position += got;
                 }
             } catch (const CFileException&) {
                 throw SimReadFailure {};
             }
-            bufferFill_ = 0;
+            m_bufferFill = 0;
             return;
         }
         Refill();
-        if (bufferFill_ == 0)
+        if (m_bufferFill == 0)
             throw SimReadFailure {};
     }
 }
@@ -278,7 +278,7 @@ void SimFileReader::BeginRecord(std::int64_t expected)
     if (length != expected)
         throw FsException(FsException::badRecordLength);
     // A record cut off by the end of the file is a short file, not a bad length.
-    if (static_cast<std::int64_t>(length) + 4 > length_ - position_)
+    if (static_cast<std::int64_t>(length) + 4 > m_length - m_position)
         throw SimReadFailure {};
 }
 
@@ -287,7 +287,7 @@ void SimFileReader::SkipRecord()
     const std::int32_t length = ReadLength();
     if (length < 0)
         throw FsException(FsException::badRecordLength);
-    if (static_cast<std::int64_t>(length) + 4 > length_ - position_)
+    if (static_cast<std::int64_t>(length) + 4 > m_length - m_position)
         throw SimReadFailure {};
     Skip(static_cast<std::int64_t>(length) + 4);
 }
@@ -295,9 +295,9 @@ void SimFileReader::SkipRecord()
 void SimFileReader::ReadFloatArrays(const FloatArray* arrays, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i)
-        if (arrays[i].at < 0 || static_cast<std::int64_t>(4 * arrays[i].count) > length_ - arrays[i].at)
+        if (arrays[i].at < 0 || static_cast<std::int64_t>(4 * arrays[i].count) > m_length - arrays[i].at)
             throw SimReadFailure {};
-    if (!ReadArrays(static_cast<int>(static_cast<HANDLE>(*file_)), arrays, n))
+    if (!ReadArrays(static_cast<int>(static_cast<HANDLE>(*m_file)), arrays, n))
         throw SimReadFailure {};
 }
 

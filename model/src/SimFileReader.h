@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::base {
 class CFile64;
 }
@@ -22,10 +24,10 @@ public:
     explicit SimFileReader(velt::base::CFile64* file);
 
     // The file's length when the reader was made: nothing past it is read.
-    std::int64_t Length() const { return length_; }
-    std::int64_t Position() const { return position_; }
+    std::int64_t Length() const { return m_length; }
+    std::int64_t Position() const { return m_position; }
     void SeekTo(std::int64_t position);
-    void Skip(std::int64_t bytes) { SeekTo(position_ + bytes); }
+    void Skip(std::int64_t bytes) { SeekTo(m_position + bytes); }
 
     void ReadBytes(void* dst, std::size_t bytes);
     std::int32_t ReadInt();
@@ -58,12 +60,14 @@ public:
 private:
     void Refill();
 
-    velt::base::CFile64* file_;
-    std::int64_t length_ = 0;
-    std::int64_t position_ = 0; // logical position
-    std::int64_t bufferStart_ = 0; // file offset of buffer_[0]
-    std::size_t bufferFill_ = 0; // valid bytes in buffer_
-    std::vector<unsigned char> buffer_;
+    velt::base::CFile64* m_file;
+    std::int64_t m_length = 0;
+    std::int64_t m_position = 0; // logical position
+    std::int64_t m_bufferStart = 0; // file offset of m_buffer[0]
+    std::size_t m_bufferFill = 0; // valid bytes in m_buffer
+    std::vector<unsigned char> m_buffer;
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

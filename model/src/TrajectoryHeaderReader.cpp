@@ -17,12 +17,12 @@ namespace {
 // are kept until the walk ends, because the walk reads them in place.
 class FileRecords : public TrajectoryRecords {
 public:
-    FileRecords(int fd, std::int64_t length, std::string path) : fd_(fd), length_(length), path_(std::move(path)) { }
+    FileRecords(int fd, std::int64_t length, std::string path) : m_fd(fd), m_length(length), m_path(std::move(path)) { }
 
     std::int32_t PeekLength(const char* what) override
     {
         unsigned char word[4];
-        Read(word, 4, position_, what);
+        Read(word, 4, m_position, what);
         return base::LoadBigInt(word);
     }
 
@@ -30,40 +30,40 @@ public:
     {
         const std::int32_t length = PeekLength(what);
         // The length is checked before anything is sized by it.
-        if (length != expected || length < 0 || position_ + 8 + length > length_)
-            throw base::ByteReadError(path_ + ": byte " + std::to_string(position_) + ": " + what + " holds " +
+        if (length != expected || length < 0 || m_position + 8 + length > m_length)
+            throw base::ByteReadError(m_path + ": byte " + std::to_string(m_position) + ": " + what + " holds " +
                                           std::to_string(length) + " bytes, not " + std::to_string(expected) + ".",
-                                      position_, 0);
-        auto& bytes = records_.emplace_back(static_cast<std::size_t>(length) + 8);
-        Read(bytes.data(), bytes.size(), position_, what);
-        position_ += static_cast<std::int64_t>(bytes.size());
-        base::ByteReader framed(bytes, path_);
+                                      m_position, 0);
+        auto& bytes = m_records.emplace_back(static_cast<std::size_t>(length) + 8);
+        Read(bytes.data(), bytes.size(), m_position, what);
+        m_position += static_cast<std::int64_t>(bytes.size());
+        base::ByteReader framed(bytes, m_path);
         return framed.Record(expected);
     }
 
-    std::int64_t Position() const { return position_; }
+    std::int64_t Position() const { return m_position; }
 
 private:
     void Read(unsigned char* p, std::size_t n, std::int64_t at, const char* what) const
     {
         while (n > 0) {
-            const ssize_t done = ::pread(fd_, p, n, static_cast<off_t>(at));
+            const ssize_t done = ::pread(m_fd, p, n, static_cast<off_t>(at));
             if (done < 0 && errno == EINTR)
                 continue;
             if (done <= 0)
                 throw base::ByteReadError(
-                    path_ + ": byte " + std::to_string(at) + ": the file ends before " + what + ".", at, 0);
+                    m_path + ": byte " + std::to_string(at) + ": the file ends before " + what + ".", at, 0);
             p += done;
             n -= static_cast<std::size_t>(done);
             at += done;
         }
     }
 
-    int fd_;
-    std::int64_t length_;
-    std::string path_;
-    std::int64_t position_ = 0;
-    std::deque<std::vector<unsigned char>> records_;
+    int m_fd;
+    std::int64_t m_length;
+    std::string m_path;
+    std::int64_t m_position = 0;
+    std::deque<std::vector<unsigned char>> m_records;
 };
 
 } // namespace

@@ -32,31 +32,31 @@ constexpr int kTimeSize = 20;
 // text grows as written: a generous bound costs nothing until it is used.
 class BoundedTextBuffer : public std::streambuf {
 public:
-    explicit BoundedTextBuffer(std::size_t capacity) : capacity_(capacity) { }
-    const std::string& Text() const { return text_; }
+    explicit BoundedTextBuffer(std::size_t capacity) : m_capacity(capacity) { }
+    const std::string& Text() const { return m_text; }
 
 protected:
     int_type overflow(int_type c) override
     {
         if (traits_type::eq_int_type(c, traits_type::eof()))
             return traits_type::not_eof(c);
-        if (text_.size() >= capacity_)
+        if (m_text.size() >= m_capacity)
             return traits_type::eof();
-        text_.push_back(traits_type::to_char_type(c));
+        m_text.push_back(traits_type::to_char_type(c));
         return c;
     }
 
     std::streamsize xsputn(const char* s, std::streamsize n) override
     {
-        const std::size_t room = capacity_ - text_.size();
+        const std::size_t room = m_capacity - m_text.size();
         const std::size_t k = std::min(room, static_cast<std::size_t>(n));
-        text_.append(s, k);
+        m_text.append(s, k);
         return static_cast<std::streamsize>(k);
     }
 
 private:
-    std::string text_;
-    std::size_t capacity_;
+    std::string m_text;
+    std::size_t m_capacity;
 };
 
 // The text a writer produces within size bytes, its NUL included; false

@@ -22,16 +22,16 @@ class SimFile {
 public:
     explicit SimFile(const std::string& bytes)
     {
-        path_ = env_.WriteFile("run.sim", bytes);
-        EXPECT_TRUE(file_.Open(path_.c_str(), CFile::modeRead));
+        m_path = m_env.WriteFile("run.sim", bytes);
+        EXPECT_TRUE(m_file.Open(m_path.c_str(), CFile::modeRead));
     }
-    CFile64* operator->() { return &file_; }
-    CFile64* get() { return &file_; }
+    CFile64* operator->() { return &m_file; }
+    CFile64* get() { return &m_file; }
 
 private:
-    testing_support::TempEnvironment env_;
-    std::string path_;
-    CFile64 file_;
+    testing_support::TempEnvironment m_env;
+    std::string m_path;
+    CFile64 m_file;
 };
 
 // Reads the header; the cause of the FsException thrown, or 0.

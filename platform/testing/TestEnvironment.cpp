@@ -20,35 +20,35 @@ TempEnvironment::TempEnvironment()
     std::string tmpl = (fs::temp_directory_path() / "velt-test-XXXXXX").string();
     if (!::mkdtemp(tmpl.data()))
         throw std::runtime_error("cannot create a temporary folder");
-    root_ = tmpl;
-    home_ = root_ + "/home";
-    config_ = root_ + "/config";
-    program_ = root_ + "/program";
-    fs::create_directories(home_);
-    fs::create_directories(config_);
-    fs::create_directories(program_);
+    m_root = tmpl;
+    m_home = m_root + "/home";
+    m_config = m_root + "/config";
+    m_program = m_root + "/program";
+    fs::create_directories(m_home);
+    fs::create_directories(m_config);
+    fs::create_directories(m_program);
     for (const char* v : kVariables) {
         const char* old = std::getenv(v);
-        savedEnv_.emplace_back(v, old ? std::string("=") + old : std::string());
+        m_savedEnv.emplace_back(v, old ? std::string("=") + old : std::string());
     }
-    ::setenv("HOME", home_.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    ::setenv("HOME", m_home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", m_config.c_str(), 1);
     ::unsetenv("VELT_REGISTRY_FILE");
     ::unsetenv("VELT_PROGRAM_DIR");
-    platform::SetProgramDirOverride(program_);
+    platform::SetProgramDirOverride(m_program);
 }
 
 TempEnvironment::~TempEnvironment()
 {
     platform::SetProgramDirOverride("");
-    for (const auto& [name, value] : savedEnv_) {
+    for (const auto& [name, value] : m_savedEnv) {
         if (value.empty())
             ::unsetenv(name.c_str());
         else
             ::setenv(name.c_str(), value.c_str() + 1, 1);
     }
     std::error_code ec;
-    fs::remove_all(root_, ec);
+    fs::remove_all(m_root, ec);
 }
 
 std::string TempEnvironment::WriteFile(const std::string& relative, const std::string& bytes) const
@@ -77,34 +77,34 @@ void TempEnvironment::InstallShippedFiles() const
     for (const auto& entry : fs::directory_iterator(bin)) {
         const fs::path& p = entry.path();
         if (entry.is_directory())
-            fs::copy(p, fs::path(program_) / p.filename(),
+            fs::copy(p, fs::path(m_program) / p.filename(),
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         else if (p.extension() == ".ini" || p.extension() == ".dat")
-            fs::copy_file(p, fs::path(program_) / p.filename(), fs::copy_options::overwrite_existing);
+            fs::copy_file(p, fs::path(m_program) / p.filename(), fs::copy_options::overwrite_existing);
     }
 }
 
 ScriptedMessageBoxes::ScriptedMessageBoxes()
 {
-    previous_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& r) {
-        shown_.push_back(r);
-        if (answers_.empty())
+    m_previous = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& r) {
+        m_shown.push_back(r);
+        if (m_answers.empty())
             return platform::DefaultButton(r.type);
-        int a = answers_.front();
-        answers_.pop_front();
+        int a = m_answers.front();
+        m_answers.pop_front();
         return a;
     });
 }
 
 ScriptedMessageBoxes::~ScriptedMessageBoxes()
 {
-    platform::SetMessageBoxHandler(previous_);
+    platform::SetMessageBoxHandler(m_previous);
 }
 
 std::vector<UINT> ScriptedMessageBoxes::ShownIds() const
 {
     std::vector<UINT> ids;
-    for (const auto& r : shown_)
+    for (const auto& r : m_shown)
         ids.push_back(r.stringId);
     return ids;
 }

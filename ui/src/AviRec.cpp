@@ -18,26 +18,26 @@ int CAviRec::BeginWriteAvi(const char* name, int width, int height, int frames, 
         EndWriteAvi();
     if (!name)
         return 0;
-    limit_ = frames;
-    rate_ = rate;
-    width_ = width;
-    height_ = height;
-    compressed_ = VwdMessage(40110, {}, MB_YESNOCANCEL | MB_ICONQUESTION) == IDYES ? 1 : 0;
+    m_limit = frames;
+    m_rate = rate;
+    m_width = width;
+    m_height = height;
+    m_compressed = VwdMessage(40110, {}, MB_YESNOCANCEL | MB_ICONQUESTION) == IDYES ? 1 : 0;
     platform::AviWriter::Encoder encoder;
-    if (compressed_)
+    if (m_compressed)
         encoder = platform::ui::MotionJpegEncoder();
-    return writer_.Begin(name, width, height, frames, rate, std::move(encoder)) ? 1 : 0;
+    return m_writer.Begin(name, width, height, frames, rate, std::move(encoder)) ? 1 : 0;
 }
 
 int CAviRec::WriteAvi(const unsigned char* bits, int size)
 {
-    return writer_.WriteFrame(bits, size) ? 1 : 0;
+    return m_writer.WriteFrame(bits, size) ? 1 : 0;
 }
 
 void CAviRec::EndWriteAvi()
 {
     if (IsWriting())
-        writer_.End();
+        m_writer.End();
 }
 
 } // namespace velt::wd

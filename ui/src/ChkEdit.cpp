@@ -9,16 +9,16 @@ namespace velt::wd {
 
 int CChkEdit::Int() const
 {
-    if (!edit_)
+    if (!m_edit)
         return 0;
-    return std::atoi(edit_->GetWindowText().GetString());
+    return std::atoi(m_edit->GetWindowText().GetString());
 }
 
 double CChkEdit::Double() const
 {
-    if (!edit_)
+    if (!m_edit)
         return 0.0;
-    return platform::StrToDoubleC(edit_->GetWindowText().GetString());
+    return platform::StrToDoubleC(m_edit->GetWindowText().GetString());
 }
 
 BOOL CChkEdit::operator>(int b) const
@@ -112,10 +112,10 @@ void CChkEdit::ErrorMessage(const char* text, UINT stringId) const
     r.type = MB_OK;
     r.stringId = stringId;
     platform::ShowMessageBox(r);
-    if (edit_) {
-        edit_->SetFocus();
-        edit_->SetSel(0, -1);
-        edit_->ScrollCaret();
+    if (m_edit) {
+        m_edit->SetFocus();
+        m_edit->SetSel(0, -1);
+        m_edit->ScrollCaret();
     }
 }
 

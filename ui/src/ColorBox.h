@@ -3,6 +3,8 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Wnd.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 // A control's rectangle in the client coordinates of window.
@@ -31,3 +33,5 @@ inline void PaintColorBox(CDC& dc, const CRect& rc, COLORREF colour)
 }
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -54,7 +54,7 @@ QFont ToQFont(const platform::FontDesc& f)
 // ----------------------------------------------------------- erase
 
 CEraseCommentDlg::CEraseCommentDlg(CKesView* view, GcCommentList* comments)
-    : CDialog(IDD, nullptr), view_(view), comments_(comments)
+    : CDialog(IDD, nullptr), m_view(view), m_comments(comments)
 {
 }
 
@@ -97,8 +97,8 @@ void CEraseCommentDlg::AddComment(const CString& numberedText)
 
 void CEraseCommentDlg::ClearAll()
 {
-    if (comments_)
-        comments_->EraseAll();
+    if (m_comments)
+        m_comments->EraseAll();
     if (auto* list = GetDlgItemAs<CListBox>(IDC_LIST))
         list->ResetContent();
 }
@@ -106,7 +106,7 @@ void CEraseCommentDlg::ClearAll()
 void CEraseCommentDlg::OnApply()
 {
     auto* list = GetDlgItemAs<CListBox>(IDC_LIST);
-    if (list && comments_) {
+    if (list && m_comments) {
         std::vector<CString> chosen;
         for (int i = 0; i < list->GetCount(); ++i)
             if (list->GetSel(i) > 0) {
@@ -115,21 +115,21 @@ void CEraseCommentDlg::OnApply()
                 chosen.push_back(text);
             }
         for (const CString& text : chosen)
-            comments_->Erase(text);
+            m_comments->Erase(text);
         for (const CString& text : chosen) {
             const int at = list->FindStringExact(0, text.GetString());
             if (at >= 0)
                 list->DeleteString(at);
         }
     }
-    view_->Init();
-    view_->Draw();
+    m_view->Init();
+    m_view->Draw();
 }
 
 // ----------------------------------------------------------- draw
 
 CDrawCommentDlg::CDrawCommentDlg(CKesView* view, GcCommentList* comments, CEraseCommentDlg* eraseDlg)
-    : CDialog(IDD, nullptr), view_(view), comments_(comments), erase_(eraseDlg)
+    : CDialog(IDD, nullptr), m_view(view), m_comments(comments), m_erase(eraseDlg)
 {
     // The desktop's sans-serif at 11 pixels.
     const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -201,39 +201,39 @@ int CDrawCommentDlg::OnApply()
 {
     if (GetWidget() && !UpdateData(TRUE))
         return 0;
-    if (!view_ || !view_->GetHost() || !comments_)
+    if (!m_view || !m_view->GetHost() || !m_comments)
         return 0;
     const QFontMetrics metrics(ToQFont(m_font));
     const QRect extent = metrics.boundingRect(platform::ui::ToQString(m_strText));
     const int w = extent.width(), h = metrics.height();
     // The view holds the mouse while the comment is placed, so a click
     // outside the window still ends the placement.
-    view_->SetCapture();
+    m_view->SetCapture();
     int placed = 0;
     for (;;) {
         CPoint p;
         CRect rc;
-        const int event = view_->GetEvent(p, rc);
+        const int event = m_view->GetEvent(p, rc);
         if (event == CKesView::EVENT_NONE)
             return 0; // the view went away
         if (event == CKesView::EVENT_MOVE) {
-            view_->SetPlacementBox(1, CRect(p.x, p.y, p.x + w, p.y + h));
+            m_view->SetPlacementBox(1, CRect(p.x, p.y, p.x + w, p.y + h));
             continue;
         }
         if (event == CKesView::EVENT_LDOWN) {
-            const CString numbered = comments_->Append(m_strText, m_font, m_colour, p.x, p.y);
-            if (erase_)
-                erase_->AddComment(numbered);
+            const CString numbered = m_comments->Append(m_strText, m_font, m_colour, p.x, p.y);
+            if (m_erase)
+                m_erase->AddComment(numbered);
             placed = 1;
             break;
         }
         if (event == CKesView::EVENT_RDOWN)
             break;
     }
-    view_->SetPlacementBox(0, CRect());
+    m_view->SetPlacementBox(0, CRect());
     CWnd::ReleaseCapture();
-    view_->Init();
-    view_->Draw();
+    m_view->Init();
+    m_view->Draw();
     return placed;
 }
 

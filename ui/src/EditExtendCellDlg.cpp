@@ -29,7 +29,7 @@ const bool registered = [] {
 
 } // namespace
 
-CEditExtendCellDlg::CEditExtendCellDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view)
+CEditExtendCellDlg::CEditExtendCellDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), m_view(view)
 {
 }
 
@@ -85,7 +85,7 @@ void CEditExtendCellDlg::OnOK()
             m_direction[i] = 0;
     }
     // A decrease that leaves an edge at 0 or below gives no cell.
-    if (DbMolCrystal* system = view_ ? view_->GetSystem() : nullptr) {
+    if (DbMolCrystal* system = m_view ? m_view->GetSystem() : nullptr) {
         const double edge[3] = {system->a, system->b, system->c};
         const char* names[3] = {"a", "b", "c"};
         for (int i = 0; i < 3; ++i)
@@ -95,9 +95,9 @@ void CEditExtendCellDlg::OnOK()
                 return;
             }
     }
-    if (view_) {
-        view_->BeginUndoGroup();
-        view_->ExtendCell(m_direction[0], d[0], m_direction[1], d[1], m_direction[2], d[2]);
+    if (m_view) {
+        m_view->BeginUndoGroup();
+        m_view->ExtendCell(m_direction[0], d[0], m_direction[1], d[1], m_direction[2], d[2]);
     }
     EndDialog(IDOK);
 }

@@ -20,7 +20,7 @@ const bool registered = platform::ui::RegisterDialogTemplate(
 
 } // namespace
 
-CEditImageCellDlg::CEditImageCellDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view)
+CEditImageCellDlg::CEditImageCellDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), m_view(view)
 {
 }
 
@@ -32,7 +32,7 @@ BOOL CEditImageCellDlg::OnInitDialog()
         list->ResetContent();
         for (int n = 0; n <= kMaxImages; ++n)
             list->AddString(platform::FormatC("%d", n).c_str());
-        int count = view_ ? view_->GetImageCount(axis) : 0;
+        int count = m_view ? m_view->GetImageCount(axis) : 0;
         list->SetCurSel(count >= 0 && count <= kMaxImages ? count : -1);
     }
     return TRUE;
@@ -40,11 +40,11 @@ BOOL CEditImageCellDlg::OnInitDialog()
 
 void CEditImageCellDlg::OnOK()
 {
-    if (view_) {
+    if (m_view) {
         for (int axis = 0; axis < 3; ++axis)
             if (int n = GetDlgItemAs<CComboBox>(kListIds[axis])->GetCurSel(); n != CB_ERR)
-                view_->SetImageCount(axis, n);
-        view_->Redraw();
+                m_view->SetImageCount(axis, n);
+        m_view->Redraw();
     }
     EndDialog(IDOK);
 }

@@ -142,7 +142,7 @@ material::Values ValuesOf(const float v[3][4], float shininess)
 
 } // namespace
 
-CEditLightingDlg::CEditLightingDlg(SystemView* view) : CDialog(IDD, nullptr), view_(view)
+CEditLightingDlg::CEditLightingDlg(SystemView* view) : CDialog(IDD, nullptr), m_view(view)
 {
 }
 
@@ -176,7 +176,7 @@ BOOL CEditLightingDlg::OnInitDialog()
     material::Show(*this, ValuesOf(m_values, m_shininess));
     auto* list = GetDlgItemAs<CListBox>(IDC_KINDS);
     list->ResetContent();
-    if (DbMolCrystal* system = view_ ? view_->GetSystem() : nullptr)
+    if (DbMolCrystal* system = m_view ? m_view->GetSystem() : nullptr)
         for (int i = 0; i < system->GetMolTypeCount(); ++i)
             list->AddString(*system->GetMolTypeAt(i));
     // Without a kind there is nothing to write a material for.
@@ -222,9 +222,9 @@ int CEditLightingDlg::Apply()
         VwdMessage(IDS_WRITE_FAILED, {m_strName.str()});
         return 0;
     }
-    if (view_) {
-        view_->EnableMaterial(1);
-        view_->Redraw();
+    if (m_view) {
+        m_view->EnableMaterial(1);
+        m_view->Redraw();
     }
     return 1;
 }

@@ -47,9 +47,9 @@ long long AtomCount(const DbMolCrystal& crystal)
 
 } // namespace
 
-long long CEditSymmetryDlg::atomLimit_ = 1000000;
+long long CEditSymmetryDlg::m_atomLimit = 1000000;
 
-CEditSymmetryDlg::CEditSymmetryDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view)
+CEditSymmetryDlg::CEditSymmetryDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), m_view(view)
 {
 }
 
@@ -64,20 +64,20 @@ BOOL CEditSymmetryDlg::OnInitDialog()
         spin->SetRange(1, 32767);
         spin->SetPos(1);
     }
-    source_ = view_ ? view_->GetSystem() : nullptr;
-    if (source_) {
-        const double edge[3] = {source_->a, source_->b, source_->c};
+    m_source = m_view ? m_view->GetSystem() : nullptr;
+    if (m_source) {
+        const double edge[3] = {m_source->a, m_source->b, m_source->c};
         for (int i = 0; i < 3; ++i)
             SetDlgItemText(kSourceIds[i], platform::FormatC("(%f)", edge[i]).c_str());
     }
-    if (view_) {
+    if (m_view) {
         // The preview lives in the square under its label, so that it moves
         // with it however the layout places the controls.
         GetWidget()->adjustSize();
         CWnd* area = GetDlgItem(IDC_PREVIEW_AREA);
         CRect rc;
         area->GetClientRect(&rc);
-        window_ = view_->CreatePreview(area, 0, 0, std::min(rc.Width(), rc.Height()));
+        m_window = m_view->CreatePreview(area, 0, 0, std::min(rc.Width(), rc.Height()));
     }
     UpdateView();
     return TRUE;
@@ -85,7 +85,7 @@ BOOL CEditSymmetryDlg::OnInitDialog()
 
 void CEditSymmetryDlg::OnDestroy()
 {
-    window_.reset();
+    m_window.reset();
     CDialog::OnDestroy();
 }
 
@@ -104,26 +104,26 @@ void CEditSymmetryDlg::UpdateView()
 {
     // A message box takes the focus from the edit, which asks for another
     // update.
-    if (updating_)
+    if (m_updating)
         return;
-    updating_ = true;
+    m_updating = true;
     struct Done {
         bool& flag;
         ~Done() { flag = false; }
-    } done {updating_};
+    } done {m_updating};
     int n[3];
-    if (!source_ || !ReadCounts(n))
+    if (!m_source || !ReadCounts(n))
         return;
     // Every count may reach 32767: the product of three is no size to build.
-    long long atoms = AtomCount(*source_) * n[0] * n[1] * n[2];
-    if (atoms > atomLimit_) {
-        VwdMessage(IDS_TOO_MANY_ATOMS, {std::to_string(atoms), std::to_string(atomLimit_)});
+    long long atoms = AtomCount(*m_source) * n[0] * n[1] * n[2];
+    if (atoms > m_atomLimit) {
+        VwdMessage(IDS_TOO_MANY_ATOMS, {std::to_string(atoms), std::to_string(m_atomLimit)});
         return;
     }
-    if (!m_preview.CreateStructure(source_, n[0], n[1], n[2]))
+    if (!m_preview.CreateStructure(m_source, n[0], n[1], n[2]))
         return;
-    if (window_)
-        window_->Show(&m_preview);
+    if (m_window)
+        m_window->Show(&m_preview);
     const double edge[3] = {m_preview.a, m_preview.b, m_preview.c};
     for (int i = 0; i < 3; ++i)
         SetDlgItemText(kRepeatedIds[i], platform::FormatC("%f", edge[i]).c_str());

@@ -1,5 +1,7 @@
 #pragma once
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 // The element symbols 1 to 103 that the periodic table and the insert
@@ -16,3 +18,5 @@ inline constexpr const char* kElementSymbols[kElementCount] = {
     "Pa", "U",  "Np", "Pu", "Am", "Cm", "Bk", "Cf", "Es", "Fm", "Md", "No", "Lr"};
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -98,8 +98,8 @@ BOOL CGcDlg::OnInitDialog()
     SetWindowText(m_strCaption.GetString());
     if (GetWidget() && GetWidget()->layout()) {
         auto* bar = new QMenuBar(GetWidget());
-        menuActions_ = velt::wd::BuildMenuBar(bar, m_nEditable ? IDR_EDITABLE : IDR_VIEWER, this);
-        for (auto& [id, action] : menuActions_)
+        m_menuActions = velt::wd::BuildMenuBar(bar, m_nEditable ? IDR_EDITABLE : IDR_VIEWER, this);
+        for (auto& [id, action] : m_menuActions)
             action->setCheckable(true);
         GetWidget()->layout()->setMenuBar(bar);
     }
@@ -128,15 +128,15 @@ void CGcDlg::Draw()
 
 void CGcDlg::CheckMenu(UINT id, int on)
 {
-    const auto it = menuActions_.find(id);
-    if (it != menuActions_.end())
+    const auto it = m_menuActions.find(id);
+    if (it != m_menuActions.end())
         it->second->setChecked(on != 0);
 }
 
 int CGcDlg::IsMenuChecked(UINT id) const
 {
-    const auto it = menuActions_.find(id);
-    return it != menuActions_.end() && it->second->isChecked();
+    const auto it = m_menuActions.find(id);
+    return it != m_menuActions.end() && it->second->isChecked();
 }
 
 void CGcDlg::UpdateMenu()
@@ -162,8 +162,8 @@ void CGcDlg::UpdateMenu()
     CheckMenu(ID_MOVE_F, mode == VIEW_MOVE_F);
     CheckMenu(ID_SCALE, mode == VIEW_SCALE);
     // Paste only when a molecule is on the clipboard.
-    const auto paste = menuActions_.find(ID_EDIT_PASTE);
-    if (paste != menuActions_.end())
+    const auto paste = m_menuActions.find(ID_EDIT_PASTE);
+    if (paste != m_menuActions.end())
         paste->second->setEnabled(UDataTransEx::IsCbFormAvailable(UDataTransEx::UD_MOLECULE) ||
                                   UDataTransEx::IsCbFormAvailable(UDataTransEx::UD_MOPAC) ||
                                   UDataTransEx::IsCbFormAvailable(UDataTransEx::UD_MOPAC1) ||

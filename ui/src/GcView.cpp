@@ -68,7 +68,7 @@ BOOL CGcView::OnCommand(UINT id, UINT code)
 int CGcView::IsCommandChecked(UINT id) const
 {
     const GcComp* comp = GetDisplayed();
-    const Color4V bg = renderer_->GetBackgroundColor();
+    const Color4V bg = m_renderer->GetBackgroundColor();
     switch (id) {
     case ID_NAME: return comp && comp->IsNameEnabled();
     case ID_NUMBER: return comp && comp->IsNumberEnabled();
@@ -77,7 +77,7 @@ int CGcView::IsCommandChecked(UINT id) const
     case ID_WIREFRAME: return comp && comp->GetStyle() == 2;
     case ID_SOLID: return comp && comp->GetStyle() == 3;
     case ID_SPACEFILL: return comp && comp->GetStyle() == 4;
-    case ID_DEPTHCUE: return renderer_->GetOption(0, 0)->IsDepthCued();
+    case ID_DEPTHCUE: return m_renderer->GetOption(0, 0)->IsDepthCued();
     case ID_BACK_BLACK: return bg.r == 0 && bg.g == 0 && bg.b == 0;
     case ID_BACK_WHITE: return bg.r == 1 && bg.g == 1 && bg.b == 1;
     default: return -1;

@@ -15,82 +15,82 @@ using namespace velt::gc;
 
 namespace velt::wd {
 
-GlScene::GlScene() : renderer_(std::make_unique<Renderer>())
+GlScene::GlScene() : m_renderer(std::make_unique<Renderer>())
 {
 }
 
 GlScene::~GlScene()
 {
-    *alive_ = false;
-    if (eventLoop_)
-        eventLoop_->exit(1);
-    if (host_) {
+    *m_alive = false;
+    if (m_eventLoop)
+        m_eventLoop->exit(1);
+    if (m_host) {
         // The widget may outlive us inside its parent: it must not call back.
-        host_->SetCallbacks({});
-        if (host_->context()) {
-            host_->makeCurrent();
-            renderer_->ContextLost(1);
-            host_->doneCurrent();
+        m_host->SetCallbacks({});
+        if (m_host->context()) {
+            m_host->makeCurrent();
+            m_renderer->ContextLost(1);
+            m_host->doneCurrent();
         }
     }
 }
 
 platform::ui::GlHost* GlScene::Create(QWidget* parent)
 {
-    if (host_)
-        return host_;
+    if (m_host)
+        return m_host;
     auto* host = new platform::ui::GlHost(parent);
     host->setMouseTracking(true);
     host->SetCallbacks({[this]() {
-                            if (renderer_->IsInitialized())
-                                renderer_->ContextRecreated(KesEnv::GetSphereSlices());
+                            if (m_renderer->IsInitialized())
+                                m_renderer->ContextRecreated(KesEnv::GetSphereSlices());
                             else
-                                renderer_->Init(KesEnv::GetSphereSlices());
+                                m_renderer->Init(KesEnv::GetSphereSlices());
                             for (int n = 0; n < 8; ++n) {
                                 const KesEnv::LIGHTSRC* l = KesEnv::GetLightSrc(n);
                                 if (!l)
                                     continue;
-                                renderer_->InitSrc(static_cast<GlLight::LIGHT>(n), l->status, l->local,
-                                                   Color4V(l->ambient[0], l->ambient[1], l->ambient[2], 1.0f),
-                                                   Color4V(l->diffuse[0], l->diffuse[1], l->diffuse[2], 1.0f),
-                                                   Color4V(l->specular[0], l->specular[1], l->specular[2], 1.0f),
-                                                   Vertex3D(l->position[0], l->position[1], l->position[2]));
+                                m_renderer->InitSrc(static_cast<GlLight::LIGHT>(n), l->status, l->local,
+                                                    Color4V(l->ambient[0], l->ambient[1], l->ambient[2], 1.0f),
+                                                    Color4V(l->diffuse[0], l->diffuse[1], l->diffuse[2], 1.0f),
+                                                    Color4V(l->specular[0], l->specular[1], l->specular[2], 1.0f),
+                                                    Vertex3D(l->position[0], l->position[1], l->position[2]));
                             }
                             float r = 0, g = 0, b = 0, s = 0;
                             KesEnv::GetLightMSpecular(r, g, b);
                             KesEnv::GetLightShininess(s);
-                            renderer_->SetMatSpecular4ColorMaterial(Color4V(r, g, b, 1.0f));
-                            renderer_->SetMatShininess4ColorMaterial(s);
+                            m_renderer->SetMatSpecular4ColorMaterial(Color4V(r, g, b, 1.0f));
+                            m_renderer->SetMatShininess4ColorMaterial(s);
                         },
                         [this](int w, int h) {
-                            renderer_->Viewport(0, 0, w, h);
-                            width_ = w;
-                            height_ = h;
+                            m_renderer->Viewport(0, 0, w, h);
+                            m_width = w;
+                            m_height = h;
                         },
-                        [this]() { Paint(); }, [this]() { renderer_->ContextLost(1); }});
-    host_ = host;
+                        [this]() { Paint(); }, [this]() { m_renderer->ContextLost(1); }});
+    m_host = host;
     return host;
 }
 
 bool GlScene::Init()
 {
-    return host_ && host_->MakeCurrent();
+    return m_host && m_host->MakeCurrent();
 }
 
 void GlScene::Draw()
 {
-    if (host_)
-        host_->update();
+    if (m_host)
+        m_host->update();
 }
 
 void GlScene::Paint()
 {
-    if (!renderer_->IsInitialized())
+    if (!m_renderer->IsInitialized())
         return;
     if (beforePaint)
         beforePaint();
     // A host without a drawable shows its background.
-    renderer_->Draw(displayed_);
+    m_renderer->Draw(m_displayed);
     if (afterPaint)
         afterPaint();
 }
@@ -104,38 +104,38 @@ void GlScene::Redraw()
 void GlScene::GetClientSize(int& w, int& h) const
 {
     // Before its first frame the widget has a size but no viewport yet.
-    w = host_ ? host_->DeviceWidth() : width_;
-    h = host_ ? host_->DeviceHeight() : height_;
+    w = m_host ? m_host->DeviceWidth() : m_width;
+    h = m_host ? m_host->DeviceHeight() : m_height;
 }
 
 CPoint GlScene::Device(CPoint p) const
 {
-    const double r = host_ ? host_->devicePixelRatioF() : 1.0;
+    const double r = m_host ? m_host->devicePixelRatioF() : 1.0;
     return CPoint(static_cast<int>(p.x * r), static_cast<int>(p.y * r));
 }
 
 void GlScene::NameOnOff()
 {
-    if (!displayed_)
+    if (!m_displayed)
         return;
     Init();
-    displayed_->EnableName(!displayed_->IsNameEnabled());
+    m_displayed->EnableName(!m_displayed->IsNameEnabled());
     Draw();
 }
 
 void GlScene::NumberOnOff()
 {
-    if (!displayed_)
+    if (!m_displayed)
         return;
     Init();
-    displayed_->EnableNumber(!displayed_->IsNumberEnabled());
+    m_displayed->EnableNumber(!m_displayed->IsNumberEnabled());
     Draw();
 }
 
 void GlScene::DepthCueOnOff()
 {
     Init();
-    GlOption* option = renderer_->GetOption(0, 0);
+    GlOption* option = m_renderer->GetOption(0, 0);
     if (option->IsDepthCued())
         option->DepthCueingOff();
     else
@@ -145,106 +145,106 @@ void GlScene::DepthCueOnOff()
 
 void GlScene::SetStyle(int style)
 {
-    if (!displayed_)
+    if (!m_displayed)
         return;
     Init();
-    displayed_->SetStyle(static_cast<GcComp::STYLE>(style));
+    m_displayed->SetStyle(static_cast<GcComp::STYLE>(style));
     Draw();
 }
 
 void GlScene::MaterialOnOff()
 {
-    if (!displayed_)
+    if (!m_displayed)
         return;
     Init();
-    displayed_->EnableMaterial(!displayed_->IsMaterialEnabled());
+    m_displayed->EnableMaterial(!m_displayed->IsMaterialEnabled());
     Draw();
 }
 
 void GlScene::BackBlack()
 {
     Init();
-    renderer_->SetBackgroundColor(Color4V(0.0f, 0.0f, 0.0f, 1.0f));
-    renderer_->SetForegroundColor(Color4V(1.0f, 1.0f, 1.0f, 1.0f));
+    m_renderer->SetBackgroundColor(Color4V(0.0f, 0.0f, 0.0f, 1.0f));
+    m_renderer->SetForegroundColor(Color4V(1.0f, 1.0f, 1.0f, 1.0f));
     Draw();
 }
 
 void GlScene::BackWhite()
 {
     Init();
-    renderer_->SetBackgroundColor(Color4V(1.0f, 1.0f, 1.0f, 1.0f));
-    renderer_->SetForegroundColor(Color4V(0.0f, 0.0f, 0.0f, 1.0f));
+    m_renderer->SetBackgroundColor(Color4V(1.0f, 1.0f, 1.0f, 1.0f));
+    m_renderer->SetForegroundColor(Color4V(0.0f, 0.0f, 0.0f, 1.0f));
     Draw();
 }
 
 void GlScene::FourView()
 {
     Init();
-    if (renderer_->IsFourView())
-        renderer_->OneView();
+    if (m_renderer->IsFourView())
+        m_renderer->OneView();
     else
-        renderer_->FourView();
+        m_renderer->FourView();
     Draw();
 }
 
 void GlScene::Parallel()
 {
     Init();
-    renderer_->GetView(0, 0)->Ortho3D();
+    m_renderer->GetView(0, 0)->Ortho3D();
     Draw();
 }
 
 void GlScene::Perspective()
 {
     Init();
-    renderer_->GetView(0, 0)->Perspective();
+    m_renderer->GetView(0, 0)->Perspective();
     Draw();
 }
 
 void GlScene::FitProjection()
 {
-    if (!displayed_)
+    if (!m_displayed)
         return;
     double size = 0;
     Vertex3D centre;
-    displayed_->GetArea(size, centre);
+    m_displayed->GetArea(size, centre);
     // An empty drawable has no area: the last projection stays.
     if (!(size > 0))
         return;
-    renderer_->ProjectionArea(2 * size, 2 * size, centre);
+    m_renderer->ProjectionArea(2 * size, 2 * size, centre);
 }
 
 void GlScene::RecordEvent(int code, CPoint point)
 {
-    eventCode_ = code;
-    eventPoint_ = point;
-    if (waiting_ && eventLoop_)
-        eventLoop_->exit(1);
+    m_eventCode = code;
+    m_eventPoint = point;
+    if (m_waiting && m_eventLoop)
+        m_eventLoop->exit(1);
 }
 
 int GlScene::GetEvent(CPoint& point, CRect& rect)
 {
-    if (!host_ || waiting_)
+    if (!m_host || m_waiting)
         return 0;
-    eventCode_ = 0;
-    waiting_ = 1;
-    std::shared_ptr<bool> alive = alive_;
+    m_eventCode = 0;
+    m_waiting = 1;
+    std::shared_ptr<bool> alive = m_alive;
     QEventLoop loop;
-    eventLoop_ = &loop;
-    QObject::connect(host_.data(), &QObject::destroyed, &loop, [&loop]() { loop.exit(1); });
+    m_eventLoop = &loop;
+    QObject::connect(m_host.data(), &QObject::destroyed, &loop, [&loop]() { loop.exit(1); });
     // Our own ends exit with 1; anything else is the program quitting.
     const int code = loop.exec();
     if (code != 1 && QCoreApplication::instance())
         QCoreApplication::exit(code);
     if (!*alive)
         return 0;
-    waiting_ = 0;
-    eventLoop_ = nullptr;
-    if (!host_)
+    m_waiting = 0;
+    m_eventLoop = nullptr;
+    if (!m_host)
         return 0;
-    point = eventPoint_;
-    rect = CRect(0, 0, host_->width(), host_->height());
-    return eventCode_;
+    point = m_eventPoint;
+    rect = CRect(0, 0, m_host->width(), m_host->height());
+    return m_eventCode;
 }
 
 } // namespace velt::wd

@@ -87,13 +87,13 @@ std::vector<fs::path> MoleculeFiles()
 
 } // namespace
 
-CInsertAtomMolDlg::CInsertAtomMolDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view)
+CInsertAtomMolDlg::CInsertAtomMolDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), m_view(view)
 {
 }
 
 int CInsertAtomMolDlg::Run()
 {
-    m_bSelectMode = view_ && view_->IsOneOfSpotsEnabled() ? 1 : 0;
+    m_bSelectMode = m_view && m_view->IsOneOfSpotsEnabled() ? 1 : 0;
     DoModal();
     return m_bInserted;
 }
@@ -236,11 +236,11 @@ void CInsertAtomMolDlg::OnOK()
 
 void CInsertAtomMolDlg::Exec()
 {
-    if (!view_ || !view_->GetSystem())
+    if (!m_view || !m_view->GetSystem())
         return;
-    view_->BeginUndoGroup();
+    m_view->BeginUndoGroup();
     if (m_bSelectMode) {
-        std::unique_ptr<DbMolCrystal> copy = view_->TakeSelection();
+        std::unique_ptr<DbMolCrystal> copy = m_view->TakeSelection();
         for (int m = 0; copy && m < copy->GetMolCount(); ++m) {
             DbMolecule* mol = copy->GetMolAt(m);
             if (mol->GetBondCount() > 0) {
@@ -253,7 +253,7 @@ void CInsertAtomMolDlg::Exec()
     } else {
         Insert(Vertex3D(m_x, m_y, m_z));
     }
-    view_->Redraw();
+    m_view->Redraw();
     m_bInserted = 1;
 }
 
@@ -271,23 +271,23 @@ void CInsertAtomMolDlg::InsertAtom(const Vertex3D& position)
     int slot = TblAtom::FindRegIndex(m_strElement);
     auto atom = std::make_unique<KesDbAtomV>(name, position, TblAtom::GetMass(slot), 0.0, TblAtom::GetRadius(slot));
     if (!m_bSelectMode)
-        view_->DeleteAround(position, m_radius);
+        m_view->DeleteAround(position, m_radius);
     CString molName = name;
     molName.TrimRight();
-    DbMolCrystal* system = view_->GetSystem();
+    DbMolCrystal* system = m_view->GetSystem();
     for (int m = 0; m < system->GetMolCount(); ++m) {
         DbMolecule* mol = system->GetMolAt(m);
         CString n = mol->GetName();
         n.TrimRight();
         if (n == molName && mol->GetBondCount() == 0) {
-            view_->AppendAtom(m, std::move(atom));
+            m_view->AppendAtom(m, std::move(atom));
             return;
         }
     }
     auto mol = std::make_unique<KesDbMolecule>(molName);
     mol->AppendAtom(atom.release());
     mol->UpdateAtomTypeList();
-    view_->AppendMol(std::move(mol));
+    m_view->AppendMol(std::move(mol));
 }
 
 void CInsertAtomMolDlg::InsertMolecule(const Vertex3D& position)
@@ -300,7 +300,7 @@ void CInsertAtomMolDlg::InsertMolecule(const Vertex3D& position)
         double phi = Calc::RandomAngle(), theta = Calc::RandomAngle(), psi = Calc::RandomAngle();
         mol->SetEulerAngle(phi, theta, psi);
     }
-    DbMolCrystal* system = view_->GetSystem();
+    DbMolCrystal* system = m_view->GetSystem();
     double h[3][3], inverse[3][3];
     system->GetHmatrix(h);
     if (Calc::InverseMatrix(h, inverse) == 0)
@@ -309,8 +309,8 @@ void CInsertAtomMolDlg::InsertMolecule(const Vertex3D& position)
     mol->Transform(position);
     if (!m_bSelectMode)
         for (int a = 0; a < mol->GetAtomCount(); ++a)
-            view_->DeleteAround(mol->GetAtomAt(a)->position, m_radius);
-    view_->AppendMol(std::move(mol));
+            m_view->DeleteAround(mol->GetAtomAt(a)->position, m_radius);
+    m_view->AppendMol(std::move(mol));
 }
 
 BOOL CInsertAtomMolDlg::OnCommand(UINT id, UINT code)
@@ -337,18 +337,18 @@ BOOL CInsertAtomMolDlg::OnCommand(UINT id, UINT code)
     case IDC_PREVIEW: {
         auto* list = GetDlgItemAs<CListBox>(IDC_MOLECULES);
         CString name;
-        if (int i = list->GetCurSel(); i != LB_ERR && view_) {
+        if (int i = list->GetCurSel(); i != LB_ERR && m_view) {
             list->GetText(i, name);
             if (ReadMoldb(name))
-                view_->PreviewMolecule(m_dbMol, "Preview Molecule");
+                m_view->PreviewMolecule(m_dbMol, "Preview Molecule");
         }
         return TRUE;
     }
     case IDC_ADD: {
-        if (!view_)
+        if (!m_view)
             return TRUE;
-        CString saved = view_->ImportMolecule("Add Molecule", KesEnv::GetDir(KesEnv::DIR_PRV_MOL),
-                                              KesEnv::GetTail(KesEnv::TAIL_MOL));
+        CString saved = m_view->ImportMolecule("Add Molecule", KesEnv::GetDir(KesEnv::DIR_PRV_MOL),
+                                               KesEnv::GetTail(KesEnv::TAIL_MOL));
         if (saved.IsEmpty())
             return TRUE;
         RegMolToList();

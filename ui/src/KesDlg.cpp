@@ -11,36 +11,36 @@ namespace velt::wd {
 // The GL widget's own wrapper: its mouse goes to the dialog's handlers.
 class CKesDlg::Area : public CWnd {
 public:
-    explicit Area(CKesDlg* dlg) : dlg_(dlg) { }
-    void OnLButtonDown(UINT flags, CPoint p) override { dlg_->OnLButtonDown(flags, p); }
-    void OnLButtonUp(UINT flags, CPoint p) override { dlg_->OnLButtonUp(flags, p); }
-    void OnRButtonDown(UINT flags, CPoint p) override { dlg_->OnRButtonDown(flags, p); }
-    void OnRButtonUp(UINT flags, CPoint p) override { dlg_->OnRButtonUp(flags, p); }
-    void OnMouseMove(UINT flags, CPoint p) override { dlg_->OnMouseMove(flags, p); }
+    explicit Area(CKesDlg* dlg) : m_dlg(dlg) { }
+    void OnLButtonDown(UINT flags, CPoint p) override { m_dlg->OnLButtonDown(flags, p); }
+    void OnLButtonUp(UINT flags, CPoint p) override { m_dlg->OnLButtonUp(flags, p); }
+    void OnRButtonDown(UINT flags, CPoint p) override { m_dlg->OnRButtonDown(flags, p); }
+    void OnRButtonUp(UINT flags, CPoint p) override { m_dlg->OnRButtonUp(flags, p); }
+    void OnMouseMove(UINT flags, CPoint p) override { m_dlg->OnMouseMove(flags, p); }
 
 private:
-    CKesDlg* dlg_;
+    CKesDlg* m_dlg;
 };
 
 CKesDlg::CKesDlg(UINT templateId, CWnd* parent)
-    : CDialog(templateId, parent), viewing_(std::make_unique<CViewingTmp>(this)), area_(std::make_unique<Area>(this))
+    : CDialog(templateId, parent), m_viewing(std::make_unique<CViewingTmp>(this)), m_area(std::make_unique<Area>(this))
 {
 }
 
 CKesDlg::~CKesDlg()
 {
-    if (area_->GetWidget())
-        area_->Detach();
+    if (m_area->GetWidget())
+        m_area->Detach();
 }
 
 BOOL CKesDlg::OnInitDialog()
 {
     const BOOL result = CDialog::OnInitDialog();
-    if (scene_.GetHost() || !GetWidget())
+    if (m_scene.GetHost() || !GetWidget())
         return result;
     CWnd* pane = GetDlgItem(IDC_GLAREA);
     QWidget* into = pane && pane->GetWidget() ? pane->GetWidget() : GetWidget();
-    platform::ui::GlHost* host = scene_.Create(into);
+    platform::ui::GlHost* host = m_scene.Create(into);
     host->setMinimumSize(200, 200);
     if (into != GetWidget()) {
         auto* layout = into->layout() ? into->layout() : new QVBoxLayout(into);
@@ -49,45 +49,45 @@ BOOL CKesDlg::OnInitDialog()
     } else if (auto* box = qobject_cast<QBoxLayout*>(GetWidget()->layout())) {
         box->insertWidget(0, host, 1);
     }
-    area_->Attach(host);
+    m_area->Attach(host);
     return result;
 }
 
 void CKesDlg::Init()
 {
-    scene_.Init();
+    m_scene.Init();
 }
 
 void CKesDlg::Draw()
 {
-    scene_.Draw();
+    m_scene.Draw();
 }
 
 void CKesDlg::OnLButtonDown(UINT, CPoint point)
 {
-    if (!IsWaiting() && viewing_->GetViewMode() != VIEW_SELECT)
-        viewing_->OnViewing(point);
-    scene_.RecordEvent(EVENT_LDOWN, point);
+    if (!IsWaiting() && m_viewing->GetViewMode() != VIEW_SELECT)
+        m_viewing->OnViewing(point);
+    m_scene.RecordEvent(EVENT_LDOWN, point);
 }
 
 void CKesDlg::OnLButtonUp(UINT, CPoint point)
 {
-    scene_.RecordEvent(EVENT_LUP, point);
+    m_scene.RecordEvent(EVENT_LUP, point);
 }
 
 void CKesDlg::OnRButtonDown(UINT, CPoint point)
 {
-    scene_.RecordEvent(EVENT_RDOWN, point);
+    m_scene.RecordEvent(EVENT_RDOWN, point);
 }
 
 void CKesDlg::OnRButtonUp(UINT, CPoint point)
 {
-    scene_.RecordEvent(EVENT_RUP, point);
+    m_scene.RecordEvent(EVENT_RUP, point);
 }
 
 void CKesDlg::OnMouseMove(UINT, CPoint point)
 {
-    scene_.RecordEvent(EVENT_MOVE, point);
+    m_scene.RecordEvent(EVENT_MOVE, point);
 }
 
 } // namespace velt::wd

@@ -28,16 +28,16 @@ using namespace velt::gc;
 namespace velt::wd {
 
 CKesView::CKesView(BUFFERTYPE type)
-    : bufferType_(type), renderer_(std::make_unique<Renderer>()), viewing_(std::make_unique<CViewingDlg>(this))
+    : m_bufferType(type), m_renderer(std::make_unique<Renderer>()), m_viewing(std::make_unique<CViewingDlg>(this))
 {
 }
 
 CKesView::~CKesView()
 {
-    *alive_ = false;
-    if (eventLoop_)
-        eventLoop_->exit(1);
-    if (host_) {
+    *m_alive = false;
+    if (m_eventLoop)
+        m_eventLoop->exit(1);
+    if (m_host) {
         QWidget* w = Detach();
         delete w;
     }
@@ -45,14 +45,14 @@ CKesView::~CKesView()
 
 BOOL CKesView::Create(QWidget* parent, int width, int height)
 {
-    if (host_)
+    if (m_host)
         return FALSE;
     auto* host = new platform::ui::GlHost(parent);
     host->setMouseTracking(true);
     host->resize(width, height);
     host->SetCallbacks({[this]() { OnGlInitialize(); }, [this](int w, int h) { OnGlResize(w, h); },
-                        [this]() { Paint(); }, [this]() { renderer_->ContextLost(1); }});
-    host_ = host;
+                        [this]() { Paint(); }, [this]() { m_renderer->ContextLost(1); }});
+    m_host = host;
     Attach(host);
     return TRUE;
 }
@@ -60,18 +60,18 @@ BOOL CKesView::Create(QWidget* parent, int width, int height)
 void CKesView::OnGlInitialize()
 {
     // A recreated context lost every list of the old one.
-    if (renderer_->IsInitialized())
-        renderer_->ContextRecreated(KesEnv::GetSphereSlices());
+    if (m_renderer->IsInitialized())
+        m_renderer->ContextRecreated(KesEnv::GetSphereSlices());
     else
-        renderer_->Init(KesEnv::GetSphereSlices());
+        m_renderer->Init(KesEnv::GetSphereSlices());
     ApplyLights();
 }
 
 void CKesView::OnGlResize(int w, int h)
 {
-    renderer_->Viewport(0, 0, w, h);
-    clientWidth_ = w;
-    clientHeight_ = h;
+    m_renderer->Viewport(0, 0, w, h);
+    m_clientWidth = w;
+    m_clientHeight = h;
 }
 
 void CKesView::ApplyLights()
@@ -80,17 +80,17 @@ void CKesView::ApplyLights()
         const KesEnv::LIGHTSRC* l = KesEnv::GetLightSrc(n);
         if (!l)
             continue;
-        renderer_->InitSrc(static_cast<GlLight::LIGHT>(n), l->status, l->local,
-                           Color4V(l->ambient[0], l->ambient[1], l->ambient[2], 1.0f),
-                           Color4V(l->diffuse[0], l->diffuse[1], l->diffuse[2], 1.0f),
-                           Color4V(l->specular[0], l->specular[1], l->specular[2], 1.0f),
-                           Vertex3D(l->position[0], l->position[1], l->position[2]));
+        m_renderer->InitSrc(static_cast<GlLight::LIGHT>(n), l->status, l->local,
+                            Color4V(l->ambient[0], l->ambient[1], l->ambient[2], 1.0f),
+                            Color4V(l->diffuse[0], l->diffuse[1], l->diffuse[2], 1.0f),
+                            Color4V(l->specular[0], l->specular[1], l->specular[2], 1.0f),
+                            Vertex3D(l->position[0], l->position[1], l->position[2]));
     }
     float r = 0, g = 0, b = 0, s = 0;
     KesEnv::GetLightMSpecular(r, g, b);
     KesEnv::GetLightShininess(s);
-    renderer_->SetMatSpecular4ColorMaterial(Color4V(r, g, b, 1.0f));
-    renderer_->SetMatShininess4ColorMaterial(s);
+    m_renderer->SetMatSpecular4ColorMaterial(Color4V(r, g, b, 1.0f));
+    m_renderer->SetMatShininess4ColorMaterial(s);
 }
 
 void CKesView::InitKesEnv()
@@ -98,37 +98,37 @@ void CKesView::InitKesEnv()
     if (!KesEnv::IsModified())
         return;
     KesEnv::Read();
-    if (host_ && host_->MakeCurrent())
+    if (m_host && m_host->MakeCurrent())
         ApplyLights();
 }
 
 void CKesView::OnUpdate()
 {
-    viewing_->Update();
+    m_viewing->Update();
 }
 
 void CKesView::Init()
 {
-    if (host_ && host_->MakeCurrent())
-        initialized_ = 1;
+    if (m_host && m_host->MakeCurrent())
+        m_initialized = 1;
 }
 
 void CKesView::Draw()
 {
-    if (!initialized_ || !host_)
+    if (!m_initialized || !m_host)
         return;
-    host_->update();
+    m_host->update();
 }
 
 void CKesView::Paint()
 {
-    if (!renderer_->IsInitialized())
+    if (!m_renderer->IsInitialized())
         return;
-    renderer_->Draw(displayed_);
+    m_renderer->Draw(m_displayed);
     // The foreground list lands in the same frame as the scene.
-    renderer_->DrawFg();
-    ++frames_;
-    if (boxShown_)
+    m_renderer->DrawFg();
+    ++m_frames;
+    if (m_boxShown)
         PaintPlacementBox();
     CRect band;
     if (GetBand(band))
@@ -141,7 +141,7 @@ void CKesView::Paint()
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_LIGHTING);
         {
-            QPainter painter(host_);
+            QPainter painter(m_host);
             PaintOverlay(painter);
         }
         glPopAttrib();
@@ -150,8 +150,8 @@ void CKesView::Paint()
 
 void CKesView::PaintPlacementBox()
 {
-    const double r = host_->devicePixelRatioF();
-    PaintXorRect(box_.left * r, box_.top * r, box_.right * r, box_.bottom * r);
+    const double r = m_host->devicePixelRatioF();
+    PaintXorRect(m_box.left * r, m_box.top * r, m_box.right * r, m_box.bottom * r);
 }
 
 bool CKesView::GetBand(CRect&) const
@@ -165,11 +165,11 @@ void CKesView::PaintXorRect(double left, double top, double right, double bottom
     // has no XOR and crashes when asked for one.
     QOpenGLContext::currentContext()->functions()->glUseProgram(0);
     glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glViewport(0, 0, clientWidth_, clientHeight_);
+    glViewport(0, 0, m_clientWidth, m_clientHeight);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glOrtho(0, clientWidth_, clientHeight_, 0, -1, 1);
+    glOrtho(0, m_clientWidth, m_clientHeight, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -209,35 +209,35 @@ void CKesView::PaintOverlay(QPainter&)
 
 void CKesView::NameOnOff()
 {
-    if (!displayed_)
+    if (!m_displayed)
         return;
     Init();
-    displayed_->EnableName(!displayed_->IsNameEnabled());
+    m_displayed->EnableName(!m_displayed->IsNameEnabled());
     Draw();
 }
 
 void CKesView::NumberOnOff()
 {
-    if (!displayed_)
+    if (!m_displayed)
         return;
     Init();
-    displayed_->EnableNumber(!displayed_->IsNumberEnabled());
+    m_displayed->EnableNumber(!m_displayed->IsNumberEnabled());
     Draw();
 }
 
 void CKesView::XyzAxisOnOff()
 {
-    if (!displayed_)
+    if (!m_displayed)
         return;
     Init();
-    renderer_->EnableAxis(!renderer_->IsAxisEnabled());
+    m_renderer->EnableAxis(!m_renderer->IsAxisEnabled());
     Draw();
 }
 
 void CKesView::DepthCueOnOff()
 {
     Init();
-    GlOption* option = renderer_->GetOption(0, 0);
+    GlOption* option = m_renderer->GetOption(0, 0);
     if (option->IsDepthCued())
         option->DepthCueingOff();
     else
@@ -247,10 +247,10 @@ void CKesView::DepthCueOnOff()
 
 void CKesView::SetStyleOf(int style)
 {
-    if (!displayed_)
+    if (!m_displayed)
         return;
     Init();
-    displayed_->SetStyle(static_cast<GcComp::STYLE>(style));
+    m_displayed->SetStyle(static_cast<GcComp::STYLE>(style));
     Draw();
 }
 
@@ -282,34 +282,34 @@ void CKesView::LineStyle()
 void CKesView::BackBlack()
 {
     Init();
-    renderer_->SetBackgroundColor(Color4V(0.0f, 0.0f, 0.0f, 1.0f));
-    renderer_->SetForegroundColor(Color4V(1.0f, 1.0f, 1.0f, 1.0f));
+    m_renderer->SetBackgroundColor(Color4V(0.0f, 0.0f, 0.0f, 1.0f));
+    m_renderer->SetForegroundColor(Color4V(1.0f, 1.0f, 1.0f, 1.0f));
     Draw();
 }
 
 void CKesView::BackWhite()
 {
     Init();
-    renderer_->SetBackgroundColor(Color4V(1.0f, 1.0f, 1.0f, 1.0f));
-    renderer_->SetForegroundColor(Color4V(0.0f, 0.0f, 0.0f, 1.0f));
+    m_renderer->SetBackgroundColor(Color4V(1.0f, 1.0f, 1.0f, 1.0f));
+    m_renderer->SetForegroundColor(Color4V(0.0f, 0.0f, 0.0f, 1.0f));
     Draw();
 }
 
 void CKesView::MaterialOnOff()
 {
-    if (!displayed_)
+    if (!m_displayed)
         return;
     Init();
-    displayed_->EnableMaterial(!displayed_->IsMaterialEnabled());
+    m_displayed->EnableMaterial(!m_displayed->IsMaterialEnabled());
     Draw();
 }
 
 void CKesView::LightSrcOnOff()
 {
-    if (!displayed_)
+    if (!m_displayed)
         return;
     Init();
-    RendererObj* objects = renderer_->GetRendererObj();
+    RendererObj* objects = m_renderer->GetRendererObj();
     objects->EnableLightSrc(!objects->IsLightSrcEnabled());
     Draw();
 }
@@ -317,24 +317,24 @@ void CKesView::LightSrcOnOff()
 void CKesView::FourView()
 {
     Init();
-    if (renderer_->IsFourView())
-        renderer_->OneView();
+    if (m_renderer->IsFourView())
+        m_renderer->OneView();
     else
-        renderer_->FourView();
+        m_renderer->FourView();
     Draw();
 }
 
 void CKesView::Parallel()
 {
     Init();
-    renderer_->GetView(0, 0)->Ortho3D();
+    m_renderer->GetView(0, 0)->Ortho3D();
     Draw();
 }
 
 void CKesView::Perspective()
 {
     Init();
-    renderer_->GetView(0, 0)->Perspective();
+    m_renderer->GetView(0, 0)->Perspective();
     Draw();
 }
 
@@ -342,10 +342,10 @@ void CKesView::Perspective()
 
 void CKesView::RecordEvent(EVENTTYPE code, CPoint point)
 {
-    eventCode_ = code;
-    eventPoint_ = point;
-    if (waiting_ && eventLoop_)
-        eventLoop_->exit(1);
+    m_eventCode = code;
+    m_eventPoint = point;
+    if (m_waiting && m_eventLoop)
+        m_eventLoop->exit(1);
 }
 
 // Device pixels for the drag, as for the viewport.
@@ -357,20 +357,20 @@ static CPoint DevicePoint(const QWidget* w, CPoint p)
 
 void CKesView::OnLButtonDown(UINT, CPoint point)
 {
-    if (viewing_->GetViewMode() != VIEW_SELECT) {
+    if (m_viewing->GetViewMode() != VIEW_SELECT) {
         // The widget holds the mouse while a button is down, so a release
         // outside the window still ends the drag.
         SetCapture();
-        const CPoint d = DevicePoint(host_, point);
-        viewing_->BeginViewing(d.x, d.y);
+        const CPoint d = DevicePoint(m_host, point);
+        m_viewing->BeginViewing(d.x, d.y);
     }
     RecordEvent(EVENT_LDOWN, point);
 }
 
 void CKesView::OnLButtonUp(UINT, CPoint point)
 {
-    if (viewing_->GetViewMode() != VIEW_SELECT) {
-        viewing_->EndViewing();
+    if (m_viewing->GetViewMode() != VIEW_SELECT) {
+        m_viewing->EndViewing();
         ReleaseCapture();
     }
     RecordEvent(EVENT_LUP, point);
@@ -385,46 +385,46 @@ void CKesView::OnRButtonUp(UINT, CPoint point)
 }
 void CKesView::OnMouseMove(UINT, CPoint point)
 {
-    if (viewing_->GetViewMode() != VIEW_SELECT) {
-        const CPoint d = DevicePoint(host_, point);
-        viewing_->DoViewing(d.x, d.y);
+    if (m_viewing->GetViewMode() != VIEW_SELECT) {
+        const CPoint d = DevicePoint(m_host, point);
+        m_viewing->DoViewing(d.x, d.y);
     }
     RecordEvent(EVENT_MOVE, point);
 }
 
 int CKesView::GetEvent(CPoint& point, CRect& rect)
 {
-    if (!host_ || waiting_)
+    if (!m_host || m_waiting)
         return EVENT_NONE;
-    eventCode_ = EVENT_NONE;
-    waiting_ = 1;
-    std::shared_ptr<bool> alive = alive_;
+    m_eventCode = EVENT_NONE;
+    m_waiting = 1;
+    std::shared_ptr<bool> alive = m_alive;
     QEventLoop loop;
-    eventLoop_ = &loop;
-    QObject::connect(host_.data(), &QObject::destroyed, &loop, [&loop]() { loop.exit(1); });
+    m_eventLoop = &loop;
+    QObject::connect(m_host.data(), &QObject::destroyed, &loop, [&loop]() { loop.exit(1); });
     // Our own ends exit with 1; anything else is the program quitting.
     const int code = loop.exec();
     if (code != 1 && QCoreApplication::instance())
         QCoreApplication::exit(code);
     if (!*alive)
         return EVENT_NONE;
-    waiting_ = 0;
-    eventLoop_ = nullptr;
-    if (!host_)
+    m_waiting = 0;
+    m_eventLoop = nullptr;
+    if (!m_host)
         return EVENT_NONE;
-    point = eventPoint_;
+    point = m_eventPoint;
     GetClientRect(&rect);
-    return eventCode_;
+    return m_eventCode;
 }
 
 // ----------------------------------------------------------- bitmaps
 
 QImage CKesView::Grab()
 {
-    if (!host_)
+    if (!m_host)
         return QImage();
     // The framebuffer after a full frame, never the screen.
-    return host_->RenderImage();
+    return m_host->RenderImage();
 }
 
 bool CKesView::Capture(velt::base::Dib24& image)
@@ -457,8 +457,8 @@ bool CKesView::FilmFrame(std::string& bits)
     if (frame.isNull())
         return false;
     // A view resized during the film still gives frames of the film's size.
-    if (frame.width() != avi_.GetWidth() || frame.height() != avi_.GetHeight())
-        frame = frame.scaled(avi_.GetWidth(), avi_.GetHeight(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (frame.width() != m_avi.GetWidth() || frame.height() != m_avi.GetHeight())
+        frame = frame.scaled(m_avi.GetWidth(), m_avi.GetHeight(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     bits = platform::ui::FrameBitsOf(frame);
     return true;
 }
@@ -468,35 +468,35 @@ int CKesView::BeginAvi(const char* name, int frames, int rate)
     const QImage frame = Grab();
     if (frame.isNull() || !name)
         return 0;
-    return avi_.BeginWriteAvi(name, frame.width(), frame.height(), frames, rate);
+    return m_avi.BeginWriteAvi(name, frame.width(), frame.height(), frames, rate);
 }
 
 int CKesView::WriteAvi()
 {
     std::string bits;
-    if (!avi_.IsWriting() || !FilmFrame(bits))
+    if (!m_avi.IsWriting() || !FilmFrame(bits))
         return 0;
-    return avi_.WriteAvi(reinterpret_cast<const unsigned char*>(bits.data()), static_cast<int>(bits.size()));
+    return m_avi.WriteAvi(reinterpret_cast<const unsigned char*>(bits.data()), static_cast<int>(bits.size()));
 }
 
 void CKesView::EndAvi()
 {
-    if (!avi_.IsWriting())
+    if (!m_avi.IsWriting())
         return;
     std::string bits;
     if (FilmFrame(bits)) {
         const auto* p = reinterpret_cast<const unsigned char*>(bits.data());
-        for (int n = avi_.GetFrameLimit() - avi_.GetFramesWritten(); n > 0; --n)
-            if (!avi_.WriteAvi(p, static_cast<int>(bits.size())))
+        for (int n = m_avi.GetFrameLimit() - m_avi.GetFramesWritten(); n > 0; --n)
+            if (!m_avi.WriteAvi(p, static_cast<int>(bits.size())))
                 break;
     }
-    avi_.EndWriteAvi();
+    m_avi.EndWriteAvi();
 }
 
 void CKesView::SetPlacementBox(int shown, CRect rc)
 {
-    boxShown_ = shown;
-    box_ = rc;
+    m_boxShown = shown;
+    m_box = rc;
     Init();
     Draw();
 }
@@ -509,13 +509,13 @@ bool CKesView::OnPreparePrinting()
     QImage frame = Grab();
     if (frame.isNull())
         return false;
-    printImage_ = std::make_unique<QImage>(std::move(frame));
+    m_printImage = std::make_unique<QImage>(std::move(frame));
     return true;
 }
 
 bool CKesView::OnPrint(QPrinter& printer)
 {
-    return printImage_ && platform::ui::PrintImage(*printImage_, printer);
+    return m_printImage && platform::ui::PrintImage(*m_printImage, printer);
 }
 
 bool CKesView::Print(QPrinter& printer)
@@ -526,7 +526,7 @@ bool CKesView::Print(QPrinter& printer)
 bool CKesView::FilePrint()
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (!OnPreparePrinting() || !platform::ui::RunPrintDialog(printer, host_))
+    if (!OnPreparePrinting() || !platform::ui::RunPrintDialog(printer, m_host))
         return false;
     return OnPrint(printer);
 }

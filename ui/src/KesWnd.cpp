@@ -6,7 +6,7 @@
 
 namespace velt::wd {
 
-CKesWnd::CKesWnd() : viewing_(std::make_unique<CViewing4KesWnd>(this))
+CKesWnd::CKesWnd() : m_viewing(std::make_unique<CViewing4KesWnd>(this))
 {
 }
 
@@ -30,7 +30,7 @@ BOOL CKesWnd::Create(QWidget* parent, int width, int height)
 {
     if (GetWidget())
         return FALSE;
-    platform::ui::GlHost* host = scene_.Create(parent);
+    platform::ui::GlHost* host = m_scene.Create(parent);
     host->resize(width, height);
     Attach(host);
     return TRUE;
@@ -38,52 +38,52 @@ BOOL CKesWnd::Create(QWidget* parent, int width, int height)
 
 void CKesWnd::Init()
 {
-    scene_.Init();
+    m_scene.Init();
 }
 
 void CKesWnd::Draw()
 {
-    scene_.Draw();
+    m_scene.Draw();
 }
 
 void CKesWnd::OnLButtonDown(UINT, CPoint point)
 {
-    if (viewing_->GetViewMode() != VIEW_SELECT) {
-        if (localViewing_)
-            viewing_->EnableLocalViewing(1);
+    if (m_viewing->GetViewMode() != VIEW_SELECT) {
+        if (m_localViewing)
+            m_viewing->EnableLocalViewing(1);
         SetCapture();
-        const CPoint d = scene_.Device(point);
-        viewing_->BeginViewing(d.x, d.y);
+        const CPoint d = m_scene.Device(point);
+        m_viewing->BeginViewing(d.x, d.y);
     }
-    scene_.RecordEvent(EVENT_LDOWN, point);
+    m_scene.RecordEvent(EVENT_LDOWN, point);
 }
 
 void CKesWnd::OnMouseMove(UINT, CPoint point)
 {
-    if (viewing_->GetViewMode() != VIEW_SELECT) {
-        const CPoint d = scene_.Device(point);
-        viewing_->DoViewing(d.x, d.y);
+    if (m_viewing->GetViewMode() != VIEW_SELECT) {
+        const CPoint d = m_scene.Device(point);
+        m_viewing->DoViewing(d.x, d.y);
     }
-    scene_.RecordEvent(EVENT_MOVE, point);
+    m_scene.RecordEvent(EVENT_MOVE, point);
 }
 
 void CKesWnd::OnLButtonUp(UINT, CPoint point)
 {
-    if (viewing_->GetViewMode() != VIEW_SELECT) {
-        viewing_->EndViewing();
+    if (m_viewing->GetViewMode() != VIEW_SELECT) {
+        m_viewing->EndViewing();
         ReleaseCapture();
     }
-    scene_.RecordEvent(EVENT_LUP, point);
+    m_scene.RecordEvent(EVENT_LUP, point);
 }
 
 void CKesWnd::OnRButtonDown(UINT, CPoint point)
 {
-    scene_.RecordEvent(EVENT_RDOWN, point);
+    m_scene.RecordEvent(EVENT_RDOWN, point);
 }
 
 void CKesWnd::OnRButtonUp(UINT, CPoint point)
 {
-    scene_.RecordEvent(EVENT_RUP, point);
+    m_scene.RecordEvent(EVENT_RUP, point);
 }
 
 } // namespace velt::wd

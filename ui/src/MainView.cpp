@@ -109,39 +109,39 @@ void ApplyAttribute(GcAtomV* atom, int attribute, const Vertex3D& d, const Verte
 
 class CMainView::DropTarget : public COleDropTarget {
 public:
-    explicit DropTarget(CMainView* view) : view_(view) { }
+    explicit DropTarget(CMainView* view) : m_view(view) { }
     DROPEFFECT OnDragEnter(CWnd*, const platform::DataPackage& data, DWORD keyState, CPoint point) override
     {
-        return view_->OnDragOver(data, keyState, point);
+        return m_view->OnDragOver(data, keyState, point);
     }
     DROPEFFECT OnDragOver(CWnd*, const platform::DataPackage& data, DWORD keyState, CPoint point) override
     {
-        return view_->OnDragOver(data, keyState, point);
+        return m_view->OnDragOver(data, keyState, point);
     }
     BOOL OnDrop(CWnd*, const platform::DataPackage& data, DROPEFFECT effect, CPoint point) override
     {
-        return view_->OnDrop(data, effect, point);
+        return m_view->OnDrop(data, effect, point);
     }
 
 private:
-    CMainView* view_;
+    CMainView* m_view;
 };
 
 CMainView::CMainView(BUFFERTYPE type)
-    : CMcrView(type), insertDlg_(std::make_unique<CInsertAtomMolDlg>(this)),
-      compDlg_(std::make_unique<CViewCompDlg>(this)), cellDlg_(std::make_unique<CPropertyCellDlg>(this)),
-      genPage_(std::make_unique<CPropertyCompGenPg>()), attrPage_(std::make_unique<CPropertyCompAttrPg>()),
-      molViewer_(std::make_unique<CGcDlg>(nullptr)), localDlg_(std::make_unique<CViewingLocalDlg>(this))
+    : CMcrView(type), m_insertDlg(std::make_unique<CInsertAtomMolDlg>(this)),
+      m_compDlg(std::make_unique<CViewCompDlg>(this)), m_cellDlg(std::make_unique<CPropertyCellDlg>(this)),
+      m_genPage(std::make_unique<CPropertyCompGenPg>()), m_attrPage(std::make_unique<CPropertyCompAttrPg>()),
+      m_molViewer(std::make_unique<CGcDlg>(nullptr)), m_localDlg(std::make_unique<CViewingLocalDlg>(this))
 {
-    SetGcMcr(&model_);
+    SetGcMcr(&m_model);
     // The measuring line is drawn with the system.
-    SetGcEtc(model_.GetEtc());
+    SetGcEtc(m_model.GetEtc());
 }
 
 CMainView::~CMainView()
 {
-    if (dropTarget_)
-        dropTarget_->Revoke();
+    if (m_dropTarget)
+        m_dropTarget->Revoke();
     // The undo records point into the model: they go first.
     GetUndo()->ClearList();
 }
@@ -150,14 +150,14 @@ BOOL CMainView::Create(QWidget* parent, int width, int height)
 {
     if (!CKesView::Create(parent, width, height))
         return FALSE;
-    dropTarget_ = std::make_unique<DropTarget>(this);
-    dropTarget_->Register(this);
+    m_dropTarget = std::make_unique<DropTarget>(this);
+    m_dropTarget->Register(this);
     return TRUE;
 }
 
 GcMolCrystal* CMainView::GetGcMolCrystal() const
 {
-    return const_cast<KesGcZep*>(&model_);
+    return const_cast<KesGcZep*>(&m_model);
 }
 
 UndoGcList* CMainView::GetUndoList() const
@@ -170,16 +170,16 @@ void CMainView::Init()
     CKesView::Init();
     double size = 0;
     Vertex3D centre;
-    model_.GetArea(size, centre);
+    m_model.GetArea(size, centre);
     // An empty system has no extent: the last projection stays.
     if (size > 0)
-        renderer_->ProjectionArea(2 * size, 2 * size, centre);
+        m_renderer->ProjectionArea(2 * size, 2 * size, centre);
 }
 
 void CMainView::Draw()
 {
     int counter = 1;
-    model_.NumberSubComp(counter);
+    m_model.NumberSubComp(counter);
     CKesView::Draw();
 }
 
@@ -240,7 +240,7 @@ void CMainView::BackWhite()
 void CMainView::MaterialOnOff()
 {
     CKesView::MaterialOnOff();
-    CPreferenceDlg().WriteMaterial(model_.IsMaterialEnabled());
+    CPreferenceDlg().WriteMaterial(m_model.IsMaterialEnabled());
 }
 
 // ------------------------------------------------------------------ editing
@@ -248,9 +248,9 @@ void CMainView::MaterialOnOff()
 int CMainView::EditUndo()
 {
     GetUndo()->Undo();
-    if (DbMolCrystal* system = model_.GetDb())
+    if (DbMolCrystal* system = m_model.GetDb())
         system->UpdateMolTypeList();
-    model_.EnableSpot(0);
+    m_model.EnableSpot(0);
     Init();
     Draw();
     return 1;
@@ -259,8 +259,8 @@ int CMainView::EditUndo()
 int CMainView::EditDelete()
 {
     GetUndo()->MarkEnd();
-    model_.DeleteSpot(GetUndo());
-    model_.EnableSpot(0);
+    m_model.DeleteSpot(GetUndo());
+    m_model.EnableSpot(0);
     Init();
     Draw();
     return 1;
@@ -268,9 +268,9 @@ int CMainView::EditDelete()
 
 int CMainView::CopySelectionToClipboard()
 {
-    if (!model_.GetDb())
+    if (!m_model.GetDb())
         return 0;
-    std::unique_ptr<DbMolCrystal> copy(model_.CopySpot());
+    std::unique_ptr<DbMolCrystal> copy(m_model.CopySpot());
     if (!copy || copy->GetMolCount() == 0)
         return 0;
     auto* crystal = dynamic_cast<KesDbMolCrystal*>(copy.get());
@@ -281,8 +281,8 @@ int CMainView::CopySelectionToClipboard()
 int CMainView::EditCopy()
 {
     CopySelectionToClipboard();
-    pasteOffset_ = kPasteStep;
-    copyStamp_ = UDataTransEx::GetSetTime();
+    m_pasteOffset = kPasteStep;
+    m_copyStamp = UDataTransEx::GetSetTime();
     return 1;
 }
 
@@ -290,8 +290,8 @@ int CMainView::EditCut()
 {
     CopySelectionToClipboard();
     const int result = EditDelete();
-    pasteOffset_ = Vertex3D(0, 0, 0);
-    copyStamp_ = UDataTransEx::GetSetTime();
+    m_pasteOffset = Vertex3D(0, 0, 0);
+    m_copyStamp = UDataTransEx::GetSetTime();
     return result;
 }
 
@@ -301,21 +301,21 @@ void CMainView::CorrectPastePos(const platform::DataPackage& data)
     UDataTransEx trans;
     if (!trans.GetTime(&data, stamp))
         return;
-    if (stamp != copyStamp_) {
-        copyStamp_ = stamp;
-        pasteOffset_ = Vertex3D(0, 0, 0);
+    if (stamp != m_copyStamp) {
+        m_copyStamp = stamp;
+        m_pasteOffset = Vertex3D(0, 0, 0);
     }
 }
 
 void CMainView::ShiftPastePos()
 {
-    pasteOffset_ += kPasteStep;
-    if (pasteOffset_.x > 1)
-        pasteOffset_.x -= 1;
-    if (pasteOffset_.y > 1)
-        pasteOffset_.y -= 1;
-    if (pasteOffset_.z < -1)
-        pasteOffset_.z += 1;
+    m_pasteOffset += kPasteStep;
+    if (m_pasteOffset.x > 1)
+        m_pasteOffset.x -= 1;
+    if (m_pasteOffset.y > 1)
+        m_pasteOffset.y -= 1;
+    if (m_pasteOffset.z < -1)
+        m_pasteOffset.z += 1;
 }
 
 int CMainView::EditPaste()
@@ -349,16 +349,16 @@ int CMainView::EditPasteMcr(const platform::DataPackage& data)
 
 int CMainView::PasteMcr(KesDbMolCrystal& source, const Vertex3D& centre)
 {
-    DbMolCrystal* system = model_.GetDb();
+    DbMolCrystal* system = m_model.GetDb();
     if (!system)
         return 0;
-    const Vertex3D d = pasteOffset_ - centre;
+    const Vertex3D d = m_pasteOffset - centre;
     double h[3][3], inverse[3][3], hs[3][3];
     if (!system->GetHmatrix(h) || Calc::InverseMatrix(h, inverse) == -1 || !source.GetHmatrix(hs))
         return 0;
     if (source.GetMolCount() == 0)
         return 0;
-    model_.EnableSpot(0);
+    m_model.EnableSpot(0);
     GetUndo()->MarkEnd();
     while (source.GetMolCount() > 0) {
         DbMolecule* mol = source.RemoveMol(0);
@@ -369,7 +369,7 @@ int CMainView::PasteMcr(KesDbMolCrystal& source, const Vertex3D& centre)
                 atom->position = atom->position.Transform(hs).Transform(inverse) + d;
                 GcAtomV* drawable = NewAtomDrawable(atom);
                 drawable->EnableSpot(1);
-                model_.AppendAtom(drawable, GetUndo());
+                m_model.AppendAtom(drawable, GetUndo());
             }
             delete mol;
             continue;
@@ -382,14 +382,14 @@ int CMainView::PasteMcr(KesDbMolCrystal& source, const Vertex3D& centre)
         }
         auto* drawable = new GcMolecule(mol, GcComp::STYLE_SKELETON, 0, 0);
         drawable->EnableSpot(1);
-        model_.AppendMol(drawable, GetUndo());
+        m_model.AppendMol(drawable, GetUndo());
     }
     return 1;
 }
 
 int CMainView::EditPasteMol(const platform::DataPackage& data)
 {
-    DbMolCrystal* system = model_.GetDb();
+    DbMolCrystal* system = m_model.GetDb();
     auto mol = std::make_unique<KesDbMolecule>();
     Vertex3D centre;
     UDataTransEx trans;
@@ -399,13 +399,13 @@ int CMainView::EditPasteMol(const platform::DataPackage& data)
         return 0;
     for (int i = 0; i < mol->GetAtomCount(); ++i) {
         DbAtomV* atom = mol->GetAtomAt(i);
-        atom->position = atom->position.Transform(inverse) + centre + pasteOffset_;
+        atom->position = atom->position.Transform(inverse) + centre + m_pasteOffset;
     }
     auto* drawable = new GcMolecule(mol.release(), GcComp::STYLE_SKELETON, 0, 0);
-    model_.EnableSpot(0);
+    m_model.EnableSpot(0);
     drawable->EnableSpot(1);
     GetUndo()->MarkEnd();
-    model_.AppendMol(drawable, GetUndo());
+    m_model.AppendMol(drawable, GetUndo());
     return 1;
 }
 
@@ -413,16 +413,16 @@ int CMainView::EditPasteAtom(const platform::DataPackage& data)
 {
     auto atom = std::make_unique<KesDbAtomV>();
     UDataTransEx trans;
-    if (!model_.GetDb() || !trans.GetData(&data, atom.get(), UDataTransEx::UD_ATOM))
+    if (!m_model.GetDb() || !trans.GetData(&data, atom.get(), UDataTransEx::UD_ATOM))
         return 0;
     // The copied position is not used: the atom lands at the paste offset.
-    atom->position = pasteOffset_;
+    atom->position = m_pasteOffset;
     const CString name = TrimRight(atom->GetName());
     GcAtomV* drawable = NewAtomDrawable(atom.release());
-    model_.EnableSpot(0);
+    m_model.EnableSpot(0);
     drawable->EnableSpot(1);
     GcMolecule* host = nullptr;
-    for (GcMolecule* mol : model_.GetMolList()) {
+    for (GcMolecule* mol : m_model.GetMolList()) {
         if (mol->GetDb() && TrimRight(mol->GetDb()->GetName()) == name && mol->GetBondList().empty()) {
             host = mol;
             break;
@@ -436,7 +436,7 @@ int CMainView::EditPasteAtom(const platform::DataPackage& data)
     auto* mol = new KesDbMolecule(name);
     auto* molDrawable = new GcMolecule(mol, GcComp::STYLE_SKELETON, 0, 0);
     molDrawable->AppendAtom(drawable);
-    model_.AppendMol(molDrawable, GetUndo());
+    m_model.AppendMol(molDrawable, GetUndo());
     return 1;
 }
 
@@ -455,13 +455,13 @@ int CMainView::EditPasteSpecial()
         if (done)
             ShiftPastePos();
     } else {
-        const Vertex3D kept = pasteOffset_;
-        std::unique_ptr<DbMolCrystal> removed(model_.CopySpot());
+        const Vertex3D kept = m_pasteOffset;
+        std::unique_ptr<DbMolCrystal> removed(m_model.CopySpot());
         GetUndo()->MarkEnd();
-        model_.DeleteSpot(GetUndo());
+        m_model.DeleteSpot(GetUndo());
         done = 1;
         auto paste = [&](const Vertex3D& at) {
-            pasteOffset_ = at;
+            m_pasteOffset = at;
             done = dlg.m_nKind == CPasteSpecialDlg::KIND_MOLECULE ? EditPasteMol(data) : EditPasteAtom(data);
             return done;
         };
@@ -474,7 +474,7 @@ int CMainView::EditPasteSpecial()
             for (int a = 0; done && a < mol->GetAtomCount(); ++a)
                 paste(mol->GetAtomAt(a)->position);
         }
-        pasteOffset_ = kept;
+        m_pasteOffset = kept;
     }
     if (!done)
         return 0;
@@ -490,26 +490,26 @@ int CMainView::EditDeleteAround()
 
 int CMainView::InsertAtomMol()
 {
-    return insertDlg_->Run();
+    return m_insertDlg->Run();
 }
 
 int CMainView::ViewComp()
 {
-    compDlg_->m_bChanged = 0;
-    compDlg_->DoModal();
-    return compDlg_->m_bChanged;
+    m_compDlg->m_bChanged = 0;
+    m_compDlg->DoModal();
+    return m_compDlg->m_bChanged;
 }
 
 int CMainView::EditRotateSelection()
 {
-    localDlg_->Show();
+    m_localDlg->Show();
     return 1;
 }
 
 void CMainView::OnUpdate()
 {
     CMcrView::OnUpdate();
-    localDlg_->Update();
+    m_localDlg->Update();
 }
 
 int CMainView::EditExtendCell()
@@ -532,7 +532,7 @@ int CMainView::GetCompProperty(int& atoms, int& molecules, double& x, double& y,
     atoms = molecules = attribute = 0;
     x = y = z = angle1 = angle2 = angle3 = charge = mass = dx = dy = dz = fx = fy = fz = 0;
     names.Empty();
-    std::unique_ptr<DbMolCrystal> copy(model_.GetDb() ? model_.CopySpot() : nullptr);
+    std::unique_ptr<DbMolCrystal> copy(m_model.GetDb() ? m_model.CopySpot() : nullptr);
     if (!copy || copy->GetMolCount() == 0)
         return 0;
     double h[3][3] = {};
@@ -588,7 +588,7 @@ int CMainView::SetCompProperty(int setPosition, int setAngles, int setCharge, in
                                int setAttribute, int attribute, double dx, double dy, double dz, double fx, double fy,
                                double fz)
 {
-    DbMolCrystal* system = model_.GetDb();
+    DbMolCrystal* system = m_model.GetDb();
     if (!system)
         return 0;
     double h[3][3] = {};
@@ -597,7 +597,7 @@ int CMainView::SetCompProperty(int setPosition, int setAngles, int setCharge, in
     UndoGcList* undo = GetUndo();
     undo->MarkEnd();
     int changed = 0;
-    for (GcMolecule* mol : model_.GetMolList()) {
+    for (GcMolecule* mol : m_model.GetMolList()) {
         if (!mol->IsBonding()) {
             for (GcAtomV* atom : mol->GetAtomList()) {
                 if (!atom->IsSpotEnabled())
@@ -630,8 +630,8 @@ int CMainView::SetCompProperty(int setPosition, int setAngles, int setCharge, in
 
 int CMainView::ViewCompProperty()
 {
-    CPropertyCompGenPg& gen = *genPage_;
-    CPropertyCompAttrPg& attr = *attrPage_;
+    CPropertyCompGenPg& gen = *m_genPage;
+    CPropertyCompAttrPg& attr = *m_attrPage;
     int attribute = 0;
     double dx, dy, dz, fx, fy, fz;
     if (!GetCompProperty(gen.m_nAtoms, gen.m_nMolecules, gen.m_x, gen.m_y, gen.m_z, gen.m_angle1, gen.m_angle2,
@@ -663,30 +663,30 @@ int CMainView::ViewCompProperty()
 
 int CMainView::ViewProperty()
 {
-    if (!model_.GetDb() || !model_.IsOneOfSpotsEnabled())
+    if (!m_model.GetDb() || !m_model.IsOneOfSpotsEnabled())
         return ViewCellProperty();
     return ViewCompProperty();
 }
 
 int CMainView::ViewCellProperty()
 {
-    DbMolCrystal* system = model_.GetDb();
-    GcCell* cell = model_.GetCell();
+    DbMolCrystal* system = m_model.GetDb();
+    GcCell* cell = m_model.GetCell();
     double hOld[3][3];
     if (!system || !cell || !system->GetHmatrix(hOld))
         return 0;
-    cellDlg_->InitValue();
-    if (cellDlg_->DoModal() != IDOK)
+    m_cellDlg->InitValue();
+    if (m_cellDlg->DoModal() != IDOK)
         return 0;
     UndoGcList* undo = GetUndo();
     undo->MarkEnd();
-    cell->SetCell(cellDlg_->m_a, cellDlg_->m_b, cellDlg_->m_c, cellDlg_->m_alpha, cellDlg_->m_beta, cellDlg_->m_gamma,
-                  undo);
+    cell->SetCell(m_cellDlg->m_a, m_cellDlg->m_b, m_cellDlg->m_c, m_cellDlg->m_alpha, m_cellDlg->m_beta,
+                  m_cellDlg->m_gamma, undo);
     double hNew[3][3], inverse[3][3];
     if (system->GetHmatrix(hNew) && Calc::InverseMatrix(hNew, inverse) != -1) {
         // Bonded molecules keep their Cartesian shape around a centre that
         // keeps its fractions; loose atoms keep their fractions.
-        for (GcMolecule* mol : model_.GetMolList()) {
+        for (GcMolecule* mol : m_model.GetMolList()) {
             if (!mol->IsBonding())
                 continue;
             const Vertex3D c = mol->GetDb()->GetCenterOfMass();
@@ -705,8 +705,8 @@ int CMainView::ViewCellProperty()
 
 void CMainView::OnLButtonDown(UINT flags, CPoint point)
 {
-    localDrag_ = localViewing_ && (flags & MK_SHIFT) && GetViewing()->GetViewMode() != VIEW_SELECT;
-    GetViewing()->EnableLocalViewing(localDrag_ ? 1 : 0);
+    m_localDrag = m_localViewing && (flags & MK_SHIFT) && GetViewing()->GetViewMode() != VIEW_SELECT;
+    GetViewing()->EnableLocalViewing(m_localDrag ? 1 : 0);
     CMcrView::OnLButtonDown(flags, point);
 }
 
@@ -718,46 +718,46 @@ void CMainView::OnLButtonUp(UINT flags, CPoint point)
 
 bool CMainView::DeviceToFraction(CPoint point, Vertex3D& fraction)
 {
-    DbMolCrystal* system = model_.GetDb();
+    DbMolCrystal* system = m_model.GetDb();
     double h[3][3], inverse[3][3];
     if (!system || !system->GetHmatrix(h) || Calc::InverseMatrix(h, inverse) == -1)
         return false;
     const CPoint d = Device(point);
     int vx, vy, vw, vh;
-    renderer_->GetViewport(vx, vy, vw, vh);
+    m_renderer->GetViewport(vx, vy, vw, vh);
     Vertex3D real;
-    renderer_->GetView(0, 0)->TransDev2Real(d.x, vh - d.y, 0, real.x, real.y, real.z);
+    m_renderer->GetView(0, 0)->TransDev2Real(d.x, vh - d.y, 0, real.x, real.y, real.z);
     fraction = real.Transform(inverse);
     return true;
 }
 
 int CMainView::MouseMoveProc(UINT flags, CPoint point)
 {
-    if (!(flags & MK_LBUTTON) || !buttonHeld_)
+    if (!(flags & MK_LBUTTON) || !m_buttonHeld)
         return 1;
-    if (!pressHit_ || dragging_)
+    if (!m_pressHit || m_dragging)
         return CMcrView::MouseMoveProc(flags, point);
-    bandDrawn_ = 1;
-    std::unique_ptr<DbMolCrystal> copy(model_.CopySpot());
+    m_bandDrawn = 1;
+    std::unique_ptr<DbMolCrystal> copy(m_model.CopySpot());
     auto* crystal = dynamic_cast<KesDbMolCrystal*>(copy.get());
     Vertex3D centre;
-    if (!crystal || crystal->GetMolCount() == 0 || !DeviceToFraction(pressPoint_, centre))
+    if (!crystal || crystal->GetMolCount() == 0 || !DeviceToFraction(m_pressPoint, centre))
         return 1;
     platform::DataPackage package;
     UDataTransEx trans;
     if (!trans.SetData(&package, crystal, centre))
         return 1;
-    dragging_ = 1;
+    m_dragging = 1;
     platform::ui::DoDragDrop(this, package, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
-    dragging_ = 0;
-    buttonHeld_ = 0;
-    bandDrawn_ = 0;
+    m_dragging = 0;
+    m_buttonHeld = 0;
+    m_bandDrawn = 0;
     return 1;
 }
 
 DROPEFFECT CMainView::OnDragOver(const platform::DataPackage& data, DWORD keyState, CPoint)
 {
-    if (!dragging_ || !renderer_->GetView(0, 0)->IsOrtho3D() ||
+    if (!m_dragging || !m_renderer->GetView(0, 0)->IsOrtho3D() ||
         !data.IsFormatAvailable(FormatId(UDataTransEx::UD_MOLCRYSTAL)))
         return DROPEFFECT_NONE;
     return (keyState & MK_CONTROL) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
@@ -765,19 +765,19 @@ DROPEFFECT CMainView::OnDragOver(const platform::DataPackage& data, DWORD keySta
 
 BOOL CMainView::OnDrop(const platform::DataPackage& data, DROPEFFECT effect, CPoint point)
 {
-    bandDrawn_ = 0;
-    const Vertex3D kept = pasteOffset_;
+    m_bandDrawn = 0;
+    const Vertex3D kept = m_pasteOffset;
     Vertex3D at;
     if (!DeviceToFraction(point, at))
         return FALSE;
-    pasteOffset_ = at;
-    if (dragging_ && effect != DROPEFFECT_COPY) {
+    m_pasteOffset = at;
+    if (m_dragging && effect != DROPEFFECT_COPY) {
         GetUndo()->MarkEnd();
-        model_.DeleteSpot(GetUndo());
+        m_model.DeleteSpot(GetUndo());
     }
     if (!EditPasteMcr(data))
         return FALSE;
-    pasteOffset_ = kept;
+    m_pasteOffset = kept;
     Init();
     Draw();
     return TRUE;
@@ -787,7 +787,7 @@ BOOL CMainView::OnDrop(const platform::DataPackage& data, DROPEFFECT effect, CPo
 
 void CMainView::PreviewMolecule(const KesDbMolecule& molecule, const char* caption)
 {
-    CGcDlg& viewer = *molViewer_;
+    CGcDlg& viewer = *m_molViewer;
     // The drawable lets go of the old atoms before they are replaced.
     viewer.m_gcMol.Create(nullptr);
     viewer.m_dbMol = molecule;
@@ -800,7 +800,7 @@ void CMainView::PreviewMolecule(const KesDbMolecule& molecule, const char* capti
 
 CString CMainView::ImportMolecule(const char* caption, const char* folder, const char* tail)
 {
-    CGcDlg& viewer = *molViewer_;
+    CGcDlg& viewer = *m_molViewer;
     // The import starts empty, so that closing without a save names nothing.
     viewer.m_gcMol.Create(nullptr);
     viewer.m_dbMol = KesDbMolecule();
@@ -823,18 +823,18 @@ class PreviewWindow : public CrystalPreview {
 public:
     PreviewWindow(CWnd* parent, int x, int y, int size)
     {
-        if (window_.Create(parent, CRect(x, y, x + size, y + size)))
-            window_.ShowWindow(SW_SHOW);
+        if (m_window.Create(parent, CRect(x, y, x + size, y + size)))
+            m_window.ShowWindow(SW_SHOW);
     }
     void Show(DbMolCrystal* crystal) override
     {
-        window_.CreateGc(crystal, CPreviewWnd::COLOR_OWN);
-        window_.Init();
-        window_.Draw();
+        m_window.CreateGc(crystal, CPreviewWnd::COLOR_OWN);
+        m_window.Init();
+        m_window.Draw();
     }
 
 private:
-    CPreviewWnd window_;
+    CPreviewWnd m_window;
 };
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "platform/NumericLocale.h"
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 namespace material {
@@ -82,3 +84,5 @@ inline std::vector<std::vector<platform::ui::DlgItem>> EditRows()
 } // namespace material
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -50,12 +50,13 @@ constexpr int kMdlLimit = 1000;
 } // namespace
 
 CMcrView::CMcrView(BUFFERTYPE type)
-    : CKesView(type), measure_(std::make_unique<velt::wd::CMeasureDlg>(this)),
-      search_(std::make_unique<velt::wd::CSearchAtomDlg>(this)), attrLegend_(std::make_unique<velt::wd::CViewAttrDlg>())
+    : CKesView(type), m_measure(std::make_unique<velt::wd::CMeasureDlg>(this)),
+      m_search(std::make_unique<velt::wd::CSearchAtomDlg>(this)),
+      m_attrLegend(std::make_unique<velt::wd::CViewAttrDlg>())
 {
     CPreferenceDlg pref;
-    renderer_->SetBackgroundColor(Color4V(static_cast<unsigned long>(pref.m_colBg)));
-    renderer_->SetForegroundColor(Color4V(static_cast<unsigned long>(pref.m_colFg)));
+    m_renderer->SetBackgroundColor(Color4V(static_cast<unsigned long>(pref.m_colBg)));
+    m_renderer->SetForegroundColor(Color4V(static_cast<unsigned long>(pref.m_colFg)));
     GcMolCrystal::SetConstCellColor(Color4V(static_cast<unsigned long>(pref.m_colMd)));
     GcPick::SetSpotColor(Color4V(static_cast<unsigned long>(pref.m_colHl)));
 }
@@ -65,13 +66,13 @@ CMcrView::~CMcrView() = default;
 void CMcrView::OnUpdate()
 {
     CKesView::OnUpdate();
-    measure_->Update();
-    search_->Update();
+    m_measure->Update();
+    m_search->Update();
 }
 
 void CMcrView::SetGcMcr(GcMolCrystal* crystal)
 {
-    crystal_ = crystal;
+    m_crystal = crystal;
     if (crystal) {
         CPreferenceDlg pref;
         crystal->SetStyle(static_cast<GcComp::STYLE>(pref.m_nStyle));
@@ -85,14 +86,14 @@ void CMcrView::SetGcMcr(GcMolCrystal* crystal)
 
 void CMcrView::FitProjection()
 {
-    if (!crystal_)
+    if (!m_crystal)
         return;
     double size = 0;
     Vertex3D centre;
-    crystal_->GetArea(size, centre);
+    m_crystal->GetArea(size, centre);
     if (!(size > 0))
         return;
-    renderer_->ProjectionArea(size, size, centre);
+    m_renderer->ProjectionArea(size, size, centre);
 }
 
 void CMcrView::Redraw()
@@ -103,53 +104,53 @@ void CMcrView::Redraw()
 
 void CMcrView::CellOnOff()
 {
-    if (!crystal_ || !crystal_->GetCell())
+    if (!m_crystal || !m_crystal->GetCell())
         return;
-    GcCell* cell = crystal_->GetCell();
+    GcCell* cell = m_crystal->GetCell();
     cell->SetShape(cell->GetShape() == GcComp::SHAPE_NONE ? GcComp::SHAPE_0 : GcComp::SHAPE_NONE);
     Redraw();
 }
 
 void CMcrView::AbcAxisOnOff()
 {
-    if (!crystal_ || !crystal_->GetCell())
+    if (!m_crystal || !m_crystal->GetCell())
         return;
-    crystal_->GetCell()->EnableAxis(!crystal_->GetCell()->IsAxisEnabled());
+    m_crystal->GetCell()->EnableAxis(!m_crystal->GetCell()->IsAxisEnabled());
     Redraw();
 }
 
 void CMcrView::ChargeOnOff()
 {
-    if (!crystal_)
+    if (!m_crystal)
         return;
-    crystal_->EnableCharge(!crystal_->IsChargeEnabled());
+    m_crystal->EnableCharge(!m_crystal->IsChargeEnabled());
     Redraw();
 }
 
 void CMcrView::SpotStyle(int style)
 {
-    if (!crystal_)
+    if (!m_crystal)
         return;
-    crystal_->SetSpotStyle(static_cast<GcComp::STYLE>(style));
+    m_crystal->SetSpotStyle(static_cast<GcComp::STYLE>(style));
     Redraw();
 }
 
 void CMcrView::Gridlines()
 {
-    if (velt::wd::CViewGridDlg::Run(*renderer_->GetRendererObj(), this))
+    if (velt::wd::CViewGridDlg::Run(*m_renderer->GetRendererObj(), this))
         Redraw();
 }
 
 void CMcrView::ViewRefresh()
 {
-    if (!crystal_)
+    if (!m_crystal)
         return;
     InitKesEnv();
-    for (GcMolecule* mol : crystal_->GetMolList()) {
+    for (GcMolecule* mol : m_crystal->GetMolList()) {
         for (GcAtomV* atom : mol->GetAtomList()) {
             const DbAtomV* db = atom->GetDb();
             const int i = TblAtom::FindRegIndex(db->GetName());
-            if (!attrColoring_) {
+            if (!m_attrColoring) {
                 atom->SetColor(TblAtom::GetColor(i));
             } else {
                 switch (db->flag) {
@@ -180,31 +181,31 @@ void CMcrView::ViewRefresh()
 
 void CMcrView::Measure()
 {
-    if (measure_->IsShown()) {
-        measure_->Hide();
+    if (m_measure->IsShown()) {
+        m_measure->Hide();
         return;
     }
     GetViewing()->OnSelect();
-    measure_->Show();
+    m_measure->Show();
 }
 
 void CMcrView::Search()
 {
-    if (search_->IsShown())
-        search_->Hide();
+    if (m_search->IsShown())
+        m_search->Hide();
     else
-        search_->Show();
+        m_search->Show();
 }
 
 void CMcrView::ViewAttributes()
 {
     // The colouring decides: the user may have closed the legend while the
     // colours stayed, and the legend must explain what is drawn.
-    attrColoring_ = !attrColoring_;
-    if (attrColoring_)
-        attrLegend_->Show();
+    m_attrColoring = !m_attrColoring;
+    if (m_attrColoring)
+        m_attrLegend->Show();
     else
-        attrLegend_->Hide();
+        m_attrLegend->Hide();
     ViewRefresh();
 }
 
@@ -222,12 +223,12 @@ void CMcrView::Preference()
     if (dlg.DoModal() != IDOK)
         return;
     Init();
-    renderer_->SetBackgroundColor(Color4V(static_cast<unsigned long>(dlg.m_colBg)));
-    renderer_->SetForegroundColor(Color4V(static_cast<unsigned long>(dlg.m_colFg)));
+    m_renderer->SetBackgroundColor(Color4V(static_cast<unsigned long>(dlg.m_colBg)));
+    m_renderer->SetForegroundColor(Color4V(static_cast<unsigned long>(dlg.m_colFg)));
     const Color4V cell(static_cast<unsigned long>(dlg.m_colMd));
     GcMolCrystal::SetConstCellColor(cell);
-    if (crystal_ && crystal_->GetCell())
-        crystal_->GetCell()->SetColor(cell);
+    if (m_crystal && m_crystal->GetCell())
+        m_crystal->GetCell()->SetColor(cell);
     GcPick::SetSpotColor(Color4V(static_cast<unsigned long>(dlg.m_colHl)));
     Draw();
 }
@@ -266,9 +267,9 @@ std::unique_ptr<KesDbMolCrystal> SelectionOf(const GcMolCrystal& crystal)
 
 BOOL CMcrView::CopyMcrToCb()
 {
-    if (!crystal_)
+    if (!m_crystal)
         return FALSE;
-    std::unique_ptr<KesDbMolCrystal> selection = SelectionOf(*crystal_);
+    std::unique_ptr<KesDbMolCrystal> selection = SelectionOf(*m_crystal);
     if (!selection)
         return FALSE;
     UDataTransEx trans;
@@ -277,9 +278,9 @@ BOOL CMcrView::CopyMcrToCb()
 
 bool CMcrView::MergeSelection(KesDbMolecule& merged) const
 {
-    if (!crystal_)
+    if (!m_crystal)
         return false;
-    std::unique_ptr<DbMolCrystal> copy(crystal_->CopySpot());
+    std::unique_ptr<DbMolCrystal> copy(m_crystal->CopySpot());
     if (!copy)
         return false;
     for (int m = 0; m < copy->GetMolCount(); ++m) {
@@ -350,50 +351,50 @@ CPoint CMcrView::Device(CPoint p) const
 
 int CMcrView::LButtonDownProc(UINT flags, CPoint point)
 {
-    buttonHeld_ = 1;
-    pressPoint_ = point;
-    bandEnd_ = point;
-    if (!crystal_)
+    m_buttonHeld = 1;
+    m_pressPoint = point;
+    m_bandEnd = point;
+    if (!m_crystal)
         return 1;
     Init();
     const CPoint d = Device(point);
     // Ctrl waits for the release to toggle; a plain press keeps a selected
     // item selected, ready for a drag.
-    pressHit_ = crystal_->Pick(renderer_.get(), renderer_->GetView(0, 0), d.x, d.y, (flags & MK_CONTROL) ? 2 : 0);
+    m_pressHit = m_crystal->Pick(m_renderer.get(), m_renderer->GetView(0, 0), d.x, d.y, (flags & MK_CONTROL) ? 2 : 0);
     Draw();
     return 1;
 }
 
 int CMcrView::MouseMoveProc(UINT flags, CPoint point)
 {
-    if (!(flags & MK_LBUTTON) || !buttonHeld_)
+    if (!(flags & MK_LBUTTON) || !m_buttonHeld)
         return 1;
-    bandDrawn_ = 1;
-    if (pressHit_ || !crystal_)
+    m_bandDrawn = 1;
+    if (m_pressHit || !m_crystal)
         return 1;
     Init();
-    const CPoint a = Device(pressPoint_);
+    const CPoint a = Device(m_pressPoint);
     const CPoint b = Device(point);
-    crystal_->PickMulti(renderer_.get(), renderer_->GetView(0, 0), a.x, a.y, b.x, b.y, (flags & MK_CONTROL) ? 1 : 0);
-    bandEnd_ = point;
+    m_crystal->PickMulti(m_renderer.get(), m_renderer->GetView(0, 0), a.x, a.y, b.x, b.y, (flags & MK_CONTROL) ? 1 : 0);
+    m_bandEnd = point;
     Draw();
     return 1;
 }
 
 int CMcrView::LButtonUpProc(UINT flags, CPoint point)
 {
-    buttonHeld_ = 0;
-    if (bandDrawn_) {
-        bandDrawn_ = 0;
-        if (!pressHit_)
+    m_buttonHeld = 0;
+    if (m_bandDrawn) {
+        m_bandDrawn = 0;
+        if (!m_pressHit)
             Redraw();
         return 1;
     }
-    if (!crystal_)
+    if (!m_crystal)
         return 1;
     Init();
     const CPoint d = Device(point);
-    crystal_->Pick(renderer_.get(), renderer_->GetView(0, 0), d.x, d.y, (flags & MK_CONTROL) ? 3 : 1);
+    m_crystal->Pick(m_renderer.get(), m_renderer->GetView(0, 0), d.x, d.y, (flags & MK_CONTROL) ? 3 : 1);
     Draw();
     return 1;
 }
@@ -407,8 +408,8 @@ void CMcrView::OnLButtonDown(UINT flags, CPoint point)
 {
     if (GetViewing()->GetViewMode() == VIEW_SELECT) {
         // While the measuring tool is shown, clicks only measure.
-        if (measure_->IsShown())
-            measure_->Pick(flags, point);
+        if (m_measure->IsShown())
+            m_measure->Pick(flags, point);
         else
             LButtonDownProc(flags, point);
     }
@@ -417,15 +418,15 @@ void CMcrView::OnLButtonDown(UINT flags, CPoint point)
 
 void CMcrView::OnLButtonUp(UINT flags, CPoint point)
 {
-    buttonHeld_ = 0;
-    if (GetViewing()->GetViewMode() == VIEW_SELECT && !measure_->IsShown())
+    m_buttonHeld = 0;
+    if (GetViewing()->GetViewMode() == VIEW_SELECT && !m_measure->IsShown())
         LButtonUpProc(flags, point);
     CKesView::OnLButtonUp(flags, point);
 }
 
 void CMcrView::OnMouseMove(UINT flags, CPoint point)
 {
-    if (GetViewing()->GetViewMode() == VIEW_SELECT && !measure_->IsShown())
+    if (GetViewing()->GetViewMode() == VIEW_SELECT && !m_measure->IsShown())
         MouseMoveProc(flags, point);
     CKesView::OnMouseMove(flags, point);
 }
@@ -441,8 +442,8 @@ bool CMcrView::GetBand(CRect& device) const
 {
     if (!IsBandShown())
         return false;
-    device = CRect(std::min(pressPoint_.x, bandEnd_.x), std::min(pressPoint_.y, bandEnd_.y),
-                   std::max(pressPoint_.x, bandEnd_.x), std::max(pressPoint_.y, bandEnd_.y));
+    device = CRect(std::min(m_pressPoint.x, m_bandEnd.x), std::min(m_pressPoint.y, m_bandEnd.y),
+                   std::max(m_pressPoint.x, m_bandEnd.x), std::max(m_pressPoint.y, m_bandEnd.y));
     return true;
 }
 

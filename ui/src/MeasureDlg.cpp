@@ -63,7 +63,7 @@ int EditNumber(CEdit* edit)
 
 } // namespace
 
-CMeasureDlg::CMeasureDlg(CMcrView* view, CWnd* parent) : CDialog(IDD, parent), view_(view)
+CMeasureDlg::CMeasureDlg(CMcrView* view, CWnd* parent) : CDialog(IDD, parent), m_view(view)
 {
 }
 
@@ -89,8 +89,8 @@ BOOL CMeasureDlg::OnCommand(UINT id, UINT code)
     switch (id) {
     case IDC_APPLY:
         SetGc();
-        view_->Init();
-        view_->Draw();
+        m_view->Init();
+        m_view->Draw();
         return TRUE;
     case IDC_CLOSE: Hide(); return TRUE;
     case IDC_FIX1:
@@ -111,36 +111,36 @@ void CMeasureDlg::Show()
         Create(IDD, nullptr);
     if (GetWidget())
         ShowWindow(SW_SHOW);
-    if (GcMolCrystal* crystal = view_->GetGcMcr()) {
+    if (GcMolCrystal* crystal = m_view->GetGcMcr()) {
         crystal->EnableWholeMol(0);
         if (crystal->IsOneOfSpotsEnabled()) {
             crystal->EnableSpot(0);
-            view_->Redraw();
+            m_view->Redraw();
         }
     }
-    shown_ = 1;
+    m_shown = 1;
 }
 
 void CMeasureDlg::Hide()
 {
-    shown_ = 0;
+    m_shown = 0;
     if (GetWidget())
         ShowWindow(SW_HIDE);
-    GcMolCrystal* crystal = view_->GetGcMcr();
+    GcMolCrystal* crystal = m_view->GetGcMcr();
     if (!crystal)
         return;
     crystal->EnableWholeMol(1);
-    KesGcEtc* etc = view_->GetGcEtc();
+    KesGcEtc* etc = m_view->GetGcEtc();
     if (etc && etc->lineShown) {
         etc->lineShown = 0;
         crystal->EnableSpot(0);
-        view_->Redraw();
+        m_view->Redraw();
     }
 }
 
 void CMeasureDlg::Clear()
 {
-    if (KesGcEtc* etc = view_->GetGcEtc())
+    if (KesGcEtc* etc = m_view->GetGcEtc())
         etc->lineShown = 0;
     if (!GetWidget())
         return;
@@ -180,18 +180,18 @@ int CMeasureDlg::WhichToGet()
 
 void CMeasureDlg::Pick(UINT, CPoint point)
 {
-    GcMolCrystal* crystal = view_->GetGcMcr();
-    KesGcEtc* etc = view_->GetGcEtc();
+    GcMolCrystal* crystal = m_view->GetGcMcr();
+    KesGcEtc* etc = m_view->GetGcEtc();
     if (!crystal || !etc || !GetWidget())
         return;
     const int which = WhichToGet();
     if (which == GET_NONE)
         return;
     crystal->EnableSpot(0);
-    view_->Init();
+    m_view->Init();
     // Picks go in device pixels, as the viewport.
-    const double r = view_->GetHost() ? view_->GetHost()->devicePixelRatioF() : 1.0;
-    Renderer* renderer = view_->GetRenderer();
+    const double r = m_view->GetHost() ? m_view->GetHost()->devicePixelRatioF() : 1.0;
+    Renderer* renderer = m_view->GetRenderer();
     if (!crystal->Pick(renderer, renderer->GetView(0, 0), static_cast<int>(point.x * r), static_cast<int>(point.y * r),
                        0))
         return;
@@ -218,17 +218,17 @@ void CMeasureDlg::Pick(UINT, CPoint point)
         else
             SetDist(crystal, etc, other, picked);
     }
-    view_->Init();
-    view_->Draw();
+    m_view->Init();
+    m_view->Draw();
 }
 
 void CMeasureDlg::SetGc()
 {
-    GcMolCrystal* crystal = view_->GetGcMcr();
+    GcMolCrystal* crystal = m_view->GetGcMcr();
     if (!crystal)
         return;
     crystal->EnableSpot(0);
-    KesGcEtc* etc = view_->GetGcEtc();
+    KesGcEtc* etc = m_view->GetGcEtc();
     if (!etc || !GetWidget())
         return;
     GcAtomV* atom1 = FindGcAtomV(crystal, Edit(IDC_ATOM1));
@@ -255,10 +255,10 @@ void CMeasureDlg::SetDist(GcMolCrystal* crystal, KesGcEtc* etc, GcAtomV* atom1, 
     SetDlgItemText(IDC_DX, FormatString("%g", std::fabs(d.x)));
     SetDlgItemText(IDC_DY, FormatString("%g", std::fabs(d.y)));
     SetDlgItemText(IDC_DZ, FormatString("%g", std::fabs(d.z)));
-    number1_ = atom1->GetNumber();
-    number2_ = atom2->GetNumber();
-    dist_ = d.GetAbsolute();
-    SetDlgItemText(IDC_DIST, FormatString("%g", dist_));
+    m_number1 = atom1->GetNumber();
+    m_number2 = atom2->GetNumber();
+    m_dist = d.GetAbsolute();
+    SetDlgItemText(IDC_DIST, FormatString("%g", m_dist));
 }
 
 } // namespace velt::wd

@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <string>
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 inline CString FillPlaceholders(const CString& text, std::initializer_list<std::string> args)
@@ -36,3 +38,5 @@ inline int VwdMessage(UINT id, std::initializer_list<std::string> args = {}, UIN
 }
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -13,48 +13,48 @@ namespace velt::wd {
 
 CPreviewWnd::CPreviewWnd()
 {
-    viewing_->OnRotatef();
+    m_viewing->OnRotatef();
     // The preview's selection colour holds only while it draws.
-    scene_.beforePaint = [this]() {
-        savedSpot_ = GcPick::GetSpotColor();
-        GcPick::SetSpotColor(previewSpot_);
+    m_scene.beforePaint = [this]() {
+        m_savedSpot = GcPick::GetSpotColor();
+        GcPick::SetSpotColor(m_previewSpot);
     };
-    scene_.afterPaint = [this]() { GcPick::SetSpotColor(savedSpot_); };
+    m_scene.afterPaint = [this]() { GcPick::SetSpotColor(m_savedSpot); };
 }
 
 CPreviewWnd::~CPreviewWnd()
 {
-    scene_.beforePaint = nullptr;
-    scene_.afterPaint = nullptr;
+    m_scene.beforePaint = nullptr;
+    m_scene.afterPaint = nullptr;
 }
 
 void CPreviewWnd::CreateGc(KesDbMolecule* molecule)
 {
-    molecule_ = molecule;
-    molGc_.Create(molecule);
-    SetDisplayed(&molGc_);
+    m_molecule = molecule;
+    m_molGc.Create(molecule);
+    SetDisplayed(&m_molGc);
 }
 
 void CPreviewWnd::CreateGc(DbMolCrystal* crystal, int colorType)
 {
-    crystal_ = crystal;
+    m_crystal = crystal;
     if (colorType == COLOR_OWN) {
-        crystalGc_.Create(crystal, GcMolCrystal::GetConstCellColor(), 1.0f, GcComp::SHAPE_0);
+        m_crystalGc.Create(crystal, GcMolCrystal::GetConstCellColor(), 1.0f, GcComp::SHAPE_0);
     } else {
-        crystalGc_.Create(crystal, greyCell_, 1.0f, GcComp::SHAPE_0);
-        for (GcMolecule* mol : crystalGc_.GetMolList())
+        m_crystalGc.Create(crystal, m_greyCell, 1.0f, GcComp::SHAPE_0);
+        for (GcMolecule* mol : m_crystalGc.GetMolList())
             for (GcAtomV* atom : mol->GetAtomList())
-                atom->SetColor(greyAtom_);
+                atom->SetColor(m_greyAtom);
     }
-    if (crystalGc_.GetCell())
-        crystalGc_.GetCell()->EnableAxis(1);
-    SetDisplayed(&crystalGc_);
+    if (m_crystalGc.GetCell())
+        m_crystalGc.GetCell()->EnableAxis(1);
+    SetDisplayed(&m_crystalGc);
 }
 
 void CPreviewWnd::Init()
 {
     CKesWnd::Init();
-    scene_.FitProjection();
+    m_scene.FitProjection();
 }
 
 void CPreviewWnd::Draw()

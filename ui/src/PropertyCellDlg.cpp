@@ -43,7 +43,7 @@ void Message(UINT id)
 
 } // namespace
 
-CPropertyCellDlg::CPropertyCellDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view)
+CPropertyCellDlg::CPropertyCellDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), m_view(view)
 {
 }
 
@@ -131,7 +131,7 @@ void CPropertyCellDlg::FillComposition()
     list->InsertColumn(1, VwdLoadString(40033), LVCFMT_LEFT, 50);
     list->InsertColumn(2, VwdLoadString(40034), LVCFMT_LEFT, 120);
     list->InsertColumn(3, VwdLoadString(40035), LVCFMT_LEFT, 40);
-    DbMolCrystal* system = view_ ? view_->GetSystem() : nullptr;
+    DbMolCrystal* system = m_view ? m_view->GetSystem() : nullptr;
     if (!system)
         return;
     auto row = [&](const CString& name, int count, double density, UINT kind) {

@@ -7,6 +7,8 @@
 
 #include <initializer_list>
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 namespace comp {
@@ -87,3 +89,5 @@ inline std::vector<std::vector<platform::ui::DlgItem>> GeneralRows()
 } // namespace comp
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -36,7 +36,7 @@ int Clamp(int v, int count)
 
 } // namespace
 
-CSearchAtomDlg::CSearchAtomDlg(CMcrView* view, CWnd* parent) : CDialog(IDD, parent), view_(view)
+CSearchAtomDlg::CSearchAtomDlg(CMcrView* view, CWnd* parent) : CDialog(IDD, parent), m_view(view)
 {
 }
 
@@ -65,17 +65,17 @@ void CSearchAtomDlg::Show()
         Create(IDD, nullptr);
     if (GetWidget())
         ShowWindow(SW_SHOW);
-    if (GcMolCrystal* crystal = view_->GetGcMcr())
+    if (GcMolCrystal* crystal = m_view->GetGcMcr())
         if (crystal->IsOneOfSpotsEnabled()) {
             crystal->EnableSpot(0);
-            view_->Redraw();
+            m_view->Redraw();
         }
-    shown_ = 1;
+    m_shown = 1;
 }
 
 void CSearchAtomDlg::Hide()
 {
-    shown_ = 0;
+    m_shown = 0;
     if (GetWidget())
         ShowWindow(SW_HIDE);
 }
@@ -118,7 +118,7 @@ int CSearchAtomDlg::GetPageFlag(const char* list, int count, char* flags)
 
 void CSearchAtomDlg::OnApply()
 {
-    GcMolCrystal* crystal = view_->GetGcMcr();
+    GcMolCrystal* crystal = m_view->GetGcMcr();
     if (!crystal || !crystal->GetDb())
         return;
     const int n = crystal->GetDb()->GetAtomCount();
@@ -142,7 +142,7 @@ void CSearchAtomDlg::OnApply()
                 mol->GcPick::EnableSpot(0);
         }
     }
-    view_->Redraw();
+    m_view->Redraw();
 }
 
 } // namespace velt::wd

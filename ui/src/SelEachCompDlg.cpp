@@ -21,7 +21,7 @@ const bool registered = platform::ui::RegisterDialogTemplate(
 
 } // namespace
 
-CSelEachCompDlg::CSelEachCompDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view)
+CSelEachCompDlg::CSelEachCompDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), m_view(view)
 {
 }
 
@@ -30,7 +30,7 @@ BOOL CSelEachCompDlg::OnInitDialog()
     CDialog::OnInitDialog();
     auto* list = GetDlgItemAs<CListBox>(IDC_KINDS);
     list->ResetContent();
-    if (DbMolCrystal* system = view_ ? view_->GetSystem() : nullptr)
+    if (DbMolCrystal* system = m_view ? m_view->GetSystem() : nullptr)
         for (int i = 0; i < system->GetTypeCount(); ++i)
             list->AddString(*system->GetTypeAt(i));
     return TRUE;

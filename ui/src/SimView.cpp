@@ -30,7 +30,7 @@ QColor FromColorRef(platform::ColorRef c)
 // The overlay painter on the view's QPainter, in device pixels.
 class QtPainter2D : public platform::Painter2D {
 public:
-    QtPainter2D(QPainter& painter, double scale) : painter_(painter), scale_(scale > 0 ? scale : 1.0) { }
+    QtPainter2D(QPainter& painter, double scale) : m_painter(painter), m_scale(scale > 0 ? scale : 1.0) { }
 
     void SetFont(const platform::FontDesc& font) override
     {
@@ -47,52 +47,52 @@ public:
         f.setBold(font.weight >= 700);
         f.setItalic(font.italic != 0);
         f.setUnderline(font.underline != 0);
-        painter_.setFont(f);
+        m_painter.setFont(f);
     }
     void SetBkColor(platform::ColorRef) override { }
-    void SetTextColor(platform::ColorRef colour) override { text_ = FromColorRef(colour); }
+    void SetTextColor(platform::ColorRef colour) override { m_text = FromColorRef(colour); }
     void FillRect(int left, int top, int right, int bottom, platform::ColorRef colour) override
     {
-        painter_.fillRect(QRectF(L(left), L(top), L(right - left), L(bottom - top)), FromColorRef(colour));
+        m_painter.fillRect(QRectF(L(left), L(top), L(right - left), L(bottom - top)), FromColorRef(colour));
     }
     void FrameRect(int left, int top, int right, int bottom, platform::ColorRef colour) override
     {
-        painter_.setPen(FromColorRef(colour));
-        painter_.setBrush(Qt::NoBrush);
-        painter_.drawRect(QRectF(L(left), L(top), L(right - left - 1), L(bottom - top - 1)));
+        m_painter.setPen(FromColorRef(colour));
+        m_painter.setBrush(Qt::NoBrush);
+        m_painter.drawRect(QRectF(L(left), L(top), L(right - left - 1), L(bottom - top - 1)));
     }
     void TextOut(int x, int y, const CString& text) override
     {
-        painter_.setPen(text_);
-        const QFontMetrics m(painter_.font());
-        painter_.drawText(QPointF(L(x), L(y) + m.ascent()), platform::ui::ToQString(text));
+        m_painter.setPen(m_text);
+        const QFontMetrics m(m_painter.font());
+        m_painter.drawText(QPointF(L(x), L(y) + m.ascent()), platform::ui::ToQString(text));
     }
     platform::TextExtent GetTextExtent(const CString& text) override
     {
-        const QFontMetrics m(painter_.font());
-        return {static_cast<int>(m.horizontalAdvance(platform::ui::ToQString(text)) * scale_),
-                static_cast<int>(m.height() * scale_)};
+        const QFontMetrics m(m_painter.font());
+        return {static_cast<int>(m.horizontalAdvance(platform::ui::ToQString(text)) * m_scale),
+                static_cast<int>(m.height() * m_scale)};
     }
 
 private:
     // Device pixels to the painter's logical pixels.
-    double L(int v) const { return v / scale_; }
-    QPainter& painter_;
-    double scale_;
-    QColor text_ = Qt::black;
+    double L(int v) const { return v / m_scale; }
+    QPainter& m_painter;
+    double m_scale;
+    QColor m_text = Qt::black;
 };
 
 } // namespace
 
 CSimView::CSimView(BUFFERTYPE type) : CMcrView(type)
 {
-    SetGcMcr(&snapshot_);
-    SetGcEtc(snapshot_.GetEtc());
-    snapshot_.EnableMol(1);
-    snapshot_.EnableCenter(0);
-    snapshot_.EnableVector(0);
-    eraseComment_ = std::make_unique<velt::wd::CEraseCommentDlg>(this, &comments_);
-    drawComment_ = std::make_unique<velt::wd::CDrawCommentDlg>(this, &comments_, eraseComment_.get());
+    SetGcMcr(&m_snapshot);
+    SetGcEtc(m_snapshot.GetEtc());
+    m_snapshot.EnableMol(1);
+    m_snapshot.EnableCenter(0);
+    m_snapshot.EnableVector(0);
+    m_eraseComment = std::make_unique<velt::wd::CEraseCommentDlg>(this, &m_comments);
+    m_drawComment = std::make_unique<velt::wd::CDrawCommentDlg>(this, &m_comments, m_eraseComment.get());
 }
 
 CSimView::~CSimView() = default;
@@ -100,7 +100,7 @@ CSimView::~CSimView() = default;
 void CSimView::Init()
 {
     CKesView::Init();
-    KesDbSim* sim = snapshot_.GetSim();
+    KesDbSim* sim = m_snapshot.GetSim();
     if (!sim)
         return;
     double h[3][3];
@@ -112,28 +112,28 @@ void CSimView::Init()
     box.GetArea(size, centre);
     // A run's box is fitted along a at its middle, whatever its origin.
     if (size > 0)
-        renderer_->ProjectionArea(2 * size, 2 * size, Vertex3D(0.5, centre.y, centre.z));
+        m_renderer->ProjectionArea(2 * size, 2 * size, Vertex3D(0.5, centre.y, centre.z));
 }
 
 void CSimView::Draw()
 {
     int counter = 1;
-    snapshot_.NumberSubComp(counter);
-    if (measure_->IsShown())
-        measure_->SetGc();
+    m_snapshot.NumberSubComp(counter);
+    if (m_measure->IsShown())
+        m_measure->SetGc();
     CKesView::Draw();
 }
 
 void CSimView::OnUpdate()
 {
     CMcrView::OnUpdate();
-    drawComment_->Update();
-    eraseComment_->Update();
+    m_drawComment->Update();
+    m_eraseComment->Update();
 }
 
 int CSimView::EditCopy()
 {
-    std::unique_ptr<DbMolCrystal> copy(snapshot_.CopySpot());
+    std::unique_ptr<DbMolCrystal> copy(m_snapshot.CopySpot());
     if (!copy)
         return 1;
     KesDbMolCrystal crystal;
@@ -144,34 +144,34 @@ int CSimView::EditCopy()
 
 void CSimView::DrawComment()
 {
-    drawComment_->Show();
+    m_drawComment->Show();
 }
 
 void CSimView::EraseComment()
 {
-    eraseComment_->Show();
+    m_eraseComment->Show();
 }
 
 void CSimView::ClearComments()
 {
-    eraseComment_->ClearAll();
+    m_eraseComment->ClearAll();
 }
 
 void CSimView::PlaceBars()
 {
-    bar1_.m_left = kFirstBarLeft;
-    bar2_.m_left = bar1Shown_ ? kSecondBarLeftWithFirst : kFirstBarLeft;
+    m_bar1.m_left = kFirstBarLeft;
+    m_bar2.m_left = m_bar1Shown ? kSecondBarLeftWithFirst : kFirstBarLeft;
 }
 
 void CSimView::PaintOverlayOn(platform::Painter2D& painter)
 {
-    comments_.DrawList(&painter, renderer_.get());
+    m_comments.DrawList(&painter, m_renderer.get());
     PlaceBars();
-    if (bar1Shown_)
-        bar1_.drawBar(&painter, renderer_.get());
-    if (bar2Shown_)
-        bar2_.drawBar(&painter, renderer_.get());
-    textInfo_.Draw(&painter, renderer_.get());
+    if (m_bar1Shown)
+        m_bar1.drawBar(&painter, m_renderer.get());
+    if (m_bar2Shown)
+        m_bar2.drawBar(&painter, m_renderer.get());
+    m_textInfo.Draw(&painter, m_renderer.get());
 }
 
 bool CSimView::HasOverlay() const
@@ -182,7 +182,7 @@ bool CSimView::HasOverlay() const
 void CSimView::PaintOverlay(QPainter& painter)
 {
     CMcrView::PaintOverlay(painter);
-    if (!initialized_)
+    if (!m_initialized)
         return;
     QtPainter2D p(painter, GetHost() ? GetHost()->devicePixelRatioF() : 1.0);
     PaintOverlayOn(p);

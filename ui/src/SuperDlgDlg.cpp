@@ -41,7 +41,7 @@ int CSuperDlgDlg::DeletePage()
 BOOL CSuperDlgDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    BindControl(kSeparator, separator_);
+    BindControl(kSeparator, m_separator);
     if (m_pPage) {
         m_pPage->Create(m_nTemplateId, this);
         if (CWnd* area = GetDlgItem(kPageArea); area && m_pPage->GetWidget())

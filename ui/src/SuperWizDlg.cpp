@@ -73,7 +73,7 @@ BOOL CSuperWizDlg::OnInitDialog()
 {
     Preset();
     CDialog::OnInitDialog();
-    BindControl(kSeparator, separator_);
+    BindControl(kSeparator, m_separator);
     QWidget* area = GetDlgItem(kPageArea) ? GetDlgItem(kPageArea)->GetWidget() : nullptr;
     for (int i = 0; i < MAX_STEP; ++i) {
         Step& s = m_steps[i];

@@ -38,25 +38,25 @@ const bool registered = [] {
 
 void CUpDownCtrl::SetRange(int lower, int upper)
 {
-    lower_ = lower;
-    upper_ = upper;
+    m_lower = lower;
+    m_upper = upper;
 }
 
 void CUpDownCtrl::SetPos(int pos)
 {
-    if (buddy_)
-        buddy_->SetWindowText(platform::FormatC("%d", std::clamp(pos, lower_, upper_)).c_str());
+    if (m_buddy)
+        m_buddy->SetWindowText(platform::FormatC("%d", std::clamp(pos, m_lower, m_upper)).c_str());
 }
 
 int CUpDownCtrl::GetPos() const
 {
-    return buddy_ ? std::atoi(buddy_->GetWindowText().GetString()) : lower_;
+    return m_buddy ? std::atoi(m_buddy->GetWindowText().GetString()) : m_lower;
 }
 
 void CUpDownCtrl::Step(int delta)
 {
     long next = static_cast<long>(GetPos()) + delta;
-    SetPos(static_cast<int>(std::clamp<long>(next, lower_, upper_)));
+    SetPos(static_cast<int>(std::clamp<long>(next, m_lower, m_upper)));
     NotifyOwner(BN_CLICKED);
 }
 

@@ -30,14 +30,14 @@ void CViewAttrDlg::Show()
         ShowWindow(SW_SHOW);
         RedrawWindow();
     }
-    shown_ = 1;
+    m_shown = 1;
 }
 
 void CViewAttrDlg::Hide()
 {
     if (GetWidget())
         ShowWindow(SW_HIDE);
-    shown_ = 0;
+    m_shown = 0;
 }
 
 } // namespace velt::wd

@@ -38,14 +38,14 @@ struct Guard {
 
 } // namespace
 
-CViewCompDlg::CViewCompDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), view_(view)
+CViewCompDlg::CViewCompDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), m_view(view)
 {
 }
 
 std::vector<std::pair<int, int>> CViewCompDlg::Walk() const
 {
     std::vector<std::pair<int, int>> walk;
-    DbMolCrystal* system = view_ ? view_->GetSystem() : nullptr;
+    DbMolCrystal* system = m_view ? m_view->GetSystem() : nullptr;
     if (!system)
         return walk;
     for (int m = 0; m < system->GetMolCount(); ++m) {
@@ -68,9 +68,9 @@ void CViewCompDlg::EnableCommands(bool any, bool replace)
 
 void CViewCompDlg::Update(int refill, int onlySelected, const char* kindName)
 {
-    Guard guard(updating_);
+    Guard guard(m_updating);
     auto* list = GetDlgItemAs<CListBox>(IDC_LIST);
-    DbMolCrystal* system = view_ ? view_->GetSystem() : nullptr;
+    DbMolCrystal* system = m_view ? m_view->GetSystem() : nullptr;
     const auto walk = Walk();
     if (refill) {
         list->ResetContent();
@@ -88,7 +88,7 @@ void CViewCompDlg::Update(int refill, int onlySelected, const char* kindName)
             }
             int line = list->AddString(
                 platform::FormatC("%d. %s (%f, %f, %f)", int(i) + 1, name.GetString(), p.x, p.y, p.z).c_str());
-            list->SetSel(line, view_->IsSpotEnabled(m, a));
+            list->SetSel(line, m_view->IsSpotEnabled(m, a));
         }
     } else {
         for (size_t i = 0; i < walk.size(); ++i) {
@@ -100,7 +100,7 @@ void CViewCompDlg::Update(int refill, int onlySelected, const char* kindName)
                 selected = match && (!onlySelected || selected);
                 list->SetSel(line, selected);
             }
-            view_->EnableSpot(m, a, selected ? 1 : 0);
+            m_view->EnableSpot(m, a, selected ? 1 : 0);
         }
     }
     EnableCommands(list->GetSelCount() > 0, m_bReplace != 0);
@@ -116,7 +116,7 @@ BOOL CViewCompDlg::OnInitDialog()
 
 void CViewCompDlg::RunCommand(int (SystemView::*command)())
 {
-    if (!view_ || !(view_->*command)())
+    if (!m_view || !(m_view->*command)())
         return;
     Update(1, 0, nullptr);
     m_bChanged = 1;
@@ -125,37 +125,37 @@ void CViewCompDlg::RunCommand(int (SystemView::*command)())
 BOOL CViewCompDlg::OnCommand(UINT id, UINT code)
 {
     if (id == IDC_LIST) {
-        if (code == LBN_SELCHANGE && !updating_) {
+        if (code == LBN_SELCHANGE && !m_updating) {
             Update(0, 0, nullptr);
-            if (view_)
-                view_->Redraw();
+            if (m_view)
+                m_view->Redraw();
         } else if (code == LBN_DBLCLK) {
             RunCommand(&SystemView::ViewProperty);
         }
         return TRUE;
     }
-    if (code != BN_CLICKED || !view_)
+    if (code != BN_CLICKED || !m_view)
         return CDialog::OnCommand(id, code);
     switch (id) {
     case IDC_ALL:
     case IDC_NONE: {
-        Guard guard(updating_);
+        Guard guard(m_updating);
         bool on = id == IDC_ALL;
         auto* list = GetDlgItemAs<CListBox>(IDC_LIST);
         for (int i = 0; i < list->GetCount(); ++i)
             list->SetSel(i, on);
-        view_->EnableAllSpots(on);
-        view_->Redraw();
+        m_view->EnableAllSpots(on);
+        m_view->Redraw();
         GetDlgItem(IDC_REPLACE)->EnableWindow(on);
         GetDlgItem(IDC_DELETE)->EnableWindow(on);
         GetDlgItem(IDC_PROPERTY)->EnableWindow(on);
         return TRUE;
     }
     case IDC_EACH: {
-        CSelEachCompDlg each(view_, this);
+        CSelEachCompDlg each(m_view, this);
         if (each.DoModal() == IDOK) {
             Update(0, each.m_bFlag, each.m_strKind);
-            view_->Redraw();
+            m_view->Redraw();
         }
         return TRUE;
     }

@@ -103,7 +103,7 @@ const bool registered = platform::ui::RegisterDialogTemplate(
 
 } // namespace
 
-CViewingDlg::CViewingDlg(CKesView* view, CWnd* parent) : CDialog(IDD, parent), view_(view)
+CViewingDlg::CViewingDlg(CKesView* view, CWnd* parent) : CDialog(IDD, parent), m_view(view)
 {
 }
 
@@ -177,83 +177,83 @@ void CViewingDlg::Reload()
 CViewingDlg::~CViewingDlg()
 {
     // The view may be half gone: end the drag without touching it.
-    viewing_ = 0;
-    local_ = 0;
+    m_viewing = 0;
+    m_local = 0;
 }
 
 GlView* CViewingDlg::MainView() const
 {
-    return view_->GetRenderer()->GetView(0, 0);
+    return m_view->GetRenderer()->GetView(0, 0);
 }
 
 void CViewingDlg::Redraw()
 {
-    view_->Init();
-    view_->Draw();
+    m_view->Init();
+    m_view->Draw();
 }
 
 void CViewingDlg::OnChangeMode(VIEWTYPE mode)
 {
-    mode_ = mode;
-    if (viewing_)
+    m_mode = mode;
+    if (m_viewing)
         EndViewing();
 }
 
 void CViewingDlg::BeginViewing(int x, int y)
 {
-    view_->GetClientSize(width_, height_);
-    prevX_ = x;
-    prevY_ = height_ - y;
+    m_view->GetClientSize(m_width, m_height);
+    m_prevX = x;
+    m_prevY = m_height - y;
     double cx, cy, cz;
-    MainView()->GetProjectionArea(areaW_, areaH_, cx, cy, cz);
-    skeletonUsed_ = m_skeleton;
-    if (GcComp* comp = view_->GetDisplayed()) {
-        savedStyle_ = comp->GetStyle();
-        if (skeletonUsed_ && savedStyle_ != GcComp::STYLE_SKELETON) {
-            view_->Init();
+    MainView()->GetProjectionArea(m_areaW, m_areaH, cx, cy, cz);
+    m_skeletonUsed = m_skeleton;
+    if (GcComp* comp = m_view->GetDisplayed()) {
+        m_savedStyle = comp->GetStyle();
+        if (m_skeletonUsed && m_savedStyle != GcComp::STYLE_SKELETON) {
+            m_view->Init();
             comp->SetStyle(GcComp::STYLE_SKELETON);
         }
     }
-    viewing_ = 1;
+    m_viewing = 1;
 }
 
 void CViewingDlg::DoViewing(int x, int y)
 {
-    if (!viewing_)
+    if (!m_viewing)
         return;
-    const int cy = height_ - y;
-    const int dx = x - prevX_;
-    const int dy = cy - prevY_;
-    if (local_) {
+    const int cy = m_height - y;
+    const int dx = x - m_prevX;
+    const int dy = cy - m_prevY;
+    if (m_local) {
         DoLocalViewing(dx, dy);
     } else {
-        view_->Init();
-        velt::wd::ApplyDragRule(*MainView(), mode_, dx, dy, width_, height_, areaW_, areaH_);
-        view_->Draw();
+        m_view->Init();
+        velt::wd::ApplyDragRule(*MainView(), m_mode, dx, dy, m_width, m_height, m_areaW, m_areaH);
+        m_view->Draw();
         SetValue();
     }
-    prevX_ = x;
-    prevY_ = cy;
+    m_prevX = x;
+    m_prevY = cy;
 }
 
 void CViewingDlg::DoLocalViewing(int dx, int dy)
 {
-    GcComp* comp = view_->GetDisplayed();
-    if (!comp || width_ <= 0 || height_ <= 0)
+    GcComp* comp = m_view->GetDisplayed();
+    if (!comp || m_width <= 0 || m_height <= 0)
         return;
-    const double nx = static_cast<double>(dx) / width_;
-    const double ny = static_cast<double>(dy) / height_;
+    const double nx = static_cast<double>(dx) / m_width;
+    const double ny = static_cast<double>(dy) / m_height;
     double m16[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     GlView* v = MainView();
     // Opposite signs to the view rules: the selection turns with the mouse.
     bool changed = true;
-    if (mode_ == VIEW_ROTATE_H && dy != 0)
+    if (m_mode == VIEW_ROTATE_H && dy != 0)
         v->LocalRotateH(360 * ny, m16);
-    else if (mode_ == VIEW_ROTATE_V && dx != 0)
+    else if (m_mode == VIEW_ROTATE_V && dx != 0)
         v->LocalRotate(-360 * nx, 0, 1, 0, m16);
-    else if (mode_ == VIEW_ROTATE_D && dy != 0)
+    else if (m_mode == VIEW_ROTATE_D && dy != 0)
         v->LocalRotate(360 * ny, 0, 0, 1, m16);
-    else if (mode_ == VIEW_ROTATE_F && (dx != 0 || dy != 0))
+    else if (m_mode == VIEW_ROTATE_F && (dx != 0 || dy != 0))
         v->LocalRotate(-360 * std::sqrt(nx * nx + ny * ny), -dy, dx, 0, m16);
     else
         changed = false;
@@ -261,23 +261,23 @@ void CViewingDlg::DoLocalViewing(int dx, int dy)
         return;
     double m3[3][3];
     Calc::Mat16To3X3(m16, m3);
-    view_->Init();
-    comp->TransformSpot(m3, view_->GetUndo());
-    view_->Draw();
+    m_view->Init();
+    comp->TransformSpot(m3, m_view->GetUndo());
+    m_view->Draw();
 }
 
 void CViewingDlg::EndViewing()
 {
-    GcComp* comp = view_->GetDisplayed();
-    if (viewing_ && comp && skeletonUsed_ && savedStyle_ != GcComp::STYLE_SKELETON) {
-        view_->Init();
-        comp->SetStyle(static_cast<GcComp::STYLE>(savedStyle_));
-        view_->Draw();
+    GcComp* comp = m_view->GetDisplayed();
+    if (m_viewing && comp && m_skeletonUsed && m_savedStyle != GcComp::STYLE_SKELETON) {
+        m_view->Init();
+        comp->SetStyle(static_cast<GcComp::STYLE>(m_savedStyle));
+        m_view->Draw();
     }
-    if (viewing_ && local_)
-        view_->GetUndo()->MarkEnd();
-    viewing_ = 0;
-    local_ = 0;
+    if (m_viewing && m_local)
+        m_view->GetUndo()->MarkEnd();
+    m_viewing = 0;
+    m_local = 0;
 }
 
 void CViewingDlg::SetValue()
@@ -295,7 +295,7 @@ void CViewingDlg::OnApply()
 {
     if (GetWidget() && !UpdateData(TRUE))
         return;
-    view_->Init();
+    m_view->Init();
     GlView* v = MainView();
     v->PerspectiveAngle(m_perspAngle);
     v->PerspectiveTimes(m_perspTimes);
@@ -309,14 +309,14 @@ void CViewingDlg::OnApply()
     v->TranslateV(m_shiftV);
     v->TranslateD(m_shiftD);
     v->Scale(m_scale);
-    view_->Draw();
+    m_view->Draw();
 }
 
 void CViewingDlg::OnReset()
 {
-    view_->Init();
+    m_view->Init();
     MainView()->ResetModelView();
-    view_->Draw();
+    m_view->Draw();
     m_angleH = m_angleV = m_angleD = 0;
     m_shiftH = m_shiftV = m_shiftD = 0;
     m_scale = 1;
@@ -337,27 +337,27 @@ void Turn(CKesView* view, GlView* v, F change)
 
 void CViewingDlg::OnTop()
 {
-    Turn(view_, MainView(), [](GlView& v) { v.RotateH(90); });
+    Turn(m_view, MainView(), [](GlView& v) { v.RotateH(90); });
     SetValue();
 }
 void CViewingDlg::OnBottom()
 {
-    Turn(view_, MainView(), [](GlView& v) { v.RotateH(-90); });
+    Turn(m_view, MainView(), [](GlView& v) { v.RotateH(-90); });
     SetValue();
 }
 void CViewingDlg::OnLeft()
 {
-    Turn(view_, MainView(), [](GlView& v) { v.RotateV(90); });
+    Turn(m_view, MainView(), [](GlView& v) { v.RotateV(90); });
     SetValue();
 }
 void CViewingDlg::OnRight()
 {
-    Turn(view_, MainView(), [](GlView& v) { v.RotateV(-90); });
+    Turn(m_view, MainView(), [](GlView& v) { v.RotateV(-90); });
     SetValue();
 }
 void CViewingDlg::OnXy()
 {
-    Turn(view_, MainView(), [](GlView& v) {
+    Turn(m_view, MainView(), [](GlView& v) {
         v.ResetRotate();
         double m[16] = {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1};
         v.LoadRotMatrix(m);
@@ -366,12 +366,12 @@ void CViewingDlg::OnXy()
 }
 void CViewingDlg::OnYz()
 {
-    Turn(view_, MainView(), [](GlView& v) { v.ResetRotate(); });
+    Turn(m_view, MainView(), [](GlView& v) { v.ResetRotate(); });
     SetValue();
 }
 void CViewingDlg::OnZx()
 {
-    Turn(view_, MainView(), [](GlView& v) {
+    Turn(m_view, MainView(), [](GlView& v) {
         v.ResetRotate();
         double m[16] = {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
         v.LoadRotMatrix(m);

@@ -32,7 +32,7 @@ const bool registered = platform::ui::RegisterDialogTemplate(
 
 } // namespace
 
-CViewingLocalDlg::CViewingLocalDlg(CKesView* view, CWnd* parent) : CDialog(IDD, parent), view_(view)
+CViewingLocalDlg::CViewingLocalDlg(CKesView* view, CWnd* parent) : CDialog(IDD, parent), m_view(view)
 {
 }
 
@@ -85,9 +85,9 @@ void CViewingLocalDlg::OnApply()
 {
     if (GetWidget() && !UpdateData(TRUE))
         return;
-    view_->Init();
-    GcComp* comp = view_->GetDisplayed();
-    const GlView* v = view_->GetRenderer()->GetView(0, 0);
+    m_view->Init();
+    GcComp* comp = m_view->GetDisplayed();
+    const GlView* v = m_view->GetRenderer()->GetView(0, 0);
     const struct {
         double angle;
         void (GlView::*turn)(double, double[16]) const;
@@ -100,31 +100,31 @@ void CViewingLocalDlg::OnApply()
         (v->*t.turn)(t.angle, m16);
         double m3[3][3];
         Calc::Mat16To3X3(m16, m3);
-        comp->TransformSpot(m3, view_->GetUndo());
+        comp->TransformSpot(m3, m_view->GetUndo());
     }
-    view_->GetUndo()->MarkEnd();
-    view_->Draw();
+    m_view->GetUndo()->MarkEnd();
+    m_view->Draw();
 }
 
 // ----------------------------------------------------------- CViewingLcl
 
 void CViewingLcl::OnViewing(CPoint point)
 {
-    GcMolCrystal* crystal = view_->GetGcMcr();
+    GcMolCrystal* crystal = m_view->GetGcMcr();
     int w = 0, h = 0;
-    view_->GetClientSize(w, h);
+    m_view->GetClientSize(w, h);
     if (!crystal || w <= 0 || h <= 0)
         return;
-    const double r = view_->GetHost() ? view_->GetHost()->devicePixelRatioF() : 1.0;
+    const double r = m_view->GetHost() ? m_view->GetHost()->devicePixelRatioF() : 1.0;
     int prevX = static_cast<int>(point.x * r), prevY = h - static_cast<int>(point.y * r);
     double areaW = 0, areaH = 0, cx, cy, cz;
-    const GlView* v = view_->GetRenderer()->GetView(0, 0);
+    const GlView* v = m_view->GetRenderer()->GetView(0, 0);
     v->GetProjectionArea(areaW, areaH, cx, cy, cz);
-    view_->SetCapture();
+    m_view->SetCapture();
     for (;;) {
         CPoint p;
         CRect rc;
-        const int event = view_->GetEvent(p, rc);
+        const int event = m_view->GetEvent(p, rc);
         if (event == CKesView::EVENT_LUP || event == CKesView::EVENT_NONE)
             break;
         const int x = static_cast<int>(p.x * r), y = h - static_cast<int>(p.y * r);
@@ -132,7 +132,7 @@ void CViewingLcl::OnViewing(CPoint point)
         const double nx = static_cast<double>(dx) / w, ny = static_cast<double>(dy) / h;
         double m16[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         bool changed = true;
-        switch (mode_) {
+        switch (m_mode) {
         case VIEW_ROTATE_H: changed = dy != 0 && (v->LocalRotateH(-360 * ny, m16), true); break;
         case VIEW_ROTATE_V: changed = dx != 0 && (v->LocalRotateV(360 * nx, m16), true); break;
         case VIEW_ROTATE_D: changed = dy != 0 && (v->LocalRotateD(-360 * ny, m16), true); break;
@@ -153,11 +153,11 @@ void CViewingLcl::OnViewing(CPoint point)
             continue;
         double m3[3][3];
         Calc::Mat16To3X3(m16, m3);
-        view_->Init();
+        m_view->Init();
         for (GcMolecule* mol : crystal->GetMolList())
             if (mol->IsSpotEnabled())
                 mol->Transform(m3);
-        view_->Draw();
+        m_view->Draw();
         prevX = x;
         prevY = y;
     }

@@ -16,15 +16,15 @@ namespace velt::wd {
 
 GlView* ViewingValues::MainView() const
 {
-    return scene_->GetRenderer()->GetView(0, 0);
+    return m_scene->GetRenderer()->GetView(0, 0);
 }
 
 template <class F>
 void ViewingValues::Turn(F change)
 {
-    scene_->Init();
+    m_scene->Init();
     change(*MainView());
-    scene_->Draw();
+    m_scene->Draw();
     SetValue();
 }
 
@@ -38,7 +38,7 @@ void ViewingValues::SetValue()
 
 void ViewingValues::OnApply()
 {
-    scene_->Init();
+    m_scene->Init();
     GlView* v = MainView();
     v->ResetModelView();
     v->RotateH(m_angleH);
@@ -48,14 +48,14 @@ void ViewingValues::OnApply()
     v->TranslateV(m_shiftV);
     v->TranslateD(m_shiftD);
     v->Scale(m_scale);
-    scene_->Draw();
+    m_scene->Draw();
 }
 
 void ViewingValues::OnReset()
 {
-    scene_->Init();
+    m_scene->Init();
     MainView()->ResetModelView();
-    scene_->Draw();
+    m_scene->Draw();
     m_angleH = m_angleV = m_angleD = 0;
     m_shiftH = m_shiftV = m_shiftD = 0;
     m_scale = 1;
@@ -100,46 +100,46 @@ void ViewingValues::OnZx()
 
 // ----------------------------------------------------------- CViewingTmp
 
-CViewingTmp::CViewingTmp(CKesDlg* dialog) : ViewingValues(&dialog->GetScene()), dialog_(dialog)
+CViewingTmp::CViewingTmp(CKesDlg* dialog) : ViewingValues(&dialog->GetScene()), m_dialog(dialog)
 {
 }
 
 void CViewingTmp::OnViewing(CPoint point)
 {
     int w = 0, h = 0;
-    scene_->GetClientSize(w, h);
-    CPoint d = scene_->Device(point);
+    m_scene->GetClientSize(w, h);
+    CPoint d = m_scene->Device(point);
     int prevX = d.x, prevY = h - d.y;
     double areaW = 0, areaH = 0, cx, cy, cz;
     MainView()->GetProjectionArea(areaW, areaH, cx, cy, cz);
-    GcComp* comp = scene_->GetDisplayed();
+    GcComp* comp = m_scene->GetDisplayed();
     const int saved = comp ? comp->GetStyle() : GcComp::STYLE_SKELETON;
     if (comp && saved != GcComp::STYLE_SKELETON) {
-        scene_->Init();
+        m_scene->Init();
         comp->SetStyle(GcComp::STYLE_SKELETON);
     }
     for (;;) {
         CPoint p;
         CRect rc;
-        const int event = dialog_->GetEvent(p, rc);
+        const int event = m_dialog->GetEvent(p, rc);
         // The release ends the drag; so does a window that went away.
         if (event == CKesDlg::EVENT_LUP || event == CKesDlg::EVENT_NONE)
             break;
-        d = scene_->Device(p);
+        d = m_scene->Device(p);
         const int y = h - d.y;
-        scene_->Init();
-        if (velt::wd::ApplyDragRule(*MainView(), mode_, d.x - prevX, y - prevY, w, h, areaW, areaH)) {
-            scene_->Draw();
+        m_scene->Init();
+        if (velt::wd::ApplyDragRule(*MainView(), m_mode, d.x - prevX, y - prevY, w, h, areaW, areaH)) {
+            m_scene->Draw();
             SetValue();
             prevX = d.x;
             prevY = y;
         }
     }
-    comp = scene_->GetDisplayed();
-    if (comp && saved != GcComp::STYLE_SKELETON && scene_->GetHost()) {
-        scene_->Init();
+    comp = m_scene->GetDisplayed();
+    if (comp && saved != GcComp::STYLE_SKELETON && m_scene->GetHost()) {
+        m_scene->Init();
         comp->SetStyle(static_cast<GcComp::STYLE>(saved));
-        scene_->Draw();
+        m_scene->Draw();
     }
 }
 
@@ -151,77 +151,77 @@ CViewing4KesWnd::CViewing4KesWnd(CKesWnd* window) : ViewingValues(&window->GetSc
 
 CViewing4KesWnd::~CViewing4KesWnd()
 {
-    viewing_ = 0;
-    local_ = 0;
+    m_viewing = 0;
+    m_local = 0;
 }
 
 void CViewing4KesWnd::OnChangeMode(VIEWTYPE mode)
 {
-    mode_ = mode;
-    if (viewing_)
+    m_mode = mode;
+    if (m_viewing)
         EndViewing();
 }
 
 void CViewing4KesWnd::BeginViewing(int x, int y)
 {
-    scene_->GetClientSize(width_, height_);
-    prevX_ = x;
-    prevY_ = height_ - y;
+    m_scene->GetClientSize(m_width, m_height);
+    m_prevX = x;
+    m_prevY = m_height - y;
     double cx, cy, cz;
-    MainView()->GetProjectionArea(areaW_, areaH_, cx, cy, cz);
-    viewing_ = 1;
+    MainView()->GetProjectionArea(m_areaW, m_areaH, cx, cy, cz);
+    m_viewing = 1;
 }
 
 void CViewing4KesWnd::DoViewing(int x, int y)
 {
-    if (!viewing_)
+    if (!m_viewing)
         return;
-    const int cy = height_ - y;
-    const int dx = x - prevX_;
-    const int dy = cy - prevY_;
-    if (local_) {
+    const int cy = m_height - y;
+    const int dx = x - m_prevX;
+    const int dy = cy - m_prevY;
+    if (m_local) {
         DoLocalViewing(dx, dy);
     } else {
-        scene_->Init();
-        velt::wd::ApplyDragRule(*MainView(), mode_, dx, dy, width_, height_, areaW_, areaH_);
-        scene_->Draw();
+        m_scene->Init();
+        velt::wd::ApplyDragRule(*MainView(), m_mode, dx, dy, m_width, m_height, m_areaW, m_areaH);
+        m_scene->Draw();
         SetValue();
     }
-    prevX_ = x;
-    prevY_ = cy;
+    m_prevX = x;
+    m_prevY = cy;
 }
 
 void CViewing4KesWnd::DoLocalViewing(int dx, int dy)
 {
-    GcComp* comp = scene_->GetDisplayed();
-    if (!comp || width_ <= 0 || height_ <= 0)
+    GcComp* comp = m_scene->GetDisplayed();
+    if (!comp || m_width <= 0 || m_height <= 0)
         return;
-    const double nx = static_cast<double>(dx) / width_;
-    const double ny = static_cast<double>(dy) / height_;
+    const double nx = static_cast<double>(dx) / m_width;
+    const double ny = static_cast<double>(dy) / m_height;
     double m16[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     GlView* v = MainView();
     // Opposite signs to the view rules: the selection turns with the mouse.
-    if (mode_ == VIEW_ROTATE_H && dy != 0)
+    if (m_mode == VIEW_ROTATE_H && dy != 0)
         v->LocalRotateH(360 * ny, m16);
-    else if (mode_ == VIEW_ROTATE_V && dx != 0)
+    else if (m_mode == VIEW_ROTATE_V && dx != 0)
         v->LocalRotate(-360 * nx, 0, 1, 0, m16);
-    else if (mode_ == VIEW_ROTATE_D && dy != 0)
+    else if (m_mode == VIEW_ROTATE_D && dy != 0)
         v->LocalRotate(360 * ny, 0, 0, 1, m16);
-    else if (mode_ == VIEW_ROTATE_F && (dx != 0 || dy != 0))
+    else if (m_mode == VIEW_ROTATE_F && (dx != 0 || dy != 0))
         v->LocalRotate(-360 * std::sqrt(nx * nx + ny * ny), -dy, dx, 0, m16);
     else
         return;
     double m3[3][3];
     Calc::Mat16To3X3(m16, m3);
-    scene_->Init();
+    m_scene->Init();
     comp->TransformSpot(m3, nullptr);
-    scene_->Draw();
+    m_scene->Draw();
 }
 
 void CViewing4KesWnd::EndViewing()
 {
-    viewing_ = 0;
-    local_ = 0;
+    m_viewing = 0;
+    m_local = 0;
 }
 
 } // namespace velt::wd

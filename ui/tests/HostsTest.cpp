@@ -266,15 +266,15 @@ TEST_F(HostsTest, PreviewDrawsSelectionsWhiteAndLeavesTheColourAlone)
     preview.Init();
     preview.Draw();
     const QImage image = preview.GetHost()->RenderImage();
-    int white = 0, red_ = 0;
+    int white = 0, m_red = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
             white += c.red() > 200 && c.green() > 200 && c.blue() > 200;
-            red_ += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+            m_red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
         }
     EXPECT_GT(white, 100);
-    EXPECT_EQ(0, red_);
+    EXPECT_EQ(0, m_red);
     const Color4V after = GcPick::GetSpotColor();
     EXPECT_FLOAT_EQ(1.0f, after.r);
     EXPECT_FLOAT_EQ(0.0f, after.g);

@@ -38,7 +38,7 @@ struct ConditionField {
 
 class ConditionRecord {
 public:
-    ConditionRecord(std::string path, int kind) : path(std::move(path)), kind_(kind) { }
+    ConditionRecord(std::string path, int kind) : path(std::move(path)), m_kind(kind) { }
     virtual ~ConditionRecord() = default;
 
     // Reads the file: 0 read, 1 cannot be opened (the record is unchanged).
@@ -54,7 +54,7 @@ public:
 
     // The lines of the kind's file, from the one table of every kind.
     std::vector<ConditionField> Fields();
-    int Kind() const { return kind_; }
+    int Kind() const { return m_kind; }
     const std::string& TrajectoryPath() const { return trajectoryPath; }
 
     std::string path;
@@ -68,7 +68,7 @@ protected:
     std::string Fault(const ConditionField& f, const char* what) const;
 
 private:
-    int kind_;
+    int m_kind;
 };
 
 // The time-correlation head of four kinds (lines 1 to 5).
@@ -203,20 +203,20 @@ protected:
 // The holder the shell uses: one per run.
 class AnalysisCondition {
 public:
-    explicit AnalysisCondition(const char* path) : path_(path ? path : "") { }
+    explicit AnalysisCondition(const char* path) : m_path(path ? path : "") { }
 
     // Makes the typed record of a kind (none for an unknown kind).
     void Create(int kind);
     // 0 read (or no record), 1 the file cannot be opened.
     int Read();
-    ConditionRecord* Get() const { return record_.get(); }
-    int Kind() const { return kind_; }
-    const std::string& Path() const { return path_; }
+    ConditionRecord* Get() const { return m_record.get(); }
+    int Kind() const { return m_kind; }
+    const std::string& Path() const { return m_path; }
 
 private:
-    std::string path_;
-    std::unique_ptr<ConditionRecord> record_;
-    int kind_ = -1;
+    std::string m_path;
+    std::unique_ptr<ConditionRecord> m_record;
+    int m_kind = -1;
 };
 
 // The text the front ends write for ".ipar" and ".imsd": LF line ends,

@@ -69,7 +69,7 @@ public:
     AnalysisRun(int type, std::string conditionPath);
     ~AnalysisRun();
 
-    const AnalysisKind& Kind() const { return AnalysisKinds()[static_cast<std::size_t>(type_)]; }
+    const AnalysisKind& Kind() const { return AnalysisKinds()[static_cast<std::size_t>(m_type)]; }
     // The condition path without its last five characters and ".sim".
     std::string DisplayTrajectoryPath() const;
 
@@ -80,33 +80,33 @@ public:
     // Writes the result files after a finished run; false with Message().
     bool WriteResults();
 
-    const std::string& Message() const { return message_; }
+    const std::string& Message() const { return m_message; }
     // The exit code of an analysis result.
     static int ExitCodeOf(int result);
     // A message for a result other than 0 and 5.
     std::string ResultMessage(int result) const;
 
     // The pass of a two-phase kind: 0 first, 1 second; when the second began.
-    int Phase() const { return phase_.load(); }
-    std::time_t PhaseStart() const { return phaseStart_.load(); }
+    int Phase() const { return m_phase.load(); }
+    std::time_t PhaseStart() const { return m_phaseStart.load(); }
 
-    SimReader* Reader() const { return reader_.get(); }
-    AnalysisCondition* Condition() const { return condition_.get(); }
-    const std::vector<std::unique_ptr<ResultFile>>& Results() const { return results_; }
+    SimReader* Reader() const { return m_reader.get(); }
+    AnalysisCondition* Condition() const { return m_condition.get(); }
+    const std::vector<std::unique_ptr<ResultFile>>& Results() const { return m_results; }
 
 private:
     // Reads the trajectory's header with SimReader and checks its frames.
     bool PrepareReader(const std::string& trajectory);
 
-    int type_;
-    std::string conditionPath_;
-    std::string message_;
-    std::unique_ptr<AnalysisCondition> condition_;
-    std::unique_ptr<SimReader> reader_;
-    std::vector<std::unique_ptr<ResultFile>> results_;
-    bool resultsWritten_ = false;
-    std::atomic<int> phase_ {0};
-    std::atomic<std::time_t> phaseStart_ {0};
+    int m_type;
+    std::string m_conditionPath;
+    std::string m_message;
+    std::unique_ptr<AnalysisCondition> m_condition;
+    std::unique_ptr<SimReader> m_reader;
+    std::vector<std::unique_ptr<ResultFile>> m_results;
+    bool m_resultsWritten = false;
+    std::atomic<int> m_phase {0};
+    std::atomic<std::time_t> m_phaseStart {0};
 };
 
 } // namespace velt::analysis

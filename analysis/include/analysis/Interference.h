@@ -52,10 +52,10 @@ public:
     void At(double q, std::vector<double>& weights) const;
 
 private:
-    int radiation_ = 1;
-    std::vector<double> counts_;
-    std::vector<double> lengths_; // neutron
-    std::vector<CromerMannFactor> factors_; // X-ray
+    int m_radiation = 1;
+    std::vector<double> m_counts;
+    std::vector<double> m_lengths; // neutron
+    std::vector<CromerMannFactor> m_factors; // X-ray
 };
 
 // The q grid: q mode Nq = trunc(qmax / dq); angle mode Nq = trunc(points)

@@ -51,16 +51,16 @@ public:
 private:
     void FinishFft();
 
-    TimeOrigins origins_;
-    std::vector<int> sizes_;
-    std::vector<std::size_t> offsets_;
-    std::size_t items_ = 0;
-    bool allDirections_;
-    double u_[3];
-    Method method_;
-    std::unique_ptr<PageBuffer> originStore_; // direct: the n₀ origin frames
-    std::unique_ptr<FftOriginSums> frames_; // FFT: every sampled frame
-    std::vector<std::vector<double>> curves_;
+    TimeOrigins m_origins;
+    std::vector<int> m_sizes;
+    std::vector<std::size_t> m_offsets;
+    std::size_t m_items = 0;
+    bool m_allDirections;
+    double m_u[3];
+    Method m_method;
+    std::unique_ptr<PageBuffer> m_originStore; // direct: the n₀ origin frames
+    std::unique_ptr<FftOriginSums> m_frames; // FFT: every sampled frame
+    std::vector<std::vector<double>> m_curves;
 };
 
 // The analysis: 0 finished, 4 out of memory, 5 cancelled, else the

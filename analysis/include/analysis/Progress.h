@@ -19,21 +19,21 @@ public:
     // kept, so that a stop asked for between the passes still holds.
     void Restart(int total)
     {
-        total_.store(total, std::memory_order_relaxed);
-        count_.store(0, std::memory_order_relaxed);
+        m_total.store(total, std::memory_order_relaxed);
+        m_count.store(0, std::memory_order_relaxed);
     }
-    void Step() { count_.fetch_add(1, std::memory_order_relaxed); }
-    void SetCount(int count) { count_.store(count, std::memory_order_relaxed); }
+    void Step() { m_count.fetch_add(1, std::memory_order_relaxed); }
+    void SetCount(int count) { m_count.store(count, std::memory_order_relaxed); }
 
-    int Count() const { return count_.load(std::memory_order_relaxed); }
-    int Total() const { return total_.load(std::memory_order_relaxed); }
-    void Cancel() { cancel_.store(1, std::memory_order_relaxed); }
-    bool Cancelled() const { return cancel_.load(std::memory_order_relaxed) != 0; }
+    int Count() const { return m_count.load(std::memory_order_relaxed); }
+    int Total() const { return m_total.load(std::memory_order_relaxed); }
+    void Cancel() { m_cancel.store(1, std::memory_order_relaxed); }
+    bool Cancelled() const { return m_cancel.load(std::memory_order_relaxed) != 0; }
 
     // A failure the analysis explains itself (result ANALYSIS_FAILED);
     // cleared by Start. Set and read on the worker's side of the run.
-    void Fail(std::string message) { message_ = std::move(message); }
-    const std::string& Message() const { return message_; }
+    void Fail(std::string message) { m_message = std::move(message); }
+    const std::string& Message() const { return m_message; }
 
     // The worker's poll between steps: waits while paused, then answers
     // whether the run was cancelled.
@@ -44,10 +44,10 @@ public:
     static void Resume();
 
 private:
-    std::atomic<int> count_ {0};
-    std::atomic<int> total_ {0};
-    std::atomic<int> cancel_ {0};
-    std::string message_;
+    std::atomic<int> m_count {0};
+    std::atomic<int> m_total {0};
+    std::atomic<int> m_cancel {0};
+    std::string m_message;
 };
 
 // The result of an analysis that failed with its own message.

@@ -159,21 +159,21 @@ public:
     // 0 written (or nothing to write), 1 the file cannot be written.
     int Write();
 
-    ResultWriter* Writer() const { return writer_.get(); }
+    ResultWriter* Writer() const { return m_writer.get(); }
     template <class T>
     T* As() const
     {
-        return dynamic_cast<T*>(writer_.get());
+        return dynamic_cast<T*>(m_writer.get());
     }
-    const std::string& Path() const { return path_; }
-    int Kind() const { return kind_; }
+    const std::string& Path() const { return m_path; }
+    int Kind() const { return m_kind; }
 
 private:
-    std::string path_;
-    std::unique_ptr<ResultWriter> writer_;
-    int kind_ = -1;
-    const SimReader* reader_;
-    AnalysisCondition* condition_;
+    std::string m_path;
+    std::unique_ptr<ResultWriter> m_writer;
+    int m_kind = -1;
+    const SimReader* m_reader;
+    AnalysisCondition* m_condition;
 };
 
 } // namespace velt::analysis

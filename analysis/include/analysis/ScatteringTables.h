@@ -24,7 +24,7 @@ std::string TableSymbol(const std::string& symbol);
 
 class ScatteringTable {
 public:
-    ScatteringTable(std::string path, int valuesPerEntry) : path_(std::move(path)), values_(valuesPerEntry) { }
+    ScatteringTable(std::string path, int valuesPerEntry) : m_path(std::move(path)), m_values(valuesPerEntry) { }
 
     // Reads the file; false with Error() naming the file and the fault.
     bool Load();
@@ -32,16 +32,16 @@ public:
     // The numbers of the first entry of a symbol; null when there is none.
     const double* Find(const std::string& symbol) const;
 
-    const std::string& Path() const { return path_; }
-    const std::string& Error() const { return error_; }
-    std::size_t Size() const { return symbols_.size(); }
+    const std::string& Path() const { return m_path; }
+    const std::string& Error() const { return m_error; }
+    std::size_t Size() const { return m_symbols.size(); }
 
 private:
-    std::string path_;
-    int values_;
-    std::vector<std::string> symbols_;
-    std::vector<double> numbers_; // values_ per entry
-    std::string error_;
+    std::string m_path;
+    int m_values;
+    std::vector<std::string> m_symbols;
+    std::vector<double> m_numbers; // m_values per entry
+    std::string m_error;
 };
 
 // "asf.dat".

@@ -30,7 +30,7 @@ public:
     // Moves forward by n whole frames.
     int SkipFrames(int n);
     void Close();
-    const std::string& Error() const { return error_; }
+    const std::string& Error() const { return m_error; }
 
     // --- header ---
     std::string path;
@@ -61,9 +61,9 @@ private:
     void ReadHeaderRecords();
     void ReadFrameRecords();
 
-    std::unique_ptr<FramedInput> in_;
-    std::string error_;
-    bool headerRead_ = false;
+    std::unique_ptr<FramedInput> m_in;
+    std::string m_error;
+    bool m_headerRead = false;
 };
 
 } // namespace velt::analysis

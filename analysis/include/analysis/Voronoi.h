@@ -68,17 +68,17 @@ public:
     void CountFaces();
     void CountCompositions();
 
-    const std::vector<VoronoiPolyhedron>& Polyhedra() const { return polyhedra_; }
+    const std::vector<VoronoiPolyhedron>& Polyhedra() const { return m_polyhedra; }
     // Index f − 1 counts the polyhedra of f faces (4 ≤ f ≤ maxFaces).
-    const std::vector<int>& FaceHistogram() const { return faceHistogram_; }
+    const std::vector<int>& FaceHistogram() const { return m_faceHistogram; }
     // Index w − 1 counts their faces of w vertices (3 ≤ w ≤ maxVertices).
-    const std::vector<int>& VertexHistogram() const { return vertexHistogram_; }
+    const std::vector<int>& VertexHistogram() const { return m_vertexHistogram; }
     // Index f − 1: composition text → polyhedra of f faces with it.
-    const std::vector<std::map<std::string, int>>& Compositions() const { return compositions_; }
-    int MaxFaces() const { return maxFaces_; }
-    int MaxVertices() const { return maxVertices_; }
-    bool Failed() const { return failed_; }
-    int FailedPoint() const { return failedPoint_; }
+    const std::vector<std::map<std::string, int>>& Compositions() const { return m_compositions; }
+    int MaxFaces() const { return m_maxFaces; }
+    int MaxVertices() const { return m_maxVertices; }
+    bool Failed() const { return m_failed; }
+    int FailedPoint() const { return m_failedPoint; }
 
 private:
     struct Scratch;
@@ -86,25 +86,25 @@ private:
     bool BuildPoint(int c, Scratch& s);
     void FindNeighbours(int c, Scratch& s) const;
 
-    double rMax_, tolerance_;
-    int count_;
-    Mat3 cell_;
-    std::vector<double> points_; // folded into the cell centred on the origin
-    int maxFaces_, maxVertices_;
+    double m_rMax, m_tolerance;
+    int m_count;
+    Mat3 m_cell;
+    std::vector<double> m_points; // folded into the cell centred on the origin
+    int m_maxFaces, m_maxVertices;
     // One arena per building thread, declared before the polyhedra that
     // live in them.
-    std::vector<std::unique_ptr<std::pmr::memory_resource>> memory_;
-    std::vector<VoronoiPolyhedron> polyhedra_;
-    std::vector<int> faceHistogram_, vertexHistogram_;
-    std::vector<std::map<std::string, int>> compositions_;
-    bool failed_ = false;
-    int failedPoint_ = -1;
+    std::vector<std::unique_ptr<std::pmr::memory_resource>> m_memory;
+    std::vector<VoronoiPolyhedron> m_polyhedra;
+    std::vector<int> m_faceHistogram, m_vertexHistogram;
+    std::vector<std::map<std::string, int>> m_compositions;
+    bool m_failed = false;
+    int m_failedPoint = -1;
 
     // Cell lists over the folded fractional coordinates, each bin's points
     // (in point order) with their coordinates side by side.
-    std::array<int, 3> bins_ {1, 1, 1};
-    std::vector<int> binStart_, binPoints_;
-    std::vector<double> binCoords_;
+    std::array<int, 3> m_bins {1, 1, 1};
+    std::vector<int> m_binStart, m_binPoints;
+    std::vector<double> m_binCoords;
 };
 
 // The steps of the plain method that any implementation must take alike.

@@ -41,9 +41,9 @@ void Converter::Run(const std::string& inFolder, const std::string& outFolder, c
                     const std::string& zepTail, const std::string& expTail, const std::string& rstTail,
                     const std::string& functypeName)
 {
-    const char* name = name_.c_str();
-    const std::string zepPath = platform::JoinPath(inFolder, name_ + zepTail);
-    const std::string expPath = platform::JoinPath(inFolder, name_ + expTail);
+    const char* name = m_name.c_str();
+    const std::string zepPath = platform::JoinPath(inFolder, m_name + zepTail);
+    const std::string expPath = platform::JoinPath(inFolder, m_name + expTail);
     const std::string functypePath = platform::JoinPath(potLibFolder, functypeName);
 
     std::string zep;
@@ -53,7 +53,7 @@ void Converter::Run(const std::string& inFolder, const std::string& outFolder, c
     } catch (const std::bad_alloc&) {
         throw Failure {18, "Allocation error."};
     }
-    velt::base::ByteReader in(zep, name_ + ".zep");
+    velt::base::ByteReader in(zep, m_name + ".zep");
     try {
         ReadFirstPart(in);
     } catch (const velt::base::ByteReadError&) {
@@ -67,18 +67,18 @@ void Converter::Run(const std::string& inFolder, const std::string& outFolder, c
     if (!exp.Open())
         throw Failure {9, Printf("Cannot open %s.exp.", name)};
 
-    counts_[0] = 1;
-    const bool extend = velt::base::PeekInt(optionBlock1_, OptionBlock1Offset(32)) == 1 &&
-        velt::base::PeekInt(optionBlock1_, OptionBlock1Offset(33)) == 0;
-    counts_[1] = static_cast<std::int32_t>(std::int64_t(totalSteps_) +
-                                           (extend ? velt::base::PeekInt(optionBlock1_, OptionBlock1Offset(34)) : 0));
+    m_counts[0] = 1;
+    const bool extend = velt::base::PeekInt(m_optionBlock1, OptionBlock1Offset(32)) == 1 &&
+        velt::base::PeekInt(m_optionBlock1, OptionBlock1Offset(33)) == 0;
+    m_counts[1] = static_cast<std::int32_t>(std::int64_t(m_totalSteps) +
+                                            (extend ? velt::base::PeekInt(m_optionBlock1, OptionBlock1Offset(34)) : 0));
     std::int64_t molecules = 0;
-    for (const auto& m : kinds_)
+    for (const auto& m : m_kinds)
         molecules += m.molecules;
     auto atLeastOne = [](std::int64_t v) { return static_cast<std::int32_t>(v == 0 ? 1 : v); };
-    counts_[2] = atLeastOne((std::int64_t(totalSteps_) - 1) / 100);
-    counts_[3] = atLeastOne(placementCount_ / 10);
-    counts_[4] = atLeastOne(molecules / 10);
+    m_counts[2] = atLeastOne((std::int64_t(m_totalSteps) - 1) / 100);
+    m_counts[3] = atLeastOne(m_placementCount / 10);
+    m_counts[4] = atLeastOne(molecules / 10);
 
     try {
         ReadFunctypes(functypePath, functypeName);
@@ -109,11 +109,11 @@ void Converter::Run(const std::string& inFolder, const std::string& outFolder, c
         throw Failure {17, Printf("Cannot write %s.exp.", name)};
     }
 
-    if (!previousRun_.empty()) {
+    if (!m_previousRun.empty()) {
         CFile rst;
-        const std::string rstPath = platform::JoinPath(outFolder, previousRun_ + rstTail);
+        const std::string rstPath = platform::JoinPath(outFolder, m_previousRun + rstTail);
         if (!rst.Open(rstPath.c_str(), CFile::modeRead))
-            throw Failure {8, Printf("Cannot open %s.rst.", previousRun_.c_str())};
+            throw Failure {8, Printf("Cannot open %s.rst.", m_previousRun.c_str())};
         try {
             std::vector<char> block(std::size_t(1) << 16);
             for (;;) {

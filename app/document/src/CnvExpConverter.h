@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::doc {
 
 namespace cnvexp {
@@ -163,7 +165,7 @@ inline double Distance(const double H[3][3], const TemplateAtom& a, const Templa
 class Converter {
 public:
     Converter(const char* name, int item7202, int runMode, int takeOver)
-        : name_(name), item7202_(item7202), runMode_(runMode), takeOver_(takeOver)
+        : m_name(name), m_item7202(item7202), m_runMode(runMode), m_takeOver(takeOver)
     {
     }
 
@@ -174,11 +176,11 @@ public:
 private:
     [[noreturn]] void Bad(int code, const std::string& why) const
     {
-        throw Failure {code, Printf("Cannot read %s.zep: %s.", name_.c_str(), why.c_str())};
+        throw Failure {code, Printf("Cannot read %s.zep: %s.", m_name.c_str(), why.c_str())};
     }
 
     // The .zep is read through the document's field walk, as stored, into
-    // zep_ and taken from there: first part, then the potential part.
+    // m_zep and taken from there: first part, then the potential part.
     void ReadFirstPart(velt::base::ByteReader& in);
     void TakeMolKinds();
     void CheckSchedule(const Schedule& s, int number) const;
@@ -191,45 +193,47 @@ private:
     bool CellMatrix(double H[3][3]) const;
     velt::db::EngineInput EngineRecords() const;
     std::vector<velt::db::EngineFunction> EngineTable(const std::vector<Function>& table, bool intra) const;
-    const PotEntry& EntryOfKind(std::size_t k) const { return entries_[static_cast<std::size_t>(bondedIndex_[k])]; }
+    const PotEntry& EntryOfKind(std::size_t k) const { return m_entries[static_cast<std::size_t>(m_bondedIndex[k])]; }
 
-    std::string name_;
-    int item7202_, runMode_, takeOver_;
-    ZepDocFields zep_;
+    std::string m_name;
+    int m_item7202, m_runMode, m_takeOver;
+    ZepDocFields m_zep;
 
     // Run header and step block.
-    std::int32_t magic_ = 0;
-    std::string previousRun_, date_, comment1_, comment2_;
-    std::int32_t continuation_ = 0, totalSteps_ = 0, firstOutput_ = 0, lastOutput_ = 0, outputInterval_ = 0;
-    double timeStep_ = 0.0;
-    std::int32_t reserved_ = 0, ensemble_ = 0;
-    Schedule schedule1_, schedule2_;
+    std::int32_t m_magic = 0;
+    std::string m_previousRun, m_date, m_comment1, m_comment2;
+    std::int32_t m_continuation = 0, m_totalSteps = 0, m_firstOutput = 0, m_lastOutput = 0, m_outputInterval = 0;
+    double m_timeStep = 0.0;
+    std::int32_t m_reserved = 0, m_ensemble = 0;
+    Schedule m_schedule1, m_schedule2;
 
     // Cell and system.
-    double alpha_ = 0.0, beta_ = 0.0, gamma_ = 0.0, a_ = 0.0, b_ = 0.0, c_ = 0.0;
-    std::int32_t na_ = 0, nb_ = 0, nc_ = 0, placementCount_ = 0, kindCount_ = 0, atomKindTotal_ = 0;
-    std::vector<MolKind> kinds_;
-    std::vector<SpSupply> sp_;
-    double spValues_[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
+    double m_alpha = 0.0, m_beta = 0.0, m_gamma = 0.0, m_a = 0.0, m_b = 0.0, m_c = 0.0;
+    std::int32_t m_na = 0, m_nb = 0, m_nc = 0, m_placementCount = 0, m_kindCount = 0, m_atomKindTotal = 0;
+    std::vector<MolKind> m_kinds;
+    std::vector<SpSupply> m_sp;
+    double m_spValues[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
 
     // Options.
-    std::int32_t optionWord1_ = 0;
-    std::string optionBlock1_; // the 42 values after option word 1, as stored
-    std::array<std::int32_t, 128> intOptions_ {};
-    std::string doubleOptions_; // 128 doubles as stored
-    std::int32_t counts_[5] = {1, 0, 0, 0, 0};
+    std::int32_t m_optionWord1 = 0;
+    std::string m_optionBlock1; // the 42 values after option word 1, as stored
+    std::array<std::int32_t, 128> m_intOptions {};
+    std::string m_doubleOptions; // 128 doubles as stored
+    std::int32_t m_counts[5] = {1, 0, 0, 0, 0};
 
     // Potential table and function tables.
-    double interCutoff_ = 0.0;
-    std::int32_t headerWord_ = 0;
-    double headerValue_ = 0.0;
-    std::vector<PotEntry> entries_;
-    std::vector<Function> tree1_, tree2_, table1_, table2_;
-    std::vector<std::int32_t> bondedIndex_; // per kind: its entry, -1 without bonds
-    std::int32_t bondedCount_ = 0;
-    std::vector<FuncType> funcTypes_;
+    double m_interCutoff = 0.0;
+    std::int32_t m_headerWord = 0;
+    double m_headerValue = 0.0;
+    std::vector<PotEntry> m_entries;
+    std::vector<Function> m_tree1, m_tree2, m_table1, m_table2;
+    std::vector<std::int32_t> m_bondedIndex; // per kind: its entry, -1 without bonds
+    std::int32_t m_bondedCount = 0;
+    std::vector<FuncType> m_funcTypes;
 };
 
 } // namespace cnvexp
 
 } // namespace velt::doc
+
+#pragma GCC visibility pop

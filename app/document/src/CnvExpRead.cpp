@@ -55,9 +55,9 @@ std::vector<Function> TreeOf(const ZepList<PotAssignLib>& tree)
 
 void Converter::TakeMolKinds()
 {
-    kinds_.clear();
-    for (const MolTypeRec* rec = zep_.m_molTypes.head; rec; rec = rec->next) {
-        MolKind& m = kinds_.emplace_back();
+    m_kinds.clear();
+    for (const MolTypeRec* rec = m_zep.m_molTypes.head; rec; rec = rec->next) {
+        MolKind& m = m_kinds.emplace_back();
         m.name = rec->name;
         m.molecules = rec->molecules;
         m.atoms = rec->atoms;
@@ -81,80 +81,80 @@ void Converter::TakeMolKinds()
         }
     }
     // The placements are taken; the rest of the types waits for the charges.
-    for (MolTypeRec* rec = zep_.m_molTypes.head; rec; rec = rec->next)
+    for (MolTypeRec* rec = m_zep.m_molTypes.head; rec; rec = rec->next)
         rec->placementList.Clear();
 }
 
 void Converter::ReadFirstPart(velt::base::ByteReader& in)
 {
-    magic_ = in.Int();
-    if (!MagicNo::IsZepFormat(magic_))
+    m_magic = in.Int();
+    if (!MagicNo::IsZepFormat(m_magic))
         in.Fail("bad counts");
     // The oldest layout chains blocks and keeps the potentials in a
     // companion file; the document reads it and saves the current layout.
-    if (MagicNo::IsZepOldFormat(magic_))
+    if (MagicNo::IsZepOldFormat(m_magic))
         Bad(13, "it has the oldest layout; open it and save it again");
     in.Int(); // file length
-    zep_.m_magic = magic_;
+    m_zep.m_magic = m_magic;
     ZepWalk io(in, ZepWalk::Read::asStored);
-    zep_.ReadZepFirstPart(io, false);
+    m_zep.ReadZepFirstPart(io, false);
 
-    previousRun_ = zep_.m_previousName;
+    m_previousRun = m_zep.m_previousName;
     // The name is joined into a path: it must stay a plain file name.
-    if (!previousRun_.empty() && !CZepDoc::IsPlainRunName(previousRun_.c_str()))
+    if (!m_previousRun.empty() && !CZepDoc::IsPlainRunName(m_previousRun.c_str()))
         Bad(13, "the previous-run name is not a plain file name");
     // The engine takes a continuation exactly when the restart is appended.
-    continuation_ = previousRun_.empty() ? 0 : 1;
-    const std::string mdy(zep_.m_date, ZepField::kDate);
-    date_ = mdy.substr(4, 4) + mdy.substr(0, 2) + mdy.substr(2, 2);
-    comment1_ = zep_.m_comment1;
-    comment2_ = zep_.m_comment2;
-    totalSteps_ = zep_.m_totalSteps;
-    firstOutput_ = zep_.m_firstOutputStep;
-    lastOutput_ = zep_.m_lastOutputStep;
-    outputInterval_ = zep_.m_outputInterval;
-    timeStep_ = zep_.m_timeStep;
-    reserved_ = zep_.m_reservedWord;
-    ensemble_ = zep_.m_ensemble;
-    schedule1_ = ScheduleOf(zep_.m_tempControl, zep_.m_temperature, zep_.m_tempStages);
+    m_continuation = m_previousRun.empty() ? 0 : 1;
+    const std::string mdy(m_zep.m_date, ZepField::kDate);
+    m_date = mdy.substr(4, 4) + mdy.substr(0, 2) + mdy.substr(2, 2);
+    m_comment1 = m_zep.m_comment1;
+    m_comment2 = m_zep.m_comment2;
+    m_totalSteps = m_zep.m_totalSteps;
+    m_firstOutput = m_zep.m_firstOutputStep;
+    m_lastOutput = m_zep.m_lastOutputStep;
+    m_outputInterval = m_zep.m_outputInterval;
+    m_timeStep = m_zep.m_timeStep;
+    m_reserved = m_zep.m_reservedWord;
+    m_ensemble = m_zep.m_ensemble;
+    m_schedule1 = ScheduleOf(m_zep.m_tempControl, m_zep.m_temperature, m_zep.m_tempStages);
     // A pressure ensemble's second schedule is the pressure (GPa as stored),
     // any other's the cell length.
-    if (ensemble_ == 3 || ensemble_ == 4)
-        schedule2_ = ScheduleOf(zep_.m_pressControl, zep_.m_pressure, zep_.m_pressStages);
+    if (m_ensemble == 3 || m_ensemble == 4)
+        m_schedule2 = ScheduleOf(m_zep.m_pressControl, m_zep.m_pressure, m_zep.m_pressStages);
     else
-        schedule2_ = ScheduleOf(zep_.m_cellScheduleOn, zep_.m_cellStartValue, zep_.m_cellStages);
+        m_schedule2 = ScheduleOf(m_zep.m_cellScheduleOn, m_zep.m_cellStartValue, m_zep.m_cellStages);
     for (int n : {1, 2}) {
-        const std::size_t count = (n == 1 ? schedule1_ : schedule2_).stages.size();
+        const std::size_t count = (n == 1 ? m_schedule1 : m_schedule2).stages.size();
         if (count > CnvExp::kMaxStages)
             Bad(13, Printf("schedule %d has %zu stages, more than %d", n, count, CnvExp::kMaxStages));
     }
 
-    alpha_ = zep_.m_alpha;
-    beta_ = zep_.m_beta;
-    gamma_ = zep_.m_gamma;
-    a_ = zep_.m_cellA;
-    b_ = zep_.m_cellB;
-    c_ = zep_.m_cellC;
-    na_ = zep_.m_na;
-    nb_ = zep_.m_nb;
-    nc_ = zep_.m_nc;
-    placementCount_ = zep_.m_placementCount;
-    kindCount_ = zep_.m_molTypeCount;
-    atomKindTotal_ = zep_.m_atomKindTotal;
+    m_alpha = m_zep.m_alpha;
+    m_beta = m_zep.m_beta;
+    m_gamma = m_zep.m_gamma;
+    m_a = m_zep.m_cellA;
+    m_b = m_zep.m_cellB;
+    m_c = m_zep.m_cellC;
+    m_na = m_zep.m_na;
+    m_nb = m_zep.m_nb;
+    m_nc = m_zep.m_nc;
+    m_placementCount = m_zep.m_placementCount;
+    m_kindCount = m_zep.m_molTypeCount;
+    m_atomKindTotal = m_zep.m_atomKindTotal;
     TakeMolKinds();
     // The template atoms are the first `atoms` atom records.
-    for (std::size_t k = 0; k < kinds_.size(); ++k)
-        if (kinds_[k].atoms > 0 && kinds_[k].templates < 1)
+    for (std::size_t k = 0; k < m_kinds.size(); ++k)
+        if (m_kinds[k].atoms > 0 && m_kinds[k].templates < 1)
             Bad(13, Printf("molecule type %zu has no template atoms", k + 1));
-    for (std::size_t k = 0; k < kinds_.size(); ++k) {
-        const MolKind& m = kinds_[k];
+    for (std::size_t k = 0; k < m_kinds.size(); ++k) {
+        const MolKind& m = m_kinds[k];
         for (const Bond& b : m.bondRecs)
             if (b.first < 1 || b.first > m.atoms || b.second < 1 || b.second > m.atoms)
                 Bad(13, Printf("a bond of molecule type %zu names an atom outside the molecule", k + 1));
     }
 
-    for (const velt::doc::SpSupply* s = zep_.m_spSupplies.head; s; s = s->next) {
-        SpSupply& supply = sp_.emplace_back();
+    for (const velt::doc::SpSupply* s = m_zep.m_spSupplies.head; s; s = s->next) {
+        SpSupply& supply = m_sp.emplace_back();
         supply.value = s->value;
         supply.int1 = s->words[0];
         supply.int2 = s->words[1];
@@ -163,25 +163,25 @@ void Converter::ReadFirstPart(velt::base::ByteReader& in)
             supply.items.emplace_back(item->kind, item->count);
         std::copy(s->angles, s->angles + 3, supply.angles);
     }
-    std::copy(zep_.m_spValues, zep_.m_spValues + 5, spValues_);
+    std::copy(m_zep.m_spValues, m_zep.m_spValues + 5, m_spValues);
 
     // The option blocks as stored: the walk writes back what it read.
     velt::base::ByteStringWriter options;
     ZepWalk out(options);
-    zep_.WalkOptions(out);
-    velt::base::ByteReader stored(options.Bytes(), name_ + ".zep");
-    optionWord1_ = stored.Int();
-    optionBlock1_ = stored.Raw(ZepField::kOptionBlock1);
-    stored.Ints(intOptions_.data(), intOptions_.size());
-    doubleOptions_ = stored.Raw(ZepField::kOptionWords * 8);
-    intOptions_[12] = runMode_;
-    intOptions_[14] = takeOver_;
+    m_zep.WalkOptions(out);
+    velt::base::ByteReader stored(options.Bytes(), m_name + ".zep");
+    m_optionWord1 = stored.Int();
+    m_optionBlock1 = stored.Raw(ZepField::kOptionBlock1);
+    stored.Ints(m_intOptions.data(), m_intOptions.size());
+    m_doubleOptions = stored.Raw(ZepField::kOptionWords * 8);
+    m_intOptions[12] = m_runMode;
+    m_intOptions[14] = m_takeOver;
 
-    CheckSchedule(schedule1_, 1);
-    CheckSchedule(schedule2_, 2);
+    CheckSchedule(m_schedule1, 1);
+    CheckSchedule(m_schedule2, 2);
     double H[3][3];
     bool anyPlacement = false;
-    for (const auto& m : kinds_)
+    for (const auto& m : m_kinds)
         anyPlacement = anyPlacement || !m.placements.empty();
     if (anyPlacement && !CellMatrix(H))
         Bad(13, "the cell has no volume");
@@ -201,19 +201,19 @@ void Converter::ReadFunctypes(const std::string& path, const std::string& fileNa
         const FunctypeDoc::Func& f = table.GetAt(t);
         if (!f.complete)
             throw Failure {16, Printf("Cannot read %s in the Potential Libraries directory.", fileName.c_str())};
-        funcTypes_.push_back(FuncType {f.funcType, f.defaultValues});
+        m_funcTypes.push_back(FuncType {f.funcType, f.defaultValues});
     }
 }
 
 void Converter::ReadRest(velt::base::ByteReader& in)
 {
     ZepWalk io(in, ZepWalk::Read::asStored);
-    zep_.ReadZepPotentialPart(io, MagicNo::IsZepV2OrAfter(magic_) != 0);
-    interCutoff_ = zep_.m_interCutoff;
-    headerWord_ = zep_.m_headerWord;
-    headerValue_ = zep_.m_headerValue;
-    for (const PotTableEntry* e = zep_.m_potTable.head; e; e = e->next) {
-        PotEntry& entry = entries_.emplace_back();
+    m_zep.ReadZepPotentialPart(io, MagicNo::IsZepV2OrAfter(m_magic) != 0);
+    m_interCutoff = m_zep.m_interCutoff;
+    m_headerWord = m_zep.m_headerWord;
+    m_headerValue = m_zep.m_headerValue;
+    for (const PotTableEntry* e = m_zep.m_potTable.head; e; e = e->next) {
+        PotEntry& entry = m_entries.emplace_back();
         entry.kind = e->kind;
         entry.cutoff = e->cutoff;
         entry.word = e->word;
@@ -223,16 +223,16 @@ void Converter::ReadRest(velt::base::ByteReader& in)
             entry.terms.push_back(EntryTerm {t->id, t->switch1, t->switch2});
         entry.writtenKind = entry.kind;
     }
-    tree1_ = TreeOf(zep_.m_tree1);
-    tree2_ = TreeOf(zep_.m_tree2);
+    m_tree1 = TreeOf(m_zep.m_tree1);
+    m_tree2 = TreeOf(m_zep.m_tree2);
     // The charges of each type's first template molecule, stored again last.
     std::size_t k = 0;
-    for (const MolTypeRec* rec = zep_.m_molTypes.head; rec; rec = rec->next, ++k) {
+    for (const MolTypeRec* rec = m_zep.m_molTypes.head; rec; rec = rec->next, ++k) {
         std::size_t a = 0;
         for (const MolTypeAtom* atom = rec->atomList.head; atom && a < std::size_t(rec->atoms); atom = atom->next, ++a)
-            kinds_[k].atomRecs[a].charge = atom->charge;
+            m_kinds[k].atomRecs[a].charge = atom->charge;
     }
-    zep_ = ZepDocFields();
+    m_zep = ZepDocFields();
 }
 
 } // namespace cnvexp

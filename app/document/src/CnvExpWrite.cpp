@@ -36,14 +36,14 @@ void Converter::MergeGroups(std::vector<Function>& tree, std::vector<Function>& 
             // bonds, an index past the table) is in force nowhere.
             std::int64_t e = -1;
             if (intra) {
-                if (g.id >= 0 && static_cast<std::size_t>(g.id) < kinds_.size())
-                    e = bondedIndex_[static_cast<std::size_t>(g.id)];
+                if (g.id >= 0 && static_cast<std::size_t>(g.id) < m_kinds.size())
+                    e = m_bondedIndex[static_cast<std::size_t>(g.id)];
             } else if (g.id >= 0) {
-                e = std::int64_t(bondedCount_) + g.id;
+                e = std::int64_t(m_bondedCount) + g.id;
             }
-            if (e < 0 || e >= static_cast<std::int64_t>(entries_.size()))
+            if (e < 0 || e >= static_cast<std::int64_t>(m_entries.size()))
                 continue;
-            const PotEntry& entry = entries_[static_cast<std::size_t>(e)];
+            const PotEntry& entry = m_entries[static_cast<std::size_t>(e)];
             const EntryTerm* term = nullptr;
             for (const auto& t : entry.terms)
                 if (t.id == fn.kind) {
@@ -64,7 +64,7 @@ void Converter::MergeGroups(std::vector<Function>& tree, std::vector<Function>& 
     }
     // Scale by the factors of the function type (none listed: unscaled).
     for (auto& rec : table)
-        for (const auto& type : funcTypes_) {
+        for (const auto& type : m_funcTypes) {
             if (type.id != rec.kind)
                 continue;
             const std::size_t n = std::min(type.factors.size(), static_cast<std::size_t>(rec.paramCount));
@@ -80,8 +80,8 @@ void Converter::BuildConstraints()
 {
     double H[3][3] = {};
     CellMatrix(H);
-    for (std::size_t k = 0; k < kinds_.size(); ++k) {
-        MolKind& m = kinds_[k];
+    for (std::size_t k = 0; k < m_kinds.size(); ++k) {
+        MolKind& m = m_kinds[k];
         if (m.bonds == 0)
             continue;
         const std::int32_t method = EntryOfKind(k).kind;
@@ -111,14 +111,14 @@ void Converter::BuildConstraints()
 
 void Converter::Build()
 {
-    bondedIndex_.assign(kinds_.size(), -1);
-    for (std::size_t k = 0; k < kinds_.size(); ++k)
-        if (kinds_[k].bonds > 0)
-            bondedIndex_[k] = bondedCount_++;
-    if (static_cast<std::size_t>(bondedCount_) > entries_.size())
+    m_bondedIndex.assign(m_kinds.size(), -1);
+    for (std::size_t k = 0; k < m_kinds.size(); ++k)
+        if (m_kinds[k].bonds > 0)
+            m_bondedIndex[k] = m_bondedCount++;
+    if (static_cast<std::size_t>(m_bondedCount) > m_entries.size())
         Bad(14, "the potential table has fewer entries than molecule types with bonds");
 
-    for (Schedule* s : {&schedule1_, &schedule2_}) {
+    for (Schedule* s : {&m_schedule1, &m_schedule2}) {
         if (s->on != 1)
             continue;
         for (const auto& p : CnvExp::ExpandSchedule(s->start, s->interval, s->stages))
@@ -126,12 +126,12 @@ void Converter::Build()
                 s->kept.push_back(p);
     }
 
-    MergeGroups(tree1_, table1_, 1, true);
-    MergeGroups(tree2_, table2_, 2, false);
+    MergeGroups(m_tree1, m_table1, 1, true);
+    MergeGroups(m_tree2, m_table2, 2, false);
     BuildConstraints();
-    for (std::size_t k = 0; k < kinds_.size(); ++k)
-        if (bondedIndex_[k] >= 0) {
-            PotEntry& e = entries_[static_cast<std::size_t>(bondedIndex_[k])];
+    for (std::size_t k = 0; k < m_kinds.size(); ++k)
+        if (m_bondedIndex[k] >= 0) {
+            PotEntry& e = m_entries[static_cast<std::size_t>(m_bondedIndex[k])];
             if (e.word == 0)
                 e.writtenKind = 2;
         }
@@ -141,12 +141,12 @@ void Converter::Build()
 // the system cell lengths; false when it has no inverse.
 void Converter::SystemLengths(double lengths[3]) const
 {
-    lengths[0] = a_ * na_;
-    lengths[1] = b_ * nb_;
-    lengths[2] = c_ * nc_;
+    lengths[0] = m_a * m_na;
+    lengths[1] = m_b * m_nb;
+    lengths[2] = m_c * m_nc;
     // The supply region stretches the cell along c.
-    if (MagicNo::IsZepSp(magic_) && spValues_[2] > 1.0)
-        lengths[2] *= spValues_[2];
+    if (MagicNo::IsZepSp(m_magic) && m_spValues[2] > 1.0)
+        lengths[2] *= m_spValues[2];
 }
 
 bool Converter::CellMatrix(double H[3][3]) const
@@ -154,8 +154,8 @@ bool Converter::CellMatrix(double H[3][3]) const
     double lengths[3];
     SystemLengths(lengths);
     const double rad = 4.0 * std::atan(1.0) / 180.0;
-    const double ca = std::cos(alpha_ * rad), cb = std::cos(beta_ * rad), cg = std::cos(gamma_ * rad);
-    const double sg = std::sin(gamma_ * rad);
+    const double ca = std::cos(m_alpha * rad), cb = std::cos(m_beta * rad), cg = std::cos(m_gamma * rad);
+    const double sg = std::sin(m_gamma * rad);
     if (sg == 0.0)
         return false;
     H[0][0] = lengths[0];
@@ -195,39 +195,39 @@ std::vector<EngineFunction> Converter::EngineTable(const std::vector<Function>& 
 
 EngineInput Converter::EngineRecords() const
 {
-    const bool sp = MagicNo::IsZepSp(magic_);
+    const bool sp = MagicNo::IsZepSp(m_magic);
     EngineInput in;
     in.magic = sp ? MagicNo::GetExpMagicNo4Sp() : MagicNo::GetExpMagicNo4Bk();
-    in.optionWord1 = optionWord1_;
-    in.runName = name_;
-    in.date = CutAtZero(date_);
-    in.comment1 = CutAtZero(comment1_);
-    in.comment2 = CutAtZero(comment2_);
+    in.optionWord1 = m_optionWord1;
+    in.runName = m_name;
+    in.date = CutAtZero(m_date);
+    in.comment1 = CutAtZero(m_comment1);
+    in.comment2 = CutAtZero(m_comment2);
 
     // The condition record: option values 1-28, the five counts, values 29-42.
     {
-        velt::base::ByteReader options(optionBlock1_, name_ + ".zep");
+        velt::base::ByteReader options(m_optionBlock1, m_name + ".zep");
         std::size_t field = 0;
         auto take = [&](char kind) { in.condition[field++] = kind == 'i' ? double(options.Int()) : options.Double(); };
         for (int v = 0; v < 28; ++v)
             take(kOptionBlock1Kinds[v]);
-        in.condition[field++] = double(std::int64_t(item7202_) * counts_[0]);
+        in.condition[field++] = double(std::int64_t(m_item7202) * m_counts[0]);
         for (int i = 1; i < 5; ++i)
-            in.condition[field++] = counts_[i];
+            in.condition[field++] = m_counts[i];
         for (int v = 28; v < 42; ++v)
             take(kOptionBlock1Kinds[v]);
     }
-    in.intOptions = intOptions_;
-    velt::base::ByteReader(doubleOptions_, name_ + ".zep").Doubles(in.doubleOptions.data(), in.doubleOptions.size());
-    in.continuation = continuation_;
-    in.totalSteps = totalSteps_;
-    in.firstOutput = firstOutput_;
-    in.lastOutput = lastOutput_;
-    in.outputInterval = outputInterval_;
-    in.timeStep = timeStep_;
-    in.reserved = reserved_;
-    in.ensemble = ensemble_;
-    for (auto [s, to] : {std::pair {&schedule1_, &in.schedule1}, std::pair {&schedule2_, &in.schedule2}}) {
+    in.intOptions = m_intOptions;
+    velt::base::ByteReader(m_doubleOptions, m_name + ".zep").Doubles(in.doubleOptions.data(), in.doubleOptions.size());
+    in.continuation = m_continuation;
+    in.totalSteps = m_totalSteps;
+    in.firstOutput = m_firstOutput;
+    in.lastOutput = m_lastOutput;
+    in.outputInterval = m_outputInterval;
+    in.timeStep = m_timeStep;
+    in.reserved = m_reserved;
+    in.ensemble = m_ensemble;
+    for (auto [s, to] : {std::pair {&m_schedule1, &in.schedule1}, std::pair {&m_schedule2, &in.schedule2}}) {
         to->steps = {0};
         to->values = {s->start};
         for (const auto& p : s->kept) {
@@ -241,13 +241,13 @@ EngineInput Converter::EngineRecords() const
     double lengths[3];
     SystemLengths(lengths);
     in.cellLength = {lengths[0], lengths[1], lengths[2]};
-    in.cellAngle = {alpha_, beta_, gamma_};
-    in.placementCount = placementCount_;
-    in.kindCount = kindCount_;
-    in.atomKindTotal = atomKindTotal_;
+    in.cellAngle = {m_alpha, m_beta, m_gamma};
+    in.placementCount = m_placementCount;
+    in.kindCount = m_kindCount;
+    in.atomKindTotal = m_atomKindTotal;
 
     std::int64_t earlier = 0;
-    for (const auto& m : kinds_) {
+    for (const auto& m : m_kinds) {
         EngineMoleculeKind k;
         k.name = CutAtZero(m.name);
         k.molecules = m.molecules;
@@ -271,14 +271,14 @@ EngineInput Converter::EngineRecords() const
 
     if (sp) {
         const double rad = 4.0 * std::atan(1.0) / 180.0;
-        for (const auto& s : sp_) {
+        for (const auto& s : m_sp) {
             EngineSupply e {s.value, s.int1, s.int2, s.int3, s.items, {}};
             for (int i = 0; i < 3; ++i)
                 e.angles[static_cast<std::size_t>(i)] = s.angles[i] * rad;
             in.supplies.push_back(std::move(e));
         }
         // Template positions of the kinds that are only supplied.
-        for (const auto& m : kinds_)
+        for (const auto& m : m_kinds)
             if (m.molecules == 0)
                 for (std::int32_t a = 0; a < m.atoms; ++a) {
                     const TemplateAtom& t = m.atomRecs[static_cast<std::size_t>(a)];
@@ -286,7 +286,7 @@ EngineInput Converter::EngineRecords() const
                     in.supplyTemplate[1].push_back(t.y);
                     in.supplyTemplate[2].push_back(t.z);
                 }
-        in.supplyValues = {spValues_[0], spValues_[1], spValues_[3], spValues_[4]};
+        in.supplyValues = {m_spValues[0], m_spValues[1], m_spValues[3], m_spValues[4]};
     }
 
     // Fractional positions, centred on the cell.
@@ -301,7 +301,7 @@ EngineInput Converter::EngineRecords() const
                 inv[i][j] = (H[r0][c0] * H[r1][c1] - H[r0][c1] * H[r1][c0]) / det;
             }
     }
-    for (const auto& m : kinds_)
+    for (const auto& m : m_kinds)
         for (const auto& p : m.placements) {
             in.fracX.push_back(inv[0][0] * p.x + inv[0][1] * p.y + inv[0][2] * p.z - 0.5);
             in.fracY.push_back(inv[1][0] * p.x + inv[1][1] * p.y + inv[1][2] * p.z - 0.5);
@@ -313,11 +313,11 @@ EngineInput Converter::EngineRecords() const
             }
         }
 
-    in.interCutoff = interCutoff_;
-    in.intraFunctions = EngineTable(table1_, true);
-    in.interFunctions = EngineTable(table2_, false);
-    for (std::size_t k = 0; k < kinds_.size(); ++k) {
-        if (bondedIndex_[k] < 0)
+    in.interCutoff = m_interCutoff;
+    in.intraFunctions = EngineTable(m_table1, true);
+    in.interFunctions = EngineTable(m_table2, false);
+    for (std::size_t k = 0; k < m_kinds.size(); ++k) {
+        if (m_bondedIndex[k] < 0)
             continue;
         const PotEntry& e = EntryOfKind(k);
         EngineBondedKind b;
@@ -326,15 +326,15 @@ EngineInput Converter::EngineRecords() const
         b.value1 = e.value1 / 100.0;
         b.value2 = e.value2 / 100.0;
         b.constraintMethod = e.writtenKind;
-        for (const auto& c : kinds_[k].constraints) {
+        for (const auto& c : m_kinds[k].constraints) {
             b.constraint1.push_back(c.first);
             b.constraint2.push_back(c.second);
             b.distance.push_back(c.distance);
         }
         in.bondedKinds.push_back(std::move(b));
     }
-    in.chargeSwitch = headerWord_;
-    in.headerValue = headerValue_;
+    in.chargeSwitch = m_headerWord;
+    in.headerValue = m_headerValue;
     return in;
 }
 

@@ -175,39 +175,39 @@ int MergedHeader(const char* pathA, const char* pathB, TrajectoryHeader& h)
 int MrgSim::Merge(const char* name, const char* inFolder, const char* outFolder, const char* zepTail,
                   const char* simTail, const char* tmpTail)
 {
-    errorText_.Empty();
-    previousName_[0] = '\0';
+    m_errorText.Empty();
+    m_previousName[0] = '\0';
     CString previous;
     const int read = CZepDoc::ReadPreviousRunName(CString(inFolder) + "/" + name + zepTail, previous);
     if (read == 1) {
-        errorText_.Format("Cannot open %s.zep.", name);
+        m_errorText.Format("Cannot open %s.zep.", name);
         return kCannotOpenInput;
     }
     if (read != 0 || (!previous.IsEmpty() && !CZepDoc::IsPlainRunName(previous))) {
-        errorText_.Format("Cannot read %s.zep.", name);
+        m_errorText.Format("Cannot read %s.zep.", name);
         return kCannotReadInput;
     }
     if (previous.IsEmpty())
         return kMerged;
-    std::snprintf(previousName_, sizeof previousName_, "%s", previous.GetString());
+    std::snprintf(m_previousName, sizeof m_previousName, "%s", previous.GetString());
 
     const CString folder = CString(outFolder) + "/";
-    const CString pathA = Native(folder + previousName_ + simTail);
+    const CString pathA = Native(folder + m_previousName + simTail);
     const CString pathB = Native(folder + name + simTail);
     const CString pathT = Native(folder + name + tmpTail);
     for (const auto& [path, shown] :
-         {std::pair<CString, const char*> {pathA, previousName_}, std::pair<CString, const char*> {pathB, name}}) {
+         {std::pair<CString, const char*> {pathA, m_previousName}, std::pair<CString, const char*> {pathB, name}}) {
         Fd probe;
         probe.fd = ::open(path, O_RDONLY | O_CLOEXEC);
         if (probe.fd < 0) {
-            errorText_.Format("Cannot open %s.sim.", shown);
+            m_errorText.Format("Cannot open %s.sim.", shown);
             return kCannotOpenSim;
         }
     }
     Fd out;
     out.fd = ::open(pathT, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (out.fd < 0) {
-        errorText_ = "Cannot open temporary file.";
+        m_errorText = "Cannot open temporary file.";
         return kCannotOpenTemp;
     }
 
@@ -215,28 +215,28 @@ int MrgSim::Merge(const char* name, const char* inFolder, const char* outFolder,
     switch (MergeFiles(pathA, pathB, out.fd)) {
     case 0: break;
     case kPreviousFailed:
-        errorText_.Format("Cannot read %s.sim.", previousName_);
+        m_errorText.Format("Cannot read %s.sim.", m_previousName);
         result = kCannotReadSim;
         break;
     case kNewFailed:
-        errorText_.Format("Cannot read %s.sim.", name);
+        m_errorText.Format("Cannot read %s.sim.", name);
         result = kCannotReadSim;
         break;
     default:
-        errorText_ = "Cannot write temporary file.";
+        m_errorText = "Cannot write temporary file.";
         result = kCannotWriteTemp;
         break;
     }
     const int closed = ::close(out.fd);
     out.fd = -1;
     if (result == kMerged && closed != 0) {
-        errorText_ = "Cannot write temporary file.";
+        m_errorText = "Cannot write temporary file.";
         result = kCannotWriteTemp;
     }
     // The engine's trajectory stays as it is until the merged file replaces
     // it in one step; a merge that failed leaves nothing behind.
     if (result == kMerged && ::rename(pathT, pathB) != 0) {
-        errorText_ = "Cannot rename temporary file.";
+        m_errorText = "Cannot rename temporary file.";
         result = kCannotRename;
     }
     if (result != kMerged)

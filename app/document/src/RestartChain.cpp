@@ -46,23 +46,23 @@ RestartChain::RestartChain(CString path, CString name, CString zepTail, CString 
         collected.push_back(std::move(node));
         ++count;
 
-        if (!firstRun_) {
+        if (!m_firstRun) {
             if (self->simExists && self->rstExists) {
                 if (!later) {
-                    status_ = kStop;
-                    message_ = ZepText(kMsgAlreadyDone, {current, current});
+                    m_status = kStop;
+                    m_message = ZepText(kMsgAlreadyDone, {current, current});
                 } else {
-                    firstRun_ = later;
+                    m_firstRun = later;
                 }
-            } else if (self->simExists != self->rstExists && status_ == kRun) {
-                status_ = kStop;
-                message_ = ZepText(kMsgIncomplete, {current, current});
+            } else if (self->simExists != self->rstExists && m_status == kRun) {
+                m_status = kStop;
+                m_message = ZepText(kMsgIncomplete, {current, current});
             }
         }
         if (!self->zepExists) {
-            if (!firstRun_) {
-                status_ = kStop;
-                message_ = ZepText(kMsgInputMissing, {current});
+            if (!m_firstRun) {
+                m_status = kStop;
+                m_message = ZepText(kMsgInputMissing, {current});
             }
             break;
         }
@@ -70,48 +70,48 @@ RestartChain::RestartChain(CString path, CString name, CString zepTail, CString 
         // that is no plain file name would lead the walk out of the folder.
         CString previous;
         if (CZepDoc::ReadPreviousRunName(inFolder + current + zepTail, previous) != 0) {
-            status_ = kStop;
-            message_ = ZepText(kMsgInputMissing, {current});
+            m_status = kStop;
+            m_message = ZepText(kMsgInputMissing, {current});
             break;
         }
         if (!previous.IsEmpty() && !CZepDoc::IsPlainRunName(previous)) {
-            status_ = kStop;
-            message_ = ZepText(kMsgInputMissing, {previous});
+            m_status = kStop;
+            m_message = ZepText(kMsgInputMissing, {previous});
             break;
         }
         current = previous;
     }
 
     for (auto it = collected.rbegin(); it != collected.rend(); ++it)
-        nodes_.push_back(std::move(*it));
-    if (!firstRun_ && status_ != kStop && !nodes_.empty())
-        firstRun_ = nodes_.front().get();
+        m_nodes.push_back(std::move(*it));
+    if (!m_firstRun && m_status != kStop && !m_nodes.empty())
+        m_firstRun = m_nodes.front().get();
 
-    int firstIndex = static_cast<int>(nodes_.size());
-    for (std::size_t i = 0; i < nodes_.size(); ++i) {
-        allNames_.push_back(nodes_[i]->name);
-        if (nodes_[i].get() == firstRun_)
+    int firstIndex = static_cast<int>(m_nodes.size());
+    for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+        m_allNames.push_back(m_nodes[i]->name);
+        if (m_nodes[i].get() == m_firstRun)
             firstIndex = static_cast<int>(i);
     }
-    for (std::size_t i = static_cast<std::size_t>(firstIndex); i < nodes_.size(); ++i)
-        runNames_.push_back(nodes_[i]->name);
-    runCount = static_cast<int>(runNames_.size());
-    if (firstRun_ && count > runCount && firstIndex > 0)
-        baseName_ = nodes_[static_cast<std::size_t>(firstIndex) - 1]->name;
+    for (std::size_t i = static_cast<std::size_t>(firstIndex); i < m_nodes.size(); ++i)
+        m_runNames.push_back(m_nodes[i]->name);
+    runCount = static_cast<int>(m_runNames.size());
+    if (m_firstRun && count > runCount && firstIndex > 0)
+        m_baseName = m_nodes[static_cast<std::size_t>(firstIndex) - 1]->name;
 }
 
 const CString* RestartChain::GetRunList(int& status, CString& message) const
 {
-    status = status_;
-    message = message_;
-    return runNames_.empty() ? nullptr : runNames_.data();
+    status = m_status;
+    message = m_message;
+    return m_runNames.empty() ? nullptr : m_runNames.data();
 }
 
 const RestartChain::Node* RestartChain::GetNode(int index) const
 {
-    if (index < 0 || index >= static_cast<int>(nodes_.size()))
+    if (index < 0 || index >= static_cast<int>(m_nodes.size()))
         return nullptr;
-    return nodes_[static_cast<std::size_t>(index)].get();
+    return m_nodes[static_cast<std::size_t>(index)].get();
 }
 
 } // namespace velt::doc

@@ -4,6 +4,8 @@
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::doc {
 
 // String ids of the document's messages (the language file holds the texts).
@@ -47,3 +49,5 @@ inline int ShowZepMessage(UINT id, UINT type, const char* arg = nullptr)
 }
 
 } // namespace velt::doc
+
+#pragma GCC visibility pop

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#pragma GCC visibility push(default)
+
 namespace velt::doc {
 
 // Widths of the fixed text fields, in bytes.
@@ -56,29 +58,29 @@ public:
     // value as the file stores it, for the engine-input converter.
     enum class Read { document, asStored };
 
-    explicit ZepWalk(velt::base::ByteStringWriter& out) : out_(&out) { }
+    explicit ZepWalk(velt::base::ByteStringWriter& out) : m_out(&out) { }
     explicit ZepWalk(velt::base::ByteReader& in, Read read = Read::document)
-        : in_(&in), asStored_(read == Read::asStored)
+        : m_in(&in), m_asStored(read == Read::asStored)
     {
     }
 
-    bool Reading() const { return in_ != nullptr; }
-    bool AsStored() const { return asStored_; }
-    velt::base::ByteReader& In() { return *in_; }
+    bool Reading() const { return m_in != nullptr; }
+    bool AsStored() const { return m_asStored; }
+    velt::base::ByteReader& In() { return *m_in; }
 
     void Int(int& v, const char* what)
     {
-        if (in_)
-            v = in_->Int(what);
+        if (m_in)
+            v = m_in->Int(what);
         else
-            out_->Int(v);
+            m_out->Int(v);
     }
     void Double(double& v, const char* what)
     {
-        if (in_)
-            v = in_->Double(what);
+        if (m_in)
+            v = m_in->Double(what);
         else
-            out_->Double(v);
+            m_out->Double(v);
     }
     template <std::size_t N>
     void Ints(int (&v)[N], const char* what)
@@ -95,33 +97,33 @@ public:
     // A text field of width bytes into a member of width + 1.
     void Chars(char* field, std::size_t width, const char* what)
     {
-        if (in_)
-            in_->Text(field, width, what);
+        if (m_in)
+            m_in->Text(field, width, what);
         else
-            out_->Text(field, width);
+            m_out->Text(field, width);
     }
     // A 4-character atom name, blank-padded in the document.
     void AtomName(char field[5], const char* what)
     {
-        if (asStored_) {
-            in_->Text(field, ZepField::kAtomName, what);
-        } else if (in_) {
+        if (m_asStored) {
+            m_in->Text(field, ZepField::kAtomName, what);
+        } else if (m_in) {
             char stored[ZepField::kAtomName + 1];
-            in_->Text(stored, ZepField::kAtomName, what);
+            m_in->Text(stored, ZepField::kAtomName, what);
             CopyAtomName(field, stored);
         } else {
-            out_->Text(field, ZepField::kAtomName);
+            m_out->Text(field, ZepField::kAtomName);
         }
     }
     // Stored as v * factor (a unit change), read back divided.
     void Scaled(double& v, double factor, const char* what)
     {
-        if (asStored_) {
-            v = in_->Double(what);
-        } else if (in_) {
-            v = in_->Double(what) / factor;
+        if (m_asStored) {
+            v = m_in->Double(what);
+        } else if (m_in) {
+            v = m_in->Double(what) / factor;
         } else {
-            out_->Double(v * factor);
+            m_out->Double(v * factor);
         }
     }
     // Values that the document writes but does not take back on reading.
@@ -129,14 +131,14 @@ public:
     {
         int stored = v;
         Int(stored, what);
-        if (asStored_)
+        if (m_asStored)
             v = stored;
     }
     void Unread(double& v, const char* what)
     {
         double stored = v;
         Double(stored, what);
-        if (asStored_)
+        if (m_asStored)
             v = stored;
     }
     // A count of records of at least recordBytes each: written as it is,
@@ -144,15 +146,15 @@ public:
     void Count(int& n, std::int64_t recordBytes, const char* what)
     {
         Int(n, what);
-        if (in_)
-            n = static_cast<int>(in_->Count(n, recordBytes, what));
+        if (m_in)
+            n = static_cast<int>(m_in->Count(n, recordBytes, what));
     }
     // A list of n nodes: read, n new nodes are appended and walked; written,
     // the list's nodes are walked.
     template <class T, class Each>
     void List(ZepList<T>& list, int n, Each each)
     {
-        if (in_) {
+        if (m_in) {
             for (int i = 0; i < n; ++i) {
                 auto* node = new T;
                 list.Append(node);
@@ -165,9 +167,11 @@ public:
     }
 
 private:
-    velt::base::ByteStringWriter* out_ = nullptr;
-    velt::base::ByteReader* in_ = nullptr;
-    bool asStored_ = false;
+    velt::base::ByteStringWriter* m_out = nullptr;
+    velt::base::ByteReader* m_in = nullptr;
+    bool m_asStored = false;
 };
 
 } // namespace velt::doc
+
+#pragma GCC visibility pop

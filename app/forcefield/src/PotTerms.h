@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::ff {
 
 namespace potterms {
@@ -48,3 +50,5 @@ inline long long CentralPair(const int* atoms)
 } // namespace potterms
 
 } // namespace velt::ff
+
+#pragma GCC visibility pop

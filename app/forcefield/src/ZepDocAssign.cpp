@@ -162,7 +162,7 @@ PotAssignLib* FindLibNode(ZepList<PotAssignLib>& tree, int libIndex)
 // asked for and shared by all functions of one entry.
 class ConnectionLists {
 public:
-    explicit ConnectionLists(const MolTypeRec* type) : type_(type)
+    explicit ConnectionLists(const MolTypeRec* type) : m_type(type)
     {
         if (!type)
             return;
@@ -171,7 +171,7 @@ public:
             Calc::Conn c;
             c[0] = b->atom1;
             c[1] = b->atom2;
-            bonds_.push_back(c);
+            m_bonds.push_back(c);
         }
     }
 
@@ -185,7 +185,7 @@ public:
         default: break;
         }
         switch (atomCount) {
-        case 2: return bonds_;
+        case 2: return m_bonds;
         case 3: return Angles();
         case 4: return Torsions();
         default: return {};
@@ -204,41 +204,41 @@ private:
 
     const std::vector<Calc::Conn>& Angles()
     {
-        if (!anglesMade_) {
+        if (!m_anglesMade) {
             Calc::Conn* out = nullptr;
-            int n = Calc::GenConnectionList(2, static_cast<int>(bonds_.size()), bonds_.data(), &out);
-            angles_ = Take(n, out);
-            anglesMade_ = true;
+            int n = Calc::GenConnectionList(2, static_cast<int>(m_bonds.size()), m_bonds.data(), &out);
+            m_angles = Take(n, out);
+            m_anglesMade = true;
         }
-        return angles_;
+        return m_angles;
     }
 
     const std::vector<Calc::Conn>& Torsions()
     {
-        if (!torsionsMade_) {
+        if (!m_torsionsMade) {
             std::vector<Calc::Conn> angles = Angles();
             Calc::Conn* out = nullptr;
             int n = Calc::GenConnectionList(3, static_cast<int>(angles.size()), angles.data(), &out);
-            torsions_ = Take(n, out);
-            torsionsMade_ = true;
+            m_torsions = Take(n, out);
+            m_torsionsMade = true;
         }
-        return torsions_;
+        return m_torsions;
     }
 
     std::vector<Calc::Conn> OutOfPlane(bool three, int mode)
     {
         Calc::Conn* out = nullptr;
-        const int atoms = type_ ? type_->atoms : 0;
-        const int nb = static_cast<int>(bonds_.size());
-        int n = three ? Calc::GenOutOfPlaneList3(atoms, nb, bonds_.data(), &out, mode)
-                      : Calc::GenOutOfPlaneList1(atoms, nb, bonds_.data(), &out, mode);
+        const int atoms = m_type ? m_type->atoms : 0;
+        const int nb = static_cast<int>(m_bonds.size());
+        int n = three ? Calc::GenOutOfPlaneList3(atoms, nb, m_bonds.data(), &out, mode)
+                      : Calc::GenOutOfPlaneList1(atoms, nb, m_bonds.data(), &out, mode);
         return Take(n, out);
     }
 
-    const MolTypeRec* type_;
-    std::vector<Calc::Conn> bonds_;
-    std::vector<Calc::Conn> angles_, torsions_;
-    bool anglesMade_ = false, torsionsMade_ = false;
+    const MolTypeRec* m_type;
+    std::vector<Calc::Conn> m_bonds;
+    std::vector<Calc::Conn> m_angles, m_torsions;
+    bool m_anglesMade = false, m_torsionsMade = false;
 };
 
 PotAssignTerm* NewTerm(const int* atoms, int atomCount)
@@ -267,33 +267,33 @@ bool NameFits(const CString& recName, const std::string& name)
 
 class IntraMatcher {
 public:
-    IntraMatcher(const MolTypeRec* type, const PotLibFile& file) : type_(type), file_(file)
+    IntraMatcher(const MolTypeRec* type, const PotLibFile& file) : m_type(type), m_file(file)
     {
         for (const MolTypeAtom* a : MoleculeAtoms(type))
-            names_.push_back(Padded(a->name, 4));
+            m_names.push_back(Padded(a->name, 4));
     }
 
     bool Matches(const PotLibRecord& rec, const int* atoms, bool reversed) const
     {
-        const int k = file_.atomCount;
+        const int k = m_file.atomCount;
         if (static_cast<int>(rec.atomNames.size()) < k)
             return false;
         for (int i = 0; i < k; ++i) {
             const int atom = atoms[i];
-            if (atom < 1 || atom > static_cast<int>(names_.size()))
+            if (atom < 1 || atom > static_cast<int>(m_names.size()))
                 return false;
             const CString& recName = rec.atomNames[static_cast<size_t>(reversed ? k - 1 - i : i)];
-            if (!NameFits(recName, names_[static_cast<size_t>(atom - 1)]))
+            if (!NameFits(recName, m_names[static_cast<size_t>(atom - 1)]))
                 return false;
         }
-        const int bc = static_cast<int>(file_.bondPairs.size());
+        const int bc = static_cast<int>(m_file.bondPairs.size());
         if (static_cast<int>(rec.bondTypes.size()) < bc)
             return false;
         for (int m = 0; m < bc; ++m) {
-            const auto& pr = file_.bondPairs[static_cast<size_t>(m)];
+            const auto& pr = m_file.bondPairs[static_cast<size_t>(m)];
             if (pr.first < 1 || pr.first > k || pr.second < 1 || pr.second > k)
                 return false;
-            const MolTypeBond* bond = GetBondType(type_, atoms, pr.first, pr.second);
+            const MolTypeBond* bond = GetBondType(m_type, atoms, pr.first, pr.second);
             if (!bond)
                 return false;
             const CString& recType = rec.bondTypes[static_cast<size_t>(reversed ? bc - 1 - m : m)];
@@ -305,12 +305,12 @@ public:
 
     void Match(PotAssignGroup* group) const
     {
-        const bool outOfPlane = file_.funcType == kOutOfPlane3 || file_.funcType == kOutOfPlane1 ||
-            file_.funcType == kOutOfPlaneCentreFirst || file_.funcType == kOutOfPlane3b;
+        const bool outOfPlane = m_file.funcType == kOutOfPlane3 || m_file.funcType == kOutOfPlane1 ||
+            m_file.funcType == kOutOfPlaneCentreFirst || m_file.funcType == kOutOfPlane3b;
         for (PotAssignTerm* t = group->terms.head; t; t = t->next) {
-            for (const PotLibRecord& rec : file_.records) {
+            for (const PotLibRecord& rec : m_file.records) {
                 if (Matches(rec, t->atoms, false) || (!outOfPlane && Matches(rec, t->atoms, true))) {
-                    GiveValues(t, rec, file_.paramCount);
+                    GiveValues(t, rec, m_file.paramCount);
                     break;
                 }
             }
@@ -323,8 +323,8 @@ private:
     // bond: each torsion about it carries its share.
     void ShareOut(PotAssignGroup* group) const
     {
-        const std::vector<int> shared = SharedValueIndices(file_.funcType, file_.paramCount);
-        if (shared.empty() || file_.atomCount < 3)
+        const std::vector<int> shared = SharedValueIndices(m_file.funcType, m_file.paramCount);
+        if (shared.empty() || m_file.atomCount < 3)
             return;
         std::map<long long, int> counts;
         for (PotAssignTerm* t = group->terms.head; t; t = t->next)
@@ -336,9 +336,9 @@ private:
                     t->params[i] /= counts[CentralPair(t->atoms)];
     }
 
-    const MolTypeRec* type_;
-    const PotLibFile& file_;
-    std::vector<std::string> names_;
+    const MolTypeRec* m_type;
+    const PotLibFile& m_file;
+    std::vector<std::string> m_names;
 };
 
 // ---- intermolecular terms and matching
@@ -405,16 +405,16 @@ std::vector<std::vector<int>> InterTuples(const KindList& list, int k)
 
 class InterMatcher {
 public:
-    InterMatcher(const CZepDoc& doc, const PotLibFile& file) : doc_(doc), file_(file) { }
+    InterMatcher(const CZepDoc& doc, const PotLibFile& file) : m_doc(doc), m_file(file) { }
 
     bool Matches(const PotLibRecord& rec, const int* kinds) const
     {
-        const int k = file_.atomCount;
+        const int k = m_file.atomCount;
         if (static_cast<int>(rec.atomNames.size()) < k)
             return false;
         std::vector<std::string> names;
         for (int i = 0; i < k; ++i) {
-            const MolTypeAtom* a = GetKindAtom(doc_, kinds[i]);
+            const MolTypeAtom* a = GetKindAtom(m_doc, kinds[i]);
             if (!a)
                 return false;
             names.push_back(Padded(a->name, 4));
@@ -446,16 +446,16 @@ public:
     void Match(PotAssignGroup* group) const
     {
         for (PotAssignTerm* t = group->terms.head; t; t = t->next)
-            for (const PotLibRecord& rec : file_.records)
+            for (const PotLibRecord& rec : m_file.records)
                 if (Matches(rec, t->atoms)) {
-                    GiveValues(t, rec, file_.paramCount);
+                    GiveValues(t, rec, m_file.paramCount);
                     break;
                 }
     }
 
 private:
-    const CZepDoc& doc_;
-    const PotLibFile& file_;
+    const CZepDoc& m_doc;
+    const PotLibFile& m_file;
 };
 
 PotAssignFunc* NewFunctionNode(const PotLibFile& f, const char* fileName)

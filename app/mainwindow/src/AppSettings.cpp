@@ -27,13 +27,13 @@ constexpr char kRecentSection[] = "Recent File List";
 } // namespace
 
 AppProfile::AppProfile(std::string registryKey, std::string profileName)
-    : base_("HKEY_CURRENT_USER\\Software\\" + registryKey + "\\" + profileName)
+    : m_base("HKEY_CURRENT_USER\\Software\\" + registryKey + "\\" + profileName)
 {
 }
 
 std::string AppProfile::SectionKey(const char* section) const
 {
-    return base_ + "\\" + section;
+    return m_base + "\\" + section;
 }
 
 int AppProfile::GetProfileInt(const char* section, const char* entry, int def) const
@@ -73,7 +73,7 @@ BOOL AppProfile::DeleteProfileValue(const char* section, const char* entry)
 }
 
 RecentFileList::RecentFileList(AppProfile& profile, int size)
-    : profile_(profile), size_(std::clamp(size, 1, kMaxMruList))
+    : m_profile(profile), m_size(std::clamp(size, 1, kMaxMruList))
 {
 }
 
@@ -81,36 +81,36 @@ void RecentFileList::Add(const std::string& path)
 {
     if (path.empty())
         return;
-    files_.erase(std::remove(files_.begin(), files_.end(), path), files_.end());
-    files_.insert(files_.begin(), path);
-    if (static_cast<int>(files_.size()) > size_)
-        files_.resize(static_cast<size_t>(size_));
+    m_files.erase(std::remove(m_files.begin(), m_files.end(), path), m_files.end());
+    m_files.insert(m_files.begin(), path);
+    if (static_cast<int>(m_files.size()) > m_size)
+        m_files.resize(static_cast<size_t>(m_size));
 }
 
 void RecentFileList::Remove(int index)
 {
     if (index >= 0 && index < GetCount())
-        files_.erase(files_.begin() + index);
+        m_files.erase(m_files.begin() + index);
 }
 
 void RecentFileList::ReadList()
 {
-    files_.clear();
-    for (int i = 1; i <= size_; ++i) {
-        const CString entry = profile_.GetProfileString(kRecentSection, ("File" + std::to_string(i)).c_str(), "");
+    m_files.clear();
+    for (int i = 1; i <= m_size; ++i) {
+        const CString entry = m_profile.GetProfileString(kRecentSection, ("File" + std::to_string(i)).c_str(), "");
         if (!entry.IsEmpty())
-            files_.emplace_back(entry.GetString());
+            m_files.emplace_back(entry.GetString());
     }
 }
 
 void RecentFileList::WriteList()
 {
-    for (int i = 1; i <= size_; ++i) {
+    for (int i = 1; i <= m_size; ++i) {
         const std::string key = "File" + std::to_string(i);
         if (i <= GetCount())
-            profile_.WriteProfileString(kRecentSection, key.c_str(), files_[static_cast<size_t>(i - 1)].c_str());
+            m_profile.WriteProfileString(kRecentSection, key.c_str(), m_files[static_cast<size_t>(i - 1)].c_str());
         else
-            profile_.DeleteProfileValue(kRecentSection, key.c_str());
+            m_profile.DeleteProfileValue(kRecentSection, key.c_str());
     }
 }
 

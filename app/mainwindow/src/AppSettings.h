@@ -53,7 +53,7 @@ public:
     BOOL DeleteProfileValue(const char* section, const char* entry);
 
 private:
-    std::string base_;
+    std::string m_base;
 };
 
 // The most recently used files, most recent first, kept in the section
@@ -61,9 +61,9 @@ private:
 class RecentFileList {
 public:
     RecentFileList(AppProfile& profile, int size);
-    int GetSize() const { return size_; }
-    int GetCount() const { return static_cast<int>(files_.size()); }
-    const std::string& operator[](int i) const { return files_[static_cast<size_t>(i)]; }
+    int GetSize() const { return m_size; }
+    int GetCount() const { return static_cast<int>(m_files.size()); }
+    const std::string& operator[](int i) const { return m_files[static_cast<size_t>(i)]; }
     // Puts the path first (once); the oldest falls off.
     void Add(const std::string& path);
     void Remove(int index);
@@ -71,9 +71,9 @@ public:
     void WriteList();
 
 private:
-    AppProfile& profile_;
-    int size_;
-    std::vector<std::string> files_;
+    AppProfile& m_profile;
+    int m_size;
+    std::vector<std::string> m_files;
 };
 
 } // namespace velt::mainwin

@@ -12,7 +12,7 @@ CFileDialog4Tmpl::CFileDialog4Tmpl(const char* filter, CWnd* parent)
     : CFileDialog(FALSE, "zep", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, parent)
 {
     std::vector<CString> descriptions;
-    SplitFilter(filter, descriptions, patterns_);
+    SplitFilter(filter, descriptions, m_patterns);
     for (int kind : {KesEnv::DIR_PRV_TEMPLATE, KesEnv::DIR_PRV_CONDTMPL}) {
         std::error_code ec;
         std::filesystem::create_directories(KesEnv::GetDir(kind).GetString(), ec);
@@ -33,9 +33,9 @@ void CFileDialog4Tmpl::OnTypeChange()
 {
     CFileDialog::OnTypeChange();
     const int index = GetFilterIndex();
-    if (index < 0 || index >= static_cast<int>(patterns_.size()))
+    if (index < 0 || index >= static_cast<int>(m_patterns.size()))
         return;
-    const CString folder = FolderOf(patterns_[static_cast<size_t>(index)]);
+    const CString folder = FolderOf(m_patterns[static_cast<size_t>(index)]);
     if (!folder.IsEmpty())
         SetFolderPath(folder);
 }

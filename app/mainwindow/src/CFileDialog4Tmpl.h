@@ -18,7 +18,7 @@ protected:
     void OnTypeChange() override;
 
 private:
-    std::vector<CString> patterns_;
+    std::vector<CString> m_patterns;
 };
 
 } // namespace velt::mainwin

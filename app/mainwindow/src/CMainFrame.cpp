@@ -118,7 +118,7 @@ void SetBarImages(QToolBar* bar, UINT resourceId)
 
 } // namespace
 
-CMainFrame::CMainFrame(CZepApp& app) : app_(app)
+CMainFrame::CMainFrame(CZepApp& app) : m_app(app)
 {
 }
 
@@ -144,13 +144,13 @@ QToolBar* CMainFrame::MakeBar(UINT resourceId, bool text)
         const CString tip = platform::LoadResourceString(id);
         a->setToolTip(platform::ui::ToQString(tip.Left(tip.Find('\n') >= 0 ? tip.Find('\n') : tip.GetLength())));
     }
-    toolBars_.push_back(std::move(bar));
+    m_toolBars.push_back(std::move(bar));
     return q;
 }
 
 BOOL CMainFrame::LoadFrame()
 {
-    if (!Create(app_.m_strProductTitle, 0, IDR_ACCEL))
+    if (!Create(m_app.m_strProductTitle, 0, IDR_ACCEL))
         return FALSE;
     RegisterToolBars();
     QMainWindow* w = GetMainWindow();
@@ -160,29 +160,29 @@ BOOL CMainFrame::LoadFrame()
         return FALSE;
 
     // The band of the navigator and the two wizard bars.
-    bars_[BarNavi] = MakeBar(IDR_TOOLBAR_NAVI, true);
-    bars_[BarWizard1] = MakeBar(IDR_TOOLBAR_WIZARD1, false);
-    bars_[BarWizard2] = MakeBar(IDR_TOOLBAR_WIZARD2, false);
+    m_bars[BarNavi] = MakeBar(IDR_TOOLBAR_NAVI, true);
+    m_bars[BarWizard1] = MakeBar(IDR_TOOLBAR_WIZARD1, false);
+    m_bars[BarWizard2] = MakeBar(IDR_TOOLBAR_WIZARD2, false);
     w->addToolBarBreak();
-    bars_[BarMain] = MakeBar(IDR_TOOLBAR_MAIN, false);
-    bars_[BarTools] = MakeBar(IDR_TOOLBAR_TOOLS, false);
-    bars_[BarView1] = MakeBar(IDR_TOOLBAR_VIEW1, false);
-    bars_[BarView2] = MakeBar(IDR_TOOLBAR_VIEW2, false);
-    for (QToolBar* bar : bars_)
+    m_bars[BarMain] = MakeBar(IDR_TOOLBAR_MAIN, false);
+    m_bars[BarTools] = MakeBar(IDR_TOOLBAR_TOOLS, false);
+    m_bars[BarView1] = MakeBar(IDR_TOOLBAR_VIEW1, false);
+    m_bars[BarView2] = MakeBar(IDR_TOOLBAR_VIEW2, false);
+    for (QToolBar* bar : m_bars)
         if (!bar)
             return FALSE;
     const QString text = QString("rgb(%1,%2,%3)").arg(kBandText[0]).arg(kBandText[1]).arg(kBandText[2]);
-    bars_[BarNavi]->setStyleSheet(
+    m_bars[BarNavi]->setStyleSheet(
         QString("QToolBar { background: %1; } QToolButton { color: %2; }").arg(Rgb(g_nNaviBg), text));
     for (Bar b : {BarWizard1, BarWizard2})
-        bars_[b]->setStyleSheet(QString("QToolButton { color: %1; }").arg(text));
+        m_bars[b]->setStyleSheet(QString("QToolButton { color: %1; }").arg(text));
 
     // The navigator's step button drops down menu 135.
     if (const auto* drop = resources->GetMenu(IDR_MENU_NAVI_DROPDOWN)) {
-        for (QAction* a : bars_[BarNavi]->actions()) {
+        for (QAction* a : m_bars[BarNavi]->actions()) {
             if (a->data().toUInt() != ID_NAVI_STEP_DROPDOWN)
                 continue;
-            auto* menu = new QMenu(bars_[BarNavi]);
+            auto* menu = new QMenu(m_bars[BarNavi]);
             const auto& items =
                 !drop->empty() && drop->front().kind == platform::MenuEntry::Popup ? drop->front().children : *drop;
             for (const platform::MenuEntry& e : items) {
@@ -206,7 +206,7 @@ BOOL CMainFrame::LoadFrame()
                     item->setEnabled(ui.enabled);
                 }
             });
-            if (auto* button = qobject_cast<QToolButton*>(bars_[BarNavi]->widgetForAction(a))) {
+            if (auto* button = qobject_cast<QToolButton*>(m_bars[BarNavi]->widgetForAction(a))) {
                 button->setMenu(menu);
                 button->setPopupMode(QToolButton::MenuButtonPopup);
             }
@@ -215,39 +215,39 @@ BOOL CMainFrame::LoadFrame()
 
     // Status bar: the message pane and three information panes.
     QStatusBar* status = w->statusBar();
-    panes_[0] = new QLabel(status);
-    status->addWidget(panes_[0], 1);
+    m_panes[0] = new QLabel(status);
+    status->addWidget(m_panes[0], 1);
     for (int i = 0; i < 3; ++i) {
-        panes_[i + 1] = new QLabel(status);
-        panes_[i + 1]->setMinimumWidth(kPaneWidths[i]);
-        panes_[i + 1]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        status->addPermanentWidget(panes_[i + 1]);
+        m_panes[i + 1] = new QLabel(status);
+        m_panes[i + 1]->setMinimumWidth(kPaneWidths[i]);
+        m_panes[i + 1]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        status->addPermanentWidget(m_panes[i + 1]);
     }
 
     // The property bar docks left or right only; its pages come with it.
-    propBar_ = new QDockWidget(platform::ui::ToQString(platform::LoadResourceString(ID_TOGGLE_PROP_BAR)), w);
-    propBar_->setObjectName("propertyBar");
-    propBar_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    propBar_->setWidget(new QWidget(propBar_));
-    propBar_->widget()->setMinimumWidth(180);
-    w->addDockWidget(Qt::RightDockWidgetArea, propBar_);
+    m_propBar = new QDockWidget(platform::ui::ToQString(platform::LoadResourceString(ID_TOGGLE_PROP_BAR)), w);
+    m_propBar->setObjectName("propertyBar");
+    m_propBar->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    m_propBar->setWidget(new QWidget(m_propBar));
+    m_propBar->widget()->setMinimumWidth(180);
+    w->addDockWidget(Qt::RightDockWidgetArea, m_propBar);
 
-    view_ = std::make_unique<CZepView>(app_.GetDocument());
-    if (!view_->Create(w, kWidth, kHeight))
+    m_zepView = std::make_unique<CZepView>(m_app.GetDocument());
+    if (!m_zepView->Create(w, kWidth, kHeight))
         return FALSE;
-    SetView(view_.get());
-    view_->RegisterCommands(app_.Commands());
+    SetView(m_zepView.get());
+    m_zepView->RegisterCommands(m_app.Commands());
     RegisterCommands();
-    MainContext context {app_, *this, *view_, app_.Commands()};
+    MainContext context {m_app, *this, *m_zepView, m_app.Commands()};
     HookUpCommands(context);
     ApplyRunMode();
-    SetWindowText(app_.m_strProductTitle);
+    SetWindowText(m_app.m_strProductTitle);
     return TRUE;
 }
 
 void CMainFrame::RegisterCommands()
 {
-    CommandRegistry& c = app_.Commands();
+    CommandRegistry& c = m_app.Commands();
     struct Toggle {
         UINT id;
         Bar bar;
@@ -278,60 +278,60 @@ void CMainFrame::RegisterCommands()
 
 bool CMainFrame::IsBarVisible(Bar bar) const
 {
-    return bars_[bar] && !bars_[bar]->isHidden();
+    return m_bars[bar] && !m_bars[bar]->isHidden();
 }
 
 bool CMainFrame::IsPropertyBarVisible() const
 {
-    return propBar_ && !propBar_->isHidden();
+    return m_propBar && !m_propBar->isHidden();
 }
 
 void CMainFrame::ToggleBar(Bar bar, const char* key)
 {
-    if (!bars_[bar])
+    if (!m_bars[bar])
         return;
-    const bool show = bars_[bar]->isHidden();
-    bars_[bar]->setVisible(show);
-    app_.GetProfile().WriteProfileInt(kSettings, key, show ? 1 : 0);
+    const bool show = m_bars[bar]->isHidden();
+    m_bars[bar]->setVisible(show);
+    m_app.GetProfile().WriteProfileInt(kSettings, key, show ? 1 : 0);
 }
 
 void CMainFrame::TogglePropertyBar()
 {
-    if (!propBar_)
+    if (!m_propBar)
         return;
-    const bool show = propBar_->isHidden();
-    propBar_->setVisible(show);
-    app_.GetProfile().WriteProfileInt(kSettings, kPropKey, show ? 1 : 0);
+    const bool show = m_propBar->isHidden();
+    m_propBar->setVisible(show);
+    m_app.GetProfile().WriteProfileInt(kSettings, kPropKey, show ? 1 : 0);
 }
 
 void CMainFrame::ApplyRunMode()
 {
     auto resources = platform::CurrentResources();
-    const bool standard = app_.m_nRunMode == 1;
-    menuId_ = standard ? IDR_MENU_STANDARD : IDR_MENU_EXPERT;
+    const bool standard = m_app.m_nRunMode == 1;
+    m_menuId = standard ? IDR_MENU_STANDARD : IDR_MENU_EXPERT;
     std::vector<UINT> deleted = {ID_HELP_FINDER};
-    if (app_.m_strVescaExe.IsEmpty())
+    if (m_app.m_strVescaExe.IsEmpty())
         deleted.push_back(ID_VESCA);
-    if (resources && resources->GetMenu(menuId_))
-        LoadMenu(Without(*resources->GetMenu(menuId_), deleted));
+    if (resources && resources->GetMenu(m_menuId))
+        LoadMenu(Without(*resources->GetMenu(m_menuId), deleted));
     if (standard) {
         for (Bar b : {BarMain, BarTools, BarView1, BarView2})
-            if (bars_[b])
-                bars_[b]->hide();
-        if (propBar_)
-            propBar_->hide();
+            if (m_bars[b])
+                m_bars[b]->hide();
+        if (m_propBar)
+            m_propBar->hide();
         for (Bar b : {BarNavi, BarWizard1, BarWizard2})
-            if (bars_[b])
-                bars_[b]->show();
+            if (m_bars[b])
+                m_bars[b]->show();
     } else {
         for (Bar b : {BarWizard1, BarWizard2})
-            if (bars_[b])
-                bars_[b]->hide();
+            if (m_bars[b])
+                m_bars[b]->hide();
         for (const BarKey& k : kBarKeys)
-            if (bars_[k.bar])
-                bars_[k.bar]->setVisible(app_.GetProfile().GetProfileInt(kSettings, k.key, k.def) == 1);
-        if (propBar_)
-            propBar_->setVisible(app_.GetProfile().GetProfileInt(kSettings, kPropKey, kPropDefault) == 1);
+            if (m_bars[k.bar])
+                m_bars[k.bar]->setVisible(m_app.GetProfile().GetProfileInt(kSettings, k.key, k.def) == 1);
+        if (m_propBar)
+            m_propBar->setVisible(m_app.GetProfile().GetProfileInt(kSettings, kPropKey, kPropDefault) == 1);
     }
 }
 
@@ -345,45 +345,45 @@ void CMainFrame::OnRunModeChanged()
 bool CMainFrame::MenuHasItem(UINT id) const
 {
     auto resources = platform::CurrentResources();
-    if (!resources || !resources->GetMenu(menuId_))
+    if (!resources || !resources->GetMenu(m_menuId))
         return false;
     std::vector<UINT> deleted = {ID_HELP_FINDER};
-    if (app_.m_strVescaExe.IsEmpty())
+    if (m_app.m_strVescaExe.IsEmpty())
         deleted.push_back(ID_VESCA);
-    return Contains(Without(*resources->GetMenu(menuId_), deleted), id);
+    return Contains(Without(*resources->GetMenu(m_menuId), deleted), id);
 }
 
 void CMainFrame::SetPaneText(int pane, const char* text)
 {
-    if (pane < 0 || pane > 3 || !panes_[pane])
+    if (pane < 0 || pane > 3 || !m_panes[pane])
         return;
-    panes_[pane]->setText(platform::ui::ToQString(text));
-    panes_[pane]->repaint();
+    m_panes[pane]->setText(platform::ui::ToQString(text));
+    m_panes[pane]->repaint();
 }
 
 CString CMainFrame::GetPaneText(int pane) const
 {
-    if (pane < 0 || pane > 3 || !panes_[pane])
+    if (pane < 0 || pane > 3 || !m_panes[pane])
         return CString();
-    return platform::ui::FromQString(panes_[pane]->text());
+    return platform::ui::FromQString(m_panes[pane]->text());
 }
 
 void CMainFrame::OnUpdateCommand(CCmdUI* ui)
 {
-    CommandRegistry& c = app_.Commands();
+    CommandRegistry& c = m_app.Commands();
     if (!c.Has(ui->m_nID)) {
         ui->Enable(FALSE);
         return;
     }
     if (c.Update(ui->m_nID, *ui))
         return;
-    if (view_ && HasCommandRule(ui->m_nID)) {
+    if (m_zepView && HasCommandRule(ui->m_nID)) {
         // One state per update pass: the menus ask for every command at once.
-        if (!stateAge_.isValid() || stateAge_.elapsed() > 50) {
-            state_ = view_->GetState();
-            stateAge_.restart();
+        if (!m_stateAge.isValid() || m_stateAge.elapsed() > 50) {
+            m_state = m_zepView->GetState();
+            m_stateAge.restart();
         }
-        const CommandState s = EvaluateCommand(ui->m_nID, state_);
+        const CommandState s = EvaluateCommand(ui->m_nID, m_state);
         ui->Enable(s.enabled);
         ui->SetCheck(s.checked);
     }
@@ -393,14 +393,14 @@ BOOL CMainFrame::OnCommand(UINT id, UINT code)
 {
     CCmdUI ui;
     ui.m_nID = id;
-    stateAge_.invalidate();
+    m_stateAge.invalidate();
     OnUpdateCommand(&ui);
     // A disabled command is refused, as the menus refuse it.
     if (!ui.enabled)
         return FALSE;
-    const BOOL done = app_.Commands().Execute(id) ? TRUE : FALSE;
+    const BOOL done = m_app.Commands().Execute(id) ? TRUE : FALSE;
     (void)code;
-    stateAge_.invalidate();
+    m_stateAge.invalidate();
     UpdateCommands();
     return done;
 }
@@ -409,10 +409,10 @@ QMenu* CMainFrame::BuildContextMenu()
 {
     auto resources = platform::CurrentResources();
     const auto* entries = resources ? resources->GetMenu(IDR_MENU_CONTEXT) : nullptr;
-    if (!entries || entries->empty() || entries->front().kind != platform::MenuEntry::Popup || !view_)
+    if (!entries || entries->empty() || entries->front().kind != platform::MenuEntry::Popup || !m_zepView)
         return nullptr;
     auto* menu = new QMenu(GetMainWindow());
-    const ViewState state = view_->GetState();
+    const ViewState state = m_zepView->GetState();
     for (const platform::MenuEntry& e : entries->front().children) {
         if (e.kind == platform::MenuEntry::Separator) {
             menu->addSeparator();
@@ -423,7 +423,7 @@ QMenu* CMainFrame::BuildContextMenu()
         const UINT id = e.id;
         QAction* a = menu->addAction(platform::ui::ToQString(e.text));
         a->setData(id);
-        a->setEnabled(app_.Commands().Has(id) && !IsGreyedInContextMenu(id, state));
+        a->setEnabled(m_app.Commands().Has(id) && !IsGreyedInContextMenu(id, state));
         QObject::connect(a, &QAction::triggered, menu, [this, id] { OnCommand(id, 0); });
     }
     return menu;
@@ -433,7 +433,7 @@ void CMainFrame::OnWizardMenu()
 {
     auto resources = platform::CurrentResources();
     const auto* entries = resources ? resources->GetMenu(IDR_MENU_WIZARD) : nullptr;
-    if (!entries || entries->empty() || entries->front().kind != platform::MenuEntry::Popup || !bars_[BarWizard2])
+    if (!entries || entries->empty() || entries->front().kind != platform::MenuEntry::Popup || !m_bars[BarWizard2])
         return;
     QMenu menu;
     for (const platform::MenuEntry& e : entries->front().children) {
@@ -442,19 +442,19 @@ void CMainFrame::OnWizardMenu()
         } else if (e.kind == platform::MenuEntry::Item) {
             const UINT id = e.id;
             QAction* a = menu.addAction(platform::ui::ToQString(e.text));
-            a->setEnabled(app_.Commands().Has(id));
+            a->setEnabled(m_app.Commands().Has(id));
             QObject::connect(a, &QAction::triggered, &menu, [this, id] { OnCommand(id, 0); });
         }
     }
     // Under the bar, keeping the bar itself uncovered.
-    QToolBar* bar = bars_[BarWizard2];
+    QToolBar* bar = m_bars[BarWizard2];
     menu.exec(bar->mapToGlobal(QPoint(0, bar->height())));
 }
 
 void CMainFrame::OnImportSim(const CString& path)
 {
-    CZepDoc* doc = app_.GetDocument();
-    if (!view_ || !doc || doc->IsModified())
+    CZepDoc* doc = m_app.GetDocument();
+    if (!m_zepView || !doc || doc->IsModified())
         return;
     doc->ImportSimFrame(path);
     doc->UpdateAllViews(nullptr);
@@ -462,8 +462,8 @@ void CMainFrame::OnImportSim(const CString& path)
 
 void CMainFrame::OnImportMcrdb(const CString& path)
 {
-    CZepDoc* doc = app_.GetDocument();
-    if (!view_ || !doc || doc->IsModified())
+    CZepDoc* doc = m_app.GetDocument();
+    if (!m_zepView || !doc || doc->IsModified())
         return;
     doc->ImportMcrdb(path);
     doc->UpdateAllViews(nullptr);
@@ -471,8 +471,8 @@ void CMainFrame::OnImportMcrdb(const CString& path)
 
 void CMainFrame::OnImportMoldb(const CString& path)
 {
-    CZepDoc* doc = app_.GetDocument();
-    if (!view_ || !doc || doc->IsModified())
+    CZepDoc* doc = m_app.GetDocument();
+    if (!m_zepView || !doc || doc->IsModified())
         return;
     doc->ImportMoldb(path);
     doc->UpdateAllViews(nullptr);
@@ -486,13 +486,13 @@ void CMainFrame::PostNaviChain()
 
 void CMainFrame::OnNaviChain()
 {
-    if (naviChain_)
-        naviChain_();
+    if (m_naviChain)
+        m_naviChain();
 }
 
 void CMainFrame::WinHelp(DWORD data, UINT command)
 {
-    const HelpBook& help = app_.GetHelp();
+    const HelpBook& help = m_app.GetHelp();
     if (!help.Exists()) {
         AfxMessageBox(MissingHelpText(help.GetPath()), MB_OK);
         return;
@@ -527,7 +527,7 @@ void CMainFrame::WinHelp(DWORD data, UINT command)
 
 void CMainFrame::OnClose()
 {
-    CZepDoc* doc = app_.GetDocument();
+    CZepDoc* doc = m_app.GetDocument();
     if (doc && !doc->SaveModified())
         return;
     if (auto* app = platform::ui::Application::Instance())

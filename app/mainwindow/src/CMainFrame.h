@@ -37,7 +37,7 @@ public:
 
     // Makes the window, its bars and the view; FALSE when a part fails.
     BOOL LoadFrame();
-    CZepView* GetZepView() const { return view_.get(); }
+    CZepView* GetZepView() const { return m_zepView.get(); }
 
     void ApplyRunMode();
     void OnRunModeChanged();
@@ -54,12 +54,12 @@ public:
 
     // The bars (tests).
     enum Bar { BarMain, BarTools, BarView1, BarView2, BarNavi, BarWizard1, BarWizard2, BarCount };
-    QToolBar* GetBar(Bar bar) const { return bars_[bar]; }
-    QDockWidget* GetPropertyBar() const { return propBar_; }
+    QToolBar* GetBar(Bar bar) const { return m_bars[bar]; }
+    QDockWidget* GetPropertyBar() const { return m_propBar; }
     bool IsBarVisible(Bar bar) const;
     bool IsPropertyBarVisible() const;
     // The menu now set (130 or 131) and whether an item is in it.
-    UINT GetCurrentMenuId() const { return menuId_; }
+    UINT GetCurrentMenuId() const { return m_menuId; }
     bool MenuHasItem(UINT id) const;
     // The context menu of the view as built from menu 136.
     QMenu* BuildContextMenu();
@@ -71,15 +71,15 @@ public:
 
     // The navigator's chain of steps. Posted, it runs once the command that
     // posted it has returned.
-    void SetNaviChain(std::function<void()> chain) { naviChain_ = std::move(chain); }
+    void SetNaviChain(std::function<void()> chain) { m_naviChain = std::move(chain); }
     // The view's navigator steps (tests reach its hooks here).
-    void SetNavigator(CZepNavigator* navigator) { navigator_ = navigator; }
-    CZepNavigator* GetNavigator() const { return navigator_; }
+    void SetNavigator(CZepNavigator* navigator) { m_navigator = navigator; }
+    CZepNavigator* GetNavigator() const { return m_navigator; }
     void PostNaviChain();
     void OnNaviChain();
 
     // Keeps a part of the program (the run road, say) until the window goes.
-    void KeepPart(std::shared_ptr<void> part) { parts_.push_back(std::move(part)); }
+    void KeepPart(std::shared_ptr<void> part) { m_parts.push_back(std::move(part)); }
 
 private:
     void RegisterCommands();
@@ -87,19 +87,19 @@ private:
     void TogglePropertyBar();
     QToolBar* MakeBar(UINT resourceId, bool text);
     // The context id of a window for help (0x50000 + control id for controls).
-    CZepApp& app_;
-    std::unique_ptr<CZepView> view_;
+    CZepApp& m_app;
+    std::unique_ptr<CZepView> m_zepView;
     // Parts of the program that live as long as the window and go before the view.
-    std::vector<std::shared_ptr<void>> parts_;
-    std::vector<std::unique_ptr<CToolBar>> toolBars_;
-    QToolBar* bars_[BarCount] = {};
-    QDockWidget* propBar_ = nullptr;
-    QLabel* panes_[4] = {};
-    UINT menuId_ = 0;
-    std::function<void()> naviChain_;
-    CZepNavigator* navigator_ = nullptr;
-    ViewState state_;
-    QElapsedTimer stateAge_;
+    std::vector<std::shared_ptr<void>> m_parts;
+    std::vector<std::unique_ptr<CToolBar>> m_toolBars;
+    QToolBar* m_bars[BarCount] = {};
+    QDockWidget* m_propBar = nullptr;
+    QLabel* m_panes[4] = {};
+    UINT m_menuId = 0;
+    std::function<void()> m_naviChain;
+    CZepNavigator* m_navigator = nullptr;
+    ViewState m_state;
+    QElapsedTimer m_stateAge;
 };
 
 } // namespace velt::mainwin

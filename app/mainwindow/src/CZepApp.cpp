@@ -53,10 +53,10 @@ CZepApp::CZepApp()
 CZepApp::~CZepApp()
 {
     // The open dialog's window is a child of the frame's: it goes first.
-    openDlg_.reset();
+    m_openDlg.reset();
     // The view goes before its document.
-    frame_.reset();
-    doc_.reset();
+    m_frame.reset();
+    m_doc.reset();
     if (instance == this)
         instance = nullptr;
 }
@@ -70,62 +70,62 @@ CZepApp* CZepApp::Instance()
 
 int CZepApp::GetMruListSize() const
 {
-    return profile_.GetProfileInt(kSettings, kMruList, kDefMruList);
+    return m_profile.GetProfileInt(kSettings, kMruList, kDefMruList);
 }
 
 BOOL CZepApp::SetMruListSize(int n)
 {
     if (n < 1 || n > kMaxMruList)
         return FALSE;
-    return profile_.WriteProfileInt(kSettings, kMruList, n);
+    return m_profile.WriteProfileInt(kSettings, kMruList, n);
 }
 
 BOOL CZepApp::SetHiddenMode(BOOL on)
 {
     m_bHiddenMode = on;
-    return profile_.WriteProfileInt(kSettings, kHiddenMode, on ? 1 : 0);
+    return m_profile.WriteProfileInt(kSettings, kHiddenMode, on ? 1 : 0);
 }
 
 BOOL CZepApp::SetSimFileSize(BOOL on)
 {
     g_bSimFileSize = on;
-    return profile_.WriteProfileInt(kSettings, kSimFileSize, on ? 1 : 0);
+    return m_profile.WriteProfileInt(kSettings, kSimFileSize, on ? 1 : 0);
 }
 
 BOOL CZepApp::SetPot3(BOOL on)
 {
     g_bPot3 = on;
-    return profile_.WriteProfileInt(kSettings, kPot3, on ? 1 : 0);
+    return m_profile.WriteProfileInt(kSettings, kPot3, on ? 1 : 0);
 }
 
 BOOL CZepApp::SetRemoteExec(BOOL on)
 {
     g_bRemoteExec = on;
-    return profile_.WriteProfileInt(kSettings, kRemoteExec, on ? 1 : 0);
+    return m_profile.WriteProfileInt(kSettings, kRemoteExec, on ? 1 : 0);
 }
 
 void CZepApp::ReadSettings()
 {
-    m_nRunMode = profile_.GetProfileInt(kSettings, kRunMode, kDefRunMode);
+    m_nRunMode = m_profile.GetProfileInt(kSettings, kRunMode, kDefRunMode);
     m_strRunModeText2 = platform::LoadResourceString(IDS_RUN_MODE_EXPERT);
     m_strRunModeText1 = platform::LoadResourceString(IDS_RUN_MODE_STANDARD);
-    m_bHiddenMode = profile_.GetProfileInt(kSettings, kHiddenMode, 0);
-    g_nNaviBg = static_cast<COLORREF>(profile_.GetProfileInt(kSettings, kNaviBg, static_cast<int>(kDefNaviBg)));
-    g_bSimFileSize = profile_.GetProfileInt(kSettings, kSimFileSize, 1);
-    g_bRemoteExec = profile_.GetProfileInt(kSettings, kRemoteExec, 0);
-    g_bPot3 = profile_.GetProfileInt(kSettings, kPot3, 0);
-    g_strTempUnit = profile_.GetProfileString(kSettings, kTempUnit, kDefTempUnit);
-    g_strPresUnit = profile_.GetProfileString(kSettings, kPresUnit, kDefPresUnit);
+    m_bHiddenMode = m_profile.GetProfileInt(kSettings, kHiddenMode, 0);
+    g_nNaviBg = static_cast<COLORREF>(m_profile.GetProfileInt(kSettings, kNaviBg, static_cast<int>(kDefNaviBg)));
+    g_bSimFileSize = m_profile.GetProfileInt(kSettings, kSimFileSize, 1);
+    g_bRemoteExec = m_profile.GetProfileInt(kSettings, kRemoteExec, 0);
+    g_bPot3 = m_profile.GetProfileInt(kSettings, kPot3, 0);
+    g_strTempUnit = m_profile.GetProfileString(kSettings, kTempUnit, kDefTempUnit);
+    g_strPresUnit = m_profile.GetProfileString(kSettings, kPresUnit, kDefPresUnit);
     ConditionSettings::SetUnits(g_strTempUnit, g_strPresUnit);
 }
 
 void CZepApp::ClearRecentFiles()
 {
-    if (!mru_)
+    if (!m_mru)
         return;
-    while (mru_->GetCount() > 1)
-        mru_->Remove(mru_->GetCount() - 1);
-    mru_->WriteList();
+    while (m_mru->GetCount() > 1)
+        m_mru->Remove(m_mru->GetCount() - 1);
+    m_mru->WriteList();
 }
 
 // -------------------------------------------------------------- start-up
@@ -133,13 +133,13 @@ void CZepApp::ClearRecentFiles()
 StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
 {
     // 1. The language resources; without them no window at all.
-    resources_ = platform::LoadLanguageResources("zep", kNoResourceFile);
-    if (!resources_)
+    m_resources = platform::LoadLanguageResources("zep", kNoResourceFile);
+    if (!m_resources)
         return {false, 1};
-    platform::SetCurrentResources(resources_);
+    platform::SetCurrentResources(m_resources);
 
     // 2. Help: the program's pages in Help/ beside it.
-    help_ = HelpBook((std::filesystem::path(platform::ProgramDir()) / "Help" / "Velt.html").string());
+    m_help = HelpBook((std::filesystem::path(platform::ProgramDir()) / "Help" / "Velt.html").string());
 
     const CommandLineInfo cmd = ParseCommandLine(args);
     if (cmd.kind == CommandLineInfo::Embedding || cmd.kind == CommandLineInfo::Automation) {
@@ -151,18 +151,18 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
     // 5. to 7. Environment and settings.
     if (!SetUpEnvironment())
         return {false, 0};
-    mru_ = std::make_unique<RecentFileList>(profile_, GetMruListSize());
-    mru_->ReadList();
+    m_mru = std::make_unique<RecentFileList>(m_profile, GetMruListSize());
+    m_mru->ReadList();
     ReadSettings();
     CZepDoc::SetRestartSuffix(m_strRestartSuffix);
 
     // 8. The document, with the save dialog it asks for.
-    doc_ = std::make_unique<CZepDoc>();
+    m_doc = std::make_unique<CZepDoc>();
     if (!CZepDoc::Ui().chooseSavePath)
         CZepDoc::Ui().chooseSavePath = [this](CString& path) {
-            CFileDialog dlg(FALSE, "zep", doc_ ? doc_->GetZeputName().GetString() : nullptr,
+            CFileDialog dlg(FALSE, "zep", m_doc ? m_doc->GetZeputName().GetString() : nullptr,
                             OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, platform::LoadResourceString(IDS_OPEN_FILTER),
-                            frame_ ? static_cast<CWnd*>(frame_.get()) : nullptr);
+                            m_frame ? static_cast<CWnd*>(m_frame.get()) : nullptr);
             if (dlg.DoModal() != IDOK)
                 return false;
             path = dlg.GetPathName();
@@ -176,30 +176,30 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
     }
 
     // 15. and 16. The window, the first document.
-    frame_ = std::make_unique<CMainFrame>(*this);
+    m_frame = std::make_unique<CMainFrame>(*this);
     RegisterCommands();
-    if (!frame_->LoadFrame())
+    if (!m_frame->LoadFrame())
         return {false, 1};
     if (cmd.path.empty()) {
-        doc_->OnNewDocument();
-        doc_->UpdateAllViews(nullptr);
+        m_doc->OnNewDocument();
+        m_doc->UpdateAllViews(nullptr);
     } else {
         OpenByExtension(cmd.path.c_str());
-        if (!doc_->GetPathName().IsEmpty() || ExtensionOf(cmd.path.c_str()).IsEmpty() == FALSE) {
+        if (!m_doc->GetPathName().IsEmpty() || ExtensionOf(cmd.path.c_str()).IsEmpty() == FALSE) {
             // A file the reader refused leaves the new document of the failure.
         }
     }
-    frame_->ShowWindow(SW_SHOW);
+    m_frame->ShowWindow(SW_SHOW);
 
     // 17. and 18. The welcome dialog and the navigator come with their own
     // commands once the window shows, the navigator only after the welcome
     // dialog has closed (it may change the run mode). Tied to the main
     // window, they never outlive it.
-    QTimer::singleShot(0, frame_->GetMainWindow(), [this] {
-        if (profile_.GetProfileInt(kSettings, kShowWelcome, 1) == 1 && commands_.Has(ID_WELCOME))
-            commands_.Execute(ID_WELCOME);
-        if (m_nRunMode == 1 && commands_.Has(ID_NAVI_START))
-            frame_->OnCommand(ID_NAVI_START, 0);
+    QTimer::singleShot(0, m_frame->GetMainWindow(), [this] {
+        if (m_profile.GetProfileInt(kSettings, kShowWelcome, 1) == 1 && m_commands.Has(ID_WELCOME))
+            m_commands.Execute(ID_WELCOME);
+        if (m_nRunMode == 1 && m_commands.Has(ID_NAVI_START))
+            m_frame->OnCommand(ID_NAVI_START, 0);
     });
     return {true, 0};
 }
@@ -256,9 +256,9 @@ void CZepApp::CreatePrivateEnvironment()
 
 int CZepApp::ExitInstance()
 {
-    openDlg_.reset();
-    frame_.reset();
-    doc_.reset();
+    m_openDlg.reset();
+    m_frame.reset();
+    m_doc.reset();
     return 0;
 }
 
@@ -266,13 +266,13 @@ int CZepApp::ExitInstance()
 
 void CZepApp::ResetDocument()
 {
-    doc_->OnNewDocument();
-    doc_->UpdateAllViews(nullptr);
+    m_doc->OnNewDocument();
+    m_doc->UpdateAllViews(nullptr);
 }
 
 BOOL CZepApp::OnFileNew()
 {
-    if (!doc_ || !doc_->SaveModified())
+    if (!m_doc || !m_doc->SaveModified())
         return FALSE;
     ResetDocument();
     return TRUE;
@@ -280,33 +280,33 @@ BOOL CZepApp::OnFileNew()
 
 void CZepApp::OnFileOpen()
 {
-    if (!openDlg_) {
+    if (!m_openDlg) {
         CString filter = platform::LoadResourceString(IDS_OPEN_FILTER);
         if (filter.IsEmpty())
             filter = "MD Input (*.zep)|*.zep|All Files (*.*)|*.*||";
-        openDlg_ = std::make_unique<CFileDialog>(TRUE, "zep", nullptr, OFN_HIDEREADONLY, filter,
-                                                 frame_ ? static_cast<CWnd*>(frame_.get()) : nullptr);
-        openDlg_->SetFolderPath(KesEnv::GetDir(KesEnv::DIR_PRV_DATA));
+        m_openDlg = std::make_unique<CFileDialog>(TRUE, "zep", nullptr, OFN_HIDEREADONLY, filter,
+                                                  m_frame ? static_cast<CWnd*>(m_frame.get()) : nullptr);
+        m_openDlg->SetFolderPath(KesEnv::GetDir(KesEnv::DIR_PRV_DATA));
     }
-    if (openDlg_->DoModal() == IDOK)
-        OpenByExtension(openDlg_->GetPathName());
+    if (m_openDlg->DoModal() == IDOK)
+        OpenByExtension(m_openDlg->GetPathName());
 }
 
 BOOL CZepApp::OpenDocumentFile(const char* path)
 {
-    if (!doc_ || !doc_->SaveModified())
+    if (!m_doc || !m_doc->SaveModified())
         return FALSE;
-    if (!doc_->OnOpenDocument(path)) {
+    if (!m_doc->OnOpenDocument(path)) {
         ResetDocument();
         return FALSE;
     }
-    doc_->SetPathName(path);
-    doc_->SetModifiedFlag(FALSE);
-    if (mru_) {
-        mru_->Add(path);
-        mru_->WriteList();
+    m_doc->SetPathName(path);
+    m_doc->SetModifiedFlag(FALSE);
+    if (m_mru) {
+        m_mru->Add(path);
+        m_mru->WriteList();
     }
-    doc_->UpdateAllViews(nullptr);
+    m_doc->UpdateAllViews(nullptr);
     return TRUE;
 }
 
@@ -319,16 +319,16 @@ void CZepApp::OpenByExtension(const char* path)
         // The import goes to the frame even when the user kept a changed
         // document: the frame then imports nothing.
         OnFileNew();
-        if (frame_)
-            frame_->OnImportSim(p);
+        if (m_frame)
+            m_frame->OnImportSim(p);
     } else if (is(KesEnv::TAIL_MCR)) {
         OnFileNew();
-        if (frame_)
-            frame_->OnImportMcrdb(p);
+        if (m_frame)
+            m_frame->OnImportMcrdb(p);
     } else if (is(KesEnv::TAIL_MOL)) {
         OnFileNew();
-        if (frame_)
-            frame_->OnImportMoldb(p);
+        if (m_frame)
+            m_frame->OnImportMoldb(p);
     } else {
         OpenDocumentFile(path);
     }
@@ -338,16 +338,16 @@ void CZepApp::OpenByExtension(const char* path)
 
 void CZepApp::SetStatusText(int pane, const char* text)
 {
-    if (frame_)
-        frame_->SetPaneText(pane, text);
+    if (m_frame)
+        m_frame->SetPaneText(pane, text);
 }
 
 void CZepApp::OnToggleRunMode()
 {
     m_nRunMode = m_nRunMode == 1 ? 2 : 1;
-    profile_.WriteProfileInt(kSettings, kRunMode, m_nRunMode);
-    if (frame_)
-        frame_->OnRunModeChanged();
+    m_profile.WriteProfileInt(kSettings, kRunMode, m_nRunMode);
+    if (m_frame)
+        m_frame->OnRunModeChanged();
 }
 
 void CZepApp::OnWelcome()
@@ -366,7 +366,7 @@ void CZepApp::OnVesca()
 {
     if (m_strVescaExe.IsEmpty())
         return;
-    CWnd* parent = frame_ ? static_cast<CWnd*>(frame_.get()) : nullptr;
+    CWnd* parent = m_frame ? static_cast<CWnd*>(m_frame.get()) : nullptr;
     CNaviFileVescaDlg choice(parent);
     if (choice.DoModal() != IDOK)
         return;
@@ -393,14 +393,14 @@ void CZepApp::StartNavigator()
     if (choice.m_nChoice == CNaviFileDlg::kCreateNew) {
         OnFileNew();
         // The user kept the changed document: no chain on it.
-        if (frame_ && frame_->GetActiveView() && doc_ && doc_->IsModified())
+        if (m_frame && m_frame->GetActiveView() && m_doc && m_doc->IsModified())
             return;
-        if (frame_)
-            frame_->PostNaviChain();
+        if (m_frame)
+            m_frame->PostNaviChain();
     } else if (choice.m_nChoice == CNaviFileDlg::kOpenExisting) {
         CNaviFileOpenDlg open;
-        for (int i = 0; mru_ && i < mru_->GetCount(); ++i)
-            open.m_recentFiles.push_back((*mru_)[i].c_str());
+        for (int i = 0; m_mru && i < m_mru->GetCount(); ++i)
+            open.m_recentFiles.push_back((*m_mru)[i].c_str());
         if (open.DoModal() == IDOK)
             OpenByExtension(open.m_strPath);
     }
@@ -408,25 +408,25 @@ void CZepApp::StartNavigator()
 
 void CZepApp::RegisterCommands()
 {
-    commands_.Add(ID_FILE_NEW, [this] { OnFileNew(); });
-    commands_.Add(ID_FILE_OPEN, [this] { OnFileOpen(); });
-    commands_.Add(
+    m_commands.Add(ID_FILE_NEW, [this] { OnFileNew(); });
+    m_commands.Add(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    m_commands.Add(
         ID_TOGGLE_RUN_MODE, [this] { OnToggleRunMode(); },
         [this](CCmdUI& ui) { ui.SetText(m_nRunMode != 1 ? m_strRunModeText2 : m_strRunModeText1); });
     if (!m_strVescaExe.IsEmpty())
-        commands_.Add(ID_VESCA, [this] { OnVesca(); });
+        m_commands.Add(ID_VESCA, [this] { OnVesca(); });
     for (int i = 0; i < kMaxMruList; ++i) {
-        commands_.Add(
+        m_commands.Add(
             ID_FILE_MRU_FILE1 + static_cast<UINT>(i),
             [this, i] {
-                if (mru_ && i < mru_->GetCount())
-                    OpenByExtension((*mru_)[i].c_str());
+                if (m_mru && i < m_mru->GetCount())
+                    OpenByExtension((*m_mru)[i].c_str());
             },
             [this, i](CCmdUI& ui) {
-                const bool present = mru_ && i < mru_->GetCount();
+                const bool present = m_mru && i < m_mru->GetCount();
                 ui.Enable(present);
                 if (present)
-                    ui.SetText(CString((std::to_string(i + 1) + " " + (*mru_)[i]).c_str()));
+                    ui.SetText(CString((std::to_string(i + 1) + " " + (*m_mru)[i]).c_str()));
             });
     }
 }

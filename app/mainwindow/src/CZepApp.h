@@ -52,7 +52,7 @@ public:
     int ExitInstance();
 
     // --- settings ---
-    AppProfile& GetProfile() { return profile_; }
+    AppProfile& GetProfile() { return m_profile; }
     int GetMruListSize() const;
     BOOL SetMruListSize(int n);
     BOOL SetHiddenMode(BOOL on);
@@ -61,14 +61,14 @@ public:
     BOOL SetRemoteExec(BOOL on);
     // Reads the "Settings" values into the members and process-wide copies.
     void ReadSettings();
-    RecentFileList* GetRecentFiles() { return mru_.get(); }
+    RecentFileList* GetRecentFiles() { return m_mru.get(); }
     void ClearRecentFiles();
     CString GetRestartSuffix() const { return m_strRestartSuffix; }
 
     // --- documents ---
-    velt::doc::CZepDoc* GetDocument() const { return doc_.get(); }
-    CMainFrame* GetMainFrame() const { return frame_.get(); }
-    CommandRegistry& Commands() { return commands_; }
+    velt::doc::CZepDoc* GetDocument() const { return m_doc.get(); }
+    CMainFrame* GetMainFrame() const { return m_frame.get(); }
+    CommandRegistry& Commands() { return m_commands; }
     // A new, empty document (asks about a changed one first); FALSE when the
     // user kept the old one.
     BOOL OnFileNew();
@@ -89,8 +89,8 @@ public:
     static std::vector<std::string> VescaArguments(const std::string& path);
 
     // --- help ---
-    const HelpBook& GetHelp() const { return help_; }
-    void SetHelpFile(const std::string& path) { help_ = HelpBook(path); }
+    const HelpBook& GetHelp() const { return m_help; }
+    void SetHelpFile(const std::string& path) { m_help = HelpBook(path); }
 
     // --- state of Part of the application object ---
     BOOL m_bHiddenMode = FALSE;
@@ -110,14 +110,14 @@ private:
     // A document whose path, title and contents are new (no question).
     void ResetDocument();
 
-    AppProfile profile_;
-    std::unique_ptr<RecentFileList> mru_;
-    std::unique_ptr<velt::doc::CZepDoc> doc_;
-    std::unique_ptr<CMainFrame> frame_;
-    std::unique_ptr<CFileDialog> openDlg_;
-    CommandRegistry commands_;
-    HelpBook help_;
-    std::shared_ptr<const platform::ResourceFile> resources_;
+    AppProfile m_profile;
+    std::unique_ptr<RecentFileList> m_mru;
+    std::unique_ptr<velt::doc::CZepDoc> m_doc;
+    std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<CFileDialog> m_openDlg;
+    CommandRegistry m_commands;
+    HelpBook m_help;
+    std::shared_ptr<const platform::ResourceFile> m_resources;
 };
 
 } // namespace velt::mainwin

@@ -68,29 +68,29 @@ bool ClipboardHasOwnFormat()
 
 } // namespace
 
-CZepView::CZepView(CZepDoc* doc) : doc_(doc)
+CZepView::CZepView(CZepDoc* doc) : m_doc(doc)
 {
-    compDlg_->EnableReplace(1);
-    attrPage_->m_bEnabled = 1;
+    m_compDlg->EnableReplace(1);
+    m_attrPage->m_bEnabled = 1;
     EnableLocalViewing(1);
-    if (doc_)
-        doc_->AddView(this);
+    if (m_doc)
+        m_doc->AddView(this);
 }
 
 CZepView::~CZepView()
 {
-    if (doc_)
-        doc_->RemoveView(this);
+    if (m_doc)
+        m_doc->RemoveView(this);
 }
 
 BOOL CZepView::IsFreshInput() const
 {
-    return doc_ && doc_->m_freshStart == 1;
+    return m_doc && m_doc->m_freshStart == 1;
 }
 
 BOOL CZepView::HasMolTypes() const
 {
-    return doc_ && doc_->m_molTypeCount > 0;
+    return m_doc && m_doc->m_molTypeCount > 0;
 }
 
 BOOL CZepView::HasSavedRun() const
@@ -98,31 +98,31 @@ BOOL CZepView::HasSavedRun() const
     CZepApp* app = CZepApp::Instance();
     if (app && app->m_bHiddenMode)
         return TRUE;
-    if (!doc_)
+    if (!m_doc)
         return FALSE;
-    CString path = doc_->GetPathName();
+    CString path = m_doc->GetPathName();
     path.MakeLower();
-    return path.GetLength() > 4 && path.Right(4) == ".zep" && doc_->HasRunOutput() && !doc_->IsModified();
+    return path.GetLength() > 4 && path.Right(4) == ".zep" && m_doc->HasRunOutput() && !m_doc->IsModified();
 }
 
 void CZepView::CommitSystemChange(BOOL resetPotentials)
 {
-    if (!doc_)
+    if (!m_doc)
         return;
-    doc_->SetModifiedFlag(TRUE);
-    doc_->RebuildMolTypes(resetPotentials);
+    m_doc->SetModifiedFlag(TRUE);
+    m_doc->RebuildMolTypes(resetPotentials);
 }
 
 void CZepView::RecreateModel()
 {
-    lastUndoCount_ = -1;
+    m_lastUndoCount = -1;
     GetUndo()->ClearList();
-    const bool cellHidden = model_.GetCell() && model_.GetCell()->GetShape() == GcComp::SHAPE_NONE;
-    if (doc_)
-        model_.Create(&doc_->GetSystem(), GcMolCrystal::GetConstCellColor(), 1.0f, GcComp::SHAPE_0);
-    if (cellHidden && model_.GetCell())
-        model_.GetCell()->SetShape(GcComp::SHAPE_NONE);
-    model_.EnableSpot(0);
+    const bool cellHidden = m_model.GetCell() && m_model.GetCell()->GetShape() == GcComp::SHAPE_NONE;
+    if (m_doc)
+        m_model.Create(&m_doc->GetSystem(), GcMolCrystal::GetConstCellColor(), 1.0f, GcComp::SHAPE_0);
+    if (cellHidden && m_model.GetCell())
+        m_model.GetCell()->SetShape(GcComp::SHAPE_NONE);
+    m_model.EnableSpot(0);
     Init();
     Draw();
 }
@@ -136,20 +136,20 @@ void CZepView::OnUpdate(CDocumentView*, std::intptr_t, void*)
 {
     CMainView::OnUpdate();
     // The legend explains the colours of the system that goes now.
-    if (attrColoring_) {
-        attrLegend_->Hide();
-        attrColoring_ = 0;
+    if (m_attrColoring) {
+        m_attrLegend->Hide();
+        m_attrColoring = 0;
     }
     UpdateRunStatus();
-    if (doc_)
-        doc_->RebuildSystemFromMolTypes();
+    if (m_doc)
+        m_doc->RebuildSystemFromMolTypes();
     RecreateModel();
 }
 
 void CZepView::SetPane(int pane, const char* text)
 {
-    if (paneSink_)
-        paneSink_(pane, text);
+    if (m_paneSink)
+        m_paneSink(pane, text);
     else if (CZepApp* app = CZepApp::Instance())
         app->SetStatusText(pane, text);
 }
@@ -158,10 +158,10 @@ void CZepView::Draw()
 {
     CMainView::Draw();
     const int count = GetUndo()->GetCount();
-    if (count == lastUndoCount_ || !doc_)
+    if (count == m_lastUndoCount || !m_doc)
         return;
-    lastUndoCount_ = count;
-    const KesDbZep& system = doc_->GetSystem();
+    m_lastUndoCount = count;
+    const KesDbZep& system = m_doc->GetSystem();
     CString text;
     text.Format(platform::LoadResourceString(IDS_PANE_ATOMS), system.GetAtomCount());
     SetPane(2, text);
@@ -178,29 +178,29 @@ ViewState CZepView::GetState() const
     auto* self = const_cast<CZepView*>(this);
     s.undoNotEmpty = self->GetUndo()->GetCount() > 0;
     s.clipboardOwnFormat = ClipboardHasOwnFormat();
-    s.someSelected = model_.IsOneOfSpotsEnabled() != 0;
+    s.someSelected = m_model.IsOneOfSpotsEnabled() != 0;
     s.hasSavedRun = HasSavedRun();
     s.viewMode = GetViewing()->GetViewMode();
-    s.fourView = renderer_->IsFourView();
-    GlView* main = renderer_->GetView(0, 0);
+    s.fourView = m_renderer->IsFourView();
+    GlView* main = m_renderer->GetView(0, 0);
     s.parallel = main->IsOrtho3D();
     s.perspective = main->IsPerspective();
-    s.cellShown = model_.GetCell() && model_.GetCell()->GetShape() != GcComp::SHAPE_NONE;
-    s.namesShown = model_.IsNameEnabled();
-    s.numbersShown = model_.IsNumberEnabled();
-    s.chargesShown = model_.IsChargeEnabled();
-    s.xyzAxis = renderer_->IsAxisEnabled();
-    s.abcAxis = model_.GetCell() && model_.GetCell()->IsAxisEnabled();
-    s.depthCue = renderer_->GetOption(0, 0)->IsDepthCued();
-    s.style = model_.GetStyle();
-    const Color4V bg = renderer_->GetBackgroundColor();
+    s.cellShown = m_model.GetCell() && m_model.GetCell()->GetShape() != GcComp::SHAPE_NONE;
+    s.namesShown = m_model.IsNameEnabled();
+    s.numbersShown = m_model.IsNumberEnabled();
+    s.chargesShown = m_model.IsChargeEnabled();
+    s.xyzAxis = m_renderer->IsAxisEnabled();
+    s.abcAxis = m_model.GetCell() && m_model.GetCell()->IsAxisEnabled();
+    s.depthCue = m_renderer->GetOption(0, 0)->IsDepthCued();
+    s.style = m_model.GetStyle();
+    const Color4V bg = m_renderer->GetBackgroundColor();
     s.backBlack = bg.r == 0 && bg.g == 0 && bg.b == 0;
     s.backWhite = bg.r == 1 && bg.g == 1 && bg.b == 1;
-    s.material = model_.IsMaterialEnabled();
+    s.material = m_model.IsMaterialEnabled();
     s.attributesShown = IsAttrColoring() != 0;
-    s.lightSources = renderer_->GetRendererObj()->IsLightSrcEnabled();
-    s.attributesShown = attrColoring_ != 0;
-    s.measuring = measure_->IsShown() != 0;
+    s.lightSources = m_renderer->GetRendererObj()->IsLightSrcEnabled();
+    s.attributesShown = m_attrColoring != 0;
+    s.measuring = m_measure->IsShown() != 0;
     return s;
 }
 
@@ -213,30 +213,30 @@ int CZepView::InsertAtomMol()
 
 int CZepView::EditRotateSelection()
 {
-    if (!turnDlg_)
-        turnDlg_ = std::make_unique<TurnSelectionDlg>(this);
-    turnDlg_->Show();
+    if (!m_turnDlg)
+        m_turnDlg = std::make_unique<TurnSelectionDlg>(this);
+    m_turnDlg->Show();
     return 1;
 }
 
 int CZepView::ViewProperty()
 {
-    cellDlg_->SetReadOnly(!IsFreshInput());
-    genPage_->m_bReadOnly = !IsFreshInput();
-    attrPage_->m_bSurface = doc_ && doc_->m_spSupplyCount > 0;
+    m_cellDlg->SetReadOnly(!IsFreshInput());
+    m_genPage->m_bReadOnly = !IsFreshInput();
+    m_attrPage->m_bSurface = m_doc && m_doc->m_spSupplyCount > 0;
     return CMainView::ViewProperty();
 }
 
 int CZepView::ViewCellProperty()
 {
-    cellDlg_->SetReadOnly(!IsFreshInput());
+    m_cellDlg->SetReadOnly(!IsFreshInput());
     return CMainView::ViewCellProperty();
 }
 
 int CZepView::ViewCompProperty()
 {
-    genPage_->m_bReadOnly = !IsFreshInput();
-    attrPage_->m_bSurface = doc_ && doc_->m_spSupplyCount > 0;
+    m_genPage->m_bReadOnly = !IsFreshInput();
+    m_attrPage->m_bSurface = m_doc && m_doc->m_spSupplyCount > 0;
     return CMainView::ViewCompProperty();
 }
 
@@ -260,7 +260,7 @@ void CZepView::OnLButtonUp(UINT flags, CPoint point)
 {
     const bool local = IsLocalDrag();
     CMainView::OnLButtonUp(flags, point);
-    localDrag_ = false;
+    m_localDrag = false;
     // A turn or shift of the selection changed the system: without the
     // commit the document would not know and the next update would lose it.
     if (local)
@@ -291,19 +291,19 @@ void CZepView::OnRButtonUp(UINT flags, CPoint point)
 
 void CZepView::SelectAll()
 {
-    model_.EnableSpot(1);
+    m_model.EnableSpot(1);
     Redraw();
 }
 
 void CZepView::SelectNone()
 {
-    model_.EnableSpot(0);
+    m_model.EnableSpot(0);
     Redraw();
 }
 
 void CZepView::InvertSelection()
 {
-    model_.InvertSpot();
+    m_model.InvertSpot();
     Redraw();
 }
 
@@ -404,27 +404,27 @@ void CZepView::RegisterCommands(CommandRegistry& c)
 
 void CZepView::OnFileSave()
 {
-    if (!doc_ || !doc_->IsModified())
+    if (!m_doc || !m_doc->IsModified())
         return;
-    const CString path = doc_->GetPathName();
+    const CString path = m_doc->GetPathName();
     if (HasTailNoCase(path, KesEnv::GetTail(KesEnv::TAIL_BDL))) {
-        doc_->DoSave(path, TRUE);
+        m_doc->DoSave(path, TRUE);
         return;
     }
-    if (!doc_->HasNoPath())
-        doc_->SaveAsInput(path, doc_->GetZeputName());
+    if (!m_doc->HasNoPath())
+        m_doc->SaveAsInput(path, m_doc->GetZeputName());
     else
-        doc_->SaveAsWithDialog();
+        m_doc->SaveAsWithDialog();
 }
 
 void CZepView::OnFileSaveAs()
 {
-    if (!doc_)
+    if (!m_doc)
         return;
-    const UINT filter = doc_->GetPreviousName().IsEmpty() ? IDS_SAVE_FILTER_FRESH : IDS_SAVE_FILTER_CONTINUATION;
+    const UINT filter = m_doc->GetPreviousName().IsEmpty() ? IDS_SAVE_FILTER_FRESH : IDS_SAVE_FILTER_CONTINUATION;
     CFileDialog dlg(FALSE, "zep", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, platform::LoadResourceString(filter),
                     this);
-    dlg.SetFolderPath(doc_->GetZeputFolder());
+    dlg.SetFolderPath(m_doc->GetZeputFolder());
     if (dlg.DoModal() != IDOK)
         return;
     const CString path = dlg.GetPathName();
@@ -432,22 +432,22 @@ void CZepView::OnFileSaveAs()
     ext.MakeLower();
     if (ext == "zep") {
         const CString name = StripSuffixNoCase(dlg.GetFileTitle(), KesEnv::GetTail(KesEnv::TAIL_ZEP));
-        doc_->SaveAsInput(path, name);
+        m_doc->SaveAsInput(path, name);
     } else if (ext == "bdl") {
-        if (HasTailNoCase(doc_->GetPathName(), "zep")) {
+        if (HasTailNoCase(m_doc->GetPathName(), "zep")) {
             CString question;
             question.Format("%s\n%s", platform::LoadResourceString(IDS_SAVE_AS_STRUCTURE_WARNING).GetString(),
                             platform::LoadResourceString(IDS_GO_ON).GetString());
             if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
                 return;
         }
-        const bool continuation = doc_->m_freshStart == 0;
+        const bool continuation = m_doc->m_freshStart == 0;
         // A structure file that was not written leaves the document as it was.
-        if (!doc_->DoSave(path, TRUE) || !continuation)
+        if (!m_doc->DoSave(path, TRUE) || !continuation)
             return;
-        doc_->m_freshStart = 1;
-        if (statusReload_)
-            statusReload_();
+        m_doc->m_freshStart = 1;
+        if (m_statusReload)
+            m_statusReload();
         UpdateRunStatus();
     } else if (ext == "bmp") {
         if (QWidget* host = GetHost())
@@ -482,7 +482,7 @@ void CZepView::CycleAxes(bool forward)
 
 void CZepView::OnEditSymmetry()
 {
-    if (!doc_)
+    if (!m_doc)
         return;
     velt::wd::CEditSymmetryDlg dlg(this, this);
     if (dlg.DoModal() != IDOK || (dlg.m_na == 1 && dlg.m_nb == 1 && dlg.m_nc == 1))
@@ -492,19 +492,19 @@ void CZepView::OnEditSymmetry()
                     platform::LoadResourceString(IDS_GO_ON).GetString());
     if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    doc_->SetCellRepeat(dlg.m_na, dlg.m_nb, dlg.m_nc);
+    m_doc->SetCellRepeat(dlg.m_na, dlg.m_nb, dlg.m_nc);
     // The document rebuilds its system from the unit cell: it reads a copy.
-    const KesDbZep unit = doc_->GetSystem();
-    doc_->SetSystemFromCrystal(unit);
-    doc_->RebuildSystemFromMolTypes();
+    const KesDbZep unit = m_doc->GetSystem();
+    m_doc->SetSystemFromCrystal(unit);
+    m_doc->RebuildSystemFromMolTypes();
     // A repeated system is unsaved work.
-    doc_->SetModifiedFlag(TRUE);
+    m_doc->SetModifiedFlag(TRUE);
     RecreateModel();
 }
 
 void CZepView::OnSaveTemplate()
 {
-    if (!doc_)
+    if (!m_doc)
         return;
     CFileDialog4Tmpl dlg(platform::LoadResourceString(IDS_TEMPLATE_FILTER), this);
     if (dlg.DoModal() != IDOK)
@@ -515,7 +515,7 @@ void CZepView::OnSaveTemplate()
         std::stringstream text;
         try {
             FileStream fs(&text, 512);
-            doc_->GetSystem().WriteBdl(fs, 2);
+            m_doc->GetSystem().WriteBdl(fs, 2);
         } catch (const FsException&) {
             // Nothing is written: an older template of the name stays whole.
             AfxMessageBox(platform::LoadResourceString(IDS_STRUCTURE_NOT_WRITTEN), MB_OK | MB_ICONEXCLAMATION);
@@ -528,7 +528,7 @@ void CZepView::OnSaveTemplate()
         CCondTemplateDlg items;
         for (int id : kTemplateItemIds)
             if (DbItem* item = items.FindItem(id)) {
-                doc_->GetItem(*item);
+                m_doc->GetItem(*item);
                 item->WriteProfile(path);
             }
     }
@@ -536,7 +536,7 @@ void CZepView::OnSaveTemplate()
 
 void CZepView::OnPrepareRestart()
 {
-    if (doc_ && doc_->PrepareRestart(doc_->GetPathName(), doc_->GetZeputName()) == 1)
+    if (m_doc && m_doc->PrepareRestart(m_doc->GetPathName(), m_doc->GetZeputName()) == 1)
         UpdateRunStatus();
 }
 

@@ -21,7 +21,7 @@ public:
     explicit CZepView(velt::doc::CZepDoc* doc);
     ~CZepView() override;
 
-    velt::doc::CZepDoc* GetDocument() const { return doc_; }
+    velt::doc::CZepDoc* GetDocument() const { return m_doc; }
 
     // The edit of the model into the document (modified, molecule types
     // rebuilt; potentials reset when resetPotentials).
@@ -46,7 +46,7 @@ public:
     void OnFileSaveAs();
     // Saving as a structure file made a continuation a new input: the run
     // status shown elsewhere is read again.
-    void SetStatusReload(std::function<void()> reload) { statusReload_ = std::move(reload); }
+    void SetStatusReload(std::function<void()> reload) { m_statusReload = std::move(reload); }
 
     // Cell axes (a, b, c) become (b, c, a) forward or (c, a, b) backward,
     // the positions following, as one undo step.
@@ -67,7 +67,7 @@ public:
     // Shows the dialog that turns the selection by typed angles; each turn
     // it applies is committed.
     int EditRotateSelection() override;
-    TurnSelectionDlg* GetTurnSelectionDlg() const { return turnDlg_.get(); }
+    TurnSelectionDlg* GetTurnSelectionDlg() const { return m_turnDlg.get(); }
     int ViewProperty() override;
     int ViewCellProperty() override;
     int ViewCompProperty() override;
@@ -79,10 +79,10 @@ public:
     void SelectNone();
     void InvertSelection();
 
-    int GetLastUndoCount() const { return lastUndoCount_; }
+    int GetLastUndoCount() const { return m_lastUndoCount; }
     // The status panes as the last Draw left them (tests without a frame).
     using PaneSink = std::function<void(int pane, const char* text)>;
-    void SetPaneSink(PaneSink sink) { paneSink_ = std::move(sink); }
+    void SetPaneSink(PaneSink sink) { m_paneSink = std::move(sink); }
 
 protected:
     void OnLButtonUp(UINT flags, CPoint point) override;
@@ -91,11 +91,11 @@ protected:
 
 private:
     void SetPane(int pane, const char* text);
-    velt::doc::CZepDoc* doc_;
-    std::unique_ptr<TurnSelectionDlg> turnDlg_;
-    int lastUndoCount_ = -1;
-    PaneSink paneSink_;
-    std::function<void()> statusReload_;
+    velt::doc::CZepDoc* m_doc;
+    std::unique_ptr<TurnSelectionDlg> m_turnDlg;
+    int m_lastUndoCount = -1;
+    PaneSink m_paneSink;
+    std::function<void()> m_statusReload;
 };
 
 } // namespace velt::mainwin

@@ -4,18 +4,18 @@ namespace velt::mainwin {
 
 void CommandRegistry::Add(UINT id, Handler handler, Updater updater)
 {
-    entries_[id] = Entry {std::move(handler), std::move(updater)};
+    m_entries[id] = Entry {std::move(handler), std::move(updater)};
 }
 
 void CommandRegistry::Remove(UINT id)
 {
-    entries_.erase(id);
+    m_entries.erase(id);
 }
 
 bool CommandRegistry::Execute(UINT id) const
 {
-    auto it = entries_.find(id);
-    if (it == entries_.end() || !it->second.handler)
+    auto it = m_entries.find(id);
+    if (it == m_entries.end() || !it->second.handler)
         return false;
     // A copy: the handler may replace its own entry.
     Handler h = it->second.handler;
@@ -25,8 +25,8 @@ bool CommandRegistry::Execute(UINT id) const
 
 bool CommandRegistry::Update(UINT id, CCmdUI& ui) const
 {
-    auto it = entries_.find(id);
-    if (it == entries_.end() || !it->second.updater)
+    auto it = m_entries.find(id);
+    if (it == m_entries.end() || !it->second.updater)
         return false;
     it->second.updater(ui);
     return true;

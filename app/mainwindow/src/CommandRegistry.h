@@ -21,7 +21,7 @@ public:
     // Adds or replaces the command's handler and, when given, its updater.
     void Add(UINT id, Handler handler, Updater updater = {});
     void Remove(UINT id);
-    bool Has(UINT id) const { return entries_.count(id) != 0; }
+    bool Has(UINT id) const { return m_entries.count(id) != 0; }
     // Runs the handler; false when there is none.
     bool Execute(UINT id) const;
     // Runs the updater; false when the command has none.
@@ -32,7 +32,7 @@ private:
         Handler handler;
         Updater updater;
     };
-    std::map<UINT, Entry> entries_;
+    std::map<UINT, Entry> m_entries;
 };
 
 } // namespace velt::mainwin

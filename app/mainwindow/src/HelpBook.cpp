@@ -33,19 +33,19 @@ BrowserOpener& Opener()
 
 } // namespace
 
-HelpBook::HelpBook(std::string helpFile) : path_(std::move(helpFile))
+HelpBook::HelpBook(std::string helpFile) : m_path(std::move(helpFile))
 {
     ReadMap();
 }
 
 bool HelpBook::Exists() const
 {
-    return mainwin::Exists(path_);
+    return mainwin::Exists(m_path);
 }
 
 void HelpBook::ReadMap()
 {
-    std::filesystem::path map(path_);
+    std::filesystem::path map(m_path);
     map.replace_extension(".map");
     std::ifstream in(map);
     std::string line;
@@ -61,29 +61,29 @@ void HelpBook::ReadMap()
         // A page is a file name beside the help file, never a path.
         if (*end != '\0' || page.find('/') != std::string::npos || page.find("..") != std::string::npos)
             continue;
-        pages_[static_cast<DWORD>(value)] = page;
+        m_pages[static_cast<DWORD>(value)] = page;
     }
 }
 
 std::string HelpBook::PageOf(DWORD contextId) const
 {
-    auto it = pages_.find(contextId);
-    if (it == pages_.end())
+    auto it = m_pages.find(contextId);
+    if (it == m_pages.end())
         return std::string();
-    const std::string page = Beside(path_, it->second);
+    const std::string page = Beside(m_path, it->second);
     return mainwin::Exists(page) ? page : std::string();
 }
 
 std::string HelpBook::IndexPage() const
 {
-    const std::string page = Beside(path_, "index.html");
-    return mainwin::Exists(page) ? page : path_;
+    const std::string page = Beside(m_path, "index.html");
+    return mainwin::Exists(page) ? page : m_path;
 }
 
 std::string HelpBook::SearchPage() const
 {
-    const std::string page = Beside(path_, "search.html");
-    return mainwin::Exists(page) ? page : path_;
+    const std::string page = Beside(m_path, "search.html");
+    return mainwin::Exists(page) ? page : m_path;
 }
 
 CString MissingHelpText(const std::string& path)

@@ -17,20 +17,20 @@ public:
     HelpBook() = default;
     explicit HelpBook(std::string helpFile);
 
-    const std::string& GetPath() const { return path_; }
+    const std::string& GetPath() const { return m_path; }
     bool Exists() const;
     // The page of a context id beside the help file; empty when the map has
     // none or the page is missing.
     std::string PageOf(DWORD contextId) const;
     // The contents, the index and the search page.
-    std::string ContentsPage() const { return path_; }
+    std::string ContentsPage() const { return m_path; }
     std::string IndexPage() const;
     std::string SearchPage() const;
 
 private:
     void ReadMap();
-    std::string path_;
-    std::map<DWORD, std::string> pages_;
+    std::string m_path;
+    std::map<DWORD, std::string> m_pages;
 };
 
 // The two texts of a failed help request.

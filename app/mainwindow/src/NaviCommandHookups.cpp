@@ -34,12 +34,12 @@ constexpr UINT kStepCommands[] = {navi::kRestart,          navi::kStartViewer,  
 // The navigator bar's buttons shown pressed while their step runs.
 class NaviBar {
 public:
-    explicit NaviBar(CMainFrame& frame) : frame_(frame) { }
+    explicit NaviBar(CMainFrame& frame) : m_frame(frame) { }
 
     void Press(UINT id, bool down)
     {
-        pressed_ = down ? id : (pressed_ == id ? 0 : pressed_);
-        QToolBar* bar = frame_.GetBar(CMainFrame::BarNavi);
+        m_pressed = down ? id : (m_pressed == id ? 0 : m_pressed);
+        QToolBar* bar = m_frame.GetBar(CMainFrame::BarNavi);
         if (!bar)
             return;
         for (QAction* a : bar->actions()) {
@@ -51,11 +51,11 @@ public:
         // The press shows before a step's dialog takes over.
         bar->repaint();
     }
-    bool IsPressed(UINT id) const { return pressed_ == id; }
+    bool IsPressed(UINT id) const { return m_pressed == id; }
 
 private:
-    CMainFrame& frame_;
-    UINT pressed_ = 0;
+    CMainFrame& m_frame;
+    UINT m_pressed = 0;
 };
 
 // The continuation input of the view's document (the view's command and

@@ -8,7 +8,7 @@ namespace velt::mainwin {
 
 class TurnSelectionDlg : public velt::wd::CViewingLocalDlg {
 public:
-    explicit TurnSelectionDlg(CZepView* view) : velt::wd::CViewingLocalDlg(view), zepView_(view) { }
+    explicit TurnSelectionDlg(CZepView* view) : velt::wd::CViewingLocalDlg(view), m_zepView(view) { }
 
     BOOL OnCommand(UINT id, UINT code) override
     {
@@ -22,12 +22,12 @@ public:
 private:
     void ApplyAndCommit()
     {
-        const int before = zepView_->GetUndo()->GetCount();
+        const int before = m_zepView->GetUndo()->GetCount();
         OnApply();
-        if (zepView_->GetUndo()->GetCount() != before)
-            zepView_->CommitSystemChange(FALSE);
+        if (m_zepView->GetUndo()->GetCount() != before)
+            m_zepView->CommitSystemChange(FALSE);
     }
-    CZepView* zepView_;
+    CZepView* m_zepView;
 };
 
 } // namespace velt::mainwin

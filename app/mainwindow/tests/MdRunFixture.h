@@ -29,7 +29,7 @@ public:
         doc_test::LoadZepStrings();
         for (const char* v : kVariables) {
             const char* old = std::getenv(v);
-            saved_.emplace_back(v, old ? std::string("=") + old : std::string());
+            m_saved.emplace_back(v, old ? std::string("=") + old : std::string());
         }
         dir = env.Path("runs");
         fs::create_directories(dir);
@@ -46,7 +46,7 @@ public:
     }
     ~RunFolder()
     {
-        for (const auto& [name, value] : saved_) {
+        for (const auto& [name, value] : m_saved) {
             if (value.empty())
                 ::unsetenv(name.c_str());
             else
@@ -121,7 +121,7 @@ public:
 
 private:
     static constexpr const char* kVariables[] = {"XDG_RUNTIME_DIR", "VELT_FAKE_RUN_LOG", "VELT_FAKE_RUN_SCRIPT"};
-    std::vector<std::pair<std::string, std::string>> saved_;
+    std::vector<std::pair<std::string, std::string>> m_saved;
 };
 
 // Pumps events until done() holds or the time has passed.
@@ -140,13 +140,13 @@ inline bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000)
 class ModalScript {
 public:
     explicit ModalScript(platform::ui::ModalDriver driver = [](CWnd&) {})
-        : previous_(platform::ui::SetModalDriver(std::move(driver)))
+        : m_previous(platform::ui::SetModalDriver(std::move(driver)))
     {
     }
-    ~ModalScript() { platform::ui::SetModalDriver(std::move(previous_)); }
+    ~ModalScript() { platform::ui::SetModalDriver(std::move(m_previous)); }
 
 private:
-    platform::ui::ModalDriver previous_;
+    platform::ui::ModalDriver m_previous;
 };
 
 } // namespace mdrun_test

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::base {
 
 // ----------------------------------------------------------- byte order
@@ -184,15 +186,15 @@ public:
     // nest; one longer than a length word can say throws std::length_error.
     void BeginRecord()
     {
-        recordStart_ = bytes_.size();
+        m_recordStart = m_bytes.size();
         Int(0);
     }
     void EndRecord()
     {
-        const std::size_t length = bytes_.size() - recordStart_ - 4;
+        const std::size_t length = m_bytes.size() - m_recordStart - 4;
         if (length > 0x7fffffffu)
             throw std::length_error("record too long for its length word");
-        PokeInt(bytes_, recordStart_, static_cast<std::int32_t>(length));
+        PokeInt(m_bytes, m_recordStart, static_cast<std::int32_t>(length));
         Int(static_cast<std::int32_t>(length));
     }
     // A record of one int.
@@ -203,18 +205,18 @@ public:
         EndRecord();
     }
 
-    void PutIntAt(std::size_t at, std::int32_t v) { PokeInt(bytes_, at, v); }
-    std::size_t Size() const { return bytes_.size(); }
-    const Buffer& Bytes() const { return bytes_; }
-    Buffer& Bytes() { return bytes_; }
-    Buffer Take() { return std::move(bytes_); }
+    void PutIntAt(std::size_t at, std::int32_t v) { PokeInt(m_bytes, at, v); }
+    std::size_t Size() const { return m_bytes.size(); }
+    const Buffer& Bytes() const { return m_bytes; }
+    Buffer& Bytes() { return m_bytes; }
+    Buffer Take() { return std::move(m_bytes); }
 
 private:
     unsigned char* Grow(std::size_t n)
     {
-        const std::size_t at = bytes_.size();
-        bytes_.resize(at + n);
-        return reinterpret_cast<unsigned char*>(bytes_.data()) + at;
+        const std::size_t at = m_bytes.size();
+        m_bytes.resize(at + n);
+        return reinterpret_cast<unsigned char*>(m_bytes.data()) + at;
     }
     template <std::size_t W>
     void Bulk(const void* data, std::size_t count)
@@ -229,8 +231,8 @@ private:
             SwapWords64(p, count);
     }
 
-    Buffer bytes_;
-    std::size_t recordStart_ = 0;
+    Buffer m_bytes;
+    std::size_t m_recordStart = 0;
 };
 
 using ByteWriter = BasicByteWriter<std::vector<unsigned char>>;
@@ -244,15 +246,15 @@ using ByteStringWriter = BasicByteWriter<std::string>;
 class ByteReadError : public std::runtime_error {
 public:
     ByteReadError(const std::string& message, std::int64_t offset, int record)
-        : std::runtime_error(message), offset_(offset), record_(record)
+        : std::runtime_error(message), m_offset(offset), m_record(record)
     {
     }
-    std::int64_t Offset() const { return offset_; }
-    int Record() const { return record_; }
+    std::int64_t Offset() const { return m_offset; }
+    int Record() const { return m_record; }
 
 private:
-    std::int64_t offset_;
-    int record_;
+    std::int64_t m_offset;
+    int m_record;
 };
 
 class ByteReader {
@@ -292,15 +294,15 @@ public:
     // answer reads its data. Records are numbered from 1.
     ByteReader Record(std::int64_t expected = -1);
     // Records of a layout variant that are absent keep their numbers.
-    void SkipRecordNumbers(int n) { recordNo_ += n; }
-    int RecordNumber() const { return recordNo_; }
+    void SkipRecordNumbers(int n) { m_recordNo += n; }
+    int RecordNumber() const { return m_recordNo; }
 
-    std::size_t Position() const { return pos_; }
-    std::size_t Remaining() const { return size_ - pos_; }
-    std::size_t Size() const { return size_; }
+    std::size_t Position() const { return m_pos; }
+    std::size_t Remaining() const { return m_size - m_pos; }
+    std::size_t Size() const { return m_size; }
     // Bytes left after the current position, as a view of the image.
-    std::string_view Rest() const { return {reinterpret_cast<const char*>(data_) + pos_, size_ - pos_}; }
-    const std::string& FileName() const { return fileName_; }
+    std::string_view Rest() const { return {reinterpret_cast<const char*>(m_data) + m_pos, m_size - m_pos}; }
+    const std::string& FileName() const { return m_fileName; }
 
     [[noreturn]] void Fail(const std::string& cause) const;
 
@@ -308,22 +310,22 @@ private:
     ByteReader(const unsigned char* data, std::size_t size, const std::string& fileName, int record, std::int64_t base);
     const unsigned char* Take(std::size_t n, const char* what)
     {
-        if (n > size_ - pos_)
+        if (n > m_size - m_pos)
             Missing(what);
-        const unsigned char* p = data_ + pos_;
-        pos_ += n;
+        const unsigned char* p = m_data + m_pos;
+        m_pos += n;
         return p;
     }
     [[noreturn]] void Missing(const char* what) const;
 
-    const unsigned char* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
-    std::string fileName_;
-    int recordNo_ = 0; // the last record opened (a record view: its own)
-    std::int64_t recordAt_ = 0; // file offset of that record's length word
-    std::int64_t base_ = 0; // file offset of data_[0]
-    bool isRecord_ = false;
+    const unsigned char* m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
+    std::string m_fileName;
+    int m_recordNo = 0; // the last record opened (a record view: its own)
+    std::int64_t m_recordAt = 0; // file offset of that record's length word
+    std::int64_t m_base = 0; // file offset of m_data[0]
+    bool m_isRecord = false;
 };
 
 // Where the framed records of an image start: the offset of each one's
@@ -335,3 +337,5 @@ inline std::vector<std::size_t> RecordOffsets(const std::vector<unsigned char>& 
 }
 
 } // namespace velt::base
+
+#pragma GCC visibility pop

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::base {
 
 class CBmpFile {
@@ -57,3 +59,5 @@ std::string EncodeBmp24(const Dib24& image);
 bool WriteBmp24(const std::string& path, const Dib24& image);
 
 } // namespace velt::base
+
+#pragma GCC visibility pop

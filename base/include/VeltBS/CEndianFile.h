@@ -3,6 +3,8 @@
 #include "VeltBS/EndianFileOn.h"
 #include "platform/File.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::base {
 
 class CEndianFile : public EndianFileOn<CFile> {
@@ -11,3 +13,5 @@ public:
 };
 
 } // namespace velt::base
+
+#pragma GCC visibility pop

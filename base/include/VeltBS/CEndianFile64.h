@@ -3,6 +3,8 @@
 #include "VeltBS/CFile64.h"
 #include "VeltBS/EndianFileOn.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::base {
 
 class CEndianFile64 : public EndianFileOn<CFile64> {
@@ -11,3 +13,5 @@ public:
 };
 
 } // namespace velt::base
+
+#pragma GCC visibility pop

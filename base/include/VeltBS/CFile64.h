@@ -8,6 +8,8 @@
 #include "platform/File.h"
 #include "platform/Types.h"
 
+#pragma GCC visibility push(default)
+
 struct SECURITY_ATTRIBUTES;
 
 namespace velt::base {
@@ -63,11 +65,11 @@ public:
     CFile64* Duplicate() const;
     DWORD GetFileType() const;
 
-    CString GetFileName() const { return fileName_; }
-    void SetFileName(const char* name) { fileName_ = name; }
-    operator HANDLE() const { return handle_; }
-    BOOL IsOpen() const { return handle_ != hFileNull; }
-    BOOL IsClosed() const { return handle_ == hFileNull; }
+    CString GetFileName() const { return m_fileName; }
+    void SetFileName(const char* name) { m_fileName = name; }
+    operator HANDLE() const { return m_handle; }
+    BOOL IsOpen() const { return m_handle != hFileNull; }
+    BOOL IsClosed() const { return m_handle == hFileNull; }
 
     static ULONGLONG MakeUnsignedInt64(DWORD high, DWORD low);
     static void SplitUnsignedInt64(const ULONGLONG& v, DWORD& high, DWORD& low);
@@ -75,9 +77,11 @@ public:
 private:
     void Lock(const ULONGLONG& pos, const ULONGLONG& count, bool lock);
 
-    HANDLE handle_ = hFileNull;
-    BOOL closeOnDelete_ = FALSE;
-    CString fileName_;
+    HANDLE m_handle = hFileNull;
+    BOOL m_closeOnDelete = FALSE;
+    CString m_fileName;
 };
 
 } // namespace velt::base
+
+#pragma GCC visibility pop

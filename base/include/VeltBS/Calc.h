@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#pragma GCC visibility push(default)
+
 namespace velt::base {
 
 class Calc {
@@ -90,3 +92,5 @@ protected:
 };
 
 } // namespace velt::base
+
+#pragma GCC visibility pop

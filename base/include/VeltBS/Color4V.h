@@ -2,6 +2,8 @@
 // An RGBA colour in four floats, nominally 0 to 1 (not clamped).
 #include <concepts>
 
+#pragma GCC visibility push(default)
+
 namespace velt::base {
 
 class Color4V {
@@ -36,3 +38,5 @@ public:
 };
 
 } // namespace velt::base
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 // folder-browser service.
 #include "platform/CString.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::base {
 
 class DirBrowser {
@@ -19,10 +21,12 @@ public:
     CString folder;
 
 protected:
-    int includeFiles_;
-    int newDialogStyle_;
-    int editBox_;
-    int hasStartFolder_ = 0;
+    int m_includeFiles;
+    int m_newDialogStyle;
+    int m_editBox;
+    int m_hasStartFolder = 0;
 };
 
 } // namespace velt::base
+
+#pragma GCC visibility pop

@@ -1,5 +1,7 @@
 #pragma once
 
+#pragma GCC visibility push(default)
+
 namespace velt::base {
 
 // Folders: a plain folder picker, creating a whole folder path, and links
@@ -22,3 +24,5 @@ public:
 };
 
 } // namespace velt::base
+
+#pragma GCC visibility pop

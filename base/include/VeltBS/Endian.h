@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#pragma GCC visibility push(default)
+
 namespace velt::base {
 
 class Endian {
@@ -32,3 +34,5 @@ public:
 };
 
 } // namespace velt::base
+
+#pragma GCC visibility pop

@@ -1,5 +1,7 @@
 #pragma once
 
+#pragma GCC visibility push(default)
+
 class CFile;
 
 namespace velt::base {
@@ -11,7 +13,7 @@ class CFile64;
 template <class File>
 class EndianFileOn {
 public:
-    explicit EndianFileOn(File* f) : file_(f) { }
+    explicit EndianFileOn(File* f) : m_file(f) { }
     EndianFileOn(const EndianFileOn&) = default;
     EndianFileOn& operator=(const EndianFileOn&) = default;
     virtual ~EndianFileOn() = default;
@@ -28,10 +30,10 @@ public:
     void Write(const float* buf, unsigned int bytes);
     void Write(const double* buf, unsigned int bytes);
 
-    File* GetFile() const { return file_; }
+    File* GetFile() const { return m_file; }
 
 private:
-    File* file_;
+    File* m_file;
 };
 
 // Built once in the library for the two file classes.
@@ -39,3 +41,5 @@ extern template class EndianFileOn<CFile>;
 extern template class EndianFileOn<CFile64>;
 
 } // namespace velt::base
+
+#pragma GCC visibility pop

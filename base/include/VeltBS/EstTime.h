@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#pragma GCC visibility push(default)
+
 namespace velt::base {
 
 class EstTime {
@@ -29,8 +31,8 @@ public:
     void Stop();
     // Adds the interval since the last Start.
     void ContStop();
-    long GetSec() const { return seconds_; }
-    long GetMilliSec() const { return milliseconds_; }
+    long GetSec() const { return m_seconds; }
+    long GetMilliSec() const { return m_milliseconds; }
     // "<s> Sec <ms> MilliSec"
     CString GetAscTime() const;
 
@@ -39,10 +41,12 @@ public:
     static Clock SetClock(Clock clock);
 
 private:
-    TimeStamp start_;
-    TimeStamp stop_;
-    long seconds_ = 0;
-    long milliseconds_ = 0;
+    TimeStamp m_start;
+    TimeStamp m_stop;
+    long m_seconds = 0;
+    long m_milliseconds = 0;
 };
 
 } // namespace velt::base
+
+#pragma GCC visibility pop

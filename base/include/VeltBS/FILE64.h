@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#pragma GCC visibility push(default)
+
 namespace velt::base {
 
 class FILE64 {
@@ -22,8 +24,8 @@ public:
     int Open(const char* path, const char* mode);
     // 1 on success (the descriptor becomes -1); 0 on failure.
     int Close();
-    int IsOpen() const { return fd_ != -1 ? 1 : 0; }
-    int IsOpenError() const { return fd_ == -1 ? 1 : 0; }
+    int IsOpen() const { return m_fd != -1 ? 1 : 0; }
+    int IsOpenError() const { return m_fd == -1 ? 1 : 0; }
     int GetErroNo() const;
 
     // The new position, or -1.
@@ -49,8 +51,8 @@ public:
     std::size_t Ewritef(const float* buf, std::size_t size, std::size_t n);
     std::size_t Ewrited(const double* buf, std::size_t size, std::size_t n);
 
-    const CString& GetPath() const { return path_; }
-    const CString& GetMode() const { return mode_; }
+    const CString& GetPath() const { return m_path; }
+    const CString& GetMode() const { return m_mode; }
 
 private:
     std::int64_t SeekTo(std::int64_t offset, int origin);
@@ -59,10 +61,12 @@ private:
     template <std::size_t W>
     std::size_t WriteSwapped(const void* buf, std::size_t size, std::size_t n);
 
-    CString path_;
-    CString mode_;
-    int fd_ = -1;
-    int lastError_ = 0;
+    CString m_path;
+    CString m_mode;
+    int m_fd = -1;
+    int m_lastError = 0;
 };
 
 } // namespace velt::base
+
+#pragma GCC visibility pop

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 class CArchive;
 class CFile;
 
@@ -56,8 +58,8 @@ public:
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
 
-    int GetKind() const { return kind_; }
-    int GetBufferLength() const { return length_; }
+    int GetKind() const { return m_kind; }
+    int GetBufferLength() const { return m_length; }
     // The current line is gone; read a new one before extracting.
     void SetBufferLength(int length);
 
@@ -123,19 +125,21 @@ private:
     std::string NextToken();
     [[noreturn]] void Fail();
 
-    int kind_;
-    int length_;
-    std::vector<char> buf_; // length_ + 1
-    FILE* file_ = nullptr;
-    std::iostream* stream_ = nullptr;
-    CFile* arFile_ = nullptr;
-    MdlCbStr* cb_ = nullptr;
-    std::unique_ptr<std::istringstream> parser_;
-    bool haveLine_ = false;
+    int m_kind;
+    int m_length;
+    std::vector<char> m_buf; // m_length + 1
+    FILE* m_file = nullptr;
+    std::iostream* m_stream = nullptr;
+    CFile* m_arFile = nullptr;
+    MdlCbStr* m_cb = nullptr;
+    std::unique_ptr<std::istringstream> m_parser;
+    bool m_haveLine = false;
     // Bytes read ahead from the archive's file during one ReadLine; the
     // file is put back to the end of the line afterwards.
-    std::vector<char> chunk_;
-    std::size_t chunkPos_ = 0;
+    std::vector<char> m_chunk;
+    std::size_t m_chunkPos = 0;
 };
 
 } // namespace velt::base
+
+#pragma GCC visibility pop

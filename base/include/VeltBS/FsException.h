@@ -2,6 +2,8 @@
 // What the text line stream and the binary readers throw.
 #include "VeltBS/KesException.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::base {
 
 class FsException : public KesException {
@@ -21,3 +23,5 @@ public:
 };
 
 } // namespace velt::base
+
+#pragma GCC visibility pop

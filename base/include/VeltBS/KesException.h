@@ -3,6 +3,8 @@
 // reference.
 #include "platform/Types.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::base {
 
 class KesException {
@@ -27,3 +29,5 @@ public:
 };
 
 } // namespace velt::base
+
+#pragma GCC visibility pop

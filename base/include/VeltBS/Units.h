@@ -1,5 +1,7 @@
 #pragma once
 
+#pragma GCC visibility push(default)
+
 namespace velt::base {
 
 // Unit conversions shared by the document, the engine and the readers of
@@ -15,3 +17,5 @@ inline constexpr double kKJPerKcal = 4.184;
 } // namespace units
 
 } // namespace velt::base
+
+#pragma GCC visibility pop

@@ -1,5 +1,7 @@
 #pragma once
 
+#pragma GCC visibility push(default)
+
 namespace velt::base {
 
 // A point or vector in three dimensions. Passed by value across the
@@ -49,3 +51,5 @@ public:
 };
 
 } // namespace velt::base
+
+#pragma GCC visibility pop

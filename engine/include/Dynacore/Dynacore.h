@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#pragma GCC visibility push(default)
+
 extern "C" {
 
 // Runs {name}.exp from the current folder; returns when the run has ended.
@@ -23,3 +25,5 @@ using IsDisplayedFn = int (*)();
 using OnDataChangeFn = std::int32_t (*)(HGLOBAL);
 using OnDataRemainFn = void (*)();
 }
+
+#pragma GCC visibility pop

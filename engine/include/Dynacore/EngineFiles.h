@@ -1,5 +1,7 @@
 #pragma once
 
+#pragma GCC visibility push(default)
+
 namespace velt::engine {
 
 // What the engine and the programs that read its files share: the file
@@ -22,3 +24,5 @@ inline constexpr const char kErrorTail[] = ".err";
 } // namespace EngineFiles
 
 } // namespace velt::engine
+
+#pragma GCC visibility pop

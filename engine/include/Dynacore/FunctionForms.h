@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::engine {
 
 enum class FormRole { Bond, Angle, Dihedral, Improper, Pair, Coulomb };
@@ -33,3 +35,5 @@ std::span<const FunctionForm> FunctionForms();
 const FunctionForm* FindFunctionForm(int id);
 
 } // namespace velt::engine
+
+#pragma GCC visibility pop

@@ -2,6 +2,8 @@
 // Mix-in of frame drawables: a marker at a molecule's centre of mass.
 #include "VeltGC/GcComp.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 class AddGcCenter {
@@ -26,3 +28,5 @@ protected:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 // set by the shown area (only the direction is the atom's).
 #include "VeltGC/GcComp.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 class AddGcVector {
@@ -33,3 +35,5 @@ protected:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

@@ -4,6 +4,8 @@
 // change an atom's values with undo.
 #include "VeltGC/GcComp.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 class DbAtomV;
 }
@@ -96,3 +98,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 // names, looked up in the atom set of the molecule that holds it.
 #include "VeltGC/GcComp.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 class DbAtomV;
 }
@@ -55,3 +57,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

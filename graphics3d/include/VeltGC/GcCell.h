@@ -3,6 +3,8 @@
 // tripod at its origin; changes the lattice constants with undo.
 #include "VeltGC/GcComp.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 class DbCell;
 }
@@ -43,3 +45,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

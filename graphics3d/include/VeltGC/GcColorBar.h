@@ -4,6 +4,8 @@
 // bands with their levels and a title over the 3D picture.
 #include "platform/Painter2D.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 class Renderer;
@@ -60,3 +62,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

@@ -6,6 +6,8 @@
 
 #include <list>
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 class Renderer;
@@ -47,3 +49,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

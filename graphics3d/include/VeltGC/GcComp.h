@@ -10,6 +10,8 @@
 #include "VeltGC/GcPick.h"
 #include "platform/CObject.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 class DbComp;
 }
@@ -149,3 +151,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 class DbCrystal;
 }
@@ -69,3 +71,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

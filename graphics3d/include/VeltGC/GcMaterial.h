@@ -3,6 +3,8 @@
 #include "VeltBS/Color4V.h"
 #include "VeltDB/MaterialEnv.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 class Renderer;
@@ -25,3 +27,5 @@ public:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

@@ -15,6 +15,8 @@
 #include <map>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 class DbMolCrystal;
 }
@@ -206,3 +208,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 class DbMolecule;
 }
@@ -118,3 +120,5 @@ protected:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 // in a rectangle through the renderer's selection buffer.
 #include "VeltBS/Color4V.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 class Renderer;
@@ -52,3 +54,5 @@ protected:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

@@ -2,6 +2,8 @@
 // The simulation time of the shown frame, centred near the top of a view.
 #include "platform/Painter2D.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 class Renderer;
@@ -23,3 +25,5 @@ public:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

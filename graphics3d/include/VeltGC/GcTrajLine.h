@@ -4,6 +4,8 @@
 // periodic boundary are left out.
 #include "VeltGC/GcComp.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 class DbTrajLine;
 }
@@ -35,3 +37,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

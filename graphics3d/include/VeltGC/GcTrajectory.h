@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 class DbTrajectory;
 }
@@ -72,3 +74,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

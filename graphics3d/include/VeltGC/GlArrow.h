@@ -3,6 +3,8 @@
 // flat arrow in a plane.
 #include "VeltBS/Vertex3D.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 class GlPrimitive;
@@ -34,3 +36,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

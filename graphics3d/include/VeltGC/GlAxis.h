@@ -1,5 +1,7 @@
 #pragma once
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 // The x/y/z axis glyph with its letters, in one display list.
@@ -24,3 +26,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

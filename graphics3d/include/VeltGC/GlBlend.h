@@ -1,5 +1,7 @@
 #pragma once
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 // Alpha blending for translucent glyphs.
@@ -15,3 +17,5 @@ public:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

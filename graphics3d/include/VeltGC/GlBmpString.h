@@ -4,6 +4,8 @@
 // at any zoom.
 #include "VeltBS/Vertex3D.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 class GlBmpString {
@@ -27,3 +29,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

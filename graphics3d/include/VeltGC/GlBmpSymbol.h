@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 class GlBmpSymbol {
@@ -36,3 +38,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

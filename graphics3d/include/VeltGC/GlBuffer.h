@@ -3,6 +3,8 @@
 // draw buffer.
 #include "VeltBS/Color4V.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 class GlBuffer {
@@ -32,3 +34,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

@@ -1,5 +1,7 @@
 #pragma once
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 // A display-list set, a view and an option drawn together in one step.
@@ -30,3 +32,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

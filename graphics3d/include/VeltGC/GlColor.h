@@ -2,6 +2,8 @@
 // The current drawing colour.
 #include "VeltBS/Color4V.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 class GlColor {
@@ -17,3 +19,5 @@ public:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

@@ -5,6 +5,8 @@
 #include "VeltBS/Color4V.h"
 #include "VeltBS/Vertex3D.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 class GlLight {
@@ -79,3 +81,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

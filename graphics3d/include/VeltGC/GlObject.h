@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 class GlObject {
@@ -44,3 +46,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

@@ -1,5 +1,7 @@
 #pragma once
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 // Depth cueing by fog and line anti-aliasing of one view.
@@ -32,3 +34,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

@@ -1,5 +1,7 @@
 #pragma once
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 // Picking with OpenGL's selection mode: a single pick at a point keeps the
@@ -44,3 +46,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 // cones, arcs), solid or wire, with one tessellation count for all.
 #include "VeltBS/Vertex3D.h"
 
+#pragma GCC visibility push(default)
+
 struct GLUquadric;
 
 namespace velt::gc {
@@ -90,3 +92,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

@@ -4,6 +4,8 @@
 #include "VeltBS/Vertex3D.h"
 #include "VeltGC/GlyphRasterizer.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 class GlString {
@@ -26,3 +28,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

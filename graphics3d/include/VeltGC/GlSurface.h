@@ -9,6 +9,8 @@
 // call is used: a non-zero binding is taken as the host's.
 #include <functional>
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 class GlSurface {
@@ -26,3 +28,5 @@ public:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

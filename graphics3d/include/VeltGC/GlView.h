@@ -1,5 +1,7 @@
 #pragma once
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 // How one OpenGL view looks at the scene: viewport, projection, rotation,
@@ -133,3 +135,5 @@ protected:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

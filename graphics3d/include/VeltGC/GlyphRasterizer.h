@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 struct GlFontDesc {
@@ -45,3 +47,5 @@ public:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

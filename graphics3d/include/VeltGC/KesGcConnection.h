@@ -4,6 +4,8 @@
 // names of all kinds, in kind order.
 #include "VeltGC/GcComp.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 class KesDbSim;
 }
@@ -49,3 +51,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

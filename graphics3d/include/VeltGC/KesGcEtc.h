@@ -4,6 +4,8 @@
 // small a'-b'-c' axis glyph.
 #include "VeltGC/GcComp.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 class KesGcEtc : public GcComp {
@@ -27,3 +29,5 @@ public:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

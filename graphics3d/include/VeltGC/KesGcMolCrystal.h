@@ -5,6 +5,8 @@
 // containing and cut-off spheres).
 #include "VeltGC/GcMolCrystal.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 class KesDbMolCrystal;
 }
@@ -98,3 +100,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

@@ -8,6 +8,8 @@
 #include "VeltGC/KesGcEtc.h"
 #include "VeltGC/SimGcMolCrystal.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 class KesDbSim;
 }
@@ -60,3 +62,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

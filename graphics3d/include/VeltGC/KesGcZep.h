@@ -4,6 +4,8 @@
 #include "VeltGC/KesGcEtc.h"
 #include "VeltGC/KesGcMolCrystal.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 class KesDbZep;
 }
@@ -26,3 +28,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

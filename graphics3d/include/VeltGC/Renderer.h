@@ -24,6 +24,8 @@
 #include "VeltGC/RendererObj.h"
 #include "VeltGC/SphereImpostor.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 class GcComp;
@@ -119,3 +121,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

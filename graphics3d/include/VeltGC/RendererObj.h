@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 class Renderer;
@@ -55,3 +57,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

@@ -4,6 +4,8 @@
 #include "VeltGC/AddGcVector.h"
 #include "VeltGC/GcAtomV.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 class SimDbAtomV;
 }
@@ -39,3 +41,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

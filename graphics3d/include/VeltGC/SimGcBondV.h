@@ -2,6 +2,8 @@
 // A bond of a trajectory frame, which can be hidden.
 #include "VeltGC/GcBondV.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 class SimGcBondV : public GcBondV {
@@ -20,3 +22,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

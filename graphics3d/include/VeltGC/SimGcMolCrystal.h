@@ -6,6 +6,8 @@
 #include "VeltGC/GcMolCrystal.h"
 #include "VeltGC/SimGcMolecule.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 class SimDbMolCrystal;
 }
@@ -74,3 +76,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

@@ -7,6 +7,8 @@
 #include "VeltGC/SimGcAtomV.h"
 #include "VeltGC/SimGcBondV.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 class SimDbMolecule;
 }
@@ -71,3 +73,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

@@ -10,6 +10,8 @@
 #include <map>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 
 class Renderer;
@@ -119,3 +121,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

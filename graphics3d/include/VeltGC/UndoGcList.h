@@ -3,6 +3,8 @@
 // record goes back to the drawable that made it, newest first.
 #include <list>
 
+#pragma GCC visibility push(default)
+
 class CObject;
 
 namespace velt::gc {
@@ -39,3 +41,5 @@ private:
 };
 
 } // namespace velt::gc
+
+#pragma GCC visibility pop

@@ -5,6 +5,8 @@
 // molecule read from a file and marks them "AR".
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class DbBondV;
@@ -26,7 +28,7 @@ public:
     // Every bond that was "AR" at construction is "AR" again.
     void Retrieve();
 
-    int GetRingCount() const { return static_cast<int>(rings_.size()); }
+    int GetRingCount() const { return static_cast<int>(m_rings.size()); }
 
 private:
     struct BondRecord {
@@ -59,9 +61,9 @@ private:
     int Assign(int ring, int s, int d);
     int ConvertRing(int ring);
 
-    std::vector<BondRecord> bonds_;
-    std::vector<AnglePair> pairs_;
-    std::vector<Ring> rings_;
+    std::vector<BondRecord> m_bonds;
+    std::vector<AnglePair> m_pairs;
+    std::vector<Ring> m_rings;
 };
 
 // Labels every non-hydrogen atom with its highest bond order at the third
@@ -72,3 +74,5 @@ private:
 int PerceiveAromaticBonds(DbMolecule* mol);
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

@@ -5,6 +5,8 @@
 // else from the process locale (LC_ALL, LC_MESSAGES, LANG).
 #include "platform/CString.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class CLocale {
@@ -44,3 +46,5 @@ private:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

@@ -6,6 +6,8 @@
 #include "platform/Registry.h"
 #include "platform/Types.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 using platform::HKEY;
@@ -49,3 +51,5 @@ private:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

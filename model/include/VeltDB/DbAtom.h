@@ -3,6 +3,8 @@
 // display radius.
 #include "VeltDB/DbComp.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class DbAtom : public DbComp {
@@ -21,3 +23,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

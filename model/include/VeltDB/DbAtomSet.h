@@ -3,6 +3,8 @@
 #include "VeltDB/DbAtom.h"
 #include "VeltDB/DbCompSet.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class DbAtomSet : public DbCompSet {
@@ -11,3 +13,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

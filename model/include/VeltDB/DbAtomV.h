@@ -4,6 +4,8 @@
 #include "VeltBS/Vertex3D.h"
 #include "VeltDB/DbAtom.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class DbAtomV : public DbAtom {
@@ -26,3 +28,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

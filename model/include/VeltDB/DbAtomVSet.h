@@ -4,6 +4,8 @@
 #include "VeltDB/DbAtomV.h"
 #include "VeltDB/DbCompSet.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class DbAtomVSet : public DbCompSet {
@@ -24,3 +26,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

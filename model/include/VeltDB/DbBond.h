@@ -2,6 +2,8 @@
 // A bond kind: the two-character bond type ("1 ", "2 ", "3 ", "AR", "C ", "PL", "R ").
 #include "VeltDB/DbComp.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class DbBond : public DbComp {
@@ -16,3 +18,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 // positions in the molecule's atom list.
 #include "VeltDB/DbBond.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class DbBondV : public DbBond {
@@ -18,3 +20,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

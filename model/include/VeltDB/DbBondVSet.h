@@ -4,6 +4,8 @@
 #include "VeltDB/DbBondV.h"
 #include "VeltDB/DbCompSet.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class DbBondVSet : public DbCompSet {
@@ -15,3 +17,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

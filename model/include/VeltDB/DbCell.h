@@ -7,6 +7,8 @@
 // of fractions f lies at h·f.
 #include "VeltBS/Vertex3D.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class DbCell {
@@ -57,3 +59,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

@@ -4,6 +4,8 @@
 #include "platform/CString.h"
 #include "platform/Types.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class DbComp {
@@ -32,3 +34,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

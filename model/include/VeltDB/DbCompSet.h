@@ -6,6 +6,8 @@
 
 #include "VeltDB/DbComp.h"
 
+#pragma GCC visibility push(default)
+
 struct VeltListNode;
 
 namespace velt::db {
@@ -35,7 +37,7 @@ public:
     void Delete(int i);
     void Clear();
 
-    int GetCount() const { return count_; }
+    int GetCount() const { return m_count; }
     DbComp* GetAt(int i) const;
     POSITION GetHeadPosition() const;
     POSITION GetHeadPosition(const char* type) const;
@@ -45,14 +47,14 @@ public:
 
     // The type list is derived data: writers call this after changing the set.
     void UpdateTypeList();
-    int GetTypeCount() const { return static_cast<int>(types_.size()); }
+    int GetTypeCount() const { return static_cast<int>(m_types.size()); }
     CString* GetTypeAt(int i) const;
     int GetTypeIndex(const char* type) const;
     int IsType(const char* type) const { return GetTypeIndex(type) != -1 ? 1 : 0; }
     int GetCountOfType(const char* type) const;
 
     void CreateArray();
-    DbComp** GetArray() const { return array_; }
+    DbComp** GetArray() const { return m_array; }
 
 protected:
     void ClearType();
@@ -62,17 +64,17 @@ private:
     struct Node;
     Node* NodeAt(int i) const;
     void Unlink(Node* node);
-    void InvalidateIndex() { indexValid_ = false; }
+    void InvalidateIndex() { m_indexValid = false; }
 
-    Node* head_ = nullptr;
-    Node* tail_ = nullptr;
-    int count_ = 0;
-    std::vector<CString*> types_;
-    DbComp** array_ = nullptr;
+    Node* m_head = nullptr;
+    Node* m_tail = nullptr;
+    int m_count = 0;
+    std::vector<CString*> m_types;
+    DbComp** m_array = nullptr;
     // Node pointers by index, rebuilt on demand after a structural change so
     // that indexed loops over large sets stay linear.
-    mutable std::vector<Node*> index_;
-    mutable bool indexValid_ = true;
+    mutable std::vector<Node*> m_index;
+    mutable bool m_indexValid = true;
 };
 
 // The element-typed names of the set operations, for the typed sets that
@@ -160,3 +162,5 @@ private:
     }
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

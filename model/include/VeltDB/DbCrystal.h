@@ -4,6 +4,8 @@
 #include "VeltDB/DbCell.h"
 #include "VeltDB/DbComp.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class DbCrystal : public DbComp, public DbCell, public DbAtomVSet {
@@ -28,3 +30,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 // this class exists for callers that catch model failures by their own type.
 #include "VeltBS/KesException.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class DbException : public velt::base::KesException {
@@ -16,3 +18,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 // a-along-x convention) instead of rebuilding it from lengths and angles.
 #include "VeltDB/DbCell.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class DbHmatCell : public DbCell {
@@ -18,3 +20,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class DbItem {
@@ -79,3 +81,5 @@ private:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

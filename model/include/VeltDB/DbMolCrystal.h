@@ -11,6 +11,8 @@
 #include "VeltDB/DbComp.h"
 #include "VeltDB/DbMoleculeSet.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class DbMolCrystal : public DbComp, public DbCell, public DbMoleculeSet {
@@ -84,3 +86,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

@@ -6,6 +6,8 @@
 #include "VeltDB/DbBondVSet.h"
 #include "VeltDB/DbComp.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class DbMolecule : public DbComp, public DbAtomVSet, public DbBondVSet {
@@ -40,3 +42,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

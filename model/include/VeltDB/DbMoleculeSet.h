@@ -4,6 +4,8 @@
 #include "VeltDB/DbCompSet.h"
 #include "VeltDB/DbMolecule.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class DbMoleculeSet : public DbCompSet {
@@ -20,3 +22,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

@@ -4,6 +4,8 @@
 #include "VeltBS/Vertex3D.h"
 #include "VeltDB/DbComp.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class DbTrajLine : public DbComp {
@@ -37,3 +39,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

@@ -2,6 +2,8 @@
 #include "VeltDB/DbCompSet.h"
 #include "VeltDB/DbTrajLine.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class DbTrajSet : public DbCompSet {
@@ -10,3 +12,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

@@ -5,6 +5,8 @@
 #include "VeltDB/DbHmatCell.h"
 #include "VeltDB/DbTrajSet.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class DbTrajectory : public DbComp, public DbTrajSet {
@@ -32,3 +34,5 @@ private:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

@@ -4,6 +4,8 @@
 #include "VeltBS/Vertex3D.h"
 #include "VeltDB/DbComp.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class DbZmatV : public DbComp {
@@ -35,3 +37,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

@@ -4,6 +4,8 @@
 #include "VeltDB/DbCompSet.h"
 #include "VeltDB/DbZmatV.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class DbMolecule;
@@ -24,3 +26,5 @@ private:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

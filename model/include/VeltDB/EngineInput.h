@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 struct EngineSchedule {
@@ -142,3 +144,5 @@ struct EngineInput {
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class ExpFile {
@@ -46,3 +48,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

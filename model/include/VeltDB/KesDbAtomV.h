@@ -3,6 +3,8 @@
 // one text line (name, mass, x, y, z, charge).
 #include "VeltDB/DbAtomV.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::base {
 class FileStream;
 }
@@ -33,3 +35,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

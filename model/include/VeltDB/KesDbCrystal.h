@@ -4,6 +4,8 @@
 #include "platform/CString.h"
 #include "VeltDB/DbCrystal.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::base {
 class FileStream;
 }
@@ -29,3 +31,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

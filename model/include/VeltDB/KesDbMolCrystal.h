@@ -6,6 +6,8 @@
 #include "platform/CString.h"
 #include "VeltDB/DbMolCrystal.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::base {
 class FileStream;
 }
@@ -50,3 +52,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

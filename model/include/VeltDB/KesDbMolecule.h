@@ -9,6 +9,8 @@
 #include "platform/CString.h"
 #include "VeltDB/DbMolecule.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::base {
 class FileStream;
 }
@@ -90,3 +92,5 @@ private:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

@@ -18,6 +18,8 @@
 #include "VeltDB/DbTrajectory.h"
 #include "VeltDB/SimDbMolCrystal.h"
 
+#pragma GCC visibility push(default)
+
 class CFile;
 namespace velt::base {
 class CFile64;
@@ -164,8 +166,10 @@ private:
     bool SnapshotMembersConsistent() const;
 
     // File offset of every stored step, found by the header scan.
-    std::vector<std::int64_t> stepOffset_;
-    int capacity_ = 0;
+    std::vector<std::int64_t> m_stepOffset;
+    int m_capacity = 0;
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

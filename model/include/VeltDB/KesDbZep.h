@@ -5,6 +5,8 @@
 #include "VeltBS/Vertex3D.h"
 #include "VeltDB/KesDbMolCrystal.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class KesDbZep : public KesDbMolCrystal {
@@ -22,3 +24,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

@@ -6,6 +6,8 @@
 #include "platform/CString.h"
 #include "platform/File.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class KesEnv {
@@ -154,3 +156,5 @@ private:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

@@ -4,6 +4,8 @@
 // Every range test compares signed values: all magics are negative.
 #include <cstdint>
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class MagicNo {
@@ -44,3 +46,5 @@ private:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

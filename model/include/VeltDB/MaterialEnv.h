@@ -5,6 +5,8 @@
 #include "VeltBS/Color4V.h"
 #include "platform/CString.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class MaterialEnv {
@@ -37,3 +39,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

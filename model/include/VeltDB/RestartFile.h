@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 struct RestartData {
@@ -34,3 +36,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 // adds. Its velocity is the Cartesian displacement per time step in Å.
 #include "VeltDB/KesDbAtomV.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class SimDbAtomV : public KesDbAtomV {
@@ -20,3 +22,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 // SimDbMolecules, with atom positions in cell fractions centred on 0.
 #include "VeltDB/KesDbMolCrystal.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::base {
 class FileStream;
 }
@@ -25,3 +27,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

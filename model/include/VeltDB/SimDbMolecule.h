@@ -2,6 +2,8 @@
 // A snapshot molecule: every atom made through its factory is a SimDbAtomV.
 #include "VeltDB/KesDbMolecule.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class SimDbMolecule : public KesDbMolecule {
@@ -18,3 +20,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

@@ -9,6 +9,8 @@
 #include "platform/CString.h"
 #include "VeltBS/Color4V.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class TblAtom {
@@ -69,3 +71,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

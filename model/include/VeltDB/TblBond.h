@@ -4,6 +4,8 @@
 #include "platform/CString.h"
 #include "VeltBS/Color4V.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class TblBond {
@@ -39,3 +41,5 @@ public:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 // The framed records of a trajectory, each checked against both of its
@@ -29,11 +31,11 @@ public:
 class TrajectoryHeaderError : public std::runtime_error {
 public:
     enum Kind { kNotATrajectory, kImpossibleCounts };
-    TrajectoryHeaderError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) { }
-    Kind GetKind() const { return kind_; }
+    TrajectoryHeaderError(Kind kind, const std::string& message) : std::runtime_error(message), m_kind(kind) { }
+    Kind GetKind() const { return m_kind; }
 
 private:
-    Kind kind_;
+    Kind m_kind;
 };
 
 // A caller's own refusals, called with what has been read so far: after
@@ -58,3 +60,5 @@ void ReadTrajectoryHeader(TrajectoryRecords& in, TrajectoryHeader& h, const Traj
 std::int64_t ReadTrajectoryHeader(const std::string& path, TrajectoryHeader& h);
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

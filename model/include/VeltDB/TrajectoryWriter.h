@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class TrajectoryWriteError : public std::runtime_error {
@@ -107,3 +109,5 @@ private:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

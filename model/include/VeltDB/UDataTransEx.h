@@ -13,6 +13,8 @@
 #include "platform/Types.h"
 #include "VeltBS/Vertex3D.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 
 class KesDbAtomV;
@@ -113,3 +115,5 @@ private:
 };
 
 } // namespace velt::db
+
+#pragma GCC visibility pop

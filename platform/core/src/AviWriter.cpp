@@ -52,10 +52,10 @@ AviWriter::~AviWriter()
 
 void AviWriter::Abandon()
 {
-    if (file_)
-        file_->Discard();
-    file_.reset();
-    index_.clear();
+    if (m_file)
+        m_file->Discard();
+    m_file.reset();
+    m_index.clear();
 }
 
 bool AviWriter::Begin(const std::string& path, int width, int height, int frameLimit, int rate, Encoder mjpeg)
@@ -64,16 +64,16 @@ bool AviWriter::Begin(const std::string& path, int width, int height, int frameL
         End();
     if (width <= 0 || height <= 0 || frameLimit < 0 || rate <= 0)
         return false;
-    width_ = width;
-    height_ = height;
-    limit_ = frameLimit;
-    rate_ = rate;
-    written_ = 0;
-    largest_ = 0;
-    encoder_ = std::move(mjpeg);
-    index_.clear();
+    m_width = width;
+    m_height = height;
+    m_limit = frameLimit;
+    m_rate = rate;
+    m_written = 0;
+    m_largest = 0;
+    m_encoder = std::move(mjpeg);
+    m_index.clear();
 
-    const bool jpeg = static_cast<bool>(encoder_);
+    const bool jpeg = static_cast<bool>(m_encoder);
     const std::uint32_t imageSize = static_cast<std::uint32_t>(ImageSize());
     std::string h;
     PutTag(h, "RIFF");
@@ -137,16 +137,16 @@ bool AviWriter::Begin(const std::string& path, int width, int height, int frameL
     h.append("Video #1\0\0", 10); // name, terminator and the pad byte
     PutTag(h, "LIST");
     Put32(h, 0); // movi size, patched
-    moviStart_ = h.size();
+    m_moviStart = h.size();
     PutTag(h, "movi");
 
-    file_ = std::make_unique<SafeFileWriter>(path);
+    m_file = std::make_unique<SafeFileWriter>(path);
     try {
-        if (!file_->Open()) {
+        if (!m_file->Open()) {
             Abandon();
             return false;
         }
-        file_->File().Write(h.data(), static_cast<UINT>(h.size()));
+        m_file->File().Write(h.data(), static_cast<UINT>(h.size()));
     } catch (const CFileException&) {
         Abandon();
         return false;
@@ -156,34 +156,34 @@ bool AviWriter::Begin(const std::string& path, int width, int height, int frameL
 
 bool AviWriter::WriteFrame(const unsigned char* bits, int size)
 {
-    if (!IsWriting() || written_ >= limit_ || !bits || size != ImageSize())
+    if (!IsWriting() || m_written >= m_limit || !bits || size != ImageSize())
         return false;
     std::string chunk;
-    if (encoder_) {
-        chunk = encoder_(bits, width_, height_);
+    if (m_encoder) {
+        chunk = m_encoder(bits, m_width, m_height);
         if (chunk.empty())
             return false;
     } else {
         chunk.assign(reinterpret_cast<const char*>(bits), static_cast<size_t>(size));
     }
     const auto length = static_cast<std::uint32_t>(chunk.size());
-    std::string head(encoder_ ? "00dc" : "00db");
+    std::string head(m_encoder ? "00dc" : "00db");
     Put32(head, length);
     if (length % 2)
         chunk.push_back('\0');
     try {
-        const auto at = file_->File().GetPosition();
-        file_->File().Write(head.data(), 8);
-        file_->File().Write(chunk.data(), static_cast<UINT>(chunk.size()));
-        index_.push_back({static_cast<unsigned>(at - moviStart_), length});
+        const auto at = m_file->File().GetPosition();
+        m_file->File().Write(head.data(), 8);
+        m_file->File().Write(chunk.data(), static_cast<UINT>(chunk.size()));
+        m_index.push_back({static_cast<unsigned>(at - m_moviStart), length});
     } catch (const CFileException&) {
         // Seek back would hide a short write; the film can no longer be trusted.
         Abandon();
         return false;
     }
-    if (length > largest_)
-        largest_ = length;
-    ++written_;
+    if (length > m_largest)
+        m_largest = length;
+    ++m_written;
     return true;
 }
 
@@ -193,15 +193,15 @@ bool AviWriter::End()
         return false;
     std::string idx;
     PutTag(idx, "idx1");
-    Put32(idx, static_cast<std::uint32_t>(16 * index_.size()));
-    for (const IndexEntry& e : index_) {
-        PutTag(idx, encoder_ ? "00dc" : "00db");
+    Put32(idx, static_cast<std::uint32_t>(16 * m_index.size()));
+    for (const IndexEntry& e : m_index) {
+        PutTag(idx, m_encoder ? "00dc" : "00db");
         Put32(idx, kIndexKeyFrame);
         Put32(idx, e.offset);
         Put32(idx, e.size);
     }
     try {
-        CFile& f = file_->File();
+        CFile& f = m_file->File();
         const auto moviEnd = f.GetPosition();
         f.Write(idx.data(), static_cast<UINT>(idx.size()));
         const auto total = f.GetPosition();
@@ -211,18 +211,18 @@ bool AviWriter::End()
             f.Write(w.data(), 4);
         };
         patch(kRiffSize, static_cast<std::uint32_t>(total - 8));
-        patch(kAvihTotalFrames, static_cast<std::uint32_t>(written_));
-        patch(kAvihBufferSize, largest_ + 8);
-        patch(kStrhLength, static_cast<std::uint32_t>(written_));
-        patch(kStrhBufferSize, largest_);
-        patch(moviStart_ - 4, static_cast<std::uint32_t>(moviEnd - moviStart_));
-        file_->Commit();
+        patch(kAvihTotalFrames, static_cast<std::uint32_t>(m_written));
+        patch(kAvihBufferSize, m_largest + 8);
+        patch(kStrhLength, static_cast<std::uint32_t>(m_written));
+        patch(kStrhBufferSize, m_largest);
+        patch(m_moviStart - 4, static_cast<std::uint32_t>(moviEnd - m_moviStart));
+        m_file->Commit();
     } catch (const CFileException&) {
         Abandon();
         return false;
     }
-    file_.reset();
-    index_.clear();
+    m_file.reset();
+    m_index.clear();
     return true;
 }
 

@@ -23,7 +23,7 @@ bool IsSpace(char c)
 
 void CString::FormatV(const char* fmt, va_list args)
 {
-    str_ = platform::VFormatC(fmt, args);
+    m_str = platform::VFormatC(fmt, args);
 }
 
 void CString::Format(const char* fmt, ...)
@@ -38,7 +38,7 @@ void CString::AppendFormat(const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);
-    str_ += platform::VFormatC(fmt, args);
+    m_str += platform::VFormatC(fmt, args);
     va_end(args);
 }
 
@@ -60,7 +60,7 @@ CString CString::Mid(int first, int count) const
 {
     first = Clamp(first, 0, GetLength());
     count = Clamp(count, 0, GetLength() - first);
-    return CString(str_.substr(static_cast<size_t>(first), static_cast<size_t>(count)));
+    return CString(m_str.substr(static_cast<size_t>(first), static_cast<size_t>(count)));
 }
 
 CString CString::Left(int count) const
@@ -76,14 +76,14 @@ CString CString::Right(int count) const
 
 CString CString::SpanIncluding(const char* set) const
 {
-    size_t n = str_.find_first_not_of(set);
-    return CString(str_.substr(0, n));
+    size_t n = m_str.find_first_not_of(set);
+    return CString(m_str.substr(0, n));
 }
 
 CString CString::SpanExcluding(const char* set) const
 {
-    size_t n = str_.find_first_of(set);
-    return CString(str_.substr(0, n));
+    size_t n = m_str.find_first_of(set);
+    return CString(m_str.substr(0, n));
 }
 
 CString CString::Tokenize(const char* delims, int& start) const
@@ -92,23 +92,23 @@ CString CString::Tokenize(const char* delims, int& start) const
         start = -1;
         return CString();
     }
-    size_t from = str_.find_first_not_of(delims, static_cast<size_t>(start));
+    size_t from = m_str.find_first_not_of(delims, static_cast<size_t>(start));
     if (from == std::string::npos) {
         start = -1;
         return CString();
     }
-    size_t to = str_.find_first_of(delims, from);
+    size_t to = m_str.find_first_of(delims, from);
     if (to == std::string::npos)
-        to = str_.size();
-    start = static_cast<int>(to < str_.size() ? to + 1 : to);
-    return CString(str_.substr(from, to - from));
+        to = m_str.size();
+    start = static_cast<int>(to < m_str.size() ? to + 1 : to);
+    return CString(m_str.substr(from, to - from));
 }
 
 int CString::Find(char c, int start) const
 {
     if (start < 0 || start > GetLength())
         return -1;
-    size_t p = str_.find(c, static_cast<size_t>(start));
+    size_t p = m_str.find(c, static_cast<size_t>(start));
     return p == std::string::npos ? -1 : static_cast<int>(p);
 }
 
@@ -116,19 +116,19 @@ int CString::Find(const char* s, int start) const
 {
     if (!s || start < 0 || start > GetLength())
         return -1;
-    size_t p = str_.find(s, static_cast<size_t>(start));
+    size_t p = m_str.find(s, static_cast<size_t>(start));
     return p == std::string::npos ? -1 : static_cast<int>(p);
 }
 
 int CString::ReverseFind(char c) const
 {
-    size_t p = str_.rfind(c);
+    size_t p = m_str.rfind(c);
     return p == std::string::npos ? -1 : static_cast<int>(p);
 }
 
 int CString::FindOneOf(const char* set) const
 {
-    size_t p = str_.find_first_of(set);
+    size_t p = m_str.find_first_of(set);
     return p == std::string::npos ? -1 : static_cast<int>(p);
 }
 
@@ -147,72 +147,72 @@ CString& CString::Trim(const char* set)
 
 CString& CString::TrimLeft()
 {
-    auto it = std::find_if(str_.begin(), str_.end(), [](char c) { return !IsSpace(c); });
-    str_.erase(str_.begin(), it);
+    auto it = std::find_if(m_str.begin(), m_str.end(), [](char c) { return !IsSpace(c); });
+    m_str.erase(m_str.begin(), it);
     return *this;
 }
 
 CString& CString::TrimLeft(char c)
 {
-    size_t n = str_.find_first_not_of(c);
-    str_.erase(0, n == std::string::npos ? str_.size() : n);
+    size_t n = m_str.find_first_not_of(c);
+    m_str.erase(0, n == std::string::npos ? m_str.size() : n);
     return *this;
 }
 
 CString& CString::TrimLeft(const char* set)
 {
     size_t i = 0;
-    while (i < str_.size() && InSet(str_[i], set))
+    while (i < m_str.size() && InSet(m_str[i], set))
         ++i;
-    str_.erase(0, i);
+    m_str.erase(0, i);
     return *this;
 }
 
 CString& CString::TrimRight()
 {
-    while (!str_.empty() && IsSpace(str_.back()))
-        str_.pop_back();
+    while (!m_str.empty() && IsSpace(m_str.back()))
+        m_str.pop_back();
     return *this;
 }
 
 CString& CString::TrimRight(char c)
 {
-    while (!str_.empty() && str_.back() == c)
-        str_.pop_back();
+    while (!m_str.empty() && m_str.back() == c)
+        m_str.pop_back();
     return *this;
 }
 
 CString& CString::TrimRight(const char* set)
 {
-    while (!str_.empty() && InSet(str_.back(), set))
-        str_.pop_back();
+    while (!m_str.empty() && InSet(m_str.back(), set))
+        m_str.pop_back();
     return *this;
 }
 
 CString& CString::MakeUpper()
 {
-    for (char& c : str_)
+    for (char& c : m_str)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return *this;
 }
 
 CString& CString::MakeLower()
 {
-    for (char& c : str_)
+    for (char& c : m_str)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return *this;
 }
 
 CString& CString::MakeReverse()
 {
-    std::reverse(str_.begin(), str_.end());
+    std::reverse(m_str.begin(), m_str.end());
     return *this;
 }
 
 int CString::Replace(char from, char to)
 {
     int n = 0;
-    for (char& c : str_)
+    for (char& c : m_str)
         if (c == from) {
             c = to;
             ++n;
@@ -227,8 +227,8 @@ int CString::Replace(const char* from, const char* to)
     std::string f(from), t(to ? to : "");
     int n = 0;
     size_t pos = 0;
-    while ((pos = str_.find(f, pos)) != std::string::npos) {
-        str_.replace(pos, f.size(), t);
+    while ((pos = m_str.find(f, pos)) != std::string::npos) {
+        m_str.replace(pos, f.size(), t);
         pos += t.size();
         ++n;
     }
@@ -237,15 +237,15 @@ int CString::Replace(const char* from, const char* to)
 
 int CString::Remove(char c)
 {
-    size_t before = str_.size();
-    str_.erase(std::remove(str_.begin(), str_.end(), c), str_.end());
-    return static_cast<int>(before - str_.size());
+    size_t before = m_str.size();
+    m_str.erase(std::remove(m_str.begin(), m_str.end(), c), m_str.end());
+    return static_cast<int>(before - m_str.size());
 }
 
 int CString::Insert(int index, char c)
 {
     index = Clamp(index, 0, GetLength());
-    str_.insert(static_cast<size_t>(index), 1, c);
+    m_str.insert(static_cast<size_t>(index), 1, c);
     return GetLength();
 }
 
@@ -253,26 +253,26 @@ int CString::Insert(int index, const char* s)
 {
     index = Clamp(index, 0, GetLength());
     if (s)
-        str_.insert(static_cast<size_t>(index), s);
+        m_str.insert(static_cast<size_t>(index), s);
     return GetLength();
 }
 
 int CString::Delete(int index, int count)
 {
     if (index >= 0 && index < GetLength() && count > 0)
-        str_.erase(static_cast<size_t>(index), static_cast<size_t>(count));
+        m_str.erase(static_cast<size_t>(index), static_cast<size_t>(count));
     return GetLength();
 }
 
 int CString::Compare(const char* s) const
 {
-    int r = std::strcmp(str_.c_str(), s ? s : "");
+    int r = std::strcmp(m_str.c_str(), s ? s : "");
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
 int CString::CompareNoCase(const char* s) const
 {
-    int r = strcasecmp(str_.c_str(), s ? s : "");
+    int r = strcasecmp(m_str.c_str(), s ? s : "");
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
@@ -281,20 +281,20 @@ char* CString::GetBuffer(int minLength)
     // The caller may write up to minLength characters and a terminator;
     // ReleaseBuffer cuts the string back to what was written.
     if (minLength > GetLength())
-        str_.resize(static_cast<size_t>(minLength), '\0');
-    return str_.data();
+        m_str.resize(static_cast<size_t>(minLength), '\0');
+    return m_str.data();
 }
 
 char* CString::GetBufferSetLength(int length)
 {
-    str_.resize(static_cast<size_t>(length < 0 ? 0 : length), '\0');
-    return str_.data();
+    m_str.resize(static_cast<size_t>(length < 0 ? 0 : length), '\0');
+    return m_str.data();
 }
 
 void CString::ReleaseBuffer(int newLength)
 {
     if (newLength < 0)
-        str_.resize(std::strlen(str_.c_str()));
+        m_str.resize(std::strlen(m_str.c_str()));
     else
-        str_.resize(static_cast<size_t>(newLength));
+        m_str.resize(static_cast<size_t>(newLength));
 }

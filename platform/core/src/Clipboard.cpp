@@ -48,19 +48,19 @@ CString GetClipboardFormatName(UINT format)
 
 void DataPackage::SetData(UINT format, const char* bytes, size_t size)
 {
-    data_[format] = ByteBuffer(reinterpret_cast<const BYTE*>(bytes), reinterpret_cast<const BYTE*>(bytes) + size);
+    m_data[format] = ByteBuffer(reinterpret_cast<const BYTE*>(bytes), reinterpret_cast<const BYTE*>(bytes) + size);
 }
 
 const ByteBuffer* DataPackage::GetData(UINT format) const
 {
-    auto it = data_.find(format);
-    return it == data_.end() ? nullptr : &it->second;
+    auto it = m_data.find(format);
+    return it == m_data.end() ? nullptr : &it->second;
 }
 
 std::vector<UINT> DataPackage::Formats() const
 {
     std::vector<UINT> out;
-    for (const auto& entry : data_)
+    for (const auto& entry : m_data)
         out.push_back(entry.first);
     return out;
 }
@@ -74,13 +74,13 @@ BOOL ClipboardService::SetData(UINT format, const ByteBuffer& bytes)
 
 BOOL MemoryClipboard::SetPackage(const DataPackage& package)
 {
-    contents_ = package;
+    m_contents = package;
     return TRUE;
 }
 
 BOOL MemoryClipboard::GetData(UINT format, ByteBuffer& bytes)
 {
-    const ByteBuffer* b = contents_.GetData(format);
+    const ByteBuffer* b = m_contents.GetData(format);
     if (!b)
         return FALSE;
     bytes = *b;
@@ -89,7 +89,7 @@ BOOL MemoryClipboard::GetData(UINT format, ByteBuffer& bytes)
 
 BOOL MemoryClipboard::Empty()
 {
-    contents_.Clear();
+    m_contents.Clear();
     return TRUE;
 }
 

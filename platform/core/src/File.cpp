@@ -91,8 +91,8 @@ CFile::CFile(const char* name, UINT flags)
 
 CFile::~CFile()
 {
-    if (fd_ != hFileNull)
-        ::close(fd_);
+    if (m_fd != hFileNull)
+        ::close(m_fd);
 }
 
 BOOL CFile::Open(const char* name, UINT flags, CFileException* error)
@@ -120,8 +120,8 @@ BOOL CFile::Open(const char* name, UINT flags, CFileException* error)
             *error = CFileException(CFileException::accessDenied, EISDIR, name);
         return FALSE;
     }
-    fd_ = fd;
-    path_ = name;
+    m_fd = fd;
+    m_path = name;
     return TRUE;
 }
 
@@ -130,11 +130,11 @@ UINT CFile::Read(void* buf, UINT count)
     size_t done = 0;
     char* p = static_cast<char*>(buf);
     while (done < count) {
-        ssize_t n = ::read(fd_, p + done, count - done);
+        ssize_t n = ::read(m_fd, p + done, count - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw CFileException::FromErrno(errno, path_);
+            throw CFileException::FromErrno(errno, m_path);
         }
         if (n == 0)
             break;
@@ -148,14 +148,14 @@ void CFile::Write(const void* buf, UINT count)
     size_t done = 0;
     const char* p = static_cast<const char*>(buf);
     while (done < count) {
-        ssize_t n = ::write(fd_, p + done, count - done);
+        ssize_t n = ::write(m_fd, p + done, count - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw CFileException::FromErrno(errno, path_);
+            throw CFileException::FromErrno(errno, m_path);
         }
         if (n == 0)
-            throw CFileException(CFileException::diskFull, -1, path_);
+            throw CFileException(CFileException::diskFull, -1, m_path);
         done += static_cast<size_t>(n);
     }
 }
@@ -163,61 +163,61 @@ void CFile::Write(const void* buf, UINT count)
 ULONGLONG CFile::Seek(LONGLONG offset, UINT from)
 {
     int whence = from == begin ? SEEK_SET : from == current ? SEEK_CUR : SEEK_END;
-    off_t r = ::lseek(fd_, static_cast<off_t>(offset), whence);
+    off_t r = ::lseek(m_fd, static_cast<off_t>(offset), whence);
     if (r < 0)
-        throw CFileException::FromErrno(errno, path_);
+        throw CFileException::FromErrno(errno, m_path);
     return static_cast<ULONGLONG>(r);
 }
 
 ULONGLONG CFile::GetLength() const
 {
     struct stat st;
-    if (::fstat(fd_, &st) != 0)
-        throw CFileException::FromErrno(errno, path_);
+    if (::fstat(m_fd, &st) != 0)
+        throw CFileException::FromErrno(errno, m_path);
     return static_cast<ULONGLONG>(st.st_size);
 }
 
 ULONGLONG CFile::GetPosition() const
 {
-    off_t r = ::lseek(fd_, 0, SEEK_CUR);
+    off_t r = ::lseek(m_fd, 0, SEEK_CUR);
     if (r < 0)
-        throw CFileException::FromErrno(errno, path_);
+        throw CFileException::FromErrno(errno, m_path);
     return static_cast<ULONGLONG>(r);
 }
 
 void CFile::SetLength(ULONGLONG length)
 {
-    if (::ftruncate(fd_, static_cast<off_t>(length)) != 0)
-        throw CFileException::FromErrno(errno, path_);
+    if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0)
+        throw CFileException::FromErrno(errno, m_path);
 }
 
 void CFile::Flush()
 {
-    if (fd_ != hFileNull && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)
-        throw CFileException::FromErrno(errno, path_);
+    if (m_fd != hFileNull && ::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
+        throw CFileException::FromErrno(errno, m_path);
 }
 
 void CFile::Close()
 {
-    int fd = fd_;
-    fd_ = hFileNull;
+    int fd = m_fd;
+    m_fd = hFileNull;
     if (fd != hFileNull && ::close(fd) != 0)
-        throw CFileException::FromErrno(errno, path_);
-    path_.Empty();
+        throw CFileException::FromErrno(errno, m_path);
+    m_path.Empty();
 }
 
 void CFile::Abort()
 {
-    if (fd_ != hFileNull)
-        ::close(fd_);
-    fd_ = hFileNull;
-    path_.Empty();
+    if (m_fd != hFileNull)
+        ::close(m_fd);
+    m_fd = hFileNull;
+    m_path.Empty();
 }
 
 CString CFile::GetFileName() const
 {
-    int slash = path_.ReverseFind('/');
-    return slash < 0 ? path_ : path_.Mid(slash + 1);
+    int slash = m_path.ReverseFind('/');
+    return slash < 0 ? m_path : m_path.Mid(slash + 1);
 }
 
 BOOL CFile::GetStatus(const char* path, CFileStatus& status)
@@ -247,36 +247,36 @@ void CFile::Remove(const char* name)
 
 bool CStdioFile::Fill()
 {
-    if (pos_ > 0) {
-        buf_.erase(0, pos_);
-        pos_ = 0;
+    if (m_pos > 0) {
+        m_buf.erase(0, m_pos);
+        m_pos = 0;
     }
     char chunk[65536];
     UINT n = CFile::Read(chunk, sizeof chunk);
-    buf_.append(chunk, n);
+    m_buf.append(chunk, n);
     return n > 0;
 }
 
 BOOL CStdioFile::ReadString(CString& line)
 {
     for (;;) {
-        size_t lf = buf_.find('\n', pos_);
+        size_t lf = m_buf.find('\n', m_pos);
         if (lf != std::string::npos) {
             size_t end = lf;
-            if (end > pos_ && buf_[end - 1] == '\r')
+            if (end > m_pos && m_buf[end - 1] == '\r')
                 --end;
-            line = CString(buf_.substr(pos_, end - pos_));
-            pos_ = lf + 1;
+            line = CString(m_buf.substr(m_pos, end - m_pos));
+            m_pos = lf + 1;
             return TRUE;
         }
         if (!Fill()) {
-            if (pos_ >= buf_.size())
+            if (m_pos >= m_buf.size())
                 return FALSE;
-            size_t end = buf_.size();
-            if (buf_[end - 1] == '\r')
+            size_t end = m_buf.size();
+            if (m_buf[end - 1] == '\r')
                 --end;
-            line = CString(buf_.substr(pos_, end - pos_));
-            pos_ = buf_.size();
+            line = CString(m_buf.substr(m_pos, end - m_pos));
+            m_pos = m_buf.size();
             return TRUE;
         }
     }
@@ -290,10 +290,10 @@ void CStdioFile::WriteString(const char* text)
 
 UINT CStdioFile::Read(void* buf, UINT count)
 {
-    size_t have = buf_.size() - pos_;
+    size_t have = m_buf.size() - m_pos;
     size_t take = have < count ? have : count;
-    std::memcpy(buf, buf_.data() + pos_, take);
-    pos_ += take;
+    std::memcpy(buf, m_buf.data() + m_pos, take);
+    m_pos += take;
     if (take < count)
         take += CFile::Read(static_cast<char*>(buf) + take, static_cast<UINT>(count - take));
     return static_cast<UINT>(take);
@@ -302,21 +302,21 @@ UINT CStdioFile::Read(void* buf, UINT count)
 ULONGLONG CStdioFile::Seek(LONGLONG offset, UINT from)
 {
     if (from == current)
-        offset -= static_cast<LONGLONG>(buf_.size() - pos_);
-    buf_.clear();
-    pos_ = 0;
+        offset -= static_cast<LONGLONG>(m_buf.size() - m_pos);
+    m_buf.clear();
+    m_pos = 0;
     return CFile::Seek(offset, from);
 }
 
 ULONGLONG CStdioFile::GetPosition() const
 {
-    return CFile::GetPosition() - (buf_.size() - pos_);
+    return CFile::GetPosition() - (m_buf.size() - m_pos);
 }
 
 void CStdioFile::Close()
 {
-    buf_.clear();
-    pos_ = 0;
+    m_buf.clear();
+    m_pos = 0;
     CFile::Close();
 }
 
@@ -416,7 +416,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
 }
 
 SafeFileWriter::SafeFileWriter(std::string finalPath)
-    : finalPath_(ToNativePath(finalPath)), shownPath_(std::move(finalPath))
+    : m_finalPath(ToNativePath(finalPath)), m_shownPath(std::move(finalPath))
 {
 }
 
@@ -429,14 +429,14 @@ bool SafeFileWriter::Open(CFileException* error)
 {
     auto fail = [&](int err) {
         if (error)
-            *error = CFileException::FromErrno(err, shownPath_.c_str());
+            *error = CFileException::FromErrno(err, m_shownPath.c_str());
         return false;
     };
     Discard();
-    tempPath_.clear();
+    m_tempPath.clear();
     struct stat st;
     bool replacing = false;
-    if (::stat(finalPath_.c_str(), &st) == 0) {
+    if (::stat(m_finalPath.c_str(), &st) == 0) {
         // A folder in the way is left to the rename, which refuses it.
         if (!S_ISDIR(st.st_mode)) {
             if (!UserMayWrite(st))
@@ -449,7 +449,7 @@ bool SafeFileWriter::Open(CFileException* error)
     // A name already taken, by a file or a planted link, is never opened:
     // draw another.
     for (int attempt = 0; attempt < 64; ++attempt) {
-        std::string temp = tempNameSource.load()(finalPath_);
+        std::string temp = tempNameSource.load()(m_finalPath);
         int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
@@ -459,10 +459,10 @@ bool SafeFileWriter::Open(CFileException* error)
         // Created with what the umask allows; a replaced file's mode stays.
         if (replacing)
             (void)::fchmod(fd, st.st_mode & 07777);
-        tempPath_ = std::move(temp);
-        file_.fd_ = fd;
-        file_.path_ = shownPath_.c_str();
-        committed_ = false;
+        m_tempPath = std::move(temp);
+        m_file.m_fd = fd;
+        m_file.m_path = m_shownPath.c_str();
+        m_committed = false;
         return true;
     }
     return fail(EEXIST);
@@ -470,26 +470,26 @@ bool SafeFileWriter::Open(CFileException* error)
 
 void SafeFileWriter::Commit()
 {
-    if (tempPath_.empty() || committed_)
-        throw CFileException(CFileException::genericException, -1, shownPath_.c_str());
-    file_.Flush();
-    file_.Close();
-    if (std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
+    if (m_tempPath.empty() || m_committed)
+        throw CFileException(CFileException::genericException, -1, m_shownPath.c_str());
+    m_file.Flush();
+    m_file.Close();
+    if (std::rename(m_tempPath.c_str(), m_finalPath.c_str()) != 0) {
         int err = errno;
-        ::unlink(tempPath_.c_str());
-        committed_ = true;
-        throw CFileException::FromErrno(err, shownPath_.c_str());
+        ::unlink(m_tempPath.c_str());
+        m_committed = true;
+        throw CFileException::FromErrno(err, m_shownPath.c_str());
     }
-    committed_ = true;
+    m_committed = true;
 }
 
 void SafeFileWriter::Discard()
 {
-    if (committed_ || tempPath_.empty())
+    if (m_committed || m_tempPath.empty())
         return;
-    file_.Abort();
-    ::unlink(tempPath_.c_str());
-    committed_ = true;
+    m_file.Abort();
+    ::unlink(m_tempPath.c_str());
+    m_committed = true;
 }
 
 } // namespace platform

@@ -204,20 +204,20 @@ void CollectWhenEnded(pid_t pid)
 class StartLock {
 public:
     explicit StartLock(const std::string& path)
-        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
+        : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
     {
-        if (fd_ >= 0)
-            while (::flock(fd_, LOCK_EX) < 0 && errno == EINTR) { }
+        if (m_fd >= 0)
+            while (::flock(m_fd, LOCK_EX) < 0 && errno == EINTR) { }
     }
     ~StartLock()
     {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return m_fd >= 0; }
 
 private:
-    int fd_;
+    int m_fd;
 };
 
 } // namespace
@@ -298,8 +298,8 @@ std::string ServerSocketName(const std::string& className, ServerUse use)
 
 LocalObject::~LocalObject()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 HRESULT LocalObject::Connect(const std::string& socketPath, std::unique_ptr<LocalObject>& object)
@@ -363,7 +363,7 @@ HRESULT LocalObject::Create(const std::string& className, ServerUse use, std::un
         }
         if (Greeted(fd)) {
             object.reset(new LocalObject(fd));
-            object->pid_ = started;
+            object->m_pid = started;
             return S_OK;
         }
         ::close(fd); // the server was closing; a single-use one never does
@@ -383,10 +383,10 @@ HRESULT LocalObject::SetData(const std::string& format, Medium medium, std::span
                     {const_cast<char*>(format.data()), format.size()},
                     {&body, sizeof body},
                     {const_cast<std::uint8_t*>(bytes.data()), bytes.size()}};
-    if (!WriteFully(fd_, iov, 4))
+    if (!WriteFully(m_fd, iov, 4))
         return RPC_E_DISCONNECTED;
     HRESULT answer = E_FAIL;
-    if (!ReadFully(fd_, &answer, sizeof answer))
+    if (!ReadFully(m_fd, &answer, sizeof answer))
         return RPC_E_DISCONNECTED;
     return answer;
 }
@@ -418,16 +418,16 @@ bool LocalListener::Listen(const std::string& socketName, std::string& error)
         error = path + ": socket path too long";
         return false;
     }
-    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd_ < 0) {
+    m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (m_fd < 0) {
         error = std::strerror(errno);
         return false;
     }
-    auto bound = [&] { return ::bind(fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0; };
+    auto bound = [&] { return ::bind(m_fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0; };
     auto fail = [&](const std::string& why) {
         error = path + ": " + why;
-        ::close(fd_);
-        fd_ = -1;
+        ::close(m_fd);
+        m_fd = -1;
         return false;
     };
     if (!bound()) {
@@ -443,20 +443,20 @@ bool LocalListener::Listen(const std::string& socketName, std::string& error)
             return fail(std::strerror(errno));
     }
     ::chmod(path.c_str(), 0600);
-    if (::listen(fd_, 16) != 0) {
+    if (::listen(m_fd, 16) != 0) {
         ::unlink(path.c_str());
         return fail(std::strerror(errno));
     }
-    path_ = path;
+    m_path = path;
     return true;
 }
 
 int LocalListener::Accept()
 {
-    if (fd_ < 0)
+    if (m_fd < 0)
         return -1;
     for (;;) {
-        const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             return -1;
         if (!PeerIsThisUser(fd)) {
@@ -474,13 +474,13 @@ int LocalListener::Accept()
 
 void LocalListener::Close()
 {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
-    if (!path_.empty()) {
-        ::unlink(path_.c_str());
-        path_.clear();
+    if (!m_path.empty()) {
+        ::unlink(m_path.c_str());
+        m_path.clear();
     }
 }
 

@@ -2,6 +2,8 @@
 #include <functional>
 #include <string>
 
+#pragma GCC visibility push(default)
+
 namespace platform::detail {
 
 // Read-modify-write of a whole file under an exclusive lock held on the
@@ -12,3 +14,5 @@ namespace platform::detail {
 bool LockedUpdate(const std::string& path, const std::function<bool(std::string&)>& update);
 
 } // namespace platform::detail
+
+#pragma GCC visibility pop

@@ -12,12 +12,12 @@ static locale_t CLocaleHandle()
     return c;
 }
 
-ScopedCLocale::ScopedCLocale() : previous_(uselocale(CLocaleHandle()))
+ScopedCLocale::ScopedCLocale() : m_previous(uselocale(CLocaleHandle()))
 {
 }
 ScopedCLocale::~ScopedCLocale()
 {
-    uselocale(previous_);
+    uselocale(m_previous);
 }
 
 int VFormatC(char* buf, size_t size, const char* fmt, va_list args)

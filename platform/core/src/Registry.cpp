@@ -210,14 +210,14 @@ std::string RegistryStore::DefaultPath()
     return JoinPath(JoinPath(ConfigDir(), "Velt"), "registry");
 }
 
-RegistryStore::RegistryStore(std::string path) : path_(std::move(path))
+RegistryStore::RegistryStore(std::string path) : m_path(std::move(path))
 {
 }
 
 bool RegistryStore::KeyExists(const std::string& key) const
 {
     Hive h;
-    return Load(path_, h) && h.Find(key) != nullptr;
+    return Load(m_path, h) && h.Find(key) != nullptr;
 }
 
 bool RegistryStore::CreateKey(const std::string& key)
@@ -226,7 +226,7 @@ bool RegistryStore::CreateKey(const std::string& key)
         return false;
     if (KeyExists(key))
         return true;
-    return Update(path_,
+    return Update(m_path,
                   [&](Hive& h) {
                       h.Create(key);
                       return true;
@@ -239,7 +239,7 @@ bool RegistryStore::DeleteKey(const std::string& key)
     std::string lower = Lower(Normalize(key));
     if (lower.empty())
         return false;
-    return Update(path_, [&](Hive& h) {
+    return Update(m_path, [&](Hive& h) {
         bool any = false;
         for (auto it = h.keys.begin(); it != h.keys.end();) {
             if (it->first == lower || it->first.compare(0, lower.size() + 1, lower + "\\") == 0) {
@@ -256,7 +256,7 @@ bool RegistryStore::DeleteKey(const std::string& key)
 bool RegistryStore::QueryValue(const std::string& key, const std::string& name, RegValue& value) const
 {
     Hive h;
-    if (!Load(path_, h))
+    if (!Load(m_path, h))
         return false;
     const Key* k = h.Find(key);
     if (!k)
@@ -273,7 +273,7 @@ bool RegistryStore::SetValue(const std::string& key, const std::string& name, co
 {
     if (Normalize(key).empty())
         return false;
-    return Update(path_, [&](Hive& h) {
+    return Update(m_path, [&](Hive& h) {
         Hive::SetIn(h.Create(key), name, value);
         return true;
     });
@@ -297,7 +297,7 @@ bool RegistryStore::SetDword(const std::string& key, const std::string& name, DW
 
 bool RegistryStore::DeleteValue(const std::string& key, const std::string& name)
 {
-    return Update(path_, [&](Hive& h) {
+    return Update(m_path, [&](Hive& h) {
         auto it = h.keys.find(Lower(Normalize(key)));
         if (it == h.keys.end())
             return false;
@@ -315,7 +315,7 @@ std::vector<std::string> RegistryStore::SubKeys(const std::string& key) const
 {
     Hive h;
     std::vector<std::string> out;
-    if (!Load(path_, h))
+    if (!Load(m_path, h))
         return out;
     std::string prefix = Lower(Normalize(key)) + "\\";
     for (const auto& [lower, k] : h.keys)
@@ -328,7 +328,7 @@ std::vector<std::string> RegistryStore::ValueNames(const std::string& key) const
 {
     Hive h;
     std::vector<std::string> out;
-    if (Load(path_, h))
+    if (Load(m_path, h))
         if (const Key* k = h.Find(key))
             for (const auto& [n, v] : k->values)
                 out.push_back(n);

@@ -87,10 +87,10 @@ bool ParseId(const std::string& t, UINT& id)
 
 bool ResourceFile::Parse(const std::string& text, std::string* errorOut)
 {
-    strings_.clear();
-    menus_.clear();
-    accels_.clear();
-    images_.clear();
+    m_strings.clear();
+    m_menus.clear();
+    m_accels.clear();
+    m_images.clear();
     enum class Block { None, Strings, Menu, Accels, Images } block = Block::None;
     std::vector<std::vector<MenuEntry>*> menuStack;
     std::vector<Accelerator>* accels = nullptr;
@@ -119,11 +119,11 @@ bool ResourceFile::Parse(const std::string& text, std::string* errorOut)
                 block = Block::Strings;
             } else if (head == "MENU" && tok.size() == 2 && ParseId(tok[1], id)) {
                 block = Block::Menu;
-                menuStack = {&menus_[id]};
-                menus_[id].clear();
+                menuStack = {&m_menus[id]};
+                m_menus[id].clear();
             } else if (head == "ACCELERATORS" && tok.size() == 2 && ParseId(tok[1], id)) {
                 block = Block::Accels;
-                accels = &accels_[id];
+                accels = &m_accels[id];
                 accels->clear();
             } else if (head == "IMAGES" && tok.size() == 1) {
                 block = Block::Images;
@@ -135,7 +135,7 @@ bool ResourceFile::Parse(const std::string& text, std::string* errorOut)
             if (head == "END" && tok.size() == 1) {
                 block = Block::None;
             } else if (tok.size() == 2 && ParseId(head, id) && IsQuoted(tok[1])) {
-                strings_[id] = CString(Unquote(tok[1]));
+                m_strings[id] = CString(Unquote(tok[1]));
             } else {
                 return fail("expected: id \"text\"");
             }
@@ -186,7 +186,7 @@ bool ResourceFile::Parse(const std::string& text, std::string* errorOut)
                 const ImageEntry::Kind kind = tok[1] == "ICON" ? ImageEntry::Icon
                     : tok[1] == "BITMAP"                       ? ImageEntry::Bitmap
                                                                : ImageEntry::Cursor;
-                images_[id] = ImageEntry {kind, file};
+                m_images[id] = ImageEntry {kind, file};
             } else {
                 return fail("expected: id ICON|BITMAP|CURSOR \"file\"");
             }
@@ -208,14 +208,14 @@ bool ResourceFile::Load(const std::string& path, std::string* error)
             *error = "cannot read " + path;
         return false;
     }
-    path_ = path;
+    m_path = path;
     return Parse(text, error);
 }
 
 const ImageEntry* ResourceFile::GetImage(UINT id) const
 {
-    auto it = images_.find(id);
-    return it == images_.end() ? nullptr : &it->second;
+    auto it = m_images.find(id);
+    return it == m_images.end() ? nullptr : &it->second;
 }
 
 std::string ResourceFile::GetImagePath(UINT id) const
@@ -223,26 +223,26 @@ std::string ResourceFile::GetImagePath(UINT id) const
     const ImageEntry* e = GetImage(id);
     if (!e)
         return std::string();
-    const size_t slash = path_.rfind('/');
-    return (slash == std::string::npos ? std::string() : path_.substr(0, slash + 1)) + e->file;
+    const size_t slash = m_path.rfind('/');
+    return (slash == std::string::npos ? std::string() : m_path.substr(0, slash + 1)) + e->file;
 }
 
 CString ResourceFile::GetString(UINT id) const
 {
-    auto it = strings_.find(id);
-    return it == strings_.end() ? CString() : it->second;
+    auto it = m_strings.find(id);
+    return it == m_strings.end() ? CString() : it->second;
 }
 
 const std::vector<MenuEntry>* ResourceFile::GetMenu(UINT id) const
 {
-    auto it = menus_.find(id);
-    return it == menus_.end() ? nullptr : &it->second;
+    auto it = m_menus.find(id);
+    return it == m_menus.end() ? nullptr : &it->second;
 }
 
 const std::vector<Accelerator>* ResourceFile::GetAccelerators(UINT id) const
 {
-    auto it = accels_.find(id);
-    return it == accels_.end() ? nullptr : &it->second;
+    auto it = m_accels.find(id);
+    return it == m_accels.end() ? nullptr : &it->second;
 }
 
 namespace {

@@ -8,12 +8,12 @@ namespace {
 // Makes a comma-decimal locale current for the whole process.
 class CommaLocale {
 public:
-    CommaLocale() : ok_(std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr) { }
+    CommaLocale() : m_ok(std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr) { }
     ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
-    bool ok() const { return ok_; }
+    bool ok() const { return m_ok; }
 
 private:
-    bool ok_;
+    bool m_ok;
 };
 } // namespace
 

@@ -75,7 +75,7 @@ InputFilter* inputFilter = nullptr;
 
 Application::Application(int& argc, char** argv, const char* name)
 {
-    app_ = std::make_unique<QApplication>(argc, argv);
+    m_app = std::make_unique<QApplication>(argc, argv);
     // Qt takes the user's locale; numbers in files are read and written in C.
     platform::UseCNumericLocale();
     instance = this;
@@ -109,26 +109,26 @@ BOOL Application::StartModules()
 
 int Application::Run()
 {
-    return app_->exec();
+    return m_app->exec();
 }
 
 void Application::Quit(int code)
 {
-    app_->exit(code);
+    m_app->exit(code);
 }
 
 void Application::WinHelp(DWORD data, UINT command)
 {
-    if (command == HELP_QUIT || helpPath_.IsEmpty())
+    if (command == HELP_QUIT || m_helpPath.IsEmpty())
         return;
     std::error_code ec;
-    if (!std::filesystem::exists(helpPath_.GetString(), ec)) {
+    if (!std::filesystem::exists(m_helpPath.GetString(), ec)) {
         CString msg;
-        msg.Format("Not Exist Html Help File\n\n   File Path [ %s ]", helpPath_.GetString());
+        msg.Format("Not Exist Html Help File\n\n   File Path [ %s ]", m_helpPath.GetString());
         AfxMessageBox(msg, MB_OK);
         return;
     }
-    QUrl url = QUrl::fromLocalFile(ToQString(helpPath_));
+    QUrl url = QUrl::fromLocalFile(ToQString(m_helpPath));
     if (command == HELP_CONTEXT)
         url.setFragment(QString::number(data));
     QDesktopServices::openUrl(url);
@@ -207,7 +207,7 @@ void RunWithoutUserInput(const std::function<void()>& work)
         std::rethrow_exception(failure);
 }
 
-NestedLoop::NestedLoop() : loop_(std::make_unique<QEventLoop>())
+NestedLoop::NestedLoop() : m_loop(std::make_unique<QEventLoop>())
 {
 }
 NestedLoop::~NestedLoop() = default;
@@ -216,18 +216,18 @@ int NestedLoop::Exec(bool excludeUserInput)
 {
     if (excludeUserInput) {
         UserInputBlocker block;
-        return loop_->exec();
+        return m_loop->exec();
     }
-    return loop_->exec();
+    return m_loop->exec();
 }
 
 void NestedLoop::Exit(int code)
 {
-    loop_->exit(code);
+    m_loop->exit(code);
 }
 bool NestedLoop::IsRunning() const
 {
-    return loop_->isRunning();
+    return m_loop->isRunning();
 }
 
 int ShowQtMessageBox(const char* caption, const char* text, UINT type)

@@ -14,7 +14,7 @@ struct CImageList::Impl {
     std::vector<QIcon> icons;
 };
 
-CImageList::CImageList() : impl_(std::make_unique<Impl>())
+CImageList::CImageList() : m_impl(std::make_unique<Impl>())
 {
 }
 CImageList::~CImageList() = default;
@@ -24,18 +24,18 @@ int CImageList::AddFile(const char* path)
     QIcon icon(ToQString(path));
     if (icon.isNull())
         return -1;
-    impl_->icons.push_back(icon);
-    return static_cast<int>(impl_->icons.size()) - 1;
+    m_impl->icons.push_back(icon);
+    return static_cast<int>(m_impl->icons.size()) - 1;
 }
 
 int CImageList::GetImageCount() const
 {
-    return static_cast<int>(impl_->icons.size());
+    return static_cast<int>(m_impl->icons.size());
 }
 
 const void* CImageList::GetIcon(int index) const
 {
     if (index < 0 || index >= GetImageCount())
         return nullptr;
-    return &impl_->icons[static_cast<size_t>(index)];
+    return &m_impl->icons[static_cast<size_t>(index)];
 }

@@ -178,8 +178,8 @@ BOOL CTreeCtrl::SetItemImage(HTREEITEM item, int image, int selectedImage)
     QTreeWidgetItem* i = Item(item);
     i->setData(0, kImageRole, image);
     i->setData(0, kSelImageRole, selectedImage);
-    if (images_)
-        if (auto* icon = static_cast<const QIcon*>(images_->GetIcon(image)))
+    if (m_images)
+        if (auto* icon = static_cast<const QIcon*>(m_images->GetIcon(image)))
             i->setIcon(0, *icon);
     return TRUE;
 }
@@ -253,5 +253,5 @@ UINT CTreeCtrl::GetCount() const
 
 void CTreeCtrl::SetImageList(CImageList* images)
 {
-    images_ = images;
+    m_images = images;
 }

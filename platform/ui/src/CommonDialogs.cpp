@@ -66,11 +66,11 @@ void CFileDialog::SplitFilter(const char* filter, std::vector<CString>& descript
 
 CFileDialog::CFileDialog(BOOL open, const char* defaultExtension, const char* fileName, DWORD flags, const char* filter,
                          CWnd* parent)
-    : open_(open), defaultExtension_(defaultExtension ? defaultExtension : ""), fileName_(fileName ? fileName : ""),
-      parent_(parent)
+    : m_open(open), m_defaultExtension(defaultExtension ? defaultExtension : ""), m_fileName(fileName ? fileName : ""),
+      m_parent(parent)
 {
     m_ofn.Flags = flags;
-    SplitFilter(filter, descriptions_, patterns_);
+    SplitFilter(filter, m_descriptions, m_patterns);
 }
 
 CFileDialog::~CFileDialog()
@@ -80,20 +80,20 @@ CFileDialog::~CFileDialog()
 
 QFileDialog* CFileDialog::GetFileDialog() const
 {
-    return dialog_.get();
+    return m_dialog.get();
 }
 
 BOOL CFileDialog::Create()
 {
-    if (dialog_)
+    if (m_dialog)
         return TRUE;
-    dialog_ = std::make_unique<QFileDialog>(ParentWidget(parent_));
-    QFileDialog* d = dialog_.get();
+    m_dialog = std::make_unique<QFileDialog>(ParentWidget(m_parent));
+    QFileDialog* d = m_dialog.get();
     // Ours, not the desktop's: the type-change hook and tests need it.
     d->setOption(QFileDialog::DontUseNativeDialog, true);
     d->setOption(QFileDialog::HideNameFilterDetails, true);
-    d->setAcceptMode(open_ ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    if (open_)
+    d->setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    if (m_open)
         d->setFileMode((m_ofn.Flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     else
         d->setFileMode(QFileDialog::AnyFile);
@@ -102,19 +102,19 @@ BOOL CFileDialog::Create()
     if (!m_ofn.lpstrTitle.IsEmpty())
         d->setWindowTitle(ToQString(m_ofn.lpstrTitle));
     QStringList filters;
-    for (size_t i = 0; i < patterns_.size(); ++i) {
-        CString globs = patterns_[i];
+    for (size_t i = 0; i < m_patterns.size(); ++i) {
+        CString globs = m_patterns[i];
         globs.Replace(';', ' ');
-        filters << ToQString(descriptions_[i]) + " (" + ToQString(globs) + ")";
+        filters << ToQString(m_descriptions[i]) + " (" + ToQString(globs) + ")";
     }
     if (!filters.isEmpty())
         d->setNameFilters(filters);
-    if (!defaultExtension_.IsEmpty())
-        d->setDefaultSuffix(ToQString(defaultExtension_));
+    if (!m_defaultExtension.IsEmpty())
+        d->setDefaultSuffix(ToQString(m_defaultExtension));
     if (!m_ofn.lpstrInitialDir.IsEmpty())
         d->setDirectory(ToQString(m_ofn.lpstrInitialDir));
-    if (!fileName_.IsEmpty())
-        d->selectFile(ToQString(fileName_));
+    if (!m_fileName.IsEmpty())
+        d->selectFile(ToQString(m_fileName));
     int first = static_cast<int>(m_ofn.nFilterIndex) - 1;
     if (first >= 0 && first < filters.size())
         d->selectNameFilter(filters.at(first));
@@ -122,7 +122,7 @@ BOOL CFileDialog::Create()
         m_ofn.nFilterIndex = filters.isEmpty() ? 0 : 1;
     Attach(d);
     QObject::connect(d, &QFileDialog::filterSelected, d, [this](const QString& chosen) {
-        int index = static_cast<int>(dialog_->nameFilters().indexOf(chosen));
+        int index = static_cast<int>(m_dialog->nameFilters().indexOf(chosen));
         m_ofn.nFilterIndex = static_cast<DWORD>(index + 1);
         OnTypeChange();
     });
@@ -132,17 +132,17 @@ BOOL CFileDialog::Create()
 INT_PTR CFileDialog::DoModal()
 {
     Create();
-    int r = Run(*dialog_, *this);
-    chosen_.clear();
+    int r = Run(*m_dialog, *this);
+    m_chosen.clear();
     if (r == QDialog::Accepted)
-        for (const QString& f : dialog_->selectedFiles())
-            chosen_.push_back(FromQString(f));
-    return r == QDialog::Accepted && !chosen_.empty() ? IDOK : IDCANCEL;
+        for (const QString& f : m_dialog->selectedFiles())
+            m_chosen.push_back(FromQString(f));
+    return r == QDialog::Accepted && !m_chosen.empty() ? IDOK : IDCANCEL;
 }
 
 CString CFileDialog::GetPathName() const
 {
-    return chosen_.empty() ? CString() : chosen_.front();
+    return m_chosen.empty() ? CString() : m_chosen.front();
 }
 
 CString CFileDialog::GetFileName() const
@@ -162,25 +162,25 @@ CString CFileDialog::GetFileTitle() const
 
 std::vector<CString> CFileDialog::GetPathNames() const
 {
-    return chosen_;
+    return m_chosen;
 }
 
 CString CFileDialog::GetFolderPath() const
 {
-    return dialog_ ? FromQString(dialog_->directory().absolutePath()) : m_ofn.lpstrInitialDir;
+    return m_dialog ? FromQString(m_dialog->directory().absolutePath()) : m_ofn.lpstrInitialDir;
 }
 
 void CFileDialog::SetFolderPath(const char* folder)
 {
-    if (dialog_)
-        dialog_->setDirectory(ToQString(folder));
+    if (m_dialog)
+        m_dialog->setDirectory(ToQString(folder));
     else
         m_ofn.lpstrInitialDir = folder;
 }
 
 int CFileDialog::GetFilterIndex() const
 {
-    if (!dialog_)
+    if (!m_dialog)
         return -1;
     // The dialog's own answer is the shortened text it shows; the index is kept here.
     return static_cast<int>(m_ofn.nFilterIndex) - 1;
@@ -189,84 +189,84 @@ int CFileDialog::GetFilterIndex() const
 void CFileDialog::SelectFilter(int index)
 {
     Create();
-    QStringList filters = dialog_->nameFilters();
+    QStringList filters = m_dialog->nameFilters();
     if (index < 0 || index >= filters.size())
         return;
-    dialog_->selectNameFilter(filters.at(index));
-    emit dialog_->filterSelected(filters.at(index));
+    m_dialog->selectNameFilter(filters.at(index));
+    emit m_dialog->filterSelected(filters.at(index));
 }
 
 void CFileDialog::SetFileNameText(const char* name)
 {
     Create();
-    dialog_->selectFile(ToQString(name));
+    m_dialog->selectFile(ToQString(name));
 }
 
 void CFileDialog::OnTypeChange()
 {
 }
 
-CColorDialog::CColorDialog(COLORREF initial, DWORD, CWnd* parent) : color_(initial), parent_(parent)
+CColorDialog::CColorDialog(COLORREF initial, DWORD, CWnd* parent) : m_color(initial), m_parent(parent)
 {
 }
 
 INT_PTR CColorDialog::DoModal()
 {
-    QColorDialog d(platform::ui::ToQColor(color_), ParentWidget(parent_));
+    QColorDialog d(platform::ui::ToQColor(m_color), ParentWidget(m_parent));
     d.setOption(QColorDialog::DontUseNativeDialog, true);
     Attach(&d);
     int r = Run(d, *this);
     Detach();
     if (r != QDialog::Accepted)
         return IDCANCEL;
-    color_ = platform::ui::FromQColor(d.currentColor());
+    m_color = platform::ui::FromQColor(d.currentColor());
     return IDOK;
 }
 
-CFontDialog::CFontDialog(const LOGFONT* initial, DWORD, CWnd* parent) : parent_(parent)
+CFontDialog::CFontDialog(const LOGFONT* initial, DWORD, CWnd* parent) : m_parent(parent)
 {
     if (initial)
-        font_.CreateFontIndirect(initial);
+        m_font.CreateFontIndirect(initial);
 }
 
 INT_PTR CFontDialog::DoModal()
 {
-    QFontDialog d(font_.ToQFont(), ParentWidget(parent_));
+    QFontDialog d(m_font.ToQFont(), ParentWidget(m_parent));
     d.setOption(QFontDialog::DontUseNativeDialog, true);
     Attach(&d);
     int r = Run(d, *this);
     Detach();
     if (r != QDialog::Accepted)
         return IDCANCEL;
-    font_.FromQFont(d.currentFont());
+    m_font.FromQFont(d.currentFont());
     return IDOK;
 }
 
 CString CFontDialog::GetFaceName() const
 {
     LOGFONT lf;
-    font_.GetLogFont(&lf);
+    m_font.GetLogFont(&lf);
     return lf.lfFaceName;
 }
 
 int CFontDialog::GetSize() const
 {
     LOGFONT lf;
-    font_.GetLogFont(&lf);
+    m_font.GetLogFont(&lf);
     return lf.lfPointSize10;
 }
 
 BOOL CFontDialog::IsBold() const
 {
     LOGFONT lf;
-    font_.GetLogFont(&lf);
+    m_font.GetLogFont(&lf);
     return lf.lfWeight >= FW_BOLD;
 }
 
 BOOL CFontDialog::IsItalic() const
 {
     LOGFONT lf;
-    font_.GetLogFont(&lf);
+    m_font.GetLogFont(&lf);
     return lf.lfItalic != 0;
 }
 

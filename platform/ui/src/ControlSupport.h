@@ -3,6 +3,8 @@
 // keep, and the cast from a control's widget to the Qt class it is.
 #include <QWidget>
 
+#pragma GCC visibility push(default)
+
 namespace platform::ui::controls {
 
 constexpr int kDataRole = Qt::UserRole;
@@ -21,3 +23,5 @@ using platform::ui::controls::As;
 using platform::ui::controls::kDataRole;
 using platform::ui::controls::kImageRole;
 using platform::ui::controls::kSelImageRole;
+
+#pragma GCC visibility pop

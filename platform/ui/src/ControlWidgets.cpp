@@ -16,7 +16,7 @@ void LabelWidget::Refresh()
 {
     QFont f = font();
     f.setBold(bold);
-    f.setUnderline(underline || (hover && inside_));
+    f.setUnderline(underline || (hover && m_inside));
     setFont(f);
     setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
     update();
@@ -28,7 +28,7 @@ void LabelWidget::paintEvent(QPaintEvent*)
     if (hasBkColor)
         p.fillRect(rect(), ToQColor(bkColor));
     QColor fg = hasTextColor ? ToQColor(textColor) : palette().color(QPalette::WindowText);
-    if (hover && inside_)
+    if (hover && m_inside)
         fg = palette().color(QPalette::Highlight);
     p.setPen(fg);
     p.setFont(font());
@@ -40,7 +40,7 @@ void LabelWidget::paintEvent(QPaintEvent*)
 
 void LabelWidget::enterEvent(QEnterEvent* event)
 {
-    inside_ = true;
+    m_inside = true;
     if (hover)
         Refresh();
     QLabel::enterEvent(event);
@@ -48,7 +48,7 @@ void LabelWidget::enterEvent(QEnterEvent* event)
 
 void LabelWidget::leaveEvent(QEvent* event)
 {
-    inside_ = false;
+    m_inside = false;
     if (hover)
         Refresh();
     QLabel::leaveEvent(event);

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QWidget>
 
+#pragma GCC visibility push(default)
+
 namespace platform::ui {
 
 // CLabel's widget: colours, bold/underline, hover highlight, link cursor.
@@ -28,7 +30,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    bool inside_ = false;
+    bool m_inside = false;
 };
 
 // An etched line with the caption at its left, centre or right.
@@ -41,3 +43,5 @@ protected:
 };
 
 } // namespace platform::ui
+
+#pragma GCC visibility pop

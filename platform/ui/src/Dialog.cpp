@@ -26,20 +26,20 @@ ModalDriver& Driver()
 // dialog's own OnCancel and OnOK.
 class DialogWidget : public QDialog {
 public:
-    DialogWidget(CDialog* dlg, QWidget* parent) : QDialog(parent), dlg_(dlg) { }
+    DialogWidget(CDialog* dlg, QWidget* parent) : QDialog(parent), m_dlg(dlg) { }
     void reject() override
     {
-        if (CWnd::FromWidget(this) == dlg_)
-            dlg_->OnCommand(IDCANCEL, BN_CLICKED);
+        if (CWnd::FromWidget(this) == m_dlg)
+            m_dlg->OnCommand(IDCANCEL, BN_CLICKED);
     }
     void accept() override
     {
-        if (CWnd::FromWidget(this) == dlg_)
-            dlg_->OnCommand(IDOK, BN_CLICKED);
+        if (CWnd::FromWidget(this) == m_dlg)
+            m_dlg->OnCommand(IDOK, BN_CLICKED);
     }
 
 private:
-    CDialog* dlg_;
+    CDialog* m_dlg;
 };
 
 void CollectRadios(const std::vector<std::vector<DlgItem>>& rows, std::vector<const DlgItem*>& out)
@@ -244,36 +244,36 @@ void DDX_Control(CDataExchange* dx, UINT id, CWnd& control)
         dlg->BindControl(id, control);
 }
 
-CDialog::CDialog(UINT templateId, CWnd* parent) : templateId_(templateId), parent_(parent)
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_templateId(templateId), m_parent(parent)
 {
 }
 
 CDialog::~CDialog()
 {
     QWidget* w = Detach();
-    for (CWnd* b : bound_)
+    for (CWnd* b : m_bound)
         b->Detach();
-    wrappers_.clear();
+    m_wrappers.clear();
     UnregisterAllControls();
     delete w;
 }
 
 bool CDialog::Build(QWidget* parentWidget)
 {
-    tpl_ = FindDialogTemplate(templateId_);
-    if (!tpl_)
+    m_tpl = FindDialogTemplate(m_templateId);
+    if (!m_tpl)
         return false;
     QWidget* w = nullptr;
-    if (tpl_->child && parentWidget) {
+    if (m_tpl->child && parentWidget) {
         w = new QWidget(parentWidget);
     } else {
         auto* d = new DialogWidget(this, parentWidget ? parentWidget->window() : QApplication::activeWindow());
-        d->setWindowTitle(ToQString(tpl_->caption));
+        d->setWindowTitle(ToQString(m_tpl->caption));
         w = d;
     }
     Attach(w);
-    BuildTemplate(*tpl_, w, this, wrappers_);
-    initialised_ = false;
+    BuildTemplate(*m_tpl, w, this, m_wrappers);
+    m_initialised = false;
     return true;
 }
 
@@ -281,20 +281,20 @@ INT_PTR CDialog::DoModal()
 {
     if (GetWidget())
         return -1;
-    QWidget* parentWidget = parent_ ? parent_->GetWidget() : nullptr;
+    QWidget* parentWidget = m_parent ? m_parent->GetWidget() : nullptr;
     if (!Build(nullptr)) {
-        std::fprintf(stderr, "dialog template %u does not exist\n", templateId_);
+        std::fprintf(stderr, "dialog template %u does not exist\n", m_templateId);
         return -1;
     }
     auto* d = qobject_cast<QDialog*>(GetWidget());
     if (parentWidget)
         d->setParent(parentWidget->window(), d->windowFlags());
     d->setModal(true);
-    modal_ = true;
-    result_ = IDCANCEL;
+    m_modal = true;
+    m_result = IDCANCEL;
     bool ended = false;
     QObject::connect(d, &QDialog::finished, d, [&ended]() { ended = true; });
-    initialised_ = true;
+    m_initialised = true;
     if (!OnInitDialog() && GetWidget())
         GetWidget()->setFocus();
     if (!ended && GetWidget()) {
@@ -307,27 +307,27 @@ INT_PTR CDialog::DoModal()
             d->exec();
         }
     }
-    modal_ = false;
+    m_modal = false;
     QWidget* w = Detach();
-    for (CWnd* b : bound_)
+    for (CWnd* b : m_bound)
         b->Detach();
-    bound_.clear();
-    wrappers_.clear();
+    m_bound.clear();
+    m_wrappers.clear();
     UnregisterAllControls();
     delete w;
-    return result_;
+    return m_result;
 }
 
 BOOL CDialog::Create(UINT templateId, CWnd* parent)
 {
     if (GetWidget())
         return FALSE;
-    templateId_ = templateId;
-    parent_ = parent;
+    m_templateId = templateId;
+    m_parent = parent;
     if (!Build(parent ? parent->GetWidget() : nullptr))
         return FALSE;
     GetWidget()->setVisible(false);
-    initialised_ = true;
+    m_initialised = true;
     OnInitDialog();
     return TRUE;
 }
@@ -335,10 +335,10 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
 void CDialog::DestroyWindow()
 {
     QWidget* w = Detach();
-    for (CWnd* b : bound_)
+    for (CWnd* b : m_bound)
         b->Detach();
-    bound_.clear();
-    wrappers_.clear();
+    m_bound.clear();
+    m_wrappers.clear();
     UnregisterAllControls();
     if (w) {
         w->hide();
@@ -348,7 +348,7 @@ void CDialog::DestroyWindow()
 
 void CDialog::EndDialog(int result)
 {
-    result_ = result;
+    m_result = result;
     if (auto* d = qobject_cast<QDialog*>(GetWidget()))
         d->done(result);
     else if (GetWidget())
@@ -396,7 +396,7 @@ void CDialog::BindControl(UINT id, CWnd& control)
     control.SetDlgCtrlID(id);
     control.SetOwner(this);
     RegisterControl(id, &control);
-    bound_.push_back(&control);
+    m_bound.push_back(&control);
 }
 
 BOOL CDialog::OnCommand(UINT id, UINT code)
@@ -417,10 +417,10 @@ BOOL CDialog::OnCommand(UINT id, UINT code)
 std::vector<UINT> CDialog::RadioGroup(UINT firstId) const
 {
     std::vector<UINT> out;
-    if (!tpl_)
+    if (!m_tpl)
         return out;
     std::vector<const DlgItem*> radios;
-    CollectRadios(tpl_->rows, radios);
+    CollectRadios(m_tpl->rows, radios);
     bool in = false;
     for (const DlgItem* r : radios) {
         if (r->id == firstId)

@@ -48,17 +48,17 @@ std::map<std::string, CustomControlFactory>& CustomKinds()
 // Turns focus changes of edits and combo boxes into their notifications.
 class FocusNotifier : public QObject {
 public:
-    FocusNotifier(UINT setCode, UINT killCode, QObject* parent) : QObject(parent), set_(setCode), kill_(killCode) { }
+    FocusNotifier(UINT setCode, UINT killCode, QObject* parent) : QObject(parent), m_set(setCode), m_kill(killCode) { }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
             if (CWnd* w = CWnd::FromWidget(static_cast<QWidget*>(watched)))
-                w->NotifyOwner(event->type() == QEvent::FocusIn ? set_ : kill_);
+                w->NotifyOwner(event->type() == QEvent::FocusIn ? m_set : m_kill);
         return false;
     }
 
 private:
-    UINT set_, kill_;
+    UINT m_set, m_kill;
 };
 
 struct Builder {

@@ -93,19 +93,19 @@ DROPEFFECT DoDragDrop(CWnd* source, const platform::DataPackage& package, DROPEF
 
 class DropTargetBridge : public QObject {
 public:
-    explicit DropTargetBridge(COleDropTarget* target) : target_(target) { }
+    explicit DropTargetBridge(COleDropTarget* target) : m_target(target) { }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!target_->wnd_ || watched != widget)
+        if (!m_target->m_wnd || watched != widget)
             return false;
-        return target_->Dispatch(event);
+        return m_target->Dispatch(event);
     }
 
     // The window's widget, which may go before its target.
     QPointer<QWidget> widget;
 
 private:
-    COleDropTarget* target_;
+    COleDropTarget* m_target;
 };
 
 COleDropTarget::COleDropTarget() = default;
@@ -113,36 +113,36 @@ COleDropTarget::COleDropTarget() = default;
 COleDropTarget::~COleDropTarget()
 {
     Revoke();
-    delete bridge_;
+    delete m_bridge;
 }
 
 BOOL COleDropTarget::Register(CWnd* wnd)
 {
     QWidget* widget = wnd ? wnd->GetWidget() : nullptr;
-    if (!widget || wnd_)
+    if (!widget || m_wnd)
         return FALSE;
-    if (!bridge_)
-        bridge_ = new DropTargetBridge(this);
-    wnd_ = wnd;
-    static_cast<DropTargetBridge*>(bridge_)->widget = widget;
+    if (!m_bridge)
+        m_bridge = new DropTargetBridge(this);
+    m_wnd = wnd;
+    static_cast<DropTargetBridge*>(m_bridge)->widget = widget;
     widget->setAcceptDrops(true);
-    widget->installEventFilter(bridge_);
+    widget->installEventFilter(m_bridge);
     return TRUE;
 }
 
 void COleDropTarget::Revoke()
 {
-    if (!wnd_)
+    if (!m_wnd)
         return;
-    auto* bridge = static_cast<DropTargetBridge*>(bridge_);
+    auto* bridge = static_cast<DropTargetBridge*>(m_bridge);
     if (QWidget* widget = bridge->widget) {
-        widget->removeEventFilter(bridge_);
+        widget->removeEventFilter(m_bridge);
         widget->setAcceptDrops(false);
     }
     bridge->widget = nullptr;
-    wnd_ = nullptr;
-    data_.Clear();
-    lastEffect_ = DROPEFFECT_NONE;
+    m_wnd = nullptr;
+    m_data.Clear();
+    m_lastEffect = DROPEFFECT_NONE;
 }
 
 DROPEFFECT COleDropTarget::OnDragEnter(CWnd*, const platform::DataPackage&, DWORD, CPoint)
@@ -173,13 +173,13 @@ bool COleDropTarget::Dispatch(void* raw)
         auto* e = static_cast<QDragMoveEvent*>(event);
         const bool entering = event->type() == QEvent::DragEnter;
         if (entering)
-            data_ = e->mimeData() ? platform::ui::PackageFromMimeData(*e->mimeData()) : platform::DataPackage();
+            m_data = e->mimeData() ? platform::ui::PackageFromMimeData(*e->mimeData()) : platform::DataPackage();
         const DWORD keys = KeyState(e->buttons(), e->modifiers());
         DROPEFFECT effect =
-            entering ? OnDragEnter(wnd_, data_, keys, PointOf(e)) : OnDragOver(wnd_, data_, keys, PointOf(e));
+            entering ? OnDragEnter(m_wnd, m_data, keys, PointOf(e)) : OnDragOver(m_wnd, m_data, keys, PointOf(e));
         // Only an effect the source allows counts.
         effect &= FromQt(e->possibleActions());
-        lastEffect_ = effect;
+        m_lastEffect = effect;
         // The enter event is taken even when nothing would be dropped, so
         // that moves keep arriving (a key pressed later may change it).
         if (effect != DROPEFFECT_NONE) {
@@ -194,23 +194,23 @@ bool COleDropTarget::Dispatch(void* raw)
         return true;
     }
     case QEvent::DragLeave:
-        data_.Clear();
-        lastEffect_ = DROPEFFECT_NONE;
-        OnDragLeave(wnd_);
+        m_data.Clear();
+        m_lastEffect = DROPEFFECT_NONE;
+        OnDragLeave(m_wnd);
         event->accept();
         return true;
     case QEvent::Drop: {
         auto* e = static_cast<QDropEvent*>(event);
-        const DROPEFFECT effect = lastEffect_;
-        platform::DataPackage data = std::move(data_);
-        data_.Clear();
-        lastEffect_ = DROPEFFECT_NONE;
+        const DROPEFFECT effect = m_lastEffect;
+        platform::DataPackage data = std::move(m_data);
+        m_data.Clear();
+        m_lastEffect = DROPEFFECT_NONE;
         if (effect == DROPEFFECT_NONE) {
-            OnDragLeave(wnd_);
+            OnDragLeave(m_wnd);
             e->ignore();
             return true;
         }
-        if (OnDrop(wnd_, data, effect, PointOf(e))) {
+        if (OnDrop(m_wnd, data, effect, PointOf(e))) {
             e->setDropAction(SingleAction(effect));
             e->accept();
         } else {

@@ -49,16 +49,16 @@ namespace {
 
 class FrameWindow : public QMainWindow {
 public:
-    explicit FrameWindow(CFrameWnd* frame) : frame_(frame) { }
+    explicit FrameWindow(CFrameWnd* frame) : m_frame(frame) { }
     void closeEvent(QCloseEvent* event) override
     {
         event->ignore();
-        if (CWnd::FromWidget(this) == frame_)
-            frame_->OnClose();
+        if (CWnd::FromWidget(this) == m_frame)
+            m_frame->OnClose();
     }
 
 private:
-    CFrameWnd* frame_;
+    CFrameWnd* m_frame;
 };
 
 } // namespace
@@ -69,7 +69,7 @@ struct CFrameWnd::Impl {
     QTimer* updateTimer = nullptr;
 };
 
-CFrameWnd::CFrameWnd() : impl_(std::make_unique<Impl>())
+CFrameWnd::CFrameWnd() : m_impl(std::make_unique<Impl>())
 {
 }
 
@@ -81,7 +81,7 @@ CFrameWnd::~CFrameWnd()
 
 QMainWindow* CFrameWnd::GetMainWindow() const
 {
-    return impl_->window;
+    return m_impl->window;
 }
 
 BOOL CFrameWnd::Create(const char* title, UINT menuId, UINT accelId,
@@ -89,21 +89,21 @@ BOOL CFrameWnd::Create(const char* title, UINT menuId, UINT accelId,
 {
     if (GetWidget())
         return FALSE;
-    impl_->window = new FrameWindow(this);
-    impl_->window->setWindowTitle(ToQString(title));
-    Attach(impl_->window);
+    m_impl->window = new FrameWindow(this);
+    m_impl->window->setWindowTitle(ToQString(title));
+    Attach(m_impl->window);
     if (!resources)
         resources = platform::CurrentResources();
     if (menuId && (!resources || !LoadMenu(menuId, *resources)))
         return FALSE;
     if (accelId && resources)
         LoadAccelerators(accelId, *resources);
-    impl_->updateTimer = new QTimer(impl_->window);
-    QObject::connect(impl_->updateTimer, &QTimer::timeout, impl_->window, [this]() {
-        if (impl_->window->isVisible())
+    m_impl->updateTimer = new QTimer(m_impl->window);
+    QObject::connect(m_impl->updateTimer, &QTimer::timeout, m_impl->window, [this]() {
+        if (m_impl->window->isVisible())
             UpdateCommands();
     });
-    impl_->updateTimer->start(250);
+    m_impl->updateTimer->start(250);
     return TRUE;
 }
 
@@ -136,30 +136,30 @@ void AddEntries(QMenu* menu, const std::vector<platform::MenuEntry>& entries, CF
 BOOL CFrameWnd::LoadMenu(UINT menuId, const platform::ResourceFile& resources)
 {
     const auto* entries = resources.GetMenu(menuId);
-    if (!entries || !impl_->window)
+    if (!entries || !m_impl->window)
         return FALSE;
     return LoadMenu(*entries);
 }
 
 BOOL CFrameWnd::LoadMenu(const std::vector<platform::MenuEntry>& entries)
 {
-    if (!impl_->window)
+    if (!m_impl->window)
         return FALSE;
-    QMenuBar* bar = impl_->window->menuBar();
+    QMenuBar* bar = m_impl->window->menuBar();
     // The menu's actions go with the old menu; the tool bars' stay.
-    for (auto& [id, list] : impl_->actions)
+    for (auto& [id, list] : m_impl->actions)
         std::erase_if(list, [](QAction* a) { return !qobject_cast<QToolBar*>(a->parent()); });
     bar->clear();
     for (const platform::MenuEntry& e : entries) {
         if (e.kind == platform::MenuEntry::Popup) {
             QMenu* m = bar->addMenu(ToQString(e.text));
-            AddEntries(m, e.children, this, impl_->actions);
+            AddEntries(m, e.children, this, m_impl->actions);
             QObject::connect(m, &QMenu::aboutToShow, m, [this]() { UpdateCommands(); });
         } else if (e.kind == platform::MenuEntry::Item) {
             QAction* a = bar->addAction(ToQString(e.text));
             UINT id = e.id;
             QObject::connect(a, &QAction::triggered, bar, [this, id]() { OnCommand(id, 0); });
-            impl_->actions[id].push_back(a);
+            m_impl->actions[id].push_back(a);
         }
     }
     return TRUE;
@@ -168,12 +168,12 @@ BOOL CFrameWnd::LoadMenu(const std::vector<platform::MenuEntry>& entries)
 BOOL CFrameWnd::LoadAccelerators(UINT accelId, const platform::ResourceFile& resources)
 {
     const auto* accels = resources.GetAccelerators(accelId);
-    if (!accels || !impl_->window)
+    if (!accels || !m_impl->window)
         return FALSE;
     for (const platform::Accelerator& a : *accels) {
-        auto* s = new QShortcut(QKeySequence::fromString(ToQString(a.key)), impl_->window);
+        auto* s = new QShortcut(QKeySequence::fromString(ToQString(a.key)), m_impl->window);
         UINT id = a.id;
-        QObject::connect(s, &QShortcut::activated, impl_->window, [this, id]() {
+        QObject::connect(s, &QShortcut::activated, m_impl->window, [this, id]() {
             if (IsCommandEnabled(id))
                 OnCommand(id, 0);
         });
@@ -183,16 +183,16 @@ BOOL CFrameWnd::LoadAccelerators(UINT accelId, const platform::ResourceFile& res
 
 void CFrameWnd::SetView(CWnd* view)
 {
-    view_ = view;
-    if (impl_->window && view && view->GetWidget())
-        impl_->window->setCentralWidget(view->GetWidget());
+    m_view = view;
+    if (m_impl->window && view && view->GetWidget())
+        m_impl->window->setCentralWidget(view->GetWidget());
 }
 
 void CFrameWnd::DestroyWindow()
 {
     QWidget* w = Detach();
-    impl_->window = nullptr;
-    impl_->actions.clear();
+    m_impl->window = nullptr;
+    m_impl->actions.clear();
     if (w) {
         w->hide();
         w->deleteLater();
@@ -211,14 +211,14 @@ void CFrameWnd::OnUpdateCommand(CCmdUI*)
 BOOL CFrameWnd::OnCommand(UINT id, UINT code)
 {
     // Unhandled commands go to the view, as the framework routes them.
-    if (view_ && view_ != this)
-        return view_->OnCommand(id, code);
+    if (m_view && m_view != this)
+        return m_view->OnCommand(id, code);
     return FALSE;
 }
 
 void CFrameWnd::UpdateCommands()
 {
-    for (auto& [id, actions] : impl_->actions) {
+    for (auto& [id, actions] : m_impl->actions) {
         CCmdUI ui;
         ui.m_nID = id;
         ui.enabled = true;
@@ -237,14 +237,14 @@ void CFrameWnd::UpdateCommands()
 
 BOOL CFrameWnd::IsCommandEnabled(UINT id) const
 {
-    auto it = impl_->actions.find(id);
-    return it == impl_->actions.end() || it->second.empty() || it->second.front()->isEnabled();
+    auto it = m_impl->actions.find(id);
+    return it == m_impl->actions.end() || it->second.empty() || it->second.front()->isEnabled();
 }
 
 BOOL CFrameWnd::IsCommandChecked(UINT id) const
 {
-    auto it = impl_->actions.find(id);
-    return it != impl_->actions.end() && !it->second.empty() && it->second.front()->isChecked();
+    auto it = m_impl->actions.find(id);
+    return it != m_impl->actions.end() && !it->second.empty() && it->second.front()->isChecked();
 }
 
 BOOL CFrameWnd::SendCommand(UINT id)
@@ -256,7 +256,7 @@ BOOL CToolBar::Create(CFrameWnd* frame)
 {
     if (!frame || !frame->GetMainWindow() || GetWidget())
         return FALSE;
-    frame_ = frame;
+    m_frame = frame;
     auto* bar = frame->GetMainWindow()->addToolBar(QString());
     bar->setMovable(false);
     Attach(bar);
@@ -280,13 +280,13 @@ BOOL CToolBar::LoadToolBar(const char* name)
         if (i < tpl->images.size() && !tpl->images[i].empty())
             a->setIcon(QIcon(ToQString(tpl->images[i].c_str())));
         a->setData(id);
-        CFrameWnd* frame = frame_;
+        CFrameWnd* frame = m_frame;
         QObject::connect(a, &QAction::triggered, bar, [frame, id]() {
             if (frame)
                 frame->OnCommand(id, 0);
         });
-        if (frame_)
-            frame_->impl_->actions[id].push_back(a);
+        if (m_frame)
+            m_frame->m_impl->actions[id].push_back(a);
     }
     return TRUE;
 }
@@ -349,23 +349,23 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int count)
         auto pane = std::make_unique<CStatic>();
         pane->Attach(label);
         pane->SetDlgCtrlID(ids[i]);
-        panes_.push_back(pane.get());
-        owned_.push_back(std::move(pane));
+        m_panes.push_back(pane.get());
+        m_owned.push_back(std::move(pane));
     }
     return TRUE;
 }
 
 BOOL CStatusBar::SetPaneText(int index, const char* text)
 {
-    if (index < 0 || index >= static_cast<int>(panes_.size()))
+    if (index < 0 || index >= static_cast<int>(m_panes.size()))
         return FALSE;
-    panes_[static_cast<size_t>(index)]->SetWindowText(text);
+    m_panes[static_cast<size_t>(index)]->SetWindowText(text);
     return TRUE;
 }
 
 CString CStatusBar::GetPaneText(int index) const
 {
-    if (index < 0 || index >= static_cast<int>(panes_.size()))
+    if (index < 0 || index >= static_cast<int>(m_panes.size()))
         return CString();
-    return panes_[static_cast<size_t>(index)]->GetWindowText();
+    return m_panes[static_cast<size_t>(index)]->GetWindowText();
 }

@@ -65,9 +65,9 @@ CFont& CFont::operator=(const CFont& other) = default;
 
 BOOL CFont::CreatePointFont(int tenths, const char* face)
 {
-    lf_ = LOGFONT();
-    lf_.lfPointSize10 = tenths;
-    lf_.lfFaceName = face ? face : "";
+    m_lf = LOGFONT();
+    m_lf.lfPointSize10 = tenths;
+    m_lf.lfFaceName = face ? face : "";
     return TRUE;
 }
 
@@ -75,53 +75,53 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* lf)
 {
     if (!lf)
         return FALSE;
-    lf_ = *lf;
+    m_lf = *lf;
     return TRUE;
 }
 
 BOOL CFont::CreateFont(int height, int width, int escapement, int, int weight, BYTE italic, BYTE underline,
                        BYTE strikeOut, const char* face)
 {
-    lf_ = LOGFONT();
-    lf_.lfHeight = height;
-    lf_.lfWidth = width;
-    lf_.lfEscapement = escapement;
-    lf_.lfWeight = weight;
-    lf_.lfItalic = italic;
-    lf_.lfUnderline = underline;
-    lf_.lfStrikeOut = strikeOut;
-    lf_.lfFaceName = face ? face : "";
+    m_lf = LOGFONT();
+    m_lf.lfHeight = height;
+    m_lf.lfWidth = width;
+    m_lf.lfEscapement = escapement;
+    m_lf.lfWeight = weight;
+    m_lf.lfItalic = italic;
+    m_lf.lfUnderline = underline;
+    m_lf.lfStrikeOut = strikeOut;
+    m_lf.lfFaceName = face ? face : "";
     return TRUE;
 }
 
 QFont CFont::ToQFont() const
 {
     QFont f = QApplication::font();
-    if (!lf_.lfFaceName.IsEmpty())
-        f.setFamily(ToQString(lf_.lfFaceName));
-    if (lf_.lfPointSize10 > 0)
-        f.setPointSizeF(lf_.lfPointSize10 / 10.0);
-    else if (lf_.lfHeight != 0)
-        f.setPixelSize(lf_.lfHeight < 0 ? -lf_.lfHeight : lf_.lfHeight);
-    f.setWeight(lf_.lfWeight >= 600 ? QFont::Bold : QFont::Normal);
-    f.setItalic(lf_.lfItalic != 0);
-    f.setUnderline(lf_.lfUnderline != 0);
-    f.setStrikeOut(lf_.lfStrikeOut != 0);
+    if (!m_lf.lfFaceName.IsEmpty())
+        f.setFamily(ToQString(m_lf.lfFaceName));
+    if (m_lf.lfPointSize10 > 0)
+        f.setPointSizeF(m_lf.lfPointSize10 / 10.0);
+    else if (m_lf.lfHeight != 0)
+        f.setPixelSize(m_lf.lfHeight < 0 ? -m_lf.lfHeight : m_lf.lfHeight);
+    f.setWeight(m_lf.lfWeight >= 600 ? QFont::Bold : QFont::Normal);
+    f.setItalic(m_lf.lfItalic != 0);
+    f.setUnderline(m_lf.lfUnderline != 0);
+    f.setStrikeOut(m_lf.lfStrikeOut != 0);
     return f;
 }
 
 void CFont::FromQFont(const QFont& f)
 {
-    lf_ = LOGFONT();
-    lf_.lfFaceName = platform::ui::FromQString(f.family());
+    m_lf = LOGFONT();
+    m_lf.lfFaceName = platform::ui::FromQString(f.family());
     if (f.pixelSize() > 0)
-        lf_.lfHeight = -f.pixelSize();
+        m_lf.lfHeight = -f.pixelSize();
     else
-        lf_.lfPointSize10 = static_cast<int>(f.pointSizeF() * 10 + 0.5);
-    lf_.lfWeight = f.bold() ? FW_BOLD : FW_NORMAL;
-    lf_.lfItalic = f.italic();
-    lf_.lfUnderline = f.underline();
-    lf_.lfStrikeOut = f.strikeOut();
+        m_lf.lfPointSize10 = static_cast<int>(f.pointSizeF() * 10 + 0.5);
+    m_lf.lfWeight = f.bold() ? FW_BOLD : FW_NORMAL;
+    m_lf.lfItalic = f.italic();
+    m_lf.lfUnderline = f.underline();
+    m_lf.lfStrikeOut = f.strikeOut();
 }
 
 CDC::CDC(QPainter* painter)
@@ -131,8 +131,8 @@ CDC::CDC(QPainter* painter)
 
 void CDC::Begin(QPainter* painter)
 {
-    painter_ = painter;
-    if (painter_) {
+    m_painter = painter;
+    if (m_painter) {
         ApplyPen();
         ApplyBrush();
     }
@@ -142,13 +142,13 @@ CDC::~CDC() = default;
 
 void CDC::ApplyPen()
 {
-    if (pen_->style == PS_NULL) {
-        painter_->setPen(Qt::NoPen);
+    if (m_pen->style == PS_NULL) {
+        m_painter->setPen(Qt::NoPen);
         return;
     }
-    QPen p(ToQColor(pen_->color));
-    p.setWidth(pen_->width < 1 ? 1 : pen_->width);
-    switch (pen_->style) {
+    QPen p(ToQColor(m_pen->color));
+    p.setWidth(m_pen->width < 1 ? 1 : m_pen->width);
+    switch (m_pen->style) {
     case PS_DASH: p.setStyle(Qt::DashLine); break;
     case PS_DOT: p.setStyle(Qt::DotLine); break;
     case PS_DASHDOT: p.setStyle(Qt::DashDotLine); break;
@@ -156,33 +156,33 @@ void CDC::ApplyPen()
     default: p.setStyle(Qt::SolidLine); break;
     }
     p.setCapStyle(Qt::FlatCap);
-    painter_->setPen(p);
+    m_painter->setPen(p);
 }
 
 void CDC::ApplyBrush()
 {
-    if (brush_->null)
-        painter_->setBrush(Qt::NoBrush);
+    if (m_brush->null)
+        m_painter->setBrush(Qt::NoBrush);
     else
-        painter_->setBrush(QBrush(ToQColor(brush_->color)));
+        m_painter->setBrush(QBrush(ToQColor(m_brush->color)));
 }
 
 void CDC::ApplyFont()
 {
-    painter_->setFont(font_ ? font_->ToQFont() : QApplication::font());
+    m_painter->setFont(m_font ? m_font->ToQFont() : QApplication::font());
 }
 
 CPoint CDC::MoveTo(int x, int y)
 {
-    CPoint old = pos_;
-    pos_ = CPoint(x, y);
+    CPoint old = m_pos;
+    m_pos = CPoint(x, y);
     return old;
 }
 
 BOOL CDC::LineTo(int x, int y)
 {
-    painter_->drawLine(pos_.x, pos_.y, x, y);
-    pos_ = CPoint(x, y);
+    m_painter->drawLine(m_pos.x, m_pos.y, x, y);
+    m_pos = CPoint(x, y);
     return TRUE;
 }
 
@@ -193,7 +193,7 @@ BOOL CDC::Polyline(const CPoint* points, int count)
     QPolygon poly;
     for (int i = 0; i < count; ++i)
         poly << QPoint(points[i].x, points[i].y);
-    painter_->drawPolyline(poly);
+    m_painter->drawPolyline(poly);
     return TRUE;
 }
 
@@ -204,47 +204,47 @@ BOOL CDC::Polygon(const CPoint* points, int count)
     QPolygon poly;
     for (int i = 0; i < count; ++i)
         poly << QPoint(points[i].x, points[i].y);
-    painter_->drawPolygon(poly);
+    m_painter->drawPolygon(poly);
     return TRUE;
 }
 
 BOOL CDC::Rectangle(int l, int t, int r, int b)
 {
     // The outline lies inside the right/bottom-exclusive rectangle.
-    painter_->drawRect(QRect(l, t, r - l - 1, b - t - 1));
+    m_painter->drawRect(QRect(l, t, r - l - 1, b - t - 1));
     return TRUE;
 }
 
 BOOL CDC::Ellipse(int l, int t, int r, int b)
 {
-    painter_->drawEllipse(QRect(l, t, r - l - 1, b - t - 1));
+    m_painter->drawEllipse(QRect(l, t, r - l - 1, b - t - 1));
     return TRUE;
 }
 
 void CDC::FillSolidRect(const CRect& rc, COLORREF color)
 {
-    painter_->fillRect(QRect(rc.left, rc.top, rc.Width(), rc.Height()), ToQColor(color));
-    bkColor_ = color;
+    m_painter->fillRect(QRect(rc.left, rc.top, rc.Width(), rc.Height()), ToQColor(color));
+    m_bkColor = color;
 }
 
 void CDC::FillRect(const CRect& rc, const CBrush* brush)
 {
     if (brush && !brush->null)
-        painter_->fillRect(QRect(rc.left, rc.top, rc.Width(), rc.Height()), ToQColor(brush->color));
+        m_painter->fillRect(QRect(rc.left, rc.top, rc.Width(), rc.Height()), ToQColor(brush->color));
 }
 
 void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight)
 {
     QColor tl = ToQColor(topLeft), br = ToQColor(bottomRight);
-    painter_->fillRect(x, y, cx - 1, 1, tl);
-    painter_->fillRect(x, y, 1, cy - 1, tl);
-    painter_->fillRect(x + cx - 1, y, 1, cy, br);
-    painter_->fillRect(x, y + cy - 1, cx, 1, br);
+    m_painter->fillRect(x, y, cx - 1, 1, tl);
+    m_painter->fillRect(x, y, 1, cy - 1, tl);
+    m_painter->fillRect(x + cx - 1, y, 1, cy, br);
+    m_painter->fillRect(x, y + cy - 1, cx, 1, br);
 }
 
 COLORREF CDC::SetPixel(int x, int y, COLORREF color)
 {
-    painter_->fillRect(x, y, 1, 1, ToQColor(color));
+    m_painter->fillRect(x, y, 1, 1, ToQColor(color));
     return color;
 }
 
@@ -252,24 +252,24 @@ BOOL CDC::TextOut(int x, int y, const char* text)
 {
     ApplyFont();
     QString s = ToQString(text);
-    QFontMetrics fm(painter_->font());
+    QFontMetrics fm(m_painter->font());
     int w = fm.horizontalAdvance(s);
     int left = x;
-    if ((textAlign_ & TA_CENTER) == TA_CENTER)
+    if ((m_textAlign & TA_CENTER) == TA_CENTER)
         left = x - w / 2;
-    else if (textAlign_ & TA_RIGHT)
+    else if (m_textAlign & TA_RIGHT)
         left = x - w;
     int top = y;
-    if ((textAlign_ & TA_BASELINE) == TA_BASELINE)
+    if ((m_textAlign & TA_BASELINE) == TA_BASELINE)
         top = y - fm.ascent();
-    else if (textAlign_ & TA_BOTTOM)
+    else if (m_textAlign & TA_BOTTOM)
         top = y - fm.height();
-    if (bkMode_ == OPAQUE)
-        painter_->fillRect(left, top, w, fm.height(), ToQColor(bkColor_));
-    painter_->save();
-    painter_->setPen(ToQColor(textColor_));
-    painter_->drawText(left, top + fm.ascent(), s);
-    painter_->restore();
+    if (m_bkMode == OPAQUE)
+        m_painter->fillRect(left, top, w, fm.height(), ToQColor(m_bkColor));
+    m_painter->save();
+    m_painter->setPen(ToQColor(m_textColor));
+    m_painter->drawText(left, top + fm.ascent(), s);
+    m_painter->restore();
     return TRUE;
 }
 
@@ -293,7 +293,7 @@ int CDC::DrawText(const char* text, CRect* rc, UINT format)
         flags |= Qt::TextHideMnemonic;
     QString s = ToQString(text);
     QRect r(rc->left, rc->top, rc->Width(), rc->Height());
-    QFontMetrics fm(painter_->font());
+    QFontMetrics fm(m_painter->font());
     QRect bound = fm.boundingRect(r, flags, s);
     if (format & DT_CALCRECT) {
         if (format & DT_SINGLELINE)
@@ -302,44 +302,44 @@ int CDC::DrawText(const char* text, CRect* rc, UINT format)
         rc->bottom = rc->top + bound.height();
         return bound.height();
     }
-    if (bkMode_ == OPAQUE)
-        painter_->fillRect(bound.intersected(r), ToQColor(bkColor_));
-    painter_->save();
-    painter_->setPen(ToQColor(textColor_));
+    if (m_bkMode == OPAQUE)
+        m_painter->fillRect(bound.intersected(r), ToQColor(m_bkColor));
+    m_painter->save();
+    m_painter->setPen(ToQColor(m_textColor));
     if (!(format & DT_NOCLIP))
-        painter_->setClipRect(r, Qt::IntersectClip);
-    painter_->drawText(r, flags, s);
-    painter_->restore();
+        m_painter->setClipRect(r, Qt::IntersectClip);
+    m_painter->drawText(r, flags, s);
+    m_painter->restore();
     return bound.height();
 }
 
 CSize CDC::GetTextExtent(const char* text) const
 {
-    QFont f = font_ ? font_->ToQFont() : (painter_ ? painter_->font() : QApplication::font());
+    QFont f = m_font ? m_font->ToQFont() : (m_painter ? m_painter->font() : QApplication::font());
     QFontMetrics fm(f);
     return CSize(fm.horizontalAdvance(ToQString(text)), fm.height());
 }
 
 CPen* CDC::SelectObject(CPen* pen)
 {
-    CPen* old = pen_;
-    pen_ = pen ? pen : &defaultPen_;
+    CPen* old = m_pen;
+    m_pen = pen ? pen : &m_defaultPen;
     ApplyPen();
     return old;
 }
 
 CBrush* CDC::SelectObject(CBrush* brush)
 {
-    CBrush* old = brush_;
-    brush_ = brush ? brush : &defaultBrush_;
+    CBrush* old = m_brush;
+    m_brush = brush ? brush : &m_defaultBrush;
     ApplyBrush();
     return old;
 }
 
 CFont* CDC::SelectObject(CFont* font)
 {
-    CFont* old = font_;
-    font_ = font;
+    CFont* old = m_font;
+    m_font = font;
     ApplyFont();
     return old;
 }
@@ -348,28 +348,28 @@ void CDC::SelectStockObject(int object)
 {
     switch (object) {
     case NULL_BRUSH:
-        stockBrush_ = CBrush();
-        SelectObject(&stockBrush_);
+        m_stockBrush = CBrush();
+        SelectObject(&m_stockBrush);
         break;
     case WHITE_BRUSH:
-        stockBrush_ = CBrush(RGB(255, 255, 255));
-        SelectObject(&stockBrush_);
+        m_stockBrush = CBrush(RGB(255, 255, 255));
+        SelectObject(&m_stockBrush);
         break;
     case BLACK_BRUSH:
-        stockBrush_ = CBrush(RGB(0, 0, 0));
-        SelectObject(&stockBrush_);
+        m_stockBrush = CBrush(RGB(0, 0, 0));
+        SelectObject(&m_stockBrush);
         break;
     case NULL_PEN:
-        stockPen_ = CPen(PS_NULL, 1, 0);
-        SelectObject(&stockPen_);
+        m_stockPen = CPen(PS_NULL, 1, 0);
+        SelectObject(&m_stockPen);
         break;
     case WHITE_PEN:
-        stockPen_ = CPen(PS_SOLID, 1, RGB(255, 255, 255));
-        SelectObject(&stockPen_);
+        m_stockPen = CPen(PS_SOLID, 1, RGB(255, 255, 255));
+        SelectObject(&m_stockPen);
         break;
     case BLACK_PEN:
-        stockPen_ = CPen(PS_SOLID, 1, 0);
-        SelectObject(&stockPen_);
+        m_stockPen = CPen(PS_SOLID, 1, 0);
+        SelectObject(&m_stockPen);
         break;
     default: break;
     }
@@ -377,73 +377,73 @@ void CDC::SelectStockObject(int object)
 
 COLORREF CDC::SetTextColor(COLORREF c)
 {
-    std::swap(c, textColor_);
+    std::swap(c, m_textColor);
     return c;
 }
 COLORREF CDC::SetBkColor(COLORREF c)
 {
-    std::swap(c, bkColor_);
+    std::swap(c, m_bkColor);
     return c;
 }
 int CDC::SetBkMode(int mode)
 {
-    std::swap(mode, bkMode_);
+    std::swap(mode, m_bkMode);
     return mode;
 }
 UINT CDC::SetTextAlign(UINT align)
 {
-    std::swap(align, textAlign_);
+    std::swap(align, m_textAlign);
     return align;
 }
 
 int CDC::SaveDC()
 {
-    painter_->save();
-    return ++saved_;
+    m_painter->save();
+    return ++m_saved;
 }
 
 BOOL CDC::RestoreDC(int saved)
 {
-    if (saved_ <= 0)
+    if (m_saved <= 0)
         return FALSE;
-    int target = saved < 0 ? saved_ + saved + 1 : saved;
-    while (saved_ >= target && saved_ > 0) {
-        painter_->restore();
-        --saved_;
+    int target = saved < 0 ? m_saved + saved + 1 : saved;
+    while (m_saved >= target && m_saved > 0) {
+        m_painter->restore();
+        --m_saved;
     }
     return TRUE;
 }
 
 int CDC::IntersectClipRect(const CRect& rc)
 {
-    painter_->setClipRect(QRect(rc.left, rc.top, rc.Width(), rc.Height()), Qt::IntersectClip);
+    m_painter->setClipRect(QRect(rc.left, rc.top, rc.Width(), rc.Height()), Qt::IntersectClip);
     return 1;
 }
 
 CPaintDC::CPaintDC(CWnd* wnd) : CDC(nullptr)
 {
-    own_ = std::make_unique<QPainter>(wnd->GetWidget());
-    Begin(own_.get());
+    m_own = std::make_unique<QPainter>(wnd->GetWidget());
+    Begin(m_own.get());
 }
 
 CPaintDC::~CPaintDC() = default;
 
 CImageDC::CImageDC(int width, int height, COLORREF background) : CDC(nullptr)
 {
-    image_ = std::make_unique<QImage>(width > 0 ? width : 1, height > 0 ? height : 1, QImage::Format_RGB32);
-    image_->fill(ToQColor(background));
-    own_ = std::make_unique<QPainter>(image_.get());
-    Begin(own_.get());
+    m_image = std::make_unique<QImage>(width > 0 ? width : 1, height > 0 ? height : 1, QImage::Format_RGB32);
+    m_image->fill(ToQColor(background));
+    m_own = std::make_unique<QPainter>(m_image.get());
+    Begin(m_own.get());
 }
 
 CImageDC::~CImageDC()
 {
-    own_.reset();
+    m_own.reset();
 }
 
 QImage CImageDC::TakeImage()
 {
-    own_.reset();
+    m_own.reset();
     Begin(nullptr);
-    return image_ ? *image_ : QImage();
+    return m_image ? *m_image : QImage();
 }

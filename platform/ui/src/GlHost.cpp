@@ -35,9 +35,9 @@ GlHost::GlHost(QWidget* parent) : QOpenGLWidget(parent)
 
 GlHost::~GlHost()
 {
-    if (context() && callbacks_.contextLost) {
+    if (context() && m_callbacks.contextLost) {
         makeCurrent();
-        callbacks_.contextLost();
+        m_callbacks.contextLost();
         doneCurrent();
     }
 }
@@ -71,33 +71,33 @@ QImage GlHost::RenderImage()
 
 void GlHost::initializeGL()
 {
-    ++generation_;
+    ++m_generation;
     // A recreated context loses every list and texture of the old one.
     QObject::connect(
         context(), &QOpenGLContext::aboutToBeDestroyed, this,
         [this]() {
-            if (callbacks_.contextLost) {
+            if (m_callbacks.contextLost) {
                 makeCurrent();
-                callbacks_.contextLost();
+                m_callbacks.contextLost();
                 doneCurrent();
             }
         },
         Qt::DirectConnection);
-    if (callbacks_.initialize)
-        callbacks_.initialize();
+    if (m_callbacks.initialize)
+        m_callbacks.initialize();
 }
 
 void GlHost::resizeGL(int w, int h)
 {
-    if (callbacks_.resize)
-        callbacks_.resize(static_cast<int>(w * devicePixelRatioF() + 0.5),
-                          static_cast<int>(h * devicePixelRatioF() + 0.5));
+    if (m_callbacks.resize)
+        m_callbacks.resize(static_cast<int>(w * devicePixelRatioF() + 0.5),
+                           static_cast<int>(h * devicePixelRatioF() + 0.5));
 }
 
 void GlHost::paintGL()
 {
-    if (callbacks_.paint)
-        callbacks_.paint();
+    if (m_callbacks.paint)
+        m_callbacks.paint();
 }
 
 struct GlOffscreen::Impl {
@@ -108,63 +108,63 @@ struct GlOffscreen::Impl {
     bool valid = false;
 };
 
-GlOffscreen::GlOffscreen(int width, int height) : impl_(std::make_unique<Impl>())
+GlOffscreen::GlOffscreen(int width, int height) : m_impl(std::make_unique<Impl>())
 {
-    impl_->width = width > 0 ? width : 1;
-    impl_->height = height > 0 ? height : 1;
+    m_impl->width = width > 0 ? width : 1;
+    m_impl->height = height > 0 ? height : 1;
     QSurfaceFormat f = GlCompatibilityFormat();
-    impl_->surface.setFormat(f);
-    impl_->surface.create();
-    impl_->context.setFormat(f);
-    if (!impl_->context.create() || !impl_->context.makeCurrent(&impl_->surface))
+    m_impl->surface.setFormat(f);
+    m_impl->surface.create();
+    m_impl->context.setFormat(f);
+    if (!m_impl->context.create() || !m_impl->context.makeCurrent(&m_impl->surface))
         return;
     QOpenGLFramebufferObjectFormat ff;
     ff.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-    impl_->fbo = std::make_unique<QOpenGLFramebufferObject>(impl_->width, impl_->height, ff);
-    impl_->valid = impl_->fbo->isValid();
-    impl_->context.doneCurrent();
+    m_impl->fbo = std::make_unique<QOpenGLFramebufferObject>(m_impl->width, m_impl->height, ff);
+    m_impl->valid = m_impl->fbo->isValid();
+    m_impl->context.doneCurrent();
 }
 
 GlOffscreen::~GlOffscreen()
 {
-    if (impl_->context.isValid() && impl_->context.makeCurrent(&impl_->surface)) {
-        impl_->fbo.reset();
-        impl_->context.doneCurrent();
+    if (m_impl->context.isValid() && m_impl->context.makeCurrent(&m_impl->surface)) {
+        m_impl->fbo.reset();
+        m_impl->context.doneCurrent();
     }
 }
 
 bool GlOffscreen::IsValid() const
 {
-    return impl_->valid;
+    return m_impl->valid;
 }
 
 bool GlOffscreen::MakeCurrent()
 {
-    if (!impl_->valid || !impl_->context.makeCurrent(&impl_->surface))
+    if (!m_impl->valid || !m_impl->context.makeCurrent(&m_impl->surface))
         return false;
-    impl_->fbo->bind();
+    m_impl->fbo->bind();
     return true;
 }
 
 void GlOffscreen::DoneCurrent()
 {
-    impl_->context.doneCurrent();
+    m_impl->context.doneCurrent();
 }
 
 unsigned GlOffscreen::GetDrawFramebuffer() const
 {
-    return impl_->fbo ? impl_->fbo->handle() : 0;
+    return m_impl->fbo ? m_impl->fbo->handle() : 0;
 }
 
 QImage GlOffscreen::Render(const std::function<void()>& draw)
 {
     if (!MakeCurrent())
         return QImage();
-    glViewport(0, 0, impl_->width, impl_->height);
+    glViewport(0, 0, m_impl->width, m_impl->height);
     if (draw)
         draw();
     glFinish();
-    QImage image = impl_->fbo->toImage();
+    QImage image = m_impl->fbo->toImage();
     DoneCurrent();
     return image;
 }

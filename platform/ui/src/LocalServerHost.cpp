@@ -105,13 +105,13 @@ struct LocalServerHost::Impl {
 };
 
 LocalServerHost::LocalServerHost(std::string className, platform::ServerUse use, DataObjectFactory factory)
-    : impl_(std::make_unique<Impl>())
+    : m_impl(std::make_unique<Impl>())
 {
-    impl_->className = std::move(className);
-    impl_->use = use;
-    impl_->factory = std::move(factory);
-    impl_->idleTimer.setSingleShot(true);
-    QObject::connect(&impl_->idleTimer, &QTimer::timeout, [impl = impl_.get()] {
+    m_impl->className = std::move(className);
+    m_impl->use = use;
+    m_impl->factory = std::move(factory);
+    m_impl->idleTimer.setSingleShot(true);
+    QObject::connect(&m_impl->idleTimer, &QTimer::timeout, [impl = m_impl.get()] {
         if (impl->connections.empty())
             impl->ReportIdle();
     });
@@ -119,8 +119,8 @@ LocalServerHost::LocalServerHost(std::string className, platform::ServerUse use,
 
 LocalServerHost::~LocalServerHost()
 {
-    impl_->StopListening();
-    for (auto& c : impl_->connections) {
+    m_impl->StopListening();
+    for (auto& c : m_impl->connections) {
         delete c.notifier;
         c.object.reset();
         ::close(c.fd);
@@ -129,29 +129,29 @@ LocalServerHost::~LocalServerHost()
 
 bool LocalServerHost::Start(std::string& error)
 {
-    if (!impl_->listener.Listen(platform::ServerSocketName(impl_->className, impl_->use), error))
+    if (!m_impl->listener.Listen(platform::ServerSocketName(m_impl->className, m_impl->use), error))
         return false;
-    impl_->listenNotifier = std::make_unique<QSocketNotifier>(impl_->listener.Fd(), QSocketNotifier::Read);
-    QObject::connect(impl_->listenNotifier.get(), &QSocketNotifier::activated,
-                     [impl = impl_.get()] { impl->AcceptWaiting(); });
-    impl_->idleTimer.start(impl_->idleMilliseconds);
+    m_impl->listenNotifier = std::make_unique<QSocketNotifier>(m_impl->listener.Fd(), QSocketNotifier::Read);
+    QObject::connect(m_impl->listenNotifier.get(), &QSocketNotifier::activated,
+                     [impl = m_impl.get()] { impl->AcceptWaiting(); });
+    m_impl->idleTimer.start(m_impl->idleMilliseconds);
     return true;
 }
 
 void LocalServerHost::SetIdleTime(int milliseconds)
 {
-    impl_->idleMilliseconds = milliseconds;
+    m_impl->idleMilliseconds = milliseconds;
 }
 
 void LocalServerHost::SetOnIdle(std::function<void()> onIdle)
 {
-    impl_->onIdle = std::move(onIdle);
+    m_impl->onIdle = std::move(onIdle);
 }
 
 int LocalServerHost::ObjectCount() const
 {
     int count = 0;
-    for (const auto& c : impl_->connections)
+    for (const auto& c : m_impl->connections)
         count += c.object != nullptr;
     return count;
 }

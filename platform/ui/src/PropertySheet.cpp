@@ -14,9 +14,9 @@ using platform::ui::ToQString;
 CPropertyPage::CPropertyPage(UINT templateId, const char* caption) : CDialog(templateId, nullptr)
 {
     if (caption)
-        caption_ = caption;
+        m_caption = caption;
     else if (auto* t = platform::ui::FindDialogTemplate(templateId))
-        caption_ = t->caption;
+        m_caption = t->caption;
 }
 
 BOOL CPropertyPage::OnSetActive()
@@ -46,8 +46,8 @@ BOOL CPropertyPage::OnWizardFinish()
 
 void CPropertyPage::SetModified(BOOL changed)
 {
-    if (sheet_)
-        if (CWnd* apply = sheet_->GetDlgItem(ID_APPLY_NOW))
+    if (m_sheet)
+        if (CWnd* apply = m_sheet->GetDlgItem(ID_APPLY_NOW))
             apply->EnableWindow(changed);
 }
 
@@ -63,18 +63,18 @@ namespace {
 
 class SheetDialog : public QDialog {
 public:
-    SheetDialog(CPropertySheet* sheet, QWidget* parent) : QDialog(parent), sheet_(sheet) { }
-    void reject() override { sheet_->PressButton(IDCANCEL); }
+    SheetDialog(CPropertySheet* sheet, QWidget* parent) : QDialog(parent), m_sheet(sheet) { }
+    void reject() override { m_sheet->PressButton(IDCANCEL); }
     void accept() override { }
 
 private:
-    CPropertySheet* sheet_;
+    CPropertySheet* m_sheet;
 };
 
 } // namespace
 
 CPropertySheet::CPropertySheet(const char* caption, CWnd* parent, UINT selectPage)
-    : caption_(caption ? caption : ""), parent_(parent), start_(selectPage), impl_(std::make_unique<Impl>())
+    : m_caption(caption ? caption : ""), m_parent(parent), m_start(selectPage), m_impl(std::make_unique<Impl>())
 {
 }
 
@@ -84,24 +84,24 @@ void CPropertySheet::AddPage(CPropertyPage* page)
 {
     if (!page)
         return;
-    page->sheet_ = this;
-    pages_.push_back(page);
+    page->m_sheet = this;
+    m_pages.push_back(page);
 }
 
 void CPropertySheet::RemovePage(int index)
 {
     if (index >= 0 && index < GetPageCount())
-        pages_.erase(pages_.begin() + index);
+        m_pages.erase(m_pages.begin() + index);
 }
 
 CPropertyPage* CPropertySheet::GetPage(int index) const
 {
-    return index >= 0 && index < GetPageCount() ? pages_[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < GetPageCount() ? m_pages[static_cast<size_t>(index)] : nullptr;
 }
 
 CPropertyPage* CPropertySheet::GetActivePage() const
 {
-    return GetPage(active_);
+    return GetPage(m_active);
 }
 
 bool CPropertySheet::Leave()
@@ -113,29 +113,29 @@ bool CPropertySheet::Leave()
 bool CPropertySheet::Activate(int index)
 {
     CPropertyPage* page = GetPage(index);
-    if (!page || !impl_->dialog)
+    if (!page || !m_impl->dialog)
         return false;
     if (!page->GetWidget()) {
         page->Create(page->GetTemplateId(), this);
         if (!page->GetWidget())
             return false;
-        impl_->stack->addWidget(page->GetWidget());
+        m_impl->stack->addWidget(page->GetWidget());
     }
-    int previous = active_;
-    active_ = index;
-    impl_->stack->setCurrentWidget(page->GetWidget());
+    int previous = m_active;
+    m_active = index;
+    m_impl->stack->setCurrentWidget(page->GetWidget());
     page->GetWidget()->setVisible(true);
-    if (impl_->tabs) {
-        QSignalBlocker block(impl_->tabs);
-        impl_->tabs->setCurrentIndex(index);
+    if (m_impl->tabs) {
+        QSignalBlocker block(m_impl->tabs);
+        m_impl->tabs->setCurrentIndex(index);
     }
     if (!page->OnSetActive()) {
-        active_ = previous;
+        m_active = previous;
         if (GetActivePage())
-            impl_->stack->setCurrentWidget(GetActivePage()->GetWidget());
+            m_impl->stack->setCurrentWidget(GetActivePage()->GetWidget());
         return false;
     }
-    if (wizard_) {
+    if (m_wizard) {
         DWORD flags = (index > 0 ? DWORD(PSWIZB_BACK) : DWORD(0)) |
             (index + 1 < GetPageCount() ? DWORD(PSWIZB_NEXT) : DWORD(PSWIZB_FINISH));
         SetWizardButtons(flags);
@@ -145,7 +145,7 @@ bool CPropertySheet::Activate(int index)
 
 BOOL CPropertySheet::SetActivePage(int index)
 {
-    if (index == active_)
+    if (index == m_active)
         return TRUE;
     if (!Leave())
         return FALSE;
@@ -174,30 +174,30 @@ BOOL CPropertySheet::OnInitDialog()
 
 INT_PTR CPropertySheet::DoModal()
 {
-    if (pages_.empty() || impl_->dialog)
+    if (m_pages.empty() || m_impl->dialog)
         return -1;
     QWidget* parentWidget =
-        parent_ && parent_->GetWidget() ? parent_->GetWidget()->window() : QApplication::activeWindow();
+        m_parent && m_parent->GetWidget() ? m_parent->GetWidget()->window() : QApplication::activeWindow();
     auto* d = new SheetDialog(this, parentWidget);
-    impl_->dialog = d;
-    d->setWindowTitle(ToQString(caption_));
+    m_impl->dialog = d;
+    d->setWindowTitle(ToQString(m_caption));
     d->setModal(true);
     Attach(d);
     auto* v = new QVBoxLayout(d);
-    if (!wizard_) {
-        impl_->tabs = new QTabBar(d);
-        for (CPropertyPage* p : pages_)
-            impl_->tabs->addTab(ToQString(p->GetCaption()));
-        v->addWidget(impl_->tabs);
-        QObject::connect(impl_->tabs, &QTabBar::currentChanged, d, [this](int index) {
+    if (!m_wizard) {
+        m_impl->tabs = new QTabBar(d);
+        for (CPropertyPage* p : m_pages)
+            m_impl->tabs->addTab(ToQString(p->GetCaption()));
+        v->addWidget(m_impl->tabs);
+        QObject::connect(m_impl->tabs, &QTabBar::currentChanged, d, [this](int index) {
             if (!SetActivePage(index)) {
-                QSignalBlocker block(impl_->tabs);
-                impl_->tabs->setCurrentIndex(active_);
+                QSignalBlocker block(m_impl->tabs);
+                m_impl->tabs->setCurrentIndex(m_active);
             }
         });
     }
-    impl_->stack = new QStackedWidget(d);
-    v->addWidget(impl_->stack, 1);
+    m_impl->stack = new QStackedWidget(d);
+    v->addWidget(m_impl->stack, 1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     auto addButton = [&](int id, const char* text) {
@@ -210,10 +210,10 @@ INT_PTR CPropertySheet::DoModal()
         wrapper->SetOwner(this);
         RegisterControl(static_cast<UINT>(id), wrapper.get());
         QObject::connect(b, &QPushButton::clicked, d, [this, id]() { PressButton(id); });
-        impl_->buttons.push_back(std::move(wrapper));
+        m_impl->buttons.push_back(std::move(wrapper));
         return b;
     };
-    if (wizard_) {
+    if (m_wizard) {
         addButton(ID_WIZBACK, "< &Back");
         addButton(ID_WIZNEXT, "&Next >")->setDefault(true);
         addButton(ID_WIZFINISH, "&Finish");
@@ -224,10 +224,10 @@ INT_PTR CPropertySheet::DoModal()
         addButton(ID_APPLY_NOW, "&Apply")->setEnabled(false);
     }
     v->addLayout(row);
-    impl_->buttonRow = row;
-    result_ = IDCANCEL;
+    m_impl->buttonRow = row;
+    m_result = IDCANCEL;
     OnInitDialog();
-    int first = start_ < pages_.size() ? static_cast<int>(start_) : 0;
+    int first = m_start < m_pages.size() ? static_cast<int>(m_start) : 0;
     Activate(first);
     bool ended = false;
     QObject::connect(d, &QDialog::finished, d, [&ended]() { ended = true; });
@@ -239,47 +239,47 @@ INT_PTR CPropertySheet::DoModal()
     } else {
         d->exec();
     }
-    for (CPropertyPage* p : pages_)
+    for (CPropertyPage* p : m_pages)
         if (p->GetWidget())
             p->DestroyWindow();
-    impl_->buttons.clear();
+    m_impl->buttons.clear();
     UnregisterAllControls();
     Detach();
     delete d;
-    impl_->dialog = nullptr;
-    impl_->tabs = nullptr;
-    impl_->stack = nullptr;
-    impl_->buttonRow = nullptr;
-    active_ = -1;
-    return result_;
+    m_impl->dialog = nullptr;
+    m_impl->tabs = nullptr;
+    m_impl->stack = nullptr;
+    m_impl->buttonRow = nullptr;
+    m_active = -1;
+    return m_result;
 }
 
 CButton* CPropertySheet::AddSheetButton(UINT id, const char* text, bool left)
 {
-    if (!impl_->dialog || !impl_->buttonRow)
+    if (!m_impl->dialog || !m_impl->buttonRow)
         return nullptr;
-    auto* b = new QPushButton(ToQString(text), impl_->dialog);
+    auto* b = new QPushButton(ToQString(text), m_impl->dialog);
     b->setAutoDefault(false);
     if (left)
-        impl_->buttonRow->insertWidget(0, b);
+        m_impl->buttonRow->insertWidget(0, b);
     else
-        impl_->buttonRow->addWidget(b);
+        m_impl->buttonRow->addWidget(b);
     auto wrapper = std::make_unique<CButton>();
     wrapper->Attach(b);
     wrapper->SetDlgCtrlID(id);
     wrapper->SetOwner(this);
     RegisterControl(id, wrapper.get());
-    QObject::connect(b, &QPushButton::clicked, impl_->dialog, [this, id]() { OnCommand(id, BN_CLICKED); });
+    QObject::connect(b, &QPushButton::clicked, m_impl->dialog, [this, id]() { OnCommand(id, BN_CLICKED); });
     CButton* result = wrapper.get();
-    impl_->buttons.push_back(std::move(wrapper));
+    m_impl->buttons.push_back(std::move(wrapper));
     return result;
 }
 
 void CPropertySheet::EndDialog(int result)
 {
-    result_ = result;
-    if (impl_->dialog)
-        impl_->dialog->done(result);
+    m_result = result;
+    if (m_impl->dialog)
+        m_impl->dialog->done(result);
 }
 
 BOOL CPropertySheet::PressButton(int button)
@@ -289,7 +289,7 @@ BOOL CPropertySheet::PressButton(int button)
     case IDOK:
         if (!Leave())
             return FALSE;
-        for (CPropertyPage* p : pages_)
+        for (CPropertyPage* p : m_pages)
             if (p->GetWidget() && !p->OnApply())
                 return FALSE;
         EndDialog(IDOK);
@@ -297,10 +297,10 @@ BOOL CPropertySheet::PressButton(int button)
     case ID_APPLY_NOW:
         if (!Leave())
             return FALSE;
-        for (CPropertyPage* p : pages_)
+        for (CPropertyPage* p : m_pages)
             if (p->GetWidget())
                 p->OnApply();
-        SetActivePage(active_);
+        SetActivePage(m_active);
         if (CWnd* apply = GetDlgItem(ID_APPLY_NOW))
             apply->EnableWindow(FALSE);
         return TRUE;
@@ -312,7 +312,7 @@ BOOL CPropertySheet::PressButton(int button)
         LRESULT r = button == ID_WIZNEXT ? page->OnWizardNext() : page->OnWizardBack();
         if (r == -1)
             return FALSE;
-        int target = button == ID_WIZNEXT ? active_ + 1 : active_ - 1;
+        int target = button == ID_WIZNEXT ? m_active + 1 : m_active - 1;
         if (button == ID_WIZNEXT && !Leave())
             return FALSE;
         return Activate(target);

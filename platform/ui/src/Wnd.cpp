@@ -28,66 +28,66 @@ constexpr const char* kIdProperty = "veltCtrlId";
 
 class WndEventBridge : public QObject {
 public:
-    explicit WndEventBridge(CWnd* wnd) : wnd_(wnd) { }
+    explicit WndEventBridge(CWnd* wnd) : m_wnd(wnd) { }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != wnd_->widget_ || CWnd::FromWidget(wnd_->widget_) != wnd_)
+        if (watched != m_wnd->m_widget || CWnd::FromWidget(m_wnd->m_widget) != m_wnd)
             return false;
-        return wnd_->Dispatch(watched, event);
+        return m_wnd->Dispatch(watched, event);
     }
 
 private:
-    CWnd* wnd_;
+    CWnd* m_wnd;
 };
 
 CWnd::CWnd() = default;
 
 CWnd::~CWnd()
 {
-    for (auto& [id, timer] : timers_)
+    for (auto& [id, timer] : m_timers)
         delete timer;
-    timers_.clear();
-    if (widget_) {
-        widget_->removeEventFilter(bridge_);
-        if (FromWidget(widget_) == this)
-            widget_->setProperty(kWndProperty, QVariant());
+    m_timers.clear();
+    if (m_widget) {
+        m_widget->removeEventFilter(m_bridge);
+        if (FromWidget(m_widget) == this)
+            m_widget->setProperty(kWndProperty, QVariant());
     }
-    delete bridge_;
-    bridge_ = nullptr;
+    delete m_bridge;
+    m_bridge = nullptr;
 }
 
 void CWnd::Attach(QWidget* widget)
 {
-    if (widget_ == widget)
+    if (m_widget == widget)
         return;
     Detach();
-    widget_ = widget;
-    if (!widget_)
+    m_widget = widget;
+    if (!m_widget)
         return;
-    if (!bridge_)
-        bridge_ = new WndEventBridge(this);
-    widget_->setProperty(kWndProperty, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(this)));
-    widget_->installEventFilter(bridge_);
-    QObject::connect(widget_, &QObject::destroyed, bridge_, [this](QObject* gone) {
-        if (gone != widget_)
+    if (!m_bridge)
+        m_bridge = new WndEventBridge(this);
+    m_widget->setProperty(kWndProperty, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(this)));
+    m_widget->installEventFilter(m_bridge);
+    QObject::connect(m_widget, &QObject::destroyed, m_bridge, [this](QObject* gone) {
+        if (gone != m_widget)
             return;
         OnDestroy();
-        for (auto& [id, timer] : timers_)
+        for (auto& [id, timer] : m_timers)
             timer->stop();
-        widget_ = nullptr;
+        m_widget = nullptr;
     });
 }
 
 QWidget* CWnd::Detach()
 {
-    QWidget* w = widget_;
+    QWidget* w = m_widget;
     if (w) {
-        w->removeEventFilter(bridge_);
-        QObject::disconnect(w, nullptr, bridge_, nullptr);
+        w->removeEventFilter(m_bridge);
+        QObject::disconnect(w, nullptr, m_bridge, nullptr);
         if (FromWidget(w) == this)
             w->setProperty(kWndProperty, QVariant());
     }
-    widget_ = nullptr;
+    m_widget = nullptr;
     return w;
 }
 
@@ -101,21 +101,21 @@ CWnd* CWnd::FromWidget(const QWidget* widget)
 
 UINT CWnd::GetDlgCtrlID() const
 {
-    if (!widget_)
+    if (!m_widget)
         return 0;
-    QVariant v = widget_->property(kIdProperty);
+    QVariant v = m_widget->property(kIdProperty);
     return v.isValid() ? v.toUInt() : 0;
 }
 
 void CWnd::SetDlgCtrlID(UINT id)
 {
-    if (widget_)
-        widget_->setProperty(kIdProperty, id);
+    if (m_widget)
+        m_widget->setProperty(kIdProperty, id);
 }
 
 CWnd* CWnd::GetParent() const
 {
-    for (QWidget* w = widget_ ? widget_->parentWidget() : nullptr; w; w = w->parentWidget())
+    for (QWidget* w = m_widget ? m_widget->parentWidget() : nullptr; w; w = w->parentWidget())
         if (CWnd* p = FromWidget(w))
             return p;
     return nullptr;
@@ -123,25 +123,25 @@ CWnd* CWnd::GetParent() const
 
 CWnd* CWnd::GetTopLevelParent() const
 {
-    return widget_ ? FromWidget(widget_->window()) : nullptr;
+    return m_widget ? FromWidget(m_widget->window()) : nullptr;
 }
 
 CWnd* CWnd::GetDlgItem(UINT id) const
 {
-    auto it = controls_.find(id);
-    return it == controls_.end() ? nullptr : it->second;
+    auto it = m_controls.find(id);
+    return it == m_controls.end() ? nullptr : it->second;
 }
 
 void CWnd::RegisterControl(UINT id, CWnd* control)
 {
-    controls_[id] = control;
+    m_controls[id] = control;
 }
 
 void CWnd::UnregisterControl(UINT id, CWnd* control)
 {
-    auto it = controls_.find(id);
-    if (it != controls_.end() && it->second == control)
-        controls_.erase(it);
+    auto it = m_controls.find(id);
+    if (it != m_controls.end() && it->second == control)
+        m_controls.erase(it);
 }
 
 using platform::ui::FromQString;
@@ -149,45 +149,45 @@ using platform::ui::ToQString;
 
 void CWnd::SetWindowText(const char* text)
 {
-    if (!widget_)
+    if (!m_widget)
         return;
     QString s = ToQString(text);
-    if (auto* e = qobject_cast<QLineEdit*>(widget_))
+    if (auto* e = qobject_cast<QLineEdit*>(m_widget))
         e->setText(s);
-    else if (auto* m = qobject_cast<QPlainTextEdit*>(widget_))
+    else if (auto* m = qobject_cast<QPlainTextEdit*>(m_widget))
         m->setPlainText(s);
-    else if (auto* b = qobject_cast<QAbstractButton*>(widget_))
+    else if (auto* b = qobject_cast<QAbstractButton*>(m_widget))
         b->setText(s);
-    else if (auto* l = qobject_cast<QLabel*>(widget_))
+    else if (auto* l = qobject_cast<QLabel*>(m_widget))
         l->setText(s);
-    else if (auto* g = qobject_cast<QGroupBox*>(widget_))
+    else if (auto* g = qobject_cast<QGroupBox*>(m_widget))
         g->setTitle(s);
-    else if (auto* c = qobject_cast<QComboBox*>(widget_)) {
+    else if (auto* c = qobject_cast<QComboBox*>(m_widget)) {
         if (c->isEditable())
             c->setEditText(s);
         else
             c->setCurrentIndex(c->findText(s));
     } else
-        widget_->setWindowTitle(s);
+        m_widget->setWindowTitle(s);
 }
 
 CString CWnd::GetWindowText() const
 {
-    if (!widget_)
+    if (!m_widget)
         return CString();
-    if (auto* e = qobject_cast<QLineEdit*>(widget_))
+    if (auto* e = qobject_cast<QLineEdit*>(m_widget))
         return FromQString(e->text());
-    if (auto* m = qobject_cast<QPlainTextEdit*>(widget_))
+    if (auto* m = qobject_cast<QPlainTextEdit*>(m_widget))
         return FromQString(m->toPlainText());
-    if (auto* b = qobject_cast<QAbstractButton*>(widget_))
+    if (auto* b = qobject_cast<QAbstractButton*>(m_widget))
         return FromQString(b->text());
-    if (auto* l = qobject_cast<QLabel*>(widget_))
+    if (auto* l = qobject_cast<QLabel*>(m_widget))
         return FromQString(l->text());
-    if (auto* g = qobject_cast<QGroupBox*>(widget_))
+    if (auto* g = qobject_cast<QGroupBox*>(m_widget))
         return FromQString(g->title());
-    if (auto* c = qobject_cast<QComboBox*>(widget_))
+    if (auto* c = qobject_cast<QComboBox*>(m_widget))
         return FromQString(c->currentText());
-    return FromQString(widget_->windowTitle());
+    return FromQString(m_widget->windowTitle());
 }
 
 void CWnd::SetDlgItemText(UINT id, const char* text)
@@ -265,52 +265,52 @@ UINT CWnd::GetCheckedRadioButton(UINT first, UINT last) const
 
 BOOL CWnd::EnableWindow(BOOL enable)
 {
-    if (!widget_)
+    if (!m_widget)
         return FALSE;
-    BOOL wasDisabled = !widget_->isEnabled();
-    widget_->setEnabled(enable != FALSE);
+    BOOL wasDisabled = !m_widget->isEnabled();
+    m_widget->setEnabled(enable != FALSE);
     return wasDisabled;
 }
 
 BOOL CWnd::IsWindowEnabled() const
 {
-    return widget_ && widget_->isEnabled();
+    return m_widget && m_widget->isEnabled();
 }
 
 BOOL CWnd::ShowWindow(int command)
 {
-    if (!widget_)
+    if (!m_widget)
         return FALSE;
-    BOOL wasVisible = widget_->isVisible();
+    BOOL wasVisible = m_widget->isVisible();
     switch (command) {
-    case SW_HIDE: widget_->hide(); break;
+    case SW_HIDE: m_widget->hide(); break;
     case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE: widget_->showMinimized(); break;
-    case SW_SHOWMAXIMIZED: widget_->showMaximized(); break;
-    case SW_RESTORE: widget_->showNormal(); break;
-    default: widget_->show(); break;
+    case SW_MINIMIZE: m_widget->showMinimized(); break;
+    case SW_SHOWMAXIMIZED: m_widget->showMaximized(); break;
+    case SW_RESTORE: m_widget->showNormal(); break;
+    default: m_widget->show(); break;
     }
     return wasVisible;
 }
 
 BOOL CWnd::IsWindowVisible() const
 {
-    return widget_ && widget_->isVisible();
+    return m_widget && m_widget->isVisible();
 }
 
 CWnd* CWnd::SetFocus()
 {
     CWnd* old = GetFocus();
-    if (widget_) {
-        widget_->activateWindow();
-        widget_->setFocus(Qt::OtherFocusReason);
+    if (m_widget) {
+        m_widget->activateWindow();
+        m_widget->setFocus(Qt::OtherFocusReason);
     }
     return old;
 }
 
 BOOL CWnd::HasFocus() const
 {
-    return widget_ && widget_->hasFocus();
+    return m_widget && m_widget->hasFocus();
 }
 
 CWnd* CWnd::GetFocus()
@@ -322,26 +322,26 @@ void CWnd::GetClientRect(CRect* rc) const
 {
     if (!rc)
         return;
-    *rc = widget_ ? CRect(0, 0, widget_->width(), widget_->height()) : CRect();
+    *rc = m_widget ? CRect(0, 0, m_widget->width(), m_widget->height()) : CRect();
 }
 
 void CWnd::GetWindowRect(CRect* rc) const
 {
     if (!rc)
         return;
-    if (!widget_) {
+    if (!m_widget) {
         *rc = CRect();
         return;
     }
-    QPoint tl = widget_->mapToGlobal(QPoint(0, 0));
-    *rc = CRect(tl.x(), tl.y(), tl.x() + widget_->width(), tl.y() + widget_->height());
+    QPoint tl = m_widget->mapToGlobal(QPoint(0, 0));
+    *rc = CRect(tl.x(), tl.y(), tl.x() + m_widget->width(), tl.y() + m_widget->height());
 }
 
 void CWnd::ScreenToClient(CPoint* p) const
 {
-    if (!p || !widget_)
+    if (!p || !m_widget)
         return;
-    QPoint q = widget_->mapFromGlobal(QPoint(p->x, p->y));
+    QPoint q = m_widget->mapFromGlobal(QPoint(p->x, p->y));
     *p = CPoint(q.x(), q.y());
 }
 
@@ -357,9 +357,9 @@ void CWnd::ScreenToClient(CRect* rc) const
 
 void CWnd::ClientToScreen(CPoint* p) const
 {
-    if (!p || !widget_)
+    if (!p || !m_widget)
         return;
-    QPoint q = widget_->mapToGlobal(QPoint(p->x, p->y));
+    QPoint q = m_widget->mapToGlobal(QPoint(p->x, p->y));
     *p = CPoint(q.x(), q.y());
 }
 
@@ -375,59 +375,59 @@ void CWnd::ClientToScreen(CRect* rc) const
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
 {
-    if (!widget_)
+    if (!m_widget)
         return;
-    widget_->setGeometry(x, y, width, height);
+    m_widget->setGeometry(x, y, width, height);
     if (repaint)
-        widget_->update();
+        m_widget->update();
 }
 
 void CWnd::BringWindowToTop()
 {
-    if (widget_) {
-        widget_->raise();
-        widget_->activateWindow();
+    if (m_widget) {
+        m_widget->raise();
+        m_widget->activateWindow();
     }
 }
 
 void CWnd::CenterWindow()
 {
-    if (!widget_)
+    if (!m_widget)
         return;
-    QWidget* over = widget_->parentWidget() ? widget_->parentWidget()->window() : nullptr;
-    QRect area = over ? over->geometry() : (widget_->screen() ? widget_->screen()->availableGeometry() : QRect());
+    QWidget* over = m_widget->parentWidget() ? m_widget->parentWidget()->window() : nullptr;
+    QRect area = over ? over->geometry() : (m_widget->screen() ? m_widget->screen()->availableGeometry() : QRect());
     if (area.isValid())
-        widget_->move(area.center() - QPoint(widget_->width() / 2, widget_->height() / 2));
+        m_widget->move(area.center() - QPoint(m_widget->width() / 2, m_widget->height() / 2));
 }
 
 void CWnd::Invalidate(BOOL)
 {
-    if (widget_)
-        widget_->update();
+    if (m_widget)
+        m_widget->update();
 }
 
 void CWnd::UpdateWindow()
 {
-    if (widget_)
-        widget_->repaint();
+    if (m_widget)
+        m_widget->repaint();
 }
 
 void CWnd::SetFont(const CFont* font)
 {
-    if (widget_ && font)
-        widget_->setFont(font->ToQFont());
+    if (m_widget && font)
+        m_widget->setFont(font->ToQFont());
 }
 
 void CWnd::SetRedraw(BOOL redraw)
 {
-    if (widget_)
-        widget_->setUpdatesEnabled(redraw != FALSE);
+    if (m_widget)
+        m_widget->setUpdatesEnabled(redraw != FALSE);
 }
 
 void CWnd::SetCapture()
 {
-    if (widget_)
-        widget_->grabMouse();
+    if (m_widget)
+        m_widget->grabMouse();
 }
 
 void CWnd::ReleaseCapture()
@@ -443,7 +443,7 @@ CWnd* CWnd::GetCapture()
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse)
 {
-    QTimer*& t = timers_[id];
+    QTimer*& t = m_timers[id];
     if (!t) {
         t = new QTimer();
         QObject::connect(t, &QTimer::timeout, t, [this, id]() { OnTimer(id); });
@@ -454,11 +454,11 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse)
 
 BOOL CWnd::KillTimer(UINT_PTR id)
 {
-    auto it = timers_.find(id);
-    if (it == timers_.end())
+    auto it = m_timers.find(id);
+    if (it == m_timers.end())
         return FALSE;
     delete it->second;
-    timers_.erase(it);
+    m_timers.erase(it);
     return TRUE;
 }
 
@@ -469,7 +469,7 @@ BOOL CWnd::OnCommand(UINT, UINT)
 
 BOOL CWnd::NotifyOwner(UINT code)
 {
-    CWnd* owner = owner_ ? owner_ : GetParent();
+    CWnd* owner = m_owner ? m_owner : GetParent();
     return owner ? owner->OnCommand(GetDlgCtrlID(), code) : FALSE;
 }
 
@@ -551,12 +551,12 @@ UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
 bool CWnd::Dispatch(QObject*, void* rawEvent)
 {
     auto* event = static_cast<QEvent*>(rawEvent);
-    handled_ = true;
+    m_handled = true;
     switch (event->type()) {
-    case QEvent::Paint: OnPaint(); return handled_;
+    case QEvent::Paint: OnPaint(); return m_handled;
     case QEvent::Resize: {
         auto* r = static_cast<QResizeEvent*>(event);
-        OnSize(widget_->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED, r->size().width(), r->size().height());
+        OnSize(m_widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED, r->size().width(), r->size().height());
         return false;
     }
     case QEvent::MouseButtonPress:
@@ -581,13 +581,13 @@ bool CWnd::Dispatch(QObject*, void* rawEvent)
             OnLButtonDblClk(flags, p);
         else
             return false;
-        return handled_;
+        return m_handled;
     }
     case QEvent::Wheel: {
         auto* w = static_cast<QWheelEvent*>(event);
         CPoint p(static_cast<int>(w->position().x()), static_cast<int>(w->position().y()));
         OnMouseWheel(MouseFlags(w->buttons(), w->modifiers()), static_cast<short>(w->angleDelta().y()), p);
-        return handled_;
+        return m_handled;
     }
     case QEvent::FocusIn: OnSetFocus(); return false;
     case QEvent::FocusOut: OnKillFocus(); return false;

@@ -51,15 +51,15 @@ bool PumpUntil(const std::function<bool()>& condition, int seconds = 60)
 // Answers each SetData with the byte count; counts objects alive and made.
 class CountingObject : public DataObject {
 public:
-    CountingObject(int& alive, int& made) : alive_(alive) { ++alive_, ++made; }
-    ~CountingObject() override { --alive_; }
+    CountingObject(int& alive, int& made) : m_alive(alive) { ++m_alive, ++made; }
+    ~CountingObject() override { --m_alive; }
     HRESULT SetData(const std::string& format, Medium medium, std::span<const std::uint8_t> bytes) override
     {
         return format == "count" && medium == Medium::Memory ? static_cast<HRESULT>(bytes.size()) : DV_E_FORMATETC;
     }
 
 private:
-    int& alive_;
+    int& m_alive;
 };
 
 class LocalServerHostTest : public ::testing::Test {

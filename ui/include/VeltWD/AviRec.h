@@ -4,6 +4,8 @@
 // of frames.
 #include "platform/AviWriter.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CAviRec {
@@ -13,7 +15,7 @@ public:
     CAviRec(const CAviRec&) = delete;
     CAviRec& operator=(const CAviRec&) = delete;
 
-    int IsWriting() const { return writer_.IsWriting() ? 1 : 0; }
+    int IsWriting() const { return m_writer.IsWriting() ? 1 : 0; }
     // Opens a film of frames of width x height for at most frames frames at
     // rate frames per second, after asking for the compressor (Cancel keeps
     // the frames uncompressed). 1 when open, 0 on failure with nothing open.
@@ -23,20 +25,22 @@ public:
     int WriteAvi(const unsigned char* bits, int size);
     void EndWriteAvi();
 
-    int GetFramesWritten() const { return writer_.FramesWritten(); }
-    int GetFrameLimit() const { return limit_; }
-    int GetFrameRate() const { return rate_; }
-    int GetWidth() const { return width_; }
-    int GetHeight() const { return height_; }
-    int IsCompressed() const { return compressed_; }
+    int GetFramesWritten() const { return m_writer.FramesWritten(); }
+    int GetFrameLimit() const { return m_limit; }
+    int GetFrameRate() const { return m_rate; }
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+    int IsCompressed() const { return m_compressed; }
 
 private:
-    platform::AviWriter writer_;
-    int limit_ = 10;
-    int rate_ = 30;
-    int width_ = 0;
-    int height_ = 0;
-    int compressed_ = 0;
+    platform::AviWriter m_writer;
+    int m_limit = 10;
+    int m_rate = 30;
+    int m_width = 0;
+    int m_height = 0;
+    int m_compressed = 0;
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

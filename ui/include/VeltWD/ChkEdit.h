@@ -3,16 +3,18 @@
 // check shows the bound's message, selects the text and answers 0.
 #include "platform/ui/Controls.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CChkEdit {
 public:
-    explicit CChkEdit(CEdit* edit = nullptr) : edit_(edit) { }
+    explicit CChkEdit(CEdit* edit = nullptr) : m_edit(edit) { }
     CChkEdit(const CChkEdit& other) = default;
     CChkEdit& operator=(const CChkEdit& other) = default;
     virtual ~CChkEdit() = default;
 
-    void SetCEdit(CEdit* edit) { edit_ = edit; }
+    void SetCEdit(CEdit* edit) { m_edit = edit; }
     // The leading number of the text (atoi/atof, C locale); 0 when none.
     int Int() const;
     double Double() const;
@@ -32,7 +34,9 @@ public:
 private:
     BOOL Fail(UINT stringId, int bound) const;
     BOOL Fail(UINT stringId, double bound) const;
-    CEdit* edit_;
+    CEdit* m_edit;
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

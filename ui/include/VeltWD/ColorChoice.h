@@ -7,6 +7,8 @@
 // Colours are Windows RGB values (0x00BBGGRR).
 #include "platform/Types.h"
 
+#pragma GCC visibility push(default)
+
 class CWnd;
 
 namespace velt::wd {
@@ -24,3 +26,5 @@ void KeepCustomColor(COLORREF colour);
 BOOL ChooseColor(COLORREF& colour, CWnd* parent);
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

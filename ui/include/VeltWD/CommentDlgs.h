@@ -5,6 +5,8 @@
 #include "platform/Painter2D.h"
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 class GcCommentList;
 }
@@ -34,8 +36,8 @@ public:
     void OnCancel() override;
 
 private:
-    CKesView* view_;
-    velt::gc::GcCommentList* comments_;
+    CKesView* m_view;
+    velt::gc::GcCommentList* m_comments;
 };
 
 class CDrawCommentDlg : public CDialog {
@@ -63,9 +65,11 @@ public:
     CString m_strText;
 
 private:
-    CKesView* view_;
-    velt::gc::GcCommentList* comments_;
-    CEraseCommentDlg* erase_;
+    CKesView* m_view;
+    velt::gc::GcCommentList* m_comments;
+    CEraseCommentDlg* m_erase;
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+#pragma GCC visibility push(default)
+
 class QMenuBar;
 class QAction;
 class QWidget;
@@ -21,3 +23,5 @@ void PopupContextMenu(CWnd* window, UINT menuId, int index, CPoint point, QWidge
 std::map<UINT, QAction*> BuildMenuBar(QMenuBar* bar, UINT menuId, CWnd* window);
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

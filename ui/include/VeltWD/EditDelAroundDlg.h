@@ -2,6 +2,8 @@
 // The radius within which everything around the selection is deleted.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class SystemView;
@@ -22,3 +24,5 @@ public:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 // Cartesian positions, or move by the whole or half increment.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class SystemView;
@@ -31,7 +33,9 @@ public:
 
 private:
     void EnableAxis(int axis, int on);
-    SystemView* view_;
+    SystemView* m_view;
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -2,6 +2,8 @@
 // How many images of the cell the view draws on each side along a, b, c.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class SystemView;
@@ -19,7 +21,9 @@ public:
     void OnOK() override;
 
 private:
-    SystemView* view_;
+    SystemView* m_view;
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

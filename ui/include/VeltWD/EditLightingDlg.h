@@ -5,6 +5,8 @@
 #include "VeltBS/Color4V.h"
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class SystemView;
@@ -35,7 +37,7 @@ public:
 private:
     // Writes the chosen kind's material; 0 when it was refused or failed.
     int Apply();
-    SystemView* view_;
+    SystemView* m_view;
 };
 
 // The user's own material files, as starting points.
@@ -58,3 +60,5 @@ private:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

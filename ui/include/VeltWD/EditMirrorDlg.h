@@ -2,6 +2,8 @@
 // Which axes to mirror the system through.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class SystemView;
@@ -22,3 +24,5 @@ public:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CrystalPreview;
@@ -29,8 +31,8 @@ public:
     // last preview.
     void UpdateView();
     // The largest repeated system the preview builds.
-    static void SetAtomLimit(long long atoms) { atomLimit_ = atoms; }
-    static long long GetAtomLimit() { return atomLimit_; }
+    static void SetAtomLimit(long long atoms) { m_atomLimit = atoms; }
+    static long long GetAtomLimit() { return m_atomLimit; }
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -45,11 +47,13 @@ private:
     // The three counts, each above 0 (else its message and 0).
     bool ReadCounts(int n[3]);
 
-    SystemView* view_;
-    velt::db::DbMolCrystal* source_ = nullptr;
-    std::unique_ptr<CrystalPreview> window_;
-    bool updating_ = false;
-    static long long atomLimit_;
+    SystemView* m_view;
+    velt::db::DbMolCrystal* m_source = nullptr;
+    std::unique_ptr<CrystalPreview> m_window;
+    bool m_updating = false;
+    static long long m_atomLimit;
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 // A fixed message dialog (template 504).
@@ -11,3 +13,5 @@ public:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CFileExDialog : public CFileDialog {
@@ -33,3 +35,5 @@ private:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -12,6 +12,8 @@
 
 #include <map>
 
+#pragma GCC visibility push(default)
+
 class QAction;
 
 namespace velt::wd {
@@ -134,7 +136,9 @@ private:
     int m_nContMenu = 0;
     int m_nEditable = 0;
     int m_nSaved = 1;
-    std::map<UINT, QAction*> menuActions_;
+    std::map<UINT, QAction*> m_menuActions;
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -5,6 +5,8 @@
 // supplies the drawable, the list and its own window commands.
 #include "VeltWD/SystemView.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 class GcMolCrystal;
 }
@@ -39,3 +41,5 @@ public:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

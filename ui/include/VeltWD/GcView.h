@@ -3,6 +3,8 @@
 // id; it numbers its drawable before every frame.
 #include "VeltWD/KesView.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CGcView : public CKesView {
@@ -48,3 +50,5 @@ public:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 class GcComp;
 }
@@ -29,10 +31,10 @@ public:
 
     // Makes the GL widget, child of parent (top level when null).
     platform::ui::GlHost* Create(QWidget* parent);
-    platform::ui::GlHost* GetHost() const { return host_; }
-    velt::gc::Renderer* GetRenderer() const { return renderer_.get(); }
-    void SetDisplayed(velt::gc::GcComp* comp) { displayed_ = comp; }
-    velt::gc::GcComp* GetDisplayed() const { return displayed_; }
+    platform::ui::GlHost* GetHost() const { return m_host; }
+    velt::gc::Renderer* GetRenderer() const { return m_renderer.get(); }
+    void SetDisplayed(velt::gc::GcComp* comp) { m_displayed = comp; }
+    velt::gc::GcComp* GetDisplayed() const { return m_displayed; }
 
     // Makes the context current; false while the widget has none.
     bool Init();
@@ -65,21 +67,23 @@ public:
     // Waits without polling for the next mouse event (0 when the window
     // goes or the program quits first).
     int GetEvent(CPoint& point, CRect& rect);
-    int IsWaiting() const { return waiting_; }
+    int IsWaiting() const { return m_waiting; }
 
 private:
     void Paint();
     void Redraw();
 
-    std::unique_ptr<velt::gc::Renderer> renderer_;
-    QPointer<platform::ui::GlHost> host_;
-    velt::gc::GcComp* displayed_ = nullptr;
-    int width_ = 0, height_ = 0;
-    int eventCode_ = 0;
-    CPoint eventPoint_ {0, 0};
-    int waiting_ = 0;
-    QPointer<QEventLoop> eventLoop_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::unique_ptr<velt::gc::Renderer> m_renderer;
+    QPointer<platform::ui::GlHost> m_host;
+    velt::gc::GcComp* m_displayed = nullptr;
+    int m_width = 0, m_height = 0;
+    int m_eventCode = 0;
+    CPoint m_eventPoint {0, 0};
+    int m_waiting = 0;
+    QPointer<QEventLoop> m_eventLoop;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -7,6 +7,8 @@
 #include "VeltDB/KesDbMolecule.h"
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class SystemView;
@@ -72,7 +74,9 @@ private:
     void Insert(const velt::base::Vertex3D& position);
     void InsertAtom(const velt::base::Vertex3D& position);
     void InsertMolecule(const velt::base::Vertex3D& position);
-    SystemView* view_;
+    SystemView* m_view;
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

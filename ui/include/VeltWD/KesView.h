@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 class GcComp;
 }
@@ -38,7 +40,7 @@ public:
     // Makes the view's window: a GL host, child of parent (top level when
     // null), of width x height logical pixels.
     BOOL Create(QWidget* parent, int width, int height);
-    platform::ui::GlHost* GetHost() const { return host_; }
+    platform::ui::GlHost* GetHost() const { return m_host; }
 
     // The document changed: the viewing dialog's window exists (hidden)
     // before the first drag.
@@ -48,40 +50,40 @@ public:
     virtual void Init();
     // One frame: the scene, overlays and the foreground list.
     virtual void Draw();
-    velt::gc::Renderer* GetRenderer() const { return renderer_.get(); }
+    velt::gc::Renderer* GetRenderer() const { return m_renderer.get(); }
     // Re-reads the settings files when they changed and applies the lights.
     void InitKesEnv();
 
     // Last size of the viewport, device pixels.
     void GetClientSize(int& w, int& h) const
     {
-        w = clientWidth_;
-        h = clientHeight_;
+        w = m_clientWidth;
+        h = m_clientHeight;
     }
-    CViewingDlg* GetViewing() const { return viewing_.get(); }
+    CViewingDlg* GetViewing() const { return m_viewing.get(); }
     // Viewing commands: they set the mouse mode of the controller.
-    void Selection() { viewing_->OnSelect(); }
-    void RotateH() { viewing_->OnRotateh(); }
-    void RotateV() { viewing_->OnRotatev(); }
-    void RotateD() { viewing_->OnRotated(); }
-    void RotateF() { viewing_->OnRotatef(); }
-    void MoveH() { viewing_->OnMoveh(); }
-    void MoveV() { viewing_->OnMovev(); }
-    void MoveD() { viewing_->OnMoved(); }
-    void MoveF() { viewing_->OnMovef(); }
-    void Scale() { viewing_->OnScale(); }
-    void Top() { viewing_->OnTop(); }
-    void Bottom() { viewing_->OnBottom(); }
-    void Left() { viewing_->OnLeft(); }
-    void Right() { viewing_->OnRight(); }
-    void Xyplane() { viewing_->OnXy(); }
-    void Yzplane() { viewing_->OnYz(); }
-    void Zxplane() { viewing_->OnZx(); }
-    void ResetView() { viewing_->OnReset(); }
+    void Selection() { m_viewing->OnSelect(); }
+    void RotateH() { m_viewing->OnRotateh(); }
+    void RotateV() { m_viewing->OnRotatev(); }
+    void RotateD() { m_viewing->OnRotated(); }
+    void RotateF() { m_viewing->OnRotatef(); }
+    void MoveH() { m_viewing->OnMoveh(); }
+    void MoveV() { m_viewing->OnMovev(); }
+    void MoveD() { m_viewing->OnMoved(); }
+    void MoveF() { m_viewing->OnMovef(); }
+    void Scale() { m_viewing->OnScale(); }
+    void Top() { m_viewing->OnTop(); }
+    void Bottom() { m_viewing->OnBottom(); }
+    void Left() { m_viewing->OnLeft(); }
+    void Right() { m_viewing->OnRight(); }
+    void Xyplane() { m_viewing->OnXy(); }
+    void Yzplane() { m_viewing->OnYz(); }
+    void Zxplane() { m_viewing->OnZx(); }
+    void ResetView() { m_viewing->OnReset(); }
 
-    void SetDisplayed(velt::gc::GcComp* comp) { displayed_ = comp; }
-    velt::gc::GcComp* GetDisplayed() const { return displayed_; }
-    velt::gc::UndoGcList* GetUndo() { return &undo_; }
+    void SetDisplayed(velt::gc::GcComp* comp) { m_displayed = comp; }
+    velt::gc::GcComp* GetDisplayed() const { return m_displayed; }
+    velt::gc::UndoGcList* GetUndo() { return &m_undo; }
 
     virtual void NameOnOff();
     virtual void NumberOnOff();
@@ -105,8 +107,8 @@ public:
     // answers it (0 when the window closed or the program quits first);
     // point is where it happened, rect the client area.
     int GetEvent(CPoint& point, CRect& rect);
-    int IsWaiting() const { return waiting_; }
-    int GetEventCode() const { return eventCode_; }
+    int IsWaiting() const { return m_waiting; }
+    int GetEventCode() const { return m_eventCode; }
 
     // The frame as drawn after Draw, overlays included: rows bottom-up,
     // blue, green, red, padded to 4 bytes.
@@ -122,7 +124,7 @@ public:
     int BeginAvi(const char* name, int frames, int rate);
     int WriteAvi();
     void EndAvi();
-    CAviRec* GetAviRec() { return &avi_; }
+    CAviRec* GetAviRec() { return &m_avi; }
 
     // Printing: OnPreparePrinting takes the picture of the view as drawn;
     // OnPrint puts it on a page at its real size, whole width or height,
@@ -135,10 +137,10 @@ public:
     // The box that shows where a comment will go while it is placed
     // (client logical pixels), drawn over the frame; shown 0 removes it.
     void SetPlacementBox(int shown, CRect rc);
-    int IsPlacementBoxShown() const { return boxShown_; }
+    int IsPlacementBoxShown() const { return m_boxShown; }
 
     // Frames drawn since the window was made (tests and films).
-    int GetFrameCount() const { return frames_; }
+    int GetFrameCount() const { return m_frames; }
 
 protected:
     // Texts and marks painted with QPainter over the GL frame in the same
@@ -162,19 +164,19 @@ protected:
     void ApplyLights();
     void SetStyleOf(int style);
 
-    BUFFERTYPE bufferType_;
-    std::unique_ptr<velt::gc::Renderer> renderer_;
-    std::unique_ptr<CViewingDlg> viewing_;
-    velt::gc::GcComp* displayed_ = nullptr;
-    velt::gc::UndoGcList undo_;
-    int eventCode_ = 0;
-    CPoint eventPoint_ {0, 0};
-    int clientWidth_ = 0;
-    int clientHeight_ = 0;
-    int waiting_ = 0;
-    int initialized_ = 0;
-    int frames_ = 0;
-    CAviRec avi_;
+    BUFFERTYPE m_bufferType;
+    std::unique_ptr<velt::gc::Renderer> m_renderer;
+    std::unique_ptr<CViewingDlg> m_viewing;
+    velt::gc::GcComp* m_displayed = nullptr;
+    velt::gc::UndoGcList m_undo;
+    int m_eventCode = 0;
+    CPoint m_eventPoint {0, 0};
+    int m_clientWidth = 0;
+    int m_clientHeight = 0;
+    int m_waiting = 0;
+    int m_initialized = 0;
+    int m_frames = 0;
+    CAviRec m_avi;
 
 private:
     void Paint();
@@ -183,12 +185,14 @@ private:
     QImage Grab();
     bool FilmFrame(std::string& bits);
 
-    QPointer<platform::ui::GlHost> host_;
-    QPointer<QEventLoop> eventLoop_;
-    std::unique_ptr<QImage> printImage_;
-    int boxShown_ = 0;
-    CRect box_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    QPointer<platform::ui::GlHost> m_host;
+    QPointer<QEventLoop> m_eventLoop;
+    std::unique_ptr<QImage> m_printImage;
+    int m_boxShown = 0;
+    CRect m_box;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CKesWnd : public CWnd {
@@ -22,50 +24,50 @@ public:
 
     virtual void Init();
     virtual void Draw();
-    velt::gc::Renderer* GetRenderer() const { return scene_.GetRenderer(); }
-    velt::wd::GlScene& GetScene() { return scene_; }
-    platform::ui::GlHost* GetHost() const { return scene_.GetHost(); }
-    CViewing4KesWnd* GetViewing() const { return viewing_.get(); }
-    void SetDisplayed(velt::gc::GcComp* comp) { scene_.SetDisplayed(comp); }
-    velt::gc::GcComp* GetDisplayed() const { return scene_.GetDisplayed(); }
-    void EnableLocalViewing(int on) { localViewing_ = on; }
+    velt::gc::Renderer* GetRenderer() const { return m_scene.GetRenderer(); }
+    velt::wd::GlScene& GetScene() { return m_scene; }
+    platform::ui::GlHost* GetHost() const { return m_scene.GetHost(); }
+    CViewing4KesWnd* GetViewing() const { return m_viewing.get(); }
+    void SetDisplayed(velt::gc::GcComp* comp) { m_scene.SetDisplayed(comp); }
+    velt::gc::GcComp* GetDisplayed() const { return m_scene.GetDisplayed(); }
+    void EnableLocalViewing(int on) { m_localViewing = on; }
 
-    int GetEvent(CPoint& point, CRect& rect) { return scene_.GetEvent(point, rect); }
+    int GetEvent(CPoint& point, CRect& rect) { return m_scene.GetEvent(point, rect); }
 
-    void FourView() { scene_.FourView(); }
-    void Parallel() { scene_.Parallel(); }
-    void Perspective() { scene_.Perspective(); }
-    void NameOnOff() { scene_.NameOnOff(); }
-    void NumberOnOff() { scene_.NumberOnOff(); }
-    void DepthCueOnOff() { scene_.DepthCueOnOff(); }
-    void SymbolStyle() { scene_.SetStyle(0); }
-    void SkeletonStyle() { scene_.SetStyle(1); }
-    void WireframeStyle() { scene_.SetStyle(2); }
-    void SolidStyle() { scene_.SetStyle(3); }
-    void SpacefillStyle() { scene_.SetStyle(4); }
-    void LineStyle() { scene_.SetStyle(6); }
-    void MaterialOnOff() { scene_.MaterialOnOff(); }
-    void BackBlack() { scene_.BackBlack(); }
-    void BackWhite() { scene_.BackWhite(); }
+    void FourView() { m_scene.FourView(); }
+    void Parallel() { m_scene.Parallel(); }
+    void Perspective() { m_scene.Perspective(); }
+    void NameOnOff() { m_scene.NameOnOff(); }
+    void NumberOnOff() { m_scene.NumberOnOff(); }
+    void DepthCueOnOff() { m_scene.DepthCueOnOff(); }
+    void SymbolStyle() { m_scene.SetStyle(0); }
+    void SkeletonStyle() { m_scene.SetStyle(1); }
+    void WireframeStyle() { m_scene.SetStyle(2); }
+    void SolidStyle() { m_scene.SetStyle(3); }
+    void SpacefillStyle() { m_scene.SetStyle(4); }
+    void LineStyle() { m_scene.SetStyle(6); }
+    void MaterialOnOff() { m_scene.MaterialOnOff(); }
+    void BackBlack() { m_scene.BackBlack(); }
+    void BackWhite() { m_scene.BackWhite(); }
 
-    void Selection() { viewing_->OnSelect(); }
-    void RotateF() { viewing_->OnRotatef(); }
-    void RotateH() { viewing_->OnRotateh(); }
-    void RotateV() { viewing_->OnRotatev(); }
-    void RotateD() { viewing_->OnRotated(); }
-    void MoveF() { viewing_->OnMovef(); }
-    void MoveH() { viewing_->OnMoveh(); }
-    void MoveV() { viewing_->OnMovev(); }
-    void MoveD() { viewing_->OnMoved(); }
-    void Scale() { viewing_->OnScale(); }
-    void Top() { viewing_->OnTop(); }
-    void Bottom() { viewing_->OnBottom(); }
-    void Left() { viewing_->OnLeft(); }
-    void Right() { viewing_->OnRight(); }
-    void Xyplane() { viewing_->OnXy(); }
-    void Yzplane() { viewing_->OnYz(); }
-    void Zxplane() { viewing_->OnZx(); }
-    void ResetView() { viewing_->OnReset(); }
+    void Selection() { m_viewing->OnSelect(); }
+    void RotateF() { m_viewing->OnRotatef(); }
+    void RotateH() { m_viewing->OnRotateh(); }
+    void RotateV() { m_viewing->OnRotatev(); }
+    void RotateD() { m_viewing->OnRotated(); }
+    void MoveF() { m_viewing->OnMovef(); }
+    void MoveH() { m_viewing->OnMoveh(); }
+    void MoveV() { m_viewing->OnMovev(); }
+    void MoveD() { m_viewing->OnMoved(); }
+    void Scale() { m_viewing->OnScale(); }
+    void Top() { m_viewing->OnTop(); }
+    void Bottom() { m_viewing->OnBottom(); }
+    void Left() { m_viewing->OnLeft(); }
+    void Right() { m_viewing->OnRight(); }
+    void Xyplane() { m_viewing->OnXy(); }
+    void Yzplane() { m_viewing->OnYz(); }
+    void Zxplane() { m_viewing->OnZx(); }
+    void ResetView() { m_viewing->OnReset(); }
 
 protected:
     void OnLButtonDown(UINT flags, CPoint point) override;
@@ -74,9 +76,11 @@ protected:
     void OnRButtonUp(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;
 
-    velt::wd::GlScene scene_;
-    std::unique_ptr<CViewing4KesWnd> viewing_;
-    int localViewing_ = 0;
+    velt::wd::GlScene m_scene;
+    std::unique_ptr<CViewing4KesWnd> m_viewing;
+    int m_localViewing = 0;
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

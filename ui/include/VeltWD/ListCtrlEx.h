@@ -2,6 +2,8 @@
 // A list control with single-selection helpers.
 #include "platform/ui/Controls.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CListCtrlEx : public CListCtrl {
@@ -13,3 +15,5 @@ public:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

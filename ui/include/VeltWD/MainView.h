@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 class KesDbMolCrystal;
 }
@@ -34,7 +36,7 @@ public:
 
     // The shown system drawable; RecreateModel-style callers fill it with
     // GcMolCrystal::Create and then call Init and Draw.
-    velt::gc::KesGcZep* GetModel() { return &model_; }
+    velt::gc::KesGcZep* GetModel() { return &m_model; }
 
     // Makes the window and registers it as a drop target.
     BOOL Create(QWidget* parent, int width, int height);
@@ -81,30 +83,30 @@ public:
                         int attribute, double dx, double dy, double dz, double fx, double fy, double fz);
 
     // Shift with the left button turns or moves only the selection.
-    void EnableLocalViewing(int on) { localViewing_ = on; }
-    int IsLocalViewingEnabled() const { return localViewing_; }
+    void EnableLocalViewing(int on) { m_localViewing = on; }
+    int IsLocalViewingEnabled() const { return m_localViewing; }
     // True while the current drag turns or moves only the selection.
-    bool IsLocalDrag() const { return localDrag_; }
+    bool IsLocalDrag() const { return m_localDrag; }
 
     // The drop rules: what a drag over the view may do (DROPEFFECT_*).
     virtual DROPEFFECT OnDragOver(const platform::DataPackage& data, DWORD keyState, CPoint point);
     // TRUE when the data was pasted.
     virtual BOOL OnDrop(const platform::DataPackage& data, DROPEFFECT effect, CPoint point);
 
-    const velt::base::Vertex3D& GetPasteOffset() const { return pasteOffset_; }
-    std::int64_t GetCopyStamp() const { return copyStamp_; }
-    int IsDragging() const { return dragging_; }
+    const velt::base::Vertex3D& GetPasteOffset() const { return m_pasteOffset; }
+    std::int64_t GetCopyStamp() const { return m_copyStamp; }
+    int IsDragging() const { return m_dragging; }
 
-    velt::wd::CInsertAtomMolDlg* GetInsertDlg() const { return insertDlg_.get(); }
-    velt::wd::CViewCompDlg* GetViewCompDlg() const { return compDlg_.get(); }
-    velt::wd::CPropertyCellDlg* GetCellDlg() const { return cellDlg_.get(); }
-    velt::wd::CPropertyCompGenPg* GetGenPage() const { return genPage_.get(); }
-    velt::wd::CPropertyCompAttrPg* GetAttrPage() const { return attrPage_.get(); }
+    velt::wd::CInsertAtomMolDlg* GetInsertDlg() const { return m_insertDlg.get(); }
+    velt::wd::CViewCompDlg* GetViewCompDlg() const { return m_compDlg.get(); }
+    velt::wd::CPropertyCellDlg* GetCellDlg() const { return m_cellDlg.get(); }
+    velt::wd::CPropertyCompGenPg* GetGenPage() const { return m_genPage.get(); }
+    velt::wd::CPropertyCompAttrPg* GetAttrPage() const { return m_attrPage.get(); }
     // The molecule viewer: previews database molecules and imports
     // structure files into the molecule database.
-    CGcDlg* GetMolViewer() const { return molViewer_.get(); }
+    CGcDlg* GetMolViewer() const { return m_molViewer.get(); }
     // Turns the selection by typed angles (EditRotateSelection shows it).
-    CViewingLocalDlg* GetLocalRotationDlg() const { return localDlg_.get(); }
+    CViewingLocalDlg* GetLocalRotationDlg() const { return m_localDlg.get(); }
 
     // SystemView
     velt::wd::SystemView* GetSystemView() override { return this; }
@@ -133,20 +135,20 @@ protected:
     // A device point of the view as cell fractions (depth 0 of the main view).
     bool DeviceToFraction(CPoint point, velt::base::Vertex3D& fraction);
 
-    velt::gc::KesGcZep model_;
-    velt::base::Vertex3D pasteOffset_;
-    std::int64_t copyStamp_ = 0;
-    int dragging_ = 0;
-    int localViewing_ = 1;
-    bool localDrag_ = false;
-    std::unique_ptr<velt::wd::CInsertAtomMolDlg> insertDlg_;
-    std::unique_ptr<velt::wd::CViewCompDlg> compDlg_;
-    std::unique_ptr<velt::wd::CPropertyCellDlg> cellDlg_;
-    std::unique_ptr<velt::wd::CPropertyCompGenPg> genPage_;
-    std::unique_ptr<velt::wd::CPropertyCompAttrPg> attrPage_;
-    std::unique_ptr<CGcDlg> molViewer_;
-    std::unique_ptr<CViewingLocalDlg> localDlg_;
-    std::unique_ptr<COleDropTarget> dropTarget_;
+    velt::gc::KesGcZep m_model;
+    velt::base::Vertex3D m_pasteOffset;
+    std::int64_t m_copyStamp = 0;
+    int m_dragging = 0;
+    int m_localViewing = 1;
+    bool m_localDrag = false;
+    std::unique_ptr<velt::wd::CInsertAtomMolDlg> m_insertDlg;
+    std::unique_ptr<velt::wd::CViewCompDlg> m_compDlg;
+    std::unique_ptr<velt::wd::CPropertyCellDlg> m_cellDlg;
+    std::unique_ptr<velt::wd::CPropertyCompGenPg> m_genPage;
+    std::unique_ptr<velt::wd::CPropertyCompAttrPg> m_attrPage;
+    std::unique_ptr<CGcDlg> m_molViewer;
+    std::unique_ptr<CViewingLocalDlg> m_localDlg;
+    std::unique_ptr<COleDropTarget> m_dropTarget;
 
 private:
     class DropTarget;
@@ -154,3 +156,5 @@ private:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

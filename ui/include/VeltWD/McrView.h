@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 class GcMolCrystal;
 }
@@ -31,10 +33,10 @@ public:
     // Shows the crystal in the preferred style and material, without
     // labels or selection; does not redraw.
     void SetGcMcr(velt::gc::GcMolCrystal* crystal);
-    velt::gc::GcMolCrystal* GetGcMcr() const { return crystal_; }
+    velt::gc::GcMolCrystal* GetGcMcr() const { return m_crystal; }
     // The measuring line and plane glyphs (not owned).
-    void SetGcEtc(velt::gc::KesGcEtc* etc) { etc_ = etc; }
-    velt::gc::KesGcEtc* GetGcEtc() const { return etc_; }
+    void SetGcEtc(velt::gc::KesGcEtc* etc) { m_etc = etc; }
+    velt::gc::KesGcEtc* GetGcEtc() const { return m_etc; }
     // The system interface of the editing view that derives from this one;
     // null here (the commands that need it do nothing).
     virtual velt::wd::SystemView* GetSystemView() { return nullptr; }
@@ -88,10 +90,10 @@ public:
     // of mass; false when nothing is selected.
     bool MergeSelection(velt::db::KesDbMolecule& merged) const;
 
-    int IsAttrColoring() const { return attrColoring_; }
-    velt::wd::CMeasureDlg* GetMeasureDlg() const { return measure_.get(); }
-    velt::wd::CSearchAtomDlg* GetSearchDlg() const { return search_.get(); }
-    velt::wd::CViewAttrDlg* GetViewAttrDlg() const { return attrLegend_.get(); }
+    int IsAttrColoring() const { return m_attrColoring; }
+    velt::wd::CMeasureDlg* GetMeasureDlg() const { return m_measure.get(); }
+    velt::wd::CSearchAtomDlg* GetSearchDlg() const { return m_search.get(); }
+    velt::wd::CViewAttrDlg* GetViewAttrDlg() const { return m_attrLegend.get(); }
 
     virtual int LButtonDownProc(UINT flags, CPoint point);
     virtual int LButtonUpProc(UINT flags, CPoint point);
@@ -103,7 +105,7 @@ public:
     void Redraw();
 
     // The selection band while it is dragged (client device pixels).
-    bool IsBandShown() const { return bandDrawn_ && !pressHit_; }
+    bool IsBandShown() const { return m_bandDrawn && !m_pressHit; }
 
 protected:
     void OnLButtonDown(UINT flags, CPoint point) override;
@@ -115,17 +117,19 @@ protected:
     void SpotStyle(int style);
     CPoint Device(CPoint p) const;
 
-    velt::gc::GcMolCrystal* crystal_ = nullptr;
-    velt::gc::KesGcEtc* etc_ = nullptr;
-    std::unique_ptr<velt::wd::CMeasureDlg> measure_;
-    std::unique_ptr<velt::wd::CSearchAtomDlg> search_;
-    std::unique_ptr<velt::wd::CViewAttrDlg> attrLegend_;
-    int attrColoring_ = 0;
-    int pressHit_ = 0;
-    int buttonHeld_ = 0;
-    CPoint pressPoint_ {0, 0};
-    CPoint bandEnd_ {0, 0};
-    int bandDrawn_ = 0;
+    velt::gc::GcMolCrystal* m_crystal = nullptr;
+    velt::gc::KesGcEtc* m_etc = nullptr;
+    std::unique_ptr<velt::wd::CMeasureDlg> m_measure;
+    std::unique_ptr<velt::wd::CSearchAtomDlg> m_search;
+    std::unique_ptr<velt::wd::CViewAttrDlg> m_attrLegend;
+    int m_attrColoring = 0;
+    int m_pressHit = 0;
+    int m_buttonHeld = 0;
+    CPoint m_pressPoint {0, 0};
+    CPoint m_bandEnd {0, 0};
+    int m_bandDrawn = 0;
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -4,6 +4,8 @@
 // and a measuring line.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 class GcMolCrystal;
 }
@@ -36,10 +38,10 @@ public:
 
     explicit CMeasureDlg(CMcrView* view, CWnd* parent = nullptr);
 
-    int IsShown() const { return shown_; }
-    int GetNumber1() const { return number1_; }
-    int GetNumber2() const { return number2_; }
-    double GetDist() const { return dist_; }
+    int IsShown() const { return m_shown; }
+    int GetNumber1() const { return m_number1; }
+    int GetNumber2() const { return m_number2; }
+    double GetDist() const { return m_dist; }
 
     // Shows the window; the view's crystal picks atom by atom while it is.
     void Show();
@@ -70,11 +72,13 @@ private:
     void Clear();
     CEdit* Edit(UINT id) const { return GetDlgItemAs<CEdit>(id); }
 
-    CMcrView* view_;
-    int shown_ = 0;
-    double dist_ = 0;
-    int number1_ = 0;
-    int number2_ = 0;
+    CMcrView* m_view;
+    int m_shown = 0;
+    double m_dist = 0;
+    int m_number1 = 0;
+    int m_number2 = 0;
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

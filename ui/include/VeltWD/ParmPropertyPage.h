@@ -4,6 +4,8 @@
 // settings (KesEnv, TblAtom, TblBond) and the page.
 #include "platform/ui/PropertySheet.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CParmPropertySheet;
@@ -36,10 +38,12 @@ protected:
     // Texts written by GetValues are no change of the user's.
     bool m_bLoading = false;
     struct Loading {
-        explicit Loading(bool& flag) : flag_(flag) { flag_ = true; }
-        ~Loading() { flag_ = false; }
-        bool& flag_;
+        explicit Loading(bool& flag) : m_flag(flag) { m_flag = true; }
+        ~Loading() { m_flag = false; }
+        bool& m_flag;
     };
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -4,6 +4,8 @@
 #include "VeltWD/ParmPropertyPage.h"
 #include "VeltWD/Prop_ATOM_dlg.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CParmPropertyPageATOM : public CParmPropertyPage {
@@ -37,3 +39,5 @@ private:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 #include "VeltWD/ParmPropertyPage.h"
 #include "VeltWD/Prop_BOND_dlg.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CParmPropertyPageBOND : public CParmPropertyPage {
@@ -27,3 +29,5 @@ public:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -2,6 +2,8 @@
 // The five working folders of the user.
 #include "VeltWD/ParmPropertyPage.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CParmPropertyPageDIR : public CParmPropertyPage {
@@ -24,3 +26,5 @@ public:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

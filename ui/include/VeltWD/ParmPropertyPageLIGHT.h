@@ -2,6 +2,8 @@
 // Light sources 0 to 3 and the material highlight.
 #include "VeltWD/ParmPropertyPage.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CParmPropertyPageLIGHT : public CParmPropertyPage {
@@ -38,3 +40,5 @@ public:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

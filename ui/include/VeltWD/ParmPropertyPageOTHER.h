@@ -2,6 +2,8 @@
 // Sphere slices and the atom radius scale.
 #include "VeltWD/ParmPropertyPage.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CParmPropertyPageOTHER : public CParmPropertyPage {
@@ -21,3 +23,5 @@ public:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

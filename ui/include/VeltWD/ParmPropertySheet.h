@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class SystemView;
@@ -54,3 +56,5 @@ private:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 // or atom replaces the selection.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CPasteSpecialDlg : public CDialog {
@@ -23,3 +25,5 @@ public:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

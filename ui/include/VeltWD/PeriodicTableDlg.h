@@ -3,6 +3,8 @@
 // the dialog with OK and keeps its atomic number.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CPeriodicTableDlg : public CDialog {
@@ -20,3 +22,5 @@ public:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

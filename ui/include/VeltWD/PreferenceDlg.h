@@ -4,6 +4,8 @@
 // four colours. Colours are Windows RGB values (0x00BBGGRR) everywhere here.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CPreferenceDlg : public CDialog {
@@ -48,3 +50,5 @@ private:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -6,6 +6,8 @@
 #include "VeltGC/GcMolecule.h"
 #include "VeltWD/KesWnd.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 class DbMolCrystal;
 class KesDbMolecule;
@@ -25,8 +27,8 @@ public:
 
     void CreateGc(velt::db::KesDbMolecule* molecule);
     void CreateGc(velt::db::DbMolCrystal* crystal, int colorType);
-    velt::gc::GcMolecule* GetGcMolecule() { return &molGc_; }
-    velt::gc::GcMolCrystal* GetGcMolCrystal() { return &crystalGc_; }
+    velt::gc::GcMolecule* GetGcMolecule() { return &m_molGc; }
+    velt::gc::GcMolCrystal* GetGcMolCrystal() { return &m_crystalGc; }
 
     void Init() override;
     void Draw() override;
@@ -36,14 +38,16 @@ protected:
     void OnRButtonUp(UINT flags, CPoint point) override;
 
 private:
-    velt::db::DbMolCrystal* crystal_ = nullptr;
-    velt::gc::GcMolCrystal crystalGc_;
-    velt::db::KesDbMolecule* molecule_ = nullptr;
-    velt::gc::GcMolecule molGc_;
-    velt::base::Color4V savedSpot_ {1.0f, 0.0f, 0.0f, 1.0f};
-    velt::base::Color4V previewSpot_ {1.0f, 1.0f, 1.0f, 1.0f};
-    velt::base::Color4V greyCell_ {0.4f, 0.4f, 0.4f, 1.0f};
-    velt::base::Color4V greyAtom_ {0.2f, 0.2f, 0.2f, 1.0f};
+    velt::db::DbMolCrystal* m_crystal = nullptr;
+    velt::gc::GcMolCrystal m_crystalGc;
+    velt::db::KesDbMolecule* m_molecule = nullptr;
+    velt::gc::GcMolecule m_molGc;
+    velt::base::Color4V m_savedSpot {1.0f, 0.0f, 0.0f, 1.0f};
+    velt::base::Color4V m_previewSpot {1.0f, 1.0f, 1.0f, 1.0f};
+    velt::base::Color4V m_greyCell {0.4f, 0.4f, 0.4f, 1.0f};
+    velt::base::Color4V m_greyAtom {0.2f, 0.2f, 0.2f, 1.0f};
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 // a user kind.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CProp_ATOM_dlg : public CDialog {
@@ -26,3 +28,5 @@ public:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -2,6 +2,8 @@
 // Colour and line width of one bond kind.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CProp_BOND_dlg : public CDialog {
@@ -22,3 +24,5 @@ public:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

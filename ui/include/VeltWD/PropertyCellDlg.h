@@ -3,6 +3,8 @@
 // composition; and the lattice-constant check the suite's cell dialogs share.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class SystemView;
@@ -42,7 +44,9 @@ public:
 
 private:
     void FillComposition();
-    SystemView* view_;
+    SystemView* m_view;
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

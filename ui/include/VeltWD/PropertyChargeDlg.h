@@ -2,6 +2,8 @@
 // Charge and mass of one atom, shown with its name.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CPropertyChargeDlg : public CDialog {
@@ -18,3 +20,5 @@ public:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 // (0 to 3) with its displacement (2) or force (3).
 #include "platform/ui/PropertySheet.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CPropertyCompAttrPg : public CPropertyPage {
@@ -36,3 +38,5 @@ private:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

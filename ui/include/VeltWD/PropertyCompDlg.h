@@ -3,6 +3,8 @@
 // of the general page but without change tracking.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CPropertyCompDlg : public CDialog {
@@ -40,3 +42,5 @@ protected:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -5,6 +5,8 @@
 // groups whose state is 0.
 #include "platform/ui/PropertySheet.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CPropertyCompGenPg : public CPropertyPage {
@@ -39,3 +41,5 @@ private:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

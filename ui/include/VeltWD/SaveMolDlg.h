@@ -3,6 +3,8 @@
 // molecule database.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CSaveMolDlg : public CDialog {
@@ -20,3 +22,5 @@ public:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 class GcMolCrystal;
 }
@@ -24,7 +26,7 @@ public:
 
     explicit CSearchAtomDlg(CMcrView* view, CWnd* parent = nullptr);
 
-    int IsShown() const { return shown_; }
+    int IsShown() const { return m_shown; }
     void Show();
     void Hide();
     // Creates the window hidden when needed and empties the list.
@@ -43,8 +45,10 @@ public:
     void OnCancel() override { Hide(); }
 
 private:
-    CMcrView* view_;
-    int shown_ = 0;
+    CMcrView* m_view;
+    int m_shown = 0;
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 // meaning the caller gives.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class SystemView;
@@ -22,7 +24,9 @@ public:
     int m_bFlag = 0;
 
 private:
-    SystemView* view_;
+    SystemView* m_view;
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 // horizontal with the control's text over it.
 #include "platform/ui/Controls.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CSeparator : public CStatic {
@@ -11,3 +13,5 @@ public:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

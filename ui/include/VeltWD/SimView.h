@@ -10,6 +10,8 @@
 #include "VeltGC/KesGcSim.h"
 #include "VeltWD/McrView.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CDrawCommentDlg;
@@ -24,15 +26,15 @@ public:
     explicit CSimView(BUFFERTYPE type = DOUBLE_BUFFER);
     ~CSimView() override;
 
-    velt::gc::KesGcSim* GetSnapshot() { return &snapshot_; }
-    velt::gc::GcColorBar* GetFirstBar() { return &bar1_; }
-    velt::gc::GcColorBar* GetSecondBar() { return &bar2_; }
-    velt::gc::GcCommentList* GetComments() { return &comments_; }
-    velt::gc::GcTextInfo* GetTextInfo() { return &textInfo_; }
-    void ShowFirstBar(int on) { bar1Shown_ = on; }
-    void ShowSecondBar(int on) { bar2Shown_ = on; }
-    int IsFirstBarShown() const { return bar1Shown_; }
-    int IsSecondBarShown() const { return bar2Shown_; }
+    velt::gc::KesGcSim* GetSnapshot() { return &m_snapshot; }
+    velt::gc::GcColorBar* GetFirstBar() { return &m_bar1; }
+    velt::gc::GcColorBar* GetSecondBar() { return &m_bar2; }
+    velt::gc::GcCommentList* GetComments() { return &m_comments; }
+    velt::gc::GcTextInfo* GetTextInfo() { return &m_textInfo; }
+    void ShowFirstBar(int on) { m_bar1Shown = on; }
+    void ShowSecondBar(int on) { m_bar2Shown = on; }
+    int IsFirstBarShown() const { return m_bar1Shown; }
+    int IsSecondBarShown() const { return m_bar2Shown; }
 
     void Init() override;
     // The frame; an open measuring dialog measures its two atoms again in it.
@@ -48,8 +50,8 @@ public:
     virtual void EraseComment();
     virtual void ClearComments();
 
-    velt::wd::CDrawCommentDlg* GetDrawCommentDlg() const { return drawComment_.get(); }
-    velt::wd::CEraseCommentDlg* GetEraseCommentDlg() const { return eraseComment_.get(); }
+    velt::wd::CDrawCommentDlg* GetDrawCommentDlg() const { return m_drawComment.get(); }
+    velt::wd::CEraseCommentDlg* GetEraseCommentDlg() const { return m_eraseComment.get(); }
 
     // Places the bars by the rule above (called before each overlay).
     void PlaceBars();
@@ -60,15 +62,17 @@ protected:
     bool HasOverlay() const override;
     void PaintOverlay(QPainter& painter) override;
 
-    velt::gc::KesGcSim snapshot_;
-    velt::gc::GcColorBar bar1_;
-    velt::gc::GcColorBar bar2_;
-    velt::gc::GcCommentList comments_;
-    velt::gc::GcTextInfo textInfo_;
-    int bar1Shown_ = 0;
-    int bar2Shown_ = 0;
-    std::unique_ptr<velt::wd::CEraseCommentDlg> eraseComment_;
-    std::unique_ptr<velt::wd::CDrawCommentDlg> drawComment_;
+    velt::gc::KesGcSim m_snapshot;
+    velt::gc::GcColorBar m_bar1;
+    velt::gc::GcColorBar m_bar2;
+    velt::gc::GcCommentList m_comments;
+    velt::gc::GcTextInfo m_textInfo;
+    int m_bar1Shown = 0;
+    int m_bar2Shown = 0;
+    std::unique_ptr<velt::wd::CEraseCommentDlg> m_eraseComment;
+    std::unique_ptr<velt::wd::CDrawCommentDlg> m_drawComment;
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

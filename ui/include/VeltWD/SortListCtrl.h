@@ -3,6 +3,8 @@
 // as numbers, for CListCtrl::SortItems.
 #include "platform/ui/Controls.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CSortListCtrl {
@@ -26,3 +28,5 @@ public:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

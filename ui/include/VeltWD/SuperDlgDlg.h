@@ -4,6 +4,8 @@
 #include "VeltWD/Separator.h"
 #include "VeltWD/SuperPropDlg.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CSuperDlgDlg : public CDialog {
@@ -34,7 +36,9 @@ protected:
     COLORREF m_clrTopBg = 0xFFFFFF;
 
 private:
-    CSeparator separator_;
+    CSeparator m_separator;
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

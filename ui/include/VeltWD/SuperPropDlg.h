@@ -3,6 +3,8 @@
 // description, and UpdateDataEx to move and check its values.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CSuperPropDlg : public CDialog {
@@ -24,3 +26,5 @@ public:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

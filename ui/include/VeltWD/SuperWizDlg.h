@@ -5,6 +5,8 @@
 #include "VeltWD/Separator.h"
 #include "VeltWD/SuperPropDlg.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CSuperWizDlg : public CDialog {
@@ -56,7 +58,9 @@ protected:
 
 private:
     void UpdateButtons();
-    CSeparator separator_;
+    CSeparator m_separator;
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#pragma GCC visibility push(default)
+
 class CWnd;
 namespace velt::db {
 class DbMolCrystal;
@@ -92,3 +94,5 @@ public:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 // piece after the last "\n" of each command's string.
 #include "platform/ui/Frame.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CTextToolBar : public CToolBar {
@@ -11,3 +13,5 @@ public:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

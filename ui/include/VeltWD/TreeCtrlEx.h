@@ -4,6 +4,8 @@
 
 #include <list>
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CTreeCtrlEx : public CTreeCtrl {
@@ -20,3 +22,5 @@ public:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

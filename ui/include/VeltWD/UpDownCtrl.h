@@ -4,12 +4,14 @@
 // declare it as {id, Ctl::Custom, "UpDown"}.
 #include "platform/ui/Controls.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CUpDownCtrl : public CWnd {
 public:
-    void SetBuddy(CEdit* edit) { buddy_ = edit; }
-    CEdit* GetBuddy() const { return buddy_; }
+    void SetBuddy(CEdit* edit) { m_buddy = edit; }
+    CEdit* GetBuddy() const { return m_buddy; }
     void SetRange(int lower, int upper);
     void SetPos(int pos);
     int GetPos() const;
@@ -19,8 +21,10 @@ public:
     static constexpr const char* kKind = "UpDown";
 
 private:
-    CEdit* buddy_ = nullptr;
-    int lower_ = 0, upper_ = 100;
+    CEdit* m_buddy = nullptr;
+    int m_lower = 0, m_upper = 100;
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

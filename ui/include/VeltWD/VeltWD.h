@@ -4,6 +4,8 @@
 // Application::StartModules right after making their application object.
 #include "platform/Resources.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 // Loads Lang/vwd.lang; without it shows "No resource file!" and answers
@@ -17,3 +19,5 @@ std::shared_ptr<const platform::ResourceFile> VwdResources();
 CString VwdLoadString(UINT id);
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -2,6 +2,8 @@
 // The legend shown while atoms are coloured by their attribute.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CViewAttrDlg : public CDialog {
@@ -10,14 +12,16 @@ public:
 
     explicit CViewAttrDlg(CWnd* parent = nullptr);
 
-    int IsShown() const { return shown_; }
+    int IsShown() const { return m_shown; }
     void Show();
     void Hide();
     void OnOK() override { Hide(); }
     void OnCancel() override { Hide(); }
 
 private:
-    int shown_ = 0;
+    int m_shown = 0;
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class SystemView;
@@ -41,8 +43,10 @@ private:
     void EnableCommands(bool any, bool replace);
     void RunCommand(int (SystemView::*command)());
 
-    SystemView* view_;
-    bool updating_ = false;
+    SystemView* m_view;
+    bool m_updating = false;
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

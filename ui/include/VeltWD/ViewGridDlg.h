@@ -2,6 +2,8 @@
 // Grid lines over the view: the two directions on or off and their spacing.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 class RendererObj;
 }
@@ -27,3 +29,5 @@ public:
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -4,6 +4,8 @@
 // view.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 class GlView;
 }
@@ -72,9 +74,9 @@ public:
     void OnOK() override { OnApply(); }
     void OnCancel() override;
 
-    VIEWTYPE GetViewMode() const { return mode_; }
-    int IsViewing() const { return viewing_; }
-    void EnableLocalViewing(int on) { local_ = on; }
+    VIEWTYPE GetViewMode() const { return m_mode; }
+    int IsViewing() const { return m_viewing; }
+    void EnableLocalViewing(int on) { m_local = on; }
 
     void OnChangeMode(VIEWTYPE mode);
     void OnRotateh() { OnChangeMode(VIEW_ROTATE_H); }
@@ -120,15 +122,17 @@ private:
     void Redraw();
     void Reload();
 
-    CKesView* view_;
-    VIEWTYPE mode_ = VIEW_SELECT;
-    int prevX_ = 0, prevY_ = 0;
-    int width_ = 0, height_ = 0;
-    double areaW_ = 0, areaH_ = 0;
-    int savedStyle_ = 0;
-    int skeletonUsed_ = 1;
-    int viewing_ = 0;
-    int local_ = 0;
+    CKesView* m_view;
+    VIEWTYPE m_mode = VIEW_SELECT;
+    int m_prevX = 0, m_prevY = 0;
+    int m_width = 0, m_height = 0;
+    double m_areaW = 0, m_areaH = 0;
+    int m_savedStyle = 0;
+    int m_skeletonUsed = 1;
+    int m_viewing = 0;
+    int m_local = 0;
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

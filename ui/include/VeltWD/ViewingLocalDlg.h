@@ -4,6 +4,8 @@
 #include "VeltWD/ViewingDlg.h"
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::wd {
 
 class CKesView;
@@ -29,35 +31,37 @@ public:
     double m_angleH = 0, m_angleV = 0, m_angleD = 0;
 
 private:
-    CKesView* view_;
+    CKesView* m_view;
 };
 
 // A controller whose drag turns the selected molecules of a view in a modal
 // loop over the view's GetEvent (no undo).
 class CViewingLcl {
 public:
-    explicit CViewingLcl(CMcrView* view) : view_(view) { }
+    explicit CViewingLcl(CMcrView* view) : m_view(view) { }
 
-    VIEWTYPE GetViewMode() const { return mode_; }
-    void OnChangeMode(VIEWTYPE mode) { mode_ = mode; }
-    void OnRotateh() { mode_ = VIEW_ROTATE_H; }
-    void OnRotatev() { mode_ = VIEW_ROTATE_V; }
-    void OnRotated() { mode_ = VIEW_ROTATE_D; }
-    void OnRotatef() { mode_ = VIEW_ROTATE_F; }
-    void OnMoveh() { mode_ = VIEW_MOVE_H; }
-    void OnMovev() { mode_ = VIEW_MOVE_V; }
-    void OnMoved() { mode_ = VIEW_MOVE_D; }
-    void OnMovef() { mode_ = VIEW_MOVE_F; }
-    void OnScale() { mode_ = VIEW_SCALE; }
-    void OnSelect() { mode_ = VIEW_SELECT; }
+    VIEWTYPE GetViewMode() const { return m_mode; }
+    void OnChangeMode(VIEWTYPE mode) { m_mode = mode; }
+    void OnRotateh() { m_mode = VIEW_ROTATE_H; }
+    void OnRotatev() { m_mode = VIEW_ROTATE_V; }
+    void OnRotated() { m_mode = VIEW_ROTATE_D; }
+    void OnRotatef() { m_mode = VIEW_ROTATE_F; }
+    void OnMoveh() { m_mode = VIEW_MOVE_H; }
+    void OnMovev() { m_mode = VIEW_MOVE_V; }
+    void OnMoved() { m_mode = VIEW_MOVE_D; }
+    void OnMovef() { m_mode = VIEW_MOVE_F; }
+    void OnScale() { m_mode = VIEW_SCALE; }
+    void OnSelect() { m_mode = VIEW_SELECT; }
 
     // The drag that a left press at point (client logical pixels) starts,
     // until the button is released.
     void OnViewing(CPoint point);
 
 private:
-    CMcrView* view_;
-    VIEWTYPE mode_ = VIEW_SELECT;
+    CMcrView* m_view;
+    VIEWTYPE m_mode = VIEW_SELECT;
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

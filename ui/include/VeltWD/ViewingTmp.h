@@ -4,6 +4,8 @@
 #include "VeltWD/ViewingDlg.h"
 #include "platform/ui/Geometry.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 class Renderer;
 }
@@ -20,7 +22,7 @@ class ViewingValues {
 public:
     virtual ~ViewingValues() = default;
 
-    VIEWTYPE GetViewMode() const { return mode_; }
+    VIEWTYPE GetViewMode() const { return m_mode; }
     void OnRotateh() { OnChangeMode(VIEW_ROTATE_H); }
     void OnRotatev() { OnChangeMode(VIEW_ROTATE_V); }
     void OnRotated() { OnChangeMode(VIEW_ROTATE_D); }
@@ -31,7 +33,7 @@ public:
     void OnMovef() { OnChangeMode(VIEW_MOVE_F); }
     void OnScale() { OnChangeMode(VIEW_SCALE); }
     void OnSelect() { OnChangeMode(VIEW_SELECT); }
-    virtual void OnChangeMode(VIEWTYPE mode) { mode_ = mode; }
+    virtual void OnChangeMode(VIEWTYPE mode) { m_mode = mode; }
 
     void OnApply();
     void OnReset();
@@ -49,13 +51,13 @@ public:
     double m_scale = 1;
 
 protected:
-    explicit ViewingValues(GlScene* scene) : scene_(scene) { }
+    explicit ViewingValues(GlScene* scene) : m_scene(scene) { }
     velt::gc::GlView* MainView() const;
     template <class F>
     void Turn(F change);
 
-    GlScene* scene_;
-    VIEWTYPE mode_ = VIEW_SELECT;
+    GlScene* m_scene;
+    VIEWTYPE m_mode = VIEW_SELECT;
 };
 
 // The controller of a CKesDlg: a drag is a modal loop over GetEvent.
@@ -67,7 +69,7 @@ public:
     void OnViewing(CPoint point);
 
 private:
-    CKesDlg* dialog_;
+    CKesDlg* m_dialog;
 };
 
 // The controller of a CKesWnd: drags by Begin/Do/EndViewing.
@@ -76,8 +78,8 @@ public:
     explicit CViewing4KesWnd(CKesWnd* window);
     ~CViewing4KesWnd() override;
 
-    int IsViewing() const { return viewing_; }
-    void EnableLocalViewing(int on) { local_ = on; }
+    int IsViewing() const { return m_viewing; }
+    void EnableLocalViewing(int on) { m_local = on; }
     void OnChangeMode(VIEWTYPE mode) override;
     // Points in device pixels, y downwards.
     void BeginViewing(int x, int y);
@@ -87,11 +89,13 @@ public:
 private:
     void DoLocalViewing(int dx, int dy);
 
-    int prevX_ = 0, prevY_ = 0;
-    int width_ = 0, height_ = 0;
-    double areaW_ = 0, areaH_ = 0;
-    int viewing_ = 0;
-    int local_ = 0;
+    int m_prevX = 0, m_prevY = 0;
+    int m_width = 0, m_height = 0;
+    double m_areaW = 0, m_areaH = 0;
+    int m_viewing = 0;
+    int m_local = 0;
 };
 
 } // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -54,8 +54,8 @@ int Ask(const char* text, UINT type)
 } // namespace
 
 CRunProgressDlg::CRunProgressDlg(EngineEntry engine)
-    : CDialog(IDD), engine_(engine), viewers_ {{k3dViewerClass, &CurrentRun().display3d, nullptr},
-                                               {kGraphViewerClass, &CurrentRun().displayGraph, nullptr}}
+    : CDialog(IDD), m_engine(engine), m_viewers {{k3dViewerClass, &CurrentRun().display3d, nullptr},
+                                                 {kGraphViewerClass, &CurrentRun().displayGraph, nullptr}}
 {
     (void)registered;
     platform::SetMessageBoxCaption(""); // Runwatch's boxes have an empty caption
@@ -87,7 +87,7 @@ CRunProgressDlg::~CRunProgressDlg()
 BOOL CRunProgressDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    runEnded_ = false;
+    m_runEnded = false;
     if (auto* p = GetDlgItemAs<CProgressCtrl>(IDC_PROGRESS))
         p->SetRange(0, 100);
     for (UINT id : {IDC_PERCENT, IDC_NAME, IDC_START, IDC_ELAPSED, IDC_REMAINING, IDC_STATUS, IDC_END})
@@ -106,10 +106,10 @@ bool CRunProgressDlg::Prepare(const std::string& text)
         Close();
         return false;
     }
-    request_ = *request;
-    SetDlgItemText(IDC_NAME, request_.name.c_str());
-    SetDlgItemText(IDC_STATUS, Texts::kStatus[static_cast<int>(request_.mode)]);
-    const BOOL live = request_.mode == RunMode::Normal;
+    m_request = *request;
+    SetDlgItemText(IDC_NAME, m_request.name.c_str());
+    SetDlgItemText(IDC_STATUS, Texts::kStatus[static_cast<int>(m_request.mode)]);
+    const BOOL live = m_request.mode == RunMode::Normal;
     for (UINT id : {IDC_DISPLAY3D, IDC_DISPLAYGRAPH})
         if (CWnd* box = GetDlgItem(id))
             box->EnableWindow(live);
@@ -118,10 +118,10 @@ bool CRunProgressDlg::Prepare(const std::string& text)
 
 int CRunProgressDlg::StartRun()
 {
-    start_ = CurrentRun().clock();
-    SetDlgItemText(IDC_START, AscTime(start_).c_str());
+    m_start = CurrentRun().clock();
+    SetDlgItemText(IDC_START, AscTime(m_start).c_str());
     SetTimer(kTimerId, 1000);
-    if (::chdir(request_.folder.c_str()) != 0) {
+    if (::chdir(m_request.folder.c_str()) != 0) {
         Ask(Texts::kInvalidName, MB_OK);
         Close();
         return -1;
@@ -131,7 +131,7 @@ int CRunProgressDlg::StartRun()
     // work; its callbacks that touch windows come back to this thread.
     platform::ui::NestedLoop loop;
     std::thread worker([this, &loop] {
-        engine_(request_.name.c_str(), static_cast<int>(request_.name.size()));
+        m_engine(m_request.name.c_str(), static_cast<int>(m_request.name.size()));
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [&loop] { loop.Exit(); }, Qt::QueuedConnection);
     });
@@ -143,9 +143,9 @@ int CRunProgressDlg::StartRun()
 
 void CRunProgressDlg::Close()
 {
-    if (closed_)
+    if (m_closed)
         return;
-    closed_ = true;
+    m_closed = true;
     KillTimer(kTimerId);
     CurrentRun().display3d = 0;
     CurrentRun().displayGraph = 0;
@@ -155,11 +155,11 @@ void CRunProgressDlg::Close()
 
 void CRunProgressDlg::Tick()
 {
-    if (runEnded_ || closed_)
+    if (m_runEnded || m_closed)
         return;
-    const Progress p = ComputeProgress(CurrentRun().maxStep, CurrentRun().currentStep, start_, CurrentRun().clock());
+    const Progress p = ComputeProgress(CurrentRun().maxStep, CurrentRun().currentStep, m_start, CurrentRun().clock());
     if (p.reached)
-        runEnded_ = true;
+        m_runEnded = true;
     if (auto* bar = GetDlgItemAs<CProgressCtrl>(IDC_PROGRESS))
         bar->SetPos(p.percent < 0 ? 0 : (p.percent > 100 ? 100 : p.percent));
     SetDlgItemInt(IDC_PERCENT, p.percent);
@@ -186,21 +186,21 @@ BOOL CRunProgressDlg::OnCommand(UINT id, UINT code)
 
 void CRunProgressDlg::OnCancel()
 {
-    if (closed_)
+    if (m_closed)
         return;
-    if (runEnded_) {
+    if (m_runEnded) {
         Close();
         return;
     }
     if (Ask(Texts::kConfirmCancel, MB_YESNO) == IDYES) {
-        runEnded_ = true;
+        m_runEnded = true;
         CurrentRun().canceled = 1;
     }
 }
 
 platform::HRESULT CRunProgressDlg::ForwardBlock(HGLOBAL block)
 {
-    for (Viewer& v : viewers_) {
+    for (Viewer& v : m_viewers) {
         if (v.displayed->load()) {
             if (!v.object) {
                 const platform::HRESULT hr =
@@ -223,7 +223,7 @@ platform::HRESULT CRunProgressDlg::ForwardBlock(HGLOBAL block)
 
 void CRunProgressDlg::ReleaseViewers()
 {
-    for (Viewer& v : viewers_)
+    for (Viewer& v : m_viewers)
         v.object.reset();
 }
 

@@ -45,9 +45,9 @@ public:
 
     // Close: runs once; the dialog's window goes and the viewers are released.
     void Close();
-    bool IsClosed() const { return closed_; }
-    bool RunEnded() const { return runEnded_; }
-    RunMode Mode() const { return request_.mode; }
+    bool IsClosed() const { return m_closed; }
+    bool RunEnded() const { return m_runEnded; }
+    RunMode Mode() const { return m_request.mode; }
 
     // One tick of the progress timer.
     void Tick();
@@ -67,12 +67,12 @@ private:
     platform::HRESULT ForwardBlock(HGLOBAL block);
     void ReleaseViewers();
 
-    EngineEntry engine_;
-    RunRequest request_;
-    std::time_t start_ = 0;
-    bool runEnded_ = false;
-    bool closed_ = false;
-    Viewer viewers_[2];
+    EngineEntry m_engine;
+    RunRequest m_request;
+    std::time_t m_start = 0;
+    bool m_runEnded = false;
+    bool m_closed = false;
+    Viewer m_viewers[2];
 };
 
 } // namespace velt::runwatch

@@ -14,7 +14,7 @@
 namespace velt::runwatch {
 
 MdDataObjImpl::MdDataObjImpl(EngineEntry engine, std::function<void()> ended)
-    : dialog_(std::make_unique<CRunProgressDlg>(engine)), ended_(std::move(ended))
+    : m_dialog(std::make_unique<CRunProgressDlg>(engine)), m_ended(std::move(ended))
 {
 }
 
@@ -23,15 +23,15 @@ platform::HRESULT MdDataObjImpl::SetData(const std::string& format, platform::Me
 {
     if (format != kRunRequestFormat || medium != platform::Medium::File)
         return platform::DV_E_FORMATETC;
-    if (dialog_->IsClosed())
+    if (m_dialog->IsClosed())
         return platform::E_FAIL; // one run per object
     const std::string text(bytes.begin(), bytes.end());
-    dialog_->ShowWindow(SW_SHOWNORMAL);
+    m_dialog->ShowWindow(SW_SHOWNORMAL);
     platform::HRESULT hr = platform::E_FAIL;
-    if (dialog_->Prepare(text))
-        hr = dialog_->StartRun() == -1 ? platform::E_FAIL : platform::S_OK;
-    if (ended_)
-        ended_();
+    if (m_dialog->Prepare(text))
+        hr = m_dialog->StartRun() == -1 ? platform::E_FAIL : platform::S_OK;
+    if (m_ended)
+        m_ended();
     return hr;
 }
 

@@ -19,11 +19,11 @@ public:
     platform::HRESULT SetData(const std::string& format, platform::Medium medium,
                               std::span<const std::uint8_t> bytes) override;
 
-    CRunProgressDlg& Dialog() { return *dialog_; }
+    CRunProgressDlg& Dialog() { return *m_dialog; }
 
 private:
-    std::unique_ptr<CRunProgressDlg> dialog_;
-    std::function<void()> ended_;
+    std::unique_ptr<CRunProgressDlg> m_dialog;
+    std::function<void()> m_ended;
 };
 
 inline constexpr char kRunwatchClass[] = "Runwatch.DataObjImpl";

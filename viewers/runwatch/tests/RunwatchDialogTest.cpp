@@ -333,24 +333,24 @@ TEST_F(RunwatchDialog, ViewerThatCannotBeMadeGetsItsCodeBackAndTheBlockIsFreed)
 // The live data object itself, with a window that records what it is asked.
 class RecordingWindow : public velt::live::ILiveWindow {
 public:
-    explicit RecordingWindow(std::vector<std::string>& log) : log_(log) { }
-    ~RecordingWindow() override { log_.push_back("destroy"); }
+    explicit RecordingWindow(std::vector<std::string>& log) : m_log(log) { }
+    ~RecordingWindow() override { m_log.push_back("destroy"); }
     void Read(std::span<const std::uint8_t>, const velt::live::LiveLayout& l) override
     {
-        log_.push_back("read " + std::to_string(l.atoms));
+        m_log.push_back("read " + std::to_string(l.atoms));
     }
-    void Build() override { log_.push_back("build"); }
-    bool IsCreated() const override { return created_; }
+    void Build() override { m_log.push_back("build"); }
+    bool IsCreated() const override { return m_created; }
     void Create() override
     {
-        created_ = true;
-        log_.push_back("create");
+        m_created = true;
+        m_log.push_back("create");
     }
-    void Show() override { log_.push_back("show"); }
+    void Show() override { m_log.push_back("show"); }
 
 private:
-    std::vector<std::string>& log_;
-    bool created_ = false;
+    std::vector<std::string>& m_log;
+    bool m_created = false;
 };
 
 TEST(CDataObjImpl, TakesReadableBlocksInMemoryOnly)

@@ -30,29 +30,29 @@ void Log(int window, const char* what, int step)
 
 class StubWindow : public velt::live::ILiveWindow {
 public:
-    StubWindow() : id_(++count_) { }
-    ~StubWindow() override { Log(id_, "destroy", step_); }
+    StubWindow() : m_id(++m_count) { }
+    ~StubWindow() override { Log(m_id, "destroy", m_step); }
     void Read(std::span<const std::uint8_t> block, const velt::live::LiveLayout&) override
     {
         if (std::getenv("VELT_STUB_VIEWER_LOG")) {
-            step_ = velt::live::ReadLiveBlock(block).currentStep;
-            Log(id_, "read", step_);
+            m_step = velt::live::ReadLiveBlock(block).currentStep;
+            Log(m_id, "read", m_step);
         }
     }
     void Build() override { }
-    bool IsCreated() const override { return created_; }
+    bool IsCreated() const override { return m_created; }
     void Create() override
     {
-        created_ = true;
-        Log(id_, "create", step_);
+        m_created = true;
+        Log(m_id, "create", m_step);
     }
-    void Show() override { Log(id_, "show", step_); }
+    void Show() override { Log(m_id, "show", m_step); }
 
 private:
-    static inline int count_ = 0;
-    int id_;
-    int step_ = -1;
-    bool created_ = false;
+    static inline int m_count = 0;
+    int m_id;
+    int m_step = -1;
+    bool m_created = false;
 };
 
 } // namespace

@@ -21,7 +21,7 @@ LiveEnvironment::LiveEnvironment()
 {
     for (const char* v : kVariables) {
         const char* old = std::getenv(v);
-        saved_.emplace_back(v, old ? std::string("=") + old : std::string());
+        m_saved.emplace_back(v, old ? std::string("=") + old : std::string());
     }
     runtime = env.Path("run");
     std::filesystem::create_directories(runtime);
@@ -36,7 +36,7 @@ LiveEnvironment::LiveEnvironment()
 
 LiveEnvironment::~LiveEnvironment()
 {
-    for (const auto& [name, value] : saved_) {
+    for (const auto& [name, value] : m_saved) {
         if (value.empty())
             ::unsetenv(name.c_str());
         else

@@ -32,7 +32,7 @@ public:
     std::vector<ViewerEvent> Events(const std::string& what) const;
 
 private:
-    std::vector<std::pair<std::string, std::string>> saved_;
+    std::vector<std::pair<std::string, std::string>> m_saved;
 };
 
 // Polls until the condition holds; false after the bound.

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 class KesDbMolCrystal;
 }
@@ -444,3 +446,5 @@ private:
 };
 
 } // namespace velt::doc
+
+#pragma GCC visibility pop

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::doc {
 
 class CnvExp {
@@ -67,3 +69,5 @@ private:
 };
 
 } // namespace velt::doc
+
+#pragma GCC visibility pop

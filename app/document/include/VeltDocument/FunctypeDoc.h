@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::doc {
 
 class FunctypeDoc {
@@ -56,3 +58,5 @@ private:
 };
 
 } // namespace velt::doc
+
+#pragma GCC visibility pop

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#pragma GCC visibility push(default)
+
 namespace velt::db {
 class KesDbSim;
 }
@@ -41,7 +43,7 @@ public:
     // run at the same time.
     int Merge(const char* name, const char* inFolder, const char* outFolder, const char* zepTail, const char* simTail,
               const char* tmpTail);
-    CString GetErrorText() const { return errorText_; }
+    CString GetErrorText() const { return m_errorText; }
 
 private:
     // 0, or 2 (previous unreadable or unfit), -2 (new unreadable or not of
@@ -50,8 +52,10 @@ private:
     int CopySteps(const velt::db::KesDbSim& source, int in, int out, std::int64_t length, int readFailure);
     int ConvertSteps(const velt::db::KesDbSim& source, int in, int out, const velt::db::KesDbSim& layout);
 
-    CString errorText_;
-    char previousName_[257] = {};
+    CString m_errorText;
+    char m_previousName[257] = {};
 };
 
 } // namespace velt::doc
+
+#pragma GCC visibility pop

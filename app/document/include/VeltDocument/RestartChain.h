@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::doc {
 
 class RestartChain {
@@ -40,20 +42,22 @@ public:
     const CString* GetRunList(int& status, CString& message) const;
     // Counting from the oldest run (0); null past the end.
     const Node* GetNode(int index) const;
-    const CString& GetBaseName() const { return baseName_; }
-    const std::vector<CString>& GetAllNames() const { return allNames_; }
+    const CString& GetBaseName() const { return m_baseName; }
+    const std::vector<CString>& GetAllNames() const { return m_allNames; }
 
     int count = 0; // runs collected by the walk
     int runCount = 0; // runs to do
 
 private:
-    std::vector<std::unique_ptr<Node>> nodes_; // oldest first
-    Node* firstRun_ = nullptr;
-    int status_ = kRun;
-    CString message_;
-    std::vector<CString> allNames_;
-    std::vector<CString> runNames_;
-    CString baseName_;
+    std::vector<std::unique_ptr<Node>> m_nodes; // oldest first
+    Node* m_firstRun = nullptr;
+    int m_status = kRun;
+    CString m_message;
+    std::vector<CString> m_allNames;
+    std::vector<CString> m_runNames;
+    CString m_baseName;
 };
 
 } // namespace velt::doc
+
+#pragma GCC visibility pop

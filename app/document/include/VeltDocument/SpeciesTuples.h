@@ -3,6 +3,8 @@
 // of a cell, and case-blind suffix removal.
 #include "platform/CString.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::doc {
 
 // Nondecreasing k-tuples over n items: C(n + k - 1, k); 0 when n < 1 or k < 1.
@@ -21,3 +23,5 @@ double CellHalfWidth(const double H[9]);
 CString StripSuffixNoCase(CString s, CString suffix);
 
 } // namespace velt::doc
+
+#pragma GCC visibility pop

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#pragma GCC visibility push(default)
+
 namespace velt::doc {
 
 namespace forcefield_text {
@@ -33,42 +35,42 @@ inline int ClampToInt(long long v)
 
 class TextCursor {
 public:
-    TextCursor(const std::string& bytes, int lineLength) : s_(bytes), lineLength_(lineLength) { }
+    TextCursor(const std::string& bytes, int lineLength) : m_s(bytes), m_lineLength(lineLength) { }
 
     bool ReadLine(std::string& line)
     {
-        if (pos_ >= s_.size())
+        if (m_pos >= m_s.size())
             return false;
-        size_t end = s_.find('\n', pos_);
-        size_t stop = end == std::string::npos ? s_.size() : end;
-        line.assign(s_, pos_, stop - pos_);
+        size_t end = m_s.find('\n', m_pos);
+        size_t stop = end == std::string::npos ? m_s.size() : end;
+        line.assign(m_s, m_pos, stop - m_pos);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.size() > static_cast<size_t>(lineLength_))
-            line.resize(static_cast<size_t>(lineLength_));
-        pos_ = end == std::string::npos ? s_.size() : end + 1;
+        if (line.size() > static_cast<size_t>(m_lineLength))
+            line.resize(static_cast<size_t>(m_lineLength));
+        m_pos = end == std::string::npos ? m_s.size() : end + 1;
         return true;
     }
 
     bool SkipBlanks()
     {
-        while (pos_ < s_.size() && IsSpace(s_[pos_]))
-            ++pos_;
-        return pos_ < s_.size();
+        while (m_pos < m_s.size() && IsSpace(m_s[m_pos]))
+            ++m_pos;
+        return m_pos < m_s.size();
     }
 
     bool ReadInt(int& v)
     {
         if (!SkipBlanks())
             return false;
-        const char* start = s_.c_str() + pos_;
+        const char* start = m_s.c_str() + m_pos;
         char* end = nullptr;
         errno = 0;
         long long x = std::strtoll(start, &end, 10);
         if (end == start)
             return false;
         v = ClampToInt(x);
-        pos_ += static_cast<size_t>(end - start);
+        m_pos += static_cast<size_t>(end - start);
         return true;
     }
 
@@ -76,13 +78,13 @@ public:
     {
         if (!SkipBlanks())
             return false;
-        const char* start = s_.c_str() + pos_;
+        const char* start = m_s.c_str() + m_pos;
         char* end = nullptr;
         double x = platform::StrToDoubleC(start, &end);
         if (end == start)
             return false;
         v = x;
-        pos_ += static_cast<size_t>(end - start);
+        m_pos += static_cast<size_t>(end - start);
         return true;
     }
 
@@ -92,27 +94,29 @@ public:
     {
         if (!SkipBlanks())
             return false;
-        std::string f(1, s_[pos_++]);
+        std::string f(1, m_s[m_pos++]);
         while (static_cast<int>(f.size()) < width) {
-            if (pos_ >= s_.size() || IsLineEnd(s_[pos_])) {
+            if (m_pos >= m_s.size() || IsLineEnd(m_s[m_pos])) {
                 f.append(static_cast<size_t>(width) - f.size(), ' ');
                 break;
             }
-            f += s_[pos_++];
+            f += m_s[m_pos++];
         }
         out = CString(f);
         return true;
     }
 
     // Bytes not read yet.
-    size_t Remaining() const { return pos_ < s_.size() ? s_.size() - pos_ : 0; }
+    size_t Remaining() const { return m_pos < m_s.size() ? m_s.size() - m_pos : 0; }
 
 private:
-    const std::string& s_;
-    int lineLength_;
-    size_t pos_ = 0;
+    const std::string& m_s;
+    int m_lineLength;
+    size_t m_pos = 0;
 };
 
 } // namespace forcefield_text
 
 } // namespace velt::doc
+
+#pragma GCC visibility pop

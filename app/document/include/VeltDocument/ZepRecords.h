@@ -9,6 +9,8 @@
 #include <cstring>
 #include <utility>
 
+#pragma GCC visibility push(default)
+
 namespace velt::doc {
 
 // Copies at most width bytes of src into a zero-filled field of width + 1.
@@ -346,3 +348,5 @@ struct PotAssignLib {
 };
 
 } // namespace velt::doc
+
+#pragma GCC visibility pop

@@ -7,6 +7,8 @@
 
 #include <initializer_list>
 
+#pragma GCC visibility push(default)
+
 namespace velt::doc {
 
 CString FillText(const CString& text, std::initializer_list<CString> args);
@@ -16,3 +18,5 @@ CString ZepText(UINT id, std::initializer_list<CString> args = {});
 CString IntText(long long value);
 
 } // namespace velt::doc
+
+#pragma GCC visibility pop

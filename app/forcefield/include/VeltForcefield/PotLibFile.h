@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::ff {
 
 struct PotLibRecord {
@@ -60,3 +62,5 @@ public:
 };
 
 } // namespace velt::ff
+
+#pragma GCC visibility pop

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::ff {
 
 class PotPriorEnv {
@@ -42,3 +44,5 @@ private:
 };
 
 } // namespace velt::ff
+
+#pragma GCC visibility pop

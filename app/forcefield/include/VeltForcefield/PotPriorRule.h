@@ -4,6 +4,8 @@
 #include "platform/CString.h"
 #include "platform/Types.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::ff {
 
 class PotPriorRule {
@@ -64,3 +66,5 @@ private:
 };
 
 } // namespace velt::ff
+
+#pragma GCC visibility pop

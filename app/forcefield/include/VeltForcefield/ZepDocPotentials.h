@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::base {
 class FileStream;
 }
@@ -117,3 +119,5 @@ enum ExportResult {
 int ExportAssignedLibraries(const velt::doc::CZepDoc& doc, const char* folder, std::vector<CString>* skipped = nullptr);
 
 } // namespace velt::ff
+
+#pragma GCC visibility pop

@@ -20,7 +20,7 @@ const bool registered =
 
 } // namespace
 
-CCondMoreDlg::CCondMoreDlg(CNaviCondTopPg* owner, CWnd* parent) : CDialog(IDD, parent), owner_(owner)
+CCondMoreDlg::CCondMoreDlg(CNaviCondTopPg* owner, CWnd* parent) : CDialog(IDD, parent), m_topPage(owner)
 {
 }
 
@@ -32,8 +32,8 @@ BOOL CCondMoreDlg::OnInitDialog()
         return TRUE;
     list->ResetContent();
     for (int id : CCondTemplateDlg::ItemIds())
-        if (id >= 7150 && owner_->IsActive(id)) {
-            const int line = list->AddString(owner_->FindItem(id)->Describe());
+        if (id >= 7150 && m_topPage->IsActive(id)) {
+            const int line = list->AddString(m_topPage->FindItem(id)->Describe());
             list->SetItemData(line, static_cast<LPARAM>(id));
         }
     return TRUE;
@@ -47,7 +47,7 @@ BOOL CCondMoreDlg::OnCommand(UINT id, UINT code)
             // Last to first, so that deleting keeps the earlier indices.
             for (int i = list->GetCount() - 1; i >= 0; --i)
                 if (list->GetSel(i) > 0) {
-                    owner_->SetActive(static_cast<int>(list->GetItemData(i)), 0);
+                    m_topPage->SetActive(static_cast<int>(list->GetItemData(i)), 0);
                     list->DeleteString(i);
                 }
             return TRUE;

@@ -50,10 +50,10 @@ int Selected(const CListCtrl* list)
 CCondTemplateDlg::CCondTemplateDlg(CWnd* parent) : CDialog(IDD, parent)
 {
     for (int id : ItemIds()) {
-        items_.emplace_back();
-        items_.back().Create(static_cast<UINT>(id));
+        m_items.emplace_back();
+        m_items.back().Create(static_cast<UINT>(id));
     }
-    ticks_.assign(items_.size(), 0);
+    m_ticks.assign(m_items.size(), 0);
 }
 
 const std::vector<int>& CCondTemplateDlg::ItemIds()
@@ -83,25 +83,25 @@ int CCondTemplateDlg::IndexOf(int id) const
 DbItem* CCondTemplateDlg::FindItem(int id)
 {
     const int i = IndexOf(id);
-    return i < 0 ? nullptr : &items_[static_cast<size_t>(i)];
+    return i < 0 ? nullptr : &m_items[static_cast<size_t>(i)];
 }
 
 const DbItem* CCondTemplateDlg::FindItem(int id) const
 {
     const int i = IndexOf(id);
-    return i < 0 ? nullptr : &items_[static_cast<size_t>(i)];
+    return i < 0 ? nullptr : &m_items[static_cast<size_t>(i)];
 }
 
 BOOL CCondTemplateDlg::IsTicked(int id) const
 {
     const int i = IndexOf(id);
-    return i >= 0 && ticks_[static_cast<size_t>(i)] ? TRUE : FALSE;
+    return i >= 0 && m_ticks[static_cast<size_t>(i)] ? TRUE : FALSE;
 }
 
 BOOL CCondTemplateDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    std::fill(ticks_.begin(), ticks_.end(), 0);
+    std::fill(m_ticks.begin(), m_ticks.end(), 0);
     if (auto* l = GetDlgItemAs<CListCtrl>(IDC_FOLDERS))
         l->InsertColumn(0, "", LVCFMT_LEFT, 200);
     if (auto* l = GetDlgItemAs<CListCtrl>(IDC_FILES))
@@ -120,7 +120,7 @@ void CCondTemplateDlg::FillFolders()
     auto* list = GetDlgItemAs<CListCtrl>(IDC_FOLDERS);
     if (!list)
         return;
-    folders_.clear();
+    m_folders.clear();
     std::vector<std::string> names;
     std::error_code ec;
     for (fs::directory_iterator it(KesEnv::GetDir(KesEnv::DIR_CONDTMPL).GetString(), ec), end; !ec && it != end;
@@ -128,28 +128,28 @@ void CCondTemplateDlg::FillFolders()
         if (it->is_directory(ec))
             names.push_back(it->path().filename().string());
     std::sort(names.begin(), names.end());
-    filling_ = true;
+    m_filling = true;
     list->DeleteAllItems();
     for (const std::string& n : names) {
-        folders_.push_back(n.c_str());
+        m_folders.push_back(n.c_str());
         list->InsertItem(list->GetItemCount(), n.c_str());
     }
-    folders_.push_back(GetSpecialEntryName());
+    m_folders.push_back(GetSpecialEntryName());
     list->InsertItem(list->GetItemCount(), GetSpecialEntryName());
     list->SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    filling_ = false;
+    m_filling = false;
     FillFiles();
 }
 
 CString CCondTemplateDlg::SelectedFolder() const
 {
     const int sel = Selected(GetDlgItemAs<CListCtrl>(IDC_FOLDERS));
-    if (sel < 0 || sel >= static_cast<int>(folders_.size()))
+    if (sel < 0 || sel >= static_cast<int>(m_folders.size()))
         return "";
     // The last entry is the user's own folder.
-    if (sel == static_cast<int>(folders_.size()) - 1)
+    if (sel == static_cast<int>(m_folders.size()) - 1)
         return KesEnv::GetDir(KesEnv::DIR_PRV_CONDTMPL);
-    return KesEnv::GetDir(KesEnv::DIR_CONDTMPL) + "/" + folders_[static_cast<size_t>(sel)];
+    return KesEnv::GetDir(KesEnv::DIR_CONDTMPL) + "/" + m_folders[static_cast<size_t>(sel)];
 }
 
 void CCondTemplateDlg::FillFiles()
@@ -157,8 +157,8 @@ void CCondTemplateDlg::FillFiles()
     auto* list = GetDlgItemAs<CListCtrl>(IDC_FILES);
     if (!list)
         return;
-    folderShown_ = Selected(GetDlgItemAs<CListCtrl>(IDC_FOLDERS));
-    files_.clear();
+    m_folderShown = Selected(GetDlgItemAs<CListCtrl>(IDC_FOLDERS));
+    m_files.clear();
     const CString folder = SelectedFolder();
     const CString tail = KesEnv::GetTail(KesEnv::TAIL_INI);
     std::error_code ec;
@@ -166,16 +166,16 @@ void CCondTemplateDlg::FillFiles()
         for (fs::directory_iterator it(folder.GetString(), ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().string();
             if (!it->is_directory(ec) && HasTailNoCase(name, tail))
-                files_.push_back(name);
+                m_files.push_back(name);
         }
-    std::sort(files_.begin(), files_.end());
-    filling_ = true;
+    std::sort(m_files.begin(), m_files.end());
+    m_filling = true;
     list->DeleteAllItems();
-    for (const std::string& f : files_)
+    for (const std::string& f : m_files)
         list->InsertItem(list->GetItemCount(), f.substr(0, f.size() - tail.str().size()).c_str());
-    if (!files_.empty())
+    if (!m_files.empty())
         list->SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    filling_ = false;
+    m_filling = false;
     FillItems();
 }
 
@@ -186,11 +186,11 @@ void CCondTemplateDlg::FillItems()
         return;
     table->DeleteAllItems();
     const int sel = Selected(GetDlgItemAs<CListCtrl>(IDC_FILES));
-    fileShown_ = sel;
-    if (sel < 0 || sel >= static_cast<int>(files_.size()))
+    m_fileShown = sel;
+    if (sel < 0 || sel >= static_cast<int>(m_files.size()))
         return;
-    const CString path = SelectedFolder() + "/" + files_[static_cast<size_t>(sel)].c_str();
-    for (DbItem& item : items_) {
+    const CString path = SelectedFolder() + "/" + m_files[static_cast<size_t>(sel)].c_str();
+    for (DbItem& item : m_items) {
         if (!item.ReadProfile(path))
             continue;
         const int row = table->InsertItem(table->GetItemCount(), item.PrintTitle());
@@ -206,21 +206,21 @@ void CCondTemplateDlg::OnOK()
         for (int r = 0; r < table->GetItemCount(); ++r) {
             const int i = IndexOf(static_cast<int>(table->GetItemData(r)));
             if (i >= 0)
-                ticks_[static_cast<size_t>(i)] = table->GetCheck(r) ? 1 : 0;
+                m_ticks[static_cast<size_t>(i)] = table->GetCheck(r) ? 1 : 0;
         }
     EndDialog(IDOK);
 }
 
 BOOL CCondTemplateDlg::OnCommand(UINT id, UINT code)
 {
-    if (!filling_ && (code == LVN_ITEMCHANGED || code == NM_CLICK)) {
+    if (!m_filling && (code == LVN_ITEMCHANGED || code == NM_CLICK)) {
         if (id == IDC_FOLDERS) {
-            if (Selected(GetDlgItemAs<CListCtrl>(IDC_FOLDERS)) != folderShown_)
+            if (Selected(GetDlgItemAs<CListCtrl>(IDC_FOLDERS)) != m_folderShown)
                 FillFiles();
             return TRUE;
         }
         if (id == IDC_FILES) {
-            if (Selected(GetDlgItemAs<CListCtrl>(IDC_FILES)) != fileShown_)
+            if (Selected(GetDlgItemAs<CListCtrl>(IDC_FILES)) != m_fileShown)
                 FillItems();
             return TRUE;
         }

@@ -37,49 +37,49 @@ constexpr UINT kMsgDeleteRow = 1560, kMsgDeleteAll = 1561;
 
 } // namespace
 
-CMdCondScheduleDlg::CMdCondScheduleDlg(CZepDoc* doc, CWnd* parent) : CDialog(IDD, parent), doc_(doc)
+CMdCondScheduleDlg::CMdCondScheduleDlg(CZepDoc* doc, CWnd* parent) : CDialog(IDD, parent), m_doc(doc)
 {
 }
 
 BOOL CMdCondScheduleDlg::OnInitDialog()
 {
     double cell[3], angles[3];
-    doc_->GetSystemCell(cell[0], cell[1], cell[2], angles[0], angles[1], angles[2]);
+    m_doc->GetSystemCell(cell[0], cell[1], cell[2], angles[0], angles[1], angles[2]);
     std::vector<int> steps;
     std::vector<double> values;
     auto readStages = [&](const StageList& list, int (CZepDoc::*get)(int, int[], double[]) const) {
         steps.assign(static_cast<size_t>(std::max(list.count, 0)), 0);
         values.assign(steps.size(), 0.0);
-        const int n = (doc_->*get)(static_cast<int>(steps.size()), steps.data(), values.data());
+        const int n = (m_doc->*get)(static_cast<int>(steps.size()), steps.data(), values.data());
         steps.resize(static_cast<size_t>(std::clamp(n, 0, static_cast<int>(steps.size()))));
     };
     if (m_nKind == kTemperature) {
-        quantity_ = platform::LoadResourceString(kStrTemperature);
-        unit_ = ConditionSettings::TempUnit();
-        m_dInitial = doc_->m_temperature;
-        readStages(doc_->m_tempStages, &CZepDoc::GetTempStages);
+        m_quantity = platform::LoadResourceString(kStrTemperature);
+        m_unit = ConditionSettings::TempUnit();
+        m_dInitial = m_doc->m_temperature;
+        readStages(m_doc->m_tempStages, &CZepDoc::GetTempStages);
     } else if (m_nKind == kPressure) {
-        quantity_ = platform::LoadResourceString(kStrPressure);
-        unit_ = ConditionSettings::PresUnit();
-        m_dInitial = doc_->m_pressure;
-        readStages(doc_->m_pressStages, &CZepDoc::GetPressStages);
+        m_quantity = platform::LoadResourceString(kStrPressure);
+        m_unit = ConditionSettings::PresUnit();
+        m_dInitial = m_doc->m_pressure;
+        readStages(m_doc->m_pressStages, &CZepDoc::GetPressStages);
     } else {
-        quantity_ = platform::LoadResourceString(kStrCellLength);
-        unit_ = "[A]";
+        m_quantity = platform::LoadResourceString(kStrCellLength);
+        m_unit = "[A]";
         m_dInitial = IsCellKind() ? cell[m_nKind - kCellA] : 0.0;
-        readStages(doc_->m_cellStages, &CZepDoc::GetCellStages);
+        readStages(m_doc->m_cellStages, &CZepDoc::GetCellStages);
     }
     // The document keeps step counts; the table shows end steps.
-    rows_.clear();
+    m_rows.clear();
     int end = 0;
     for (size_t i = 0; i < steps.size(); ++i) {
         end += steps[i];
-        rows_.push_back({end, values[i]});
+        m_rows.push_back({end, values[i]});
     }
 
     CDialog::OnInitDialog();
-    SetWindowText(FormatResource(kStrTitle, quantity_));
-    SetDlgItemText(IDC_UNIT, unit_);
+    SetWindowText(FormatResource(kStrTitle, m_quantity));
+    SetDlgItemText(IDC_UNIT, m_unit);
     CString total;
     total.Format("%d", m_nTotalSteps);
     SetDlgItemText(IDC_TOTAL, total);
@@ -92,7 +92,7 @@ BOOL CMdCondScheduleDlg::OnInitDialog()
         CString head;
         head.Format("%s [step]", platform::LoadResourceString(kStrEnd).GetString());
         table->InsertColumn(0, head, LVCFMT_LEFT, 70);
-        table->InsertColumn(1, quantity_ + " " + unit_, LVCFMT_LEFT, 140);
+        table->InsertColumn(1, m_quantity + " " + m_unit, LVCFMT_LEFT, 140);
     }
     FillTable();
     return TRUE;
@@ -112,10 +112,10 @@ void CMdCondScheduleDlg::FillTable()
     if (!table)
         return;
     table->DeleteAllItems();
-    for (size_t i = 0; i < rows_.size(); ++i) {
+    for (size_t i = 0; i < m_rows.size(); ++i) {
         CString step, value;
-        step.Format("%d", rows_[i].step);
-        value.Format("%g", rows_[i].value);
+        step.Format("%d", m_rows[i].step);
+        value.Format("%g", m_rows[i].value);
         const int at = table->InsertItem(static_cast<int>(i), step);
         table->SetItemText(at, 1, value);
         table->SetItemData(at, static_cast<LPARAM>(i));
@@ -124,22 +124,22 @@ void CMdCondScheduleDlg::FillTable()
 
 int CMdCondScheduleDlg::FindStep(int step) const
 {
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].step == step)
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].step == step)
             return static_cast<int>(i);
     return -1;
 }
 
 void CMdCondScheduleDlg::InsertSorted(Row row)
 {
-    auto at = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.step > row.step; });
-    rows_.insert(at, row);
+    auto at = std::find_if(m_rows.begin(), m_rows.end(), [&](const Row& r) { return r.step > row.step; });
+    m_rows.insert(at, row);
     FillTable();
 }
 
 void CMdCondScheduleDlg::OnAdd()
 {
-    if (static_cast<int>(rows_.size()) >= kMaxRows) {
+    if (static_cast<int>(m_rows.size()) >= kMaxRows) {
         AfxMessageBox(kMsgTooManyRows, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
@@ -149,8 +149,8 @@ void CMdCondScheduleDlg::OnAdd()
         CMdCondSchedulePropDlg dlg(this);
         dlg.m_nStep = m_nTotalSteps;
         dlg.m_dValue = 0.0;
-        dlg.m_strUnit = unit_;
-        dlg.m_strQuantity = quantity_;
+        dlg.m_strUnit = m_unit;
+        dlg.m_strQuantity = m_quantity;
         if (dlg.DoModal() != IDOK)
             return;
         if (dlg.m_nStep < 1 || dlg.m_nStep > m_nTotalSteps) {
@@ -170,16 +170,16 @@ void CMdCondScheduleDlg::OnEdit()
 {
     auto* table = GetDlgItemAs<CListCtrl>(IDC_TABLE);
     const int sel = table ? table->GetNextItem(-1, LVNI_SELECTED) : -1;
-    if (sel < 0 || sel >= static_cast<int>(rows_.size()))
+    if (sel < 0 || sel >= static_cast<int>(m_rows.size()))
         return;
     CMdCondSchedulePropDlg dlg(this);
-    dlg.m_nStep = rows_[static_cast<size_t>(sel)].step;
-    dlg.m_dValue = rows_[static_cast<size_t>(sel)].value;
-    dlg.m_strUnit = unit_;
-    dlg.m_strQuantity = quantity_;
+    dlg.m_nStep = m_rows[static_cast<size_t>(sel)].step;
+    dlg.m_dValue = m_rows[static_cast<size_t>(sel)].value;
+    dlg.m_strUnit = m_unit;
+    dlg.m_strQuantity = m_quantity;
     if (dlg.DoModal() != IDOK)
         return;
-    Row& row = rows_[static_cast<size_t>(sel)];
+    Row& row = m_rows[static_cast<size_t>(sel)];
     if (dlg.m_nStep == row.step) {
         row.value = dlg.m_dValue;
         FillTable();
@@ -193,7 +193,7 @@ void CMdCondScheduleDlg::OnEdit()
         AfxMessageBox(kMsgStepOutside, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    rows_.erase(rows_.begin() + sel);
+    m_rows.erase(m_rows.begin() + sel);
     InsertSorted({dlg.m_nStep, dlg.m_dValue});
 }
 
@@ -201,11 +201,11 @@ void CMdCondScheduleDlg::OnDelete()
 {
     auto* table = GetDlgItemAs<CListCtrl>(IDC_TABLE);
     const int sel = table ? table->GetNextItem(-1, LVNI_SELECTED) : -1;
-    if (sel < 0 || sel >= static_cast<int>(rows_.size()))
+    if (sel < 0 || sel >= static_cast<int>(m_rows.size()))
         return;
     if (AfxMessageBox(kMsgDeleteRow, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    rows_.erase(rows_.begin() + sel);
+    m_rows.erase(m_rows.begin() + sel);
     FillTable();
 }
 
@@ -213,7 +213,7 @@ void CMdCondScheduleDlg::OnClear()
 {
     if (AfxMessageBox(kMsgDeleteAll, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    rows_.clear();
+    m_rows.clear();
     FillTable();
 }
 
@@ -224,20 +224,20 @@ void CMdCondScheduleDlg::OnOK()
     std::vector<int> steps;
     std::vector<double> values;
     int previous = 0;
-    for (const Row& r : rows_) {
+    for (const Row& r : m_rows) {
         steps.push_back(r.step - previous);
         values.push_back(r.value);
         previous = r.step;
     }
     const int n = static_cast<int>(steps.size());
     if (m_nKind == kTemperature) {
-        doc_->SetTemperature(m_dInitial);
-        doc_->SetTempStages(n, steps.data(), values.data());
+        m_doc->SetTemperature(m_dInitial);
+        m_doc->SetTempStages(n, steps.data(), values.data());
     } else if (m_nKind == kPressure) {
-        doc_->SetPressure(m_dInitial);
-        doc_->SetPressStages(n, steps.data(), values.data());
+        m_doc->SetPressure(m_dInitial);
+        m_doc->SetPressStages(n, steps.data(), values.data());
     } else {
-        doc_->SetCellStages(n, steps.data(), values.data());
+        m_doc->SetCellStages(n, steps.data(), values.data());
     }
     EndDialog(IDOK);
 }

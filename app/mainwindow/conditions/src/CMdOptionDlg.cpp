@@ -12,23 +12,23 @@ using namespace velt::db;
 using namespace velt::doc;
 
 CMdOptionDlg::CMdOptionDlg(CZepDoc* doc, UINT captionId, CWnd* parent, UINT firstPage)
-    : CPropertySheet(platform::LoadResourceString(captionId), parent, firstPage), doc_(doc),
-      gen_(std::make_unique<CMdOptionGenPg>(doc)), file_(std::make_unique<CMdOptionFilePg>(doc)),
-      other_(std::make_unique<CMdOptionOtherPg>(doc)), fields_(std::make_unique<CMdOptionOther2Pg>(doc)),
-      trans_(std::make_unique<CMdOptionTransPg>(doc))
+    : CPropertySheet(platform::LoadResourceString(captionId), parent, firstPage), m_doc(doc),
+      m_gen(std::make_unique<CMdOptionGenPg>(doc)), m_file(std::make_unique<CMdOptionFilePg>(doc)),
+      m_other(std::make_unique<CMdOptionOtherPg>(doc)), m_fields(std::make_unique<CMdOptionOther2Pg>(doc)),
+      m_trans(std::make_unique<CMdOptionTransPg>(doc))
 {
-    AddPage(gen_.get());
-    AddPage(fields_.get());
-    AddPage(trans_.get());
-    AddPage(file_.get());
-    AddPage(other_.get());
+    AddPage(m_gen.get());
+    AddPage(m_fields.get());
+    AddPage(m_trans.get());
+    AddPage(m_file.get());
+    AddPage(m_other.get());
 }
 
 CMdOptionDlg::~CMdOptionDlg() = default;
 
 void CMdOptionDlg::SetViewRefresh(std::function<void()> refresh)
 {
-    fields_->m_viewRefresh = std::move(refresh);
+    m_fields->m_viewRefresh = std::move(refresh);
 }
 
 void CMdOptionDlg::LoadPages()
@@ -62,7 +62,7 @@ void CMdOptionDlg::OnTemplate()
     for (int id : CCondTemplateDlg::ItemIds())
         if (dlg.IsTicked(id))
             if (const DbItem* item = dlg.FindItem(id))
-                doc_->SetItem(*item);
+                m_doc->SetItem(*item);
     LoadPages();
     // Pages shown before must not read their old texts back on leaving.
     for (int i = 0; i < GetPageCount(); ++i)

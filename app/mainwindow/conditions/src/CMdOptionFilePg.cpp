@@ -25,7 +25,7 @@ CMdOptionFilePg::CMdOptionFilePg(CZepDoc* doc) : CMdOptionPage(IDD, doc)
 void CMdOptionFilePg::LoadFromDocument()
 {
     BOOL restart = FALSE, append = FALSE, merge = FALSE;
-    doc_->GetFileOptions(restart, append, merge);
+    m_doc->GetFileOptions(restart, append, merge);
     m_bRestart = restart, m_bAppend = append, m_bMerge = merge;
 }
 
@@ -41,7 +41,7 @@ BOOL CMdOptionFilePg::OnApply()
 {
     if (!m_bModified)
         return TRUE;
-    doc_->SetFileOptions(m_bRestart, m_bAppend, m_bMerge);
+    m_doc->SetFileOptions(m_bRestart, m_bAppend, m_bMerge);
     m_bModified = FALSE;
     return TRUE;
 }

@@ -84,21 +84,21 @@ CMdOptionGenPg::CMdOptionGenPg(CZepDoc* doc) : CMdOptionPage(IDD, doc)
 
 void CMdOptionGenPg::LoadFromDocument()
 {
-    m_nEnsemble = doc_->GetEnsemble();
-    m_nTotalSteps = doc_->m_totalSteps;
-    m_dTimeStep = doc_->m_timeStep;
-    m_nFirstOutput = doc_->m_firstOutputStep;
-    m_nInterval = doc_->m_outputInterval;
+    m_nEnsemble = m_doc->GetEnsemble();
+    m_nTotalSteps = m_doc->m_totalSteps;
+    m_dTimeStep = m_doc->m_timeStep;
+    m_nFirstOutput = m_doc->m_firstOutputStep;
+    m_nInterval = m_doc->m_outputInterval;
     m_nFrames = m_nInterval != 0 ? (m_nTotalSteps - m_nFirstOutput) / m_nInterval + 1 : -1;
-    m_nTempMode = doc_->m_tempControl != 0 ? 1 : 0;
-    m_dTemperature = doc_->m_temperature;
-    m_nPressMode = doc_->m_pressControl != 0 ? 1 : 0;
-    m_dPressure = doc_->m_pressure;
-    m_nAxis = doc_->m_cellScheduleOn ? doc_->m_cellScheduleKind : 0;
+    m_nTempMode = m_doc->m_tempControl != 0 ? 1 : 0;
+    m_dTemperature = m_doc->m_temperature;
+    m_nPressMode = m_doc->m_pressControl != 0 ? 1 : 0;
+    m_dPressure = m_doc->m_pressure;
+    m_nAxis = m_doc->m_cellScheduleOn ? m_doc->m_cellScheduleKind : 0;
     // The item reads 1 when the document stores 3.
-    m_bExtraOutput = GetItemInt(*doc_, kItemExtraOutput) != 0 ? TRUE : FALSE;
-    m_nShape = GetItemInt(*doc_, kItemShape);
-    m_nContinuation = doc_->m_freshStart ? 0 : 1;
+    m_bExtraOutput = GetItemInt(*m_doc, kItemExtraOutput) != 0 ? TRUE : FALSE;
+    m_nShape = GetItemInt(*m_doc, kItemShape);
+    m_nContinuation = m_doc->m_freshStart ? 0 : 1;
 }
 
 void CMdOptionGenPg::DoDataExchange(CDataExchange* dx)
@@ -144,7 +144,7 @@ void CMdOptionGenPg::ApplyEnsemble()
     const int e = CheckedEnsemble();
     const bool t = e == 1 || e == 3;
     const bool p = e == 2 || e == 3;
-    quiet_ = true;
+    m_quiet = true;
     EnableAll({IDC_TEMP_CONST, IDC_TEMP_SCHEDULE}, t);
     if (t) {
         const bool constant = IsChecked(IDC_TEMP_CONST);
@@ -174,7 +174,7 @@ void CMdOptionGenPg::ApplyEnsemble()
         Enable(IDC_CELL_BUTTON, !IsChecked(IDC_AXIS_NONE));
     }
     EnableAll({IDC_SHAPE, 1214, 1215}, p);
-    quiet_ = false;
+    m_quiet = false;
     MarkModified();
 }
 
@@ -213,7 +213,7 @@ void CMdOptionGenPg::OpenSchedule(UINT button)
         kind = CMdCondScheduleDlg::kCellC;
     if (kind < 0)
         return;
-    CMdCondScheduleDlg dlg(doc_, this);
+    CMdCondScheduleDlg dlg(m_doc, this);
     dlg.m_nKind = kind;
     dlg.m_nTotalSteps = Check(IDC_TOTAL).Int();
     if (dlg.DoModal() == IDOK)
@@ -222,7 +222,7 @@ void CMdOptionGenPg::OpenSchedule(UINT button)
 
 BOOL CMdOptionGenPg::OnCommand(UINT id, UINT code)
 {
-    if (quiet_)
+    if (m_quiet)
         return CMdOptionPage::OnCommand(id, code);
     if (code == BN_CLICKED) {
         switch (id) {
@@ -257,17 +257,17 @@ BOOL CMdOptionGenPg::OnCommand(UINT id, UINT code)
     }
     if (code == EN_KILLFOCUS && (id == IDC_TOTAL || id == IDC_FIRST || id == IDC_INTERVAL)) {
         // A message box takes the focus away again: check once at a time.
-        if (checking_)
+        if (m_checking)
             return TRUE;
-        checking_ = true;
+        m_checking = true;
         if (CheckStepping()) {
             CString frames;
             frames.Format("%d", (Check(IDC_TOTAL).Int() - Check(IDC_FIRST).Int()) / Check(IDC_INTERVAL).Int() + 1);
-            quiet_ = true;
+            m_quiet = true;
             SetDlgItemText(IDC_FRAMES, frames);
-            quiet_ = false;
+            m_quiet = false;
         }
-        checking_ = false;
+        m_checking = false;
         return TRUE;
     }
     return CMdOptionPage::OnCommand(id, code);
@@ -277,9 +277,9 @@ BOOL CMdOptionGenPg::OnKillActive()
 {
     if (!UpdateData(TRUE))
         return FALSE;
-    checking_ = true;
+    m_checking = true;
     const bool stepping = CheckStepping();
-    checking_ = false;
+    m_checking = false;
     if (!stepping)
         return FALSE;
     if (!(Check(IDC_TIMESTEP) > 0.0) || !(Check(IDC_TEMPERATURE) >= 0.0))
@@ -288,42 +288,42 @@ BOOL CMdOptionGenPg::OnKillActive()
         ShowConditionMessage(kMsgNoStages, MB_OK | MB_ICONEXCLAMATION, platform::LoadResourceString(quantity));
         return FALSE;
     };
-    if (!IsChecked(IDC_TEMP_CONST) && doc_->m_tempStages.count == 0)
+    if (!IsChecked(IDC_TEMP_CONST) && m_doc->m_tempStages.count == 0)
         return noStages(kStrTemperature);
-    if (!IsChecked(IDC_PRESS_CONST) && doc_->m_pressStages.count == 0)
+    if (!IsChecked(IDC_PRESS_CONST) && m_doc->m_pressStages.count == 0)
         return noStages(kStrPressure);
-    if (!IsChecked(IDC_AXIS_NONE) && doc_->m_cellStages.count == 0)
+    if (!IsChecked(IDC_AXIS_NONE) && m_doc->m_cellStages.count == 0)
         return noStages(kStrCellLength);
     return TRUE;
 }
 
 BOOL CMdOptionGenPg::OnApply()
 {
-    doc_->SetEnsemble(m_nEnsemble);
-    doc_->SetTotalSteps(m_nTotalSteps);
-    doc_->SetTimeStep(m_dTimeStep);
-    doc_->SetFirstOutputStep(m_nFirstOutput);
-    doc_->SetOutputInterval(m_nInterval);
-    doc_->SetLastOutputStep(m_nTotalSteps);
+    m_doc->SetEnsemble(m_nEnsemble);
+    m_doc->SetTotalSteps(m_nTotalSteps);
+    m_doc->SetTimeStep(m_dTimeStep);
+    m_doc->SetFirstOutputStep(m_nFirstOutput);
+    m_doc->SetOutputInterval(m_nInterval);
+    m_doc->SetLastOutputStep(m_nTotalSteps);
     if (m_nTempMode == 0) {
-        doc_->SetTempControlOff();
-        doc_->SetTemperature(m_dTemperature);
+        m_doc->SetTempControlOff();
+        m_doc->SetTemperature(m_dTemperature);
     } else {
-        doc_->SetTempControlOn();
+        m_doc->SetTempControlOn();
     }
-    const int stored = doc_->GetEnsemble();
+    const int stored = m_doc->GetEnsemble();
     if (stored == 2 || stored == 3) {
         if (m_nPressMode == 0) {
-            doc_->SetPressControlOff();
-            doc_->SetPressure(m_dPressure);
+            m_doc->SetPressControlOff();
+            m_doc->SetPressure(m_dPressure);
         } else {
-            doc_->SetPressControlOn();
+            m_doc->SetPressControlOn();
         }
     } else {
-        doc_->SetCellScheduleKind(m_nAxis);
+        m_doc->SetCellScheduleKind(m_nAxis);
     }
-    SetItemInt(*doc_, kItemExtraOutput, m_bExtraOutput ? 1 : 0);
-    SetItemInt(*doc_, kItemShape, m_nShape);
+    SetItemInt(*m_doc, kItemExtraOutput, m_bExtraOutput ? 1 : 0);
+    SetItemInt(*m_doc, kItemShape, m_nShape);
     m_bModified = FALSE;
     return TRUE;
 }

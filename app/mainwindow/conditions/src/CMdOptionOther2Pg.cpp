@@ -39,7 +39,7 @@ CMdOptionOther2Pg::CMdOptionOther2Pg(CZepDoc* doc) : CMdOptionPage(IDD, doc)
 
 void CMdOptionOther2Pg::LoadFromDocument()
 {
-    doc_->GetExternalFields(m_tensor, m_values);
+    m_doc->GetExternalFields(m_tensor, m_values);
 }
 
 void CMdOptionOther2Pg::DoDataExchange(CDataExchange* dx)
@@ -53,7 +53,7 @@ void CMdOptionOther2Pg::DoDataExchange(CDataExchange* dx)
 
 BOOL CMdOptionOther2Pg::OnCommand(UINT id, UINT code)
 {
-    if (!quiet_ && code == EN_CHANGE) {
+    if (!m_quiet && code == EN_CHANGE) {
         // The tensor is symmetric: what is typed below the diagonal is
         // copied above it.
         UINT mirror = 0;
@@ -73,7 +73,7 @@ BOOL CMdOptionOther2Pg::OnApply()
 {
     if (!m_bModified)
         return TRUE;
-    doc_->SetExternalFields(m_tensor, m_values);
+    m_doc->SetExternalFields(m_tensor, m_values);
     m_bModified = FALSE;
     if (m_viewRefresh)
         m_viewRefresh();

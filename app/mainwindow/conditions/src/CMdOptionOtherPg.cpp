@@ -39,11 +39,11 @@ CMdOptionOtherPg::CMdOptionOtherPg(CZepDoc* doc) : CMdOptionPage(IDD, doc)
 void CMdOptionOtherPg::LoadFromDocument()
 {
     BOOL s8 = FALSE, s9 = FALSE;
-    doc_->GetOtherOptions(m_nChoice, m_nCount, m_nListIndex, m_dScale1, m_dScale2, m_nOption6, m_nOption7, s8, s9,
-                          m_dField0);
+    m_doc->GetOtherOptions(m_nChoice, m_nCount, m_nListIndex, m_dScale1, m_dScale2, m_nOption6, m_nOption7, s8, s9,
+                           m_dField0);
     m_bSwitch8 = s8, m_bSwitch9 = s9;
-    m_nMethod = GetItemInt(*doc_, kItemMethod);
-    m_nContinuation = doc_->m_freshStart ? 0 : 1;
+    m_nMethod = GetItemInt(*m_doc, kItemMethod);
+    m_nContinuation = m_doc->m_freshStart ? 0 : 1;
 }
 
 void CMdOptionOtherPg::DoDataExchange(CDataExchange* dx)
@@ -65,18 +65,18 @@ void CMdOptionOtherPg::DoDataExchange(CDataExchange* dx)
 BOOL CMdOptionOtherPg::OnInitDialog()
 {
     if (auto* list = GetDlgItemAs<CComboBox>(IDC_LIST)) {
-        quiet_ = true;
+        m_quiet = true;
         for (const char* v : {"3", "4", "5", "6", "7", "8"})
             list->AddString(v);
-        quiet_ = false;
+        m_quiet = false;
     }
     CMdOptionPage::OnInitDialog();
     if (auto* link = GetDlgItemAs<CLabel>(IDC_LINK))
         link->SetTextColor(0xFF0000).SetFontUnderline(TRUE).SetLinkCursor(TRUE);
     EnableAll({IDC_METHOD1, IDC_METHOD2, IDC_OPTION6, 1182, IDC_OPTION7, 1206}, m_nContinuation == 0);
-    quiet_ = true;
+    m_quiet = true;
     ApplyMethod();
-    quiet_ = false;
+    m_quiet = false;
     return TRUE;
 }
 
@@ -97,17 +97,17 @@ void CMdOptionOtherPg::ApplyMethod()
 
 BOOL CMdOptionOtherPg::OnCommand(UINT id, UINT code)
 {
-    if (!quiet_ && code == BN_CLICKED &&
+    if (!m_quiet && code == BN_CLICKED &&
         (id == IDC_CHOICE1 || id == IDC_CHOICE2 || id == IDC_METHOD1 || id == IDC_METHOD2)) {
         ApplyMethod();
         MarkModified();
         return TRUE;
     }
-    if (!quiet_ && id == IDC_LINK && code == STN_CLICKED) {
+    if (!m_quiet && id == IDC_LINK && code == STN_CLICKED) {
         ShowConditionMessage(kMsgLink, MB_OK | MB_ICONINFORMATION);
         return TRUE;
     }
-    if (!quiet_ && id == IDC_LIST && code == CBN_SELCHANGE) {
+    if (!m_quiet && id == IDC_LIST && code == CBN_SELCHANGE) {
         MarkModified();
         return TRUE;
     }
@@ -130,9 +130,9 @@ BOOL CMdOptionOtherPg::OnApply()
     // The first method with the scale choice always scales by 1.
     if (m_nMethod == 0 && m_nChoice == 1)
         m_dScale1 = 1.0;
-    doc_->SetOtherOptions(m_nChoice, m_nCount, m_nListIndex, m_dScale1, m_dScale2, m_nOption6, m_nOption7, m_bSwitch8,
-                          m_bSwitch9, m_dField0);
-    SetItemInt(*doc_, kItemMethod, m_nMethod);
+    m_doc->SetOtherOptions(m_nChoice, m_nCount, m_nListIndex, m_dScale1, m_dScale2, m_nOption6, m_nOption7, m_bSwitch8,
+                           m_bSwitch9, m_dField0);
+    SetItemInt(*m_doc, kItemMethod, m_nMethod);
     m_bModified = FALSE;
     return TRUE;
 }

@@ -34,10 +34,10 @@ void CMdOptionPotentialPg::LoadFromDocument()
 int CMdOptionPotentialPg::Load()
 {
     int switchA = 0, switchB = 0;
-    doc_->GetPotentialOptions(m_dValue1, switchA, m_dValue2, m_nValue3, switchB, m_nValue4, m_dValue5);
+    m_doc->GetPotentialOptions(m_dValue1, switchA, m_dValue2, m_nValue3, switchB, m_nValue4, m_dValue5);
     m_bSwitchA = switchA >= 1 && switchA <= 3 ? TRUE : FALSE;
     m_bSwitchB = switchB == 0 || switchB == 1 ? TRUE : FALSE;
-    m_bPotSwitch = doc_->GetPotentialSwitch() ? TRUE : FALSE;
+    m_bPotSwitch = m_doc->GetPotentialSwitch() ? TRUE : FALSE;
     return m_bSwitchA ? 1 : 0;
 }
 
@@ -64,7 +64,7 @@ BOOL CMdOptionPotentialPg::OnInitDialog()
 
 BOOL CMdOptionPotentialPg::OnCommand(UINT id, UINT code)
 {
-    if (!quiet_ && code == BN_CLICKED && (id == IDC_SWITCH_A || id == IDC_SWITCH_B)) {
+    if (!m_quiet && code == BN_CLICKED && (id == IDC_SWITCH_A || id == IDC_SWITCH_B)) {
         const bool on = IsChecked(id);
         if (id == IDC_SWITCH_A)
             EnableAll({IDC_VALUE2, IDC_POT_SWITCH}, on);
@@ -88,9 +88,9 @@ BOOL CMdOptionPotentialPg::OnApply()
 {
     if (!m_bModified)
         return TRUE;
-    doc_->SetPotentialOptions(m_dValue1, m_bSwitchA ? 3 : 0, m_dValue2, m_nValue3, m_bSwitchB ? 0 : 2, m_nValue4,
-                              m_dValue5);
-    doc_->SetPotentialSwitch(m_bPotSwitch);
+    m_doc->SetPotentialOptions(m_dValue1, m_bSwitchA ? 3 : 0, m_dValue2, m_nValue3, m_bSwitchB ? 0 : 2, m_nValue4,
+                               m_dValue5);
+    m_doc->SetPotentialSwitch(m_bPotSwitch);
     m_bModified = FALSE;
     return TRUE;
 }

@@ -25,8 +25,8 @@ CMdOptionShakePg::CMdOptionShakePg(CZepDoc* doc) : CMdOptionPage(IDD, doc)
 
 void CMdOptionShakePg::LoadFromDocument()
 {
-    doc_->GetConstraintOptions(m_dTolerance1, m_dTolerance2, m_nIter1, m_nIter2);
-    m_nMethod = doc_->GetConstraintMode();
+    m_doc->GetConstraintOptions(m_dTolerance1, m_dTolerance2, m_nIter1, m_nIter2);
+    m_nMethod = m_doc->GetConstraintMode();
 }
 
 void CMdOptionShakePg::DoDataExchange(CDataExchange* dx)
@@ -41,7 +41,7 @@ void CMdOptionShakePg::DoDataExchange(CDataExchange* dx)
 
 BOOL CMdOptionShakePg::OnCommand(UINT id, UINT code)
 {
-    if (!quiet_ && code == BN_CLICKED && (id == IDC_METHOD1 || id == IDC_METHOD2)) {
+    if (!m_quiet && code == BN_CLICKED && (id == IDC_METHOD1 || id == IDC_METHOD2)) {
         // Each method has its own usual first tolerance.
         SetDlgItemText(IDC_TOLERANCE1, id == IDC_METHOD1 ? "1.0e-010" : "0.01");
         MarkModified();
@@ -62,8 +62,8 @@ BOOL CMdOptionShakePg::OnApply()
 {
     if (!m_bModified)
         return TRUE;
-    doc_->SetConstraintOptions(m_dTolerance1, m_dTolerance2, m_nIter1, m_nIter2);
-    doc_->SetConstraintMode(m_nMethod);
+    m_doc->SetConstraintOptions(m_dTolerance1, m_dTolerance2, m_nIter1, m_nIter2);
+    m_doc->SetConstraintMode(m_nMethod);
     m_bModified = FALSE;
     return TRUE;
 }

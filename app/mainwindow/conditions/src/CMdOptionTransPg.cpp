@@ -29,10 +29,10 @@ CMdOptionTransPg::CMdOptionTransPg(CZepDoc* doc) : CMdOptionPage(IDD, doc)
 
 void CMdOptionTransPg::LoadFromDocument()
 {
-    m_bSwitch = GetItemInt(*doc_, kItemSwitch) == 1 ? TRUE : FALSE;
+    m_bSwitch = GetItemInt(*m_doc, kItemSwitch) == 1 ? TRUE : FALSE;
     for (int i = 0; i < 3; ++i)
-        m_values[i] = GetItemDouble(*doc_, kItemValues[i]);
-    m_nContinuation = doc_->m_freshStart ? 0 : 1;
+        m_values[i] = GetItemDouble(*m_doc, kItemValues[i]);
+    m_nContinuation = m_doc->m_freshStart ? 0 : 1;
 }
 
 void CMdOptionTransPg::DoDataExchange(CDataExchange* dx)
@@ -61,7 +61,7 @@ void CMdOptionTransPg::ApplySwitch()
 
 BOOL CMdOptionTransPg::OnCommand(UINT id, UINT code)
 {
-    if (!quiet_ && id == IDC_SWITCH && code == BN_CLICKED) {
+    if (!m_quiet && id == IDC_SWITCH && code == BN_CLICKED) {
         ApplySwitch();
         return TRUE;
     }
@@ -72,9 +72,9 @@ BOOL CMdOptionTransPg::OnApply()
 {
     if (!m_bModified)
         return TRUE;
-    SetItemInt(*doc_, kItemSwitch, m_bSwitch ? 1 : 0);
+    SetItemInt(*m_doc, kItemSwitch, m_bSwitch ? 1 : 0);
     for (int i = 0; i < 3; ++i)
-        SetItemDouble(*doc_, kItemValues[i], m_values[i]);
+        SetItemDouble(*m_doc, kItemValues[i], m_values[i]);
     m_bModified = FALSE;
     return TRUE;
 }

@@ -28,7 +28,7 @@ constexpr StageItems kPressItems = {7111, 7112, 7113, 7114, 7115, 7116};
 
 CNaviCondDlg::CNaviCondDlg(CZepDoc* doc, CWnd* parent)
     : CSuperWizDlg(parent), m_top(this), m_time(this), m_output(this), m_ensemble(this), m_tempPage(this, &m_temp),
-      m_pressPage(this, &m_press), m_others(this), doc_(doc)
+      m_pressPage(this, &m_press), m_others(this), m_doc(doc)
 {
     SetDialogTitle(platform::LoadResourceString(kTitle));
     CSuperPropDlg* pages[] = {&m_top, &m_time, &m_output, &m_ensemble, &m_tempPage, &m_pressPage, &m_others};
@@ -40,11 +40,11 @@ CNaviCondDlg::CNaviCondDlg(CZepDoc* doc, CWnd* parent)
 
 int CNaviCondDlg::Preset()
 {
-    m_nContinuation = doc_->m_freshStart ? 0 : 1;
+    m_nContinuation = m_doc->m_freshStart ? 0 : 1;
     for (int id = 7100; id <= 7122; ++id) {
         DbItem* item = m_top.FindItem(id);
         item->Create(static_cast<UINT>(id));
-        doc_->GetItem(*item);
+        m_doc->GetItem(*item);
     }
     PullFields();
     m_tempPage.m_strUnit = ConditionSettings::TempUnit();
@@ -152,7 +152,7 @@ int CNaviCondDlg::KillActive(int step)
 
 int CNaviCondDlg::Execute()
 {
-    CZepDoc& doc = *doc_;
+    CZepDoc& doc = *m_doc;
     doc.SetTotalSteps(m_nTotalSteps);
     doc.SetTimeStep(m_dTimeStep);
     doc.SetFirstOutputStep(m_nFirstOutput);

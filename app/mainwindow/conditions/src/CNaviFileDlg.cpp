@@ -48,19 +48,20 @@ const bool registered = [] {
 // Hovering a choice button shows its image.
 class HoverPreview : public QObject {
 public:
-    HoverPreview(CNaviFileDlg* dialog, UINT button, QObject* parent) : QObject(parent), dialog_(dialog), button_(button)
+    HoverPreview(CNaviFileDlg* dialog, UINT button, QObject* parent)
+        : QObject(parent), m_dialog(dialog), m_button(button)
     {
     }
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::Enter)
-            dialog_->ShowPreview(button_);
+            m_dialog->ShowPreview(m_button);
         return false;
     }
 
 private:
-    CNaviFileDlg* dialog_;
-    UINT button_;
+    CNaviFileDlg* m_dialog;
+    UINT m_button;
 };
 
 constexpr UINT kIconCreate = 265, kIconOpen = 267;
@@ -86,7 +87,7 @@ CNaviFileDlg::CNaviFileDlg(CWnd* parent) : CNaviFileDlg(IDD, "CreateNewFile", "O
 }
 
 CNaviFileDlg::CNaviFileDlg(UINT templateId, const char* createImage, const char* openImage, CWnd* parent)
-    : CDialog(templateId, parent), createImage_(createImage), openImage_(openImage)
+    : CDialog(templateId, parent), m_createImage(createImage), m_openImage(openImage)
 {
 }
 
@@ -117,11 +118,11 @@ BOOL CNaviFileDlg::OnInitDialog()
 
 void CNaviFileDlg::ShowPreview(UINT buttonId)
 {
-    preview_ = ImagePath(buttonId == IDC_OPEN_EXISTING ? openImage_ : createImage_);
+    m_preview = ImagePath(buttonId == IDC_OPEN_EXISTING ? m_openImage : m_createImage);
     if (CWnd* picture = GetDlgItem(IDC_PREVIEW)) {
         // A missing picture leaves the preview empty.
         if (auto* label = qobject_cast<QLabel*>(picture->GetWidget())) {
-            const QPixmap image(QString::fromUtf8(preview_.GetString()));
+            const QPixmap image(QString::fromUtf8(m_preview.GetString()));
             label->setAlignment(Qt::AlignCenter);
             if (image.isNull())
                 label->clear();

@@ -41,7 +41,7 @@ BOOL CNaviFileOpenDlg::OnInitDialog()
     list->InsertColumn(0, platform::LoadResourceString(kStrFileName), LVCFMT_LEFT, 150);
     list->InsertColumn(1, platform::LoadResourceString(kStrPath), LVCFMT_LEFT, 700);
     list->DeleteAllItems();
-    listed_.clear();
+    m_listed.clear();
     for (const CString& path : m_recentFiles) {
         // The list ends at its first empty entry.
         if (path.IsEmpty())
@@ -54,11 +54,11 @@ BOOL CNaviFileOpenDlg::OnInitDialog()
         name = name.Left(std::max(0, name.GetLength() - 4));
         const int row = list->InsertItem(list->GetItemCount(), name);
         list->SetItemText(row, 1, path);
-        listed_.push_back(path);
+        m_listed.push_back(path);
     }
-    if (!listed_.empty()) {
+    if (!m_listed.empty()) {
         list->SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        SetDlgItemText(IDC_PATH, listed_[0]);
+        SetDlgItemText(IDC_PATH, m_listed[0]);
     }
     return TRUE;
 }
@@ -75,8 +75,8 @@ BOOL CNaviFileOpenDlg::OnCommand(UINT id, UINT code)
     if (id == IDC_LIST && (code == NM_CLICK || code == LVN_ITEMCHANGED || code == NM_DBLCLK)) {
         auto* list = GetDlgItemAs<CListCtrl>(IDC_LIST);
         const int sel = list ? list->GetNextItem(-1, LVNI_SELECTED) : -1;
-        if (sel >= 0 && sel < static_cast<int>(listed_.size()))
-            SetDlgItemText(IDC_PATH, listed_[static_cast<size_t>(sel)]);
+        if (sel >= 0 && sel < static_cast<int>(m_listed.size()))
+            SetDlgItemText(IDC_PATH, m_listed[static_cast<size_t>(sel)]);
         if (code == NM_DBLCLK && sel >= 0)
             OnOK();
         return TRUE;

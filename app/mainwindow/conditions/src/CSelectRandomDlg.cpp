@@ -29,7 +29,7 @@ const bool registered = platform::ui::RegisterDialogTemplate(
 } // namespace
 
 CSelectRandomDlg::CSelectRandomDlg(std::function<GcMolCrystal*()> system, std::function<void()> redraw, CWnd* parent)
-    : CDialog(IDD, parent), system_(std::move(system)), redraw_(std::move(redraw))
+    : CDialog(IDD, parent), m_system(std::move(system)), m_redraw(std::move(redraw))
 {
 }
 
@@ -37,7 +37,7 @@ BOOL CSelectRandomDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     auto* list = GetDlgItemAs<CListBox>(IDC_TYPES);
-    GcMolCrystal* system = system_ ? system_() : nullptr;
+    GcMolCrystal* system = m_system ? m_system() : nullptr;
     if (!list || !system || !system->GetDb())
         return TRUE;
     const DbMolCrystal* crystal = system->GetDb();
@@ -58,7 +58,7 @@ void CSelectRandomDlg::DoDataExchange(CDataExchange* dx)
 void CSelectRandomDlg::OnOK()
 {
     auto* list = GetDlgItemAs<CListBox>(IDC_TYPES);
-    GcMolCrystal* system = system_ ? system_() : nullptr;
+    GcMolCrystal* system = m_system ? m_system() : nullptr;
     if (!UpdateData(TRUE) || m_nCount <= 0 || !list || list->GetCount() == 0 || !system)
         return;
     const bool all = list->GetSelCount() == list->GetCount();
@@ -89,20 +89,20 @@ void CSelectRandomDlg::OnOK()
         }
     }
     const int n = static_cast<int>(candidates.size());
-    lastSelected_ = 0;
+    m_lastSelected = 0;
     if (n > m_nCount) {
         std::vector<int> picks(static_cast<size_t>(m_nCount));
         if (Calc::GetRandomArray(n, m_nCount, picks.data()))
             for (int i : picks) {
                 candidates[static_cast<size_t>(i)]->EnableSpot(TRUE);
-                ++lastSelected_;
+                ++m_lastSelected;
             }
     } else {
         for (GcPick* c : candidates) {
             c->EnableSpot(TRUE);
-            ++lastSelected_;
+            ++m_lastSelected;
         }
     }
-    if (redraw_)
-        redraw_();
+    if (m_redraw)
+        m_redraw();
 }

@@ -5,7 +5,7 @@
 using namespace velt::wd;
 using namespace velt::doc;
 
-CMdOptionPage::CMdOptionPage(UINT templateId, CZepDoc* doc) : CPropertyPage(templateId), doc_(doc)
+CMdOptionPage::CMdOptionPage(UINT templateId, CZepDoc* doc) : CPropertyPage(templateId), m_doc(doc)
 {
 }
 
@@ -17,9 +17,9 @@ BOOL CMdOptionPage::OnInitDialog()
 
 void CMdOptionPage::ShowFields()
 {
-    quiet_ = true;
+    m_quiet = true;
     UpdateData(FALSE);
-    quiet_ = false;
+    m_quiet = false;
 }
 
 void CMdOptionPage::MarkModified()
@@ -30,7 +30,7 @@ void CMdOptionPage::MarkModified()
 
 BOOL CMdOptionPage::OnCommand(UINT id, UINT code)
 {
-    if (!quiet_ && id != IDOK && id != IDCANCEL) {
+    if (!m_quiet && id != IDOK && id != IDCANCEL) {
         CWnd* control = GetDlgItem(id);
         const bool edit = dynamic_cast<CEdit*>(control) != nullptr;
         const bool button = dynamic_cast<CButton*>(control) != nullptr;

@@ -106,13 +106,13 @@ const std::vector<CNaviCondTopPg::Link>& CNaviCondTopPg::Links()
     return links;
 }
 
-CNaviCondTopPg::CNaviCondTopPg(CNaviCondDlg* wizard) : CSuperPropDlg(IDD), wiz_(wizard)
+CNaviCondTopPg::CNaviCondTopPg(CNaviCondDlg* wizard) : CSuperPropDlg(IDD), m_wiz(wizard)
 {
     for (int id : CCondTemplateDlg::ItemIds()) {
-        items_.emplace_back();
-        items_.back().Create(static_cast<UINT>(id));
+        m_items.emplace_back();
+        m_items.back().Create(static_cast<UINT>(id));
     }
-    active_.assign(items_.size(), 0);
+    m_active.assign(m_items.size(), 0);
 }
 
 int CNaviCondTopPg::IndexOf(int id) const
@@ -125,20 +125,20 @@ int CNaviCondTopPg::IndexOf(int id) const
 DbItem* CNaviCondTopPg::FindItem(int id)
 {
     const int i = IndexOf(id);
-    return i < 0 ? nullptr : &items_[static_cast<size_t>(i)];
+    return i < 0 ? nullptr : &m_items[static_cast<size_t>(i)];
 }
 
 int CNaviCondTopPg::IsActive(int id) const
 {
     const int i = IndexOf(id);
-    return i < 0 ? 0 : active_[static_cast<size_t>(i)];
+    return i < 0 ? 0 : m_active[static_cast<size_t>(i)];
 }
 
 void CNaviCondTopPg::SetActive(int id, int active)
 {
     const int i = IndexOf(id);
     if (i >= 0)
-        active_[static_cast<size_t>(i)] = active;
+        m_active[static_cast<size_t>(i)] = active;
 }
 
 BOOL CNaviCondTopPg::OnInitDialog()
@@ -204,7 +204,7 @@ BOOL CNaviCondTopPg::OnCommand(UINT id, UINT code)
     if (code == STN_CLICKED || code == BN_CLICKED) {
         for (const Link& l : Links())
             if (l.id == id) {
-                wiz_->Select(l.step);
+                m_wiz->Select(l.step);
                 return TRUE;
             }
         if (id == IDC_MORE) {
@@ -222,7 +222,7 @@ BOOL CNaviCondTopPg::OnCommand(UINT id, UINT code)
 
 // --------------------------------------------------------------- time page
 
-CNaviCondTimePg::CNaviCondTimePg(CNaviCondDlg* wizard) : CSuperPropDlg(IDD), wiz_(wizard)
+CNaviCondTimePg::CNaviCondTimePg(CNaviCondDlg* wizard) : CSuperPropDlg(IDD), m_wiz(wizard)
 {
 }
 
@@ -236,8 +236,8 @@ BOOL CNaviCondTimePg::OnInitDialog()
 void CNaviCondTimePg::DoDataExchange(CDataExchange* dx)
 {
     CSuperPropDlg::DoDataExchange(dx);
-    DDX_Text(dx, IDC_TOTAL, wiz_->m_nTotalSteps);
-    DDX_Text(dx, IDC_TIMESTEP, wiz_->m_dTimeStep);
+    DDX_Text(dx, IDC_TOTAL, m_wiz->m_nTotalSteps);
+    DDX_Text(dx, IDC_TIMESTEP, m_wiz->m_dTimeStep);
 }
 
 void CNaviCondTimePg::ShowTotalTime()
@@ -275,17 +275,17 @@ BOOL CNaviCondTimePg::OnCommand(UINT id, UINT code)
 
 // ------------------------------------------------------------- output page
 
-CNaviCondOutputPg::CNaviCondOutputPg(CNaviCondDlg* wizard) : CSuperPropDlg(IDD), wiz_(wizard)
+CNaviCondOutputPg::CNaviCondOutputPg(CNaviCondDlg* wizard) : CSuperPropDlg(IDD), m_wiz(wizard)
 {
 }
 
 void CNaviCondOutputPg::DoDataExchange(CDataExchange* dx)
 {
     CSuperPropDlg::DoDataExchange(dx);
-    DDX_Text(dx, IDC_FIRST, wiz_->m_nFirstOutput);
-    DDX_Text(dx, IDC_INTERVAL, wiz_->m_nInterval);
+    DDX_Text(dx, IDC_FIRST, m_wiz->m_nFirstOutput);
+    DDX_Text(dx, IDC_INTERVAL, m_wiz->m_nInterval);
     if (!dx->m_bSaveAndValidate)
-        DDX_Text(dx, IDC_TOTAL, wiz_->m_nTotalSteps);
+        DDX_Text(dx, IDC_TOTAL, m_wiz->m_nTotalSteps);
 }
 
 int CNaviCondOutputPg::UpdateDataEx(int save)
@@ -296,7 +296,7 @@ int CNaviCondOutputPg::UpdateDataEx(int save)
                 e->SetReadOnly(m_bReadOnly);
         return 1;
     }
-    const int total = wiz_->m_nTotalSteps;
+    const int total = m_wiz->m_nTotalSteps;
     const int first = CChkEdit(GetDlgItemAs<CEdit>(IDC_FIRST)).Int();
     const int interval = CChkEdit(GetDlgItemAs<CEdit>(IDC_INTERVAL)).Int();
     if (total <= 0 || first < 1 || interval <= 0)
@@ -309,34 +309,34 @@ int CNaviCondOutputPg::UpdateDataEx(int save)
 
 // ----------------------------------------------------------- ensemble page
 
-CNaviCondEnsemblePg::CNaviCondEnsemblePg(CNaviCondDlg* wizard) : CSuperPropDlg(IDD), wiz_(wizard)
+CNaviCondEnsemblePg::CNaviCondEnsemblePg(CNaviCondDlg* wizard) : CSuperPropDlg(IDD), m_wiz(wizard)
 {
 }
 
 void CNaviCondEnsemblePg::DoDataExchange(CDataExchange* dx)
 {
     CSuperPropDlg::DoDataExchange(dx);
-    DDX_Radio(dx, IDC_ENSEMBLE, wiz_->m_nEnsemble);
+    DDX_Radio(dx, IDC_ENSEMBLE, m_wiz->m_nEnsemble);
 }
 
 // ------------------------------------------------- temperature and pressure
 
 CNaviCondTempPg::CNaviCondTempPg(CNaviCondDlg* wizard, NaviStageFields* fields)
-    : CSuperPropDlg(IDD), wiz_(wizard), fields_(fields)
+    : CSuperPropDlg(IDD), m_wiz(wizard), m_fields(fields)
 {
 }
 
 void CNaviCondTempPg::DoDataExchange(CDataExchange* dx)
 {
     CSuperPropDlg::DoDataExchange(dx);
-    DDX_Radio(dx, IDC_CONSTANT_MODE, fields_->mode);
-    DDX_Text(dx, IDC_CONSTANT, fields_->constant);
-    DDX_Text(dx, IDC_VALUE1, fields_->value1);
-    DDX_Text(dx, IDC_VALUE2, fields_->value2);
-    DDX_Text(dx, IDC_STEPS1, fields_->steps1);
-    DDX_Text(dx, IDC_STEPS2, fields_->steps2);
+    DDX_Radio(dx, IDC_CONSTANT_MODE, m_fields->mode);
+    DDX_Text(dx, IDC_CONSTANT, m_fields->constant);
+    DDX_Text(dx, IDC_VALUE1, m_fields->value1);
+    DDX_Text(dx, IDC_VALUE2, m_fields->value2);
+    DDX_Text(dx, IDC_STEPS1, m_fields->steps1);
+    DDX_Text(dx, IDC_STEPS2, m_fields->steps2);
     if (!dx->m_bSaveAndValidate)
-        DDX_Text(dx, IDC_TOTAL, wiz_->m_nTotalSteps);
+        DDX_Text(dx, IDC_TOTAL, m_wiz->m_nTotalSteps);
 }
 
 void CNaviCondTempPg::ShowView(bool twoStage)
@@ -350,9 +350,9 @@ void CNaviCondTempPg::ShowView(bool twoStage)
     for (UINT id = 1205; id <= 1214; ++id)
         if (CWnd* w = GetDlgItem(id))
             w->EnableWindow(twoStage);
-    bitmap_ = twoStage ? kBitmapTwoStage : kBitmapConstant;
+    m_bitmap = twoStage ? kBitmapTwoStage : kBitmapConstant;
     if (CWnd* picture = GetDlgItem(IDC_PICTURE))
-        ConditionSettings::ShowBitmap(*picture, bitmap_);
+        ConditionSettings::ShowBitmap(*picture, m_bitmap);
 }
 
 int CNaviCondTempPg::UpdateDataEx(int save)
@@ -387,7 +387,7 @@ int CNaviCondTempPg::UpdateDataEx(int save)
     const CChkEdit steps1(GetDlgItemAs<CEdit>(IDC_STEPS1)), steps2(GetDlgItemAs<CEdit>(IDC_STEPS2));
     if (!(steps1 >= 0) || !(steps2 > 0))
         return 0;
-    if (steps1.Int() + steps2.Int() > wiz_->m_nTotalSteps) {
+    if (steps1.Int() + steps2.Int() > m_wiz->m_nTotalSteps) {
         ShowConditionMessage(kMsgStagesTooLong, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
@@ -405,15 +405,15 @@ BOOL CNaviCondTempPg::OnCommand(UINT id, UINT code)
 
 // ------------------------------------------------------------- others page
 
-CNaviCondOthersPg::CNaviCondOthersPg(CNaviCondDlg* wizard) : CSuperPropDlg(IDD), wiz_(wizard)
+CNaviCondOthersPg::CNaviCondOthersPg(CNaviCondDlg* wizard) : CSuperPropDlg(IDD), m_wiz(wizard)
 {
 }
 
 void CNaviCondOthersPg::DoDataExchange(CDataExchange* dx)
 {
     CSuperPropDlg::DoDataExchange(dx);
-    DDX_Radio(dx, IDC_SHAPE, wiz_->m_nShape);
-    DDX_Check(dx, IDC_EXTRA, wiz_->m_bExtraOutput);
+    DDX_Radio(dx, IDC_SHAPE, m_wiz->m_nShape);
+    DDX_Check(dx, IDC_EXTRA, m_wiz->m_bExtraOutput);
 }
 
 int CNaviCondOthersPg::UpdateDataEx(int save)

@@ -7,20 +7,20 @@
 using namespace velt::db;
 using namespace velt::doc;
 
-CZepNavigator::CZepNavigator(CZepDoc* doc, CWnd* owner) : doc_(doc), owner_(owner)
+CZepNavigator::CZepNavigator(CZepDoc* doc, CWnd* owner) : m_doc(doc), m_owner(owner)
 {
 }
 
 bool CZepNavigator::IsStepAvailable(UINT step) const
 {
     switch (step) {
-    case navi::kRestart: return hooks_.prepareRestart && hooks_.lastRunEndedNormally;
-    case navi::kStartViewer: return bool(hooks_.startViewer);
-    case navi::kRunMd: return hooks_.canRun && hooks_.runMd;
-    case navi::kAssignPotentials: return bool(hooks_.assignPotentials);
+    case navi::kRestart: return m_hooks.prepareRestart && m_hooks.lastRunEndedNormally;
+    case navi::kStartViewer: return bool(m_hooks.startViewer);
+    case navi::kRunMd: return m_hooks.canRun && m_hooks.runMd;
+    case navi::kAssignPotentials: return bool(m_hooks.assignPotentials);
     case navi::kSetConditions: return true;
     // The blank cell needs no builder; every other kind needs its wizard.
-    case navi::kBuildSystem: return bool(hooks_.chooseCellKind);
+    case navi::kBuildSystem: return bool(m_hooks.chooseCellKind);
     default: return false;
     }
 }
@@ -42,56 +42,56 @@ LRESULT CZepNavigator::OnNaviStep(UINT step)
 
 BOOL CZepNavigator::NaviBuildSystem()
 {
-    if (!doc_->m_freshStart) {
+    if (!m_doc->m_freshStart) {
         ShowConditionMessage(navi::kMsgNotFresh, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     int kind = -1;
-    if (!hooks_.chooseCellKind || !hooks_.chooseCellKind(kind))
+    if (!m_hooks.chooseCellKind || !m_hooks.chooseCellKind(kind))
         return FALSE;
     if (kind == navi::kBlankCell) {
-        KesDbZep& system = doc_->GetSystem();
+        KesDbZep& system = m_doc->GetSystem();
         system.ClearMol();
         system.UpdateMolTypeList();
         system.a = system.b = system.c = 20.0;
         system.alpha = system.beta = system.gamma = 90.0;
-        doc_->RebuildMolTypes(TRUE);
-        if (hooks_.recreateModel)
-            hooks_.recreateModel();
-        if (hooks_.viewProperty)
-            hooks_.viewProperty();
+        m_doc->RebuildMolTypes(TRUE);
+        if (m_hooks.recreateModel)
+            m_hooks.recreateModel();
+        if (m_hooks.viewProperty)
+            m_hooks.viewProperty();
         // The user fills the blank cell by hand: the chain stops here.
         return FALSE;
     }
     if (kind >= navi::kRandomCell && kind <= navi::kLiquidCrystal) {
-        if (!hooks_.runCellWizard || !hooks_.runCellWizard(kind))
+        if (!m_hooks.runCellWizard || !m_hooks.runCellWizard(kind))
             return FALSE;
     }
-    if (hooks_.recreateModel)
-        hooks_.recreateModel();
+    if (m_hooks.recreateModel)
+        m_hooks.recreateModel();
     return TRUE;
 }
 
 BOOL CZepNavigator::NaviAssignPotentials()
 {
-    if (doc_->m_molTypes.IsEmpty()) {
+    if (m_doc->m_molTypes.IsEmpty()) {
         ShowConditionMessage(navi::kMsgNoMolTypes, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    return hooks_.assignPotentials && hooks_.assignPotentials() ? TRUE : FALSE;
+    return m_hooks.assignPotentials && m_hooks.assignPotentials() ? TRUE : FALSE;
 }
 
 BOOL CZepNavigator::NaviSetConditions()
 {
-    CNaviCondDlg wizard(doc_, owner_);
+    CNaviCondDlg wizard(m_doc, m_owner);
     return wizard.DoModal() == IDOK ? TRUE : FALSE;
 }
 
 BOOL CZepNavigator::NaviRunMd()
 {
-    if (hooks_.canRun && hooks_.canRun()) {
-        if (hooks_.runMd)
-            hooks_.runMd();
+    if (m_hooks.canRun && m_hooks.canRun()) {
+        if (m_hooks.runMd)
+            m_hooks.runMd();
     } else {
         ShowConditionMessage(navi::kMsgCannotRun, MB_OK | MB_ICONEXCLAMATION);
     }
@@ -101,8 +101,8 @@ BOOL CZepNavigator::NaviRunMd()
 
 BOOL CZepNavigator::NaviStartViewer()
 {
-    if (hooks_.startViewer)
-        hooks_.startViewer();
+    if (m_hooks.startViewer)
+        m_hooks.startViewer();
     return FALSE;
 }
 
@@ -112,10 +112,10 @@ BOOL CZepNavigator::NaviRestart()
         ShowConditionMessage(navi::kMsgNoSavedRun, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    const bool normal = hooks_.lastRunEndedNormally && hooks_.lastRunEndedNormally();
-    if (normal || (hooks_.hiddenMode && hooks_.hiddenMode())) {
-        if (hooks_.prepareRestart)
-            hooks_.prepareRestart();
+    const bool normal = m_hooks.lastRunEndedNormally && m_hooks.lastRunEndedNormally();
+    if (normal || (m_hooks.hiddenMode && m_hooks.hiddenMode())) {
+        if (m_hooks.prepareRestart)
+            m_hooks.prepareRestart();
     } else {
         ShowConditionMessage(navi::kMsgAbnormalEnd, MB_OK | MB_ICONEXCLAMATION);
     }
@@ -124,11 +124,11 @@ BOOL CZepNavigator::NaviRestart()
 
 BOOL CZepNavigator::HasSavedRun() const
 {
-    if (hooks_.hiddenMode && hooks_.hiddenMode())
+    if (m_hooks.hiddenMode && m_hooks.hiddenMode())
         return TRUE;
-    CString path = doc_->GetPathName();
+    CString path = m_doc->GetPathName();
     path.MakeLower();
-    return path.Right(4) == ".zep" && doc_->HasRunOutput() && !doc_->IsModified() ? TRUE : FALSE;
+    return path.Right(4) == ".zep" && m_doc->HasRunOutput() && !m_doc->IsModified() ? TRUE : FALSE;
 }
 
 BOOL RunNaviCommand(UINT id, const NaviStepSender& sendStep, const NaviButtonPresser& pressButton)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace platform {
 
 class SafeFileWriter;
@@ -34,28 +36,30 @@ public:
     // that fails (the partial film is removed).
     bool End();
 
-    bool IsWriting() const { return file_ != nullptr; }
-    int FramesWritten() const { return written_; }
-    int FrameLimit() const { return limit_; }
-    int ImageSize() const { return ((width_ * 3 + 3) / 4 * 4) * height_; }
+    bool IsWriting() const { return m_file != nullptr; }
+    int FramesWritten() const { return m_written; }
+    int FrameLimit() const { return m_limit; }
+    int ImageSize() const { return ((m_width * 3 + 3) / 4 * 4) * m_height; }
 
 private:
     void Abandon();
 
-    std::unique_ptr<SafeFileWriter> file_;
-    Encoder encoder_;
-    int width_ = 0;
-    int height_ = 0;
-    int limit_ = 0;
-    int rate_ = 0;
-    int written_ = 0;
-    unsigned largest_ = 0;
-    unsigned long long moviStart_ = 0; // offset of the 'movi' list type
+    std::unique_ptr<SafeFileWriter> m_file;
+    Encoder m_encoder;
+    int m_width = 0;
+    int m_height = 0;
+    int m_limit = 0;
+    int m_rate = 0;
+    int m_written = 0;
+    unsigned m_largest = 0;
+    unsigned long long m_moviStart = 0; // offset of the 'movi' list type
     struct IndexEntry {
         unsigned offset;
         unsigned size;
     };
-    std::vector<IndexEntry> index_;
+    std::vector<IndexEntry> m_index;
 };
 
 } // namespace platform
+
+#pragma GCC visibility pop

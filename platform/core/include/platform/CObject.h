@@ -1,4 +1,6 @@
 #pragma once
+
+#pragma GCC visibility push(default)
 // The common root of objects handed around by base pointer (undo records,
 // drawables, files), with a virtual destructor and a run-time class that
 // names the object's class and its base.
@@ -30,3 +32,5 @@ public:
     virtual const CRuntimeClass* GetRuntimeClass() const { return &classCObject; }
     bool IsKindOf(const CRuntimeClass* c) const { return GetRuntimeClass()->IsDerivedFrom(c); }
 };
+
+#pragma GCC visibility pop

@@ -8,31 +8,33 @@
 #include <list>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 class CString {
 public:
     CString() = default;
-    CString(const char* s) : str_(s ? s : "") { }
-    CString(const char* s, int n) : str_(s ? std::string(s, static_cast<size_t>(n < 0 ? 0 : n)) : std::string()) { }
-    CString(std::string s) : str_(std::move(s)) { }
-    CString(std::string_view s) : str_(s) { }
-    CString(char c, int repeat = 1) : str_(static_cast<size_t>(repeat < 0 ? 0 : repeat), c) { }
+    CString(const char* s) : m_str(s ? s : "") { }
+    CString(const char* s, int n) : m_str(s ? std::string(s, static_cast<size_t>(n < 0 ? 0 : n)) : std::string()) { }
+    CString(std::string s) : m_str(std::move(s)) { }
+    CString(std::string_view s) : m_str(s) { }
+    CString(char c, int repeat = 1) : m_str(static_cast<size_t>(repeat < 0 ? 0 : repeat), c) { }
 
-    int GetLength() const { return static_cast<int>(str_.size()); }
-    bool IsEmpty() const { return str_.empty(); }
-    void Empty() { str_.clear(); }
-    char GetAt(int i) const { return str_.at(static_cast<size_t>(i)); }
-    void SetAt(int i, char c) { str_.at(static_cast<size_t>(i)) = c; }
+    int GetLength() const { return static_cast<int>(m_str.size()); }
+    bool IsEmpty() const { return m_str.empty(); }
+    void Empty() { m_str.clear(); }
+    char GetAt(int i) const { return m_str.at(static_cast<size_t>(i)); }
+    void SetAt(int i, char c) { m_str.at(static_cast<size_t>(i)) = c; }
     char operator[](int i) const { return GetAt(i); }
-    operator const char*() const { return str_.c_str(); }
-    const char* GetString() const { return str_.c_str(); }
-    const std::string& str() const { return str_; }
-    std::string& str() { return str_; }
+    operator const char*() const { return m_str.c_str(); }
+    const char* GetString() const { return m_str.c_str(); }
+    const std::string& str() const { return m_str; }
+    std::string& str() { return m_str; }
 
     // printf-style formatting, always in the C numeric locale.
     void Format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     void AppendFormat(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     void FormatV(const char* fmt, va_list args);
-    void Append(const char* s, int n) { str_.append(s, static_cast<size_t>(n)); }
+    void Append(const char* s, int n) { m_str.append(s, static_cast<size_t>(n)); }
 
     CString Mid(int first) const;
     CString Mid(int first, int count) const;
@@ -77,43 +79,43 @@ public:
 
     CString& operator=(const char* s)
     {
-        str_ = s ? s : "";
+        m_str = s ? s : "";
         return *this;
     }
     CString& operator=(char c)
     {
-        str_.assign(1, c);
+        m_str.assign(1, c);
         return *this;
     }
     CString& operator+=(const CString& s)
     {
-        str_ += s.str_;
+        m_str += s.m_str;
         return *this;
     }
     CString& operator+=(const char* s)
     {
         if (s)
-            str_ += s;
+            m_str += s;
         return *this;
     }
     CString& operator+=(char c)
     {
-        str_ += c;
+        m_str += c;
         return *this;
     }
 
-    friend CString operator+(const CString& a, const CString& b) { return CString(a.str_ + b.str_); }
-    friend CString operator+(const CString& a, const char* b) { return CString(a.str_ + (b ? b : "")); }
-    friend CString operator+(const char* a, const CString& b) { return CString((a ? a : "") + b.str_); }
-    friend CString operator+(const CString& a, char b) { return CString(a.str_ + b); }
-    friend CString operator+(char a, const CString& b) { return CString(a + b.str_); }
+    friend CString operator+(const CString& a, const CString& b) { return CString(a.m_str + b.m_str); }
+    friend CString operator+(const CString& a, const char* b) { return CString(a.m_str + (b ? b : "")); }
+    friend CString operator+(const char* a, const CString& b) { return CString((a ? a : "") + b.m_str); }
+    friend CString operator+(const CString& a, char b) { return CString(a.m_str + b); }
+    friend CString operator+(char a, const CString& b) { return CString(a + b.m_str); }
 
-    friend bool operator==(const CString& a, const CString& b) { return a.str_ == b.str_; }
-    friend bool operator==(const CString& a, const char* b) { return a.str_ == (b ? b : ""); }
-    friend std::strong_ordering operator<=>(const CString& a, const CString& b) { return a.str_ <=> b.str_; }
+    friend bool operator==(const CString& a, const CString& b) { return a.m_str == b.m_str; }
+    friend bool operator==(const CString& a, const char* b) { return a.m_str == (b ? b : ""); }
+    friend std::strong_ordering operator<=>(const CString& a, const CString& b) { return a.m_str <=> b.m_str; }
 
 private:
-    std::string str_;
+    std::string m_str;
 };
 
 using CStringArray = std::vector<CString>;
@@ -121,3 +123,5 @@ using CStringList = std::list<CString>;
 
 // Formats into a new string, in the C numeric locale.
 CString FormatString(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+#pragma GCC visibility pop

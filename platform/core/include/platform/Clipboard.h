@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 enum : UINT { CF_TEXT = 1 };
 
 namespace platform {
@@ -28,17 +30,17 @@ CString GetClipboardFormatName(UINT format);
 // what a drag carries. Bytes are kept exactly as given.
 class DataPackage {
 public:
-    void SetData(UINT format, ByteBuffer bytes) { data_[format] = std::move(bytes); }
+    void SetData(UINT format, ByteBuffer bytes) { m_data[format] = std::move(bytes); }
     void SetData(UINT format, const char* bytes, size_t size);
-    bool IsFormatAvailable(UINT format) const { return data_.count(format) != 0; }
+    bool IsFormatAvailable(UINT format) const { return m_data.count(format) != 0; }
     // The bytes of a format, or null when it is not offered.
     const ByteBuffer* GetData(UINT format) const;
     std::vector<UINT> Formats() const;
-    bool IsEmpty() const { return data_.empty(); }
-    void Clear() { data_.clear(); }
+    bool IsEmpty() const { return m_data.empty(); }
+    void Clear() { m_data.clear(); }
 
 private:
-    std::map<UINT, ByteBuffer> data_;
+    std::map<UINT, ByteBuffer> m_data;
 };
 
 class ClipboardService {
@@ -61,12 +63,12 @@ public:
 class MemoryClipboard : public ClipboardService {
 public:
     BOOL SetPackage(const DataPackage& package) override;
-    BOOL IsFormatAvailable(UINT format) override { return contents_.IsFormatAvailable(format); }
+    BOOL IsFormatAvailable(UINT format) override { return m_contents.IsFormatAvailable(format); }
     BOOL GetData(UINT format, ByteBuffer& bytes) override;
     BOOL Empty() override;
 
 private:
-    DataPackage contents_;
+    DataPackage m_contents;
 };
 
 // The service in use. SetClipboardService returns the previous one; null
@@ -83,3 +85,5 @@ BOOL GetClipboardText(UINT format, CString& text);
 ByteBuffer ClipboardBytesFromText(const char* text);
 
 } // namespace platform
+
+#pragma GCC visibility pop

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 class CDocument;
 
 // What a view of a document implements.
@@ -72,3 +74,5 @@ protected:
 private:
     std::vector<CDocumentView*> m_views;
 };
+
+#pragma GCC visibility pop

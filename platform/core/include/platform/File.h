@@ -6,6 +6,8 @@
 
 #include <string>
 
+#pragma GCC visibility push(default)
+
 class CFileException {
 public:
     enum Cause {
@@ -97,11 +99,11 @@ public:
     virtual void Flush();
     virtual void Close();
     virtual void Abort();
-    bool IsOpen() const { return fd_ != hFileNull; }
+    bool IsOpen() const { return m_fd != hFileNull; }
 
-    CString GetFilePath() const { return path_; }
+    CString GetFilePath() const { return m_path; }
     CString GetFileName() const; // the last component
-    int GetHandle() const { return fd_; }
+    int GetHandle() const { return m_fd; }
 
     // FALSE when the path does not exist.
     static BOOL GetStatus(const char* path, CFileStatus& status);
@@ -109,8 +111,8 @@ public:
     static void Remove(const char* name);
 
 protected:
-    int fd_ = hFileNull;
-    CString path_;
+    int m_fd = hFileNull;
+    CString m_path;
 };
 
 // A text file: lines end in LF or CR LF on reading; LF is written.
@@ -129,26 +131,26 @@ public:
 
 private:
     bool Fill();
-    std::string buf_;
-    size_t pos_ = 0;
+    std::string m_buf;
+    size_t m_pos = 0;
 };
 
 // MFC-style archive over a file, for the binary documents.
 class CArchive {
 public:
     enum Mode { store = 0, load = 1 };
-    CArchive(CFile* file, UINT mode) : file_(file), mode_(mode) { }
-    bool IsLoading() const { return (mode_ & load) != 0; }
-    bool IsStoring() const { return (mode_ & load) == 0; }
-    CFile* GetFile() const { return file_; }
-    UINT Read(void* buf, UINT count) { return file_->Read(buf, count); }
-    void Write(const void* buf, UINT count) { file_->Write(buf, count); }
-    void Flush() { file_->Flush(); }
+    CArchive(CFile* file, UINT mode) : m_file(file), m_mode(mode) { }
+    bool IsLoading() const { return (m_mode & load) != 0; }
+    bool IsStoring() const { return (m_mode & load) == 0; }
+    CFile* GetFile() const { return m_file; }
+    UINT Read(void* buf, UINT count) { return m_file->Read(buf, count); }
+    void Write(const void* buf, UINT count) { m_file->Write(buf, count); }
+    void Flush() { m_file->Flush(); }
     void Close() { Flush(); }
 
 private:
-    CFile* file_;
-    UINT mode_;
+    CFile* m_file;
+    UINT m_mode;
 };
 
 namespace platform {
@@ -181,8 +183,8 @@ public:
     // Opens the temporary file; false when the target may not be replaced
     // or the file cannot be created.
     bool Open(CFileException* error = nullptr);
-    CFile& File() { return file_; }
-    const std::string& TempPath() const { return tempPath_; }
+    CFile& File() { return m_file; }
+    const std::string& TempPath() const { return m_tempPath; }
     // Flushes, closes and renames over the final name. Throws CFileException.
     void Commit();
     void Discard();
@@ -193,11 +195,13 @@ public:
     static TempNameSource SetTempNameSource(TempNameSource source);
 
 private:
-    std::string finalPath_;
-    std::string shownPath_;
-    std::string tempPath_;
-    CFile file_;
-    bool committed_ = false;
+    std::string m_finalPath;
+    std::string m_shownPath;
+    std::string m_tempPath;
+    CFile m_file;
+    bool m_committed = false;
 };
 
 } // namespace platform
+
+#pragma GCC visibility pop

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#pragma GCC visibility push(default)
+
 namespace platform {
 
 struct FolderBrowseRequest {
@@ -27,3 +29,5 @@ FolderBrowserHandler SetFolderBrowserHandler(FolderBrowserHandler handler);
 bool BrowseForFolder(const FolderBrowseRequest& request, std::string& chosen);
 
 } // namespace platform
+
+#pragma GCC visibility pop

@@ -4,6 +4,8 @@
 // the lock count is kept so that a block is never freed while locked.
 #include <cstddef>
 
+#pragma GCC visibility push(default)
+
 using HGLOBAL = void*;
 
 constexpr unsigned GMEM_FIXED = 0x0000;
@@ -22,3 +24,5 @@ int GlobalUnlock(HGLOBAL block);
 HGLOBAL GlobalFree(HGLOBAL block);
 // Blocks allocated and not yet freed, in this process (owners' tests).
 std::size_t GlobalBlocksInUse();
+
+#pragma GCC visibility pop

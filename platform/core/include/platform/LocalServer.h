@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace platform {
 
 class RegistryStore;
@@ -116,12 +118,12 @@ public:
     HRESULT SetData(const std::string& format, HGLOBAL block);
 
     // The process this client started for the object, or -1.
-    int ServerProcess() const { return pid_; }
+    int ServerProcess() const { return m_pid; }
 
 private:
-    explicit LocalObject(int fd) : fd_(fd) { }
-    int fd_ = -1;
-    int pid_ = -1;
+    explicit LocalObject(int fd) : m_fd(fd) { }
+    int m_fd = -1;
+    int m_pid = -1;
 };
 
 // One request as the server reads it.
@@ -143,8 +145,8 @@ public:
     // Listens on socketName inside the socket folder. A stale socket of a
     // server that is gone is replaced; a live one makes this fail.
     bool Listen(const std::string& socketName, std::string& error);
-    int Fd() const { return fd_; }
-    const std::string& Path() const { return path_; }
+    int Fd() const { return m_fd; }
+    const std::string& Path() const { return m_path; }
     // One waiting connection; -1 when none waits or it was dropped (another
     // user). Never blocks.
     int Accept();
@@ -158,8 +160,8 @@ public:
     static bool WriteAnswer(int fd, HRESULT result);
 
 private:
-    int fd_ = -1;
-    std::string path_;
+    int m_fd = -1;
+    std::string m_path;
 };
 
 // The socket name a server listens on: the one its client chose for a
@@ -167,3 +169,5 @@ private:
 std::string ServerSocketName(const std::string& className, ServerUse use);
 
 } // namespace platform
+
+#pragma GCC visibility pop

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#pragma GCC visibility push(default)
+
 enum : UINT {
     MB_OK = 0x0,
     MB_OKCANCEL = 0x1,
@@ -66,3 +68,5 @@ void SetMessageBoxCaption(const char* caption);
 int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
 // The string of the current resources with that id.
 int AfxMessageBox(UINT stringId, UINT type = MB_OK, UINT helpId = static_cast<UINT>(-1));
+
+#pragma GCC visibility pop

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#pragma GCC visibility push(default)
+
 namespace platform {
 
 // Makes the C numeric locale current on this thread for the object's life.
@@ -17,7 +19,7 @@ public:
     ScopedCLocale& operator=(const ScopedCLocale&) = delete;
 
 private:
-    locale_t previous_;
+    locale_t m_previous;
 };
 
 // vsnprintf / snprintf in the C locale.
@@ -35,3 +37,5 @@ int ScanC(const char* s, const char* fmt, ...) __attribute__((format(scanf, 2, 3
 void UseCNumericLocale();
 
 } // namespace platform
+
+#pragma GCC visibility pop

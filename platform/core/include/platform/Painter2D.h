@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace platform {
 
 using ColorRef = std::uint32_t;
@@ -81,3 +83,5 @@ public:
 };
 
 } // namespace platform
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 // configuration folders. Tests override them through the environment.
 #include <string>
 
+#pragma GCC visibility push(default)
+
 namespace platform {
 
 // The folder of the running executable, without a trailing '/'.
@@ -20,3 +22,5 @@ std::string ConfigDir();
 std::string JoinPath(const std::string& a, const std::string& b);
 
 } // namespace platform
+
+#pragma GCC visibility pop

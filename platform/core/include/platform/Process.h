@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace platform {
 
 struct ProcessResult {
@@ -27,3 +29,5 @@ unsigned int GetTickCount();
 void Sleep(unsigned int milliseconds);
 
 } // namespace platform
+
+#pragma GCC visibility pop

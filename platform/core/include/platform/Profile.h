@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace platform {
 
 // Copies the value (or the default) into buf, cut to size - 1 characters,
@@ -32,3 +34,5 @@ std::vector<std::string> GetProfileSectionNames(const char* file);
 std::vector<std::string> GetProfileKeyNames(const char* section, const char* file);
 
 } // namespace platform
+
+#pragma GCC visibility pop

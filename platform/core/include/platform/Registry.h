@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace platform {
 
 enum class RegType { None = 0, String = 1, Dword = 4 };
@@ -25,7 +27,7 @@ public:
     static std::string DefaultPath();
 
     explicit RegistryStore(std::string path = DefaultPath());
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return m_path; }
 
     bool KeyExists(const std::string& key) const;
     // Creates the key and every missing parent. False when it cannot write.
@@ -44,7 +46,7 @@ public:
 
 private:
     bool SetValue(const std::string& key, const std::string& name, const RegValue& value);
-    std::string path_;
+    std::string m_path;
 };
 
 // An open key of the store, in the shape of the registry calls the suite's
@@ -65,3 +67,5 @@ HKEY RegOpenOrCreateKey(HKEY parent, const std::string& subKey, bool readOnly, R
 void RegCloseKey(HKEY key);
 
 } // namespace platform
+
+#pragma GCC visibility pop

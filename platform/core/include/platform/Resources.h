@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace platform {
 
 struct MenuEntry {
@@ -38,20 +40,20 @@ public:
 
     // The string with that id, or an empty string when there is none.
     CString GetString(UINT id) const;
-    bool HasString(UINT id) const { return strings_.count(id) != 0; }
+    bool HasString(UINT id) const { return m_strings.count(id) != 0; }
     const std::vector<MenuEntry>* GetMenu(UINT id) const;
     const std::vector<Accelerator>* GetAccelerators(UINT id) const;
     const ImageEntry* GetImage(UINT id) const;
     // The image's file beside the language file; empty when there is none.
     std::string GetImagePath(UINT id) const;
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return m_path; }
 
 private:
-    std::map<UINT, CString> strings_;
-    std::map<UINT, std::vector<MenuEntry>> menus_;
-    std::map<UINT, std::vector<Accelerator>> accels_;
-    std::map<UINT, ImageEntry> images_;
-    std::string path_;
+    std::map<UINT, CString> m_strings;
+    std::map<UINT, std::vector<MenuEntry>> m_menus;
+    std::map<UINT, std::vector<Accelerator>> m_accels;
+    std::map<UINT, ImageEntry> m_images;
+    std::string m_path;
 };
 
 // The path of Lang/<name>.lang beside the program.
@@ -72,3 +74,5 @@ std::shared_ptr<const ResourceFile> CurrentResources();
 CString LoadResourceString(UINT id);
 
 } // namespace platform
+
+#pragma GCC visibility pop

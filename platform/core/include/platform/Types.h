@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#pragma GCC visibility push(default)
+
 using BOOL = int;
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
@@ -43,3 +45,5 @@ constexpr int GetBValue(COLORREF c)
 {
     return static_cast<int>((c >> 16) & 0xff);
 }
+
+#pragma GCC visibility pop

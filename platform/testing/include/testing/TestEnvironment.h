@@ -17,12 +17,12 @@ public:
     TempEnvironment(const TempEnvironment&) = delete;
     TempEnvironment& operator=(const TempEnvironment&) = delete;
 
-    const std::string& Root() const { return root_; }
-    const std::string& Home() const { return home_; }
-    const std::string& ConfigDir() const { return config_; }
-    const std::string& ProgramDir() const { return program_; }
+    const std::string& Root() const { return m_root; }
+    const std::string& Home() const { return m_home; }
+    const std::string& ConfigDir() const { return m_config; }
+    const std::string& ProgramDir() const { return m_program; }
     // A path below the root (parents are not created).
-    std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
+    std::string Path(const std::string& relative) const { return m_root + "/" + relative; }
 
     // Writes a file below the root, creating its folders.
     std::string WriteFile(const std::string& relative, const std::string& bytes) const;
@@ -33,8 +33,8 @@ public:
     void InstallShippedFiles() const;
 
 private:
-    std::string root_, home_, config_, program_;
-    std::vector<std::pair<std::string, std::string>> savedEnv_;
+    std::string m_root, m_home, m_config, m_program;
+    std::vector<std::pair<std::string, std::string>> m_savedEnv;
 };
 
 // Records every message box and answers from a script (default button when
@@ -44,15 +44,15 @@ public:
     ScriptedMessageBoxes();
     ~ScriptedMessageBoxes();
 
-    void Answer(int button) { answers_.push_back(button); }
-    const std::vector<platform::MessageBoxRequest>& Shown() const { return shown_; }
+    void Answer(int button) { m_answers.push_back(button); }
+    const std::vector<platform::MessageBoxRequest>& Shown() const { return m_shown; }
     std::vector<UINT> ShownIds() const;
-    void Clear() { shown_.clear(); }
+    void Clear() { m_shown.clear(); }
 
 private:
-    std::deque<int> answers_;
-    std::vector<platform::MessageBoxRequest> shown_;
-    platform::MessageBoxHandler previous_;
+    std::deque<int> m_answers;
+    std::vector<platform::MessageBoxRequest> m_shown;
+    platform::MessageBoxHandler m_previous;
 };
 
 } // namespace testing_support

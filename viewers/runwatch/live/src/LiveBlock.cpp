@@ -23,19 +23,19 @@ constexpr std::size_t kWord = 4;
 // to be long enough.
 class LittleReader {
 public:
-    explicit LittleReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) { }
-    std::uint32_t Word(std::size_t at) const { return LoadLittle32(bytes_.data() + at); }
+    explicit LittleReader(std::span<const std::uint8_t> bytes) : m_bytes(bytes) { }
+    std::uint32_t Word(std::size_t at) const { return LoadLittle32(m_bytes.data() + at); }
     std::int32_t Int(std::size_t at) const { return static_cast<std::int32_t>(Word(at)); }
     float Float(std::size_t at) const { return std::bit_cast<float>(Word(at)); }
     void Floats(std::size_t at, std::size_t count, std::vector<float>& out) const
     {
         out.resize(count);
-        CopyLittleWords32(out.data(), bytes_.data() + at, count);
+        CopyLittleWords32(out.data(), m_bytes.data() + at, count);
     }
     // A fixed-width name; trailing blanks and zeros are padding.
     std::string Text(std::size_t at, std::size_t width) const
     {
-        const char* p = reinterpret_cast<const char*>(bytes_.data() + at);
+        const char* p = reinterpret_cast<const char*>(m_bytes.data() + at);
         std::size_t n = 0;
         while (n < width && p[n] != '\0')
             ++n;
@@ -45,33 +45,33 @@ public:
     }
 
 private:
-    std::span<const std::uint8_t> bytes_;
+    std::span<const std::uint8_t> m_bytes;
 };
 
 class LittleWriter {
 public:
-    explicit LittleWriter(std::uint8_t* out) : p_(out) { }
+    explicit LittleWriter(std::uint8_t* out) : m_p(out) { }
     void Int(std::int32_t v) { Word(static_cast<std::uint32_t>(v)); }
     void Float(float v) { Word(std::bit_cast<std::uint32_t>(v)); }
     void Floats(const float* v, std::size_t count)
     {
-        CopyLittleWords32(p_, v, count);
-        p_ += count * kWord;
+        CopyLittleWords32(m_p, v, count);
+        m_p += count * kWord;
     }
     void Text(const std::string& s, std::size_t width)
     {
         for (std::size_t i = 0; i < width; ++i)
-            *p_++ = i < s.size() ? static_cast<std::uint8_t>(s[i]) : ' ';
+            *m_p++ = i < s.size() ? static_cast<std::uint8_t>(s[i]) : ' ';
     }
     void Word(std::uint32_t w)
     {
-        StoreLittle32(p_, w);
-        p_ += kWord;
+        StoreLittle32(m_p, w);
+        m_p += kWord;
     }
-    std::uint8_t* At() const { return p_; }
+    std::uint8_t* At() const { return m_p; }
 
 private:
-    std::uint8_t* p_;
+    std::uint8_t* m_p;
 };
 
 // Offsets from the counts; lengths grow in 64 bits so that no count can wrap.
@@ -103,7 +103,7 @@ void Require(bool ok, const char* what, std::size_t offset)
 } // namespace
 
 LiveBlockError::LiveBlockError(const std::string& what, std::size_t offset)
-    : std::runtime_error("live block: " + what + " at byte " + std::to_string(offset)), offset_(offset)
+    : std::runtime_error("live block: " + what + " at byte " + std::to_string(offset)), m_offset(offset)
 {
 }
 

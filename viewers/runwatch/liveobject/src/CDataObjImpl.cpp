@@ -2,7 +2,7 @@
 
 namespace velt::live {
 
-CDataObjImpl::CDataObjImpl(std::unique_ptr<ILiveWindow> window) : window_(std::move(window))
+CDataObjImpl::CDataObjImpl(std::unique_ptr<ILiveWindow> window) : m_window(std::move(window))
 {
 }
 
@@ -11,7 +11,7 @@ CDataObjImpl::~CDataObjImpl() = default;
 platform::HRESULT CDataObjImpl::SetData(const std::string& format, platform::Medium medium,
                                         std::span<const std::uint8_t> bytes)
 {
-    if (format != kLiveBlockFormat || medium != platform::Medium::Memory || !window_)
+    if (format != kLiveBlockFormat || medium != platform::Medium::Memory || !m_window)
         return platform::DV_E_FORMATETC;
     LiveLayout layout;
     try {
@@ -19,11 +19,11 @@ platform::HRESULT CDataObjImpl::SetData(const std::string& format, platform::Med
     } catch (const LiveBlockError&) {
         return platform::DV_E_FORMATETC;
     }
-    window_->Read(bytes, layout);
-    window_->Build();
-    if (!window_->IsCreated())
-        window_->Create();
-    window_->Show();
+    m_window->Read(bytes, layout);
+    m_window->Build();
+    if (!m_window->IsCreated())
+        m_window->Create();
+    m_window->Show();
     return platform::S_OK;
 }
 

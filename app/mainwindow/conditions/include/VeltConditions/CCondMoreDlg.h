@@ -3,6 +3,8 @@
 // brought in), with a way to leave some out.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 class CNaviCondTopPg;
 
 class CCondMoreDlg : public CDialog {
@@ -15,5 +17,7 @@ public:
     BOOL OnCommand(UINT id, UINT code) override;
 
 private:
-    CNaviCondTopPg* owner_;
+    CNaviCondTopPg* m_topPage;
 };
+
+#pragma GCC visibility pop

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 class CCondTemplateDlg : public CDialog {
 public:
     enum { IDD = 266 };
@@ -38,11 +40,13 @@ private:
     // The folder of the selected folder entry, empty when none.
     CString SelectedFolder() const;
 
-    std::vector<velt::db::DbItem> items_;
-    std::vector<int> ticks_;
-    std::vector<CString> folders_; // entries of the folder list
-    std::vector<std::string> files_; // file names of the file list, tails included
-    int folderShown_ = -1;
-    int fileShown_ = -1;
-    bool filling_ = false;
+    std::vector<velt::db::DbItem> m_items;
+    std::vector<int> m_ticks;
+    std::vector<CString> m_folders; // entries of the folder list
+    std::vector<std::string> m_files; // file names of the file list, tails included
+    int m_folderShown = -1;
+    int m_fileShown = -1;
+    bool m_filling = false;
 };
+
+#pragma GCC visibility pop

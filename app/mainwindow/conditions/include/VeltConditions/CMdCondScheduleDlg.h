@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 namespace velt::doc {
 class CZepDoc;
 }
@@ -48,7 +50,7 @@ public:
         int step = 0; // end step of the stage
         double value = 0.0;
     };
-    const std::vector<Row>& GetRows() const { return rows_; }
+    const std::vector<Row>& GetRows() const { return m_rows; }
 
 private:
     void FillTable();
@@ -56,8 +58,10 @@ private:
     void InsertSorted(Row row);
     bool IsCellKind() const { return m_nKind >= kCellA && m_nKind <= kCellC; }
 
-    velt::doc::CZepDoc* doc_;
-    CString quantity_;
-    CString unit_;
-    std::vector<Row> rows_; // ascending steps, each step once
+    velt::doc::CZepDoc* m_doc;
+    CString m_quantity;
+    CString m_unit;
+    std::vector<Row> m_rows; // ascending steps, each step once
 };
+
+#pragma GCC visibility pop

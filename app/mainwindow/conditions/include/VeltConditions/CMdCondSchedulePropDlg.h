@@ -2,6 +2,8 @@
 // One stage of a condition schedule: its end step and the value it reaches.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 class CMdCondSchedulePropDlg : public CDialog {
 public:
     enum { IDD = 282 };
@@ -16,3 +18,5 @@ public:
     CString m_strUnit;
     CString m_strQuantity;
 };
+
+#pragma GCC visibility pop

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#pragma GCC visibility push(default)
+
 namespace velt::doc {
 class CZepDoc;
 }
@@ -32,18 +34,20 @@ public:
     // The view re-initialises and redraws after the external fields changed.
     void SetViewRefresh(std::function<void()> refresh);
 
-    CMdOptionGenPg& GetGeneralPage() const { return *gen_; }
-    CMdOptionOther2Pg& GetFieldPage() const { return *fields_; }
-    CMdOptionTransPg& GetTransPage() const { return *trans_; }
-    CMdOptionFilePg& GetFilePage() const { return *file_; }
-    CMdOptionOtherPg& GetOtherPage() const { return *other_; }
+    CMdOptionGenPg& GetGeneralPage() const { return *m_gen; }
+    CMdOptionOther2Pg& GetFieldPage() const { return *m_fields; }
+    CMdOptionTransPg& GetTransPage() const { return *m_trans; }
+    CMdOptionFilePg& GetFilePage() const { return *m_file; }
+    CMdOptionOtherPg& GetOtherPage() const { return *m_other; }
 
 private:
     void LoadPages();
-    velt::doc::CZepDoc* doc_;
-    std::unique_ptr<CMdOptionGenPg> gen_;
-    std::unique_ptr<CMdOptionFilePg> file_;
-    std::unique_ptr<CMdOptionOtherPg> other_;
-    std::unique_ptr<CMdOptionOther2Pg> fields_;
-    std::unique_ptr<CMdOptionTransPg> trans_;
+    velt::doc::CZepDoc* m_doc;
+    std::unique_ptr<CMdOptionGenPg> m_gen;
+    std::unique_ptr<CMdOptionFilePg> m_file;
+    std::unique_ptr<CMdOptionOtherPg> m_other;
+    std::unique_ptr<CMdOptionOther2Pg> m_fields;
+    std::unique_ptr<CMdOptionTransPg> m_trans;
 };
+
+#pragma GCC visibility pop

@@ -2,6 +2,8 @@
 // File page of the MD option sheet: three output switches.
 #include "VeltConditions/MdOptionPage.h"
 
+#pragma GCC visibility push(default)
+
 class CMdOptionFilePg : public CMdOptionPage {
 public:
     enum { IDD = 261 };
@@ -16,3 +18,5 @@ public:
     int m_bAppend = FALSE; // item 7202 (-1 when on)
     int m_bMerge = TRUE; // item 7201
 };
+
+#pragma GCC visibility pop

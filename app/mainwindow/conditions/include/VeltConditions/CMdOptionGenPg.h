@@ -3,6 +3,8 @@
 // stepping, temperature, pressure and cell-length schedules.
 #include "VeltConditions/MdOptionPage.h"
 
+#pragma GCC visibility push(default)
+
 class CMdOptionGenPg : public CMdOptionPage {
 public:
     enum { IDD = 244 };
@@ -64,5 +66,7 @@ private:
     // The run-length and output checks, with their messages.
     bool CheckStepping();
     void OpenSchedule(UINT button);
-    bool checking_ = false;
+    bool m_checking = false;
 };
+
+#pragma GCC visibility pop

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#pragma GCC visibility push(default)
+
 class CMdOptionOther2Pg : public CMdOptionPage {
 public:
     enum { IDD = 203 };
@@ -23,3 +25,5 @@ public:
     // The view re-initialises and redraws after the fields changed.
     std::function<void()> m_viewRefresh;
 };
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 // go with it.
 #include "VeltConditions/MdOptionPage.h"
 
+#pragma GCC visibility push(default)
+
 class CMdOptionOtherPg : public CMdOptionPage {
 public:
     enum { IDD = 141 };
@@ -48,3 +50,5 @@ public:
 private:
     void ApplyMethod();
 };
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 // built and loaded by that sheet.
 #include "VeltConditions/MdOptionPage.h"
 
+#pragma GCC visibility push(default)
+
 class CMdOptionPotentialPg : public CMdOptionPage {
 public:
     enum { IDD = 140 };
@@ -36,3 +38,5 @@ public:
     int m_nValue4 = 27;
     double m_dValue5 = 1.0;
 };
+
+#pragma GCC visibility pop

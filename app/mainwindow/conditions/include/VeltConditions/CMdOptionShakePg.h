@@ -3,6 +3,8 @@
 // sheet, built and loaded by that sheet.
 #include "VeltConditions/MdOptionPage.h"
 
+#pragma GCC visibility push(default)
+
 class CMdOptionShakePg : public CMdOptionPage {
 public:
     enum { IDD = 150 };
@@ -28,3 +30,5 @@ public:
     int m_nIter1 = 100;
     int m_nIter2 = 100;
 };
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 // continuation keeps them from its chain.
 #include "VeltConditions/MdOptionPage.h"
 
+#pragma GCC visibility push(default)
+
 class CMdOptionTransPg : public CMdOptionPage {
 public:
     enum { IDD = 275 };
@@ -22,3 +24,5 @@ public:
 private:
     void ApplySwitch();
 };
+
+#pragma GCC visibility pop

@@ -5,6 +5,8 @@
 #include "VeltConditions/NaviCondPages.h"
 #include "VeltWD/SuperWizDlg.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::doc {
 class CZepDoc;
 }
@@ -24,7 +26,7 @@ public:
     void PullFields();
     void PushFields();
 
-    velt::doc::CZepDoc* GetDocument() const { return doc_; }
+    velt::doc::CZepDoc* GetDocument() const { return m_doc; }
 
     // --- the wizard's copies ---
     int m_nTotalSteps = 0;
@@ -47,5 +49,7 @@ public:
     CNaviCondOthersPg m_others;
 
 private:
-    velt::doc::CZepDoc* doc_;
+    velt::doc::CZepDoc* m_doc;
 };
+
+#pragma GCC visibility pop

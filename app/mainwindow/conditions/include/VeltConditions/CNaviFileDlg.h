@@ -3,6 +3,8 @@
 // twin asks the same before the hand-off to the sibling package Vesca.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 class CNaviFileDlg : public CDialog {
 public:
     enum { IDD = 217 };
@@ -22,7 +24,7 @@ public:
     // Shows the image of the button the mouse is on.
     void ShowPreview(UINT buttonId);
     // The image file the preview shows.
-    const CString& GetPreviewPath() const { return preview_; }
+    const CString& GetPreviewPath() const { return m_preview; }
 
     int m_nChoice = kNone;
 
@@ -31,7 +33,7 @@ protected:
 
 private:
     CString ImagePath(const char* name) const;
-    CString createImage_, openImage_, preview_;
+    CString m_createImage, m_openImage, m_preview;
 };
 
 class CNaviFileVescaDlg : public CNaviFileDlg {
@@ -39,3 +41,5 @@ public:
     enum { IDD = 279 };
     explicit CNaviFileVescaDlg(CWnd* parent = nullptr);
 };
+
+#pragma GCC visibility pop

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 class CNaviFileOpenDlg : public CDialog {
 public:
     enum { IDD = 242 };
@@ -22,5 +24,7 @@ public:
     CString m_strPath;
 
 private:
-    std::vector<CString> listed_; // the paths of the list's rows
+    std::vector<CString> m_listed; // the paths of the list's rows
 };
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 // configuration of the run it continues.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 class CNaviRestartDlg : public CDialog {
 public:
     enum { IDD = 249 };
@@ -15,3 +17,5 @@ public:
     CString m_strName;
     int m_bCheck = FALSE;
 };
+
+#pragma GCC visibility pop

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#pragma GCC visibility push(default)
+
 namespace velt::gc {
 class GcMolCrystal;
 }
@@ -25,10 +27,12 @@ public:
 
     int m_nCount = 0;
     // How many components the last OK selected.
-    int GetLastSelected() const { return lastSelected_; }
+    int GetLastSelected() const { return m_lastSelected; }
 
 private:
-    std::function<velt::gc::GcMolCrystal*()> system_;
-    std::function<void()> redraw_;
-    int lastSelected_ = 0;
+    std::function<velt::gc::GcMolCrystal*()> m_system;
+    std::function<void()> m_redraw;
+    int m_lastSelected = 0;
 };
+
+#pragma GCC visibility pop

@@ -3,6 +3,8 @@
 // (the simulated time) that belongs to each step.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 class CSelectStepDlg : public CDialog {
 public:
     enum { IDD = 173 };
@@ -29,3 +31,5 @@ private:
 // Installs the document's user-interface hooks that the condition dialogs
 // provide: the trajectory step chooser and the continuation name dialog.
 void InstallConditionHooks();
+
+#pragma GCC visibility pop

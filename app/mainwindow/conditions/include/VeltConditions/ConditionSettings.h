@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#pragma GCC visibility push(default)
+
 class ConditionSettings {
 public:
     static CString TempUnit();
@@ -33,3 +35,5 @@ int GetItemInt(velt::doc::CZepDoc& doc, int id);
 double GetItemDouble(velt::doc::CZepDoc& doc, int id);
 void SetItemInt(velt::doc::CZepDoc& doc, int id, int value);
 void SetItemDouble(velt::doc::CZepDoc& doc, int id, double value);
+
+#pragma GCC visibility pop

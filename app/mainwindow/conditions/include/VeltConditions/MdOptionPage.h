@@ -3,6 +3,8 @@
 // its modified flag, and the change notifications that set it.
 #include "platform/ui/PropertySheet.h"
 
+#pragma GCC visibility push(default)
+
 namespace velt::doc {
 class CZepDoc;
 }
@@ -23,7 +25,7 @@ public:
     void ShowFields();
 
     BOOL m_bModified = FALSE;
-    velt::doc::CZepDoc* GetDocument() const { return doc_; }
+    velt::doc::CZepDoc* GetDocument() const { return m_doc; }
 
 protected:
     void MarkModified();
@@ -33,6 +35,8 @@ protected:
     void EnableAll(std::initializer_list<UINT> ids, bool enable);
     bool IsChecked(UINT id) const { return IsDlgButtonChecked(id) == BST_CHECKED; }
 
-    velt::doc::CZepDoc* doc_;
-    bool quiet_ = false; // set while the page itself fills its controls
+    velt::doc::CZepDoc* m_doc;
+    bool m_quiet = false; // set while the page itself fills its controls
 };
+
+#pragma GCC visibility pop

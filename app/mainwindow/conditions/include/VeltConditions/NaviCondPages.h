@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 class CNaviCondDlg;
 
 // Step 0: the summary of the conditions as links to their steps, the
@@ -34,9 +36,9 @@ public:
 
 private:
     int IndexOf(int id) const;
-    CNaviCondDlg* wiz_;
-    std::vector<velt::db::DbItem> items_; // the 60 condition items, in id order
-    std::vector<int> active_;
+    CNaviCondDlg* m_wiz;
+    std::vector<velt::db::DbItem> m_items; // the 60 condition items, in id order
+    std::vector<int> m_active;
 };
 
 // Step 1: run length and time step.
@@ -53,7 +55,7 @@ public:
 
 private:
     void ShowTotalTime();
-    CNaviCondDlg* wiz_;
+    CNaviCondDlg* m_wiz;
 };
 
 // Step 2: output stepping.
@@ -68,7 +70,7 @@ public:
     int m_bReadOnly = 0;
 
 private:
-    CNaviCondDlg* wiz_;
+    CNaviCondDlg* m_wiz;
 };
 
 // Step 3: which quantities the run holds constant.
@@ -80,7 +82,7 @@ public:
     void DoDataExchange(CDataExchange* dx) override;
 
 private:
-    CNaviCondDlg* wiz_;
+    CNaviCondDlg* m_wiz;
 };
 
 // The values of one controlled quantity (temperature or pressure).
@@ -118,13 +120,13 @@ public:
     int m_bDisabled = 0;
     int m_bTwoStageAllowed = 1;
     // The bitmap the picture shows (kBitmapConstant or kBitmapTwoStage).
-    UINT GetShownBitmap() const { return bitmap_; }
+    UINT GetShownBitmap() const { return m_bitmap; }
 
 private:
     void ShowView(bool twoStage);
-    CNaviCondDlg* wiz_;
-    NaviStageFields* fields_;
-    UINT bitmap_ = 0;
+    CNaviCondDlg* m_wiz;
+    NaviStageFields* m_fields;
+    UINT m_bitmap = 0;
 };
 
 // Step 6: further conditions.
@@ -138,5 +140,7 @@ public:
     int m_bEnable = 0;
 
 private:
-    CNaviCondDlg* wiz_;
+    CNaviCondDlg* m_wiz;
 };
+
+#pragma GCC visibility pop

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+#pragma GCC visibility push(default)
+
 namespace velt::doc {
 class CZepDoc;
 }
@@ -76,7 +78,7 @@ class CZepNavigator {
 public:
     CZepNavigator(velt::doc::CZepDoc* doc, CWnd* owner = nullptr);
 
-    NaviHooks& Hooks() { return hooks_; }
+    NaviHooks& Hooks() { return m_hooks; }
 
     // Whether the program provides what the step needs (its hooks).
     bool IsStepAvailable(UINT step) const;
@@ -96,9 +98,9 @@ public:
     BOOL HasSavedRun() const;
 
 private:
-    velt::doc::CZepDoc* doc_;
-    CWnd* owner_;
-    NaviHooks hooks_;
+    velt::doc::CZepDoc* m_doc;
+    CWnd* m_owner;
+    NaviHooks m_hooks;
 };
 
 // The frame's side. sendStep delivers a step to the active view and answers
@@ -113,3 +115,5 @@ BOOL RunNaviCommand(UINT id, const NaviStepSender& sendStep, const NaviButtonPre
 // The chain: build, then (asking first) potentials, conditions and run; a
 // step that does not answer kStepSuccess ends it.
 void RunNaviChain(const NaviStepSender& sendStep, const NaviButtonPresser& pressButton);
+
+#pragma GCC visibility pop

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#pragma GCC visibility push(default)
+
 class QApplication;
 class QEventLoop;
 
@@ -35,15 +37,15 @@ public:
 
     // The help file (HTML pages); WinHelp opens it in the user's browser at
     // the context, or tells that it is missing.
-    void SetHelpFilePath(const char* path) { helpPath_ = path; }
-    const CString& GetHelpFilePath() const { return helpPath_; }
+    void SetHelpFilePath(const char* path) { m_helpPath = path; }
+    const CString& GetHelpFilePath() const { return m_helpPath; }
     virtual void WinHelp(DWORD data, UINT command);
 
-    QApplication* GetQApplication() const { return app_.get(); }
+    QApplication* GetQApplication() const { return m_app.get(); }
 
 private:
-    std::unique_ptr<QApplication> app_;
-    CString helpPath_;
+    std::unique_ptr<QApplication> m_app;
+    CString m_helpPath;
 };
 
 // For tests and for libraries used by programs without windows: the
@@ -84,10 +86,12 @@ public:
     bool IsRunning() const;
 
 private:
-    std::unique_ptr<QEventLoop> loop_;
+    std::unique_ptr<QEventLoop> m_loop;
 };
 
 // Shows a message box in a real box (the handler that Application installs).
 int ShowQtMessageBox(const char* caption, const char* text, UINT type);
 
 } // namespace platform::ui
+
+#pragma GCC visibility pop

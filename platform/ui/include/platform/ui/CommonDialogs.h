@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 class QFileDialog;
 
 enum : DWORD {
@@ -64,12 +66,12 @@ protected:
     QFileDialog* GetFileDialog() const;
 
 private:
-    BOOL open_;
-    CString defaultExtension_, fileName_;
-    std::vector<CString> descriptions_, patterns_;
-    CWnd* parent_;
-    std::vector<CString> chosen_;
-    std::unique_ptr<QFileDialog> dialog_;
+    BOOL m_open;
+    CString m_defaultExtension, m_fileName;
+    std::vector<CString> m_descriptions, m_patterns;
+    CWnd* m_parent;
+    std::vector<CString> m_chosen;
+    std::unique_ptr<QFileDialog> m_dialog;
 };
 
 enum : DWORD { CC_FULLOPEN = 0x2, CC_RGBINIT = 0x1 };
@@ -78,29 +80,29 @@ class CColorDialog : public CWnd {
 public:
     explicit CColorDialog(COLORREF initial = 0, DWORD flags = 0, CWnd* parent = nullptr);
     virtual INT_PTR DoModal();
-    COLORREF GetColor() const { return color_; }
-    void SetCurrentColor(COLORREF c) { color_ = c; }
+    COLORREF GetColor() const { return m_color; }
+    void SetCurrentColor(COLORREF c) { m_color = c; }
 
 private:
-    COLORREF color_;
-    CWnd* parent_;
+    COLORREF m_color;
+    CWnd* m_parent;
 };
 
 class CFontDialog : public CWnd {
 public:
     explicit CFontDialog(const LOGFONT* initial = nullptr, DWORD flags = 0, CWnd* parent = nullptr);
     virtual INT_PTR DoModal();
-    void GetCurrentFont(LOGFONT* lf) const { font_.GetLogFont(lf); }
+    void GetCurrentFont(LOGFONT* lf) const { m_font.GetLogFont(lf); }
     CString GetFaceName() const;
     int GetSize() const; // tenths of a point
     BOOL IsBold() const;
     BOOL IsItalic() const;
-    COLORREF GetColor() const { return color_; }
+    COLORREF GetColor() const { return m_color; }
 
 private:
-    CFont font_;
-    COLORREF color_ = 0;
-    CWnd* parent_;
+    CFont m_font;
+    COLORREF m_color = 0;
+    CWnd* m_parent;
 };
 
 // Printing: the dialog shell; what is printed comes with the printing of the
@@ -118,3 +120,5 @@ namespace platform::ui {
 CString BrowseForFolder(CWnd* parent, const char* title, const char* startFolder, bool includeFiles = false);
 
 } // namespace platform::ui
+
+#pragma GCC visibility pop

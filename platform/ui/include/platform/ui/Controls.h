@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 class CImageList;
 
 // Styles a template may give a control.
@@ -35,11 +37,11 @@ enum : int { CB_ERR = -1, LB_ERR = -1 };
 
 class CStatic : public CWnd {
 public:
-    DWORD GetStyle() const { return style_; }
-    void SetStyle(DWORD style) { style_ = style; }
+    DWORD GetStyle() const { return m_style; }
+    void SetStyle(DWORD style) { m_style = style; }
 
 private:
-    DWORD style_ = 0;
+    DWORD m_style = 0;
 };
 
 class CEdit : public CWnd {
@@ -181,7 +183,7 @@ public:
     void SetImageList(CImageList* images);
 
 private:
-    CImageList* images_ = nullptr;
+    CImageList* m_images = nullptr;
 };
 
 // Icons by number, for tree and list controls and tool bars.
@@ -198,7 +200,7 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl> m_impl;
 };
 
 class CProgressCtrl : public CWnd {
@@ -238,3 +240,5 @@ public:
     // Whether the text fits on one line in the label's width.
     BOOL TextFitsOneLine() const;
 };
+
+#pragma GCC visibility pop

@@ -5,8 +5,12 @@
 // message are written in the C locale.
 #include "platform/ui/Dialog.h"
 
+#pragma GCC visibility push(default)
+
 void DDV_MinMaxInt(CDataExchange* dx, UINT id, int value, int min, int max);
 void DDV_MinMaxDouble(CDataExchange* dx, UINT id, double value, double min, double max);
 void DDV_MinMaxFloat(CDataExchange* dx, UINT id, float value, float min, float max);
 // At most chars bytes; on loading, the edit is limited to that many.
 void DDV_MaxChars(CDataExchange* dx, UINT id, const CString& value, int chars);
+
+#pragma GCC visibility pop

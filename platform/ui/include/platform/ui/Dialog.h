@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 class QDialog;
 class CDialog;
 
@@ -49,7 +51,7 @@ public:
     virtual INT_PTR DoModal();
     // Makes the dialog without running it (modeless, or a child page).
     virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
-    BOOL Create() { return Create(templateId_, parent_); }
+    BOOL Create() { return Create(m_templateId, m_parent); }
     void DestroyWindow();
     void EndDialog(int result);
 
@@ -66,26 +68,26 @@ public:
     // IDOK and IDCANCEL go to OnOK and OnCancel.
     BOOL OnCommand(UINT id, UINT code) override;
 
-    UINT GetTemplateId() const { return templateId_; }
-    CWnd* GetParentWnd() const { return parent_; }
-    BOOL IsModal() const { return modal_; }
-    int GetResult() const { return result_; }
+    UINT GetTemplateId() const { return m_templateId; }
+    CWnd* GetParentWnd() const { return m_parent; }
+    BOOL IsModal() const { return m_modal; }
+    int GetResult() const { return m_result; }
     // The radio ids of the template's groups (DDX_Radio).
     std::vector<UINT> RadioGroup(UINT firstId) const;
 
 protected:
-    UINT templateId_;
-    CWnd* parent_;
+    UINT m_templateId;
+    CWnd* m_parent;
 
 private:
     bool Build(QWidget* parentWidget);
 
-    const platform::ui::DialogTemplate* tpl_ = nullptr;
-    std::vector<std::unique_ptr<CWnd>> wrappers_;
-    std::vector<CWnd*> bound_;
-    bool modal_ = false;
-    bool initialised_ = false;
-    int result_ = 0;
+    const platform::ui::DialogTemplate* m_tpl = nullptr;
+    std::vector<std::unique_ptr<CWnd>> m_wrappers;
+    std::vector<CWnd*> m_bound;
+    bool m_modal = false;
+    bool m_initialised = false;
+    int m_result = 0;
 };
 
 namespace platform::ui {
@@ -98,3 +100,5 @@ ModalDriver SetModalDriver(ModalDriver driver);
 const ModalDriver& GetModalDriver();
 
 } // namespace platform::ui
+
+#pragma GCC visibility pop

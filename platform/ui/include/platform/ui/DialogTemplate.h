@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 class QWidget;
 
 namespace platform::ui {
@@ -94,3 +96,5 @@ void RegisterCustomControl(const std::string& name, CustomControlFactory factory
 void BuildTemplate(const DialogTemplate& tpl, QWidget* into, CWnd* owner, std::vector<std::unique_ptr<CWnd>>& wrappers);
 
 } // namespace platform::ui
+
+#pragma GCC visibility pop

@@ -8,6 +8,8 @@
 #include "platform/Types.h"
 #include "platform/ui/Geometry.h"
 
+#pragma GCC visibility push(default)
+
 class CWnd;
 class QObject;
 
@@ -40,7 +42,7 @@ public:
     // this target is registered already.
     BOOL Register(CWnd* wnd);
     void Revoke();
-    CWnd* GetWindow() const { return wnd_; }
+    CWnd* GetWindow() const { return m_wnd; }
 
     virtual DROPEFFECT OnDragEnter(CWnd* wnd, const platform::DataPackage& data, DWORD keyState, CPoint point);
     virtual DROPEFFECT OnDragOver(CWnd* wnd, const platform::DataPackage& data, DWORD keyState, CPoint point);
@@ -52,9 +54,11 @@ private:
     friend class DropTargetBridge;
     bool Dispatch(void* event);
 
-    CWnd* wnd_ = nullptr;
-    QObject* bridge_ = nullptr;
+    CWnd* m_wnd = nullptr;
+    QObject* m_bridge = nullptr;
     // The dragged data, taken once when the drag enters.
-    platform::DataPackage data_;
-    DROPEFFECT lastEffect_ = DROPEFFECT_NONE;
+    platform::DataPackage m_data;
+    DROPEFFECT m_lastEffect = DROPEFFECT_NONE;
 };
+
+#pragma GCC visibility pop

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 class QMainWindow;
 class CFrameWnd;
 
@@ -57,7 +59,7 @@ public:
     void SetTextUnderImages(BOOL on);
 
 protected:
-    CFrameWnd* frame_ = nullptr;
+    CFrameWnd* m_frame = nullptr;
 };
 
 class CStatusBar : public CWnd {
@@ -70,8 +72,8 @@ public:
     CString GetPaneText(int index) const;
 
 private:
-    std::vector<CWnd*> panes_;
-    std::vector<std::unique_ptr<CWnd>> owned_;
+    std::vector<CWnd*> m_panes;
+    std::vector<std::unique_ptr<CWnd>> m_owned;
 };
 
 class CFrameWnd : public CWnd {
@@ -89,7 +91,7 @@ public:
     BOOL LoadAccelerators(UINT accelId, const platform::ResourceFile& resources);
     // The view (or any window) that fills the middle.
     void SetView(CWnd* view);
-    CWnd* GetActiveView() const { return view_; }
+    CWnd* GetActiveView() const { return m_view; }
 
     void DestroyWindow();
     // Called when the user closes the window; the default destroys it.
@@ -110,6 +112,8 @@ private:
     friend class CToolBar;
     friend class CStatusBar;
     struct Impl;
-    std::unique_ptr<Impl> impl_;
-    CWnd* view_ = nullptr;
+    std::unique_ptr<Impl> m_impl;
+    CWnd* m_view = nullptr;
 };
+
+#pragma GCC visibility pop

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#pragma GCC visibility push(default)
+
 class QColor;
 class QFont;
 class QImage;
@@ -94,13 +96,13 @@ public:
     BOOL CreateFontIndirect(const LOGFONT* lf);
     BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
                     BYTE strikeOut, const char* face);
-    void GetLogFont(LOGFONT* lf) const { *lf = lf_; }
+    void GetLogFont(LOGFONT* lf) const { *lf = m_lf; }
     // The Qt font it stands for.
     QFont ToQFont() const;
     void FromQFont(const QFont& font);
 
 private:
-    LOGFONT lf_;
+    LOGFONT m_lf;
 };
 
 class CDC {
@@ -111,13 +113,13 @@ public:
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
 
-    QPainter* GetPainter() const { return painter_; }
+    QPainter* GetPainter() const { return m_painter; }
 
     CPoint MoveTo(int x, int y);
     CPoint MoveTo(CPoint p) { return MoveTo(p.x, p.y); }
     BOOL LineTo(int x, int y);
     BOOL LineTo(CPoint p) { return LineTo(p.x, p.y); }
-    CPoint GetCurrentPosition() const { return pos_; }
+    CPoint GetCurrentPosition() const { return m_pos; }
     BOOL Polyline(const CPoint* points, int count);
     BOOL Polygon(const CPoint* points, int count);
     // Outline in the pen, inside in the brush; right/bottom exclusive.
@@ -153,8 +155,8 @@ public:
     COLORREF SetBkColor(COLORREF c);
     int SetBkMode(int mode);
     UINT SetTextAlign(UINT align);
-    COLORREF GetTextColor() const { return textColor_; }
-    COLORREF GetBkColor() const { return bkColor_; }
+    COLORREF GetTextColor() const { return m_textColor; }
+    COLORREF GetBkColor() const { return m_bkColor; }
 
     int SaveDC();
     BOOL RestoreDC(int saved);
@@ -169,20 +171,20 @@ private:
     void ApplyBrush();
     void ApplyFont();
 
-    QPainter* painter_;
-    CPoint pos_;
-    CPen defaultPen_ {PS_SOLID, 1, 0};
-    CBrush defaultBrush_ {RGB(255, 255, 255)};
-    CPen* pen_ = &defaultPen_;
-    CBrush* brush_ = &defaultBrush_;
-    CFont* font_ = nullptr;
-    CPen stockPen_;
-    CBrush stockBrush_;
-    COLORREF textColor_ = 0;
-    COLORREF bkColor_ = RGB(255, 255, 255);
-    int bkMode_ = OPAQUE;
-    UINT textAlign_ = TA_LEFT | TA_TOP;
-    int saved_ = 0;
+    QPainter* m_painter;
+    CPoint m_pos;
+    CPen m_defaultPen {PS_SOLID, 1, 0};
+    CBrush m_defaultBrush {RGB(255, 255, 255)};
+    CPen* m_pen = &m_defaultPen;
+    CBrush* m_brush = &m_defaultBrush;
+    CFont* m_font = nullptr;
+    CPen m_stockPen;
+    CBrush m_stockBrush;
+    COLORREF m_textColor = 0;
+    COLORREF m_bkColor = RGB(255, 255, 255);
+    int m_bkMode = OPAQUE;
+    UINT m_textAlign = TA_LEFT | TA_TOP;
+    int m_saved = 0;
 };
 
 // Drawing into a window while it paints: only inside CWnd::OnPaint.
@@ -192,7 +194,7 @@ public:
     ~CPaintDC() override;
 
 private:
-    std::unique_ptr<QPainter> own_;
+    std::unique_ptr<QPainter> m_own;
 };
 
 // Drawing into an image of its own (32-bit RGB), for bitmaps and printing.
@@ -204,11 +206,13 @@ public:
     QImage TakeImage();
 
 private:
-    std::unique_ptr<QImage> image_;
-    std::unique_ptr<QPainter> own_;
+    std::unique_ptr<QImage> m_image;
+    std::unique_ptr<QPainter> m_own;
 };
 
 namespace platform::ui {
 QColor ToQColor(COLORREF c);
 COLORREF FromQColor(const QColor& c);
 } // namespace platform::ui
+
+#pragma GCC visibility pop

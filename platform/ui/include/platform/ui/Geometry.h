@@ -5,10 +5,12 @@
 
 #include <utility>
 
+#pragma GCC visibility push(default)
+
 struct CPoint {
     int x = 0, y = 0;
     CPoint() = default;
-    CPoint(int x_, int y_) : x(x_), y(y_) { }
+    CPoint(int m_x, int m_y) : x(m_x), y(m_y) { }
     bool operator==(const CPoint&) const = default;
 };
 
@@ -54,3 +56,5 @@ struct CRect {
     }
     bool operator==(const CRect&) const = default;
 };
+
+#pragma GCC visibility pop

@@ -19,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+#pragma GCC visibility push(default)
+
 class QFont;
 class QImage;
 
@@ -39,7 +41,7 @@ public:
     explicit GlHost(QWidget* parent = nullptr);
     ~GlHost() override;
 
-    void SetCallbacks(GlCallbacks callbacks) { callbacks_ = std::move(callbacks); }
+    void SetCallbacks(GlCallbacks callbacks) { m_callbacks = std::move(callbacks); }
     // Makes the host's context current (the old view's Init).
     bool MakeCurrent();
     void DoneCurrent();
@@ -49,7 +51,7 @@ public:
     // Draws a frame and returns it as an image.
     QImage RenderImage();
     // How often the context was (re)made.
-    int ContextGeneration() const { return generation_; }
+    int ContextGeneration() const { return m_generation; }
 
 protected:
     void initializeGL() override;
@@ -57,8 +59,8 @@ protected:
     void paintGL() override;
 
 private:
-    GlCallbacks callbacks_;
-    int generation_ = 0;
+    GlCallbacks m_callbacks;
+    int m_generation = 0;
 };
 
 // Off-screen rendering into an image of a fixed size, with its own context
@@ -80,7 +82,7 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl> m_impl;
 };
 
 // Bitmap font display lists: one list per character code first ..
@@ -89,3 +91,5 @@ private:
 bool UseFontBitmaps(const QFont& font, int first, int count, unsigned listBase);
 
 } // namespace platform::ui
+
+#pragma GCC visibility pop

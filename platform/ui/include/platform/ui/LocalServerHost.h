@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#pragma GCC visibility push(default)
+
 namespace platform::ui {
 
 using DataObjectFactory = std::function<std::unique_ptr<platform::DataObject>()>;
@@ -36,7 +38,9 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl> m_impl;
 };
 
 } // namespace platform::ui
+
+#pragma GCC visibility pop

@@ -5,6 +5,8 @@
 // program of the suite finds the others' data.
 #include "platform/Clipboard.h"
 
+#pragma GCC visibility push(default)
+
 class QMimeData;
 class QString;
 
@@ -22,3 +24,5 @@ QMimeData* MimeDataFromPackage(const platform::DataPackage& package);
 platform::DataPackage PackageFromMimeData(const QMimeData& data);
 
 } // namespace platform::ui
+
+#pragma GCC visibility pop

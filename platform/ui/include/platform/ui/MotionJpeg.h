@@ -2,6 +2,8 @@
 // Motion JPEG frames for films, through Qt's JPEG writer.
 #include "platform/AviWriter.h"
 
+#pragma GCC visibility push(default)
+
 class QImage;
 
 namespace platform::ui {
@@ -14,3 +16,5 @@ AviWriter::Encoder MotionJpegEncoder(int quality = 90);
 std::string FrameBitsOf(const QImage& image);
 
 } // namespace platform::ui
+
+#pragma GCC visibility pop

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#pragma GCC visibility push(default)
+
 class QPrinter;
 
 namespace platform::ui {
@@ -30,3 +32,5 @@ void RunPrintPreview(QPrinter& printer, QWidget* parent, const std::function<voi
 // it gets a window wrapping the open dialog, as for every other dialog.
 
 } // namespace platform::ui
+
+#pragma GCC visibility pop

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#pragma GCC visibility push(default)
+
 class CPropertySheet;
 
 enum : DWORD { PSWIZB_BACK = 1, PSWIZB_NEXT = 2, PSWIZB_FINISH = 4, PSWIZB_DISABLEDFINISH = 8 };
@@ -25,13 +27,13 @@ public:
     void OnOK() override { }
     void OnCancel() override { }
     void SetModified(BOOL changed = TRUE);
-    CPropertySheet* GetSheet() const { return sheet_; }
-    CString GetCaption() const { return caption_; }
+    CPropertySheet* GetSheet() const { return m_sheet; }
+    CString GetCaption() const { return m_caption; }
 
 private:
     friend class CPropertySheet;
-    CPropertySheet* sheet_ = nullptr;
-    CString caption_;
+    CPropertySheet* m_sheet = nullptr;
+    CString m_caption;
 };
 
 class CPropertySheet : public CWnd {
@@ -41,17 +43,17 @@ public:
 
     void AddPage(CPropertyPage* page);
     void RemovePage(int index);
-    int GetPageCount() const { return static_cast<int>(pages_.size()); }
+    int GetPageCount() const { return static_cast<int>(m_pages.size()); }
     CPropertyPage* GetPage(int index) const;
     CPropertyPage* GetActivePage() const;
-    int GetActiveIndex() const { return active_; }
+    int GetActiveIndex() const { return m_active; }
     BOOL SetActivePage(int index);
     // The page DoModal shows first (OnInitDialog may still change it).
-    void SetStartPage(UINT index) { start_ = index; }
-    void SetWizardMode() { wizard_ = true; }
-    BOOL IsWizard() const { return wizard_; }
+    void SetStartPage(UINT index) { m_start = index; }
+    void SetWizardMode() { m_wizard = true; }
+    BOOL IsWizard() const { return m_wizard; }
     void SetWizardButtons(DWORD flags);
-    void SetTitle(const char* title) { caption_ = title; }
+    void SetTitle(const char* title) { m_caption = title; }
 
     virtual INT_PTR DoModal();
     virtual BOOL OnInitDialog();
@@ -69,13 +71,15 @@ private:
     bool Leave();
     bool Activate(int index);
 
-    CString caption_;
-    CWnd* parent_;
-    std::vector<CPropertyPage*> pages_;
-    int active_ = -1;
-    UINT start_;
-    bool wizard_ = false;
-    int result_ = IDCANCEL;
+    CString m_caption;
+    CWnd* m_parent;
+    std::vector<CPropertyPage*> m_pages;
+    int m_active = -1;
+    UINT m_start;
+    bool m_wizard = false;
+    int m_result = IDCANCEL;
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl> m_impl;
 };
+
+#pragma GCC visibility pop

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#pragma GCC visibility push(default)
+
 namespace platform::ui {
 
 QString ToQString(const char* text);
@@ -16,3 +18,5 @@ inline QString ToQString(const CString& text)
 CString FromQString(const QString& text);
 
 } // namespace platform::ui
+
+#pragma GCC visibility pop

@@ -26,6 +26,8 @@
 #include <map>
 #include <memory>
 
+#pragma GCC visibility push(default)
+
 class QWidget;
 class QObject;
 class QTimer;
@@ -89,8 +91,8 @@ public:
     CWnd& operator=(const CWnd&) = delete;
 
     // The widget, or null before the window exists.
-    QWidget* GetWidget() const { return widget_; }
-    QWidget* GetSafeHwnd() const { return widget_; }
+    QWidget* GetWidget() const { return m_widget; }
+    QWidget* GetSafeHwnd() const { return m_widget; }
     // Makes this wrapper the one that receives the widget's events. The
     // widget stays owned by its Qt parent.
     void Attach(QWidget* widget);
@@ -101,8 +103,8 @@ public:
     UINT GetDlgCtrlID() const;
     void SetDlgCtrlID(UINT id);
     // The window whose OnCommand receives this control's notifications.
-    CWnd* GetOwner() const { return owner_; }
-    void SetOwner(CWnd* owner) { owner_ = owner; }
+    CWnd* GetOwner() const { return m_owner; }
+    void SetOwner(CWnd* owner) { m_owner = owner; }
     // The nearest enclosing window that has a wrapper.
     CWnd* GetParent() const;
     CWnd* GetTopLevelParent() const;
@@ -118,7 +120,7 @@ public:
     // Registers the wrapper through which GetDlgItem reaches a control.
     void RegisterControl(UINT id, CWnd* control);
     void UnregisterControl(UINT id, CWnd* control);
-    void UnregisterAllControls() { controls_.clear(); }
+    void UnregisterAllControls() { m_controls.clear(); }
 
     void SetWindowText(const char* text);
     CString GetWindowText() const;
@@ -205,16 +207,18 @@ public:
 
 protected:
     // Inside a handler: lets the widget do what it does by itself.
-    void Default() { handled_ = false; }
+    void Default() { m_handled = false; }
 
 private:
     friend class WndEventBridge;
     bool Dispatch(QObject* watched, void* event);
 
-    QWidget* widget_ = nullptr;
-    CWnd* owner_ = nullptr;
-    std::map<UINT, CWnd*> controls_;
-    std::map<UINT_PTR, QTimer*> timers_;
-    QObject* bridge_ = nullptr;
-    bool handled_ = true;
+    QWidget* m_widget = nullptr;
+    CWnd* m_owner = nullptr;
+    std::map<UINT, CWnd*> m_controls;
+    std::map<UINT_PTR, QTimer*> m_timers;
+    QObject* m_bridge = nullptr;
+    bool m_handled = true;
 };
+
+#pragma GCC visibility pop

@@ -67,10 +67,10 @@ struct LiveLayout {
 class LiveBlockError : public std::runtime_error {
 public:
     LiveBlockError(const std::string& what, std::size_t offset);
-    std::size_t Offset() const { return offset_; }
+    std::size_t Offset() const { return m_offset; }
 
 private:
-    std::size_t offset_;
+    std::size_t m_offset;
 };
 
 // Checks a block without copying it: the implied length against the bytes,

@@ -38,10 +38,10 @@ public:
     platform::HRESULT SetData(const std::string& format, platform::Medium medium,
                               std::span<const std::uint8_t> bytes) override;
 
-    ILiveWindow* Window() const { return window_.get(); }
+    ILiveWindow* Window() const { return m_window.get(); }
 
 private:
-    std::unique_ptr<ILiveWindow> window_;
+    std::unique_ptr<ILiveWindow> m_window;
 };
 
 } // namespace velt::live
