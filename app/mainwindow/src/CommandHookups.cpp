@@ -12,7 +12,6 @@
 #include "NaviCommandHookups.h"
 #include "ViewCommandHookups.h"
 #include "VeltConditions/CMdOptionDlg.h"
-#include "VeltConditions/CSelectStepDlg.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltDocument/ZepText.h"
 #include "platform/MessageBox.h"
@@ -27,9 +26,6 @@ namespace {
 // The MD option sheet edits the open document; the view follows what it changed.
 void RegisterConditionCommands(MainContext& context)
 {
-    // The document's own questions: the step of a trajectory to import and
-    // the name of a continuation input.
-    InstallConditionHooks();
     CZepView& view = context.view;
     context.commands.Add(ID_MD_OPTION, [&view] {
         CMdOptionDlg sheet(view.GetDocument(), CMdOptionDlg::kCaption, &view);
