@@ -13,6 +13,7 @@
 #include "VeltWD/SearchAtomDlg.h"
 #include "VeltWD/ViewAttrDlg.h"
 #include "platform/File.h"
+#include "testing/DrawnRuns.h"
 
 #include <cmath>
 #include <filesystem>
@@ -142,20 +143,7 @@ TEST_F(McrToolsTest, WithTheMeasureDialogShownClicksOnlyMeasure)
 
     // The cell's b axis runs across the screen: the atoms are the long runs
     // of drawn pixels along the middle row, left to right.
-    const QImage image = view->GetHost()->RenderImage();
-    const int y = image.height() / 2;
-    const QColor background = image.pixelColor(0, 0);
-    std::vector<QPoint> runs;
-    for (int x = 0, start = -1; x <= image.width(); ++x) {
-        const bool drawn = x < image.width() && image.pixelColor(x, y) != background;
-        if (drawn && start < 0)
-            start = x;
-        if (!drawn && start >= 0) {
-            if (x - start >= 10)
-                runs.push_back(QPoint((start + x) / 2, y));
-            start = -1;
-        }
-    }
+    const std::vector<QPoint> runs = testing_support::DrawnRunsOnMiddleRow(view->GetHost()->RenderImage(), 10);
     ASSERT_EQ(3u, runs.size());
     auto screen = [&](double fy) { return fy < 0.3 ? runs[0] : fy < 0.6 ? runs[1] : runs[2]; };
     Click(screen(0.2));

@@ -13,6 +13,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/GlHost.h"
+#include "testing/DrawnRuns.h"
 #include "testing/TestEnvironment.h"
 
 #include <QApplication>
@@ -83,21 +84,7 @@ protected:
     // Middles of the drawn runs along the view's middle row.
     std::vector<QPoint> DrawnRuns()
     {
-        const QImage image = View().GetHost()->RenderImage();
-        const int y = image.height() / 2;
-        const QColor background = image.pixelColor(0, 0);
-        std::vector<QPoint> runs;
-        for (int x = 0, start = -1; x <= image.width(); ++x) {
-            const bool drawn = x < image.width() && image.pixelColor(x, y) != background;
-            if (drawn && start < 0)
-                start = x;
-            if (!drawn && start >= 0) {
-                if (x - start >= 6)
-                    runs.push_back(QPoint((start + x) / 2, y));
-                start = -1;
-            }
-        }
-        return runs;
+        return testing_support::DrawnRunsOnMiddleRow(View().GetHost()->RenderImage(), 6);
     }
     // A mouse event on the view at a device pixel.
     void Mouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = Qt::NoModifier)
