@@ -90,13 +90,6 @@ MdRunRoad& RegisterRunCommands(MainContext& context)
             platform::ShowMessageBox(box);
         }
     });
-    // The continuation of a finished run; enabled by the rule table while the
-    // saved input has outputs.
-    commands.Add(ID_PREPARE_RESTART, [&view] {
-        auto* input = view.GetDocument();
-        if (input->PrepareRestart(input->GetPathName(), input->GetZeputName()) == 1)
-            view.UpdateRunStatus();
-    });
     commands.Add(MdRunRoad::ID_FILE_HISTORY, [&view, &app] {
         CFileHistoryDlg::Run(*view.GetDocument(), &view, [&app](const CString& path) { app.OpenByExtension(path); });
     });

@@ -58,15 +58,6 @@ private:
     UINT m_pressed = 0;
 };
 
-// The continuation input of the view's document (the view's command and
-// the navigator's last step).
-void PrepareRestart(CZepView& view)
-{
-    CZepDoc* doc = view.GetDocument();
-    if (doc && doc->PrepareRestart(doc->GetPathName(), doc->GetZeputName()) == 1)
-        view.UpdateRunStatus();
-}
-
 } // namespace
 
 void ShowImageTableBitmap(CWnd& picture, UINT bitmapId)
@@ -120,7 +111,7 @@ void RegisterNavigatorCommands(MainContext& context, MdRunRoad& road)
         status.LoadStatus();
         return status.IsNormalEnd() != FALSE;
     };
-    hooks.prepareRestart = [&view] { PrepareRestart(view); };
+    hooks.prepareRestart = [&view] { view.OnPrepareRestart(); };
     hooks.hiddenMode = [&app] { return app.m_bHiddenMode != FALSE; };
     // The cell-kind page with its builders and the potential wizard are not
     // part of the program yet: the build and potential steps stay disabled.
@@ -157,7 +148,7 @@ void RegisterNavigatorCommands(MainContext& context, MdRunRoad& road)
     commands.Add(
         ID_NAVI_BUILD, [n] { n->NaviBuildSystem(); },
         [n, &view](CCmdUI& ui) { ui.Enable(view.IsFreshInput() && n->IsStepAvailable(navi::kBuildSystem)); });
-    commands.Add(ID_PREPARE_RESTART, [&view] { PrepareRestart(view); });
+    commands.Add(ID_PREPARE_RESTART, [&view] { view.OnPrepareRestart(); });
 
     // Random selection: the dialog stays open for repeated picks and keeps
     // its count between uses.
