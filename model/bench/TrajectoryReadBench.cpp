@@ -1,7 +1,7 @@
 // Reads every step of a 100,000-atom, 200-step trajectory through the
 // reader and compares the time with a plain read of the same file's bytes:
-// the reader as it runs, and with the byte swap on the reading thread and
-// on a second core.
+// the reader as it runs, and with every array read and swapped on the
+// reading thread, or every second one on a second core.
 //
 //   TrajectoryReadBench [folder]   (the trajectory is written there and removed)
 #include <algorithm>
@@ -89,13 +89,15 @@ double PlainRead(const std::string& path, std::size_t& bytes)
     return Seconds(start);
 }
 
-double ReaderRead(const std::string& path, double& checksum)
+// The whole read, and in head the part of it that opening took.
+double ReaderRead(const std::string& path, double& checksum, double& head)
 {
     const auto start = Clock::now();
     CFile64 file;
     file.Open(path.c_str(), CFile::modeRead);
     KesDbSim sim;
     sim.ReadHead(&file);
+    head = Seconds(start);
     checksum = 0.0;
     for (int s = 1; s <= sim.storedSteps; ++s) {
         sim.ReadStep(&file, s);
@@ -126,18 +128,21 @@ int main(int argc, char** argv)
     };
     // Alternating runs, so that both see the same state of the machine;
     // the ratio of each pair, and the median of the ratios. The reader as
-    // it runs (the swap on a second core while one is spare), then with the
-    // swap always on the reading thread and always on a second core.
+    // it runs (every second array on a second core while one is spare),
+    // then with every array on the reading thread, and with a second core
+    // always.
     const struct {
         int mode;
         const char* what;
-    } modes[] = {{1, "reader / plain "}, {0, "  swap in place "}, {2, "  swap on helper"}};
+    } modes[] = {{1, "reader / plain "}, {0, "  one thread    "}, {2, "  two threads   "}};
     for (const auto& m : modes) {
-        KesDbSim::SetSwapOnHelper(m.mode);
-        std::vector<double> plain, reader, ratio;
+        KesDbSim::SetReadOnHelper(m.mode);
+        std::vector<double> plain, reader, heads, ratio;
         for (int r = 0; r < kRounds; ++r) {
+            double head = 0.0;
             plain.push_back(PlainRead(path, bytes));
-            reader.push_back(ReaderRead(path, checksum));
+            reader.push_back(ReaderRead(path, checksum, head));
+            heads.push_back(head);
             ratio.push_back(reader.back() / plain.back());
         }
         if (m.mode == 1) {
@@ -146,11 +151,12 @@ int main(int argc, char** argv)
             std::printf("plain read      %.3f s  (%.2f GB/s) median\n", p, double(bytes) / p / 1e9);
             std::printf("ReadHead+steps  %.3f s  (%.2f GB/s) median  checksum %.6g\n", q, double(bytes) / q / 1e9,
                         checksum);
+            std::printf("  of it ReadHead %.2f ms median\n", median(heads) * 1e3);
         }
         std::sort(ratio.begin(), ratio.end());
         std::printf("%s %.2f min  %.2f median  %.2f max\n", m.what, ratio.front(), median(ratio), ratio.back());
     }
-    KesDbSim::SetSwapOnHelper(1);
+    KesDbSim::SetReadOnHelper(1);
     ::unlink(path.c_str());
     return 0;
 }

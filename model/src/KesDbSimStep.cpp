@@ -27,9 +27,9 @@ constexpr double kToJoule = 1e7;
 
 } // namespace
 
-void KesDbSim::SetSwapOnHelper(int mode)
+void KesDbSim::SetReadOnHelper(int mode)
 {
-    SimFileReader::SetSwapOnHelper(mode);
+    SimFileReader::SetReadOnHelper(mode);
 }
 
 void KesDbSim::ReadStep(CFile64* file, int step)

@@ -29,67 +29,85 @@ constexpr std::size_t kBlock = 64 * 1024;
 // fetching a whole block there would read data that is skipped again.
 constexpr std::size_t kSmallBlock = 4 * 1024;
 
-// Reads bytes at a file offset without moving the file's position; false on
-// an error or the end of the file.
-bool ReadAt(int fd, void* dst, std::size_t bytes, std::int64_t at)
+// Reads up to bytes at a file offset, fewer only at the end of the file;
+// the count read (0 after an error).
+std::size_t ReadUpTo(int fd, void* dst, std::size_t bytes, std::int64_t at)
 {
     auto* out = static_cast<unsigned char*>(dst);
-    while (bytes > 0) {
-        const ssize_t got = ::pread(fd, out, bytes, static_cast<off_t>(at));
+    std::size_t done = 0;
+    while (done < bytes) {
+        const ssize_t got = ::pread(fd, out + done, bytes - done, static_cast<off_t>(at) + static_cast<off_t>(done));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
-            return false;
-        out += got;
-        bytes -= static_cast<std::size_t>(got);
-        at += got;
+        if (got < 0)
+            return 0;
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
     }
+    return done;
+}
+
+// Reads bytes at a file offset; false on an error or the end of the file.
+bool ReadAt(int fd, void* dst, std::size_t bytes, std::int64_t at)
+{
+    return ReadUpTo(fd, dst, bytes, at) == bytes;
+}
+
+// A second core reads and byte-swaps every second array of a step while
+// the reader reads and swaps the others: copying out of the page cache and
+// the swap are both passes over memory, which two cores share. The helper
+// spins briefly between the arrays of a step (a wake-up from sleep would
+// cost more than an array) and sleeps between steps. It is used only while
+// the machine has a core to spare: on a busy one the two would wait for
+// each other and read slower than one.
+std::atomic<int> helperMode {1};
+
+bool ReadAndSwap(int fd, const SimFileReader::FloatArray& a)
+{
+    if (!ReadAt(fd, a.dst, 4 * a.count, a.at))
+        return false;
+    velt::base::SwapWords32(a.dst, a.count);
     return true;
 }
 
-// A second core byte-swaps one array while the reader reads the next: the
-// swap is a pass over memory about half as long as the read itself. The
-// helper spins briefly between the arrays of a step (a wake-up from sleep
-// would cost more than the swap) and sleeps between steps. It is used only
-// while the machine has a core to spare: on a busy one the two would wait
-// for each other and read slower than one.
-std::atomic<int> swapMode {1};
-
-class SwapHelper {
+class ArrayHelper {
 public:
-    static SwapHelper* Get()
+    static ArrayHelper* Get()
     {
         static const int cores = Cores();
-        const int mode = swapMode.load(std::memory_order_relaxed);
+        const int mode = helperMode.load(std::memory_order_relaxed);
         if (mode == 0 || (mode == 1 && (cores < 2 || !SpareCore(cores))))
             return nullptr;
-        static SwapHelper* helper = new SwapHelper;
+        static ArrayHelper* helper = new ArrayHelper;
         return helper;
     }
 
     // One reader at a time hands arrays over; another reads on its own.
     std::unique_lock<std::mutex> Claim() { return std::unique_lock<std::mutex>(m_use, std::try_to_lock); }
-    // Hands over an array; the previous one must be done.
-    void Post(float* data, std::size_t count)
+    // Hands over an array of the file fd; the previous one must be done.
+    void Post(int fd, const SimFileReader::FloatArray& array)
     {
-        m_data = data;
-        m_count = count;
+        m_fd = fd;
+        m_array = array;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_posted.fetch_add(1, std::memory_order_release);
         }
         m_wake.notify_one();
     }
-    // Waits until every posted array is swapped.
-    void Wait() const
+    // Waits until every posted array is read; false when one of them could
+    // not be (the failure is then cleared).
+    bool Wait()
     {
         const unsigned long target = m_posted.load(std::memory_order_relaxed);
         while (m_done.load(std::memory_order_acquire) != target)
             std::this_thread::yield();
+        return !m_failed.exchange(false, std::memory_order_relaxed);
     }
 
 private:
-    SwapHelper() : m_thread([this] { Serve(); }) { m_thread.detach(); }
+    ArrayHelper() : m_thread([this] { Serve(); }) { m_thread.detach(); }
 
     static int Cores()
     {
@@ -126,13 +144,15 @@ private:
                 m_wake.wait(lock, [&] { return m_posted.load(std::memory_order_acquire) != seen; });
             }
             ++seen;
-            velt::base::SwapWords32(m_data, m_count);
+            if (!ReadAndSwap(m_fd, m_array))
+                m_failed.store(true, std::memory_order_relaxed);
             m_done.store(seen, std::memory_order_release);
         }
     }
 
-    float* m_data = nullptr;
-    std::size_t m_count = 0;
+    int m_fd = -1;
+    SimFileReader::FloatArray m_array {};
+    std::atomic<bool> m_failed {false};
     std::atomic<unsigned long> m_posted {0};
     std::atomic<unsigned long> m_done {0};
     std::mutex m_use;
@@ -141,31 +161,28 @@ private:
     std::thread m_thread;
 };
 
-// Each array read and swapped while it is still in the cache, the swap on a
-// second core where there is one; false after a failed read.
+// Each array read and swapped while it is still in the cache, every second
+// one on a second core where there is one; false after a failed read.
 bool ReadArrays(int fd, const SimFileReader::FloatArray* arrays, std::size_t n)
 {
-    SwapHelper* helper = n > 1 ? SwapHelper::Get() : nullptr;
+    ArrayHelper* helper = n > 1 ? ArrayHelper::Get() : nullptr;
     std::unique_lock<std::mutex> claim;
     if (helper)
         claim = helper->Claim();
     if (!claim.owns_lock()) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!ReadAt(fd, arrays[i].dst, 4 * arrays[i].count, arrays[i].at))
+        for (std::size_t i = 0; i < n; ++i)
+            if (!ReadAndSwap(fd, arrays[i]))
                 return false;
-            velt::base::SwapWords32(arrays[i].dst, arrays[i].count);
-        }
         return true;
     }
-    bool ok = true;
-    for (std::size_t i = 0; i < n && ok; ++i) {
-        ok = ReadAt(fd, arrays[i].dst, 4 * arrays[i].count, arrays[i].at);
-        helper->Wait();
-        if (ok)
-            helper->Post(arrays[i].dst, arrays[i].count);
+    for (std::size_t i = 0; i < n; i += 2) {
+        if (i + 1 < n)
+            helper->Post(fd, arrays[i + 1]);
+        const bool mine = ReadAndSwap(fd, arrays[i]);
+        if (!helper->Wait() || !mine)
+            return false;
     }
-    helper->Wait();
-    return ok;
+    return true;
 }
 
 } // namespace
@@ -177,6 +194,11 @@ SimFileReader::SimFileReader(CFile64* file) : m_file(file), m_buffer(kBlock)
     } catch (const CFileException&) {
         throw SimReadFailure {};
     }
+}
+
+int SimFileReader::Handle() const
+{
+    return static_cast<int>(static_cast<HANDLE>(*m_file));
 }
 
 void SimFileReader::SeekTo(std::int64_t position)
@@ -195,12 +217,7 @@ void SimFileReader::Refill()
         return;
     const auto want =
         static_cast<std::size_t>(std::min<std::int64_t>(sequential ? kBlock : kSmallBlock, m_length - m_position));
-    try {
-        m_file->Seek(static_cast<ULONGLONG>(m_position), CFile64::begin);
-        m_bufferFill = m_file->Read(m_buffer.data(), static_cast<DWORD>(want));
-    } catch (const CFileException&) {
-        throw SimReadFailure {};
-    }
+    m_bufferFill = ReadUpTo(Handle(), m_buffer.data(), want, m_position);
 }
 
 void SimFileReader::ReadBytes(void* dst, std::size_t bytes)
@@ -222,21 +239,9 @@ void SimFileReader::ReadBytes(void* dst, std::size_t bytes)
         }
         if (bytes >= kBlock) {
             // Large arrays bypass the buffer: one copy, from the file into place.
-            try {
-                m_file->Seek(static_cast<ULONGLONG>(m_position), CFile64::begin);
-                while (bytes > 0) {
-                    const auto chunk =
-                        static_cast<DWORD>(std::min<std::size_t>(bytes, std::numeric_limits<std::int32_t>::max()));
-                    const DWORD got = m_file->Read(out, chunk);
-                    if (got == 0)
-                        throw SimReadFailure {};
-                    out += got;
-                    bytes -= got;
-                    m_position += got;
-                }
-            } catch (const CFileException&) {
+            if (!ReadAt(Handle(), out, bytes, m_position))
                 throw SimReadFailure {};
-            }
+            m_position += static_cast<std::int64_t>(bytes);
             m_bufferFill = 0;
             return;
         }
@@ -297,13 +302,13 @@ void SimFileReader::ReadFloatArrays(const FloatArray* arrays, std::size_t n)
     for (std::size_t i = 0; i < n; ++i)
         if (arrays[i].at < 0 || static_cast<std::int64_t>(4 * arrays[i].count) > m_length - arrays[i].at)
             throw SimReadFailure {};
-    if (!ReadArrays(static_cast<int>(static_cast<HANDLE>(*m_file)), arrays, n))
+    if (!ReadArrays(Handle(), arrays, n))
         throw SimReadFailure {};
 }
 
-void SimFileReader::SetSwapOnHelper(int mode)
+void SimFileReader::SetReadOnHelper(int mode)
 {
-    swapMode.store(mode, std::memory_order_relaxed);
+    helperMode.store(mode, std::memory_order_relaxed);
 }
 
 } // namespace velt::db

@@ -1,9 +1,10 @@
 #pragma once
 // Buffered reading of a trajectory's big-endian framed records over a
-// CFile64. Small items come out of one block buffer; large arrays go
-// straight from the file into the caller's memory and are byte-swapped
-// there. Short reads and file errors end the read as SimReadFailure, which
-// the callers turn into the exception or the stop their contract asks for.
+// CFile64, by positional reads that leave the file's own position alone.
+// Small items come out of one block buffer; large arrays go straight from
+// the file into the caller's memory and are byte-swapped there. Short
+// reads and file errors end the read as SimReadFailure, which the callers
+// turn into the exception or the stop their contract asks for.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -54,11 +55,12 @@ public:
         std::size_t count;
     };
     void ReadFloatArrays(const FloatArray* arrays, std::size_t n);
-    // See KesDbSim::SetSwapOnHelper.
-    static void SetSwapOnHelper(int mode);
+    // See KesDbSim::SetReadOnHelper.
+    static void SetReadOnHelper(int mode);
 
 private:
     void Refill();
+    int Handle() const;
 
     velt::base::CFile64* m_file;
     std::int64_t m_length = 0;

@@ -71,12 +71,12 @@ TEST(KesDbSimStep, ReachesAnyStepAndBackToTheInitialConfiguration)
     }
 }
 
-TEST(KesDbSimStep, TheSwapOnASecondCoreReadsWhatTheReadingThreadReads)
+TEST(KesDbSimStep, ASecondCoreReadsWhatTheReadingThreadReads)
 {
     const File f = TwoKindFile(6);
     OpenSim o(f);
     for (int mode : {2, 0, 1}) {
-        KesDbSim::SetSwapOnHelper(mode);
+        KesDbSim::SetReadOnHelper(mode);
         for (int step : {1, 6, 3}) {
             o.sim.ReadStep(&o.file, step);
             const Step& s = f.steps[std::size_t(step - 1)];
@@ -91,7 +91,7 @@ TEST(KesDbSimStep, TheSwapOnASecondCoreReadsWhatTheReadingThreadReads)
             }
         }
     }
-    KesDbSim::SetSwapOnHelper(1);
+    KesDbSim::SetReadOnHelper(1);
 }
 
 TEST(KesDbSimStep, CellVectorsBecomeTheColumnsOfTheStepsHMatrix)

@@ -143,10 +143,11 @@ public:
     double energyMin = 0, energyMax = 0; // internal energy, J
     double potentialMin = 0, potentialMax = 0; // J
 
-    // Where the byte swap of a step's arrays runs: 0 on the reading thread,
-    // 1 on a second core while the machine has one to spare (the default),
-    // 2 on a second core always (tests and benchmarks).
-    static void SetSwapOnHelper(int mode);
+    // Where a step's arrays are read and byte-swapped: 0 all on the reading
+    // thread; 1 every second one on a second core while the machine has one
+    // to spare (the default); 2 every second one on a second core always
+    // (tests and benchmarks).
+    static void SetReadOnHelper(int mode);
 
 protected:
     float CalcDensity(int step);
