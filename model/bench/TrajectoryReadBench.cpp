@@ -1,7 +1,7 @@
 // Reads every step of a 100,000-atom, 200-step trajectory through the
 // reader and compares the time with a plain read of the same file's bytes:
-// the reader as it runs, and with every array read and swapped on the
-// reading thread, or every second one on a second core.
+// the reader as it runs, with every array read and swapped on the reading
+// thread alone, and with two helper threads beside it.
 //
 //   TrajectoryReadBench [folder]   (the trajectory is written there and removed)
 #include <algorithm>
@@ -128,15 +128,14 @@ int main(int argc, char** argv)
     };
     // Alternating runs, so that both see the same state of the machine;
     // the ratio of each pair, and the median of the ratios. The reader as
-    // it runs (every second array on a second core while one is spare),
-    // then with every array on the reading thread, and with a second core
-    // always.
+    // it runs (helpers while cores are spare), then on the reading thread
+    // alone, and with two helpers always.
     const struct {
         int mode;
         const char* what;
-    } modes[] = {{1, "reader / plain "}, {0, "  one thread    "}, {2, "  two threads   "}};
+    } modes[] = {{1, "reader / plain "}, {0, "  one thread    "}, {2, "  three threads "}};
     for (const auto& m : modes) {
-        KesDbSim::SetReadOnHelper(m.mode);
+        KesDbSim::SetReadHelpers(m.mode);
         std::vector<double> plain, reader, heads, ratio;
         for (int r = 0; r < kRounds; ++r) {
             double head = 0.0;
@@ -156,7 +155,7 @@ int main(int argc, char** argv)
         std::sort(ratio.begin(), ratio.end());
         std::printf("%s %.2f min  %.2f median  %.2f max\n", m.what, ratio.front(), median(ratio), ratio.back());
     }
-    KesDbSim::SetReadOnHelper(1);
+    KesDbSim::SetReadHelpers(1);
     ::unlink(path.c_str());
     return 0;
 }

@@ -27,9 +27,9 @@ constexpr double kToJoule = 1e7;
 
 } // namespace
 
-void KesDbSim::SetReadOnHelper(int mode)
+void KesDbSim::SetReadHelpers(int mode)
 {
-    SimFileReader::SetReadOnHelper(mode);
+    SimFileReader::SetReadHelpers(mode);
 }
 
 void KesDbSim::ReadStep(CFile64* file, int step)

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #pragma GCC visibility push(default)
 
@@ -55,8 +55,8 @@ public:
         std::size_t count;
     };
     void ReadFloatArrays(const FloatArray* arrays, std::size_t n);
-    // See KesDbSim::SetReadOnHelper.
-    static void SetReadOnHelper(int mode);
+    // See KesDbSim::SetReadHelpers.
+    static void SetReadHelpers(int mode);
 
 private:
     void Refill();
@@ -67,7 +67,7 @@ private:
     std::int64_t m_position = 0; // logical position
     std::int64_t m_bufferStart = 0; // file offset of m_buffer[0]
     std::size_t m_bufferFill = 0; // valid bytes in m_buffer
-    std::vector<unsigned char> m_buffer;
+    std::unique_ptr<unsigned char[]> m_buffer; // kBlock bytes, not cleared
 };
 
 } // namespace velt::db

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "SimFixture.h"
 #include "VeltBS/CFile64.h"
@@ -71,27 +72,53 @@ TEST(KesDbSimStep, ReachesAnyStepAndBackToTheInitialConfiguration)
     }
 }
 
-TEST(KesDbSimStep, ASecondCoreReadsWhatTheReadingThreadReads)
+namespace {
+
+// The arrays of the sim's current step are those of step `step` of f.
+bool HoldsStep(const KesDbSim& sim, const File& f, int step)
+{
+    const Step& s = f.steps[std::size_t(step - 1)];
+    for (std::size_t i = 0; i < s.x.size(); ++i)
+        if (sim.x[i] != s.x[i] || sim.y[i] != s.y[i] || sim.z[i] != s.z[i] || sim.vx[i] != s.vx[i] ||
+            sim.vy[i] != s.vy[i] || sim.vz[i] != s.vz[i] || sim.energy[i] != s.e[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(KesDbSimStep, HelperThreadsReadWhatTheReadingThreadReads)
 {
     const File f = TwoKindFile(6);
     OpenSim o(f);
     for (int mode : {2, 0, 1}) {
-        KesDbSim::SetReadOnHelper(mode);
+        KesDbSim::SetReadHelpers(mode);
         for (int step : {1, 6, 3}) {
             o.sim.ReadStep(&o.file, step);
-            const Step& s = f.steps[std::size_t(step - 1)];
-            for (std::size_t i = 0; i < s.x.size(); ++i) {
-                ASSERT_EQ(o.sim.x[i], s.x[i]) << mode << " " << step << " " << i;
-                ASSERT_EQ(o.sim.y[i], s.y[i]);
-                ASSERT_EQ(o.sim.z[i], s.z[i]);
-                ASSERT_EQ(o.sim.vx[i], s.vx[i]);
-                ASSERT_EQ(o.sim.vy[i], s.vy[i]);
-                ASSERT_EQ(o.sim.vz[i], s.vz[i]);
-                ASSERT_EQ(o.sim.energy[i], s.e[i]);
-            }
+            EXPECT_TRUE(HoldsStep(o.sim, f, step)) << mode << " " << step;
         }
     }
-    KesDbSim::SetReadOnHelper(1);
+    // Two trajectories read at once: one of them has the helpers, the other
+    // reads on its own, and each gets its own file's steps.
+    KesDbSim::SetReadHelpers(2);
+    OpenSim other(f);
+    bool good[2] = {true, true};
+    // The two go through the steps in opposite orders, so that an array
+    // read for the wrong one would hold another step.
+    auto readAll = [&](OpenSim& s, bool backwards, bool& ok) {
+        for (int round = 0; round < 50; ++round)
+            for (int i = 1; i <= 6; ++i) {
+                const int step = backwards ? 7 - i : i;
+                s.sim.ReadStep(&s.file, step);
+                ok = ok && HoldsStep(s.sim, f, step);
+            }
+    };
+    std::thread second(readAll, std::ref(other), true, std::ref(good[1]));
+    readAll(o, false, good[0]);
+    second.join();
+    EXPECT_TRUE(good[0]);
+    EXPECT_TRUE(good[1]);
+    KesDbSim::SetReadHelpers(1);
 }
 
 TEST(KesDbSimStep, CellVectorsBecomeTheColumnsOfTheStepsHMatrix)

@@ -143,11 +143,10 @@ public:
     double energyMin = 0, energyMax = 0; // internal energy, J
     double potentialMin = 0, potentialMax = 0; // J
 
-    // Where a step's arrays are read and byte-swapped: 0 all on the reading
-    // thread; 1 every second one on a second core while the machine has one
-    // to spare (the default); 2 every second one on a second core always
-    // (tests and benchmarks).
-    static void SetReadOnHelper(int mode);
+    // Who reads and byte-swaps a step's arrays: 0 the reading thread alone;
+    // 1 up to two helper threads beside it while the machine has cores to
+    // spare (the default); 2 two helpers always (tests and benchmarks).
+    static void SetReadHelpers(int mode);
 
 protected:
     float CalcDensity(int step);
