@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kMolecules = 25000; // four atoms each
 constexpr int kSteps = 200;
-constexpr int kRounds = 7;
+constexpr int kRounds = 11;
 
 using Clock = std::chrono::steady_clock;
 
