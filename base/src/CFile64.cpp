@@ -17,6 +17,22 @@ namespace {
 
 } // namespace
 
+bool ReadFileAt(HANDLE fd, void* dst, std::size_t n, std::int64_t at)
+{
+    auto* p = static_cast<unsigned char*>(dst);
+    while (n > 0) {
+        const ssize_t done = ::pread(fd, p, n, static_cast<off_t>(at));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        p += done;
+        n -= static_cast<std::size_t>(done);
+        at += done;
+    }
+    return true;
+}
+
 CFile64::CFile64() = default;
 
 CFile64::CFile64(HANDLE h, BOOL closeOnDelete)

@@ -9,10 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include <cerrno>
 #include <cstdlib>
 #include <sched.h>
-#include <unistd.h>
 
 #include "VeltBS/ByteCodec.h"
 #include "VeltBS/CFile64.h"
@@ -30,31 +28,6 @@ constexpr std::size_t kBlock = 64 * 1024;
 // fetching a whole block there would read data that is skipped again.
 constexpr std::size_t kSmallBlock = 4 * 1024;
 
-// Reads up to bytes at a file offset, fewer only at the end of the file;
-// the count read (0 after an error).
-std::size_t ReadUpTo(int fd, void* dst, std::size_t bytes, std::int64_t at)
-{
-    auto* out = static_cast<unsigned char*>(dst);
-    std::size_t done = 0;
-    while (done < bytes) {
-        const ssize_t got = ::pread(fd, out + done, bytes - done, static_cast<off_t>(at) + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return 0;
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
-}
-
-// Reads bytes at a file offset; false on an error or the end of the file.
-bool ReadAt(int fd, void* dst, std::size_t bytes, std::int64_t at)
-{
-    return ReadUpTo(fd, dst, bytes, at) == bytes;
-}
-
 // Helper threads read and byte-swap parts of a step's arrays while the
 // reader reads and swaps its own part: copying out of the page cache and
 // the swap are both passes over memory, which several cores share. A
@@ -67,7 +40,7 @@ std::atomic<int> helperMode {1};
 
 bool ReadAndSwap(int fd, const SimFileReader::FloatArray& a)
 {
-    if (!ReadAt(fd, a.dst, 4 * a.count, a.at))
+    if (!ReadFileAt(fd, a.dst, 4 * a.count, a.at))
         return false;
     velt::base::SwapWords32(a.dst, a.count);
     return true;
@@ -277,7 +250,10 @@ void SimFileReader::Refill()
         return;
     const auto want =
         static_cast<std::size_t>(std::min<std::int64_t>(sequential ? kBlock : kSmallBlock, m_length - m_position));
-    m_bufferFill = ReadUpTo(Handle(), m_buffer.get(), want, m_position);
+    // The file ends no sooner than it did when the reader was made, or the
+    // read fails.
+    if (ReadFileAt(Handle(), m_buffer.get(), want, m_position))
+        m_bufferFill = want;
 }
 
 void SimFileReader::ReadBytes(void* dst, std::size_t bytes)
@@ -299,7 +275,7 @@ void SimFileReader::ReadBytes(void* dst, std::size_t bytes)
         }
         if (bytes >= kBlock) {
             // Large arrays bypass the buffer: one copy, from the file into place.
-            if (!ReadAt(Handle(), out, bytes, m_position))
+            if (!ReadFileAt(Handle(), out, bytes, m_position))
                 throw SimReadFailure {};
             m_position += static_cast<std::int64_t>(bytes);
             m_bufferFill = 0;

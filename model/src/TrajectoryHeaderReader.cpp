@@ -1,8 +1,8 @@
 #include "VeltDB/TrajectoryHeaderReader.h"
 
 #include "VeltDB/MagicNo.h"
+#include "VeltBS/CFile64.h"
 
-#include <cerrno>
 #include <deque>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,17 +46,9 @@ public:
 private:
     void Read(unsigned char* p, std::size_t n, std::int64_t at, const char* what) const
     {
-        while (n > 0) {
-            const ssize_t done = ::pread(m_fd, p, n, static_cast<off_t>(at));
-            if (done < 0 && errno == EINTR)
-                continue;
-            if (done <= 0)
-                throw base::ByteReadError(
-                    m_path + ": byte " + std::to_string(at) + ": the file ends before " + what + ".", at, 0);
-            p += done;
-            n -= static_cast<std::size_t>(done);
-            at += done;
-        }
+        if (!base::ReadFileAt(m_fd, p, n, at))
+            throw base::ByteReadError(m_path + ": byte " + std::to_string(at) + ": the file ends before " + what + ".",
+                                      at, 0);
     }
 
     int m_fd;

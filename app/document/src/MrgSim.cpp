@@ -51,21 +51,6 @@ bool WriteAllBytes(int fd, const unsigned char* p, std::size_t n)
     return true;
 }
 
-bool ReadAllBytes(int fd, unsigned char* p, std::size_t n, std::int64_t at)
-{
-    while (n > 0) {
-        const ssize_t done = ::pread(fd, p, n, static_cast<off_t>(at));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        p += done;
-        n -= static_cast<std::size_t>(done);
-        at += done;
-    }
-    return true;
-}
-
 struct Fd {
     int fd = -1;
     ~Fd()
@@ -95,10 +80,10 @@ bool StepsFillFile(const KesDbSim& s, int fd, std::int64_t length)
     for (int step = 0; step < s.storedSteps; ++step)
         for (int r = 0; r < perStep; ++r) {
             unsigned char word[4];
-            if (!ReadAllBytes(fd, word, 4, at))
+            if (!velt::base::ReadFileAt(fd, word, 4, at))
                 return false;
             const std::int64_t n = velt::base::LoadBigInt(word);
-            if (n < 0 || at + 8 + n > length || !ReadAllBytes(fd, word, 4, at + 4 + n) ||
+            if (n < 0 || at + 8 + n > length || !velt::base::ReadFileAt(fd, word, 4, at + 4 + n) ||
                 velt::base::LoadBigInt(word) != n)
                 return false;
             at += 8 + n;
@@ -313,7 +298,7 @@ int MrgSim::CopySteps(const KesDbSim& source, int in, int out, std::int64_t leng
     std::unique_ptr<unsigned char[]> buffer(new unsigned char[block]);
     for (std::int64_t left = total; left > 0;) {
         const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, std::int64_t(block)));
-        if (!ReadAllBytes(in, buffer.get(), n, at))
+        if (!velt::base::ReadFileAt(in, buffer.get(), n, at))
             return readFailure;
         if (!WriteAllBytes(out, buffer.get(), n))
             return kWriteFailed;
@@ -336,7 +321,7 @@ int MrgSim::ConvertSteps(const KesDbSim& source, int in, int out, const KesDbSim
     const std::uint32_t first = 4 * static_cast<std::uint32_t>(layout.monitorCount);
     const std::uint32_t second = 4 * static_cast<std::uint32_t>(layout.extraCount);
     for (int s = 0; s < source.storedSteps; ++s) {
-        if (!ReadAllBytes(in, step.data(), stepBytes, source.headerSize + std::int64_t(s) * source.stepSize))
+        if (!velt::base::ReadFileAt(in, step.data(), stepBytes, source.headerSize + std::int64_t(s) * source.stepSize))
             return kPreviousFailed;
         if (velt::base::LoadBigInt(step.data()) != 24 || velt::base::LoadBigInt(step.data() + 28) != 24 ||
             velt::base::LoadBigInt(step.data() + 32) != 36)

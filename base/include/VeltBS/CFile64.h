@@ -3,6 +3,9 @@
 // CFileException on failure. The handle is a file descriptor. Share modes
 // are accepted and not enforced; range locks are advisory (fcntl, per
 // open file, so two objects on one file exclude each other too).
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/CObject.h"
 #include "platform/CString.h"
 #include "platform/File.h"
@@ -15,6 +18,10 @@ struct SECURITY_ATTRIBUTES;
 namespace velt::base {
 
 using HANDLE = int;
+
+// Reads n bytes at offset `at` of the open file fd without moving its
+// position; false on an error or when the file ends first.
+bool ReadFileAt(HANDLE fd, void* dst, std::size_t n, std::int64_t at);
 
 class CFile64 : public CObject {
 public:
