@@ -1,50 +1,92 @@
 #pragma once
-// When the commands of the main view are enabled and checked: one table
-// over a small state record, read by the menus, the tool bars and the
-// context menu alike, and testable without a window.
+// The handlers of the main program's commands, by area, and the parts of
+// the program they reach. The command table (MainCommands.cpp) names them;
+// each area's file makes its parts in its SetUp function.
 #include "platform/Types.h"
+
+class CCmdUI;
+class QPrinter;
+class CZepNavigator;
+class CSelectRandomDlg;
 
 namespace velt::mainwin {
 
-// What the rules look at: the document's run kind and composition, the
-// clipboard, the selection and the view's display switches.
-struct ViewState {
-    bool freshInput = true; // the input names no previous run
-    bool hasMolTypes = false; // at least one molecule type
-    bool undoNotEmpty = false;
-    bool clipboardOwnFormat = false; // "3DKesMcrData", "3DKesMolData" or "3DKesAtmData" offered
-    bool someSelected = false;
-    bool hasSavedRun = false;
-    int viewMode = 0; // VIEWTYPE of the viewing controller
-    bool fourView = false;
-    bool parallel = true;
-    bool perspective = false;
-    bool cellShown = true;
-    bool namesShown = false;
-    bool numbersShown = false;
-    bool chargesShown = false;
-    bool xyzAxis = false;
-    bool abcAxis = false;
-    bool depthCue = false;
-    int style = 1; // drawing style of the system
-    bool backBlack = true;
-    bool backWhite = false;
-    bool material = false;
-    bool lightSources = false;
-    bool attributesShown = false;
-    bool measuring = false;
+class CZepApp;
+class CMainFrame;
+class CZepView;
+class MdRunRoad;
+class NaviBar;
+
+struct MainParts {
+    CZepApp& app;
+    CMainFrame& frame;
+    CZepView& view;
+    MdRunRoad* road = nullptr;
+    CZepNavigator* navigator = nullptr;
+    NaviBar* naviBar = nullptr;
+    CSelectRandomDlg* randomSelection = nullptr;
+    QPrinter* printer = nullptr;
 };
 
-struct CommandState {
-    bool enabled = true;
-    bool checked = false;
-};
+// FrameCommands.cpp: files, recent files, run mode, sibling package, bars,
+// help and exit.
+void OnFileNew(MainParts& p, UINT id);
+void OnFileOpen(MainParts& p, UINT id);
+void OnFileSave(MainParts& p, UINT id);
+void OnFileSaveAs(MainParts& p, UINT id);
+void OnRecentFile(MainParts& p, UINT id);
+void UpdateRecentFile(MainParts& p, CCmdUI& ui);
+void OnToggleRunMode(MainParts& p, UINT id);
+void UpdateToggleRunMode(MainParts& p, CCmdUI& ui);
+void OnVesca(MainParts& p, UINT id);
+void UpdateVesca(MainParts& p, CCmdUI& ui);
+void OnToggleBar(MainParts& p, UINT id);
+void UpdateToggleBar(MainParts& p, CCmdUI& ui);
+void OnWizardMenu(MainParts& p, UINT id);
+void OnHelpIndex(MainParts& p, UINT id);
+void OnHelpUsing(MainParts& p, UINT id);
+void OnHelp(MainParts& p, UINT id);
+void OnAppExit(MainParts& p, UINT id);
 
-// Whether the table holds a rule for the command.
-bool HasCommandRule(UINT id);
-// The command's state; a command without a rule is enabled and unchecked.
-CommandState EvaluateCommand(UINT id, const ViewState& state);
-// Whether the context menu greys the item.
-bool IsGreyedInContextMenu(UINT id, const ViewState& state);
+// EditCommands.cpp: the structure commands of the program's view.
+void SetUpEditCommands(MainParts& p);
+void OnMirror(MainParts& p, UINT id);
+void OnCycleAxes(MainParts& p, UINT id);
+void OnRepeatCell(MainParts& p, UINT id);
+void OnSaveTemplate(MainParts& p, UINT id);
+void OnSelectRandom(MainParts& p, UINT id);
+void OnNothing(MainParts& p, UINT id);
+
+// PrintCommands.cpp: printing the view.
+void SetUpPrintCommands(MainParts& p);
+void OnFilePrint(MainParts& p, UINT id);
+void OnFilePrintPreview(MainParts& p, UINT id);
+void OnFilePrintSetup(MainParts& p, UINT id);
+
+// RunCommands.cpp: the MD option sheet, the run road and its dialogs.
+void SetUpRunCommands(MainParts& p);
+void OnMdOption(MainParts& p, UINT id);
+void OnRun(MainParts& p, UINT id);
+void OnRunCheck(MainParts& p, UINT id);
+void OnRunEstimate(MainParts& p, UINT id);
+void OnRunTakeOver(MainParts& p, UINT id);
+void OnRunBatch(MainParts& p, UINT id);
+void OnRunStatus(MainParts& p, UINT id);
+void OnTrajectoryViewer(MainParts& p, UINT id);
+void OnRunHistory(MainParts& p, UINT id);
+void UpdateRun(MainParts& p, CCmdUI& ui);
+void UpdateRunEstimate(MainParts& p, CCmdUI& ui);
+void UpdateRunTakeOver(MainParts& p, CCmdUI& ui);
+void UpdateRunStatus(MainParts& p, CCmdUI& ui);
+
+// NaviCommands.cpp: the navigator, its bar and its steps.
+void SetUpNaviCommands(MainParts& p);
+void OnNaviStep(MainParts& p, UINT id);
+void UpdateNaviStep(MainParts& p, CCmdUI& ui);
+void OnNaviStart(MainParts& p, UINT id);
+void UpdateNaviStart(MainParts& p, CCmdUI& ui);
+void OnNaviBuild(MainParts& p, UINT id);
+void UpdateNaviBuild(MainParts& p, CCmdUI& ui);
+void OnPrepareRestart(MainParts& p, UINT id);
 
 } // namespace velt::mainwin

@@ -1,65 +1,56 @@
-// The main view's own tools in the main program: the measuring, atom
-// search, attribute legend and viewing windows, the image-cell dialog, the
-// preferences, saving the selection as a molecule, and printing.
-#include "ViewCommandHookups.h"
-
+// Printing the main view: the printer and page chosen last hold for the
+// program's run.
 #include "CMainFrame.h"
 #include "CZepView.h"
+#include "CommandHandlers.h"
 #include "CommandIds.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/Printing.h"
 
 #include <QPrinter>
 
+#include <memory>
+
 namespace velt::mainwin {
 
 namespace {
 
-// The printer and page chosen last; they hold for the program's run.
 struct ViewPrinting {
     QPrinter printer {QPrinter::HighResolution};
 };
 
-// Prints the view as drawn now; a page that cannot be printed says so.
-void PrintView(CZepView& view, QPrinter& printer, bool ask)
+} // namespace
+
+void SetUpPrintCommands(MainParts& p)
 {
+    auto printing = std::make_shared<ViewPrinting>();
+    p.frame.KeepPart(printing);
+    p.printer = &printing->printer;
+}
+
+// Prints the view as drawn now (asking for the printer first, unless sent
+// straight); a page that cannot be printed says so.
+void OnFilePrint(MainParts& p, UINT id)
+{
+    CZepView& view = p.view;
     if (!view.OnPreparePrinting())
         return;
-    if (ask && !platform::ui::RunPrintDialog(printer, view.GetWidget()))
+    if (id != ID_FILE_PRINT_DIRECT && !platform::ui::RunPrintDialog(*p.printer, view.GetWidget()))
         return;
-    if (!view.OnPrint(printer))
+    if (!view.OnPrint(*p.printer))
         AfxMessageBox(IDS_PRINT_FAILED, MB_OK | MB_ICONEXCLAMATION);
 }
 
-} // namespace
-
-void RegisterViewCommands(MainContext& context)
+void OnFilePrintPreview(MainParts& p, UINT)
 {
-    CZepView& view = context.view;
-    CommandRegistry& c = context.commands;
+    CZepView& view = p.view;
+    if (view.OnPreparePrinting())
+        platform::ui::RunPrintPreview(*p.printer, view.GetWidget(), [&view](QPrinter& printer) { view.OnPrint(printer); });
+}
 
-    c.Add(ID_VIEW_VIEWING_DLG, [&view] { view.GetViewing()->Show(); });
-    c.Add(ID_MEASURE, [&view] { view.Measure(); });
-    c.Add(ID_EDIT_FIND, [&view] { view.Search(); });
-    c.Add(ID_VIEW_ATTRIBUTES, [&view] { view.ViewAttributes(); });
-    c.Add(ID_IMAGE_CELL, [&view] { view.ImageCell(); });
-    c.Add(ID_PREFERENCE, [&view] { view.Preference(); });
-    c.Add(ID_PREF_ATOM, [&view] { view.ViewPrefAtom(); });
-    c.Add(ID_PREF_BOND, [&view] { view.ViewPrefBond(); });
-    c.Add(ID_PREF_LIGHT, [&view] { view.ViewPrefLight(); });
-    c.Add(ID_PREF_DIR, [&view] { view.ViewPrefDir(); });
-    c.Add(ID_SAVE_MCR, [&view] { view.SaveMcrToFile(); });
-
-    auto printing = std::make_shared<ViewPrinting>();
-    context.frame.KeepPart(printing);
-    QPrinter* printer = &printing->printer;
-    c.Add(ID_FILE_PRINT, [&view, printer] { PrintView(view, *printer, true); });
-    c.Add(ID_FILE_PRINT_DIRECT, [&view, printer] { PrintView(view, *printer, false); });
-    c.Add(ID_FILE_PRINT_PREVIEW, [&view, printer] {
-        if (view.OnPreparePrinting())
-            platform::ui::RunPrintPreview(*printer, view.GetWidget(), [&view](QPrinter& p) { view.OnPrint(p); });
-    });
-    c.Add(ID_FILE_PRINT_SETUP, [&view, printer] { platform::ui::RunPrintSetupDialog(*printer, view.GetWidget()); });
+void OnFilePrintSetup(MainParts& p, UINT)
+{
+    platform::ui::RunPrintSetupDialog(*p.printer, p.view.GetWidget());
 }
 
 } // namespace velt::mainwin
