@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace ff_test {
+
 class PotLibRootsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -23,3 +25,5 @@ protected:
     testing_support::TempEnvironment env;
     std::string common, personal;
 };
+
+} // namespace ff_test

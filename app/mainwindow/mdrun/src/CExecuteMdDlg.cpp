@@ -1,7 +1,7 @@
-#include "CExecuteMdDlg.h"
+#include "VeltMdRun/CExecuteMdDlg.h"
 
-#include "MdRunRequest.h"
-#include "UiThreadCall.h"
+#include "VeltMdRun/MdRunRequest.h"
+#include "VeltMdRun/UiThreadCall.h"
 
 #include "platform/File.h"
 #include "platform/MessageBox.h"

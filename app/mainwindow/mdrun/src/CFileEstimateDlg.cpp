@@ -1,4 +1,4 @@
-#include "CFileEstimateDlg.h"
+#include "VeltMdRun/CFileEstimateDlg.h"
 
 #include "VeltBS/Calc.h"
 #include "VeltDocument/CZepDoc.h"

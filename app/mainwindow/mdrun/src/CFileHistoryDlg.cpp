@@ -1,4 +1,4 @@
-#include "CFileHistoryDlg.h"
+#include "VeltMdRun/CFileHistoryDlg.h"
 
 #include "platform/File.h"
 #include "platform/MessageBox.h"

@@ -1,6 +1,6 @@
-#include "CMdEstimateDlg.h"
+#include "VeltMdRun/CMdEstimateDlg.h"
 
-#include "CMdStatusDlg.h"
+#include "VeltMdRun/CMdStatusDlg.h"
 
 #include "platform/MessageBox.h"
 #include "VeltBS/Calc.h"

@@ -1,4 +1,4 @@
-#include "CMdStatusDlg.h"
+#include "VeltMdRun/CMdStatusDlg.h"
 
 #include "platform/File.h"
 #include "platform/Resources.h"

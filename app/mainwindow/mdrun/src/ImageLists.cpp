@@ -1,4 +1,4 @@
-#include "ImageLists.h"
+#include "VeltMdRun/ImageLists.h"
 
 #include "platform/Resources.h"
 

@@ -1,4 +1,4 @@
-#include "MdRunRequest.h"
+#include "VeltMdRun/MdRunRequest.h"
 
 namespace velt::mainwin {
 

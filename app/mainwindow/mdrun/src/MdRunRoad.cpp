@@ -1,10 +1,10 @@
-#include "MdRunRoad.h"
+#include "VeltMdRun/MdRunRoad.h"
 
-#include "CExecuteMdDlg.h"
-#include "CFileEstimateDlg.h"
-#include "CMdEstimateDlg.h"
-#include "CMdStatusDlg.h"
-#include "MdRunRequest.h"
+#include "VeltMdRun/CExecuteMdDlg.h"
+#include "VeltMdRun/CFileEstimateDlg.h"
+#include "VeltMdRun/CMdEstimateDlg.h"
+#include "VeltMdRun/CMdStatusDlg.h"
+#include "VeltMdRun/MdRunRequest.h"
 
 #include "platform/File.h"
 #include "platform/MessageBox.h"

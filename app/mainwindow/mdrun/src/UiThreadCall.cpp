@@ -1,4 +1,4 @@
-#include "UiThreadCall.h"
+#include "VeltMdRun/UiThreadCall.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,5 +1,5 @@
 // The batch queue: its dialog on the user-interface thread and its worker.
-#include "CExecuteMdDlg.h"
+#include "VeltMdRun/CExecuteMdDlg.h"
 #include "MdRunFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The size dialog before a run and the run history of a folder.
-#include "CFileEstimateDlg.h"
-#include "CFileHistoryDlg.h"
+#include "VeltMdRun/CFileEstimateDlg.h"
+#include "VeltMdRun/CFileHistoryDlg.h"
 #include "MdRunFixture.h"
 
 #include "platform/Resources.h"

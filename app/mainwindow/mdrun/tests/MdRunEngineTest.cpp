@@ -1,7 +1,7 @@
 // The road end to end: the run-progress program runs the engine on an argon
 // box and its continuation, and the continuation's trajectory is merged.
 #include "MdRunFixture.h"
-#include "MdRunRoad.h"
+#include "VeltMdRun/MdRunRoad.h"
 
 #include "VeltBS/CFile64.h"
 #include "VeltDB/KesDbSim.h"

@@ -1,6 +1,6 @@
 // The run request and its sending through the local-server layer.
 #include "MdRunFixture.h"
-#include "MdRunRequest.h"
+#include "VeltMdRun/MdRunRequest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The road of a run from the main view, against the stand-in run-progress
 // program.
-#include "CMdEstimateDlg.h"
-#include "CMdStatusDlg.h"
+#include "VeltMdRun/CMdEstimateDlg.h"
+#include "VeltMdRun/CMdStatusDlg.h"
 #include "MdRunFixture.h"
-#include "MdRunRoad.h"
+#include "VeltMdRun/MdRunRoad.h"
 
 #include "platform/Resources.h"
 #include "VeltBS/CFile64.h"

@@ -1,6 +1,6 @@
 // The status, check and estimate dialogs after a run.
-#include "CMdEstimateDlg.h"
-#include "CMdStatusDlg.h"
+#include "VeltMdRun/CMdEstimateDlg.h"
+#include "VeltMdRun/CMdStatusDlg.h"
 #include "MdRunFixture.h"
 
 #include "platform/Resources.h"

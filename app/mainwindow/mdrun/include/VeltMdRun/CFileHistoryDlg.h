@@ -2,7 +2,7 @@
 // The MD inputs of a folder as a tree of continuation runs: each input under
 // the run it continues. Marks which inputs have run outputs, removes them
 // on request, and gives back the input the user picks.
-#include "ImageLists.h"
+#include "VeltMdRun/ImageLists.h"
 #include "platform/ui/Dialog.h"
 
 #include <functional>
