@@ -9,6 +9,9 @@
 
 namespace ff_test {
 
+// The potential libraries the build ships.
+inline const std::string kShippedPotLib = VELT_SHIPPED_POTLIB;
+
 class PotLibRootsTest : public ::testing::Test {
 protected:
     void SetUp() override
