@@ -4,6 +4,8 @@
 // frame with a few derived per-atom values. Every framing word and count
 // is checked against the file before anything is allocated from it; the
 // frames present in the file bound every range.
+#include "VeltDB/TrajectoryFrame.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -27,11 +29,8 @@ enum SimReadResult : int {
 
 class SimReader {
 public:
-    static constexpr std::uint32_t kMagicFixed = 0xcdb0b3bcu;
-    static constexpr std::uint32_t kMagicChanging = 0xcdb0b3bdu;
-    static constexpr std::uint32_t kMagicOldChanging = 0xcdb0b2b2u;
-    static constexpr int kMaxStepValues = 21;
-    static constexpr int kExtraValues = 6;
+    static constexpr int kMaxStepValues = db::TrajectoryHeader::kMonitorCount;
+    static constexpr int kExtraValues = db::TrajectoryHeader::kExtraCount;
 
     explicit SimReader(const char* path);
     ~SimReader();
@@ -109,9 +108,9 @@ private:
     void ReadHeaderRecords();
     void BuildTypes();
     void DeriveFrame();
-    std::int64_t FrameBytes() const;
 
     std::unique_ptr<FramedInput> in;
+    std::vector<db::FrameRecord> frame; // a frame's records, from the header
     std::string error;
     int framesAvailable = 0;
     bool headerRead = false;
