@@ -150,6 +150,10 @@ void ReadTrajectoryHeader(TrajectoryRecords& in, TrajectoryHeader& h, const Traj
         positions += atoms[i];
         bonds += bondCounts[i];
         total += std::int64_t(kind.molecules) * atoms[i];
+        // Each product fits; stopping past the header's count keeps the sum
+        // from overflowing.
+        if (total > atomCount)
+            break;
     }
     if (total != atomCount)
         throw TrajectoryHeaderError(TrajectoryHeaderError::kImpossibleCounts,
