@@ -1,6 +1,6 @@
 #include "analysis/AnalysisCondition.h"
 
-#include "TextLines.h"
+#include "analysis/TextLines.h"
 
 #include "platform/NumericLocale.h"
 #include "platform/File.h"
@@ -78,6 +78,29 @@ void ConditionRecord::Parse(const std::string& text)
         }
     }
     Derive();
+}
+
+bool ConditionRecord::Format(std::string& text)
+{
+    std::vector<std::string> lines;
+    for (const ConditionField& f : Fields()) {
+        const auto index = static_cast<std::size_t>(f.line - 1);
+        if (lines.size() <= index)
+            lines.resize(index + 1);
+        switch (f.type) {
+        case ConditionField::Int: lines[index] = std::to_string(*f.i); break;
+        case ConditionField::Real: lines[index] = platform::FormatC("%f", *f.d); break;
+        case ConditionField::Text:
+            if (f.s->find_first_of("\r\n") != std::string::npos)
+                return false;
+            lines[index] = *f.s;
+            break;
+        }
+    }
+    text.clear();
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return true;
 }
 
 std::string ConditionRecord::Fault(const ConditionField& f, const char* what) const
@@ -496,24 +519,51 @@ int AnalysisCondition::Read()
 
 // --- the front ends' writer ---
 
+namespace {
+
+std::string FormatOrEmpty(ConditionRecord& record)
+{
+    std::string text;
+    return record.Format(text) ? text : std::string();
+}
+
+} // namespace
+
 std::string FormatCondition(const ParConditionText& c)
 {
-    return platform::FormatC("%d\n%d\n%d\n%f\n%f\n%d\n", c.firstFrame, c.lastFrame, c.frameInterval, c.rMax, c.deltaR,
-                             c.periodic) +
-        c.trajectoryPath + "\n" + c.parPath + "\n" + c.rinPath + "\n";
+    ParCondition r("");
+    r.firstFrame = c.firstFrame;
+    r.lastFrame = c.lastFrame;
+    r.frameInterval = c.frameInterval;
+    r.rMax = c.rMax;
+    r.deltaR = c.deltaR;
+    r.periodic = c.periodic;
+    r.trajectoryPath = c.trajectoryPath;
+    r.parPath = c.parPath;
+    r.rinPath = c.rinPath;
+    return FormatOrEmpty(r);
 }
 
 std::string FormatCondition(const MsdConditionText& c)
 {
-    return platform::FormatC("%d\n%d\n%d\n%d\n%d\n", c.firstFrame, c.lagCount, c.samplingInterval, c.originInterval,
-                             c.originCount) +
-        c.trajectoryPath + "\n" + c.resultPath + "\n" +
-        platform::FormatC("%d\n%f\n%f\n%f\n", c.mode, c.dirX, c.dirY, c.dirZ);
+    MsdCondition r("");
+    r.head.firstFrame = c.firstFrame;
+    r.head.lagCount = c.lagCount;
+    r.head.samplingInterval = c.samplingInterval;
+    r.head.originInterval = c.originInterval;
+    r.head.originCount = c.originCount;
+    r.trajectoryPath = c.trajectoryPath;
+    r.resultPath = c.resultPath;
+    r.mode = c.mode;
+    r.dirX = c.dirX;
+    r.dirY = c.dirY;
+    r.dirZ = c.dirZ;
+    return FormatOrEmpty(r);
 }
 
 bool WriteCondition(const std::string& path, const std::string& text)
 {
-    return platform::WriteFileAtomically(path, text);
+    return !text.empty() && platform::WriteFileAtomically(path, text);
 }
 
 } // namespace velt::analysis

@@ -1,9 +1,9 @@
 #include "analysis/ItmpFile.h"
 
 #include "analysis/AnalysisCondition.h"
-#include "analysis/SimReader.h"
+#include "analysis/AnalysedSystem.h"
 
-#include "TextLines.h"
+#include "analysis/TextLines.h"
 
 #include "platform/NumericLocale.h"
 
@@ -111,7 +111,7 @@ bool ParseItmp(const std::string& text, ItmpData& d, std::string& error)
     return true;
 }
 
-std::string ItmpTypeLabel(const SimReader& reader, int type)
+std::string ItmpTypeLabel(const AnalysedSystem& reader, int type)
 {
     const auto t = static_cast<std::size_t>(type);
     std::string label = reader.typeNames[t].substr(0, 2);

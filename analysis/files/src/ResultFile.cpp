@@ -2,7 +2,7 @@
 
 #include "analysis/AnalysisCondition.h"
 #include "analysis/ItmpFile.h"
-#include "analysis/SimReader.h"
+#include "analysis/AnalysedSystem.h"
 
 #include "platform/NumericLocale.h"
 #include "platform/File.h"
@@ -234,7 +234,7 @@ int SpectrumPoints(ConditionRecord* condition)
 }
 
 // Lines 1 to 6 of the time-domain kinds.
-void TimeHeader(std::string& out, const TimeCorrelationHead& h, const SimReader* reader)
+void TimeHeader(std::string& out, const TimeCorrelationHead& h, const AnalysedSystem* reader)
 {
     const long long last =
         ((static_cast<long long>(h.originCount) - 1) * h.originInterval + h.lagCount - 1) * h.samplingInterval +
@@ -414,7 +414,7 @@ std::string SffWriter::Text() const
 
 // --- the result-file object ---
 
-ResultFile::ResultFile(const char* path, const SimReader* reader, AnalysisCondition* condition)
+ResultFile::ResultFile(const char* path, const AnalysedSystem* reader, AnalysisCondition* condition)
     : m_path(path ? path : ""), m_reader(reader), m_condition(condition)
 {
 }

@@ -46,6 +46,11 @@ public:
     int Read();
     // Parses the text of a file (LF or CR LF).
     void Parse(const std::string& text);
+    // The file's text from the same table: one line per line number, LF
+    // ended, integers "%d" and reals "%f" in the C locale, a line no field
+    // holds left empty. False when a text field holds a line break, which
+    // would move every later line.
+    bool Format(std::string& text);
     // Checks every field against its range and the record's own rules;
     // empty when sound, else one message naming the file and the fault.
     std::string Validate();
@@ -219,9 +224,9 @@ private:
     int m_kind = -1;
 };
 
-// The text the front ends write for ".ipar" and ".imsd": LF line ends,
-// reals "%f" in the C locale. Written through a temporary file; false when
-// the file cannot be written.
+// The text the front ends write for ".ipar" and ".imsd", by the records'
+// Format; empty when a path holds a line break. Written through a temporary
+// file; false when the file cannot be written or the text is empty.
 struct ParConditionText {
     int firstFrame, lastFrame, frameInterval;
     double rMax, deltaR;

@@ -33,7 +33,7 @@ bool ParseItmp(const std::string& text, ItmpData& data, std::string& error);
 // The label of an atom type: its 2-character symbol (a one-letter symbol
 // keeps its blank) and, for a type of a molecular kind, the kind's name
 // without trailing blanks in parentheses.
-std::string ItmpTypeLabel(const SimReader& reader, int type);
+std::string ItmpTypeLabel(const AnalysedSystem& reader, int type);
 
 // Result kind 3: the arrays the first pass fills.
 class ItmpWriter : public ResultWriter {

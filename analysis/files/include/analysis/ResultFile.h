@@ -10,7 +10,7 @@
 
 namespace velt::analysis {
 
-class SimReader;
+struct AnalysedSystem;
 class AnalysisCondition;
 class ConditionRecord;
 
@@ -33,7 +33,7 @@ using Curve = std::vector<double>;
 
 class ResultWriter {
 public:
-    ResultWriter(std::string path, const SimReader* reader, ConditionRecord* condition)
+    ResultWriter(std::string path, const AnalysedSystem* reader, ConditionRecord* condition)
         : path(std::move(path)), reader(reader), condition(condition)
     {
     }
@@ -45,7 +45,7 @@ public:
     int Write() const;
 
     std::string path;
-    const SimReader* reader;
+    const AnalysedSystem* reader;
     ConditionRecord* condition;
 
 protected:
@@ -150,7 +150,7 @@ public:
 // One output file of a run.
 class ResultFile {
 public:
-    ResultFile(const char* path, const SimReader* reader, AnalysisCondition* condition);
+    ResultFile(const char* path, const AnalysedSystem* reader, AnalysisCondition* condition);
     ~ResultFile();
 
     // Makes the kind's writer and its zero-filled arrays; a kind without a
@@ -172,7 +172,7 @@ private:
     std::string m_path;
     std::unique_ptr<ResultWriter> m_writer;
     int m_kind = -1;
-    const SimReader* m_reader;
+    const AnalysedSystem* m_reader;
     AnalysisCondition* m_condition;
 };
 
