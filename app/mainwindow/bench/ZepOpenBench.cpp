@@ -3,14 +3,13 @@
 // takes: each run is a fresh process with a fresh home, as a new user
 // starts the program, and runs with the document alternate with runs of the
 // program without one, so that the pairs' differences give the document's
-// own share: min / median / max of the times and of the resident bytes an
-// atom. Run it under an X server (xvfb-run -a ZepOpenBench).
+// own share: min / median / max of the times (wall, and processor time of
+// the process, which a busy machine inflates less) and of the resident
+// bytes an atom. Run it under an X server (xvfb-run -a ZepOpenBench).
 //
 //   ZepOpenBench [pairs (7)]
 #include "CZepApp.h"
-#include "VeltDB/DbBondV.h"
-#include "VeltDB/KesDbAtomV.h"
-#include "VeltDB/KesDbMolecule.h"
+#include "WaterBox.h"
 #include "VeltDocument/CZepDoc.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GlHost.h"
@@ -32,40 +31,15 @@
 
 extern char** environ;
 
-using namespace velt::base;
-using namespace velt::db;
 
 namespace {
 
-constexpr int kWaters = 33334;
-
-KesDbMolecule* Water(double x, double y, double z)
-{
-    auto* m = new KesDbMolecule("WAT");
-    m->AppendAtom(new KesDbAtomV("O   ", Vertex3D(x, y, z), 15.999, -0.82, 0.7));
-    m->AppendAtom(new KesDbAtomV("H   ", Vertex3D(x + 0.0012, y + 0.0009, z), 1.008, 0.41, 0.3));
-    m->AppendAtom(new KesDbAtomV("H   ", Vertex3D(x - 0.0012, y + 0.0009, z), 1.008, 0.41, 0.3));
-    m->AppendBond(new DbBondV("1 ", 1, 2));
-    m->AppendBond(new DbBondV("1 ", 1, 3));
-    m->UpdateAtomTypeList();
-    m->UpdateBondTypeList();
-    return m;
-}
-
-// 33,334 waters on a 33 × 33 × 31 grid in a 100 Å cube.
+// The water box, saved as an MD input document.
 int WriteDocument(const char* path)
 {
     velt::doc::CZepDoc doc;
     doc.OnNewDocument();
-    KesDbZep& system = doc.GetSystem();
-    system.a = system.b = system.c = 100.0;
-    system.alpha = system.beta = system.gamma = 90.0;
-    int n = 0;
-    for (int i = 0; i < 33 && n < kWaters; ++i)
-        for (int j = 0; j < 33 && n < kWaters; ++j)
-            for (int k = 0; k < 31 && n < kWaters; ++k, ++n)
-                system.AppendMol(Water((i + 0.5) / 33.0, (j + 0.5) / 33.0, (k + 0.5) / 31.0));
-    system.UpdateMolTypeList();
+    bench::FillWaterBox(doc.GetSystem());
     doc.RebuildMolTypes(TRUE);
     return doc.OnSaveDocument(path) ? 0 : 1;
 }
@@ -96,7 +70,10 @@ int OpenAndDraw(int argc, char** argv, const std::vector<std::string>& args)
         if (auto* host = dynamic_cast<platform::ui::GlHost*>(w))
             QObject::connect(host, &QOpenGLWidget::frameSwapped, [start] {
                 const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                std::printf("%.4f %zu\n", seconds, ResidentBytes());
+                timespec cpu {};
+                ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+                std::printf("%.4f %.4f %zu\n", seconds, double(cpu.tv_sec) + 1e-9 * double(cpu.tv_nsec),
+                            ResidentBytes());
                 std::fflush(stdout);
                 std::_Exit(0);
             });
@@ -105,8 +82,13 @@ int OpenAndDraw(int argc, char** argv, const std::vector<std::string>& args)
 }
 
 // Runs this program with args in a fresh home; its one output line.
-bool RunChild(const std::string& self, const std::vector<std::string>& args, const std::string& home, double& seconds,
-              std::size_t& resident)
+struct Start {
+    double seconds = 0.0; // wall
+    double processor = 0.0; // every thread of the process
+    std::size_t resident = 0;
+};
+
+bool RunChild(const std::string& self, const std::vector<std::string>& args, const std::string& home, Start& start)
 {
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);
@@ -143,7 +125,7 @@ bool RunChild(const std::string& self, const std::vector<std::string>& args, con
     int status = 0;
     if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return false;
-    return std::sscanf(text.c_str(), "%lf %zu", &seconds, &resident) == 2;
+    return std::sscanf(text.c_str(), "%lf %lf %zu", &start.seconds, &start.processor, &start.resident) == 3;
 }
 
 struct Spread {
@@ -189,32 +171,38 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    const int atoms = 3 * kWaters;
+    const int atoms = 3 * bench::kWaters;
     std::printf("document %s: %d atoms, %.1f MB; %d alternating pairs of a start without it and a start with it\n",
                 document.c_str(), atoms, double(std::filesystem::file_size(document)) / 1e6, pairs);
 
-    std::vector<double> empty, opened, extra, perAtom;
+    std::vector<double> empty, opened, extra, emptyCpu, openedCpu, extraCpu, perAtom;
     for (int p = 0; p < pairs; ++p) {
-        double s0 = 0.0, s1 = 0.0;
-        std::size_t r0 = 0, r1 = 0;
-        if (!RunChild(self, {"open"}, folder + "/home", s0, r0) ||
-            !RunChild(self, {"open", document}, folder + "/home", s1, r1)) {
+        Start without, with;
+        if (!RunChild(self, {"open"}, folder + "/home", without) ||
+            !RunChild(self, {"open", document}, folder + "/home", with)) {
             std::fprintf(stderr, "a start did not draw a frame\n");
             std::filesystem::remove_all(folder);
             return 1;
         }
-        empty.push_back(s0);
-        opened.push_back(s1);
-        extra.push_back(s1 - s0);
-        perAtom.push_back((double(r1) - double(r0)) / atoms);
+        empty.push_back(without.seconds);
+        opened.push_back(with.seconds);
+        extra.push_back(with.seconds - without.seconds);
+        emptyCpu.push_back(without.processor);
+        openedCpu.push_back(with.processor);
+        extraCpu.push_back(with.processor - without.processor);
+        perAtom.push_back((double(with.resident) - double(without.resident)) / atoms);
     }
     std::filesystem::remove_all(folder);
-    const Spread e = SpreadOf(empty), o = SpreadOf(opened), x = SpreadOf(extra), b = SpreadOf(perAtom);
-    std::printf("start to first frame, no document  %.3f min  %.3f median  %.3f max  s\n", e.min, e.median, e.max);
-    std::printf("start to first frame, the document %.3f min  %.3f median  %.3f max  s  (goal: below 1 s)\n", o.min,
-                o.median, o.max);
-    std::printf("the document's share of each pair  %.3f min  %.3f median  %.3f max  s\n", x.min, x.median, x.max);
-    std::printf("resident bytes an atom (pairs)     %.0f min  %.0f median  %.0f max  (goal: below 400)\n", b.min,
-                b.median, b.max);
+    auto print = [](const char* what, const std::vector<double>& v, const char* unit) {
+        const Spread s = SpreadOf(v);
+        std::printf("%-44s %8.3f min  %8.3f median  %8.3f max  %s\n", what, s.min, s.median, s.max, unit);
+    };
+    print("start to first frame, no document, wall", empty, "s");
+    print("start to first frame, the document, wall", opened, "s");
+    print("the document's share of each pair, wall", extra, "s (goal: below 1 s)");
+    print("start to first frame, no document, processor", emptyCpu, "s");
+    print("start to first frame, the document, processor", openedCpu, "s");
+    print("the document's share of each pair, processor", extraCpu, "s");
+    print("resident bytes an atom (pairs)", perAtom, "(goal: below 400)");
     return 0;
 }
