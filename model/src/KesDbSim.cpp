@@ -57,12 +57,6 @@ std::int64_t CheckedAdd(std::int64_t a, std::int64_t b)
     return r;
 }
 
-// A fixed-width text field: up to its first NUL.
-CString FieldText(const char* bytes, std::size_t width)
-{
-    return CString(std::string(bytes, strnlen(bytes, width)).c_str());
-}
-
 // A 4-character atom field: NULs become blanks.
 CString AtomField(const char* bytes)
 {
@@ -76,10 +70,6 @@ CString AtomField(const char* bytes)
 std::int32_t BigInt(const unsigned char* p)
 {
     return velt::base::LoadBigInt(p);
-}
-float BigFloat(const unsigned char* p)
-{
-    return velt::base::LoadBigFloat(p);
 }
 
 // A text into a fixed character field, cut to fit and ended by a NUL.
