@@ -76,8 +76,12 @@ constexpr int kPoints = 100000;
 // Liquid argon near its triple point: 0.0213 atoms per Å³; no two atoms
 // closer than 3 Å (a hard-sphere packing fraction of 0.30).
 constexpr double kDensity = 0.0213, kCore = 3.0;
-constexpr double kRmax = 6.5, kTolerance = 0.01;
-constexpr int kMaxFaces = 60, kMaxVertices = 30, kSample = 100;
+// rMax starts at 6.5 Å and is raised to the smallest value at which every
+// cell lies within rMax / 2, as the analysis asks of a run: below it the
+// cells are not the true ones and no comparison holds.
+constexpr double kFirstRmax = 6.5, kTolerance = 0.01;
+double s_rMax = kFirstRmax;
+constexpr int kMaxFaces = 120, kMaxVertices = 30, kSample = 100;
 
 // Random sequential addition in the periodic box: fractional coordinates.
 std::vector<double> LiquidPoints(double side)
@@ -160,17 +164,20 @@ struct Times {
 // One Build on one thread, with the binning of the points. The
 // tessellation is made afresh each time, as the analysis does per frame.
 // A wall time below 0: a point had too many neighbours.
-Times TimeBuild(const Mat3& cell, const std::vector<double>& points, long& faces, std::uint64_t& digest)
+Times TimeBuild(const Mat3& cell, const std::vector<double>& points, long& faces, std::uint64_t& digest,
+                double* reach = nullptr)
 {
     const auto t0 = Clock::now();
     const double c0 = ThreadSeconds();
-    VoronoiTessellation t(kRmax, kTolerance, kPoints, cell, points.data(), kMaxFaces, kMaxVertices);
+    VoronoiTessellation t(s_rMax, kTolerance, kPoints, cell, points.data(), kMaxFaces, kMaxVertices);
     t.Build(1);
     const Times times {Seconds(t0), ThreadSeconds() - c0};
     faces = 0;
     for (const auto& p : t.Polyhedra())
         faces += p.FaceCount();
     digest = Digest(t.Polyhedra());
+    if (reach)
+        *reach = t.CellReach();
     return t.Failed() ? Times {-1.0, -1.0} : times;
 }
 
@@ -222,11 +229,20 @@ int main(int argc, char** argv)
     const double side = std::cbrt(kPoints / kDensity);
     auto t0 = Clock::now();
     const std::vector<double> points = LiquidPoints(side);
-    std::printf("%d points in a periodic cube of %.3f Å (made in %.1f s), rMax %.1f Å\n", kPoints, side, Seconds(t0),
-                kRmax);
+    const double made = Seconds(t0);
     Mat3 cell;
     for (int i = 0; i < 3; ++i)
         cell.At(i, i) = side;
+    {
+        VoronoiTessellation first(kFirstRmax, kTolerance, kPoints, cell, points.data(), kMaxFaces, kMaxVertices);
+        first.Build(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+        if (!first.IsRadiusSafe())
+            s_rMax = SafeVoronoiRadius(kFirstRmax, first.CellReach(), kTolerance, kPoints, cell, points.data(),
+                                       static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    }
+    std::printf("%d points in a periodic cube of %.3f Å (made in %.1f s), rMax %.2f Å (the smallest safe; %.1f Å "
+                "is%s)\n",
+                kPoints, side, made, s_rMax, kFirstRmax, s_rMax > kFirstRmax ? " too small" : "");
 
     const fs::path text = dir / "liquid-points.txt";
     {
@@ -255,9 +271,10 @@ int main(int argc, char** argv)
     long faces = 0, libraryFaces = 0;
     std::uint64_t digest = 0;
     bool sameDigest = true;
+    double reach = 0;
     for (int run = 0; run < kRuns; ++run) {
         std::uint64_t runDigest = 0;
-        const Times t = TimeBuild(cell, points, faces, runDigest);
+        const Times t = TimeBuild(cell, points, faces, runDigest, &reach);
         if (t.wall < 0.0) {
             std::printf("a point has more than %d neighbours within rMax\n", kMaxFaces);
             return 1;
@@ -277,6 +294,8 @@ int main(int argc, char** argv)
     std::printf("one thread, %d alternating pairs (%.2f faces a point; polyhedra digest %016llx%s):\n", kRuns,
                 double(faces) / kPoints, static_cast<unsigned long long>(digest),
                 sameDigest ? "" : ", NOT the same in every run");
+    std::printf("  the cells reach %.2f Å from their points at most (%s rMax / 2)\n", reach,
+                reach <= 0.5 * s_rMax ? "within" : "BEYOND");
     PrintSpread("Build", SpreadOf(ours));
     PrintSpread("Build, processor time", SpreadOf(oursCpu));
     if (!theirs.empty()) {
@@ -292,7 +311,7 @@ int main(int argc, char** argv)
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<VoronoiPolyhedron> built;
     {
-        VoronoiTessellation t(kRmax, kTolerance, kPoints, cell, points.data(), kMaxFaces, kMaxVertices);
+        VoronoiTessellation t(s_rMax, kTolerance, kPoints, cell, points.data(), kMaxFaces, kMaxVertices);
         t0 = Clock::now();
         t.Build(cores);
         const double s = Seconds(t0);
@@ -301,7 +320,7 @@ int main(int argc, char** argv)
     }
 
     t0 = Clock::now();
-    const auto plain = reference::Reference(kRmax, kTolerance, cell, points, kMaxFaces, kMaxVertices, kSample);
+    const auto plain = reference::Reference(s_rMax, kTolerance, cell, points, kMaxFaces, kMaxVertices, kSample);
     const double s = Seconds(t0);
     std::printf("plain method, one thread, %d centres: %.3f s, %.1f µs a point (%s polyhedra as Build)\n", kSample, s,
                 1e6 * s / kSample, SamePolyhedra(built, plain, kSample) ? "the same" : "NOT the same");

@@ -153,7 +153,9 @@ int main(int argc, char** argv)
                 frames);
     SphereImpostor::SetEnabled(1);
     const Result fast = Measure(renderer, scene, context, runs, frames);
-    std::printf("sphere buffer %s\n", renderer.GetSphereImpostor()->IsUsable() ? "in use" : "not available");
+    std::printf("sphere buffer %s; the last frame drew %d spheres as points and %d at the window's edge\n",
+                renderer.GetSphereImpostor()->IsUsable() ? "in use" : "not available",
+                renderer.GetSphereImpostor()->GetVisibleCount(), renderer.GetSphereImpostor()->GetEdgeCount());
     Print("sphere buffer, CPU pick", fast);
 
     if (!mesh)
