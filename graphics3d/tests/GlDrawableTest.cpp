@@ -603,6 +603,17 @@ protected:
         return rgba;
     }
 
+    // The scene drawn with mesh spheres, then from the sphere buffer; false
+    // when the implementation cannot draw the buffer.
+    bool MeshAndBuffer(GcComp* scene, std::vector<unsigned char>& mesh, std::vector<unsigned char>& fast)
+    {
+        SphereImpostor::SetEnabled(0);
+        mesh = Picture(scene);
+        SphereImpostor::SetEnabled(1);
+        fast = Picture(scene);
+        return renderer->GetSphereImpostor()->IsUsable();
+    }
+
     // Two pictures on a black background: pixels covered by both, pixels
     // covered by one only, and the channel differences where both are.
     struct Likeness {
@@ -673,11 +684,8 @@ TEST_F(ImpostorTest, SpheresFromTheBufferLookLikeMeshSpheres)
             renderer->GetView(0, 0)->Perspective();
         else
             renderer->GetView(0, 0)->Ortho3D();
-        SphereImpostor::SetEnabled(0);
-        const auto mesh = Picture(&crystal);
-        SphereImpostor::SetEnabled(1);
-        const auto fast = Picture(&crystal);
-        if (!renderer->GetSphereImpostor()->IsUsable())
+        std::vector<unsigned char> mesh, fast;
+        if (!MeshAndBuffer(&crystal, mesh, fast))
             GTEST_SKIP() << "no shader support here; the mesh path draws";
         ExpectAlike(mesh, fast, c.name, 5000);
     }
@@ -705,11 +713,8 @@ TEST_F(ImpostorTest, SpheresCutByTheWindowEdgeShowTheirPart)
     for (const GcComp::STYLE style : {GcComp::STYLE_SOLID, GcComp::STYLE_SPACEFILL}) {
         GcMolCrystal crystal(db.get(), Color4V(), 1.0f, GcComp::SHAPE_NONE, style, 0, 0);
         crystal.SetRadiusScale(1.0); // radius 0.5 Å in both styles
-        SphereImpostor::SetEnabled(0);
-        const auto mesh = Picture(&crystal);
-        SphereImpostor::SetEnabled(1);
-        const auto fast = Picture(&crystal);
-        if (!renderer->GetSphereImpostor()->IsUsable())
+        std::vector<unsigned char> mesh, fast;
+        if (!MeshAndBuffer(&crystal, mesh, fast))
             GTEST_SKIP() << "no shader support here; the mesh path draws";
         // The mesh spheres reach the bottom row of the window.
         int edge = 0;
@@ -737,11 +742,9 @@ TEST_F(ImpostorTest, ANewDrawableAtAFreedOnesPlaceShowsItsOwnSpheres)
     crystal.reset();
     crystal.emplace(after.get(), Color4V(), 1.0f, GcComp::SHAPE_NONE, GcComp::STYLE_SOLID, 0, 0);
     crystal->SetRadiusScale(2.0);
-    const auto fast = Picture(&*crystal);
-    if (!renderer->GetSphereImpostor()->IsUsable())
+    std::vector<unsigned char> mesh, fast;
+    if (!MeshAndBuffer(&*crystal, mesh, fast))
         GTEST_SKIP() << "no shader support here; the mesh path draws";
-    SphereImpostor::SetEnabled(0);
-    const auto mesh = Picture(&*crystal);
     ExpectAlike(mesh, fast, "new drawable", 2000);
 }
 
