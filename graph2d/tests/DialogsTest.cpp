@@ -230,6 +230,7 @@ TEST_F(ViewTest, GraduationDialogChecksTheStep)
                   EXPECT_FALSE(dlg.GetDlgItem(CGraduateDlg::IDC_STEP)->IsWindowEnabled()) << "automatic graduation";
                   EXPECT_FALSE(dlg.GetDlgItem(CGraduateDlg::IDC_MIN)->IsWindowEnabled()) << "automatic range";
                   EXPECT_EQ(3, dlg.m_slider.GetPos());
+                  EXPECT_EQ("3", dlg.GetDlgItemText(CGraduateDlg::IDC_SMALL).str());
                   qobject_cast<QSlider*>(dlg.m_slider.GetWidget())->setValue(7);
                   EXPECT_EQ("7", dlg.GetDlgItemText(CGraduateDlg::IDC_SMALL).str());
                   Press(dlg, CGraduateDlg::IDC_GRAD_MANUAL);

@@ -3,6 +3,12 @@
 #include "ViewFixture.h"
 
 #include "Velt2D/DrawCommentDlg.h"
+#include "Velt2D/EraseCommentDlg.h"
+#include "Velt2D/GraduateDlg.h"
+#include "Velt2D/InquirePointDlg.h"
+#include "Velt2D/InquireStatisticsDlg.h"
+#include "Velt2D/MiniGraduateDlg.h"
+#include "Velt2D/Viewing2dDlg.h"
 #include "Velt2D/Velt2D.h"
 #include "platform/File.h"
 
@@ -121,7 +127,7 @@ TEST(GraphLibraryTest, StartsOnlyWithItsLanguageFile)
 }
 
 // A look at the view: two stacked graphs with graduations, labels, a
-// legend and a comment. Runs only when VELT_SCREENSHOTS names a folder;
+// legend and a comment; and at each dialog. Runs only when VELT_SCREENSHOTS names a folder;
 // take it under a virtual display, for example
 //   VELT_SCREENSHOTS=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a build-test/tests/Velt2DTests
 //   --gtest_filter='*WithPictures*'
@@ -184,4 +190,25 @@ TEST_F(ViewTest, TwoStackedGraphsWithPictures)
     ASSERT_TRUE(shown.RenderImage().save(QString::fromStdString(out + "/velt2d-view.png")));
     if (QScreen* screen = QGuiApplication::primaryScreen())
         screen->grabWindow(0).save(QString::fromStdString(out + "/velt2d-view-screen.png"));
+
+    // The dialogs, one picture each.
+    auto save = [&](CWnd& dialog, const char* name) {
+        platform::ui::PumpMessages();
+        dialog.GetWidget()->grab().save(QString::fromStdString(out + "/velt2d-" + name + ".png"));
+    };
+    const std::pair<CGraphToolDlg*, const char*> tools[] = {{shown.GetDrawCommentDlg(), "add-comment"},
+                                                            {shown.GetEraseCommentDlg(), "erase-comments"},
+                                                            {shown.GetViewing2dDlg(), "zoom"},
+                                                            {shown.GetInquirePointDlg(), "point"},
+                                                            {shown.GetInquireStatisticsDlg(), "statistics"}};
+    for (const auto& [dialog, name] : tools) {
+        dialog->Show();
+        save(*dialog, name);
+        dialog->OnClose();
+    }
+    CGraduateDlg graduate;
+    graduate.m_small = 5;
+    Run(graduate, [&]() { save(graduate, "graduation"); });
+    CMiniGraduateDlg range;
+    Run(range, [&]() { save(range, "range"); });
 }

@@ -252,10 +252,10 @@ QPushButton* AddColourRow(QFontDialog& d, QColor& colour)
         button->setIcon(QIcon(swatch));
     };
     show();
-    QObject::connect(button, &QPushButton::clicked, &d, [&d, &colour, show]() {
-        const QColor chosen = QColorDialog::getColor(colour, &d);
-        if (chosen.isValid()) {
-            colour = chosen;
+    QObject::connect(button, &QPushButton::clicked, &d, [&colour, show]() {
+        CColorDialog chooser(platform::ui::FromQColor(colour));
+        if (chooser.DoModal() == IDOK) {
+            colour = platform::ui::ToQColor(chooser.GetColor());
             show();
         }
     });
