@@ -1,5 +1,6 @@
 #pragma once
 // Cells of the graph CSV file.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -25,6 +26,30 @@ inline std::string CsvField(const std::string& text)
     }
     quoted += '"';
     return quoted;
+}
+
+// Writes what make puts into a text: to an open file, or to a file of its
+// own through a temporary file and a rename (1 when written, else 0 with an
+// older file kept).
+template <class Make>
+void WriteCsvTo(FILE* f, Make make)
+{
+    std::string text;
+    make(text);
+    if (f)
+        std::fwrite(text.data(), 1, text.size(), f);
+}
+
+int WriteCsvFile(const char* path, const std::string& text);
+
+template <class Make>
+int WriteCsvTo(const char* path, Make make)
+{
+    if (!path)
+        return 0;
+    std::string text;
+    make(text);
+    return WriteCsvFile(path, text);
 }
 
 } // namespace velt::g2d

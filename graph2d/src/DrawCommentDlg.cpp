@@ -53,15 +53,9 @@ void CDrawCommentDlg::DoDataExchange(CDataExchange* dx)
 
 BOOL CDrawCommentDlg::OnCommand(UINT id, UINT code)
 {
-    if (code == BN_CLICKED && id == IDC_FONT) {
-        OnFont();
-        return TRUE;
-    }
-    if (code == BN_CLICKED && id == IDC_APPLY) {
-        OnApply();
-        return TRUE;
-    }
-    return CGraphToolDlg::OnCommand(id, code);
+    return Clicked<CDrawCommentDlg>(id, code,
+                                    {{IDC_FONT, &CDrawCommentDlg::OnFont}, {IDC_APPLY, &CDrawCommentDlg::OnApply}}) ||
+        CGraphToolDlg::OnCommand(id, code);
 }
 
 void CDrawCommentDlg::OnFont()

@@ -43,11 +43,8 @@ void CEraseCommentDlg::DoDataExchange(CDataExchange* dx)
 
 BOOL CEraseCommentDlg::OnCommand(UINT id, UINT code)
 {
-    if (id == IDC_APPLY && code == BN_CLICKED) {
-        OnApply();
-        return TRUE;
-    }
-    return CGraphToolDlg::OnCommand(id, code);
+    return Clicked<CEraseCommentDlg>(id, code, {{IDC_APPLY, &CEraseCommentDlg::OnApply}}) ||
+        CGraphToolDlg::OnCommand(id, code);
 }
 
 void CEraseCommentDlg::AddComment(const CString& numbered)

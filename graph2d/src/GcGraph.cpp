@@ -230,18 +230,16 @@ void GcGraph::appendCsv(std::string& out, const char* h) const
 
 void GcGraph::writeCsv(FILE* f)
 {
-    std::string text;
-    appendCsv(text);
-    if (f)
-        std::fwrite(text.data(), 1, text.size(), f);
+    WriteCsvTo(f, [this](std::string& text) { appendCsv(text); });
 }
 
 int GcGraph::writeCsv(const char* path)
 {
-    if (!path)
-        return 0;
-    std::string text;
-    appendCsv(text);
+    return WriteCsvTo(path, [this](std::string& text) { appendCsv(text); });
+}
+
+int WriteCsvFile(const char* path, const std::string& text)
+{
     return platform::WriteFileAtomically(path, text) ? 1 : 0;
 }
 

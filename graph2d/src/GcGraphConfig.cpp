@@ -1,7 +1,6 @@
 #include "Velt2D/GcGraphConfig.h"
 
 #include "CsvText.h"
-#include "platform/File.h"
 
 #include <cstring>
 
@@ -96,19 +95,12 @@ void GcGraphConfig::appendCsv(std::string& out) const
 
 void GcGraphConfig::writeCsv(FILE* f)
 {
-    std::string text;
-    appendCsv(text);
-    if (f)
-        std::fwrite(text.data(), 1, text.size(), f);
+    WriteCsvTo(f, [this](std::string& text) { appendCsv(text); });
 }
 
 int GcGraphConfig::writeCsv(const char* path)
 {
-    if (!path)
-        return 0;
-    std::string text;
-    appendCsv(text);
-    return platform::WriteFileAtomically(path, text) ? 1 : 0;
+    return WriteCsvTo(path, [this](std::string& text) { appendCsv(text); });
 }
 
 } // namespace velt::g2d

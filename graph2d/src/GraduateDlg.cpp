@@ -1,5 +1,6 @@
 #include "Velt2D/GraduateDlg.h"
 
+#include "AxisRange.h"
 #include "Velt2D/ErrorEdit.h"
 #include "platform/ui/DataValidation.h"
 #include "platform/ui/DialogTemplate.h"
@@ -15,13 +16,7 @@ const bool registered = platform::ui::RegisterDialogTemplate(
     {D::IDD,
      "Axis",
      false,
-     {{{0,
-        Ctl::Group,
-        "Range",
-        0,
-        {{{D::IDC_RANGE_AUTO, Ctl::Radio, "Automatic", WS_GROUP}, {D::IDC_RANGE_MANUAL, Ctl::Radio, "Manual"}},
-         {{0, Ctl::Static, "Maximum"}, {D::IDC_MAX, Ctl::Edit, "", 0, {}, 140}},
-         {{0, Ctl::Static, "Minimum"}, {D::IDC_MIN, Ctl::Edit}}}}},
+     {{axis_range::Group()},
       {{0,
         Ctl::Group,
         "Graduation",
@@ -106,14 +101,7 @@ void CGraduateDlg::OnRauto()
 
 void CGraduateDlg::OnRmanual()
 {
-    if (!m_maxOnly) {
-        EnableMinMax(1);
-        return;
-    }
-    if (CWnd* max = GetDlgItem(IDC_MAX))
-        max->EnableWindow(TRUE);
-    if (CWnd* min = GetDlgItem(IDC_MIN))
-        min->EnableWindow(FALSE);
+    axis_range::Enable(*this, 1, m_maxOnly != 0);
 }
 
 void CGraduateDlg::EnableGraduate(int enable)
@@ -124,10 +112,7 @@ void CGraduateDlg::EnableGraduate(int enable)
 
 void CGraduateDlg::EnableMinMax(int enable)
 {
-    if (CWnd* max = GetDlgItem(IDC_MAX))
-        max->EnableWindow(enable);
-    if (CWnd* min = GetDlgItem(IDC_MIN))
-        min->EnableWindow(enable);
+    axis_range::Enable(*this, enable);
 }
 
 void CGraduateDlg::OnOK()

@@ -37,11 +37,8 @@ void CInquirePointDlg::DoDataExchange(CDataExchange* dx)
 
 BOOL CInquirePointDlg::OnCommand(UINT id, UINT code)
 {
-    if (code == BN_CLICKED && id == IDC_PICK) {
-        OnPickpoint();
-        return TRUE;
-    }
-    return CGraphToolDlg::OnCommand(id, code);
+    return Clicked<CInquirePointDlg>(id, code, {{IDC_PICK, &CInquirePointDlg::OnPickpoint}}) ||
+        CGraphToolDlg::OnCommand(id, code);
 }
 
 void CInquirePointDlg::OnPickpoint()

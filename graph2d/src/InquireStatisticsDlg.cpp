@@ -57,11 +57,8 @@ void CInquireStatisticsDlg::DoDataExchange(CDataExchange* dx)
 
 BOOL CInquireStatisticsDlg::OnCommand(UINT id, UINT code)
 {
-    if (code == BN_CLICKED && id == IDC_PICK) {
-        OnPickpoint();
-        return TRUE;
-    }
-    return CGraphToolDlg::OnCommand(id, code);
+    return Clicked<CInquireStatisticsDlg>(id, code, {{IDC_PICK, &CInquireStatisticsDlg::OnPickpoint}}) ||
+        CGraphToolDlg::OnCommand(id, code);
 }
 
 void CInquireStatisticsDlg::OnPickpoint()

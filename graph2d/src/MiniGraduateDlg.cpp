@@ -1,5 +1,6 @@
 #include "Velt2D/MiniGraduateDlg.h"
 
+#include "AxisRange.h"
 #include "platform/ui/DialogTemplate.h"
 
 namespace velt::g2d {
@@ -13,14 +14,7 @@ const bool registered = platform::ui::RegisterDialogTemplate(
     {D::IDD,
      "Axis Range",
      false,
-     {{{0,
-        Ctl::Group,
-        "Range",
-        0,
-        {{{D::IDC_RANGE_AUTO, Ctl::Radio, "Automatic", WS_GROUP}, {D::IDC_RANGE_MANUAL, Ctl::Radio, "Manual"}},
-         {{0, Ctl::Static, "Maximum"}, {D::IDC_MAX, Ctl::Edit, "", 0, {}, 140}},
-         {{0, Ctl::Static, "Minimum"}, {D::IDC_MIN, Ctl::Edit}}}}},
-      {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
+     {{axis_range::Group()}, {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 } // namespace
 
@@ -68,10 +62,7 @@ void CMiniGraduateDlg::OnRmanual()
 
 void CMiniGraduateDlg::EnableMinMax(int enable)
 {
-    if (CWnd* max = GetDlgItem(IDC_MAX))
-        max->EnableWindow(enable);
-    if (CWnd* min = GetDlgItem(IDC_MIN))
-        min->EnableWindow(enable);
+    axis_range::Enable(*this, enable);
 }
 
 } // namespace velt::g2d

@@ -1,7 +1,7 @@
 #include "Velt2D/Renderer.h"
 
 #include "Velt2D/GlExports.h"
-#include "platform/File.h"
+#include "CsvText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -556,50 +556,56 @@ void Renderer::resetGraph()
     m_offX = m_offY = 0;
 }
 
+template <class Visit>
+void Renderer::ForEachShownLine(const Geometry& g, Visit visit) const
+{
+    for (int i = 0; i < m_config->ngraph; ++i) {
+        const GcGraph& graph = m_config->graph[i];
+        Band band;
+        if (!graph.line || !MakeBand(g, i, band))
+            continue;
+        for (int j = 0; j < graph.nline; ++j)
+            if (graph.line[j].vertex)
+                visit(i, band, j, graph.line[j]);
+    }
+}
+
 int Renderer::pickGraph(CDC* dc, int x, int y, int& graph, int& line)
 {
     Geometry g;
     if (!MakeGeometry(g))
         return 0;
-    const GcGraphConfig& c = *m_config;
-    const bool bars = c.type == GcGraphConfig::HIST_ON;
+    const bool bars = m_config->type == GcGraphConfig::HIST_ON;
     double best = 100;
     int hitGraph = -1, hitLine = -1;
     bool byDistance = false;
-    for (int i = 0; i < c.ngraph; ++i) {
-        const GcGraph& gr = c.graph[i];
-        Band band;
-        if (!gr.line || !MakeBand(g, i, band))
-            continue;
-        for (int j = 0; j < gr.nline; ++j) {
-            const GcGLine& l = gr.line[j];
-            for (int k = 0; l.vertex && k + 1 < l.nvertex; ++k) {
-                const double x1 = Pixel(Px(g, l.vertex[k].x)), y1 = Pixel(Py(g, band, l.vertex[k].y));
-                const double x2 = Pixel(Px(g, l.vertex[k + 1].x)), y2 = Pixel(Py(g, band, l.vertex[k + 1].y));
-                if (!std::isfinite(l.vertex[k].x + l.vertex[k].y + l.vertex[k + 1].x + l.vertex[k + 1].y))
-                    continue;
-                if (x1 < g.left - 1 || x1 > g.right + 1)
-                    continue;
-                if (bars) {
-                    if (band.top <= y && y <= band.bottom && x1 < x && x < x2 && y >= y1) {
-                        hitGraph = i;
-                        hitLine = j;
-                        byDistance = false;
-                    }
-                    continue;
-                }
-                if (y1 < band.top - 1 || y1 > band.bottom + 1 || !(x1 <= x && x <= x2) || x1 == x2)
-                    continue;
-                const double d = y - (y1 + (y2 - y1) * (x - x1) / (x2 - x1));
-                if (d * d < best) {
-                    best = d * d;
+    ForEachShownLine(g, [&](int i, const Band& band, int j, const GcGLine& l) {
+        for (int k = 0; k + 1 < l.nvertex; ++k) {
+            const double x1 = Pixel(Px(g, l.vertex[k].x)), y1 = Pixel(Py(g, band, l.vertex[k].y));
+            const double x2 = Pixel(Px(g, l.vertex[k + 1].x)), y2 = Pixel(Py(g, band, l.vertex[k + 1].y));
+            if (!std::isfinite(l.vertex[k].x + l.vertex[k].y + l.vertex[k + 1].x + l.vertex[k + 1].y))
+                continue;
+            if (x1 < g.left - 1 || x1 > g.right + 1)
+                continue;
+            if (bars) {
+                if (band.top <= y && y <= band.bottom && x1 < x && x < x2 && y >= y1) {
                     hitGraph = i;
                     hitLine = j;
-                    byDistance = true;
+                    byDistance = false;
                 }
+                continue;
+            }
+            if (y1 < band.top - 1 || y1 > band.bottom + 1 || !(x1 <= x && x <= x2) || x1 == x2)
+                continue;
+            const double d = y - (y1 + (y2 - y1) * (x - x1) / (x2 - x1));
+            if (d * d < best) {
+                best = d * d;
+                hitGraph = i;
+                hitLine = j;
+                byDistance = true;
             }
         }
-    }
+    });
     if (hitGraph < 0)
         return 0;
     graph = hitGraph;
@@ -614,48 +620,40 @@ int Renderer::pickGraph(CDC* dc, int x, int y, int& graph, int& line, int& verte
     Geometry g;
     if (!MakeGeometry(g))
         return 0;
-    const GcGraphConfig& c = *m_config;
-    const bool bars = c.type == GcGraphConfig::HIST_ON;
+    const bool bars = m_config->type == GcGraphConfig::HIST_ON;
     double best = 100;
     int hitGraph = -1, hitLine = -1, hitVertex = -1;
     bool byScore = false;
-    for (int i = 0; i < c.ngraph; ++i) {
-        const GcGraph& gr = c.graph[i];
-        Band band;
-        if (!gr.line || !MakeBand(g, i, band))
-            continue;
-        for (int j = 0; j < gr.nline; ++j) {
-            const GcGLine& l = gr.line[j];
-            for (int k = 0; l.vertex && k < l.nvertex; ++k) {
-                if (!Finite(l.vertex[k].x, l.vertex[k].y))
+    ForEachShownLine(g, [&](int i, const Band& band, int j, const GcGLine& l) {
+        for (int k = 0; k < l.nvertex; ++k) {
+            if (!Finite(l.vertex[k].x, l.vertex[k].y))
+                continue;
+            const double px = Pixel(Px(g, l.vertex[k].x)), py = Pixel(Py(g, band, l.vertex[k].y));
+            if (bars) {
+                if (k + 1 >= l.nvertex || !std::isfinite(l.vertex[k + 1].x))
                     continue;
-                const double px = Pixel(Px(g, l.vertex[k].x)), py = Pixel(Py(g, band, l.vertex[k].y));
-                if (bars) {
-                    if (k + 1 >= l.nvertex || !std::isfinite(l.vertex[k + 1].x))
-                        continue;
-                    const double next = Pixel(Px(g, l.vertex[k + 1].x));
-                    if (band.top <= y && y <= band.bottom && px < x && x < next && y >= py) {
-                        hitGraph = i;
-                        hitLine = j;
-                        hitVertex = k;
-                        byScore = false;
-                    }
-                    continue;
-                }
-                if (px < g.left - 1 || px > g.right + 1 || py < band.top - 1 || py > band.bottom + 1)
-                    continue;
-                const double dx = px - x, dy = py - y;
-                const double score = dx * dx * dx * dx + dy * dy * dy * dy;
-                if (score < best) {
-                    best = score;
+                const double next = Pixel(Px(g, l.vertex[k + 1].x));
+                if (band.top <= y && y <= band.bottom && px < x && x < next && y >= py) {
                     hitGraph = i;
                     hitLine = j;
                     hitVertex = k;
-                    byScore = true;
+                    byScore = false;
                 }
+                continue;
+            }
+            if (px < g.left - 1 || px > g.right + 1 || py < band.top - 1 || py > band.bottom + 1)
+                continue;
+            const double dx = px - x, dy = py - y;
+            const double score = dx * dx * dx * dx + dy * dy * dy * dy;
+            if (score < best) {
+                best = score;
+                hitGraph = i;
+                hitLine = j;
+                hitVertex = k;
+                byScore = true;
             }
         }
-    }
+    });
     if (hitGraph < 0)
         return 0;
     graph = hitGraph;
@@ -666,16 +664,24 @@ int Renderer::pickGraph(CDC* dc, int x, int y, int& graph, int& line, int& verte
     return 1;
 }
 
+const GcGLine* Renderer::PickedLine(int graph, int line, Geometry& g, Band& band) const
+{
+    if (!MakeGeometry(g) || graph < 0 || graph >= m_config->ngraph)
+        return nullptr;
+    const GcGraph& gr = m_config->graph[graph];
+    if (!gr.line || line < 0 || line >= gr.nline || !gr.line[line].vertex || !MakeBand(g, graph, band))
+        return nullptr;
+    return &gr.line[line];
+}
+
 void Renderer::drawPickedLine(CDC* dc, int graph, int line) const
 {
     Geometry g;
     Band band;
-    if (!dc || !MakeGeometry(g) || graph < 0 || graph >= m_config->ngraph)
+    const GcGLine* picked = dc ? PickedLine(graph, line, g, band) : nullptr;
+    if (!picked)
         return;
-    const GcGraph& gr = m_config->graph[graph];
-    if (!gr.line || line < 0 || line >= gr.nline || !gr.line[line].vertex || !MakeBand(g, graph, band))
-        return;
-    const GcGLine& l = gr.line[line];
+    const GcGLine& l = *picked;
     std::vector<int> xs, ys;
     for (int k = 0; k < l.nvertex; ++k)
         if (Finite(l.vertex[k].x, l.vertex[k].y)) {
@@ -693,13 +699,10 @@ void Renderer::drawPickedPoint(CDC* dc, int graph, int line, int vertex) const
 {
     Geometry g;
     Band band;
-    if (!dc || !MakeGeometry(g) || graph < 0 || graph >= m_config->ngraph)
+    const GcGLine* picked = dc ? PickedLine(graph, line, g, band) : nullptr;
+    if (!picked || vertex < 0 || vertex >= picked->nvertex)
         return;
-    const GcGraph& gr = m_config->graph[graph];
-    if (!gr.line || line < 0 || line >= gr.nline || !gr.line[line].vertex || vertex < 0 ||
-        vertex >= gr.line[line].nvertex || !MakeBand(g, graph, band))
-        return;
-    const Vertex2D& v = gr.line[line].vertex[vertex];
+    const Vertex2D& v = picked->vertex[vertex];
     const int x = Pixel(Px(g, v.x)), y = Pixel(Py(g, band, v.y));
     CPen pen(PS_SOLID, 1, RGB(255, 0, 255));
     CBrush hollow;
@@ -792,18 +795,19 @@ void Renderer::deleteComments()
 
 void Renderer::writeCsv(FILE* f)
 {
-    for (int i = 0; m_config && i < m_attached; ++i)
-        m_config->writeCsv(f);
+    WriteCsvTo(f, [this](std::string& text) { AppendCsv(text); });
 }
 
 int Renderer::writeCsv(const char* path)
 {
-    if (!path)
-        return 0;
-    std::string text;
+    return WriteCsvTo(path, [this](std::string& text) { AppendCsv(text); });
+}
+
+void Renderer::AppendCsv(std::string& text) const
+{
+    // Once for every attachment since the last detach.
     for (int i = 0; m_config && i < m_attached; ++i)
         m_config->appendCsv(text);
-    return platform::WriteFileAtomically(path, text) ? 1 : 0;
 }
 
 } // namespace velt::g2d

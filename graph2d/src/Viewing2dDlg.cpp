@@ -29,15 +29,9 @@ CViewing2dDlg::CViewing2dDlg(CWnd* parent) : CGraphToolDlg(IDD, parent)
 
 BOOL CViewing2dDlg::OnCommand(UINT id, UINT code)
 {
-    if (code == BN_CLICKED && id == IDC_ZOOM) {
-        OnZoom();
-        return TRUE;
-    }
-    if (code == BN_CLICKED && id == IDC_UNZOOM) {
-        OnUnzoom();
-        return TRUE;
-    }
-    return CGraphToolDlg::OnCommand(id, code);
+    return Clicked<CViewing2dDlg>(id, code,
+                                  {{IDC_ZOOM, &CViewing2dDlg::OnZoom}, {IDC_UNZOOM, &CViewing2dDlg::OnUnzoom}}) ||
+        CGraphToolDlg::OnCommand(id, code);
 }
 
 void CViewing2dDlg::OnZoom()

@@ -2,7 +2,6 @@
 
 #include "Velt2D/GlDraw.h"
 
-#include <vector>
 
 namespace {
 
@@ -113,15 +112,7 @@ void com_WPolylineB(CDC* dc, int* x, int* y, int n, float r, float g, float b, i
         dc->SelectObject(oldBrush);
         dc->SelectObject(oldPen);
     }
-    if (n > 1) {
-        CPen pen(PenStyle(style), 1, colour);
-        CPen* old = dc->SelectObject(&pen);
-        std::vector<CPoint> points(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i)
-            points[static_cast<std::size_t>(i)] = CPoint(x[i], y[i]);
-        dc->Polyline(points.data(), n);
-        dc->SelectObject(old);
-    }
+    draw.PolylineB(dc, x, y, n, GetRValue(colour), GetGValue(colour), GetBValue(colour), PenStyle(style), -1, 1);
 }
 
 } // extern "C"

@@ -3,6 +3,9 @@
 // on first use and only hidden afterwards, and the close button.
 #include "platform/ui/Dialog.h"
 
+#include <initializer_list>
+#include <utility>
+
 #pragma GCC visibility push(default)
 
 namespace velt::g2d {
@@ -30,6 +33,21 @@ public:
 protected:
     CGraphToolDlg(UINT templateId, CGLView* view);
     CGraphToolDlg(UINT templateId, CWnd* parent);
+
+    // Runs the handler of the clicked button among those given: TRUE when
+    // one ran.
+    template <class D>
+    BOOL Clicked(UINT id, UINT code, std::initializer_list<std::pair<UINT, void (D::*)()>> buttons)
+    {
+        if (code != BN_CLICKED)
+            return FALSE;
+        for (const auto& [button, handler] : buttons)
+            if (button == id) {
+                (static_cast<D*>(this)->*handler)();
+                return TRUE;
+            }
+        return FALSE;
+    }
 
     enum PICK { PICK_ENDED = 0, PICK_MADE = 1, PICK_VIEW_GONE = -1 };
     // A crosshair follows the mouse over the view until a left click picks

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #pragma GCC visibility push(default)
 
@@ -105,6 +106,13 @@ private:
     struct Band;
     bool MakeGeometry(Geometry& g) const;
     bool MakeBand(const Geometry& g, int graph, Band& band) const;
+    // visit(graph, band, line, GcGLine) for every line with points of every
+    // graph whose band shows in the plot.
+    template <class Visit>
+    void ForEachShownLine(const Geometry& g, Visit visit) const;
+    // The line of a pick, when it is there to be highlighted.
+    const GcGLine* PickedLine(int graph, int line, Geometry& g, Band& band) const;
+    void AppendCsv(std::string& text) const;
     double Px(const Geometry& g, double x) const;
     double Py(const Geometry& g, const Band& band, double v) const;
     CString Label(double value, bool integral, float scale) const;
