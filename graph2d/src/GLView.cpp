@@ -227,6 +227,8 @@ void CGLView::RecordEvent(EVENTTYPE type, CPoint point)
             m_loop->exit(1);
         return;
     }
+    // Input outside a tool's wait: what an ended tool left unread is stale.
+    m_pending.clear();
     m_event = type;
     m_eventPoint = point;
 }
