@@ -131,6 +131,8 @@ TEST(GraphLibraryTest, StartsOnlyWithItsLanguageFile)
 // take it under a virtual display, for example
 //   VELT_SCREENSHOTS=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a build-test/tests/Velt2DTests
 //   --gtest_filter='*WithPictures*'
+// (on xcb the system's D-Bus library keeps a buffer to the end, which the
+// leak checker of a sanitized build reports: add ASAN_OPTIONS=detect_leaks=0).
 TEST_F(ViewTest, TwoStackedGraphsWithPictures)
 {
     const char* dir = std::getenv("VELT_SCREENSHOTS");
