@@ -257,7 +257,7 @@ void GcMolCrystal::DrawMolsFast(Renderer* renderer, double h[3][3])
         for (int i = 0; i < 9; ++i)
             m_batch.key[i] = h[i / 3][i % 3];
     }
-    renderer->GetSphereImpostor()->Draw(renderer, this, m_batch);
+    renderer->GetSphereImpostor()->Draw(renderer, m_batch);
     GlObject::PushAttrib();
     renderer->SetSphereBatched(1);
     for (size_t i = 0; i < m_mols.size(); ++i)
