@@ -55,6 +55,8 @@ function(velt_test name)
   # so each test gets at most one environment variable; the build tree's
   # program folder reaches the tests through VeltTestSupport instead.
   set(props LABELS unit)
+  # A registration refused at start-up fails the program.
+  target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/platform/testing/RegistrationCheck.cpp)
   if(ARG_GUI OR ARG_GL)
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/platform/testing/LeakSuppressions.cpp)
   endif()

@@ -15,6 +15,7 @@ using platform::ui::Ctl;
 void RegisterAnalysisTemplates()
 {
     static const bool registered = platform::ui::RegisterDialogTemplate(
+        "AnalysisUi",
         {IDD_ANALYSIS,
          "Analysis",
          false,

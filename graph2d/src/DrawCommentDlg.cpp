@@ -13,7 +13,8 @@ namespace {
 using platform::ui::Ctl;
 using D = CDrawCommentDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate({D::IDD,
+const bool registered = platform::ui::RegisterDialogTemplate("Velt2D",
+                                                             {D::IDD,
                                                               "Add Comment",
                                                               false,
                                                               {{{0, Ctl::Static, "Comment"}},

@@ -13,6 +13,7 @@ using platform::ui::Ctl;
 using D = CEraseCommentDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "Velt2D",
     {D::IDD,
      "Erase Comments",
      false,

@@ -19,6 +19,7 @@ std::vector<platform::ui::DlgItem> Field(const char* label, UINT id)
 }
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "Velt2D",
     {D::IDD,
      "Statistics",
      false,

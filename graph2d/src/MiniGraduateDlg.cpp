@@ -11,6 +11,7 @@ using platform::ui::Ctl;
 using D = CMiniGraduateDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "Velt2D",
     {D::IDD,
      "Axis Range",
      false,

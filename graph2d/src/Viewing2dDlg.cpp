@@ -10,7 +10,8 @@ namespace {
 using platform::ui::Ctl;
 using D = CViewing2dDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate({D::IDD,
+const bool registered = platform::ui::RegisterDialogTemplate("Velt2D",
+                                                             {D::IDD,
                                                               "Zoom",
                                                               false,
                                                               {{{D::IDC_ZOOM, Ctl::Button, "Zoom"},

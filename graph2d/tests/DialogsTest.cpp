@@ -25,8 +25,8 @@ enum : UINT { kListDialog = 92001, kEditDialog = 92002, kControl = 1000 };
 
 const bool templates = [] {
     using platform::ui::Ctl;
-    platform::ui::RegisterDialogTemplate({kListDialog, "", false, {{{kControl, Ctl::ListCtrl}}}});
-    platform::ui::RegisterDialogTemplate({kEditDialog, "", false, {{{kControl, Ctl::Edit}}}});
+    platform::ui::RegisterDialogTemplate("Velt2DTests", {kListDialog, "", false, {{{kControl, Ctl::ListCtrl}}}});
+    platform::ui::RegisterDialogTemplate("Velt2DTests", {kEditDialog, "", false, {{{kControl, Ctl::Edit}}}});
     return true;
 }();
 

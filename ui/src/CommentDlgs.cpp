@@ -20,7 +20,8 @@ namespace {
 using platform::ui::Ctl;
 
 const bool registered = [] {
-    platform::ui::RegisterDialogTemplate({CDrawCommentDlg::IDD,
+    platform::ui::RegisterDialogTemplate("VeltWD",
+                                         {CDrawCommentDlg::IDD,
                                           "Draw Comment",
                                           false,
                                           {{{0, Ctl::Static, "Comment"}},
@@ -29,7 +30,8 @@ const bool registered = [] {
                                             {0, Ctl::Stretch},
                                             {CDrawCommentDlg::IDC_APPLY, Ctl::DefButton, "Place"},
                                             {CDrawCommentDlg::IDC_CLOSE, Ctl::Button, "Close"}}}});
-    platform::ui::RegisterDialogTemplate({CEraseCommentDlg::IDD,
+    platform::ui::RegisterDialogTemplate("VeltWD",
+                                         {CEraseCommentDlg::IDD,
                                           "Erase Comments",
                                           false,
                                           {{{CEraseCommentDlg::IDC_LIST, Ctl::List, "", LBS_MULTIPLESEL, {}, 300, 160}},

@@ -9,6 +9,7 @@ using platform::ui::Ctl;
 using C = CEditDelAroundDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltWD",
     {C::IDD,
      "Delete Around",
      false,

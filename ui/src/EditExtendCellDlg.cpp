@@ -24,7 +24,7 @@ const bool registered = [] {
                         {C::kEditIds[i], Ctl::Edit, "", 0, {}, 90},
                         {C::kDirectionIds[i], Ctl::DropList, "", 0, {}, 200}});
     rows.push_back({{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}});
-    return platform::ui::RegisterDialogTemplate({C::IDD, "Extend Cell", false, rows});
+    return platform::ui::RegisterDialogTemplate("VeltWD", {C::IDD, "Extend Cell", false, rows});
 }();
 
 } // namespace

@@ -10,6 +10,7 @@ using platform::ui::Ctl;
 using C = CEditImageCellDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltWD",
     {C::IDD,
      "Image Cells",
      false,

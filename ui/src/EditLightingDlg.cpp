@@ -119,10 +119,11 @@ const bool registered = [] {
                                                {IDOK, Ctl::DefButton, "OK"},
                                                {IDCANCEL, Ctl::Button, "Cancel"},
                                                {C::IDC_APPLY, Ctl::Button, "&Apply"}}};
-    platform::ui::RegisterDialogTemplate({C::IDD, "Materials", false, rows});
+    platform::ui::RegisterDialogTemplate("VeltWD", {C::IDD, "Materials", false, rows});
 
     using U = CEditLightUserDlg;
     platform::ui::RegisterDialogTemplate(
+        "VeltWD",
         {U::IDD,
          "User Materials",
          false,

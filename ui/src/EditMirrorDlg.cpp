@@ -9,6 +9,7 @@ using platform::ui::Ctl;
 using C = CEditMirrorDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltWD",
     {C::IDD,
      "Mirror",
      false,

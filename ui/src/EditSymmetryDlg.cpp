@@ -34,7 +34,7 @@ const bool registered = [] {
     rows.push_back({{C::IDC_PLACE, Ctl::Static, "Preview:", 0, {}, 300}});
     rows.push_back({{C::IDC_PREVIEW_AREA, Ctl::Static, "", 0, {}, 300, 300}});
     rows.push_back({{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}});
-    return platform::ui::RegisterDialogTemplate({C::IDD, "Repeat Cell", false, rows});
+    return platform::ui::RegisterDialogTemplate("VeltWD", {C::IDD, "Repeat Cell", false, rows});
 }();
 
 long long AtomCount(const DbMolCrystal& crystal)

@@ -56,6 +56,7 @@ const bool registered = [] {
         {{0, Ctl::Static, "(cell fractions)"}, {0, Ctl::Stretch}},
         {{0, Ctl::Static, "Clear atoms within (Å):"}, {C::IDC_RADIUS, Ctl::Edit, "", 0, {}, 90}, {0, Ctl::Stretch}}};
     return platform::ui::RegisterDialogTemplate(
+        "VeltWD",
         {C::IDD,
          "Insert Atom or Molecule",
          false,

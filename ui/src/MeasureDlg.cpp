@@ -26,6 +26,7 @@ using platform::ui::Ctl;
 using M = CMeasureDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltWD",
     {M::IDD,
      "Measure",
      false,

@@ -70,7 +70,7 @@ const bool registered = [] {
         rows.push_back({{0, Ctl::Static, "", 0, {}, 0, kButtonHeight - 5}});
     }
     rows.push_back({{1026, Ctl::Static, "Click a kind to change its colour, radius and mass."}});
-    return platform::ui::RegisterDialogTemplate({P::IDD, "Atoms", true, rows});
+    return platform::ui::RegisterDialogTemplate("VeltWD", {P::IDD, "Atoms", true, rows});
 }();
 
 } // namespace

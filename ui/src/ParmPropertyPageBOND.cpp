@@ -18,7 +18,8 @@ const bool registered = [] {
     std::vector<platform::ui::DlgItem> buttons;
     for (int s = 0; s < P::kSlots; ++s)
         buttons.push_back({P::kButtonIds[s], Ctl::Button, captions[s], 0, {}, 80, 26});
-    return platform::ui::RegisterDialogTemplate({P::IDD,
+    return platform::ui::RegisterDialogTemplate("VeltWD",
+                                                {P::IDD,
                                                  "Bonds",
                                                  true,
                                                  {buttons,

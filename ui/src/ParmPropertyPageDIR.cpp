@@ -21,7 +21,7 @@ const bool registered = [] {
                         {P::kEditIds[i], Ctl::Edit, "", 0, {}, 300},
                         {P::kBrowseIds[i], Ctl::Button, "Browse..."}});
     rows.push_back({{0, Ctl::Stretch}});
-    return platform::ui::RegisterDialogTemplate({P::IDD, "Folders", true, rows});
+    return platform::ui::RegisterDialogTemplate("VeltWD", {P::IDD, "Folders", true, rows});
 }();
 
 } // namespace

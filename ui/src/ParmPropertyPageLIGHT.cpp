@@ -42,7 +42,7 @@ const bool registered = [] {
         triple("Specular", P::kMSpecularIds),
         {{0, Ctl::Static, "Shininess"}, {P::IDC_SHININESS, Ctl::Edit, "", 0, {}, 60}}};
     rows.push_back({{0, Ctl::Group, "Material", 0, material}});
-    return platform::ui::RegisterDialogTemplate({P::IDD, "Lights", true, rows});
+    return platform::ui::RegisterDialogTemplate("VeltWD", {P::IDD, "Lights", true, rows});
 }();
 
 } // namespace

@@ -14,6 +14,7 @@ using platform::ui::Ctl;
 using P = CParmPropertyPageOTHER;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltWD",
     {P::IDD,
      "Other",
      true,

@@ -14,6 +14,7 @@ const char* const kMolecule = "Molecule";
 const char* const kAtom = "Atom";
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltWD",
     {CPasteSpecialDlg::IDD,
      "Paste Special",
      false,

@@ -44,7 +44,7 @@ const bool registered = [] {
     }
     grid[7] = {{0, Ctl::Static, "", 0, {}, 0, 8}};
     grid.push_back({{0, Ctl::Stretch}, {IDCANCEL, Ctl::Button, "Cancel"}});
-    return platform::ui::RegisterDialogTemplate({CPeriodicTableDlg::IDD, "Periodic Table", false, grid});
+    return platform::ui::RegisterDialogTemplate("VeltWD", {CPeriodicTableDlg::IDD, "Periodic Table", false, grid});
 }();
 
 } // namespace

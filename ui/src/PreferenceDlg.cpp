@@ -18,7 +18,8 @@ const bool registered = [] {
         return std::vector<platform::ui::DlgItem> {
             {st, Ctl::Static, label}, {0, Ctl::Picture, "", 0, {}, 90, 22}, {button, Ctl::Button, "Change..."}};
     };
-    return platform::ui::RegisterDialogTemplate({CPreferenceDlg::IDD,
+    return platform::ui::RegisterDialogTemplate("VeltWD",
+                                                {CPreferenceDlg::IDD,
                                                  "Preferences",
                                                  false,
                                                  {row(8095, "Background", 8091),

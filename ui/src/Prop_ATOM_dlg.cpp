@@ -11,6 +11,7 @@ using platform::ui::Ctl;
 using C = CProp_ATOM_dlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltWD",
     {C::IDD,
      "Atom Kind",
      false,

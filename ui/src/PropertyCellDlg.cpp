@@ -26,6 +26,7 @@ enum : UINT {
 const bool registered = [] {
     using C = CPropertyCellDlg;
     return platform::ui::RegisterDialogTemplate(
+        "VeltWD",
         {C::IDD,
          "Cell Properties",
          false,

@@ -8,6 +8,7 @@ using platform::ui::Ctl;
 using C = CPropertyChargeDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltWD",
     {C::IDD,
      "Atom Charge",
      false,

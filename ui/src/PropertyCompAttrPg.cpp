@@ -18,6 +18,7 @@ const bool registered = [] {
         {{8065, Ctl::Static, "fy"}, {8058, Ctl::Edit}, {8029, Ctl::Static, ""}},
         {{8066, Ctl::Static, "fz"}, {8059, Ctl::Edit}, {8030, Ctl::Static, ""}}};
     return platform::ui::RegisterDialogTemplate(
+        "VeltWD",
         {C::IDD,
          "Attribute",
          true,

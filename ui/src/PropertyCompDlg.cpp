@@ -14,7 +14,7 @@ const bool registered = [] {
     rows.push_back({{0, platform::ui::Ctl::Stretch},
                     {IDOK, platform::ui::Ctl::DefButton, "OK"},
                     {IDCANCEL, platform::ui::Ctl::Button, "Cancel"}});
-    return platform::ui::RegisterDialogTemplate({CPropertyCompDlg::IDD, "Properties", false, rows});
+    return platform::ui::RegisterDialogTemplate("VeltWD", {CPropertyCompDlg::IDD, "Properties", false, rows});
 }();
 
 } // namespace

@@ -12,7 +12,8 @@ namespace {
 const UINT kEditIds[CPropertyCompGenPg::CH_COUNT] = {IDC_X,    IDC_Y,      IDC_Z,      IDC_CHARGE,
                                                      IDC_MASS, IDC_ANGLE1, IDC_ANGLE2, IDC_ANGLE3};
 
-const bool registered = platform::ui::RegisterDialogTemplate({CPropertyCompGenPg::IDD, "General", true, GeneralRows()});
+const bool registered =
+    platform::ui::RegisterDialogTemplate("VeltWD", {CPropertyCompGenPg::IDD, "General", true, GeneralRows()});
 
 } // namespace
 

@@ -8,6 +8,7 @@ namespace {
 using platform::ui::Ctl;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltWD",
     {CSaveMolDlg::IDD,
      "Save Molecule",
      false,

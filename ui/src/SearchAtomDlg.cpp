@@ -22,6 +22,7 @@ using platform::ui::Ctl;
 using S = CSearchAtomDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltWD",
     {S::IDD,
      "Search Atoms",
      false,

@@ -11,6 +11,7 @@ namespace {
 using platform::ui::Ctl;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltWD",
     {CSelEachCompDlg::IDD,
      "Select Each Kind",
      false,

@@ -35,7 +35,7 @@ const bool registered = [] {
                       {6, Ctl::Button, "Next >"},
                       {IDOK, Ctl::DefButton, "Finish"},
                       {IDCANCEL, Ctl::Button, "Cancel"}});
-    platform::ui::RegisterDialogTemplate({608, "Wizard", false, wizard});
+    platform::ui::RegisterDialogTemplate("VeltWD", {608, "Wizard", false, wizard});
 
     // 609: the one-page frame.
     auto single = TitleBand();
@@ -46,17 +46,19 @@ const bool registered = [] {
                       {8099, Ctl::Button, "Next >"},
                       {IDOK, Ctl::DefButton, "OK"},
                       {IDCANCEL, Ctl::Button, "Cancel"}});
-    platform::ui::RegisterDialogTemplate({609, "Dialog", false, single});
+    platform::ui::RegisterDialogTemplate("VeltWD", {609, "Dialog", false, single});
 
     // 503 and 504: the fixed message dialogs.
-    platform::ui::RegisterDialogTemplate({503,
+    platform::ui::RegisterDialogTemplate("VeltWD",
+                                         {503,
                                           "Molecules united",
                                           false,
                                           {{{1000, Ctl::Static,
                                              "The selected molecules have been united into one molecule.\n"
                                              "Bonds between them were made from the atoms' distances."}},
                                            {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}}}});
-    platform::ui::RegisterDialogTemplate({504,
+    platform::ui::RegisterDialogTemplate("VeltWD",
+                                         {504,
                                           "Partial charges",
                                           false,
                                           {{{1000, Ctl::Static,

@@ -7,7 +7,8 @@ namespace {
 using platform::ui::Ctl;
 
 const bool registered =
-    platform::ui::RegisterDialogTemplate({CViewAttrDlg::IDD,
+    platform::ui::RegisterDialogTemplate("VeltWD",
+                                         {CViewAttrDlg::IDD,
                                           "Atom Attributes",
                                           false,
                                           {{{0, Ctl::Static, "Green: free atom"}},

@@ -15,7 +15,8 @@ using platform::ui::Ctl;
 using C = CViewCompDlg;
 
 const bool registered =
-    platform::ui::RegisterDialogTemplate({C::IDD,
+    platform::ui::RegisterDialogTemplate("VeltWD",
+                                         {C::IDD,
                                           "Components",
                                           false,
                                           {{{C::IDC_LIST, Ctl::List, "", LBS_MULTIPLESEL, {}, 360, 220}},

@@ -12,6 +12,7 @@ using platform::ui::Ctl;
 using C = CViewGridDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltWD",
     {C::IDD,
      "Grid Lines",
      false,

@@ -98,6 +98,7 @@ using platform::ui::Ctl;
 using V = CViewingDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltWD",
     {V::IDD,
      "Viewing",
      false,

@@ -22,6 +22,7 @@ using platform::ui::Ctl;
 using L = CViewingLocalDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltWD",
     {L::IDD,
      "Turn Selection",
      false,

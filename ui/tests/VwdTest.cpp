@@ -33,9 +33,10 @@ namespace {
 enum : UINT { kPage1 = 91001, kPage2 = 91002, kPage3 = 91003, kEdit = 1000, kList = 1001, kTree = 1002 };
 
 const bool templates = [] {
-    RegisterDialogTemplate({kPage1, "", true, {{{kEdit, Ctl::Edit}}, {{kList, Ctl::ListCtrl}}, {{kTree, Ctl::Tree}}}});
-    RegisterDialogTemplate({kPage2, "", true, {{{kEdit, Ctl::Edit}}}});
-    RegisterDialogTemplate({kPage3, "", true, {{{kEdit, Ctl::Edit}}}});
+    RegisterDialogTemplate("VeltWDTests",
+                           {kPage1, "", true, {{{kEdit, Ctl::Edit}}, {{kList, Ctl::ListCtrl}}, {{kTree, Ctl::Tree}}}});
+    RegisterDialogTemplate("VeltWDTests", {kPage2, "", true, {{{kEdit, Ctl::Edit}}}});
+    RegisterDialogTemplate("VeltWDTests", {kPage3, "", true, {{{kEdit, Ctl::Edit}}}});
     return true;
 }();
 

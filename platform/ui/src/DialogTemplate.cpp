@@ -2,6 +2,7 @@
 #include "ControlWidgets.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Text.h"
+#include "platform/RefusedRegistrations.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -33,9 +34,14 @@ namespace {
 
 std::mutex lock;
 
-std::map<UINT, DialogTemplate>& Templates()
+struct Registered {
+    std::string module;
+    DialogTemplate tpl;
+};
+
+std::map<UINT, Registered>& Templates()
 {
-    static std::map<UINT, DialogTemplate> t;
+    static std::map<UINT, Registered> t;
     return t;
 }
 
@@ -414,20 +420,34 @@ struct Builder {
 
 } // namespace
 
-bool RegisterDialogTemplate(DialogTemplate tpl)
+bool RegisterDialogTemplate(const std::string& module, DialogTemplate tpl)
+{
+    std::string refused;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        UINT id = tpl.id;
+        auto [it, inserted] = Templates().try_emplace(id, Registered {module, std::move(tpl)});
+        if (inserted)
+            return true;
+        refused = "dialog template " + std::to_string(id) + " of " + module + " refused: " + it->second.module +
+            " declares it";
+    }
+    platform::NoteRefusedRegistration(std::move(refused));
+    return false;
+}
+
+std::string DialogTemplateModule(UINT id)
 {
     std::lock_guard<std::mutex> g(lock);
-    auto [it, inserted] = Templates().emplace(tpl.id, std::move(tpl));
-    if (!inserted)
-        std::fprintf(stderr, "dialog template %u is declared twice\n", it->first);
-    return inserted;
+    auto it = Templates().find(id);
+    return it == Templates().end() ? std::string() : it->second.module;
 }
 
 const DialogTemplate* FindDialogTemplate(UINT id)
 {
     std::lock_guard<std::mutex> g(lock);
     auto it = Templates().find(id);
-    return it == Templates().end() ? nullptr : &it->second;
+    return it == Templates().end() ? nullptr : &it->second.tpl;
 }
 
 void RegisterCustomControl(const std::string& name, CustomControlFactory factory)

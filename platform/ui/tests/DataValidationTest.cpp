@@ -15,6 +15,7 @@ namespace {
 enum : UINT { kBoundsTpl = 90101, kInt = 100, kDouble = 101, kFloat = 102, kText = 103 };
 
 const bool boundsRegistered = RegisterDialogTemplate(
+    "PlatformUiTests",
     {kBoundsTpl,
      "Bounds",
      false,

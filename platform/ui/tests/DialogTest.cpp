@@ -11,6 +11,7 @@
 #include <QLineEdit>
 
 #include "platform/FolderBrowser.h"
+#include "platform/RefusedRegistrations.h"
 
 #include <filesystem>
 #include <QPushButton>
@@ -36,6 +37,7 @@ enum : UINT {
 
 const bool registered = [] {
     RegisterDialogTemplate(
+        "PlatformUiTests",
         {kTpl,
          "Test",
          false,
@@ -54,8 +56,8 @@ const bool registered = [] {
            {0, Ctl::Stretch},
            {IDOK, Ctl::DefButton, "OK"},
            {IDCANCEL, Ctl::Button, "Cancel"}}}});
-    RegisterDialogTemplate({kPageA, "A", true, {{{kCount, Ctl::Edit}}}});
-    RegisterDialogTemplate({kPageB, "B", true, {{{kName, Ctl::Edit}}}});
+    RegisterDialogTemplate("PlatformUiTests", {kPageA, "A", true, {{{kCount, Ctl::Edit}}}});
+    RegisterDialogTemplate("PlatformUiTests", {kPageB, "B", true, {{{kName, Ctl::Edit}}}});
     return true;
 }();
 
@@ -282,4 +284,22 @@ TEST_F(DialogTest, FontDialogWithEffectsOffersAColour)
         EXPECT_EQ(flags != 0, offered);
         EXPECT_EQ(flags ? RGB(255, 0, 0) : RGB(0, 255, 0), dlg.GetColor());
     }
+}
+
+// A second module declaring a taken id changes nothing and is noted with
+// both modules' names (the note would fail this program; it is taken back).
+TEST(DialogTemplateRegistry, ATakenIdIsRefusedAndNotedWithBothModules)
+{
+    EXPECT_FALSE(RegisterDialogTemplate("OtherModule", {kTpl, "Other", true, {}}));
+    EXPECT_FALSE(RegisterDialogTemplate("PlatformUiTests", {kTpl, "Again", true, {}}));
+    ASSERT_NE(nullptr, FindDialogTemplate(kTpl));
+    EXPECT_STREQ("Test", FindDialogTemplate(kTpl)->caption);
+    EXPECT_FALSE(FindDialogTemplate(kTpl)->child);
+    EXPECT_EQ("PlatformUiTests", DialogTemplateModule(kTpl));
+    EXPECT_EQ("", DialogTemplateModule(99999));
+    EXPECT_EQ(
+        (std::vector<std::string> {"dialog template 90001 of OtherModule refused: PlatformUiTests declares it",
+                                   "dialog template 90001 of PlatformUiTests refused: PlatformUiTests declares it"}),
+        platform::TakeRefusedRegistrations());
+    EXPECT_TRUE(platform::RefusedRegistrations().empty());
 }

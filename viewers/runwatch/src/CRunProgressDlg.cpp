@@ -22,6 +22,7 @@ using platform::ui::Ctl;
 using platform::ui::DlgItem;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "RunwatchCore",
     {CRunProgressDlg::IDD,
      Texts::kCaption,
      false,

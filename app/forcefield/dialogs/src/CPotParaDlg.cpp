@@ -20,6 +20,7 @@ using D = CPotParaDlg;
 constexpr UINT kMsgFolderExists = 600, kMsgExportFailed = 601, kMsgAskSave = 1550, kMsgSaved = 2005;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltForcefieldDialogs",
     {D::IDD,
      "Potential Assignment",
      false,

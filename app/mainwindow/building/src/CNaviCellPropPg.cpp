@@ -15,6 +15,7 @@ using platform::ui::Ctl;
 using P = CNaviCellPropPg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltBuildingDialogs",
     {P::IDD,
      "Cell",
      true,

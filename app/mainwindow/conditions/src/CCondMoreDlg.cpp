@@ -10,7 +10,8 @@ using platform::ui::Ctl;
 using D = CCondMoreDlg;
 
 const bool registered =
-    platform::ui::RegisterDialogTemplate({D::IDD,
+    platform::ui::RegisterDialogTemplate("VeltConditions",
+                                         {D::IDD,
                                           "Further Items",
                                           false,
                                           {{{D::IDC_LIST, Ctl::List, "", LBS_MULTIPLESEL, {}, 360, 200}},

@@ -18,6 +18,7 @@ using platform::ui::Ctl;
 using D = CCondTemplateDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltConditions",
     {D::IDD,
      "Condition Templates",
      false,

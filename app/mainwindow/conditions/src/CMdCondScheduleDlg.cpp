@@ -16,6 +16,7 @@ using platform::ui::Ctl;
 using D = CMdCondScheduleDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltConditions",
     {D::IDD,
      "Schedule",
      false,

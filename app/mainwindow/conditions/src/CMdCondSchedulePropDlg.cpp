@@ -8,6 +8,7 @@ namespace {
 using platform::ui::Ctl;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltConditions",
     {CMdCondSchedulePropDlg::IDD,
      "Stage",
      false,

@@ -11,6 +11,7 @@ using platform::ui::Ctl;
 using P = CMdOptionFilePg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltConditions",
     {P::IDD,
      "Files",
      true,

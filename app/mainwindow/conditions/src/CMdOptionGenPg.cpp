@@ -15,6 +15,7 @@ using platform::ui::Ctl;
 using P = CMdOptionGenPg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltConditions",
     {P::IDD,
      "General",
      true,

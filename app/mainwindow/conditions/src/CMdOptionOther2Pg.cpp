@@ -11,6 +11,7 @@ using platform::ui::Ctl;
 using P = CMdOptionOther2Pg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltConditions",
     {P::IDD,
      "External Fields",
      true,

@@ -13,6 +13,7 @@ using platform::ui::Ctl;
 using P = CMdOptionOtherPg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltConditions",
     {P::IDD,
      "Others",
      true,

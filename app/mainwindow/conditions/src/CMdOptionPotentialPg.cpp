@@ -12,6 +12,7 @@ using platform::ui::Ctl;
 using P = CMdOptionPotentialPg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltConditions",
     {P::IDD,
      "Potential Options",
      true,

@@ -12,6 +12,7 @@ using platform::ui::Ctl;
 using P = CMdOptionShakePg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltConditions",
     {P::IDD,
      "Constraints",
      true,

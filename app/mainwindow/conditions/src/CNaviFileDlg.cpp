@@ -38,10 +38,12 @@ std::vector<std::vector<platform::ui::DlgItem>> ChoiceRows(const char* title, co
 }
 
 const bool registered = [] {
-    platform::ui::RegisterDialogTemplate({CNaviFileDlg::IDD, "Navigator", false,
+    platform::ui::RegisterDialogTemplate("VeltConditions",
+                                         {CNaviFileDlg::IDD, "Navigator", false,
                                           ChoiceRows("Start", "Create a new MD input, or open one you saved before.",
                                                      "Create a &new MD input", "&Open an MD input")});
-    platform::ui::RegisterDialogTemplate({CNaviFileVescaDlg::IDD, "Vesca", false,
+    platform::ui::RegisterDialogTemplate("VeltConditions",
+                                         {CNaviFileVescaDlg::IDD, "Vesca", false,
                                           ChoiceRows("Vesca", "Create a new structure file, or open one for Vesca.",
                                                      "Create a &new structure file", "&Open a structure file")});
     return true;

@@ -12,6 +12,7 @@ using platform::ui::Ctl;
 using D = CNaviFileOpenDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltConditions",
     {D::IDD,
      "Open an MD Input",
      false,

@@ -8,6 +8,7 @@ using platform::ui::Ctl;
 using D = CNaviRestartDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltConditions",
     {D::IDD,
      "Continue the Run",
      false,

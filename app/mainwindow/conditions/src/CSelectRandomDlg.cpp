@@ -20,6 +20,7 @@ using platform::ui::Ctl;
 using D = CSelectRandomDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltConditions",
     {D::IDD,
      "Random Selection",
      false,

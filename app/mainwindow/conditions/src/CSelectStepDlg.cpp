@@ -16,6 +16,7 @@ using platform::ui::Ctl;
 using D = CSelectStepDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltConditions",
     {D::IDD,
      "Select Step",
      false,

@@ -23,7 +23,8 @@ constexpr UINT kStrTime = 6002, kStrOutput = 6003, kStrEnsemble = 6004, kStrTemp
 const bool registered = [] {
     using Top = CNaviCondTopPg;
     auto link = [](UINT id) { return platform::ui::DlgItem {id, Ctl::Label, "", 0, {}, 300}; };
-    platform::ui::RegisterDialogTemplate({Top::IDD,
+    platform::ui::RegisterDialogTemplate("VeltConditions",
+                                         {Top::IDD,
                                           "Summary",
                                           true,
                                           {{link(1182)},
@@ -45,7 +46,8 @@ const bool registered = [] {
                                             {0, Ctl::Stretch},
                                             {Top::IDC_TEMPLATE, Ctl::Button, "Template..."}}}});
     using Time = CNaviCondTimePg;
-    platform::ui::RegisterDialogTemplate({Time::IDD,
+    platform::ui::RegisterDialogTemplate("VeltConditions",
+                                         {Time::IDD,
                                           "Time",
                                           true,
                                           {{{0, Ctl::Static, "Total steps:"}, {Time::IDC_TOTAL, Ctl::Edit}},
@@ -53,6 +55,7 @@ const bool registered = [] {
                                            {{0, Ctl::Static, "Run time [fs]:"}, {Time::IDC_TOTAL_TIME, Ctl::Static}}}});
     using Out = CNaviCondOutputPg;
     platform::ui::RegisterDialogTemplate(
+        "VeltConditions",
         {Out::IDD,
          "Output",
          true,
@@ -60,7 +63,8 @@ const bool registered = [] {
           {{0, Ctl::Static, "First output step:"}, {Out::IDC_FIRST, Ctl::Edit}},
           {{0, Ctl::Static, "Output interval:"}, {Out::IDC_INTERVAL, Ctl::Edit}}}});
     using Ens = CNaviCondEnsemblePg;
-    platform::ui::RegisterDialogTemplate({Ens::IDD,
+    platform::ui::RegisterDialogTemplate("VeltConditions",
+                                         {Ens::IDD,
                                           "Ensemble",
                                           true,
                                           {{{Ens::IDC_ENSEMBLE, Ctl::Radio, "NVE: nothing controlled", WS_GROUP}},
@@ -69,6 +73,7 @@ const bool registered = [] {
                                            {{1244, Ctl::Radio, "NPT: temperature and pressure controlled"}}}});
     using T = CNaviCondTempPg;
     platform::ui::RegisterDialogTemplate(
+        "VeltConditions",
         {T::IDD,
          "Stages",
          true,
@@ -85,7 +90,8 @@ const bool registered = [] {
            {1214, Ctl::Static, "step"}},
           {{T::IDC_PICTURE, Ctl::Picture, "", 0, {}, 200, 80}}}});
     using O = CNaviCondOthersPg;
-    platform::ui::RegisterDialogTemplate({O::IDD,
+    platform::ui::RegisterDialogTemplate("VeltConditions",
+                                         {O::IDD,
                                           "Others",
                                           true,
                                           {{{O::IDC_EXTRA, Ctl::Check, "Extra output"}},

@@ -28,7 +28,8 @@ namespace {
 using platform::ui::Ctl;
 using C = CExecuteMdDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate({C::IDD,
+const bool registered = platform::ui::RegisterDialogTemplate("VeltMdRun",
+                                                             {C::IDD,
                                                               "Batch MD Runs",
                                                               false,
                                                               {{{C::IDC_QUEUE, Ctl::ListCtrl, "", 0, {}, 640, 260}},

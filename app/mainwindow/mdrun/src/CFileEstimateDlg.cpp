@@ -14,6 +14,7 @@ using platform::ui::Ctl;
 using C = CFileEstimateDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltMdRun",
     {C::IDD,
      "Trajectory Size",
      false,

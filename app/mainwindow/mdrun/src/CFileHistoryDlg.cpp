@@ -21,7 +21,8 @@ namespace {
 using platform::ui::Ctl;
 using C = CFileHistoryDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate({C::IDD,
+const bool registered = platform::ui::RegisterDialogTemplate("VeltMdRun",
+                                                             {C::IDD,
                                                               "Run History",
                                                               false,
                                                               {{{0, Ctl::Static, "Folder"},

@@ -20,6 +20,7 @@ using platform::ui::Ctl;
 using C = CMdEstimateDlg;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltMdRun",
     {C::IDD,
      "MD Estimate",
      false,

@@ -18,13 +18,15 @@ namespace {
 using platform::ui::Ctl;
 
 const bool registered =
-    platform::ui::RegisterDialogTemplate({CMdStatusDlg::IDD,
+    platform::ui::RegisterDialogTemplate("VeltMdRun",
+                                         {CMdStatusDlg::IDD,
                                           "MD Run Status",
                                           false,
                                           {{{CMdStatusDlg::IDC_LIST, Ctl::List, "", 0, {}, 560, 300}},
                                            {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "Close"}}}});
 
 const bool checkRegistered = platform::ui::RegisterDialogTemplate(
+    "VeltMdRun",
     {CMdCheckDlg::IDD,
      "MD Input Check",
      false,

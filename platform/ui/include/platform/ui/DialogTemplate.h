@@ -16,13 +16,16 @@
 //   - The layer makes the widgets, lays them out with Qt layouts and makes a
 //     wrapper of the kind's class (Controls.h) for each control id.
 //
-//   static const bool registered = platform::ui::RegisterDialogTemplate({
+//   static const bool registered = platform::ui::RegisterDialogTemplate("VeltWD", {
 //       503, "Message", false,
 //       {{{1000, Ctl::Static, "Text"}},
 //        {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}}}});
 //
-// Templates are registered once (at library or program start) and found by
-// id; a child template (pages) is made as a child area, not as a window.
+// Templates are registered once (at library or program start) under the
+// module (library or program target) that declares them, and found by id;
+// a child template (pages) is made as a child area, not as a window. Ids
+// are one space per program: a second module declaring a taken id is
+// refused and noted (RefusedRegistrations.h), which fails the tests.
 #include "platform/Types.h"
 #include "platform/ui/Wnd.h"
 
@@ -80,10 +83,12 @@ struct DialogTemplate {
     std::vector<std::vector<DlgItem>> rows;
 };
 
-// Registers a template under its id; false (and nothing changes) when the
-// id is taken.
-bool RegisterDialogTemplate(DialogTemplate tpl);
+// Registers a template of module under its id; false (nothing changes and
+// the refusal is noted) when the id is taken.
+bool RegisterDialogTemplate(const std::string& module, DialogTemplate tpl);
 const DialogTemplate* FindDialogTemplate(UINT id);
+// The module that declared template id ("" when none did).
+std::string DialogTemplateModule(UINT id);
 
 // Custom control kinds: a factory makes the widget and the wrapper.
 using CustomControlFactory =
