@@ -39,7 +39,7 @@ CAnalysisDlg::CAnalysisDlg(int type, std::string conditionPath)
 CAnalysisDlg::~CAnalysisDlg()
 {
     if (m_worker.joinable()) {
-        CancelAllAnalyses();
+        m_run.RunProgress().Cancel();
         m_worker.join();
     }
 }
@@ -111,7 +111,7 @@ void CAnalysisDlg::OnTimer(UINT_PTR id)
     }
     if (m_done || !m_running)
         return;
-    const double p = ProgressPercent(m_run.Kind().progress());
+    const double p = ProgressPercent(m_run.RunProgress());
     // 100 % is shown once counted; the run is done when its worker is.
     const int shown = p >= 100.0 ? 100 : static_cast<int>(p);
     if (auto* bar = GetDlgItemAs<CProgressCtrl>(IDC_PROGRESS))
@@ -190,7 +190,7 @@ void CAnalysisDlg::OnCancel()
         return;
     m_done = 1;
     m_stopConfirmed = true;
-    CancelAllAnalyses();
+    m_run.RunProgress().Cancel();
     if (!m_running)
         End(EXIT_CANCELLED);
 }

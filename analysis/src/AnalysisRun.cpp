@@ -19,34 +19,35 @@ namespace velt::analysis {
 
 namespace {
 
-int RunMsd(SimReader* reader, AnalysisCondition* condition, std::vector<ResultFile*>& results)
+int RunMsd(SimReader* reader, AnalysisCondition* condition, Progress& progress, std::vector<ResultFile*>& results)
 {
-    return CalcMsd(reader, condition, results[0]);
+    return CalcMsd(reader, condition, progress, results[0]);
 }
 
-int RunPair(SimReader* reader, AnalysisCondition* condition, std::vector<ResultFile*>& results)
+int RunPair(SimReader* reader, AnalysisCondition* condition, Progress& progress, std::vector<ResultFile*>& results)
 {
-    return CalcPairCorrelation(reader, condition, results[0], results[1]);
+    return CalcPairCorrelation(reader, condition, progress, results[0], results[1]);
 }
 
-int RunVacf(SimReader* reader, AnalysisCondition* condition, std::vector<ResultFile*>& results)
+int RunVacf(SimReader* reader, AnalysisCondition* condition, Progress& progress, std::vector<ResultFile*>& results)
 {
-    return CalcVacf(reader, condition, results[0], results[1]);
+    return CalcVacf(reader, condition, progress, results[0], results[1]);
 }
 
-int RunRacf(SimReader* reader, AnalysisCondition* condition, std::vector<ResultFile*>& results)
+int RunRacf(SimReader* reader, AnalysisCondition* condition, Progress& progress, std::vector<ResultFile*>& results)
 {
-    return CalcRacf(reader, condition, results[0], results[1]);
+    return CalcRacf(reader, condition, progress, results[0], results[1]);
 }
 
-int RunViscosity(SimReader* reader, AnalysisCondition* condition, std::vector<ResultFile*>& results)
+int RunViscosity(SimReader* reader, AnalysisCondition* condition, Progress& progress, std::vector<ResultFile*>& results)
 {
-    return CalcViscosity(reader, condition, results[0]);
+    return CalcViscosity(reader, condition, progress, results[0]);
 }
 
-int RunElasticity(SimReader* reader, AnalysisCondition* condition, std::vector<ResultFile*>& results)
+int RunElasticity(SimReader* reader, AnalysisCondition* condition, Progress& progress,
+                  std::vector<ResultFile*>& results)
 {
-    return CalcElasticity(reader, condition, results[0]);
+    return CalcElasticity(reader, condition, progress, results[0]);
 }
 
 // The scattering tables lie beside the programs (folder kind 0).
@@ -55,19 +56,21 @@ std::string DataDir()
     return KesEnv::GetDir(0).str();
 }
 
-int RunVoronoi(SimReader* reader, AnalysisCondition* condition, std::vector<ResultFile*>& results)
+int RunVoronoi(SimReader* reader, AnalysisCondition* condition, Progress& progress, std::vector<ResultFile*>& results)
 {
-    return CalcVoronoi(reader, condition, results[0]);
+    return CalcVoronoi(reader, condition, progress, results[0]);
 }
 
-int RunInterferencePartials(SimReader* reader, AnalysisCondition* condition, std::vector<ResultFile*>& results)
+int RunInterferencePartials(SimReader* reader, AnalysisCondition* condition, Progress& progress,
+                            std::vector<ResultFile*>& results)
 {
-    return CalcInterferencePartials(reader, condition, results[0]);
+    return CalcInterferencePartials(reader, condition, progress, results[0]);
 }
 
-int RunInterference(SimReader* reader, AnalysisCondition* condition, std::vector<ResultFile*>& results)
+int RunInterference(SimReader* reader, AnalysisCondition* condition, Progress& progress,
+                    std::vector<ResultFile*>& results)
 {
-    return CalcInterference(reader, condition, results[0], DataDir());
+    return CalcInterference(reader, condition, progress, results[0], DataDir());
 }
 
 std::string CheckTables()
@@ -96,51 +99,22 @@ std::string NotFound(const std::string& path)
 const std::vector<AnalysisKind>& AnalysisKinds()
 {
     static const std::vector<AnalysisKind> kinds = {
-        {".imsd", "Mean Square Displacement", COND_MSD, 6, {{7, RESULT_MSD}}, RunMsd, MsdProgress},
-        {".ipar",
-         "Pair Correlation Function",
-         COND_PAR,
-         7,
-         {{8, RESULT_PAR}, {9, RESULT_RIN}},
-         RunPair,
-         PairCorrelationProgress},
-        {".ivor",
-         "Voronoi",
-         COND_VOR,
-         1,
-         {{2, RESULT_VORONOI}},
-         RunVoronoi,
-         VoronoiProgress,
-         nullptr,
-         nullptr,
-         nullptr,
-         true},
+        {".imsd", "Mean Square Displacement", COND_MSD, 6, {{7, RESULT_MSD}}, RunMsd},
+        {".ipar", "Pair Correlation Function", COND_PAR, 7, {{8, RESULT_PAR}, {9, RESULT_RIN}}, RunPair},
+        {".ivor", "Voronoi", COND_VOR, 1, {{2, RESULT_VORONOI}}, RunVoronoi, nullptr, nullptr, nullptr, true},
         {".iint",
          "Interference Function",
          COND_INT,
          10,
          {{kConditionBaseItmp, RESULT_ITMP}},
          RunInterferencePartials,
-         InterferenceProgress,
          RunInterference,
          CheckTables,
          CheckInterference},
-        {".ivcf",
-         "Velocity Auto-correlation Function",
-         COND_VCF,
-         8,
-         {{9, RESULT_VCF}, {10, RESULT_VSD}},
-         RunVacf,
-         VacfProgress},
-        {".isff", "Modulus of Elasticity", COND_SFF, 6, {{7, RESULT_SFF}}, RunElasticity, ElasticityProgress},
-        {".ivsc", "Viscosity", COND_VSC, 7, {{8, RESULT_VSC}}, RunViscosity, ViscosityProgress},
-        {".ircf",
-         "Rotation Auto-correlation Function",
-         COND_RCF,
-         8,
-         {{9, RESULT_RCF}, {10, RESULT_RSD}},
-         RunRacf,
-         RacfProgress},
+        {".ivcf", "Velocity Auto-correlation Function", COND_VCF, 8, {{9, RESULT_VCF}, {10, RESULT_VSD}}, RunVacf},
+        {".isff", "Modulus of Elasticity", COND_SFF, 6, {{7, RESULT_SFF}}, RunElasticity},
+        {".ivsc", "Viscosity", COND_VSC, 7, {{8, RESULT_VSC}}, RunViscosity},
+        {".ircf", "Rotation Auto-correlation Function", COND_RCF, 8, {{9, RESULT_RCF}, {10, RESULT_RSD}}, RunRacf},
     };
     return kinds;
 }
@@ -153,12 +127,6 @@ int FindAnalysisType(const std::string& path)
         if (tail == kinds[i].extension)
             return static_cast<int>(i);
     return -1;
-}
-
-void CancelAllAnalyses()
-{
-    for (const auto& kind : AnalysisKinds())
-        kind.progress().Cancel();
 }
 
 AnalysisRun::AnalysisRun(int type, std::string conditionPath) : m_type(type), m_conditionPath(std::move(conditionPath))
@@ -266,18 +234,18 @@ int AnalysisRun::Execute()
     const AnalysisKind& kind = Kind();
     try {
         m_phase = 0;
-        const int result = kind.run(m_reader.get(), m_condition.get(), files);
+        const int result = kind.run(m_reader.get(), m_condition.get(), m_progress, files);
         if (result != 0 || !kind.secondPass)
             return result;
         // The first pass's results are what the second reads.
         if (!WriteResults()) {
-            kind.progress().Fail(m_message);
+            m_progress.Fail(m_message);
             return ANALYSIS_FAILED;
         }
         m_resultsWritten = true;
         m_phaseStart = std::time(nullptr);
         m_phase = 1;
-        return kind.secondPass(m_reader.get(), m_condition.get(), files);
+        return kind.secondPass(m_reader.get(), m_condition.get(), m_progress, files);
     } catch (const std::bad_alloc&) {
         return 4;
     }
@@ -331,8 +299,8 @@ std::string AnalysisRun::ResultMessage(int result) const
 {
     if (result == 4)
         return m_conditionPath + ": not enough memory for the analysis.";
-    if (result == ANALYSIS_FAILED && !Kind().progress().Message().empty())
-        return Kind().progress().Message();
+    if (result == ANALYSIS_FAILED && !m_progress.Message().empty())
+        return m_progress.Message();
     if (m_reader && !m_reader->Error().empty())
         return m_reader->Error();
     return m_conditionPath + ": the analysis failed (" + std::to_string(result) + ").";

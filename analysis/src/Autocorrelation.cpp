@@ -11,8 +11,8 @@
 #include "OriginCorrelation.h"
 #include "SampledFrames.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <vector>
@@ -142,24 +142,19 @@ void VacfAlongDirection(int n, const double* origin, const double* current, doub
     out = n > 0 ? s / n : 0.0;
 }
 
-Progress& VacfProgress()
+int CalcVacf(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* correlation,
+             ResultFile* spectrum)
 {
-    static Progress progress;
-    return progress;
+    return CalcVacf(reader, condition, progress, correlation, spectrum, CORRELATION_AUTO);
 }
 
-int CalcVacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correlation, ResultFile* spectrum)
-{
-    return CalcVacf(reader, condition, correlation, spectrum, CORRELATION_AUTO);
-}
-
-int CalcVacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correlation, ResultFile* spectrum, int method)
+int CalcVacf(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* correlation,
+             ResultFile* spectrum, int method)
 {
     auto* c = static_cast<VcfCondition*>(condition->Get());
     auto* vcf = correlation->As<VcfWriter>();
     auto* vsd = spectrum->As<VsdWriter>();
     const TimeCorrelationHead& head = c->head;
-    Progress& progress = VacfProgress();
     progress.Start(static_cast<int>(OriginsOf(head).Total()));
 
     const double norm = std::sqrt(c->dirX * c->dirX + c->dirY * c->dirY + c->dirZ * c->dirZ);
@@ -318,24 +313,19 @@ Vec3 MoleculeAxis(int atoms, const double* f, const float* masses, const Mat3& h
     return u;
 }
 
-Progress& RacfProgress()
+int CalcRacf(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* correlation,
+             ResultFile* spectrum)
 {
-    static Progress progress;
-    return progress;
+    return CalcRacf(reader, condition, progress, correlation, spectrum, CORRELATION_AUTO);
 }
 
-int CalcRacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correlation, ResultFile* spectrum)
-{
-    return CalcRacf(reader, condition, correlation, spectrum, CORRELATION_AUTO);
-}
-
-int CalcRacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correlation, ResultFile* spectrum, int method)
+int CalcRacf(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* correlation,
+             ResultFile* spectrum, int method)
 {
     auto* c = static_cast<RcfCondition*>(condition->Get());
     auto* rcf = correlation->As<RcfWriter>();
     auto* rsd = spectrum->As<RsdWriter>();
     const TimeCorrelationHead& head = c->head;
-    Progress& progress = RacfProgress();
     progress.Start(static_cast<int>(OriginsOf(head).Total()));
     const bool firstOrder = c->order == 0;
 

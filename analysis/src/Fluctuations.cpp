@@ -33,22 +33,17 @@ long double gammaStirling(double x)
     return std::sqrt(6.28318530717958L) * std::exp(-X) * std::pow(X, X - 0.5L) * series;
 }
 
-Progress& ViscosityProgress()
-{
-    static Progress progress;
-    return progress;
-}
-
-int CalcViscosity(SimReader* reader, AnalysisCondition* condition, ResultFile* result)
+int CalcViscosity(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* result)
 {
     auto* c = static_cast<VscCondition*>(condition->Get());
     auto* writer = result->As<VscWriter>();
     const TimeCorrelationHead& head = c->head;
     const TimeOrigins origins = OriginsOf(head);
-    Progress& progress = ViscosityProgress();
     progress.Start(static_cast<int>(origins.Total()));
     if (reader->valueCount < SimReader::kMaxStepValues) {
-        progress.Fail(reader->path + ": the frames carry no stress values; the viscosity cannot be computed.");
+        progress.Fail(reader->path +
+                      ": the frames carry no stress values; the "
+                      "viscosity cannot be computed.");
         return ANALYSIS_FAILED;
     }
 
@@ -118,7 +113,8 @@ int CalcViscosity(SimReader* reader, AnalysisCondition* condition, ResultFile* r
     }
     if (!found) {
         progress.Fail(c->path +
-                      ": the stress autocorrelation cannot be fitted (no decay between 0 and 1 "
+                      ": the stress autocorrelation cannot be fitted (no "
+                      "decay between 0 and 1 "
                       "relative to its start); no viscosity.");
         return ANALYSIS_FAILED;
     }
@@ -280,17 +276,10 @@ void VoigtStrain(const Mat3& h0, const Mat3& h, double e[6])
     e[5] = 2.0 * eps.At(0, 1);
 }
 
-Progress& ElasticityProgress()
-{
-    static Progress progress;
-    return progress;
-}
-
-int CalcElasticity(SimReader* reader, AnalysisCondition* condition, ResultFile* result)
+int CalcElasticity(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* result)
 {
     auto* c = static_cast<SffCondition*>(condition->Get());
     auto* writer = result->As<SffWriter>();
-    Progress& progress = ElasticityProgress();
     const int total = c->lastFrame - c->firstFrame + 1;
     progress.Start(total);
     Mat3 h0;

@@ -10,8 +10,8 @@
 
 #include "analysis/TextLines.h"
 
-#include "platform/NumericLocale.h"
 #include "platform/File.h"
+#include "platform/NumericLocale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,12 +34,6 @@ double AsWritten(double v)
 
 } // namespace
 
-Progress& InterferenceProgress()
-{
-    static Progress progress;
-    return progress;
-}
-
 std::string ScatteringTablePath(const std::string& dataDir, const char* name)
 {
     return dataDir + "/" + name;
@@ -58,11 +52,10 @@ std::string CheckScatteringTables(const std::string& dataDir)
 
 // --- first pass ---
 
-int CalcInterferencePartials(SimReader* reader, AnalysisCondition* condition, ResultFile* itmpFile)
+int CalcInterferencePartials(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* itmpFile)
 {
     auto* c = static_cast<IntCondition*>(condition->Get());
     auto* itmp = itmpFile->As<ItmpWriter>();
-    Progress& progress = InterferenceProgress();
     const int total = c->lastFrame - c->firstFrame + 1;
     progress.Start(total);
     const int bins = c->binCount;
@@ -285,10 +278,10 @@ std::string CheckInterferenceInput(const SimReader& reader, const ConditionRecor
     return {};
 }
 
-int CalcInterference(SimReader* reader, AnalysisCondition* condition, ResultFile* itmpFile, const std::string& dataDir)
+int CalcInterference(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* itmpFile,
+                     const std::string& dataDir)
 {
     const auto& c = *static_cast<const IntCondition*>(condition->Get());
-    Progress& progress = InterferenceProgress();
     progress.Restart(100);
     auto fail = [&progress](std::string message) {
         progress.Fail(std::move(message));

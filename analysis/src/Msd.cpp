@@ -111,9 +111,9 @@ void MsdCorrelator::AddFrame(std::int64_t count, const double* positions)
 
 void MsdCorrelator::FinishFft()
 {
-    // Σ_o |p(oX+d) − p(oX)|² = Σ_o |p(oX+d)|² + Σ_o |p(oX)|² − 2 Σ_o p(oX)·p(oX+d).
-    // Each signal's own mean is taken off first, so the sums stay of the
-    // size of the displacements.
+    // Σ_o |p(oX+d) − p(oX)|² = Σ_o |p(oX+d)|² + Σ_o |p(oX)|² − 2 Σ_o
+    // p(oX)·p(oX+d). Each signal's own mean is taken off first, so the sums stay
+    // of the size of the displacements.
     std::vector<std::vector<double>> squares;
     const std::vector<std::vector<double>> cross = m_frames->Sums(true, &squares);
     for (std::size_t g = 0; g < m_sizes.size(); ++g) {
@@ -147,35 +147,15 @@ std::vector<std::vector<double>> MsdCorrelator::Finish()
 
 // --- the analysis ---
 
-Progress& MsdProgress()
+int CalcMsd(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* result)
 {
-    static Progress progress;
-    return progress;
+    return CalcMsd(reader, condition, progress, result, -1);
 }
 
-int GetMsdCount()
-{
-    return MsdProgress().Count();
-}
-int GetMsdTotal()
-{
-    return MsdProgress().Total();
-}
-void CancelMsd()
-{
-    MsdProgress().Cancel();
-}
-
-int CalcMsd(SimReader* reader, AnalysisCondition* condition, ResultFile* result)
-{
-    return CalcMsd(reader, condition, result, -1);
-}
-
-int CalcMsd(SimReader* reader, AnalysisCondition* condition, ResultFile* result, int method)
+int CalcMsd(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* result, int method)
 {
     auto* c = static_cast<MsdCondition*>(condition->Get());
     auto* writer = result->As<MsdWriter>();
-    Progress& progress = MsdProgress();
     const TimeCorrelationHead& head = c->head;
     const TimeOrigins origins = OriginsOf(head);
     progress.Start(static_cast<int>(origins.Total()));

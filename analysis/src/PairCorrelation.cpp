@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <thread>
@@ -226,8 +226,8 @@ double SmallestStretch(const double h[9])
     // Eigenvalues of a symmetric 3 × 3 matrix by the trigonometric formula.
     const double q = (m[0][0] + m[1][1] + m[2][2]) / 3.0;
     const double p1 = m[0][1] * m[0][1] + m[0][2] * m[0][2] + m[1][2] * m[1][2];
-    const double p2 = (m[0][0] - q) * (m[0][0] - q) + (m[1][1] - q) * (m[1][1] - q) + (m[2][2] - q) * (m[2][2] - q) +
-        2.0 * p1;
+    const double p2 =
+        (m[0][0] - q) * (m[0][0] - q) + (m[1][1] - q) * (m[1][1] - q) + (m[2][2] - q) * (m[2][2] - q) + 2.0 * p1;
     const double p = std::sqrt(p2 / 6.0);
     if (!(p > 0.0))
         return q;
@@ -312,11 +312,10 @@ inline double FoldConverted(double d)
 #define VELT_DISTANCE_CLONES
 #endif
 
-
 // Squared distances of p to points 0 … m − 1 of gx, gy, gz into s, with the
 // direct loop's arithmetic.
-VELT_DISTANCE_CLONES void SquaredDistances(const double* p, const double* gx, const double* gy, const double* gz,
-                                           int m, const double* hm, bool fold, double* s)
+VELT_DISTANCE_CLONES void SquaredDistances(const double* p, const double* gx, const double* gy, const double* gz, int m,
+                                           const double* hm, bool fold, double* s)
 {
     const double px = p[0], py = p[1], pz = p[2];
     const double h0 = hm[0], h1 = hm[1], h2 = hm[2], h3 = hm[3], h4 = hm[4], h5 = hm[5], h6 = hm[6], h7 = hm[7],
@@ -463,7 +462,8 @@ void PairCountsCellList(double dr, int bins, int na, int nb, const double* a, co
     const std::int64_t work = std::int64_t(na) * 64;
     Parallel(cells, ThreadCount(threads, work, bins), bins, hist, [&](int begin, int end, std::int64_t* out) {
         std::vector<double> gathered[3];
-        auto take = [&](int first, int last) { // the points of cells first … last - 1
+        auto take = [&](int first,
+                        int last) { // the points of cells first … last - 1
             const int from = other.Begin(first), to = other.Begin(last);
             for (int ax = 0; ax < 3; ++ax)
                 gathered[ax].insert(gathered[ax].end(), other.Coords(ax) + from, other.Coords(ax) + to);
@@ -485,7 +485,8 @@ void PairCountsCellList(double dr, int bins, int na, int nb, const double* a, co
                 if (within && column < self)
                     continue;
                 const int base = column * nz;
-                // The row's z cells z − k … z + k as at most two runs of the grid.
+                // The row's z cells z − k … z + k as at most two runs of the
+                // grid.
                 int runs[2][2], runCount = 0;
                 const int lo = z - r.k, hi = z + r.k;
                 if (!fold) {
@@ -511,8 +512,8 @@ void PairCountsCellList(double dr, int bins, int na, int nb, const double* a, co
                 CountAgainst(p, gathered[0].data(), gathered[1].data(), gathered[2].data(), 0, m, h, fold, squared,
                              out);
                 if (within)
-                    CountAgainst(p, own.Coords(0), own.Coords(1), own.Coords(2), at + 1, own.End(c), h, fold,
-                                 squared, out);
+                    CountAgainst(p, own.Coords(0), own.Coords(1), own.Coords(2), at + 1, own.End(c), h, fold, squared,
+                                 out);
             }
         }
     });
@@ -660,31 +661,12 @@ int ForEachSetPair(const std::vector<std::vector<double>>& sets, double dr, int 
     return 0;
 }
 
-Progress& PairCorrelationProgress()
-{
-    static Progress progress;
-    return progress;
-}
-
-int GetPairCorrelationCount()
-{
-    return PairCorrelationProgress().Count();
-}
-int GetPairCorrelationTotal()
-{
-    return PairCorrelationProgress().Total();
-}
-void CancelPairCorrelation()
-{
-    PairCorrelationProgress().Cancel();
-}
-
-int CalcPairCorrelation(SimReader* reader, AnalysisCondition* condition, ResultFile* parFile, ResultFile* rinFile)
+int CalcPairCorrelation(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* parFile,
+                        ResultFile* rinFile)
 {
     auto* c = static_cast<ParCondition*>(condition->Get());
     auto* par = parFile->As<ParWriter>();
     auto* rin = rinFile->As<RinWriter>();
-    Progress& progress = PairCorrelationProgress();
     const int total = c->lastFrame - c->firstFrame + 1;
     progress.Start(total);
     const int bins = c->binCount;

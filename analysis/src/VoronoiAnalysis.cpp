@@ -19,8 +19,10 @@ std::string VoronoiReachMessage(double rMax, double safe)
 {
     char text[320];
     std::snprintf(text, sizeof text,
-                  "rMax %g Å is too small for this system: a Voronoi cell reaches farther than rMax / 2 from its "
-                  "atom, so neighbours beyond rMax can be missing and the cells wrong. Set rMax to at least %.2f Å "
+                  "rMax %g Å is too small for this system: a Voronoi cell "
+                  "reaches farther than rMax / 2 from its "
+                  "atom, so neighbours beyond rMax can be missing and the cells "
+                  "wrong. Set rMax to at least %.2f Å "
                   "and retry.",
                   rMax, safe);
     return text;
@@ -134,21 +136,14 @@ std::vector<std::string> AtomNames(const SimFrameReader& reader)
 
 } // namespace
 
-Progress& VoronoiProgress()
+int CalcVoronoi(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* result)
 {
-    static Progress progress;
-    return progress;
+    return CalcVoronoi(reader, condition, progress, result, 0);
 }
 
-int CalcVoronoi(SimReader* reader, AnalysisCondition* condition, ResultFile* result)
-{
-    return CalcVoronoi(reader, condition, result, 0);
-}
-
-int CalcVoronoi(SimReader*, AnalysisCondition* condition, ResultFile*, int threads)
+int CalcVoronoi(SimReader*, AnalysisCondition* condition, Progress& progress, ResultFile*, int threads)
 {
     auto* c = static_cast<VorCondition*>(condition->Get());
-    Progress& progress = VoronoiProgress();
     const int first = c->firstFrame, last = c->lastFrame;
     const int interval = c->frameInterval < 1 ? 1 : c->frameInterval;
     const int steps = (last - first) / interval + 1;

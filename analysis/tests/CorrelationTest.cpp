@@ -222,8 +222,9 @@ std::vector<Curve> RunCurves(const std::string& condition, int method)
     EXPECT_TRUE(run.Prepare()) << run.Message();
     const auto& files = run.Results();
     const bool velocity = condition.ends_with(".ivcf");
-    const int rc = velocity ? CalcVacf(run.Reader(), run.Condition(), files[0].get(), files[1].get(), method)
-                            : CalcRacf(run.Reader(), run.Condition(), files[0].get(), files[1].get(), method);
+    const int rc = velocity
+        ? CalcVacf(run.Reader(), run.Condition(), run.RunProgress(), files[0].get(), files[1].get(), method)
+        : CalcRacf(run.Reader(), run.Condition(), run.RunProgress(), files[0].get(), files[1].get(), method);
     EXPECT_EQ(rc, 0);
     std::vector<Curve> out;
     if (velocity) {
@@ -294,10 +295,12 @@ TEST(CorrelationTest, RotationWithoutMoleculesWritesNoMoleculeBlocks)
                              "\n1\n0\n");
     ASSERT_EQ(RunAnalysis(condition), 0);
     EXPECT_EQ(fixtures::ReadText(dir / "a.rcf"),
-              "1\n3\n1\n3\n1.000000\n3\n1\n3\nNo Molecule\n0.000000     0.000000\n0.001000     0.000000\n"
+              "1\n3\n1\n3\n1.000000\n3\n1\n3\nNo Molecule\n0.000000     "
+              "0.000000\n0.001000     0.000000\n"
               "0.002000     0.000000\n");
     EXPECT_EQ(fixtures::ReadText(dir / "a.rsd"),
-              "0\n2\n10.000000\n20.000000\n10.000000\n3\n1\n2\nNo Molecule\n0.000000     0\n10.000000     0\n");
+              "0\n2\n10.000000\n20.000000\n10.000000\n3\n1\n2\nNo "
+              "Molecule\n0.000000     0\n10.000000     0\n");
 }
 
 TEST(CorrelationTest, ViscosityOfAnExponentialStressDecay)

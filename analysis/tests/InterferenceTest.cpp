@@ -4,12 +4,12 @@
 #include "AnalysisFixtures.h"
 #include "RunFixture.h"
 
+#include "VeltDB/KesEnv.h"
 #include "analysis/AnalysisRun.h"
 #include "analysis/Interference.h"
 #include "analysis/ItmpFile.h"
 #include "analysis/Progress.h"
 #include "analysis/ScatteringTables.h"
-#include "VeltDB/KesEnv.h"
 #include "platform/NumericLocale.h"
 
 #include <gtest/gtest.h>
@@ -163,8 +163,10 @@ TEST(ItmpFileTest, WrittenTextReadsBackToTheSameText)
     d.sections = {{"O (Water) - H (Water)", {0.0, 1.25, 0.987654321}}, {"total", {0.0, 2.5, 1e-7}}};
     const std::string text = FormatItmp(d);
     EXPECT_EQ(text,
-              "2\n9\n3\n1.500000\n0.500000\n3\n2\n3\nO (Water) - H (Water)\n0.000000     0\n"
-              "0.500000     1.25\n1.000000     0.987654\ntotal\n0.000000     0\n0.500000     2.5\n"
+              "2\n9\n3\n1.500000\n0.500000\n3\n2\n3\nO (Water) - H "
+              "(Water)\n0.000000     0\n"
+              "0.500000     1.25\n1.000000     0.987654\ntotal\n0.000000   "
+              "  0\n0.500000     2.5\n"
               "1.000000     1e-07\n");
     ItmpData back;
     std::string error;
@@ -374,7 +376,7 @@ TEST_F(InterferenceTest, SecondPassRefusesAStaleIntermediateFileAndStopsOnCancel
     ASSERT_TRUE(run.Prepare()) << run.Message();
     ResultFile* itmp = run.Results()[0].get();
     ASSERT_EQ(itmp->Path(), dir / "ar.itmp");
-    ASSERT_EQ(CalcInterferencePartials(run.Reader(), run.Condition(), itmp), 0);
+    ASSERT_EQ(CalcInterferencePartials(run.Reader(), run.Condition(), run.RunProgress(), itmp), 0);
     const std::string fresh = itmp->Writer()->Text();
 
     const std::string data = VELT_SCATTERING_DATA;
@@ -397,16 +399,17 @@ TEST_F(InterferenceTest, SecondPassRefusesAStaleIntermediateFileAndStopsOnCancel
         std::filesystem::remove(dir / "ar.itmp");
         if (!c.text.empty())
             fixtures::WriteBytes(dir / "ar.itmp", c.text);
-        EXPECT_EQ(CalcInterference(run.Reader(), run.Condition(), itmp, data), ANALYSIS_FAILED);
-        EXPECT_EQ(InterferenceProgress().Message(), c.fault);
+        EXPECT_EQ(CalcInterference(run.Reader(), run.Condition(), run.RunProgress(), itmp, data), ANALYSIS_FAILED);
+        EXPECT_EQ(run.RunProgress().Message(), c.fault);
         EXPECT_FALSE(std::filesystem::exists(dir / "ar.sim.nin"));
     }
 
     fixtures::WriteBytes(dir / "ar.itmp", fresh);
-    InterferenceProgress().Cancel();
-    EXPECT_EQ(CalcInterference(run.Reader(), run.Condition(), itmp, data), 5) << "a stop between the passes holds";
+    run.RunProgress().Cancel();
+    EXPECT_EQ(CalcInterference(run.Reader(), run.Condition(), run.RunProgress(), itmp, data), 5)
+        << "a stop between the passes holds";
     EXPECT_FALSE(std::filesystem::exists(dir / "ar.sim.nin"));
-    InterferenceProgress().Start(0);
-    EXPECT_EQ(CalcInterference(run.Reader(), run.Condition(), itmp, data), 0);
+    run.RunProgress().Start(0);
+    EXPECT_EQ(CalcInterference(run.Reader(), run.Condition(), run.RunProgress(), itmp, data), 0);
     EXPECT_TRUE(std::filesystem::exists(dir / "ar.sim.nin"));
 }

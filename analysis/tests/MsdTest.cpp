@@ -1,8 +1,8 @@
 // Mean square displacement: the origin scheme, the FFT path against the
 // direct sums, and a whole run from condition file to result file.
+#include "analysis/Msd.h"
 #include "AnalysisFixtures.h"
 #include "analysis/AnalysisRun.h"
-#include "analysis/Msd.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +106,7 @@ std::string RunMsd(const std::string& condition, int method)
     AnalysisRun run(FindAnalysisType(condition), condition);
     EXPECT_TRUE(run.Prepare()) << run.Message();
     const auto& files = run.Results();
-    const int rc = CalcMsd(run.Reader(), run.Condition(), files[0].get(), method);
+    const int rc = CalcMsd(run.Reader(), run.Condition(), run.RunProgress(), files[0].get(), method);
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(run.WriteResults()) << run.Message();
     return fixtures::ReadText(run.Results()[0]->Path());

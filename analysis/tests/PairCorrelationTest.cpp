@@ -1,13 +1,14 @@
 // Pair correlation: the cell-list kernel against the plain double loop over
 // a table of awkward cases, and whole runs with hand-computed rows.
+#include "analysis/PairCorrelation.h"
 #include "AnalysisFixtures.h"
 #include "analysis/AnalysisRun.h"
-#include "analysis/PairCorrelation.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+#include <thread>
 
 using namespace velt::analysis;
 
@@ -50,7 +51,8 @@ std::vector<KernelCase> Cases()
         {"non-periodic, spread", cube, 0.1, 30, 0, RandomPoints(rng, 200, -2.0, 2.0), {}},
         {"non-periodic, two sets", skew, 0.2, 25, 0, RandomPoints(rng, 120, -1.0, 1.0),
          RandomPoints(rng, 80, 0.0, 3.0)},
-        // Separations of exactly ±0.5 and atoms on bin edges (0.1 Å steps in a 10 Å cube).
+        // Separations of exactly ±0.5 and atoms on bin edges (0.1 Å steps in a 10
+        // Å cube).
         {"separations of one half",
          cube,
          0.1,
@@ -102,7 +104,8 @@ TEST(PairCorrelationTest, CellListKernelEqualsTheDirectLoop)
 TEST(PairCorrelationTest, FoldingAndNormalisationOfOnePair)
 {
     const std::array<double, 9> cube {10, 0, 0, 0, 10, 0, 0, 0, 10};
-    // Fractional separations 0.75 → −0.25, −0.5 → 0.5, 1.25 → 0.25: distances 2.5, 5 and 2.5 Å.
+    // Fractional separations 0.75 → −0.25, −0.5 → 0.5, 1.25 → 0.25:
+    // distances 2.5, 5 and 2.5 Å.
     struct Case {
         double dx;
         int bin;
@@ -152,7 +155,7 @@ TEST(PairCorrelationTest, PairCountsOfLargeTypesNeedSixtyFourBits)
 namespace {
 
 std::vector<std::string> RunPair(const fixtures::TempDir& dir, const std::string& conditionText,
-                                 std::vector<std::string>* rin = nullptr)
+                                 std::vector<std::string>* rin = nullptr, std::pair<int, int>* countAndTotal = nullptr)
 {
     const std::string condition = dir / "p.ipar";
     fixtures::WriteBytes(condition,
@@ -161,6 +164,8 @@ std::vector<std::string> RunPair(const fixtures::TempDir& dir, const std::string
     EXPECT_TRUE(run.Prepare()) << run.Message();
     EXPECT_EQ(run.Execute(), 0);
     EXPECT_TRUE(run.WriteResults()) << run.Message();
+    if (countAndTotal)
+        *countAndTotal = {run.RunProgress().Count(), run.RunProgress().Total()};
     if (rin)
         *rin = fixtures::Lines(fixtures::ReadText(dir / "p.rin"));
     return fixtures::Lines(fixtures::ReadText(dir / "p.par"));
@@ -220,12 +225,48 @@ TEST(PairCorrelationTest, FramesFollowTheIntervalUpToTheLastFrame)
         std::vector<int> bins;
     } cases[] = {{"1\n9\n3\n", {1, 4, 7}}, {"1\n10\n3\n", {1, 4, 7, 10}}, {"2\n10\n0\n", {2, 3, 4, 5, 6, 7, 8, 9, 10}}};
     for (const auto& c : cases) {
-        const auto par = RunPair(dir, std::string(c.range) + "12.0\n1.0\n3\n");
+        std::pair<int, int> countAndTotal;
+        const auto par = RunPair(dir, std::string(c.range) + "12.0\n1.0\n3\n", nullptr, &countAndTotal);
+        EXPECT_EQ(countAndTotal.first, countAndTotal.second) << c.range;
         std::vector<int> marked;
         for (int k = 0; k < 12; ++k)
             if (par[std::size_t(9 + k)].substr(par[std::size_t(9 + k)].size() - 2) != " 0")
                 marked.push_back(k);
         EXPECT_EQ(marked, c.bins) << c.range;
     }
-    EXPECT_EQ(GetPairCorrelationCount(), GetPairCorrelationTotal());
+}
+
+// Two runs of one kind side by side: stopping one leaves the other running
+// and counting on its own.
+TEST(PairCorrelationTest, EachRunCountsAndStopsOnItsOwn)
+{
+    fixtures::TempDir dir;
+    std::vector<fixtures::Frame> frames;
+    for (int f = 0; f < 4; ++f)
+        frames.push_back(fixtures::MakeFrame(fixtures::Cube(16), {0.0f, 3.5f / 16}, {0, 0}, {0, 0}));
+    fixtures::WriteSim(dir / "p.sim", {fixtures::Kind("Argon", 2, {"Ar"}, {39.948f})}, frames);
+    const std::string condition = dir / "p.ipar";
+    fixtures::WriteBytes(condition,
+                         std::string("1\n4\n1\n10.0\n1.0\n3\n") + (dir / "p.sim") + "\n" + (dir / "p.par") + "\n" +
+                             (dir / "p.rin") + "\n");
+    AnalysisRun running(FindAnalysisType(condition), condition);
+    AnalysisRun stopped(FindAnalysisType(condition), condition);
+    ASSERT_TRUE(running.Prepare()) << running.Message();
+    ASSERT_TRUE(stopped.Prepare()) << stopped.Message();
+
+    Progress::Pause(); // the worker waits at its first step
+    int result = -1;
+    std::thread worker([&] { result = running.Execute(); });
+    while (running.RunProgress().Total() == 0)
+        std::this_thread::yield();
+    stopped.RunProgress().Cancel();
+    Progress::Resume();
+    worker.join();
+
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(running.RunProgress().Cancelled());
+    EXPECT_EQ(running.RunProgress().Count(), 4);
+    EXPECT_EQ(running.RunProgress().Total(), 4);
+    EXPECT_TRUE(stopped.RunProgress().Cancelled());
+    EXPECT_EQ(stopped.RunProgress().Total(), 0);
 }

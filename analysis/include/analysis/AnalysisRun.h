@@ -2,7 +2,7 @@
 // The kinds of analysis and the run that binds condition, trajectory,
 // analysis and result files: read and check the condition, open and check
 // the trajectory, make the result files, run the analysis (on any thread;
-// it reports through its Progress), write the results. No windows here.
+// it reports through the run's Progress), write the results. No windows here.
 #include "analysis/AnalysisCondition.h"
 #include "analysis/Progress.h"
 #include "analysis/ResultFile.h"
@@ -28,11 +28,10 @@ struct AnalysisKind {
     };
     std::vector<Output> outputs;
     // The analysis; null while it is not built.
-    int (*run)(SimReader*, AnalysisCondition*, std::vector<ResultFile*>&);
-    Progress& (*progress)();
+    int (*run)(SimReader*, AnalysisCondition*, Progress&, std::vector<ResultFile*>&);
     // Two-phase kinds: the second pass, run after the first returned 0 and
     // its result files were written.
-    int (*secondPass)(SimReader*, AnalysisCondition*, std::vector<ResultFile*>&) = nullptr;
+    int (*secondPass)(SimReader*, AnalysisCondition*, Progress&, std::vector<ResultFile*>&) = nullptr;
     // Checks before anything else (files the analysis needs besides its
     // input): a message when one fails.
     std::string (*precheck)() = nullptr;
@@ -53,8 +52,6 @@ const std::vector<AnalysisKind>& AnalysisKinds();
 // The type of a condition path by its last five characters (compared with
 // case), or -1.
 int FindAnalysisType(const std::string& conditionPath);
-// Raises the cancel flag of every analysis.
-void CancelAllAnalyses();
 
 // Exit codes of the program.
 enum AnalysisExit : int {
@@ -77,6 +74,9 @@ public:
     bool Prepare();
     // Runs the analysis; its result (0 finished).
     int Execute();
+    // The run's own count, total and cancel flag: the analysis counts,
+    // the dialog reads and cancels (from any thread).
+    Progress& RunProgress() { return m_progress; }
     // Writes the result files after a finished run; false with Message().
     bool WriteResults();
 
@@ -105,6 +105,7 @@ private:
     std::unique_ptr<SimReader> m_reader;
     std::vector<std::unique_ptr<ResultFile>> m_results;
     bool m_resultsWritten = false;
+    Progress m_progress;
     std::atomic<int> m_phase {0};
     std::atomic<std::time_t> m_phaseStart {0};
 };

@@ -25,10 +25,10 @@ void VacfAllDirections(int n, const double* origin, const double* current, doubl
 // out := (1/n) Σ (u · originᵢ)(u · currentᵢ).
 void VacfAlongDirection(int n, const double* origin, const double* current, double& out, double ux, double uy,
                         double uz);
-int CalcVacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correlation, ResultFile* spectrum);
-int CalcVacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correlation, ResultFile* spectrum,
-             int method);
-Progress& VacfProgress();
+int CalcVacf(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* correlation,
+             ResultFile* spectrum);
+int CalcVacf(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* correlation,
+             ResultFile* spectrum, int method);
 
 // --- rotation autocorrelation ---
 // (1/n) Σ originᵢ · currentᵢ and Σ (3xᵢ² − 1) / (2n); n = 0 is taken as 1.
@@ -40,10 +40,10 @@ void RacfSecondOrder(int n, const double* origin, const double* current, double&
 // first atom's offset from the centre of mass that has one (for an axis
 // normal to a planar molecule, on the first non-zero r_a × r_b).
 Vec3 MoleculeAxis(int atoms, const double* f, const float* masses, const Mat3& h, int axis);
-int CalcRacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correlation, ResultFile* spectrum);
-int CalcRacf(SimReader* reader, AnalysisCondition* condition, ResultFile* correlation, ResultFile* spectrum,
-             int method);
-Progress& RacfProgress();
+int CalcRacf(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* correlation,
+             ResultFile* spectrum);
+int CalcRacf(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* correlation,
+             ResultFile* spectrum, int method);
 
 // Adds the cosine transform of c (W lags, lag spacing dt fs) to spectrum
 // (n points Δν apart, 1/cm): Σ c(τ) · dt · cos(2πc ν τ dt) / π.
@@ -53,8 +53,7 @@ void CosineTransform(const double* c, int lags, double dt, double deltaNu, doubl
 void StressProduct(double a, double b, double c, double d, double e, double f, double& out);
 // Γ(x) by Stirling's series (x > 0).
 long double gammaStirling(double x);
-int CalcViscosity(SimReader* reader, AnalysisCondition* condition, ResultFile* result);
-Progress& ViscosityProgress();
+int CalcViscosity(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* result);
 
 // --- elastic constants ---
 // B = M⁻¹ by Gauss–Jordan elimination with row pivoting; false when
@@ -65,7 +64,6 @@ bool InvertSymmetric6(const double m[6][6], double b[6][6]);
 bool ApplySymmetry(int code, const double b[6][6], double c[6][6]);
 // The Lagrangian strain of cell h against the reference h0, Voigt order.
 void VoigtStrain(const Mat3& h0, const Mat3& h, double e[6]);
-int CalcElasticity(SimReader* reader, AnalysisCondition* condition, ResultFile* result);
-Progress& ElasticityProgress();
+int CalcElasticity(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* result);
 
 } // namespace velt::analysis

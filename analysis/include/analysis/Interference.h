@@ -19,8 +19,6 @@ class IntCondition;
 class ResultFile;
 class Progress;
 
-Progress& InterferenceProgress();
-
 // The table files in the program folder (folder kind 0 of the settings).
 std::string ScatteringTablePath(const std::string& dataDir, const char* name);
 // Empty when both tables exist, else "%s not found." of the first missing.
@@ -28,7 +26,7 @@ std::string CheckScatteringTables(const std::string& dataDir);
 
 // First pass: fills the ".itmp" writer. 0, 4 out of memory, 5 cancelled,
 // or the reader's result.
-int CalcInterferencePartials(SimReader* reader, AnalysisCondition* condition, ResultFile* itmp);
+int CalcInterferencePartials(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* itmp);
 
 // A species of the second pass: an atom type of the first pass (kinds
 // without bonds share their types by symbol, molecular kinds keep theirs).
@@ -73,7 +71,8 @@ double InterferenceTransform(const std::vector<double>& g, double dr, double q, 
 // Second pass: reads the ".itmp" of the writer's path, writes the X-ray or
 // neutron result under a temporary name renamed when whole. 0, 5 cancelled,
 // or ANALYSIS_FAILED with the progress message.
-int CalcInterference(SimReader* reader, AnalysisCondition* condition, ResultFile* itmp, const std::string& dataDir);
+int CalcInterference(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* itmp,
+                     const std::string& dataDir);
 
 // The checks that need the trajectory's header: every species has an entry
 // in the radiation's table. Empty when sound.

@@ -66,13 +66,8 @@ private:
 // The analysis: 0 finished, 4 out of memory, 5 cancelled, else the
 // reader's result. The reader's header must have been read and the result
 // file created with kind 0.
-int CalcMsd(SimReader* reader, AnalysisCondition* condition, ResultFile* result);
+int CalcMsd(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* result);
 // Chooses the method explicitly (tests and benchmarks).
-int CalcMsd(SimReader* reader, AnalysisCondition* condition, ResultFile* result, int method);
-
-Progress& MsdProgress();
-int GetMsdCount();
-int GetMsdTotal();
-void CancelMsd();
+int CalcMsd(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* result, int method);
 
 } // namespace velt::analysis

@@ -60,11 +60,7 @@ void AverageOverFrames(std::vector<std::vector<double>>& curves, const std::vect
 
 // The analysis: 0 finished, 4 out of memory, 5 cancelled, else the
 // reader's result.
-int CalcPairCorrelation(SimReader* reader, AnalysisCondition* condition, ResultFile* par, ResultFile* rin);
-
-Progress& PairCorrelationProgress();
-int GetPairCorrelationCount();
-int GetPairCorrelationTotal();
-void CancelPairCorrelation();
+int CalcPairCorrelation(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* par,
+                        ResultFile* rin);
 
 } // namespace velt::analysis

@@ -1,7 +1,8 @@
 #pragma once
 // Progress of the running analysis, shared between the worker thread that
 // computes and the dialog that shows it: a count, a total and a cancel flag
-// per analysis, read by the dialog's timer. The worker also waits while the
+// per run (AnalysisRun owns one and hands it to its analysis), read by the
+// dialog's timer. The worker also waits while the
 // dialog asks whether to stop, so that nothing is finished behind the
 // question.
 #include <atomic>

@@ -159,10 +159,9 @@ class Progress;
 // (a trajectory fault, too many neighbours within rMax, an unwritable
 // result). The first reader and the result object are not used: the frames
 // are read by SimFrameReader, which also takes the changing-count layouts.
-int CalcVoronoi(SimReader* reader, AnalysisCondition* condition, ResultFile* result);
+int CalcVoronoi(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* result);
 // The same on a chosen number of threads (0: one per core).
-int CalcVoronoi(SimReader* reader, AnalysisCondition* condition, ResultFile* result, int threads);
-Progress& VoronoiProgress();
+int CalcVoronoi(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* result, int threads);
 
 // The message of a point with more neighbours within rMax than faces.
 extern const char* const kVoronoiRadiusMessage;
