@@ -53,11 +53,10 @@ struct Workspace {
     {
         ::setenv("TZ", "UTC", 1);
         ::tzset();
-        env.WriteFile("base/monomer/head/.keep", "");
-        env.WriteFile("base/monomer/tail/.keep", "");
-        env.WriteFile("out/.keep", "");
+        for (const char* folder : {"base/monomer/head", "base/monomer/tail", "out", "mol"})
+            std::filesystem::create_directories(env.Path(folder));
         for (const char* name : {"core", "dendron", "surface"})
-            env.WriteFile(std::string("mol/") + name + ".mol", molrec_fixtures::Text(molrec_fixtures::Propane(name)));
+            Write(std::string("mol/") + name + ".mol", molrec_fixtures::Text(molrec_fixtures::Propane(name)));
         Copy(input.spareFolder, env.Path("spare/"));
         Copy(input.outputFolder, env.Path("out") + "\\");
         Copy(input.baseFolder, env.Path("base/"));
@@ -74,6 +73,11 @@ struct Workspace {
         surface.headHydrogen = 4;
         surface.probability = 1.0;
         Bind();
+    }
+
+    void Write(const std::string& relative, const std::string& text)
+    {
+        std::ofstream(env.Path(relative), std::ios::binary | std::ios::trunc) << text;
     }
 
     // Points the record at the current arrays.
@@ -165,7 +169,7 @@ TEST(ArborgenTest, InputChecksRefuseWithTheirCodes)
         {"missing core file", [](Workspace& w) { Copy(w.input.core.filePath, w.env.Path("mol/none.mol")); }, 500},
         {"unreadable core file",
          [](Workspace& w) {
-             w.env.WriteFile("mol/bad.mol", "\n\n\n\n\nbad x\n");
+             w.Write("mol/bad.mol", "\n\n\n\n\nbad x\n");
              Copy(w.input.core.filePath, w.env.Path("mol/bad.mol"));
          },
          501},
@@ -174,7 +178,7 @@ TEST(ArborgenTest, InputChecksRefuseWithTheirCodes)
         {"core of two carbons",
          [](Workspace& w) {
              using molrec_fixtures::Line;
-             w.env.WriteFile("mol/ethane.mol",
+             w.Write("mol/ethane.mol",
                              molrec_fixtures::Text(molrec_fixtures::FromZmat(
                                  "ethane",
                                  {Line {"C", 0, 0, 0, 0, 0, 0}, Line {"C", 1, 1.54, 0, 0, 0, 0},
@@ -199,7 +203,7 @@ TEST(ArborgenTest, InputChecksRefuseWithTheirCodes)
         {"surface whose only hydrogen is its head",
          [](Workspace& w) {
              using molrec_fixtures::Line;
-             w.env.WriteFile("mol/lone.mol",
+             w.Write("mol/lone.mol",
                              molrec_fixtures::Text(molrec_fixtures::FromZmat(
                                  "lone",
                                  {Line {"C", 0, 0, 0, 0, 0, 0}, Line {"C", 1, 1.54, 0, 0, 0, 0},
