@@ -132,7 +132,9 @@ void chainforgeset::readRandomSet(std::istream& in)
     ReadEnds(in);
     // The rates are counted in millionths, truncated, and must make one.
     long long check = 1000000;
-    std::int32_t left = monomerCount - 2;
+    // Counted wide: rates that do not make one (refused below) can place
+    // more units than the chain holds.
+    long long left = monomerCount - 2;
     for (int k = 0; k < recordCount; ++k) {
         Record& r = records[k];
         in >> r.name >> r.rate;
@@ -145,7 +147,7 @@ void chainforgeset::readRandomSet(std::istream& in)
             r.remaining = static_cast<std::int32_t>((monomerCount - 2) * r.rate);
             left -= r.remaining;
         } else {
-            r.remaining = left;
+            r.remaining = static_cast<std::int32_t>(left);
         }
     }
     if (check != 0)
