@@ -22,16 +22,9 @@ namespace {
 // hands the state back at its end.
 std::atomic<std::uint32_t> g_randomState {1};
 
-[[noreturn]] void Fail(int code)
-{
-    throw BuildFailure {code};
-}
-
 std::string Text(const char* field)
 {
-    std::string text;
-    ReadHostText(field, ARBORGEN_PATH_SIZE, text);
-    return text;
+    return HostText(field, ARBORGEN_PATH_SIZE);
 }
 
 bool Terminated(const char* field)

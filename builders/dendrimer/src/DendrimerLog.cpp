@@ -41,9 +41,7 @@ std::string Ordinal(int number)
 
 std::string Text(const char* field)
 {
-    std::string text;
-    molrec::ReadHostText(field, ARBORGEN_PATH_SIZE, text);
-    return text;
+    return molrec::HostText(field, ARBORGEN_PATH_SIZE);
 }
 
 } // namespace

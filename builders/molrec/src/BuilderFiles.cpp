@@ -40,6 +40,12 @@ bool ReadHostText(const char* field, std::size_t size, std::string& text)
     return true;
 }
 
+std::string HostText(const char* field, std::size_t size)
+{
+    const void* end = std::memchr(field, '\0', size);
+    return std::string(field, end ? static_cast<const char*>(end) - field : size);
+}
+
 bool OpenInput(std::ifstream& in, const std::string& path)
 {
     in.imbue(std::locale::classic());

@@ -19,11 +19,6 @@ namespace {
 // once on several threads neither race nor disturb each other's draws.
 thread_local BuilderRandom t_random;
 
-[[noreturn]] void Fail(int code)
-{
-    throw BuildFailure {code};
-}
-
 void LogLine(std::ostream* log, const std::string& text)
 {
     if (!log)

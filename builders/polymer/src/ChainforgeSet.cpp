@@ -9,14 +9,9 @@
 
 namespace velt::chainforge {
 
-using molrec::BuildFailure;
+using molrec::Fail;
 
 namespace {
-
-[[noreturn]] void Fail(int code)
-{
-    throw BuildFailure {code};
-}
 
 void Prepare(std::istream& in)
 {

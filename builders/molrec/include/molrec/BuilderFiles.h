@@ -13,6 +13,11 @@ struct BuildFailure {
     int code;
 };
 
+[[noreturn]] inline void Fail(int code)
+{
+    throw BuildFailure {code};
+}
+
 // Joins a folder and a relative path with "/". The folder may end with "/"
 // or "\" (hosts written for Windows end their folders with a backslash);
 // an empty folder leaves the path relative.
@@ -24,6 +29,8 @@ std::string FileStem(std::string_view path);
 // A host's fixed text field: the text up to its terminator, or false when
 // the field holds no terminator within its size.
 bool ReadHostText(const char* field, std::size_t size, std::string& text);
+// The text of a field already found terminated; never reads past size.
+std::string HostText(const char* field, std::size_t size);
 
 // Opens a file for reading numbers in the C locale; false when it cannot
 // be opened.
