@@ -46,8 +46,11 @@ struct Workspace {
     std::vector<int32_t> dendronIds {9, 10};
     std::vector<int32_t> weights {1, 1};
     CDenDendron dendron {};
+    CDenDendron second {};
+    CDenDendron kinds[2] {};
     CDenSurface surface {};
     CDenInput input {};
+    std::time_t (*now)() = FixedNow;
 
     Workspace()
     {
@@ -90,6 +93,15 @@ struct Workspace {
         dendron.weights = weights.data();
         dendron.weightCount = static_cast<int32_t>(weights.size());
         input.dendrons = &dendron;
+        if (input.dendronKinds == 2) {
+            second.connectionIds = dendron.connectionIds;
+            second.connectionCount = dendron.connectionCount;
+            second.weights = dendron.weights;
+            second.weightCount = dendron.weightCount;
+            kinds[0] = dendron;
+            kinds[1] = second;
+            input.dendrons = kinds;
+        }
         input.surfaces = &surface;
     }
 
@@ -101,7 +113,7 @@ struct Workspace {
         Bind();
         if (lastly)
             lastly(input);
-        return BuildDendrimer(input, FixedNow);
+        return BuildDendrimer(input, now);
     }
 
     Molecule Result() const
@@ -281,6 +293,43 @@ TEST(ArborgenTest, PendingPointsCarryOverAndSeedZeroRepeats)
         else
             EXPECT_EQ(text, first) << "seed mode 0 builds the same dendrimer";
     }
+}
+
+// A clock whose time, as seed, makes the first draw exactly 0.
+std::time_t ClockOfAZeroDraw()
+{
+    // The state after one step must have bits 16 to 30 clear: step from 0
+    // backwards through the generator's multiplier's inverse mod 2^32.
+    std::uint32_t inverse = 214013u;
+    for (int i = 0; i < 5; ++i)
+        inverse *= 2u - 214013u * inverse;
+    return static_cast<std::time_t>(static_cast<std::uint32_t>(0u - 2531011u) * inverse);
+}
+
+TEST(ArborgenTest, DrawsNeverChooseWhatHasNoChance)
+{
+    // A draw of exactly 0 reaches a running sum of 0 at once: the kind of
+    // probability 0 must still not be chosen.
+    Workspace w;
+    w.Write("mol/dendron2.mol", molrec_fixtures::Text(molrec_fixtures::Propane("dendron2")));
+    w.second = w.dendron;
+    std::snprintf(w.second.filePath, ARBORGEN_PATH_SIZE, "%s", w.env.Path("mol/dendron2.mol").c_str());
+    w.dendron.probability = 0;
+    w.input.dendronKinds = 2;
+    w.input.seedMode = 1;
+    w.now = ClockOfAZeroDraw;
+    ASSERT_EQ(w.Build(), 0);
+    const std::string log = testing_support::TempEnvironment::ReadFile(w.env.Path("out/dendrimer.log"));
+    EXPECT_NE(log.find("== 1 st Generation Dendron : dendron2  >>"), std::string::npos) << log;
+
+    // More than every point asked for: every point, each once.
+    Workspace all;
+    all.input.generations = 2;
+    all.input.nextGenerationProbability = 1.5;
+    ASSERT_EQ(all.Build(), 0);
+    const Shape s = ShapeOf(all.Result());
+    EXPECT_EQ(s.joins, 2 + 4 + 8);
+    EXPECT_TRUE(s.everyCarbonHasFourBonds);
 }
 
 TEST(ArborgenTest, LogHoldsTheInputTheChoicesAndTheTimes)
