@@ -57,8 +57,19 @@ std::string CLogOut::DateAndTime(std::time_t when)
 {
     std::tm local {};
     localtime_r(&when, &local);
-    std::string text = Int(local.tm_year + 1900) + "." + Int(local.tm_mon + 1) + "." + Int(local.tm_mday) + ". ";
-    text += (local.tm_hour < 10 ? "0" : "") + Int(local.tm_hour) + ":" + (local.tm_min < 10 ? "0" : "") + Int(local.tm_min);
+    std::string text;
+    for (int part : {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}) {
+        molrec::AppendInt(text, part, 0);
+        text += '.';
+    }
+    text += ' ';
+    if (local.tm_hour < 10)
+        text += '0';
+    molrec::AppendInt(text, local.tm_hour, 0);
+    text += ':';
+    if (local.tm_min < 10)
+        text += '0';
+    molrec::AppendInt(text, local.tm_min, 0);
     return text;
 }
 
