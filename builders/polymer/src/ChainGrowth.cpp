@@ -200,18 +200,11 @@ void GrowChain(chainforgeset& set, const arcl& connections, const GrowthInput& i
 
     const std::string headName = input.kind == ChainKind::Homopolymer ? set.homoMonomer : set.headMonomer;
     const std::string headKey = "head_" + headName + "1.mol";
-    std::ifstream headIn;
-    if (!OpenInput(headIn, JoinPath(base, "monomer/head/" + headKey)))
-        Fail(kHeadCannotOpen);
-    if (input.log) {
-        LogLine(input.log, "------------------- Monomer File Name List ----------------------");
-        std::string line = "**    1st Monomer File Name : ";
-        AppendRight(line, headKey, 32);
-        LogLine(input.log, line + " **");
-    }
-    Molecule head(kChainforgeNameLength);
-    if (ReadMolecule(headIn, head))
-        Fail(kHeadUnreadable);
+    std::string headLine = "------------------- Monomer File Name List ----------------------\n"
+                           "**    1st Monomer File Name : ";
+    AppendRight(headLine, headKey, 32);
+    Molecule head = ReadUnit(JoinPath(base, "monomer/head/" + headKey), kHeadCannotOpen, kHeadUnreadable, input.log,
+                             headLine + " **");
     const int headAtoms = head.AtomCount();
     Chain chain(std::move(head));
     chain.molecule.header.name = set.polymerName;
