@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kShippedPotLib = VELT_SHIPPED_POTLIB;
 
 // n x n x n SPC/E waters on a grid in a cube of the given edge (Å).
 void FillWaterBox(KesDbMolCrystal& sys, int n, double edge)
