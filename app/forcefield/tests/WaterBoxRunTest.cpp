@@ -4,7 +4,7 @@
 #include "VeltForcefield/ZepDocPotentials.h"
 
 #include "Dynacore/Dynacore.h"
-#include "Dynacore/EngineFiles.h"
+#include "VeltDB/EngineFiles.h"
 #include "VeltDB/ExpFile.h"
 #include "VeltDB/RestartFile.h"
 #include "FfTestSupport.h"
@@ -105,7 +105,7 @@ TEST_F(PotLibRootsTest, WaterBoxFromTheSampleLibraryConvertsAndRuns)
     platform::ReadWholeFile(folder + "/water.sts", status);
     platform::ReadWholeFile(folder + "/water.err", errors);
     EXPECT_EQ(0, rc) << errors;
-    EXPECT_NE(std::string::npos, status.find(velt::engine::EngineFiles::kNormalEndMarker)) << status << errors;
+    EXPECT_NE(std::string::npos, status.find(velt::db::EngineFiles::kNormalEndMarker)) << status << errors;
     EXPECT_TRUE(fs::exists(folder + "/water.sim"));
 }
 
