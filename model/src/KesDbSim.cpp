@@ -421,11 +421,16 @@ void KesDbSim::ReadHeaderRecords(SimFileReader& in)
         atomCharge.resize(nk);
         moleculeMass.assign(nk, 0.0f);
         const unsigned char* p = rec.data();
+        // The per-atom integers are atom-kind numbers, counted from 0 or 1
+        // over the system: there are no more kinds than template atoms, and
+        // a number beyond them would be renumbered past any int.
         for (std::size_t k = 0; k < nk; ++k) {
             atomValue[k].resize(static_cast<std::size_t>(atomsPerMolecule[k]));
             for (auto& v : atomValue[k]) {
                 v = BigInt(p);
                 p += 4;
+                if (v < 0 || v > atomsOfKinds)
+                    Impossible();
             }
         }
         for (std::size_t k = 0; k < nk; ++k) {
