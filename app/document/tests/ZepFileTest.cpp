@@ -239,7 +239,7 @@ TEST(ZepFile, SavingThroughLinksKeepsTheLinksAndTheOwner)
     EXPECT_EQ(Slurp(env.Path("work/Copy.zep")), "old bytes");
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text.str(),
-              link + " was saved as a new file. Its 1 other name (hard link) keeps the content from before this save.");
+              link + " was saved as a new file. Its other name (hard link) keeps the content from before this save.");
 }
 
 TEST(ZepFile, ConditionsAndTablesSurviveTheFile)

@@ -313,7 +313,7 @@ void CZepView::RegisterCommands(CommandRegistry& c)
 {
     // F: the base operation alone; C(x): the operation, then the commit
     // with x when it reports a change.
-    auto F = [&](UINT id, auto op) { c.Add(id, [this, op] { op(); }); };
+    auto F = [&](UINT id, auto op) { c.Add(id, [op] { op(); }); };
     auto C = [&](UINT id, bool reset, auto op) {
         c.Add(id, [this, reset, op] {
             if (op())

@@ -726,10 +726,13 @@ void SafeFileWriter::TellOtherNames()
     if (m_otherNames == 0)
         return;
     CString text;
-    text.Format("%s was saved as a new file. Its %lu other name%s (hard link%s) keep%s the content from before "
-                "this save.",
-                m_shownPath.c_str(), m_otherNames, m_otherNames == 1 ? "" : "s", m_otherNames == 1 ? "" : "s",
-                m_otherNames == 1 ? "s" : "");
+    if (m_otherNames == 1)
+        text.Format("%s was saved as a new file. Its other name (hard link) keeps the content from before this save.",
+                    m_shownPath.c_str());
+    else
+        text.Format("%s was saved as a new file. Its %lu other names (hard links) keep the content from before this "
+                    "save.",
+                    m_shownPath.c_str(), m_otherNames);
     m_otherNames = 0;
     AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
 }

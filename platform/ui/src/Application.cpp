@@ -81,17 +81,8 @@ Application::Application(int& argc, char** argv, const char* name)
     instance = this;
     QApplication::setApplicationName(ToQString(name));
     platform::SetMessageBoxCaption(name);
-    platform::SetMessageBoxHandler([](const platform::MessageBoxRequest& r) {
-        // A box asked for on another thread (a save on a worker) is shown
-        // by the user-interface thread, which that thread waits for.
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() == app->thread())
-            return ShowQtMessageBox(r.caption, r.text, r.type);
-        int answer = platform::DefaultButton(r.type);
-        QMetaObject::invokeMethod(
-            app, [&] { answer = ShowQtMessageBox(r.caption, r.text, r.type); }, Qt::BlockingQueuedConnection);
-        return answer;
-    });
+    platform::SetMessageBoxHandler(
+        [](const platform::MessageBoxRequest& r) { return ShowQtMessageBox(r.caption, r.text, r.type); });
     InstallQtClipboard();
     InstallQtFolderBrowser();
 }
@@ -241,6 +232,15 @@ bool NestedLoop::IsRunning() const
 
 int ShowQtMessageBox(const char* caption, const char* text, UINT type)
 {
+    // A box asked for on another thread (a save on a worker) is shown by the
+    // user-interface thread, which that thread waits for.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        int answer = platform::DefaultButton(type);
+        QMetaObject::invokeMethod(
+            app, [&] { answer = ShowQtMessageBox(caption, text, type); }, Qt::BlockingQueuedConnection);
+        return answer;
+    }
     QMessageBox box;
     box.setWindowTitle(ToQString(caption));
     box.setText(ToQString(text));
