@@ -2,6 +2,7 @@
 // arguments after the program name, each ended by a NUL. Whatever they are,
 // the file to open is the first argument that is not one of the switches.
 #include "CommandLine.h"
+#include "testing/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,18 +15,7 @@ using velt::mainwin::ParseCommandLine;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::vector<std::string> args;
-    std::string arg;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] == 0) {
-            args.push_back(arg);
-            arg.clear();
-        } else {
-            arg += static_cast<char>(data[i]);
-        }
-    }
-    if (!arg.empty())
-        args.push_back(arg);
+    const std::vector<std::string> args = fuzz_support::Arguments(data, size);
     const CommandLineInfo info = ParseCommandLine(args);
     if (!info.path.empty()) {
         // The path is an argument as given, and no switch.

@@ -4,6 +4,7 @@
 // only as the whole argument.
 #include "MdDataObjImpl.h"
 #include "live/LiveServerStart.h"
+#include "testing/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,18 +14,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::vector<std::string> args {"Runwatch"};
-    std::string arg;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] == 0) {
-            args.push_back(arg);
-            arg.clear();
-        } else {
-            arg += static_cast<char>(data[i]);
-        }
-    }
-    if (!arg.empty())
-        args.push_back(arg);
+    std::vector<std::string> args = fuzz_support::Arguments(data, size);
+    args.insert(args.begin(), "Runwatch");
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
