@@ -669,8 +669,10 @@ void SafeFileWriter::PutBackReplaced()
     if (!m_inPlace)
         return;
     if (!m_keptPath.empty()) {
-        if (::rename(m_keptPath.c_str(), m_targetPath.c_str()) == 0)
-            m_keptPath.clear();
+        // Should this rename fail too, the kept file stays where it is: it
+        // holds the only copy of the old content.
+        (void)::rename(m_keptPath.c_str(), m_targetPath.c_str());
+        m_keptPath.clear();
     } else if (!m_replacedSomething) {
         ::unlink(m_targetPath.c_str());
     }

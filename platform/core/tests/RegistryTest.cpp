@@ -118,6 +118,14 @@ TEST(Registry, WritesThroughLinksReachTheFileTheyLeadTo)
     EXPECT_EQ(std::distance(fs::directory_iterator(env.Path("regs/store")), {}), 1) << "no temporary file left";
     EXPECT_TRUE(boxes.Shown().empty());
 
+    // A change that writes nothing through a link to a missing file leaves
+    // the link, and no empty file where it leads.
+    fs::create_symlink("store/none", env.Path("regs/dangling"));
+    RegistryStore dangling(env.Path("regs/dangling"));
+    EXPECT_FALSE(dangling.DeleteKey(kKey));
+    EXPECT_TRUE(fs::is_symlink(env.Path("regs/dangling")));
+    EXPECT_FALSE(fs::exists(env.Path("regs/store/none")));
+
     // A second hard name keeps the old content, and the writer says so once.
     fs::create_hard_link(env.Path("regs/store/registry"), env.Path("regs/second"));
     ASSERT_TRUE(linked.SetString(kKey, "Third", "3"));
