@@ -481,7 +481,9 @@ std::string FolderOf(const std::string& path)
 // (kill answers EPERM) may still be writing.
 void RemoveAbandonedTemporaries(const std::string& target)
 {
-    const std::string prefix = "." + fs::path(target).filename().string() + ".";
+    std::string prefix = ".";
+    prefix += fs::path(target).filename().string();
+    prefix += '.';
     const size_t tail = std::strlen(kTempTail);
     DIR* dir = ::opendir(FolderOf(target).c_str());
     if (!dir)
