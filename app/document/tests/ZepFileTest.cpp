@@ -12,6 +12,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +194,52 @@ void FillConditions(CZepDoc& doc)
     }
     doc.m_outputValue2 = 0; // no cell-shape demand
     doc.m_otherValue7 = 0;
+}
+
+TEST(ZepFile, SavingThroughLinksKeepsTheLinksAndTheOwner)
+{
+    namespace fs = std::filesystem;
+    TempEnvironment env;
+    ScriptedMessageBoxes boxes;
+    CZepDoc doc;
+    doc.OnNewDocument();
+    const std::string real = env.Path("real/Run1.zep");
+    const std::string link = env.Path("work/Run1.zep");
+    fs::create_directories(env.Path("real"));
+    fs::create_directories(env.Path("work"));
+    ASSERT_TRUE(doc.DoSave(real.c_str()));
+    const std::string saved = Slurp(real);
+    std::ofstream(real, std::ios::trunc) << "old bytes";
+    fs::create_symlink(real, link);
+    // The superuser's save keeps a user's file the user's.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
+    }
+
+    ASSERT_TRUE(doc.DoSave(link.c_str()));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Slurp(real), saved) << "the document the link leads to is the one saved";
+    struct stat st {};
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+    for (const char* folder : {"real", "work"})
+        EXPECT_EQ(std::distance(fs::directory_iterator(env.Path(folder)), {}), 1) << folder;
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    // A second hard name keeps the old content, and the save says so once.
+    fs::create_hard_link(real, env.Path("work/Copy.zep"));
+    std::ofstream(real, std::ios::trunc) << "old bytes";
+    ASSERT_TRUE(doc.DoSave(link.c_str()));
+    ASSERT_TRUE(doc.DoSave(link.c_str()));
+    EXPECT_EQ(Slurp(real), saved);
+    EXPECT_EQ(Slurp(env.Path("work/Copy.zep")), "old bytes");
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text.str(),
+              link + " was saved as a new file. Its other name (hard link) keeps the content from before this save.");
 }
 
 TEST(ZepFile, ConditionsAndTablesSurviveTheFile)

@@ -28,6 +28,7 @@ public:
     // The document's system into the model; clears the undo list.
     void RecreateModel();
     void UpdateRunStatus();
+    using velt::wd::CMainView::OnUpdate;
     void OnUpdate(CDocumentView* sender, std::intptr_t hint, void* object) override;
     void Draw() override;
 

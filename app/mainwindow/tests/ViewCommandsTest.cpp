@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QImage>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -29,11 +30,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 using namespace velt::mainwin;
 using namespace velt::db;
@@ -237,6 +240,71 @@ TEST_F(ViewCommandsTest, PrintsTheViewToTheChosenFile)
 
 // A new user's walk through the view's tools with a picture of each step,
 // for a look by eye: run with VELT_WALKTHROUGH_DIR and VELT_WALKTHROUGH_ZEP.
+// Saving a document opened through a link whose file has a second name, and
+// a box asked for by a worker thread: real boxes, pictured while they show.
+TEST_F(ViewCommandsTest, SaveThroughLinksWalkThroughWithPictures)
+{
+    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "VELT_WALKTHROUGH_DIR is not set";
+    namespace fs = std::filesystem;
+    const std::string out(dir);
+    int step = 0;
+    auto screen = [&](const char* what) {
+        char name[32];
+        std::snprintf(name, sizeof name, "save-%02d-", ++step);
+        if (QScreen* s = QGuiApplication::primaryScreen())
+            s->grabWindow(0).save(QString::fromStdString(out + "/" + name + what + ".png"));
+    };
+    fs::create_directories(env.Path("real"));
+    fs::create_directories(env.Path("work"));
+    const std::string real = env.Path("real/Pair.zep"), link = env.Path("work/Pair.zep");
+    LoadArgonPair();
+    ASSERT_TRUE(Doc().DoSave(real.c_str()));
+    fs::create_hard_link(real, env.Path("real/Copy.zep"));
+    fs::create_symlink(real, link);
+    app->OpenByExtension(link.c_str());
+    platform::ui::PumpMessages();
+    Frame().GetMainWindow()->activateWindow();
+    screen("opened-through-a-link");
+
+    std::vector<std::string> texts;
+    auto previous = platform::SetMessageBoxHandler([&](const platform::MessageBoxRequest& r) {
+        texts.push_back(r.text.str());
+        // Pictured and closed by the window's thread once the box shows.
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                QTimer::singleShot(500, qApp, [&] {
+                    screen("box");
+                    if (QWidget* box = QApplication::activeModalWidget())
+                        box->close();
+                });
+            },
+            Qt::QueuedConnection);
+        return platform::ui::ShowQtMessageBox(r.caption.GetString(), r.text.GetString(), r.type);
+    });
+    Doc().SetModifiedFlag(TRUE);
+    Frame().SendCommand(ID_FILE_SAVE);
+    platform::ui::PumpMessages();
+    screen("saved");
+    std::atomic<bool> done {false};
+    std::thread worker([&] {
+        AfxMessageBox("A box asked for by a worker thread.", MB_OK | MB_ICONINFORMATION);
+        done = true;
+    });
+    while (!done)
+        platform::ui::PumpMessages();
+    worker.join();
+    platform::SetMessageBoxHandler(previous);
+
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_FALSE(Doc().IsModified());
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("other name (hard link) keeps the content from before this save"), std::string::npos)
+        << texts[0];
+}
+
 TEST_F(ViewCommandsTest, WalkThroughWithPictures)
 {
     const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");

@@ -232,6 +232,15 @@ bool NestedLoop::IsRunning() const
 
 int ShowQtMessageBox(const char* caption, const char* text, UINT type)
 {
+    // A box asked for on another thread (a save on a worker) is shown by the
+    // user-interface thread, which that thread waits for.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        int answer = platform::DefaultButton(type);
+        QMetaObject::invokeMethod(
+            app, [&] { answer = ShowQtMessageBox(caption, text, type); }, Qt::BlockingQueuedConnection);
+        return answer;
+    }
     QMessageBox box;
     box.setWindowTitle(ToQString(caption));
     box.setText(ToQString(text));

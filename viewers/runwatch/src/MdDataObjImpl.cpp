@@ -35,11 +35,6 @@ platform::HRESULT MdDataObjImpl::SetData(const std::string& format, platform::Me
     return hr;
 }
 
-namespace {
-
-// The switch after the first '-' or '/' that is one of the names, compared
-// to the end of the line without case; the next '-' or '/' is tried when it
-// is not.
 std::string FindRegistrationSwitch(int argc, char** argv)
 {
     std::string line;
@@ -56,8 +51,6 @@ std::string FindRegistrationSwitch(int argc, char** argv)
     }
     return {};
 }
-
-} // namespace
 
 int RunwatchMain(int argc, char** argv, EngineEntry engine)
 {

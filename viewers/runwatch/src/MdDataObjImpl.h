@@ -34,4 +34,10 @@ inline constexpr char kRunwatchClassId[] = "{771F923E-A62B-4DF3-BB73-4FA89A31462
 // run request.
 int RunwatchMain(int argc, char** argv, EngineEntry engine);
 
+// "RegServer", "UnregServer", or empty: the switch after the first '-' or
+// '/' of the arguments (joined by blanks) that is one of the names, compared
+// to the end of the line without case; the next '-' or '/' is tried when it
+// is not.
+std::string FindRegistrationSwitch(int argc, char** argv);
+
 } // namespace velt::runwatch

@@ -89,7 +89,9 @@ private:
     std::unique_ptr<QEventLoop> m_loop;
 };
 
-// Shows a message box in a real box (the handler that Application installs).
+// Shows a message box in a real box (the handler that Application installs);
+// from another thread, the user-interface thread shows it while the caller
+// waits.
 int ShowQtMessageBox(const char* caption, const char* text, UINT type);
 
 } // namespace platform::ui
