@@ -6,7 +6,7 @@
 #include "CommandIds.h"
 #include "CommandHandlers.h"
 #include "MainCommands.h"
-#include "HelpBook.h"
+#include "platform/ui/HelpBook.h"
 #include "ToolBars.h"
 #include "VeltConditions/NaviSteps.h"
 #include "VeltDocument/CZepDoc.h"
@@ -461,6 +461,7 @@ void CMainFrame::OnNaviChain()
 
 void CMainFrame::WinHelp(DWORD data, UINT command)
 {
+    using namespace platform::ui;
     const HelpBook& help = m_app.GetHelp();
     if (!help.Exists()) {
         AfxMessageBox(MissingHelpText(help.GetPath()), MB_OK);
@@ -468,28 +469,26 @@ void CMainFrame::WinHelp(DWORD data, UINT command)
     }
     switch (command) {
     case HELP_CONTEXT: {
-        bool done = false;
-        if (data != 0) {
-            std::string page = help.PageOf(data);
-            done = !page.empty() && OpenInBrowser(page);
-            // Then the windows around the one under the mouse, by control id.
+        // The context's page, else the page of the first window around the
+        // one under the mouse whose control id has one.
+        std::string page = data != 0 ? help.PageOf(data) : std::string();
+        if (data != 0 && page.empty()) {
             QWidget* w = QApplication::widgetAt(QCursor::pos());
             CWnd* wnd = w ? CWnd::FromWidget(w) : nullptr;
-            while (!done && wnd) {
-                wnd = wnd->GetParent();
-                if (!wnd)
-                    break;
+            while (page.empty() && wnd && (wnd = wnd->GetParent()) != nullptr)
                 page = help.PageOf(0x50000 + wnd->GetDlgCtrlID());
-                done = !page.empty() && OpenInBrowser(page);
-            }
         }
-        if (!done)
+        // A page that is there but no browser shows is said with its path,
+        // never as an unknown context.
+        if (page.empty())
             AfxMessageBox(ContextErrorText(help.GetPath(), data), MB_OK);
+        else
+            ShowHelpPage(page);
         break;
     }
-    case HELP_INDEX: OpenInBrowser(help.ContentsPage()); break;
-    case 4: OpenInBrowser(help.SearchPage()); break;
-    case HELP_FINDER: OpenInBrowser(help.IndexPage()); break;
+    case HELP_INDEX: ShowHelpPage(help.ContentsPage()); break;
+    case 4: ShowHelpPage(help.SearchPage()); break;
+    case HELP_FINDER: ShowHelpPage(help.IndexPage()); break;
     default: break;
     }
 }
