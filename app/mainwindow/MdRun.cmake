@@ -31,7 +31,8 @@ velt_test(MdRunTests
     tests/MdRunRoadTest.cpp
     tests/BatchTest.cpp
     tests/MdRunEngineTest.cpp
-  LINKS VeltMdRun VeltForcefield
+    tests/CondTemplateRunTest.cpp
+  LINKS VeltMdRun VeltForcefield VeltConditions
   GUI
 )
 if(TARGET MdRunTests)
@@ -39,6 +40,7 @@ if(TARGET MdRunTests)
   target_compile_definitions(MdRunTests PRIVATE
     VELT_SOURCE_LANG_DIR="${CMAKE_SOURCE_DIR}/lang"
     VELT_SHIPPED_POTLIB="${CMAKE_SOURCE_DIR}/data/PotLib"
+    VELT_SHIPPED_CONDTMPL="${CMAKE_SOURCE_DIR}/data/CondTmpl"
     VELT_FAKE_RUN_SERVER="$<TARGET_FILE:FakeRunServer>"
     VELT_RUNWATCH="$<TARGET_FILE:Runwatch>")
   target_include_directories(MdRunTests PRIVATE ${CMAKE_SOURCE_DIR}/app/document/tests)
