@@ -463,34 +463,22 @@ void CMainFrame::WinHelp(DWORD data, UINT command)
 {
     using namespace platform::ui;
     const HelpBook& help = m_app.GetHelp();
-    if (!help.Exists()) {
-        AfxMessageBox(MissingHelpText(help.GetPath()), MB_OK);
-        return;
-    }
-    switch (command) {
-    case HELP_CONTEXT: {
-        // The context's page, else the page of the first window around the
-        // one under the mouse whose control id has one.
-        std::string page = data != 0 ? help.PageOf(data) : std::string();
-        if (data != 0 && page.empty()) {
-            QWidget* w = QApplication::widgetAt(QCursor::pos());
-            CWnd* wnd = w ? CWnd::FromWidget(w) : nullptr;
-            while (page.empty() && wnd && (wnd = wnd->GetParent()) != nullptr)
-                page = help.PageOf(0x50000 + wnd->GetDlgCtrlID());
+    // A context without a page of its own takes the page of the first window
+    // around the one under the mouse whose control id has one.
+    if (command == HELP_CONTEXT && data != 0 && help.Exists() && help.PageOf(data).empty()) {
+        QWidget* w = QApplication::widgetAt(QCursor::pos());
+        CWnd* wnd = w ? CWnd::FromWidget(w) : nullptr;
+        while (wnd && (wnd = wnd->GetParent()) != nullptr) {
+            const std::string page = help.PageOf(0x50000 + wnd->GetDlgCtrlID());
+            if (!page.empty()) {
+                ShowHelpPage(page);
+                return;
+            }
         }
-        // A page that is there but no browser shows is said with its path,
-        // never as an unknown context.
-        if (page.empty())
-            AfxMessageBox(ContextErrorText(help.GetPath(), data), MB_OK);
-        else
-            ShowHelpPage(page);
-        break;
     }
-    case HELP_INDEX: ShowHelpPage(help.ContentsPage()); break;
-    case 4: ShowHelpPage(help.SearchPage()); break;
-    case HELP_FINDER: ShowHelpPage(help.IndexPage()); break;
-    default: break;
-    }
+    // Everything else as every window of the program asks for help.
+    if (auto* app = Application::Instance())
+        app->WinHelp(data, command);
 }
 
 void CMainFrame::OnClose()
