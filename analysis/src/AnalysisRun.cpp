@@ -175,6 +175,8 @@ AnalysisRun::~AnalysisRun() = default;
 
 std::string AnalysisRun::DisplayTrajectoryPath() const
 {
+    if (!m_trajectory.empty())
+        return m_trajectory;
     const std::string base =
         m_conditionPath.size() < 5 ? std::string() : m_conditionPath.substr(0, m_conditionPath.size() - 5);
     return base + ".sim";
@@ -208,6 +210,10 @@ bool AnalysisRun::Prepare()
         return false;
 
     const std::string& trajectory = record->TrajectoryPath();
+    std::error_code absoluteFailed;
+    m_trajectory = std::filesystem::absolute(trajectory, absoluteFailed).lexically_normal().string();
+    if (absoluteFailed)
+        m_trajectory = trajectory;
     if (!Exists(trajectory)) {
         m_message = NotFound(trajectory);
         return false;

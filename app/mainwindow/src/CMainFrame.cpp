@@ -6,7 +6,7 @@
 #include "CommandIds.h"
 #include "CommandHandlers.h"
 #include "MainCommands.h"
-#include "HelpBook.h"
+#include "platform/ui/HelpBook.h"
 #include "ToolBars.h"
 #include "VeltConditions/NaviSteps.h"
 #include "VeltDocument/CZepDoc.h"
@@ -462,37 +462,24 @@ void CMainFrame::OnNaviChain()
 
 void CMainFrame::WinHelp(DWORD data, UINT command)
 {
+    using namespace platform::ui;
     const HelpBook& help = m_app.GetHelp();
-    if (!help.Exists()) {
-        AfxMessageBox(MissingHelpText(help.GetPath()), MB_OK);
-        return;
-    }
-    switch (command) {
-    case HELP_CONTEXT: {
-        bool done = false;
-        if (data != 0) {
-            std::string page = help.PageOf(data);
-            done = !page.empty() && OpenInBrowser(page);
-            // Then the windows around the one under the mouse, by control id.
-            QWidget* w = QApplication::widgetAt(QCursor::pos());
-            CWnd* wnd = w ? CWnd::FromWidget(w) : nullptr;
-            while (!done && wnd) {
-                wnd = wnd->GetParent();
-                if (!wnd)
-                    break;
-                page = help.PageOf(0x50000 + wnd->GetDlgCtrlID());
-                done = !page.empty() && OpenInBrowser(page);
+    // A context without a page of its own takes the page of the first window
+    // around the one under the mouse whose control id has one.
+    if (command == HELP_CONTEXT && data != 0 && help.Exists() && help.PageOf(data).empty()) {
+        QWidget* w = QApplication::widgetAt(QCursor::pos());
+        CWnd* wnd = w ? CWnd::FromWidget(w) : nullptr;
+        while (wnd && (wnd = wnd->GetParent()) != nullptr) {
+            const std::string page = help.PageOf(0x50000 + wnd->GetDlgCtrlID());
+            if (!page.empty()) {
+                ShowHelpPage(page);
+                return;
             }
         }
-        if (!done)
-            AfxMessageBox(ContextErrorText(help.GetPath(), data), MB_OK);
-        break;
     }
-    case HELP_INDEX: OpenInBrowser(help.ContentsPage()); break;
-    case 4: OpenInBrowser(help.SearchPage()); break;
-    case HELP_FINDER: OpenInBrowser(help.IndexPage()); break;
-    default: break;
-    }
+    // Everything else as every window of the program asks for help.
+    if (auto* app = Application::Instance())
+        app->WinHelp(data, command);
 }
 
 void CMainFrame::OnClose()

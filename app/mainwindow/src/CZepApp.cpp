@@ -17,6 +17,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/CommonDialogs.h"
 
 #include <QMainWindow>
@@ -141,7 +142,7 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
     platform::SetCurrentResources(m_resources);
 
     // 2. Help: the program's pages in Help/ beside it.
-    m_help = HelpBook((std::filesystem::path(platform::ProgramDir()) / "Help" / "Velt.html").string());
+    SetHelpFile((std::filesystem::path(platform::ProgramDir()) / "Help" / "Velt.html").string());
 
     const CommandLineInfo cmd = ParseCommandLine(args);
     if (cmd.kind == CommandLineInfo::Embedding || cmd.kind == CommandLineInfo::Automation) {
@@ -214,6 +215,19 @@ bool CZepApp::RegisterServer(const std::string& program)
     return platform::RegisterServerClass(cls);
 }
 
+const platform::ui::HelpBook& CZepApp::GetHelp() const
+{
+    static const platform::ui::HelpBook none;
+    auto* app = platform::ui::Application::Instance();
+    return app ? app->GetHelpBook() : none;
+}
+
+void CZepApp::SetHelpFile(const std::string& path)
+{
+    if (auto* app = platform::ui::Application::Instance())
+        app->SetHelpFilePath(path.c_str());
+}
+
 bool CZepApp::SetUpEnvironment()
 {
     KesEnv::ReadSystem();
@@ -232,13 +246,7 @@ void CZepApp::CreatePrivateEnvironment()
 {
     // Until the first-run dialog comes, a missing per-user tree is made in
     // the default place without asking.
-    CString folder;
-    KesEnv::DIRSTATUS status {};
-    KesEnv::GetPrivateEnv(folder, status);
-    if (status == 4)
-        KesEnv::SetPrivateEnv(folder, TRUE);
-    else if (status != 0)
-        KesEnv::SetPrivateEnv(KesEnv::GetDefaultPrivateDir(), TRUE);
+    KesEnv::PreparePrivateEnv();
     KesEnv::ReadPrivate();
 
     CRegManager reg;

@@ -5,7 +5,7 @@
 #include "AppSettings.h"
 #include "CommandLine.h"
 #include "platform/ui/CommandRegistry.h"
-#include "HelpBook.h"
+#include "platform/ui/HelpBook.h"
 #include "platform/CString.h"
 #include "platform/Resources.h"
 
@@ -88,9 +88,10 @@ public:
     // chosen path (no quotes: arguments travel as they are).
     static std::vector<std::string> VescaArguments(const std::string& path);
 
-    // --- help ---
-    const HelpBook& GetHelp() const { return m_help; }
-    void SetHelpFile(const std::string& path) { m_help = HelpBook(path); }
+    // --- help: the application object's help file, which the dialogs'
+    // help uses too ---
+    const platform::ui::HelpBook& GetHelp() const;
+    void SetHelpFile(const std::string& path);
 
     // --- state of Part of the application object ---
     BOOL m_bHiddenMode = FALSE;
@@ -115,7 +116,6 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CFileDialog> m_openDlg;
     platform::ui::CommandRegistry m_commands;
-    HelpBook m_help;
     std::shared_ptr<const platform::ResourceFile> m_resources;
 };
 

@@ -7,7 +7,7 @@
 #include "CZepView.h"
 #include "CommandIds.h"
 #include "DocFixtures.h"
-#include "HelpBook.h"
+#include "platform/ui/HelpBook.h"
 #include "VeltMdRun/ImageLists.h"
 #include "VeltBS/FileStream.h"
 #include "VeltDB/KesEnv.h"
@@ -408,14 +408,15 @@ TEST_F(MainWindowTest, HelpTellsAMissingFileAndAnUnknownContext)
 {
     Start();
     std::vector<std::string> opened;
-    SetBrowserOpener([&](const std::string& page) {
+    bool browserStarts = true;
+    const auto oldOpener = platform::ui::SetBrowserOpener([&](const std::string& page) {
         opened.push_back(page);
-        return true;
+        return browserStarts;
     });
     app->SetHelpFile(env.Path("program/Help/None.html"));
     Frame().WinHelp(0, HELP_CONTEXT);
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text, MissingHelpText(env.Path("program/Help/None.html")));
+    EXPECT_EQ(boxes.Shown()[0].text, platform::ui::MissingHelpText(env.Path("program/Help/None.html")));
 
     app->SetHelpFile(env.Path("program/Help/Velt.html"));
     boxes.Clear();
@@ -428,7 +429,25 @@ TEST_F(MainWindowTest, HelpTellsAMissingFileAndAnUnknownContext)
     EXPECT_TRUE(boxes.Shown().empty());
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(std::filesystem::path(opened[0]).filename(), "main-window.html");
-    SetBrowserOpener(nullptr);
+
+    // No browser starts: each request says so with its page's path, F1 on
+    // a mapped context included, never as an unknown context.
+    browserStarts = false;
+    opened.clear();
+    const struct {
+        UINT command;
+        DWORD data;
+    } requests[] = {{HELP_CONTEXT, 0x20000 + IDR_ACCEL}, {HELP_INDEX, 0}, {HELP_FINDER, 0}};
+    for (const auto& r : requests) {
+        boxes.Clear();
+        Frame().WinHelp(r.data, r.command);
+        ASSERT_EQ(boxes.Shown().size(), 1u) << r.command;
+        ASSERT_EQ(opened.size(), 1u) << r.command;
+        EXPECT_EQ(boxes.Shown()[0].text, platform::ui::NoBrowserText(opened[0])) << r.command;
+        EXPECT_TRUE(std::filesystem::is_regular_file(opened[0])) << opened[0];
+        opened.clear();
+    }
+    platform::ui::SetBrowserOpener(oldOpener);
 }
 
 TEST_F(MainWindowTest, EditsCommitToTheDocumentAndAContinuationRefusesThem)
