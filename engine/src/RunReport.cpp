@@ -43,8 +43,15 @@ void RunReport::Append(const char* tail, const std::string& line) const
     platform::ReadWholeFile(Path(tail), text);
     text += line;
     text += '\n';
-    // A report that cannot be written has nowhere else to go; the run goes on.
-    platform::WriteFileAtomically(Path(tail), text);
+    std::string error;
+    if (!platform::WriteFileAtomically(Path(tail), text, &error))
+        std::fprintf(stderr, "Dynacore: cannot write %s (%s): %s\n", Path(tail).c_str(), error.c_str(), line.c_str());
+}
+
+void RunReport::Error(const std::string& line) const
+{
+    lastError = line;
+    Append(EngineFiles::kErrorTail, line);
 }
 
 void RunReport::NormalEnd() const
@@ -52,11 +59,15 @@ void RunReport::NormalEnd() const
     Append(EngineFiles::kStatusTail, EngineFiles::kNormalEndMarker);
 }
 
-void RunReport::Message(const std::string& text) const
+bool RunReport::Message(const std::string& text) const
 {
     if (silent)
-        return;
-    platform::WriteFileAtomically(Path(EngineFiles::kMessageTail), text);
+        return true;
+    std::string error;
+    if (platform::WriteFileAtomically(Path(EngineFiles::kMessageTail), text, &error))
+        return true;
+    Error("Cannot write " + Path(EngineFiles::kMessageTail) + ": " + error);
+    return false;
 }
 
 } // namespace velt::engine
