@@ -18,6 +18,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/uio.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -97,13 +98,18 @@ bool WaitReady(int fd, short events, const Deadline& deadline)
     }
 }
 
+// Reads in the kernel's own waits, each bounded by what is left of the
+// deadline (SO_RCVTIMEO).
 Io ReadFully(int fd, void* data, std::size_t size, const Deadline& deadline)
 {
     auto* p = static_cast<char*>(data);
     while (size > 0) {
-        if (!WaitReady(fd, POLLIN, deadline))
+        const int left = deadline.Left();
+        if (deadline.bounded && left == 0)
             return Io::TimedOut;
-        const ssize_t n = ::recv(fd, p, size, MSG_DONTWAIT);
+        timeval limit {left < 0 ? 0 : left / 1000, left < 0 ? 0 : (left % 1000) * 1000};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        const ssize_t n = ::recv(fd, p, size, MSG_WAITALL);
         if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
         if (n <= 0)
@@ -114,31 +120,41 @@ Io ReadFully(int fd, void* data, std::size_t size, const Deadline& deadline)
     return Io::Ok;
 }
 
+// Sends in the kernel's own waits, each bounded by what is left of the
+// deadline (SO_SNDTIMEO); a passed deadline sends only what fits at once.
 Io WriteFully(int fd, iovec* iov, int count, const Deadline& deadline)
 {
     while (count > 0) {
+        const int left = deadline.Left();
+        int flags = MSG_NOSIGNAL;
+        if (deadline.bounded && left == 0) {
+            flags |= MSG_DONTWAIT;
+        } else {
+            timeval limit {left < 0 ? 0 : left / 1000, left < 0 ? 0 : (left % 1000) * 1000};
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        }
         msghdr msg {};
         msg.msg_iov = iov;
         msg.msg_iovlen = static_cast<std::size_t>(count);
-        const ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n = ::sendmsg(fd, &msg, flags);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!WaitReady(fd, POLLOUT, deadline))
+            if (deadline.bounded && deadline.Left() == 0)
                 return Io::TimedOut;
             continue;
         }
         if (n < 0)
             return Io::Closed;
-        auto left = static_cast<std::size_t>(n);
-        while (count > 0 && left >= iov->iov_len) {
-            left -= iov->iov_len;
+        auto sent = static_cast<std::size_t>(n);
+        while (count > 0 && sent >= iov->iov_len) {
+            sent -= iov->iov_len;
             ++iov;
             --count;
         }
         if (count > 0) {
-            iov->iov_base = static_cast<char*>(iov->iov_base) + left;
-            iov->iov_len -= left;
+            iov->iov_base = static_cast<char*>(iov->iov_base) + sent;
+            iov->iov_len -= sent;
         }
     }
     return Io::Ok;
@@ -534,15 +550,14 @@ std::span<std::uint8_t> RequestReader::Space()
     case Phase::Payload: {
         std::vector<std::uint8_t>& b = m_request.bytes;
         if (m_filled == b.size()) {
-            const std::uint64_t left = m_length - m_filled;
             // Memory that an earlier request left is used as it is; new
             // memory doubles at most what has arrived.
-            const std::uint64_t grow =
-                b.capacity() >= m_length ? left : std::min<std::uint64_t>(left, std::max(kPayloadChunk, m_filled));
-            const std::size_t size = m_filled + static_cast<std::size_t>(grow);
-            if (size > b.capacity())
-                b.reserve(size); // exactly: what has not arrived is not held
-            b.resize(size);
+            const std::uint64_t want = b.capacity() >= m_length
+                ? m_length
+                : std::min<std::uint64_t>(m_length, m_filled + std::max(kPayloadChunk, m_filled));
+            if (want > b.capacity())
+                b.reserve(static_cast<std::size_t>(want)); // exactly: what has not arrived is not held
+            b.resize(static_cast<std::size_t>(want));
         }
         return {b.data() + m_filled, b.size() - m_filled};
     }
@@ -585,8 +600,13 @@ bool RequestReader::Advance(std::size_t n)
         if (body.length > kMaxPayload)
             return false;
         m_request.medium = static_cast<Medium>(body.medium);
-        m_request.bytes.clear(); // the memory stays for this request
         m_length = body.length;
+        // The bytes of an earlier request stay where this one's will go: a
+        // block of the same size as the last costs no clearing.
+        if (m_request.bytes.size() > m_length)
+            m_request.bytes.resize(static_cast<std::size_t>(m_length));
+        if (m_request.bytes.size() < m_length && m_request.bytes.capacity() >= m_length)
+            m_request.bytes.resize(static_cast<std::size_t>(m_length));
         return Enter(Phase::Payload);
     }
     case Phase::Payload:
@@ -604,7 +624,6 @@ void RequestReader::Clear()
     m_filled = 0;
     m_length = 0;
     m_request.format.clear();
-    m_request.bytes.clear();
 }
 
 std::size_t RequestReader::Feed(std::span<const std::uint8_t> bytes, bool& bad)
@@ -737,7 +756,9 @@ bool LocalListener::WriteAnswer(int fd, HRESULT result, const std::string& text)
     const std::size_t length = std::min<std::size_t>(text.size(), kMaxErrorText);
     AnswerHead head {result, static_cast<std::uint32_t>(length)};
     iovec iov[2] = {{&head, sizeof head}, {const_cast<char*>(text.data()), length}};
-    return WriteFully(fd, iov, 2, Deadline::After(kStallTimeoutMs)) == Io::Ok;
+    // A client waits for its answer with nothing in its way: what does not
+    // go at once goes not at all, and the server never waits for a client.
+    return WriteFully(fd, iov, 2, Deadline::After(0)) == Io::Ok;
 }
 
 } // namespace platform

@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <list>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace platform::ui {
+
+// How long one turn serves a request whose bytes are still coming.
+constexpr int kFollowMilliseconds = 4;
 
 struct LocalServerHost::Impl {
     struct Connection {
@@ -80,15 +85,23 @@ struct LocalServerHost::Impl {
     void Serve(Iterator it)
     {
         platform::RequestReader& reader = it->reader;
-        // Enough for one turn of the event loop; the notifier comes back for the rest.
+        // Enough for one turn of the event loop; the notifier comes back for
+        // the rest. Inside a request the rest of a large block follows at
+        // once: it is awaited a moment, within a few milliseconds in all,
+        // rather than through one turn of the loop per socket buffer.
         std::size_t budget = std::size_t(64) << 20;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFollowMilliseconds);
         while (budget > 0) {
             const std::span<std::uint8_t> space = reader.Space();
             const ssize_t n = ::recv(it->fd, space.data(), std::min(space.size(), budget), MSG_DONTWAIT);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                pollfd p {it->fd, POLLIN, 0};
+                if (reader.Started() && std::chrono::steady_clock::now() < until && ::poll(&p, 1, 1) > 0)
+                    continue;
                 break;
+            }
             if (n <= 0 || !reader.Advance(static_cast<std::size_t>(n))) {
                 Release(it); // gone, or a frame no client of ours sends
                 return;
