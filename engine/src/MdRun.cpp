@@ -292,7 +292,7 @@ bool MdRun::WriteRestart(LammpsRun& lmp, int stepsDone, std::string* why)
         if (why)
             *why = error;
         else
-            report.Error("Cannot write " + name + EngineFiles::kRestartTail + ": " + error);
+            report.Error("Cannot write " + error); // the error names the file
         return false;
     }
     return true;
@@ -535,7 +535,11 @@ int MdRun::Normal(LammpsRun& lmp)
                                     total, total, t.temperature, t.pressure / kAtmPerGPa, t.volume, stored));
     if (extraOutput)
         ReportAverages(sums, stored);
-    report.NormalEnd();
+    // A normal end that nobody can read is none.
+    if (!report.NormalEnd()) {
+        report.Error("The run reached its end, but its normal end cannot be recorded. " + report.LastWriteError());
+        return 1;
+    }
     return 0;
 }
 

@@ -35,17 +35,20 @@ void RunReport::ContinueEarlier(const std::string& separator) const
         Warning(separator);
 }
 
-void RunReport::Append(const char* tail, const std::string& line) const
+bool RunReport::Append(const char* tail, const std::string& line) const
 {
     if (silent)
-        return;
+        return true;
     std::string text;
     platform::ReadWholeFile(Path(tail), text);
     text += line;
     text += '\n';
     std::string error;
-    if (!platform::WriteFileAtomically(Path(tail), text, &error))
-        std::fprintf(stderr, "Dynacore: cannot write %s (%s): %s\n", Path(tail).c_str(), error.c_str(), line.c_str());
+    if (platform::WriteFileAtomically(Path(tail), text, &error))
+        return true;
+    lastWriteError = "Cannot write " + error; // the error names the file
+    std::fprintf(stderr, "Dynacore: %s: %s\n", lastWriteError.c_str(), line.c_str());
+    return false;
 }
 
 void RunReport::Error(const std::string& line) const
@@ -54,9 +57,9 @@ void RunReport::Error(const std::string& line) const
     Append(EngineFiles::kErrorTail, line);
 }
 
-void RunReport::NormalEnd() const
+bool RunReport::NormalEnd() const
 {
-    Append(EngineFiles::kStatusTail, EngineFiles::kNormalEndMarker);
+    return Append(EngineFiles::kStatusTail, EngineFiles::kNormalEndMarker);
 }
 
 bool RunReport::Message(const std::string& text) const
@@ -66,7 +69,7 @@ bool RunReport::Message(const std::string& text) const
     std::string error;
     if (platform::WriteFileAtomically(Path(EngineFiles::kMessageTail), text, &error))
         return true;
-    Error("Cannot write " + Path(EngineFiles::kMessageTail) + ": " + error);
+    Error("Cannot write " + error); // the error names the file
     return false;
 }
 

@@ -658,4 +658,11 @@ TEST_F(EngineRun, AFailureWhoseFilesCannotBeWrittenReachesTheHostAndStandardErro
     EXPECT_NE(Harness().failure.find("Cannot create blocked.sim"), std::string::npos) << Harness().failure;
     const std::string printed = ReadText(errorLog);
     EXPECT_NE(printed.find("Cannot create blocked.sim"), std::string::npos) << printed;
+
+    // A run whose normal end cannot be recorded did not end normally.
+    ResetHarness();
+    std::filesystem::create_directories(File("nostatus.sts/keep"));
+    EXPECT_EQ(Run("nostatus", ArgonLiquid(3, 2, 100, 10, 2.0, 90.0)), kRunFailed);
+    EXPECT_NE(Harness().failure.find("normal end cannot be recorded"), std::string::npos) << Harness().failure;
+    EXPECT_NE(Harness().failure.find("nostatus.sts"), std::string::npos) << Harness().failure;
 }
