@@ -4,7 +4,7 @@
 // host's thread, for the worker's requests over a pipe.
 #include "Dynacore/Dynacore.h"
 
-#include "Dynacore/EngineFiles.h"
+#include "VeltDB/EngineFiles.h"
 #include "EngineLog.h"
 #include "MdRun.h"
 #include "RunPlan.h"
@@ -381,7 +381,7 @@ int Run(const std::string& name, int lockFd, const RunReport& report, const Call
     bool prepared = false;
     try {
         // Checked here too, so that a bad input is reported without a worker.
-        const EngineInput input = velt::db::ExpFile::ReadFile(name + EngineFiles::kInputTail);
+        const EngineInput input = velt::db::ExpFile::ReadFile(name + velt::db::EngineFiles::kInputTail);
         // The append switch (condition field 29, -1 when on) keeps an earlier run's lines.
         if (input.ConditionInt(29) == -1)
             report.ContinueEarlier("---- MD run of " + name + " ----");
@@ -575,7 +575,7 @@ extern "C" int MDMAIN(const char* namePtr, int length)
     const int result = Run(name, lock.Fd(), report, callbacks, why);
     lock.Release();
     if (result == 1)
-        return failed(why, report.Path(EngineFiles::kErrorTail));
+        return failed(why, report.Path(velt::db::EngineFiles::kErrorTail));
     if (callbacks.onDataRemain)
         callbacks.onDataRemain();
     return result == 0 ? kRunEndedNormally : kRunCancelled;

@@ -11,6 +11,7 @@
 #include "VeltConditions/CNaviFileDlg.h"
 #include "VeltConditions/CNaviFileOpenDlg.h"
 #include "VeltConditions/ConditionSettings.h"
+#include "VeltConditions/NaviSteps.h"
 #include "platform/File.h"
 #include "platform/LocalServer.h"
 #include "platform/MessageBox.h"
@@ -177,7 +178,6 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
 
     // 15. and 16. The window, the first document.
     m_frame = std::make_unique<CMainFrame>(*this);
-    RegisterCommands();
     if (!m_frame->LoadFrame())
         return {false, 1};
     if (cmd.path.empty()) {
@@ -198,8 +198,8 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
     QTimer::singleShot(0, m_frame->GetMainWindow(), [this] {
         if (m_profile.GetProfileInt(kSettings, kShowWelcome, 1) == 1 && m_commands.Has(ID_WELCOME))
             m_commands.Execute(ID_WELCOME);
-        if (m_nRunMode == 1 && m_commands.Has(ID_NAVI_START))
-            m_frame->OnCommand(ID_NAVI_START, 0);
+        if (m_nRunMode == 1 && m_commands.Has(navi::kStartNavigator))
+            m_frame->OnCommand(navi::kStartNavigator, 0);
     });
     return {true, 0};
 }
@@ -403,31 +403,6 @@ void CZepApp::StartNavigator()
             open.m_recentFiles.push_back((*m_mru)[i].c_str());
         if (open.DoModal() == IDOK)
             OpenByExtension(open.m_strPath);
-    }
-}
-
-void CZepApp::RegisterCommands()
-{
-    m_commands.Add(ID_FILE_NEW, [this] { OnFileNew(); });
-    m_commands.Add(ID_FILE_OPEN, [this] { OnFileOpen(); });
-    m_commands.Add(
-        ID_TOGGLE_RUN_MODE, [this] { OnToggleRunMode(); },
-        [this](CCmdUI& ui) { ui.SetText(m_nRunMode != 1 ? m_strRunModeText2 : m_strRunModeText1); });
-    if (!m_strVescaExe.IsEmpty())
-        m_commands.Add(ID_VESCA, [this] { OnVesca(); });
-    for (int i = 0; i < kMaxMruList; ++i) {
-        m_commands.Add(
-            ID_FILE_MRU_FILE1 + static_cast<UINT>(i),
-            [this, i] {
-                if (m_mru && i < m_mru->GetCount())
-                    OpenByExtension((*m_mru)[i].c_str());
-            },
-            [this, i](CCmdUI& ui) {
-                const bool present = m_mru && i < m_mru->GetCount();
-                ui.Enable(present);
-                if (present)
-                    ui.SetText(CString((std::to_string(i + 1) + " " + (*m_mru)[i]).c_str()));
-            });
     }
 }
 

@@ -2,7 +2,7 @@
 // to a stub live viewer (socket, server start-up excluded, block check and
 // answer included), against the same bytes over a plain socket pair with a
 // thread that reads them and answers.
-#include "live/LiveBlock.h"
+#include "VeltDB/LiveBlock.h"
 #include "platform/GlobalMemory.h"
 #include "platform/LocalServer.h"
 
@@ -25,11 +25,11 @@ constexpr int kRounds = 200;
 
 std::vector<std::uint8_t> BigBlock()
 {
-    velt::live::LiveSnapshot s;
+    velt::db::LiveSnapshot s;
     s.stepCount = 20000;
-    s.currentStep = velt::live::kTailLimit;
+    s.currentStep = velt::db::kTailLimit;
     s.timeStep = 2.0f;
-    velt::live::LiveKind ar;
+    velt::db::LiveKind ar;
     ar.name = "Ar";
     ar.molecules = kAtoms;
     ar.atomNames = {"Ar"};
@@ -42,9 +42,9 @@ std::vector<std::uint8_t> BigBlock()
     for (int i = 0; i < kAtoms; ++i)
         s.x[i] = s.y[i] = s.z[i] = float(i % 1000) / 1000.0f - 0.5f;
     for (auto& series : s.series)
-        series.assign(velt::live::kTailLimit, 1.0f);
-    s.cells.assign(9 * velt::live::kTailLimit, 100.0f);
-    return velt::live::WriteLiveBlock(s);
+        series.assign(velt::db::kTailLimit, 1.0f);
+    s.cells.assign(9 * velt::db::kTailLimit, 100.0f);
+    return velt::db::WriteLiveBlock(s);
 }
 
 bool ReadAll(int fd, void* p, std::size_t n)
@@ -84,7 +84,7 @@ double Median(std::vector<double> v)
 int main()
 {
     const auto bytes = BigBlock();
-    std::printf("block: %d atoms, %d tail samples, %zu bytes\n", kAtoms, velt::live::kTailLimit, bytes.size());
+    std::printf("block: %d atoms, %d tail samples, %zu bytes\n", kAtoms, velt::db::kTailLimit, bytes.size());
 
     // A private registry and socket folder; the stub viewer stands for Atomscope.
     char root[] = "/tmp/velt-bench-XXXXXX";
@@ -115,7 +115,7 @@ int main()
     std::vector<double> forwarded;
     for (int r = 0; r < kRounds + 2; ++r) {
         const auto t0 = Clock::now();
-        if (viewer->SetData(velt::live::kLiveBlockFormat, block) != platform::S_OK) {
+        if (viewer->SetData(velt::db::kLiveBlockFormat, block) != platform::S_OK) {
             std::fprintf(stderr, "the viewer refused the block\n");
             return 1;
         }

@@ -1,7 +1,7 @@
 #include "CRunProgressDlg.h"
 
 #include "RunwatchTexts.h"
-#include "live/LiveBlock.h"
+#include "VeltDB/LiveBlock.h"
 
 #include "platform/MessageBox.h"
 #include "platform/ui/Application.h"
@@ -237,7 +237,7 @@ platform::HRESULT CRunProgressDlg::ForwardBlock(HGLOBAL block)
             }
             // A viewer that went away, or stopped answering, is made again
             // with the next block.
-            const platform::HRESULT sent = v.object->SetData(live::kLiveBlockFormat, block);
+            const platform::HRESULT sent = v.object->SetData(db::kLiveBlockFormat, block);
             if (sent == platform::RPC_E_DISCONNECTED || sent == platform::RPC_E_TIMEOUT)
                 v.object.reset();
         } else {
