@@ -306,7 +306,7 @@ BOOL CZepApp::OpenDocumentFile(const char* path)
         m_mru->Add(path);
         m_mru->WriteList();
     }
-    m_doc->UpdateAllViews(nullptr);
+    // The views were updated by the open itself: the model is built once.
     return TRUE;
 }
 
