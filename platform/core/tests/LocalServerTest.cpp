@@ -202,21 +202,28 @@ TEST_F(LocalServerTest, ServerRefusesOversizedOrMalformedFramesBeforeAllocating)
 
 TEST_F(LocalServerTest, ServerThatDiesGivesTheWaitingClientTheDisconnectionCode)
 {
-    LocalListener listener;
-    std::string error;
-    ASSERT_TRUE(listener.Listen("Dies.DataObjImpl", error)) << error;
-    std::thread server([&] {
-        ASSERT_TRUE(Readable(listener.Fd()));
-        const int fd = listener.Accept();
-        DataRequest r;
-        LocalListener::ReadRequest(fd, r);
-        ::close(fd); // gone without an answer
-    });
-    std::unique_ptr<LocalObject> object;
-    ASSERT_EQ(LocalObject::Connect(listener.Path(), object), S_OK);
-    EXPECT_EQ(object->SetData("x", Medium::Memory, {}), RPC_E_DISCONNECTED);
-    server.join();
-    EXPECT_EQ(object->SetData("x", Medium::Memory, {}), RPC_E_DISCONNECTED);
+    // With the default answer time and with none (a run's answer comes at
+    // its end): either wait ends when the server dies.
+    for (const int answerTimeout : {kAnswerTimeoutMs, -1}) {
+        SCOPED_TRACE(answerTimeout);
+        LocalListener listener;
+        std::string error;
+        ASSERT_TRUE(listener.Listen("Dies.DataObjImpl", error)) << error;
+        std::thread server([&] {
+            ASSERT_TRUE(Readable(listener.Fd()));
+            const int fd = listener.Accept();
+            DataRequest r;
+            LocalListener::ReadRequest(fd, r);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200)); // busy a moment
+            ::close(fd); // gone without an answer
+        });
+        std::unique_ptr<LocalObject> object;
+        ASSERT_EQ(LocalObject::Connect(listener.Path(), object), S_OK);
+        object->SetAnswerTimeout(answerTimeout);
+        EXPECT_EQ(object->SetData("x", Medium::File, {}), RPC_E_DISCONNECTED);
+        server.join();
+        EXPECT_EQ(object->SetData("x", Medium::Memory, {}), RPC_E_DISCONNECTED);
+    }
 }
 
 TEST_F(LocalServerTest, StaleSocketIsReplacedAndALiveOneIsKept)
@@ -430,26 +437,6 @@ TEST_F(LocalServerTest, FailureTextTravelsWithTheAnswerAndWaitsEndByTheClock)
     EXPECT_LT(waited, std::chrono::seconds(5));
     EXPECT_EQ(object->SetData("x", Medium::Memory, {}), RPC_E_DISCONNECTED) << "the connection went with the timeout";
     release = true;
-    server.join();
-}
-
-TEST_F(LocalServerTest, AnAnswerWithoutATimeLimitEndsWhenTheServerDies)
-{
-    LocalListener listener;
-    std::string error;
-    ASSERT_TRUE(listener.Listen("Run.DataObjImpl", error)) << error;
-    std::thread server([&] {
-        ASSERT_TRUE(Readable(listener.Fd()));
-        const int fd = listener.Accept();
-        DataRequest r;
-        LocalListener::ReadRequest(fd, r);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // a run longer than nothing
-        ::close(fd);
-    });
-    std::unique_ptr<LocalObject> object;
-    ASSERT_EQ(LocalObject::Connect(listener.Path(), object), S_OK);
-    object->SetAnswerTimeout(-1);
-    EXPECT_EQ(object->SetData("x", Medium::File, {}), RPC_E_DISCONNECTED);
     server.join();
 }
 
