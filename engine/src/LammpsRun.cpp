@@ -413,6 +413,8 @@ std::vector<unsigned char> LammpsRun::SaveState()
 {
     const std::string path = workDir + "/state.restart";
     Command(std::string("write_restart ") + Quote(path));
+    // Writing the state initialises LAMMPS again: the next run sets up anew.
+    needSetup = true;
     if (rank != 0)
         return {}; // rank 0 alone writes and reads the file
     std::string bytes;

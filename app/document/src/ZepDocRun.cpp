@@ -6,6 +6,7 @@
 #include "platform/File.h"
 #include "VeltBS/FileStream.h"
 #include "VeltDB/KesEnv.h"
+#include "VeltDocument/ZepText.h"
 #include "ZepMessages.h"
 
 #include <cmath>
@@ -427,6 +428,8 @@ CString CZepDoc::ProposeRestartName(const CString& name, BOOL continuation)
 int CZepDoc::PrepareRestart(CString, CString)
 {
     const CString current = m_zeputName;
+    const bool stopped = RunFileExists(GetZeputFolder(), current, KesEnv::GetTail(KesEnv::TAIL_SIM)) &&
+        !RunEndedNormally(GetZeputFolder(), current);
     for (;;) {
         CString newName = ProposeRestartName(current, m_previousName[0] != '\0');
         BOOL takeOver = FALSE;
@@ -455,6 +458,20 @@ int CZepDoc::PrepareRestart(CString, CString)
             }
             work.m_freshStart = 1;
         } else {
+            // A run that stopped before its end goes on from its restart
+            // file, if the user wants it; without one it cannot go on.
+            if (stopped) {
+                const int step = StoppedRunRestartStep(GetZeputFolder(), current);
+                platform::MessageBoxRequest r;
+                r.stringId = step >= 0 ? ZepMsg::kContinueStoppedRun : ZepMsg::kStoppedRunNoRestart;
+                r.text = ZepText(r.stringId, {current, IntText(step)});
+                r.type = step >= 0 ? MB_YESNO | MB_ICONQUESTION : MB_OK | MB_ICONEXCLAMATION;
+                const int answer = platform::ShowMessageBox(r);
+                if (step < 0)
+                    continue;
+                if (answer != IDYES)
+                    return 2;
+            }
             work.m_freshStart = 0;
         }
         work.m_otherValue4 = 1.0;

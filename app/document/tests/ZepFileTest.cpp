@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace velt::base;
 using namespace velt::db;
 using namespace velt::doc;
@@ -631,6 +633,9 @@ TEST(ZepFile, DamagedFilesFailWithTheReadError)
     std::string control = good;
     control.replace(8, 3, "a\tb", 3);
     damaged.push_back({"previous-run name with a tab", control});
+    Image extremeFirst {good};
+    extremeFirst.SetInt(8 + 256 + 8 + 30 + 80 + 4, std::numeric_limits<std::int32_t>::min()); // first output step
+    damaged.push_back({"extreme first output step", extremeFirst.b});
 
     for (const auto& [what, bytes] : damaged) {
         ScriptedMessageBoxes boxes;

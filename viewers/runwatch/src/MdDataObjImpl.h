@@ -18,6 +18,7 @@ public:
 
     platform::HRESULT SetData(const std::string& format, platform::Medium medium,
                               std::span<const std::uint8_t> bytes) override;
+    std::string ErrorText() const override;
 
     CRunProgressDlg& Dialog() { return *m_dialog; }
 

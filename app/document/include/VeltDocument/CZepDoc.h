@@ -411,6 +411,10 @@ public:
     // Whether {folder}/{name}.sts holds that text: only such a run's
     // trajectory is merged and shown.
     static BOOL RunEndedNormally(const CString& folder, const CString& name);
+    // The step of the restart file of a run that stored steps and then
+    // stopped without a normal end (an error, a kill, a full disk); -1 when
+    // the run did not stop so or left no readable restart file.
+    static int StoppedRunRestartStep(const CString& folder, const CString& name);
 
     // --- trajectory size ---
     // Bytes of the trajectory a run of this document writes.
