@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 using namespace velt::db;
 using namespace velt::doc;
@@ -41,6 +42,35 @@ CString ExtensionOf(const char* path)
     const CString p(path);
     const int dot = p.ReverseFind('.');
     return dot < 0 ? CString() : p.Mid(dot);
+}
+
+// The text of the recent-file slot in the menus, shown while the list is empty.
+CString RecentFilePlaceholder()
+{
+    const std::function<const platform::MenuEntry*(const std::vector<platform::MenuEntry>&)> find =
+        [&find](const std::vector<platform::MenuEntry>& entries) -> const platform::MenuEntry* {
+        for (const platform::MenuEntry& e : entries) {
+            if (e.kind == platform::MenuEntry::Item && e.id == ID_FILE_MRU_FILE1)
+                return &e;
+            if (e.kind == platform::MenuEntry::Popup)
+                if (const platform::MenuEntry* found = find(e.children))
+                    return found;
+        }
+        return nullptr;
+    };
+    const auto resources = platform::CurrentResources();
+    const auto* menu = resources ? resources->GetMenu(IDR_MENU_STANDARD) : nullptr;
+    const platform::MenuEntry* slot = menu ? find(*menu) : nullptr;
+    return slot ? CString(slot->text) : CString("Recent File");
+}
+
+// The path as an absolute one from the current folder: documents keep
+// where they came from whatever folder the program moves to later.
+CString AbsolutePath(const char* path)
+{
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return ec ? CString(path) : CString(full.lexically_normal().string().c_str());
 }
 
 } // namespace
@@ -180,15 +210,11 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
     RegisterCommands();
     if (!m_frame->LoadFrame())
         return {false, 1};
-    if (cmd.path.empty()) {
-        m_doc->OnNewDocument();
-        m_doc->UpdateAllViews(nullptr);
-    } else {
+    // A file of the command line that the reader refuses leaves the new document.
+    m_doc->OnNewDocument();
+    m_doc->UpdateAllViews(nullptr);
+    if (!cmd.path.empty())
         OpenByExtension(cmd.path.c_str());
-        if (!m_doc->GetPathName().IsEmpty() || ExtensionOf(cmd.path.c_str()).IsEmpty() == FALSE) {
-            // A file the reader refused leaves the new document of the failure.
-        }
-    }
     m_frame->ShowWindow(SW_SHOW);
 
     // 17. and 18. The welcome dialog and the navigator come with their own
@@ -286,35 +312,71 @@ void CZepApp::OnFileOpen()
             filter = "MD Input (*.zep)|*.zep|All Files (*.*)|*.*||";
         m_openDlg = std::make_unique<CFileDialog>(TRUE, "zep", nullptr, OFN_HIDEREADONLY, filter,
                                                   m_frame ? static_cast<CWnd*>(m_frame.get()) : nullptr);
-        m_openDlg->SetFolderPath(KesEnv::GetDir(KesEnv::DIR_PRV_DATA));
+        // The folder of the last file opened here, at a later start too.
+        const CString last = m_profile.GetProfileString(kSettings, kOpenFolder, "");
+        std::error_code ec;
+        const bool lastThere = !last.IsEmpty() && std::filesystem::is_directory(last.GetString(), ec);
+        m_openDlg->SetFolderPath(lastThere ? last : KesEnv::GetDir(KesEnv::DIR_PRV_DATA));
     }
-    if (m_openDlg->DoModal() == IDOK)
-        OpenByExtension(m_openDlg->GetPathName());
+    if (m_openDlg->DoModal() != IDOK)
+        return;
+    const CString path = m_openDlg->GetPathName();
+    m_profile.WriteProfileString(kSettings, kOpenFolder,
+                                 std::filesystem::path(path.GetString()).parent_path().string().c_str());
+    OpenByExtension(path);
 }
 
 BOOL CZepApp::OpenDocumentFile(const char* path)
 {
     if (!m_doc || !m_doc->SaveModified())
         return FALSE;
-    if (!m_doc->OnOpenDocument(path)) {
-        ResetDocument();
+    // The reader reports a failure and leaves the open document as it was.
+    if (!m_doc->OnOpenDocument(path))
         return FALSE;
-    }
     m_doc->SetPathName(path);
     m_doc->SetModifiedFlag(FALSE);
-    if (m_mru) {
-        m_mru->Add(path);
-        m_mru->WriteList();
-    }
     m_doc->UpdateAllViews(nullptr);
     return TRUE;
 }
 
-void CZepApp::OpenByExtension(const char* path)
+void CZepApp::OnDocumentTitleChanged()
 {
+    if (m_frame)
+        m_frame->OnUpdateFrameTitle();
+    if (m_mru && m_doc && !m_doc->GetPathName().IsEmpty()) {
+        m_mru->Add(m_doc->GetPathName().GetString());
+        m_mru->WriteList();
+    }
+}
+
+void CZepApp::OpenRecentFile(int index)
+{
+    if (!m_mru || index < 0 || index >= m_mru->GetCount())
+        return;
+    const std::string path = (*m_mru)[index];
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        m_mru->Remove(index);
+        m_mru->WriteList();
+        platform::MessageBoxRequest box;
+        box.stringId = IDS_RECENT_FILE_GONE;
+        box.text = platform::LoadResourceString(IDS_RECENT_FILE_GONE);
+        const int at = box.text.Find("%s");
+        if (at >= 0)
+            box.text = box.text.Left(at) + path.c_str() + box.text.Mid(at + 2);
+        box.type = MB_OK | MB_ICONEXCLAMATION;
+        platform::ShowMessageBox(box);
+        return;
+    }
+    OpenByExtension(path.c_str());
+}
+
+void CZepApp::OpenByExtension(const char* given)
+{
+    const CString p = AbsolutePath(given);
+    const char* path = p.GetString();
     const CString ext = ExtensionOf(path);
     auto is = [&](int tail) { return !ext.IsEmpty() && ext.CompareNoCase(KesEnv::GetTail(tail)) == 0; };
-    const CString p(path);
     if (is(KesEnv::TAIL_SIM)) {
         // The import goes to the frame even when the user kept a changed
         // document: the frame then imports nothing.
@@ -415,18 +477,21 @@ void CZepApp::RegisterCommands()
         [this](CCmdUI& ui) { ui.SetText(m_nRunMode != 1 ? m_strRunModeText2 : m_strRunModeText1); });
     if (!m_strVescaExe.IsEmpty())
         m_commands.Add(ID_VESCA, [this] { OnVesca(); });
+    // The recent files fill the menu's slots; an empty list shows the
+    // first slot alone, disabled, with the menu's own text.
+    const CString placeholder = RecentFilePlaceholder();
     for (int i = 0; i < kMaxMruList; ++i) {
         m_commands.Add(
-            ID_FILE_MRU_FILE1 + static_cast<UINT>(i),
-            [this, i] {
-                if (m_mru && i < m_mru->GetCount())
-                    OpenByExtension((*m_mru)[i].c_str());
-            },
-            [this, i](CCmdUI& ui) {
-                const bool present = m_mru && i < m_mru->GetCount();
+            ID_FILE_MRU_FILE1 + static_cast<UINT>(i), [this, i] { OpenRecentFile(i); },
+            [this, i, placeholder](CCmdUI& ui) {
+                const int count = m_mru ? m_mru->GetCount() : 0;
+                const bool present = i < count;
                 ui.Enable(present);
+                ui.Show(present || i == 0);
                 if (present)
                     ui.SetText(CString((std::to_string(i + 1) + " " + (*m_mru)[i]).c_str()));
+                else if (i == 0)
+                    ui.SetText(placeholder);
             });
     }
 }

@@ -33,15 +33,23 @@
 #include "testing/TestEnvironment.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QDialog>
 #include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 #include <QPixmap>
 #include <QScreen>
 #include <QPointer>
@@ -98,11 +106,15 @@ void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button,
     platform::ui::PumpMessages();
 }
 
+// The helpers below poll for the dialog they answer. Their timers belong to
+// the test that set them up (owner), so that one never answers a later
+// test's dialog.
+
 // Answers the next file dialog with path, as a user typing it and pressing
 // Save would.
-void ChooseInNextFileDialog(const std::string& path)
+void ChooseInNextFileDialog(QObject* owner, const std::string& path)
 {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(owner);
     QObject::connect(timer, &QTimer::timeout, [timer, path] {
         if (auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
             dlg->selectFile(QString::fromStdString(path));
@@ -114,9 +126,9 @@ void ChooseInNextFileDialog(const std::string& path)
 }
 
 // Runs fill on the next modal dialog once it shows; fill ends the dialog.
-void FillNextDialog(std::function<void(CDialog&)> fill)
+void FillNextDialog(QObject* owner, std::function<void(CDialog&)> fill)
 {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(owner);
     QObject::connect(timer, &QTimer::timeout, [timer, fill] {
         QWidget* modal = QApplication::activeModalWidget();
         auto* dlg = modal ? dynamic_cast<CDialog*>(CWnd::FromWidget(modal)) : nullptr;
@@ -194,6 +206,55 @@ protected:
     CZepView& View() { return *Frame().GetZepView(); }
     CZepDoc& Doc() { return *app->GetDocument(); }
 
+    void ChooseInNextFileDialog(const std::string& path) { ::ChooseInNextFileDialog(&helpers, path); }
+    void FillNextDialog(std::function<void(CDialog&)> fill) { ::FillNextDialog(&helpers, std::move(fill)); }
+    // Closes the window as the user would, inside the program's event loop,
+    // which the close ends.
+    void CloseWindow()
+    {
+        QTimer::singleShot(0, [this] { Frame().GetMainWindow()->close(); });
+        QTimer fallback;
+        fallback.setSingleShot(true);
+        QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        fallback.start(20000);
+        EXPECT_EQ(qt->Run(), 0) << "closing the window did not end the program";
+    }
+    // Ends the program's run and starts it again on the same settings.
+    void Restart()
+    {
+        app->ExitInstance();
+        app.reset();
+        Start();
+    }
+    // The menu item of a command in the menu bar now set.
+    QAction* MenuAction(UINT id)
+    {
+        const std::function<QAction*(const QList<QAction*>&)> find = [&](const QList<QAction*>& actions) {
+            for (QAction* a : actions) {
+                if (a->menu()) {
+                    if (QAction* found = find(a->menu()->actions()))
+                        return found;
+                } else if (!a->isSeparator() && a->data().toUInt() == id) {
+                    return a;
+                }
+            }
+            return static_cast<QAction*>(nullptr);
+        };
+        return find(Frame().GetMainWindow()->menuBar()->actions());
+    }
+    // A saved MD input of n waters at the path below the test's root.
+    std::string SaveWaterInput(const std::string& relative, int n)
+    {
+        const std::string path = env.Path(relative);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        CZepDoc doc;
+        doc.OnNewDocument();
+        doc_test::FillWaterSystem(doc.GetSystem(), n);
+        doc.RebuildMolTypes(TRUE);
+        EXPECT_TRUE(doc.OnSaveDocument(path.c_str())) << path;
+        return path;
+    }
+
     // A picture of the window for a look by eye, when asked for.
     void Shot(const char* name)
     {
@@ -258,6 +319,28 @@ protected:
 
     // The application installs its own message boxes: it comes first.
     platform::ui::Application* qt = platform::ui::EnsureApplication();
+    // Owner of the dialog helpers' timers: they go with the test.
+    QObject helpers;
+    // A dialog nobody answers would wait for ever: after a minute it is
+    // closed and the test fails instead.
+    QTimer watchdog;
+    QPointer<QWidget> lastModal;
+    int modalTicks = 0;
+    bool watching = [this] {
+        QObject::connect(&watchdog, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal == lastModal && ++modalTicks >= 60) {
+                ADD_FAILURE() << "a dialog waited a minute for an answer: " << modal->windowTitle().toStdString();
+                modal->close();
+                modalTicks = 0;
+            } else if (modal != lastModal) {
+                lastModal = modal;
+                modalTicks = 0;
+            }
+        });
+        watchdog.start(1000);
+        return true;
+    }();
     TempEnvironment env;
     ScriptedMessageBoxes boxes;
     std::unique_ptr<CZepApp> app;
@@ -308,7 +391,7 @@ TEST_F(MainWindowTest, StartsOnANewDocumentWithTheStandardLayout)
     QMainWindow* w = Frame().GetMainWindow();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->windowTitle(), "Quillon");
+    EXPECT_EQ(w->windowTitle(), "Untitled - Quillon");
     EXPECT_EQ(Frame().GetCurrentMenuId(), IDR_MENU_STANDARD);
     EXPECT_FALSE(Frame().MenuHasItem(ID_HELP_FINDER));
     EXPECT_FALSE(Frame().MenuHasItem(ID_VESCA)); // no sibling package here
@@ -317,7 +400,7 @@ TEST_F(MainWindowTest, StartsOnANewDocumentWithTheStandardLayout)
     EXPECT_TRUE(Frame().IsBarVisible(CMainFrame::BarWizard1));
     EXPECT_FALSE(Frame().IsBarVisible(CMainFrame::BarMain));
     EXPECT_FALSE(Frame().IsPropertyBarVisible());
-    EXPECT_EQ(Frame().GetPaneText(1), "New input");
+    EXPECT_EQ(Frame().GetPaneText(1), "Fresh start");
     EXPECT_EQ(Frame().GetPaneText(2), "0 atoms");
     EXPECT_EQ(Frame().GetPropertyBar()->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     EXPECT_FALSE(Doc().IsModified());
@@ -537,16 +620,26 @@ TEST_F(MainWindowTest, TurningTheSelectionCommitsAndSurvivesAnUpdateAndASave)
     const std::vector<Vertex3D> start = Positions(Doc().GetSystem());
     ASSERT_EQ(start.size(), 9u);
 
-    // Shift with the left button in a rotation mode turns only the selection.
-    ASSERT_TRUE(Frame().SendCommand(ID_VIEW_ROTATE_F));
-    View().SelectAll();
     QWidget* host = View().GetHost();
     ASSERT_NE(host, nullptr);
     const QPoint from = host->rect().center();
-    SendMouse(host, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    for (int step = 1; step <= 4; ++step)
-        SendMouse(host, QEvent::MouseMove, from + QPoint(20 * step, 10 * step), Qt::NoButton, Qt::LeftButton);
-    SendMouse(host, QEvent::MouseButtonRelease, from + QPoint(80, 40), Qt::LeftButton, Qt::NoButton);
+    const auto shiftDrag = [&] {
+        SendMouse(host, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 4; ++step)
+            SendMouse(host, QEvent::MouseMove, from + QPoint(20 * step, 10 * step), Qt::NoButton, Qt::LeftButton);
+        SendMouse(host, QEvent::MouseButtonRelease, from + QPoint(80, 40), Qt::LeftButton, Qt::NoButton);
+    };
+    // In a move mode the selection does not move: nothing to save.
+    ASSERT_TRUE(Frame().SendCommand(ID_VIEW_MOVE_F));
+    View().SelectAll();
+    shiftDrag();
+    EXPECT_FALSE(Doc().IsModified()) << "a drag that moved nothing marked the document changed";
+    EXPECT_EQ(LargestShift(start, Positions(Doc().GetSystem())), 0.0);
+
+    // Shift with the left button in a rotation mode turns only the selection.
+    ASSERT_TRUE(Frame().SendCommand(ID_VIEW_ROTATE_F));
+    View().SelectAll();
+    shiftDrag();
     Shot("05-turned-by-drag");
 
     EXPECT_TRUE(Doc().IsModified());
@@ -659,7 +752,7 @@ TEST_F(MainWindowTest, SaveAsWritesTheKindOfItsExtension)
     EXPECT_EQ(Doc().GetPathName(), bdl.c_str());
     EXPECT_EQ(Doc().GetZeputName(), "structure");
     EXPECT_EQ(Doc().m_freshStart, 1);
-    EXPECT_EQ(Frame().GetPaneText(1), "New input");
+    EXPECT_EQ(Frame().GetPaneText(1), "Fresh start");
 
     // Save of a structure-file document writes the structure file again.
     const auto before = std::filesystem::file_size(bdl);
@@ -1137,4 +1230,238 @@ TEST_F(MainWindowTest, ATrajectoryViewerThatCannotStartIsReported)
     // The test's program folder holds no viewer.
     EXPECT_TRUE(Frame().SendCommand(ID_TRAJECTORY_VIEWER));
     EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {299});
+}
+
+// ------------------------------------------------- what a new user meets
+
+TEST_F(MainWindowTest, TheWindowStartsOnTheScreenAndComesBackAsItWasLeft)
+{
+    Start();
+    QMainWindow* w = Frame().GetMainWindow();
+    const QRect screen = w->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(w->frameGeometry())) << "frame at " << w->frameGeometry().x() << ","
+                                                     << w->frameGeometry().y() << " size " << w->width() << "x"
+                                                     << w->height();
+
+    // Left smaller somewhere else, it comes back there.
+    w->setGeometry(140, 120, 640, 480);
+    platform::ui::PumpMessages();
+    const QRect left = w->geometry();
+    CloseWindow();
+    Restart();
+    EXPECT_EQ(Frame().GetMainWindow()->geometry(), left);
+    EXPECT_FALSE(Frame().GetMainWindow()->isMaximized());
+
+    // Left maximised, it comes back maximised.
+    Frame().GetMainWindow()->showMaximized();
+    platform::ui::PumpMessages();
+    CloseWindow();
+    Restart();
+    EXPECT_TRUE(Frame().GetMainWindow()->isMaximized());
+
+    // Left where no screen is (a screen that went away), it comes back on this one.
+    Frame().GetMainWindow()->showNormal();
+    Frame().GetMainWindow()->move(screen.right() + 3000, screen.bottom() + 3000);
+    platform::ui::PumpMessages();
+    CloseWindow();
+    Restart();
+    EXPECT_TRUE(screen.intersects(Frame().GetMainWindow()->frameGeometry()));
+    Shot("13-window-placed");
+}
+
+// The title and the status bar follow the document; a file saved under a
+// new name heads the recent files.
+TEST_F(MainWindowTest, TitleStatusAndRecentFilesFollowTheDocument)
+{
+    Start();
+    QMainWindow* w = Frame().GetMainWindow();
+    EXPECT_EQ(w->windowTitle(), "Untitled - Quillon");
+    doc_test::FillWaterSystem(Doc().GetSystem(), 2);
+    View().CommitSystemChange(TRUE);
+    const std::string argon = env.Path("argon.zep");
+    ChooseInNextFileDialog(argon);
+    ASSERT_TRUE(Frame().SendCommand(ID_FILE_SAVE_AS));
+    EXPECT_EQ(Doc().GetPathName(), argon.c_str());
+    EXPECT_EQ(w->windowTitle(), "argon - Quillon");
+    EXPECT_EQ(Frame().GetPaneText(1), "Fresh start");
+    ASSERT_EQ(app->GetRecentFiles()->GetCount(), 1);
+    EXPECT_EQ((*app->GetRecentFiles())[0], argon);
+
+    ASSERT_TRUE(Frame().SendCommand(ID_FILE_NEW));
+    EXPECT_EQ(w->windowTitle(), "Untitled - Quillon");
+    app->OpenByExtension(SaveWaterInput("melt.zep", 1).c_str());
+    EXPECT_EQ(w->windowTitle(), "melt - Quillon");
+    EXPECT_EQ(app->GetRecentFiles()->GetCount(), 2);
+}
+
+TEST_F(MainWindowTest, AFailedOpenKeepsTheDocumentAndSaysWhichFileAndWhere)
+{
+    Start();
+    const std::string good = SaveWaterInput("good.zep", 2);
+    app->OpenByExtension(good.c_str());
+    ASSERT_EQ(Doc().GetPathName(), good.c_str());
+    const std::string bytes = TempEnvironment::ReadFile(good);
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        UINT message;
+        const char* where;
+    } broken[] = {
+        {"damaged.zep", bytes.substr(0, bytes.size() / 2), CZepDoc::kMsgReadError, "damaged.zep"},
+        {"noise.bdl", std::string("\x8f\x01\xfe z\x7f\n\xc3\x28\x11", 9), 204, "noise.bdl, line 1"},
+    };
+    for (const auto& b : broken) {
+        boxes.Clear();
+        app->OpenByExtension(env.WriteFile(b.name, b.bytes).c_str());
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {b.message}) << b.name;
+        EXPECT_NE(boxes.Shown()[0].text.Find(b.where), -1) << boxes.Shown()[0].text.GetString();
+        EXPECT_EQ(Doc().GetPathName(), good.c_str()) << b.name;
+        EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 6) << b.name;
+        EXPECT_EQ(Frame().GetPaneText(2), "6 atoms") << b.name;
+        EXPECT_FALSE(Doc().IsModified()) << b.name;
+        EXPECT_EQ(Frame().GetMainWindow()->windowTitle(), "good - Quillon") << b.name;
+    }
+    EXPECT_EQ(app->GetRecentFiles()->GetCount(), 1);
+}
+
+TEST_F(MainWindowTest, RecentFilesShowTheWholeListByAbsolutePathAndDropAFileThatIsGone)
+{
+    platform::RegistryStore().SetDword(kSettingsKey, "MRUList", 6);
+    Start();
+    // An empty list: one disabled slot with the menu's own text.
+    Frame().UpdateCommands();
+    QAction* first = MenuAction(ID_FILE_MRU_FILE1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(first->isEnabled());
+    EXPECT_EQ(first->text(), "Recent File");
+    ASSERT_NE(MenuAction(ID_FILE_MRU_FILE1 + 1), nullptr);
+    EXPECT_FALSE(MenuAction(ID_FILE_MRU_FILE1 + 1)->isVisible());
+
+    // Seven inputs opened by relative paths: the six newest, absolute.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(env.Root());
+    for (int i = 1; i <= 7; ++i) {
+        const std::string name = "in" + std::to_string(i) + ".zep";
+        SaveWaterInput(name, 1);
+        app->OpenByExtension(name.c_str());
+    }
+    std::filesystem::current_path(before);
+    EXPECT_EQ(Doc().GetPathName(), env.Path("in7.zep").c_str());
+    Frame().UpdateCommands();
+    for (int i = 0; i < 7; ++i) {
+        QAction* slot = MenuAction(ID_FILE_MRU_FILE1 + static_cast<UINT>(i));
+        ASSERT_NE(slot, nullptr) << i;
+        EXPECT_EQ(slot->isVisible(), i < 6) << i;
+        if (i < 6) {
+            EXPECT_TRUE(slot->isEnabled()) << i;
+            EXPECT_EQ(slot->text().toStdString(), std::to_string(i + 1) + " " + env.Path("in" + std::to_string(7 - i) + ".zep"));
+        }
+    }
+    Shot("14-recent-files");
+
+    // A file that is gone: a message, and it leaves the list; the open document stays.
+    std::filesystem::remove(env.Path("in6.zep"));
+    ASSERT_TRUE(Frame().SendCommand(ID_FILE_MRU_FILE1 + 1));
+    ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {IDS_RECENT_FILE_GONE});
+    EXPECT_NE(boxes.Shown()[0].text.Find(env.Path("in6.zep").c_str()), -1);
+    EXPECT_EQ(app->GetRecentFiles()->GetCount(), 5);
+    EXPECT_EQ((*app->GetRecentFiles())[1], env.Path("in5.zep"));
+    EXPECT_EQ(Doc().GetPathName(), env.Path("in7.zep").c_str());
+}
+
+TEST_F(MainWindowTest, AFileDroppedOnTheWindowOpens)
+{
+    Start();
+    const std::string path = SaveWaterInput("dropped.zep", 2);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    // Over the view, which takes only its own selections.
+    QWidget* host = View().GetHost();
+    const QPoint at = host->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(host, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(host, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    platform::ui::PumpMessages();
+    EXPECT_EQ(Doc().GetPathName(), path.c_str());
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 6);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(MainWindowTest, TheOpenDialogStartsInTheLastFolderAndLeavesNoCompletionListBehind)
+{
+    Start();
+    const std::string path = SaveWaterInput("inputs/argon.zep", 2);
+    const auto sameFolder = [](const CString& a, const std::string& b) {
+        std::error_code ec;
+        return std::filesystem::equivalent(a.GetString(), b, ec);
+    };
+    QPointer<QWidget> completions;
+    OnModal<CFileDialog>([&](CFileDialog& d) {
+        EXPECT_TRUE(sameFolder(d.GetFolderPath(), KesEnv::GetDir(KesEnv::DIR_PRV_DATA).GetString()))
+            << d.GetFolderPath().GetString();
+        auto* dialog = qobject_cast<QFileDialog*>(d.GetWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(QString::fromStdString(env.Path("inputs")));
+        // The user types the start of the name and the completion offers it.
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(name && name->completer());
+        name->setText("arg");
+        QCompleter* completer = name->completer();
+        completer->setCompletionPrefix(QString::fromStdString(env.Path("inputs/arg")));
+        for (int i = 0; i < 50 && !completer->popup()->isVisible(); ++i) {
+            completer->complete();
+            platform::ui::PumpMessages();
+            platform::Sleep(20);
+        }
+        completions = completer->popup();
+        EXPECT_TRUE(completions->isVisible()) << "no completion list to see";
+        d.SetFileNameText(path.c_str());
+        qobject_cast<QDialog*>(dialog)->accept();
+    });
+    ASSERT_TRUE(Frame().SendCommand(ID_FILE_OPEN));
+    EXPECT_EQ(Doc().GetPathName(), path.c_str());
+    EXPECT_FALSE(completions && completions->isVisible()) << "the completion list stayed on screen";
+
+    // The next start opens the dialog where the user left it.
+    Restart();
+    bool asked = false;
+    OnModal<CFileDialog>([&](CFileDialog& d) {
+        asked = true;
+        EXPECT_TRUE(sameFolder(d.GetFolderPath(), env.Path("inputs"))) << d.GetFolderPath().GetString();
+        qobject_cast<QDialog*>(d.GetWidget())->reject();
+    });
+    ASSERT_TRUE(Frame().SendCommand(ID_FILE_OPEN));
+    EXPECT_TRUE(asked);
+}
+
+TEST_F(MainWindowTest, TheCellDialogOpensOnTheCellSoOneEdgeCanChangeAlone)
+{
+    Start();
+    KesDbZep& sys = Doc().GetSystem();
+    doc_test::FillWaterSystem(sys, 2);
+    sys.a = 12.0, sys.b = 13.0, sys.c = 14.0, sys.alpha = 90.0, sys.beta = 95.0, sys.gamma = 100.0;
+    Doc().RebuildMolTypes(TRUE);
+    Doc().UpdateAllViews(nullptr);
+    using velt::wd::CPropertyCellDlg;
+    OnModal<CPropertyCellDlg>([](CPropertyCellDlg& d) {
+        const std::pair<UINT, double> shown[] = {{CPropertyCellDlg::IDC_A, 12.0},    {CPropertyCellDlg::IDC_B, 13.0},
+                                                 {CPropertyCellDlg::IDC_C, 14.0},    {CPropertyCellDlg::IDC_ALPHA, 90.0},
+                                                 {CPropertyCellDlg::IDC_BETA, 95.0}, {CPropertyCellDlg::IDC_GAMMA, 100.0}};
+        for (const auto& [id, value] : shown)
+            EXPECT_DOUBLE_EQ(std::atof(d.GetDlgItemText(id).GetString()), value) << id;
+        d.SetDlgItemText(CPropertyCellDlg::IDC_A, "15");
+        Click(d, IDOK);
+    });
+    ASSERT_TRUE(Frame().SendCommand(ID_VIEW_CELL_PROPERTY));
+    EXPECT_EQ(TimesShown<CPropertyCellDlg>(), 1);
+    EXPECT_DOUBLE_EQ(sys.a, 15.0);
+    EXPECT_DOUBLE_EQ(sys.b, 13.0);
+    EXPECT_DOUBLE_EQ(sys.gamma, 100.0);
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_TRUE(boxes.Shown().empty());
 }

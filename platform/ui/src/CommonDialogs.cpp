@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -133,6 +135,11 @@ INT_PTR CFileDialog::DoModal()
 {
     Create();
     int r = Run(*m_dialog, *this);
+    // The name completion's list is a window of its own: it goes with the
+    // dialog (which is kept for the next use, so nothing else closes it).
+    for (QCompleter* completer : m_dialog->findChildren<QCompleter*>())
+        if (QWidget* popup = completer->popup(); popup && popup->isVisible())
+            popup->hide();
     m_chosen.clear();
     if (r == QDialog::Accepted)
         for (const QString& f : m_dialog->selectedFiles())
