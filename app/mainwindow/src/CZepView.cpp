@@ -181,6 +181,7 @@ ViewState CZepView::GetState() const
     ViewState s;
     s.freshInput = IsFreshInput();
     s.hasMolTypes = HasMolTypes();
+    s.hasAtoms = m_doc && m_doc->GetSystem().GetAtomCount() > 0;
     auto* self = const_cast<CZepView*>(this);
     s.undoNotEmpty = self->GetUndo()->GetCount() > 0;
     s.clipboardOwnFormat = ClipboardHasOwnFormat();

@@ -32,6 +32,15 @@ bool TypesAndFresh(const ViewState& s)
 {
     return s.hasMolTypes && s.freshInput;
 }
+// Cut, copy and delete need something to take.
+bool FreshWithAtoms(const ViewState& s)
+{
+    return s.freshInput && s.hasAtoms;
+}
+bool HasAtoms(const ViewState& s)
+{
+    return s.hasAtoms;
+}
 bool CanPaste(const ViewState& s)
 {
     return s.freshInput && s.clipboardOwnFormat;
@@ -89,10 +98,11 @@ constexpr auto kRules = [] {
         Rule {ID_VIEW_ATTRIBUTES, nullptr, [](const ViewState& s) { return s.attributesShown; }},
         Rule {ID_MEASURE, nullptr, [](const ViewState& s) { return s.measuring; }},
         Rule {ID_EDIT_UNDO, [](const ViewState& s) { return s.undoNotEmpty; }, nullptr},
-        Rule {ID_EDIT_CUT, Fresh, nullptr},
+        Rule {ID_EDIT_CUT, FreshWithAtoms, nullptr},
+        Rule {ID_EDIT_COPY, HasAtoms, nullptr},
         Rule {ID_EDIT_PASTE, CanPaste, nullptr},
         Rule {ID_EDIT_PASTE_SPECIAL, CanPaste, nullptr},
-        Rule {ID_EDIT_DELETE, Fresh, nullptr},
+        Rule {ID_EDIT_DELETE, FreshWithAtoms, nullptr},
         Rule {ID_EDIT_INSERT, Fresh, nullptr},
         Rule {ID_EDIT_DELETE_AROUND, Fresh, nullptr},
         Rule {ID_EDIT_EXTEND_CELL, Fresh, nullptr},
@@ -144,7 +154,8 @@ bool IsGreyedInContextMenu(UINT id, const ViewState& state)
 {
     switch (id) {
     case ID_EDIT_CUT:
-    case ID_EDIT_DELETE:
+    case ID_EDIT_DELETE: return !FreshWithAtoms(state);
+    case ID_EDIT_COPY: return !state.hasAtoms;
     case ID_EDIT_INSERT:
     case ID_REPEAT_CELL: return !state.freshInput;
     case ID_EDIT_PASTE: return !state.freshInput || !state.clipboardOwnFormat;

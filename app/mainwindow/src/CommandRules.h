@@ -11,6 +11,7 @@ namespace velt::mainwin {
 struct ViewState {
     bool freshInput = true; // the input names no previous run
     bool hasMolTypes = false; // at least one molecule type
+    bool hasAtoms = false; // the system holds at least one atom
     bool undoNotEmpty = false;
     bool clipboardOwnFormat = false; // "3DKesMcrData", "3DKesMolData" or "3DKesAtmData" offered
     bool someSelected = false;

@@ -15,6 +15,7 @@ ViewState Continuation()
     ViewState s;
     s.freshInput = false;
     s.hasMolTypes = true;
+    s.hasAtoms = true;
     s.clipboardOwnFormat = true;
     return s;
 }
@@ -105,6 +106,22 @@ TEST(CommandRules, EnableAndCheckRulesFollowTheState)
     }
 }
 
+// Nothing to take: an empty system disables cut, copy and delete, in the
+// menus and in the context menu.
+TEST(CommandRules, AnEmptySystemHasNothingToCutCopyOrDelete)
+{
+    ViewState empty;
+    empty.freshInput = true;
+    ViewState atoms = empty;
+    atoms.hasAtoms = true;
+    for (UINT id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_DELETE}) {
+        EXPECT_FALSE(EvaluateCommand(id, empty).enabled) << id;
+        EXPECT_TRUE(IsGreyedInContextMenu(id, empty)) << id;
+        EXPECT_TRUE(EvaluateCommand(id, atoms).enabled) << id;
+        EXPECT_FALSE(IsGreyedInContextMenu(id, atoms)) << id;
+    }
+}
+
 TEST(CommandRules, TheContextMenuGreysAsTheViewSays)
 {
     const UINT continuationGreyed[] = {ID_EDIT_CUT,    ID_EDIT_DELETE, ID_EDIT_PASTE,   ID_EDIT_INSERT,
@@ -114,6 +131,7 @@ TEST(CommandRules, TheContextMenuGreysAsTheViewSays)
     ViewState fresh;
     fresh.freshInput = true;
     fresh.hasMolTypes = false;
+    fresh.hasAtoms = true;
     fresh.clipboardOwnFormat = false;
     EXPECT_TRUE(IsGreyedInContextMenu(ID_EDIT_PASTE, fresh));
     EXPECT_TRUE(IsGreyedInContextMenu(ID_MIRROR, fresh));

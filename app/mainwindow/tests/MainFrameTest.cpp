@@ -26,6 +26,7 @@
 #include "VeltWD/PropertyCellDlg.h"
 #include "platform/LocalServer.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/GlHost.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/ui/Application.h"
@@ -594,19 +595,25 @@ TEST_F(MainWindowTest, TheMdOptionSheetOpensFromItsCommand)
     EXPECT_FALSE(Doc().IsModified());
 }
 
-TEST_F(MainWindowTest, RunCommandsFollowTheDocument)
+TEST_F(MainWindowTest, RunAndEditCommandsFollowTheDocument)
 {
     Start();
     Frame().UpdateCommands();
-    // Nothing to run in an empty system.
+    // Nothing to run, cut, copy or delete in an empty system.
     EXPECT_FALSE(Frame().IsCommandEnabled(ID_RUN));
     EXPECT_TRUE(Frame().IsCommandEnabled(ID_RUN_BATCH));
+    for (UINT id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_DELETE}) {
+        ASSERT_TRUE(Frame().MenuHasItem(id)) << id;
+        EXPECT_FALSE(Frame().IsCommandEnabled(id)) << id;
+    }
 
     doc_test::FillWaterSystem(Doc().GetSystem(), 3);
     Doc().RebuildMolTypes(TRUE);
     Frame().UpdateCommands();
     EXPECT_TRUE(Frame().IsCommandEnabled(ID_RUN));
     EXPECT_FALSE(Frame().IsCommandChecked(ID_RUN_STATUS));
+    for (UINT id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_DELETE})
+        EXPECT_TRUE(Frame().IsCommandEnabled(id)) << id;
 }
 
 // A turn of the selection changes the system: the document must know it, or
@@ -1464,4 +1471,46 @@ TEST_F(MainWindowTest, TheCellDialogOpensOnTheCellSoOneEdgeCanChangeAlone)
     EXPECT_DOUBLE_EQ(sys.gamma, 100.0);
     EXPECT_TRUE(Doc().IsModified());
     EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// Standard mode, the default, reaches the mouse's viewing modes from its bar
+// and its menu: a drag after Rotate turns the view.
+TEST_F(MainWindowTest, StandardModeReachesTheViewingModesFromItsBarAndMenu)
+{
+    Start();
+    ASSERT_EQ(Frame().GetCurrentMenuId(), IDR_MENU_STANDARD);
+    for (UINT id : {ID_VIEW_SELECT, ID_VIEW_ROTATE_F, ID_VIEW_MOVE_F, ID_VIEW_SCALE, ID_VIEW_RESET})
+        EXPECT_TRUE(Frame().MenuHasItem(id)) << id;
+    doc_test::FillWaterSystem(Doc().GetSystem(), 3);
+    Doc().RebuildMolTypes(TRUE);
+    Doc().UpdateAllViews(nullptr);
+
+    QToolBar* bar = Frame().GetBar(CMainFrame::BarWizard1);
+    ASSERT_TRUE(Frame().IsBarVisible(CMainFrame::BarWizard1));
+    QAction* rotate = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->data().toUInt() == ID_VIEW_ROTATE_F)
+            rotate = a;
+    ASSERT_NE(rotate, nullptr) << "no rotation button in Standard mode";
+    EXPECT_FALSE(rotate->text().isEmpty());
+    rotate->trigger();
+    Frame().UpdateCommands();
+    EXPECT_TRUE(rotate->isChecked());
+    EXPECT_FALSE(Frame().IsCommandChecked(ID_VIEW_SELECT));
+    Shot("15-standard-bar");
+
+    platform::ui::GlHost* host = View().GetHost();
+    const QImage before = host->RenderImage();
+    const QPoint from = host->rect().center();
+    const auto mouse = [host](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(at), QPointF(host->mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(host, &e);
+        platform::ui::PumpMessages();
+    };
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        mouse(QEvent::MouseMove, from + QPoint(25 * step, 5 * step), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, from + QPoint(100, 20), Qt::NoButton);
+    EXPECT_NE(host->RenderImage(), before) << "the drag did not turn the view";
+    EXPECT_FALSE(Doc().IsModified());
 }
