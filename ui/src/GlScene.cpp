@@ -1,8 +1,8 @@
 #include "VeltWD/GlScene.h"
 
-#include "VeltBS/Color4V.h"
+#include "VeltWD/DisplaySwitches.h"
+
 #include "VeltBS/Vertex3D.h"
-#include "VeltDB/KesEnv.h"
 #include "VeltGC/GcComp.h"
 #include "VeltGC/Renderer.h"
 
@@ -10,7 +10,6 @@
 #include <QEventLoop>
 
 using namespace velt::base;
-using namespace velt::db;
 using namespace velt::gc;
 
 namespace velt::wd {
@@ -41,27 +40,7 @@ platform::ui::GlHost* GlScene::Create(QWidget* parent)
         return m_host;
     auto* host = new platform::ui::GlHost(parent);
     host->setMouseTracking(true);
-    host->SetCallbacks({[this]() {
-                            if (m_renderer->IsInitialized())
-                                m_renderer->ContextRecreated(KesEnv::GetSphereSlices());
-                            else
-                                m_renderer->Init(KesEnv::GetSphereSlices());
-                            for (int n = 0; n < 8; ++n) {
-                                const KesEnv::LIGHTSRC* l = KesEnv::GetLightSrc(n);
-                                if (!l)
-                                    continue;
-                                m_renderer->InitSrc(static_cast<GlLight::LIGHT>(n), l->status, l->local,
-                                                    Color4V(l->ambient[0], l->ambient[1], l->ambient[2], 1.0f),
-                                                    Color4V(l->diffuse[0], l->diffuse[1], l->diffuse[2], 1.0f),
-                                                    Color4V(l->specular[0], l->specular[1], l->specular[2], 1.0f),
-                                                    Vertex3D(l->position[0], l->position[1], l->position[2]));
-                            }
-                            float r = 0, g = 0, b = 0, s = 0;
-                            KesEnv::GetLightMSpecular(r, g, b);
-                            KesEnv::GetLightShininess(s);
-                            m_renderer->SetMatSpecular4ColorMaterial(Color4V(r, g, b, 1.0f));
-                            m_renderer->SetMatShininess4ColorMaterial(s);
-                        },
+    host->SetCallbacks({[this]() { StartRendererContext(*m_renderer); },
                         [this](int w, int h) {
                             m_renderer->Viewport(0, 0, w, h);
                             m_width = w;
@@ -116,89 +95,43 @@ CPoint GlScene::Device(CPoint p) const
 
 void GlScene::NameOnOff()
 {
-    if (!m_displayed)
-        return;
-    Init();
-    m_displayed->EnableName(!m_displayed->IsNameEnabled());
-    Draw();
+    SwitchDisplay(*this, DisplaySwitch::Names);
 }
-
 void GlScene::NumberOnOff()
 {
-    if (!m_displayed)
-        return;
-    Init();
-    m_displayed->EnableNumber(!m_displayed->IsNumberEnabled());
-    Draw();
+    SwitchDisplay(*this, DisplaySwitch::Numbers);
 }
-
 void GlScene::DepthCueOnOff()
 {
-    Init();
-    GlOption* option = m_renderer->GetOption(0, 0);
-    if (option->IsDepthCued())
-        option->DepthCueingOff();
-    else
-        option->DepthCueingOn();
-    Draw();
+    SwitchDisplay(*this, DisplaySwitch::DepthCue);
 }
-
 void GlScene::SetStyle(int style)
 {
-    if (!m_displayed)
-        return;
-    Init();
-    m_displayed->SetStyle(static_cast<GcComp::STYLE>(style));
-    Draw();
+    SwitchDisplay(*this, DisplaySwitch::Style, style);
 }
-
 void GlScene::MaterialOnOff()
 {
-    if (!m_displayed)
-        return;
-    Init();
-    m_displayed->EnableMaterial(!m_displayed->IsMaterialEnabled());
-    Draw();
+    SwitchDisplay(*this, DisplaySwitch::Material);
 }
-
 void GlScene::BackBlack()
 {
-    Init();
-    m_renderer->SetBackgroundColor(Color4V(0.0f, 0.0f, 0.0f, 1.0f));
-    m_renderer->SetForegroundColor(Color4V(1.0f, 1.0f, 1.0f, 1.0f));
-    Draw();
+    SwitchDisplay(*this, DisplaySwitch::BackBlack);
 }
-
 void GlScene::BackWhite()
 {
-    Init();
-    m_renderer->SetBackgroundColor(Color4V(1.0f, 1.0f, 1.0f, 1.0f));
-    m_renderer->SetForegroundColor(Color4V(0.0f, 0.0f, 0.0f, 1.0f));
-    Draw();
+    SwitchDisplay(*this, DisplaySwitch::BackWhite);
 }
-
 void GlScene::FourView()
 {
-    Init();
-    if (m_renderer->IsFourView())
-        m_renderer->OneView();
-    else
-        m_renderer->FourView();
-    Draw();
+    SwitchDisplay(*this, DisplaySwitch::FourView);
 }
-
 void GlScene::Parallel()
 {
-    Init();
-    m_renderer->GetView(0, 0)->Ortho3D();
-    Draw();
+    SwitchDisplay(*this, DisplaySwitch::Parallel);
 }
-
 void GlScene::Perspective()
 {
-    Init();
-    m_renderer->GetView(0, 0)->Perspective();
-    Draw();
+    SwitchDisplay(*this, DisplaySwitch::Perspective);
 }
 
 void GlScene::FitProjection()

@@ -1,7 +1,7 @@
 #include "VeltWD/KesView.h"
 
-#include "VeltBS/Color4V.h"
-#include "VeltBS/Vertex3D.h"
+#include "VeltWD/DisplaySwitches.h"
+
 #include "VeltDB/KesEnv.h"
 #include "VeltGC/GcComp.h"
 #include "VeltGC/Renderer.h"
@@ -59,12 +59,7 @@ BOOL CKesView::Create(QWidget* parent, int width, int height)
 
 void CKesView::OnGlInitialize()
 {
-    // A recreated context lost every list of the old one.
-    if (m_renderer->IsInitialized())
-        m_renderer->ContextRecreated(KesEnv::GetSphereSlices());
-    else
-        m_renderer->Init(KesEnv::GetSphereSlices());
-    ApplyLights();
+    StartRendererContext(*m_renderer);
 }
 
 void CKesView::OnGlResize(int w, int h)
@@ -76,21 +71,7 @@ void CKesView::OnGlResize(int w, int h)
 
 void CKesView::ApplyLights()
 {
-    for (int n = 0; n < 8; ++n) {
-        const KesEnv::LIGHTSRC* l = KesEnv::GetLightSrc(n);
-        if (!l)
-            continue;
-        m_renderer->InitSrc(static_cast<GlLight::LIGHT>(n), l->status, l->local,
-                            Color4V(l->ambient[0], l->ambient[1], l->ambient[2], 1.0f),
-                            Color4V(l->diffuse[0], l->diffuse[1], l->diffuse[2], 1.0f),
-                            Color4V(l->specular[0], l->specular[1], l->specular[2], 1.0f),
-                            Vertex3D(l->position[0], l->position[1], l->position[2]));
-    }
-    float r = 0, g = 0, b = 0, s = 0;
-    KesEnv::GetLightMSpecular(r, g, b);
-    KesEnv::GetLightShininess(s);
-    m_renderer->SetMatSpecular4ColorMaterial(Color4V(r, g, b, 1.0f));
-    m_renderer->SetMatShininess4ColorMaterial(s);
+    ApplyLightSettings(*m_renderer);
 }
 
 void CKesView::InitKesEnv()
@@ -209,51 +190,24 @@ void CKesView::PaintOverlay(QPainter&)
 
 void CKesView::NameOnOff()
 {
-    if (!m_displayed)
-        return;
-    Init();
-    m_displayed->EnableName(!m_displayed->IsNameEnabled());
-    Draw();
+    SwitchDisplay(*this, DisplaySwitch::Names);
 }
-
 void CKesView::NumberOnOff()
 {
-    if (!m_displayed)
-        return;
-    Init();
-    m_displayed->EnableNumber(!m_displayed->IsNumberEnabled());
-    Draw();
+    SwitchDisplay(*this, DisplaySwitch::Numbers);
 }
-
 void CKesView::XyzAxisOnOff()
 {
-    if (!m_displayed)
-        return;
-    Init();
-    m_renderer->EnableAxis(!m_renderer->IsAxisEnabled());
-    Draw();
+    SwitchDisplay(*this, DisplaySwitch::XyzAxis);
 }
-
 void CKesView::DepthCueOnOff()
 {
-    Init();
-    GlOption* option = m_renderer->GetOption(0, 0);
-    if (option->IsDepthCued())
-        option->DepthCueingOff();
-    else
-        option->DepthCueingOn();
-    Draw();
+    SwitchDisplay(*this, DisplaySwitch::DepthCue);
 }
-
 void CKesView::SetStyleOf(int style)
 {
-    if (!m_displayed)
-        return;
-    Init();
-    m_displayed->SetStyle(static_cast<GcComp::STYLE>(style));
-    Draw();
+    SwitchDisplay(*this, DisplaySwitch::Style, style);
 }
-
 void CKesView::SymbolStyle()
 {
     SetStyleOf(0);
@@ -278,64 +232,33 @@ void CKesView::LineStyle()
 {
     SetStyleOf(6);
 }
-
 void CKesView::BackBlack()
 {
-    Init();
-    m_renderer->SetBackgroundColor(Color4V(0.0f, 0.0f, 0.0f, 1.0f));
-    m_renderer->SetForegroundColor(Color4V(1.0f, 1.0f, 1.0f, 1.0f));
-    Draw();
+    SwitchDisplay(*this, DisplaySwitch::BackBlack);
 }
-
 void CKesView::BackWhite()
 {
-    Init();
-    m_renderer->SetBackgroundColor(Color4V(1.0f, 1.0f, 1.0f, 1.0f));
-    m_renderer->SetForegroundColor(Color4V(0.0f, 0.0f, 0.0f, 1.0f));
-    Draw();
+    SwitchDisplay(*this, DisplaySwitch::BackWhite);
 }
-
 void CKesView::MaterialOnOff()
 {
-    if (!m_displayed)
-        return;
-    Init();
-    m_displayed->EnableMaterial(!m_displayed->IsMaterialEnabled());
-    Draw();
+    SwitchDisplay(*this, DisplaySwitch::Material);
 }
-
 void CKesView::LightSrcOnOff()
 {
-    if (!m_displayed)
-        return;
-    Init();
-    RendererObj* objects = m_renderer->GetRendererObj();
-    objects->EnableLightSrc(!objects->IsLightSrcEnabled());
-    Draw();
+    SwitchDisplay(*this, DisplaySwitch::LightSources);
 }
-
 void CKesView::FourView()
 {
-    Init();
-    if (m_renderer->IsFourView())
-        m_renderer->OneView();
-    else
-        m_renderer->FourView();
-    Draw();
+    SwitchDisplay(*this, DisplaySwitch::FourView);
 }
-
 void CKesView::Parallel()
 {
-    Init();
-    m_renderer->GetView(0, 0)->Ortho3D();
-    Draw();
+    SwitchDisplay(*this, DisplaySwitch::Parallel);
 }
-
 void CKesView::Perspective()
 {
-    Init();
-    m_renderer->GetView(0, 0)->Perspective();
-    Draw();
+    SwitchDisplay(*this, DisplaySwitch::Perspective);
 }
 
 // ----------------------------------------------------------- mouse

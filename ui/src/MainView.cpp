@@ -185,6 +185,24 @@ void CMainView::Draw()
 
 // ------------------------------------------------ styles stored as preferences
 
+void CMainView::SelectAll()
+{
+    m_model.EnableSpot(1);
+    Redraw();
+}
+
+void CMainView::SelectNone()
+{
+    m_model.EnableSpot(0);
+    Redraw();
+}
+
+void CMainView::InvertSelection()
+{
+    m_model.InvertSpot();
+    Redraw();
+}
+
 void CMainView::SymbolStyle()
 {
     CKesView::SymbolStyle();

@@ -70,6 +70,28 @@ bool ApplyDragRule(GlView& view, int mode, int dx, int dy, int w, int h, double 
     }
 }
 
+bool LocalDragTurn(GlView& view, int mode, int dx, int dy, int w, int h, double turn[3][3])
+{
+    if (w <= 0 || h <= 0)
+        return false;
+    const double nx = static_cast<double>(dx) / w;
+    const double ny = static_cast<double>(dy) / h;
+    double m16[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // Opposite signs to the view rules: the selection turns with the mouse.
+    if (mode == VIEW_ROTATE_H && dy != 0)
+        view.LocalRotateH(360 * ny, m16);
+    else if (mode == VIEW_ROTATE_V && dx != 0)
+        view.LocalRotate(-360 * nx, 0, 1, 0, m16);
+    else if (mode == VIEW_ROTATE_D && dy != 0)
+        view.LocalRotate(360 * ny, 0, 0, 1, m16);
+    else if (mode == VIEW_ROTATE_F && (dx != 0 || dy != 0))
+        view.LocalRotate(-360 * std::sqrt(nx * nx + ny * ny), -dy, dx, 0, m16);
+    else
+        return false;
+    Calc::Mat16To3X3(m16, turn);
+    return true;
+}
+
 namespace {
 
 using platform::ui::Ctl;
@@ -239,30 +261,11 @@ void CViewingDlg::DoViewing(int x, int y)
 void CViewingDlg::DoLocalViewing(int dx, int dy)
 {
     GcComp* comp = m_view->GetDisplayed();
-    if (!comp || m_width <= 0 || m_height <= 0)
+    double turn[3][3];
+    if (!comp || !LocalDragTurn(*MainView(), m_mode, dx, dy, m_width, m_height, turn))
         return;
-    const double nx = static_cast<double>(dx) / m_width;
-    const double ny = static_cast<double>(dy) / m_height;
-    double m16[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    GlView* v = MainView();
-    // Opposite signs to the view rules: the selection turns with the mouse.
-    bool changed = true;
-    if (m_mode == VIEW_ROTATE_H && dy != 0)
-        v->LocalRotateH(360 * ny, m16);
-    else if (m_mode == VIEW_ROTATE_V && dx != 0)
-        v->LocalRotate(-360 * nx, 0, 1, 0, m16);
-    else if (m_mode == VIEW_ROTATE_D && dy != 0)
-        v->LocalRotate(360 * ny, 0, 0, 1, m16);
-    else if (m_mode == VIEW_ROTATE_F && (dx != 0 || dy != 0))
-        v->LocalRotate(-360 * std::sqrt(nx * nx + ny * ny), -dy, dx, 0, m16);
-    else
-        changed = false;
-    if (!changed)
-        return;
-    double m3[3][3];
-    Calc::Mat16To3X3(m16, m3);
     m_view->Init();
-    comp->TransformSpot(m3, m_view->GetUndo());
+    comp->TransformSpot(turn, m_view->GetUndo());
     m_view->Draw();
 }
 

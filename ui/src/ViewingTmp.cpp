@@ -194,27 +194,11 @@ void CViewing4KesWnd::DoViewing(int x, int y)
 void CViewing4KesWnd::DoLocalViewing(int dx, int dy)
 {
     GcComp* comp = m_scene->GetDisplayed();
-    if (!comp || m_width <= 0 || m_height <= 0)
+    double turn[3][3];
+    if (!comp || !LocalDragTurn(*MainView(), m_mode, dx, dy, m_width, m_height, turn))
         return;
-    const double nx = static_cast<double>(dx) / m_width;
-    const double ny = static_cast<double>(dy) / m_height;
-    double m16[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    GlView* v = MainView();
-    // Opposite signs to the view rules: the selection turns with the mouse.
-    if (m_mode == VIEW_ROTATE_H && dy != 0)
-        v->LocalRotateH(360 * ny, m16);
-    else if (m_mode == VIEW_ROTATE_V && dx != 0)
-        v->LocalRotate(-360 * nx, 0, 1, 0, m16);
-    else if (m_mode == VIEW_ROTATE_D && dy != 0)
-        v->LocalRotate(360 * ny, 0, 0, 1, m16);
-    else if (m_mode == VIEW_ROTATE_F && (dx != 0 || dy != 0))
-        v->LocalRotate(-360 * std::sqrt(nx * nx + ny * ny), -dy, dx, 0, m16);
-    else
-        return;
-    double m3[3][3];
-    Calc::Mat16To3X3(m16, m3);
     m_scene->Init();
-    comp->TransformSpot(m3, nullptr);
+    comp->TransformSpot(turn, nullptr);
     m_scene->Draw();
 }
 

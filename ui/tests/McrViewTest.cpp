@@ -3,6 +3,7 @@
 #include "DialogTestSupport.h"
 #include "FakeSystemView.h"
 #include "VeltWD/McrView.h"
+#include "VeltWD/ViewCommands.h"
 #include "VeltGC/GcAtomV.h"
 #include <algorithm>
 #include <QImage>
@@ -181,4 +182,29 @@ TEST_F(McrViewTest, CellToggleShowsTheCellWithShapeZero)
     view->FitProjection();
     Frame(); // draws an empty crystal without trouble
     view->SetGcMcr(gc.get());
+}
+
+// The rows a program binds its ids to: they work on any molecular-crystal
+// view, not only the editing one, and their rules read what they changed.
+TEST_F(McrViewTest, ViewRowsRunOnAPlainCrystalViewAndTheirRulesFollow)
+{
+    const auto run = [&](ViewOp op) { return GetViewOp(op).run(*view); };
+    const auto checked = [&](ViewOp op) { return GetViewOp(op).check(ReadViewState(*view)); };
+    // Each changes what its check rule reads (from the fixture's solid
+    // style, one view, parallel projection and selection mode).
+    for (ViewOp op : {ViewOp::Names, ViewOp::Numbers, ViewOp::XyzAxis, ViewOp::Cell, ViewOp::AbcAxis, ViewOp::Material,
+                      ViewOp::FourView, ViewOp::Perspective, ViewOp::WireframeStyle, ViewOp::RotateH}) {
+        const bool before = checked(op);
+        EXPECT_EQ(run(op), 0) << static_cast<int>(op);
+        EXPECT_NE(checked(op), before) << static_cast<int>(op);
+    }
+    EXPECT_EQ(gc->GetStyle(), GcComp::STYLE_WIREFRAME);
+    // Depth cueing needs the perspective that the rows above switched on.
+    EXPECT_TRUE(GetViewOp(ViewOp::DepthCue).enable(ReadViewState(*view)));
+
+    // The editing view's steps do nothing here and report no change.
+    gc->EnableSpot(1);
+    for (ViewOp op : {ViewOp::Delete, ViewOp::Cut, ViewOp::SelectNone})
+        EXPECT_EQ(run(op), 0) << static_cast<int>(op);
+    EXPECT_TRUE(ReadViewState(*view).someSelected);
 }

@@ -2,12 +2,13 @@
 
 #include "AppSettings.h"
 #include "CZepApp.h"
-#include "CommandHookups.h"
 #include "CZepView.h"
 #include "CommandIds.h"
-#include "CommandRules.h"
+#include "CommandHandlers.h"
+#include "MainCommands.h"
 #include "HelpBook.h"
 #include "ToolBars.h"
+#include "VeltConditions/NaviSteps.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltWD/TextToolBar.h"
 #include "platform/MessageBox.h"
@@ -205,7 +206,7 @@ BOOL CMainFrame::LoadFrame()
     // The navigator's step button drops down menu 135.
     if (const auto* drop = resources->GetMenu(IDR_MENU_NAVI_DROPDOWN)) {
         for (QAction* a : m_bars[BarNavi]->actions()) {
-            if (a->data().toUInt() != ID_NAVI_STEP_DROPDOWN)
+            if (a->data().toUInt() != navi::kStartViewer)
                 continue;
             auto* menu = new QMenu(m_bars[BarNavi]);
             const auto& items =
@@ -261,10 +262,9 @@ BOOL CMainFrame::LoadFrame()
     if (!m_zepView->Create(w, kWidth, kHeight))
         return FALSE;
     SetView(m_zepView.get());
-    m_zepView->RegisterCommands(m_app.Commands());
-    RegisterCommands();
-    MainContext context {m_app, *this, *m_zepView, m_app.Commands()};
-    HookUpCommands(context);
+    auto parts = std::make_shared<MainParts>(MainParts {m_app, *this, *m_zepView});
+    KeepPart(parts);
+    BindMainCommands(*parts, m_app.Commands());
     ApplyRunMode();
     OnUpdateFrameTitle();
     PlaceWindow();
@@ -313,37 +313,6 @@ void CMainFrame::OnDropFiles(const std::vector<CString>& paths)
     // One document at a time: the first file.
     if (!paths.empty())
         m_app.OpenByExtension(paths.front());
-}
-
-void CMainFrame::RegisterCommands()
-{
-    CommandRegistry& c = m_app.Commands();
-    struct Toggle {
-        UINT id;
-        Bar bar;
-        const char* key;
-    };
-    const Toggle toggles[] = {
-        {ID_TOGGLE_MAIN_BAR, BarMain, "ToolBarExpMain"},    {ID_TOGGLE_TOOLS_BAR, BarTools, "ToolBarExpTools"},
-        {ID_TOGGLE_VIEW_BAR1, BarView1, "ToolBarExpView1"}, {ID_TOGGLE_VIEW_BAR2, BarView2, "ToolBarExpView2"},
-        {ID_TOGGLE_NAVI_BAR, BarNavi, "ToolBarExpNavi"},
-    };
-    for (const Toggle& t : toggles) {
-        const Bar bar = t.bar;
-        const char* key = t.key;
-        c.Add(
-            t.id, [this, bar, key] { ToggleBar(bar, key); },
-            [this, bar](CCmdUI& ui) { ui.SetCheck(IsBarVisible(bar)); });
-    }
-    c.Add(
-        ID_TOGGLE_PROP_BAR, [this] { TogglePropertyBar(); },
-        [this](CCmdUI& ui) { ui.SetCheck(IsPropertyBarVisible()); });
-    c.Add(ID_WIZARD_MENU, [this] { OnWizardMenu(); });
-    c.Add(ID_HELP_INDEX, [this] { WinHelp(0, HELP_INDEX); });
-    c.Add(ID_DEFAULT_HELP, [this] { WinHelp(0, HELP_INDEX); });
-    c.Add(ID_HELP_USING, [this] { WinHelp(0, 4); });
-    c.Add(ID_HELP, [this] { WinHelp(0x20000 + IDR_ACCEL, HELP_CONTEXT); });
-    c.Add(ID_APP_EXIT, [this] { OnClose(); });
 }
 
 bool CMainFrame::IsBarVisible(Bar bar) const
@@ -440,7 +409,7 @@ CString CMainFrame::GetPaneText(int pane) const
 
 void CMainFrame::OnUpdateCommand(CCmdUI* ui)
 {
-    CommandRegistry& c = m_app.Commands();
+    platform::ui::CommandRegistry& c = m_app.Commands();
     if (!c.Has(ui->m_nID)) {
         ui->Enable(FALSE);
         return;
@@ -490,7 +459,7 @@ QMenu* CMainFrame::BuildContextMenu()
     if (!entries || entries->empty() || entries->front().kind != platform::MenuEntry::Popup || !m_zepView)
         return nullptr;
     auto* menu = new QMenu(GetMainWindow());
-    const ViewState state = m_zepView->GetState();
+    const MainState state = m_zepView->GetState();
     for (const platform::MenuEntry& e : entries->front().children) {
         if (e.kind == platform::MenuEntry::Separator) {
             menu->addSeparator();

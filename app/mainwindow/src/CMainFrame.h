@@ -3,8 +3,7 @@
 // navigator band with the two wizard bars, the status bar, the property-bar
 // dock; it lays them out for the run mode, carries the bar toggles and the
 // imports the application hands it, and shows the program's help.
-#include "CommandRegistry.h"
-#include "CommandRules.h"
+#include "MainCommands.h"
 #include "platform/ui/Frame.h"
 
 #include <functional>
@@ -88,10 +87,11 @@ public:
     // Keeps a part of the program (the run road, say) until the window goes.
     void KeepPart(std::shared_ptr<void> part) { m_parts.push_back(std::move(part)); }
 
-private:
-    void RegisterCommands();
+    // Shows or hides the bar and keeps the choice under key.
     void ToggleBar(Bar bar, const char* key);
     void TogglePropertyBar();
+
+private:
     QToolBar* MakeBar(UINT resourceId, bool text);
     // The window where it was left, or at its first place on the screen.
     void PlaceWindow();
@@ -107,7 +107,7 @@ private:
     UINT m_menuId = 0;
     std::function<void()> m_naviChain;
     CZepNavigator* m_navigator = nullptr;
-    ViewState m_state;
+    MainState m_state;
     bool m_inUpdatePass = false;
     bool m_stateTaken = false;
 };

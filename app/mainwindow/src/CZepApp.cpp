@@ -11,6 +11,7 @@
 #include "VeltConditions/CNaviFileDlg.h"
 #include "VeltConditions/CNaviFileOpenDlg.h"
 #include "VeltConditions/ConditionSettings.h"
+#include "VeltConditions/NaviSteps.h"
 #include "platform/File.h"
 #include "platform/LocalServer.h"
 #include "platform/MessageBox.h"
@@ -23,7 +24,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 
 using namespace velt::db;
 using namespace velt::doc;
@@ -42,26 +42,6 @@ CString ExtensionOf(const char* path)
     const CString p(path);
     const int dot = p.ReverseFind('.');
     return dot < 0 ? CString() : p.Mid(dot);
-}
-
-// The text of the recent-file slot in the menus, shown while the list is empty.
-CString RecentFilePlaceholder()
-{
-    const std::function<const platform::MenuEntry*(const std::vector<platform::MenuEntry>&)> find =
-        [&find](const std::vector<platform::MenuEntry>& entries) -> const platform::MenuEntry* {
-        for (const platform::MenuEntry& e : entries) {
-            if (e.kind == platform::MenuEntry::Item && e.id == ID_FILE_MRU_FILE1)
-                return &e;
-            if (e.kind == platform::MenuEntry::Popup)
-                if (const platform::MenuEntry* found = find(e.children))
-                    return found;
-        }
-        return nullptr;
-    };
-    const auto resources = platform::CurrentResources();
-    const auto* menu = resources ? resources->GetMenu(IDR_MENU_STANDARD) : nullptr;
-    const platform::MenuEntry* slot = menu ? find(*menu) : nullptr;
-    return slot ? CString(slot->text) : CString("Recent File");
 }
 
 // The path as an absolute one from the current folder: documents keep
@@ -207,7 +187,6 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
 
     // 15. and 16. The window, the first document.
     m_frame = std::make_unique<CMainFrame>(*this);
-    RegisterCommands();
     if (!m_frame->LoadFrame())
         return {false, 1};
     // A file of the command line that the reader refuses leaves the new document.
@@ -224,8 +203,8 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
     QTimer::singleShot(0, m_frame->GetMainWindow(), [this] {
         if (m_profile.GetProfileInt(kSettings, kShowWelcome, 1) == 1 && m_commands.Has(ID_WELCOME))
             m_commands.Execute(ID_WELCOME);
-        if (m_nRunMode == 1 && m_commands.Has(ID_NAVI_START))
-            m_frame->OnCommand(ID_NAVI_START, 0);
+        if (m_nRunMode == 1 && m_commands.Has(navi::kStartNavigator))
+            m_frame->OnCommand(navi::kStartNavigator, 0);
     });
     return {true, 0};
 }
@@ -465,34 +444,6 @@ void CZepApp::StartNavigator()
             open.m_recentFiles.push_back((*m_mru)[i].c_str());
         if (open.DoModal() == IDOK)
             OpenByExtension(open.m_strPath);
-    }
-}
-
-void CZepApp::RegisterCommands()
-{
-    m_commands.Add(ID_FILE_NEW, [this] { OnFileNew(); });
-    m_commands.Add(ID_FILE_OPEN, [this] { OnFileOpen(); });
-    m_commands.Add(
-        ID_TOGGLE_RUN_MODE, [this] { OnToggleRunMode(); },
-        [this](CCmdUI& ui) { ui.SetText(m_nRunMode != 1 ? m_strRunModeText2 : m_strRunModeText1); });
-    if (!m_strVescaExe.IsEmpty())
-        m_commands.Add(ID_VESCA, [this] { OnVesca(); });
-    // The recent files fill the menu's slots; an empty list shows the
-    // first slot alone, disabled, with the menu's own text.
-    const CString placeholder = RecentFilePlaceholder();
-    for (int i = 0; i < kMaxMruList; ++i) {
-        m_commands.Add(
-            ID_FILE_MRU_FILE1 + static_cast<UINT>(i), [this, i] { OpenRecentFile(i); },
-            [this, i, placeholder](CCmdUI& ui) {
-                const int count = m_mru ? m_mru->GetCount() : 0;
-                const bool present = i < count;
-                ui.Enable(present);
-                ui.Show(present || i == 0);
-                if (present)
-                    ui.SetText(CString((std::to_string(i + 1) + " " + (*m_mru)[i]).c_str()));
-                else if (i == 0)
-                    ui.SetText(placeholder);
-            });
     }
 }
 

@@ -4,7 +4,7 @@
 // switch, the welcome and sibling-package commands, and shutdown.
 #include "AppSettings.h"
 #include "CommandLine.h"
-#include "CommandRegistry.h"
+#include "platform/ui/CommandRegistry.h"
 #include "HelpBook.h"
 #include "platform/CString.h"
 #include "platform/Resources.h"
@@ -68,7 +68,7 @@ public:
     // --- documents ---
     velt::doc::CZepDoc* GetDocument() const { return m_doc.get(); }
     CMainFrame* GetMainFrame() const { return m_frame.get(); }
-    CommandRegistry& Commands() { return m_commands; }
+    platform::ui::CommandRegistry& Commands() { return m_commands; }
     // A new, empty document (asks about a changed one first); FALSE when the
     // user kept the old one.
     BOOL OnFileNew();
@@ -113,7 +113,6 @@ public:
 private:
     bool SetUpEnvironment();
     void CreatePrivateEnvironment();
-    void RegisterCommands();
     bool RegisterServer(const std::string& program);
     // A document whose path, title and contents are new (no question).
     void ResetDocument();
@@ -123,7 +122,7 @@ private:
     std::unique_ptr<velt::doc::CZepDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CFileDialog> m_openDlg;
-    CommandRegistry m_commands;
+    platform::ui::CommandRegistry m_commands;
     HelpBook m_help;
     std::shared_ptr<const platform::ResourceFile> m_resources;
 };

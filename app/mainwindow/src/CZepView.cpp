@@ -1,7 +1,6 @@
 #include "CZepView.h"
 
 #include "CommandIds.h"
-#include "CommandRegistry.h"
 #include "CZepApp.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/UDataTransEx.h"
@@ -58,13 +57,6 @@ constexpr int kTemplateItemIds[] = {7100, 7101, 7102, 7103, 7104, 7105, 7106, 71
                                     7161, 7162, 7163, 7164, 7165, 7166, 7167, 7168, 7200, 7201, 7202, 7250, 7251,
                                     7252, 7253, 7254, 7255, 7256, 7257, 7258, 7259, 7260, 7261, 7262, 7263, 7264};
 static_assert(std::size(kTemplateItemIds) == 52);
-
-bool ClipboardHasOwnFormat()
-{
-    return UDataTransEx::IsCbFormAvailable(UDataTransEx::UD_MOLCRYSTAL) ||
-        UDataTransEx::IsCbFormAvailable(UDataTransEx::UD_MOLECULE) ||
-        UDataTransEx::IsCbFormAvailable(UDataTransEx::UD_ATOM);
-}
 
 } // namespace
 
@@ -176,38 +168,14 @@ void CZepView::Draw()
     SetPane(3, text);
 }
 
-ViewState CZepView::GetState() const
+MainState CZepView::GetState() const
 {
-    ViewState s;
+    MainState s;
+    s.view = ReadViewState(const_cast<CZepView&>(*this));
     s.freshInput = IsFreshInput();
     s.hasMolTypes = HasMolTypes();
     s.hasAtoms = m_doc && m_doc->GetSystem().GetAtomCount() > 0;
-    auto* self = const_cast<CZepView*>(this);
-    s.undoNotEmpty = self->GetUndo()->GetCount() > 0;
-    s.clipboardOwnFormat = ClipboardHasOwnFormat();
-    s.someSelected = m_model.IsOneOfSpotsEnabled() != 0;
     s.hasSavedRun = HasSavedRun();
-    s.viewMode = GetViewing()->GetViewMode();
-    s.fourView = m_renderer->IsFourView();
-    GlView* main = m_renderer->GetView(0, 0);
-    s.parallel = main->IsOrtho3D();
-    s.perspective = main->IsPerspective();
-    s.cellShown = m_model.GetCell() && m_model.GetCell()->GetShape() != GcComp::SHAPE_NONE;
-    s.namesShown = m_model.IsNameEnabled();
-    s.numbersShown = m_model.IsNumberEnabled();
-    s.chargesShown = m_model.IsChargeEnabled();
-    s.xyzAxis = m_renderer->IsAxisEnabled();
-    s.abcAxis = m_model.GetCell() && m_model.GetCell()->IsAxisEnabled();
-    s.depthCue = m_renderer->GetOption(0, 0)->IsDepthCued();
-    s.style = m_model.GetStyle();
-    const Color4V bg = m_renderer->GetBackgroundColor();
-    s.backBlack = bg.r == 0 && bg.g == 0 && bg.b == 0;
-    s.backWhite = bg.r == 1 && bg.g == 1 && bg.b == 1;
-    s.material = m_model.IsMaterialEnabled();
-    s.attributesShown = IsAttrColoring() != 0;
-    s.lightSources = m_renderer->GetRendererObj()->IsLightSrcEnabled();
-    s.attributesShown = m_attrColoring != 0;
-    s.measuring = m_measure->IsShown() != 0;
     return s;
 }
 
@@ -301,117 +269,6 @@ void CZepView::OnRButtonUp(UINT flags, CPoint point)
         menu->exec(QCursor::pos());
         delete menu;
     }
-}
-
-void CZepView::SelectAll()
-{
-    m_model.EnableSpot(1);
-    Redraw();
-}
-
-void CZepView::SelectNone()
-{
-    m_model.EnableSpot(0);
-    Redraw();
-}
-
-void CZepView::InvertSelection()
-{
-    m_model.InvertSpot();
-    Redraw();
-}
-
-// ------------------------------------------------------------- commands
-
-void CZepView::RegisterCommands(CommandRegistry& c)
-{
-    // F: the base operation alone; C(x): the operation, then the commit
-    // with x when it reports a change.
-    auto F = [&](UINT id, auto op) { c.Add(id, [this, op] { op(); }); };
-    auto C = [&](UINT id, bool reset, auto op) {
-        c.Add(id, [this, reset, op] {
-            if (op())
-                CommitSystemChange(reset ? TRUE : FALSE);
-        });
-    };
-
-    F(ID_VIEW_SELECT, [this] { Selection(); });
-    F(ID_VIEW_ROTATE_F, [this] { RotateF(); });
-    F(ID_VIEW_ROTATE_H, [this] { RotateH(); });
-    F(ID_VIEW_ROTATE_V, [this] { RotateV(); });
-    F(ID_VIEW_ROTATE_D, [this] { RotateD(); });
-    F(ID_VIEW_MOVE_F, [this] { MoveF(); });
-    F(ID_VIEW_MOVE_H, [this] { MoveH(); });
-    F(ID_VIEW_MOVE_V, [this] { MoveV(); });
-    F(ID_VIEW_MOVE_D, [this] { MoveD(); });
-    F(ID_VIEW_SCALE, [this] { Scale(); });
-    F(ID_VIEW_RESET, [this] { ResetView(); });
-    F(ID_VIEW_TOP, [this] { Top(); });
-    F(ID_VIEW_BOTTOM, [this] { Bottom(); });
-    F(ID_VIEW_LEFT, [this] { Left(); });
-    F(ID_VIEW_RIGHT, [this] { Right(); });
-    F(ID_VIEW_XY, [this] { Xyplane(); });
-    F(ID_VIEW_YZ, [this] { Yzplane(); });
-    F(ID_VIEW_ZX, [this] { Zxplane(); });
-    F(ID_VIEW_FOUR, [this] { FourView(); });
-    F(ID_VIEW_PARALLEL, [this] { Parallel(); });
-    F(ID_VIEW_PERSPECTIVE, [this] { Perspective(); });
-    F(ID_VIEW_CELL, [this] { CellOnOff(); });
-    F(ID_VIEW_NAME, [this] { NameOnOff(); });
-    F(ID_VIEW_NUMBER, [this] { NumberOnOff(); });
-    F(ID_VIEW_CHARGE, [this] { ChargeOnOff(); });
-    F(ID_VIEW_XYZ_AXIS, [this] { XyzAxisOnOff(); });
-    F(ID_VIEW_ABC_AXIS, [this] { AbcAxisOnOff(); });
-    F(ID_VIEW_DEPTH_CUE, [this] { DepthCueOnOff(); });
-    F(ID_STYLE_SYMBOL, [this] { SymbolStyle(); });
-    F(ID_STYLE_SKELETON, [this] { SkeletonStyle(); });
-    F(ID_STYLE_WIREFRAME, [this] { WireframeStyle(); });
-    F(ID_STYLE_SOLID, [this] { SolidStyle(); });
-    F(ID_STYLE_SPACEFILL, [this] { SpacefillStyle(); });
-    F(ID_STYLE_LINE, [this] { LineStyle(); });
-    F(ID_SPOT_SYMBOL, [this] { SpotSymbolStyle(); });
-    F(ID_SPOT_SKELETON, [this] { SpotSkeletonStyle(); });
-    F(ID_SPOT_WIREFRAME, [this] { SpotWireframeStyle(); });
-    F(ID_SPOT_SOLID, [this] { SpotSolidStyle(); });
-    F(ID_SPOT_SPACEFILL, [this] { SpotSpacefillStyle(); });
-    F(ID_SPOT_LINE, [this] { SpotLineStyle(); });
-    F(ID_BACK_BLACK, [this] { BackBlack(); });
-    F(ID_BACK_WHITE, [this] { BackWhite(); });
-    F(ID_VIEW_MATERIAL, [this] { MaterialOnOff(); });
-    F(ID_VIEW_LIGHT_SOURCE, [this] { LightSrcOnOff(); });
-    F(ID_VIEW_REFRESH, [this] { ViewRefresh(); });
-    F(ID_GRIDLINES, [this] { Gridlines(); });
-
-    // Undo commits whatever it took back.
-    c.Add(ID_EDIT_UNDO, [this] {
-        EditUndo();
-        CommitSystemChange(TRUE);
-    });
-    C(ID_EDIT_CUT, true, [this] { return EditCut(); });
-    F(ID_EDIT_COPY, [this] { EditCopy(); });
-    C(ID_EDIT_PASTE, true, [this] { return EditPaste(); });
-    C(ID_EDIT_PASTE_SPECIAL, true, [this] { return EditPasteSpecial(); });
-    C(ID_EDIT_DELETE, true, [this] { return EditDelete(); });
-    C(ID_EDIT_INSERT, true, [this] { return InsertAtomMol(); });
-    C(ID_EDIT_DELETE_AROUND, true, [this] { return EditDeleteAround(); });
-    C(ID_EDIT_EXTEND_CELL, false, [this] { return EditExtendCell(); });
-    F(ID_EDIT_ROTATE_SELECTION, [this] { EditRotateSelection(); });
-    C(ID_VIEW_COMP, true, [this] { return ViewComp(); });
-    C(ID_VIEW_PROPERTY, false, [this] { return ViewProperty(); });
-    C(ID_VIEW_CELL_PROPERTY, false, [this] { return ViewCellProperty(); });
-    C(ID_VIEW_COMP_PROPERTY, false, [this] { return ViewCompProperty(); });
-    F(ID_EDIT_SELECT_ALL, [this] { SelectAll(); });
-    F(ID_SELECT_NONE, [this] { SelectNone(); });
-    F(ID_SELECT_INVERT, [this] { InvertSelection(); });
-    c.Add(ID_EDIT_LIGHTING, [this] {
-        velt::wd::CEditLightingDlg dlg(this);
-        dlg.DoModal();
-    });
-    // Present and never enabled.
-    c.Add(ID_ALWAYS_DISABLED, [] {});
-
-    c.Add(ID_FILE_SAVE, [this] { OnFileSave(); });
-    c.Add(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
 }
 
 // ----------------------------------------------------------------- saving

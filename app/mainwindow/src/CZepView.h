@@ -4,7 +4,7 @@
 // a change made on the document reaches the model only through
 // RecreateModel. It refreshes the status panes when the undo list changed,
 // and answers the enable rules through one state record.
-#include "CommandRules.h"
+#include "MainCommands.h"
 #include "VeltWD/MainView.h"
 #include "platform/Document.h"
 
@@ -13,7 +13,6 @@ class CZepDoc;
 }
 namespace velt::mainwin {
 
-class CommandRegistry;
 class TurnSelectionDlg;
 
 class CZepView : public velt::wd::CMainView, public CDocumentView {
@@ -37,7 +36,7 @@ public:
     BOOL HasMolTypes() const;
     BOOL HasSavedRun() const;
     // The state the command rules read.
-    ViewState GetState() const;
+    MainState GetState() const;
 
     // Save: an unmodified document is left alone; a structure file is
     // written again under its path, an MD input through the document's save.
@@ -60,9 +59,6 @@ public:
     // The continuation input of a finished run.
     void OnPrepareRestart();
 
-    // The view's commands into the registry.
-    void RegisterCommands(CommandRegistry& commands);
-
     // Overrides with the main program's rules.
     int InsertAtomMol() override;
     // Shows the dialog that turns the selection by typed angles; each turn
@@ -74,11 +70,6 @@ public:
     int ViewCompProperty() override;
     DROPEFFECT OnDragOver(const platform::DataPackage& data, DWORD keyState, CPoint point) override;
     BOOL OnDrop(const platform::DataPackage& data, DROPEFFECT effect, CPoint point) override;
-
-    // Selection commands of the view.
-    void SelectAll();
-    void SelectNone();
-    void InvertSelection();
 
     int GetLastUndoCount() const { return m_lastUndoCount; }
     // The status panes as the last Draw left them (tests without a frame).

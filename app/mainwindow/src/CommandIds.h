@@ -1,6 +1,7 @@
 #pragma once
 // Command ids of the main program: menus, tool bars and the context menu
-// send these; the language file's menus name them.
+// send these; the language file's menus name them. Each id has this one
+// name (the navigator's steps keep the names of VeltConditions/NaviSteps.h).
 #include "platform/Types.h"
 
 namespace velt::mainwin {
@@ -149,13 +150,7 @@ enum : UINT {
     ID_TOGGLE_VIEW_BAR2 = 32772,
     ID_TOGGLE_NAVI_BAR = 32918,
     ID_TOGGLE_PROP_BAR = 32952,
-    ID_NAVI_START = 32916,
-    ID_NAVI_STEP_FIRST = 32900,
-    ID_NAVI_STEP_DROPDOWN = 32901,
-    ID_NAVI_STEP_2 = 32902,
-    ID_NAVI_STEP_4 = 32904,
-    ID_NAVI_STEP_5 = 32905,
-    ID_NAVI_STEP_6 = 32906,
+    // The navigator's start and steps: navi::k… (VeltConditions/NaviSteps.h).
     ID_WIZARD_MENU = 144,
     ID_WELCOME = 32922,
     ID_VESCA = 32919,

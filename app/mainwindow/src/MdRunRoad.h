@@ -4,7 +4,6 @@
 // request the run from the run-progress program, and merge its trajectory
 // into the previous run's; then show the result. It serves the run, check
 // run, estimate run, run-and-take-over, batch and status commands.
-#include "CommandIds.h"
 #include "platform/CString.h"
 #include "platform/LocalServer.h"
 #include "platform/Types.h"
@@ -38,17 +37,6 @@ struct MdRunContext {
 
 class MdRunRoad {
 public:
-    // Command ids.
-    enum : UINT {
-        ID_EXECUTE_MD = ID_RUN,
-        ID_CHECK_MD = ID_RUN_CHECK,
-        ID_ESTIMATE_MD = ID_RUN_ESTIMATE,
-        ID_EXECUTE_MD_TAKEOVER = ID_RUN_TAKE_OVER,
-        ID_BATCH_EXECUTE = ID_RUN_BATCH,
-        ID_STATUS_DIALOG = ID_RUN_STATUS,
-        ID_FILE_HISTORY = ID_RUN_HISTORY,
-        ID_ATOMSCOPE = ID_TRAJECTORY_VIEWER,
-    };
     // Messages of the road.
     enum : UINT {
         kMsgNeverSaved = 1000,

@@ -3,6 +3,7 @@
 // line break) where no image is given.
 #include "CommandIds.h"
 #include "ToolBars.h"
+#include "VeltConditions/NaviSteps.h"
 #include "platform/ui/Frame.h"
 
 #include <string>
@@ -30,8 +31,8 @@ void RegisterToolBars()
          ID_BACK_BLACK, ID_BACK_WHITE});
     // The navigator's steps in the order a user takes them.
     add(IDR_TOOLBAR_NAVI,
-        {ID_NAVI_START, 0, ID_NAVI_STEP_6, ID_NAVI_STEP_4, ID_NAVI_STEP_5, ID_NAVI_STEP_2, 0, ID_NAVI_STEP_DROPDOWN,
-         ID_NAVI_STEP_FIRST});
+        {navi::kStartNavigator, 0, navi::kBuildSystem, navi::kAssignPotentials, navi::kSetConditions, navi::kRunMd, 0,
+         navi::kStartViewer, navi::kRestart});
     // Standard mode's bar: files, the mouse's viewing modes, the run mode, help.
     add(IDR_TOOLBAR_WIZARD1,
         {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_VIEW_SELECT, ID_VIEW_ROTATE_F, ID_VIEW_MOVE_F, ID_VIEW_SCALE,

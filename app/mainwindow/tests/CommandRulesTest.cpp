@@ -1,22 +1,25 @@
 #include "CommandIds.h"
-#include "CommandRegistry.h"
-#include "CommandRules.h"
+#include "MainCommands.h"
+#include "VeltConditions/NaviSteps.h"
 #include "VeltWD/ViewingDlg.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
 
 using namespace velt::mainwin;
 using namespace velt::wd;
 
 namespace {
 
-ViewState Continuation()
+MainState Continuation()
 {
-    ViewState s;
+    MainState s;
     s.freshInput = false;
     s.hasMolTypes = true;
     s.hasAtoms = true;
-    s.clipboardOwnFormat = true;
+    s.view.clipboardOwnFormat = true;
     return s;
 }
 
@@ -28,7 +31,7 @@ TEST(CommandRules, AContinuationInputDisablesEveryCommandThatChangesTheCompositi
                              ID_EDIT_INSERT,   ID_REPEAT_CELL,        ID_MIRROR,           ID_AXIS_FORWARD,
                              ID_AXIS_BACKWARD, ID_EDIT_DELETE_AROUND, ID_EDIT_EXTEND_CELL, ID_CLEAVE_SURFACE,
                              ID_NAVI_BUILD,    ID_LAYER_WIZARD,       ID_VIEW_COMP,        ID_MONTE_CARLO};
-    ViewState fresh = Continuation();
+    MainState fresh = Continuation();
     fresh.freshInput = true;
     for (UINT id : disabled) {
         EXPECT_FALSE(EvaluateCommand(id, Continuation()).enabled) << id;
@@ -41,12 +44,12 @@ TEST(CommandRules, AContinuationInputDisablesEveryCommandThatChangesTheCompositi
 
 TEST(CommandRules, PasteNeedsOneOfTheOwnFormatsAndCommand32943IsNeverEnabled)
 {
-    ViewState s;
+    MainState s;
     s.freshInput = true;
-    s.clipboardOwnFormat = false;
+    s.view.clipboardOwnFormat = false;
     EXPECT_FALSE(EvaluateCommand(ID_EDIT_PASTE, s).enabled);
     EXPECT_FALSE(EvaluateCommand(ID_EDIT_PASTE_SPECIAL, s).enabled);
-    s.clipboardOwnFormat = true;
+    s.view.clipboardOwnFormat = true;
     EXPECT_TRUE(EvaluateCommand(ID_EDIT_PASTE, s).enabled);
     EXPECT_TRUE(EvaluateCommand(ID_EDIT_PASTE_SPECIAL, s).enabled);
     EXPECT_TRUE(HasCommandRule(ID_ALWAYS_DISABLED));
@@ -58,25 +61,25 @@ TEST(CommandRules, EnableAndCheckRulesFollowTheState)
 {
     struct Case {
         UINT id;
-        ViewState state;
+        MainState state;
         bool enabled, checked;
     };
-    ViewState none;
-    ViewState types;
+    MainState none;
+    MainState types;
     types.hasMolTypes = true;
-    ViewState undo;
-    undo.undoNotEmpty = true;
-    ViewState selectMode;
-    selectMode.viewMode = VIEW_SELECT;
-    ViewState solid;
-    solid.style = 3;
-    ViewState perspective;
-    perspective.perspective = true;
-    perspective.parallel = false;
-    perspective.depthCue = true;
-    ViewState selected;
-    selected.someSelected = true;
-    ViewState saved;
+    MainState undo;
+    undo.view.undoNotEmpty = true;
+    MainState selectMode;
+    selectMode.view.viewMode = VIEW_SELECT;
+    MainState solid;
+    solid.view.style = 3;
+    MainState perspective;
+    perspective.view.perspective = true;
+    perspective.view.parallel = false;
+    perspective.view.depthCue = true;
+    MainState selected;
+    selected.view.someSelected = true;
+    MainState saved;
     saved.hasSavedRun = true;
     const Case cases[] = {
         {ID_EDIT_UNDO, none, false, false},
@@ -110,9 +113,9 @@ TEST(CommandRules, EnableAndCheckRulesFollowTheState)
 // menus and in the context menu.
 TEST(CommandRules, AnEmptySystemHasNothingToCutCopyOrDelete)
 {
-    ViewState empty;
+    MainState empty;
     empty.freshInput = true;
-    ViewState atoms = empty;
+    MainState atoms = empty;
     atoms.hasAtoms = true;
     for (UINT id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_DELETE}) {
         EXPECT_FALSE(EvaluateCommand(id, empty).enabled) << id;
@@ -128,33 +131,30 @@ TEST(CommandRules, TheContextMenuGreysAsTheViewSays)
                                        ID_REPEAT_CELL, ID_MIRROR,      ID_AXIS_FORWARD, ID_AXIS_BACKWARD};
     for (UINT id : continuationGreyed)
         EXPECT_TRUE(IsGreyedInContextMenu(id, Continuation())) << id;
-    ViewState fresh;
+    MainState fresh;
     fresh.freshInput = true;
     fresh.hasMolTypes = false;
     fresh.hasAtoms = true;
-    fresh.clipboardOwnFormat = false;
+    fresh.view.clipboardOwnFormat = false;
     EXPECT_TRUE(IsGreyedInContextMenu(ID_EDIT_PASTE, fresh));
     EXPECT_TRUE(IsGreyedInContextMenu(ID_MIRROR, fresh));
     EXPECT_FALSE(IsGreyedInContextMenu(ID_EDIT_CUT, fresh));
     EXPECT_FALSE(IsGreyedInContextMenu(ID_VIEW_PROPERTY, Continuation()));
 }
 
-TEST(CommandRegistry, RunsHandlersByIdAndReportsMissingOnes)
+TEST(CommandTable, EveryIdHasOneRowAndEveryRowRunsOrWaitsForItsDialog)
 {
-    CommandRegistry r;
-    int runs = 0;
-    r.Add(
-        42, [&] { ++runs; }, [](CCmdUI& ui) { ui.SetCheck(1); });
-    EXPECT_TRUE(r.Execute(42));
-    EXPECT_EQ(runs, 1);
-    EXPECT_FALSE(r.Execute(43));
-    CCmdUI ui;
-    EXPECT_TRUE(r.Update(42, ui));
-    EXPECT_TRUE(ui.checked);
-    r.Add(42, [&] { runs += 10; });
-    EXPECT_TRUE(r.Execute(42));
-    EXPECT_EQ(runs, 11);
-    EXPECT_FALSE(r.Update(42, ui));
-    r.Remove(42);
-    EXPECT_FALSE(r.Has(42));
+    std::set<UINT> seen;
+    for (int i = 0; i < GetMainCommandCount(); ++i) {
+        const MainCommand& c = GetMainCommand(i);
+        for (UINT id = c.id; id <= std::max(c.id, c.last); ++id)
+            EXPECT_TRUE(seen.insert(id).second) << "command " << id << " has two rows";
+        // A row either runs something or states the rules of a command to come.
+        EXPECT_TRUE(c.run || c.op != velt::wd::ViewOp::Count || c.enable) << c.id;
+        EXPECT_FALSE(c.run && c.op != velt::wd::ViewOp::Count) << c.id;
+    }
+    // The navigator's steps and the recent files are rows too.
+    for (UINT id : {UINT(navi::kRestart), UINT(navi::kRunMd), UINT(navi::kStartNavigator), UINT(ID_FILE_MRU_FILE1 + 15)})
+        EXPECT_NE(FindMainCommand(id), nullptr) << id;
+    EXPECT_EQ(FindMainCommand(navi::kNoStep), nullptr);
 }

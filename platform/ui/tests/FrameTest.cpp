@@ -1,4 +1,5 @@
 #include "platform/ui/Application.h"
+#include "platform/ui/CommandRegistry.h"
 #include "platform/ui/Frame.h"
 
 #include <gtest/gtest.h>
@@ -84,4 +85,24 @@ TEST(FrameTest, TimersCallOnTimerUntilKilled)
     QTimer::singleShot(30, [&]() { settle.Exit(); });
     settle.Exec();
     EXPECT_EQ(3, frame.ticks);
+}
+
+TEST(CommandRegistry, RunsHandlersByIdAndReportsMissingOnes)
+{
+    platform::ui::CommandRegistry r;
+    int runs = 0;
+    r.Add(
+        42, [&] { ++runs; }, [](CCmdUI& ui) { ui.SetCheck(1); });
+    EXPECT_TRUE(r.Execute(42));
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(r.Execute(43));
+    CCmdUI ui;
+    EXPECT_TRUE(r.Update(42, ui));
+    EXPECT_TRUE(ui.checked);
+    r.Add(42, [&] { runs += 10; });
+    EXPECT_TRUE(r.Execute(42));
+    EXPECT_EQ(runs, 11);
+    EXPECT_FALSE(r.Update(42, ui));
+    r.Remove(42);
+    EXPECT_FALSE(r.Has(42));
 }

@@ -71,6 +71,10 @@ public:
     virtual int EditDeleteAround();
     virtual int EditRotateSelection();
     virtual int EditExtendCell();
+    // Selects every atom, none, or turns the selection over.
+    void SelectAll();
+    void SelectNone();
+    void InvertSelection();
 
     // The selection as numbers: counts, position (fractions; a bonded
     // molecule's centre of mass), the first molecule's Euler angles in the

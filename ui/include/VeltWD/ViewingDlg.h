@@ -32,6 +32,10 @@ enum VIEWTYPE {
 // client area of w x h on a projection area of areaW x areaH: changes the
 // view by the mode's rule; false when the mode's delta is 0.
 bool ApplyDragRule(velt::gc::GlView& view, int mode, int dx, int dy, int w, int h, double areaW, double areaH);
+// The same step of a drag that turns only the selection: the turn, as a
+// 3 x 3 matrix for GcComp::TransformSpot, that the mode makes of it; false
+// when the mode turns nothing or its delta is 0.
+bool LocalDragTurn(velt::gc::GlView& view, int mode, int dx, int dy, int w, int h, double turn[3][3]);
 
 // The viewing controller of a CKesView: mode, drag and the numeric
 // orientation (angles, shifts, scale), and the modeless dialog that shows

@@ -8,6 +8,7 @@
 // need other parts of the program call the hooks below; a step whose hooks
 // are not installed is not available (IsStepAvailable): the frame disables
 // its button, and called anyway it refuses (answer 0) without a message.
+#include "VeltConditions/NaviSteps.h"
 #include "platform/ui/Wnd.h"
 
 #include <functional>
@@ -19,17 +20,6 @@ class CZepDoc;
 }
 namespace navi {
 
-// Step commands of the navigator bar and of the view's step call.
-enum : UINT {
-    kRestart = 32900,
-    kStartViewer = 32901,
-    kRunMd = 32902,
-    kNoStep = 32903,
-    kAssignPotentials = 32904,
-    kSetConditions = 32905,
-    kBuildSystem = 32906,
-    kStartNavigator = 32916
-};
 // The answer of a step that completed; every other answer means it did not.
 constexpr LRESULT kStepSuccess = 614;
 

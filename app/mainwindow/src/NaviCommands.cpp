@@ -1,12 +1,13 @@
-#include "NaviCommandHookups.h"
-
+// The navigator in the main program: its parts and hooks, the navigator
+// bar's commands with their pressed buttons, the frame's chain, the
+// navigator's start, and the view's entries to two of the steps.
 #include "CMainFrame.h"
 #include "CMdStatusDlg.h"
 #include "CZepApp.h"
 #include "CZepView.h"
+#include "CommandHandlers.h"
 #include "CommandIds.h"
 #include "MdRunRoad.h"
-#include "VeltConditions/CSelectRandomDlg.h"
 #include "VeltConditions/CSelectStepDlg.h"
 #include "VeltConditions/ConditionSettings.h"
 #include "VeltConditions/ZepNavigator.h"
@@ -24,12 +25,6 @@
 using namespace velt::doc;
 
 namespace velt::mainwin {
-
-namespace {
-
-// The steps of the navigator bar (32903 is no step and has no command).
-constexpr UINT kStepCommands[] = {navi::kRestart,          navi::kStartViewer,   navi::kRunMd,
-                                  navi::kAssignPotentials, navi::kSetConditions, navi::kBuildSystem};
 
 // The navigator bar's buttons shown pressed while their step runs.
 class NaviBar {
@@ -58,8 +53,10 @@ private:
     UINT m_pressed = 0;
 };
 
-} // namespace
+namespace {
 
+// Shows the image table's bitmap (or icon) bitmapId in a picture control,
+// scaled into the control; a missing image leaves the control empty.
 void ShowImageTableBitmap(CWnd& picture, UINT bitmapId)
 {
     auto* label = qobject_cast<QLabel*>(picture.GetWidget());
@@ -82,12 +79,28 @@ void ShowImageTableBitmap(CWnd& picture, UINT bitmapId)
     label->setPixmap(pixmap);
 }
 
-void RegisterNavigatorCommands(MainContext& context, MdRunRoad& road)
+// The frame sends a step to its active view; without one nothing runs.
+NaviStepSender StepSender(MainParts& p)
 {
-    CZepView& view = context.view;
-    CMainFrame& frame = context.frame;
-    CZepApp& app = context.app;
-    CommandRegistry& commands = context.commands;
+    if (!p.frame.GetActiveView())
+        return {};
+    CZepNavigator* n = p.navigator;
+    return [n](UINT step) { return n->OnNaviStep(step); };
+}
+
+NaviButtonPresser Presser(MainParts& p)
+{
+    NaviBar* b = p.naviBar;
+    return [b](UINT id, bool down) { b->Press(id, down); };
+}
+
+} // namespace
+
+void SetUpNaviCommands(MainParts& p)
+{
+    CZepView& view = p.view;
+    CMainFrame& frame = p.frame;
+    CZepApp& app = p.app;
 
     // The condition dialogs' hooks: the trajectory step chooser, the
     // continuation name dialog and the pictures of the image table.
@@ -99,7 +112,9 @@ void RegisterNavigatorCommands(MainContext& context, MdRunRoad& road)
     frame.KeepPart(nav);
     frame.KeepPart(bar);
     frame.SetNavigator(nav.get());
-    MdRunRoad* r = &road;
+    p.navigator = nav.get();
+    p.naviBar = bar.get();
+    MdRunRoad* r = p.road;
     NaviHooks& hooks = nav->Hooks();
     hooks.recreateModel = [&view] { view.RecreateModel(); };
     hooks.viewProperty = [&view] { view.ViewProperty(); };
@@ -116,50 +131,46 @@ void RegisterNavigatorCommands(MainContext& context, MdRunRoad& road)
     // The cell-kind page with its builders and the potential wizard are not
     // part of the program yet: the build and potential steps stay disabled.
 
-    // The frame sends a step to its active view; without one nothing runs.
-    CZepNavigator* n = nav.get();
-    NaviBar* b = bar.get();
-    const auto sender = [&frame, n]() -> NaviStepSender {
-        if (!frame.GetActiveView())
-            return {};
-        return [n](UINT step) { return n->OnNaviStep(step); };
-    };
-    const NaviButtonPresser press = [b](UINT id, bool down) { b->Press(id, down); };
+    MainParts* parts = &p;
+    frame.SetNaviChain([parts] { RunNaviChain(StepSender(*parts), Presser(*parts)); });
+}
 
-    for (UINT id : kStepCommands) {
-        commands.Add(
-            id, [id, sender, press] { RunNaviCommand(id, sender(), press); },
-            [n, b, id](CCmdUI& ui) {
-                ui.Enable(n->IsStepAvailable(id));
-                ui.SetCheck(b->IsPressed(id));
-            });
-    }
-    frame.SetNaviChain([sender, press] { RunNaviChain(sender(), press); });
-    commands.Add(
-        ID_NAVI_START,
-        [&app, b] {
-            b->Press(ID_NAVI_START, true);
-            app.StartNavigator();
-            b->Press(ID_NAVI_START, false);
-        },
-        [b](CCmdUI& ui) { ui.SetCheck(b->IsPressed(ID_NAVI_START)); });
+void OnNaviStep(MainParts& p, UINT id)
+{
+    RunNaviCommand(id, StepSender(p), Presser(p));
+}
 
-    // The view's own entries to two of the steps.
-    commands.Add(
-        ID_NAVI_BUILD, [n] { n->NaviBuildSystem(); },
-        [n, &view](CCmdUI& ui) { ui.Enable(view.IsFreshInput() && n->IsStepAvailable(navi::kBuildSystem)); });
-    commands.Add(ID_PREPARE_RESTART, [&view] { view.OnPrepareRestart(); });
+void UpdateNaviStep(MainParts& p, CCmdUI& ui)
+{
+    ui.Enable(p.navigator->IsStepAvailable(ui.m_nID));
+    ui.SetCheck(p.naviBar->IsPressed(ui.m_nID));
+}
 
-    // Random selection: the dialog stays open for repeated picks and keeps
-    // its count between uses.
-    auto random = std::make_shared<CSelectRandomDlg>([&view] { return view.GetGcMolCrystal(); },
-                                                     [&view] {
-                                                         view.Init();
-                                                         view.Draw();
-                                                     },
-                                                     &view);
-    frame.KeepPart(random);
-    commands.Add(ID_SELECT_RANDOM, [d = random.get()] { d->DoModal(); });
+void OnNaviStart(MainParts& p, UINT id)
+{
+    p.naviBar->Press(id, true);
+    p.app.StartNavigator();
+    p.naviBar->Press(id, false);
+}
+
+void UpdateNaviStart(MainParts& p, CCmdUI& ui)
+{
+    ui.SetCheck(p.naviBar->IsPressed(ui.m_nID));
+}
+
+void OnNaviBuild(MainParts& p, UINT)
+{
+    p.navigator->NaviBuildSystem();
+}
+
+void UpdateNaviBuild(MainParts& p, CCmdUI& ui)
+{
+    ui.Enable(p.view.IsFreshInput() && p.navigator->IsStepAvailable(navi::kBuildSystem));
+}
+
+void OnPrepareRestart(MainParts& p, UINT)
+{
+    p.view.OnPrepareRestart();
 }
 
 } // namespace velt::mainwin

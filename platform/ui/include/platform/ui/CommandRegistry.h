@@ -1,15 +1,16 @@
 #pragma once
-// The command handlers of the main program, keyed by command id. Every
-// part of the program (frame, view, application, run and navigator
-// commands) adds its handlers here; menus, tool bars, accelerators and the
-// context menu send every command through it. A command without a handler
-// is disabled, so a command whose dialog has not come yet cannot be chosen.
+// The command handlers of a program, keyed by command id. A program fills
+// it from its command table; menus, tool bars, accelerators and the context
+// menu send every command through it. A command without a handler is
+// disabled, so a command whose dialog has not come yet cannot be chosen.
 #include "platform/ui/Frame.h"
 
 #include <functional>
 #include <map>
 
-namespace velt::mainwin {
+#pragma GCC visibility push(default)
+
+namespace platform::ui {
 
 class CommandRegistry {
 public:
@@ -35,4 +36,6 @@ private:
     std::map<UINT, Entry> m_entries;
 };
 
-} // namespace velt::mainwin
+} // namespace platform::ui
+
+#pragma GCC visibility pop

@@ -1,6 +1,6 @@
-#include "CommandRegistry.h"
+#include "platform/ui/CommandRegistry.h"
 
-namespace velt::mainwin {
+namespace platform::ui {
 
 void CommandRegistry::Add(UINT id, Handler handler, Updater updater)
 {
@@ -32,4 +32,4 @@ bool CommandRegistry::Update(UINT id, CCmdUI& ui) const
     return true;
 }
 
-} // namespace velt::mainwin
+} // namespace platform::ui

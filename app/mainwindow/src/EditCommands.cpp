@@ -1,0 +1,60 @@
+// The structure commands of the main program's view: mirror, the cycle of
+// the cell axes, the repeated cell, templates and the random selection.
+#include "CZepView.h"
+#include "CommandHandlers.h"
+#include "CMainFrame.h"
+#include "CommandIds.h"
+#include "VeltConditions/CSelectRandomDlg.h"
+#include "VeltWD/EditMirrorDlg.h"
+
+#include <memory>
+
+namespace velt::mainwin {
+
+void SetUpEditCommands(MainParts& p)
+{
+    // Random selection: the dialog stays open for repeated picks and keeps
+    // its count between uses.
+    CZepView& view = p.view;
+    auto random = std::make_shared<CSelectRandomDlg>([&view] { return view.GetGcMolCrystal(); },
+                                                     [&view] {
+                                                         view.Init();
+                                                         view.Draw();
+                                                     },
+                                                     &view);
+    p.frame.KeepPart(random);
+    p.randomSelection = random.get();
+}
+
+void OnMirror(MainParts& p, UINT)
+{
+    if (velt::wd::CEditMirrorDlg::Run(p.view))
+        p.view.CommitSystemChange(FALSE);
+}
+
+void OnCycleAxes(MainParts& p, UINT id)
+{
+    p.view.CycleAxes(id == ID_AXIS_FORWARD);
+}
+
+void OnRepeatCell(MainParts& p, UINT)
+{
+    p.view.OnEditSymmetry();
+}
+
+void OnSaveTemplate(MainParts& p, UINT)
+{
+    p.view.OnSaveTemplate();
+}
+
+void OnSelectRandom(MainParts& p, UINT)
+{
+    p.randomSelection->DoModal();
+}
+
+// Present and never enabled.
+void OnNothing(MainParts&, UINT)
+{
+}
+
+} // namespace velt::mainwin
