@@ -17,6 +17,8 @@
 #include "VeltConditions/CCondTemplateDlg.h"
 #include "VeltConditions/CNaviFileDlg.h"
 #include "VeltWD/EditSymmetryDlg.h"
+#include "VeltConditions/CMdOptionDlg.h"
+#include "VeltConditions/CMdOptionGenPg.h"
 #include "VeltConditions/CNaviCondDlg.h"
 #include "VeltConditions/CNaviFileOpenDlg.h"
 #include "VeltConditions/CSelectStepDlg.h"
@@ -107,19 +109,23 @@ void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button,
     platform::ui::PumpMessages();
 }
 
-// The helpers below poll for the dialog they answer. Their timers belong to
-// the test that set them up (owner), so that one never answers a later
-// test's dialog.
+// The helpers below poll for the dialog they answer and stop as they answer
+// it, so that each answers one dialog only. Their timers belong to the test
+// that set them up (owner), so that one never answers a later test's dialog.
 
 // Answers the next file dialog with path, as a user typing it and pressing
-// Save would.
+// Save would (through the dialog's own typing hook: selecting the file alone
+// leaves a name field that has the focus empty, and nothing is saved).
 void ChooseInNextFileDialog(QObject* owner, const std::string& path)
 {
     auto* timer = new QTimer(owner);
     QObject::connect(timer, &QTimer::timeout, [timer, path] {
-        if (auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            dlg->selectFile(QString::fromStdString(path));
-            QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dlg = modal ? dynamic_cast<CFileDialog*>(CWnd::FromWidget(modal)) : nullptr;
+        if (dlg) {
+            timer->stop();
+            dlg->SetFileNameText(path.c_str());
+            QMetaObject::invokeMethod(modal, "accept", Qt::QueuedConnection);
             timer->deleteLater();
         }
     });
@@ -135,6 +141,7 @@ void FillNextDialog(QObject* owner, std::function<void(CDialog&)> fill)
         auto* dlg = modal ? dynamic_cast<CDialog*>(CWnd::FromWidget(modal)) : nullptr;
         if (!dlg)
             return;
+        timer->stop();
         timer->deleteLater();
         fill(*dlg);
     });
@@ -1513,4 +1520,81 @@ TEST_F(MainWindowTest, StandardModeReachesTheViewingModesFromItsBarAndMenu)
     mouse(QEvent::MouseButtonRelease, from + QPoint(100, 20), Qt::NoButton);
     EXPECT_NE(host->RenderImage(), before) << "the drag did not turn the view";
     EXPECT_FALSE(Doc().IsModified());
+}
+
+// A new user's road through the main window with a picture of each step,
+// for a look by eye: run with VELT_WALKTHROUGH_DIR set to a folder.
+TEST_F(MainWindowTest, NewUserWalkThroughWithPictures)
+{
+    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "VELT_WALKTHROUGH_DIR is not set";
+    const std::string out(dir);
+    int step = 0;
+    const auto shot = [&](const char* what) {
+        platform::ui::PumpMessages();
+        char name[16];
+        std::snprintf(name, sizeof name, "%02d-", ++step);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(out + "/" + name + what + ".png"));
+    };
+    // A menu of the menu bar, opened as a click on its title opens it.
+    const auto showMenu = [&](const char* title, const char* what) {
+        for (QAction* a : Frame().GetMainWindow()->menuBar()->actions())
+            if (a->menu() && a->text().remove('&') == title) {
+                Frame().GetMainWindow()->menuBar()->setActiveAction(a);
+                shot(what);
+                a->menu()->hide();
+                Frame().GetMainWindow()->menuBar()->setActiveAction(nullptr);
+            }
+    };
+
+    Start();
+    shot("start");
+    showMenu("File", "file-menu-no-recent-files");
+    showMenu("Edit", "edit-menu-empty-system");
+
+    const std::string argon = SaveWaterInput("inputs/water.zep", 4);
+    OnModal<CFileDialog>([&](CFileDialog& d) {
+        shot("open-dialog");
+        d.SetFileNameText(argon.c_str());
+        qobject_cast<QDialog*>(d.GetWidget())->accept();
+    });
+    Frame().SendCommand(ID_FILE_OPEN);
+    Frame().SendCommand(ID_STYLE_SOLID);
+    shot("opened");
+    showMenu("File", "file-menu-recent-file");
+
+    // The viewing modes of Standard mode: rotate, then drag.
+    Frame().SendCommand(ID_VIEW_ROTATE_F);
+    platform::ui::GlHost* host = View().GetHost();
+    const QPoint from = host->rect().center();
+    const auto mouse = [host](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(at), QPointF(host->mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(host, &e);
+        platform::ui::PumpMessages();
+    };
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= 6; ++i)
+        mouse(QEvent::MouseMove, from + QPoint(20 * i, 8 * i), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, from + QPoint(120, 48), Qt::NoButton);
+    Frame().UpdateCommands();
+    shot("rotated-by-drag");
+
+    // The cell dialog on the cell; the MD sheet with stepping that does not fit yet.
+    OnModal<velt::wd::CPropertyCellDlg>([&](velt::wd::CPropertyCellDlg& d) {
+        shot("cell-dialog");
+        Click(d, IDCANCEL);
+    });
+    Frame().SendCommand(ID_VIEW_CELL_PROPERTY);
+    OnModal<CMdOptionDlg>([&](CMdOptionDlg& s) {
+        CMdOptionGenPg& g = s.GetGeneralPage();
+        g.SetDlgItemText(CMdOptionGenPg::IDC_INTERVAL, "7");
+        shot("md-sheet-interval-does-not-fit");
+        g.SetDlgItemText(CMdOptionGenPg::IDC_FIRST, "13");
+        shot("md-sheet-first-step-fits-it");
+        s.PressButton(IDCANCEL);
+    });
+    Frame().SendCommand(ID_MD_OPTION);
+    for (const auto& b : boxes.Shown())
+        std::printf("message: %u %s\n", b.stringId, b.text.GetString());
 }

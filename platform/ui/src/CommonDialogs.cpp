@@ -206,7 +206,12 @@ void CFileDialog::SelectFilter(int index)
 void CFileDialog::SetFileNameText(const char* name)
 {
     Create();
+    // Selecting the file drops an earlier selection, which would win over
+    // the typed name; the name goes into the field as well, because the
+    // dialog leaves a field that has the focus alone.
     m_dialog->selectFile(ToQString(name));
+    if (auto* field = m_dialog->findChild<QLineEdit*>("fileNameEdit"))
+        field->setText(ToQString(name));
 }
 
 void CFileDialog::OnTypeChange()

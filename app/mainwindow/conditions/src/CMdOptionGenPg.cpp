@@ -5,6 +5,8 @@
 #include "VeltWD/ChkEdit.h"
 #include "platform/Resources.h"
 
+#include <string>
+
 using namespace velt::doc;
 
 namespace {
@@ -84,6 +86,19 @@ constexpr FieldName kFieldNames[] = {
     {P::IDC_TOTAL, "Total steps"},       {P::IDC_TIMESTEP, "Time step"},   {P::IDC_FIRST, "First output step"},
     {P::IDC_INTERVAL, "Output interval"}, {P::IDC_TEMPERATURE, "Temperature"},
 };
+
+// The text with its first two "%d" replaced by a and b; the text comes from
+// the language file and is never used as a format.
+CString WithNumbers(CString text, int a, int b)
+{
+    for (int value : {a, b}) {
+        const int at = text.Find("%d");
+        if (at < 0)
+            break;
+        text = text.Left(at) + std::to_string(value).c_str() + text.Mid(at + 2);
+    }
+    return text;
+}
 
 // The frame count of the stepping, or -1 when the three values do not fit.
 int FrameCount(int total, int first, int interval)
@@ -211,15 +226,14 @@ bool CMdOptionGenPg::CheckStepping()
     const int total = Check(IDC_TOTAL).Int();
     const int first = Check(IDC_FIRST).Int();
     const int interval = Check(IDC_INTERVAL).Int();
-    CString text;
     if (first >= total) {
-        text.Format(platform::LoadResourceString(kTextFirstNotBelowTotal), first, total);
-        CheckField(IDC_FIRST).ErrorMessage(text, kMsgFirstNotBelowTotal);
+        CheckField(IDC_FIRST).ErrorMessage(
+            WithNumbers(platform::LoadResourceString(kTextFirstNotBelowTotal), first, total), kMsgFirstNotBelowTotal);
         return false;
     }
     if ((total - first) % interval != 0) {
-        text.Format(platform::LoadResourceString(kTextNotMultiple), total - first, interval);
-        CheckField(IDC_INTERVAL).ErrorMessage(text, kMsgNotMultiple);
+        CheckField(IDC_INTERVAL).ErrorMessage(
+            WithNumbers(platform::LoadResourceString(kTextNotMultiple), total - first, interval), kMsgNotMultiple);
         return false;
     }
     return true;
