@@ -38,6 +38,18 @@ function(velt_test name)
   cmake_parse_arguments(ARG "GUI;GL" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} VeltTestSupport GTest::gtest GTest::gtest_main)
+  # Test sources share most of their headers (GoogleTest, Qt, the suite's
+  # libraries): compiling them in batches parses those once per batch and
+  # more than halves the test build. The files of one batch share one
+  # translation unit, so the names in a test file's anonymous namespace must
+  # differ from those of the other files of its test program.
+  if(VELT_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                             UNITY_BUILD_BATCH_SIZE 6)
+    # Inside a batch a test file is an included file, so GCC would take a
+    # fixture in an anonymous namespace for one defined in a header.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # gtest_discover_tests passes a list-valued property on element by element,
   # so each test gets at most one environment variable; the build tree's

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <functional>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <new>
 #include <thread>
 #include <vector>
@@ -88,10 +90,12 @@ void Parallel(int n, int threads, int bins, std::int64_t* hist, Body body)
 
 // Cells over the fractional coordinates of one set. Each axis is cut into
 // cells no narrower than the search width ÷ reach, so that every pair within
-// the width lies within reach cells on each axis.
+// the width lies within reach cells on each axis. The points are stored cell
+// by cell, each axis's coordinates side by side.
 class CellGrid {
 public:
-    bool Build(int n, const double* p, const double* other, int otherCount, const double width[3], bool periodic,
+    // The cells for set p and, sharing them, other; no points yet.
+    void Shape(int n, const double* p, const double* other, int otherCount, const double width[3], bool periodic,
                int subdivisions)
     {
         m_periodic = periodic;
@@ -128,10 +132,16 @@ public:
         }
         for (int ax = 0; ax < 3; ++ax) {
             // Cells are at least extent ÷ n wide; the reach covers the width.
-            const double cellWidth = m_extent[ax] / m_n[ax];
-            m_reach[ax] = static_cast<int>(std::ceil(width[ax] / cellWidth));
+            m_width[ax] = m_extent[ax] / m_n[ax];
+            m_reach[ax] = static_cast<int>(std::ceil(width[ax] / m_width[ax]));
         }
-        m_start.assign(static_cast<std::size_t>(cells) + 1, 0);
+        m_cells = cells;
+    }
+
+    // Sorts the points p into the cells.
+    void Fill(int n, const double* p)
+    {
+        m_start.assign(static_cast<std::size_t>(m_cells) + 1, 0);
         m_cellOf.resize(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
             m_cellOf[static_cast<std::size_t>(i)] = CellOf(p + 3 * i);
@@ -139,16 +149,15 @@ public:
         }
         for (std::size_t c = 1; c < m_start.size(); ++c)
             m_start[c] += m_start[c - 1];
-        // Points of a cell in increasing index, their coordinates side by side.
-        m_index.resize(static_cast<std::size_t>(n));
-        m_coords.resize(static_cast<std::size_t>(n) * 3);
-        std::vector<int> fill(m_start.begin(), m_start.end() - 1);
+        // Points of a cell in increasing index.
+        for (auto& v : m_coord)
+            v.resize(static_cast<std::size_t>(n));
+        m_fill.assign(m_start.begin(), m_start.end() - 1);
         for (int i = 0; i < n; ++i) {
-            const int at = fill[static_cast<std::size_t>(m_cellOf[static_cast<std::size_t>(i)])]++;
-            m_index[static_cast<std::size_t>(at)] = i;
-            std::copy(p + 3 * i, p + 3 * i + 3, m_coords.begin() + 3 * at);
+            const int at = m_fill[static_cast<std::size_t>(m_cellOf[static_cast<std::size_t>(i)])]++;
+            for (int ax = 0; ax < 3; ++ax)
+                m_coord[ax][static_cast<std::size_t>(at)] = p[3 * i + ax];
         }
-        return true;
     }
 
     int Axis(const double* q, int ax) const
@@ -164,38 +173,189 @@ public:
 
     int CellOf(const double* q) const { return (Axis(q, 0) * m_n[1] + Axis(q, 1)) * m_n[2] + Axis(q, 2); }
 
-    // The distinct cells within reach of a point's cell on one axis.
-    void Neighbours(int c, int ax, std::vector<int>& out) const
+    // The distinct cell steps within reach on one axis, each with how many
+    // whole cells lie at least between points of two cells that far apart
+    // (on a periodic axis, the nearer way round).
+    void Steps(int ax, std::vector<int>& steps, std::vector<int>& between) const
     {
-        out.clear();
+        steps.clear();
+        between.clear();
         const int n = m_n[ax], r = m_reach[ax];
-        if (m_periodic) {
-            if (2 * r + 1 >= n) {
-                for (int i = 0; i < n; ++i)
-                    out.push_back(i);
-                return;
-            }
-            for (int o = -r; o <= r; ++o)
-                out.push_back(((c + o) % n + n) % n);
-            return;
+        const bool all = m_periodic && 2 * r + 1 >= n;
+        for (int o = all ? 0 : -r; o <= (all ? n - 1 : r); ++o) {
+            int apart = std::abs(o);
+            if (m_periodic)
+                apart = std::min(((o % n) + n) % n, n - ((o % n) + n) % n);
+            steps.push_back(o);
+            between.push_back(std::max(apart - 1, 0));
         }
-        for (int i = std::max(0, c - r); i <= std::min(n - 1, c + r); ++i)
-            out.push_back(i);
+    }
+    // The cell a step away on one axis, -1 past the edge of a non-periodic grid.
+    int Step(int c, int o, int ax) const
+    {
+        const int n = m_n[ax];
+        if (m_periodic)
+            return ((c + o) % n + n) % n;
+        return c + o >= 0 && c + o < n ? c + o : -1;
     }
 
     int N(int ax) const { return m_n[ax]; }
-    int Begin(int cell) const { return m_start[static_cast<std::size_t>(cell)]; }
-    int End(int cell) const { return m_start[static_cast<std::size_t>(cell) + 1]; }
-    int Index(int at) const { return m_index[static_cast<std::size_t>(at)]; }
-    const double* Coords(int at) const { return m_coords.data() + 3 * at; }
+    int Reach(int ax) const { return m_reach[ax]; }
+    double Width(int ax) const { return m_width[ax]; }
+    std::int64_t Cells() const { return m_cells; }
+    int Begin(std::int64_t cell) const { return m_start[static_cast<std::size_t>(cell)]; }
+    int End(std::int64_t cell) const { return m_start[static_cast<std::size_t>(cell) + 1]; }
+    const double* Coords(int ax) const { return m_coord[ax].data(); }
 
 private:
     bool m_periodic = false;
-    double m_lo[3] = {}, m_extent[3] = {1, 1, 1};
+    double m_lo[3] = {}, m_extent[3] = {1, 1, 1}, m_width[3] = {1, 1, 1};
     int m_n[3] = {1, 1, 1}, m_reach[3] = {0, 0, 0};
-    std::vector<int> m_start, m_cellOf, m_index;
-    std::vector<double> m_coords;
+    std::int64_t m_cells = 1;
+    std::vector<int> m_start, m_cellOf, m_fill;
+    std::vector<double> m_coord[3];
 };
+
+// The smallest eigenvalue of HᵀH: |H·v|² ≥ it·|v|² for every v.
+double SmallestStretch(const double h[9])
+{
+    double m[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            m[i][j] = h[i] * h[j] + h[3 + i] * h[3 + j] + h[6 + i] * h[6 + j];
+    // Eigenvalues of a symmetric 3 × 3 matrix by the trigonometric formula.
+    const double q = (m[0][0] + m[1][1] + m[2][2]) / 3.0;
+    const double p1 = m[0][1] * m[0][1] + m[0][2] * m[0][2] + m[1][2] * m[1][2];
+    const double p2 = (m[0][0] - q) * (m[0][0] - q) + (m[1][1] - q) * (m[1][1] - q) + (m[2][2] - q) * (m[2][2] - q) +
+        2.0 * p1;
+    const double p = std::sqrt(p2 / 6.0);
+    if (!(p > 0.0))
+        return q;
+    double b[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            b[i][j] = (m[i][j] - (i == j ? q : 0.0)) / p;
+    const double det = b[0][0] * (b[1][1] * b[2][2] - b[1][2] * b[2][1]) -
+        b[0][1] * (b[1][0] * b[2][2] - b[1][2] * b[2][0]) + b[0][2] * (b[1][0] * b[2][1] - b[1][1] * b[2][0]);
+    const double phi = std::acos(std::clamp(det / 2.0, -1.0, 1.0)) / 3.0;
+    const double pi = 4.0 * std::atan(1.0);
+    return q + 2.0 * p * std::cos(phi + 2.0 * pi / 3.0);
+}
+
+// Bins by squared distance: edge[k] is the least r² that the direct loop's
+// sqrt(r²)/Δr puts in bin k or above, found among all doubles, so binning
+// by r² gives the direct loop's bins exactly. r² ≥ edge[bins] is not counted.
+class SquaredBins {
+public:
+    SquaredBins(double dr, int bins) : m_edge(static_cast<std::size_t>(bins) + 2), m_scale(1.0 / dr), m_bins(bins)
+    {
+        for (int k = 0; k <= bins + 1; ++k)
+            m_edge[static_cast<std::size_t>(k)] = Least(dr, k);
+    }
+    double Limit() const { return m_edge[static_cast<std::size_t>(m_bins)]; }
+    // The bin of r² < Limit().
+    int Of(double s) const
+    {
+        int k = std::min(static_cast<int>(std::sqrt(s) * m_scale), m_bins);
+        // The multiply may round across an edge that the divide does not.
+        if (s < m_edge[static_cast<std::size_t>(k)])
+            --k;
+        else if (s >= m_edge[static_cast<std::size_t>(k) + 1])
+            ++k;
+        return k;
+    }
+
+private:
+    static double Least(double dr, int k)
+    {
+        // Non-negative doubles order as their bit patterns.
+        std::uint64_t lo = 0, hi = 0x7ff0000000000000u; // 0 and +inf
+        auto reaches = [&](std::uint64_t bits) {
+            double s;
+            std::memcpy(&s, &bits, sizeof s);
+            return std::sqrt(s) / dr >= k;
+        };
+        if (!reaches(hi))
+            return std::numeric_limits<double>::infinity();
+        while (lo < hi) {
+            const std::uint64_t mid = lo + (hi - lo) / 2;
+            if (reaches(mid))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        double s;
+        std::memcpy(&s, &lo, sizeof s);
+        return s;
+    }
+
+    std::vector<double> m_edge;
+    double m_scale;
+    int m_bins;
+};
+
+// The direct loop's fold for separations below 2³⁰ (what Sane lets
+// through): truncation by conversion to int gives the same whole numbers as
+// std::trunc, and converts in vector lanes.
+inline double FoldConverted(double d)
+{
+    d = d - static_cast<double>(static_cast<std::int32_t>(d));
+    return d - static_cast<double>(static_cast<std::int32_t>(2.0 * d));
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Wider vectors where the processor has them; never fused multiply-adds
+// (the file is built without contraction), so that every lane computes
+// what the direct loop computes.
+#define VELT_DISTANCE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VELT_DISTANCE_CLONES
+#endif
+
+
+// Squared distances of p to points 0 … m − 1 of gx, gy, gz into s, with the
+// direct loop's arithmetic.
+VELT_DISTANCE_CLONES void SquaredDistances(const double* p, const double* gx, const double* gy, const double* gz,
+                                           int m, const double* hm, bool fold, double* s)
+{
+    const double px = p[0], py = p[1], pz = p[2];
+    const double h0 = hm[0], h1 = hm[1], h2 = hm[2], h3 = hm[3], h4 = hm[4], h5 = hm[5], h6 = hm[6], h7 = hm[7],
+                 h8 = hm[8];
+    auto distance = [&](double dx, double dy, double dz) {
+        const double rx = h0 * dx + h1 * dy + h2 * dz;
+        const double ry = h3 * dx + h4 * dy + h5 * dz;
+        const double rz = h6 * dx + h7 * dy + h8 * dz;
+        return rx * rx + ry * ry + rz * rz;
+    };
+    if (fold) {
+        for (int j = 0; j < m; ++j)
+            s[j] = distance(FoldConverted(px - gx[j]), FoldConverted(py - gy[j]), FoldConverted(pz - gz[j]));
+    } else {
+        for (int j = 0; j < m; ++j)
+            s[j] = distance(px - gx[j], py - gy[j], pz - gz[j]);
+    }
+}
+
+// Counts the pairs of one point p against points [begin, end) of gx, gy, gz.
+void CountAgainst(const double* p, const double* gx, const double* gy, const double* gz, int begin, int end,
+                  const double* h, bool fold, const SquaredBins& bins, std::int64_t* hist)
+{
+    constexpr int kBlock = 128;
+    double s[kBlock];
+    const double limit = bins.Limit();
+    for (int at = begin; at < end; at += kBlock) {
+        const int m = std::min(kBlock, end - at);
+        SquaredDistances(p, gx + at, gy + at, gz + at, m, h, fold, s);
+        // Kept candidates first, without a branch that the data decides.
+        int kept = 0;
+        for (int j = 0; j < m; ++j) {
+            s[kept] = s[j];
+            kept += s[j] < limit ? 1 : 0;
+        }
+        for (int j = 0; j < kept; ++j)
+            ++hist[bins.Of(s[j])];
+    }
+}
 
 // The fractional reach of the cut-off on each axis: |Δ_a| ≤ |row a of H⁻¹|·|r|.
 bool SearchWidths(const double h[9], double cutoff, double width[3])
@@ -250,41 +410,110 @@ void PairCountsCellList(double dr, int bins, int na, int nb, const double* a, co
 {
     const bool fold = periodic == 3;
     const bool within = nb == 0;
-    const int ns = within ? na : nb;
-    const double* set = within ? a : b;
     double width[3];
     if (bins <= 0 || !SearchWidths(h, bins * dr, width) || !Sane(na, a) || (!within && !Sane(nb, b))) {
         PairCountsDirect(dr, bins, na, nb, a, b, h, periodic, hist);
         return;
     }
-    CellGrid grid;
-    grid.Build(ns, set, within ? nullptr : a, within ? 0 : na, width, fold, 2);
+    const SquaredBins squared(dr, bins);
+    // Pairs of a against the grid of b (or of a itself); a's points are
+    // taken cell by cell, each against the points of the neighbour cells,
+    // gathered once for the cell.
+    CellGrid grid, own;
+    grid.Shape(within ? na : nb, within ? a : b, within ? nullptr : a, within ? 0 : na, width, fold, 2);
+    own = grid;
+    own.Fill(na, a);
+    if (!within)
+        grid.Fill(nb, b);
+    const CellGrid& other = within ? own : grid;
+
+    // Rows of neighbour cells: a step on x and on y and the cells within k
+    // steps on z, where k leaves out the cells that lie farther apart than
+    // the cut-off everywhere (a bound with room for rounding). The cells of
+    // a row's z range lie side by side in the grid.
+    double trace = 0.0;
+    for (int i = 0; i < 9; ++i)
+        trace += h[i] * h[i];
+    const double stretch = std::max(0.0, SmallestStretch(h) * (1.0 - 1e-9) - 1e-12 * trace);
+    auto withinReach = [&](double gx, double gy, int oz) {
+        const double gz = std::max(oz - 1, 0) * own.Width(2) * (1.0 - 1e-9);
+        return stretch * (gx * gx + gy * gy + gz * gz) <= squared.Limit() * (1.0 + 1e-6);
+    };
+    struct Row {
+        int x, y, k;
+    };
+    std::vector<Row> rows;
+    std::vector<int> steps[2], between[2];
+    for (int ax = 0; ax < 2; ++ax)
+        own.Steps(ax, steps[ax], between[ax]);
+    const int reachZ = own.Reach(2);
+    for (std::size_t i = 0; i < steps[0].size(); ++i)
+        for (std::size_t j = 0; j < steps[1].size(); ++j) {
+            const double gx = between[0][i] * own.Width(0) * (1.0 - 1e-9);
+            const double gy = between[1][j] * own.Width(1) * (1.0 - 1e-9);
+            int k = -1;
+            while (k < reachZ && withinReach(gx, gy, k + 1))
+                ++k;
+            if (k >= 0)
+                rows.push_back({steps[0][i], steps[1][j], k});
+        }
+
+    const int ny = own.N(1), nz = own.N(2);
+    const int cells = static_cast<int>(own.Cells());
     const std::int64_t work = std::int64_t(na) * 64;
-    Parallel(na, ThreadCount(threads, work, bins), bins, hist, [&](int begin, int end, std::int64_t* out) {
-        std::vector<int> nx, ny, nz;
-        for (int i = begin; i < end; ++i) {
-            const double* p = a + 3 * i;
-            grid.Neighbours(grid.Axis(p, 0), 0, nx);
-            grid.Neighbours(grid.Axis(p, 1), 1, ny);
-            grid.Neighbours(grid.Axis(p, 2), 2, nz);
-            for (int cx : nx)
-                for (int cy : ny) {
-                    const int row = (cx * grid.N(1) + cy) * grid.N(2);
-                    for (int cz : nz) {
-                        const int cell = row + cz;
-                        const int e = grid.End(cell);
-                        for (int at = grid.Begin(cell); at < e; ++at) {
-                            if (within) {
-                                // The pair (i, j) once, with i < j as the plain loop takes it.
-                                if (grid.Index(at) <= i)
-                                    continue;
-                                CountPair(p, grid.Coords(at), h, dr, bins, fold, out);
-                            } else {
-                                CountPair(p, grid.Coords(at), h, dr, bins, fold, out);
-                            }
-                        }
-                    }
+    Parallel(cells, ThreadCount(threads, work, bins), bins, hist, [&](int begin, int end, std::int64_t* out) {
+        std::vector<double> gathered[3];
+        auto take = [&](int first, int last) { // the points of cells first … last - 1
+            const int from = other.Begin(first), to = other.Begin(last);
+            for (int ax = 0; ax < 3; ++ax)
+                gathered[ax].insert(gathered[ax].end(), other.Coords(ax) + from, other.Coords(ax) + to);
+        };
+        for (int c = begin; c < end; ++c) {
+            if (own.Begin(c) == own.End(c))
+                continue;
+            const int x = c / (ny * nz), y = (c / nz) % ny, z = c % nz;
+            for (auto& g : gathered)
+                g.clear();
+            for (const Row& r : rows) {
+                const int sx = own.Step(x, r.x, 0), sy = own.Step(y, r.y, 1);
+                if (sx < 0 || sy < 0)
+                    continue;
+                const int column = sx * ny + sy, self = x * ny + y;
+                // Within one set each pair of cells once: rows after this
+                // cell's own, and in its own row the cells after it (the
+                // cell itself point by point below).
+                if (within && column < self)
+                    continue;
+                const int base = column * nz;
+                // The row's z cells z − k … z + k as at most two runs of the grid.
+                int runs[2][2], runCount = 0;
+                const int lo = z - r.k, hi = z + r.k;
+                if (!fold) {
+                    runs[runCount][0] = std::max(lo, 0), runs[runCount++][1] = std::min(hi, nz - 1);
+                } else if (hi - lo + 1 >= nz) {
+                    runs[runCount][0] = 0, runs[runCount++][1] = nz - 1;
+                } else {
+                    runs[runCount][0] = std::max(lo, 0), runs[runCount++][1] = std::min(hi, nz - 1);
+                    if (lo < 0)
+                        runs[runCount][0] = lo + nz, runs[runCount++][1] = nz - 1;
+                    if (hi >= nz)
+                        runs[runCount][0] = 0, runs[runCount++][1] = hi - nz;
                 }
+                for (int i = 0; i < runCount; ++i) {
+                    const int first = within && column == self ? std::max(runs[i][0], z + 1) : runs[i][0];
+                    if (first <= runs[i][1])
+                        take(base + first, base + runs[i][1] + 1);
+                }
+            }
+            const int m = static_cast<int>(gathered[0].size());
+            for (int at = own.Begin(c); at < own.End(c); ++at) {
+                const double p[3] = {own.Coords(0)[at], own.Coords(1)[at], own.Coords(2)[at]};
+                CountAgainst(p, gathered[0].data(), gathered[1].data(), gathered[2].data(), 0, m, h, fold, squared,
+                             out);
+                if (within)
+                    CountAgainst(p, own.Coords(0), own.Coords(1), own.Coords(2), at + 1, own.End(c), h, fold,
+                                 squared, out);
+            }
         }
     });
 }

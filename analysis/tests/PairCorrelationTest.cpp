@@ -38,6 +38,8 @@ std::vector<KernelCase> Cases()
     // Columns a = (10, 0, 0), b = (5, 10, 0), c = (1, 2, 8): strongly skewed.
     const std::array<double, 9> skew {10, 5, 1, 0, 10, 2, 0, 0, 8};
     const std::array<double, 9> flat {20, 0, 0, 0, 20, 0, 0, 0, 3};
+    const std::array<double, 9> big {40, 0, 0, 0, 40, 0, 0, 0, 40};
+    const std::array<double, 9> bigSkew {40, 20, 4, 0, 40, 8, 0, 0, 32};
     std::vector<KernelCase> cases = {
         {"cube, random", cube, 0.1, 40, 3, RandomPoints(rng, 300, -0.5, 0.5), {}},
         {"triclinic, random", skew, 0.05, 80, 3, RandomPoints(rng, 300, -0.5, 0.5), {}},
@@ -57,6 +59,13 @@ std::vector<KernelCase> Cases()
          {0, 0, 0, 0.5, 0, 0, -0.5, 0, 0, 0, 0.5, 0.5, 0.25, -0.5, 0.5, 0.01, 0.02, 0.03},
          {}},
         {"atoms on bin edges", cube, 0.1, 50, 3, {}, {}},
+        // Cells many times the cut-off across: neighbour cells do not wrap
+        // onto each other, and the corners of the search cube are left out.
+        {"many cells", big, 0.1, 60, 3, RandomPoints(rng, 2000, -0.5, 0.5), {}},
+        {"many cells, unfolded", big, 0.1, 60, 3, RandomPoints(rng, 1500, -2.0, 2.0), {}},
+        {"many cells, triclinic, two sets", bigSkew, 0.1, 50, 3, RandomPoints(rng, 800, -0.5, 0.5),
+         RandomPoints(rng, 700, -0.5, 0.5)},
+        {"many cells, non-periodic", big, 0.1, 40, 0, RandomPoints(rng, 1500, -1.0, 1.0), {}},
         {"one atom", cube, 0.1, 50, 3, {0.1, 0.2, 0.3}, {}},
         {"no atoms", cube, 0.1, 50, 3, {}, {}},
     };

@@ -19,8 +19,7 @@ target_link_libraries(VeltMdRun PUBLIC VeltDocument VeltWD VeltPlatformUi VeltPl
 if(VELT_BUILD_TESTS)
   # The run-progress program's stand-in for the tests.
   add_executable(FakeRunServer tests/FakeRunServer.cpp)
-  target_link_libraries(FakeRunServer PRIVATE VeltPlatform)
-  target_include_directories(FakeRunServer PRIVATE ${CMAKE_SOURCE_DIR}/engine/include)
+  target_link_libraries(FakeRunServer PRIVATE VeltPlatform VeltDB)
   set_target_properties(FakeRunServer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endif()
 

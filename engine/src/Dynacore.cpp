@@ -4,7 +4,7 @@
 // host's thread, for the worker's requests over a pipe.
 #include "Dynacore/Dynacore.h"
 
-#include "Dynacore/EngineFiles.h"
+#include "VeltDB/EngineFiles.h"
 #include "VeltDB/ExpFile.h"
 #include "RunReport.h"
 #include "SystemModel.h"

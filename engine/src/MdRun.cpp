@@ -1,8 +1,8 @@
 #include "MdRun.h"
 
-#include "Dynacore/EngineFiles.h"
+#include "VeltDB/EngineFiles.h"
 #include "LammpsRun.h"
-#include "LiveBlock.h"
+#include "LiveBlockBuilder.h"
 #include "VeltDB/RestartFile.h"
 #include "VeltDB/TrajectoryWriter.h"
 #include "platform/NumericLocale.h"
@@ -313,9 +313,9 @@ bool MdRun::WriteRestart(LammpsRun& lmp, int stepsDone)
         return true;
     const auto bytes = velt::db::RestartFile::Write(rst, in.runName);
     std::string error;
-    if (!platform::WriteFileAtomically(name + EngineFiles::kRestartTail, std::string(bytes.begin(), bytes.end()),
+    if (!platform::WriteFileAtomically(name + velt::db::EngineFiles::kRestartTail, std::string(bytes.begin(), bytes.end()),
                                        &error)) {
-        report.Error("Cannot write " + name + EngineFiles::kRestartTail + ": " + error);
+        report.Error("Cannot write " + name + velt::db::EngineFiles::kRestartTail + ": " + error);
         return false;
     }
     return true;
@@ -355,7 +355,7 @@ int MdRun::Normal(LammpsRun& lmp)
     const TrajectoryHeader head = Header(window, initial, liveKinds);
     std::optional<TrajectoryWriter> sim;
     if (host.WritesFiles()) {
-        sim.emplace(name + EngineFiles::kTrajectoryTail);
+        sim.emplace(name + velt::db::EngineFiles::kTrajectoryTail);
         sim->WriteHeader(head);
     }
     int stored = 0;

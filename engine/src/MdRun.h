@@ -3,7 +3,7 @@
 // the host, writes the trajectory, restart, status and message files.
 #include "EngineHost.h"
 #include "LammpsRun.h"
-#include "LiveBlock.h"
+#include "LiveBlockBuilder.h"
 #include "VeltDB/TrajectoryWriter.h"
 #include "RunReport.h"
 #include "SystemModel.h"

@@ -1,6 +1,6 @@
 #include "RunReport.h"
 
-#include "Dynacore/EngineFiles.h"
+#include "VeltDB/EngineFiles.h"
 #include "platform/File.h"
 
 #include <cstdio>
@@ -12,7 +12,7 @@ void RunReport::Clear() const
     if (silent)
         return;
     for (const char* tail :
-         {EngineFiles::kStatusTail, EngineFiles::kWarningTail, EngineFiles::kErrorTail, EngineFiles::kMessageTail})
+         {velt::db::EngineFiles::kStatusTail, velt::db::EngineFiles::kWarningTail, velt::db::EngineFiles::kErrorTail, velt::db::EngineFiles::kMessageTail})
         std::remove(Path(tail).c_str());
 }
 
@@ -20,18 +20,18 @@ void RunReport::ContinueEarlier(const std::string& separator) const
 {
     if (silent)
         return;
-    for (const char* tail : {EngineFiles::kErrorTail, EngineFiles::kMessageTail})
+    for (const char* tail : {velt::db::EngineFiles::kErrorTail, velt::db::EngineFiles::kMessageTail})
         std::remove(Path(tail).c_str());
     std::string text;
-    if (platform::ReadWholeFile(Path(EngineFiles::kStatusTail), text)) {
-        const std::string marker = EngineFiles::kNormalEndMarker;
+    if (platform::ReadWholeFile(Path(velt::db::EngineFiles::kStatusTail), text)) {
+        const std::string marker = velt::db::EngineFiles::kNormalEndMarker;
         for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at))
             text.replace(at, marker.size(), "(The earlier run ended normally.)");
-        platform::WriteFileAtomically(Path(EngineFiles::kStatusTail), text);
+        platform::WriteFileAtomically(Path(velt::db::EngineFiles::kStatusTail), text);
     }
     Status(separator);
     std::string warnings;
-    if (platform::ReadWholeFile(Path(EngineFiles::kWarningTail), warnings) && !warnings.empty())
+    if (platform::ReadWholeFile(Path(velt::db::EngineFiles::kWarningTail), warnings) && !warnings.empty())
         Warning(separator);
 }
 
@@ -49,14 +49,14 @@ void RunReport::Append(const char* tail, const std::string& line) const
 
 void RunReport::NormalEnd() const
 {
-    Append(EngineFiles::kStatusTail, EngineFiles::kNormalEndMarker);
+    Append(velt::db::EngineFiles::kStatusTail, velt::db::EngineFiles::kNormalEndMarker);
 }
 
 void RunReport::Message(const std::string& text) const
 {
     if (silent)
         return;
-    platform::WriteFileAtomically(Path(EngineFiles::kMessageTail), text);
+    platform::WriteFileAtomically(Path(velt::db::EngineFiles::kMessageTail), text);
 }
 
 } // namespace velt::engine

@@ -3,7 +3,7 @@
 // folder and the host's socket. Under an MPI launcher every rank runs this
 // program: rank 0 reads the input, talks to the host and writes the files;
 // the other ranks only compute, taking rank 0's decisions.
-#include "Dynacore/EngineFiles.h"
+#include "VeltDB/EngineFiles.h"
 #include "VeltDB/ExpFile.h"
 #include "MdRun.h"
 #include "RunReport.h"
@@ -139,7 +139,7 @@ int main(int argc, char** argv)
     RankHost host(rank == 0 ? &pipe : nullptr, rank);
     int code = 1;
     try {
-        const std::string inputName = name + EngineFiles::kInputTail;
+        const std::string inputName = name + velt::db::EngineFiles::kInputTail;
         const auto bytes = SharedInput(inputName, rank);
         if (bytes.empty())
             throw std::runtime_error("Cannot open " + inputName + ".");

@@ -7,7 +7,6 @@
 #include <cmath>
 
 using namespace velt::db;
-using namespace velt::engine;
 
 namespace {
 

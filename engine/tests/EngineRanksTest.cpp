@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 using namespace velt::db;
-using namespace velt::engine;
 
 namespace {
 
@@ -77,7 +76,7 @@ TEST_F(EngineRun, ALauncherThatCannotStartEndsWithAnErrorLine)
         EXPECT_EQ(Run("nolaunch", in), 1);
         const std::string err = ReadText(File("nolaunch.err"));
         EXPECT_NE(err.find("did not start the engine"), std::string::npos) << err;
-        EXPECT_EQ(ReadText(File("nolaunch.sts")).find(EngineFiles::kNormalEndMarker), std::string::npos);
+        EXPECT_EQ(ReadText(File("nolaunch.sts")).find(velt::db::EngineFiles::kNormalEndMarker), std::string::npos);
         EXPECT_FALSE(Exists(File("nolaunch.sim")));
         EXPECT_EQ(Harness().remainCalls, 1);
     }

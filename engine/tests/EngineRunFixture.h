@@ -2,7 +2,7 @@
 // The engine tests' fixture: runs an engine input through MDMAIN in a
 // private folder, and the helpers the run tests share.
 #include "Dynacore/Dynacore.h"
-#include "Dynacore/EngineFiles.h"
+#include "VeltDB/EngineFiles.h"
 #include "EngineHarness.h"
 #include "ExpBuilder.h"
 #include "testing/TestEnvironment.h"

@@ -1,7 +1,7 @@
 #include "Dynacore/Dynacore.h"
-#include "Dynacore/EngineFiles.h"
+#include "VeltDB/EngineFiles.h"
 #include "EngineRunFixture.h"
-#include "live/LiveBlock.h"
+#include "VeltDB/LiveBlock.h"
 #include "VeltBS/ByteCodec.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 using namespace velt::db;
-using namespace velt::engine;
 
 TEST_F(EngineRun, ArgonNveConservesEnergyAndStoresTheAskedFrames)
 {
@@ -46,7 +45,7 @@ TEST_F(EngineRun, ArgonNveConservesEnergyAndStoresTheAskedFrames)
     EXPECT_EQ(Harness().steps.back(), 10000);
     EXPECT_TRUE(std::is_sorted(Harness().steps.begin(), Harness().steps.end()));
     EXPECT_EQ(Harness().remainCalls, 1);
-    EXPECT_NE(ReadText(File("ar.sts")).find(EngineFiles::kNormalEndMarker), std::string::npos);
+    EXPECT_NE(ReadText(File("ar.sts")).find(velt::db::EngineFiles::kNormalEndMarker), std::string::npos);
     EXPECT_TRUE(Exists(File("ar.rst")));
     EXPECT_FALSE(Exists(File("ar.err")));
     EXPECT_FALSE(Exists(File("ar.tmp")));
@@ -116,7 +115,7 @@ TEST_F(EngineRun, CancelLeavesWholeFramesAndNoNormalEnd)
     EXPECT_EQ((s.fileSize - s.headerSize) % s.stepSize, 0);
     EXPECT_LT(Harness().steps.back(), 20000);
     const std::string sts = ReadText(File("cancel.sts"));
-    EXPECT_EQ(sts.find(EngineFiles::kNormalEndMarker), std::string::npos);
+    EXPECT_EQ(sts.find(velt::db::EngineFiles::kNormalEndMarker), std::string::npos);
     EXPECT_NE(sts.find("cancelled"), std::string::npos);
     EXPECT_FALSE(Exists(File("cancel.rst")));
     EXPECT_EQ(Harness().remainCalls, 1);
@@ -135,7 +134,7 @@ TEST_F(EngineRun, TheHostIsServedFromInsideARun)
     EXPECT_LT(Harness().steps.back(), 400);
     const std::string sts = ReadText(File("inside.sts"));
     EXPECT_NE(sts.find("cancelled at step " + std::to_string(Harness().steps.back())), std::string::npos) << sts;
-    EXPECT_EQ(sts.find(EngineFiles::kNormalEndMarker), std::string::npos);
+    EXPECT_EQ(sts.find(velt::db::EngineFiles::kNormalEndMarker), std::string::npos);
 }
 
 TEST_F(EngineRun, EstimateAndCheckRunsWriteOnlyTheirMessages)
@@ -227,7 +226,7 @@ TEST_F(EngineRun, LiveBlocksFollowTheirLayout)
     EXPECT_EQ(at(32 + 28 + 24 + 8), 1);
     // Every block the run sent passes the viewers' reader.
     for (const auto& block : Harness().blocks)
-        EXPECT_NO_THROW(velt::live::CheckLiveBlock(block));
+        EXPECT_NO_THROW(velt::db::CheckLiveBlock(block));
 }
 
 TEST_F(EngineRun, BrokenInputsEndWithAnErrorLine)
@@ -265,7 +264,7 @@ TEST_F(EngineRun, BrokenInputsEndWithAnErrorLine)
         EXPECT_EQ(RunExisting(name, env.Path("")), 1) << c.name;
         EXPECT_NE(ReadText(File(name + ".err")).find(c.expected), std::string::npos)
             << c.name << ": " << ReadText(File(name + ".err"));
-        EXPECT_EQ(ReadText(File(name + ".sts")).find(EngineFiles::kNormalEndMarker), std::string::npos) << c.name;
+        EXPECT_EQ(ReadText(File(name + ".sts")).find(velt::db::EngineFiles::kNormalEndMarker), std::string::npos) << c.name;
         EXPECT_FALSE(Exists(File(name + ".sim"))) << c.name;
     }
     {
@@ -387,7 +386,7 @@ TEST_F(EngineRun, AFaultInsideLammpsEndsTheRunWithAnErrorLine)
     in.fracZ[1] = in.fracZ[0] + 1e-7;
     EXPECT_EQ(Run("fault", in), 1);
     EXPECT_NE(ReadText(File("fault.err")).find("ERROR"), std::string::npos) << ReadText(File("fault.err"));
-    EXPECT_EQ(ReadText(File("fault.sts")).find(EngineFiles::kNormalEndMarker), std::string::npos);
+    EXPECT_EQ(ReadText(File("fault.sts")).find(velt::db::EngineFiles::kNormalEndMarker), std::string::npos);
     EXPECT_FALSE(Exists(File("fault.rst")));
     EXPECT_EQ(Harness().remainCalls, 1);
 }
@@ -475,13 +474,13 @@ TEST_F(EngineRun, FileSwitchesDoWhatTheySay)
     ASSERT_EQ(Run("again", in), 0);
     std::string sts = ReadText(File("again.sts"));
     EXPECT_NE(sts.find("(The earlier run ended normally.)"), std::string::npos) << sts;
-    EXPECT_EQ(sts.find(EngineFiles::kNormalEndMarker), sts.rfind(EngineFiles::kNormalEndMarker)) << sts;
+    EXPECT_EQ(sts.find(velt::db::EngineFiles::kNormalEndMarker), sts.rfind(velt::db::EngineFiles::kNormalEndMarker)) << sts;
     in.fracX[1] = in.fracX[0]; // this time the run fails: no normal end may show
     in.fracY[1] = in.fracY[0];
     in.fracZ[1] = in.fracZ[0] + 1e-7;
     EXPECT_EQ(Run("again", in), 1);
     sts = ReadText(File("again.sts"));
-    EXPECT_EQ(sts.find(EngineFiles::kNormalEndMarker), std::string::npos) << sts;
+    EXPECT_EQ(sts.find(velt::db::EngineFiles::kNormalEndMarker), std::string::npos) << sts;
     EXPECT_NE(sts.find("---- MD run of again ----"), std::string::npos);
     in = ArgonLiquid(2, 2, 100, 10, 2.0, 90.0);
     ASSERT_EQ(Run("again", in), 0);

@@ -116,14 +116,9 @@ Color4V GcAtomV::GetDrawColor() const
     return IsSpotEnabled() ? GetSpotColor() : m_colour;
 }
 
-void GcAtomV::DrawAtom(Renderer* renderer, Vertex3D p)
+// The body of the atom in the current attribute state.
+void GcAtomV::DrawBody(Renderer* renderer, Vertex3D p)
 {
-    if (m_shape == SHAPE_NONE || !m_atom)
-        return;
-    // The container drew the solid spheres from its buffer already.
-    if (m_shape == SHAPE_SOLID_SPHERE && renderer->IsSphereBatched())
-        return;
-    GlObject::PushAttrib();
     if (m_shape != SHAPE_HIGHLIGHT)
         renderer->Color(GetDrawColor());
     const double r = GetDrawRadius();
@@ -149,7 +144,31 @@ void GcAtomV::DrawAtom(Renderer* renderer, Vertex3D p)
     case SHAPE_HIGHLIGHT: renderer->DrawSymbol(GlBmpSymbol::CIRCLE, GlBmpSymbol::SIZE21, p); break;
     default: renderer->DrawSymbol(GlBmpSymbol::DOT, GlBmpSymbol::SIZE13, p); break;
     }
+}
+
+void GcAtomV::DrawAtom(Renderer* renderer, Vertex3D p)
+{
+    if (m_shape == SHAPE_NONE || !m_atom)
+        return;
+    // The container drew the solid spheres from its buffer already.
+    if (m_shape == SHAPE_SOLID_SPHERE && renderer->IsSphereBatched())
+        return;
+    GlObject::PushAttrib();
+    DrawBody(renderer, p);
     GlObject::PopAttrib();
+}
+
+int GcAtomV::DrawsOwnColourSymbol() const
+{
+    // A label is drawn in the colour saved around the atom's body.
+    return m_shape != SHAPE_NONE && m_shape != SHAPE_SOLID_SPHERE && m_shape != SHAPE_WIRE_SPHERE &&
+        m_shape != SHAPE_HIGHLIGHT && !m_nameLabel && !m_numberLabel && !m_chargeLabel;
+}
+
+void GcAtomV::DrawUnsaved(Renderer* renderer, double m[3][3])
+{
+    if (m_atom)
+        DrawBody(renderer, m_atom->position.Transform(m));
 }
 
 void GcAtomV::DrawAtom(Renderer* renderer, double m[3][3])

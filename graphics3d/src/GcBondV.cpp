@@ -59,6 +59,13 @@ void GcBondV::DrawBond(Renderer* renderer, Vertex3D a, Vertex3D b)
     if (m_shape == SHAPE_NONE)
         return;
     GlObject::PushAttrib();
+    DrawBody(renderer, a, b);
+    GlObject::PopAttrib();
+}
+
+// The body of the bond in the current attribute state.
+void GcBondV::DrawBody(Renderer* renderer, Vertex3D a, Vertex3D b)
+{
     if (m_shape != SHAPE_HIGHLIGHT)
         renderer->Color(IsSpotEnabled() ? GetSpotColor() : m_colour);
     switch (m_shape) {
@@ -84,7 +91,22 @@ void GcBondV::DrawBond(Renderer* renderer, Vertex3D a, Vertex3D b)
         renderer->EndPrim();
         break;
     }
-    GlObject::PopAttrib();
+}
+
+int GcBondV::DrawsOwnColourLine() const
+{
+    return m_shape != SHAPE_NONE && m_shape != SHAPE_SOLID_CYLINDER && m_shape != SHAPE_WIRE_CYLINDER &&
+        m_shape != SHAPE_HIGHLIGHT;
+}
+
+void GcBondV::DrawUnsaved(Renderer* renderer, double m[3][3])
+{
+    if (!m_bond)
+        return;
+    DbAtomV* a = GetAtom(m_bond->atom1);
+    DbAtomV* b = GetAtom(m_bond->atom2);
+    if (a && b)
+        DrawBody(renderer, a->position.Transform(m), b->position.Transform(m));
 }
 
 void GcBondV::DrawBond(Renderer* renderer, double m[3][3])

@@ -191,13 +191,26 @@ void GcMolecule::DrawMol(Renderer* renderer)
 
 void GcMolecule::DrawMol(Renderer* renderer, double m[3][3])
 {
+    // Bonds and atoms that set their own colour need not save and restore
+    // it one by one: once around them all draws the same, and lets the
+    // driver take the lines in one batch.
+    const bool ownLines = std::all_of(m_bonds.begin(), m_bonds.end(),
+                                      [](const GcBondV* bond) { return bond->DrawsOwnColourLine() != 0; });
     GlObject::PushAttrib();
     for (GcBondV* bond : m_bonds)
-        bond->Draw(renderer, m);
+        if (ownLines)
+            bond->DrawUnsaved(renderer, m);
+        else
+            bond->Draw(renderer, m);
     GlObject::PopAttrib();
+    const bool ownSymbols = std::all_of(m_atoms.begin(), m_atoms.end(),
+                                        [](const GcAtomV* atom) { return atom->DrawsOwnColourSymbol() != 0; });
     GlObject::PushAttrib();
     for (GcAtomV* atom : m_atoms)
-        atom->Draw(renderer, m);
+        if (ownSymbols)
+            atom->DrawUnsaved(renderer, m);
+        else
+            atom->Draw(renderer, m);
     GlObject::PopAttrib();
 }
 

@@ -103,9 +103,8 @@ void GlBmpSymbol::DrawSymbol(SYMBOL symbol, SYMSIZE size, Vertex3D& at)
     if (m_base == 0 || symbol < 0 || symbol > 5 || size < 0 || size > 4)
         return;
     glRasterPos3d(at.x, at.y, at.z);
-    glPushAttrib(GL_LIST_BIT);
+    // One list by its name: the list base is not used.
     glCallList(m_base + 6 * size + symbol);
-    glPopAttrib();
 }
 
 } // namespace velt::gc

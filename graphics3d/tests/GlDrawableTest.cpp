@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -528,6 +529,64 @@ TEST_F(DrawableGlTest, ColourBarAndTimeTextPaintThroughThePainter)
     platform::RecordingPainter2D off;
     info.Draw(&off, renderer.get());
     EXPECT_TRUE(off.Of(P::TEXT).empty());
+}
+
+TEST_F(DrawableGlTest, LinesAndSymbolsOfAMoleculeDrawAsWhenEachSavesItsColour)
+{
+    auto db = drawtest::Scene();
+    GcMolCrystal crystal(db.get(), Color4V(), 1.0f, GcComp::SHAPE_NONE, GcComp::STYLE_LINE, 0, 0);
+    GcMolecule* molecule = crystal.GetMolList()[0];
+    double h[3][3] = {{10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
+    const GLfloat outer[4] = {0.3f, 0.6f, 0.9f, 1.0f};
+    // The pixels and the current colour after drawing.
+    auto picture = [&](const std::function<void()>& draw, std::vector<GLfloat>& colour) {
+        ModelSpace();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glColor4fv(outer);
+        draw();
+        glFinish();
+        colour.assign(4, 0.0f);
+        glGetFloatv(GL_CURRENT_COLOR, colour.data());
+        std::vector<unsigned char> rgba(static_cast<size_t>(kWidth * kHeight * 4));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    };
+    const struct {
+        GcComp::SHAPE bond, atom;
+    } cases[] = {{GcComp::SHAPE_0, GcComp::SHAPE_0},
+                 {GcComp::SHAPE_1, GcComp::SHAPE_CROSS},
+                 {GcComp::SHAPE_2, GcComp::SHAPE_SQUARE}};
+    for (const auto& c : cases) {
+        for (GcBondV* bond : molecule->GetBondList())
+            bond->SetShape(c.bond);
+        for (GcAtomV* atom : molecule->GetAtomList())
+            atom->SetShape(c.atom);
+        molecule->GetAtomList()[1]->EnableSpot(1); // one atom in the selection colour
+        ASSERT_TRUE(molecule->GetBondList()[0]->DrawsOwnColourLine());
+        ASSERT_TRUE(molecule->GetAtomList()[0]->DrawsOwnColourSymbol());
+        std::vector<GLfloat> together, oneByOne;
+        const auto fast = picture([&] { molecule->Draw(renderer.get(), h); }, together);
+        const auto saved = picture(
+            [&] {
+                GlObject::PushAttrib();
+                for (GcBondV* bond : molecule->GetBondList())
+                    bond->Draw(renderer.get(), h);
+                GlObject::PopAttrib();
+                GlObject::PushAttrib();
+                for (GcAtomV* atom : molecule->GetAtomList())
+                    atom->Draw(renderer.get(), h);
+                GlObject::PopAttrib();
+            },
+            oneByOne);
+        int lit = 0;
+        for (std::size_t i = 0; i < saved.size(); i += 4)
+            lit += (saved[i] | saved[i + 1] | saved[i + 2]) != 0;
+        EXPECT_GT(lit, 40) << "bond shape " << c.bond << ": the molecule should show";
+        EXPECT_TRUE(fast == saved) << "bond shape " << c.bond << ", atom shape " << c.atom;
+        EXPECT_EQ(together, oneByOne) << "the colour after drawing";
+    }
 }
 
 // The sphere buffer against the mesh spheres: one lit scene, both ways.

@@ -1,6 +1,5 @@
 // The frame composer: layers per view, layouts, the foreground list, the
 // light-source and grid lists, and a context that is lost and made anew.
-#define GL_GLEXT_PROTOTYPES 1
 #include "GlTestSupport.h"
 #include "VeltDB/DbComp.h"
 #include "VeltGC/GcComp.h"

@@ -1,14 +1,18 @@
 // Reads every step of a 100,000-atom, 200-step trajectory through the
-// reader and compares the time with a plain read of the same file's bytes:
-// the reader as it runs, with every array read and swapped on the reading
-// thread alone, and with two helper threads beside it.
+// reader and compares the time with a plain read of the same file's bytes,
+// in alternating pairs: the reader as it runs, with every array read and
+// swapped on the reading thread alone, and with two helper threads beside
+// it. Pinned to one core (taskset -c N), the last shows the helpers not
+// scheduled beside the reader.
 //
 //   TrajectoryReadBench [folder]   (the trajectory is written there and removed)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -32,6 +36,14 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Processor time of the whole process (every thread, user and system), s.
+double CpuSeconds()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
 void WriteTrajectory(const std::string& path)
@@ -77,22 +89,30 @@ void WriteTrajectory(const std::string& path)
     writer.Close();
 }
 
-double PlainRead(const std::string& path, std::size_t& bytes)
+// Wall and processor time of one timed read.
+struct Timing {
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+Timing PlainRead(const std::string& path, std::size_t& bytes)
 {
     std::vector<char> block(std::size_t(4) << 20);
     const auto start = Clock::now();
+    const double cpu = CpuSeconds();
     const int fd = ::open(path.c_str(), O_RDONLY);
     bytes = 0;
     for (ssize_t got; (got = ::read(fd, block.data(), block.size())) > 0;)
         bytes += std::size_t(got);
     ::close(fd);
-    return Seconds(start);
+    return {Seconds(start), CpuSeconds() - cpu};
 }
 
 // The whole read, and in head the part of it that opening took.
-double ReaderRead(const std::string& path, double& checksum, double& head)
+Timing ReaderRead(const std::string& path, double& checksum, double& head)
 {
     const auto start = Clock::now();
+    const double cpu = CpuSeconds();
     CFile64 file;
     file.Open(path.c_str(), CFile::modeRead);
     KesDbSim sim;
@@ -103,7 +123,39 @@ double ReaderRead(const std::string& path, double& checksum, double& head)
         sim.ReadStep(&file, s);
         checksum += sim.x[0] + sim.energy[std::size_t(sim.curAtoms - 1)];
     }
-    return Seconds(start);
+    return {Seconds(start), CpuSeconds() - cpu};
+}
+
+// Whether every value of every step reads back as WriteTrajectory wrote it
+// (outside the timed runs).
+bool ReadsBackEveryValue(const std::string& path)
+{
+    CFile64 file;
+    file.Open(path.c_str(), CFile::modeRead);
+    KesDbSim sim;
+    sim.ReadHead(&file);
+    if (sim.storedSteps != kSteps)
+        return false;
+    const auto n = std::size_t(sim.curAtoms);
+    for (int s = 1; s <= kSteps; ++s) {
+        sim.ReadStep(&file, s);
+        const std::vector<float>* arrays[] = {&sim.x, &sim.y, &sim.z, &sim.vx, &sim.vy, &sim.vz, &sim.energy};
+        for (std::size_t a = 0; a < 7; ++a)
+            for (std::size_t i = 0; i < n; ++i)
+                if ((*arrays[a])[i] != float(((a * n + i) * 7919 + std::size_t(s - 1)) % 1000) * 1e-3f - 0.5f)
+                    return false;
+    }
+    return true;
+}
+
+struct Spread {
+    double min, median, max;
+};
+
+Spread SpreadOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2], v.back()};
 }
 
 } // namespace
@@ -112,6 +164,12 @@ int main(int argc, char** argv)
 {
     const std::string folder = argc > 1 ? argv[1] : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
     const std::string path = folder + "/velt-bench-" + std::to_string(::getpid()) + ".sim";
+    double load[3] = {0.0, 0.0, 0.0};
+    ::getloadavg(load, 3);
+    cpu_set_t allowed;
+    const int usable = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+    std::printf("load average %.2f %.2f %.2f at the start; %u cores, %d of them for this process\n", load[0], load[1],
+                load[2], std::thread::hardware_concurrency(), usable);
     auto start = Clock::now();
     WriteTrajectory(path);
     std::printf("wrote %s: %d atoms, %d steps in %.2f s\n", path.c_str(), 4 * kMolecules, kSteps, Seconds(start));
@@ -119,41 +177,36 @@ int main(int argc, char** argv)
     std::size_t bytes = 0;
     double checksum = 0.0;
     PlainRead(path, bytes); // into the page cache
-    double load[1] = {0.0};
-    ::getloadavg(load, 1);
-    std::printf("load average %.2f on %u cores\n", load[0], std::thread::hardware_concurrency());
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    // Alternating runs, so that both see the same state of the machine;
-    // the ratio of each pair, and the median of the ratios. The reader as
-    // it runs (helpers while cores are spare), then on the reading thread
-    // alone, and with two helpers always.
+    std::printf("file %.1f MB; %d alternating pairs of a plain read and the reader for each way of reading;\n"
+                "ratios reader / plain of each pair (wall time, and processor time of all threads)\n",
+                double(bytes) / 1e6, kRounds);
     const struct {
         int mode;
         const char* what;
-    } modes[] = {{1, "reader / plain "}, {0, "  one thread    "}, {2, "  three threads "}};
+    } modes[] = {{1, "as it runs (helpers while cores are spare)"},
+                 {0, "one thread"},
+                 {2, "two helpers always"}};
     for (const auto& m : modes) {
         KesDbSim::SetReadHelpers(m.mode);
-        std::vector<double> plain, reader, heads, ratio;
+        std::vector<double> plain, reader, heads, wall, cpu;
         for (int r = 0; r < kRounds; ++r) {
             double head = 0.0;
-            plain.push_back(PlainRead(path, bytes));
-            reader.push_back(ReaderRead(path, checksum, head));
+            const Timing p = PlainRead(path, bytes);
+            const Timing q = ReaderRead(path, checksum, head);
+            plain.push_back(p.wall);
+            reader.push_back(q.wall);
             heads.push_back(head);
-            ratio.push_back(reader.back() / plain.back());
+            wall.push_back(q.wall / p.wall);
+            cpu.push_back(q.cpu / p.cpu);
         }
-        if (m.mode == 1) {
-            const double p = median(plain), q = median(reader);
-            std::printf("file            %.1f MB, %d alternating runs\n", double(bytes) / 1e6, kRounds);
-            std::printf("plain read      %.3f s  (%.2f GB/s) median\n", p, double(bytes) / p / 1e9);
-            std::printf("ReadHead+steps  %.3f s  (%.2f GB/s) median  checksum %.6g\n", q, double(bytes) / q / 1e9,
-                        checksum);
-            std::printf("  of it ReadHead %.2f ms median\n", median(heads) * 1e3);
-        }
-        std::sort(ratio.begin(), ratio.end());
-        std::printf("%s %.2f min  %.2f median  %.2f max\n", m.what, ratio.front(), median(ratio), ratio.back());
+        const Spread p = SpreadOf(plain), q = SpreadOf(reader), w = SpreadOf(wall), c = SpreadOf(cpu);
+        std::printf("%s:\n", m.what);
+        std::printf("  plain read %.3f s median (%.2f GB/s); reader %.3f s median (%.2f GB/s), of it ReadHead %.2f ms\n",
+                    p.median, double(bytes) / p.median / 1e9, q.median, double(bytes) / q.median / 1e9,
+                    SpreadOf(heads).median * 1e3);
+        std::printf("  wall      %.2f min  %.2f median  %.2f max\n", w.min, w.median, w.max);
+        std::printf("  processor %.2f min  %.2f median  %.2f max\n", c.min, c.median, c.max);
+        std::printf("  checksum %.6g; every value as written: %s\n", checksum, ReadsBackEveryValue(path) ? "yes" : "NO");
     }
     KesDbSim::SetReadHelpers(1);
     ::unlink(path.c_str());

@@ -9,8 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include <cerrno>
 #include <cstdlib>
 #include <sched.h>
+#include <sys/uio.h>
 
 #include "VeltBS/ByteCodec.h"
 #include "VeltBS/CFile64.h"
@@ -28,86 +30,198 @@ constexpr std::size_t kBlock = 64 * 1024;
 // fetching a whole block there would read data that is skipped again.
 constexpr std::size_t kSmallBlock = 4 * 1024;
 
-// Helper threads read and byte-swap parts of a step's arrays while the
-// reader reads and swaps its own part: copying out of the page cache and
-// the swap are both passes over memory, which several cores share. A
-// helper spins briefly after a step (a wake-up from sleep would cost more
-// than an array) and then sleeps. Helpers are used only while the machine
-// has cores to spare: on a busy one the threads would wait for each other
-// and read slower than one.
+// A step's arrays are read in stretches of the file small enough to stay
+// in the core's cache, each with one call that puts every array's part
+// straight into place (the record framing between arrays goes to a scratch
+// buffer), and the parts are swapped right after their read: one pass over
+// memory, and few calls, which cost microseconds each.
+constexpr std::size_t kStretchBytes = 1024 * 1024;
+// Bytes between two arrays that one call still reads through.
+constexpr std::size_t kMaxGap = 64;
+// Array parts in one stretch (each may need a gap before it).
+constexpr std::size_t kMaxParts = 32;
+
+// Helper threads take stretches from the step's list beside the reader,
+// while the machine has cores to spare (on a busy one they would only take
+// turns with the reader). A stretch is claimed before it is read, so a
+// helper that is not scheduled leaves its stretches to the reader: the
+// reader never waits for work nobody started, only for a stretch that a
+// helper is reading now.
 constexpr int kMaxHelpers = 2;
 std::atomic<int> helperMode {1};
 
-bool ReadAndSwap(int fd, const SimFileReader::FloatArray& a)
+using Part = SimFileReader::FloatArray;
+
+// Parts [first, end) of one stretch of the file, in file order.
+struct Stretch {
+    std::size_t first, end;
+};
+
+// Cuts the arrays into parts and the parts into stretches of at most
+// kStretchBytes of values; arrays at most kMaxGap apart share a stretch.
+// sorted is the caller's scratch.
+void Plan(const Part* arrays, std::size_t n, std::vector<Part>& sorted, std::vector<Part>& parts,
+          std::vector<Stretch>& stretches)
 {
-    if (!ReadFileAt(fd, a.dst, 4 * a.count, a.at))
-        return false;
-    velt::base::SwapWords32(a.dst, a.count);
-    return true;
+    sorted.assign(arrays, arrays + n);
+    std::sort(sorted.begin(), sorted.end(), [](const Part& a, const Part& b) { return a.at < b.at; });
+    parts.clear();
+    stretches.clear();
+    const std::size_t limit = kStretchBytes / 4;
+    std::size_t held = limit; // values in the open stretch; full: none open
+    std::int64_t end = -1; // file offset after the open stretch
+    for (Part rest : sorted) {
+        while (rest.count > 0) {
+            if (held == limit || rest.at < end || rest.at - end > std::int64_t(kMaxGap) ||
+                stretches.back().end - stretches.back().first == kMaxParts) {
+                stretches.push_back({parts.size(), parts.size()});
+                held = 0;
+            }
+            const std::size_t take = std::min(rest.count, limit - held);
+            parts.push_back({rest.at, rest.dst, take});
+            ++stretches.back().end;
+            held += take;
+            end = rest.at + 4 * std::int64_t(take);
+            rest.at = end;
+            rest.dst += take;
+            rest.count -= take;
+        }
+    }
 }
 
-// The arrays in turn, stopping at a failed one.
-bool ReadAll(int fd, const SimFileReader::FloatArray* arrays, std::size_t n)
+// One stretch read with one call where the system allows, then swapped.
+bool ReadStretch(int fd, const Part* parts, const Stretch& s)
 {
-    for (std::size_t i = 0; i < n; ++i)
-        if (!ReadAndSwap(fd, arrays[i]))
+    alignas(64) static thread_local unsigned char gap[kMaxGap];
+    iovec vectors[2 * kMaxParts];
+    std::size_t count = 0, total = 0;
+    for (std::size_t i = s.first; i < s.end; ++i) {
+        if (i > s.first) {
+            const std::int64_t skip = parts[i].at - (parts[i - 1].at + 4 * std::int64_t(parts[i - 1].count));
+            if (skip > 0)
+                vectors[count++] = {gap, std::size_t(skip)};
+            total += std::size_t(skip);
+        }
+        vectors[count++] = {parts[i].dst, 4 * parts[i].count};
+        total += 4 * parts[i].count;
+    }
+    std::int64_t at = parts[s.first].at;
+    iovec* v = vectors;
+    while (total > 0) {
+        const ssize_t got = ::preadv(fd, v, int(count), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
             return false;
+        // A short read (the file shrank, or a signal): go on after it.
+        total -= std::size_t(got);
+        at += got;
+        for (std::size_t left = std::size_t(got); left > 0;) {
+            const std::size_t used = std::min(left, v->iov_len);
+            v->iov_base = static_cast<unsigned char*>(v->iov_base) + used;
+            v->iov_len -= used;
+            left -= used;
+            if (v->iov_len == 0) {
+                ++v;
+                --count;
+            }
+        }
+    }
+    for (std::size_t i = s.first; i < s.end; ++i)
+        velt::base::SwapWords32(parts[i].dst, parts[i].count);
     return true;
 }
 
-class ArrayHelper {
+// The stretches of the step being read and who has claimed which. One
+// word holds the round (one a step), the round's stretch count and the
+// next unclaimed stretch, so that a helper late for one round can never
+// claim a stretch of the next; the lists and the file stay valid until
+// every claimed stretch of the round is done.
+class StretchList {
 public:
-    // Hands over arrays of the file fd; the previous ones must be done.
-    void Post(int fd, const SimFileReader::FloatArray* arrays, std::size_t n)
+    static constexpr std::size_t kMaxStretches = 0xffff;
+
+    // Starts a round (at most kMaxStretches stretches) on fd; the previous
+    // round must be done.
+    void Start(int fd, const std::vector<Part>& parts, const std::vector<Stretch>& stretches)
     {
         m_fd = fd;
-        m_arrays = arrays;
-        m_count = n;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_posted.fetch_add(1, std::memory_order_release);
-        }
-        m_wake.notify_one();
+        m_parts = parts.data();
+        m_stretches = stretches.data();
+        m_count = stretches.size();
+        m_done.store(0, std::memory_order_relaxed);
+        m_failed.store(false, std::memory_order_relaxed);
+        const std::uint64_t round = (Round() + 1) & 0xffffffffu;
+        m_claim.store(round << 32 | std::uint64_t(m_count) << 16, std::memory_order_seq_cst);
     }
-    // Waits until the posted arrays are read; false when one of them could
-    // not be.
-    bool Wait() const
+    // Reads unclaimed stretches of the round until none is left.
+    void Work(std::uint64_t round)
     {
-        const unsigned long target = m_posted.load(std::memory_order_relaxed);
-        while (m_done.load(std::memory_order_acquire) != target)
-            std::this_thread::yield();
-        return m_ok;
+        for (;;) {
+            std::uint64_t word = m_claim.load(std::memory_order_acquire);
+            do {
+                if ((word >> 32) != round || (word & 0xffff) >= ((word >> 16) & 0xffff))
+                    return;
+            } while (!m_claim.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel));
+            if (!ReadStretch(m_fd, m_parts, m_stretches[word & 0xffff]))
+                m_failed.store(true, std::memory_order_relaxed);
+            m_done.fetch_add(1, std::memory_order_release);
+        }
     }
+    bool AllDone() const { return m_done.load(std::memory_order_acquire) == m_count; }
+    bool Failed() const { return m_failed.load(std::memory_order_relaxed); }
+    std::uint64_t Round() const { return m_claim.load(std::memory_order_seq_cst) >> 32; }
 
-    ArrayHelper() : m_thread([this] { Serve(); }) { m_thread.detach(); }
+private:
+    // Written by the reader before the round is published, read by a helper
+    // only after it claimed a stretch of that round.
+    int m_fd = -1;
+    const Part* m_parts = nullptr;
+    const Stretch* m_stretches = nullptr;
+    std::size_t m_count = 0;
+    std::atomic<std::uint64_t> m_claim {0};
+    std::atomic<std::size_t> m_done {0};
+    std::atomic<bool> m_failed {false};
+};
+
+// A thread that works on the rounds of one stretch list. It spins briefly
+// after a round (a wake-up from sleep would cost more than a stretch) and
+// then sleeps until the next.
+class StretchHelper {
+public:
+    explicit StretchHelper(StretchList& list) : m_list(list), m_thread([this] { Serve(); }) { m_thread.detach(); }
+
+    // After the round was started: a helper going to sleep either sees the
+    // new round or is seen asleep here.
+    void Wake()
+    {
+        if (m_sleeping.load(std::memory_order_seq_cst)) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_wake.notify_one();
+        }
+    }
 
 private:
     void Serve()
     {
-        unsigned long seen = 0;
+        std::uint64_t seen = 0;
         for (;;) {
-            // Spin for the next step, then sleep.
             const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
-            while (m_posted.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
+            while (m_list.Round() == seen && std::chrono::steady_clock::now() < until)
                 std::this_thread::yield();
-            if (m_posted.load(std::memory_order_acquire) == seen) {
+            if (m_list.Round() == seen) {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [&] { return m_posted.load(std::memory_order_acquire) != seen; });
+                m_sleeping.store(true, std::memory_order_seq_cst);
+                m_wake.wait(lock, [&] { return m_list.Round() != seen; });
+                m_sleeping.store(false, std::memory_order_relaxed);
             }
-            ++seen;
-            m_ok = ReadAll(m_fd, m_arrays, m_count);
-            m_done.store(seen, std::memory_order_release);
+            seen = m_list.Round();
+            m_list.Work(seen);
         }
     }
 
-    // Written before m_posted is raised and read after m_done is: the two
-    // counters order them.
-    int m_fd = -1;
-    const SimFileReader::FloatArray* m_arrays = nullptr;
-    std::size_t m_count = 0;
-    bool m_ok = true;
-    std::atomic<unsigned long> m_posted {0};
-    std::atomic<unsigned long> m_done {0};
+    StretchList& m_list;
+    std::atomic<bool> m_sleeping {false};
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::thread m_thread;
@@ -115,11 +229,11 @@ private:
 
 // The helpers of the process, made on first use. One reader at a time has
 // them; another reads on its own meanwhile.
-class ArrayHelpers {
+class StretchHelpers {
 public:
-    static ArrayHelpers& Instance()
+    static StretchHelpers& Instance()
     {
-        static ArrayHelpers* helpers = new ArrayHelpers; // threads of their own: never destroyed
+        static StretchHelpers* helpers = new StretchHelpers; // threads of their own: never destroyed
         return *helpers;
     }
     std::unique_lock<std::mutex> Claim() { return std::unique_lock<std::mutex>(m_use, std::try_to_lock); }
@@ -130,10 +244,21 @@ public:
         const int wanted = mode == 0 ? 0 : mode == 2 ? kMaxHelpers : SpareCores();
         for (int i = 0; i < wanted; ++i)
             if (!m_helpers[i])
-                m_helpers[i] = std::make_unique<ArrayHelper>();
+                m_helpers[i] = std::make_unique<StretchHelper>(m_list);
         return wanted;
     }
-    ArrayHelper& operator[](int i) { return *m_helpers[i]; }
+    // Reads the stretches with `count` helpers beside the calling thread.
+    bool Read(int fd, const std::vector<Part>& parts, const std::vector<Stretch>& stretches, int count)
+    {
+        m_list.Start(fd, parts, stretches);
+        for (int h = 0; h < count; ++h)
+            m_helpers[h]->Wake();
+        m_list.Work(m_list.Round());
+        // Only stretches that a helper is reading now are left.
+        while (!m_list.AllDone())
+            std::this_thread::yield();
+        return !m_list.Failed();
+    }
 
 private:
     static int Cores()
@@ -156,65 +281,31 @@ private:
     }
 
     std::mutex m_use;
-    std::unique_ptr<ArrayHelper> m_helpers[kMaxHelpers];
+    StretchList m_list;
+    std::unique_ptr<StretchHelper> m_helpers[kMaxHelpers];
     std::chrono::steady_clock::time_point m_asked;
     int m_spare = 0;
 };
 
-// Cuts the arrays into `parts` runs of about the same number of values, one
-// for each thread, cutting an array where a run ends: run k is
-// shares[bounds[k]] up to shares[bounds[k + 1]].
-void Share(const SimFileReader::FloatArray* arrays, std::size_t n, std::size_t parts,
-           std::vector<SimFileReader::FloatArray>& shares, std::size_t* bounds)
+// Every array read and swapped stretch by stretch, with helpers where cores
+// are spare; false after a failed read.
+bool ReadArrays(int fd, const Part* arrays, std::size_t n)
 {
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        total += arrays[i].count;
-    std::size_t placed = 0, k = 1;
-    bounds[0] = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        SimFileReader::FloatArray rest = arrays[i];
-        while (k < parts && placed + rest.count > k * total / parts) {
-            const std::size_t take = k * total / parts - placed;
-            if (take > 0) {
-                shares.push_back({rest.at, rest.dst, take});
-                rest.at += 4 * std::int64_t(take);
-                rest.dst += take;
-                rest.count -= take;
-                placed += take;
-            }
-            bounds[k++] = shares.size();
-        }
-        if (rest.count > 0) {
-            shares.push_back(rest);
-            placed += rest.count;
-        }
-    }
-    while (k <= parts)
-        bounds[k++] = shares.size();
-}
-
-// Each array read and swapped while it is still in the cache, parts of them
-// on other cores where there are some; false after a failed read.
-bool ReadArrays(int fd, const SimFileReader::FloatArray* arrays, std::size_t n)
-{
-    ArrayHelpers& helpers = ArrayHelpers::Instance();
+    // The reading thread's plan, kept between steps.
+    static thread_local std::vector<Part> sorted, parts;
+    static thread_local std::vector<Stretch> stretches;
+    Plan(arrays, n, sorted, parts, stretches);
+    StretchHelpers& helpers = StretchHelpers::Instance();
     std::unique_lock<std::mutex> claim;
-    if (n > 1)
+    if (stretches.size() > 1 && stretches.size() <= StretchList::kMaxStretches)
         claim = helpers.Claim();
     const int count = claim.owns_lock() ? helpers.Available() : 0;
-    if (count == 0)
-        return ReadAll(fd, arrays, n);
-    std::vector<SimFileReader::FloatArray> shares;
-    shares.reserve(n + kMaxHelpers);
-    std::size_t bounds[kMaxHelpers + 2];
-    Share(arrays, n, std::size_t(count) + 1, shares, bounds);
-    for (int h = 0; h < count; ++h)
-        helpers[h].Post(fd, shares.data() + bounds[h + 1], bounds[h + 2] - bounds[h + 1]);
-    bool ok = ReadAll(fd, shares.data(), bounds[1]);
-    for (int h = 0; h < count; ++h)
-        ok = helpers[h].Wait() && ok;
-    return ok;
+    if (count > 0)
+        return helpers.Read(fd, parts, stretches, count);
+    for (const Stretch& s : stretches)
+        if (!ReadStretch(fd, parts.data(), s))
+            return false;
+    return true;
 }
 
 } // namespace

@@ -47,8 +47,8 @@ public:
     void SkipRecord();
 
     // Arrays of big-endian floats at known file offsets (inside records the
-    // caller has checked), each read straight into place with one positional
-    // read and swapped there while it is still in the cache.
+    // caller has checked), read straight into place piece by piece, each
+    // piece swapped while it is still in the cache.
     struct FloatArray {
         std::int64_t at;
         float* dst;

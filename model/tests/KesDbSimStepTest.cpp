@@ -121,6 +121,42 @@ TEST(KesDbSimStep, HelperThreadsReadWhatTheReadingThreadReads)
     KesDbSim::SetReadHelpers(1);
 }
 
+TEST(KesDbSimStep, ArraysLongerThanOneReadComeOutWholeAloneAndWithHelpers)
+{
+    // 60,000 single-atom molecules: 1.7 MB of arrays a step, read in more
+    // than one piece, cut inside an array. Every value tells its array, atom
+    // and step apart.
+    File f;
+    Kind argon;
+    argon.name = "Argon";
+    argon.molecules = 60000;
+    argon.atoms = {"Ar"};
+    argon.masses = {39.948f};
+    argon.charges = {0.0f};
+    f.kinds = {argon};
+    const int n = f.AtomCount();
+    f.initX.assign(std::size_t(n), 0.0f);
+    f.initY = f.initZ = f.initX;
+    f.n = f.l = 3;
+    for (int step = 1; step <= 3; ++step) {
+        Step s = MakeStep(step, 0);
+        std::vector<float>* arrays[] = {&s.x, &s.y, &s.z, &s.vx, &s.vy, &s.vz, &s.e};
+        for (std::size_t a = 0; a < 7; ++a)
+            for (int i = 0; i < n; ++i)
+                arrays[a]->push_back(float(a * 100000 + std::size_t(i)) + 0.5f * float(step));
+        f.steps.push_back(s);
+    }
+    OpenSim o(f);
+    for (int mode : {0, 2, 1}) {
+        KesDbSim::SetReadHelpers(mode);
+        for (int step : {2, 3, 1}) {
+            o.sim.ReadStep(&o.file, step);
+            EXPECT_TRUE(HoldsStep(o.sim, f, step)) << "mode " << mode << ", step " << step;
+        }
+    }
+    KesDbSim::SetReadHelpers(1);
+}
+
 TEST(KesDbSimStep, CellVectorsBecomeTheColumnsOfTheStepsHMatrix)
 {
     File f = TwoKindFile(1);

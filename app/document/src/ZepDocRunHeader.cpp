@@ -3,7 +3,7 @@
 #include "VeltDocument/CZepDoc.h"
 
 #include "platform/File.h"
-#include "Dynacore/EngineFiles.h"
+#include "VeltDB/EngineFiles.h"
 #include "VeltBS/ByteCodec.h"
 #include "VeltDB/KesEnv.h"
 
@@ -101,7 +101,7 @@ void CZepDoc::GetSimSizes(std::int64_t& expected, std::int64_t& existing) const
 
 const char* CZepDoc::NormalEndMarker()
 {
-    return velt::engine::EngineFiles::kNormalEndMarker;
+    return velt::db::EngineFiles::kNormalEndMarker;
 }
 
 BOOL CZepDoc::RunEndedNormally(const CString& folder, const CString& name)
@@ -111,7 +111,7 @@ BOOL CZepDoc::RunEndedNormally(const CString& folder, const CString& name)
     std::ifstream in(platform::ToNativePath(path.str()), std::ios::binary);
     std::string line;
     while (std::getline(in, line))
-        if (line.find(velt::engine::EngineFiles::kNormalEndMarker) != std::string::npos)
+        if (line.find(velt::db::EngineFiles::kNormalEndMarker) != std::string::npos)
             return TRUE;
     return FALSE;
 }

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <string>
 
+// The potential libraries the build ships.
+inline const std::string kShippedPotLib = VELT_SHIPPED_POTLIB;
+
 class PotLibRootsTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kShippedPotLib = VELT_SHIPPED_POTLIB;
 
 using Vec = std::array<double, 3>;
 Vec Sub(const Vec& a, const Vec& b)

@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kShippedPotLib = VELT_SHIPPED_POTLIB;
 
 std::vector<fs::path> LibraryFolders()
 {

@@ -4,7 +4,7 @@
 #include "VeltForcefield/ZepDocPotentials.h"
 
 #include "Dynacore/Dynacore.h"
-#include "Dynacore/EngineFiles.h"
+#include "VeltDB/EngineFiles.h"
 #include "VeltDB/ExpFile.h"
 #include "VeltDB/RestartFile.h"
 #include "FfTestSupport.h"
@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kShippedPotLib = VELT_SHIPPED_POTLIB;
 
 // n x n x n SPC/E waters on a grid in a cube of the given edge (Å).
 void FillWaterBox(KesDbMolCrystal& sys, int n, double edge)
@@ -106,7 +105,7 @@ TEST_F(PotLibRootsTest, WaterBoxFromTheSampleLibraryConvertsAndRuns)
     platform::ReadWholeFile(folder + "/water.sts", status);
     platform::ReadWholeFile(folder + "/water.err", errors);
     EXPECT_EQ(0, rc) << errors;
-    EXPECT_NE(std::string::npos, status.find(velt::engine::EngineFiles::kNormalEndMarker)) << status << errors;
+    EXPECT_NE(std::string::npos, status.find(velt::db::EngineFiles::kNormalEndMarker)) << status << errors;
     EXPECT_TRUE(fs::exists(folder + "/water.sim"));
 }
 

@@ -314,7 +314,7 @@ BOOL CZepApp::OpenDocumentFile(const char* path)
         return FALSE;
     m_doc->SetPathName(path);
     m_doc->SetModifiedFlag(FALSE);
-    m_doc->UpdateAllViews(nullptr);
+    // The views were updated by the open itself: the model is built once.
     return TRUE;
 }
 

@@ -10,7 +10,7 @@
 //                         {folder}/{name}.release exists), fail (answer
 //                         E_FAIL), refuse (end without answering)
 #include "platform/LocalServer.h"
-#include "Dynacore/EngineFiles.h"
+#include "VeltDB/EngineFiles.h"
 
 #include <chrono>
 #include <filesystem>
@@ -73,7 +73,7 @@ platform::HRESULT Serve(const platform::DataRequest& request)
     const std::string stem = folder + "/" + name;
     for (const std::string& word : ScriptFor(name)) {
         if (word == "marker")
-            Write(stem + ".sts", std::string("start\n") + velt::engine::EngineFiles::kNormalEndMarker + "\n");
+            Write(stem + ".sts", std::string("start\n") + velt::db::EngineFiles::kNormalEndMarker + "\n");
         else if (word == "sts")
             Write(stem + ".sts", "start\ncancelled\n");
         else if (word == "rst")

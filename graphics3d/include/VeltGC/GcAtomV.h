@@ -78,6 +78,13 @@ public:
     void InvertSpot() override;
 
     virtual void Draw(Renderer* renderer, double m[3][3]);
+    // Whether Draw(renderer, m) sets the colour it draws in and draws one
+    // bitmap symbol (and the label), so that a caller that saves the current
+    // attributes once around many atoms may call DrawUnsaved instead.
+    virtual int DrawsOwnColourSymbol() const;
+    // Draw(renderer, m) without saving the current attributes, which it
+    // leaves changed (colour, raster position).
+    void DrawUnsaved(Renderer* renderer, double m[3][3]);
     virtual void EnableCharge(int on);
     // Whether the body is drawn at all (frame atoms can be switched off).
     virtual int IsBodyShown() const { return 1; }
@@ -91,6 +98,7 @@ protected:
     velt::base::Vertex3D GetLabelPos() const override;
 
 private:
+    void DrawBody(Renderer* renderer, velt::base::Vertex3D p);
     Undo* NewUndo(UndoGcList* undo, int kind);
 
     velt::db::DbAtomV* m_atom = nullptr;

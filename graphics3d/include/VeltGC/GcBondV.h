@@ -49,8 +49,16 @@ public:
 
     virtual void Draw(Renderer* renderer, double m[3][3]);
     virtual int IsBodyShown() const { return 1; }
+    // Whether Draw(renderer, m) sets the colour it draws in and draws one
+    // line, so that a caller that saves the current attributes once around
+    // many bonds may call DrawUnsaved instead.
+    virtual int DrawsOwnColourLine() const;
+    // Draw(renderer, m) without saving the current attributes, which it
+    // leaves changed (the colour).
+    void DrawUnsaved(Renderer* renderer, double m[3][3]);
 
 private:
+    void DrawBody(Renderer* renderer, velt::base::Vertex3D a, velt::base::Vertex3D b);
     velt::db::DbBondV* m_bond = nullptr;
     velt::db::DbAtomVSet* m_atoms = nullptr;
     float m_width = 1;

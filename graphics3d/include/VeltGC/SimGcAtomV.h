@@ -28,6 +28,7 @@ public:
 
     void Draw(Renderer* renderer) override;
     void Draw(Renderer* renderer, double m[3][3]) override;
+    int DrawsOwnColourSymbol() const override { return 0; }
     // Drawn only when the atom's own (fractional) position is in the box.
     virtual void Draw(Renderer* renderer, double m[3][3], velt::base::Vertex3D min, velt::base::Vertex3D max);
     void DrawVector(Renderer* renderer, double m[3][3]) override;

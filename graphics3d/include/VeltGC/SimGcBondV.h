@@ -16,6 +16,7 @@ public:
     void Draw(Renderer* renderer) override;
     void Draw(Renderer* renderer, double m[3][3]) override;
     int IsBodyShown() const override { return m_shown; }
+    int DrawsOwnColourLine() const override { return 0; }
 
 private:
     int m_shown = 1;

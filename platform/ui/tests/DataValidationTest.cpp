@@ -12,17 +12,17 @@ using namespace platform::ui;
 
 namespace {
 
-enum : UINT { kTpl = 90101, kInt = 100, kDouble = 101, kFloat = 102, kText = 103 };
+enum : UINT { kBoundsTpl = 90101, kInt = 100, kDouble = 101, kFloat = 102, kText = 103 };
 
-const bool registered = RegisterDialogTemplate(
-    {kTpl,
+const bool boundsRegistered = RegisterDialogTemplate(
+    {kBoundsTpl,
      "Bounds",
      false,
      {{{kInt, Ctl::Edit}}, {{kDouble, Ctl::Edit}}, {{kFloat, Ctl::Edit}}, {{kText, Ctl::Edit}}}});
 
 class BoundsDlg : public CDialog {
 public:
-    BoundsDlg() : CDialog(kTpl) { }
+    BoundsDlg() : CDialog(kBoundsTpl) { }
     int count = 4;
     double scale = 1;
     float part = 0;

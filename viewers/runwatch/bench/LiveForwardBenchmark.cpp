@@ -1,8 +1,9 @@
 // Forwarding one live block of 100,000 atoms with a full 10,000-sample tail
 // to a stub live viewer (socket, server start-up excluded, block check and
 // answer included), against the same bytes over a plain socket pair with a
-// thread that reads them and answers.
-#include "live/LiveBlock.h"
+// thread that reads them and answers, in alternating pairs: min, median and
+// max of the times and of each pair's ratio.
+#include "VeltDB/LiveBlock.h"
 #include "platform/GlobalMemory.h"
 #include "platform/LocalServer.h"
 
@@ -25,11 +26,11 @@ constexpr int kRounds = 200;
 
 std::vector<std::uint8_t> BigBlock()
 {
-    velt::live::LiveSnapshot s;
+    velt::db::LiveSnapshot s;
     s.stepCount = 20000;
-    s.currentStep = velt::live::kTailLimit;
+    s.currentStep = velt::db::kTailLimit;
     s.timeStep = 2.0f;
-    velt::live::LiveKind ar;
+    velt::db::LiveKind ar;
     ar.name = "Ar";
     ar.molecules = kAtoms;
     ar.atomNames = {"Ar"};
@@ -42,9 +43,9 @@ std::vector<std::uint8_t> BigBlock()
     for (int i = 0; i < kAtoms; ++i)
         s.x[i] = s.y[i] = s.z[i] = float(i % 1000) / 1000.0f - 0.5f;
     for (auto& series : s.series)
-        series.assign(velt::live::kTailLimit, 1.0f);
-    s.cells.assign(9 * velt::live::kTailLimit, 100.0f);
-    return velt::live::WriteLiveBlock(s);
+        series.assign(velt::db::kTailLimit, 1.0f);
+    s.cells.assign(9 * velt::db::kTailLimit, 100.0f);
+    return velt::db::WriteLiveBlock(s);
 }
 
 bool ReadAll(int fd, void* p, std::size_t n)
@@ -73,18 +74,26 @@ bool WriteAll(int fd, const void* p, std::size_t n)
     return true;
 }
 
-double Median(std::vector<double> v)
+struct Spread {
+    double min, median, max;
+};
+
+Spread SpreadOf(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return {v.front(), v[v.size() / 2], v.back()};
 }
 
 } // namespace
 
 int main()
 {
+    double load[3] = {0.0, 0.0, 0.0};
+    ::getloadavg(load, 3);
+    std::printf("load average %.2f %.2f %.2f at the start; %u cores\n", load[0], load[1], load[2],
+                std::thread::hardware_concurrency());
     const auto bytes = BigBlock();
-    std::printf("block: %d atoms, %d tail samples, %zu bytes\n", kAtoms, velt::live::kTailLimit, bytes.size());
+    std::printf("block: %d atoms, %d tail samples, %zu bytes\n", kAtoms, velt::db::kTailLimit, bytes.size());
 
     // A private registry and socket folder; the stub viewer stands for Atomscope.
     char root[] = "/tmp/velt-bench-XXXXXX";
@@ -112,19 +121,6 @@ int main()
         std::fprintf(stderr, "cannot start the stub viewer\n");
         return 1;
     }
-    std::vector<double> forwarded;
-    for (int r = 0; r < kRounds + 2; ++r) {
-        const auto t0 = Clock::now();
-        if (viewer->SetData(velt::live::kLiveBlockFormat, block) != platform::S_OK) {
-            std::fprintf(stderr, "the viewer refused the block\n");
-            return 1;
-        }
-        if (r >= 2)
-            forwarded.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    viewer.reset();
-    GlobalFree(block);
-
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
         return 1;
@@ -141,29 +137,43 @@ int main()
             WriteAll(fd, &answer, sizeof answer);
         }
     });
-    std::vector<double> plain;
+
+    // Alternating pairs: one block forwarded, then the same bytes over the
+    // plain socket pair; two warm-up pairs are not counted.
+    std::vector<double> forwarded, plain, ratio;
     for (int r = 0; r < kRounds + 2; ++r) {
-        const auto t0 = Clock::now();
+        auto t0 = Clock::now();
+        if (viewer->SetData(velt::db::kLiveBlockFormat, block) != platform::S_OK) {
+            std::fprintf(stderr, "the viewer refused the block\n");
+            return 1;
+        }
+        const double f = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        t0 = Clock::now();
         const std::uint64_t n = bytes.size();
         std::int32_t answer = -1;
         if (!WriteAll(pair[0], &n, sizeof n) || !WriteAll(pair[0], bytes.data(), bytes.size()) ||
             !ReadAll(pair[0], &answer, sizeof answer))
             return 1;
-        if (r >= 2)
-            plain.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        const double p = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        if (r >= 2) {
+            forwarded.push_back(f);
+            plain.push_back(p);
+            ratio.push_back(f / p);
+        }
     }
+    viewer.reset();
+    GlobalFree(block);
     ::shutdown(pair[0], SHUT_RDWR);
     reader.join();
     ::close(pair[0]);
     ::close(pair[1]);
     std::filesystem::remove_all(base);
 
-    // The fastest round shows the cost itself; the median what a busy machine adds.
-    const double f = Median(forwarded), p = Median(plain);
-    const double fMin = *std::min_element(forwarded.begin(), forwarded.end());
-    const double pMin = *std::min_element(plain.begin(), plain.end());
-    std::printf("forwarded to the stub viewer: %.3f ms fastest, %.3f ms median of %d\n", fMin, f, kRounds);
-    std::printf("plain socket pair:            %.3f ms fastest, %.3f ms median of %d\n", pMin, p, kRounds);
-    std::printf("ratio: %.2f fastest, %.2f median (goal: at most 1.5)\n", fMin / pMin, f / p);
+    const Spread f = SpreadOf(forwarded), p = SpreadOf(plain), q = SpreadOf(ratio);
+    std::printf("%d alternating pairs\n", kRounds);
+    std::printf("forwarded to the stub viewer: %.3f min  %.3f median  %.3f max  ms\n", f.min, f.median, f.max);
+    std::printf("plain socket pair:            %.3f min  %.3f median  %.3f max  ms\n", p.min, p.median, p.max);
+    std::printf("ratio of each pair:           %.2f min  %.2f median  %.2f max  (goal: at most 1.5)\n", q.min,
+                q.median, q.max);
     return 0;
 }

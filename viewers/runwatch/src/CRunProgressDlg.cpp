@@ -1,7 +1,7 @@
 #include "CRunProgressDlg.h"
 
 #include "RunwatchTexts.h"
-#include "live/LiveBlock.h"
+#include "VeltDB/LiveBlock.h"
 
 #include "platform/MessageBox.h"
 #include "platform/ui/Application.h"
@@ -211,7 +211,7 @@ platform::HRESULT CRunProgressDlg::ForwardBlock(HGLOBAL block)
                 }
             }
             // A viewer that went away is made again with the next block.
-            if (v.object->SetData(live::kLiveBlockFormat, block) == platform::RPC_E_DISCONNECTED)
+            if (v.object->SetData(db::kLiveBlockFormat, block) == platform::RPC_E_DISCONNECTED)
                 v.object.reset();
         } else {
             v.object.reset();

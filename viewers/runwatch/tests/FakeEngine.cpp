@@ -1,6 +1,6 @@
 #include "FakeEngine.h"
 
-#include "live/LiveBlock.h"
+#include "VeltDB/LiveBlock.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -32,11 +32,11 @@ Callbacks Find()
 
 HGLOBAL MakeBlock(int currentStep, int stepCount)
 {
-    velt::live::LiveSnapshot s;
+    velt::db::LiveSnapshot s;
     s.stepCount = stepCount;
     s.currentStep = currentStep;
     s.timeStep = 1.0f;
-    velt::live::LiveKind k;
+    velt::db::LiveKind k;
     k.name = "water";
     k.molecules = 2;
     k.atomNames = {"O", "H1", "H2"};
@@ -47,11 +47,11 @@ HGLOBAL MakeBlock(int currentStep, int stepCount)
     s.kinds = {k};
     s.cell = {10, 0, 0, 0, 10, 0, 0, 0, 10};
     s.x = s.y = s.z = std::vector<float>(6, 0.1f);
-    const int c = velt::live::TailSamples(currentStep);
+    const int c = velt::db::TailSamples(currentStep);
     for (auto& series : s.series)
         series.assign(static_cast<std::size_t>(c), 300.0f);
     s.cells.assign(9 * static_cast<std::size_t>(c), 10.0f);
-    const auto bytes = velt::live::WriteLiveBlock(s);
+    const auto bytes = velt::db::WriteLiveBlock(s);
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
     GlobalUnlock(block);

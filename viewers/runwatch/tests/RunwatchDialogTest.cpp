@@ -335,7 +335,7 @@ class RecordingWindow : public velt::live::ILiveWindow {
 public:
     explicit RecordingWindow(std::vector<std::string>& log) : m_log(log) { }
     ~RecordingWindow() override { m_log.push_back("destroy"); }
-    void Read(std::span<const std::uint8_t>, const velt::live::LiveLayout& l) override
+    void Read(std::span<const std::uint8_t>, const velt::db::LiveLayout& l) override
     {
         m_log.push_back("read " + std::to_string(l.atoms));
     }

@@ -3,7 +3,7 @@
 #include "ExpBuilder.h"
 #include "TestSupport.h"
 
-#include "Dynacore/EngineFiles.h"
+#include "VeltDB/EngineFiles.h"
 #include "platform/LocalServer.h"
 #include "platform/Registry.h"
 #include "VeltBS/CFile64.h"
@@ -243,18 +243,18 @@ TEST_F(RunwatchProcess, RegistrationSwitchesChangeTheServiceListAndExit)
 TEST_F(RunwatchProcess, ArgonRunsThroughTheRealEngine)
 {
     UseRunwatch(VELT_RUNWATCH);
-    WriteExp(runs + "/argon" + velt::engine::EngineFiles::kInputTail, ArgonLiquid(2, 1, 50, 10, 2.0, 90.0));
+    WriteExp(runs + "/argon" + velt::db::EngineFiles::kInputTail, ArgonLiquid(2, 1, 50, 10, 2.0, 90.0));
     std::unique_ptr<platform::LocalObject> object;
     ASSERT_EQ(platform::LocalObject::Create(kRunwatchClass, platform::ServerUse::Single, object), platform::S_OK);
     const int pid = object->ServerProcess();
     EXPECT_EQ(Send(*object, runs + "/argon"), platform::S_OK);
     EXPECT_TRUE(ProcessEnded(pid));
-    const std::string sts = Read(runs + "/argon" + velt::engine::EngineFiles::kStatusTail);
-    EXPECT_NE(sts.find(velt::engine::EngineFiles::kNormalEndMarker), std::string::npos)
+    const std::string sts = Read(runs + "/argon" + velt::db::EngineFiles::kStatusTail);
+    EXPECT_NE(sts.find(velt::db::EngineFiles::kNormalEndMarker), std::string::npos)
         << sts << Read(runs + "/argon.err");
     // The trajectory reads back: 32 atoms, steps 10 to 50 every 10.
     CFile64 file;
-    ASSERT_TRUE(file.Open((runs + "/argon" + velt::engine::EngineFiles::kTrajectoryTail).c_str(), CFile::modeRead));
+    ASSERT_TRUE(file.Open((runs + "/argon" + velt::db::EngineFiles::kTrajectoryTail).c_str(), CFile::modeRead));
     KesDbSim sim;
     sim.ReadHead(&file);
     EXPECT_EQ(sim.atomCount, 32);

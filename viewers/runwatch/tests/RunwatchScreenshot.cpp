@@ -3,7 +3,7 @@
 //   RunwatchScreenshot <Runwatch program> <picture.png>
 // Run it under a display (xvfb-run -a). Works in a private folder with its
 // own registry and socket folder.
-#include "Dynacore/EngineFiles.h"
+#include "VeltDB/EngineFiles.h"
 #include "ExpBuilder.h"
 #include "platform/LocalServer.h"
 
@@ -36,7 +36,7 @@ int main(int argc, char** argv)
     platform::RegisterServerClass({"Runwatch.DataObjImpl", "{771F923E-A62B-4DF3-BB73-4FA89A314620}",
                                    std::filesystem::absolute(argv[1]).string()});
     // Liquid argon, 2048 atoms, long enough to watch.
-    WriteExp(base + "/runs/argon" + velt::engine::EngineFiles::kInputTail, ArgonLiquid(8, 1, 4000, 100, 2.0, 90.0));
+    WriteExp(base + "/runs/argon" + velt::db::EngineFiles::kInputTail, ArgonLiquid(8, 1, 4000, 100, 2.0, 90.0));
 
     QApplication app(argc, argv);
     std::unique_ptr<platform::LocalObject> runwatch;
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     });
     // Wait for the run to be under way and the timer to have ticked a few times.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    const std::string status = base + "/runs/argon" + velt::engine::EngineFiles::kStatusTail;
+    const std::string status = base + "/runs/argon" + velt::db::EngineFiles::kStatusTail;
     while (!std::filesystem::exists(status) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::this_thread::sleep_for(std::chrono::seconds(4));

@@ -32,10 +32,10 @@ class StubWindow : public velt::live::ILiveWindow {
 public:
     StubWindow() : m_id(++m_count) { }
     ~StubWindow() override { Log(m_id, "destroy", m_step); }
-    void Read(std::span<const std::uint8_t> block, const velt::live::LiveLayout&) override
+    void Read(std::span<const std::uint8_t> block, const velt::db::LiveLayout&) override
     {
         if (std::getenv("VELT_STUB_VIEWER_LOG")) {
-            m_step = velt::live::ReadLiveBlock(block).currentStep;
+            m_step = velt::db::ReadLiveBlock(block).currentStep;
             Log(m_id, "read", m_step);
         }
     }

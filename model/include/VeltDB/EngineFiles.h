@@ -2,7 +2,7 @@
 
 #pragma GCC visibility push(default)
 
-namespace velt::engine {
+namespace velt::db {
 
 // What the engine and the programs that read its files share: the file
 // tails and the line of the status file that marks a normal end.
@@ -23,6 +23,6 @@ inline constexpr const char kErrorTail[] = ".err";
 
 } // namespace EngineFiles
 
-} // namespace velt::engine
+} // namespace velt::db
 
 #pragma GCC visibility pop

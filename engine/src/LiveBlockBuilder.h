@@ -1,7 +1,7 @@
 #pragma once
-// The engine's side of the live snapshot block: the current frame and the
-// monitored values so far, laid out by the block's own writer.
-#include "live/LiveBlock.h"
+// Builds the live snapshot block from the engine's state: the current frame
+// and the monitored values so far, laid out by the block's own writer.
+#include "VeltDB/LiveBlock.h"
 
 #include <array>
 #include <vector>
@@ -10,7 +10,7 @@
 
 namespace velt::engine {
 
-using velt::live::LiveKind;
+using velt::db::LiveKind;
 
 // Values of the monitored quantities at the end of a stretch of steps; the
 // tail repeats each sample for every step of its stretch.

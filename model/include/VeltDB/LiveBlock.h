@@ -11,7 +11,8 @@
 //     the cell centre)
 //   monitoring tail of C = min(current step, 10000) samples: T, P, V, U, H, S
 //     (C floats each), then C cells of 9 floats.
-// The writer and the reader sit here together; nothing else lays out the block.
+// The writer and the reader sit here together; nothing else lays out the
+// block. The run-progress program only forwards its bytes under its name.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +21,9 @@
 #include <string>
 #include <vector>
 
-namespace velt::live {
+#pragma GCC visibility push(default)
+
+namespace velt::db {
 
 inline constexpr char kLiveBlockFormat[] = "3DKesOutData";
 inline constexpr std::int32_t kTailLimit = 10000;
@@ -85,4 +88,6 @@ LiveSnapshot ReadLiveBlock(std::span<const std::uint8_t> bytes);
 // (sizes of the per-kind tables, of x, y, z and of the tail).
 std::vector<std::uint8_t> WriteLiveBlock(const LiveSnapshot& snapshot);
 
-} // namespace velt::live
+} // namespace velt::db
+
+#pragma GCC visibility pop

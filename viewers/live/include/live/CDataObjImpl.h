@@ -2,7 +2,7 @@
 // The live data object that Atomscope and Gauge host: it takes live
 // snapshot blocks with SetData and hands each one to the program's live
 // window, which it owns. Releasing the object destroys the window.
-#include "live/LiveBlock.h"
+#include "VeltDB/LiveBlock.h"
 #include "platform/LocalServer.h"
 
 #include <functional>
@@ -16,7 +16,7 @@ class ILiveWindow {
 public:
     virtual ~ILiveWindow() = default;
     // The block has passed CheckLiveBlock; layout tells where its parts lie.
-    virtual void Read(std::span<const std::uint8_t> block, const LiveLayout& layout) = 0;
+    virtual void Read(std::span<const std::uint8_t> block, const velt::db::LiveLayout& layout) = 0;
     // Rebuilds what is drawn from what was read.
     virtual void Build() = 0;
     virtual bool IsCreated() const = 0;

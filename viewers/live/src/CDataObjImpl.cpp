@@ -2,6 +2,8 @@
 
 namespace velt::live {
 
+using namespace velt::db;
+
 CDataObjImpl::CDataObjImpl(std::unique_ptr<ILiveWindow> window) : m_window(std::move(window))
 {
 }

@@ -1,4 +1,4 @@
-#include "live/LiveBlock.h"
+#include "VeltDB/LiveBlock.h"
 
 #include "VeltBS/ByteCodec.h"
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace velt::live;
+using namespace velt::db;
 
 // One kind of two three-atom molecules with two bonds, at step 5 of 10.
 LiveSnapshot SmallSnapshot()

@@ -1,4 +1,4 @@
-#include "LiveBlock.h"
+#include "LiveBlockBuilder.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@ namespace velt::engine {
 std::vector<unsigned char> BuildLiveBlock(const std::vector<LiveKind>& kinds, const LiveFrame& f,
                                           const std::vector<MonitorSample>& samples)
 {
-    velt::live::LiveSnapshot s;
+    velt::db::LiveSnapshot s;
     s.wrap = {1, 1, 1}; // periodic along a, b and c
     s.stepCount = f.totalSteps;
     s.currentStep = f.currentStep;
@@ -20,7 +20,7 @@ std::vector<unsigned char> BuildLiveBlock(const std::vector<LiveKind>& kinds, co
 
     // One sample per step of the tail: the values at the end of the stretch
     // that holds the step.
-    const int count = velt::live::TailSamples(f.currentStep);
+    const int count = velt::db::TailSamples(f.currentStep);
     const int g = f.currentStep - count;
     for (auto& series : s.series)
         series.resize(static_cast<std::size_t>(count));
@@ -36,7 +36,7 @@ std::vector<unsigned char> BuildLiveBlock(const std::vector<LiveKind>& kinds, co
         const auto& cell = sample ? sample->cell : f.cell;
         std::copy(cell.begin(), cell.end(), s.cells.begin() + 9 * static_cast<std::ptrdiff_t>(i));
     }
-    return velt::live::WriteLiveBlock(s);
+    return velt::db::WriteLiveBlock(s);
 }
 
 } // namespace velt::engine

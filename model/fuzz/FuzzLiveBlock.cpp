@@ -1,6 +1,6 @@
 // libFuzzer target: the live block reader must refuse any bytes with its own
 // error and never read outside them; what it accepts must write back equal.
-#include "live/LiveBlock.h"
+#include "VeltDB/LiveBlock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,13 +9,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     try {
-        const velt::live::LiveSnapshot s = velt::live::ReadLiveBlock({data, size});
-        const auto again = velt::live::WriteLiveBlock(s);
+        const velt::db::LiveSnapshot s = velt::db::ReadLiveBlock({data, size});
+        const auto again = velt::db::WriteLiveBlock(s);
         // Names lose trailing blanks and what follows a zero, so only the
         // length is certain to come back.
         if (again.size() != size)
             std::abort();
-    } catch (const velt::live::LiveBlockError&) {
+    } catch (const velt::db::LiveBlockError&) {
     }
     return 0;
 }

@@ -1,11 +1,11 @@
-#include "live/LiveBlock.h"
+#include "VeltDB/LiveBlock.h"
 
 #include "VeltBS/ByteCodec.h"
 
 #include <bit>
 #include <limits>
 
-namespace velt::live {
+namespace velt::db {
 
 namespace {
 
@@ -287,4 +287,4 @@ std::vector<std::uint8_t> WriteLiveBlock(const LiveSnapshot& s)
     return out;
 }
 
-} // namespace velt::live
+} // namespace velt::db
