@@ -102,11 +102,23 @@ double LargestShift(const std::vector<Vertex3D>& a, const std::vector<Vertex3D>&
     return a.size() == b.size() ? largest : 1e9;
 }
 
-void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers keys = Qt::ShiftModifier)
 {
-    QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, Qt::ShiftModifier);
+    QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, keys);
     QApplication::sendEvent(w, &event);
     platform::ui::PumpMessages();
+}
+
+// A plain left-button drag from the middle of w by (dx, dy), in steps.
+void DragAcross(QWidget* w, int dx, int dy, int steps)
+{
+    const QPoint from = w->rect().center();
+    SendMouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    for (int step = 1; step <= steps; ++step)
+        SendMouse(w, QEvent::MouseMove, from + QPoint(dx * step / steps, dy * step / steps), Qt::NoButton,
+                  Qt::LeftButton, Qt::NoModifier);
+    SendMouse(w, QEvent::MouseButtonRelease, from + QPoint(dx, dy), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
 }
 
 // The helpers below poll for the dialog they answer and stop as they answer
@@ -1508,16 +1520,7 @@ TEST_F(MainWindowTest, StandardModeReachesTheViewingModesFromItsBarAndMenu)
 
     platform::ui::GlHost* host = View().GetHost();
     const QImage before = host->RenderImage();
-    const QPoint from = host->rect().center();
-    const auto mouse = [host](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
-        QMouseEvent e(type, QPointF(at), QPointF(host->mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
-        QApplication::sendEvent(host, &e);
-        platform::ui::PumpMessages();
-    };
-    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
-    for (int step = 1; step <= 4; ++step)
-        mouse(QEvent::MouseMove, from + QPoint(25 * step, 5 * step), Qt::LeftButton);
-    mouse(QEvent::MouseButtonRelease, from + QPoint(100, 20), Qt::NoButton);
+    DragAcross(host, 100, 20, 4);
     EXPECT_NE(host->RenderImage(), before) << "the drag did not turn the view";
     EXPECT_FALSE(Doc().IsModified());
 }
@@ -1566,17 +1569,7 @@ TEST_F(MainWindowTest, NewUserWalkThroughWithPictures)
 
     // The viewing modes of Standard mode: rotate, then drag.
     Frame().SendCommand(ID_VIEW_ROTATE_F);
-    platform::ui::GlHost* host = View().GetHost();
-    const QPoint from = host->rect().center();
-    const auto mouse = [host](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
-        QMouseEvent e(type, QPointF(at), QPointF(host->mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
-        QApplication::sendEvent(host, &e);
-        platform::ui::PumpMessages();
-    };
-    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
-    for (int i = 1; i <= 6; ++i)
-        mouse(QEvent::MouseMove, from + QPoint(20 * i, 8 * i), Qt::LeftButton);
-    mouse(QEvent::MouseButtonRelease, from + QPoint(120, 48), Qt::NoButton);
+    DragAcross(View().GetHost(), 120, 48, 6);
     Frame().UpdateCommands();
     shot("rotated-by-drag");
 
