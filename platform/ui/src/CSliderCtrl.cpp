@@ -7,8 +7,11 @@
 
 void CSliderCtrl::SetRange(int lower, int upper, BOOL)
 {
-    if (auto* s = As<QSlider>(GetWidget()))
+    // A position moved into the new range is not the user's move either.
+    if (auto* s = As<QSlider>(GetWidget())) {
+        QSignalBlocker block(s);
         s->setRange(lower, upper);
+    }
 }
 
 void CSliderCtrl::SetPos(int pos)

@@ -10,6 +10,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGridLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
 #include <QLineEdit>
 
 using platform::ui::FromQString;
@@ -235,22 +240,59 @@ INT_PTR CColorDialog::DoModal()
     return IDOK;
 }
 
-CFontDialog::CFontDialog(const LOGFONT* initial, DWORD, CWnd* parent) : m_parent(parent)
+CFontDialog::CFontDialog(const LOGFONT* initial, DWORD flags, CWnd* parent) : m_parent(parent)
 {
+    m_cf.Flags = flags;
     if (initial)
         m_font.CreateFontIndirect(initial);
 }
+
+namespace {
+
+// The colour row of a font dialog with effects: a button that shows the
+// colour and opens the colour chooser.
+QPushButton* AddColourRow(QFontDialog& d, QColor& colour)
+{
+    auto* grid = qobject_cast<QGridLayout*>(d.layout());
+    if (!grid)
+        return nullptr;
+    auto* button = new QPushButton(QFontDialog::tr("Colour..."), &d);
+    button->setObjectName(QStringLiteral("veltFontColour"));
+    auto show = [button, &colour]() {
+        QPixmap swatch(16, 16);
+        swatch.fill(colour);
+        button->setIcon(QIcon(swatch));
+    };
+    show();
+    QObject::connect(button, &QPushButton::clicked, &d, [&colour, show]() {
+        CColorDialog chooser(platform::ui::FromQColor(colour));
+        if (chooser.DoModal() == IDOK) {
+            colour = platform::ui::ToQColor(chooser.GetColor());
+            show();
+        }
+    });
+    grid->addWidget(new QLabel(QFontDialog::tr("Colour"), &d), grid->rowCount(), 0);
+    grid->addWidget(button, grid->rowCount() - 1, 1, Qt::AlignLeft);
+    return button;
+}
+
+} // namespace
 
 INT_PTR CFontDialog::DoModal()
 {
     QFontDialog d(m_font.ToQFont(), ParentWidget(m_parent));
     d.setOption(QFontDialog::DontUseNativeDialog, true);
+    QColor colour = platform::ui::ToQColor(m_cf.rgbColors);
+    if (m_cf.Flags & CF_EFFECTS)
+        AddColourRow(d, colour);
     Attach(&d);
     int r = Run(d, *this);
     Detach();
     if (r != QDialog::Accepted)
         return IDCANCEL;
     m_font.FromQFont(d.currentFont());
+    if (m_cf.Flags & CF_EFFECTS)
+        m_cf.rgbColors = platform::ui::FromQColor(colour);
     return IDOK;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ui/Wnd.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -97,7 +98,16 @@ BOOL CFont::CreateFont(int height, int width, int escapement, int, int weight, B
 QFont CFont::ToQFont() const
 {
     QFont f = QApplication::font();
-    if (!m_lf.lfFaceName.IsEmpty())
+    const int family = m_lf.lfPitchAndFamily & 0xF0;
+    if (family == FF_SWISS) {
+        // The desktop's general font is its sans serif.
+        f.setFamily(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+        f.setStyleHint(QFont::SansSerif);
+    } else if (family == FF_ROMAN) {
+        f.setFamily(QStringLiteral("Serif"));
+        f.setStyleHint(QFont::Serif);
+    }
+    if (!m_lf.lfFaceName.IsEmpty() && m_lf.lfFaceName != "FONT")
         f.setFamily(ToQString(m_lf.lfFaceName));
     if (m_lf.lfPointSize10 > 0)
         f.setPointSizeF(m_lf.lfPointSize10 / 10.0);
@@ -254,19 +264,23 @@ BOOL CDC::TextOut(int x, int y, const char* text)
     QString s = ToQString(text);
     QFontMetrics fm(m_painter->font());
     int w = fm.horizontalAdvance(s);
-    int left = x;
+    // Placed about the reference point, in the text's own direction.
+    int left = 0;
     if ((m_textAlign & TA_CENTER) == TA_CENTER)
-        left = x - w / 2;
+        left = -w / 2;
     else if (m_textAlign & TA_RIGHT)
-        left = x - w;
-    int top = y;
+        left = -w;
+    int top = 0;
     if ((m_textAlign & TA_BASELINE) == TA_BASELINE)
-        top = y - fm.ascent();
+        top = -fm.ascent();
     else if (m_textAlign & TA_BOTTOM)
-        top = y - fm.height();
+        top = -fm.height();
+    m_painter->save();
+    m_painter->translate(x, y);
+    if (m_font && m_font->Escapement() != 0)
+        m_painter->rotate(-m_font->Escapement() / 10.0);
     if (m_bkMode == OPAQUE)
         m_painter->fillRect(left, top, w, fm.height(), ToQColor(m_bkColor));
-    m_painter->save();
     m_painter->setPen(ToQColor(m_textColor));
     m_painter->drawText(left, top + fm.ascent(), s);
     m_painter->restore();

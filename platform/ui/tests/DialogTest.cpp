@@ -1,10 +1,12 @@
 #include "platform/ui/Application.h"
+#include "platform/ui/CommonDialogs.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/PropertySheet.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QLineEdit>
 
@@ -253,4 +255,31 @@ TEST_F(DialogTest, FolderBrowserOfThePlatformShowsThePickerAtTheStartFolder)
     std::string chosen;
     EXPECT_TRUE(platform::BrowseForFolder(r, chosen));
     EXPECT_EQ(start + "/inner", chosen);
+}
+
+TEST_F(DialogTest, FontDialogWithEffectsOffersAColour)
+{
+    LOGFONT lf;
+    lf.lfHeight = -12;
+    lf.lfFaceName = "FONT";
+    for (DWORD flags : {DWORD(0), DWORD(CF_EFFECTS)}) {
+        CFontDialog dlg(&lf, flags);
+        dlg.m_cf.rgbColors = RGB(0, 255, 0);
+        bool offered = false;
+        SetModalDriver([&](CWnd& w) {
+            if (auto* colour = qobject_cast<QColorDialog*>(w.GetWidget())) {
+                colour->setCurrentColor(QColor(255, 0, 0));
+                QMetaObject::invokeMethod(colour, "accept");
+                return;
+            }
+            auto* button = w.GetWidget()->findChild<QPushButton*>("veltFontColour");
+            offered = button != nullptr;
+            if (button)
+                button->click();
+            QMetaObject::invokeMethod(w.GetWidget(), "accept");
+        });
+        ASSERT_EQ(IDOK, dlg.DoModal());
+        EXPECT_EQ(flags != 0, offered);
+        EXPECT_EQ(flags ? RGB(255, 0, 0) : RGB(0, 255, 0), dlg.GetColor());
+    }
 }

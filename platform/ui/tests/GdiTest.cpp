@@ -1,8 +1,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/PaintRecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QImage>
 
 TEST(GdiTest, ShapesFollowPenAndBrushWithExclusiveRightAndBottom)
@@ -51,4 +53,35 @@ TEST(GdiTest, TextAlignmentAndMeasurement)
     }
     EXPECT_TRUE(inkRight) << "right-aligned text ends at x";
     EXPECT_FALSE(inkLeft);
+}
+
+TEST(GdiTest, EscapementTurnsTextAndTheFontFaceCanNameOnlyAFamily)
+{
+    platform::ui::EnsureApplication();
+    LOGFONT lf;
+    lf.lfHeight = -14;
+    lf.lfWeight = FW_BOLD;
+    lf.lfPitchAndFamily = FF_SWISS;
+    lf.lfFaceName = "FONT";
+    CFont flat, upward;
+    flat.CreateFontIndirect(&lf);
+    lf.lfEscapement = 900;
+    upward.CreateFontIndirect(&lf);
+    CRecordingDC dc(100, 100);
+    dc.SelectObject(&flat);
+    dc.TextOut(10, 20, "across");
+    dc.SelectObject(&upward);
+    dc.TextOut(30, 90, "up");
+    const auto texts = dc.Recorder().Of(platform::ui::PaintRecorder::Shape::Text);
+    ASSERT_EQ(2u, texts.size());
+    EXPECT_DOUBLE_EQ(0, texts[0].angle);
+    EXPECT_DOUBLE_EQ(-90, texts[1].angle) << "900 tenths of a degree run upward";
+    // The baseline starts one ascent right of the reference point, since
+    // the top of the letters faces left.
+    EXPECT_GT(texts[1].at.x(), 30);
+    EXPECT_EQ(90, texts[1].at.y());
+    EXPECT_EQ(14, texts[0].font.pixelSize());
+    EXPECT_TRUE(texts[0].font.bold());
+    EXPECT_NE("FONT", texts[0].font.family());
+    EXPECT_EQ(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), texts[0].font.family());
 }

@@ -88,6 +88,11 @@ private:
     CWnd* m_parent;
 };
 
+enum : DWORD { CF_SCREENFONTS = 0x1, CF_INITTOLOGFONTSTRUCT = 0x40, CF_EFFECTS = 0x100 };
+
+// The font dialog. With CF_EFFECTS it also offers a text colour, starting
+// at m_cf.rgbColors; GetColor gives the chosen one (the starting one
+// without CF_EFFECTS).
 class CFontDialog : public CWnd {
 public:
     explicit CFontDialog(const LOGFONT* initial = nullptr, DWORD flags = 0, CWnd* parent = nullptr);
@@ -97,11 +102,15 @@ public:
     int GetSize() const; // tenths of a point
     BOOL IsBold() const;
     BOOL IsItalic() const;
-    COLORREF GetColor() const { return m_color; }
+    COLORREF GetColor() const { return m_cf.rgbColors; }
+
+    struct ChooseFont {
+        DWORD Flags = 0;
+        COLORREF rgbColors = 0;
+    } m_cf;
 
 private:
     CFont m_font;
-    COLORREF m_color = 0;
     CWnd* m_parent;
 };
 

@@ -77,14 +77,22 @@ public:
 struct LOGFONT {
     int lfHeight = 0; // negative: character height in pixels; positive: cell height
     int lfWidth = 0;
+    // Angle of the text's baseline in tenths of a degree, counter-clockwise
+    // (900 runs upward); TextOut turns the text about its reference point.
     int lfEscapement = 0;
     int lfWeight = FW_NORMAL;
     BYTE lfItalic = 0;
     BYTE lfUnderline = 0;
     BYTE lfStrikeOut = 0;
+    // The face "FONT" (or none) names no real face: the family bits of
+    // lfPitchAndFamily then choose (0x10 serif, 0x20 sans serif, anything
+    // else the application's font). For a real face they are the hint when
+    // it is not installed.
     CString lfFaceName;
     int lfPointSize10 = 0; // tenths of a point, when given that way (0: use lfHeight)
+    BYTE lfPitchAndFamily = 0;
 };
+enum : BYTE { FF_DONTCARE = 0x00, FF_ROMAN = 0x10, FF_SWISS = 0x20, VARIABLE_PITCH = 0x02 };
 
 class CFont {
 public:
@@ -97,6 +105,7 @@ public:
     BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
                     BYTE strikeOut, const char* face);
     void GetLogFont(LOGFONT* lf) const { *lf = m_lf; }
+    int Escapement() const { return m_lf.lfEscapement; }
     // The Qt font it stands for.
     QFont ToQFont() const;
     void FromQFont(const QFont& font);
