@@ -187,6 +187,9 @@ BOOL CMainFrame::LoadFrame()
 
     // The band of the navigator and the two wizard bars.
     m_bars[BarNavi] = MakeBar(IDR_TOOLBAR_NAVI, true);
+    // The wizard bars take a row of their own, as bands too wide for one
+    // row wrap: the viewing modes stay in sight at the usual width.
+    w->addToolBarBreak();
     m_bars[BarWizard1] = MakeBar(IDR_TOOLBAR_WIZARD1, false);
     m_bars[BarWizard2] = MakeBar(IDR_TOOLBAR_WIZARD2, false);
     w->addToolBarBreak();

@@ -291,12 +291,14 @@ void CZepApp::OnFileOpen()
             filter = "MD Input (*.zep)|*.zep|All Files (*.*)|*.*||";
         m_openDlg = std::make_unique<CFileDialog>(TRUE, "zep", nullptr, OFN_HIDEREADONLY, filter,
                                                   m_frame ? static_cast<CWnd*>(m_frame.get()) : nullptr);
-        // The folder of the last file opened here, at a later start too.
-        const CString last = m_profile.GetProfileString(kSettings, kOpenFolder, "");
-        std::error_code ec;
-        const bool lastThere = !last.IsEmpty() && std::filesystem::is_directory(last.GetString(), ec);
-        m_openDlg->SetFolderPath(lastThere ? last : KesEnv::GetDir(KesEnv::DIR_PRV_DATA));
     }
+    // The folder of the last file opened here, at a later start too; a
+    // path typed whole leaves the kept dialog where it was, so every
+    // opening sets it.
+    const CString last = m_profile.GetProfileString(kSettings, kOpenFolder, "");
+    std::error_code ec;
+    const bool lastThere = !last.IsEmpty() && std::filesystem::is_directory(last.GetString(), ec);
+    m_openDlg->SetFolderPath(lastThere ? last : KesEnv::GetDir(KesEnv::DIR_PRV_DATA));
     if (m_openDlg->DoModal() != IDOK)
         return;
     const CString path = m_openDlg->GetPathName();

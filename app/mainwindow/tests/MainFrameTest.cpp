@@ -1453,16 +1453,33 @@ TEST_F(MainWindowTest, TheOpenDialogStartsInTheLastFolderAndLeavesNoCompletionLi
     EXPECT_EQ(Doc().GetPathName(), path.c_str());
     EXPECT_FALSE(completions && completions->isVisible()) << "the completion list stayed on screen";
 
-    // The next start opens the dialog where the user left it.
-    Restart();
-    bool asked = false;
+    // A whole path typed into the name field in the data folder: the next
+    // opening, and the next start, show the file's folder.
+    const std::string other = SaveWaterInput("others/neon.zep", 1);
     OnModal<CFileDialog>([&](CFileDialog& d) {
-        asked = true;
         EXPECT_TRUE(sameFolder(d.GetFolderPath(), env.Path("inputs"))) << d.GetFolderPath().GetString();
-        qobject_cast<QDialog*>(d.GetWidget())->reject();
+        auto* dialog = qobject_cast<QFileDialog*>(d.GetWidget());
+        dialog->setDirectory(QString::fromStdString(KesEnv::GetDir(KesEnv::DIR_PRV_DATA).GetString()));
+        // Typed as a user types it: the dialog itself stays in its folder.
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText(QString::fromStdString(other));
+        static_cast<QDialog*>(dialog)->accept();
     });
     ASSERT_TRUE(Frame().SendCommand(ID_FILE_OPEN));
-    EXPECT_TRUE(asked);
+    EXPECT_EQ(Doc().GetPathName(), other.c_str());
+    for (bool restart : {false, true}) {
+        if (restart)
+            Restart();
+        bool asked = false;
+        OnModal<CFileDialog>([&](CFileDialog& d) {
+            asked = true;
+            EXPECT_TRUE(sameFolder(d.GetFolderPath(), env.Path("others"))) << d.GetFolderPath().GetString();
+            qobject_cast<QDialog*>(d.GetWidget())->reject();
+        });
+        ASSERT_TRUE(Frame().SendCommand(ID_FILE_OPEN));
+        EXPECT_TRUE(asked) << restart;
+    }
 }
 
 TEST_F(MainWindowTest, TheCellDialogOpensOnTheCellSoOneEdgeCanChangeAlone)
@@ -1512,6 +1529,10 @@ TEST_F(MainWindowTest, StandardModeReachesTheViewingModesFromItsBarAndMenu)
             rotate = a;
     ASSERT_NE(rotate, nullptr) << "no rotation button in Standard mode";
     EXPECT_FALSE(rotate->text().isEmpty());
+    // In sight at the first start's size, not folded away behind the bar's end.
+    platform::ui::PumpMessages();
+    ASSERT_NE(bar->widgetForAction(rotate), nullptr);
+    EXPECT_TRUE(bar->widgetForAction(rotate)->isVisible()) << "the rotation button is folded away";
     rotate->trigger();
     Frame().UpdateCommands();
     EXPECT_TRUE(rotate->isChecked());
