@@ -299,6 +299,8 @@ void CZepApp::OnFileOpen()
     std::error_code ec;
     const bool lastThere = !last.IsEmpty() && std::filesystem::is_directory(last.GetString(), ec);
     m_openDlg->SetFolderPath(lastThere ? last : KesEnv::GetDir(KesEnv::DIR_PRV_DATA));
+    // The name typed last time would take the new typing after it.
+    m_openDlg->SetFileNameText("");
     if (m_openDlg->DoModal() != IDOK)
         return;
     const CString path = m_openDlg->GetPathName();

@@ -1475,6 +1475,10 @@ TEST_F(MainWindowTest, TheOpenDialogStartsInTheLastFolderAndLeavesNoCompletionLi
         OnModal<CFileDialog>([&](CFileDialog& d) {
             asked = true;
             EXPECT_TRUE(sameFolder(d.GetFolderPath(), env.Path("others"))) << d.GetFolderPath().GetString();
+            // An empty name field, so what the user types is the whole name.
+            auto* name = d.GetWidget()->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text(), "");
             qobject_cast<QDialog*>(d.GetWidget())->reject();
         });
         ASSERT_TRUE(Frame().SendCommand(ID_FILE_OPEN));
