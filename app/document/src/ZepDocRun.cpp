@@ -141,8 +141,7 @@ CZepDoc::LoadResult CZepDoc::LoadFile(const CString& path, CString& error)
             error.Format("%s: cannot be opened", FileTitleOf(path).GetString());
             return LoadResult::failed;
         }
-        LoadBdl(path);
-        return LoadResult::ok;
+        return LoadBdl(path, error) ? LoadResult::ok : LoadResult::structureFailed;
     }
     std::string bytes;
     if (!platform::ReadWholeFile(native, bytes)) {
@@ -152,21 +151,27 @@ CZepDoc::LoadResult CZepDoc::LoadFile(const CString& path, CString& error)
     return LoadZep(bytes, path, error);
 }
 
-void CZepDoc::LoadBdl(const CString& path)
+BOOL CZepDoc::LoadBdl(const CString& path, CString& where)
 {
     InitNewDocument();
+    BOOL whole = TRUE;
     std::FILE* f = std::fopen(platform::ToNativePath(path.str()).c_str(), "r");
     if (f) {
+        FileStream fs(f, 512);
         try {
-            FileStream fs(f, 512);
             m_system.ReadBdl(fs);
         } catch (const FsException&) {
-            ShowZepMessage(ZepMsg::kStructureNotRead, MB_OK | MB_ICONEXCLAMATION);
+            where.Format("%s, line %d", path.GetString(), fs.GetLineNumber());
+            whole = FALSE;
         }
         std::fclose(f);
+    } else {
+        where.Format("%s: cannot be opened", path.GetString());
+        whole = FALSE;
     }
     RebuildMolTypes(TRUE);
     m_zeputName = StripSuffixNoCase(FileTitleOf(path), KesEnv::GetTail(KesEnv::TAIL_BDL));
+    return whole;
 }
 
 BOOL CZepDoc::OnOpenDocument(const char* path)
@@ -180,6 +185,10 @@ BOOL CZepDoc::OnOpenDocument(const char* path)
     switch (fresh.LoadFile(path, error)) {
     case LoadResult::notZep: ShowZepMessage(ZepMsg::kNotZep, MB_OK | MB_ICONEXCLAMATION); return FALSE;
     case LoadResult::failed: ShowZepMessage(kMsgReadError, MB_OK | MB_ICONEXCLAMATION, error); return FALSE;
+    case LoadResult::structureFailed:
+        // Half a system is no document to work on: this one stays.
+        ShowZepMessage(ZepMsg::kStructureNotRead, MB_OK | MB_ICONEXCLAMATION, error);
+        return FALSE;
     case LoadResult::ok: break;
     }
     DeleteContents();
@@ -285,7 +294,9 @@ void CZepDoc::Serialize(CArchive& ar)
         return;
     }
     if (IsBdlPath(path)) {
-        LoadBdl(path);
+        CString where;
+        if (!LoadBdl(path, where))
+            ShowZepMessage(ZepMsg::kStructureNotRead, MB_OK | MB_ICONEXCLAMATION, where);
         return;
     }
     std::string bytes;
@@ -295,7 +306,8 @@ void CZepDoc::Serialize(CArchive& ar)
     CString error;
     switch (LoadZep(bytes, path, error)) {
     case LoadResult::notZep: ShowZepMessage(ZepMsg::kNotZep, MB_OK | MB_ICONEXCLAMATION); break;
-    case LoadResult::failed: throw CFileException(CFileException::invalidFile, -1, error);
+    case LoadResult::failed:
+    case LoadResult::structureFailed: throw CFileException(CFileException::invalidFile, -1, error);
     case LoadResult::ok: break;
     }
 }

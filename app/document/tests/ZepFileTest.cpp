@@ -667,12 +667,27 @@ TEST(ZepFile, StructureFilesOpenAsNewDocuments)
     ASSERT_EQ(doc.m_molTypes.Length(), 1);
     EXPECT_EQ(doc.GetMolType(0)->molecules, 2);
 
-    // A structure file that breaks off: message 204, what was read stays.
+    // A structure file that breaks off, or random bytes under the name:
+    // message 204 names the file and the line, and the open document stays.
     const std::string bytes = Slurp(bdl);
-    const std::string cut = env.WriteFile("y.bdl", bytes.substr(0, bytes.size() / 2));
-    ASSERT_TRUE(doc.OnOpenDocument(cut.c_str()));
-    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {204});
-    EXPECT_EQ(doc.GetZeputName(), "y");
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* line;
+    } broken[] = {
+        {"y.bdl", bytes.substr(0, bytes.find('\n', bytes.size() / 2)), ", line "},
+        {"noise.bdl", std::string("\x8f\x01\xfe z\x7f\n\xc3\x28\x00\x11", 10), ", line 1"},
+    };
+    for (const auto& b : broken) {
+        boxes.Clear();
+        const std::string path = env.WriteFile(b.name, b.bytes);
+        EXPECT_FALSE(doc.OnOpenDocument(path.c_str())) << b.name;
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {204}) << b.name;
+        EXPECT_NE(boxes.Shown()[0].text.Find((path + b.line).c_str()), -1) << boxes.Shown()[0].text.GetString();
+        EXPECT_EQ(doc.GetZeputName(), "x") << b.name;
+        EXPECT_EQ(doc.GetPathName(), bdl.c_str()) << b.name;
+        EXPECT_EQ(doc.GetMolType(0)->molecules, 2) << b.name;
+    }
 }
 
 } // namespace

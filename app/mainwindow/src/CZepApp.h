@@ -73,10 +73,18 @@ public:
     // user kept the old one.
     BOOL OnFileNew();
     void OnFileOpen();
-    // Opens an MD input document; FALSE (the document then is new) when it
-    // cannot be read.
+    // Opens an MD input document; FALSE, with the open document kept as it
+    // was, when it cannot be read.
     BOOL OpenDocumentFile(const char* path);
+    // Opens or imports a file by its kind; a relative path is taken from
+    // the current folder.
     void OpenByExtension(const char* path);
+    // Opens recent file index of the list; a file that is gone is taken
+    // off the list, with a message.
+    void OpenRecentFile(int index);
+    // The document's title or path changed: the window title follows, and
+    // a file the document now lives in heads the recent files.
+    void OnDocumentTitleChanged();
 
     // --- commands ---
     void OnToggleRunMode();

@@ -413,3 +413,37 @@ TEST_F(ViewCommandsTest, WalkThroughWithPictures)
     for (const auto& b : boxes.Shown())
         std::printf("message: %u %s\n", b.stringId, b.text.GetString());
 }
+
+// In a large cell a solid atom is drawn as a dot of a pixel or two: a
+// click a few pixels beside it still takes it, one far beside it does not.
+TEST_F(ViewCommandsTest, ADotSizedAtomIsPickedWithinAFewPixels)
+{
+    LoadArgonPair();
+    KesDbMolCrystal& sys = Doc().GetSystem();
+    sys.a = sys.b = sys.c = 600.0;
+    Doc().RebuildMolTypes(TRUE);
+    Doc().UpdateAllViews(nullptr);
+    Frame().SendCommand(ID_VIEW_CELL);
+    Frame().SendCommand(ID_STYLE_SOLID);
+    ASSERT_TRUE(Frame().SendCommand(ID_VIEW_SELECT));
+    // The first atom's drawn pixels: left of the middle, away from the axes' glyph.
+    const QImage image = View().GetHost()->RenderImage();
+    const QColor background = image.pixelColor(0, 0);
+    QRect dot;
+    for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
+        for (int x = image.width() / 4; x < image.width() / 2; ++x)
+            if (image.pixelColor(x, y) != background)
+                dot |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(dot.isEmpty());
+    ASSERT_LE(std::max(dot.width(), dot.height()), 3) << "not a dot: " << dot.width() << "x" << dot.height();
+    const struct {
+        int offset;
+        bool taken;
+    } clicks[] = {{0, true}, {3, true}, {-3, true}, {30, false}};
+    for (const auto& c : clicks) {
+        View().SelectNone();
+        Click(dot.center() + QPoint(c.offset, 0));
+        EXPECT_EQ(View().IsOneOfSpotsEnabled() != 0, c.taken) << "click " << c.offset << " px beside the dot";
+    }
+    EXPECT_FALSE(Doc().IsModified());
+}
