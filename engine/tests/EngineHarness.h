@@ -4,6 +4,7 @@
 // files the engine writes.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct HarnessLog {
     // Settings the callbacks answer with.
     int cancelAtStep = -1; // iscanceled answers 1 once this step is reached
     int displayed = 0;
+    // Called with each step the engine reports (inside the run).
+    std::function<void(int)> onStep;
+    // What onfailure was told.
+    std::string failure;
+    int failureCalls = 0;
 };
 
 HarnessLog& Harness();
@@ -52,5 +58,7 @@ std::string ReadText(const std::string& path);
 bool Exists(const std::string& path);
 // Cartesian position (Å) of atom i of a frame.
 std::array<double, 3> Cartesian(const SimFrame& f, std::size_t i);
+// The engine's worker process that this process started, or -1.
+int WorkerProcess();
 
 } // namespace engine_test

@@ -102,7 +102,9 @@ int GcMolCrystal::Pick(Renderer* renderer, GlView* view, int x, int y, int mode)
     if (!s_cpuPick)
         return GcPick::Pick(renderer, view, x, y, mode);
     int names[2] = {-1, -1};
-    const int count = PickOnCpu(view, x, y, GetPickSize(), names);
+    int count = PickOnCpu(view, x, y, GetPickSize(), names);
+    if (count == 0 && GetPickSize() < kNearPickSize)
+        count = PickOnCpu(view, x, y, kNearPickSize, names);
     return ApplyPick(count, names, mode);
 }
 

@@ -404,6 +404,12 @@ void KesDbSim::ReadHeaderRecords(SimFileReader& in)
     moleculeMass.assign(nk, 0.0f);
     for (std::size_t k = 0; k < nk; ++k) {
         TrajectoryKind& kind = h.kinds[k];
+        // The per-atom integers are atom-kind numbers, counted from 0 or 1
+        // over the system: there are no more kinds than template atoms, and
+        // a number beyond them would be renumbered past any int.
+        for (std::int32_t v : kind.atomValue)
+            if (v < 0 || v > atomsOfKinds)
+                Impossible();
         atomValue[k] = std::move(kind.atomValue);
         atomName[k].clear();
         for (const std::string& raw : kind.atomNames)

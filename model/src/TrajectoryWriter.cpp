@@ -215,6 +215,16 @@ void TrajectoryWriter::WriteStep(const TrajectoryStep& s)
     ++stepsWritten;
 }
 
+bool TrajectoryWriter::Sync(std::string* why)
+{
+    if (fd >= 0 && ::fdatasync(fd) != 0) {
+        if (why)
+            *why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 void TrajectoryWriter::Close()
 {
     if (fd >= 0) {

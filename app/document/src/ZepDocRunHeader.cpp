@@ -1,6 +1,7 @@
 // The previous-run name in a .zep header, and the size of the trajectory a
 // run of the document writes.
 #include "VeltDocument/CZepDoc.h"
+#include "VeltDB/RestartFile.h"
 
 #include "platform/File.h"
 #include "VeltDB/EngineFiles.h"
@@ -8,6 +9,7 @@
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/TrajectoryFrame.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -87,8 +89,11 @@ std::int64_t CZepDoc::EstimateSimSize() const
     // Without an output interval there are no frames to count.
     if (m_outputInterval <= 0)
         return header;
-    const std::int32_t frames = (m_lastOutputStep - m_firstOutputStep) / m_outputInterval + 1;
-    return header + std::int64_t(frame) * std::int64_t(frames);
+    // In 64 bits, and no fewer than no frames: the steps may be anything a
+    // caller has set.
+    const std::int64_t frames =
+        std::max<std::int64_t>(0, (std::int64_t(m_lastOutputStep) - m_firstOutputStep) / m_outputInterval + 1);
+    return header + std::int64_t(frame) * frames;
 }
 
 void CZepDoc::GetSimSizes(std::int64_t& expected, std::int64_t& existing) const
@@ -108,6 +113,17 @@ void CZepDoc::GetSimSizes(std::int64_t& expected, std::int64_t& existing) const
 const char* CZepDoc::NormalEndMarker()
 {
     return velt::db::EngineFiles::kNormalEndMarker;
+}
+
+int CZepDoc::StoppedRunRestartStep(const CString& folder, const CString& name)
+{
+    // Estimate and check runs write no trajectory: only a run that stored
+    // steps and did not end normally has stopped.
+    if (!RunFileExists(folder, name, KesEnv::GetTail(KesEnv::TAIL_SIM)) || RunEndedNormally(folder, name))
+        return -1;
+    CString path;
+    path.Format("%s/%s%s", folder.GetString(), name.GetString(), KesEnv::GetTail(KesEnv::TAIL_RST).GetString());
+    return velt::db::RestartFile::ReadStepsDone(platform::ToNativePath(path.str()));
 }
 
 BOOL CZepDoc::RunEndedNormally(const CString& folder, const CString& name)

@@ -40,6 +40,23 @@ bool NotTypesAndFresh(const MainState& s)
 {
     return !s.freshInput || !s.hasMolTypes;
 }
+// Cut, copy and delete need something to take.
+bool FreshWithAtoms(const MainState& s)
+{
+    return s.freshInput && s.hasAtoms;
+}
+bool NotFreshWithAtoms(const MainState& s)
+{
+    return !FreshWithAtoms(s);
+}
+bool HasAtoms(const MainState& s)
+{
+    return s.hasAtoms;
+}
+bool NoAtoms(const MainState& s)
+{
+    return !s.hasAtoms;
+}
 bool SavedRun(const MainState& s)
 {
     return s.hasSavedRun;
@@ -174,11 +191,11 @@ constexpr MainCommand kCommands[] = {
 
     // Editing: undo commits whatever it took back.
     Edit(ID_EDIT_UNDO, ViewOp::Undo, Commit::AlwaysResettingPotentials),
-    Edit(ID_EDIT_CUT, ViewOp::Cut, Commit::IfChangedResettingPotentials, Fresh, NotFresh),
-    Edit(ID_EDIT_COPY, ViewOp::Copy, Commit::None),
+    Edit(ID_EDIT_CUT, ViewOp::Cut, Commit::IfChangedResettingPotentials, FreshWithAtoms, NotFreshWithAtoms),
+    Edit(ID_EDIT_COPY, ViewOp::Copy, Commit::None, HasAtoms, NoAtoms),
     Edit(ID_EDIT_PASTE, ViewOp::Paste, Commit::IfChangedResettingPotentials, Fresh, NotFresh),
     Edit(ID_EDIT_PASTE_SPECIAL, ViewOp::PasteSpecial, Commit::IfChangedResettingPotentials, Fresh),
-    Edit(ID_EDIT_DELETE, ViewOp::Delete, Commit::IfChangedResettingPotentials, Fresh, NotFresh),
+    Edit(ID_EDIT_DELETE, ViewOp::Delete, Commit::IfChangedResettingPotentials, FreshWithAtoms, NotFreshWithAtoms),
     Edit(ID_EDIT_INSERT, ViewOp::Insert, Commit::IfChangedResettingPotentials, Fresh, NotFresh),
     Edit(ID_EDIT_DELETE_AROUND, ViewOp::DeleteAround, Commit::IfChangedResettingPotentials, Fresh),
     Edit(ID_EDIT_EXTEND_CELL, ViewOp::ExtendCell, Commit::IfChanged, Fresh),

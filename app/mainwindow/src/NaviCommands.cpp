@@ -127,6 +127,10 @@ void SetUpNaviCommands(MainParts& p)
         status.LoadStatus();
         return status.IsNormalEnd() != FALSE;
     };
+    hooks.lastRunStoppedWithRestart = [&view] {
+        CZepDoc* doc = view.GetDocument();
+        return doc && CZepDoc::StoppedRunRestartStep(doc->GetZeputFolder(), doc->GetZeputName()) >= 0;
+    };
     hooks.prepareRestart = [&view] { view.OnPrepareRestart(); };
     hooks.hiddenMode = [&app] { return app.m_bHiddenMode != FALSE; };
     // The cell-kind page with its builders and the potential wizard are not

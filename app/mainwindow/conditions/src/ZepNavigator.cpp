@@ -115,7 +115,8 @@ BOOL CZepNavigator::NaviRestart()
         return FALSE;
     }
     const bool normal = m_hooks.lastRunEndedNormally && m_hooks.lastRunEndedNormally();
-    if (normal || (m_hooks.hiddenMode && m_hooks.hiddenMode())) {
+    const bool stopped = m_hooks.lastRunStoppedWithRestart && m_hooks.lastRunStoppedWithRestart();
+    if (normal || stopped || (m_hooks.hiddenMode && m_hooks.hiddenMode())) {
         if (m_hooks.prepareRestart)
             m_hooks.prepareRestart();
     } else {

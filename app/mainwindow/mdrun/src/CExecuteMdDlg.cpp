@@ -246,6 +246,9 @@ void CExecuteMdDlg::AddPaths(const std::vector<CString>& paths)
                 ShowBox(kMsgInputInBatch, doc::ZepText(kMsgInputInBatch, {name}), MB_OK);
                 continue;
             }
+            // Nor may they go while a run of the name goes on elsewhere.
+            if (MdRunRequest::RefuseLiveRun(folder, name, ShowBox))
+                continue;
             if (ShowBox(kMsgRemoveOutputs, doc::ZepText(kMsgRemoveOutputs, {name}), MB_YESNO) == IDNO)
                 continue;
             CZepDoc::RemoveRunOutput(folder, name);
@@ -378,6 +381,8 @@ void CExecuteMdDlg::OnExecute()
         return;
     for (int row = 0; row < rows; ++row) {
         CString folder, name;
+        if (GetItemPath(row, folder, name) && MdRunRequest::RefuseLiveRun(folder, name, ShowBox))
+            return;
         if (GetItemPath(row, folder, name) && CZepDoc::HasRunOutput(folder, name)) {
             if (ShowBox(kMsgRemoveOutputs, doc::ZepText(kMsgRemoveOutputs, {name}), MB_YESNO) == IDNO)
                 return;
@@ -468,6 +473,9 @@ BOOL CExecuteMdDlg::RunOneInput(const CString& folder, const CString& name)
         ShowBox(MdRunRequest::kMsgUnsafeName, doc::ZepText(MdRunRequest::kMsgUnsafeName, {folder + "/" + name}), MB_OK);
         return FALSE;
     }
+    // The input and the outputs of a live run of the name stay untouched.
+    if (MdRunRequest::RefuseLiveRun(folder, name, ShowBox))
+        return FALSE;
     CnvExp cnv;
     const int code =
         cnv.Convert(name, folder, folder, KesEnv::GetDir(KesEnv::DIR_POTLIB), ".zep", ".exp", ".rst", "functype.dat");
@@ -476,7 +484,7 @@ BOOL CExecuteMdDlg::RunOneInput(const CString& folder, const CString& name)
                 WithDetail(doc::ZepText(kMsgConvertFailed, {name, doc::IntText(code)}), cnv.GetErrorText()), MB_OK);
         return FALSE;
     }
-    if (!RequestRun(text))
+    if (!RequestRun(text, name))
         return FALSE;
     // Only a run that ended normally has a trajectory worth joining.
     if (!CZepDoc::RunEndedNormally(folder, name))
@@ -491,16 +499,10 @@ BOOL CExecuteMdDlg::RunOneInput(const CString& folder, const CString& name)
     return TRUE;
 }
 
-BOOL CExecuteMdDlg::RequestRun(const CString& path)
+BOOL CExecuteMdDlg::RequestRun(const CString& path, const CString& name)
 {
     std::unique_ptr<platform::LocalObject> object;
-    const MdRunRequest::Result result = MdRunRequest::Send(path, false, object);
-    object.reset();
-    if (result == MdRunRequest::kNoServer) {
-        ShowBox(kMsgNoServer, platform::LoadResourceString(kMsgNoServer), MB_OK);
-        return FALSE;
-    }
-    return result == MdRunRequest::kDone;
+    return MdRunRequest::SendAndReport(path, name, false, object, ShowBox) == MdRunRequest::kDone;
 }
 
 } // namespace velt::mainwin

@@ -128,20 +128,26 @@ BOOL MdRunRoad::CheckBeforeRun()
     return TRUE;
 }
 
-BOOL MdRunRoad::RequestRun(const CString& text)
+BOOL MdRunRoad::RequestRun(const CString& text, const CString& name)
 {
     m_runObject.reset();
     const bool remote = m_ctx.remoteExec && m_ctx.remoteExec();
     MdRunRequest::Result result = MdRunRequest::kNoServer;
+    CString why;
     // The run blocks this thread until it has ended; windows keep painting.
-    platform::ui::RunWithoutUserInput([&] { result = MdRunRequest::Send(text, remote, m_runObject); });
-    if (result == MdRunRequest::kNoServer) {
+    platform::ui::RunWithoutUserInput([&] { result = MdRunRequest::Send(text, remote, m_runObject, &why); });
+    if (result == MdRunRequest::kNoServer)
         m_runObject.reset();
-        Box(MdRunRequest::kMsgNoServer, MB_OK);
-        return FALSE;
-    }
-    m_requestSent = true;
+    else
+        m_requestSent = true;
+    MdRunRequest::Report(result, name, why, [](UINT id, const CString& text, UINT type) { return Box(id, text, type); });
     return result == MdRunRequest::kDone;
+}
+
+bool MdRunRoad::RefuseLiveRun(const CString& folder, const CString& name)
+{
+    return MdRunRequest::RefuseLiveRun(folder, name,
+                                       [](UINT id, const CString& text, UINT type) { return Box(id, text, type); });
 }
 
 BOOL MdRunRoad::RunOneInput(const CString& folder, const CString& name)
@@ -152,6 +158,9 @@ BOOL MdRunRoad::RunOneInput(const CString& folder, const CString& name)
         Box(MdRunRequest::kMsgUnsafeName, doc::ZepText(MdRunRequest::kMsgUnsafeName, {folder + "/" + name}), MB_OK);
         return FALSE;
     }
+    // The input and the outputs of a live run of the name stay untouched.
+    if (RefuseLiveRun(folder, name))
+        return FALSE;
     CnvExp cnv;
     cnv.SetItem7202Value(doc.m_fileSwitch2);
     cnv.SetRunMode(doc.m_runMode);
@@ -164,7 +173,7 @@ BOOL MdRunRoad::RunOneInput(const CString& folder, const CString& name)
             WithDetail(doc::ZepText(kMsgConvertFailed, {name, doc::IntText(code)}), cnv.GetErrorText()), MB_OK);
         return FALSE;
     }
-    if (!RequestRun(text))
+    if (!RequestRun(text, name))
         return FALSE;
     if (doc.m_runMode != 0)
         return TRUE;
@@ -202,6 +211,9 @@ void MdRunRoad::Restore()
 
 BOOL MdRunRoad::ExecuteMd(BOOL quiet)
 {
+    // Before the save that may remove the outputs of the name.
+    if (!m_ctx.doc->HasNoPath() && RefuseLiveRun(m_ctx.doc->GetZeputFolder(), m_ctx.doc->GetZeputName()))
+        return FALSE;
     if (!CheckBeforeRun())
         return FALSE;
     CZepDoc& doc = *m_ctx.doc;

@@ -2,6 +2,8 @@
 #include "VeltMdRun/CExecuteMdDlg.h"
 #include "MdRunFixture.h"
 
+#include "VeltDB/RunLock.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,6 +65,31 @@ TEST(Batch, RunsTheQueueInOrderAndGoesOnAfterAFailure)
     EXPECT_TRUE(b.f.Exists("q.sts"));
     EXPECT_EQ(CExecuteMdDlg::CurrentIndex(), -1);
     EXPECT_EQ(b.dlg.m_queue.GetItemCount(), 3) << "finished rows stay";
+}
+
+TEST(Batch, ALiveRunKeepsTheBatchFromStartingAndAFailedRunSaysWhy)
+{
+    Batch b;
+    b.Add({"p", "q"});
+    ScriptedMessageBoxes boxes;
+    {
+        velt::db::RunLock live;
+        std::string why;
+        ASSERT_TRUE(live.Acquire(b.f.dir, "q", why)) << why;
+        b.dlg.OnExecute();
+        EXPECT_FALSE(CExecuteMdDlg::IsRunning());
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {280});
+        EXPECT_TRUE(b.f.Requests().empty());
+    }
+    boxes.Clear();
+    b.f.Script("p fail\nq marker\n");
+    b.dlg.OnExecute();
+    CExecuteMdDlg::WaitForBatch();
+    ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {281});
+    const std::string text = boxes.Shown()[0].text.GetString();
+    EXPECT_NE(text.find("p"), std::string::npos);
+    EXPECT_NE(text.find("a fake failure"), std::string::npos) << text;
+    EXPECT_EQ(b.Runs(), (std::vector<std::string> {"p", "q"})) << "the batch goes on after a failed run";
 }
 
 TEST(Batch, EditsWhileRunningTouchOnlyInputsThatHaveNotStarted)

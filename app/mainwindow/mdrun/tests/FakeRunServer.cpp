@@ -8,7 +8,8 @@
 //                         sts (a status file without it), rst, msg,
 //                         sim=<file to copy>, hold (wait until
 //                         {folder}/{name}.release exists), fail (answer
-//                         E_FAIL), refuse (end without answering)
+//                         E_FAIL with the text of kFailure), refuse (end
+//                         without answering)
 #include "platform/LocalServer.h"
 #include "VeltDB/EngineFiles.h"
 
@@ -47,6 +48,8 @@ std::vector<std::string> ScriptFor(const std::string& name)
     }
     return fallback;
 }
+
+constexpr char kFailure[] = "The MD engine stopped unexpectedly: a fake failure.";
 
 void Write(const std::string& path, const std::string& text)
 {
@@ -112,8 +115,10 @@ int main()
     if (fd < 0)
         return 2;
     platform::DataRequest request;
-    if (platform::LocalListener::ReadRequest(fd, request))
-        platform::LocalListener::WriteAnswer(fd, Serve(request));
+    if (platform::LocalListener::ReadRequest(fd, request)) {
+        const platform::HRESULT hr = Serve(request);
+        platform::LocalListener::WriteAnswer(fd, hr, hr == platform::S_OK ? "" : kFailure);
+    }
     ::close(fd);
     return 0;
 }

@@ -52,4 +52,27 @@ TEST(MdRunEngine, AnArgonBoxAndItsContinuationRunAsAChain)
     EXPECT_FALSE(f.Exists("argon_rst001.tmp"));
 }
 
+TEST(MdRunEngine, ARunWhoseFilesCannotBeWrittenShowsItsCause)
+{
+    mdrun_test::RunFolder f;
+    f.UseServer(VELT_RUNWATCH);
+    f.Input("argon");
+    CZepDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(f.File("argon.zep").c_str()));
+    // A folder where the trajectory goes: nobody, root or not, can write it.
+    f.env.WriteFile("runs/argon.sim/keep", "");
+    MdRunContext ctx;
+    ctx.doc = &doc;
+    MdRunRoad road(ctx);
+    mdrun_test::ModalScript modal;
+    testing_support::ScriptedMessageBoxes boxes;
+    boxes.Answer(IDNO); // keep what lies there
+    EXPECT_FALSE(road.RunOneInput(f.dir.c_str(), "argon"));
+    ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {281});
+    const std::string text = boxes.Shown()[0].text.GetString();
+    EXPECT_NE(text.find("argon"), std::string::npos) << text;
+    EXPECT_NE(text.find("Cannot create argon.sim"), std::string::npos) << text;
+    EXPECT_FALSE(f.Exists("argon.lck")) << "the run's lock went with it";
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/Resources.h"
 #include "VeltBS/CFile64.h"
 #include "VeltDB/KesDbSim.h"
+#include "VeltDB/RunLock.h"
 #include "VeltDocument/ZepText.h"
 #include "VeltDB/TrajectoryWriter.h"
 
@@ -156,6 +157,44 @@ TEST(MdRunRoad, FailuresAreReportedAndTheViewerStartsOnlyAfterANormalEnd)
         EXPECT_GT(MdRunRoad::LaunchTool(r.f.env.ProgramDir().c_str(), "Atomscope", r.f.dir.c_str(), "my run"), 0);
         ASSERT_TRUE(mdrun_test::WaitFor([&] { return std::filesystem::exists(log); }));
         EXPECT_EQ(testing_support::TempEnvironment::ReadFile(log), "1 " + r.f.dir + "/my run.sim " + r.f.dir + "\n");
+    }
+}
+
+TEST(MdRunRoad, ALiveRunOfTheNameIsRefusedAndAFailureNamesTheRunAndItsCause)
+{
+    ModalScript modal;
+    {
+        Road r;
+        r.f.env.WriteFile("runs/run1.sim", "the live run's steps");
+        velt::db::RunLock live;
+        std::string why;
+        ASSERT_TRUE(live.Acquire(r.f.dir, "run1", why)) << why;
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(r.road->ExecuteMd(TRUE));
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {280}) << "nothing asked about removing its outputs";
+        EXPECT_NE(boxes.Shown()[0].text.Find("run1"), -1) << boxes.Shown()[0].text.GetString();
+        EXPECT_TRUE(r.f.Requests().empty());
+        EXPECT_FALSE(r.f.Exists("run1.exp")) << "nothing converted";
+        EXPECT_EQ(testing_support::TempEnvironment::ReadFile(r.f.File("run1.sim")), "the live run's steps");
+    }
+    {
+        Road r;
+        r.f.Script("* fail\n");
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(r.road->ExecuteMd(TRUE));
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {281});
+        const std::string text = boxes.Shown()[0].text.GetString();
+        EXPECT_NE(text.find("run1"), std::string::npos) << text;
+        EXPECT_NE(text.find("a fake failure"), std::string::npos) << text;
+    }
+    {
+        // No program for the run: the layer's reason comes with the message.
+        Road r;
+        r.f.UseServer(r.f.env.Path("missing/Runwatch"));
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(r.road->ExecuteMd(TRUE));
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {289});
+        EXPECT_NE(boxes.Shown()[0].text.Find("missing/Runwatch"), -1) << boxes.Shown()[0].text.GetString();
     }
 }
 

@@ -61,6 +61,9 @@ struct NaviHooks {
     std::function<void()> startViewer;
     // Reloads the status file of the last run; true when it ended normally.
     std::function<bool()> lastRunEndedNormally;
+    // The last run stopped before its end but left a restart file to go on
+    // from (the continuation asks first).
+    std::function<bool()> lastRunStoppedWithRestart;
     // Prepares the continuation input.
     std::function<void()> prepareRestart;
     // The hidden-functions mode of the application.

@@ -58,7 +58,7 @@ public:
 
     // One batch job on the worker thread, and its run request.
     static BOOL RunOneInput(const CString& folder, const CString& name);
-    static BOOL RequestRun(const CString& path);
+    static BOOL RequestRun(const CString& path, const CString& name);
 
     // The shared queue state, as the dialog sees it.
     static bool IsRunning();

@@ -60,7 +60,11 @@ public:
     MdRunRoad& operator=(const MdRunRoad&) = delete;
 
     BOOL CheckBeforeRun();
-    BOOL RequestRun(const CString& text);
+    // Sends the request of the run name; a box names the run and the cause
+    // when no program takes it or the run fails.
+    BOOL RequestRun(const CString& text, const CString& name);
+    // True, and a box, when a live run holds the name.
+    static bool RefuseLiveRun(const CString& folder, const CString& name);
     BOOL RunOneInput(const CString& folder, const CString& name);
     BOOL ExecuteMd(BOOL quiet);
 

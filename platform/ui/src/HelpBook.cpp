@@ -1,4 +1,5 @@
-#include "HelpBook.h"
+#include "platform/ui/HelpBook.h"
+#include "platform/MessageBox.h"
 
 #include <QDesktopServices>
 #include <QString>
@@ -8,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace velt::mainwin {
+namespace platform::ui {
 
 namespace {
 
@@ -40,7 +41,7 @@ HelpBook::HelpBook(std::string helpFile) : m_path(std::move(helpFile))
 
 bool HelpBook::Exists() const
 {
-    return mainwin::Exists(m_path);
+    return ui::Exists(m_path);
 }
 
 void HelpBook::ReadMap()
@@ -71,19 +72,19 @@ std::string HelpBook::PageOf(DWORD contextId) const
     if (it == m_pages.end())
         return std::string();
     const std::string page = Beside(m_path, it->second);
-    return mainwin::Exists(page) ? page : std::string();
+    return ui::Exists(page) ? page : std::string();
 }
 
 std::string HelpBook::IndexPage() const
 {
     const std::string page = Beside(m_path, "index.html");
-    return mainwin::Exists(page) ? page : m_path;
+    return ui::Exists(page) ? page : m_path;
 }
 
 std::string HelpBook::SearchPage() const
 {
     const std::string page = Beside(m_path, "search.html");
-    return mainwin::Exists(page) ? page : m_path;
+    return ui::Exists(page) ? page : m_path;
 }
 
 CString MissingHelpText(const std::string& path)
@@ -114,4 +115,18 @@ bool OpenInBrowser(const std::string& page)
     return Opener() && Opener()(page);
 }
 
-} // namespace velt::mainwin
+CString NoBrowserText(const std::string& page)
+{
+    CString text;
+    text.Format("No web browser could be started to show the help.\n\nOpen this page in a browser:\n%s",
+                page.c_str());
+    return text;
+}
+
+void ShowHelpPage(const std::string& page)
+{
+    if (!OpenInBrowser(page))
+        AfxMessageBox(NoBrowserText(page), MB_OK | MB_ICONINFORMATION);
+}
+
+} // namespace platform::ui

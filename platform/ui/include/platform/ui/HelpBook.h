@@ -1,8 +1,8 @@
 #pragma once
-// The main program's help: HTML pages under Help/ beside the program,
-// opened in the user's browser. The help file is Help/<program>.html (the
-// contents); Help/<program>.map maps context ids to pages, one
-// "0x<id> <page>" per line.
+// A program's help: HTML pages under Help/ beside the program, opened in
+// the user's browser. The help file is Help/<program>.html (the contents);
+// Help/<program>.map maps context ids to pages, one "0x<id> <page>" per
+// line.
 #include "platform/CString.h"
 #include "platform/Types.h"
 
@@ -10,7 +10,9 @@
 #include <map>
 #include <string>
 
-namespace velt::mainwin {
+#pragma GCC visibility push(default)
+
+namespace platform::ui {
 
 class HelpBook {
 public:
@@ -33,13 +35,21 @@ private:
     std::map<DWORD, std::string> m_pages;
 };
 
-// The two texts of a failed help request.
+// The texts of a failed help request: no help file, a context without a
+// page, a page no browser could show.
 CString MissingHelpText(const std::string& path);
 CString ContextErrorText(const std::string& path, DWORD contextId);
+CString NoBrowserText(const std::string& page);
 
-// Opens a local page in the user's browser; tests replace it.
+// Opens a local page in the user's browser; tests replace it. Returns the
+// opener it replaced.
 using BrowserOpener = std::function<bool(const std::string& page)>;
 BrowserOpener SetBrowserOpener(BrowserOpener opener);
 bool OpenInBrowser(const std::string& page);
+// Opens the page, or, when no browser can be started, says so in a box
+// with the page's path, so that the user can open it by hand.
+void ShowHelpPage(const std::string& page);
 
-} // namespace velt::mainwin
+} // namespace platform::ui
+
+#pragma GCC visibility pop
