@@ -54,7 +54,11 @@ CAtomscopeApp::Start CAtomscopeApp::InitInstance(int argc, char** argv)
     switch (velt::live::StartLiveServer(
         argc, argv, velt::live::kAtomscopeLiveClass, [] { return std::make_unique<CMini3dgDlg>(); }, m_host)) {
     case velt::live::LiveStart::Registered: return {false, 0};
-    case velt::live::LiveStart::Serving: return {true, 0};
+    case velt::live::LiveStart::Serving:
+        // The live windows draw with the element table of the settings.
+        ReadSettings();
+        velt::db::UDataTransEx::Init();
+        return {true, 0};
     case velt::live::LiveStart::Failed: return {false, 1};
     case velt::live::LiveStart::Normal: break;
     }

@@ -18,6 +18,10 @@
 #include "VeltWD/PreferenceDlg.h"
 #include "VeltWD/ViewAttrDlg.h"
 #include "platform/Resources.h"
+#include "platform/ui/Text.h"
+
+#include <QCursor>
+#include <QMenu>
 
 #include <cstdio>
 #include <string>
@@ -27,6 +31,8 @@ using velt::gc::GcComp;
 namespace velt::atomscope {
 
 namespace {
+
+constexpr UINT kContextMenu = 132;
 
 // The first printf conversion of text, its flags, width and precision.
 bool FindConversion(const std::string& text, std::size_t& begin, std::size_t& end, char& type)
@@ -259,6 +265,28 @@ void CAtomscopeView::ShowStepTime(const TimeStep* step)
         if (dlg->GetWidget())
             dlg->UpdateWindow();
     m_textInfo.m_time = step->GetTime();
+}
+
+void CAtomscopeView::OnRButtonUp(UINT flags, CPoint point)
+{
+    const int dragging = IsWaiting();
+    CSimView::OnRButtonUp(flags, point);
+    const auto resources = platform::FindLanguageResources("atomscope");
+    const auto* menu = resources ? resources->GetMenu(kContextMenu) : nullptr;
+    if (dragging || !m_frame || !menu || menu->empty() || menu->front().kind != platform::MenuEntry::Popup)
+        return;
+    QMenu popup;
+    IStepFrame* frame = m_frame;
+    for (const platform::MenuEntry& e : menu->front().children) {
+        if (e.kind == platform::MenuEntry::Separator)
+            popup.addSeparator();
+        if (e.kind != platform::MenuEntry::Item)
+            continue;
+        const UINT id = e.id;
+        QObject::connect(popup.addAction(platform::ui::ToQString(e.text)), &QAction::triggered, &popup,
+                         [frame, id] { frame->OnCommand(id, 0); });
+    }
+    popup.exec(QCursor::pos());
 }
 
 // ---------------------------------------------------------- distances

@@ -15,6 +15,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,7 +30,7 @@ namespace velt::atomscope {
 
 namespace {
 
-constexpr UINT kIdClose = 8;
+constexpr UINT kIdClose = ColourScaleDlg::kCloseId;
 constexpr COLORREF kRowColours[CDAConnectionDlg::kRows] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF,
                                                           0x808080, 0xC0C0C0, 0x000080, 0x008000, 0x800000};
 const char* const kBarTitles[] = {"", "Temperature", "Potential", "Internal Energy"};
@@ -85,7 +86,7 @@ const bool registeredConnection =
     platform::ui::RegisterDialogTemplate({CDAConnectionDlg::IDD, "Connections", false, ConnectionRows()});
 
 // A number as the C library reads it (0 for anything else).
-double ReadNumber(const CString& text)
+double NumberIn(const CString& text)
 {
     return std::atof(text.GetString());
 }
@@ -100,10 +101,6 @@ Color4V ColourOf(COLORREF c)
 
 // ------------------------------------------------------------ colouring
 
-CDAColoringDlg::CDAColoringDlg(CWnd* parent) : CDialog(IDD, parent)
-{
-}
-
 BOOL CDAColoringDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
@@ -113,53 +110,8 @@ BOOL CDAColoringDlg::OnInitDialog()
 
 void CDAColoringDlg::DoDataExchange(CDataExchange* dx)
 {
-    DDX_Radio(dx, IDC_ELEMENT, m_mode);
-    DDX_Radio(dx, IDC_STEP_RANGE, m_rangeMode);
-    DDX_Text(dx, IDC_DIVISIONS, m_divisions);
+    ColourScaleDlg::DoDataExchange(dx);
     DDX_Check(dx, IDC_ONLY_IN_RANGE, m_onlyInRange);
-    if (!dx->m_bSaveAndValidate) {
-        DDX_Text(dx, IDC_UPPER, m_upper);
-        DDX_Text(dx, IDC_LOWER, m_lower);
-    }
-}
-
-BOOL CDAColoringDlg::OnCommand(UINT id, UINT code)
-{
-    switch (id) {
-    case IDC_ELEMENT:
-    case IDC_ATTRIBUTE: EnableValueControls(FALSE); return TRUE;
-    case IDC_TEMPERATURE:
-    case IDC_POTENTIAL:
-    case IDC_INTERNAL: EnableValueControls(TRUE); return TRUE;
-    case IDC_STEP_RANGE:
-    case IDC_USER_RANGE:
-        for (UINT e : {IDC_UPPER, IDC_LOWER})
-            if (CWnd* w = GetDlgItem(e))
-                w->EnableWindow(id == IDC_USER_RANGE);
-        return TRUE;
-    case kIdClose: ShowWindow(SW_HIDE); return TRUE;
-    default: return CDialog::OnCommand(id, code);
-    }
-}
-
-void CDAColoringDlg::EnableValueControls(BOOL on)
-{
-    for (UINT id : {IDC_STEP_RANGE, IDC_USER_RANGE, IDC_DIVISIONS, IDC_ONLY_IN_RANGE})
-        if (CWnd* w = GetDlgItem(id))
-            w->EnableWindow(on);
-    const bool typed = IsDlgButtonChecked(IDC_USER_RANGE) != 0;
-    for (UINT id : {IDC_UPPER, IDC_LOWER})
-        if (CWnd* w = GetDlgItem(id))
-            w->EnableWindow(on && typed);
-}
-
-void CDAColoringDlg::ReadRange()
-{
-    if (GetWidget()) {
-        m_upper = static_cast<float>(ReadNumber(GetDlgItemText(IDC_UPPER)));
-        m_lower = static_cast<float>(ReadNumber(GetDlgItemText(IDC_LOWER)));
-    }
-    m_divisions = std::clamp(m_divisions, 1, 40);
 }
 
 // ---------------------------------------------------------- connections
@@ -259,8 +211,8 @@ void CDAConnectionDlg::ReadRanges()
     for (int r = 0; r < kRows; ++r) {
         double a = 0, b = 0;
         if (GetWidget()) {
-            a = ReadNumber(GetDlgItemText(Id(r, 3)));
-            b = ReadNumber(GetDlgItemText(Id(r, 4)));
+            a = NumberIn(GetDlgItemText(Id(r, 3)));
+            b = NumberIn(GetDlgItemText(Id(r, 4)));
         } else {
             a = m_rows[r].lower;
             b = m_rows[r].upper;

@@ -18,7 +18,7 @@ namespace velt::atomscope {
 
 namespace {
 
-constexpr UINT kCloseVectorId = 8;
+constexpr UINT kCloseVectorId = ColourScaleDlg::kCloseId;
 
 const bool registeredVector = platform::ui::RegisterDialogTemplate(
     {CDrawVectorDlg::IDD,
@@ -45,63 +45,11 @@ const bool registeredVectorColouring = platform::ui::RegisterDialogTemplate(
 
 } // namespace
 
-CDVColoringDlg::CDVColoringDlg(CWnd* parent) : CDialog(IDD, parent)
-{
-}
-
 BOOL CDVColoringDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     EnableValueControls(m_mode == Speed);
     return TRUE;
-}
-
-void CDVColoringDlg::DoDataExchange(CDataExchange* dx)
-{
-    DDX_Radio(dx, IDC_PLAIN, m_mode);
-    DDX_Radio(dx, IDC_STEP_RANGE, m_rangeMode);
-    DDX_Text(dx, IDC_DIVISIONS, m_divisions);
-    if (!dx->m_bSaveAndValidate) {
-        DDX_Text(dx, IDC_UPPER, m_upper);
-        DDX_Text(dx, IDC_LOWER, m_lower);
-    }
-}
-
-BOOL CDVColoringDlg::OnCommand(UINT id, UINT code)
-{
-    switch (id) {
-    case IDC_PLAIN:
-    case IDC_ELEMENT: EnableValueControls(FALSE); return TRUE;
-    case IDC_SPEED: EnableValueControls(TRUE); return TRUE;
-    case IDC_STEP_RANGE:
-    case IDC_USER_RANGE:
-        for (UINT e : {IDC_UPPER, IDC_LOWER})
-            if (CWnd* w = GetDlgItem(e))
-                w->EnableWindow(id == IDC_USER_RANGE);
-        return TRUE;
-    case kCloseVectorId: ShowWindow(SW_HIDE); return TRUE;
-    default: return CDialog::OnCommand(id, code);
-    }
-}
-
-void CDVColoringDlg::EnableValueControls(BOOL on)
-{
-    for (UINT id : {IDC_STEP_RANGE, IDC_USER_RANGE, IDC_DIVISIONS})
-        if (CWnd* w = GetDlgItem(id))
-            w->EnableWindow(on);
-    const bool typed = IsDlgButtonChecked(IDC_USER_RANGE) != 0;
-    for (UINT id : {IDC_UPPER, IDC_LOWER})
-        if (CWnd* w = GetDlgItem(id))
-            w->EnableWindow(on && typed);
-}
-
-void CDVColoringDlg::ReadRange()
-{
-    if (GetWidget()) {
-        m_upper = static_cast<float>(std::atof(GetDlgItemText(IDC_UPPER).GetString()));
-        m_lower = static_cast<float>(std::atof(GetDlgItemText(IDC_LOWER).GetString()));
-    }
-    m_divisions = std::clamp(m_divisions, 1, 40);
 }
 
 CDrawVectorDlg::CDrawVectorDlg(CAtomscopeView* view)

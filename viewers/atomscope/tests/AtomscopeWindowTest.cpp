@@ -5,6 +5,7 @@
 #include "atomscope/AtomscopeIds.h"
 #include "atomscope/CAtomscopeApp.h"
 #include "atomscope/CDrawAtomDlg.h"
+#include "atomscope/CDrawTrajectoryDlg.h"
 #include "atomscope/CDrawVectorDlg.h"
 #include "atomscope/CEditBoundaryDlg.h"
 #include "VeltDB/CRegManager.h"
@@ -16,6 +17,7 @@
 #include "testing/TestEnvironment.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QSlider>
 
 #include <gtest/gtest.h>
@@ -230,6 +232,68 @@ TEST_F(AtomscopeWindow, SelectAllThenInvertLeavesNothingSelected)
     EXPECT_NE(view->GetSnapshot()->IsOneOfSpotsEnabled(), 0);
     frame->OnCommand(ID_SELECT_INVERT, 0);
     EXPECT_EQ(view->GetSnapshot()->IsOneOfSpotsEnabled(), 0);
+}
+
+// A user's walk through the viewer with a picture of each step, for a look
+// by eye: run with VELT_WALKTHROUGH_DIR (and VELT_WALKTHROUGH_SIM for a
+// trajectory of one's own) under xvfb-run.
+TEST_F(AtomscopeWindow, WalkThroughWithPictures)
+{
+    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "VELT_WALKTHROUGH_DIR is not set";
+    const std::string out(dir);
+    int shots = 0;
+    auto shot = [&](QWidget* w, const char* what) {
+        platform::ui::PumpMessages();
+        char name[32];
+        std::snprintf(name, sizeof name, "%02d-", ++shots);
+        w->grab().save(QString::fromStdString(out + "/" + name + what + ".png"));
+    };
+    if (const char* sim = std::getenv("VELT_WALKTHROUGH_SIM"); sim && *sim)
+        ASSERT_TRUE(app->OpenDocumentFile(sim));
+    else // for a walk through the program itself
+        std::filesystem::copy_file(path, out + "/run.sim", std::filesystem::copy_options::overwrite_existing);
+    frame->ShowWindow(SW_SHOW);
+    frame->GetMainWindow()->resize(700, 700);
+    frame->OnCommand(ID_STYLE_SOLID, 0);
+    shot(frame->GetMainWindow(), "opened");
+
+    frame->OnCommand(IDC_FORWARD, 0);
+    Ticks(3);
+    shot(frame->GetMainWindow(), "playing");
+    frame->OnCommand(IDC_STOP, 0);
+
+    frame->OnCommand(ID_ATOM_DIALOG, 0);
+    shot(view->GetAtomDlg()->GetWidget(), "atoms-dialog");
+    view->GetAtomDlg()->OnCommand(CDrawAtomDlg::IDC_COLOURING, 0);
+    view->GetAtomDlg()->GetColoringDlg()->CheckDlgButton(CDAColoringDlg::IDC_ELEMENT, 0);
+    view->GetAtomDlg()->GetColoringDlg()->CheckDlgButton(CDAColoringDlg::IDC_TEMPERATURE, 1);
+    shot(view->GetAtomDlg()->GetColoringDlg()->GetWidget(), "colours-dialog");
+    view->GetAtomDlg()->OnCommand(CDrawAtomDlg::IDC_DRAW, 0);
+    shot(frame->GetMainWindow(), "by-temperature");
+    frame->OnCommand(ID_TRAJ_DIALOG, 0);
+    shot(view->GetTrajDlg()->GetWidget(), "lines-dialog");
+    view->GetTrajDlg()->OnCommand(CDrawTrajectoryDlg::IDC_DRAW, 0);
+    shot(frame->GetMainWindow(), "lines");
+
+    platform::ui::SetModalDriver([&](CWnd& w) {
+        if (w.GetWidget())
+            shot(w.GetWidget(), "modal-dialog");
+        if (auto* d = dynamic_cast<CDialog*>(&w))
+            d->EndDialog(IDCANCEL);
+    });
+    frame->OnCommand(ID_AREA_CUT, 0);
+    frame->OnCommand(ID_ARROW, 0);
+    frame->OnCommand(IDC_OPTIONS, 0);
+    frame->OnCommand(IDC_RECORD, 0);
+    platform::ui::SetModalDriver(nullptr);
+
+    frame->m_bitmapFolder = out.c_str();
+    frame->StartAvi();
+    for (int step = 0; step <= app->GetDocument().GetStoredSteps(); ++step)
+        frame->ShowStep(step);
+    shot(frame->GetMainWindow(), "film-done");
 }
 
 } // namespace atomscope_test

@@ -1,3 +1,4 @@
+#include "SimFixture.h"
 #include "atomscope/LiveSnapshotRead.h"
 
 #include "VeltDB/KesDbSim.h"
@@ -8,47 +9,11 @@
 using velt::db::KesDbSim;
 using velt::db::LiveSnapshot;
 
-namespace {
-
-// Two molecules of a two-atom kind "AB" (bond 0-1 in the block) and one argon.
-LiveSnapshot TwoAtomMoleculeBlock(int currentStep, float cellA)
-{
-    LiveSnapshot s;
-    s.stepCount = 10;
-    s.currentStep = currentStep;
-    s.timeStep = 1.0f;
-    velt::db::LiveKind ab;
-    ab.name = "A B";
-    ab.molecules = 2;
-    ab.atomNames = {"C", "O"};
-    ab.masses = {12.0f, 16.0f};
-    ab.bond1 = {0};
-    ab.bond2 = {1};
-    ab.bondTypes = {"2"};
-    velt::db::LiveKind ar;
-    ar.name = "Ar";
-    ar.molecules = 1;
-    ar.atomNames = {"Ar"};
-    ar.masses = {39.9f};
-    s.kinds = {ab, ar};
-    s.cell = {cellA, 0, 0, 1, 12, 0, 0, 0, 13};
-    s.x = {0.1f, 0.15f, -0.2f, -0.15f, 0.3f};
-    s.y = {0, 0, 0.1f, 0.1f, -0.3f};
-    s.z = {0, 0, 0, 0, 0.2f};
-    s.series[0].assign(std::size_t(velt::db::TailSamples(currentStep)), 1.0f);
-    for (int i = 1; i < velt::db::kSeriesCount; ++i)
-        s.series[std::size_t(i)] = s.series[0];
-    s.cells.assign(s.series[0].size() * 9, 1.0f);
-    return s;
-}
-
-} // namespace
-
 TEST(LiveSnapshotRead, BondsBecomeOneBasedAndTheFirstCellIsTheReference)
 {
     KesDbSim sim;
     bool seen = false;
-    const auto first = velt::db::WriteLiveBlock(TwoAtomMoleculeBlock(3, 11.0f));
+    const auto first = velt::db::WriteLiveBlock(atomscope_test::TwoKindSnapshot(3, 11.0f));
     velt::atomscope::ReadLiveSnapshot(sim, first, seen);
     EXPECT_TRUE(seen);
     EXPECT_EQ(sim.currentStep, 3);
@@ -63,7 +28,7 @@ TEST(LiveSnapshotRead, BondsBecomeOneBasedAndTheFirstCellIsTheReference)
     EXPECT_EQ(sim.curH[0][1], 1.0f);
     EXPECT_EQ(sim.curH[1][1], 12.0f);
 
-    const auto second = velt::db::WriteLiveBlock(TwoAtomMoleculeBlock(4, 20.0f));
+    const auto second = velt::db::WriteLiveBlock(atomscope_test::TwoKindSnapshot(4, 20.0f));
     velt::atomscope::ReadLiveSnapshot(sim, second, seen);
     EXPECT_EQ(sim.curH[0][0], 20.0f);
     double h[3][3];
@@ -75,10 +40,10 @@ TEST(LiveSnapshotRead, EmptyOrOutOfRangeBlocksBuildNoMolecules)
 {
     KesDbSim sim;
     bool seen = false;
-    velt::atomscope::ReadLiveSnapshot(sim, velt::db::WriteLiveBlock(TwoAtomMoleculeBlock(2, 11.0f)), seen);
+    velt::atomscope::ReadLiveSnapshot(sim, velt::db::WriteLiveBlock(atomscope_test::TwoKindSnapshot(2, 11.0f)), seen);
     ASSERT_EQ(sim.GetMolCount(), 3);
 
-    LiveSnapshot none = TwoAtomMoleculeBlock(2, 11.0f);
+    LiveSnapshot none = atomscope_test::TwoKindSnapshot(2, 11.0f);
     none.kinds.clear();
     none.x.clear(), none.y.clear(), none.z.clear();
     velt::atomscope::ReadLiveSnapshot(sim, velt::db::WriteLiveBlock(none), seen);
@@ -86,7 +51,7 @@ TEST(LiveSnapshotRead, EmptyOrOutOfRangeBlocksBuildNoMolecules)
     EXPECT_EQ(sim.kindCount, 0);
 
     // A current step past the step count: the tables are read, nothing built.
-    LiveSnapshot past = TwoAtomMoleculeBlock(11, 11.0f);
+    LiveSnapshot past = atomscope_test::TwoKindSnapshot(11, 11.0f);
     velt::atomscope::ReadLiveSnapshot(sim, velt::db::WriteLiveBlock(past), seen);
     EXPECT_EQ(sim.kindCount, 2);
     EXPECT_EQ(sim.GetMolCount(), 0);

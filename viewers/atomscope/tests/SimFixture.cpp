@@ -63,4 +63,35 @@ std::string WriteSmallSim(const std::string& path, int steps)
     return path;
 }
 
+velt::db::LiveSnapshot TwoKindSnapshot(int currentStep, float cellA)
+{
+    LiveSnapshot s;
+    s.stepCount = 10;
+    s.currentStep = currentStep;
+    s.timeStep = 1.0f;
+    LiveKind ab;
+    ab.name = "A B";
+    ab.molecules = 2;
+    ab.atomNames = {"C", "O"};
+    ab.masses = {12.0f, 16.0f};
+    ab.bond1 = {0};
+    ab.bond2 = {1};
+    ab.bondTypes = {"2"};
+    LiveKind ar;
+    ar.name = "Ar";
+    ar.molecules = 1;
+    ar.atomNames = {"Ar"};
+    ar.masses = {39.9f};
+    s.kinds = {ab, ar};
+    s.cell = {cellA, 0, 0, 1, 12, 0, 0, 0, 13};
+    s.x = {0.1f, 0.15f, -0.2f, -0.15f, 0.3f};
+    s.y = {0, 0, 0.1f, 0.1f, -0.3f};
+    s.z = {0, 0, 0, 0, 0.2f};
+    s.series[0].assign(std::size_t(TailSamples(currentStep)), 1.0f);
+    for (int i = 1; i < kSeriesCount; ++i)
+        s.series[std::size_t(i)] = s.series[0];
+    s.cells.assign(s.series[0].size() * 9, 1.0f);
+    return s;
+}
+
 } // namespace atomscope_test

@@ -1,6 +1,8 @@
 #pragma once
 // Small trajectories for the viewer's tests, written by the suite's own
 // trajectory writer.
+#include "VeltDB/LiveBlock.h"
+
 #include <string>
 
 namespace atomscope_test {
@@ -9,5 +11,10 @@ namespace atomscope_test {
 // molecules and three argon atoms; `steps` stored steps at 2 fs, stored
 // every 10 steps, with coordinates that move by step.
 std::string WriteSmallSim(const std::string& path, int steps);
+
+// A live snapshot of the same make: two molecules of a two-atom kind "A B"
+// (bond 0-1 in the block) and one argon atom, in a cell whose vector a is
+// (cellA, 0, 0).
+velt::db::LiveSnapshot TwoKindSnapshot(int currentStep, float cellA);
 
 } // namespace atomscope_test

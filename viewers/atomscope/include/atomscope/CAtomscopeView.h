@@ -33,6 +33,7 @@ public:
     virtual void SetPaneText(int pane, const char* text) = 0;
     // Sends a frame command after the current one has finished.
     virtual void PostCommand(UINT id) = 0;
+    virtual BOOL OnCommand(UINT id, UINT code) = 0;
 };
 
 class CAtomscopeView : public velt::wd::CSimView, public CDocumentView {
@@ -115,6 +116,11 @@ public:
     CDrawTrajectoryDlg* GetTrajDlg() const { return m_trajDlg.get(); }
     CDrawCenterDlg* GetCentreDlg() const { return m_centreDlg.get(); }
     CDrawVectorDlg* GetVectorDlg() const { return m_vectorDlg.get(); }
+
+protected:
+    // After a right click that no drag waited for: the view's context menu
+    // (first submenu of menu 132) at the cursor; its commands go to the frame.
+    void OnRButtonUp(UINT flags, CPoint point) override;
 
 private:
     std::unique_ptr<CEditAreacutDlg> m_areaCut;

@@ -4,6 +4,7 @@
 // first colour bar, or atom attribute), with its colour-scale and
 // connection sub-dialogs. Modeless, owned by the view, hidden on close.
 #include "VeltBS/Color4V.h"
+#include "atomscope/ColourScaleDlg.h"
 #include "platform/ui/Dialog.h"
 
 #include <memory>
@@ -17,7 +18,7 @@ namespace velt::atomscope {
 
 class CAtomscopeView;
 
-class CDAColoringDlg : public CDialog {
+class CDAColoringDlg : public ColourScaleDlg {
 public:
     enum : UINT {
         IDD = 137,
@@ -26,31 +27,20 @@ public:
         IDC_POTENTIAL = 1023,
         IDC_INTERNAL = 1024,
         IDC_ATTRIBUTE = 1086,
-        IDC_STEP_RANGE = 1025,
-        IDC_USER_RANGE = 1026,
-        IDC_UPPER = 1027,
-        IDC_LOWER = 1028,
-        IDC_DIVISIONS = 1029,
         IDC_ONLY_IN_RANGE = 1040
     };
     enum Mode { Element = 0, Temperature = 1, Potential = 2, Internal = 3, Attribute = 4 };
 
-    explicit CDAColoringDlg(CWnd* parent);
+    explicit CDAColoringDlg(CWnd* parent) : ColourScaleDlg(IDD, parent) { }
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
-    BOOL OnCommand(UINT id, UINT code) override;
-    void OnOK() override { ShowWindow(SW_HIDE); }
-    void OnCancel() override { ShowWindow(SW_HIDE); }
-    void EnableValueControls(BOOL on);
-    // The limits as typed (text that is no number reads 0); divisions are
-    // kept within 1 … 40.
-    void ReadRange();
 
-    int m_mode = Element;
-    int m_rangeMode = 0; // 0 range of the step, 1 typed range
-    int m_divisions = 7;
-    float m_upper = 0, m_lower = 0;
     int m_onlyInRange = 0;
+
+protected:
+    UINT FirstModeId() const override { return IDC_ELEMENT; }
+    bool UsesScale(UINT mode) const override { return mode != IDC_ELEMENT && mode != IDC_ATTRIBUTE; }
+    UINT ExtraValueControl() const override { return IDC_ONLY_IN_RANGE; }
 };
 
 class CDAConnectionDlg : public CDialog {

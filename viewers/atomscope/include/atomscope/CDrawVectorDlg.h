@@ -2,6 +2,7 @@
 // Velocity arrows: which display groups show them, and their colouring
 // (the drawing colour, element colours, or speed on the second colour bar
 // titled "Velocity"). Modeless, owned by the view, hidden on close.
+#include "atomscope/ColourScaleDlg.h"
 #include "platform/ui/Dialog.h"
 
 #include <memory>
@@ -14,34 +15,22 @@ namespace velt::atomscope {
 
 class CAtomscopeView;
 
-class CDVColoringDlg : public CDialog {
+class CDVColoringDlg : public ColourScaleDlg {
 public:
     enum : UINT {
         IDD = 147,
         IDC_PLAIN = 1046, // the mode group: 1046, 1021, 1047
         IDC_ELEMENT = 1021,
-        IDC_SPEED = 1047,
-        IDC_STEP_RANGE = 1025,
-        IDC_USER_RANGE = 1026,
-        IDC_UPPER = 1027,
-        IDC_LOWER = 1028,
-        IDC_DIVISIONS = 1029
+        IDC_SPEED = 1047
     };
     enum Mode { Plain = 0, Element = 1, Speed = 2 };
 
-    explicit CDVColoringDlg(CWnd* parent);
+    explicit CDVColoringDlg(CWnd* parent) : ColourScaleDlg(IDD, parent) { }
     BOOL OnInitDialog() override;
-    void DoDataExchange(CDataExchange* dx) override;
-    BOOL OnCommand(UINT id, UINT code) override;
-    void OnOK() override { ShowWindow(SW_HIDE); }
-    void OnCancel() override { ShowWindow(SW_HIDE); }
-    void EnableValueControls(BOOL on);
-    void ReadRange();
 
-    int m_mode = Plain;
-    int m_rangeMode = 0;
-    int m_divisions = 7;
-    float m_upper = 0, m_lower = 0;
+protected:
+    UINT FirstModeId() const override { return IDC_PLAIN; }
+    bool UsesScale(UINT mode) const override { return mode == IDC_SPEED; }
 };
 
 class CDrawVectorDlg : public CDialog {
