@@ -11,7 +11,9 @@
 #include "atomscope/CEditBoundaryDlg.h"
 #include "atomscope/TimeStep.h"
 #include "VeltDB/KesDbSim.h"
+#include "VeltDB/DbCell.h"
 #include "VeltGC/GcCell.h"
+#include "VeltGC/Renderer.h"
 #include "VeltGC/KesGcSim.h"
 #include "VeltWD/GcDlg.h"
 #include "VeltWD/MeasureDlg.h"
@@ -76,6 +78,20 @@ CString FormatValue(UINT id, double value, bool integral)
 
 } // namespace
 
+void FrameArea(const velt::db::KesDbSim& sim, const velt::gc::KesGcSim& frame, double& size,
+               velt::base::Vertex3D& centre)
+{
+    double h[3][3];
+    sim.GetOrgHmatrix(h);
+    velt::db::DbCell cell(h);
+    velt::gc::GcCell box(&cell, velt::base::Color4V(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, GcComp::SHAPE_0);
+    box.GetArea(size, centre);
+    // The frame draws its cell about the origin, not from it: its own
+    // centre, not the cell's, keeps the system in the middle.
+    double frameSize = 0;
+    frame.GetArea(frameSize, centre);
+}
+
 CString FormatResource(UINT id, double value)
 {
     return FormatValue(id, value, false);
@@ -137,6 +153,17 @@ void CAtomscopeView::OnUpdate(CDocumentView*, std::intptr_t, void*)
     ReloadWithTrajectory(FALSE);
     Init();
     Draw();
+}
+
+void CAtomscopeView::Init()
+{
+    CKesView::Init();
+    if (!m_doc || !m_doc->IsHeaderLoaded())
+        return;
+    double size = 0;
+    velt::base::Vertex3D centre;
+    FrameArea(m_doc->GetSim(), m_snapshot, size, centre);
+    m_renderer->ProjectionArea(2 * size, 2 * size, centre);
 }
 
 void CAtomscopeView::Draw()

@@ -275,7 +275,9 @@ BOOL CMainFrame::LoadFrame()
     m_animToolBar->setObjectName("animationBar");
     if (!m_animBar.Create(CAnimDlgBar::IDD, this) || !m_animBar.GetWidget())
         return FALSE;
-    m_animToolBar->addWidget(m_animBar.GetWidget());
+    // The bar's widget is made hidden; the tool bar shows what it holds.
+    m_animBar.GetWidget()->setVisible(true);
+    m_animToolBar->addWidget(m_animBar.GetWidget())->setVisible(true);
     w->addToolBar(Qt::BottomToolBarArea, m_animToolBar);
     m_bars[2] = m_animToolBar;
     m_animBar.SetOwningFrame(this);

@@ -1,6 +1,7 @@
 #include "atomscope/CMini3dgDlg.h"
 
 #include "atomscope/AtomscopeCommands.h"
+#include "atomscope/CAtomscopeView.h"
 #include "atomscope/LiveSnapshotRead.h"
 #include "VeltDB/DbCell.h"
 #include "VeltGC/GcCell.h"
@@ -75,13 +76,9 @@ void CMini3dgDlg::Show()
 void CMini3dgDlg::Init()
 {
     CKesDlg::Init();
-    double h[3][3];
-    m_sim.GetOrgHmatrix(h);
-    velt::db::DbCell cell(h);
-    GcCell box(&cell, Color4V(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, GcComp::SHAPE_0);
     double size = 0;
     Vertex3D centre;
-    box.GetArea(size, centre);
+    FrameArea(m_sim, m_drawable, size, centre);
     GetRenderer()->ProjectionArea(2 * size, 2 * size, centre);
 }
 

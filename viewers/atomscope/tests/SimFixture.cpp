@@ -50,6 +50,12 @@ std::string WriteSmallSim(const std::string& path, int steps)
     for (int s = 0; s < steps; ++s) {
         for (std::size_t i = 0; i < d.size(); ++i)
             d[i] = 0.001f * float(i % std::size_t(n)) + 0.01f * float(s + 1);
+        // Positions spread over the cell so that a picture shows every atom.
+        for (int i = 0; i < n; ++i) {
+            d[std::size_t(i)] = -0.35f + 0.1f * float(i) + 0.01f * float(s);
+            d[std::size_t(n + i)] = 0.3f - 0.09f * float(i);
+            d[std::size_t(2 * n + i)] = 0.05f * float((i * 3) % 7) - 0.15f;
+        }
         TrajectoryStep st;
         st.monitor[0] = 300.0f;
         st.monitor[2] = 1000.0f;

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace velt::db {
+class KesDbSim;
+}
+
 namespace velt::atomscope {
 
 class CAtomscopeDoc;
@@ -49,6 +53,8 @@ public:
     void OnUpdate(CDocumentView* sender, std::intptr_t hint, void* object) override;
     using velt::wd::CSimView::OnUpdate;
 
+    // The projection: twice the run's initial cell about the frame's centre.
+    void Init() override;
     // The frame, then the atom count and density in the status panes.
     void Draw() override;
     void SymbolStyle() override;
@@ -136,6 +142,11 @@ private:
     CAtomscopeDoc* m_doc;
     IStepFrame* m_frame;
 };
+
+// The area a trajectory frame is shown in: the size of the run's initial
+// cell, the centre the frame drawable reports.
+void FrameArea(const velt::db::KesDbSim& sim, const velt::gc::KesGcSim& frame, double& size,
+               velt::base::Vertex3D& centre);
 
 // A text of the resources with its first conversion ("%d", "%.4f" …)
 // replaced by value formatted the same way; the text is never used as a
