@@ -32,7 +32,9 @@ else
   "$here/scripts/packages.sh" --list > "$work/list"
 fi
 
-cmake_files=(--include=CMakeLists.txt --include='*.cmake' --exclude-dir='build*' --exclude-dir=scripts)
+# Build trees are build and build-<name>; "build*" would also pass over the
+# builders' sources (and a checkout in a folder named so).
+cmake_files=(--include=CMakeLists.txt --include='*.cmake' --exclude-dir=build --exclude-dir='build-*' --exclude-dir=scripts)
 
 # A throw-away project making the same find_package calls as the build. It
 # writes down, for every imported target, the file that defined it, the

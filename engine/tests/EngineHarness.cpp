@@ -11,6 +11,8 @@
 
 using namespace velt::base;
 
+namespace engine_test {
+
 HarnessLog& Harness()
 {
     static HarnessLog log;
@@ -258,3 +260,5 @@ std::array<double, 3> Cartesian(const SimFrame& f, std::size_t i)
             f.cell[static_cast<std::size_t>(3 + d)] * s[1] + f.cell[static_cast<std::size_t>(6 + d)] * s[2];
     return r;
 }
+
+} // namespace engine_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace engine_test {
+
 struct HarnessLog {
     int maxStep = -1;
     std::vector<int> steps;
@@ -50,3 +52,5 @@ std::string ReadText(const std::string& path);
 bool Exists(const std::string& path);
 // Cartesian position (Å) of atom i of a frame.
 std::array<double, 3> Cartesian(const SimFrame& f, std::size_t i);
+
+} // namespace engine_test

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 using namespace velt::db;
+using namespace engine_test;
 
 TEST_F(EngineRun, ArgonNveConservesEnergyAndStoresTheAskedFrames)
 {

@@ -7,6 +7,7 @@
 #include "VeltBS/CFile64.h"
 #include "VeltDB/KesDbSim.h"
 #include "VeltDB/MagicNo.h"
+#include "VeltDB/TrajectoryFrame.h"
 #include "VeltDB/TrajectoryHeaderReader.h"
 #include "VeltDB/TrajectoryWriter.h"
 
@@ -60,12 +61,6 @@ struct Fd {
     }
 };
 
-// Records of one stored step of a file's layout (the Sp records included).
-int RecordsPerStep(const KesDbSim& s)
-{
-    return (s.monitorCount > 0) + (s.extraCount > 0) + (s.skipCount > 0) + 1 + (s.spFlag ? 2 : 0) + s.atomRecordCount;
-}
-
 // Whether the bytes after the header are exactly the stored steps the
 // reader found, each record framed by equal lengths: a torn or padded end
 // would otherwise be copied into the merged file.
@@ -76,9 +71,9 @@ bool StepsFillFile(const KesDbSim& s, int fd, std::int64_t length)
         return s.storedSteps > 0 && stepBytes == std::int64_t(s.storedSteps) * s.stepSize;
     // Sp steps differ in size: walk the record frames.
     std::int64_t at = s.headerSize;
-    const int perStep = RecordsPerStep(s);
+    const auto perStep = s.GetFrameRecords().size();
     for (int step = 0; step < s.storedSteps; ++step)
-        for (int r = 0; r < perStep; ++r) {
+        for (std::size_t r = 0; r < perStep; ++r) {
             unsigned char word[4];
             if (!velt::base::ReadFileAt(fd, word, 4, at))
                 return false;
@@ -310,34 +305,42 @@ int MrgSim::CopySteps(const KesDbSim& source, int in, int out, std::int64_t leng
 
 int MrgSim::ConvertSteps(const KesDbSim& source, int in, int out, const KesDbSim& layout)
 {
-    // Older steps: a record of six values, the cell, three per-atom records.
+    // Older steps (CanConvert): a record of step values, the cell, three
+    // per-atom records. The step values go into the layout's first record,
+    // padded with zeros; its second record, when it has one, is zeros; the
+    // cell and the per-atom records stay as they stand.
+    const std::vector<FrameRecord>& from = source.GetFrameRecords();
+    const std::vector<FrameRecord>& to = layout.GetFrameRecords();
+    if (from.size() < 2 || from[0].kind != FrameRecordKind::StepValues || from[1].kind != FrameRecordKind::Cell)
+        return kPreviousFailed;
+    const std::int64_t values = from[0].Bytes(0);
+    const std::int64_t cellAt = FrameBytesBefore(from, FrameRecordKind::Cell, 0);
     const auto stepBytes = static_cast<std::size_t>(source.stepSize);
     std::vector<unsigned char> step(stepBytes);
     std::vector<unsigned char> merged;
-    auto frame = [&merged](std::uint32_t n) {
+    auto frame = [&merged](std::int64_t n) {
         merged.resize(merged.size() + 4);
-        velt::base::StoreBig32(merged.data() + merged.size() - 4, n);
+        velt::base::StoreBig32(merged.data() + merged.size() - 4, static_cast<std::uint32_t>(n));
     };
-    const std::uint32_t first = 4 * static_cast<std::uint32_t>(layout.monitorCount);
-    const std::uint32_t second = 4 * static_cast<std::uint32_t>(layout.extraCount);
     for (int s = 0; s < source.storedSteps; ++s) {
         if (!velt::base::ReadFileAt(in, step.data(), stepBytes, source.headerSize + std::int64_t(s) * source.stepSize))
             return kPreviousFailed;
-        if (velt::base::LoadBigInt(step.data()) != 24 || velt::base::LoadBigInt(step.data() + 28) != 24 ||
-            velt::base::LoadBigInt(step.data() + 32) != 36)
+        if (velt::base::LoadBigInt(step.data()) != values ||
+            velt::base::LoadBigInt(step.data() + 4 + values) != values ||
+            velt::base::LoadBigInt(step.data() + cellAt) != from[1].Bytes(0))
             return kPreviousFailed;
         merged.clear();
-        frame(first);
-        merged.insert(merged.end(), step.begin() + 4, step.begin() + 28);
-        merged.resize(merged.size() + (first - 24), 0);
-        frame(first);
-        if (second > 0) {
-            frame(second);
-            merged.resize(merged.size() + second, 0);
-            frame(second);
+        for (const FrameRecord& r : to) {
+            if (r.kind == FrameRecordKind::Cell)
+                break;
+            const std::int64_t bytes = r.Bytes(0);
+            const std::int64_t kept = r.kind == FrameRecordKind::StepValues ? values : 0;
+            frame(bytes);
+            merged.insert(merged.end(), step.begin() + 4, step.begin() + 4 + kept);
+            merged.resize(merged.size() + static_cast<std::size_t>(bytes - kept), 0);
+            frame(bytes);
         }
-        // The cell and the per-atom records as they stand.
-        merged.insert(merged.end(), step.begin() + 32, step.end());
+        merged.insert(merged.end(), step.begin() + cellAt, step.end());
         if (!WriteAllBytes(out, merged.data(), merged.size()))
             return kWriteFailed;
     }

@@ -6,6 +6,7 @@
 #include "VeltDB/EngineFiles.h"
 #include "VeltBS/ByteCodec.h"
 #include "VeltDB/KesEnv.h"
+#include "VeltDB/TrajectoryFrame.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -60,10 +61,14 @@ std::int64_t CZepDoc::EstimateSimSize() const
     const std::int64_t header =
         (36 * types + 8) + 554 + (16 * atoms + 8) + (bonds > 0 ? 12 * bonds + 8 : 0) + (12 * placements + 8);
 
-    // Frame arithmetic in 32 bits, as the engine's own counts are.
+    // Frame arithmetic in 32 bits, as the engine's own counts are: the
+    // frame of the engine's step layout, with the atom count and molecules
+    // per kind where the count changes.
+    const db::TrajectoryHeader engine;
     std::int32_t frame = 0;
     if (m_spSupplyCount <= 0) {
-        frame = static_cast<std::int32_t>(28 * m_placementCount + 192);
+        const auto records = db::FrameRecords(engine.stepLayout, false, m_molTypeCount, db::ExtraRule::CountOfValues);
+        frame = static_cast<std::int32_t>(db::LeastFrameBytes(records, m_placementCount));
     } else {
         // The last supply records belong to the last molecule types.
         std::int32_t q = m_placementCount;
@@ -76,7 +81,8 @@ std::int64_t CZepDoc::EstimateSimSize() const
                 m += item->count;
             q += t->atoms * m;
         }
-        frame = (7 * q + m_molTypeCount) * 4 + 212;
+        const auto records = db::FrameRecords(engine.stepLayout, true, m_molTypeCount, db::ExtraRule::CountOfValues);
+        frame = static_cast<std::int32_t>(db::LeastFrameBytes(records, q));
     }
     // Without an output interval there are no frames to count.
     if (m_outputInterval <= 0)

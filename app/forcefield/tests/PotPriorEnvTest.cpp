@@ -8,6 +8,7 @@
 
 using namespace velt::db;
 using namespace velt::ff;
+using namespace ff_test;
 
 using testing_support::TempEnvironment;
 

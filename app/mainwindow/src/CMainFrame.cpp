@@ -35,6 +35,7 @@
 
 using namespace velt::wd;
 using namespace velt::doc;
+using namespace velt::cond;
 
 namespace velt::mainwin {
 

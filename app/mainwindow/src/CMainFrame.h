@@ -17,7 +17,10 @@ class QDockWidget;
 class QLabel;
 class QMenu;
 class CToolBar;
+
+namespace velt::cond {
 class CZepNavigator;
+}
 
 namespace velt::mainwin {
 
@@ -72,8 +75,8 @@ public:
     // posted it has returned.
     void SetNaviChain(std::function<void()> chain) { m_naviChain = std::move(chain); }
     // The view's navigator steps (tests reach its hooks here).
-    void SetNavigator(CZepNavigator* navigator) { m_navigator = navigator; }
-    CZepNavigator* GetNavigator() const { return m_navigator; }
+    void SetNavigator(cond::CZepNavigator* navigator) { m_navigator = navigator; }
+    cond::CZepNavigator* GetNavigator() const { return m_navigator; }
     void PostNaviChain();
     void OnNaviChain();
 
@@ -97,7 +100,7 @@ private:
     QLabel* m_panes[4] = {};
     UINT m_menuId = 0;
     std::function<void()> m_naviChain;
-    CZepNavigator* m_navigator = nullptr;
+    cond::CZepNavigator* m_navigator = nullptr;
     MainState m_state;
     QElapsedTimer m_stateAge;
 };

@@ -27,6 +27,7 @@
 
 using namespace velt::db;
 using namespace velt::doc;
+using namespace velt::cond;
 
 namespace velt::mainwin {
 

@@ -39,6 +39,7 @@ using namespace velt::db;
 using namespace velt::gc;
 using namespace velt::wd;
 using namespace velt::doc;
+using namespace velt::cond;
 
 namespace velt::mainwin {
 

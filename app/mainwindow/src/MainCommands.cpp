@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 
+using namespace velt::cond;
+
 using velt::wd::ViewOp;
 
 namespace velt::mainwin {

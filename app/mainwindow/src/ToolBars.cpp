@@ -8,6 +8,8 @@
 
 #include <string>
 
+using namespace velt::cond;
+
 namespace velt::mainwin {
 
 void RegisterToolBars()

@@ -10,6 +10,7 @@
 
 using namespace velt::mainwin;
 using namespace velt::wd;
+using namespace velt::cond;
 
 namespace {
 

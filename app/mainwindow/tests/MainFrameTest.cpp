@@ -8,7 +8,7 @@
 #include "CommandIds.h"
 #include "DocFixtures.h"
 #include "HelpBook.h"
-#include "ImageLists.h"
+#include "VeltMdRun/ImageLists.h"
 #include "VeltBS/FileStream.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/TrajectoryWriter.h"
@@ -65,6 +65,7 @@ using namespace velt::base;
 using namespace velt::db;
 using namespace velt::doc;
 using namespace velt::wd;
+using namespace velt::cond;
 
 using testing_support::ScriptedMessageBoxes;
 using testing_support::TempEnvironment;

@@ -7,6 +7,8 @@
 using namespace velt::db;
 using namespace velt::doc;
 
+namespace velt::cond {
+
 CZepNavigator::CZepNavigator(CZepDoc* doc, CWnd* owner) : m_doc(doc), m_owner(owner)
 {
 }
@@ -169,3 +171,5 @@ void RunNaviChain(const NaviStepSender& sendStep, const NaviButtonPresser& press
         return;
     step(navi::kRunMd);
 }
+
+} // namespace velt::cond

@@ -17,6 +17,7 @@
 
 using namespace velt::db;
 using namespace velt::doc;
+using namespace velt::cond;
 
 namespace {
 

@@ -5,6 +5,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace velt::cond {
+
 class CMdOptionGenPg : public CMdOptionPage {
 public:
     enum { IDD = 244 };
@@ -68,5 +70,7 @@ private:
     void OpenSchedule(UINT button);
     bool m_checking = false;
 };
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop

@@ -18,6 +18,9 @@
 namespace velt::doc {
 class CZepDoc;
 }
+
+namespace velt::cond {
+
 namespace navi {
 
 // The answer of a step that completed; every other answer means it did not.
@@ -105,5 +108,7 @@ BOOL RunNaviCommand(UINT id, const NaviStepSender& sendStep, const NaviButtonPre
 // The chain: build, then (asking first) potentials, conditions and run; a
 // step that does not answer kStepSuccess ends it.
 void RunNaviChain(const NaviStepSender& sendStep, const NaviButtonPresser& pressButton);
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop
