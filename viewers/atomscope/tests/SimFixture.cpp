@@ -32,7 +32,7 @@ std::string WriteSmallSim(const std::string& path, int steps)
     ar.name = "Ar";
     ar.molecules = 3;
     ar.distinctNames = 1;
-    ar.atomValue = {9};
+    ar.atomValue = {3};
     ar.atomNames = {"Ar"};
     ar.masses = {39.948f};
     ar.charges = {0.0f};
