@@ -114,11 +114,16 @@ InternalCoordinates internalCoordinates(const std::vector<rootatom>& atoms, int 
 
 int zmatToCartesian(std::vector<rootatom>& atoms, const std::vector<rootzmat>& zmat)
 {
-    const int n = static_cast<int>(std::min(atoms.size(), zmat.size()));
+    return zmatToCartesian(atoms, zmat, static_cast<int>(std::min(atoms.size(), zmat.size())), kDegree);
+}
+
+int zmatToCartesian(std::vector<rootatom>& atoms, const std::vector<rootzmat>& zmat, int count, double degree)
+{
+    const int n = std::clamp(count, 0, static_cast<int>(std::min(atoms.size(), zmat.size())));
     for (int i = 1; i <= n; ++i) {
         const rootzmat& line = zmat[i - 1];
         const double r = line.length;
-        const double theta = line.angle * kDegree;
+        const double theta = line.angle * degree;
         if (i == 1) {
             Place(atoms[0], {0, 0, 0});
         } else if (i == 2) {
@@ -162,7 +167,7 @@ int zmatToCartesian(std::vector<rootatom>& atoms, const std::vector<rootzmat>& z
             const double g1 = ca * e.y - sa * e.x;
             const double g2 = sb * e.z - (sa * e.y + ca * e.x) * cb;
             const double big = std::sqrt(g1 * g1 + g2 * g2);
-            const double phi = line.dihedral * kDegree;
+            const double phi = line.dihedral * degree;
             const double pa = r * std::sin(theta) * std::cos(phi);
             const double pb = -r * std::sin(theta) * std::sin(phi);
             double u = pa, s = pb;
