@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 using namespace velt::cellpack;
 using molrec_fixtures::Line;
@@ -246,6 +247,18 @@ TEST(CellpackTest, RefusalsReturnTheirCodes)
         {"a folder path over 259 characters",
          [](CellWorkspace&, std::string&, std::string& k) { k = "PE 2 /" + std::string(255, 'f') + "/\n"; },
          kPathTooLong, false},
+        {"a folder of 260 characters",
+         [](CellWorkspace&, std::string&, std::string& k) { k = "PE 2 " + std::string(260, 'f') + "\n"; },
+         kBadInputField, false},
+        {"a molecule whose bonds are cut off",
+         [](CellWorkspace& w, std::string&, std::string&) {
+             const std::string text = w.Read("polymer/PE.mol");
+             std::size_t end = 0;
+             for (int line = 0; line < 6 + 29; ++line)
+                 end = text.find('\n', end) + 1;
+             w.env.WriteFile("base/polymer/PE.mol", text.substr(0, end));
+         },
+         kMoleculeCannotLoad, true},
         {"a list without a B entry",
          [](CellWorkspace& w, std::string&, std::string&) { w.env.WriteFile("base/rblist/rblist_PE.dat", "1\n 3 11 S 0 0\n"); },
          kBadList, true},
@@ -278,6 +291,68 @@ TEST(CellpackTest, RefusalsReturnTheirCodes)
             EXPECT_TRUE(std::filesystem::is_empty(w.Base("work/tmp"))) << c.what << ": no cell file, no temporary";
         }
     }
+}
+
+TEST(CellpackTest, InputSummaryIsWrittenByteForByte)
+{
+    InputAccinData input;
+    std::istringstream in("300 0.9 2 12 31.5 31.5 2\nPE 3 f/polymer/\nPolyStyrene 1 f/polymer/");
+    input.ReadAci(in);
+    input.CheckInput();
+    input.outputName = "acell";
+    input.c = 31.4873;
+    input.totalMass = 12345.678901234;
+    std::ostringstream out;
+    input.WriteInputList(out);
+    EXPECT_EQ(out.str(), " [1] Input Data List \n"
+                         "\n"
+                         " === Output File Name  :                          acell                 ===\n"
+                         " === X Axis Cell Length:                    31.50000000 (A)             ===\n"
+                         " === Y Axis Cell Length:                    31.50000000 (A)             ===\n"
+                         " === Z Axis Cell Length:                    31.48730000 (A)(calculated) ===\n"
+                         " === Alpha Angle       :                    90.00000000 (degree)(fixed) ===\n"
+                         " === Beta  Angle       :                    90.00000000 (degree)(fixed) ===\n"
+                         " === Ganma Angle       :                    90.00000000 (degree)(fixed) ===\n"
+                         " === Temperature       :                   300.00000000 (K)             ===\n"
+                         " === Density           :                     0.90000000 (g/cm**3)       ===\n"
+                         " === Total Mol. Weight :                 12345.67890123                 ===\n"
+                         " === Generated Cell Num:                              2 (cells)         ===\n"
+                         " === Rotational Number :                             12 (30 degree/time)==\n"
+                         "\n"
+                         " ============= Name of polymer =================== Number =================\n"
+                         "                        PE                              3\n"
+                         "               PolyStyrene                              1\n"
+                         " ==========================================================================\n");
+    EXPECT_EQ(input.totalChainCount, 4);
+    EXPECT_EQ(input.kinds[1].folder, "f/polymer/") << "the last line may end without its line end";
+}
+
+TEST(CellpackTest, SixteenCharacterNamesAndCallsOnTwoThreads)
+{
+    // The polymer builder writes names of up to 16 characters; all of them
+    // reach the cell file.
+    CellWorkspace w;
+    std::string molecule = w.Read("polymer/PE.mol");
+    molecule.replace(molecule.find("\nPE ") + 1, 2, "PolyEthylene16ch");
+    w.env.WriteFile("base/polymer/PE.mol", molecule);
+    w.WriteInput(w.Input(kDoneFields, "PE 2 " + w.Folder()));
+    ASSERT_EQ(w.Build(), 0);
+    const std::string alone = w.Read("work/tmp/acell_a.bdl");
+    EXPECT_EQ(TextLines(alone)[3], "000004 PolyEthylene16ch 2 38 37");
+
+    // The generator belongs to the call: two calls at once draw as one alone.
+    CellWorkspace other;
+    other.env.WriteFile("base/polymer/PE.mol", molecule);
+    other.WriteInput(other.Input(kDoneFields, "PE 2 " + other.Folder()));
+    int codes[2] = {-1, -1};
+    std::thread first([&] { codes[0] = w.Build(); });
+    std::thread second([&] { codes[1] = other.Build(); });
+    first.join();
+    second.join();
+    EXPECT_EQ(codes[0], 0);
+    EXPECT_EQ(codes[1], 0);
+    EXPECT_EQ(w.Read("work/tmp/acell_a.bdl"), alone);
+    EXPECT_EQ(other.Read("work/tmp/acell_a.bdl"), alone);
 }
 
 TEST(CellpackTest, SingleChainIsCentredAndEveryCellIsWritten)
