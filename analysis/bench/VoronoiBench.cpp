@@ -1,9 +1,12 @@
 // Time per point of the Voronoi tessellation of a periodic liquid box of
 // 100,000 points: Build on one thread against an established Voronoi
 // library (voro++, when the build found it) on the same points, in
-// alternating runs with min/median/max of each; Build on all cores; and the
-// plain all-triples method on a sample of centres (whose polyhedra are also
-// compared with Build's). The library computes every cell and hands out its
+// alternating pairs with min/median/max of each and of each pair's ratio
+// (wall and processor time); a digest of every polyhedron Build made (equal
+// digests, equal polyhedra to the bit); Build on all cores; and the plain
+// all-triples method on a sample of centres (whose polyhedra are also
+// compared with Build's). It starts by printing the load average; one
+// warm-up pair is not counted. The library computes every cell and hands out its
 // faces' vertex lists and vertex coordinates, which is what Build keeps.
 // The points are also written as plain text ("id x y z", Å, box from 0 to L
 // on each axis) for timing other programs on them.
@@ -21,6 +24,9 @@
 #include <random>
 #include <thread>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
 
 #ifdef VELT_HAVE_VORO
 #include <voro++/voro++.hh>
@@ -38,12 +44,44 @@ double Seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+// Processor time of the calling thread, seconds.
+double ThreadSeconds()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// FNV-1a over every face's vertex count and the bits of its vertices.
+std::uint64_t Digest(const std::vector<VoronoiPolyhedron>& polyhedra)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    auto mix = [&](std::uint64_t x) { h = (h ^ x) * 1099511628211ull; };
+    for (const auto& p : polyhedra) {
+        mix(p.faces.size());
+        for (const auto& f : p.faces) {
+            mix(f.vertices.size());
+            for (const Vec3& v : f.vertices)
+                for (double c : {v.x, v.y, v.z}) {
+                    std::uint64_t bits;
+                    std::memcpy(&bits, &c, sizeof bits);
+                    mix(bits);
+                }
+        }
+    }
+    return h;
+}
+
 constexpr int kPoints = 100000;
 // Liquid argon near its triple point: 0.0213 atoms per Å³; no two atoms
 // closer than 3 Å (a hard-sphere packing fraction of 0.30).
 constexpr double kDensity = 0.0213, kCore = 3.0;
-constexpr double kRmax = 6.5, kTolerance = 0.01;
-constexpr int kMaxFaces = 60, kMaxVertices = 30, kSample = 100;
+// rMax starts at 6.5 Å and is raised to the smallest value at which every
+// cell lies within rMax / 2, as the analysis asks of a run: below it the
+// cells are not the true ones and no comparison holds.
+constexpr double kFirstRmax = 6.5, kTolerance = 0.01;
+double s_rMax = kFirstRmax;
+constexpr int kMaxFaces = 120, kMaxVertices = 30, kSample = 100;
 
 // Random sequential addition in the periodic box: fractional coordinates.
 std::vector<double> LiquidPoints(double side)
@@ -114,31 +152,42 @@ Spread SpreadOf(std::vector<double> v)
     return {v.front(), v[v.size() / 2], v.back()};
 }
 
-void PrintSpread(const char* what, const Spread& s)
+void PrintSpread(const char* what, const Spread& s, const char* unit = "µs a point")
 {
-    std::printf("  %-34s min %7.2f  median %7.2f  max %7.2f µs a point\n", what, s.min, s.median, s.max);
+    std::printf("  %-34s min %7.2f  median %7.2f  max %7.2f %s\n", what, s.min, s.median, s.max, unit);
 }
 
-// One Build on one thread, with the binning of the points; seconds. The
+struct Times {
+    double wall, cpu; // seconds
+};
+
+// One Build on one thread, with the binning of the points. The
 // tessellation is made afresh each time, as the analysis does per frame.
-double TimeBuild(const Mat3& cell, const std::vector<double>& points, long& faces)
+// A wall time below 0: a point had too many neighbours.
+Times TimeBuild(const Mat3& cell, const std::vector<double>& points, long& faces, std::uint64_t& digest,
+                double* reach = nullptr)
 {
     const auto t0 = Clock::now();
-    VoronoiTessellation t(kRmax, kTolerance, kPoints, cell, points.data(), kMaxFaces, kMaxVertices);
+    const double c0 = ThreadSeconds();
+    VoronoiTessellation t(s_rMax, kTolerance, kPoints, cell, points.data(), kMaxFaces, kMaxVertices);
     t.Build(1);
-    const double s = Seconds(t0);
+    const Times times {Seconds(t0), ThreadSeconds() - c0};
     faces = 0;
     for (const auto& p : t.Polyhedra())
         faces += p.FaceCount();
-    return t.Failed() ? -1.0 : s;
+    digest = Digest(t.Polyhedra());
+    if (reach)
+        *reach = t.CellReach();
+    return t.Failed() ? Times {-1.0, -1.0} : times;
 }
 
 #ifdef VELT_HAVE_VORO
 // The library on the same points (periodic cube, one thread): every cell,
-// its faces' vertex lists and vertex coordinates; seconds, and the faces.
-double TimeLibrary(double side, const std::vector<double>& points, long& faces)
+// its faces' vertex lists and vertex coordinates; the times, and the faces.
+Times TimeLibrary(double side, const std::vector<double>& points, long& faces)
 {
     const auto t0 = Clock::now();
+    const double c0 = ThreadSeconds();
     const int blocks = std::max(1, static_cast<int>(std::lround(std::cbrt(kPoints / 5.0))));
     voro::container con(0.0, side, 0.0, side, 0.0, side, blocks, blocks, blocks, true, true, true, 8);
     for (int i = 0; i < kPoints; ++i)
@@ -159,7 +208,7 @@ double TimeLibrary(double side, const std::vector<double>& points, long& faces)
                 faces += cell.number_of_faces();
             }
         while (loop.inc());
-    return Seconds(t0);
+    return {Seconds(t0), ThreadSeconds() - c0};
 }
 #endif
 
@@ -167,6 +216,10 @@ double TimeLibrary(double side, const std::vector<double>& points, long& faces)
 
 int main(int argc, char** argv)
 {
+    double load[3] = {0.0, 0.0, 0.0};
+    ::getloadavg(load, 3);
+    std::printf("load average %.2f %.2f %.2f at the start; %u cores\n", load[0], load[1], load[2],
+                std::thread::hardware_concurrency());
     namespace fs = std::filesystem;
     const bool keep = argc > 1;
     const fs::path dir =
@@ -176,11 +229,20 @@ int main(int argc, char** argv)
     const double side = std::cbrt(kPoints / kDensity);
     auto t0 = Clock::now();
     const std::vector<double> points = LiquidPoints(side);
-    std::printf("%d points in a periodic cube of %.3f Å (made in %.1f s), rMax %.1f Å\n", kPoints, side, Seconds(t0),
-                kRmax);
+    const double made = Seconds(t0);
     Mat3 cell;
     for (int i = 0; i < 3; ++i)
         cell.At(i, i) = side;
+    {
+        VoronoiTessellation first(kFirstRmax, kTolerance, kPoints, cell, points.data(), kMaxFaces, kMaxVertices);
+        first.Build(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+        if (!first.IsRadiusSafe())
+            s_rMax = SafeVoronoiRadius(kFirstRmax, first.CellReach(), kTolerance, kPoints, cell, points.data(),
+                                       static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    }
+    std::printf("%d points in a periodic cube of %.3f Å (made in %.1f s), rMax %.2f Å (the smallest safe; %.1f Å "
+                "is%s)\n",
+                kPoints, side, made, s_rMax, kFirstRmax, s_rMax > kFirstRmax ? " too small" : "");
 
     const fs::path text = dir / "liquid-points.txt";
     {
@@ -194,29 +256,54 @@ int main(int argc, char** argv)
     }
     std::printf("points written to %s\n", text.c_str());
 
-    // Alternating runs of Build and the library, each timed alone.
+    // Alternating pairs of Build and the library, each timed alone, after
+    // one pair not counted (the first Build maps its memory afresh).
     constexpr int kRuns = 7;
-    std::vector<double> ours, theirs;
+    {
+        long f = 0;
+        std::uint64_t d = 0;
+        TimeBuild(cell, points, f, d);
+#ifdef VELT_HAVE_VORO
+        TimeLibrary(side, points, f);
+#endif
+    }
+    std::vector<double> ours, oursCpu, theirs, theirsCpu, ratio, ratioCpu;
     long faces = 0, libraryFaces = 0;
+    std::uint64_t digest = 0;
+    bool sameDigest = true;
+    double reach = 0;
     for (int run = 0; run < kRuns; ++run) {
-        const double s = TimeBuild(cell, points, faces);
-        if (s < 0.0) {
+        std::uint64_t runDigest = 0;
+        const Times t = TimeBuild(cell, points, faces, runDigest, &reach);
+        if (t.wall < 0.0) {
             std::printf("a point has more than %d neighbours within rMax\n", kMaxFaces);
             return 1;
         }
-        ours.push_back(1e6 * s / kPoints);
+        sameDigest = sameDigest && (run == 0 || runDigest == digest);
+        digest = runDigest;
+        ours.push_back(1e6 * t.wall / kPoints);
+        oursCpu.push_back(1e6 * t.cpu / kPoints);
 #ifdef VELT_HAVE_VORO
-        theirs.push_back(1e6 * TimeLibrary(side, points, libraryFaces) / kPoints);
+        const Times l = TimeLibrary(side, points, libraryFaces);
+        theirs.push_back(1e6 * l.wall / kPoints);
+        theirsCpu.push_back(1e6 * l.cpu / kPoints);
+        ratio.push_back(t.wall / l.wall);
+        ratioCpu.push_back(t.cpu / l.cpu);
 #endif
     }
-    std::printf("one thread, %d alternating runs (%.2f faces a point):\n", kRuns, double(faces) / kPoints);
-    const Spread build = SpreadOf(ours);
-    PrintSpread("Build", build);
+    std::printf("one thread, %d alternating pairs (%.2f faces a point; polyhedra digest %016llx%s):\n", kRuns,
+                double(faces) / kPoints, static_cast<unsigned long long>(digest),
+                sameDigest ? "" : ", NOT the same in every run");
+    std::printf("  the cells reach %.2f Å from their points at most (%s rMax / 2)\n", reach,
+                reach <= 0.5 * s_rMax ? "within" : "BEYOND");
+    PrintSpread("Build", SpreadOf(ours));
+    PrintSpread("Build, processor time", SpreadOf(oursCpu));
     if (!theirs.empty()) {
-        const Spread library = SpreadOf(theirs);
-        PrintSpread("voro++ (cells, faces, vertices)", library);
-        std::printf("  Build / voro++: %.2f (medians), %.2f (minima); voro++ finds %.2f faces a point\n",
-                    build.median / library.median, build.min / library.min, double(libraryFaces) / kPoints);
+        PrintSpread("voro++ (cells, faces, vertices)", SpreadOf(theirs));
+        PrintSpread("voro++, processor time", SpreadOf(theirsCpu));
+        PrintSpread("Build / voro++, each pair", SpreadOf(ratio), "");
+        PrintSpread("the same, processor time", SpreadOf(ratioCpu), "");
+        std::printf("  voro++ finds %.2f faces a point\n", double(libraryFaces) / kPoints);
     } else {
         std::printf("  no Voronoi library was found when this was built: compare with one on %s\n", text.c_str());
     }
@@ -224,7 +311,7 @@ int main(int argc, char** argv)
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<VoronoiPolyhedron> built;
     {
-        VoronoiTessellation t(kRmax, kTolerance, kPoints, cell, points.data(), kMaxFaces, kMaxVertices);
+        VoronoiTessellation t(s_rMax, kTolerance, kPoints, cell, points.data(), kMaxFaces, kMaxVertices);
         t0 = Clock::now();
         t.Build(cores);
         const double s = Seconds(t0);
@@ -233,7 +320,7 @@ int main(int argc, char** argv)
     }
 
     t0 = Clock::now();
-    const auto plain = reference::Reference(kRmax, kTolerance, cell, points, kMaxFaces, kMaxVertices, kSample);
+    const auto plain = reference::Reference(s_rMax, kTolerance, cell, points, kMaxFaces, kMaxVertices, kSample);
     const double s = Seconds(t0);
     std::printf("plain method, one thread, %d centres: %.3f s, %.1f µs a point (%s polyhedra as Build)\n", kSample, s,
                 1e6 * s / kSample, SamePolyhedra(built, plain, kSample) ? "the same" : "NOT the same");

@@ -53,26 +53,6 @@ Mat3& Scale(Mat3& out, double x, const Mat3& a)
     return out;
 }
 
-Vec3& Mat3::Transform(Vec3& out, const Vec3& v) const
-{
-    const Vec3 r {m[0] * v.x + m[1] * v.y + m[2] * v.z, m[3] * v.x + m[4] * v.y + m[5] * v.z,
-                  m[6] * v.x + m[7] * v.y + m[8] * v.z};
-    out = r;
-    return out;
-}
-
-double& Mat3::At(int row, int column)
-{
-    if (row < 0 || row > 2 || column < 0 || column > 2)
-        return m[8];
-    return m[3 * row + column];
-}
-
-double Mat3::At(int row, int column) const
-{
-    return const_cast<Mat3*>(this)->At(row, column);
-}
-
 long double Mat3::Determinant() const
 {
     const long double m00 = m[0], m01 = m[1], m02 = m[2], m10 = m[3], m11 = m[4], m12 = m[5], m20 = m[6], m21 = m[7],

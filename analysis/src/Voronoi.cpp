@@ -5,9 +5,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
+#include <type_traits>
 
 namespace velt::analysis {
 
@@ -49,26 +52,89 @@ double Distance(const Vec3& a, const Vec3& b)
     return std::sqrt(x * x + y * y + z * z);
 }
 
-bool TripleVertex(const Vec3& c, const Vec3& pl, const Vec3& pm, const Vec3& pk, Vec3& v)
+namespace {
+
+double Norm2(const Vec3& p)
 {
-    auto norm2 = [](const Vec3& p) { return p.x * p.x + p.y * p.y + p.z * p.z; };
-    Mat3 a;
-    const Vec3* rows[3] = {&pl, &pm, &pk};
-    double b[3];
-    for (int r = 0; r < 3; ++r) {
-        a.At(r, 0) = rows[r]->x - c.x;
-        a.At(r, 1) = rows[r]->y - c.y;
-        a.At(r, 2) = rows[r]->z - c.z;
-        b[r] = norm2(*rows[r]) - norm2(c);
+    return p.x * p.x + p.y * p.y + p.z * p.z;
+}
+
+// One neighbour's equation of a vertex: its offset from the centre c and
+// |p|² − |c|².
+struct TripleRow {
+    double x, y, z, b;
+};
+
+TripleRow RowOf(const Vec3& c, double normC, const Vec3& p)
+{
+    return {p.x - c.x, p.y - c.y, p.z - c.z, Norm2(p) - normC};
+}
+
+// The vertex equidistant from the centre and the three neighbours of the
+// rows, as TripleVertex gives it.
+bool SolveRows(const TripleRow& r0, const TripleRow& r1, const TripleRow& r2, Vec3& v)
+{
+    double a[9] = {r0.x, r0.y, r0.z, r1.x, r1.y, r1.z, r2.x, r2.y, r2.z};
+    const double b[3] = {r0.b, r1.b, r2.b};
+    // The singularity test is on the extended-precision determinant; the
+    // double one decides alone when it lies clearly on one side (its error
+    // is far below 1e-14 of the terms' magnitude).
+    const double t[6] = {a[1] * a[5] * a[6], a[4] * a[0] * a[8], a[2] * a[3] * a[7],
+                         a[7] * a[5] * a[0], a[8] * a[1] * a[3], a[6] * a[4] * a[2]};
+    const double det = t[0] + t[1] + t[2] - t[3] - t[4] - t[5];
+    double magnitude = 0.0;
+    for (double term : t)
+        magnitude += std::fabs(term);
+    if (std::fabs(det) < 1e-15 + 1e-14 * magnitude) {
+        Mat3 m;
+        for (int i = 0; i < 9; ++i)
+            m.m[i] = a[i];
+        const long double exact = m.Determinant();
+        if (exact > -1e-15L && exact < 1e-15L)
+            return false;
     }
-    const long double det = a.Determinant();
-    if (det > -1e-15L && det < 1e-15L)
-        return false;
-    Vec3 x;
-    a.Solve(x, b[0], b[1], b[2]);
-    v = Vec3 {0.5 * x.x, 0.5 * x.y, 0.5 * x.z};
+    // Mat3::Solve's elimination with row pivoting, step for step, the rows
+    // exchanged through pointers (the same numbers, without moving them).
+    double* row[3] = {a, a + 3, a + 6};
+    int best = std::fabs(a[3]) > std::fabs(a[0]) ? 1 : 0;
+    best = std::fabs(a[6]) > std::fabs(row[best][0]) ? 2 : best;
+    const int p0 = best;
+    int p1 = best == 1 ? 0 : 1, p2 = best == 2 ? 0 : 2;
+    double* u0 = row[p0];
+    double* u1 = row[p1];
+    double* u2 = row[p2];
+    for (double* r : {u1, u2}) {
+        const double l = r[0] / u0[0];
+        r[0] = l;
+        r[1] -= l * u0[1];
+        r[2] -= l * u0[2];
+    }
+    if (std::fabs(u2[1]) > std::fabs(u1[1])) {
+        std::swap(u1, u2);
+        std::swap(p1, p2);
+    }
+    {
+        const double l = u2[1] / u1[1];
+        u2[1] = l;
+        u2[2] -= l * u1[2];
+    }
+    const double y0 = b[p0];
+    const double y1 = b[p1] - y0 * u1[0];
+    const double y2 = b[p2] - y0 * u2[0] - y1 * u2[1];
+    const double z = y2 / u2[2];
+    const double y = (y1 - z * u1[2]) / u1[1];
+    const double x = (y0 - y * u0[1] - z * u0[2]) / u0[0];
+    v = Vec3 {0.5 * x, 0.5 * y, 0.5 * z};
     // A solve that overflows gives no vertex: it would corrupt its faces.
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+} // namespace
+
+bool TripleVertex(const Vec3& c, const Vec3& pl, const Vec3& pm, const Vec3& pk, Vec3& v)
+{
+    const double nc = Norm2(c);
+    return SolveRows(RowOf(c, nc, pl), RowOf(c, nc, pm), RowOf(c, nc, pk), v);
 }
 
 std::string CompositionText(const std::array<int, 21>& histogram)
@@ -171,7 +237,7 @@ struct PlaneSet {
     std::uint64_t w[2] {0, 0};
     void Set(int i) { w[i >> 6] |= std::uint64_t(1) << (i & 63); }
     // At least two planes: a word with two bits, or a bit in each word.
-    bool AtLeastTwo() const { return (w[0] & (w[0] - 1)) != 0 || (w[1] & (w[1] - 1)) != 0 || (w[0] && w[1]); }
+    bool AtLeastTwo() const { return (((w[0] & (w[0] - 1)) | (w[1] & (w[1] - 1))) != 0) | ((w[0] != 0) & (w[1] != 0)); }
     PlaneSet operator&(const PlaneSet& o) const
     {
         PlaneSet r;
@@ -179,12 +245,27 @@ struct PlaneSet {
         r.w[1] = w[1] & o.w[1];
         return r;
     }
+    PlaneSet operator|(const PlaneSet& o) const
+    {
+        PlaneSet r;
+        r.w[0] = w[0] | o.w[0];
+        r.w[1] = w[1] | o.w[1];
+        return r;
+    }
+};
+
+// A neighbour in the order of distance, for the test of a vertex.
+struct Nearer {
+    Vec3 p;
+    double twoH; // |p − centre|²
+    int q; // its index among the neighbours
 };
 
 struct CellVertex {
     Vec3 y; // relative to the centre
     PlaneSet planes;
     double side = 0.0; // against the plane being applied
+    double norm2 = 0.0; // |y|²
 };
 
 // Blocks of memory for the polyhedra: taken from a process-wide store and
@@ -275,7 +356,8 @@ private:
 } // namespace
 
 struct VoronoiTessellation::Scratch {
-    std::vector<std::pair<int, Vec3>> found; // neighbours within rMax
+    std::vector<Vec3> found; // neighbours within rMax, as found
+    std::vector<std::uint64_t> foundKeys; // point index << 32 | place in found
     std::vector<int> ids; // neighbour point indices, in point order
     std::vector<Vec3> images; // their Cartesian images
     std::vector<Vec3> offsets; // images − centre
@@ -284,18 +366,25 @@ struct VoronoiTessellation::Scratch {
     std::vector<CellVertex> cell, clipped;
     std::vector<int> inside, outside;
     std::vector<std::int64_t> triples;
+    std::vector<voronoi::TripleRow> rows; // each neighbour's vertex equation
+    std::vector<Vec3> vertices; // each triple's vertex
+    std::vector<double> vertexDistance; // its distance from the centre (∞: none)
     std::vector<int> order; // neighbours by distance
+    std::vector<Nearer> nearer; // the same, with what the vertex test reads
     std::pmr::memory_resource* memory = nullptr; // where the polyhedra go
+    double reach = 0.0; // the farthest cell vertex from its point so far
 };
 
 VoronoiTessellation::VoronoiTessellation(double rMax, double tolerance, int count, const Mat3& cell,
                                          const double* points, int maxFaces, int maxVertices)
-    : m_rMax(rMax), m_tolerance(tolerance), m_count(std::max(count, 0)), m_cell(cell),
-      m_points(points, points + 3 * std::size_t(std::max(count, 0))), m_maxFaces(maxFaces), m_maxVertices(maxVertices),
-      m_polyhedra(std::size_t(m_count)), m_faceHistogram(std::size_t(std::max(maxFaces, 0)), 0),
+    : m_rMax(rMax), m_tolerance(tolerance), m_count(std::max(count, 0)), m_cell(cell), m_maxFaces(maxFaces),
+      m_maxVertices(maxVertices), m_polyhedra(std::size_t(m_count)),
+      m_faceHistogram(std::size_t(std::max(maxFaces, 0)), 0),
       m_vertexHistogram(std::size_t(std::max(maxVertices, 0)), 0), m_compositions(std::size_t(std::max(maxFaces, 0)))
 {
-    for (double& x : m_points)
+    // Folded into the cell centred on the origin.
+    std::vector<double> folded(points, points + 3 * std::size_t(m_count));
+    for (double& x : folded)
         x = voronoi::Fold(x);
 
     // Bins at least half as wide as the fractional reach of rMax along
@@ -320,7 +409,7 @@ VoronoiTessellation::VoronoiTessellation(double rMax, double tolerance, int coun
     for (int p = 0; p < m_count; ++p) {
         int b[3];
         for (int i = 0; i < 3; ++i) {
-            const double f = m_points[3 * std::size_t(p) + std::size_t(i)] + 0.5;
+            const double f = folded[3 * std::size_t(p) + std::size_t(i)] + 0.5;
             b[i] = std::clamp(static_cast<int>(std::floor(f * m_bins[std::size_t(i)])), 0, m_bins[std::size_t(i)] - 1);
         }
         binOf[std::size_t(p)] = (b[0] * m_bins[1] + b[1]) * m_bins[2] + b[2];
@@ -335,7 +424,7 @@ VoronoiTessellation::VoronoiTessellation(double rMax, double tolerance, int coun
         const std::size_t k = std::size_t(fill[std::size_t(binOf[std::size_t(p)])]++);
         m_binPoints[k] = p;
         for (std::size_t i = 0; i < 3; ++i)
-            m_binCoords[3 * k + i] = m_points[3 * std::size_t(p) + i];
+            m_binCoords[3 * k + i] = folded[3 * std::size_t(p) + i];
     }
 }
 
@@ -344,27 +433,37 @@ VoronoiTessellation::~VoronoiTessellation()
     m_polyhedra.clear(); // before the arenas they live in
 }
 
-void VoronoiTessellation::FindNeighbours(int c, Scratch& s) const
+void VoronoiTessellation::FindNeighbours(int c, const double* fc, Scratch& s) const
 {
-    const double* fc = m_points.data() + 3 * std::size_t(c);
     Vec3 centre;
     m_cell.Transform(centre, Vec3 {fc[0], fc[1], fc[2]});
     // The bins to visit along each axis, each once (a small axis is
-    // visited whole, so no point is seen through two images).
+    // visited whole, so no point is seen through two images). On a long
+    // axis a bin taken across the cell's edge holds images one cell away:
+    // `shift` is the whole cells that the minimum image removes from the
+    // fractional difference of any neighbour found there (the fold of a
+    // point within rMax); a small axis folds each point (kFoldEach).
     constexpr int kWidth = 2 * kSpan + 1;
+    constexpr double kFoldEach = 2.0;
     int visit[3][kWidth], visits[3];
+    double shift[3][kWidth];
     for (int i = 0; i < 3; ++i) {
         const int n = m_bins[std::size_t(i)];
         visits[i] = std::min(n, kWidth);
         if (n <= kWidth) {
-            for (int b = 0; b < n; ++b)
+            for (int b = 0; b < n; ++b) {
                 visit[i][b] = b;
+                shift[i][b] = kFoldEach;
+            }
             continue;
         }
         const int b = std::clamp(static_cast<int>(std::floor((fc[i] + 0.5) * n)), 0, n - 1);
-        for (int d = -kSpan; d <= kSpan; ++d)
+        for (int d = -kSpan; d <= kSpan; ++d) {
             visit[i][d + kSpan] = (b + d + n) % n;
+            shift[i][d + kSpan] = b + d < 0 ? -1.0 : b + d >= n ? 1.0 : 0.0;
+        }
     }
+    auto fold = [](double d, double cells) { return cells == kFoldEach ? d - voronoi::Trunc(2.0 * d) : d - cells; };
     // The distance test is the plain one (sqrt against rMax); squares
     // decide only where they cannot disagree with it.
     const double below = m_rMax * m_rMax * (1.0 - 1e-12), above = m_rMax * m_rMax * (1.0 + 1e-12);
@@ -377,55 +476,89 @@ void VoronoiTessellation::FindNeighbours(int c, Scratch& s) const
     const double reach = m_rMax * (1.0 + 1e-6) + 1e-12 * scale;
     const double far = reach * reach;
     s.found.clear();
-    // Bins along z follow each other in memory: runs of them are one range.
+    s.foundKeys.clear();
+    // Bins along z follow each other in memory: runs of them (with one
+    // shift) are one range.
     int runs[kWidth][2], runCount = 0;
+    double runShift[kWidth];
     for (int iz = 0; iz < visits[2]; ++iz) {
-        if (runCount > 0 && runs[runCount - 1][1] + 1 == visit[2][iz])
+        if (runCount > 0 && runs[runCount - 1][1] + 1 == visit[2][iz] && runShift[runCount - 1] == shift[2][iz])
             runs[runCount - 1][1] = visit[2][iz];
         else {
             runs[runCount][0] = runs[runCount][1] = visit[2][iz];
+            runShift[runCount] = shift[2][iz];
             ++runCount;
         }
     }
+    // The points of bins [first, end) in the bin order; `cells` as above.
+    auto scan = [&](int first, int end, const double cells[3], auto foldEach) {
+        // On long axes the centre less the shift, once for the range.
+        const double shifted[3] = {fc[0] - cells[0], fc[1] - cells[1], fc[2] - cells[2]};
+        for (int k = first; k < end; ++k) {
+            // The offset to the image from its fractional difference
+            // rules out points well beyond rMax before the plain test.
+            const double* fj = m_binCoords.data() + 3 * std::size_t(k);
+            double d[3];
+            for (int i = 0; i < 3; ++i)
+                d[i] = foldEach ? fold(fc[i] - fj[i], cells[i]) : shifted[i] - fj[i];
+            const double ox = m[0] * d[0] + m[1] * d[1] + m[2] * d[2];
+            const double oy = m[3] * d[0] + m[4] * d[1] + m[5] * d[2];
+            const double oz = m[6] * d[0] + m[7] * d[1] + m[8] * d[2];
+            if (ox * ox + oy * oy + oz * oz > far)
+                continue;
+            const int j = m_binPoints[std::size_t(k)];
+            if (j == c)
+                continue;
+            const Vec3 p = voronoi::NeighbourImage(m_cell, fc, fj);
+            const double x = p.x - centre.x, y = p.y - centre.y, z = p.z - centre.z;
+            const double r2 = x * x + y * y + z * z;
+            if (r2 < below || (r2 <= above && std::sqrt(r2) <= m_rMax)) {
+                s.foundKeys.push_back(std::uint64_t(j) << 32 | std::uint64_t(s.found.size()));
+                s.found.push_back(p);
+            }
+        }
+    };
     for (int ix = 0; ix < visits[0]; ++ix)
         for (int iy = 0; iy < visits[1]; ++iy)
             for (int r = 0; r < runCount; ++r) {
                 const std::size_t row = std::size_t(visit[0][ix] * m_bins[1] + visit[1][iy]) * std::size_t(m_bins[2]);
+                const int first = m_binStart[row + std::size_t(runs[r][0])];
                 const int end = m_binStart[row + std::size_t(runs[r][1]) + 1];
-                for (int k = m_binStart[row + std::size_t(runs[r][0])]; k < end; ++k) {
-                    const int j = m_binPoints[std::size_t(k)];
-                    if (j == c)
-                        continue;
-                    // The offset to the image from its fractional difference
-                    // rules out points well beyond rMax before the plain test.
-                    const double* fj = m_binCoords.data() + 3 * std::size_t(k);
-                    double d[3];
-                    for (int i = 0; i < 3; ++i) {
-                        d[i] = fc[i] - fj[i];
-                        d[i] -= voronoi::Trunc(2.0 * d[i]);
-                    }
-                    const double ox = m[0] * d[0] + m[1] * d[1] + m[2] * d[2];
-                    const double oy = m[3] * d[0] + m[4] * d[1] + m[5] * d[2];
-                    const double oz = m[6] * d[0] + m[7] * d[1] + m[8] * d[2];
-                    if (ox * ox + oy * oy + oz * oz > far)
-                        continue;
-                    const Vec3 p = voronoi::NeighbourImage(m_cell, fc, fj);
-                    const double x = p.x - centre.x, y = p.y - centre.y, z = p.z - centre.z;
-                    const double d2 = x * x + y * y + z * z;
-                    if (d2 < below || (d2 <= above && std::sqrt(d2) <= m_rMax))
-                        s.found.emplace_back(j, p);
-                }
+                const double cells[3] = {shift[0][ix], shift[1][iy], runShift[r]};
+                if (cells[0] == kFoldEach || cells[1] == kFoldEach || cells[2] == kFoldEach)
+                    scan(first, end, cells, std::true_type {});
+                else
+                    scan(first, end, cells, std::false_type {});
             }
-    std::sort(s.found.begin(), s.found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // In point order (the indices differ, so any sort gives the same).
+    std::sort(s.foundKeys.begin(), s.foundKeys.end());
     s.ids.clear();
     s.images.clear();
-    for (const auto& [j, p] : s.found) {
-        s.ids.push_back(j);
-        s.images.push_back(p);
+    for (std::uint64_t key : s.foundKeys) {
+        s.ids.push_back(int(key >> 32));
+        s.images.push_back(s.found[std::size_t(key & 0xffffffffu)]);
     }
 }
 
 namespace {
+
+// A triple l < m < k of neighbour indices below n as one word that sorts
+// as the triple does: each index in a field wide enough for n.
+struct TripleCode {
+    int shift;
+    explicit TripleCode(int n) : shift(std::bit_width(static_cast<unsigned>(std::max(n, 1)))) { }
+    std::int64_t Encode(int l, int m, int k) const
+    {
+        return (std::int64_t(l) << (2 * shift)) | (std::int64_t(m) << shift) | std::int64_t(k);
+    }
+    void Decode(std::int64_t key, int& l, int& m, int& k) const
+    {
+        const std::int64_t mask = (std::int64_t(1) << shift) - 1;
+        k = int(key & mask);
+        m = int((key >> shift) & mask);
+        l = int(key >> (2 * shift));
+    }
+};
 
 // The triples of neighbours that meet at a vertex of the cell: a cube
 // around the centre (wider than rMax, so it holds every vertex the plain
@@ -437,23 +570,35 @@ namespace {
 // Every vertex the plain method keeps lies in the cell on three planes,
 // hence on such a vertex. False when there are more planes than a vertex
 // can list, or the cell grows beyond what a sound one can have (many
-// coincident points): the caller then takes every triple.
+// coincident points): the caller then takes every triple. `reach` is the
+// distance of the cell's farthest vertex.
 bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<double>& halfNorm2, double rMax,
-                 const std::vector<int>& order, std::vector<CellVertex>& cell, std::vector<CellVertex>& clipped,
-                 std::vector<int>& inside, std::vector<int>& outside, std::vector<std::int64_t>& triples)
+                 const std::vector<int>& order, std::vector<CellVertex>& cellStore,
+                 std::vector<CellVertex>& clippedStore, std::vector<int>& insideStore, std::vector<int>& outsideStore,
+                 std::vector<std::int64_t>& triples, double& reach)
 {
     triples.clear();
     if (n + 6 > PlaneSet::kBits)
         return false;
+    // The arrays are storage only, grown as needed and never shrunk; the
+    // counts say what is in use.
+    constexpr std::size_t kMaxVertices = 4096;
+    auto room = [](auto& store, std::size_t size) {
+        if (store.size() < size)
+            store.resize(std::max(size, 2 * store.size()));
+        return store.data();
+    };
+    CellVertex* cell = room(cellStore, 64);
+    std::size_t count = 8;
     const double half = rMax * 1.001 + 1e-9;
-    cell.clear();
     for (int i = 0; i < 8; ++i) {
-        CellVertex v;
+        CellVertex& v = cell[i];
+        v = CellVertex {};
         v.y = Vec3 {i & 1 ? half : -half, i & 2 ? half : -half, i & 4 ? half : -half};
         v.planes.Set(n + (i & 1 ? 0 : 1));
         v.planes.Set(n + (i & 2 ? 2 : 3));
         v.planes.Set(n + (i & 4 ? 4 : 5));
-        cell.push_back(v);
+        v.norm2 = Dot(v.y, v.y);
     }
     double reach2 = 3.0 * half * half; // the farthest vertex, squared
     // A plane farther out than the cell reaches (with a margin far above
@@ -466,68 +611,78 @@ bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<doub
         const double reach = std::sqrt(reach2);
         if (0.5 * h > (reach + margin) * (reach + margin))
             break;
-        const Vec3& q = offsets[std::size_t(m)];
+        const Vec3 q = offsets[std::size_t(m)];
         const double slack = 1e-9 * std::sqrt(2.0 * h) * rMax;
-        inside.clear();
-        outside.clear();
-        for (std::size_t i = 0; i < cell.size(); ++i) {
+        // One sweep sorts the vertices: cut off, on the plane (which then
+        // passes through them) or inside; the reach of what stays.
+        int* outside = room(outsideStore, count);
+        int* inside = room(insideStore, count);
+        std::size_t cut = 0, inner = 0;
+        double keptReach2 = 0.0;
+        for (std::size_t i = 0; i < count; ++i) {
             CellVertex& v = cell[i];
-            v.side = Dot(v.y, q) - h;
-            if (v.side > slack)
-                outside.push_back(int(i));
-            else if (v.side < -slack)
-                inside.push_back(int(i));
-        }
-        if (outside.empty()) {
-            for (CellVertex& v : cell)
-                if (v.side >= -slack)
-                    v.planes.Set(m);
-            continue;
-        }
-        // The vertices cut off are set aside; the rest close up in place,
-        // and each edge from a kept vertex to a cut one gives a new vertex.
-        clipped.clear();
-        for (int ib : outside)
-            clipped.push_back(cell[std::size_t(ib)]);
-        inside.clear();
-        reach2 = 0.0;
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < cell.size(); ++i) {
-            const double side = cell[i].side;
-            if (side > slack)
+            const double side = Dot(v.y, q) - h;
+            v.side = side;
+            if (side > slack) {
+                outside[cut++] = int(i);
                 continue;
-            if (kept != i)
-                cell[kept] = cell[i];
+            }
             if (side >= -slack)
-                cell[kept].planes.Set(m);
+                v.planes.Set(m);
             else
-                inside.push_back(int(kept));
-            reach2 = std::max(reach2, Dot(cell[kept].y, cell[kept].y));
-            ++kept;
+                inside[inner++] = int(i);
+            keptReach2 = std::max(keptReach2, v.norm2);
         }
-        cell.resize(kept);
-        for (int ia : inside) {
-            const CellVertex a = cell[std::size_t(ia)];
-            for (const CellVertex& b : clipped) {
+        if (cut == 0)
+            continue;
+        reach2 = keptReach2;
+        // Each edge from a kept vertex to a cut one gives a new vertex on
+        // the plane; then the cut vertices go, the last ones taking their
+        // places (the order of the vertices does not matter).
+        CellVertex* clipped = room(clippedStore, cut);
+        PlaneSet cutPlanes; // every plane through a cut vertex
+        for (std::size_t k = 0; k < cut; ++k) {
+            clipped[k] = cell[outside[k]];
+            cutPlanes = cutPlanes | clipped[k].planes;
+        }
+        std::size_t capacity = cellStore.size();
+        for (std::size_t k = 0; k < inner; ++k) {
+            // A kept vertex shares an edge with a cut one only if it lies
+            // on two planes through cut vertices.
+            if (!(cell[inside[k]].planes & cutPlanes).AtLeastTwo())
+                continue;
+            const CellVertex a = cell[inside[k]]; // a copy: the array may grow
+            for (std::size_t j = 0; j < cut; ++j) {
+                const CellVertex& b = clipped[j];
                 const PlaneSet common = a.planes & b.planes;
                 if (!common.AtLeastTwo())
                     continue;
                 const double t = a.side / (a.side - b.side);
-                CellVertex x;
+                if (count == capacity) {
+                    cell = room(cellStore, count + 1);
+                    capacity = cellStore.size();
+                }
+                CellVertex& x = cell[count++];
                 x.y = Vec3 {a.y.x + t * (b.y.x - a.y.x), a.y.y + t * (b.y.y - a.y.y), a.y.z + t * (b.y.z - a.y.z)};
                 x.planes = common;
                 x.planes.Set(m);
-                reach2 = std::max(reach2, Dot(x.y, x.y));
-                cell.push_back(x);
+                x.side = 0.0;
+                x.norm2 = Dot(x.y, x.y);
+                reach2 = std::max(reach2, x.norm2);
             }
         }
-        if (cell.size() > 4096)
+        for (std::size_t k = cut; k-- > 0;)
+            cell[outside[k]] = cell[--count];
+        if (count > kMaxVertices)
             return false;
     }
+    reach = std::sqrt(reach2);
     const double limit = rMax * 1.0001 + 1e-9;
+    const TripleCode code(n);
     int ids[PlaneSet::kBits];
-    for (const CellVertex& v : cell) {
-        if (Dot(v.y, v.y) > limit * limit)
+    for (std::size_t i = 0; i < count; ++i) {
+        const CellVertex& v = cell[i];
+        if (v.norm2 > limit * limit)
             continue;
         int k = 0;
         for (int word = 0; word < 2; ++word)
@@ -539,7 +694,7 @@ bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<doub
         for (int a = 0; a < k - 2; ++a)
             for (int b = a + 1; b < k - 1; ++b)
                 for (int d = b + 1; d < k; ++d)
-                    triples.push_back((std::int64_t(ids[a]) * n + ids[b]) * n + ids[d]);
+                    triples.push_back(code.Encode(ids[a], ids[b], ids[d]));
     }
     std::sort(triples.begin(), triples.end());
     triples.erase(std::unique(triples.begin(), triples.end()), triples.end());
@@ -548,13 +703,14 @@ bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<doub
 
 } // namespace
 
-bool VoronoiTessellation::BuildPoint(int c, Scratch& s)
+bool VoronoiTessellation::BuildPoint(int c, int slot, Scratch& s)
 {
-    FindNeighbours(c, s);
+    // The point's coordinates from its bin slot, beside its neighbours'.
+    const double* fc = m_binCoords.data() + 3 * std::size_t(slot);
+    FindNeighbours(c, fc, s);
     const int n = static_cast<int>(s.ids.size());
     if (n > m_maxFaces)
         return false;
-    const double* fc = m_points.data() + 3 * std::size_t(c);
     Vec3 centre;
     m_cell.Transform(centre, Vec3 {fc[0], fc[1], fc[2]});
     s.offsets.resize(std::size_t(n));
@@ -568,27 +724,57 @@ bool VoronoiTessellation::BuildPoint(int c, Scratch& s)
         s.order[std::size_t(i)] = i;
     std::sort(s.order.begin(), s.order.end(),
               [&](int a, int b) { return s.halfNorm2[std::size_t(a)] < s.halfNorm2[std::size_t(b)]; });
-    if (!CellTriples(n, s.offsets, s.halfNorm2, m_rMax, s.order, s.cell, s.clipped, s.inside, s.outside, s.triples)) {
+    s.nearer.resize(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const int q = s.order[std::size_t(i)];
+        s.nearer[std::size_t(i)] = Nearer {s.images[std::size_t(q)], 2.0 * s.halfNorm2[std::size_t(q)], q};
+    }
+    const TripleCode code(n);
+    double reach = 0.0;
+    const bool clipped = CellTriples(n, s.offsets, s.halfNorm2, m_rMax, s.order, s.cell, s.clipped, s.inside, s.outside,
+                                     s.triples, reach);
+    if (!clipped) {
         // Too many planes or vertices for the cell: every triple, as the plain method.
+        reach = 0.0;
         s.triples.clear();
         for (int l = 0; l < n - 2; ++l)
             for (int m = l + 1; m < n - 1; ++m)
                 for (int k = m + 1; k < n; ++k)
-                    s.triples.push_back((std::int64_t(l) * n + m) * n + k);
+                    s.triples.push_back(code.Encode(l, m, k));
     }
 
-    s.faces.resize(std::size_t(n));
-    for (auto& f : s.faces)
-        f.vertices.clear();
+    // The scratch faces keep their memory from point to point.
+    if (s.faces.size() < std::size_t(n))
+        s.faces.resize(std::size_t(n));
+    for (int f = 0; f < n; ++f)
+        s.faces[std::size_t(f)].vertices.clear();
+    // Every triple's vertex first, in one loop of independent solves (the
+    // processor overlaps their chains of divisions), then the tests, in
+    // the same order.
     const std::vector<Vec3>& p = s.images;
-    for (std::int64_t key : s.triples) {
-        const int k = int(key % n), m = int(key / n % n), l = int(key / n / n);
-        Vec3 v;
-        if (!voronoi::TripleVertex(centre, p[std::size_t(l)], p[std::size_t(m)], p[std::size_t(k)], v))
+    const std::size_t triples = s.triples.size();
+    s.vertices.resize(triples);
+    s.vertexDistance.resize(triples);
+    // Each neighbour's equation once (the numbers TripleVertex makes).
+    s.rows.resize(std::size_t(n));
+    const double normC = voronoi::Norm2(centre);
+    for (int i = 0; i < n; ++i)
+        s.rows[std::size_t(i)] = voronoi::RowOf(centre, normC, p[std::size_t(i)]);
+    for (std::size_t t = 0; t < triples; ++t) {
+        int l, m, k;
+        code.Decode(s.triples[t], l, m, k);
+        Vec3& v = s.vertices[t];
+        const bool solved =
+            voronoi::SolveRows(s.rows[std::size_t(l)], s.rows[std::size_t(m)], s.rows[std::size_t(k)], v);
+        s.vertexDistance[t] = solved ? voronoi::Distance(v, centre) : std::numeric_limits<double>::infinity();
+    }
+    for (std::size_t t = 0; t < triples; ++t) {
+        const double dc = s.vertexDistance[t];
+        if (!(dc <= m_rMax))
             continue;
-        const double dc = voronoi::Distance(v, centre);
-        if (dc > m_rMax)
-            continue;
+        int l, m, k;
+        code.Decode(s.triples[t], l, m, k);
+        const Vec3 v = s.vertices[t];
         // A neighbour closer to v than the centre is less than 2·dc from
         // the centre; farther ones (by a margin far above rounding) cannot be.
         const double reach2 = 4.0 * dc * dc * (1.0 + 1e-9);
@@ -596,23 +782,30 @@ bool VoronoiTessellation::BuildPoint(int c, Scratch& s)
         // The plain test is dc > Distance(v, p): squares decide it where
         // they cannot disagree with the square roots.
         const double dc2 = dc * dc, surelyFarther = dc2 * (1.0 + 1e-12);
-        for (int q : s.order) {
-            if (2.0 * s.halfNorm2[std::size_t(q)] > reach2)
-                break;
-            if (q == l || q == m || q == k)
-                continue;
-            const Vec3& pq = p[std::size_t(q)];
-            const double x = v.x - pq.x, y = v.y - pq.y, z = v.z - pq.z;
+        const Nearer* const nearer = s.nearer.data();
+        int reached = 0;
+        while (reached < n && nearer[reached].twoH <= reach2)
+            ++reached;
+        // Nearly always no other neighbour comes within the margin: one
+        // sweep without branches tells, and only then the square roots.
+        bool within = false;
+        for (int i = 0; i < reached; ++i) {
+            const Nearer& near = nearer[i];
+            const double x = v.x - near.p.x, y = v.y - near.p.y, z = v.z - near.p.z;
+            within |= (x * x + y * y + z * z <= surelyFarther) & (near.q != l) & (near.q != m) & (near.q != k);
+        }
+        for (int i = 0; within && i < reached && !closer; ++i) {
+            const Nearer& near = nearer[i];
+            const double x = v.x - near.p.x, y = v.y - near.p.y, z = v.z - near.p.z;
             const double d2 = x * x + y * y + z * z;
-            if (d2 > surelyFarther)
+            if (d2 > surelyFarther || near.q == l || near.q == m || near.q == k)
                 continue;
-            if (dc > std::sqrt(d2)) {
-                closer = true;
-                break;
-            }
+            closer = dc > std::sqrt(d2);
         }
         if (closer)
             continue;
+        if (!clipped)
+            reach = std::max(reach, dc); // the farthest vertex kept
         // Merged as the plain test Distance(w, v) < tolerance has it, with
         // squares deciding where they cannot disagree.
         const double tolerance2 = m_tolerance * m_tolerance, surelyApart = tolerance2 * (1.0 + 1e-12);
@@ -631,16 +824,18 @@ bool VoronoiTessellation::BuildPoint(int c, Scratch& s)
                 face.Add(v);
         }
     }
+    s.reach = std::max(s.reach, reach);
     // The polyhedron is made anew in this thread's arena (an assigned array
     // would keep the memory it had), each array at its final size.
     VoronoiPolyhedron& poly = m_polyhedra[std::size_t(c)];
-    std::destroy_at(&poly);
-    std::construct_at(&poly, s.memory);
+    std::destroy_at(&poly.faces);
+    std::construct_at(&poly.faces, s.memory);
+    const auto faces = std::span(s.faces).first(std::size_t(n));
     int kept = 0;
-    for (const VoronoiFace& face : s.faces)
+    for (const VoronoiFace& face : faces)
         kept += face.Count() >= 3 && face.Count() <= m_maxVertices;
     poly.faces.reserve(std::size_t(kept));
-    for (VoronoiFace& face : s.faces)
+    for (VoronoiFace& face : faces)
         if (face.Count() >= 3 && face.Count() <= m_maxVertices) {
             face.OrderVertices(centre);
             poly.faces.emplace_back(s.memory);
@@ -657,7 +852,7 @@ void VoronoiTessellation::Build(int threads)
     // order is the one reported, and the polyhedra from it on are emptied.
     std::atomic<int> next {0};
     std::atomic<int> failedAt {m_count};
-    constexpr int kChunk = 64;
+    constexpr int kChunk = 64, kPrefetch = 4;
     threads = std::clamp(threads, 1, std::max(1, m_count / kChunk));
     // The polyhedra of an earlier Build go with the arenas they live in.
     for (auto& poly : m_polyhedra) {
@@ -667,22 +862,29 @@ void VoronoiTessellation::Build(int threads)
     m_memory.clear();
     for (int t = 0; t < threads; ++t)
         m_memory.push_back(std::make_unique<Arena>());
+    std::vector<double> reach(std::size_t(threads), 0.0);
     auto work = [&](int thread) {
         Scratch s;
         s.memory = m_memory[std::size_t(thread)].get();
         for (;;) {
             const int first = next.fetch_add(kChunk);
-            if (first >= m_count)
+            if (first >= m_count) {
+                reach[std::size_t(thread)] = s.reach;
                 return;
+            }
             const int last = std::min(first + kChunk, m_count);
             // Points go bin by bin, so that neighbouring centres find their
             // neighbours still in the cache; a point past the first failure
             // so far is skipped.
             for (int i = first; i < last; ++i) {
                 const int c = m_binPoints[std::size_t(i)];
+                // The polyhedra are filled in bin order, which scatters
+                // them: the one a few points on is fetched meanwhile.
+                if (i + kPrefetch < m_count)
+                    __builtin_prefetch(&m_polyhedra[std::size_t(m_binPoints[std::size_t(i + kPrefetch)])], 1);
                 if (c > failedAt.load(std::memory_order_relaxed))
                     continue;
-                if (!BuildPoint(c, s)) {
+                if (!BuildPoint(c, i, s)) {
                     int seen = failedAt.load();
                     while (c < seen && !failedAt.compare_exchange_weak(seen, c)) { }
                 }
@@ -698,12 +900,37 @@ void VoronoiTessellation::Build(int threads)
         for (auto& t : pool)
             t.join();
     }
+    m_cellReach = m_count > 0 ? *std::max_element(reach.begin(), reach.end()) : 0.0;
     if (failedAt.load() < m_count) {
         m_failed = true;
         m_failedPoint = failedAt.load();
         for (std::size_t c = std::size_t(m_failedPoint); c < m_polyhedra.size(); ++c)
             m_polyhedra[c].faces.clear();
     }
+}
+
+double SafeVoronoiRadius(double rMax, double reach, double tolerance, int count, const Mat3& cell, const double* points,
+                         int threads)
+{
+    auto roundUp = [](double radius) { return std::ceil(100.0 * radius * (1.0 - 1e-9)) / 100.0; };
+    // As many faces as a cell can be clipped with; a crowded frame stops
+    // the search and leaves the bound.
+    constexpr int kFaces = 120, kVertices = 100, kSteps = 12;
+    // Twice the reach is always safe (a cell only shrinks as neighbours
+    // come in), but from open cells a large step: the radius grows by half
+    // at most per step, until its cells are the true ones.
+    double radius = rMax;
+    for (int step = 0; step < kSteps; ++step) {
+        radius = roundUp(std::min(2.0 * reach, 1.5 * radius));
+        VoronoiTessellation t(radius, tolerance, count, cell, points, kFaces, kVertices);
+        t.Build(threads);
+        if (t.Failed())
+            break;
+        reach = t.CellReach();
+        if (t.IsRadiusSafe())
+            break;
+    }
+    return roundUp(2.0 * reach);
 }
 
 void VoronoiTessellation::CountFaces()

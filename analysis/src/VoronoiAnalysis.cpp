@@ -15,6 +15,17 @@ namespace velt::analysis {
 
 const char* const kVoronoiRadiusMessage = "Please set rMax value smaller and retry this operation.";
 
+std::string VoronoiReachMessage(double rMax, double safe)
+{
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "rMax %g Å is too small for this system: a Voronoi cell reaches farther than rMax / 2 from its "
+                  "atom, so neighbours beyond rMax can be missing and the cells wrong. Set rMax to at least %.2f Å "
+                  "and retry.",
+                  rMax, safe);
+    return text;
+}
+
 namespace {
 
 // Text as XML character data: a file name may hold "&" or "<".
@@ -210,6 +221,13 @@ int CalcVoronoi(SimReader*, AnalysisCondition* condition, ResultFile*, int threa
             t.Build(threads);
             if (t.Failed())
                 return fail(kVoronoiRadiusMessage);
+            // A cell vertex farther than rMax / 2 from its atom could be cut
+            // off by a neighbour beyond rMax, which was never looked at.
+            if (!t.IsRadiusSafe())
+                return fail(VoronoiReachMessage(c->radius,
+                                                SafeVoronoiRadius(c->radius, t.CellReach(), c->vertexTolerance,
+                                                                  static_cast<int>(points.size() / 3), cell,
+                                                                  points.data(), threads)));
             t.CountFaces();
             t.CountCompositions();
             AppendStep(text, r, t, c->vertexOutput != 0);

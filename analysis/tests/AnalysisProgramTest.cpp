@@ -252,7 +252,8 @@ TEST_F(AnalysisProgramTest, VoronoiRunWritesItsXmlOrEndsWithTheRadiusMessage)
                              env.Path("sc.sim") + "\n" + env.Path("sc.xml") + "\n" + rMax +
                                  "\n0.01\n1\n1\n1\n1\n0\n\n" + faces + "\n10\n");
     };
-    EXPECT_EQ(RunAnalysisProgram({ivor("5.0", "20")}), EXIT_FINISHED) << LastMessage();
+    // The cubes reach 3.46 Å from their atoms: rMax must be twice that.
+    EXPECT_EQ(RunAnalysisProgram({ivor("7.0", "30")}), EXIT_FINISHED) << LastMessage();
     EXPECT_NE(fixtures::ReadText(env.Path("sc.xml")).find("<face num='6'>27</face>"), std::string::npos);
 
     boxes.Clear();

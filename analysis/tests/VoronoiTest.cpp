@@ -374,7 +374,9 @@ TEST(VoronoiTest, AnalysisWritesTheLatticeStatisticsAsXml)
     const std::string sim = dir / "fcc&<1>.sim";
     WriteLattice(sim, 4, 4.0, kFcc, 1);
     const std::string condition = dir / "fcc.ivor";
-    fixtures::WriteBytes(condition, Ivor(sim, dir / "fcc.xml", 3.5, 1, 1, 1, true, true, "", 20, 10));
+    // Face-centred cubic, a = 4 Å: the cells reach a / 2 from their atoms,
+    // so rMax must be at least a.
+    fixtures::WriteBytes(condition, Ivor(sim, dir / "fcc.xml", 4.5, 1, 1, 1, true, true, "", 20, 10));
     const VorRun run = RunVoronoiCondition(condition);
     ASSERT_EQ(run.result, 0) << run.message;
     const std::string xml = fixtures::ReadText(dir / "fcc.xml");
@@ -402,9 +404,10 @@ TEST(VoronoiTest, AnalysisWritesTheLatticeStatisticsAsXml)
         Has(xml, "\t\t\t<polyhedron id='255'>\n\t\t\t\t<polygon id='0'>\n\t\t\t\t\t<vertex id='0'>\n\t\t\t\t\t\t<x>"));
     EXPECT_EQ(lines.back(), "</voronoi>");
 
-    // Simple cubic, rMax 5: 64 cubes of six squares.
+    // Simple cubic, rMax 7 (the cubes reach a √3 / 2 = 3.46 Å): 64 cubes of
+    // six squares; the 20 farther neighbours only touch edges and corners.
     WriteLattice(dir / "sc.sim", 4, 4.0, kSc, 1);
-    fixtures::WriteBytes(condition, Ivor(dir / "sc.sim", dir / "sc.xml", 5.0, 1, 1, 1, true, false, "", 20, 10));
+    fixtures::WriteBytes(condition, Ivor(dir / "sc.sim", dir / "sc.xml", 7.0, 1, 1, 1, true, false, "", 30, 10));
     ASSERT_EQ(RunVoronoiCondition(condition).result, 0);
     const std::string sc = fixtures::ReadText(dir / "sc.xml");
     EXPECT_TRUE(Has(sc, "<face num='6'>64</face>"));
@@ -420,7 +423,7 @@ TEST(VoronoiTest, AnalysisChoosesFramesAndAtoms)
     const std::string condition = dir / "b.ivor";
     // Frames 3 to 10 every third: indices 2, 5, 8; only the body centres
     // ("B"), which form a simple cubic lattice of their own.
-    fixtures::WriteBytes(condition, Ivor(dir / "b.sim", dir / "b.xml", 5.0, 3, 10, 3, false, false, "B", 20, 10));
+    fixtures::WriteBytes(condition, Ivor(dir / "b.sim", dir / "b.xml", 7.0, 3, 10, 3, false, false, "B", 30, 10));
     ASSERT_EQ(RunVoronoiCondition(condition).result, 0);
     std::string xml = fixtures::ReadText(dir / "b.xml");
     EXPECT_TRUE(Has(xml, "<nNumStep>3</nNumStep>"));
@@ -430,7 +433,7 @@ TEST(VoronoiTest, AnalysisChoosesFramesAndAtoms)
     EXPECT_TRUE(Has(xml, "<face num='6'>64</face>"));
 
     // A name no atom has: empty steps.
-    fixtures::WriteBytes(condition, Ivor(dir / "b.sim", dir / "b.xml", 5.0, 1, 1, 1, false, false, "Xx", 20, 10));
+    fixtures::WriteBytes(condition, Ivor(dir / "b.sim", dir / "b.xml", 7.0, 1, 1, 1, false, false, "Xx", 30, 10));
     ASSERT_EQ(RunVoronoiCondition(condition).result, 0);
     xml = fixtures::ReadText(dir / "b.xml");
     EXPECT_TRUE(Has(xml, "<face num='6'>0</face>"));
@@ -451,9 +454,86 @@ TEST(VoronoiTest, TooLargeARadiusFailsAndKeepsTheEarlierResult)
     EXPECT_EQ(AnalysisRun::ExitCodeOf(run.result), EXIT_FAILED);
 
     // Frames beyond the trajectory end the run with the reader's message.
-    fixtures::WriteBytes(condition, Ivor(dir / "f.sim", dir / "f.xml", 3.5, 1, 5, 1, true, false, "", 20, 10));
+    fixtures::WriteBytes(condition, Ivor(dir / "f.sim", dir / "f.xml", 4.5, 1, 5, 1, true, false, "", 20, 10));
     const VorRun beyond = RunVoronoiCondition(condition);
     EXPECT_EQ(beyond.result, ANALYSIS_FAILED);
     EXPECT_TRUE(Has(beyond.message, "2 frames")) << beyond.message;
     EXPECT_EQ(fixtures::ReadText(dir / "f.xml"), "earlier");
+}
+
+TEST(VoronoiTest, ARadiusTooSmallForTheCellsIsRefusedWithTheSafeValue)
+{
+    // A liquid-like box (no two points closer than 2.6 Å): at rMax 4 some
+    // cells keep a corner that a neighbour farther than 4 Å cuts off.
+    constexpr double kSide = 16.0, kNarrow = 4.0, kWide = 7.9;
+    std::mt19937 rng(1153);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<float> x, y, z;
+    std::vector<double> points;
+    while (x.size() < 160) {
+        const float p[3] = {unit(rng), unit(rng), unit(rng)};
+        bool free = true;
+        for (std::size_t j = 0; j < x.size() && free; ++j) {
+            double d2 = 0.0;
+            for (const auto& [a, b] : {std::pair {p[0], x[j]}, std::pair {p[1], y[j]}, std::pair {p[2], z[j]}}) {
+                const double d = double(a) - double(b);
+                d2 += std::pow((d - std::round(d)) * kSide, 2);
+            }
+            free = d2 >= 2.6 * 2.6;
+        }
+        if (!free)
+            continue;
+        x.push_back(p[0]);
+        y.push_back(p[1]);
+        z.push_back(p[2]);
+        points.insert(points.end(), {double(p[0]), double(p[1]), double(p[2])});
+    }
+    const int count = int(x.size());
+    VoronoiTessellation wide(kWide, 0.01, count, Cube(kSide), points.data(), 100, 30);
+    wide.Build(1);
+    ASSERT_FALSE(wide.Failed());
+    ASSERT_TRUE(wide.IsRadiusSafe()) << "the wide radius must be safe for the fixture";
+    VoronoiTessellation narrow(kNarrow, 0.01, count, Cube(kSide), points.data(), 100, 30);
+    narrow.Build(1);
+    ASSERT_FALSE(narrow.Failed());
+    int wrong = 0;
+    for (int p = 0; p < count; ++p) {
+        const auto& a = narrow.Polyhedra()[std::size_t(p)];
+        const auto& b = wide.Polyhedra()[std::size_t(p)];
+        bool same = a.FaceCount() == b.FaceCount();
+        for (int f = 0; same && f < a.FaceCount(); ++f)
+            same = a.faces[std::size_t(f)].Count() == b.faces[std::size_t(f)].Count();
+        wrong += !same;
+    }
+    ASSERT_GT(wrong, 0) << "the narrow radius should give wrong cells here";
+
+    // The safe value the message names is the smallest (to the hundredth)
+    // that passes, and gives the true cells.
+    const double safe = SafeVoronoiRadius(kNarrow, narrow.CellReach(), 0.01, count, Cube(kSide), points.data(), 2);
+    ASSERT_LE(safe, kWide);
+    VoronoiTessellation enough(safe, 0.01, count, Cube(kSide), points.data(), 100, 30);
+    enough.Build(1);
+    EXPECT_TRUE(enough.IsRadiusSafe());
+    ExpectSamePolyhedra(enough.Polyhedra(), wide.Polyhedra(), "at the safe radius");
+    VoronoiTessellation less(safe - 0.01, 0.01, count, Cube(kSide), points.data(), 100, 30);
+    less.Build(1);
+    EXPECT_FALSE(less.IsRadiusSafe());
+    EXPECT_TRUE(wide.IsRadiusSafe());
+    EXPECT_FALSE(narrow.IsRadiusSafe());
+
+    // The analysis refuses the narrow radius, naming it and the safe one,
+    // and leaves no result; at the safe radius it runs.
+    fixtures::TempDir dir;
+    fixtures::WriteSim(dir / "l.sim", {fixtures::Kind("Liquid", count, {"A"}, {10.0f})},
+                       {fixtures::MakeFrame(fixtures::Cube(float(kSide)), x, y, z)}, 2.0f, 10);
+    const std::string condition = dir / "l.ivor";
+    fixtures::WriteBytes(condition, Ivor(dir / "l.sim", dir / "l.xml", kNarrow, 1, 1, 1, true, false, "", 100, 30));
+    const VorRun refused = RunVoronoiCondition(condition);
+    EXPECT_EQ(refused.result, ANALYSIS_FAILED);
+    char named[64];
+    std::snprintf(named, sizeof named, "at least %.2f Å", safe);
+    EXPECT_TRUE(Has(refused.message, "rMax 4 Å") && Has(refused.message, named)) << refused.message;
+    EXPECT_FALSE(std::filesystem::exists(dir / "l.xml"));
+    fixtures::WriteBytes(condition, Ivor(dir / "l.sim", dir / "l.xml", safe, 1, 1, 1, true, false, "", 100, 30));
+    EXPECT_EQ(RunVoronoiCondition(condition).result, 0);
 }

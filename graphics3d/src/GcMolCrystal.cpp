@@ -656,7 +656,7 @@ void GcMolCrystal::DrawMolsFast(Renderer* renderer, double h[3][3])
         for (int i = 0; i < 9; ++i)
             m_batch.key[i] = h[i / 3][i % 3];
     }
-    renderer->GetSphereImpostor()->Draw(renderer, this, m_batch);
+    renderer->GetSphereImpostor()->Draw(renderer, m_batch);
     GlObject::PushAttrib();
     renderer->SetSphereBatched(1);
     for (size_t i = 0; i < m_mols.size(); ++i)
@@ -1235,11 +1235,39 @@ void GcMolCrystal::ForEachCpuHit(GlView* view, double cx, double cy, double w, d
         }
         hit(depth, bond.molecule, -1, 1);
     };
+    // A first look through the product of both matrices: an atom whose
+    // window position lies farther from the square than its radius (and
+    // half a pixel for rounding) cannot be hit, as the exact test would
+    // find; the rest get that test.
+    double m[16];
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += projector.p[k * 4 + r] * projector.mv[c * 4 + k];
+            m[c * 4 + r] = sum;
+        }
+    const double ax = 0.5 * projector.vp[2], bx = projector.vp[0] + ax;
+    const double ay = 0.5 * projector.vp[3], by = projector.vp[1] + ay;
+    const double pixelsPerUnit = projector.scale * std::abs(projector.p[0]) * 0.5 * projector.vp[2];
+    auto mayHit = [&](const PickAtom& atom) {
+        const Vertex3D& v = atom.at;
+        const double w = m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15];
+        if (!(w > 0))
+            return true;
+        const double inverse = 1.0 / w;
+        const double reach = (atom.sphere ? std::abs(atom.radius) * pixelsPerUnit * inverse : 0.0) + 0.5;
+        const double x = bx + (m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12]) * inverse * ax;
+        if (std::abs(x - square.cx) - square.halfW > reach)
+            return false;
+        const double y = by + (m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13]) * inverse * ay;
+        return std::abs(y - square.cy) - square.halfH <= reach;
+    };
     for (const PickRun& run : items.runs)
         for (size_t i = run.begin; i < run.end; ++i) {
             if (run.bonds)
                 testBond(items.bonds[i]);
-            else
+            else if (mayHit(items.atoms[i]))
                 testAtom(items.atoms[i]);
         }
 }

@@ -7,6 +7,11 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -20,6 +25,9 @@ namespace velt::gc {
 namespace {
 
 constexpr unsigned kKeyFog = 1u << 16;
+// Batches this large repay the sorting of their spheres on two threads and
+// the culling of hidden ones.
+constexpr std::size_t kManySpheres = 4096;
 constexpr unsigned kKeyRayCast = 1u << 17;
 
 // Each sphere is a point (or, where the point would be larger than the
@@ -54,12 +62,17 @@ void main()
     centreDepth = (gl_DepthRange.diff * clip.z / clip.w + gl_DepthRange.near + gl_DepthRange.far) * 0.5;
     radiusDepth = gl_DepthRange.diff * 0.5 * gl_ProjectionMatrix[2][2] * radiusEye;
     coordScale = size / max(pixels, 1e-6);
+    // A point whose centre leaves the window is clipped whole: such spheres
+    // come as quads in the edge pass (2); pass 1 draws the spheres larger
+    // than the largest point.
+    bool outside = abs(clip.x) > clip.w || abs(clip.y) > clip.w;
+    bool large = size > maxPoint;
     if (quadPass < 0.5) {
         gl_PointSize = size;
-        gl_Position = size > maxPoint ? vec4(2.0, 2.0, 2.0, 1.0) : clip;
+        gl_Position = large || outside ? vec4(2.0, 2.0, 2.0, 1.0) : clip;
     } else {
         gl_PointSize = 1.0;
-        gl_Position = size > maxPoint
+        gl_Position = (quadPass < 1.5 ? large : outside && !large)
             ? clip + vec4(gl_MultiTexCoord0.yz * size / viewport.zw * clip.w, 0.0, 0.0)
             : vec4(2.0, 2.0, 2.0, 1.0);
     }
@@ -179,6 +192,25 @@ struct Corner {
     std::uint8_t diffuse[4];
     std::uint8_t ambient[4];
 };
+static_assert(sizeof(Corner) == 8 * sizeof(float));
+
+constexpr float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+
+// The four corners of a sphere's quad.
+void AppendCorners(std::vector<float>& out, const ImpostorSphere& s)
+{
+    for (const auto& c : kCorners) {
+        Corner corner {s.x, s.y, s.z, s.radius, c[0], c[1], {}, {}};
+        std::memcpy(corner.diffuse, s.diffuse, 4);
+        std::memcpy(corner.ambient, s.ambient, 4);
+        const std::size_t at = out.size();
+        out.resize(at + 8);
+        std::memcpy(out.data() + at, &corner, sizeof corner);
+    }
+}
+
+// Batch ids: never handed out twice in a run.
+std::atomic<std::uint64_t> s_nextBatchId {1};
 
 int VersionAtLeast(const char* text, int major, int minor)
 {
@@ -204,6 +236,11 @@ unsigned int Compile(GLenum kind, const char* source)
 
 } // namespace
 
+SphereBatch::SphereBatch() : id(s_nextBatchId.fetch_add(1, std::memory_order_relaxed))
+{
+}
+
+SphereImpostor::SphereImpostor() = default;
 SphereImpostor::~SphereImpostor() = default;
 
 int SphereImpostor::Build()
@@ -274,17 +311,18 @@ int SphereImpostor::IsUsable()
 
 void SphereImpostor::DeleteBuffer(Buffer& buffer)
 {
-    if (buffer.points)
-        glDeleteBuffers(1, &buffer.points);
-    if (buffer.quads)
-        glDeleteBuffers(1, &buffer.quads);
-    buffer.points = buffer.quads = 0;
+    for (unsigned int* id : {&buffer.points, &buffer.quads, &buffer.elements})
+        if (*id) {
+            glDeleteBuffers(1, id);
+            *id = 0;
+        }
+    buffer.elementBytes = 0;
 }
 
 void SphereImpostor::Release(int current)
 {
     if (current) {
-        for (auto& [owner, buffer] : m_buffers)
+        for (auto& [id, buffer] : m_buffers)
             DeleteBuffer(buffer);
         for (auto& [key, info] : m_programs)
             if (info.id)
@@ -307,32 +345,91 @@ void SphereImpostor::Upload(Buffer& buffer, const SphereBatch& batch, int quads)
     if (quads) {
         // Four corners per sphere: the sphere, then the corner in the
         // second and third texture coordinates.
-        static const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        std::vector<Corner> data;
-        data.reserve(batch.spheres.size() * 4);
-        for (const ImpostorSphere& s : batch.spheres)
-            for (const auto& c : corners) {
-                Corner corner {s.x, s.y, s.z, s.radius, c[0], c[1], {}, {}};
-                std::memcpy(corner.diffuse, s.diffuse, 4);
-                std::memcpy(corner.ambient, s.ambient, 4);
-                data.push_back(corner);
-            }
+        std::vector<float> data;
+        data.reserve(batch.spheres.size() * 4 * 8);
+        for (const ImpostorSphere& sphere : batch.spheres)
+            AppendCorners(data, sphere);
         if (!buffer.quads)
             glGenBuffers(1, &buffer.quads);
         glBindBuffer(GL_ARRAY_BUFFER, buffer.quads);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(Corner)), data.data(),
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
                      GL_STATIC_DRAW);
-        buffer.quadCount = static_cast<int>(data.size());
+        buffer.quadCount = static_cast<int>(batch.spheres.size() * 4);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     buffer.serial = batch.serial;
+    buffer.pass.serial = ~0UL;
 }
 
-int SphereImpostor::CullHidden(const SphereBatch& batch, const double p[16], const double mv[16], const int vp[4])
+// A helper thread that takes half of the sorting and culling of a view.
+struct SphereImpostor::Helper {
+    std::mutex mutex;
+    std::condition_variable wake, done;
+    std::function<void()> job;
+    bool busy = false, quit = false;
+    std::thread thread;
+
+    Helper()
+        : thread([this] {
+              std::unique_lock<std::mutex> lock(mutex);
+              for (;;) {
+                  wake.wait(lock, [this] { return busy || quit; });
+                  if (quit)
+                      return;
+                  lock.unlock();
+                  job();
+                  lock.lock();
+                  busy = false;
+                  done.notify_one();
+              }
+          })
+    {
+    }
+    ~Helper()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            quit = true;
+        }
+        wake.notify_one();
+        thread.join();
+    }
+    void Start(std::function<void()> work)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        job = std::move(work);
+        busy = true;
+        wake.notify_one();
+    }
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        done.wait(lock, [this] { return !busy; });
+    }
+};
+
+namespace {
+
+// floor and ceil of screen positions, without the library calls that the
+// baseline instruction set needs for them.
+int FloorToInt(float x)
 {
-    // Only large batches repay the work.
-    if (!s_culling || batch.spheres.size() < 4096 || vp[2] <= 0 || vp[3] <= 0)
-        return 0;
+    const int i = static_cast<int>(x);
+    return i - (x < static_cast<float>(i));
+}
+
+int CeilToInt(float x)
+{
+    const int i = static_cast<int>(x);
+    return i + (x > static_cast<float>(i));
+}
+
+} // namespace
+
+void SphereImpostor::Sort(ScreenPass& pass, const SphereBatch& batch, const double p[16], const double mv[16],
+                          const int vp[4], int perspective, int cull)
+{
+    ++m_screenPasses;
     double m[16];
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r) {
@@ -341,65 +438,238 @@ int SphereImpostor::CullHidden(const SphereBatch& batch, const double p[16], con
                 sum += p[k * 4 + r] * mv[c * 4 + k];
             m[c * 4 + r] = sum;
         }
+    // The radius on screen as the vertex shader takes it: pixels across,
+    // and the side of the point or quad that covers the sphere.
     const double scale = std::sqrt(mv[0] * mv[0] + mv[1] * mv[1] + mv[2] * mv[2]);
-    const double pixelsPerUnit = std::abs(p[0]) * 0.5 * vp[2] * scale;
-    const double depthPerUnit = std::abs(p[10]) * scale; // normalised device depth
-    const size_t count = batch.spheres.size();
+    const double across = std::max(std::abs(p[0]) * vp[2], std::abs(p[5]) * vp[3]) * scale;
+    const double depthPerUnit = std::abs(p[10]) * scale; // device depth
+    const float x0 = static_cast<float>(vp[0]), y0 = static_cast<float>(vp[1]);
+    const float x1 = x0 + static_cast<float>(vp[2]), y1 = y0 + static_cast<float>(vp[3]);
+    // A centre this near the window's edge may fall on either side of it
+    // in the shader: such a sphere goes to both passes, and the shader
+    // draws it in one.
+    constexpr float kBorder = 0.01f;
+    constexpr double kDepthBorder = 1e-5;
+    const std::size_t count = batch.spheres.size();
     m_screen.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        const ImpostorSphere& s = batch.spheres[i];
-        const double x = m[0] * s.x + m[4] * s.y + m[8] * s.z + m[12];
-        const double y = m[1] * s.x + m[5] * s.y + m[9] * s.z + m[13];
-        const double z = m[2] * s.x + m[6] * s.y + m[10] * s.z + m[14];
-        m_screen[i] = ScreenSphere {
-            static_cast<float>((x + 1) * 0.5 * vp[2]), static_cast<float>((y + 1) * 0.5 * vp[3]), static_cast<float>(z),
-            static_cast<float>(s.radius * pixelsPerUnit), static_cast<float>(s.radius * depthPerUnit)};
-    }
-    // A depth mask per pixel: a pixel whose centre lies inside a sphere's
-    // disc (shrunk by a quarter pixel for safety) is covered no deeper than
-    // the sphere's centre depth, since its front half is nearer.
-    const int gw = vp[2], gh = vp[3];
-    m_mask.assign(static_cast<size_t>(gw) * gh, 2.0f);
-    auto forPixels = [&](const ScreenSphere& s, float r, auto&& f) {
-        const int x0 = std::max(static_cast<int>(std::ceil(s.x - r - 0.5f)), 0);
-        const int x1 = std::min(static_cast<int>(std::floor(s.x + r - 0.5f)), gw - 1);
-        const int y0 = std::max(static_cast<int>(std::ceil(s.y - r - 0.5f)), 0);
-        const int y1 = std::min(static_cast<int>(std::floor(s.y + r - 0.5f)), gh - 1);
-        for (int py = y0; py <= y1; ++py)
-            for (int px = x0; px <= x1; ++px) {
-                const float dx = px + 0.5f - s.x, dy = py + 0.5f - s.y;
-                if (dx * dx + dy * dy <= r * r && !f(m_mask[static_cast<size_t>(py) * gw + px]))
-                    return false;
+    auto project = [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) {
+            const ImpostorSphere& sphere = batch.spheres[i];
+            const double cx = m[0] * sphere.x + m[4] * sphere.y + m[8] * sphere.z + m[12];
+            const double cy = m[1] * sphere.x + m[5] * sphere.y + m[9] * sphere.z + m[13];
+            const double cz = m[2] * sphere.x + m[6] * sphere.y + m[10] * sphere.z + m[14];
+            const double cw = m[3] * sphere.x + m[7] * sphere.y + m[11] * sphere.z + m[15];
+            ScreenSphere& out = m_screen[i];
+            if (!(cw > 0)) { // behind the eye
+                out = ScreenSphere {0, 0, 0, 0, 0, 0};
+                continue;
             }
-        return true;
-    };
-    for (const ScreenSphere& s : m_screen)
-        forPixels(s, s.radius - 0.25f, [&](float& cell) {
-            cell = std::min(cell, s.z);
-            return true;
-        });
-    // A sphere whose every pixel is covered by something nearer than its
-    // own front is hidden and not drawn; the picture stays the same.
-    m_visible.clear();
-    m_runStart.clear();
-    m_runVisible.clear();
-    for (const ImpostorRun& run : batch.runs) {
-        m_runStart.push_back(static_cast<int>(m_visible.size()));
-        for (int i = run.first; i < run.first + run.count; ++i) {
-            const ScreenSphere& s = m_screen[static_cast<size_t>(i)];
-            const float front = s.z - s.depth;
-            const float r = s.radius + 0.75f;
-            const bool inside = s.x - r >= 0 && s.y - r >= 0 && s.x + r < gw && s.y + r < gh;
-            const bool hidden = inside && forPixels(s, r, [&](float& cell) { return cell < front; });
-            if (!hidden)
-                m_visible.push_back(static_cast<unsigned int>(i));
+            const double pixels = across * std::abs(sphere.radius) / cw;
+            const double half = 0.5 * (pixels * (1.0 + 0.15 * perspective) + 1.0 + perspective) + 1.0;
+            out.x = static_cast<float>(vp[0] + (cx / cw + 1) * 0.5 * vp[2]);
+            out.y = static_cast<float>(vp[1] + (cy / cw + 1) * 0.5 * vp[3]);
+            out.z = static_cast<float>(cz / cw);
+            out.radius = static_cast<float>(0.5 * pixels);
+            out.front = static_cast<float>((cz - std::abs(sphere.radius) * depthPerUnit) / cw);
+            const bool inside =
+                out.x >= x0 - kBorder && out.x <= x1 + kBorder && out.y >= y0 - kBorder && out.y <= y1 + kBorder;
+            const bool outside =
+                out.x <= x0 + kBorder || out.x >= x1 - kBorder || out.y <= y0 + kBorder || out.y >= y1 - kBorder;
+            const bool reaches = out.x + half > x0 && out.x - half < x1 && out.y + half > y0 && out.y - half < y1;
+            // A point whose centre lies beyond the near or far plane is clipped
+            // away; one near them may or may not be, so it never hides others.
+            const double depth = std::abs(cz / cw);
+            out.place = !reaches || depth > 1.0 + kDepthBorder
+                ? 0
+                : (inside ? 1 : 0) | (outside ? 2 : 0) | (depth >= 1.0 - kDepthBorder ? 4 : 0);
         }
-        m_runVisible.push_back(static_cast<int>(m_visible.size()) - m_runStart.back());
+    };
+    // Many spheres are shared with the helper thread.
+    if (count >= kManySpheres) {
+        if (!m_helper)
+            m_helper = std::make_unique<Helper>();
+        m_helper->Start([&] { project(count / 2, count); });
+        project(0, count / 2);
+        m_helper->Wait();
+    } else
+        project(0, count);
+    if (cull)
+        CullHidden(vp);
+    pass.culled = cull;
+    pass.indices.clear();
+    pass.runStart.clear();
+    pass.runCount.clear();
+    pass.edge.clear();
+    pass.edgeRunStart.clear();
+    pass.edgeRunCount.clear();
+    pass.uploaded = 0;
+    m_edgeCount = 0;
+    for (const ImpostorRun& run : batch.runs) {
+        pass.runStart.push_back(static_cast<int>(pass.indices.size()));
+        pass.edgeRunStart.push_back(m_edgeCount);
+        for (int i = run.first; i < run.first + run.count; ++i) {
+            const ScreenSphere& screen = m_screen[static_cast<std::size_t>(i)];
+            if (cull && (screen.place & 1) && m_shown[static_cast<std::size_t>(i)])
+                pass.indices.push_back(static_cast<unsigned int>(i));
+            if (screen.place & 2) {
+                AppendCorners(pass.edge, batch.spheres[static_cast<std::size_t>(i)]);
+                ++m_edgeCount;
+            }
+        }
+        pass.runCount.push_back(static_cast<int>(pass.indices.size()) - pass.runStart.back());
+        pass.edgeRunCount.push_back(m_edgeCount - pass.edgeRunStart.back());
     }
-    return 1;
+    if (cull)
+        m_visibleCount = static_cast<int>(pass.indices.size());
 }
 
-void SphereImpostor::Draw(Renderer* renderer, const void* owner, const SphereBatch& batch)
+void SphereImpostor::CullHidden(const int vp[4])
+{
+    const int gw = vp[2], gh = vp[3];
+    const std::size_t count = m_screen.size();
+    m_shown.assign(count, 0);
+    m_mask.assign(static_cast<std::size_t>(gw) * gh, 2.0f);
+    // Nearest first, by the depth of the nearest point, in layers of depth
+    // (a sphere is only ever taken as hidden by ones tested before it, so
+    // the order within a layer does not matter): within a layer they keep
+    // the batch's order, which follows the structure and so stays near on
+    // screen.
+    constexpr unsigned int kLayers = 256;
+    float lo = 2.0f, hi = -2.0f;
+    for (const ScreenSphere& sphere : m_screen)
+        if (sphere.place & 1) {
+            lo = std::min(lo, sphere.front);
+            hi = std::max(hi, sphere.front);
+        }
+    const float perLayer = hi > lo ? (kLayers - 1) / (hi - lo) : 0.0f;
+    auto layerOf = [&](const ScreenSphere& sphere) {
+        return std::min(static_cast<unsigned int>(std::max(sphere.front - lo, 0.0f) * perLayer), kLayers - 1);
+    };
+    m_layer.assign(kLayers + 1, 0);
+    for (const ScreenSphere& sphere : m_screen)
+        if (sphere.place & 1)
+            ++m_layer[layerOf(sphere) + 1];
+    for (unsigned int l = 0; l < kLayers; ++l)
+        m_layer[l + 1] += m_layer[l];
+    const std::size_t sorted = m_layer[kLayers];
+    m_order.resize(sorted);
+    m_sorted.resize(sorted);
+    for (std::size_t i = 0; i < count; ++i)
+        if (m_screen[i].place & 1) {
+            const unsigned int at = m_layer[layerOf(m_screen[i])]++;
+            m_order[at] = static_cast<unsigned int>(i);
+            m_sorted[at] = m_screen[i];
+        }
+
+    // The margins cover how far the shader's discs can stray from these:
+    // a sphere covers a pixel whose centre lies this much inside its disc,
+    // and is hidden only if every pixel whose centre lies within its disc
+    // grown by as much is covered by something nearer than its front.
+    constexpr float kMargin = 0.05f;
+    // Tiles of the mask hold the farthest depth in them: a sphere whose
+    // front lies behind that of every tile it reaches is hidden without a
+    // look at its pixels.
+    constexpr int kTile = 4;
+    const int tilesX = (gw + kTile - 1) / kTile, tilesY = (gh + kTile - 1) / kTile;
+    m_tiles.assign(static_cast<std::size_t>(tilesX) * tilesY, 2.0f);
+    float* const mask = m_mask.data();
+    float* const tiles = m_tiles.data();
+    // The window is cut in bands of whole tile rows, one per thread. A
+    // sphere hidden within a band leaves the mask there as it was whether
+    // or not it is shown elsewhere, so each band sees the mask the whole
+    // window would, and a sphere is shown when some band shows it.
+    // The bands part where half the spheres lie above.
+    m_rowCount.assign(static_cast<std::size_t>(tilesY) + 1, 0);
+    for (const ScreenSphere& sphere : m_sorted)
+        ++m_rowCount[static_cast<std::size_t>(std::clamp(FloorToInt(sphere.y - vp[1]), 0, gh - 1) / kTile)];
+    int split = 0;
+    for (std::size_t below = 0; split < tilesY && 2 * below < sorted; ++split)
+        below += m_rowCount[static_cast<std::size_t>(split)];
+    const int bandRows = split * kTile;
+    m_shownIn[0].assign(sorted, 0);
+    m_shownIn[1].assign(sorted, 0);
+    auto band = [&](int y0, int y1, unsigned char* shown) {
+        // Pixel rows ya..yb and columns of the disc of radius r (clamped to
+        // the band and the window), row by row; false when `each` says stop.
+        auto rows = [&](const ScreenSphere& sphere, float r, float slack, auto&& each) {
+            const float x = sphere.x - vp[0], y = sphere.y - vp[1];
+            const int ya = std::max(CeilToInt(y - r - 0.5f), y0);
+            const int yb = std::min(FloorToInt(y + r - 0.5f), y1 - 1);
+            for (int py = ya; py <= yb; ++py) {
+                const float dy = py + 0.5f - y;
+                const float half = std::sqrt(std::max(r * r - dy * dy, 0.0f)) + slack;
+                const int xa = std::max(CeilToInt(x - half - 0.5f), 0);
+                const int xb = std::min(FloorToInt(x + half - 0.5f), gw - 1);
+                if (xa <= xb && !each(mask + static_cast<std::size_t>(py) * gw, xa, xb))
+                    return false;
+            }
+            return true;
+        };
+        // The tiles that the square around a disc of radius r reaches.
+        auto tileSpan = [&](const ScreenSphere& sphere, float r, int span[4]) {
+            const float x = sphere.x - vp[0], y = sphere.y - vp[1];
+            span[0] = std::max(CeilToInt(x - r - 0.5f), 0) / kTile;
+            span[1] = std::min(FloorToInt(x + r - 0.5f), gw - 1) / kTile;
+            span[2] = std::max(CeilToInt(y - r - 0.5f), y0) / kTile;
+            span[3] = std::min(FloorToInt(y + r - 0.5f), y1 - 1) / kTile;
+            return span[0] <= span[1] && span[2] <= span[3];
+        };
+        for (std::size_t k = 0; k < sorted; ++k) {
+            const ScreenSphere& sphere = m_sorted[k];
+            const float reach = sphere.radius + kMargin;
+            if (sphere.y - vp[1] + reach < y0 - 0.5f || sphere.y - vp[1] - reach > y1 + 0.5f)
+                continue; // nothing of it in this band
+            // Hidden when no pixel of it shows something farther than its
+            // front (a pixel never reached counts as farther).
+            const float front = sphere.front;
+            int span[4];
+            if ((sphere.place & 2) == 0) {
+                if (!tileSpan(sphere, reach, span))
+                    continue;
+                bool behind = true;
+                for (int ty = span[2]; behind && ty <= span[3]; ++ty)
+                    for (int tx = span[0]; behind && tx <= span[1]; ++tx)
+                        behind = tiles[static_cast<std::size_t>(ty) * tilesX + tx] < front;
+                if (behind || rows(sphere, reach, 1e-3f, [front](const float* row, int a, int b) {
+                        float farthest = -2.0f;
+                        for (int x = a; x <= b; ++x)
+                            farthest = std::max(farthest, row[x]);
+                        return farthest < front;
+                    }))
+                    continue;
+            }
+            shown[k] = 1;
+            // What it covers lies no deeper than its centre: its front half
+            // is nearer.
+            const float z = sphere.z, cover = sphere.radius - kMargin;
+            if (cover <= 0 || (sphere.place & 4))
+                continue;
+            rows(sphere, cover, -1e-3f, [z](float* row, int a, int b) {
+                for (int x = a; x <= b; ++x)
+                    row[x] = std::min(row[x], z);
+                return true;
+            });
+            if (!tileSpan(sphere, cover, span))
+                continue;
+            for (int ty = span[2]; ty <= span[3]; ++ty)
+                for (int tx = span[0]; tx <= span[1]; ++tx) {
+                    float farthest = -2.0f;
+                    for (int py = ty * kTile; py < std::min(ty * kTile + kTile, gh); ++py)
+                        for (int px = tx * kTile; px < std::min(tx * kTile + kTile, gw); ++px)
+                            farthest = std::max(farthest, mask[static_cast<std::size_t>(py) * gw + px]);
+                    tiles[static_cast<std::size_t>(ty) * tilesX + tx] = farthest;
+                }
+        }
+    };
+    m_helper->Start([&] { band(std::min(bandRows, gh), gh, m_shownIn[1].data()); });
+    band(0, std::min(bandRows, gh), m_shownIn[0].data());
+    m_helper->Wait();
+    for (std::size_t k = 0; k < sorted; ++k)
+        if (m_shownIn[0][k] | m_shownIn[1][k])
+            m_shown[m_order[k]] = 1;
+}
+
+void SphereImpostor::Draw(Renderer* renderer, const SphereBatch& batch)
 {
     if (batch.spheres.empty() || !IsUsable())
         return;
@@ -418,7 +688,7 @@ void SphereImpostor::Draw(Renderer* renderer, const void* owner, const SphereBat
         2.0;
     const int quads = perspective || largest > m_maxPoint;
 
-    Buffer& buffer = m_buffers[owner];
+    Buffer& buffer = m_buffers[batch.id];
     buffer.lastUse = ++m_uses;
     if (buffer.serial != batch.serial || (quads && !buffer.quads) || (!buffer.points))
         Upload(buffer, batch, quads);
@@ -428,22 +698,53 @@ void SphereImpostor::Draw(Renderer* renderer, const void* owner, const SphereBat
         for (auto it = m_buffers.begin(); it != m_buffers.end(); ++it)
             if (it->second.lastUse < oldest->second.lastUse)
                 oldest = it;
-        if (oldest->first != owner) {
+        if (oldest->first != batch.id) {
             DeleteBuffer(oldest->second);
             m_buffers.erase(oldest);
         }
     }
 
+    // Where the spheres fall, kept while the view stays as it was.
+    ScreenPass& pass = buffer.pass;
+    const int cull = s_culling && !perspective && !quads && batch.spheres.size() >= kManySpheres && viewport[2] > 0 &&
+        viewport[3] > 0;
+    std::vector<double> key(projection, projection + 16);
+    key.insert(key.end(), modelView, modelView + 16);
+    key.insert(key.end(), viewport, viewport + 4);
+    key.push_back(cull);
+    key.push_back(m_maxPoint);
+    if (pass.serial != batch.serial || pass.key != key) {
+        Sort(pass, batch, projection, modelView, viewport, perspective, cull);
+        pass.key = std::move(key);
+        pass.serial = batch.serial;
+    }
+    if (pass.culled && !pass.uploaded) {
+        if (!buffer.elements)
+            glGenBuffers(1, &buffer.elements);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer.elements);
+        // The store is kept at the largest size asked so far: made anew
+        // for every view, it would cost the driver fresh pages each frame.
+        const std::size_t bytes = pass.indices.size() * sizeof(unsigned int);
+        if (bytes > buffer.elementBytes) {
+            buffer.elementBytes = std::max(bytes, batch.spheres.size() * sizeof(unsigned int));
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer.elementBytes), nullptr,
+                         GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), pass.indices.data());
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        pass.uploaded = 1;
+    }
+
     renderer->UseColorMaterial(1);
     renderer->EnableLights();
     // The program of the enabled lights, local or directional, and the fog.
-    unsigned key = glIsEnabled(GL_FOG) ? kKeyFog : 0u;
+    unsigned programKey = glIsEnabled(GL_FOG) ? kKeyFog : 0u;
     GLfloat directions[8][3] = {};
     for (int i = 0; i < 8; ++i)
         if (glIsEnabled(GL_LIGHT0 + i)) {
             GLfloat position[4];
             glGetLightfv(GL_LIGHT0 + i, GL_POSITION, position);
-            key |= (1u << i) | (position[3] != 0 ? 1u << (8 + i) : 0u);
+            programKey |= (1u << i) | (position[3] != 0 ? 1u << (8 + i) : 0u);
             const float length =
                 std::sqrt(position[0] * position[0] + position[1] * position[1] + position[2] * position[2]);
             for (int k = 0; k < 3 && length > 0; ++k)
@@ -476,19 +777,38 @@ void SphereImpostor::Draw(Renderer* renderer, const void* owner, const SphereBat
         glClientActiveTexture(GL_TEXTURE0);
         glTexCoordPointer(texCoords, GL_FLOAT, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
     };
-    const int culled = !perspective && !quads && CullHidden(batch, projection, modelView, viewport);
-    for (int pass = 0; pass < (quads ? 2 : 1); ++pass) {
-        const ProgramInfo* info = Program(key | (pass == 1 || perspective ? kKeyRayCast : 0u));
+    // Points, then the spheres larger than a point as quads from the
+    // quad buffer, then the ones at the window's edge as quads from memory.
+    const int passes[] = {0, quads ? 1 : -1, pass.edge.empty() ? -1 : 2};
+    for (int quadPass : passes) {
+        if (quadPass < 0)
+            continue;
+        const ProgramInfo* info = Program(programKey | (quadPass > 0 || perspective ? kKeyRayCast : 0u));
         if (!info)
             continue;
         use(info);
-        glUniform1f(info->quadPass, static_cast<float>(pass));
-        if (pass == 0)
+        glUniform1f(info->quadPass, static_cast<float>(quadPass));
+        if (quadPass == 0)
             bind(buffer.points, sizeof(ImpostorSphere), offsetof(ImpostorSphere, diffuse),
                  offsetof(ImpostorSphere, ambient), 1);
-        else
+        else if (quadPass == 1)
             bind(buffer.quads, sizeof(Corner), offsetof(Corner, diffuse), offsetof(Corner, ambient), 3);
-        for (const ImpostorRun& run : batch.runs) {
+        else {
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            const char* corners = reinterpret_cast<const char*>(pass.edge.data());
+            glVertexPointer(3, GL_FLOAT, sizeof(Corner), corners);
+            glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Corner), corners + offsetof(Corner, diffuse));
+            glSecondaryColorPointer(3, GL_UNSIGNED_BYTE, sizeof(Corner), corners + offsetof(Corner, ambient));
+            glClientActiveTexture(GL_TEXTURE0);
+            glTexCoordPointer(3, GL_FLOAT, sizeof(Corner), corners + 3 * sizeof(float));
+        }
+        if (quadPass == 0 && pass.culled)
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer.elements);
+        for (std::size_t r = 0; r < batch.runs.size(); ++r) {
+            const ImpostorRun& run = batch.runs[r];
+            const int edgeCount = pass.edgeRunCount[r];
+            if (quadPass == 2 && edgeCount == 0)
+                continue;
             if (run.colorMaterial) {
                 renderer->UseColorMaterial(1);
                 renderer->EnableLights();
@@ -498,14 +818,18 @@ void SphereImpostor::Draw(Renderer* renderer, const void* owner, const SphereBat
                 renderer->SetMatSpecular(Color4V(run.specular[0], run.specular[1], run.specular[2], run.specular[3]));
                 renderer->SetMatShininess(run.shininess);
             }
-            if (pass == 0 && culled)
-                glDrawElements(GL_POINTS, m_runVisible[static_cast<size_t>(&run - batch.runs.data())], GL_UNSIGNED_INT,
-                               m_visible.data() + m_runStart[static_cast<size_t>(&run - batch.runs.data())]);
-            else if (pass == 0)
+            if (quadPass == 0 && pass.culled)
+                glDrawElements(GL_POINTS, pass.runCount[r], GL_UNSIGNED_INT,
+                               reinterpret_cast<const void*>(std::size_t(pass.runStart[r]) * sizeof(unsigned int)));
+            else if (quadPass == 0)
                 glDrawArrays(GL_POINTS, run.first, run.count);
-            else
+            else if (quadPass == 1)
                 glDrawArrays(GL_QUADS, run.first * 4, run.count * 4);
+            else
+                glDrawArrays(GL_QUADS, pass.edgeRunStart[r] * 4, edgeCount * 4);
         }
+        if (quadPass == 0 && pass.culled)
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glUseProgram(0);

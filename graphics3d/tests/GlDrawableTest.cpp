@@ -27,6 +27,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 
 using namespace velt::base;
@@ -601,15 +602,66 @@ protected:
         glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         return rgba;
     }
+
+    // The scene drawn with mesh spheres, then from the sphere buffer; false
+    // when the implementation cannot draw the buffer.
+    bool MeshAndBuffer(GcComp* scene, std::vector<unsigned char>& mesh, std::vector<unsigned char>& fast)
+    {
+        SphereImpostor::SetEnabled(0);
+        mesh = Picture(scene);
+        SphereImpostor::SetEnabled(1);
+        fast = Picture(scene);
+        return renderer->GetSphereImpostor()->IsUsable();
+    }
+
+    // Two pictures on a black background: pixels covered by both, pixels
+    // covered by one only, and the channel differences where both are.
+    struct Likeness {
+        int covered = 0, coverMismatch = 0, large = 0;
+        double sum = 0;
+    };
+    static Likeness Compare(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+    {
+        Likeness out;
+        for (size_t i = 0; i + 3 < a.size(); i += 4) {
+            const bool inA = a[i] | a[i + 1] | a[i + 2], inB = b[i] | b[i + 1] | b[i + 2];
+            if (inA != inB) {
+                ++out.coverMismatch;
+                continue;
+            }
+            if (!inA)
+                continue;
+            ++out.covered;
+            for (size_t k = 0; k < 3; ++k) {
+                const int d = std::abs(a[i + k] - b[i + k]);
+                out.sum += d;
+                out.large += d > 8;
+            }
+        }
+        return out;
+    }
+    void ExpectAlike(const std::vector<unsigned char>& mesh, const std::vector<unsigned char>& fast,
+                     const char* name, int leastCovered)
+    {
+        const Likeness l = Compare(mesh, fast);
+        ASSERT_GT(l.covered, leastCovered) << name;
+        EXPECT_LT(l.coverMismatch, l.covered / 50) << name << ": outlines differ";
+        EXPECT_LT(l.sum / (3.0 * l.covered), 3.0) << name << ": mean grey-level difference";
+        EXPECT_LT(l.large, l.covered / 50) << name << ": channels more than 8 levels apart";
+    }
+    void LitBlack()
+    {
+        renderer->GlLight::Init(Color4V(0.2f, 0.2f, 0.2f, 1.0f), Color4V(0.8f, 0.8f, 0.8f, 1.0f),
+                                Color4V(0.0f, 0.0f, 0.0f, 1.0f), Vertex3D(1, 1, 1));
+        renderer->SetBackgroundColor(Color4V(0.0f, 0.0f, 0.0f, 1.0f));
+        renderer->EnableAxis(0);
+    }
 };
 
 TEST_F(ImpostorTest, SpheresFromTheBufferLookLikeMeshSpheres)
 {
     renderer->Init(64);
-    renderer->GlLight::Init(Color4V(0.2f, 0.2f, 0.2f, 1.0f), Color4V(0.8f, 0.8f, 0.8f, 1.0f),
-                            Color4V(0.0f, 0.0f, 0.0f, 1.0f), Vertex3D(1, 1, 1));
-    renderer->SetBackgroundColor(Color4V(0.0f, 0.0f, 0.0f, 1.0f));
-    renderer->EnableAxis(0);
+    LitBlack();
     auto db = drawtest::Scene();
     db->GetMolAt(1)->GetAtomAt(1)->position = Vertex3D(0.25, 0.72, 0.68); // overlapping spheres
     GcMolCrystal crystal(db.get(), Color4V(), 1.0f, GcComp::SHAPE_NONE, GcComp::STYLE_SOLID, 0, 0);
@@ -632,38 +684,68 @@ TEST_F(ImpostorTest, SpheresFromTheBufferLookLikeMeshSpheres)
             renderer->GetView(0, 0)->Perspective();
         else
             renderer->GetView(0, 0)->Ortho3D();
-        SphereImpostor::SetEnabled(0);
-        const auto mesh = Picture(&crystal);
-        SphereImpostor::SetEnabled(1);
-        const auto fast = Picture(&crystal);
-        if (!renderer->GetSphereImpostor()->IsUsable())
+        std::vector<unsigned char> mesh, fast;
+        if (!MeshAndBuffer(&crystal, mesh, fast))
             GTEST_SKIP() << "no shader support here; the mesh path draws";
-
-        int covered = 0, coverMismatch = 0;
-        double sum = 0;
-        int large = 0;
-        for (int i = 0; i < kWidth * kHeight; ++i) {
-            const unsigned char* a = &mesh[static_cast<size_t>(i * 4)];
-            const unsigned char* b = &fast[static_cast<size_t>(i * 4)];
-            const bool inA = a[0] | a[1] | a[2], inB = b[0] | b[1] | b[2];
-            if (inA != inB) {
-                ++coverMismatch;
-                continue;
-            }
-            if (!inA)
-                continue;
-            ++covered;
-            for (int k = 0; k < 3; ++k) {
-                const int d = std::abs(a[k] - b[k]);
-                sum += d;
-                large += d > 8;
-            }
-        }
-        ASSERT_GT(covered, 5000) << c.name;
-        EXPECT_LT(coverMismatch, covered / 50) << c.name << ": outlines differ";
-        EXPECT_LT(sum / (3.0 * covered), 3.0) << c.name << ": mean grey-level difference";
-        EXPECT_LT(large, covered / 50) << c.name << ": channels more than 8 levels apart";
+        ExpectAlike(mesh, fast, c.name, 5000);
     }
+}
+
+// A sphere whose centre lies outside the window but which reaches into it
+// shows its part, in solid and space-fill views alike; the spheres of a
+// plane of 9 x 9 atoms facing the viewer are cut by all four edges of the
+// window.
+TEST_F(ImpostorTest, SpheresCutByTheWindowEdgeShowTheirPart)
+{
+    renderer->Init(64);
+    LitBlack();
+    auto db = std::make_unique<DbMolCrystal>("plane", 10, 10, 10, 90, 90, 90);
+    auto* plane = new DbMolecule("Ar");
+    for (int i = 0; i < 81; ++i)
+        plane->AppendAtom(drawtest::Atom("Ar", 0.5, 0.1 + 0.1 * (i % 9), 0.1 + 0.1 * (i / 9), 1.0, 0.5));
+    plane->UpdateAtomTypeList();
+    db->AppendMol(plane);
+    db->UpdateMolTypeList();
+    // The window's edges lie 0.4 Å beyond a column and 0.3 Å beyond a row
+    // of centres.
+    renderer->ProjectionArea(7.2, 5.4, Vertex3D(5, 5, 5));
+    renderer->GetView(0, 0)->Ortho3D();
+    for (const GcComp::STYLE style : {GcComp::STYLE_SOLID, GcComp::STYLE_SPACEFILL}) {
+        GcMolCrystal crystal(db.get(), Color4V(), 1.0f, GcComp::SHAPE_NONE, style, 0, 0);
+        crystal.SetRadiusScale(1.0); // radius 0.5 Å in both styles
+        std::vector<unsigned char> mesh, fast;
+        if (!MeshAndBuffer(&crystal, mesh, fast))
+            GTEST_SKIP() << "no shader support here; the mesh path draws";
+        // The mesh spheres reach the bottom row of the window.
+        int edge = 0;
+        for (int x = 0; x < kWidth; ++x)
+            edge += mesh[static_cast<size_t>(x) * 4 + 1] != 0;
+        ASSERT_GT(edge, 20) << style;
+        ExpectAlike(mesh, fast, style == GcComp::STYLE_SOLID ? "solid" : "space-fill", 5000);
+    }
+}
+
+// A drawable made where a freed one lay shows its own spheres, not the
+// freed one's.
+TEST_F(ImpostorTest, ANewDrawableAtAFreedOnesPlaceShowsItsOwnSpheres)
+{
+    renderer->Init(64);
+    LitBlack();
+    auto before = drawtest::Scene();
+    auto after = std::make_unique<DbMolCrystal>("after", 10, 10, 10, 90, 90, 90);
+    after->AppendMol(drawtest::Row("Ar", "Ar", 4, 0.35, 0.45, 0.4, false));
+    after->UpdateMolTypeList();
+    renderer->ProjectionArea(6, 6, Vertex3D(5, 5, 5));
+    std::optional<GcMolCrystal> crystal;
+    crystal.emplace(before.get(), Color4V(), 1.0f, GcComp::SHAPE_NONE, GcComp::STYLE_SOLID, 0, 0);
+    Picture(&*crystal);
+    crystal.reset();
+    crystal.emplace(after.get(), Color4V(), 1.0f, GcComp::SHAPE_NONE, GcComp::STYLE_SOLID, 0, 0);
+    crystal->SetRadiusScale(2.0);
+    std::vector<unsigned char> mesh, fast;
+    if (!MeshAndBuffer(&*crystal, mesh, fast))
+        GTEST_SKIP() << "no shader support here; the mesh path draws";
+    ExpectAlike(mesh, fast, "new drawable", 2000);
 }
 
 TEST_F(ImpostorTest, HiddenSpheresLeftOutChangeNoPixel)

@@ -23,10 +23,21 @@ public:
     // out = this × b.
     Mat3& Multiply(Mat3& out, const Mat3& b) const;
     // out = this × v.
-    Vec3& Transform(Vec3& out, const Vec3& v) const;
+    Vec3& Transform(Vec3& out, const Vec3& v) const
+    {
+        const Vec3 r {m[0] * v.x + m[1] * v.y + m[2] * v.z, m[3] * v.x + m[4] * v.y + m[5] * v.z,
+                      m[6] * v.x + m[7] * v.y + m[8] * v.z};
+        out = r;
+        return out;
+    }
     // Element [row][column]; a pair outside 0..2 gives [2][2].
-    double& At(int row, int column);
-    double At(int row, int column) const;
+    double& At(int row, int column)
+    {
+        if (row < 0 || row > 2 || column < 0 || column > 2)
+            return m[8];
+        return m[3 * row + column];
+    }
+    double At(int row, int column) const { return const_cast<Mat3*>(this)->At(row, column); }
     long double Determinant() const;
     // LU factors of the row-permuted matrix in one matrix (unit-diagonal L
     // below the diagonal, U on and above it); perm[i] is the original row

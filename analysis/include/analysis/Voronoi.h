@@ -79,17 +79,23 @@ public:
     int MaxVertices() const { return m_maxVertices; }
     bool Failed() const { return m_failed; }
     int FailedPoint() const { return m_failedPoint; }
+    // The farthest that a cell reaches from its point (Å), over the cells
+    // built. Beyond rMax / 2 a neighbour past rMax could still cut a cell:
+    // the polyhedra are then not to be trusted.
+    double CellReach() const { return m_cellReach; }
+    // Whether CellReach() is within rMax / 2 (with the rounding's margin).
+    bool IsRadiusSafe() const { return m_cellReach <= 0.5 * m_rMax * (1.0 + 1e-9); }
 
 private:
     struct Scratch;
-    // The polyhedron of point c; false when it has too many neighbours.
-    bool BuildPoint(int c, Scratch& s);
-    void FindNeighbours(int c, Scratch& s) const;
+    // The polyhedron of point c, the point in bin slot `slot`; false when
+    // it has too many neighbours.
+    bool BuildPoint(int c, int slot, Scratch& s);
+    void FindNeighbours(int c, const double* fc, Scratch& s) const;
 
     double m_rMax, m_tolerance;
     int m_count;
     Mat3 m_cell;
-    std::vector<double> m_points; // folded into the cell centred on the origin
     int m_maxFaces, m_maxVertices;
     // One arena per building thread, declared before the polyhedra that
     // live in them.
@@ -99,13 +105,24 @@ private:
     std::vector<std::map<std::string, int>> m_compositions;
     bool m_failed = false;
     int m_failedPoint = -1;
+    double m_cellReach = 0.0;
 
-    // Cell lists over the folded fractional coordinates, each bin's points
-    // (in point order) with their coordinates side by side.
+    // Cell lists over the fractional coordinates folded into the cell
+    // centred on the origin, each bin's points (in point order) with their
+    // coordinates side by side.
     std::array<int, 3> m_bins {1, 1, 1};
     std::vector<int> m_binStart, m_binPoints;
     std::vector<double> m_binCoords;
 };
+
+// The smallest rMax, rounded up to the hundredth of an Å, at which no cell of
+// these points reaches beyond rMax / 2, given the CellReach() `reach` of a
+// tessellation at rMax that did: larger radii are tried until the cells are
+// the true ones, and twice their reach is the answer. Should one find too
+// many neighbours for its cells to be clipped, twice the last reach (safe,
+// not the smallest) is returned.
+double SafeVoronoiRadius(double rMax, double reach, double tolerance, int count, const Mat3& cell, const double* points,
+                         int threads);
 
 // The steps of the plain method that any implementation must take alike.
 namespace voronoi {
@@ -149,5 +166,8 @@ Progress& VoronoiProgress();
 
 // The message of a point with more neighbours within rMax than faces.
 extern const char* const kVoronoiRadiusMessage;
+// The message of a frame with a cell that reaches beyond rMax / 2: it names
+// rMax and the smallest safe value (SafeVoronoiRadius).
+std::string VoronoiReachMessage(double rMax, double safe);
 
 } // namespace velt::analysis

@@ -6,8 +6,10 @@
 // moment, so the spheres match the ones drawn as meshes. Where the OpenGL
 // implementation lacks what the shader needs, IsUsable answers 0 and the
 // callers draw meshes.
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #pragma GCC visibility push(default)
@@ -33,8 +35,15 @@ struct ImpostorRun {
 };
 
 // What a drawable keeps between frames: the spheres, grouped in runs, and
-// the revision they were built at.
+// the revision they were built at. Its id names its buffer on the device
+// and is never given to another batch, so a batch made where a freed one
+// lay cannot show the old one's spheres.
 struct SphereBatch {
+    SphereBatch();
+    SphereBatch(const SphereBatch&) = delete;
+    SphereBatch& operator=(const SphereBatch&) = delete;
+
+    const std::uint64_t id;
     std::vector<ImpostorSphere> spheres;
     std::vector<ImpostorRun> runs;
     unsigned long revision = ~0UL; // the drawables' revision it was built at
@@ -51,7 +60,7 @@ struct SphereBatch {
 
 class SphereImpostor {
 public:
-    SphereImpostor() = default;
+    SphereImpostor();
     SphereImpostor(const SphereImpostor&) = delete;
     SphereImpostor& operator=(const SphereImpostor&) = delete;
     ~SphereImpostor();
@@ -60,10 +69,11 @@ public:
     // enabled, the implementation has what it needs, and the render mode
     // is GL_RENDER: picking and feedback passes draw meshes).
     int IsUsable();
-    // Draws the batch under the current model-view; `owner` names the
-    // buffer that holds it on the device (uploaded again when `generation`
-    // differs from what was uploaded).
-    void Draw(Renderer* renderer, const void* owner, const SphereBatch& batch);
+    // Draws the batch under the current model-view from its buffer on the
+    // device (uploaded again when the batch's serial moved on). Spheres
+    // whose centre lies outside the window but which reach into it are
+    // drawn as quads: a point is clipped away by its centre.
+    void Draw(Renderer* renderer, const SphereBatch& batch);
     // The context goes away; with `current` its objects are deleted.
     void Release(int current);
 
@@ -72,19 +82,41 @@ public:
     static int IsEnabled() { return s_enabled; }
     // Whether wholly hidden spheres are left out of orthographic frames.
     static void SetCulling(int on) { s_culling = on; }
-    // Spheres drawn by the last orthographic frame that culled (for tests).
-    int GetVisibleCount() const { return static_cast<int>(m_visible.size()); }
+    // Spheres drawn as points by the last orthographic frame that culled,
+    // and spheres drawn as quads at the window's edge by the last frame
+    // (for tests).
+    int GetVisibleCount() const { return m_visibleCount; }
+    int GetEdgeCount() const { return m_edgeCount; }
+    // Frames whose spheres were sorted afresh, not taken from the last
+    // frame of the same view (for tests).
+    int GetScreenPasses() const { return m_screenPasses; }
     // Largest point size of the implementation (0 before the first use).
     float GetMaxPointSize() const { return m_maxPoint; }
 
 private:
+    // Where the spheres of one view fall: the indices drawn as points, run
+    // by run (all of them when nothing was culled), and the corners of the
+    // spheres drawn as quads at the window's edge.
+    struct ScreenPass {
+        std::vector<double> key; // projection, model-view, viewport, switches
+        unsigned long serial = ~0UL; // the batch's serial it was made for
+        int culled = 0; // 1: points from `indices`, else every sphere
+        std::vector<unsigned int> indices;
+        std::vector<int> runStart, runCount;
+        std::vector<float> edge; // Corner records, four per sphere
+        std::vector<int> edgeRunStart, edgeRunCount; // in spheres
+        int uploaded = 0; // whether `indices` are in the element buffer
+    };
     struct Buffer {
         unsigned int points = 0;
         unsigned int quads = 0;
+        unsigned int elements = 0;
+        std::size_t elementBytes = 0; // the element buffer's size
         int count = 0;
         int quadCount = 0;
         unsigned long serial = ~0UL;
         std::uint64_t lastUse = 0;
+        ScreenPass pass;
     };
     int Build();
     void Upload(Buffer& buffer, const SphereBatch& batch, int quads);
@@ -97,24 +129,34 @@ private:
     // The program of a set of lights, fog and ray casting, built on first use.
     const ProgramInfo* Program(unsigned key);
 
-    // Orthographic frames of many spheres: the indices of the spheres not
-    // wholly hidden behind nearer ones, run by run; 0 when not culled.
-    int CullHidden(const SphereBatch& batch, const double projection[16], const double modelView[16],
-                   const int viewport[4]);
+    // The screen pass of a view: every sphere on the window, those at its
+    // edge apart, and in orthographic frames of many spheres without the
+    // ones wholly hidden behind nearer ones.
+    void Sort(ScreenPass& pass, const SphereBatch& batch, const double projection[16], const double modelView[16],
+              const int viewport[4], int perspective, int cull);
+    // Of the spheres on the window, in the order of their nearest points,
+    // those not wholly hidden (m_shown): a depth mask of what the spheres
+    // before cover, tested and then filled by each shown sphere.
+    void CullHidden(const int viewport[4]);
     struct ScreenSphere {
-        float x, y, z, radius, depth; // viewport pixels, device depth
+        float x, y, z, radius, front; // viewport pixels, device depth of centre and nearest point
+        // 0 off the window, else bits: 1 centre inside, 2 centre outside
+        // (both on the border), 4 centre near the near or far plane
+        int place;
     };
-    std::vector<ScreenSphere> m_screen; // kept between frames
-    std::vector<float> m_mask;
-    std::vector<unsigned int> m_visible;
-    std::vector<int> m_runStart, m_runVisible;
+    std::vector<ScreenSphere> m_screen, m_sorted; // kept between frames
+    std::vector<float> m_mask, m_tiles;
+    std::vector<unsigned int> m_order, m_layer, m_rowCount;
+    std::vector<unsigned char> m_shown, m_shownIn[2];
+    struct Helper;
+    std::unique_ptr<Helper> m_helper; // the thread that culls half the window
+    int m_visibleCount = 0, m_edgeCount = 0, m_screenPasses = 0;
 
     int m_state = 0; // 0 untried, 1 usable, -1 not available
     std::map<unsigned, ProgramInfo> m_programs;
     float m_maxPoint = 0;
-    std::map<const void*, Buffer> m_buffers;
+    std::map<std::uint64_t, Buffer> m_buffers; // by batch id
     std::uint64_t m_uses = 0;
-    std::vector<float> m_quadScratch;
 
     static inline int s_enabled = 1;
     static inline int s_culling = 1;
