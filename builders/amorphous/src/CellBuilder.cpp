@@ -152,14 +152,8 @@ std::string bdl::Text(const std::vector<polymer>& chains) const
         // The bonds of the kind's last chain, numbered within one chain.
         const polymer& last = chains[p - 1];
         for (int i = 0; i < last.bondCount; ++i) {
-            const molrec::rootbond& bond = last.bonds[i];
-            std::string& out = line();
-            AppendInt(out, bond.first, 4);
-            out += ' ';
-            AppendInt(out, bond.second, 6);
-            out += ' ';
-            AppendRight(out, bond.type, 4);
-            out += '\n';
+            molrec::AppendBondLine(line(), last.bonds[i]);
+            text += '\n';
         }
     }
     return text;

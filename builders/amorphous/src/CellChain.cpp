@@ -2,6 +2,7 @@
 
 #include "molrec/BuilderFiles.h"
 #include "molrec/Geometry.h"
+#include "molrec/Vec3.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,33 +13,10 @@ namespace velt::cellpack {
 
 using molrec::Fail;
 
-namespace {
-
-struct Vec {
-    double x, y, z;
-};
-
-Vec Sub(const Vec& p, const Vec& q)
-{
-    return {p.x - q.x, p.y - q.y, p.z - q.z};
-}
-
-double Dot(const Vec& p, const Vec& q)
-{
-    return p.x * q.x + p.y * q.y + p.z * q.z;
-}
-
-Vec Cross(const Vec& p, const Vec& q)
-{
-    return {p.y * q.z - p.z * q.y, p.z * q.x - p.x * q.z, p.x * q.y - p.y * q.x};
-}
-
-double Norm(const Vec& p)
-{
-    return std::sqrt(Dot(p, p));
-}
-
-} // namespace
+using molrec::Cross;
+using molrec::Dot;
+using molrec::Norm;
+using molrec::Vec;
 
 void polymer::Orient()
 {
@@ -100,10 +78,7 @@ void polymer::ReferToBond(const molrec::rootrb& entry)
     });
     if (!bonded)
         Fail(kNoRotatableBond);
-    auto position = [&](int i) {
-        const molrec::rootatom& p = atoms[i - 1];
-        return Vec {p.x, p.y, p.z};
-    };
+    auto position = [&](int i) { return molrec::Position(atoms, i); };
     for (int j = 1; j <= atomCount; ++j) {
         molrec::rootzmat& line = zmat[j - 1];
         if (line.ref1 != b)
@@ -122,11 +97,11 @@ void polymer::ReferToBond(const molrec::rootrb& entry)
         line.ref2 = a;
         line.ref3 = d;
         const Vec pj = position(j), pb = position(b), pa = position(a), pd = position(d);
-        const Vec bj = Sub(pj, pb), ba = Sub(pa, pb);
+        const Vec bj = pj - pb, ba = pa - pb;
         const double lengths = Norm(bj) * Norm(ba);
         // Coinciding atoms span no angle and no plane: both are taken as 0.
         line.angle = lengths > 0 ? std::acos(std::clamp(Dot(bj, ba) / lengths, -1.0, 1.0)) / kDegree : 0.0;
-        const Vec u1 = Sub(pb, pj), u2 = Sub(pa, pb), u3 = Sub(pd, pa);
+        const Vec u1 = pb - pj, u2 = pa - pb, u3 = pd - pa;
         const Vec n1 = Cross(u1, u2), n2 = Cross(u2, u3);
         const double normals = Norm(n1) * Norm(n2);
         double dihedral = 0;

@@ -6,80 +6,14 @@
  */
 #define _XOPEN_SOURCE 700
 #include "Cellpack.h"
+#include "HostSupport.h"
 
 #include <dlfcn.h>
-#include <ftw.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 typedef int (*AbFn)(const char*, const char*);
 typedef void (*VoidFn)(void);
 typedef int (*IntFn)(void);
-
-static char g_root[256];
-static int g_failures;
-
-static void Path(char* out, size_t size, const char* relative)
-{
-    snprintf(out, size, "%s/%s", g_root, relative);
-}
-
-static int WriteText(const char* relative, const char* text)
-{
-    char path[1024];
-    FILE* f;
-    Path(path, sizeof path, relative);
-    f = fopen(path, "wb");
-    if (!f)
-        return 0;
-    fputs(text, f);
-    return fclose(f) == 0;
-}
-
-static char* ReadAll(const char* relative)
-{
-    char path[1024];
-    FILE* f;
-    long size;
-    char* text;
-    Path(path, sizeof path, relative);
-    f = fopen(path, "rb");
-    if (!f)
-        return NULL;
-    fseek(f, 0, SEEK_END);
-    size = ftell(f);
-    fseek(f, 0, SEEK_SET);
-    text = malloc((size_t)size + 1);
-    if (text && fread(text, 1, (size_t)size, f) != (size_t)size) {
-        free(text);
-        text = NULL;
-    }
-    if (text)
-        text[size] = 0;
-    fclose(f);
-    return text;
-}
-
-static void Expect(const char* what, int got, int expected)
-{
-    if (got != expected) {
-        fprintf(stderr, "%s: returned %d, expected %d\n", what, got, expected);
-        ++g_failures;
-    } else {
-        printf("%s: %d\n", what, got);
-    }
-}
-
-static int RemoveEntry(const char* path, const struct stat* st, int flag, struct FTW* ftw)
-{
-    (void)st;
-    (void)flag;
-    (void)ftw;
-    return remove(path);
-}
 
 static void WriteInput(const char* fields)
 {
@@ -97,29 +31,21 @@ int main(int argc, char** argv)
     static const char* const voids[] = {"setmaxstep", "setcurrstep", "ondatachange", "ondataremain"};
     static const char* const ints[] = {"iscanceled", "isdisplayed"};
     size_t i;
-    FILE* f;
 
     if (argc != 3) {
         fprintf(stderr, "usage: CellpackHost <libCellpack.so> <propane.mol>\n");
         return 2;
     }
-    snprintf(g_root, sizeof g_root, "/tmp/cellpack-host-XXXXXX");
+    snprintf(g_root, sizeof g_root, "%s/velt-cellpack-host-XXXXXX", getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp");
     if (!mkdtemp(g_root))
         return 2;
-    f = fopen(argv[2], "rb");
-    molecule = NULL;
-    if (f) {
-        molecule = calloc(1, 65536);
-        if (molecule)
-            fread(molecule, 1, 65535, f);
-        fclose(f);
-    }
+    molecule = ReadAll(argv[2]);
     if (!molecule)
         return 2;
     {
         static const char* const folders[] = {"work", "work/tmp", "polymer", "rblist"};
         for (i = 0; i < 4; ++i) {
-            Path(path, sizeof path, folders[i]);
+            Path(path, sizeof path, "%s", folders[i]);
             mkdir(path, 0700);
         }
     }
@@ -154,9 +80,10 @@ int main(int argc, char** argv)
     snprintf(work, sizeof work, "%s/work\\", g_root);
     WriteInput("300\r\n0.1\r\n2\r\n4\r\n10\r\n10\r\n1");
     Expect("ab: two cells of two propane chains", ab("/unused/", work), 0);
-    first = ReadAll("work/tmp/acell_b.bdl");
+    Path(path, sizeof path, "work/tmp/acell_b.bdl");
+    first = ReadAll(path);
     Expect("ab: a second call", ab("/unused/", work), 0);
-    second = ReadAll("work/tmp/acell_b.bdl");
+    second = ReadAll(path);
     Expect("ab: both calls write the same second cell", first && second && strcmp(first, second) == 0, 1);
     free(first);
     free(second);

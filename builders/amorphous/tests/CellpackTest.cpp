@@ -26,28 +26,9 @@
 #include <thread>
 
 using namespace velt::cellpack;
-using molrec_fixtures::Line;
 using velt::molrec::Molecule;
 
 namespace {
-
-// A unit of three carbons with their hydrogens; units join C3 to C1.
-Molecule CellUnit(const std::string& name, bool headEnd, bool tailEnd)
-{
-    std::vector<Line> lines = {{"C", 0, 0, 0, 0, 0, 0}, {"C", 1, 1.54, 0, 0, 0, 0}, {"C", 2, 1.54, 1, 109.47, 0, 0}};
-    std::vector<std::pair<int, int>> bonds = {{1, 2}, {2, 3}};
-    auto hydrogen = [&](int on, int ref2, int ref3, double dihedral) {
-        lines.push_back({"H", on, 1.09, ref2, 109.47, ref3, dihedral});
-        bonds.push_back({on, static_cast<int>(lines.size())});
-    };
-    for (double d : headEnd ? std::vector<double> {180, 60, -60} : std::vector<double> {60, -60})
-        hydrogen(1, 2, 3, d);
-    hydrogen(2, 1, 3, 120);
-    hydrogen(2, 1, 3, -120);
-    for (double d : tailEnd ? std::vector<double> {180, 60, -60} : std::vector<double> {60, -60})
-        hydrogen(3, 2, 1, d);
-    return molrec_fixtures::FromZmat(name, lines, bonds);
-}
 
 // A base folder holding the chain "PE" of four units made by the polymer
 // chain builder ("polymer/PE.mol", "rblist/rblist_PE.dat"), and a work
@@ -62,12 +43,12 @@ struct CellWorkspace {
         };
         for (const char* folder : {"polymer", "rblist", "work/tmp"})
             std::filesystem::create_directories(env.Path(std::string("base/") + folder));
-        put("monomer/head/head_M1.mol", molrec_fixtures::Text(CellUnit("headM", true, false)));
+        put("monomer/head/head_M1.mol", molrec_fixtures::Text(molrec_fixtures::ChainUnit("headM", true, false)));
         std::string list;
         for (char d = '1'; d <= '4'; ++d) {
             const std::string name = std::string("M") + d;
-            put("monomer/middle/middle_" + name + ".mol", molrec_fixtures::Text(CellUnit(name, false, false)));
-            put("monomer/tail/tail_" + name + ".mol", molrec_fixtures::Text(CellUnit(name, false, true)));
+            put("monomer/middle/middle_" + name + ".mol", molrec_fixtures::Text(molrec_fixtures::ChainUnit(name, false, false)));
+            put("monomer/tail/tail_" + name + ".mol", molrec_fixtures::Text(molrec_fixtures::ChainUnit(name, false, true)));
             put("rbset/middle_" + name + ".rbs", "2\n 1 2 S\n 2 3 S\n");
         }
         for (const char* a : {"head_M1", "middle_M1", "middle_M2", "middle_M3", "middle_M4"})

@@ -1,4 +1,5 @@
 #include "molrec/Geometry.h"
+#include "molrec/Vec3.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,34 +11,6 @@ namespace {
 
 // The conversion the builders' files were made with.
 constexpr double kDegree = 3.14159265359 / 180.0;
-
-struct Vec {
-    double x, y, z;
-    Vec operator-(const Vec& o) const { return {x - o.x, y - o.y, z - o.z}; }
-    Vec operator+(const Vec& o) const { return {x + o.x, y + o.y, z + o.z}; }
-    Vec operator*(double s) const { return {x * s, y * s, z * s}; }
-};
-
-double Dot(const Vec& a, const Vec& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Vec Cross(const Vec& a, const Vec& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-double Norm(const Vec& a)
-{
-    return std::sqrt(Dot(a, a));
-}
-
-Vec Position(const std::vector<rootatom>& atoms, int i)
-{
-    const rootatom& a = atoms[i - 1];
-    return {a.x, a.y, a.z};
-}
 
 void Place(rootatom& atom, const Vec& p)
 {
