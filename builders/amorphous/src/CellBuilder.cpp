@@ -41,7 +41,8 @@ void WriteCoordinateBlock(std::ostream& spool, const std::vector<polymer>& chain
     WriteSpoolLine(spool, line);
     WriteSpoolLine(spool, kEqualsLine);
     for (const polymer& chain : chains) {
-        line = " ";
+        line.clear();
+        line.push_back(' ');
         AppendRight(line, chain.label, 28);
         line += ':';
         AppendFixed(line, angles ? chain.phi : chain.X, 19, decimals);
@@ -64,7 +65,8 @@ std::string CellLine(int cell, const char* what)
 void BuildCell(const InputAccinData& input, int cell, const std::string& tmpFolder, std::ostream& spool,
                molrec::BuilderRandom& random)
 {
-    WriteSpoolLine(spool, "\n" + CellLine(cell, "Start"));
+    WriteSpoolLine(spool, "");
+    WriteSpoolLine(spool, CellLine(cell, "Start"));
     // Every list is seen to exist before any is read.
     for (const PolymerKind& kind : input.kinds)
         if (!std::ifstream(RotatableBondListPath(kind)).is_open())
