@@ -106,6 +106,8 @@ function(velt_fuzz name)
   if(NOT IS_DIRECTORY ${ARG_SEEDS})
     message(FATAL_ERROR "fuzz target ${name}: no seed folder ${ARG_SEEDS}")
   endif()
+  # The seed folder of each target, for scripts/fuzz.sh.
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz-seeds/${name} "${ARG_SEEDS}")
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} VeltFuzzSupport)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)

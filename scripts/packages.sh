@@ -12,6 +12,9 @@ PACKAGES=(
   fonts-ipafont-gothic
   clang libclang-rt-14-dev
   voro++ voro++-dev
+  # Walk-throughs of the programs under the virtual display: screenshots
+  # and input from outside the program.
+  imagemagick xdotool
 )
 
 if [ "${1:-}" = "--list" ]; then

@@ -15,8 +15,12 @@ int RunAnalysisProgram(const std::vector<std::string>& args)
     if (!resources)
         return EXIT_FAILED;
     platform::SetCurrentResources(resources);
-    // Its own messages may appear; the analysis does not depend on it.
-    KesEnv::Read();
+    // The suite's settings; a user who never started the suite gets the
+    // user folder now, as the main program makes it. Their own messages may
+    // appear; the analysis does not depend on them.
+    KesEnv::ReadSystem();
+    KesEnv::PreparePrivateEnv();
+    KesEnv::ReadPrivate();
 
     if (args.empty()) {
         AfxMessageBox("Number of arguments incorrect.", MB_OK | MB_ICONSTOP);

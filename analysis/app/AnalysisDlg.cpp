@@ -1,6 +1,7 @@
 #include "AnalysisDlg.h"
 
 #include "platform/Resources.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DialogTemplate.h"
 
 #include <QMetaObject>
@@ -73,8 +74,10 @@ void CAnalysisDlg::RunAnalysis()
     if (m_running || m_done)
         return;
     SetWindowText(m_run.Kind().caption);
+    const bool prepared = m_run.Prepare();
+    // The trajectory the condition names, once it is read.
     SetDlgItemText(IDC_TRAJECTORY, m_run.DisplayTrajectoryPath().c_str());
-    if (!m_run.Prepare()) {
+    if (!prepared) {
         AfxMessageBox(m_run.Message().c_str(), MB_OK | MB_ICONSTOP);
         End(EXIT_FAILED);
         return;
@@ -152,8 +155,12 @@ void CAnalysisDlg::Finish(int result)
     }
     m_exitCode = EXIT_FINISHED;
     ShowFinished();
+    // A finished dialog nobody can see would wait for ever: without a
+    // screen it closes unless the switch says 0.
     const char* close = std::getenv(kCloseWhenFinishedVariable);
-    if (close && *close && std::string(close) != "0")
+    const bool closeIt =
+        close && *close ? std::string(close) != "0" : platform::ui::NobodySeesWindows();
+    if (closeIt)
         End(EXIT_FINISHED);
 }
 

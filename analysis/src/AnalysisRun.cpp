@@ -91,6 +91,12 @@ std::string NotFound(const std::string& path)
     return path + " not found.";
 }
 
+// The file, as the condition names it, and the cause.
+std::string CannotWrite(const CFileException& e)
+{
+    return "Cannot write " + e.Describe().str() + ".";
+}
+
 } // namespace
 
 const std::vector<AnalysisKind>& AnalysisKinds()
@@ -169,6 +175,8 @@ AnalysisRun::~AnalysisRun() = default;
 
 std::string AnalysisRun::DisplayTrajectoryPath() const
 {
+    if (!m_trajectory.empty())
+        return m_trajectory;
     const std::string base =
         m_conditionPath.size() < 5 ? std::string() : m_conditionPath.substr(0, m_conditionPath.size() - 5);
     return base + ".sim";
@@ -202,6 +210,10 @@ bool AnalysisRun::Prepare()
         return false;
 
     const std::string& trajectory = record->TrajectoryPath();
+    std::error_code absoluteFailed;
+    m_trajectory = std::filesystem::absolute(trajectory, absoluteFailed).lexically_normal().string();
+    if (absoluteFailed)
+        m_trajectory = trajectory;
     if (!Exists(trajectory)) {
         m_message = NotFound(trajectory);
         return false;
@@ -285,34 +297,35 @@ int AnalysisRun::Execute()
 
 bool AnalysisRun::WriteResults()
 {
-    // Every file is written whole under a temporary name first and all are
-    // put in place only when all were written, so a failure leaves every
-    // earlier result as it was.
+    // Every file is written whole under a temporary name first; then all
+    // are put in place together, and a failure on the way puts back what
+    // the earlier ones replaced, so the results stay all old or all new.
     if (m_resultsWritten)
         return true;
     std::vector<std::unique_ptr<platform::SafeFileWriter>> files;
+    std::vector<platform::SafeFileWriter*> writers;
     for (auto& f : m_results) {
         if (!f->Writer())
             continue;
         auto w = std::make_unique<platform::SafeFileWriter>(f->Path());
         try {
-            if (!w->Open())
-                throw CFileException();
+            CFileException error;
+            if (!w->Open(&error))
+                throw error;
             const std::string text = f->Writer()->Text();
             w->File().Write(text.data(), static_cast<UINT>(text.size()));
-        } catch (const CFileException&) {
-            m_message = "Cannot write " + f->Path() + ".";
+        } catch (const CFileException& e) {
+            m_message = CannotWrite(e);
             return false;
         }
+        writers.push_back(w.get());
         files.push_back(std::move(w));
     }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        try {
-            files[i]->Commit();
-        } catch (const CFileException&) {
-            m_message = "Cannot write " + m_results[i]->Path() + ".";
-            return false;
-        }
+    try {
+        platform::SafeFileWriter::CommitAll(writers);
+    } catch (const CFileException& e) {
+        m_message = CannotWrite(e);
+        return false;
     }
     return true;
 }

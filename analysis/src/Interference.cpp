@@ -8,7 +8,7 @@
 #include "analysis/SimFrameReader.h"
 #include "analysis/SimReader.h"
 
-#include "TextLines.h"
+#include "analysis/TextLines.h"
 
 #include "platform/NumericLocale.h"
 #include "platform/File.h"

@@ -49,6 +49,7 @@ void SimFrameReader::ReadHeaderRecords()
     ReadTrajectoryHead(*m_in, path, HeadRules {true, SimReader::kMaxStepValues}, head);
     magic = static_cast<std::uint32_t>(head.magic);
     changingCount = ChangingCountLayout(head.magic);
+    m_frame = db::FrameRecords(head, db::ExtraRule::WordSix);
     title = std::move(head.title);
     TakeCommonHead(head, *this);
     typeIds = TakePerKind(head.kinds, &TrajectoryKind::atomValue);
@@ -84,42 +85,60 @@ void SimFrameReader::ReadFrameRecords()
     if (m_in->Length() - m_in->Position() < 4)
         throw FramedInputFault {SIM_NO_MORE_FRAMES,
                                 path + ": the trajectory holds " + std::to_string(framesRead) + " frames."};
-    ByteReader v = m_in->Record(4 * std::int64_t(valueCount), "the step values");
-    stepValues.fill(0.0f);
-    v.Floats(stepValues.data(), std::min<std::size_t>(std::size_t(valueCount), stepValues.size()), "step values");
-    if (extraFlag == 6)
-        m_in->Record(24, "the extra values").Floats(extraValues.data(), 6, "extra values");
-    float cell[9];
-    m_in->Record(36, "the cell").Floats(cell, 9, "cell");
-    CellFromVectors(cell, h);
-
+    using db::FrameRecordKind;
     std::int32_t n = atomCount;
-    if (changingCount) {
-        n = m_in->Record(4, "the frame's atom count").Int();
-        ByteReader m = m_in->Record(4 * std::int64_t(kindCount), "the frame's molecules per kind");
-        std::vector<std::int32_t> molecules(static_cast<std::size_t>(kindCount));
-        m.Ints(molecules.data(), molecules.size(), "molecules per kind");
-        std::int64_t atoms = 0;
-        for (std::size_t k = 0; k < molecules.size(); ++k) {
-            if (molecules[k] < 0)
-                throw LayoutFault {"a negative molecule count."};
-            atoms += std::int64_t(molecules[k]) * atomsPerMolecule[k];
+    for (const db::FrameRecord& f : m_frame) {
+        switch (f.kind) {
+        case FrameRecordKind::StepValues: {
+            ByteReader v = m_in->Record(f.Bytes(n), "the step values");
+            stepValues.fill(0.0f);
+            v.Floats(stepValues.data(), std::min<std::size_t>(std::size_t(valueCount), stepValues.size()),
+                     "step values");
+            break;
         }
-        if (n < 0 || atoms != n)
-            throw LayoutFault {"the frame's kinds hold " + std::to_string(atoms) + " atoms, its count says " +
-                               std::to_string(n) + "."};
-        frameMolecules = std::move(molecules);
+        case FrameRecordKind::ExtraValues:
+            m_in->Record(f.Bytes(n), "the extra values").Floats(extraValues.data(), 6, "extra values");
+            break;
+        case FrameRecordKind::Cell: {
+            float cell[9];
+            m_in->Record(f.Bytes(n), "the cell").Floats(cell, 9, "cell");
+            CellFromVectors(cell, h);
+            break;
+        }
+        case FrameRecordKind::AtomCount: n = m_in->Record(f.Bytes(n), "the frame's atom count").Int(); break;
+        case FrameRecordKind::MoleculeCounts: {
+            ByteReader m = m_in->Record(f.Bytes(n), "the frame's molecules per kind");
+            std::vector<std::int32_t> molecules(static_cast<std::size_t>(kindCount));
+            m.Ints(molecules.data(), molecules.size(), "molecules per kind");
+            std::int64_t atoms = 0;
+            for (std::size_t k = 0; k < molecules.size(); ++k) {
+                if (molecules[k] < 0)
+                    throw LayoutFault {"a negative molecule count."};
+                atoms += std::int64_t(molecules[k]) * atomsPerMolecule[k];
+            }
+            if (n < 0 || atoms != n)
+                throw LayoutFault {"the frame's kinds hold " + std::to_string(atoms) + " atoms, its count says " +
+                                   std::to_string(n) + "."};
+            frameMolecules = std::move(molecules);
+            break;
+        }
+        case FrameRecordKind::Coordinates: {
+            const auto un = static_cast<std::size_t>(n);
+            ByteReader r = m_in->Record(f.Bytes(n), "the coordinates");
+            fx.resize(un);
+            fy.resize(un);
+            fz.resize(un);
+            r.Floats(fx.data(), un, "x");
+            r.Floats(fy.data(), un, "y");
+            r.Floats(fz.data(), un, "z");
+            break;
+        }
+        case FrameRecordKind::Velocities: m_in->Record(f.Bytes(n), "the velocities"); break;
+        case FrameRecordKind::Energies: m_in->Record(f.Bytes(n), "the per-atom energies"); break;
+        case FrameRecordKind::SkippedValues: m_in->Record(f.Bytes(n), "the skipped values"); break;
+        case FrameRecordKind::Further: m_in->Record(m_in->PeekLength("a further record"), "a further record"); break;
+        }
     }
-    const auto un = static_cast<std::size_t>(n);
-    ByteReader r = m_in->Record(12 * std::int64_t(n), "the coordinates");
-    fx.resize(un);
-    fy.resize(un);
-    fz.resize(un);
-    r.Floats(fx.data(), un, "x");
-    r.Floats(fy.data(), un, "y");
-    r.Floats(fz.data(), un, "z");
-    m_in->Record(12 * std::int64_t(n), "the velocities");
-    m_in->Record(4 * std::int64_t(n), "the per-atom energies");
     frameAtoms = n;
 }
 

@@ -121,18 +121,14 @@ void SimReader::ReadHeaderRecords()
 
     const auto n = static_cast<std::size_t>(atomCount);
     headerSize = in->Position();
-    const std::int64_t frames = (in->Length() - headerSize) / FrameBytes();
+    // Records of unknown length count as empty: the frames counted are the
+    // most the file can hold, and reading tells the rest.
+    frame = db::FrameRecords(head, db::ExtraRule::PositiveWord);
+    const std::int64_t frames = (in->Length() - headerSize) / db::LeastFrameBytes(frame, atomCount);
     framesAvailable = static_cast<int>(std::min<std::int64_t>(frames, storedFrames));
 
     for (auto* v : {&fx, &fy, &fz, &vx, &vy, &vz, &energyTerm, &cx, &cy, &cz, &speed, &atomTemperature, &atomEnergy})
         v->assign(n + 1, 0.0f);
-}
-
-std::int64_t SimReader::FrameBytes() const
-{
-    const std::int64_t n = atomCount;
-    return (4 * std::int64_t(valueCount) + 8) + (extraFlag > 0 ? 4 * kExtraValues + 8 : 0) + (36 + 8) +
-        2 * (12 * n + 8) + (4 * n + 8);
 }
 
 void SimReader::BuildTypes()
@@ -206,23 +202,46 @@ int SimReader::ReadStep()
                         std::to_string(framesRead + 1) + " is not in it.");
     const std::size_t n = static_cast<std::size_t>(atomCount);
     try {
-        in->Record(4 * std::int64_t(valueCount), "the step values")
-            .Floats(stepValues.data(), std::min<std::size_t>(std::size_t(valueCount), kMaxStepValues), "step values");
-        if (extraFlag > 0)
-            in->Record(4 * kExtraValues, "the extra values").Floats(extraValues.data(), kExtraValues, "extra values");
-        float cell[9];
-        in->Record(36, "the cell").Floats(cell, 9, "cell");
-        for (int i = 0; i < 9; ++i)
-            h[i % 3][i / 3] = cell[i];
-        base::ByteReader r = in->Record(12 * std::int64_t(n), "the coordinates");
-        r.Floats(fx.data(), n, "x");
-        r.Floats(fy.data(), n, "y");
-        r.Floats(fz.data(), n, "z");
-        r = in->Record(12 * std::int64_t(n), "the velocities");
-        r.Floats(vx.data(), n, "vx");
-        r.Floats(vy.data(), n, "vy");
-        r.Floats(vz.data(), n, "vz");
-        in->Record(4 * std::int64_t(n), "the per-atom energies").Floats(energyTerm.data(), n, "energies");
+        using db::FrameRecordKind;
+        for (const db::FrameRecord& f : frame) {
+            const std::int64_t bytes = f.Bytes(atomCount);
+            switch (f.kind) {
+            case FrameRecordKind::StepValues:
+                in->Record(bytes, "the step values")
+                    .Floats(stepValues.data(), std::min<std::size_t>(std::size_t(valueCount), kMaxStepValues),
+                            "step values");
+                break;
+            case FrameRecordKind::ExtraValues:
+                in->Record(bytes, "the extra values").Floats(extraValues.data(), kExtraValues, "extra values");
+                break;
+            case FrameRecordKind::Cell: {
+                float cell[9];
+                in->Record(bytes, "the cell").Floats(cell, 9, "cell");
+                for (int i = 0; i < 9; ++i)
+                    h[i % 3][i / 3] = cell[i];
+                break;
+            }
+            case FrameRecordKind::Coordinates: {
+                base::ByteReader r = in->Record(bytes, "the coordinates");
+                r.Floats(fx.data(), n, "x");
+                r.Floats(fy.data(), n, "y");
+                r.Floats(fz.data(), n, "z");
+                break;
+            }
+            case FrameRecordKind::Velocities: {
+                base::ByteReader r = in->Record(bytes, "the velocities");
+                r.Floats(vx.data(), n, "vx");
+                r.Floats(vy.data(), n, "vy");
+                r.Floats(vz.data(), n, "vz");
+                break;
+            }
+            case FrameRecordKind::Energies:
+                in->Record(bytes, "the per-atom energies").Floats(energyTerm.data(), n, "energies");
+                break;
+            case FrameRecordKind::Further: in->Record(in->PeekLength("a further record"), "a further record"); break;
+            default: in->Record(bytes, "a record of the frame"); break;
+            }
+        }
     } catch (const FramedInputFault& f) {
         return Fail(f.code, f.message + " (frame " + std::to_string(framesRead + 1) + ")");
     } catch (const base::ByteReadError& e) {

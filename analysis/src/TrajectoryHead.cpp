@@ -1,5 +1,7 @@
 #include "TrajectoryHead.h"
 
+#include "VeltDB/MagicNo.h"
+
 #include <cstdio>
 
 using namespace velt::base;
@@ -21,8 +23,7 @@ void CellFromVectors(const float* cell, float m[3][3])
 
 bool ChangingCountLayout(std::int32_t magic)
 {
-    const auto m = static_cast<std::uint32_t>(magic);
-    return m == SimReader::kMagicChanging || m == SimReader::kMagicOldChanging;
+    return db::MagicNo::IsSimSp(magic) != 0;
 }
 
 void ReadTrajectoryHead(FramedInput& in, const std::string& path, const HeadRules& rules, TrajectoryHeader& h)
@@ -36,7 +37,7 @@ void ReadTrajectoryHead(FramedInput& in, const std::string& path, const HeadRule
         if (changing && !rules.changingCount)
             throw LayoutFault {"trajectories with a changing atom count (magic " + HexWord(magic) +
                                ") cannot be analysed."};
-        if (!changing && magic != SimReader::kMagicFixed)
+        if (!changing && header.magic != db::MagicNo::GetSimMagicNo4Bk())
             throw LayoutFault {"unknown trajectory layout (magic " + HexWord(magic) + ")."};
     };
     refuse.afterCounts = [&rules](const TrajectoryHeader& header) {

@@ -164,8 +164,8 @@ int CalcVoronoi(SimReader*, AnalysisCondition* condition, ResultFile*, int threa
         return ANALYSIS_FAILED;
     }
     platform::SafeFileWriter out(c->resultPath);
-    if (!out.Open()) {
-        progress.Fail("Cannot write " + c->resultPath + ".");
+    if (CFileException error; !out.Open(&error)) {
+        progress.Fail("Cannot write " + error.Describe().str() + ".");
         return ANALYSIS_FAILED;
     }
     const std::string name = Unpadded(c->atomName);
@@ -238,8 +238,8 @@ int CalcVoronoi(SimReader*, AnalysisCondition* condition, ResultFile*, int threa
         text += "</voronoi>\n";
         out.File().Write(text.data(), static_cast<UINT>(text.size()));
         out.Commit();
-    } catch (const CFileException&) {
-        return fail("Cannot write " + c->resultPath + ".");
+    } catch (const CFileException& e) {
+        return fail("Cannot write " + e.Describe().str() + ".");
     }
     progress.SetCount(steps);
     return 0;

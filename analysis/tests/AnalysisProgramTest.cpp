@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <sys/wait.h>
+
 using namespace velt::analysis;
 using namespace velt::db;
 
@@ -156,7 +158,11 @@ TEST_F(AnalysisProgramTest, StopAnsweredYesEndsWithNothingWritten)
 
 TEST_F(AnalysisProgramTest, ProgressDialogWhileRunning)
 {
-    ::unsetenv(kCloseWhenFinishedVariable);
+    // Kept open when finished, also offscreen.
+    ::setenv(kCloseWhenFinishedVariable, "0", 1);
+    // A condition whose name is not the trajectory's: the dialog shows the
+    // file read.
+    const std::string other = env.WriteFile("other.imsd", fixtures::ReadText(msd));
     Progress::Pause();
     std::string trajectory, button, remaining;
     WhenRunning(
@@ -184,7 +190,7 @@ TEST_F(AnalysisProgramTest, ProgressDialogWhileRunning)
             poll->start(20);
         },
         true);
-    EXPECT_EQ(RunAnalysisProgram({msd}), EXIT_FINISHED);
+    EXPECT_EQ(RunAnalysisProgram({other}), EXIT_FINISHED);
     EXPECT_EQ(trajectory, env.Path("walk.sim"));
     EXPECT_EQ(remaining, "Estimating Remaining Time...");
     EXPECT_EQ(button, "Cancel");
@@ -271,4 +277,26 @@ TEST(AnalysisProgressTest, PercentAndRemainingTime)
     EXPECT_EQ(ProgressPercent(p), 25.0);
     EXPECT_EQ(RemainingSeconds(25.0, 30), 90);
     EXPECT_EQ(RemainingSeconds(1e-6, 100000), 2147483647) << "held within an int";
+}
+
+// A script on a machine where nobody ever started the suite: the program
+// itself, offscreen, with an empty home. It makes the user folder, answers
+// no box and closes when the results are written.
+TEST(AnalysisFirstStartTest, FreshHomeOffscreenRunsToTheEnd)
+{
+    testing_support::TempEnvironment env;
+    std::vector<fixtures::Frame> frames;
+    for (float x : {0.0f, 1.0f, 3.0f, 6.0f})
+        frames.push_back(fixtures::MakeFrame(fixtures::Cube(10), {x / 10}, {0}, {0}));
+    fixtures::WriteSim(env.Path("walk.sim"), {fixtures::Kind("Argon", 1, {"Ar"}, {39.948f})}, frames);
+    env.WriteFile("walk.imsd", "1\n3\n1\n1\n2\nwalk.sim\nwalk.msd\n1\n0\n0\n0\n");
+    const std::string command = "cd '" + env.Path("") + "' && env -u XDG_CONFIG_HOME -u " +
+                                kCloseWhenFinishedVariable + " HOME='" + env.Home() +
+                                "' QT_QPA_PLATFORM=offscreen timeout 120 '" VELT_ANALYSIS_PROGRAM "' walk.imsd" +
+                                " 2>'" + env.Path("stderr.txt") + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), EXIT_FINISHED) << fixtures::ReadText(env.Path("stderr.txt"));
+    EXPECT_EQ(fixtures::Lines(fixtures::ReadText(env.Path("walk.msd"))).size(), 12u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(env.Home() + "/VeltX4.0/Velt.ini"));
 }

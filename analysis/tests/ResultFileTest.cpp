@@ -39,26 +39,45 @@ TEST(ResultFileTest, PairFilesOfTwoTypesWithoutMolecules)
     EXPECT_EQ(rin[8 + 12 + 4], "3.000000     2");
 }
 
-TEST(ResultFileTest, UnwritableResultKeepsNothingHalfWritten)
+TEST(ResultFileTest, AResultThatCannotBePutInPlaceLeavesEveryResultOld)
 {
-    fixtures::TempDir dir;
-    fixtures::WriteSim(dir / "p.sim", {fixtures::Kind("Argon", 2, {"Ar"}, {39.948f})},
-                       {fixtures::MakeFrame(fixtures::Cube(16), {0.0f, 0.2f}, {0, 0}, {0, 0})});
-    fixtures::WriteBytes(dir / "p.par", "earlier result\n");
-    const std::string condition = dir / "p.ipar";
-    fixtures::WriteBytes(condition,
-                         "1\n1\n1\n5.0\n1.0\n3\n" + (dir / "p.sim") + "\n" + (dir / "p.par") + "\n" +
-                             (dir / "missing/p.rin") + "\n");
-    AnalysisRun run(FindAnalysisType(condition), condition);
-    ASSERT_TRUE(run.Prepare()) << run.Message();
-    ASSERT_EQ(run.Execute(), 0);
-    // The .rin's folder does not exist: the .par is not replaced either.
-    EXPECT_FALSE(run.WriteResults());
-    EXPECT_EQ(fixtures::ReadText(dir / "p.par"), "earlier result\n");
-    EXPECT_EQ(run.Message(), "Cannot write " + (dir / "missing/p.rin") + ".");
-    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
-    std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path()))
-        ++entries;
-    EXPECT_EQ(entries, 3u) << "no temporary file is left beside the results";
+    // The .par comes first and is put in place before the .rin fails.
+    struct Case {
+        const char* what;
+        const char* rin; // below the run's folder
+        bool rinIsFolder;
+        bool parBefore; // an earlier .par exists
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"the .rin's folder does not exist", "missing/p.rin", false, true, ": file not found"},
+        {"a folder stands at the .rin's name, so its rename fails", "p.rin", true, true, ": access denied"},
+        {"the rename fails and the .par is new", "p.rin", true, false, ": access denied"},
+    };
+    for (const Case& c : cases) {
+        fixtures::TempDir dir;
+        fixtures::WriteSim(dir / "p.sim", {fixtures::Kind("Argon", 2, {"Ar"}, {39.948f})},
+                           {fixtures::MakeFrame(fixtures::Cube(16), {0.0f, 0.2f}, {0, 0}, {0, 0})});
+        if (c.parBefore)
+            fixtures::WriteBytes(dir / "p.par", "earlier result\n");
+        if (c.rinIsFolder)
+            std::filesystem::create_directories(dir / c.rin + "/inside");
+        const std::string condition = dir / "p.ipar";
+        fixtures::WriteBytes(condition,
+                             "1\n1\n1\n5.0\n1.0\n3\n" + (dir / "p.sim") + "\n" + (dir / "p.par") + "\n" + (dir / c.rin) +
+                                 "\n");
+        AnalysisRun run(FindAnalysisType(condition), condition);
+        ASSERT_TRUE(run.Prepare()) << run.Message();
+        ASSERT_EQ(run.Execute(), 0);
+        EXPECT_FALSE(run.WriteResults()) << c.what;
+        if (c.parBefore)
+            EXPECT_EQ(fixtures::ReadText(dir / "p.par"), "earlier result\n") << c.what;
+        else
+            EXPECT_FALSE(std::filesystem::exists(dir / "p.par")) << c.what << ": a new result is taken back";
+        EXPECT_EQ(run.Message().rfind("Cannot write " + (dir / c.rin) + c.cause, 0), 0u) << c.what << ": " << run.Message();
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            ++entries;
+        EXPECT_EQ(entries, (c.rinIsFolder ? 4u : 3u) - (c.parBefore ? 0u : 1u)) << c.what << ": no temporary file is left beside the results";
+    }
 }

@@ -12,6 +12,12 @@ using fixtures::Records;
 
 namespace {
 
+// The magics of the layouts built here: a fixed atom count, a changing one,
+// and the older changing layout.
+constexpr std::uint32_t kMagicFixed = 0xcdb0b3bcu;
+constexpr std::uint32_t kMagicChanging = 0xcdb0b3bdu;
+constexpr std::uint32_t kMagicOldChanging = 0xcdb0b2b2u;
+
 // A system of kind "A" (1 atom per molecule) and kind "B2" (2 atoms, one
 // bond) in a layout the engine's writer does not make.
 struct Layout {
@@ -20,12 +26,14 @@ struct Layout {
     int extra; // X
     std::vector<std::array<int, 2>> molecules; // per frame: molecules of A and of B2
     int countSkew = 0; // added to the second frame's atom count
+    int skipped = 0; // values of a third record no reader uses
+    int further = 0; // per-atom records beyond the three
 };
 
 std::string Build(const Layout& l)
 {
-    const bool current = l.magic == SimReader::kMagicFixed || l.magic == SimReader::kMagicChanging;
-    const bool changing = l.magic != SimReader::kMagicFixed;
+    const bool current = l.magic == kMagicFixed || l.magic == kMagicChanging;
+    const bool changing = l.magic != kMagicFixed;
     Records r;
     r.Record({static_cast<std::int32_t>(l.magic)});
     r.Begin().Text("layout", current ? 256 : 20).End();
@@ -36,7 +44,7 @@ std::string Build(const Layout& l)
     const auto m0 = l.molecules.at(0);
     const int n0 = m0[0] + 2 * m0[1];
     if (current)
-        r.Record({n0, 2, l.values, l.extra, 0, 3});
+        r.Record({n0, 2, l.values, l.extra, l.skipped, 3 + l.further});
     else
         r.Record({n0, 2});
     r.Begin()
@@ -73,13 +81,19 @@ std::string Build(const Layout& l)
     int frame = 0;
     for (const auto& m : l.molecules) {
         const int n = m[0] + 2 * m[1];
-        const int nv = current ? l.values : (l.magic == SimReader::kMagicOldChanging ? 8 : 6);
+        const int nv = current ? l.values : (l.magic == kMagicOldChanging ? 8 : 6);
         r.Begin();
         for (int i = 0; i < nv; ++i)
             r.Float(float(100 * frame + i + 1));
         r.End();
         if (l.extra == 6)
             r.Begin().Float(1).Float(2).Float(3).Float(4).Float(5).Float(6).End();
+        if (l.skipped > 0) {
+            r.Begin();
+            for (int i = 0; i < l.skipped; ++i)
+                r.Float(-1.0f);
+            r.End();
+        }
         putCell();
         if (changing) {
             r.Record({n + (frame == 1 ? l.countSkew : 0)});
@@ -97,6 +111,8 @@ std::string Build(const Layout& l)
         for (int i = 0; i < n; ++i)
             r.Float(0.0f);
         r.End();
+        for (int k = 0; k < l.further; ++k)
+            r.Begin().Float(9.0f).Float(9.0f).End();
         ++frame;
     }
     return r.bytes;
@@ -135,7 +151,6 @@ TEST(SimFrameReaderTest, TiltedCellGivesTheSamePositionsAsTheMainReader)
 
 TEST(SimFrameReaderTest, LayoutsReadTheirFramesAndCounts)
 {
-    using R = SimReader;
     const struct {
         Layout layout;
         int frames; // frames that read
@@ -143,12 +158,14 @@ TEST(SimFrameReaderTest, LayoutsReadTheirFramesAndCounts)
         float value3, value21;
         int failure; // result after the good frames
     } cases[] = {
-        {{R::kMagicFixed, 21, 0, {{2, 1}, {2, 1}}}, 2, 4, 103, 121, SIM_NO_MORE_FRAMES},
-        {{R::kMagicFixed, 24, 6, {{2, 1}, {2, 1}}}, 2, 4, 103, 121, SIM_NO_MORE_FRAMES},
-        {{R::kMagicChanging, 21, 0, {{2, 1}, {1, 0}, {0, 3}}}, 3, 6, 203, 221, SIM_NO_MORE_FRAMES},
-        {{R::kMagicOldChanging, 0, 0, {{2, 1}, {3, 2}}}, 2, 7, 103, 0, SIM_NO_MORE_FRAMES},
+        {{kMagicFixed, 21, 0, {{2, 1}, {2, 1}}}, 2, 4, 103, 121, SIM_NO_MORE_FRAMES},
+        {{kMagicFixed, 24, 6, {{2, 1}, {2, 1}}}, 2, 4, 103, 121, SIM_NO_MORE_FRAMES},
+        {{kMagicChanging, 21, 0, {{2, 1}, {1, 0}, {0, 3}}}, 3, 6, 203, 221, SIM_NO_MORE_FRAMES},
+        {{kMagicOldChanging, 0, 0, {{2, 1}, {3, 2}}}, 2, 7, 103, 0, SIM_NO_MORE_FRAMES},
+        // A third record and a per-atom record beyond the three are passed over.
+        {{kMagicFixed, 21, 6, {{2, 1}, {2, 1}}, 0, 2, 1}, 2, 4, 103, 121, SIM_NO_MORE_FRAMES},
         // A frame whose count disagrees with its kinds is refused.
-        {{R::kMagicChanging, 21, 0, {{2, 1}, {1, 0}}, 1}, 1, 4, 3, 21, SIM_BAD_LAYOUT},
+        {{kMagicChanging, 21, 0, {{2, 1}, {1, 0}}, 1}, 1, 4, 3, 21, SIM_BAD_LAYOUT},
     };
     fixtures::TempDir dir;
     for (const auto& c : cases) {
@@ -168,7 +185,7 @@ TEST(SimFrameReaderTest, LayoutsReadTheirFramesAndCounts)
         EXPECT_EQ(r.ReadFrame(), c.failure) << r.Error();
     }
     // Fewer than 21 step values in a current file: refused at the header.
-    fixtures::WriteBytes(dir / "v.sim", Build({R::kMagicChanging, 20, 0, {{1, 0}}}));
+    fixtures::WriteBytes(dir / "v.sim", Build({kMagicChanging, 20, 0, {{1, 0}}}));
     SimFrameReader r(dir / "v.sim");
     EXPECT_EQ(r.ReadHeader(), SIM_BAD_LAYOUT);
     EXPECT_NE(r.Error().find("21 are needed"), std::string::npos) << r.Error();

@@ -4,6 +4,8 @@
 #include "AnalysisFixtures.h"
 #include "analysis/SimReader.h"
 
+#include "VeltDB/MagicNo.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -118,7 +120,7 @@ TEST(SimReaderTest, EngineFileAndOldestLayoutReadTheSameValues)
     fixtures::WriteBytes(dir / "old.sim", OldestArgon());
     SimReader bc((dir / "bc.sim").c_str());
     ExpectArgon(bc);
-    EXPECT_EQ(static_cast<std::uint32_t>(bc.magic), SimReader::kMagicFixed);
+    EXPECT_EQ(bc.magic, velt::db::MagicNo::GetSimMagicNo4Bk());
     EXPECT_EQ(bc.valueCount, 21);
     EXPECT_EQ(bc.extraFlag, 6);
     SimReader old((dir / "old.sim").c_str());

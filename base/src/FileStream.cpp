@@ -256,6 +256,7 @@ char* FileStream::ReadLine()
 {
     m_buf[0] = '\0';
     m_haveLine = false;
+    ++m_lineNumber;
     if (m_kind == kindClipboard)
         ReadClipboardLine();
     else
@@ -505,6 +506,7 @@ void FileStream::WriteLine(const char* format, ...)
 
 void FileStream::SeekToBegin()
 {
+    m_lineNumber = 0;
     switch (m_kind) {
     case kindFile: std::fseek(m_file, 0, SEEK_SET); break;
     case kindStream:

@@ -477,8 +477,11 @@ TEST(FileStreamPosition, SeekToBeginRereadsFromTheStart)
         src.fs().ReadLine();
         src.fs().ReadLine();
         EXPECT_THROW(src.fs().ReadLine(), FsException);
+        // The line that was looked for is the one a reader names.
+        EXPECT_EQ(src.fs().GetLineNumber(), 3) << "kind " << kind;
         src.fs().SeekToBegin();
         EXPECT_STREQ(src.fs().ReadLine(), "one") << "kind " << kind;
+        EXPECT_EQ(src.fs().GetLineNumber(), 1) << "kind " << kind;
     }
 }
 

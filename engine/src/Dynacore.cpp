@@ -5,11 +5,16 @@
 #include "Dynacore/Dynacore.h"
 
 #include "VeltDB/EngineFiles.h"
-#include "VeltDB/ExpFile.h"
+#include "EngineLog.h"
+#include "MdRun.h"
+#include "RunPlan.h"
 #include "RunReport.h"
 #include "SystemModel.h"
-#include "WorkerPipe.h"
+#include "VeltDB/ExpFile.h"
 #include "VeltDB/KesEnv.h"
+#include "VeltDB/RunLock.h"
+#include "WorkerPipe.h"
+#include "platform/File.h"
 #include "platform/NumericLocale.h"
 
 #include <algorithm>
@@ -55,6 +60,7 @@ struct Callbacks {
     IsDisplayedFn isDisplayed = nullptr;
     OnDataChangeFn onDataChange = nullptr;
     OnDataRemainFn onDataRemain = nullptr;
+    OnFailureFn onFailure = nullptr;
 
     static Callbacks Find()
     {
@@ -65,6 +71,7 @@ struct Callbacks {
         c.isDisplayed = reinterpret_cast<IsDisplayedFn>(dlsym(RTLD_DEFAULT, "isdisplayed"));
         c.onDataChange = reinterpret_cast<OnDataChangeFn>(dlsym(RTLD_DEFAULT, "ondatachange"));
         c.onDataRemain = reinterpret_cast<OnDataRemainFn>(dlsym(RTLD_DEFAULT, "ondataremain"));
+        c.onFailure = reinterpret_cast<OnFailureFn>(dlsym(RTLD_DEFAULT, "onfailure"));
         return c;
     }
 };
@@ -78,34 +85,25 @@ std::string WorkerPath()
     return (std::filesystem::path(info.dli_fname).parent_path() / kWorkerProgram).string();
 }
 
-std::string LastLammpsError(const std::string& logPath)
+std::string FileText(const std::string& path)
 {
-    std::ifstream log(logPath);
-    std::string line, last;
-    while (std::getline(log, line))
-        if (line.rfind("ERROR", 0) == 0)
-            last = line;
-    return last;
+    std::string text;
+    platform::ReadWholeFile(path, text);
+    return text;
 }
 
 // Relays the worker's requests to the host until the worker closes its
-// connection; result receives the outcome the worker sent, if any.
-void ServeWorker(int fromWorker, int toWorker, const Callbacks& cb, int& result)
+// connection; result receives the outcome the worker sent, if any, and why
+// the sentence it gave with a failure.
+void ServeWorker(int fromWorker, int toWorker, const Callbacks& cb, int& result, std::string& why)
 {
     std::vector<unsigned char> payload;
-    for (;;) {
-        std::uint64_t head[2];
-        if (!ReadFully(fromWorker, head, sizeof head))
-            return;
-        if (head[1] > (std::uint64_t(1) << 34))
-            return;
-        payload.resize(static_cast<std::size_t>(head[1]));
-        if (!payload.empty() && !ReadFully(fromWorker, payload.data(), payload.size()))
-            return;
+    std::uint32_t type = 0;
+    while (ReadFrame(fromWorker, type, payload)) {
         std::int32_t value = 0;
         if (payload.size() >= 4)
             std::memcpy(&value, payload.data(), 4);
-        switch (head[0]) {
+        switch (type) {
         case kMaxStep:
             if (cb.setMaxStep)
                 cb.setMaxStep(value);
@@ -132,7 +130,10 @@ void ServeWorker(int fromWorker, int toWorker, const Callbacks& cb, int& result)
                 GlobalFree(block);
             break;
         }
-        case kResult: result = value; break;
+        case kResult:
+            if (!DecodeResult(payload, result, why))
+                return;
+            break;
         default: return;
         }
     }
@@ -247,16 +248,26 @@ Launch ChooseLaunch(std::size_t atoms)
     return l;
 }
 
+// The worker holds the run's lock on this descriptor.
+constexpr int kWorkerLockFd = 3;
+
+// What the worker is told besides its launch.
+struct WorkerArgs {
+    std::string name, workDir, socketPath, logPath;
+    double checkpointSeconds = MdRun::kCheckpointSeconds;
+    int lockFd = -1; // the run's lock, inherited so that it lasts as long as the worker
+};
+
 // Starts the worker (under the launcher, if any) in its own process group,
 // its output into the log; -1 on failure.
-pid_t StartWorker(const Launch& launch, const std::string& name, const std::string& workDir,
-                  const std::string& socketPath, const std::string& logPath)
+pid_t StartWorker(const Launch& launch, const WorkerArgs& args)
 {
     std::vector<std::string> words = launch.words;
     words.push_back(WorkerPath());
-    words.push_back(name);
-    words.push_back(workDir);
-    words.push_back(socketPath);
+    words.push_back(args.name);
+    words.push_back(args.workDir);
+    words.push_back(args.socketPath);
+    words.push_back(platform::FormatC("%.17g", args.checkpointSeconds));
     std::vector<char*> argv;
     for (auto& w : words)
         argv.push_back(w.data());
@@ -292,8 +303,10 @@ pid_t StartWorker(const Launch& launch, const std::string& name, const std::stri
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, args.logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (args.lockFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, args.lockFd, kWorkerLockFd);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
@@ -322,16 +335,6 @@ int Listen(const std::string& path)
     if (fd >= 0)
         ::close(fd);
     return -1;
-}
-
-std::string LastLine(const std::string& path)
-{
-    std::ifstream log(path);
-    std::string line, last;
-    while (std::getline(log, line))
-        if (line.find_first_not_of(" \t-") != std::string::npos)
-            last = line;
-    return last;
 }
 
 // Waits for the worker (or its launcher) to end; after the grace time the
@@ -369,49 +372,70 @@ struct Outcome {
     bool connected = false;
     std::string why;
 };
-Outcome Attempt(const Launch& launch, const std::string& name, const std::string& workDir, const RunReport& report,
-                const Callbacks& callbacks);
+Outcome Attempt(const Launch& launch, WorkerArgs args, const RunReport& report, const Callbacks& callbacks);
 
-int Run(const std::string& name, const RunReport& report, const Callbacks& callbacks)
+// The run after its lock is held; why receives the sentence on a failure.
+int Run(const std::string& name, int lockFd, const RunReport& report, const Callbacks& callbacks, std::string& why)
 {
     std::size_t atoms = 0;
     bool prepared = false;
     try {
         // Checked here too, so that a bad input is reported without a worker.
-        const EngineInput input = velt::db::ExpFile::ReadFile(name + EngineFiles::kInputTail);
+        const EngineInput input = velt::db::ExpFile::ReadFile(name + velt::db::EngineFiles::kInputTail);
         // The append switch (condition field 29, -1 when on) keeps an earlier run's lines.
         if (input.ConditionInt(29) == -1)
             report.ContinueEarlier("---- MD run of " + name + " ----");
         else
             report.Clear();
         prepared = true;
-        atoms = BuildSystemModel(input).atoms.size();
+        const SystemModel model = BuildSystemModel(input);
+        if (input.RunMode() == 0) {
+            CheckCutoffFits(input, model);
+            PlanOutput(input);
+        }
+        atoms = model.atoms.size();
     } catch (const std::exception& e) {
         if (!prepared)
             report.Clear();
         report.Error(e.what());
         report.Status("MD run of " + name + " stopped: the engine input cannot be run.");
+        why = report.LastError();
         return 1;
     }
 
     std::string pattern = (std::filesystem::temp_directory_path() / "dynacore.XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
         report.Error(std::string("Cannot create a working folder: ") + std::strerror(errno));
+        why = report.LastError();
         return 1;
     }
-    const std::string workDir = pattern;
+    WorkerArgs args;
+    args.name = name;
+    args.workDir = pattern;
+    args.lockFd = lockFd;
+    const std::string seconds = Setting("engine-checkpoint-seconds", "VELT_ENGINE_CHECKPOINT_SECONDS");
+    if (!seconds.empty()) {
+        char* end = nullptr;
+        const double value = std::strtod(seconds.c_str(), &end);
+        if (end != seconds.c_str() && value >= 0.0)
+            args.checkpointSeconds = value;
+        else
+            report.Warning("The checkpoint time '" + seconds + "' is not a number of seconds; " +
+                           platform::FormatC("%g", MdRun::kCheckpointSeconds) + " are used.");
+    }
     Launch launch = ChooseLaunch(atoms);
     if (!launch.note.empty())
         report.Warning(launch.note);
 
     auto cleanUp = [&] {
         std::error_code ignored;
-        std::filesystem::remove_all(workDir, ignored);
+        std::filesystem::remove_all(args.workDir, ignored);
     };
     for (;;) {
-        const Outcome outcome = Attempt(launch, name, workDir, report, callbacks);
+        const Outcome outcome = Attempt(launch, args, report, callbacks);
         if (outcome.result >= 0) {
             cleanUp();
+            why = outcome.result == 1 ? (outcome.why.empty() ? report.LastError() : outcome.why) : std::string();
             return outcome.result;
         }
         // The launcher does not work on this machine: the run goes on one
@@ -422,10 +446,14 @@ int Run(const std::string& name, const RunReport& report, const Callbacks& callb
     }
 }
 
-Outcome Attempt(const Launch& launch, const std::string& name, const std::string& workDir, const RunReport& report,
-                const Callbacks& callbacks)
+Outcome Attempt(const Launch& launch, WorkerArgs args, const RunReport& report, const Callbacks& callbacks)
 {
-    const std::string socketPath = workDir + "/host.sock", logPath = workDir + "/launcher.log";
+    const std::string& name = args.name;
+    const std::string& workDir = args.workDir;
+    args.socketPath = workDir + "/host.sock";
+    args.logPath = workDir + "/launcher.log";
+    const std::string& socketPath = args.socketPath;
+    const std::string& logPath = args.logPath;
     std::error_code ignored;
     std::filesystem::remove(socketPath, ignored);
     Outcome outcome;
@@ -433,7 +461,7 @@ Outcome Attempt(const Launch& launch, const std::string& name, const std::string
     // rank: a failure of the launcher is the caller's to report.
     const bool mayFallBack = launch.automatic && !launch.words.empty();
     const int listener = Listen(socketPath);
-    pid_t worker = listener >= 0 ? StartWorker(launch, name, workDir, socketPath, logPath) : -1;
+    pid_t worker = listener >= 0 ? StartWorker(launch, args) : -1;
     if (worker < 0) {
         const int startError = errno;
         if (listener >= 0)
@@ -476,8 +504,9 @@ Outcome Attempt(const Launch& launch, const std::string& name, const std::string
     ::close(listener);
     outcome.connected = connection >= 0;
     int result = -1;
+    std::string workerWhy;
     if (connection >= 0) {
-        ServeWorker(connection, connection, callbacks, result);
+        ServeWorker(connection, connection, callbacks, result, workerWhy);
         ::close(connection);
         status = Reap(worker, std::chrono::seconds(30));
     } else if (!ended) {
@@ -485,11 +514,12 @@ Outcome Attempt(const Launch& launch, const std::string& name, const std::string
     }
     if (result >= 0 && result <= 2) {
         outcome.result = result;
+        outcome.why = workerWhy;
         return outcome;
     }
-    std::string why = LastLammpsError(workDir + "/log.lammps");
+    std::string why = LastLammpsError(FileText(workDir + "/log.lammps"));
     if (why.empty() && connection < 0 && !launch.words.empty()) {
-        const std::string last = LastLine(logPath);
+        const std::string last = LastTextLine(FileText(logPath));
         if (mayFallBack) {
             outcome.why = last.empty() ? "" : " (" + last + ")";
             return outcome;
@@ -514,15 +544,39 @@ using namespace velt::engine;
 
 extern "C" int MDMAIN(const char* namePtr, int length)
 {
+    const Callbacks callbacks = Callbacks::Find();
+    // The sentence on why the run failed goes to the host and, when the
+    // error file does not hold it, to standard error.
+    auto failed = [&](const std::string& why, const std::string& errorFile) {
+        if (!why.empty() && (errorFile.empty() || FileText(errorFile).find(why) == std::string::npos))
+            std::fprintf(stderr, "Dynacore: %s\n", why.c_str());
+        if (callbacks.onFailure)
+            callbacks.onFailure(why.c_str());
+        if (callbacks.onDataRemain)
+            callbacks.onDataRemain();
+        return kRunFailed;
+    };
     if (!namePtr || length <= 0 || length > 1023)
-        return 1;
+        return failed("The engine was called without an input name.", "");
     const std::string name(namePtr, strnlen(namePtr, static_cast<std::size_t>(length)));
     if (name.empty() || name.find('/') != std::string::npos)
-        return 1;
+        return failed("'" + name + "' is not the bare name of an engine input.", "");
+
+    // A second run of a live run's name is refused before any of its files
+    // is touched.
+    std::error_code ignored;
+    const std::string folder = std::filesystem::current_path(ignored).string();
+    velt::db::RunLock lock;
+    std::string why;
+    if (!lock.Acquire(".", name, why))
+        return failed(lock.IsHeld(".", name) ? velt::db::RunLock::HeldText(folder, name) : why, "");
+
     RunReport report(name);
-    const Callbacks callbacks = Callbacks::Find();
-    const int result = Run(name, report, callbacks);
+    const int result = Run(name, lock.Fd(), report, callbacks, why);
+    lock.Release();
+    if (result == 1)
+        return failed(why, report.Path(velt::db::EngineFiles::kErrorTail));
     if (callbacks.onDataRemain)
         callbacks.onDataRemain();
-    return result == 0 ? 0 : 1;
+    return result == 0 ? kRunEndedNormally : kRunCancelled;
 }

@@ -20,6 +20,9 @@ public:
     virtual int Agree(int value) { return value; }
     // Whether this process writes the run's files (rank 0 only).
     virtual bool WritesFiles() const { return true; }
+    // The host process has ended (its connection broke): nobody asked the
+    // run to stop, and nobody hears it any more.
+    virtual bool HostGone() const { return false; }
 };
 
 } // namespace velt::engine

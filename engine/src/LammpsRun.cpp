@@ -205,6 +205,12 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
         Command(std::string("read_data ") + Quote(path));
     }
 
+    // A barostat free to shear the cell needs LAMMPS's tilted box, made
+    // before the long-range solver is set up for the box it will run in.
+    const bool barostat = m.ensemble == Ensemble::NPH || m.ensemble == Ensemble::NPT;
+    if (barostat && m.cellShape == CellShape::Any && !m.triclinic)
+        Command("change_box all triclinic");
+
     DefinePairs(m);
     // Shifted energies keep the total energy continuous at the cut-off.
     Command("pair_modify shift yes");
@@ -242,10 +248,6 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
         }
         constraintFix = fix;
     }
-    // A barostat free to shear the cell needs LAMMPS's tilted box.
-    const bool barostat = m.ensemble == Ensemble::NPH || m.ensemble == Ensemble::NPT;
-    if (barostat && m.cellShape == CellShape::Any && !m.triclinic)
-        Command("change_box all triclinic");
     if (m.electricField != std::array<double, 3> {})
         Command("fix field all efield " + Num(m.electricField[0]) + " " + Num(m.electricField[1]) + " " +
                 Num(m.electricField[2]));
@@ -411,6 +413,8 @@ std::vector<unsigned char> LammpsRun::SaveState()
 {
     const std::string path = workDir + "/state.restart";
     Command(std::string("write_restart ") + Quote(path));
+    // Writing the state initialises LAMMPS again: the next run sets up anew.
+    needSetup = true;
     if (rank != 0)
         return {}; // rank 0 alone writes and reads the file
     std::string bytes;

@@ -62,6 +62,8 @@ public:
     // gathered only where LAMMPS tallied them (the last step of a run that
     // was not stopped).
     LammpsState State(bool energies = true);
+    // The saved state of LAMMPS (rank 0; empty on the others). Also between
+    // two runs of a stretch: the next run then starts with a setup.
     std::vector<unsigned char> SaveState();
     int Step() const { return step; }
     const std::string& LogPath() const { return logPath; }

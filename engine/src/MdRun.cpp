@@ -24,6 +24,12 @@ namespace velt::engine {
 
 namespace {
 
+// The status line that names the step of the restart file.
+std::string RestartLine(int step)
+{
+    return platform::FormatC("The restart file holds step %d.", step);
+}
+
 // kcal/mol into the trajectory's energy unit: g·Å²/fs² (1e7 J) for the atoms
 // themselves, not per mole.
 constexpr double kAvogadro = 6.02214076e23;
@@ -35,20 +41,6 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
-}
-
-// Steps where a schedule changes its slope; linear pieces in between run as
-// one integrator stretch.
-void AddBreakpoints(const EngineSchedule& s, int total, std::vector<int>& out)
-{
-    const std::size_t n = s.steps.size();
-    for (std::size_t i = 1; i < n; ++i) {
-        const double before = (s.values[i] - s.values[i - 1]) / double(s.steps[i] - s.steps[i - 1]);
-        const double after = i + 1 < n ? (s.values[i + 1] - s.values[i]) / double(s.steps[i + 1] - s.steps[i]) : 0.0;
-        const double scale = std::max({std::fabs(before), std::fabs(after), 1e-300});
-        if (std::fabs(before - after) > 1e-9 * scale && s.steps[i] > 0 && s.steps[i] < total)
-            out.push_back(s.steps[i]);
-    }
 }
 
 std::array<double, 9> Inverse(const std::array<double, 9>& h)
@@ -138,6 +130,10 @@ int MdRun::Execute()
     if (iterations < 1)
         iterations = 100;
 
+    if (mode == 0) {
+        CheckCutoffFits(in, model);
+        PlanOutput(in);
+    }
     velt::db::RestartData restart;
     const bool continuation = !in.restartBytes.empty();
     if (continuation) {
@@ -156,37 +152,15 @@ int MdRun::Execute()
     }
 }
 
-MdRun::OutputWindow MdRun::Window() const
+OutputWindow MdRun::Window() const
 {
-    // Stored steps F, F+I, …, L with L itself a stored step.
-    if (in.outputInterval < 1)
-        throw std::runtime_error("The output interval " + std::to_string(in.outputInterval) + " is not positive.");
-    OutputWindow w;
-    w.interval = in.outputInterval;
-    w.first = in.firstOutput;
-    if (w.first < 1)
-        w.first += ((1 - w.first) + w.interval - 1) / w.interval * w.interval;
-    const int lastAsked = std::min(in.lastOutput, in.totalSteps);
-    w.any = w.first <= lastAsked;
-    w.last = w.any ? w.first + (lastAsked - w.first) / w.interval * w.interval : w.first;
+    const OutputWindow w = PlanOutput(in);
     if (!w.any)
         report.Warning("The output window stores no step; the trajectory holds the header only.");
-    else if (w.last != in.lastOutput || w.first != in.firstOutput)
+    else if (w.moved)
         report.Warning(platform::FormatC("The output window was set to steps %d to %d every %d steps.", w.first, w.last,
                                          w.interval));
     return w;
-}
-
-std::vector<int> MdRun::StretchBounds() const
-{
-    const int total = in.totalSteps;
-    std::vector<int> bounds {0, total};
-    AddBreakpoints(in.schedule1, total, bounds);
-    if (Barostat() || model.cellAxis > 0)
-        AddBreakpoints(in.schedule2, total, bounds);
-    std::sort(bounds.begin(), bounds.end());
-    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
-    return bounds;
 }
 
 bool MdRun::Barostat() const
@@ -298,7 +272,7 @@ TrajectoryStep MdRun::StepRecord(int step, const LammpsThermo& t, const LammpsSt
     return ts;
 }
 
-bool MdRun::WriteRestart(LammpsRun& lmp, int stepsDone)
+bool MdRun::WriteRestart(LammpsRun& lmp, int stepsDone, std::string* why)
 {
     // A cancelled run may have stopped where LAMMPS tallied no energies.
     const LammpsState end = lmp.State(false);
@@ -315,10 +289,30 @@ bool MdRun::WriteRestart(LammpsRun& lmp, int stepsDone)
     std::string error;
     if (!platform::WriteFileAtomically(name + velt::db::EngineFiles::kRestartTail, std::string(bytes.begin(), bytes.end()),
                                        &error)) {
-        report.Error("Cannot write " + name + velt::db::EngineFiles::kRestartTail + ": " + error);
+        if (why)
+            *why = error;
+        else
+            report.Error("Cannot write " + error); // the error names the file
         return false;
     }
     return true;
+}
+
+void MdRun::Checkpoint(LammpsRun& lmp, velt::db::TrajectoryWriter* sim, int step)
+{
+    // The step must be on disk before the restart file names it. Every rank
+    // takes part in saving the state, so all follow rank 0's answer.
+    std::string why;
+    if (!host.Agree(!sim || sim->Sync(&why))) {
+        report.Warning("The trajectory could not be saved to disk at step " + std::to_string(step) + " (" + why +
+                       "); the restart file stays as it was.");
+        return;
+    }
+    if (WriteRestart(lmp, step, &why))
+        report.Status(RestartLine(step));
+    else
+        report.Warning("The restart file could not be written at step " + std::to_string(step) + " (" + why +
+                       "); it stays as it was.");
 }
 
 void MdRun::ReportAverages(const std::vector<std::array<double, 5>>& sums, int stored)
@@ -338,7 +332,7 @@ int MdRun::Normal(LammpsRun& lmp)
 {
     const int total = in.totalSteps;
     const OutputWindow window = Window();
-    const std::vector<int> bounds = StretchBounds();
+    const std::vector<int> bounds = PlanStretches(in, Barostat() || model.cellAxis > 0);
     std::size_t stretch = 0;
     auto defineStretch = [&](std::size_t i) {
         lmp.SetStretch(model, bounds[i], bounds[i + 1], TemperatureAt(bounds[i]), TemperatureAt(bounds[i + 1]),
@@ -369,7 +363,10 @@ int MdRun::Normal(LammpsRun& lmp)
     const bool boxChanges = Barostat() || model.cellAxis > 0;
 
     int step = 0;
-    int nextStored = window.any ? window.first : total + 1;
+    // In 64 bits: the last stored step may lie at the top of the int range.
+    long long nextStored = window.any ? window.first : total + 1LL;
+    Clock::time_point lastCheckpoint = Clock::now();
+    bool narrowWarned = false;
     int progressTenth = 0;
     bool canceled = false;
     bool firstFrameSent = false;
@@ -440,7 +437,7 @@ int MdRun::Normal(LammpsRun& lmp)
         const int tenthStep = int((static_cast<long long>(progressTenth + 1) * total + 9) / 10);
         int end = std::min({bounds[stretch + 1], total, std::max(tenthStep, step + 1)});
         if (nextStored > step)
-            end = std::min(end, nextStored);
+            end = static_cast<int>(std::min<long long>(end, nextStored));
         step += lmp.Run(end - step);
         if (failure)
             std::rethrow_exception(failure);
@@ -469,7 +466,22 @@ int MdRun::Normal(LammpsRun& lmp)
                 sums.push_back({thermo.temperature, thermo.pressure / kAtmPerGPa, thermo.volume,
                                 thermo.total * kEnergyUnit, thermo.enthalpy * kEnergyUnit});
             storedNow = true;
-            nextStored = step + window.interval <= window.last ? step + window.interval : total + 1;
+            nextStored = window.last - step >= window.interval ? step + 1LL * window.interval : total + 1LL;
+            // The restart file follows the trajectory at its first stored
+            // step after each checkpoint time, so that after any stop the
+            // two agree on a whole stored step.
+            if (host.Agree(step < total && Seconds(lastCheckpoint, Clock::now()) >= checkpointSeconds)) {
+                Checkpoint(lmp, sim ? &*sim : nullptr, step);
+                lastCheckpoint = Clock::now();
+            }
+        }
+        // A barostat may shear or squeeze the cell below what the cut-off needs.
+        if (Barostat() && !narrowWarned) {
+            const double half = HalfWidth(getState().h);
+            if (half < in.interCutoff) {
+                report.Warning(NarrowCellWarning(step, half, in.interCutoff, model.cellShape));
+                narrowWarned = true;
+            }
         }
 
         host.SetCurrentStep(step);
@@ -495,12 +507,23 @@ int MdRun::Normal(LammpsRun& lmp)
     }
     if (sim)
         sim->Close();
+    if (canceled && host.HostGone()) {
+        // Nobody cancelled: the program that ran the engine is gone. The
+        // last restart file stays as the point to go on from.
+        const std::string line = platform::FormatC(
+            "The run progress program ended at step %d of %d; the run stopped there, and the trajectory holds %d "
+            "stored steps.",
+            step, total, stored);
+        report.Error(line);
+        report.Status("MD run of " + name + " stopped: " + line);
+        return 1;
+    }
     if (canceled) {
         report.Status(platform::FormatC("MD run cancelled at step %d of %d; the trajectory holds %d stored steps.",
                                         step, total, stored));
         // With the restart switch on, a cancelled run can be continued from where it stopped.
         if (in.intOptions[kRestartSwitchIndex] != 0 && WriteRestart(lmp, step))
-            report.Status(platform::FormatC("The restart file holds step %d.", step));
+            report.Status(RestartLine(step));
         return 2;
     }
 
@@ -512,31 +535,13 @@ int MdRun::Normal(LammpsRun& lmp)
                                     total, total, t.temperature, t.pressure / kAtmPerGPa, t.volume, stored));
     if (extraOutput)
         ReportAverages(sums, stored);
-    report.NormalEnd();
+    // A normal end that nobody can read is none.
+    if (!report.NormalEnd()) {
+        report.Error("The run reached its end, but its normal end cannot be recorded. " + report.LastWriteError());
+        return 1;
+    }
     return 0;
 }
-
-namespace {
-
-// Half the narrowest distance between opposite cell faces.
-double HalfWidth(const std::array<double, 9>& h)
-{
-    const double a[3] = {h[0], h[3], h[6]}, b[3] = {h[1], h[4], h[7]}, c[3] = {h[2], h[5], h[8]};
-    auto cross = [](const double* u, const double* v, double* w) {
-        w[0] = u[1] * v[2] - u[2] * v[1];
-        w[1] = u[2] * v[0] - u[0] * v[2];
-        w[2] = u[0] * v[1] - u[1] * v[0];
-    };
-    double bc[3], ca[3], ab[3];
-    cross(b, c, bc);
-    cross(c, a, ca);
-    cross(a, b, ab);
-    const double volume = std::fabs(a[0] * bc[0] + a[1] * bc[1] + a[2] * bc[2]);
-    auto norm = [](const double* u) { return std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]); };
-    return 0.5 * volume / std::max({norm(bc), norm(ca), norm(ab)});
-}
-
-} // namespace
 
 int MdRun::Estimate(LammpsRun& lmp)
 {
@@ -577,9 +582,10 @@ int MdRun::Estimate(LammpsRun& lmp)
     msg += platform::FormatC("%.6g %d\n", cut, cut != in.interCutoff ? 1 : 0);
     msg += platform::FormatC("%d %d\n", in.ConditionInt(3), 0);
     msg += platform::FormatC("%.6g %d\n", in.ConditionDouble(4), 0);
-    report.Message(msg);
-    report.Status("Estimate run of " + name + " finished.");
-    report.NormalEnd();
+    if (!report.Message(msg))
+        return 1;
+    // Its own last line: an estimate is no run that ended, whatever reads it.
+    report.Status("Estimate run of " + name + " finished; it stores no trajectory and no restart file.");
     return 0;
 }
 
@@ -615,10 +621,10 @@ int MdRun::Check(LammpsRun& lmp)
         ++warnings;
     }
     msg += platform::FormatC("Check finished with %d warnings.\n", warnings);
-    report.Message(msg);
+    if (!report.Message(msg))
+        return 1;
     host.SetCurrentStep(1);
-    report.Status("Check run of " + name + " finished.");
-    report.NormalEnd();
+    report.Status("Check run of " + name + " finished; it stores no trajectory and no restart file.");
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "EngineHost.h"
 #include "LammpsRun.h"
 #include "LiveBlockBuilder.h"
+#include "RunPlan.h"
 #include "VeltDB/TrajectoryWriter.h"
 #include "RunReport.h"
 #include "SystemModel.h"
@@ -24,11 +25,15 @@ struct Fractional {
 
 class MdRun {
 public:
+    // checkpointSeconds: wall time between two restart files of a normal run.
     MdRun(std::string name, const velt::db::EngineInput& input, const SystemModel& model, std::string workDir,
-          EngineHost& host, const RunReport& report)
-        : name(std::move(name)), in(input), model(model), workDir(std::move(workDir)), host(host), report(report)
+          EngineHost& host, const RunReport& report, double checkpointSeconds = kCheckpointSeconds)
+        : name(std::move(name)), in(input), model(model), workDir(std::move(workDir)), host(host), report(report),
+          checkpointSeconds(checkpointSeconds)
     {
     }
+
+    static constexpr double kCheckpointSeconds = 900.0;
 
     // 0 after a normal end, 1 after an error, 2 after a cancel.
     int Execute();
@@ -38,17 +43,11 @@ private:
     static constexpr int kExtraOutputField = 28; // condition field: item 7117, 3 when on
     static constexpr int kRestartSwitchIndex = 9; // int option array: item 7200
 
-    struct OutputWindow {
-        int first = 0, last = 0, interval = 1;
-        bool any = false;
-    };
-
     int Normal(LammpsRun& lmp);
     int Estimate(LammpsRun& lmp);
     int Check(LammpsRun& lmp);
 
     OutputWindow Window() const;
-    std::vector<int> StretchBounds() const;
     bool Barostat() const;
     double TemperatureAt(int step) const;
     double PressureAt(int step) const;
@@ -56,7 +55,11 @@ private:
                                       std::vector<LiveKind>& liveKinds) const;
     velt::db::TrajectoryStep StepRecord(int step, const LammpsThermo& thermo, const LammpsState& state,
                                         const Fractional& f) const;
-    bool WriteRestart(LammpsRun& lmp, int stepsDone);
+    // False when the file cannot be written: the cause goes to why when
+    // given, else into the error file.
+    bool WriteRestart(LammpsRun& lmp, int stepsDone, std::string* why = nullptr);
+    // Keeps the restart file current at a stored step already on disk.
+    void Checkpoint(LammpsRun& lmp, velt::db::TrajectoryWriter* sim, int step);
     void ReportAverages(const std::vector<std::array<double, 5>>& sums, int stored);
 
     std::string name;
@@ -65,6 +68,7 @@ private:
     std::string workDir;
     EngineHost& host;
     const RunReport& report;
+    double checkpointSeconds;
 };
 
 } // namespace velt::engine

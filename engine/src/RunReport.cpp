@@ -35,28 +35,42 @@ void RunReport::ContinueEarlier(const std::string& separator) const
         Warning(separator);
 }
 
-void RunReport::Append(const char* tail, const std::string& line) const
+bool RunReport::Append(const char* tail, const std::string& line) const
 {
     if (silent)
-        return;
+        return true;
     std::string text;
     platform::ReadWholeFile(Path(tail), text);
     text += line;
     text += '\n';
-    // A report that cannot be written has nowhere else to go; the run goes on.
-    platform::WriteFileAtomically(Path(tail), text);
+    std::string error;
+    if (platform::WriteFileAtomically(Path(tail), text, &error))
+        return true;
+    lastWriteError = "Cannot write " + error; // the error names the file
+    std::fprintf(stderr, "Dynacore: %s: %s\n", lastWriteError.c_str(), line.c_str());
+    return false;
 }
 
-void RunReport::NormalEnd() const
+void RunReport::Error(const std::string& line) const
 {
-    Append(velt::db::EngineFiles::kStatusTail, velt::db::EngineFiles::kNormalEndMarker);
+    lastError = line;
+    Append(velt::db::EngineFiles::kErrorTail, line);
 }
 
-void RunReport::Message(const std::string& text) const
+bool RunReport::NormalEnd() const
+{
+    return Append(velt::db::EngineFiles::kStatusTail, velt::db::EngineFiles::kNormalEndMarker);
+}
+
+bool RunReport::Message(const std::string& text) const
 {
     if (silent)
-        return;
-    platform::WriteFileAtomically(Path(velt::db::EngineFiles::kMessageTail), text);
+        return true;
+    std::string error;
+    if (platform::WriteFileAtomically(Path(velt::db::EngineFiles::kMessageTail), text, &error))
+        return true;
+    Error("Cannot write " + error); // the error names the file
+    return false;
 }
 
 } // namespace velt::engine

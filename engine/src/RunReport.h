@@ -1,7 +1,9 @@
 #pragma once
 // The text files of one run in the run folder: status (.sts), warnings
 // (.kes), errors (.err) and messages (.msg). Each write replaces the file
-// through a temporary name, so a reader never sees half a line.
+// through a temporary name, so a reader never sees half a line. A line that
+// cannot be written goes to standard error instead, with the cause, and the
+// last error line is kept for the host.
 #include <string>
 
 #pragma GCC visibility push(default)
@@ -20,17 +22,26 @@ public:
     // reworded so that it cannot stand for this run's end.
     void ContinueEarlier(const std::string& separator) const;
     void Status(const std::string& line) const { Append(".sts", line); }
-    void NormalEnd() const;
+    // False when the status file could not take the marker: then the run
+    // cannot count as ended normally (LastWriteError says why).
+    bool NormalEnd() const;
     void Warning(const std::string& line) const { Append(".kes", line); }
-    void Error(const std::string& line) const { Append(".err", line); }
-    void Message(const std::string& text) const;
+    void Error(const std::string& line) const;
+    // False (and an error line) when the message file cannot be written.
+    bool Message(const std::string& text) const;
     std::string Path(const char* tail) const { return name + tail; }
+    // The last error line of this run, for the host.
+    const std::string& LastError() const { return lastError; }
+    // Why the last line that could not be written was not.
+    const std::string& LastWriteError() const { return lastWriteError; }
 
 private:
-    void Append(const char* tail, const std::string& line) const;
+    bool Append(const char* tail, const std::string& line) const;
 
     std::string name;
     bool silent = false;
+    mutable std::string lastError;
+    mutable std::string lastWriteError;
 };
 
 } // namespace velt::engine

@@ -1,6 +1,6 @@
 // The engine's worker process: runs one engine input on LAMMPS in the run
 // folder it is started in. Arguments: the input name, a private working
-// folder and the host's socket. Under an MPI launcher every rank runs this
+// folder, the host's socket and the seconds between two restart files. Under an MPI launcher every rank runs this
 // program: rank 0 reads the input, talks to the host and writes the files;
 // the other ranks only compute, taking rank 0's decisions.
 #include "VeltDB/EngineFiles.h"
@@ -14,6 +14,7 @@
 #include <mpi.h>
 
 #include <csignal>
+#include <filesystem>
 #include <stdexcept>
 #include <cstdint>
 #include <cstdlib>
@@ -67,6 +68,7 @@ public:
         return value;
     }
     bool WritesFiles() const override { return rank == 0; }
+    bool HostGone() const override { return host && host->HostGone(); }
 
 private:
     EngineHost* host;
@@ -115,7 +117,7 @@ using namespace velt::engine;
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
+    if (argc != 5)
         return WorkerPipe::kExitBase + 1;
     std::signal(SIGPIPE, SIG_IGN);
     MPI_Init(&argc, &argv);
@@ -124,6 +126,10 @@ int main(int argc, char** argv)
     MPI_Comm_size(MPI_COMM_WORLD, &size);
     const std::string name = argv[1];
     const std::string workDir = argv[2];
+    char* end = nullptr;
+    double checkpointSeconds = std::strtod(argv[4], &end);
+    if (end == argv[4] || !(checkpointSeconds >= 0.0))
+        checkpointSeconds = MdRun::kCheckpointSeconds;
 
     int socket = -1;
     if (rank == 0)
@@ -145,7 +151,7 @@ int main(int argc, char** argv)
             throw std::runtime_error("Cannot open " + inputName + ".");
         const EngineInput input = velt::db::ExpFile::Read(bytes, inputName);
         const SystemModel model = BuildSystemModel(input);
-        MdRun run(name, input, model, workDir, host, report);
+        MdRun run(name, input, model, workDir, host, report, checkpointSeconds);
         code = run.Execute();
     } catch (const std::exception& e) {
         report.Error(e.what());
@@ -154,12 +160,18 @@ int main(int argc, char** argv)
         if (size > 1) {
             // The other ranks may wait in a collective call: end them all.
             if (rank == 0)
-                pipe.SendResult(code);
+                pipe.SendResult(code, report.LastError());
             MPI_Abort(MPI_COMM_WORLD, WorkerPipe::kExitBase + code);
         }
     }
     if (rank == 0)
-        pipe.SendResult(code);
+        pipe.SendResult(code, code == 1 ? report.LastError() : std::string());
+    // Without its host nobody else removes the private folder, and it holds
+    // the whole system and LAMMPS's log.
+    if (rank == 0 && pipe.HostGone()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(workDir, ignored);
+    }
     MPI_Finalize();
     // LAMMPS and MPI keep allocations until the process ends; skip the exit
     // handlers that would report them.

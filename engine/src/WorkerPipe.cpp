@@ -1,7 +1,7 @@
 #include "WorkerPipe.h"
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace velt::engine {
@@ -38,6 +38,46 @@ bool ReadFully(int fd, void* data, std::size_t n)
     return true;
 }
 
+bool ReadFrame(int fd, std::uint32_t& type, std::vector<unsigned char>& payload)
+{
+    std::uint64_t head[2];
+    if (!ReadFully(fd, head, sizeof head) || head[0] < kMaxStep || head[0] > kResult || head[1] > kMaxFrame)
+        return false;
+    type = static_cast<std::uint32_t>(head[0]);
+    // Memory grows with what arrives, so a frame cut short costs no more.
+    constexpr std::size_t kChunk = std::size_t(1) << 24;
+    const auto length = static_cast<std::size_t>(head[1]);
+    payload.clear();
+    while (payload.size() < length) {
+        const std::size_t at = payload.size();
+        const std::size_t n = std::min(kChunk, length - at);
+        payload.resize(at + n);
+        if (!ReadFully(fd, payload.data() + at, n))
+            return false;
+    }
+    return true;
+}
+
+std::vector<unsigned char> EncodeResult(int code, const std::string& why)
+{
+    const std::int32_t value = code;
+    std::vector<unsigned char> payload(sizeof value + why.size());
+    std::memcpy(payload.data(), &value, sizeof value);
+    std::memcpy(payload.data() + sizeof value, why.data(), why.size());
+    return payload;
+}
+
+bool DecodeResult(const std::vector<unsigned char>& payload, int& code, std::string& why)
+{
+    std::int32_t value = 0;
+    if (payload.size() < sizeof value)
+        return false;
+    std::memcpy(&value, payload.data(), sizeof value);
+    code = value;
+    why.assign(payload.begin() + sizeof value, payload.end());
+    return true;
+}
+
 } // namespace WorkerPipe
 
 using namespace WorkerPipe;
@@ -53,20 +93,22 @@ void PipeHost::SetCurrentStep(int step)
 
 void PipeHost::Poll(bool& canceled, bool& displayed)
 {
+    canceled = true; // without its host the run has no one to report to: it stops
+    displayed = false;
     Send(kPoll, nullptr, 0);
     std::int32_t answer[2] = {1, 0};
-    if (!ReadFully(in, answer, sizeof answer))
-        answer[0] = 1; // the host is gone: stop
+    if (gone || !ReadFully(in, answer, sizeof answer)) {
+        gone = true;
+        return;
+    }
     canceled = answer[0] != 0;
     displayed = answer[1] != 0;
 }
 
-void PipeHost::SendResult(int code)
+void PipeHost::SendResult(int code, const std::string& why)
 {
-    const std::int32_t value = code;
-    const std::uint64_t head[2] = {kResult, sizeof value};
-    if (WriteFully(out, head, sizeof head))
-        WriteFully(out, &value, sizeof value);
+    const auto payload = EncodeResult(code, why);
+    Send(kResult, payload.data(), payload.size());
 }
 
 void PipeHost::SendBlock(const std::vector<unsigned char>& block)
@@ -76,10 +118,11 @@ void PipeHost::SendBlock(const std::vector<unsigned char>& block)
 
 void PipeHost::Send(std::uint32_t type, const void* data, std::size_t n)
 {
+    if (gone)
+        return;
     const std::uint64_t head[2] = {type, n};
-    // Without its host the run has no one to report to.
     if (!WriteFully(out, head, sizeof head) || (n > 0 && !WriteFully(out, data, n)))
-        std::_Exit(kExitBase + 1);
+        gone = true;
 }
 
 } // namespace velt::engine

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #pragma GCC visibility push(default)
 
@@ -17,13 +19,26 @@ namespace WorkerPipe {
 // (cancelled); LAMMPS itself exits with 1 on a fault.
 constexpr int kExitBase = 40;
 enum Message : std::uint32_t { kMaxStep = 1, kCurrentStep = 2, kPoll = 3, kBlock = 4, kResult = 5 };
+// A frame longer than this is not one of ours (a live block of a large
+// system stays far below).
+constexpr std::uint64_t kMaxFrame = std::uint64_t(1) << 34;
 
 bool WriteFully(int fd, const void* data, std::size_t n);
 bool ReadFully(int fd, void* data, std::size_t n);
 
+// One frame from the worker: its type and payload (reused from frame to
+// frame). False at the end of the stream or on a frame that is not ours.
+bool ReadFrame(int fd, std::uint32_t& type, std::vector<unsigned char>& payload);
+
+// The outcome frame's payload: the result code, then the sentence that
+// says why the run failed (may be empty).
+std::vector<unsigned char> EncodeResult(int code, const std::string& why);
+bool DecodeResult(const std::vector<unsigned char>& payload, int& code, std::string& why);
+
 } // namespace WorkerPipe
 
-// The worker's side: every host call goes over the pipe.
+// The worker's side: every host call goes over the pipe. When the host is
+// gone the calls do nothing and every poll answers "stop".
 class PipeHost : public EngineHost {
 public:
     PipeHost(int toParent, int fromParent) : out(toParent), in(fromParent) { }
@@ -31,12 +46,15 @@ public:
     void SetCurrentStep(int step) override;
     void Poll(bool& canceled, bool& displayed) override;
     void SendBlock(const std::vector<unsigned char>& block) override;
-    // The run's outcome (0 normal end, 1 error, 2 cancelled), last of all.
-    void SendResult(int code);
+    bool HostGone() const override { return gone; }
+    // The run's outcome (0 normal end, 1 error, 2 cancelled) and why it
+    // failed, last of all.
+    void SendResult(int code, const std::string& why);
 
 private:
     void Send(std::uint32_t type, const void* data, std::size_t n);
     int out, in;
+    bool gone = false;
 };
 
 } // namespace velt::engine

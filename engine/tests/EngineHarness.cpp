@@ -4,12 +4,16 @@
 #include "platform/GlobalMemory.h"
 
 #include <bit>
+#include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 
 using namespace velt::base;
+
+namespace engine_test {
 
 HarnessLog& Harness()
 {
@@ -31,6 +35,8 @@ int setmaxstep(int step)
 int setcurrstep(int step)
 {
     Harness().steps.push_back(step);
+    if (Harness().onStep)
+        Harness().onStep(step);
     return step;
 }
 int iscanceled()
@@ -55,6 +61,23 @@ void ondataremain()
 {
     ++Harness().remainCalls;
 }
+void onfailure(const char* why)
+{
+    Harness().failure = why ? why : "";
+    ++Harness().failureCalls;
+}
+}
+
+int WorkerProcess()
+{
+    const std::string self = std::to_string(::getpid());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, comm, state, parent;
+        if (stat >> pid >> comm >> state >> parent && comm == "(DynacoreRun)" && parent == self)
+            return std::stoi(pid);
+    }
+    return -1;
 }
 
 namespace {
@@ -258,3 +281,5 @@ std::array<double, 3> Cartesian(const SimFrame& f, std::size_t i)
             f.cell[static_cast<std::size_t>(3 + d)] * s[1] + f.cell[static_cast<std::size_t>(6 + d)] * s[2];
     return r;
 }
+
+} // namespace engine_test

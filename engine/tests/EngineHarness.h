@@ -4,8 +4,11 @@
 // files the engine writes.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace engine_test {
 
 struct HarnessLog {
     int maxStep = -1;
@@ -16,6 +19,11 @@ struct HarnessLog {
     // Settings the callbacks answer with.
     int cancelAtStep = -1; // iscanceled answers 1 once this step is reached
     int displayed = 0;
+    // Called with each step the engine reports (inside the run).
+    std::function<void(int)> onStep;
+    // What onfailure was told.
+    std::string failure;
+    int failureCalls = 0;
 };
 
 HarnessLog& Harness();
@@ -50,3 +58,7 @@ std::string ReadText(const std::string& path);
 bool Exists(const std::string& path);
 // Cartesian position (Å) of atom i of a frame.
 std::array<double, 3> Cartesian(const SimFrame& f, std::size_t i);
+// The engine's worker process that this process started, or -1.
+int WorkerProcess();
+
+} // namespace engine_test

@@ -7,6 +7,7 @@
 #include <cmath>
 
 using namespace velt::db;
+using namespace engine_test;
 
 namespace {
 

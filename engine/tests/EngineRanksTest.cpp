@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 using namespace velt::db;
+using namespace engine_test;
 
 namespace {
 

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace engine_test {
+
 class EngineRun : public ::testing::Test {
 protected:
     void SetUp() override { ResetHarness(); }
@@ -128,3 +130,5 @@ inline velt::db::EngineFunction PairForm(int id, std::vector<double> params)
     f.groups = {velt::db::EngineGroup {0, {velt::db::EngineTerm {{1, 2}, std::move(params)}}}};
     return f;
 }
+
+} // namespace engine_test

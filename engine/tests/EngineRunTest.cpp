@@ -3,6 +3,9 @@
 #include "EngineRunFixture.h"
 #include "VeltDB/LiveBlock.h"
 #include "VeltBS/ByteCodec.h"
+#include "VeltBS/CFile64.h"
+#include "VeltDB/KesDbSim.h"
+#include "VeltDB/RestartFile.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +15,12 @@
 #include <fstream>
 #include <numeric>
 #include <sstream>
+#include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace velt::db;
+using namespace engine_test;
 
 TEST_F(EngineRun, ArgonNveConservesEnergyAndStoresTheAskedFrames)
 {
@@ -108,7 +114,7 @@ TEST_F(EngineRun, CancelLeavesWholeFramesAndNoNormalEnd)
 {
     EngineInput in = ArgonLiquid(3, 2, 20000, 10, 2.0, 90.0);
     Harness().cancelAtStep = 1000;
-    EXPECT_EQ(Run("cancel", in), 1);
+    EXPECT_EQ(Run("cancel", in), kRunCancelled);
     const SimFile s = ReadSim(File("cancel.sim"));
     EXPECT_GE(s.frames.size(), 100u);
     EXPECT_LT(s.frames.size(), 2000u);
@@ -127,7 +133,7 @@ TEST_F(EngineRun, TheHostIsServedFromInsideARun)
     // (steps 400, 800, …), yet progress and a cancel reach the host between.
     EngineInput in = ArgonLiquid(2, 2, 4000, 4000, 2.0, 90.0);
     Harness().cancelAtStep = 250;
-    EXPECT_EQ(Run("inside", in), 1);
+    EXPECT_EQ(Run("inside", in), kRunCancelled);
     ASSERT_FALSE(Harness().steps.empty());
     EXPECT_TRUE(std::any_of(Harness().steps.begin(), Harness().steps.end(), [](int s) { return s % 400 != 0; }));
     EXPECT_GE(Harness().steps.back(), 250);
@@ -160,6 +166,9 @@ TEST_F(EngineRun, EstimateAndCheckRunsWriteOnlyTheirMessages)
     EXPECT_EQ(lines, 8);
     EXPECT_FALSE(Exists(File("est.sim")));
     EXPECT_FALSE(Exists(File("est.rst")));
+    // Its status ends with its own line, which nobody takes for a run's normal end.
+    EXPECT_EQ(ReadText(File("est.sts")).find(EngineFiles::kNormalEndMarker), std::string::npos);
+    EXPECT_NE(ReadText(File("est.sts")).find("Estimate run of est finished"), std::string::npos);
 
     in.intOptions[12] = 2;
     in.interCutoff = 9.0; // longer than half the cell: the check says so
@@ -169,6 +178,7 @@ TEST_F(EngineRun, EstimateAndCheckRunsWriteOnlyTheirMessages)
     EXPECT_NE(check.find("Warning: the cut-off is longer"), std::string::npos) << check;
     EXPECT_FALSE(Exists(File("chk.sim")));
     EXPECT_FALSE(Exists(File("chk.rst")));
+    EXPECT_EQ(ReadText(File("chk.sts")).find(EngineFiles::kNormalEndMarker), std::string::npos);
 }
 
 TEST_F(EngineRun, ContinuationCarriesOnTheUninterruptedRun)
@@ -395,6 +405,7 @@ TEST_F(EngineRun, TriclinicCellKeepsItsShapeAndCoordinates)
 {
     EngineInput in = ArgonLiquid(3, 1, 400, 100, 2.0, 90.0);
     in.cellAngle = {85.0, 95.0, 80.0}; // the fractional positions stay, the cell leans
+    in.interCutoff = 8.0; // the leaning cell is narrower than its edges
     ASSERT_EQ(Run("tri", in), 0) << ReadText(File("tri.err"));
     const SimFile s = ReadSim(File("tri.sim"));
     ASSERT_EQ(s.frames.size(), 4u);
@@ -451,7 +462,7 @@ TEST_F(EngineRun, FileSwitchesDoWhatTheySay)
     EngineInput in = ArgonLiquid(2, 2, 4000, 10, 2.0, 90.0);
     in.intOptions[9] = 1;
     Harness().cancelAtStep = 500;
-    EXPECT_EQ(Run("keep", in), 1);
+    EXPECT_EQ(Run("keep", in), kRunCancelled);
     ASSERT_TRUE(Exists(File("keep.rst")));
     EXPECT_NE(ReadText(File("keep.sts")).find("The restart file holds step"), std::string::npos);
     ResetHarness();
@@ -485,4 +496,173 @@ TEST_F(EngineRun, FileSwitchesDoWhatTheySay)
     in = ArgonLiquid(2, 2, 100, 10, 2.0, 90.0);
     ASSERT_EQ(Run("again", in), 0);
     EXPECT_EQ(ReadText(File("again.sts")).find("earlier run"), std::string::npos);
+}
+
+namespace {
+
+// Sets an environment variable for a scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name(name)
+    {
+        if (const char* old = std::getenv(name))
+            saved = old, had = true;
+        ::setenv(name, value, 1);
+    }
+    ~ScopedVariable()
+    {
+        if (had)
+            ::setenv(name, saved.c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+
+private:
+    const char* name;
+    std::string saved;
+    bool had = false;
+};
+
+// Whole stored steps of a trajectory that may end in a torn step.
+int WholeSteps(const std::string& path)
+{
+    velt::base::CFile64 file;
+    if (!file.Open(path.c_str(), CFile::modeRead))
+        return -1;
+    KesDbSim sim;
+    sim.ReadHead(&file);
+    return sim.storedSteps;
+}
+
+} // namespace
+
+TEST_F(EngineRun, ASecondRunOfALiveNameIsRefusedBeforeItTouchesAFile)
+{
+    EngineInput in = ArgonLiquid(3, 2, 4000, 100, 2.0, 90.0);
+    std::string simBefore, stsBefore, simAfter, stsAfter;
+    int second = -1;
+    Harness().onStep = [&](int step) {
+        if (step < 1000 || second != -1)
+            return;
+        simBefore = ReadText(File("twice.sim"));
+        stsBefore = ReadText(File("twice.sts"));
+        second = MDMAIN("twice", 5); // from inside the first run, as a second program would
+        simAfter = ReadText(File("twice.sim"));
+        stsAfter = ReadText(File("twice.sts"));
+    };
+    ASSERT_EQ(Run("twice", in), kRunEndedNormally) << ReadText(File("twice.err"));
+    EXPECT_EQ(second, kRunFailed);
+    EXPECT_NE(Harness().failure.find("The MD run twice is already running in"), std::string::npos)
+        << Harness().failure;
+    ASSERT_FALSE(simBefore.empty());
+    EXPECT_EQ(simAfter, simBefore) << "the refused run truncated nothing";
+    EXPECT_EQ(stsAfter, stsBefore);
+    EXPECT_EQ(ReadText(File("twice.sim")).substr(0, simBefore.size()), simBefore) << "the first run went on from there";
+    EXPECT_EQ(ReadSim(File("twice.sim")).frames.size(), 40u);
+    EXPECT_NE(ReadText(File("twice.sts")).find(EngineFiles::kNormalEndMarker), std::string::npos);
+    EXPECT_FALSE(Exists(File("twice.err")));
+    EXPECT_FALSE(Exists(File("twice.lck"))) << "the lock file goes with its run";
+    // Once the first run has ended, the name is free again.
+    in.totalSteps = in.lastOutput = 100;
+    EXPECT_EQ(Run("twice", in), kRunEndedNormally);
+}
+
+TEST_F(EngineRun, AKilledWorkerLeavesARestartFileAtAStoredStepToGoOnFrom)
+{
+    const ScopedVariable everyStoredStep("VELT_ENGINE_CHECKPOINT_SECONDS", "0");
+    const EngineInput whole = ArgonLiquid(3, 2, 1000, 50, 2.0, 90.0);
+    bool killed = false;
+    Harness().onStep = [&](int step) {
+        if (step >= 620 && !killed && ::kill(WorkerProcess(), SIGKILL) == 0)
+            killed = true;
+    };
+    EXPECT_EQ(Run("killed", whole, "killed"), kRunFailed);
+    ASSERT_TRUE(killed);
+    EXPECT_NE(ReadText(env.Path("killed/killed.err")).find("stopped unexpectedly: signal 9"), std::string::npos);
+    const int step = RestartFile::ReadStepsDone(env.Path("killed/killed.rst"));
+    ASSERT_GE(step, 50) << ReadText(env.Path("killed/killed.sts"));
+    EXPECT_EQ(step % 50, 0) << "a stored step";
+    EXPECT_GE(WholeSteps(env.Path("killed/killed.sim")), step / 50) << "the trajectory holds that step whole";
+    const std::string sts = ReadText(env.Path("killed/killed.sts"));
+    EXPECT_NE(sts.find("The restart file holds step " + std::to_string(step) + "."), std::string::npos) << sts;
+    EXPECT_EQ(sts.find(EngineFiles::kNormalEndMarker), std::string::npos);
+
+    // Going on from the restart file carries on the run that was not killed.
+    ResetHarness();
+    ASSERT_EQ(Run("whole", whole, "whole"), kRunEndedNormally);
+    EngineInput rest = ArgonLiquid(3, 2, 1000 - step, 50, 2.0, 90.0);
+    const std::string rst = ReadText(env.Path("killed/killed.rst"));
+    rest.continuation = 1;
+    rest.restartBytes.assign(rst.begin(), rst.end());
+    ASSERT_EQ(Run("killed_rst001", rest, "killed"), kRunEndedNormally)
+        << ReadText(env.Path("killed/killed_rst001.err"));
+    const SimFile a = ReadSim(env.Path("whole/whole.sim"));
+    const SimFile b = ReadSim(env.Path("killed/killed_rst001.sim"));
+    ASSERT_EQ(b.frames.size(), std::size_t((1000 - step) / 50));
+    const auto& fa = a.frames[std::size_t(step / 50)]; // the step after the restart
+    double worst = 0;
+    for (std::size_t i = 0; i < 108; ++i)
+        for (std::size_t d = 0; d < 3; ++d)
+            worst = std::max(worst, std::fabs(Cartesian(fa, i)[d] - Cartesian(b.frames[0], i)[d]));
+    EXPECT_LT(worst, 1e-4) << "largest distance (A) from the run that was not killed";
+}
+
+TEST_F(EngineRun, ACutoffTheCellCannotHoldIsRefusedBeforeTheRun)
+{
+    struct Case {
+        const char* name;
+        double cutoff;
+    };
+    const double half = 0.5 * 5.78 * 3;
+    for (const Case& c : {Case {"absurd", 1e6}, Case {"justover", half + 0.01}}) {
+        ResetHarness();
+        EngineInput in = ArgonLiquid(3, 2, 100, 10, 2.0, 90.0);
+        in.interCutoff = c.cutoff;
+        EXPECT_EQ(Run(c.name, in), kRunFailed) << c.name;
+        const std::string err = ReadText(File(std::string(c.name) + ".err"));
+        EXPECT_NE(err.find("longer than half the narrowest cell width"), std::string::npos) << c.name << ": " << err;
+        EXPECT_NE(Harness().failure.find("longer than half the narrowest cell width"), std::string::npos) << c.name;
+        EXPECT_FALSE(Exists(File(std::string(c.name) + ".sim"))) << c.name;
+        EXPECT_TRUE(Harness().steps.empty()) << c.name << ": refused before LAMMPS ran";
+    }
+}
+
+TEST_F(EngineRun, ABarostatThatNarrowsTheCellBelowTheCutoffIsWarnedOnce)
+{
+    // A liquid squeezed at 2 GPa, its cut-off just within the starting cell.
+    EngineInput in = ArgonLiquid(3, 4, 3000, 100, 2.0, 90.0, 2.0);
+    in.interCutoff = 0.5 * 5.78 * 3 - 0.05;
+    ASSERT_EQ(Run("squeezed", in), kRunEndedNormally) << ReadText(File("squeezed.err"));
+    const std::string kes = ReadText(File("squeezed.kes"));
+    const auto at = kes.find("half the narrowest cell width");
+    ASSERT_NE(at, std::string::npos) << kes;
+    EXPECT_EQ(kes.find("half the narrowest cell width", at + 1), std::string::npos) << "once: " << kes;
+    EXPECT_NE(kes.find("item 7118) is \"Any\""), std::string::npos) << kes;
+    EXPECT_NE(kes.find("\"Rectangular\""), std::string::npos) << kes;
+}
+
+TEST_F(EngineRun, AFailureWhoseFilesCannotBeWrittenReachesTheHostAndStandardError)
+{
+    // The run's files are folders, which nobody can write over, root or not.
+    for (const char* tail : {".sim", ".sts", ".err"})
+        std::filesystem::create_directories(File(std::string("blocked") + tail + "/keep"));
+    const std::string errorLog = File("stderr.txt");
+    const int saved = ::dup(2);
+    const int log = ::open(errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(log, 2);
+    const int rc = Run("blocked", ArgonLiquid(3, 2, 100, 10, 2.0, 90.0));
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(log);
+    EXPECT_EQ(rc, kRunFailed);
+    EXPECT_NE(Harness().failure.find("Cannot create blocked.sim"), std::string::npos) << Harness().failure;
+    const std::string printed = ReadText(errorLog);
+    EXPECT_NE(printed.find("Cannot create blocked.sim"), std::string::npos) << printed;
+
+    // A run whose normal end cannot be recorded did not end normally.
+    ResetHarness();
+    std::filesystem::create_directories(File("nostatus.sts/keep"));
+    EXPECT_EQ(Run("nostatus", ArgonLiquid(3, 2, 100, 10, 2.0, 90.0)), kRunFailed);
+    EXPECT_NE(Harness().failure.find("normal end cannot be recorded"), std::string::npos) << Harness().failure;
+    EXPECT_NE(Harness().failure.find("nostatus.sts"), std::string::npos) << Harness().failure;
 }

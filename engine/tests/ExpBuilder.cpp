@@ -3,6 +3,7 @@
 #include "SystemModel.h"
 #include "VeltDB/ExpFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -139,7 +140,8 @@ EngineInput ArgonLiquid(int cells, int ensemble, int totalSteps, int interval, d
                     xyz.push_back((k + b[2] + 0.25) * a);
                 }
     SetPositions(in, xyz);
-    in.interCutoff = 8.5;
+    // 8.5 A, or what a small cell can hold (below half its width).
+    in.interCutoff = std::min(8.5, 0.5 * a * cells - 0.01);
     EngineFunction lj;
     lj.kind = 5;
     lj.formula = "E = 4*eps*((sigma/r)^12-(sigma/r)^6)";

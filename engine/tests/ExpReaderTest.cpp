@@ -1,12 +1,14 @@
 #include "VeltDB/ExpFile.h"
 #include "Dynacore/FunctionForms.h"
 #include "ExpBuilder.h"
+#include "RunPlan.h"
 #include "SystemModel.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -164,11 +166,45 @@ TEST(ExpReader, MalformedInputsAreRefusedWithWhereAndWhat)
         Poke(b, RecordOffset(b, 28) + 4 + 4 * 2 + velt::db::ExpFile::kFormulaWidth * 2, 0); // a function of no atoms
         cases.push_back({"function without atoms", b, "has 0 atoms"});
     }
+    {
+        auto b = good;
+        Poke(b, RecordOffset(b, 9) + 4 + 8, std::numeric_limits<std::int32_t>::min()); // first output step
+        cases.push_back({"extreme first output step", b, "negative step counts"});
+    }
     for (const auto& c : cases) {
         const std::string what = ReadError(c.bytes);
         EXPECT_NE(what.find(c.expected), std::string::npos) << c.name << ": " << what;
         EXPECT_EQ(what.rfind("case.exp", 0), 0u) << c.name << ": " << what;
     }
+}
+
+TEST(RunPlan, StoredStepsStayOnTheGridWhateverTheStepFields)
+{
+    struct Case {
+        int total, first, last, interval;
+        bool any;
+        int planFirst, planLast;
+    };
+    constexpr int kMax = std::numeric_limits<std::int32_t>::max();
+    const Case cases[] = {
+        {1000, 10, 1000, 10, true, 10, 1000},
+        {1000, 0, 1000, 10, true, 10, 1000}, // moved up to the first step after the start
+        {1000, 5, 998, 10, true, 5, 995}, // the last onto the grid
+        {1000, kMax, 1000, 10, false, kMax, kMax}, // nothing stored, no overflow
+        {kMax, 1, kMax, kMax, true, 1, 1},
+        {kMax, 0, kMax, kMax, true, kMax, kMax},
+    };
+    for (const Case& c : cases) {
+        EngineInput in;
+        in.totalSteps = c.total, in.firstOutput = c.first, in.lastOutput = c.last, in.outputInterval = c.interval;
+        const OutputWindow w = PlanOutput(in);
+        EXPECT_EQ(w.any, c.any) << c.first << " " << c.interval;
+        EXPECT_EQ(w.first, c.planFirst) << c.first << " " << c.interval;
+        EXPECT_EQ(w.last, c.planLast) << c.first << " " << c.interval;
+    }
+    EngineInput none;
+    none.outputInterval = 0;
+    EXPECT_THROW(PlanOutput(none), UnsupportedInput);
 }
 
 TEST(SystemModel, RefusesWhatTheEngineCannotRun)

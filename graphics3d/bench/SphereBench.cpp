@@ -28,6 +28,7 @@
 using namespace velt::base;
 using namespace velt::db;
 using namespace velt::gc;
+using namespace gc_test;
 
 namespace {
 

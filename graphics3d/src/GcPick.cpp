@@ -52,10 +52,14 @@ void GcPick::SetSpot(int, int*, int)
 
 int GcPick::Pick(Renderer* renderer, GlView* view, int x, int y, int mode)
 {
-    renderer->SetPickRange(m_pickSize);
-    renderer->BeginPick(view, x, y, 100, 10);
-    DrawForPick(renderer);
-    renderer->EndPick();
+    for (double size : {m_pickSize, kNearPickSize}) {
+        renderer->SetPickRange(size);
+        renderer->BeginPick(view, x, y, 100, 10);
+        DrawForPick(renderer);
+        renderer->EndPick();
+        if (renderer->GetPickNameCount() > 0 || size >= kNearPickSize)
+            break;
+    }
     return ApplyPick(renderer->GetPickNameCount(), renderer->GetPickName(), mode);
 }
 

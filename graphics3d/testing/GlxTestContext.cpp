@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+namespace gc_test {
+
 namespace {
 
 // One connection for the whole process: opening and closing a connection
@@ -123,3 +125,5 @@ void GlxTestContext::SwapBuffers()
 {
     glXSwapBuffers(m_impl->display, m_impl->glxWindow);
 }
+
+} // namespace gc_test

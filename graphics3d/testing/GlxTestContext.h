@@ -1,4 +1,7 @@
 #pragma once
+
+namespace gc_test {
+
 // A current OpenGL compatibility context for tests and benchmarks: an
 // unmapped double-buffered X window on the display of $DISPLAY (Xvfb under
 // the test script). No toolkit involved.
@@ -27,3 +30,5 @@ private:
     int m_width;
     int m_height;
 };
+
+} // namespace gc_test

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+using namespace gc_test;
+
 namespace gltest {
 
 class GlTest : public ::testing::Test {

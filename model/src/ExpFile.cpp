@@ -551,6 +551,9 @@ EngineInput ExpFile::Read(const std::vector<unsigned char>& bytes, const std::st
         in.firstOutput = r.Int();
         in.lastOutput = r.Int();
         in.outputInterval = r.Int();
+        if (in.totalSteps < 0 || in.firstOutput < 0 || in.lastOutput < 0)
+            p.Fail("negative step counts (total " + std::to_string(in.totalSteps) + ", first output " +
+                   std::to_string(in.firstOutput) + ", last output " + std::to_string(in.lastOutput) + ")");
     }
     {
         Record r = p.Record(16);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <unordered_set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "VeltBS/CFile64.h"
 #include "VeltBS/FsException.h"
 #include "VeltDB/MagicNo.h"
+#include "VeltDB/TrajectoryHeaderReader.h"
 #include "platform/File.h"
 
 using namespace velt::base;
@@ -55,12 +57,6 @@ std::int64_t CheckedAdd(std::int64_t a, std::int64_t b)
     return r;
 }
 
-// A fixed-width text field: up to its first NUL.
-CString FieldText(const char* bytes, std::size_t width)
-{
-    return CString(std::string(bytes, strnlen(bytes, width)).c_str());
-}
-
 // A 4-character atom field: NULs become blanks.
 CString AtomField(const char* bytes)
 {
@@ -75,10 +71,44 @@ std::int32_t BigInt(const unsigned char* p)
 {
     return velt::base::LoadBigInt(p);
 }
-float BigFloat(const unsigned char* p)
+
+// A text into a fixed character field, cut to fit and ended by a NUL.
+void CopyText(char* field, std::size_t size, const std::string& text)
 {
-    return velt::base::LoadBigFloat(p);
+    const std::size_t n = std::min(text.size(), size - 1);
+    std::memcpy(field, text.data(), n);
+    std::memset(field + n, 0, size - n);
 }
+
+// The header records through the step reader's buffered input: a record of
+// another length than expected throws FsException(3), one that the file
+// cuts off SimReadFailure, as the steps do.
+class SimFileRecords : public TrajectoryRecords {
+public:
+    explicit SimFileRecords(SimFileReader& in) : m_in(in) { }
+
+    std::int32_t PeekLength(const char*) override
+    {
+        const std::int64_t at = m_in.Position();
+        const std::int32_t length = m_in.ReadLength();
+        m_in.SeekTo(at);
+        return length;
+    }
+
+    ByteReader Record(std::int64_t expected, const char*) override
+    {
+        m_in.BeginRecord(expected);
+        auto& bytes = m_records.emplace_back(static_cast<std::size_t>(expected));
+        m_in.ReadBytes(bytes.data(), bytes.size());
+        m_in.EndRecord();
+        return ByteReader(bytes, "trajectory");
+    }
+
+private:
+    SimFileReader& m_in;
+    // Each record's bytes stay while the walk reads them in place.
+    std::deque<std::vector<unsigned char>> m_records;
+};
 
 // The stored steps of a run: steps i = 1 … N with F <= i <= L and (i - F)
 // a multiple of I, counted without walking every step.
@@ -245,6 +275,7 @@ void KesDbSim::DeleteContents()
     groupPresentKindWork.clear();
     kindAtomNames.clear();
     m_stepOffset.clear();
+    m_frame.clear();
     m_capacity = 0;
 
     headerSize = stepSize = 0;
@@ -293,212 +324,129 @@ void KesDbSim::ReadHead(CFile64* file)
 
 void KesDbSim::ReadHeaderRecords(SimFileReader& in)
 {
-    // H1, H2: the magic and the title, or the 20-character title alone.
-    const std::int32_t first = in.ReadLength();
-    if (first == 20) {
-        magic = 0;
-        spFlag = 0;
-        in.ReadBytes(title, 20);
-        title[20] = '\0';
-        in.EndRecord();
-    } else if (first == 4) {
-        magic = in.ReadInt();
-        in.EndRecord();
-        spFlag = MagicNo::IsSimSp(magic) ? 1 : 0;
-        const std::int32_t titleLength = in.ReadLength();
-        if (titleLength < 0 || titleLength > 256)
+    // The records are walked by the model's one header reader; what this
+    // reader refuses besides is checked on what it read.
+    SimFileRecords records(in);
+    TrajectoryHeader h;
+    TrajectoryHeaderRules rules;
+    rules.titleOfAnyLength = true;
+    try {
+        ReadTrajectoryHeader(records, h, rules);
+    } catch (const TrajectoryHeaderError& e) {
+        if (e.GetKind() == TrajectoryHeaderError::kNotATrajectory)
             throw FsException(FsException::badRecordLength);
-        in.ReadBytes(title, static_cast<std::size_t>(titleLength));
-        title[titleLength] = '\0';
-        in.EndRecord();
-    } else {
-        throw FsException(FsException::badRecordLength);
+        Impossible();
+    } catch (const ByteReadError&) {
+        Impossible();
     }
 
-    in.BeginRecord(46);
-    in.ReadBytes(text46, 46);
-    text46[46] = '\0';
-    in.EndRecord();
-    in.BeginRecord(80);
-    in.ReadBytes(text80, 80);
-    text80[80] = '\0';
-    in.EndRecord();
-
-    // H5: N, F, L, I, after a leading word in the 20-byte form.
-    const std::int32_t rangeLength = in.ReadLength();
-    if (rangeLength != 16 && rangeLength != 20)
-        throw FsException(FsException::badRecordLength);
-    if (rangeLength == 20)
-        in.Skip(4);
-    std::int32_t range[4];
-    in.ReadInts(range, 4);
-    in.EndRecord();
-    totalSteps = range[0];
-    firstStep = range[1];
-    lastStep = range[2];
-    stepInterval = range[3];
+    magic = h.magic;
+    spFlag = MagicNo::IsSimSp(magic) ? 1 : 0;
+    CopyText(title, sizeof title, h.title);
+    CopyText(text46, sizeof text46, h.text46);
+    CopyText(text80, sizeof text80, h.text80);
+    totalSteps = h.totalSteps;
+    firstStep = h.firstStep;
+    lastStep = h.lastStep;
+    stepInterval = h.interval;
     if (stepInterval <= 0)
         Impossible();
     storedSteps = CountStoredSteps(totalSteps, firstStep, lastStep, stepInterval);
-
-    // H6: run values.
-    in.BeginRecord(24);
-    timeStep = in.ReadFloat();
-    in.Skip(4);
-    runInt1 = in.ReadInt();
-    runInt2 = in.ReadInt();
-    runInt3 = in.ReadInt();
-    runFloat = in.ReadFloat();
-    in.EndRecord();
-
-    // H7: counts.
-    const bool v4 = MagicNo::IsSimV4OrAfter(magic) != 0;
-    in.BeginRecord(v4 ? 24 : 8);
-    atomCount = in.ReadInt();
-    kindCount = in.ReadInt();
-    if (v4) {
-        monitorCount = in.ReadInt();
-        extraCount = in.ReadInt();
-        skipCount = in.ReadInt();
-        atomRecordCount = in.ReadInt();
-    } else {
-        monitorCount = spFlag ? kDefaultSpMonitorCount : kDefaultMonitorCount;
-        extraCount = 0;
-        skipCount = 0;
-        atomRecordCount = 3;
-    }
-    in.EndRecord();
+    timeStep = h.timeStep;
+    runInt1 = h.runInt1;
+    runInt2 = h.runInt2;
+    runInt3 = h.runInt3;
+    runFloat = h.runFloat;
+    monitorCount = h.stepLayout[0];
+    extraCount = h.stepLayout[1];
+    skipCount = h.stepLayout[2];
+    atomRecordCount = h.stepLayout[3];
+    atomCount = h.AtomCount();
+    kindCount = static_cast<int>(h.kinds.size());
     curAtoms = atomCount;
     if (kindCount <= 0 || atomCount <= 0)
         Impossible();
     if (monitorCount < 0 || monitorCount > kMonitorSeries || extraCount < 0 || extraCount > kExtraSeries ||
         skipCount < 0 || skipCount > INT_MAX / 4 || atomRecordCount < 3)
         Impossible();
+    m_frame = FrameRecords(h, ExtraRule::CountOfValues);
 
-    // H8: kind names and the five per-kind arrays.
+    // Kind names and the per-kind counts.
     const auto nk = static_cast<std::size_t>(kindCount);
-    in.BeginRecord(36 * std::int64_t(kindCount));
-    {
-        std::vector<unsigned char> rec(36 * nk);
-        in.ReadBytes(rec.data(), rec.size());
-        in.EndRecord();
-        kindName.resize(nk);
-        for (std::size_t k = 0; k < nk; ++k)
-            kindName[k] = FieldText(reinterpret_cast<const char*>(rec.data()) + 16 * k, 16);
-        UpdateChamol();
-        std::vector<int>* arrays[5] = {&kindValue, &moleculeCount, &atomsPerMolecule, &bondsPerMolecule,
-                                       &distinctNameCount};
-        const unsigned char* p = rec.data() + 16 * nk;
-        for (auto* a : arrays) {
-            a->resize(nk);
-            for (std::size_t k = 0; k < nk; ++k, p += 4)
-                (*a)[k] = BigInt(p);
-        }
+    kindName.resize(nk);
+    for (std::size_t k = 0; k < nk; ++k)
+        kindName[k] = CString(h.kinds[k].name.c_str());
+    UpdateChamol();
+    kindValue.resize(nk);
+    moleculeCount.resize(nk);
+    atomsPerMolecule.resize(nk);
+    bondsPerMolecule.resize(nk);
+    distinctNameCount.resize(nk);
+    std::int64_t atomsOfKinds = 0;
+    for (std::size_t k = 0; k < nk; ++k) {
+        const TrajectoryKind& kind = h.kinds[k];
+        kindValue[k] = kind.value;
+        moleculeCount[k] = kind.molecules;
+        atomsPerMolecule[k] = static_cast<int>(kind.masses.size());
+        bondsPerMolecule[k] = static_cast<int>(kind.bond1.size());
+        distinctNameCount[k] = kind.distinctNames;
+        atomsOfKinds += atomsPerMolecule[k];
     }
     curMoleculeCount = moleculeCount;
-
-    std::int64_t atomsOfKinds = 0, bondsOfKinds = 0, atomsOfSystem = 0;
-    for (std::size_t k = 0; k < nk; ++k) {
-        if (moleculeCount[k] < 0 || atomsPerMolecule[k] < 0 || bondsPerMolecule[k] < 0 || distinctNameCount[k] < 0 ||
-            distinctNameCount[k] > atomsPerMolecule[k])
-            Impossible();
-        atomsOfKinds = CheckedAdd(atomsOfKinds, atomsPerMolecule[k]);
-        bondsOfKinds = CheckedAdd(bondsOfKinds, bondsPerMolecule[k]);
-        atomsOfSystem = CheckedAdd(atomsOfSystem, CheckedMul(moleculeCount[k], atomsPerMolecule[k]));
-    }
-    if (atomsOfKinds < 1 || atomsOfSystem != atomCount)
+    if (atomsOfKinds < 1)
         Impossible();
 
-    // H9: per-atom integers, names, masses and charges of every kind.
-    in.BeginRecord(CheckedMul(16, atomsOfKinds));
-    {
-        std::vector<unsigned char> rec(static_cast<std::size_t>(16 * atomsOfKinds));
-        in.ReadBytes(rec.data(), rec.size());
-        in.EndRecord();
-        atomValue.resize(nk);
-        atomName.resize(nk);
-        atomMass.resize(nk);
-        atomCharge.resize(nk);
-        moleculeMass.assign(nk, 0.0f);
-        const unsigned char* p = rec.data();
-        for (std::size_t k = 0; k < nk; ++k) {
-            atomValue[k].resize(static_cast<std::size_t>(atomsPerMolecule[k]));
-            for (auto& v : atomValue[k]) {
-                v = BigInt(p);
-                p += 4;
-            }
-        }
-        for (std::size_t k = 0; k < nk; ++k) {
-            atomName[k].resize(static_cast<std::size_t>(atomsPerMolecule[k]));
-            for (auto& n : atomName[k]) {
-                n = AtomField(reinterpret_cast<const char*>(p));
-                p += 4;
-            }
-        }
-        for (std::size_t k = 0; k < nk; ++k) {
-            atomMass[k].resize(static_cast<std::size_t>(atomsPerMolecule[k]));
-            for (auto& m : atomMass[k]) {
-                m = BigFloat(p);
-                p += 4;
-                moleculeMass[k] += m;
-            }
-        }
-        for (std::size_t k = 0; k < nk; ++k) {
-            atomCharge[k].resize(static_cast<std::size_t>(atomsPerMolecule[k]));
-            for (auto& q : atomCharge[k]) {
-                q = BigFloat(p);
-                p += 4;
-            }
-        }
+    // Per-atom integers, names, masses and charges of every kind.
+    atomValue.resize(nk);
+    atomName.resize(nk);
+    atomMass.resize(nk);
+    atomCharge.resize(nk);
+    moleculeMass.assign(nk, 0.0f);
+    for (std::size_t k = 0; k < nk; ++k) {
+        TrajectoryKind& kind = h.kinds[k];
+        // The per-atom integers are atom-kind numbers, counted from 0 or 1
+        // over the system: there are no more kinds than template atoms, and
+        // a number beyond them would be renumbered past any int.
+        for (std::int32_t v : kind.atomValue)
+            if (v < 0 || v > atomsOfKinds)
+                Impossible();
+        atomValue[k] = std::move(kind.atomValue);
+        atomName[k].clear();
+        for (const std::string& raw : kind.atomNames)
+            atomName[k].push_back(AtomField(raw.data()));
+        for (float m : kind.masses)
+            moleculeMass[k] += m;
+        atomMass[k] = std::move(kind.masses);
+        atomCharge[k] = std::move(kind.charges);
     }
 
-    // H10: bonds, numbered from 1 within the molecule.
+    // Bonds, numbered from 1 within the molecule.
     bondAtom1.resize(nk);
     bondAtom2.resize(nk);
     bondType.resize(nk);
-    if (bondsOfKinds > 0) {
-        in.BeginRecord(CheckedMul(12, bondsOfKinds));
-        std::vector<unsigned char> rec(static_cast<std::size_t>(12 * bondsOfKinds));
-        in.ReadBytes(rec.data(), rec.size());
-        in.EndRecord();
-        const unsigned char* p = rec.data();
-        for (auto* side : {&bondAtom1, &bondAtom2}) {
-            for (std::size_t k = 0; k < nk; ++k) {
-                auto& list = (*side)[k];
-                list.resize(static_cast<std::size_t>(bondsPerMolecule[k]));
-                for (auto& v : list) {
-                    v = BigInt(p);
-                    p += 4;
-                    if (v < 1 || v > atomsPerMolecule[k])
-                        Impossible();
-                }
-            }
-        }
-        for (std::size_t k = 0; k < nk; ++k) {
-            bondType[k].resize(static_cast<std::size_t>(bondsPerMolecule[k]));
-            for (auto& t : bondType[k]) {
-                t = FieldText(reinterpret_cast<const char*>(p), 4);
-                p += 4;
-            }
-        }
+    for (std::size_t k = 0; k < nk; ++k) {
+        TrajectoryKind& kind = h.kinds[k];
+        for (const std::vector<std::int32_t>* ends : {&kind.bond1, &kind.bond2})
+            for (std::int32_t v : *ends)
+                if (v < 1 || v > atomsPerMolecule[k])
+                    Impossible();
+        bondAtom1[k] = std::move(kind.bond1);
+        bondAtom2[k] = std::move(kind.bond2);
+        bondType[k].clear();
+        for (const std::string& t : kind.bondTypes)
+            bondType[k].push_back(CString(t.c_str()));
     }
 
-    // H11, H12: the initial configuration and cell.
+    // The initial configuration and cell.
     const auto na = static_cast<std::size_t>(atomCount);
-    in.BeginRecord(12 * std::int64_t(atomCount));
     for (auto* v : {&initX, &initY, &initZ})
         ArrayPool::Instance().Take(*v, na);
-    in.ReadFloats(initX.data(), na);
-    in.ReadFloats(initY.data(), na);
-    in.ReadFloats(initZ.data(), na);
-    in.EndRecord();
-    in.BeginRecord(36);
-    float cell[9];
-    in.ReadFloats(cell, 9);
-    in.EndRecord();
+    std::copy_n(h.initX.begin(), na, initX.begin());
+    std::copy_n(h.initY.begin(), na, initY.begin());
+    std::copy_n(h.initZ.begin(), na, initZ.begin());
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            orgH[j][i] = cell[i * 3 + j];
+            orgH[j][i] = h.initCell[static_cast<std::size_t>(i * 3 + j)];
     std::memcpy(curH, orgH, sizeof curH);
     // The per-atom flags and vectors are ReadZepInfo's: a snapshot built
     // without them keeps its atoms' own.
@@ -506,13 +454,9 @@ void KesDbSim::ReadHeaderRecords(SimFileReader& in)
 
 void KesDbSim::ScanSteps(SimFileReader& in, int selected)
 {
-    const std::int64_t monitoredBytes = (monitorCount > 0 ? 4 * std::int64_t(monitorCount) + 8 : 0) +
-        (extraCount > 0 ? 4 * std::int64_t(extraCount) + 8 : 0) + (skipCount > 0 ? 4 * std::int64_t(skipCount) + 8 : 0);
     // The least a step can take, so that no series is made longer than the
     // file can hold steps.
-    const std::int64_t leastAtoms = spFlag ? 1 : atomCount;
-    const std::int64_t leastStep = monitoredBytes + 44 + (spFlag ? 12 + 4 * std::int64_t(kindCount) + 8 : 0) +
-        28 * leastAtoms + 24 + 8 * (std::int64_t(atomRecordCount) - 3);
+    const std::int64_t leastStep = LeastFrameBytes(m_frame, spFlag ? 1 : atomCount);
     const std::int64_t room = std::max<std::int64_t>(0, in.Length() - headerSize) / leastStep;
     // One slot more than fits, so that a file without a whole first step
     // fails on reading it.
@@ -529,53 +473,58 @@ void KesDbSim::ScanSteps(SimFileReader& in, int selected)
     for (std::size_t s = 0; s < slots; ++s) {
         const std::int64_t start = in.Position();
         try {
-            float values[kMonitorSeries];
-            if (monitorCount > 0) {
-                in.BeginRecord(4 * std::int64_t(monitorCount));
-                in.ReadFloats(values, static_cast<std::size_t>(monitorCount));
-                in.EndRecord();
-                for (int i = 0; i < monitorCount; ++i)
-                    monitor[i][s] = values[i];
-                for (int i : {1, 15, 16, 17, 18, 19, 20})
-                    monitor[i][s] *= kToAtm;
-                for (int i : {3, 4, 12, 13, 14})
-                    monitor[i][s] *= kToJoule;
-            }
-            if (extraCount > 0) {
-                in.BeginRecord(4 * std::int64_t(extraCount));
-                in.ReadFloats(values, static_cast<std::size_t>(extraCount));
-                in.EndRecord();
-                for (int i = 0; i < extraCount; ++i)
-                    extra[i][s] = values[i];
-            }
-            if (skipCount > 0) {
-                in.BeginRecord(4 * std::int64_t(skipCount));
-                in.Skip(4 * std::int64_t(skipCount));
-                in.EndRecord();
-            }
-            in.BeginRecord(36);
-            if (monitorCount < 12) {
-                float raw[9];
-                in.ReadFloats(raw, 9);
-                float cell[3][3];
-                std::memcpy(cell, raw, sizeof cell);
-                CalcLatticeConst(cell, monitor[6][s], monitor[7][s], monitor[8][s], monitor[9][s], monitor[10][s],
-                                 monitor[11][s]);
-            } else {
-                in.Skip(36);
-            }
-            in.EndRecord();
             int atoms = atomCount;
-            if (spFlag) {
-                ReadStepCounts(in);
-                atoms = curAtoms;
+            float values[kMonitorSeries];
+            for (const FrameRecord& r : m_frame) {
+                switch (r.kind) {
+                case FrameRecordKind::StepValues:
+                    in.BeginRecord(r.Bytes(atoms));
+                    in.ReadFloats(values, static_cast<std::size_t>(monitorCount));
+                    in.EndRecord();
+                    for (int i = 0; i < monitorCount; ++i)
+                        monitor[i][s] = values[i];
+                    for (int i : {1, 15, 16, 17, 18, 19, 20})
+                        monitor[i][s] *= kToAtm;
+                    for (int i : {3, 4, 12, 13, 14})
+                        monitor[i][s] *= kToJoule;
+                    break;
+                case FrameRecordKind::ExtraValues:
+                    in.BeginRecord(r.Bytes(atoms));
+                    in.ReadFloats(values, static_cast<std::size_t>(extraCount));
+                    in.EndRecord();
+                    for (int i = 0; i < extraCount; ++i)
+                        extra[i][s] = values[i];
+                    break;
+                case FrameRecordKind::Cell:
+                    in.BeginRecord(r.Bytes(atoms));
+                    if (monitorCount < 12) {
+                        float raw[9];
+                        in.ReadFloats(raw, 9);
+                        float cell[3][3];
+                        std::memcpy(cell, raw, sizeof cell);
+                        CalcLatticeConst(cell, monitor[6][s], monitor[7][s], monitor[8][s], monitor[9][s],
+                                         monitor[10][s], monitor[11][s]);
+                    } else {
+                        in.Skip(r.Bytes(atoms));
+                    }
+                    in.EndRecord();
+                    break;
+                case FrameRecordKind::AtomCount:
+                    // Reads the molecule counts' record as well.
+                    ReadStepCounts(in);
+                    atoms = curAtoms;
+                    break;
+                case FrameRecordKind::MoleculeCounts: break;
+                case FrameRecordKind::SkippedValues:
+                case FrameRecordKind::Coordinates:
+                case FrameRecordKind::Velocities:
+                case FrameRecordKind::Energies:
+                    in.BeginRecord(r.Bytes(atoms));
+                    in.Skip(r.Bytes(atoms) + 4);
+                    break;
+                case FrameRecordKind::Further: in.SkipRecord(); break;
+                }
             }
-            for (std::int64_t bytes : {12, 12, 4}) {
-                in.BeginRecord(bytes * atoms);
-                in.Skip(bytes * atoms + 4);
-            }
-            for (int r = 3; r < atomRecordCount; ++r)
-                in.SkipRecord();
             if (in.Position() > in.Length())
                 throw SimReadFailure {};
             m_capacity = std::max(m_capacity, atoms);

@@ -60,42 +60,50 @@ void KesDbSim::ReadStep(CFile64* file, int step)
     if (static_cast<std::size_t>(step) > m_stepOffset.size())
         return;
 
-    const std::int64_t monitoredBytes = (monitorCount > 0 ? 4 * std::int64_t(monitorCount) + 8 : 0) +
-        (extraCount > 0 ? 4 * std::int64_t(extraCount) + 8 : 0) + (skipCount > 0 ? 4 * std::int64_t(skipCount) + 8 : 0);
     try {
         SimFileReader in(file);
-        in.SeekTo(m_stepOffset[static_cast<std::size_t>(step - 1)] + monitoredBytes);
-        in.BeginRecord(36);
-        float cell[9];
-        in.ReadFloats(cell, 9);
-        in.EndRecord();
-        // The record holds the cell vectors one after another; they are the
-        // H-matrix's columns.
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                curH[j][i] = cell[i * 3 + j];
-        if (spFlag)
-            ReadStepCounts(in);
+        in.SeekTo(m_stepOffset[static_cast<std::size_t>(step - 1)] + FrameBytesBefore(m_frame, FrameRecordKind::Cell, 0));
+        auto r = std::find_if(m_frame.begin(), m_frame.end(),
+                              [](const FrameRecord& f) { return f.kind == FrameRecordKind::Cell; });
+        // The cell, and the counts of a step whose atom count changes.
+        for (; r != m_frame.end() && r->perAtomBytes == 0 && r->kind != FrameRecordKind::Further; ++r) {
+            if (r->kind == FrameRecordKind::Cell) {
+                in.BeginRecord(r->Bytes(0));
+                float cell[9];
+                in.ReadFloats(cell, 9);
+                in.EndRecord();
+                // The record holds the cell vectors one after another; they
+                // are the H-matrix's columns.
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 3; ++j)
+                        curH[j][i] = cell[i * 3 + j];
+            } else if (r->kind == FrameRecordKind::AtomCount) {
+                // Reads the molecule counts' record as well.
+                ReadStepCounts(in);
+            }
+        }
         if (curAtoms < 1)
             throw FsException(FsException::endOfData);
         RebuildKindMaps();
         const auto n = static_cast<std::size_t>(curAtoms);
         if (n > x.size())
             throw FsException(FsException::endOfData);
-        // The three records are checked in turn, then their arrays are read
-        // into place together.
-        const std::int64_t atoms = curAtoms;
-        const std::int64_t b = 4 * atoms;
-        in.BeginRecord(3 * b);
-        const std::int64_t positions = in.Position();
-        in.Skip(3 * b);
-        in.EndRecord();
-        in.BeginRecord(3 * b);
-        const std::int64_t velocities = in.Position();
-        in.Skip(3 * b);
-        in.EndRecord();
-        in.BeginRecord(b);
-        const std::int64_t energies = in.Position();
+        // The per-atom records are checked in turn, then their arrays are
+        // read into place together.
+        std::int64_t positions = 0, velocities = 0, energies = 0;
+        for (; r != m_frame.end() && r->kind != FrameRecordKind::Further; ++r) {
+            const std::int64_t bytes = r->Bytes(curAtoms);
+            in.BeginRecord(bytes);
+            if (r->kind == FrameRecordKind::Coordinates)
+                positions = in.Position();
+            else if (r->kind == FrameRecordKind::Velocities)
+                velocities = in.Position();
+            else
+                energies = in.Position();
+            in.Skip(bytes);
+            in.EndRecord();
+        }
+        const std::int64_t b = 4 * std::int64_t(curAtoms);
         const SimFileReader::FloatArray arrays[] = {
             {positions, x.data(), n},           {positions + b, y.data(), n}, {positions + 2 * b, z.data(), n},
             {energies, energy.data(), n},       {velocities, vx.data(), n},   {velocities + b, vy.data(), n},

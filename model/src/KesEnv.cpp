@@ -288,6 +288,17 @@ void KesEnv::SetPrivateEnv(CString folder, int makeLinks)
     }
 }
 
+void KesEnv::PreparePrivateEnv()
+{
+    CString folder;
+    DIRSTATUS status {};
+    GetPrivateEnv(folder, status);
+    if (status == DIR_OLD_VALUE)
+        SetPrivateEnv(folder, TRUE);
+    else if (status != DIR_OK)
+        SetPrivateEnv(GetDefaultPrivateDir(), TRUE);
+}
+
 void KesEnv::GetVescaEnv(CString& folder, DIRSTATUS& status)
 {
     CRegManager reg;

@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -81,6 +82,13 @@ void ReadKeep(const std::string& rest, T* out, int n)
         out[i] = static_cast<T>(v);
         p = end;
     }
+}
+
+// A colour component as the tables keep it: 0 to 255. Beyond them a value
+// would not come back as written (300 is saved as 299, then 298, ...).
+int Component(double v)
+{
+    return std::clamp(static_cast<int>(v), 0, 255);
 }
 
 // Reads exactly n numbers; false when any is missing or unreadable.
@@ -205,8 +213,7 @@ int KesEnv::ReadPrivate(CString folder, CString path, CString& recordedPath, CFi
                 if (!ReadAll(l.rest, v, 5) || !FitsInt(v[0]) || !FitsInt(v[1]) || !FitsInt(v[2]))
                     continue;
                 CString name = TableName(key.substr(key.find('_') + 1));
-                TblAtom::SetColor(name,
-                                  Color4V(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), 255));
+                TblAtom::SetColor(name, Color4V(Component(v[0]), Component(v[1]), Component(v[2]), 255));
                 TblAtom::SetRadius(TblAtom::FindRegIndex(name), v[3]);
                 TblAtom::SetMass(TblAtom::FindRegIndex(name), v[4]);
             } else if (StartsWith(key, "BOND_")) {
@@ -214,7 +221,7 @@ int KesEnv::ReadPrivate(CString folder, CString path, CString& recordedPath, CFi
                 if (!ReadAll(l.rest, v, 4) || !FitsInt(v[0]) || !FitsInt(v[1]) || !FitsInt(v[2]))
                     continue;
                 int index = TblBond::FindIndex(TableName(key.substr(5)));
-                Color4V c(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), 255);
+                Color4V c(Component(v[0]), Component(v[1]), Component(v[2]), 255);
                 TblBond::SetColor(index, c);
                 TblBond::SetWidth(index, v[3]);
             } else if (StartsWith(key, "LIGHTSRC_")) {

@@ -3,6 +3,8 @@
 #include "VeltDB/MagicNo.h"
 #include "platform/File.h"
 
+#include <cstdio>
+
 using namespace velt::base;
 
 namespace velt::db {
@@ -41,19 +43,30 @@ std::vector<unsigned char> RestartFile::Write(const RestartData& d, const std::s
     return w.Take();
 }
 
+namespace {
+
+// Magic, run name and counts: the head records that every reader walks.
+void ReadHead(velt::base::ByteReader& r, RestartData& d)
+{
+    const std::int32_t magic = r.Record(4).Int();
+    if (magic != kRestartMagic)
+        r.Fail("not a restart file (magic " + std::to_string(magic) + ")");
+    r.Record(RestartFile::kRunNameWidth);
+    auto counts = r.Record(8);
+    d.atoms = counts.Int();
+    d.stepsDone = counts.Int();
+}
+
+// Bytes of the head records, frames included.
+constexpr std::size_t kHeadBytes = (4 + 8) + (RestartFile::kRunNameWidth + 8) + (8 + 8);
+
+} // namespace
+
 RestartData RestartFile::Read(const std::vector<unsigned char>& bytes, const std::string& source)
 {
     velt::base::ByteReader r(bytes, source);
     RestartData d;
-    const std::int32_t magic = r.Record(4).Int();
-    if (magic != kRestartMagic)
-        r.Fail("not a restart file (magic " + std::to_string(magic) + ")");
-    r.Record(kRunNameWidth);
-    {
-        auto counts = r.Record(8);
-        d.atoms = counts.Int();
-        d.stepsDone = counts.Int();
-    }
+    ReadHead(r, d);
     // Each atom's record takes its data and two length words.
     const auto atoms = static_cast<std::size_t>(r.Count(d.atoms, kAtomRecordBytes + 8, "atom count"));
     d.x.resize(3 * atoms);
@@ -68,6 +81,25 @@ RestartData RestartFile::Read(const std::vector<unsigned char>& bytes, const std
     const std::string_view bytesOfState = state.Rest();
     d.engineState.assign(bytesOfState.begin(), bytesOfState.end());
     return d;
+}
+
+std::int32_t RestartFile::ReadStepsDone(const std::string& path)
+{
+    std::vector<unsigned char> head(kHeadBytes);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return -1;
+    const std::size_t n = std::fread(head.data(), 1, head.size(), f);
+    std::fclose(f);
+    head.resize(n);
+    try {
+        velt::base::ByteReader r(head, path);
+        RestartData d;
+        ReadHead(r, d);
+        return d.stepsDone < 0 ? -1 : d.stepsDone;
+    } catch (const velt::base::ByteReadError&) {
+        return -1;
+    }
 }
 
 RestartData RestartFile::ReadFile(const std::string& path)

@@ -82,7 +82,14 @@ void ReadTrajectoryHeader(TrajectoryRecords& in, TrajectoryHeader& h, const Traj
                                     "not a trajectory (first record length " + std::to_string(first) + ").");
     }
     const bool current = IsCurrentTrajectoryLayout(h.magic);
-    h.title = in.Record(current ? 256 : 20, "the title record").Text(current ? 256 : 20, "title");
+    std::int32_t titleLength = current ? 256 : 20;
+    if (rules.titleOfAnyLength && first == 4) {
+        // A length beyond the range is asked for as 256 and so refused by
+        // the record's own check.
+        const std::int32_t stored = in.PeekLength("the title record");
+        titleLength = stored >= 0 && stored <= 256 ? stored : 256;
+    }
+    h.title = in.Record(titleLength, "the title record").Text(static_cast<std::size_t>(titleLength), "title");
     h.text46 = in.Record(46, "the 46-character record").Text(46, "text");
     h.text80 = in.Record(80, "the 80-character record").Text(80, "text");
 
@@ -143,6 +150,10 @@ void ReadTrajectoryHeader(TrajectoryRecords& in, TrajectoryHeader& h, const Traj
         positions += atoms[i];
         bonds += bondCounts[i];
         total += std::int64_t(kind.molecules) * atoms[i];
+        // Each product fits; stopping past the header's count keeps the sum
+        // from overflowing.
+        if (total > atomCount)
+            break;
     }
     if (total != atomCount)
         throw TrajectoryHeaderError(TrajectoryHeaderError::kImpossibleCounts,

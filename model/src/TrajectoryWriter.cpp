@@ -1,5 +1,7 @@
 #include "VeltDB/TrajectoryWriter.h"
 
+#include "VeltDB/TrajectoryFrame.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -172,10 +174,10 @@ std::vector<unsigned char> TrajectoryWriter::EncodeHeader(const TrajectoryHeader
 
 std::int64_t TrajectoryWriter::StepBytes() const
 {
-    const std::int64_t n = atomCount;
-    const std::int64_t frame = 8;
-    return (4 * TrajectoryHeader::kMonitorCount + frame) + (4 * TrajectoryHeader::kExtraCount + frame) + (36 + frame) +
-        2 * (12 * n + frame) + (4 * n + frame);
+    // The steps WriteStep writes: the writer's own layout.
+    static const std::vector<FrameRecord> records =
+        FrameRecords(TrajectoryHeader {}.stepLayout, false, 0, ExtraRule::CountOfValues);
+    return LeastFrameBytes(records, atomCount);
 }
 
 void TrajectoryWriter::WriteStep(const TrajectoryStep& s)
@@ -211,6 +213,16 @@ void TrajectoryWriter::WriteStep(const TrajectoryStep& s)
     r.EndRecord();
     WriteAll(buffer.Bytes());
     ++stepsWritten;
+}
+
+bool TrajectoryWriter::Sync(std::string* why)
+{
+    if (fd >= 0 && ::fdatasync(fd) != 0) {
+        if (why)
+            *why = std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 void TrajectoryWriter::Close()

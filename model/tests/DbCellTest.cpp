@@ -5,6 +5,7 @@
 
 using namespace velt::base;
 using namespace velt::db;
+using namespace model_test;
 
 namespace {
 

@@ -86,7 +86,7 @@ TEST(KesDbSimHead, ReadsEveryHeaderFieldOfACurrentFile)
     EXPECT_EQ(sim.atomsPerMolecule[0], 3);
     EXPECT_EQ(sim.bondsPerMolecule[1], 0);
     EXPECT_EQ(sim.distinctNameCount[0], 2);
-    EXPECT_EQ(sim.atomValue[1][1], 101);
+    EXPECT_EQ(sim.atomValue[1][1], 2);
     EXPECT_EQ(sim.atomName[0][0], "O   "); // NUL padding becomes blanks
     EXPECT_EQ(sim.atomName[1][1], "Cl  ");
     EXPECT_FLOAT_EQ(sim.moleculeMass[0], 15.999f + 1.008f + 1.008f);
@@ -226,6 +226,12 @@ TEST(KesDbSimHead, RejectsImpossibleCountsWithCause1)
              f.atomCountOverride = 1;
          }},
         {"fewer than 3 atom records", [](File& f) { f.nz = 2; }},
+        {"atom-kind number below 0", [](File& f) { f.atomKindNumbers = {-1, 1, 2, 1, 2}; }},
+        {"atom-kind number past the template atoms", [](File& f) { f.atomKindNumbers = {1, 2, 2, 3, 6}; }},
+        {"atom-kind number of the largest int",
+         [](File& f) {
+             f.atomKindNumbers = {1, 2, 2, 3, std::numeric_limits<std::int32_t>::max()};
+         }},
     };
     for (const Case& c : cases) {
         File f = TwoKindFile(2);
@@ -233,6 +239,16 @@ TEST(KesDbSimHead, RejectsImpossibleCountsWithCause1)
         KesDbSim sim;
         EXPECT_EQ(ReadHeadCause(sim, f.Build().data), 1) << c.what;
     }
+}
+
+TEST(KesDbSimHead, AtomKindNumbersFromZeroUpToTheTemplateAtomsAreRead)
+{
+    File f = TwoKindFile(1);
+    f.atomKindNumbers = {0, 1, 1, 5, 2};
+    KesDbSim sim;
+    ASSERT_EQ(ReadHeadCause(sim, f.Build().data), 0);
+    EXPECT_EQ(sim.atomValue[0], (std::vector<int> {0, 1, 1}));
+    EXPECT_EQ(sim.atomValue[1], (std::vector<int> {5, 2}));
 }
 
 TEST(KesDbSimHead, KindCountsWhoseAtomSumOverflowsAreCause1)

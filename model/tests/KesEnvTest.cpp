@@ -232,6 +232,23 @@ TEST_F(KesEnvTest, NumbersBeyondAnIntKeepTheirSettings)
     EXPECT_DOUBLE_EQ(TblBond::GetWidth(TblBond::FindIndex("AR")), width);
 }
 
+TEST_F(KesEnvTest, ColoursBeyondZeroTo255TakeTheNearestEdgeAndKeepIt)
+{
+    SetUpPrivateFolder("ATOM_C 300 -5 256 0.77 12.011\n"
+                       "BOND_AR 1000 0 -1 4.5\n");
+    std::string written[2];
+    for (std::string& text : written) {
+        ASSERT_EQ(KesEnv::ReadPrivate(), 1);
+        ASSERT_EQ(KesEnv::WritePrivate(), 1);
+        text = TempEnvironment::ReadFile(env.Path("private/Velt.ini"));
+    }
+    EXPECT_NE(written[0].find("ATOM_C                255        0      255   0.7700  12.0110\n"), std::string::npos)
+        << written[0];
+    EXPECT_NE(written[0].find("BOND_AR               255        0        0   4.5000\n"), std::string::npos)
+        << written[0];
+    EXPECT_EQ(written[1], written[0]) << "a save changes no colour";
+}
+
 TEST_F(KesEnvTest, WriteReadWriteGivesTheSameTextUnderACommaLocale)
 {
     SetUpPrivateFolder("");

@@ -4,6 +4,8 @@
 
 #include "VeltDB/DbMolCrystal.h"
 
+namespace model_test {
+
 // Subclasses that prove the factories and Copy keep their classes.
 class TestAtom : public velt::db::DbAtomV {
 public:
@@ -70,3 +72,5 @@ inline velt::base::Vertex3D ToCartesian(const velt::db::DbCell& cell, const velt
     cell.GetHmatrix(h);
     return f.Transform(h);
 }
+
+} // namespace model_test

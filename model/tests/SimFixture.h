@@ -85,6 +85,7 @@ struct File {
     float runFloat = 2.5f;
     bool v4 = true;
     int ne = 21, nx = 6, ny = 0, nz = 3;
+    std::vector<int> atomKindNumbers; // H9's integers of all kinds; empty: 1, 2, ... per kind
     int atomCountOverride = -1;
     std::vector<Kind> kinds;
     std::vector<float> initX, initY, initZ;
@@ -161,9 +162,13 @@ struct File {
             b.Int(k.distinct >= 0 ? k.distinct : Distinct(k));
         b.End();
         b.Begin("H9");
-        for (const auto& k : kinds)
-            for (std::size_t a = 0; a < k.atoms.size(); ++a)
-                b.Int(static_cast<int>(100 + a));
+        if (!atomKindNumbers.empty())
+            for (int v : atomKindNumbers)
+                b.Int(v);
+        else
+            for (const auto& k : kinds)
+                for (std::size_t a = 0; a < k.atoms.size(); ++a)
+                    b.Int(static_cast<int>(1 + a));
         for (const auto& k : kinds)
             for (const auto& a : k.atoms)
                 b.Text(a, 4);

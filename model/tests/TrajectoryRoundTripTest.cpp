@@ -42,7 +42,7 @@ TrajectoryHeader WaterAndArgonHeader()
     argon.name = "Ar";
     argon.molecules = 4;
     argon.distinctNames = 1;
-    argon.atomValue = {9};
+    argon.atomValue = {4};
     argon.atomNames = {"Ar"};
     argon.masses = {39.948f};
     argon.charges = {0.0f};

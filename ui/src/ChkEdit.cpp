@@ -109,6 +109,8 @@ void CChkEdit::ErrorMessage(const char* text, UINT stringId) const
 {
     platform::MessageBoxRequest r;
     r.text = text;
+    if (!m_field.IsEmpty())
+        r.text = m_field + ": " + r.text;
     r.type = MB_OK;
     r.stringId = stringId;
     platform::ShowMessageBox(r);

@@ -694,6 +694,16 @@ int CMainView::ViewCellProperty()
     if (!system || !cell || !system->GetHmatrix(hOld))
         return 0;
     m_cellDlg->InitValue();
+    // The dialog opens on the cell as it is, so one edge can change alone.
+    const DbCell* now = cell->GetDb();
+    if (now) {
+        m_cellDlg->m_a = now->a;
+        m_cellDlg->m_b = now->b;
+        m_cellDlg->m_c = now->c;
+        m_cellDlg->m_alpha = now->alpha;
+        m_cellDlg->m_beta = now->beta;
+        m_cellDlg->m_gamma = now->gamma;
+    }
     if (m_cellDlg->DoModal() != IDOK)
         return 0;
     UndoGcList* undo = GetUndo();

@@ -5,12 +5,9 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QLayout>
-#include <QUrl>
 #include <QWidget>
 
-#include <filesystem>
 
 namespace velt::wd {
 
@@ -76,26 +73,18 @@ void CSuperDlgDlg::OnHelp()
 
 void CSuperDlgDlg::WinHelp(DWORD data, UINT command)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     // Cancel modes: drags and open pop-ups end before help shows.
     CWnd::ReleaseCapture();
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
     auto* app = platform::ui::Application::Instance();
-    CString path = app ? app->GetHelpFilePath() : CString();
-    std::error_code ec;
-    if (!path.IsEmpty() && std::filesystem::is_regular_file(path.GetString(), ec)) {
-        if (command == HELP_CONTEXT) {
-            QUrl url = QUrl::fromLocalFile(QString::fromUtf8(path.GetString()));
-            url.setFragment(QString::number(data));
-            QDesktopServices::openUrl(url);
-        }
-    } else {
-        QApplication::restoreOverrideCursor();
-        AfxMessageBox(FormatString("Not Exist Html Help File\n\n   File Path [ %s ]", path.GetString()), MB_OK);
+    const std::string path = app ? app->GetHelpBook().GetPath() : std::string();
+    if (!app || !app->GetHelpBook().Exists()) {
+        AfxMessageBox(platform::ui::MissingHelpText(path), MB_OK);
         return;
     }
-    QApplication::restoreOverrideCursor();
+    if (command == HELP_CONTEXT)
+        app->WinHelp(data, command);
 }
 
 BOOL CSuperDlgDlg::OnCommand(UINT id, UINT code)

@@ -20,6 +20,7 @@ using namespace velt::base;
 using namespace velt::db;
 using namespace velt::gc;
 using namespace velt::wd;
+using namespace wd_test;
 
 using velt::wd::CDrawCommentDlg;
 using velt::wd::CEraseCommentDlg;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace wd_test {
+
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -46,3 +48,5 @@ protected:
     testing_support::TempEnvironment env;
     testing_support::ScriptedMessageBoxes boxes;
 };
+
+} // namespace wd_test

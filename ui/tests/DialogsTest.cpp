@@ -18,6 +18,7 @@
 using namespace velt::wd;
 using namespace velt::base;
 using namespace velt::db;
+using namespace wd_test;
 
 namespace {
 

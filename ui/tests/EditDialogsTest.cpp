@@ -19,6 +19,7 @@
 using namespace velt::wd;
 using namespace velt::base;
 using namespace velt::db;
+using namespace wd_test;
 
 namespace fs = std::filesystem;
 

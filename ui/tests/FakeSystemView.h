@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace wd_test {
+
 class FakeSystemView : public velt::wd::SystemView {
 public:
     velt::db::KesDbMolCrystal system;
@@ -201,3 +203,5 @@ inline void FillWaterArgon(velt::db::KesDbMolCrystal& s)
     s.AppendMol(ar);
     s.UpdateMolTypeList();
 }
+
+} // namespace wd_test

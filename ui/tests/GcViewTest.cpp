@@ -20,6 +20,7 @@ using namespace velt::wd;
 using namespace velt::base;
 using namespace velt::db;
 using namespace velt::gc;
+using namespace wd_test;
 
 namespace fs = std::filesystem;
 

@@ -36,6 +36,7 @@ using namespace velt::base;
 using namespace velt::db;
 using namespace velt::gc;
 using namespace velt::wd;
+using namespace wd_test;
 
 using velt::wd::CSaveMolDlg;
 

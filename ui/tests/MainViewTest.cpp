@@ -32,6 +32,7 @@ using namespace velt::base;
 using namespace velt::db;
 using namespace velt::gc;
 using namespace velt::wd;
+using namespace wd_test;
 
 namespace {
 

@@ -29,6 +29,7 @@ using namespace velt::base;
 using namespace velt::db;
 using namespace velt::gc;
 using namespace velt::wd;
+using namespace wd_test;
 
 using velt::wd::CMeasureDlg;
 using velt::wd::CSearchAtomDlg;

@@ -15,6 +15,7 @@
 
 using namespace velt::wd;
 using namespace velt::db;
+using namespace wd_test;
 
 namespace fs = std::filesystem;
 

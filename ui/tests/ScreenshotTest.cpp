@@ -30,6 +30,7 @@
 
 using namespace velt::wd;
 using namespace velt::db;
+using namespace wd_test;
 
 TEST_F(DialogTest, ScreenshotsOfTheDialogs)
 {

@@ -14,6 +14,7 @@
 
 using namespace velt::gc;
 using namespace velt::wd;
+using namespace wd_test;
 
 namespace {
 

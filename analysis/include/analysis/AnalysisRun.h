@@ -70,7 +70,10 @@ public:
     ~AnalysisRun();
 
     const AnalysisKind& Kind() const { return AnalysisKinds()[static_cast<std::size_t>(m_type)]; }
-    // The condition path without its last five characters and ".sim".
+    // The trajectory the condition names, as an absolute path, once
+    // Prepare has read the condition; before that (or when the condition
+    // cannot be read) the condition path without its last five characters
+    // and ".sim".
     std::string DisplayTrajectoryPath() const;
 
     // Reads and checks everything before the analysis; false with Message().
@@ -100,6 +103,7 @@ private:
 
     int m_type;
     std::string m_conditionPath;
+    std::string m_trajectory; // the file read, absolute, once the condition is read
     std::string m_message;
     std::unique_ptr<AnalysisCondition> m_condition;
     std::unique_ptr<SimReader> m_reader;

@@ -6,6 +6,8 @@
 // checked by the same framed input, every per-frame count against the
 // kinds, and a current-layout file with fewer than 21 step values is
 // refused.
+#include "VeltDB/TrajectoryFrame.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -62,6 +64,7 @@ private:
     void ReadFrameRecords();
 
     std::unique_ptr<FramedInput> m_in;
+    std::vector<db::FrameRecord> m_frame; // a frame's records, from the header
     std::string m_error;
     bool m_headerRead = false;
 };

@@ -4,6 +4,10 @@
 // frame with a few derived per-atom values. Every framing word and count
 // is checked against the file before anything is allocated from it; the
 // frames present in the file bound every range.
+#include "analysis/AnalysedSystem.h"
+
+#include "VeltDB/TrajectoryFrame.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -25,13 +29,10 @@ enum SimReadResult : int {
     SIM_NO_MORE_FRAMES = 7 // a frame beyond the last one present
 };
 
-class SimReader {
+class SimReader : public AnalysedSystem {
 public:
-    static constexpr std::uint32_t kMagicFixed = 0xcdb0b3bcu;
-    static constexpr std::uint32_t kMagicChanging = 0xcdb0b3bdu;
-    static constexpr std::uint32_t kMagicOldChanging = 0xcdb0b2b2u;
-    static constexpr int kMaxStepValues = 21;
-    static constexpr int kExtraValues = 6;
+    static constexpr int kMaxStepValues = db::TrajectoryHeader::kMonitorCount;
+    static constexpr int kExtraValues = db::TrajectoryHeader::kExtraCount;
 
     explicit SimReader(const char* path);
     ~SimReader();
@@ -51,18 +52,14 @@ public:
     std::string path;
     std::int64_t headerSize = 0;
     std::int32_t magic = 0;
-    std::int32_t totalSteps = 0, firstStep = 0, lastStep = 0, storageInterval = 0;
+    std::int32_t totalSteps = 0, firstStep = 0, lastStep = 0;
     int storedFrames = 0;
-    float timeStep = 0.0f; // fs
     float secondTimeValue = 0.0f;
     std::int32_t atomCount = 0; // N
-    std::int32_t kindCount = 0; // K
     std::int32_t valueCount = 6, extraFlag = 0, layoutValue3 = 0, layoutValue4 = 3;
 
-    std::vector<std::string> kindNames; // up to 16 bytes, as stored
     std::vector<std::int32_t> moleculesPerKind; // per kind
     std::vector<std::int32_t> atomsPerMolecule; // M[k]
-    std::vector<std::int32_t> bondsPerMolecule; // S[k]
     std::vector<std::int32_t> typesPerKind; // T[k] as the file says
     std::vector<std::vector<int>> typeId; // per kind, per position: 1..A
     std::vector<std::vector<std::string>> atomNames; // 4 bytes, blank-padded
@@ -81,14 +78,9 @@ public:
     };
     std::vector<Species> species;
 
-    int typeCount = 0; // A
     std::vector<int> atomsPerType; // A
-    std::vector<int> typeKind; // A: k + 1 of the molecular kind, else 0
-    std::vector<std::string> typeNames; // A: 2 characters and 2 blanks
-    int pairCount = 0; // P = A(A + 1)/2
     std::vector<std::string> pairNames; // P: 8 bytes
     std::vector<std::array<int, 2>> pairKinds; // P
-    int molecularKinds = 0; // Mol
 
     // Per atom in atom order: type and mass.
     std::vector<int> atomType;
@@ -109,9 +101,9 @@ private:
     void ReadHeaderRecords();
     void BuildTypes();
     void DeriveFrame();
-    std::int64_t FrameBytes() const;
 
     std::unique_ptr<FramedInput> in;
+    std::vector<db::FrameRecord> frame; // a frame's records, from the header
     std::string error;
     int framesAvailable = 0;
     bool headerRead = false;

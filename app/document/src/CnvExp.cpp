@@ -46,10 +46,14 @@ void Converter::Run(const std::string& inFolder, const std::string& outFolder, c
     const std::string expPath = platform::JoinPath(inFolder, m_name + expTail);
     const std::string functypePath = platform::JoinPath(potLibFolder, functypeName);
 
+    // The failures name the file and, as the saves do, the cause.
+    auto because = [name](const char* what, const CFileException& e) {
+        return Printf(what, name) + ": " + e.DescribeCause().str() + ".";
+    };
     std::string zep;
     try {
         if (!platform::ReadWholeFile(platform::ToNativePath(zepPath), zep))
-            throw Failure {7, Printf("Cannot open %s.zep.", name)};
+            throw Failure {7, because("Cannot open %s.zep", CFileException::FromErrno(errno))};
     } catch (const std::bad_alloc&) {
         throw Failure {18, "Allocation error."};
     }
@@ -64,8 +68,8 @@ void Converter::Run(const std::string& inFolder, const std::string& outFolder, c
 
     // Written under a temporary name and renamed only when complete.
     platform::SafeFileWriter exp(expPath);
-    if (!exp.Open())
-        throw Failure {9, Printf("Cannot open %s.exp.", name)};
+    if (CFileException e; !exp.Open(&e))
+        throw Failure {9, because("Cannot open %s.exp", e)};
 
     m_counts[0] = 1;
     const bool extend = velt::base::PeekInt(m_optionBlock1, OptionBlock1Offset(32)) == 1 &&
@@ -105,15 +109,15 @@ void Converter::Run(const std::string& inFolder, const std::string& outFolder, c
 
     try {
         WriteAll(exp.File(), image);
-    } catch (const CFileException&) {
-        throw Failure {17, Printf("Cannot write %s.exp.", name)};
+    } catch (const CFileException& e) {
+        throw Failure {17, because("Cannot write %s.exp", e)};
     }
 
     if (!m_previousRun.empty()) {
         CFile rst;
         const std::string rstPath = platform::JoinPath(outFolder, m_previousRun + rstTail);
-        if (!rst.Open(rstPath.c_str(), CFile::modeRead))
-            throw Failure {8, Printf("Cannot open %s.rst.", m_previousRun.c_str())};
+        if (CFileException e; !rst.Open(rstPath.c_str(), CFile::modeRead, &e))
+            throw Failure {8, Printf("Cannot open %s.rst", m_previousRun.c_str()) + ": " + e.DescribeCause().str() + "."};
         try {
             std::vector<char> block(std::size_t(1) << 16);
             for (;;) {
@@ -122,15 +126,15 @@ void Converter::Run(const std::string& inFolder, const std::string& outFolder, c
                     break;
                 exp.File().Write(block.data(), n);
             }
-        } catch (const CFileException&) {
-            throw Failure {17, Printf("Cannot write %s.exp.", name)};
+        } catch (const CFileException& e) {
+            throw Failure {17, because("Cannot write %s.exp", e)};
         }
     }
 
     try {
         exp.Commit();
-    } catch (const CFileException&) {
-        throw Failure {17, Printf("Cannot write %s.exp.", name)};
+    } catch (const CFileException& e) {
+        throw Failure {17, because("Cannot write %s.exp", e)};
     }
 }
 

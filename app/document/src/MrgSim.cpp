@@ -6,7 +6,10 @@
 #include "VeltBS/ByteCodec.h"
 #include "VeltBS/CFile64.h"
 #include "VeltDB/KesDbSim.h"
+#include "VeltDB/KesEnv.h"
+#include "VeltDB/RestartFile.h"
 #include "VeltDB/MagicNo.h"
+#include "VeltDB/TrajectoryFrame.h"
 #include "VeltDB/TrajectoryHeaderReader.h"
 #include "VeltDB/TrajectoryWriter.h"
 
@@ -60,35 +63,64 @@ struct Fd {
     }
 };
 
-// Records of one stored step of a file's layout (the Sp records included).
-int RecordsPerStep(const KesDbSim& s)
+// Where the first `steps` stored steps end, each record framed by equal
+// lengths; -1 when the file does not hold them whole.
+std::int64_t StepsEnd(const KesDbSim& s, int fd, std::int64_t length, int steps)
 {
-    return (s.monitorCount > 0) + (s.extraCount > 0) + (s.skipCount > 0) + 1 + (s.spFlag ? 2 : 0) + s.atomRecordCount;
-}
-
-// Whether the bytes after the header are exactly the stored steps the
-// reader found, each record framed by equal lengths: a torn or padded end
-// would otherwise be copied into the merged file.
-bool StepsFillFile(const KesDbSim& s, int fd, std::int64_t length)
-{
-    const std::int64_t stepBytes = length - s.headerSize;
-    if (!s.spFlag)
-        return s.storedSteps > 0 && stepBytes == std::int64_t(s.storedSteps) * s.stepSize;
+    if (!s.spFlag) {
+        const std::int64_t end = s.headerSize + std::int64_t(steps) * s.stepSize;
+        return end <= length ? end : -1;
+    }
     // Sp steps differ in size: walk the record frames.
     std::int64_t at = s.headerSize;
-    const int perStep = RecordsPerStep(s);
-    for (int step = 0; step < s.storedSteps; ++step)
-        for (int r = 0; r < perStep; ++r) {
+    const auto perStep = s.GetFrameRecords().size();
+    for (int step = 0; step < steps; ++step)
+        for (std::size_t r = 0; r < perStep; ++r) {
             unsigned char word[4];
             if (!velt::base::ReadFileAt(fd, word, 4, at))
-                return false;
+                return -1;
             const std::int64_t n = velt::base::LoadBigInt(word);
             if (n < 0 || at + 8 + n > length || !velt::base::ReadFileAt(fd, word, 4, at + 4 + n) ||
                 velt::base::LoadBigInt(word) != n)
-                return false;
+                return -1;
             at += 8 + n;
         }
-    return at == length;
+    return at;
+}
+
+// Whether the bytes after the header are exactly the stored steps the
+// reader found: a torn or padded end would otherwise be copied into the
+// merged file.
+bool StepsFillFile(const KesDbSim& s, int fd, std::int64_t length)
+{
+    return (s.spFlag || s.storedSteps > 0) && StepsEnd(s, fd, length, s.storedSteps) == length;
+}
+
+// The part of the previous run that a continuation goes on from: its
+// stored steps up to the step of its restart file. A run that stopped after
+// its last restart file has later steps, which the continuation runs again.
+struct PreviousPart {
+    bool cut = false;
+    int steps = 0; // stored steps kept
+    std::int32_t total = 0, last = 0; // the step range they stand for
+};
+
+PreviousPart PartUpTo(const KesDbSim& a, std::int32_t restartStep)
+{
+    PreviousPart p;
+    if (restartStep < 0 || restartStep >= a.totalSteps || a.stepInterval <= 0)
+        return p;
+    // The stored steps are first, first + interval, ... from the first step at or after 1.
+    const std::int64_t interval = a.stepInterval;
+    std::int64_t first = a.firstStep;
+    if (first < 1)
+        first += ((1 - first) + interval - 1) / interval * interval;
+    const std::int64_t upTo = std::min<std::int64_t>(restartStep, a.lastStep);
+    p.cut = true;
+    p.steps = upTo < first ? 0 : static_cast<int>((upTo - first) / interval + 1);
+    p.total = restartStep;
+    p.last = p.steps > 0 ? static_cast<std::int32_t>(first + (p.steps - 1) * interval) : restartStep;
+    return p;
 }
 
 // The two runs must describe one system: same kind of trajectory, the same
@@ -127,7 +159,7 @@ bool CanConvert(const KesDbSim& source, const KesDbSim& layout)
 
 // The merged header: the previous run's header as it is stored, with the
 // titles and step layout of the new run and both step ranges added.
-int MergedHeader(const char* pathA, const char* pathB, TrajectoryHeader& h)
+int MergedHeader(const char* pathA, const char* pathB, const PreviousPart& part, TrajectoryHeader& h)
 {
     TrajectoryHeader b;
     try {
@@ -139,6 +171,10 @@ int MergedHeader(const char* pathA, const char* pathB, TrajectoryHeader& h)
         db::ReadTrajectoryHeader(pathB, b);
     } catch (...) {
         return kNewFailed;
+    }
+    if (part.cut) {
+        h.totalSteps = part.total;
+        h.lastStep = part.last;
     }
     const std::int64_t total = std::int64_t(h.totalSteps) + b.totalSteps;
     const std::int64_t last = std::int64_t(h.lastStep) + b.lastStep;
@@ -196,8 +232,11 @@ int MrgSim::Merge(const char* name, const char* inFolder, const char* outFolder,
         return kCannotOpenTemp;
     }
 
+    // The step the previous run's restart file holds: the continuation went on from there.
+    const std::int32_t restartStep =
+        RestartFile::ReadStepsDone(Native(folder + m_previousName + KesEnv::GetTail(KesEnv::TAIL_RST)).str());
     int result = kMerged;
-    switch (MergeFiles(pathA, pathB, out.fd)) {
+    switch (MergeFiles(pathA, pathB, out.fd, restartStep)) {
     case 0: break;
     case kPreviousFailed:
         m_errorText.Format("Cannot read %s.sim.", m_previousName);
@@ -229,7 +268,7 @@ int MrgSim::Merge(const char* name, const char* inFolder, const char* outFolder,
     return result;
 }
 
-int MrgSim::MergeFiles(const char* pathA, const char* pathB, int out)
+int MrgSim::MergeFiles(const char* pathA, const char* pathB, int out, std::int32_t restartStep)
 {
     CFile64 fileA, fileB;
     KesDbSim a, b;
@@ -254,9 +293,15 @@ int MrgSim::MergeFiles(const char* pathA, const char* pathB, int out)
         return kPreviousFailed;
     if (inB.fd < 0)
         return kNewFailed;
-    if (!StepsFillFile(a, inA.fd, static_cast<std::int64_t>(fileA.GetLength())))
+    const std::int64_t lengthA = static_cast<std::int64_t>(fileA.GetLength());
+    const std::int64_t lengthB = static_cast<std::int64_t>(fileB.GetLength());
+    const PreviousPart part = PartUpTo(a, restartStep);
+    // A cut previous run needs its kept steps whole; the rest may be torn.
+    const std::int64_t endA = part.cut ? (part.steps <= a.storedSteps ? StepsEnd(a, inA.fd, lengthA, part.steps) : -1)
+                                       : (StepsFillFile(a, inA.fd, lengthA) ? lengthA : -1);
+    if (endA < 0)
         return kPreviousFailed;
-    if (!StepsFillFile(b, inB.fd, static_cast<std::int64_t>(fileB.GetLength())) || !SameSystem(a, b))
+    if (!StepsFillFile(b, inB.fd, lengthB) || !SameSystem(a, b))
         return kNewFailed;
     for (const KesDbSim* s : {&a, &b}) {
         const bool raw = MagicNo::IsSimV4OrAfter(s->magic);
@@ -265,7 +310,7 @@ int MrgSim::MergeFiles(const char* pathA, const char* pathB, int out)
     }
 
     TrajectoryHeader header;
-    if (const int failed = MergedHeader(pathA, pathB, header))
+    if (const int failed = MergedHeader(pathA, pathB, part, header))
         return failed;
     std::vector<unsigned char> bytes;
     try {
@@ -276,22 +321,21 @@ int MrgSim::MergeFiles(const char* pathA, const char* pathB, int out)
     if (!WriteAllBytes(out, bytes.data(), bytes.size()))
         return kWriteFailed;
 
-    const std::int64_t lengthA = static_cast<std::int64_t>(fileA.GetLength());
-    const std::int64_t lengthB = static_cast<std::int64_t>(fileB.GetLength());
-    for (const auto& [s, fd, length, failure] :
-         {std::tuple {&a, inA.fd, lengthA, kPreviousFailed}, std::tuple {&b, inB.fd, lengthB, kNewFailed}}) {
-        const int r =
-            MagicNo::IsSimV4OrAfter(s->magic) ? CopySteps(*s, fd, out, length, failure) : ConvertSteps(*s, fd, out, b);
+    for (const auto& [s, fd, end, steps, failure] :
+         {std::tuple {&a, inA.fd, endA, part.cut ? part.steps : a.storedSteps, kPreviousFailed},
+          std::tuple {&b, inB.fd, lengthB, b.storedSteps, kNewFailed}}) {
+        const int r = MagicNo::IsSimV4OrAfter(s->magic) ? CopySteps(*s, fd, out, end, failure)
+                                                        : ConvertSteps(*s, fd, out, b, steps);
         if (r != 0)
             return r == kWriteFailed ? kWriteFailed : failure;
     }
     return 0;
 }
 
-int MrgSim::CopySteps(const KesDbSim& source, int in, int out, std::int64_t length, int readFailure)
+int MrgSim::CopySteps(const KesDbSim& source, int in, int out, std::int64_t end, int readFailure)
 {
     std::int64_t at = source.headerSize;
-    const std::int64_t total = length - at;
+    const std::int64_t total = end - at;
     if (total <= 0)
         return 0;
     const auto block = static_cast<std::size_t>(std::min<std::int64_t>(kBlockBytes, total));
@@ -308,36 +352,44 @@ int MrgSim::CopySteps(const KesDbSim& source, int in, int out, std::int64_t leng
     return 0;
 }
 
-int MrgSim::ConvertSteps(const KesDbSim& source, int in, int out, const KesDbSim& layout)
+int MrgSim::ConvertSteps(const KesDbSim& source, int in, int out, const KesDbSim& layout, int steps)
 {
-    // Older steps: a record of six values, the cell, three per-atom records.
+    // Older steps (CanConvert): a record of step values, the cell, three
+    // per-atom records. The step values go into the layout's first record,
+    // padded with zeros; its second record, when it has one, is zeros; the
+    // cell and the per-atom records stay as they stand.
+    const std::vector<FrameRecord>& from = source.GetFrameRecords();
+    const std::vector<FrameRecord>& to = layout.GetFrameRecords();
+    if (from.size() < 2 || from[0].kind != FrameRecordKind::StepValues || from[1].kind != FrameRecordKind::Cell)
+        return kPreviousFailed;
+    const std::int64_t values = from[0].Bytes(0);
+    const std::int64_t cellAt = FrameBytesBefore(from, FrameRecordKind::Cell, 0);
     const auto stepBytes = static_cast<std::size_t>(source.stepSize);
     std::vector<unsigned char> step(stepBytes);
     std::vector<unsigned char> merged;
-    auto frame = [&merged](std::uint32_t n) {
+    auto frame = [&merged](std::int64_t n) {
         merged.resize(merged.size() + 4);
-        velt::base::StoreBig32(merged.data() + merged.size() - 4, n);
+        velt::base::StoreBig32(merged.data() + merged.size() - 4, static_cast<std::uint32_t>(n));
     };
-    const std::uint32_t first = 4 * static_cast<std::uint32_t>(layout.monitorCount);
-    const std::uint32_t second = 4 * static_cast<std::uint32_t>(layout.extraCount);
-    for (int s = 0; s < source.storedSteps; ++s) {
+    for (int s = 0; s < steps; ++s) {
         if (!velt::base::ReadFileAt(in, step.data(), stepBytes, source.headerSize + std::int64_t(s) * source.stepSize))
             return kPreviousFailed;
-        if (velt::base::LoadBigInt(step.data()) != 24 || velt::base::LoadBigInt(step.data() + 28) != 24 ||
-            velt::base::LoadBigInt(step.data() + 32) != 36)
+        if (velt::base::LoadBigInt(step.data()) != values ||
+            velt::base::LoadBigInt(step.data() + 4 + values) != values ||
+            velt::base::LoadBigInt(step.data() + cellAt) != from[1].Bytes(0))
             return kPreviousFailed;
         merged.clear();
-        frame(first);
-        merged.insert(merged.end(), step.begin() + 4, step.begin() + 28);
-        merged.resize(merged.size() + (first - 24), 0);
-        frame(first);
-        if (second > 0) {
-            frame(second);
-            merged.resize(merged.size() + second, 0);
-            frame(second);
+        for (const FrameRecord& r : to) {
+            if (r.kind == FrameRecordKind::Cell)
+                break;
+            const std::int64_t bytes = r.Bytes(0);
+            const std::int64_t kept = r.kind == FrameRecordKind::StepValues ? values : 0;
+            frame(bytes);
+            merged.insert(merged.end(), step.begin() + 4, step.begin() + 4 + kept);
+            merged.resize(merged.size() + static_cast<std::size_t>(bytes - kept), 0);
+            frame(bytes);
         }
-        // The cell and the per-atom records as they stand.
-        merged.insert(merged.end(), step.begin() + 32, step.end());
+        merged.insert(merged.end(), step.begin() + cellAt, step.end());
         if (!WriteAllBytes(out, merged.data(), merged.size()))
             return kWriteFailed;
     }

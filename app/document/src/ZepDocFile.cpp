@@ -171,6 +171,11 @@ void ZepDocFields::WalkRun(ZepWalk& io)
     io.Int(m_firstOutputStep, "first output step");
     io.Int(m_lastOutputStep, "last output step");
     io.Int(m_outputInterval, "output interval");
+    // Steps count from the run's start: a negative one is no step of it,
+    // and the output arithmetic must not run out of the int range.
+    if (io.Reading() && (m_totalSteps < 0 || m_firstOutputStep < 0 || m_lastOutputStep < 0))
+        io.In().Fail("negative step counts (total " + std::to_string(m_totalSteps) + ", first output " +
+                     std::to_string(m_firstOutputStep) + ", last output " + std::to_string(m_lastOutputStep) + ")");
     io.Double(m_timeStep, "time step");
     io.Int(m_reservedWord, "reserved word");
     io.Int(m_ensemble, "ensemble");

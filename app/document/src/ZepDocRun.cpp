@@ -6,6 +6,7 @@
 #include "platform/File.h"
 #include "VeltBS/FileStream.h"
 #include "VeltDB/KesEnv.h"
+#include "VeltDocument/ZepText.h"
 #include "ZepMessages.h"
 
 #include <cmath>
@@ -140,8 +141,7 @@ CZepDoc::LoadResult CZepDoc::LoadFile(const CString& path, CString& error)
             error.Format("%s: cannot be opened", FileTitleOf(path).GetString());
             return LoadResult::failed;
         }
-        LoadBdl(path);
-        return LoadResult::ok;
+        return LoadBdl(path, error) ? LoadResult::ok : LoadResult::structureFailed;
     }
     std::string bytes;
     if (!platform::ReadWholeFile(native, bytes)) {
@@ -151,21 +151,27 @@ CZepDoc::LoadResult CZepDoc::LoadFile(const CString& path, CString& error)
     return LoadZep(bytes, path, error);
 }
 
-void CZepDoc::LoadBdl(const CString& path)
+BOOL CZepDoc::LoadBdl(const CString& path, CString& where)
 {
     InitNewDocument();
+    BOOL whole = TRUE;
     std::FILE* f = std::fopen(platform::ToNativePath(path.str()).c_str(), "r");
     if (f) {
+        FileStream fs(f, 512);
         try {
-            FileStream fs(f, 512);
             m_system.ReadBdl(fs);
         } catch (const FsException&) {
-            ShowZepMessage(ZepMsg::kStructureNotRead, MB_OK | MB_ICONEXCLAMATION);
+            where.Format("%s, line %d", path.GetString(), fs.GetLineNumber());
+            whole = FALSE;
         }
         std::fclose(f);
+    } else {
+        where.Format("%s: cannot be opened", path.GetString());
+        whole = FALSE;
     }
     RebuildMolTypes(TRUE);
     m_zeputName = StripSuffixNoCase(FileTitleOf(path), KesEnv::GetTail(KesEnv::TAIL_BDL));
+    return whole;
 }
 
 BOOL CZepDoc::OnOpenDocument(const char* path)
@@ -179,6 +185,10 @@ BOOL CZepDoc::OnOpenDocument(const char* path)
     switch (fresh.LoadFile(path, error)) {
     case LoadResult::notZep: ShowZepMessage(ZepMsg::kNotZep, MB_OK | MB_ICONEXCLAMATION); return FALSE;
     case LoadResult::failed: ShowZepMessage(kMsgReadError, MB_OK | MB_ICONEXCLAMATION, error); return FALSE;
+    case LoadResult::structureFailed:
+        // Half a system is no document to work on: this one stays.
+        ShowZepMessage(ZepMsg::kStructureNotRead, MB_OK | MB_ICONEXCLAMATION, error);
+        return FALSE;
     case LoadResult::ok: break;
     }
     DeleteContents();
@@ -284,7 +294,9 @@ void CZepDoc::Serialize(CArchive& ar)
         return;
     }
     if (IsBdlPath(path)) {
-        LoadBdl(path);
+        CString where;
+        if (!LoadBdl(path, where))
+            ShowZepMessage(ZepMsg::kStructureNotRead, MB_OK | MB_ICONEXCLAMATION, where);
         return;
     }
     std::string bytes;
@@ -294,7 +306,8 @@ void CZepDoc::Serialize(CArchive& ar)
     CString error;
     switch (LoadZep(bytes, path, error)) {
     case LoadResult::notZep: ShowZepMessage(ZepMsg::kNotZep, MB_OK | MB_ICONEXCLAMATION); break;
-    case LoadResult::failed: throw CFileException(CFileException::invalidFile, -1, error);
+    case LoadResult::failed:
+    case LoadResult::structureFailed: throw CFileException(CFileException::invalidFile, -1, error);
     case LoadResult::ok: break;
     }
 }
@@ -427,6 +440,8 @@ CString CZepDoc::ProposeRestartName(const CString& name, BOOL continuation)
 int CZepDoc::PrepareRestart(CString, CString)
 {
     const CString current = m_zeputName;
+    const bool stopped = RunFileExists(GetZeputFolder(), current, KesEnv::GetTail(KesEnv::TAIL_SIM)) &&
+        !RunEndedNormally(GetZeputFolder(), current);
     for (;;) {
         CString newName = ProposeRestartName(current, m_previousName[0] != '\0');
         BOOL takeOver = FALSE;
@@ -455,6 +470,20 @@ int CZepDoc::PrepareRestart(CString, CString)
             }
             work.m_freshStart = 1;
         } else {
+            // A run that stopped before its end goes on from its restart
+            // file, if the user wants it; without one it cannot go on.
+            if (stopped) {
+                const int step = StoppedRunRestartStep(GetZeputFolder(), current);
+                platform::MessageBoxRequest r;
+                r.stringId = step >= 0 ? ZepMsg::kContinueStoppedRun : ZepMsg::kStoppedRunNoRestart;
+                r.text = ZepText(r.stringId, {current, IntText(step)});
+                r.type = step >= 0 ? MB_YESNO | MB_ICONQUESTION : MB_OK | MB_ICONEXCLAMATION;
+                const int answer = platform::ShowMessageBox(r);
+                if (step < 0)
+                    continue;
+                if (answer != IDYES)
+                    return 2;
+            }
             work.m_freshStart = 0;
         }
         work.m_otherValue4 = 1.0;

@@ -1,12 +1,15 @@
 // The previous-run name in a .zep header, and the size of the trajectory a
 // run of the document writes.
 #include "VeltDocument/CZepDoc.h"
+#include "VeltDB/RestartFile.h"
 
 #include "platform/File.h"
 #include "VeltDB/EngineFiles.h"
 #include "VeltBS/ByteCodec.h"
 #include "VeltDB/KesEnv.h"
+#include "VeltDB/TrajectoryFrame.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -60,10 +63,14 @@ std::int64_t CZepDoc::EstimateSimSize() const
     const std::int64_t header =
         (36 * types + 8) + 554 + (16 * atoms + 8) + (bonds > 0 ? 12 * bonds + 8 : 0) + (12 * placements + 8);
 
-    // Frame arithmetic in 32 bits, as the engine's own counts are.
+    // Frame arithmetic in 32 bits, as the engine's own counts are: the
+    // frame of the engine's step layout, with the atom count and molecules
+    // per kind where the count changes.
+    const db::TrajectoryHeader engine;
     std::int32_t frame = 0;
     if (m_spSupplyCount <= 0) {
-        frame = static_cast<std::int32_t>(28 * m_placementCount + 192);
+        const auto records = db::FrameRecords(engine.stepLayout, false, m_molTypeCount, db::ExtraRule::CountOfValues);
+        frame = static_cast<std::int32_t>(db::LeastFrameBytes(records, m_placementCount));
     } else {
         // The last supply records belong to the last molecule types.
         std::int32_t q = m_placementCount;
@@ -76,13 +83,17 @@ std::int64_t CZepDoc::EstimateSimSize() const
                 m += item->count;
             q += t->atoms * m;
         }
-        frame = (7 * q + m_molTypeCount) * 4 + 212;
+        const auto records = db::FrameRecords(engine.stepLayout, true, m_molTypeCount, db::ExtraRule::CountOfValues);
+        frame = static_cast<std::int32_t>(db::LeastFrameBytes(records, q));
     }
     // Without an output interval there are no frames to count.
     if (m_outputInterval <= 0)
         return header;
-    const std::int32_t frames = (m_lastOutputStep - m_firstOutputStep) / m_outputInterval + 1;
-    return header + std::int64_t(frame) * std::int64_t(frames);
+    // In 64 bits, and no fewer than no frames: the steps may be anything a
+    // caller has set.
+    const std::int64_t frames =
+        std::max<std::int64_t>(0, (std::int64_t(m_lastOutputStep) - m_firstOutputStep) / m_outputInterval + 1);
+    return header + std::int64_t(frame) * frames;
 }
 
 void CZepDoc::GetSimSizes(std::int64_t& expected, std::int64_t& existing) const
@@ -102,6 +113,17 @@ void CZepDoc::GetSimSizes(std::int64_t& expected, std::int64_t& existing) const
 const char* CZepDoc::NormalEndMarker()
 {
     return velt::db::EngineFiles::kNormalEndMarker;
+}
+
+int CZepDoc::StoppedRunRestartStep(const CString& folder, const CString& name)
+{
+    // Estimate and check runs write no trajectory: only a run that stored
+    // steps and did not end normally has stopped.
+    if (!RunFileExists(folder, name, KesEnv::GetTail(KesEnv::TAIL_SIM)) || RunEndedNormally(folder, name))
+        return -1;
+    CString path;
+    path.Format("%s/%s%s", folder.GetString(), name.GetString(), KesEnv::GetTail(KesEnv::TAIL_RST).GetString());
+    return velt::db::RestartFile::ReadStepsDone(platform::ToNativePath(path.str()));
 }
 
 BOOL CZepDoc::RunEndedNormally(const CString& folder, const CString& name)

@@ -599,7 +599,7 @@ TEST(CnvExpFailure, EachFailureGivesItsCodeAndTextAndLeavesNoExp)
              r.Functype(kOneTypeFree);
          },
          "", 7, ""},
-        {"missing .zep", [](ConvertRun& r) { r.Functype(kOneTypeFree); }, "argon", 7, "Cannot open argon.zep."},
+        {"missing .zep", [](ConvertRun& r) { r.Functype(kOneTypeFree); }, "argon", 7, "Cannot open argon.zep: file not found (No such file or directory)."},
         {"not an MD input",
          [](ConvertRun& r) {
              r.Zep("argon", std::string(400, 'x'));
@@ -646,7 +646,7 @@ TEST(CnvExpFailure, EachFailureGivesItsCodeAndTextAndLeavesNoExp)
              r.Zep("argon", z.Build());
              r.Functype(kOneTypeFree);
          },
-         "argon", 8, "Cannot open first.rst."},
+         "argon", 8, "Cannot open first.rst: file not found (No such file or directory)."},
         {"previous-run name with a folder",
          [](ConvertRun& r) {
              ZepFixture z = ArgonPair();
@@ -788,7 +788,9 @@ TEST(CnvExpFailure, ExpThatCannotBePutInPlaceIsAWriteFailure)
     run.Functype(kOneTypeFree);
     run.env.WriteFile("runs/argon.exp/keep", "a folder in the way");
     EXPECT_EQ(run.Convert("argon"), 17);
-    EXPECT_EQ(std::string(run.cnv.GetErrorText()), "Cannot write argon.exp.");
+    // The text names the cause, as a save's would.
+    EXPECT_EQ(std::string(run.cnv.GetErrorText()).rfind("Cannot write argon.exp: ", 0), 0u) << run.cnv.GetErrorText();
+    EXPECT_GT(std::string(run.cnv.GetErrorText()).size(), std::string("Cannot write argon.exp: .").size());
     EXPECT_EQ(run.FolderFiles(), (std::vector<std::string> {"argon.exp", "argon.zep"})) << "no temporary file left";
 }
 

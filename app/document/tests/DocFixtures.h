@@ -54,6 +54,32 @@ inline void FillWaterSystem(velt::db::KesDbMolCrystal& sys, int n)
     sys.UpdateMolTypeList();
 }
 
+// n x n x n rigid-geometry SPC/E waters (r(OH) = 1.0 Å, HOH = 109.47
+// degrees, SPC/E charges) on a grid in a cube of the given edge (Å).
+inline void FillSpceWaterBox(velt::db::KesDbMolCrystal& sys, int n, double edge)
+{
+    sys.a = sys.b = sys.c = edge;
+    sys.alpha = sys.beta = sys.gamma = 90.0;
+    const double hx = 0.816497 / edge, hy = 0.577350 / edge;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < n; ++k) {
+                const double x = (i + 0.5) / n, y = (j + 0.3) / n, z = (k + 0.5) / n;
+                auto* m = new velt::db::KesDbMolecule("WAT");
+                m->AppendAtom(new velt::db::KesDbAtomV("O   ", velt::base::Vertex3D(x, y, z), 15.9994, -0.8476, 0.5));
+                m->AppendAtom(
+                    new velt::db::KesDbAtomV("H   ", velt::base::Vertex3D(x + hx, y + hy, z), 1.008, 0.4238, 0.5));
+                m->AppendAtom(
+                    new velt::db::KesDbAtomV("H   ", velt::base::Vertex3D(x - hx, y + hy, z), 1.008, 0.4238, 0.5));
+                m->AppendBond(new velt::db::DbBondV("1 ", 1, 2));
+                m->AppendBond(new velt::db::DbBondV("1 ", 1, 3));
+                m->UpdateAtomTypeList();
+                m->UpdateBondTypeList();
+                sys.AppendMol(m);
+            }
+    sys.UpdateMolTypeList();
+}
+
 // A molecule of one atom without bonds.
 inline velt::db::KesDbMolecule* Single(const char* kind, const char* atom, double x, double y, double z)
 {

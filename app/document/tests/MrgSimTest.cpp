@@ -4,6 +4,7 @@
 
 #include "VeltBS/CFile64.h"
 #include "VeltDB/KesDbSim.h"
+#include "VeltDB/RestartFile.h"
 
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,77 @@ TEST(MrgSim, JoinsTheNewStepsToThePreviousRun)
     // The step-range record's leading word is 1 in a merged file.
     const std::size_t range = 4 + 4 + 4 + 8 + 256 + 8 + 46 + 8 + 80 + 4;
     EXPECT_EQ(merged.substr(range, 4), std::string("\0\0\0\1", 4));
+}
+
+TEST(MrgSim, APreviousRunThatStoppedCountsUpToItsRestartStep)
+{
+    // a stopped at step 655 of 1000 (its last step torn); its restart file
+    // holds step 600, from which b went on for 400 steps.
+    struct Case {
+        const char* what;
+        int restartStep; // -1: no restart file
+        bool killed;
+        int result;
+        int stored, total, last;
+    };
+    const Case cases[] = {
+        {"stopped after its restart file", 600, true, 0, 100, 1000, 1000},
+        {"ended normally", 1000, false, 0, 140, 1400, 1400},
+        {"no restart file", -1, false, 0, 140, 1400, 1400},
+        {"a restart step beyond the stored steps", 800, true, 4, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MergeFolder f;
+        f.Input("b", "a");
+        SimSpec a;
+        a.f = a.interval = 10;
+        WriteSim(f.File("a.sim"), a);
+        if (c.killed) {
+            CFile64 file;
+            ASSERT_TRUE(file.Open(f.File("a.sim").c_str(), CFile::modeRead));
+            KesDbSim sim;
+            sim.ReadHead(&file);
+            fs::resize_file(f.File("a.sim"), std::uintmax_t(sim.headerSize + 65 * sim.stepSize + 60));
+        }
+        if (c.restartStep >= 0) {
+            RestartData rst;
+            rst.atoms = 2;
+            rst.stepsDone = c.restartStep;
+            rst.x.assign(6, 0.0);
+            rst.v.assign(6, 0.0);
+            const auto bytes = RestartFile::Write(rst, "a");
+            std::ofstream(f.File("a.rst"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                    std::streamsize(bytes.size()));
+        }
+        SimSpec b;
+        b.n = b.l = 400;
+        b.f = b.interval = 10;
+        b.offset = 0.5f;
+        WriteSim(f.File("b.sim"), b);
+        MrgSim m;
+        ASSERT_EQ(f.Merge("b", m), c.result) << m.GetErrorText();
+        if (c.result != 0) {
+            EXPECT_EQ(m.GetErrorText(), "Cannot read a.sim.");
+            continue;
+        }
+        CFile64 file;
+        ASSERT_TRUE(file.Open(f.File("b.sim").c_str(), CFile::modeRead));
+        KesDbSim sim;
+        sim.ReadHead(&file);
+        EXPECT_EQ(sim.totalSteps, c.total);
+        EXPECT_EQ(sim.firstStep, 10);
+        EXPECT_EQ(sim.lastStep, c.last);
+        ASSERT_EQ(sim.storedSteps, c.stored);
+        EXPECT_EQ((sim.lastStep - sim.firstStep) / sim.stepInterval + 1, sim.storedSteps) << "no gap, no repeat";
+        // Stored step i stands for step 10 (i + 1): a's steps, then b's from where a's restart file left off.
+        const int fromA = c.stored - 40;
+        for (int i = 0; i < sim.storedSteps; ++i) {
+            const float step = float(10 * (i + 1));
+            const float expected = i < fromA ? step : step - float(10 * fromA) + 0.5f;
+            ASSERT_FLOAT_EQ(sim.monitor[0][std::size_t(i)], expected) << "stored step " << i;
+        }
+    }
 }
 
 TEST(MrgSim, RefusesWhatCannotBeJoinedAndLeavesTheNewTrajectory)

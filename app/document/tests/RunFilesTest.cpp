@@ -309,6 +309,46 @@ TEST(PrepareRestart, NothingChangesUnlessTheNewInputWasSaved)
     EXPECT_EQ(doc.m_tempControl, 1);
 }
 
+TEST(PrepareRestart, AStoppedRunGoesOnFromItsRestartFileAfterAsking)
+{
+    RunFolder f;
+    CZepDoc doc;
+    ASSERT_EQ(doc.SaveAsInput(f.File("quartz.zep").c_str(), "quartz"), 1);
+    // The run was killed at step 700; its restart file holds step 600.
+    f.Touch("quartz.sim");
+    f.env.WriteFile("runs/quartz.sts", "MD run of quartz started.\nThe restart file holds step 600.\n");
+    RestartData rst;
+    rst.stepsDone = 600;
+    const auto bytes = RestartFile::Write(rst, "quartz");
+    f.env.WriteFile("runs/quartz.rst", std::string(bytes.begin(), bytes.end()));
+
+    RestartDialog dialog;
+    dialog.answers = {{"quartz_rst001", FALSE}, {"quartz_rst001", FALSE}};
+    ScriptedMessageBoxes boxes;
+    boxes.Answer(IDNO);
+    EXPECT_EQ(doc.PrepareRestart(doc.GetPathName(), doc.GetZeputName()), 2);
+    ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {278});
+    EXPECT_NE(boxes.Shown()[0].text.Find("600"), -1) << boxes.Shown()[0].text.GetString();
+    EXPECT_FALSE(f.Exists("quartz_rst001.zep"));
+    EXPECT_EQ(doc.GetZeputName(), "quartz");
+
+    boxes.Answer(IDYES);
+    EXPECT_EQ(doc.PrepareRestart(doc.GetPathName(), doc.GetZeputName()), 1);
+    EXPECT_EQ(doc.GetPreviousName(), "quartz");
+    EXPECT_EQ(doc.m_freshStart, 0);
+
+    // Without a restart file the run cannot go on; the dialog comes back.
+    CZepDoc other;
+    ASSERT_EQ(other.SaveAsInput(f.File("melt.zep").c_str(), "melt"), 1);
+    f.Touch("melt.sim");
+    dialog.answers = {{"melt_rst001", FALSE}};
+    dialog.proposals.clear();
+    boxes.Clear();
+    EXPECT_EQ(other.PrepareRestart(other.GetPathName(), other.GetZeputName()), 2);
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {279});
+    EXPECT_EQ(dialog.proposals.size(), 2u);
+}
+
 TEST(PrepareRestart, TakingOverTheLastConfiguration)
 {
     RunFolder f;

@@ -3,6 +3,8 @@
 #include "DocFixtures.h"
 #include "SimFixtures.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -195,6 +197,10 @@ TEST_F(ImportFixture, UnreadableFilesShowAnErrorNamingThemAndLeaveTheDocumentEmp
     cases.push_back({"cut in the header", env.Path("head.sim")});
     // An unknown first record.
     cases.push_back({"unknown first record", env.WriteFile("junk.sim", std::string("\0\0\0\x07junk", 8))});
+    // Atom-kind numbers that no system has: renumbered, they pass any int.
+    TrajectoryHeader wild = TwoKinds(10, 1, 10, 1, 1.0f);
+    wild.kinds[1].atomValue = {-5, 4, 4, std::numeric_limits<std::int32_t>::max()};
+    cases.push_back({"atom-kind numbers out of range", Write("wild.sim", wild, 10)});
     for (const Case& c : cases) {
         boxes.Clear();
         CZepDoc doc;

@@ -30,6 +30,10 @@ TEST(SimSize, CountsHeaderAndFrames)
         {"output 10 to 1000 every 10", 10, 1000, 10, 22642},
         {"one output step", 500, 500, 10, 642 + 220},
         {"no output interval: the header alone", 10, 1000, 0, 642},
+        {"the last step before the first: no frame", 500, 10, 10, 642},
+        // At the ends of the int range the count must not wrap around.
+        {"the widest window", 0, 2147483647, 1, 642 + 220 * std::int64_t(2147483648)},
+        {"an extreme first step", -2147483647 - 1, 0, 2147483647, 642 + 220 * 2},
     };
     for (const auto& c : cases) {
         CZepDoc doc;

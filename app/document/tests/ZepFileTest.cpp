@@ -12,8 +12,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace velt::base;
 using namespace velt::db;
@@ -190,6 +196,52 @@ void FillConditions(CZepDoc& doc)
     }
     doc.m_outputValue2 = 0; // no cell-shape demand
     doc.m_otherValue7 = 0;
+}
+
+TEST(ZepFile, SavingThroughLinksKeepsTheLinksAndTheOwner)
+{
+    namespace fs = std::filesystem;
+    TempEnvironment env;
+    ScriptedMessageBoxes boxes;
+    CZepDoc doc;
+    doc.OnNewDocument();
+    const std::string real = env.Path("real/Run1.zep");
+    const std::string link = env.Path("work/Run1.zep");
+    fs::create_directories(env.Path("real"));
+    fs::create_directories(env.Path("work"));
+    ASSERT_TRUE(doc.DoSave(real.c_str()));
+    const std::string saved = Slurp(real);
+    std::ofstream(real, std::ios::trunc) << "old bytes";
+    fs::create_symlink(real, link);
+    // The superuser's save keeps a user's file the user's.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
+    }
+
+    ASSERT_TRUE(doc.DoSave(link.c_str()));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Slurp(real), saved) << "the document the link leads to is the one saved";
+    struct stat st {};
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+    for (const char* folder : {"real", "work"})
+        EXPECT_EQ(std::distance(fs::directory_iterator(env.Path(folder)), {}), 1) << folder;
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    // A second hard name keeps the old content, and the save says so once.
+    fs::create_hard_link(real, env.Path("work/Copy.zep"));
+    std::ofstream(real, std::ios::trunc) << "old bytes";
+    ASSERT_TRUE(doc.DoSave(link.c_str()));
+    ASSERT_TRUE(doc.DoSave(link.c_str()));
+    EXPECT_EQ(Slurp(real), saved);
+    EXPECT_EQ(Slurp(env.Path("work/Copy.zep")), "old bytes");
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text.str(),
+              link + " was saved as a new file. Its other name (hard link) keeps the content from before this save.");
 }
 
 TEST(ZepFile, ConditionsAndTablesSurviveTheFile)
@@ -581,6 +633,9 @@ TEST(ZepFile, DamagedFilesFailWithTheReadError)
     std::string control = good;
     control.replace(8, 3, "a\tb", 3);
     damaged.push_back({"previous-run name with a tab", control});
+    Image extremeFirst {good};
+    extremeFirst.SetInt(8 + 256 + 8 + 30 + 80 + 4, std::numeric_limits<std::int32_t>::min()); // first output step
+    damaged.push_back({"extreme first output step", extremeFirst.b});
 
     for (const auto& [what, bytes] : damaged) {
         ScriptedMessageBoxes boxes;
@@ -612,12 +667,27 @@ TEST(ZepFile, StructureFilesOpenAsNewDocuments)
     ASSERT_EQ(doc.m_molTypes.Length(), 1);
     EXPECT_EQ(doc.GetMolType(0)->molecules, 2);
 
-    // A structure file that breaks off: message 204, what was read stays.
+    // A structure file that breaks off, or random bytes under the name:
+    // message 204 names the file and the line, and the open document stays.
     const std::string bytes = Slurp(bdl);
-    const std::string cut = env.WriteFile("y.bdl", bytes.substr(0, bytes.size() / 2));
-    ASSERT_TRUE(doc.OnOpenDocument(cut.c_str()));
-    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {204});
-    EXPECT_EQ(doc.GetZeputName(), "y");
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* line;
+    } broken[] = {
+        {"y.bdl", bytes.substr(0, bytes.find('\n', bytes.size() / 2)), ", line "},
+        {"noise.bdl", std::string("\x8f\x01\xfe z\x7f\n\xc3\x28\x00\x11", 10), ", line 1"},
+    };
+    for (const auto& b : broken) {
+        boxes.Clear();
+        const std::string path = env.WriteFile(b.name, b.bytes);
+        EXPECT_FALSE(doc.OnOpenDocument(path.c_str())) << b.name;
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {204}) << b.name;
+        EXPECT_NE(boxes.Shown()[0].text.Find((path + b.line).c_str()), -1) << boxes.Shown()[0].text.GetString();
+        EXPECT_EQ(doc.GetZeputName(), "x") << b.name;
+        EXPECT_EQ(doc.GetPathName(), bdl.c_str()) << b.name;
+        EXPECT_EQ(doc.GetMolType(0)->molecules, 2) << b.name;
+    }
 }
 
 } // namespace

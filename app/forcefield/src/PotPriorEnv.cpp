@@ -118,7 +118,9 @@ BOOL PotPriorEnv::Save()
         CString key;
         key.Format("%03x", static_cast<unsigned>(i + 1));
         m_rules[i]->SetKey(key);
-        lines.push_back("PRIORITY" + key.str() + "=" + m_rules[i]->FormatStoredValue().str());
+        // Blanks at either end of the value are part of the first or last
+        // text; the quotes keep them from being trimmed on reading.
+        lines.push_back("PRIORITY" + key.str() + "=" + platform::QuotedProfileValue(m_rules[i]->FormatStoredValue().str()));
         order += key + " ";
     }
     std::vector<std::string> kept;

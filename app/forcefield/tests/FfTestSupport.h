@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace ff_test {
+
 // The potential libraries the build ships.
 inline const std::string kShippedPotLib = VELT_SHIPPED_POTLIB;
 
@@ -26,3 +28,5 @@ protected:
     testing_support::TempEnvironment env;
     std::string common, personal;
 };
+
+} // namespace ff_test

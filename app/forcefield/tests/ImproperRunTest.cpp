@@ -20,6 +20,7 @@ using namespace velt::base;
 using namespace velt::db;
 using namespace velt::doc;
 using namespace velt::ff;
+using namespace ff_test;
 
 namespace fs = std::filesystem;
 

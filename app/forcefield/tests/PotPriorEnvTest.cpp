@@ -8,6 +8,7 @@
 
 using namespace velt::db;
 using namespace velt::ff;
+using namespace ff_test;
 
 using testing_support::TempEnvironment;
 
@@ -125,6 +126,38 @@ TEST_F(PotLibRootsTest, SaveWritesHexKeysAndEmptyListClearsOrder)
     PotPriorEnv after;
     EXPECT_FALSE(after.Load());
     EXPECT_TRUE(platform::GetProfileStringFrom(file.c_str(), "PRIORITY", "PRIORITY001").IsEmpty());
+}
+
+TEST_F(PotLibRootsTest, ValuesWithBlanksOrQuotesAtTheirEndsReadBackAsSaved)
+{
+    struct Case {
+        const char* kind;
+        const char* library;
+    };
+    const Case cases[] = {
+        {"INTRA", " "},          {"INTRA", "MyLib "},   {" INTER", "Lib"},
+        {"\t*", "Lib\t"},        {"\"INTRA", "Lib\""},   {"'INTRA", "Lib'"},
+        {"INTRA", "Plain"},
+    };
+    PotPriorEnv rules;
+    for (const Case& c : cases) {
+        auto* r = new PotPriorRule;
+        r->SetStoredValues(c.kind, "C", "Personal", "-", c.library);
+        rules.Add(r);
+    }
+    ASSERT_TRUE(rules.Save());
+    const std::string file = personal + "/priority.ini";
+    const std::string first = TempEnvironment::ReadFile(file);
+    EXPECT_NE(first.find("PRIORITY007=INTRA:C:Personal:-:Plain\n"), std::string::npos) << "plain values stay unquoted";
+    PotPriorEnv back;
+    ASSERT_TRUE(back.Load());
+    ASSERT_EQ(back.GetCount(), 7);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(back.GetAt(i)->GetValue1(), CString(cases[i].kind)) << i;
+        EXPECT_EQ(back.GetAt(i)->GetValue5(), CString(cases[i].library)) << i;
+    }
+    ASSERT_TRUE(back.Save());
+    EXPECT_EQ(TempEnvironment::ReadFile(file), first) << "a second save writes the same file";
 }
 
 TEST(PotPriorEnvNoRoot, SaveWithoutPersonalRootFails)

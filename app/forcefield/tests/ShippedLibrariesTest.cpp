@@ -13,6 +13,7 @@
 using namespace velt::db;
 using namespace velt::doc;
 using namespace velt::ff;
+using namespace ff_test;
 
 namespace fs = std::filesystem;
 

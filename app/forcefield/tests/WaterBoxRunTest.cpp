@@ -7,6 +7,7 @@
 #include "VeltDB/EngineFiles.h"
 #include "VeltDB/ExpFile.h"
 #include "VeltDB/RestartFile.h"
+#include "DocFixtures.h"
 #include "FfTestSupport.h"
 #include "VeltDB/KesDbAtomV.h"
 #include "VeltDB/KesDbMolCrystal.h"
@@ -22,43 +23,15 @@ using namespace velt::base;
 using namespace velt::db;
 using namespace velt::doc;
 using namespace velt::ff;
+using namespace ff_test;
 
 namespace fs = std::filesystem;
-
-namespace {
-
-
-// n x n x n SPC/E waters on a grid in a cube of the given edge (Å).
-void FillWaterBox(KesDbMolCrystal& sys, int n, double edge)
-{
-    sys.a = sys.b = sys.c = edge;
-    sys.alpha = sys.beta = sys.gamma = 90.0;
-    // r(OH) = 1.0 Å, HOH = 109.47 degrees
-    const double hx = 0.816497 / edge, hy = 0.577350 / edge;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            for (int k = 0; k < n; ++k) {
-                const double x = (i + 0.5) / n, y = (j + 0.3) / n, z = (k + 0.5) / n;
-                auto* m = new KesDbMolecule("WAT");
-                m->AppendAtom(new KesDbAtomV("O   ", Vertex3D(x, y, z), 15.9994, -0.8476, 0.5));
-                m->AppendAtom(new KesDbAtomV("H   ", Vertex3D(x + hx, y + hy, z), 1.008, 0.4238, 0.5));
-                m->AppendAtom(new KesDbAtomV("H   ", Vertex3D(x - hx, y + hy, z), 1.008, 0.4238, 0.5));
-                m->AppendBond(new DbBondV("1 ", 1, 2));
-                m->AppendBond(new DbBondV("1 ", 1, 3));
-                m->UpdateAtomTypeList();
-                m->UpdateBondTypeList();
-                sys.AppendMol(m);
-            }
-    sys.UpdateMolTypeList();
-}
-
-} // namespace
 
 TEST_F(PotLibRootsTest, WaterBoxFromTheSampleLibraryConvertsAndRuns)
 {
     KesEnv::SetDir(5, kShippedPotLib.c_str());
     KesDbMolCrystal sys;
-    FillWaterBox(sys, 4, 12.42); // 64 waters, about 1 g/cm3
+    doc_test::FillSpceWaterBox(sys, 4, 12.42); // 64 waters, about 1 g/cm3
     CZepDoc doc;
     ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
     AssignAllPotentials(doc);
@@ -113,7 +86,7 @@ TEST_F(PotLibRootsTest, RigidWaterIsHeldAtItsLengthsInAngstrom)
 {
     KesEnv::SetDir(5, kShippedPotLib.c_str());
     KesDbMolCrystal sys;
-    FillWaterBox(sys, 4, 12.42);
+    doc_test::FillSpceWaterBox(sys, 4, 12.42);
     CZepDoc doc;
     ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
     AssignAllPotentials(doc);

@@ -13,6 +13,7 @@
 using namespace velt::base;
 using namespace velt::doc;
 using namespace velt::ff;
+using namespace ff_test;
 
 using testing_support::ScriptedMessageBoxes;
 using testing_support::TempEnvironment;

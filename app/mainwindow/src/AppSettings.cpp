@@ -3,6 +3,7 @@
 #include "VeltDocument/ZepSettings.h"
 
 #include <algorithm>
+#include <filesystem>
 
 COLORREF g_nNaviBg = velt::mainwin::kDefNaviBg;
 BOOL g_bSimFileSize = TRUE;
@@ -77,10 +78,14 @@ RecentFileList::RecentFileList(AppProfile& profile, int size)
 {
 }
 
-void RecentFileList::Add(const std::string& path)
+void RecentFileList::Add(const std::string& given)
 {
-    if (path.empty())
+    if (given.empty())
         return;
+    // A path kept as typed would name another file once the current folder changes.
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(given, ec);
+    const std::string path = ec ? given : full.lexically_normal().string();
     m_files.erase(std::remove(m_files.begin(), m_files.end(), path), m_files.end());
     m_files.insert(m_files.begin(), path);
     if (static_cast<int>(m_files.size()) > m_size)

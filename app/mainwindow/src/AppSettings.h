@@ -31,6 +31,8 @@ inline constexpr char kPot3[] = "Pot3";
 inline constexpr char kTempUnit[] = "TempUnit";
 inline constexpr char kPresUnit[] = "PresUnit";
 inline constexpr char kShowWelcome[] = "ShowWelcomeDlg";
+// The folder the Open dialog was last left in.
+inline constexpr char kOpenFolder[] = "OpenFolder";
 inline constexpr int kDefMruList = 4;
 inline constexpr int kDefRunMode = 1;
 inline constexpr COLORREF kDefNaviBg = 0x00FFAFCD;
@@ -64,7 +66,8 @@ public:
     int GetSize() const { return m_size; }
     int GetCount() const { return static_cast<int>(m_files.size()); }
     const std::string& operator[](int i) const { return m_files[static_cast<size_t>(i)]; }
-    // Puts the path first (once); the oldest falls off.
+    // Puts the path first (once), made absolute from the current folder;
+    // the oldest falls off.
     void Add(const std::string& path);
     void Remove(int index);
     void ReadList();

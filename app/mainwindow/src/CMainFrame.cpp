@@ -6,7 +6,7 @@
 #include "CommandIds.h"
 #include "CommandHandlers.h"
 #include "MainCommands.h"
-#include "HelpBook.h"
+#include "platform/ui/HelpBook.h"
 #include "ToolBars.h"
 #include "VeltConditions/NaviSteps.h"
 #include "VeltDocument/CZepDoc.h"
@@ -20,12 +20,12 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPixmap>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTimer>
@@ -35,6 +35,7 @@
 
 using namespace velt::wd;
 using namespace velt::doc;
+using namespace velt::cond;
 
 namespace velt::mainwin {
 
@@ -53,6 +54,10 @@ constexpr BarKey kBarKeys[] = {
 };
 constexpr char kPropKey[] = "ToolBarExpProp";
 constexpr int kPropDefault = 1;
+// The window's place, size and maximised state as the window system saved them.
+constexpr char kPlacementKey[] = "WindowPlacement";
+// Room left below the window for a title bar the window system adds.
+constexpr int kTitleBarAllowance = 40;
 
 // The text colour of the navigator band and the wizard bars.
 constexpr int kBandText[3] = {0, 0, 90};
@@ -71,6 +76,28 @@ std::vector<platform::MenuEntry> Without(std::vector<platform::MenuEntry> entrie
     for (platform::MenuEntry& e : entries)
         if (e.kind == platform::MenuEntry::Popup)
             e.children = Without(std::move(e.children), ids);
+    return entries;
+}
+
+// The menu with one slot for each recent file after the first: the update
+// of the list shows as many of them as it holds.
+std::vector<platform::MenuEntry> WithRecentFileSlots(std::vector<platform::MenuEntry> entries)
+{
+    for (size_t i = 0; i < entries.size(); ++i) {
+        platform::MenuEntry& e = entries[i];
+        if (e.kind == platform::MenuEntry::Popup) {
+            e.children = WithRecentFileSlots(std::move(e.children));
+        } else if (e.kind == platform::MenuEntry::Item && e.id == ID_FILE_MRU_FILE1) {
+            std::vector<platform::MenuEntry> more;
+            for (UINT k = 1; k < static_cast<UINT>(kMaxMruList); ++k) {
+                platform::MenuEntry slot = e;
+                slot.id = ID_FILE_MRU_FILE1 + k;
+                more.push_back(std::move(slot));
+            }
+            entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(i) + 1, more.begin(), more.end());
+            break;
+        }
+    }
     return entries;
 }
 
@@ -155,13 +182,15 @@ BOOL CMainFrame::LoadFrame()
         return FALSE;
     RegisterToolBars();
     QMainWindow* w = GetMainWindow();
-    w->setGeometry(kLeft, kTop, kWidth, kHeight);
     auto resources = platform::CurrentResources();
     if (!resources || !resources->GetMenu(IDR_MENU_STANDARD) || !resources->GetMenu(IDR_MENU_EXPERT))
         return FALSE;
 
     // The band of the navigator and the two wizard bars.
     m_bars[BarNavi] = MakeBar(IDR_TOOLBAR_NAVI, true);
+    // The wizard bars take a row of their own, as bands too wide for one
+    // row wrap: the viewing modes stay in sight at the usual width.
+    w->addToolBarBreak();
     m_bars[BarWizard1] = MakeBar(IDR_TOOLBAR_WIZARD1, false);
     m_bars[BarWizard2] = MakeBar(IDR_TOOLBAR_WIZARD2, false);
     w->addToolBarBreak();
@@ -241,8 +270,53 @@ BOOL CMainFrame::LoadFrame()
     KeepPart(parts);
     BindMainCommands(*parts, m_app.Commands());
     ApplyRunMode();
-    SetWindowText(m_app.m_strProductTitle);
+    OnUpdateFrameTitle();
+    PlaceWindow();
+    DragAcceptFiles();
     return TRUE;
+}
+
+void CMainFrame::PlaceWindow()
+{
+    QMainWindow* w = GetMainWindow();
+    const CString saved = m_app.GetProfile().GetProfileString(kSettings, kPlacementKey, "");
+    // The window system checks the saved place against today's screens.
+    if (!saved.IsEmpty() && w->restoreGeometry(QByteArray::fromBase64(QByteArray(saved.GetString()))))
+        return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, kLeft + kWidth, kTop + kHeight);
+    w->resize(std::max(std::min(kWidth, area.width() - 2 * kLeft), 1),
+              std::max(std::min(kHeight, area.height() - 2 * kTop - kTitleBarAllowance), 1));
+    // A move places the outer frame, title bar included.
+    w->move(area.topLeft() + QPoint(kLeft, kTop));
+}
+
+void CMainFrame::SaveWindowPlacement()
+{
+    if (QMainWindow* w = GetMainWindow())
+        m_app.GetProfile().WriteProfileString(kSettings, kPlacementKey, w->saveGeometry().toBase64().constData());
+}
+
+void CMainFrame::OnUpdateFrameTitle()
+{
+    CString document = "Untitled";
+    if (const CZepDoc* doc = m_app.GetDocument(); doc && !doc->GetTitle().IsEmpty()) {
+        document = doc->GetTitle();
+        // The file's name without its kind, as the file lists show it.
+        const int dot = document.ReverseFind('.');
+        if (dot > 0)
+            document = document.Left(dot);
+    }
+    CString title;
+    title.Format("%s - %s", document.GetString(), m_app.m_strProductTitle.GetString());
+    SetWindowText(title);
+}
+
+void CMainFrame::OnDropFiles(const std::vector<CString>& paths)
+{
+    // One document at a time: the first file.
+    if (!paths.empty())
+        m_app.OpenByExtension(paths.front());
 }
 
 bool CMainFrame::IsBarVisible(Bar bar) const
@@ -282,7 +356,7 @@ void CMainFrame::ApplyRunMode()
     if (m_app.m_strVescaExe.IsEmpty())
         deleted.push_back(ID_VESCA);
     if (resources && resources->GetMenu(m_menuId))
-        LoadMenu(Without(*resources->GetMenu(m_menuId), deleted));
+        LoadMenu(WithRecentFileSlots(Without(*resources->GetMenu(m_menuId), deleted)));
     if (standard) {
         for (Bar b : {BarMain, BarTools, BarView1, BarView2})
             if (m_bars[b])
@@ -347,10 +421,11 @@ void CMainFrame::OnUpdateCommand(CCmdUI* ui)
     if (c.Update(ui->m_nID, *ui))
         return;
     if (m_zepView && HasCommandRule(ui->m_nID)) {
-        // One state per update pass: the menus ask for every command at once.
-        if (!m_stateAge.isValid() || m_stateAge.elapsed() > 50) {
+        // One state per update pass (the menus ask for every command at
+        // once); a single command outside a pass takes the state afresh.
+        if (!m_inUpdatePass || !m_stateTaken) {
             m_state = m_zepView->GetState();
-            m_stateAge.restart();
+            m_stateTaken = m_inUpdatePass;
         }
         const CommandState s = EvaluateCommand(ui->m_nID, m_state);
         ui->Enable(s.enabled);
@@ -358,18 +433,25 @@ void CMainFrame::OnUpdateCommand(CCmdUI* ui)
     }
 }
 
+void CMainFrame::UpdateCommands()
+{
+    m_inUpdatePass = true;
+    m_stateTaken = false;
+    CFrameWnd::UpdateCommands();
+    m_inUpdatePass = false;
+    m_stateTaken = false;
+}
+
 BOOL CMainFrame::OnCommand(UINT id, UINT code)
 {
     CCmdUI ui;
     ui.m_nID = id;
-    m_stateAge.invalidate();
     OnUpdateCommand(&ui);
     // A disabled command is refused, as the menus refuse it.
     if (!ui.enabled)
         return FALSE;
     const BOOL done = m_app.Commands().Execute(id) ? TRUE : FALSE;
     (void)code;
-    m_stateAge.invalidate();
     UpdateCommands();
     return done;
 }
@@ -461,37 +543,24 @@ void CMainFrame::OnNaviChain()
 
 void CMainFrame::WinHelp(DWORD data, UINT command)
 {
+    using namespace platform::ui;
     const HelpBook& help = m_app.GetHelp();
-    if (!help.Exists()) {
-        AfxMessageBox(MissingHelpText(help.GetPath()), MB_OK);
-        return;
-    }
-    switch (command) {
-    case HELP_CONTEXT: {
-        bool done = false;
-        if (data != 0) {
-            std::string page = help.PageOf(data);
-            done = !page.empty() && OpenInBrowser(page);
-            // Then the windows around the one under the mouse, by control id.
-            QWidget* w = QApplication::widgetAt(QCursor::pos());
-            CWnd* wnd = w ? CWnd::FromWidget(w) : nullptr;
-            while (!done && wnd) {
-                wnd = wnd->GetParent();
-                if (!wnd)
-                    break;
-                page = help.PageOf(0x50000 + wnd->GetDlgCtrlID());
-                done = !page.empty() && OpenInBrowser(page);
+    // A context without a page of its own takes the page of the first window
+    // around the one under the mouse whose control id has one.
+    if (command == HELP_CONTEXT && data != 0 && help.Exists() && help.PageOf(data).empty()) {
+        QWidget* w = QApplication::widgetAt(QCursor::pos());
+        CWnd* wnd = w ? CWnd::FromWidget(w) : nullptr;
+        while (wnd && (wnd = wnd->GetParent()) != nullptr) {
+            const std::string page = help.PageOf(0x50000 + wnd->GetDlgCtrlID());
+            if (!page.empty()) {
+                ShowHelpPage(page);
+                return;
             }
         }
-        if (!done)
-            AfxMessageBox(ContextErrorText(help.GetPath(), data), MB_OK);
-        break;
     }
-    case HELP_INDEX: OpenInBrowser(help.ContentsPage()); break;
-    case 4: OpenInBrowser(help.SearchPage()); break;
-    case HELP_FINDER: OpenInBrowser(help.IndexPage()); break;
-    default: break;
-    }
+    // Everything else as every window of the program asks for help.
+    if (auto* app = Application::Instance())
+        app->WinHelp(data, command);
 }
 
 void CMainFrame::OnClose()
@@ -499,6 +568,7 @@ void CMainFrame::OnClose()
     CZepDoc* doc = m_app.GetDocument();
     if (doc && !doc->SaveModified())
         return;
+    SaveWindowPlacement();
     if (auto* app = platform::ui::Application::Instance())
         app->Quit(0);
 }

@@ -6,8 +6,6 @@
 #include "MainCommands.h"
 #include "platform/ui/Frame.h"
 
-#include <QElapsedTimer>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -17,7 +15,10 @@ class QDockWidget;
 class QLabel;
 class QMenu;
 class CToolBar;
+
+namespace velt::cond {
 class CZepNavigator;
+}
 
 namespace velt::mainwin {
 
@@ -28,7 +29,8 @@ class CMainFrame : public CFrameWnd {
 public:
     // Status panes beside the message pane.
     static constexpr int kPaneWidths[3] = {65, 100, 130};
-    // The first rectangle of the frame.
+    // The frame's place and size at the first start, within the screen's
+    // free area (a smaller screen makes it smaller).
     static constexpr int kLeft = 10, kTop = 10, kWidth = 812, kHeight = 622;
 
     explicit CMainFrame(CZepApp& app);
@@ -65,15 +67,23 @@ public:
     void OnWizardMenu();
 
     void OnUpdateCommand(CCmdUI* ui) override;
+    // One pass over every command; the view's state is taken once per pass.
+    void UpdateCommands() override;
     BOOL OnCommand(UINT id, UINT code) override;
     void OnClose() override;
+    // A file dropped on the window opens as the Open command would open it.
+    void OnDropFiles(const std::vector<CString>& paths) override;
+    // "<document> - <product>" after the document's title.
+    void OnUpdateFrameTitle();
+    // Keeps the window's place, size and maximised state for the next start.
+    void SaveWindowPlacement();
 
     // The navigator's chain of steps. Posted, it runs once the command that
     // posted it has returned.
     void SetNaviChain(std::function<void()> chain) { m_naviChain = std::move(chain); }
     // The view's navigator steps (tests reach its hooks here).
-    void SetNavigator(CZepNavigator* navigator) { m_navigator = navigator; }
-    CZepNavigator* GetNavigator() const { return m_navigator; }
+    void SetNavigator(cond::CZepNavigator* navigator) { m_navigator = navigator; }
+    cond::CZepNavigator* GetNavigator() const { return m_navigator; }
     void PostNaviChain();
     void OnNaviChain();
 
@@ -86,6 +96,8 @@ public:
 
 private:
     QToolBar* MakeBar(UINT resourceId, bool text);
+    // The window where it was left, or at its first place on the screen.
+    void PlaceWindow();
     // The context id of a window for help (0x50000 + control id for controls).
     CZepApp& m_app;
     std::unique_ptr<CZepView> m_zepView;
@@ -97,9 +109,10 @@ private:
     QLabel* m_panes[4] = {};
     UINT m_menuId = 0;
     std::function<void()> m_naviChain;
-    CZepNavigator* m_navigator = nullptr;
+    cond::CZepNavigator* m_navigator = nullptr;
     MainState m_state;
-    QElapsedTimer m_stateAge;
+    bool m_inUpdatePass = false;
+    bool m_stateTaken = false;
 };
 
 } // namespace velt::mainwin

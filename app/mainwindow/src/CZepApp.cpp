@@ -17,6 +17,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/CommonDialogs.h"
 
 #include <QMainWindow>
@@ -27,6 +28,7 @@
 
 using namespace velt::db;
 using namespace velt::doc;
+using namespace velt::cond;
 
 namespace velt::mainwin {
 
@@ -42,6 +44,15 @@ CString ExtensionOf(const char* path)
     const CString p(path);
     const int dot = p.ReverseFind('.');
     return dot < 0 ? CString() : p.Mid(dot);
+}
+
+// The path as an absolute one from the current folder: documents keep
+// where they came from whatever folder the program moves to later.
+CString AbsolutePath(const char* path)
+{
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return ec ? CString(path) : CString(full.lexically_normal().string().c_str());
 }
 
 } // namespace
@@ -140,7 +151,7 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
     platform::SetCurrentResources(m_resources);
 
     // 2. Help: the program's pages in Help/ beside it.
-    m_help = HelpBook((std::filesystem::path(platform::ProgramDir()) / "Help" / "Velt.html").string());
+    SetHelpFile((std::filesystem::path(platform::ProgramDir()) / "Help" / "Velt.html").string());
 
     const CommandLineInfo cmd = ParseCommandLine(args);
     if (cmd.kind == CommandLineInfo::Embedding || cmd.kind == CommandLineInfo::Automation) {
@@ -180,15 +191,11 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
     m_frame = std::make_unique<CMainFrame>(*this);
     if (!m_frame->LoadFrame())
         return {false, 1};
-    if (cmd.path.empty()) {
-        m_doc->OnNewDocument();
-        m_doc->UpdateAllViews(nullptr);
-    } else {
+    // A file of the command line that the reader refuses leaves the new document.
+    m_doc->OnNewDocument();
+    m_doc->UpdateAllViews(nullptr);
+    if (!cmd.path.empty())
         OpenByExtension(cmd.path.c_str());
-        if (!m_doc->GetPathName().IsEmpty() || ExtensionOf(cmd.path.c_str()).IsEmpty() == FALSE) {
-            // A file the reader refused leaves the new document of the failure.
-        }
-    }
     m_frame->ShowWindow(SW_SHOW);
 
     // 17. and 18. The welcome dialog and the navigator come with their own
@@ -213,6 +220,19 @@ bool CZepApp::RegisterServer(const std::string& program)
     return platform::RegisterServerClass(cls);
 }
 
+const platform::ui::HelpBook& CZepApp::GetHelp() const
+{
+    static const platform::ui::HelpBook none;
+    auto* app = platform::ui::Application::Instance();
+    return app ? app->GetHelpBook() : none;
+}
+
+void CZepApp::SetHelpFile(const std::string& path)
+{
+    if (auto* app = platform::ui::Application::Instance())
+        app->SetHelpFilePath(path.c_str());
+}
+
 bool CZepApp::SetUpEnvironment()
 {
     KesEnv::ReadSystem();
@@ -231,13 +251,7 @@ void CZepApp::CreatePrivateEnvironment()
 {
     // Until the first-run dialog comes, a missing per-user tree is made in
     // the default place without asking.
-    CString folder;
-    KesEnv::DIRSTATUS status {};
-    KesEnv::GetPrivateEnv(folder, status);
-    if (status == 4)
-        KesEnv::SetPrivateEnv(folder, TRUE);
-    else if (status != 0)
-        KesEnv::SetPrivateEnv(KesEnv::GetDefaultPrivateDir(), TRUE);
+    KesEnv::PreparePrivateEnv();
     KesEnv::ReadPrivate();
 
     CRegManager reg;
@@ -286,35 +300,75 @@ void CZepApp::OnFileOpen()
             filter = "MD Input (*.zep)|*.zep|All Files (*.*)|*.*||";
         m_openDlg = std::make_unique<CFileDialog>(TRUE, "zep", nullptr, OFN_HIDEREADONLY, filter,
                                                   m_frame ? static_cast<CWnd*>(m_frame.get()) : nullptr);
-        m_openDlg->SetFolderPath(KesEnv::GetDir(KesEnv::DIR_PRV_DATA));
     }
-    if (m_openDlg->DoModal() == IDOK)
-        OpenByExtension(m_openDlg->GetPathName());
+    // The folder of the last file opened here, at a later start too; a
+    // path typed whole leaves the kept dialog where it was, so every
+    // opening sets it.
+    const CString last = m_profile.GetProfileString(kSettings, kOpenFolder, "");
+    std::error_code ec;
+    const bool lastThere = !last.IsEmpty() && std::filesystem::is_directory(last.GetString(), ec);
+    m_openDlg->SetFolderPath(lastThere ? last : KesEnv::GetDir(KesEnv::DIR_PRV_DATA));
+    // The name typed last time would take the new typing after it.
+    m_openDlg->SetFileNameText("");
+    if (m_openDlg->DoModal() != IDOK)
+        return;
+    const CString path = m_openDlg->GetPathName();
+    m_profile.WriteProfileString(kSettings, kOpenFolder,
+                                 std::filesystem::path(path.GetString()).parent_path().string().c_str());
+    OpenByExtension(path);
 }
 
 BOOL CZepApp::OpenDocumentFile(const char* path)
 {
     if (!m_doc || !m_doc->SaveModified())
         return FALSE;
-    if (!m_doc->OnOpenDocument(path)) {
-        ResetDocument();
+    // The reader reports a failure and leaves the open document as it was.
+    if (!m_doc->OnOpenDocument(path))
         return FALSE;
-    }
     m_doc->SetPathName(path);
     m_doc->SetModifiedFlag(FALSE);
-    if (m_mru) {
-        m_mru->Add(path);
-        m_mru->WriteList();
-    }
     // The views were updated by the open itself: the model is built once.
     return TRUE;
 }
 
-void CZepApp::OpenByExtension(const char* path)
+void CZepApp::OnDocumentTitleChanged()
 {
+    if (m_frame)
+        m_frame->OnUpdateFrameTitle();
+    if (m_mru && m_doc && !m_doc->GetPathName().IsEmpty()) {
+        m_mru->Add(m_doc->GetPathName().GetString());
+        m_mru->WriteList();
+    }
+}
+
+void CZepApp::OpenRecentFile(int index)
+{
+    if (!m_mru || index < 0 || index >= m_mru->GetCount())
+        return;
+    const std::string path = (*m_mru)[index];
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        m_mru->Remove(index);
+        m_mru->WriteList();
+        platform::MessageBoxRequest box;
+        box.stringId = IDS_RECENT_FILE_GONE;
+        box.text = platform::LoadResourceString(IDS_RECENT_FILE_GONE);
+        const int at = box.text.Find("%s");
+        if (at >= 0)
+            box.text = box.text.Left(at) + path.c_str() + box.text.Mid(at + 2);
+        box.type = MB_OK | MB_ICONEXCLAMATION;
+        platform::ShowMessageBox(box);
+        return;
+    }
+    OpenByExtension(path.c_str());
+}
+
+void CZepApp::OpenByExtension(const char* given)
+{
+    const CString p = AbsolutePath(given);
+    const char* path = p.GetString();
     const CString ext = ExtensionOf(path);
     auto is = [&](int tail) { return !ext.IsEmpty() && ext.CompareNoCase(KesEnv::GetTail(tail)) == 0; };
-    const CString p(path);
     if (is(KesEnv::TAIL_SIM)) {
         // The import goes to the frame even when the user kept a changed
         // document: the frame then imports nothing.

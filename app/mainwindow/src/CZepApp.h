@@ -5,7 +5,7 @@
 #include "AppSettings.h"
 #include "CommandLine.h"
 #include "platform/ui/CommandRegistry.h"
-#include "HelpBook.h"
+#include "platform/ui/HelpBook.h"
 #include "platform/CString.h"
 #include "platform/Resources.h"
 
@@ -73,10 +73,18 @@ public:
     // user kept the old one.
     BOOL OnFileNew();
     void OnFileOpen();
-    // Opens an MD input document; FALSE (the document then is new) when it
-    // cannot be read.
+    // Opens an MD input document; FALSE, with the open document kept as it
+    // was, when it cannot be read.
     BOOL OpenDocumentFile(const char* path);
+    // Opens or imports a file by its kind; a relative path is taken from
+    // the current folder.
     void OpenByExtension(const char* path);
+    // Opens recent file index of the list; a file that is gone is taken
+    // off the list, with a message.
+    void OpenRecentFile(int index);
+    // The document's title or path changed: the window title follows, and
+    // a file the document now lives in heads the recent files.
+    void OnDocumentTitleChanged();
 
     // --- commands ---
     void OnToggleRunMode();
@@ -88,9 +96,10 @@ public:
     // chosen path (no quotes: arguments travel as they are).
     static std::vector<std::string> VescaArguments(const std::string& path);
 
-    // --- help ---
-    const HelpBook& GetHelp() const { return m_help; }
-    void SetHelpFile(const std::string& path) { m_help = HelpBook(path); }
+    // --- help: the application object's help file, which the dialogs'
+    // help uses too ---
+    const platform::ui::HelpBook& GetHelp() const;
+    void SetHelpFile(const std::string& path);
 
     // --- state of Part of the application object ---
     BOOL m_bHiddenMode = FALSE;
@@ -115,7 +124,6 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CFileDialog> m_openDlg;
     platform::ui::CommandRegistry m_commands;
-    HelpBook m_help;
     std::shared_ptr<const platform::ResourceFile> m_resources;
 };
 

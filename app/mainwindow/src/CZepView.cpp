@@ -39,6 +39,7 @@ using namespace velt::db;
 using namespace velt::gc;
 using namespace velt::wd;
 using namespace velt::doc;
+using namespace velt::cond;
 
 namespace velt::mainwin {
 
@@ -138,6 +139,12 @@ void CZepView::OnUpdate(CDocumentView*, std::intptr_t, void*)
     RecreateModel();
 }
 
+void CZepView::OnTitleChanged()
+{
+    if (CZepApp* app = CZepApp::Instance())
+        app->OnDocumentTitleChanged();
+}
+
 void CZepView::SetPane(int pane, const char* text)
 {
     if (m_paneSink)
@@ -168,6 +175,7 @@ MainState CZepView::GetState() const
     s.view = ReadViewState(const_cast<CZepView&>(*this));
     s.freshInput = IsFreshInput();
     s.hasMolTypes = HasMolTypes();
+    s.hasAtoms = m_doc && m_doc->GetSystem().GetAtomCount() > 0;
     s.hasSavedRun = HasSavedRun();
     return s;
 }
@@ -224,14 +232,21 @@ BOOL CZepView::OnDrop(const platform::DataPackage& data, DROPEFFECT effect, CPoi
     return result;
 }
 
+void CZepView::OnLButtonDown(UINT flags, CPoint point)
+{
+    m_undoAtPress = GetUndo()->GetCount();
+    CMainView::OnLButtonDown(flags, point);
+}
+
 void CZepView::OnLButtonUp(UINT flags, CPoint point)
 {
     const bool local = IsLocalDrag();
     CMainView::OnLButtonUp(flags, point);
     m_localDrag = false;
-    // A turn or shift of the selection changed the system: without the
-    // commit the document would not know and the next update would lose it.
-    if (local)
+    // A turn of the selection changed the system: without the commit the
+    // document would not know and the next update would lose it. A drag
+    // that turned nothing (a move mode, no selection) changed nothing.
+    if (local && GetUndo()->GetCount() != m_undoAtPress)
         CommitSystemChange(FALSE);
     if (CZepApp* app = CZepApp::Instance())
         if (CMainFrame* frame = app->GetMainFrame())

@@ -28,7 +28,9 @@ public:
     // The document's system into the model; clears the undo list.
     void RecreateModel();
     void UpdateRunStatus();
+    using velt::wd::CMainView::OnUpdate;
     void OnUpdate(CDocumentView* sender, std::intptr_t hint, void* object) override;
+    void OnTitleChanged() override;
     void Draw() override;
 
     BOOL IsFreshInput() const;
@@ -76,6 +78,7 @@ public:
     void SetPaneSink(PaneSink sink) { m_paneSink = std::move(sink); }
 
 protected:
+    void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
     void OnRButtonUp(UINT flags, CPoint point) override;
@@ -85,6 +88,8 @@ private:
     velt::doc::CZepDoc* m_doc;
     std::unique_ptr<TurnSelectionDlg> m_turnDlg;
     int m_lastUndoCount = -1;
+    // The undo list's length when the left button went down.
+    int m_undoAtPress = 0;
     PaneSink m_paneSink;
     std::function<void()> m_statusReload;
 };

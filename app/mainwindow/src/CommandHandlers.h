@@ -6,8 +6,11 @@
 
 class CCmdUI;
 class QPrinter;
+
+namespace velt::cond {
 class CZepNavigator;
 class CSelectRandomDlg;
+}
 
 namespace velt::mainwin {
 
@@ -22,9 +25,9 @@ struct MainParts {
     CMainFrame& frame;
     CZepView& view;
     MdRunRoad* road = nullptr;
-    CZepNavigator* navigator = nullptr;
+    cond::CZepNavigator* navigator = nullptr;
     NaviBar* naviBar = nullptr;
-    CSelectRandomDlg* randomSelection = nullptr;
+    cond::CSelectRandomDlg* randomSelection = nullptr;
     QPrinter* printer = nullptr;
 };
 

@@ -194,6 +194,7 @@ enum : UINT {
     IDS_PANE_ATOMS = 10101,
     IDS_PANE_DENSITY = 10102,
     IDS_PRINT_FAILED = 10103,
+    IDS_RECENT_FILE_GONE = 10120,
 };
 
 // Private messages of the frame (now direct calls; kept for the record of

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+using namespace velt::cond;
+
 namespace velt::mainwin {
 
 void SetUpEditCommands(MainParts& p)

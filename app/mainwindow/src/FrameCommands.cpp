@@ -6,8 +6,10 @@
 #include "CZepView.h"
 #include "CommandHandlers.h"
 #include "CommandIds.h"
+#include "platform/Resources.h"
 #include "platform/ui/Application.h"
 
+#include <functional>
 #include <string>
 
 namespace velt::mainwin {
@@ -41,6 +43,26 @@ int RecentIndexOf(UINT id)
     return static_cast<int>(id - ID_FILE_MRU_FILE1);
 }
 
+// The text of the recent-file slot in the menus, shown while the list is empty.
+CString RecentFilePlaceholder()
+{
+    const std::function<const platform::MenuEntry*(const std::vector<platform::MenuEntry>&)> find =
+        [&find](const std::vector<platform::MenuEntry>& entries) -> const platform::MenuEntry* {
+        for (const platform::MenuEntry& e : entries) {
+            if (e.kind == platform::MenuEntry::Item && e.id == ID_FILE_MRU_FILE1)
+                return &e;
+            if (e.kind == platform::MenuEntry::Popup)
+                if (const platform::MenuEntry* found = find(e.children))
+                    return found;
+        }
+        return nullptr;
+    };
+    const auto resources = platform::CurrentResources();
+    const auto* menu = resources ? resources->GetMenu(IDR_MENU_STANDARD) : nullptr;
+    const platform::MenuEntry* slot = menu ? find(*menu) : nullptr;
+    return slot ? CString(slot->text) : CString("Recent File");
+}
+
 } // namespace
 
 void OnFileNew(MainParts& p, UINT)
@@ -65,20 +87,22 @@ void OnFileSaveAs(MainParts& p, UINT)
 
 void OnRecentFile(MainParts& p, UINT id)
 {
-    const RecentFileList* mru = p.app.GetRecentFiles();
-    const int i = RecentIndexOf(id);
-    if (mru && i < mru->GetCount())
-        p.app.OpenByExtension((*mru)[i].c_str());
+    p.app.OpenRecentFile(RecentIndexOf(id));
 }
 
+// The recent files fill the menu's slots; an empty list shows the first
+// slot alone, disabled, with the menu's own text.
 void UpdateRecentFile(MainParts& p, CCmdUI& ui)
 {
     const RecentFileList* mru = p.app.GetRecentFiles();
     const int i = RecentIndexOf(ui.m_nID);
     const bool present = mru && i < mru->GetCount();
     ui.Enable(present);
+    ui.Show(present || i == 0);
     if (present)
         ui.SetText(CString((std::to_string(i + 1) + " " + (*mru)[i]).c_str()));
+    else if (i == 0)
+        ui.SetText(RecentFilePlaceholder());
 }
 
 void OnToggleRunMode(MainParts& p, UINT)

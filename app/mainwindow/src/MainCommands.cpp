@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 
+using namespace velt::cond;
+
 using velt::wd::ViewOp;
 
 namespace velt::mainwin {
@@ -37,6 +39,23 @@ bool TypesAndFresh(const MainState& s)
 bool NotTypesAndFresh(const MainState& s)
 {
     return !s.freshInput || !s.hasMolTypes;
+}
+// Cut, copy and delete need something to take.
+bool FreshWithAtoms(const MainState& s)
+{
+    return s.freshInput && s.hasAtoms;
+}
+bool NotFreshWithAtoms(const MainState& s)
+{
+    return !FreshWithAtoms(s);
+}
+bool HasAtoms(const MainState& s)
+{
+    return s.hasAtoms;
+}
+bool NoAtoms(const MainState& s)
+{
+    return !s.hasAtoms;
 }
 bool SavedRun(const MainState& s)
 {
@@ -172,11 +191,11 @@ constexpr MainCommand kCommands[] = {
 
     // Editing: undo commits whatever it took back.
     Edit(ID_EDIT_UNDO, ViewOp::Undo, Commit::AlwaysResettingPotentials),
-    Edit(ID_EDIT_CUT, ViewOp::Cut, Commit::IfChangedResettingPotentials, Fresh, NotFresh),
-    Edit(ID_EDIT_COPY, ViewOp::Copy, Commit::None),
+    Edit(ID_EDIT_CUT, ViewOp::Cut, Commit::IfChangedResettingPotentials, FreshWithAtoms, NotFreshWithAtoms),
+    Edit(ID_EDIT_COPY, ViewOp::Copy, Commit::None, HasAtoms, NoAtoms),
     Edit(ID_EDIT_PASTE, ViewOp::Paste, Commit::IfChangedResettingPotentials, Fresh, NotFresh),
     Edit(ID_EDIT_PASTE_SPECIAL, ViewOp::PasteSpecial, Commit::IfChangedResettingPotentials, Fresh),
-    Edit(ID_EDIT_DELETE, ViewOp::Delete, Commit::IfChangedResettingPotentials, Fresh, NotFresh),
+    Edit(ID_EDIT_DELETE, ViewOp::Delete, Commit::IfChangedResettingPotentials, FreshWithAtoms, NotFreshWithAtoms),
     Edit(ID_EDIT_INSERT, ViewOp::Insert, Commit::IfChangedResettingPotentials, Fresh, NotFresh),
     Edit(ID_EDIT_DELETE_AROUND, ViewOp::DeleteAround, Commit::IfChangedResettingPotentials, Fresh),
     Edit(ID_EDIT_EXTEND_CELL, ViewOp::ExtendCell, Commit::IfChanged, Fresh),

@@ -24,6 +24,7 @@ struct MainState {
     velt::wd::ViewState view;
     bool freshInput = true; // the input names no previous run
     bool hasMolTypes = false; // at least one molecule type
+    bool hasAtoms = false; // the system holds at least one atom
     bool hasSavedRun = false;
 };
 

@@ -2,12 +2,12 @@
 // bar's commands with their pressed buttons, the frame's chain, the
 // navigator's start, and the view's entries to two of the steps.
 #include "CMainFrame.h"
-#include "CMdStatusDlg.h"
+#include "VeltMdRun/CMdStatusDlg.h"
 #include "CZepApp.h"
 #include "CZepView.h"
 #include "CommandHandlers.h"
 #include "CommandIds.h"
-#include "MdRunRoad.h"
+#include "VeltMdRun/MdRunRoad.h"
 #include "VeltConditions/CSelectStepDlg.h"
 #include "VeltConditions/ConditionSettings.h"
 #include "VeltConditions/ZepNavigator.h"
@@ -23,6 +23,7 @@
 #include <memory>
 
 using namespace velt::doc;
+using namespace velt::cond;
 
 namespace velt::mainwin {
 
@@ -125,6 +126,10 @@ void SetUpNaviCommands(MainParts& p)
         CMdStatusDlg& status = r->StatusDialog();
         status.LoadStatus();
         return status.IsNormalEnd() != FALSE;
+    };
+    hooks.lastRunStoppedWithRestart = [&view] {
+        CZepDoc* doc = view.GetDocument();
+        return doc && CZepDoc::StoppedRunRestartStep(doc->GetZeputFolder(), doc->GetZeputName()) >= 0;
     };
     hooks.prepareRestart = [&view] { view.OnPrepareRestart(); };
     hooks.hiddenMode = [&app] { return app.m_bHiddenMode != FALSE; };

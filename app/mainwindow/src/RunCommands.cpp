@@ -2,14 +2,14 @@
 // (run, check, estimate, take over, batch, status), the run history and
 // the trajectory viewer.
 #include "AppSettings.h"
-#include "CFileHistoryDlg.h"
+#include "VeltMdRun/CFileHistoryDlg.h"
 #include "CMainFrame.h"
-#include "CMdStatusDlg.h"
+#include "VeltMdRun/CMdStatusDlg.h"
 #include "CZepApp.h"
 #include "CZepView.h"
 #include "CommandHandlers.h"
 #include "CommandIds.h"
-#include "MdRunRoad.h"
+#include "VeltMdRun/MdRunRoad.h"
 #include "VeltConditions/CMdOptionDlg.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltDocument/ZepText.h"
@@ -19,6 +19,8 @@
 #include <QTimer>
 
 #include <memory>
+
+using namespace velt::cond;
 
 namespace velt::mainwin {
 

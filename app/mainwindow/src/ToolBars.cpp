@@ -8,6 +8,8 @@
 
 #include <string>
 
+using namespace velt::cond;
+
 namespace velt::mainwin {
 
 void RegisterToolBars()
@@ -33,7 +35,10 @@ void RegisterToolBars()
     add(IDR_TOOLBAR_NAVI,
         {navi::kStartNavigator, 0, navi::kBuildSystem, navi::kAssignPotentials, navi::kSetConditions, navi::kRunMd, 0,
          navi::kStartViewer, navi::kRestart});
-    add(IDR_TOOLBAR_WIZARD1, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_TOGGLE_RUN_MODE, ID_HELP});
+    // Standard mode's bar: files, the mouse's viewing modes, the run mode, help.
+    add(IDR_TOOLBAR_WIZARD1,
+        {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_VIEW_SELECT, ID_VIEW_ROTATE_F, ID_VIEW_MOVE_F, ID_VIEW_SCALE,
+         ID_VIEW_RESET, 0, ID_TOGGLE_RUN_MODE, ID_HELP});
     add(IDR_TOOLBAR_WIZARD2, {ID_WIZARD_MENU});
 }
 

@@ -10,6 +10,7 @@
 
 using namespace velt::mainwin;
 using namespace velt::wd;
+using namespace velt::cond;
 
 namespace {
 
@@ -18,6 +19,7 @@ MainState Continuation()
     MainState s;
     s.freshInput = false;
     s.hasMolTypes = true;
+    s.hasAtoms = true;
     s.view.clipboardOwnFormat = true;
     return s;
 }
@@ -108,6 +110,22 @@ TEST(CommandRules, EnableAndCheckRulesFollowTheState)
     }
 }
 
+// Nothing to take: an empty system disables cut, copy and delete, in the
+// menus and in the context menu.
+TEST(CommandRules, AnEmptySystemHasNothingToCutCopyOrDelete)
+{
+    MainState empty;
+    empty.freshInput = true;
+    MainState atoms = empty;
+    atoms.hasAtoms = true;
+    for (UINT id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_DELETE}) {
+        EXPECT_FALSE(EvaluateCommand(id, empty).enabled) << id;
+        EXPECT_TRUE(IsGreyedInContextMenu(id, empty)) << id;
+        EXPECT_TRUE(EvaluateCommand(id, atoms).enabled) << id;
+        EXPECT_FALSE(IsGreyedInContextMenu(id, atoms)) << id;
+    }
+}
+
 TEST(CommandRules, TheContextMenuGreysAsTheViewSays)
 {
     const UINT continuationGreyed[] = {ID_EDIT_CUT,    ID_EDIT_DELETE, ID_EDIT_PASTE,   ID_EDIT_INSERT,
@@ -117,6 +135,7 @@ TEST(CommandRules, TheContextMenuGreysAsTheViewSays)
     MainState fresh;
     fresh.freshInput = true;
     fresh.hasMolTypes = false;
+    fresh.hasAtoms = true;
     fresh.view.clipboardOwnFormat = false;
     EXPECT_TRUE(IsGreyedInContextMenu(ID_EDIT_PASTE, fresh));
     EXPECT_TRUE(IsGreyedInContextMenu(ID_MIRROR, fresh));

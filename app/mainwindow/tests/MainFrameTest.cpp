@@ -7,8 +7,8 @@
 #include "CZepView.h"
 #include "CommandIds.h"
 #include "DocFixtures.h"
-#include "HelpBook.h"
-#include "ImageLists.h"
+#include "platform/ui/HelpBook.h"
+#include "VeltMdRun/ImageLists.h"
 #include "VeltBS/FileStream.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/TrajectoryWriter.h"
@@ -17,6 +17,8 @@
 #include "VeltConditions/CCondTemplateDlg.h"
 #include "VeltConditions/CNaviFileDlg.h"
 #include "VeltWD/EditSymmetryDlg.h"
+#include "VeltConditions/CMdOptionDlg.h"
+#include "VeltConditions/CMdOptionGenPg.h"
 #include "VeltConditions/CNaviCondDlg.h"
 #include "VeltConditions/CNaviFileOpenDlg.h"
 #include "VeltConditions/CSelectStepDlg.h"
@@ -26,6 +28,7 @@
 #include "VeltWD/PropertyCellDlg.h"
 #include "platform/LocalServer.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/GlHost.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/ui/Application.h"
@@ -33,15 +36,23 @@
 #include "testing/TestEnvironment.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QDialog>
 #include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 #include <QPixmap>
 #include <QScreen>
 #include <QPointer>
@@ -65,6 +76,7 @@ using namespace velt::base;
 using namespace velt::db;
 using namespace velt::doc;
 using namespace velt::wd;
+using namespace velt::cond;
 
 using testing_support::ScriptedMessageBoxes;
 using testing_support::TempEnvironment;
@@ -91,22 +103,42 @@ double LargestShift(const std::vector<Vertex3D>& a, const std::vector<Vertex3D>&
     return a.size() == b.size() ? largest : 1e9;
 }
 
-void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers keys = Qt::ShiftModifier)
 {
-    QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, Qt::ShiftModifier);
+    QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, keys);
     QApplication::sendEvent(w, &event);
     platform::ui::PumpMessages();
 }
 
-// Answers the next file dialog with path, as a user typing it and pressing
-// Save would.
-void ChooseInNextFileDialog(const std::string& path)
+// A plain left-button drag from the middle of w by (dx, dy), in steps.
+void DragAcross(QWidget* w, int dx, int dy, int steps)
 {
-    auto* timer = new QTimer;
+    const QPoint from = w->rect().center();
+    SendMouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    for (int step = 1; step <= steps; ++step)
+        SendMouse(w, QEvent::MouseMove, from + QPoint(dx * step / steps, dy * step / steps), Qt::NoButton,
+                  Qt::LeftButton, Qt::NoModifier);
+    SendMouse(w, QEvent::MouseButtonRelease, from + QPoint(dx, dy), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+}
+
+// The helpers below poll for the dialog they answer and stop as they answer
+// it, so that each answers one dialog only. Their timers belong to the test
+// that set them up (owner), so that one never answers a later test's dialog.
+
+// Answers the next file dialog with path, as a user typing it and pressing
+// Save would (through the dialog's own typing hook: selecting the file alone
+// leaves a name field that has the focus empty, and nothing is saved).
+void ChooseInNextFileDialog(QObject* owner, const std::string& path)
+{
+    auto* timer = new QTimer(owner);
     QObject::connect(timer, &QTimer::timeout, [timer, path] {
-        if (auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            dlg->selectFile(QString::fromStdString(path));
-            QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dlg = modal ? dynamic_cast<CFileDialog*>(CWnd::FromWidget(modal)) : nullptr;
+        if (dlg) {
+            timer->stop();
+            dlg->SetFileNameText(path.c_str());
+            QMetaObject::invokeMethod(modal, "accept", Qt::QueuedConnection);
             timer->deleteLater();
         }
     });
@@ -114,14 +146,15 @@ void ChooseInNextFileDialog(const std::string& path)
 }
 
 // Runs fill on the next modal dialog once it shows; fill ends the dialog.
-void FillNextDialog(std::function<void(CDialog&)> fill)
+void FillNextDialog(QObject* owner, std::function<void(CDialog&)> fill)
 {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(owner);
     QObject::connect(timer, &QTimer::timeout, [timer, fill] {
         QWidget* modal = QApplication::activeModalWidget();
         auto* dlg = modal ? dynamic_cast<CDialog*>(CWnd::FromWidget(modal)) : nullptr;
         if (!dlg)
             return;
+        timer->stop();
         timer->deleteLater();
         fill(*dlg);
     });
@@ -194,6 +227,55 @@ protected:
     CZepView& View() { return *Frame().GetZepView(); }
     CZepDoc& Doc() { return *app->GetDocument(); }
 
+    void ChooseInNextFileDialog(const std::string& path) { ::ChooseInNextFileDialog(&helpers, path); }
+    void FillNextDialog(std::function<void(CDialog&)> fill) { ::FillNextDialog(&helpers, std::move(fill)); }
+    // Closes the window as the user would, inside the program's event loop,
+    // which the close ends.
+    void CloseWindow()
+    {
+        QTimer::singleShot(0, [this] { Frame().GetMainWindow()->close(); });
+        QTimer fallback;
+        fallback.setSingleShot(true);
+        QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        fallback.start(20000);
+        EXPECT_EQ(qt->Run(), 0) << "closing the window did not end the program";
+    }
+    // Ends the program's run and starts it again on the same settings.
+    void Restart()
+    {
+        app->ExitInstance();
+        app.reset();
+        Start();
+    }
+    // The menu item of a command in the menu bar now set.
+    QAction* MenuAction(UINT id)
+    {
+        const std::function<QAction*(const QList<QAction*>&)> find = [&](const QList<QAction*>& actions) {
+            for (QAction* a : actions) {
+                if (a->menu()) {
+                    if (QAction* found = find(a->menu()->actions()))
+                        return found;
+                } else if (!a->isSeparator() && a->data().toUInt() == id) {
+                    return a;
+                }
+            }
+            return static_cast<QAction*>(nullptr);
+        };
+        return find(Frame().GetMainWindow()->menuBar()->actions());
+    }
+    // A saved MD input of n waters at the path below the test's root.
+    std::string SaveWaterInput(const std::string& relative, int n)
+    {
+        const std::string path = env.Path(relative);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        CZepDoc doc;
+        doc.OnNewDocument();
+        doc_test::FillWaterSystem(doc.GetSystem(), n);
+        doc.RebuildMolTypes(TRUE);
+        EXPECT_TRUE(doc.OnSaveDocument(path.c_str())) << path;
+        return path;
+    }
+
     // A picture of the window for a look by eye, when asked for.
     void Shot(const char* name)
     {
@@ -258,6 +340,28 @@ protected:
 
     // The application installs its own message boxes: it comes first.
     platform::ui::Application* qt = platform::ui::EnsureApplication();
+    // Owner of the dialog helpers' timers: they go with the test.
+    QObject helpers;
+    // A dialog nobody answers would wait for ever: after a minute it is
+    // closed and the test fails instead.
+    QTimer watchdog;
+    QPointer<QWidget> lastModal;
+    int modalTicks = 0;
+    bool watching = [this] {
+        QObject::connect(&watchdog, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal == lastModal && ++modalTicks >= 60) {
+                ADD_FAILURE() << "a dialog waited a minute for an answer: " << modal->windowTitle().toStdString();
+                modal->close();
+                modalTicks = 0;
+            } else if (modal != lastModal) {
+                lastModal = modal;
+                modalTicks = 0;
+            }
+        });
+        watchdog.start(1000);
+        return true;
+    }();
     TempEnvironment env;
     ScriptedMessageBoxes boxes;
     std::unique_ptr<CZepApp> app;
@@ -308,7 +412,7 @@ TEST_F(MainWindowTest, StartsOnANewDocumentWithTheStandardLayout)
     QMainWindow* w = Frame().GetMainWindow();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->windowTitle(), "Quillon");
+    EXPECT_EQ(w->windowTitle(), "Untitled - Quillon");
     EXPECT_EQ(Frame().GetCurrentMenuId(), IDR_MENU_STANDARD);
     EXPECT_FALSE(Frame().MenuHasItem(ID_HELP_FINDER));
     EXPECT_FALSE(Frame().MenuHasItem(ID_VESCA)); // no sibling package here
@@ -317,7 +421,7 @@ TEST_F(MainWindowTest, StartsOnANewDocumentWithTheStandardLayout)
     EXPECT_TRUE(Frame().IsBarVisible(CMainFrame::BarWizard1));
     EXPECT_FALSE(Frame().IsBarVisible(CMainFrame::BarMain));
     EXPECT_FALSE(Frame().IsPropertyBarVisible());
-    EXPECT_EQ(Frame().GetPaneText(1), "New input");
+    EXPECT_EQ(Frame().GetPaneText(1), "Fresh start");
     EXPECT_EQ(Frame().GetPaneText(2), "0 atoms");
     EXPECT_EQ(Frame().GetPropertyBar()->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     EXPECT_FALSE(Doc().IsModified());
@@ -407,14 +511,15 @@ TEST_F(MainWindowTest, HelpTellsAMissingFileAndAnUnknownContext)
 {
     Start();
     std::vector<std::string> opened;
-    SetBrowserOpener([&](const std::string& page) {
+    bool browserStarts = true;
+    const auto oldOpener = platform::ui::SetBrowserOpener([&](const std::string& page) {
         opened.push_back(page);
-        return true;
+        return browserStarts;
     });
     app->SetHelpFile(env.Path("program/Help/None.html"));
     Frame().WinHelp(0, HELP_CONTEXT);
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text, MissingHelpText(env.Path("program/Help/None.html")));
+    EXPECT_EQ(boxes.Shown()[0].text, platform::ui::MissingHelpText(env.Path("program/Help/None.html")));
 
     app->SetHelpFile(env.Path("program/Help/Velt.html"));
     boxes.Clear();
@@ -427,7 +532,25 @@ TEST_F(MainWindowTest, HelpTellsAMissingFileAndAnUnknownContext)
     EXPECT_TRUE(boxes.Shown().empty());
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(std::filesystem::path(opened[0]).filename(), "main-window.html");
-    SetBrowserOpener(nullptr);
+
+    // No browser starts: each request says so with its page's path, F1 on
+    // a mapped context included, never as an unknown context.
+    browserStarts = false;
+    opened.clear();
+    const struct {
+        UINT command;
+        DWORD data;
+    } requests[] = {{HELP_CONTEXT, 0x20000 + IDR_ACCEL}, {HELP_INDEX, 0}, {HELP_FINDER, 0}};
+    for (const auto& r : requests) {
+        boxes.Clear();
+        Frame().WinHelp(r.data, r.command);
+        ASSERT_EQ(boxes.Shown().size(), 1u) << r.command;
+        ASSERT_EQ(opened.size(), 1u) << r.command;
+        EXPECT_EQ(boxes.Shown()[0].text, platform::ui::NoBrowserText(opened[0])) << r.command;
+        EXPECT_TRUE(std::filesystem::is_regular_file(opened[0])) << opened[0];
+        opened.clear();
+    }
+    platform::ui::SetBrowserOpener(oldOpener);
 }
 
 TEST_F(MainWindowTest, EditsCommitToTheDocumentAndAContinuationRefusesThem)
@@ -511,19 +634,25 @@ TEST_F(MainWindowTest, TheMdOptionSheetOpensFromItsCommand)
     EXPECT_FALSE(Doc().IsModified());
 }
 
-TEST_F(MainWindowTest, RunCommandsFollowTheDocument)
+TEST_F(MainWindowTest, RunAndEditCommandsFollowTheDocument)
 {
     Start();
     Frame().UpdateCommands();
-    // Nothing to run in an empty system.
+    // Nothing to run, cut, copy or delete in an empty system.
     EXPECT_FALSE(Frame().IsCommandEnabled(ID_RUN));
     EXPECT_TRUE(Frame().IsCommandEnabled(ID_RUN_BATCH));
+    for (UINT id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_DELETE}) {
+        ASSERT_TRUE(Frame().MenuHasItem(id)) << id;
+        EXPECT_FALSE(Frame().IsCommandEnabled(id)) << id;
+    }
 
     doc_test::FillWaterSystem(Doc().GetSystem(), 3);
     Doc().RebuildMolTypes(TRUE);
     Frame().UpdateCommands();
     EXPECT_TRUE(Frame().IsCommandEnabled(ID_RUN));
     EXPECT_FALSE(Frame().IsCommandChecked(ID_RUN_STATUS));
+    for (UINT id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_DELETE})
+        EXPECT_TRUE(Frame().IsCommandEnabled(id)) << id;
 }
 
 // A turn of the selection changes the system: the document must know it, or
@@ -537,16 +666,26 @@ TEST_F(MainWindowTest, TurningTheSelectionCommitsAndSurvivesAnUpdateAndASave)
     const std::vector<Vertex3D> start = Positions(Doc().GetSystem());
     ASSERT_EQ(start.size(), 9u);
 
-    // Shift with the left button in a rotation mode turns only the selection.
-    ASSERT_TRUE(Frame().SendCommand(ID_VIEW_ROTATE_F));
-    View().SelectAll();
     QWidget* host = View().GetHost();
     ASSERT_NE(host, nullptr);
     const QPoint from = host->rect().center();
-    SendMouse(host, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    for (int step = 1; step <= 4; ++step)
-        SendMouse(host, QEvent::MouseMove, from + QPoint(20 * step, 10 * step), Qt::NoButton, Qt::LeftButton);
-    SendMouse(host, QEvent::MouseButtonRelease, from + QPoint(80, 40), Qt::LeftButton, Qt::NoButton);
+    const auto shiftDrag = [&] {
+        SendMouse(host, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 4; ++step)
+            SendMouse(host, QEvent::MouseMove, from + QPoint(20 * step, 10 * step), Qt::NoButton, Qt::LeftButton);
+        SendMouse(host, QEvent::MouseButtonRelease, from + QPoint(80, 40), Qt::LeftButton, Qt::NoButton);
+    };
+    // In a move mode the selection does not move: nothing to save.
+    ASSERT_TRUE(Frame().SendCommand(ID_VIEW_MOVE_F));
+    View().SelectAll();
+    shiftDrag();
+    EXPECT_FALSE(Doc().IsModified()) << "a drag that moved nothing marked the document changed";
+    EXPECT_EQ(LargestShift(start, Positions(Doc().GetSystem())), 0.0);
+
+    // Shift with the left button in a rotation mode turns only the selection.
+    ASSERT_TRUE(Frame().SendCommand(ID_VIEW_ROTATE_F));
+    View().SelectAll();
+    shiftDrag();
     Shot("05-turned-by-drag");
 
     EXPECT_TRUE(Doc().IsModified());
@@ -659,7 +798,7 @@ TEST_F(MainWindowTest, SaveAsWritesTheKindOfItsExtension)
     EXPECT_EQ(Doc().GetPathName(), bdl.c_str());
     EXPECT_EQ(Doc().GetZeputName(), "structure");
     EXPECT_EQ(Doc().m_freshStart, 1);
-    EXPECT_EQ(Frame().GetPaneText(1), "New input");
+    EXPECT_EQ(Frame().GetPaneText(1), "Fresh start");
 
     // Save of a structure-file document writes the structure file again.
     const auto before = std::filesystem::file_size(bdl);
@@ -1137,4 +1276,363 @@ TEST_F(MainWindowTest, ATrajectoryViewerThatCannotStartIsReported)
     // The test's program folder holds no viewer.
     EXPECT_TRUE(Frame().SendCommand(ID_TRAJECTORY_VIEWER));
     EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {299});
+}
+
+// ------------------------------------------------- what a new user meets
+
+TEST_F(MainWindowTest, TheWindowStartsOnTheScreenAndComesBackAsItWasLeft)
+{
+    Start();
+    QMainWindow* w = Frame().GetMainWindow();
+    const QRect screen = w->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(w->frameGeometry())) << "frame at " << w->frameGeometry().x() << ","
+                                                     << w->frameGeometry().y() << " size " << w->width() << "x"
+                                                     << w->height();
+
+    // Left smaller somewhere else, it comes back there.
+    w->setGeometry(140, 120, 640, 480);
+    platform::ui::PumpMessages();
+    const QRect left = w->geometry();
+    CloseWindow();
+    Restart();
+    EXPECT_EQ(Frame().GetMainWindow()->geometry(), left);
+    EXPECT_FALSE(Frame().GetMainWindow()->isMaximized());
+
+    // Left maximised, it comes back maximised.
+    Frame().GetMainWindow()->showMaximized();
+    platform::ui::PumpMessages();
+    CloseWindow();
+    Restart();
+    EXPECT_TRUE(Frame().GetMainWindow()->isMaximized());
+
+    // Left where no screen is (a screen that went away), it comes back on this one.
+    Frame().GetMainWindow()->showNormal();
+    Frame().GetMainWindow()->move(screen.right() + 3000, screen.bottom() + 3000);
+    platform::ui::PumpMessages();
+    CloseWindow();
+    Restart();
+    EXPECT_TRUE(screen.intersects(Frame().GetMainWindow()->frameGeometry()));
+    Shot("13-window-placed");
+}
+
+// The title and the status bar follow the document; a file saved under a
+// new name heads the recent files.
+TEST_F(MainWindowTest, TitleStatusAndRecentFilesFollowTheDocument)
+{
+    Start();
+    QMainWindow* w = Frame().GetMainWindow();
+    EXPECT_EQ(w->windowTitle(), "Untitled - Quillon");
+    doc_test::FillWaterSystem(Doc().GetSystem(), 2);
+    View().CommitSystemChange(TRUE);
+    const std::string argon = env.Path("argon.zep");
+    ChooseInNextFileDialog(argon);
+    ASSERT_TRUE(Frame().SendCommand(ID_FILE_SAVE_AS));
+    EXPECT_EQ(Doc().GetPathName(), argon.c_str());
+    EXPECT_EQ(w->windowTitle(), "argon - Quillon");
+    EXPECT_EQ(Frame().GetPaneText(1), "Fresh start");
+    ASSERT_EQ(app->GetRecentFiles()->GetCount(), 1);
+    EXPECT_EQ((*app->GetRecentFiles())[0], argon);
+
+    ASSERT_TRUE(Frame().SendCommand(ID_FILE_NEW));
+    EXPECT_EQ(w->windowTitle(), "Untitled - Quillon");
+    app->OpenByExtension(SaveWaterInput("melt.zep", 1).c_str());
+    EXPECT_EQ(w->windowTitle(), "melt - Quillon");
+    EXPECT_EQ(app->GetRecentFiles()->GetCount(), 2);
+}
+
+TEST_F(MainWindowTest, AFailedOpenKeepsTheDocumentAndSaysWhichFileAndWhere)
+{
+    Start();
+    const std::string good = SaveWaterInput("good.zep", 2);
+    app->OpenByExtension(good.c_str());
+    ASSERT_EQ(Doc().GetPathName(), good.c_str());
+    const std::string bytes = TempEnvironment::ReadFile(good);
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        UINT message;
+        const char* where;
+    } broken[] = {
+        {"damaged.zep", bytes.substr(0, bytes.size() / 2), CZepDoc::kMsgReadError, "damaged.zep"},
+        {"noise.bdl", std::string("\x8f\x01\xfe z\x7f\n\xc3\x28\x11", 9), 204, "noise.bdl, line 1"},
+    };
+    for (const auto& b : broken) {
+        boxes.Clear();
+        app->OpenByExtension(env.WriteFile(b.name, b.bytes).c_str());
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {b.message}) << b.name;
+        EXPECT_NE(boxes.Shown()[0].text.Find(b.where), -1) << boxes.Shown()[0].text.GetString();
+        EXPECT_EQ(Doc().GetPathName(), good.c_str()) << b.name;
+        EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 6) << b.name;
+        EXPECT_EQ(Frame().GetPaneText(2), "6 atoms") << b.name;
+        EXPECT_FALSE(Doc().IsModified()) << b.name;
+        EXPECT_EQ(Frame().GetMainWindow()->windowTitle(), "good - Quillon") << b.name;
+    }
+    EXPECT_EQ(app->GetRecentFiles()->GetCount(), 1);
+}
+
+TEST_F(MainWindowTest, RecentFilesShowTheWholeListByAbsolutePathAndDropAFileThatIsGone)
+{
+    platform::RegistryStore().SetDword(kSettingsKey, "MRUList", 6);
+    Start();
+    // An empty list: one disabled slot with the menu's own text.
+    Frame().UpdateCommands();
+    QAction* first = MenuAction(ID_FILE_MRU_FILE1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(first->isEnabled());
+    EXPECT_EQ(first->text(), "Recent File");
+    ASSERT_NE(MenuAction(ID_FILE_MRU_FILE1 + 1), nullptr);
+    EXPECT_FALSE(MenuAction(ID_FILE_MRU_FILE1 + 1)->isVisible());
+
+    // Seven inputs opened by relative paths: the six newest, absolute.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(env.Root());
+    for (int i = 1; i <= 7; ++i) {
+        const std::string name = "in" + std::to_string(i) + ".zep";
+        SaveWaterInput(name, 1);
+        app->OpenByExtension(name.c_str());
+    }
+    std::filesystem::current_path(before);
+    EXPECT_EQ(Doc().GetPathName(), env.Path("in7.zep").c_str());
+    Frame().UpdateCommands();
+    for (int i = 0; i < 7; ++i) {
+        QAction* slot = MenuAction(ID_FILE_MRU_FILE1 + static_cast<UINT>(i));
+        ASSERT_NE(slot, nullptr) << i;
+        EXPECT_EQ(slot->isVisible(), i < 6) << i;
+        if (i < 6) {
+            EXPECT_TRUE(slot->isEnabled()) << i;
+            EXPECT_EQ(slot->text().toStdString(), std::to_string(i + 1) + " " + env.Path("in" + std::to_string(7 - i) + ".zep"));
+        }
+    }
+    Shot("14-recent-files");
+
+    // A file that is gone: a message, and it leaves the list; the open document stays.
+    std::filesystem::remove(env.Path("in6.zep"));
+    ASSERT_TRUE(Frame().SendCommand(ID_FILE_MRU_FILE1 + 1));
+    ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {IDS_RECENT_FILE_GONE});
+    EXPECT_NE(boxes.Shown()[0].text.Find(env.Path("in6.zep").c_str()), -1);
+    EXPECT_EQ(app->GetRecentFiles()->GetCount(), 5);
+    EXPECT_EQ((*app->GetRecentFiles())[1], env.Path("in5.zep"));
+    EXPECT_EQ(Doc().GetPathName(), env.Path("in7.zep").c_str());
+}
+
+TEST_F(MainWindowTest, AFileDroppedOnTheWindowOpens)
+{
+    Start();
+    const std::string path = SaveWaterInput("dropped.zep", 2);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    // Over the view, which takes only its own selections.
+    QWidget* host = View().GetHost();
+    const QPoint at = host->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(host, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(host, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    platform::ui::PumpMessages();
+    EXPECT_EQ(Doc().GetPathName(), path.c_str());
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 6);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(MainWindowTest, TheOpenDialogStartsInTheLastFolderAndLeavesNoCompletionListBehind)
+{
+    Start();
+    const std::string path = SaveWaterInput("inputs/argon.zep", 2);
+    const auto sameFolder = [](const CString& a, const std::string& b) {
+        std::error_code ec;
+        return std::filesystem::equivalent(a.GetString(), b, ec);
+    };
+    QPointer<QWidget> completions;
+    OnModal<CFileDialog>([&](CFileDialog& d) {
+        EXPECT_TRUE(sameFolder(d.GetFolderPath(), KesEnv::GetDir(KesEnv::DIR_PRV_DATA).GetString()))
+            << d.GetFolderPath().GetString();
+        auto* dialog = qobject_cast<QFileDialog*>(d.GetWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(QString::fromStdString(env.Path("inputs")));
+        // The user types the start of the name and the completion offers it.
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(name && name->completer());
+        name->setText("arg");
+        QCompleter* completer = name->completer();
+        completer->setCompletionPrefix(QString::fromStdString(env.Path("inputs/arg")));
+        for (int i = 0; i < 50 && !completer->popup()->isVisible(); ++i) {
+            completer->complete();
+            platform::ui::PumpMessages();
+            platform::Sleep(20);
+        }
+        completions = completer->popup();
+        EXPECT_TRUE(completions->isVisible()) << "no completion list to see";
+        d.SetFileNameText(path.c_str());
+        qobject_cast<QDialog*>(dialog)->accept();
+    });
+    ASSERT_TRUE(Frame().SendCommand(ID_FILE_OPEN));
+    EXPECT_EQ(Doc().GetPathName(), path.c_str());
+    EXPECT_FALSE(completions && completions->isVisible()) << "the completion list stayed on screen";
+
+    // A whole path typed into the name field in the data folder: the next
+    // opening, and the next start, show the file's folder.
+    const std::string other = SaveWaterInput("others/neon.zep", 1);
+    OnModal<CFileDialog>([&](CFileDialog& d) {
+        EXPECT_TRUE(sameFolder(d.GetFolderPath(), env.Path("inputs"))) << d.GetFolderPath().GetString();
+        auto* dialog = qobject_cast<QFileDialog*>(d.GetWidget());
+        dialog->setDirectory(QString::fromStdString(KesEnv::GetDir(KesEnv::DIR_PRV_DATA).GetString()));
+        // Typed as a user types it: the dialog itself stays in its folder.
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText(QString::fromStdString(other));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    ASSERT_TRUE(Frame().SendCommand(ID_FILE_OPEN));
+    EXPECT_EQ(Doc().GetPathName(), other.c_str());
+    for (bool restart : {false, true}) {
+        if (restart)
+            Restart();
+        bool asked = false;
+        OnModal<CFileDialog>([&](CFileDialog& d) {
+            asked = true;
+            EXPECT_TRUE(sameFolder(d.GetFolderPath(), env.Path("others"))) << d.GetFolderPath().GetString();
+            // An empty name field, so what the user types is the whole name.
+            auto* name = d.GetWidget()->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text(), "");
+            qobject_cast<QDialog*>(d.GetWidget())->reject();
+        });
+        ASSERT_TRUE(Frame().SendCommand(ID_FILE_OPEN));
+        EXPECT_TRUE(asked) << restart;
+    }
+}
+
+TEST_F(MainWindowTest, TheCellDialogOpensOnTheCellSoOneEdgeCanChangeAlone)
+{
+    Start();
+    KesDbZep& sys = Doc().GetSystem();
+    doc_test::FillWaterSystem(sys, 2);
+    sys.a = 12.0, sys.b = 13.0, sys.c = 14.0, sys.alpha = 90.0, sys.beta = 95.0, sys.gamma = 100.0;
+    Doc().RebuildMolTypes(TRUE);
+    Doc().UpdateAllViews(nullptr);
+    using velt::wd::CPropertyCellDlg;
+    OnModal<CPropertyCellDlg>([](CPropertyCellDlg& d) {
+        const std::pair<UINT, double> shown[] = {{CPropertyCellDlg::IDC_A, 12.0},    {CPropertyCellDlg::IDC_B, 13.0},
+                                                 {CPropertyCellDlg::IDC_C, 14.0},    {CPropertyCellDlg::IDC_ALPHA, 90.0},
+                                                 {CPropertyCellDlg::IDC_BETA, 95.0}, {CPropertyCellDlg::IDC_GAMMA, 100.0}};
+        for (const auto& [id, value] : shown)
+            EXPECT_DOUBLE_EQ(std::atof(d.GetDlgItemText(id).GetString()), value) << id;
+        d.SetDlgItemText(CPropertyCellDlg::IDC_A, "15");
+        Click(d, IDOK);
+    });
+    ASSERT_TRUE(Frame().SendCommand(ID_VIEW_CELL_PROPERTY));
+    EXPECT_EQ(TimesShown<CPropertyCellDlg>(), 1);
+    EXPECT_DOUBLE_EQ(sys.a, 15.0);
+    EXPECT_DOUBLE_EQ(sys.b, 13.0);
+    EXPECT_DOUBLE_EQ(sys.gamma, 100.0);
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// Standard mode, the default, reaches the mouse's viewing modes from its bar
+// and its menu: a drag after Rotate turns the view.
+TEST_F(MainWindowTest, StandardModeReachesTheViewingModesFromItsBarAndMenu)
+{
+    Start();
+    ASSERT_EQ(Frame().GetCurrentMenuId(), IDR_MENU_STANDARD);
+    for (UINT id : {ID_VIEW_SELECT, ID_VIEW_ROTATE_F, ID_VIEW_MOVE_F, ID_VIEW_SCALE, ID_VIEW_RESET})
+        EXPECT_TRUE(Frame().MenuHasItem(id)) << id;
+    doc_test::FillWaterSystem(Doc().GetSystem(), 3);
+    Doc().RebuildMolTypes(TRUE);
+    Doc().UpdateAllViews(nullptr);
+
+    QToolBar* bar = Frame().GetBar(CMainFrame::BarWizard1);
+    ASSERT_TRUE(Frame().IsBarVisible(CMainFrame::BarWizard1));
+    QAction* rotate = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->data().toUInt() == ID_VIEW_ROTATE_F)
+            rotate = a;
+    ASSERT_NE(rotate, nullptr) << "no rotation button in Standard mode";
+    EXPECT_FALSE(rotate->text().isEmpty());
+    // In sight at the first start's size, not folded away behind the bar's end.
+    platform::ui::PumpMessages();
+    ASSERT_NE(bar->widgetForAction(rotate), nullptr);
+    EXPECT_TRUE(bar->widgetForAction(rotate)->isVisible()) << "the rotation button is folded away";
+    rotate->trigger();
+    Frame().UpdateCommands();
+    EXPECT_TRUE(rotate->isChecked());
+    EXPECT_FALSE(Frame().IsCommandChecked(ID_VIEW_SELECT));
+    Shot("15-standard-bar");
+
+    platform::ui::GlHost* host = View().GetHost();
+    const QImage before = host->RenderImage();
+    DragAcross(host, 100, 20, 4);
+    EXPECT_NE(host->RenderImage(), before) << "the drag did not turn the view";
+    EXPECT_FALSE(Doc().IsModified());
+}
+
+// A new user's road through the main window with a picture of each step,
+// for a look by eye: run with VELT_WALKTHROUGH_DIR set to a folder.
+TEST_F(MainWindowTest, NewUserWalkThroughWithPictures)
+{
+    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "VELT_WALKTHROUGH_DIR is not set";
+    const std::string out(dir);
+    int step = 0;
+    const auto shot = [&](const char* what) {
+        platform::ui::PumpMessages();
+        char name[16];
+        std::snprintf(name, sizeof name, "%02d-", ++step);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(out + "/" + name + what + ".png"));
+    };
+    // A menu of the menu bar, opened as a click on its title opens it.
+    const auto showMenu = [&](const char* title, const char* what) {
+        for (QAction* a : Frame().GetMainWindow()->menuBar()->actions())
+            if (a->menu() && a->text().remove('&') == title) {
+                Frame().GetMainWindow()->menuBar()->setActiveAction(a);
+                shot(what);
+                a->menu()->hide();
+                Frame().GetMainWindow()->menuBar()->setActiveAction(nullptr);
+            }
+    };
+
+    Start();
+    shot("start");
+    showMenu("File", "file-menu-no-recent-files");
+    showMenu("Edit", "edit-menu-empty-system");
+
+    const std::string argon = SaveWaterInput("inputs/water.zep", 4);
+    OnModal<CFileDialog>([&](CFileDialog& d) {
+        shot("open-dialog");
+        d.SetFileNameText(argon.c_str());
+        qobject_cast<QDialog*>(d.GetWidget())->accept();
+    });
+    Frame().SendCommand(ID_FILE_OPEN);
+    Frame().SendCommand(ID_STYLE_SOLID);
+    shot("opened");
+    showMenu("File", "file-menu-recent-file");
+
+    // The viewing modes of Standard mode: rotate, then drag.
+    Frame().SendCommand(ID_VIEW_ROTATE_F);
+    DragAcross(View().GetHost(), 120, 48, 6);
+    Frame().UpdateCommands();
+    shot("rotated-by-drag");
+
+    // The cell dialog on the cell; the MD sheet with stepping that does not fit yet.
+    OnModal<velt::wd::CPropertyCellDlg>([&](velt::wd::CPropertyCellDlg& d) {
+        shot("cell-dialog");
+        Click(d, IDCANCEL);
+    });
+    Frame().SendCommand(ID_VIEW_CELL_PROPERTY);
+    OnModal<CMdOptionDlg>([&](CMdOptionDlg& s) {
+        CMdOptionGenPg& g = s.GetGeneralPage();
+        g.SetDlgItemText(CMdOptionGenPg::IDC_INTERVAL, "7");
+        shot("md-sheet-interval-does-not-fit");
+        g.SetDlgItemText(CMdOptionGenPg::IDC_FIRST, "13");
+        shot("md-sheet-first-step-fits-it");
+        s.PressButton(IDCANCEL);
+    });
+    Frame().SendCommand(ID_MD_OPTION);
+    for (const auto& b : boxes.Shown())
+        std::printf("message: %u %s\n", b.stringId, b.text.GetString());
 }

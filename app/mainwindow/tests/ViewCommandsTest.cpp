@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QImage>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -29,11 +30,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 using namespace velt::mainwin;
 using namespace velt::db;
@@ -237,6 +240,71 @@ TEST_F(ViewCommandsTest, PrintsTheViewToTheChosenFile)
 
 // A new user's walk through the view's tools with a picture of each step,
 // for a look by eye: run with VELT_WALKTHROUGH_DIR and VELT_WALKTHROUGH_ZEP.
+// Saving a document opened through a link whose file has a second name, and
+// a box asked for by a worker thread: real boxes, pictured while they show.
+TEST_F(ViewCommandsTest, SaveThroughLinksWalkThroughWithPictures)
+{
+    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "VELT_WALKTHROUGH_DIR is not set";
+    namespace fs = std::filesystem;
+    const std::string out(dir);
+    int step = 0;
+    auto screen = [&](const char* what) {
+        char name[32];
+        std::snprintf(name, sizeof name, "save-%02d-", ++step);
+        if (QScreen* s = QGuiApplication::primaryScreen())
+            s->grabWindow(0).save(QString::fromStdString(out + "/" + name + what + ".png"));
+    };
+    fs::create_directories(env.Path("real"));
+    fs::create_directories(env.Path("work"));
+    const std::string real = env.Path("real/Pair.zep"), link = env.Path("work/Pair.zep");
+    LoadArgonPair();
+    ASSERT_TRUE(Doc().DoSave(real.c_str()));
+    fs::create_hard_link(real, env.Path("real/Copy.zep"));
+    fs::create_symlink(real, link);
+    app->OpenByExtension(link.c_str());
+    platform::ui::PumpMessages();
+    Frame().GetMainWindow()->activateWindow();
+    screen("opened-through-a-link");
+
+    std::vector<std::string> texts;
+    auto previous = platform::SetMessageBoxHandler([&](const platform::MessageBoxRequest& r) {
+        texts.push_back(r.text.str());
+        // Pictured and closed by the window's thread once the box shows.
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                QTimer::singleShot(500, qApp, [&] {
+                    screen("box");
+                    if (QWidget* box = QApplication::activeModalWidget())
+                        box->close();
+                });
+            },
+            Qt::QueuedConnection);
+        return platform::ui::ShowQtMessageBox(r.caption.GetString(), r.text.GetString(), r.type);
+    });
+    Doc().SetModifiedFlag(TRUE);
+    Frame().SendCommand(ID_FILE_SAVE);
+    platform::ui::PumpMessages();
+    screen("saved");
+    std::atomic<bool> done {false};
+    std::thread worker([&] {
+        AfxMessageBox("A box asked for by a worker thread.", MB_OK | MB_ICONINFORMATION);
+        done = true;
+    });
+    while (!done)
+        platform::ui::PumpMessages();
+    worker.join();
+    platform::SetMessageBoxHandler(previous);
+
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_FALSE(Doc().IsModified());
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("other name (hard link) keeps the content from before this save"), std::string::npos)
+        << texts[0];
+}
+
 TEST_F(ViewCommandsTest, WalkThroughWithPictures)
 {
     const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
@@ -344,4 +412,38 @@ TEST_F(ViewCommandsTest, WalkThroughWithPictures)
     std::printf("pdf: %d\n", IsPdf(out + "/print.pdf") ? 1 : 0);
     for (const auto& b : boxes.Shown())
         std::printf("message: %u %s\n", b.stringId, b.text.GetString());
+}
+
+// In a large cell a solid atom is drawn as a dot of a pixel or two: a
+// click a few pixels beside it still takes it, one far beside it does not.
+TEST_F(ViewCommandsTest, ADotSizedAtomIsPickedWithinAFewPixels)
+{
+    LoadArgonPair();
+    KesDbMolCrystal& sys = Doc().GetSystem();
+    sys.a = sys.b = sys.c = 600.0;
+    Doc().RebuildMolTypes(TRUE);
+    Doc().UpdateAllViews(nullptr);
+    Frame().SendCommand(ID_VIEW_CELL);
+    Frame().SendCommand(ID_STYLE_SOLID);
+    ASSERT_TRUE(Frame().SendCommand(ID_VIEW_SELECT));
+    // The first atom's drawn pixels: left of the middle, away from the axes' glyph.
+    const QImage image = View().GetHost()->RenderImage();
+    const QColor background = image.pixelColor(0, 0);
+    QRect dot;
+    for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
+        for (int x = image.width() / 4; x < image.width() / 2; ++x)
+            if (image.pixelColor(x, y) != background)
+                dot |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(dot.isEmpty());
+    ASSERT_LE(std::max(dot.width(), dot.height()), 3) << "not a dot: " << dot.width() << "x" << dot.height();
+    const struct {
+        int offset;
+        bool taken;
+    } clicks[] = {{0, true}, {3, true}, {-3, true}, {30, false}};
+    for (const auto& c : clicks) {
+        View().SelectNone();
+        Click(dot.center() + QPoint(c.offset, 0));
+        EXPECT_EQ(View().IsOneOfSpotsEnabled() != 0, c.taken) << "click " << c.offset << " px beside the dot";
+    }
+    EXPECT_FALSE(Doc().IsModified());
 }

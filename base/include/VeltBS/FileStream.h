@@ -66,6 +66,9 @@ public:
     // The next line, valid until the next ReadLine or WriteLine. A line too
     // long for the buffer comes back in pieces (the stream kind throws).
     char* ReadLine();
+    // The number of the line last read or being read (1 for the first),
+    // counted from the start or the last SeekToBegin; 0 before any read.
+    int GetLineNumber() const { return m_lineNumber; }
     // Formats one line (C locale) and writes it; throws FsException(2) when
     // the line is longer than the buffer or the write fails.
     void WriteLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -134,6 +137,7 @@ private:
     MdlCbStr* m_cb = nullptr;
     std::unique_ptr<std::istringstream> m_parser;
     bool m_haveLine = false;
+    int m_lineNumber = 0;
     // Bytes read ahead from the archive's file during one ReadLine; the
     // file is put back to the end of the line afterwards.
     std::vector<char> m_chunk;

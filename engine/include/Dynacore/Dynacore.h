@@ -1,8 +1,8 @@
 #pragma once
 // Entry point of the MD engine library and the callbacks it calls back.
 //
-// The host (the run-progress program) exports the six callbacks by name
-// from its executable (link it with -rdynamic); the engine finds them with
+// The host (the run-progress program) exports the callbacks by name from
+// its executable (link it with -rdynamic); the engine finds them with
 // dlsym(RTLD_DEFAULT, ...) when MDMAIN starts. A callback the host does not
 // export is treated as doing nothing (iscanceled and isdisplayed answer 0,
 // a data block is freed by the engine).
@@ -14,8 +14,11 @@
 
 extern "C" {
 
-// Runs {name}.exp from the current folder; returns when the run has ended.
-// 0 after a normal end, 1 otherwise (the host does not use the result).
+// Runs {name}.exp from the current folder; returns when the run has ended,
+// with one of the results below. Before it returns with a failure it calls
+// onfailure with the sentence that says why (also when the run's files
+// could not take it, and when another live run holds the name: then no
+// file of the name is touched).
 int MDMAIN(const char* name, int length);
 
 using SetMaxStepFn = int (*)(int);
@@ -24,6 +27,14 @@ using IsCanceledFn = int (*)();
 using IsDisplayedFn = int (*)();
 using OnDataChangeFn = std::int32_t (*)(HGLOBAL);
 using OnDataRemainFn = void (*)();
+using OnFailureFn = void (*)(const char* why);
 }
+
+namespace velt::engine {
+// MDMAIN's results.
+inline constexpr int kRunEndedNormally = 0;
+inline constexpr int kRunFailed = 1;
+inline constexpr int kRunCancelled = 2;
+} // namespace velt::engine
 
 #pragma GCC visibility pop

@@ -12,6 +12,11 @@ class GlView;
 
 class GcPick {
 public:
+    // A click that hits nothing within the drawable's own pick size takes
+    // what lies within this square (pixels) around it: an atom drawn as a
+    // dot of a pixel or two is hard to hit exactly.
+    static constexpr double kNearPickSize = 9;
+
     explicit GcPick(int namesPerHit);
     GcPick(const GcPick& other) = default;
     GcPick& operator=(const GcPick& other) = default;
@@ -21,6 +26,7 @@ public:
     virtual void InvertSpot();
     // mode 0: select unless already selected; 1: select only this hit (a
     // miss clears); 3: toggle the hit; other: hit test only. 1 on a hit.
+    // Nothing under the point: the nearest hit within kNearPickSize counts.
     virtual int Pick(Renderer* renderer, GlView* view, int x, int y, int mode);
     // Returns the number of hits marked.
     virtual int PickMulti(Renderer* renderer, GlView* view, int x1, int y1, int x2, int y2, int add);

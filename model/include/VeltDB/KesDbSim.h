@@ -17,6 +17,7 @@
 #include "platform/CString.h"
 #include "VeltDB/DbTrajectory.h"
 #include "VeltDB/SimDbMolCrystal.h"
+#include "VeltDB/TrajectoryFrame.h"
 
 #pragma GCC visibility push(default)
 
@@ -147,6 +148,8 @@ public:
     // 1 up to two helper threads beside it while the machine has cores to
     // spare (the default); 2 two helpers always (tests and benchmarks).
     static void SetReadHelpers(int mode);
+    // The records of each stored step, as the header lays them out.
+    const std::vector<FrameRecord>& GetFrameRecords() const { return m_frame; }
 
 protected:
     float CalcDensity(int step);
@@ -167,6 +170,7 @@ private:
 
     // File offset of every stored step, found by the header scan.
     std::vector<std::int64_t> m_stepOffset;
+    std::vector<FrameRecord> m_frame; // the records of a step, from the header
     int m_capacity = 0;
 };
 

@@ -114,6 +114,10 @@ public:
     static void RegPrivateEnv(CString folder);
     static CString GetDefaultPrivateDir();
     static void SetPrivateEnv(CString folder, int makeLinks);
+    // Every program's first start: a user folder that is not set or not
+    // there is made (in the default place, or where an older setting
+    // points), so no program stops to ask for it.
+    static void PreparePrivateEnv();
     static void GetVescaEnv(CString& folder, DIRSTATUS& status);
     static void SetVescaEnv(CString& folder);
 

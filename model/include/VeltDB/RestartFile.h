@@ -2,8 +2,10 @@
 // The restart file (.rst): big-endian framed records. Three head records
 // (magic, run name, counts), one record per placement (position and
 // velocity), the cell matrix in row order, then the integrator's saved
-// state. The engine writes it at the end of a run; a continuation's
-// engine input carries it, and the document takes the cell from it.
+// state. The engine keeps it current while a run goes on and writes it at
+// the end; a continuation's engine input carries it, the merge of a
+// continuation keeps the previous trajectory up to its step, and the
+// document takes the cell from it.
 #include "VeltBS/ByteCodec.h"
 
 #include <array>
@@ -33,6 +35,9 @@ public:
     // `source`, the record and the byte offset.
     static RestartData Read(const std::vector<unsigned char>& bytes, const std::string& source);
     static RestartData ReadFile(const std::string& path);
+    // The step a restart file holds, from its head records only; -1 when
+    // the file is missing or its head is malformed.
+    static std::int32_t ReadStepsDone(const std::string& path);
 };
 
 } // namespace velt::db

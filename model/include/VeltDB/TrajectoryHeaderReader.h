@@ -44,6 +44,9 @@ private:
 struct TrajectoryHeaderRules {
     std::function<void(const TrajectoryHeader&)> afterMagic;
     std::function<void(const TrajectoryHeader&)> afterCounts;
+    // After a magic record the title record may hold 0 to 256 bytes,
+    // whatever the layout (else exactly the layout's 20 or 256).
+    bool titleOfAnyLength = false;
 };
 
 // Whether the magic is of the layouts with a 256-byte title and six counts.

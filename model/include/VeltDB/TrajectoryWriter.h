@@ -90,6 +90,9 @@ public:
     // TrajectoryWriteError when the tables disagree.
     static std::vector<unsigned char> EncodeHeader(const TrajectoryHeader& header);
     void WriteStep(const TrajectoryStep& step);
+    // Puts every step written so far on the disk; false (and why) when the
+    // system cannot.
+    bool Sync(std::string* why = nullptr);
     void Close();
 
     int StepsWritten() const { return stepsWritten; }

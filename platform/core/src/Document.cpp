@@ -13,6 +13,14 @@ void CDocument::SetPathName(const char* path)
     SetTitle(m_strPathName.Mid(slash + 1));
 }
 
+void CDocument::SetTitle(const char* title)
+{
+    m_strTitle = title ? title : "";
+    std::vector<CDocumentView*> views = m_views;
+    for (CDocumentView* v : views)
+        v->OnTitleChanged();
+}
+
 void CDocument::AddView(CDocumentView* view)
 {
     if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end())
@@ -37,7 +45,7 @@ BOOL CDocument::OnNewDocument()
 {
     DeleteContents();
     m_strPathName.Empty();
-    m_strTitle = "Untitled";
+    SetTitle("Untitled");
     SetModifiedFlag(FALSE);
     return TRUE;
 }

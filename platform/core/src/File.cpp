@@ -1,9 +1,14 @@
 #include "platform/File.h"
+#include "platform/MessageBox.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -52,6 +57,12 @@ CFileException CFileException::FromErrno(int err, const char* fileName)
 
 CString CFileException::DescribeCause() const
 {
+    if (!m_strDetail.IsEmpty()) {
+        CString s(m_strDetail);
+        if (m_lOsError > 0)
+            s.AppendFormat(" (%s)", std::strerror(m_lOsError));
+        return s;
+    }
     static const char* const names[] = {"no error",
                                         "file error",
                                         "file not found",
@@ -348,6 +359,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     return true;
 }
 
+static constexpr const char* kTempTail = ".part";
+
 static std::string MakeTempName(const std::string& finalPath)
 {
     // Several threads save files at once (the batch worker and the windows).
@@ -360,7 +373,7 @@ static std::string MakeTempName(const std::string& finalPath)
     }
     fs::path p(finalPath);
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%d.%08llx.part", static_cast<int>(::getpid()), draw);
+    std::snprintf(suffix, sizeof suffix, ".%d.%08llx%s", static_cast<int>(::getpid()), draw, kTempTail);
     std::string name = ".";
     name += p.filename().string();
     name += suffix;
@@ -425,62 +438,336 @@ SafeFileWriter::~SafeFileWriter()
     Discard();
 }
 
+namespace {
+
+// Where a path finally leads: symbolic links followed one by one, a relative
+// link read from the link's own folder. A missing last file is where a new
+// file goes. 0, or the errno of the failure.
+int ResolveLinks(const std::string& path, std::string& target)
+{
+    std::string p = path;
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st;
+        if (::lstat(p.c_str(), &st) != 0) {
+            if (errno != ENOENT)
+                return errno;
+            target = p;
+            return 0;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            target = p;
+            return 0;
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(p.c_str(), link.data(), link.size());
+        if (n < 0)
+            return errno;
+        if (n == 0 || static_cast<size_t>(n) >= link.size())
+            return n == 0 ? ENOENT : ENAMETOOLONG;
+        link.resize(static_cast<size_t>(n));
+        p = link[0] == '/' ? link : (fs::path(p).parent_path() / link).string();
+    }
+    return ELOOP;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::string folder = fs::path(path).parent_path().string();
+    return folder.empty() ? std::string(".") : folder;
+}
+
+// Temporary files of this target, ".<name>.<pid>.<8 hex digits>.part", that
+// a process which no longer runs left behind. A process of another user
+// (kill answers EPERM) may still be writing.
+void RemoveAbandonedTemporaries(const std::string& target)
+{
+    std::string prefix = ".";
+    prefix += fs::path(target).filename().string();
+    prefix += '.';
+    const size_t tail = std::strlen(kTempTail);
+    DIR* dir = ::opendir(FolderOf(target).c_str());
+    if (!dir)
+        return;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() <= prefix.size() + tail || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - tail, tail, kTempTail) != 0)
+            continue;
+        const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - tail);
+        const size_t dot = middle.find('.');
+        if (dot == 0 || dot == std::string::npos || dot > 9 || middle.size() - dot - 1 != 8 ||
+            middle.find_first_not_of("0123456789") != dot ||
+            middle.find_first_not_of("0123456789abcdef", dot + 1) != std::string::npos)
+            continue;
+        const long pid = std::strtol(middle.c_str(), nullptr, 10);
+        if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        (void)::unlinkat(::dirfd(dir), name.c_str(), 0);
+    }
+    ::closedir(dir);
+}
+
+// Gives the new file the owner and group of the one it replaces, as far as
+// the process may: the superuser keeps both, a user a group of its own.
+void KeepOwner(int fd, const struct stat& replaced)
+{
+    struct stat made;
+    if (::fstat(fd, &made) != 0 || (made.st_uid == replaced.st_uid && made.st_gid == replaced.st_gid))
+        return;
+    if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+}
+
+// A copy of the file at from under the new name to, for file systems that
+// do not give a file a second name.
+int CopyToNewFile(const std::string& from, const std::string& to)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        return err;
+    }
+    int err = 0;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : 0;
+            break;
+        }
+        for (ssize_t done = 0; done < n && !err;) {
+            const ssize_t w = ::write(out, chunk + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno != EINTR)
+                err = errno;
+            else if (w > 0)
+                done += w;
+        }
+        if (err)
+            break;
+    }
+    struct stat st;
+    if (!err && ::fstat(in, &st) == 0)
+        (void)::fchmod(out, st.st_mode & 07777);
+    ::close(in);
+    if (::close(out) != 0 && !err)
+        err = errno;
+    if (err)
+        ::unlink(to.c_str());
+    return err;
+}
+
+} // namespace
+
+CFileException SafeFileWriter::Failure(int err) const
+{
+    return CFileException::FromErrno(err, m_shownPath.c_str());
+}
+
 bool SafeFileWriter::Open(CFileException* error)
 {
-    auto fail = [&](int err) {
+    auto fail = [&](const CFileException& e) {
         if (error)
-            *error = CFileException::FromErrno(err, m_shownPath.c_str());
+            *error = e;
         return false;
     };
     Discard();
     m_tempPath.clear();
+    m_keptPath.clear();
+    m_finished = false;
+    m_inPlace = false;
+    if (const int err = ResolveLinks(m_finalPath, m_targetPath))
+        return fail(Failure(err));
     struct stat st;
     bool replacing = false;
-    if (::stat(m_finalPath.c_str(), &st) == 0) {
+    if (::stat(m_targetPath.c_str(), &st) == 0) {
         // A folder in the way is left to the rename, which refuses it.
         if (!S_ISDIR(st.st_mode)) {
             if (!UserMayWrite(st))
-                return fail(EACCES);
+                return fail(Failure(EACCES));
             replacing = true;
         }
     } else if (errno != ENOENT) {
-        return fail(errno);
+        return fail(Failure(errno));
     }
+    RemoveAbandonedTemporaries(m_targetPath);
     // A name already taken, by a file or a planted link, is never opened:
     // draw another.
     for (int attempt = 0; attempt < 64; ++attempt) {
-        std::string temp = tempNameSource.load()(m_finalPath);
+        std::string temp = tempNameSource.load()(m_targetPath);
         int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            return fail(errno);
+            return fail(Failure(errno));
         }
-        // Created with what the umask allows; a replaced file's mode stays.
-        if (replacing)
+        // Created with what the umask allows; a replaced file's owner and
+        // mode stay (the owner first: a change of owner clears set-id bits).
+        if (replacing) {
+            KeepOwner(fd, st);
             (void)::fchmod(fd, st.st_mode & 07777);
+        }
         m_tempPath = std::move(temp);
         m_file.m_fd = fd;
         m_file.m_path = m_shownPath.c_str();
         m_committed = false;
         return true;
     }
-    return fail(EEXIST);
+    CFileException taken = Failure(EEXIST);
+    taken.m_strDetail = "no temporary file can be made beside it: every name tried is taken by another file";
+    return fail(taken);
+}
+
+void SafeFileWriter::Finish()
+{
+    if (m_tempPath.empty() || m_committed)
+        throw CFileException(CFileException::genericException, -1, m_shownPath.c_str());
+    if (m_finished)
+        return;
+    m_file.Flush();
+    m_file.Close();
+    m_finished = true;
+}
+
+void SafeFileWriter::SyncFolder()
+{
+    // The rename is only lasting once the folder that holds it is.
+    const int fd = ::open(FolderOf(m_targetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0 && err != EINVAL && err != EROFS)
+        throw Failure(err);
+}
+
+void SafeFileWriter::KeepReplaced()
+{
+    // A second name for the replaced file; a copy where the file system has
+    // no second names.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        std::string kept = tempNameSource.load()(m_targetPath);
+        int err = ::link(m_targetPath.c_str(), kept.c_str()) == 0 ? 0 : errno;
+        if (err == EPERM || err == EMLINK || err == ENOTSUP || err == ENOSYS)
+            err = CopyToNewFile(m_targetPath, kept);
+        if (err == EEXIST)
+            continue;
+        if (err)
+            throw Failure(err);
+        m_keptPath = std::move(kept);
+        return;
+    }
+    throw Failure(EEXIST);
+}
+
+void SafeFileWriter::PutBackReplaced()
+{
+    if (!m_inPlace)
+        return;
+    if (!m_keptPath.empty()) {
+        // Should this rename fail too, the kept file stays where it is: it
+        // holds the only copy of the old content.
+        (void)::rename(m_keptPath.c_str(), m_targetPath.c_str());
+        m_keptPath.clear();
+    } else if (!m_replacedSomething) {
+        ::unlink(m_targetPath.c_str());
+    }
+    try {
+        SyncFolder();
+    } catch (const CFileException&) {
+    }
+}
+
+void SafeFileWriter::DropReplaced()
+{
+    if (!m_keptPath.empty())
+        ::unlink(m_keptPath.c_str());
+    m_keptPath.clear();
+}
+
+void SafeFileWriter::PutInPlace(bool keepReplaced)
+{
+    struct stat before;
+    m_replacedSomething = ::lstat(m_targetPath.c_str(), &before) == 0 && !S_ISDIR(before.st_mode);
+    m_otherNames = m_replacedSomething && before.st_nlink > 1 ? static_cast<unsigned long>(before.st_nlink - 1) : 0;
+    if (keepReplaced && m_replacedSomething) {
+        try {
+            KeepReplaced();
+        } catch (const CFileException&) {
+            Discard();
+            throw;
+        }
+    }
+    if (std::rename(m_tempPath.c_str(), m_targetPath.c_str()) != 0) {
+        const int err = errno;
+        Discard();
+        DropReplaced();
+        throw Failure(err);
+    }
+    m_committed = true;
+    m_inPlace = true;
+    try {
+        SyncFolder();
+    } catch (const CFileException&) {
+        if (keepReplaced) {
+            PutBackReplaced();
+            DropReplaced();
+        }
+        throw;
+    }
+}
+
+void SafeFileWriter::TellOtherNames()
+{
+    // The rename gives the path a new file; a hard link elsewhere still
+    // names the old one. Said once, by the save that parts them.
+    if (m_otherNames == 0)
+        return;
+    CString text;
+    if (m_otherNames == 1)
+        text.Format("%s was saved as a new file. Its other name (hard link) keeps the content from before this save.",
+                    m_shownPath.c_str());
+    else
+        text.Format("%s was saved as a new file. Its %lu other names (hard links) keep the content from before this "
+                    "save.",
+                    m_shownPath.c_str(), m_otherNames);
+    m_otherNames = 0;
+    AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
 }
 
 void SafeFileWriter::Commit()
 {
-    if (m_tempPath.empty() || m_committed)
-        throw CFileException(CFileException::genericException, -1, m_shownPath.c_str());
-    m_file.Flush();
-    m_file.Close();
-    if (std::rename(m_tempPath.c_str(), m_finalPath.c_str()) != 0) {
-        int err = errno;
-        ::unlink(m_tempPath.c_str());
-        m_committed = true;
-        throw CFileException::FromErrno(err, m_shownPath.c_str());
+    Finish();
+    PutInPlace(false);
+    TellOtherNames();
+}
+
+void SafeFileWriter::CommitAll(const std::vector<SafeFileWriter*>& writers)
+{
+    // Everything that can fail before a rename comes first.
+    for (SafeFileWriter* w : writers)
+        w->Finish();
+    size_t placed = 0;
+    try {
+        for (; placed < writers.size(); ++placed)
+            writers[placed]->PutInPlace(true);
+    } catch (const CFileException&) {
+        for (size_t i = placed; i-- > 0;)
+            writers[i]->PutBackReplaced();
+        for (SafeFileWriter* w : writers)
+            w->DropReplaced();
+        throw;
     }
-    m_committed = true;
+    for (SafeFileWriter* w : writers)
+        w->DropReplaced();
+    for (SafeFileWriter* w : writers)
+        w->TellOtherNames();
 }
 
 void SafeFileWriter::Discard()

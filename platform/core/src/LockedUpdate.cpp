@@ -2,6 +2,8 @@
 #include "platform/File.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
@@ -43,7 +45,11 @@ bool LockedUpdate(const std::string& rawPath, const std::function<bool(std::stri
         } else if (update(text)) {
             ok = WriteFileAtomically(path, text);
         } else if (!existed && text.empty()) {
-            ::unlink(path.c_str()); // nothing to write: leave no empty file behind
+            // Nothing to write: leave no empty file behind. The open created
+            // it where the path leads, a link stays.
+            char made[PATH_MAX];
+            if (::realpath(path.c_str(), made))
+                ::unlink(made);
         }
         ::close(fd); // releases the lock after the new file is in place
         return ok;

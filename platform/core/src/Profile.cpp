@@ -150,6 +150,12 @@ DWORD CopyList(const std::vector<std::string>& names, char* buf, DWORD size)
 
 } // namespace
 
+std::string QuotedProfileValue(const std::string& value)
+{
+    const std::string read = StripQuotes(Trimmed(value));
+    return read == value ? value : "\"" + value + "\"";
+}
+
 std::vector<std::string> GetProfileSectionNames(const char* file)
 {
     Document doc;

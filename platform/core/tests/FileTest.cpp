@@ -2,11 +2,14 @@
 #include "testing/TestEnvironment.h"
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using testing_support::TempEnvironment;
@@ -196,4 +199,54 @@ TEST(File, SaveErrorsNameTheTargetAndTheCauseNotTheTemporaryFile)
     EXPECT_EQ(error.find(".part"), std::string::npos) << error;
     EXPECT_EQ(TempEnvironment::ReadFile(path), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(env.Path("doc")), {}), 1);
+}
+
+namespace {
+
+std::string AlwaysTaken(const std::string& finalPath)
+{
+    return finalPath + ".taken";
+}
+
+} // namespace
+
+TEST(File, SafeWriterSaysWhenEveryTemporaryNameIsTaken)
+{
+    TempEnvironment env;
+    const std::string path = env.WriteFile("doc/a.zep", "old");
+    env.WriteFile("doc/a.zep.taken", "someone else's");
+    auto previous = platform::SafeFileWriter::SetTempNameSource(AlwaysTaken);
+    std::string error;
+    const bool saved = platform::WriteFileAtomically(path, "new", &error);
+    platform::SafeFileWriter::SetTempNameSource(previous);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error.rfind(path + ": no temporary file can be made beside it: every name tried is taken", 0), 0u)
+        << error;
+    EXPECT_EQ(TempEnvironment::ReadFile(path), "old");
+    EXPECT_EQ(TempEnvironment::ReadFile(path + ".taken"), "someone else's");
+}
+
+TEST(File, SafeWriterRemovesTemporaryFilesOfDeadProcessesOnly)
+{
+    TempEnvironment env;
+    const std::string path = env.WriteFile("doc/a.zep", "old");
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    char name[96];
+    std::snprintf(name, sizeof name, "doc/.a.zep.%d.0123abcd.part", static_cast<int>(child));
+    const std::string dead = env.WriteFile(name, std::string(1000, 'x'));
+    std::snprintf(name, sizeof name, "doc/.a.zep.%d.0123abcd.part", static_cast<int>(::getppid()));
+    const std::string running = env.WriteFile(name, "a running process writes this");
+    std::snprintf(name, sizeof name, "doc/.b.zep.%d.0123abcd.part", static_cast<int>(child));
+    const std::string otherFile = env.WriteFile(name, "another file's");
+    const std::string notOurs = env.WriteFile("doc/.a.zep.1x.0123abcd.part", "not a name we make");
+
+    ASSERT_TRUE(platform::WriteFileAtomically(path, "new"));
+    EXPECT_EQ(TempEnvironment::ReadFile(path), "new");
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    for (const std::string& kept : {running, otherFile, notOurs})
+        EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
 }

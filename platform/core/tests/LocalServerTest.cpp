@@ -15,6 +15,10 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <span>
 #include <thread>
 #include <unistd.h>
 
@@ -93,7 +97,9 @@ TEST_F(LocalServerTest, FolderIsMadeOwnerOnlyAndUnsafeFoldersAreRefused)
         c.make(dir);
         std::string error;
         EXPECT_EQ(LocalServerFolder(&error), "");
-        EXPECT_FALSE(error.empty());
+        // The message says what the user can do about it.
+        EXPECT_NE(error.find("XDG_RUNTIME_DIR"), std::string::npos) << error;
+        EXPECT_NE(error.find("remove " + dir), std::string::npos) << error;
         LocalListener listener;
         EXPECT_FALSE(listener.Listen("X.DataObjImpl", error));
     }
@@ -105,6 +111,11 @@ TEST_F(LocalServerTest, FolderIsMadeOwnerOnlyAndUnsafeFoldersAreRefused)
         std::string error;
         EXPECT_EQ(LocalServerFolder(&error), "");
         EXPECT_NE(error.find("another user"), std::string::npos) << error;
+        // A client learns the same sentence with the refusal.
+        std::unique_ptr<LocalObject> object;
+        std::string why;
+        EXPECT_EQ(LocalObject::Create("X.DataObjImpl", ServerUse::Single, object, &why), E_ACCESSDENIED);
+        EXPECT_EQ(why, error);
     }
 }
 
@@ -191,21 +202,28 @@ TEST_F(LocalServerTest, ServerRefusesOversizedOrMalformedFramesBeforeAllocating)
 
 TEST_F(LocalServerTest, ServerThatDiesGivesTheWaitingClientTheDisconnectionCode)
 {
-    LocalListener listener;
-    std::string error;
-    ASSERT_TRUE(listener.Listen("Dies.DataObjImpl", error)) << error;
-    std::thread server([&] {
-        ASSERT_TRUE(Readable(listener.Fd()));
-        const int fd = listener.Accept();
-        DataRequest r;
-        LocalListener::ReadRequest(fd, r);
-        ::close(fd); // gone without an answer
-    });
-    std::unique_ptr<LocalObject> object;
-    ASSERT_EQ(LocalObject::Connect(listener.Path(), object), S_OK);
-    EXPECT_EQ(object->SetData("x", Medium::Memory, {}), RPC_E_DISCONNECTED);
-    server.join();
-    EXPECT_EQ(object->SetData("x", Medium::Memory, {}), RPC_E_DISCONNECTED);
+    // With the default answer time and with none (a run's answer comes at
+    // its end): either wait ends when the server dies.
+    for (const int answerTimeout : {kAnswerTimeoutMs, -1}) {
+        SCOPED_TRACE(answerTimeout);
+        LocalListener listener;
+        std::string error;
+        ASSERT_TRUE(listener.Listen("Dies.DataObjImpl", error)) << error;
+        std::thread server([&] {
+            ASSERT_TRUE(Readable(listener.Fd()));
+            const int fd = listener.Accept();
+            DataRequest r;
+            LocalListener::ReadRequest(fd, r);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200)); // busy a moment
+            ::close(fd); // gone without an answer
+        });
+        std::unique_ptr<LocalObject> object;
+        ASSERT_EQ(LocalObject::Connect(listener.Path(), object), S_OK);
+        object->SetAnswerTimeout(answerTimeout);
+        EXPECT_EQ(object->SetData("x", Medium::File, {}), RPC_E_DISCONNECTED);
+        server.join();
+        EXPECT_EQ(object->SetData("x", Medium::Memory, {}), RPC_E_DISCONNECTED);
+    }
 }
 
 TEST_F(LocalServerTest, StaleSocketIsReplacedAndALiveOneIsKept)
@@ -305,7 +323,7 @@ TEST_F(LocalServerTest, PeersOfAnotherUserAreDroppedByBothEnds)
         char r = 'r';
         (void)!::write(ready[1], &r, 1);
         const int peer = ::accept(fd, nullptr, nullptr);
-        (void)!::write(peer, "VLS1", 4);
+        (void)!::write(peer, "VLS2", 4);
         char buf[1];
         (void)!::read(peer, buf, 1);
         ::_exit(0);
@@ -320,6 +338,106 @@ TEST_F(LocalServerTest, PeersOfAnotherUserAreDroppedByBothEnds)
     ::waitpid(server, nullptr, 0);
     ::close(ready[0]);
     fs::remove_all(foreignDir);
+}
+
+// Frames as a client of this protocol writes them.
+std::vector<std::uint8_t> Frame(const std::string& format, Medium medium, std::uint64_t length,
+                                const std::vector<std::uint8_t>& payload)
+{
+    std::vector<std::uint8_t> b;
+    auto put = [&b](const void* p, std::size_t n) {
+        b.insert(b.end(), static_cast<const std::uint8_t*>(p), static_cast<const std::uint8_t*>(p) + n);
+    };
+    const std::uint32_t head[2] = {1, static_cast<std::uint32_t>(format.size())};
+    put(head, sizeof head);
+    put(format.data(), format.size());
+    const std::uint32_t body[2] = {static_cast<std::uint32_t>(medium), 0};
+    put(body, sizeof body);
+    put(&length, sizeof length);
+    put(payload.data(), payload.size());
+    return b;
+}
+
+TEST(RequestReader, MemoryGrowsOnlyWithTheBytesThatArrive)
+{
+    // A request that declares 1 GiB and sends 1 MiB holds about 1 MiB.
+    std::vector<std::uint8_t> sent(1 << 20, 7);
+    const auto bytes = Frame("3DKesOutData", Medium::Memory, kMaxPayload, sent);
+    RequestReader reader;
+    bool bad = false;
+    for (std::size_t at = 0; at < bytes.size(); at += 4096)
+        reader.Feed(std::span(bytes).subspan(at, std::min<std::size_t>(4096, bytes.size() - at)), bad);
+    EXPECT_FALSE(bad);
+    EXPECT_FALSE(reader.Complete());
+    EXPECT_TRUE(reader.Started());
+    EXPECT_LE(reader.Request().bytes.capacity(), 2 * sent.size() + 64 * 1024) << "bytes held";
+}
+
+TEST(RequestReader, RequestsComeWholeHoweverTheirBytesArrive)
+{
+    std::vector<std::uint8_t> payload(70000);
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<std::uint8_t>(i * 13);
+    auto bytes = Frame("3DKesOutData", Medium::Memory, payload.size(), payload);
+    const auto second = Frame("", Medium::File, 0, {});
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    for (std::size_t piece : {std::size_t(1), std::size_t(7), bytes.size()}) {
+        SCOPED_TRACE(piece);
+        RequestReader reader;
+        std::vector<DataRequest> got;
+        std::span<const std::uint8_t> rest(bytes);
+        while (!rest.empty()) {
+            bool bad = false;
+            const std::size_t used = reader.Feed(rest.first(std::min(piece, rest.size())), bad);
+            ASSERT_FALSE(bad);
+            rest = rest.subspan(used);
+            if (reader.Complete()) {
+                got.push_back(reader.Request());
+                reader.Clear();
+            }
+        }
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[0].format, "3DKesOutData");
+        EXPECT_EQ(got[0].bytes, payload);
+        EXPECT_EQ(got[1].medium, Medium::File);
+        EXPECT_TRUE(got[1].bytes.empty());
+    }
+}
+
+TEST_F(LocalServerTest, FailureTextTravelsWithTheAnswerAndWaitsEndByTheClock)
+{
+    LocalListener listener;
+    std::string error;
+    ASSERT_TRUE(listener.Listen("Slow.DataObjImpl", error)) << error;
+    std::atomic<bool> release {false};
+    std::thread server([&] {
+        ASSERT_TRUE(Readable(listener.Fd()));
+        const int fd = listener.Accept();
+        DataRequest r;
+        ASSERT_TRUE(LocalListener::ReadRequest(fd, r));
+        LocalListener::WriteAnswer(fd, E_FAIL, "The run folder cannot be entered.");
+        ASSERT_TRUE(LocalListener::ReadRequest(fd, r));
+        LocalListener::WriteAnswer(fd, E_FAIL, std::string(kMaxErrorText + 100, 'x'));
+        ASSERT_TRUE(LocalListener::ReadRequest(fd, r)); // then no answer
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::close(fd);
+    });
+    std::unique_ptr<LocalObject> object;
+    ASSERT_EQ(LocalObject::Connect(listener.Path(), object), S_OK);
+    EXPECT_EQ(object->SetData("x", Medium::Memory, {}), E_FAIL);
+    EXPECT_EQ(object->ErrorText(), "The run folder cannot be entered.");
+    EXPECT_EQ(object->SetData("x", Medium::Memory, {}), E_FAIL);
+    EXPECT_EQ(object->ErrorText().size(), std::size_t(kMaxErrorText)) << "cut at the cap";
+    object->SetAnswerTimeout(300);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(object->SetData("x", Medium::Memory, {}), RPC_E_TIMEOUT);
+    const auto waited = std::chrono::steady_clock::now() - asked;
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_EQ(object->SetData("x", Medium::Memory, {}), RPC_E_DISCONNECTED) << "the connection went with the timeout";
+    release = true;
+    server.join();
 }
 
 } // namespace

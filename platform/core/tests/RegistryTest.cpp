@@ -93,3 +93,47 @@ TEST(Registry, ConcurrentWritersLoseNothing)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(reg.ValueNames(kKey).size(), 2u * perWriter);
 }
+
+TEST(Registry, WritesThroughLinksReachTheFileTheyLeadTo)
+{
+    namespace fs = std::filesystem;
+    TempEnvironment env;
+    testing_support::ScriptedMessageBoxes boxes;
+    fs::create_directories(env.Path("regs/store"));
+    fs::create_directories(env.Path("regs/user"));
+    RegistryStore real(env.Path("regs/store/registry"));
+    ASSERT_TRUE(real.SetString(kKey, "Before", "1"));
+    // user/registry -> ../chain -> store/registry, both links relative.
+    fs::create_symlink("store/registry", env.Path("regs/chain"));
+    fs::create_symlink("../chain", env.Path("regs/user/registry"));
+    RegistryStore linked(env.Path("regs/user/registry"));
+    ASSERT_TRUE(linked.SetString(kKey, "After", "2"));
+    EXPECT_TRUE(fs::is_symlink(env.Path("regs/user/registry")));
+    EXPECT_TRUE(fs::is_symlink(env.Path("regs/chain")));
+    RegValue v;
+    EXPECT_TRUE(real.QueryValue(kKey, "Before", v));
+    ASSERT_TRUE(real.QueryValue(kKey, "After", v)) << "the file the links lead to is the one written";
+    EXPECT_EQ(v.text, "2");
+    EXPECT_EQ(std::distance(fs::directory_iterator(env.Path("regs/user")), {}), 1) << "no temporary file left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(env.Path("regs/store")), {}), 1) << "no temporary file left";
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    // A change that writes nothing through a link to a missing file leaves
+    // the link, and no empty file where it leads.
+    fs::create_symlink("store/none", env.Path("regs/dangling"));
+    RegistryStore dangling(env.Path("regs/dangling"));
+    EXPECT_FALSE(dangling.DeleteKey(kKey));
+    EXPECT_TRUE(fs::is_symlink(env.Path("regs/dangling")));
+    EXPECT_FALSE(fs::exists(env.Path("regs/store/none")));
+
+    // A second hard name keeps the old content, and the writer says so once.
+    fs::create_hard_link(env.Path("regs/store/registry"), env.Path("regs/second"));
+    ASSERT_TRUE(linked.SetString(kKey, "Third", "3"));
+    ASSERT_TRUE(linked.SetString(kKey, "Fourth", "4"));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(boxes.Shown()[0].text.Find("other name (hard link) keeps the content from before this save"), -1)
+        << boxes.Shown()[0].text.str();
+    EXPECT_TRUE(real.QueryValue(kKey, "Fourth", v));
+    EXPECT_FALSE(RegistryStore(env.Path("regs/second")).QueryValue(kKey, "Third", v));
+    EXPECT_TRUE(RegistryStore(env.Path("regs/second")).QueryValue(kKey, "After", v));
+}

@@ -6,13 +6,11 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
-#include <QUrl>
 
 #include <atomic>
 #include <cstdlib>
@@ -81,8 +79,11 @@ Application::Application(int& argc, char** argv, const char* name)
     instance = this;
     QApplication::setApplicationName(ToQString(name));
     platform::SetMessageBoxCaption(name);
-    platform::SetMessageBoxHandler(
-        [](const platform::MessageBoxRequest& r) { return ShowQtMessageBox(r.caption, r.text, r.type); });
+    // Without a screen the default handler prints the box and answers it.
+    platform::SetMessageBoxHandler(NobodySeesWindows() ? platform::MessageBoxHandler()
+                                                       : [](const platform::MessageBoxRequest& r) {
+                                                             return ShowQtMessageBox(r.caption, r.text, r.type);
+                                                         });
     InstallQtClipboard();
     InstallQtFolderBrowser();
 }
@@ -117,21 +118,33 @@ void Application::Quit(int code)
     m_app->exit(code);
 }
 
+void Application::SetHelpFilePath(const char* path)
+{
+    m_help = HelpBook(path ? path : "");
+}
+
 void Application::WinHelp(DWORD data, UINT command)
 {
-    if (command == HELP_QUIT || m_helpPath.IsEmpty())
+    if (command == HELP_QUIT || m_help.GetPath().empty())
         return;
-    std::error_code ec;
-    if (!std::filesystem::exists(m_helpPath.GetString(), ec)) {
-        CString msg;
-        msg.Format("Not Exist Html Help File\n\n   File Path [ %s ]", m_helpPath.GetString());
-        AfxMessageBox(msg, MB_OK);
+    if (!m_help.Exists()) {
+        AfxMessageBox(MissingHelpText(m_help.GetPath()), MB_OK);
         return;
     }
-    QUrl url = QUrl::fromLocalFile(ToQString(m_helpPath));
-    if (command == HELP_CONTEXT)
-        url.setFragment(QString::number(data));
-    QDesktopServices::openUrl(url);
+    switch (command) {
+    case HELP_CONTEXT: {
+        const std::string page = data != 0 ? m_help.PageOf(data) : std::string();
+        if (page.empty())
+            AfxMessageBox(ContextErrorText(m_help.GetPath(), data), MB_OK);
+        else
+            ShowHelpPage(page);
+        break;
+    }
+    case HELP_INDEX: ShowHelpPage(m_help.ContentsPage()); break;
+    case 4: ShowHelpPage(m_help.SearchPage()); break;
+    case HELP_FINDER: ShowHelpPage(m_help.IndexPage()); break;
+    default: break;
+    }
 }
 
 Application* EnsureApplication(const char* name)
@@ -230,8 +243,23 @@ bool NestedLoop::IsRunning() const
     return m_loop->isRunning();
 }
 
+bool NobodySeesWindows()
+{
+    const QString name = QGuiApplication::platformName();
+    return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
+}
+
 int ShowQtMessageBox(const char* caption, const char* text, UINT type)
 {
+    // A box asked for on another thread (a save on a worker) is shown by the
+    // user-interface thread, which that thread waits for.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        int answer = platform::DefaultButton(type);
+        QMetaObject::invokeMethod(
+            app, [&] { answer = ShowQtMessageBox(caption, text, type); }, Qt::BlockingQueuedConnection);
+        return answer;
+    }
     QMessageBox box;
     box.setWindowTitle(ToQString(caption));
     box.setText(ToQString(text));

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -138,6 +140,11 @@ INT_PTR CFileDialog::DoModal()
 {
     Create();
     int r = Run(*m_dialog, *this);
+    // The name completion's list is a window of its own: it goes with the
+    // dialog (which is kept for the next use, so nothing else closes it).
+    for (QCompleter* completer : m_dialog->findChildren<QCompleter*>())
+        if (QWidget* popup = completer->popup(); popup && popup->isVisible())
+            popup->hide();
     m_chosen.clear();
     if (r == QDialog::Accepted)
         for (const QString& f : m_dialog->selectedFiles())
@@ -204,7 +211,12 @@ void CFileDialog::SelectFilter(int index)
 void CFileDialog::SetFileNameText(const char* name)
 {
     Create();
+    // Selecting the file drops an earlier selection, which would win over
+    // the typed name; the name goes into the field as well, because the
+    // dialog leaves a field that has the focus alone.
     m_dialog->selectFile(ToQString(name));
+    if (auto* field = m_dialog->findChild<QLineEdit*>("fileNameEdit"))
+        field->setText(ToQString(name));
 }
 
 void CFileDialog::OnTypeChange()

@@ -181,11 +181,13 @@ bool COleDropTarget::Dispatch(void* raw)
         effect &= FromQt(e->possibleActions());
         m_lastEffect = effect;
         // The enter event is taken even when nothing would be dropped, so
-        // that moves keep arriving (a key pressed later may change it).
+        // that moves keep arriving (a key pressed later may change it);
+        // files this window does not take go on to the windows around it.
+        const bool files = e->mimeData() && e->mimeData()->hasUrls();
         if (effect != DROPEFFECT_NONE) {
             e->setDropAction(SingleAction(effect));
             e->accept();
-        } else if (entering) {
+        } else if (entering && !files) {
             e->setDropAction(Qt::IgnoreAction);
             e->accept();
         } else {

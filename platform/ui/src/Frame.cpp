@@ -3,6 +3,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -47,6 +51,18 @@ const ToolBarTemplate* FindToolBarTemplate(const std::string& name)
 
 namespace {
 
+// The local files a drag carries; empty when it carries none.
+std::vector<CString> LocalFiles(const QMimeData* data)
+{
+    std::vector<CString> paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            paths.push_back(FromQString(url.toLocalFile()));
+    return paths;
+}
+
 class FrameWindow : public QMainWindow {
 public:
     explicit FrameWindow(CFrameWnd* frame) : m_frame(frame) { }
@@ -56,8 +72,33 @@ public:
         if (CWnd::FromWidget(this) == m_frame)
             m_frame->OnClose();
     }
+    void dragEnterEvent(QDragEnterEvent* event) override { TakeFiles(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { TakeFiles(event); }
+    void dropEvent(QDropEvent* event) override
+    {
+        const std::vector<CString> paths = LocalFiles(event->mimeData());
+        if (paths.empty()) {
+            event->ignore();
+            return;
+        }
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        // The drag's source waits for the answer: open after it has it.
+        CFrameWnd* frame = m_frame;
+        QTimer::singleShot(0, this, [frame, paths] { frame->OnDropFiles(paths); });
+    }
 
 private:
+    static void TakeFiles(QDragMoveEvent* event)
+    {
+        if (LocalFiles(event->mimeData()).empty() || !(event->possibleActions() & Qt::CopyAction)) {
+            event->ignore();
+            return;
+        }
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+
     CFrameWnd* m_frame;
 };
 
@@ -123,6 +164,7 @@ void AddEntries(QMenu* menu, const std::vector<platform::MenuEntry>& entries, CF
         case platform::MenuEntry::Item: {
             QAction* a = menu->addAction(ToQString(e.text));
             UINT id = e.id;
+            a->setData(id);
             QObject::connect(a, &QAction::triggered, menu, [frame, id]() { frame->OnCommand(id, 0); });
             actions[id].push_back(a);
             break;
@@ -204,6 +246,16 @@ void CFrameWnd::OnClose()
     DestroyWindow();
 }
 
+void CFrameWnd::DragAcceptFiles(BOOL accept)
+{
+    if (m_impl->window)
+        m_impl->window->setAcceptDrops(accept != FALSE);
+}
+
+void CFrameWnd::OnDropFiles(const std::vector<CString>&)
+{
+}
+
 void CFrameWnd::OnUpdateCommand(CCmdUI*)
 {
 }
@@ -225,6 +277,7 @@ void CFrameWnd::UpdateCommands()
         OnUpdateCommand(&ui);
         for (QAction* a : actions) {
             a->setEnabled(ui.enabled);
+            a->setVisible(ui.shown);
             if (ui.checked != a->isChecked()) {
                 a->setCheckable(true);
                 a->setChecked(ui.checked);

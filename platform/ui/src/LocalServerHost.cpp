@@ -3,18 +3,30 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <list>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace platform::ui {
+
+// How long one turn serves a request whose bytes are still coming.
+constexpr int kFollowMilliseconds = 4;
 
 struct LocalServerHost::Impl {
     struct Connection {
         int fd = -1;
         std::unique_ptr<platform::DataObject> object;
         QSocketNotifier* notifier = nullptr;
-        platform::DataRequest request; // kept between requests: no fresh pages per block
+        // Drops a connection that owes a request and sends nothing.
+        QTimer* stall = nullptr;
+        // Kept between requests: no fresh pages per block.
+        platform::RequestReader reader;
     };
+    using Iterator = std::list<Connection>::iterator;
 
     std::string className;
     platform::ServerUse use;
@@ -25,6 +37,7 @@ struct LocalServerHost::Impl {
     std::function<void()> onIdle;
     QTimer idleTimer;
     int idleMilliseconds = kIdleMilliseconds;
+    int stallMilliseconds = platform::kStallTimeoutMs;
     bool idleReported = false;
 
     void StopListening()
@@ -50,10 +63,16 @@ struct LocalServerHost::Impl {
             if (fd < 0)
                 return;
             idleTimer.stop();
-            connections.push_back({fd, nullptr, nullptr, {}});
+            connections.emplace_back();
             auto it = std::prev(connections.end());
+            it->fd = fd;
             it->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
             QObject::connect(it->notifier, &QSocketNotifier::activated, [this, it] { Serve(it); });
+            it->stall = new QTimer;
+            it->stall->setSingleShot(true);
+            QObject::connect(it->stall, &QTimer::timeout, [this, it] { Release(it); });
+            // The first request is owed at once.
+            it->stall->start(stallMilliseconds);
             if (use == platform::ServerUse::Single) {
                 StopListening(); // this process serves one object only
                 return;
@@ -61,33 +80,76 @@ struct LocalServerHost::Impl {
         }
     }
 
-    void Serve(std::list<Connection>::iterator it)
+    // Takes what the connection has sent, without waiting for more; a whole
+    // request goes to the object.
+    void Serve(Iterator it)
+    {
+        platform::RequestReader& reader = it->reader;
+        // Enough for one turn of the event loop; the notifier comes back for
+        // the rest. Inside a request the rest of a large block follows at
+        // once: it is awaited a moment, within a few milliseconds in all,
+        // rather than through one turn of the loop per socket buffer.
+        std::size_t budget = std::size_t(64) << 20;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFollowMilliseconds);
+        while (budget > 0) {
+            const std::span<std::uint8_t> space = reader.Space();
+            const ssize_t n = ::recv(it->fd, space.data(), std::min(space.size(), budget), MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                pollfd p {it->fd, POLLIN, 0};
+                if (reader.Started() && std::chrono::steady_clock::now() < until && ::poll(&p, 1, 1) > 0)
+                    continue;
+                break;
+            }
+            if (n <= 0 || !reader.Advance(static_cast<std::size_t>(n))) {
+                Release(it); // gone, or a frame no client of ours sends
+                return;
+            }
+            budget -= static_cast<std::size_t>(n);
+            if (reader.Complete()) {
+                if (!Dispatch(it))
+                    return;
+                reader.Clear();
+            }
+        }
+        // Silence is allowed between requests of an object, not inside one.
+        if (reader.Started() || !it->object)
+            it->stall->start(stallMilliseconds);
+        else
+            it->stall->stop();
+    }
+
+    // False when the connection was released.
+    bool Dispatch(Iterator it)
     {
         // Requests of one object are served one at a time, also while a
         // nested loop runs inside SetData.
         it->notifier->setEnabled(false);
-        platform::DataRequest& request = it->request;
-        if (!platform::LocalListener::ReadRequest(it->fd, request)) {
-            Release(it);
-            return;
-        }
+        it->stall->stop();
         // The object is made with its first request, so that a connection
         // that only looks whether the server is there makes none.
         if (!it->object && factory)
             it->object = factory();
         if (!it->object) {
             Release(it);
-            return;
+            return false;
         }
+        platform::DataRequest& request = it->reader.Request();
         const platform::HRESULT hr = it->object->SetData(request.format, request.medium, request.bytes);
-        platform::LocalListener::WriteAnswer(it->fd, hr); // a client that has gone misses it
+        // A client that has gone misses the answer.
+        platform::LocalListener::WriteAnswer(it->fd, hr, platform::Succeeded(hr) ? std::string() : it->object->ErrorText());
         it->notifier->setEnabled(true);
+        return true;
     }
 
-    void Release(std::list<Connection>::iterator it)
+    void Release(Iterator it)
     {
         const bool hadObject = it->object != nullptr;
+        it->notifier->setEnabled(false);
         it->notifier->deleteLater();
+        it->stall->stop();
+        it->stall->deleteLater();
         it->object.reset(); // the last Release: the object and its window go
         ::close(it->fd);
         connections.erase(it);
@@ -122,6 +184,7 @@ LocalServerHost::~LocalServerHost()
     m_impl->StopListening();
     for (auto& c : m_impl->connections) {
         delete c.notifier;
+        delete c.stall;
         c.object.reset();
         ::close(c.fd);
     }
@@ -141,6 +204,11 @@ bool LocalServerHost::Start(std::string& error)
 void LocalServerHost::SetIdleTime(int milliseconds)
 {
     m_impl->idleMilliseconds = milliseconds;
+}
+
+void LocalServerHost::SetStallTime(int milliseconds)
+{
+    m_impl->stallMilliseconds = milliseconds;
 }
 
 void LocalServerHost::SetOnIdle(std::function<void()> onIdle)

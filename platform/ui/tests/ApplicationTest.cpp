@@ -45,7 +45,7 @@ TEST(ApplicationTest, NumbersStayInTheCLocaleAfterTheApplicationStarts)
     EXPECT_DOUBLE_EQ(2.5, std::strtod("2.5", nullptr));
 }
 
-TEST(ApplicationTest, MessageBoxHandlerShowsARealBoxAndMapsItsButtons)
+TEST(ApplicationTest, RealBoxMapsItsButtons)
 {
     QTimer::singleShot(0, []() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -53,7 +53,35 @@ TEST(ApplicationTest, MessageBoxHandlerShowsARealBoxAndMapsItsButtons)
         EXPECT_EQ(QString("Really?"), box->text());
         box->button(QMessageBox::No)->click();
     });
-    EXPECT_EQ(IDNO, AfxMessageBox("Really?", MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(IDNO, ShowQtMessageBox("Test", "Really?", MB_YESNO | MB_ICONQUESTION));
+}
+
+TEST(ApplicationTest, BoxNobodyCanSeePrintsItsTextAndTakesTheDefaultAnswer)
+{
+    // The tests run on the offscreen platform, as a script does.
+    ASSERT_TRUE(NobodySeesWindows());
+    bool boxShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&boxShown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            boxShown = true;
+            modal->close();
+        }
+    });
+    watch.start(10);
+    const struct {
+        UINT type;
+        int answer;
+    } cases[] = {{MB_OK | MB_ICONSTOP, IDOK},
+                 {MB_YESNO | MB_ICONQUESTION, IDYES},
+                 {MB_YESNO | MB_DEFBUTTON2, IDNO},
+                 {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL}};
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(c.answer, AfxMessageBox("Velt.ini not found.", c.type)) << c.type;
+        EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStderr().find("Velt.ini not found."));
+    }
+    EXPECT_FALSE(boxShown);
 }
 
 TEST(ApplicationTest, BlockingCallKeepsTimersRunningAndDropsUserInput)

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
+#include <sys/types.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -57,6 +58,7 @@ public:
     {
         return format == "count" && medium == Medium::Memory ? static_cast<HRESULT>(bytes.size()) : DV_E_FORMATETC;
     }
+    std::string ErrorText() const override { return "only counts of memory"; }
 
 private:
     int& m_alive;
@@ -213,6 +215,69 @@ TEST_F(LocalServerHostTest, ProcessOfAnotherUserIsDroppedByBothKinds)
         EXPECT_TRUE(PumpUntil([&] { return alive == 0; }));
         made = 0;
     }
+}
+
+// A raw connection that greets like a client and then sends what it is told.
+int RawClient(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// True once the server has closed the raw connection (after its greeting).
+bool ClosedByServer(int fd)
+{
+    char buf[16];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n == 0)
+            return true;
+        if (n < 0)
+            return false;
+    }
+}
+
+TEST_F(LocalServerHostTest, AStuckClientDelaysNobodyAndIsDroppedAfterTheStallTime)
+{
+    auto host = std::make_unique<platform::ui::LocalServerHost>(
+        "Host.DataObjImpl", ServerUse::Multiple, [this] { return std::make_unique<CountingObject>(alive, made); });
+    host->SetStallTime(400);
+    std::string error;
+    ASSERT_TRUE(host->Start(error)) << error;
+    const std::string path = SocketOf(ServerUse::Multiple);
+
+    // One client sends 3 bytes of a request and waits; another says nothing.
+    const int stuck = RawClient(path), silent = RawClient(path);
+    ASSERT_GE(stuck, 0);
+    ASSERT_GE(silent, 0);
+    ASSERT_EQ(::send(stuck, "\1\0\0", 3, MSG_NOSIGNAL), 3);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    // A third is served at once meanwhile.
+    std::unique_ptr<LocalObject> object;
+    const auto asked = std::chrono::steady_clock::now();
+    auto sent = ConnectAndSend(path, object, 10);
+    EXPECT_EQ(Pump(sent), 10);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(400)) << "served within the stall time";
+    // A failure's text reaches the client with the code.
+    auto wrong = std::async(std::launch::async, [&] { return object->SetData("count", Medium::File, {}); });
+    EXPECT_EQ(Pump(wrong), DV_E_FORMATETC);
+    EXPECT_EQ(object->ErrorText(), "only counts of memory");
+
+    // Both idle connections go after the stall time; the served one stays.
+    EXPECT_TRUE(PumpUntil([&] { return ClosedByServer(stuck) && ClosedByServer(silent); }, 10));
+    EXPECT_EQ(host->ObjectCount(), 1);
+    auto again = std::async(std::launch::async, [&] { return object->SetData("count", Medium::Memory, {}); });
+    EXPECT_EQ(Pump(again), 0) << "silence between the requests of an object is allowed";
+    ::close(stuck);
+    ::close(silent);
 }
 
 } // namespace

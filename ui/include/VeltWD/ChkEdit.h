@@ -10,6 +10,8 @@ namespace velt::wd {
 class CChkEdit {
 public:
     explicit CChkEdit(CEdit* edit = nullptr) : m_edit(edit) { }
+    // A checker whose messages begin with the field's name ("Total steps: ...").
+    CChkEdit(CEdit* edit, const char* field) : m_edit(edit), m_field(field ? field : "") { }
     CChkEdit(const CChkEdit& other) = default;
     CChkEdit& operator=(const CChkEdit& other) = default;
     virtual ~CChkEdit() = default;
@@ -28,13 +30,15 @@ public:
     BOOL operator<=(int bound) const;
     BOOL operator<=(double bound) const;
 
-    // Shows the text, puts the focus into the edit and selects all of it.
+    // Shows the text (after the field's name, when the checker has one),
+    // puts the focus into the edit and selects all of it.
     void ErrorMessage(const char* text, UINT stringId = 0) const;
 
 private:
     BOOL Fail(UINT stringId, int bound) const;
     BOOL Fail(UINT stringId, double bound) const;
     CEdit* m_edit;
+    CString m_field;
 };
 
 } // namespace velt::wd

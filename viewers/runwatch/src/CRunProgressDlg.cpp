@@ -11,6 +11,8 @@
 #include <QProgressBar>
 #include <QWidget>
 
+#include <cerrno>
+#include <cstring>
 #include <thread>
 #include <unistd.h>
 
@@ -21,26 +23,33 @@ namespace {
 using platform::ui::Ctl;
 using platform::ui::DlgItem;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
-    {CRunProgressDlg::IDD,
-     Texts::kCaption,
-     false,
-     {
-         {{IDC_STATIC, Ctl::Static, Texts::kFileLabel}, {CRunProgressDlg::IDC_NAME, Ctl::Static, "", 0, {}, 240}},
-         {{IDC_STATIC, Ctl::Static, Texts::kStartLabel}, {CRunProgressDlg::IDC_START, Ctl::Static, ""}},
-         {{IDC_STATIC, Ctl::Static, Texts::kEndLabel}, {CRunProgressDlg::IDC_END, Ctl::Static, ""}},
-         {{CRunProgressDlg::IDC_PROGRESS, Ctl::Progress, ""}},
-         {{IDC_STATIC, Ctl::Static, Texts::kElapsedLabel},
-          {CRunProgressDlg::IDC_ELAPSED, Ctl::Static, Texts::kTimePlaceholder},
-          {CRunProgressDlg::IDC_PERCENT, Ctl::Static, Texts::kPercentPlaceholder},
-          {IDC_STATIC, Ctl::Static, Texts::kPercentLabel}},
-         {{IDC_STATIC, Ctl::Static, Texts::kRemainingLabel},
-          {CRunProgressDlg::IDC_REMAINING, Ctl::Static, Texts::kTimePlaceholder}},
-         {{CRunProgressDlg::IDC_DISPLAY3D, Ctl::Check, Texts::kDisplay3d}},
-         {{CRunProgressDlg::IDC_DISPLAYGRAPH, Ctl::Check, Texts::kDisplayGraph}},
-         {{CRunProgressDlg::IDC_STATUS, Ctl::Static, ""}},
-         {{0, Ctl::Stretch}, {IDCANCEL, Ctl::Button, Texts::kCancel, 0, {}, 100}, {0, Ctl::Stretch}},
-     }});
+// The dialog in the language of its texts: template 101 in Japanese, 103 in
+// English, the same controls.
+platform::ui::DialogTemplate ProgressTemplate(const RunwatchTexts& t)
+{
+    return {t.dialogId,
+            t.caption,
+            false,
+            {
+                {{IDC_STATIC, Ctl::Static, t.fileLabel}, {CRunProgressDlg::IDC_NAME, Ctl::Static, "", 0, {}, 240}},
+                {{IDC_STATIC, Ctl::Static, t.startLabel}, {CRunProgressDlg::IDC_START, Ctl::Static, ""}},
+                {{IDC_STATIC, Ctl::Static, t.endLabel}, {CRunProgressDlg::IDC_END, Ctl::Static, ""}},
+                {{CRunProgressDlg::IDC_PROGRESS, Ctl::Progress, ""}},
+                {{IDC_STATIC, Ctl::Static, t.elapsedLabel},
+                 {CRunProgressDlg::IDC_ELAPSED, Ctl::Static, t.timePlaceholder},
+                 {CRunProgressDlg::IDC_PERCENT, Ctl::Static, t.percentPlaceholder},
+                 {IDC_STATIC, Ctl::Static, t.percentLabel}},
+                {{IDC_STATIC, Ctl::Static, t.remainingLabel},
+                 {CRunProgressDlg::IDC_REMAINING, Ctl::Static, t.timePlaceholder}},
+                {{CRunProgressDlg::IDC_DISPLAY3D, Ctl::Check, t.display3d}},
+                {{CRunProgressDlg::IDC_DISPLAYGRAPH, Ctl::Check, t.displayGraph}},
+                {{CRunProgressDlg::IDC_STATUS, Ctl::Static, ""}},
+                {{0, Ctl::Stretch}, {IDCANCEL, Ctl::Button, t.cancel, 0, {}, 100}, {0, Ctl::Stretch}},
+            }};
+}
+
+const bool registered = platform::ui::RegisterDialogTemplate(ProgressTemplate(kJapaneseTexts)) &&
+    platform::ui::RegisterDialogTemplate(ProgressTemplate(kEnglishTexts));
 
 int Ask(const char* text, UINT type)
 {
@@ -54,17 +63,19 @@ int Ask(const char* text, UINT type)
 } // namespace
 
 CRunProgressDlg::CRunProgressDlg(EngineEntry engine)
-    : CDialog(IDD), m_engine(engine), m_viewers {{k3dViewerClass, &CurrentRun().display3d, nullptr},
+    : CDialog(Texts().dialogId), m_engine(engine), m_viewers {{k3dViewerClass, &CurrentRun().display3d, nullptr},
                                                  {kGraphViewerClass, &CurrentRun().displayGraph, nullptr}}
 {
     (void)registered;
     platform::SetMessageBoxCaption(""); // Runwatch's boxes have an empty caption
-    Create(IDD, nullptr);
+    Create(Texts().dialogId, nullptr);
     if (QWidget* w = GetWidget()) {
-        // A Japanese proportional Gothic face at 9 points, as the texts need.
-        QFont font(QStringLiteral("IPAPGothic"), 9);
-        font.setStyleHint(QFont::SansSerif);
-        w->setFont(font);
+        // The Japanese texts need a Japanese proportional Gothic face.
+        if (*Texts().fontFace) {
+            QFont font(QString::fromUtf8(Texts().fontFace), Texts().fontPoints);
+            font.setStyleHint(QFont::SansSerif);
+            w->setFont(font);
+        }
         w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     }
@@ -92,7 +103,7 @@ BOOL CRunProgressDlg::OnInitDialog()
         p->SetRange(0, 100);
     for (UINT id : {IDC_PERCENT, IDC_NAME, IDC_START, IDC_ELAPSED, IDC_REMAINING, IDC_STATUS, IDC_END})
         SetDlgItemText(id, "");
-    SetDlgItemText(IDCANCEL, Texts::kCancel);
+    SetDlgItemText(IDCANCEL, Texts().cancel);
     CheckDlgButton(IDC_DISPLAY3D, BST_UNCHECKED);
     CheckDlgButton(IDC_DISPLAYGRAPH, BST_UNCHECKED);
     return TRUE;
@@ -102,13 +113,14 @@ bool CRunProgressDlg::Prepare(const std::string& text)
 {
     const auto request = ParseRunRequest(text);
     if (!request) {
-        Ask(Texts::kInvalidName, MB_OK);
+        m_failure = Texts().invalidName;
+        Ask(Texts().invalidName, MB_OK);
         Close();
         return false;
     }
     m_request = *request;
     SetDlgItemText(IDC_NAME, m_request.name.c_str());
-    SetDlgItemText(IDC_STATUS, Texts::kStatus[static_cast<int>(m_request.mode)]);
+    SetDlgItemText(IDC_STATUS, Texts().status[static_cast<int>(m_request.mode)]);
     const BOOL live = m_request.mode == RunMode::Normal;
     for (UINT id : {IDC_DISPLAY3D, IDC_DISPLAYGRAPH})
         if (CWnd* box = GetDlgItem(id))
@@ -122,23 +134,32 @@ int CRunProgressDlg::StartRun()
     SetDlgItemText(IDC_START, AscTime(m_start).c_str());
     SetTimer(kTimerId, 1000);
     if (::chdir(m_request.folder.c_str()) != 0) {
-        Ask(Texts::kInvalidName, MB_OK);
+        m_failure = "The run folder " + m_request.folder + " cannot be entered: " + std::strerror(errno) + ".";
+        Ask(Texts().invalidName, MB_OK);
         Close();
         return -1;
     }
     CurrentRun().canceled = 0;
-    // The engine runs on a worker so that the timer, the boxes and Cancel
-    // work; its callbacks that touch windows come back to this thread.
+    CurrentRun().failure.clear();
+    // The engine runs on a worker, and its callbacks run there too (the
+    // live blocks go to the viewers from there), so that this thread is
+    // always free to paint, tick and ask.
     platform::ui::NestedLoop loop;
-    std::thread worker([this, &loop] {
-        m_engine(m_request.name.c_str(), static_cast<int>(m_request.name.size()));
+    int result = 1;
+    m_engineRunning = true;
+    std::thread worker([this, &loop, &result] {
+        result = m_engine(m_request.name.c_str(), static_cast<int>(m_request.name.size()));
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [&loop] { loop.Exit(); }, Qt::QueuedConnection);
     });
     loop.Exec(false);
     worker.join();
+    m_engineRunning = false;
+    if (result == kEngineFailed)
+        m_failure = CurrentRun().failure.empty() ? "The MD engine stopped without a normal end; its files say why."
+                                                 : CurrentRun().failure;
     Close();
-    return 0;
+    return result;
 }
 
 void CRunProgressDlg::Close()
@@ -149,7 +170,10 @@ void CRunProgressDlg::Close()
     KillTimer(kTimerId);
     CurrentRun().display3d = 0;
     CurrentRun().displayGraph = 0;
-    ReleaseViewers();
+    // While the engine runs, its thread lets the viewers go with its next
+    // block and at the run's end.
+    if (!m_engineRunning)
+        ReleaseViewers();
     DestroyWindow();
 }
 
@@ -192,7 +216,7 @@ void CRunProgressDlg::OnCancel()
         Close();
         return;
     }
-    if (Ask(Texts::kConfirmCancel, MB_YESNO) == IDYES) {
+    if (Ask(Texts().confirmCancel, MB_YESNO) == IDYES) {
         m_runEnded = true;
         CurrentRun().canceled = 1;
     }
@@ -200,6 +224,7 @@ void CRunProgressDlg::OnCancel()
 
 platform::HRESULT CRunProgressDlg::ForwardBlock(HGLOBAL block)
 {
+    const std::lock_guard<std::mutex> guard(m_viewerLock);
     for (Viewer& v : m_viewers) {
         if (v.displayed->load()) {
             if (!v.object) {
@@ -210,8 +235,10 @@ platform::HRESULT CRunProgressDlg::ForwardBlock(HGLOBAL block)
                     return hr; // tried again with the next block
                 }
             }
-            // A viewer that went away is made again with the next block.
-            if (v.object->SetData(db::kLiveBlockFormat, block) == platform::RPC_E_DISCONNECTED)
+            // A viewer that went away, or stopped answering, is made again
+            // with the next block.
+            const platform::HRESULT sent = v.object->SetData(db::kLiveBlockFormat, block);
+            if (sent == platform::RPC_E_DISCONNECTED || sent == platform::RPC_E_TIMEOUT)
                 v.object.reset();
         } else {
             v.object.reset();
@@ -223,6 +250,7 @@ platform::HRESULT CRunProgressDlg::ForwardBlock(HGLOBAL block)
 
 void CRunProgressDlg::ReleaseViewers()
 {
+    const std::lock_guard<std::mutex> guard(m_viewerLock);
     for (Viewer& v : m_viewers)
         v.object.reset();
 }

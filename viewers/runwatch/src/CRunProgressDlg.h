@@ -8,14 +8,17 @@
 #include "platform/LocalServer.h"
 #include "platform/ui/Dialog.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <string>
 
 namespace velt::runwatch {
 
 class CRunProgressDlg : public CDialog {
 public:
     enum : UINT {
-        IDD = 101,
+        IDD = 101, // Japanese; the English dialog is 103 (RunwatchTexts.h)
         IDC_NAME = 1020,
         IDC_START = 1021,
         IDC_END = 203,
@@ -39,9 +42,11 @@ public:
     // Reads the request into the dialog; on a bad one tells the user and
     // closes. False then.
     bool Prepare(const std::string& requestText);
-    // The run: -1 when the run folder cannot be entered, else 0 once the
-    // engine has returned. The dialog is closed either way.
+    // The run: -1 when the run folder cannot be entered, else the engine's
+    // result once it has returned. The dialog is closed either way.
     int StartRun();
+    // Why the request failed or the engine stopped with an error.
+    const std::string& Failure() const { return m_failure; }
 
     // Close: runs once; the dialog's window goes and the viewers are released.
     void Close();
@@ -72,7 +77,11 @@ private:
     std::time_t m_start = 0;
     bool m_runEnded = false;
     bool m_closed = false;
+    // The viewers are reached from the engine's thread while it runs.
+    std::mutex m_viewerLock;
+    std::atomic<bool> m_engineRunning {false};
     Viewer m_viewers[2];
+    std::string m_failure;
 };
 
 } // namespace velt::runwatch

@@ -1,5 +1,6 @@
-// The six callbacks the engine finds by name in this program (C linkage,
-// exported from the executable).
+// The callbacks the engine finds by name in this program (C linkage,
+// exported from the executable): the six of every engine, and the one that
+// takes the sentence on why a run failed.
 #include "RunState.h"
 
 #include <cstdint>
@@ -38,5 +39,10 @@ std::int32_t ondatachange(HGLOBAL block)
 void ondataremain()
 {
     velt::runwatch::HandOverRemain();
+}
+
+void onfailure(const char* text)
+{
+    CurrentRun().failure = text ? text : "";
 }
 }

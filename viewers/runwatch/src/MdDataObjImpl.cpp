@@ -27,15 +27,23 @@ platform::HRESULT MdDataObjImpl::SetData(const std::string& format, platform::Me
         return platform::E_FAIL; // one run per object
     const std::string text(bytes.begin(), bytes.end());
     m_dialog->ShowWindow(SW_SHOWNORMAL);
+    // A run that ended normally or was cancelled by the user answers S_OK;
+    // a bad request, a folder that cannot be entered and an engine that
+    // failed answer E_FAIL with the sentence that says why.
     platform::HRESULT hr = platform::E_FAIL;
-    if (m_dialog->Prepare(text))
-        hr = m_dialog->StartRun() == -1 ? platform::E_FAIL : platform::S_OK;
+    if (m_dialog->Prepare(text)) {
+        const int result = m_dialog->StartRun();
+        hr = result == kEngineNormalEnd || result == kEngineCancelled ? platform::S_OK : platform::E_FAIL;
+    }
     if (m_ended)
         m_ended();
     return hr;
 }
 
-namespace {
+std::string MdDataObjImpl::ErrorText() const
+{
+    return m_dialog->Failure();
+}
 
 // The switch after the first '-' or '/' that is one of the names, compared
 // to the end of the line without case; the next '-' or '/' is tried when it
@@ -56,8 +64,6 @@ std::string FindRegistrationSwitch(int argc, char** argv)
     }
     return {};
 }
-
-} // namespace
 
 int RunwatchMain(int argc, char** argv, EngineEntry engine)
 {

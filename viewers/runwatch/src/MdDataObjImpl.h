@@ -18,6 +18,7 @@ public:
 
     platform::HRESULT SetData(const std::string& format, platform::Medium medium,
                               std::span<const std::uint8_t> bytes) override;
+    std::string ErrorText() const override;
 
     CRunProgressDlg& Dialog() { return *m_dialog; }
 
@@ -33,5 +34,11 @@ inline constexpr char kRunwatchClassId[] = "{771F923E-A62B-4DF3-BB73-4FA89A31462
 // change the service list and end with the result; anything else serves one
 // run request.
 int RunwatchMain(int argc, char** argv, EngineEntry engine);
+
+// "RegServer", "UnregServer", or empty: the switch after the first '-' or
+// '/' of the arguments (joined by blanks) that is one of the names, compared
+// to the end of the line without case; the next '-' or '/' is tried when it
+// is not.
+std::string FindRegistrationSwitch(int argc, char** argv);
 
 } // namespace velt::runwatch

@@ -86,7 +86,7 @@ Progress ComputeProgress(int maxStep, int currentStep, std::time_t start, std::t
         p.remaining = RemainingText(remaining);
         p.endTime = AscTime(now + static_cast<std::time_t>(remaining));
     } else {
-        p.remaining = Texts::kCalculatingRemaining;
+        p.remaining = Texts().calculatingRemaining;
     }
     return p;
 }

@@ -1,8 +1,5 @@
 #include "RunState.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 namespace velt::runwatch {
 
 RunState& CurrentRun()
@@ -11,39 +8,18 @@ RunState& CurrentRun()
     return state;
 }
 
-namespace {
-
-// Runs work on the user-interface thread and waits for it.
-template <class F>
-void OnUiThread(F work)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
-        work();
-    else
-        QMetaObject::invokeMethod(app, work, Qt::BlockingQueuedConnection);
-}
-
-} // namespace
-
 platform::HRESULT HandOverBlock(HGLOBAL block)
 {
-    platform::HRESULT hr = platform::S_OK;
-    OnUiThread([&] {
-        if (CurrentRun().dataChange)
-            hr = CurrentRun().dataChange(block);
-        else
-            GlobalFree(block); // nobody to show it: the block is ours to free
-    });
-    return hr;
+    if (CurrentRun().dataChange)
+        return CurrentRun().dataChange(block);
+    GlobalFree(block); // nobody to show it: the block is ours to free
+    return platform::S_OK;
 }
 
 void HandOverRemain()
 {
-    OnUiThread([] {
-        if (CurrentRun().dataRemain)
-            CurrentRun().dataRemain();
-    });
+    if (CurrentRun().dataRemain)
+        CurrentRun().dataRemain();
 }
 
 } // namespace velt::runwatch

@@ -1,19 +1,25 @@
 #pragma once
 // What one run shares between the engine's thread and the user-interface
 // thread: the figures the engine sets and the switches it reads (atomics),
-// and the hand-over of live blocks, which run on the user-interface thread
-// while the engine waits.
+// and the hand-over of live blocks, which the engine's thread forwards to
+// the viewers itself, so that the user-interface thread never waits for a
+// viewer.
 #include "platform/GlobalMemory.h"
 #include "platform/LocalServer.h"
 
 #include <atomic>
 #include <ctime>
 #include <functional>
+#include <string>
 
 namespace velt::runwatch {
 
-// The engine's entry: input name and its length; returns when the run ended.
+// The engine's entry: input name and its length; returns when the run ended,
+// with one of the results below.
 using EngineEntry = int (*)(const char* name, int length);
+inline constexpr int kEngineNormalEnd = 0;
+inline constexpr int kEngineFailed = 1;
+inline constexpr int kEngineCancelled = 2;
 
 struct RunState {
     std::atomic<int> maxStep {100};
@@ -21,10 +27,13 @@ struct RunState {
     std::atomic<int> canceled {0};
     std::atomic<int> display3d {0};
     std::atomic<int> displayGraph {0};
-    // Set by the progress dialog while it exists; called on the
-    // user-interface thread. Without one, blocks are freed at once.
+    // Set by the progress dialog while it exists; called on the engine's
+    // thread. Without one, blocks are freed at once.
     std::function<platform::HRESULT(HGLOBAL)> dataChange;
     std::function<void()> dataRemain;
+    // The engine's sentence on why the run failed; set on its thread, read
+    // once the engine has returned.
+    std::string failure;
     // The clock of the progress figures (tests set their own).
     std::function<std::time_t()> clock = [] { return std::time(nullptr); };
 };
@@ -32,7 +41,7 @@ struct RunState {
 // The one run of this process.
 RunState& CurrentRun();
 
-// The callbacks' work, on the user-interface thread whatever thread calls.
+// The callbacks' work, on the thread that calls.
 platform::HRESULT HandOverBlock(HGLOBAL block);
 void HandOverRemain();
 

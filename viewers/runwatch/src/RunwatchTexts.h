@@ -1,26 +1,84 @@
 #pragma once
 // Runwatch carries its texts itself (it loads no language file): the
-// dialog's captions and the texts its code sets, in UTF-8.
-namespace velt::runwatch::Texts {
+// dialog's captions and the texts its code sets, in UTF-8, in English and,
+// for a user whose language is Japanese, in Japanese.
+namespace velt::runwatch {
 
-inline constexpr char kCaption[] = "MD";
-inline constexpr char kFileLabel[] = "ファイル名:";
-inline constexpr char kStartLabel[] = "開始時刻:";
-inline constexpr char kEndLabel[] = "終了時刻:";
-inline constexpr char kElapsedLabel[] = "経過時間:";
-inline constexpr char kRemainingLabel[] = "残り時間:";
-inline constexpr char kPercentLabel[] = "%";
-inline constexpr char kTimePlaceholder[] = "999 hrs. 59 min. 59 sec.";
-inline constexpr char kPercentPlaceholder[] = "100";
-inline constexpr char kDisplay3d[] = "原子配置 リアルタイム表示";
-inline constexpr char kDisplayGraph[] = "モニター変数 リアルタイム表示";
-inline constexpr char kCancel[] = "キャンセル";
+struct RunwatchTexts {
+    unsigned dialogId; // the progress dialog's template
+    const char* fontFace; // empty: the program's font
+    int fontPoints;
+    const char* caption;
+    const char* fileLabel;
+    const char* startLabel;
+    const char* endLabel;
+    const char* elapsedLabel;
+    const char* remainingLabel;
+    const char* percentLabel;
+    const char* timePlaceholder;
+    const char* percentPlaceholder;
+    const char* display3d;
+    const char* displayGraph;
+    const char* cancel;
+    // Status line by run mode: normal run, estimate, check.
+    const char* status[3];
+    const char* calculatingRemaining;
+    const char* invalidName;
+    const char* confirmCancel;
+};
 
-// Status line by run mode: normal run, estimate, check.
-inline constexpr const char* kStatus[3] = {"シミュレーション実行中です...", "設定値を見積もっています...",
-                                           "設定値をチェックしています..."};
-inline constexpr char kCalculatingRemaining[] = "残り時間を計算しています...";
-inline constexpr char kInvalidName[] = "不正なファイル名です.";
-inline constexpr char kConfirmCancel[] = "計算を終了しますか？";
+inline constexpr unsigned kJapaneseDialog = 101;
+inline constexpr unsigned kEnglishDialog = 103;
 
-} // namespace velt::runwatch::Texts
+inline constexpr RunwatchTexts kJapaneseTexts {
+    kJapaneseDialog,
+    "IPAPGothic",
+    9,
+    "MD",
+    "ファイル名:",
+    "開始時刻:",
+    "終了時刻:",
+    "経過時間:",
+    "残り時間:",
+    "%",
+    "999 hrs. 59 min. 59 sec.",
+    "100",
+    "原子配置 リアルタイム表示",
+    "モニター変数 リアルタイム表示",
+    "キャンセル",
+    {"シミュレーション実行中です...", "設定値を見積もっています...", "設定値をチェックしています..."},
+    "残り時間を計算しています...",
+    "不正なファイル名です.",
+    "計算を終了しますか？",
+};
+
+inline constexpr RunwatchTexts kEnglishTexts {
+    kEnglishDialog,
+    "",
+    0,
+    "MD",
+    "MD Input File:",
+    "Start Time:",
+    "End Time:",
+    "Elapsed Time:",
+    "Remaining Time:",
+    "%",
+    "999 hrs. 59 min. 59 sec.",
+    "100",
+    "Display 3D-Atomic Configuration",
+    "Display Monitoring Variables",
+    "Cancel",
+    {"Simulation running...", "Estimating the settings...", "Checking the settings..."},
+    "Calculating the remaining time...",
+    "Invalid file name.",
+    "End the calculation?",
+};
+
+// The texts of the user's language: Japanese for the Japanese language id
+// (the one for which the main program takes its Japanese product name),
+// English for every other. Decided once per process.
+const RunwatchTexts& Texts();
+// The same choice for a language id (1041 is Japanese).
+const RunwatchTexts& TextsFor(int languageId);
+
+} // namespace velt::runwatch

@@ -27,6 +27,7 @@ Callbacks Find()
     c.isDisplayed = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "isdisplayed"));
     c.onDataChange = reinterpret_cast<std::int32_t (*)(HGLOBAL)>(dlsym(RTLD_DEFAULT, "ondatachange"));
     c.onDataRemain = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "ondataremain"));
+    c.onFailure = reinterpret_cast<void (*)(const char*)>(dlsym(RTLD_DEFAULT, "onfailure"));
     return c;
 }
 
@@ -77,6 +78,7 @@ int RunScript(const char* name, int length)
     const char* script = std::getenv("VELT_FAKE_ENGINE_SCRIPT");
     std::ifstream in(script ? script : "");
     std::string line;
+    int result = 0;
     while (std::getline(in, line)) {
         std::istringstream words(line);
         std::string command, arg;
@@ -98,6 +100,10 @@ int RunScript(const char* name, int length)
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (!cb.isCanceled() && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } else if (command == "fail") {
+            if (cb.onFailure)
+                cb.onFailure(arg.c_str());
+            result = 1;
         } else if (command == "record") {
             std::ofstream out(arg, std::ios::app);
             out << "name=" << std::string(name, static_cast<std::size_t>(length)) << " length=" << length
@@ -106,7 +112,7 @@ int RunScript(const char* name, int length)
         }
     }
     cb.onDataRemain();
-    return 0;
+    return result;
 }
 
 } // namespace fake_engine

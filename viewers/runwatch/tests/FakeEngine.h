@@ -15,6 +15,7 @@ struct Callbacks {
     int (*isDisplayed)() = nullptr;
     std::int32_t (*onDataChange)(HGLOBAL) = nullptr;
     void (*onDataRemain)() = nullptr;
+    void (*onFailure)(const char*) = nullptr; // not one of the six
     bool Complete() const;
 };
 
@@ -28,7 +29,8 @@ HGLOBAL MakeBlock(int currentStep, int stepCount = 100);
 // Runs the script of $VELT_FAKE_ENGINE_SCRIPT, one command a line:
 //   max N | step N | block N | remain | touch PATH | waitfile PATH |
 //   waitcancel | record PATH (appends name, length, folder, isdisplayed,
-//   iscanceled)
+//   iscanceled) | fail TEXT (tells onfailure TEXT; the engine then answers
+//   that the run failed)
 int RunScript(const char* name, int length);
 
 // Waits (bounded) until the file exists.

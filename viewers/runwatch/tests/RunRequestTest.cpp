@@ -1,5 +1,6 @@
 #include "RunRequest.h"
 #include "RunwatchTexts.h"
+#include "VeltDB/CLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,7 @@ TEST(RunRequest, ProgressFigures)
         EXPECT_EQ(p.percent, c.percent);
         EXPECT_EQ(p.reached, c.reached);
         EXPECT_EQ(p.elapsed, c.elapsed);
-        EXPECT_EQ(p.remaining, c.remaining ? c.remaining : Texts::kCalculatingRemaining);
+        EXPECT_EQ(p.remaining, c.remaining ? c.remaining : Texts().calculatingRemaining);
         EXPECT_EQ(p.endTime.empty(), !c.endTime);
     }
     // The end time is asctime of now + remaining, without its line end.
@@ -108,6 +109,29 @@ TEST(RunRequest, ProgressFigures)
     EXPECT_EQ(p.endTime, AscTime(start + 30 + 90));
     EXPECT_EQ(p.endTime.find('\n'), std::string::npos);
     EXPECT_EQ(p.endTime.size(), 24u); // "Www Mmm dd hh:mm:ss yyyy"
+}
+
+TEST(RunwatchTexts, EnglishUnlessTheUserLanguageIsJapanese)
+{
+    struct Case {
+        const char* registryValue;
+        unsigned dialog;
+        const char* cancel;
+    };
+    const Case cases[] = {
+        {"00000411", kJapaneseDialog, "キャンセル"},
+        {"00000409", kEnglishDialog, "Cancel"},
+        {"00000809", kEnglishDialog, "Cancel"},
+        {"00000407", kEnglishDialog, "Cancel"},
+        {"", kEnglishDialog, "Cancel"}, // no language id
+    };
+    for (const Case& c : cases) {
+        const RunwatchTexts& t = TextsFor(velt::db::CLocale(c.registryValue).GetLongCode());
+        EXPECT_EQ(t.dialogId, c.dialog) << c.registryValue;
+        EXPECT_STREQ(t.cancel, c.cancel) << c.registryValue;
+    }
+    EXPECT_STREQ(kEnglishTexts.status[0], "Simulation running...");
+    EXPECT_STREQ(kEnglishTexts.confirmCancel, "End the calculation?");
 }
 
 } // namespace

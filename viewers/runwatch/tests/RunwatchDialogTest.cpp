@@ -10,11 +10,18 @@
 #include "platform/ui/Application.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QWidget>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <unistd.h>
@@ -115,10 +122,10 @@ TEST_F(RunwatchDialog, RequestsRunTheEngineInTheRunFolderByMode)
         bool boxesEnabled;
     };
     const Case cases[] = {
-        {"", Texts::kStatus[0], true},
-        {"\t-E", Texts::kStatus[1], false},
-        {"\t-C", Texts::kStatus[2], false},
-        {"\t-X", Texts::kStatus[0], true},
+        {"", Texts().status[0], true},
+        {"\t-E", Texts().status[1], false},
+        {"\t-C", Texts().status[2], false},
+        {"\t-X", Texts().status[0], true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tail);
@@ -150,6 +157,15 @@ TEST_F(RunwatchDialog, RequestsRunTheEngineInTheRunFolderByMode)
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+// Why a request for the text failed, as the client hears it.
+std::string MdDataObjImplFailure(const std::string& text)
+{
+    MdDataObjImpl object(&ScriptedEngine, nullptr);
+    object.SetData(kRunRequestFormat, platform::Medium::File,
+                   {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    return object.ErrorText();
+}
+
 TEST_F(RunwatchDialog, BadNameOrFolderTellsTheUserAndFails)
 {
     const std::string texts[] = {"water", "", runs + "/", runs + "/missing/water"};
@@ -162,10 +178,14 @@ TEST_F(RunwatchDialog, BadNameOrFolderTellsTheUserAndFails)
         EXPECT_EQ(Request(object, text), platform::E_FAIL);
         EXPECT_FALSE(called);
         ASSERT_EQ(boxes.Shown().size(), 1u);
-        EXPECT_STREQ(boxes.Shown()[0].text.GetString(), Texts::kInvalidName);
+        EXPECT_STREQ(boxes.Shown()[0].text.GetString(), Texts().invalidName);
         EXPECT_STREQ(boxes.Shown()[0].caption.GetString(), "");
         EXPECT_TRUE(object.Dialog().IsClosed());
+        // The client learns why with the failure.
+        EXPECT_FALSE(object.ErrorText().empty());
     }
+    EXPECT_NE(MdDataObjImplFailure(runs + "/missing/water").find(runs + "/missing cannot be entered"),
+              std::string::npos);
 }
 
 TEST_F(RunwatchDialog, TimerShowsProgressOnTheInjectedClock)
@@ -194,7 +214,7 @@ TEST_F(RunwatchDialog, TimerShowsProgressOnTheInjectedClock)
         });
     };
     ASSERT_EQ(Request(object, runs + "/water"), platform::S_OK);
-    EXPECT_EQ(before[0], Texts::kCalculatingRemaining);
+    EXPECT_EQ(before[0], Texts().calculatingRemaining);
     EXPECT_EQ(before[1], "");
     EXPECT_EQ(before[2], "0");
     EXPECT_EQ(after[0], "25");
@@ -233,7 +253,7 @@ TEST_F(RunwatchDialog, CancelAskedYesStopsTheEngineAndASecondCancelCloses)
     EXPECT_FALSE(endedWhileRunning) << "the answer waits for the engine";
     EXPECT_EQ(ended, 1);
     ASSERT_EQ(boxes.Shown().size(), 2u);
-    EXPECT_STREQ(boxes.Shown()[0].text.GetString(), Texts::kConfirmCancel);
+    EXPECT_STREQ(boxes.Shown()[0].text.GetString(), Texts().confirmCancel);
     EXPECT_EQ(boxes.Shown()[0].type & MB_TYPEMASK, UINT(MB_YESNO));
 }
 
@@ -328,6 +348,86 @@ TEST_F(RunwatchDialog, ViewerThatCannotBeMadeGetsItsCodeBackAndTheBlockIsFreed)
     ASSERT_EQ(Request(object, runs + "/water"), platform::S_OK);
     EXPECT_EQ(hr, platform::REGDB_E_CLASSNOTREG);
     EXPECT_TRUE(live.Events("read").empty()) << "the second viewer is not served for this block";
+}
+
+// Records when a widget is first painted.
+class FirstPaint : public QObject {
+public:
+    std::atomic<long long> at {-1};
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && at < 0)
+            at = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+                     .count();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(RunwatchDialog, ABoxPaintsAtOnceWhileAViewerTakesItsTimeOverEachBlock)
+{
+    // The 3D viewer takes a second and a half over every block.
+    ::setenv("VELT_STUB_VIEWER_DELAY_MS", "1500", 1);
+    MdDataObjImpl object(&ScriptedEngine, nullptr);
+    FirstPaint paint;
+    QMessageBox* box = nullptr;
+    long long asked = -1;
+    gScript = [&](const std::string&) {
+        AsUser([&] {
+            object.Dialog().CheckDlgButton(CRunProgressDlg::IDC_DISPLAY3D, BST_CHECKED);
+            object.Dialog().OnCommand(CRunProgressDlg::IDC_DISPLAY3D, BN_CLICKED);
+        });
+        cb.onDataChange(fake_engine::MakeBlock(1)); // the viewer is started and busy from here
+        asked = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now().time_since_epoch())
+                    .count();
+        // The user opens a box while the blocks go on.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&] {
+                box = new QMessageBox(QMessageBox::Question, "", Texts().confirmCancel,
+                                      QMessageBox::Yes | QMessageBox::No);
+                box->installEventFilter(&paint);
+                box->show();
+            },
+            Qt::QueuedConnection);
+        for (int step = 2; step <= 4; ++step)
+            cb.onDataChange(fake_engine::MakeBlock(step));
+        AsUser([&] { delete box; });
+    };
+    ASSERT_EQ(Request(object, runs + "/water"), platform::S_OK);
+    ::unsetenv("VELT_STUB_VIEWER_DELAY_MS");
+    ASSERT_GE(paint.at.load(), 0) << "the box was never painted";
+    EXPECT_LT(paint.at - asked, 500) << "ms until the box was painted";
+    EXPECT_EQ(live.Events("read").size(), 4u) << "every block reached the viewer";
+}
+
+// Pictures of the progress dialog during a run and of the Cancel question,
+// for a person to look at; skipped unless a picture folder is set.
+TEST_F(RunwatchDialog, WalkThroughWithPictures)
+{
+    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "VELT_WALKTHROUGH_DIR is not set";
+    const std::string out(dir);
+    MdDataObjImpl object(&ScriptedEngine, nullptr);
+    gScript = [&](const std::string&) {
+        cb.setMaxStep(4000);
+        cb.setCurrStep(1000);
+        QThread::sleep(2);
+        AsUser([&] {
+            object.Dialog().Tick();
+            object.Dialog().GetWidget()->grab().save(QString::fromStdString(out + "/runwatch-01-progress.png"));
+            QMessageBox box(QMessageBox::Question, "", Texts().confirmCancel, QMessageBox::Yes | QMessageBox::No,
+                            object.Dialog().GetWidget());
+            box.show();
+            QCoreApplication::processEvents();
+            box.grab().save(QString::fromStdString(out + "/runwatch-02-cancel-question.png"));
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                screen->grabWindow(0).save(QString::fromStdString(out + "/runwatch-03-screen.png"));
+        });
+    };
+    ASSERT_EQ(Request(object, runs + "/water"), platform::S_OK);
 }
 
 // The live data object itself, with a window that records what it is asked.

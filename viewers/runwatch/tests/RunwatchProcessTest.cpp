@@ -8,6 +8,7 @@
 #include "platform/Registry.h"
 #include "VeltBS/CFile64.h"
 #include "VeltDB/KesDbSim.h"
+#include "VeltDB/RunLock.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <future>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 
 using namespace velt::base;
 using namespace velt::db;
@@ -57,6 +59,7 @@ protected:
 
     static HRESULT Send(platform::LocalObject& object, const std::string& text)
     {
+        object.SetAnswerTimeout(-1); // a run answers when it has ended
         return object.SetData("3DKesZepData2", platform::Medium::File,
                               {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
     }
@@ -260,6 +263,94 @@ TEST_F(RunwatchProcess, ArgonRunsThroughTheRealEngine)
     EXPECT_EQ(sim.atomCount, 32);
     EXPECT_EQ(sim.totalSteps, 50);
     EXPECT_EQ(sim.storedSteps, 5);
+}
+
+TEST_F(RunwatchProcess, AFailedRunAnswersWithTheEnginesSentence)
+{
+    Script("max 10\nfail The MD engine stopped unexpectedly: disk full\n");
+    std::unique_ptr<platform::LocalObject> object;
+    ASSERT_EQ(platform::LocalObject::Create(kRunwatchClass, platform::ServerUse::Single, object), platform::S_OK);
+    EXPECT_EQ(Send(*object, runs + "/water"), platform::E_FAIL);
+    EXPECT_EQ(object->ErrorText(), "The MD engine stopped unexpectedly: disk full");
+}
+
+// Runs of the real engine, with the engine's private folders in a folder of
+// the test's own.
+class RunwatchEngine : public RunwatchProcess {
+protected:
+    void SetUp() override
+    {
+        RunwatchProcess::SetUp();
+        UseRunwatch(VELT_RUNWATCH);
+        scratch = live.env.Path("tmp");
+        fs::create_directories(scratch);
+        const char* old = std::getenv("TMPDIR");
+        savedTmp = old ? std::string("=") + old : std::string();
+        ::setenv("TMPDIR", scratch.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (savedTmp.empty())
+            ::unsetenv("TMPDIR");
+        else
+            ::setenv("TMPDIR", savedTmp.c_str() + 1, 1);
+    }
+    bool PrivateFolderLeft() const { return !fs::is_empty(scratch); }
+    std::future<HRESULT> Start(std::unique_ptr<platform::LocalObject>& object, const std::string& name)
+    {
+        EXPECT_EQ(platform::LocalObject::Create(kRunwatchClass, platform::ServerUse::Single, object), platform::S_OK);
+        return std::async(std::launch::async, [&object, this, name] { return Send(*object, runs + "/" + name); });
+    }
+    std::string scratch, savedTmp;
+};
+
+TEST_F(RunwatchEngine, ASecondRunwatchOfALiveNameIsRefusedWithItsReason)
+{
+    WriteExp(runs + "/argon.exp", ArgonLiquid(3, 2, 2000000, 1000, 2.0, 90.0)); // killed long before its end
+    std::unique_ptr<platform::LocalObject> first, second;
+    auto running = Start(first, "argon");
+    ASSERT_TRUE(WaitUntil([&] { return Read(runs + "/argon.sts").find("started") != std::string::npos; }));
+    const std::string stsBefore = Read(runs + "/argon.sts");
+    auto refused = Start(second, "argon");
+    EXPECT_EQ(refused.get(), platform::E_FAIL);
+    EXPECT_NE(second->ErrorText().find("The MD run argon is already running in " + fs::canonical(runs).string()),
+              std::string::npos)
+        << second->ErrorText();
+    EXPECT_EQ(Read(runs + "/argon.sts").substr(0, stsBefore.size()), stsBefore);
+    ::kill(first->ServerProcess(), SIGKILL); // no need to wait for the whole run
+    EXPECT_EQ(running.get(), platform::RPC_E_DISCONNECTED);
+}
+
+TEST_F(RunwatchEngine, RunwatchKilledMidRunLeavesNoPrivateFolderAndNoCancel)
+{
+    WriteExp(runs + "/argon.exp", ArgonLiquid(3, 2, 2000000, 1000, 2.0, 90.0)); // killed long before its end
+    std::unique_ptr<platform::LocalObject> object;
+    auto running = Start(object, "argon");
+    ASSERT_TRUE(WaitUntil([&] { return Read(runs + "/argon.sts").find("started") != std::string::npos; }))
+        << Read(runs + "/argon.sts") << Read(runs + "/argon.err");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // well inside the run
+    ASSERT_TRUE(PrivateFolderLeft()) << "the engine works in its private folder";
+    ::kill(object->ServerProcess(), SIGKILL);
+    EXPECT_EQ(running.get(), platform::RPC_E_DISCONNECTED);
+    // The worker notices, says so, removes its folder and ends.
+    EXPECT_TRUE(WaitUntil([&] { return !PrivateFolderLeft(); })) << "left: " << scratch;
+    const std::string sts = Read(runs + "/argon.sts");
+    EXPECT_NE(sts.find("The run progress program ended at step"), std::string::npos) << sts;
+    EXPECT_EQ(sts.find("cancelled"), std::string::npos) << sts;
+    EXPECT_NE(Read(runs + "/argon.err").find("The run progress program ended at step"), std::string::npos);
+    EXPECT_TRUE(WaitUntil([&] { return !velt::db::RunLock::IsHeld(runs, "argon"); })) << "the name is free again";
+}
+
+TEST_F(RunwatchEngine, AnInputTheEngineRefusesAnswersWithTheCause)
+{
+    EngineInput in = ArgonLiquid(3, 2, 100, 10, 2.0, 90.0);
+    in.interCutoff = 1e6;
+    WriteExp(runs + "/huge.exp", in);
+    std::unique_ptr<platform::LocalObject> object;
+    auto run = Start(object, "huge");
+    EXPECT_EQ(run.get(), platform::E_FAIL);
+    EXPECT_NE(object->ErrorText().find("longer than half the narrowest cell width"), std::string::npos)
+        << object->ErrorText();
 }
 
 } // namespace

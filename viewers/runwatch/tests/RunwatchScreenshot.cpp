@@ -46,6 +46,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string request = base + "/runs/argon";
+    runwatch->SetAnswerTimeout(-1); // the answer comes when the run has ended
     auto run = std::async(std::launch::async, [&] {
         return runwatch->SetData("3DKesZepData2", platform::Medium::File,
                                  {reinterpret_cast<const std::uint8_t*>(request.data()), request.size()});

@@ -1,6 +1,8 @@
 // A live viewer that draws nothing: each live window writes what happens to
 // it as one line of $VELT_STUB_VIEWER_LOG:
 //   <class> <pid> <window> <create|read|show|destroy> <current step>
+// With $VELT_STUB_VIEWER_DELAY_MS it takes that long over each block, as a
+// viewer busy drawing a large system does.
 #include "live/LiveServerStart.h"
 #include "platform/ui/Application.h"
 
@@ -38,6 +40,8 @@ public:
             m_step = velt::db::ReadLiveBlock(block).currentStep;
             Log(m_id, "read", m_step);
         }
+        if (const char* delay = std::getenv("VELT_STUB_VIEWER_DELAY_MS"))
+            ::usleep(static_cast<useconds_t>(std::atoi(delay)) * 1000);
     }
     void Build() override { }
     bool IsCreated() const override { return m_created; }

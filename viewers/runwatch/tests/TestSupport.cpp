@@ -14,7 +14,8 @@
 namespace runwatch_test {
 
 namespace {
-const char* const kVariables[] = {"XDG_RUNTIME_DIR", "VELT_STUB_VIEWER_LOG", "VELT_FAKE_ENGINE_SCRIPT"};
+const char* const kVariables[] = {"XDG_RUNTIME_DIR", "VELT_STUB_VIEWER_LOG", "VELT_STUB_VIEWER_DELAY_MS",
+                                  "VELT_FAKE_ENGINE_SCRIPT"};
 }
 
 LiveEnvironment::LiveEnvironment()

@@ -411,6 +411,10 @@ public:
     // Whether {folder}/{name}.sts holds that text: only such a run's
     // trajectory is merged and shown.
     static BOOL RunEndedNormally(const CString& folder, const CString& name);
+    // The step of the restart file of a run that stored steps and then
+    // stopped without a normal end (an error, a kill, a full disk); -1 when
+    // the run did not stop so or left no readable restart file.
+    static int StoppedRunRestartStep(const CString& folder, const CString& name);
 
     // --- trajectory size ---
     // Bytes of the trajectory a run of this document writes.
@@ -425,10 +429,13 @@ public:
     static constexpr UINT kMsgImportError = 209;
 
 private:
-    enum class LoadResult { ok, notZep, failed };
+    // structureFailed: a structure file that could not be read whole.
+    enum class LoadResult { ok, notZep, failed, structureFailed };
     LoadResult LoadFile(const CString& path, CString& error);
     LoadResult LoadZep(const std::string& bytes, const CString& path, CString& error);
-    void LoadBdl(const CString& path);
+    // FALSE with the file and the line where the text stopped fitting in
+    // where; the system then holds what was read up to there.
+    BOOL LoadBdl(const CString& path, CString& where);
     void CarryOverUnreadValues(const CZepDoc& from);
     void SetStages(StageList& list, int n, const int steps[], const double values[]);
     void SetStageArray(StageList& list, const TsArray& a);

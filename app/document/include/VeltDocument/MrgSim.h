@@ -1,6 +1,10 @@
 #pragma once
 // Joins a continuation run's trajectory to the trajectory of the run it
 // continues: the merged file covers both runs and takes the new run's name.
+// The previous run counts up to the step its restart file holds (the step
+// the continuation went on from): stored steps after it, left by a run that
+// stopped after its last restart file, are dropped, and the continuation's
+// steps take their place.
 // The previous trajectory is only read; the new one is replaced in one
 // rename once the merged file is complete.
 #include "platform/CString.h"
@@ -47,10 +51,12 @@ public:
 
 private:
     // 0, or 2 (previous unreadable or unfit), -2 (new unreadable or not of
-    // the previous one's kind), 3 (a write failed).
-    int MergeFiles(const char* pathA, const char* pathB, int out);
-    int CopySteps(const velt::db::KesDbSim& source, int in, int out, std::int64_t length, int readFailure);
-    int ConvertSteps(const velt::db::KesDbSim& source, int in, int out, const velt::db::KesDbSim& layout);
+    // the previous one's kind), 3 (a write failed). restartStep: the step of
+    // the previous run's restart file, -1 when it has none.
+    int MergeFiles(const char* pathA, const char* pathB, int out, std::int32_t restartStep);
+    // The source's steps from its header to end.
+    int CopySteps(const velt::db::KesDbSim& source, int in, int out, std::int64_t end, int readFailure);
+    int ConvertSteps(const velt::db::KesDbSim& source, int in, int out, const velt::db::KesDbSim& layout, int steps);
 
     CString m_errorText;
     char m_previousName[257] = {};

@@ -2,6 +2,8 @@
 #include "VeltConditions/CCondTemplateDlg.h"
 #include "VeltConditions/NaviCondPages.h"
 
+namespace velt::cond {
+
 namespace {
 
 using platform::ui::Ctl;
@@ -60,3 +62,5 @@ BOOL CCondMoreDlg::OnCommand(UINT id, UINT code)
     }
     return CDialog::OnCommand(id, code);
 }
+
+} // namespace velt::cond

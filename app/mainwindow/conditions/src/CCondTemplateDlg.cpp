@@ -8,6 +8,8 @@
 
 using namespace velt::db;
 
+namespace velt::cond {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -233,3 +235,5 @@ BOOL CCondTemplateDlg::OnCommand(UINT id, UINT code)
     }
     return CDialog::OnCommand(id, code);
 }
+
+} // namespace velt::cond

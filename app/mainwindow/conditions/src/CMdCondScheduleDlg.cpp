@@ -8,6 +8,8 @@
 
 using namespace velt::doc;
 
+namespace velt::cond {
+
 namespace {
 
 using platform::ui::Ctl;
@@ -255,3 +257,5 @@ BOOL CMdCondScheduleDlg::OnCommand(UINT id, UINT code)
     }
     return CDialog::OnCommand(id, code);
 }
+
+} // namespace velt::cond

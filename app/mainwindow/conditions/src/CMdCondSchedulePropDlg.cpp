@@ -1,6 +1,8 @@
 #include "VeltConditions/CMdCondSchedulePropDlg.h"
 #include "VeltConditions/ConditionSettings.h"
 
+namespace velt::cond {
+
 namespace {
 
 using platform::ui::Ctl;
@@ -39,3 +41,5 @@ void CMdCondSchedulePropDlg::DoDataExchange(CDataExchange* dx)
     DDX_Text(dx, IDC_UNIT, m_strUnit);
     DDX_Text(dx, IDC_QUANTITY, m_strQuantity);
 }
+
+} // namespace velt::cond

@@ -11,6 +11,8 @@
 using namespace velt::db;
 using namespace velt::doc;
 
+namespace velt::cond {
+
 CMdOptionDlg::CMdOptionDlg(CZepDoc* doc, UINT captionId, CWnd* parent, UINT firstPage)
     : CPropertySheet(platform::LoadResourceString(captionId), parent, firstPage), m_doc(doc),
       m_gen(std::make_unique<CMdOptionGenPg>(doc)), m_file(std::make_unique<CMdOptionFilePg>(doc)),
@@ -88,3 +90,5 @@ BOOL CMdOptionDlg::OnCommand(UINT id, UINT code)
     }
     return CPropertySheet::OnCommand(id, code);
 }
+
+} // namespace velt::cond

@@ -3,6 +3,8 @@
 
 using namespace velt::doc;
 
+namespace velt::cond {
+
 namespace {
 
 using platform::ui::Ctl;
@@ -45,3 +47,5 @@ BOOL CMdOptionFilePg::OnApply()
     m_bModified = FALSE;
     return TRUE;
 }
+
+} // namespace velt::cond

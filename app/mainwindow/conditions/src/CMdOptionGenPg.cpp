@@ -5,7 +5,11 @@
 #include "VeltWD/ChkEdit.h"
 #include "platform/Resources.h"
 
+#include <string>
+
 using namespace velt::doc;
+
+namespace velt::cond {
 
 namespace {
 
@@ -74,6 +78,37 @@ const bool registered = platform::ui::RegisterDialogTemplate(
           {1215, Ctl::Radio, "Rectangular"}}}}}}});
 
 constexpr UINT kStrTemperature = 6005, kStrPressure = 6006, kStrCellLength = 6008;
+
+// The names the page's messages give its fields.
+struct FieldName {
+    UINT id;
+    const char* name;
+};
+constexpr FieldName kFieldNames[] = {
+    {P::IDC_TOTAL, "Total steps"},       {P::IDC_TIMESTEP, "Time step"},   {P::IDC_FIRST, "First output step"},
+    {P::IDC_INTERVAL, "Output interval"}, {P::IDC_TEMPERATURE, "Temperature"},
+};
+
+// The text with its first two "%d" replaced by a and b; the text comes from
+// the language file and is never used as a format.
+CString WithNumbers(CString text, int a, int b)
+{
+    for (int value : {a, b}) {
+        const int at = text.Find("%d");
+        if (at < 0)
+            break;
+        text = text.Left(at) + std::to_string(value).c_str() + text.Mid(at + 2);
+    }
+    return text;
+}
+
+// The frame count of the stepping, or -1 when the three values do not fit.
+int FrameCount(int total, int first, int interval)
+{
+    if (total <= 1 || first <= 0 || interval <= 0 || first >= total || (total - first) % interval != 0)
+        return -1;
+    return (total - first) / interval + 1;
+}
 constexpr UINT kItemExtraOutput = 7117, kItemShape = 7118;
 
 } // namespace
@@ -178,22 +213,43 @@ void CMdOptionGenPg::ApplyEnsemble()
     MarkModified();
 }
 
+velt::wd::CChkEdit CMdOptionGenPg::CheckField(UINT id) const
+{
+    for (const FieldName& f : kFieldNames)
+        if (f.id == id)
+            return velt::wd::CChkEdit(GetDlgItemAs<CEdit>(id), f.name);
+    return Check(id);
+}
+
 bool CMdOptionGenPg::CheckStepping()
 {
-    if (!(Check(IDC_TOTAL) > 1) || !(Check(IDC_FIRST) > 0) || !(Check(IDC_INTERVAL) > 0))
+    if (!(CheckField(IDC_TOTAL) > 1) || !(CheckField(IDC_FIRST) > 0) || !(CheckField(IDC_INTERVAL) > 0))
         return false;
     const int total = Check(IDC_TOTAL).Int();
     const int first = Check(IDC_FIRST).Int();
     const int interval = Check(IDC_INTERVAL).Int();
     if (first >= total) {
-        Check(IDC_FIRST).ErrorMessage(platform::LoadResourceString(kMsgFirstNotBelowTotal), kMsgFirstNotBelowTotal);
+        CheckField(IDC_FIRST).ErrorMessage(
+            WithNumbers(platform::LoadResourceString(kTextFirstNotBelowTotal), first, total), kMsgFirstNotBelowTotal);
         return false;
     }
     if ((total - first) % interval != 0) {
-        Check(IDC_INTERVAL).ErrorMessage(platform::LoadResourceString(kMsgNotMultiple), kMsgNotMultiple);
+        CheckField(IDC_INTERVAL).ErrorMessage(
+            WithNumbers(platform::LoadResourceString(kTextNotMultiple), total - first, interval), kMsgNotMultiple);
         return false;
     }
     return true;
+}
+
+void CMdOptionGenPg::ShowFrames()
+{
+    const int frames = FrameCount(Check(IDC_TOTAL).Int(), Check(IDC_FIRST).Int(), Check(IDC_INTERVAL).Int());
+    CString text;
+    if (frames > 0)
+        text.Format("%d", frames);
+    m_quiet = true;
+    SetDlgItemText(IDC_FRAMES, text);
+    m_quiet = false;
 }
 
 void CMdOptionGenPg::OpenSchedule(UINT button)
@@ -255,20 +311,12 @@ BOOL CMdOptionGenPg::OnCommand(UINT id, UINT code)
         default: break;
         }
     }
-    if (code == EN_KILLFOCUS && (id == IDC_TOTAL || id == IDC_FIRST || id == IDC_INTERVAL)) {
-        // A message box takes the focus away again: check once at a time.
-        if (m_checking)
-            return TRUE;
-        m_checking = true;
-        if (CheckStepping()) {
-            CString frames;
-            frames.Format("%d", (Check(IDC_TOTAL).Int() - Check(IDC_FIRST).Int()) / Check(IDC_INTERVAL).Int() + 1);
-            m_quiet = true;
-            SetDlgItemText(IDC_FRAMES, frames);
-            m_quiet = false;
-        }
-        m_checking = false;
-        return TRUE;
+    // The frame count follows the typing; the fields' combination is
+    // checked when the page is left or applied, so the user can go from
+    // one field to another to make them fit.
+    if (code == EN_CHANGE && (id == IDC_TOTAL || id == IDC_FIRST || id == IDC_INTERVAL)) {
+        ShowFrames();
+        return CMdOptionPage::OnCommand(id, code);
     }
     return CMdOptionPage::OnCommand(id, code);
 }
@@ -277,12 +325,9 @@ BOOL CMdOptionGenPg::OnKillActive()
 {
     if (!UpdateData(TRUE))
         return FALSE;
-    m_checking = true;
-    const bool stepping = CheckStepping();
-    m_checking = false;
-    if (!stepping)
+    if (!CheckStepping())
         return FALSE;
-    if (!(Check(IDC_TIMESTEP) > 0.0) || !(Check(IDC_TEMPERATURE) >= 0.0))
+    if (!(CheckField(IDC_TIMESTEP) > 0.0) || !(CheckField(IDC_TEMPERATURE) >= 0.0))
         return FALSE;
     auto noStages = [&](UINT quantity) {
         ShowConditionMessage(kMsgNoStages, MB_OK | MB_ICONEXCLAMATION, platform::LoadResourceString(quantity));
@@ -327,3 +372,5 @@ BOOL CMdOptionGenPg::OnApply()
     m_bModified = FALSE;
     return TRUE;
 }
+
+} // namespace velt::cond

@@ -3,6 +3,8 @@
 
 using namespace velt::doc;
 
+namespace velt::cond {
+
 namespace {
 
 using platform::ui::Ctl;
@@ -79,3 +81,5 @@ BOOL CMdOptionOther2Pg::OnApply()
         m_viewRefresh();
     return TRUE;
 }
+
+} // namespace velt::cond

@@ -5,6 +5,8 @@
 
 using namespace velt::doc;
 
+namespace velt::cond {
+
 namespace {
 
 using platform::ui::Ctl;
@@ -136,3 +138,5 @@ BOOL CMdOptionOtherPg::OnApply()
     m_bModified = FALSE;
     return TRUE;
 }
+
+} // namespace velt::cond

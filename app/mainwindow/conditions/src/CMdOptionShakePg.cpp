@@ -4,6 +4,8 @@
 
 using namespace velt::doc;
 
+namespace velt::cond {
+
 namespace {
 
 using platform::ui::Ctl;
@@ -67,3 +69,5 @@ BOOL CMdOptionShakePg::OnApply()
     m_bModified = FALSE;
     return TRUE;
 }
+
+} // namespace velt::cond

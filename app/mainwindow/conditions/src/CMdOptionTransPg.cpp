@@ -4,6 +4,8 @@
 
 using namespace velt::doc;
 
+namespace velt::cond {
+
 namespace {
 
 using platform::ui::Ctl;
@@ -78,3 +80,5 @@ BOOL CMdOptionTransPg::OnApply()
     m_bModified = FALSE;
     return TRUE;
 }
+
+} // namespace velt::cond

@@ -8,6 +8,8 @@ using namespace velt::db;
 using namespace velt::wd;
 using namespace velt::doc;
 
+namespace velt::cond {
+
 namespace {
 
 struct PageText {
@@ -184,3 +186,5 @@ int CNaviCondDlg::Execute()
             doc.SetItem(*m_top.FindItem(id));
     return 1;
 }
+
+} // namespace velt::cond

@@ -13,6 +13,8 @@
 
 using namespace velt::db;
 
+namespace velt::cond {
+
 namespace {
 
 using platform::ui::Ctl;
@@ -141,3 +143,5 @@ BOOL CNaviFileDlg::OnCommand(UINT id, UINT code)
     }
     return CDialog::OnCommand(id, code);
 }
+
+} // namespace velt::cond

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace velt::cond {
+
 namespace {
 
 using platform::ui::Ctl;
@@ -87,3 +89,5 @@ BOOL CNaviFileOpenDlg::OnCommand(UINT id, UINT code)
     }
     return CDialog::OnCommand(id, code);
 }
+
+} // namespace velt::cond

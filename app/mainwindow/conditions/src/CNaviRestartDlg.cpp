@@ -1,5 +1,7 @@
 #include "VeltConditions/CNaviRestartDlg.h"
 
+namespace velt::cond {
+
 namespace {
 
 using platform::ui::Ctl;
@@ -38,3 +40,5 @@ void CNaviRestartDlg::DoDataExchange(CDataExchange* dx)
     DDX_Text(dx, IDC_NAME, m_strName);
     DDX_Check(dx, IDC_TAKE_OVER, m_bCheck);
 }
+
+} // namespace velt::cond

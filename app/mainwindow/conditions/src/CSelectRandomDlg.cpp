@@ -12,6 +12,8 @@ using namespace velt::base;
 using namespace velt::db;
 using namespace velt::gc;
 
+namespace velt::cond {
+
 namespace {
 
 using platform::ui::Ctl;
@@ -106,3 +108,5 @@ void CSelectRandomDlg::OnOK()
     if (m_redraw)
         m_redraw();
 }
+
+} // namespace velt::cond

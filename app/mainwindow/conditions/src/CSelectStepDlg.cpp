@@ -8,6 +8,8 @@
 using namespace velt::wd;
 using namespace velt::doc;
 
+namespace velt::cond {
+
 namespace {
 
 using platform::ui::Ctl;
@@ -104,3 +106,5 @@ void InstallConditionHooks()
         return true;
     };
 }
+
+} // namespace velt::cond

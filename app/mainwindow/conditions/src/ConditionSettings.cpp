@@ -5,6 +5,8 @@
 
 using namespace velt::doc;
 
+namespace velt::cond {
+
 namespace {
 CString& TempUnitValue()
 {
@@ -100,3 +102,5 @@ void SetItemDouble(CZepDoc& doc, int id, double value)
     CZepDoc::TsArray ts;
     doc.ExchangeItem(id, &iv, &value, &ts, FALSE);
 }
+
+} // namespace velt::cond

@@ -5,6 +5,8 @@
 using namespace velt::wd;
 using namespace velt::doc;
 
+namespace velt::cond {
+
 CMdOptionPage::CMdOptionPage(UINT templateId, CZepDoc* doc) : CPropertyPage(templateId), m_doc(doc)
 {
 }
@@ -63,3 +65,5 @@ void CMdOptionPage::EnableAll(std::initializer_list<UINT> ids, bool enable)
     for (UINT id : ids)
         Enable(id, enable);
 }
+
+} // namespace velt::cond

@@ -11,6 +11,8 @@
 using namespace velt::db;
 using namespace velt::wd;
 
+namespace velt::cond {
+
 namespace {
 
 using platform::ui::Ctl;
@@ -424,3 +426,5 @@ int CNaviCondOthersPg::UpdateDataEx(int save)
                 w->EnableWindow(m_bEnable);
     return 1;
 }
+
+} // namespace velt::cond

@@ -7,6 +7,8 @@
 using namespace velt::db;
 using namespace velt::doc;
 
+namespace velt::cond {
+
 CZepNavigator::CZepNavigator(CZepDoc* doc, CWnd* owner) : m_doc(doc), m_owner(owner)
 {
 }
@@ -113,7 +115,8 @@ BOOL CZepNavigator::NaviRestart()
         return FALSE;
     }
     const bool normal = m_hooks.lastRunEndedNormally && m_hooks.lastRunEndedNormally();
-    if (normal || (m_hooks.hiddenMode && m_hooks.hiddenMode())) {
+    const bool stopped = m_hooks.lastRunStoppedWithRestart && m_hooks.lastRunStoppedWithRestart();
+    if (normal || stopped || (m_hooks.hiddenMode && m_hooks.hiddenMode())) {
         if (m_hooks.prepareRestart)
             m_hooks.prepareRestart();
     } else {
@@ -169,3 +172,5 @@ void RunNaviChain(const NaviStepSender& sendStep, const NaviButtonPresser& press
         return;
     step(navi::kRunMd);
 }
+
+} // namespace velt::cond

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 using namespace velt::db;
+using namespace velt::cond;
 
 namespace {
 

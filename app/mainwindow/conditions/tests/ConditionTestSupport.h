@@ -17,6 +17,8 @@
 #include <typeindex>
 #include <unordered_map>
 
+namespace velt::cond {
+
 class ConditionDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -61,3 +63,5 @@ protected:
     testing_support::ScriptedMessageBoxes boxes;
     std::unordered_map<std::type_index, std::function<void(CWnd&)>> drivers;
 };
+
+} // namespace velt::cond

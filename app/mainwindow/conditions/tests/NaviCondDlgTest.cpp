@@ -11,6 +11,7 @@
 
 using namespace velt::db;
 using namespace velt::doc;
+using namespace velt::cond;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 using namespace velt::doc;
+using namespace velt::cond;
 
 namespace {
 

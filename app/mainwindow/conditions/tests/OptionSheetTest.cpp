@@ -17,6 +17,7 @@
 
 using namespace velt::db;
 using namespace velt::doc;
+using namespace velt::cond;
 
 namespace {
 
@@ -29,28 +30,56 @@ protected:
 
 } // namespace
 
-TEST_F(OptionSheetTest, GeneralPageChecksTheOutputSteppingAndKeepsThePage)
+// The stepping is checked as a whole when the page is left: on the way the
+// user goes freely from field to field, the frame count follows the typing,
+// and the message names the field that does not fit.
+TEST_F(OptionSheetTest, GeneralPageChecksTheSteppingWhenLeftAndNamesTheField)
 {
     CMdOptionDlg sheet(&doc);
     OnModal<CMdOptionDlg>([&](CMdOptionDlg& s) {
         CMdOptionGenPg& g = s.GetGeneralPage();
         EXPECT_EQ(g.GetDlgItemText(G::IDC_TOTAL), "1000");
         EXPECT_EQ(g.GetDlgItemText(G::IDC_FIRST), "10");
+        EXPECT_EQ(g.GetDlgItemText(G::IDC_FRAMES), "100");
         Type(g, G::IDC_INTERVAL, "7");
         g.OnCommand(G::IDC_INTERVAL, EN_KILLFOCUS);
-        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {241});
-        // Leaving the page runs the same checks and keeps it.
+        EXPECT_TRUE(boxes.ShownIds().empty()) << "leaving a field must not trap the user";
+        EXPECT_EQ(g.GetDlgItemText(G::IDC_FRAMES), "") << "a frame count for values that do not fit";
+
+        // Leaving the page checks the combination and keeps the page.
         EXPECT_FALSE(s.SetActivePage(1));
         EXPECT_EQ(s.GetActiveIndex(), 0);
-        Type(g, G::IDC_INTERVAL, "10");
-        Type(g, G::IDC_FIRST, "1000");
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {241});
+        EXPECT_EQ(boxes.Shown()[0].text.Find("Output interval: "), 0) << boxes.Shown()[0].text.GetString();
+        EXPECT_NE(boxes.Shown()[0].text.Find("990"), -1) << boxes.Shown()[0].text.GetString();
+
+        // The other field makes them fit: 987 steps are 141 intervals of 7.
+        Type(g, G::IDC_FIRST, "13");
         g.OnCommand(G::IDC_FIRST, EN_KILLFOCUS);
-        EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {241, 241, 240}));
+        EXPECT_EQ(g.GetDlgItemText(G::IDC_FRAMES), "142");
+
+        const struct {
+            const char* total;
+            const char* first;
+            UINT message;
+            const char* field;
+        } refused[] = {
+            {"1000", "1000", G::kMsgFirstNotBelowTotal, "First output step: "},
+            {"1", "13", 40018, "Total steps: "},
+        };
+        for (const auto& r : refused) {
+            boxes.Clear();
+            Type(g, G::IDC_TOTAL, r.total);
+            Type(g, G::IDC_FIRST, r.first);
+            EXPECT_EQ(g.GetDlgItemText(G::IDC_FRAMES), "") << r.field;
+            EXPECT_FALSE(s.SetActivePage(1)) << r.field;
+            ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {r.message}) << r.field;
+            EXPECT_EQ(boxes.Shown()[0].text.Find(r.field), 0) << boxes.Shown()[0].text.GetString();
+        }
+        Type(g, G::IDC_TOTAL, "1000");
         Type(g, G::IDC_FIRST, "10");
-        Type(g, G::IDC_FRAMES, "");
-        g.OnCommand(G::IDC_INTERVAL, EN_KILLFOCUS);
+        Type(g, G::IDC_INTERVAL, "10");
         EXPECT_EQ(g.GetDlgItemText(G::IDC_FRAMES), "100");
-        EXPECT_EQ(boxes.ShownIds().size(), 3u);
         EXPECT_TRUE(s.SetActivePage(1));
         s.PressButton(IDCANCEL);
     });

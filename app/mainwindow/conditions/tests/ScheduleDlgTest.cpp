@@ -7,6 +7,7 @@
 #include <deque>
 
 using namespace velt::doc;
+using namespace velt::cond;
 
 namespace {
 

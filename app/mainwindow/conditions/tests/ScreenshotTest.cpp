@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 using namespace velt::doc;
+using namespace velt::cond;
 
 TEST_F(ConditionDialogTest, ScreenshotsOfTheConditionDialogs)
 {

@@ -14,6 +14,7 @@ using namespace velt::base;
 using namespace velt::db;
 using namespace velt::gc;
 using namespace velt::doc;
+using namespace velt::cond;
 
 namespace {
 

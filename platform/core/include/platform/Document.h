@@ -20,6 +20,9 @@ public:
     virtual ~CDocumentView() = default;
     // The document changed; hint and object say what, as the sender chose.
     virtual void OnUpdate(CDocumentView* sender, std::intptr_t hint, void* object) = 0;
+    // The document's title (and with it, often, its path) changed: frames
+    // that show the title show the new one.
+    virtual void OnTitleChanged() { }
 };
 
 class CDocument {
@@ -36,7 +39,8 @@ public:
     // Sets the path and makes the title its last component.
     virtual void SetPathName(const char* path);
     const CString& GetTitle() const { return m_strTitle; }
-    virtual void SetTitle(const char* title) { m_strTitle = title; }
+    // Sets the title and tells the views.
+    virtual void SetTitle(const char* title);
 
     void AddView(CDocumentView* view);
     void RemoveView(CDocumentView* view);

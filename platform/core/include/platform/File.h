@@ -5,6 +5,7 @@
 #include "platform/Types.h"
 
 #include <string>
+#include <vector>
 
 #pragma GCC visibility push(default)
 
@@ -37,12 +38,15 @@ public:
     static CFileException FromErrno(int err, const char* fileName = nullptr);
     // A text naming the cause and the file, for reports.
     CString Describe() const;
-    // The cause alone ("disk full (No space left on device)").
+    // The cause alone ("disk full (No space left on device)"), or the
+    // detail when one was given.
     CString DescribeCause() const;
 
     int m_cause;
     LONG m_lOsError;
     CString m_strFileName;
+    // What happened, in words, where the cause alone would mislead.
+    CString m_strDetail;
 };
 
 // What a file's status query gives: size, modification time to the
@@ -168,10 +172,14 @@ bool ReadWholeFile(const std::string& path, std::string& bytes);
 
 // A file written under a temporary name and put in place by Commit():
 // the one way the suite replaces a file. The temporary file is created
-// exclusively beside the target, never through a link; it keeps the mode
-// of the file it replaces, and a new file gets what the umask allows.
-// A target the user may not write is refused, as editors do. Errors name
-// the target as given, never the temporary file.
+// exclusively beside the file it replaces, never through a link; it keeps
+// the mode and, where the process may, the owner and group of that file,
+// and a new file gets what the umask allows. A path that is a symbolic
+// link (or a chain of them) replaces the file the links lead to, in that
+// file's folder, and the links stay. A target the user may not write is
+// refused, as editors do. Errors name the target as given, never the
+// temporary file. Temporary files that a process which no longer runs left
+// beside the same target are removed when it is opened.
 // Destroyed without Commit() it removes the temporary file.
 class SafeFileWriter {
 public:
@@ -185,9 +193,18 @@ public:
     bool Open(CFileException* error = nullptr);
     CFile& File() { return m_file; }
     const std::string& TempPath() const { return m_tempPath; }
-    // Flushes, closes and renames over the final name. Throws CFileException.
+    // The file that is replaced: the path given, or where its links lead.
+    const std::string& TargetPath() const { return m_targetPath; }
+    // Flushes, closes, renames over the target and syncs its folder.
+    // Throws CFileException. A target with other names (hard links) gets a
+    // new file, and one message says that those names keep the old content.
     void Commit();
     void Discard();
+
+    // Puts the files of all writers in place, or none: every file is
+    // flushed first, and each replaced file is kept until all are in place
+    // and put back when one fails. Throws the failing writer's exception.
+    static void CommitAll(const std::vector<SafeFileWriter*>& writers);
 
     // How temporary names are drawn; tests replace it to plant files in
     // the way. Null restores the default. Returns the earlier source.
@@ -195,11 +212,26 @@ public:
     static TempNameSource SetTempNameSource(TempNameSource source);
 
 private:
+    void Finish();
+    void PutInPlace(bool keepReplaced);
+    void KeepReplaced();
+    void PutBackReplaced();
+    void DropReplaced();
+    void SyncFolder();
+    void TellOtherNames();
+    CFileException Failure(int err) const;
+
     std::string m_finalPath;
     std::string m_shownPath;
+    std::string m_targetPath;
     std::string m_tempPath;
+    std::string m_keptPath; // the replaced file, while CommitAll may put it back
     CFile m_file;
     bool m_committed = false;
+    bool m_finished = false;
+    bool m_inPlace = false;
+    bool m_replacedSomething = false;
+    unsigned long m_otherNames = 0;
 };
 
 } // namespace platform

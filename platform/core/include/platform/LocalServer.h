@@ -13,8 +13,12 @@
 //   - Single use: every object starts its own process on its own socket.
 //   - One connection is one object; closing it is the object's last Release.
 //   - SetData carries a format name, a medium kind and bytes; the answer is
-//     the result code. There is no answer timeout: a server that dies gives
-//     the waiting client RPC_E_DISCONNECTED.
+//     the result code and, with a failure, the text that says why.
+//   - Servers gather each request as its bytes arrive and never wait for a
+//     client; a connection that stays silent or stops inside a request is
+//     dropped. Clients wait for a connection and an answer only so long
+//     (a run's answer may wait without bound); a server that dies gives the
+//     waiting client RPC_E_DISCONNECTED.
 #include "platform/GlobalMemory.h"
 
 #include <cstdint>
@@ -43,6 +47,7 @@ inline constexpr HRESULT DV_E_FORMATETC = static_cast<HRESULT>(0x80040064u);
 inline constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
 inline constexpr HRESULT CO_E_SERVER_EXEC_FAILURE = static_cast<HRESULT>(0x80080005u);
 inline constexpr HRESULT RPC_E_DISCONNECTED = static_cast<HRESULT>(0x80010108u);
+inline constexpr HRESULT RPC_E_TIMEOUT = static_cast<HRESULT>(0x8001011Fu);
 
 inline constexpr bool Succeeded(HRESULT hr)
 {
@@ -57,11 +62,19 @@ enum class ServerUse { Single, Multiple };
 // Caps checked before anything is allocated for a request.
 inline constexpr std::uint32_t kMaxFormatName = 256;
 inline constexpr std::uint64_t kMaxPayload = std::uint64_t(1) << 30;
+inline constexpr std::uint32_t kMaxErrorText = 4096;
+
+// How long a client waits for a server to take its connection and greet it,
+// and by default for an answer; how long a server keeps a connection that
+// sends nothing while it owes a request.
+inline constexpr int kConnectTimeoutMs = 10000;
+inline constexpr int kAnswerTimeoutMs = 30000;
+inline constexpr int kStallTimeoutMs = 10000;
 
 // The socket folder: $XDG_RUNTIME_DIR/velt, else velt-<uid> in the system
-// temporary folder; made with mode 0700 when missing. Empty (and why in
-// error) when it is a symbolic link, not a folder, owned by another user or
-// open to others.
+// temporary folder; made with mode 0700 when missing. Empty (and in error
+// why, and what the user can do) when it is a symbolic link, not a folder,
+// owned by another user or open to others.
 std::string LocalServerFolder(std::string* error = nullptr);
 
 // The environment variable through which a client names the socket of a
@@ -98,6 +111,9 @@ public:
     virtual HRESULT DAdvise() { return E_NOTIMPL; }
     virtual HRESULT DUnadvise() { return OLE_E_NOCONNECTION; }
     virtual HRESULT EnumDAdvise() { return E_FAIL; }
+    // Why the last SetData failed, for the client; empty when there is
+    // nothing to add to the code.
+    virtual std::string ErrorText() const { return {}; }
 };
 
 // The client's handle of an object in a local server.
@@ -108,22 +124,35 @@ public:
     LocalObject& operator=(const LocalObject&) = delete;
 
     // Connects to the class's server, starting its program when needed.
-    static HRESULT Create(const std::string& className, ServerUse use, std::unique_ptr<LocalObject>& object);
+    // On a failure, why (when given) receives a sentence for the user.
+    static HRESULT Create(const std::string& className, ServerUse use, std::unique_ptr<LocalObject>& object,
+                          std::string* why = nullptr);
     // Over a socket path directly (no start); the peer must be this user.
     static HRESULT Connect(const std::string& socketPath, std::unique_ptr<LocalObject>& object);
 
-    // Returns when the server has answered.
+    // Returns when the server has answered, or with RPC_E_TIMEOUT when the
+    // request could not be sent or answered in the answer time (the
+    // connection is closed then; later calls give RPC_E_DISCONNECTED).
     HRESULT SetData(const std::string& format, Medium medium, std::span<const std::uint8_t> bytes);
     // The bytes of a memory block, locked while they are sent.
     HRESULT SetData(const std::string& format, HGLOBAL block);
+    // The server's text with its last failed answer.
+    const std::string& ErrorText() const { return m_errorText; }
+
+    // Milliseconds SetData waits for the server; -1: until it answers or
+    // dies (a run that answers when it has ended).
+    void SetAnswerTimeout(int milliseconds) { m_answerTimeout = milliseconds; }
 
     // The process this client started for the object, or -1.
     int ServerProcess() const { return m_pid; }
 
 private:
     explicit LocalObject(int fd) : m_fd(fd) { }
+    void Disconnect();
     int m_fd = -1;
     int m_pid = -1;
+    int m_answerTimeout = kAnswerTimeoutMs;
+    std::string m_errorText;
 };
 
 // One request as the server reads it.
@@ -131,6 +160,38 @@ struct DataRequest {
     std::string format;
     Medium medium = Medium::Memory;
     std::vector<std::uint8_t> bytes;
+};
+
+// Gathers one request from a connection's bytes as they arrive: the caller
+// reads into Space() and reports the count to Advance(). A declared length
+// is checked against its cap first, and the payload's memory grows only
+// with the bytes received (what an earlier request left is reused).
+class RequestReader {
+public:
+    // Where the next bytes of the request go; empty once it is complete.
+    std::span<std::uint8_t> Space();
+    // n bytes were written at the start of Space(). False when the frame is
+    // malformed or over a cap: the connection must be closed.
+    bool Advance(std::size_t n);
+    bool Complete() const { return m_phase == Phase::Done; }
+    // Some bytes of a request have arrived, not all.
+    bool Started() const { return m_phase != Phase::Head || m_filled > 0; }
+    DataRequest& Request() { return m_request; }
+    // Ready for the next request; the buffers are kept.
+    void Clear();
+    // Takes bytes from a buffer (what arrived in one read); answers how many
+    // were used, and sets bad on a malformed frame.
+    std::size_t Feed(std::span<const std::uint8_t> bytes, bool& bad);
+
+private:
+    enum class Phase { Head, Format, Body, Payload, Done };
+    bool Enter(Phase next);
+
+    Phase m_phase = Phase::Head;
+    std::uint8_t m_fixed[16] {};
+    std::size_t m_filled = 0; // bytes of the current part
+    std::uint64_t m_length = 0; // the payload's declared length
+    DataRequest m_request;
 };
 
 // The listening side. Accepted connections have passed the peer check and
@@ -153,11 +214,14 @@ public:
     // Stops listening and removes the socket.
     void Close();
 
-    // Blocks until a whole request has arrived; false when the client has
-    // gone or sent a malformed or oversized frame (then close it).
-    static bool ReadRequest(int fd, DataRequest& request);
-    // False when the client has gone (the answer is dropped).
-    static bool WriteAnswer(int fd, HRESULT result);
+    // For servers without an event loop: waits until a whole request has
+    // arrived, at most the stall time between two pieces of it; false when
+    // the client has gone, stalled or sent a malformed or oversized frame
+    // (then close it).
+    static bool ReadRequest(int fd, DataRequest& request, int stallMs = kStallTimeoutMs);
+    // The result, and with a failure the text that says why (cut at
+    // kMaxErrorText). False when the client has gone (the answer is dropped).
+    static bool WriteAnswer(int fd, HRESULT result, const std::string& text = {});
 
 private:
     int m_fd = -1;

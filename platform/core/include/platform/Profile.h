@@ -30,6 +30,11 @@ std::vector<std::string> GetPrivateProfileSection(const char* section, const cha
 // Replaces a section's lines by "key=value" lines (creates it when missing).
 BOOL WritePrivateProfileSection(const char* section, const std::vector<std::string>& lines, const char* file);
 
+// The value as a "key=value" line must hold it to read back unchanged:
+// quoted when blanks at either end, or a pair of quotes around it, would
+// otherwise be lost on reading.
+std::string QuotedProfileValue(const std::string& value);
+
 std::vector<std::string> GetProfileSectionNames(const char* file);
 std::vector<std::string> GetProfileKeyNames(const char* section, const char* file);
 

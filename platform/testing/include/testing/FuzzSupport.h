@@ -2,7 +2,7 @@
 // Helpers of the fuzz targets whose readers take files from fixed places:
 // one private folder per process that stands in for home, configuration and
 // program folders, message boxes that answer by themselves, and files
-// written whole. Header only: the targets are built with and without tests.
+// written whole; and the input split into command-line arguments. Header only: the targets are built with and without tests.
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fuzz_support {
 
@@ -63,6 +64,25 @@ inline bool WriteFile(const std::string& path, const std::uint8_t* data, std::si
         return false;
     const bool whole = std::fwrite(data, 1, size, f) == size;
     return std::fclose(f) == 0 && whole;
+}
+
+// The input as a command line: arguments each ended by a NUL (the last one
+// may lack it).
+inline std::vector<std::string> Arguments(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::string> args;
+    std::string arg;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) {
+            args.push_back(arg);
+            arg.clear();
+        } else {
+            arg += static_cast<char>(data[i]);
+        }
+    }
+    if (!arg.empty())
+        args.push_back(arg);
+    return args;
 }
 
 } // namespace fuzz_support

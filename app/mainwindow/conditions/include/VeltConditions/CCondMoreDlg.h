@@ -5,6 +5,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace velt::cond {
+
 class CNaviCondTopPg;
 
 class CCondMoreDlg : public CDialog {
@@ -19,5 +21,7 @@ public:
 private:
     CNaviCondTopPg* m_topPage;
 };
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop

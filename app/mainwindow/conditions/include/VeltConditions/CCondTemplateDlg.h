@@ -11,6 +11,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace velt::cond {
+
 class CCondTemplateDlg : public CDialog {
 public:
     enum { IDD = 266 };
@@ -48,5 +50,7 @@ private:
     int m_fileShown = -1;
     bool m_filling = false;
 };
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop

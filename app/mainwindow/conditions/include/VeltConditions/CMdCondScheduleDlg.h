@@ -11,6 +11,9 @@
 namespace velt::doc {
 class CZepDoc;
 }
+
+namespace velt::cond {
+
 class CMdCondScheduleDlg : public CDialog {
 public:
     enum { IDD = 281 };
@@ -63,5 +66,7 @@ private:
     CString m_unit;
     std::vector<Row> m_rows; // ascending steps, each step once
 };
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop

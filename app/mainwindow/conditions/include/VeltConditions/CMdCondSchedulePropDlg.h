@@ -4,6 +4,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace velt::cond {
+
 class CMdCondSchedulePropDlg : public CDialog {
 public:
     enum { IDD = 282 };
@@ -18,5 +20,7 @@ public:
     CString m_strUnit;
     CString m_strQuantity;
 };
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop

@@ -11,6 +11,9 @@
 namespace velt::doc {
 class CZepDoc;
 }
+
+namespace velt::cond {
+
 class CMdOptionGenPg;
 class CMdOptionOther2Pg;
 class CMdOptionTransPg;
@@ -49,5 +52,7 @@ private:
     std::unique_ptr<CMdOptionOther2Pg> m_fields;
     std::unique_ptr<CMdOptionTransPg> m_trans;
 };
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop

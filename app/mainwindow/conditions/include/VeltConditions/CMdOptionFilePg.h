@@ -4,6 +4,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace velt::cond {
+
 class CMdOptionFilePg : public CMdOptionPage {
 public:
     enum { IDD = 261 };
@@ -18,5 +20,7 @@ public:
     int m_bAppend = FALSE; // item 7202 (-1 when on)
     int m_bMerge = TRUE; // item 7201
 };
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop

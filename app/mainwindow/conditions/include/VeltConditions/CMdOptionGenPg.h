@@ -2,8 +2,11 @@
 // General page of the MD option sheet: ensemble, run length and output
 // stepping, temperature, pressure and cell-length schedules.
 #include "VeltConditions/MdOptionPage.h"
+#include "VeltWD/ChkEdit.h"
 
 #pragma GCC visibility push(default)
+
+namespace velt::cond {
 
 class CMdOptionGenPg : public CMdOptionPage {
 public:
@@ -36,6 +39,9 @@ public:
     static constexpr UINT kMsgFirstNotBelowTotal = 240;
     static constexpr UINT kMsgNotMultiple = 241;
     static constexpr UINT kMsgNoStages = 245;
+    // The page's own wording of messages 240 and 241, with the numbers.
+    static constexpr UINT kTextFirstNotBelowTotal = 10121;
+    static constexpr UINT kTextNotMultiple = 10122;
 
     explicit CMdOptionGenPg(velt::doc::CZepDoc* doc);
     void LoadFromDocument() override;
@@ -60,13 +66,19 @@ public:
     int m_nShape = 0;
     int m_nContinuation = 0;
 
+    // The edit checker of a field, whose messages name the field.
+    velt::wd::CChkEdit CheckField(UINT id) const;
+
 private:
     void ApplyEnsemble();
     int CheckedEnsemble() const;
     // The run-length and output checks, with their messages.
     bool CheckStepping();
+    // The frame count of the stepping typed now; empty while it does not fit.
+    void ShowFrames();
     void OpenSchedule(UINT button);
-    bool m_checking = false;
 };
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop

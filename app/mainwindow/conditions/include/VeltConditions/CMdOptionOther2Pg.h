@@ -7,6 +7,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace velt::cond {
+
 class CMdOptionOther2Pg : public CMdOptionPage {
 public:
     enum { IDD = 203 };
@@ -25,5 +27,7 @@ public:
     // The view re-initialises and redraws after the fields changed.
     std::function<void()> m_viewRefresh;
 };
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop

@@ -5,6 +5,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace velt::cond {
+
 class CMdOptionOtherPg : public CMdOptionPage {
 public:
     enum { IDD = 141 };
@@ -50,5 +52,7 @@ public:
 private:
     void ApplyMethod();
 };
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop

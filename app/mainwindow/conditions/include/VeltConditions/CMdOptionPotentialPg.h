@@ -5,6 +5,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace velt::cond {
+
 class CMdOptionPotentialPg : public CMdOptionPage {
 public:
     enum { IDD = 140 };
@@ -38,5 +40,7 @@ public:
     int m_nValue4 = 27;
     double m_dValue5 = 1.0;
 };
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop

@@ -5,6 +5,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace velt::cond {
+
 class CMdOptionShakePg : public CMdOptionPage {
 public:
     enum { IDD = 150 };
@@ -30,5 +32,7 @@ public:
     int m_nIter1 = 100;
     int m_nIter2 = 100;
 };
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop

@@ -5,6 +5,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace velt::cond {
+
 class CMdOptionTransPg : public CMdOptionPage {
 public:
     enum { IDD = 275 };
@@ -24,5 +26,7 @@ public:
 private:
     void ApplySwitch();
 };
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop

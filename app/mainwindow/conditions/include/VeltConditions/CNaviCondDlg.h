@@ -10,6 +10,9 @@
 namespace velt::doc {
 class CZepDoc;
 }
+
+namespace velt::cond {
+
 class CNaviCondDlg : public velt::wd::CSuperWizDlg {
 public:
     enum Step { kSummary = 0, kTime, kOutput, kEnsemble, kTemperature, kPressure, kOthers };
@@ -51,5 +54,7 @@ public:
 private:
     velt::doc::CZepDoc* m_doc;
 };
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop

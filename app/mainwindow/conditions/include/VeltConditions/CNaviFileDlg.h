@@ -5,6 +5,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace velt::cond {
+
 class CNaviFileDlg : public CDialog {
 public:
     enum { IDD = 217 };
@@ -41,5 +43,7 @@ public:
     enum { IDD = 279 };
     explicit CNaviFileVescaDlg(CWnd* parent = nullptr);
 };
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop

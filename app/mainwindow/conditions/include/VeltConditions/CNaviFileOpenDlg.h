@@ -6,6 +6,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace velt::cond {
+
 class CNaviFileOpenDlg : public CDialog {
 public:
     enum { IDD = 242 };
@@ -26,5 +28,7 @@ public:
 private:
     std::vector<CString> m_listed; // the paths of the list's rows
 };
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop

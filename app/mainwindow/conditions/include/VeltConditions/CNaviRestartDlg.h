@@ -5,6 +5,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace velt::cond {
+
 class CNaviRestartDlg : public CDialog {
 public:
     enum { IDD = 249 };
@@ -17,5 +19,7 @@ public:
     CString m_strName;
     int m_bCheck = FALSE;
 };
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop

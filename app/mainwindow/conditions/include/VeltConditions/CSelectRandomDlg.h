@@ -12,6 +12,9 @@
 namespace velt::gc {
 class GcMolCrystal;
 }
+
+namespace velt::cond {
+
 class CSelectRandomDlg : public CDialog {
 public:
     enum { IDD = 290 };
@@ -34,5 +37,7 @@ private:
     std::function<void()> m_redraw;
     int m_lastSelected = 0;
 };
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop

@@ -5,6 +5,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace velt::cond {
+
 class CSelectStepDlg : public CDialog {
 public:
     enum { IDD = 173 };
@@ -31,5 +33,7 @@ private:
 // Installs the document's user-interface hooks that the condition dialogs
 // provide: the trajectory step chooser and the continuation name dialog.
 void InstallConditionHooks();
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop

@@ -9,6 +9,13 @@
 
 #pragma GCC visibility push(default)
 
+class CWnd;
+namespace velt::doc {
+class CZepDoc;
+}
+
+namespace velt::cond {
+
 class ConditionSettings {
 public:
     static CString TempUnit();
@@ -16,7 +23,7 @@ public:
     static void SetUnits(const CString& tempUnit, const CString& presUnit);
     // Shows a resource bitmap in a picture control; the application installs
     // its image table here (nothing is shown without it).
-    static void ShowBitmap(class CWnd& picture, UINT bitmapId);
+    static void ShowBitmap(CWnd& picture, UINT bitmapId);
     static void SetBitmapShower(std::function<void(CWnd& picture, UINT bitmapId)> shower);
 };
 
@@ -27,13 +34,12 @@ CString FormatResource(UINT id, const char* arg);
 // recorded under that id; the button pressed.
 int ShowConditionMessage(UINT id, UINT type, const char* arg = nullptr);
 
-namespace velt::doc {
-class CZepDoc;
-}
 // Condition items of the document by id (the document's one mapping).
 int GetItemInt(velt::doc::CZepDoc& doc, int id);
 double GetItemDouble(velt::doc::CZepDoc& doc, int id);
 void SetItemInt(velt::doc::CZepDoc& doc, int id, int value);
 void SetItemDouble(velt::doc::CZepDoc& doc, int id, double value);
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop

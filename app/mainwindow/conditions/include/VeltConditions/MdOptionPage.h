@@ -11,6 +11,9 @@ class CZepDoc;
 namespace velt::wd {
 class CChkEdit;
 }
+
+namespace velt::cond {
+
 class CMdOptionPage : public CPropertyPage {
 public:
     CMdOptionPage(UINT templateId, velt::doc::CZepDoc* doc);
@@ -38,5 +41,7 @@ protected:
     velt::doc::CZepDoc* m_doc;
     bool m_quiet = false; // set while the page itself fills its controls
 };
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop

@@ -9,6 +9,8 @@
 
 #pragma GCC visibility push(default)
 
+namespace velt::cond {
+
 class CNaviCondDlg;
 
 // Step 0: the summary of the conditions as links to their steps, the
@@ -142,5 +144,7 @@ public:
 private:
     CNaviCondDlg* m_wiz;
 };
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop

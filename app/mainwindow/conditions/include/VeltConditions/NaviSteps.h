@@ -4,7 +4,7 @@
 // command table and by the navigator alike.
 #include "platform/Types.h"
 
-namespace navi {
+namespace velt::cond::navi {
 
 enum : UINT {
     kRestart = 32900,
@@ -17,4 +17,4 @@ enum : UINT {
     kStartNavigator = 32916
 };
 
-} // namespace navi
+} // namespace velt::cond::navi

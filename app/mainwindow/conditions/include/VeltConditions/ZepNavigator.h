@@ -18,6 +18,9 @@
 namespace velt::doc {
 class CZepDoc;
 }
+
+namespace velt::cond {
+
 namespace navi {
 
 // The answer of a step that completed; every other answer means it did not.
@@ -58,6 +61,9 @@ struct NaviHooks {
     std::function<void()> startViewer;
     // Reloads the status file of the last run; true when it ended normally.
     std::function<bool()> lastRunEndedNormally;
+    // The last run stopped before its end but left a restart file to go on
+    // from (the continuation asks first).
+    std::function<bool()> lastRunStoppedWithRestart;
     // Prepares the continuation input.
     std::function<void()> prepareRestart;
     // The hidden-functions mode of the application.
@@ -105,5 +111,7 @@ BOOL RunNaviCommand(UINT id, const NaviStepSender& sendStep, const NaviButtonPre
 // The chain: build, then (asking first) potentials, conditions and run; a
 // step that does not answer kStepSuccess ends it.
 void RunNaviChain(const NaviStepSender& sendStep, const NaviButtonPresser& pressButton);
+
+} // namespace velt::cond
 
 #pragma GCC visibility pop

@@ -5,6 +5,7 @@
 // nested loops, and starts the libraries that registered a start-up.
 #include "platform/CString.h"
 #include "platform/Types.h"
+#include "platform/ui/HelpBook.h"
 
 #include <functional>
 #include <memory>
@@ -35,17 +36,18 @@ public:
     int Run();
     void Quit(int code = 0);
 
-    // The help file (HTML pages); WinHelp opens it in the user's browser at
-    // the context, or tells that it is missing.
-    void SetHelpFilePath(const char* path) { m_helpPath = path; }
-    const CString& GetHelpFilePath() const { return m_helpPath; }
+    // The help file (HTML pages with their context map); WinHelp opens the
+    // page of a context in the user's browser, or tells what failed.
+    void SetHelpFilePath(const char* path);
+    CString GetHelpFilePath() const { return m_help.GetPath().c_str(); }
+    const HelpBook& GetHelpBook() const { return m_help; }
     virtual void WinHelp(DWORD data, UINT command);
 
     QApplication* GetQApplication() const { return m_app.get(); }
 
 private:
     std::unique_ptr<QApplication> m_app;
-    CString m_helpPath;
+    HelpBook m_help;
 };
 
 // For tests and for libraries used by programs without windows: the
@@ -89,8 +91,16 @@ private:
     std::unique_ptr<QEventLoop> m_loop;
 };
 
-// Shows a message box in a real box (the handler that Application installs).
+// Shows a message box in a real box (the handler that Application installs
+// on a platform with a screen); from another thread, the user-interface
+// thread shows it while the caller waits.
 int ShowQtMessageBox(const char* caption, const char* text, UINT type);
+
+// True when the windows go to no screen (the offscreen and minimal
+// platforms): no one can answer a box, so boxes print their text to
+// standard error and take their default answer, and a program waits on no
+// window of its own.
+bool NobodySeesWindows();
 
 } // namespace platform::ui
 

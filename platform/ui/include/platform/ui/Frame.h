@@ -26,9 +26,12 @@ public:
         text = t;
         hasText = true;
     }
+    // A menu item that is not shown (a slot of a list the menu grows into).
+    void Show(BOOL show) { shown = show != FALSE; }
     bool enabled = true;
     bool checked = false;
     bool hasText = false;
+    bool shown = true;
     CString text;
 };
 
@@ -98,8 +101,9 @@ public:
     virtual void OnClose();
     virtual void OnUpdateCommand(CCmdUI* ui);
     BOOL OnCommand(UINT id, UINT code) override;
-    // Runs every command's update now (menus do it when they open).
-    void UpdateCommands();
+    // Runs every command's update now (menus do it when they open, and a
+    // timer does it for the tool bars); one call is one update pass.
+    virtual void UpdateCommands();
     // The checked and enabled state of a menu command (tests).
     BOOL IsCommandEnabled(UINT id) const;
     BOOL IsCommandChecked(UINT id) const;
@@ -107,6 +111,11 @@ public:
     BOOL SendCommand(UINT id);
 
     QMainWindow* GetMainWindow() const;
+
+    // Files dragged from outside onto the window arrive at OnDropFiles,
+    // wherever a window inside it takes no such drop itself.
+    void DragAcceptFiles(BOOL accept = TRUE);
+    virtual void OnDropFiles(const std::vector<CString>& paths);
 
 private:
     friend class CToolBar;

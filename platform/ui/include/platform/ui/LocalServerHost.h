@@ -3,7 +3,9 @@
 // from the user-interface thread's event loop: each accepted connection gets
 // a new object from the factory with its first request, its requests go to
 // the object's SetData and the answers back; the connection's end releases
-// the object.
+// the object. A request is gathered as its bytes arrive, so a slow or stuck
+// client holds up no other; one that sends nothing while it owes a request
+// (its first, or the rest of one it began) is dropped after the stall time.
 #include "platform/LocalServer.h"
 
 #include <functional>
@@ -35,6 +37,8 @@ public:
     static constexpr int kIdleMilliseconds = 30000;
     // Another wait than kIdleMilliseconds (before Start).
     void SetIdleTime(int milliseconds);
+    // Another stall time than platform::kStallTimeoutMs (before Start).
+    void SetStallTime(int milliseconds);
 
 private:
     struct Impl;

@@ -1,0 +1,98 @@
+#include "VeltForcefieldDialogs/CPotParaDlg.h"
+
+#include "VeltDB/KesEnv.h"
+#include "VeltDocument/CZepDoc.h"
+#include "VeltForcefield/ZepDocPotentials.h"
+#include "platform/MessageBox.h"
+#include "platform/Resources.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace velt::ffdlg {
+
+namespace {
+
+using platform::ui::Ctl;
+using D = CPotParaDlg;
+
+constexpr UINT kMsgFolderExists = 600, kMsgExportFailed = 601, kMsgAskSave = 1550, kMsgSaved = 2005;
+
+const bool registered = platform::ui::RegisterDialogTemplate(
+    {D::IDD,
+     "Potential Assignment",
+     false,
+     {{{D::IDC_LINES, Ctl::List, "", 0, {}, 560, 320}},
+      {{D::IDC_SAVE_LIBRARY, Ctl::Button, "Save as Libraries..."},
+       {0, Ctl::Stretch},
+       {IDOK, Ctl::DefButton, "OK"},
+       {IDCANCEL, Ctl::Button, "Cancel"}}}});
+
+// A message of the program's strings with its one "%s" filled in.
+int Show(UINT id, UINT type, const CString& arg = CString())
+{
+    platform::MessageBoxRequest r;
+    r.text = platform::LoadResourceString(id);
+    const int at = r.text.Find("%s");
+    if (at >= 0)
+        r.text = r.text.Left(at) + arg + r.text.Mid(at + 2);
+    r.type = type;
+    r.stringId = id;
+    return platform::ShowMessageBox(r);
+}
+
+} // namespace
+
+CPotParaDlg::CPotParaDlg(const velt::doc::CZepDoc& doc, CWnd* parent) : CDialog(IDD, parent), m_doc(doc)
+{
+}
+
+BOOL CPotParaDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    // The list scrolls sideways as far as its longest line.
+    auto* list = GetDlgItemAs<CListBox>(IDC_LINES);
+    if (!list)
+        return TRUE;
+    list->ResetContent();
+    std::ifstream in(m_strFile.GetString(), std::ios::binary);
+    std::string line;
+    while (in && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        list->AddString(line.c_str());
+    }
+    return TRUE;
+}
+
+BOOL CPotParaDlg::OnCommand(UINT id, UINT code)
+{
+    if (id == IDC_SAVE_LIBRARY && code == BN_CLICKED) {
+        OnSaveLibrary();
+        return TRUE;
+    }
+    return CDialog::OnCommand(id, code);
+}
+
+void CPotParaDlg::OnSaveLibrary()
+{
+    if (Show(kMsgAskSave, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    const CString name = m_doc.GetZeputName();
+    const std::filesystem::path target =
+        std::filesystem::path(velt::db::KesEnv::GetDir(velt::db::KesEnv::DIR_PRV_POTLIB).GetString()) /
+        name.GetString();
+    std::error_code ec;
+    if (std::filesystem::symlink_status(target, ec).type() != std::filesystem::file_type::not_found) {
+        Show(kMsgFolderExists, MB_OK, name);
+        return;
+    }
+    if (velt::ff::ExportAssignedLibraries(m_doc, target.c_str()) == velt::ff::kExportFailed) {
+        Show(kMsgExportFailed, MB_OK);
+        return;
+    }
+    Show(kMsgSaved, MB_OK | MB_ICONINFORMATION, name);
+}
+
+} // namespace velt::ffdlg

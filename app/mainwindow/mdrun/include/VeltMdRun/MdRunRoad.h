@@ -1,0 +1,110 @@
+#pragma once
+// The road of one MD run from the main view: check and save the document,
+// work out the continuation runs still to be done, and for each convert,
+// request the run from the run-progress program, and merge its trajectory
+// into the previous run's; then show the result. It serves the run, check
+// run, estimate run, run-and-take-over, batch and status commands.
+#include "platform/CString.h"
+#include "platform/LocalServer.h"
+#include "platform/Types.h"
+
+#include <functional>
+#include <memory>
+
+namespace velt::doc {
+class CZepDoc;
+}
+class CWnd;
+
+namespace velt::mainwin {
+
+class CMdStatusDlg;
+class CMdEstimateDlg;
+
+// What the view lends the road.
+struct MdRunContext {
+    velt::doc::CZepDoc* doc = nullptr;
+    CWnd* view = nullptr; // owner of the dialogs
+    CWnd* frame = nullptr; // minimised while a chain runs (may be null)
+    std::function<BOOL()> simFileSize; // ask with the size dialog before a run
+    std::function<void(int)> setSimFileSize;
+    std::function<BOOL()> remoteExec; // send to the remote-execution server
+    std::function<void()> resetUndo; // the view's undo bookkeeping (take-over)
+    std::function<void()> recreateModel; // the document's system changed
+    std::function<void()> save; // the view's plain save command
+    std::function<void()> estimateAgain; // posts the estimate command
+};
+
+class MdRunRoad {
+public:
+    // Messages of the road.
+    enum : UINT {
+        kMsgNeverSaved = 1000,
+        kMsgStructureFile = 1001,
+        kMsgNoPotentials = 1011,
+        kMsgTakeOver = 1023,
+        kMsgGoOn = 1520,
+        kMsgTakeOverAnyway = 1523,
+        kMsgEstimateAgain = 1524,
+        kMsgTakeOverRuns = 2006,
+        kMsgConvertFailed = 286,
+        kMsgMergeFailed = 287,
+        kMsgOldFormat = 290,
+        kMsgEstimateUnreadable = 297,
+        kMsgToolNotStarted = 299,
+    };
+
+    explicit MdRunRoad(MdRunContext context);
+    ~MdRunRoad();
+    MdRunRoad(const MdRunRoad&) = delete;
+    MdRunRoad& operator=(const MdRunRoad&) = delete;
+
+    BOOL CheckBeforeRun();
+    // Sends the request of the run name; a box names the run and the cause
+    // when no program takes it or the run fails.
+    BOOL RequestRun(const CString& text, const CString& name);
+    // True, and a box, when a live run holds the name.
+    static bool RefuseLiveRun(const CString& folder, const CString& name);
+    BOOL RunOneInput(const CString& folder, const CString& name);
+    BOOL ExecuteMd(BOOL quiet);
+
+    void OnExecuteMd();
+    void OnCheckMd();
+    void OnEstimateMd();
+    void OnExecuteMdTakeOver();
+    void OnBatchExecute();
+    void OnStatusDialog();
+
+    // Enable rules.
+    BOOL CanRun() const;
+    BOOL CanEstimate() const;
+    BOOL CanTakeOver() const;
+    BOOL IsStatusDialogVisible() const;
+
+    // The trajectory viewer with the document's trajectory; its process id,
+    // or -1 when it could not be started.
+    int StartAtomscope();
+    // Starts programFolder/exe without waiting: with the trajectory
+    // {folder}/{name}.sim as its one argument in that folder when the file
+    // exists, else without arguments in the program folder. The current
+    // folder of this process does not change.
+    static int LaunchTool(const CString& programFolder, const CString& exe, const CString& folder, const CString& name);
+
+    CMdStatusDlg& StatusDialog();
+    CMdEstimateDlg& EstimateDialog();
+    // The object of the last request (held until the next one).
+    platform::LocalObject* RunObject() const { return m_runObject.get(); }
+
+private:
+    void Minimise();
+    void Restore();
+
+    MdRunContext m_ctx;
+    std::unique_ptr<platform::LocalObject> m_runObject;
+    std::unique_ptr<CMdStatusDlg> m_status;
+    std::unique_ptr<CMdEstimateDlg> m_estimate;
+    bool m_requestSent = false; // a request reached a server in this command
+    int m_frameState = 0; // the frame's window state before a chain
+};
+
+} // namespace velt::mainwin

@@ -1,0 +1,85 @@
+#include "VeltMdRun/CFileEstimateDlg.h"
+
+#include "VeltBS/Calc.h"
+#include "VeltDocument/CZepDoc.h"
+
+using namespace velt::base;
+using namespace velt::doc;
+
+namespace velt::mainwin {
+
+namespace {
+
+using platform::ui::Ctl;
+using C = CFileEstimateDlg;
+
+const bool registered = platform::ui::RegisterDialogTemplate(
+    {C::IDD,
+     "Trajectory Size",
+     false,
+     {{{0, Ctl::Static, "The new trajectory"},
+       {C::IDC_SIZE, Ctl::Static, "", 0, {}, 100},
+       {C::IDC_UNIT, Ctl::Static, ""}},
+      {{0, Ctl::Static, "With the previous run's"},
+       {C::IDC_TOTAL, Ctl::Static, "", 0, {}, 100},
+       {C::IDC_TOTAL_UNIT, Ctl::Static, ""}},
+      {{C::IDC_SP_NOTE, Ctl::Static, "The number of molecules changes during the run: the size is an estimate."}},
+      {{C::IDC_DONT_SHOW, Ctl::Check, "Do not show this again"}},
+      {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "Run"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
+
+void ShowSize(CWnd& dlg, UINT valueId, UINT unitId, std::int64_t bytes)
+{
+    double value = 0;
+    CString unit, text;
+    Calc::DispFileSize(bytes, value, unit);
+    text.Format("%.4f", value);
+    dlg.SetDlgItemText(valueId, text);
+    text.Format("[%s]", unit.GetString());
+    dlg.SetDlgItemText(unitId, text);
+}
+
+} // namespace
+
+CFileEstimateDlg::CFileEstimateDlg(CZepDoc* doc, CWnd* parent, std::function<void(int)> setSimFileSize)
+    : CDialog(IDD, parent), m_doc(doc), m_setSimFileSize(std::move(setSimFileSize))
+{
+}
+
+BOOL CFileEstimateDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    std::int64_t expected = 0, existing = 0;
+    m_doc->GetSimSizes(expected, existing);
+    ShowSize(*this, IDC_SIZE, IDC_UNIT, expected);
+    ShowSize(*this, IDC_TOTAL, IDC_TOTAL_UNIT, expected + existing);
+    if (CWnd* note = GetDlgItem(IDC_SP_NOTE))
+        note->ShowWindow(m_doc->m_spSupplies.IsEmpty() ? SW_HIDE : SW_SHOW);
+    return TRUE;
+}
+
+void CFileEstimateDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    DDX_Check(dx, IDC_DONT_SHOW, m_dontShow);
+}
+
+void CFileEstimateDlg::TakeCheckBox()
+{
+    UpdateData(TRUE);
+    if (m_dontShow && m_setSimFileSize)
+        m_setSimFileSize(0);
+}
+
+void CFileEstimateDlg::OnOK()
+{
+    TakeCheckBox();
+    EndDialog(IDOK);
+}
+
+void CFileEstimateDlg::OnCancel()
+{
+    TakeCheckBox();
+    EndDialog(IDCANCEL);
+}
+
+} // namespace velt::mainwin

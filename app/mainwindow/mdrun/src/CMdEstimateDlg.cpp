@@ -1,0 +1,199 @@
+#include "VeltMdRun/CMdEstimateDlg.h"
+
+#include "VeltMdRun/CMdStatusDlg.h"
+
+#include "platform/MessageBox.h"
+#include "VeltBS/Calc.h"
+#include "VeltDocument/CZepDoc.h"
+
+#include <charconv>
+#include <cstring>
+
+using namespace velt::base;
+using namespace velt::doc;
+
+namespace velt::mainwin {
+
+namespace {
+
+using platform::ui::Ctl;
+using C = CMdEstimateDlg;
+
+const bool registered = platform::ui::RegisterDialogTemplate(
+    {C::IDD,
+     "MD Estimate",
+     false,
+     {{{0, Ctl::Static, "Value 1"}, {C::IDC_LINE1, Ctl::Static, ""}},
+      {{0, Ctl::Static, "Value 2"}, {C::IDC_LINE2, Ctl::Static, ""}},
+      {{0, Ctl::Static, "Value 3"}, {C::IDC_LINE3, Ctl::Static, ""}},
+      {{C::IDC_SEPARATOR, Ctl::Separator, "Suggestions"}},
+      {{C::IDC_APPLY_TIMESTEP, Ctl::Check, "Time step [fs]"}, {C::IDC_TIMESTEP, Ctl::Static, ""}},
+      {{C::IDC_APPLY_OTHER4, Ctl::Check, "Other value 4"}, {C::IDC_OTHER4, Ctl::Static, ""}},
+      {{C::IDC_APPLY_CUTOFF, Ctl::Check, "Intermolecular cut-off [A]"}, {C::IDC_CUTOFF, Ctl::Static, ""}},
+      {{C::IDC_APPLY_POT4, Ctl::Check, "Potential value 4"}, {C::IDC_POT4, Ctl::Static, ""}},
+      {{C::IDC_APPLY_POT5, Ctl::Check, "Potential value 5"}, {C::IDC_POT5, Ctl::Static, ""}},
+      {{0, Ctl::Static, "Trajectory size"}, {C::IDC_SIZE, Ctl::Static, ""}, {C::IDC_UNIT, Ctl::Static, ""}},
+      {{C::IDC_ESTIMATE_AGAIN, Ctl::Button, "Estimate again"},
+       {0, Ctl::Stretch},
+       {IDOK, Ctl::DefButton, "Apply"},
+       {IDCANCEL, Ctl::Button, "Close"}}}});
+
+// The leading values of a line: numbers separated by blanks.
+template <typename T>
+bool Take(const char*& p, const char* end, T& value)
+{
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    if (p < end && *p == '+')
+        ++p;
+    const auto [next, ec] = std::from_chars(p, end, value);
+    if (ec != std::errc())
+        return false;
+    p = next;
+    return true;
+}
+
+} // namespace
+
+CMdEstimateDlg::CMdEstimateDlg(CZepDoc* doc, CWnd* parent, std::function<void()> estimateAgain)
+    : CDialog(IDD, parent), m_doc(doc), m_estimateAgain(std::move(estimateAgain))
+{
+}
+
+BOOL CMdEstimateDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    ShowValues();
+    return TRUE;
+}
+
+void CMdEstimateDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    DDX_Check(dx, IDC_APPLY_TIMESTEP, m_applyTimeStep);
+    DDX_Check(dx, IDC_APPLY_OTHER4, m_applyOther4);
+    DDX_Check(dx, IDC_APPLY_CUTOFF, m_applyCutoff);
+    DDX_Check(dx, IDC_APPLY_POT4, m_applyPot4);
+    DDX_Check(dx, IDC_APPLY_POT5, m_applyPot5);
+}
+
+BOOL CMdEstimateDlg::LoadEstimate()
+{
+    std::vector<CString> lines;
+    if (CMdStatusDlg::ReadLines(CMdStatusDlg::RunFile(*m_doc, ".msg"), lines) != 0 || lines.size() < 8)
+        return FALSE;
+    int ints[3] = {};
+    double reals[5] = {};
+    int pot4 = 0;
+    int flags[5] = {};
+    for (int i = 0; i < 8; ++i) {
+        const char* p = lines[static_cast<std::size_t>(i)].GetString();
+        const char* end = p + std::strlen(p);
+        bool ok = false;
+        if (i < 3)
+            ok = Take(p, end, ints[i]);
+        else if (i == 6)
+            ok = Take(p, end, pot4) && Take(p, end, flags[3]);
+        else {
+            const int slot = i == 7 ? 4 : i - 3;
+            ok = Take(p, end, reals[slot]) && Take(p, end, flags[slot]);
+        }
+        if (!ok)
+            return FALSE;
+    }
+    m_line1 = ints[0];
+    m_line2 = ints[1];
+    m_line3 = ints[2];
+    m_timeStep = reals[0];
+    m_other4 = reals[1];
+    m_cutoff = reals[2];
+    m_pot4 = pot4;
+    m_pot5 = reals[4];
+    int* boxes[] = {&m_applyTimeStep, &m_applyOther4, &m_applyCutoff, &m_applyPot4, &m_applyPot5};
+    for (int i = 0; i < 5; ++i)
+        *boxes[i] = flags[i] == 1 ? 1 : 0;
+
+    std::int64_t expected = 0, existing = 0;
+    m_doc->GetSimSizes(expected, existing);
+    double value = 0;
+    CString unit;
+    Calc::DispFileSize(expected + existing, value, unit);
+    m_size.Format("%.4f", value);
+    m_unit.Format("[%s]", unit.GetString());
+    m_loaded = 1;
+    ShowValues();
+    return TRUE;
+}
+
+void CMdEstimateDlg::ShowValues()
+{
+    if (!GetWidget())
+        return;
+    CString text;
+    const std::pair<UINT, int> ints[] = {
+        {IDC_LINE1, m_line1}, {IDC_LINE2, m_line2}, {IDC_LINE3, m_line3}, {IDC_POT4, m_pot4}};
+    for (const auto& [id, v] : ints) {
+        text.Format("%d", v);
+        SetDlgItemText(id, text);
+    }
+    const std::pair<UINT, double> reals[] = {
+        {IDC_TIMESTEP, m_timeStep}, {IDC_OTHER4, m_other4}, {IDC_CUTOFF, m_cutoff}, {IDC_POT5, m_pot5}};
+    for (const auto& [id, v] : reals) {
+        text.Format("%g", v);
+        SetDlgItemText(id, text);
+    }
+    SetDlgItemText(IDC_SIZE, m_size);
+    SetDlgItemText(IDC_UNIT, m_unit);
+    UpdateData(FALSE);
+}
+
+void CMdEstimateDlg::ShowDialog()
+{
+    if (!GetWidget())
+        Create();
+    ShowValues();
+    ShowWindow(SW_SHOW);
+    m_visible = 1;
+}
+
+void CMdEstimateDlg::HideDialog()
+{
+    if (!GetWidget())
+        Create();
+    ShowWindow(SW_HIDE);
+    m_visible = 0;
+}
+
+void CMdEstimateDlg::OnOK()
+{
+    if (AfxMessageBox(kMsgApply, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    UpdateData(TRUE);
+    // Each value through the document's setters, so that the document knows
+    // it has changed.
+    if (m_applyTimeStep)
+        m_doc->SetTimeStep(m_timeStep);
+    if (m_applyOther4)
+        m_doc->ExchangeItem(7253, nullptr, &m_other4, nullptr, FALSE);
+    if (m_applyCutoff)
+        m_doc->SetInterCutoff(m_cutoff);
+    if (m_applyPot4 || m_applyPot5) {
+        double v1, v2, v5;
+        int switchA, v3, switchB, v4;
+        m_doc->GetPotentialOptions(v1, switchA, v2, v3, switchB, v4, v5);
+        m_doc->SetPotentialOptions(v1, switchA, v2, v3, switchB, m_applyPot4 ? m_pot4 : v4, m_applyPot5 ? m_pot5 : v5);
+    }
+    m_applied = 1;
+}
+
+BOOL CMdEstimateDlg::OnCommand(UINT id, UINT code)
+{
+    if (id == IDC_ESTIMATE_AGAIN && code == BN_CLICKED) {
+        if (m_estimateAgain)
+            m_estimateAgain();
+        return TRUE;
+    }
+    return CDialog::OnCommand(id, code);
+}
+
+} // namespace velt::mainwin

@@ -1,0 +1,154 @@
+#include "VeltMdRun/CMdStatusDlg.h"
+
+#include "platform/File.h"
+#include "platform/Resources.h"
+#include "VeltDB/KesEnv.h"
+#include "VeltDocument/CZepDoc.h"
+
+#include <fstream>
+#include <sys/stat.h>
+
+using namespace velt::db;
+using namespace velt::doc;
+
+namespace velt::mainwin {
+
+namespace {
+
+using platform::ui::Ctl;
+
+const bool registered =
+    platform::ui::RegisterDialogTemplate({CMdStatusDlg::IDD,
+                                          "MD Run Status",
+                                          false,
+                                          {{{CMdStatusDlg::IDC_LIST, Ctl::List, "", 0, {}, 560, 300}},
+                                           {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "Close"}}}});
+
+const bool checkRegistered = platform::ui::RegisterDialogTemplate(
+    {CMdCheckDlg::IDD,
+     "MD Input Check",
+     false,
+     {{{CMdCheckDlg::IDC_LIST, Ctl::List, "", 0, {}, 560, 300}}, {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}}}});
+
+std::vector<CString> ListEntries(const CWnd& dlg, UINT id)
+{
+    std::vector<CString> entries;
+    if (auto* list = dlg.GetDlgItemAs<CListBox>(id))
+        for (int i = 0; i < list->GetCount(); ++i) {
+            CString text;
+            list->GetText(i, text);
+            entries.push_back(text);
+        }
+    return entries;
+}
+
+} // namespace
+
+int CMdStatusDlg::ReadLines(const CString& path, std::vector<CString>& lines)
+{
+    lines.clear();
+    const std::string native = platform::ToNativePath(path.str());
+    struct stat st { };
+    if (::stat(native.c_str(), &st) != 0)
+        return 1;
+    std::ifstream in(native, std::ios::binary);
+    if (!in)
+        return 2;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.emplace_back(line.c_str());
+    }
+    return 0;
+}
+
+CString CMdStatusDlg::RunFile(const CZepDoc& doc, const char* tail)
+{
+    CString path;
+    path.Format("%s/%s%s", doc.GetZeputFolder().GetString(), doc.GetZeputName().GetString(), tail);
+    return path;
+}
+
+CMdStatusDlg::CMdStatusDlg(CZepDoc* doc, CWnd* parent) : CDialog(IDD, parent), m_doc(doc)
+{
+}
+
+void CMdStatusDlg::LoadStatus()
+{
+    m_normalEnd = 0;
+    auto* list = GetDlgItemAs<CListBox>(IDC_LIST);
+    if (!list)
+        return;
+    list->ResetContent();
+    std::vector<CString> lines;
+    switch (ReadLines(RunFile(*m_doc, KesEnv::GetTail(KesEnv::TAIL_STS)), lines)) {
+    case 1: list->AddString(platform::LoadResourceString(kMsgNoStatus)); break;
+    case 2: list->AddString(platform::LoadResourceString(kMsgStatusUnreadable)); break;
+    default:
+        for (const auto& line : lines) {
+            list->AddString(line);
+            if (line.Find(CZepDoc::NormalEndMarker()) >= 0)
+                m_normalEnd = 1;
+        }
+    }
+    const std::pair<int, const char*> sections[] = {
+        {KesEnv::TAIL_KES, "[WARNING]"}, {KesEnv::TAIL_ERR, "[SYSTEM ERROR]"}, {-1, "[DATA-CHECK]"}};
+    for (const auto& [kind, heading] : sections) {
+        const CString path = RunFile(*m_doc, kind < 0 ? ".msg" : KesEnv::GetTail(kind).GetString());
+        struct stat st { };
+        if (::stat(platform::ToNativePath(path.str()).c_str(), &st) != 0 || st.st_size <= 0)
+            continue;
+        list->AddString("");
+        list->AddString("");
+        list->AddString(heading);
+        ReadLines(path, lines);
+        for (const auto& line : lines)
+            list->AddString(line);
+    }
+}
+
+void CMdStatusDlg::ShowDialog()
+{
+    if (!GetWidget())
+        Create();
+    LoadStatus();
+    ShowWindow(SW_SHOW);
+    m_visible = 1;
+}
+
+void CMdStatusDlg::HideDialog()
+{
+    m_visible = 0;
+    if (GetWidget())
+        ShowWindow(SW_HIDE);
+}
+
+std::vector<CString> CMdStatusDlg::Entries() const
+{
+    return ListEntries(*this, IDC_LIST);
+}
+
+CMdCheckDlg::CMdCheckDlg(CZepDoc* doc, CWnd* parent) : CDialog(IDD, parent), m_doc(doc)
+{
+}
+
+BOOL CMdCheckDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    auto* list = GetDlgItemAs<CListBox>(IDC_LIST);
+    list->ResetContent();
+    std::vector<CString> lines;
+    if (CMdStatusDlg::ReadLines(CMdStatusDlg::RunFile(*m_doc, ".msg"), lines) != 0)
+        list->AddString(platform::LoadResourceString(CMdStatusDlg::kMsgNoMessages));
+    for (const auto& line : lines)
+        list->AddString(line);
+    return TRUE;
+}
+
+std::vector<CString> CMdCheckDlg::Entries() const
+{
+    return ListEntries(*this, IDC_LIST);
+}
+
+} // namespace velt::mainwin

@@ -1,0 +1,354 @@
+#include "VeltMdRun/MdRunRoad.h"
+
+#include "VeltMdRun/CExecuteMdDlg.h"
+#include "VeltMdRun/CFileEstimateDlg.h"
+#include "VeltMdRun/CMdEstimateDlg.h"
+#include "VeltMdRun/CMdStatusDlg.h"
+#include "VeltMdRun/MdRunRequest.h"
+
+#include "platform/File.h"
+#include "platform/MessageBox.h"
+#include "platform/Process.h"
+#include "platform/Resources.h"
+#include "platform/ui/Application.h"
+#include "VeltDB/KesEnv.h"
+#include "VeltDocument/CZepDoc.h"
+#include "VeltDocument/CnvExp.h"
+#include "VeltDocument/MrgSim.h"
+#include "VeltDocument/RestartChain.h"
+#include "VeltDocument/ZepText.h"
+
+#include <QWidget>
+
+#include <sys/stat.h>
+
+using namespace velt::db;
+using namespace velt::doc;
+
+namespace velt::mainwin {
+
+namespace {
+
+int Box(UINT id, const CString& text, UINT type)
+{
+    platform::MessageBoxRequest r;
+    r.text = text;
+    r.type = type;
+    r.stringId = id;
+    return platform::ShowMessageBox(r);
+}
+
+int Box(UINT id, UINT type)
+{
+    return Box(id, platform::LoadResourceString(id), type);
+}
+
+// A warning, a line break and the question whether to go on.
+bool AskGoOn(UINT warning)
+{
+    const CString text =
+        platform::LoadResourceString(warning) + "\n" + platform::LoadResourceString(MdRunRoad::kMsgGoOn);
+    return Box(warning, text, MB_YESNO) == IDYES;
+}
+
+CString WithDetail(const CString& text, const CString& detail)
+{
+    return detail.IsEmpty() ? text : text + "\n(" + detail + ")";
+}
+
+bool Exists(const CString& path)
+{
+    struct stat st { };
+    return ::stat(platform::ToNativePath(path.str()).c_str(), &st) == 0;
+}
+
+} // namespace
+
+MdRunRoad::MdRunRoad(MdRunContext context) : m_ctx(std::move(context))
+{
+}
+
+MdRunRoad::~MdRunRoad() = default;
+
+CMdStatusDlg& MdRunRoad::StatusDialog()
+{
+    if (!m_status)
+        m_status = std::make_unique<CMdStatusDlg>(m_ctx.doc, m_ctx.view);
+    return *m_status;
+}
+
+CMdEstimateDlg& MdRunRoad::EstimateDialog()
+{
+    if (!m_estimate)
+        m_estimate = std::make_unique<CMdEstimateDlg>(m_ctx.doc, m_ctx.view, m_ctx.estimateAgain);
+    return *m_estimate;
+}
+
+BOOL MdRunRoad::CanRun() const
+{
+    return !m_ctx.doc->IsOldFormat() && m_ctx.doc->m_molTypeCount > 0;
+}
+
+BOOL MdRunRoad::CanEstimate() const
+{
+    return CanRun() && m_ctx.doc->m_freshStart != 0;
+}
+
+BOOL MdRunRoad::CanTakeOver() const
+{
+    return CanRun() && m_ctx.doc->m_spSupplyCount <= 0 && m_ctx.doc->m_freshStart != 0;
+}
+
+BOOL MdRunRoad::IsStatusDialogVisible() const
+{
+    return m_status && m_status->IsVisible();
+}
+
+BOOL MdRunRoad::CheckBeforeRun()
+{
+    CZepDoc& doc = *m_ctx.doc;
+    if (doc.IsOldFormat()) {
+        Box(kMsgOldFormat, MB_OK);
+        return FALSE;
+    }
+    if (doc.HasNoPotentials() && !AskGoOn(kMsgNoPotentials))
+        return FALSE;
+    if (doc.HasNoPath()) {
+        Box(kMsgNeverSaved, MB_OK | MB_ICONINFORMATION);
+        return doc.SaveAsWithDialog() == 1;
+    }
+    const CString bdl = KesEnv::GetTail(KesEnv::TAIL_BDL);
+    const CString path = doc.GetPathName();
+    if (path.GetLength() >= bdl.GetLength() && path.Right(bdl.GetLength()).CompareNoCase(bdl) == 0) {
+        Box(kMsgStructureFile, MB_OK);
+        return doc.SaveAsWithDialog() == 1;
+    }
+    if (doc.IsModified() || doc.HasRunOutput())
+        return doc.SaveAsInput(path, doc.GetZeputName()) == 1;
+    return TRUE;
+}
+
+BOOL MdRunRoad::RequestRun(const CString& text, const CString& name)
+{
+    m_runObject.reset();
+    const bool remote = m_ctx.remoteExec && m_ctx.remoteExec();
+    MdRunRequest::Result result = MdRunRequest::kNoServer;
+    CString why;
+    // The run blocks this thread until it has ended; windows keep painting.
+    platform::ui::RunWithoutUserInput([&] { result = MdRunRequest::Send(text, remote, m_runObject, &why); });
+    if (result == MdRunRequest::kNoServer)
+        m_runObject.reset();
+    else
+        m_requestSent = true;
+    MdRunRequest::Report(result, name, why, [](UINT id, const CString& text, UINT type) { return Box(id, text, type); });
+    return result == MdRunRequest::kDone;
+}
+
+bool MdRunRoad::RefuseLiveRun(const CString& folder, const CString& name)
+{
+    return MdRunRequest::RefuseLiveRun(folder, name,
+                                       [](UINT id, const CString& text, UINT type) { return Box(id, text, type); });
+}
+
+BOOL MdRunRoad::RunOneInput(const CString& folder, const CString& name)
+{
+    CZepDoc& doc = *m_ctx.doc;
+    const CString text = MdRunRequest::MakeText(folder, name, doc.m_runMode);
+    if (text.IsEmpty()) {
+        Box(MdRunRequest::kMsgUnsafeName, doc::ZepText(MdRunRequest::kMsgUnsafeName, {folder + "/" + name}), MB_OK);
+        return FALSE;
+    }
+    // The input and the outputs of a live run of the name stay untouched.
+    if (RefuseLiveRun(folder, name))
+        return FALSE;
+    CnvExp cnv;
+    cnv.SetItem7202Value(doc.m_fileSwitch2);
+    cnv.SetRunMode(doc.m_runMode);
+    cnv.SetTakeOverField(doc.m_takeOver);
+    const int code =
+        cnv.Convert(name, folder, folder, KesEnv::GetDir(KesEnv::DIR_POTLIB), KesEnv::GetTail(KesEnv::TAIL_ZEP),
+                    KesEnv::GetTail(KesEnv::TAIL_EXP), KesEnv::GetTail(KesEnv::TAIL_RST), "functype.dat");
+    if (code != 0) {
+        Box(kMsgConvertFailed,
+            WithDetail(doc::ZepText(kMsgConvertFailed, {name, doc::IntText(code)}), cnv.GetErrorText()), MB_OK);
+        return FALSE;
+    }
+    if (!RequestRun(text, name))
+        return FALSE;
+    if (doc.m_runMode != 0)
+        return TRUE;
+    // A run that did not end normally is neither merged nor continued.
+    if (!CZepDoc::RunEndedNormally(folder, name))
+        return FALSE;
+    if (doc.m_takeOver != 2 && doc.m_fileSwitch3 == 1) {
+        doc::MrgSim merger;
+        const int merged = merger.Merge(name, folder, folder, KesEnv::GetTail(KesEnv::TAIL_ZEP),
+                                        KesEnv::GetTail(KesEnv::TAIL_SIM), KesEnv::GetTail(KesEnv::TAIL_TMP));
+        if (merged != 0) {
+            Box(kMsgMergeFailed,
+                WithDetail(doc::ZepText(kMsgMergeFailed, {doc::IntText(merged)}), merger.GetErrorText()), MB_OK);
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+void MdRunRoad::Minimise()
+{
+    QWidget* w = m_ctx.frame ? m_ctx.frame->GetWidget() : nullptr;
+    if (!w)
+        return;
+    m_frameState = static_cast<int>(w->windowState());
+    w->setWindowState(w->windowState() | Qt::WindowMinimized);
+}
+
+void MdRunRoad::Restore()
+{
+    QWidget* w = m_ctx.frame ? m_ctx.frame->GetWidget() : nullptr;
+    if (w)
+        w->setWindowState(Qt::WindowStates(m_frameState));
+}
+
+BOOL MdRunRoad::ExecuteMd(BOOL quiet)
+{
+    // Before the save that may remove the outputs of the name.
+    if (!m_ctx.doc->HasNoPath() && RefuseLiveRun(m_ctx.doc->GetZeputFolder(), m_ctx.doc->GetZeputName()))
+        return FALSE;
+    if (!CheckBeforeRun())
+        return FALSE;
+    CZepDoc& doc = *m_ctx.doc;
+    const CString path = doc.GetPathName();
+    const CString name = doc.GetZeputName();
+    const CString folder = doc.GetZeputFolder();
+    if (!quiet && m_ctx.simFileSize && m_ctx.simFileSize()) {
+        CFileEstimateDlg size(&doc, m_ctx.view, m_ctx.setSimFileSize);
+        if (size.DoModal() != IDOK)
+            return FALSE;
+    }
+    doc::RestartChain chain(path, name, KesEnv::GetTail(KesEnv::TAIL_ZEP), folder, KesEnv::GetTail(KesEnv::TAIL_SIM),
+                            KesEnv::GetTail(KesEnv::TAIL_RST));
+    int status = 0;
+    CString message = " ";
+    const CString* runs = chain.GetRunList(status, message);
+    if (status == doc::RestartChain::kAsk && Box(0, message, MB_YESNO) != IDYES)
+        return FALSE;
+    if (status == doc::RestartChain::kStop) {
+        Box(0, message, MB_OK);
+        return FALSE;
+    }
+
+    BOOL result = TRUE;
+    Minimise();
+    for (int i = 0; i < chain.runCount && result; ++i)
+        result = RunOneInput(folder, runs[i]);
+    Restore();
+
+    if (!quiet) {
+        CMdStatusDlg& statusDlg = StatusDialog();
+        statusDlg.ShowDialog();
+        if (statusDlg.IsNormalEnd())
+            StartAtomscope();
+    }
+    return result;
+}
+
+void MdRunRoad::OnExecuteMd()
+{
+    ExecuteMd(FALSE);
+}
+
+void MdRunRoad::OnCheckMd()
+{
+    CZepDoc& doc = *m_ctx.doc;
+    m_requestSent = false;
+    doc.m_runMode = 2;
+    if (ExecuteMd(TRUE)) {
+        CMdCheckDlg check(&doc, m_ctx.view);
+        check.DoModal();
+    }
+    doc.m_runMode = 0;
+    // Only the check's own outputs: without a request they are an earlier
+    // run's.
+    if (m_requestSent)
+        doc.RemoveRunOutput();
+}
+
+void MdRunRoad::OnEstimateMd()
+{
+    CZepDoc& doc = *m_ctx.doc;
+    CMdEstimateDlg& estimate = EstimateDialog();
+    if (estimate.m_visible) {
+        estimate.ShowDialog();
+        if (Box(kMsgEstimateAgain, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+    }
+    doc.m_runMode = 1;
+    if (ExecuteMd(TRUE)) {
+        if (estimate.LoadEstimate())
+            estimate.ShowDialog();
+        else
+            Box(kMsgEstimateUnreadable, MB_OK);
+    }
+    doc.m_runMode = 0;
+}
+
+void MdRunRoad::OnExecuteMdTakeOver()
+{
+    CZepDoc& doc = *m_ctx.doc;
+    if (!AskGoOn(kMsgTakeOver))
+        return;
+    if (m_ctx.resetUndo)
+        m_ctx.resetUndo();
+    doc.m_takeOver = 2;
+    Box(kMsgTakeOverRuns, MB_OK | MB_ICONINFORMATION);
+    if (!ExecuteMd(TRUE) && Box(kMsgTakeOverAnyway, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        doc.m_takeOver = 0;
+        return;
+    }
+    const CString sim = doc.GetZeputFolder() + "/" + doc.GetZeputName() + KesEnv::GetTail(KesEnv::TAIL_SIM);
+    if (doc.LoadLastSimFrame(sim, TRUE)) {
+        doc.SetModifiedFlag(TRUE);
+        if (m_ctx.recreateModel)
+            m_ctx.recreateModel();
+    }
+    doc.m_takeOver = 0;
+}
+
+void MdRunRoad::OnBatchExecute()
+{
+    if (m_ctx.save)
+        m_ctx.save();
+    CExecuteMdDlg dlg(m_ctx.view);
+    dlg.m_initialFolder = KesEnv::GetDir(KesEnv::DIR_PRV_DATA);
+    dlg.DoModal();
+}
+
+void MdRunRoad::OnStatusDialog()
+{
+    CMdStatusDlg& status = StatusDialog();
+    if (status.IsVisible())
+        status.HideDialog();
+    else
+        status.ShowDialog();
+}
+
+int MdRunRoad::StartAtomscope()
+{
+    return LaunchTool(KesEnv::GetDir(KesEnv::DIR_PROGRAM), "Atomscope", m_ctx.doc->GetZeputFolder(),
+                      m_ctx.doc->GetZeputName());
+}
+
+int MdRunRoad::LaunchTool(const CString& programFolder, const CString& exe, const CString& folder, const CString& name)
+{
+    const std::string program = platform::ToNativePath((programFolder + "/" + exe).str());
+    const CString sim = folder + "/" + name + KesEnv::GetTail(KesEnv::TAIL_SIM);
+    platform::ProcessResult started;
+    if (Exists(sim))
+        started =
+            platform::StartProcess(program, {platform::ToNativePath(sim.str())}, platform::ToNativePath(folder.str()));
+    else
+        started = platform::StartProcess(program, {}, platform::ToNativePath(programFolder.str()));
+    return started.started ? started.pid : -1;
+}
+
+} // namespace velt::mainwin

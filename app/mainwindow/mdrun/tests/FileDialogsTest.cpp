@@ -1,0 +1,133 @@
+// The size dialog before a run and the run history of a folder.
+#include "VeltMdRun/CFileEstimateDlg.h"
+#include "VeltMdRun/CFileHistoryDlg.h"
+#include "MdRunFixture.h"
+
+#include "platform/Resources.h"
+
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace velt::doc;
+
+namespace {
+
+using namespace velt::mainwin;
+using doc_test::ZepHead;
+using testing_support::ScriptedMessageBoxes;
+
+TEST(FileEstimateDlg, ShowsBothSizesAndSwitchesItselfOff)
+{
+    mdrun_test::RunFolder f;
+    CZepDoc doc;
+    ASSERT_TRUE(doc.AddMolType("AR", 1, 1, 0, 1, 1));
+    doc.m_molTypeCount = 1;
+    doc.m_placementCount = 1;
+    doc.SetPathName(f.File("b.zep").c_str());
+    doc.m_freshStart = 0;
+    std::snprintf(doc.m_previousName, sizeof doc.m_previousName, "a");
+    f.env.WriteFile("runs/a.sim", std::string(1024 * 1024, 'x'));
+    for (const bool tick : {false, true}) {
+        int setTo = -1;
+        CFileEstimateDlg dlg(&doc, nullptr, [&](int v) { setTo = v; });
+        dlg.Create();
+        EXPECT_EQ(dlg.GetDlgItemText(CFileEstimateDlg::IDC_SIZE), "22.1113");
+        EXPECT_EQ(dlg.GetDlgItemText(CFileEstimateDlg::IDC_UNIT), "[KByte]");
+        EXPECT_EQ(dlg.GetDlgItemText(CFileEstimateDlg::IDC_TOTAL), "1.0216");
+        EXPECT_EQ(dlg.GetDlgItemText(CFileEstimateDlg::IDC_TOTAL_UNIT), "[MByte]");
+        EXPECT_FALSE(dlg.GetDlgItem(CFileEstimateDlg::IDC_SP_NOTE)->IsWindowVisible());
+        dlg.GetDlgItemAs<CButton>(CFileEstimateDlg::IDC_DONT_SHOW)->SetCheck(tick);
+        dlg.OnCancel();
+        EXPECT_EQ(dlg.GetResult(), IDCANCEL);
+        EXPECT_EQ(setTo, tick ? 0 : -1) << "cancel still switches the setting off";
+    }
+}
+
+struct HistoryFolder : mdrun_test::RunFolder {
+    void Zep(const std::string& name, const std::string& previous) const
+    {
+        env.WriteFile("runs/" + name + ".zep", ZepHead(previous));
+    }
+};
+
+TEST(FileHistoryDlg, ShowsContinuationsUnderTheirRuns)
+{
+    HistoryFolder f;
+    CZepDoc doc;
+    CFileHistoryDlg dlg(&doc, nullptr);
+    dlg.m_folder = f.dir.c_str();
+    dlg.Create();
+    EXPECT_TRUE(dlg.TreeLines().empty());
+    EXPECT_FALSE(dlg.GetDlgItem(CFileHistoryDlg::IDC_REMOVE_OUTPUTS)->IsWindowEnabled());
+
+    // Listed in an order where later runs come first; a name longer than
+    // twenty bytes; one continuing a run elsewhere; one unreadable input.
+    const std::string longName = "a_rather_long_run_name_rst001";
+    f.Zep("c", "b");
+    f.Zep("b", "a");
+    f.Zep("a", "");
+    f.Zep(longName + "x", longName);
+    f.Zep(longName, "");
+    f.Zep("elsewhere", "gone");
+    f.env.WriteFile("runs/broken.zep", "abc");
+    f.Zep("sneaky", "../a");
+    dlg.BuildTree();
+    EXPECT_EQ(dlg.TreeLines(),
+              (std::vector<CString> {"a", "  b", "    c", longName.c_str(), ("  " + longName + "x").c_str(),
+                                     platform::LoadResourceString(5331), "  elsewhere",
+                                     platform::LoadResourceString(5339), "  broken", "  sneaky"}));
+    // Inputs and group titles carry their icons.
+    auto* tree = qobject_cast<QTreeWidget*>(dlg.GetDlgItem(CFileHistoryDlg::IDC_TREE)->GetWidget());
+    ASSERT_NE(tree, nullptr);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        EXPECT_FALSE(tree->topLevelItem(i)->icon(0).isNull()) << tree->topLevelItem(i)->text(0).toStdString();
+    EXPECT_FALSE(tree->topLevelItem(0)->child(0)->icon(0).isNull());
+}
+
+TEST(FileHistoryDlg, MarksAndRemovesOutputsAndReturnsTheChoice)
+{
+    HistoryFolder f;
+    f.Zep("a", "");
+    f.Zep("b", "a");
+    f.env.WriteFile("runs/a.chg", "x");
+    CZepDoc doc;
+    CFileHistoryDlg dlg(&doc, nullptr);
+    dlg.m_folder = f.dir.c_str();
+    dlg.Create();
+    ASSERT_TRUE(dlg.SelectByText("b"));
+    dlg.OnSelChanged();
+    EXPECT_EQ(dlg.GetDlgItemText(CFileHistoryDlg::IDC_STATUS), platform::LoadResourceString(5403));
+    EXPECT_FALSE(dlg.GetDlgItem(CFileHistoryDlg::IDC_REMOVE_OUTPUTS)->IsWindowEnabled());
+    ASSERT_TRUE(dlg.SelectByText("a"));
+    dlg.OnSelChanged();
+    EXPECT_EQ(dlg.GetDlgItemText(CFileHistoryDlg::IDC_STATUS), platform::LoadResourceString(5402));
+    EXPECT_TRUE(dlg.GetDlgItem(CFileHistoryDlg::IDC_REMOVE_OUTPUTS)->IsWindowEnabled());
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.Answer(IDNO);
+        dlg.OnRemoveOutputs();
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {1510});
+        EXPECT_TRUE(f.Exists("a.chg"));
+        boxes.Answer(IDYES);
+        dlg.OnRemoveOutputs();
+        EXPECT_FALSE(f.Exists("a.chg"));
+    }
+    ASSERT_TRUE(dlg.SelectByText("b"));
+    dlg.OnOK();
+    EXPECT_EQ(dlg.m_name, "b");
+
+    // The document's command opens the chosen input.
+    doc.SetPathName(f.File("a.zep").c_str());
+    doc.m_zeputName = "a";
+    CString opened;
+    mdrun_test::ModalScript modal([](CWnd& w) {
+        auto& history = dynamic_cast<CFileHistoryDlg&>(w);
+        history.SelectByText("b");
+        history.OnOK();
+    });
+    CFileHistoryDlg::Run(doc, nullptr, [&](const CString& path) { opened = path; });
+    EXPECT_EQ(opened, f.File("b.zep").c_str());
+}
+
+} // namespace

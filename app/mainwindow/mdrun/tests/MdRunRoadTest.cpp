@@ -1,0 +1,355 @@
+// The road of a run from the main view, against the stand-in run-progress
+// program.
+#include "VeltMdRun/CMdEstimateDlg.h"
+#include "VeltMdRun/CMdStatusDlg.h"
+#include "MdRunFixture.h"
+#include "VeltMdRun/MdRunRoad.h"
+
+#include "platform/Resources.h"
+#include "VeltBS/CFile64.h"
+#include "VeltDB/KesDbSim.h"
+#include "VeltDB/RunLock.h"
+#include "VeltDocument/ZepText.h"
+#include "VeltDB/TrajectoryWriter.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+using namespace velt::base;
+using namespace velt::db;
+using namespace velt::doc;
+
+namespace {
+
+using namespace velt::mainwin;
+using mdrun_test::ModalScript;
+using testing_support::ScriptedMessageBoxes;
+
+struct Road {
+    mdrun_test::RunFolder f;
+    CZepDoc doc;
+    int simFileSize = 0;
+    std::unique_ptr<MdRunRoad> road;
+
+    explicit Road(const std::string& name = "run1", const std::string& previous = "")
+    {
+        f.Input(name, previous);
+        EXPECT_TRUE(doc.OnOpenDocument(f.File(name + ".zep").c_str()));
+        MdRunContext ctx;
+        ctx.doc = &doc;
+        ctx.simFileSize = [this] { return simFileSize; };
+        ctx.setSimFileSize = [this](int v) { simFileSize = v; };
+        ctx.remoteExec = [] { return FALSE; };
+        road = std::make_unique<MdRunRoad>(ctx);
+    }
+    // A program of the program folder that writes its arguments and folder.
+    std::string StubViewer() const
+    {
+        const std::string log = f.env.Path("viewer.log");
+        const std::string path =
+            f.env.WriteFile("program/Atomscope", "#!/bin/sh\necho \"$# $1 $(pwd)\" >> " + log + "\n");
+        ::chmod(path.c_str(), 0755);
+        return log;
+    }
+};
+
+TEST(MdRunRoad, RunEstimateAndCheckSendTheirRequests)
+{
+    Road r;
+    r.f.Script("* marker rst msg\n");
+    ModalScript modal;
+    ScriptedMessageBoxes boxes;
+    struct stat before { };
+    ::stat(r.f.File("run1.zep").c_str(), &before);
+
+    r.road->OnExecuteMd();
+    EXPECT_TRUE(r.road->StatusDialog().IsVisible());
+    EXPECT_TRUE(r.road->StatusDialog().IsNormalEnd());
+    struct stat after { };
+    ::stat(r.f.File("run1.zep").c_str(), &after);
+    EXPECT_EQ(before.st_ino, after.st_ino) << "an unmodified input without outputs is not saved again";
+
+    r.doc.RemoveRunOutput();
+    r.road->OnEstimateMd();
+    EXPECT_TRUE(r.road->EstimateDialog().m_visible);
+    EXPECT_EQ(r.road->EstimateDialog().m_line1, 10);
+    EXPECT_EQ(r.doc.m_runMode, 0);
+
+    r.doc.RemoveRunOutput();
+    r.road->OnCheckMd();
+    EXPECT_EQ(r.doc.m_runMode, 0);
+    EXPECT_FALSE(r.doc.HasRunOutput()) << "a check run leaves no output";
+    EXPECT_TRUE(boxes.ShownIds().empty());
+    const std::string base = r.f.dir + "/run1";
+    EXPECT_EQ(r.f.Requests(),
+              (std::vector<std::string> {r.f.Request(base), r.f.Request(base + "\\t-E"), r.f.Request(base + "\\t-C")}));
+}
+
+TEST(MdRunRoad, UnsavedInputsAreSavedFirstAndCancelSendsNothing)
+{
+    ModalScript modal;
+    {
+        // Never saved: message 1000 and the save-as dialog.
+        Road r;
+        CZepDoc fresh;
+        fresh.AddMolType("AR", 1, 1, 0, 1, 1);
+        fresh.m_molTypeCount = 1;
+        MdRunContext ctx;
+        ctx.doc = &fresh;
+        MdRunRoad road(ctx);
+        auto saved = CZepDoc::Ui().chooseSavePath;
+        CZepDoc::Ui().chooseSavePath = [](CString&) { return false; };
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(road.ExecuteMd(FALSE));
+        CZepDoc::Ui().chooseSavePath = saved;
+        EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {1011, 1000})) << "no potentials, then never saved";
+        EXPECT_TRUE(r.f.Requests().empty());
+    }
+    {
+        // Read from a structure file: message 1001 even unmodified.
+        Road r;
+        r.doc.SetPathName(r.f.File("run1.bdl").c_str());
+        r.doc.SetModifiedFlag(FALSE);
+        auto saved = CZepDoc::Ui().chooseSavePath;
+        CZepDoc::Ui().chooseSavePath = [](CString&) { return false; };
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(r.road->ExecuteMd(TRUE));
+        CZepDoc::Ui().chooseSavePath = saved;
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {1001});
+        EXPECT_TRUE(r.f.Requests().empty());
+    }
+}
+
+TEST(MdRunRoad, FailuresAreReportedAndTheViewerStartsOnlyAfterANormalEnd)
+{
+    ModalScript modal;
+    {
+        Road r;
+        r.f.UseServer(r.f.env.Path("missing/Runwatch"));
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(r.road->ExecuteMd(TRUE));
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {289});
+    }
+    for (const bool normal : {true, false}) {
+        Road r;
+        const std::string log = r.StubViewer();
+        r.f.Script(normal ? "* marker rst\n" : "* sts rst\n");
+        r.road->OnExecuteMd();
+        EXPECT_EQ(r.road->StatusDialog().IsNormalEnd(), normal);
+        // The viewer starts at once; a second is plenty to see it did not.
+        const bool started = mdrun_test::WaitFor([&] { return std::filesystem::exists(log); }, normal ? 10000 : 1000);
+        EXPECT_EQ(started, normal);
+        if (normal) {
+            // No trajectory was written: the viewer starts without one.
+            EXPECT_EQ(testing_support::TempEnvironment::ReadFile(log), "0  " + r.f.env.ProgramDir() + "\n");
+        }
+    }
+    {
+        // With a trajectory the viewer gets its path as its one argument,
+        // in the input's folder.
+        Road r;
+        const std::string log = r.StubViewer();
+        r.f.env.WriteFile("runs/my run.sim", "x");
+        EXPECT_GT(MdRunRoad::LaunchTool(r.f.env.ProgramDir().c_str(), "Atomscope", r.f.dir.c_str(), "my run"), 0);
+        ASSERT_TRUE(mdrun_test::WaitFor([&] { return std::filesystem::exists(log); }));
+        EXPECT_EQ(testing_support::TempEnvironment::ReadFile(log), "1 " + r.f.dir + "/my run.sim " + r.f.dir + "\n");
+    }
+}
+
+TEST(MdRunRoad, ALiveRunOfTheNameIsRefusedAndAFailureNamesTheRunAndItsCause)
+{
+    ModalScript modal;
+    {
+        Road r;
+        r.f.env.WriteFile("runs/run1.sim", "the live run's steps");
+        velt::db::RunLock live;
+        std::string why;
+        ASSERT_TRUE(live.Acquire(r.f.dir, "run1", why)) << why;
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(r.road->ExecuteMd(TRUE));
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {280}) << "nothing asked about removing its outputs";
+        EXPECT_NE(boxes.Shown()[0].text.Find("run1"), -1) << boxes.Shown()[0].text.GetString();
+        EXPECT_TRUE(r.f.Requests().empty());
+        EXPECT_FALSE(r.f.Exists("run1.exp")) << "nothing converted";
+        EXPECT_EQ(testing_support::TempEnvironment::ReadFile(r.f.File("run1.sim")), "the live run's steps");
+    }
+    {
+        Road r;
+        r.f.Script("* fail\n");
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(r.road->ExecuteMd(TRUE));
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {281});
+        const std::string text = boxes.Shown()[0].text.GetString();
+        EXPECT_NE(text.find("run1"), std::string::npos) << text;
+        EXPECT_NE(text.find("a fake failure"), std::string::npos) << text;
+    }
+    {
+        // No program for the run: the layer's reason comes with the message.
+        Road r;
+        r.f.UseServer(r.f.env.Path("missing/Runwatch"));
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(r.road->ExecuteMd(TRUE));
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {289});
+        EXPECT_NE(boxes.Shown()[0].text.Find("missing/Runwatch"), -1) << boxes.Shown()[0].text.GetString();
+    }
+}
+
+TEST(MdRunRoad, CheckRemovesOutputsOnlyWhenItsRequestWasSent)
+{
+    ModalScript modal;
+    Road r;
+    r.f.env.WriteFile("runs/run1.sim", "earlier run");
+    r.f.env.WriteFile("runs/run1.rst", "earlier run");
+    ScriptedMessageBoxes boxes;
+    boxes.Answer(IDNO); // keep the earlier outputs
+    r.road->OnCheckMd();
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {1510});
+    EXPECT_TRUE(r.f.Exists("run1.sim")) << "the earlier run's outputs stay";
+    EXPECT_TRUE(r.f.Requests().empty());
+}
+
+TEST(MdRunRoad, RefusesNamesThatWouldChangeTheRequest)
+{
+    ModalScript modal;
+    Road r;
+    ScriptedMessageBoxes boxes;
+    EXPECT_FALSE(r.road->RunOneInput((r.f.dir + "\tx").c_str(), "run1"));
+    EXPECT_FALSE(r.road->RunOneInput(r.f.dir.c_str(), "run1\n"));
+    EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {288, 288}));
+    EXPECT_TRUE(r.f.Requests().empty());
+}
+
+} // namespace
+
+namespace {
+
+std::string Bytes(const std::string& path)
+{
+    return testing_support::TempEnvironment::ReadFile(path);
+}
+
+TEST(MdRunRoad, AChainRunsOldestFirstAndMergesOnlyAfterANormalEnd)
+{
+    ModalScript modal;
+    for (const bool normal : {true, false}) {
+        Road r("b", "a");
+        r.f.Input("a");
+        doc_test::SimSpec a, b;
+        b.n = b.l = 500;
+        b.offset = 0.5f;
+        doc_test::WriteSim(r.f.env.Path("a.sim"), a);
+        doc_test::WriteSim(r.f.env.Path("b.sim"), b);
+        r.doc.m_fileSwitch3 = 1; // item 7201: append to the previous run
+        r.f.Script("a marker rst sim=" + r.f.env.Path("a.sim") + "\nb " + (normal ? "marker" : "sts") +
+                   " rst sim=" + r.f.env.Path("b.sim") + "\n");
+        ScriptedMessageBoxes boxes;
+        EXPECT_EQ(r.road->ExecuteMd(TRUE), normal ? TRUE : FALSE)
+            << (boxes.Shown().empty() ? "" : boxes.Shown().back().text.GetString());
+        EXPECT_EQ(r.f.Requests(),
+                  (std::vector<std::string> {r.f.Request(r.f.dir + "/a"), r.f.Request(r.f.dir + "/b")}));
+        EXPECT_EQ(Bytes(r.f.File("a.sim")), Bytes(r.f.env.Path("a.sim"))) << "the previous trajectory is never changed";
+        EXPECT_FALSE(r.f.Exists("b.tmp"));
+        if (!normal) {
+            EXPECT_EQ(Bytes(r.f.File("b.sim")), Bytes(r.f.env.Path("b.sim"))) << "kept as the engine wrote it";
+            continue;
+        }
+        CFile64 file;
+        ASSERT_TRUE(file.Open(r.f.File("b.sim").c_str(), CFile::modeRead));
+        KesDbSim sim;
+        sim.ReadHead(&file);
+        EXPECT_EQ(sim.storedSteps, 150) << "every frame of both runs";
+        EXPECT_EQ(sim.totalSteps, 1500);
+    }
+}
+
+TEST(MdRunRoad, WithoutAppendingTheTrajectoriesStaySeparate)
+{
+    ModalScript modal;
+    Road r("b", "a");
+    r.f.Input("a");
+    doc_test::SimSpec b;
+    b.n = b.l = 500;
+    doc_test::WriteSim(r.f.env.Path("b.sim"), b);
+    r.f.env.WriteFile("runs/a.sim", "done");
+    r.f.env.WriteFile("runs/a.rst", "done");
+    r.f.Script("b marker rst sim=" + r.f.env.Path("b.sim") + "\n");
+    r.doc.m_fileSwitch3 = 0;
+    EXPECT_TRUE(r.road->ExecuteMd(TRUE));
+    EXPECT_EQ(Bytes(r.f.File("b.sim")), Bytes(r.f.env.Path("b.sim")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MdRunRoad, TakeOverMovesTheAtomsToTheLastStepWithoutMerging)
+{
+    ModalScript modal;
+    Road r;
+    doc_test::SimSpec spec;
+    spec.atoms = 108;
+    spec.oneMolecule = true;
+    spec.n = spec.l = 100;
+    spec.f = spec.interval = 20;
+    doc_test::WriteSim(r.f.env.Path("run1.sim"), spec);
+    r.f.Script("run1 marker rst sim=" + r.f.env.Path("run1.sim") + "\n");
+    int undoReset = 0, recreated = 0;
+    MdRunContext ctx;
+    ctx.doc = &r.doc;
+    ctx.resetUndo = [&] { ++undoReset; };
+    ctx.recreateModel = [&] { ++recreated; };
+    MdRunRoad road(ctx);
+    const double before = r.doc.GetMolType(0)->placementList.head->x;
+    ScriptedMessageBoxes boxes;
+    boxes.Answer(IDNO);
+    road.OnExecuteMdTakeOver();
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {1023});
+    EXPECT_TRUE(r.f.Requests().empty());
+    boxes.Clear();
+    boxes.Answer(IDYES);
+    road.OnExecuteMdTakeOver();
+    EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {1023, 2006}));
+    EXPECT_EQ(r.f.Requests().size(), 1u);
+    EXPECT_EQ(undoReset, 1);
+    EXPECT_EQ(recreated, 1);
+    EXPECT_TRUE(r.doc.IsModified());
+    EXPECT_EQ(r.doc.m_takeOver, 0);
+    EXPECT_NE(r.doc.GetMolType(0)->placementList.head->x, before);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MdRunRoad, TheFrameIsMinimisedDuringTheChainAndRestoredAfterAFailure)
+{
+    ModalScript modal;
+    Road r;
+    r.f.Script("run1 hold sts rst\n");
+    QWidget window;
+    window.show();
+    CWnd frame;
+    frame.Attach(&window);
+    MdRunContext ctx;
+    ctx.doc = &r.doc;
+    ctx.frame = &frame;
+    MdRunRoad road(ctx);
+    // Timers run while the request waits: look at the frame, then let the
+    // run end.
+    bool minimisedDuringRun = false;
+    QTimer::singleShot(300, [&] {
+        minimisedDuringRun = window.windowState() & Qt::WindowMinimized;
+        r.f.env.WriteFile("runs/run1.release", "");
+    });
+    ScriptedMessageBoxes boxes;
+    EXPECT_FALSE(road.ExecuteMd(TRUE)) << "the run did not end normally";
+    EXPECT_TRUE(minimisedDuringRun);
+    EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
+    frame.Detach();
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+// The status, check and estimate dialogs after a run.
+#include "VeltMdRun/CMdEstimateDlg.h"
+#include "VeltMdRun/CMdStatusDlg.h"
+#include "MdRunFixture.h"
+
+#include "platform/Resources.h"
+
+#include <gtest/gtest.h>
+
+using namespace velt::doc;
+
+namespace {
+
+using namespace velt::mainwin;
+using testing_support::ScriptedMessageBoxes;
+
+// A document named run1 in the folder, with one single-atom type and
+// output from step 10 to 1000 every 10 steps.
+void OneAtomDoc(CZepDoc& doc, const std::string& folder)
+{
+    ASSERT_TRUE(doc.AddMolType("AR", 1, 1, 0, 1, 1));
+    ASSERT_TRUE(doc.AddMolTypeAtom(1, "Ar  ", 39.948, 0.0, 0.0, 0.0, 0.0, 0));
+    ASSERT_TRUE(doc.AddAtomPlacement("Ar  ", 0.1, 0.1, 0.1, 0, 0, 0, 0, 0, 0, 0, 0));
+    doc.m_molTypeCount = 1;
+    doc.m_placementCount = 1;
+    doc.SetPathName((folder + "/run1.zep").c_str());
+    doc.m_zeputName = "run1";
+    doc.SetModifiedFlag(FALSE);
+}
+
+TEST(MdStatusDlg, ListsTheStatusAndTheFilesInSections)
+{
+    mdrun_test::RunFolder f;
+    CZepDoc doc;
+    OneAtomDoc(doc, f.dir);
+    CMdStatusDlg dlg(&doc, nullptr);
+    dlg.ShowDialog();
+    EXPECT_EQ(dlg.Entries(), std::vector<CString> {platform::LoadResourceString(295)});
+    EXPECT_FALSE(dlg.IsNormalEnd());
+
+    const std::string marker = CZepDoc::NormalEndMarker();
+    f.env.WriteFile("runs/run1.sts", "start\r\n" + marker + "\n");
+    f.env.WriteFile("runs/run1.kes", "");
+    f.env.WriteFile("runs/run1.err", "E1\nE2\n");
+    dlg.LoadStatus();
+    EXPECT_EQ(dlg.Entries(), (std::vector<CString> {"start", marker.c_str(), "", "", "[SYSTEM ERROR]", "E1", "E2"}));
+    EXPECT_TRUE(dlg.IsNormalEnd());
+    EXPECT_TRUE(dlg.IsVisible());
+
+    // A marker inside a line counts; a warning file of one empty line adds
+    // its section with one empty entry; the message file comes last.
+    f.env.WriteFile("runs/run1.sts", "step 10: " + marker + " (late)\n");
+    f.env.WriteFile("runs/run1.kes", "\n");
+    f.env.WriteFile("runs/run1.err", "");
+    f.env.WriteFile("runs/run1.msg", "M1");
+    dlg.LoadStatus();
+    EXPECT_EQ(dlg.Entries(),
+              (std::vector<CString> {("step 10: " + marker + " (late)").c_str(), "", "", "[WARNING]", "", "", "",
+                                     "[DATA-CHECK]", "M1"}));
+    EXPECT_TRUE(dlg.IsNormalEnd());
+    dlg.OnCancel();
+    EXPECT_FALSE(dlg.IsVisible());
+}
+
+TEST(MdCheckDlg, ListsTheMessagesOrSaysThereAreNone)
+{
+    mdrun_test::RunFolder f;
+    CZepDoc doc;
+    OneAtomDoc(doc, f.dir);
+    {
+        CMdCheckDlg dlg(&doc, nullptr);
+        dlg.Create();
+        EXPECT_EQ(dlg.Entries(), std::vector<CString> {platform::LoadResourceString(296)});
+    }
+    f.env.WriteFile("runs/run1.msg", "first\r\nsecond\n");
+    CMdCheckDlg dlg(&doc, nullptr);
+    dlg.Create();
+    EXPECT_EQ(dlg.Entries(), (std::vector<CString> {"first", "second"}));
+}
+
+TEST(MdEstimateDlg, LoadsEightLinesOrKeepsTheOldValues)
+{
+    mdrun_test::RunFolder f;
+    CZepDoc doc;
+    OneAtomDoc(doc, f.dir);
+    CMdEstimateDlg dlg(&doc, nullptr);
+    EXPECT_FALSE(dlg.LoadEstimate()) << "no message file";
+    f.env.WriteFile("runs/run1.msg", "10\n20\n30\n0.5 1\n2.5 0\n9.5 1\n30 1\n0.25 1\n");
+    ASSERT_TRUE(dlg.LoadEstimate());
+    EXPECT_EQ(dlg.m_line1, 10);
+    EXPECT_EQ(dlg.m_line2, 20);
+    EXPECT_EQ(dlg.m_line3, 30);
+    EXPECT_DOUBLE_EQ(dlg.m_timeStep, 0.5);
+    EXPECT_DOUBLE_EQ(dlg.m_other4, 2.5);
+    EXPECT_DOUBLE_EQ(dlg.m_cutoff, 9.5);
+    EXPECT_EQ(dlg.m_pot4, 30);
+    EXPECT_DOUBLE_EQ(dlg.m_pot5, 0.25);
+    EXPECT_EQ((std::vector<int> {dlg.m_applyTimeStep, dlg.m_applyOther4, dlg.m_applyCutoff, dlg.m_applyPot4,
+                                 dlg.m_applyPot5}),
+              (std::vector<int> {1, 0, 1, 1, 1}));
+    EXPECT_EQ(dlg.m_size, "22.1113");
+    EXPECT_EQ(dlg.m_unit, "[KByte]");
+
+    const char* const broken[] = {
+        "11\n21\n31\n0.6 1\n2.6 0\n9.6 1\n31 1\n", // a line missing
+        "11\n21\n31\n0.6 1\nfast 0\n9.6 1\n31 1\n0.3 1\n", // not a number
+        "11\n21\n31\n0.6\n2.6 0\n9.6 1\n31 1\n0.3 1\n", // a flag missing
+    };
+    for (const char* text : broken) {
+        f.env.WriteFile("runs/run1.msg", text);
+        EXPECT_FALSE(dlg.LoadEstimate()) << text;
+        EXPECT_EQ(dlg.m_line1, 10) << text;
+        EXPECT_DOUBLE_EQ(dlg.m_timeStep, 0.5) << text;
+    }
+}
+
+TEST(MdEstimateDlg, ApplyCopiesTheTickedValuesThroughTheSetters)
+{
+    mdrun_test::RunFolder f;
+    CZepDoc doc;
+    OneAtomDoc(doc, f.dir);
+    f.env.WriteFile("runs/run1.msg", "10\n20\n30\n0.5 1\n2.5 1\n9.5 1\n30 1\n0.25 1\n");
+    CMdEstimateDlg dlg(&doc, nullptr);
+    ASSERT_TRUE(dlg.LoadEstimate());
+    dlg.ShowDialog();
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.Answer(IDNO);
+        dlg.OnOK();
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {1521});
+        EXPECT_FALSE(dlg.m_applied);
+        EXPECT_FALSE(doc.IsModified());
+    }
+    ScriptedMessageBoxes boxes;
+    boxes.Answer(IDYES);
+    dlg.OnOK();
+    EXPECT_TRUE(dlg.m_applied);
+    EXPECT_TRUE(doc.IsModified()) << "a save or close must not lose the values";
+    EXPECT_DOUBLE_EQ(doc.m_timeStep, 0.5);
+    EXPECT_DOUBLE_EQ(doc.m_otherValue4, 2.5);
+    EXPECT_DOUBLE_EQ(doc.m_interCutoff, 9.5);
+    EXPECT_EQ(doc.m_potValue4, 30);
+    EXPECT_DOUBLE_EQ(doc.m_potValue5, 0.25);
+
+    // All boxes cleared: nothing changes but the applied flag.
+    CZepDoc other;
+    OneAtomDoc(other, f.dir);
+    CMdEstimateDlg none(&other, nullptr);
+    ASSERT_TRUE(none.LoadEstimate());
+    none.ShowDialog();
+    for (UINT id : {1298, 1299, 1300, 1301, 1302})
+        none.GetDlgItemAs<CButton>(id)->SetCheck(0);
+    boxes.Answer(IDYES);
+    none.OnOK();
+    EXPECT_TRUE(none.m_applied);
+    EXPECT_FALSE(other.IsModified());
+    EXPECT_DOUBLE_EQ(other.m_timeStep, 0.1);
+}
+
+} // namespace

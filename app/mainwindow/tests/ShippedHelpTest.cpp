@@ -1,0 +1,86 @@
+// The shipped help: every window that asks for help by its template id finds
+// a page, and every link and picture of the pages is there.
+#include "CommandIds.h"
+#include "VeltConditions/CCondMoreDlg.h"
+#include "VeltConditions/CCondTemplateDlg.h"
+#include "VeltConditions/CMdCondScheduleDlg.h"
+#include "VeltConditions/CMdCondSchedulePropDlg.h"
+#include "VeltConditions/CMdOptionFilePg.h"
+#include "VeltConditions/CMdOptionGenPg.h"
+#include "VeltConditions/CMdOptionOther2Pg.h"
+#include "VeltConditions/CMdOptionOtherPg.h"
+#include "VeltConditions/CMdOptionPotentialPg.h"
+#include "VeltConditions/CMdOptionShakePg.h"
+#include "VeltConditions/CMdOptionTransPg.h"
+#include "VeltConditions/NaviCondPages.h"
+#include "platform/ui/HelpBook.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+std::string HelpDir()
+{
+    return VELT_SOURCE_HELP_DIR;
+}
+
+} // namespace
+
+TEST(ShippedHelp, EveryWindowWithHelpFindsItsPage)
+{
+    const platform::ui::HelpBook help(HelpDir() + "/Velt.html");
+    ASSERT_TRUE(help.Exists());
+    const struct {
+        const char* window;
+        DWORD templateId;
+        const char* page;
+    } windows[] = {
+        {"main window (F1)", velt::mainwin::IDR_ACCEL, "main-window.html"},
+        {"sheet: General", CMdOptionGenPg::IDD, "conditions.html"},
+        {"sheet: External Fields", CMdOptionOther2Pg::IDD, "conditions.html"},
+        {"sheet: Trans", CMdOptionTransPg::IDD, "conditions.html"},
+        {"sheet: Files", CMdOptionFilePg::IDD, "conditions.html"},
+        {"sheet: Others", CMdOptionOtherPg::IDD, "conditions.html"},
+        {"sheet: Potential Options", CMdOptionPotentialPg::IDD, "conditions.html"},
+        {"sheet: Constraints", CMdOptionShakePg::IDD, "conditions.html"},
+        {"wizard: summary", CNaviCondTopPg::IDD, "conditions.html"},
+        {"wizard: time", CNaviCondTimePg::IDD, "conditions.html"},
+        {"wizard: output", CNaviCondOutputPg::IDD, "conditions.html"},
+        {"wizard: ensemble", CNaviCondEnsemblePg::IDD, "conditions.html"},
+        {"wizard: temperature and pressure", CNaviCondTempPg::IDD, "conditions.html"},
+        {"wizard: others", CNaviCondOthersPg::IDD, "conditions.html"},
+        {"templates", CCondTemplateDlg::IDD, "conditions.html"},
+        {"schedule", CMdCondScheduleDlg::IDD, "conditions.html"},
+        {"schedule point", CMdCondSchedulePropDlg::IDD, "conditions.html"},
+        {"condition details", CCondMoreDlg::IDD, "conditions.html"},
+    };
+    for (const auto& w : windows)
+        EXPECT_EQ(std::filesystem::path(help.PageOf(0x20000 + w.templateId)).filename(), w.page) << w.window;
+}
+
+TEST(ShippedHelp, EveryLinkAndPictureOfThePagesIsThere)
+{
+    const std::regex reference(R"((?:href|src)="([^"#:]+)(?:#[^"]*)?")");
+    int pages = 0, references = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(HelpDir())) {
+        if (entry.path().extension() != ".html")
+            continue;
+        ++pages;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string html = text.str();
+        for (std::sregex_iterator it(html.begin(), html.end(), reference), end; it != end; ++it) {
+            ++references;
+            const std::filesystem::path target = std::filesystem::path(HelpDir()) / (*it)[1].str();
+            EXPECT_TRUE(std::filesystem::is_regular_file(target)) << entry.path().filename() << " names " << target;
+        }
+    }
+    EXPECT_GE(pages, 9);
+    EXPECT_GT(references, pages);
+}

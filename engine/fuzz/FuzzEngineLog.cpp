@@ -1,0 +1,19 @@
+// libFuzzer target: the readers of LAMMPS's log and of a launcher's output
+// take any text.
+#include "EngineLog.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view log(reinterpret_cast<const char*>(data), size);
+    const std::string error = velt::engine::LastLammpsError(log);
+    if (!error.empty() && error.rfind("ERROR", 0) != 0)
+        std::abort();
+    if (velt::engine::LastTextLine(log).size() > size)
+        std::abort();
+    return 0;
+}

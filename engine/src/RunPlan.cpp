@@ -1,0 +1,105 @@
+#include "RunPlan.h"
+
+#include "platform/NumericLocale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace velt::engine {
+
+namespace {
+
+// Steps where a schedule changes its slope; linear pieces in between run as
+// one integrator stretch.
+void AddBreakpoints(const velt::db::EngineSchedule& s, int total, std::vector<int>& out)
+{
+    const std::size_t n = std::min(s.steps.size(), s.values.size());
+    for (std::size_t i = 1; i < n; ++i) {
+        // Steps apart in 64 bits: two far-apart points must not wrap around.
+        const double before =
+            (s.values[i] - s.values[i - 1]) / double(std::int64_t(s.steps[i]) - std::int64_t(s.steps[i - 1]));
+        const double after = i + 1 < n ? (s.values[i + 1] - s.values[i]) /
+                double(std::int64_t(s.steps[i + 1]) - std::int64_t(s.steps[i]))
+                                        : 0.0;
+        const double scale = std::max({std::fabs(before), std::fabs(after), 1e-300});
+        if (std::fabs(before - after) > 1e-9 * scale && s.steps[i] > 0 && s.steps[i] < total)
+            out.push_back(s.steps[i]);
+    }
+}
+
+} // namespace
+
+OutputWindow PlanOutput(const velt::db::EngineInput& in)
+{
+    if (in.outputInterval < 1)
+        throw UnsupportedInput("The output interval " + std::to_string(in.outputInterval) + " is not positive.");
+    // In 64 bits: the input's steps may lie anywhere in the 32-bit range.
+    const std::int64_t interval = in.outputInterval;
+    std::int64_t first = in.firstOutput;
+    if (first < 1)
+        first += ((1 - first) + interval - 1) / interval * interval;
+    const std::int64_t lastAsked = std::min<std::int64_t>(in.lastOutput, in.totalSteps);
+    OutputWindow w;
+    w.interval = in.outputInterval;
+    w.any = first <= lastAsked;
+    // first stays within 1 .. interval when it was moved up, else it is the input's.
+    w.first = static_cast<int>(first);
+    w.last = w.any ? static_cast<int>(first + (lastAsked - first) / interval * interval) : w.first;
+    w.moved = w.last != in.lastOutput || w.first != in.firstOutput;
+    return w;
+}
+
+std::vector<int> PlanStretches(const velt::db::EngineInput& in, bool followSecondSchedule)
+{
+    const int total = std::max(in.totalSteps, 0);
+    std::vector<int> bounds {0, total};
+    AddBreakpoints(in.schedule1, total, bounds);
+    if (followSecondSchedule)
+        AddBreakpoints(in.schedule2, total, bounds);
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    if (bounds.size() < 2)
+        bounds.push_back(total); // a run of no steps is one empty stretch
+    return bounds;
+}
+
+double HalfWidth(const std::array<double, 9>& h)
+{
+    const double a[3] = {h[0], h[3], h[6]}, b[3] = {h[1], h[4], h[7]}, c[3] = {h[2], h[5], h[8]};
+    auto cross = [](const double* u, const double* v, double* w) {
+        w[0] = u[1] * v[2] - u[2] * v[1];
+        w[1] = u[2] * v[0] - u[0] * v[2];
+        w[2] = u[0] * v[1] - u[1] * v[0];
+    };
+    double bc[3], ca[3], ab[3];
+    cross(b, c, bc);
+    cross(c, a, ca);
+    cross(a, b, ab);
+    const double volume = std::fabs(a[0] * bc[0] + a[1] * bc[1] + a[2] * bc[2]);
+    auto norm = [](const double* u) { return std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]); };
+    return 0.5 * volume / std::max({norm(bc), norm(ca), norm(ab)});
+}
+
+void CheckCutoffFits(const velt::db::EngineInput& in, const SystemModel& model)
+{
+    const double half = HalfWidth(model.h);
+    if (!(in.interCutoff <= half))
+        throw UnsupportedInput(platform::FormatC(
+            "The intermolecular cut-off of %.6g A is longer than half the narrowest cell width (%.6g A): the cell "
+            "cannot hold it. Shorten the cut-off to %.6g A or less, or enlarge the cell.",
+            in.interCutoff, half, half));
+}
+
+std::string NarrowCellWarning(int step, double halfWidth, double cutoff, CellShape shape)
+{
+    const char* chosen = shape == CellShape::Cubic ? "Cubic" : shape == CellShape::Rectangular ? "Rectangular" : "Any";
+    return platform::FormatC(
+        "At step %d half the narrowest cell width (%.6g A) fell below the cut-off (%.6g A): atoms now meet more "
+        "than one image of a neighbour. The cell shape (item 7118) is \"%s\"; its choices are \"Any\" (the "
+        "barostat changes every component), \"Cubic\" (the shape is kept) and \"Rectangular\" (the angles are "
+        "kept).",
+        step, halfWidth, cutoff, chosen);
+}
+
+} // namespace velt::engine

@@ -1,0 +1,42 @@
+#pragma once
+// What a normal run makes of the engine input's step fields before LAMMPS
+// starts, as plain functions: the stored steps, the stretches of the
+// schedules and the checks that refuse a run that cannot go right.
+#include "SystemModel.h"
+#include "VeltDB/EngineInput.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#pragma GCC visibility push(default)
+
+namespace velt::engine {
+
+// Stored steps first, first + interval, ..., last, with last itself stored.
+struct OutputWindow {
+    int first = 0, last = 0, interval = 1;
+    bool any = false; // at least one stored step
+    bool moved = false; // first or last differ from the input's
+};
+
+// Throws UnsupportedInput for an interval below 1.
+OutputWindow PlanOutput(const velt::db::EngineInput& in);
+
+// Steps where a stretch of the integrator begins or ends: 0, the total, and
+// where a followed schedule changes its slope; sorted, each once.
+std::vector<int> PlanStretches(const velt::db::EngineInput& in, bool followSecondSchedule);
+
+// Half the narrowest distance between opposite cell faces (Å).
+double HalfWidth(const std::array<double, 9>& h);
+
+// A normal run needs a cell that holds its cut-off: every pair is seen once
+// at most (the check run warns by the same rule). Throws UnsupportedInput.
+void CheckCutoffFits(const velt::db::EngineInput& in, const SystemModel& model);
+
+// The warning when a barostat has made the cell too narrow for the cut-off.
+std::string NarrowCellWarning(int step, double halfWidth, double cutoff, CellShape shape);
+
+} // namespace velt::engine
+
+#pragma GCC visibility pop

@@ -1,0 +1,132 @@
+#include "platform/ui/HelpBook.h"
+#include "platform/MessageBox.h"
+
+#include <QDesktopServices>
+#include <QString>
+#include <QUrl>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace platform::ui {
+
+namespace {
+
+std::string Beside(const std::string& file, const std::string& name)
+{
+    return (std::filesystem::path(file).parent_path() / name).string();
+}
+
+bool Exists(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+BrowserOpener& Opener()
+{
+    static BrowserOpener opener = [](const std::string& page) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
+    };
+    return opener;
+}
+
+} // namespace
+
+HelpBook::HelpBook(std::string helpFile) : m_path(std::move(helpFile))
+{
+    ReadMap();
+}
+
+bool HelpBook::Exists() const
+{
+    return ui::Exists(m_path);
+}
+
+void HelpBook::ReadMap()
+{
+    std::filesystem::path map(m_path);
+    map.replace_extension(".map");
+    std::ifstream in(map);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::istringstream fields(line);
+        std::string id, page;
+        if (!(fields >> id >> page) || id[0] == '#')
+            continue;
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(id.c_str(), &end, 0);
+        // A page is a file name beside the help file, never a path.
+        if (*end != '\0' || page.find('/') != std::string::npos || page.find("..") != std::string::npos)
+            continue;
+        m_pages[static_cast<DWORD>(value)] = page;
+    }
+}
+
+std::string HelpBook::PageOf(DWORD contextId) const
+{
+    auto it = m_pages.find(contextId);
+    if (it == m_pages.end())
+        return std::string();
+    const std::string page = Beside(m_path, it->second);
+    return ui::Exists(page) ? page : std::string();
+}
+
+std::string HelpBook::IndexPage() const
+{
+    const std::string page = Beside(m_path, "index.html");
+    return ui::Exists(page) ? page : m_path;
+}
+
+std::string HelpBook::SearchPage() const
+{
+    const std::string page = Beside(m_path, "search.html");
+    return ui::Exists(page) ? page : m_path;
+}
+
+CString MissingHelpText(const std::string& path)
+{
+    CString text;
+    text.Format("Not Exist Html Help File\n\n   File Path [ %s ]", path.c_str());
+    return text;
+}
+
+CString ContextErrorText(const std::string& path, DWORD contextId)
+{
+    CString text;
+    const unsigned low = contextId & 0xFFFFu;
+    text.Format("Error Context ID\n\n   File Path [ %s ]\n  ContextID [0x%x + 0x%04x(%d)]", path.c_str(),
+                static_cast<unsigned>(contextId & 0xFFFF0000u), low, static_cast<int>(low));
+    return text;
+}
+
+BrowserOpener SetBrowserOpener(BrowserOpener opener)
+{
+    BrowserOpener old = Opener();
+    Opener() = std::move(opener);
+    return old;
+}
+
+bool OpenInBrowser(const std::string& page)
+{
+    return Opener() && Opener()(page);
+}
+
+CString NoBrowserText(const std::string& page)
+{
+    CString text;
+    text.Format("No web browser could be started to show the help.\n\nOpen this page in a browser:\n%s",
+                page.c_str());
+    return text;
+}
+
+void ShowHelpPage(const std::string& page)
+{
+    if (!OpenInBrowser(page))
+        AfxMessageBox(NoBrowserText(page), MB_OK | MB_ICONINFORMATION);
+}
+
+} // namespace platform::ui

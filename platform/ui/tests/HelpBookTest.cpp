@@ -1,0 +1,73 @@
+#include "platform/ui/HelpBook.h"
+#include "platform/ui/Application.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::ui;
+using testing_support::TempEnvironment;
+
+TEST(Help, TheTwoTextsOfAFailedRequest)
+{
+    EXPECT_EQ(MissingHelpText("/p/Help/Velt.html"), "Not Exist Html Help File\n\n   File Path [ /p/Help/Velt.html ]");
+    EXPECT_EQ(ContextErrorText("/h", 0), "Error Context ID\n\n   File Path [ /h ]\n  ContextID [0x0 + 0x0000(0)]");
+    EXPECT_EQ(ContextErrorText("/h", 0x50403),
+              "Error Context ID\n\n   File Path [ /h ]\n  ContextID [0x50000 + 0x0403(1027)]");
+}
+
+TEST(Help, ContextIdsMapToPagesBesideTheHelpFile)
+{
+    TempEnvironment env;
+    const std::string file = env.WriteFile("program/Help/Velt.html", "<html></html>");
+    env.WriteFile("program/Help/editing.html", "<html></html>");
+    env.WriteFile("program/Help/Velt.map",
+                  "# comment\r\n0x18040 editing.html\n0x99 missing.html\n0x98 ../../etc/passwd\n");
+    HelpBook help(file);
+    EXPECT_TRUE(help.Exists());
+    EXPECT_EQ(help.PageOf(0x18040), env.Path("program/Help/editing.html"));
+    EXPECT_EQ(help.PageOf(0x99), ""); // the page is not there
+    EXPECT_EQ(help.PageOf(0x98), ""); // never a path out of the folder
+    EXPECT_EQ(help.PageOf(0), "");
+    EXPECT_FALSE(HelpBook(env.Path("program/Help/None.html")).Exists());
+}
+
+// The help of the dialogs and sheets: a mapped context opens its page, or
+// says with the page's path that no browser could show it; an unmapped one
+// is an unknown context.
+TEST(Help, ApplicationOpensAMappedPageOrSaysWhereItIs)
+{
+    TempEnvironment env;
+    const std::string file = env.WriteFile("program/Help/Velt.html", "<html></html>");
+    const std::string page = env.WriteFile("program/Help/conditions.html", "<html></html>");
+    env.WriteFile("program/Help/Velt.map", "0x200E1 conditions.html\n");
+    auto* app = platform::ui::EnsureApplication();
+    const CString oldPath = app->GetHelpFilePath();
+    app->SetHelpFilePath(file.c_str());
+    std::vector<std::string> opened;
+    bool browserStarts = true;
+    const BrowserOpener oldOpener = SetBrowserOpener([&](const std::string& p) {
+        opened.push_back(p);
+        return browserStarts;
+    });
+    testing_support::ScriptedMessageBoxes boxes;
+
+    app->WinHelp(0x200E1, HELP_CONTEXT);
+    EXPECT_EQ(opened, std::vector<std::string> {page});
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    browserStarts = false;
+    app->WinHelp(0x200E1, HELP_CONTEXT);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, NoBrowserText(page));
+    EXPECT_NE(boxes.Shown()[0].text.Find(page.c_str()), -1);
+
+    boxes.Clear();
+    opened.clear();
+    app->WinHelp(0x200E2, HELP_CONTEXT);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, ContextErrorText(file, 0x200E2));
+    EXPECT_TRUE(opened.empty());
+
+    SetBrowserOpener(oldOpener);
+    app->SetHelpFilePath(oldPath);
+}
