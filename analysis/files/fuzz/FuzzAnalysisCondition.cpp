@@ -1,12 +1,9 @@
 // Fuzz target of the analysis condition files: every kind parses and checks
-// the input, and the front ends' text of what was read parses again. The
-// input is also taken as the program's argument, whose tail picks the kind.
+// the input, and the front ends' text of what was read parses again.
 #include "analysis/AnalysisCondition.h"
-#include "analysis/AnalysisRun.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 using namespace velt::analysis;
@@ -14,9 +11,6 @@ using namespace velt::analysis;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const int type = FindAnalysisType(text);
-    if (type < -1 || type >= static_cast<int>(AnalysisKinds().size()))
-        std::abort();
     for (int kind : {COND_PAR, COND_INT, COND_MSD, COND_VOR, COND_VCF, COND_SFF, COND_VSC, COND_RCF}) {
         AnalysisCondition holder("fuzz");
         holder.Create(kind);

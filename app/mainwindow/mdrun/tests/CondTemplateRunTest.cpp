@@ -2,7 +2,7 @@
 // with the items it holds, and the argon ones, applied to a liquid argon
 // box, run on the engine and keep what they promise.
 #include "MdRunFixture.h"
-#include "MdRunRoad.h"
+#include "VeltMdRun/MdRunRoad.h"
 
 #include "VeltBS/CFile64.h"
 #include "VeltConditions/CCondTemplateDlg.h"
@@ -27,6 +27,7 @@ using namespace velt::doc;
 namespace {
 
 using namespace velt::mainwin;
+using namespace velt::cond;
 
 struct ShippedTemplate {
     const char* folder;
