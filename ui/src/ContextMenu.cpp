@@ -54,11 +54,18 @@ void PopupContextMenu(CWnd* window, UINT menuId, int index, CPoint point, QWidge
 
 std::map<UINT, QAction*> BuildMenuBar(QMenuBar* bar, UINT menuId, CWnd* window)
 {
-    std::map<UINT, QAction*> actions;
     const std::vector<platform::MenuEntry>* entries = Menu(menuId);
-    if (!bar || !entries)
+    if (!entries)
+        return {};
+    return BuildMenuBar(bar, *entries, window);
+}
+
+std::map<UINT, QAction*> BuildMenuBar(QMenuBar* bar, const std::vector<platform::MenuEntry>& entries, CWnd* window)
+{
+    std::map<UINT, QAction*> actions;
+    if (!bar)
         return actions;
-    for (const platform::MenuEntry& e : *entries) {
+    for (const platform::MenuEntry& e : entries) {
         if (e.kind != platform::MenuEntry::Popup)
             continue;
         AddEntries(bar->addMenu(platform::ui::ToQString(e.text)), e.children, window, actions);

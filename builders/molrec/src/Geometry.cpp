@@ -1,4 +1,5 @@
 #include "molrec/Geometry.h"
+#include "molrec/Vec3.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,34 +11,6 @@ namespace {
 
 // The conversion the builders' files were made with.
 constexpr double kDegree = 3.14159265359 / 180.0;
-
-struct Vec {
-    double x, y, z;
-    Vec operator-(const Vec& o) const { return {x - o.x, y - o.y, z - o.z}; }
-    Vec operator+(const Vec& o) const { return {x + o.x, y + o.y, z + o.z}; }
-    Vec operator*(double s) const { return {x * s, y * s, z * s}; }
-};
-
-double Dot(const Vec& a, const Vec& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Vec Cross(const Vec& a, const Vec& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-double Norm(const Vec& a)
-{
-    return std::sqrt(Dot(a, a));
-}
-
-Vec Position(const std::vector<rootatom>& atoms, int i)
-{
-    const rootatom& a = atoms[i - 1];
-    return {a.x, a.y, a.z};
-}
 
 void Place(rootatom& atom, const Vec& p)
 {
@@ -114,11 +87,16 @@ InternalCoordinates internalCoordinates(const std::vector<rootatom>& atoms, int 
 
 int zmatToCartesian(std::vector<rootatom>& atoms, const std::vector<rootzmat>& zmat)
 {
-    const int n = static_cast<int>(std::min(atoms.size(), zmat.size()));
+    return zmatToCartesian(atoms, zmat, static_cast<int>(std::min(atoms.size(), zmat.size())), kDegree);
+}
+
+int zmatToCartesian(std::vector<rootatom>& atoms, const std::vector<rootzmat>& zmat, int count, double degree)
+{
+    const int n = std::clamp(count, 0, static_cast<int>(std::min(atoms.size(), zmat.size())));
     for (int i = 1; i <= n; ++i) {
         const rootzmat& line = zmat[i - 1];
         const double r = line.length;
-        const double theta = line.angle * kDegree;
+        const double theta = line.angle * degree;
         if (i == 1) {
             Place(atoms[0], {0, 0, 0});
         } else if (i == 2) {
@@ -162,7 +140,7 @@ int zmatToCartesian(std::vector<rootatom>& atoms, const std::vector<rootzmat>& z
             const double g1 = ca * e.y - sa * e.x;
             const double g2 = sb * e.z - (sa * e.y + ca * e.x) * cb;
             const double big = std::sqrt(g1 * g1 + g2 * g2);
-            const double phi = line.dihedral * kDegree;
+            const double phi = line.dihedral * degree;
             const double pa = r * std::sin(theta) * std::cos(phi);
             const double pb = -r * std::sin(theta) * std::sin(phi);
             double u = pa, s = pb;

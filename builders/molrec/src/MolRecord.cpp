@@ -201,16 +201,20 @@ bool arbond::Read(std::istream& in, int count)
     return !in.fail();
 }
 
+void AppendBondLine(std::string& line, const rootbond& bond)
+{
+    AppendInt(line, bond.first, 4);
+    line += ' ';
+    AppendInt(line, bond.second, 6);
+    line += ' ';
+    AppendRight(line, bond.type, 4);
+}
+
 void arbond::Write(std::ostream& out, int count) const
 {
     for (int i = 0; i < count; ++i) {
-        const rootbond& bond = records[i];
         std::string line;
-        AppendInt(line, bond.first, 4);
-        line += ' ';
-        AppendInt(line, bond.second, 6);
-        line += ' ';
-        AppendRight(line, bond.type, 4);
+        AppendBondLine(line, records[i]);
         WriteLine(out, line);
     }
 }

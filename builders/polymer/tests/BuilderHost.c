@@ -7,6 +7,7 @@
 #define _XOPEN_SOURCE 700
 #include "Arborgen.h"
 #include "Chainforge.h"
+#include "HostSupport.h"
 
 #include <dlfcn.h>
 #include <ftw.h>
@@ -19,78 +20,6 @@
 
 typedef int (*ArborgenFn)(CDenInput*);
 typedef int (*ChainforgeFn)(const CInputChainforgeengine*);
-
-static char g_root[256];
-static int g_failures;
-
-static void Path(char* out, size_t size, const char* format, ...)
-{
-    char relative[512];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(relative, sizeof relative, format, args);
-    va_end(args);
-    snprintf(out, size, "%s/%s", g_root, relative);
-}
-
-static int WriteText(const char* relative, const char* text)
-{
-    char path[1024];
-    FILE* f;
-    Path(path, sizeof path, "%s", relative);
-    f = fopen(path, "wb");
-    if (!f)
-        return 0;
-    fputs(text, f);
-    return fclose(f) == 0;
-}
-
-static char* ReadAll(const char* path)
-{
-    FILE* f = fopen(path, "rb");
-    long size;
-    char* text;
-    if (!f)
-        return NULL;
-    fseek(f, 0, SEEK_END);
-    size = ftell(f);
-    fseek(f, 0, SEEK_SET);
-    text = malloc((size_t)size + 1);
-    if (text && fread(text, 1, (size_t)size, f) != (size_t)size) {
-        free(text);
-        text = NULL;
-    }
-    if (text)
-        text[size] = 0;
-    fclose(f);
-    return text;
-}
-
-static int Exists(const char* relative)
-{
-    char path[1024];
-    struct stat st;
-    Path(path, sizeof path, "%s", relative);
-    return stat(path, &st) == 0;
-}
-
-static void Expect(const char* what, int got, int expected)
-{
-    if (got != expected) {
-        fprintf(stderr, "%s: returned %d, expected %d\n", what, got, expected);
-        ++g_failures;
-    } else {
-        printf("%s: %d\n", what, got);
-    }
-}
-
-static int RemoveEntry(const char* path, const struct stat* st, int flag, struct FTW* ftw)
-{
-    (void)st;
-    (void)flag;
-    (void)ftw;
-    return remove(path);
-}
 
 static void MakeFolders(void)
 {

@@ -39,26 +39,9 @@ std::string ReadText(const std::string& path)
     return testing_support::TempEnvironment::ReadFile(path);
 }
 
-// Three carbons with their hydrogens; a unit joins the previous one at
-// its C3 with its C1, so the head has no hydrogen on C3 where the next
-// unit sits, a middle unit none on C1 and C3, the tail none on C1.
 Molecule Unit(const std::string& name, bool headEnd, bool tailEnd)
 {
-    std::vector<Line> lines = {{"C", 0, 0, 0, 0, 0, 0}, {"C", 1, 1.54, 0, 0, 0, 0}, {"C", 2, 1.54, 1, 109.47, 0, 0}};
-    std::vector<std::pair<int, int>> bonds = {{1, 2}, {2, 3}};
-    auto hydrogen = [&](int on, int ref2, int ref3, double dihedral) {
-        lines.push_back({"H", on, 1.09, ref2, 109.47, ref3, dihedral});
-        bonds.push_back({on, static_cast<int>(lines.size())});
-    };
-    // A carbon keeps its staggered places; a joining one leaves the place
-    // anti to the unit's far carbon to the next unit.
-    for (double d : headEnd ? std::vector<double> {180, 60, -60} : std::vector<double> {60, -60})
-        hydrogen(1, 2, 3, d);
-    hydrogen(2, 1, 3, 120);
-    hydrogen(2, 1, 3, -120);
-    for (double d : tailEnd ? std::vector<double> {180, 60, -60} : std::vector<double> {60, -60})
-        hydrogen(3, 2, 1, d);
-    return molrec_fixtures::FromZmat(name, lines, bonds);
+    return molrec_fixtures::ChainUnit(name, headEnd, tailEnd);
 }
 
 struct Workspace {

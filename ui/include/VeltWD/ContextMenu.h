@@ -4,12 +4,16 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 #pragma GCC visibility push(default)
 
 class QMenuBar;
 class QAction;
 class QWidget;
+namespace platform {
+struct MenuEntry;
+}
 
 namespace velt::wd {
 
@@ -21,6 +25,9 @@ void PopupContextMenu(CWnd* window, UINT menuId, int index, CPoint point, QWidge
 // Builds menu menuId into bar; commands go to window's OnCommand. The
 // actions by command id, so that they can be checked.
 std::map<UINT, QAction*> BuildMenuBar(QMenuBar* bar, UINT menuId, CWnd* window);
+// The same from the entries of a program's own menu.
+std::map<UINT, QAction*> BuildMenuBar(QMenuBar* bar, const std::vector<platform::MenuEntry>& entries,
+                                     CWnd* window);
 
 } // namespace velt::wd
 

@@ -39,6 +39,9 @@ InternalCoordinates internalCoordinates(const std::vector<rootatom>& atoms, int 
 // Places every atom from its Z-matrix line: 0, kCoincidingReferences or
 // kNoReferenceTriple.
 int zmatToCartesian(std::vector<rootatom>& atoms, const std::vector<rootzmat>& zmat);
+// The same for the first count atoms only, with degree the radians of one
+// degree that the caller's files were made with.
+int zmatToCartesian(std::vector<rootatom>& atoms, const std::vector<rootzmat>& zmat, int count, double degree);
 
 // References for atom i among the earlier atoms bonded around it; the two
 // excluded hydrogens (0: none) are never taken as third reference. False

@@ -81,6 +81,10 @@ public:
     std::vector<rootatom> records;
 };
 
+// A bond in the array layout: first atom in 4 columns, second in 6, the
+// type right-aligned in 4, one blank between them; no line end.
+void AppendBondLine(std::string& line, const rootbond& bond);
+
 class arbond {
 public:
     bool Read(std::istream& in, int count);

@@ -1,0 +1,226 @@
+#include "CellBuilder.h"
+#include "CellGrowth.h"
+
+#include "molrec/BuilderFiles.h"
+#include "molrec/TextFormat.h"
+
+#include <fstream>
+#include <locale>
+#include <ostream>
+
+namespace velt::cellpack {
+
+using molrec::AppendFixed;
+using molrec::AppendInt;
+using molrec::AppendRight;
+using molrec::Fail;
+using molrec::FormatReal;
+
+namespace {
+
+const std::string kEqualsLine = " " + std::string(74, '=');
+
+std::string Numbered(int line)
+{
+    std::string text = std::to_string(line);
+    if (text.size() < 6)
+        text.insert(0, 6 - text.size(), '0');
+    return text + ' ';
+}
+
+void WriteCoordinateBlock(std::ostream& spool, const std::vector<polymer>& chains, const char* title,
+                          const char* const (&heads)[3], int decimals, bool angles)
+{
+    WriteSpoolLine(spool, title);
+    WriteSpoolLine(spool, kEqualsLine);
+    std::string line;
+    AppendRight(line, "Polymer Name", 30);
+    AppendRight(line, heads[0], 19);
+    AppendRight(line, heads[1], 12);
+    AppendRight(line, heads[2], 12);
+    WriteSpoolLine(spool, line);
+    WriteSpoolLine(spool, kEqualsLine);
+    for (const polymer& chain : chains) {
+        line.clear();
+        line.push_back(' ');
+        AppendRight(line, chain.label, 28);
+        line += ':';
+        AppendFixed(line, angles ? chain.phi : chain.X, 19, decimals);
+        line += ',';
+        AppendFixed(line, angles ? chain.theta : chain.Y, 11, decimals);
+        line += ',';
+        AppendFixed(line, angles ? chain.psi : chain.Z, 11, decimals);
+        WriteSpoolLine(spool, line);
+    }
+    WriteSpoolLine(spool, kEqualsLine);
+}
+
+std::string CellLine(int cell, const char* what)
+{
+    std::string line = " ************************ Bdl Cell(";
+    AppendInt(line, cell + 1, 0);
+    return line + ") modeling " + what + " **********************";
+}
+
+void BuildCell(const InputAccinData& input, int cell, const std::string& tmpFolder, std::ostream& spool,
+               molrec::BuilderRandom& random)
+{
+    WriteSpoolLine(spool, "");
+    WriteSpoolLine(spool, CellLine(cell, "Start"));
+    // Every list is seen to exist before any is read.
+    for (const PolymerKind& kind : input.kinds)
+        if (!std::ifstream(RotatableBondListPath(kind)).is_open())
+            Fail(kListCannotOpen);
+    std::vector<arrblist> lists(input.kinds.size());
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+        std::ifstream in;
+        if (!molrec::OpenInput(in, RotatableBondListPath(input.kinds[k])))
+            Fail(kListCannotOpen);
+        lists[k].Read(in);
+    }
+    std::vector<polymer> templates = LoadPolymers(input);
+    std::vector<polymer> chains = LoadPolymers(input);
+    for (std::size_t p = 0, k = 0; k < input.kinds.size(); p += input.kinds[k].chainCount, ++k)
+        lists[k].CheckAgainst(chains[p].atomCount, chains[p].bondCount);
+    if (!input.SingleChain()) {
+        DrawOrientations(chains, random);
+        SetInitialPositions(chains, random);
+    }
+    WriteInitialCoordinates(spool, chains);
+    try {
+        RotationalOperation(lists, input, templates, chains, spool, random);
+    } catch (const molrec::BuildFailure& failure) {
+        Fail(failure.code + kGrowthOffset);
+    }
+    bdl cellFile(chains, input);
+    cellFile.WriteBdl(chains, cell, tmpFolder);
+    WriteSpoolLine(spool, CellLine(cell, "End  "));
+}
+
+} // namespace
+
+bdl::bdl(const std::vector<polymer>& chains, const InputAccinData& input)
+    : outputName(input.outputName)
+{
+    a = input.a;
+    b = input.b;
+    c = input.c;
+    alpha = input.alpha;
+    beta = input.beta;
+    gamma = input.gamma;
+    kindCount = input.kindCount;
+    totalChainCount = input.totalChainCount;
+    for (const PolymerKind& kind : input.kinds)
+        kinds.push_back({std::string(), kind.name, kind.chainCount});
+    for (const polymer& chain : chains) {
+        originX.push_back(chain.X);
+        originY.push_back(chain.Y);
+        originZ.push_back(chain.Z);
+    }
+}
+
+std::string bdl::Text(const std::vector<polymer>& chains) const
+{
+    std::string text;
+    int lineNumber = 0;
+    auto line = [&]() -> std::string& {
+        text += Numbered(++lineNumber);
+        return text;
+    };
+    line() += FormatReal(a) + ' ' + FormatReal(b) + ' ' + FormatReal(c) + '\n';
+    line() += FormatReal(alpha) + ' ' + FormatReal(beta) + ' ' + FormatReal(gamma) + '\n';
+    line() += std::to_string(kindCount) + " 2\n";
+    std::size_t p = 0;
+    for (const PolymerKind& kind : kinds) {
+        const polymer& first = chains[p];
+        line() += first.name + ' ' + std::to_string(kind.chainCount) + ' ' + std::to_string(first.atomCount) + ' ' +
+                  std::to_string(first.bondCount) + '\n';
+        for (int j = 0; j < kind.chainCount; ++j, ++p) {
+            const polymer& chain = chains[p];
+            for (int i = 0; i < chain.atomCount; ++i) {
+                const molrec::rootatom& atom = chain.atoms[i];
+                std::string& out = line();
+                AppendRight(out, atom.name, 6);
+                out += ' ';
+                AppendFixed(out, atom.charge, 10);
+                // Fractional coordinates, not wrapped into the cell.
+                for (double v : {atom.x / a + originX[p], atom.y / b + originY[p], atom.z / c + originZ[p], atom.mass}) {
+                    out += ' ';
+                    AppendFixed(out, v, 10);
+                }
+                out += '\n';
+            }
+        }
+        // The bonds of the kind's last chain, numbered within one chain.
+        const polymer& last = chains[p - 1];
+        for (int i = 0; i < last.bondCount; ++i) {
+            molrec::AppendBondLine(line(), last.bonds[i]);
+            text += '\n';
+        }
+    }
+    return text;
+}
+
+void bdl::WriteBdl(const std::vector<polymer>& chains, int cell, const std::string& tmpFolder)
+{
+    if (kindCount == 1 && totalChainCount == 1 && !chains.empty()) {
+        // A single chain is centred: its atoms' mean lies at the cell centre.
+        const polymer& chain = chains.front();
+        double x = 0, y = 0, z = 0;
+        for (int i = 0; i < chain.atomCount; ++i) {
+            x += chain.atoms[i].x / a;
+            y += chain.atoms[i].y / b;
+            z += chain.atoms[i].z / c;
+        }
+        const double n = chain.atomCount > 0 ? chain.atomCount : 1;
+        originX[0] = 0.5 - x / n;
+        originY[0] = 0.5 - y / n;
+        originZ[0] = 0.5 - z / n;
+    }
+    const std::string path = CellPath(tmpFolder, outputName + '_' + static_cast<char>('a' + cell) + ".bdl");
+    const std::string text = Text(chains);
+    molrec::AtomicFile file(path);
+    if (!file.Open())
+        Fail(kCellCannotWrite);
+    file.Stream().write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!file.Commit())
+        Fail(kCellCannotWrite);
+}
+
+void WriteInitialCoordinates(std::ostream& spool, const std::vector<polymer>& chains)
+{
+    WriteCoordinateBlock(spool, chains, "\n [2] (1)Initial Coordinate List", {"X", "Y", "Z"}, 8, false);
+    WriteCoordinateBlock(spool, chains, "\n [2] (2)Initial Coordinate List", {"phi", "theta", "psi"}, 5, true);
+}
+
+int BuildCells(const char* /*programFolder*/, const char* workFolder)
+{
+    try {
+        const std::string work = workFolder ? workFolder : "";
+        InputAccinData input;
+        input.outputName = "acell";
+        input.ReadAci("ql.aci", work);
+        input.CheckInput();
+        input.CalcCellSize();
+        const std::string tmpFolder = CellPath(work, "tmp/");
+        std::ofstream spool;
+        spool.imbue(std::locale::classic());
+        spool.open(CellPath(work, "spool.txt"), std::ios::binary | std::ios::trunc);
+        if (!spool.is_open())
+            return kSpoolCannotOpen;
+        input.WriteInputList(spool);
+        // The generator lives in the call: every call draws the same numbers.
+        molrec::BuilderRandom random(0);
+        for (int cell = 0; cell < input.cellCount; ++cell)
+            BuildCell(input, cell, tmpFolder, spool, random);
+        return 0;
+    } catch (const molrec::BuildFailure& failure) {
+        return failure.code;
+    } catch (...) {
+        // Memory ran out, or another failure of the runtime: a C caller
+        // must never see an exception.
+        return kOutOfMemory;
+    }
+}
+
+} // namespace velt::cellpack

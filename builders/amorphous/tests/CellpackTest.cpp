@@ -1,0 +1,370 @@
+// The amorphous cell builder end to end: a cell of two polyethylene-like
+// chains made by the polymer chain builder, its log and cell file, the
+// refusals as one table, a Windows input and repeated calls.
+#include "CellBuilder.h"
+#include "CellInput.h"
+#include "MolFixtures.h"
+#include "PolymerBuilder.h"
+
+#include "molrec/MolRecord.h"
+#include "molrec/TextFormat.h"
+
+#include "testing/TestEnvironment.h"
+#include "VeltBS/FileStream.h"
+#include "VeltDB/KesDbMolCrystal.h"
+#include "VeltDB/KesDbMolecule.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+using namespace velt::cellpack;
+using velt::molrec::Molecule;
+
+namespace {
+
+// A base folder holding the chain "PE" of four units made by the polymer
+// chain builder ("polymer/PE.mol", "rblist/rblist_PE.dat"), and a work
+// folder with its "tmp" subfolder.
+struct CellWorkspace {
+    testing_support::TempEnvironment env;
+
+    explicit CellWorkspace(int units = 4)
+    {
+        auto put = [&](const std::string& relative, const std::string& text) {
+            env.WriteFile("base/" + relative, text);
+        };
+        for (const char* folder : {"polymer", "rblist", "work/tmp"})
+            std::filesystem::create_directories(env.Path(std::string("base/") + folder));
+        put("monomer/head/head_M1.mol", molrec_fixtures::Text(molrec_fixtures::ChainUnit("headM", true, false)));
+        std::string list;
+        for (char d = '1'; d <= '4'; ++d) {
+            const std::string name = std::string("M") + d;
+            put("monomer/middle/middle_" + name + ".mol", molrec_fixtures::Text(molrec_fixtures::ChainUnit(name, false, false)));
+            put("monomer/tail/tail_" + name + ".mol", molrec_fixtures::Text(molrec_fixtures::ChainUnit(name, false, true)));
+            put("rbset/middle_" + name + ".rbs", "2\n 1 2 S\n 2 3 S\n");
+        }
+        for (const char* a : {"head_M1", "middle_M1", "middle_M2", "middle_M3", "middle_M4"})
+            for (const char* b : {"middle_M1", "middle_M2", "middle_M3", "middle_M4", "tail_M1", "tail_M2",
+                                  "tail_M3", "tail_M4"})
+                list += std::string(a) + ".mol " + b + ".mol 3 1 1 1.54 109.47 180 109.47 180 180 3 2 1 3 2 3\n";
+        put("connectionlist/links.txt", list);
+        put("chainforgeset/chainforgeset.hom", "PE " + std::to_string(units) + " 1 0 1 M");
+        CInputChainforgeengine input {};
+        input.mode = '1';
+        std::snprintf(input.connectionListFile, CHAINFORGE_PATH_SIZE, "links.txt");
+        std::snprintf(input.baseFolder, CHAINFORGE_PATH_SIZE, "%s/", env.Path("base").c_str());
+        input.seedMode = 0;
+        input.rateDefinition = 1;
+        EXPECT_EQ(velt::chainforge::BuildPolymer(input, [] { return std::time_t(1700000000); }), 0);
+    }
+
+    std::string Base(const std::string& relative) const { return env.Path("base/" + relative); }
+    std::string Work() const { return Base("work/"); }
+    std::string Folder() const { return Base("polymer/"); }
+
+    void WriteInput(const std::string& text) const { env.WriteFile("base/work/ql.aci", text); }
+    std::string Input(const std::string& fields, const std::string& kinds) const { return fields + "\n" + kinds; }
+    int Build() const { return BuildCells("/unused/", Work().c_str()); }
+    std::string Read(const std::string& relative) const { return env.ReadFile(Base(relative)); }
+};
+
+const char* const kDoneFields = "300\n1.0\n1\n4\n10\n10\n1";
+
+// The lines of a text.
+std::vector<std::string> TextLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool HasLine(const std::string& text, const std::string& line)
+{
+    for (const std::string& l : TextLines(text))
+        if (l == line)
+            return true;
+    return false;
+}
+
+void ReadCell(const std::string& text, velt::db::KesDbMolCrystal& cell)
+{
+    std::stringstream ss(text);
+    velt::base::FileStream fs(&ss, 1024);
+    cell.ReadBdl(fs);
+}
+
+} // namespace
+
+TEST(CellpackTest, TwoChainCellIsPlacedLoggedAndWrittenAsTheInputAsks)
+{
+    CellWorkspace w;
+    w.WriteInput(w.Input(kDoneFields, "PE 2 " + w.Folder() + "\n"));
+    ASSERT_EQ(w.Build(), 0);
+    const std::string spool = w.Read("work/spool.txt");
+    EXPECT_TRUE(HasLine(spool, " === X Axis Cell Length:                    10.00000000 (A)             ==="));
+    EXPECT_TRUE(HasLine(spool, " === Rotational Number :                              4 (90 degree/time)=="));
+    EXPECT_TRUE(HasLine(spool, "                        PE                              2"));
+    // Origins and angles: 6 orientation draws, then the first origin set.
+    EXPECT_TRUE(HasLine(spool, "                        PE_ra:         0.37763977, 0.74263000, 0.40945435")) << spool;
+    EXPECT_TRUE(HasLine(spool, "                        PE_rb:         0.71710205, 0.33930969, 0.67877197"));
+    EXPECT_TRUE(HasLine(spool, "                        PE_ra:            0.20874,   42.40173,  116.66382"));
+    EXPECT_TRUE(HasLine(spool, "                        PE_rb:           13.38684,   48.64197,   64.80286"));
+    const std::vector<std::string> log = TextLines(spool);
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[0], " [1] Input Data List ");
+    EXPECT_EQ(log[log.size() - 1], " ************************ Bdl Cell(1) modeling End   **********************");
+    EXPECT_TRUE(HasLine(spool, " [3] Rotational Operation Start"));
+
+    const std::string cellText = w.Read("work/tmp/acell_a.bdl");
+    const std::vector<std::string> lines = TextLines(cellText);
+    ASSERT_GE(lines.size(), 4u);
+    velt::db::KesDbMolCrystal cell;
+    ReadCell(cellText, cell);
+    ASSERT_EQ(cell.GetMolCount(), 2);
+    const double c = cell.c;
+    EXPECT_EQ(lines[0], "000001 10 10 " + velt::molrec::FormatReal(c));
+    EXPECT_EQ(lines[1], "000002 90 90 90");
+    EXPECT_EQ(lines[2], "000003 1 2");
+    EXPECT_EQ(lines[3], "000004 PE 2 38 37");
+    EXPECT_EQ(lines.size(), 4u + 2 * 38 + 37);
+    for (int m = 0; m < 2; ++m)
+        EXPECT_EQ(cell.GetMolAt(m)->GetAtomCount(), 38);
+    // The cell holds the chains at the input's density, up to the printed
+    // digits of c (6) and of the masses (4 decimals).
+    const double density = cell.GetMass() / kAvogadro / (10.0 * 10.0 * c * 1e-24);
+    EXPECT_NEAR(density, 1.0, 1e-4);
+    // Growth turns bonds without stretching them: every bond of both
+    // chains keeps its length (the file's 4 decimals of a fraction of 10 Å).
+    std::vector<std::array<double, 3>> atoms;
+    for (int i = 4; i < 4 + 2 * 38; ++i) {
+        std::istringstream in(lines[i]);
+        std::string number, name;
+        double charge, x, y, z;
+        in >> number >> name >> charge >> x >> y >> z;
+        atoms.push_back({x * 10, y * 10, z * c});
+    }
+    for (int m = 0; m < 2; ++m) {
+        for (int i = 4 + 2 * 38; i < static_cast<int>(lines.size()); ++i) {
+            std::istringstream in(lines[i]);
+            std::string number;
+            int first, second;
+            in >> number >> first >> second;
+            const auto& p = atoms[m * 38 + first - 1];
+            const auto& q = atoms[m * 38 + second - 1];
+            const double length = std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
+            const bool hydrogen = lines[4 + first - 1].find(" H ") != std::string::npos ||
+                                  lines[4 + second - 1].find(" H ") != std::string::npos;
+            EXPECT_NEAR(length, hydrogen ? 1.09 : 1.54, 3e-3) << "chain " << m << " bond " << first << "-" << second;
+        }
+    }
+
+    // A second call gives the same files.
+    ASSERT_EQ(w.Build(), 0);
+    EXPECT_EQ(w.Read("work/tmp/acell_a.bdl"), cellText);
+    EXPECT_EQ(w.Read("work/spool.txt"), spool);
+}
+
+TEST(CellpackTest, WindowsInputBuildsTheSameCell)
+{
+    CellWorkspace w;
+    w.WriteInput(w.Input(kDoneFields, "PE 2 " + w.Folder() + "\n"));
+    ASSERT_EQ(w.Build(), 0);
+    const std::string unix = w.Read("work/tmp/acell_a.bdl");
+    std::string folder = w.Folder();
+    folder.back() = '\\';
+    w.WriteInput("300\r\n1.0\r\n1\r\n4\r\n10\r\n10\r\n1\r\nPE 2   " + folder + "\r\n");
+    ASSERT_EQ(w.Build(), 0);
+    EXPECT_EQ(w.Read("work/tmp/acell_a.bdl"), unix);
+}
+
+TEST(CellpackTest, RefusalsReturnTheirCodes)
+{
+    const struct {
+        const char* what;
+        std::function<void(CellWorkspace&, std::string& fields, std::string& kinds)> change;
+        int code;
+        bool spoolWritten;
+    } cases[] = {
+        {"a state count of 7", [](CellWorkspace&, std::string& f, std::string&) { f = "300 1 1 7 10 10 1"; },
+         kBadStateCount, false},
+        {"a kind count of 0", [](CellWorkspace&, std::string& f, std::string& k) { f = "300 1 1 4 10 10 0"; k = ""; },
+         kBadCellSize, false},
+        {"no tmp folder", [](CellWorkspace& w, std::string&, std::string&) { std::filesystem::remove(w.Base("work/tmp")); },
+         kCellCannotWrite, true},
+        {"no rotatable-bond list",
+         [](CellWorkspace& w, std::string&, std::string&) { std::filesystem::remove(w.Base("rblist/rblist_PE.dat")); },
+         kListCannotOpen, true},
+        {"a temperature of 10000", [](CellWorkspace&, std::string& f, std::string&) { f = "10000 1 1 4 10 10 1"; }, 0,
+         true},
+        {"a temperature of 0", [](CellWorkspace&, std::string& f, std::string&) { f = "0 0 1 4 10 10 1"; },
+         kBadTemperature, false},
+        {"a = 3", [](CellWorkspace&, std::string& f, std::string&) { f = "300 1 1 4 3 10 1"; }, kBadCellLength, false},
+        {"a kind name of 300 characters",
+         [](CellWorkspace& w, std::string&, std::string& k) { k = std::string(300, 'P') + " 2 " + w.Folder() + "\n"; },
+         kBadInputField, false},
+        {"a negative kind count", [](CellWorkspace&, std::string& f, std::string&) { f = "300 1 1 4 10 10 -1"; },
+         kBadKindCount, false},
+        {"fewer kinds than counted", [](CellWorkspace&, std::string& f, std::string&) { f = "300 1 1 4 10 10 2"; },
+         kBadInputField, false},
+        {"a state count written as a real",
+         [](CellWorkspace&, std::string& f, std::string&) { f = "300 1 1 60.4286 10 1"; }, kBadCellLength, false},
+        {"a chain count of 27", [](CellWorkspace& w, std::string&, std::string& k) { k = "PE 27 " + w.Folder(); },
+         kBadChainCount, false},
+        {"a missing molecule", [](CellWorkspace& w, std::string&, std::string& k) { k = "PX 2 " + w.Folder(); },
+         kMoleculeCannotOpen, false},
+        {"a molecule that does not parse",
+         [](CellWorkspace& w, std::string&, std::string&) { w.env.WriteFile("base/polymer/PE.mol", "1\n2\n3\n4\n5\nPE x\n"); },
+         kMoleculeCannotOpen, false},
+        {"a folder path over 259 characters",
+         [](CellWorkspace&, std::string&, std::string& k) { k = "PE 2 /" + std::string(255, 'f') + "/\n"; },
+         kPathTooLong, false},
+        {"a folder of 260 characters",
+         [](CellWorkspace&, std::string&, std::string& k) { k = "PE 2 " + std::string(260, 'f') + "\n"; },
+         kBadInputField, false},
+        {"a molecule whose bonds are cut off",
+         [](CellWorkspace& w, std::string&, std::string&) {
+             const std::string text = w.Read("polymer/PE.mol");
+             std::size_t end = 0;
+             for (int line = 0; line < 6 + 29; ++line)
+                 end = text.find('\n', end) + 1;
+             w.env.WriteFile("base/polymer/PE.mol", text.substr(0, end));
+         },
+         kMoleculeCannotLoad, true},
+        {"a list without a B entry",
+         [](CellWorkspace& w, std::string&, std::string&) { w.env.WriteFile("base/rblist/rblist_PE.dat", "1\n 3 11 S 0 0\n"); },
+         kBadList, true},
+        {"a list whose type is two letters",
+         [](CellWorkspace& w, std::string&, std::string&) { w.env.WriteFile("base/rblist/rblist_PE.dat", "1\n 3 11 BB 19 18\n"); },
+         kBadList, true},
+        {"a list whose count is no number",
+         [](CellWorkspace& w, std::string&, std::string&) { w.env.WriteFile("base/rblist/rblist_PE.dat", "x\n"); },
+         kBadList, true},
+        {"a list naming atoms beyond the chain",
+         [](CellWorkspace& w, std::string&, std::string&) { w.env.WriteFile("base/rblist/rblist_PE.dat", "1\n 3 11 B 90 18\n"); },
+         kListDoesNotFitChain, true},
+        {"a rotatable bond that is no bond",
+         [](CellWorkspace& w, std::string&, std::string&) { w.env.WriteFile("base/rblist/rblist_PE.dat", "1\n 1 11 B 29 28\n"); },
+         kGrowthOffset + kNoRotatableBond, true},
+    };
+    for (const auto& c : cases) {
+        CellWorkspace w(3);
+        std::string fields = "300 1 1 4 10 10 1", kinds = "PE 2 " + w.Folder() + "\n";
+        w.env.WriteFile("base/work/spool.txt", "previous log\n");
+        c.change(w, fields, kinds);
+        w.WriteInput(w.Input(fields, kinds));
+        EXPECT_EQ(w.Build(), c.code) << c.what;
+        const std::string spool = w.Read("work/spool.txt");
+        if (c.spoolWritten)
+            EXPECT_EQ(spool.rfind(" [1] Input Data List ", 0), 0u) << c.what;
+        else
+            EXPECT_EQ(spool, "previous log\n") << c.what << ": an input error leaves the log as it was";
+        if (c.code && c.code != kCellCannotWrite && std::filesystem::exists(w.Base("work/tmp"))) {
+            EXPECT_TRUE(std::filesystem::is_empty(w.Base("work/tmp"))) << c.what << ": no cell file, no temporary";
+        }
+    }
+}
+
+TEST(CellpackTest, InputSummaryIsWrittenByteForByte)
+{
+    InputAccinData input;
+    std::istringstream in("300 0.9 2 12 31.5 31.5 2\nPE 3 f/polymer/\nPolyStyrene 1 f/polymer/");
+    input.ReadAci(in);
+    input.CheckInput();
+    input.outputName = "acell";
+    input.c = 31.4873;
+    input.totalMass = 12345.678901234;
+    std::ostringstream out;
+    input.WriteInputList(out);
+    EXPECT_EQ(out.str(), " [1] Input Data List \n"
+                         "\n"
+                         " === Output File Name  :                          acell                 ===\n"
+                         " === X Axis Cell Length:                    31.50000000 (A)             ===\n"
+                         " === Y Axis Cell Length:                    31.50000000 (A)             ===\n"
+                         " === Z Axis Cell Length:                    31.48730000 (A)(calculated) ===\n"
+                         " === Alpha Angle       :                    90.00000000 (degree)(fixed) ===\n"
+                         " === Beta  Angle       :                    90.00000000 (degree)(fixed) ===\n"
+                         " === Ganma Angle       :                    90.00000000 (degree)(fixed) ===\n"
+                         " === Temperature       :                   300.00000000 (K)             ===\n"
+                         " === Density           :                     0.90000000 (g/cm**3)       ===\n"
+                         " === Total Mol. Weight :                 12345.67890123                 ===\n"
+                         " === Generated Cell Num:                              2 (cells)         ===\n"
+                         " === Rotational Number :                             12 (30 degree/time)==\n"
+                         "\n"
+                         " ============= Name of polymer =================== Number =================\n"
+                         "                        PE                              3\n"
+                         "               PolyStyrene                              1\n"
+                         " ==========================================================================\n");
+    EXPECT_EQ(input.totalChainCount, 4);
+    EXPECT_EQ(input.kinds[1].folder, "f/polymer/") << "the last line may end without its line end";
+}
+
+TEST(CellpackTest, SixteenCharacterNamesAndCallsOnTwoThreads)
+{
+    // The polymer builder writes names of up to 16 characters; all of them
+    // reach the cell file.
+    CellWorkspace w;
+    std::string molecule = w.Read("polymer/PE.mol");
+    molecule.replace(molecule.find("\nPE ") + 1, 2, "PolyEthylene16ch");
+    w.env.WriteFile("base/polymer/PE.mol", molecule);
+    w.WriteInput(w.Input(kDoneFields, "PE 2 " + w.Folder()));
+    ASSERT_EQ(w.Build(), 0);
+    const std::string alone = w.Read("work/tmp/acell_a.bdl");
+    EXPECT_EQ(TextLines(alone)[3], "000004 PolyEthylene16ch 2 38 37");
+
+    // The generator belongs to the call: two calls at once draw as one alone.
+    CellWorkspace other;
+    other.env.WriteFile("base/polymer/PE.mol", molecule);
+    other.WriteInput(other.Input(kDoneFields, "PE 2 " + other.Folder()));
+    int codes[2] = {-1, -1};
+    std::thread first([&] { codes[0] = w.Build(); });
+    std::thread second([&] { codes[1] = other.Build(); });
+    first.join();
+    second.join();
+    EXPECT_EQ(codes[0], 0);
+    EXPECT_EQ(codes[1], 0);
+    EXPECT_EQ(w.Read("work/tmp/acell_a.bdl"), alone);
+    EXPECT_EQ(other.Read("work/tmp/acell_a.bdl"), alone);
+}
+
+TEST(CellpackTest, SingleChainIsCentredAndEveryCellIsWritten)
+{
+    CellWorkspace w;
+    w.WriteInput(w.Input("300 0.5 3 6 12 12 1", "PE 1 " + w.Folder()));
+    ASSERT_EQ(w.Build(), 0);
+    const std::string spool = w.Read("work/spool.txt");
+    EXPECT_TRUE(HasLine(spool, "                        PE_ra:         0.00000000, 0.00000000, 0.00000000"));
+    EXPECT_TRUE(HasLine(spool, "                        PE_ra:            0.00000,    0.00000,    0.00000"));
+    for (const char* letter : {"a", "b", "c"}) {
+        SCOPED_TRACE(letter);
+        EXPECT_TRUE(HasLine(spool, std::string(" ************************ Bdl Cell(") + static_cast<char>(letter[0] - 'a' + '1') +
+                                       ") modeling Start **********************"));
+        velt::db::KesDbMolCrystal cell;
+        ReadCell(w.Read(std::string("work/tmp/acell_") + letter + ".bdl"), cell);
+        ASSERT_EQ(cell.GetMolCount(), 1);
+        // The mean fractional position of the chain's atoms is the centre.
+        const std::vector<std::string> lines = TextLines(w.Read(std::string("work/tmp/acell_") + letter + ".bdl"));
+        double sum[3] = {0, 0, 0};
+        for (int i = 4; i < 4 + 38; ++i) {
+            std::istringstream in(lines[i]);
+            std::string number, name;
+            double charge, x, y, z;
+            in >> number >> name >> charge >> x >> y >> z;
+            sum[0] += x;
+            sum[1] += y;
+            sum[2] += z;
+        }
+        for (double s : sum)
+            EXPECT_NEAR(s / 38, 0.5, 1e-4);
+    }
+    EXPECT_FALSE(std::filesystem::exists(w.Base("work/tmp/acell_d.bdl")));
+}

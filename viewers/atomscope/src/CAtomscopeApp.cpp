@@ -1,0 +1,103 @@
+#include "atomscope/CAtomscopeApp.h"
+
+#include "atomscope/AtomscopeCommands.h"
+#include "atomscope/CMini3dgDlg.h"
+#include "VeltDB/KesEnv.h"
+#include "VeltDB/UDataTransEx.h"
+#include "live/LiveServerStart.h"
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <filesystem>
+
+using velt::db::KesEnv;
+
+namespace velt::atomscope {
+
+namespace {
+
+// The suite's settings; a user who has none yet gets the defaults without
+// being asked anything.
+void ReadSettings()
+{
+    KesEnv::ReadSystem();
+    CString folder, file;
+    KesEnv::GetPrivateEnv(folder, file);
+    std::error_code ec;
+    if (!file.IsEmpty() && std::filesystem::exists(file.GetString(), ec))
+        KesEnv::ReadPrivate();
+    else
+        KesEnv::ReadDefaults();
+}
+
+} // namespace
+
+CAtomscopeApp::CAtomscopeApp() = default;
+
+CAtomscopeApp::~CAtomscopeApp()
+{
+    m_frame.reset();
+    m_host.reset();
+}
+
+CAtomscopeApp::Start CAtomscopeApp::InitInstance(int argc, char** argv)
+{
+    m_resources = platform::LoadLanguageResources("atomscope", kNoResourceFile);
+    if (!m_resources)
+        return {false, 1};
+    platform::SetCurrentResources(m_resources);
+    platform::SetMessageBoxCaption(CMainFrame::kTitle);
+
+    switch (velt::live::StartLiveServer(
+        argc, argv, velt::live::kAtomscopeLiveClass, [] { return std::make_unique<CMini3dgDlg>(); }, m_host)) {
+    case velt::live::LiveStart::Registered: return {false, 0};
+    case velt::live::LiveStart::Serving:
+        // The live windows draw with the element table of the settings.
+        ReadSettings();
+        velt::db::UDataTransEx::Init();
+        return {true, 0};
+    case velt::live::LiveStart::Failed: return {false, 1};
+    case velt::live::LiveStart::Normal: break;
+    }
+
+    ReadSettings();
+    velt::db::UDataTransEx::Init();
+    m_frame = std::make_unique<CMainFrame>(m_doc, m_commands);
+    if (!m_frame->LoadFrame())
+        return {false, 1};
+    m_commands.Add(ID_HELP_INDEX, [] { ShowHelp(); });
+    m_doc.OnNewDocument();
+    // Any argument but the switches is the trajectory to open.
+    if (argc >= 2)
+        OpenDocumentFile(argv[1]);
+    m_frame->ShowWindow(SW_SHOW);
+    return {true, 0};
+}
+
+bool CAtomscopeApp::OpenDocumentFile(const char* path)
+{
+    if (!m_doc.OnOpenDocument(path))
+        return false;
+    m_doc.UpdateAllViews(nullptr);
+    if (m_frame)
+        m_frame->SetWindowText((m_doc.GetTitle() + " - " + CMainFrame::kTitle).GetString());
+    return true;
+}
+
+bool ShowHelp()
+{
+    const std::filesystem::path page = std::filesystem::path(platform::ProgramDir()) / "Help" / "Atomscope.html";
+    std::error_code ec;
+    if (!std::filesystem::exists(page, ec)) {
+        CString text;
+        text.Format("Not Exist Html Help File\n\n   File Path [ %s ]", page.string().c_str());
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
+}
+
+} // namespace velt::atomscope

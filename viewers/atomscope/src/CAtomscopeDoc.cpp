@@ -1,0 +1,126 @@
+#include "atomscope/CAtomscopeDoc.h"
+
+#include "atomscope/AtomscopeIds.h"
+#include "VeltBS/CFile64.h"
+#include "VeltBS/FsException.h"
+#include "VeltDB/KesEnv.h"
+#include "platform/MessageBox.h"
+
+using velt::base::CFile64;
+using velt::base::FsException;
+using velt::db::KesEnv;
+
+namespace velt::atomscope {
+
+namespace {
+
+constexpr UINT kReadDenyWrite = CFile::modeRead | CFile::shareDenyWrite;
+
+} // namespace
+
+CAtomscopeDoc::~CAtomscopeDoc() = default;
+
+void CAtomscopeDoc::ReportReadError(int cause)
+{
+    if (cause == FsException::badRecordLength)
+        AfxMessageBox(IDS_RECORD_LENGTH);
+    else if (cause == FsException::endOfData)
+        AfxMessageBox(IDS_READ_ERROR);
+}
+
+BOOL CAtomscopeDoc::OnOpenDocument(const char* path)
+{
+    // One opening: a file that cannot be opened keeps the document shown.
+    CFile64 file;
+    CFileException error;
+    const std::string native = platform::ToNativePath(path ? path : "");
+    if (!file.Open(native.c_str(), kReadDenyWrite, &error)) {
+        ReportSaveLoadException(path, error.Describe(), FALSE);
+        return FALSE;
+    }
+    DeleteContents();
+    SetPathName(path);
+    try {
+        m_sim.ReadHead(&file);
+        m_headerLoaded = 1;
+        m_sim.ReadStep(&file, 0);
+        m_stepLoaded = 1;
+    } catch (const FsException& e) {
+        ReportReadError(e.cause);
+    } catch (const CFileException&) {
+        AfxMessageBox(IDS_READ_ERROR);
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+void CAtomscopeDoc::DeleteContents()
+{
+    m_sim.DeleteContents();
+    m_headerLoaded = 0;
+    m_stepLoaded = 0;
+}
+
+int CAtomscopeDoc::ReadStep(int step)
+{
+    if (!m_headerLoaded)
+        return 0;
+    CFile64 file;
+    if (!file.Open(platform::ToNativePath(m_strPathName.GetString()).c_str(), kReadDenyWrite)) {
+        AfxMessageBox(IDS_OPEN_FAILED);
+        return 0;
+    }
+    try {
+        m_sim.ReadStep(&file, step);
+        m_stepLoaded = 1;
+    } catch (const FsException& e) {
+        ReportReadError(e.cause);
+        m_stepLoaded = 0;
+    } catch (const CFileException&) {
+        AfxMessageBox(IDS_READ_ERROR);
+        m_stepLoaded = 0;
+    }
+    return m_stepLoaded;
+}
+
+int CAtomscopeDoc::CreateTraj(int start, int end, int points, int wrapA, int wrapB, int wrapC)
+{
+    if (!m_headerLoaded)
+        return 0;
+    CFile64 file;
+    if (!file.Open(platform::ToNativePath(m_strPathName.GetString()).c_str(), kReadDenyWrite)) {
+        AfxMessageBox(IDS_OPEN_FAILED);
+        return 0;
+    }
+    try {
+        m_sim.CreateTraj(&file, start, end, points, wrapA, wrapB, wrapC);
+    } catch (const FsException& e) {
+        ReportReadError(e.cause);
+        return 0;
+    } catch (const CFileException&) {
+        AfxMessageBox(IDS_READ_ERROR);
+        return 0;
+    }
+    return 1;
+}
+
+int CAtomscopeDoc::ReadZepInfo()
+{
+    const CString simTail = KesEnv::GetTail(KesEnv::TAIL_SIM);
+    const int n = m_strPathName.GetLength();
+    const int t = simTail.GetLength();
+    if (t == 0 || n < t || m_strPathName.Right(t).CompareNoCase(simTail) != 0)
+        return 0;
+    const CString zepPath = m_strPathName.Left(n - t) + KesEnv::GetTail(KesEnv::TAIL_ZEP);
+    CFile file;
+    if (!file.Open(platform::ToNativePath(zepPath.GetString()).c_str(), CFile::modeRead))
+        return 0;
+    try {
+        m_sim.ReadZepInfo(&file);
+    } catch (...) {
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace velt::atomscope

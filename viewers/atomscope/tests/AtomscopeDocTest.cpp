@@ -1,0 +1,157 @@
+#include "SimFixture.h"
+#include "atomscope/AtomscopeIds.h"
+#include "atomscope/CAtomscopeDoc.h"
+#include "atomscope/TimeStep.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+using velt::atomscope::CAtomscopeDoc;
+using velt::atomscope::TimeStep;
+
+namespace {
+
+// Overwrites four bytes of a file with a big-endian int.
+void PokeBigEndian(const std::string& path, std::streamoff offset, std::uint32_t value)
+{
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    const unsigned char b[4] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+                                static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+    f.seekp(offset);
+    f.write(reinterpret_cast<const char*>(b), 4);
+}
+
+} // namespace
+
+TEST(AtomscopeDoc, OpensATrajectoryAtItsInitialConfiguration)
+{
+    testing_support::TempEnvironment env;
+    testing_support::ScriptedMessageBoxes boxes;
+    const std::string path = atomscope_test::WriteSmallSim(env.Path("run.sim"), 5);
+    CAtomscopeDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(doc.IsHeaderLoaded(), 1);
+    EXPECT_EQ(doc.IsStepLoaded(), 1);
+    EXPECT_EQ(doc.GetStoredSteps(), 5);
+    EXPECT_EQ(doc.GetSim().currentStep, 0);
+    EXPECT_EQ(doc.GetPathName(), path.c_str());
+
+    // A step read later comes from the file again; past the end nothing changes.
+    EXPECT_EQ(doc.ReadStep(3), 1);
+    EXPECT_EQ(doc.GetSim().currentStep, 3);
+    EXPECT_EQ(doc.ReadStep(6), 1);
+    EXPECT_EQ(doc.GetSim().currentStep, 3);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// The molecule's bond keeps the file's 1-based atom numbers.
+TEST(AtomscopeDoc, TwoAtomMoleculeGivesOneBondBetweenItsAtoms)
+{
+    testing_support::TempEnvironment env;
+    const std::string path = atomscope_test::WriteSmallSim(env.Path("run.sim"), 2);
+    CAtomscopeDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+    doc.GetSim().UpdateMcr(1, 1, 1);
+    ASSERT_EQ(doc.GetSim().GetMolCount(), 5);
+    const auto* molecule = doc.GetSim().GetMolAt(0);
+    ASSERT_EQ(molecule->GetBondCount(), 1);
+    EXPECT_EQ(molecule->GetBondAt(0)->atom1, 1);
+    EXPECT_EQ(molecule->GetBondAt(0)->atom2, 2);
+    EXPECT_EQ(doc.GetSim().GetMolAt(2)->GetBondCount(), 0);
+}
+
+TEST(AtomscopeDoc, FileThatCannotBeOpenedKeepsThePreviousDocument)
+{
+    testing_support::TempEnvironment env;
+    testing_support::ScriptedMessageBoxes boxes;
+    CAtomscopeDoc doc;
+    const std::string missing = env.Path("missing.sim");
+    EXPECT_FALSE(doc.OnOpenDocument(missing.c_str()));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(std::string(boxes.Shown()[0].text.GetString()).find(missing), std::string::npos);
+    EXPECT_EQ(doc.IsHeaderLoaded(), 0);
+    EXPECT_TRUE(doc.GetPathName().IsEmpty());
+
+    const std::string path = atomscope_test::WriteSmallSim(env.Path("run.sim"), 3);
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+    boxes.Clear();
+    EXPECT_FALSE(doc.OnOpenDocument(missing.c_str()));
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(doc.GetPathName(), path.c_str());
+    EXPECT_EQ(doc.GetStoredSteps(), 3);
+}
+
+TEST(AtomscopeDoc, ReadErrorsShowTheirMessageAndKeepWhatWasRead)
+{
+    testing_support::TempEnvironment env;
+    testing_support::ScriptedMessageBoxes boxes;
+    CAtomscopeDoc doc;
+
+    // Before any trajectory: no answer, no message.
+    EXPECT_EQ(doc.ReadStep(1), 0);
+    EXPECT_EQ(doc.CreateTraj(0, 2, 2, 1, 1, 1), 0);
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    // The 46-character record (after the magic and title records) claims 47 bytes.
+    const std::string bad = atomscope_test::WriteSmallSim(env.Path("bad.sim"), 3);
+    PokeBigEndian(bad, 12 + 264, 47);
+    EXPECT_TRUE(doc.OnOpenDocument(bad.c_str()));
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {velt::atomscope::IDS_RECORD_LENGTH});
+    EXPECT_EQ(doc.IsHeaderLoaded(), 0);
+    EXPECT_EQ(doc.IsStepLoaded(), 0);
+
+    // A file gone after its header was read: the step read says so and
+    // the header stays.
+    boxes.Clear();
+    const std::string path = atomscope_test::WriteSmallSim(env.Path("gone.sim"), 3);
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+    std::filesystem::remove(path);
+    EXPECT_EQ(doc.ReadStep(2), 0);
+    EXPECT_EQ(doc.CreateTraj(0, 2, 2, 1, 1, 1), 0);
+    EXPECT_EQ(boxes.ShownIds(),
+              (std::vector<UINT> {velt::atomscope::IDS_OPEN_FAILED, velt::atomscope::IDS_OPEN_FAILED}));
+    EXPECT_EQ(doc.IsHeaderLoaded(), 1);
+}
+
+TEST(AtomscopeDoc, StepTimesAreZeroOutsideTheStoredSteps)
+{
+    testing_support::TempEnvironment env;
+    CAtomscopeDoc doc;
+    TimeStep before(&doc);
+    before.SetStep(1);
+    EXPECT_EQ(before.GetTime(), 0.0);
+
+    const std::string path = atomscope_test::WriteSmallSim(env.Path("run.sim"), 5);
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+    // Stored every 10 steps of 2 fs from step 10: 0.02 ps … 0.1 ps.
+    const struct {
+        int step;
+        double ps;
+    } cases[] = {{0, 0.0}, {1, 0.02}, {5, 0.1}, {6, 0.0}, {-1, 0.0}};
+    for (const auto& c : cases) {
+        TimeStep t(&doc);
+        t.SetStep(c.step);
+        EXPECT_EQ(t.GetStep(), c.step);
+        EXPECT_NEAR(t.GetTime(), c.ps, 1e-6) << "step " << c.step;
+    }
+}
+
+TEST(AtomscopeDoc, MdInputIsReadOnlyBesideASimPath)
+{
+    testing_support::TempEnvironment env;
+    testing_support::ScriptedMessageBoxes boxes;
+    const std::string other = atomscope_test::WriteSmallSim(env.Path("run.traj"), 2);
+    CAtomscopeDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(other.c_str()));
+    env.WriteFile("run.zep", "not an MD input");
+    EXPECT_EQ(doc.ReadZepInfo(), 0);
+    const std::string sim = atomscope_test::WriteSmallSim(env.Path("run.SIM"), 2);
+    ASSERT_TRUE(doc.OnOpenDocument(sim.c_str()));
+    EXPECT_EQ(doc.ReadZepInfo(), 0); // the .zep beside it is no MD input
+    EXPECT_TRUE(boxes.Shown().empty());
+}

@@ -1,0 +1,299 @@
+// The viewer's window as a user drives it: start, playback on its timer,
+// the view's switches and the persistent display settings.
+#include "SimFixture.h"
+#include "atomscope/AtomscopeCommands.h"
+#include "atomscope/AtomscopeIds.h"
+#include "atomscope/CAtomscopeApp.h"
+#include "atomscope/CDrawAtomDlg.h"
+#include "atomscope/CDrawTrajectoryDlg.h"
+#include "atomscope/CDrawVectorDlg.h"
+#include "atomscope/CEditBoundaryDlg.h"
+#include "VeltDB/CRegManager.h"
+#include "VeltDB/KesDbSim.h"
+#include "VeltGC/KesGcSim.h"
+#include "VeltWD/VeltWD.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialog.h"
+#include "testing/TestEnvironment.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace velt::atomscope;
+
+namespace atomscope_test {
+
+// A started viewer on a trajectory of `steps` stored steps.
+class AtomscopeWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.InstallShippedFiles();
+        ASSERT_TRUE(velt::wd::VwdStartup());
+        path = WriteSmallSim(env.Path("run.sim"), Steps());
+        ASSERT_TRUE(Start(path));
+    }
+    void TearDown() override
+    {
+        platform::ui::SetModalDriver(nullptr);
+        app.reset();
+        velt::wd::VwdShutdown();
+    }
+    virtual int Steps() const { return 5; }
+    bool Start(const std::string& file)
+    {
+        app = std::make_unique<CAtomscopeApp>();
+        std::string program = "Atomscope";
+        char* argv[] = {program.data(), const_cast<char*>(file.c_str()), nullptr};
+        if (!app->InitInstance(2, argv).run)
+            return false;
+        frame = app->GetMainFrame();
+        view = frame->GetView();
+        return frame && view;
+    }
+    // The steps the timer shows until playback stops or limit ticks pass.
+    std::vector<int> Ticks(int limit)
+    {
+        std::vector<int> shown;
+        for (int i = 0; i < limit && frame->GetPlayback().IsPlaying(); ++i) {
+            frame->OnPlayTick();
+            shown.push_back(frame->GetSliderStep());
+        }
+        return shown;
+    }
+    velt::db::KesDbSim& Sim() { return app->GetDocument().GetSim(); }
+
+    bool qt = platform::ui::EnsureApplication() != nullptr;
+    testing_support::TempEnvironment env;
+    testing_support::ScriptedMessageBoxes boxes;
+    std::string path;
+    std::unique_ptr<CAtomscopeApp> app;
+    CMainFrame* frame = nullptr;
+    CAtomscopeView* view = nullptr;
+};
+
+TEST_F(AtomscopeWindow, StartsAtStepZeroWithAtomCountAndDensity)
+{
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(frame->GetSliderStep(), 0);
+    EXPECT_EQ(Sim().currentStep, 0);
+    EXPECT_EQ(frame->GetPaneText(1), "Atoms: 7");
+    // 2 × (12.011 + 15.999) + 3 × 39.948 amu in 1000 Å³.
+    EXPECT_EQ(frame->GetPaneText(2), "Density: 0.2920 g/cm3");
+    EXPECT_EQ(frame->GetAnimBar().GetDlgItemText(IDC_TIME_TEXT), "0.000000e+00 ps");
+}
+
+TEST_F(AtomscopeWindow, AMissingTrajectorySaysSoAndOpensNothing)
+{
+    const std::string missing = env.Path("nothing.sim");
+    boxes.Clear();
+    ASSERT_TRUE(Start(missing));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(std::string(boxes.Shown()[0].text.GetString()).find(missing), std::string::npos);
+    EXPECT_EQ(app->GetDocument().IsHeaderLoaded(), 0);
+    EXPECT_EQ(frame->GetPaneText(1), "");
+}
+
+TEST_F(AtomscopeWindow, TheTimerPlaysByEndModeAndSkip)
+{
+    const struct {
+        UINT button;
+        int endMode;
+        int ticks;
+        std::vector<int> shown;
+        bool playingAfter;
+    } cases[] = {
+        {IDC_FORWARD, 1, 14, {0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 0, 1}, true},
+        {IDC_FAST_FORWARD, 0, 20, {0, 2, 4, 5}, false},
+        {IDC_FORWARD, 2, 30, {0, 1, 2, 3, 4, 5, 5, 4, 3, 2, 1, 0}, false},
+    };
+    for (const auto& c : cases) {
+        frame->OnCommand(IDC_STOP, 0);
+        frame->ShowStep(0);
+        frame->OnCommand(IDC_END_MODE_0 + UINT(c.endMode), 0);
+        frame->OnCommand(c.button, 0);
+        EXPECT_EQ(Ticks(c.ticks), c.shown) << "button " << c.button << " end mode " << c.endMode;
+        EXPECT_EQ(frame->GetPlayback().IsPlaying(), c.playingAfter);
+        // Each shown step was read from the file.
+        EXPECT_EQ(Sim().currentStep, c.shown.back());
+    }
+    EXPECT_EQ(frame->GetAnimBar().GetDlgItemText(IDC_STATE_TEXT), "Stopped");
+}
+
+TEST_F(AtomscopeWindow, PlayButtonsShowTheRunningStateAndCloseWaitsForStop)
+{
+    frame->OnCommand(IDC_FORWARD, 0);
+    EXPECT_TRUE(frame->IsPlayButtonActive(IDC_FORWARD));
+    frame->OnCommand(IDC_FORWARD, 0);
+    EXPECT_TRUE(frame->IsPlayButtonActive(IDC_FORWARD));
+    EXPECT_EQ(frame->GetAnimBar().GetDlgItemText(IDC_STATE_TEXT), "Forward");
+    frame->OnCommand(IDC_BACKWARD, 0);
+    EXPECT_FALSE(frame->IsPlayButtonActive(IDC_FORWARD));
+    EXPECT_TRUE(frame->IsPlayButtonActive(IDC_BACKWARD));
+
+    frame->OnClose();
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {IDS_CLOSE_WHILE_BUSY});
+    EXPECT_TRUE(frame->GetPlayback().IsPlaying());
+    frame->OnCommand(IDC_STOP, 0);
+    EXPECT_FALSE(frame->IsPlayButtonActive(IDC_BACKWARD));
+}
+
+TEST_F(AtomscopeWindow, MovingTheSliderShowsThatStep)
+{
+    auto* slider = qobject_cast<QSlider*>(frame->GetAnimBar().GetDlgItem(IDC_STEP_SLIDER)->GetWidget());
+    ASSERT_NE(slider, nullptr);
+    slider->setValue(3);
+    QApplication::processEvents();
+    EXPECT_EQ(Sim().currentStep, 3);
+    EXPECT_EQ(frame->GetAnimBar().GetDlgItemText(IDC_STEP_TEXT), "3");
+    EXPECT_EQ(frame->GetAnimBar().GetDlgItemText(IDC_TIME_TEXT), "6.000000e-02 ps");
+}
+
+TEST_F(AtomscopeWindow, ANewTrajectoryTurnsLinesOffAndAtomsOnUnlessOthersShow)
+{
+    frame->OnCommand(ID_TRAJ, 0);
+    EXPECT_EQ(view->m_showTraj, 1);
+    EXPECT_GT(Sim().DbTrajSet::GetCount(), 0);
+    ASSERT_TRUE(app->OpenDocumentFile(path.c_str()));
+    EXPECT_EQ(view->m_showTraj, 0);
+    EXPECT_EQ(Sim().DbTrajSet::GetCount(), 0);
+    frame->UpdateCommands();
+    EXPECT_FALSE(frame->IsCommandChecked(ID_TRAJ));
+
+    const struct {
+        int atoms, centres, vectors;
+        int atomsAfter;
+    } cases[] = {{0, 0, 0, 1}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 1}};
+    for (const auto& c : cases) {
+        view->m_showAtoms = c.atoms;
+        view->m_showCenters = c.centres;
+        view->m_showVectors = c.vectors;
+        ASSERT_TRUE(app->OpenDocumentFile(path.c_str()));
+        EXPECT_EQ(view->m_showAtoms, c.atomsAfter) << c.atoms << c.centres << c.vectors;
+    }
+}
+
+TEST_F(AtomscopeWindow, FoldingAlongCFollowsTheTrajectoryKind)
+{
+    for (int sp : {1, 0}) {
+        Sim().spFlag = sp;
+        view->GetBoundaryDlg()->m_foldA = view->GetBoundaryDlg()->m_foldB = 0;
+        view->OnUpdate(nullptr, 0, nullptr);
+        EXPECT_EQ(view->GetBoundaryDlg()->m_foldA, 1);
+        EXPECT_EQ(view->GetBoundaryDlg()->m_foldB, 1);
+        EXPECT_EQ(view->GetBoundaryDlg()->m_foldC, sp ? 0 : 1);
+    }
+}
+
+TEST_F(AtomscopeWindow, SwitchingAtomsOrVectorsOffHidesTheirColourBar)
+{
+    view->GetAtomDlg()->SetColouringMode(CDAColoringDlg::Temperature);
+    view->GetVectorDlg()->GetColoringDlg()->m_mode = CDVColoringDlg::Speed;
+    view->GetVectorDlg()->GetColoringDlg()->UpdateData(FALSE);
+    frame->OnCommand(ID_VECTORS, 0);
+    EXPECT_TRUE(view->IsFirstBarShown());
+    EXPECT_TRUE(view->IsSecondBarShown());
+    EXPECT_STREQ(view->GetSecondBar()->getTitle(), "Velocity");
+    frame->OnCommand(ID_ATOMS, 0);
+    EXPECT_FALSE(view->IsFirstBarShown());
+    frame->OnCommand(ID_VECTORS, 0);
+    EXPECT_FALSE(view->IsSecondBarShown());
+}
+
+TEST_F(AtomscopeWindow, StylesBackgroundAndMaterialPersist)
+{
+    const struct {
+        UINT command;
+        const char* entry;
+        DWORD value;
+    } cases[] = {{ID_STYLE_LINE, "Style", 6},
+                 {ID_STYLE_SPACEFILL, "Style", 4},
+                 {ID_BACK_WHITE, "BackgroundColor", 0xFFFFFF},
+                 {ID_BACK_WHITE, "ForegroundColor", 0x000000},
+                 {ID_BACK_BLACK, "ForegroundColor", 0xFFFFFF}};
+    for (const auto& c : cases) {
+        frame->OnCommand(c.command, 0);
+        EXPECT_EQ(velt::db::CRegManager().GetProfileDword("Common Environment", c.entry, 12345), c.value) << c.command;
+    }
+    frame->UpdateCommands();
+    EXPECT_TRUE(frame->IsCommandChecked(ID_BACK_BLACK));
+}
+
+TEST_F(AtomscopeWindow, SelectAllThenInvertLeavesNothingSelected)
+{
+    frame->OnCommand(ID_EDIT_SELECT_ALL, 0);
+    EXPECT_NE(view->GetSnapshot()->IsOneOfSpotsEnabled(), 0);
+    frame->OnCommand(ID_SELECT_INVERT, 0);
+    EXPECT_EQ(view->GetSnapshot()->IsOneOfSpotsEnabled(), 0);
+}
+
+// A user's walk through the viewer with a picture of each step, for a look
+// by eye: run with VELT_WALKTHROUGH_DIR (and VELT_WALKTHROUGH_SIM for a
+// trajectory of one's own) under xvfb-run.
+TEST_F(AtomscopeWindow, WalkThroughWithPictures)
+{
+    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "VELT_WALKTHROUGH_DIR is not set";
+    const std::string out(dir);
+    int shots = 0;
+    auto shot = [&](QWidget* w, const char* what) {
+        platform::ui::PumpMessages();
+        char name[32];
+        std::snprintf(name, sizeof name, "%02d-", ++shots);
+        w->grab().save(QString::fromStdString(out + "/" + name + what + ".png"));
+    };
+    if (const char* sim = std::getenv("VELT_WALKTHROUGH_SIM"); sim && *sim)
+        ASSERT_TRUE(app->OpenDocumentFile(sim));
+    else // for a walk through the program itself
+        std::filesystem::copy_file(path, out + "/run.sim", std::filesystem::copy_options::overwrite_existing);
+    frame->ShowWindow(SW_SHOW);
+    frame->GetMainWindow()->resize(700, 700);
+    frame->OnCommand(ID_STYLE_SOLID, 0);
+    shot(frame->GetMainWindow(), "opened");
+
+    frame->OnCommand(IDC_FORWARD, 0);
+    Ticks(3);
+    shot(frame->GetMainWindow(), "playing");
+    frame->OnCommand(IDC_STOP, 0);
+
+    frame->OnCommand(ID_ATOM_DIALOG, 0);
+    shot(view->GetAtomDlg()->GetWidget(), "atoms-dialog");
+    view->GetAtomDlg()->OnCommand(CDrawAtomDlg::IDC_COLOURING, 0);
+    view->GetAtomDlg()->GetColoringDlg()->CheckDlgButton(CDAColoringDlg::IDC_ELEMENT, 0);
+    view->GetAtomDlg()->GetColoringDlg()->CheckDlgButton(CDAColoringDlg::IDC_TEMPERATURE, 1);
+    shot(view->GetAtomDlg()->GetColoringDlg()->GetWidget(), "colours-dialog");
+    view->GetAtomDlg()->OnCommand(CDrawAtomDlg::IDC_DRAW, 0);
+    shot(frame->GetMainWindow(), "by-temperature");
+    frame->OnCommand(ID_TRAJ_DIALOG, 0);
+    shot(view->GetTrajDlg()->GetWidget(), "lines-dialog");
+    view->GetTrajDlg()->OnCommand(CDrawTrajectoryDlg::IDC_DRAW, 0);
+    shot(frame->GetMainWindow(), "lines");
+
+    platform::ui::SetModalDriver([&](CWnd& w) {
+        if (w.GetWidget())
+            shot(w.GetWidget(), "modal-dialog");
+        if (auto* d = dynamic_cast<CDialog*>(&w))
+            d->EndDialog(IDCANCEL);
+    });
+    frame->OnCommand(ID_AREA_CUT, 0);
+    frame->OnCommand(ID_ARROW, 0);
+    frame->OnCommand(IDC_OPTIONS, 0);
+    frame->OnCommand(IDC_RECORD, 0);
+    platform::ui::SetModalDriver(nullptr);
+
+    frame->m_bitmapFolder = out.c_str();
+    frame->StartAvi();
+    for (int step = 0; step <= app->GetDocument().GetStoredSteps(); ++step)
+        frame->ShowStep(step);
+    shot(frame->GetMainWindow(), "film-done");
+}
+
+} // namespace atomscope_test
