@@ -36,6 +36,7 @@ constexpr COLORREF kRowColours[CDAConnectionDlg::kRows] = {0x0000FF, 0x00FF00, 0
 const char* const kBarTitles[] = {"", "Temperature", "Potential", "Internal Energy"};
 
 const bool registeredAtom = platform::ui::RegisterDialogTemplate(
+    "AtomscopeUi",
     {CDrawAtomDlg::IDD,
      "Atoms",
      false,
@@ -46,6 +47,7 @@ const bool registeredAtom = platform::ui::RegisterDialogTemplate(
       {{0, Ctl::Stretch}, {CDrawAtomDlg::IDC_DRAW, Ctl::DefButton, "Draw"}, {kIdClose, Ctl::Button, "Close"}}}});
 
 const bool registeredColoring = platform::ui::RegisterDialogTemplate(
+    "AtomscopeUi",
     {CDAColoringDlg::IDD,
      "Atom Colours",
      false,
@@ -83,7 +85,7 @@ std::vector<std::vector<DlgItem>> ConnectionRows()
 }
 
 const bool registeredConnection =
-    platform::ui::RegisterDialogTemplate({CDAConnectionDlg::IDD, "Connections", false, ConnectionRows()});
+    platform::ui::RegisterDialogTemplate("AtomscopeUi", {CDAConnectionDlg::IDD, "Connections", false, ConnectionRows()});
 
 // A number as the C library reads it (0 for anything else).
 double NumberIn(const CString& text)

@@ -14,6 +14,7 @@ namespace {
 constexpr UINT kCloseId = 8;
 
 const bool registeredCentre = platform::ui::RegisterDialogTemplate(
+    "AtomscopeUi",
     {CDrawCenterDlg::IDD,
      "Molecule Centres",
      false,

@@ -20,6 +20,7 @@ namespace {
 constexpr UINT kCloseTrajId = 8;
 
 const bool registeredTraj = platform::ui::RegisterDialogTemplate(
+    "AtomscopeUi",
     {D::IDD,
      "Trajectory Lines",
      false,

@@ -21,6 +21,7 @@ namespace {
 constexpr UINT kCloseVectorId = ColourScaleDlg::kCloseId;
 
 const bool registeredVector = platform::ui::RegisterDialogTemplate(
+    "AtomscopeUi",
     {CDrawVectorDlg::IDD,
      "Velocity Arrows",
      false,
@@ -30,6 +31,7 @@ const bool registeredVector = platform::ui::RegisterDialogTemplate(
       {{0, Ctl::Stretch}, {CDrawVectorDlg::IDC_DRAW, Ctl::DefButton, "Draw"}, {kCloseVectorId, Ctl::Button, "Close"}}}});
 
 const bool registeredVectorColouring = platform::ui::RegisterDialogTemplate(
+    "AtomscopeUi",
     {CDVColoringDlg::IDD,
      "Arrow Colours",
      false,

@@ -34,6 +34,7 @@ std::vector<platform::ui::DlgItem> AxisRow(const char* axis, int i)
 }
 
 const bool registeredAreacut = platform::ui::RegisterDialogTemplate(
+    "AtomscopeUi",
     {D::IDD,
      "Display Box",
      false,

@@ -11,6 +11,7 @@ namespace velt::atomscope {
 namespace {
 
 const bool registeredArrow = platform::ui::RegisterDialogTemplate(
+    "AtomscopeUi",
     {CEditArrowDlg::IDD,
      "Velocity Arrows",
      false,

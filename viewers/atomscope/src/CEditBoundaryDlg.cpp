@@ -9,6 +9,7 @@ namespace velt::atomscope {
 namespace {
 
 const bool registeredBoundary = platform::ui::RegisterDialogTemplate(
+    "AtomscopeUi",
     {CEditBoundaryDlg::IDD,
      "Periodic Boundary",
      false,

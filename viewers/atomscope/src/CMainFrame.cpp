@@ -38,6 +38,7 @@ constexpr UINT kStateTexts[] = {204, 203, 200, 201, 202}; // by state
 constexpr int kPaneWidths[] = {0, 100, 130};
 
 const bool registeredAnimBar = platform::ui::RegisterDialogTemplate(
+    "AtomscopeUi",
     {CAnimDlgBar::IDD,
      "",
      true,
@@ -61,6 +62,7 @@ const bool registeredAnimBar = platform::ui::RegisterDialogTemplate(
        {IDC_END_MODE_TEXT, Ctl::Static, "", 0, {}, 120}}}});
 
 const bool registeredAnimMore = platform::ui::RegisterDialogTemplate(
+    "AtomscopeUi",
     {CAnimMoreDlg::IDD,
      "Playback Options",
      false,
@@ -116,6 +118,7 @@ private:
 };
 
 const bool registeredRecord = platform::ui::RegisterDialogTemplate(
+    "AtomscopeUi",
     {CRecordDlg::IDD,
      "Recording",
      false,

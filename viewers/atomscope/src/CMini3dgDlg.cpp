@@ -23,6 +23,7 @@ namespace velt::atomscope {
 namespace {
 
 const bool registeredLive = platform::ui::RegisterDialogTemplate(
+    "AtomscopeUi",
     {CMini3dgDlg::IDD, "Running system", false, {{{velt::wd::CKesDlg::IDC_GLAREA, Ctl::Pane, "", 0, {}, 420, 400}}}});
 
 } // namespace
