@@ -41,7 +41,7 @@ struct CellWorkspace {
         auto put = [&](const std::string& relative, const std::string& text) {
             env.WriteFile("base/" + relative, text);
         };
-        for (const char* folder : {"polymer", "rblist", "work/tmp"})
+        for (const char* folder : {"polymer", "rblist", "job/tmp"})
             std::filesystem::create_directories(env.Path(std::string("base/") + folder));
         put("monomer/head/head_M1.mol", molrec_fixtures::Text(molrec_fixtures::ChainUnit("headM", true, false)));
         std::string list;
@@ -67,10 +67,10 @@ struct CellWorkspace {
     }
 
     std::string Base(const std::string& relative) const { return env.Path("base/" + relative); }
-    std::string Work() const { return Base("work/"); }
+    std::string Work() const { return Base("job/"); }
     std::string Folder() const { return Base("polymer/"); }
 
-    void WriteInput(const std::string& text) const { env.WriteFile("base/work/ql.aci", text); }
+    void WriteInput(const std::string& text) const { env.WriteFile("base/job/ql.aci", text); }
     std::string Input(const std::string& fields, const std::string& kinds) const { return fields + "\n" + kinds; }
     int Build() const { return BuildCells("/unused/", Work().c_str()); }
     std::string Read(const std::string& relative) const { return env.ReadFile(Base(relative)); }
@@ -110,7 +110,7 @@ TEST(CellpackTest, TwoChainCellIsPlacedLoggedAndWrittenAsTheInputAsks)
     CellWorkspace w;
     w.WriteInput(w.Input(kDoneFields, "PE 2 " + w.Folder() + "\n"));
     ASSERT_EQ(w.Build(), 0);
-    const std::string spool = w.Read("work/spool.txt");
+    const std::string spool = w.Read("job/spool.txt");
     EXPECT_TRUE(HasLine(spool, " === X Axis Cell Length:                    10.00000000 (A)             ==="));
     EXPECT_TRUE(HasLine(spool, " === Rotational Number :                              4 (90 degree/time)=="));
     EXPECT_TRUE(HasLine(spool, "                        PE                              2"));
@@ -125,7 +125,7 @@ TEST(CellpackTest, TwoChainCellIsPlacedLoggedAndWrittenAsTheInputAsks)
     EXPECT_EQ(log[log.size() - 1], " ************************ Bdl Cell(1) modeling End   **********************");
     EXPECT_TRUE(HasLine(spool, " [3] Rotational Operation Start"));
 
-    const std::string cellText = w.Read("work/tmp/acell_a.bdl");
+    const std::string cellText = w.Read("job/tmp/acell_a.bdl");
     const std::vector<std::string> lines = TextLines(cellText);
     ASSERT_GE(lines.size(), 4u);
     velt::db::KesDbMolCrystal cell;
@@ -170,8 +170,8 @@ TEST(CellpackTest, TwoChainCellIsPlacedLoggedAndWrittenAsTheInputAsks)
 
     // A second call gives the same files.
     ASSERT_EQ(w.Build(), 0);
-    EXPECT_EQ(w.Read("work/tmp/acell_a.bdl"), cellText);
-    EXPECT_EQ(w.Read("work/spool.txt"), spool);
+    EXPECT_EQ(w.Read("job/tmp/acell_a.bdl"), cellText);
+    EXPECT_EQ(w.Read("job/spool.txt"), spool);
 }
 
 TEST(CellpackTest, WindowsInputBuildsTheSameCell)
@@ -179,12 +179,12 @@ TEST(CellpackTest, WindowsInputBuildsTheSameCell)
     CellWorkspace w;
     w.WriteInput(w.Input(kDoneFields, "PE 2 " + w.Folder() + "\n"));
     ASSERT_EQ(w.Build(), 0);
-    const std::string unix = w.Read("work/tmp/acell_a.bdl");
+    const std::string unix = w.Read("job/tmp/acell_a.bdl");
     std::string folder = w.Folder();
     folder.back() = '\\';
     w.WriteInput("300\r\n1.0\r\n1\r\n4\r\n10\r\n10\r\n1\r\nPE 2   " + folder + "\r\n");
     ASSERT_EQ(w.Build(), 0);
-    EXPECT_EQ(w.Read("work/tmp/acell_a.bdl"), unix);
+    EXPECT_EQ(w.Read("job/tmp/acell_a.bdl"), unix);
 }
 
 TEST(CellpackTest, RefusalsReturnTheirCodes)
@@ -199,7 +199,7 @@ TEST(CellpackTest, RefusalsReturnTheirCodes)
          kBadStateCount, false},
         {"a kind count of 0", [](CellWorkspace&, std::string& f, std::string& k) { f = "300 1 1 4 10 10 0"; k = ""; },
          kBadCellSize, false},
-        {"no tmp folder", [](CellWorkspace& w, std::string&, std::string&) { std::filesystem::remove(w.Base("work/tmp")); },
+        {"no tmp folder", [](CellWorkspace& w, std::string&, std::string&) { std::filesystem::remove(w.Base("job/tmp")); },
          kCellCannotWrite, true},
         {"no rotatable-bond list",
          [](CellWorkspace& w, std::string&, std::string&) { std::filesystem::remove(w.Base("rblist/rblist_PE.dat")); },
@@ -259,17 +259,17 @@ TEST(CellpackTest, RefusalsReturnTheirCodes)
     for (const auto& c : cases) {
         CellWorkspace w(3);
         std::string fields = "300 1 1 4 10 10 1", kinds = "PE 2 " + w.Folder() + "\n";
-        w.env.WriteFile("base/work/spool.txt", "previous log\n");
+        w.env.WriteFile("base/job/spool.txt", "previous log\n");
         c.change(w, fields, kinds);
         w.WriteInput(w.Input(fields, kinds));
         EXPECT_EQ(w.Build(), c.code) << c.what;
-        const std::string spool = w.Read("work/spool.txt");
+        const std::string spool = w.Read("job/spool.txt");
         if (c.spoolWritten)
             EXPECT_EQ(spool.rfind(" [1] Input Data List ", 0), 0u) << c.what;
         else
             EXPECT_EQ(spool, "previous log\n") << c.what << ": an input error leaves the log as it was";
-        if (c.code && c.code != kCellCannotWrite && std::filesystem::exists(w.Base("work/tmp"))) {
-            EXPECT_TRUE(std::filesystem::is_empty(w.Base("work/tmp"))) << c.what << ": no cell file, no temporary";
+        if (c.code && c.code != kCellCannotWrite && std::filesystem::exists(w.Base("job/tmp"))) {
+            EXPECT_TRUE(std::filesystem::is_empty(w.Base("job/tmp"))) << c.what << ": no cell file, no temporary";
         }
     }
 }
@@ -318,7 +318,7 @@ TEST(CellpackTest, SixteenCharacterNamesAndCallsOnTwoThreads)
     w.env.WriteFile("base/polymer/PE.mol", molecule);
     w.WriteInput(w.Input(kDoneFields, "PE 2 " + w.Folder()));
     ASSERT_EQ(w.Build(), 0);
-    const std::string alone = w.Read("work/tmp/acell_a.bdl");
+    const std::string alone = w.Read("job/tmp/acell_a.bdl");
     EXPECT_EQ(TextLines(alone)[3], "000004 PolyEthylene16ch 2 38 37");
 
     // The generator belongs to the call: two calls at once draw as one alone.
@@ -332,8 +332,8 @@ TEST(CellpackTest, SixteenCharacterNamesAndCallsOnTwoThreads)
     second.join();
     EXPECT_EQ(codes[0], 0);
     EXPECT_EQ(codes[1], 0);
-    EXPECT_EQ(w.Read("work/tmp/acell_a.bdl"), alone);
-    EXPECT_EQ(other.Read("work/tmp/acell_a.bdl"), alone);
+    EXPECT_EQ(w.Read("job/tmp/acell_a.bdl"), alone);
+    EXPECT_EQ(other.Read("job/tmp/acell_a.bdl"), alone);
 }
 
 TEST(CellpackTest, SingleChainIsCentredAndEveryCellIsWritten)
@@ -341,7 +341,7 @@ TEST(CellpackTest, SingleChainIsCentredAndEveryCellIsWritten)
     CellWorkspace w;
     w.WriteInput(w.Input("300 0.5 3 6 12 12 1", "PE 1 " + w.Folder()));
     ASSERT_EQ(w.Build(), 0);
-    const std::string spool = w.Read("work/spool.txt");
+    const std::string spool = w.Read("job/spool.txt");
     EXPECT_TRUE(HasLine(spool, "                        PE_ra:         0.00000000, 0.00000000, 0.00000000"));
     EXPECT_TRUE(HasLine(spool, "                        PE_ra:            0.00000,    0.00000,    0.00000"));
     for (const char* letter : {"a", "b", "c"}) {
@@ -349,10 +349,10 @@ TEST(CellpackTest, SingleChainIsCentredAndEveryCellIsWritten)
         EXPECT_TRUE(HasLine(spool, std::string(" ************************ Bdl Cell(") + static_cast<char>(letter[0] - 'a' + '1') +
                                        ") modeling Start **********************"));
         velt::db::KesDbMolCrystal cell;
-        ReadCell(w.Read(std::string("work/tmp/acell_") + letter + ".bdl"), cell);
+        ReadCell(w.Read(std::string("job/tmp/acell_") + letter + ".bdl"), cell);
         ASSERT_EQ(cell.GetMolCount(), 1);
         // The mean fractional position of the chain's atoms is the centre.
-        const std::vector<std::string> lines = TextLines(w.Read(std::string("work/tmp/acell_") + letter + ".bdl"));
+        const std::vector<std::string> lines = TextLines(w.Read(std::string("job/tmp/acell_") + letter + ".bdl"));
         double sum[3] = {0, 0, 0};
         for (int i = 4; i < 4 + 38; ++i) {
             std::istringstream in(lines[i]);
@@ -366,5 +366,5 @@ TEST(CellpackTest, SingleChainIsCentredAndEveryCellIsWritten)
         for (double s : sum)
             EXPECT_NEAR(s / 38, 0.5, 1e-4);
     }
-    EXPECT_FALSE(std::filesystem::exists(w.Base("work/tmp/acell_d.bdl")));
+    EXPECT_FALSE(std::filesystem::exists(w.Base("job/tmp/acell_d.bdl")));
 }
