@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -225,11 +226,17 @@ QToolBar* CMainFrame::MakeBar(UINT id)
     if (!q)
         return nullptr;
     q->setObjectName(QString("toolbar%1").arg(id));
+    q->setIconSize(QSize(16, 16));
+    const auto resources = platform::FindLanguageResources("atomscope");
     for (QAction* a : q->actions()) {
         if (a->isSeparator())
             continue;
+        // Each button's image sits in the image table under its command id.
+        const UINT command = a->data().toUInt();
+        if (resources && resources->GetImage(command))
+            a->setIcon(QIcon(QString::fromStdString(resources->GetImagePath(command))));
         // "tip\nshort name" in the resources.
-        const CString text = ResourceText(a->data().toUInt());
+        const CString text = ResourceText(command);
         const int nl = text.Find('\n');
         a->setToolTip(platform::ui::ToQString(nl >= 0 ? text.Left(nl) : text));
         if (a->icon().isNull())

@@ -1,5 +1,6 @@
 // The viewer's window as a user drives it: start, playback on its timer,
 // the view's switches and the persistent display settings.
+#include "ScreenWindows.h"
 #include "SimFixture.h"
 #include "atomscope/AtomscopeCommands.h"
 #include "atomscope/AtomscopeIds.h"
@@ -16,14 +17,18 @@
 #include "platform/ui/Dialog.h"
 #include "testing/TestEnvironment.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMainWindow>
 #include <QSlider>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace velt::atomscope;
@@ -88,6 +93,21 @@ TEST_F(AtomscopeWindow, StartsAtStepZeroWithAtomCountAndDensity)
     // 2 × (12.011 + 15.999) + 3 × 39.948 amu in 1000 Å³.
     EXPECT_EQ(frame->GetPaneText(2), "Density: 0.2920 g/cm3");
     EXPECT_EQ(frame->GetAnimBar().GetDlgItemText(IDC_TIME_TEXT), "0.000000e+00 ps");
+}
+
+TEST_F(AtomscopeWindow, EveryToolBarButtonShowsItsImageAndTip)
+{
+    int buttons = 0;
+    for (QToolBar* bar : frame->GetMainWindow()->findChildren<QToolBar*>()) {
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator() || a->data().toUInt() == 0)
+                continue;
+            ++buttons;
+            EXPECT_FALSE(a->icon().pixmap(16, 16).isNull()) << "command " << a->data().toUInt();
+            EXPECT_FALSE(a->toolTip().isEmpty()) << "command " << a->data().toUInt();
+        }
+    }
+    EXPECT_EQ(buttons, 26);
 }
 
 TEST_F(AtomscopeWindow, AMissingTrajectorySaysSoAndOpensNothing)
@@ -205,6 +225,56 @@ TEST_F(AtomscopeWindow, SwitchingAtomsOrVectorsOffHidesTheirColourBar)
     EXPECT_FALSE(view->IsFirstBarShown());
     frame->OnCommand(ID_VECTORS, 0);
     EXPECT_FALSE(view->IsSecondBarShown());
+}
+
+// What the window shows on the X display once two looks agree.
+std::vector<unsigned> ScreenOf(QWidget* window)
+{
+    std::vector<unsigned> last, now;
+    for (int i = 0; i < 100; ++i) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        QApplication::processEvents();
+        now = atomscope_screen::WindowPixels(window->winId());
+        if (!now.empty() && now == last)
+            break;
+        last = now;
+    }
+    return now;
+}
+
+TEST_F(AtomscopeWindow, TheScreenShowsTheColourBarAndTheSameOverlayForTheSameStep)
+{
+    QWidget* window = frame->GetMainWindow();
+    frame->ShowWindow(SW_SHOW);
+    window->resize(600, 600);
+    view->GetAtomDlg()->SetColouringMode(CDAColoringDlg::Temperature);
+    frame->ShowStep(1);
+    ASSERT_TRUE(view->IsFirstBarShown());
+    const std::vector<unsigned> first = ScreenOf(window);
+    ASSERT_EQ(first.size(), std::size_t(window->width()) * std::size_t(window->height()));
+
+    // The bar's lowest band is rainbow blue, 0.85 of the view across, its
+    // foot at 0.9 of the view down.
+    QWidget* gl = view->GetHost();
+    const QPoint at = gl->mapTo(window, QPoint(0, 0));
+    const int divisions = view->GetFirstBar()->getDivisions();
+    ASSERT_GT(divisions, 0);
+    const int x = at.x() + int(gl->width() * (0.85 + 0.015));
+    const int y = at.y() + int(gl->height() * (0.9 - 0.4 / divisions));
+    EXPECT_EQ(first[std::size_t(y) * std::size_t(window->width()) + std::size_t(x)] & 0xFFFFFFu, 0x0000FFu)
+        << "the first colour bar is on the screen";
+
+    // Another step and back: the same picture, no earlier time text left.
+    frame->ShowStep(3);
+    ScreenOf(window);
+    frame->ShowStep(1);
+    const std::vector<unsigned> again = ScreenOf(window);
+    ASSERT_EQ(again.size(), first.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < first.size(); ++i)
+        differ += first[i] != again[i];
+    EXPECT_EQ(differ, 0u) << "pixels left from the step shown in between";
 }
 
 TEST_F(AtomscopeWindow, StylesBackgroundAndMaterialPersist)
