@@ -74,6 +74,12 @@ CAtomscopeApp::Start CAtomscopeApp::InitInstance(int argc, char** argv)
     if (argc >= 2)
         OpenDocumentFile(argv[1]);
     m_frame->ShowWindow(SW_SHOW);
+    // The view's GL window has its context once shown; only from then on
+    // are the step's time and colour bars drawn over the frame.
+    if (CAtomscopeView* view = m_frame->GetView()) {
+        view->Init();
+        view->Draw();
+    }
     return {true, 0};
 }
 

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QMainWindow>
 #include <QSlider>
 #include <QToolBar>
@@ -246,8 +247,18 @@ std::vector<unsigned> ScreenOf(QWidget* window)
 TEST_F(AtomscopeWindow, TheScreenShowsTheColourBarAndTheSameOverlayForTheSameStep)
 {
     QWidget* window = frame->GetMainWindow();
-    frame->ShowWindow(SW_SHOW);
     window->resize(600, 600);
+    QWidget* gl = view->GetHost();
+    const QPoint at = gl->mapTo(window, QPoint(0, 0));
+    // As started: the time of step 0 in white over its band near the top.
+    const std::vector<unsigned> started = ScreenOf(window);
+    ASSERT_EQ(started.size(), std::size_t(window->width()) * std::size_t(window->height()));
+    int white = 0;
+    for (int y = at.y() + int(gl->height() * 0.04); y < at.y() + int(gl->height() * 0.1); ++y)
+        for (int x = at.x(); x < at.x() + gl->width(); ++x)
+            white += (started[std::size_t(y) * std::size_t(window->width()) + std::size_t(x)] & 0xFFFFFFu) == 0xFFFFFFu;
+    EXPECT_GT(white, 50) << "the time text shows from the start";
+
     view->GetAtomDlg()->SetColouringMode(CDAColoringDlg::Temperature);
     frame->ShowStep(1);
     ASSERT_TRUE(view->IsFirstBarShown());
@@ -256,8 +267,6 @@ TEST_F(AtomscopeWindow, TheScreenShowsTheColourBarAndTheSameOverlayForTheSameSte
 
     // The bar's lowest band is rainbow blue, 0.85 of the view across, its
     // foot at 0.9 of the view down.
-    QWidget* gl = view->GetHost();
-    const QPoint at = gl->mapTo(window, QPoint(0, 0));
     const int divisions = view->GetFirstBar()->getDivisions();
     ASSERT_GT(divisions, 0);
     const int x = at.x() + int(gl->width() * (0.85 + 0.015));
@@ -318,7 +327,14 @@ TEST_F(AtomscopeWindow, WalkThroughWithPictures)
         platform::ui::PumpMessages();
         char name[32];
         std::snprintf(name, sizeof name, "%02d-", ++shots);
-        w->grab().save(QString::fromStdString(out + "/" + name + what + ".png"));
+        // As the screen shows it (a widget's grab leaves out the view's
+        // overlay); the grab when the window is not on the screen.
+        const std::vector<unsigned> pixels = ScreenOf(w);
+        const bool onScreen = pixels.size() == std::size_t(w->width()) * std::size_t(w->height());
+        const QImage image = !onScreen ? w->grab().toImage()
+                                            : QImage(reinterpret_cast<const uchar*>(pixels.data()), w->width(),
+                                                     w->height(), QImage::Format_RGB32);
+        image.save(QString::fromStdString(out + "/" + name + what + ".png"));
     };
     if (const char* sim = std::getenv("VELT_WALKTHROUGH_SIM"); sim && *sim)
         ASSERT_TRUE(app->OpenDocumentFile(sim));
