@@ -111,6 +111,20 @@ TEST_F(AtomscopeWindow, EveryToolBarButtonShowsItsImageAndTip)
     EXPECT_EQ(buttons, 26);
 }
 
+TEST_F(AtomscopeWindow, TheViewsLibrarysQuestionsHaveTheirTextsFromTheStart)
+{
+    velt::wd::VwdShutdown(); // as in a program that has not started its libraries yet
+    ASSERT_TRUE(Start(path));
+    boxes.Clear();
+    boxes.Answer(IDNO);
+    frame->m_bitmapFolder = env.Root().c_str();
+    ASSERT_TRUE(frame->StartAvi());
+    frame->StopRecording();
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(std::string(boxes.Shown()[0].text.GetString()),
+              "Compress the film as Motion JPEG? No keeps the frames uncompressed.");
+}
+
 TEST_F(AtomscopeWindow, AMissingTrajectorySaysSoAndOpensNothing)
 {
     const std::string missing = env.Path("nothing.sim");
