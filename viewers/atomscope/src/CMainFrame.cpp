@@ -10,6 +10,7 @@
 #include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/Text.h"
 
@@ -553,6 +554,13 @@ void CMainFrame::OnClose()
 {
     if (m_playback.IsPlaying() || m_aviOn || m_distanceOn) {
         AfxMessageBox(IDS_CLOSE_WHILE_BUSY);
+        return;
+    }
+    // The program ends (its hidden dialogs do not keep it); the windows go
+    // with the frame, the view's before the frame's own.
+    if (auto* application = platform::ui::Application::Instance()) {
+        ShowWindow(SW_HIDE);
+        application->Quit(0);
         return;
     }
     CFrameWnd::OnClose();

@@ -1,7 +1,8 @@
-// The real viewer under Runwatch: Runwatch over the scripted engine runs as
-// its own process, its script ticks the 3D box, and the viewer's live
-// windows are watched on the X display as a user sees them.
+// The real viewer as its own process: under Runwatch over the scripted
+// engine, whose script ticks the 3D box, and started by a user; its windows
+// are watched on the X display as a user sees them.
 #include "ScreenWindows.h"
+#include "SimFixture.h"
 #include "live/LiveServerStart.h"
 #include "platform/LocalServer.h"
 #include "testing/TestEnvironment.h"
@@ -15,7 +16,11 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
+
+extern char** environ;
 
 namespace atomscope_runwatch_test {
 
@@ -45,7 +50,7 @@ bool ProcessGone(int pid)
     return !(stat >> pidText >> name >> state) || state == "Z";
 }
 
-class AtomscopeUnderRunwatch : public ::testing::Test {
+class AtomscopeProcess : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -109,7 +114,7 @@ protected:
     std::string runs;
 };
 
-TEST_F(AtomscopeUnderRunwatch, TheBoxGivesEachRunAWindowInOneViewerThatEndsAfterTheRuns)
+TEST_F(AtomscopeProcess, UnderRunwatchTheBoxGivesEachRunAWindowInOneViewerThatEndsAfterTheRuns)
 {
     std::unique_ptr<platform::LocalObject> first, second;
     auto firstRun = Run(first, "first",
@@ -156,6 +161,28 @@ TEST_F(AtomscopeUnderRunwatch, TheBoxGivesEachRunAWindowInOneViewerThatEndsAfter
     EXPECT_EQ(secondRun.get(), platform::S_OK);
     EXPECT_TRUE(Within([&] { return ProcessGone(viewer); })) << "the viewer ends after the runs";
     EXPECT_TRUE(MappedWindows(0, kLiveTitle).empty());
+}
+
+// The program itself, as a user starts it with a trajectory and closes its
+// window: the process ends.
+TEST_F(AtomscopeProcess, ClosingTheMainWindowEndsTheProgram)
+{
+    const std::string sim = atomscope_test::WriteSmallSim(env.Path("walk.sim"), 3);
+    const char* argv[] = {VELT_ATOMSCOPE, sim.c_str(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, VELT_ATOMSCOPE, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    std::vector<atomscope_screen::ScreenWindow> shown;
+    EXPECT_TRUE(Within([&] { return (shown = MappedWindows(pid, "walk.sim - 3D-Atomic Configuration")).size() == 1; }));
+    if (shown.size() == 1)
+        atomscope_screen::AskToClose(shown[0].id);
+    int status = -1;
+    const bool ended = Within([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 30);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "the program kept running without its window";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 } // namespace atomscope_runwatch_test

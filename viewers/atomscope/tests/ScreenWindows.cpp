@@ -97,4 +97,20 @@ std::vector<unsigned> WindowPixels(unsigned long id)
     return pixels;
 }
 
+void AskToClose(unsigned long id)
+{
+    Display* d = Connection();
+    if (!d)
+        return;
+    XEvent e {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = id;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, id, False, NoEventMask, &e);
+    XFlush(d);
+}
+
 } // namespace atomscope_screen

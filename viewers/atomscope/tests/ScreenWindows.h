@@ -18,5 +18,7 @@ struct ScreenWindow {
 std::vector<ScreenWindow> MappedWindows(int pid, const std::string& title);
 // The window's pixels as 32-bit words, row by row; empty when it is gone.
 std::vector<unsigned> WindowPixels(unsigned long id);
+// Asks the window to close, as a window manager's close button does.
+void AskToClose(unsigned long id);
 
 } // namespace atomscope_screen
