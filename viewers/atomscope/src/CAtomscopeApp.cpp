@@ -80,7 +80,7 @@ CAtomscopeApp::Start CAtomscopeApp::InitInstance(int argc, char** argv)
     m_frame->ShowWindow(SW_SHOW);
     // The view's GL window has its context once shown; only from then on
     // are the step's time and colour bars drawn over the frame.
-    if (CAtomscopeView* view = m_frame->GetView()) {
+    if (CAtomscopeView* view = m_frame->GetView(); view && m_doc.IsHeaderLoaded()) {
         view->Init();
         view->Draw();
     }

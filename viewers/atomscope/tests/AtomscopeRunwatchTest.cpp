@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <future>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,20 +26,10 @@ namespace atomscope_runwatch_test {
 namespace fs = std::filesystem;
 using atomscope_screen::MappedWindows;
 using atomscope_screen::WindowPixels;
+using atomscope_test::WaitFor;
 
 constexpr char kRunwatchClass[] = "Runwatch.DataObjImpl";
 constexpr char kLiveTitle[] = "Running system";
-
-bool Within(const std::function<bool()>& condition, int seconds = 60)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 // Gone, or a zombie nobody collects (its parent, a Runwatch, ended first).
 bool ProcessGone(int pid)
@@ -93,7 +82,10 @@ protected:
     }
     std::string Flag(const std::string& name) { return env.Path(name); }
     void Go(const std::string& name) { std::ofstream(Flag(name)).put('x'); }
-    bool Reached(const std::string& name) { return Within([&] { return fs::exists(Flag(name)); }); }
+    bool Reached(const std::string& name)
+    {
+        return WaitFor([&] { return fs::exists(Flag(name)); });
+    }
 
     // The window's picture once two looks a moment apart agree.
     std::vector<unsigned> SettledPixels(unsigned long window)
@@ -123,7 +115,7 @@ TEST_F(AtomscopeProcess, UnderRunwatchTheBoxGivesEachRunAWindowInOneViewerThatEn
                             "\nbox3d off\nblock 3\ntouch " + Flag("a3") + "\nwaitfile " + Flag("go3") + "\n");
     ASSERT_TRUE(Reached("a1"));
     std::vector<atomscope_screen::ScreenWindow> shown;
-    ASSERT_TRUE(Within([&] { return (shown = MappedWindows(0, kLiveTitle)).size() == 1; }))
+    ASSERT_TRUE(WaitFor([&] { return (shown = MappedWindows(0, kLiveTitle)).size() == 1; }))
         << "box 201 on: one live window with the first block";
     const int viewer = shown[0].pid;
     const unsigned long firstWindow = shown[0].id;
@@ -135,14 +127,14 @@ TEST_F(AtomscopeProcess, UnderRunwatchTheBoxGivesEachRunAWindowInOneViewerThatEn
     auto secondRun = Run(second, "second",
                          "max 10\nbox3d on\nblock 1\ntouch " + Flag("b1") + "\nwaitfile " + Flag("go-second") + "\n");
     ASSERT_TRUE(Reached("b1"));
-    EXPECT_TRUE(Within([&] { return MappedWindows(viewer, kLiveTitle).size() == 2; }))
+    EXPECT_TRUE(WaitFor([&] { return MappedWindows(viewer, kLiveTitle).size() == 2; }))
         << MappedWindows(0, kLiveTitle).size() << " live windows";
     EXPECT_EQ(MappedWindows(0, kLiveTitle).size(), 2u) << "no second viewer process";
 
     // A block without kinds: the first window follows it and shows nothing.
     Go("go1");
     ASSERT_TRUE(Reached("a2"));
-    EXPECT_TRUE(Within([&] {
+    EXPECT_TRUE(WaitFor([&] {
         const auto now = WindowPixels(firstWindow);
         return !now.empty() && now != withAtoms;
     })) << "the live window did not follow the block";
@@ -151,7 +143,7 @@ TEST_F(AtomscopeProcess, UnderRunwatchTheBoxGivesEachRunAWindowInOneViewerThatEn
     // goes on serving the second run.
     Go("go2");
     ASSERT_TRUE(Reached("a3"));
-    EXPECT_TRUE(Within([&] { return WindowPixels(firstWindow).empty(); }));
+    EXPECT_TRUE(WaitFor([&] { return WindowPixels(firstWindow).empty(); }));
     EXPECT_EQ(MappedWindows(viewer, kLiveTitle).size(), 1u);
     EXPECT_FALSE(ProcessGone(viewer));
 
@@ -159,7 +151,7 @@ TEST_F(AtomscopeProcess, UnderRunwatchTheBoxGivesEachRunAWindowInOneViewerThatEn
     Go("go-second");
     EXPECT_EQ(firstRun.get(), platform::S_OK);
     EXPECT_EQ(secondRun.get(), platform::S_OK);
-    EXPECT_TRUE(Within([&] { return ProcessGone(viewer); })) << "the viewer ends after the runs";
+    EXPECT_TRUE(WaitFor([&] { return ProcessGone(viewer); })) << "the viewer ends after the runs";
     EXPECT_TRUE(MappedWindows(0, kLiveTitle).empty());
 }
 
@@ -172,11 +164,12 @@ TEST_F(AtomscopeProcess, ClosingTheMainWindowEndsTheProgram)
     pid_t pid = -1;
     ASSERT_EQ(::posix_spawn(&pid, VELT_ATOMSCOPE, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
     std::vector<atomscope_screen::ScreenWindow> shown;
-    EXPECT_TRUE(Within([&] { return (shown = MappedWindows(pid, "walk.sim - 3D-Atomic Configuration")).size() == 1; }));
+    EXPECT_TRUE(
+        WaitFor([&] { return (shown = MappedWindows(pid, "walk.sim - 3D-Atomic Configuration")).size() == 1; }));
     if (shown.size() == 1)
         atomscope_screen::AskToClose(shown[0].id);
     int status = -1;
-    const bool ended = Within([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 30);
+    const bool ended = WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 30);
     if (!ended) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);

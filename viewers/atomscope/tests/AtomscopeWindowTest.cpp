@@ -345,9 +345,9 @@ TEST_F(AtomscopeWindow, WalkThroughWithPictures)
         // overlay); the grab when the window is not on the screen.
         const std::vector<unsigned> pixels = ScreenOf(w);
         const bool onScreen = pixels.size() == std::size_t(w->width()) * std::size_t(w->height());
-        const QImage image = !onScreen ? w->grab().toImage()
-                                            : QImage(reinterpret_cast<const uchar*>(pixels.data()), w->width(),
-                                                     w->height(), QImage::Format_RGB32);
+        const QImage image = !onScreen
+            ? w->grab().toImage()
+            : QImage(reinterpret_cast<const uchar*>(pixels.data()), w->width(), w->height(), QImage::Format_RGB32);
         image.save(QString::fromStdString(out + "/" + name + what + ".png"));
     };
     if (const char* sim = std::getenv("VELT_WALKTHROUGH_SIM"); sim && *sim)

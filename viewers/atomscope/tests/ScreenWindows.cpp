@@ -85,8 +85,8 @@ std::vector<unsigned> WindowPixels(unsigned long id)
     XWindowAttributes a;
     if (!d || !XGetWindowAttributes(d, id, &a) || a.map_state != IsViewable)
         return pixels;
-    XImage* image = XGetImage(d, id, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
-                              ZPixmap);
+    XImage* image =
+        XGetImage(d, id, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
     if (!image)
         return pixels;
     pixels.reserve(static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height));
