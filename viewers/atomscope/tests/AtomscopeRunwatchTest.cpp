@@ -39,6 +39,27 @@ bool ProcessGone(int pid)
     return !(stat >> pidText >> name >> state) || state == "Z";
 }
 
+// The process that started pid (0 when it is gone).
+int ParentOf(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidText, name, state;
+    int parent = 0;
+    stat >> pidText >> name >> state >> parent;
+    return parent;
+}
+
+// The live windows of the viewer a Runwatch started (other tests may show
+// windows of the same title on the display).
+std::vector<atomscope_screen::ScreenWindow> LiveWindowsStartedBy(int runwatch)
+{
+    std::vector<atomscope_screen::ScreenWindow> found;
+    for (const auto& w : MappedWindows(0, kLiveTitle))
+        if (ParentOf(w.pid) == runwatch)
+            found.push_back(w);
+    return found;
+}
+
 class AtomscopeProcess : public ::testing::Test {
 protected:
     void SetUp() override
@@ -115,7 +136,7 @@ TEST_F(AtomscopeProcess, UnderRunwatchTheBoxGivesEachRunAWindowInOneViewerThatEn
                             "\nbox3d off\nblock 3\ntouch " + Flag("a3") + "\nwaitfile " + Flag("go3") + "\n");
     ASSERT_TRUE(Reached("a1"));
     std::vector<atomscope_screen::ScreenWindow> shown;
-    ASSERT_TRUE(WaitFor([&] { return (shown = MappedWindows(0, kLiveTitle)).size() == 1; }))
+    ASSERT_TRUE(WaitFor([&] { return (shown = LiveWindowsStartedBy(first->ServerProcess())).size() == 1; }))
         << "box 201 on: one live window with the first block";
     const int viewer = shown[0].pid;
     const unsigned long firstWindow = shown[0].id;
@@ -128,8 +149,8 @@ TEST_F(AtomscopeProcess, UnderRunwatchTheBoxGivesEachRunAWindowInOneViewerThatEn
                          "max 10\nbox3d on\nblock 1\ntouch " + Flag("b1") + "\nwaitfile " + Flag("go-second") + "\n");
     ASSERT_TRUE(Reached("b1"));
     EXPECT_TRUE(WaitFor([&] { return MappedWindows(viewer, kLiveTitle).size() == 2; }))
-        << MappedWindows(0, kLiveTitle).size() << " live windows";
-    EXPECT_EQ(MappedWindows(0, kLiveTitle).size(), 2u) << "no second viewer process";
+        << MappedWindows(viewer, kLiveTitle).size() << " live windows";
+    EXPECT_TRUE(LiveWindowsStartedBy(second->ServerProcess()).empty()) << "no second viewer process";
 
     // A block without kinds: the first window follows it and shows nothing.
     Go("go1");
@@ -152,7 +173,7 @@ TEST_F(AtomscopeProcess, UnderRunwatchTheBoxGivesEachRunAWindowInOneViewerThatEn
     EXPECT_EQ(firstRun.get(), platform::S_OK);
     EXPECT_EQ(secondRun.get(), platform::S_OK);
     EXPECT_TRUE(WaitFor([&] { return ProcessGone(viewer); })) << "the viewer ends after the runs";
-    EXPECT_TRUE(MappedWindows(0, kLiveTitle).empty());
+    EXPECT_TRUE(MappedWindows(viewer, kLiveTitle).empty());
 }
 
 // The program itself, as a user starts it with a trajectory and closes its

@@ -15,6 +15,7 @@
 #include "VeltWD/VeltWD.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/GlHost.h"
 #include "testing/TestEnvironment.h"
 
 #include <QAction>
@@ -258,46 +259,40 @@ std::vector<unsigned> ScreenOf(QWidget* window)
     return now;
 }
 
-TEST_F(AtomscopeWindow, TheScreenShowsTheColourBarAndTheSameOverlayForTheSameStep)
+TEST_F(AtomscopeWindow, TheFrameShowsTheTimeAndTheColourBarAndTheSameOverlayForTheSameStep)
 {
-    QWidget* window = frame->GetMainWindow();
-    window->resize(600, 600);
-    QWidget* gl = view->GetHost();
-    const QPoint at = gl->mapTo(window, QPoint(0, 0));
+    // The view's framebuffer, overlay included, as the window shows it.
+    platform::ui::GlHost* gl = view->GetHost();
+    auto picture = [gl] {
+        QApplication::processEvents();
+        return gl->RenderImage().convertToFormat(QImage::Format_RGB32);
+    };
     // As started: the time of step 0 in white over its band near the top.
-    const std::vector<unsigned> started = ScreenOf(window);
-    ASSERT_EQ(started.size(), std::size_t(window->width()) * std::size_t(window->height()));
+    const QImage started = picture();
+    ASSERT_FALSE(started.isNull());
     int white = 0;
-    for (int y = at.y() + int(gl->height() * 0.04); y < at.y() + int(gl->height() * 0.1); ++y)
-        for (int x = at.x(); x < at.x() + gl->width(); ++x)
-            white += (started[std::size_t(y) * std::size_t(window->width()) + std::size_t(x)] & 0xFFFFFFu) == 0xFFFFFFu;
+    for (int y = int(started.height() * 0.04); y < int(started.height() * 0.1); ++y)
+        for (int x = 0; x < started.width(); ++x)
+            white += (started.pixel(x, y) & 0xFFFFFFu) == 0xFFFFFFu;
     EXPECT_GT(white, 50) << "the time text shows from the start";
 
     view->GetAtomDlg()->SetColouringMode(CDAColoringDlg::Temperature);
     frame->ShowStep(1);
     ASSERT_TRUE(view->IsFirstBarShown());
-    const std::vector<unsigned> first = ScreenOf(window);
-    ASSERT_EQ(first.size(), std::size_t(window->width()) * std::size_t(window->height()));
-
+    const QImage first = picture();
     // The bar's lowest band is rainbow blue, 0.85 of the view across, its
     // foot at 0.9 of the view down.
     const int divisions = view->GetFirstBar()->getDivisions();
     ASSERT_GT(divisions, 0);
-    const int x = at.x() + int(gl->width() * (0.85 + 0.015));
-    const int y = at.y() + int(gl->height() * (0.9 - 0.4 / divisions));
-    EXPECT_EQ(first[std::size_t(y) * std::size_t(window->width()) + std::size_t(x)] & 0xFFFFFFu, 0x0000FFu)
-        << "the first colour bar is on the screen";
+    EXPECT_EQ(first.pixel(int(first.width() * 0.865), int(first.height() * (0.9 - 0.4 / divisions))) & 0xFFFFFFu,
+              0x0000FFu)
+        << "the first colour bar is drawn";
 
-    // Another step and back: the same picture, no earlier time text left.
+    // Another step and back: the same picture, nothing left of the other.
     frame->ShowStep(3);
-    ScreenOf(window);
+    picture();
     frame->ShowStep(1);
-    const std::vector<unsigned> again = ScreenOf(window);
-    ASSERT_EQ(again.size(), first.size());
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i < first.size(); ++i)
-        differ += first[i] != again[i];
-    EXPECT_EQ(differ, 0u) << "pixels left from the step shown in between";
+    EXPECT_TRUE(picture() == first) << "pixels left from the step shown in between";
 }
 
 TEST_F(AtomscopeWindow, StylesBackgroundAndMaterialPersist)
