@@ -25,26 +25,41 @@ bool IsSampleFile(const std::string& path)
     return tail == ".csf";
 }
 
-} // namespace
-
-bool LoadComponentMolecule(const std::string& path, const std::string& title, velt::db::KesDbMolecule& molecule)
+// Reads the whole file at path with read into a fresh object, then moves
+// it to out; a file that does not open or read whole leaves out alone.
+template <class T, class Read>
+bool ReadWhole(const std::string& path, T& out, Read read)
 {
     std::string bytes;
     if (!platform::ReadWholeFile(platform::ToNativePath(path), bytes))
         return false;
-    velt::db::KesDbMolecule read;
+    T fresh;
     try {
         std::stringstream text(bytes);
         FileStream fs(&text, 512);
-        if (IsSampleFile(path)) {
-            read.ReadCsf(fs, 0);
-            read.SetName(title.c_str());
-        } else {
-            read.ReadMoldb(fs);
-        }
+        read(fresh, fs);
     } catch (const FsException&) {
         return false;
     }
+    out = fresh;
+    return true;
+}
+
+} // namespace
+
+bool LoadComponentMolecule(const std::string& path, const std::string& title, velt::db::KesDbMolecule& molecule)
+{
+    velt::db::KesDbMolecule read;
+    const bool sample = IsSampleFile(path);
+    if (!ReadWhole(path, read, [&](velt::db::KesDbMolecule& m, FileStream& fs) {
+            if (sample) {
+                m.ReadCsf(fs, 0);
+                m.SetName(title.c_str());
+            } else {
+                m.ReadMoldb(fs);
+            }
+        }))
+        return false;
     read.AtZero();
     read.SetEulerAngle(0.0, 0.0, 0.0);
     molecule = read;
@@ -53,19 +68,7 @@ bool LoadComponentMolecule(const std::string& path, const std::string& title, ve
 
 bool LoadCrystalFile(const std::string& path, velt::db::KesDbMolCrystal& crystal)
 {
-    std::string bytes;
-    if (!platform::ReadWholeFile(platform::ToNativePath(path), bytes))
-        return false;
-    velt::db::KesDbMolCrystal read;
-    try {
-        std::stringstream text(bytes);
-        FileStream fs(&text, 512);
-        read.ReadBdl(fs);
-    } catch (const FsException&) {
-        return false;
-    }
-    crystal = read;
-    return true;
+    return ReadWhole(path, crystal, [](velt::db::KesDbMolCrystal& c, FileStream& fs) { c.ReadBdl(fs); });
 }
 
 } // namespace velt::building

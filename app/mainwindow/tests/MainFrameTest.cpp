@@ -1058,8 +1058,8 @@ TEST_F(MainWindowTest, NavigatorBarOffersTheStepsTheProgramHas)
     // The potential wizard is not there yet; the build step is, for a
     // fresh input.
     EXPECT_FALSE(enabled(navi::kAssignPotentials));
-    for (UINT id : {navi::kBuildSystem, UINT(ID_NAVI_BUILD), UINT(ID_LAYER_WIZARD), navi::kSetConditions, navi::kRunMd,
-                    navi::kStartViewer, navi::kRestart, navi::kStartNavigator})
+    for (UINT id : std::initializer_list<UINT> {navi::kBuildSystem, ID_NAVI_BUILD, ID_LAYER_WIZARD, navi::kSetConditions,
+                                                navi::kRunMd, navi::kStartViewer, navi::kRestart, navi::kStartNavigator})
         EXPECT_TRUE(enabled(id)) << id;
     Frame().UpdateCommands();
     EXPECT_TRUE(Frame().IsCommandEnabled(navi::kBuildSystem));

@@ -16,7 +16,7 @@ const bool registered = platform::ui::RegisterDialogTemplate(
      "Component",
      true,
      {{{0,
-        Ctl::Columns,
+        Ctl::Pane,
         "",
         0,
         {{{P::IDC_MOLECULE, Ctl::Radio, "&Molecule", WS_GROUP}, {P::IDC_ATOM, Ctl::Radio, "&Element"}},

@@ -41,7 +41,7 @@ const bool registeredDist = platform::ui::RegisterDialogTemplate(
     {Dist::IDD,
      "Distance",
      true,
-     {{{0, Ctl::Static, "&Gap between the blocks (Å):"}, {Dist::IDC_DISTANCE, Ctl::Edit, "", 0, {}, 100}},
+     {{{0, Ctl::Static, "Gap between the blocks (Å):"}, {Dist::IDC_DISTANCE, Ctl::Edit, "", 0, {}, 100}},
       {{Dist::IDC_BOTH_SIDES, Ctl::Check, "A gap on &both sides of the upper block"}},
       {{0, Ctl::Stretch}}}});
 

@@ -32,7 +32,7 @@ const bool registered = platform::ui::RegisterDialogTemplate(
      "Crystal File",
      true,
      {{{0,
-        Ctl::Columns,
+        Ctl::Pane,
         "",
         0,
         {{{P::IDC_FOLDER, Ctl::Combo, "", 0, {}, 240}},

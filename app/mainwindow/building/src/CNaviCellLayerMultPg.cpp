@@ -32,7 +32,7 @@ const bool registered = platform::ui::RegisterDialogTemplate(
      "Multiplicity",
      true,
      {{{0,
-        Ctl::Columns,
+        Ctl::Pane,
         "",
         0,
         {{{0, Ctl::Static, "Repeats, repeated cell (Å) and (system cell, Å):"}},

@@ -1,7 +1,7 @@
 // The component picker on its page: sorted listings with folder rows, the
 // kept folder, damaged files that never become the choice, elements, and
 // the polymer picker.
-#include "VeltBuildingDialogs/BuildingSettings.h"
+#include "BuildingDialogTestSupport.h"
 #include "VeltBuildingDialogs/CNaviCellComponentPg.h"
 
 #include "VeltDB/KesEnv.h"
@@ -26,48 +26,15 @@ using velt::db::KesEnv;
 
 namespace building_test {
 
-namespace {
-
-std::string SeedText(const std::string& relative)
-{
-    std::ifstream in(std::string(VELT_SOURCE_DIR) + "/model/fuzz/seeds/" + relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class MapSettings : public BuildingSettings {
-public:
-    CString GetString(const char* key, const char* def) override
-    {
-        auto it = values.find(key);
-        return it == values.end() ? CString(def) : CString(it->second.c_str());
-    }
-    void WriteString(const char* key, const char* value) override { values[key] = value; }
-    std::map<std::string, std::string> values;
-};
-
-} // namespace
-
-class ComponentPickerTest : public ::testing::Test {
+class ComponentPickerTest : public BuildingDialogTest {
 protected:
     void SetUp() override
     {
-        env.InstallShippedFiles();
-        ASSERT_TRUE(velt::wd::VwdStartup());
-        auto res = std::make_shared<platform::ResourceFile>();
-        std::string error;
-        ASSERT_TRUE(res->Load(std::string(VELT_SOURCE_LANG_DIR) + "/zep.lang", &error)) << error;
-        platform::SetCurrentResources(res);
-        SetBuildingSettings(&settings);
+        BuildingDialogTest::SetUp();
         env.WriteFile("mols/water.mol", SeedText("FuzzMoldb/water.mol"));
         env.WriteFile("mols/Broken.MOL", SeedText("FuzzMoldb/cut-water.mol"));
         env.WriteFile("mols/sub/argon.mol", SeedText("FuzzMoldb/water.mol"));
         std::filesystem::create_directories(env.Path("mols/empty"));
-    }
-    void TearDown() override
-    {
-        platform::ui::SetModalDriver(nullptr);
-        SetBuildingSettings(nullptr);
-        velt::wd::VwdShutdown();
     }
     std::vector<std::string> Rows(CWnd& page)
     {
@@ -88,11 +55,6 @@ protected:
         list->SetCurSel(i);
         page.OnCommand(CNaviCellComponentPg::IDC_LIST, LBN_SELCHANGE);
     }
-
-    bool app = platform::ui::EnsureApplication() != nullptr;
-    testing_support::TempEnvironment env;
-    testing_support::ScriptedMessageBoxes boxes;
-    MapSettings settings;
 };
 
 TEST_F(ComponentPickerTest, KeptFolderIsAnEntryAndFolderRowsOpenAndCannotBeLeft)

@@ -1,7 +1,7 @@
 // The layered cell and infinite-chain wizards over their file and
 // multiplicity pages: damaged and tilted layers are refused, a No changes
 // nothing, a Yes stacks.
-#include "VeltBuildingDialogs/BuildingSettings.h"
+#include "BuildingDialogTestSupport.h"
 #include "VeltBuildingDialogs/CNaviCellLayerDlg.h"
 
 #include "VeltBS/FileStream.h"
@@ -28,17 +28,6 @@ namespace building_test {
 
 namespace {
 
-class LayerSettings : public BuildingSettings {
-public:
-    CString GetString(const char* key, const char* def) override
-    {
-        auto it = values.find(key);
-        return it == values.end() ? CString(def) : CString(it->second.c_str());
-    }
-    void WriteString(const char* key, const char* value) override { values[key] = value; }
-    std::map<std::string, std::string> values;
-};
-
 std::string Bdl(double a, double b, double c, double beta, const char* kind, bool bonded)
 {
     KesDbMolCrystal crystal;
@@ -60,17 +49,11 @@ std::string Bdl(double a, double b, double c, double beta, const char* kind, boo
 
 } // namespace
 
-class LayerWizardTest : public ::testing::Test {
+class LayerWizardTest : public BuildingDialogTest {
 protected:
     void SetUp() override
     {
-        env.InstallShippedFiles();
-        ASSERT_TRUE(velt::wd::VwdStartup());
-        auto res = std::make_shared<platform::ResourceFile>();
-        std::string error;
-        ASSERT_TRUE(res->Load(std::string(VELT_SOURCE_LANG_DIR) + "/zep.lang", &error)) << error;
-        platform::SetCurrentResources(res);
-        SetBuildingSettings(&settings);
+        BuildingDialogTest::SetUp();
         // The document: a 10 Å cube of one argon atom.
         KesDbMolCrystal system;
         system.a = system.b = system.c = 10.0;
@@ -83,11 +66,6 @@ protected:
         doc.RebuildSystemFromMolTypes();
         doc.SetModifiedFlag(FALSE);
     }
-    void TearDown() override
-    {
-        SetBuildingSettings(nullptr);
-        velt::wd::VwdShutdown();
-    }
     static void Choose(CNaviCellLayerFilePg& page, const char* row)
     {
         auto* list = page.GetDlgItemAs<CListBox>(CNaviCellLayerFilePg::IDC_LIST);
@@ -97,10 +75,6 @@ protected:
         page.OnCommand(CNaviCellLayerFilePg::IDC_LIST, LBN_SELCHANGE);
     }
 
-    bool app = platform::ui::EnsureApplication() != nullptr;
-    testing_support::TempEnvironment env;
-    testing_support::ScriptedMessageBoxes boxes;
-    LayerSettings settings;
     velt::doc::CZepDoc doc;
 };
 

@@ -1,6 +1,6 @@
 // The amorphous polymer wizard: adding and counting chain kinds, the cell
 // conditions, the builder's input, and a failed build that changes nothing.
-#include "VeltBuildingDialogs/BuildingSettings.h"
+#include "BuildingDialogTestSupport.h"
 #include "VeltBuildingDialogs/CNaviCellPolyDlg.h"
 
 #include "VeltDB/KesEnv.h"
@@ -20,32 +20,16 @@ using velt::db::KesEnv;
 
 namespace building_test {
 
-namespace {
-
-std::string WaterText()
-{
-    std::ifstream in(std::string(VELT_SOURCE_DIR) + "/model/fuzz/seeds/FuzzMoldb/water.mol", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-} // namespace
-
-class PolymerWizardTest : public ::testing::Test {
+class PolymerWizardTest : public BuildingDialogTest {
 protected:
     void SetUp() override
     {
-        env.InstallShippedFiles();
-        ASSERT_TRUE(velt::wd::VwdStartup());
-        auto res = std::make_shared<platform::ResourceFile>();
-        std::string error;
-        ASSERT_TRUE(res->Load(std::string(VELT_SOURCE_LANG_DIR) + "/zep.lang", &error)) << error;
-        platform::SetCurrentResources(res);
+        BuildingDialogTest::SetUp();
         KesEnv::SetDir(KesEnv::DIR_POLYMER, env.Path("sys").c_str());
         KesEnv::SetDir(KesEnv::DIR_PRV_POLYMER, env.Path("own").c_str());
-        env.WriteFile("sys/polymer/pe.mol", WaterText());
-        env.WriteFile("sys/polymer/ps.mol", WaterText());
+        env.WriteFile("sys/polymer/pe.mol", SeedText("FuzzMoldb/water.mol"));
+        env.WriteFile("sys/polymer/ps.mol", SeedText("FuzzMoldb/water.mol"));
     }
-    void TearDown() override { velt::wd::VwdShutdown(); }
     void Add(CNaviCellPolyCompPg& page, const char* name, const char* count)
     {
         auto* list = page.GetDlgItemAs<CListBox>(CNaviCellPolyCompPg::IDC_LIST);
@@ -55,9 +39,6 @@ protected:
         page.OnCommand(CNaviCellPolyCompPg::IDC_ADD, BN_CLICKED);
     }
 
-    bool app = platform::ui::EnsureApplication() != nullptr;
-    testing_support::TempEnvironment env;
-    testing_support::ScriptedMessageBoxes boxes;
     velt::doc::CZepDoc doc;
 };
 

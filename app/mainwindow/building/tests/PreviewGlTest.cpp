@@ -1,5 +1,6 @@
 // The wizard preview: what it shows, its menu, and the pick colour that
 // every other view sees after it has drawn.
+#include "BuildingDialogTestSupport.h"
 #include "VeltBuildingDialogs/CNaviCellPreviewPg.h"
 
 #include "VeltBS/Vertex3D.h"
@@ -25,25 +26,16 @@ using velt::base::Vertex3D;
 
 namespace building_gl_test {
 
-class PreviewGlTest : public ::testing::Test {
+class PreviewGlTest : public building_test::BuildingDialogTest {
 protected:
     void SetUp() override
     {
-        env.InstallShippedFiles();
-        ASSERT_TRUE(velt::wd::VwdStartup());
-        auto res = std::make_shared<platform::ResourceFile>();
-        std::string error;
-        ASSERT_TRUE(res->Load(std::string(VELT_SOURCE_LANG_DIR) + "/zep.lang", &error)) << error;
-        platform::SetCurrentResources(res);
+        BuildingDialogTest::SetUp();
         water.SetName("water");
         water.AppendAtom(new velt::db::KesDbAtomV("O   ", Vertex3D(0, 0, 0), 15.999, -0.8, 1.0));
         water.AppendAtom(new velt::db::KesDbAtomV("H   ", Vertex3D(0.96, 0, 0), 1.008, 0.4, 0.5));
         water.UpdateAtomTypeList();
     }
-    void TearDown() override { velt::wd::VwdShutdown(); }
-
-    bool app = platform::ui::EnsureApplication() != nullptr;
-    testing_support::TempEnvironment env;
     velt::db::KesDbMolecule water;
 };
 
