@@ -107,6 +107,33 @@ bool SearchBox(const Vertex3D Q[4], const Vertex3D& T, int lo[3], int hi[3])
     return true;
 }
 
+// The shifts k of [lo, hi] for which base + k·step can lie in the closed
+// unit cube (with room for the tolerance): a superset of those the
+// membership test takes, so the search along one line stays short.
+bool LineRange(const Vertex3D& base, const Vertex3D& step, int lo, int hi, int& from, int& to)
+{
+    constexpr double kRoom = 1e-5;
+    double kMin = lo, kMax = hi;
+    const double b[3] = {base.x, base.y, base.z}, d[3] = {step.x, step.y, step.z};
+    for (int c = 0; c < 3; ++c) {
+        if (std::fabs(d[c]) < 1e-12) {
+            if (b[c] < -kRoom || b[c] > 1.0 + kRoom)
+                return false;
+            continue;
+        }
+        double t0 = (-kRoom - b[c]) / d[c], t1 = (1.0 + kRoom - b[c]) / d[c];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        kMin = std::fmax(kMin, std::floor(t0) - 1.0);
+        kMax = std::fmin(kMax, std::ceil(t1) + 1.0);
+    }
+    if (!(kMin <= kMax))
+        return false;
+    from = static_cast<int>(kMin);
+    to = static_cast<int>(kMax);
+    return true;
+}
+
 } // namespace
 
 bool SurfaceCleaver::ParseMiller(const char* text, int& h, int& k, int& l)
@@ -287,6 +314,11 @@ std::unique_ptr<KesDbMolCrystal> SurfaceCleaver::BuildSlab(const DbMolCrystal& s
     const auto place = [&](const Vertex3D& p, int i, int j, int k) {
         return Mul(A, Vertex3D(p.x + i, p.y + j, p.z + k)) + c;
     };
+    // The shifts along the third axis move an image along one line.
+    const Vertex3D step(A[0][2], A[1][2], A[2][2]);
+    const auto along = [&](const Vertex3D& base, int k) {
+        return Vertex3D(base.x + k * step.x, base.y + k * step.y, base.z + k * step.z);
+    };
 
     // Free atoms join the first unbonded molecule of their element's name.
     std::map<std::string, DbMolecule*> groups;
@@ -307,9 +339,13 @@ std::unique_ptr<KesDbMolCrystal> SurfaceCleaver::BuildSlab(const DbMolCrystal& s
         if (mol->GetBondCount() > 0) {
             const Vertex3D c0 = mol->GetCenterOfMass();
             for (int i = lo[0]; i <= hi[0]; ++i)
-                for (int j = lo[1]; j <= hi[1]; ++j)
-                    for (int k = lo[2]; k <= hi[2]; ++k) {
-                        if (!IsInsideNewCell(place(c0, i, j, k)))
+                for (int j = lo[1]; j <= hi[1]; ++j) {
+                    const Vertex3D base = place(c0, i, j, 0);
+                    int from, to;
+                    if (!LineRange(base, step, lo[2], hi[2], from, to))
+                        continue;
+                    for (int k = from; k <= to; ++k) {
+                        if (!IsInsideNewCell(along(base, k)))
                             continue;
                         auto* copy = static_cast<DbMolecule*>(mol->Copy());
                         POSITION at = copy->GetAtomHeadPosition();
@@ -319,6 +355,7 @@ std::unique_ptr<KesDbMolCrystal> SurfaceCleaver::BuildSlab(const DbMolCrystal& s
                         }
                         slab->AppendMol(copy);
                     }
+                }
             continue;
         }
         POSITION at = mol->GetAtomHeadPosition();
@@ -327,11 +364,12 @@ std::unique_ptr<KesDbMolCrystal> SurfaceCleaver::BuildSlab(const DbMolCrystal& s
             DbMolecule* group = nullptr;
             for (int i = lo[0]; i <= hi[0]; ++i)
                 for (int j = lo[1]; j <= hi[1]; ++j) {
-                    // The shifts along the third axis move the image along one line.
                     const Vertex3D base = place(atom->position, i, j, 0);
-                    const Vertex3D step(A[0][2], A[1][2], A[2][2]);
-                    for (int k = lo[2]; k <= hi[2]; ++k) {
-                        const Vertex3D f(base.x + k * step.x, base.y + k * step.y, base.z + k * step.z);
+                    int from, to;
+                    if (!LineRange(base, step, lo[2], hi[2], from, to))
+                        continue;
+                    for (int k = from; k <= to; ++k) {
+                        const Vertex3D f = along(base, k);
                         if (!IsInsideNewCell(f))
                             continue;
                         auto* copy = static_cast<DbAtomV*>(atom->Copy());

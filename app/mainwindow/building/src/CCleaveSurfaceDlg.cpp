@@ -4,6 +4,7 @@
 #include "VeltDocument/CZepDoc.h"
 #include "VeltGC/GcMolCrystal.h"
 #include "VeltGC/KesGcEtc.h"
+#include "VeltWD/ColorBox.h"
 #include "VeltWD/GcDlg.h"
 #include "VeltWD/MainView.h"
 #include "platform/MessageBox.h"
@@ -317,25 +318,9 @@ void CCleaveSurfaceDlg::PickColor(COLORREF& color)
 
 void CCleaveSurfaceDlg::DrawColorSwatch(CDC& dc, UINT left, UINT right, COLORREF color)
 {
-    CWnd* l = GetDlgItem(left);
-    CWnd* r = GetDlgItem(right);
-    if (!l || !r)
-        return;
-    CRect lr, rr;
-    l->GetWindowRect(&lr);
-    ScreenToClient(&lr);
-    r->GetWindowRect(&rr);
-    ScreenToClient(&rr);
-    const CRect box(lr.right + 2, rr.top, rr.left - 2, rr.bottom);
-    if (box.right <= box.left || box.bottom <= box.top)
-        return;
-    CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
-    CBrush brush(color);
-    CPen* oldPen = dc.SelectObject(&pen);
-    CBrush* oldBrush = dc.SelectObject(&brush);
-    dc.Rectangle(box);
-    dc.SelectObject(oldPen);
-    dc.SelectObject(oldBrush);
+    // Between the two controls, as high as the right one.
+    const CRect l = velt::wd::ItemRect(*this, left), r = velt::wd::ItemRect(*this, right);
+    velt::wd::PaintColorBox(dc, CRect(l.right + 2, r.top, r.left - 2, r.bottom), color);
 }
 
 void CCleaveSurfaceDlg::OnPaint()
