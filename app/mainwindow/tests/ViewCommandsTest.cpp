@@ -354,9 +354,12 @@ TEST_F(ViewCommandsTest, CleavingFromTheMenuDrawsPreviewsAndBuildsTheSlab)
     shot("dialog");
 
     std::string caption;
+    int shownAtoms = -1;
     platform::ui::SetModalDriver([&](CWnd& w) {
         if (auto* viewer = dynamic_cast<CGcDlg*>(&w)) {
             caption = viewer->m_strCaption.GetString();
+            auto* drawable = dynamic_cast<velt::gc::GcMolCrystal*>(viewer->GetDisplayed());
+            shownAtoms = drawable && drawable->GetDb() ? drawable->GetDb()->GetAtomCount() : -2;
             shot("preview");
         }
         if (auto* d = dynamic_cast<CDialog*>(&w))
@@ -364,6 +367,8 @@ TEST_F(ViewCommandsTest, CleavingFromTheMenuDrawsPreviewsAndBuildsTheSlab)
     });
     dlg->OnCommand(dlg->IDC_PREVIEW, BN_CLICKED);
     EXPECT_EQ(caption, "Preview (4 atoms)");
+    EXPECT_EQ(shownAtoms, 4);
+    EXPECT_EQ(Doc().GetSystem().a, 4.0);
     EXPECT_FALSE(Doc().IsModified());
 
     ScriptedMessageBoxes boxes;

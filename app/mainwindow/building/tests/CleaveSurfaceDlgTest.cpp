@@ -1,5 +1,5 @@
 // The cleaving dialog on a main view: the slab it draws after every redraw,
-// the close box, the confirmation before a build, the preview viewer, and
+// the close box, the confirmation before a build, the boundary options and
 // the Euler-angle dialog.
 #include "VeltBuildingDialogs/CChangeAnglesDlg.h"
 #include "VeltBuildingDialogs/CCleaveSurfaceDlg.h"
@@ -8,7 +8,6 @@
 #include "VeltDocument/CZepDoc.h"
 #include "VeltGC/GcMolCrystal.h"
 #include "VeltGC/KesGcEtc.h"
-#include "VeltWD/GcDlg.h"
 #include "VeltWD/MainView.h"
 #include "VeltWD/VeltWD.h"
 #include "platform/Resources.h"
@@ -206,26 +205,11 @@ TEST_F(CleaveSurfaceDlgTest, BuildAsksFirstAndOnlyYesReplacesTheSystem)
     EXPECT_EQ(view->Etc().planeShown, 1);
 }
 
-TEST_F(CleaveSurfaceDlgTest, PreviewShowsTheSlabCrystalAndChangesNothing)
+// The preview viewer draws through OpenGL: the program's test of the
+// cleaving command covers it.
+TEST_F(CleaveSurfaceDlgTest, BoundaryOptionsCancelKeepsAndOkTakesTheFace)
 {
     view->dlg.ShowDialog();
-    Type(D::IDC_A_MULT, "2");
-    std::string caption;
-    int atoms = -1;
-    platform::ui::SetModalDriver([&](CWnd& window) {
-        if (auto* viewer = dynamic_cast<velt::wd::CGcDlg*>(&window)) {
-            caption = viewer->m_strCaption.GetString();
-            auto* drawable = dynamic_cast<velt::gc::GcMolCrystal*>(viewer->GetDisplayed());
-            atoms = drawable && drawable->GetDb() ? drawable->GetDb()->GetAtomCount() : -2;
-        }
-    });
-    view->dlg.OnCommand(D::IDC_PREVIEW, BN_CLICKED);
-    EXPECT_EQ(caption, "Preview (8 atoms)");
-    EXPECT_EQ(atoms, 8);
-    EXPECT_EQ(view->doc.GetSystem().GetAtomCount(), 4);
-    EXPECT_FALSE(view->doc.IsModified());
-
-    // The boundary options: Cancel keeps the face, OK takes the choice.
     auto& options = view->dlg.GetOptions();
     platform::ui::SetModalDriver([&](CWnd& window) {
         if (&window != &options)
@@ -245,6 +229,9 @@ TEST_F(CleaveSurfaceDlgTest, PreviewShowsTheSlabCrystalAndChangesNothing)
     EXPECT_EQ(options.m_index, 1);
     EXPECT_EQ(options.m_lower, 1.0);
     EXPECT_EQ(options.m_upper, 0.0);
+    // The next drawing cleaves with the upper face closed.
+    view->dlg.Refresh();
+    EXPECT_EQ(view->dlg.m_cleaver.m_boundary, 1);
 }
 
 TEST_F(CleaveSurfaceDlgTest, EulerAngleDialogShowsSixDecimalsAndTakesAnyNumber)
