@@ -149,6 +149,9 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
     if (!m_resources)
         return {false, 1};
     platform::SetCurrentResources(m_resources);
+    // The libraries' own texts (the views library's questions and dialogs).
+    if (auto* application = platform::ui::Application::Instance(); application && !application->StartModules())
+        return {false, 1};
 
     // 2. Help: the program's pages in Help/ beside it.
     SetHelpFile((std::filesystem::path(platform::ProgramDir()) / "Help" / "Velt.html").string());

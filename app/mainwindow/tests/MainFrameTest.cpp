@@ -2,6 +2,7 @@
 // opening by extension, imports, help, the main view's commit rules and the
 // navigator.
 // Its view is an OpenGL view: these tests run under an X server.
+#include "VeltWD/VeltWD.h"
 #include "CMainFrame.h"
 #include "CZepApp.h"
 #include "CZepView.h"
@@ -413,6 +414,8 @@ TEST_F(MainWindowTest, StartsOnANewDocumentWithTheStandardLayout)
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), "Untitled - Quillon");
+    // The libraries' own texts are there: the views library's questions are not empty.
+    EXPECT_FALSE(velt::wd::VwdLoadString(40110).IsEmpty());
     EXPECT_EQ(Frame().GetCurrentMenuId(), IDR_MENU_STANDARD);
     EXPECT_FALSE(Frame().MenuHasItem(ID_HELP_FINDER));
     EXPECT_FALSE(Frame().MenuHasItem(ID_VESCA)); // no sibling package here
