@@ -214,7 +214,7 @@ constexpr MainCommand kCommands[] = {
     Do(ID_AXIS_BACKWARD, OnCycleAxes, TypesAndFresh, NotTypesAndFresh),
     Do(ID_ALWAYS_DISABLED, OnNothing, Never),
     Later(ID_CLEAVE_SURFACE, Fresh),
-    Later(ID_ASSIGN_POT, HasTypes),
+    Do(ID_ASSIGN_POT, OnAssignPotentials, HasTypes),
     Later(ID_MONTE_CARLO, TypesAndFresh),
     Later(ID_LAYER_WIZARD, Fresh),
 

@@ -133,8 +133,9 @@ void SetUpNaviCommands(MainParts& p)
     };
     hooks.prepareRestart = [&view] { view.OnPrepareRestart(); };
     hooks.hiddenMode = [&app] { return app.m_bHiddenMode != FALSE; };
-    // The cell-kind page with its builders and the potential wizard are not
-    // part of the program yet: the build and potential steps stay disabled.
+    hooks.assignPotentials = [&view] { return RunPotentialWizard(view); };
+    // The cell-kind page with its builders is not part of the program yet:
+    // the build step stays disabled.
 
     MainParts* parts = &p;
     frame.SetNaviChain([parts] { RunNaviChain(StepSender(*parts), Presser(*parts)); });
