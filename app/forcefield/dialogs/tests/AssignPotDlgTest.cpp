@@ -11,8 +11,10 @@
 #include "VeltConditions/CMdOptionShakePg.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltForcefield/ZepDocPotentials.h"
+#include "VeltDocument/CnvExp.h"
 #include "VeltDocument/ZepSettings.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 using namespace velt::ffdlg;
@@ -311,4 +313,96 @@ TEST_F(AssignDlgTest, WizardRulesButtonAssignsEveryEntryAndFinishAnswersOk)
     OnModal<CNaviPotDlg>([&](CNaviPotDlg& w) { w.OnOK(); });
     EXPECT_EQ(IDOK, unchanged.DoModal());
     EXPECT_FALSE(doc.IsModified());
+}
+
+namespace {
+
+// The tree item reached from the top level by item texts.
+HTREEITEM FindTreeItem(CTreeCtrl& tree, std::initializer_list<const char*> texts)
+{
+    HTREEITEM item = tree.GetRootItem();
+    HTREEITEM found = nullptr;
+    for (const char* text : texts) {
+        found = nullptr;
+        for (; item; item = tree.GetNextSiblingItem(item))
+            if (tree.GetItemText(item) == CString(text)) {
+                found = item;
+                break;
+            }
+        if (!found)
+            return nullptr;
+        item = tree.GetChildItem(found);
+    }
+    return found;
+}
+
+std::string ConvertedInput(CZepDoc& doc, const std::string& folder)
+{
+    std::filesystem::create_directories(folder);
+    if (!doc.OnSaveDocument((folder + "/water.zep").c_str()))
+        return "not saved";
+    velt::doc::CnvExp cnv;
+    if (cnv.Convert("water", folder.c_str(), folder.c_str(), VELT_SHIPPED_POTLIB, ".zep", ".exp", ".rst",
+                    "functype.dat") != 0)
+        return std::string("not converted: ") + cnv.GetErrorText().GetString();
+    return testing_support::TempEnvironment::ReadFile(folder + "/water.exp");
+}
+
+} // namespace
+
+// The water library chosen by hand on both entry pages gives the engine the
+// same input as the automatic assignment by the shipped rules.
+TEST_F(AssignDlgTest, WaterLibraryChosenInTheSheetGivesTheSameEngineInputAsTheRules)
+{
+    velt::db::KesEnv::SetDir(5, VELT_SHIPPED_POTLIB);
+    auto prepare = [](CZepDoc& d) {
+        doc_test::FillSpceWaterBox(d.GetSystem(), 3, 9.32);
+        d.RebuildMolTypes(TRUE);
+        AssignAllPotentials(d);
+        d.SetTimeStep(0.5);
+        d.SetTotalSteps(100);
+        d.SetFirstOutputStep(10);
+        d.SetLastOutputStep(100);
+        d.SetOutputInterval(10);
+    };
+    CZepDoc automatic;
+    prepare(automatic);
+    ASSERT_EQ(std::vector<int> {0}, ApplyPriorityRules(automatic, {0}, TRUE));
+    ASSERT_EQ(std::vector<int> {0}, ApplyPriorityRules(automatic, {0}, FALSE));
+    const std::string expected = ConvertedInput(automatic, env.Path("auto"));
+
+    prepare(doc);
+    // The same box without potentials, for a walk through the program.
+    if (const char* dir = std::getenv("VELT_WALKTHROUGH_DIR"); dir && *dir) {
+        CZepDoc box;
+        prepare(box);
+        std::filesystem::create_directories(dir);
+        box.OnSaveDocument((std::string(dir) + "/waterbox.zep").c_str());
+    }
+    auto chooseWater = [](CPotInterModDlg& d) {
+        auto* tree = d.GetDlgItemAs<CTreeCtrl>(CPotInterModDlg::IDC_TREE);
+        HTREEITEM water = FindTreeItem(*tree, {"Common", "Samples", "Water"});
+        ASSERT_NE(nullptr, water);
+        tree->SelectItem(water);
+        d.OnOK();
+    };
+    OnModal<CPotIntraModDlg>([&](CPotIntraModDlg& d) { chooseWater(d); });
+    OnModal<CPotInterModDlg>([&](CPotInterModDlg& d) { chooseWater(d); });
+    OnModal<CAssignPotDlg>([&](CAssignPotDlg& s) {
+        EXPECT_EQ(0, s.GetActiveIndex());
+        Click(*s.m_pIntraPg, PotEntryPageCore::IDC_MODIFY);
+        ASSERT_TRUE(s.SetActivePage(1));
+        Click(*s.m_pInterPg, PotEntryPageCore::IDC_MODIFY);
+        auto* list = s.m_pInterPg->GetDlgItemAs<CListCtrl>(PotEntryPageCore::IDC_ENTRIES);
+        EXPECT_EQ(CString("Water"), list->GetItemText(0, 1));
+        EXPECT_EQ(CString("100% (6/6)"), list->GetItemText(0, 2));
+        s.PressButton(IDOK);
+    });
+    CAssignPotDlg sheet(context);
+    sheet.DoModal();
+    EXPECT_TRUE(boxes.ShownIds().empty());
+    EXPECT_EQ(CString("Water"), GetIntraLibName(doc, 0));
+    const std::string chosen = ConvertedInput(doc, env.Path("gui"));
+    ASSERT_GT(expected.size(), 1000u) << expected;
+    EXPECT_TRUE(chosen == expected) << "the engine inputs differ";
 }
