@@ -137,7 +137,9 @@ const PotLibFolder* PotLibStore::Find(const CString& path, const CString& name) 
         if (p.size() > dir.size() && p[dir.size()] != '/')
             continue;
         std::string rest = p.substr(std::min(p.size(), dir.size() + 1));
-        rest += (rest.empty() ? "" : "/") + std::string(name.GetString());
+        if (!rest.empty())
+            rest += '/';
+        rest += name.GetString();
         const PotLibFolder* node = root == kRootCommon ? &m_common : &m_personal;
         size_t start = 0;
         while (node && start <= rest.size()) {

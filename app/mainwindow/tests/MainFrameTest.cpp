@@ -25,6 +25,7 @@
 #include "VeltConditions/ConditionSettings.h"
 #include "VeltConditions/NaviCondPages.h"
 #include "VeltConditions/ZepNavigator.h"
+#include "VeltForcefieldDialogs/CAssignPotDlg.h"
 #include "VeltWD/PropertyCellDlg.h"
 #include "platform/LocalServer.h"
 #include "platform/ui/Dialog.h"
@@ -634,6 +635,31 @@ TEST_F(MainWindowTest, TheMdOptionSheetOpensFromItsCommand)
     EXPECT_FALSE(Doc().IsModified());
 }
 
+// The potential sheet from its command and the wizard from the navigator's
+// step, once the input has molecule types.
+TEST_F(MainWindowTest, ThePotentialSheetAndWizardOpenOnceThereAreMoleculeTypes)
+{
+    Start();
+    doc_test::FillWaterSystem(Doc().GetSystem(), 2);
+    Doc().RebuildMolTypes(TRUE);
+    Frame().UpdateCommands();
+    ASSERT_TRUE(Frame().IsCommandEnabled(ID_ASSIGN_POT));
+    int page = -1;
+    OnModal<velt::ffdlg::CAssignPotDlg>([&page](velt::ffdlg::CAssignPotDlg& s) {
+        page = s.GetActiveIndex();
+        s.PressButton(IDCANCEL);
+    });
+    EXPECT_TRUE(Frame().SendCommand(ID_ASSIGN_POT));
+    EXPECT_EQ(page, 0) << "water has an intramolecular entry";
+    int steps = 0;
+    OnModal<velt::ffdlg::CNaviPotDlg>([&steps](velt::ffdlg::CNaviPotDlg& w) {
+        steps = w.GetPage(2) == w.m_pChargePg ? 3 : 0;
+        w.OnOK();
+    });
+    EXPECT_TRUE(Frame().SendCommand(navi::kAssignPotentials));
+    EXPECT_EQ(steps, 3);
+}
+
 TEST_F(MainWindowTest, RunAndEditCommandsFollowTheDocument)
 {
     Start();
@@ -1051,11 +1077,11 @@ TEST_F(MainWindowTest, NavigatorBarOffersTheStepsTheProgramHas)
         Frame().OnUpdateCommand(&ui);
         return ui.enabled;
     };
-    // The cell builders and the potential wizard are not there yet.
+    // The cell builders are not there yet; the potential wizard is.
     EXPECT_FALSE(enabled(navi::kBuildSystem));
-    EXPECT_FALSE(enabled(navi::kAssignPotentials));
     EXPECT_FALSE(enabled(ID_NAVI_BUILD));
-    for (UINT id : {navi::kSetConditions, navi::kRunMd, navi::kStartViewer, navi::kRestart, navi::kStartNavigator})
+    for (UINT id : {navi::kAssignPotentials, navi::kSetConditions, navi::kRunMd, navi::kStartViewer, navi::kRestart,
+                    navi::kStartNavigator})
         EXPECT_TRUE(enabled(id)) << id;
     Frame().UpdateCommands();
     EXPECT_FALSE(Frame().IsCommandEnabled(navi::kBuildSystem));

@@ -59,6 +59,12 @@ void PotChargePageCore::Init()
     }
 }
 
+void PotChargePageCore::Bind(CDataExchange* dx)
+{
+    DDX_Control(dx, IDC_ATOMS, m_listAtoms);
+    DDX_Control(dx, IDC_MOL_TYPES, m_listMolTypes);
+}
+
 void PotChargePageCore::FillAtomList()
 {
     const int type = m_listMolTypes.GetCurSel();
@@ -130,52 +136,6 @@ BOOL PotChargePageCore::OnCommand(UINT id, UINT code)
         return TRUE;
     }
     return FALSE;
-}
-
-CAssignPotChargePg::CAssignPotChargePg(const PotPageContext& context) : CPropertyPage(IDD), m_core(*this, context)
-{
-}
-
-void CAssignPotChargePg::DoDataExchange(CDataExchange* dx)
-{
-    CPropertyPage::DoDataExchange(dx);
-    DDX_Control(dx, PotChargePageCore::IDC_ATOMS, m_core.m_listAtoms);
-    DDX_Control(dx, PotChargePageCore::IDC_MOL_TYPES, m_core.m_listMolTypes);
-}
-
-BOOL CAssignPotChargePg::OnInitDialog()
-{
-    CPropertyPage::OnInitDialog();
-    m_core.Init();
-    return TRUE;
-}
-
-BOOL CAssignPotChargePg::OnCommand(UINT id, UINT code)
-{
-    return m_core.OnCommand(id, code) || CPropertyPage::OnCommand(id, code);
-}
-
-CNaviPotChargePg::CNaviPotChargePg(const PotPageContext& context) : CSuperPropDlg(IDD), m_core(*this, context)
-{
-}
-
-void CNaviPotChargePg::DoDataExchange(CDataExchange* dx)
-{
-    CSuperPropDlg::DoDataExchange(dx);
-    DDX_Control(dx, PotChargePageCore::IDC_ATOMS, m_core.m_listAtoms);
-    DDX_Control(dx, PotChargePageCore::IDC_MOL_TYPES, m_core.m_listMolTypes);
-}
-
-BOOL CNaviPotChargePg::OnInitDialog()
-{
-    CSuperPropDlg::OnInitDialog();
-    m_core.Init();
-    return TRUE;
-}
-
-BOOL CNaviPotChargePg::OnCommand(UINT id, UINT code)
-{
-    return m_core.OnCommand(id, code) || CSuperPropDlg::OnCommand(id, code);
 }
 
 } // namespace velt::ffdlg

@@ -82,6 +82,11 @@ void PotEntryPageCore::Init()
     }
 }
 
+void PotEntryPageCore::Bind(CDataExchange* dx)
+{
+    DDX_Control(dx, IDC_ENTRIES, m_listEntries);
+}
+
 void PotEntryPageCore::ShowRow(int row)
 {
     m_listEntries.SetItemText(row, 1, m_model->GetRow(row).library);
@@ -212,52 +217,6 @@ BOOL PotEntryPageCore::OnCommand(UINT id, UINT code)
         return TRUE;
     default: return FALSE;
     }
-}
-
-CAssignPotEntryPg::CAssignPotEntryPg(UINT templateId, const PotPageContext& context, bool intra)
-    : CPropertyPage(templateId), m_core(*this, context, intra, false)
-{
-}
-
-void CAssignPotEntryPg::DoDataExchange(CDataExchange* dx)
-{
-    CPropertyPage::DoDataExchange(dx);
-    DDX_Control(dx, PotEntryPageCore::IDC_ENTRIES, m_core.m_listEntries);
-}
-
-BOOL CAssignPotEntryPg::OnInitDialog()
-{
-    CPropertyPage::OnInitDialog();
-    m_core.Init();
-    return TRUE;
-}
-
-BOOL CAssignPotEntryPg::OnCommand(UINT id, UINT code)
-{
-    return m_core.OnCommand(id, code) || CPropertyPage::OnCommand(id, code);
-}
-
-CNaviPotEntryPg::CNaviPotEntryPg(UINT templateId, const PotPageContext& context, bool intra)
-    : CSuperPropDlg(templateId), m_core(*this, context, intra, true)
-{
-}
-
-void CNaviPotEntryPg::DoDataExchange(CDataExchange* dx)
-{
-    CSuperPropDlg::DoDataExchange(dx);
-    DDX_Control(dx, PotEntryPageCore::IDC_ENTRIES, m_core.m_listEntries);
-}
-
-BOOL CNaviPotEntryPg::OnInitDialog()
-{
-    CSuperPropDlg::OnInitDialog();
-    m_core.Init();
-    return TRUE;
-}
-
-BOOL CNaviPotEntryPg::OnCommand(UINT id, UINT code)
-{
-    return m_core.OnCommand(id, code) || CSuperPropDlg::OnCommand(id, code);
 }
 
 } // namespace velt::ffdlg

@@ -5,6 +5,7 @@
 // velt::ff::PotChargeModel's.
 #include "VeltForcefield/PotChargeModel.h"
 #include "VeltForcefieldDialogs/PotPageContext.h"
+#include "VeltForcefieldDialogs/PotPageShell.h"
 #include "VeltWD/ListCtrlEx.h"
 #include "VeltWD/SuperPropDlg.h"
 #include "platform/ui/PropertySheet.h"
@@ -21,6 +22,7 @@ public:
 
     PotChargePageCore(CDialog& host, const PotPageContext& context);
     void Init();
+    void Bind(CDataExchange* dx);
     BOOL OnCommand(UINT id, UINT code);
     void FillAtomList();
     void OnEditCharge();
@@ -37,33 +39,16 @@ private:
     std::unique_ptr<velt::ff::PotChargeModel> m_model;
 };
 
-class CAssignPotChargePg : public CPropertyPage {
+class CAssignPotChargePg : public PotPageShell<CPropertyPage, PotChargePageCore> {
 public:
     enum { IDD = 144 };
-    explicit CAssignPotChargePg(const PotPageContext& context);
-    // The bound lists belong to this class: the window goes first.
-    ~CAssignPotChargePg() override { DestroyWindow(); }
-    BOOL OnInitDialog() override;
-    BOOL OnCommand(UINT id, UINT code) override;
-    void DoDataExchange(CDataExchange* dx) override;
-    PotChargePageCore& Core() { return m_core; }
-
-private:
-    PotChargePageCore m_core;
+    explicit CAssignPotChargePg(const PotPageContext& context) : PotPageShell(IDD, context) { }
 };
 
-class CNaviPotChargePg : public velt::wd::CSuperPropDlg {
+class CNaviPotChargePg : public PotPageShell<velt::wd::CSuperPropDlg, PotChargePageCore> {
 public:
     enum { IDD = 263 };
-    explicit CNaviPotChargePg(const PotPageContext& context);
-    ~CNaviPotChargePg() override { DestroyWindow(); }
-    BOOL OnInitDialog() override;
-    BOOL OnCommand(UINT id, UINT code) override;
-    void DoDataExchange(CDataExchange* dx) override;
-    PotChargePageCore& Core() { return m_core; }
-
-private:
-    PotChargePageCore m_core;
+    explicit CNaviPotChargePg(const PotPageContext& context) : PotPageShell(IDD, context) { }
 };
 
 } // namespace velt::ffdlg

@@ -6,6 +6,7 @@
 // velt::ff::PotEntryPageModel.
 #include "VeltForcefield/PotAssignPages.h"
 #include "VeltForcefieldDialogs/PotPageContext.h"
+#include "VeltForcefieldDialogs/PotPageShell.h"
 #include "VeltWD/ListCtrlEx.h"
 #include "VeltWD/SuperPropDlg.h"
 #include "platform/ui/PropertySheet.h"
@@ -31,6 +32,7 @@ public:
 
     PotEntryPageCore(CDialog& host, const PotPageContext& context, bool intra, bool wizard);
     void Init();
+    void Bind(CDataExchange* dx);
     BOOL OnCommand(UINT id, UINT code);
 
     void ShowEntryInfo(int row);
@@ -56,55 +58,28 @@ private:
     std::unique_ptr<velt::ff::PotEntryPageModel> m_model;
 };
 
-class CAssignPotEntryPg : public CPropertyPage {
-public:
-    CAssignPotEntryPg(UINT templateId, const PotPageContext& context, bool intra);
-    // The bound list belongs to this class: the window goes first.
-    ~CAssignPotEntryPg() override { DestroyWindow(); }
-    BOOL OnInitDialog() override;
-    BOOL OnCommand(UINT id, UINT code) override;
-    void DoDataExchange(CDataExchange* dx) override;
-    PotEntryPageCore& Core() { return m_core; }
-
-private:
-    PotEntryPageCore m_core;
-};
-
-class CAssignPotIntraPg : public CAssignPotEntryPg {
+class CAssignPotIntraPg : public PotPageShell<CPropertyPage, PotEntryPageCore> {
 public:
     enum { IDD = 142 };
-    explicit CAssignPotIntraPg(const PotPageContext& context) : CAssignPotEntryPg(IDD, context, true) { }
+    explicit CAssignPotIntraPg(const PotPageContext& context) : PotPageShell(IDD, context, true, false) { }
 };
 
-class CAssignPotInterPg : public CAssignPotEntryPg {
+class CAssignPotInterPg : public PotPageShell<CPropertyPage, PotEntryPageCore> {
 public:
     enum { IDD = 143 };
-    explicit CAssignPotInterPg(const PotPageContext& context) : CAssignPotEntryPg(IDD, context, false) { }
+    explicit CAssignPotInterPg(const PotPageContext& context) : PotPageShell(IDD, context, false, false) { }
 };
 
-class CNaviPotEntryPg : public velt::wd::CSuperPropDlg {
-public:
-    CNaviPotEntryPg(UINT templateId, const PotPageContext& context, bool intra);
-    ~CNaviPotEntryPg() override { DestroyWindow(); }
-    BOOL OnInitDialog() override;
-    BOOL OnCommand(UINT id, UINT code) override;
-    void DoDataExchange(CDataExchange* dx) override;
-    PotEntryPageCore& Core() { return m_core; }
-
-private:
-    PotEntryPageCore m_core;
-};
-
-class CNaviPotIntraPg : public CNaviPotEntryPg {
+class CNaviPotIntraPg : public PotPageShell<velt::wd::CSuperPropDlg, PotEntryPageCore> {
 public:
     enum { IDD = 268 };
-    explicit CNaviPotIntraPg(const PotPageContext& context) : CNaviPotEntryPg(IDD, context, true) { }
+    explicit CNaviPotIntraPg(const PotPageContext& context) : PotPageShell(IDD, context, true, true) { }
 };
 
-class CNaviPotInterPg : public CNaviPotEntryPg {
+class CNaviPotInterPg : public PotPageShell<velt::wd::CSuperPropDlg, PotEntryPageCore> {
 public:
     enum { IDD = 269 };
-    explicit CNaviPotInterPg(const PotPageContext& context) : CNaviPotEntryPg(IDD, context, false) { }
+    explicit CNaviPotInterPg(const PotPageContext& context) : PotPageShell(IDD, context, false, true) { }
 };
 
 } // namespace velt::ffdlg
