@@ -394,6 +394,7 @@ TEST_F(AssignDlgTest, WaterLibraryChosenInTheSheetGivesTheSameEngineInputAsTheRu
         ASSERT_TRUE(s.SetActivePage(1));
         Click(*s.m_pInterPg, PotEntryPageCore::IDC_MODIFY);
         auto* list = s.m_pInterPg->GetDlgItemAs<CListCtrl>(PotEntryPageCore::IDC_ENTRIES);
+        EXPECT_EQ(3, list->GetColumnCount());
         EXPECT_EQ(CString("Water"), list->GetItemText(0, 1));
         EXPECT_EQ(CString("100% (6/6)"), list->GetItemText(0, 2));
         s.PressButton(IDOK);
