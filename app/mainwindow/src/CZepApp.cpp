@@ -1,4 +1,5 @@
 #include "CZepApp.h"
+#include "VeltWD/VeltWD.h"
 
 #include "CMainFrame.h"
 #include "CZepView.h"
@@ -149,6 +150,9 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
     if (!m_resources)
         return {false, 1};
     platform::SetCurrentResources(m_resources);
+    // The views library's own texts (the edit checks' bound messages among them).
+    if (!velt::wd::VwdStartup())
+        return {false, 1};
 
     // 2. Help: the program's pages in Help/ beside it.
     SetHelpFile((std::filesystem::path(platform::ProgramDir()) / "Help" / "Velt.html").string());
