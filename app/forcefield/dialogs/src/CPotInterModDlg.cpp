@@ -181,6 +181,9 @@ void CPotInterModDlg::ShowDescription()
 
 void CPotInterModDlg::SelectListFromTree()
 {
+    // The list's own selection change must not send the tree back.
+    const bool outer = !m_syncing;
+    m_syncing = true;
     HTREEITEM item = m_tree.GetSelectedItem();
     for (int i = 0; i < m_list.GetItemCount(); ++i) {
         if (m_list.GetItemData(i) == reinterpret_cast<LPARAM>(item)) {
@@ -188,9 +191,11 @@ void CPotInterModDlg::SelectListFromTree()
                 m_list.SetItemState(j, 0, LVIS_SELECTED);
             m_list.SetCurSel(i);
             m_list.EnsureVisible(i, FALSE);
-            return;
+            break;
         }
     }
+    if (outer)
+        m_syncing = false;
 }
 
 void CPotInterModDlg::SelectTreeFromList()
@@ -273,8 +278,10 @@ BOOL CPotInterModDlg::OnCommand(UINT id, UINT code)
         }
         break;
     case IDC_LIST:
-        if (code == NM_CLICK) {
-            SelectTreeFromList();
+        // A click, or keys moving the selection, make the tree follow.
+        if (code == NM_CLICK || code == LVN_ITEMCHANGED) {
+            if (!m_syncing)
+                SelectTreeFromList();
             return TRUE;
         }
         if (code == NM_DBLCLK) {

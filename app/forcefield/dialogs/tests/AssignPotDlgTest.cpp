@@ -201,6 +201,10 @@ TEST_F(AssignDlgTest, LibraryDialogListsPreselectsAndRefusesGroupingFolders)
     EXPECT_EQ(kRootNone, dlg.m_nRoot);
     // A switch to the list is remembered at once.
     dlg.OnListView();
+    // Keys that move the list's selection take the tree along.
+    for (int i = 0; i < list->GetItemCount(); ++i)
+        list->SetItemState(i, list->GetItemText(i, 0) == CString("Lib") ? UINT(LVIS_SELECTED) : 0u, LVIS_SELECTED);
+    EXPECT_EQ(CString("Lib"), TreeText(dlg));
     EXPECT_EQ(1, LibraryViewSetting().read());
     dlg.DestroyWindow();
 

@@ -44,7 +44,7 @@ public:
 
     void OnListView();
     void OnTreeView();
-    // A key released in the list: the list's selection is followed.
+    // The list's selection moved (by a key or a click): the tree follows.
     void OnListKeyUp();
     void SortByColumn(int column);
 
@@ -81,6 +81,7 @@ protected:
     BOOL m_bTreeShown = TRUE;
     BOOL m_bListShown = FALSE;
     BOOL m_bLibraryControls = TRUE;
+    bool m_syncing = false;
 };
 
 class CPotIntraModDlg : public CPotInterModDlg {
