@@ -3,6 +3,7 @@
 // library roots.
 #include "VeltForcefieldDialogs/CAssignPotDlg.h"
 #include "VeltForcefieldDialogs/CPotInterModDlg.h"
+#include "VeltForcefieldDialogs/CPotParaDlg.h"
 #include "VeltForcefieldDialogs/CPotRulesDlg.h"
 
 #include "ConditionTestSupport.h"
@@ -14,6 +15,10 @@
 #include "VeltDocument/CnvExp.h"
 #include "VeltDocument/ZepSettings.h"
 
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -410,4 +415,68 @@ TEST_F(AssignDlgTest, WaterLibraryChosenInTheSheetGivesTheSameEngineInputAsTheRu
     const std::string chosen = ConvertedInput(doc, env.Path("gui"));
     ASSERT_GT(expected.size(), 1000u) << expected;
     EXPECT_TRUE(chosen == expected) << "the engine inputs differ";
+}
+
+// The sheet's pages, the library dialog and the wizard's steps with a
+// picture of each, for a look by eye: run with VELT_WALKTHROUGH_DIR.
+TEST_F(AssignDlgTest, WalkThroughWithPictures)
+{
+    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "VELT_WALKTHROUGH_DIR is not set";
+    const std::string out(dir);
+    std::filesystem::create_directories(out);
+    int step = 0;
+    auto shot = [&](CWnd& w, const char* what) {
+        platform::ui::PumpMessages();
+        char name[16];
+        std::snprintf(name, sizeof name, "ff-%02d-", ++step);
+        if (QWidget* widget = w.GetWidget())
+            widget->grab().save(QString::fromStdString(out + "/" + name + what + ".png"));
+    };
+    velt::db::KesEnv::SetDir(5, VELT_SHIPPED_POTLIB);
+    doc_test::FillSpceWaterBox(doc.GetSystem(), 3, 9.32);
+    doc.RebuildMolTypes(TRUE);
+    AssignAllPotentials(doc);
+
+    OnModal<CPotIntraModDlg>([&](CPotIntraModDlg& d) {
+        auto* tree = d.GetDlgItemAs<CTreeCtrl>(CPotInterModDlg::IDC_TREE);
+        HTREEITEM water = FindTreeItem(*tree, {"Common", "Samples", "Water"});
+        ASSERT_NE(nullptr, water);
+        tree->SelectItem(water);
+        shot(d, "library-dialog");
+        d.OnListView();
+        shot(d, "library-list");
+        d.OnTreeView();
+        d.OnOK();
+    });
+    OnModal<CPotParaDlg>([&](CPotParaDlg& d) {
+        shot(d, "trace");
+        d.EndDialog(IDOK);
+    });
+    OnModal<CAssignPotDlg>([&](CAssignPotDlg& s) {
+        Click(*s.m_pIntraPg, PotEntryPageCore::IDC_MODIFY);
+        shot(s, "sheet-intramolecular");
+        Click(*s.m_pIntraPg, PotEntryPageCore::IDC_SHOW_TRACE);
+        const char* names[] = {"", "sheet-intermolecular", "sheet-charges", "sheet-constraints", "sheet-cutoff",
+                               "sheet-potential-options"};
+        for (int i = 1; i < 6; ++i) {
+            ASSERT_TRUE(s.SetActivePage(i));
+            shot(s, names[i]);
+        }
+        s.PressButton(IDCANCEL);
+    });
+    CAssignPotDlg sheet(context);
+    sheet.DoModal();
+
+    OnModal<CNaviPotDlg>([&](CNaviPotDlg& w) {
+        shot(w, "wizard-step1");
+        w.Select(1);
+        shot(w, "wizard-step2");
+        w.Select(2);
+        shot(w, "wizard-step3");
+        w.OnOK();
+    });
+    CNaviPotDlg wizard(context);
+    EXPECT_EQ(IDOK, wizard.DoModal());
 }
