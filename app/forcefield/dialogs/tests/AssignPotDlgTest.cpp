@@ -363,7 +363,8 @@ std::string ConvertedInput(CZepDoc& doc, const std::string& folder)
 // same input as the automatic assignment by the shipped rules.
 TEST_F(AssignDlgTest, WaterLibraryChosenInTheSheetGivesTheSameEngineInputAsTheRules)
 {
-    velt::db::KesEnv::SetDir(5, VELT_SHIPPED_POTLIB);
+    // The shipped libraries and rules, in a root the trace may be written to.
+    std::filesystem::copy(VELT_SHIPPED_POTLIB, common, std::filesystem::copy_options::recursive);
     auto prepare = [](CZepDoc& d) {
         doc_test::FillSpceWaterBox(d.GetSystem(), 3, 9.32);
         d.RebuildMolTypes(TRUE);
@@ -434,7 +435,8 @@ TEST_F(AssignDlgTest, WalkThroughWithPictures)
         if (QWidget* widget = w.GetWidget())
             widget->grab().save(QString::fromStdString(out + "/" + name + what + ".png"));
     };
-    velt::db::KesEnv::SetDir(5, VELT_SHIPPED_POTLIB);
+    // The shipped libraries and rules, in a root the trace may be written to.
+    std::filesystem::copy(VELT_SHIPPED_POTLIB, common, std::filesystem::copy_options::recursive);
     doc_test::FillSpceWaterBox(doc.GetSystem(), 3, 9.32);
     doc.RebuildMolTypes(TRUE);
     AssignAllPotentials(doc);
