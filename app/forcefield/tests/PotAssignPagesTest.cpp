@@ -6,6 +6,7 @@
 #include "VeltForcefield/ZepDocPotentials.h"
 
 #include "DocFixtures.h"
+#include "EthaneFixture.h"
 #include "FfTestSupport.h"
 #include "VeltDocument/ZepSettings.h"
 
@@ -19,30 +20,11 @@ using velt::db::KesDbMolecule;
 
 namespace {
 
-const char* kPagesTorsion = "1401 4 3 3 1 0\n"
-                            "E = V1*(1+cos(phi))\n"
-                            "V1              phase           n               \n"
-                            "1 2\n2 3\n3 4\n"
-                            "H    C    C    H    1  1  1  9.0 0.0 3.0 \n";
-
 const char* kPagesAngle = "2 3 2 2 1 0\n"
                           "E = K*(theta-theta0)^2\n"
                           "K               theta0          \n"
                           "1 2\n2 3\n"
                           "H    C    C    1  1  37.5 110.7 \n";
-
-KesDbMolecule* PagesEthane(double x)
-{
-    auto* m = new KesDbMolecule("ethane");
-    const char* names[] = {"C   ", "C   ", "H   ", "H   ", "H   ", "H   ", "H   ", "H   "};
-    for (int i = 0; i < 8; ++i)
-        m->AppendAtom(doc_test::Atom(names[i], x + 0.01 * i, 0.1, 0.1, i < 2 ? 12.011 : 1.008, i < 2 ? -0.18 : 0.06));
-    for (auto [a, b] : {std::pair {1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 6}, {2, 7}, {2, 8}})
-        m->AppendBond(new DbBondV("1 ", a, b));
-    m->UpdateAtomTypeList();
-    m->UpdateBondTypeList();
-    return m;
-}
 
 // A bond-less group of ions: two names, three atoms.
 KesDbMolecule* PagesIons(double x)
@@ -62,8 +44,8 @@ protected:
         PotLibRootsTest::SetUp();
         doc_test::LoadZepStrings();
         g_bPot3 = FALSE;
-        env.WriteFile("common/PotLib/Organic/Ethane/torsion", kPagesTorsion);
-        env.WriteFile("common/PotLib/Organic/Partial/torsion", kPagesTorsion);
+        env.WriteFile("common/PotLib/Organic/Ethane/torsion", ff_test::kEthaneTorsionFile);
+        env.WriteFile("common/PotLib/Organic/Partial/torsion", ff_test::kEthaneTorsionFile);
         env.WriteFile("common/PotLib/Organic/Partial/angle", kPagesAngle);
         env.WriteFile("common/PotLib/priority.ini", "[PRIORITY]\nORDER=001 002\n"
                                                     "PRIORITY001=INTER:C,H:Common:Organic:Partial\n"
@@ -82,7 +64,7 @@ protected:
         sys.a = sys.b = sys.c = 30.0;
         sys.alpha = sys.beta = sys.gamma = 90.0;
         for (int i = 0; i < ethanes; ++i)
-            sys.AppendMol(PagesEthane(0.1 * i));
+            sys.AppendMol(ff_test::EthaneMolecule(0.1 * i));
         for (int i = 0; i < argons; ++i)
             sys.AppendMol(doc_test::Single("argon", "Ar  ", 0.05 + 0.1 * i, 0.7, 0.7));
         if (ions)
@@ -314,11 +296,11 @@ TEST_F(PagesTest, ViewerMoleculesAreCopiedOnlyWhenTheyMatchTheType)
 {
     MakeSystem(2, 1);
     PotChargeModel charges(doc);
-    std::unique_ptr<KesDbMolecule> viewer(PagesEthane(0.0));
+    std::unique_ptr<KesDbMolecule> viewer(ff_test::EthaneMolecule(0.0));
     viewer->GetAtomAt(7)->charge = 0.33;
-    std::unique_ptr<KesDbMolecule> shorter(PagesEthane(0.0));
+    std::unique_ptr<KesDbMolecule> shorter(ff_test::EthaneMolecule(0.0));
     std::unique_ptr<velt::db::DbAtomV> removed(shorter->RemoveAtom(7));
-    std::unique_ptr<KesDbMolecule> renamed(PagesEthane(0.0));
+    std::unique_ptr<KesDbMolecule> renamed(ff_test::EthaneMolecule(0.0));
     renamed->GetAtomAt(7)->SetName("F   ");
 
     for (KesDbMolecule* other : {shorter.get(), renamed.get()}) {

@@ -69,6 +69,7 @@ void OnFilePrintSetup(MainParts& p, UINT id);
 // PotentialCommands.cpp: the potential assignment sheet and wizard.
 void OnAssignPotentials(MainParts& p, UINT id);
 bool RunPotentialWizard(CZepView& view);
+void InstallPotentialSettings(CZepApp& app);
 
 // RunCommands.cpp: the MD option sheet, the run road and its dialogs.
 void SetUpRunCommands(MainParts& p);

@@ -134,6 +134,7 @@ void SetUpNaviCommands(MainParts& p)
     hooks.prepareRestart = [&view] { view.OnPrepareRestart(); };
     hooks.hiddenMode = [&app] { return app.m_bHiddenMode != FALSE; };
     hooks.assignPotentials = [&view] { return RunPotentialWizard(view); };
+    InstallPotentialSettings(app);
     // The cell-kind page with its builders is not part of the program yet:
     // the build step stays disabled.
 

@@ -1,11 +1,14 @@
 // The potential assignment sheet (command 32818) and the navigator's
 // potential wizard, over the view's document and molecule viewer.
+#include "AppSettings.h"
+#include "CZepApp.h"
 #include "CZepView.h"
 #include "CommandHandlers.h"
 
 #include "VeltDB/KesDbMolecule.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltForcefieldDialogs/CAssignPotDlg.h"
+#include "VeltForcefieldDialogs/CPotInterModDlg.h"
 #include "VeltWD/GcDlg.h"
 #include "platform/Resources.h"
 
@@ -52,6 +55,16 @@ void OnAssignPotentials(MainParts& p, UINT)
 {
     velt::ffdlg::CAssignPotDlg sheet(PageContext(p.view), velt::ffdlg::CAssignPotDlg::kStrCaption, &p.view);
     sheet.DoModal();
+}
+
+void InstallPotentialSettings(CZepApp& app)
+{
+    // The library dialogs remember their view in the program's settings.
+    // (A copy of the profile: the hook may outlive the application object.)
+    const AppProfile profile = app.GetProfile();
+    velt::ffdlg::LibraryViewSetting() = {
+        [profile] { return profile.GetProfileInt(kSettings, "PotlibView", 0); },
+        [profile](int value) { AppProfile(profile).WriteProfileInt(kSettings, "PotlibView", value); }};
 }
 
 bool RunPotentialWizard(CZepView& view)

@@ -8,6 +8,7 @@
 
 #include "ConditionTestSupport.h"
 #include "DocFixtures.h"
+#include "EthaneFixture.h"
 #include "VeltConditions/CMdOptionPotentialPg.h"
 #include "VeltConditions/CMdOptionShakePg.h"
 #include "VeltDB/KesEnv.h"
@@ -30,25 +31,6 @@ using velt::doc::PotTableEntry;
 
 namespace {
 
-const char* kDlgTorsion = "1401 4 3 3 1 0\n"
-                          "E = V1*(1+cos(phi))\n"
-                          "V1              phase           n               \n"
-                          "1 2\n2 3\n3 4\n"
-                          "H    C    C    H    1  1  1  9.0 0.0 3.0 \n";
-
-velt::db::KesDbMolecule* DlgEthane(double x)
-{
-    auto* m = new velt::db::KesDbMolecule("ethane");
-    const char* names[] = {"C   ", "C   ", "H   ", "H   ", "H   ", "H   ", "H   ", "H   "};
-    for (int i = 0; i < 8; ++i)
-        m->AppendAtom(doc_test::Atom(names[i], x + 0.01 * i, 0.2, 0.2, i < 2 ? 12.011 : 1.008, 0.0));
-    for (auto [a, b] : {std::pair {1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 6}, {2, 7}, {2, 8}})
-        m->AppendBond(new velt::db::DbBondV("1 ", a, b));
-    m->UpdateAtomTypeList();
-    m->UpdateBondTypeList();
-    return m;
-}
-
 class AssignDlgTest : public velt::cond::ConditionDialogTest {
 protected:
     void SetUp() override
@@ -59,7 +41,7 @@ protected:
         personal = env.Path("roots/personal");
         env.WriteFile("roots/common/Water/lj", "x");
         env.WriteFile("roots/common/Water.txt", "SPC/E water\n");
-        env.WriteFile("roots/common/Generic/Alkane/torsion", kDlgTorsion);
+        env.WriteFile("roots/common/Generic/Alkane/torsion", ff_test::kEthaneTorsionFile);
         std::filesystem::create_directories(personal + "/Group/Sub/Lib");
         velt::db::KesEnv::SetDir(5, common.c_str());
         velt::db::KesEnv::SetDir(17, personal.c_str());
@@ -78,7 +60,7 @@ protected:
         sys.a = sys.b = sys.c = 30.0;
         sys.alpha = sys.beta = sys.gamma = 90.0;
         for (int i = 0; i < ethanes; ++i)
-            sys.AppendMol(DlgEthane(0.1 * i));
+            sys.AppendMol(ff_test::EthaneMolecule(0.1 * i));
         for (int i = 0; i < argons; ++i)
             sys.AppendMol(doc_test::Single("argon", "Ar  ", 0.05 + 0.1 * i, 0.7, 0.7));
         for (int i = 0; i < waters; ++i)
