@@ -1,4 +1,5 @@
 #include "CZepApp.h"
+#include "VeltWD/VeltWD.h"
 
 #include "CMainFrame.h"
 #include "CZepView.h"
@@ -173,7 +174,8 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
     if (!m_resources)
         return {false, 1};
     platform::SetCurrentResources(m_resources);
-    // The libraries' own texts (the views library's questions and dialogs).
+    // The libraries' own texts (the views library's questions and dialogs,
+    // the edit checks' bound messages among them).
     if (auto* application = platform::ui::Application::Instance(); application && !application->StartModules())
         return {false, 1};
 

@@ -67,6 +67,11 @@ void OnFilePrint(MainParts& p, UINT id);
 void OnFilePrintPreview(MainParts& p, UINT id);
 void OnFilePrintSetup(MainParts& p, UINT id);
 
+// PotentialCommands.cpp: the potential assignment sheet and wizard.
+void OnAssignPotentials(MainParts& p, UINT id);
+bool RunPotentialWizard(CZepView& view);
+void InstallPotentialSettings(CZepApp& app);
+
 // RunCommands.cpp: the MD option sheet, the run road and its dialogs.
 void SetUpRunCommands(MainParts& p);
 void OnMdOption(MainParts& p, UINT id);

@@ -214,7 +214,7 @@ constexpr MainCommand kCommands[] = {
     Do(ID_AXIS_BACKWARD, OnCycleAxes, TypesAndFresh, NotTypesAndFresh),
     Do(ID_ALWAYS_DISABLED, OnNothing, Never),
     Do(ID_CLEAVE_SURFACE, OnCleaveSurface, Fresh),
-    Later(ID_ASSIGN_POT, HasTypes),
+    Do(ID_ASSIGN_POT, OnAssignPotentials, HasTypes),
     Later(ID_MONTE_CARLO, TypesAndFresh),
     Do(ID_LAYER_WIZARD, OnLayerWizard, Fresh),
 

@@ -135,9 +135,7 @@ void SetUpNaviCommands(MainParts& p)
     };
     hooks.prepareRestart = [&view] { view.OnPrepareRestart(); };
     hooks.hiddenMode = [&app] { return app.m_bHiddenMode != FALSE; };
-    // The build step: the cell-kind page and the builders of the kinds. The
-    // potential wizard is not part of the program yet: that step stays
-    // disabled.
+    // The build step: the cell-kind page and the builders of the kinds.
     auto cellKind = std::make_shared<std::unique_ptr<velt::builddlg::CNaviCellTopPg>>();
     hooks.chooseCellKind = [cellKind, &view](int& kind) {
         *cellKind = std::make_unique<velt::builddlg::CNaviCellTopPg>();
@@ -149,6 +147,8 @@ void SetUpNaviCommands(MainParts& p)
     hooks.runCellWizard = [cellKind, &view](int) {
         return *cellKind && velt::builddlg::RunCellWizard(**cellKind, view.GetDocument(), &view);
     };
+    hooks.assignPotentials = [&view] { return RunPotentialWizard(view); };
+    InstallPotentialSettings(app);
 
     MainParts* parts = &p;
     frame.SetNaviChain([parts] { RunNaviChain(StepSender(*parts), Presser(*parts)); });

@@ -26,6 +26,7 @@
 #include "VeltConditions/ConditionSettings.h"
 #include "VeltConditions/NaviCondPages.h"
 #include "VeltConditions/ZepNavigator.h"
+#include "VeltForcefieldDialogs/CAssignPotDlg.h"
 #include "VeltWD/PropertyCellDlg.h"
 #include "VeltWD/SuperDlgDlg.h"
 #include "VeltBuildingDialogs/CNaviCellLayerDlg.h"
@@ -641,6 +642,31 @@ TEST_F(MainWindowTest, TheMdOptionSheetOpensFromItsCommand)
     EXPECT_FALSE(Doc().IsModified());
 }
 
+// The potential sheet from its command and the wizard from the navigator's
+// step, once the input has molecule types.
+TEST_F(MainWindowTest, ThePotentialSheetAndWizardOpenOnceThereAreMoleculeTypes)
+{
+    Start();
+    doc_test::FillWaterSystem(Doc().GetSystem(), 2);
+    Doc().RebuildMolTypes(TRUE);
+    Frame().UpdateCommands();
+    ASSERT_TRUE(Frame().IsCommandEnabled(ID_ASSIGN_POT));
+    int page = -1;
+    OnModal<velt::ffdlg::CAssignPotDlg>([&page](velt::ffdlg::CAssignPotDlg& s) {
+        page = s.GetActiveIndex();
+        s.PressButton(IDCANCEL);
+    });
+    EXPECT_TRUE(Frame().SendCommand(ID_ASSIGN_POT));
+    EXPECT_EQ(page, 0) << "water has an intramolecular entry";
+    int steps = 0;
+    OnModal<velt::ffdlg::CNaviPotDlg>([&steps](velt::ffdlg::CNaviPotDlg& w) {
+        steps = w.GetPage(2) == w.m_pChargePg ? 3 : 0;
+        w.OnOK();
+    });
+    EXPECT_TRUE(Frame().SendCommand(navi::kAssignPotentials));
+    EXPECT_EQ(steps, 3);
+}
+
 TEST_F(MainWindowTest, RunAndEditCommandsFollowTheDocument)
 {
     Start();
@@ -1058,11 +1084,10 @@ TEST_F(MainWindowTest, NavigatorBarOffersTheStepsTheProgramHas)
         Frame().OnUpdateCommand(&ui);
         return ui.enabled;
     };
-    // The potential wizard is not there yet; the build step is, for a
-    // fresh input.
-    EXPECT_FALSE(enabled(navi::kAssignPotentials));
-    for (UINT id : std::initializer_list<UINT> {navi::kBuildSystem, ID_NAVI_BUILD, ID_LAYER_WIZARD, navi::kSetConditions,
-                                                navi::kRunMd, navi::kStartViewer, navi::kRestart, navi::kStartNavigator})
+    // Every step is there; the build step for a fresh input.
+    for (UINT id : std::initializer_list<UINT> {navi::kBuildSystem, ID_NAVI_BUILD, ID_LAYER_WIZARD, navi::kAssignPotentials,
+                                                navi::kSetConditions, navi::kRunMd, navi::kStartViewer, navi::kRestart,
+                                                navi::kStartNavigator})
         EXPECT_TRUE(enabled(id)) << id;
     Frame().UpdateCommands();
     EXPECT_TRUE(Frame().IsCommandEnabled(navi::kBuildSystem));

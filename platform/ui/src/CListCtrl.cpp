@@ -30,8 +30,8 @@ int CListCtrl::InsertColumn(int column, const char* heading, int format, int wid
         return -1;
     QTreeWidgetItem* header = t->headerItem();
     int n = t->columnCount();
-    // A fresh tree widget reports one column with an empty heading.
-    if (n == 1 && header->text(0).isEmpty() && !t->property("veltColumns").toBool())
+    // A fresh tree widget reports one column of its own (headed "1" by Qt).
+    if (n == 1 && !t->property("veltColumns").toBool())
         n = 0;
     if (column < 0 || column > n)
         column = n;

@@ -2,6 +2,7 @@
 
 #include "VeltDB/KesEnv.h"
 #include "VeltDocument/CZepDoc.h"
+#include "VeltForcefield/PotAssignPages.h"
 #include "VeltForcefield/ZepDocPotentials.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace velt::ffdlg {
 
@@ -17,7 +19,8 @@ namespace {
 using platform::ui::Ctl;
 using D = CPotParaDlg;
 
-constexpr UINT kMsgFolderExists = 600, kMsgExportFailed = 601, kMsgAskSave = 1550, kMsgSaved = 2005;
+constexpr UINT kMsgFolderExists = 600, kMsgExportFailed = 601, kMsgSavedWithGaps = 602, kMsgAskSave = 1550,
+               kMsgSaved = 2005;
 
 const bool registered = platform::ui::RegisterDialogTemplate(
     "VeltForcefieldDialogs",
@@ -89,8 +92,18 @@ void CPotParaDlg::OnSaveLibrary()
         Show(kMsgFolderExists, MB_OK, name);
         return;
     }
-    if (velt::ff::ExportAssignedLibraries(m_doc, target.c_str()) == velt::ff::kExportFailed) {
+    std::vector<CString> skipped;
+    const int result = velt::ff::ExportAssignedLibraries(m_doc, target.c_str(), &skipped);
+    if (result == velt::ff::kExportFailed) {
         Show(kMsgExportFailed, MB_OK);
+        return;
+    }
+    if (result == velt::ff::kExportIncomplete) {
+        // Saved, but not all of it: say which functions are missing.
+        CString list;
+        for (const CString& s : skipped)
+            list += CString("\n") + s;
+        velt::ff::ShowResourceMessage(kMsgSavedWithGaps, MB_OK | MB_ICONWARNING, {name, list});
         return;
     }
     Show(kMsgSaved, MB_OK | MB_ICONINFORMATION, name);

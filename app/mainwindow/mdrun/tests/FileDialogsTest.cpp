@@ -76,7 +76,7 @@ TEST(FileHistoryDlg, ShowsContinuationsUnderTheirRuns)
     EXPECT_EQ(dlg.TreeLines(),
               (std::vector<CString> {"a", "  b", "    c", longName.c_str(), ("  " + longName + "x").c_str(),
                                      platform::LoadResourceString(5331), "  elsewhere",
-                                     platform::LoadResourceString(5339), "  broken", "  sneaky"}));
+                                     platform::LoadResourceString(5398), "  broken", "  sneaky"}));
     // Inputs and group titles carry their icons.
     auto* tree = qobject_cast<QTreeWidget*>(dlg.GetDlgItem(CFileHistoryDlg::IDC_TREE)->GetWidget());
     ASSERT_NE(tree, nullptr);

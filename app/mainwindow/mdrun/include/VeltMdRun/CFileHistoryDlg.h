@@ -23,7 +23,7 @@ public:
         IDC_CHOOSE_FOLDER = 1140
     };
     static constexpr UINT kStrOtherFolder = 5331;
-    static constexpr UINT kStrUnreadable = 5339;
+    static constexpr UINT kStrUnreadable = 5398;
     static constexpr UINT kStrHasOutputs = 5402;
     static constexpr UINT kStrNoOutputs = 5403;
     static constexpr UINT kMsgRemoveOutputs = 1510;

@@ -1,0 +1,101 @@
+#pragma once
+// What the assignment pages and the potential wizard's steps do, without a
+// window: the rows of an entry list (molecule type or pair label, library,
+// coverage), the details text of a row, a library choice or the priority
+// rules applied to the selected rows, the re-check with its messages and
+// the trace file. The dialogs only mirror these rows and pass selections.
+#include "VeltDocument/CZepDoc.h"
+#include "platform/CString.h"
+#include "platform/Types.h"
+
+#include <initializer_list>
+#include <vector>
+
+#pragma GCC visibility push(default)
+
+namespace velt::ff {
+
+// String and message ids of the assignment pages.
+inline constexpr UINT kStrNoneItem = 5201; // stands for no potential in the library dialogs
+inline constexpr UINT kStrColMolType = 5312, kStrColLibrary = 5338, kStrColCoverage = 5339, kStrColPair = 5356;
+inline constexpr UINT kStrKindNoStretch = 5342, kStrKindNoBonded = 5343, kStrSwitchOn = 5344, kStrSwitchOff = 5345;
+inline constexpr UINT kStrIntraDetails = 5462, kStrInterDetails = 5463;
+inline constexpr UINT kMsgIncompleteAt = 1014, kMsgIncomplete = 1015;
+
+// A text of the current resources with its "%s" filled in order ("%%"
+// gives "%"); missing arguments read as empty.
+CString FormatResourceArgs(UINT id, std::initializer_list<CString> args);
+// Shows a message of the current resources formatted that way.
+int ShowResourceMessage(UINT id, UINT type, std::initializer_list<CString> args = {});
+
+struct PotEntryRow {
+    CString label; // molecule type, or the pair or triple of types
+    CString library; // empty for no potential
+    CString coverage; // "%d%% (%d/%d)"
+};
+
+// What the library dialog is preset with and gives back.
+struct PotLibraryChoice {
+    CString name; // library name, or the none text
+    CString path; // the folder that holds the library folder
+    int mode = 0; // intramolecular only: the entry's kind
+    double percent1 = 0.0;
+    double percent2 = 0.0;
+    BOOL flag = FALSE;
+};
+
+class PotEntryPageModel {
+public:
+    // intra: the intramolecular entries, else the intermolecular ones.
+    // pairLabels: label three-body entries by their first two types (the
+    // wizard's step), otherwise by all three when the table has triples.
+    PotEntryPageModel(velt::doc::CZepDoc& doc, bool intra, bool pairLabels = false);
+
+    // Rebuilds the rows from the document.
+    void Fill();
+    int GetCount() const { return static_cast<int>(m_rows.size()); }
+    const PotEntryRow& GetRow(int row) const { return m_rows.at(static_cast<size_t>(row)); }
+    bool IsIntra() const { return m_intra; }
+
+    // The details text of a row; -1 (or a bad row) gives the empty form.
+    CString FormatDetails(int row) const;
+    // The library dialog's preset from a row's entry.
+    PotLibraryChoice GetPreset(int row, const CString& none) const;
+    // Gives every selected row the choice (the none text meaning no
+    // potential), then re-checks them. A refused library leaves what the
+    // entry holds, and the row shows that.
+    void ApplyChoice(const std::vector<int>& rows, const PotLibraryChoice& choice, const CString& none);
+    // The priority rules over the selected rows, then the re-check; FALSE,
+    // with nothing done, when the rule set cannot be loaded.
+    BOOL ApplyRules(const std::vector<int>& rows);
+    // Counts each selected row's terms again, shows 1014 or 1015 for an
+    // incomplete one and refreshes its coverage.
+    void Recheck(const std::vector<int>& rows);
+    // Writes "assign.tra" (intramolecular) or "assign.tre" into the Common
+    // library root, or the Personal one when that cannot be written. The
+    // path written, or empty when neither could be.
+    CString WriteTrace() const;
+
+    static constexpr const char* kIntraTrace = "assign.tra";
+    static constexpr const char* kInterTrace = "assign.tre";
+
+private:
+    CString EntryLibrary(int row) const;
+    CString Coverage(int row) const;
+
+    velt::doc::CZepDoc& m_doc;
+    bool m_intra;
+    bool m_pairLabels;
+    std::vector<PotEntryRow> m_rows;
+};
+
+// Which buttons of the rule list are enabled for n rows and selected row s.
+struct PotRuleButtons {
+    bool edit, remove, up, down;
+    bool operator==(const PotRuleButtons&) const = default;
+};
+PotRuleButtons GetRuleButtons(int count, int selected);
+
+} // namespace velt::ff
+
+#pragma GCC visibility pop

@@ -1,0 +1,237 @@
+// The window-free side of the assignment pages: rows, details, choices,
+// rules, re-checks and the trace.
+#include "VeltForcefield/PotAssignPages.h"
+
+#include "VeltForcefield/PotPriorEnv.h"
+#include "VeltForcefield/ZepDocPotentials.h"
+
+#include "VeltBS/FileStream.h"
+#include "VeltDB/KesEnv.h"
+#include "platform/MessageBox.h"
+#include "platform/Resources.h"
+
+#include <cstdio>
+#include <string>
+
+using namespace velt::doc;
+
+namespace velt::ff {
+
+namespace {
+
+constexpr int kTraceLineLength = 4096;
+
+CString TypeName(const MolTypeRec* type)
+{
+    CString name = type ? type->name : "";
+    name.TrimRight();
+    return name;
+}
+
+CString ShownLibrary(const CString& name)
+{
+    return name == kDontUse ? CString() : name;
+}
+
+} // namespace
+
+CString FormatResourceArgs(UINT id, std::initializer_list<CString> args)
+{
+    const std::string format = platform::LoadResourceString(id).GetString();
+    std::string out;
+    auto next = args.begin();
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
+            if (next != args.end())
+                out += (next++)->GetString();
+            ++i;
+        } else if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '%') {
+            out += '%';
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return CString(out.c_str());
+}
+
+int ShowResourceMessage(UINT id, UINT type, std::initializer_list<CString> args)
+{
+    platform::MessageBoxRequest r;
+    r.text = FormatResourceArgs(id, args);
+    r.type = type;
+    r.stringId = id;
+    return platform::ShowMessageBox(r);
+}
+
+PotEntryPageModel::PotEntryPageModel(CZepDoc& doc, bool intra, bool pairLabels)
+    : m_doc(doc), m_intra(intra), m_pairLabels(pairLabels)
+{
+}
+
+CString PotEntryPageModel::EntryLibrary(int row) const
+{
+    return ShownLibrary(m_intra ? GetIntraLibName(m_doc, row) : GetInterLibName(m_doc, row));
+}
+
+CString PotEntryPageModel::Coverage(int row) const
+{
+    PotAssignStats stats;
+    WriteAssignmentReport(m_doc, row, m_intra ? TRUE : FALSE, nullptr, stats);
+    return FormatAssignmentProgress(stats);
+}
+
+void PotEntryPageModel::Fill()
+{
+    m_rows.clear();
+    const int count = m_intra ? m_doc.m_intraCount : m_doc.m_interCount;
+    const bool triples = !m_intra && !m_pairLabels && m_doc.m_threeBody;
+    for (int i = 0; i < count; ++i) {
+        PotEntryRow row;
+        if (m_intra) {
+            row.label = TypeName(GetIntraMolType(m_doc, i));
+        } else if (triples) {
+            MolTypeRec *a = nullptr, *b = nullptr, *c = nullptr;
+            GetInterMolTypes3(m_doc, i, a, b, c);
+            row.label = TypeName(a) + " -- " + TypeName(b) + " -- " + TypeName(c);
+        } else {
+            MolTypeRec *a = nullptr, *b = nullptr;
+            GetInterMolTypes(m_doc, i, a, b);
+            row.label = TypeName(a) + " -- " + TypeName(b);
+        }
+        row.library = EntryLibrary(i);
+        row.coverage = Coverage(i);
+        m_rows.push_back(row);
+    }
+}
+
+CString PotEntryPageModel::FormatDetails(int row) const
+{
+    const bool valid = row >= 0 && row < GetCount();
+    if (!m_intra) {
+        if (!valid)
+            return FormatResourceArgs(kStrInterDetails, {});
+        return FormatResourceArgs(kStrInterDetails,
+                                  {GetRow(row).label, EntryLibrary(row), GetInterLibFolder(m_doc, row)});
+    }
+    if (!valid)
+        return FormatResourceArgs(kStrIntraDetails, {});
+    const int kind = GetPotKind(m_doc, row);
+    static constexpr UINT kKindText[] = {kStrColLibrary, kStrKindNoStretch, kStrKindNoBonded};
+    const CString kindText = kind >= 0 && kind <= 2 ? platform::LoadResourceString(kKindText[kind]) : CString();
+    CString p1, p2, sw;
+    if (kind == 0 || kind == 1) {
+        p1.Format("%g %%", GetScalePercent1(m_doc, row));
+        p2.Format("%g %%", GetScalePercent2(m_doc, row));
+        sw = platform::LoadResourceString(GetSwitchFlag(m_doc, row) ? kStrSwitchOn : kStrSwitchOff);
+    }
+    return FormatResourceArgs(kStrIntraDetails,
+                              {GetRow(row).label, EntryLibrary(row), kindText, p1, p2, sw,
+                               GetIntraLibFolder(m_doc, row)});
+}
+
+PotLibraryChoice PotEntryPageModel::GetPreset(int row, const CString& none) const
+{
+    PotLibraryChoice c;
+    if (row < 0 || row >= GetCount())
+        return c;
+    const CString name = m_intra ? GetIntraLibName(m_doc, row) : GetInterLibName(m_doc, row);
+    c.name = name == kDontUse ? none : name;
+    c.path = m_intra ? GetIntraLibFolder(m_doc, row) : GetInterLibFolder(m_doc, row);
+    if (m_intra) {
+        c.mode = GetPotKind(m_doc, row);
+        c.percent1 = GetScalePercent1(m_doc, row);
+        c.percent2 = GetScalePercent2(m_doc, row);
+        c.flag = GetSwitchFlag(m_doc, row) ? TRUE : FALSE;
+    }
+    return c;
+}
+
+void PotEntryPageModel::ApplyChoice(const std::vector<int>& rows, const PotLibraryChoice& choice, const CString& none)
+{
+    if (choice.name.IsEmpty())
+        return;
+    const CString name = choice.name == none ? CString(kDontUse) : choice.name;
+    for (int s : rows) {
+        if (s < 0 || s >= GetCount())
+            continue;
+        if (m_intra) {
+            SetIntraSettings(m_doc, s, choice.mode, choice.percent1, choice.percent2, choice.flag);
+            SetIntraLibrary(m_doc, s, name, choice.path);
+        } else {
+            SetInterLibrary(m_doc, s, name, choice.path);
+        }
+        m_rows[static_cast<size_t>(s)].library = EntryLibrary(s);
+    }
+    Recheck(rows);
+}
+
+BOOL PotEntryPageModel::ApplyRules(const std::vector<int>& rows)
+{
+    if (rows.empty())
+        return FALSE;
+    PotPriorEnv rules;
+    if (!rules.Load())
+        return FALSE;
+    ApplyPriorityRules(m_doc, rows, m_intra ? TRUE : FALSE);
+    for (int s : rows)
+        if (s >= 0 && s < GetCount())
+            m_rows[static_cast<size_t>(s)].library = EntryLibrary(s);
+    Recheck(rows);
+    return TRUE;
+}
+
+void PotEntryPageModel::Recheck(const std::vector<int>& rows)
+{
+    for (int s : rows) {
+        if (s < 0 || s >= GetCount())
+            continue;
+        PotAssignStats stats;
+        if (!WriteAssignmentReport(m_doc, s, m_intra ? TRUE : FALSE, nullptr, stats)) {
+            const CString& label = m_rows[static_cast<size_t>(s)].label;
+            if (!stats.firstMissingFunction.IsEmpty())
+                ShowResourceMessage(kMsgIncompleteAt, MB_OK,
+                                    {label, stats.firstMissingAtoms, stats.firstMissingFunction});
+            else
+                ShowResourceMessage(kMsgIncomplete, MB_OK, {label});
+        }
+        m_rows[static_cast<size_t>(s)].coverage = FormatAssignmentProgress(stats);
+    }
+}
+
+CString PotEntryPageModel::WriteTrace() const
+{
+    const char* name = m_intra ? kIntraTrace : kInterTrace;
+    for (int root : {velt::db::KesEnv::DIR_POTLIB, velt::db::KesEnv::DIR_PRV_POTLIB}) {
+        const CString folder = velt::db::KesEnv::GetDir(root);
+        if (folder.IsEmpty())
+            continue;
+        const CString path = folder + "/" + name;
+        FILE* f = std::fopen(path.GetString(), "w");
+        if (!f)
+            continue;
+        {
+            velt::base::FileStream w(f, kTraceLineLength);
+            for (int i = 0; i < GetCount(); ++i) {
+                w.WriteLine(" ");
+                w.WriteLine(" ");
+                w.WriteLine("<<<<<<<<<< %s >>>>>>>>>>", GetRow(i).label.GetString());
+                PotAssignStats stats;
+                WriteAssignmentReport(m_doc, i, m_intra ? TRUE : FALSE, &w, stats);
+            }
+        }
+        const bool ok = std::fclose(f) == 0;
+        if (ok)
+            return path;
+    }
+    return CString();
+}
+
+PotRuleButtons GetRuleButtons(int count, int selected)
+{
+    if (selected < 0 || selected >= count)
+        return {false, false, false, false};
+    return {true, true, selected > 0, selected < count - 1};
+}
+
+} // namespace velt::ff
