@@ -8,8 +8,11 @@ namespace {
 bool LoadInto(CGaugeDoc& doc, const std::string& path, const OpenHooks& hooks)
 {
     std::string error;
-    if (doc.Load(path, error))
+    if (doc.Load(path, error)) {
+        if (hooks.loaded)
+            hooks.loaded();
         return true;
+    }
     if (hooks.failed)
         hooks.failed(error);
     return false;

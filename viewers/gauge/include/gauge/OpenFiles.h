@@ -18,6 +18,7 @@ struct OpenHooks {
     std::function<void()> tooMany; // message 5100
     std::function<void()> closeAll; // the close-all-files command
     std::function<void(const std::string&)> failed; // a file that did not load
+    std::function<void()> loaded = nullptr; // after each file that loaded (may be empty)
 };
 
 // The open command: choose runs the open dialog (nullopt when cancelled).
