@@ -54,10 +54,10 @@ TEST_F(GaugeWindow, StartsOnATrajectoryWithTemperaturePressureAndVolume)
     EXPECT_EQ(1, app->GetDocument().LoadedCount());
     auto& config = view->GraphDialog().Config();
     ASSERT_EQ(3, config.ngraph);
-    EXPECT_STREQ("T K", config.graph[0].vtitle);
-    EXPECT_STREQ("P atm", config.graph[1].vtitle);
-    EXPECT_STREQ("V A**3", config.graph[2].vtitle);
-    EXPECT_STREQ("t ps", config.htitle);
+    EXPECT_STREQ("T [K]", config.graph[0].vtitle);
+    EXPECT_STREQ("P [atm]", config.graph[1].vtitle);
+    EXPECT_STREQ("V [A**3]", config.graph[2].vtitle);
+    EXPECT_STREQ("t [ps]", config.htitle);
     EXPECT_EQ(view->GetRenderer()->getGcGraphConfig(), &config);
 
     // A bad file is named in a message; the next good file takes slot 2.
