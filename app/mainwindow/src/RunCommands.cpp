@@ -108,6 +108,17 @@ void OnTrajectoryViewer(MainParts& p, UINT)
     }
 }
 
+void OnMonitoringViewer(MainParts& p, UINT)
+{
+    if (p.road->StartGauge() < 0) {
+        platform::MessageBoxRequest box;
+        box.stringId = MdRunRoad::kMsgToolNotStarted;
+        box.text = doc::ZepText(MdRunRoad::kMsgToolNotStarted, {"Gauge"});
+        box.type = MB_OK | MB_ICONEXCLAMATION;
+        platform::ShowMessageBox(box);
+    }
+}
+
 void OnRunHistory(MainParts& p, UINT)
 {
     CZepApp& app = p.app;

@@ -5,6 +5,8 @@
 #include "gauge/CMiniGaugeDlg.h"
 #include "gauge/CSamplingDlg.h"
 #include "gauge/GaugeIds.h"
+#include "live/LiveServerStart.h"
+#include "platform/LocalServer.h"
 #include "platform/ui/Application.h"
 #include "testing/TestEnvironment.h"
 
@@ -13,7 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <fstream>
 
 using namespace velt::gauge;
@@ -220,6 +227,64 @@ TEST_F(GaugeWindow, WalkThroughWithPictures)
     live.Build();
     live.Show();
     shot(live.GetWidget(), "live");
+}
+
+} // namespace gauge_test
+
+namespace gauge_test {
+
+namespace {
+
+bool WaitForGauge(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+} // namespace
+
+// The program started for embedding serves live windows to two runs and
+// ends after both released theirs.
+TEST(GaugeEmbedded, ServesTwoRunsAndEndsAfterBoth)
+{
+    testing_support::TempEnvironment env;
+    const std::string runtime = env.Path("run");
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = oldRuntime ? oldRuntime : "";
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ASSERT_TRUE(
+        platform::RegisterServerClass({velt::live::kGaugeLiveClass.name, velt::live::kGaugeLiveClass.classId, VELT_GAUGE}));
+    {
+        std::unique_ptr<platform::LocalObject> a, b;
+        ASSERT_EQ(platform::LocalObject::Create(velt::live::kGaugeLiveClass.name, platform::ServerUse::Multiple, a),
+                  platform::S_OK);
+        ASSERT_EQ(platform::LocalObject::Create(velt::live::kGaugeLiveClass.name, platform::ServerUse::Multiple, b),
+                  platform::S_OK);
+        const int viewer = a->ServerProcess();
+        EXPECT_GT(viewer, 0);
+        EXPECT_EQ(b->ServerProcess(), -1);
+        for (int step : {0, 100, 12000}) {
+            const auto block = velt::db::WriteLiveBlock(Block(step));
+            EXPECT_EQ(a->SetData(velt::db::kLiveBlockFormat, platform::Medium::Memory, block), platform::S_OK);
+            EXPECT_EQ(b->SetData(velt::db::kLiveBlockFormat, platform::Medium::Memory, block), platform::S_OK);
+        }
+        a.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(::kill(viewer, 0), 0) << "still serving the second run";
+        b.reset();
+        EXPECT_TRUE(WaitForGauge([viewer] { return ::kill(viewer, 0) != 0 && errno == ESRCH; }));
+    }
+    if (saved.empty())
+        ::unsetenv("XDG_RUNTIME_DIR");
+    else
+        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
 }
 
 } // namespace gauge_test
