@@ -1,6 +1,7 @@
 #include "analysis/ResultRead.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <new>
 
@@ -25,10 +26,18 @@ std::vector<std::string_view> SplitLines(std::string_view text)
     return lines;
 }
 
+// The decimal real at the start of s (after blanks and a '+'), 0 when
+// there is none, as the C library reads it.
 double Real(std::string_view s)
 {
-    const std::string t(s);
-    return std::strtod(t.c_str(), nullptr);
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
+    if (i < s.size() && s[i] == '+')
+        ++i;
+    double v = 0;
+    const auto r = std::from_chars(s.data() + i, s.data() + s.size(), v);
+    return r.ec == std::errc() ? v : 0.0;
 }
 
 // x before the first blank, y after it with leading blanks removed.

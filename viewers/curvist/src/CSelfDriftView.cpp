@@ -14,6 +14,18 @@ CSelfDriftView::CSelfDriftView(CSelfDriftDoc& doc, FileFilter filter)
       m_folder(velt::db::KesEnv::GetDir(velt::db::KesEnv::DIR_PRV_ANALYSIS).GetString()),
       m_sheet(std::make_unique<CDrawGraphProperty>(*this))
 {
+    m_lineDlg.onApply = [this](const auto& entries) { ApplyLineAttributes(entries); };
+}
+
+void CSelfDriftView::ApplyLineAttributes(const std::array<LineAttribute, CLineAttributeDlg::kEntries>& entries)
+{
+    for (int i = 0; i < CLineAttributeDlg::kEntries; ++i) {
+        const LineAttribute& a = entries[std::size_t(i)];
+        m_page.palette.setColor(i + 2, a.red, a.green, a.blue);
+        m_page.lineStyle[std::size_t(i)] = a.style;
+        m_page.marker[std::size_t(i)] = a.marker;
+    }
+    Rebuild();
 }
 
 CSelfDriftView::~CSelfDriftView() = default;
@@ -89,6 +101,13 @@ BOOL CSelfDriftView::OnCommand(UINT id, UINT code)
     case ID_SUPERPOSE:
         m_superpose = m_superpose ? 0 : 1;
         Rebuild();
+        return TRUE;
+    case ID_CURVIST_LINE_ATTRIBUTES:
+        for (int i = 0; i < CLineAttributeDlg::kEntries; ++i) {
+            const int* rgb = m_page.palette.getColor(i + 2);
+            m_lineDlg.SetEntry(i, {rgb[0], rgb[1], rgb[2], m_page.lineStyle[std::size_t(i)], m_page.marker[std::size_t(i)]});
+        }
+        m_lineDlg.ShowDialog();
         return TRUE;
     case ID_CURVIST_MARKERS:
         m_page.markers = m_page.markers ? 0 : 1;

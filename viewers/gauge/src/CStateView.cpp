@@ -7,7 +7,29 @@
 
 namespace velt::gauge {
 
-CStateView::CStateView(CStateDoc& doc) : m_doc(doc), m_graphDlg(*this, doc) { }
+CStateView::CStateView(CStateDoc& doc) : m_doc(doc), m_graphDlg(*this, doc)
+{
+    m_lineDlg.onApply = [this](const std::array<LineAttribute, CLineAttributeDlg::kEntries>& entries) {
+        GraphSelection& sel = m_graphDlg.Selection();
+        for (int i = 0; i < CLineAttributeDlg::kEntries; ++i) {
+            const LineAttribute& a = entries[std::size_t(i)];
+            sel.colours.setColor(i + 2, a.red, a.green, a.blue);
+            sel.lineStyle[std::size_t(i + 2)] = a.style;
+            sel.marker[std::size_t(i + 2)] = a.marker;
+        }
+        m_graphDlg.DrawGraphs();
+    };
+}
+
+void CStateView::ShowLineAttributes()
+{
+    const GraphSelection& sel = m_graphDlg.Selection();
+    for (int i = 0; i < CLineAttributeDlg::kEntries; ++i) {
+        const int* rgb = sel.colours.getColor(i + 2);
+        m_lineDlg.SetEntry(i, {rgb[0], rgb[1], rgb[2], sel.lineStyle[std::size_t(i + 2)], sel.marker[std::size_t(i + 2)]});
+    }
+    m_lineDlg.ShowDialog();
+}
 
 CStateView::~CStateView() = default;
 
@@ -69,6 +91,7 @@ BOOL CStateView::OnCommand(UINT id, UINT code)
     case ID_FILE_OPEN: OpenFiles(); return TRUE;
     case ID_FILE_CLOSE_ALL: CloseAll(); return TRUE;
     case ID_GRAPH_SETTINGS: m_graphDlg.ShowDialog(); return TRUE;
+    case ID_LINE_ATTRIBUTES: ShowLineAttributes(); return TRUE;
     case ID_MARKERS:
         m_graphDlg.Selection().markerSwitch = m_graphDlg.Selection().markerSwitch ? 0 : 1;
         m_graphDlg.DrawGraphs();

@@ -2,6 +2,7 @@
 // graph selection, export, and the live window on blocks.
 #include "MonitorSim.h"
 #include "gauge/CGaugeApp.h"
+#include "gauge/CLineAttributeDlg.h"
 #include "gauge/CMiniGaugeDlg.h"
 #include "gauge/CSamplingDlg.h"
 #include "gauge/GaugeIds.h"
@@ -285,6 +286,35 @@ TEST(GaugeEmbedded, ServesTwoRunsAndEndsAfterBoth)
         ::unsetenv("XDG_RUNTIME_DIR");
     else
         ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+}
+
+} // namespace gauge_test
+
+namespace gauge_test {
+
+// Line attributes: Reset takes effect only with Apply; Cancel leaves the
+// graphs as they were.
+TEST_F(GaugeWindow, LineAttributesApplyToTheGraphs)
+{
+    frame->OnCommand(ID_LINE_ATTRIBUTES, 0);
+    CLineAttributeDlg& dlg = view->LineDialog();
+    ASSERT_NE(nullptr, dlg.GetWidget());
+    auto& config = view->GraphDialog().Config();
+    const int before = config.graph[0].line[0].rgb[0];
+    dlg.SetEntry(0, {10, 20, 30, 1, 2});
+    dlg.OnCancel();
+    EXPECT_EQ(before, config.graph[0].line[0].rgb[0]);
+    dlg.Apply();
+    EXPECT_EQ(10, config.graph[0].line[0].rgb[0]);
+    EXPECT_EQ(1, config.graph[0].line[0].lineStyle);
+    EXPECT_EQ(-1, config.graph[0].line[0].marker) << "markers are off";
+    dlg.Reset();
+    EXPECT_EQ(10, config.graph[0].line[0].rgb[0]);
+    dlg.OnOK();
+    velt::g2d::WinColor colours;
+    EXPECT_EQ(colours.getColor(2)[0], config.graph[0].line[0].rgb[0]);
+    EXPECT_EQ(0, config.graph[0].line[0].lineStyle);
+    EXPECT_FALSE(dlg.GetWidget()->isVisible());
 }
 
 } // namespace gauge_test

@@ -6,6 +6,7 @@
 #include "curvist/ResultKinds.h"
 
 #include "gauge/CGaugeView.h"
+#include "gauge/CLineAttributeDlg.h"
 
 #include <memory>
 #include <string>
@@ -36,6 +37,10 @@ public:
     GraphPage& Page() { return m_page; }
     int Superpose() const { return m_superpose; }
     CDrawGraphProperty& Sheet() { return *m_sheet; }
+    velt::gauge::CLineAttributeDlg& LineDialog() { return m_lineDlg; }
+    // The fourteen entries of the line attribute dialog become the
+    // palette, line styles and markers of the curves.
+    void ApplyLineAttributes(const std::array<velt::gauge::LineAttribute, velt::gauge::CLineAttributeDlg::kEntries>& e);
     // Replaces the open dialog (tests): answers the chosen path or "".
     std::function<std::string(int slot)> chooseFile;
 
@@ -47,6 +52,7 @@ private:
     std::string m_folder;
     int m_superpose = 0;
     std::unique_ptr<CDrawGraphProperty> m_sheet;
+    velt::gauge::CLineAttributeDlg m_lineDlg {8};
 };
 
 } // namespace velt::curvist

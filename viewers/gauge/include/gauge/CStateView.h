@@ -3,6 +3,7 @@
 // the graph selection dialog that draws them.
 #include "gauge/CDrawGraphDlg.h"
 #include "gauge/CGaugeView.h"
+#include "gauge/CLineAttributeDlg.h"
 #include "gauge/OpenFiles.h"
 
 #include <optional>
@@ -26,10 +27,14 @@ public:
     // Called after each file that loaded.
     void OnLoaded();
     CDrawGraphDlg& GraphDialog() { return m_graphDlg; }
+    CLineAttributeDlg& LineDialog() { return m_lineDlg; }
+    // Fills the line attribute dialog from the graph selection and shows it.
+    void ShowLineAttributes();
 
 private:
     CStateDoc& m_doc;
     CDrawGraphDlg m_graphDlg;
+    CLineAttributeDlg m_lineDlg {4};
 };
 
 } // namespace velt::gauge
