@@ -19,12 +19,17 @@ AnalysedSystem System(int types, int bonded)
     s.storageInterval = 10;
     s.kindCount = bonded;
     for (int k = 0; k < bonded; ++k) {
-        s.kindNames.push_back("K" + std::to_string(k));
+        std::string name = "K";
+        name += std::to_string(k);
+        s.kindNames.push_back(name);
         s.bondsPerMolecule.push_back(1);
     }
     s.typeCount = types;
     for (int t = 0; t < types; ++t) {
-        s.typeNames.push_back("T" + std::to_string(t % 10) + "  ");
+        std::string name = "T";
+        name += std::to_string(t % 10);
+        name += "  ";
+        s.typeNames.push_back(name);
         s.typeKind.push_back(0);
     }
     s.pairCount = types * (types + 1) / 2;
