@@ -2,6 +2,7 @@
 // scripted message boxes, a test home, and the switch that closes the
 // finished dialog.
 #include "AnalysisApp.h"
+#include "analysis/ResultRead.h"
 #include "AnalysisDlg.h"
 #include "AnalysisFixtures.h"
 #include "testing/TestEnvironment.h"
@@ -90,6 +91,14 @@ TEST_F(AnalysisProgramTest, MeanSquareDisplacementRunWritesItsResult)
     EXPECT_EQ(lines[9], "0.000000     0");
     EXPECT_EQ(lines[10], "0.001000     2.5");
     EXPECT_EQ(lines[11], "0.002000     17");
+    // The result viewer reads what the program wrote.
+    velt::analysis::ResultCurves curves;
+    std::string error;
+    ASSERT_TRUE(velt::analysis::ReadResultText(fixtures::ReadText(env.Path("walk.msd")), true, curves, error)) << error;
+    EXPECT_EQ(curves.rows, 3);
+    ASSERT_EQ(curves.curves + curves.secondCurves, 1);
+    EXPECT_DOUBLE_EQ(curves.first.x[1], 0.001);
+    EXPECT_DOUBLE_EQ(curves.first.y[0][2], 17.0);
 }
 
 TEST_F(AnalysisProgramTest, CommandLinesAndInputsThatEndWithAMessage)

@@ -33,6 +33,7 @@ const bool registered = platform::ui::RegisterDialogTemplate(
 
 CGraduateDlg::CGraduateDlg(CWnd* parent) : CDialog(IDD, parent)
 {
+    SetTemplateModule("Velt2D");
 }
 
 CGraduateDlg::~CGraduateDlg()

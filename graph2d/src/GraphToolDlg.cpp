@@ -4,10 +4,12 @@ namespace velt::g2d {
 
 CGraphToolDlg::CGraphToolDlg(UINT templateId, CGLView* view) : CDialog(templateId, nullptr), m_view(view)
 {
+    SetTemplateModule("Velt2D");
 }
 
 CGraphToolDlg::CGraphToolDlg(UINT templateId, CWnd* parent) : CDialog(templateId, parent)
 {
+    SetTemplateModule("Velt2D");
 }
 
 void CGraphToolDlg::Update()

@@ -21,6 +21,7 @@ const bool registered = platform::ui::RegisterDialogTemplate(
 
 CMiniGraduateDlg::CMiniGraduateDlg(CWnd* parent) : CDialog(IDD, parent)
 {
+    SetTemplateModule("Velt2D");
 }
 
 void CMiniGraduateDlg::DoDataExchange(CDataExchange* dx)

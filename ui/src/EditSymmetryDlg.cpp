@@ -51,6 +51,7 @@ long long CEditSymmetryDlg::m_atomLimit = 1000000;
 
 CEditSymmetryDlg::CEditSymmetryDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), m_view(view)
 {
+    SetTemplateModule("VeltWD");
 }
 
 CEditSymmetryDlg::~CEditSymmetryDlg() = default;

@@ -90,6 +90,7 @@ std::vector<fs::path> MoleculeFiles()
 
 CInsertAtomMolDlg::CInsertAtomMolDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), m_view(view)
 {
+    SetTemplateModule("VeltWD");
 }
 
 int CInsertAtomMolDlg::Run()

@@ -41,6 +41,7 @@ struct Guard {
 
 CViewCompDlg::CViewCompDlg(SystemView* view, CWnd* parent) : CDialog(IDD, parent), m_view(view)
 {
+    SetTemplateModule("VeltWD");
 }
 
 std::vector<std::pair<int, int>> CViewCompDlg::Walk() const

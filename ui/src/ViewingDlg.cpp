@@ -128,6 +128,7 @@ const bool registered = platform::ui::RegisterDialogTemplate(
 
 CViewingDlg::CViewingDlg(CKesView* view, CWnd* parent) : CDialog(IDD, parent), m_view(view)
 {
+    SetTemplateModule("VeltWD");
 }
 
 void CViewingDlg::Update()

@@ -82,6 +82,7 @@ void OnRunTakeOver(MainParts& p, UINT id);
 void OnRunBatch(MainParts& p, UINT id);
 void OnRunStatus(MainParts& p, UINT id);
 void OnTrajectoryViewer(MainParts& p, UINT id);
+void OnMonitoringViewer(MainParts& p, UINT id);
 void OnRunHistory(MainParts& p, UINT id);
 void UpdateRun(MainParts& p, CCmdUI& ui);
 void UpdateRunEstimate(MainParts& p, CCmdUI& ui);

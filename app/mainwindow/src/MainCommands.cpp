@@ -228,6 +228,7 @@ constexpr MainCommand kCommands[] = {
     Live(ID_RUN_STATUS, OnRunStatus, UpdateRunStatus),
     Do(ID_RUN_HISTORY, OnRunHistory),
     Do(ID_TRAJECTORY_VIEWER, OnTrajectoryViewer),
+    Do(ID_MONITORING_VIEWER, OnMonitoringViewer),
     Do(ID_PREPARE_RESTART, OnPrepareRestart, SavedRun),
 
     // The navigator: its start, its steps and the view's entry to the build step.

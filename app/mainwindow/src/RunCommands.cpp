@@ -97,15 +97,29 @@ void OnRunStatus(MainParts& p, UINT)
 
 // Chosen from the menu, a viewer that does not start says so; after a run
 // the road starts it without a word.
+namespace {
+
+void ReportViewerStart(int started, const char* viewer)
+{
+    if (started >= 0)
+        return;
+    platform::MessageBoxRequest box;
+    box.stringId = MdRunRoad::kMsgToolNotStarted;
+    box.text = doc::ZepText(MdRunRoad::kMsgToolNotStarted, {viewer});
+    box.type = MB_OK | MB_ICONEXCLAMATION;
+    platform::ShowMessageBox(box);
+}
+
+} // namespace
+
 void OnTrajectoryViewer(MainParts& p, UINT)
 {
-    if (p.road->StartAtomscope() < 0) {
-        platform::MessageBoxRequest box;
-        box.stringId = MdRunRoad::kMsgToolNotStarted;
-        box.text = doc::ZepText(MdRunRoad::kMsgToolNotStarted, {"Atomscope"});
-        box.type = MB_OK | MB_ICONEXCLAMATION;
-        platform::ShowMessageBox(box);
-    }
+    ReportViewerStart(p.road->StartAtomscope(), "Atomscope");
+}
+
+void OnMonitoringViewer(MainParts& p, UINT)
+{
+    ReportViewerStart(p.road->StartGauge(), "Gauge");
 }
 
 void OnRunHistory(MainParts& p, UINT)

@@ -1328,7 +1328,7 @@ TEST_F(MainWindowTest, EveryRunCommandHasItsMenuItemAndHandlerInExpertMode)
     Start();
     ASSERT_EQ(Frame().GetCurrentMenuId(), IDR_MENU_EXPERT);
     for (UINT id : {ID_MD_OPTION, ID_RUN, ID_RUN_CHECK, ID_RUN_ESTIMATE, ID_RUN_TAKE_OVER, ID_RUN_BATCH, ID_RUN_STATUS,
-                    ID_RUN_HISTORY, ID_PREPARE_RESTART, ID_TRAJECTORY_VIEWER}) {
+                    ID_RUN_HISTORY, ID_PREPARE_RESTART, ID_TRAJECTORY_VIEWER, ID_MONITORING_VIEWER}) {
         EXPECT_TRUE(Frame().MenuHasItem(id)) << id;
         EXPECT_TRUE(app->Commands().Has(id)) << id;
     }
@@ -1367,6 +1367,10 @@ TEST_F(MainWindowTest, ATrajectoryViewerThatCannotStartIsReported)
     // The test's program folder holds no viewer.
     EXPECT_TRUE(Frame().SendCommand(ID_TRAJECTORY_VIEWER));
     EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {299});
+    boxes.Clear();
+    EXPECT_TRUE(Frame().SendCommand(ID_MONITORING_VIEWER));
+    ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {299});
+    EXPECT_NE(std::string(boxes.Shown()[0].text.GetString()).find("Gauge"), std::string::npos);
 }
 
 // ------------------------------------------------- what a new user meets

@@ -260,7 +260,7 @@ CDialog::~CDialog()
 
 bool CDialog::Build(QWidget* parentWidget)
 {
-    m_tpl = FindDialogTemplate(m_templateId);
+    m_tpl = FindDialogTemplate(m_templateModule, m_templateId);
     if (!m_tpl)
         return false;
     QWidget* w = nullptr;

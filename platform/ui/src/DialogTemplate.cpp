@@ -34,14 +34,10 @@ namespace {
 
 std::mutex lock;
 
-struct Registered {
-    std::string module;
-    DialogTemplate tpl;
-};
-
-std::map<UINT, Registered>& Templates()
+// By id, then by module: libraries may share an id, one module may not.
+std::map<UINT, std::map<std::string, DialogTemplate>>& Templates()
 {
-    static std::map<UINT, Registered> t;
+    static std::map<UINT, std::map<std::string, DialogTemplate>> t;
     return t;
 }
 
@@ -426,11 +422,10 @@ bool RegisterDialogTemplate(const std::string& module, DialogTemplate tpl)
     {
         std::lock_guard<std::mutex> g(lock);
         UINT id = tpl.id;
-        auto [it, inserted] = Templates().try_emplace(id, Registered {module, std::move(tpl)});
+        auto [it, inserted] = Templates()[id].try_emplace(module, std::move(tpl));
         if (inserted)
             return true;
-        refused = "dialog template " + std::to_string(id) + " of " + module + " refused: " + it->second.module +
-            " declares it";
+        refused = "dialog template " + std::to_string(id) + " of " + module + " refused: " + module + " declares it";
     }
     platform::NoteRefusedRegistration(std::move(refused));
     return false;
@@ -440,14 +435,26 @@ std::string DialogTemplateModule(UINT id)
 {
     std::lock_guard<std::mutex> g(lock);
     auto it = Templates().find(id);
-    return it == Templates().end() ? std::string() : it->second.module;
+    return it == Templates().end() || it->second.size() != 1 ? std::string() : it->second.begin()->first;
 }
 
 const DialogTemplate* FindDialogTemplate(UINT id)
 {
     std::lock_guard<std::mutex> g(lock);
     auto it = Templates().find(id);
-    return it == Templates().end() ? nullptr : &it->second.tpl;
+    return it == Templates().end() || it->second.size() != 1 ? nullptr : &it->second.begin()->second;
+}
+
+const DialogTemplate* FindDialogTemplate(const std::string& module, UINT id)
+{
+    if (module.empty())
+        return FindDialogTemplate(id);
+    std::lock_guard<std::mutex> g(lock);
+    auto it = Templates().find(id);
+    if (it == Templates().end())
+        return nullptr;
+    auto m = it->second.find(module);
+    return m == it->second.end() ? nullptr : &m->second;
 }
 
 void RegisterCustomControl(const std::string& name, CustomControlFactory factory)

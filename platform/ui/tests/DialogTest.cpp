@@ -286,20 +286,39 @@ TEST_F(DialogTest, FontDialogWithEffectsOffersAColour)
     }
 }
 
-// A second module declaring a taken id changes nothing and is noted with
-// both modules' names (the note would fail this program; it is taken back).
-TEST(DialogTemplateRegistry, ATakenIdIsRefusedAndNotedWithBothModules)
+// Two modules may declare one id (each library has its own ids) and are
+// told apart by module; one module declaring an id twice changes nothing
+// and is noted (the note would fail this program; it is taken back).
+TEST(DialogTemplateRegistry, IdsAreKeptPerModule)
 {
-    EXPECT_FALSE(RegisterDialogTemplate("OtherModule", {kTpl, "Other", true, {}}));
     EXPECT_FALSE(RegisterDialogTemplate("PlatformUiTests", {kTpl, "Again", true, {}}));
+    EXPECT_EQ(std::vector<std::string> {"dialog template 90001 of PlatformUiTests refused: PlatformUiTests declares it"},
+              platform::TakeRefusedRegistrations());
     ASSERT_NE(nullptr, FindDialogTemplate(kTpl));
     EXPECT_STREQ("Test", FindDialogTemplate(kTpl)->caption);
     EXPECT_FALSE(FindDialogTemplate(kTpl)->child);
     EXPECT_EQ("PlatformUiTests", DialogTemplateModule(kTpl));
     EXPECT_EQ("", DialogTemplateModule(99999));
-    EXPECT_EQ(
-        (std::vector<std::string> {"dialog template 90001 of OtherModule refused: PlatformUiTests declares it",
-                                   "dialog template 90001 of PlatformUiTests refused: PlatformUiTests declares it"}),
-        platform::TakeRefusedRegistrations());
+
+    constexpr UINT kShared = 90077;
+    EXPECT_TRUE(RegisterDialogTemplate("LibraryOne", {kShared, "One", false, {{{kName, Ctl::Edit}}}}));
+    EXPECT_TRUE(RegisterDialogTemplate("LibraryTwo", {kShared, "Two", false, {{{kCount, Ctl::Edit}}}}));
     EXPECT_TRUE(platform::RefusedRegistrations().empty());
+    EXPECT_STREQ("One", FindDialogTemplate("LibraryOne", kShared)->caption);
+    EXPECT_STREQ("Two", FindDialogTemplate("LibraryTwo", kShared)->caption);
+    EXPECT_EQ(nullptr, FindDialogTemplate("LibraryThree", kShared));
+    // Without a module the shared id names no template.
+    EXPECT_EQ(nullptr, FindDialogTemplate(kShared));
+    EXPECT_EQ(nullptr, FindDialogTemplate("", kShared));
+    EXPECT_EQ("", DialogTemplateModule(kShared));
+
+    // A dialog naming its module is built from that module's template.
+    CDialog two(kShared);
+    two.SetTemplateModule("LibraryTwo");
+    ASSERT_TRUE(two.Create());
+    EXPECT_NE(nullptr, two.GetDlgItem(kCount));
+    EXPECT_EQ(nullptr, two.GetDlgItem(kName));
+    two.DestroyWindow();
+    CDialog unnamed(kShared);
+    EXPECT_FALSE(unnamed.Create());
 }

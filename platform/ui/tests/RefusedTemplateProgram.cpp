@@ -1,4 +1,4 @@
-// A test program in which two modules declare one dialog template id: the
+// A test program in which one module declares a dialog template id twice: the
 // test support must fail it although its only test passes (see the
 // PlatformUiRefusedTemplateFails test in CMakeLists.txt).
 #include "platform/ui/DialogTemplate.h"
@@ -8,7 +8,7 @@
 namespace {
 
 const bool first = platform::ui::RegisterDialogTemplate("ModuleA", {93001, "First", false, {}});
-const bool second = platform::ui::RegisterDialogTemplate("ModuleB", {93001, "Second", false, {}});
+const bool second = platform::ui::RegisterDialogTemplate("ModuleA", {93001, "Second", false, {}});
 
 TEST(RefusedTemplateProgram, OnlyTheFirstDeclarationHoldsTheId)
 {

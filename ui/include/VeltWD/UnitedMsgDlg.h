@@ -9,7 +9,7 @@ namespace velt::wd {
 class CUnitedMsgDlg : public CDialog {
 public:
     enum { IDD = 503 };
-    explicit CUnitedMsgDlg(CWnd* parent = nullptr) : CDialog(IDD, parent) { }
+    explicit CUnitedMsgDlg(CWnd* parent = nullptr) : CDialog(IDD, parent) { SetTemplateModule("VeltWD"); }
 };
 
 } // namespace velt::wd

@@ -338,6 +338,12 @@ int MdRunRoad::StartAtomscope()
                       m_ctx.doc->GetZeputName());
 }
 
+int MdRunRoad::StartGauge()
+{
+    return LaunchTool(KesEnv::GetDir(KesEnv::DIR_PROGRAM), "Gauge", m_ctx.doc->GetZeputFolder(),
+                      m_ctx.doc->GetZeputName());
+}
+
 int MdRunRoad::LaunchTool(const CString& programFolder, const CString& exe, const CString& folder, const CString& name)
 {
     const std::string program = platform::ToNativePath((programFolder + "/" + exe).str());

@@ -84,6 +84,8 @@ public:
     // The trajectory viewer with the document's trajectory; its process id,
     // or -1 when it could not be started.
     int StartAtomscope();
+    // The monitoring viewer on the run's trajectory.
+    int StartGauge();
     // Starts programFolder/exe without waiting: with the trajectory
     // {folder}/{name}.sim as its one argument in that folder when the file
     // exists, else without arguments in the program folder. The current

@@ -69,6 +69,9 @@ public:
     BOOL OnCommand(UINT id, UINT code) override;
 
     UINT GetTemplateId() const { return m_templateId; }
+    // The module whose template the dialog uses, needed when two linked
+    // modules declare its id ("": the only one that does).
+    void SetTemplateModule(std::string module) { m_templateModule = std::move(module); }
     CWnd* GetParentWnd() const { return m_parent; }
     BOOL IsModal() const { return m_modal; }
     int GetResult() const { return m_result; }
@@ -83,6 +86,7 @@ private:
     bool Build(QWidget* parentWidget);
 
     const platform::ui::DialogTemplate* m_tpl = nullptr;
+    std::string m_templateModule;
     std::vector<std::unique_ptr<CWnd>> m_wrappers;
     std::vector<CWnd*> m_bound;
     bool m_modal = false;

@@ -22,9 +22,11 @@
 //        {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}}}});
 //
 // Templates are registered once (at library or program start) under the
-// module (library or program target) that declares them, and found by id;
-// a child template (pages) is made as a child area, not as a window. Ids
-// are one space per program: a second module declaring a taken id is
+// module (library or program target) that declares them, and found by
+// (module, id); a child template (pages) is made as a child area, not as a
+// window. Ids are one space per module: libraries may use the same id, and
+// a dialog whose id another linked module also declares names its module
+// (CDialog::SetTemplateModule). One module declaring an id twice is
 // refused and noted (RefusedRegistrations.h), which fails the tests.
 #include "platform/Types.h"
 #include "platform/ui/Wnd.h"
@@ -84,10 +86,14 @@ struct DialogTemplate {
 };
 
 // Registers a template of module under its id; false (nothing changes and
-// the refusal is noted) when the id is taken.
+// the refusal is noted) when the module already declares that id.
 bool RegisterDialogTemplate(const std::string& module, DialogTemplate tpl);
+// The template id when exactly one module declares it (null when none or
+// several do).
 const DialogTemplate* FindDialogTemplate(UINT id);
-// The module that declared template id ("" when none did).
+// The template id of module; an empty module is FindDialogTemplate(id).
+const DialogTemplate* FindDialogTemplate(const std::string& module, UINT id);
+// The module that declared template id ("" when none or several did).
 std::string DialogTemplateModule(UINT id);
 
 // Custom control kinds: a factory makes the widget and the wrapper.

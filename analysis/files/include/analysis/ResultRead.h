@@ -1,0 +1,41 @@
+#pragma once
+// The reading side of the result files (ResultFile.h writes them), as the
+// result viewer draws them: eight header lines, then per curve a title line
+// and one "x y" line per row. Mean square displacement files (.msd) give
+// the rows on line 2 and the curve counts of both groups (atom types,
+// centres of mass) on lines 7 and 8; every other kind gives the curves on
+// line 7 and the rows on line 8. A count is the number in the first six
+// characters of its line.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velt::analysis {
+
+struct ResultGroup {
+    std::vector<std::string> titles; // one per curve
+    std::vector<double> x; // rows, shared by the group's curves
+    std::vector<std::vector<double>> y; // per curve, rows
+};
+
+struct ResultCurves {
+    int rows = 0;
+    int curves = 0; // first group
+    int secondCurves = 0; // second group (.msd only)
+    ResultGroup first, second;
+};
+
+// The count of a header line: its first six characters as a decimal
+// integer ("12abc" is 12, "1234567" is 123456); 0 for none.
+int ResultCount(std::string_view line);
+
+// True when the path names a mean square displacement file (its last three
+// characters are "msd" in any case).
+bool IsMsdResultPath(const std::string& path);
+
+// Reads the text; false with the cause when a count is negative, the text
+// holds fewer lines than its counts ask for, or memory runs out (out is
+// then left as it was).
+bool ReadResultText(std::string_view text, bool msd, ResultCurves& out, std::string& error);
+
+} // namespace velt::analysis

@@ -1,0 +1,91 @@
+// Reading result files as the result viewer does, against what the
+// writers put there.
+#include "analysis/AnalysedSystem.h"
+#include "analysis/AnalysisCondition.h"
+#include "analysis/ResultFile.h"
+#include "analysis/ResultRead.h"
+
+#include <gtest/gtest.h>
+
+using namespace velt::analysis;
+
+namespace {
+
+TEST(ResultRead, APairFileWrittenByItsWriterReadsBack)
+{
+    AnalysedSystem sys;
+    sys.typeCount = 1;
+    sys.typeNames = {"Ar  "};
+    sys.typeKind = {0};
+    sys.pairCount = 1;
+    ParCondition c("argon.ipar");
+    c.rMax = 1.5;
+    c.deltaR = 0.5;
+    c.binCount = 3;
+    ParWriter w("argon.par", &sys, &c);
+    w.Alloc();
+    w.pairs[0] = {0.0, 2.5, 1.25};
+    w.total = {0.0, 2.0, 1.0};
+    ResultCurves r;
+    std::string error;
+    ASSERT_TRUE(ReadResultText(w.Text(), false, r, error)) << error;
+    EXPECT_EQ(2, r.curves);
+    EXPECT_EQ(3, r.rows);
+    EXPECT_EQ(0, r.secondCurves);
+    ASSERT_EQ(2u, r.first.titles.size());
+    EXPECT_EQ("total", r.first.titles[1]);
+    EXPECT_EQ((std::vector<double> {0.0, 0.5, 1.0}), r.first.x);
+    EXPECT_EQ((std::vector<double> {0.0, 2.5, 1.25}), r.first.y[0]);
+    EXPECT_EQ((std::vector<double> {0.0, 2.0, 1.0}), r.first.y[1]);
+}
+
+TEST(ResultRead, MeanSquareDisplacementHasTwoGroupsAndCrLfLines)
+{
+    const std::string text = "0\r\n2\r\n1\r\n1\r\n1\r\n2.0\r\n1\r\n1\r\nAr\r\n0.0 0.0\r\n0.1   0.5\r\n"
+                             "Center of Mass(AB)\r\n0.0 0.0\r\n0.2 0.25\r\n";
+    ResultCurves r;
+    std::string error;
+    ASSERT_TRUE(ReadResultText(text, true, r, error)) << error;
+    EXPECT_EQ(2, r.rows);
+    EXPECT_EQ(1, r.curves);
+    EXPECT_EQ(1, r.secondCurves);
+    EXPECT_EQ("Ar", r.first.titles[0]);
+    EXPECT_DOUBLE_EQ(0.5, r.first.y[0][1]);
+    EXPECT_EQ("Center of Mass(AB)", r.second.titles[0]);
+    EXPECT_DOUBLE_EQ(0.2, r.second.x[1]);
+    EXPECT_DOUBLE_EQ(0.25, r.second.y[0][1]);
+}
+
+TEST(ResultRead, CountsAndKinds)
+{
+    EXPECT_EQ(12, ResultCount("12abc"));
+    EXPECT_EQ(123456, ResultCount("1234567"));
+    EXPECT_EQ(0, ResultCount(""));
+    EXPECT_EQ(-3, ResultCount("-3"));
+    EXPECT_TRUE(IsMsdResultPath("/a/run.MSD"));
+    EXPECT_TRUE(IsMsdResultPath("run.msd"));
+    EXPECT_FALSE(IsMsdResultPath("run.msd2"));
+    EXPECT_FALSE(IsMsdResultPath("ms"));
+}
+
+// Files whose counts the text cannot back are refused, and what was read
+// before stays.
+TEST(ResultRead, ImpossibleCountsAreRefusedAndKeepTheOldCurves)
+{
+    ResultCurves r;
+    std::string error;
+    ASSERT_TRUE(ReadResultText("\n\n\n\n\n\n1\n1\nt\n1 2\n", false, r, error));
+    for (const char* bad : {"\n\n\n\n\n\n2\n3\nt\n0 0\n1 1\n2 2\n", "\n\n\n\n\n\n-1\n3\n", "\n\n\n\n\n\n1\n-3\n",
+                            "\n\n\n\n\n\n1\n999999\n"}) {
+        error.clear();
+        EXPECT_FALSE(ReadResultText(bad, false, r, error)) << bad;
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(1, r.curves);
+        EXPECT_DOUBLE_EQ(2.0, r.first.y[0][0]);
+    }
+    // No curves at all is an empty, valid file.
+    EXPECT_TRUE(ReadResultText("\n\n\n\n\n\n0\n0\n", false, r, error));
+    EXPECT_EQ(0, r.curves);
+}
+
+} // namespace

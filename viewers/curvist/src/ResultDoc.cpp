@@ -1,0 +1,52 @@
+#include "curvist/ResultDoc.h"
+
+#include "platform/File.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace velt::curvist {
+
+bool CSelfDriftSubDoc::Load(const std::string& file, std::string& error)
+{
+    std::ifstream in(platform::ToNativePath(file), std::ios::binary);
+    std::ostringstream text;
+    if (in)
+        text << in.rdbuf();
+    if (!in || in.bad()) {
+        error = "The file " + file + " cannot be opened.";
+        return false;
+    }
+    std::string cause;
+    if (!velt::analysis::ReadResultText(text.str(), velt::analysis::IsMsdResultPath(file), m_curves, cause)) {
+        error = "The file " + file + " cannot be read: " + cause + ".";
+        return false;
+    }
+    path = file;
+    title = velt::gauge::FileTitle(file);
+    sampleCount = m_curves.rows;
+    loaded = 1;
+    return true;
+}
+
+void CSelfDriftSubDoc::Clear()
+{
+    m_curves = {};
+    loaded = 0;
+}
+
+CSelfDriftDoc::CSelfDriftDoc() : CGaugeDoc(kResultSlots)
+{
+    std::vector<std::unique_ptr<velt::gauge::CGaugeSubDoc>> slots;
+    for (int i = 0; i < kResultSlots; ++i)
+        slots.push_back(std::make_unique<CSelfDriftSubDoc>());
+    SetSubDocs(std::move(slots));
+}
+
+int CSelfDriftDoc::CurveTotal(int slot) const
+{
+    const CSelfDriftSubDoc* s = Result(slot);
+    return s ? s->CurveTotal() : 0;
+}
+
+} // namespace velt::curvist

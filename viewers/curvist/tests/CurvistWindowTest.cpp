@@ -1,0 +1,170 @@
+// The result viewer as the front ends and a user start and drive it: the
+// switch, opening results, the graph settings sheet.
+#include "ResultFixture.h"
+#include "curvist/CurvistApp.h"
+#include "gauge/GaugeIds.h"
+#include "VeltDB/KesEnv.h"
+#include "platform/ui/Application.h"
+#include "testing/TestEnvironment.h"
+
+#include <QMainWindow>
+#include <QTableWidget>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace velt::curvist;
+using namespace velt::gauge;
+
+namespace curvist_test {
+
+class CurvistWindow : public ::testing::Test {
+protected:
+    void SetUp() override { env.InstallShippedFiles(); }
+    void TearDown() override
+    {
+        platform::ui::SetModalDriver(nullptr);
+        app.reset();
+    }
+    bool Start(std::vector<std::string> args)
+    {
+        app = std::make_unique<CurvistApp>();
+        std::string program = "Curvist";
+        std::vector<char*> argv {program.data()};
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (!app->InitInstance(int(argv.size()) - 1, argv.data()).run)
+            return false;
+        view = app->GetView();
+        frame = app->GetFrame();
+        return view && frame;
+    }
+    bool qt = platform::ui::EnsureApplication() != nullptr;
+    testing_support::TempEnvironment env;
+    testing_support::ScriptedMessageBoxes boxes;
+    std::unique_ptr<CurvistApp> app;
+    CSelfDriftView* view = nullptr;
+    CGaugeFrame* frame = nullptr;
+};
+
+TEST_F(CurvistWindow, TheSwitchAloneChoosesTheFilter)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string> {"-qlpair"}, std::vector<std::string> {"", "-qlpair"}}) {
+        ASSERT_TRUE(Start(args));
+        EXPECT_EQ(0, app->GetDocument().IsLoaded(1));
+        EXPECT_EQ("PAR/RIN Files (*.par,*.rin)", view->Filter().text);
+        EXPECT_EQ(std::string(velt::db::KesEnv::GetDir(velt::db::KesEnv::DIR_PRV_ANALYSIS).GetString()),
+                  view->Folder());
+        frame->UpdateCommands();
+        EXPECT_FALSE(frame->IsCommandEnabled(ID_OPEN_SLOT3));
+        EXPECT_TRUE(frame->IsCommandEnabled(ID_OPEN_SLOT1));
+    }
+    ASSERT_TRUE(Start({"-QLPAIR"}));
+    EXPECT_EQ(AllResultsFilter().text, view->Filter().text);
+}
+
+TEST_F(CurvistWindow, AFileBeforeTheSwitchIsOpenedIntoGraphOne)
+{
+    const std::string par = WritePar(env.Path("argon.par"), 3, 2, 40);
+    ASSERT_TRUE(Start({par, "-qlpair"}));
+    EXPECT_TRUE(boxes.Shown().empty());
+    ASSERT_EQ(1, app->GetDocument().IsLoaded(1));
+    EXPECT_EQ(AllResultsFilter().text, view->Filter().text);
+    frame->UpdateCommands();
+    EXPECT_EQ("PAR/RIN Files (*.par,*.rin)", view->Filter().text);
+    auto& config = view->Page().Config();
+    ASSERT_EQ(1, config.ngraph);
+    EXPECT_EQ(1, config.graph[0].nline);
+    EXPECT_EQ(view->GetRenderer()->getGcGraphConfig(), &config);
+
+    // A .vsc keeps the filter; a bad file is named and graph 2 stays empty.
+    view->chooseFile = [&](int) { return env.Path("missing.vsc"); };
+    frame->OnCommand(ID_OPEN_SLOT2, 0);
+    ASSERT_EQ(1u, boxes.Shown().size());
+    EXPECT_NE(std::string::npos, std::string(boxes.Shown()[0].text.GetString()).find("missing.vsc"));
+    EXPECT_EQ(0, app->GetDocument().IsLoaded(2));
+    const std::string vsc = WritePar(env.Path("visc.vsc"), 1, 0, 5);
+    view->chooseFile = [&](int) { return vsc; };
+    frame->OnCommand(ID_OPEN_SLOT2, 0);
+    frame->UpdateCommands();
+    EXPECT_EQ("PAR/RIN Files (*.par,*.rin)", view->Filter().text);
+    EXPECT_EQ(2, config.ngraph);
+}
+
+TEST_F(CurvistWindow, TheSheetTicksCurvesAndCancelRestores)
+{
+    const std::string par = WritePar(env.Path("argon.par"), 3, 2, 40);
+    ASSERT_TRUE(Start({par}));
+    auto& config = view->Page().Config();
+    // Tick the third curve and press OK: two curves, named 1 and 2.
+    platform::ui::SetModalDriver([&](CWnd& w) {
+        auto* sheet = dynamic_cast<CPropertySheet*>(&w);
+        ASSERT_NE(nullptr, sheet);
+        CCurveGrid* grid = view->Sheet().page1.Grid();
+        ASSERT_NE(nullptr, grid);
+        ASSERT_EQ(10, grid->GetRowCount());
+        EXPECT_EQ("1", grid->GetCellText(0, 2));
+        grid->SetTicked(2, true);
+        EXPECT_EQ("2", grid->GetCellText(2, 2));
+        sheet->PressButton(IDOK);
+    });
+    frame->OnCommand(ID_GRAPH_SETTINGS, 0);
+    ASSERT_EQ(2, config.graph[0].nline);
+    EXPECT_STREQ("2", config.graph[0].line[1].name);
+    EXPECT_EQ(kDrawn, view->Page().states[2]);
+
+    // Untick everything, then Cancel: the ticks come back.
+    platform::ui::SetModalDriver([&](CWnd& w) {
+        auto* sheet = dynamic_cast<CPropertySheet*>(&w);
+        ASSERT_NE(nullptr, sheet);
+        view->Sheet().page1.OnCommand(CDrawGraphPage1::IDC_DRAW_NONE, 0);
+        sheet->PressButton(IDCANCEL);
+    });
+    frame->OnCommand(ID_GRAPH_SETTINGS, 0);
+    EXPECT_EQ(kDrawn, view->Page().states[0]);
+    EXPECT_EQ(kDrawn, view->Page().states[2]);
+    EXPECT_EQ(kNotDrawn, view->Page().states[1]);
+}
+
+TEST_F(CurvistWindow, WalkThroughWithPictures)
+{
+    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "VELT_WALKTHROUGH_DIR is not set";
+    const std::string out(dir);
+    int shots = 0;
+    auto shot = [&](QWidget* w, const char* what) {
+        platform::ui::PumpMessages();
+        char name[32];
+        std::snprintf(name, sizeof name, "curvist-%02d-", ++shots);
+        w->grab().save(QString::fromStdString(out + "/" + name + what + ".png"));
+    };
+    const std::string par = WritePar(env.Path("argon.par"), 3, 2, 40);
+    const std::string msd = WriteMsd(env.Path("walk.msd"), 2, 1, 30);
+    ASSERT_TRUE(Start({par, "-qlpair"}));
+    frame->GetMainWindow()->resize(492, 579);
+    shot(frame->GetMainWindow(), "opened");
+    view->chooseFile = [&](int) { return msd; };
+    frame->OnCommand(ID_OPEN_SLOT2, 0);
+    shot(frame->GetMainWindow(), "two-graphs");
+    platform::ui::SetModalDriver([&](CWnd& w) {
+        auto* sheet = dynamic_cast<CPropertySheet*>(&w);
+        if (!sheet)
+            return;
+        view->Sheet().page1.Grid()->SetTicked(2, true);
+        view->Sheet().page1.Grid()->SetTicked(11, true);
+        shot(sheet->GetWidget(), "sheet-curves");
+        sheet->SetActivePage(1);
+        shot(sheet->GetWidget(), "sheet-axes");
+        sheet->PressButton(IDOK);
+    });
+    frame->OnCommand(ID_GRAPH_SETTINGS, 0);
+    platform::ui::SetModalDriver(nullptr);
+    shot(frame->GetMainWindow(), "more-curves");
+    frame->OnCommand(ID_SUPERPOSE, 0);
+    shot(frame->GetMainWindow(), "superposed");
+}
+
+} // namespace curvist_test

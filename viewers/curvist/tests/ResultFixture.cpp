@@ -1,0 +1,93 @@
+#include "ResultFixture.h"
+
+#include "analysis/AnalysedSystem.h"
+#include "analysis/AnalysisCondition.h"
+#include "analysis/ResultFile.h"
+
+#include <stdexcept>
+
+using namespace velt::analysis;
+
+namespace curvist_test {
+
+namespace {
+
+AnalysedSystem System(int types, int bonded)
+{
+    AnalysedSystem s;
+    s.timeStep = 1.0f;
+    s.storageInterval = 10;
+    s.kindCount = bonded;
+    for (int k = 0; k < bonded; ++k) {
+        std::string name = "K";
+        name += std::to_string(k);
+        s.kindNames.push_back(name);
+        s.bondsPerMolecule.push_back(1);
+    }
+    s.typeCount = types;
+    for (int t = 0; t < types; ++t) {
+        std::string name = "T";
+        name += std::to_string(t % 10);
+        name += "  ";
+        s.typeNames.push_back(name);
+        s.typeKind.push_back(0);
+    }
+    s.pairCount = types * (types + 1) / 2;
+    s.molecularKinds = bonded;
+    return s;
+}
+
+void Write(const ResultWriter& w)
+{
+    if (w.Write() != 0)
+        throw std::runtime_error("cannot write " + w.path);
+}
+
+} // namespace
+
+std::string WritePar(const std::string& path, int types, int bonded, int rows, double scale)
+{
+    const AnalysedSystem sys = System(types, bonded);
+    ParCondition c("fixture.ipar");
+    c.deltaR = 0.1;
+    c.rMax = 0.1 * rows;
+    c.binCount = rows;
+    ParWriter w(path, &sys, &c);
+    w.Alloc();
+    int p = 0;
+    auto fill = [&](Curve& y) {
+        ++p;
+        for (int i = 0; i < rows; ++i)
+            y[std::size_t(i)] = p * scale + 0.001 * i;
+    };
+    for (auto& y : w.pairs)
+        fill(y);
+    for (auto& y : w.kindPairs)
+        fill(y);
+    fill(w.total);
+    Write(w);
+    return path;
+}
+
+std::string WriteMsd(const std::string& path, int types, int bonded, int rows)
+{
+    const AnalysedSystem sys = System(types, bonded);
+    MsdCondition c("fixture.imsd");
+    c.head.lagCount = rows;
+    c.head.samplingInterval = 1;
+    c.head.originCount = 1;
+    c.head.originInterval = 1;
+    MsdWriter w(path, &sys, &c);
+    w.Alloc();
+    int n = 0;
+    for (auto* group : {&w.types, &w.kinds})
+        for (auto& y : *group) {
+            ++n;
+            for (int i = 0; i < rows; ++i)
+                y[std::size_t(i)] = double(n) * i;
+        }
+    Write(w);
+    return path;
+}
+
+} // namespace curvist_test

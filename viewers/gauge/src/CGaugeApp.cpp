@@ -1,0 +1,76 @@
+#include "gauge/CGaugeApp.h"
+
+#include "gauge/CMiniGaugeDlg.h"
+#include "gauge/GaugeIds.h"
+#include "VeltDB/KesEnv.h"
+#include "live/LiveServerStart.h"
+#include "platform/MessageBox.h"
+
+#include <filesystem>
+
+using velt::db::KesEnv;
+
+namespace velt::gauge {
+
+void ReadViewerSettings()
+{
+    KesEnv::ReadSystem();
+    CString folder, file;
+    KesEnv::GetPrivateEnv(folder, file);
+    std::error_code ec;
+    if (!file.IsEmpty() && std::filesystem::exists(file.GetString(), ec))
+        KesEnv::ReadPrivate();
+    else
+        KesEnv::ReadDefaults();
+}
+
+void ShowAbout(const char* language)
+{
+    const auto res = platform::FindLanguageResources(language);
+    CString text = res ? res->GetString(10006) : CString();
+    AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+}
+
+CGaugeApp::CGaugeApp() = default;
+
+CGaugeApp::~CGaugeApp()
+{
+    m_frame.reset();
+    m_view.reset();
+    m_host.reset();
+}
+
+CGaugeApp::Start CGaugeApp::InitInstance(int argc, char** argv)
+{
+    m_resources = platform::LoadLanguageResources("gauge", kNoResourceFile);
+    if (!m_resources)
+        return {false, 1};
+    platform::SetCurrentResources(m_resources);
+    platform::SetMessageBoxCaption(kGaugeTitle);
+
+    switch (velt::live::StartLiveServer(
+        argc, argv, velt::live::kGaugeLiveClass, [] { return std::make_unique<CMiniGaugeDlg>(); }, m_host)) {
+    case velt::live::LiveStart::Registered: return {false, 0};
+    case velt::live::LiveStart::Serving: return {true, 0};
+    case velt::live::LiveStart::Failed: return {false, 1};
+    case velt::live::LiveStart::Normal: break;
+    }
+
+    ReadViewerSettings();
+    m_view = std::make_unique<CStateView>(m_doc);
+    m_frame = std::make_unique<CGaugeFrame>(*m_view, kGaugeTitle, "gauge", 612, 579);
+    if (!m_frame->LoadFrame({ID_FILE_OPEN, ID_FILE_CLOSE_ALL, ID_FILE_EXPORT, 0, ID_GRAPH_SETTINGS, 0, ID_POINT,
+                             ID_STATISTICS, ID_ZOOM, ID_UNZOOM, 0, ID_APP_ABOUT}))
+        return {false, 1};
+    m_frame->AddCommand(ID_HELP_INDEX, [] { ShowHelpPage("Gauge.html"); });
+    m_frame->AddCommand(ID_APP_ABOUT, [] { ShowAbout("gauge"); });
+    m_frame->onDrop = [this](const std::string& path) { m_view->OpenFile(path); };
+    m_frame->ShowWindow(SW_SHOW);
+    // Every argument that is not a switch is a trajectory to open.
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] != '\0' && argv[i][0] != '-' && !velt::live::IsSwitch(argv[i], "RegServer"))
+            m_view->OpenFile(argv[i]);
+    return {true, 0};
+}
+
+} // namespace velt::gauge

@@ -1,0 +1,165 @@
+// Gauge's slots: reading trajectories into them, and the open command's
+// questions when they fill up.
+#include "MonitorSim.h"
+#include "gauge/OpenFiles.h"
+#include "gauge/StateDoc.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using velt::gauge::CStateDoc;
+using velt::gauge::OpenHooks;
+
+namespace {
+
+struct OpenLog {
+    int asked = 0;
+    int tooMany = 0;
+    int closed = 0;
+    bool answer = true;
+    std::vector<std::string> failures;
+};
+
+OpenHooks LoggingHooks(OpenLog& log, CStateDoc& doc)
+{
+    return {[&log] {
+                ++log.asked;
+                return log.answer;
+            },
+            [&log] { ++log.tooMany; },
+            [&log, &doc] {
+                ++log.closed;
+                doc.UnloadAll();
+            },
+            [&log](const std::string& e) { log.failures.push_back(e); }};
+}
+
+std::vector<std::string> Paths(const std::string& one, int n)
+{
+    return std::vector<std::string>(std::size_t(n), one);
+}
+
+} // namespace
+
+TEST(GaugeDoc, ReadsTheSeriesTableOfATrajectory)
+{
+    testing_support::TempEnvironment env;
+    const std::string path = gauge_test::WriteMonitorSim(env.Path("run.sim"), 5);
+    CStateDoc doc;
+    std::string error;
+    ASSERT_TRUE(doc.Load(path, error)) << error;
+    EXPECT_EQ(1, doc.LoadedCount());
+    const auto* s = doc.State(1);
+    ASSERT_EQ(1, s->loaded);
+    EXPECT_EQ(5, s->sampleCount);
+    EXPECT_EQ("run.sim", s->title);
+    EXPECT_FLOAT_EQ(1.0f, s->TimeStep());
+    EXPECT_FLOAT_EQ(0.0f, s->Series(1)[0]);
+    EXPECT_FLOAT_EQ(100.0f, s->Series(1)[4]);
+    EXPECT_FLOAT_EQ(1000.0f, s->Series(3)[2]);
+    EXPECT_FLOAT_EQ(10.0f, s->Series(7)[0]); // cell length a
+    EXPECT_FLOAT_EQ(90.0f, s->Series(10)[0]); // alpha
+    for (int i = 0; i < velt::gauge::kSeriesCount; ++i)
+        EXPECT_NE(nullptr, s->Series(i)) << i;
+    EXPECT_EQ(nullptr, s->Series(29));
+}
+
+TEST(GaugeDoc, SlotNumbersOutsideTheTenAreNone)
+{
+    CStateDoc doc;
+    for (int slot : {0, 11, -1}) {
+        EXPECT_EQ(nullptr, doc.GetSubDoc(slot));
+        EXPECT_EQ(0, doc.IsLoaded(slot));
+    }
+    EXPECT_NE(nullptr, doc.GetSubDoc(10));
+    doc.SetCurrent(7);
+    EXPECT_EQ(7, doc.Current());
+    for (int slot : {0, 11}) {
+        doc.SetCurrent(slot);
+        EXPECT_EQ(1, doc.Current());
+    }
+}
+
+// A file that cannot be opened or read is reported by name; its slot stays
+// free and the next file takes it.
+TEST(GaugeDoc, ABadFileIsReportedAndTheNextFileTakesItsSlot)
+{
+    testing_support::TempEnvironment env;
+    const std::string good = gauge_test::WriteMonitorSim(env.Path("good.sim"), 3);
+    const std::string junk = env.Path("junk.sim");
+    std::ofstream(junk) << "not a trajectory";
+    for (const std::string& bad : {env.Path("missing.sim"), junk}) {
+        CStateDoc doc;
+        OpenLog log;
+        const int n = velt::gauge::OpenFiles(
+            doc, [&] { return std::optional(std::vector<std::string> {good, bad, good}); }, LoggingHooks(log, doc));
+        EXPECT_EQ(2, n);
+        ASSERT_EQ(1u, log.failures.size());
+        EXPECT_NE(std::string::npos, log.failures[0].find(bad)) << log.failures[0];
+        EXPECT_EQ(1, doc.IsLoaded(1));
+        EXPECT_EQ(1, doc.IsLoaded(2));
+        EXPECT_EQ(0, doc.IsLoaded(3));
+        EXPECT_EQ(2, doc.LoadedCount());
+        EXPECT_EQ(good, doc.GetSubDoc(2)->path);
+    }
+}
+
+TEST(GaugeOpen, TooManyFilesOrFullSlotsAsk)
+{
+    testing_support::TempEnvironment env;
+    const std::string path = gauge_test::WriteMonitorSim(env.Path("run.sim"), 3);
+    {
+        CStateDoc doc;
+        OpenLog log;
+        EXPECT_EQ(0, velt::gauge::OpenFiles(doc, [&] { return std::optional(Paths(path, 11)); }, LoggingHooks(log, doc)));
+        EXPECT_EQ(1, log.tooMany);
+        EXPECT_EQ(0, log.asked);
+        EXPECT_EQ(0, doc.LoadedCount());
+    }
+    for (bool yes : {false, true}) {
+        CStateDoc doc;
+        OpenLog log;
+        ASSERT_EQ(7, velt::gauge::OpenFiles(doc, [&] { return std::optional(Paths(path, 7)); }, LoggingHooks(log, doc)));
+        log.answer = yes;
+        const std::string other = gauge_test::WriteMonitorSim(env.Path("other.sim"), 2);
+        const int n = velt::gauge::OpenFiles(doc, [&] { return std::optional(Paths(other, 4)); }, LoggingHooks(log, doc));
+        EXPECT_EQ(1, log.asked);
+        if (yes) {
+            EXPECT_EQ(4, n);
+            EXPECT_EQ(4, doc.LoadedCount());
+            for (int slot = 1; slot <= 4; ++slot)
+                EXPECT_EQ(other, doc.GetSubDoc(slot)->path);
+            for (int slot = 5; slot <= 10; ++slot)
+                EXPECT_EQ(0, doc.IsLoaded(slot));
+        } else {
+            EXPECT_EQ(0, n);
+            EXPECT_EQ(7, doc.LoadedCount());
+            EXPECT_EQ(path, doc.GetSubDoc(1)->path);
+        }
+    }
+}
+
+// One file with every slot in use: No keeps them, Yes clears them and loads
+// the file into slot 1. A cancelled dialog opens nothing.
+TEST(GaugeOpen, AnEleventhFileAsksFirst)
+{
+    testing_support::TempEnvironment env;
+    const std::string path = gauge_test::WriteMonitorSim(env.Path("run.sim"), 3);
+    CStateDoc doc;
+    OpenLog log;
+    const OpenHooks hooks = LoggingHooks(log, doc);
+    ASSERT_EQ(10, velt::gauge::OpenFiles(doc, [&] { return std::optional(Paths(path, 10)); }, hooks));
+    log.answer = false;
+    EXPECT_FALSE(velt::gauge::OpenDocumentFile(doc, path, hooks));
+    EXPECT_EQ(10, doc.LoadedCount());
+    EXPECT_EQ(0, velt::gauge::OpenFiles(doc, [] { return std::optional(std::vector<std::string> {"x"}); }, hooks));
+    EXPECT_EQ(2, log.asked);
+    log.answer = true;
+    EXPECT_TRUE(velt::gauge::OpenDocumentFile(doc, path, hooks));
+    EXPECT_EQ(1, doc.LoadedCount());
+    EXPECT_EQ(0, doc.IsLoaded(2));
+    EXPECT_EQ(0, velt::gauge::OpenFiles(doc, [] { return std::optional<std::vector<std::string>>(); }, hooks));
+    EXPECT_EQ(1, doc.LoadedCount());
+}

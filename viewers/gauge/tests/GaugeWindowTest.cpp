@@ -1,0 +1,320 @@
+// The monitoring viewer as a user drives it: start on a trajectory, the
+// graph selection, export, and the live window on blocks.
+#include "MonitorSim.h"
+#include "gauge/CGaugeApp.h"
+#include "gauge/CLineAttributeDlg.h"
+#include "gauge/CMiniGaugeDlg.h"
+#include "gauge/CSamplingDlg.h"
+#include "gauge/GaugeIds.h"
+#include "live/LiveServerStart.h"
+#include "platform/LocalServer.h"
+#include "platform/ui/Application.h"
+#include "testing/TestEnvironment.h"
+
+#include <QMainWindow>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <fstream>
+
+using namespace velt::gauge;
+
+namespace gauge_test {
+
+class GaugeWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.InstallShippedFiles();
+        path = WriteMonitorSim(env.Path("run.sim"), 400);
+        app = std::make_unique<CGaugeApp>();
+        std::string program = "Gauge";
+        char* argv[] = {program.data(), path.data(), nullptr};
+        ASSERT_TRUE(app->InitInstance(2, argv).run);
+        frame = app->GetFrame();
+        view = app->GetView();
+        ASSERT_TRUE(frame && view);
+    }
+    void TearDown() override
+    {
+        platform::ui::SetModalDriver(nullptr);
+        app.reset();
+    }
+    bool qt = platform::ui::EnsureApplication() != nullptr;
+    testing_support::TempEnvironment env;
+    testing_support::ScriptedMessageBoxes boxes;
+    std::string path;
+    std::unique_ptr<CGaugeApp> app;
+    CGaugeFrame* frame = nullptr;
+    CStateView* view = nullptr;
+};
+
+TEST_F(GaugeWindow, StartsOnATrajectoryWithTemperaturePressureAndVolume)
+{
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(1, app->GetDocument().LoadedCount());
+    auto& config = view->GraphDialog().Config();
+    ASSERT_EQ(3, config.ngraph);
+    EXPECT_STREQ("T [K]", config.graph[0].vtitle);
+    EXPECT_STREQ("P [atm]", config.graph[1].vtitle);
+    EXPECT_STREQ("V [A**3]", config.graph[2].vtitle);
+    EXPECT_STREQ("t [ps]", config.htitle);
+    EXPECT_EQ(view->GetRenderer()->getGcGraphConfig(), &config);
+
+    // A bad file is named in a message; the next good file takes slot 2.
+    const std::string junk = env.Path("junk.sim");
+    std::ofstream(junk) << "junk";
+    view->OpenFiles(std::vector<std::string> {junk, path});
+    ASSERT_EQ(1u, boxes.Shown().size());
+    EXPECT_NE(std::string::npos, std::string(boxes.Shown()[0].text.GetString()).find(junk));
+    EXPECT_EQ(2, app->GetDocument().LoadedCount());
+    EXPECT_EQ(2, config.graph[0].nline);
+
+    frame->OnCommand(ID_FILE_CLOSE_ALL, 0);
+    EXPECT_EQ(0, app->GetDocument().LoadedCount());
+    EXPECT_EQ(nullptr, view->GetRenderer()->getGcGraphConfig());
+}
+
+TEST_F(GaugeWindow, ExportWritesByExtensionAndReportsFailures)
+{
+    boxes.Clear();
+    EXPECT_TRUE(view->Export(env.Path("graphs.csv")));
+    EXPECT_TRUE(std::filesystem::exists(env.Path("graphs.csv")));
+    EXPECT_TRUE(view->Export(env.Path("graphs.BMP")));
+    EXPECT_TRUE(std::filesystem::exists(env.Path("graphs.BMP.bmp")));
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_FALSE(view->Export(env.Path("graphs.txt")));
+    EXPECT_FALSE(view->Export(env.Path("no-such-folder/graphs.csv")));
+    ASSERT_EQ(2u, boxes.Shown().size());
+    EXPECT_NE(std::string::npos, std::string(boxes.Shown()[0].text.GetString()).find("csv or bmp"));
+    EXPECT_NE(std::string::npos, std::string(boxes.Shown()[1].text.GetString()).find("could not be written"));
+}
+
+TEST_F(GaugeWindow, GraphSelectionPointsAreBoundedBySamples)
+{
+    auto& sel = view->GraphDialog().Selection();
+    EXPECT_EQ(200, sel.filePoints[0]);
+    // Typed values outside 1..samples are refused with their bound.
+    for (const char* typed : {"0", "401"}) {
+        platform::ui::SetModalDriver([&](CWnd& w) {
+            auto* d = dynamic_cast<CSamplingDlg*>(&w);
+            ASSERT_NE(nullptr, d);
+            d->SetDlgItemText(CSamplingDlg::IDC_POINTS1, typed);
+            d->OnOK();
+            d->SetDlgItemText(CSamplingDlg::IDC_POINTS1, "150");
+            d->OnOK();
+        });
+        boxes.Clear();
+        view->GraphDialog().ShowDialog();
+        view->GraphDialog().OnCommand(CDrawGraphDlg::IDC_POINTS, 0);
+        ASSERT_EQ(1u, boxes.Shown().size()) << typed;
+        EXPECT_NE(std::string::npos, std::string(boxes.Shown()[0].text.GetString()).find(typed[0] == '0' ? "1" : "400"));
+        EXPECT_EQ(150, sel.filePoints[0]);
+        sel.filePoints[0] = 200;
+    }
+}
+
+namespace {
+
+velt::db::LiveSnapshot Block(int step)
+{
+    velt::db::LiveSnapshot s;
+    s.stepCount = 20000;
+    s.currentStep = step;
+    s.timeStep = 1.0f;
+    velt::db::LiveKind ar;
+    ar.name = "Ar";
+    ar.molecules = 1;
+    ar.atomNames = {"Ar"};
+    ar.masses = {39.948f};
+    s.kinds = {ar};
+    s.cell = {10, 0, 0, 0, 10, 0, 0, 0, 10};
+    s.x = s.y = s.z = {0.0f};
+    const int c = velt::db::TailSamples(step);
+    for (int k = 0; k < 6; ++k)
+        for (int i = 0; i < c; ++i)
+            s.series[std::size_t(k)].push_back(float(k + 1) + 0.01f * float(i % 50));
+    for (int i = 0; i < c; ++i)
+        s.cells.insert(s.cells.end(), {10, 0, 0, 0, 10, 0, 0, 0, 10});
+    return s;
+}
+
+} // namespace
+
+TEST(GaugeLiveWindow, DrawsEachBlockAndRefusesToClose)
+{
+    platform::ui::EnsureApplication();
+    testing_support::TempEnvironment env;
+    env.InstallShippedFiles();
+    ASSERT_TRUE(platform::LoadLanguageResources("gauge"));
+    testing_support::ScriptedMessageBoxes boxes;
+    CMiniGaugeDlg dlg;
+    const auto bytes = velt::db::WriteLiveBlock(Block(500));
+    dlg.Read(bytes, velt::db::CheckLiveBlock(bytes));
+    dlg.Create();
+    dlg.Build();
+    dlg.Show();
+    ASSERT_EQ(3, dlg.Config().ngraph);
+    EXPECT_TRUE(dlg.IsMenuChecked(ID_LIVE_FIRST));
+    EXPECT_FALSE(dlg.IsMenuChecked(ID_LIVE_FIRST + 3));
+    // Switching changes the check mark now and the graphs with the next block.
+    dlg.OnCommand(ID_LIVE_FIRST + 3, 0);
+    dlg.OnCommand(ID_LIVE_FIRST + 6, 0);
+    EXPECT_TRUE(dlg.IsMenuChecked(ID_LIVE_FIRST + 3));
+    EXPECT_EQ(3, dlg.Config().ngraph);
+    dlg.Build();
+    EXPECT_EQ(5, dlg.Config().ngraph);
+    EXPECT_STREQ("T", dlg.Config().graph[0].vtitle);
+    ASSERT_FALSE(dlg.BackBuffer().isNull());
+    // The picture is drawn: not all one colour.
+    const QImage& img = dlg.BackBuffer();
+    bool varied = false;
+    for (int y = 0; y < img.height() && !varied; y += 3)
+        for (int x = 0; x < img.width() && !varied; x += 3)
+            varied = img.pixel(x, y) != img.pixel(0, 0);
+    EXPECT_TRUE(varied);
+    dlg.OnCancel();
+    EXPECT_TRUE(dlg.GetWidget()->isVisible());
+    // No samples yet: nothing drawn.
+    dlg.ReadMonitoring(Block(0));
+    dlg.Build();
+    EXPECT_EQ(0, dlg.Config().ngraph);
+    EXPECT_TRUE(boxes.Shown().empty());
+    // No back buffer: the message, and nothing painted.
+    EXPECT_FALSE(dlg.MakeBackBuffer(0, 0));
+    ASSERT_EQ(1u, boxes.Shown().size());
+    EXPECT_STREQ("Creating Bitmap Failed.", boxes.Shown()[0].text.GetString());
+    EXPECT_TRUE(dlg.BackBuffer().isNull());
+    dlg.GetWidget()->repaint();
+}
+
+// A user's walk through the viewer with a picture of each step, for a look
+// by eye: run with VELT_WALKTHROUGH_DIR under xvfb-run.
+TEST_F(GaugeWindow, WalkThroughWithPictures)
+{
+    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "VELT_WALKTHROUGH_DIR is not set";
+    const std::string out(dir);
+    int shots = 0;
+    auto shot = [&](QWidget* w, const char* what) {
+        platform::ui::PumpMessages();
+        char name[32];
+        std::snprintf(name, sizeof name, "gauge-%02d-", ++shots);
+        w->grab().save(QString::fromStdString(out + "/" + name + what + ".png"));
+    };
+    frame->GetMainWindow()->resize(612, 579);
+    shot(frame->GetMainWindow(), "opened");
+    view->GraphDialog().ShowDialog();
+    shot(view->GraphDialog().GetWidget(), "graph-selection");
+    auto& sel = view->GraphDialog().Selection();
+    sel.variableChecked = {1, 0, 0, 0, 0, 0, 1, 1};
+    view->GraphDialog().Refresh();
+    shot(frame->GetMainWindow(), "cell-graphs");
+    frame->OnCommand(ID_BACK_WHITE, 0);
+    shot(frame->GetMainWindow(), "white");
+
+    CMiniGaugeDlg live;
+    const auto bytes = velt::db::WriteLiveBlock(Block(3000));
+    live.Read(bytes, velt::db::CheckLiveBlock(bytes));
+    live.Create();
+    live.Build();
+    live.Show();
+    shot(live.GetWidget(), "live");
+}
+
+} // namespace gauge_test
+
+namespace gauge_test {
+
+namespace {
+
+bool WaitForGauge(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+} // namespace
+
+// The program started for embedding serves live windows to two runs and
+// ends after both released theirs.
+TEST(GaugeEmbedded, ServesTwoRunsAndEndsAfterBoth)
+{
+    testing_support::TempEnvironment env;
+    const std::string runtime = env.Path("run");
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = oldRuntime ? oldRuntime : "";
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ASSERT_TRUE(
+        platform::RegisterServerClass({velt::live::kGaugeLiveClass.name, velt::live::kGaugeLiveClass.classId, VELT_GAUGE}));
+    {
+        std::unique_ptr<platform::LocalObject> a, b;
+        ASSERT_EQ(platform::LocalObject::Create(velt::live::kGaugeLiveClass.name, platform::ServerUse::Multiple, a),
+                  platform::S_OK);
+        ASSERT_EQ(platform::LocalObject::Create(velt::live::kGaugeLiveClass.name, platform::ServerUse::Multiple, b),
+                  platform::S_OK);
+        const int viewer = a->ServerProcess();
+        EXPECT_GT(viewer, 0);
+        EXPECT_EQ(b->ServerProcess(), -1);
+        for (int step : {0, 100, 12000}) {
+            const auto block = velt::db::WriteLiveBlock(Block(step));
+            EXPECT_EQ(a->SetData(velt::db::kLiveBlockFormat, platform::Medium::Memory, block), platform::S_OK);
+            EXPECT_EQ(b->SetData(velt::db::kLiveBlockFormat, platform::Medium::Memory, block), platform::S_OK);
+        }
+        a.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(::kill(viewer, 0), 0) << "still serving the second run";
+        b.reset();
+        EXPECT_TRUE(WaitForGauge([viewer] { return ::kill(viewer, 0) != 0 && errno == ESRCH; }));
+    }
+    if (saved.empty())
+        ::unsetenv("XDG_RUNTIME_DIR");
+    else
+        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+}
+
+} // namespace gauge_test
+
+namespace gauge_test {
+
+// Line attributes: Reset takes effect only with Apply; Cancel leaves the
+// graphs as they were.
+TEST_F(GaugeWindow, LineAttributesApplyToTheGraphs)
+{
+    frame->OnCommand(ID_LINE_ATTRIBUTES, 0);
+    CLineAttributeDlg& dlg = view->LineDialog();
+    ASSERT_NE(nullptr, dlg.GetWidget());
+    auto& config = view->GraphDialog().Config();
+    const int before = config.graph[0].line[0].rgb[0];
+    dlg.SetEntry(0, {10, 20, 30, 1, 2});
+    dlg.OnCancel();
+    EXPECT_EQ(before, config.graph[0].line[0].rgb[0]);
+    dlg.Apply();
+    EXPECT_EQ(10, config.graph[0].line[0].rgb[0]);
+    EXPECT_EQ(1, config.graph[0].line[0].lineStyle);
+    EXPECT_EQ(-1, config.graph[0].line[0].marker) << "markers are off";
+    dlg.Reset();
+    EXPECT_EQ(10, config.graph[0].line[0].rgb[0]);
+    dlg.OnOK();
+    velt::g2d::WinColor colours;
+    EXPECT_EQ(colours.getColor(2)[0], config.graph[0].line[0].rgb[0]);
+    EXPECT_EQ(0, config.graph[0].line[0].lineStyle);
+    EXPECT_FALSE(dlg.GetWidget()->isVisible());
+}
+
+} // namespace gauge_test
