@@ -61,7 +61,7 @@ static_assert(std::size(kTemplateItemIds) == 52);
 
 } // namespace
 
-CZepView::CZepView(CZepDoc* doc) : m_doc(doc)
+CZepView::CZepView(CZepDoc* doc) : m_doc(doc), m_cleaveDlg(std::make_unique<velt::builddlg::CCleaveSurfaceDlg>(this))
 {
     m_compDlg->EnableReplace(1);
     m_attrPage->m_bEnabled = 1;
@@ -155,6 +155,9 @@ void CZepView::SetPane(int pane, const char* text)
 
 void CZepView::Draw()
 {
+    // The cleaving dialog puts its slab into the model before it is drawn.
+    if (m_cleaveDlg)
+        m_cleaveDlg->DrawPreview();
     CMainView::Draw();
     const int count = GetUndo()->GetCount();
     if (count == m_lastUndoCount || !m_doc)

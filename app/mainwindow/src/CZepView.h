@@ -5,6 +5,7 @@
 // RecreateModel. It refreshes the status panes when the undo list changed,
 // and answers the enable rules through one state record.
 #include "MainCommands.h"
+#include "VeltBuildingDialogs/CCleaveSurfaceDlg.h"
 #include "VeltWD/MainView.h"
 #include "platform/Document.h"
 
@@ -15,7 +16,7 @@ namespace velt::mainwin {
 
 class TurnSelectionDlg;
 
-class CZepView : public velt::wd::CMainView, public CDocumentView {
+class CZepView : public velt::wd::CMainView, public CDocumentView, public velt::builddlg::CleaveSurfaceHost {
 public:
     explicit CZepView(velt::doc::CZepDoc* doc);
     ~CZepView() override;
@@ -26,7 +27,7 @@ public:
     // rebuilt; potentials reset when resetPotentials).
     void CommitSystemChange(BOOL resetPotentials);
     // The document's system into the model; clears the undo list.
-    void RecreateModel();
+    void RecreateModel() override;
     void UpdateRunStatus();
     using velt::wd::CMainView::OnUpdate;
     void OnUpdate(CDocumentView* sender, std::intptr_t hint, void* object) override;
@@ -66,6 +67,10 @@ public:
     // it applies is committed.
     int EditRotateSelection() override;
     TurnSelectionDlg* GetTurnSelectionDlg() const { return m_turnDlg.get(); }
+    // The modeless surface cleaving dialog, made once with the view.
+    velt::builddlg::CCleaveSurfaceDlg* GetCleaveDlg() const { return m_cleaveDlg.get(); }
+    velt::wd::CMainView& GetCleaveView() override { return *this; }
+    velt::doc::CZepDoc* GetCleaveDocument() override { return m_doc; }
     int ViewProperty() override;
     int ViewCellProperty() override;
     int ViewCompProperty() override;
@@ -87,6 +92,7 @@ private:
     void SetPane(int pane, const char* text);
     velt::doc::CZepDoc* m_doc;
     std::unique_ptr<TurnSelectionDlg> m_turnDlg;
+    std::unique_ptr<velt::builddlg::CCleaveSurfaceDlg> m_cleaveDlg;
     int m_lastUndoCount = -1;
     // The undo list's length when the left button went down.
     int m_undoAtPress = 0;

@@ -56,6 +56,7 @@ void SetUpEditCommands(MainParts& p);
 void OnMirror(MainParts& p, UINT id);
 void OnCycleAxes(MainParts& p, UINT id);
 void OnRepeatCell(MainParts& p, UINT id);
+void OnCleaveSurface(MainParts& p, UINT id);
 void OnSaveTemplate(MainParts& p, UINT id);
 void OnSelectRandom(MainParts& p, UINT id);
 void OnNothing(MainParts& p, UINT id);
