@@ -1,26 +1,16 @@
-// The random, liquid-crystal and template cell wizards driven as a user
-// would: rows added on the component page, pages that refuse to be left,
-// and what OK makes of the document.
-#include "VeltBuildingDialogs/BuildingSettings.h"
+// The random and liquid-crystal cell wizards driven as a user would: rows
+// added on the component page, pages that refuse to be left, and what OK
+// makes of the document.
+#include "CellWizardTestSupport.h"
+
+#include "VeltBuildingDialogs/CChangeAnglesDlg.h"
+#include "VeltBuildingDialogs/CNaviCellLcDlg.h"
 #include "VeltBuildingDialogs/CNaviCellRandomDlg.h"
 
 #include "VeltBuilding/RandomCell.h"
 #include "VeltBS/Calc.h"
 #include "VeltDocument/CZepDoc.h"
-#include "VeltWD/VeltWD.h"
-#include "platform/Resources.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Dialog.h"
-#include "testing/TestEnvironment.h"
-
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <functional>
-#include <map>
-#include <string>
-#include <typeindex>
-#include <unordered_map>
+#include "platform/NumericLocale.h"
 
 using namespace velt::builddlg;
 using velt::doc::CZepDoc;
@@ -29,85 +19,15 @@ namespace cell_wizard_test {
 
 namespace {
 
-std::string WizardSeed(const std::string& relative)
+// Adds count of the chosen row to the component table.
+void AddRow(CNaviCellRandomCompPg& page, const char* row, const char* count)
 {
-    std::ifstream in(std::string(VELT_SOURCE_DIR) + "/model/fuzz/seeds/" + relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    CellWizardTest::ChooseRow(page, CNaviCellRandomCompPg::IDC_LIST, row);
+    page.SetDlgItemText(CNaviCellRandomCompPg::IDC_COUNT, count);
+    page.GetDlgItemAs<CButton>(CNaviCellRandomCompPg::IDC_ADD)->Click();
 }
 
-class WizardSettings : public BuildingSettings {
-public:
-    CString GetString(const char* key, const char* def) override
-    {
-        auto it = values.find(key);
-        return it == values.end() ? CString(def) : CString(it->second.c_str());
-    }
-    void WriteString(const char* key, const char* value) override { values[key] = value; }
-    std::map<std::string, std::string> values;
-};
-
 } // namespace
-
-class CellWizardTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        env.InstallShippedFiles();
-        ASSERT_TRUE(velt::wd::VwdStartup());
-        auto res = std::make_shared<platform::ResourceFile>();
-        std::string error;
-        ASSERT_TRUE(res->Load(std::string(VELT_SOURCE_LANG_DIR) + "/zep.lang", &error)) << error;
-        platform::SetCurrentResources(res);
-        SetBuildingSettings(&settings);
-        env.WriteFile("mols/water.mol", WizardSeed("FuzzMoldb/water.mol"));
-        env.WriteFile("mols/broken.mol", WizardSeed("FuzzMoldb/cut-water.mol"));
-        settings.values[kMolRefDir] = env.Path("mols");
-        platform::ui::SetModalDriver([this](CWnd& w) {
-            auto it = drivers.find(std::type_index(typeid(w)));
-            ASSERT_NE(it, drivers.end()) << "no driver for " << typeid(w).name();
-            it->second(w);
-        });
-    }
-    void TearDown() override
-    {
-        platform::ui::SetModalDriver(nullptr);
-        SetBuildingSettings(nullptr);
-        velt::wd::VwdShutdown();
-    }
-    template <class D>
-    void OnModal(std::function<void(D&)> driver)
-    {
-        drivers[std::type_index(typeid(D))] = [driver](CWnd& w) { driver(static_cast<D&>(w)); };
-    }
-    static void Click(CWnd& w, UINT id)
-    {
-        auto* b = w.GetDlgItemAs<CButton>(id);
-        ASSERT_NE(nullptr, b) << "button " << id;
-        b->Click();
-    }
-    // Selects a row of the picker's list as a click would.
-    static void ChooseRow(CWnd& page, UINT listId, const char* row)
-    {
-        auto* list = page.GetDlgItemAs<CListBox>(listId);
-        const int i = list->FindStringExact(-1, row);
-        ASSERT_GE(i, 0) << row;
-        list->SetCurSel(i);
-        page.OnCommand(listId, LBN_SELCHANGE);
-    }
-    // Adds count of the chosen row to the component table.
-    static void AddRow(CNaviCellRandomCompPg& page, const char* row, const char* count)
-    {
-        ChooseRow(page, CNaviCellRandomCompPg::IDC_LIST, row);
-        page.SetDlgItemText(CNaviCellRandomCompPg::IDC_COUNT, count);
-        Click(page, CNaviCellRandomCompPg::IDC_ADD);
-    }
-
-    bool app = platform::ui::EnsureApplication() != nullptr;
-    testing_support::TempEnvironment env;
-    testing_support::ScriptedMessageBoxes boxes;
-    WizardSettings settings;
-    std::unordered_map<std::type_index, std::function<void(CWnd&)>> drivers;
-};
 
 TEST_F(CellWizardTest, RandomCellFromRowsAtADensity)
 {
@@ -162,6 +82,61 @@ TEST_F(CellWizardTest, RandomCellFromRowsAtADensity)
     const double mass = 5 * system.GetMolAt(0)->GetMass() + system.GetMolAt(5)->GetMass();
     EXPECT_NEAR(system.a, velt::building::RandomCellEdge(mass, 1.0), 1e-9);
     EXPECT_EQ(system.gamma, 90.0);
+}
+
+TEST_F(CellWizardTest, LiquidCrystalFromOrientedMolecules)
+{
+    CZepDoc doc;
+    doc.SetCellRepeat(1, 1, 3);
+    CNaviCellLcDlg wizard(&doc);
+    double waterMass = 0.0;
+    OnModal<CChangeAnglesDlg>([&](CChangeAnglesDlg& d) {
+        // Started from the molecule's own angles: a fresh molecule's are 0.
+        EXPECT_EQ(d.GetDlgItemText(CChangeAnglesDlg::IDC_THETA), "0.000000");
+        d.SetDlgItemText(CChangeAnglesDlg::IDC_THETA, "90");
+        Click(d, IDOK);
+    });
+    OnModal<CNaviCellLcDlg>([&](CNaviCellLcDlg& w) {
+        CNaviCellRandomCompPg& page = w.m_compPage;
+        // Molecules only.
+        EXPECT_FALSE(page.GetDlgItem(CNaviCellRandomCompPg::IDC_ATOM)->IsWindowEnabled());
+        EXPECT_EQ(page.GetDlgItemText(CNaviCellRandomCompPg::IDC_NOTE), platform::LoadResourceString(5369));
+        AddRow(page, "water", "4");
+        ASSERT_EQ(page.GetRowCount(), 1);
+        waterMass = page.GetRowMolecule(0)->GetMass();
+
+        // The orientation page turns the row's own molecule.
+        ASSERT_EQ(w.Select(1), 1);
+        auto* list = w.m_orientPage.GetDlgItemAs<CListBox>(CNaviCellMolOrientPg::IDC_LIST);
+        ASSERT_EQ(list->GetCount(), 1);
+        ASSERT_EQ(w.m_orientPage.GetSelectedMolecule(), page.GetRowMolecule(0));
+        Click(w.m_orientPage, CNaviCellMolOrientPg::IDC_ANGLES);
+        double phi, theta, psi;
+        page.GetRowMolecule(0)->GetEulerAngle(phi, theta, psi);
+        EXPECT_NEAR(theta, 90.0, 1e-6);
+
+        // The cell page shows the density of four waters.
+        ASSERT_EQ(w.Select(2), 1);
+        EXPECT_DOUBLE_EQ(w.m_cellPage.m_totalMass, 4 * waterMass);
+        EXPECT_EQ(w.m_cellPage.GetDlgItemText(CNaviCellPropPg::IDC_DENSITY),
+                  platform::FormatC("%.8f", 4 * waterMass / 0.6022 / 8000.0).c_str());
+
+        // The lattice has one layer, whatever was typed.
+        ASSERT_EQ(w.Select(3), 1);
+        w.m_typePage.CheckRadioButton(CNaviCellLcTypePg::IDC_LAYERS, CNaviCellLcTypePg::IDC_TWISTED,
+                                      CNaviCellLcTypePg::IDC_LATTICE);
+        ASSERT_EQ(w.Select(4), 1);
+        EXPECT_EQ(w.m_multPage.GetDlgItemText(CNaviCellLcMultPg::IDC_LAYERS), "1");
+        EXPECT_FALSE(w.m_multPage.GetDlgItem(CNaviCellLcMultPg::IDC_FLIP)->IsWindowEnabled());
+        Click(w, IDOK);
+    });
+    ASSERT_EQ(wizard.DoModal(), IDOK);
+    const velt::db::KesDbZep& system = doc.GetSystem();
+    ASSERT_EQ(system.GetMolCount(), 4);
+    EXPECT_EQ(system.c, 20.0);
+    EXPECT_EQ(doc.m_nc, 1);
+    ASSERT_NE(doc.GetMolType(0), nullptr);
+    EXPECT_EQ(doc.GetMolType(0)->molecules, 4);
 }
 
 } // namespace cell_wizard_test
