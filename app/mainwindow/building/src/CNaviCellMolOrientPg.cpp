@@ -17,10 +17,10 @@ const bool registered = platform::ui::RegisterDialogTemplate(
      "Orientation",
      true,
      {{{0,
-        Ctl::Columns,
+        Ctl::Pane,
         "",
         0,
-        {{{P::IDC_LIST, Ctl::List, "", 0, {}, 200, 220}}, {{P::IDC_ANGLES, Ctl::Button, "&Angles..."}}}},
+        {{{P::IDC_LIST, Ctl::List, "", 0, {}, 200, 220}}, {{P::IDC_ANGLES, Ctl::Button, "&Angles..."}, {0, Ctl::Stretch}}}},
        {P::IDC_FRAME, Ctl::Group, "Orientation", 0, {{{P::IDC_PREVIEW_AREA, Ctl::Picture, "", 0, {}, 240, 240}}}}}}});
 
 } // namespace

@@ -2,13 +2,23 @@
 // replaced, the repeat counts, and templates that cannot be used.
 #include "CellWizardTestSupport.h"
 
+#include "VeltBuildingDialogs/CNaviCellLcDlg.h"
+#include "VeltBuildingDialogs/CNaviCellRandomDlg.h"
 #include "VeltBuildingDialogs/CNaviCellTemplateDlg.h"
 
 #include "VeltBS/FileStream.h"
 #include "VeltDB/KesDbMolCrystal.h"
 #include "VeltDocument/CZepDoc.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
+#include <thread>
 
 using namespace velt::builddlg;
 using velt::doc::CZepDoc;
@@ -103,6 +113,75 @@ TEST_F(CellWizardTest, AnUnusableTemplateSaysSoAndOpensNoWizard)
         EXPECT_EQ(wizard.Run(), IDCANCEL) << name;
         EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {CNaviCellTemplateDlg::IDS_TEMPLATE_UNUSABLE}) << name;
     }
+}
+
+// Every page of the three wizards as a new user sees it, for a look by eye:
+// run with VELT_WALKTHROUGH_DIR under a virtual display.
+TEST_F(CellWizardTest, WizardPagesWalkThroughWithPictures)
+{
+    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "VELT_WALKTHROUGH_DIR is not set";
+    std::filesystem::create_directories(dir);
+    int shot = 0;
+    auto screen = [&](const char* what) {
+        // Long enough for the window manager to map and paint the wizard.
+        for (int i = 0; i < 20; ++i) {
+            platform::ui::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        char name[64];
+        std::snprintf(name, sizeof name, "/cells-%02d-%s.png", ++shot, what);
+        if (QScreen* s = QGuiApplication::primaryScreen())
+            s->grabWindow(0).save(QString::fromStdString(std::string(dir) + name));
+    };
+    auto add = [&](CNaviCellRandomCompPg& page, const char* row, const char* count) {
+        ChooseRow(page, CNaviCellRandomCompPg::IDC_LIST, row);
+        page.SetDlgItemText(CNaviCellRandomCompPg::IDC_COUNT, count);
+        Click(page, CNaviCellRandomCompPg::IDC_ADD);
+    };
+
+    CZepDoc doc;
+    CNaviCellRandomDlg random(&doc);
+    OnModal<CNaviCellRandomDlg>([&](CNaviCellRandomDlg& w) {
+        screen("random-components");
+        add(w.m_compPage, "water", "20");
+        screen("random-components-added");
+        ASSERT_EQ(w.Select(1), 1);
+        screen("random-size");
+        Click(w, IDOK);
+    });
+    ASSERT_EQ(random.DoModal(), IDOK);
+
+    CNaviCellLcDlg lc(&doc);
+    OnModal<CNaviCellLcDlg>([&](CNaviCellLcDlg& w) {
+        add(w.m_compPage, "water", "10");
+        screen("lc-molecules");
+        const char* names[] = {"", "lc-orientation", "lc-cell", "lc-arrangement", "lc-layers"};
+        for (int step = 1; step < 5; ++step) {
+            ASSERT_EQ(w.Select(step), 1) << step;
+            screen(names[step]);
+        }
+        Click(w, IDOK);
+    });
+    ASSERT_EQ(lc.DoModal(), IDOK);
+
+    const std::string path = env.WriteFile("templates/three.bdl", TemplateBdl(3));
+    CNaviCellTemplateDlg tmpl(&doc, "Build the System > three", path.c_str());
+    OnModal<CNaviCellTemplateDlg>([&](CNaviCellTemplateDlg& w) {
+        screen("template-kind-1");
+        ASSERT_EQ(w.Select(1), 1);
+        Click(*w.GetComponentPage(1), CNaviCellComponentPg::IDC_ATOM);
+        screen("template-kind-2-element");
+        ASSERT_EQ(w.Select(3), 1);
+        screen("template-multiplication");
+        Click(w, IDOK);
+    });
+    ASSERT_EQ(tmpl.DoModal(), IDOK);
+    CZepDoc other;
+    CNaviCellTemplateDlg missing(&other, "Build the System > gone", env.Path("templates/gone.bdl").c_str());
+    // The message box is recorded, not shown, by the test's handler.
+    EXPECT_EQ(missing.Run(), IDCANCEL);
 }
 
 } // namespace cell_wizard_test
