@@ -30,7 +30,9 @@
 #include "VeltWD/PropertyCellDlg.h"
 #include "VeltWD/SuperDlgDlg.h"
 #include "VeltBuildingDialogs/CNaviCellLayerDlg.h"
+#include "VeltBuildingDialogs/CNaviCellLcDlg.h"
 #include "VeltBuildingDialogs/CNaviCellPolyDlg.h"
+#include "VeltBuildingDialogs/CNaviCellRandomDlg.h"
 #include "VeltBuildingDialogs/CNaviCellTopPg.h"
 #include "platform/LocalServer.h"
 #include "platform/ui/Dialog.h"
@@ -1274,18 +1276,24 @@ TEST_F(MainWindowTest, CreateNewReachesTheCellKindsAndTheirWizards)
     // and amorphous wizards follow the polymer kind.
     int kindPages = 0;
     int polymerChoice = 0;
+    UINT kindButton = velt::builddlg::CNaviCellTopPg::IDC_POLYMER;
     OnModal<CNaviFileDlg>([](CNaviFileDlg& d) { Click(d, CNaviFileDlg::IDC_CREATE_NEW); });
     OnModal<velt::wd::CSuperDlgDlg>([&](velt::wd::CSuperDlgDlg& d) {
         ++kindPages;
         auto* page = dynamic_cast<velt::builddlg::CNaviCellTopPg*>(d.GetPage());
         ASSERT_NE(page, nullptr);
         using T = velt::builddlg::CNaviCellTopPg;
-        EXPECT_TRUE(page->GetDlgItem(T::IDC_POLYMER)->IsWindowEnabled());
-        EXPECT_TRUE(page->GetDlgItem(T::IDC_BLANK)->IsWindowEnabled());
-        page->OnCommand(T::IDC_POLYMER, BN_CLICKED);
-        page->GetDlgItemAs<CListBox>(T::IDC_POLYMER_KINDS)->SetCurSel(polymerChoice);
-        page->OnCommand(T::IDC_POLYMER_KINDS, LBN_SELCHANGE);
-        Shot(polymerChoice ? "21-cell-kind-amorphous" : "20-cell-kind-chain");
+        for (UINT id : {T::IDC_POLYMER, T::IDC_BLANK, T::IDC_RANDOM, T::IDC_TEMPLATE, T::IDC_CRYSTAL,
+                        T::IDC_LIQUID_CRYSTAL})
+            EXPECT_TRUE(page->GetDlgItem(id)->IsWindowEnabled()) << id;
+        page->OnCommand(kindButton, BN_CLICKED);
+        if (kindButton == T::IDC_POLYMER) {
+            page->GetDlgItemAs<CListBox>(T::IDC_POLYMER_KINDS)->SetCurSel(polymerChoice);
+            page->OnCommand(T::IDC_POLYMER_KINDS, LBN_SELCHANGE);
+            Shot(polymerChoice ? "21-cell-kind-amorphous" : "20-cell-kind-chain");
+        } else {
+            Shot(kindButton == T::IDC_RANDOM ? "25-cell-kind-random" : "27-cell-kind-liquid-crystal");
+        }
         Click(d, IDOK);
     });
     const auto shootPages = [this](velt::wd::CSuperWizDlg& w, const char* prefix, int pages) {
@@ -1320,6 +1328,24 @@ TEST_F(MainWindowTest, CreateNewReachesTheCellKindsAndTheirWizards)
     });
     EXPECT_TRUE(Frame().SendCommand(ID_LAYER_WIZARD));
     EXPECT_EQ(layerWizards, 1);
+
+    // The random and liquid-crystal kinds lead into their wizards.
+    int randomWizards = 0, lcWizards = 0;
+    OnModal<velt::builddlg::CNaviCellRandomDlg>([&](velt::builddlg::CNaviCellRandomDlg& w) {
+        ++randomWizards;
+        shootPages(w, "26-random-page-", 2);
+    });
+    OnModal<velt::builddlg::CNaviCellLcDlg>([&](velt::builddlg::CNaviCellLcDlg& w) {
+        ++lcWizards;
+        shootPages(w, "28-liquid-crystal-page-", 5);
+    });
+    kindButton = velt::builddlg::CNaviCellTopPg::IDC_RANDOM;
+    EXPECT_TRUE(Frame().SendCommand(ID_NAVI_BUILD));
+    EXPECT_EQ(randomWizards, 1);
+    kindButton = velt::builddlg::CNaviCellTopPg::IDC_LIQUID_CRYSTAL;
+    EXPECT_TRUE(Frame().SendCommand(ID_NAVI_BUILD));
+    EXPECT_EQ(lcWizards, 1);
+    EXPECT_EQ(kindPages, 4);
 }
 
 TEST_F(MainWindowTest, EveryRunCommandHasItsMenuItemAndHandlerInExpertMode)

@@ -1,7 +1,12 @@
 #include "VeltBuildingDialogs/CellWizards.h"
 
+#include "VeltBuilding/ComponentFolders.h"
+
 #include "VeltBuildingDialogs/CNaviCellLayerDlg.h"
+#include "VeltBuildingDialogs/CNaviCellLcDlg.h"
 #include "VeltBuildingDialogs/CNaviCellPolyDlg.h"
+#include "VeltBuildingDialogs/CNaviCellRandomDlg.h"
+#include "VeltBuildingDialogs/CNaviCellTemplateDlg.h"
 #include "VeltBuildingDialogs/CNaviCellTopPg.h"
 #include "VeltWD/SuperDlgDlg.h"
 #include "platform/Resources.h"
@@ -16,7 +21,11 @@ bool IsCellKindBuilt(int kind)
 {
     switch (kind) {
     case CNaviCellTopPg::KIND_BLANK:
-    case CNaviCellTopPg::KIND_POLYMER: return true;
+    case CNaviCellTopPg::KIND_RANDOM:
+    case CNaviCellTopPg::KIND_TEMPLATE:
+    case CNaviCellTopPg::KIND_CRYSTAL:
+    case CNaviCellTopPg::KIND_POLYMER:
+    case CNaviCellTopPg::KIND_LIQUID_CRYSTAL: return true;
     default: return false;
     }
 }
@@ -37,6 +46,24 @@ bool ChooseCellKind(CNaviCellTopPg& page, CWnd* owner)
 bool RunCellWizard(const CNaviCellTopPg& choice, velt::doc::CZepDoc* doc, CWnd* owner)
 {
     switch (choice.m_nKind) {
+    case CNaviCellTopPg::KIND_RANDOM: {
+        CNaviCellRandomDlg wizard(doc, owner);
+        return wizard.DoModal() == IDOK;
+    }
+    case CNaviCellTopPg::KIND_TEMPLATE:
+    case CNaviCellTopPg::KIND_CRYSTAL: {
+        const CString path = velt::building::ComponentFilePath(choice.m_strFolder.str(), choice.m_strName.str(),
+                                                               choice.m_strTail.str())
+                                 .c_str();
+        CString title;
+        title.Format("%s > %s", platform::LoadResourceString(kFrameTitle).GetString(), choice.m_strName.GetString());
+        CNaviCellTemplateDlg wizard(doc, title, path, owner);
+        return wizard.Run() == IDOK;
+    }
+    case CNaviCellTopPg::KIND_LIQUID_CRYSTAL: {
+        CNaviCellLcDlg wizard(doc, owner);
+        return wizard.DoModal() == IDOK;
+    }
     case CNaviCellTopPg::KIND_POLYMER:
         if (choice.m_nPolymer == 0) {
             CNaviCellInfDlg wizard(doc, owner);

@@ -7,6 +7,7 @@
 #include "VeltBS/FileStream.h"
 #include "VeltDB/DbBondV.h"
 #include "VeltDB/KesDbAtomV.h"
+#include "VeltDB/KesDbMolecule.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltWD/VeltWD.h"
 #include "platform/NumericLocale.h"

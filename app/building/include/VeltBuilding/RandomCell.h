@@ -1,0 +1,35 @@
+#pragma once
+// The random cell: a cubic cell at a given density with atoms and molecules
+// on the sites of a face-centred grid taken in random order, every molecule
+// turned at random.
+#include "VeltBuilding/CellComponents.h"
+#include "platform/CString.h"
+
+#include <vector>
+
+#pragma GCC visibility push(default)
+
+namespace velt::building {
+
+// Å: the edge of a cube holding mass (g/mol) at density (g/cm³).
+double RandomCellEdge(double mass, double density);
+
+// Atoms of the rows for the total label: counts below 1 add nothing.
+int ComponentsAtomCount(const std::vector<CellComponent>& rows);
+
+// The size box: "%d (%d X %d X %d)" of atoms·n³ and n for n = 1, 2, …, 18,
+// ending before the first n > 1 that passes 20000 atoms.
+std::vector<CString> RandomCellSizeOffers(int atoms);
+
+// Fills cell with the rows, every count times (sizeIndex + 1)³. False, with
+// cell untouched, when there are no rows or no usable edge (a density of 0
+// or less).
+bool BuildRandomCell(const std::vector<CellComponent>& rows, int sizeIndex, double density, db::KesDbMolCrystal& cell);
+
+// Builds the random cell and hands it to the document; false leaves the
+// document as it was.
+bool ExecuteRandomCell(CZepDoc& doc, const std::vector<CellComponent>& rows, int sizeIndex, double density);
+
+} // namespace velt::building
+
+#pragma GCC visibility pop

@@ -1,0 +1,511 @@
+// The random, liquid-crystal and template cells built without a window.
+#include "VeltBuilding/CellSiteOrder.h"
+#include "VeltBuilding/CellTemplate.h"
+#include "VeltBuilding/LiquidCrystalCell.h"
+#include "VeltBuilding/RandomCell.h"
+
+#include "VeltBS/Calc.h"
+#include "VeltBS/FileStream.h"
+#include "VeltDB/KesDbAtomV.h"
+#include "VeltDB/KesDbMolCrystal.h"
+#include "VeltDB/KesDbMolecule.h"
+#include "VeltDocument/CZepDoc.h"
+#include "platform/NumericLocale.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <numeric>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+using namespace velt::building;
+using velt::base::Calc;
+using velt::base::Vertex3D;
+using velt::db::DbMolecule;
+using velt::db::KesDbAtomV;
+using velt::db::KesDbMolCrystal;
+using velt::db::KesDbMolecule;
+
+namespace {
+
+bool IsPermutation(std::vector<int> order, int size)
+{
+    if (static_cast<int>(order.size()) != size)
+        return false;
+    std::sort(order.begin(), order.end());
+    for (int i = 0; i < size; ++i)
+        if (order[static_cast<size_t>(i)] != i)
+            return false;
+    return true;
+}
+
+// A seed whose first draw is 32767, the draw Random() turns into 1.0.
+std::uint32_t SeedOfWholeDraw()
+{
+    for (std::uint32_t seed = 1;; ++seed) {
+        Calc::SeedRandom(seed);
+        if (Calc::Rand() == 32767)
+            return seed;
+    }
+}
+
+// A bent three-atom molecule, its first bond along x.
+std::unique_ptr<KesDbMolecule> BentMolecule(const char* name)
+{
+    auto m = std::make_unique<KesDbMolecule>(name);
+    m->AppendAtom(m->CreateDbAtomV("O", Vertex3D(0, 0, 0), 16.0, -0.8, 1.5));
+    m->AppendAtom(m->CreateDbAtomV("H", Vertex3D(1.0, 0, 0), 1.0, 0.4, 1.0));
+    m->AppendAtom(m->CreateDbAtomV("H", Vertex3D(-0.3, 0.95, 0.1), 1.0, 0.4, 1.0));
+    m->AppendBond(m->CreateDbBondV("1 ", 1, 2));
+    m->AppendBond(m->CreateDbBondV("1 ", 1, 3));
+    m->UpdateAtomTypeList();
+    m->UpdateBondTypeList();
+    return m;
+}
+
+Vertex3D Cartesian(const velt::db::DbCell& cell, const Vertex3D& f)
+{
+    double h[3][3];
+    cell.GetHmatrix(h);
+    return Vertex3D(h[0][0] * f.x + h[0][1] * f.y + h[0][2] * f.z, h[1][0] * f.x + h[1][1] * f.y + h[1][2] * f.z,
+                    h[2][0] * f.x + h[2][1] * f.y + h[2][2] * f.z);
+}
+
+// The Cartesian vector from the first atom to atom n of a molecule in a cell.
+Vertex3D BondTo(const KesDbMolCrystal& cell, int molecule, int n)
+{
+    const DbMolecule* m = cell.GetMolAt(molecule);
+    return Cartesian(cell, m->GetAtomAt(n)->position - m->GetAtomAt(0)->position);
+}
+
+Vertex3D FirstBond(const KesDbMolCrystal& cell, int molecule)
+{
+    return BondTo(cell, molecule, 1);
+}
+
+void ExpectSameVector(const Vertex3D& want, const Vertex3D& got, const char* what)
+{
+    EXPECT_NEAR(want.x, got.x, 1e-9) << what;
+    EXPECT_NEAR(want.y, got.y, 1e-9) << what;
+    EXPECT_NEAR(want.z, got.z, 1e-9) << what;
+}
+
+std::tuple<long, long, long> Rounded(const Vertex3D& p)
+{
+    return {std::lround(p.x * 1e6), std::lround(p.y * 1e6), std::lround(p.z * 1e6)};
+}
+
+} // namespace
+
+TEST(CellSiteOrder, RepeatAndSiteCountsAreAlwaysPermutations)
+{
+    struct Case {
+        int dimension, perBlock, count, repeat, sites;
+    };
+    const Case cases[] = {{3, 4, 5, 2, 32}, {2, 1, 10, 4, 16}, {3, 4, 4, 1, 4}, {2, 1, 1, 1, 1},
+                          {3, 4, 33, 3, 108}, {2, 1, 16, 4, 16}};
+    Calc::SeedRandom(7);
+    for (const Case& c : cases) {
+        const SiteOrder s = RandomSiteOrder(c.dimension, c.perBlock, c.count);
+        EXPECT_EQ(s.repeat, c.repeat) << c.dimension << " " << c.perBlock << " " << c.count;
+        EXPECT_TRUE(IsPermutation(s.order, c.sites)) << c.count;
+    }
+    // The random cell's face-centred grid.
+    for (auto [count, k] : {std::pair {1, 1}, {4, 1}, {5, 2}, {32, 2}, {33, 3}, {256, 4}, {257, 5}})
+        EXPECT_EQ(FccGridSize(count), k) << count;
+}
+
+TEST(CellSiteOrder, ManySitesComeInResidueClasses)
+{
+    Calc::SeedRandom(11);
+    const int sites = 70000;
+    for (WholeDraw whole : {WholeDraw::DrawAgain, WholeDraw::PreviousSite}) {
+        const std::vector<int> order = RandomPermutation(sites, whole);
+        ASSERT_TRUE(IsPermutation(order, sites));
+        // Each drawn residue r brings r, r + 32767 and, below 70000, r + 65534.
+        size_t i = 0;
+        while (i < order.size()) {
+            const int r = order[i];
+            ASSERT_LT(r, 32767);
+            EXPECT_EQ(order[i + 1], r + 32767);
+            i += 2;
+            if (r + 65534 < sites) {
+                EXPECT_EQ(order[i], r + 65534);
+                ++i;
+            }
+        }
+    }
+    EXPECT_TRUE(RandomPermutation(0, WholeDraw::DrawAgain).empty());
+}
+
+TEST(CellSiteOrder, AWholeDrawIsDrawnAgainOrKeepsThePreviousSite)
+{
+    const std::uint32_t seed = SeedOfWholeDraw();
+    const int sites = 100;
+
+    // The liquid-crystal order throws the 1.0 away and takes the next draw.
+    Calc::SeedRandom(seed);
+    Calc::Rand();
+    const int next = static_cast<int>(std::floor(Calc::Random() * sites));
+    Calc::SeedRandom(seed);
+    std::vector<int> order = RandomPermutation(sites, WholeDraw::DrawAgain);
+    ASSERT_TRUE(IsPermutation(order, sites));
+    EXPECT_EQ(order[0], next);
+
+    // The random cell's order takes the previous site, 0 before any draw.
+    Calc::SeedRandom(seed);
+    order = RandomPermutation(sites, WholeDraw::PreviousSite);
+    ASSERT_TRUE(IsPermutation(order, sites));
+    EXPECT_EQ(order[0], 0);
+
+    // A seeded order repeats.
+    Calc::SeedRandom(seed);
+    EXPECT_EQ(RandomPermutation(sites, WholeDraw::PreviousSite), order);
+}
+
+TEST(RandomCell, EdgeAndSizeOffers)
+{
+    EXPECT_EQ(platform::FormatC("%.4f", RandomCellEdge(6.022e4, 1.0)), "46.4159");
+
+    std::vector<CString> offers = RandomCellSizeOffers(100);
+    ASSERT_EQ(offers.size(), 5u);
+    EXPECT_EQ(offers.front(), CString("100 (1 X 1 X 1)"));
+    EXPECT_EQ(offers.back(), CString("12500 (5 X 5 X 5)"));
+    offers = RandomCellSizeOffers(30000);
+    ASSERT_EQ(offers.size(), 1u);
+    EXPECT_EQ(offers.front(), CString("30000 (1 X 1 X 1)"));
+    offers = RandomCellSizeOffers(1);
+    ASSERT_EQ(offers.size(), 18u);
+    EXPECT_EQ(offers.back(), CString("5832 (18 X 18 X 18)"));
+
+    // The total label counts unreadable (0) and negative counts as nothing.
+    auto water = BentMolecule("W");
+    KesDbAtomV argon("Ar", Vertex3D(), 39.948, 0.0, 1.9);
+    EXPECT_EQ(ComponentsAtomCount({{2, nullptr, water.get()}, {5, &argon, nullptr}, {0, &argon, nullptr},
+                                   {-3, nullptr, water.get()}}),
+              11);
+    EXPECT_EQ(ParseComponentCount("12abc"), 12);
+    EXPECT_EQ(ParseComponentCount("abc"), 0);
+}
+
+TEST(RandomCell, EveryMoleculeOnItsOwnFaceCentredSite)
+{
+    auto water = BentMolecule("W");
+    KesDbAtomV argon("Ar", Vertex3D(), 39.948, 0.0, 1.9);
+    // Two molecules, three atoms and an unreadable count taken as one
+    // molecule: six sites of a k = 2 grid.
+    const std::vector<CellComponent> rows = {{2, nullptr, water.get()}, {3, &argon, nullptr}, {0, nullptr, water.get()}};
+    Calc::SeedRandom(3);
+    KesDbMolCrystal cell;
+    ASSERT_TRUE(BuildRandomCell(rows, 0, 0.5, cell));
+
+    const double mass = 3 * water->GetMass() + 3 * 39.948;
+    EXPECT_NEAR(cell.a, RandomCellEdge(mass, 0.5), 1e-12);
+    EXPECT_EQ(cell.b, cell.a);
+    EXPECT_EQ(cell.gamma, 90.0);
+    ASSERT_EQ(cell.GetMolCount(), 4); // the three argon atoms form one component
+    EXPECT_EQ(cell.GetMolAt(2)->GetName(), CString("Ar"));
+    EXPECT_EQ(cell.GetMolAt(2)->GetAtomCount(), 3);
+
+    std::set<std::tuple<long, long, long>> sites;
+    auto onGrid = [](const Vertex3D& p) {
+        // Face-centred sites of a 2-grid are multiples of 1/4 with an even sum.
+        const long x = std::lround(p.x * 4), y = std::lround(p.y * 4), z = std::lround(p.z * 4);
+        return std::abs(p.x * 4 - x) < 1e-9 && std::abs(p.y * 4 - y) < 1e-9 && std::abs(p.z * 4 - z) < 1e-9 &&
+               (x + y + z) % 2 == 0 && x >= 0 && x < 4 && y >= 0 && y < 4 && z >= 0 && z < 4;
+    };
+    for (int i : {0, 1, 3}) {
+        const Vertex3D centre = cell.GetMolAt(i)->GetCenterOfMass();
+        EXPECT_TRUE(onGrid(centre)) << i;
+        sites.insert(Rounded(centre));
+        // Turned at random but not bent: the bonds keep their length.
+        EXPECT_NEAR(FirstBond(cell, i).GetAbsolute(), 1.0, 1e-9);
+    }
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_TRUE(onGrid(cell.GetMolAt(2)->GetAtomAt(n)->position));
+        sites.insert(Rounded(cell.GetMolAt(2)->GetAtomAt(n)->position));
+    }
+    EXPECT_EQ(sites.size(), 6u);
+
+    // A seeded build repeats; twice the size gives eight times everything.
+    Calc::SeedRandom(3);
+    KesDbMolCrystal again;
+    ASSERT_TRUE(BuildRandomCell(rows, 0, 0.5, again));
+    EXPECT_EQ(again.GetMolAt(3)->GetAtomAt(2)->position.x, cell.GetMolAt(3)->GetAtomAt(2)->position.x);
+    ASSERT_TRUE(BuildRandomCell(rows, 1, 0.5, again));
+    EXPECT_EQ(again.GetMolCount(), 3 * 8 + 1);
+    EXPECT_NEAR(again.GetVolume(), 8 * cell.GetVolume(), 1e-6 * cell.GetVolume());
+}
+
+TEST(RandomCell, RefusedBuildsLeaveTheDocument)
+{
+    auto water = BentMolecule("W");
+    velt::doc::CZepDoc doc;
+    doc.GetSystem().AppendMol(static_cast<DbMolecule*>(water->Copy()));
+    doc.SetCellRepeat(2, 1, 1);
+    for (double density : {0.0, -1.0, double(NAN)})
+        EXPECT_FALSE(ExecuteRandomCell(doc, {{4, nullptr, water.get()}}, 0, density)) << density;
+    EXPECT_FALSE(ExecuteRandomCell(doc, {}, 0, 1.0));
+    EXPECT_EQ(doc.GetSystem().GetMolCount(), 1);
+    EXPECT_EQ(doc.m_na, 2);
+
+    ASSERT_TRUE(ExecuteRandomCell(doc, {{5, nullptr, water.get()}}, 0, 1.0));
+    EXPECT_EQ(doc.GetSystem().GetMolCount(), 5);
+    EXPECT_EQ(doc.m_na, 1);
+    EXPECT_NEAR(doc.GetSystem().a, RandomCellEdge(5 * water->GetMass(), 1.0), 1e-12);
+    ASSERT_NE(doc.GetMolType(0), nullptr);
+    EXPECT_EQ(doc.GetMolType(0)->molecules, 5);
+}
+
+namespace {
+
+struct LcFixture {
+    std::unique_ptr<KesDbMolecule> rod = BentMolecule("ROD");
+    LcCellSettings settings;
+    KesDbMolCrystal cell;
+
+    bool Build(int count, LcArrangement arrangement, int layers, std::uint32_t seed = 5)
+    {
+        settings.arrangement = arrangement;
+        settings.layers = layers;
+        settings.a = 30, settings.b = 30, settings.c = 12;
+        Calc::SeedRandom(seed);
+        return BuildLiquidCrystalCell({{count, nullptr, rod.get()}}, settings, cell);
+    }
+    Vertex3D Centre(int i) const { return cell.GetMolAt(i)->GetCenterOfMass(); }
+};
+
+} // namespace
+
+TEST(LiquidCrystalCell, LayersRepeatOneArrangementUnlessIndependent)
+{
+    LcFixture f;
+    ASSERT_TRUE(f.Build(10, LcArrangement::Layers, 3));
+    EXPECT_EQ(f.cell.c, 36.0);
+    ASSERT_EQ(f.cell.GetMolCount(), 30);
+    std::set<std::pair<long, long>> grid;
+    for (int k = 0; k < 10; ++k) {
+        const Vertex3D first = f.Centre(3 * k);
+        // The 4 × 4 grid; each copy followed by its images above it.
+        EXPECT_NEAR(first.x * 4, std::round(first.x * 4), 1e-9);
+        EXPECT_NEAR(first.y * 4, std::round(first.y * 4), 1e-9);
+        grid.insert({std::lround(first.x * 4), std::lround(first.y * 4)});
+        for (int l = 0; l < 3; ++l) {
+            const Vertex3D p = f.Centre(3 * k + l);
+            EXPECT_NEAR(p.x, first.x, 1e-9);
+            EXPECT_NEAR(p.y, first.y, 1e-9);
+            EXPECT_NEAR(p.z, (l + 0.5) / 3, 1e-9);
+            // Copies keep the molecule's orientation.
+            ExpectSameVector(Vertex3D(1, 0, 0), FirstBond(f.cell, 3 * k + l), "layer copy");
+        }
+    }
+    EXPECT_EQ(grid.size(), 10u);
+
+    // Independent layers: layer by layer, each with its own draw.
+    f.settings.independentLayers = true;
+    ASSERT_TRUE(f.Build(10, LcArrangement::Layers, 3));
+    std::vector<std::vector<std::pair<long, long>>> layers(3);
+    for (int i = 0; i < 30; ++i) {
+        const Vertex3D p = f.Centre(i);
+        EXPECT_NEAR(p.z, (i / 10 + 0.5) / 3, 1e-9);
+        layers[static_cast<size_t>(i / 10)].push_back({std::lround(p.x * 4), std::lround(p.y * 4)});
+    }
+    EXPECT_FALSE(layers[0] == layers[1] && layers[1] == layers[2]);
+}
+
+TEST(LiquidCrystalCell, TwistAndFlipTurnTheUpperLayers)
+{
+    // Twist 90 with two layers: the second layer turned 90° about z.
+    LcFixture f;
+    f.settings.twist = 90.0;
+    ASSERT_TRUE(f.Build(4, LcArrangement::TwistedLayers, 2));
+    ASSERT_EQ(f.cell.GetMolCount(), 8);
+    EXPECT_EQ(f.cell.c, 24.0);
+    for (int k = 0; k < 4; ++k) {
+        // The base turn lays the first bond along -z.
+        ExpectSameVector(Vertex3D(0, 0, -1), FirstBond(f.cell, k), "first layer");
+        const Vertex3D low = BondTo(f.cell, k, 2), high = BondTo(f.cell, 4 + k, 2);
+        ExpectSameVector(Vertex3D(0.1, 0.95, 0.3), low, "first layer");
+        ExpectSameVector(Vertex3D(low.y, -low.x, low.z), high, "second layer");
+        EXPECT_TRUE(f.Centre(k).z >= 0.0 && f.Centre(k).z <= 0.5 + 1e-9);
+        EXPECT_TRUE(f.Centre(4 + k).z >= 0.5 - 1e-9 && f.Centre(4 + k).z <= 1.0 + 1e-9);
+    }
+    // One site assignment for both layers.
+    EXPECT_NEAR(f.Centre(1).y, f.Centre(5).y, 1e-9);
+
+    // Alternate flip: only the second layer turned 180° about y.
+    LcFixture g;
+    g.settings.alternateFlip = true;
+    ASSERT_TRUE(g.Build(3, LcArrangement::Layers, 2));
+    const KesDbMolecule& rod = *g.rod;
+    const Vertex3D bend = rod.GetAtomAt(2)->position - rod.GetAtomAt(0)->position;
+    for (int k = 0; k < 3; ++k) {
+        ExpectSameVector(bend, BondTo(g.cell, 2 * k, 2), "kept");
+        ExpectSameVector(Vertex3D(-bend.x, bend.y, -bend.z), BondTo(g.cell, 2 * k + 1, 2), "flipped");
+    }
+}
+
+TEST(LiquidCrystalCell, LatticeAndRefusals)
+{
+    // Five molecules need the 2-grid of 32 sites; the layer count is ignored.
+    LcFixture f;
+    ASSERT_TRUE(f.Build(5, LcArrangement::Lattice, 3));
+    EXPECT_EQ(f.cell.c, 12.0);
+    std::set<std::tuple<long, long, long>> sites;
+    for (int i = 0; i < 5; ++i) {
+        const Vertex3D p = f.Centre(i);
+        EXPECT_NEAR(p.x * 4, std::round(p.x * 4), 1e-9);
+        sites.insert(Rounded(p));
+    }
+    EXPECT_EQ(sites.size(), 5u);
+
+    // Nothing to place, no layer, or a cell without a matrix: the document
+    // keeps its molecules, its cell and its repeat counts.
+    velt::doc::CZepDoc doc;
+    doc.GetSystem().AppendMol(static_cast<DbMolecule*>(f.rod->Copy()));
+    doc.GetSystem().a = 7.0;
+    doc.SetCellRepeat(2, 2, 2);
+    KesDbAtomV argon("Ar", Vertex3D(), 39.948, 0.0, 1.9);
+    LcCellSettings flat;
+    flat.gamma = 180.0;
+    LcCellSettings noLayer;
+    noLayer.layers = 0;
+    EXPECT_FALSE(ExecuteLiquidCrystalCell(doc, {{4, &argon, nullptr}}, LcCellSettings()));
+    EXPECT_FALSE(ExecuteLiquidCrystalCell(doc, {{4, nullptr, f.rod.get()}}, flat));
+    EXPECT_FALSE(ExecuteLiquidCrystalCell(doc, {{4, nullptr, f.rod.get()}}, noLayer));
+    EXPECT_EQ(doc.GetSystem().GetMolCount(), 1);
+    EXPECT_EQ(doc.GetSystem().a, 7.0);
+    EXPECT_EQ(doc.m_nc, 2);
+
+    ASSERT_TRUE(ExecuteLiquidCrystalCell(doc, {{4, nullptr, f.rod.get()}}, LcCellSettings()));
+    EXPECT_EQ(doc.GetSystem().GetMolCount(), 4);
+    EXPECT_EQ(doc.m_nc, 1);
+    EXPECT_EQ(doc.GetSystem().c, 20.0);
+}
+
+namespace {
+
+// A template of kinds K0 … K11, interleaved: every kind twice, the first
+// kind bonded, the others single atoms.
+std::string TemplateText(int kinds)
+{
+    KesDbMolCrystal t;
+    t.SetName("TEMPLATE");
+    t.a = 10, t.b = 12, t.c = 14;
+    for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < kinds; ++k) {
+            CString name;
+            name.Format("K%d", k);
+            auto* m = t.CreateKesDbMolecule(name);
+            const double x = 0.05 + 0.07 * k, y = 0.2 + 0.5 * round;
+            m->AppendAtom(m->CreateDbAtomV("C", Vertex3D(x, y, 0.5), 12.011, 0.0, 1.7));
+            if (k == 0) {
+                m->AppendAtom(m->CreateDbAtomV("C", Vertex3D(x + 0.1, y, 0.5), 12.011, 0.0, 1.7));
+                m->AppendBond(m->CreateDbBondV("1 ", 1, 2));
+            }
+            m->UpdateAtomTypeList();
+            m->UpdateBondTypeList();
+            t.AppendMol(m);
+        }
+    t.UpdateMolTypeList();
+    std::stringstream ss;
+    {
+        velt::base::FileStream fs(&ss, 512);
+        t.WriteBdl(fs, 2);
+    }
+    return ss.str();
+}
+
+} // namespace
+
+TEST(CellTemplate, KindsGroupedAndAtMostNineOffered)
+{
+    testing_support::TempEnvironment env;
+    CellTemplate tmpl;
+    ASSERT_TRUE(tmpl.Open(env.WriteFile("t12.bdl", TemplateText(12))));
+    EXPECT_EQ(tmpl.GetKindCount(), 9);
+    EXPECT_EQ(tmpl.GetKindName(0), CString("K0"));
+    EXPECT_EQ(tmpl.GetKindName(8), CString("K8"));
+    // The two bonded K0 molecules, then one molecule for each unbonded kind.
+    const KesDbMolCrystal& t = tmpl.GetTemplate();
+    ASSERT_EQ(t.GetMolCount(), 13);
+    EXPECT_EQ(t.GetMolAt(1)->GetName(), CString("K0"));
+    EXPECT_EQ(t.GetMolAt(12)->GetName(), CString("K11"));
+
+    // Kept kinds and repeat counts 2, 2, 1: the template's system.
+    velt::doc::CZepDoc doc;
+    ASSERT_TRUE(tmpl.Execute(doc, std::vector<TemplateKindChoice>(9), 2, 2, 1));
+    EXPECT_EQ(doc.m_na, 2);
+    EXPECT_EQ(doc.m_nb, 2);
+    EXPECT_EQ(doc.m_nc, 1);
+    const KesDbMolCrystal& s = doc.GetSystem();
+    EXPECT_EQ(s.a, 20.0);
+    EXPECT_EQ(s.b, 24.0);
+    EXPECT_EQ(s.c, 14.0);
+    EXPECT_EQ(s.GetMolTypeCount(), 12);
+    EXPECT_EQ(s.GetAtomCount(), 4 * t.GetAtomCount());
+
+    // The bonded kind replaced by an atom: one molecule with one atom at
+    // each replaced molecule's centre of mass.
+    KesDbAtomV argon("Ar", Vertex3D(), 39.948, 0.0, 1.9);
+    std::vector<TemplateKindChoice> choices(9);
+    choices[0] = {false, &argon, nullptr};
+    KesDbMolCrystal result;
+    ASSERT_TRUE(tmpl.BuildResult(choices, result));
+    EXPECT_EQ(result.GetMolCountOfType("K0"), 0);
+    ASSERT_EQ(result.GetMolCountOfType("Ar"), 1);
+    const DbMolecule* ar = result.GetMolAt(result.GetMolCount() - 1);
+    ASSERT_EQ(ar->GetAtomCount(), 2);
+    EXPECT_NEAR(ar->GetAtomAt(0)->position.x, 0.1, 1e-9);
+    EXPECT_NEAR(ar->GetAtomAt(1)->position.y, 0.7, 1e-9);
+}
+
+TEST(CellTemplate, GroupingKeepsTheOrderWithinAKind)
+{
+    KesDbMolCrystal system;
+    for (const char* name : {"A", "B", "A", "C", "B", "A"}) {
+        auto* m = system.CreateKesDbMolecule(name);
+        m->AppendAtom(m->CreateDbAtomV("C", Vertex3D(0.1 * system.GetMolCount(), 0, 0), 12.0, 0.0, 1.7));
+        m->AppendAtom(m->CreateDbAtomV("C", Vertex3D(0.1 * system.GetMolCount(), 0.1, 0), 12.0, 0.0, 1.7));
+        m->AppendBond(m->CreateDbBondV("1 ", 1, 2));
+        system.AppendMol(m);
+    }
+    GroupMoleculesByKind(system);
+    const std::pair<const char*, double> want[] = {{"A", 0.0}, {"A", 0.2}, {"A", 0.5}, {"B", 0.1}, {"B", 0.4}, {"C", 0.3}};
+    ASSERT_EQ(system.GetMolCount(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(system.GetMolAt(i)->GetName(), CString(want[i].first)) << i;
+        EXPECT_NEAR(system.GetMolAt(i)->GetAtomAt(0)->position.x, want[i].second, 1e-12) << i;
+    }
+    EXPECT_EQ(system.GetMolTypeCount(), 3);
+}
+
+TEST(CellTemplate, UnreadableOrEmptyTemplatesOfferNothing)
+{
+    testing_support::TempEnvironment env;
+    std::string damaged = TemplateText(2);
+    damaged.resize(damaged.size() / 2);
+    const std::string cases[] = {env.Path("missing.bdl"), env.WriteFile("empty.bdl", TemplateText(0)),
+                                 env.WriteFile("damaged.bdl", damaged + "\nnot a number\n")};
+    for (const std::string& path : cases) {
+        CellTemplate tmpl;
+        EXPECT_FALSE(tmpl.Open(path)) << path;
+        EXPECT_EQ(tmpl.GetKindCount(), 0) << path;
+    }
+
+    // A template that vanishes before Execute leaves the document.
+    const std::string path = env.WriteFile("gone.bdl", TemplateText(2));
+    CellTemplate tmpl;
+    ASSERT_TRUE(tmpl.Open(path));
+    std::remove(path.c_str());
+    velt::doc::CZepDoc doc;
+    doc.SetCellRepeat(3, 1, 1);
+    EXPECT_FALSE(tmpl.Execute(doc, std::vector<TemplateKindChoice>(2), 2, 2, 1));
+    EXPECT_EQ(doc.m_na, 3);
+}
