@@ -215,7 +215,7 @@ constexpr MainCommand kCommands[] = {
     Do(ID_ALWAYS_DISABLED, OnNothing, Never),
     Later(ID_CLEAVE_SURFACE, Fresh),
     Later(ID_ASSIGN_POT, HasTypes),
-    Later(ID_MONTE_CARLO, TypesAndFresh),
+    Do(ID_MONTE_CARLO, OnMonteCarlo, TypesAndFresh),
     Later(ID_LAYER_WIZARD, Fresh),
 
     // MD conditions and runs.
@@ -321,6 +321,7 @@ void BindMainCommands(MainParts& parts, platform::ui::CommandRegistry& commands)
     SetUpRunCommands(parts);
     SetUpEditCommands(parts);
     SetUpPrintCommands(parts);
+    SetUpMonteCarloCommands(parts);
     SetUpNaviCommands(parts);
 
     MainParts* p = &parts;

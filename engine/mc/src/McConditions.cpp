@@ -15,13 +15,22 @@ struct LineForm {
     const char* keyword;
     int tabs;
 };
-constexpr LineForm kLines[16] = {
-    {"InputFileName(*.bdl)", 4},     {"OutputFileName(*.bdl)", 4}, {"OutputSimFileName(*.sim)", 3},
-    {"TotalMCStep(STEPs)", 4},       {"EnsembleAverageStep(STEPs)", 3}, {"DeltaX[0-1]", 5},
-    {"DeltaY[0-1]", 5},              {"DeltaZ[0-1]", 5},           {"Temperature(K)", 5},
-    {"PotentialName", 5},            {"1-4ScalingFactor[0-1]", 4}, {"TranslationFlag[0|1]", 4},
-    {"RotationFlag[0|1]", 4},        {"TwistFlag[0|1]", 5},        {"Inter14Flag[0|1]", 4},
-    {"Cutoff", 6}};
+constexpr LineForm kLines[16] = {{"InputFileName(*.bdl)", 4},
+                                 {"OutputFileName(*.bdl)", 4},
+                                 {"OutputSimFileName(*.sim)", 3},
+                                 {"TotalMCStep(STEPs)", 4},
+                                 {"EnsembleAverageStep(STEPs)", 3},
+                                 {"DeltaX[0-1]", 5},
+                                 {"DeltaY[0-1]", 5},
+                                 {"DeltaZ[0-1]", 5},
+                                 {"Temperature(K)", 5},
+                                 {"PotentialName", 5},
+                                 {"1-4ScalingFactor[0-1]", 4},
+                                 {"TranslationFlag[0|1]", 4},
+                                 {"RotationFlag[0|1]", 4},
+                                 {"TwistFlag[0|1]", 5},
+                                 {"Inter14Flag[0|1]", 4},
+                                 {"Cutoff", 6}};
 
 // %.8f without the locale.
 std::string Fixed8(double v)
@@ -77,10 +86,10 @@ std::string WriteMcConditions(const McConditions& c)
 {
     auto flag = [](int v) { return std::string(v ? "1" : "0"); };
     return Line(0, c.inputFile) + Line(1, c.outputFile) + Line(2, c.simFile) + Line(3, std::to_string(c.totalSteps)) +
-           Line(4, std::to_string(c.averageInterval)) + Line(5, Fixed8(c.deltaX)) + Line(6, Fixed8(c.deltaY)) +
-           Line(7, Fixed8(c.deltaZ)) + Line(8, Fixed8(c.temperature)) + Line(9, c.potential) +
-           Line(10, Fixed8(c.scaling14)) + Line(11, flag(c.translation)) + Line(12, flag(c.rotation)) +
-           Line(13, flag(c.twist)) + Line(14, flag(c.inter14)) + Line(15, Fixed8(c.cutoff));
+        Line(4, std::to_string(c.averageInterval)) + Line(5, Fixed8(c.deltaX)) + Line(6, Fixed8(c.deltaY)) +
+        Line(7, Fixed8(c.deltaZ)) + Line(8, Fixed8(c.temperature)) + Line(9, c.potential) +
+        Line(10, Fixed8(c.scaling14)) + Line(11, flag(c.translation)) + Line(12, flag(c.rotation)) +
+        Line(13, flag(c.twist)) + Line(14, flag(c.inter14)) + Line(15, Fixed8(c.cutoff));
 }
 
 McConditions ReadMcConditions(std::string_view text)

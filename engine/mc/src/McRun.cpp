@@ -77,7 +77,7 @@ TrajectoryHeader HeaderOf(const KesDbMolCrystal& crystal, const McConditions& c,
     for (int mi = 0; mi < crystal.GetMolCount(); ++mi) {
         const DbMolecule* m = crystal.GetMolAt(mi);
         const std::string key = std::string(m->GetName().str()) + "\n" + std::to_string(m->GetAtomCount()) + "\n" +
-                                std::to_string(m->GetBondCount());
+            std::to_string(m->GetBondCount());
         auto [it, fresh] = kindOf.emplace(key, h.kinds.size());
         if (fresh) {
             TrajectoryKind k;
@@ -146,8 +146,8 @@ public:
         h.initZ = m_z;
         m_writer.WriteHeader(h);
         m_temperature = c.temperature;
-        m_lengths = {float(crystal.a), float(crystal.b), float(crystal.c), float(crystal.alpha), float(crystal.beta),
-                     float(crystal.gamma)};
+        m_lengths = {float(crystal.a),     float(crystal.b),    float(crystal.c),
+                     float(crystal.alpha), float(crystal.beta), float(crystal.gamma)};
     }
 
     void Step(int step, double energy, const McSystem& system, const KesDbMolCrystal& crystal)
@@ -161,8 +161,21 @@ public:
         TrajectoryStep s;
         const float u = float(energy * kEnergyUnit);
         // No kinetic energy and no pressure in a Monte Carlo run.
-        s.monitor = {float(m_temperature), 0.0f, float(system.Volume()), u, u, u, m_lengths[0], m_lengths[1],
-                     m_lengths[2], m_lengths[3], m_lengths[4], m_lengths[5], 0.0f, u, 0.0f};
+        s.monitor = {float(m_temperature),
+                     0.0f,
+                     float(system.Volume()),
+                     u,
+                     u,
+                     u,
+                     m_lengths[0],
+                     m_lengths[1],
+                     m_lengths[2],
+                     m_lengths[3],
+                     m_lengths[4],
+                     m_lengths[5],
+                     0.0f,
+                     u,
+                     0.0f};
         s.extra = {float(m_temperature), 0.0f, float(step), 0.0f, 0.0f, 0.0f};
         s.cell = m_cell;
         s.x = m_x.data();
@@ -241,7 +254,7 @@ fs::path PotentialPath(const fs::path& folder, std::string potential)
 bool IsPlainName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
-           name.find('\0') == std::string::npos;
+        name.find('\0') == std::string::npos;
 }
 
 int RunInFolder(const std::string& folderName, std::string& why)
@@ -285,9 +298,9 @@ int RunInFolder(const std::string& folderName, std::string& why)
         McSystem system(crystal, set, s);
 
         std::ofstream log(folder / kLogFileName);
-        log << "Monte Carlo run: " << system.AtomCount() << " atoms in " << system.UnitCount()
-            << " rigid units, " << c.totalSteps << " steps of " << system.UnitCount() << " trial moves, T = "
-            << c.temperature << " K, cut-off " << c.cutoff << " A\n";
+        log << "Monte Carlo run: " << system.AtomCount() << " atoms in " << system.UnitCount() << " rigid units, "
+            << c.totalSteps << " steps of " << system.UnitCount() << " trial moves, T = " << c.temperature
+            << " K, cut-off " << c.cutoff << " A\n";
         log << "Starting energy: " << system.KeptEnergy() << " kcal/mol\n";
 
         SimOutput sim(folder / c.simFile, crystal, c, system);
@@ -316,11 +329,9 @@ int RunInFolder(const std::string& folderName, std::string& why)
         if (samples > 0) {
             const double mean = sum / double(samples);
             const double spread = std::sqrt(std::max(0.0, sum2 / double(samples) - mean * mean));
-            log << "Average energy over " << samples << " samples: " << mean << " kcal/mol (spread " << spread
-                << ")\n";
+            log << "Average energy over " << samples << " samples: " << mean << " kcal/mol (spread " << spread << ")\n";
         }
-        log << "Final energy: " << system.KeptEnergy() << " kcal/mol (recomputed " << system.TotalEnergy()
-            << ")\n";
+        log << "Final energy: " << system.KeptEnergy() << " kcal/mol (recomputed " << system.TotalEnergy() << ")\n";
 
         system.Store();
         {

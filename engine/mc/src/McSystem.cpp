@@ -19,6 +19,7 @@ namespace {
 constexpr double kBoltzmann = 0.0019872041; // kcal/mol/K
 constexpr double kCoulomb = 332.06371; // kcal/mol·Å/e²
 constexpr double kPi = 3.14159265358979323846;
+constexpr int kReach = 2; // bins searched on each side
 
 using Vec = McSystem::Vec;
 
@@ -71,9 +72,9 @@ McSystem::McSystem(KesDbMolCrystal& crystal, const PotentialSet& set, const McSe
         const Vec n = Cross(a, b);
         const double width = volume / std::sqrt(Dot(n, n));
         narrowest = std::min(narrowest, width);
-        // Each bin is at least a cut-off wide, so the neighbours of an atom
-        // lie in its own bin and the 26 around it.
-        m_nBins[d] = std::max(1, static_cast<int>(width / settings.cutoff));
+        // Each bin is at least half a cut-off wide, so the neighbours of an
+        // atom lie within two bins of its own along each axis.
+        m_nBins[d] = std::max(1, static_cast<int>(width / (0.5 * settings.cutoff)));
     }
     if (!(settings.cutoff > 0.0) || settings.cutoff > 0.5 * narrowest)
         throw McFileError("The cut-off of " + Format(settings.cutoff) +
@@ -336,17 +337,18 @@ double McSystem::AtomInter(int i, const Vec& pos, int skipUnit) const
     std::array<int, 3> b;
     Locate(pos, w, b);
     double e = 0.0;
-    for (int ox = -1; ox <= 1; ++ox)
-        for (int oy = -1; oy <= 1; ++oy)
-            for (int oz = -1; oz <= 1; ++oz) {
+    for (int ox = -kReach; ox <= kReach; ++ox)
+        for (int oy = -kReach; oy <= kReach; ++oy)
+            for (int oz = -kReach; oz <= kReach; ++oz) {
                 const int o[3] = {ox, oy, oz};
                 int nb[3];
                 double s[3];
                 for (int d = 0; d < 3; ++d) {
                     const int n = m_nBins[std::size_t(d)];
                     const int x = b[std::size_t(d)] + o[d];
-                    // The neighbour bin and the image of the cell it lies in.
-                    const int shift = x < 0 ? -1 : (x >= n ? 1 : 0);
+                    // The neighbour bin and the image of the cell it lies in;
+                    // with few bins one bin is met again in other images.
+                    const int shift = x >= 0 ? x / n : -((-x + n - 1) / n);
                     nb[d] = x - shift * n;
                     s[d] = shift;
                 }
@@ -383,8 +385,9 @@ double McSystem::IntraEnergy(int unit, const Vec* pos) const
     for (const auto& p : u.intraPairs) {
         const Vec d = Sub(pos[p[0] - u.first], pos[p[1] - u.first]);
         const double w = p[2] == 0 ? m_weight14 : 1.0;
-        e += w * PairEnergy(m_type[std::size_t(p[0])], m_type[std::size_t(p[1])], m_charge[std::size_t(p[0])],
-                            m_charge[std::size_t(p[1])], Dot(d, d));
+        e += w *
+            PairEnergy(m_type[std::size_t(p[0])], m_type[std::size_t(p[1])], m_charge[std::size_t(p[0])],
+                       m_charge[std::size_t(p[1])], Dot(d, d));
     }
     return e;
 }
@@ -410,8 +413,9 @@ void McSystem::AtomEnergies(std::vector<double>& out) const
         for (const auto& p : unit.intraPairs) {
             const Vec d = Sub(m_pos[std::size_t(p[0])], m_pos[std::size_t(p[1])]);
             const double w = p[2] == 0 ? m_weight14 : 1.0;
-            const double e = w * PairEnergy(m_type[std::size_t(p[0])], m_type[std::size_t(p[1])],
-                                            m_charge[std::size_t(p[0])], m_charge[std::size_t(p[1])], Dot(d, d));
+            const double e = w *
+                PairEnergy(m_type[std::size_t(p[0])], m_type[std::size_t(p[1])], m_charge[std::size_t(p[0])],
+                           m_charge[std::size_t(p[1])], Dot(d, d));
             out[std::size_t(p[0])] += 0.5 * e;
             out[std::size_t(p[1])] += 0.5 * e;
         }

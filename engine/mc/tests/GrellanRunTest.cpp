@@ -96,23 +96,31 @@ TEST_F(GrellanRun, FailuresLeaveNoOutputAndSayWhy)
         const char* why;
     } cases[] = {
         {"no conditions", [](GrellanRun& t) { fs::remove(t.folder + "/mc_cond.txt"); }, "mc_cond.txt"},
-        {"output outside the folder", [](GrellanRun& t) {
+        {"output outside the folder",
+         [](GrellanRun& t) {
              t.conditions.outputFile = "../McO.bdl";
              t.WriteConditions();
-         }, "plain name"},
-        {"set outside the folder", [](GrellanRun& t) {
+         },
+         "plain name"},
+        {"set outside the folder",
+         [](GrellanRun& t) {
              t.conditions.potential = "PotLib\\..\\..\\argon";
              t.WriteConditions();
-         }, "plain"},
-        {"missing set", [](GrellanRun& t) {
+         },
+         "plain"},
+        {"missing set",
+         [](GrellanRun& t) {
              t.conditions.potential = "PotLib\\neon";
              t.WriteConditions();
-         }, "potential set"},
+         },
+         "potential set"},
         {"broken input", [](GrellanRun& t) { t.env.WriteFile("Mc/McI.bdl", "000001   12.5  x\n"); }, "McI.bdl"},
-        {"cut-off too long", [](GrellanRun& t) {
+        {"cut-off too long",
+         [](GrellanRun& t) {
              t.conditions.cutoff = 6.0;
              t.WriteConditions();
-         }, "half the narrowest cell width"},
+         },
+         "half the narrowest cell width"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -29,15 +29,22 @@ struct ExpectedLine {
     int tabs;
     const char* value;
 };
-const ExpectedLine kDefaultLines[16] = {
-    {"InputFileName(*.bdl)", 4, "McI.bdl"},       {"OutputFileName(*.bdl)", 4, "McO.bdl"},
-    {"OutputSimFileName(*.sim)", 3, "Mc.sim"},    {"TotalMCStep(STEPs)", 4, "1001"},
-    {"EnsembleAverageStep(STEPs)", 3, "1"},       {"DeltaX[0-1]", 5, "0.10000000"},
-    {"DeltaY[0-1]", 5, "0.10000000"},             {"DeltaZ[0-1]", 5, "0.10000000"},
-    {"Temperature(K)", 5, "300.00000000"},        {"PotentialName", 5, "PotLib\\vescaMM3"},
-    {"1-4ScalingFactor[0-1]", 4, "0.50000000"},   {"TranslationFlag[0|1]", 4, "1"},
-    {"RotationFlag[0|1]", 4, "1"},                {"TwistFlag[0|1]", 5, "1"},
-    {"Inter14Flag[0|1]", 4, "1"},                 {"Cutoff", 6, "10.00000000"}};
+const ExpectedLine kDefaultLines[16] = {{"InputFileName(*.bdl)", 4, "McI.bdl"},
+                                        {"OutputFileName(*.bdl)", 4, "McO.bdl"},
+                                        {"OutputSimFileName(*.sim)", 3, "Mc.sim"},
+                                        {"TotalMCStep(STEPs)", 4, "1001"},
+                                        {"EnsembleAverageStep(STEPs)", 3, "1"},
+                                        {"DeltaX[0-1]", 5, "0.10000000"},
+                                        {"DeltaY[0-1]", 5, "0.10000000"},
+                                        {"DeltaZ[0-1]", 5, "0.10000000"},
+                                        {"Temperature(K)", 5, "300.00000000"},
+                                        {"PotentialName", 5, "PotLib\\vescaMM3"},
+                                        {"1-4ScalingFactor[0-1]", 4, "0.50000000"},
+                                        {"TranslationFlag[0|1]", 4, "1"},
+                                        {"RotationFlag[0|1]", 4, "1"},
+                                        {"TwistFlag[0|1]", 5, "1"},
+                                        {"Inter14Flag[0|1]", 4, "1"},
+                                        {"Cutoff", 6, "10.00000000"}};
 
 void ExpectDefaultLines(const std::string& text)
 {
@@ -138,7 +145,8 @@ TEST(McConditionsFile, RefusesBadLinesNamingThem)
 
 TEST(PotentialSetFile, ReadsWritesAndFindsElements)
 {
-    const PotentialSet set = ReadPotentialSet("# argon and carbon\r\n\r\nAr 0.2381 3.405\r\nC\t0.105\t3.431\nCl 0.227 3.5164\n");
+    const PotentialSet set =
+        ReadPotentialSet("# argon and carbon\r\n\r\nAr 0.2381 3.405\r\nC\t0.105\t3.431\nCl 0.227 3.5164\n");
     ASSERT_EQ(set.elements.size(), 3u);
     EXPECT_EQ(set.comments, std::vector<std::string> {"argon and carbon"});
     EXPECT_DOUBLE_EQ(set.elements[0].epsilon, 0.2381);

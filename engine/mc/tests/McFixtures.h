@@ -62,9 +62,9 @@ inline void ArgonLiquid(velt::db::KesDbMolCrystal& c, int cells)
         for (int j = 0; j < cells; ++j)
             for (int k = 0; k < cells; ++k)
                 for (const auto& b : basis)
-                    AddMolecule(c, "Argon",
-                                {{"Ar", (i + b[0] + 0.25) * a, (j + b[1] + 0.25) * a, (k + b[2] + 0.25) * a, 0.0,
-                                  39.948}});
+                    AddMolecule(
+                        c, "Argon",
+                        {{"Ar", (i + b[0] + 0.25) * a, (j + b[1] + 0.25) * a, (k + b[2] + 0.25) * a, 0.0, 39.948}});
 }
 
 // Argon's Lennard-Jones parameters as the MD engine's tests use them.

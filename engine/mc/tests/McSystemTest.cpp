@@ -119,10 +119,10 @@ TEST(McSystemEnergy, TwoAtomsGiveTheLennardJonesAndCoulombFormulas)
         double r, q1, q2;
         double alpha, beta, gamma;
     } cases[] = {
-        {"Ar", 3.8, 0, 0, 90, 90, 90},     {"Ar", 3.2, 0, 0, 75, 80, 100}, // repulsive, triclinic
-        {"Ne", 4.1, 0, 0, 90, 90, 90},     // mixed pair
+        {"Ar", 3.8, 0, 0, 90, 90, 90},      {"Ar", 3.2, 0, 0, 75, 80, 100}, // repulsive, triclinic
+        {"Ne", 4.1, 0, 0, 90, 90, 90}, // mixed pair
         {"Ar", 5.0, 0.5, -0.4, 85, 95, 70}, // with charges
-        {"Ar", 9.5, 0, 0, 90, 90, 90},     // beyond the cut-off
+        {"Ar", 9.5, 0, 0, 90, 90, 90}, // beyond the cut-off
     };
     for (const auto& c : cases) {
         KesDbMolCrystal crystal;
@@ -138,8 +138,10 @@ TEST(McSystemEnergy, TwoAtomsGiveTheLennardJonesAndCoulombFormulas)
         McSystem system(crystal, set, s);
         const LjElement& b = *set.Find(c.second);
         const double eps = std::sqrt(0.2381 * b.epsilon), sigma = 0.5 * (3.405 + b.sigma);
-        const double expected = c.r >= s.cutoff ? 0.0 : LjShifted(eps, sigma, c.r, s.cutoff) + 332.06371 * c.q1 * c.q2 / c.r;
-        EXPECT_NEAR(system.TotalEnergy(), expected, 1e-9 * std::max(1.0, std::fabs(expected))) << c.second << " " << c.r;
+        const double expected =
+            c.r >= s.cutoff ? 0.0 : LjShifted(eps, sigma, c.r, s.cutoff) + 332.06371 * c.q1 * c.q2 / c.r;
+        EXPECT_NEAR(system.TotalEnergy(), expected, 1e-9 * std::max(1.0, std::fabs(expected)))
+            << c.second << " " << c.r;
         EXPECT_NEAR(system.KeptEnergy(), expected, 1e-9 * std::max(1.0, std::fabs(expected)));
     }
 }
@@ -164,8 +166,10 @@ TEST(McSystemEnergy, KeptEnergyEqualsRecomputationAfterTenThousandMoves)
                     o[d] = h[d][0] * f[0] + h[d][1] * f[1] + h[d][2] * f[2];
                 if (placed % 3 == 0)
                     AddMolecule(crystal, "Chain",
-                                {{"C", o[0], o[1], o[2]}, {"C", o[0] + 1.25, o[1] + 0.9, o[2]},
-                                 {"C", o[0] + 2.5, o[1], o[2]}, {"C", o[0] + 3.75, o[1] + 0.9, o[2]},
+                                {{"C", o[0], o[1], o[2]},
+                                 {"C", o[0] + 1.25, o[1] + 0.9, o[2]},
+                                 {"C", o[0] + 2.5, o[1], o[2]},
+                                 {"C", o[0] + 3.75, o[1] + 0.9, o[2]},
                                  {"C", o[0] + 5.0, o[1], o[2] + 0.3}},
                                 {{1, 2}, {2, 3}, {3, 4}, {4, 5}});
                 else if (placed % 3 == 1)

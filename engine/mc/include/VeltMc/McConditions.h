@@ -14,6 +14,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The engine's log in the work folder; a failed run ends it with the line
+// that says why.
+inline constexpr const char* kLogFileName = "Mc.log";
+
 struct McConditions {
     std::string inputFile = "McI.bdl";
     std::string outputFile = "McO.bdl";
