@@ -59,16 +59,26 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
+std::string Quoted(std::string_view s)
+{
+    std::string q;
+    q.reserve(s.size() + 2);
+    q.push_back('\'');
+    q.append(s);
+    q.push_back('\'');
+    return q;
+}
+
 template <typename T>
 T Number(int line, std::string_view s)
 {
     T v {};
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size())
-        Fail(line, "'" + std::string(s) + "' is not a number");
+        Fail(line, Quoted(s) + " is not a number");
     if constexpr (std::is_floating_point_v<T>)
         if (!std::isfinite(v))
-            Fail(line, "'" + std::string(s) + "' is not a finite number");
+            Fail(line, Quoted(s) + " is not a finite number");
     return v;
 }
 

@@ -78,7 +78,8 @@ McSystem::McSystem(KesDbMolCrystal& crystal, const PotentialSet& set, const McSe
     }
     if (!(settings.cutoff > 0.0) || settings.cutoff > 0.5 * narrowest)
         throw McFileError("The cut-off of " + Format(settings.cutoff) +
-                          " A is longer than half the narrowest cell width (" + Format(narrowest) + " A).");
+                          " A is longer than half the narrowest cell width; this cell holds at most " +
+                          Format(0.5 * narrowest) + " A.");
     if (!(settings.temperature > 0.0))
         throw McFileError("the temperature must be above 0 K");
     m_rc2 = settings.cutoff * settings.cutoff;
