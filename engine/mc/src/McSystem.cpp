@@ -147,6 +147,7 @@ McSystem::McSystem(KesDbMolCrystal& crystal, const PotentialSet& set, const McSe
     // range, and build its pair list and rotatable bonds.
     {
         std::vector<int> order;
+        std::vector<std::vector<std::pair<int, int>>> nearOf; // in the new order
         int atomBase = 0, unitIndex = 0;
         std::vector<Unit> units;
         for (int mi = 0; mi < crystal.GetMolCount(); ++mi) {
@@ -171,31 +172,28 @@ McSystem::McSystem(KesDbMolCrystal& crystal, const PotentialSet& set, const McSe
                     local[std::size_t(members[k])] = static_cast<int>(k);
                     order.push_back(atomBase + members[k]);
                 }
-                // Bond distances within the unit.
+                // Atoms up to three bonds away: 1-2 and 1-3 pairs are left
+                // out, 1-4 pairs weighted; the rest count fully.
                 const int m = u.count;
                 for (int a = 0; a < m; ++a) {
-                    std::vector<int> dist(std::size_t(m), -1);
-                    dist[std::size_t(a)] = 0;
-                    std::queue<int> q;
-                    q.push(a);
-                    while (!q.empty()) {
-                        const int x = q.front();
-                        q.pop();
+                    std::vector<std::pair<int, int>> reached {{a, 0}};
+                    for (std::size_t q = 0; q < reached.size(); ++q) {
+                        const auto [x, d] = reached[q];
+                        if (d == 3)
+                            continue;
                         for (int y : adj[std::size_t(members[std::size_t(x)])]) {
                             const int ly = local[std::size_t(y)];
-                            if (dist[std::size_t(ly)] < 0) {
-                                dist[std::size_t(ly)] = dist[std::size_t(x)] + 1;
-                                q.push(ly);
-                            }
+                            if (std::none_of(reached.begin(), reached.end(),
+                                             [ly](const auto& r) { return r.first == ly; }))
+                                reached.push_back({ly, d + 1});
                         }
                     }
-                    for (int b = a + 1; b < m; ++b) {
-                        const int d = dist[std::size_t(b)];
-                        if (d == 3 && m_weight14 > 0.0)
-                            u.intraPairs.push_back({u.first + a, u.first + b, 0});
-                        else if (d > 3)
-                            u.intraPairs.push_back({u.first + a, u.first + b, 1});
-                    }
+                    std::vector<std::pair<int, int>> near;
+                    for (const auto& [x, d] : reached)
+                        if (d > 0)
+                            near.push_back({u.first + x, d == 3 ? 1 : 0});
+                    std::sort(near.begin(), near.end());
+                    nearOf.push_back(std::move(near));
                 }
                 // Rotatable bonds: bridges with more than one atom on each side.
                 for (int a = 0; a < m; ++a)
@@ -253,6 +251,7 @@ McSystem::McSystem(KesDbMolCrystal& crystal, const PotentialSet& set, const McSe
         permute(m_type);
         permute(m_charge);
         permute(m_mass);
+        m_near = std::move(nearOf);
     }
     m_unitOf.assign(m_pos.size(), 0);
     for (std::size_t u = 0; u < m_units.size(); ++u)
@@ -276,6 +275,7 @@ McSystem::McSystem(KesDbMolCrystal& crystal, const PotentialSet& set, const McSe
     m_wrapped.resize(m_pos.size());
     m_binOf.assign(m_pos.size(), -1);
     m_slot.assign(m_pos.size(), -1);
+    m_moving.assign(m_pos.size(), 0);
     for (int i = 0; i < AtomCount(); ++i)
         Bin(i);
     m_energy = TotalEnergy();
@@ -332,11 +332,12 @@ double McSystem::PairEnergy(int ti, int tj, double qi, double qj, double r2) con
     return e;
 }
 
-double McSystem::AtomInter(int i, const Vec& pos, int skipUnit) const
+double McSystem::AtomEnergy(int i, const Vec& pos) const
 {
     Vec w;
     std::array<int, 3> b;
     Locate(pos, w, b);
+    const int unit = m_unitOf[std::size_t(i)];
     double e = 0.0;
     for (int ox = -kReach; ox <= kReach; ++ox)
         for (int oy = -kReach; oy <= kReach; ++oy)
@@ -357,69 +358,55 @@ double McSystem::AtomInter(int i, const Vec& pos, int skipUnit) const
                                m_h[1][0] * s[0] + m_h[1][1] * s[1] + m_h[1][2] * s[2] - w[1],
                                m_h[2][0] * s[0] + m_h[2][1] * s[1] + m_h[2][2] * s[2] - w[2]};
                 for (int j : m_bins[std::size_t((nb[0] * m_nBins[1] + nb[1]) * m_nBins[2] + nb[2])]) {
-                    if (m_unitOf[std::size_t(j)] == skipUnit)
+                    if (m_moving[std::size_t(j)])
                         continue;
                     const Vec& wj = m_wrapped[std::size_t(j)];
                     const double dx = wj[0] + img[0], dy = wj[1] + img[1], dz = wj[2] + img[2];
                     const double r2 = dx * dx + dy * dy + dz * dz;
-                    if (r2 < m_rc2)
-                        e += PairEnergy(m_type[std::size_t(i)], m_type[std::size_t(j)], m_charge[std::size_t(i)],
-                                        m_charge[std::size_t(j)], r2);
+                    if (r2 >= m_rc2)
+                        continue;
+                    double w = 1.0;
+                    if (m_unitOf[std::size_t(j)] == unit) {
+                        const auto& near = m_near[std::size_t(i)];
+                        const auto at = std::lower_bound(near.begin(), near.end(), std::pair<int, int>(j, 0));
+                        if (at != near.end() && at->first == j) {
+                            if (at->second == 0 || m_weight14 == 0.0)
+                                continue;
+                            w = m_weight14;
+                        }
+                    }
+                    e += w *
+                        PairEnergy(m_type[std::size_t(i)], m_type[std::size_t(j)], m_charge[std::size_t(i)],
+                                   m_charge[std::size_t(j)], r2);
                 }
             }
     return e;
 }
 
-double McSystem::InterEnergy(int unit, const Vec* pos) const
+double McSystem::MovingEnergy(const Vec* pos) const
 {
-    const Unit& u = m_units[std::size_t(unit)];
     double e = 0.0;
-    for (int k = 0; k < u.count; ++k)
-        e += AtomInter(u.first + k, pos[k], unit);
+    for (std::size_t k = 0; k < m_movingAtoms.size(); ++k)
+        e += AtomEnergy(m_movingAtoms[k], pos[k]);
     return e;
-}
-
-double McSystem::IntraEnergy(int unit, const Vec* pos) const
-{
-    const Unit& u = m_units[std::size_t(unit)];
-    double e = 0.0;
-    for (const auto& p : u.intraPairs) {
-        const Vec d = Sub(pos[p[0] - u.first], pos[p[1] - u.first]);
-        const double w = p[2] == 0 ? m_weight14 : 1.0;
-        e += w *
-            PairEnergy(m_type[std::size_t(p[0])], m_type[std::size_t(p[1])], m_charge[std::size_t(p[0])],
-                       m_charge[std::size_t(p[1])], Dot(d, d));
-    }
-    return e;
-}
-
-double McSystem::TotalEnergy() const
-{
-    double inter = 0.0, intra = 0.0;
-    for (int u = 0; u < UnitCount(); ++u) {
-        const Vec* pos = &m_pos[std::size_t(m_units[std::size_t(u)].first)];
-        inter += InterEnergy(u, pos);
-        intra += IntraEnergy(u, pos);
-    }
-    return 0.5 * inter + intra;
 }
 
 void McSystem::AtomEnergies(std::vector<double>& out) const
 {
     // Half of each pair to each of its atoms.
     out.assign(m_pos.size(), 0.0);
-    for (int i = 0; i < AtomCount(); ++i)
-        out[std::size_t(i)] = 0.5 * AtomInter(i, m_pos[std::size_t(i)], m_unitOf[std::size_t(i)]);
-    for (const Unit& unit : m_units)
-        for (const auto& p : unit.intraPairs) {
-            const Vec d = Sub(m_pos[std::size_t(p[0])], m_pos[std::size_t(p[1])]);
-            const double w = p[2] == 0 ? m_weight14 : 1.0;
-            const double e = w *
-                PairEnergy(m_type[std::size_t(p[0])], m_type[std::size_t(p[1])], m_charge[std::size_t(p[0])],
-                           m_charge[std::size_t(p[1])], Dot(d, d));
-            out[std::size_t(p[0])] += 0.5 * e;
-            out[std::size_t(p[1])] += 0.5 * e;
-        }
+    for (int i = 0; i < AtomCount(); ++i) {
+        m_moving[std::size_t(i)] = 1;
+        out[std::size_t(i)] = 0.5 * AtomEnergy(i, m_pos[std::size_t(i)]);
+        m_moving[std::size_t(i)] = 0;
+    }
+}
+
+double McSystem::TotalEnergy() const
+{
+    std::vector<double> atoms;
+    AtomEnergies(atoms);
+    return std::accumulate(atoms.begin(), atoms.end(), 0.0);
 }
 
 bool McSystem::TrialMove()
@@ -441,6 +428,7 @@ bool McSystem::TrialMove()
     const int kind = kinds[std::min(nk - 1, static_cast<int>(Uniform() * nk))];
     const Vec* now = &m_pos[std::size_t(unit.first)];
     m_trial.assign(now, now + unit.count);
+    const Unit::Twist* twist = nullptr;
     // Turns reach a full turn times the largest move fraction, at most half a turn.
     const double maxAngle = std::min(kPi, 2 * kPi * std::max({m_s.delta[0], m_s.delta[1], m_s.delta[2]}));
     if (kind == kTranslation) {
@@ -467,31 +455,47 @@ bool McSystem::TrialMove()
         for (Vec& p : m_trial)
             p = Turn(p, com, axis, angle);
     } else {
-        const auto& t =
-            unit.twists[std::min(unit.twists.size() - 1, static_cast<std::size_t>(Uniform() * unit.twists.size()))];
-        const Vec& pb = now[t.b - unit.first];
-        Vec axis = Sub(now[t.c - unit.first], pb);
+        twist =
+            &unit.twists[std::min(unit.twists.size() - 1, static_cast<std::size_t>(Uniform() * unit.twists.size()))];
+        const Vec& pb = now[twist->b - unit.first];
+        Vec axis = Sub(now[twist->c - unit.first], pb);
         const double len = std::sqrt(Dot(axis, axis));
         if (len == 0.0)
             return false;
         for (double& a : axis)
             a /= len;
         const double angle = (2 * Uniform() - 1) * maxAngle;
-        for (int s : t.side)
+        for (int s : twist->side)
             m_trial[std::size_t(s - unit.first)] = Turn(now[s - unit.first], pb, axis, angle);
     }
     ++m_attempts[kind];
-    double delta = InterEnergy(u, m_trial.data()) - InterEnergy(u, now);
+    // Only the atoms that move change pairs: the whole unit, or the twisted side.
+    m_movingAtoms.clear();
+    m_before.clear();
+    m_after.clear();
+    auto take = [&](int i) {
+        m_movingAtoms.push_back(i);
+        m_before.push_back(m_pos[std::size_t(i)]);
+        m_after.push_back(m_trial[std::size_t(i - unit.first)]);
+        m_moving[std::size_t(i)] = 1;
+    };
     if (kind == kTwist)
-        delta += IntraEnergy(u, m_trial.data()) - IntraEnergy(u, now);
+        for (int s : twist->side)
+            take(s);
+    else
+        for (int k = 0; k < unit.count; ++k)
+            take(unit.first + k);
+    const double delta = MovingEnergy(m_after.data()) - MovingEnergy(m_before.data());
+    for (int i : m_movingAtoms)
+        m_moving[std::size_t(i)] = 0;
     if (delta > 0.0 && Uniform() >= std::exp(-m_beta * delta))
         return false;
     ++m_accepted[kind];
     m_energy += delta;
-    for (int k = 0; k < unit.count; ++k) {
-        const int i = unit.first + k;
+    for (std::size_t k = 0; k < m_movingAtoms.size(); ++k) {
+        const int i = m_movingAtoms[k];
         Unbin(i);
-        m_pos[std::size_t(i)] = m_trial[std::size_t(k)];
+        m_pos[std::size_t(i)] = m_after[k];
         Bin(i);
     }
     return true;

@@ -72,7 +72,6 @@ public:
 private:
     struct Unit {
         int first = 0, count = 0;
-        std::vector<std::array<int, 3>> intraPairs; // i, j, weight index (0: 1-4, 1: full)
         // Rotatable bonds: the two atoms of the axis and the atoms on the
         // smaller side, which a twist turns.
         struct Twist {
@@ -85,12 +84,11 @@ private:
     void Bin(int atom);
     void Unbin(int atom);
     void Locate(const Vec& r, Vec& wrapped, std::array<int, 3>& bin) const;
-    // Energy of the unit's atoms at the given positions with every atom of
-    // the other units.
-    double InterEnergy(int unit, const Vec* pos) const;
-    // Atom i at pos with every atom outside skipUnit.
-    double AtomInter(int i, const Vec& pos, int skipUnit) const;
-    double IntraEnergy(int unit, const Vec* pos) const;
+    // Atom i at pos with every atom that is not marked moving: pairs inside
+    // its unit by their bond distance (1-2 and 1-3 none, 1-4 weighted).
+    double AtomEnergy(int i, const Vec& pos) const;
+    // The moving atoms at the given positions with the others.
+    double MovingEnergy(const Vec* pos) const;
     double Uniform() { return m_uniform(m_rng); }
 
     McSettings m_s;
@@ -111,7 +109,13 @@ private:
     double m_energy = 0.0;
     std::mt19937_64 m_rng;
     std::uniform_real_distribution<double> m_uniform {0.0, 1.0};
-    std::vector<Vec> m_trial; // reused between moves
+    // Per atom: the atoms of its unit up to three bonds away, sorted, with 0
+    // for 1-2 and 1-3 (left out) and 1 for 1-4 (weighted).
+    std::vector<std::vector<std::pair<int, int>>> m_near;
+    mutable std::vector<char> m_moving; // marks the atoms whose pairs are being summed
+    // Reused between moves.
+    std::vector<Vec> m_trial, m_before, m_after;
+    std::vector<int> m_movingAtoms;
     std::array<long, kMoveKinds> m_attempts {}, m_accepted {};
 };
 
