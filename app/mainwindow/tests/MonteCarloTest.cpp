@@ -52,8 +52,6 @@ class MonteCarloRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The engine is awaited in an event loop.
-        platform::ui::EnsureApplication();
         auto zep = std::make_shared<platform::ResourceFile>();
         ASSERT_TRUE(zep->Load(std::string(VELT_SOURCE_LANG_DIR) + "/zep.lang"));
         platform::SetCurrentResources(zep);
@@ -73,6 +71,9 @@ protected:
         return testing_support::TempEnvironment::ReadFile(env.Path("work/Mc/" + name));
     }
 
+    // The engine is awaited in an event loop; the application comes before
+    // the scripted boxes, whose handler it would otherwise replace.
+    platform::ui::Application* qt = platform::ui::EnsureApplication();
     testing_support::TempEnvironment env;
     testing_support::ScriptedMessageBoxes boxes;
     KesDbMolCrystal system;
