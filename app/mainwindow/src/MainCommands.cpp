@@ -216,7 +216,7 @@ constexpr MainCommand kCommands[] = {
     Later(ID_CLEAVE_SURFACE, Fresh),
     Later(ID_ASSIGN_POT, HasTypes),
     Do(ID_MONTE_CARLO, OnMonteCarlo, TypesAndFresh),
-    Later(ID_LAYER_WIZARD, Fresh),
+    Do(ID_LAYER_WIZARD, OnLayerWizard, Fresh),
 
     // MD conditions and runs.
     Do(ID_MD_OPTION, OnMdOption),
