@@ -106,10 +106,15 @@ void CZepView::CommitSystemChange(BOOL resetPotentials)
     m_doc->RebuildMolTypes(resetPotentials);
 }
 
-void CZepView::RecreateModel()
+void CZepView::ForgetUndo()
 {
     m_lastUndoCount = -1;
     GetUndo()->ClearList();
+}
+
+void CZepView::RecreateModel()
+{
+    ForgetUndo();
     const bool cellHidden = m_model.GetCell() && m_model.GetCell()->GetShape() == GcComp::SHAPE_NONE;
     if (m_doc)
         m_model.Create(&m_doc->GetSystem(), GcMolCrystal::GetConstCellColor(), 1.0f, GcComp::SHAPE_0);

@@ -28,6 +28,8 @@ public:
     void CommitSystemChange(BOOL resetPotentials);
     // The document's system into the model; clears the undo list.
     void RecreateModel() override;
+    // Clears the undo list and forgets the undo count last seen.
+    void ForgetUndo();
     void UpdateRunStatus();
     using velt::wd::CMainView::OnUpdate;
     void OnUpdate(CDocumentView* sender, std::intptr_t hint, void* object) override;

@@ -17,6 +17,7 @@ namespace velt::mainwin {
 class CZepApp;
 class CMainFrame;
 class CZepView;
+class CMcConditionDlg;
 class MdRunRoad;
 class NaviBar;
 
@@ -29,6 +30,7 @@ struct MainParts {
     NaviBar* naviBar = nullptr;
     cond::CSelectRandomDlg* randomSelection = nullptr;
     QPrinter* printer = nullptr;
+    CMcConditionDlg* monteCarlo = nullptr;
 };
 
 // FrameCommands.cpp: files, recent files, run mode, sibling package, bars,
@@ -88,6 +90,10 @@ void UpdateRun(MainParts& p, CCmdUI& ui);
 void UpdateRunEstimate(MainParts& p, CCmdUI& ui);
 void UpdateRunTakeOver(MainParts& p, CCmdUI& ui);
 void UpdateRunStatus(MainParts& p, CCmdUI& ui);
+
+// MonteCarloCommands.cpp: the Monte Carlo run of the system.
+void SetUpMonteCarloCommands(MainParts& p);
+void OnMonteCarlo(MainParts& p, UINT id);
 
 // NaviCommands.cpp: the navigator, its bar and its steps.
 void SetUpNaviCommands(MainParts& p);

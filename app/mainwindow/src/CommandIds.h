@@ -196,6 +196,10 @@ enum : UINT {
     IDS_PANE_DENSITY = 10102,
     IDS_PRINT_FAILED = 10113,
     IDS_RECENT_FILE_GONE = 10120,
+    IDS_MC_FOLDER_FAILED = 10130,
+    IDS_MC_ENGINE_NOT_STARTED = 10131,
+    IDS_MC_ENGINE_FAILED = 10132,
+    IDS_MC_RESULT_UNREADABLE = 10133,
 };
 
 // Private messages of the frame (now direct calls; kept for the record of

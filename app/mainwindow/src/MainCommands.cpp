@@ -215,7 +215,7 @@ constexpr MainCommand kCommands[] = {
     Do(ID_ALWAYS_DISABLED, OnNothing, Never),
     Do(ID_CLEAVE_SURFACE, OnCleaveSurface, Fresh),
     Do(ID_ASSIGN_POT, OnAssignPotentials, HasTypes),
-    Later(ID_MONTE_CARLO, TypesAndFresh),
+    Do(ID_MONTE_CARLO, OnMonteCarlo, TypesAndFresh),
     Do(ID_LAYER_WIZARD, OnLayerWizard, Fresh),
 
     // MD conditions and runs.
@@ -322,6 +322,7 @@ void BindMainCommands(MainParts& parts, platform::ui::CommandRegistry& commands)
     SetUpRunCommands(parts);
     SetUpEditCommands(parts);
     SetUpPrintCommands(parts);
+    SetUpMonteCarloCommands(parts);
     SetUpNaviCommands(parts);
 
     MainParts* p = &parts;
