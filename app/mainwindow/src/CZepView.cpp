@@ -20,6 +20,7 @@
 #include "VeltWD/MeasureDlg.h"
 #include "VeltWD/ViewAttrDlg.h"
 #include "VeltWD/ViewCompDlg.h"
+#include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 #include "platform/ui/CommonDialogs.h"
@@ -30,6 +31,7 @@
 #include <QCursor>
 #include <QWidget>
 
+#include <filesystem>
 #include <iterator>
 #include <sstream>
 #include <QMenu>
@@ -303,8 +305,12 @@ void CZepView::OnFileSaveAs()
     CString ext = dlg.GetFileExt();
     ext.MakeLower();
     if (ext == "zep") {
-        const CString name = StripSuffixNoCase(dlg.GetFileTitle(), KesEnv::GetTail(KesEnv::TAIL_ZEP));
-        m_doc->SaveAsInput(path, name);
+        // The input goes to {folder}/{name}.zep with the tail in lower case,
+        // the name under which its runs and their tools look for it.
+        const CString tail = KesEnv::GetTail(KesEnv::TAIL_ZEP);
+        const CString name = StripSuffixNoCase(dlg.GetFileTitle(), tail);
+        const CString folder = std::filesystem::path(path.str()).parent_path().string().c_str();
+        m_doc->SaveAsInput(folder + "/" + name + tail, name);
     } else if (ext == "bdl") {
         if (HasTailNoCase(m_doc->GetPathName(), "zep")) {
             CString question;
@@ -382,28 +388,47 @@ void CZepView::OnSaveTemplate()
     if (dlg.DoModal() != IDOK)
         return;
     const CString path = dlg.GetPathName();
-    const CString ext = dlg.GetFileExt();
+    if (!WriteTemplate(*m_doc, path, dlg.GetFileExt()))
+        AfxMessageBox(platform::LoadResourceString(IDS_STRUCTURE_NOT_WRITTEN), MB_OK | MB_ICONEXCLAMATION);
+}
+
+BOOL CZepView::WriteTemplate(velt::doc::CZepDoc& doc, const CString& path, const CString& ext)
+{
+    // Each template is written whole under a temporary name and then takes
+    // the chosen name: a failure leaves an older template of the name whole.
     if (ext == "bdl") {
         std::stringstream text;
         try {
             FileStream fs(&text, 512);
-            m_doc->GetSystem().WriteBdl(fs, 2);
+            doc.GetSystem().WriteBdl(fs, 2);
         } catch (const FsException&) {
-            // Nothing is written: an older template of the name stays whole.
-            AfxMessageBox(platform::LoadResourceString(IDS_STRUCTURE_NOT_WRITTEN), MB_OK | MB_ICONEXCLAMATION);
-            return;
+            return FALSE;
         }
-        platform::WriteFileAtomically(path.str(), text.str());
-    } else if (ext == "ini") {
-        // The template dialog's items, never shown, carry the values into
-        // the file; keys the file holds already stay.
+        return platform::WriteFileAtomically(path.str(), text.str());
+    }
+    if (ext == "ini") {
+        // The template dialog's items, never shown, carry the values into a
+        // new file: an overwritten template keeps no key of the old one.
+        const std::string part = path.str() + ".part";
+        std::error_code ec;
+        std::filesystem::remove(part, ec);
         CCondTemplateDlg items;
+        bool written = true;
         for (int id : kTemplateItemIds)
             if (DbItem* item = items.FindItem(id)) {
-                m_doc->GetItem(*item);
-                item->WriteProfile(path);
+                doc.GetItem(*item);
+                if (item->GetValueType() != DbItem::TIMESERIES && !item->WriteProfile(part.c_str()))
+                    written = false;
             }
+        if (written)
+            std::filesystem::rename(part, path.str(), ec);
+        if (!written || ec) {
+            std::filesystem::remove(part, ec);
+            return FALSE;
+        }
     }
+    // Any other extension saves nothing.
+    return TRUE;
 }
 
 void CZepView::OnPrepareRestart()

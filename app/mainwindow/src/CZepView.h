@@ -57,6 +57,9 @@ public:
     // The system as a structure-file template, or the document's MD
     // conditions as a condition template, by the extension chosen.
     void OnSaveTemplate();
+    // The template of the extension ("bdl" the system, "ini" the conditions)
+    // written whole or not at all; FALSE when it could not be written.
+    static BOOL WriteTemplate(velt::doc::CZepDoc& doc, const CString& path, const CString& ext);
     // The continuation input of a finished run.
     void OnPrepareRestart();
 

@@ -77,6 +77,9 @@ void OnRunBatch(MainParts& p, UINT id);
 void OnRunStatus(MainParts& p, UINT id);
 void OnTrajectoryViewer(MainParts& p, UINT id);
 void OnRunHistory(MainParts& p, UINT id);
+// Tool programs and documents of the program folder.
+void OnTool(MainParts& p, UINT id);
+void OnToolDocument(MainParts& p, UINT id);
 void UpdateRun(MainParts& p, CCmdUI& ui);
 void UpdateRunEstimate(MainParts& p, CCmdUI& ui);
 void UpdateRunTakeOver(MainParts& p, CCmdUI& ui);

@@ -760,12 +760,16 @@ TEST_F(MainWindowTest, SaveAsWritesTheKindOfItsExtension)
     View().CommitSystemChange(TRUE);
     Doc().UpdateAllViews(nullptr);
 
-    const std::string zep = env.Path("first.ZEP");
-    ChooseInNextFileDialog(zep);
+    // A typed upper-case tail saves under the lower-case one, the name the
+    // runs' tools open.
+    ChooseInNextFileDialog(env.Path("first.ZEP"));
     Frame().SendCommand(ID_FILE_SAVE_AS);
+    const std::string zep = env.Path("first.zep");
     EXPECT_EQ(Doc().GetPathName(), zep.c_str());
     EXPECT_EQ(Doc().GetZeputName(), "first");
     EXPECT_EQ(AtomCountIn(zep), 6);
+    EXPECT_FALSE(std::filesystem::exists(env.Path("first.ZEP")));
+    EXPECT_FALSE(Doc().IsModified());
 
     const std::string bmp = env.Path("view.bmp");
     ChooseInNextFileDialog(bmp);
@@ -955,6 +959,65 @@ TEST_F(MainWindowTest, TheSiblingPackageStartsAfterItsChoiceDialog)
     EXPECT_EQ(recorded(), "[" + sample + "]");
 }
 
+// Tools start from the program folder by their target names: with the
+// document's trajectory as one argument in the document's folder, or
+// without arguments in the program folder.
+TEST_F(MainWindowTest, ToolsStartWithTheTrajectoryOrPlainAndDocumentsOpenOnTheDesktop)
+{
+    const std::string log = env.Path("tool.log");
+    for (const char* name : {"pair", "trelwin"}) {
+        const std::string exe = env.ProgramDir() + "/" + name;
+        std::ofstream(exe) << "#!/bin/sh\n{ printf '%s\\n' \"$#\" \"$@\"; pwd; } > '" << log << ".part' && mv '"
+                           << log << ".part' '" << log << "'\n";
+        std::filesystem::permissions(exe, std::filesystem::perms::owner_all);
+    }
+    const auto recorded = [&] {
+        for (int i = 0; i < 200 && !std::filesystem::exists(log); ++i)
+            platform::Sleep(50);
+        std::string text = TempEnvironment::ReadFile(log);
+        std::filesystem::remove(log);
+        return text;
+    };
+    Start();
+    // A document never run: the front end starts empty in the program folder.
+    ASSERT_TRUE(Frame().SendCommand(32861));
+    EXPECT_EQ(recorded(), "0\n" + env.ProgramDir() + "\n");
+
+    const std::string folder = env.Path("my runs");
+    std::filesystem::create_directories(folder);
+    doc_test::FillWaterSystem(Doc().GetSystem(), 1);
+    View().CommitSystemChange(TRUE);
+    ASSERT_EQ(Doc().SaveAsInput((folder + "/water box.zep").c_str(), "water box"), 1);
+    std::ofstream(folder + "/water box.sim") << "x";
+    ASSERT_TRUE(Frame().SendCommand(32861));
+    EXPECT_EQ(recorded(), "1\n" + folder + "/water box.sim\n" + folder + "\n");
+    ASSERT_TRUE(Frame().SendCommand(32981));
+    EXPECT_EQ(recorded(), "0\n" + env.ProgramDir() + "\n");
+    // A tool that is not installed starts nothing and says nothing.
+    ASSERT_TRUE(Frame().SendCommand(33029));
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    std::vector<std::string> opened;
+    auto opener = platform::ui::SetBrowserOpener([&](const std::string& page) {
+        opened.push_back(page);
+        return true;
+    });
+    std::filesystem::remove_all(env.ProgramDir() + "/Tutorial");
+    std::filesystem::remove(env.ProgramDir() + "/UserGuide.pdf");
+    ASSERT_TRUE(Frame().SendCommand(ID_TUTORIAL));
+    ASSERT_TRUE(Frame().SendCommand(ID_USER_GUIDE));
+    EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {1030, 1031}));
+    EXPECT_TRUE(opened.empty());
+    env.WriteFile("program/Tutorial/index.html", "<html></html>");
+    env.WriteFile("program/UserGuide.pdf", "%PDF-1.4");
+    ASSERT_TRUE(Frame().SendCommand(ID_TUTORIAL));
+    ASSERT_TRUE(Frame().SendCommand(ID_USER_GUIDE));
+    EXPECT_EQ(opened, (std::vector<std::string> {env.ProgramDir() + "/Tutorial/index.html",
+                                                 env.ProgramDir() + "/UserGuide.pdf"}));
+    EXPECT_EQ(boxes.Shown().size(), 2u);
+    platform::ui::SetBrowserOpener(opener);
+}
+
 TEST_F(MainWindowTest, TemplatesSaveTheSystemOrTheConditionsByExtension)
 {
     Start();
@@ -998,6 +1061,28 @@ TEST_F(MainWindowTest, TemplatesSaveTheSystemOrTheConditionsByExtension)
     }
     EXPECT_EQ(keys, numeric);
     EXPECT_TRUE(boxes.Shown().empty());
+
+    // Overwriting a template leaves no key of the old file and no
+    // temporary file beside it.
+    {
+        std::ofstream old(ini, std::ios::app);
+        old << "[Stale]\nkey=1\n";
+    }
+    ASSERT_TRUE(CZepView::WriteTemplate(Doc(), ini.c_str(), "ini"));
+    EXPECT_EQ(TempEnvironment::ReadFile(ini).find("Stale"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(ini + ".part"));
+
+    // A template that cannot be written fails; an older one of the name
+    // (here a folder in its way) stays.
+    const std::string gone = env.Path("no such folder");
+    const std::string inTheWay = env.Path("in the way.ini");
+    std::filesystem::create_directories(inTheWay + "/inside");
+    EXPECT_FALSE(CZepView::WriteTemplate(Doc(), (gone + "/t.ini").c_str(), "ini"));
+    EXPECT_FALSE(CZepView::WriteTemplate(Doc(), (gone + "/t.bdl").c_str(), "bdl"));
+    EXPECT_FALSE(CZepView::WriteTemplate(Doc(), inTheWay.c_str(), "ini"));
+    EXPECT_FALSE(std::filesystem::exists(gone));
+    EXPECT_TRUE(std::filesystem::exists(inTheWay + "/inside"));
+    EXPECT_FALSE(std::filesystem::exists(inTheWay + ".part"));
 }
 
 TEST_F(MainWindowTest, TrajectoriesOpenFromTheFileMenuThroughTheStepChooser)
