@@ -49,6 +49,7 @@ void OnWizardMenu(MainParts& p, UINT id);
 void OnHelpIndex(MainParts& p, UINT id);
 void OnHelpUsing(MainParts& p, UINT id);
 void OnHelp(MainParts& p, UINT id);
+void OnAbout(MainParts& p, UINT id);
 void OnAppExit(MainParts& p, UINT id);
 
 // EditCommands.cpp: the structure commands of the program's view.

@@ -2,6 +2,7 @@
 // opening by extension, imports, help, the main view's commit rules and the
 // navigator.
 // Its view is an OpenGL view: these tests run under an X server.
+#include "CAboutProDlg.h"
 #include "CMainFrame.h"
 #include "CZepApp.h"
 #include "CZepView.h"
@@ -1016,6 +1017,61 @@ TEST_F(MainWindowTest, ToolsStartWithTheTrajectoryOrPlainAndDocumentsOpenOnTheDe
                                                  env.ProgramDir() + "/UserGuide.pdf"}));
     EXPECT_EQ(boxes.Shown().size(), 2u);
     platform::ui::SetBrowserOpener(opener);
+}
+
+// The about box shows the version; the mouse sequence opens the code
+// dialog, and only the installation's code, typed exactly, unlocks.
+TEST_F(MainWindowTest, TheAboutBoxShowsItsVersionAndOnlyTheExactCodeUnlocks)
+{
+    Start();
+    std::vector<CString> typed;
+    size_t next = 0;
+    OnModal<CAboutEeDlg>([&](CAboutEeDlg& d) {
+        d.SetDlgItemText(CAboutEeDlg::IDC_CODE, next < typed.size() ? typed[next++] : CString());
+        d.OnOK();
+    });
+    CString version;
+    std::vector<BOOL> unlocked;
+    OnModal<CAboutProDlg>([&](CAboutProDlg& d) {
+        version = d.GetDlgItemText(CAboutProDlg::IDC_VERSION);
+        // Out of order or outside the regions: no step, no code dialog.
+        d.OnLButtonDblClk(0, CPoint(250, 100));
+        d.OnRButtonDblClk(CPoint(201, 160));
+        d.OnRButtonUp(0, CPoint(250, 160));
+        EXPECT_EQ(next, 0u);
+        // The regions' corners.
+        d.OnRButtonDblClk(CPoint(202, 149));
+        d.OnLButtonDblClk(0, CPoint(291, 143));
+        d.OnLButtonDblClk(0, CPoint(315, 173));
+        for (size_t i = 0; i < typed.size(); ++i) {
+            d.OnRButtonUp(0, CPoint(250, 160));
+            unlocked.push_back(d.IsUnlocked());
+        }
+        d.OnOK();
+    });
+    typed = {" 614", "0614", "614 ", "614"};
+    ASSERT_TRUE(Frame().SendCommand(ID_APP_ABOUT));
+    EXPECT_EQ(version, "5.01.000");
+    EXPECT_EQ(next, typed.size());
+    EXPECT_EQ(unlocked, (std::vector<BOOL> {FALSE, FALSE, FALSE, TRUE}));
+    EXPECT_TRUE(app->m_bHiddenMode);
+    EXPECT_EQ(ReadDword("EasterEggQL4", 0), 1);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Congratulations!\nHidden functions are now available!");
+
+    // The alternative title, and a code the installation changed: the old
+    // one no longer opens.
+    app->m_bAltTitle = TRUE;
+    env.WriteFile("program/SysVelt.ini", TempEnvironment::ReadFile(env.ProgramDir() + "/SysVelt.ini") +
+                                             "hidden-functions-code    7001\r\n");
+    KesEnv::ReadSystem();
+    typed = {"614", "7001"};
+    next = 0;
+    unlocked.clear();
+    ASSERT_TRUE(Frame().SendCommand(ID_APP_ABOUT));
+    EXPECT_EQ(version, "2.01.000");
+    EXPECT_EQ(unlocked, (std::vector<BOOL> {FALSE, TRUE}));
+    KesEnv::ReadSystem();
 }
 
 TEST_F(MainWindowTest, TemplatesSaveTheSystemOrTheConditionsByExtension)
