@@ -50,6 +50,7 @@ void OnHelpIndex(MainParts& p, UINT id);
 void OnHelpUsing(MainParts& p, UINT id);
 void OnHelp(MainParts& p, UINT id);
 void OnAbout(MainParts& p, UINT id);
+void OnToolOption(MainParts& p, UINT id);
 void OnAppExit(MainParts& p, UINT id);
 
 // EditCommands.cpp: the structure commands of the program's view.

@@ -2,6 +2,7 @@
 // run mode, the sibling package, the bars, help and exit.
 #include "AppSettings.h"
 #include "CAboutProDlg.h"
+#include "CToolOptionDlg.h"
 #include "CMainFrame.h"
 #include "CZepApp.h"
 #include "CZepView.h"
@@ -165,6 +166,12 @@ void OnAbout(MainParts& p, UINT)
 {
     CAboutProDlg about("Velt", 5, 10, p.app.m_bAltTitle, &p.view);
     about.DoModal();
+}
+
+void OnToolOption(MainParts& p, UINT)
+{
+    CToolOptionDlg options(p.app, &p.view, &p.view);
+    options.DoModal();
 }
 
 void OnAppExit(MainParts& p, UINT)

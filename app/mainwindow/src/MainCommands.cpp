@@ -111,6 +111,7 @@ constexpr MainCommand kCommands[] = {
     Live(ID_TOGGLE_RUN_MODE, OnToggleRunMode, UpdateToggleRunMode),
     Live(ID_VESCA, OnVesca, UpdateVesca),
     Do(ID_APP_ABOUT, OnAbout),
+    Do(ID_TOOL_OPTION, OnToolOption),
     Do(ID_APP_EXIT, OnAppExit),
 
     // The frame's bars and help.

@@ -4,6 +4,7 @@
 // Its view is an OpenGL view: these tests run under an X server.
 #include "CAboutProDlg.h"
 #include "CMainFrame.h"
+#include "CToolOptionDlg.h"
 #include "CZepApp.h"
 #include "CZepView.h"
 #include "CommandIds.h"
@@ -1072,6 +1073,59 @@ TEST_F(MainWindowTest, TheAboutBoxShowsItsVersionAndOnlyTheExactCodeUnlocks)
     EXPECT_EQ(version, "2.01.000");
     EXPECT_EQ(unlocked, (std::vector<BOOL> {FALSE, TRUE}));
     KesEnv::ReadSystem();
+}
+
+// The options write only what changed: the recent-file count alone leaves
+// the folder; the potential-table switch turned and turned back writes
+// nothing but warns at each click; a relative folder is refused.
+TEST_F(MainWindowTest, ToolOptionsWriteOnlyWhatChangedAndRefuseARelativeFolder)
+{
+    Start();
+    app->m_bHiddenMode = TRUE;
+    CString folder;
+    KesEnv::DIRSTATUS status = KesEnv::DIR_OK;
+    KesEnv::GetPrivateEnv(folder, status);
+    platform::RegValue none;
+    ASSERT_FALSE(platform::RegistryStore().QueryValue(kSettingsKey, "Pot3", none));
+
+    OnModal<CToolOptionDlg>([](CToolOptionDlg& sheet) {
+        CToolOptionFilePg& file = sheet.GetFilePage();
+        file.SetDlgItemText(CToolOptionFilePg::IDC_COUNT, "7");
+        file.OnCommand(CToolOptionFilePg::IDC_COUNT, EN_CHANGE);
+        ASSERT_TRUE(sheet.SetActivePage(1));
+        CToolOptionSimPg& sim = sheet.GetSimPage();
+        EXPECT_TRUE(sim.GetDlgItem(CToolOptionSimPg::IDC_POT3)->IsWindowEnabled());
+        Click(sim, CToolOptionSimPg::IDC_POT3);
+        Click(sim, CToolOptionSimPg::IDC_POT3);
+        sheet.PressButton(IDOK);
+    });
+    ASSERT_TRUE(Frame().SendCommand(ID_TOOL_OPTION));
+    EXPECT_EQ(ReadDword("MRUList", 0), 7);
+    EXPECT_FALSE(platform::RegistryStore().QueryValue(kSettingsKey, "Pot3", none));
+    ASSERT_EQ(boxes.Shown().size(), 2u) << "the potential warning at each click";
+    EXPECT_NE(boxes.Shown()[1].text.Find("clear the current potential assignment"), -1);
+    CString after;
+    KesEnv::GetPrivateEnv(after, status);
+    EXPECT_EQ(after, folder);
+
+    // A relative folder is refused with message 500; the sheet stays until
+    // cancelled and nothing moves.
+    bool stayed = false;
+    OnModal<CToolOptionDlg>([&stayed](CToolOptionDlg& sheet) {
+        CToolOptionFilePg& file = sheet.GetFilePage();
+        file.SetDlgItemText(CToolOptionFilePg::IDC_FOLDER, "my data");
+        file.OnCommand(CToolOptionFilePg::IDC_FOLDER, EN_CHANGE);
+        sheet.PressButton(IDOK);
+        stayed = sheet.GetWidget() && sheet.GetWidget()->isVisible();
+        sheet.PressButton(IDCANCEL);
+    });
+    ASSERT_TRUE(Frame().SendCommand(ID_TOOL_OPTION));
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(boxes.ShownIds().back(), 500u);
+    KesEnv::GetPrivateEnv(after, status);
+    EXPECT_EQ(after, folder);
+    EXPECT_EQ(CheckPrivateFolderText(""), 0);
+    EXPECT_EQ(CheckPrivateFolderText("/home/me/velt"), 1);
 }
 
 TEST_F(MainWindowTest, TemplatesSaveTheSystemOrTheConditionsByExtension)
