@@ -27,6 +27,7 @@
 #include "CFileDialog4Tmpl.h"
 #include "CMainFrame.h"
 #include "TurnSelectionDlg.h"
+#include "ViewDisplayDlgs.h"
 
 #include <QCursor>
 #include <QWidget>
@@ -68,6 +69,8 @@ CZepView::CZepView(CZepDoc* doc) : m_doc(doc)
     m_compDlg->EnableReplace(1);
     m_attrPage->m_bEnabled = 1;
     EnableLocalViewing(1);
+    m_cutoffDlg = std::make_unique<CViewCutoffDlg>(this, this);
+    m_extFieldDlg = std::make_unique<CViewExtFieldDlg>(this, this);
     if (m_doc)
         m_doc->AddView(this);
 }
@@ -157,6 +160,10 @@ void CZepView::SetPane(int pane, const char* text)
 
 void CZepView::Draw()
 {
+    if (m_cutoffDlg)
+        m_cutoffDlg->ApplyToView();
+    if (m_extFieldDlg)
+        m_extFieldDlg->ApplyToView();
     CMainView::Draw();
     const int count = GetUndo()->GetCount();
     if (count == m_lastUndoCount || !m_doc)

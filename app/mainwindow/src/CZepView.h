@@ -14,6 +14,8 @@ class CZepDoc;
 namespace velt::mainwin {
 
 class TurnSelectionDlg;
+class CViewCutoffDlg;
+class CViewExtFieldDlg;
 
 class CZepView : public velt::wd::CMainView, public CDocumentView {
 public:
@@ -75,6 +77,11 @@ public:
     DROPEFFECT OnDragOver(const platform::DataPackage& data, DWORD keyState, CPoint point) override;
     BOOL OnDrop(const platform::DataPackage& data, DROPEFFECT effect, CPoint point) override;
 
+    // The display dialogs of the cut-off sphere and the external fields,
+    // made with the view; their settings go into the model at every Draw.
+    CViewCutoffDlg& GetCutoffDlg() const { return *m_cutoffDlg; }
+    CViewExtFieldDlg& GetExtFieldDlg() const { return *m_extFieldDlg; }
+
     int GetLastUndoCount() const { return m_lastUndoCount; }
     // The status panes as the last Draw left them (tests without a frame).
     using PaneSink = std::function<void(int pane, const char* text)>;
@@ -90,6 +97,8 @@ private:
     void SetPane(int pane, const char* text);
     velt::doc::CZepDoc* m_doc;
     std::unique_ptr<TurnSelectionDlg> m_turnDlg;
+    std::unique_ptr<CViewCutoffDlg> m_cutoffDlg;
+    std::unique_ptr<CViewExtFieldDlg> m_extFieldDlg;
     int m_lastUndoCount = -1;
     // The undo list's length when the left button went down.
     int m_undoAtPress = 0;

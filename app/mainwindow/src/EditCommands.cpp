@@ -4,6 +4,7 @@
 #include "CommandHandlers.h"
 #include "CMainFrame.h"
 #include "CommandIds.h"
+#include "ViewDisplayDlgs.h"
 #include "VeltConditions/CSelectRandomDlg.h"
 #include "VeltWD/EditMirrorDlg.h"
 
@@ -52,6 +53,14 @@ void OnSaveTemplate(MainParts& p, UINT)
 void OnSelectRandom(MainParts& p, UINT)
 {
     p.randomSelection->DoModal();
+}
+
+void OnViewDisplay(MainParts& p, UINT id)
+{
+    if (id == ID_VIEW_CUTOFF)
+        p.view.GetCutoffDlg().DoModal();
+    else
+        p.view.GetExtFieldDlg().DoModal();
 }
 
 // Present and never enabled.

@@ -4,6 +4,7 @@
 // Its view is an OpenGL view: these tests run under an X server.
 #include "CAboutProDlg.h"
 #include "CMainFrame.h"
+#include "ViewDisplayDlgs.h"
 #include "CToolOptionDlg.h"
 #include "CZepApp.h"
 #include "CZepView.h"
@@ -1126,6 +1127,57 @@ TEST_F(MainWindowTest, ToolOptionsWriteOnlyWhatChangedAndRefuseARelativeFolder)
     EXPECT_EQ(after, folder);
     EXPECT_EQ(CheckPrivateFolderText(""), 0);
     EXPECT_EQ(CheckPrivateFolderText("/home/me/velt"), 1);
+}
+
+// The display dialogs hand their switches to the model at every drawing,
+// with the document's current values; a glyph switched off keeps its last
+// geometry.
+TEST_F(MainWindowTest, DisplayDialogsShowTheCutoffAndTheFieldsOfTheDocument)
+{
+    Start();
+    auto& model = *View().GetModel();
+    EXPECT_FALSE(model.IsCutoffSphereEnabled());
+    OnModal<CViewCutoffDlg>([this](CViewCutoffDlg& d) {
+        Shot("11-cutoff-dialog");
+        Click(d, CViewCutoffDlg::IDC_SHOW);
+        d.OnOK();
+    });
+    ASSERT_TRUE(Frame().SendCommand(ID_VIEW_CUTOFF));
+    EXPECT_TRUE(model.IsCutoffSphereEnabled());
+    EXPECT_EQ(model.GetCutoffSphere(), Doc().m_interCutoff);
+    Doc().m_interCutoff = 12.5;
+    View().Draw();
+    EXPECT_EQ(model.GetCutoffSphere(), 12.5);
+    // Cancel keeps the switch.
+    OnModal<CViewCutoffDlg>([](CViewCutoffDlg& d) {
+        Click(d, CViewCutoffDlg::IDC_SHOW);
+        d.OnCancel();
+    });
+    ASSERT_TRUE(Frame().SendCommand(ID_VIEW_CUTOFF));
+    View().Draw();
+    EXPECT_TRUE(model.IsCutoffSphereEnabled());
+
+    double tensor[3][3] = {};
+    double values[13] = {1, 2, 3, 0, 0, -9.8, 0, 0, 0, 4, 5, 0, 0};
+    Doc().SetExternalFields(tensor, values);
+    View().Draw();
+    EXPECT_EQ(model.GetElectroStatic().z, 3.0);
+    EXPECT_EQ(model.GetContainSphereR0(), 5.0);
+    EXPECT_EQ(model.GetContainSphereR1(), 4.0);
+    OnModal<CViewExtFieldDlg>([this](CViewExtFieldDlg& d) {
+        Shot("12-external-field-dialog");
+        Click(d, CViewExtFieldDlg::kChecks[FieldDisplay::Electric]);
+        d.OnOK();
+    });
+    ASSERT_TRUE(Frame().SendCommand(ID_VIEW_EXT_FIELD));
+    values[2] = 7;
+    Doc().SetExternalFields(tensor, values);
+    View().Draw();
+    EXPECT_FALSE(model.IsElectroStaticEnabled());
+    EXPECT_EQ(model.GetElectroStatic().z, 3.0) << "a glyph switched off keeps its geometry";
+    View().GetExtFieldDlg().m_display.show[FieldDisplay::Electric] = TRUE;
+    View().Draw();
+    EXPECT_EQ(model.GetElectroStatic().z, 7.0);
 }
 
 TEST_F(MainWindowTest, TemplatesSaveTheSystemOrTheConditionsByExtension)
