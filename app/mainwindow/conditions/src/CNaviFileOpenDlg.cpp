@@ -62,8 +62,23 @@ BOOL CNaviFileOpenDlg::OnInitDialog()
     if (!m_listed.empty()) {
         list->SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         SetDlgItemText(IDC_PATH, m_listed[0]);
+    } else if (CWnd* path = GetDlgItem(IDC_PATH)) {
+        // Nothing to pick from: the user types or browses.
+        path->SetFocus();
+        return FALSE;
     }
     return TRUE;
+}
+
+void CNaviFileOpenDlg::OnOK()
+{
+    // Without a path there is nothing to open: the dialog stays.
+    if (GetDlgItemText(IDC_PATH).Trim().IsEmpty()) {
+        if (CWnd* path = GetDlgItem(IDC_PATH))
+            path->SetFocus();
+        return;
+    }
+    CDialog::OnOK();
 }
 
 void CNaviFileOpenDlg::OnBrowse()

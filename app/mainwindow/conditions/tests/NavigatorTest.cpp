@@ -192,6 +192,10 @@ TEST_F(NavigatorTest, OpenDialogListsRecentInputsByName)
     OnModal<CNaviFileOpenDlg>([&](CNaviFileOpenDlg& d) {
         EXPECT_EQ(d.GetDlgItemAs<CListCtrl>(CNaviFileOpenDlg::IDC_LIST)->GetItemCount(), 0);
         EXPECT_EQ(d.GetDlgItemText(CNaviFileOpenDlg::IDC_PATH), "");
+        // OK without a path opens nothing: the dialog stays for a path.
+        Type(d, CNaviFileOpenDlg::IDC_PATH, "  ");
+        Click(d, IDOK);
+        EXPECT_NE(d.GetResult(), IDOK) << "the dialog ended without a path";
         Click(d, IDCANCEL);
     });
     EXPECT_EQ(empty.DoModal(), IDCANCEL);

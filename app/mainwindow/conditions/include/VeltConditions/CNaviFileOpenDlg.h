@@ -18,6 +18,7 @@ public:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnCommand(UINT id, UINT code) override;
+    void OnOK() override;
     void OnBrowse();
 
     // The application's recent-file list, most recent first; the caller

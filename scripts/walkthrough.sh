@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# The main road as a new user walks it, with a picture of every step:
+# start, open, view, conditions, save, run with the progress window and the
+# trajectory viewer, status, continuation, a cancelled run, and an analysis
+# of the trajectory. The programs run from the build's bin folder under a
+# virtual display with a fresh home folder; the pictures are for a person to
+# look at (every box painted, in English, nothing waiting on a hidden box).
+#
+#   scripts/walkthrough.sh PICTURE_FOLDER [BIN_FOLDER]
+#
+# BIN_FOLDER defaults to build/bin (the Release build of the README). Needs
+# Xvfb, xdotool and ImageMagick's import (installed by scripts/packages.sh).
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+OUT=${1:?"usage: $0 PICTURE_FOLDER [BIN_FOLDER]"}
+BIN=$(cd "${2:-$ROOT/build/bin}" && pwd)
+mkdir -p "$OUT"
+OUT=$(cd "$OUT" && pwd)
+
+WORK=$(mktemp -d)
+mkdir -p "$WORK/home" "$WORK/runs"
+cp "$ROOT/scripts/walkthrough/argon.zep" "$WORK/runs/argon.zep"
+
+# A display of our own; the first free number from 90 on.
+display=90
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+export DISPLAY=:$display
+Xvfb "$DISPLAY" -screen 0 1280x1024x24 -noreset >/dev/null 2>&1 &
+xvfb=$!
+cleanup() {
+    pkill -P $$ 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+for _ in $(seq 1 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+step=0
+shot() { # shot NAME [SECONDS TO WAIT FIRST]
+    sleep "${2:-1}"
+    step=$((step + 1))
+    import -window root "$OUT/$(printf '%02d' $step)-$1.png"
+    echo "picture $(printf '%02d' $step)-$1"
+}
+window() { # the newest shown window whose title matches
+    local w
+    for _ in $(seq 1 150); do
+        w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        sleep 0.2
+    done
+    echo "no window titled '$1' appeared" >&2
+    return 1
+}
+gone() { # waits until no shown window's title matches
+    for _ in $(seq 1 600); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.2
+    done
+    echo "window '$1' stayed" >&2
+    return 1
+}
+focus() { # keyboard to the window (there is no window manager to do it)
+    xdotool windowfocus --sync "$(window "$1")"
+    sleep 0.4
+}
+at() { # at TITLE DX DY: a click at a place inside the window
+    local w x y
+    w=$(window "$1")
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    x=$((X + $2)) y=$((Y + $3))
+    xdotool mousemove "$x" "$y" click 1
+    sleep 0.3
+}
+type_into() { # type_into TITLE DX DY TEXT: a field clicked, then typed into
+    focus "$1"
+    at "$1" "$2" "$3"
+    xdotool type --delay 10 "$4"
+}
+main='Quillon$'
+
+# 1. A first start: the navigator's start question over the empty window.
+(cd "$WORK/runs" && env -u XDG_CONFIG_HOME HOME="$WORK/home" "$BIN/Velt" >"$WORK/velt.log" 2>&1) &
+focus '^Navigator$'
+shot start
+# 2. Open an existing MD input through the navigator.
+xdotool key alt+o
+type_into '^Open an MD Input$' 282 248 "$WORK/runs/argon.zep"
+shot open-dialog 0.3
+xdotool key Return
+gone '^Open an MD Input$'
+shot opened 2
+# 3. View: rotate by dragging.
+at "$main" 242 90
+xdotool mousemove 390 340 mousedown 1
+for _ in $(seq 1 12); do xdotool mousemove_relative 8 4; sleep 0.05; done
+xdotool mouseup 1
+shot rotated
+# 4. The MD conditions: summary, then the first page, then Finish.
+at "$main" 259 47
+focus '^MD Conditions'
+shot conditions-summary
+at '^MD Conditions' 394 516
+shot conditions-time-page
+at '^MD Conditions' 480 516
+gone '^MD Conditions'
+# 5. Save.
+focus "$main"
+xdotool key ctrl+s
+shot saved
+# 6. Run: the size estimate, the progress window, the trajectory viewer and
+#    the run's status when it ends.
+at "$main" 320 47
+window '^Trajectory Size$' >/dev/null
+shot trajectory-size
+at '^Trajectory Size$' 184 87
+window '^MD$' >/dev/null
+shot running 4
+window '^argon.sim - 3D-Atomic Configuration$' >/dev/null
+shot viewer-after-the-run 2
+at '^argon.sim - 3D-Atomic Configuration$' 312 515
+shot viewer-playing 3
+at '^argon.sim - 3D-Atomic Configuration$' 187 515
+focus '^argon.sim - 3D-Atomic Configuration$'
+xdotool key alt+f
+shot viewer-file-menu 0.5
+xdotool key x
+gone '^argon.sim - 3D-Atomic Configuration$'
+window '^MD Run Status$' >/dev/null
+shot status
+focus '^MD Run Status$'
+xdotool key Escape
+gone '^MD Run Status$'
+# 7. Continuation: its name, then the continuation input.
+at "$main" 453 47
+focus '^Continue the Run$'
+shot continue-dialog
+at '^Continue the Run$' 248 149
+gone '^Continue the Run$'
+shot continuation-input
+# 8. Run the continuation and cancel it half-way.
+at "$main" 320 47
+window '^Trajectory Size$' >/dev/null
+at '^Trajectory Size$' 184 87
+window '^MD$' >/dev/null
+shot continuation-running 4
+focus '^MD$'
+xdotool key Escape
+shot cancel-question 0.5
+xdotool key Return
+gone '^MD$'
+window '^MD Run Status$' >/dev/null
+shot cancelled-status
+focus '^MD Run Status$'
+xdotool key Escape
+# 9. An analysis of the first run's trajectory: pair correlation.
+printf '%s\n' 1 200 1 12.0 0.05 1 argon.sim argon.par argon.rin >"$WORK/runs/argon.ipar"
+(cd "$WORK/runs" && env -u XDG_CONFIG_HOME HOME="$WORK/home" "$BIN/analysis" "$WORK/runs/argon.ipar" \
+    >"$WORK/analysis.log" 2>&1) &
+analysis=$!
+window '^Pair Correlation Function$' >/dev/null
+shot analysis 1
+for _ in $(seq 1 300); do [ -s "$WORK/runs/argon.rin" ] && break; sleep 0.2; done
+shot analysis-finished 1
+focus '^Pair Correlation Function$'
+xdotool key Escape
+wait "$analysis" || { echo "the analysis failed:" >&2; cat "$WORK/analysis.log" >&2; exit 1; }
+head -12 "$WORK/runs/argon.par" >"$OUT/argon.par.head.txt"
+echo "pictures in $OUT"
