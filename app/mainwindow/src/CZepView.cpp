@@ -27,6 +27,10 @@
 #include "CFileDialog4Tmpl.h"
 #include "CMainFrame.h"
 #include "TurnSelectionDlg.h"
+#include "CEndSaveMolDlg.h"
+#include "VeltWD/GcDlg.h"
+#include "VeltDB/KesDbMolecule.h"
+#include "VeltBS/Calc.h"
 #include "ViewDisplayDlgs.h"
 
 #include <QCursor>
@@ -435,6 +439,41 @@ BOOL CZepView::WriteTemplate(velt::doc::CZepDoc& doc, const CString& path, const
         }
     }
     // Any other extension saves nothing.
+    return TRUE;
+}
+
+BOOL CZepView::BuildMolecule(int mode)
+{
+    KesDbMolecule molecule("");
+    if (!velt::wd::CGcDlg::ImportMol(&molecule, mode, nullptr))
+        return FALSE;
+    const CString folder = KesEnv::GetDir(KesEnv::DIR_PRV_MOL);
+    const CString tail = KesEnv::GetTail(KesEnv::TAIL_MOL);
+    CString name;
+    if (!velt::wd::CGcDlg::SaveMol(&molecule, folder, tail, name))
+        return FALSE;
+    CEndSaveMolDlg done(this);
+    done.m_folder = folder;
+    done.m_fileName = name;
+    done.m_tail = tail;
+    if (done.DoModal() != IDOK || !done.m_insert)
+        return FALSE;
+    GcMolCrystal* crystal = GetGcMcr();
+    double h[3][3], inverse[3][3];
+    if (!crystal || !crystal->GetDb() || !crystal->GetDb()->GetHmatrix(h) || Calc::InverseMatrix(h, inverse) == -1)
+        return FALSE;
+    auto copy = std::make_unique<KesDbMolecule>(molecule);
+    for (int i = 0; i < copy->GetAtomCount(); ++i) {
+        DbAtomV* atom = copy->GetAtomAt(i);
+        atom->position = atom->position.Transform(inverse);
+    }
+    GetUndo()->MarkEnd();
+    crystal->AppendMol(new GcMolecule(copy.release(), GcComp::STYLE_SKELETON, 0, 0), GetUndo());
+    Init();
+    Draw();
+    // Inserted like every inserting command: the document knows at once, so
+    // that a save keeps the molecule.
+    CommitSystemChange(TRUE);
     return TRUE;
 }
 

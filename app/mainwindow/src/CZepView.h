@@ -62,6 +62,10 @@ public:
     // The template of the extension ("bdl" the system, "ini" the conditions)
     // written whole or not at all; FALSE when it could not be written.
     static BOOL WriteTemplate(velt::doc::CZepDoc& doc, const CString& path, const CString& ext);
+    // A molecule read from a file chosen by the user (mode: the file type
+    // first offered), saved into the molecule folder and, when the user
+    // ticks it, inserted into the system and committed. TRUE when inserted.
+    virtual BOOL BuildMolecule(int mode);
     // The continuation input of a finished run.
     void OnPrepareRestart();
 

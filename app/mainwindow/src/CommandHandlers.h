@@ -62,6 +62,7 @@ void OnSaveTemplate(MainParts& p, UINT id);
 void OnSelectRandom(MainParts& p, UINT id);
 // The cut-off sphere and external-field display dialogs.
 void OnViewDisplay(MainParts& p, UINT id);
+void OnBuildMolecule(MainParts& p, UINT id);
 void OnNothing(MainParts& p, UINT id);
 
 // PrintCommands.cpp: printing the view.

@@ -63,6 +63,11 @@ void OnViewDisplay(MainParts& p, UINT id)
         p.view.GetExtFieldDlg().DoModal();
 }
 
+void OnBuildMolecule(MainParts& p, UINT id)
+{
+    p.view.BuildMolecule(id == ID_BUILD_MOLECULE1 ? 1 : 2);
+}
+
 // Present and never enabled.
 void OnNothing(MainParts&, UINT)
 {

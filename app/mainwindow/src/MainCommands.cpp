@@ -211,6 +211,8 @@ constexpr MainCommand kCommands[] = {
     Edit(ID_SELECT_INVERT, ViewOp::InvertSelection, Commit::None, HasTypes),
     Do(ID_SELECT_RANDOM, OnSelectRandom, HasTypes),
     Do(ID_VIEW_CUTOFF, OnViewDisplay),
+    Do(ID_BUILD_MOLECULE1, OnBuildMolecule),
+    Do(ID_BUILD_MOLECULE2, OnBuildMolecule),
     Do(ID_VIEW_EXT_FIELD, OnViewDisplay),
     Do(ID_REPEAT_CELL, OnRepeatCell, Fresh, NotFresh),
     Do(ID_MIRROR, OnMirror, TypesAndFresh, NotTypesAndFresh),

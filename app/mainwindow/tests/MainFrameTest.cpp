@@ -4,6 +4,10 @@
 // Its view is an OpenGL view: these tests run under an X server.
 #include "CAboutProDlg.h"
 #include "CMainFrame.h"
+#include "CFileDialog4Tmpl.h"
+#include "CEndSaveMolDlg.h"
+#include "VeltWD/SaveMolDlg.h"
+#include "VeltWD/UnitedMsgDlg.h"
 #include "ViewDisplayDlgs.h"
 #include "CToolOptionDlg.h"
 #include "CZepApp.h"
@@ -1180,6 +1184,45 @@ TEST_F(MainWindowTest, DisplayDialogsShowTheCutoffAndTheFieldsOfTheDocument)
     EXPECT_EQ(model.GetElectroStatic().z, 7.0);
 }
 
+// A molecule read from a file is saved into the molecule folder; ticked,
+// it is inserted and committed at once, so that the document has it.
+TEST_F(MainWindowTest, ABuiltMoleculeIsSavedAndInsertedOnlyWhenTicked)
+{
+    Start();
+    doc_test::FillWaterSystem(Doc().GetSystem(), 2);
+    View().CommitSystemChange(TRUE);
+    Doc().UpdateAllViews(nullptr);
+    Doc().SetModifiedFlag(FALSE);
+    const std::string molfile = env.WriteFile("n2.molfile", "N2\n  test\n\n"
+                                                            "  2  1  0  0  0  0  0  0  0  0999 V2000\n"
+                                                            "    0.0000    0.0000    0.0000 N   0  0  0  0  0  0\n"
+                                                            "    1.1000    0.0000    0.0000 N   0  0  0  0  0  0\n"
+                                                            "  1  2  3  0  0  0  0\nM  END\n");
+    const std::string folder = KesEnv::GetDir(KesEnv::DIR_PRV_MOL).GetString();
+    OnModal<velt::wd::CUnitedMsgDlg>([](velt::wd::CUnitedMsgDlg& d) { d.OnCancel(); });
+    for (const char* name : {"kept", "inserted"}) {
+        const bool insert = std::string(name) == "inserted";
+        ChooseInNextFileDialog(molfile);
+        OnModal<velt::wd::CSaveMolDlg>([name](velt::wd::CSaveMolDlg& d) {
+            d.SetDlgItemText(velt::wd::CSaveMolDlg::IDC_FILE, name);
+            d.SetDlgItemText(velt::wd::CSaveMolDlg::IDC_NAME, "N2");
+            d.OnOK();
+        });
+        CString text;
+        OnModal<CEndSaveMolDlg>([&](CEndSaveMolDlg& d) {
+            text = d.GetDlgItemText(CEndSaveMolDlg::IDC_TEXT);
+            if (insert)
+                Click(d, CEndSaveMolDlg::IDC_INSERT);
+            d.OnOK();
+        });
+        ASSERT_TRUE(Frame().SendCommand(ID_BUILD_MOLECULE1));
+        EXPECT_TRUE(std::filesystem::exists(folder + "/" + name + ".mol")) << name;
+        EXPECT_NE(text.Find(name), -1) << text.GetString();
+        EXPECT_EQ(Doc().GetSystem().GetAtomCount(), insert ? 8 : 6);
+        EXPECT_EQ(Doc().IsModified(), insert);
+    }
+}
+
 TEST_F(MainWindowTest, TemplatesSaveTheSystemOrTheConditionsByExtension)
 {
     Start();
@@ -1190,15 +1233,24 @@ TEST_F(MainWindowTest, TemplatesSaveTheSystemOrTheConditionsByExtension)
     // A structure-file template holds the system; the document keeps its own file.
     const std::string folder = KesEnv::GetDir(KesEnv::DIR_PRV_TEMPLATE).GetString();
     const std::string bdl = folder + "/two-waters.bdl";
-    ChooseInNextFileDialog(bdl);
+    // The dialog carries its description line under the file types.
+    std::string chosen = bdl;
+    bool described = false;
+    OnModal<CFileDialog4Tmpl>([&](CFileDialog4Tmpl& d) {
+        auto* label = d.GetWidget()->findChild<QLabel*>("description");
+        described = label && label->isVisible() && label->text().contains("condition template");
+        d.SetFileNameText(chosen.c_str());
+        QMetaObject::invokeMethod(d.GetWidget(), "accept");
+    });
     ASSERT_TRUE(Frame().SendCommand(ID_SAVE_TEMPLATE));
+    EXPECT_TRUE(described);
     EXPECT_TRUE(std::filesystem::is_directory(KesEnv::GetDir(KesEnv::DIR_PRV_CONDTMPL).GetString()));
     EXPECT_EQ(AtomCountIn(bdl), 6);
     EXPECT_TRUE(Doc().GetPathName().IsEmpty());
 
     // A condition template gets the 52 condition items.
     const std::string ini = env.Path("conditions.ini");
-    ChooseInNextFileDialog(ini);
+    chosen = ini;
     ASSERT_TRUE(Frame().SendCommand(ID_SAVE_TEMPLATE));
     std::ifstream in(ini);
     int keys = 0;
