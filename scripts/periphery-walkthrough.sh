@@ -82,13 +82,16 @@ xdotool key Escape
 menu alt+t o
 shot tool-options
 xdotool key Escape
-menu alt+v f
+# The View menu's last entries, counted from its end (letters repeat there).
+menu alt+v Up Up Up Up Up Up Up Up Return
 shot external-field-dialog
 xdotool key Escape
-menu alt+v s
+menu alt+v Up Up Up Up Up Up Up Return
 shot cutoff-dialog
 xdotool key Escape
 menu alt+s
 shot structure-menu
+xdotool key m
+shot build-molecule-file-dialog 1.5
 xdotool key Escape
 cat "$WORK/velt.log"

@@ -779,6 +779,7 @@ TEST_F(MainWindowTest, SaveAsWritesTheKindOfItsExtension)
     EXPECT_FALSE(Doc().IsModified());
 
     const std::string bmp = env.Path("view.bmp");
+    Doc().SetModifiedFlag(TRUE);
     ChooseInNextFileDialog(bmp);
     Frame().SendCommand(ID_FILE_SAVE_AS);
     std::FILE* f = std::fopen(bmp.c_str(), "rb");
@@ -788,6 +789,7 @@ TEST_F(MainWindowTest, SaveAsWritesTheKindOfItsExtension)
     std::fclose(f);
     EXPECT_EQ(std::string(magic, 2), "BM");
     EXPECT_EQ(Doc().GetPathName(), zep.c_str()) << "a picture must not become the document's file";
+    EXPECT_TRUE(Doc().IsModified()) << "a picture saves nothing of the document";
 
     // A structure file from a saved continuation input asks first; No writes nothing.
     Doc().m_freshStart = 0;
@@ -797,6 +799,7 @@ TEST_F(MainWindowTest, SaveAsWritesTheKindOfItsExtension)
     ChooseInNextFileDialog(bdl);
     Frame().SendCommand(ID_FILE_SAVE_AS);
     ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text.Find("A structure file keeps the system only"), 0);
     EXPECT_NE(boxes.Shown()[0].text.Find("Do you want to go on?"), -1);
     EXPECT_FALSE(std::filesystem::exists(bdl));
     EXPECT_EQ(Doc().GetPathName(), zep.c_str());
