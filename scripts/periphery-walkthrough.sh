@@ -91,7 +91,8 @@ shot cutoff-dialog
 xdotool key Escape
 menu alt+s
 shot structure-menu
-xdotool key m
+for _ in 1 2 3 4 5 6; do xdotool key Down; sleep 0.2; done
+xdotool key Return
 shot build-molecule-file-dialog 1.5
 xdotool key Escape
 cat "$WORK/velt.log"
