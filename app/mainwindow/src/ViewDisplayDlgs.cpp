@@ -80,6 +80,18 @@ bool PickColor(CWnd* owner, COLORREF& color)
     return true;
 }
 
+// OK of both dialogs: the switches taken, the view drawn with them.
+void CloseRedrawing(CDialog& dlg, CZepView* view)
+{
+    if (!dlg.UpdateData(TRUE))
+        return;
+    if (view) {
+        view->Init();
+        view->Draw();
+    }
+    dlg.EndDialog(IDOK);
+}
+
 } // namespace
 
 void ApplyCutoffDisplay(KesGcMolCrystal& model, BOOL show, COLORREF color, double cutoff)
@@ -189,13 +201,7 @@ void CViewCutoffDlg::ShowColor()
 
 void CViewCutoffDlg::OnOK()
 {
-    if (!UpdateData(TRUE))
-        return;
-    if (m_view) {
-        m_view->Init();
-        m_view->Draw();
-    }
-    EndDialog(IDOK);
+    CloseRedrawing(*this, m_view);
 }
 
 void CViewCutoffDlg::ApplyToView()
@@ -255,13 +261,7 @@ void CViewExtFieldDlg::ShowColors()
 
 void CViewExtFieldDlg::OnOK()
 {
-    if (!UpdateData(TRUE))
-        return;
-    if (m_view) {
-        m_view->Init();
-        m_view->Draw();
-    }
-    EndDialog(IDOK);
+    CloseRedrawing(*this, m_view);
 }
 
 void CViewExtFieldDlg::ApplyToView()
