@@ -264,7 +264,9 @@ void GcColorBar::drawBar(platform::Painter2D* painter, Renderer* renderer) const
 {
     int vx, vy, vw, vh;
     renderer->GetViewport(vx, vy, vw, vh);
-    const double left = vx + 0.85 * vw;
+    // The bar stands where its owner placed it: two bars side by side
+    // must not cover each other.
+    const double left = vx + m_left * vw;
     const double bottom = 2.0 * vy + vh - (vy + 0.1 * vh);
     const double width = 0.03 * vw;
     const double height = 0.8 * vh;

@@ -515,6 +515,14 @@ TEST_F(DrawableGlTest, ColourBarAndTimeTextPaintThroughThePainter)
     EXPECT_EQ(texts[0].font.height, -6);
     EXPECT_EQ(texts[0].font.weight, 700);
     EXPECT_EQ(texts[0].font.ResolvedFamily(), platform::FontDesc::FAMILY_SANS);
+    // A bar placed at the left edge (the second of two) stands there, not
+    // over the first one.
+    bar.m_left = 0.05f;
+    platform::RecordingPainter2D leftPainter;
+    bar.drawBar(&leftPainter, renderer.get());
+    ASSERT_EQ(leftPainter.Of(P::FILL).size(), 4u);
+    EXPECT_EQ(leftPainter.Of(P::FILL)[0].x, 20);
+    EXPECT_EQ(leftPainter.Of(P::TEXT)[5].x, 20);
 
     GcTextInfo info;
     info.m_time = 12.5;

@@ -52,6 +52,24 @@ void PopupContextMenu(CWnd* window, UINT menuId, int index, CPoint point, QWidge
     menu.exec(origin->mapToGlobal(QPoint(point.x, point.y)));
 }
 
+void PopupContextMenu(CWnd* window, const std::vector<platform::MenuEntry>& entries, CPoint point,
+                      const std::map<UINT, bool>& checks)
+{
+    if (!window || !window->GetWidget())
+        return;
+    QMenu menu;
+    std::map<UINT, QAction*> actions;
+    AddEntries(&menu, entries, window, actions);
+    for (const auto& [id, checked] : checks) {
+        auto it = actions.find(id);
+        if (it == actions.end())
+            continue;
+        it->second->setCheckable(true);
+        it->second->setChecked(checked);
+    }
+    menu.exec(window->GetWidget()->mapToGlobal(QPoint(point.x, point.y)));
+}
+
 std::map<UINT, QAction*> BuildMenuBar(QMenuBar* bar, UINT menuId, CWnd* window)
 {
     const std::vector<platform::MenuEntry>* entries = Menu(menuId);

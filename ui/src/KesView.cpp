@@ -121,10 +121,21 @@ void CKesView::Paint()
         glDisable(GL_CULL_FACE);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_LIGHTING);
+        // Qt uploads its text glyphs with GL's default pixel storage in
+        // mind; the byte alignment the scene's bitmap fonts leave would
+        // shear every glyph whose rows are not a multiple of four bytes.
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+        glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
         {
             QPainter painter(m_host);
             PaintOverlay(painter);
         }
+        glPopClientAttrib();
         glPopAttrib();
     }
 }

@@ -6,6 +6,7 @@
 #include "VeltGC/GcMolCrystal.h"
 #include "VeltGC/Renderer.h"
 #include "platform/File.h"
+#include "platform/ui/GlHost.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -16,6 +17,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <GL/gl.h>
 
 using namespace velt::base;
 using namespace velt::db;
@@ -31,10 +34,16 @@ namespace {
 class MarkedView : public CKesView {
 public:
     bool mark = false;
+    GLint overlayUnpack[2] = {-1, -1}; // alignment and row length the overlay met
 
 protected:
     bool HasOverlay() const override { return mark; }
-    void PaintOverlay(QPainter& p) override { p.fillRect(0, 0, 10, 5, QColor(255, 0, 0)); }
+    void PaintOverlay(QPainter& p) override
+    {
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &overlayUnpack[0]);
+        glGetIntegerv(GL_UNPACK_ROW_LENGTH, &overlayUnpack[1]);
+        p.fillRect(0, 0, 10, 5, QColor(255, 0, 0));
+    }
 };
 
 class KesViewTest : public DialogTest {
@@ -101,6 +110,25 @@ TEST_F(KesViewTest, BitmapIsTheFramebufferBottomUpWithOverlays)
     EXPECT_FALSE(fs::exists(dir / "shot.BMP"));
     EXPECT_FALSE(v.savetoBitmap((dir / "missing" / "shot").c_str()));
     EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+TEST_F(KesViewTest, TheOverlayMeetsDefaultPixelStorageWhateverTheSceneLeft)
+{
+    MarkedView& v = Make(64, 48);
+    v.mark = true;
+    // What a bitmap font of the scene leaves set in the context.
+    ASSERT_TRUE(v.GetHost()->MakeCurrent());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 7);
+    velt::base::Dib24 d;
+    ASSERT_TRUE(v.Capture(d));
+    EXPECT_EQ(v.overlayUnpack[0], 4) << "Qt's text glyphs are uploaded with rows aligned to four bytes";
+    EXPECT_EQ(v.overlayUnpack[1], 0);
+    // The scene gets its own settings back.
+    ASSERT_TRUE(v.GetHost()->MakeCurrent());
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 1);
 }
 
 TEST_F(KesViewTest, DisplayCommandsAndTheDrawableTheyNeed)

@@ -8,6 +8,7 @@
 #include "VeltDB/UDataTransEx.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltDocument/ZepSettings.h"
+#include "VeltBuildingDialogs/BuildingSettings.h"
 #include "VeltConditions/CNaviFileDlg.h"
 #include "VeltConditions/CNaviFileOpenDlg.h"
 #include "VeltConditions/ConditionSettings.h"
@@ -57,9 +58,31 @@ CString AbsolutePath(const char* path)
 
 } // namespace
 
-CZepApp::CZepApp()
+namespace {
+
+// The building pages' values in the section "Settings" of the profile.
+class ProfileBuildingSettings : public velt::builddlg::BuildingSettings {
+public:
+    explicit ProfileBuildingSettings(AppProfile& profile) : m_profile(profile) { }
+    CString GetString(const char* key, const char* def) override
+    {
+        return m_profile.GetProfileString(kSettings, key, def);
+    }
+    void WriteString(const char* key, const char* value) override
+    {
+        m_profile.WriteProfileString(kSettings, key, value);
+    }
+
+private:
+    AppProfile& m_profile;
+};
+
+} // namespace
+
+CZepApp::CZepApp() : m_buildingSettings(std::make_unique<ProfileBuildingSettings>(m_profile))
 {
     instance = this;
+    velt::builddlg::SetBuildingSettings(m_buildingSettings.get());
 }
 
 CZepApp::~CZepApp()
@@ -69,6 +92,7 @@ CZepApp::~CZepApp()
     // The view goes before its document.
     m_frame.reset();
     m_doc.reset();
+    velt::builddlg::SetBuildingSettings(nullptr);
     if (instance == this)
         instance = nullptr;
 }
@@ -149,6 +173,9 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
     if (!m_resources)
         return {false, 1};
     platform::SetCurrentResources(m_resources);
+    // The libraries' own texts (the views library's questions and dialogs).
+    if (auto* application = platform::ui::Application::Instance(); application && !application->StartModules())
+        return {false, 1};
 
     // 2. Help: the program's pages in Help/ beside it.
     SetHelpFile((std::filesystem::path(platform::ProgramDir()) / "Help" / "Velt.html").string());

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace velt::builddlg {
+class BuildingSettings;
+}
+
 namespace velt::doc {
 class CZepDoc;
 }
@@ -125,6 +129,8 @@ private:
     std::unique_ptr<CFileDialog> m_openDlg;
     platform::ui::CommandRegistry m_commands;
     std::shared_ptr<const platform::ResourceFile> m_resources;
+    // The building pages keep their folders in this profile.
+    std::unique_ptr<velt::builddlg::BuildingSettings> m_buildingSettings;
 };
 
 } // namespace velt::mainwin

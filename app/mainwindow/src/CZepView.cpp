@@ -68,7 +68,7 @@ static_assert(std::size(kTemplateItemIds) == 52);
 
 } // namespace
 
-CZepView::CZepView(CZepDoc* doc) : m_doc(doc)
+CZepView::CZepView(CZepDoc* doc) : m_doc(doc), m_cleaveDlg(std::make_unique<velt::builddlg::CCleaveSurfaceDlg>(this))
 {
     m_compDlg->EnableReplace(1);
     m_attrPage->m_bEnabled = 1;
@@ -168,6 +168,9 @@ void CZepView::Draw()
         m_cutoffDlg->ApplyToView();
     if (m_extFieldDlg)
         m_extFieldDlg->ApplyToView();
+    // The cleaving dialog puts its slab into the model before it is drawn.
+    if (m_cleaveDlg)
+        m_cleaveDlg->DrawPreview();
     CMainView::Draw();
     const int count = GetUndo()->GetCount();
     if (count == m_lastUndoCount || !m_doc)

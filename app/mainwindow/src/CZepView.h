@@ -5,6 +5,7 @@
 // RecreateModel. It refreshes the status panes when the undo list changed,
 // and answers the enable rules through one state record.
 #include "MainCommands.h"
+#include "VeltBuildingDialogs/CCleaveSurfaceDlg.h"
 #include "VeltWD/MainView.h"
 #include "platform/Document.h"
 
@@ -17,7 +18,7 @@ class TurnSelectionDlg;
 class CViewCutoffDlg;
 class CViewExtFieldDlg;
 
-class CZepView : public velt::wd::CMainView, public CDocumentView {
+class CZepView : public velt::wd::CMainView, public CDocumentView, public velt::builddlg::CleaveSurfaceHost {
 public:
     explicit CZepView(velt::doc::CZepDoc* doc);
     ~CZepView() override;
@@ -28,7 +29,7 @@ public:
     // rebuilt; potentials reset when resetPotentials).
     void CommitSystemChange(BOOL resetPotentials);
     // The document's system into the model; clears the undo list.
-    void RecreateModel();
+    void RecreateModel() override;
     void UpdateRunStatus();
     using velt::wd::CMainView::OnUpdate;
     void OnUpdate(CDocumentView* sender, std::intptr_t hint, void* object) override;
@@ -75,6 +76,10 @@ public:
     // it applies is committed.
     int EditRotateSelection() override;
     TurnSelectionDlg* GetTurnSelectionDlg() const { return m_turnDlg.get(); }
+    // The modeless surface cleaving dialog, made once with the view.
+    velt::builddlg::CCleaveSurfaceDlg* GetCleaveDlg() const { return m_cleaveDlg.get(); }
+    velt::wd::CMainView& GetCleaveView() override { return *this; }
+    velt::doc::CZepDoc* GetCleaveDocument() override { return m_doc; }
     int ViewProperty() override;
     int ViewCellProperty() override;
     int ViewCompProperty() override;
@@ -103,6 +108,7 @@ private:
     std::unique_ptr<TurnSelectionDlg> m_turnDlg;
     std::unique_ptr<CViewCutoffDlg> m_cutoffDlg;
     std::unique_ptr<CViewExtFieldDlg> m_extFieldDlg;
+    std::unique_ptr<velt::builddlg::CCleaveSurfaceDlg> m_cleaveDlg;
     int m_lastUndoCount = -1;
     // The undo list's length when the left button went down.
     int m_undoAtPress = 0;

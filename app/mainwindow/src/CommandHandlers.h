@@ -58,6 +58,7 @@ void SetUpEditCommands(MainParts& p);
 void OnMirror(MainParts& p, UINT id);
 void OnCycleAxes(MainParts& p, UINT id);
 void OnRepeatCell(MainParts& p, UINT id);
+void OnCleaveSurface(MainParts& p, UINT id);
 void OnSaveTemplate(MainParts& p, UINT id);
 void OnSelectRandom(MainParts& p, UINT id);
 // The cut-off sphere and external-field display dialogs.
@@ -96,6 +97,7 @@ void OnNaviStep(MainParts& p, UINT id);
 void UpdateNaviStep(MainParts& p, CCmdUI& ui);
 void OnNaviStart(MainParts& p, UINT id);
 void UpdateNaviStart(MainParts& p, CCmdUI& ui);
+void OnLayerWizard(MainParts& p, UINT id);
 void OnNaviBuild(MainParts& p, UINT id);
 void UpdateNaviBuild(MainParts& p, CCmdUI& ui);
 void OnPrepareRestart(MainParts& p, UINT id);

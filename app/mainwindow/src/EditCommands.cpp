@@ -45,6 +45,11 @@ void OnRepeatCell(MainParts& p, UINT)
     p.view.OnEditSymmetry();
 }
 
+void OnCleaveSurface(MainParts& p, UINT)
+{
+    p.view.GetCleaveDlg()->ShowDialog();
+}
+
 void OnSaveTemplate(MainParts& p, UINT)
 {
     p.view.OnSaveTemplate();

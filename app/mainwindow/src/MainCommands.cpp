@@ -219,10 +219,10 @@ constexpr MainCommand kCommands[] = {
     Do(ID_AXIS_FORWARD, OnCycleAxes, TypesAndFresh, NotTypesAndFresh),
     Do(ID_AXIS_BACKWARD, OnCycleAxes, TypesAndFresh, NotTypesAndFresh),
     Do(ID_ALWAYS_DISABLED, OnNothing, Never),
-    Later(ID_CLEAVE_SURFACE, Fresh),
+    Do(ID_CLEAVE_SURFACE, OnCleaveSurface, Fresh),
     Later(ID_ASSIGN_POT, HasTypes),
     Later(ID_MONTE_CARLO, TypesAndFresh),
-    Later(ID_LAYER_WIZARD, Fresh),
+    Do(ID_LAYER_WIZARD, OnLayerWizard, Fresh),
 
     // MD conditions and runs.
     Do(ID_MD_OPTION, OnMdOption),

@@ -8,6 +8,8 @@
 #include "CommandHandlers.h"
 #include "CommandIds.h"
 #include "VeltMdRun/MdRunRoad.h"
+#include "VeltBuildingDialogs/CNaviCellTopPg.h"
+#include "VeltBuildingDialogs/CellWizards.h"
 #include "VeltConditions/CSelectStepDlg.h"
 #include "VeltConditions/ConditionSettings.h"
 #include "VeltConditions/ZepNavigator.h"
@@ -133,8 +135,20 @@ void SetUpNaviCommands(MainParts& p)
     };
     hooks.prepareRestart = [&view] { view.OnPrepareRestart(); };
     hooks.hiddenMode = [&app] { return app.m_bHiddenMode != FALSE; };
-    // The cell-kind page with its builders and the potential wizard are not
-    // part of the program yet: the build and potential steps stay disabled.
+    // The build step: the cell-kind page and the builders of the kinds. The
+    // potential wizard is not part of the program yet: that step stays
+    // disabled.
+    auto cellKind = std::make_shared<std::unique_ptr<velt::builddlg::CNaviCellTopPg>>();
+    hooks.chooseCellKind = [cellKind, &view](int& kind) {
+        *cellKind = std::make_unique<velt::builddlg::CNaviCellTopPg>();
+        if (!velt::builddlg::ChooseCellKind(**cellKind, &view))
+            return false;
+        kind = (*cellKind)->m_nKind;
+        return true;
+    };
+    hooks.runCellWizard = [cellKind, &view](int) {
+        return *cellKind && velt::builddlg::RunCellWizard(**cellKind, view.GetDocument(), &view);
+    };
 
     MainParts* parts = &p;
     frame.SetNaviChain([parts] { RunNaviChain(StepSender(*parts), Presser(*parts)); });
@@ -171,6 +185,12 @@ void OnNaviBuild(MainParts& p, UINT)
 void UpdateNaviBuild(MainParts& p, CCmdUI& ui)
 {
     ui.Enable(p.view.IsFreshInput() && p.navigator->IsStepAvailable(navi::kBuildSystem));
+}
+
+void OnLayerWizard(MainParts& p, UINT)
+{
+    if (velt::builddlg::RunLayerWizard(p.view.GetDocument(), &p.view))
+        p.view.RecreateModel();
 }
 
 void OnPrepareRestart(MainParts& p, UINT)

@@ -3,6 +3,7 @@
 // navigator.
 // Its view is an OpenGL view: these tests run under an X server.
 #include "CAboutProDlg.h"
+#include "VeltWD/VeltWD.h"
 #include "CMainFrame.h"
 #include "CFileDialog4Tmpl.h"
 #include "CEndSaveMolDlg.h"
@@ -33,6 +34,10 @@
 #include "VeltConditions/NaviCondPages.h"
 #include "VeltConditions/ZepNavigator.h"
 #include "VeltWD/PropertyCellDlg.h"
+#include "VeltWD/SuperDlgDlg.h"
+#include "VeltBuildingDialogs/CNaviCellLayerDlg.h"
+#include "VeltBuildingDialogs/CNaviCellPolyDlg.h"
+#include "VeltBuildingDialogs/CNaviCellTopPg.h"
 #include "platform/LocalServer.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/GlHost.h"
@@ -420,6 +425,8 @@ TEST_F(MainWindowTest, StartsOnANewDocumentWithTheStandardLayout)
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), "Untitled - Quillon");
+    // The libraries' own texts are there: the views library's questions are not empty.
+    EXPECT_FALSE(velt::wd::VwdLoadString(40110).IsEmpty());
     EXPECT_EQ(Frame().GetCurrentMenuId(), IDR_MENU_STANDARD);
     EXPECT_FALSE(Frame().MenuHasItem(ID_HELP_FINDER));
     EXPECT_FALSE(Frame().MenuHasItem(ID_VESCA)); // no sibling package here
@@ -1353,14 +1360,18 @@ TEST_F(MainWindowTest, NavigatorBarOffersTheStepsTheProgramHas)
         Frame().OnUpdateCommand(&ui);
         return ui.enabled;
     };
-    // The cell builders and the potential wizard are not there yet.
-    EXPECT_FALSE(enabled(navi::kBuildSystem));
+    // The potential wizard is not there yet; the build step is, for a
+    // fresh input.
     EXPECT_FALSE(enabled(navi::kAssignPotentials));
-    EXPECT_FALSE(enabled(ID_NAVI_BUILD));
-    for (UINT id : {navi::kSetConditions, navi::kRunMd, navi::kStartViewer, navi::kRestart, navi::kStartNavigator})
+    for (UINT id : std::initializer_list<UINT> {navi::kBuildSystem, ID_NAVI_BUILD, ID_LAYER_WIZARD, navi::kSetConditions,
+                                                navi::kRunMd, navi::kStartViewer, navi::kRestart, navi::kStartNavigator})
         EXPECT_TRUE(enabled(id)) << id;
     Frame().UpdateCommands();
-    EXPECT_FALSE(Frame().IsCommandEnabled(navi::kBuildSystem));
+    EXPECT_TRUE(Frame().IsCommandEnabled(navi::kBuildSystem));
+    Doc().m_freshStart = 0;
+    EXPECT_FALSE(enabled(ID_NAVI_BUILD));
+    EXPECT_FALSE(enabled(ID_LAYER_WIZARD));
+    Doc().m_freshStart = 1;
     // 32903 is no step: no command, and the view's step call answers 0.
     EXPECT_FALSE(Frame().SendCommand(navi::kNoStep));
     CZepNavigator* nav = Frame().GetNavigator();
@@ -1531,6 +1542,61 @@ TEST_F(MainWindowTest, TheNavigatorStartsANewInputOrOpensARecentOne)
     EXPECT_TRUE(Frame().SendCommand(navi::kStartNavigator));
     platform::ui::PumpMessages();
     EXPECT_EQ(pages, 1);
+}
+
+TEST_F(MainWindowTest, CreateNewReachesTheCellKindsAndTheirWizards)
+{
+    Start();
+    // A new input: the chain's build step shows the cell kinds; the chain
+    // and amorphous wizards follow the polymer kind.
+    int kindPages = 0;
+    int polymerChoice = 0;
+    OnModal<CNaviFileDlg>([](CNaviFileDlg& d) { Click(d, CNaviFileDlg::IDC_CREATE_NEW); });
+    OnModal<velt::wd::CSuperDlgDlg>([&](velt::wd::CSuperDlgDlg& d) {
+        ++kindPages;
+        auto* page = dynamic_cast<velt::builddlg::CNaviCellTopPg*>(d.GetPage());
+        ASSERT_NE(page, nullptr);
+        using T = velt::builddlg::CNaviCellTopPg;
+        EXPECT_TRUE(page->GetDlgItem(T::IDC_POLYMER)->IsWindowEnabled());
+        EXPECT_TRUE(page->GetDlgItem(T::IDC_BLANK)->IsWindowEnabled());
+        page->OnCommand(T::IDC_POLYMER, BN_CLICKED);
+        page->GetDlgItemAs<CListBox>(T::IDC_POLYMER_KINDS)->SetCurSel(polymerChoice);
+        page->OnCommand(T::IDC_POLYMER_KINDS, LBN_SELCHANGE);
+        Shot(polymerChoice ? "21-cell-kind-amorphous" : "20-cell-kind-chain");
+        Click(d, IDOK);
+    });
+    const auto shootPages = [this](velt::wd::CSuperWizDlg& w, const char* prefix, int pages) {
+        for (int step = 0; step < pages; ++step) {
+            w.Select(step);
+            Shot((std::string(prefix) + std::to_string(step)).c_str());
+        }
+        Click(w, IDCANCEL);
+    };
+    int chainWizards = 0, polymerWizards = 0, layerWizards = 0;
+    OnModal<velt::builddlg::CNaviCellInfDlg>([&](velt::builddlg::CNaviCellInfDlg& w) {
+        ++chainWizards;
+        shootPages(w, "22-chain-page-", 2);
+    });
+    OnModal<velt::builddlg::CNaviCellPolyDlg>([&](velt::builddlg::CNaviCellPolyDlg& w) {
+        ++polymerWizards;
+        shootPages(w, "23-amorphous-page-", 2);
+    });
+    EXPECT_TRUE(Frame().SendCommand(navi::kStartNavigator));
+    platform::ui::PumpMessages();
+    EXPECT_EQ(kindPages, 1);
+    EXPECT_EQ(chainWizards, 1);
+    polymerChoice = 1;
+    EXPECT_TRUE(Frame().SendCommand(ID_NAVI_BUILD));
+    EXPECT_EQ(kindPages, 2);
+    EXPECT_EQ(polymerWizards, 1);
+
+    // The layered cell from its menu command.
+    OnModal<velt::builddlg::CNaviCellLayerDlg>([&](velt::builddlg::CNaviCellLayerDlg& w) {
+        ++layerWizards;
+        shootPages(w, "24-layer-page-", 4);
+    });
+    EXPECT_TRUE(Frame().SendCommand(ID_LAYER_WIZARD));
+    EXPECT_EQ(layerWizards, 1);
 }
 
 TEST_F(MainWindowTest, EveryRunCommandHasItsMenuItemAndHandlerInExpertMode)

@@ -6,7 +6,10 @@
 #include "CZepView.h"
 #include "CommandIds.h"
 #include "DocFixtures.h"
+#include "VeltBuildingDialogs/CCleaveSurfaceDlg.h"
 #include "VeltDocument/CZepDoc.h"
+#include "VeltGC/KesGcEtc.h"
+#include "VeltWD/GcDlg.h"
 #include "VeltWD/MeasureDlg.h"
 #include "VeltWD/SearchAtomDlg.h"
 #include "VeltWD/ViewAttrDlg.h"
@@ -303,6 +306,88 @@ TEST_F(ViewCommandsTest, SaveThroughLinksWalkThroughWithPictures)
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_NE(texts[0].find("other name (hard link) keeps the content from before this save"), std::string::npos)
         << texts[0];
+}
+
+// Cleaving from the Structure menu: the dialog draws its slab into the
+// view, the preview shows the slab crystal, a build replaces the system and
+// the close box takes the slab away. With VELT_WALKTHROUGH_DIR set, a
+// picture of each step lands there.
+TEST_F(ViewCommandsTest, CleavingFromTheMenuDrawsPreviewsAndBuildsTheSlab)
+{
+    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
+    int step = 0;
+    auto shot = [&](const char* what) {
+        platform::ui::PumpMessages();
+        if (!dir || !*dir)
+            return;
+        char name[32];
+        std::snprintf(name, sizeof name, "cleave-%02d-", ++step);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(QString::fromStdString(std::string(dir) + "/" + name + what + ".png"));
+    };
+    // Argon fcc, a = 4 Å.
+    KesDbMolCrystal& sys = Doc().GetSystem();
+    sys.a = sys.b = sys.c = 4.0;
+    sys.alpha = sys.beta = sys.gamma = 90.0;
+    auto* argon = new KesDbMolecule("Ar");
+    for (auto [x, y, z] : {std::tuple {0.0, 0.0, 0.0}, {0.5, 0.5, 0.0}, {0.5, 0.0, 0.5}, {0.0, 0.5, 0.5}})
+        argon->AppendAtom(doc_test::Atom("Ar  ", x, y, z, 39.948, 0.0));
+    argon->UpdateAtomTypeList();
+    sys.AppendMol(argon);
+    sys.UpdateMolTypeList();
+    Doc().RebuildMolTypes(TRUE);
+    Doc().SetModifiedFlag(FALSE);
+    Doc().UpdateAllViews(nullptr);
+    Frame().SendCommand(ID_STYLE_SOLID);
+    Frame().UpdateCommands();
+    EXPECT_TRUE(Frame().IsCommandEnabled(ID_CLEAVE_SURFACE));
+    const QImage before = View().GetHost()->RenderImage();
+    shot("system");
+
+    Frame().SendCommand(ID_CLEAVE_SURFACE);
+    velt::builddlg::CCleaveSurfaceDlg* dlg = View().GetCleaveDlg();
+    ASSERT_TRUE(dlg->IsWindowVisible());
+    EXPECT_EQ(View().GetModel()->GetEtc()->planeShown, 1);
+    EXPECT_EQ(std::string(dlg->GetDlgItemText(dlg->IDC_NEW_GAMMA).GetString()), "60.000000");
+    const QImage withSlab = View().GetHost()->RenderImage();
+    EXPECT_NE(withSlab, before) << "the slab is drawn into the view";
+    shot("dialog");
+
+    std::string caption;
+    int shownAtoms = -1;
+    platform::ui::SetModalDriver([&](CWnd& w) {
+        if (auto* viewer = dynamic_cast<CGcDlg*>(&w)) {
+            caption = viewer->m_strCaption.GetString();
+            auto* drawable = dynamic_cast<velt::gc::GcMolCrystal*>(viewer->GetDisplayed());
+            shownAtoms = drawable && drawable->GetDb() ? drawable->GetDb()->GetAtomCount() : -2;
+            shot("preview");
+        }
+        if (auto* d = dynamic_cast<CDialog*>(&w))
+            d->EndDialog(IDCANCEL);
+    });
+    dlg->OnCommand(dlg->IDC_PREVIEW, BN_CLICKED);
+    EXPECT_EQ(caption, "Preview (4 atoms)");
+    EXPECT_EQ(shownAtoms, 4);
+    EXPECT_EQ(Doc().GetSystem().a, 4.0);
+    EXPECT_FALSE(Doc().IsModified());
+
+    ScriptedMessageBoxes boxes;
+    boxes.Answer(IDYES);
+    dlg->OnCommand(IDOK, BN_CLICKED);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].type & MB_YESNO, static_cast<UINT>(MB_YESNO));
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 4);
+    EXPECT_NEAR(Doc().GetSystem().a, 5.656854, 1e-6);
+    EXPECT_EQ(View().GetModel()->GetDb(), &Doc().GetSystem());
+    EXPECT_TRUE(dlg->IsWindowVisible());
+    shot("built");
+
+    dlg->GetWidget()->close();
+    platform::ui::PumpMessages();
+    EXPECT_FALSE(dlg->IsWindowVisible());
+    EXPECT_EQ(View().GetModel()->GetEtc()->planeShown, 0);
+    shot("closed");
 }
 
 TEST_F(ViewCommandsTest, WalkThroughWithPictures)

@@ -21,6 +21,11 @@ namespace velt::wd {
 // pixels of at, or of window when at is null); its commands go to window's
 // OnCommand.
 void PopupContextMenu(CWnd* window, UINT menuId, int index, CPoint point, QWidget* at = nullptr);
+// Pops up the entries of a popup of any program's menu at point (client
+// logical pixels of window); the commands in checks are shown checked or
+// unchecked as given.
+void PopupContextMenu(CWnd* window, const std::vector<platform::MenuEntry>& entries, CPoint point,
+                      const std::map<UINT, bool>& checks);
 
 // Builds menu menuId into bar; commands go to window's OnCommand. The
 // actions by command id, so that they can be checked.

@@ -15,6 +15,7 @@ public:
 
     int InsertPage(CSuperPropDlg* page, UINT templateId);
     int DeletePage();
+    CSuperPropDlg* GetPage() const { return m_pPage; }
     void SetDialogTitle(const char* title) { m_strTitle = title; }
     void SetTopFgColor(COLORREF c) { m_clrTopFg = c; }
     void SetTopBgColor(COLORREF c) { m_clrTopBg = c; }

@@ -7,6 +7,7 @@
 #include "live/LiveServerStart.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
+#include "platform/ui/Application.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -50,6 +51,9 @@ CAtomscopeApp::Start CAtomscopeApp::InitInstance(int argc, char** argv)
         return {false, 1};
     platform::SetCurrentResources(m_resources);
     platform::SetMessageBoxCaption(CMainFrame::kTitle);
+    // The libraries' own texts (the views library's questions and dialogs).
+    if (auto* application = platform::ui::Application::Instance(); application && !application->StartModules())
+        return {false, 1};
 
     switch (velt::live::StartLiveServer(
         argc, argv, velt::live::kAtomscopeLiveClass, [] { return std::make_unique<CMini3dgDlg>(); }, m_host)) {
@@ -74,6 +78,12 @@ CAtomscopeApp::Start CAtomscopeApp::InitInstance(int argc, char** argv)
     if (argc >= 2)
         OpenDocumentFile(argv[1]);
     m_frame->ShowWindow(SW_SHOW);
+    // The view's GL window has its context once shown; only from then on
+    // are the step's time and colour bars drawn over the frame.
+    if (CAtomscopeView* view = m_frame->GetView(); view && m_doc.IsHeaderLoaded()) {
+        view->Init();
+        view->Draw();
+    }
     return {true, 0};
 }
 

@@ -10,11 +10,13 @@
 #include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/Text.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -225,11 +227,17 @@ QToolBar* CMainFrame::MakeBar(UINT id)
     if (!q)
         return nullptr;
     q->setObjectName(QString("toolbar%1").arg(id));
+    q->setIconSize(QSize(16, 16));
+    const auto resources = platform::FindLanguageResources("atomscope");
     for (QAction* a : q->actions()) {
         if (a->isSeparator())
             continue;
+        // Each button's image sits in the image table under its command id.
+        const UINT command = a->data().toUInt();
+        if (resources && resources->GetImage(command))
+            a->setIcon(QIcon(QString::fromStdString(resources->GetImagePath(command))));
         // "tip\nshort name" in the resources.
-        const CString text = ResourceText(a->data().toUInt());
+        const CString text = ResourceText(command);
         const int nl = text.Find('\n');
         a->setToolTip(platform::ui::ToQString(nl >= 0 ? text.Left(nl) : text));
         if (a->icon().isNull())
@@ -546,6 +554,13 @@ void CMainFrame::OnClose()
 {
     if (m_playback.IsPlaying() || m_aviOn || m_distanceOn) {
         AfxMessageBox(IDS_CLOSE_WHILE_BUSY);
+        return;
+    }
+    // The program ends (its hidden dialogs do not keep it); the windows go
+    // with the frame, the view's before the frame's own.
+    if (auto* application = platform::ui::Application::Instance()) {
+        ShowWindow(SW_HIDE);
+        application->Quit(0);
         return;
     }
     CFrameWnd::OnClose();

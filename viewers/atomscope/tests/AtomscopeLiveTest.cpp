@@ -39,17 +39,6 @@ std::vector<std::uint8_t> LiveBlockOf(int kinds, float a, int step)
     return velt::db::WriteLiveBlock(s);
 }
 
-bool WaitForLive(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 class AtomscopeLive : public ::testing::Test {
 protected:
     void SetUp() override
@@ -138,7 +127,7 @@ TEST_F(AtomscopeLive, OneEmbeddedViewerServesTwoRunsAndEndsAfterBoth)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_EQ(::kill(viewer, 0), 0) << "still serving the second run";
         b.reset();
-        EXPECT_TRUE(WaitForLive([viewer] { return ::kill(viewer, 0) != 0 && errno == ESRCH; }));
+        EXPECT_TRUE(atomscope_test::WaitFor([viewer] { return ::kill(viewer, 0) != 0 && errno == ESRCH; }));
     }
     if (saved.empty())
         ::unsetenv("XDG_RUNTIME_DIR");

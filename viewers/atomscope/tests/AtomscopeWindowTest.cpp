@@ -1,5 +1,6 @@
 // The viewer's window as a user drives it: start, playback on its timer,
 // the view's switches and the persistent display settings.
+#include "ScreenWindows.h"
 #include "SimFixture.h"
 #include "atomscope/AtomscopeCommands.h"
 #include "atomscope/AtomscopeIds.h"
@@ -14,16 +15,22 @@
 #include "VeltWD/VeltWD.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/GlHost.h"
 #include "testing/TestEnvironment.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QMainWindow>
 #include <QSlider>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace velt::atomscope;
@@ -88,6 +95,35 @@ TEST_F(AtomscopeWindow, StartsAtStepZeroWithAtomCountAndDensity)
     // 2 × (12.011 + 15.999) + 3 × 39.948 amu in 1000 Å³.
     EXPECT_EQ(frame->GetPaneText(2), "Density: 0.2920 g/cm3");
     EXPECT_EQ(frame->GetAnimBar().GetDlgItemText(IDC_TIME_TEXT), "0.000000e+00 ps");
+}
+
+TEST_F(AtomscopeWindow, EveryToolBarButtonShowsItsImageAndTip)
+{
+    int buttons = 0;
+    for (QToolBar* bar : frame->GetMainWindow()->findChildren<QToolBar*>()) {
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator() || a->data().toUInt() == 0)
+                continue;
+            ++buttons;
+            EXPECT_FALSE(a->icon().pixmap(16, 16).isNull()) << "command " << a->data().toUInt();
+            EXPECT_FALSE(a->toolTip().isEmpty()) << "command " << a->data().toUInt();
+        }
+    }
+    EXPECT_EQ(buttons, 26);
+}
+
+TEST_F(AtomscopeWindow, TheViewsLibrarysQuestionsHaveTheirTextsFromTheStart)
+{
+    velt::wd::VwdShutdown(); // as in a program that has not started its libraries yet
+    ASSERT_TRUE(Start(path));
+    boxes.Clear();
+    boxes.Answer(IDNO);
+    frame->m_bitmapFolder = env.Root().c_str();
+    ASSERT_TRUE(frame->StartAvi());
+    frame->StopRecording();
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(std::string(boxes.Shown()[0].text.GetString()),
+              "Compress the film as Motion JPEG? No keeps the frames uncompressed.");
 }
 
 TEST_F(AtomscopeWindow, AMissingTrajectorySaysSoAndOpensNothing)
@@ -207,6 +243,58 @@ TEST_F(AtomscopeWindow, SwitchingAtomsOrVectorsOffHidesTheirColourBar)
     EXPECT_FALSE(view->IsSecondBarShown());
 }
 
+// What the window shows on the X display once two looks agree.
+std::vector<unsigned> ScreenOf(QWidget* window)
+{
+    std::vector<unsigned> last, now;
+    for (int i = 0; i < 100; ++i) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        QApplication::processEvents();
+        now = atomscope_screen::WindowPixels(window->winId());
+        if (!now.empty() && now == last)
+            break;
+        last = now;
+    }
+    return now;
+}
+
+TEST_F(AtomscopeWindow, TheFrameShowsTheTimeAndTheColourBarAndTheSameOverlayForTheSameStep)
+{
+    // The view's framebuffer, overlay included, as the window shows it.
+    platform::ui::GlHost* gl = view->GetHost();
+    auto picture = [gl] {
+        QApplication::processEvents();
+        return gl->RenderImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // As started: the time of step 0 in white over its band near the top.
+    const QImage started = picture();
+    ASSERT_FALSE(started.isNull());
+    int white = 0;
+    for (int y = int(started.height() * 0.04); y < int(started.height() * 0.1); ++y)
+        for (int x = 0; x < started.width(); ++x)
+            white += (started.pixel(x, y) & 0xFFFFFFu) == 0xFFFFFFu;
+    EXPECT_GT(white, 50) << "the time text shows from the start";
+
+    view->GetAtomDlg()->SetColouringMode(CDAColoringDlg::Temperature);
+    frame->ShowStep(1);
+    ASSERT_TRUE(view->IsFirstBarShown());
+    const QImage first = picture();
+    // The bar's lowest band is rainbow blue, 0.85 of the view across, its
+    // foot at 0.9 of the view down.
+    const int divisions = view->GetFirstBar()->getDivisions();
+    ASSERT_GT(divisions, 0);
+    EXPECT_EQ(first.pixel(int(first.width() * 0.865), int(first.height() * (0.9 - 0.4 / divisions))) & 0xFFFFFFu,
+              0x0000FFu)
+        << "the first colour bar is drawn";
+
+    // Another step and back: the same picture, nothing left of the other.
+    frame->ShowStep(3);
+    picture();
+    frame->ShowStep(1);
+    EXPECT_TRUE(picture() == first) << "pixels left from the step shown in between";
+}
+
 TEST_F(AtomscopeWindow, StylesBackgroundAndMaterialPersist)
 {
     const struct {
@@ -248,7 +336,14 @@ TEST_F(AtomscopeWindow, WalkThroughWithPictures)
         platform::ui::PumpMessages();
         char name[32];
         std::snprintf(name, sizeof name, "%02d-", ++shots);
-        w->grab().save(QString::fromStdString(out + "/" + name + what + ".png"));
+        // As the screen shows it (a widget's grab leaves out the view's
+        // overlay); the grab when the window is not on the screen.
+        const std::vector<unsigned> pixels = ScreenOf(w);
+        const bool onScreen = pixels.size() == std::size_t(w->width()) * std::size_t(w->height());
+        const QImage image = !onScreen
+            ? w->grab().toImage()
+            : QImage(reinterpret_cast<const uchar*>(pixels.data()), w->width(), w->height(), QImage::Format_RGB32);
+        image.save(QString::fromStdString(out + "/" + name + what + ".png"));
     };
     if (const char* sim = std::getenv("VELT_WALKTHROUGH_SIM"); sim && *sim)
         ASSERT_TRUE(app->OpenDocumentFile(sim));

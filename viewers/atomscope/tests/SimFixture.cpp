@@ -2,6 +2,8 @@
 
 #include "VeltDB/TrajectoryWriter.h"
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace velt::db;
@@ -98,6 +100,17 @@ velt::db::LiveSnapshot TwoKindSnapshot(int currentStep, float cellA)
         s.series[std::size_t(i)] = s.series[0];
     s.cells.assign(s.series[0].size() * 9, 1.0f);
     return s;
+}
+
+bool WaitFor(const std::function<bool()>& condition, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 } // namespace atomscope_test

@@ -3,9 +3,13 @@
 // trajectory writer.
 #include "VeltDB/LiveBlock.h"
 
+#include <functional>
 #include <string>
 
 namespace atomscope_test {
+
+// Polls until the condition holds; false after the bound.
+bool WaitFor(const std::function<bool()>& condition, int seconds = 60);
 
 // A two-atom molecule kind "AB" (atoms "C", "O", one bond 1-2) with two
 // molecules and three argon atoms; `steps` stored steps at 2 fs, stored

@@ -31,7 +31,7 @@ Callbacks Find()
     return c;
 }
 
-HGLOBAL MakeBlock(int currentStep, int stepCount)
+HGLOBAL MakeBlock(int currentStep, int stepCount, bool withKinds)
 {
     velt::db::LiveSnapshot s;
     s.stepCount = stepCount;
@@ -48,6 +48,10 @@ HGLOBAL MakeBlock(int currentStep, int stepCount)
     s.kinds = {k};
     s.cell = {10, 0, 0, 0, 10, 0, 0, 0, 10};
     s.x = s.y = s.z = std::vector<float>(6, 0.1f);
+    if (!withKinds) {
+        s.kinds.clear();
+        s.x.clear(), s.y.clear(), s.z.clear();
+    }
     const int c = velt::db::TailSamples(currentStep);
     for (auto& series : s.series)
         series.assign(static_cast<std::size_t>(c), 300.0f);
@@ -70,7 +74,7 @@ bool WaitForFile(const std::string& path, int seconds)
     return true;
 }
 
-int RunScript(const char* name, int length)
+int RunScript(const char* name, int length, const ExtraCommand& extra)
 {
     const Callbacks cb = Find();
     if (!cb.Complete())
@@ -90,6 +94,8 @@ int RunScript(const char* name, int length)
             cb.setCurrStep(std::atoi(arg.c_str()));
         else if (command == "block")
             cb.onDataChange(MakeBlock(std::atoi(arg.c_str())));
+        else if (command == "emptyblock")
+            cb.onDataChange(MakeBlock(std::atoi(arg.c_str()), 100, false));
         else if (command == "remain")
             cb.onDataRemain();
         else if (command == "touch")
@@ -109,6 +115,8 @@ int RunScript(const char* name, int length)
             out << "name=" << std::string(name, static_cast<std::size_t>(length)) << " length=" << length
                 << " folder=" << std::filesystem::current_path().string() << " displayed=" << cb.isDisplayed()
                 << " canceled=" << cb.isCanceled() << "\n";
+        } else if (extra) {
+            extra(command, arg);
         }
     }
     cb.onDataRemain();

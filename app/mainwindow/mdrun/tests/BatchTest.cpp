@@ -150,7 +150,7 @@ TEST(Batch, AddingTheRunningInputRemovesNothing)
     ScriptedMessageBoxes boxes;
     std::vector<CString> again {(b.f.dir + "/./p.zep").c_str()};
     b.dlg.AddPaths(again);
-    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {298});
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {CExecuteMdDlg::kMsgInputInBatch});
     EXPECT_TRUE(b.f.Exists("p.sim"));
     EXPECT_EQ(b.dlg.m_queue.GetItemCount(), 1);
 }

@@ -28,7 +28,7 @@ public:
     static constexpr UINT kMsgNoServer = 289;
     static constexpr UINT kMsgBatchRunning = 292;
     static constexpr UINT kMsgCannotRemove = 293;
-    static constexpr UINT kMsgInputInBatch = 298;
+    static constexpr UINT kMsgInputInBatch = 2980;
     static constexpr UINT kMsgRemoveOutputs = 1510;
 
     explicit CExecuteMdDlg(CWnd* parent = nullptr);

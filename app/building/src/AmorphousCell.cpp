@@ -1,0 +1,105 @@
+#include "VeltBuilding/AmorphousCell.h"
+
+#include "Cellpack.h"
+#include "VeltBuilding/ComponentFiles.h"
+#include "VeltDB/KesDbMolCrystal.h"
+#include "VeltDocument/CZepDoc.h"
+#include "platform/File.h"
+#include "platform/NumericLocale.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace velt::building {
+
+namespace {
+
+// The builder's folders end with a separator; "\" is read as one.
+std::string WithSeparator(const std::string& folder)
+{
+    if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\'))
+        return folder;
+    return folder + "/";
+}
+
+} // namespace
+
+int AmorphousCell::ChainCount(const std::string& typed)
+{
+    const long n = std::strtol(typed.c_str(), nullptr, 10);
+    return n < 1 ? 1 : n > 32767 ? 32767 : static_cast<int>(n);
+}
+
+double AmorphousCell::TotalMass() const
+{
+    double mass = 0.0;
+    for (const PolymerKind& k : kinds)
+        mass += k.molecule.GetMass() * ChainCount(k.count);
+    return mass;
+}
+
+double AmorphousCell::CubeEdge() const
+{
+    return std::pow(TotalMass() / 6.022e23 / (density * 1e-24), 0.3333333333333333);
+}
+
+std::string AmorphousCell::InputText() const
+{
+    const double edge = CubeEdge();
+    std::string text;
+    text += platform::FormatC("%g\n", temperature);
+    text += platform::FormatC("%g\n", density);
+    text += "1\n";
+    text += platform::FormatC("%g\n", 360.0 / rotationStep);
+    text += platform::FormatC("%g\n%g\n", edge, edge);
+    text += platform::FormatC("%d\n", static_cast<int>(kinds.size()));
+    // The folder ends in the separator the builder expects after it.
+    for (const PolymerKind& k : kinds)
+        text += k.name + " " + std::to_string(ChainCount(k.count)) + " " + k.folder + "\\\n";
+    return text;
+}
+
+std::string AmorphousCell::ResultPath() const
+{
+    return m_work + "tmp/acell_a.bdl";
+}
+
+AmorphousCell::Result AmorphousCell::Prepare(const std::string& workFolder, const std::string& programFolder)
+{
+    if (kinds.empty())
+        return kNoKinds;
+    m_work = WithSeparator(platform::ToNativePath(workFolder));
+    m_program = WithSeparator(platform::ToNativePath(programFolder));
+    if (m_work.size() > kMaxFolder + 1 || m_program.size() > kMaxFolder + 1)
+        return kFolderTooLong;
+    // A cell left by an earlier run must never pass for this run's.
+    std::error_code ec;
+    std::filesystem::remove(ResultPath(), ec);
+    std::filesystem::create_directories(m_work + "tmp", ec);
+    if (!platform::WriteFileAtomically(m_work + "ql.aci", InputText()))
+        return kInputNotWritten;
+    return kDone;
+}
+
+AmorphousCell::Result AmorphousCell::Run()
+{
+    m_code = ab(m_program.c_str(), m_work.c_str());
+    return m_code == 0 ? kDone : kBuilderFailed;
+}
+
+AmorphousCell::Result AmorphousCell::ReadResult(velt::db::KesDbMolCrystal& cell) const
+{
+    return LoadCrystalFile(ResultPath(), cell) ? kDone : kResultUnreadable;
+}
+
+void AmorphousCell::Apply(velt::doc::CZepDoc& doc, const velt::db::KesDbMolCrystal& cell)
+{
+    velt::db::KesDbMolCrystal& system = doc.GetSystem();
+    system = cell;
+    system.UpdateMolTypeList();
+    doc.RebuildMolTypes(TRUE);
+    doc.SetModifiedFlag(TRUE);
+}
+
+} // namespace velt::building

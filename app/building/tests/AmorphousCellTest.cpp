@@ -1,0 +1,135 @@
+// The amorphous cell: its cube, the builder's input file, the folders it
+// refuses, and the result that must come from this run.
+#include "VeltBuilding/AmorphousCell.h"
+
+#include "VeltBS/FileStream.h"
+#include "VeltDB/KesDbAtomV.h"
+#include "VeltDB/KesDbMolCrystal.h"
+#include "VeltDocument/CZepDoc.h"
+#include "platform/NumericLocale.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <sstream>
+
+using namespace velt::building;
+using velt::base::Vertex3D;
+
+namespace building_test {
+
+namespace {
+
+// A chain of mass g/mol in one atom.
+velt::db::KesDbMolecule Chain(double mass)
+{
+    velt::db::KesDbMolecule m("pe100");
+    m.AppendAtom(new velt::db::KesDbAtomV("C   ", Vertex3D(0, 0, 0), mass, 0.0, 1.0));
+    return m;
+}
+
+std::string CellText()
+{
+    velt::db::KesDbMolCrystal cell;
+    cell.a = cell.b = cell.c = 21.5;
+    auto* m = cell.CreateKesDbMolecule("pe100");
+    m->AppendAtom(new velt::db::KesDbAtomV("C   ", Vertex3D(0.5, 0.5, 0.5), 12.0, 0.0, 1.0));
+    cell.AppendMol(m);
+    cell.UpdateMolTypeList();
+    std::stringstream s;
+    velt::base::FileStream fs(&s, 512);
+    cell.WriteBdl(fs, 2);
+    return s.str();
+}
+
+} // namespace
+
+TEST(AmorphousCell, InputFileOfOneKindAtBothRotationSteps)
+{
+    AmorphousCell cell;
+    cell.kinds.push_back({Chain(752.75), "/data/Polymer/polymer", "pe100", "4"});
+    EXPECT_NEAR(cell.CubeEdge(), 21.5443, 5e-5);
+    EXPECT_EQ(cell.InputText(), "300\n0.5\n1\n6\n21.5443\n21.5443\n1\npe100 4 /data/Polymer/polymer\\\n");
+    cell.rotationStep = 120.0;
+    EXPECT_EQ(cell.InputText().substr(0, 11), "300\n0.5\n1\n3");
+
+    // A count typed "5abc" counts 5; one below 1 counts 1.
+    const struct {
+        const char* typed;
+        int count;
+    } counts[] = {{"5abc", 5}, {"0", 1}, {"-3", 1}, {"x", 1}, {"26", 26}};
+    for (const auto& c : counts)
+        EXPECT_EQ(AmorphousCell::ChainCount(c.typed), c.count) << c.typed;
+
+    // 6.022e4 g/mol at 1 g/cm³ is a cube of 100000 Å³.
+    AmorphousCell heavy;
+    heavy.density = 1.0;
+    heavy.kinds.push_back({Chain(6.022e4), "/p", "big", "1"});
+    EXPECT_NEAR(heavy.CubeEdge(), 46.4159, 5e-5);
+}
+
+TEST(AmorphousCell, InputNumbersIgnoreACommaLocale)
+{
+    AmorphousCell cell;
+    cell.density = 0.75;
+    cell.kinds.push_back({Chain(752.75), "/p", "pe", "1"});
+    const std::string expected = cell.InputText();
+    const char* old = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    if (!old)
+        GTEST_SKIP() << "no comma locale here";
+    const std::string text = cell.InputText();
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(text, expected);
+    EXPECT_NE(text.find("0.75"), std::string::npos);
+}
+
+TEST(AmorphousCell, PrepareRefusesLongFoldersAndRemovesTheLastResult)
+{
+    testing_support::TempEnvironment env;
+    AmorphousCell cell;
+    EXPECT_EQ(cell.Prepare(env.Path("work"), env.Path("prog")), AmorphousCell::kNoKinds);
+    cell.kinds.push_back({Chain(100.0), env.Path("work/polymer"), "pe", "1"});
+    std::string longFolder = env.Path("deep");
+    while (longFolder.size() <= AmorphousCell::kMaxFolder)
+        longFolder += "/abcdefgh";
+    EXPECT_EQ(cell.Prepare(longFolder, env.Path("prog")), AmorphousCell::kFolderTooLong);
+    EXPECT_EQ(cell.Prepare(env.Path("work"), longFolder), AmorphousCell::kFolderTooLong);
+    std::error_code ec;
+    EXPECT_FALSE(std::filesystem::exists(longFolder, ec));
+
+    // A result of an earlier run is gone before the builder runs.
+    env.WriteFile("work/tmp/acell_a.bdl", CellText());
+    ASSERT_EQ(cell.Prepare(env.Path("work"), env.Path("prog")), AmorphousCell::kDone);
+    EXPECT_FALSE(std::filesystem::exists(env.Path("work/tmp/acell_a.bdl")));
+    EXPECT_EQ(env.ReadFile(env.Path("work/ql.aci")), cell.InputText());
+
+    // The chain file is missing: the builder's code, and no result to read.
+    EXPECT_EQ(cell.Run(), AmorphousCell::kBuilderFailed);
+    EXPECT_NE(cell.BuilderCode(), 0);
+    velt::db::KesDbMolCrystal result;
+    EXPECT_EQ(cell.ReadResult(result), AmorphousCell::kResultUnreadable);
+}
+
+TEST(AmorphousCell, ReadCellReplacesTheDocumentsSystem)
+{
+    testing_support::TempEnvironment env;
+    AmorphousCell cell;
+    cell.kinds.push_back({Chain(12.0), env.Path("work/polymer"), "pe100", "1"});
+    ASSERT_EQ(cell.Prepare(env.Path("work"), env.Path("prog")), AmorphousCell::kDone);
+    env.WriteFile("work/tmp/acell_a.bdl", CellText().substr(0, 70));
+    velt::db::KesDbMolCrystal result;
+    EXPECT_EQ(cell.ReadResult(result), AmorphousCell::kResultUnreadable) << "a cut cell is no result";
+    env.WriteFile("work/tmp/acell_a.bdl", CellText());
+    ASSERT_EQ(cell.ReadResult(result), AmorphousCell::kDone);
+
+    velt::doc::CZepDoc doc;
+    AmorphousCell::Apply(doc, result);
+    EXPECT_DOUBLE_EQ(doc.GetSystem().a, 21.5);
+    EXPECT_EQ(doc.GetSystem().GetMolCount(), 1);
+    ASSERT_EQ(doc.m_molTypes.Length(), 1);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+} // namespace building_test

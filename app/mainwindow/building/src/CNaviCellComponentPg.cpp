@@ -1,0 +1,138 @@
+#include "VeltBuildingDialogs/CNaviCellComponentPg.h"
+
+#include "platform/Resources.h"
+#include "platform/ui/DialogTemplate.h"
+
+namespace velt::builddlg {
+
+namespace {
+
+using platform::ui::Ctl;
+using P = CNaviCellComponentPg;
+
+const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltBuildingDialogs",
+    {P::IDD,
+     "Component",
+     true,
+     {{{0,
+        Ctl::Pane,
+        "",
+        0,
+        {{{P::IDC_MOLECULE, Ctl::Radio, "&Molecule", WS_GROUP}, {P::IDC_ATOM, Ctl::Radio, "&Element"}},
+         {{P::IDC_FOLDER, Ctl::Combo, "", 0, {}, 240}},
+         {{P::IDC_LIST, Ctl::List, "", 0, {}, 240, 220}},
+         {{P::IDC_VIEW, Ctl::Button, "&View..."}, {P::IDC_NEW, Ctl::Button, "&New..."}}}},
+       {P::IDC_FRAME, Ctl::Group, "", 0, {{{P::IDC_PREVIEW_AREA, Ctl::Picture, "", 0, {}, 240, 240}}}}}}});
+
+} // namespace
+
+CNaviCellComponentPg::CNaviCellComponentPg(CWnd* parent) : CSuperPropDlg(IDD, parent)
+{
+}
+
+CNaviCellComponentPg::~CNaviCellComponentPg() = default;
+
+void CNaviCellComponentPg::EnableKeepEntry(BOOL on)
+{
+    m_nKeepEnabled = on ? 1 : 0;
+    m_nKeepChosen = 0;
+}
+
+BOOL CNaviCellComponentPg::OnInitDialog()
+{
+    CSuperPropDlg::OnInitDialog();
+    m_picker = std::make_unique<CNaviWidgetCompList>(
+        GetDlgItemAs<CButton>(IDC_ATOM), GetDlgItemAs<CButton>(IDC_MOLECULE), GetDlgItemAs<CComboBox>(IDC_FOLDER),
+        GetDlgItemAs<CListBox>(IDC_LIST), &m_nMode, &m_strFolder, &m_nComboIndex, &m_atom, &m_molecule,
+        GetDlgItemAs<CButton>(IDC_NEW), GetDlgItemAs<CButton>(IDC_VIEW), m_nKeepEnabled ? &m_nKeepChosen : nullptr);
+    m_picker->Init();
+    m_preview.CreateOver(this, IDC_PREVIEW_AREA);
+    UpdatePreview();
+    m_picker->OnMoleculeMode();
+    UpdatePreview();
+    UpdateDataEx(0);
+    return TRUE;
+}
+
+void CNaviCellComponentPg::UpdatePreview()
+{
+    if (m_nPreview != 0)
+        return;
+    m_preview.SetMolecule(m_picker && m_picker->IsMoleculeMode() ? &m_molecule : &m_empty);
+    m_preview.Init();
+    m_preview.Draw();
+}
+
+int CNaviCellComponentPg::UpdateDataEx(int save)
+{
+    if (!save) {
+        SetDlgItemText(IDC_FRAME, platform::LoadResourceString(m_nPreview == 1 ? IDS_CAPTION_OWNER : IDS_CAPTION_PREVIEW));
+        return 1;
+    }
+    if (!m_picker || m_picker->IsFolderRowSelected())
+        return 0;
+    // A file that could not be read leaves nothing to build from.
+    if (m_picker->IsMoleculeMode() && !m_nKeepChosen && !m_picker->HasMolecule())
+        return 0;
+    return 1;
+}
+
+BOOL CNaviCellComponentPg::OnCommand(UINT id, UINT code)
+{
+    if (!m_picker)
+        return CSuperPropDlg::OnCommand(id, code);
+    switch (id) {
+    case IDC_MOLECULE:
+        if (code != BN_CLICKED)
+            break;
+        m_picker->OnMoleculeMode();
+        UpdatePreview();
+        if (CWnd* b = GetDlgItem(IDC_NEW))
+            b->EnableWindow(FALSE);
+        return TRUE;
+    case IDC_ATOM:
+        if (code != BN_CLICKED)
+            break;
+        m_picker->OnAtomMode();
+        UpdatePreview();
+        if (CWnd* b = GetDlgItem(IDC_NEW))
+            b->EnableWindow(TRUE);
+        return TRUE;
+    case IDC_FOLDER:
+        if (code == CBN_SELCHANGE)
+            m_picker->OnFolderSelChange();
+        else if (code == CBN_KILLFOCUS)
+            m_picker->OnFolderKillFocus();
+        else
+            break;
+        UpdatePreview();
+        return TRUE;
+    case IDC_LIST:
+        if (code == LBN_SELCHANGE) {
+            m_picker->OnListSelChange();
+            UpdatePreview();
+        } else if (code == LBN_DBLCLK) {
+            // An opened folder selects its first row anew.
+            if (m_picker->OnListDblClk())
+                UpdatePreview();
+        } else {
+            break;
+        }
+        return TRUE;
+    case IDC_VIEW:
+        if (code != BN_CLICKED)
+            break;
+        m_picker->OnView();
+        return TRUE;
+    case IDC_NEW:
+        if (code != BN_CLICKED)
+            break;
+        m_picker->OnNew();
+        return TRUE;
+    default: break;
+    }
+    return CSuperPropDlg::OnCommand(id, code);
+}
+
+} // namespace velt::builddlg

@@ -1,0 +1,285 @@
+#include "VeltBuildingDialogs/CNaviCellPolyDlg.h"
+
+#include "VeltDB/KesEnv.h"
+#include "VeltDocument/CZepDoc.h"
+#include "VeltWD/ChkEdit.h"
+#include "VeltWD/UpDownCtrl.h"
+#include "platform/MessageBox.h"
+#include "platform/NumericLocale.h"
+#include "platform/Resources.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DialogTemplate.h"
+
+#include <cstdlib>
+
+using velt::db::KesEnv;
+
+namespace velt::builddlg {
+
+namespace {
+
+using platform::ui::Ctl;
+using C = CNaviCellPolyCompPg;
+using K = CNaviCellCondPg;
+
+// The busy box of the builders that run on a worker.
+constexpr UINT kBusyBox = 11278;
+constexpr UINT kBusyText = 11279;
+
+const bool registeredComp = platform::ui::RegisterDialogTemplate(
+    "VeltBuildingDialogs",
+    {C::IDD,
+     "Polymer Chains",
+     true,
+     {{{0,
+        Ctl::Pane,
+        "",
+        0,
+        {{{C::IDC_FOLDER, Ctl::DropList, "", 0, {}, 220}},
+         {{C::IDC_LIST, Ctl::List, "", 0, {}, 220, 220}},
+         {{C::IDC_VIEW, Ctl::Button, "&View..."}, {C::IDC_HIDDEN, Ctl::Button, "", CTL_HIDDEN}}}},
+       {0,
+        Ctl::Pane,
+        "",
+        0,
+        {{{0, Ctl::Static, "Chains:"},
+          {C::IDC_COUNT, Ctl::Edit, "1", 0, {}, 50},
+          {C::IDC_SPIN, Ctl::Custom, velt::wd::CUpDownCtrl::kKind}},
+         {{C::IDC_ADD, Ctl::Button, "&Add >>"}},
+         {{C::IDC_REMOVE, Ctl::Button, "<< &Remove"}},
+         {{0, Ctl::Stretch}}}},
+       {0,
+        Ctl::Pane,
+        "",
+        0,
+        {{{C::IDC_KINDS, Ctl::ListCtrl, "", 0, {}, 200, 220}}, {{C::IDC_TOTAL, Ctl::Static, "", 0, {}, 200}}}}}}});
+
+const bool registeredCond = platform::ui::RegisterDialogTemplate(
+    "VeltBuildingDialogs",
+    {K::IDD,
+     "Cell Conditions",
+     true,
+     {{{0, Ctl::Static, "Density (g/cm³):", 0, {}, 160}, {K::IDC_DENSITY, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, "Rotation step (degrees):", 0, {}, 160}, {K::IDC_STEP, Ctl::DropList, "", 0, {}, 100}},
+      {{0, Ctl::Stretch}}}});
+
+const bool registeredBusy = platform::ui::RegisterDialogTemplate(
+    "VeltBuildingDialogs", {kBusyBox, "Please Wait", false, {{{kBusyText, Ctl::Static, "", 0, {}, 320}}}});
+
+CString Text(UINT id)
+{
+    return platform::LoadResourceString(id);
+}
+
+} // namespace
+
+void RunBehindBusyBox(CWnd* owner, const char* text, const std::function<void()>& work)
+{
+    CDialog box(kBusyBox, owner);
+    if (box.Create(kBusyBox, owner)) {
+        box.SetDlgItemText(kBusyText, text);
+        box.ShowWindow(SW_SHOW);
+    }
+    platform::ui::RunWithoutUserInput(work);
+    box.DestroyWindow();
+}
+
+// -------------------------------------------------------------- chains
+
+CNaviCellPolyCompPg::CNaviCellPolyCompPg(CWnd* parent) : CSuperPropDlg(IDD, parent)
+{
+}
+
+CNaviCellPolyCompPg::~CNaviCellPolyCompPg() = default;
+
+BOOL CNaviCellPolyCompPg::OnInitDialog()
+{
+    CSuperPropDlg::OnInitDialog();
+    m_picker = std::make_unique<CNaviWidgetCompList2>(GetDlgItemAs<CComboBox>(IDC_FOLDER),
+                                                      GetDlgItemAs<CListBox>(IDC_LIST), &m_strFolder,
+                                                      &m_nComboIndex, &m_molecule, nullptr,
+                                                      GetDlgItemAs<CButton>(IDC_VIEW), nullptr);
+    m_picker->Init();
+    if (auto* spin = GetDlgItemAs<velt::wd::CUpDownCtrl>(IDC_SPIN)) {
+        spin->SetBuddy(GetDlgItemAs<CEdit>(IDC_COUNT));
+        spin->SetRange(1, 32767);
+        spin->SetPos(1);
+    }
+    if (auto* list = GetDlgItemAs<CListCtrl>(IDC_KINDS)) {
+        list->SetExtendedStyle(list->GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+        list->InsertColumn(0, Text(IDS_COUNT), LVCFMT_LEFT, 60);
+        list->InsertColumn(1, Text(IDS_NAME), LVCFMT_LEFT, 115);
+    }
+    UpdateTotal();
+    return TRUE;
+}
+
+void CNaviCellPolyCompPg::OnAdd()
+{
+    auto* list = GetDlgItemAs<CListCtrl>(IDC_KINDS);
+    auto* names = GetDlgItemAs<CListBox>(IDC_LIST);
+    if (!list || !names || list->GetItemCount() >= kMaxKinds || names->GetCurSel() < 0)
+        return;
+    const velt::wd::CChkEdit count(GetDlgItemAs<CEdit>(IDC_COUNT));
+    if (!(count > 0) || !(count <= kMaxKinds))
+        return;
+    // Only a chain read whole can be added.
+    if (!m_picker->HasMolecule())
+        return;
+    CString name;
+    names->GetText(names->GetCurSel(), name);
+    const CString typed = GetDlgItemText(IDC_COUNT);
+    const int row = list->InsertItem(list->GetItemCount(), typed);
+    list->SetItemText(row, 1, name);
+    m_kinds.push_back({m_molecule, m_picker->GetFolder().str(), name.str(), typed.str()});
+    UpdateTotal();
+}
+
+void CNaviCellPolyCompPg::OnRemove()
+{
+    auto* list = GetDlgItemAs<CListCtrl>(IDC_KINDS);
+    if (!list)
+        return;
+    for (int row = list->GetItemCount() - 1; row >= 0; --row)
+        if (list->GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) {
+            list->DeleteItem(row);
+            m_kinds.erase(m_kinds.begin() + row);
+        }
+    UpdateTotal();
+}
+
+bool CNaviCellPolyCompPg::EditCount(int row, const char* text)
+{
+    auto* list = GetDlgItemAs<CListCtrl>(IDC_KINDS);
+    if (!list || !text || row < 0 || row >= list->GetItemCount() || std::atoi(text) < 1)
+        return false;
+    const std::string count = std::to_string(std::atoi(text));
+    list->SetItemText(row, 0, count.c_str());
+    m_kinds[static_cast<size_t>(row)].count = count;
+    UpdateTotal();
+    return true;
+}
+
+void CNaviCellPolyCompPg::UpdateTotal()
+{
+    long sum = 0;
+    for (const auto& k : m_kinds) {
+        const long n = std::strtol(k.count.c_str(), nullptr, 10);
+        sum += n > 0 ? n : 0;
+    }
+    SetDlgItemText(IDC_TOTAL, platform::FormatC(Text(IDS_TOTAL).GetString(), static_cast<int>(sum)).c_str());
+}
+
+int CNaviCellPolyCompPg::UpdateDataEx(int save)
+{
+    if (!save)
+        return 1;
+    if (m_kinds.empty())
+        return 0;
+    m_nKinds = static_cast<int>(m_kinds.size());
+    m_nTotal = 0;
+    for (const auto& k : m_kinds) {
+        const long n = std::strtol(k.count.c_str(), nullptr, 10);
+        m_nTotal += n > 0 ? static_cast<int>(n) : 0;
+    }
+    return 1;
+}
+
+BOOL CNaviCellPolyCompPg::OnCommand(UINT id, UINT code)
+{
+    if (m_picker) {
+        if (id == IDC_ADD && code == BN_CLICKED)
+            return OnAdd(), TRUE;
+        if (id == IDC_REMOVE && code == BN_CLICKED)
+            return OnRemove(), TRUE;
+        if (id == IDC_VIEW && code == BN_CLICKED)
+            return m_picker->OnView(), TRUE;
+        if (id == IDC_FOLDER && code == CBN_SELCHANGE)
+            return m_picker->OnFolderSelChange(), TRUE;
+        if (id == IDC_FOLDER && code == CBN_KILLFOCUS)
+            return m_picker->OnFolderKillFocus(), TRUE;
+        if (id == IDC_LIST && code == LBN_SELCHANGE)
+            return m_picker->OnListSelChange(), TRUE;
+    }
+    return CSuperPropDlg::OnCommand(id, code);
+}
+
+// ----------------------------------------------------------- conditions
+
+void CNaviCellCondPg::DoDataExchange(CDataExchange* dx)
+{
+    CSuperPropDlg::DoDataExchange(dx);
+    DDX_Text(dx, IDC_DENSITY, m_dDensity);
+}
+
+int CNaviCellCondPg::UpdateDataEx(int save)
+{
+    auto* combo = GetDlgItemAs<CComboBox>(IDC_STEP);
+    if (!combo)
+        return 0;
+    if (!save) {
+        combo->ResetContent();
+        combo->AddString("60");
+        combo->AddString("120");
+        combo->SetCurSel(m_nStepChoice);
+        return 1;
+    }
+    const int choice = combo->GetCurSel();
+    if (choice != 0 && choice != 1)
+        return 0;
+    const velt::wd::CChkEdit density(GetDlgItemAs<CEdit>(IDC_DENSITY));
+    if (!(density > 0.0) || !(density <= 1.0))
+        return 0;
+    m_nStepChoice = choice;
+    m_dRotationStep = choice == 0 ? 60.0 : 120.0;
+    return 1;
+}
+
+// ---------------------------------------------------------------- wizard
+
+CNaviCellPolyDlg::CNaviCellPolyDlg(velt::doc::CZepDoc* doc, CWnd* parent)
+    : CSuperWizDlg(parent), m_doc(doc), m_compPage(this), m_condPage(this)
+{
+    SetDialogTitle(platform::FormatC("%s > %s", Text(IDS_FRAME_TITLE).GetString(), Text(IDS_TITLE).GetString()).c_str());
+    m_compPage.SetPage(1, Text(6451), Text(6451), Text(6453));
+    m_condPage.SetPage(2, Text(6452), Text(6452), Text(6454));
+    InsertPage(0, &m_compPage, CNaviCellPolyCompPg::IDD);
+    InsertPage(1, &m_condPage, CNaviCellCondPg::IDD);
+}
+
+CNaviCellPolyDlg::~CNaviCellPolyDlg()
+{
+    DestroyWindow();
+}
+
+int CNaviCellPolyDlg::Execute()
+{
+    if (m_compPage.m_nKinds == 0 || m_compPage.Kinds().empty())
+        return FALSE;
+    velt::building::AmorphousCell cell;
+    cell.temperature = m_condPage.m_dTemperature;
+    cell.density = m_condPage.m_dDensity;
+    cell.rotationStep = m_condPage.m_dRotationStep;
+    cell.kinds = m_compPage.Kinds();
+    using R = velt::building::AmorphousCell;
+    switch (cell.Prepare(KesEnv::GetDir(KesEnv::DIR_PRV_POLYMER).str(), KesEnv::GetDir(KesEnv::DIR_PROGRAM).str())) {
+    case R::kDone: break;
+    case R::kFolderTooLong:
+        AfxMessageBox(IDS_FOLDER_TOO_LONG, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    default: return FALSE;
+    }
+    R::Result result = R::kDone;
+    RunBehindBusyBox(this, Text(6455), [&cell, &result] { result = cell.Run(); });
+    // The result is read into a temporary: the document changes only when
+    // the whole cell was read.
+    velt::db::KesDbMolCrystal built;
+    if (result != R::kDone || cell.ReadResult(built) != R::kDone) {
+        AfxMessageBox(IDS_BUILD_FAILED, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    R::Apply(*m_doc, built);
+    return TRUE;
+}
+
+} // namespace velt::builddlg

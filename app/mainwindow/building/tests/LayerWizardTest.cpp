@@ -1,0 +1,155 @@
+// The layered cell and infinite-chain wizards over their file and
+// multiplicity pages: damaged and tilted layers are refused, a No changes
+// nothing, a Yes stacks.
+#include "BuildingDialogTestSupport.h"
+#include "VeltBuildingDialogs/CNaviCellLayerDlg.h"
+
+#include "VeltBS/FileStream.h"
+#include "VeltDB/DbBondV.h"
+#include "VeltDB/KesDbAtomV.h"
+#include "VeltDocument/CZepDoc.h"
+#include "VeltWD/VeltWD.h"
+#include "platform/NumericLocale.h"
+#include "platform/Resources.h"
+#include "platform/ui/Application.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+using namespace velt::builddlg;
+using velt::base::Vertex3D;
+using velt::db::KesDbMolCrystal;
+
+namespace building_test {
+
+namespace {
+
+std::string Bdl(double a, double b, double c, double beta, const char* kind, bool bonded)
+{
+    KesDbMolCrystal crystal;
+    crystal.a = a, crystal.b = b, crystal.c = c, crystal.beta = beta;
+    auto* m = crystal.CreateKesDbMolecule(kind);
+    m->AppendAtom(new velt::db::KesDbAtomV("C   ", Vertex3D(0.4, 0.5, 0.5), 12.0, 0.0, 1.0));
+    if (bonded) {
+        m->AppendAtom(new velt::db::KesDbAtomV("C   ", Vertex3D(0.5, 0.5, 0.5), 12.0, 0.0, 1.0));
+        m->AppendBond(new velt::db::DbBondV("1 ", 1, 2));
+    }
+    m->UpdateAtomTypeList();
+    crystal.AppendMol(m);
+    crystal.UpdateMolTypeList();
+    std::stringstream s;
+    velt::base::FileStream fs(&s, 512);
+    crystal.WriteBdl(fs, 2);
+    return s.str();
+}
+
+} // namespace
+
+class LayerWizardTest : public BuildingDialogTest {
+protected:
+    void SetUp() override
+    {
+        BuildingDialogTest::SetUp();
+        // The document: a 10 Å cube of one argon atom.
+        KesDbMolCrystal system;
+        system.a = system.b = system.c = 10.0;
+        auto* ar = system.CreateKesDbMolecule("Ar");
+        ar->AppendAtom(new velt::db::KesDbAtomV("Ar  ", Vertex3D(0.5, 0.5, 0.5), 39.9, 0.0, 1.0));
+        ar->UpdateAtomTypeList();
+        system.AppendMol(ar);
+        system.UpdateMolTypeList();
+        ASSERT_EQ(doc.SetSystemFromCrystal(system), 1);
+        doc.RebuildSystemFromMolTypes();
+        doc.SetModifiedFlag(FALSE);
+    }
+    static void Choose(CNaviCellLayerFilePg& page, const char* row)
+    {
+        auto* list = page.GetDlgItemAs<CListBox>(CNaviCellLayerFilePg::IDC_LIST);
+        const int i = list->FindStringExact(-1, row);
+        ASSERT_GE(i, 0) << row;
+        list->SetCurSel(i);
+        page.OnCommand(CNaviCellLayerFilePg::IDC_LIST, LBN_SELCHANGE);
+    }
+
+    velt::doc::CZepDoc doc;
+};
+
+TEST_F(LayerWizardTest, RefusesDamagedAndTiltedLayersAndStacksAfterYes)
+{
+    env.WriteFile("layers/a-broken.bdl", Bdl(10, 10, 5, 90, "Ne", false).substr(0, 60));
+    env.WriteFile("layers/good.bdl", Bdl(10, 10, 5, 90, "Ne", false));
+    env.WriteFile("layers/tilted.bdl", Bdl(10, 10, 5, 90.5, "Ne", false));
+    settings.values[kMcrRefDir] = env.Path("layers");
+
+    CNaviCellLayerDlg wizard(&doc);
+    ASSERT_TRUE(wizard.Create());
+    CNaviCellLayerFilePg& file = wizard.FilePage();
+    // Row 0 is damaged: its message, no crystal, and the page stays.
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {CNaviCellLayerFilePg::IDS_MSG_CRYSTAL_UNREADABLE});
+    EXPECT_FALSE(file.HasCrystal());
+    EXPECT_EQ(wizard.Select(1), 0);
+    EXPECT_EQ(wizard.GetCurrentStep(), 0);
+
+    // A beta off by half a degree: the check names beta with the system's value.
+    Choose(file, "tilted");
+    const std::string beta = platform::FormatC(platform::LoadResourceString(321).GetString(), 90.0);
+    EXPECT_EQ(file.GetDlgItemText(CNaviCellLayerFilePg::IDC_ANGLES).str(), beta);
+    boxes.Clear();
+    EXPECT_EQ(wizard.Select(1), 0);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text.str(), beta);
+
+    Choose(file, "good");
+    EXPECT_EQ(file.GetDlgItemText(CNaviCellLayerFilePg::IDC_ANGLES), "OK");
+    EXPECT_EQ(file.GetDlgItemText(CNaviCellLayerFilePg::IDC_C), "5.000000");
+    ASSERT_EQ(wizard.Select(1), 1);
+    EXPECT_EQ(wizard.MultPage().GetDlgItemText(CNaviCellLayerMultPg::IDC_SYSTEM_C), "(10.000000)");
+    EXPECT_EQ(wizard.MultPage().GetDlgItemText(CNaviCellLayerMultPg::IDC_REPLICA_C), "5.000000");
+    ASSERT_EQ(wizard.Select(2), 1);
+    ASSERT_EQ(wizard.Select(3), 1);
+
+    // No: nothing changes. Yes: the stacked cell, 5 + 10 + 3 Å high.
+    boxes.Clear();
+    boxes.Answer(IDNO);
+    EXPECT_EQ(wizard.Execute(), FALSE);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_DOUBLE_EQ(doc.GetSystem().c, 10.0);
+    boxes.Answer(IDYES);
+    EXPECT_EQ(wizard.Execute(), TRUE);
+    EXPECT_DOUBLE_EQ(doc.GetSystem().c, 18.0);
+    EXPECT_EQ(doc.GetSystem().GetMolCount(), 2);
+    EXPECT_TRUE(doc.IsModified());
+    wizard.DestroyWindow();
+}
+
+TEST_F(LayerWizardTest, ChainWizardUsesThePolymerFoldersAndRepeatsTheChain)
+{
+    env.WriteFile("chains/pe.bdl", Bdl(10, 10, 2.5, 90, "PE", true));
+    settings.values[kPolyRefDir] = env.Path("chains");
+    CNaviCellInfDlg wizard(&doc);
+    ASSERT_TRUE(wizard.Create());
+    CNaviCellLayerFilePg& file = wizard.FilePage();
+    EXPECT_TRUE(file.HasCrystal());
+    EXPECT_FALSE(file.GetDlgItem(CNaviCellLayerFilePg::IDC_ANGLES)->IsWindowVisible());
+    ASSERT_EQ(wizard.Select(1), 1);
+    wizard.MultPage().SetDlgItemText(CNaviCellLayerMultPg::IDC_NC, "4");
+    EXPECT_TRUE(wizard.MultPage().Recompute());
+    EXPECT_EQ(wizard.MultPage().GetDlgItemText(CNaviCellLayerMultPg::IDC_REPLICA_C), "10.000000");
+    // "0" is refused by the edit check.
+    wizard.MultPage().SetDlgItemText(CNaviCellLayerMultPg::IDC_NA, "0");
+    boxes.Clear();
+    EXPECT_FALSE(wizard.MultPage().Recompute());
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    wizard.MultPage().SetDlgItemText(CNaviCellLayerMultPg::IDC_NA, "1");
+    // Finish on the last page: the chain cell repeated four times along c.
+    wizard.OnOK();
+    EXPECT_DOUBLE_EQ(doc.GetSystem().c, 10.0);
+    EXPECT_EQ(doc.GetSystem().GetAtomCount(), 8) << "two atoms in each of four images";
+    EXPECT_EQ(settings.values.count(kMcrRefDir), 0u) << "the chain wizard keeps its own folder";
+}
+
+} // namespace building_test

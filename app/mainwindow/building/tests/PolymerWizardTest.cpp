@@ -1,0 +1,93 @@
+// The amorphous polymer wizard: adding and counting chain kinds, the cell
+// conditions, the builder's input, and a failed build that changes nothing.
+#include "BuildingDialogTestSupport.h"
+#include "VeltBuildingDialogs/CNaviCellPolyDlg.h"
+
+#include "VeltDB/KesEnv.h"
+#include "VeltDocument/CZepDoc.h"
+#include "VeltWD/VeltWD.h"
+#include "platform/Resources.h"
+#include "platform/ui/Application.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+using namespace velt::builddlg;
+using velt::db::KesEnv;
+
+namespace building_test {
+
+class PolymerWizardTest : public BuildingDialogTest {
+protected:
+    void SetUp() override
+    {
+        BuildingDialogTest::SetUp();
+        KesEnv::SetDir(KesEnv::DIR_POLYMER, env.Path("sys").c_str());
+        KesEnv::SetDir(KesEnv::DIR_PRV_POLYMER, env.Path("own").c_str());
+        env.WriteFile("sys/polymer/pe.mol", SeedText("FuzzMoldb/water.mol"));
+        env.WriteFile("sys/polymer/ps.mol", SeedText("FuzzMoldb/water.mol"));
+    }
+    void Add(CNaviCellPolyCompPg& page, const char* name, const char* count)
+    {
+        auto* list = page.GetDlgItemAs<CListBox>(CNaviCellPolyCompPg::IDC_LIST);
+        list->SetCurSel(list->FindStringExact(-1, name));
+        page.OnCommand(CNaviCellPolyCompPg::IDC_LIST, LBN_SELCHANGE);
+        page.SetDlgItemText(CNaviCellPolyCompPg::IDC_COUNT, count);
+        page.OnCommand(CNaviCellPolyCompPg::IDC_ADD, BN_CLICKED);
+    }
+
+    velt::doc::CZepDoc doc;
+};
+
+TEST_F(PolymerWizardTest, KindsCountsAndConditionsThenAFailedBuildChangesNothing)
+{
+    CNaviCellPolyDlg wizard(&doc);
+    ASSERT_TRUE(wizard.Create());
+    CNaviCellPolyCompPg& comp = wizard.CompPage();
+    EXPECT_EQ(wizard.Select(1), 0) << "no kind yet";
+
+    // Counts outside 1..26 are refused with the edit check's message; a
+    // count typed "5abc" is kept as typed and counts 5.
+    Add(comp, "pe", "27");
+    Add(comp, "pe", "0");
+    EXPECT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_TRUE(comp.Kinds().empty());
+    Add(comp, "pe", "10");
+    Add(comp, "ps", "20");
+    EXPECT_EQ(comp.GetDlgItemText(CNaviCellPolyCompPg::IDC_TOTAL), "Total: 30 chains");
+    EXPECT_FALSE(comp.EditCount(1, "0"));
+    EXPECT_TRUE(comp.EditCount(1, "5abc"));
+    EXPECT_EQ(comp.GetDlgItemAs<CListCtrl>(CNaviCellPolyCompPg::IDC_KINDS)->GetItemText(1, 0), "5");
+    EXPECT_EQ(comp.GetDlgItemText(CNaviCellPolyCompPg::IDC_TOTAL), "Total: 15 chains");
+    EXPECT_EQ(comp.Kinds()[0].folder, env.Path("sys") + "/polymer");
+
+    ASSERT_EQ(wizard.Select(1), 1);
+    EXPECT_EQ(comp.m_nKinds, 2);
+    EXPECT_EQ(comp.m_nTotal, 15);
+    CNaviCellCondPg& cond = wizard.CondPage();
+    for (const char* refused : {"1.0001", "0"}) {
+        cond.SetDlgItemText(CNaviCellCondPg::IDC_DENSITY, refused);
+        EXPECT_EQ(cond.UpdateDataEx(1), 0) << refused;
+    }
+    cond.SetDlgItemText(CNaviCellCondPg::IDC_DENSITY, "1.0");
+    cond.GetDlgItemAs<CComboBox>(CNaviCellCondPg::IDC_STEP)->SetCurSel(1);
+    ASSERT_EQ(cond.UpdateDataEx(1), 1);
+    EXPECT_DOUBLE_EQ(cond.m_dRotationStep, 120.0);
+
+    // The chains have no rotatable-bond lists: the builder fails, its
+    // message shows and the document stays as it was.
+    boxes.Clear();
+    wizard.OnOK();
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {CNaviCellPolyDlg::IDS_BUILD_FAILED});
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.GetSystem().GetMolCount(), 0);
+    const std::string input = env.ReadFile(env.Path("own/ql.aci"));
+    EXPECT_EQ(input.substr(0, 10), "300\n1\n1\n3\n") << input;
+    EXPECT_NE(input.find("pe 10 " + env.Path("sys") + "/polymer\\\n"), std::string::npos) << input;
+    EXPECT_NE(input.find("ps 5 "), std::string::npos) << input;
+}
+
+} // namespace building_test

@@ -1,0 +1,202 @@
+// The real viewer as its own process: under Runwatch over the scripted
+// engine, whose script ticks the 3D box, and started by a user; its windows
+// are watched on the X display as a user sees them.
+#include "ScreenWindows.h"
+#include "SimFixture.h"
+#include "live/LiveServerStart.h"
+#include "platform/LocalServer.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace atomscope_runwatch_test {
+
+namespace fs = std::filesystem;
+using atomscope_screen::MappedWindows;
+using atomscope_screen::WindowPixels;
+using atomscope_test::WaitFor;
+
+constexpr char kRunwatchClass[] = "Runwatch.DataObjImpl";
+constexpr char kLiveTitle[] = "Running system";
+
+// Gone, or a zombie nobody collects (its parent, a Runwatch, ended first).
+bool ProcessGone(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidText, name, state;
+    return !(stat >> pidText >> name >> state) || state == "Z";
+}
+
+// The process that started pid (0 when it is gone).
+int ParentOf(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidText, name, state;
+    int parent = 0;
+    stat >> pidText >> name >> state >> parent;
+    return parent;
+}
+
+// The live windows of the viewer a Runwatch started (other tests may show
+// windows of the same title on the display).
+std::vector<atomscope_screen::ScreenWindow> LiveWindowsStartedBy(int runwatch)
+{
+    std::vector<atomscope_screen::ScreenWindow> found;
+    for (const auto& w : MappedWindows(0, kLiveTitle))
+        if (ParentOf(w.pid) == runwatch)
+            found.push_back(w);
+    return found;
+}
+
+class AtomscopeProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* v : {"XDG_RUNTIME_DIR", "VELT_FAKE_ENGINE_SCRIPT"})
+            saved.emplace_back(v, std::getenv(v) ? std::string("=") + std::getenv(v) : std::string());
+        const std::string runtime = env.Path("run");
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ASSERT_TRUE(platform::RegisterServerClass(
+            {kRunwatchClass, "{771F923E-A62B-4DF3-BB73-4FA89A314620}", VELT_RUNWATCH_FAKE}));
+        ASSERT_TRUE(platform::RegisterServerClass(
+            {velt::live::kAtomscopeLiveClass.name, velt::live::kAtomscopeLiveClass.classId, VELT_ATOMSCOPE}));
+        runs = env.Path("runs");
+        fs::create_directories(runs);
+    }
+    void TearDown() override
+    {
+        for (const auto& [name, value] : saved) {
+            if (value.empty())
+                ::unsetenv(name.c_str());
+            else
+                ::setenv(name.c_str(), value.c_str() + 1, 1);
+        }
+    }
+
+    // Starts a Runwatch on its own script; the future answers when the run ends.
+    std::future<platform::HRESULT> Run(std::unique_ptr<platform::LocalObject>& object, const std::string& name,
+                                       const std::string& script)
+    {
+        const std::string path = env.WriteFile(name + ".script", script);
+        ::setenv("VELT_FAKE_ENGINE_SCRIPT", path.c_str(), 1); // read by the Runwatch started now
+        EXPECT_EQ(platform::LocalObject::Create(kRunwatchClass, platform::ServerUse::Single, object), platform::S_OK);
+        const std::string request = runs + "/" + name;
+        return std::async(std::launch::async, [&object, request] {
+            object->SetAnswerTimeout(-1);
+            return object->SetData("3DKesZepData2", platform::Medium::File,
+                                   {reinterpret_cast<const std::uint8_t*>(request.data()), request.size()});
+        });
+    }
+    std::string Flag(const std::string& name) { return env.Path(name); }
+    void Go(const std::string& name) { std::ofstream(Flag(name)).put('x'); }
+    bool Reached(const std::string& name)
+    {
+        return WaitFor([&] { return fs::exists(Flag(name)); });
+    }
+
+    // The window's picture once two looks a moment apart agree.
+    std::vector<unsigned> SettledPixels(unsigned long window)
+    {
+        std::vector<unsigned> last = WindowPixels(window), now;
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            now = WindowPixels(window);
+            if (!now.empty() && now == last)
+                break;
+            last = now;
+        }
+        return now;
+    }
+
+    testing_support::TempEnvironment env;
+    std::vector<std::pair<std::string, std::string>> saved;
+    std::string runs;
+};
+
+TEST_F(AtomscopeProcess, UnderRunwatchTheBoxGivesEachRunAWindowInOneViewerThatEndsAfterTheRuns)
+{
+    std::unique_ptr<platform::LocalObject> first, second;
+    auto firstRun = Run(first, "first",
+                        "max 10\nbox3d on\nblock 1\ntouch " + Flag("a1") + "\nwaitfile " + Flag("go1") +
+                            "\nemptyblock 2\ntouch " + Flag("a2") + "\nwaitfile " + Flag("go2") +
+                            "\nbox3d off\nblock 3\ntouch " + Flag("a3") + "\nwaitfile " + Flag("go3") + "\n");
+    ASSERT_TRUE(Reached("a1"));
+    std::vector<atomscope_screen::ScreenWindow> shown;
+    ASSERT_TRUE(WaitFor([&] { return (shown = LiveWindowsStartedBy(first->ServerProcess())).size() == 1; }))
+        << "box 201 on: one live window with the first block";
+    const int viewer = shown[0].pid;
+    const unsigned long firstWindow = shown[0].id;
+    ASSERT_GT(viewer, 0);
+    const std::vector<unsigned> withAtoms = SettledPixels(firstWindow);
+    ASSERT_FALSE(withAtoms.empty());
+
+    // A second run at once: its window opens in the same viewer process.
+    auto secondRun = Run(second, "second",
+                         "max 10\nbox3d on\nblock 1\ntouch " + Flag("b1") + "\nwaitfile " + Flag("go-second") + "\n");
+    ASSERT_TRUE(Reached("b1"));
+    EXPECT_TRUE(WaitFor([&] { return MappedWindows(viewer, kLiveTitle).size() == 2; }))
+        << MappedWindows(viewer, kLiveTitle).size() << " live windows";
+    EXPECT_TRUE(LiveWindowsStartedBy(second->ServerProcess()).empty()) << "no second viewer process";
+
+    // A block without kinds: the first window follows it and shows nothing.
+    Go("go1");
+    ASSERT_TRUE(Reached("a2"));
+    EXPECT_TRUE(WaitFor([&] {
+        const auto now = WindowPixels(firstWindow);
+        return !now.empty() && now != withAtoms;
+    })) << "the live window did not follow the block";
+
+    // Box off: the first run's window goes with its next block; the viewer
+    // goes on serving the second run.
+    Go("go2");
+    ASSERT_TRUE(Reached("a3"));
+    EXPECT_TRUE(WaitFor([&] { return WindowPixels(firstWindow).empty(); }));
+    EXPECT_EQ(MappedWindows(viewer, kLiveTitle).size(), 1u);
+    EXPECT_FALSE(ProcessGone(viewer));
+
+    Go("go3");
+    Go("go-second");
+    EXPECT_EQ(firstRun.get(), platform::S_OK);
+    EXPECT_EQ(secondRun.get(), platform::S_OK);
+    EXPECT_TRUE(WaitFor([&] { return ProcessGone(viewer); })) << "the viewer ends after the runs";
+    EXPECT_TRUE(MappedWindows(viewer, kLiveTitle).empty());
+}
+
+// The program itself, as a user starts it with a trajectory and closes its
+// window: the process ends.
+TEST_F(AtomscopeProcess, ClosingTheMainWindowEndsTheProgram)
+{
+    const std::string sim = atomscope_test::WriteSmallSim(env.Path("walk.sim"), 3);
+    const char* argv[] = {VELT_ATOMSCOPE, sim.c_str(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, VELT_ATOMSCOPE, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    std::vector<atomscope_screen::ScreenWindow> shown;
+    EXPECT_TRUE(
+        WaitFor([&] { return (shown = MappedWindows(pid, "walk.sim - 3D-Atomic Configuration")).size() == 1; }));
+    if (shown.size() == 1)
+        atomscope_screen::AskToClose(shown[0].id);
+    int status = -1;
+    const bool ended = WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 30);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "the program kept running without its window";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+} // namespace atomscope_runwatch_test
