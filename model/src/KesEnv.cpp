@@ -35,6 +35,7 @@ const CString KesEnv::m_fileSysName = "SysVelt.ini";
 const CString KesEnv::m_filePrvName = "Velt.ini";
 const CString KesEnv::m_fileDefName = "DefVelt.ini";
 CString KesEnv::m_fileSysPath;
+CString KesEnv::m_hiddenCode = "614";
 CString KesEnv::m_fileDefPath;
 CString KesEnv::m_filePrvPath;
 CFileStatus KesEnv::m_filePrvStatus;

@@ -157,8 +157,16 @@ int KesEnv::ReadSystem()
         return 0;
     }
     m_fileSysPath = systemFile;
+    m_hiddenCode = "614";
     for (const std::string& text : lines) {
         Line l = Split(text);
+        if (l.key == "hidden-functions-code") {
+            std::string code = l.rest;
+            while (!code.empty() && (code.back() == '\r' || code.back() == ' ' || code.back() == '\t'))
+                code.pop_back();
+            m_hiddenCode = code.c_str();
+            continue;
+        }
         for (int t = DIR_DATA; t <= DIR_BITMAP; ++t) {
             if (l.key == paraDir[t].str()) {
                 CString value(l.rest);

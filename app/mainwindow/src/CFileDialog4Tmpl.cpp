@@ -1,6 +1,11 @@
 #include "CFileDialog4Tmpl.h"
 
 #include "VeltDB/KesEnv.h"
+#include "platform/Resources.h"
+
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 
 #include <filesystem>
 
@@ -27,6 +32,20 @@ CString CFileDialog4Tmpl::FolderOf(const CString& pattern)
     if (pattern == "*.ini")
         return KesEnv::GetDir(KesEnv::DIR_PRV_CONDTMPL);
     return CString();
+}
+
+INT_PTR CFileDialog4Tmpl::DoModal()
+{
+    Create();
+    QFileDialog* d = GetFileDialog();
+    if (d && !d->findChild<QLabel*>("description")) {
+        auto* label = new QLabel(QString::fromUtf8(platform::LoadResourceString(kDescription).GetString()), d);
+        label->setObjectName("description");
+        label->setWordWrap(true);
+        if (auto* grid = qobject_cast<QGridLayout*>(d->layout()))
+            grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    return CFileDialog::DoModal();
 }
 
 void CFileDialog4Tmpl::OnTypeChange()

@@ -8,11 +8,16 @@ namespace velt::mainwin {
 
 class CFileDialog4Tmpl : public CFileDialog {
 public:
+    static constexpr UINT kDescription = 2004;
     // Creates both folders when missing and opens in the system-template one.
     CFileDialog4Tmpl(const char* filter, CWnd* parent = nullptr);
 
     // The folder of a filter pattern; empty for other patterns.
     static CString FolderOf(const CString& pattern);
+
+    // Shows the dialog with its description line (string 2004) under the
+    // file-type box.
+    INT_PTR DoModal() override;
 
 protected:
     void OnTypeChange() override;

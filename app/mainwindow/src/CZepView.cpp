@@ -20,16 +20,23 @@
 #include "VeltWD/MeasureDlg.h"
 #include "VeltWD/ViewAttrDlg.h"
 #include "VeltWD/ViewCompDlg.h"
+#include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 #include "platform/ui/CommonDialogs.h"
 #include "CFileDialog4Tmpl.h"
 #include "CMainFrame.h"
 #include "TurnSelectionDlg.h"
+#include "CEndSaveMolDlg.h"
+#include "VeltWD/GcDlg.h"
+#include "VeltDB/KesDbMolecule.h"
+#include "VeltBS/Calc.h"
+#include "ViewDisplayDlgs.h"
 
 #include <QCursor>
 #include <QWidget>
 
+#include <filesystem>
 #include <iterator>
 #include <sstream>
 #include <QMenu>
@@ -66,6 +73,8 @@ CZepView::CZepView(CZepDoc* doc) : m_doc(doc), m_cleaveDlg(std::make_unique<velt
     m_compDlg->EnableReplace(1);
     m_attrPage->m_bEnabled = 1;
     EnableLocalViewing(1);
+    m_cutoffDlg = std::make_unique<CViewCutoffDlg>(this, this);
+    m_extFieldDlg = std::make_unique<CViewExtFieldDlg>(this, this);
     if (m_doc)
         m_doc->AddView(this);
 }
@@ -160,6 +169,10 @@ void CZepView::SetPane(int pane, const char* text)
 
 void CZepView::Draw()
 {
+    if (m_cutoffDlg)
+        m_cutoffDlg->ApplyToView();
+    if (m_extFieldDlg)
+        m_extFieldDlg->ApplyToView();
     // The cleaving dialog puts its slab into the model before it is drawn.
     if (m_cleaveDlg)
         m_cleaveDlg->DrawPreview();
@@ -311,8 +324,12 @@ void CZepView::OnFileSaveAs()
     CString ext = dlg.GetFileExt();
     ext.MakeLower();
     if (ext == "zep") {
-        const CString name = StripSuffixNoCase(dlg.GetFileTitle(), KesEnv::GetTail(KesEnv::TAIL_ZEP));
-        m_doc->SaveAsInput(path, name);
+        // The input goes to {folder}/{name}.zep with the tail in lower case,
+        // the name under which its runs and their tools look for it.
+        const CString tail = KesEnv::GetTail(KesEnv::TAIL_ZEP);
+        const CString name = StripSuffixNoCase(dlg.GetFileTitle(), tail);
+        const CString folder = std::filesystem::path(path.str()).parent_path().string().c_str();
+        m_doc->SaveAsInput(folder + "/" + name + tail, name);
     } else if (ext == "bdl") {
         if (HasTailNoCase(m_doc->GetPathName(), "zep")) {
             CString question;
@@ -390,28 +407,82 @@ void CZepView::OnSaveTemplate()
     if (dlg.DoModal() != IDOK)
         return;
     const CString path = dlg.GetPathName();
-    const CString ext = dlg.GetFileExt();
+    if (!WriteTemplate(*m_doc, path, dlg.GetFileExt()))
+        AfxMessageBox(platform::LoadResourceString(IDS_STRUCTURE_NOT_WRITTEN), MB_OK | MB_ICONEXCLAMATION);
+}
+
+BOOL CZepView::WriteTemplate(velt::doc::CZepDoc& doc, const CString& path, const CString& ext)
+{
+    // Each template is written whole under a temporary name and then takes
+    // the chosen name: a failure leaves an older template of the name whole.
     if (ext == "bdl") {
         std::stringstream text;
         try {
             FileStream fs(&text, 512);
-            m_doc->GetSystem().WriteBdl(fs, 2);
+            doc.GetSystem().WriteBdl(fs, 2);
         } catch (const FsException&) {
-            // Nothing is written: an older template of the name stays whole.
-            AfxMessageBox(platform::LoadResourceString(IDS_STRUCTURE_NOT_WRITTEN), MB_OK | MB_ICONEXCLAMATION);
-            return;
+            return FALSE;
         }
-        platform::WriteFileAtomically(path.str(), text.str());
-    } else if (ext == "ini") {
-        // The template dialog's items, never shown, carry the values into
-        // the file; keys the file holds already stay.
+        return platform::WriteFileAtomically(path.str(), text.str());
+    }
+    if (ext == "ini") {
+        // The template dialog's items, never shown, carry the values into a
+        // new file: an overwritten template keeps no key of the old one.
+        const std::string part = path.str() + ".part";
+        std::error_code ec;
+        std::filesystem::remove(part, ec);
         CCondTemplateDlg items;
+        bool written = true;
         for (int id : kTemplateItemIds)
             if (DbItem* item = items.FindItem(id)) {
-                m_doc->GetItem(*item);
-                item->WriteProfile(path);
+                doc.GetItem(*item);
+                if (item->GetValueType() != DbItem::TIMESERIES && !item->WriteProfile(part.c_str()))
+                    written = false;
             }
+        if (written)
+            std::filesystem::rename(part, path.str(), ec);
+        if (!written || ec) {
+            std::filesystem::remove(part, ec);
+            return FALSE;
+        }
     }
+    // Any other extension saves nothing.
+    return TRUE;
+}
+
+BOOL CZepView::BuildMolecule(int mode)
+{
+    KesDbMolecule molecule("");
+    if (!velt::wd::CGcDlg::ImportMol(&molecule, mode, nullptr))
+        return FALSE;
+    const CString folder = KesEnv::GetDir(KesEnv::DIR_PRV_MOL);
+    const CString tail = KesEnv::GetTail(KesEnv::TAIL_MOL);
+    CString name;
+    if (!velt::wd::CGcDlg::SaveMol(&molecule, folder, tail, name))
+        return FALSE;
+    CEndSaveMolDlg done(this);
+    done.m_folder = folder;
+    done.m_fileName = name;
+    done.m_tail = tail;
+    if (done.DoModal() != IDOK || !done.m_insert)
+        return FALSE;
+    GcMolCrystal* crystal = GetGcMcr();
+    double h[3][3], inverse[3][3];
+    if (!crystal || !crystal->GetDb() || !crystal->GetDb()->GetHmatrix(h) || Calc::InverseMatrix(h, inverse) == -1)
+        return FALSE;
+    auto copy = std::make_unique<KesDbMolecule>(molecule);
+    for (int i = 0; i < copy->GetAtomCount(); ++i) {
+        DbAtomV* atom = copy->GetAtomAt(i);
+        atom->position = atom->position.Transform(inverse);
+    }
+    GetUndo()->MarkEnd();
+    crystal->AppendMol(new GcMolecule(copy.release(), GcComp::STYLE_SKELETON, 0, 0), GetUndo());
+    Init();
+    Draw();
+    // Inserted like every inserting command: the document knows at once, so
+    // that a save keeps the molecule.
+    CommitSystemChange(TRUE);
+    return TRUE;
 }
 
 void CZepView::OnPrepareRestart()

@@ -15,6 +15,8 @@ class CZepDoc;
 namespace velt::mainwin {
 
 class TurnSelectionDlg;
+class CViewCutoffDlg;
+class CViewExtFieldDlg;
 
 class CZepView : public velt::wd::CMainView, public CDocumentView, public velt::builddlg::CleaveSurfaceHost {
 public:
@@ -60,6 +62,13 @@ public:
     // The system as a structure-file template, or the document's MD
     // conditions as a condition template, by the extension chosen.
     void OnSaveTemplate();
+    // The template of the extension ("bdl" the system, "ini" the conditions)
+    // written whole or not at all; FALSE when it could not be written.
+    static BOOL WriteTemplate(velt::doc::CZepDoc& doc, const CString& path, const CString& ext);
+    // A molecule read from a file chosen by the user (mode: the file type
+    // first offered), saved into the molecule folder and, when the user
+    // ticks it, inserted into the system and committed. TRUE when inserted.
+    virtual BOOL BuildMolecule(int mode);
     // The continuation input of a finished run.
     void OnPrepareRestart();
 
@@ -79,6 +88,11 @@ public:
     DROPEFFECT OnDragOver(const platform::DataPackage& data, DWORD keyState, CPoint point) override;
     BOOL OnDrop(const platform::DataPackage& data, DROPEFFECT effect, CPoint point) override;
 
+    // The display dialogs of the cut-off sphere and the external fields,
+    // made with the view; their settings go into the model at every Draw.
+    CViewCutoffDlg& GetCutoffDlg() const { return *m_cutoffDlg; }
+    CViewExtFieldDlg& GetExtFieldDlg() const { return *m_extFieldDlg; }
+
     int GetLastUndoCount() const { return m_lastUndoCount; }
     // The status panes as the last Draw left them (tests without a frame).
     using PaneSink = std::function<void(int pane, const char* text)>;
@@ -94,6 +108,8 @@ private:
     void SetPane(int pane, const char* text);
     velt::doc::CZepDoc* m_doc;
     std::unique_ptr<TurnSelectionDlg> m_turnDlg;
+    std::unique_ptr<CViewCutoffDlg> m_cutoffDlg;
+    std::unique_ptr<CViewExtFieldDlg> m_extFieldDlg;
     std::unique_ptr<velt::builddlg::CCleaveSurfaceDlg> m_cleaveDlg;
     int m_lastUndoCount = -1;
     // The undo list's length when the left button went down.

@@ -51,6 +51,8 @@ void OnWizardMenu(MainParts& p, UINT id);
 void OnHelpIndex(MainParts& p, UINT id);
 void OnHelpUsing(MainParts& p, UINT id);
 void OnHelp(MainParts& p, UINT id);
+void OnAbout(MainParts& p, UINT id);
+void OnToolOption(MainParts& p, UINT id);
 void OnAppExit(MainParts& p, UINT id);
 
 // EditCommands.cpp: the structure commands of the program's view.
@@ -61,6 +63,9 @@ void OnRepeatCell(MainParts& p, UINT id);
 void OnCleaveSurface(MainParts& p, UINT id);
 void OnSaveTemplate(MainParts& p, UINT id);
 void OnSelectRandom(MainParts& p, UINT id);
+// The cut-off sphere and external-field display dialogs.
+void OnViewDisplay(MainParts& p, UINT id);
+void OnBuildMolecule(MainParts& p, UINT id);
 void OnNothing(MainParts& p, UINT id);
 
 // PrintCommands.cpp: printing the view.
@@ -86,6 +91,9 @@ void OnRunStatus(MainParts& p, UINT id);
 void OnTrajectoryViewer(MainParts& p, UINT id);
 void OnMonitoringViewer(MainParts& p, UINT id);
 void OnRunHistory(MainParts& p, UINT id);
+// Tool programs and documents of the program folder.
+void OnTool(MainParts& p, UINT id);
+void OnToolDocument(MainParts& p, UINT id);
 void UpdateRun(MainParts& p, CCmdUI& ui);
 void UpdateRunEstimate(MainParts& p, CCmdUI& ui);
 void UpdateRunTakeOver(MainParts& p, CCmdUI& ui);

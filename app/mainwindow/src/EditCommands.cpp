@@ -4,6 +4,7 @@
 #include "CommandHandlers.h"
 #include "CMainFrame.h"
 #include "CommandIds.h"
+#include "ViewDisplayDlgs.h"
 #include "VeltConditions/CSelectRandomDlg.h"
 #include "VeltWD/EditMirrorDlg.h"
 
@@ -57,6 +58,19 @@ void OnSaveTemplate(MainParts& p, UINT)
 void OnSelectRandom(MainParts& p, UINT)
 {
     p.randomSelection->DoModal();
+}
+
+void OnViewDisplay(MainParts& p, UINT id)
+{
+    if (id == ID_VIEW_CUTOFF)
+        p.view.GetCutoffDlg().DoModal();
+    else
+        p.view.GetExtFieldDlg().DoModal();
+}
+
+void OnBuildMolecule(MainParts& p, UINT id)
+{
+    p.view.BuildMolecule(id == ID_BUILD_MOLECULE1 ? 1 : 2);
 }
 
 // Present and never enabled.

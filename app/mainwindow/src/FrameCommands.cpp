@@ -1,6 +1,8 @@
 // The commands of the application and its frame: files, recent files, the
 // run mode, the sibling package, the bars, help and exit.
 #include "AppSettings.h"
+#include "CAboutProDlg.h"
+#include "CToolOptionDlg.h"
 #include "CMainFrame.h"
 #include "CZepApp.h"
 #include "CZepView.h"
@@ -158,6 +160,18 @@ void OnHelpUsing(MainParts& p, UINT)
 void OnHelp(MainParts& p, UINT)
 {
     p.frame.WinHelp(0x20000 + IDR_ACCEL, HELP_CONTEXT);
+}
+
+void OnAbout(MainParts& p, UINT)
+{
+    CAboutProDlg about("Velt", 5, 10, p.app.m_bAltTitle, &p.view);
+    about.DoModal();
+}
+
+void OnToolOption(MainParts& p, UINT)
+{
+    CToolOptionDlg options(p.app, &p.view, &p.view);
+    options.DoModal();
 }
 
 void OnAppExit(MainParts& p, UINT)

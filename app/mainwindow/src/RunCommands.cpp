@@ -9,10 +9,12 @@
 #include "CZepView.h"
 #include "CommandHandlers.h"
 #include "CommandIds.h"
+#include "ToolLauncher.h"
 #include "VeltMdRun/MdRunRoad.h"
 #include "VeltConditions/CMdOptionDlg.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltDocument/ZepText.h"
+#include "VeltDB/KesEnv.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/CommandRegistry.h"
 
@@ -21,6 +23,7 @@
 #include <memory>
 
 using namespace velt::cond;
+using velt::db::KesEnv;
 
 namespace velt::mainwin {
 
@@ -120,6 +123,27 @@ void OnTrajectoryViewer(MainParts& p, UINT)
 void OnMonitoringViewer(MainParts& p, UINT)
 {
     ReportViewerStart(p.road->StartGauge(), "Gauge");
+}
+
+void OnTool(MainParts& p, UINT id)
+{
+    const ToolProgram* tool = FindToolProgram(id);
+    if (!tool)
+        return;
+    const CString programs = KesEnv::GetDir(KesEnv::DIR_PROGRAM);
+    // Started and left alone: a missing program or a failed start says nothing.
+    if (tool->withTrajectory) {
+        const doc::CZepDoc* doc = p.view.GetDocument();
+        MdRunRoad::LaunchTool(programs, ProgramOf(tool->exe), doc->GetZeputFolder(), doc->GetZeputName());
+    } else {
+        LaunchToolPlain(programs, tool->exe);
+    }
+}
+
+void OnToolDocument(MainParts&, UINT id)
+{
+    if (const ToolDocument* document = FindToolDocument(id))
+        OpenToolDocument(KesEnv::GetDir(KesEnv::DIR_PROGRAM), *document);
 }
 
 void OnRunHistory(MainParts& p, UINT)

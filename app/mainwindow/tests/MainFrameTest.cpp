@@ -2,8 +2,15 @@
 // opening by extension, imports, help, the main view's commit rules and the
 // navigator.
 // Its view is an OpenGL view: these tests run under an X server.
+#include "CAboutProDlg.h"
 #include "VeltWD/VeltWD.h"
 #include "CMainFrame.h"
+#include "CFileDialog4Tmpl.h"
+#include "CEndSaveMolDlg.h"
+#include "VeltWD/SaveMolDlg.h"
+#include "VeltWD/UnitedMsgDlg.h"
+#include "ViewDisplayDlgs.h"
+#include "CToolOptionDlg.h"
 #include "CZepApp.h"
 #include "CZepView.h"
 #include "CommandIds.h"
@@ -795,14 +802,19 @@ TEST_F(MainWindowTest, SaveAsWritesTheKindOfItsExtension)
     View().CommitSystemChange(TRUE);
     Doc().UpdateAllViews(nullptr);
 
-    const std::string zep = env.Path("first.ZEP");
-    ChooseInNextFileDialog(zep);
+    // A typed upper-case tail saves under the lower-case one, the name the
+    // runs' tools open.
+    ChooseInNextFileDialog(env.Path("first.ZEP"));
     Frame().SendCommand(ID_FILE_SAVE_AS);
+    const std::string zep = env.Path("first.zep");
     EXPECT_EQ(Doc().GetPathName(), zep.c_str());
     EXPECT_EQ(Doc().GetZeputName(), "first");
     EXPECT_EQ(AtomCountIn(zep), 6);
+    EXPECT_FALSE(std::filesystem::exists(env.Path("first.ZEP")));
+    EXPECT_FALSE(Doc().IsModified());
 
     const std::string bmp = env.Path("view.bmp");
+    Doc().SetModifiedFlag(TRUE);
     ChooseInNextFileDialog(bmp);
     Frame().SendCommand(ID_FILE_SAVE_AS);
     std::FILE* f = std::fopen(bmp.c_str(), "rb");
@@ -812,6 +824,7 @@ TEST_F(MainWindowTest, SaveAsWritesTheKindOfItsExtension)
     std::fclose(f);
     EXPECT_EQ(std::string(magic, 2), "BM");
     EXPECT_EQ(Doc().GetPathName(), zep.c_str()) << "a picture must not become the document's file";
+    EXPECT_TRUE(Doc().IsModified()) << "a picture saves nothing of the document";
 
     // A structure file from a saved continuation input asks first; No writes nothing.
     Doc().m_freshStart = 0;
@@ -821,6 +834,7 @@ TEST_F(MainWindowTest, SaveAsWritesTheKindOfItsExtension)
     ChooseInNextFileDialog(bdl);
     Frame().SendCommand(ID_FILE_SAVE_AS);
     ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text.Find("A structure file keeps the system only"), 0);
     EXPECT_NE(boxes.Shown()[0].text.Find("Do you want to go on?"), -1);
     EXPECT_FALSE(std::filesystem::exists(bdl));
     EXPECT_EQ(Doc().GetPathName(), zep.c_str());
@@ -990,6 +1004,263 @@ TEST_F(MainWindowTest, TheSiblingPackageStartsAfterItsChoiceDialog)
     EXPECT_EQ(recorded(), "[" + sample + "]");
 }
 
+// Tools start from the program folder by their target names: with the
+// document's trajectory as one argument in the document's folder, or
+// without arguments in the program folder.
+TEST_F(MainWindowTest, ToolsStartWithTheTrajectoryOrPlainAndDocumentsOpenOnTheDesktop)
+{
+    const std::string log = env.Path("tool.log");
+    for (const char* name : {"pair", "trelwin"}) {
+        const std::string exe = env.ProgramDir() + "/" + name;
+        std::ofstream(exe) << "#!/bin/sh\n{ printf '%s\\n' \"$#\" \"$@\"; pwd; } > '" << log << ".part' && mv '"
+                           << log << ".part' '" << log << "'\n";
+        std::filesystem::permissions(exe, std::filesystem::perms::owner_all);
+    }
+    const auto recorded = [&] {
+        for (int i = 0; i < 200 && !std::filesystem::exists(log); ++i)
+            platform::Sleep(50);
+        std::string text = TempEnvironment::ReadFile(log);
+        std::filesystem::remove(log);
+        return text;
+    };
+    Start();
+    // A document never run: the front end starts empty in the program folder.
+    ASSERT_TRUE(Frame().SendCommand(32861));
+    EXPECT_EQ(recorded(), "0\n" + env.ProgramDir() + "\n");
+
+    const std::string folder = env.Path("my runs");
+    std::filesystem::create_directories(folder);
+    doc_test::FillWaterSystem(Doc().GetSystem(), 1);
+    View().CommitSystemChange(TRUE);
+    ASSERT_EQ(Doc().SaveAsInput((folder + "/water box.zep").c_str(), "water box"), 1);
+    std::ofstream(folder + "/water box.sim") << "x";
+    ASSERT_TRUE(Frame().SendCommand(32861));
+    EXPECT_EQ(recorded(), "1\n" + folder + "/water box.sim\n" + folder + "\n");
+    ASSERT_TRUE(Frame().SendCommand(32981));
+    EXPECT_EQ(recorded(), "0\n" + env.ProgramDir() + "\n");
+    // A tool that is not installed starts nothing and says nothing.
+    ASSERT_TRUE(Frame().SendCommand(33029));
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    std::vector<std::string> opened;
+    auto opener = platform::ui::SetBrowserOpener([&](const std::string& page) {
+        opened.push_back(page);
+        return true;
+    });
+    std::filesystem::remove_all(env.ProgramDir() + "/Tutorial");
+    std::filesystem::remove(env.ProgramDir() + "/UserGuide.pdf");
+    ASSERT_TRUE(Frame().SendCommand(ID_TUTORIAL));
+    ASSERT_TRUE(Frame().SendCommand(ID_USER_GUIDE));
+    EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {1030, 1031}));
+    EXPECT_TRUE(opened.empty());
+    env.WriteFile("program/Tutorial/index.html", "<html></html>");
+    env.WriteFile("program/UserGuide.pdf", "%PDF-1.4");
+    ASSERT_TRUE(Frame().SendCommand(ID_TUTORIAL));
+    ASSERT_TRUE(Frame().SendCommand(ID_USER_GUIDE));
+    EXPECT_EQ(opened, (std::vector<std::string> {env.ProgramDir() + "/Tutorial/index.html",
+                                                 env.ProgramDir() + "/UserGuide.pdf"}));
+    EXPECT_EQ(boxes.Shown().size(), 2u);
+    platform::ui::SetBrowserOpener(opener);
+}
+
+// The about box shows the version; the mouse sequence opens the code
+// dialog, and only the installation's code, typed exactly, unlocks.
+TEST_F(MainWindowTest, TheAboutBoxShowsItsVersionAndOnlyTheExactCodeUnlocks)
+{
+    Start();
+    std::vector<CString> typed;
+    size_t next = 0;
+    OnModal<CAboutEeDlg>([&](CAboutEeDlg& d) {
+        d.SetDlgItemText(CAboutEeDlg::IDC_CODE, next < typed.size() ? typed[next++] : CString());
+        d.OnOK();
+    });
+    CString version;
+    std::vector<BOOL> unlocked;
+    OnModal<CAboutProDlg>([&](CAboutProDlg& d) {
+        version = d.GetDlgItemText(CAboutProDlg::IDC_VERSION);
+        // Out of order or outside the regions: no step, no code dialog.
+        d.OnLButtonDblClk(0, CPoint(250, 100));
+        d.OnRButtonDblClk(CPoint(201, 160));
+        d.OnRButtonUp(0, CPoint(250, 160));
+        EXPECT_EQ(next, 0u);
+        // The regions' corners.
+        d.OnRButtonDblClk(CPoint(202, 149));
+        d.OnLButtonDblClk(0, CPoint(291, 143));
+        d.OnLButtonDblClk(0, CPoint(315, 173));
+        for (size_t i = 0; i < typed.size(); ++i) {
+            d.OnRButtonUp(0, CPoint(250, 160));
+            unlocked.push_back(d.IsUnlocked());
+        }
+        d.OnOK();
+    });
+    typed = {" 614", "0614", "614 ", "614"};
+    ASSERT_TRUE(Frame().SendCommand(ID_APP_ABOUT));
+    EXPECT_EQ(version, "5.01.000");
+    EXPECT_EQ(next, typed.size());
+    EXPECT_EQ(unlocked, (std::vector<BOOL> {FALSE, FALSE, FALSE, TRUE}));
+    EXPECT_TRUE(app->m_bHiddenMode);
+    EXPECT_EQ(ReadDword("EasterEggQL4", 0), 1);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Congratulations!\nHidden functions are now available!");
+
+    // The alternative title, and a code the installation changed: the old
+    // one no longer opens.
+    app->m_bAltTitle = TRUE;
+    env.WriteFile("program/SysVelt.ini", TempEnvironment::ReadFile(env.ProgramDir() + "/SysVelt.ini") +
+                                             "hidden-functions-code    7001\r\n");
+    KesEnv::ReadSystem();
+    typed = {"614", "7001"};
+    next = 0;
+    unlocked.clear();
+    ASSERT_TRUE(Frame().SendCommand(ID_APP_ABOUT));
+    EXPECT_EQ(version, "2.01.000");
+    EXPECT_EQ(unlocked, (std::vector<BOOL> {FALSE, TRUE}));
+    KesEnv::ReadSystem();
+}
+
+// The options write only what changed: the recent-file count alone leaves
+// the folder; the potential-table switch turned and turned back writes
+// nothing but warns at each click; a relative folder is refused.
+TEST_F(MainWindowTest, ToolOptionsWriteOnlyWhatChangedAndRefuseARelativeFolder)
+{
+    Start();
+    app->m_bHiddenMode = TRUE;
+    CString folder;
+    KesEnv::DIRSTATUS status = KesEnv::DIR_OK;
+    KesEnv::GetPrivateEnv(folder, status);
+    platform::RegValue none;
+    ASSERT_FALSE(platform::RegistryStore().QueryValue(kSettingsKey, "Pot3", none));
+
+    OnModal<CToolOptionDlg>([](CToolOptionDlg& sheet) {
+        CToolOptionFilePg& file = sheet.GetFilePage();
+        file.SetDlgItemText(CToolOptionFilePg::IDC_COUNT, "7");
+        file.OnCommand(CToolOptionFilePg::IDC_COUNT, EN_CHANGE);
+        ASSERT_TRUE(sheet.SetActivePage(1));
+        CToolOptionSimPg& sim = sheet.GetSimPage();
+        EXPECT_TRUE(sim.GetDlgItem(CToolOptionSimPg::IDC_POT3)->IsWindowEnabled());
+        Click(sim, CToolOptionSimPg::IDC_POT3);
+        Click(sim, CToolOptionSimPg::IDC_POT3);
+        sheet.PressButton(IDOK);
+    });
+    ASSERT_TRUE(Frame().SendCommand(ID_TOOL_OPTION));
+    EXPECT_EQ(ReadDword("MRUList", 0), 7);
+    EXPECT_FALSE(platform::RegistryStore().QueryValue(kSettingsKey, "Pot3", none));
+    ASSERT_EQ(boxes.Shown().size(), 2u) << "the potential warning at each click";
+    EXPECT_NE(boxes.Shown()[1].text.Find("clear the current potential assignment"), -1);
+    CString after;
+    KesEnv::GetPrivateEnv(after, status);
+    EXPECT_EQ(after, folder);
+
+    // A relative folder is refused with message 500; the sheet stays until
+    // cancelled and nothing moves.
+    bool stayed = false;
+    OnModal<CToolOptionDlg>([&stayed](CToolOptionDlg& sheet) {
+        CToolOptionFilePg& file = sheet.GetFilePage();
+        file.SetDlgItemText(CToolOptionFilePg::IDC_FOLDER, "my data");
+        file.OnCommand(CToolOptionFilePg::IDC_FOLDER, EN_CHANGE);
+        sheet.PressButton(IDOK);
+        stayed = sheet.GetWidget() && sheet.GetWidget()->isVisible();
+        sheet.PressButton(IDCANCEL);
+    });
+    ASSERT_TRUE(Frame().SendCommand(ID_TOOL_OPTION));
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(boxes.ShownIds().back(), 500u);
+    KesEnv::GetPrivateEnv(after, status);
+    EXPECT_EQ(after, folder);
+    EXPECT_EQ(CheckPrivateFolderText(""), 0);
+    EXPECT_EQ(CheckPrivateFolderText("/home/me/velt"), 1);
+}
+
+// The display dialogs hand their switches to the model at every drawing,
+// with the document's current values; a glyph switched off keeps its last
+// geometry.
+TEST_F(MainWindowTest, DisplayDialogsShowTheCutoffAndTheFieldsOfTheDocument)
+{
+    Start();
+    auto& model = *View().GetModel();
+    EXPECT_FALSE(model.IsCutoffSphereEnabled());
+    OnModal<CViewCutoffDlg>([this](CViewCutoffDlg& d) {
+        Shot("11-cutoff-dialog");
+        Click(d, CViewCutoffDlg::IDC_SHOW);
+        d.OnOK();
+    });
+    ASSERT_TRUE(Frame().SendCommand(ID_VIEW_CUTOFF));
+    EXPECT_TRUE(model.IsCutoffSphereEnabled());
+    EXPECT_EQ(model.GetCutoffSphere(), Doc().m_interCutoff);
+    Doc().m_interCutoff = 12.5;
+    View().Draw();
+    EXPECT_EQ(model.GetCutoffSphere(), 12.5);
+    // Cancel keeps the switch.
+    OnModal<CViewCutoffDlg>([](CViewCutoffDlg& d) {
+        Click(d, CViewCutoffDlg::IDC_SHOW);
+        d.OnCancel();
+    });
+    ASSERT_TRUE(Frame().SendCommand(ID_VIEW_CUTOFF));
+    View().Draw();
+    EXPECT_TRUE(model.IsCutoffSphereEnabled());
+
+    double tensor[3][3] = {};
+    double values[13] = {1, 2, 3, 0, 0, -9.8, 0, 0, 0, 4, 5, 0, 0};
+    Doc().SetExternalFields(tensor, values);
+    View().Draw();
+    EXPECT_EQ(model.GetElectroStatic().z, 3.0);
+    EXPECT_EQ(model.GetContainSphereR0(), 5.0);
+    EXPECT_EQ(model.GetContainSphereR1(), 4.0);
+    OnModal<CViewExtFieldDlg>([this](CViewExtFieldDlg& d) {
+        Shot("12-external-field-dialog");
+        Click(d, CViewExtFieldDlg::kChecks[FieldDisplay::Electric]);
+        d.OnOK();
+    });
+    ASSERT_TRUE(Frame().SendCommand(ID_VIEW_EXT_FIELD));
+    values[2] = 7;
+    Doc().SetExternalFields(tensor, values);
+    View().Draw();
+    EXPECT_FALSE(model.IsElectroStaticEnabled());
+    EXPECT_EQ(model.GetElectroStatic().z, 3.0) << "a glyph switched off keeps its geometry";
+    View().GetExtFieldDlg().m_display.show[FieldDisplay::Electric] = TRUE;
+    View().Draw();
+    EXPECT_EQ(model.GetElectroStatic().z, 7.0);
+}
+
+// A molecule read from a file is saved into the molecule folder; ticked,
+// it is inserted and committed at once, so that the document has it.
+TEST_F(MainWindowTest, ABuiltMoleculeIsSavedAndInsertedOnlyWhenTicked)
+{
+    Start();
+    doc_test::FillWaterSystem(Doc().GetSystem(), 2);
+    View().CommitSystemChange(TRUE);
+    Doc().UpdateAllViews(nullptr);
+    Doc().SetModifiedFlag(FALSE);
+    const std::string molfile = env.WriteFile("n2.molfile", "N2\n  test\n\n"
+                                                            "  2  1  0  0  0  0  0  0  0  0999 V2000\n"
+                                                            "    0.0000    0.0000    0.0000 N   0  0  0  0  0  0\n"
+                                                            "    1.1000    0.0000    0.0000 N   0  0  0  0  0  0\n"
+                                                            "  1  2  3  0  0  0  0\nM  END\n");
+    const std::string folder = KesEnv::GetDir(KesEnv::DIR_PRV_MOL).GetString();
+    OnModal<velt::wd::CUnitedMsgDlg>([](velt::wd::CUnitedMsgDlg& d) { d.OnCancel(); });
+    for (const char* name : {"kept", "inserted"}) {
+        const bool insert = std::string(name) == "inserted";
+        ChooseInNextFileDialog(molfile);
+        OnModal<velt::wd::CSaveMolDlg>([name](velt::wd::CSaveMolDlg& d) {
+            d.SetDlgItemText(velt::wd::CSaveMolDlg::IDC_FILE, name);
+            d.SetDlgItemText(velt::wd::CSaveMolDlg::IDC_NAME, "N2");
+            d.OnOK();
+        });
+        CString text;
+        OnModal<CEndSaveMolDlg>([&](CEndSaveMolDlg& d) {
+            text = d.GetDlgItemText(CEndSaveMolDlg::IDC_TEXT);
+            if (insert)
+                Click(d, CEndSaveMolDlg::IDC_INSERT);
+            d.OnOK();
+        });
+        ASSERT_TRUE(Frame().SendCommand(ID_BUILD_MOLECULE1));
+        EXPECT_TRUE(std::filesystem::exists(folder + "/" + name + ".mol")) << name;
+        EXPECT_NE(text.Find(name), -1) << text.GetString();
+        EXPECT_EQ(Doc().GetSystem().GetAtomCount(), insert ? 8 : 6);
+        EXPECT_EQ(Doc().IsModified(), insert);
+    }
+}
+
 TEST_F(MainWindowTest, TemplatesSaveTheSystemOrTheConditionsByExtension)
 {
     Start();
@@ -1000,15 +1271,24 @@ TEST_F(MainWindowTest, TemplatesSaveTheSystemOrTheConditionsByExtension)
     // A structure-file template holds the system; the document keeps its own file.
     const std::string folder = KesEnv::GetDir(KesEnv::DIR_PRV_TEMPLATE).GetString();
     const std::string bdl = folder + "/two-waters.bdl";
-    ChooseInNextFileDialog(bdl);
+    // The dialog carries its description line under the file types.
+    std::string chosen = bdl;
+    bool described = false;
+    OnModal<CFileDialog4Tmpl>([&](CFileDialog4Tmpl& d) {
+        auto* label = d.GetWidget()->findChild<QLabel*>("description");
+        described = label && label->isVisible() && label->text().contains("condition template");
+        d.SetFileNameText(chosen.c_str());
+        QMetaObject::invokeMethod(d.GetWidget(), "accept");
+    });
     ASSERT_TRUE(Frame().SendCommand(ID_SAVE_TEMPLATE));
+    EXPECT_TRUE(described);
     EXPECT_TRUE(std::filesystem::is_directory(KesEnv::GetDir(KesEnv::DIR_PRV_CONDTMPL).GetString()));
     EXPECT_EQ(AtomCountIn(bdl), 6);
     EXPECT_TRUE(Doc().GetPathName().IsEmpty());
 
     // A condition template gets the 52 condition items.
     const std::string ini = env.Path("conditions.ini");
-    ChooseInNextFileDialog(ini);
+    chosen = ini;
     ASSERT_TRUE(Frame().SendCommand(ID_SAVE_TEMPLATE));
     std::ifstream in(ini);
     int keys = 0;
@@ -1033,6 +1313,28 @@ TEST_F(MainWindowTest, TemplatesSaveTheSystemOrTheConditionsByExtension)
     }
     EXPECT_EQ(keys, numeric);
     EXPECT_TRUE(boxes.Shown().empty());
+
+    // Overwriting a template leaves no key of the old file and no
+    // temporary file beside it.
+    {
+        std::ofstream old(ini, std::ios::app);
+        old << "[Stale]\nkey=1\n";
+    }
+    ASSERT_TRUE(CZepView::WriteTemplate(Doc(), ini.c_str(), "ini"));
+    EXPECT_EQ(TempEnvironment::ReadFile(ini).find("Stale"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(ini + ".part"));
+
+    // A template that cannot be written fails; an older one of the name
+    // (here a folder in its way) stays.
+    const std::string gone = env.Path("no such folder");
+    const std::string inTheWay = env.Path("in the way.ini");
+    std::filesystem::create_directories(inTheWay + "/inside");
+    EXPECT_FALSE(CZepView::WriteTemplate(Doc(), (gone + "/t.ini").c_str(), "ini"));
+    EXPECT_FALSE(CZepView::WriteTemplate(Doc(), (gone + "/t.bdl").c_str(), "bdl"));
+    EXPECT_FALSE(CZepView::WriteTemplate(Doc(), inTheWay.c_str(), "ini"));
+    EXPECT_FALSE(std::filesystem::exists(gone));
+    EXPECT_TRUE(std::filesystem::exists(inTheWay + "/inside"));
+    EXPECT_FALSE(std::filesystem::exists(inTheWay + ".part"));
 }
 
 TEST_F(MainWindowTest, TrajectoriesOpenFromTheFileMenuThroughTheStepChooser)

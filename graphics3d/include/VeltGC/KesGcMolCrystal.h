@@ -44,6 +44,10 @@ public:
     void SetContainSphereR0(double r) { m_r0 = r; }
     void SetContainSphereR1(double r) { m_r1 = r; }
     void SetCutoffSphere(double r) { m_cutoff = r; }
+    double GetCutoffSphere() const { return m_cutoff; }
+    velt::base::Vertex3D GetElectroStatic() const { return m_field[0]; }
+    double GetContainSphereR0() const { return m_r0; }
+    double GetContainSphereR1() const { return m_r1; }
 
     void SetElasticGam00Color(velt::base::Color4V c) { m_gamColor[0] = c; }
     void SetElasticGam11Color(velt::base::Color4V c) { m_gamColor[1] = c; }

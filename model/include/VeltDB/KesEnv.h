@@ -96,6 +96,9 @@ public:
     static int IsModified();
     static CString GetSystemIniName() { return m_fileSysName; }
     static CString GetPrivateIniName() { return m_filePrvName; }
+    // The access code of the hidden functions: "hidden-functions-code" of
+    // SysVelt.ini, "614" unless the installation sets another.
+    static CString GetHiddenFunctionsCode() { return m_hiddenCode; }
 
     // --- folders and file kinds ---
     static CString GetDir(int type);
@@ -138,6 +141,7 @@ public:
     static const CString m_filePrvName;
     static const CString m_fileDefName;
     static CString m_fileSysPath;
+    static CString m_hiddenCode;
     static CString m_fileDefPath;
     static CString m_filePrvPath;
     static CFileStatus m_filePrvStatus;

@@ -1,0 +1,272 @@
+#include "CToolOptionDlg.h"
+#include "AppSettings.h"
+#include "CZepApp.h"
+#include "CZepView.h"
+
+#include "VeltDB/KesEnv.h"
+#include "VeltDocument/CZepDoc.h"
+#include "VeltDocument/ZepSettings.h"
+#include "platform/File.h"
+#include "platform/ui/DataValidation.h"
+#include "platform/MessageBox.h"
+#include "platform/Process.h"
+#include "platform/Resources.h"
+
+#include <filesystem>
+
+using namespace velt::db;
+using velt::doc::g_bPot3;
+
+namespace velt::mainwin {
+
+namespace {
+
+using platform::ui::Ctl;
+
+enum : UINT {
+    IDS_NOT_ABSOLUTE = 500,
+    IDS_NOT_A_FOLDER = 501,
+    IDS_CLEAR_RECENT = 1540,
+    IDS_NO_SETTINGS_IN_FOLDER = 1541,
+    IDS_MAKE_FOLDER = 1542,
+};
+
+const bool registered = [] {
+    platform::ui::RegisterDialogTemplate(
+        "VeltMainWindow",
+        {CToolOptionFilePg::IDD,
+         "File",
+         true,
+         {{{0, Ctl::Static, "Private folder:"}},
+          {{CToolOptionFilePg::IDC_FOLDER, Ctl::Edit, "", 0, {}, 320}},
+          {{0, Ctl::Static, "Files in the recent-file list (1 to 16):"},
+           {CToolOptionFilePg::IDC_COUNT, Ctl::Edit, "", 0, {}, 50},
+           {0, Ctl::Stretch}},
+          {{CToolOptionFilePg::IDC_CLEAR, Ctl::Button, "Clear the recent-file list"}, {0, Ctl::Stretch}}}});
+    platform::ui::RegisterDialogTemplate(
+        "VeltMainWindow",
+        {CToolOptionSimPg::IDD,
+         "Sim",
+         true,
+         {{{CToolOptionSimPg::IDC_SIM_SIZE, Ctl::Check, "Check the trajectory size before a run"}},
+          {{CToolOptionSimPg::IDC_REMOTE, Ctl::Check, "Run MD on the remote engine"}},
+          {{CToolOptionSimPg::IDC_POT3, Ctl::Check, "Use three-body potential tables"}}}});
+    return platform::ui::RegisterDialogTemplate(
+        "VeltMainWindow",
+        {CToolOptionOtherPg::IDD,
+         "Other",
+         true,
+         {{{0, Ctl::Static, "Register the suite's programs again for the viewers and the run server:"}},
+          {{CToolOptionOtherPg::IDC_REGISTER, Ctl::Button, "Register programs"}, {0, Ctl::Stretch}}}});
+}();
+
+bool IsFolder(const std::string& path, bool& exists)
+{
+    std::error_code ec;
+    exists = std::filesystem::exists(path, ec);
+    return std::filesystem::is_directory(path, ec);
+}
+
+CString Formatted(UINT id, const CString& path)
+{
+    CString text;
+    text.Format(platform::LoadResourceString(id), path.GetString());
+    return text;
+}
+
+} // namespace
+
+int CheckPrivateFolderText(const CString& text)
+{
+    if (text.IsEmpty())
+        return 0;
+    return text[0] == '/' ? 1 : -1;
+}
+
+std::vector<std::string> RegisteredPrograms(const CString& programFolder)
+{
+    const std::string folder = programFolder.str();
+    return {folder + "/Atomscope", folder + "/Gauge", folder + "/Tobmir", folder + "/Runwatch"};
+}
+
+void RegisterPrograms(const CString& programFolder)
+{
+    // A program that is missing or fails is passed over without a message.
+    for (const std::string& program : RegisteredPrograms(programFolder))
+        platform::StartProcess(program, {"/RegServer"}, programFolder.str(), true);
+}
+
+// ------------------------------------------------------------------ File
+
+CToolOptionFilePg::CToolOptionFilePg(CZepApp& app) : CPropertyPage(IDD), m_app(app)
+{
+    (void)registered;
+}
+
+BOOL CToolOptionFilePg::OnInitDialog()
+{
+    m_folderChanged = m_countChanged = FALSE;
+    KesEnv::DIRSTATUS status = KesEnv::DIR_OK;
+    KesEnv::GetPrivateEnv(m_folder, status);
+    m_count = m_app.GetMruListSize();
+    m_loading = true;
+    CPropertyPage::OnInitDialog();
+    m_loading = false;
+    return TRUE;
+}
+
+void CToolOptionFilePg::DoDataExchange(CDataExchange* dx)
+{
+    CPropertyPage::DoDataExchange(dx);
+    DDX_Text(dx, IDC_FOLDER, m_folder);
+    DDX_Text(dx, IDC_COUNT, m_count);
+    DDV_MinMaxInt(dx, IDC_COUNT, m_count, 1, 16);
+}
+
+BOOL CToolOptionFilePg::OnCommand(UINT id, UINT code)
+{
+    if (code == EN_CHANGE && !m_loading && (id == IDC_FOLDER || id == IDC_COUNT)) {
+        (id == IDC_FOLDER ? m_folderChanged : m_countChanged) = TRUE;
+        SetModified();
+        return TRUE;
+    }
+    if (id == IDC_CLEAR && code == BN_CLICKED) {
+        if (AfxMessageBox(IDS_CLEAR_RECENT, MB_YESNO | MB_ICONQUESTION) == IDYES)
+            m_app.ClearRecentFiles();
+        return TRUE;
+    }
+    return CPropertyPage::OnCommand(id, code);
+}
+
+BOOL CToolOptionFilePg::OnKillActive()
+{
+    if (!CPropertyPage::OnKillActive())
+        return FALSE;
+    const int check = CheckPrivateFolderText(m_folder);
+    if (check < 0)
+        AfxMessageBox(IDS_NOT_ABSOLUTE, MB_OK | MB_ICONEXCLAMATION);
+    return check > 0;
+}
+
+BOOL CToolOptionFilePg::OnApply()
+{
+    CString registered;
+    KesEnv::DIRSTATUS status = KesEnv::DIR_OK;
+    KesEnv::GetPrivateEnv(registered, status);
+    if (m_folderChanged && m_folder != registered) {
+        bool exists = false;
+        const bool folder = IsFolder(m_folder.str(), exists);
+        if (!exists) {
+            if (AfxMessageBox(IDS_MAKE_FOLDER, MB_YESNO | MB_ICONQUESTION) != IDYES)
+                return FALSE;
+            KesEnv::SetPrivateEnv(m_folder, TRUE);
+            KesEnv::ReadPrivate();
+        } else if (!folder) {
+            AfxMessageBox(Formatted(IDS_NOT_A_FOLDER, m_folder), MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;
+        } else {
+            std::error_code ec;
+            const bool hasSettings =
+                std::filesystem::exists((m_folder + "/" + KesEnv::GetPrivateIniName()).str(), ec);
+            int answer = IDYES;
+            if (!hasSettings)
+                answer = AfxMessageBox(IDS_NO_SETTINGS_IN_FOLDER, MB_YESNOCANCEL | MB_ICONQUESTION);
+            if (answer == IDCANCEL)
+                return FALSE;
+            if (answer == IDYES) {
+                KesEnv::SetPrivateEnv(m_folder, TRUE);
+                KesEnv::ReadPrivate();
+            } else {
+                KesEnv::RegPrivateEnv(m_folder);
+            }
+        }
+    }
+    m_folderChanged = FALSE;
+    if (m_countChanged) {
+        m_app.SetMruListSize(m_count);
+        m_countChanged = FALSE;
+    }
+    return TRUE;
+}
+
+// ------------------------------------------------------------------- Sim
+
+CToolOptionSimPg::CToolOptionSimPg(CZepApp& app, CZepView* view) : CPropertyPage(IDD), m_app(app), m_view(view)
+{
+}
+
+BOOL CToolOptionSimPg::OnInitDialog()
+{
+    m_simSize = g_bSimFileSize;
+    m_remote = g_bRemoteExec;
+    m_pot3 = m_pot3AtOpen = g_bPot3;
+    CPropertyPage::OnInitDialog();
+    if (CWnd* pot3 = GetDlgItem(IDC_POT3))
+        pot3->EnableWindow(m_app.m_bHiddenMode);
+    return TRUE;
+}
+
+void CToolOptionSimPg::DoDataExchange(CDataExchange* dx)
+{
+    CPropertyPage::DoDataExchange(dx);
+    DDX_Check(dx, IDC_SIM_SIZE, m_simSize);
+    DDX_Check(dx, IDC_REMOTE, m_remote);
+    DDX_Check(dx, IDC_POT3, m_pot3);
+}
+
+BOOL CToolOptionSimPg::OnCommand(UINT id, UINT code)
+{
+    if (code == BN_CLICKED && (id == IDC_SIM_SIZE || id == IDC_REMOTE || id == IDC_POT3)) {
+        if (id == IDC_POT3)
+            AfxMessageBox("Checking this option will clear the current potential assignment information.\n"
+                          "To preserve the information, cancel the dialog.",
+                          MB_OK | MB_ICONINFORMATION);
+        SetModified();
+        return TRUE;
+    }
+    return CPropertyPage::OnCommand(id, code);
+}
+
+BOOL CToolOptionSimPg::OnApply()
+{
+    m_app.SetSimFileSize(m_simSize ? 1 : 0);
+    m_app.SetRemoteExec(m_remote ? 1 : 0);
+    if (m_pot3 != m_pot3AtOpen) {
+        m_app.SetPot3(m_pot3);
+        if (m_view && m_view->GetDocument())
+            m_view->GetDocument()->ResetPotentialTable();
+        m_pot3AtOpen = m_pot3;
+    }
+    return TRUE;
+}
+
+// ----------------------------------------------------------------- Other
+
+CToolOptionOtherPg::CToolOptionOtherPg() : CPropertyPage(IDD)
+{
+}
+
+BOOL CToolOptionOtherPg::OnCommand(UINT id, UINT code)
+{
+    if (id == IDC_REGISTER && code == BN_CLICKED) {
+        RegisterPrograms(KesEnv::GetDir(KesEnv::DIR_PROGRAM));
+        return TRUE;
+    }
+    return CPropertyPage::OnCommand(id, code);
+}
+
+// ----------------------------------------------------------------- sheet
+
+CToolOptionDlg::CToolOptionDlg(CZepApp& app, CZepView* view, CWnd* parent, UINT firstPage)
+    : CPropertySheet(platform::LoadResourceString(kCaption), parent, firstPage),
+      m_file(std::make_unique<CToolOptionFilePg>(app)), m_sim(std::make_unique<CToolOptionSimPg>(app, view)),
+      m_other(std::make_unique<CToolOptionOtherPg>())
+{
+    AddPage(m_file.get());
+    AddPage(m_sim.get());
+    AddPage(m_other.get());
+}
+
+CToolOptionDlg::~CToolOptionDlg() = default;
+
+} // namespace velt::mainwin
