@@ -165,7 +165,9 @@ TEST_F(AtomscopeProcess, UnderRunwatchTheBoxGivesEachRunAWindowInOneViewerThatEn
     Go("go2");
     ASSERT_TRUE(Reached("a3"));
     EXPECT_TRUE(WaitFor([&] { return WindowPixels(firstWindow).empty(); }));
-    EXPECT_EQ(MappedWindows(viewer, kLiveTitle).size(), 1u);
+    // On a busy display the window list can lag behind the unmapping.
+    EXPECT_TRUE(WaitFor([&] { return MappedWindows(viewer, kLiveTitle).size() == 1; }))
+        << MappedWindows(viewer, kLiveTitle).size() << " live windows";
     EXPECT_FALSE(ProcessGone(viewer));
 
     Go("go3");
