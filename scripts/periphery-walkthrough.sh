@@ -7,52 +7,10 @@
 #
 # BIN_FOLDER defaults to build/bin (the Release build). Needs Xvfb, xdotool
 # and ImageMagick's import (installed by scripts/packages.sh).
-set -euo pipefail
-
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
-OUT=${1:?"usage: $0 PICTURE_FOLDER [BIN_FOLDER]"}
-BIN=$(cd "${2:-$ROOT/build/bin}" && pwd)
-mkdir -p "$OUT"
-OUT=$(cd "$OUT" && pwd)
-
-WORK=$(mktemp -d)
-mkdir -p "$WORK/home" "$WORK/runs"
+. "$(dirname "$0")/walkthrough/common.sh" "$@"
+mkdir -p "$WORK/runs"
 cp "$ROOT/scripts/walkthrough/argon.zep" "$WORK/runs/argon.zep"
 
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-export DISPLAY=:$display
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -noreset >/dev/null 2>&1 &
-xvfb=$!
-cleanup() {
-    pkill -P $$ 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-for _ in $(seq 1 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-
-step=0
-shot() { # shot NAME [SECONDS TO WAIT FIRST]
-    sleep "${2:-1}"
-    step=$((step + 1))
-    import -window root "$OUT/$(printf '%02d' $step)-$1.png"
-    echo "picture $(printf '%02d' $step)-$1"
-}
-window() { # the newest shown window whose title matches
-    local w
-    for _ in $(seq 1 150); do
-        w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)
-        [ -n "$w" ] && { echo "$w"; return 0; }
-        sleep 0.2
-    done
-    echo "no window titled '$1' appeared" >&2
-    return 1
-}
-focus() {
-    xdotool windowfocus --sync "$(window "$1")"
-    sleep 0.4
-}
 menu() { # menu KEYS...: keys typed into the main window, one by one
     focus "$main"
     for k in "$@"; do xdotool key "$k"; sleep 0.4; done

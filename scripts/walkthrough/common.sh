@@ -1,0 +1,71 @@
+# The shared part of the walk-through scripts: arguments, a fresh home and
+# work folder, a virtual display of our own, and the helpers that drive the
+# programs with xdotool and take the pictures. Sourced with the script's
+# arguments: PICTURE_FOLDER [BIN_FOLDER].
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+OUT=${1:?"usage: $0 PICTURE_FOLDER [BIN_FOLDER]"}
+BIN=$(cd "${2:-$ROOT/build/bin}" && pwd)
+mkdir -p "$OUT"
+OUT=$(cd "$OUT" && pwd)
+
+WORK=$(mktemp -d)
+mkdir -p "$WORK/home"
+
+# A display of our own; the first free number from 90 on.
+display=90
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+export DISPLAY=:$display
+Xvfb "$DISPLAY" -screen 0 1280x1024x24 -noreset >/dev/null 2>&1 &
+xvfb=$!
+cleanup() {
+    pkill -P $$ 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+for _ in $(seq 1 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+step=0
+shot() { # shot NAME [SECONDS TO WAIT FIRST]: the whole screen
+    sleep "${2:-1}"
+    step=$((step + 1))
+    import -window root "$OUT/$(printf '%02d' $step)-$1.png"
+    echo "picture $(printf '%02d' $step)-$1"
+}
+window() { # the newest shown window whose title matches, once it shows
+    local w
+    for _ in $(seq 1 150); do
+        w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        sleep 0.2
+    done
+    echo "no window titled '$1' appeared" >&2
+    return 1
+}
+gone() { # waits until no shown window's title matches
+    for _ in $(seq 1 600); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.2
+    done
+    echo "window '$1' stayed" >&2
+    return 1
+}
+focus() { # keyboard to the window (there is no window manager to do it)
+    xdotool windowfocus --sync "$(window "$1")"
+    sleep 0.4
+}
+at() { # at TITLE DX DY: a click at a place inside the window
+    local w x y
+    w=$(window "$1")
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    x=$((X + $2)) y=$((Y + $3))
+    xdotool mousemove "$x" "$y" click 1
+    sleep 0.4
+}
+type_into() { # type_into TITLE DX DY TEXT: a field clicked, then typed into
+    focus "$1"
+    at "$1" "$2" "$3"
+    xdotool type --delay 10 "$4"
+}
