@@ -36,7 +36,7 @@ const bool registered = platform::ui::RegisterDialogTemplate(
       {{1371, Ctl::Static, "Static dielectric constant ε:", 0, {}, 260}, Value(D::IDC_DIELECTRIC)},
       {{1372, Ctl::Static, "Shear viscosity η (cP):", 0, {}, 260}, Value(D::IDC_VISCOSITY)},
       {{0, Ctl::Static, "Self-diffusion coefficient (10⁻⁵ cm²/s) of", 0, {}, 260}},
-      {{D::IDC_KINDS, Ctl::DropList, "", 0, {}, 130, 200}, Value(D::IDC_SELF_DIFFUSION)},
+      {{D::IDC_KINDS, Ctl::DropList, "", 0, {}, 130}, Value(D::IDC_SELF_DIFFUSION)},
       {{1374, Ctl::Static, "Cell lengths a, b, c (Å):", 0, {}, 260}},
       {Value(D::IDC_CELL_A), Value(D::IDC_CELL_A + 1), Value(D::IDC_CELL_A + 2)},
       {{1373, Ctl::Static, "Cell angles α, β, γ (°):", 0, {}, 260}},
