@@ -460,38 +460,30 @@ float EvaluateMerit(const MeritInputs& in, std::ostream* log, ComputedProperties
     }
 
     float merit = 0.0f;
-    if (on.compressibility) {
-        const float share = Contribution(c.compressibility, t.compressibility, t.compressibilityAccuracy);
+    auto single = [&](bool wanted, const char* label, double v, double target, double accuracy, const char* unit,
+                      const char* meritLabel) {
+        if (!wanted)
+            return;
+        const float share = Contribution(v, target, accuracy);
         merit += share;
-        PropertyLine(os, "Isothermal Compressibility:", c.compressibility, " [GP**-1]", "   Merit Function:", share);
-    }
-    if (on.density) {
-        const float share = Contribution(c.density, t.density, t.densityAccuracy);
-        merit += share;
-        PropertyLine(os, "Density:                   ", c.density, " [g/cm**3]", "  Merit Function:", share);
-    }
+        PropertyLine(os, label, v, unit, meritLabel, share);
+    };
+    single(on.compressibility, "Isothermal Compressibility:", c.compressibility, t.compressibility,
+           t.compressibilityAccuracy, " [GP**-1]", "   Merit Function:");
+    single(on.density, "Density:                   ", c.density, t.density, t.densityAccuracy, " [g/cm**3]",
+           "  Merit Function:");
     if (on.cell) {
         merit += CellLine(os, "Cell Length(a,b,c):          (", ")[A]", ",       Merit Function:", &c.cell[0],
                           &t.cell[0], t.cellLengthAccuracy);
         merit += CellLine(os, "Cell Angle(alpha,beta,gamma):(", ")[degree]", "  Merit Function:", &c.cell[3],
                           &t.cell[3], t.cellAngleAccuracy);
     }
-    if (on.selfDiffusion) {
-        const double v = c.ChosenSelfDiffusion();
-        const float share = Contribution(v, t.selfDiffusion, t.selfDiffusionAccuracy);
-        merit += share;
-        PropertyLine(os, "Self Diffusion Coefficient:", v, " [10**-5cm**2/s]", "  Merit Function:", share);
-    }
-    if (on.dielectric) {
-        const float share = Contribution(c.dielectric, t.dielectric, t.dielectricAccuracy);
-        merit += share;
-        PropertyLine(os, "Static Dielectric Constant:", c.dielectric, "", "            Merit Function:", share);
-    }
-    if (on.viscosity) {
-        const float share = Contribution(c.viscosity, t.viscosity, t.viscosityAccuracy);
-        merit += share;
-        PropertyLine(os, "Shear Viscosity:           ", c.viscosity, " [cP]", "       Merit Function:", share);
-    }
+    single(on.selfDiffusion, "Self Diffusion Coefficient:", c.ChosenSelfDiffusion(), t.selfDiffusion,
+           t.selfDiffusionAccuracy, " [10**-5cm**2/s]", "  Merit Function:");
+    single(on.dielectric, "Static Dielectric Constant:", c.dielectric, t.dielectric, t.dielectricAccuracy, "",
+           "            Merit Function:");
+    single(on.viscosity, "Shear Viscosity:           ", c.viscosity, t.viscosity, t.viscosityAccuracy, " [cP]",
+           "       Merit Function:");
     os << '\n';
     if (log)
         *log << os.str() << std::flush;
