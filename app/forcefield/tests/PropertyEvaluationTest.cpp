@@ -5,6 +5,7 @@
 #include "VeltForcefield/TrajectoryReader.h"
 
 #include "FitTrajectoryFixture.h"
+#include "VeltBS/ByteCodec.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -324,6 +325,33 @@ TEST_F(FitEvaluationTest, ReaderKeepsHeaderAndFramesInFileOrder)
     EXPECT_THROW(r.ReadNextFrame(), std::runtime_error);
     r.Close();
     EXPECT_TRUE(r.molCount.empty());
+}
+
+// The step range as the merge and the engine write it (20 bytes, a leading
+// word first) and as older writers did (16 bytes).
+TEST_F(FitEvaluationTest, ReaderTakesBothStepRangeRecordLengths)
+{
+    const std::string twenty = testing_support::TempEnvironment::ReadFile(Write(ff_test::ThreeFrameWater()));
+    // Magic (4 + 4 + 4), title (256 + 8), the 46- and 80-character records.
+    const std::size_t range = 12 + 264 + 54 + 88;
+    ASSERT_EQ(velt::base::PeekInt(twenty, range), 20);
+    std::string sixteen = twenty.substr(0, range);
+    velt::base::ByteStringWriter w;
+    w.BeginRecord();
+    for (int i = 1; i < 5; ++i)
+        w.Int(velt::base::PeekInt(twenty, range + 4 + 4 * static_cast<std::size_t>(i)));
+    w.EndRecord();
+    sixteen += w.Bytes() + twenty.substr(range + 28);
+    for (const std::string* bytes : {&twenty, &sixteen}) {
+        TrajectoryReader r(env.WriteFile("range.sim", *bytes));
+        ASSERT_EQ(r.Open(), 1);
+        r.ReadHeader();
+        EXPECT_EQ(r.stepInfo[1], 300) << bytes->size();
+        EXPECT_EQ(r.stepInfo[4], 100) << bytes->size();
+        for (int f = 0; f < 3; ++f)
+            r.ReadNextFrame();
+        EXPECT_EQ(r.thermo[2], 980.0f) << bytes->size();
+    }
 }
 
 TEST_F(FitEvaluationTest, ReaderRefusesDamagedFiles)
