@@ -342,7 +342,7 @@ TEST_F(FitEvaluationTest, ReaderTakesBothStepRangeRecordLengths)
         w.Int(velt::base::PeekInt(twenty, range + 4 + 4 * static_cast<std::size_t>(i)));
     w.EndRecord();
     sixteen += w.Bytes() + twenty.substr(range + 28);
-    for (const std::string* bytes : {&twenty, &sixteen}) {
+    for (const std::string* bytes : {&twenty, static_cast<const std::string*>(&sixteen)}) {
         TrajectoryReader r(env.WriteFile("range.sim", *bytes));
         ASSERT_EQ(r.Open(), 1);
         r.ReadHeader();
