@@ -57,4 +57,12 @@ bool FitRunService::RunMd(CZepDoc& doc)
     return true;
 }
 
+FitInputScope::FitInputScope(QWidget* cancelButton, velt::ff::FitHooks& hooks)
+{
+    if (cancelButton)
+        m_allow = std::make_unique<platform::ui::UserInputException>(cancelButton);
+    hooks.pumpEvents = [] { platform::ui::PumpMessages(); };
+    hooks.cancelRequested = [this] { return m_cancel; };
+}
+
 } // namespace velt::mainwin

@@ -7,6 +7,9 @@
 #include "VeltMdRun/MdRunRoad.h"
 #include "testing/TestEnvironment.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +81,61 @@ TEST(FitRunService, ATrajectoryOf2GBOrMoreIsRefusedBeforeTheRun)
     EXPECT_FALSE(service.RunMd(r.doc));
     EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {FitRunService::kMsgSimTooLarge});
     EXPECT_TRUE(r.f.Requests().empty());
+}
+
+TEST(FitRunService, DuringAFitOnlyTheCancelButtonTakesInputAndCancelStopsBeforeTheNextPoint)
+{
+    FitRoad r;
+    mdrun_test::ModalScript modal;
+    testing_support::ScriptedMessageBoxes boxes;
+    QWidget window;
+    auto* cancel = new QPushButton("Cancel", &window);
+    auto* other = new QPushButton("Other", &window);
+    int otherClicks = 0;
+    QObject::connect(other, &QPushButton::clicked, [&] { ++otherClicks; });
+    auto click = [](QWidget* w) {
+        const QPointF at(2, 2);
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(w, &press);
+        QCoreApplication::sendEvent(w, &release);
+    };
+
+    FitRunService service(*r.road);
+    velt::ff::FitSetup setup;
+    setup.doc = &r.doc;
+    setup.workFolder = r.f.env.Path("work").c_str();
+    mdrun_test::fs::create_directories(setup.workFolder.str());
+    setup.parameters.rows = {{"AR,Ar", "AR,Ar", "2.384640e-01", "O", "3.400000e+00", "O"}};
+    setup.lastColumn = 5;
+    setup.properties.compressibility = true;
+    struct ClickingMerits : velt::ff::MeritSource {
+        std::function<void()> during;
+        int count = 0;
+        float EvaluateMerit(CZepDoc&, velt::ff::FitTargetBlock&, velt::ff::FitLog&) override
+        {
+            if (++count == 2)
+                during();
+            return static_cast<float>(10 - count);
+        }
+    } merit;
+    {
+        FitInputScope scope(cancel, setup.hooks);
+        QObject::connect(cancel, &QPushButton::clicked, [&] { scope.RequestCancel(); });
+        merit.during = [&] {
+            click(other);
+            click(cancel);
+        };
+        velt::ff::FitRun run(setup, service, merit);
+        EXPECT_FALSE(run.Run());
+        EXPECT_EQ(velt::ff::kFitCancelled, run.LastCode());
+    }
+    EXPECT_EQ(0, otherClicks);
+    EXPECT_EQ(2, merit.count);
+    EXPECT_EQ(2u, r.f.Requests().size());
+    EXPECT_TRUE(boxes.ShownIds().empty());
+    click(other);
+    EXPECT_EQ(1, otherClicks) << "input reaches every widget again after the fit";
 }
 
 } // namespace

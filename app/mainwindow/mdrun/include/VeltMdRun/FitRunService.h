@@ -6,8 +6,12 @@
 // main window is not minimised.
 #include "VeltForcefield/FitRun.h"
 #include "platform/Types.h"
+#include "platform/ui/Application.h"
 
 #include <cstdint>
+#include <memory>
+
+class QWidget;
 
 namespace velt::mainwin {
 
@@ -28,6 +32,25 @@ public:
 
 private:
     MdRunRoad& m_road;
+};
+
+// Holds the main program still while a fit runs: windows keep painting,
+// the user's input is dropped except on one widget (the tool's Cancel
+// button), events are handled between two points, and a cancel asked for
+// ends the fit before its next point. Fills the hooks it is given.
+class FitInputScope {
+public:
+    FitInputScope(QWidget* cancelButton, velt::ff::FitHooks& hooks);
+    FitInputScope(const FitInputScope&) = delete;
+    FitInputScope& operator=(const FitInputScope&) = delete;
+
+    void RequestCancel() { m_cancel = true; }
+    bool CancelRequested() const { return m_cancel; }
+
+private:
+    platform::ui::UserInputBlocker m_block;
+    std::unique_ptr<platform::ui::UserInputException> m_allow;
+    bool m_cancel = false;
 };
 
 } // namespace velt::mainwin
