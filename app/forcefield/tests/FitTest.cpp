@@ -10,6 +10,7 @@
 #include "platform/File.h"
 #include "platform/MessageBox.h"
 
+#include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -262,10 +263,17 @@ TEST(FitTextTest, NamesTimesAndCells)
                                  std::regex(R"(\d{4}/\d\d/\d\d/\((Mon|Tues|Wednes|Thurs|Fri|Satur|Sun)day\) (AM|PM) )"
                                             R"((0\d|1[0-2]):\d\d:\d\d)")))
         << FitLogTime(1765800000);
+    // Cells, the log and its times are the same under a comma locale.
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    const bool comma = std::setlocale(LC_ALL, "de_DE.utf8") != nullptr;
     EXPECT_EQ(CString("2.200000e+00"), FitCellText(2.2f));
     EXPECT_EQ("10 ", FitLeft(FitNumber(10.0), 3));
+    EXPECT_EQ("2.5", FitNumber(2.5f));
     EXPECT_DOUBLE_EQ(0.0, FitCellValue("abc"));
     EXPECT_DOUBLE_EQ(1.5, FitCellValue("1.5x"));
+    EXPECT_NE(std::string::npos, FitLogTime(1765800000).find("day) "));
+    std::setlocale(LC_ALL, before.c_str());
+    EXPECT_TRUE(comma) << "no de_DE.utf8 locale: the comma locale was not tried";
 }
 
 // Whole fits of argon documents on the stand-in engine.
