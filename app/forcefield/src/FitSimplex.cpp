@@ -382,12 +382,18 @@ float FitSimplex::Reflect(int j)
     const int n = m_n;
     m_log.Line("Operation :        REFLECTION");
     const float c = static_cast<float>(2.0 / n);
-    Candidate(n + 1, c, static_cast<float>(1.0 + static_cast<double>(c)));
-    const float f = Evaluate(CString(Int(j)) + "/reflection");
+    return TrialPoint(n + 1, c, static_cast<float>(1.0 + static_cast<double>(c)), CString(Int(j)) + "/reflection",
+                      "REFLECTION :");
+}
+
+float FitSimplex::TrialPoint(int column, float a, float b, const CString& name, const std::string& label)
+{
+    Candidate(column, a, b);
+    const float f = Evaluate(name);
     Progress(f);
-    m_log.Line("REFLECTION : Merit Function : " + FitLeft(FitNumber(f), 15));
+    m_log.Line(label + " Merit Function : " + FitLeft(FitNumber(f), 15));
     m_log.Line();
-    m_merit[n + 1] = f;
+    m_merit[column] = f;
     return f;
 }
 
@@ -401,12 +407,8 @@ float FitSimplex::Expand(int j)
         const double g = m + 1;
         const float a = static_cast<float>((1.0 + g) / n);
         const float b = static_cast<float>(g + static_cast<double>(a));
-        Candidate(n + 2, a, b);
-        const float f = Evaluate(CString(Int(j)) + "/expansion" + CString(Int(m)));
-        Progress(f);
-        m_log.Line("EXPANSION :: expansion(" + Int(m) + "): Merit Function : " + FitLeft(FitNumber(f), 15));
-        m_log.Line();
-        m_merit[n + 2] = f;
+        const float f = TrialPoint(n + 2, a, b, CString(Int(j)) + "/expansion" + CString(Int(m)),
+                                   "EXPANSION :: expansion(" + Int(m) + "):");
         if (f < kConverged) {
             ReplaceWorst(n + 2, true);
             return m_fBest;
@@ -432,12 +434,8 @@ float FitSimplex::SmallerExpand(int j)
     const int n = m_n;
     m_log.Line("Operation :        SMALLER EXPANSION");
     const float c = static_cast<float>(1.5 / n);
-    Candidate(n + 2, c, static_cast<float>(0.5 + static_cast<double>(c)));
-    const float fs = Evaluate(CString(Int(j)) + "/SmallerExpansion");
-    Progress(fs);
-    m_log.Line("SMALLER EXPANSION : Merit Function : " + FitLeft(FitNumber(fs), 15));
-    m_log.Line();
-    m_merit[n + 2] = fs;
+    const float fs = TrialPoint(n + 2, c, static_cast<float>(0.5 + static_cast<double>(c)),
+                                CString(Int(j)) + "/SmallerExpansion", "SMALLER EXPANSION :");
 
     const float fr = m_merit[n + 1];
     const float w = m_fWorst;

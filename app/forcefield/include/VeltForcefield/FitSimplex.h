@@ -124,6 +124,9 @@ private:
     void RankPoints();
     void ReplaceWorst(int column, bool rank);
     void Candidate(int column, float a, float b);
+    // A candidate into its column and the cells, evaluated, logged as
+    // "<label> Merit Function : <merit>".
+    float TrialPoint(int column, float a, float b, const CString& name, const std::string& label);
     void SetCell(int variable, float value);
     float Evaluate(const CString& name);
     void LogPoint();

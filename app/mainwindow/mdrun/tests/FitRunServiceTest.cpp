@@ -38,6 +38,18 @@ struct FitRoad {
         ctx.remoteExec = [] { return FALSE; };
         road = std::make_unique<MdRunRoad>(ctx);
     }
+    // Epsilon and sigma of argon flagged, one target.
+    velt::ff::FitSetup Setup()
+    {
+        velt::ff::FitSetup setup;
+        setup.doc = &doc;
+        setup.workFolder = f.env.Path("work").c_str();
+        mdrun_test::fs::create_directories(setup.workFolder.str());
+        setup.parameters.rows = {{"AR,Ar", "AR,Ar", "2.384640e-01", "O", "3.400000e+00", "O"}};
+        setup.lastColumn = 5;
+        setup.properties.compressibility = true;
+        return setup;
+    }
 };
 
 TEST(FitRunService, TrialPointsTakeTheRoadOfOneRun)
@@ -46,13 +58,7 @@ TEST(FitRunService, TrialPointsTakeTheRoadOfOneRun)
     mdrun_test::ModalScript modal;
     testing_support::ScriptedMessageBoxes boxes;
     FitRunService service(*r.road);
-    velt::ff::FitSetup setup;
-    setup.doc = &r.doc;
-    setup.workFolder = r.f.env.Path("work").c_str();
-    mdrun_test::fs::create_directories(setup.workFolder.str());
-    setup.parameters.rows = {{"AR,Ar", "AR,Ar", "2.384640e-01", "O", "3.400000e+00", "O"}};
-    setup.lastColumn = 5;
-    setup.properties.compressibility = true;
+    velt::ff::FitSetup setup = r.Setup();
     MeritsInTurn merit;
     merit.merits = {3.0f, 2.0f, 1.0f, 0.0f};
     velt::ff::FitRun run(setup, service, merit);
@@ -102,13 +108,7 @@ TEST(FitRunService, DuringAFitOnlyTheCancelButtonTakesInputAndCancelStopsBeforeT
     };
 
     FitRunService service(*r.road);
-    velt::ff::FitSetup setup;
-    setup.doc = &r.doc;
-    setup.workFolder = r.f.env.Path("work").c_str();
-    mdrun_test::fs::create_directories(setup.workFolder.str());
-    setup.parameters.rows = {{"AR,Ar", "AR,Ar", "2.384640e-01", "O", "3.400000e+00", "O"}};
-    setup.lastColumn = 5;
-    setup.properties.compressibility = true;
+    velt::ff::FitSetup setup = r.Setup();
     struct ClickingMerits : velt::ff::MeritSource {
         std::function<void()> during;
         int count = 0;
