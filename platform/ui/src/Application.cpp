@@ -1,4 +1,5 @@
 #include "platform/ui/Application.h"
+#include "platform/ui/UserInputException.h"
 #include "platform/NumericLocale.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"

@@ -7,6 +7,7 @@
 #include "VeltForcefield/FitRun.h"
 #include "platform/Types.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/UserInputException.h"
 
 #include <cstdint>
 #include <memory>

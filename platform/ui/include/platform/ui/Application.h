@@ -14,7 +14,6 @@
 
 class QApplication;
 class QEventLoop;
-class QWidget;
 
 enum : UINT { HELP_CONTEXT = 1, HELP_QUIT = 2, HELP_INDEX = 3, HELP_FINDER = 11 };
 
@@ -72,19 +71,6 @@ public:
     UserInputBlocker(const UserInputBlocker&) = delete;
     UserInputBlocker& operator=(const UserInputBlocker&) = delete;
     static bool IsBlocking();
-};
-
-// While one exists, a blocker lets the user's input through to this widget
-// and its children (the Cancel button of a long task). Nestable.
-class UserInputException {
-public:
-    explicit UserInputException(QWidget* widget);
-    ~UserInputException();
-    UserInputException(const UserInputException&) = delete;
-    UserInputException& operator=(const UserInputException&) = delete;
-
-private:
-    QWidget* m_widget;
 };
 
 // Runs a blocking call (a run, an outside program) on a worker thread while
