@@ -1,11 +1,11 @@
 #pragma once
-// A fit's failure: the code that the optimisation tool turns into its
-// message and its interruption lines.
+// A fit of potential parameters ends early by throwing this: the code tells
+// the tool which message to show and how to close the log.
 
 namespace velt::ff {
 
 struct FitError {
-    int code;
+    int code = 0;
 };
 
 } // namespace velt::ff
