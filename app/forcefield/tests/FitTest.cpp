@@ -4,6 +4,7 @@
 #include "FitStandIn.h"
 #include "FfTestSupport.h"
 #include "VeltForcefield/FitError.h"
+#include "VeltForcefield/FitMerit.h"
 #include "VeltForcefield/FitRun.h"
 #include "VeltForcefield/FitSimplex.h"
 #include "VeltForcefield/PotLibFile.h"
@@ -366,6 +367,21 @@ TEST_F(FitRunTest, OneOrElevenFlaggedValuesEndBeforeAnyRun)
         EXPECT_EQ(714u, boxes.back());
     }
     EXPECT_EQ(0, runs.runs);
+}
+
+// The tool's own merit: the properties of each point's trajectory, written
+// to the log, until the density lies within its accuracy.
+TEST_F(FitRunTest, TheTrajectoryMeritDrivesAFitToItsDensity)
+{
+    TwoTypes();
+    TrajectoryMerit trajectory;
+    FitRun run(setup, runs, trajectory);
+    ASSERT_TRUE(run.Run()) << run.LastCode();
+    EXPECT_EQ(std::vector<UINT> {kMsgFitDone}, boxes);
+    const std::string log = ReadText(Out() + "/argon.txt");
+    EXPECT_NE(std::string::npos, log.find("CURRENT PHYSICAL PROPERTY AND MERIT FUNCTION"));
+    const double rho = SimDensity(run.PointFolder().str() + "/argon.sim");
+    EXPECT_NEAR(2.0, rho, 2.0 * 0.05);
 }
 
 TEST_F(FitRunTest, TwoVariableFitOnTheStandInEngineConverges)
