@@ -3,7 +3,7 @@
 // the log blocks and the data a fit starts with.
 #include "VeltForcefield/OptFitPages.h"
 
-#include "DocFixtures.h"
+#include "ArgonDocFixture.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/MagicNo.h"
 #include "VeltDocument/CZepDoc.h"
@@ -24,29 +24,10 @@ using Rows = std::vector<std::vector<std::string>>;
 // with two molecules, potentials from the shipped sample libraries.
 class OptPagesDoc : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        velt::db::KesEnv::ResetToDefaults();
-        velt::db::KesEnv::SetDir(velt::db::KesEnv::DIR_POTLIB, VELT_SHIPPED_POTLIB);
-    }
     void TearDown() override { velt::db::KesEnv::ResetToDefaults(); }
-
     void Build(std::initializer_list<std::pair<const char*, const char*>> types)
     {
-        velt::db::KesDbMolCrystal sys;
-        sys.a = sys.b = sys.c = 12.0;
-        sys.alpha = sys.beta = sys.gamma = 90.0;
-        double x = 0.1;
-        for (const auto& [type, atom] : types)
-            for (int i = 0; i < 2; ++i, x += 0.2)
-                sys.AppendMol(doc_test::Single(type, atom, x, 0.5, 0.5));
-        sys.UpdateMolTypeList();
-        doc.SetSystemFromCrystal(sys);
-        std::vector<int> all;
-        for (int j = 0; j < doc.m_interCount; ++j)
-            all.push_back(j);
-        ApplyPriorityRules(doc, all, FALSE);
-        AssignAllPotentials(doc);
+        ff_test::FillSingleAtomTypes(doc, types);
     }
 
     velt::doc::CZepDoc doc;

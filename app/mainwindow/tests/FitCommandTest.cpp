@@ -5,7 +5,7 @@
 #include "CZepApp.h"
 #include "CZepView.h"
 #include "CommandIds.h"
-#include "DocFixtures.h"
+#include "ArgonDocFixture.h"
 #include "FitCommands.h"
 #include "MainCommands.h"
 #include "VeltDB/KesEnv.h"
@@ -45,17 +45,7 @@ protected:
         });
         app = std::make_unique<CZepApp>();
         ASSERT_TRUE(app->InitInstance({}).run);
-        velt::db::KesEnv::SetDir(velt::db::KesEnv::DIR_POTLIB, VELT_SHIPPED_POTLIB);
-        velt::doc::CZepDoc& doc = *app->GetDocument();
-        velt::db::KesDbMolCrystal& sys = doc.GetSystem();
-        sys.a = sys.b = sys.c = 10.0;
-        sys.alpha = sys.beta = sys.gamma = 90.0;
-        sys.AppendMol(doc_test::Single("Ar", "Ar", 0.5, 0.2, 0.5));
-        sys.AppendMol(doc_test::Single("Ar", "Ar", 0.5, 0.8, 0.5));
-        sys.UpdateMolTypeList();
-        doc.RebuildMolTypes(TRUE);
-        velt::ff::ApplyPriorityRules(doc, {0}, FALSE);
-        velt::ff::AssignAllPotentials(doc);
+        ff_test::FillSingleAtomTypes(*app->GetDocument(), {{"Ar", "Ar"}});
         saved = GetFitToolServices();
         GetFitToolServices().makeRunner = [this](CZepView&) { return runner; };
         platform::ui::PumpMessages();

@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace velt::ffdlg {
 
@@ -273,10 +275,19 @@ void OptListPage::ConnectList(UINT listId)
     QTreeWidget* tree = Tree(List());
     if (!tree)
         return;
-    QObject::connect(tree, &QTreeWidget::itemClicked, tree, [this](QTreeWidgetItem*, int) { OnListClick(); });
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree, [this, tree](QTreeWidgetItem* item, int column) {
-        OnListDblClk(tree->indexOfTopLevelItem(item), column);
+    // Qt reports the release of a double click as one more click, which
+    // would commit the editor the double click has just opened.
+    auto afterDouble = std::make_shared<bool>(false);
+    QObject::connect(tree, &QTreeWidget::itemClicked, tree, [this, afterDouble](QTreeWidgetItem*, int) {
+        if (std::exchange(*afterDouble, false))
+            return;
+        OnListClick();
     });
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree,
+                     [this, tree, afterDouble](QTreeWidgetItem* item, int column) {
+                         *afterDouble = true;
+                         OnListDblClk(tree->indexOfTopLevelItem(item), column);
+                     });
 }
 
 void OptListPage::ShowTable()

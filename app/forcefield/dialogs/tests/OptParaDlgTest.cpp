@@ -3,7 +3,7 @@
 // a refused document, and runs through a runner of the test's own.
 #include "VeltForcefieldDialogs/COptPara.h"
 
-#include "DocFixtures.h"
+#include "ArgonDocFixture.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/MagicNo.h"
 #include "VeltDocument/CZepDoc.h"
@@ -15,7 +15,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -52,17 +55,8 @@ protected:
         std::string error;
         ASSERT_TRUE(res->Load(std::string(VELT_SOURCE_LANG_DIR) + "/zep.lang", &error)) << error;
         platform::SetCurrentResources(res);
-        velt::db::KesEnv::SetDir(velt::db::KesEnv::DIR_POTLIB, VELT_SHIPPED_POTLIB);
-        // Argon: two molecule types of one atom each, Lennard-Jones pairs.
-        velt::db::KesDbMolCrystal sys;
-        sys.a = sys.b = sys.c = 12.0;
-        sys.alpha = sys.beta = sys.gamma = 90.0;
-        sys.AppendMol(doc_test::Single("AR", "Ar", 0.1, 0.5, 0.5));
-        sys.AppendMol(doc_test::Single("AR", "Ar", 0.5, 0.5, 0.5));
-        sys.UpdateMolTypeList();
-        doc.SetSystemFromCrystal(sys);
-        velt::ff::ApplyPriorityRules(doc, {0}, FALSE);
-        velt::ff::AssignAllPotentials(doc);
+        // Argon: one molecule type of two atoms, Lennard-Jones pairs.
+        ff_test::FillSingleAtomTypes(doc, {{"AR", "Ar"}});
         runner = std::make_shared<ScriptRunner>();
         previous = platform::ui::SetModalDriver(nullptr);
     }
@@ -271,6 +265,37 @@ TEST_F(OptParaDlgTest, EnterAndEscapeStayWithTheEditorAndCancelCloses)
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(OptParaDlgTest, ADoubleClickWithTheMouseLeavesTheEditorOpen)
+{
+    COptPara tool(Context());
+    Open(tool, [&](COptPara& t) {
+        auto* tree = qobject_cast<QTreeWidget*>(t.m_paramPage.GetDlgItem(COptParaParameter::IDC_LIST)->GetWidget());
+        ASSERT_NE(tree, nullptr);
+        t.GetWidget()->resize(800, 600);
+        platform::ui::PumpMessages();
+        const QRect row = tree->visualItemRect(tree->topLevelItem(0));
+        const QPoint at(tree->header()->sectionViewportPosition(3) + 5, row.center().y());
+        QWidget* port = tree->viewport();
+        auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, QPointF(at), port->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(port, &e);
+        };
+        // Press, release, double click, release: what a double click sends.
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        ASSERT_TRUE(t.m_paramPage.Editor().IsOpen());
+        EXPECT_EQ(t.m_paramPage.Editor().Column(), 3);
+        // The next single click commits it.
+        t.m_paramPage.Editor().SetText("o");
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        EXPECT_FALSE(t.m_paramPage.Editor().IsOpen());
+        EXPECT_EQ(Cell(t.m_paramPage, 0, 3), "o");
+    });
 }
 
 TEST_F(OptParaDlgTest, ARefusedDocumentClosesTheTool)
