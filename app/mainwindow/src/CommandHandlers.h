@@ -80,6 +80,9 @@ void OnPhysicalProperties(MainParts& p, UINT id);
 bool RunPotentialWizard(CZepView& view);
 void InstallPotentialSettings(CZepApp& app);
 
+// FitCommands.cpp: the potential parameter fitting tool.
+void OnOptPara(MainParts& p, UINT id);
+
 // RunCommands.cpp: the MD option sheet, the run road and its dialogs.
 void SetUpRunCommands(MainParts& p);
 void OnMdOption(MainParts& p, UINT id);
