@@ -2,6 +2,7 @@
 // opening by extension, imports, help, the main view's commit rules and the
 // navigator.
 // Its view is an OpenGL view: these tests run under an X server.
+#include "FirstStartDone.h"
 #include "CAboutProDlg.h"
 #include "VeltWD/VeltWD.h"
 #include "CMainFrame.h"
@@ -200,7 +201,11 @@ struct ModalDriverScope {
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { env.InstallShippedFiles(); }
+    void SetUp() override
+    {
+        env.InstallShippedFiles();
+        mainwin_test::FirstStartDone();
+    }
     void TearDown() override
     {
         if (app)
