@@ -17,7 +17,9 @@ CPropDialogBar::CPropDialogBar() : m_comp(std::make_unique<CPropCompPg>()), m_ce
 
 CPropDialogBar::~CPropDialogBar()
 {
-    // The pages' windows go before the bar's.
+    // The pages' windows go before the bar's, without the tabs following.
+    if (m_tabs)
+        m_tabs->blockSignals(true);
     m_comp.reset();
     m_cell.reset();
 }
@@ -72,16 +74,24 @@ void CPropDialogBar::OnSelChange()
 {
     // The page shown takes the model as it is now.
     switch (GetCurSel()) {
-    case kTabComponent: m_comp->Refresh(); break;
-    case kTabCell: m_cell->Refresh(); break;
+    case kTabComponent:
+        if (m_comp)
+            m_comp->Refresh();
+        break;
+    case kTabCell:
+        if (m_cell)
+            m_cell->Refresh();
+        break;
     default: break;
     }
 }
 
 void CPropDialogBar::Refresh()
 {
-    m_cell->Refresh();
-    m_comp->Refresh();
+    if (m_cell)
+        m_cell->Refresh();
+    if (m_comp)
+        m_comp->Refresh();
 }
 
 } // namespace velt::mainwin

@@ -3,9 +3,11 @@
 // component, the cell and the component list.
 #include "platform/ui/Wnd.h"
 
+#include <QPointer>
+#include <QTabWidget>
+
 #include <memory>
 
-class QTabWidget;
 class QWidget;
 
 namespace velt::mainwin {
@@ -40,7 +42,7 @@ public:
 private:
     std::unique_ptr<CPropCompPg> m_comp;
     std::unique_ptr<CPropCellPg> m_cell;
-    QTabWidget* m_tabs = nullptr;
+    QPointer<QTabWidget> m_tabs;
     QWidget* m_listArea = nullptr;
 };
 
