@@ -1,13 +1,12 @@
 #include "CWelcomeDlg.h"
 
+#include "VeltConditions/CNaviFileDlg.h"
 #include "VeltDB/KesEnv.h"
 #include "platform/Resources.h"
 
 #include <QAbstractButton>
 #include <QEvent>
-#include <QLabel>
 #include <QPalette>
-#include <QPixmap>
 
 using namespace velt::db;
 
@@ -130,16 +129,7 @@ void CWelcomeDlg::DoDataExchange(CDataExchange* dx)
 void CWelcomeDlg::ShowPreview(UINT buttonId)
 {
     m_preview = ImagePath(buttonId == IDC_EXPERT ? "Expert" : "Standard");
-    auto* label = GetDlgItem(IDC_PREVIEW) ? qobject_cast<QLabel*>(GetDlgItem(IDC_PREVIEW)->GetWidget()) : nullptr;
-    if (!label)
-        return;
-    // A missing picture leaves the preview empty.
-    const QPixmap image(QString::fromUtf8(m_preview.GetString()));
-    label->setAlignment(Qt::AlignCenter);
-    if (image.isNull())
-        label->clear();
-    else
-        label->setPixmap(image);
+    velt::cond::ShowPictureFile(GetDlgItem(IDC_PREVIEW), m_preview);
 }
 
 BOOL CWelcomeDlg::OnCommand(UINT id, UINT code)
