@@ -58,8 +58,10 @@ focus '^Options$'
 xdotool key alt+b
 shot folder-browser 1
 xdotool key Escape
-sleep 0.5
+gone '^Select a folder'
+focus '^Options$'
 xdotool key Escape
+gone '^Options$'
 menu alt+h w
 shot welcome-from-the-menu
 xdotool key Escape

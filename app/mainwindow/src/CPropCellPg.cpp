@@ -11,6 +11,9 @@
 #include "VeltWD/ChkEdit.h"
 #include "VeltWD/PropertyCellDlg.h"
 
+#include <QSizePolicy>
+#include <QWidget>
+
 #include <cmath>
 
 using velt::base::Vertex3D;
@@ -100,6 +103,10 @@ BOOL CPropCellPg::OnInitDialog()
     for (UINT id : {IDC_LABEL1, IDC_LABEL2})
         if (auto* label = GetDlgItemAs<CLabel>(id))
             label->SetFontBold(TRUE);
+    // Headings and rules keep their own height; the free room stays below.
+    for (UINT id : {IDC_LABEL1, IDC_SEPARATOR1, IDC_LABEL2, IDC_SEPARATOR2})
+        if (CWnd* w = GetDlgItem(id); w && w->GetWidget())
+            w->GetWidget()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return TRUE;
 }
 

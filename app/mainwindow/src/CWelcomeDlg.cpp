@@ -96,7 +96,7 @@ BOOL CWelcomeDlg::OnInitDialog()
         }
     }
     if (auto* label = GetDlgItemAs<CLabel>(IDC_SUBTITLE)) {
-        label->SetTextColor(0x000000).SetBkColor(0xFFFFFF);
+        label->SetTextColor(0x000000).SetBkColor(0xFFFFFF).SetWordWrap(TRUE);
         label->SetText(WelcomeCaption(platform::LoadResourceString(IDS_SUBTITLE), m_productTitle));
     }
     for (UINT id : {IDC_STANDARD, IDC_EXPERT}) {
