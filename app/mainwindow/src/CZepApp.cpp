@@ -290,8 +290,12 @@ bool CZepApp::SetUpEnvironment(bool mayAsk)
 
 bool CZepApp::CreatePrivateEnvironment(bool mayAsk)
 {
+    // A registration needs no private folder nor its settings (reading
+    // missing settings would stop on a message).
+    if (!mayAsk)
+        return true;
     // Cancelled, the program ends before any window exists.
-    if (mayAsk && !AskForPrivateEnvironment(m_bAltTitle))
+    if (!AskForPrivateEnvironment(m_bAltTitle))
         return false;
     KesEnv::ReadPrivate();
 
