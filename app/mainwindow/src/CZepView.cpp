@@ -179,6 +179,8 @@ void CZepView::Draw()
     if (m_cleaveDlg)
         m_cleaveDlg->DrawPreview();
     CMainView::Draw();
+    if (m_drawListener)
+        m_drawListener();
     const int count = GetUndo()->GetCount();
     if (count == m_lastUndoCount || !m_doc)
         return;

@@ -103,6 +103,8 @@ public:
     // The status panes as the last Draw left them (tests without a frame).
     using PaneSink = std::function<void(int pane, const char* text)>;
     void SetPaneSink(PaneSink sink) { m_paneSink = std::move(sink); }
+    // Called after every Draw (the property bar shows the model's values).
+    void SetDrawListener(std::function<void()> listener) { m_drawListener = std::move(listener); }
 
 protected:
     void OnLButtonDown(UINT flags, CPoint point) override;
@@ -122,6 +124,7 @@ private:
     // The undo list's length when the left button went down.
     int m_undoAtPress = 0;
     PaneSink m_paneSink;
+    std::function<void()> m_drawListener;
     std::function<void()> m_statusReload;
 };
 

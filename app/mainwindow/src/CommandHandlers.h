@@ -44,6 +44,7 @@ void UpdateRecentFile(MainParts& p, CCmdUI& ui);
 void OnToggleRunMode(MainParts& p, UINT id);
 void UpdateToggleRunMode(MainParts& p, CCmdUI& ui);
 void OnVesca(MainParts& p, UINT id);
+void OnWelcome(MainParts& p, UINT id);
 void UpdateVesca(MainParts& p, CCmdUI& ui);
 void OnToggleBar(MainParts& p, UINT id);
 void UpdateToggleBar(MainParts& p, CCmdUI& ui);

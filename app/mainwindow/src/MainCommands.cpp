@@ -110,6 +110,7 @@ constexpr MainCommand kCommands[] = {
     Do(ID_SAVE_TEMPLATE, OnSaveTemplate),
     Live(ID_TOGGLE_RUN_MODE, OnToggleRunMode, UpdateToggleRunMode),
     Live(ID_VESCA, OnVesca, UpdateVesca),
+    Do(ID_WELCOME, OnWelcome),
     Do(ID_APP_ABOUT, OnAbout),
     Do(ID_TOOL_OPTION, OnToolOption),
     Do(ID_APP_EXIT, OnAppExit),

@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QColorDialog>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QFileDialog>
 #include <QLineEdit>
 
 #include "platform/FolderBrowser.h"
+#include "platform/Resources.h"
 #include "platform/RefusedRegistrations.h"
 
 #include <filesystem>
@@ -321,4 +325,39 @@ TEST(DialogTemplateRegistry, IdsAreKeptPerModule)
     two.DestroyWindow();
     CDialog unnamed(kShared);
     EXPECT_FALSE(unnamed.Create());
+}
+
+// The file dialog's description line: string 5102 of the program's
+// language file, or the string a derived dialog names, under the dialog's
+// own controls; the dialog is still a file dialog to its callers.
+TEST_F(DialogTest, TheFileDialogExShowsItsDescriptionUnderTheTypeBox)
+{
+    auto strings = std::make_shared<platform::ResourceFile>();
+    ASSERT_TRUE(strings->Parse("STRINGTABLE\n  5102 \"Up to ten files.\"\n  2004 \"Templates.\"\nEND\n"));
+    const auto previous = platform::CurrentResources();
+    platform::SetCurrentResources(strings);
+    for (auto [id, text] : {std::pair {CFileDialogEx::kDescription, "Up to ten files."}, std::pair {2004u, "Templates."}}) {
+        CFileDialogEx dlg(TRUE, "sim", nullptr, OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT, "Runs (*.sim)|*.sim||",
+                          nullptr, id);
+        QString shown;
+        int row = -1, typeRow = -1;
+        SetModalDriver([&](CWnd& w) {
+            auto* d = qobject_cast<QFileDialog*>(w.GetWidget());
+            ASSERT_NE(d, nullptr);
+            auto* label = d->findChild<QLabel*>("description");
+            ASSERT_NE(label, nullptr);
+            shown = label->text();
+            auto* grid = qobject_cast<QGridLayout*>(d->layout());
+            ASSERT_NE(grid, nullptr);
+            int span = 0, column = 0, rowSpan = 0;
+            grid->getItemPosition(grid->indexOf(label), &row, &column, &rowSpan, &span);
+            if (auto* type = d->findChild<QComboBox*>("fileTypeCombo"))
+                grid->getItemPosition(grid->indexOf(type), &typeRow, &column, &rowSpan, &span);
+            d->reject();
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(shown.toStdString(), text);
+        EXPECT_GT(row, typeRow) << "below the file-type box";
+    }
+    platform::SetCurrentResources(previous);
 }
