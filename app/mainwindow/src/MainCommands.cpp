@@ -223,6 +223,7 @@ constexpr MainCommand kCommands[] = {
     Do(ID_ASSIGN_POT, OnAssignPotentials, HasTypes),
     Do(ID_MONTE_CARLO, OnMonteCarlo, TypesAndFresh),
     Do(ID_LAYER_WIZARD, OnLayerWizard, Fresh),
+    Do(ID_MOLECULE_GENERATOR, OnMolGenerator),
 
     // MD conditions and runs.
     Do(ID_MD_OPTION, OnMdOption),

@@ -1591,7 +1591,7 @@ TEST_F(MainWindowTest, CreateNewReachesTheCellKindsAndTheirWizards)
         page->OnCommand(kindButton, BN_CLICKED);
         if (kindButton == T::IDC_POLYMER) {
             page->GetDlgItemAs<CListBox>(T::IDC_POLYMER_KINDS)->SetCurSel(polymerChoice);
-            page->OnCommand(T::IDC_POLYMER_KINDS, LBN_SELCHANGE);
+            page->OnPolymerClicked();
             Shot(polymerChoice ? "21-cell-kind-amorphous" : "20-cell-kind-chain");
         } else {
             Shot(kindButton == T::IDC_RANDOM ? "25-cell-kind-random" : "27-cell-kind-liquid-crystal");
@@ -1648,6 +1648,74 @@ TEST_F(MainWindowTest, CreateNewReachesTheCellKindsAndTheirWizards)
     EXPECT_TRUE(Frame().SendCommand(ID_NAVI_BUILD));
     EXPECT_EQ(lcWizards, 1);
     EXPECT_EQ(kindPages, 4);
+}
+
+// A new user in Standard mode: "Create new", the cell kinds, a random cell
+// of argon, the potentials, the conditions and the run, all inside the
+// navigator's chain. The run itself stands in: the road is the run tests'.
+TEST_F(MainWindowTest, NewInputThroughTheNavigatorWithPictures)
+{
+    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "VELT_WALKTHROUGH_DIR is not set";
+    const std::string out(dir);
+    int step = 0;
+    const auto shot = [&](const char* what) {
+        platform::ui::PumpMessages();
+        char name[16];
+        std::snprintf(name, sizeof name, "%02d-", ++step);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(out + "/" + name + what + ".png"));
+    };
+    using T = velt::builddlg::CNaviCellTopPg;
+    using velt::builddlg::CNaviCellRandomCompPg;
+    OnModal<CNaviFileDlg>([&](CNaviFileDlg& d) {
+        shot("navigator-start");
+        Click(d, CNaviFileDlg::IDC_CREATE_NEW);
+    });
+    OnModal<velt::wd::CSuperDlgDlg>([&](velt::wd::CSuperDlgDlg& d) {
+        auto* page = dynamic_cast<T*>(d.GetPage());
+        ASSERT_NE(page, nullptr);
+        shot("cell-kinds");
+        page->OnCommand(T::IDC_RANDOM, BN_CLICKED);
+        shot("cell-kind-random");
+        Click(d, IDOK);
+    });
+    OnModal<velt::builddlg::CNaviCellRandomDlg>([&](velt::builddlg::CNaviCellRandomDlg& w) {
+        CNaviCellRandomCompPg& page = w.m_compPage;
+        Click(page, CNaviCellRandomCompPg::IDC_ATOM);
+        auto* list = page.GetDlgItemAs<CListBox>(CNaviCellRandomCompPg::IDC_LIST);
+        list->SetCurSel(list->FindStringExact(-1, "Ar"));
+        page.OnCommand(CNaviCellRandomCompPg::IDC_LIST, LBN_SELCHANGE);
+        page.SetDlgItemText(CNaviCellRandomCompPg::IDC_COUNT, "108");
+        Click(page, CNaviCellRandomCompPg::IDC_ADD);
+        shot("random-components");
+        w.Select(1);
+        w.m_sizePage.SetDlgItemText(velt::builddlg::CNaviCellSizePg::IDC_DENSITY, "1.4");
+        shot("random-size");
+        Click(w, IDOK);
+    });
+    OnModal<velt::ffdlg::CNaviPotDlg>([&](velt::ffdlg::CNaviPotDlg& w) {
+        shot("potentials");
+        w.OnOK();
+    });
+    OnModal<CNaviCondDlg>([&](CNaviCondDlg& w) {
+        shot("conditions");
+        Click(w, IDOK);
+    });
+    boxes.Answer(IDYES);
+    boxes.Answer(IDYES);
+    boxes.Answer(IDYES);
+    Start();
+    int runs = 0;
+    Frame().GetNavigator()->Hooks().runMd = [&] {
+        ++runs;
+        shot("run-step");
+    };
+    platform::ui::PumpMessages();
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 108);
+    EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {1502, 1503, 1504}));
+    EXPECT_EQ(runs, 1);
+    shot("after-the-chain");
 }
 
 TEST_F(MainWindowTest, EveryRunCommandHasItsMenuItemAndHandlerInExpertMode)
