@@ -404,6 +404,22 @@ protected:
     }();
 };
 
+// The picture taker of the walk-throughs: numbered pictures of the whole
+// screen in the folder VELT_WALKTHROUGH_DIR; empty when it is not set.
+std::function<void(const char*)> WalkThroughShooter()
+{
+    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
+    if (!dir || !*dir)
+        return {};
+    auto step = std::make_shared<int>(0);
+    return [out = std::string(dir), step](const char* what) {
+        platform::ui::PumpMessages();
+        char name[16];
+        std::snprintf(name, sizeof name, "%02d-", ++*step);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(out + "/" + name + what + ".png"));
+    };
+}
+
 } // namespace
 
 TEST(MainProgram, WithoutTheLanguageFileItSaysSoAndStartsNoWindow)
@@ -1655,17 +1671,9 @@ TEST_F(MainWindowTest, CreateNewReachesTheCellKindsAndTheirWizards)
 // navigator's chain. The run itself stands in: the road is the run tests'.
 TEST_F(MainWindowTest, NewInputThroughTheNavigatorWithPictures)
 {
-    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
-    if (!dir || !*dir)
+    const auto shot = WalkThroughShooter();
+    if (!shot)
         GTEST_SKIP() << "VELT_WALKTHROUGH_DIR is not set";
-    const std::string out(dir);
-    int step = 0;
-    const auto shot = [&](const char* what) {
-        platform::ui::PumpMessages();
-        char name[16];
-        std::snprintf(name, sizeof name, "%02d-", ++step);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(out + "/" + name + what + ".png"));
-    };
     using T = velt::builddlg::CNaviCellTopPg;
     using velt::builddlg::CNaviCellRandomCompPg;
     OnModal<CNaviFileDlg>([&](CNaviFileDlg& d) {
@@ -2065,17 +2073,9 @@ TEST_F(MainWindowTest, StandardModeReachesTheViewingModesFromItsBarAndMenu)
 // for a look by eye: run with VELT_WALKTHROUGH_DIR set to a folder.
 TEST_F(MainWindowTest, NewUserWalkThroughWithPictures)
 {
-    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
-    if (!dir || !*dir)
+    const auto shot = WalkThroughShooter();
+    if (!shot)
         GTEST_SKIP() << "VELT_WALKTHROUGH_DIR is not set";
-    const std::string out(dir);
-    int step = 0;
-    const auto shot = [&](const char* what) {
-        platform::ui::PumpMessages();
-        char name[16];
-        std::snprintf(name, sizeof name, "%02d-", ++step);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(out + "/" + name + what + ".png"));
-    };
     // A menu of the menu bar, opened as a click on its title opens it.
     const auto showMenu = [&](const char* title, const char* what) {
         for (QAction* a : Frame().GetMainWindow()->menuBar()->actions())
