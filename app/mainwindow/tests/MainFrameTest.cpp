@@ -40,6 +40,7 @@
 #include "VeltBuildingDialogs/CNaviCellLcDlg.h"
 #include "VeltBuildingDialogs/CNaviCellPolyDlg.h"
 #include "VeltBuildingDialogs/CNaviCellRandomDlg.h"
+#include "VeltBuildingDialogs/CMolGeneratorDlg.h"
 #include "VeltBuildingDialogs/CNaviCellTopPg.h"
 #include "platform/LocalServer.h"
 #include "platform/ui/Dialog.h"
@@ -1724,6 +1725,31 @@ TEST_F(MainWindowTest, NewInputThroughTheNavigatorWithPictures)
     EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {1502, 1503, 1504}));
     EXPECT_EQ(runs, 1);
     shot("after-the-chain");
+}
+
+// The molecule generator, even cancelled, leaves the view showing the
+// document again: the model is rebuilt and the undo list cleared.
+TEST_F(MainWindowTest, TheMoleculeGeneratorRebuildsTheModelWhateverItsEnd)
+{
+    Start();
+    doc_test::FillWaterSystem(Doc().GetSystem(), 3);
+    Doc().RebuildMolTypes(TRUE);
+    Doc().UpdateAllViews(nullptr);
+    View().SelectAll();
+    Frame().UpdateCommands();
+    ASSERT_TRUE(Frame().SendCommand(ID_EDIT_DELETE));
+    Frame().UpdateCommands();
+    ASSERT_TRUE(Frame().IsCommandEnabled(ID_EDIT_UNDO));
+    ASSERT_TRUE(Frame().IsCommandEnabled(ID_MOLECULE_GENERATOR));
+    int shown = 0;
+    OnModal<velt::builddlg::CMolGeneratorDlg>([&](velt::builddlg::CMolGeneratorDlg& d) {
+        ++shown;
+        Click(d, IDCANCEL);
+    });
+    EXPECT_TRUE(Frame().SendCommand(ID_MOLECULE_GENERATOR));
+    EXPECT_EQ(shown, 1);
+    Frame().UpdateCommands();
+    EXPECT_FALSE(Frame().IsCommandEnabled(ID_EDIT_UNDO));
 }
 
 TEST_F(MainWindowTest, EveryRunCommandHasItsMenuItemAndHandlerInExpertMode)
