@@ -115,6 +115,7 @@ void UpdateNaviStep(MainParts& p, CCmdUI& ui);
 void OnNaviStart(MainParts& p, UINT id);
 void UpdateNaviStart(MainParts& p, CCmdUI& ui);
 void OnLayerWizard(MainParts& p, UINT id);
+void OnMolGenerator(MainParts& p, UINT id);
 void OnNaviBuild(MainParts& p, UINT id);
 void UpdateNaviBuild(MainParts& p, CCmdUI& ui);
 void OnPrepareRestart(MainParts& p, UINT id);

@@ -226,6 +226,7 @@ constexpr MainCommand kCommands[] = {
     Do(ID_OPT_PARA, OnOptPara),
     Do(ID_MONTE_CARLO, OnMonteCarlo, TypesAndFresh),
     Do(ID_LAYER_WIZARD, OnLayerWizard, Fresh),
+    Do(ID_MOLECULE_GENERATOR, OnMolGenerator),
 
     // MD conditions and runs.
     Do(ID_MD_OPTION, OnMdOption),

@@ -49,6 +49,7 @@
 #include "VeltBuildingDialogs/CNaviCellLcDlg.h"
 #include "VeltBuildingDialogs/CNaviCellPolyDlg.h"
 #include "VeltBuildingDialogs/CNaviCellRandomDlg.h"
+#include "VeltBuildingDialogs/CMolGeneratorDlg.h"
 #include "VeltBuildingDialogs/CNaviCellTopPg.h"
 #include "platform/LocalServer.h"
 #include "platform/ui/Dialog.h"
@@ -416,6 +417,22 @@ protected:
         return true;
     }();
 };
+
+// The picture taker of the walk-throughs: numbered pictures of the whole
+// screen in the folder VELT_WALKTHROUGH_DIR; empty when it is not set.
+std::function<void(const char*)> WalkThroughShooter()
+{
+    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
+    if (!dir || !*dir)
+        return {};
+    auto step = std::make_shared<int>(0);
+    return [out = std::string(dir), step](const char* what) {
+        platform::ui::PumpMessages();
+        char name[16];
+        std::snprintf(name, sizeof name, "%02d-", ++*step);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(out + "/" + name + what + ".png"));
+    };
+}
 
 } // namespace
 
@@ -1604,7 +1621,7 @@ TEST_F(MainWindowTest, CreateNewReachesTheCellKindsAndTheirWizards)
         page->OnCommand(kindButton, BN_CLICKED);
         if (kindButton == T::IDC_POLYMER) {
             page->GetDlgItemAs<CListBox>(T::IDC_POLYMER_KINDS)->SetCurSel(polymerChoice);
-            page->OnCommand(T::IDC_POLYMER_KINDS, LBN_SELCHANGE);
+            page->OnPolymerClicked();
             Shot(polymerChoice ? "21-cell-kind-amorphous" : "20-cell-kind-chain");
         } else {
             Shot(kindButton == T::IDC_RANDOM ? "25-cell-kind-random" : "27-cell-kind-liquid-crystal");
@@ -1661,6 +1678,91 @@ TEST_F(MainWindowTest, CreateNewReachesTheCellKindsAndTheirWizards)
     EXPECT_TRUE(Frame().SendCommand(ID_NAVI_BUILD));
     EXPECT_EQ(lcWizards, 1);
     EXPECT_EQ(kindPages, 4);
+}
+
+// A new user in Standard mode: "Create new", the cell kinds, a random cell
+// of argon, the potentials, the conditions and the run, all inside the
+// navigator's chain. The run itself stands in: the road is the run tests'.
+TEST_F(MainWindowTest, NewInputThroughTheNavigatorWithPictures)
+{
+    const auto shot = WalkThroughShooter();
+    if (!shot)
+        GTEST_SKIP() << "VELT_WALKTHROUGH_DIR is not set";
+    using T = velt::builddlg::CNaviCellTopPg;
+    using velt::builddlg::CNaviCellRandomCompPg;
+    OnModal<CNaviFileDlg>([&](CNaviFileDlg& d) {
+        shot("navigator-start");
+        Click(d, CNaviFileDlg::IDC_CREATE_NEW);
+    });
+    OnModal<velt::wd::CSuperDlgDlg>([&](velt::wd::CSuperDlgDlg& d) {
+        auto* page = dynamic_cast<T*>(d.GetPage());
+        ASSERT_NE(page, nullptr);
+        shot("cell-kinds");
+        page->OnCommand(T::IDC_RANDOM, BN_CLICKED);
+        shot("cell-kind-random");
+        Click(d, IDOK);
+    });
+    OnModal<velt::builddlg::CNaviCellRandomDlg>([&](velt::builddlg::CNaviCellRandomDlg& w) {
+        CNaviCellRandomCompPg& page = w.m_compPage;
+        Click(page, CNaviCellRandomCompPg::IDC_ATOM);
+        auto* list = page.GetDlgItemAs<CListBox>(CNaviCellRandomCompPg::IDC_LIST);
+        list->SetCurSel(list->FindStringExact(-1, "Ar"));
+        page.OnCommand(CNaviCellRandomCompPg::IDC_LIST, LBN_SELCHANGE);
+        page.SetDlgItemText(CNaviCellRandomCompPg::IDC_COUNT, "108");
+        Click(page, CNaviCellRandomCompPg::IDC_ADD);
+        shot("random-components");
+        w.Select(1);
+        w.m_sizePage.SetDlgItemText(velt::builddlg::CNaviCellSizePg::IDC_DENSITY, "1.4");
+        shot("random-size");
+        Click(w, IDOK);
+    });
+    OnModal<velt::ffdlg::CNaviPotDlg>([&](velt::ffdlg::CNaviPotDlg& w) {
+        shot("potentials");
+        w.OnOK();
+    });
+    OnModal<CNaviCondDlg>([&](CNaviCondDlg& w) {
+        shot("conditions");
+        Click(w, IDOK);
+    });
+    boxes.Answer(IDYES);
+    boxes.Answer(IDYES);
+    boxes.Answer(IDYES);
+    Start();
+    int runs = 0;
+    Frame().GetNavigator()->Hooks().runMd = [&] {
+        ++runs;
+        shot("run-step");
+    };
+    platform::ui::PumpMessages();
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 108);
+    EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {1502, 1503, 1504}));
+    EXPECT_EQ(runs, 1);
+    shot("after-the-chain");
+}
+
+// The molecule generator, even cancelled, leaves the view showing the
+// document again: the model is rebuilt and the undo list cleared.
+TEST_F(MainWindowTest, TheMoleculeGeneratorRebuildsTheModelWhateverItsEnd)
+{
+    Start();
+    doc_test::FillWaterSystem(Doc().GetSystem(), 3);
+    Doc().RebuildMolTypes(TRUE);
+    Doc().UpdateAllViews(nullptr);
+    View().SelectAll();
+    Frame().UpdateCommands();
+    ASSERT_TRUE(Frame().SendCommand(ID_EDIT_DELETE));
+    Frame().UpdateCommands();
+    ASSERT_TRUE(Frame().IsCommandEnabled(ID_EDIT_UNDO));
+    ASSERT_TRUE(Frame().IsCommandEnabled(ID_MOLECULE_GENERATOR));
+    int shown = 0;
+    OnModal<velt::builddlg::CMolGeneratorDlg>([&](velt::builddlg::CMolGeneratorDlg& d) {
+        ++shown;
+        Click(d, IDCANCEL);
+    });
+    EXPECT_TRUE(Frame().SendCommand(ID_MOLECULE_GENERATOR));
+    EXPECT_EQ(shown, 1);
+    Frame().UpdateCommands();
+    EXPECT_FALSE(Frame().IsCommandEnabled(ID_EDIT_UNDO));
 }
 
 TEST_F(MainWindowTest, EveryRunCommandHasItsMenuItemAndHandlerInExpertMode)
@@ -2010,17 +2112,9 @@ TEST_F(MainWindowTest, StandardModeReachesTheViewingModesFromItsBarAndMenu)
 // for a look by eye: run with VELT_WALKTHROUGH_DIR set to a folder.
 TEST_F(MainWindowTest, NewUserWalkThroughWithPictures)
 {
-    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
-    if (!dir || !*dir)
+    const auto shot = WalkThroughShooter();
+    if (!shot)
         GTEST_SKIP() << "VELT_WALKTHROUGH_DIR is not set";
-    const std::string out(dir);
-    int step = 0;
-    const auto shot = [&](const char* what) {
-        platform::ui::PumpMessages();
-        char name[16];
-        std::snprintf(name, sizeof name, "%02d-", ++step);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(out + "/" + name + what + ".png"));
-    };
     // A menu of the menu bar, opened as a click on its title opens it.
     const auto showMenu = [&](const char* title, const char* what) {
         for (QAction* a : Frame().GetMainWindow()->menuBar()->actions())
