@@ -12,6 +12,7 @@
 mkdir -p "$WORK/runs"
 
 (cd "$WORK/runs" && env -u XDG_CONFIG_HOME HOME="$WORK/home" "$BIN/Velt" >"$WORK/velt.log" 2>&1) &
+velt_first_start
 focus '^Navigator$'
 shot start
 xdotool key alt+n
