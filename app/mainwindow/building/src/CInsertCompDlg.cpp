@@ -225,7 +225,7 @@ void CInsertCompDlg::DoInsert()
     switch (velt::building::ComponentInserter(model).Insert(s)) {
     case velt::building::InsertOutcome::Inserted: break;
     case velt::building::InsertOutcome::NoCellMatrix:
-        AfxMessageBox(platform::LoadResourceString(IDS_MSG_NO_CELL_MATRIX), MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(IDS_MSG_NO_CELL_MATRIX, MB_OK | MB_ICONEXCLAMATION);
         return;
     case velt::building::InsertOutcome::NothingToInsert: return;
     }

@@ -16,10 +16,15 @@ class GcTestView : public velt::wd::GcSystemView {
 public:
     // A 10 Å cube.
     GcTestView() { Rebuild(); }
-    ~GcTestView() override { crystal.reset(); }
+    ~GcTestView() override
+    {
+        undo.ClearList();
+        crystal.reset();
+    }
 
     void Rebuild()
     {
+        undo.ClearList();
         crystal = std::make_unique<velt::gc::GcMolCrystal>(system.get(), velt::base::Color4V(), 1.0f,
                                                            velt::gc::GcComp::SHAPE_0,
                                                            velt::gc::GcComp::STYLE_SKELETON, 0, 0);
