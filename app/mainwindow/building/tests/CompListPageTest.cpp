@@ -9,6 +9,12 @@
 #include "VeltGC/GcMolecule.h"
 #include "platform/ui/LineListBox.h"
 
+#include <QApplication>
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 using namespace velt::builddlg;
@@ -145,6 +151,26 @@ TEST_F(CompListPageTest, CommandsThatChangeTheSystemRefillAndCommitAndSelectionB
     page.OnCommand(CCompListPg::IDC_SELECT_ALL, BN_CLICKED);
     page.OnCommand(CCompListPg::IDC_DESELECT_ALL, BN_CLICKED);
     EXPECT_EQ((std::vector<UINT> {57642, 32963}), host.posted);
+}
+
+
+// A picture of the page for a look at its layout; skipped unless
+// VELT_WALKTHROUGH_DIR names a folder.
+TEST_F(CompListPageTest, PageWithPictures)
+{
+    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "VELT_WALKTHROUGH_DIR not set";
+    std::filesystem::create_directories(dir);
+    view.AddPair("CO", 0.2);
+    view.AddFreeAtoms("Ar", 40, 0.3);
+    for (int a : {2, 3, 7})
+        view.crystal->GetMolList()[1]->GetAtomList()[static_cast<size_t>(a)]->EnableSpot(1);
+    CCompListPg page(nullptr, &host);
+    ASSERT_TRUE(page.Create());
+    page.ShowWindow(SW_SHOW);
+    QApplication::processEvents();
+    EXPECT_TRUE(page.GetWidget()->grab().save(QString::fromStdString(std::string(dir) + "/component-list.png")));
 }
 
 } // namespace building_test
