@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -398,6 +399,16 @@ void CWnd::CenterWindow()
     QRect area = over ? over->geometry() : (m_widget->screen() ? m_widget->screen()->availableGeometry() : QRect());
     if (area.isValid())
         m_widget->move(area.center() - QPoint(m_widget->width() / 2, m_widget->height() / 2));
+}
+
+void CWnd::SizeToContent()
+{
+    if (!m_widget)
+        return;
+    if (QLayout* layout = m_widget->layout())
+        layout->activate();
+    m_widget->setMinimumSize(0, 0);
+    m_widget->resize(m_widget->sizeHint().expandedTo(m_widget->minimumSizeHint()));
 }
 
 void CWnd::Invalidate(BOOL)

@@ -162,6 +162,9 @@ public:
     }
     void BringWindowToTop();
     void CenterWindow();
+    // Resizes the window to what its visible controls need (after some were
+    // hidden or shown); the position stays.
+    void SizeToContent();
 
     void Invalidate(BOOL erase = TRUE);
     void UpdateWindow();
