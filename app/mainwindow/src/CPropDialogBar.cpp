@@ -1,6 +1,9 @@
 #include "CPropDialogBar.h"
 #include "CPropCellPg.h"
 #include "CPropCompPg.h"
+#include "CZepView.h"
+
+#include "VeltBuildingDialogs/CCompListPg.h"
 
 #include "platform/Resources.h"
 #include "platform/ui/Text.h"
@@ -22,6 +25,7 @@ CPropDialogBar::~CPropDialogBar()
         m_tabs->blockSignals(true);
     m_comp.reset();
     m_cell.reset();
+    m_list.reset();
 }
 
 BOOL CPropDialogBar::Create(QWidget* host, CZepView* view)
@@ -42,7 +46,14 @@ BOOL CPropDialogBar::Create(QWidget* host, CZepView* view)
         return FALSE;
     m_listArea = new QWidget(box);
     m_listArea->setObjectName("componentListArea");
-    new QVBoxLayout(m_listArea);
+    auto* listLayout = new QVBoxLayout(m_listArea);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    if (view) {
+        m_list = std::make_unique<velt::builddlg::CCompListPg>(this, view);
+        if (!m_list->Create(velt::builddlg::CCompListPg::IDD, this))
+            return FALSE;
+        listLayout->addWidget(m_list->GetWidget());
+    }
     auto caption = [](UINT id) { return platform::ui::ToQString(platform::LoadResourceString(id)); };
     m_tabs->addTab(m_comp->GetWidget(), caption(IDS_TAB_COMPONENT));
     m_tabs->addTab(m_cell->GetWidget(), caption(IDS_TAB_CELL));
@@ -82,6 +93,10 @@ void CPropDialogBar::OnSelChange()
         if (m_cell)
             m_cell->Refresh();
         break;
+    case kTabList:
+        if (m_list)
+            m_list->OnShowPage();
+        break;
     default: break;
     }
 }
@@ -92,6 +107,8 @@ void CPropDialogBar::Refresh()
         m_cell->Refresh();
     if (m_comp)
         m_comp->Refresh();
+    if (m_list && GetCurSel() == kTabList)
+        m_list->Refresh();
 }
 
 } // namespace velt::mainwin

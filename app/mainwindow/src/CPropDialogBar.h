@@ -10,6 +10,10 @@
 
 class QWidget;
 
+namespace velt::builddlg {
+class CCompListPg;
+}
+
 namespace velt::mainwin {
 
 class CPropCellPg;
@@ -33,8 +37,8 @@ public:
     int GetCurSel() const;
     // Every page shows the view's model again.
     void Refresh();
-    // The component list page's place (filled when that page exists).
     QWidget* GetListArea() const { return m_listArea; }
+    velt::builddlg::CCompListPg* GetListPage() const { return m_list.get(); }
 
     CPropCellPg& GetCellPage() const { return *m_cell; }
     CPropCompPg& GetCompPage() const { return *m_comp; }
@@ -42,6 +46,7 @@ public:
 private:
     std::unique_ptr<CPropCompPg> m_comp;
     std::unique_ptr<CPropCellPg> m_cell;
+    std::unique_ptr<velt::builddlg::CCompListPg> m_list;
     QPointer<QTabWidget> m_tabs;
     QWidget* m_listArea = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "CPropCellPg.h"
 #include "CPropCompPg.h"
 #include "CPropDialogBar.h"
+#include "VeltBuildingDialogs/CCompListPg.h"
 #include "CSplashWnd.h"
 #include "VeltGC/Renderer.h"
 #include "platform/Profile.h"
@@ -2444,6 +2445,19 @@ TEST_F(MainWindowTest, ThePropertyBarsCellPageKeepsMoleculesWholeAndRefusesACont
     bar->SelectTab(CPropDialogBar::kTabComponent);
     bar->OnSelChange();
     EXPECT_FALSE(bar->GetCompPage().GetDlgItem(CPropCompPg::IDC_X)->IsWindowEnabled());
+
+    // The list page lists the components when shown, and again after a
+    // redraw once the system holds another.
+    bar->SelectTab(CPropDialogBar::kTabList);
+    bar->OnSelChange();
+    ASSERT_NE(bar->GetListPage(), nullptr);
+    EXPECT_EQ(bar->GetListPage()->GetLines().GetCount(), 1);
+    auto* ar = new KesDbMolecule("Ar");
+    ar->AppendAtom(doc_test::Atom("Ar  ", 0.1, 0.1, 0.1, 39.948, 0.0));
+    ar->UpdateAtomTypeList();
+    sys.AppendMol(ar);
+    bar->Refresh();
+    EXPECT_EQ(bar->GetListPage()->GetLines().GetCount(), 2);
 }
 
 TEST(PropertyBarRules, TheComponentPageStatesFollowTheSelection)

@@ -73,6 +73,7 @@ void CCompListPg::UpdateList(BOOL refill)
     if (!list)
         return;
     if (refill) {
+        m_listed = ShapeNow();
         const velt::db::DbMolCrystal* system = SystemOf(m_host ? m_host->GetCompListView() : nullptr);
         if (system)
             m_lines.Build(*system);
@@ -83,6 +84,25 @@ void CCompListPg::UpdateList(BOOL refill)
         list->SetSelection(PickedStates());
     }
     EnableButtons();
+}
+
+CCompListPg::Shape CCompListPg::ShapeNow() const
+{
+    Shape shape;
+    const velt::db::DbMolCrystal* system = SystemOf(m_host ? m_host->GetCompListView() : nullptr);
+    if (!system)
+        return shape;
+    shape.system = system;
+    shape.atoms = system->GetAtomCount();
+    shape.molecules = 0;
+    for (velt::db::POSITION pos = system->GetMolHeadPosition(); pos; system->GetMolNext(pos))
+        ++shape.molecules;
+    return shape;
+}
+
+void CCompListPg::Refresh()
+{
+    UpdateList(ShapeNow() == m_listed ? FALSE : TRUE);
 }
 
 void CCompListPg::EnableButtons()

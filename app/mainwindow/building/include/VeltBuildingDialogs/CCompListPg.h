@@ -62,6 +62,10 @@ public:
     // states into the selection. Then the buttons.
     void UpdateList(BOOL refill);
     void OnShowPage() { UpdateList(TRUE); }
+    // After a redraw of the view: the lines again when the system is
+    // another or its molecules or atoms changed in number, else only the
+    // picked states (a redraw while turning the view refills nothing).
+    void Refresh();
     // With a name: the lines of molecules of that name are chosen (with
     // narrow only those selected now), list and picked states alike.
     // Without: the picked states follow the list's selection.
@@ -79,6 +83,13 @@ private:
     void RunViewCommand(UINT id);
 
     CompListHost* m_host;
+    struct Shape {
+        const void* system = nullptr;
+        int molecules = -1, atoms = -1;
+        bool operator==(const Shape&) const = default;
+    };
+    Shape ShapeNow() const;
+    Shape m_listed;
     velt::building::ComponentListLines m_lines;
 };
 
