@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
+#include "platform/ui/Controls.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -47,6 +48,26 @@ int StartProgram(const FrontEndEnv& env, const char* program, const std::vector<
         return -1;
     }
     return started.pid;
+}
+
+int SliderPos(const CWnd& owner, UINT id)
+{
+    const auto* s = owner.GetDlgItemAs<CSliderCtrl>(id);
+    return s ? s->GetPos() : 0;
+}
+
+void SetSliderPos(CWnd& owner, UINT id, int pos)
+{
+    if (auto* s = owner.GetDlgItemAs<CSliderCtrl>(id))
+        s->SetPos(pos);
+}
+
+void SetSlider(CWnd& owner, UINT id, int lower, int upper, int pos)
+{
+    if (auto* s = owner.GetDlgItemAs<CSliderCtrl>(id)) {
+        s->SetRange(lower, upper);
+        s->SetPos(pos);
+    }
 }
 
 bool AcceptTrajectory(int simFormat)

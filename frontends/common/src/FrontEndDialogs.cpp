@@ -25,20 +25,6 @@ bool Exists(const std::string& path)
     return std::filesystem::exists(path, ec);
 }
 
-void SetSlider(CWnd& dlg, UINT id, int lower, int upper, int pos)
-{
-    if (auto* s = dlg.GetDlgItemAs<CSliderCtrl>(id)) {
-        s->SetRange(lower, upper);
-        s->SetPos(pos);
-    }
-}
-
-int SliderPos(const CWnd& dlg, UINT id)
-{
-    const auto* s = dlg.GetDlgItemAs<CSliderCtrl>(id);
-    return s ? s->GetPos() : 0;
-}
-
 void SetInt(CWnd& dlg, UINT id, int value)
 {
     CString text;

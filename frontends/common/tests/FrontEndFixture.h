@@ -46,23 +46,12 @@ inline std::string WriteTrajectory(const std::string& path, int total, int first
     h.initY = {0.1f, 0.2f};
     h.initZ = {0.1f, 0.1f};
     h.initCell = fixtures::Cube(24);
-    velt::db::TrajectoryWriter w(path);
-    w.WriteHeader(h);
+    std::vector<fixtures::Frame> frames;
     for (int step = first; step <= last; step += interval) {
         const float shift = 0.001f * float(step);
-        const fixtures::Frame f = fixtures::MakeFrame(h.initCell, {0.1f + shift, 0.3f}, {0.1f, 0.2f + shift}, {0.1f, 0.1f});
-        velt::db::TrajectoryStep s;
-        s.cell = f.cell;
-        s.x = f.x.data();
-        s.y = f.y.data();
-        s.z = f.z.data();
-        s.vx = f.vx.data();
-        s.vy = f.vy.data();
-        s.vz = f.vz.data();
-        s.energy = f.energy.data();
-        w.WriteStep(s);
+        frames.push_back(fixtures::MakeFrame(h.initCell, {0.1f + shift, 0.3f}, {0.1f, 0.2f + shift}, {0.1f, 0.1f}));
     }
-    w.Close();
+    fixtures::WriteSim(path, h, frames);
     return path;
 }
 

@@ -28,20 +28,6 @@ const bool registered = platform::ui::RegisterDialogTemplate(
                {{IDC_STATIC, Ctl::Static, "Last time needed [ps]:"}, {IDC_LAST_TIME, Ctl::Static, ""}},
                {{CDriftView::IDC_MORE, Ctl::Button, "More..."}, {0, Ctl::Stretch}}}});
 
-int Pos(const CWnd& w, UINT id)
-{
-    const auto* s = w.GetDlgItemAs<CSliderCtrl>(id);
-    return s ? s->GetPos() : 0;
-}
-
-void SetSlider(CWnd& w, UINT id, int lower, int upper, int pos)
-{
-    if (auto* s = w.GetDlgItemAs<CSliderCtrl>(id)) {
-        s->SetRange(lower, upper);
-        s->SetPos(pos);
-    }
-}
-
 // A value of the previous condition file when it lies in [lo, hi].
 int Checked(int value, int lo, int hi, int otherwise)
 {
@@ -90,16 +76,16 @@ void CDriftView::OnUpdate()
 
 void CDriftView::ReadControls()
 {
-    m_first = Pos(*this, IDC_FIRST_SLIDER);
-    m_lagCount = Pos(*this, IDC_LAG_SLIDER);
+    m_first = SliderPos(*this, IDC_FIRST_SLIDER);
+    m_lagCount = SliderPos(*this, IDC_LAG_SLIDER);
 }
 
 void CDriftView::ShowTimes()
 {
     CString text;
-    text.Format("%d", Pos(*this, IDC_FIRST_SLIDER));
+    text.Format("%d", SliderPos(*this, IDC_FIRST_SLIDER));
     SetDlgItemText(IDC_FIRST, text);
-    text.Format("%d", Pos(*this, IDC_LAG_SLIDER));
+    text.Format("%d", SliderPos(*this, IDC_LAG_SLIDER));
     SetDlgItemText(IDC_LAG, text);
     text.Format("%e", FrameTime(m_first - 1));
     SetDlgItemText(IDC_FIRST_TIME, text);

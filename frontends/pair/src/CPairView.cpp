@@ -34,18 +34,6 @@ const bool registered = platform::ui::RegisterDialogTemplate(
               {{IDC_STATIC, Ctl::Static, "End time [ps]:"}, {IDC_LAST_TIME, Ctl::Static, ""}},
               {{CPairView::IDC_MORE, Ctl::Button, "More..."}, {0, Ctl::Stretch}}}});
 
-int Pos(const CWnd& w, UINT id)
-{
-    const auto* s = w.GetDlgItemAs<CSliderCtrl>(id);
-    return s ? s->GetPos() : 0;
-}
-
-void SetPos(CWnd& w, UINT id, int pos)
-{
-    if (auto* s = w.GetDlgItemAs<CSliderCtrl>(id))
-        s->SetPos(pos);
-}
-
 } // namespace
 
 CPairView::CPairView(const FrontEndEnv& env, CFrontEndDoc& doc) : CFrontEndView(kPairKind, env, doc)
@@ -78,24 +66,21 @@ void CPairView::OnUpdate()
         m_rMax = reference;
         m_deltaR = reference > 0.05 ? 0.05 : reference / 2;
     }
-    for (UINT id : {IDC_START_SLIDER, IDC_END_SLIDER})
-        if (auto* s = GetDlgItemAs<CSliderCtrl>(id))
-            s->SetRange(1, n);
-    SetPos(*this, IDC_START_SLIDER, m_start);
-    SetPos(*this, IDC_END_SLIDER, m_end);
+    SetSlider(*this, IDC_START_SLIDER, 1, n, m_start);
+    SetSlider(*this, IDC_END_SLIDER, 1, n, m_end);
     ShowPositions();
     EnableControls(controls, true);
 }
 
 void CPairView::ReadControls()
 {
-    m_start = Pos(*this, IDC_START_SLIDER);
-    m_end = Pos(*this, IDC_END_SLIDER);
+    m_start = SliderPos(*this, IDC_START_SLIDER);
+    m_end = SliderPos(*this, IDC_END_SLIDER);
 }
 
 void CPairView::ShowPositions()
 {
-    const int start = Pos(*this, IDC_START_SLIDER), end = Pos(*this, IDC_END_SLIDER);
+    const int start = SliderPos(*this, IDC_START_SLIDER), end = SliderPos(*this, IDC_END_SLIDER);
     CString text;
     text.Format("%d", start);
     SetDlgItemText(IDC_START, text);
@@ -114,11 +99,11 @@ void CPairView::OnControl(UINT id)
     case IDC_START_SLIDER:
     case IDC_END_SLIDER: {
         // The start never passes the end: the other slider follows.
-        const int start = Pos(*this, IDC_START_SLIDER), end = Pos(*this, IDC_END_SLIDER);
+        const int start = SliderPos(*this, IDC_START_SLIDER), end = SliderPos(*this, IDC_END_SLIDER);
         if (id == IDC_END_SLIDER && end < start)
-            SetPos(*this, IDC_START_SLIDER, end);
+            SetSliderPos(*this, IDC_START_SLIDER, end);
         if (id == IDC_START_SLIDER && start > end)
-            SetPos(*this, IDC_END_SLIDER, start);
+            SetSliderPos(*this, IDC_END_SLIDER, start);
         ReadControls();
         ShowPositions();
         return;
@@ -129,7 +114,7 @@ void CPairView::OnControl(UINT id)
 
 BOOL CPairView::CanRun() const
 {
-    return m_doc.header.frameCount > 0 && Pos(*this, IDC_START_SLIDER) <= Pos(*this, IDC_END_SLIDER);
+    return m_doc.header.frameCount > 0 && SliderPos(*this, IDC_START_SLIDER) <= SliderPos(*this, IDC_END_SLIDER);
 }
 
 void CPairView::OnMore()

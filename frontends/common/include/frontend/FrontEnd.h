@@ -76,6 +76,11 @@ inline constexpr char kCurvistProgram[] = "Curvist";
 int StartProgram(const FrontEndEnv& env, const char* program, const std::vector<std::string>& args,
                  const std::string& workDir);
 
+// The sliders of the forms and dialogs by id (0 for a missing one).
+int SliderPos(const CWnd& owner, UINT id);
+void SetSliderPos(CWnd& owner, UINT id, int pos);
+void SetSlider(CWnd& owner, UINT id, int lower, int upper, int pos);
+
 // Shows the message of a trajectory test answer; true for a usable one.
 bool AcceptTrajectory(int simFormat);
 
