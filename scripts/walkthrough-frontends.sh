@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The analysis front ends as a new user reaches them, with a picture of
 # every step: the main program opens an MD input whose run left a
-# trajectory, Tools > Pair Correlation starts pair on it, Run proposes a
+# trajectory, the Viewer button's menu starts pair on it
+# (Pair Correlation), Run proposes a
 # result name and starts the analysis program, View Result opens the result
-# in Curvist; then Tools > Mean Square Displacement does the same with
+# in Curvist; then Mean Square Displacement does the same with
 # Drift. The programs run from the build's bin folder under a virtual
 # display with a fresh home folder; the pictures are for a person to look
 # at, and the window pictures in PICTURE_FOLDER/help are the help pages'.
@@ -38,17 +39,33 @@ xdotool key Return
 gone '^Open an MD Input$'
 shot opened 2
 
-# 2. Tools > Pair Correlation: pair on the run's trajectory.
+# 2. The Viewer button's menu > Pair Correlation: pair on the run's
+#    trajectory.
 focus "$main"
-xdotool key alt+t
-shot tools-menu 0.5
+at "$main" 411 47 # the arrow beside Viewer
+shot viewers-menu 0.5
 xdotool key p
 pair='^argon.sim - Pair correlation$'
 focus "$pair"
 shot pair-started
 picture pair-form "$pair"
-# 3. Run: the proposed name, then the analysis program.
-xdotool key F5
+# 3. The end frame to the last one; More: the histogram range, which this
+#    trajectory gives no default for.
+at "$pair" 172 245 # the end slider's handle
+xdotool key End
+shot pair-frames 0.5
+at "$pair" 40 326 # More...
+focus '^More Settings$'
+xdotool key ctrl+a
+xdotool type --delay 10 "8"
+xdotool key Tab ctrl+a
+xdotool type --delay 10 "0.05"
+shot pair-more
+picture pair-more '^More Settings$'
+xdotool key Return
+gone '^More Settings$'
+# 4. Run: the proposed name, then the analysis program.
+at "$pair" 89 33 # Run
 focus '^Output File$'
 shot pair-output-name
 picture pair-output '^Output File$'
@@ -60,21 +77,18 @@ focus '^Pair Correlation Function$'
 xdotool key Escape
 gone '^Pair Correlation Function$'
 ls -l "$analysisDir"
-# 4. View Result: Curvist on argon0000.par.
-focus "$pair"
-xdotool key alt+a
-shot pair-analysis-menu 0.5
-xdotool key v
+# 5. View Result: Curvist on argon0000.par.
+at "$pair" 151 33 # View result
 viewer
 shot pair-result-in-curvist 2
 picture pair-curvist '2D-Graph|\.par'
 xdotool key alt+F4 || true
 
-# 5. Tools > Mean Square Displacement: Drift, More, Run, View Result.
+# 6. Mean Square Displacement from the same menu: Drift, More, Run, View Result.
 focus "$main"
-xdotool key alt+t
+at "$main" 411 47
 sleep 0.5
-xdotool key d
+xdotool key s
 drift='^argon.sim - Mean square displacement$'
 focus "$drift"
 shot drift-started
@@ -85,8 +99,7 @@ shot drift-more
 focus '^More Settings$'
 xdotool key Escape
 gone '^More Settings$'
-focus "$drift"
-xdotool key F5
+at "$drift" 89 33 # Run
 focus '^Output File$'
 shot drift-output-name
 xdotool key Return
@@ -94,10 +107,7 @@ window '^Mean Square Displacement$' >/dev/null || true
 for _ in $(seq 1 300); do [ -s "$analysisDir/argon0000.msd" ] && break; sleep 0.2; done
 shot drift-analysis-finished 1
 xdotool key Escape
-focus "$drift"
-xdotool key alt+a
-sleep 0.5
-xdotool key v
+at "$drift" 151 33 # View result
 viewer
 shot drift-result-in-curvist 2
 picture drift-curvist '2D-Graph|\.msd'

@@ -69,6 +69,7 @@ BOOL CFrontEndFrame::LoadFrame()
     if (!m_view.Create(this))
         return FALSE;
     SetView(&m_view);
+    m_view.ShowWindow(SW_SHOW);
     w->resize(w->sizeHint().expandedTo(QSize(520, 360)));
     DragAcceptFiles(TRUE);
     return TRUE;
