@@ -82,7 +82,18 @@ at "$pair" 151 33 # View result
 viewer
 shot pair-result-in-curvist 2
 picture pair-curvist '2D-Graph|\.par'
-xdotool key alt+F4 || true
+# Both windows closed by File > Exit: they lie over the main window's
+# Viewer button.
+focus '2D-Graph|\.par'
+xdotool key alt+f
+sleep 0.3
+xdotool key x
+gone '2D-Graph|\.par'
+focus "$pair"
+xdotool key alt+f
+sleep 0.3
+xdotool key x
+gone "$pair"
 
 # 6. Mean Square Displacement from the same menu: Drift, More, Run, View Result.
 focus "$main"
@@ -93,7 +104,7 @@ drift='^argon.sim - Mean square displacement$'
 focus "$drift"
 shot drift-started
 picture drift-form "$drift"
-at "$drift" 60 250 # More...
+at "$drift" 40 326 # More...
 window '^More Settings$' >/dev/null
 shot drift-more
 focus '^More Settings$'
