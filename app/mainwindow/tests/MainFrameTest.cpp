@@ -1041,7 +1041,7 @@ TEST_F(MainWindowTest, TheSiblingPackageStartsAfterItsChoiceDialog)
 TEST_F(MainWindowTest, ToolsStartWithTheTrajectoryOrPlainAndDocumentsOpenOnTheDesktop)
 {
     const std::string log = env.Path("tool.log");
-    for (const char* name : {"pair", "trelwin"}) {
+    for (const char* name : {"pair", "Drift", "trelwin"}) {
         const std::string exe = env.ProgramDir() + "/" + name;
         std::ofstream(exe) << "#!/bin/sh\n{ printf '%s\\n' \"$#\" \"$@\"; pwd; } > '" << log << ".part' && mv '"
                            << log << ".part' '" << log << "'\n";
@@ -1066,6 +1066,9 @@ TEST_F(MainWindowTest, ToolsStartWithTheTrajectoryOrPlainAndDocumentsOpenOnTheDe
     ASSERT_EQ(Doc().SaveAsInput((folder + "/water box.zep").c_str(), "water box"), 1);
     std::ofstream(folder + "/water box.sim") << "x";
     ASSERT_TRUE(Frame().SendCommand(32861));
+    EXPECT_EQ(recorded(), "1\n" + folder + "/water box.sim\n" + folder + "\n");
+    // The mean square displacement front end is the program Drift.
+    ASSERT_TRUE(Frame().SendCommand(32860));
     EXPECT_EQ(recorded(), "1\n" + folder + "/water box.sim\n" + folder + "\n");
     ASSERT_TRUE(Frame().SendCommand(32981));
     EXPECT_EQ(recorded(), "0\n" + env.ProgramDir() + "\n");
