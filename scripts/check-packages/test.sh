@@ -23,9 +23,12 @@ expect_failure() {
   fi
 }
 
-# lammps provides the binary that LAMMPS's CMake package names.
+# lammps provides the binary that LAMMPS's CMake package names. A project
+# using LAMMPS alone shows it without configuring every package of the build
+# (the test run's script checks the whole build before it starts).
 "$here/../packages.sh" --list | grep -vx lammps > "$work/without-lammps"
-expect_failure "list without lammps" "'lammps'" --list "$work/without-lammps"
+expect_failure "list without lammps" "'lammps'" --list "$work/without-lammps" \
+  --source "$here/fake/lammps-source"
 
 expect_failure "package naming a missing file" "VeltFake::tool names /nonexistent/velt-fake/libtool.so" \
   --source "$here/fake/source" --prefix "$here/fake/prefix"
