@@ -16,6 +16,9 @@
 #include "VeltDocument/CnvExp.h"
 #include "VeltDocument/ZepSettings.h"
 
+#include "platform/ui/Application.h"
+#include "platform/ui/HelpBook.h"
+
 #include <QPixmap>
 #include <QWidget>
 
@@ -106,6 +109,37 @@ TEST_F(AssignDlgTest, SheetOpensOnTheIntramolecularPageOnlyWhenThereAreBondedTyp
         EXPECT_FALSE(doc.IsModified()) << "looking changes nothing";
         EXPECT_EQ(0, redraws);
     }
+}
+
+// Help on every page of the sheet opens that page's help, never an
+// unknown context.
+TEST_F(AssignDlgTest, HelpButtonOpensTheHelpOfThePageShown)
+{
+    MakeSystem(1, 1, 0);
+    std::vector<std::string> opened;
+    const auto oldOpener = platform::ui::SetBrowserOpener([&](const std::string& page) {
+        opened.push_back(std::filesystem::path(page).filename().string());
+        return true;
+    });
+    auto* app = platform::ui::Application::Instance();
+    ASSERT_NE(app, nullptr);
+    app->SetHelpFilePath(VELT_HELP_SOURCE);
+    CAssignPotDlg sheet(context);
+    OnModal<CAssignPotDlg>([&](CAssignPotDlg& s) {
+        for (int i = 0; i < s.GetPageCount(); ++i) {
+            s.SetActivePage(i);
+            auto* help = s.GetDlgItemAs<CButton>(CAssignPotDlg::ID_HELP);
+            ASSERT_NE(help, nullptr);
+            help->Click();
+        }
+        s.PressButton(IDCANCEL);
+    });
+    sheet.DoModal();
+    app->SetHelpFilePath("");
+    platform::ui::SetBrowserOpener(oldOpener);
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text.str();
+    EXPECT_EQ(opened, (std::vector<std::string> {"potentials.html", "potentials.html", "potentials.html",
+                                                 "conditions.html", "potentials.html", "conditions.html"}));
 }
 
 TEST_F(AssignDlgTest, CutoffIsCheckedAndReachesTheEntriesOnlyOnApply)
