@@ -20,6 +20,7 @@
 #include "platform/ui/HelpBook.h"
 
 #include <QPixmap>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <cstdio>
@@ -198,6 +199,12 @@ TEST_F(AssignDlgTest, LibraryDialogListsPreselectsAndRefusesGroupingFolders)
                                                "Water|Common"}));
     // The description of the chosen library; a grouping folder cannot be chosen.
     auto* tree = dlg.GetDlgItemAs<CTreeCtrl>(CPotInterModDlg::IDC_TREE);
+    // The none item and both roots show their icons.
+    auto* shown = qobject_cast<QTreeWidget*>(tree->GetWidget());
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->topLevelItemCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(shown->topLevelItem(i)->icon(0).isNull()) << "top-level item " << i;
     HTREEITEM commonRoot = tree->GetNextSiblingItem(tree->GetRootItem());
     HTREEITEM generic = tree->GetChildItem(commonRoot);
     tree->SelectItem(generic);
