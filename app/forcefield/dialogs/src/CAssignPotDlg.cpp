@@ -5,6 +5,7 @@
 #include "VeltDocument/CZepDoc.h"
 #include "VeltWD/ChkEdit.h"
 #include "platform/Resources.h"
+#include "platform/ui/Application.h"
 
 namespace velt::ffdlg {
 
