@@ -20,10 +20,11 @@ const bool registered = platform::ui::RegisterDialogTemplate(
         "",
         0,
         {{{P::IDC_MOLECULE, Ctl::Radio, "&Molecule", WS_GROUP}, {P::IDC_ATOM, Ctl::Radio, "&Element"}},
-         {{P::IDC_FOLDER, Ctl::Combo, "", 0, {}, 240}},
-         {{P::IDC_LIST, Ctl::List, "", 0, {}, 240, 220}},
-         {{P::IDC_VIEW, Ctl::Button, "&View..."}, {P::IDC_NEW, Ctl::Button, "&New..."}}}},
-       {P::IDC_FRAME, Ctl::Group, "", 0, {{{P::IDC_PREVIEW_AREA, Ctl::Picture, "", 0, {}, 240, 240}}}}}}});
+         {{P::IDC_FOLDER, Ctl::Combo, "", 0, {}, 200}},
+         {{P::IDC_LIST, Ctl::List, "", 0, {}, 200, 200}},
+         {{P::IDC_VIEW, Ctl::Button, "&View..."}},
+         {{P::IDC_NEW, Ctl::Button, "&New..."}}}},
+       {P::IDC_FRAME, Ctl::Group, "", 0, {{{P::IDC_PREVIEW_AREA, Ctl::Picture, "", 0, {}, 200, 200}}}}}}});
 
 } // namespace
 
