@@ -3,7 +3,6 @@
 #include "VeltDB/MagicNo.h"
 #include "VeltBS/CFile64.h"
 
-#include <deque>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,54 +10,55 @@
 
 namespace velt::db {
 
-namespace {
-
-// Header records read one by one from an open file: each record's bytes
-// are kept until the walk ends, because the walk reads them in place.
-class FileRecords : public TrajectoryRecords {
-public:
-    FileRecords(int fd, std::int64_t length, std::string path) : m_fd(fd), m_length(length), m_path(std::move(path)) { }
-
-    std::int32_t PeekLength(const char* what) override
-    {
-        unsigned char word[4];
-        Read(word, 4, m_position, what);
-        return base::LoadBigInt(word);
+TrajectoryFileRecords::TrajectoryFileRecords(std::string path) : m_path(std::move(path))
+{
+    m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0)
+        throw base::ByteReadError(m_path + ": cannot be opened.", 0, 0);
+    struct stat st { };
+    if (::fstat(m_fd, &st) != 0) {
+        ::close(m_fd);
+        throw base::ByteReadError(m_path + ": cannot be read.", 0, 0);
     }
+    m_length = static_cast<std::int64_t>(st.st_size);
+}
 
-    base::ByteReader Record(std::int64_t expected, const char* what) override
-    {
-        const std::int32_t length = PeekLength(what);
-        // The length is checked before anything is sized by it.
-        if (length != expected || length < 0 || m_position + 8 + length > m_length)
-            throw base::ByteReadError(m_path + ": byte " + std::to_string(m_position) + ": " + what + " holds " +
-                                          std::to_string(length) + " bytes, not " + std::to_string(expected) + ".",
-                                      m_position, 0);
-        auto& bytes = m_records.emplace_back(static_cast<std::size_t>(length) + 8);
-        Read(bytes.data(), bytes.size(), m_position, what);
-        m_position += static_cast<std::int64_t>(bytes.size());
-        base::ByteReader framed(bytes, m_path);
-        return framed.Record(expected);
-    }
+TrajectoryFileRecords::~TrajectoryFileRecords()
+{
+    ::close(m_fd);
+}
 
-    std::int64_t Position() const { return m_position; }
+std::int32_t TrajectoryFileRecords::PeekLength(const char* what)
+{
+    unsigned char word[4];
+    Read(word, 4, m_position, what);
+    return base::LoadBigInt(word);
+}
 
-private:
-    void Read(unsigned char* p, std::size_t n, std::int64_t at, const char* what) const
-    {
-        if (!base::ReadFileAt(m_fd, p, n, at))
-            throw base::ByteReadError(m_path + ": byte " + std::to_string(at) + ": the file ends before " + what + ".",
-                                      at, 0);
-    }
+base::ByteReader TrajectoryFileRecords::Record(std::int64_t expected, const char* what)
+{
+    const std::int32_t length = PeekLength(what);
+    // The length is checked before anything is sized by it.
+    if (length != expected || length < 0 || m_position + 8 + length > m_length)
+        throw base::ByteReadError(m_path + ": byte " + std::to_string(m_position) + ": " + what + " holds " +
+                                      std::to_string(length) + " bytes, not " + std::to_string(expected) + ".",
+                                  m_position, 0);
+    if (m_used == m_records.size())
+        m_records.emplace_back();
+    auto& bytes = m_records[m_used++];
+    bytes.resize(static_cast<std::size_t>(length) + 8);
+    Read(bytes.data(), bytes.size(), m_position, what);
+    m_position += static_cast<std::int64_t>(bytes.size());
+    base::ByteReader framed(bytes, m_path);
+    return framed.Record(expected);
+}
 
-    int m_fd;
-    std::int64_t m_length;
-    std::string m_path;
-    std::int64_t m_position = 0;
-    std::deque<std::vector<unsigned char>> m_records;
-};
-
-} // namespace
+void TrajectoryFileRecords::Read(unsigned char* p, std::size_t n, std::int64_t at, const char* what) const
+{
+    if (!base::ReadFileAt(m_fd, p, n, at))
+        throw base::ByteReadError(m_path + ": byte " + std::to_string(at) + ": the file ends before " + what + ".",
+                                  at, 0);
+}
 
 bool IsCurrentTrajectoryLayout(std::int32_t magic)
 {
@@ -200,22 +200,8 @@ void ReadTrajectoryHeader(TrajectoryRecords& in, TrajectoryHeader& h, const Traj
 
 std::int64_t ReadTrajectoryHeader(const std::string& path, TrajectoryHeader& h)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw base::ByteReadError(path + ": cannot be opened.", 0, 0);
-    struct stat st { };
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        throw base::ByteReadError(path + ": cannot be read.", 0, 0);
-    }
-    FileRecords records(fd, static_cast<std::int64_t>(st.st_size), path);
-    try {
-        ReadTrajectoryHeader(records, h);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
+    TrajectoryFileRecords records(path);
+    ReadTrajectoryHeader(records, h);
     return records.Position();
 }
 

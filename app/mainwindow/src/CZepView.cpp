@@ -8,6 +8,7 @@
 #include "VeltConditions/CCondTemplateDlg.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltDocument/SpeciesTuples.h"
+#include "VeltForcefieldDialogs/CPhysicalProperties.h"
 #include "VeltGC/GcAtomV.h"
 #include "VeltGC/GcCell.h"
 #include "VeltGC/GcMolecule.h"
@@ -75,6 +76,7 @@ CZepView::CZepView(CZepDoc* doc) : m_doc(doc), m_cleaveDlg(std::make_unique<velt
     EnableLocalViewing(1);
     m_cutoffDlg = std::make_unique<CViewCutoffDlg>(this, this);
     m_extFieldDlg = std::make_unique<CViewExtFieldDlg>(this, this);
+    m_physicalDlg = std::make_unique<velt::ffdlg::CPhysicalProperties>([this] { return m_doc; });
     if (m_doc)
         m_doc->AddView(this);
 }

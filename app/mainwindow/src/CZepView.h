@@ -12,6 +12,9 @@
 namespace velt::doc {
 class CZepDoc;
 }
+namespace velt::ffdlg {
+class CPhysicalProperties;
+}
 namespace velt::mainwin {
 
 class TurnSelectionDlg;
@@ -92,6 +95,9 @@ public:
     // made with the view; their settings go into the model at every Draw.
     CViewCutoffDlg& GetCutoffDlg() const { return *m_cutoffDlg; }
     CViewExtFieldDlg& GetExtFieldDlg() const { return *m_extFieldDlg; }
+    // The physical properties dialog, made with the view: it keeps its last
+    // result for the fitting tool's property targets.
+    velt::ffdlg::CPhysicalProperties& GetPhysicalProperties() const { return *m_physicalDlg; }
 
     int GetLastUndoCount() const { return m_lastUndoCount; }
     // The status panes as the last Draw left them (tests without a frame).
@@ -111,6 +117,7 @@ private:
     std::unique_ptr<CViewCutoffDlg> m_cutoffDlg;
     std::unique_ptr<CViewExtFieldDlg> m_extFieldDlg;
     std::unique_ptr<velt::builddlg::CCleaveSurfaceDlg> m_cleaveDlg;
+    std::unique_ptr<velt::ffdlg::CPhysicalProperties> m_physicalDlg;
     int m_lastUndoCount = -1;
     // The undo list's length when the left button went down.
     int m_undoAtPress = 0;

@@ -76,6 +76,7 @@ void OnFilePrintSetup(MainParts& p, UINT id);
 
 // PotentialCommands.cpp: the potential assignment sheet and wizard.
 void OnAssignPotentials(MainParts& p, UINT id);
+void OnPhysicalProperties(MainParts& p, UINT id);
 bool RunPotentialWizard(CZepView& view);
 void InstallPotentialSettings(CZepApp& app);
 

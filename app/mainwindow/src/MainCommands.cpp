@@ -221,6 +221,7 @@ constexpr MainCommand kCommands[] = {
     Do(ID_ALWAYS_DISABLED, OnNothing, Never),
     Do(ID_CLEAVE_SURFACE, OnCleaveSurface, Fresh),
     Do(ID_ASSIGN_POT, OnAssignPotentials, HasTypes),
+    Do(ID_PHYSICAL_PROPERTIES, OnPhysicalProperties),
     Do(ID_MONTE_CARLO, OnMonteCarlo, TypesAndFresh),
     Do(ID_LAYER_WIZARD, OnLayerWizard, Fresh),
 

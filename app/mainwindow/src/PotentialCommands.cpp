@@ -1,5 +1,6 @@
-// The potential assignment sheet (command 32818) and the navigator's
-// potential wizard, over the view's document and molecule viewer.
+// The potential assignment sheet (command 32818), the physical properties
+// (command 33025) and the navigator's potential wizard, over the view's
+// document and molecule viewer.
 #include "AppSettings.h"
 #include "CZepApp.h"
 #include "CZepView.h"
@@ -8,6 +9,7 @@
 #include "VeltDB/KesDbMolecule.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltForcefieldDialogs/CAssignPotDlg.h"
+#include "VeltForcefieldDialogs/CPhysicalProperties.h"
 #include "VeltForcefieldDialogs/CPotInterModDlg.h"
 #include "VeltWD/GcDlg.h"
 #include "platform/Resources.h"
@@ -55,6 +57,11 @@ void OnAssignPotentials(MainParts& p, UINT)
 {
     velt::ffdlg::CAssignPotDlg sheet(PageContext(p.view), velt::ffdlg::CAssignPotDlg::kStrCaption, &p.view);
     sheet.DoModal();
+}
+
+void OnPhysicalProperties(MainParts& p, UINT)
+{
+    p.view.GetPhysicalProperties().DoModal();
 }
 
 void InstallPotentialSettings(CZepApp& app)

@@ -8,9 +8,11 @@
 #include "VeltDB/TrajectoryWriter.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #pragma GCC visibility push(default)
 
@@ -25,6 +27,39 @@ public:
     virtual std::int32_t PeekLength(const char* what) = 0;
     // The next record, which must hold `expected` bytes.
     virtual base::ByteReader Record(std::int64_t expected, const char* what) = 0;
+};
+
+// The framed records of a trajectory file, read one by one at their
+// positions: each record is checked against both of its length words and
+// the file's length before anything is sized by it.
+class TrajectoryFileRecords : public TrajectoryRecords {
+public:
+    // Opens the file; throws base::ByteReadError when it cannot be opened.
+    explicit TrajectoryFileRecords(std::string path);
+    ~TrajectoryFileRecords() override;
+    TrajectoryFileRecords(const TrajectoryFileRecords&) = delete;
+    TrajectoryFileRecords& operator=(const TrajectoryFileRecords&) = delete;
+
+    std::int32_t PeekLength(const char* what) override;
+    base::ByteReader Record(std::int64_t expected, const char* what) override;
+    // The records taken so far are done with: their memory serves the next
+    // ones (a reader of frames calls this once per frame).
+    void ReuseRecords() { m_used = 0; }
+
+    std::int64_t Position() const { return m_position; }
+    std::int64_t Length() const { return m_length; }
+    const std::string& Path() const { return m_path; }
+
+private:
+    void Read(unsigned char* p, std::size_t n, std::int64_t at, const char* what) const;
+
+    int m_fd = -1;
+    std::int64_t m_length = 0;
+    std::string m_path;
+    std::int64_t m_position = 0;
+    // Each record's bytes stay while the walk reads them in place.
+    std::deque<std::vector<unsigned char>> m_records;
+    std::size_t m_used = 0;
 };
 
 // A header that is not a trajectory's, or whose counts contradict each other.

@@ -1,4 +1,5 @@
 #include "platform/ui/Application.h"
+#include "platform/ui/UserInputException.h"
 #include "platform/NumericLocale.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
@@ -36,6 +37,24 @@ std::vector<std::pair<std::string, std::function<BOOL()>>>& Startups()
     return list;
 }
 
+// Widgets whose input passes a blocker.
+std::vector<QWidget*>& AllowedWidgets()
+{
+    static std::vector<QWidget*> widgets;
+    return widgets;
+}
+
+bool InputAllowed(QObject* watched)
+{
+    if (!watched->isWidgetType())
+        return false;
+    auto* w = static_cast<QWidget*>(watched);
+    for (QWidget* allowed : AllowedWidgets())
+        if (allowed == w || allowed->isAncestorOf(w))
+            return true;
+    return false;
+}
+
 // Drops user input while a blocker exists; painting and timers go on.
 class InputFilter : public QObject {
 public:
@@ -54,7 +73,7 @@ public:
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
-        case QEvent::ContextMenu: return true;
+        case QEvent::ContextMenu: return !InputAllowed(watched);
         case QEvent::Close:
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
                 event->ignore();
@@ -196,6 +215,21 @@ UserInputBlocker::~UserInputBlocker()
 bool UserInputBlocker::IsBlocking()
 {
     return blockDepth > 0;
+}
+
+UserInputException::UserInputException(QWidget* widget) : m_widget(widget)
+{
+    AllowedWidgets().push_back(widget);
+}
+
+UserInputException::~UserInputException()
+{
+    auto& widgets = AllowedWidgets();
+    for (auto it = widgets.end(); it != widgets.begin();)
+        if (*--it == m_widget) {
+            widgets.erase(it);
+            break;
+        }
 }
 
 void RunWithoutUserInput(const std::function<void()>& work)

@@ -1,0 +1,69 @@
+#pragma once
+// The physical properties of the open document's own trajectory: density,
+// isothermal compressibility, static dielectric constant, shear viscosity,
+// the self-diffusion coefficient of each molecule kind and the mean cell.
+// The last result that passed the result check stays, with the trajectory
+// path it came from, for the fitting tool's property page.
+#include "platform/ui/Dialog.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#pragma GCC visibility push(default)
+
+namespace velt::doc {
+class CZepDoc;
+}
+
+namespace velt::ffdlg {
+
+class CPhysicalProperties : public CDialog {
+public:
+    enum { IDD = 293 };
+    enum : UINT {
+        IDC_DENSITY = 1310,
+        IDC_COMPRESSIBILITY = 1312,
+        IDC_DIELECTRIC = 1313,
+        IDC_VISCOSITY = 1314,
+        IDC_SELF_DIFFUSION = 1315,
+        IDC_CELL_A = 1316, // 1316 to 1321: a, b, c, alpha, beta, gamma
+        IDC_KINDS = 1368,
+        IDC_COMPUTE = 1375,
+    };
+    // The trajectory cannot be opened or read; it is not of the current
+    // bulk layout; the result cannot be used.
+    static constexpr UINT kMsgCannotRead = 700, kMsgWrongLayout = 701, kMsgUnusable = 702;
+
+    // document: the main view's document at the moment of asking.
+    explicit CPhysicalProperties(std::function<velt::doc::CZepDoc*()> document, CWnd* parent = nullptr);
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(UINT id, UINT code) override;
+
+    void OnCompute();
+    void OnKindSelChange();
+    // Whether the result in the members fails the result check.
+    int ResultsInvalid() const;
+
+    // Read by the fitting tool's property page.
+    int m_bComputed = 0;
+    CString m_strSimPath;
+    double m_dCell[6] = {};
+    double m_dDensity = 0.0;
+    double m_dCompressibility = 0.0;
+    double m_dDielectric = 0.0;
+    double m_dViscosity = 0.0;
+    int m_nKinds = 0;
+    std::vector<double> m_pKindCoefficients; // 10⁻⁵ cm²/s, one per kind
+    CString m_strMessage; // the text of the last message shown
+
+private:
+    void ShowValue(UINT id, double value);
+    void Message(UINT id, const std::string& detail = {});
+
+    std::function<velt::doc::CZepDoc*()> m_document;
+};
+
+} // namespace velt::ffdlg
+
+#pragma GCC visibility pop

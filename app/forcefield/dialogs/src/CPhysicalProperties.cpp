@@ -1,0 +1,197 @@
+#include "VeltForcefieldDialogs/CPhysicalProperties.h"
+
+#include "VeltDB/TrajectoryHeaderReader.h"
+#include "VeltDocument/CZepDoc.h"
+#include "VeltForcefield/PropertyEvaluation.h"
+#include "VeltForcefield/TrajectoryReader.h"
+#include "platform/MessageBox.h"
+#include "platform/Resources.h"
+
+#include <stdexcept>
+
+namespace velt::ffdlg {
+
+namespace {
+
+using platform::ui::Ctl;
+using platform::ui::DlgItem;
+using D = CPhysicalProperties;
+
+// The layout whose trajectories our engine writes; the evaluation reads no other.
+constexpr std::uint32_t kBulkSimMagic = 0xcdb0b3bc;
+
+DlgItem Value(UINT id)
+{
+    return {id, Ctl::Edit, "", ES_READONLY, {}, 120};
+}
+
+const bool registered = platform::ui::RegisterDialogTemplate(
+    "VeltForcefieldDialogs",
+    {D::IDD,
+     "Physical Properties",
+     false,
+     {{{0, Ctl::Static, "Computed from the trajectory of this MD input."}},
+      {{1369, Ctl::Static, "Density ρ (g/cm³):", 0, {}, 260}, Value(D::IDC_DENSITY)},
+      {{1370, Ctl::Static, "Isothermal compressibility κ (GPa⁻¹):", 0, {}, 260}, Value(D::IDC_COMPRESSIBILITY)},
+      {{1371, Ctl::Static, "Static dielectric constant ε:", 0, {}, 260}, Value(D::IDC_DIELECTRIC)},
+      {{1372, Ctl::Static, "Shear viscosity η (cP):", 0, {}, 260}, Value(D::IDC_VISCOSITY)},
+      {{0, Ctl::Static, "Self-diffusion coefficient (10⁻⁵ cm²/s) of", 0, {}, 260}},
+      {{D::IDC_KINDS, Ctl::DropList, "", 0, {}, 130}, Value(D::IDC_SELF_DIFFUSION)},
+      {{1374, Ctl::Static, "Cell lengths a, b, c (Å):", 0, {}, 260}},
+      {Value(D::IDC_CELL_A), Value(D::IDC_CELL_A + 1), Value(D::IDC_CELL_A + 2)},
+      {{1373, Ctl::Static, "Cell angles α, β, γ (°):", 0, {}, 260}},
+      {Value(D::IDC_CELL_A + 3), Value(D::IDC_CELL_A + 4), Value(D::IDC_CELL_A + 5)},
+      {{1197, Ctl::Separator, ""}},
+      {{D::IDC_COMPUTE, Ctl::Button, "Compute"}, {0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "Close"}}}});
+
+bool IsUnreadableHeader(const std::runtime_error& e)
+{
+    const auto* h = dynamic_cast<const db::TrajectoryHeaderError*>(&e);
+    return h && h->GetKind() == db::TrajectoryHeaderError::kNotATrajectory;
+}
+
+} // namespace
+
+CPhysicalProperties::CPhysicalProperties(std::function<doc::CZepDoc*()> document, CWnd* parent)
+    : CDialog(IDD, parent), m_document(std::move(document))
+{
+    (void)registered;
+}
+
+BOOL CPhysicalProperties::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    return TRUE;
+}
+
+BOOL CPhysicalProperties::OnCommand(UINT id, UINT code)
+{
+    if (id == IDC_COMPUTE && code == BN_CLICKED) {
+        OnCompute();
+        return TRUE;
+    }
+    if (id == IDC_KINDS && code == CBN_SELCHANGE) {
+        OnKindSelChange();
+        return TRUE;
+    }
+    return CDialog::OnCommand(id, code);
+}
+
+void CPhysicalProperties::Message(UINT id, const std::string& detail)
+{
+    m_strMessage.Format(platform::LoadResourceString(id).GetString(), detail.c_str());
+    platform::MessageBoxRequest box;
+    box.text = m_strMessage;
+    box.stringId = id;
+    box.type = MB_OK;
+    platform::ShowMessageBox(box);
+}
+
+void CPhysicalProperties::ShowValue(UINT id, double value)
+{
+    CString text;
+    text.Format("%f", value);
+    SetDlgItemText(id, text);
+}
+
+void CPhysicalProperties::OnCompute()
+{
+    m_bComputed = 0;
+    doc::CZepDoc* doc = m_document ? m_document() : nullptr;
+    if (!doc)
+        return;
+    auto* kinds = GetDlgItemAs<CComboBox>(IDC_KINDS);
+    if (kinds) {
+        kinds->ResetContent();
+        for (int t = 0; const doc::MolTypeRec* type = doc->GetMolType(t); ++t)
+            kinds->AddString(type->name);
+    }
+
+    const ff::EvaluationInputs in = ff::EvaluationInputsOf(*doc);
+    m_strSimPath = in.simPath.c_str();
+
+    // Only the current bulk layout is evaluated; a file that is not a
+    // trajectory at all counts as another layout.
+    {
+        ff::TrajectoryReader probe(in.simPath);
+        if (!probe.Open()) {
+            Message(kMsgCannotRead, in.simPath + ": the trajectory cannot be opened.");
+            return;
+        }
+        try {
+            probe.ReadHeader();
+        } catch (const std::runtime_error& e) {
+            if (IsUnreadableHeader(e) || (probe.magic != 0 && probe.magic != kBulkSimMagic))
+                Message(kMsgWrongLayout, in.simPath);
+            else
+                Message(kMsgCannotRead, e.what());
+            return;
+        }
+        if (probe.magic != kBulkSimMagic) {
+            Message(kMsgWrongLayout, in.simPath);
+            return;
+        }
+    }
+
+    ff::PropertyRequest all;
+    all.on = ff::PropertySwitches::All();
+    all.allKinds = true;
+    ff::ComputedProperties c;
+    try {
+        c = ff::EvaluateProperties(in, all);
+    } catch (const ff::PropertyEvaluationError& e) {
+        Message(kMsgCannotRead, e.what());
+        return;
+    }
+    m_nKinds = c.kindCount;
+    m_pKindCoefficients = c.selfDiffusion;
+    m_dCompressibility = c.compressibility;
+    m_dDensity = c.density;
+    for (int i = 0; i < 6; ++i)
+        m_dCell[i] = c.cell[static_cast<std::size_t>(i)];
+    m_dDielectric = c.dielectric;
+    m_dViscosity = c.viscosity;
+
+    ShowValue(IDC_COMPRESSIBILITY, m_dCompressibility);
+    ShowValue(IDC_DENSITY, m_dDensity);
+    for (UINT i = 0; i < 6; ++i)
+        ShowValue(IDC_CELL_A + i, m_dCell[i]);
+    if (kinds && kinds->GetCount() > 0)
+        kinds->SetCurSel(0);
+    if (m_nKinds > 0)
+        ShowValue(IDC_SELF_DIFFUSION, m_pKindCoefficients[0]);
+    ShowValue(IDC_DIELECTRIC, m_dDielectric);
+    ShowValue(IDC_VISCOSITY, m_dViscosity);
+
+    if (ResultsInvalid()) {
+        Message(kMsgUnusable);
+        return;
+    }
+    m_bComputed = 1;
+}
+
+void CPhysicalProperties::OnKindSelChange()
+{
+    auto* kinds = GetDlgItemAs<CComboBox>(IDC_KINDS);
+    if (!kinds)
+        return;
+    const int chosen = kinds->GetCurSel();
+    if (chosen >= 0 && chosen < m_nKinds && static_cast<std::size_t>(chosen) < m_pKindCoefficients.size())
+        ShowValue(IDC_SELF_DIFFUSION, m_pKindCoefficients[static_cast<std::size_t>(chosen)]);
+}
+
+int CPhysicalProperties::ResultsInvalid() const
+{
+    ff::ComputedProperties c;
+    c.density = m_dDensity;
+    c.compressibility = m_dCompressibility;
+    c.dielectric = m_dDielectric;
+    c.viscosity = m_dViscosity;
+    for (int i = 0; i < 6; ++i)
+        c.cell[static_cast<std::size_t>(i)] = m_dCell[i];
+    c.selfDiffusion = m_pKindCoefficients;
+    c.kindCount = m_nKinds;
+    return ff::HasInvalidProperty(c, ff::PropertySwitches::All()) ? 1 : 0;
+}
+
+} // namespace velt::ffdlg

@@ -1,0 +1,161 @@
+// The physical properties dialog: its messages, the values it shows and
+// the last usable result it keeps with its trajectory path.
+#include "VeltForcefieldDialogs/CPhysicalProperties.h"
+
+#include "VeltBS/ByteCodec.h"
+#include "VeltDocument/CZepDoc.h"
+#include "platform/Resources.h"
+#include "platform/ui/Application.h"
+#include "testing/TestEnvironment.h"
+
+#include "FitTrajectoryFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+using velt::ffdlg::CPhysicalProperties;
+
+namespace ffdlg_test {
+
+class PhysicalPropertiesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto res = std::make_shared<platform::ResourceFile>();
+        std::string error;
+        ASSERT_TRUE(res->Load(std::string(VELT_SOURCE_LANG_DIR) + "/zep.lang", &error)) << error;
+        platform::SetCurrentResources(res);
+        AddType("WAT", 100, {16.0, 1.0, 1.0});
+        AddType("NE", 10, {20.0});
+        doc.SetPathName(env.Path("box.zep").c_str());
+        doc.m_zeputName = "box";
+        doc.m_firstOutputStep = 0;
+        doc.m_outputInterval = 100;
+    }
+
+    void AddType(const char* name, int molecules, std::vector<double> masses)
+    {
+        auto* t = new velt::doc::MolTypeRec;
+        std::strncpy(t->name, name, 16);
+        t->molecules = molecules;
+        t->atoms = static_cast<int>(masses.size());
+        for (double m : masses) {
+            auto* a = new velt::doc::MolTypeAtom;
+            a->mass = m;
+            t->atomList.Append(a);
+        }
+        doc.m_molTypes.Append(t);
+        ++doc.m_molTypeCount;
+    }
+    // Two kinds as the document has them, over `frames` frames of 100 steps.
+    ff_test::FitTrajectory Run(int frames, bool constantPressure = false)
+    {
+        ff_test::FitTrajectory t;
+        t.kinds = {ff_test::FitKind("WAT", 100, {16, 1, 1}), ff_test::FitKind("NE", 10, {20})};
+        t.totalSteps = 100 * frames;
+        for (int f = 0; f < frames; ++f) {
+            ff_test::FitFrame frame;
+            frame.pressure = constantPressure ? 0.1f : 0.1f * static_cast<float>(f + 1);
+            frame.volume = 1000.0f - 10.0f * static_cast<float>(f);
+            frame.shear = {0.05f * static_cast<float>(f % 3), 0.1f, 0.02f * static_cast<float>(f)};
+            frame.x.assign(310, 0.0f);
+            frame.y = frame.z = frame.x;
+            // The neon atoms drift, the water stays.
+            for (std::size_t i = 300; i < 310; ++i)
+                frame.x[i] = 0.01f * static_cast<float>(f);
+            t.frames.push_back(frame);
+        }
+        return t;
+    }
+    std::string Text(CPhysicalProperties& dlg, UINT id)
+    {
+        return dlg.GetDlgItemAs<CEdit>(id)->GetWindowText().GetString();
+    }
+
+    bool app = platform::ui::EnsureApplication() != nullptr;
+    testing_support::TempEnvironment env;
+    testing_support::ScriptedMessageBoxes boxes;
+    velt::doc::CZepDoc doc;
+    std::unique_ptr<CPhysicalProperties> dlg =
+        std::make_unique<CPhysicalProperties>([this] { return &doc; });
+};
+
+TEST_F(PhysicalPropertiesTest, ComputesShowsAndKeepsTheResult)
+{
+    Run(8).Write(env.Path("box.sim"));
+    ASSERT_TRUE(dlg->Create());
+    dlg->OnCommand(CPhysicalProperties::IDC_COMPUTE, BN_CLICKED);
+    EXPECT_TRUE(boxes.ShownIds().empty()) << boxes.Shown()[0].text.GetString();
+    EXPECT_EQ(dlg->m_bComputed, 1);
+    EXPECT_EQ(std::string(dlg->m_strSimPath), env.Path("box.sim"));
+    EXPECT_EQ(dlg->m_nKinds, 2);
+    CString density;
+    density.Format("%f", dlg->m_dDensity);
+    EXPECT_EQ(Text(*dlg, CPhysicalProperties::IDC_DENSITY), density.GetString());
+    EXPECT_EQ(Text(*dlg, CPhysicalProperties::IDC_CELL_A + 5), "90.000000");
+
+    auto* kinds = dlg->GetDlgItemAs<CComboBox>(CPhysicalProperties::IDC_KINDS);
+    ASSERT_EQ(kinds->GetCount(), 2);
+    EXPECT_EQ(kinds->GetCurSel(), 0);
+    EXPECT_EQ(Text(*dlg, CPhysicalProperties::IDC_SELF_DIFFUSION), "0.000000");
+    kinds->SetCurSel(1);
+    dlg->OnCommand(CPhysicalProperties::IDC_KINDS, CBN_SELCHANGE);
+    ASSERT_GT(dlg->m_pKindCoefficients[1], 0.0);
+    CString neon;
+    neon.Format("%f", dlg->m_pKindCoefficients[1]);
+    EXPECT_EQ(Text(*dlg, CPhysicalProperties::IDC_SELF_DIFFUSION), neon.GetString());
+
+    // A constant pressure: values shown, 702, and the result is not kept as valid.
+    Run(8, true).Write(env.Path("box.sim"));
+    dlg->OnCompute();
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {CPhysicalProperties::kMsgUnusable});
+    EXPECT_EQ(dlg->m_bComputed, 0);
+    EXPECT_EQ(Text(*dlg, CPhysicalProperties::IDC_COMPRESSIBILITY), "nan");
+    dlg->DestroyWindow();
+}
+
+TEST_F(PhysicalPropertiesTest, RefusesMissingDamagedAndForeignTrajectories)
+{
+    ASSERT_TRUE(dlg->Create());
+    // No trajectory: 700; the types are listed, choosing one shows nothing.
+    dlg->OnCompute();
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {CPhysicalProperties::kMsgCannotRead});
+    EXPECT_NE(boxes.Shown()[0].text.Find("box.sim"), -1);
+    auto* kinds = dlg->GetDlgItemAs<CComboBox>(CPhysicalProperties::IDC_KINDS);
+    EXPECT_EQ(kinds->GetCount(), 2);
+    kinds->SetCurSel(1);
+    dlg->OnKindSelChange();
+    EXPECT_EQ(Text(*dlg, CPhysicalProperties::IDC_SELF_DIFFUSION), "");
+
+    const std::string path = env.Path("box.sim");
+    Run(8).Write(path);
+    std::string bytes = testing_support::TempEnvironment::ReadFile(path);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        UINT message;
+    };
+    std::string sp = bytes;
+    velt::base::PokeInt(sp, 4, static_cast<std::int32_t>(0xcdb0b3bd));
+    std::string older = bytes;
+    velt::base::PokeInt(older, 4, static_cast<std::int32_t>(0xcdb0b3ba));
+    const Case cases[] = {
+        {"the variable-composition layout", sp, CPhysicalProperties::kMsgWrongLayout},
+        {"an older layout", older, CPhysicalProperties::kMsgWrongLayout},
+        {"not a trajectory", "plain text, not a trajectory", CPhysicalProperties::kMsgWrongLayout},
+        {"one frame short", bytes.substr(0, bytes.size() - 100), CPhysicalProperties::kMsgCannotRead},
+    };
+    for (const Case& c : cases) {
+        env.WriteFile("box.sim", c.bytes);
+        boxes.Clear();
+        dlg->OnCompute();
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {c.message}) << c.what;
+        EXPECT_EQ(dlg->m_bComputed, 0) << c.what;
+    }
+    dlg->DestroyWindow();
+}
+
+} // namespace ffdlg_test

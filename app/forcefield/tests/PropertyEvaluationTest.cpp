@@ -1,0 +1,397 @@
+// The fitting tool's trajectory reader, the property evaluation and the
+// merit with its log block.
+#include "VeltForcefield/FitError.h"
+#include "VeltForcefield/PropertyEvaluation.h"
+#include "VeltForcefield/TrajectoryReader.h"
+
+#include "FitTrajectoryFixture.h"
+#include "VeltBS/ByteCodec.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+using namespace velt::ff;
+using ff_test::FitFrame;
+using ff_test::FitKind;
+using ff_test::FitTrajectory;
+
+namespace {
+
+class FitEvaluationTest : public ::testing::Test {
+protected:
+    std::string Write(const FitTrajectory& t, const char* name = "run.sim")
+    {
+        const std::string path = env.Path(name);
+        t.Write(path);
+        return path;
+    }
+    EvaluationInputs Inputs(const std::string& path, int firstStep = 0, int interval = 100)
+    {
+        EvaluationInputs in;
+        in.simPath = path;
+        in.firstStep = firstStep;
+        in.interval = interval;
+        in.timeStep = 1.0;
+        return in;
+    }
+    static PropertyRequest Only(bool PropertySwitches::*which)
+    {
+        PropertyRequest r;
+        r.on.*which = true;
+        return r;
+    }
+    // What EvaluateMerit throws, or 0.
+    static int FitCode(const MeritInputs& in, std::ostream* log = nullptr)
+    {
+        try {
+            EvaluateMerit(in, log);
+        } catch (const FitError& e) {
+            return e.code;
+        }
+        return 0;
+    }
+
+    testing_support::TempEnvironment env;
+};
+
+TEST_F(FitEvaluationTest, ThreeFrameWaterGivesDensityAndCompressibility)
+{
+    PropertyRequest r;
+    r.on.density = r.on.compressibility = true;
+    const ComputedProperties c = EvaluateProperties(Inputs(Write(ff_test::ThreeFrameWater())), r);
+    EXPECT_NEAR(c.density, 3.0192325, 5e-7);
+    EXPECT_NEAR(c.compressibility, 0.1010101, 5e-7);
+    EXPECT_EQ(c.kindCount, 1);
+    EXPECT_EQ(c.dielectric, 0.0) << "not asked for";
+}
+
+TEST_F(FitEvaluationTest, GammaStirlingKeepsTheSeriesError)
+{
+    for (auto [x, expected, tolerance] : {std::tuple {1.0, 0.99974070, 5e-9}, {2.0, 0.99999910, 5e-9},
+                                          {0.5, 1.6863504, 5e-8}, {10.0, 362880.0, 362880.0 * 5e-9}})
+        EXPECT_NEAR(gammaStirling(x), expected, tolerance) << "x = " << x;
+}
+
+TEST_F(FitEvaluationTest, DensityMeritAndItsLogBlock)
+{
+    MeritInputs in;
+    in.run = Inputs(Write(ff_test::ThreeFrameWater()));
+    in.targets.on.density = true;
+    in.targets.densityAccuracy = 0.05;
+    const double density = 3.0192325108;
+
+    // 10 % above the target at 5 % adds 2.
+    in.targets.density = density / 1.10;
+    std::ostringstream log;
+    ComputedProperties c;
+    EXPECT_FLOAT_EQ(EvaluateMerit(in, &log, &c), 2.0f);
+    EXPECT_EQ(log.str(), "***      CURRENT PHYSICAL PROPERTY AND MERIT FUNCTION     ***\n"
+                         "Density:                      3.01923 [g/cm**3]  Merit Function:         2\n"
+                         "\n");
+    EXPECT_NEAR(c.density, density, 5e-7);
+
+    // Within the accuracy, or equal to the target: nothing added, no merit part.
+    for (double target : {density * 1.04, c.density}) {
+        in.targets.density = target;
+        std::ostringstream quiet;
+        EXPECT_EQ(EvaluateMerit(in, &quiet), 0.0f) << target;
+        EXPECT_EQ(quiet.str().find("Merit Function"), std::string::npos) << quiet.str();
+    }
+}
+
+TEST_F(FitEvaluationTest, EveryLineOfTheLogBlockInItsOrder)
+{
+    FitTrajectory t = ff_test::ThreeFrameWater();
+    for (FitFrame& f : t.frames)
+        f.cellValues = {10, 11, 12, 90, 90, 120};
+    MeritInputs in;
+    in.run = Inputs(Write(t));
+    PropertyTargets& g = in.targets;
+    g.on.compressibility = g.on.cell = true;
+    g.compressibility = 0.1010101;
+    g.compressibilityAccuracy = 0.01;
+    g.cell = {10, 11, 10, 90, 90, 120}; // c 20 % off at 10 %
+    g.cellLengthAccuracy = 0.1;
+    g.cellAngleAccuracy = 0.1;
+    std::ostringstream log;
+    EXPECT_FLOAT_EQ(EvaluateMerit(in, &log), 2.0f);
+    EXPECT_EQ(log.str(), "***      CURRENT PHYSICAL PROPERTY AND MERIT FUNCTION     ***\n"
+                         "Isothermal Compressibility:   0.10101 [GP**-1]\n"
+                         "Cell Length(a,b,c):          (10,11,12)[A],       Merit Function:2\n"
+                         "Cell Angle(alpha,beta,gamma):(90,90,120)[degree]\n"
+                         "\n");
+}
+
+// A switched-on property that was never computed, or whose deviation is
+// not a number, makes the point unusable instead of adding nothing.
+TEST_F(FitEvaluationTest, UnusableResultsEndTheFitWith307)
+{
+    const std::string water = Write(ff_test::ThreeFrameWater());
+    FitTrajectory flat = ff_test::ThreeFrameWater();
+    for (FitFrame& f : flat.frames)
+        f.pressure = 0.5f;
+    const std::string constantPressure = Write(flat, "flat.sim");
+
+    struct Case {
+        const char* what;
+        std::string path;
+        bool PropertySwitches::*on;
+        double target;
+        int code;
+    };
+    const Case cases[] = {
+        {"constant pressure", constantPressure, &PropertySwitches::compressibility, 0.1, 307},
+        {"value off a target of 0", water, &PropertySwitches::density, 0.0, 307},
+        {"viscosity of three frames", water, &PropertySwitches::viscosity, 1.0, 307},
+        {"self-diffusion of no such kind", water, &PropertySwitches::selfDiffusion, 1.0, 307},
+        {"density within reach", water, &PropertySwitches::density, 3.0192325, 0},
+    };
+    for (const Case& k : cases) {
+        MeritInputs in;
+        in.run = Inputs(k.path);
+        in.targets.on.*k.on = true;
+        in.targets.density = in.targets.compressibility = in.targets.viscosity = in.targets.selfDiffusion = k.target;
+        in.targets.densityAccuracy = in.targets.compressibilityAccuracy = 0.05;
+        in.targets.viscosityAccuracy = in.targets.selfDiffusionAccuracy = 0.05;
+        in.targets.kindName = "ARGON";
+        EXPECT_EQ(FitCode(in), k.code) << k.what;
+    }
+}
+
+TEST_F(FitEvaluationTest, TooFewFramesIsAnErrorNeverStaleValues)
+{
+    FitTrajectory t = ff_test::ThreeFrameWater();
+    t.totalSteps = 400; // promises four frames
+    const std::string path = Write(t);
+    EXPECT_THROW(EvaluateProperties(Inputs(path), Only(&PropertySwitches::density)), PropertyEvaluationError);
+
+    MeritInputs in;
+    in.run = Inputs(path);
+    in.targets.on.density = true;
+    in.targets.density = 3.0;
+    in.targets.densityAccuracy = 0.05;
+    std::ostringstream log;
+    EXPECT_EQ(FitCode(in, &log), 307);
+    EXPECT_NE(log.str().find("holds at most 3 frames"), std::string::npos) << log.str();
+    EXPECT_EQ(log.str().find("Density:"), std::string::npos) << log.str();
+
+    // A first output step beyond the run, or no interval, stores nothing to evaluate.
+    EXPECT_THROW(EvaluateProperties(Inputs(path, 500), Only(&PropertySwitches::density)), PropertyEvaluationError);
+    EXPECT_THROW(EvaluateProperties(Inputs(path, 0, 0), Only(&PropertySwitches::density)), PropertyEvaluationError);
+    EXPECT_THROW(EvaluateProperties(Inputs(env.Path("none.sim")), Only(&PropertySwitches::density)),
+                 PropertyEvaluationError);
+}
+
+// One atom per molecule moving so that its mean-square displacement grows
+// as 0.6 Å² per output interval: D = 0.6 / 6 · 10000 / (I · dt).
+TEST_F(FitEvaluationTest, SelfDiffusionOfTheKindFoundByName)
+{
+    FitTrajectory t;
+    t.kinds = {FitKind("Ne", 2, {20.0f}), FitKind("Ar  ", 2, {40.0f})};
+    t.totalSteps = 1000;
+    t.interval = 100;
+    for (int f = 0; f < 10; ++f) {
+        FitFrame frame;
+        const float shift = std::sqrt(0.6f * static_cast<float>(f)) / 10.0f;
+        frame.x = {0.0f, 0.0f, shift, -shift};
+        frame.y = frame.z = std::vector<float>(4, 0.0f);
+        t.frames.push_back(frame);
+    }
+    const std::string path = Write(t);
+    PropertyRequest r = Only(&PropertySwitches::selfDiffusion);
+    r.kindName = std::string("Ar\0 ", 4);
+    ComputedProperties c = EvaluateProperties(Inputs(path), r);
+    EXPECT_EQ(c.kindIndex, 1);
+    EXPECT_NEAR(c.ChosenSelfDiffusion(), 10.0, 1e-3);
+    EXPECT_EQ(c.selfDiffusion[0], 0.0) << "only the chosen kind";
+
+    r.allKinds = true;
+    c = EvaluateProperties(Inputs(path), r);
+    EXPECT_NEAR(c.selfDiffusion[0], 0.0, 1e-6);
+    EXPECT_NEAR(c.selfDiffusion[1], 10.0, 1e-3);
+
+    // A later first output step shifts x, not the slope.
+    EXPECT_NEAR(EvaluateProperties(Inputs(path, 100), Only(&PropertySwitches::selfDiffusion)).kindIndex, -1, 0);
+}
+
+// A +1/−1 pair 1 Å apart: |M|² = 1 e²Å² in every frame.
+TEST_F(FitEvaluationTest, DielectricConstantByEitherFormula)
+{
+    FitTrajectory t;
+    t.kinds = {FitKind("PAIR", 1, {1.0f, 1.0f})};
+    t.x0 = {0.0f, 0.1f};
+    for (int f = 0; f < 3; ++f)
+        t.frames.push_back(FitFrame {});
+    EvaluationInputs in = Inputs(Write(t));
+    in.charges = {-1.0, 1.0};
+    const double f = 300.0 * 1.42866716727e-06 * 1000.0;
+    for (bool one : {true, false}) {
+        in.dielectricFormulaOne = one;
+        const double expected = one ? 1.0 + 1.0 / f : (2.0 + 3.0 * f) / (3.0 * f - 1.0);
+        EXPECT_NEAR(EvaluateProperties(in, Only(&PropertySwitches::dielectric)).dielectric, expected, 1e-5 * expected);
+    }
+    in.charges = {1.0}; // fewer charges than the trajectory's molecules need
+    EXPECT_THROW(EvaluateProperties(in, Only(&PropertySwitches::dielectric)), PropertyEvaluationError);
+}
+
+TEST_F(FitEvaluationTest, ViscosityOfFourFramesUsesTheUnfittedDecay)
+{
+    FitTrajectory t = ff_test::ThreeFrameWater();
+    t.totalSteps = 400;
+    t.frames.push_back(t.frames.back());
+    for (int i = 0; i < 4; ++i) {
+        t.frames[static_cast<std::size_t>(i)].shear = {0.1f * i, 0.2f, -0.3f};
+        t.frames[static_cast<std::size_t>(i)].temperature = 290.0f + 10.0f * i;
+    }
+    const ComputedProperties c = EvaluateProperties(Inputs(Write(t)), Only(&PropertySwitches::viscosity));
+    // nc = 1: the correlation of frame 2 alone, the last two frames' T and V.
+    const double g0 = (double(0.2f) * 0.2f + double(0.2f) * 0.2f + double(-0.3f) * -0.3f) / 3.0;
+    const double expected = g0 * gammaStirling(1.0) * ((980.0 + 980.0) / (310.0 + 320.0)) / 1.3806503 * 0.1;
+    EXPECT_NEAR(c.viscosity, expected, 1e-6 * expected);
+}
+
+TEST_F(FitEvaluationTest, ResultCheckTable)
+{
+    const double nan = std::nan("");
+    const double inf = INFINITY;
+    struct Case {
+        const char* what;
+        ComputedProperties c;
+        bool dialog; // every property on, no targets
+        bool invalid;
+    };
+    auto with = [](auto change) {
+        ComputedProperties c;
+        c.density = 1.0;
+        c.compressibility = 0.1;
+        c.dielectric = 2.0;
+        c.viscosity = 1.0;
+        c.cell = {10, 10, 10, 90, 90, 90};
+        c.selfDiffusion = {1.0, 2.0};
+        c.kindIndex = 0;
+        change(c);
+        return c;
+    };
+    const Case cases[] = {
+        {"all usable", with([](auto&) {}), true, false},
+        {"infinite density", with([&](auto& c) { c.density = inf; }), false, true},
+        {"compressibility NaN", with([&](auto& c) { c.compressibility = nan; }), false, true},
+        {"negative cell angle", with([](auto& c) { c.cell[4] = -1.0; }), false, true},
+        {"NaN viscosity switched off", with([&](auto& c) { c.viscosity = nan; }), false, false},
+        {"NaN viscosity in the dialog", with([&](auto& c) { c.viscosity = nan; }), true, true},
+        {"NaN second kind in the dialog", with([&](auto& c) { c.selfDiffusion[1] = nan; }), true, true},
+        {"infinite second kind", with([&](auto& c) { c.selfDiffusion[1] = inf; }), false, true},
+    };
+    for (const Case& k : cases) {
+        const PropertySwitches on = k.dialog ? PropertySwitches::All() : PropertySwitches {true};
+        EXPECT_EQ(HasInvalidProperty(k.c, on), k.invalid) << k.what;
+    }
+}
+
+// --- the reader ---
+
+TEST_F(FitEvaluationTest, ReaderKeepsHeaderAndFramesInFileOrder)
+{
+    FitTrajectory t = ff_test::ThreeFrameWater();
+    t.kinds[0].name = "ABCDEFGHIJKLMNOP"; // all 16 characters
+    t.cell = {10, 0, 0, 1, 11, 0, 2, 3, 12}; // a, b, c
+    const std::string path = Write(t);
+    TrajectoryReader r(path);
+    ASSERT_EQ(r.Open(), 1);
+    r.ReadHeader();
+    EXPECT_EQ(r.magic, 0xcdb0b3bcu);
+    EXPECT_EQ(r.stepInfo[1], 300);
+    EXPECT_EQ(r.stepInfo[4], 100);
+    EXPECT_EQ(r.nAtoms, 300);
+    EXPECT_EQ(r.kindNames, std::vector<std::string> {"ABCDEFGHIJKLMNOP"});
+    EXPECT_EQ(r.molCount, std::vector<std::int32_t> {100});
+    EXPECT_EQ(r.atomMass, (std::vector<float> {16, 1, 1}));
+    EXPECT_EQ(r.layout[0], 21);
+    // The vectors are the columns.
+    EXPECT_EQ(r.cell0[0][1], 1.0f);
+    EXPECT_EQ(r.cell0[1][2], 3.0f);
+    EXPECT_EQ(r.cell0[2][2], 12.0f);
+    for (float v : {1000.0f, 990.0f, 980.0f}) {
+        r.ReadNextFrame();
+        EXPECT_EQ(r.thermo[2], v);
+        EXPECT_EQ(r.frameAtoms, 300);
+        EXPECT_EQ(r.cell[0][2], 2.0f);
+    }
+    EXPECT_EQ(r.framesRead, 3);
+    EXPECT_THROW(r.ReadNextFrame(), std::runtime_error);
+    r.Close();
+    EXPECT_TRUE(r.molCount.empty());
+}
+
+// The step range as the merge and the engine write it (20 bytes, a leading
+// word first) and as older writers did (16 bytes).
+TEST_F(FitEvaluationTest, ReaderTakesBothStepRangeRecordLengths)
+{
+    const std::string twenty = testing_support::TempEnvironment::ReadFile(Write(ff_test::ThreeFrameWater()));
+    // Magic (4 + 4 + 4), title (256 + 8), the 46- and 80-character records.
+    const std::size_t range = 12 + 264 + 54 + 88;
+    ASSERT_EQ(velt::base::PeekInt(twenty, range), 20);
+    std::string sixteen = twenty.substr(0, range);
+    velt::base::ByteStringWriter w;
+    w.BeginRecord();
+    for (int i = 1; i < 5; ++i)
+        w.Int(velt::base::PeekInt(twenty, range + 4 + 4 * static_cast<std::size_t>(i)));
+    w.EndRecord();
+    sixteen += w.Bytes() + twenty.substr(range + 28);
+    for (const std::string* bytes : {&twenty, static_cast<const std::string*>(&sixteen)}) {
+        TrajectoryReader r(env.WriteFile("range.sim", *bytes));
+        ASSERT_EQ(r.Open(), 1);
+        r.ReadHeader();
+        EXPECT_EQ(r.stepInfo[1], 300) << bytes->size();
+        EXPECT_EQ(r.stepInfo[4], 100) << bytes->size();
+        for (int f = 0; f < 3; ++f)
+            r.ReadNextFrame();
+        EXPECT_EQ(r.thermo[2], 980.0f) << bytes->size();
+    }
+}
+
+TEST_F(FitEvaluationTest, ReaderRefusesDamagedFiles)
+{
+    const std::string good = Write(ff_test::ThreeFrameWater());
+    const std::string bytes = testing_support::TempEnvironment::ReadFile(good);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool headerFails;
+    };
+    std::string wrongMagicLength = bytes;
+    wrongMagicLength[3] = 8;
+    const Case cases[] = {
+        {"empty", "", true},
+        {"cut in the header", bytes.substr(0, 300), true},
+        {"first record neither 4 nor 20 bytes", wrongMagicLength, true},
+        {"cut inside the first frame", bytes.substr(0, bytes.size() - 2 * (bytes.size() / 5)), false},
+        {"cut at the last frame's trailing word", bytes.substr(0, bytes.size() - 2), false},
+    };
+    for (const Case& k : cases) {
+        const std::string path = env.WriteFile("bad.sim", k.bytes);
+        TrajectoryReader r(path);
+        ASSERT_EQ(r.Open(), 1) << k.what;
+        if (k.headerFails) {
+            EXPECT_THROW(r.ReadHeader(), std::runtime_error) << k.what;
+            continue;
+        }
+        r.ReadHeader();
+        EXPECT_THROW(
+            {
+                for (int i = 0; i < 3; ++i)
+                    r.ReadNextFrame();
+            },
+            std::runtime_error)
+            << k.what;
+    }
+    TrajectoryReader missing(env.Path("missing.sim"));
+    EXPECT_EQ(missing.Open(), 0);
+    EXPECT_THROW(missing.ReadHeader(), std::runtime_error);
+}
+
+} // namespace
