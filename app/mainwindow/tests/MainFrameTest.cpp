@@ -26,7 +26,7 @@
 #include "CommandIds.h"
 #include "DocFixtures.h"
 #include "platform/ui/HelpBook.h"
-#include "VeltMdRun/ImageLists.h"
+#include "VeltWD/ImageLists.h"
 #include "VeltBS/FileStream.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/TrajectoryWriter.h"

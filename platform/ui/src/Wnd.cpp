@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -529,6 +530,9 @@ void CWnd::OnSetFocus()
 void CWnd::OnKillFocus()
 {
 }
+void CWnd::OnKeyUp(UINT, UINT, UINT)
+{
+}
 void CWnd::OnDestroy()
 {
 }
@@ -602,6 +606,11 @@ bool CWnd::Dispatch(QObject*, void* rawEvent)
     }
     case QEvent::FocusIn: OnSetFocus(); return false;
     case QEvent::FocusOut: OnKillFocus(); return false;
+    case QEvent::KeyRelease: {
+        auto* k = static_cast<QKeyEvent*>(event);
+        OnKeyUp(static_cast<UINT>(k->key()), 1, k->isAutoRepeat() ? 0x4000u : 0u);
+        return false;
+    }
     default: return false;
     }
 }
