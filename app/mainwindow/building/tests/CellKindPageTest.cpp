@@ -57,9 +57,9 @@ TEST_F(CellWizardTest, CellKindPageListsTemplatesAndKeepsAReadablePreview)
         EXPECT_EQ(KindPageRows(page, T::IDC_TEMPLATE_FOLDERS), std::vector<std::string> {mine});
         page.DestroyWindow();
     }
-    WriteKindPageFile(templates + "/Metal/b.bdl", WizardSeed("FuzzBdl/cut-twokinds.bdl"));
-    WriteKindPageFile(templates + "/Metal/a.bdl", WizardSeed("FuzzBdl/twokinds.bdl"));
-    WriteKindPageFile(templates + "/Alloy/c.bdl", WizardSeed("FuzzBdl/twokinds.bdl"));
+    WriteKindPageFile(templates + "/Metal/b.bdl", SeedText("FuzzBdl/cut-twokinds.bdl"));
+    WriteKindPageFile(templates + "/Metal/a.bdl", SeedText("FuzzBdl/twokinds.bdl"));
+    WriteKindPageFile(templates + "/Alloy/c.bdl", SeedText("FuzzBdl/twokinds.bdl"));
     WriteKindPageFile(templates + "/notes.txt", "not a folder");
 
     T page;
@@ -92,7 +92,7 @@ TEST_F(CellWizardTest, CellKindPageListsTemplatesAndKeepsAReadablePreview)
     EXPECT_EQ(wizards, 1);
 
     // The user's entry stands for folder 19 and names the file alone.
-    WriteKindPageFile(KesEnv::GetDir(KesEnv::DIR_PRV_TEMPLATE).str() + "/own.bdl", WizardSeed("FuzzBdl/twokinds.bdl"));
+    WriteKindPageFile(KesEnv::GetDir(KesEnv::DIR_PRV_TEMPLATE).str() + "/own.bdl", SeedText("FuzzBdl/twokinds.bdl"));
     ChooseRow(page, T::IDC_TEMPLATE_FOLDERS, mine.c_str());
     EXPECT_EQ(KindPageRows(page, T::IDC_TEMPLATE_FILES), std::vector<std::string> {"own"});
     ASSERT_EQ(page.UpdateDataEx(1), 1);
