@@ -6,6 +6,7 @@
 #include "CZepView.h"
 #include "CommandIds.h"
 #include "ArgonDocFixture.h"
+#include "FirstStartDone.h"
 #include "FitCommands.h"
 #include "MainCommands.h"
 #include "VeltDB/KesEnv.h"
@@ -38,6 +39,7 @@ protected:
     void SetUp() override
     {
         env.InstallShippedFiles();
+        mainwin_test::FirstStartDone();
         // The navigator's start question is closed.
         platform::ui::SetModalDriver([](CWnd& w) {
             if (auto* d = dynamic_cast<CDialog*>(&w))
