@@ -196,7 +196,8 @@ TrajectoryHeader MdRun::Header(const OutputWindow& w, const LammpsState& initial
     head.timeStep = float(in.timeStep);
     head.runInt1 = in.ensemble;
     head.runInt2 = model.constraintCount;
-    head.runFloat = float(TemperatureAt(0));
+    // Readers take this as the default radius of pair analyses.
+    head.runFloat = float(in.interCutoff);
     for (const auto& k : in.kinds) {
         TrajectoryKind tk;
         LiveKind lk;

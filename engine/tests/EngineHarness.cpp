@@ -179,7 +179,7 @@ SimFile ReadSim(const std::string& path)
     c.Int();
     c.Int();
     c.Int();
-    c.Float();
+    s.pairRadius = c.Float();
     c.Close();
     if (c.Open() != 24)
         throw std::runtime_error("counts");

@@ -41,6 +41,7 @@ struct SimFile {
     std::string title;
     std::int32_t rangeWord = -1, totalSteps = 0, firstStep = 0, lastStep = 0, interval = 0;
     float timeStep = 0;
+    float pairRadius = 0; // the default radius of pair analyses
     std::int32_t atoms = 0, kinds = 0, ne = 0, nx = 0, ny = 0, nz = 0;
     std::vector<std::string> kindNames;
     std::vector<std::int32_t> molecules, atomsPerMolecule, bondsPerMolecule;

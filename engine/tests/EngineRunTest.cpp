@@ -34,6 +34,7 @@ TEST_F(EngineRun, ArgonNveConservesEnergyAndStoresTheAskedFrames)
     EXPECT_EQ(s.lastStep, 10000);
     EXPECT_EQ(s.interval, 100);
     EXPECT_FLOAT_EQ(s.timeStep, 2.0f);
+    EXPECT_FLOAT_EQ(s.pairRadius, static_cast<float>(in.interCutoff)); // pair's default Rmax
     EXPECT_EQ(s.atoms, 108);
     ASSERT_EQ(s.frames.size(), 100u);
     EXPECT_EQ(s.stepSize, 192 + 28 * 108);

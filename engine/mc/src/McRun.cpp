@@ -71,7 +71,7 @@ TrajectoryHeader HeaderOf(const KesDbMolCrystal& crystal, const McConditions& c,
     h.title = "Monte Carlo run";
     h.totalSteps = c.totalSteps;
     h.timeStep = 1.0f; // one Monte Carlo step
-    h.runFloat = float(c.temperature);
+    h.runFloat = float(c.cutoff); // the default radius of pair analyses
     std::map<std::string, std::size_t> kindOf;
     std::vector<std::vector<int>> members;
     for (int mi = 0; mi < crystal.GetMolCount(); ++mi) {
