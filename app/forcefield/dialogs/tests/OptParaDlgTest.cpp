@@ -6,6 +6,7 @@
 #include "ArgonDocFixture.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/MagicNo.h"
+#include "DocFixtures.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltForcefield/ZepDocPotentials.h"
 #include "VeltWD/VeltWD.h"
@@ -51,10 +52,7 @@ protected:
     {
         env.InstallShippedFiles();
         ASSERT_TRUE(velt::wd::VwdStartup());
-        auto res = std::make_shared<platform::ResourceFile>();
-        std::string error;
-        ASSERT_TRUE(res->Load(std::string(VELT_SOURCE_LANG_DIR) + "/zep.lang", &error)) << error;
-        platform::SetCurrentResources(res);
+        doc_test::LoadZepStrings();
         // Argon: one molecule type of two atoms, Lennard-Jones pairs.
         ff_test::FillSingleAtomTypes(doc, {{"AR", "Ar"}});
         runner = std::make_shared<ScriptRunner>();

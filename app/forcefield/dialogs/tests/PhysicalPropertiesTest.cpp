@@ -3,6 +3,7 @@
 #include "VeltForcefieldDialogs/CPhysicalProperties.h"
 
 #include "VeltBS/ByteCodec.h"
+#include "DocFixtures.h"
 #include "VeltDocument/CZepDoc.h"
 #include "platform/Resources.h"
 #include "platform/ui/Application.h"
@@ -24,10 +25,7 @@ class PhysicalPropertiesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto res = std::make_shared<platform::ResourceFile>();
-        std::string error;
-        ASSERT_TRUE(res->Load(std::string(VELT_SOURCE_LANG_DIR) + "/zep.lang", &error)) << error;
-        platform::SetCurrentResources(res);
+        doc_test::LoadZepStrings();
         AddType("WAT", 100, {16.0, 1.0, 1.0});
         AddType("NE", 10, {20.0});
         doc.SetPathName(env.Path("box.zep").c_str());
