@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(app->InitInstance({}).run);
         ff_test::FillSingleAtomTypes(*app->GetDocument(), {{"Ar", "Ar"}});
         saved = GetFitToolServices();
-        GetFitToolServices().makeRunner = [this](CZepView&) { return runner; };
+        GetFitToolServices().makeRunner = [this](MainParts&) { return runner; };
         platform::ui::PumpMessages();
     }
     void TearDown() override
