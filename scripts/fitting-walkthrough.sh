@@ -71,7 +71,24 @@ shot control-page
 from_corner "$tool" 50 22
 gone "$tool"
 shot closed
-# 7. A fit of eps and sigma to a density 3 % below the input's.
+# 7. Small NPT runs (MD Conditions: NPT, 200 steps, a frame every 20).
+menu alt+m Return
+window '.' >/dev/null
+sleep 1.5
+type_abs() { # type_abs X Y TEXT: a screen place, its text replaced
+    xdotool mousemove "$1" "$2" click 1
+    sleep 0.3
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$3"
+}
+xdotool mousemove 535 81 click 1
+type_abs 344 149 200
+type_abs 344 178 20
+type_abs 577 178 20
+shot small-npt-runs
+xdotool mousemove 353 545 click 1
+sleep 1
+# 8. A fit of eps and sigma to a density of 1.45 g/cm3 within 2 %.
 menu alt+m Up Return
 focus "$tool"
 for column in 287 447; do
@@ -86,12 +103,16 @@ at "$tool" 28 58
 at "$tool" 358 58
 xdotool click --repeat 2 --delay 80 1
 xdotool key ctrl+a
-xdotool type --delay 20 "1.39"
+xdotool type --delay 20 "1.45"
+at "$tool" 619 58
+xdotool click --repeat 2 --delay 80 1
+xdotool key ctrl+a
+xdotool type --delay 20 "2"
 shot fit-targets
 windows() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
 before=$(windows)
 at "$tool" 544 466
-shot fit-running 8
+shot fit-running 4
 log=""
 ended=0
 for _ in $(seq 1 "${FIT_SECONDS:-240}"); do
@@ -114,7 +135,7 @@ if [ -n "$log" ]; then
     # The log as a picture: its last lines in a terminal-free rendering.
     tail -n 60 "$log" | iconv -f CP932 -t UTF-8 -c >"$WORK/log-tail.txt"
     convert -size 1000x1000 xc:white -font DejaVu-Sans-Mono -pointsize 12 -fill black \
-        -annotate +10+20 "@$WORK/log-tail.txt" "$OUT/$(printf '%02d' $((step + 1)))-fit-log.png"
+        -annotate +10+20 "$(cat "$WORK/log-tail.txt")" "$OUT/$(printf '%02d' $((step + 1)))-fit-log.png"
     cp "$log" "$OUT/fit-log.txt"
     echo "log $log"
 fi
