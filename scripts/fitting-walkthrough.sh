@@ -31,7 +31,8 @@ tool='^Potential Parameter Optimisation$'
 
 (cd "$WORK/runs" && env -u XDG_CONFIG_HOME HOME="$WORK/home" "$BIN/Velt" "$WORK/runs/argon.zep" \
     >"$WORK/velt.log" 2>&1) &
-sleep 4
+velt_first_start
+sleep 1
 if xdotool search --onlyvisible --name '^Navigator$' >/dev/null 2>&1; then
     focus '^Navigator$'
     xdotool key Escape

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The main program's periphery from its menus, as a new user tries it: the
-# tutorial and user guide, the about box, the tool options, the external-
-# field and cut-off display dialogs, with a picture of each step.
+# first start (private folder page, splash, welcome), the property bar,
+# the tutorial and user guide, the about box, the tool options with their
+# folder picker, the welcome from the menu, the external-field and cut-off
+# display dialogs, with a picture of each step.
 #
 #   scripts/periphery-walkthrough.sh PICTURE_FOLDER [BIN_FOLDER]
 #
@@ -19,7 +21,19 @@ main='Quillon$'
 
 (cd "$WORK/runs" && env -u XDG_CONFIG_HOME HOME="$WORK/home" "$BIN/Velt" "$WORK/runs/argon.zep" \
     >"$WORK/velt.log" 2>&1) &
-sleep 4
+# The very first start: the private folder's page, the splash, the welcome.
+focus '^First start$'
+shot first-run-page 0.5
+xdotool key Return
+gone '^First start$'
+shot splash 0.3
+window '^Welcome to' >/dev/null
+sleep 3.5
+shot welcome 0
+focus '^Welcome to'
+xdotool key Escape
+gone '^Welcome to'
+sleep 1
 # The navigator's start question, when it shows, is closed.
 if xdotool search --onlyvisible --name '^Navigator$' >/dev/null 2>&1; then
     focus '^Navigator$'
@@ -27,7 +41,7 @@ if xdotool search --onlyvisible --name '^Navigator$' >/dev/null 2>&1; then
 fi
 shot start
 menu alt+n e
-shot expert-mode
+shot expert-mode-with-property-bar
 menu alt+h t
 shot tutorial-missing
 xdotool key Return
@@ -39,6 +53,17 @@ shot about-box
 xdotool key Escape
 menu alt+t o
 shot tool-options
+# Browse: the folder picker over the options.
+focus '^Options$'
+xdotool key alt+b
+shot folder-browser 1
+xdotool key Escape
+gone '^Select a folder'
+focus '^Options$'
+xdotool key Escape
+gone '^Options$'
+menu alt+h w
+shot welcome-from-the-menu
 xdotool key Escape
 # The View menu's last entries, counted from its end (letters repeat there).
 menu alt+v Up Up Up Up Up Up Up Up Return

@@ -18,6 +18,7 @@ main='Quillon$'
 
 # 1. A first start: the navigator's start question over the empty window.
 (cd "$WORK/runs" && env -u XDG_CONFIG_HOME HOME="$WORK/home" "$BIN/Velt" >"$WORK/velt.log" 2>&1) &
+velt_first_start
 focus '^Navigator$'
 shot start
 # 2. Open an existing MD input through the navigator.

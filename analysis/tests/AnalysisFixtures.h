@@ -61,22 +61,9 @@ inline Frame MakeFrame(const std::array<float, 9>& cell, std::vector<float> x, s
     return f;
 }
 
-// Writes a trajectory with one stored frame per storage interval.
-inline void WriteSim(const std::string& path, const std::vector<velt::db::TrajectoryKind>& kinds,
-                     const std::vector<Frame>& frames, float timeStep = 1.0f, int interval = 1)
+// Writes a trajectory of a header and its frames.
+inline void WriteSim(const std::string& path, const velt::db::TrajectoryHeader& h, const std::vector<Frame>& frames)
 {
-    velt::db::TrajectoryHeader h;
-    h.title = "fixture";
-    h.kinds = kinds;
-    h.timeStep = timeStep;
-    h.interval = interval;
-    h.totalSteps = static_cast<int>(frames.size()) * interval;
-    h.firstStep = interval;
-    h.lastStep = h.totalSteps;
-    h.initX = frames.at(0).x;
-    h.initY = frames.at(0).y;
-    h.initZ = frames.at(0).z;
-    h.initCell = frames.at(0).cell;
     velt::db::TrajectoryWriter w(path);
     w.WriteHeader(h);
     for (const auto& f : frames) {
@@ -93,6 +80,25 @@ inline void WriteSim(const std::string& path, const std::vector<velt::db::Trajec
         w.WriteStep(s);
     }
     w.Close();
+}
+
+// Writes a trajectory with one stored frame per storage interval.
+inline void WriteSim(const std::string& path, const std::vector<velt::db::TrajectoryKind>& kinds,
+                     const std::vector<Frame>& frames, float timeStep = 1.0f, int interval = 1)
+{
+    velt::db::TrajectoryHeader h;
+    h.title = "fixture";
+    h.kinds = kinds;
+    h.timeStep = timeStep;
+    h.interval = interval;
+    h.totalSteps = static_cast<int>(frames.size()) * interval;
+    h.firstStep = interval;
+    h.lastStep = h.totalSteps;
+    h.initX = frames.at(0).x;
+    h.initY = frames.at(0).y;
+    h.initZ = frames.at(0).z;
+    h.initCell = frames.at(0).cell;
+    WriteSim(path, h, frames);
 }
 
 // Big-endian framed records for layouts the writer does not make, through

@@ -69,3 +69,18 @@ type_into() { # type_into TITLE DX DY TEXT: a field clicked, then typed into
     at "$1" "$2" "$3"
     xdotool type --delay 10 "$4"
 }
+velt_first_start() { # velt_first_start [PICTURE PREFIX]: Velt's very first start answered as a
+    # new user would: the private folder where proposed, then the welcome dialog closed
+    # (the mode kept); with a prefix, a picture of each.
+    focus '^First start$'
+    [ -n "${1:-}" ] && shot "$1-first-run-page" 0.5
+    xdotool key Return
+    gone '^First start$'
+    window '^Welcome to' >/dev/null
+    # The splash takes the first key or click of its three seconds.
+    sleep 3.5
+    [ -n "${1:-}" ] && shot "$1-welcome" 0
+    focus '^Welcome to'
+    xdotool key Escape
+    gone '^Welcome to'
+}

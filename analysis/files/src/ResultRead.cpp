@@ -3,56 +3,69 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace velt::analysis {
 
 namespace {
 
-std::vector<std::string_view> SplitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        std::string_view line = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos)
-            break;
-        at = end + 1;
-    }
-    return lines;
-}
+// Walks the text line by line without a table of lines: a line ends at
+// '\n' (one '\r' before it is dropped), and a text that does not end in
+// '\n' has its tail as the last line.
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view text) : m_at(text.data()), m_end(text.data() + text.size()) { }
 
-// The decimal real at the start of s (after blanks and a '+'), 0 when
-// there is none, as the C library reads it.
-double Real(std::string_view s)
+    bool Next(std::string_view& line)
+    {
+        if (m_at >= m_end)
+            return false;
+        const char* nl = static_cast<const char*>(std::memchr(m_at, '\n', std::size_t(m_end - m_at)));
+        const char* stop = nl ? nl : m_end;
+        std::size_t size = std::size_t(stop - m_at);
+        if (size > 0 && m_at[size - 1] == '\r')
+            --size;
+        line = std::string_view(m_at, size);
+        m_at = nl ? nl + 1 : m_end;
+        return true;
+    }
+
+    std::size_t BytesLeft() const { return std::size_t(m_end - m_at); }
+
+private:
+    const char* m_at;
+    const char* m_end;
+};
+
+// The decimal real at the start of [at, end) (after blanks and a '+'), 0
+// when there is none, as the C library reads it.
+double Real(const char* at, const char* end)
 {
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-        ++i;
-    if (i < s.size() && s[i] == '+')
-        ++i;
+    while (at < end && (*at == ' ' || *at == '\t'))
+        ++at;
+    if (at < end && *at == '+')
+        ++at;
     double v = 0;
-    const auto r = std::from_chars(s.data() + i, s.data() + s.size(), v);
+    const auto r = std::from_chars(at, end, v);
     return r.ec == std::errc() ? v : 0.0;
 }
 
 // x before the first blank, y after it with leading blanks removed.
 void SplitRow(std::string_view line, double& x, double& y)
 {
-    const std::size_t blank = line.find(' ');
-    x = Real(line.substr(0, blank));
-    if (blank == std::string_view::npos) {
+    const char* at = line.data();
+    const char* end = at + line.size();
+    const char* blank = static_cast<const char*>(std::memchr(at, ' ', line.size()));
+    if (!blank) {
+        x = Real(at, end);
         y = 0;
         return;
     }
-    std::string_view rest = line.substr(blank);
-    while (!rest.empty() && rest.front() == ' ')
-        rest.remove_prefix(1);
-    y = Real(rest);
+    x = Real(at, blank);
+    while (blank < end && *blank == ' ')
+        ++blank;
+    y = Real(blank, end);
 }
 
 } // namespace
@@ -75,8 +88,14 @@ bool IsMsdResultPath(const std::string& path)
 
 bool ReadResultText(std::string_view text, bool msd, ResultCurves& out, std::string& error)
 {
-    const std::vector<std::string_view> lines = SplitLines(text);
-    auto count = [&](std::size_t n) { return n <= lines.size() ? ResultCount(lines[n - 1]) : 0; };
+    static constexpr int kHeadLines = 8;
+    static constexpr const char* kShort = "it holds fewer lines than its counts ask for";
+    LineCursor cursor(text);
+    std::string_view head[kHeadLines];
+    int headLines = 0;
+    while (headLines < kHeadLines && cursor.Next(head[headLines]))
+        ++headLines;
+    auto count = [&](int n) { return n <= headLines ? ResultCount(head[n - 1]) : 0; };
     ResultCurves r;
     if (msd) {
         r.rows = count(2);
@@ -90,30 +109,41 @@ bool ReadResultText(std::string_view text, bool msd, ResultCurves& out, std::str
         error = "it gives a negative count";
         return false;
     }
-    const long long needed = 8 + (long long)(r.curves + r.secondCurves) * (1 + (long long)r.rows);
-    if (needed > (long long)lines.size()) {
-        error = "it holds fewer lines than its counts ask for";
+    // Every line left takes at least one byte, so counts the bytes cannot
+    // hold are refused before anything is allocated for them.
+    const long long needed = (long long)(r.curves + r.secondCurves) * (1 + (long long)r.rows);
+    if (headLines < kHeadLines || needed > (long long)cursor.BytesLeft()) {
+        error = kShort;
         return false;
     }
     try {
-        std::size_t at = 8;
         auto readGroup = [&](ResultGroup& g, int curves) {
+            const std::size_t rows = std::size_t(r.rows);
             g.titles.reserve(std::size_t(curves));
-            g.y.assign(std::size_t(curves), std::vector<double>(std::size_t(r.rows)));
-            g.x.assign(curves > 0 ? std::size_t(r.rows) : 0, 0.0);
+            g.y.resize(std::size_t(curves));
+            g.x.resize(curves > 0 ? rows : 0);
+            std::string_view line;
             for (int c = 0; c < curves; ++c) {
-                g.titles.emplace_back(lines[at++]);
-                for (int i = 0; i < r.rows; ++i) {
-                    double x = 0, y = 0;
-                    SplitRow(lines[at++], x, y);
+                if (!cursor.Next(line))
+                    return false;
+                g.titles.emplace_back(line);
+                std::vector<double>& y = g.y[std::size_t(c)];
+                y.resize(rows);
+                for (std::size_t i = 0; i < rows; ++i) {
+                    if (!cursor.Next(line))
+                        return false;
+                    double x = 0;
+                    SplitRow(line, x, y[i]);
                     if (c == 0)
-                        g.x[std::size_t(i)] = x;
-                    g.y[std::size_t(c)][std::size_t(i)] = y;
+                        g.x[i] = x;
                 }
             }
+            return true;
         };
-        readGroup(r.first, r.curves);
-        readGroup(r.second, r.secondCurves);
+        if (!readGroup(r.first, r.curves) || !readGroup(r.second, r.secondCurves)) {
+            error = kShort;
+            return false;
+        }
     } catch (const std::bad_alloc&) {
         error = "there is not enough memory to read it";
         return false;

@@ -8,6 +8,8 @@
 // bytes an atom. Run it under an X server (xvfb-run -a ZepOpenBench).
 //
 //   ZepOpenBench [pairs (7)]
+#include "AppSettings.h"
+#include "VeltDB/KesEnv.h"
 #include "CZepApp.h"
 #include "WaterBox.h"
 #include "VeltDocument/CZepDoc.h"
@@ -62,6 +64,10 @@ int OpenAndDraw(int argc, char** argv, const std::vector<std::string>& args)
 {
     const auto start = std::chrono::steady_clock::now();
     platform::ui::Application app(argc, argv, "Velt");
+    // A user past the first start: no folder question, no welcome dialog.
+    velt::db::KesEnv::ReadSystem();
+    velt::db::KesEnv::PreparePrivateEnv();
+    velt::mainwin::AppProfile().WriteProfileInt(velt::mainwin::kSettings, velt::mainwin::kShowWelcome, 0);
     velt::mainwin::CZepApp zep;
     const velt::mainwin::StartResult started = zep.InitInstance(args);
     if (!started.run)

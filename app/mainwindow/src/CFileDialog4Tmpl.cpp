@@ -1,11 +1,6 @@
 #include "CFileDialog4Tmpl.h"
 
 #include "VeltDB/KesEnv.h"
-#include "platform/Resources.h"
-
-#include <QFileDialog>
-#include <QGridLayout>
-#include <QLabel>
 
 #include <filesystem>
 
@@ -14,7 +9,7 @@ using namespace velt::db;
 namespace velt::mainwin {
 
 CFileDialog4Tmpl::CFileDialog4Tmpl(const char* filter, CWnd* parent)
-    : CFileDialog(FALSE, "zep", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, parent)
+    : CFileDialogEx(FALSE, "zep", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, parent, CFileDialog4Tmpl::kDescription)
 {
     std::vector<CString> descriptions;
     SplitFilter(filter, descriptions, m_patterns);
@@ -34,23 +29,9 @@ CString CFileDialog4Tmpl::FolderOf(const CString& pattern)
     return CString();
 }
 
-INT_PTR CFileDialog4Tmpl::DoModal()
-{
-    Create();
-    QFileDialog* d = GetFileDialog();
-    if (d && !d->findChild<QLabel*>("description")) {
-        auto* label = new QLabel(QString::fromUtf8(platform::LoadResourceString(kDescription).GetString()), d);
-        label->setObjectName("description");
-        label->setWordWrap(true);
-        if (auto* grid = qobject_cast<QGridLayout*>(d->layout()))
-            grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
-    }
-    return CFileDialog::DoModal();
-}
-
 void CFileDialog4Tmpl::OnTypeChange()
 {
-    CFileDialog::OnTypeChange();
+    CFileDialogEx::OnTypeChange();
     const int index = GetFilterIndex();
     if (index < 0 || index >= static_cast<int>(m_patterns.size()))
         return;

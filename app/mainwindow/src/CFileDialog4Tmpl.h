@@ -1,12 +1,13 @@
 #pragma once
 // The save dialog of templates: its folder follows the chosen file type,
 // the user's system-template folder for structure files and the user's
-// condition-template folder for condition templates.
+// condition-template folder for condition templates; a line under the
+// file-type box says which keeps what (string 2004).
 #include "platform/ui/CommonDialogs.h"
 
 namespace velt::mainwin {
 
-class CFileDialog4Tmpl : public CFileDialog {
+class CFileDialog4Tmpl : public CFileDialogEx {
 public:
     static constexpr UINT kDescription = 2004;
     // Creates both folders when missing and opens in the system-template one.
@@ -14,10 +15,6 @@ public:
 
     // The folder of a filter pattern; empty for other patterns.
     static CString FolderOf(const CString& pattern);
-
-    // Shows the dialog with its description line (string 2004) under the
-    // file-type box.
-    INT_PTR DoModal() override;
 
 protected:
     void OnTypeChange() override;

@@ -1,4 +1,5 @@
 #include "CMainFrame.h"
+#include "CPropDialogBar.h"
 
 #include "AppSettings.h"
 #include "CZepApp.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDockWidget>
+#include <QVBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
@@ -260,12 +262,17 @@ BOOL CMainFrame::LoadFrame()
     m_propBar->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     m_propBar->setWidget(new QWidget(m_propBar));
     m_propBar->widget()->setMinimumWidth(180);
+    new QVBoxLayout(m_propBar->widget());
+    m_propBar->widget()->layout()->setContentsMargins(0, 0, 0, 0);
     w->addDockWidget(Qt::RightDockWidgetArea, m_propBar);
 
     m_zepView = std::make_unique<CZepView>(m_app.GetDocument());
     if (!m_zepView->Create(w, kWidth, kHeight))
         return FALSE;
     SetView(m_zepView.get());
+    m_propDialogBar = std::make_unique<CPropDialogBar>();
+    m_propDialogBar->Create(m_propBar->widget(), m_zepView.get());
+    m_zepView->SetDrawListener([bar = m_propDialogBar.get()] { bar->Refresh(); });
     auto parts = std::make_shared<MainParts>(MainParts {m_app, *this, *m_zepView});
     KeepPart(parts);
     BindMainCommands(*parts, m_app.Commands());
@@ -381,6 +388,8 @@ void CMainFrame::ApplyRunMode()
 void CMainFrame::OnRunModeChanged()
 {
     ApplyRunMode();
+    if (m_propDialogBar)
+        m_propDialogBar->Refresh();
     if (GetMainWindow())
         GetMainWindow()->update();
 }

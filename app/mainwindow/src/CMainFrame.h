@@ -24,6 +24,7 @@ namespace velt::mainwin {
 
 class CZepApp;
 class CZepView;
+class CPropDialogBar;
 
 class CMainFrame : public CFrameWnd {
 public:
@@ -57,6 +58,7 @@ public:
     enum Bar { BarMain, BarTools, BarView1, BarView2, BarNavi, BarWizard1, BarWizard2, BarCount };
     QToolBar* GetBar(Bar bar) const { return m_bars[bar]; }
     QDockWidget* GetPropertyBar() const { return m_propBar; }
+    CPropDialogBar* GetPropDialogBar() const { return m_propDialogBar.get(); }
     bool IsBarVisible(Bar bar) const;
     bool IsPropertyBarVisible() const;
     // The menu now set (130 or 131) and whether an item is in it.
@@ -101,6 +103,8 @@ private:
     // The context id of a window for help (0x50000 + control id for controls).
     CZepApp& m_app;
     std::unique_ptr<CZepView> m_zepView;
+    // After the view: its pages point at the view.
+    std::unique_ptr<CPropDialogBar> m_propDialogBar;
     // Parts of the program that live as long as the window and go before the view.
     std::vector<std::shared_ptr<void>> m_parts;
     std::vector<std::unique_ptr<CToolBar>> m_toolBars;

@@ -3,7 +3,10 @@
 #include "CZepApp.h"
 #include "CZepView.h"
 
+#include "VeltBS/DirBrowser.h"
 #include "VeltDB/KesEnv.h"
+#include "VeltGC/Renderer.h"
+#include "platform/Profile.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltDocument/ZepSettings.h"
 #include "platform/File.h"
@@ -25,7 +28,10 @@ using platform::ui::Ctl;
 
 enum : UINT {
     IDS_NOT_ABSOLUTE = 500,
+    IDS_MISSING = 205,
     IDS_NOT_A_FOLDER = 501,
+    IDS_EXPORT_COLORS = 1511,
+    IDS_BROWSE_TITLE = 5401,
     IDS_CLEAR_RECENT = 1540,
     IDS_NO_SETTINGS_IN_FOLDER = 1541,
     IDS_MAKE_FOLDER = 1542,
@@ -38,7 +44,8 @@ const bool registered = [] {
          "File",
          true,
          {{{0, Ctl::Static, "Private folder:"}},
-          {{CToolOptionFilePg::IDC_FOLDER, Ctl::Edit, "", 0, {}, 320}},
+          {{CToolOptionFilePg::IDC_FOLDER, Ctl::Edit, "", 0, {}, 320},
+           {CToolOptionFilePg::IDC_BROWSE, Ctl::Button, "&Browse..."}},
           {{0, Ctl::Static, "Files in the recent-file list (1 to 16):"},
            {CToolOptionFilePg::IDC_COUNT, Ctl::Edit, "", 0, {}, 50},
            {0, Ctl::Stretch}},
@@ -51,6 +58,15 @@ const bool registered = [] {
          {{{CToolOptionSimPg::IDC_SIM_SIZE, Ctl::Check, "Check the trajectory size before a run"}},
           {{CToolOptionSimPg::IDC_REMOTE, Ctl::Check, "Run MD on the remote engine"}},
           {{CToolOptionSimPg::IDC_POT3, Ctl::Check, "Use three-body potential tables"}}}});
+    platform::ui::RegisterDialogTemplate(
+        "VeltMainWindow",
+        {CToolOptionVescaPg::IDD,
+         "Vesca",
+         true,
+         {{{0, Ctl::Static, "Vesca's folder:"}},
+          {{CToolOptionVescaPg::IDC_FOLDER, Ctl::Edit, "", 0, {}, 320},
+           {CToolOptionVescaPg::IDC_BROWSE, Ctl::Button, "&Browse..."}},
+          {{CToolOptionVescaPg::IDC_EXPORT, Ctl::Button, "&Export the view colours to Vesca"}, {0, Ctl::Stretch}}}});
     return platform::ui::RegisterDialogTemplate(
         "VeltMainWindow",
         {CToolOptionOtherPg::IDD,
@@ -96,6 +112,15 @@ void RegisterPrograms(const CString& programFolder)
         platform::StartProcess(program, {"/RegServer"}, programFolder.str(), true);
 }
 
+void BrowseIntoEdit(CWnd& page, UINT editId)
+{
+    CString start;
+    page.GetDlgItemText(editId, start);
+    velt::base::DirBrowser browser(0, 1, 0);
+    if (browser.GetFolder(platform::LoadResourceString(IDS_BROWSE_TITLE), &page, nullptr, start))
+        page.SetDlgItemText(editId, browser.folder);
+}
+
 // ------------------------------------------------------------------ File
 
 CToolOptionFilePg::CToolOptionFilePg(CZepApp& app) : CPropertyPage(IDD), m_app(app)
@@ -128,6 +153,10 @@ BOOL CToolOptionFilePg::OnCommand(UINT id, UINT code)
     if (code == EN_CHANGE && !m_loading && (id == IDC_FOLDER || id == IDC_COUNT)) {
         (id == IDC_FOLDER ? m_folderChanged : m_countChanged) = TRUE;
         SetModified();
+        return TRUE;
+    }
+    if (id == IDC_BROWSE && code == BN_CLICKED) {
+        BrowseIntoEdit(*this, IDC_FOLDER);
         return TRUE;
     }
     if (id == IDC_CLEAR && code == BN_CLICKED) {
@@ -240,6 +269,95 @@ BOOL CToolOptionSimPg::OnApply()
     return TRUE;
 }
 
+// ----------------------------------------------------------------- Vesca
+
+CToolOptionVescaPg::CToolOptionVescaPg(CZepView* view) : CPropertyPage(IDD), m_view(view)
+{
+}
+
+BOOL CToolOptionVescaPg::OnInitDialog()
+{
+    m_folderChanged = FALSE;
+    KesEnv::DIRSTATUS status = KesEnv::DIR_OK;
+    KesEnv::GetVescaEnv(m_folder, status);
+    m_loading = true;
+    CPropertyPage::OnInitDialog();
+    m_loading = false;
+    return TRUE;
+}
+
+void CToolOptionVescaPg::DoDataExchange(CDataExchange* dx)
+{
+    CPropertyPage::DoDataExchange(dx);
+    DDX_Text(dx, IDC_FOLDER, m_folder);
+}
+
+BOOL CToolOptionVescaPg::OnCommand(UINT id, UINT code)
+{
+    if (id == IDC_FOLDER && code == EN_CHANGE && !m_loading) {
+        m_folderChanged = TRUE;
+        SetModified();
+        return TRUE;
+    }
+    if (id == IDC_BROWSE && code == BN_CLICKED) {
+        BrowseIntoEdit(*this, IDC_FOLDER);
+        return TRUE;
+    }
+    if (id == IDC_EXPORT && code == BN_CLICKED) {
+        if (AfxMessageBox(IDS_EXPORT_COLORS, MB_YESNO | MB_ICONQUESTION) == IDYES)
+            ExportColors();
+        return TRUE;
+    }
+    return CPropertyPage::OnCommand(id, code);
+}
+
+void CToolOptionVescaPg::ExportColors()
+{
+    CString folder;
+    KesEnv::DIRSTATUS status = KesEnv::DIR_OK;
+    KesEnv::GetVescaEnv(folder, status);
+    if (status != KesEnv::DIR_OK) {
+        AfxMessageBox(Formatted(IDS_MISSING, folder), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const CString file = folder + "/vesca.ini";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file.str(), ec)) {
+        AfxMessageBox(Formatted(IDS_MISSING, file), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const velt::gc::Renderer* renderer = m_view ? m_view->GetRenderer() : nullptr;
+    if (!renderer)
+        return;
+    CString value;
+    value.Format("%d", static_cast<int>(renderer->GetForegroundColor().GetRgb()));
+    platform::WritePrivateProfileString("3DDLPView", "SpecialColors0", value, file);
+    value.Format("%d", static_cast<int>(renderer->GetBackgroundColor().GetRgb()));
+    platform::WritePrivateProfileString("3DDLPView", "SpecialColors1", value, file);
+}
+
+BOOL CToolOptionVescaPg::OnApply()
+{
+    if (!m_folderChanged)
+        return TRUE;
+    CString current;
+    KesEnv::DIRSTATUS status = KesEnv::DIR_OK;
+    KesEnv::GetVescaEnv(current, status);
+    if (m_folder == current) {
+        m_folderChanged = FALSE;
+        return TRUE;
+    }
+    bool exists = false;
+    if (IsFolder(m_folder.str(), exists)) {
+        KesEnv::SetVescaEnv(m_folder);
+        m_folderChanged = FALSE;
+        return TRUE;
+    }
+    if (exists)
+        AfxMessageBox(Formatted(IDS_NOT_A_FOLDER, m_folder), MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+}
+
 // ----------------------------------------------------------------- Other
 
 CToolOptionOtherPg::CToolOptionOtherPg() : CPropertyPage(IDD)
@@ -264,6 +382,11 @@ CToolOptionDlg::CToolOptionDlg(CZepApp& app, CZepView* view, CWnd* parent, UINT 
 {
     AddPage(m_file.get());
     AddPage(m_sim.get());
+    // Only where the sibling package was found at start.
+    if (!app.m_strVescaExe.IsEmpty()) {
+        m_vesca = std::make_unique<CToolOptionVescaPg>(view);
+        AddPage(m_vesca.get());
+    }
     AddPage(m_other.get());
 }
 

@@ -63,6 +63,32 @@ private:
     CZepView* m_view;
 };
 
+// The sibling package's folder, and the view's colours exported into its
+// settings file.
+class CToolOptionVescaPg : public CPropertyPage {
+public:
+    enum { IDD = 280, IDC_FOLDER = 1176, IDC_BROWSE = 1140, IDC_EXPORT = 1262 };
+    explicit CToolOptionVescaPg(CZepView* view);
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(UINT id, UINT code) override;
+    BOOL OnApply() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    // Writes the view's foreground and background into the package's
+    // settings file; a message names what is missing.
+    void ExportColors();
+
+    CString m_folder;
+    BOOL m_folderChanged = FALSE;
+
+private:
+    CZepView* m_view;
+    bool m_loading = false;
+};
+
+// The folder picker of the Browse buttons, starting at the edit's text;
+// the chosen folder replaces it.
+void BrowseIntoEdit(CWnd& page, UINT editId);
+
 class CToolOptionOtherPg : public CPropertyPage {
 public:
     enum { IDD = 265, IDC_REGISTER = 1006 };
@@ -79,10 +105,13 @@ public:
     CToolOptionFilePg& GetFilePage() const { return *m_file; }
     CToolOptionSimPg& GetSimPage() const { return *m_sim; }
     CToolOptionOtherPg& GetOtherPage() const { return *m_other; }
+    // Null when the sibling package was not found at start.
+    CToolOptionVescaPg* GetVescaPage() const { return m_vesca.get(); }
 
 private:
     std::unique_ptr<CToolOptionFilePg> m_file;
     std::unique_ptr<CToolOptionSimPg> m_sim;
+    std::unique_ptr<CToolOptionVescaPg> m_vesca;
     std::unique_ptr<CToolOptionOtherPg> m_other;
 };
 

@@ -1,7 +1,10 @@
 #include "CZepApp.h"
 #include "VeltWD/VeltWD.h"
 
+#include "CCreateEnvPg.h"
 #include "CMainFrame.h"
+#include "CSplashWnd.h"
+#include "CWelcomeDlg.h"
 #include "CZepView.h"
 #include "CommandIds.h"
 #include "VeltDB/CRegManager.h"
@@ -88,6 +91,7 @@ CZepApp::CZepApp() : m_buildingSettings(std::make_unique<ProfileBuildingSettings
 
 CZepApp::~CZepApp()
 {
+    CSplashWnd::DestroyShown();
     // The open dialog's window is a child of the frame's: it goes first.
     m_openDlg.reset();
     // The view goes before its document.
@@ -190,7 +194,9 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
     }
 
     // 5. to 7. Environment and settings.
-    if (!SetUpEnvironment())
+    // A registration only writes the service list: it never waits on the
+    // first start's question.
+    if (!SetUpEnvironment(cmd.kind != CommandLineInfo::RegServer))
         return {false, 0};
     m_mru = std::make_unique<RecentFileList>(m_profile, GetMruListSize());
     m_mru->ReadList();
@@ -215,6 +221,11 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
         const std::string program = std::filesystem::canonical("/proc/self/exe", ec).string();
         return {false, RegisterServer(program) ? 0 : 1};
     }
+
+    // 11. The splash over the start, unless the program only registers.
+    CSplashWnd::SetBitmapName(m_strProductTitle);
+    CSplashWnd::EnableSplashScreen(TRUE);
+    CSplashWnd::ShowSplashScreen(nullptr);
 
     // 15. and 16. The window, the first document.
     m_frame = std::make_unique<CMainFrame>(*this);
@@ -262,7 +273,7 @@ void CZepApp::SetHelpFile(const std::string& path)
         app->SetHelpFilePath(path.c_str());
 }
 
-bool CZepApp::SetUpEnvironment()
+bool CZepApp::SetUpEnvironment(bool mayAsk)
 {
     KesEnv::ReadSystem();
     std::error_code ec;
@@ -271,16 +282,21 @@ bool CZepApp::SetUpEnvironment()
         ? TRUE
         : FALSE;
     m_strProductTitle = m_bAltTitle ? "Brevant QL" : "Quillon";
-    CreatePrivateEnvironment();
+    if (!CreatePrivateEnvironment(mayAsk))
+        return false;
     UDataTransEx::Init();
     return true;
 }
 
-void CZepApp::CreatePrivateEnvironment()
+bool CZepApp::CreatePrivateEnvironment(bool mayAsk)
 {
-    // Until the first-run dialog comes, a missing per-user tree is made in
-    // the default place without asking.
-    KesEnv::PreparePrivateEnv();
+    // A registration needs no private folder nor its settings (reading
+    // missing settings would stop on a message).
+    if (!mayAsk)
+        return true;
+    // Cancelled, the program ends before any window exists.
+    if (!AskForPrivateEnvironment(m_bAltTitle))
+        return false;
     KesEnv::ReadPrivate();
 
     CRegManager reg;
@@ -295,10 +311,12 @@ void CZepApp::CreatePrivateEnvironment()
         if (std::filesystem::is_regular_file(exe, ec))
             m_strVescaExe = exe.string().c_str();
     }
+    return true;
 }
 
 int CZepApp::ExitInstance()
 {
+    CSplashWnd::DestroyShown();
     m_openDlg.reset();
     m_frame.reset();
     m_doc.reset();
@@ -435,6 +453,18 @@ void CZepApp::OnToggleRunMode()
 
 void CZepApp::OnWelcome()
 {
+    const BOOL hiddenAtStart = m_profile.GetProfileInt(kSettings, kShowWelcome, 1) != 1;
+    CWelcomeDlg dlg(m_strProductTitle, m_frame ? static_cast<CWnd*>(m_frame.get()) : nullptr);
+    dlg.m_bDoNotShow = hiddenAtStart;
+    if (dlg.DoModal() == IDOK && dlg.m_nRunMode != m_nRunMode) {
+        m_nRunMode = dlg.m_nRunMode;
+        m_profile.WriteProfileInt(kSettings, kRunMode, m_nRunMode);
+        if (m_frame)
+            m_frame->OnRunModeChanged();
+    }
+    // The check is kept however the dialog was left.
+    if (dlg.m_bDoNotShow != hiddenAtStart)
+        m_profile.WriteProfileInt(kSettings, kShowWelcome, dlg.m_bDoNotShow ? 0 : 1);
 }
 
 std::vector<std::string> CZepApp::VescaArguments(const std::string& path)

@@ -116,8 +116,9 @@ public:
     CString m_strVescaExe;
 
 private:
-    bool SetUpEnvironment();
-    void CreatePrivateEnvironment();
+    bool SetUpEnvironment(bool mayAsk);
+    // False when the user cancelled the first start's folder question.
+    bool CreatePrivateEnvironment(bool mayAsk);
     bool RegisterServer(const std::string& program);
     // A document whose path, title and contents are new (no question).
     void ResetDocument();

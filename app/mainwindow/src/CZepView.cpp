@@ -5,6 +5,7 @@
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/UDataTransEx.h"
 #include "VeltBS/FileStream.h"
+#include "VeltBuildingDialogs/CInsertCompDlg.h"
 #include "VeltConditions/CCondTemplateDlg.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltDocument/SpeciesTuples.h"
@@ -35,6 +36,7 @@
 #include "ViewDisplayDlgs.h"
 
 #include <QCursor>
+#include <QTimer>
 #include <QWidget>
 
 #include <filesystem>
@@ -69,7 +71,9 @@ static_assert(std::size(kTemplateItemIds) == 52);
 
 } // namespace
 
-CZepView::CZepView(CZepDoc* doc) : m_doc(doc), m_cleaveDlg(std::make_unique<velt::builddlg::CCleaveSurfaceDlg>(this))
+CZepView::CZepView(CZepDoc* doc)
+    : m_doc(doc), m_cleaveDlg(std::make_unique<velt::builddlg::CCleaveSurfaceDlg>(this)),
+      m_insertCompDlg(std::make_unique<velt::builddlg::CInsertCompDlg>(this, this))
 {
     m_compDlg->EnableReplace(1);
     m_attrPage->m_bEnabled = 1;
@@ -179,6 +183,8 @@ void CZepView::Draw()
     if (m_cleaveDlg)
         m_cleaveDlg->DrawPreview();
     CMainView::Draw();
+    if (m_drawListener)
+        m_drawListener();
     const int count = GetUndo()->GetCount();
     if (count == m_lastUndoCount || !m_doc)
         return;
@@ -207,7 +213,18 @@ MainState CZepView::GetState() const
 
 int CZepView::InsertAtomMol()
 {
-    return CMainView::InsertAtomMol();
+    m_insertCompDlg->m_bReplace = IsOneOfSpotsEnabled() ? 1 : 0;
+    m_insertCompDlg->DoModal();
+    // Insertions made before a Cancel changed the system too.
+    return m_insertCompDlg->m_bInserted;
+}
+
+void CZepView::PostViewCommand(UINT id)
+{
+    CZepApp* app = CZepApp::Instance();
+    if (!app)
+        return;
+    QTimer::singleShot(0, [app, id] { app->Commands().Execute(id); });
 }
 
 int CZepView::EditRotateSelection()

@@ -6,6 +6,7 @@
 // and answers the enable rules through one state record.
 #include "MainCommands.h"
 #include "VeltBuildingDialogs/CCleaveSurfaceDlg.h"
+#include "VeltBuildingDialogs/CCompListPg.h"
 #include "VeltWD/MainView.h"
 #include "platform/Document.h"
 
@@ -15,13 +16,19 @@ class CZepDoc;
 namespace velt::ffdlg {
 class CPhysicalProperties;
 }
+namespace velt::builddlg {
+class CInsertCompDlg;
+}
 namespace velt::mainwin {
 
 class TurnSelectionDlg;
 class CViewCutoffDlg;
 class CViewExtFieldDlg;
 
-class CZepView : public velt::wd::CMainView, public CDocumentView, public velt::builddlg::CleaveSurfaceHost {
+class CZepView : public velt::wd::CMainView,
+                 public CDocumentView,
+                 public velt::builddlg::CleaveSurfaceHost,
+                 public velt::builddlg::CompListHost {
 public:
     explicit CZepView(velt::doc::CZepDoc* doc);
     ~CZepView() override;
@@ -75,8 +82,17 @@ public:
     // The continuation input of a finished run.
     void OnPrepareRestart();
 
-    // Overrides with the main program's rules.
+    // Overrides with the main program's rules. Insertion runs the
+    // component insertion dialog (in place of the selection when anything
+    // is picked) and answers whether anything was inserted.
     int InsertAtomMol() override;
+    velt::builddlg::CInsertCompDlg* GetInsertCompDlg() const { return m_insertCompDlg.get(); }
+
+    // The component list page's view of this view and its document.
+    velt::wd::GcSystemView* GetCompListView() override { return this; }
+    BOOL IsCompListEditable() override { return IsFreshInput(); }
+    void CommitCompListChange() override { CommitSystemChange(TRUE); }
+    void PostViewCommand(UINT id) override;
     // Shows the dialog that turns the selection by typed angles; each turn
     // it applies is committed.
     int EditRotateSelection() override;
@@ -103,6 +119,8 @@ public:
     // The status panes as the last Draw left them (tests without a frame).
     using PaneSink = std::function<void(int pane, const char* text)>;
     void SetPaneSink(PaneSink sink) { m_paneSink = std::move(sink); }
+    // Called after every Draw (the property bar shows the model's values).
+    void SetDrawListener(std::function<void()> listener) { m_drawListener = std::move(listener); }
 
 protected:
     void OnLButtonDown(UINT flags, CPoint point) override;
@@ -118,10 +136,12 @@ private:
     std::unique_ptr<CViewExtFieldDlg> m_extFieldDlg;
     std::unique_ptr<velt::builddlg::CCleaveSurfaceDlg> m_cleaveDlg;
     std::unique_ptr<velt::ffdlg::CPhysicalProperties> m_physicalDlg;
+    std::unique_ptr<velt::builddlg::CInsertCompDlg> m_insertCompDlg;
     int m_lastUndoCount = -1;
     // The undo list's length when the left button went down.
     int m_undoAtPress = 0;
     PaneSink m_paneSink;
+    std::function<void()> m_drawListener;
     std::function<void()> m_statusReload;
 };
 

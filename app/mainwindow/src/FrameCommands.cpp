@@ -117,6 +117,11 @@ void UpdateToggleRunMode(MainParts& p, CCmdUI& ui)
     ui.SetText(p.app.m_nRunMode != 1 ? p.app.m_strRunModeText2 : p.app.m_strRunModeText1);
 }
 
+void OnWelcome(MainParts& p, UINT)
+{
+    p.app.OnWelcome();
+}
+
 void OnVesca(MainParts& p, UINT)
 {
     p.app.OnVesca();

@@ -110,6 +110,7 @@ constexpr MainCommand kCommands[] = {
     Do(ID_SAVE_TEMPLATE, OnSaveTemplate),
     Live(ID_TOGGLE_RUN_MODE, OnToggleRunMode, UpdateToggleRunMode),
     Live(ID_VESCA, OnVesca, UpdateVesca),
+    Do(ID_WELCOME, OnWelcome),
     Do(ID_APP_ABOUT, OnAbout),
     Do(ID_TOOL_OPTION, OnToolOption),
     Do(ID_APP_EXIT, OnAppExit),
@@ -225,6 +226,7 @@ constexpr MainCommand kCommands[] = {
     Do(ID_OPT_PARA, OnOptPara),
     Do(ID_MONTE_CARLO, OnMonteCarlo, TypesAndFresh),
     Do(ID_LAYER_WIZARD, OnLayerWizard, Fresh),
+    Do(ID_MOLECULE_GENERATOR, OnMolGenerator),
 
     // MD conditions and runs.
     Do(ID_MD_OPTION, OnMdOption),

@@ -8,6 +8,7 @@
 #include "CommandHandlers.h"
 #include "CommandIds.h"
 #include "VeltMdRun/MdRunRoad.h"
+#include "VeltBuildingDialogs/CMolGeneratorDlg.h"
 #include "VeltBuildingDialogs/CNaviCellTopPg.h"
 #include "VeltBuildingDialogs/CellWizards.h"
 #include "VeltConditions/CSelectStepDlg.h"
@@ -191,6 +192,18 @@ void OnLayerWizard(MainParts& p, UINT)
 {
     if (velt::builddlg::RunLayerWizard(p.view.GetDocument(), &p.view))
         p.view.RecreateModel();
+}
+
+void OnMolGenerator(MainParts& p, UINT)
+{
+    CZepView& view = p.view;
+    velt::builddlg::CMolGeneratorDlg dlg(view.GetDocument(), [&view] {
+        view.Init();
+        view.Draw();
+    }, &view);
+    dlg.DoModal();
+    // Whatever the dialog ended with, its changes are in the document.
+    view.RecreateModel();
 }
 
 void OnPrepareRestart(MainParts& p, UINT)

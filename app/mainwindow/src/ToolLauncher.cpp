@@ -49,7 +49,7 @@ struct Renamed {
     const char* exe;
     const char* target;
 };
-constexpr Renamed kRenamed[] = {{"Pair.exe", "pair"}, {"Drift.exe", "drift"}};
+constexpr Renamed kRenamed[] = {{"Pair.exe", "pair"}};
 
 } // namespace
 

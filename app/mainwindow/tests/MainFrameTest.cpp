@@ -2,7 +2,17 @@
 // opening by extension, imports, help, the main view's commit rules and the
 // navigator.
 // Its view is an OpenGL view: these tests run under an X server.
+#include "FirstStartDone.h"
 #include "CAboutProDlg.h"
+#include "CCreateEnvPg.h"
+#include "CPropCellPg.h"
+#include "CPropCompPg.h"
+#include "CPropDialogBar.h"
+#include "VeltBuildingDialogs/CCompListPg.h"
+#include "CSplashWnd.h"
+#include "VeltGC/Renderer.h"
+#include "platform/Profile.h"
+#include "CWelcomeDlg.h"
 #include "VeltWD/VeltWD.h"
 #include "CMainFrame.h"
 #include "CFileDialog4Tmpl.h"
@@ -16,7 +26,7 @@
 #include "CommandIds.h"
 #include "DocFixtures.h"
 #include "platform/ui/HelpBook.h"
-#include "VeltMdRun/ImageLists.h"
+#include "VeltWD/ImageLists.h"
 #include "VeltBS/FileStream.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/TrajectoryWriter.h"
@@ -40,6 +50,7 @@
 #include "VeltBuildingDialogs/CNaviCellLcDlg.h"
 #include "VeltBuildingDialogs/CNaviCellPolyDlg.h"
 #include "VeltBuildingDialogs/CNaviCellRandomDlg.h"
+#include "VeltBuildingDialogs/CMolGeneratorDlg.h"
 #include "VeltBuildingDialogs/CNaviCellTopPg.h"
 #include "platform/LocalServer.h"
 #include "platform/ui/Dialog.h"
@@ -200,7 +211,11 @@ struct ModalDriverScope {
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { env.InstallShippedFiles(); }
+    void SetUp() override
+    {
+        env.InstallShippedFiles();
+        mainwin_test::FirstStartDone();
+    }
     void TearDown() override
     {
         if (app)
@@ -403,6 +418,22 @@ protected:
         return true;
     }();
 };
+
+// The picture taker of the walk-throughs: numbered pictures of the whole
+// screen in the folder VELT_WALKTHROUGH_DIR; empty when it is not set.
+std::function<void(const char*)> WalkThroughShooter()
+{
+    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
+    if (!dir || !*dir)
+        return {};
+    auto step = std::make_shared<int>(0);
+    return [out = std::string(dir), step](const char* what) {
+        platform::ui::PumpMessages();
+        char name[16];
+        std::snprintf(name, sizeof name, "%02d-", ++*step);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(out + "/" + name + what + ".png"));
+    };
+}
 
 } // namespace
 
@@ -1010,7 +1041,7 @@ TEST_F(MainWindowTest, TheSiblingPackageStartsAfterItsChoiceDialog)
 TEST_F(MainWindowTest, ToolsStartWithTheTrajectoryOrPlainAndDocumentsOpenOnTheDesktop)
 {
     const std::string log = env.Path("tool.log");
-    for (const char* name : {"pair", "trelwin"}) {
+    for (const char* name : {"pair", "Drift", "trelwin"}) {
         const std::string exe = env.ProgramDir() + "/" + name;
         std::ofstream(exe) << "#!/bin/sh\n{ printf '%s\\n' \"$#\" \"$@\"; pwd; } > '" << log << ".part' && mv '"
                            << log << ".part' '" << log << "'\n";
@@ -1035,6 +1066,9 @@ TEST_F(MainWindowTest, ToolsStartWithTheTrajectoryOrPlainAndDocumentsOpenOnTheDe
     ASSERT_EQ(Doc().SaveAsInput((folder + "/water box.zep").c_str(), "water box"), 1);
     std::ofstream(folder + "/water box.sim") << "x";
     ASSERT_TRUE(Frame().SendCommand(32861));
+    EXPECT_EQ(recorded(), "1\n" + folder + "/water box.sim\n" + folder + "\n");
+    // The mean square displacement front end is the program Drift.
+    ASSERT_TRUE(Frame().SendCommand(32860));
     EXPECT_EQ(recorded(), "1\n" + folder + "/water box.sim\n" + folder + "\n");
     ASSERT_TRUE(Frame().SendCommand(32981));
     EXPECT_EQ(recorded(), "0\n" + env.ProgramDir() + "\n");
@@ -1591,7 +1625,7 @@ TEST_F(MainWindowTest, CreateNewReachesTheCellKindsAndTheirWizards)
         page->OnCommand(kindButton, BN_CLICKED);
         if (kindButton == T::IDC_POLYMER) {
             page->GetDlgItemAs<CListBox>(T::IDC_POLYMER_KINDS)->SetCurSel(polymerChoice);
-            page->OnCommand(T::IDC_POLYMER_KINDS, LBN_SELCHANGE);
+            page->OnPolymerClicked();
             Shot(polymerChoice ? "21-cell-kind-amorphous" : "20-cell-kind-chain");
         } else {
             Shot(kindButton == T::IDC_RANDOM ? "25-cell-kind-random" : "27-cell-kind-liquid-crystal");
@@ -1648,6 +1682,91 @@ TEST_F(MainWindowTest, CreateNewReachesTheCellKindsAndTheirWizards)
     EXPECT_TRUE(Frame().SendCommand(ID_NAVI_BUILD));
     EXPECT_EQ(lcWizards, 1);
     EXPECT_EQ(kindPages, 4);
+}
+
+// A new user in Standard mode: "Create new", the cell kinds, a random cell
+// of argon, the potentials, the conditions and the run, all inside the
+// navigator's chain. The run itself stands in: the road is the run tests'.
+TEST_F(MainWindowTest, NewInputThroughTheNavigatorWithPictures)
+{
+    const auto shot = WalkThroughShooter();
+    if (!shot)
+        GTEST_SKIP() << "VELT_WALKTHROUGH_DIR is not set";
+    using T = velt::builddlg::CNaviCellTopPg;
+    using velt::builddlg::CNaviCellRandomCompPg;
+    OnModal<CNaviFileDlg>([&](CNaviFileDlg& d) {
+        shot("navigator-start");
+        Click(d, CNaviFileDlg::IDC_CREATE_NEW);
+    });
+    OnModal<velt::wd::CSuperDlgDlg>([&](velt::wd::CSuperDlgDlg& d) {
+        auto* page = dynamic_cast<T*>(d.GetPage());
+        ASSERT_NE(page, nullptr);
+        shot("cell-kinds");
+        page->OnCommand(T::IDC_RANDOM, BN_CLICKED);
+        shot("cell-kind-random");
+        Click(d, IDOK);
+    });
+    OnModal<velt::builddlg::CNaviCellRandomDlg>([&](velt::builddlg::CNaviCellRandomDlg& w) {
+        CNaviCellRandomCompPg& page = w.m_compPage;
+        Click(page, CNaviCellRandomCompPg::IDC_ATOM);
+        auto* list = page.GetDlgItemAs<CListBox>(CNaviCellRandomCompPg::IDC_LIST);
+        list->SetCurSel(list->FindStringExact(-1, "Ar"));
+        page.OnCommand(CNaviCellRandomCompPg::IDC_LIST, LBN_SELCHANGE);
+        page.SetDlgItemText(CNaviCellRandomCompPg::IDC_COUNT, "108");
+        Click(page, CNaviCellRandomCompPg::IDC_ADD);
+        shot("random-components");
+        w.Select(1);
+        w.m_sizePage.SetDlgItemText(velt::builddlg::CNaviCellSizePg::IDC_DENSITY, "1.4");
+        shot("random-size");
+        Click(w, IDOK);
+    });
+    OnModal<velt::ffdlg::CNaviPotDlg>([&](velt::ffdlg::CNaviPotDlg& w) {
+        shot("potentials");
+        w.OnOK();
+    });
+    OnModal<CNaviCondDlg>([&](CNaviCondDlg& w) {
+        shot("conditions");
+        Click(w, IDOK);
+    });
+    boxes.Answer(IDYES);
+    boxes.Answer(IDYES);
+    boxes.Answer(IDYES);
+    Start();
+    int runs = 0;
+    Frame().GetNavigator()->Hooks().runMd = [&] {
+        ++runs;
+        shot("run-step");
+    };
+    platform::ui::PumpMessages();
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 108);
+    EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {1502, 1503, 1504}));
+    EXPECT_EQ(runs, 1);
+    shot("after-the-chain");
+}
+
+// The molecule generator, even cancelled, leaves the view showing the
+// document again: the model is rebuilt and the undo list cleared.
+TEST_F(MainWindowTest, TheMoleculeGeneratorRebuildsTheModelWhateverItsEnd)
+{
+    Start();
+    doc_test::FillWaterSystem(Doc().GetSystem(), 3);
+    Doc().RebuildMolTypes(TRUE);
+    Doc().UpdateAllViews(nullptr);
+    View().SelectAll();
+    Frame().UpdateCommands();
+    ASSERT_TRUE(Frame().SendCommand(ID_EDIT_DELETE));
+    Frame().UpdateCommands();
+    ASSERT_TRUE(Frame().IsCommandEnabled(ID_EDIT_UNDO));
+    ASSERT_TRUE(Frame().IsCommandEnabled(ID_MOLECULE_GENERATOR));
+    int shown = 0;
+    OnModal<velt::builddlg::CMolGeneratorDlg>([&](velt::builddlg::CMolGeneratorDlg& d) {
+        ++shown;
+        Click(d, IDCANCEL);
+    });
+    EXPECT_TRUE(Frame().SendCommand(ID_MOLECULE_GENERATOR));
+    EXPECT_EQ(shown, 1);
+    Frame().UpdateCommands();
+    EXPECT_FALSE(Frame().IsCommandEnabled(ID_EDIT_UNDO));
 }
 
 TEST_F(MainWindowTest, EveryRunCommandHasItsMenuItemAndHandlerInExpertMode)
@@ -1997,17 +2116,9 @@ TEST_F(MainWindowTest, StandardModeReachesTheViewingModesFromItsBarAndMenu)
 // for a look by eye: run with VELT_WALKTHROUGH_DIR set to a folder.
 TEST_F(MainWindowTest, NewUserWalkThroughWithPictures)
 {
-    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
-    if (!dir || !*dir)
+    const auto shot = WalkThroughShooter();
+    if (!shot)
         GTEST_SKIP() << "VELT_WALKTHROUGH_DIR is not set";
-    const std::string out(dir);
-    int step = 0;
-    const auto shot = [&](const char* what) {
-        platform::ui::PumpMessages();
-        char name[16];
-        std::snprintf(name, sizeof name, "%02d-", ++step);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(out + "/" + name + what + ".png"));
-    };
     // A menu of the menu bar, opened as a click on its title opens it.
     const auto showMenu = [&](const char* title, const char* what) {
         for (QAction* a : Frame().GetMainWindow()->menuBar()->actions())
@@ -2058,4 +2169,321 @@ TEST_F(MainWindowTest, NewUserWalkThroughWithPictures)
     Frame().SendCommand(ID_MD_OPTION);
     for (const auto& b : boxes.Shown())
         std::printf("message: %u %s\n", b.stringId, b.text.GetString());
+}
+
+// The welcome dialog: a mode button sets the run mode, any way out keeps the
+// hide-at-start check; it shows at start only while the setting is 1.
+TEST_F(MainWindowTest, TheWelcomeDialogSetsTheModeAndKeepsItsCheckHoweverItCloses)
+{
+    Start();
+    struct Case {
+        UINT button;
+        bool tick;
+        int runMode;
+        int showWelcome; // -1: not written
+    };
+    const Case cases[] = {
+        {CWelcomeDlg::IDC_EXPERT, false, 2, -1},
+        {CWelcomeDlg::IDC_STANDARD, true, 1, 0},
+        {IDCANCEL, true, 1, 1}, // the check ticked back off, the mode kept
+        {CWelcomeDlg::IDC_EXPERT, false, 2, -1},
+    };
+    platform::RegistryStore store;
+    for (const Case& c : cases) {
+        store.DeleteValue(kSettingsKey, "ShowWelcomeDlg");
+        if (&c == &cases[2])
+            AppProfile().WriteProfileInt(kSettings, kShowWelcome, 0);
+        CString caption, preview;
+        OnModal<CWelcomeDlg>([&](CWelcomeDlg& d) {
+            caption = d.GetWidget()->windowTitle().toStdString().c_str();
+            d.ShowPreview(CWelcomeDlg::IDC_EXPERT);
+            preview = d.GetPreviewPath();
+            if (c.tick)
+                Click(d, CWelcomeDlg::IDC_HIDE_AT_START);
+            Click(d, c.button);
+        });
+        ASSERT_TRUE(Frame().SendCommand(ID_WELCOME));
+        EXPECT_EQ(caption, "Welcome to Quillon");
+        EXPECT_TRUE(preview.Right(10) == "Expert.bmp") << preview.GetString();
+        EXPECT_EQ(app->m_nRunMode, c.runMode) << "button " << c.button;
+        EXPECT_EQ(ReadDword("RunMode", 0), c.runMode) << "button " << c.button;
+        EXPECT_EQ(ReadDword("ShowWelcomeDlg", -1), c.showWelcome) << "button " << c.button;
+        EXPECT_EQ(Frame().GetCurrentMenuId(), c.runMode == 1 ? IDR_MENU_STANDARD : IDR_MENU_EXPERT);
+    }
+
+    // At start only while the setting is 1.
+    OnModal<CWelcomeDlg>([](CWelcomeDlg& d) { Click(d, IDCANCEL); });
+    AppProfile().WriteProfileInt(kSettings, kShowWelcome, 1);
+    dialogsShown.clear();
+    Restart();
+    EXPECT_EQ(std::count(shownAtStart.begin(), shownAtStart.end(), std::type_index(typeid(CWelcomeDlg))), 1);
+    AppProfile().WriteProfileInt(kSettings, kShowWelcome, 0);
+    Restart();
+    EXPECT_EQ(std::count(shownAtStart.begin(), shownAtStart.end(), std::type_index(typeid(CWelcomeDlg))), 0);
+}
+
+// The splash: shown at start with the shipped picture, gone at the first key
+// or mouse press, which it swallows; without its picture there is none.
+TEST_F(MainWindowTest, TheSplashTakesTheFirstKeyOrClickAndIsGone)
+{
+    Start();
+    CSplashWnd::DestroyShown();
+    ASSERT_EQ(CSplashWnd::Shown(), nullptr);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QMouseEvent frameClick(QEvent::NonClientAreaMouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::MiddleButton,
+                           Qt::MiddleButton, Qt::NoModifier);
+    QEvent paint(QEvent::UpdateRequest);
+    for (QEvent* press : std::initializer_list<QEvent*> {&key, &click, &frameClick}) {
+        CSplashWnd::SetBitmapName("Quillon");
+        CSplashWnd::EnableSplashScreen(TRUE);
+        CSplashWnd::ShowSplashScreen(nullptr);
+        ASSERT_NE(CSplashWnd::Shown(), nullptr);
+        EXPECT_EQ(CSplashWnd::Shown()->GetWidget()->size(), QSize(420, 240));
+        EXPECT_FALSE(CSplashWnd::PreTranslateAppMessage(&paint));
+        EXPECT_TRUE(CSplashWnd::PreTranslateAppMessage(press)) << press->type();
+        EXPECT_EQ(CSplashWnd::Shown(), nullptr);
+        EXPECT_FALSE(CSplashWnd::PreTranslateAppMessage(press)) << "a second press passes";
+        platform::ui::PumpMessages();
+    }
+    EXPECT_EQ(CSplashWnd::kShowMilliseconds, 3000);
+    CSplashWnd::SetBitmapName("NoSuchPicture");
+    CSplashWnd::ShowSplashScreen(nullptr);
+    EXPECT_EQ(CSplashWnd::Shown(), nullptr);
+    CSplashWnd::EnableSplashScreen(FALSE);
+    CSplashWnd::SetBitmapName("Quillon");
+    CSplashWnd::ShowSplashScreen(nullptr);
+    EXPECT_EQ(CSplashWnd::Shown(), nullptr) << "disabled";
+}
+
+// The first start asks where the private folder goes: only an absolute path
+// is taken (a relative one with message 500, an empty one silently), the
+// tree is made there; cancelled, the program ends without a window.
+TEST_F(MainWindowTest, TheFirstStartAsksForThePrivateFolderAndTakesOnlyAnAbsolutePath)
+{
+    const std::string mine = env.Path("my velt");
+    KesEnv::RegPrivateEnv("");
+    CString proposed;
+    std::vector<int> accepted;
+    OnModal<velt::wd::CSuperDlgDlg>([&](velt::wd::CSuperDlgDlg& d) {
+        auto* page = dynamic_cast<CCreateEnvPg*>(d.GetPage());
+        ASSERT_NE(page, nullptr);
+        proposed = page->GetDlgItemText(CCreateEnvPg::IDC_FOLDER);
+        EXPECT_EQ(page->GetDlgItemText(1177), KesEnv::GetDefaultDirName(KesEnv::DIR_PRV_DATA));
+        EXPECT_EQ(page->GetDlgItemText(1185), KesEnv::GetDefaultDirName(KesEnv::DIR_PRV_MATERIALS));
+        for (const char* text : {"my velt", "", "./velt"}) {
+            page->SetDlgItemText(CCreateEnvPg::IDC_FOLDER, text);
+            accepted.push_back(page->UpdateDataEx(TRUE));
+        }
+        page->SetDlgItemText(CCreateEnvPg::IDC_FOLDER, mine.c_str());
+        d.OnOK();
+    });
+    app = std::make_unique<CZepApp>();
+    ASSERT_TRUE(app->InitInstance({}).run);
+    EXPECT_EQ(proposed, KesEnv::GetDefaultPrivateDir());
+    EXPECT_EQ(accepted, (std::vector<int> {0, 0, 0}));
+    EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {500, 500}));
+    CString folder;
+    KesEnv::DIRSTATUS status = KesEnv::DIR_OK;
+    KesEnv::GetPrivateEnv(folder, status);
+    EXPECT_EQ(status, KesEnv::DIR_OK);
+    EXPECT_EQ(folder, mine.c_str());
+    EXPECT_TRUE(std::filesystem::is_directory(mine + "/" + KesEnv::GetDefaultDirName(KesEnv::DIR_PRV_DATA).str()));
+    app->ExitInstance();
+    app.reset();
+
+    // The registered folder gone: it is proposed again. Cancelled: no window.
+    std::filesystem::remove_all(mine);
+    OnModal<velt::wd::CSuperDlgDlg>([&](velt::wd::CSuperDlgDlg& d) {
+        proposed = d.GetPage()->GetDlgItemText(CCreateEnvPg::IDC_FOLDER);
+        d.EndDialog(IDCANCEL);
+    });
+    app = std::make_unique<CZepApp>();
+    const StartResult r = app->InitInstance({});
+    EXPECT_FALSE(r.run);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(app->GetMainFrame(), nullptr);
+    EXPECT_EQ(proposed, mine.c_str());
+    EXPECT_FALSE(std::filesystem::exists(mine));
+    EXPECT_EQ(ProposedPrivateFolder(KesEnv::DIR_NOT_SET, "", TRUE),
+              (std::filesystem::path(KesEnv::GetDefaultPrivateDir().str()).parent_path() / "BVQL").string().c_str());
+    app.reset();
+}
+
+// The Vesca page comes only with the package; its folder must be an
+// existing folder, and the colours go into the package's settings file.
+TEST_F(MainWindowTest, TheVescaPageTakesAFolderAndExportsTheViewColours)
+{
+    Start();
+    bool hadPage = true;
+    OnModal<CToolOptionDlg>([&](CToolOptionDlg& sheet) {
+        hadPage = sheet.GetVescaPage() != nullptr;
+        sheet.PressButton(IDCANCEL);
+    });
+    ASSERT_TRUE(Frame().SendCommand(ID_TOOL_OPTION));
+    EXPECT_FALSE(hadPage) << "no package, no page";
+
+    const std::string vesca = env.Path("vesca");
+    std::filesystem::create_directories(vesca);
+    env.WriteFile("vesca/vesca.ini", "[3DDLPView]\nSpecialColors0=1\n");
+    env.WriteFile("afile", "x");
+    app->m_strVescaExe = (vesca + "/vesca.exe").c_str();
+    bool refusedFile = false, refusedMissing = false;
+    OnModal<CToolOptionDlg>([&](CToolOptionDlg& sheet) {
+        CToolOptionVescaPg* page = sheet.GetVescaPage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(sheet.SetActivePage(2));
+        for (auto [text, refused] : {std::pair {env.Path("afile"), &refusedFile},
+                                     std::pair {env.Path("nothing"), &refusedMissing}}) {
+            page->SetDlgItemText(CToolOptionVescaPg::IDC_FOLDER, text.c_str());
+            page->OnCommand(CToolOptionVescaPg::IDC_FOLDER, EN_CHANGE);
+            page->UpdateData(TRUE);
+            *refused = !page->OnApply();
+        }
+        page->SetDlgItemText(CToolOptionVescaPg::IDC_FOLDER, vesca.c_str());
+        page->OnCommand(CToolOptionVescaPg::IDC_FOLDER, EN_CHANGE);
+        sheet.PressButton(IDOK);
+    });
+    ASSERT_TRUE(Frame().SendCommand(ID_TOOL_OPTION));
+    EXPECT_TRUE(refusedFile);
+    EXPECT_TRUE(refusedMissing);
+    ASSERT_EQ(boxes.Shown().size(), 1u) << "only the file is named";
+    EXPECT_NE(boxes.Shown()[0].text.Find("afile is a file"), -1) << boxes.Shown()[0].text.GetString();
+    CString folder;
+    KesEnv::DIRSTATUS status = KesEnv::DIR_OK;
+    KesEnv::GetVescaEnv(folder, status);
+    EXPECT_EQ(folder, vesca.c_str());
+
+    boxes.Answer(IDYES);
+    OnModal<CToolOptionDlg>([&](CToolOptionDlg& sheet) {
+        ASSERT_TRUE(sheet.SetActivePage(2));
+        Click(*sheet.GetVescaPage(), CToolOptionVescaPg::IDC_EXPORT);
+        sheet.PressButton(IDCANCEL);
+    });
+    ASSERT_TRUE(Frame().SendCommand(ID_TOOL_OPTION));
+    const auto* renderer = View().GetRenderer();
+    const std::string ini = vesca + "/vesca.ini";
+    EXPECT_EQ(platform::GetPrivateProfileInt("3DDLPView", "SpecialColors0", -1, ini.c_str()),
+              static_cast<UINT>(renderer->GetForegroundColor().GetRgb()));
+    EXPECT_EQ(platform::GetPrivateProfileInt("3DDLPView", "SpecialColors1", -1, ini.c_str()),
+              static_cast<UINT>(renderer->GetBackgroundColor().GetRgb()));
+}
+
+// The property bar's cell page: a new cell keeps each molecule's shape and
+// the fractional place of its centre; a density eight times the stored one
+// halves the lengths; a continuation input shows everything read-only and
+// applies nothing.
+TEST_F(MainWindowTest, ThePropertyBarsCellPageKeepsMoleculesWholeAndRefusesAContinuation)
+{
+    Start();
+    KesDbMolCrystal& sys = Doc().GetSystem();
+    sys.a = sys.b = sys.c = 10.0;
+    sys.alpha = sys.beta = sys.gamma = 90.0;
+    // A 1.2 Å diatomic centred at (0.3, 0.4, 0.5), along (1, 1, 0).
+    const double h = 0.6 / std::sqrt(2.0) / 10.0;
+    auto* n2 = new KesDbMolecule("N2");
+    n2->AppendAtom(doc_test::Atom("N   ", 0.3 - h, 0.4 - h, 0.5, 14.007, 0.0));
+    n2->AppendAtom(doc_test::Atom("N   ", 0.3 + h, 0.4 + h, 0.5, 14.007, 0.0));
+    n2->AppendBond(new velt::db::DbBondV("3 ", 1, 2));
+    n2->UpdateAtomTypeList();
+    n2->UpdateBondTypeList();
+    sys.AppendMol(n2);
+    sys.UpdateMolTypeList();
+    Doc().RebuildMolTypes(TRUE);
+    Doc().UpdateAllViews(nullptr);
+    platform::ui::PumpMessages();
+
+    CPropDialogBar* bar = Frame().GetPropDialogBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetCurSel(), CPropDialogBar::kTabCell);
+    CPropCellPg& cell = bar->GetCellPage();
+    EXPECT_EQ(cell.GetDlgItemText(CPropCellPg::IDC_A), "10.000000");
+    EXPECT_EQ(cell.GetDlgItemText(CPropCellPg::IDC_GAMMA), "90.0000");
+    const char* typed[] = {"12", "9", "11", "80", "95", "100"};
+    for (int i = 0; i < 6; ++i)
+        cell.SetDlgItemText(CPropCellPg::kEdits[i], typed[i]);
+    Click(cell, CPropCellPg::IDC_APPLY_CELL);
+    EXPECT_EQ(sys.a, 12.0);
+    EXPECT_EQ(sys.gamma, 100.0);
+    EXPECT_TRUE(Doc().IsModified());
+    const auto* mol = sys.GetMolAt(0);
+    double hm[3][3];
+    ASSERT_TRUE(sys.GetHmatrix(hm));
+    std::vector<Vertex3D> at;
+    for (POSITION pos = mol->GetAtomHeadPosition(); pos;)
+        at.push_back(mol->GetAtomNext(pos)->position);
+    ASSERT_EQ(at.size(), 2u);
+    const Vertex3D d = (at[1] - at[0]).Transform(hm);
+    EXPECT_NEAR(d.GetAbsolute(), 1.2, 1e-9);
+    EXPECT_NEAR((at[0].x + at[1].x) / 2, 0.3, 1e-12);
+    EXPECT_NEAR((at[0].y + at[1].y) / 2, 0.4, 1e-12);
+    EXPECT_NEAR((at[0].z + at[1].z) / 2, 0.5, 1e-12);
+
+    // Density 1.0 applied as 8.0.
+    cell.ShowValues(10.0, 12.0, 14.0, 90.0, 90.0, 90.0, 1.0);
+    cell.SetDlgItemText(CPropCellPg::IDC_DENSITY, "8.0");
+    Click(cell, CPropCellPg::IDC_APPLY_DENSITY);
+    EXPECT_NEAR(sys.a, 5.0, 1e-12);
+    EXPECT_NEAR(sys.b, 6.0, 1e-12);
+    EXPECT_NEAR(sys.c, 7.0, 1e-12);
+    // A density of 0 is refused with the checker's message.
+    cell.SetDlgItemText(CPropCellPg::IDC_DENSITY, "0");
+    Click(cell, CPropCellPg::IDC_APPLY_DENSITY);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NEAR(sys.a, 5.0, 1e-12);
+
+    // A continuation input.
+    Doc().m_freshStart = 0;
+    bar->Refresh();
+    for (UINT id : CPropCellPg::kEdits)
+        EXPECT_TRUE(qobject_cast<QLineEdit*>(cell.GetDlgItem(id)->GetWidget())->isReadOnly()) << id;
+    cell.SetDlgItemText(CPropCellPg::IDC_A, "20");
+    Click(cell, CPropCellPg::IDC_APPLY_CELL);
+    cell.SetDlgItemText(CPropCellPg::IDC_DENSITY, "2");
+    Click(cell, CPropCellPg::IDC_APPLY_DENSITY);
+    EXPECT_NEAR(sys.a, 5.0, 1e-12);
+
+    // The component page shows the selection; with none, no position.
+    bar->SelectTab(CPropDialogBar::kTabComponent);
+    bar->OnSelChange();
+    EXPECT_FALSE(bar->GetCompPage().GetDlgItem(CPropCompPg::IDC_X)->IsWindowEnabled());
+
+    // The list page lists the components when shown, and again after a
+    // redraw once the system holds another.
+    bar->SelectTab(CPropDialogBar::kTabList);
+    bar->OnSelChange();
+    ASSERT_NE(bar->GetListPage(), nullptr);
+    EXPECT_EQ(bar->GetListPage()->GetLines().GetCount(), 1);
+    auto* ar = new KesDbMolecule("Ar");
+    ar->AppendAtom(doc_test::Atom("Ar  ", 0.1, 0.1, 0.1, 39.948, 0.0));
+    ar->UpdateAtomTypeList();
+    sys.AppendMol(ar);
+    bar->Refresh();
+    EXPECT_EQ(bar->GetListPage()->GetLines().GetCount(), 2);
+}
+
+TEST(PropertyBarRules, TheComponentPageStatesFollowTheSelection)
+{
+    using P = CPropCompPg;
+    struct Case {
+        int atoms, molecules, readOnly;
+        int coord, orient, mass;
+    };
+    const Case cases[] = {
+        {0, 0, 0, P::kDisabled, P::kDisabled, P::kDisabled},
+        {1, 0, 0, P::kEditable, P::kDisabled, P::kReadOnly},
+        {0, 1, 0, P::kEditable, P::kEditable, P::kDisabled},
+        {0, 2, 0, P::kDisabled, P::kEditable, P::kDisabled},
+        {1, 1, 0, P::kDisabled, P::kEditable, P::kReadOnly},
+        {1, 0, 1, P::kReadOnly, P::kDisabled, P::kReadOnly},
+        {0, 1, 1, P::kReadOnly, P::kReadOnly, P::kDisabled},
+        {0, 2, 1, P::kDisabled, P::kDisabled, P::kDisabled},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(P::CoordStatus(c.atoms, c.molecules, c.readOnly), c.coord) << c.atoms << c.molecules << c.readOnly;
+        EXPECT_EQ(P::OrientStatus(c.molecules, c.readOnly), c.orient) << c.atoms << c.molecules << c.readOnly;
+        EXPECT_EQ(P::MassStatus(c.atoms), c.mass) << c.atoms << c.molecules << c.readOnly;
+    }
+    EXPECT_DOUBLE_EQ(DensityScale(1.0, 8.0), 0.5);
 }

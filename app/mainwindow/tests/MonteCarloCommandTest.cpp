@@ -1,6 +1,7 @@
 // The Monte Carlo command from the main program's menu: the question, the
 // condition dialog with its options, the engine's run and the relaxed
 // system in the document and the view.
+#include "FirstStartDone.h"
 #include "CMainFrame.h"
 #include "CMcConditionDlg.h"
 #include "CZepApp.h"
@@ -30,6 +31,7 @@ protected:
     void SetUp() override
     {
         env.InstallShippedFiles();
+        mainwin_test::FirstStartDone();
         // The engine of the build tree, with the libraries beside it.
         std::filesystem::remove_all(env.ProgramDir() + "/Mc");
         std::filesystem::create_directory_symlink(GRELLAN_FOLDER, env.ProgramDir() + "/Mc");

@@ -1,6 +1,7 @@
 // The physical properties command from the main program's menu: the
 // view's one dialog computes the document's own trajectory and keeps the
 // result for the fitting tool.
+#include "FirstStartDone.h"
 #include "CMainFrame.h"
 #include "CZepApp.h"
 #include "CZepView.h"
@@ -31,6 +32,7 @@ protected:
     void SetUp() override
     {
         env.InstallShippedFiles();
+        mainwin_test::FirstStartDone();
         app = std::make_unique<CZepApp>();
         ASSERT_TRUE(app->InitInstance({}).run);
         // Expert mode: no navigator waiting at the start.

@@ -1,6 +1,7 @@
 // The main view's tools as commands of the main program: each one reaches
 // its window or dialog, measuring works from the menu with the mouse, and
 // the view prints to a file.
+#include "FirstStartDone.h"
 #include "CMainFrame.h"
 #include "CZepApp.h"
 #include "CZepView.h"
@@ -55,6 +56,7 @@ protected:
     void SetUp() override
     {
         env.InstallShippedFiles();
+        mainwin_test::FirstStartDone();
         app = std::make_unique<CZepApp>();
         const StartResult r = app->InitInstance({});
         ASSERT_TRUE(r.run);

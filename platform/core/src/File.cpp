@@ -1,6 +1,7 @@
 #include "platform/File.h"
 #include "platform/MessageBox.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -349,8 +350,16 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
         return false;
     try {
         bytes.clear();
-        char chunk[65536];
+        // Read a regular file straight into one allocation of its size; a
+        // file that grew since (or a pipe) is appended past it.
+        std::size_t got = 0;
+        bytes.resize(std::size_t(f.GetLength()));
         UINT n;
+        while (got < bytes.size()
+               && (n = f.Read(bytes.data() + got, UINT(std::min<std::size_t>(bytes.size() - got, 1u << 30)))) > 0)
+            got += n;
+        bytes.resize(got);
+        char chunk[65536];
         while ((n = f.Read(chunk, sizeof chunk)) > 0)
             bytes.append(chunk, n);
     } catch (const CFileException&) {

@@ -3,7 +3,9 @@
 #include "ControlSupport.h"
 #include "platform/ui/Text.h"
 
+#include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -21,7 +23,54 @@ QTreeWidgetItem* Row(QWidget* w, int index)
         return nullptr;
     return t->topLevelItem(index);
 }
+// Keeps what was typed instead of writing it into the row: the owner
+// decides on LVN_ENDLABELEDIT whether the row takes it.
+class LabelEditDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.column() != 0)
+            return nullptr;
+        row = index.row();
+        committed = false;
+        text.clear();
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override
+    {
+        if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+            text = e->text();
+            committed = true;
+        }
+    }
+
+    mutable int row = -1;
+    mutable bool committed = false;
+    mutable QString text;
+};
 } // namespace
+
+void platform::ui::controls::EnableLabelEditing(QTreeWidget* t)
+{
+    if (!t || t->property("veltEditLabels").toBool())
+        return;
+    t->setProperty("veltEditLabels", true);
+    auto* d = new LabelEditDelegate(t);
+    t->setItemDelegate(d);
+    t->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    for (int r = 0; r < t->topLevelItemCount(); ++r)
+        t->topLevelItem(r)->setFlags(t->topLevelItem(r)->flags() | Qt::ItemIsEditable);
+    QObject::connect(d, &QAbstractItemDelegate::closeEditor, t, [t, d]() {
+        t->setProperty("veltLabelRow", d->row);
+        t->setProperty("veltLabelCancelled", !d->committed);
+        t->setProperty("veltLabelText", d->text);
+        if (CWnd* c = CWnd::FromWidget(t))
+            c->NotifyOwner(LVN_ENDLABELEDIT);
+    });
+}
 
 int CListCtrl::InsertColumn(int column, const char* heading, int format, int width)
 {
@@ -97,6 +146,8 @@ int CListCtrl::InsertItem(int index, const char* text)
     auto* item = new QTreeWidgetItem;
     item->setText(0, ToQString(text));
     item->setData(0, kDataRole, QVariant::fromValue<qlonglong>(0));
+    if (t->property("veltEditLabels").toBool())
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
     if (t->property("veltCheckBoxes").toBool()) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
@@ -304,4 +355,26 @@ BOOL CListCtrl::SetCheck(int index, BOOL check)
         return FALSE;
     it->setCheckState(0, check ? Qt::Checked : Qt::Unchecked);
     return TRUE;
+}
+
+BOOL CListCtrl::EditLabel(int index)
+{
+    auto* t = As<QTreeWidget>(GetWidget());
+    QTreeWidgetItem* it = Row(GetWidget(), index);
+    if (!t || !it || !t->property("veltEditLabels").toBool())
+        return FALSE;
+    t->setCurrentItem(it, 0);
+    t->editItem(it, 0);
+    return TRUE;
+}
+
+CListCtrl::LabelEdit CListCtrl::GetLabelEdit() const
+{
+    LabelEdit e;
+    if (QWidget* w = GetWidget()) {
+        e.item = w->property("veltLabelRow").isValid() ? w->property("veltLabelRow").toInt() : -1;
+        e.cancelled = w->property("veltLabelCancelled").isValid() ? w->property("veltLabelCancelled").toBool() : TRUE;
+        e.text = FromQString(w->property("veltLabelText").toString());
+    }
+    return e;
 }

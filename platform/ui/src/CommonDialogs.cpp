@@ -1,5 +1,6 @@
 #include "platform/ui/CommonDialogs.h"
 #include "platform/FolderBrowser.h"
+#include "platform/Resources.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Text.h"
 
@@ -150,6 +151,32 @@ INT_PTR CFileDialog::DoModal()
         for (const QString& f : m_dialog->selectedFiles())
             m_chosen.push_back(FromQString(f));
     return r == QDialog::Accepted && !m_chosen.empty() ? IDOK : IDCANCEL;
+}
+
+CFileDialogEx::CFileDialogEx(BOOL open, const char* defaultExtension, const char* fileName, DWORD flags,
+                             const char* filter, CWnd* parent, UINT descriptionId)
+    : CFileDialog(open, defaultExtension, fileName, flags, filter, parent), m_descriptionId(descriptionId)
+{
+}
+
+CString CFileDialogEx::GetDescription() const
+{
+    return platform::LoadResourceString(m_descriptionId);
+}
+
+INT_PTR CFileDialogEx::DoModal()
+{
+    Create();
+    // The line goes under the dialog's own controls, across their width.
+    QFileDialog* d = GetFileDialog();
+    if (d && !d->findChild<QLabel*>("description")) {
+        auto* label = new QLabel(ToQString(GetDescription()), d);
+        label->setObjectName("description");
+        label->setWordWrap(true);
+        if (auto* grid = qobject_cast<QGridLayout*>(d->layout()))
+            grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    return CFileDialog::DoModal();
 }
 
 CString CFileDialog::GetPathName() const

@@ -3,6 +3,8 @@
 // keep, and the cast from a control's widget to the Qt class it is.
 #include <QWidget>
 
+class QTreeWidget;
+
 #pragma GCC visibility push(default)
 
 namespace platform::ui::controls {
@@ -10,6 +12,9 @@ namespace platform::ui::controls {
 constexpr int kDataRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kSelImageRole = Qt::UserRole + 2;
+
+// Lets the rows of a list control (a QTreeWidget) be renamed in place.
+void EnableLabelEditing(QTreeWidget* list);
 
 template <class T>
 T* As(QWidget* w)

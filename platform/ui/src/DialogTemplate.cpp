@@ -1,4 +1,5 @@
 #include "platform/ui/DialogTemplate.h"
+#include "ControlSupport.h"
 #include "ControlWidgets.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Text.h"
@@ -212,6 +213,8 @@ struct Builder {
         t->setSelectionBehavior(QAbstractItemView::SelectRows);
         t->setHeaderHidden(item.style & LVS_NOCOLUMNHEADER);
         t->header()->setSectionsClickable(true);
+        if (item.style & LVS_EDITLABELS)
+            controls::EnableLabelEditing(t);
         QObject::connect(t, &QTreeWidget::itemSelectionChanged, t, [t]() { Notify(t, LVN_ITEMCHANGED); });
         QObject::connect(t, &QTreeWidget::itemClicked, t, [t]() { Notify(t, NM_CLICK); });
         QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [t]() { Notify(t, NM_DBLCLK); });

@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -400,6 +402,16 @@ void CWnd::CenterWindow()
         m_widget->move(area.center() - QPoint(m_widget->width() / 2, m_widget->height() / 2));
 }
 
+void CWnd::SizeToContent()
+{
+    if (!m_widget)
+        return;
+    if (QLayout* layout = m_widget->layout())
+        layout->activate();
+    m_widget->setMinimumSize(0, 0);
+    m_widget->resize(m_widget->sizeHint().expandedTo(m_widget->minimumSizeHint()));
+}
+
 void CWnd::Invalidate(BOOL)
 {
     if (m_widget)
@@ -518,6 +530,9 @@ void CWnd::OnSetFocus()
 void CWnd::OnKillFocus()
 {
 }
+void CWnd::OnKeyUp(UINT, UINT, UINT)
+{
+}
 void CWnd::OnDestroy()
 {
 }
@@ -591,6 +606,11 @@ bool CWnd::Dispatch(QObject*, void* rawEvent)
     }
     case QEvent::FocusIn: OnSetFocus(); return false;
     case QEvent::FocusOut: OnKillFocus(); return false;
+    case QEvent::KeyRelease: {
+        auto* k = static_cast<QKeyEvent*>(event);
+        OnKeyUp(static_cast<UINT>(k->key()), 1, k->isAutoRepeat() ? 0x4000u : 0u);
+        return false;
+    }
     default: return false;
     }
 }

@@ -7,14 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <QColorDialog>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QFileDialog>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "platform/FolderBrowser.h"
+#include "platform/Resources.h"
 #include "platform/RefusedRegistrations.h"
 
 #include <filesystem>
 #include <QPushButton>
+#include <QTreeWidget>
 
 using namespace platform::ui;
 
@@ -202,6 +209,96 @@ TEST_F(DialogTest, ListControlSortsByItemDataAndKeepsSelection)
 
 namespace {
 
+class KeyListCtrl : public CListCtrl {
+public:
+    std::vector<UINT> released;
+    void OnKeyUp(UINT key, UINT, UINT) override { released.push_back(key); }
+};
+
+// A list whose first column the user renames in place; the dialog keeps
+// only what it accepts. The list sees the keys released in it.
+class LabelDlg : public CDialog {
+public:
+    static constexpr UINT kTpl = 90004, kRows = 111;
+    LabelDlg() : CDialog(kTpl) { }
+    std::vector<CListCtrl::LabelEdit> ends;
+    KeyListCtrl keys;
+    void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, kRows, keys); }
+    BOOL OnCommand(UINT id, UINT code) override
+    {
+        if (id == kRows && code == LVN_ENDLABELEDIT) {
+            auto* rows = GetDlgItemAs<CListCtrl>(kRows);
+            ends.push_back(rows->GetLabelEdit());
+            if (!ends.back().cancelled && ends.back().text != "bad")
+                rows->SetItemText(ends.back().item, 0, ends.back().text);
+            return TRUE;
+        }
+        return CDialog::OnCommand(id, code);
+    }
+};
+
+const bool registeredLabels = RegisterDialogTemplate(
+    "PlatformUiTests", {LabelDlg::kTpl, "Labels", false, {{{LabelDlg::kRows, Ctl::ListCtrl, "", LVS_EDITLABELS}}}});
+
+TEST_F(DialogTest, ListControlLabelsAreEditedInPlaceAndTheOwnerDecides)
+{
+    LabelDlg dlg;
+    SetModalDriver([](CWnd& w) {
+        auto& d = static_cast<LabelDlg&>(w);
+        auto* rows = d.GetDlgItemAs<CListCtrl>(LabelDlg::kRows);
+        rows->InsertColumn(0, "Count");
+        rows->InsertColumn(1, "Name");
+        for (int i = 0; i < 2; ++i) {
+            rows->InsertItem(i, "1");
+            rows->SetItemText(i, 1, i ? "b" : "a");
+        }
+        auto type = [&](int row, const char* text, int key) {
+            auto* tree = qobject_cast<QTreeWidget*>(rows->GetWidget());
+            auto* editor = qobject_cast<QLineEdit*>(tree->itemWidget(tree->topLevelItem(row), 0));
+            ASSERT_NE(nullptr, editor) << "an editor is open";
+            editor->setText(text);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(editor, &press);
+            QApplication::processEvents(); // the editor closes from the event queue
+        };
+        struct Case {
+            int row;
+            const char* typed;
+            int key;
+            bool cancelled;
+            const char* kept;
+        };
+        const Case cases[] = {{1, "12", Qt::Key_Return, false, "12"},
+                              {0, "bad", Qt::Key_Return, false, "1"},
+                              {0, "7", Qt::Key_Escape, true, "1"}};
+        for (const Case& c : cases) {
+            d.ends.clear();
+            ASSERT_TRUE(rows->EditLabel(c.row));
+            type(c.row, c.typed, c.key);
+            ASSERT_EQ(1u, d.ends.size()) << c.typed;
+            EXPECT_EQ(c.row, d.ends[0].item);
+            EXPECT_EQ(BOOL(c.cancelled), d.ends[0].cancelled) << c.typed;
+            if (!c.cancelled) {
+                EXPECT_EQ(CString(c.typed), d.ends[0].text);
+            }
+            EXPECT_EQ(CString(c.kept), rows->GetItemText(c.row, 0)) << c.typed;
+            EXPECT_EQ(CString(c.row ? "b" : "a"), rows->GetItemText(c.row, 1)) << "other columns stay";
+        }
+        EXPECT_FALSE(rows->EditLabel(5));
+        // A row added later can be edited as well.
+        rows->InsertItem(2, "3");
+        ASSERT_TRUE(rows->EditLabel(2));
+        type(2, "4", Qt::Key_Return);
+        EXPECT_EQ(CString("4"), rows->GetItemText(2, 0));
+
+        EXPECT_EQ(&d.keys, rows) << "the bound wrapper answers for the list";
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(rows->GetWidget(), &release);
+        EXPECT_EQ(std::vector<UINT> {UINT(Qt::Key_Down)}, d.keys.released);
+    });
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+}
+
 class CountPage : public CPropertyPage {
 public:
     CountPage() : CPropertyPage(kPageA) { }
@@ -321,4 +418,39 @@ TEST(DialogTemplateRegistry, IdsAreKeptPerModule)
     two.DestroyWindow();
     CDialog unnamed(kShared);
     EXPECT_FALSE(unnamed.Create());
+}
+
+// The file dialog's description line: string 5102 of the program's
+// language file, or the string a derived dialog names, under the dialog's
+// own controls; the dialog is still a file dialog to its callers.
+TEST_F(DialogTest, TheFileDialogExShowsItsDescriptionUnderTheTypeBox)
+{
+    auto strings = std::make_shared<platform::ResourceFile>();
+    ASSERT_TRUE(strings->Parse("STRINGTABLE\n  5102 \"Up to ten files.\"\n  2004 \"Templates.\"\nEND\n"));
+    const auto previous = platform::CurrentResources();
+    platform::SetCurrentResources(strings);
+    for (auto [id, text] : {std::pair {CFileDialogEx::kDescription, "Up to ten files."}, std::pair {2004u, "Templates."}}) {
+        CFileDialogEx dlg(TRUE, "sim", nullptr, OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT, "Runs (*.sim)|*.sim||",
+                          nullptr, id);
+        QString shown;
+        int row = -1, typeRow = -1;
+        SetModalDriver([&](CWnd& w) {
+            auto* d = qobject_cast<QFileDialog*>(w.GetWidget());
+            ASSERT_NE(d, nullptr);
+            auto* label = d->findChild<QLabel*>("description");
+            ASSERT_NE(label, nullptr);
+            shown = label->text();
+            auto* grid = qobject_cast<QGridLayout*>(d->layout());
+            ASSERT_NE(grid, nullptr);
+            int span = 0, column = 0, rowSpan = 0;
+            grid->getItemPosition(grid->indexOf(label), &row, &column, &rowSpan, &span);
+            if (auto* type = d->findChild<QComboBox*>("fileTypeCombo"))
+                grid->getItemPosition(grid->indexOf(type), &typeRow, &column, &rowSpan, &span);
+            d->reject();
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(shown.toStdString(), text);
+        EXPECT_GT(row, typeRow) << "below the file-type box";
+    }
+    platform::SetCurrentResources(previous);
 }

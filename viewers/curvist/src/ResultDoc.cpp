@@ -2,23 +2,18 @@
 
 #include "platform/File.h"
 
-#include <fstream>
-#include <sstream>
 
 namespace velt::curvist {
 
 bool CSelfDriftSubDoc::Load(const std::string& file, std::string& error)
 {
-    std::ifstream in(platform::ToNativePath(file), std::ios::binary);
-    std::ostringstream text;
-    if (in)
-        text << in.rdbuf();
-    if (!in || in.bad()) {
+    std::string text;
+    if (!platform::ReadWholeFile(platform::ToNativePath(file), text)) {
         error = "The file " + file + " cannot be opened.";
         return false;
     }
     std::string cause;
-    if (!velt::analysis::ReadResultText(text.str(), velt::analysis::IsMsdResultPath(file), m_curves, cause)) {
+    if (!velt::analysis::ReadResultText(text, velt::analysis::IsMsdResultPath(file), m_curves, cause)) {
         error = "The file " + file + " cannot be read: " + cause + ".";
         return false;
     }

@@ -55,8 +55,9 @@ int CStateView::OpenFiles(std::optional<std::vector<std::string>> chosen)
     auto choose = [this, &chosen]() -> std::optional<std::vector<std::string>> {
         if (chosen)
             return chosen;
-        CFileDialog dlg(TRUE, "sim", nullptr, OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT, "MD Output Files (*.sim)|*.sim||",
-                        this);
+        // With the line that says how the chosen files fill the slots.
+        CFileDialogEx dlg(TRUE, "sim", nullptr, OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT,
+                          "MD Output Files (*.sim)|*.sim||", this);
         dlg.m_ofn.lpstrInitialDir = velt::db::KesEnv::GetDir(velt::db::KesEnv::DIR_PRV_DATA);
         if (dlg.DoModal() != IDOK)
             return std::nullopt;

@@ -5,6 +5,7 @@
 #include "VeltDocument/CZepDoc.h"
 #include "VeltWD/ChkEdit.h"
 #include "platform/Resources.h"
+#include "platform/ui/Application.h"
 
 namespace velt::ffdlg {
 
@@ -116,7 +117,24 @@ INT_PTR CAssignPotDlg::DoModal()
 BOOL CAssignPotDlg::OnInitDialog()
 {
     LoadPages();
-    return CPropertySheet::OnInitDialog();
+    const BOOL result = CPropertySheet::OnInitDialog();
+    AddSheetButton(ID_HELP, "&Help", false);
+    return result;
+}
+
+BOOL CAssignPotDlg::OnCommand(UINT id, UINT code)
+{
+    if (id == ID_HELP && code == BN_CLICKED) {
+        OnHelp();
+        return TRUE;
+    }
+    return CPropertySheet::OnCommand(id, code);
+}
+
+void CAssignPotDlg::OnHelp()
+{
+    if (CPropertyPage* page = GetActivePage())
+        page->WinHelp(0x20000 + page->GetTemplateId(), HELP_CONTEXT);
 }
 
 void CAssignPotDlg::LoadPages()

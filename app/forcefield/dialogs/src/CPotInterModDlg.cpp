@@ -99,6 +99,9 @@ BOOL CPotInterModDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_tree.DeleteAllItems();
+    if (m_images.GetImageCount() == 0)
+        m_images.CreateIcons();
+    m_tree.SetImageList(&m_images);
     m_folders.clear();
     m_list.DeleteAllItems();
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);

@@ -16,7 +16,11 @@
 #include "VeltDocument/CnvExp.h"
 #include "VeltDocument/ZepSettings.h"
 
+#include "platform/ui/Application.h"
+#include "platform/ui/HelpBook.h"
+
 #include <QPixmap>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <cstdio>
@@ -108,6 +112,37 @@ TEST_F(AssignDlgTest, SheetOpensOnTheIntramolecularPageOnlyWhenThereAreBondedTyp
     }
 }
 
+// Help on every page of the sheet opens that page's help, never an
+// unknown context.
+TEST_F(AssignDlgTest, HelpButtonOpensTheHelpOfThePageShown)
+{
+    MakeSystem(1, 1, 0);
+    std::vector<std::string> opened;
+    const auto oldOpener = platform::ui::SetBrowserOpener([&](const std::string& page) {
+        opened.push_back(std::filesystem::path(page).filename().string());
+        return true;
+    });
+    auto* app = platform::ui::Application::Instance();
+    ASSERT_NE(app, nullptr);
+    app->SetHelpFilePath(VELT_HELP_SOURCE);
+    CAssignPotDlg sheet(context);
+    OnModal<CAssignPotDlg>([&](CAssignPotDlg& s) {
+        for (int i = 0; i < s.GetPageCount(); ++i) {
+            s.SetActivePage(i);
+            auto* help = s.GetDlgItemAs<CButton>(CAssignPotDlg::ID_HELP);
+            ASSERT_NE(help, nullptr);
+            help->Click();
+        }
+        s.PressButton(IDCANCEL);
+    });
+    sheet.DoModal();
+    app->SetHelpFilePath("");
+    platform::ui::SetBrowserOpener(oldOpener);
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text.str();
+    EXPECT_EQ(opened, (std::vector<std::string> {"potentials.html", "potentials.html", "potentials.html",
+                                                 "conditions.html", "potentials.html", "conditions.html"}));
+}
+
 TEST_F(AssignDlgTest, CutoffIsCheckedAndReachesTheEntriesOnlyOnApply)
 {
     MakeSystem(1, 2, 0);
@@ -164,6 +199,12 @@ TEST_F(AssignDlgTest, LibraryDialogListsPreselectsAndRefusesGroupingFolders)
                                                "Water|Common"}));
     // The description of the chosen library; a grouping folder cannot be chosen.
     auto* tree = dlg.GetDlgItemAs<CTreeCtrl>(CPotInterModDlg::IDC_TREE);
+    // The none item and both roots show their icons.
+    auto* shown = qobject_cast<QTreeWidget*>(tree->GetWidget());
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->topLevelItemCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(shown->topLevelItem(i)->icon(0).isNull()) << "top-level item " << i;
     HTREEITEM commonRoot = tree->GetNextSiblingItem(tree->GetRootItem());
     HTREEITEM generic = tree->GetChildItem(commonRoot);
     tree->SelectItem(generic);

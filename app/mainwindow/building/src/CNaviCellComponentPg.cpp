@@ -20,10 +20,11 @@ const bool registered = platform::ui::RegisterDialogTemplate(
         "",
         0,
         {{{P::IDC_MOLECULE, Ctl::Radio, "&Molecule", WS_GROUP}, {P::IDC_ATOM, Ctl::Radio, "&Element"}},
-         {{P::IDC_FOLDER, Ctl::Combo, "", 0, {}, 240}},
-         {{P::IDC_LIST, Ctl::List, "", 0, {}, 240, 220}},
-         {{P::IDC_VIEW, Ctl::Button, "&View..."}, {P::IDC_NEW, Ctl::Button, "&New..."}}}},
-       {P::IDC_FRAME, Ctl::Group, "", 0, {{{P::IDC_PREVIEW_AREA, Ctl::Picture, "", 0, {}, 240, 240}}}}}}});
+         {{P::IDC_FOLDER, Ctl::Combo, "", 0, {}, 200}},
+         {{P::IDC_LIST, Ctl::List, "", 0, {}, 200, 200}},
+         {{P::IDC_VIEW, Ctl::Button, "&View..."}},
+         {{P::IDC_NEW, Ctl::Button, "&New..."}}}},
+       {P::IDC_FRAME, Ctl::Group, "", 0, {{{P::IDC_PREVIEW_AREA, Ctl::Picture, "", 0, {}, 200, 200}}}}}}});
 
 } // namespace
 
@@ -80,59 +81,17 @@ int CNaviCellComponentPg::UpdateDataEx(int save)
 
 BOOL CNaviCellComponentPg::OnCommand(UINT id, UINT code)
 {
-    if (!m_picker)
+    using Routed = CNaviWidgetCompList::Routed;
+    const Routed routed = m_picker ? m_picker->OnControlNotify(id, code) : Routed::NotMine;
+    if (routed == Routed::NotMine)
         return CSuperPropDlg::OnCommand(id, code);
-    switch (id) {
-    case IDC_MOLECULE:
-        if (code != BN_CLICKED)
-            break;
-        m_picker->OnMoleculeMode();
+    if (routed != Routed::Handled)
         UpdatePreview();
+    // A new component is made only for an element.
+    if (routed == Routed::ModeChanged)
         if (CWnd* b = GetDlgItem(IDC_NEW))
-            b->EnableWindow(FALSE);
-        return TRUE;
-    case IDC_ATOM:
-        if (code != BN_CLICKED)
-            break;
-        m_picker->OnAtomMode();
-        UpdatePreview();
-        if (CWnd* b = GetDlgItem(IDC_NEW))
-            b->EnableWindow(TRUE);
-        return TRUE;
-    case IDC_FOLDER:
-        if (code == CBN_SELCHANGE)
-            m_picker->OnFolderSelChange();
-        else if (code == CBN_KILLFOCUS)
-            m_picker->OnFolderKillFocus();
-        else
-            break;
-        UpdatePreview();
-        return TRUE;
-    case IDC_LIST:
-        if (code == LBN_SELCHANGE) {
-            m_picker->OnListSelChange();
-            UpdatePreview();
-        } else if (code == LBN_DBLCLK) {
-            // An opened folder selects its first row anew.
-            if (m_picker->OnListDblClk())
-                UpdatePreview();
-        } else {
-            break;
-        }
-        return TRUE;
-    case IDC_VIEW:
-        if (code != BN_CLICKED)
-            break;
-        m_picker->OnView();
-        return TRUE;
-    case IDC_NEW:
-        if (code != BN_CLICKED)
-            break;
-        m_picker->OnNew();
-        return TRUE;
-    default: break;
-    }
-    return CSuperPropDlg::OnCommand(id, code);
+            b->EnableWindow(m_picker->IsMoleculeMode() ? FALSE : TRUE);
+    return TRUE;
 }
 
 } // namespace velt::builddlg

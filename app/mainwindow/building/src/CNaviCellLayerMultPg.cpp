@@ -23,7 +23,8 @@ platform::ui::DlgItem Axis(const char* label, UINT count, UINT spin, UINT replic
               {count, Ctl::Edit, "1", ES_NUMBER, {}, 60},
               {spin, Ctl::Custom, velt::wd::CUpDownCtrl::kKind},
               {replica, Ctl::Edit, "", ES_READONLY, {}, 100},
-              {system, Ctl::Edit, "", ES_READONLY, {}, 110}}}};
+              {system, Ctl::Edit, "", ES_READONLY, {}, 110},
+              {0, Ctl::Stretch}}}};
 }
 
 const bool registered = platform::ui::RegisterDialogTemplate(
@@ -38,9 +39,9 @@ const bool registered = platform::ui::RegisterDialogTemplate(
         {{{0, Ctl::Static, "Repeats, repeated cell (Å) and (system cell, Å):"}},
          {Axis("a", P::IDC_NA, P::IDC_SPIN_A, P::IDC_REPLICA_A, P::IDC_SYSTEM_A)},
          {Axis("b", P::IDC_NB, P::IDC_SPIN_B, P::IDC_REPLICA_B, P::IDC_SYSTEM_B)},
-         {Axis("c", P::IDC_NC, P::IDC_SPIN_C, P::IDC_REPLICA_C, P::IDC_SYSTEM_C)},
-         {{0, Ctl::Stretch}}}},
-       {P::IDC_FRAME, Ctl::Group, "Preview", 0, {{{P::IDC_PREVIEW_AREA, Ctl::Picture, "", 0, {}, 220, 220}}}}}}});
+         {Axis("c", P::IDC_NC, P::IDC_SPIN_C, P::IDC_REPLICA_C, P::IDC_SYSTEM_C)}}}},
+      // The preview below the fields, so that the fields have the page's width.
+      {{P::IDC_FRAME, Ctl::Group, "Preview", 0, {{{P::IDC_PREVIEW_AREA, Ctl::Picture, "", 0, {}, 220, 180}}}}}}});
 
 } // namespace
 

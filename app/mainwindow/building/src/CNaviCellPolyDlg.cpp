@@ -52,7 +52,7 @@ const bool registeredComp = platform::ui::RegisterDialogTemplate(
         Ctl::Pane,
         "",
         0,
-        {{{C::IDC_KINDS, Ctl::ListCtrl, "", 0, {}, 200, 220}}, {{C::IDC_TOTAL, Ctl::Static, "", 0, {}, 200}}}}}}});
+        {{{C::IDC_KINDS, Ctl::ListCtrl, "", LVS_EDITLABELS, {}, 200, 220}}, {{C::IDC_TOTAL, Ctl::Static, "", 0, {}, 200}}}}}}});
 
 const bool registeredCond = platform::ui::RegisterDialogTemplate(
     "VeltBuildingDialogs",
@@ -200,6 +200,14 @@ BOOL CNaviCellPolyCompPg::OnCommand(UINT id, UINT code)
             return m_picker->OnFolderKillFocus(), TRUE;
         if (id == IDC_LIST && code == LBN_SELCHANGE)
             return m_picker->OnListSelChange(), TRUE;
+    }
+    if (id == IDC_KINDS && code == LVN_ENDLABELEDIT) {
+        if (auto* list = GetDlgItemAs<CListCtrl>(IDC_KINDS)) {
+            const CListCtrl::LabelEdit edit = list->GetLabelEdit();
+            if (!edit.cancelled)
+                EditCount(edit.item, edit.text);
+        }
+        return TRUE;
     }
     return CSuperPropDlg::OnCommand(id, code);
 }

@@ -201,43 +201,9 @@ BOOL CNaviCellRandomCompPg::OnCommand(UINT id, UINT code)
 {
     if (!m_picker)
         return CSuperPropDlg::OnCommand(id, code);
+    if (m_picker->OnControlNotify(id, code) != CNaviWidgetCompList::Routed::NotMine)
+        return TRUE;
     switch (id) {
-    case IDC_MOLECULE:
-        if (code != BN_CLICKED)
-            break;
-        m_picker->OnMoleculeMode();
-        return TRUE;
-    case IDC_ATOM:
-        if (code != BN_CLICKED)
-            break;
-        m_picker->OnAtomMode();
-        return TRUE;
-    case IDC_FOLDER:
-        if (code == CBN_SELCHANGE)
-            m_picker->OnFolderSelChange();
-        else if (code == CBN_KILLFOCUS)
-            m_picker->OnFolderKillFocus();
-        else
-            break;
-        return TRUE;
-    case IDC_LIST:
-        if (code == LBN_SELCHANGE)
-            m_picker->OnListSelChange();
-        else if (code == LBN_DBLCLK)
-            m_picker->OnListDblClk();
-        else
-            break;
-        return TRUE;
-    case IDC_VIEW:
-        if (code != BN_CLICKED)
-            break;
-        m_picker->OnView();
-        return TRUE;
-    case IDC_NEW:
-        if (code != BN_CLICKED)
-            break;
-        m_picker->OnNew();
-        return TRUE;
     case IDC_ADD:
         if (code != BN_CLICKED)
             break;

@@ -10,6 +10,8 @@
 #include "platform/Resources.h"
 #include "platform/ui/DialogTemplate.h"
 
+#include <QListWidget>
+
 using velt::db::KesEnv;
 
 namespace velt::builddlg {
@@ -103,6 +105,10 @@ BOOL CNaviCellTopPg::OnInitDialog()
         polymers->AddString(Text(6400));
         polymers->AddString(Text(6450));
         polymers->SetCurSel(0);
+        // The template and crystal lists follow every move of their current
+        // row, by mouse or keyboard; the polymer list answers clicks only.
+        if (auto* l = qobject_cast<QListWidget*>(polymers->GetWidget()))
+            QObject::connect(l, &QListWidget::itemClicked, l, [this] { OnPolymerClicked(); });
     }
     // Kinds whose builder the program lacks cannot be chosen.
     for (int k = 0; k < 6; ++k)
@@ -226,6 +232,12 @@ void CNaviCellTopPg::PreviewFile(const CString& folder, const CString& name, boo
     m_preview.Draw();
 }
 
+void CNaviCellTopPg::OnPolymerClicked()
+{
+    if (m_nKind == KIND_POLYMER)
+        SelectKind(KIND_POLYMER);
+}
+
 int CNaviCellTopPg::UpdateDataEx(int save)
 {
     if (!save)
@@ -290,10 +302,7 @@ BOOL CNaviCellTopPg::OnCommand(UINT id, UINT code)
         if (code == LBN_SELCHANGE)
             PreviewFile(TreeFolder(), SelectedText(GetDlgItemAs<CListBox>(IDC_CRYSTAL_FILES)), false);
         return TRUE;
-    case IDC_POLYMER_KINDS:
-        if (code == LBN_SELCHANGE)
-            SelectKind(KIND_POLYMER);
-        return TRUE;
+    case IDC_POLYMER_KINDS: return TRUE;
     default: break;
     }
     if (id == IDC_CRYSTAL_TREE && code == TVN_SELCHANGED) {

@@ -227,6 +227,31 @@ void CNaviWidgetCompList::OnNew()
     }
 }
 
+CNaviWidgetCompList::Routed CNaviWidgetCompList::OnControlNotify(UINT id, UINT code)
+{
+    auto is = [id](const CWnd* control) { return control && control->GetDlgCtrlID() == id; };
+    if (code == BN_CLICKED) {
+        if (is(m_moleculeButton))
+            return OnMoleculeMode(), Routed::ModeChanged;
+        if (is(m_atomButton))
+            return OnAtomMode(), Routed::ModeChanged;
+        if (is(m_viewButton))
+            return OnView(), Routed::Handled;
+        if (is(m_newButton))
+            return OnNew(), Routed::Handled;
+    }
+    if (is(m_combo) && code == CBN_SELCHANGE)
+        return OnFolderSelChange(), Routed::ChoiceChanged;
+    if (is(m_combo) && code == CBN_KILLFOCUS)
+        return OnFolderKillFocus(), Routed::ChoiceChanged;
+    if (is(m_list) && code == LBN_SELCHANGE)
+        return OnListSelChange(), Routed::ChoiceChanged;
+    // An opened folder selects its first row anew.
+    if (is(m_list) && code == LBN_DBLCLK)
+        return OnListDblClk() ? Routed::ChoiceChanged : Routed::Handled;
+    return Routed::NotMine;
+}
+
 BOOL CNaviWidgetCompList::IsMoleculeMode() const
 {
     return m_atomButton->GetCheck() == 0 ? TRUE : FALSE;

@@ -47,12 +47,15 @@ protected:
         velt::builddlg::SetBuildingSettings(nullptr);
         velt::wd::VwdShutdown();
     }
+public:
     // A seed file of the model's fuzz corpus (small valid and broken files).
     static std::string SeedText(const std::string& relative)
     {
         std::ifstream in(std::string(VELT_SOURCE_DIR) + "/model/fuzz/seeds/" + relative, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+
+protected:
 
     bool app = platform::ui::EnsureApplication() != nullptr;
     testing_support::TempEnvironment env;

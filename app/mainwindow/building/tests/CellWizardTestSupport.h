@@ -2,55 +2,24 @@
 // The fixture of the cell wizard tests: a temporary home, the main
 // program's strings, a molecule folder with a sound and a damaged file kept
 // as the picker's folder, and a driver for modal dialogs by class.
-#include "VeltBuildingDialogs/BuildingSettings.h"
+#include "BuildingDialogTestSupport.h"
 
-#include "VeltWD/VeltWD.h"
-#include "platform/Resources.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Dialog.h"
-#include "testing/TestEnvironment.h"
-
-#include <gtest/gtest.h>
-
-#include <fstream>
 #include <functional>
-#include <map>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
 
 namespace cell_wizard_test {
 
-inline std::string WizardSeed(const std::string& relative)
-{
-    std::ifstream in(std::string(VELT_SOURCE_DIR) + "/model/fuzz/seeds/" + relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class WizardSettings : public velt::builddlg::BuildingSettings {
-public:
-    CString GetString(const char* key, const char* def) override
-    {
-        auto it = values.find(key);
-        return it == values.end() ? CString(def) : CString(it->second.c_str());
-    }
-    void WriteString(const char* key, const char* value) override { values[key] = value; }
-    std::map<std::string, std::string> values;
-};
-
-class CellWizardTest : public ::testing::Test {
+class CellWizardTest : public building_test::BuildingDialogTest {
 protected:
     void SetUp() override
     {
-        env.InstallShippedFiles();
-        ASSERT_TRUE(velt::wd::VwdStartup());
-        auto res = std::make_shared<platform::ResourceFile>();
-        std::string error;
-        ASSERT_TRUE(res->Load(std::string(VELT_SOURCE_LANG_DIR) + "/zep.lang", &error)) << error;
-        platform::SetCurrentResources(res);
-        velt::builddlg::SetBuildingSettings(&settings);
-        env.WriteFile("mols/water.mol", WizardSeed("FuzzMoldb/water.mol"));
-        env.WriteFile("mols/broken.mol", WizardSeed("FuzzMoldb/cut-water.mol"));
+        BuildingDialogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        env.WriteFile("mols/water.mol", SeedText("FuzzMoldb/water.mol"));
+        env.WriteFile("mols/broken.mol", SeedText("FuzzMoldb/cut-water.mol"));
         settings.values[velt::builddlg::kMolRefDir] = env.Path("mols");
         platform::ui::SetModalDriver([this](CWnd& w) {
             auto it = drivers.find(std::type_index(typeid(w)));
@@ -58,12 +27,7 @@ protected:
             it->second(w);
         });
     }
-    void TearDown() override
-    {
-        platform::ui::SetModalDriver(nullptr);
-        velt::builddlg::SetBuildingSettings(nullptr);
-        velt::wd::VwdShutdown();
-    }
+
 public:
     template <class D>
     void OnModal(std::function<void(D&)> driver)
@@ -87,10 +51,6 @@ public:
     }
 
 protected:
-    bool app = platform::ui::EnsureApplication() != nullptr;
-    testing_support::TempEnvironment env;
-    testing_support::ScriptedMessageBoxes boxes;
-    WizardSettings settings;
     std::unordered_map<std::type_index, std::function<void(CWnd&)>> drivers;
 };
 

@@ -1,6 +1,7 @@
 // The amorphous polymer wizard: adding and counting chain kinds, the cell
 // conditions, the builder's input, and a failed build that changes nothing.
 #include "BuildingDialogTestSupport.h"
+#include "VeltBuildingDialogs/CNaviCellListCtrl.h"
 #include "VeltBuildingDialogs/CNaviCellPolyDlg.h"
 
 #include "VeltDB/KesEnv.h"
@@ -8,9 +9,15 @@
 #include "VeltWD/VeltWD.h"
 #include "platform/Resources.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogTemplate.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTreeWidget>
 
 #include <fstream>
 #include <string>
@@ -64,6 +71,33 @@ TEST_F(PolymerWizardTest, KindsCountsAndConditionsThenAFailedBuildChangesNothing
     EXPECT_EQ(comp.GetDlgItemText(CNaviCellPolyCompPg::IDC_TOTAL), "Total: 15 chains");
     EXPECT_EQ(comp.Kinds()[0].folder, env.Path("sys") + "/polymer");
 
+    // The same rule when the count is edited in place in the list.
+    auto* kinds = comp.GetDlgItemAs<CListCtrl>(CNaviCellPolyCompPg::IDC_KINDS);
+    auto* tree = qobject_cast<QTreeWidget*>(kinds->GetWidget());
+    struct InPlace {
+        const char* typed;
+        int key;
+        const char* kept;
+        const char* total;
+    };
+    for (const InPlace& c : {InPlace {"7 chains", Qt::Key_Return, "7", "Total: 17 chains"},
+                             InPlace {"-2", Qt::Key_Return, "7", "Total: 17 chains"},
+                             InPlace {"abc", Qt::Key_Return, "7", "Total: 17 chains"},
+                             InPlace {"9", Qt::Key_Escape, "7", "Total: 17 chains"}}) {
+        ASSERT_TRUE(kinds->EditLabel(1)) << c.typed;
+        auto* editor = qobject_cast<QLineEdit*>(tree->itemWidget(tree->topLevelItem(1), 0));
+        ASSERT_NE(editor, nullptr) << c.typed;
+        editor->setText(c.typed);
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(editor, &press);
+        QApplication::processEvents();
+        EXPECT_EQ(kinds->GetItemText(1, 0), c.kept) << c.typed;
+        EXPECT_EQ(comp.GetDlgItemText(CNaviCellPolyCompPg::IDC_TOTAL), c.total) << c.typed;
+    }
+    EXPECT_EQ(comp.Kinds()[1].count, "7");
+    EXPECT_EQ(kinds->GetItemText(1, 1), "ps");
+    EXPECT_TRUE(comp.EditCount(1, "5"));
+
     ASSERT_EQ(wizard.Select(1), 1);
     EXPECT_EQ(comp.m_nKinds, 2);
     EXPECT_EQ(comp.m_nTotal, 15);
@@ -88,6 +122,45 @@ TEST_F(PolymerWizardTest, KindsCountsAndConditionsThenAFailedBuildChangesNothing
     EXPECT_EQ(input.substr(0, 10), "300\n1\n1\n3\n") << input;
     EXPECT_NE(input.find("pe 10 " + env.Path("sys") + "/polymer\\\n"), std::string::npos) << input;
     EXPECT_NE(input.find("ps 5 "), std::string::npos) << input;
+}
+
+// A key released in the list reaches its owner after the list moved.
+class KeyListOwner : public CDialog {
+public:
+    static constexpr UINT kTpl = 92760, kRows = 100;
+    KeyListOwner() : CDialog(kTpl) { }
+    void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, kRows, rows); }
+    BOOL OnCommand(UINT id, UINT code) override
+    {
+        if (code == CNaviCellListCtrl::kKeyReleased)
+            return heard.push_back({id, rows.GetCurSel()}), TRUE;
+        return CDialog::OnCommand(id, code);
+    }
+    CNaviCellListCtrl rows;
+    std::vector<std::pair<UINT, int>> heard; // list id, row selected then
+};
+
+const bool registeredKeyList = platform::ui::RegisterDialogTemplate(
+    "BuildingDialogTests", {KeyListOwner::kTpl, "Keys", false, {{{KeyListOwner::kRows, platform::ui::Ctl::ListCtrl}}}});
+
+TEST_F(PolymerWizardTest, CellListTellsItsOwnerOfEveryKeyRelease)
+{
+    KeyListOwner owner;
+    ASSERT_TRUE(owner.Create(KeyListOwner::kTpl, nullptr));
+    owner.rows.InsertColumn(0, "Kind");
+    owner.rows.InsertItem(0, "a");
+    owner.rows.InsertItem(1, "b");
+    owner.ShowWindow(SW_SHOW);
+    auto* list = qobject_cast<QTreeWidget*>(owner.rows.GetWidget());
+    list->setCurrentItem(list->topLevelItem(0));
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(list, &key);
+    }
+    ASSERT_EQ(owner.heard.size(), 1u) << "one release, no press";
+    EXPECT_EQ(owner.heard[0].first, KeyListOwner::kRows);
+    EXPECT_EQ(owner.heard[0].second, 1) << "the list handled the key first";
+    owner.DestroyWindow();
 }
 
 } // namespace building_test

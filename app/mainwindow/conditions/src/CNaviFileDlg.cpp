@@ -123,17 +123,20 @@ BOOL CNaviFileDlg::OnInitDialog()
 void CNaviFileDlg::ShowPreview(UINT buttonId)
 {
     m_preview = ImagePath(buttonId == IDC_OPEN_EXISTING ? m_openImage : m_createImage);
-    if (CWnd* picture = GetDlgItem(IDC_PREVIEW)) {
-        // A missing picture leaves the preview empty.
-        if (auto* label = qobject_cast<QLabel*>(picture->GetWidget())) {
-            const QPixmap image(QString::fromUtf8(m_preview.GetString()));
-            label->setAlignment(Qt::AlignCenter);
-            if (image.isNull())
-                label->clear();
-            else
-                label->setPixmap(image);
-        }
-    }
+    ShowPictureFile(GetDlgItem(IDC_PREVIEW), m_preview);
+}
+
+void ShowPictureFile(CWnd* picture, const CString& path)
+{
+    auto* label = picture ? qobject_cast<QLabel*>(picture->GetWidget()) : nullptr;
+    if (!label)
+        return;
+    const QPixmap image(QString::fromUtf8(path.GetString()));
+    label->setAlignment(Qt::AlignCenter);
+    if (image.isNull())
+        label->clear();
+    else
+        label->setPixmap(image);
 }
 
 BOOL CNaviFileDlg::OnCommand(UINT id, UINT code)

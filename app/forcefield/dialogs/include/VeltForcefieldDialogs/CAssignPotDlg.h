@@ -41,13 +41,17 @@ private:
 class CAssignPotDlg : public CPropertySheet {
 public:
     static constexpr UINT kStrCaption = 6200;
+    enum : UINT { ID_HELP = 57670 };
 
     CAssignPotDlg(const PotPageContext& context, UINT captionId = kStrCaption, CWnd* parent = nullptr,
                   UINT firstPage = 0);
     ~CAssignPotDlg() override;
     INT_PTR DoModal() override;
     BOOL OnInitDialog() override;
+    BOOL OnCommand(UINT id, UINT code) override;
     void LoadPages();
+    // The help page of the page shown (context 0x20000 + its template id).
+    void OnHelp();
 
     CAssignPotIntraPg* m_pIntraPg;
     CAssignPotInterPg* m_pInterPg;

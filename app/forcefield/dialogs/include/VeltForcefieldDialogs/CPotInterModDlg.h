@@ -4,6 +4,7 @@
 // sorted by name, with the description of the highlighted library. The
 // intramolecular variant adds the entry's bonded-potential settings.
 #include "VeltForcefield/PotLibStore.h"
+#include "VeltWD/ImageLists.h"
 #include "VeltWD/ListCtrlEx.h"
 #include "VeltWD/TreeCtrlEx.h"
 #include "platform/ui/Dialog.h"
@@ -72,6 +73,7 @@ protected:
     virtual void ShowView(BOOL list);
 
     velt::wd::CTreeCtrlEx m_tree;
+    velt::wd::CImageListPot m_images; // of the tree
     velt::wd::CListCtrlEx m_list;
     velt::ff::PotLibStore m_store;
     std::map<HTREEITEM, const velt::ff::PotLibFolder*> m_folders;

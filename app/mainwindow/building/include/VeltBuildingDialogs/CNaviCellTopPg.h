@@ -41,6 +41,11 @@ public:
     int UpdateDataEx(int save) override;
     BOOL OnCommand(UINT id, UINT code) override;
     void SelectKind(int kind);
+    // A click on the polymer list previews its entry; moving through it by
+    // keyboard only changes the choice.
+    void OnPolymerClicked();
+    // The system the preview shows.
+    const velt::db::KesDbMolCrystal& PreviewSystem() const { return m_system; }
 
     int m_nKind = KIND_TEMPLATE;
     CString m_strFolder, m_strName, m_strTail;

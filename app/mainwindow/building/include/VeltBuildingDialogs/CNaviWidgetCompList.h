@@ -47,6 +47,12 @@ public:
     void OnView();
     void OnNew();
 
+    // What a notification of the picker's own controls (mode buttons,
+    // folder box, name list, View, New) did, so that the host page can
+    // refresh what shows the choice; NotMine for any other notification.
+    enum class Routed { NotMine, Handled, ModeChanged, ChoiceChanged };
+    Routed OnControlNotify(UINT id, UINT code);
+
     BOOL IsMoleculeMode() const;
     BOOL IsFolderRowSelected() const;
     CString GetFolder() const;

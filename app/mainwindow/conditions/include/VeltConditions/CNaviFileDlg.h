@@ -7,6 +7,10 @@
 
 namespace velt::cond {
 
+// Shows the picture file in a picture control, centred; a missing picture
+// leaves it empty.
+void ShowPictureFile(CWnd* picture, const CString& path);
+
 class CNaviFileDlg : public CDialog {
 public:
     enum { IDD = 217 };

@@ -2,7 +2,7 @@
 // The MD inputs of a folder as a tree of continuation runs: each input under
 // the run it continues. Marks which inputs have run outputs, removes them
 // on request, and gives back the input the user picks.
-#include "VeltMdRun/ImageLists.h"
+#include "VeltWD/ImageLists.h"
 #include "platform/ui/Dialog.h"
 
 #include <functional>
@@ -54,7 +54,7 @@ public:
 private:
     velt::doc::CZepDoc* m_doc;
     CString m_otherFolderTitle, m_unreadableTitle;
-    CImageListZep m_icons; // inputs show icon 0, group titles icon 1
+    velt::wd::CImageListZep m_icons; // inputs show icon 0, group titles icon 1
 };
 
 } // namespace velt::mainwin

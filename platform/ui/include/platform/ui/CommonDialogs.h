@@ -74,6 +74,23 @@ private:
     std::unique_ptr<QFileDialog> m_dialog;
 };
 
+// The file dialog with a description line under the file-type box: the
+// text of string 5102 of the program's language file, or of the string
+// a derived dialog names.
+class CFileDialogEx : public CFileDialog {
+public:
+    static constexpr UINT kDescription = 5102;
+    CFileDialogEx(BOOL open, const char* defaultExtension = nullptr, const char* fileName = nullptr,
+                  DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const char* filter = nullptr,
+                  CWnd* parent = nullptr, UINT descriptionId = kDescription);
+    INT_PTR DoModal() override;
+    // The line shown under the file-type box.
+    CString GetDescription() const;
+
+private:
+    UINT m_descriptionId;
+};
+
 enum : DWORD { CC_FULLOPEN = 0x2, CC_RGBINIT = 0x1 };
 
 class CColorDialog : public CWnd {

@@ -23,6 +23,7 @@ enum : DWORD {
     ES_PASSWORD = 0x20,
     LVS_SINGLESEL = 0x4,
     LVS_SHOWSELALWAYS = 0x8,
+    LVS_EDITLABELS = 0x200,
     LVS_NOCOLUMNHEADER = 0x4000,
     LBS_MULTIPLESEL = 0x8,
     LBS_SORT = 0x2,
@@ -142,6 +143,19 @@ public:
     DWORD GetExtendedStyle() const;
     BOOL GetCheck(int index) const;
     BOOL SetCheck(int index, BOOL check = TRUE);
+
+    // Label editing (style LVS_EDITLABELS): a click on the selected row or
+    // F2 opens an editor on the row's first column, EditLabel opens it by
+    // program. When the editor closes the owner gets LVN_ENDLABELEDIT and
+    // GetLabelEdit tells the row and the text typed, or that the edit was
+    // cancelled; the row keeps its text unless the owner sets a new one.
+    struct LabelEdit {
+        int item = -1;
+        BOOL cancelled = TRUE;
+        CString text;
+    };
+    BOOL EditLabel(int index);
+    LabelEdit GetLabelEdit() const;
 };
 
 // Tree items are opaque handles.

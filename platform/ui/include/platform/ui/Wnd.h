@@ -62,6 +62,7 @@ enum : UINT {
     NM_DBLCLK = 0xFFFD,
     LVN_ITEMCHANGED = 0xFF9B,
     LVN_COLUMNCLICK = 0xFF94,
+    LVN_ENDLABELEDIT = 0xFF96,
     TVN_SELCHANGED = 0xFE6E,
     STN_CLICKED = 0
 };
@@ -162,6 +163,9 @@ public:
     }
     void BringWindowToTop();
     void CenterWindow();
+    // Resizes the window to what its visible controls need (after some were
+    // hidden or shown); the position stays.
+    void SizeToContent();
 
     void Invalidate(BOOL erase = TRUE);
     void UpdateWindow();
@@ -199,6 +203,10 @@ public:
     virtual void OnTimer(UINT_PTR id);
     virtual void OnSetFocus();
     virtual void OnKillFocus();
+    // A key was released while the widget had the focus (key is the key's
+    // code: letters and digits as their upper-case character); the widget
+    // handles the key as well.
+    virtual void OnKeyUp(UINT key, UINT repeatCount, UINT flags);
     // The widget is about to go away.
     virtual void OnDestroy();
 

@@ -5,7 +5,9 @@
 // leaves its slot out, so the later icons move up.
 #include "platform/ui/Controls.h"
 
-namespace velt::mainwin {
+#pragma GCC visibility push(default)
+
+namespace velt::wd {
 
 class CImageListZep : public CImageList {
 public:
@@ -19,4 +21,6 @@ public:
     BOOL CreateIcons();
 };
 
-} // namespace velt::mainwin
+} // namespace velt::wd
+
+#pragma GCC visibility pop

@@ -1,11 +1,11 @@
-#include "VeltMdRun/ImageLists.h"
+#include "VeltWD/ImageLists.h"
 
 #include "platform/Resources.h"
 
 #include <filesystem>
 #include <span>
 
-namespace velt::mainwin {
+namespace velt::wd {
 
 namespace {
 
@@ -36,4 +36,4 @@ BOOL CImageListPot::CreateIcons()
     return AddIcons(*this, kIcons);
 }
 
-} // namespace velt::mainwin
+} // namespace velt::wd

@@ -1,0 +1,180 @@
+// The supply molecules and supply region of a single-molecule system, and
+// the checks of a supply molecule's settings, without a window.
+#include "VeltBuilding/MolGenerator.h"
+
+#include "VeltDB/KesDbMolecule.h"
+#include "VeltDB/KesDbZep.h"
+#include "VeltDocument/CZepDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace velt::building;
+using velt::base::Vertex3D;
+using velt::db::KesDbMolecule;
+
+namespace {
+
+std::unique_ptr<KesDbMolecule> SupplyAtom(const char* name, const char* element = "Ar")
+{
+    auto m = std::make_unique<KesDbMolecule>(name);
+    m->SetName(name);
+    m->AppendAtom(m->CreateDbAtomV(element, Vertex3D(0, 0, 0), 39.948, 0.0, 1.9));
+    return m;
+}
+
+// A 10 × 20 × 40 Å box: H is diagonal, so heights are easy to follow.
+struct GeneratorDoc {
+    velt::doc::CZepDoc doc;
+    GeneratorDoc()
+    {
+        auto& s = doc.GetSystem();
+        s.a = 10.0, s.b = 20.0, s.c = 40.0;
+        s.alpha = s.beta = s.gamma = 90.0;
+        doc.RebuildMolTypes(TRUE);
+        doc.SetModifiedFlag(FALSE);
+    }
+};
+
+} // namespace
+
+TEST(SpSettings, ChecksRunInOrderWithTheirIds)
+{
+    struct Case {
+        double first, third, second;
+        int count;
+        SpSettingsFault fault;
+    } cases[] = {
+        {180, 89.9, 0, 1, SpSettingsFault::None},
+        {180, 90, 0, 1, SpSettingsFault::ThirdAngle},
+        {150, 60, 0, 1, SpSettingsFault::AngleGap},
+        {180, 0, 360, 1, SpSettingsFault::SecondAngle},
+        {180, 0, 359.99, 1, SpSettingsFault::None},
+        {90, 0, 0, 1, SpSettingsFault::FirstAngle},
+        {180, 0, 0, 0, SpSettingsFault::None},
+        {180, 0, 0, -1, SpSettingsFault::SecondInteger},
+        // Several faults: the earliest check speaks.
+        {90, 95, -1, -3, SpSettingsFault::SecondInteger},
+        {90, 95, 400, 1, SpSettingsFault::SecondAngle},
+        {90, 95, 0, 1, SpSettingsFault::FirstAngle},
+    };
+    for (const Case& c : cases) {
+        SpSettings s;
+        s.firstAngle = c.first, s.thirdAngle = c.third, s.secondAngle = c.second, s.secondInteger = c.count;
+        EXPECT_EQ(CheckSpSettings(s), c.fault) << c.first << " " << c.third << " " << c.second << " " << c.count;
+    }
+    EXPECT_EQ(SpSettingsFaultId(SpSettingsFault::SecondInteger), 40020u);
+    EXPECT_EQ(SpSettingsFaultId(SpSettingsFault::SecondAngle), 361u);
+    EXPECT_EQ(SpSettingsFaultId(SpSettingsFault::FirstAngle), 362u);
+    EXPECT_EQ(SpSettingsFaultId(SpSettingsFault::ThirdAngle), 363u);
+    EXPECT_EQ(SpSettingsFaultId(SpSettingsFault::AngleGap), 364u);
+    EXPECT_EQ(SpSettingsFaultId(SpSettingsFault::None), 0u);
+}
+
+TEST(SupplyRegion, SlidersTruncateEachProductAndStopAtTheirPartner)
+{
+    const SupplySliders s = SupplySlidersOf(0.335, 0.5, 0.0, 1.0);
+    EXPECT_EQ(s.xStart, 33);
+    EXPECT_EQ(s.xEnd, 83);
+    const SupplySliders t = SupplySlidersOf(0.339, 0.669, 0.2, 0.3);
+    EXPECT_EQ(t.xStart, 33);
+    EXPECT_EQ(t.xEnd, 99); // 33 + 66, where 100 × 1.008 would give 100
+    EXPECT_EQ(t.yStart, 20);
+    EXPECT_EQ(t.yEnd, 50);
+
+    GeneratorDoc g;
+    auto& sys = g.doc.GetSystem();
+    sys.m_spOrigin = Vertex3D(0.335, 0.1, 1.0);
+    sys.m_spExtentX = 0.5;
+    MolGenerator gen(g.doc);
+    int applied = 0;
+    gen.onApplied = [&] { ++applied; };
+    // x start dragged past x end stops there with extent 0.
+    EXPECT_EQ(gen.MoveSlider(MolGenerator::X_START, 95), 83);
+    EXPECT_DOUBLE_EQ(sys.m_spOrigin.x, 0.83);
+    EXPECT_DOUBLE_EQ(sys.m_spExtentX, 0.0);
+    EXPECT_TRUE(g.doc.IsModified());
+    // An end below its start stops at the start; the start stays.
+    EXPECT_EQ(gen.MoveSlider(MolGenerator::Y_END, 5), 10);
+    EXPECT_DOUBLE_EQ(sys.m_spOrigin.y, 0.1);
+    EXPECT_DOUBLE_EQ(sys.m_spExtentY, 0.0);
+    EXPECT_EQ(gen.MoveSlider(MolGenerator::Y_END, 60), 60);
+    EXPECT_DOUBLE_EQ(sys.m_spExtentY, 0.5);
+    EXPECT_EQ(gen.MoveSlider(MolGenerator::X_START, 20), 20);
+    EXPECT_DOUBLE_EQ(sys.m_spExtentX, 0.63);
+    EXPECT_EQ(applied, 4);
+    // The document carries the region.
+    EXPECT_DOUBLE_EQ(g.doc.m_spValues[0], 0.2);
+    EXPECT_DOUBLE_EQ(g.doc.m_spValues[3], 0.63);
+    EXPECT_DOUBLE_EQ(g.doc.m_spValues[4], 0.5);
+    EXPECT_EQ(SupplyLengthText(33, 10.0), "3.300000");
+}
+
+TEST(SupplyRegion, HeightIsDistanceAboveTheTopFace)
+{
+    GeneratorDoc g;
+    auto& sys = g.doc.GetSystem();
+    {
+        MolGenerator gen(g.doc);
+        ASSERT_TRUE(gen.HasCellMatrix());
+        EXPECT_TRUE(gen.SetHeight(0.0));
+        EXPECT_DOUBLE_EQ(sys.m_spOrigin.z, 1.0);
+        EXPECT_DOUBLE_EQ(g.doc.m_spValues[2], 1.0);
+        EXPECT_TRUE(gen.SetHeight(10.0));
+        EXPECT_DOUBLE_EQ(sys.m_spOrigin.z, 1.25); // 10 Å over a 40 Å c
+    }
+    EXPECT_DOUBLE_EQ(MolGenerator(g.doc).Height(), 10.0);
+    MolGenerator(g.doc).SetHeight(0.0);
+    EXPECT_DOUBLE_EQ(MolGenerator(g.doc).Height(), 0.0);
+
+    // No H-matrix: no height, and nothing stored.
+    sys.gamma = 0.0;
+    MolGenerator flat(g.doc);
+    EXPECT_FALSE(flat.HasCellMatrix());
+    EXPECT_FALSE(flat.SetHeight(5.0));
+    EXPECT_DOUBLE_EQ(sys.m_spOrigin.z, 1.0);
+}
+
+TEST(SupplyMolecules, AddingAndRemovingResetThePotentialsSettingsDoNot)
+{
+    GeneratorDoc g;
+    MolGenerator gen(g.doc);
+    EXPECT_FALSE(gen.IsContinuation());
+    ASSERT_TRUE(gen.Add(SupplyAtom("Ar  ")));
+    ASSERT_TRUE(gen.Add(SupplyAtom("Ne", "Ne")));
+    EXPECT_TRUE(g.doc.IsModified());
+    EXPECT_EQ(gen.Count(), 2);
+    EXPECT_EQ(g.doc.m_spSupplyCount, 2);
+    // The same name, blank-padded or not, is refused and nothing changes.
+    g.doc.SetModifiedFlag(FALSE);
+    EXPECT_FALSE(gen.Add(SupplyAtom("Ar", "Kr")));
+    EXPECT_EQ(gen.Count(), 2);
+    EXPECT_FALSE(g.doc.IsModified());
+
+    ASSERT_NE(g.doc.m_potTable.head, nullptr);
+    g.doc.m_potTable.head->libIndex = 7; // stands for an assigned potential
+    gen.At(1)->m_spSecondInteger = 5;
+    gen.SettingsChanged();
+    EXPECT_TRUE(g.doc.IsModified());
+    ASSERT_NE(g.doc.m_spSupplies.head, nullptr);
+    ASSERT_NE(g.doc.m_spSupplies.head->next, nullptr);
+    ASSERT_NE(g.doc.m_spSupplies.head->next->items.tail, nullptr);
+    EXPECT_EQ(g.doc.m_spSupplies.head->next->items.tail->count, 5);
+    EXPECT_EQ(g.doc.m_potTable.head->libIndex, 7);
+    gen.MoveSlider(MolGenerator::X_END, 50);
+    EXPECT_EQ(g.doc.m_potTable.head->libIndex, 7);
+
+    EXPECT_FALSE(gen.Delete(2));
+    ASSERT_TRUE(gen.Delete(0));
+    EXPECT_EQ(gen.Names(), std::vector<std::string> {"Ne"});
+    ASSERT_NE(g.doc.m_potTable.head, nullptr);
+    EXPECT_EQ(g.doc.m_potTable.head->libIndex, -1);
+    EXPECT_TRUE(gen.ClearAll());
+    EXPECT_EQ(gen.Count(), 0);
+    EXPECT_EQ(g.doc.m_spSupplyCount, 0);
+    EXPECT_FALSE(gen.ClearAll());
+
+    g.doc.m_freshStart = 0;
+    EXPECT_TRUE(MolGenerator(g.doc).IsContinuation());
+}

@@ -1,0 +1,104 @@
+// The front ends' settings reader: the lines of both settings files, the
+// private folder from the registry store, and the messages of missing files.
+#include "frontend/FrontEndEnv.h"
+
+#include "platform/Registry.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using velt::frontend::FrontEndEnv;
+
+namespace frontend_env_test {
+
+constexpr char kCommonEnvironment[] = "HKEY_CURRENT_USER\\Software\\Tarnwell\\VeltX3.0\\Common Environment";
+
+class FrontEndEnvTest : public ::testing::Test {
+protected:
+    void SetPrivate(const std::string& folder)
+    {
+        platform::RegistryStore().SetString(kCommonEnvironment, "Location4", folder);
+    }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> t;
+        for (const auto& r : boxes.Shown())
+            t.push_back(r.text.str());
+        return t;
+    }
+    testing_support::TempEnvironment env;
+    testing_support::ScriptedMessageBoxes boxes;
+};
+
+TEST_F(FrontEndEnvTest, SystemSettingsLinesGiveFoldersBesideTheProgram)
+{
+    const std::string p = env.ProgramDir();
+    const std::string longValue(400, 'x');
+    struct Case {
+        const char* what;
+        std::string text;
+        int index;
+        std::string expected;
+    } cases[] = {
+        {"absolute, blanks around", "analysis-dir   /work/An  \n", 6, "/work/An"},
+        {"relative", "analysis-dir An2\n", 6, p + "/An2"},
+        {"other letter case ignored", "Analysis-Dir /x\n", 6, p + "/Analysis"},
+        {"blanks inside kept", "data-dir /My Data\r\n", 1, "/My Data"},
+        {"last one wins", "bitmap-dir /a\nbitmap-dir /b\n", 8, "/b"},
+        {"longer than 255", "template-dir " + longValue + "\n", 7, p + "/" + longValue},
+        {"key of the private file ignored", "no-such-dir /x\n", 2, p + "/MolDB"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(p + "/SysVelt.ini") << c.text;
+        const FrontEndEnv fe;
+        EXPECT_EQ(c.expected, fe.GetDir(c.index)) << c.what;
+        EXPECT_EQ(p, fe.GetDir(FrontEndEnv::DIR_PROGRAM)) << c.what;
+        EXPECT_EQ(p + "/SysVelt.ini", fe.SystemFile()) << c.what;
+    }
+}
+
+TEST_F(FrontEndEnvTest, PrivateFolderComesFromTheRegistryStore)
+{
+    std::ofstream(env.ProgramDir() + "/SysVelt.ini") << "";
+    const std::string q = env.Path("private");
+    env.WriteFile("private/Velt.ini", "analysis-dir Results\ndata-dir /data\n");
+    SetPrivate(q);
+    const FrontEndEnv fe;
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(q + "/Results", fe.GetDir(FrontEndEnv::DIR_PRV_ANALYSIS));
+    EXPECT_EQ("/data", fe.GetDir(FrontEndEnv::DIR_PRV_DATA));
+    EXPECT_EQ(q + "/McrDB", fe.GetDir(13));
+    EXPECT_EQ("", fe.GetDir(9));
+    EXPECT_EQ("", fe.GetDir(17));
+    int status = -1;
+    EXPECT_EQ(q, FrontEndEnv::GetPrivateEnv(status));
+    EXPECT_EQ(FrontEndEnv::PRV_FOLDER, status);
+}
+
+TEST_F(FrontEndEnvTest, MissingFilesAreSaidOnceAndTheDefaultsStay)
+{
+    // Neither file, no registry value: the private folders are relative.
+    {
+        const FrontEndEnv fe;
+        EXPECT_EQ((std::vector<std::string> {FrontEndEnv::kSystemMissing, FrontEndEnv::kPrivateMissing}), Texts());
+        EXPECT_EQ(env.ProgramDir() + "/Data", fe.GetDir(1));
+        EXPECT_EQ("Analysis", fe.GetDir(FrontEndEnv::DIR_PRV_ANALYSIS));
+        EXPECT_EQ("", fe.SystemFile());
+        EXPECT_EQ("", fe.PrivateFile());
+    }
+    // A registered path that is a file is still taken as the folder.
+    boxes.Clear();
+    std::ofstream(env.ProgramDir() + "/SysVelt.ini") << "";
+    const std::string file = env.WriteFile("not-a-folder", "x");
+    SetPrivate(file);
+    const FrontEndEnv fe;
+    EXPECT_EQ(std::vector<std::string> {FrontEndEnv::kPrivateMissing}, Texts());
+    EXPECT_EQ(file + "/Analysis", fe.GetDir(FrontEndEnv::DIR_PRV_ANALYSIS));
+    int status = -1;
+    FrontEndEnv::GetPrivateEnv(status);
+    EXPECT_EQ(FrontEndEnv::PRV_NO_FOLDER, status);
+}
+
+} // namespace frontend_env_test

@@ -1,0 +1,206 @@
+// pair driven as a user drives it: started on trajectories good and bad,
+// the frame range and its times, the run through the real analysis program
+// and the result viewer started on its result.
+#include "CPairView.h"
+#include "FrontEndFixture.h"
+
+#include "platform/File.h"
+
+using namespace velt::frontend;
+using velt::pair::CPairView;
+
+namespace pair_test {
+
+CFrontEndApp::ViewFactory PairViews()
+{
+    return [](const FrontEndEnv& env, CFrontEndDoc& doc) { return std::make_unique<CPairView>(env, doc); };
+}
+
+class PairWindow : public frontend_test::FrontEndFixture {
+protected:
+    CPairView& View() { return *dynamic_cast<CPairView*>(app->View()); }
+    std::string Trajectory() { return WriteTrajectoryA(env.Path("md/a.sim")); }
+    static std::string WriteTrajectoryA(const std::string& path)
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        return frontend_test::WriteTrajectory(path, 100, 10, 90, 10, 2.0f, 12.0f);
+    }
+};
+
+TEST_F(PairWindow, RefusesTrajectoriesTheAnalysisCannotReadAtStartUp)
+{
+    struct Case {
+        const char* what;
+        std::int32_t firstWord;
+        std::uint32_t magic;
+        const char* message;
+    } cases[] = {
+        {"first word 8", 8, 0, kIncorrectFormat},
+        {"changing count", 4, velt::analysis::kSimMagicChanging, kChangingCount},
+        {"unknown magic", 4, 0x12345678u, kIncorrectFormat},
+        {"missing file", 0, 0, kIncorrectFormat},
+    };
+    for (const Case& c : cases) {
+        boxes.Clear();
+        const std::string path = env.Path(std::string(c.what) + ".sim");
+        if (c.firstWord)
+            frontend_test::WriteForeignHead(path, c.firstWord, c.magic);
+        EXPECT_FALSE(Start(kPairKind, PairViews(), {path})) << c.what;
+        EXPECT_NE(0, start.exitCode) << c.what;
+        EXPECT_EQ(std::vector<std::string> {c.message}, Texts()) << c.what;
+        EXPECT_EQ(nullptr, app->Frame()) << c.what;
+    }
+}
+
+TEST_F(PairWindow, ShowsFramesAndTimesAndRunsTheAnalysisOnTheRange)
+{
+    const std::string curvistLog = InstallStandIn("Curvist");
+    InstallAnalysis();
+    const std::string sim = Trajectory();
+    ASSERT_TRUE(Start(kPairKind, PairViews(), {sim}));
+    EXPECT_TRUE(boxes.Shown().empty());
+    CPairView& view = View();
+    EXPECT_EQ("9", view.GetDlgItemText(IDC_FRAME_COUNT).str());
+    EXPECT_EQ("2.000000e+01", view.GetDlgItemText(IDC_FRAME_SPACING).str());
+    // No earlier a.ipar: Rmax is the reference length, Δr 0.05, folding on.
+    EXPECT_DOUBLE_EQ(12.0, view.m_rMax);
+    EXPECT_DOUBLE_EQ(0.05, view.m_deltaR);
+    EXPECT_EQ(1, view.m_periodic);
+    EXPECT_EQ("2.000000e-02", view.GetDlgItemText(IDC_FIRST_TIME).str());
+
+    Slide(view, CPairView::IDC_END_SLIDER, 3);
+    EXPECT_EQ("3", view.GetDlgItemText(CPairView::IDC_END).str());
+    EXPECT_EQ("6.000000e-02", view.GetDlgItemText(IDC_LAST_TIME).str());
+
+    // Before any run the viewer gets the switch alone.
+    app->Frame()->SendCommand(kPairKind.viewResultCommand);
+    EXPECT_EQ("1\n-qlpair\n" + analysisDir + "\n", Recorded(curvistLog));
+
+    std::string proposed;
+    AcceptProposedName(&proposed);
+    ASSERT_TRUE(Run(*app->Frame()));
+    app->Frame()->SendCommand(ID_RUN);
+    EXPECT_EQ("a0000", proposed);
+    EXPECT_TRUE(boxes.Shown().empty()) << Texts().front();
+    const std::string par = analysisDir + "/a0000.par", rin = analysisDir + "/a0000.rin";
+    EXPECT_EQ("1\n3\n1\n12.000000\n0.050000\n3\n" + sim + "\n" + par + "\n" + rin + "\n",
+              testing_support::TempEnvironment::ReadFile(analysisDir + "/a.ipar"));
+    ASSERT_TRUE(WaitForFiles({par, rin})) << "the analysis wrote no result";
+    EXPECT_EQ("a0000.par", view.ResultName());
+
+    app->Frame()->SendCommand(kPairKind.viewResultCommand);
+    EXPECT_EQ("2\na0000.par\n-qlpair\n" + analysisDir + "\n", Recorded(curvistLog));
+    // The front end's own folder stays the private data folder.
+    EXPECT_EQ(std::filesystem::path(privateDir + "/Data"), std::filesystem::current_path());
+
+    // The next document starts from the values of its earlier run, and
+    // forgets the result.
+    ASSERT_TRUE(app->OpenDocument(sim));
+    EXPECT_EQ(3, view.m_end);
+    EXPECT_EQ("", view.ResultName());
+}
+
+TEST_F(PairWindow, StartsTheAnalysisInTheAnalysisFolderWithTheConditionName)
+{
+    const std::string analysisLog = InstallStandIn("analysis");
+    ASSERT_TRUE(Start(kPairKind, PairViews(), {Trajectory()}));
+    AcceptProposedName();
+    app->Frame()->SendCommand(ID_RUN);
+    EXPECT_EQ("1\na.ipar\n" + analysisDir + "\n", Recorded(analysisLog));
+}
+
+TEST_F(PairWindow, SlidersKeepTheStartAtOrBeforeTheEnd)
+{
+    ASSERT_TRUE(Start(kPairKind, PairViews(), {Trajectory()}));
+    CPairView& view = View();
+    Slide(view, CPairView::IDC_END_SLIDER, 6);
+    Slide(view, CPairView::IDC_START_SLIDER, 8);
+    EXPECT_EQ("8", view.GetDlgItemText(CPairView::IDC_END).str());
+    Slide(view, CPairView::IDC_END_SLIDER, 2);
+    EXPECT_EQ("2", view.GetDlgItemText(CPairView::IDC_START).str());
+    EXPECT_EQ(2, view.m_start);
+    EXPECT_EQ(2, view.m_end);
+}
+
+TEST_F(PairWindow, MoreTakesTheHistogramAndWarnsWhenRmaxIsNotAboveDeltaR)
+{
+    ASSERT_TRUE(Start(kPairKind, PairViews(), {Trajectory()}));
+    CPairView& view = View();
+    Slide(view, CPairView::IDC_END_SLIDER, 5);
+    platform::ui::SetModalDriver([](CWnd& w) {
+        auto* d = dynamic_cast<CPairMoreDlg*>(&w);
+        ASSERT_NE(nullptr, d);
+        EXPECT_EQ("1.200000e+01", d->GetDlgItemText(CPairMoreDlg::IDC_REFERENCE).str());
+        d->SetDlgItemText(CPairMoreDlg::IDC_RMAX, "0.04");
+        d->SetDlgItemText(CPairMoreDlg::IDC_DELTA_R, "0.05");
+        Slide(*d, CPairMoreDlg::IDC_INTERVAL_SLIDER, 3);
+        EXPECT_EQ("3", d->GetDlgItemText(CPairMoreDlg::IDC_INTERVAL).str());
+        d->CheckDlgButton(CPairMoreDlg::IDC_PERIODIC, 0);
+        d->OnOK();
+    });
+    view.OnMore();
+    EXPECT_EQ(std::vector<std::string> {"[Rmax] must be greater than [Delta r]."}, Texts());
+    // The values are kept.
+    EXPECT_DOUBLE_EQ(0.04, view.m_rMax);
+    EXPECT_EQ(3, view.m_interval);
+    EXPECT_EQ(0, view.m_periodic);
+}
+
+TEST_F(PairWindow, ARelativePathIsTakenFromTheStartFolder)
+{
+    const std::string sim = Trajectory();
+    std::filesystem::current_path(env.Root());
+    ASSERT_TRUE(Start(kPairKind, PairViews(), {"md/a.sim"}));
+    EXPECT_EQ(sim, app->Doc().path);
+    EXPECT_EQ("9", View().GetDlgItemText(IDC_FRAME_COUNT).str());
+    EXPECT_EQ(std::filesystem::path(privateDir + "/Data"), std::filesystem::current_path());
+}
+
+TEST_F(PairWindow, RunFailuresAreReportedAndStartNothing)
+{
+    const std::string sim = Trajectory();
+    ASSERT_TRUE(Start(kPairKind, PairViews(), {sim}));
+    AcceptProposedName();
+
+    // No analysis program in the program folder.
+    app->Frame()->SendCommand(ID_RUN);
+    ASSERT_EQ(1u, boxes.Shown().size());
+    EXPECT_EQ("The program " + env.ProgramDir() + "/analysis could not be started.", Texts()[0]);
+    EXPECT_EQ("", View().ResultName());
+
+    const std::string analysisLog = InstallStandIn("analysis");
+    // The trajectory went away after it was opened.
+    std::filesystem::rename(sim, sim + ".gone");
+    boxes.Clear();
+    app->Frame()->SendCommand(ID_RUN);
+    EXPECT_EQ(std::vector<std::string> {sim + " not found."}, Texts());
+    std::filesystem::rename(sim + ".gone", sim);
+
+    // The analysis folder cannot take the condition file.
+    std::filesystem::remove_all(analysisDir);
+    boxes.Clear();
+    app->Frame()->SendCommand(ID_RUN);
+    EXPECT_EQ(std::vector<std::string> {"Cannot open " + analysisDir + "/a.ipar."}, Texts());
+    EXPECT_EQ("", Recorded(analysisLog));
+}
+
+TEST_F(PairWindow, OpenKeepsTheDocumentOnARefusedFileAndListsRecentFiles)
+{
+    const std::string sim = Trajectory();
+    ASSERT_TRUE(Start(kPairKind, PairViews(), {}));
+    // Without a document nothing can be set or run.
+    EXPECT_FALSE(View().GetDlgItem(CPairView::IDC_MORE)->IsWindowEnabled());
+    EXPECT_FALSE(Run(*app->Frame()));
+    ASSERT_TRUE(app->OpenDocument(sim));
+    EXPECT_TRUE(Run(*app->Frame()));
+    const std::string bad = frontend_test::WriteForeignHead(env.Path("b.sim"), 4, velt::analysis::kSimMagicChangingOld);
+    EXPECT_FALSE(app->OpenDocument(bad));
+    EXPECT_EQ(std::vector<std::string> {kChangingCount}, Texts());
+    EXPECT_EQ(sim, app->Doc().path);
+    ASSERT_EQ(1, app->Recent()->GetCount());
+    EXPECT_EQ(sim, (*app->Recent())[0]);
+    // The list outlives the program.
+    EXPECT_EQ(1, RecentFiles(kPairKind.program).GetCount());
+}
+
+} // namespace pair_test
