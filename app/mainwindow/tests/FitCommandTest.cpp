@@ -8,6 +8,7 @@
 #include "ArgonDocFixture.h"
 #include "FitCommands.h"
 #include "FitStandIn.h"
+#include "FirstStartDone.h"
 #include "MainCommands.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDocument/CZepDoc.h"
@@ -46,6 +47,7 @@ protected:
     void SetUp() override
     {
         env.InstallShippedFiles();
+        mainwin_test::FirstStartDone();
         // The navigator's start question is closed.
         platform::ui::SetModalDriver([](CWnd& w) {
             if (auto* d = dynamic_cast<CDialog*>(&w))
