@@ -2,6 +2,10 @@
 # The parameter-fitting tool as a new user opens it: the MD menu's entry
 # over an argon input, then each of its four pages, the charge list ticked,
 # a refused flag and a tab change, and Cancel, with a picture of each step.
+# Then a fit of argon's eps and sigma to a target density on the engine:
+# the control page during the run, the end message and the fit's log.
+# FIT_SECONDS (default 240) bounds the wait for the fit's end; a fit still
+# running then is stopped with the tool's Cancel.
 #
 #   scripts/fitting-walkthrough.sh PICTURE_FOLDER [BIN_FOLDER]
 #
@@ -68,4 +72,74 @@ shot control-page
 from_corner "$tool" 50 22
 gone "$tool"
 shot closed
+# 7. Small NPT runs (MD Conditions: NPT, 200 steps, a frame every 20).
+menu alt+m Return
+window '.' >/dev/null
+sleep 1.5
+type_abs() { # type_abs X Y TEXT: a screen place, its text replaced
+    xdotool mousemove "$1" "$2" click 1
+    sleep 0.3
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$3"
+}
+xdotool mousemove 535 81 click 1
+type_abs 344 149 200
+type_abs 344 178 20
+type_abs 577 178 20
+shot small-npt-runs
+xdotool mousemove 353 545 click 1
+sleep 1
+# 8. A fit of eps and sigma to a density of 1.45 g/cm3 within 2 %.
+menu alt+m Up Return
+focus "$tool"
+for column in 287 447; do
+    at "$tool" "$column" 126
+    xdotool click --repeat 2 --delay 80 1
+    sleep 0.4
+    xdotool key ctrl+a
+    xdotool type --delay 20 "O"
+done
+at "$tool" 185 22
+at "$tool" 28 58
+at "$tool" 358 58
+xdotool click --repeat 2 --delay 80 1
+xdotool key ctrl+a
+xdotool type --delay 20 "1.45"
+at "$tool" 619 58
+xdotool click --repeat 2 --delay 80 1
+xdotool key ctrl+a
+xdotool type --delay 20 "2"
+shot fit-targets
+windows() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
+before=$(windows)
+at "$tool" 544 466
+shot fit-running 4
+log=""
+ended=0
+for _ in $(seq 1 "${FIT_SECONDS:-240}"); do
+    [ "$(windows)" -gt "$before" ] && { ended=1; break; }
+    sleep 1
+done
+if [ "$ended" = 0 ]; then
+    shot fit-still-running 0
+    from_corner "$tool" 50 22
+    for _ in $(seq 1 300); do
+        [ "$(windows)" -gt "$before" ] && break
+        sleep 1
+    done
+fi
+shot fit-end-message 1
+xdotool key Return
+shot fit-control-page-after 1
+log=$(find "$WORK/home" "$WORK/runs" -name argon.txt 2>/dev/null | head -1)
+if [ -n "$log" ]; then
+    # The log as a picture: its last lines in a terminal-free rendering.
+    tail -n 60 "$log" | iconv -f CP932 -t UTF-8 -c >"$WORK/log-tail.txt"
+    convert -size 1000x1000 xc:white -font DejaVu-Sans-Mono -pointsize 12 -fill black \
+        -annotate +10+20 "$(cat "$WORK/log-tail.txt")" "$OUT/$(printf '%02d' $((step + 1)))-fit-log.png"
+    cp "$log" "$OUT/fit-log.txt"
+    echo "log $log"
+fi
+from_corner "$tool" 50 22
+gone "$tool"
 cat "$WORK/velt.log"

@@ -6,8 +6,6 @@
 #include "VeltForcefield/FitError.h"
 #include "VeltForcefield/PotLibFile.h"
 #include "VeltForcefield/ZepDocPotentials.h"
-#include "platform/MessageBox.h"
-#include "platform/Resources.h"
 
 #include <cerrno>
 #include <clocale>
@@ -22,17 +20,6 @@ namespace velt::ff {
 namespace {
 
 const std::string kHashes(80, '#');
-
-void ShowFitMessage(UINT id)
-{
-    if (id == 0)
-        return;
-    platform::MessageBoxRequest r;
-    r.text = platform::LoadResourceString(id);
-    r.type = MB_OK;
-    r.stringId = id;
-    platform::ShowMessageBox(r);
-}
 
 CString Trimmed(const char* text)
 {
@@ -120,6 +107,8 @@ UINT FitMessageId(int code)
         return 728;
     case kFitInvalidProperty:
         return 727;
+    case kFitCancelled:
+        return 730;
     default:
         return 0;
     }
@@ -191,12 +180,6 @@ FitRun::FitRun(FitSetup& setup, RunService& runs, MeritSource& merit)
 {
 }
 
-void FitRun::ListLine(const CString& line)
-{
-    if (m_setup.hooks.addListLine)
-        m_setup.hooks.addListLine(line);
-}
-
 void FitRun::LogBlock(FitLogBlock block)
 {
     if (!m_setup.hooks.writeLogBlock)
@@ -214,29 +197,10 @@ bool FitRun::Run()
     bool done = false;
     try {
         RunSteps();
-        ListLine("");
-        ListLine("Optimaized ppf, zep, and sim file Path:");
-        ListLine("");
-        ListLine(m_pointFolder);
-        ShowFitMessage(kMsgFitDone);
         m_log.Line("END TIME         \x81\x40\x81\x40   : " + FitLogTime(std::time(nullptr)));
         done = true;
     } catch (const FitError& e) {
         m_code = e.code;
-        ShowFitMessage(FitMessageId(e.code));
-        if (e.code > kFitFolderExists) {
-            if (e.code == kFitFirstSimplexMet || e.code == kFitInvalidProperty) {
-                ListLine("End Preprocession");
-                ListLine("");
-            }
-            ListLine("");
-            ListLine("Operation Interrupted");
-            ListLine("");
-            if (!m_pointFolder.IsEmpty()) {
-                ListLine("Latest ppf, zep, and sim file Path:");
-                ListLine(m_pointFolder);
-            }
-        }
     }
     m_targets.charges.clear();
     m_log.Close();

@@ -373,6 +373,7 @@ FitPagesData MakeFitPagesData(const OptCellTable& parameters, double stepPercent
     FitPagesData d;
     d.parameters = parameters;
     d.lastColumn = OptLastColumn(parameters);
+    d.stepPercent = stepPercent;
     d.stepFraction = stepPercent * 0.01;
     d.chargesIncluded = chargesIncluded;
     d.charges = charges;

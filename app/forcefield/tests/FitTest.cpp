@@ -11,6 +11,7 @@
 #include "platform/File.h"
 #include "platform/MessageBox.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <filesystem>
@@ -335,9 +336,8 @@ TEST_F(FitRunTest, UntitledAndRepeatedRunsAreRefused)
         FitRun run(setup, runs, merit);
         EXPECT_FALSE(run.Run());
         EXPECT_EQ(kFitUntitled, run.LastCode());
-        EXPECT_EQ(std::vector<UINT> {710}, boxes);
+        EXPECT_EQ(710u, FitMessageId(run.LastCode()));
         EXPECT_TRUE(fs::is_empty(work));
-        EXPECT_TRUE(list.empty()); // no interruption lines before the log exists
     }
     setup.doc = &doc;
     TwoTypes();
@@ -348,7 +348,9 @@ TEST_F(FitRunTest, UntitledAndRepeatedRunsAreRefused)
     FitRun second(setup, runs, merit);
     EXPECT_FALSE(second.Run());
     EXPECT_EQ(kFitFolderExists, second.LastCode());
-    EXPECT_EQ((std::vector<UINT> {710, 716, 713}), boxes);
+    // The tool shows the messages of the codes; the run shows none.
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(list.empty());
     EXPECT_EQ(0, runs.runs);
 }
 
@@ -364,7 +366,7 @@ TEST_F(FitRunTest, OneOrElevenFlaggedValuesEndBeforeAnyRun)
         FitRun run(setup, runs, merit);
         EXPECT_FALSE(run.Run());
         EXPECT_EQ(kFitVariableCount, run.LastCode());
-        EXPECT_EQ(714u, boxes.back());
+        EXPECT_EQ(714u, FitMessageId(run.LastCode()));
     }
     EXPECT_EQ(0, runs.runs);
 }
@@ -377,7 +379,7 @@ TEST_F(FitRunTest, TheTrajectoryMeritDrivesAFitToItsDensity)
     TrajectoryMerit trajectory;
     FitRun run(setup, runs, trajectory);
     ASSERT_TRUE(run.Run()) << run.LastCode();
-    EXPECT_EQ(std::vector<UINT> {kMsgFitDone}, boxes);
+    EXPECT_TRUE(boxes.empty());
     const std::string log = ReadText(Out() + "/argon.txt");
     EXPECT_NE(std::string::npos, log.find("CURRENT PHYSICAL PROPERTY AND MERIT FUNCTION"));
     const double rho = SimDensity(run.PointFolder().str() + "/argon.sim");
@@ -389,7 +391,7 @@ TEST_F(FitRunTest, TwoVariableFitOnTheStandInEngineConverges)
     TwoTypes();
     FitRun run(setup, runs, merit);
     ASSERT_TRUE(run.Run()) << run.LastCode();
-    EXPECT_EQ(std::vector<UINT> {kMsgFitDone}, boxes);
+    EXPECT_TRUE(boxes.empty());
 
     for (const char* point : {"iter_2", "iter_1", "iter_0", "iter1/reflection"}) {
         const std::string folder = Out() + "/" + point;
@@ -434,10 +436,9 @@ TEST_F(FitRunTest, TwoVariableFitOnTheStandInEngineConverges)
     EXPECT_EQ('\n', log.back());
     EXPECT_EQ(std::string::npos, log.find('\n', end) + 1 == log.size() ? std::string::npos : 0u);
 
-    ASSERT_GE(list.size(), 4u);
-    const std::vector<std::string> tail(list.end() - 4, list.end());
-    EXPECT_EQ((std::vector<std::string> {"", "Optimaized ppf, zep, and sim file Path:", "", run.PointFolder().str()}),
-              tail);
+    // The closing lines are the tool's, written once after the run.
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.end(), std::find(list.begin(), list.end(), "Optimaized ppf, zep, and sim file Path:"));
     EXPECT_EQ(run.PointFolder().str(), merit.folders.back());
     EXPECT_NEAR(2.0, merit.densities.back(), 0.1);
 }
@@ -453,10 +454,8 @@ TEST_F(FitRunTest, CancelEndsBeforeTheNextPointWithTheInterruptionLines)
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(2, runs.runs);
     EXPECT_FALSE(fs::exists(Out() + "/iter_0"));
-    const std::vector<std::string> tail(list.end() - 5, list.end());
-    EXPECT_EQ((std::vector<std::string> {"", "Operation Interrupted", "", "Latest ppf, zep, and sim file Path:",
-                                         Out() + "/iter_1"}),
-              tail);
+    EXPECT_EQ(Out() + "/iter_1", run.PointFolder().str());
+    EXPECT_EQ(list.end(), std::find(list.begin(), list.end(), "Operation Interrupted"));
     EXPECT_EQ(std::string::npos, ReadText(Out() + "/argon.txt").find("END TIME"));
 }
 
@@ -469,13 +468,13 @@ TEST_F(FitRunTest, APointCountsAsRunOnlyAfterANormalEnd)
     };
     static int (*const silent)(const char*, int) = [](const char*, int) { return 0; };
     const Case cases[] = {
-        {"run refused", [this] { runs.refuse = true; }, {725}},
-        {"no normal-end line", [this] { runs = InProcessRunService(silent, ff_test::kShippedPotLib); }, {725}},
+        {"run refused", [this] { runs.refuse = true; }, {}},
+        {"no normal-end line", [this] { runs = InProcessRunService(silent, ff_test::kShippedPotLib); }, {}},
         {"save failed",
          [this] {
              setup.hooks.pointFolder = [](const CString& f) { fs::create_directories(f.str() + "/argon.zep"); };
          },
-         {CZepDoc::kMsgSaveError, 725}},
+         {CZepDoc::kMsgSaveError}},
     };
     TwoTypes();
     for (const Case& c : cases) {
@@ -491,7 +490,7 @@ TEST_F(FitRunTest, APointCountsAsRunOnlyAfterANormalEnd)
         EXPECT_EQ(kFitRunFailed, run.LastCode());
         EXPECT_EQ(c.boxes, boxes);
         EXPECT_EQ(evaluated, merit.densities.size()); // nothing stale evaluated
-        EXPECT_EQ("Latest ppf, zep, and sim file Path:", list[list.size() - 2]);
+        EXPECT_EQ(725u, FitMessageId(run.LastCode()));
     }
 }
 

@@ -8,6 +8,8 @@
 #include "ArgonDocFixture.h"
 #include "FirstStartDone.h"
 #include "FitCommands.h"
+#include "FitStandIn.h"
+#include "FirstStartDone.h"
 #include "MainCommands.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDocument/CZepDoc.h"
@@ -17,6 +19,13 @@
 #include "platform/ui/Dialog.h"
 #include "testing/TestEnvironment.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <gtest/gtest.h>
 
 using namespace velt::mainwin;
@@ -49,7 +58,7 @@ protected:
         ASSERT_TRUE(app->InitInstance({}).run);
         ff_test::FillSingleAtomTypes(*app->GetDocument(), {{"Ar", "Ar"}});
         saved = GetFitToolServices();
-        GetFitToolServices().makeRunner = [this](CZepView&) { return runner; };
+        GetFitToolServices().makeRunner = [this](MainParts&) { return runner; };
         platform::ui::PumpMessages();
     }
     void TearDown() override
@@ -97,6 +106,112 @@ TEST_F(FitCommandTest, CommandOpensTheToolOverTheArgonPotential)
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(runner->runs, 1);
     EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {velt::ff::kMsgOptFinished});
+}
+
+// The stand-in engine's runs; after the given run the user clicks the
+// tool's Cancel button.
+class ClickingRuns : public velt::ff::RunService {
+public:
+    bool RunMd(velt::doc::CZepDoc& doc) override
+    {
+        const bool ran = inner.RunMd(doc);
+        if (inner.runs == clickAfter && cancel) {
+            const QPointF at(2, 2);
+            QMouseEvent press(QEvent::MouseButtonPress, at, cancel->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                              {});
+            QMouseEvent release(QEvent::MouseButtonRelease, at, cancel->mapToGlobal(at), Qt::LeftButton,
+                                Qt::NoButton, {});
+            QCoreApplication::sendEvent(cancel, &press);
+            QCoreApplication::sendEvent(cancel, &release);
+        }
+        return ran;
+    }
+    fit_test::InProcessRunService inner {&fit_test::StandInEngineMain, VELT_SHIPPED_POTLIB};
+    int clickAfter = 0;
+    QWidget* cancel = nullptr;
+};
+
+// Two sigmas fitted to a density from the tool's Run button, through the
+// program's runner; the fit either converges or is cancelled after its
+// second point. Each message and each closing list line appears once.
+TEST_F(FitCommandTest, RunFitsTwoSigmasOnTheStandInEngineOrStopsOnCancel)
+{
+    struct Case {
+        const char* what;
+        int clickAfter;
+        UINT message;
+        std::vector<std::string> tail; // {folder} stands for the last point's folder
+        bool endTime;
+    };
+    const Case cases[] = {
+        {"converges", 0, velt::ff::kMsgOptFinished,
+         {"", "Optimaized ppf, zep, and sim file Path:", "", "{folder}"}, true},
+        {"cancelled", 2, 730, {"", "Operation Interrupted", "", "Latest ppf, zep, and sim file Path:", "{folder}"},
+         false},
+    };
+    namespace fs = std::filesystem;
+    const std::string work = velt::db::KesEnv::GetDir(velt::db::KesEnv::DIR_PRV_DATA).str();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        velt::doc::CZepDoc& doc = *app->GetDocument();
+        fit_test::MakeArgonDoc(doc, {"A", "B"}, 4, 12.0, env.Path(c.what), "argon");
+        fs::remove_all(work + "/argon");
+        auto runs = std::make_shared<ClickingRuns>();
+        runs->clickAfter = c.clickAfter;
+        GetFitToolServices().makeRunner = [runs](MainParts&) { return std::make_shared<FitToolRunner>(runs); };
+        boxes.Clear();
+        std::vector<std::string> lines;
+        std::string shownFolder;
+        platform::ui::SetModalDriver([&](CWnd& w) {
+            auto* tool = dynamic_cast<velt::ffdlg::COptPara*>(&w);
+            if (!tool)
+                return;
+            platform::ui::PumpMessages();
+            runs->cancel = tool->GetDlgItem(IDCANCEL)->GetWidget();
+            ASSERT_EQ(tool->m_paramPage.Table().rows.size(), 2u);
+            // Both sigmas marked, the top row's starting at 2.0.
+            tool->m_paramPage.OnListDblClk(0, 4);
+            tool->m_paramPage.Editor().SetText("2.0");
+            tool->m_paramPage.OnListDblClk(0, 5);
+            tool->m_paramPage.Editor().SetText("O");
+            tool->m_paramPage.OnListDblClk(1, 5);
+            tool->m_paramPage.Editor().SetText("O");
+            tool->m_propertyPage.CheckDlgButton(velt::ffdlg::COptParaProperty::IDC_USE_DENSITY, BST_CHECKED);
+            tool->m_propertyPage.SetDlgItemText(1310, "2.0");
+            tool->OnCommand(IDOK, BN_CLICKED);
+            EXPECT_FALSE(tool->IsRunning());
+            EXPECT_EQ(tool->m_tab.GetCurSel(), velt::ffdlg::COptPara::kPageControl);
+            lines = tool->m_ctrlPage.Lines();
+            shownFolder = tool->m_ctrlPage.m_strFolder.str();
+            tool->EndDialog(IDCANCEL);
+        });
+        app->GetMainFrame()->SendCommand(ID_OPT_PARA);
+        platform::ui::SetModalDriver(nullptr);
+
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {c.message});
+        ASSERT_GE(lines.size(), c.tail.size());
+        ASSERT_FALSE(shownFolder.empty());
+        EXPECT_TRUE(fs::exists(shownFolder + "/argon.sim")) << shownFolder;
+        std::vector<std::string> tail = c.tail;
+        std::replace(tail.begin(), tail.end(), std::string("{folder}"), shownFolder);
+        EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(tail.size()), lines.end()), tail);
+        EXPECT_EQ(1, std::count(lines.begin(), lines.end(), tail[1]));
+        EXPECT_EQ(0, std::count(lines.begin(), lines.end(), "End Preprocession"));
+
+        std::ifstream in(work + "/argon/argon.txt", std::ios::binary);
+        std::stringstream log;
+        log << in.rdbuf();
+        const std::string text = log.str();
+        EXPECT_NE(std::string::npos, text.find("POTENTIAL PARAMETER TOOL LOG FILE"));
+        EXPECT_NE(std::string::npos, text.find("CURRENT POTENTIAL PARAMETER LIST"));
+        EXPECT_NE(std::string::npos, text.find("TARGET PHYSICAL PROPERTY AND ACCURACY"));
+        EXPECT_NE(std::string::npos, text.find("CURRENT PHYSICAL PROPERTY AND MERIT FUNCTION"));
+        EXPECT_EQ(c.endTime, text.find("END TIME") != std::string::npos);
+        if (c.clickAfter)
+            EXPECT_EQ(c.clickAfter, runs->inner.runs) << "the fit stops before the next point";
+        else
+            EXPECT_GT(runs->inner.runs, 3);
+    }
 }
 
 } // namespace fitcommand_test

@@ -9,6 +9,7 @@
 #include "DocFixtures.h"
 #include "FitTrajectoryFixture.h"
 #include "VeltDocument/CZepDoc.h"
+#include "VeltForcefieldDialogs/COptPara.h"
 #include "VeltForcefieldDialogs/CPhysicalProperties.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
@@ -107,6 +108,18 @@ TEST_F(PropertiesCommandTest, ComputesTheDocumentsTrajectoryAndKeepsIt)
     char shown[32];
     std::snprintf(shown, sizeof shown, "%f", kept.m_dDensity);
     EXPECT_EQ(density, shown);
+
+    // The fitting tool opened over the same document presets its density
+    // target from the kept result.
+    std::string target;
+    platform::ui::SetModalDriver([&](CWnd& w) {
+        if (auto* tool = dynamic_cast<velt::ffdlg::COptPara*>(&w)) {
+            target = tool->m_propertyPage.GetDlgItemText(1310).GetString();
+            tool->EndDialog(IDCANCEL);
+        }
+    });
+    app->GetMainFrame()->SendCommand(ID_OPT_PARA);
+    EXPECT_EQ(target, shown);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "VeltForcefieldDialogs/COptPara.h"
 
 #include "VeltDocument/CZepDoc.h"
+#include "VeltForcefield/FitRun.h"
 #include "platform/NumericLocale.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataValidation.h"
@@ -618,19 +619,6 @@ std::vector<std::string> COptParaCtrlPg::Lines() const
 
 // ---- the tool ------------------------------------------------------------
 
-UINT OptCodeMessage(int code)
-{
-    static const std::pair<int, UINT> messages[] = {
-        {1, 709},   {2, 710},   {3, 711},   {4, 712},   {5, 713},   {100, 714}, {200, 715}, {201, 716},
-        {202, 717}, {203, 718}, {206, 719}, {207, 720}, {300, 721}, {301, 722}, {302, 723}, {303, 724},
-        {304, 725}, {305, 726}, {306, 728}, {307, 727}, {kOptCodeCancelled, 730},
-    };
-    for (const auto& [c, id] : messages)
-        if (c == code)
-            return id;
-    return 0;
-}
-
 COptPara::COptPara(OptToolContext context, CWnd* parent) : CDialog(IDD, parent), m_context(std::move(context))
 {
     SetTemplateModule(kModule);
@@ -819,7 +807,7 @@ void COptPara::EndRun(int code)
         AfxMessageBox(kMsgOptFinished);
         return;
     }
-    if (const UINT message = OptCodeMessage(code))
+    if (const UINT message = velt::ff::FitMessageId(code))
         AfxMessageBox(message);
     else
         AfxMessageBox(platform::FormatC("The fit stopped with code %d.", code).c_str());
@@ -868,6 +856,12 @@ void COptPara::SetParameterText(int row, int column, const char* text)
 void COptPara::SetChargeText(int row, const char* text)
 {
     m_chargePage.SetCellText(row, kChargeValueColumn, text);
+}
+
+QWidget* COptPara::CancelButton()
+{
+    CWnd* cancel = GetDlgItem(IDCANCEL);
+    return cancel ? cancel->GetWidget() : nullptr;
 }
 
 bool COptPara::CancelRequested()

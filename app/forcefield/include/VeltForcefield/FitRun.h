@@ -41,10 +41,8 @@ public:
     virtual float EvaluateMerit(velt::doc::CZepDoc& doc, FitTargetBlock& targets, FitLog& log) = 0;
 };
 
-// The message of a fit's failure code; 0 for none (a cancelled fit).
+// The message of a fit's failure code; 0 for an unknown code.
 UINT FitMessageId(int code);
-// Message of a fit that met its targets.
-inline constexpr UINT kMsgFitDone = 729;
 
 // True for the input names of a document never saved: "Untitled" and the
 // Japanese word for it (code page 932 or UTF-8).
@@ -74,9 +72,9 @@ class FitRun : private FitPointEvaluator {
 public:
     FitRun(FitSetup& setup, RunService& runs, MeritSource& merit);
 
-    // The run command: true when the fit met its targets. Every failure is
-    // shown (message box) and closes the log and the message list as the
-    // tool's users expect; the code is kept.
+    // The run command: true when the fit met its targets, else the failure
+    // code is kept. The log is closed either way; the tool shows the code's
+    // message and ends its message list.
     bool Run();
     int LastCode() const { return m_code; }
     const CString& OutFolder() const { return m_outFolder; }
@@ -93,7 +91,6 @@ private:
     void RunSteps();
     void WriteHeader();
     void LogBlock(FitLogBlock block);
-    void ListLine(const CString& line);
     void ApplyCharges();
 
     FitSetup& m_setup;

@@ -39,7 +39,7 @@ enum FitCode {
     kFitNoConvergence = 305,
     kFitFirstSimplexMet = 306,
     kFitInvalidProperty = 307,
-    kFitCancelled = 399, // the user stopped the fit between two points
+    kFitCancelled = 308, // the user stopped the fit between two points
 };
 
 // The text log of a fit. Lines end in "\n"; nothing is written when the

@@ -133,6 +133,7 @@ void WriteTargetLogBlock(std::ostream& out, const OptTargets& t);
 struct FitPagesData {
     OptCellTable parameters; // the parameter list as shown
     int lastColumn = 1;
+    double stepPercent = 10.0;
     double stepFraction = 0.1; // step percentage × 0.01
     bool chargesIncluded = false; // charge box ticked
     OptCellTable charges; // the charge list as shown

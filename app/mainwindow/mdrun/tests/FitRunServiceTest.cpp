@@ -63,7 +63,7 @@ TEST(FitRunService, TrialPointsTakeTheRoadOfOneRun)
     merit.merits = {3.0f, 2.0f, 1.0f, 0.0f};
     velt::ff::FitRun run(setup, service, merit);
     EXPECT_TRUE(run.Run()) << run.LastCode();
-    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {velt::ff::kMsgFitDone});
+    EXPECT_TRUE(boxes.ShownIds().empty());
     const std::string out = setup.workFolder.str() + "/argon";
     EXPECT_EQ(r.f.Requests(),
               (std::vector<std::string> {r.f.Request(out + "/iter_2/argon"), r.f.Request(out + "/iter_1/argon"),

@@ -3,6 +3,7 @@
 // parameters, charges, property targets, progress) and the run command,
 // which hands the pages' data to a fit runner and reports how it ended.
 // What the pages hold and check is velt::ff's (OptFitPages.h).
+#include "VeltForcefield/FitSimplex.h"
 #include "VeltForcefield/OptFitPages.h"
 #include "platform/ui/Dialog.h"
 
@@ -205,6 +206,8 @@ public:
     // Lets waiting events through (painting, the Cancel button) and tells
     // whether the user asked the fit to stop.
     virtual bool CancelRequested() = 0;
+    // The one control that takes the user's input while a fit runs.
+    virtual QWidget* CancelButton() { return nullptr; }
 };
 
 // A whole fit of the document from the pages' data. The runner makes the
@@ -219,9 +222,9 @@ public:
 };
 
 // Failure codes the tool itself raises, and the one of a cancelled fit.
-inline constexpr int kOptCodeParamData = 3, kOptCodePropertyData = 4, kOptCodeCancelled = 308;
-// The message of a failure code, 0 for an unknown code.
-UINT OptCodeMessage(int code);
+// Their messages are the fit's (velt::ff::FitMessageId).
+inline constexpr int kOptCodeParamData = velt::ff::kFitParameterPage, kOptCodePropertyData = velt::ff::kFitPropertyPage,
+                     kOptCodeCancelled = velt::ff::kFitCancelled;
 
 struct OptToolContext {
     std::function<velt::doc::CZepDoc*()> document;
@@ -268,6 +271,7 @@ private:
     void SetParameterText(int row, int column, const char* text) override;
     void SetChargeText(int row, const char* text) override;
     bool CancelRequested() override;
+    QWidget* CancelButton() override;
 
     OptToolContext m_context;
     velt::doc::CZepDoc* m_pDoc = nullptr;
