@@ -42,7 +42,7 @@ TEST_F(FrontEndEnvTest, SystemSettingsLinesGiveFoldersBesideTheProgram)
         int index;
         std::string expected;
     } cases[] = {
-        {"absolute, blanks around", "analysis-dir   /work/An  \n", 6, "/work/An"},
+        {"absolute, blanks around", "analysis-dir   /srv/An  \n", 6, "/srv/An"},
         {"relative", "analysis-dir An2\n", 6, p + "/An2"},
         {"other letter case ignored", "Analysis-Dir /x\n", 6, p + "/Analysis"},
         {"blanks inside kept", "data-dir /My Data\r\n", 1, "/My Data"},
