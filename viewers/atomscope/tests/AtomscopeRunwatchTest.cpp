@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <list>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -79,6 +80,9 @@ protected:
     }
     void TearDown() override
     {
+        // A run still waiting (the test stopped early) ends with the test.
+        for (const std::string& gate : gates)
+            Go(gate);
         for (const auto& [name, value] : saved) {
             if (value.empty())
                 ::unsetenv(name.c_str());
@@ -87,21 +91,39 @@ protected:
         }
     }
 
-    // Starts a Runwatch on its own script; the future answers when the run ends.
-    std::future<platform::HRESULT> Run(std::unique_ptr<platform::LocalObject>& object, const std::string& name,
-                                       const std::string& script)
+    // A Runwatch started on its own script, and the answer to its run.
+    struct Started {
+        std::unique_ptr<platform::LocalObject> object;
+        std::future<platform::HRESULT> ended;
+    };
+    // Starts a Runwatch on its own script; the fixture keeps it, so a test
+    // that stops early lets its gates go (TearDown) before waiting for it.
+    Started& Run(const std::string& name, const std::string& script)
     {
         const std::string path = env.WriteFile(name + ".script", script);
         ::setenv("VELT_FAKE_ENGINE_SCRIPT", path.c_str(), 1); // read by the Runwatch started now
-        EXPECT_EQ(platform::LocalObject::Create(kRunwatchClass, platform::ServerUse::Single, object), platform::S_OK);
+        Started& run = started.emplace_back();
+        EXPECT_EQ(platform::LocalObject::Create(kRunwatchClass, platform::ServerUse::Single, run.object),
+                  platform::S_OK);
         const std::string request = runs + "/" + name;
-        return std::async(std::launch::async, [&object, request] {
+        platform::LocalObject* object = run.object.get();
+        run.ended = std::async(std::launch::async, [object, request] {
+            if (!object)
+                return platform::E_FAIL;
             object->SetAnswerTimeout(-1);
             return object->SetData("3DKesZepData2", platform::Medium::File,
                                    {reinterpret_cast<const std::uint8_t*>(request.data()), request.size()});
         });
+        return run;
     }
     std::string Flag(const std::string& name) { return env.Path(name); }
+    // A script line that holds the run until the test says Go(name): however
+    // slow the display, the run waits, and TearDown lets it go.
+    std::string Gate(const std::string& name)
+    {
+        gates.push_back(name);
+        return "waitlong " + Flag(name) + "\n";
+    }
     void Go(const std::string& name) { std::ofstream(Flag(name)).put('x'); }
     bool Reached(const std::string& name)
     {
@@ -124,19 +146,20 @@ protected:
 
     testing_support::TempEnvironment env;
     std::vector<std::pair<std::string, std::string>> saved;
+    std::vector<std::string> gates;
     std::string runs;
+    std::list<Started> started; // after env: the runs end before their files go
 };
 
 TEST_F(AtomscopeProcess, UnderRunwatchTheBoxGivesEachRunAWindowInOneViewerThatEndsAfterTheRuns)
 {
-    std::unique_ptr<platform::LocalObject> first, second;
-    auto firstRun = Run(first, "first",
-                        "max 10\nbox3d on\nblock 1\ntouch " + Flag("a1") + "\nwaitfile " + Flag("go1") +
-                            "\nemptyblock 2\ntouch " + Flag("a2") + "\nwaitfile " + Flag("go2") +
-                            "\nbox3d off\nblock 3\ntouch " + Flag("a3") + "\nwaitfile " + Flag("go3") + "\n");
+    Started& first =
+        Run("first",
+            "max 10\nbox3d on\nblock 1\ntouch " + Flag("a1") + "\n" + Gate("go1") + "emptyblock 2\ntouch " +
+                Flag("a2") + "\n" + Gate("go2") + "box3d off\nblock 3\ntouch " + Flag("a3") + "\n" + Gate("go3"));
     ASSERT_TRUE(Reached("a1"));
     std::vector<atomscope_screen::ScreenWindow> shown;
-    ASSERT_TRUE(WaitFor([&] { return (shown = LiveWindowsStartedBy(first->ServerProcess())).size() == 1; }))
+    ASSERT_TRUE(WaitFor([&] { return (shown = LiveWindowsStartedBy(first.object->ServerProcess())).size() == 1; }))
         << "box 201 on: one live window with the first block";
     const int viewer = shown[0].pid;
     const unsigned long firstWindow = shown[0].id;
@@ -145,12 +168,11 @@ TEST_F(AtomscopeProcess, UnderRunwatchTheBoxGivesEachRunAWindowInOneViewerThatEn
     ASSERT_FALSE(withAtoms.empty());
 
     // A second run at once: its window opens in the same viewer process.
-    auto secondRun = Run(second, "second",
-                         "max 10\nbox3d on\nblock 1\ntouch " + Flag("b1") + "\nwaitfile " + Flag("go-second") + "\n");
+    Started& second = Run("second", "max 10\nbox3d on\nblock 1\ntouch " + Flag("b1") + "\n" + Gate("go-second"));
     ASSERT_TRUE(Reached("b1"));
     EXPECT_TRUE(WaitFor([&] { return MappedWindows(viewer, kLiveTitle).size() == 2; }))
         << MappedWindows(viewer, kLiveTitle).size() << " live windows";
-    EXPECT_TRUE(LiveWindowsStartedBy(second->ServerProcess()).empty()) << "no second viewer process";
+    EXPECT_TRUE(LiveWindowsStartedBy(second.object->ServerProcess()).empty()) << "no second viewer process";
 
     // A block without kinds: the first window follows it and shows nothing.
     Go("go1");
@@ -172,8 +194,8 @@ TEST_F(AtomscopeProcess, UnderRunwatchTheBoxGivesEachRunAWindowInOneViewerThatEn
 
     Go("go3");
     Go("go-second");
-    EXPECT_EQ(firstRun.get(), platform::S_OK);
-    EXPECT_EQ(secondRun.get(), platform::S_OK);
+    EXPECT_EQ(first.ended.get(), platform::S_OK);
+    EXPECT_EQ(second.ended.get(), platform::S_OK);
     EXPECT_TRUE(WaitFor([&] { return ProcessGone(viewer); })) << "the viewer ends after the runs";
     EXPECT_TRUE(MappedWindows(viewer, kLiveTitle).empty());
 }

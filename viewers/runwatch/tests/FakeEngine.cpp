@@ -102,6 +102,8 @@ int RunScript(const char* name, int length, const ExtraCommand& extra)
             std::ofstream(arg).put('x');
         else if (command == "waitfile")
             WaitForFile(arg);
+        else if (command == "waitlong") // for a test that lets every waiting run go when it ends
+            WaitForFile(arg, 900);
         else if (command == "waitcancel") {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (!cb.isCanceled() && std::chrono::steady_clock::now() < deadline)
