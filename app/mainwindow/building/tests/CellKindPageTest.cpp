@@ -112,4 +112,28 @@ TEST_F(CellWizardTest, CellKindPageListsTemplatesAndKeepsAReadablePreview)
     page.DestroyWindow();
 }
 
+// The kinds without a file show the small systems shipped in folder 8.
+TEST_F(CellWizardTest, CellKindPagePreviewsTheShippedSystemOfEachKind)
+{
+    using T = CNaviCellTopPg;
+    KesEnv::SetDir(KesEnv::DIR_BITMAP, VELT_SOURCE_DIR "/data/Bitmaps");
+    T page;
+    ASSERT_TRUE(page.Create());
+    struct Case {
+        int kind, polymer, atoms;
+        double a;
+    };
+    for (const Case& c : {Case {T::KIND_BLANK, 0, 0, 20.0}, Case {T::KIND_RANDOM, 0, 60, 20.0},
+                          Case {T::KIND_POLYMER, 0, 24, 8.0}, Case {T::KIND_POLYMER, 1, 112, 20.0},
+                          Case {T::KIND_LIQUID_CRYSTAL, 0, 160, 20.0}}) {
+        page.SelectKind(T::KIND_TEMPLATE); // a kind that shows no shipped system
+        page.GetDlgItemAs<CListBox>(T::IDC_POLYMER_KINDS)->SetCurSel(c.polymer);
+        page.SelectKind(c.kind);
+        EXPECT_EQ(page.PreviewSystem().GetAtomCount(), c.atoms) << "kind " << c.kind << " polymer " << c.polymer;
+        EXPECT_DOUBLE_EQ(page.PreviewSystem().a, c.a) << "kind " << c.kind << " polymer " << c.polymer;
+    }
+    EXPECT_TRUE(boxes.ShownIds().empty());
+    page.DestroyWindow();
+}
+
 } // namespace cell_wizard_test
