@@ -112,36 +112,33 @@ DbMolCrystal* GcMolCrystal::CopySpot() const
     if (!m_crystal)
         return nullptr;
     auto* copy = static_cast<DbMolCrystal*>(m_crystal->Copy());
-    int i = 0;
+    // Walked by position: removing by index would rebuild the set's index
+    // after every removal, quadratic in the molecules left out.
+    POSITION pos = copy->GetMolHeadPosition();
     for (const GcMolecule* molecule : m_mols) {
-        if (i >= copy->GetMolCount())
+        if (!pos)
             break;
+        const POSITION at = pos;
+        DbMolecule* target = copy->GetMolNext(pos);
         if (molecule->IsBonding()) {
-            if (molecule->IsSpotEnabled())
-                ++i;
-            else
-                copy->DeleteMol(i);
+            if (!molecule->IsSpotEnabled())
+                copy->DeleteMol(at);
             continue;
         }
-        if (molecule->IsSpotEnabled()) {
-            ++i;
+        if (molecule->IsSpotEnabled())
             continue;
-        }
-        DbMolecule* target = copy->GetMolAt(i);
-        int j = 0;
+        POSITION atomPos = target->GetAtomHeadPosition();
         for (const GcAtomV* atom : molecule->GetAtomList()) {
-            if (j >= target->GetAtomCount())
+            if (!atomPos)
                 break;
-            if (atom->IsSpotEnabled())
-                ++j;
-            else
-                target->DeleteAtom(j);
+            const POSITION atomAt = atomPos;
+            target->GetAtomNext(atomPos);
+            if (!atom->IsSpotEnabled())
+                target->DeleteAtom(atomAt);
         }
         target->UpdateAtomTypeList();
         if (target->GetAtomCount() == 0)
-            copy->DeleteMol(i);
-        else
-            ++i;
+            copy->DeleteMol(at);
     }
     copy->UpdateMolTypeList();
     return copy;

@@ -276,6 +276,51 @@ TEST(GcMolCrystal, DeleteSpotOfAWholeFreeAtomMoleculeIsUndoneInOrder)
     EXPECT_EQ(crystal.GetMolList()[1]->GetAtomList().size(), 2u);
 }
 
+// The copy of the picked part: picked bonded molecules whole, free atoms one
+// by one, nothing of the rest; the model itself is left as it was.
+TEST(GcMolCrystal, CopySpotKeepsWhatIsPickedInOrder)
+{
+    auto db = std::make_unique<DbMolCrystal>("c", 10, 10, 10, 90, 90, 90);
+    db->AppendMol(drawtest::Row("A", "C", 3, 0, 0, 0, true));
+    db->AppendMol(drawtest::Row("Ar", "Ar", 5, 0, 0.3, 0, false));
+    db->AppendMol(drawtest::Row("B", "N", 2, 0, 0.5, 0, true));
+    db->AppendMol(drawtest::Row("A", "C", 3, 0, 0.7, 0, true));
+    db->UpdateMolTypeList();
+    GcMolCrystal crystal(db.get(), Color4V(), 1.0f, GcComp::SHAPE_0, GcComp::STYLE_SKELETON, 0, 0);
+    const auto& mols = crystal.GetMolList();
+    auto shape = [](const DbMolCrystal& c) {
+        std::vector<std::string> out;
+        for (int m = 0; m < c.GetMolCount(); ++m)
+            for (int a = 0; a < c.GetMolAt(m)->GetAtomCount(); ++a) {
+                const DbAtomV* atom = c.GetMolAt(m)->GetAtomAt(a);
+                out.push_back(c.GetMolAt(m)->GetName().str() + ":" + std::to_string(atom->position.x));
+            }
+        return out;
+    };
+    struct Case {
+        std::vector<int> molecules, freeAtoms; // picked
+        std::vector<std::string> copied;
+    } cases[] = {
+        {{}, {}, {}},
+        {{2}, {1, 3}, {"Ar:0.100000", "Ar:0.300000", "B:0.000000", "B:0.100000"}},
+        {{0, 3}, {}, {"A:0.000000", "A:0.100000", "A:0.200000", "A:0.000000", "A:0.100000", "A:0.200000"}},
+        {{1}, {}, {"Ar:0.000000", "Ar:0.100000", "Ar:0.200000", "Ar:0.300000", "Ar:0.400000"}},
+    };
+    const std::vector<std::string> whole = shape(*db);
+    for (const Case& c : cases) {
+        crystal.EnableSpot(0);
+        for (int m : c.molecules)
+            mols[std::size_t(m)]->EnableSpot(1);
+        for (int a : c.freeAtoms)
+            mols[1]->GetAtomList()[std::size_t(a)]->EnableSpot(1);
+        std::unique_ptr<DbMolCrystal> copy(crystal.CopySpot());
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(shape(*copy), c.copied);
+        EXPECT_EQ(copy->a, 10.0);
+        EXPECT_EQ(shape(*db), whole);
+    }
+}
+
 TEST(GcMolCrystal, ExtendCellKeepsCartesianPlacesShiftsAndUndoes)
 {
     auto db = drawtest::Scene();

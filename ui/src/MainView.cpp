@@ -25,6 +25,7 @@
 #include "VeltWD/ViewCompDlg.h"
 #include "platform/ui/PropertySheet.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace velt::wd;
@@ -550,7 +551,17 @@ int CMainView::GetCompProperty(int& atoms, int& molecules, double& x, double& y,
     atoms = molecules = attribute = 0;
     x = y = z = angle1 = angle2 = angle3 = charge = mass = dx = dy = dz = fx = fy = fz = 0;
     names.Empty();
-    std::unique_ptr<DbMolCrystal> copy(m_model.GetDb() ? m_model.CopySpot() : nullptr);
+    // Nothing picked, the usual case on every redraw: no copy of the system.
+    // What the copy keeps: picked bonded molecules, and molecules without
+    // bonds that are picked or have a picked atom.
+    if (!m_model.GetDb())
+        return 0;
+    const auto& mols = m_model.GetMolList();
+    if (std::none_of(mols.begin(), mols.end(), [](const GcMolecule* mol) {
+            return mol->IsSpotEnabled() || (!mol->IsBonding() && mol->IsOneOfSpotsEnabled());
+        }))
+        return 0;
+    std::unique_ptr<DbMolCrystal> copy(m_model.CopySpot());
     if (!copy || copy->GetMolCount() == 0)
         return 0;
     double h[3][3] = {};
