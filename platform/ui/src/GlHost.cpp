@@ -31,6 +31,7 @@ QSurfaceFormat GlCompatibilityFormat()
 GlHost::GlHost(QWidget* parent) : QOpenGLWidget(parent)
 {
     setFormat(GlCompatibilityFormat());
+    connect(this, &QOpenGLWidget::frameSwapped, this, [this] { m_frameShown = true; });
 }
 
 GlHost::~GlHost()
@@ -94,8 +95,21 @@ void GlHost::resizeGL(int w, int h)
                            static_cast<int>(h * devicePixelRatioF() + 0.5));
 }
 
+void GlHost::resizeEvent(QResizeEvent* event)
+{
+    // The base class draws a frame into the resized buffer. When the view is
+    // being shown, the paint event of its showing follows and draws the
+    // frame again: a large system would be drawn twice before the user sees
+    // it. Later resizes draw here, as no paint event need follow them.
+    m_skipFrame = !m_frameShown;
+    QOpenGLWidget::resizeEvent(event);
+    m_skipFrame = false;
+}
+
 void GlHost::paintGL()
 {
+    if (m_skipFrame)
+        return;
     if (m_callbacks.paint)
         m_callbacks.paint();
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 
@@ -85,6 +87,46 @@ TEST(GlHostTest, WidgetHostDrawsIntoItsFramebufferAndReportsItsContext)
     EXPECT_EQ(host.GetDrawFramebuffer(), fboDuringPaint);
     EXPECT_GT(image.pixelColor(40, 30).red(), 200);
     EXPECT_EQ(QColor(0, 0, 0), image.pixelColor(1, 1));
+}
+
+// A view being shown draws its first frame once, at its shown size: a large
+// system is not drawn twice before the user sees it. Later resizes draw.
+TEST(GlHostTest, AViewBeingShownDrawsItsFirstFrameOnce)
+{
+    EnsureApplication();
+    GlHost host;
+    int paints = 0, swaps = 0;
+    GLint viewport[4] = {};
+    host.SetCallbacks({nullptr, nullptr,
+                       [&]() {
+                           ++paints;
+                           glGetIntegerv(GL_VIEWPORT, viewport);
+                           DrawLitSphere();
+                       },
+                       nullptr});
+    QObject::connect(&host, &QOpenGLWidget::frameSwapped, [&] { ++swaps; });
+    auto settle = [&](int wanted) {
+        QElapsedTimer clock;
+        clock.start();
+        while (swaps < wanted && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        for (int i = 0; i < 10; ++i) // room for a frame that should not come
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    host.resize(80, 60);
+    host.show();
+    settle(1);
+    ASSERT_GE(swaps, 1) << "the view never showed a frame";
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(viewport[2], host.DeviceWidth());
+    EXPECT_EQ(viewport[3], host.DeviceHeight());
+
+    const int before = paints;
+    host.resize(120, 90);
+    settle(swaps + 1);
+    EXPECT_GT(paints, before) << "a resized view draws again";
+    EXPECT_EQ(viewport[2], host.DeviceWidth());
+    EXPECT_EQ(viewport[3], host.DeviceHeight());
 }
 
 TEST(GlHostTest, FontBitmapListsAreBuilt)

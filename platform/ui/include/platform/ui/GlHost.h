@@ -57,10 +57,13 @@ protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     GlCallbacks m_callbacks;
     int m_generation = 0;
+    bool m_skipFrame = false; // a resize before the first frame was shown
+    bool m_frameShown = false;
 };
 
 // Off-screen rendering into an image of a fixed size, with its own context
