@@ -202,7 +202,6 @@ bool FitRun::Run()
     } catch (const FitError& e) {
         m_code = e.code;
     }
-    m_targets.charges.clear();
     m_log.Close();
     return done;
 }
@@ -286,11 +285,6 @@ void FitRun::CollectTargets()
         t.dielectric = true;
         t.dielectricTarget = p.dielectricTarget;
         t.dielectricAccuracy = p.dielectricPercent * 0.01;
-        for (const MolTypeRec* type = doc.m_molTypes.head; type; type = type->next) {
-            int left = type->atoms;
-            for (const MolTypeAtom* a = type->atomList.head; a && left > 0; a = a->next, --left)
-                t.charges.push_back(a->charge);
-        }
         ++t.count;
     }
     if (p.diffusion) {

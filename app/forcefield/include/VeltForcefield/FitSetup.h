@@ -56,7 +56,6 @@ struct FitTargetBlock {
     double compressibilityTarget = 0.0, compressibilityAccuracy = 0.0;
     bool dielectric = false;
     double dielectricTarget = 0.0, dielectricAccuracy = 0.0;
-    std::vector<double> charges; // every atom of every molecule type, in document order
     bool diffusion = false;
     double diffusionTarget = 0.0, diffusionAccuracy = 0.0;
     CString diffusionType;
