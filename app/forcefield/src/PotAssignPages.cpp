@@ -57,11 +57,7 @@ CString FormatResourceArgs(UINT id, std::initializer_list<CString> args)
 
 int ShowResourceMessage(UINT id, UINT type, std::initializer_list<CString> args)
 {
-    platform::MessageBoxRequest r;
-    r.text = FormatResourceArgs(id, args);
-    r.type = type;
-    r.stringId = id;
-    return platform::ShowMessageBox(r);
+    return platform::ShowMessageBox(id, FormatResourceArgs(id, args), type);
 }
 
 PotEntryPageModel::PotEntryPageModel(CZepDoc& doc, bool intra, bool pairLabels)
@@ -125,9 +121,8 @@ CString PotEntryPageModel::FormatDetails(int row) const
         p2.Format("%g %%", GetScalePercent2(m_doc, row));
         sw = platform::LoadResourceString(GetSwitchFlag(m_doc, row) ? kStrSwitchOn : kStrSwitchOff);
     }
-    return FormatResourceArgs(kStrIntraDetails,
-                              {GetRow(row).label, EntryLibrary(row), kindText, p1, p2, sw,
-                               GetIntraLibFolder(m_doc, row)});
+    return FormatResourceArgs(
+        kStrIntraDetails, {GetRow(row).label, EntryLibrary(row), kindText, p1, p2, sw, GetIntraLibFolder(m_doc, row)});
 }
 
 PotLibraryChoice PotEntryPageModel::GetPreset(int row, const CString& none) const

@@ -62,6 +62,15 @@ int ShowMessageBox(const MessageBoxRequest& request)
     return DefaultButton(r.type);
 }
 
+int ShowMessageBox(UINT stringId, const CString& text, UINT type)
+{
+    MessageBoxRequest r;
+    r.text = text;
+    r.type = type;
+    r.stringId = stringId;
+    return ShowMessageBox(r);
+}
+
 } // namespace platform
 
 int AfxMessageBox(const char* text, UINT type, UINT helpId)

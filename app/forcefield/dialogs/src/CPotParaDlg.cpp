@@ -22,28 +22,25 @@ using D = CPotParaDlg;
 constexpr UINT kMsgFolderExists = 600, kMsgExportFailed = 601, kMsgSavedWithGaps = 602, kMsgAskSave = 1550,
                kMsgSaved = 2005;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
-    "VeltForcefieldDialogs",
-    {D::IDD,
-     "Potential Assignment",
-     false,
-     {{{D::IDC_LINES, Ctl::List, "", 0, {}, 560, 320}},
-      {{D::IDC_SAVE_LIBRARY, Ctl::Button, "Save as Libraries..."},
-       {0, Ctl::Stretch},
-       {IDOK, Ctl::DefButton, "OK"},
-       {IDCANCEL, Ctl::Button, "Cancel"}}}});
+const bool registered =
+    platform::ui::RegisterDialogTemplate("VeltForcefieldDialogs",
+                                         {D::IDD,
+                                          "Potential Assignment",
+                                          false,
+                                          {{{D::IDC_LINES, Ctl::List, "", 0, {}, 560, 320}},
+                                           {{D::IDC_SAVE_LIBRARY, Ctl::Button, "Save as Libraries..."},
+                                            {0, Ctl::Stretch},
+                                            {IDOK, Ctl::DefButton, "OK"},
+                                            {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 // A message of the program's strings with its one "%s" filled in.
 int Show(UINT id, UINT type, const CString& arg = CString())
 {
-    platform::MessageBoxRequest r;
-    r.text = platform::LoadResourceString(id);
-    const int at = r.text.Find("%s");
+    CString text = platform::LoadResourceString(id);
+    const int at = text.Find("%s");
     if (at >= 0)
-        r.text = r.text.Left(at) + arg + r.text.Mid(at + 2);
-    r.type = type;
-    r.stringId = id;
-    return platform::ShowMessageBox(r);
+        text = text.Left(at) + arg + text.Mid(at + 2);
+    return platform::ShowMessageBox(id, text, type);
 }
 
 } // namespace

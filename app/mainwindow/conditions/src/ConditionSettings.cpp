@@ -64,11 +64,7 @@ CString FormatResource(UINT id, const char* arg)
 
 int ShowConditionMessage(UINT id, UINT type, const char* arg)
 {
-    platform::MessageBoxRequest r;
-    r.text = FormatResource(id, arg);
-    r.type = type;
-    r.stringId = id;
-    return platform::ShowMessageBox(r);
+    return platform::ShowMessageBox(id, FormatResource(id, arg), type);
 }
 
 int GetItemInt(CZepDoc& doc, int id)

@@ -82,13 +82,7 @@ Node* NodeAt(int index)
 
 int ShowBox(UINT id, const CString& text, UINT type)
 {
-    return CallOnUiThread([&] {
-        platform::MessageBoxRequest r;
-        r.text = text;
-        r.type = type;
-        r.stringId = id;
-        return platform::ShowMessageBox(r);
-    });
+    return CallOnUiThread([&] { return platform::ShowMessageBox(id, text, type); });
 }
 
 CString WithDetail(const CString& text, const CString& detail)

@@ -18,11 +18,7 @@ namespace {
 
 int FitBox(UINT id, const CString& text, UINT type)
 {
-    platform::MessageBoxRequest r;
-    r.text = text;
-    r.type = type;
-    r.stringId = id;
-    return platform::ShowMessageBox(r);
+    return platform::ShowMessageBox(id, text, type);
 }
 
 } // namespace

@@ -31,11 +31,7 @@ namespace {
 
 int Box(UINT id, const CString& text, UINT type)
 {
-    platform::MessageBoxRequest r;
-    r.text = text;
-    r.type = type;
-    r.stringId = id;
-    return platform::ShowMessageBox(r);
+    return platform::ShowMessageBox(id, text, type);
 }
 
 int Box(UINT id, UINT type)
@@ -140,7 +136,8 @@ BOOL MdRunRoad::RequestRun(const CString& text, const CString& name)
         m_runObject.reset();
     else
         m_requestSent = true;
-    MdRunRequest::Report(result, name, why, [](UINT id, const CString& text, UINT type) { return Box(id, text, type); });
+    MdRunRequest::Report(result, name, why,
+                         [](UINT id, const CString& text, UINT type) { return Box(id, text, type); });
     return result == MdRunRequest::kDone;
 }
 

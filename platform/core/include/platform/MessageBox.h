@@ -56,6 +56,9 @@ using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
 int ShowMessageBox(const MessageBoxRequest& request);
+// A box of the string stringId whose text the caller has made from it (its
+// arguments filled in).
+int ShowMessageBox(UINT stringId, const CString& text, UINT type = MB_OK);
 
 // The button a box of this type answers when nobody chooses.
 int DefaultButton(UINT type);
