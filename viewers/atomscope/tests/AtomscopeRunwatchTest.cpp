@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -61,12 +63,57 @@ std::vector<atomscope_screen::ScreenWindow> LiveWindowsStartedBy(int runwatch)
     return found;
 }
 
+// An X server of the test's own: the other tests of a run share one display,
+// and their windows may cover the windows whose pixels this test watches.
+class PrivateDisplay {
+public:
+    // The display's name (":N"), empty when no server could be started.
+    std::string Start()
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return {};
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                              "1280x1024x24", "-nolisten",  "tcp",      nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int spawned = ::posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (spawned == 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (spawned != 0)
+            m_pid = -1;
+        return number.empty() ? std::string() : ":" + number;
+    }
+    ~PrivateDisplay()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
 class AtomscopeProcess : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* v : {"XDG_RUNTIME_DIR", "VELT_FAKE_ENGINE_SCRIPT"})
+        for (const char* v : {"XDG_RUNTIME_DIR", "VELT_FAKE_ENGINE_SCRIPT", "DISPLAY"})
             saved.emplace_back(v, std::getenv(v) ? std::string("=") + std::getenv(v) : std::string());
+        // The programs started here, and this test's look at their windows,
+        // use the private display.
+        ASSERT_FALSE(Display().empty()) << "no X server of the test's own";
+        ::setenv("DISPLAY", Display().c_str(), 1);
         const std::string runtime = env.Path("run");
         fs::create_directories(runtime);
         fs::permissions(runtime, fs::perms::owner_all);
@@ -77,6 +124,13 @@ protected:
             {velt::live::kAtomscopeLiveClass.name, velt::live::kAtomscopeLiveClass.classId, VELT_ATOMSCOPE}));
         runs = env.Path("runs");
         fs::create_directories(runs);
+    }
+    // One private display for the tests of this process, gone at its end.
+    static const std::string& Display()
+    {
+        static PrivateDisplay server;
+        static const std::string name = server.Start();
+        return name;
     }
     void TearDown() override
     {

@@ -4,25 +4,32 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdlib>
+#include <map>
+#include <string>
+
 namespace atomscope_screen {
 
 namespace {
 
-// One connection for the test's whole life; errors of windows that vanish
-// between the listing and a query are expected and ignored.
+// One connection for each display the test looks at (a test may start an
+// X server of its own), kept for the test's whole life; errors of windows
+// that vanish between the listing and a query are expected and ignored.
 Display* Connection()
 {
-    static Display* display = [] {
-        Display* d = XOpenDisplay(nullptr);
+    static auto* displays = new std::map<std::string, Display*>; // kept to the end
+    const char* name = std::getenv("DISPLAY");
+    Display*& d = (*displays)[name ? name : ""];
+    if (!d) {
+        d = XOpenDisplay(nullptr);
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        return d;
-    }();
-    return display;
+    }
+    return d;
 }
 
 int PidOf(Display* d, Window w)
 {
-    static const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+    const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -38,8 +45,8 @@ int PidOf(Display* d, Window w)
 
 std::string TitleOf(Display* d, Window w)
 {
-    static const Atom nameAtom = XInternAtom(d, "_NET_WM_NAME", False);
-    static const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    const Atom nameAtom = XInternAtom(d, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
