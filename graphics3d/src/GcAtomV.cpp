@@ -3,6 +3,7 @@
 #include "VeltBS/Calc.h"
 #include "VeltDB/DbAtomV.h"
 #include "VeltGC/Renderer.h"
+#include "VeltGC/SymbolSprites.h"
 #include "VeltGC/UndoGcList.h"
 
 using namespace velt::base;
@@ -136,14 +137,39 @@ void GcAtomV::DrawBody(Renderer* renderer, Vertex3D p)
         renderer->DisableLights();
         break;
     case SHAPE_WIRE_SPHERE: renderer->DrawWireSphere(r, p); break;
+    default: {
+        int symbol = 0, size = 0;
+        SymbolOf(m_shape, symbol, size);
+        renderer->DrawSymbol(symbol, size, p);
+        break;
+    }
+    }
+}
+
+void GcAtomV::SymbolOf(SHAPE shape, int& symbol, int& size)
+{
+    size = GlBmpSymbol::SIZE13;
+    switch (shape) {
     case SHAPE_ASTERISK:
     case SHAPE_CROSS:
     case SHAPE_CIRCLE:
     case SHAPE_SQUARE:
-    case SHAPE_PLUS: renderer->DrawSymbol(m_shape - SHAPE_ASTERISK, GlBmpSymbol::SIZE13, p); break;
-    case SHAPE_HIGHLIGHT: renderer->DrawSymbol(GlBmpSymbol::CIRCLE, GlBmpSymbol::SIZE21, p); break;
-    default: renderer->DrawSymbol(GlBmpSymbol::DOT, GlBmpSymbol::SIZE13, p); break;
+    case SHAPE_PLUS: symbol = shape - SHAPE_ASTERISK; break;
+    case SHAPE_HIGHLIGHT:
+        symbol = GlBmpSymbol::CIRCLE;
+        size = GlBmpSymbol::SIZE21;
+        break;
+    default: symbol = GlBmpSymbol::DOT; break;
     }
+}
+
+void GcAtomV::AddMark(SymbolSprites* sprites, double m[3][3]) const
+{
+    if (!m_atom)
+        return;
+    int symbol = 0, size = 0;
+    SymbolOf(m_shape, symbol, size);
+    sprites->Add(m_atom->position.Transform(m), GetDrawColor(), symbol, size);
 }
 
 void GcAtomV::DrawAtom(Renderer* renderer, Vertex3D p)

@@ -6,6 +6,7 @@
 #include "VeltDB/DbMolCrystal.h"
 #include "VeltDB/TblAtom.h"
 #include "VeltGC/Renderer.h"
+#include "VeltGC/SymbolSprites.h"
 #include "VeltGC/UndoGcList.h"
 
 #include <GL/gl.h>
@@ -31,6 +32,19 @@ std::uint8_t Byte(float v)
 {
     v = std::clamp(v, 0.0f, 1.0f);
     return static_cast<std::uint8_t>(std::lround(v * 255.0f));
+}
+
+// Whether what shows of opaque drawings is decided by the depth test
+// alone, not by the order they come in (but for equal depths, where the
+// first one drawn stays).
+bool DepthDecides()
+{
+    GLint func = GL_LESS;
+    GLboolean mask = GL_FALSE;
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    return glIsEnabled(GL_DEPTH_TEST) && func == GL_LESS && mask && !glIsEnabled(GL_BLEND) &&
+        !glIsEnabled(GL_STENCIL_TEST) && !glIsEnabled(GL_COLOR_LOGIC_OP);
 }
 
 } // namespace
@@ -258,11 +272,42 @@ void GcMolCrystal::DrawMolsFast(Renderer* renderer, double h[3][3])
             m_batch.key[i] = h[i / 3][i % 3];
     }
     renderer->GetSphereImpostor()->Draw(renderer, m_batch);
+    auto drawn = [&](size_t i) { return i >= m_batchedWhole.size() || !m_batchedWhole[i]; };
+    // Molecules whose atoms are symbols of their own colour: the bonds one
+    // molecule after another, then all the symbols in one batch, in their
+    // order. The depth test decides what shows, as when each molecule
+    // draws its symbols after its own bonds.
+    SymbolSprites* sprites = renderer->GetSymbolSprites();
+    int marks = 0, bondsAfterMarks = 0, symbols = 0;
+    for (size_t i = 0; i < m_mols.size(); ++i) {
+        if (!drawn(i))
+            continue;
+        if (!m_mols[i]->DrawsBondsThenMarks()) {
+            symbols = -1;
+            break;
+        }
+        bondsAfterMarks |= symbols > 0 && !m_mols[i]->GetBondList().empty();
+        symbols += static_cast<int>(m_mols[i]->GetAtomList().size());
+    }
+    // With no bond of one molecule drawn after another's symbols the order
+    // is the same; otherwise the depth test must decide.
+    marks = symbols > 0 && (!bondsAfterMarks || DepthDecides()) && sprites->IsUsable();
     GlObject::PushAttrib();
     renderer->SetSphereBatched(1);
-    for (size_t i = 0; i < m_mols.size(); ++i)
-        if (i >= m_batchedWhole.size() || !m_batchedWhole[i])
-            m_mols[i]->Draw(renderer, h);
+    if (marks) {
+        for (size_t i = 0; i < m_mols.size(); ++i)
+            if (drawn(i))
+                m_mols[i]->DrawBonds(renderer, h);
+        sprites->Begin();
+        for (size_t i = 0; i < m_mols.size(); ++i)
+            if (drawn(i))
+                m_mols[i]->AddMarks(sprites, h);
+        sprites->End();
+    } else {
+        for (size_t i = 0; i < m_mols.size(); ++i)
+            if (drawn(i))
+                m_mols[i]->Draw(renderer, h);
+    }
     renderer->SetSphereBatched(0);
     GlObject::PopAttrib();
 }

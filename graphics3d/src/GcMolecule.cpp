@@ -189,7 +189,7 @@ void GcMolecule::DrawMol(Renderer* renderer)
     GlObject::PopAttrib();
 }
 
-void GcMolecule::DrawMol(Renderer* renderer, double m[3][3])
+void GcMolecule::DrawBonds(Renderer* renderer, double m[3][3])
 {
     // Bonds and atoms that set their own colour need not save and restore
     // it one by one: once around them all draws the same, and lets the
@@ -203,8 +203,24 @@ void GcMolecule::DrawMol(Renderer* renderer, double m[3][3])
         else
             bond->Draw(renderer, m);
     GlObject::PopAttrib();
-    const bool ownSymbols = std::all_of(m_atoms.begin(), m_atoms.end(),
-                                        [](const GcAtomV* atom) { return atom->DrawsOwnColourSymbol() != 0; });
+}
+
+int GcMolecule::DrawsBondsThenMarks() const
+{
+    return std::all_of(m_atoms.begin(), m_atoms.end(),
+                       [](const GcAtomV* atom) { return atom->DrawsOwnColourSymbol() != 0; });
+}
+
+void GcMolecule::AddMarks(SymbolSprites* sprites, double m[3][3]) const
+{
+    for (const GcAtomV* atom : m_atoms)
+        atom->AddMark(sprites, m);
+}
+
+void GcMolecule::DrawMol(Renderer* renderer, double m[3][3])
+{
+    DrawBonds(renderer, m);
+    const bool ownSymbols = GcMolecule::DrawsBondsThenMarks() != 0;
     GlObject::PushAttrib();
     for (GcAtomV* atom : m_atoms)
         if (ownSymbols)

@@ -98,6 +98,7 @@ void Renderer::ContextLost(int current)
     GlArrow::Release(current);
     GlPrimitive::Release(current);
     m_impostor.Release(current);
+    m_sprites.Release(current);
     m_initialized = 0;
 }
 

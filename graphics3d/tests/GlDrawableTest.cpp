@@ -20,15 +20,18 @@
 #include "VeltGC/KesGcSim.h"
 #include "VeltGC/Renderer.h"
 #include "VeltGC/SimGcMolCrystal.h"
+#include "VeltGC/SymbolSprites.h"
 
 #include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
 #include <random>
+#include <string>
 
 using namespace velt::base;
 using namespace velt::db;
@@ -57,6 +60,7 @@ protected:
     void TearDown() override
     {
         SphereImpostor::SetEnabled(1);
+        SymbolSprites::SetEnabled(1);
         GcMolCrystal::SetCpuPick(1);
     }
 
@@ -595,6 +599,173 @@ TEST_F(DrawableGlTest, LinesAndSymbolsOfAMoleculeDrawAsWhenEachSavesItsColour)
         EXPECT_GT(lit, 40) << "bond shape " << c.bond << ": the molecule should show";
         EXPECT_TRUE(fast == saved) << "bond shape " << c.bond << ", atom shape " << c.atom;
         EXPECT_EQ(together, oneByOne) << "the colour after drawing";
+    }
+}
+
+// Colour and depth of the whole window, after glFinish.
+struct WindowPixels {
+    std::vector<unsigned char> rgba;
+    std::vector<GLuint> depth;
+};
+
+WindowPixels ReadWindow()
+{
+    glFinish();
+    WindowPixels out;
+    out.rgba.resize(static_cast<size_t>(kWidth * kHeight * 4));
+    out.depth.resize(static_cast<size_t>(kWidth * kHeight));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+    glReadPixels(0, 0, kWidth, kHeight, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, out.depth.data());
+    return out;
+}
+
+// How many pixels differ in colour or depth, and the first few of them.
+std::string Differences(const WindowPixels& a, const WindowPixels& b, int& count)
+{
+    count = 0;
+    std::string first;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        const size_t at = static_cast<size_t>(i);
+        if (!std::memcmp(&a.rgba[4 * at], &b.rgba[4 * at], 4) && a.depth[at] == b.depth[at])
+            continue;
+        if (count++ < 3)
+            first += " (" + std::to_string(i % kWidth) + ", " + std::to_string(i / kWidth) + "): red " +
+                std::to_string(a.rgba[4 * at]) + " / " + std::to_string(b.rgba[4 * at]) + ", depth " +
+                std::to_string(a.depth[at]) + " / " + std::to_string(b.depth[at]);
+    }
+    return first;
+}
+
+// Symbols drawn one bitmap each and as one batch of points: the same
+// pixels in colour and depth, for every symbol and size, in front of and
+// behind each other, across the window's edges and the near plane, in
+// orthographic and perspective views of viewports off the origin.
+TEST_F(DrawableGlTest, SymbolBatchDrawsTheBitmapsPixels)
+{
+    struct Mark {
+        Vertex3D at;
+        Color4V colour;
+        int symbol, size;
+    };
+    std::mt19937 random(37);
+    std::uniform_real_distribution<double> across(-14.0, 14.0), deep(-12.0, 26.0);
+    std::vector<Mark> marks;
+    for (int i = 0; i < 900; ++i) {
+        const float shade = static_cast<float>(i % 11) / 10.0f;
+        marks.push_back({Vertex3D(across(random), across(random) * 0.8, deep(random)),
+                         Color4V(shade, 1.0f - shade, static_cast<float>(i % 7) / 6.0f, 1.0f), i % 6, (i / 6) % 5});
+    }
+    // Two marks at one place: the first one drawn stays.
+    marks.push_back({Vertex3D(0.3, 0.2, 1.0), Color4V(1, 0, 0, 1), GlBmpSymbol::SQUARE, GlBmpSymbol::SIZE21});
+    marks.push_back({Vertex3D(0.3, 0.2, 1.0), Color4V(0, 0, 1, 1), GlBmpSymbol::DOT, GlBmpSymbol::SIZE21});
+    // On the pixel grid (one unit a pixel): raster positions a hair either
+    // side of the half pixel where the bitmap moves on by one.
+    std::vector<Mark> grid;
+    const double hairs[] = {-2e-4, -6e-5, -1e-5, 0.0, 1e-5, 6e-5, 2e-4};
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 7; ++j)
+            grid.push_back({Vertex3D(40.5 + 25 * i + hairs[i], 30.5 + 25 * j + hairs[j], 0.0),
+                            Color4V(1.0f, static_cast<float>(j) / 6.0f, 0.5f, 1.0f), (i + j) % 6, (i * 7 + j) % 5});
+    SymbolSprites* sprites = renderer->GetSymbolSprites();
+    enum { ORTHO, PERSPECTIVE, GRID };
+    const struct {
+        const char* name;
+        int viewport[4];
+        int kind;
+        int minLit;
+    } views[] = {{"orthographic, viewport off the origin", {31, 17, 330, 260}, ORTHO, 5000},
+                 {"perspective, viewport off the origin", {23, 41, 350, 240}, PERSPECTIVE, 5000},
+                 {"perspective, viewport past the window", {-57, -33, 480, 360}, PERSPECTIVE, 5000},
+                 {"pixel grid", {0, 0, kWidth, kHeight}, GRID, 1000}};
+    for (const auto& view : views) {
+        auto setUp = [&] {
+            glViewport(view.viewport[0], view.viewport[1], view.viewport[2], view.viewport[3]);
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            if (view.kind == PERSPECTIVE)
+                gluPerspective(55.0, double(view.viewport[2]) / view.viewport[3], 3.0, 80.0);
+            else if (view.kind == ORTHO)
+                glOrtho(-13.3, 12.7, -9.9, 10.1, -20.0, 20.0);
+            else
+                glOrtho(0, kWidth, 0, kHeight, -1, 1);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            if (view.kind == PERSPECTIVE)
+                glTranslated(0.3, -0.2, -28.0);
+            if (view.kind != GRID)
+                glRotated(17.0, 0.3, 1.0, 0.2);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LESS);
+        };
+        const std::vector<Mark>& drawn = view.kind == GRID ? grid : marks;
+        setUp();
+        for (const Mark& m : drawn) {
+            Vertex3D at = m.at;
+            glColor4f(m.colour.r, m.colour.g, m.colour.b, m.colour.a);
+            renderer->DrawSymbol(m.symbol, m.size, at);
+        }
+        const WindowPixels bitmaps = ReadWindow();
+        setUp();
+        ASSERT_TRUE(sprites->IsUsable()) << "the implementation cannot draw the batch";
+        sprites->Begin();
+        for (const Mark& m : drawn)
+            sprites->Add(m.at, m.colour, m.symbol, m.size);
+        sprites->End();
+        const WindowPixels batch = ReadWindow();
+        glDisable(GL_DEPTH_TEST);
+        int lit = 0;
+        for (std::size_t i = 0; i < bitmaps.rgba.size(); i += 4)
+            lit += (bitmaps.rgba[i] | bitmaps.rgba[i + 1] | bitmaps.rgba[i + 2]) != 0;
+        EXPECT_GT(lit, view.minLit) << view.name << ": the symbols should show";
+        int differ = 0;
+        const std::string first = Differences(bitmaps, batch, differ);
+        EXPECT_EQ(differ, 0) << view.name << ": " << first;
+    }
+}
+
+// A molecular crystal of bonded molecules drawn as lines and symbols: its
+// symbols come in one batch after all the bonds and look as drawn atom by
+// atom; an atom with a label sends the whole crystal back atom by atom.
+TEST_F(DrawableGlTest, CrystalSymbolsInOneBatchLookAsAtomByAtom)
+{
+    auto db = std::make_unique<DbMolCrystal>("rows", 10, 10, 10, 90, 90, 90);
+    for (int i = 0; i < 6; ++i)
+        db->AppendMol(drawtest::Row("W", i % 2 ? "O" : "C", 4, 0.05 + 0.03 * i, 0.1 + 0.13 * i, 0.1 * i, true));
+    db->UpdateMolTypeList();
+    GcMolCrystal crystal(db.get(), Color4V(0, 1, 0, 1), 1.0f, GcComp::SHAPE_NONE, GcComp::STYLE_SKELETON, 0, 0);
+    crystal.GetMolList()[2]->GetAtomList()[1]->EnableSpot(1);
+    crystal.GetMolList()[4]->GetAtomList()[0]->SetShape(GcComp::SHAPE_CROSS);
+    SymbolSprites* sprites = renderer->GetSymbolSprites();
+    auto picture = [&](int batch) {
+        SymbolSprites::SetEnabled(batch);
+        ModelSpace();
+        glRotated(23.0, 1.0, 0.4, 0.0);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        crystal.Draw(renderer.get());
+        WindowPixels out = ReadWindow();
+        glDisable(GL_DEPTH_TEST);
+        return out;
+    };
+    for (int labelled : {0, 1}) {
+        crystal.GetMolList()[3]->GetAtomList()[2]->EnableName(labelled);
+        const WindowPixels oneByOne = picture(0);
+        const int before = sprites->GetDrawnCount();
+        const WindowPixels batch = picture(1);
+        ASSERT_TRUE(renderer->GetSphereImpostor()->IsUsable());
+        EXPECT_EQ(sprites->GetDrawnCount() - before, labelled ? 0 : 24) << "labelled " << labelled;
+        int differ = 0;
+        const std::string first = Differences(oneByOne, batch, differ);
+        EXPECT_EQ(differ, 0) << "labelled " << labelled << ":" << first;
+        int lit = 0;
+        for (std::size_t i = 0; i < batch.rgba.size(); i += 4)
+            lit += batch.rgba[i + 1] != 0;
+        EXPECT_GT(lit, 500);
     }
 }
 

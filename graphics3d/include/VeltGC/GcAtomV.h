@@ -12,6 +12,8 @@ class DbAtomV;
 
 namespace velt::gc {
 
+class SymbolSprites;
+
 class GcAtomV : public GcComp {
 public:
     // Kinds of the atom's own undo records.
@@ -85,6 +87,9 @@ public:
     // Draw(renderer, m) without saving the current attributes, which it
     // leaves changed (colour, raster position).
     void DrawUnsaved(Renderer* renderer, double m[3][3]);
+    // DrawUnsaved's symbol as a marker of a batch (only for atoms that
+    // DrawsOwnColourSymbol).
+    void AddMark(SymbolSprites* sprites, double m[3][3]) const;
     virtual void EnableCharge(int on);
     // Whether the body is drawn at all (frame atoms can be switched off).
     virtual int IsBodyShown() const { return 1; }
@@ -99,6 +104,8 @@ protected:
 
 private:
     void DrawBody(Renderer* renderer, velt::base::Vertex3D p);
+    // The bitmap symbol and size of a symbol shape.
+    static void SymbolOf(SHAPE shape, int& symbol, int& size);
     Undo* NewUndo(UndoGcList* undo, int kind);
 
     velt::db::DbAtomV* m_atom = nullptr;

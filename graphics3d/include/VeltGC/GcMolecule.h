@@ -68,6 +68,12 @@ public:
 
     void DrawMol(Renderer* renderer);
     void DrawMol(Renderer* renderer, double m[3][3]);
+    // Whether Draw(renderer, m) draws the bonds and then every atom as a
+    // symbol of its own colour and nothing else: a container may then draw
+    // the bonds (DrawBonds) and give the atoms to a batch (AddMarks).
+    virtual int DrawsBondsThenMarks() const;
+    void DrawBonds(Renderer* renderer, double m[3][3]);
+    void AddMarks(SymbolSprites* sprites, double m[3][3]) const;
 
     void Draw(Renderer* renderer) override;
     void DescendAll() override;

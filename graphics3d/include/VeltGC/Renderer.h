@@ -23,6 +23,7 @@
 #include "VeltGC/GlView.h"
 #include "VeltGC/RendererObj.h"
 #include "VeltGC/SphereImpostor.h"
+#include "VeltGC/SymbolSprites.h"
 
 #pragma GCC visibility push(default)
 
@@ -85,6 +86,7 @@ public:
     GlObject* GetObjectA(int layer) { return &m_layers[layer]; }
     RendererObj* GetRendererObj() { return &m_objects; }
     SphereImpostor* GetSphereImpostor() { return &m_impostor; }
+    SymbolSprites* GetSymbolSprites() { return &m_sprites; }
     // Set while a container draws its children after drawing their solid
     // spheres from a buffer: the atoms then draw everything but the sphere.
     int IsSphereBatched() const { return m_spheresBatched; }
@@ -116,6 +118,7 @@ private:
     int m_axisShown = 1;
     RendererObj m_objects;
     SphereImpostor m_impostor;
+    SymbolSprites m_sprites;
     int m_spheresBatched = 0;
     int m_initialized = 0;
 };

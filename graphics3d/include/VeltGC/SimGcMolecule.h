@@ -49,6 +49,7 @@ public:
 
     void Draw(Renderer* renderer) override;
     void Draw(Renderer* renderer, double m[3][3]) override;
+    int DrawsBondsThenMarks() const override { return 0; }
     virtual void Draw(Renderer* renderer, double m[3][3], velt::base::Vertex3D min, velt::base::Vertex3D max);
     void DrawCenter(Renderer* renderer, double m[3][3]) override;
     using AddGcCenter::DrawCenter;
