@@ -35,15 +35,15 @@ std::uint8_t Byte(float v)
 }
 
 // Whether what shows of opaque drawings is decided by the depth test
-// alone, not by the order they come in (but for equal depths, where the
-// first one drawn stays).
+// alone, not by the order they come in (but for exactly equal depths,
+// where the first or the last one drawn stays).
 bool DepthDecides()
 {
     GLint func = GL_LESS;
     GLboolean mask = GL_FALSE;
     glGetIntegerv(GL_DEPTH_FUNC, &func);
     glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
-    return glIsEnabled(GL_DEPTH_TEST) && func == GL_LESS && mask && !glIsEnabled(GL_BLEND) &&
+    return glIsEnabled(GL_DEPTH_TEST) && (func == GL_LESS || func == GL_LEQUAL) && mask && !glIsEnabled(GL_BLEND) &&
         !glIsEnabled(GL_STENCIL_TEST) && !glIsEnabled(GL_COLOR_LOGIC_OP);
 }
 

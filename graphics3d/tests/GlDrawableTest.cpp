@@ -739,6 +739,7 @@ TEST_F(DrawableGlTest, CrystalSymbolsInOneBatchLookAsAtomByAtom)
     crystal.GetMolList()[2]->GetAtomList()[1]->EnableSpot(1);
     crystal.GetMolList()[4]->GetAtomList()[0]->SetShape(GcComp::SHAPE_CROSS);
     SymbolSprites* sprites = renderer->GetSymbolSprites();
+    GLenum depthFunc = GL_LESS;
     auto picture = [&](int batch) {
         SymbolSprites::SetEnabled(batch);
         ModelSpace();
@@ -746,13 +747,14 @@ TEST_F(DrawableGlTest, CrystalSymbolsInOneBatchLookAsAtomByAtom)
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
+        glDepthFunc(depthFunc);
         crystal.Draw(renderer.get());
         WindowPixels out = ReadWindow();
         glDisable(GL_DEPTH_TEST);
         return out;
     };
     for (int labelled : {0, 1}) {
+        depthFunc = labelled ? GL_LESS : GL_LEQUAL;
         crystal.GetMolList()[3]->GetAtomList()[2]->EnableName(labelled);
         const WindowPixels oneByOne = picture(0);
         const int before = sprites->GetDrawnCount();
