@@ -3,6 +3,8 @@
 
 #include "VeltGC/Renderer.h"
 
+#include "GlShader.h"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 #if defined(__SSE__)
@@ -17,7 +19,6 @@
 #include <thread>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -215,28 +216,6 @@ void AppendCorners(std::vector<float>& out, const ImpostorSphere& s)
 // Batch ids: never handed out twice in a run.
 std::atomic<std::uint64_t> s_nextBatchId {1};
 
-int VersionAtLeast(const char* text, int major, int minor)
-{
-    int a = 0, b = 0;
-    if (!text || std::sscanf(text, "%d.%d", &a, &b) != 2)
-        return 0;
-    return a > major || (a == major && b >= minor);
-}
-
-unsigned int Compile(GLenum kind, const char* source)
-{
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 } // namespace
 
 SphereBatch::SphereBatch() : id(s_nextBatchId.fetch_add(1, std::memory_order_relaxed))
@@ -249,10 +228,7 @@ SphereImpostor::~SphereImpostor() = default;
 int SphereImpostor::Build()
 {
     // Shaders need OpenGL 2.0 with GLSL 1.20; anything less draws meshes.
-    if (!VersionAtLeast(reinterpret_cast<const char*>(glGetString(GL_VERSION)), 2, 0))
-        return -1;
-    const char* glsl = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
-    if (!VersionAtLeast(glsl, 1, 20))
+    if (!HasGlsl120())
         return -1;
     GLfloat range[2] = {1, 1};
     glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
@@ -267,29 +243,10 @@ const SphereImpostor::ProgramInfo* SphereImpostor::Program(unsigned key)
     if (found != m_programs.end())
         return found->second.id ? &found->second : nullptr;
     ProgramInfo& info = m_programs[key];
-    while (glGetError() != GL_NO_ERROR) { }
     const std::string fragment = FragmentSource(key);
-    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment.c_str());
-    if (!vs || !fs) {
-        if (vs)
-            glDeleteShader(vs);
-        if (fs)
-            glDeleteShader(fs);
+    const GLuint program = LinkProgram(kVertexShader, fragment.c_str());
+    if (!program)
         return nullptr;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok || glGetError() != GL_NO_ERROR) {
-        glDeleteProgram(program);
-        return nullptr;
-    }
     info.id = program;
     info.viewport = glGetUniformLocation(program, "viewport");
     info.maxPoint = glGetUniformLocation(program, "maxPoint");
@@ -303,9 +260,7 @@ int SphereImpostor::IsUsable()
 {
     if (!s_enabled)
         return 0;
-    GLint mode = GL_RENDER;
-    glGetIntegerv(GL_RENDER_MODE, &mode);
-    if (mode != GL_RENDER)
+    if (!IsRenderMode())
         return 0;
     if (m_state == 0)
         m_state = Build();

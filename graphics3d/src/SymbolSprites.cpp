@@ -3,11 +3,12 @@
 
 #include "VeltGC/GlBmpSymbol.h"
 
+#include "GlShader.h"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include <cmath>
-#include <cstdio>
 
 using namespace velt::base;
 
@@ -69,28 +70,6 @@ void main()
 }
 )";
 
-int VersionAtLeast(const char* text, int major, int minor)
-{
-    int a = 0, b = 0;
-    if (!text || std::sscanf(text, "%d.%d", &a, &b) != 2)
-        return 0;
-    return a > major || (a == major && b >= minor);
-}
-
-GLuint CompileShader(GLenum kind, const char* source)
-{
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 } // namespace
 
 SymbolSprites::SymbolSprites() = default;
@@ -98,35 +77,15 @@ SymbolSprites::~SymbolSprites() = default;
 
 int SymbolSprites::Build()
 {
-    if (!VersionAtLeast(reinterpret_cast<const char*>(glGetString(GL_VERSION)), 2, 0) ||
-        !VersionAtLeast(reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)), 1, 20))
+    if (!HasGlsl120())
         return -1;
     GLfloat range[2] = {1, 1};
     glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
     if (range[1] < GlBmpSymbol::CellSize(GlBmpSymbol::SIZE21) + kPointMargin)
         return -1;
-    while (glGetError() != GL_NO_ERROR) { }
-    const GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) {
-        if (vs)
-            glDeleteShader(vs);
-        if (fs)
-            glDeleteShader(fs);
+    const GLuint program = LinkProgram(kVertexShader, kFragmentShader);
+    if (!program)
         return -1;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        glDeleteProgram(program);
-        return -1;
-    }
     m_program = program;
     m_viewportAt = glGetUniformLocation(program, "viewport");
     m_frameAt = glGetUniformLocation(program, "frame");
@@ -179,9 +138,7 @@ int SymbolSprites::IsUsable()
 {
     if (!s_enabled)
         return 0;
-    GLint mode = GL_RENDER;
-    glGetIntegerv(GL_RENDER_MODE, &mode);
-    if (mode != GL_RENDER)
+    if (!IsRenderMode())
         return 0;
     if (m_state == 0)
         m_state = Build();
