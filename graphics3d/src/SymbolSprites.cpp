@@ -153,6 +153,11 @@ int SymbolSprites::IsUsable()
     for (GLenum cap : {GL_LIGHTING, GL_FOG, GL_COLOR_SUM, GL_DEPTH_CLAMP})
         if (glIsEnabled(cap))
             return 0;
+    // A viewport without area leaves the points nowhere to stand.
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[2] < 1 || viewport[3] < 1)
+        return 0;
     GLint sampleBuffers = 0;
     glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
     if (sampleBuffers > 0 && glIsEnabled(GL_MULTISAMPLE))

@@ -674,13 +674,16 @@ TEST_F(DrawableGlTest, SymbolBatchDrawsTheBitmapsPixels)
         int viewport[4];
         int kind;
         int minLit;
-    } views[] = {{"orthographic, viewport off the origin", {31, 17, 330, 260}, ORTHO, 5000},
-                 {"perspective, viewport off the origin", {23, 41, 350, 240}, PERSPECTIVE, 5000},
-                 {"perspective, viewport past the window", {-57, -33, 480, 360}, PERSPECTIVE, 5000},
-                 {"pixel grid", {0, 0, kWidth, kHeight}, GRID, 1000}};
+        double nearDepth, farDepth;
+    } views[] = {{"orthographic, viewport off the origin", {31, 17, 330, 260}, ORTHO, 5000, 0.0, 1.0},
+                 {"perspective, viewport off the origin", {23, 41, 350, 240}, PERSPECTIVE, 5000, 0.0, 1.0},
+                 {"perspective, viewport past the window", {-57, -33, 480, 360}, PERSPECTIVE, 5000, 0.0, 1.0},
+                 {"perspective, depth range 0.2 to 0.9", {23, 41, 350, 240}, PERSPECTIVE, 5000, 0.2, 0.9},
+                 {"pixel grid", {0, 0, kWidth, kHeight}, GRID, 1000, 0.0, 1.0}};
     for (const auto& view : views) {
         auto setUp = [&] {
             glViewport(view.viewport[0], view.viewport[1], view.viewport[2], view.viewport[3]);
+            glDepthRange(view.nearDepth, view.farDepth);
             glMatrixMode(GL_PROJECTION);
             glLoadIdentity();
             if (view.kind == PERSPECTIVE)
@@ -716,6 +719,7 @@ TEST_F(DrawableGlTest, SymbolBatchDrawsTheBitmapsPixels)
         sprites->End();
         const WindowPixels batch = ReadWindow();
         glDisable(GL_DEPTH_TEST);
+        glDepthRange(0.0, 1.0);
         int lit = 0;
         for (std::size_t i = 0; i < bitmaps.rgba.size(); i += 4)
             lit += (bitmaps.rgba[i] | bitmaps.rgba[i + 1] | bitmaps.rgba[i + 2]) != 0;
