@@ -168,6 +168,14 @@ double Length(const Vec3& a)
 {
     return std::sqrt(Dot(a, a));
 }
+// `yes` if `pick`, else `no`, through bit masks: where the pick follows the
+// data, a branch would be mispredicted half the time.
+double Pick(bool pick, double yes, double no)
+{
+    const std::uint64_t mask = std::uint64_t(0) - std::uint64_t(pick);
+    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(yes) & mask) |
+                                 (std::bit_cast<std::uint64_t>(no) & ~mask));
+}
 
 } // namespace
 
@@ -203,9 +211,8 @@ void VoronoiFace::OrderVertices(const Vec3& c)
     for (int k = 1; k < n; ++k) {
         const Vec3 w = Sub(vertices[std::size_t(k)], mean);
         const double cosine = std::clamp(Dot(u, w) / (lu * Length(w)), -1.0, 1.0);
-        a[k] = Dot(Cross(u, w), out) < 0.0 ? 3.0 + cosine : 1.0 - cosine;
-        if (a[k] < a[smallest])
-            smallest = k;
+        a[k] = Pick(Dot(Cross(u, w), out) < 0.0, 3.0 + cosine, 1.0 - cosine);
+        smallest = a[k] < a[smallest] ? k : smallest;
     }
     if (smallest != 1)
         std::swap(vertices[1], vertices[std::size_t(smallest)]);
@@ -215,12 +222,37 @@ void VoronoiFace::OrderVertices(const Vec3& c)
         const Vec3 w = Sub(vertices[std::size_t(k)], vertices[0]);
         a[k] = -std::clamp(Dot(w, first) / (Length(w) * lf), -1.0, 1.0);
     }
+    // The exchanges of keys and of vertex places without branches; the
+    // vertices move once at the end.
+    std::array<int, 64> smallPlace;
+    std::vector<int> largePlace;
+    int* place = smallPlace.data();
+    if (n > int(smallPlace.size())) {
+        largePlace.resize(std::size_t(n));
+        place = largePlace.data();
+    }
+    for (int k = 2; k < n; ++k)
+        place[k] = k;
     for (int i = 2; i < n - 1; ++i)
-        for (int j = i + 1; j < n; ++j)
-            if (a[i] > a[j]) {
-                std::swap(vertices[std::size_t(i)], vertices[std::size_t(j)]);
-                std::swap(a[i], a[j]);
-            }
+        for (int j = i + 1; j < n; ++j) {
+            const bool exchange = a[i] > a[j];
+            const double ai = a[i], aj = a[j];
+            a[i] = Pick(exchange, aj, ai);
+            a[j] = Pick(exchange, ai, aj);
+            const int pi = place[i], pj = place[j];
+            place[i] = exchange ? pj : pi;
+            place[j] = exchange ? pi : pj;
+        }
+    std::array<Vec3, 64> smallCopy;
+    std::vector<Vec3> largeCopy;
+    Vec3* copy = smallCopy.data();
+    if (n > int(smallCopy.size())) {
+        largeCopy.resize(std::size_t(n));
+        copy = largeCopy.data();
+    }
+    std::copy(vertices.begin() + 2, vertices.end(), copy + 2);
+    for (int k = 2; k < n; ++k)
+        vertices[std::size_t(k)] = copy[place[k]];
 }
 
 // --- the tessellation ---
@@ -254,10 +286,9 @@ struct PlaneSet {
     }
 };
 
-// A neighbour in the order of distance, for the test of a vertex.
-struct Nearer {
-    Vec3 p;
-    double twoH; // |p − centre|²
+// A neighbour's place in the order of distance.
+struct ByDistance {
+    double halfNorm2;
     int q; // its index among the neighbours
 };
 
@@ -324,6 +355,21 @@ public:
         for (const auto& [p, bytes, alignment] : m_large)
             ::operator delete(p, bytes, std::align_val_t(alignment));
     }
+    // Asks for the memory the next few polyhedra will take while the
+    // current one is still being computed: it is cold (far more than the
+    // caches hold is written per frame), and a store that misses waits.
+    void PrefetchAhead()
+    {
+        if (m_blocks.empty())
+            return;
+        constexpr std::size_t kAhead = 8192, kLine = 64;
+        const std::size_t end = std::min(m_used + kAhead, BlockStore::kBlock);
+        std::size_t at = std::max(m_prefetched, m_used & ~(kLine - 1));
+        char* block = static_cast<char*>(m_blocks.back());
+        for (; at < end; at += kLine)
+            __builtin_prefetch(block + at, 1);
+        m_prefetched = at;
+    }
 
 private:
     void* do_allocate(std::size_t bytes, std::size_t alignment) override
@@ -337,6 +383,7 @@ private:
         if (m_blocks.empty() || at + bytes > BlockStore::kBlock) {
             m_blocks.push_back(BlockStore::Instance().Take());
             at = 0;
+            m_prefetched = 0;
         }
         m_used = at + bytes;
         return static_cast<char*>(m_blocks.back()) + at;
@@ -351,6 +398,7 @@ private:
     std::vector<void*> m_blocks;
     std::vector<Large> m_large;
     std::size_t m_used = 0;
+    std::size_t m_prefetched = 0; // PrefetchAhead asked up to here
 };
 
 } // namespace
@@ -365,13 +413,19 @@ struct VoronoiTessellation::Scratch {
     std::vector<VoronoiFace> faces;
     std::vector<CellVertex> cell, clipped;
     std::vector<int> inside, outside;
+    std::vector<std::uint64_t> edges; // kept vertex << 32 | cut one, for the cell
     std::vector<std::int64_t> triples;
     std::vector<voronoi::TripleRow> rows; // each neighbour's vertex equation
     std::vector<Vec3> vertices; // each triple's vertex
     std::vector<double> vertexDistance; // its distance from the centre (∞: none)
     std::vector<int> order; // neighbours by distance
-    std::vector<Nearer> nearer; // the same, with what the vertex test reads
-    std::pmr::memory_resource* memory = nullptr; // where the polyhedra go
+    std::vector<ByDistance> byDistance;
+    // What the vertex test reads, by distance: the images' coordinates
+    // apart (one sweep takes two at a time), |image − centre|², each
+    // neighbour's index and its place in this order.
+    std::vector<double> nearX, nearY, nearZ, nearTwoH;
+    std::vector<int> nearQ, rank;
+    Arena* memory = nullptr; // where the polyhedra go
     double reach = 0.0; // the farthest cell vertex from its point so far
 };
 
@@ -575,6 +629,7 @@ struct TripleCode {
 bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<double>& halfNorm2, double rMax,
                  const std::vector<int>& order, std::vector<CellVertex>& cellStore,
                  std::vector<CellVertex>& clippedStore, std::vector<int>& insideStore, std::vector<int>& outsideStore,
+                 std::vector<std::uint64_t>& edgeStore,
                  std::vector<std::int64_t>& triples, double& reach)
 {
     triples.clear();
@@ -617,21 +672,26 @@ bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<doub
         // passes through them) or inside; the reach of what stays.
         int* outside = room(outsideStore, count);
         int* inside = room(insideStore, count);
+        // Without branches: which side a vertex lies on is a coin toss to
+        // the processor.
         std::size_t cut = 0, inner = 0;
         double keptReach2 = 0.0;
+        const int word = m >> 6;
+        const int bit = m & 63;
         for (std::size_t i = 0; i < count; ++i) {
             CellVertex& v = cell[i];
             const double side = Dot(v.y, q) - h;
             v.side = side;
-            if (side > slack) {
-                outside[cut++] = int(i);
-                continue;
-            }
-            if (side >= -slack)
-                v.planes.Set(m);
-            else
-                inside[inner++] = int(i);
-            keptReach2 = std::max(keptReach2, v.norm2);
+            const bool out = side > slack;
+            const bool on = (side <= slack) & (side >= -slack);
+            outside[cut] = int(i);
+            cut += out;
+            inside[inner] = int(i);
+            inner += !out & !on;
+            v.planes.w[word] |= std::uint64_t(on) << bit;
+            // |y|² of a kept vertex, 0 of a cut one (its bits masked off).
+            const double kept = std::bit_cast<double>(std::bit_cast<std::uint64_t>(v.norm2) & (std::uint64_t(out) - 1));
+            keptReach2 = std::max(keptReach2, kept);
         }
         if (cut == 0)
             continue;
@@ -645,31 +705,33 @@ bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<doub
             clipped[k] = cell[outside[k]];
             cutPlanes = cutPlanes | clipped[k].planes;
         }
-        std::size_t capacity = cellStore.size();
+        // A kept vertex shares an edge with a cut one only if it lies on
+        // two planes through cut vertices; the pairs that share two planes
+        // are listed first (without branches), then each gives its vertex.
+        std::size_t edgeCount = 0;
         for (std::size_t k = 0; k < inner; ++k) {
-            // A kept vertex shares an edge with a cut one only if it lies
-            // on two planes through cut vertices.
-            if (!(cell[inside[k]].planes & cutPlanes).AtLeastTwo())
+            const PlaneSet& planes = cell[inside[k]].planes;
+            if (!(planes & cutPlanes).AtLeastTwo())
                 continue;
-            const CellVertex a = cell[inside[k]]; // a copy: the array may grow
+            std::uint64_t* edges = room(edgeStore, edgeCount + cut);
             for (std::size_t j = 0; j < cut; ++j) {
-                const CellVertex& b = clipped[j];
-                const PlaneSet common = a.planes & b.planes;
-                if (!common.AtLeastTwo())
-                    continue;
-                const double t = a.side / (a.side - b.side);
-                if (count == capacity) {
-                    cell = room(cellStore, count + 1);
-                    capacity = cellStore.size();
-                }
-                CellVertex& x = cell[count++];
-                x.y = Vec3 {a.y.x + t * (b.y.x - a.y.x), a.y.y + t * (b.y.y - a.y.y), a.y.z + t * (b.y.z - a.y.z)};
-                x.planes = common;
-                x.planes.Set(m);
-                x.side = 0.0;
-                x.norm2 = Dot(x.y, x.y);
-                reach2 = std::max(reach2, x.norm2);
+                edges[edgeCount] = std::uint64_t(inside[k]) << 32 | j;
+                edgeCount += (planes & clipped[j].planes).AtLeastTwo();
             }
+        }
+        const std::uint64_t* edges = edgeStore.data();
+        cell = room(cellStore, count + edgeCount);
+        for (std::size_t e = 0; e < edgeCount; ++e) {
+            const CellVertex& a = cell[edges[e] >> 32];
+            const CellVertex& b = clipped[edges[e] & 0xffffffffu];
+            const double t = a.side / (a.side - b.side);
+            CellVertex& x = cell[count++];
+            x.y = Vec3 {a.y.x + t * (b.y.x - a.y.x), a.y.y + t * (b.y.y - a.y.y), a.y.z + t * (b.y.z - a.y.z)};
+            x.planes = a.planes & b.planes;
+            x.planes.Set(m);
+            x.side = 0.0;
+            x.norm2 = Dot(x.y, x.y);
+            reach2 = std::max(reach2, x.norm2);
         }
         for (std::size_t k = cut; k-- > 0;)
             cell[outside[k]] = cell[--count];
@@ -707,6 +769,7 @@ bool VoronoiTessellation::BuildPoint(int c, int slot, Scratch& s)
 {
     // The point's coordinates from its bin slot, beside its neighbours'.
     const double* fc = m_binCoords.data() + 3 * std::size_t(slot);
+    s.memory->PrefetchAhead();
     FindNeighbours(c, fc, s);
     const int n = static_cast<int>(s.ids.size());
     if (n > m_maxFaces)
@@ -719,19 +782,32 @@ bool VoronoiTessellation::BuildPoint(int c, int slot, Scratch& s)
         s.offsets[std::size_t(i)] = Sub(s.images[std::size_t(i)], centre);
         s.halfNorm2[std::size_t(i)] = 0.5 * Dot(s.offsets[std::size_t(i)], s.offsets[std::size_t(i)]);
     }
-    s.order.resize(std::size_t(n));
+    // The distances sorted beside their indices: the same comparisons on
+    // the same values as sorting the indices by them, so the same order.
+    s.byDistance.resize(std::size_t(n));
     for (int i = 0; i < n; ++i)
-        s.order[std::size_t(i)] = i;
-    std::sort(s.order.begin(), s.order.end(),
-              [&](int a, int b) { return s.halfNorm2[std::size_t(a)] < s.halfNorm2[std::size_t(b)]; });
-    s.nearer.resize(std::size_t(n));
+        s.byDistance[std::size_t(i)] = ByDistance {s.halfNorm2[std::size_t(i)], i};
+    std::sort(s.byDistance.begin(), s.byDistance.end(),
+              [](const ByDistance& a, const ByDistance& b) { return a.halfNorm2 < b.halfNorm2; });
+    for (auto* column : {&s.nearX, &s.nearY, &s.nearZ, &s.nearTwoH})
+        column->resize(std::size_t(n));
+    s.order.resize(std::size_t(n));
+    s.nearQ.resize(std::size_t(n));
+    s.rank.resize(std::size_t(n));
     for (int i = 0; i < n; ++i) {
-        const int q = s.order[std::size_t(i)];
-        s.nearer[std::size_t(i)] = Nearer {s.images[std::size_t(q)], 2.0 * s.halfNorm2[std::size_t(q)], q};
+        const int q = s.byDistance[std::size_t(i)].q;
+        const Vec3& p = s.images[std::size_t(q)];
+        s.order[std::size_t(i)] = q;
+        s.nearX[std::size_t(i)] = p.x;
+        s.nearY[std::size_t(i)] = p.y;
+        s.nearZ[std::size_t(i)] = p.z;
+        s.nearTwoH[std::size_t(i)] = 2.0 * s.halfNorm2[std::size_t(q)];
+        s.nearQ[std::size_t(i)] = q;
+        s.rank[std::size_t(q)] = i;
     }
     const TripleCode code(n);
     double reach = 0.0;
-    const bool clipped = CellTriples(n, s.offsets, s.halfNorm2, m_rMax, s.order, s.cell, s.clipped, s.inside, s.outside,
+    const bool clipped = CellTriples(n, s.offsets, s.halfNorm2, m_rMax, s.order, s.cell, s.clipped, s.inside, s.outside, s.edges,
                                      s.triples, reach);
     if (!clipped) {
         // Too many planes or vertices for the cell: every triple, as the plain method.
@@ -782,23 +858,44 @@ bool VoronoiTessellation::BuildPoint(int c, int slot, Scratch& s)
         // The plain test is dc > Distance(v, p): squares decide it where
         // they cannot disagree with the square roots.
         const double dc2 = dc * dc, surelyFarther = dc2 * (1.0 + 1e-12);
-        const Nearer* const nearer = s.nearer.data();
+        const double* const nearX = s.nearX.data();
+        const double* const nearY = s.nearY.data();
+        const double* const nearZ = s.nearZ.data();
+        const double* const nearTwoH = s.nearTwoH.data();
+        // How many lie within reach (the distances rise; all are finite):
+        // halving steps without branches.
         int reached = 0;
-        while (reached < n && nearer[reached].twoH <= reach2)
-            ++reached;
-        // Nearly always no other neighbour comes within the margin: one
-        // sweep without branches tells, and only then the square roots.
-        bool within = false;
-        for (int i = 0; i < reached; ++i) {
-            const Nearer& near = nearer[i];
-            const double x = v.x - near.p.x, y = v.y - near.p.y, z = v.z - near.p.z;
-            within |= (x * x + y * y + z * z <= surelyFarther) & (near.q != l) & (near.q != m) & (near.q != k);
+        if (n > 0) {
+            const double* base = nearTwoH;
+            for (int length = n; length > 1;) {
+                const int half = length / 2;
+                base += base[half] <= reach2 ? half : 0;
+                length -= half;
+            }
+            reached = int(base - nearTwoH) + (*base <= reach2);
         }
-        for (int i = 0; within && i < reached && !closer; ++i) {
-            const Nearer& near = nearer[i];
-            const double x = v.x - near.p.x, y = v.y - near.p.y, z = v.z - near.p.z;
+        const double vx = v.x, vy = v.y, vz = v.z;
+        auto within = [=](int i) {
+            const double x = vx - nearX[i], y = vy - nearY[i], z = vz - nearZ[i];
+            return x * x + y * y + z * z <= surelyFarther ? 1.0 : 0.0;
+        };
+        // Nearly always no other neighbour comes within the margin: one
+        // sweep without branches counts those that do (l, m and k among
+        // them when they are reached), and only then the square roots.
+        // The count is a double, which the sweep takes two at a time.
+        double hits = 0.0;
+        for (int i = 0; i < reached; ++i)
+            hits += within(i);
+        for (int f : {l, m, k}) {
+            const int i = s.rank[std::size_t(f)];
+            if (i < reached)
+                hits -= within(i);
+        }
+        for (int i = 0; hits > 0 && i < reached && !closer; ++i) {
+            const int q = s.nearQ[std::size_t(i)];
+            const double x = v.x - nearX[i], y = v.y - nearY[i], z = v.z - nearZ[i];
             const double d2 = x * x + y * y + z * z;
-            if (d2 > surelyFarther || near.q == l || near.q == m || near.q == k)
+            if (d2 > surelyFarther || q == l || q == m || q == k)
                 continue;
             closer = dc > std::sqrt(d2);
         }
@@ -865,7 +962,7 @@ void VoronoiTessellation::Build(int threads)
     std::vector<double> reach(std::size_t(threads), 0.0);
     auto work = [&](int thread) {
         Scratch s;
-        s.memory = m_memory[std::size_t(thread)].get();
+        s.memory = static_cast<Arena*>(m_memory[std::size_t(thread)].get());
         for (;;) {
             const int first = next.fetch_add(kChunk);
             if (first >= m_count) {
