@@ -263,25 +263,34 @@ namespace {
 constexpr int kSpan = 2;
 
 // The planes through a vertex of the clipped cell: bit i for neighbour i,
-// bits n .. n + 5 for the sides of the starting cube.
+// bits n .. n + 5 for the sides of the starting cube; in one word when
+// they fit (nearly always), else in two.
+template <int Words>
 struct PlaneSet {
-    static constexpr int kBits = 128;
-    std::uint64_t w[2] {0, 0};
+    static constexpr int kBits = 64 * Words;
+    std::uint64_t w[Words] {};
     void Set(int i) { w[i >> 6] |= std::uint64_t(1) << (i & 63); }
+    void SetIf(int i, bool on) { w[i >> 6] |= std::uint64_t(on) << (i & 63); }
     // At least two planes: a word with two bits, or a bit in each word.
-    bool AtLeastTwo() const { return (((w[0] & (w[0] - 1)) | (w[1] & (w[1] - 1))) != 0) | ((w[0] != 0) & (w[1] != 0)); }
+    bool AtLeastTwo() const
+    {
+        if constexpr (Words == 1)
+            return (w[0] & (w[0] - 1)) != 0;
+        else
+            return (((w[0] & (w[0] - 1)) | (w[1] & (w[1] - 1))) != 0) | ((w[0] != 0) & (w[1] != 0));
+    }
     PlaneSet operator&(const PlaneSet& o) const
     {
         PlaneSet r;
-        r.w[0] = w[0] & o.w[0];
-        r.w[1] = w[1] & o.w[1];
+        for (int i = 0; i < Words; ++i)
+            r.w[i] = w[i] & o.w[i];
         return r;
     }
     PlaneSet operator|(const PlaneSet& o) const
     {
         PlaneSet r;
-        r.w[0] = w[0] | o.w[0];
-        r.w[1] = w[1] | o.w[1];
+        for (int i = 0; i < Words; ++i)
+            r.w[i] = w[i] | o.w[i];
         return r;
     }
 };
@@ -292,9 +301,10 @@ struct ByDistance {
     int q; // its index among the neighbours
 };
 
+template <int Words>
 struct CellVertex {
     Vec3 y; // relative to the centre
-    PlaneSet planes;
+    PlaneSet<Words> planes;
     double side = 0.0; // against the plane being applied
     double norm2 = 0.0; // |y|²
 };
@@ -406,12 +416,14 @@ private:
 struct VoronoiTessellation::Scratch {
     std::vector<Vec3> found; // neighbours within rMax, as found
     std::vector<std::uint64_t> foundKeys; // point index << 32 | place in found
+    std::vector<int> candidates; // bin slots of points that may lie within rMax
     std::vector<int> ids; // neighbour point indices, in point order
     std::vector<Vec3> images; // their Cartesian images
     std::vector<Vec3> offsets; // images − centre
     std::vector<double> halfNorm2; // |offset|² / 2
     std::vector<VoronoiFace> faces;
-    std::vector<CellVertex> cell, clipped;
+    std::vector<CellVertex<1>> cell1, clipped1; // the cell, planes in one word
+    std::vector<CellVertex<2>> cell2, clipped2; // in two
     std::vector<int> inside, outside;
     std::vector<std::uint64_t> edges; // kept vertex << 32 | cut one, for the cell
     std::vector<std::int64_t> triples;
@@ -544,33 +556,44 @@ void VoronoiTessellation::FindNeighbours(int c, const double* fc, Scratch& s) co
             ++runCount;
         }
     }
+    // A cell with its axes along x, y and z (the usual box) gives each
+    // offset component from one product: the others add exact zeros.
+    const bool diagonal = m[1] == 0.0 && m[2] == 0.0 && m[3] == 0.0 && m[5] == 0.0 && m[6] == 0.0 && m[7] == 0.0;
     // The points of bins [first, end) in the bin order; `cells` as above.
-    auto scan = [&](int first, int end, const double cells[3], auto foldEach) {
+    // The offset to the image from its fractional difference rules out
+    // points well beyond rMax; those left are listed (without branches)
+    // for the plain test.
+    std::size_t listed = 0;
+    auto scan = [&](int first, int end, const double cells[3], auto foldEach, auto isDiagonal) {
+        if (s.candidates.size() < listed + std::size_t(end - first))
+            s.candidates.resize(2 * (listed + std::size_t(end - first)));
+        int* const list = s.candidates.data();
         // On long axes the centre less the shift, once for the range.
         const double shifted[3] = {fc[0] - cells[0], fc[1] - cells[1], fc[2] - cells[2]};
         for (int k = first; k < end; ++k) {
-            // The offset to the image from its fractional difference
-            // rules out points well beyond rMax before the plain test.
             const double* fj = m_binCoords.data() + 3 * std::size_t(k);
             double d[3];
             for (int i = 0; i < 3; ++i)
                 d[i] = foldEach ? fold(fc[i] - fj[i], cells[i]) : shifted[i] - fj[i];
-            const double ox = m[0] * d[0] + m[1] * d[1] + m[2] * d[2];
-            const double oy = m[3] * d[0] + m[4] * d[1] + m[5] * d[2];
-            const double oz = m[6] * d[0] + m[7] * d[1] + m[8] * d[2];
-            if (ox * ox + oy * oy + oz * oz > far)
-                continue;
-            const int j = m_binPoints[std::size_t(k)];
-            if (j == c)
-                continue;
-            const Vec3 p = voronoi::NeighbourImage(m_cell, fc, fj);
-            const double x = p.x - centre.x, y = p.y - centre.y, z = p.z - centre.z;
-            const double r2 = x * x + y * y + z * z;
-            if (r2 < below || (r2 <= above && std::sqrt(r2) <= m_rMax)) {
-                s.foundKeys.push_back(std::uint64_t(j) << 32 | std::uint64_t(s.found.size()));
-                s.found.push_back(p);
+            double ox, oy, oz;
+            if constexpr (isDiagonal) {
+                ox = m[0] * d[0];
+                oy = m[4] * d[1];
+                oz = m[8] * d[2];
+            } else {
+                ox = m[0] * d[0] + m[1] * d[1] + m[2] * d[2];
+                oy = m[3] * d[0] + m[4] * d[1] + m[5] * d[2];
+                oz = m[6] * d[0] + m[7] * d[1] + m[8] * d[2];
             }
+            list[listed] = k;
+            listed += !(ox * ox + oy * oy + oz * oz > far);
         }
+    };
+    auto scanRange = [&](int first, int end, const double cells[3], auto isDiagonal) {
+        if (cells[0] == kFoldEach || cells[1] == kFoldEach || cells[2] == kFoldEach)
+            scan(first, end, cells, std::true_type {}, isDiagonal);
+        else
+            scan(first, end, cells, std::false_type {}, isDiagonal);
     };
     for (int ix = 0; ix < visits[0]; ++ix)
         for (int iy = 0; iy < visits[1]; ++iy)
@@ -579,11 +602,24 @@ void VoronoiTessellation::FindNeighbours(int c, const double* fc, Scratch& s) co
                 const int first = m_binStart[row + std::size_t(runs[r][0])];
                 const int end = m_binStart[row + std::size_t(runs[r][1]) + 1];
                 const double cells[3] = {shift[0][ix], shift[1][iy], runShift[r]};
-                if (cells[0] == kFoldEach || cells[1] == kFoldEach || cells[2] == kFoldEach)
-                    scan(first, end, cells, std::true_type {});
+                if (diagonal)
+                    scanRange(first, end, cells, std::true_type {});
                 else
-                    scan(first, end, cells, std::false_type {});
+                    scanRange(first, end, cells, std::false_type {});
             }
+    for (std::size_t i = 0; i < listed; ++i) {
+        const int k = s.candidates[i];
+        const int j = m_binPoints[std::size_t(k)];
+        if (j == c)
+            continue;
+        const Vec3 p = voronoi::NeighbourImage(m_cell, fc, m_binCoords.data() + 3 * std::size_t(k));
+        const double x = p.x - centre.x, y = p.y - centre.y, z = p.z - centre.z;
+        const double r2 = x * x + y * y + z * z;
+        if (r2 < below || (r2 <= above && std::sqrt(r2) <= m_rMax)) {
+            s.foundKeys.push_back(std::uint64_t(j) << 32 | std::uint64_t(s.found.size()));
+            s.found.push_back(p);
+        }
+    }
     // In point order (the indices differ, so any sort gives the same).
     std::sort(s.foundKeys.begin(), s.foundKeys.end());
     s.ids.clear();
@@ -626,14 +662,17 @@ struct TripleCode {
 // can list, or the cell grows beyond what a sound one can have (many
 // coincident points): the caller then takes every triple. `reach` is the
 // distance of the cell's farthest vertex.
+template <int Words>
 bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<double>& halfNorm2, double rMax,
-                 const std::vector<int>& order, std::vector<CellVertex>& cellStore,
-                 std::vector<CellVertex>& clippedStore, std::vector<int>& insideStore, std::vector<int>& outsideStore,
+                 const std::vector<int>& order, std::vector<CellVertex<Words>>& cellStore,
+                 std::vector<CellVertex<Words>>& clippedStore, std::vector<int>& insideStore, std::vector<int>& outsideStore,
                  std::vector<std::uint64_t>& edgeStore,
                  std::vector<std::int64_t>& triples, double& reach)
 {
     triples.clear();
-    if (n + 6 > PlaneSet::kBits)
+    using Planes = PlaneSet<Words>;
+    using Vertex = CellVertex<Words>;
+    if (n + 6 > Planes::kBits)
         return false;
     // The arrays are storage only, grown as needed and never shrunk; the
     // counts say what is in use.
@@ -643,12 +682,12 @@ bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<doub
             store.resize(std::max(size, 2 * store.size()));
         return store.data();
     };
-    CellVertex* cell = room(cellStore, 64);
+    Vertex* cell = room(cellStore, 64);
     std::size_t count = 8;
     const double half = rMax * 1.001 + 1e-9;
     for (int i = 0; i < 8; ++i) {
-        CellVertex& v = cell[i];
-        v = CellVertex {};
+        Vertex& v = cell[i];
+        v = Vertex {};
         v.y = Vec3 {i & 1 ? half : -half, i & 2 ? half : -half, i & 4 ? half : -half};
         v.planes.Set(n + (i & 1 ? 0 : 1));
         v.planes.Set(n + (i & 2 ? 2 : 3));
@@ -676,10 +715,8 @@ bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<doub
         // the processor.
         std::size_t cut = 0, inner = 0;
         double keptReach2 = 0.0;
-        const int word = m >> 6;
-        const int bit = m & 63;
         for (std::size_t i = 0; i < count; ++i) {
-            CellVertex& v = cell[i];
+            Vertex& v = cell[i];
             const double side = Dot(v.y, q) - h;
             v.side = side;
             const bool out = side > slack;
@@ -688,7 +725,7 @@ bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<doub
             cut += out;
             inside[inner] = int(i);
             inner += !out & !on;
-            v.planes.w[word] |= std::uint64_t(on) << bit;
+            v.planes.SetIf(m, on);
             // |y|² of a kept vertex, 0 of a cut one (its bits masked off).
             const double kept = std::bit_cast<double>(std::bit_cast<std::uint64_t>(v.norm2) & (std::uint64_t(out) - 1));
             keptReach2 = std::max(keptReach2, kept);
@@ -699,8 +736,8 @@ bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<doub
         // Each edge from a kept vertex to a cut one gives a new vertex on
         // the plane; then the cut vertices go, the last ones taking their
         // places (the order of the vertices does not matter).
-        CellVertex* clipped = room(clippedStore, cut);
-        PlaneSet cutPlanes; // every plane through a cut vertex
+        Vertex* clipped = room(clippedStore, cut);
+        Planes cutPlanes; // every plane through a cut vertex
         for (std::size_t k = 0; k < cut; ++k) {
             clipped[k] = cell[outside[k]];
             cutPlanes = cutPlanes | clipped[k].planes;
@@ -710,7 +747,7 @@ bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<doub
         // are listed first (without branches), then each gives its vertex.
         std::size_t edgeCount = 0;
         for (std::size_t k = 0; k < inner; ++k) {
-            const PlaneSet& planes = cell[inside[k]].planes;
+            const Planes& planes = cell[inside[k]].planes;
             if (!(planes & cutPlanes).AtLeastTwo())
                 continue;
             std::uint64_t* edges = room(edgeStore, edgeCount + cut);
@@ -722,10 +759,10 @@ bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<doub
         const std::uint64_t* edges = edgeStore.data();
         cell = room(cellStore, count + edgeCount);
         for (std::size_t e = 0; e < edgeCount; ++e) {
-            const CellVertex& a = cell[edges[e] >> 32];
-            const CellVertex& b = clipped[edges[e] & 0xffffffffu];
+            const Vertex& a = cell[edges[e] >> 32];
+            const Vertex& b = clipped[edges[e] & 0xffffffffu];
             const double t = a.side / (a.side - b.side);
-            CellVertex& x = cell[count++];
+            Vertex& x = cell[count++];
             x.y = Vec3 {a.y.x + t * (b.y.x - a.y.x), a.y.y + t * (b.y.y - a.y.y), a.y.z + t * (b.y.z - a.y.z)};
             x.planes = a.planes & b.planes;
             x.planes.Set(m);
@@ -741,13 +778,13 @@ bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<doub
     reach = std::sqrt(reach2);
     const double limit = rMax * 1.0001 + 1e-9;
     const TripleCode code(n);
-    int ids[PlaneSet::kBits];
+    int ids[Planes::kBits];
     for (std::size_t i = 0; i < count; ++i) {
-        const CellVertex& v = cell[i];
+        const Vertex& v = cell[i];
         if (v.norm2 > limit * limit)
             continue;
         int k = 0;
-        for (int word = 0; word < 2; ++word)
+        for (int word = 0; word < Words; ++word)
             for (std::uint64_t bits = v.planes.w[word]; bits != 0; bits &= bits - 1) {
                 const int id = word * 64 + std::countr_zero(bits);
                 if (id < n)
@@ -807,8 +844,11 @@ bool VoronoiTessellation::BuildPoint(int c, int slot, Scratch& s)
     }
     const TripleCode code(n);
     double reach = 0.0;
-    const bool clipped = CellTriples(n, s.offsets, s.halfNorm2, m_rMax, s.order, s.cell, s.clipped, s.inside, s.outside, s.edges,
-                                     s.triples, reach);
+    const bool clipped = n + 6 <= PlaneSet<1>::kBits
+        ? CellTriples(n, s.offsets, s.halfNorm2, m_rMax, s.order, s.cell1, s.clipped1, s.inside, s.outside, s.edges,
+                      s.triples, reach)
+        : CellTriples(n, s.offsets, s.halfNorm2, m_rMax, s.order, s.cell2, s.clipped2, s.inside, s.outside, s.edges,
+                      s.triples, reach);
     if (!clipped) {
         // Too many planes or vertices for the cell: every triple, as the plain method.
         reach = 0.0;
