@@ -8,7 +8,6 @@
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <thread>
 #include <type_traits>
 
@@ -417,6 +416,7 @@ struct VoronoiTessellation::Scratch {
     std::vector<Vec3> found; // neighbours within rMax, as found
     std::vector<std::uint64_t> foundKeys; // point index << 32 | place in found
     std::vector<int> candidates; // bin slots of points that may lie within rMax
+    std::vector<int> kept; // the neighbours that give a face
     std::vector<int> ids; // neighbour point indices, in point order
     std::vector<Vec3> images; // their Cartesian images
     std::vector<Vec3> offsets; // images − centre
@@ -430,6 +430,7 @@ struct VoronoiTessellation::Scratch {
     std::vector<voronoi::TripleRow> rows; // each neighbour's vertex equation
     std::vector<Vec3> vertices; // each triple's vertex
     std::vector<double> vertexDistance; // its distance from the centre (∞: none)
+    std::vector<int> reached; // the neighbours near enough to be closer to it
     std::vector<int> order; // neighbours by distance
     std::vector<ByDistance> byDistance;
     // What the vertex test reads, by distance: the images' coordinates
@@ -745,11 +746,14 @@ bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<doub
         // A kept vertex shares an edge with a cut one only if it lies on
         // two planes through cut vertices; the pairs that share two planes
         // are listed first (without branches), then each gives its vertex.
-        std::size_t edgeCount = 0;
+        std::size_t ends = 0;
         for (std::size_t k = 0; k < inner; ++k) {
+            inside[ends] = inside[k];
+            ends += (cell[inside[k]].planes & cutPlanes).AtLeastTwo();
+        }
+        std::size_t edgeCount = 0;
+        for (std::size_t k = 0; k < ends; ++k) {
             const Planes& planes = cell[inside[k]].planes;
-            if (!(planes & cutPlanes).AtLeastTwo())
-                continue;
             std::uint64_t* edges = room(edgeStore, edgeCount + cut);
             for (std::size_t j = 0; j < cut; ++j) {
                 edges[edgeCount] = std::uint64_t(inside[k]) << 32 | j;
@@ -884,28 +888,19 @@ bool VoronoiTessellation::BuildPoint(int c, int slot, Scratch& s)
             voronoi::SolveRows(s.rows[std::size_t(l)], s.rows[std::size_t(m)], s.rows[std::size_t(k)], v);
         s.vertexDistance[t] = solved ? voronoi::Distance(v, centre) : std::numeric_limits<double>::infinity();
     }
+    // A neighbour closer to a vertex than the centre is less than twice
+    // the vertex's distance dc from the centre; farther ones (by a margin
+    // far above rounding) cannot be. How many of them lie within that
+    // reach (the distances rise; all are finite) is found for every
+    // vertex first, by halving steps without branches: independent
+    // searches, which the processor overlaps.
+    const double* const nearTwoH = s.nearTwoH.data();
+    s.reached.resize(triples);
     for (std::size_t t = 0; t < triples; ++t) {
         const double dc = s.vertexDistance[t];
-        if (!(dc <= m_rMax))
-            continue;
-        int l, m, k;
-        code.Decode(s.triples[t], l, m, k);
-        const Vec3 v = s.vertices[t];
-        // A neighbour closer to v than the centre is less than 2·dc from
-        // the centre; farther ones (by a margin far above rounding) cannot be.
         const double reach2 = 4.0 * dc * dc * (1.0 + 1e-9);
-        bool closer = false;
-        // The plain test is dc > Distance(v, p): squares decide it where
-        // they cannot disagree with the square roots.
-        const double dc2 = dc * dc, surelyFarther = dc2 * (1.0 + 1e-12);
-        const double* const nearX = s.nearX.data();
-        const double* const nearY = s.nearY.data();
-        const double* const nearZ = s.nearZ.data();
-        const double* const nearTwoH = s.nearTwoH.data();
-        // How many lie within reach (the distances rise; all are finite):
-        // halving steps without branches.
         int reached = 0;
-        if (n > 0) {
+        if (n > 0 && dc <= m_rMax) {
             const double* base = nearTwoH;
             for (int length = n; length > 1;) {
                 const int half = length / 2;
@@ -914,6 +909,23 @@ bool VoronoiTessellation::BuildPoint(int c, int slot, Scratch& s)
             }
             reached = int(base - nearTwoH) + (*base <= reach2);
         }
+        s.reached[t] = reached;
+    }
+    for (std::size_t t = 0; t < triples; ++t) {
+        const double dc = s.vertexDistance[t];
+        if (!(dc <= m_rMax))
+            continue;
+        int l, m, k;
+        code.Decode(s.triples[t], l, m, k);
+        const Vec3 v = s.vertices[t];
+        const int reached = s.reached[t];
+        bool closer = false;
+        // The plain test is dc > Distance(v, p): squares decide it where
+        // they cannot disagree with the square roots.
+        const double dc2 = dc * dc, surelyFarther = dc2 * (1.0 + 1e-12);
+        const double* const nearX = s.nearX.data();
+        const double* const nearY = s.nearY.data();
+        const double* const nearZ = s.nearZ.data();
         const double vx = v.x, vy = v.y, vz = v.z;
         auto within = [=](int i) {
             const double x = vx - nearX[i], y = vy - nearY[i], z = vz - nearZ[i];
@@ -967,17 +979,22 @@ bool VoronoiTessellation::BuildPoint(int c, int slot, Scratch& s)
     VoronoiPolyhedron& poly = m_polyhedra[std::size_t(c)];
     std::destroy_at(&poly.faces);
     std::construct_at(&poly.faces, s.memory);
-    const auto faces = std::span(s.faces).first(std::size_t(n));
-    int kept = 0;
-    for (const VoronoiFace& face : faces)
-        kept += face.Count() >= 3 && face.Count() <= m_maxVertices;
-    poly.faces.reserve(std::size_t(kept));
-    for (VoronoiFace& face : faces)
-        if (face.Count() >= 3 && face.Count() <= m_maxVertices) {
-            face.OrderVertices(centre);
-            poly.faces.emplace_back(s.memory);
-            poly.faces.back().vertices.assign(face.vertices.begin(), face.vertices.end());
-        }
+    // The neighbours that give a face, listed without branches (about
+    // half do, in no pattern).
+    s.kept.resize(std::size_t(n));
+    std::size_t kept = 0;
+    for (int f = 0; f < n; ++f) {
+        const int count = s.faces[std::size_t(f)].Count();
+        s.kept[kept] = f;
+        kept += (count >= 3) & (count <= m_maxVertices);
+    }
+    poly.faces.reserve(kept);
+    for (std::size_t i = 0; i < kept; ++i) {
+        VoronoiFace& face = s.faces[std::size_t(s.kept[i])];
+        face.OrderVertices(centre);
+        poly.faces.emplace_back(s.memory);
+        poly.faces.back().vertices.assign(face.vertices.begin(), face.vertices.end());
+    }
     return true;
 }
 
