@@ -66,7 +66,8 @@ void GcBondV::DrawBond(Renderer* renderer, Vertex3D a, Vertex3D b)
 // The body of the bond in the current attribute state.
 void GcBondV::DrawBody(Renderer* renderer, Vertex3D a, Vertex3D b)
 {
-    if (m_shape != SHAPE_HIGHLIGHT)
+    const bool line = m_shape != SHAPE_SOLID_CYLINDER && m_shape != SHAPE_WIRE_CYLINDER;
+    if (m_shape != SHAPE_HIGHLIGHT && !line)
         renderer->Color(IsSpotEnabled() ? GetSpotColor() : m_colour);
     switch (m_shape) {
     case SHAPE_SOLID_CYLINDER:
@@ -85,7 +86,11 @@ void GcBondV::DrawBody(Renderer* renderer, Vertex3D a, Vertex3D b)
     default:
         renderer->SetLineShape(m_shape == SHAPE_1 ? 1 : (m_shape == SHAPE_2 || m_shape == SHAPE_HIGHLIGHT ? 2 : 0));
         renderer->SetLineWidth(m_width);
+        // The colour goes with the vertices: set between lines, it would
+        // make the driver draw each line on its own.
         renderer->BeginPrim(GlPrimitive::LINES);
+        if (m_shape != SHAPE_HIGHLIGHT)
+            renderer->Color(IsSpotEnabled() ? GetSpotColor() : m_colour);
         renderer->Vertex(a);
         renderer->Vertex(b);
         renderer->EndPrim();

@@ -5,6 +5,9 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -424,6 +427,32 @@ int CeilToInt(float x)
     return i + (x > static_cast<float>(i));
 }
 
+// The cull's tiles of the window: kTile x kTile pixels.
+constexpr int kTile = 4;
+
+// The farthest depth of the pixels of tile (tx, ty) of a mask of width w
+// and height h; a whole tile four rows of four at once.
+float TileFarthest(const float* mask, int w, int h, int tx, int ty)
+{
+    static_assert(kTile == 4);
+    const int x0 = tx * kTile, y0 = ty * kTile;
+    const float* row = mask + static_cast<std::size_t>(y0) * w + x0;
+    if (x0 + 4 <= w && y0 + 4 <= h) {
+#if defined(__SSE__)
+        __m128 m = _mm_max_ps(_mm_max_ps(_mm_loadu_ps(row), _mm_loadu_ps(row + w)),
+                              _mm_max_ps(_mm_loadu_ps(row + 2 * w), _mm_loadu_ps(row + 3 * w)));
+        m = _mm_max_ps(m, _mm_movehl_ps(m, m));
+        m = _mm_max_ss(m, _mm_shuffle_ps(m, m, 1));
+        return _mm_cvtss_f32(m);
+#endif
+    }
+    float farthest = -2.0f;
+    for (int y = 0; y < std::min(4, h - y0); ++y, row += w)
+        for (int x = 0; x < std::min(4, w - x0); ++x)
+            farthest = std::max(farthest, row[x]);
+    return farthest;
+}
+
 } // namespace
 
 void SphereImpostor::Sort(ScreenPass& pass, const SphereBatch& batch, const double p[16], const double mv[16],
@@ -493,41 +522,44 @@ void SphereImpostor::Sort(ScreenPass& pass, const SphereBatch& batch, const doub
         m_helper->Wait();
     } else
         project(0, count);
-    if (cull)
-        CullHidden(vp);
     pass.culled = cull;
-    pass.indices.clear();
-    pass.runStart.clear();
-    pass.runCount.clear();
+    pass.uploaded = 0;
     pass.edge.clear();
     pass.edgeRunStart.clear();
     pass.edgeRunCount.clear();
-    pass.uploaded = 0;
     m_edgeCount = 0;
     for (const ImpostorRun& run : batch.runs) {
-        pass.runStart.push_back(static_cast<int>(pass.indices.size()));
         pass.edgeRunStart.push_back(m_edgeCount);
-        for (int i = run.first; i < run.first + run.count; ++i) {
-            const ScreenSphere& screen = m_screen[static_cast<std::size_t>(i)];
-            if (cull && (screen.place & 1) && m_shown[static_cast<std::size_t>(i)])
-                pass.indices.push_back(static_cast<unsigned int>(i));
-            if (screen.place & 2) {
+        for (int i = run.first; i < run.first + run.count; ++i)
+            if (m_screen[static_cast<std::size_t>(i)].place & 2) {
                 AppendCorners(pass.edge, batch.spheres[static_cast<std::size_t>(i)]);
                 ++m_edgeCount;
             }
-        }
-        pass.runCount.push_back(static_cast<int>(pass.indices.size()) - pass.runStart.back());
         pass.edgeRunCount.push_back(m_edgeCount - pass.edgeRunStart.back());
     }
     if (cull)
-        m_visibleCount = static_cast<int>(pass.indices.size());
+        SortForCulling(pass, vp);
 }
 
-void SphereImpostor::CullHidden(const int vp[4])
+namespace {
+
+// The cull's margins: a pixel's centre lies within kMargin pixels of where
+// the shader takes it, so a sphere covers the pixels whose centres lie
+// this much inside its disc, and is hidden only if every pixel whose
+// centre lies within its disc grown by as much is covered by something
+// nearer than its front.
+constexpr float kMargin = 0.05f;
+// Bands of the window culled (and drawn) apart: at most this many, each at
+// least kMinBandRows high.
+constexpr int kMaxBands = 4;
+constexpr int kMinBandRows = 32;
+
+} // namespace
+
+void SphereImpostor::SortForCulling(ScreenPass& pass, const int vp[4])
 {
     const int gw = vp[2], gh = vp[3];
     const std::size_t count = m_screen.size();
-    m_shown.assign(count, 0);
     m_mask.assign(static_cast<std::size_t>(gw) * gh, 2.0f);
     // Nearest first, by the depth of the nearest point, in layers of depth
     // (a sphere is only ever taken as hidden by ones tested before it, so
@@ -561,112 +593,185 @@ void SphereImpostor::CullHidden(const int vp[4])
             m_sorted[at] = m_screen[i];
         }
 
-    // The margins cover how far the shader's discs can stray from these:
-    // a sphere covers a pixel whose centre lies this much inside its disc,
-    // and is hidden only if every pixel whose centre lies within its disc
-    // grown by as much is covered by something nearer than its front.
-    constexpr float kMargin = 0.05f;
-    // Tiles of the mask hold the farthest depth in them: a sphere whose
-    // front lies behind that of every tile it reaches is hidden without a
-    // look at its pixels.
-    constexpr int kTile = 4;
+    // The window in bands of whole tile rows with about as many spheres
+    // each; a band's spheres are those that reach into it, nearest first.
     const int tilesX = (gw + kTile - 1) / kTile, tilesY = (gh + kTile - 1) / kTile;
     m_tiles.assign(static_cast<std::size_t>(tilesX) * tilesY, 2.0f);
-    float* const mask = m_mask.data();
-    float* const tiles = m_tiles.data();
-    // The window is cut in bands of whole tile rows, one per thread. A
-    // sphere hidden within a band leaves the mask there as it was whether
-    // or not it is shown elsewhere, so each band sees the mask the whole
-    // window would, and a sphere is shown when some band shows it.
-    // The bands part where half the spheres lie above.
-    m_rowCount.assign(static_cast<std::size_t>(tilesY) + 1, 0);
+    m_rowCount.assign(static_cast<std::size_t>(tilesY), 0);
     for (const ScreenSphere& sphere : m_sorted)
         ++m_rowCount[static_cast<std::size_t>(std::clamp(FloorToInt(sphere.y - vp[1]), 0, gh - 1) / kTile)];
-    int split = 0;
-    for (std::size_t below = 0; split < tilesY && 2 * below < sorted; ++split)
-        below += m_rowCount[static_cast<std::size_t>(split)];
-    const int bandRows = split * kTile;
-    m_shownIn[0].assign(sorted, 0);
-    m_shownIn[1].assign(sorted, 0);
-    auto band = [&](int y0, int y1, unsigned char* shown) {
-        // Pixel rows ya..yb and columns of the disc of radius r (clamped to
-        // the band and the window), row by row; false when `each` says stop.
-        auto rows = [&](const ScreenSphere& sphere, float r, float slack, auto&& each) {
-            const float x = sphere.x - vp[0], y = sphere.y - vp[1];
-            const int ya = std::max(CeilToInt(y - r - 0.5f), y0);
-            const int yb = std::min(FloorToInt(y + r - 0.5f), y1 - 1);
-            for (int py = ya; py <= yb; ++py) {
-                const float dy = py + 0.5f - y;
-                const float half = std::sqrt(std::max(r * r - dy * dy, 0.0f)) + slack;
-                const int xa = std::max(CeilToInt(x - half - 0.5f), 0);
-                const int xb = std::min(FloorToInt(x + half - 0.5f), gw - 1);
-                if (xa <= xb && !each(mask + static_cast<std::size_t>(py) * gw, xa, xb))
-                    return false;
-            }
-            return true;
-        };
-        // The tiles that the square around a disc of radius r reaches.
-        auto tileSpan = [&](const ScreenSphere& sphere, float r, int span[4]) {
-            const float x = sphere.x - vp[0], y = sphere.y - vp[1];
-            span[0] = std::max(CeilToInt(x - r - 0.5f), 0) / kTile;
-            span[1] = std::min(FloorToInt(x + r - 0.5f), gw - 1) / kTile;
-            span[2] = std::max(CeilToInt(y - r - 0.5f), y0) / kTile;
-            span[3] = std::min(FloorToInt(y + r - 0.5f), y1 - 1) / kTile;
-            return span[0] <= span[1] && span[2] <= span[3];
-        };
-        for (std::size_t k = 0; k < sorted; ++k) {
-            const ScreenSphere& sphere = m_sorted[k];
-            const float reach = sphere.radius + kMargin;
-            if (sphere.y - vp[1] + reach < y0 - 0.5f || sphere.y - vp[1] - reach > y1 + 0.5f)
-                continue; // nothing of it in this band
-            // Hidden when no pixel of it shows something farther than its
-            // front (a pixel never reached counts as farther).
-            const float front = sphere.front;
-            int span[4];
-            if ((sphere.place & 2) == 0) {
-                if (!tileSpan(sphere, reach, span))
-                    continue;
-                bool behind = true;
-                for (int ty = span[2]; behind && ty <= span[3]; ++ty)
-                    for (int tx = span[0]; behind && tx <= span[1]; ++tx)
-                        behind = tiles[static_cast<std::size_t>(ty) * tilesX + tx] < front;
-                if (behind || rows(sphere, reach, 1e-3f, [front](const float* row, int a, int b) {
-                        float farthest = -2.0f;
-                        for (int x = a; x <= b; ++x)
-                            farthest = std::max(farthest, row[x]);
-                        return farthest < front;
-                    }))
-                    continue;
-            }
-            shown[k] = 1;
-            // What it covers lies no deeper than its centre: its front half
-            // is nearer.
-            const float z = sphere.z, cover = sphere.radius - kMargin;
-            if (cover <= 0 || (sphere.place & 4))
+    const int bands = std::clamp(gh / kMinBandRows, 1, kMaxBands);
+    pass.bands.resize(static_cast<std::size_t>(bands));
+    int row = 0; // in tiles
+    std::size_t below = 0;
+    for (int b = 0; b < bands; ++b) {
+        ScreenPass::Band& band = pass.bands[static_cast<std::size_t>(b)];
+        band.y0 = row * kTile;
+        if (b == bands - 1)
+            row = tilesY;
+        else
+            while (row < tilesY && below * bands < sorted * std::size_t(b + 1))
+                below += m_rowCount[static_cast<std::size_t>(row++)];
+        band.y1 = std::min(row * kTile, gh);
+    }
+    if (m_bucket.size() < pass.bands.size())
+        m_bucket.resize(pass.bands.size());
+    for (auto& bucket : m_bucket)
+        bucket.clear();
+    for (std::size_t k = 0; k < sorted; ++k) {
+        const ScreenSphere& sphere = m_sorted[k];
+        const float reach = sphere.radius + kMargin, y = sphere.y - vp[1];
+        for (int b = 0; b < bands; ++b) {
+            const ScreenPass::Band& band = pass.bands[static_cast<std::size_t>(b)];
+            if (band.y0 < band.y1 && !(y + reach < band.y0 - 0.5f || y - reach > band.y1 + 0.5f))
+                m_bucket[static_cast<std::size_t>(b)].push_back(static_cast<unsigned int>(k));
+        }
+    }
+    std::size_t offset = 0;
+    for (int b = 0; b < bands; ++b) {
+        ScreenPass::Band& band = pass.bands[static_cast<std::size_t>(b)];
+        band.offset = offset;
+        band.indices.clear();
+        offset += m_bucket[static_cast<std::size_t>(b)].size();
+    }
+    pass.capacity = offset;
+}
+
+void SphereImpostor::CullBand(ScreenPass::Band& band, const std::vector<unsigned int>& bucket,
+                              const SphereBatch& batch, const int vp[4])
+{
+    const int gw = vp[2], gh = vp[3], y0 = band.y0, y1 = band.y1;
+    // Tiles of the mask hold the farthest depth in them: a sphere whose
+    // front lies behind that of every tile it reaches is hidden without a
+    // look at its pixels. A band has rows of the mask and tiles of its own:
+    // a sphere hidden within the band leaves the mask there as it was
+    // whether or not it is shown elsewhere, so each band sees the mask the
+    // whole window would, and a sphere is shown where some band shows it.
+    const int tilesX = (gw + kTile - 1) / kTile;
+    float* const mask = m_mask.data();
+    float* const tiles = m_tiles.data();
+    // Pixel rows ya..yb and columns of the disc of radius r (clamped to
+    // the band and the window), row by row; false when `each` says stop.
+    auto rows = [&](const ScreenSphere& sphere, float r, float slack, auto&& each) {
+        const float x = sphere.x - vp[0], y = sphere.y - vp[1];
+        const int ya = std::max(CeilToInt(y - r - 0.5f), y0);
+        const int yb = std::min(FloorToInt(y + r - 0.5f), y1 - 1);
+        for (int py = ya; py <= yb; ++py) {
+            const float dy = py + 0.5f - y;
+            const float half = std::sqrt(std::max(r * r - dy * dy, 0.0f)) + slack;
+            const int xa = std::max(CeilToInt(x - half - 0.5f), 0);
+            const int xb = std::min(FloorToInt(x + half - 0.5f), gw - 1);
+            if (xa <= xb && !each(mask + static_cast<std::size_t>(py) * gw, xa, xb))
+                return false;
+        }
+        return true;
+    };
+    // The tiles that the square around a disc of radius r reaches.
+    auto tileSpan = [&](const ScreenSphere& sphere, float r, int span[4]) {
+        const float x = sphere.x - vp[0], y = sphere.y - vp[1];
+        span[0] = std::max(CeilToInt(x - r - 0.5f), 0) / kTile;
+        span[1] = std::min(FloorToInt(x + r - 0.5f), gw - 1) / kTile;
+        span[2] = std::max(CeilToInt(y - r - 0.5f), y0) / kTile;
+        span[3] = std::min(FloorToInt(y + r - 0.5f), y1 - 1) / kTile;
+        return span[0] <= span[1] && span[2] <= span[3];
+    };
+    band.indices.clear();
+    for (const unsigned int k : bucket) {
+        const ScreenSphere& sphere = m_sorted[k];
+        const float reach = sphere.radius + kMargin;
+        // Hidden when no pixel of it shows something farther than its
+        // front (a pixel never reached counts as farther).
+        const float front = sphere.front;
+        int span[4];
+        if ((sphere.place & 2) == 0) {
+            if (!tileSpan(sphere, reach, span))
                 continue;
-            rows(sphere, cover, -1e-3f, [z](float* row, int a, int b) {
-                for (int x = a; x <= b; ++x)
-                    row[x] = std::min(row[x], z);
-                return true;
-            });
-            if (!tileSpan(sphere, cover, span))
-                continue;
-            for (int ty = span[2]; ty <= span[3]; ++ty)
-                for (int tx = span[0]; tx <= span[1]; ++tx) {
+            bool behind = true;
+            for (int ty = span[2]; behind && ty <= span[3]; ++ty)
+                for (int tx = span[0]; behind && tx <= span[1]; ++tx)
+                    behind = tiles[static_cast<std::size_t>(ty) * tilesX + tx] < front;
+            if (behind || rows(sphere, reach, 1e-3f, [front](const float* row, int a, int b) {
                     float farthest = -2.0f;
-                    for (int py = ty * kTile; py < std::min(ty * kTile + kTile, gh); ++py)
-                        for (int px = tx * kTile; px < std::min(tx * kTile + kTile, gw); ++px)
-                            farthest = std::max(farthest, mask[static_cast<std::size_t>(py) * gw + px]);
-                    tiles[static_cast<std::size_t>(ty) * tilesX + tx] = farthest;
-                }
+                    for (int x = a; x <= b; ++x)
+                        farthest = std::max(farthest, row[x]);
+                    return farthest < front;
+                }))
+                continue;
+        }
+        band.indices.push_back(m_order[k]);
+        // What it covers lies no deeper than its centre: its front half
+        // is nearer.
+        const float z = sphere.z, cover = sphere.radius - kMargin;
+        if (cover <= 0 || (sphere.place & 4))
+            continue;
+        rows(sphere, cover, -1e-3f, [z](float* row, int a, int b) {
+            for (int x = a; x <= b; ++x)
+                row[x] = std::min(row[x], z);
+            return true;
+        });
+        if (!tileSpan(sphere, cover, span))
+            continue;
+        for (int ty = span[2]; ty <= span[3]; ++ty)
+            for (int tx = span[0]; tx <= span[1]; ++tx)
+                tiles[static_cast<std::size_t>(ty) * tilesX + tx] = TileFarthest(mask, gw, gh, tx, ty);
+    }
+    // Drawn in the batch's order, run by run.
+    std::sort(band.indices.begin(), band.indices.end());
+    band.runStart.clear();
+    band.runCount.clear();
+    for (const ImpostorRun& run : batch.runs) {
+        const auto first = std::lower_bound(band.indices.begin(), band.indices.end(), unsigned(run.first));
+        const auto last = std::lower_bound(first, band.indices.end(), unsigned(run.first + run.count));
+        band.runStart.push_back(static_cast<int>(first - band.indices.begin()));
+        band.runCount.push_back(static_cast<int>(last - first));
+    }
+}
+
+void SphereImpostor::CullBands(ScreenPass& pass, const SphereBatch& batch, const int vp[4],
+                               const std::function<void(int)>& culled)
+{
+    // Both threads take bands in turn; each culled band goes to `culled`
+    // on this thread as soon as it is ready, so that the device draws it
+    // while the rest are culled.
+    const int bands = static_cast<int>(pass.bands.size());
+    std::atomic<int> next {0};
+    std::unique_ptr<std::atomic<int>[]> ready(new std::atomic<int>[std::size_t(bands)]);
+    for (int b = 0; b < bands; ++b)
+        ready[std::size_t(b)].store(0, std::memory_order_relaxed);
+    auto work = [&] {
+        for (int b; (b = next.fetch_add(1)) < bands;) {
+            CullBand(pass.bands[std::size_t(b)], m_bucket[std::size_t(b)], batch, vp);
+            ready[std::size_t(b)].store(1, std::memory_order_release);
         }
     };
-    m_helper->Start([&] { band(std::min(bandRows, gh), gh, m_shownIn[1].data()); });
-    band(0, std::min(bandRows, gh), m_shownIn[0].data());
+    std::vector<unsigned char> handed(std::size_t(bands), 0);
+    auto hand = [&] {
+        for (int b = 0; b < bands; ++b)
+            if (!handed[std::size_t(b)] && ready[std::size_t(b)].load(std::memory_order_acquire)) {
+                handed[std::size_t(b)] = 1;
+                culled(b);
+            }
+    };
+    if (!m_helper)
+        m_helper = std::make_unique<Helper>();
+    m_helper->Start(work);
+    for (int b; (b = next.fetch_add(1)) < bands;) {
+        CullBand(pass.bands[std::size_t(b)], m_bucket[std::size_t(b)], batch, vp);
+        ready[std::size_t(b)].store(1, std::memory_order_release);
+        hand();
+    }
     m_helper->Wait();
-    for (std::size_t k = 0; k < sorted; ++k)
-        if (m_shownIn[0][k] | m_shownIn[1][k])
-            m_shown[m_order[k]] = 1;
+    hand();
+    // Spheres shown in more than one band count once.
+    m_shown.assign(batch.spheres.size(), 0);
+    int shown = 0;
+    for (const ScreenPass::Band& band : pass.bands)
+        for (const unsigned int i : band.indices)
+            if (!m_shown[i]) {
+                m_shown[i] = 1;
+                ++shown;
+            }
+    m_visibleCount = shown;
 }
 
 void SphereImpostor::Draw(Renderer* renderer, const SphereBatch& batch)
@@ -721,18 +826,16 @@ void SphereImpostor::Draw(Renderer* renderer, const SphereBatch& batch)
     if (pass.culled && !pass.uploaded) {
         if (!buffer.elements)
             glGenBuffers(1, &buffer.elements);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer.elements);
         // The store is kept at the largest size asked so far: made anew
         // for every view, it would cost the driver fresh pages each frame.
-        const std::size_t bytes = pass.indices.size() * sizeof(unsigned int);
+        const std::size_t bytes = pass.capacity * sizeof(unsigned int);
         if (bytes > buffer.elementBytes) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer.elements);
             buffer.elementBytes = std::max(bytes, batch.spheres.size() * sizeof(unsigned int));
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer.elementBytes), nullptr,
                          GL_DYNAMIC_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         }
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), pass.indices.data());
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        pass.uploaded = 1;
     }
 
     renderer->UseColorMaterial(1);
@@ -751,7 +854,13 @@ void SphereImpostor::Draw(Renderer* renderer, const SphereBatch& batch)
                 directions[i][k] = position[k] / length;
         }
 
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT);
+    // Culled points come band by band, each band kept to its rows (the
+    // first and last reaching on beyond the view) within any scissor box
+    // the caller set.
+    const GLboolean scissored = glIsEnabled(GL_SCISSOR_TEST);
+    GLint box[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT | GL_SCISSOR_BIT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
     glEnable(GL_POINT_SPRITE);
@@ -802,13 +911,7 @@ void SphereImpostor::Draw(Renderer* renderer, const SphereBatch& batch)
             glClientActiveTexture(GL_TEXTURE0);
             glTexCoordPointer(3, GL_FLOAT, sizeof(Corner), corners + 3 * sizeof(float));
         }
-        if (quadPass == 0 && pass.culled)
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer.elements);
-        for (std::size_t r = 0; r < batch.runs.size(); ++r) {
-            const ImpostorRun& run = batch.runs[r];
-            const int edgeCount = pass.edgeRunCount[r];
-            if (quadPass == 2 && edgeCount == 0)
-                continue;
+        auto setRun = [&](const ImpostorRun& run) {
             if (run.colorMaterial) {
                 renderer->UseColorMaterial(1);
                 renderer->EnableLights();
@@ -818,18 +921,72 @@ void SphereImpostor::Draw(Renderer* renderer, const SphereBatch& batch)
                 renderer->SetMatSpecular(Color4V(run.specular[0], run.specular[1], run.specular[2], run.specular[3]));
                 renderer->SetMatShininess(run.shininess);
             }
-            if (quadPass == 0 && pass.culled)
-                glDrawElements(GL_POINTS, pass.runCount[r], GL_UNSIGNED_INT,
-                               reinterpret_cast<const void*>(std::size_t(pass.runStart[r]) * sizeof(unsigned int)));
-            else if (quadPass == 0)
+        };
+        if (quadPass == 0 && pass.culled) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer.elements);
+            glEnable(GL_SCISSOR_TEST);
+            const int last = static_cast<int>(pass.bands.size()) - 1;
+            auto drawBand = [&](int b) {
+                const ScreenPass::Band& band = pass.bands[std::size_t(b)];
+                if (band.indices.empty())
+                    return;
+                constexpr GLint kFar = 1 << 20;
+                GLint lo = b == 0 ? -kFar : viewport[1] + band.y0, hi = b == last ? kFar : viewport[1] + band.y1;
+                GLint left = -kFar, right = kFar;
+                if (scissored) {
+                    left = box[0];
+                    right = box[0] + box[2];
+                    lo = std::max(lo, box[1]);
+                    hi = std::min(hi, box[1] + box[3]);
+                }
+                if (hi <= lo)
+                    return;
+                glScissor(left, lo, right - left, hi - lo);
+                for (std::size_t r = 0; r < batch.runs.size(); ++r) {
+                    if (band.runCount[r] == 0)
+                        continue;
+                    setRun(batch.runs[r]);
+                    glDrawElements(GL_POINTS, band.runCount[r], GL_UNSIGNED_INT,
+                                   reinterpret_cast<const void*>((band.offset + std::size_t(band.runStart[r])) *
+                                                                 sizeof(unsigned int)));
+                }
+            };
+            if (!pass.uploaded) {
+                // Each band is drawn as soon as it is culled, and sent on
+                // to the device while the others are culled.
+                CullBands(pass, batch, viewport, [&](int b) {
+                    const ScreenPass::Band& band = pass.bands[std::size_t(b)];
+                    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER,
+                                    static_cast<GLintptr>(band.offset * sizeof(unsigned int)),
+                                    static_cast<GLsizeiptr>(band.indices.size() * sizeof(unsigned int)),
+                                    band.indices.data());
+                    drawBand(b);
+                    glFlush();
+                });
+                pass.uploaded = 1;
+            } else
+                for (int b = 0; b <= last; ++b)
+                    drawBand(b);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            if (scissored)
+                glScissor(box[0], box[1], box[2], box[3]);
+            else
+                glDisable(GL_SCISSOR_TEST);
+            continue;
+        }
+        for (std::size_t r = 0; r < batch.runs.size(); ++r) {
+            const ImpostorRun& run = batch.runs[r];
+            const int edgeCount = pass.edgeRunCount[r];
+            if (quadPass == 2 && edgeCount == 0)
+                continue;
+            setRun(run);
+            if (quadPass == 0)
                 glDrawArrays(GL_POINTS, run.first, run.count);
             else if (quadPass == 1)
                 glDrawArrays(GL_QUADS, run.first * 4, run.count * 4);
             else
                 glDrawArrays(GL_QUADS, pass.edgeRunStart[r] * 4, edgeCount * 4);
         }
-        if (quadPass == 0 && pass.culled)
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glUseProgram(0);

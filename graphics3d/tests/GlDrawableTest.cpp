@@ -772,19 +772,27 @@ TEST_F(ImpostorTest, HiddenSpheresLeftOutChangeNoPixel)
     GcMolCrystal crystal(db.get(), Color4V(), 1.0f, GcComp::SHAPE_NONE, GcComp::STYLE_SOLID, 0, 0);
     crystal.SetRadiusScale(1.0);
     renderer->ProjectionArea(80, 80, Vertex3D(25, 25, 25));
-    renderer->GetView(0, 0)->RotateH(20);
-    renderer->GetView(0, 0)->RotateV(30);
-    SphereImpostor::SetCulling(0);
-    const auto all = Picture(&crystal);
-    SphereImpostor::SetCulling(1);
-    const auto culled = Picture(&crystal);
-    if (!renderer->GetSphereImpostor()->IsUsable())
-        GTEST_SKIP() << "no shader support here";
-    EXPECT_LT(renderer->GetSphereImpostor()->GetVisibleCount(), 8000) << "nothing was left out";
-    int differ = 0;
-    for (size_t i = 0; i < all.size(); ++i)
-        differ += all[i] != culled[i];
-    EXPECT_EQ(differ, 0);
+    // The window is culled and drawn in bands of rows: spheres cross the
+    // bands' borders in every view, and the unturned view lines spheres up
+    // at equal depths. Each turn follows the one before.
+    const struct {
+        double h, v;
+    } turns[] = {{0, 0}, {20, 30}, {40, -70}, {-15, 95}};
+    for (const auto& turn : turns) {
+        renderer->GetView(0, 0)->RotateH(turn.h);
+        renderer->GetView(0, 0)->RotateV(turn.v);
+        SphereImpostor::SetCulling(0);
+        const auto all = Picture(&crystal);
+        SphereImpostor::SetCulling(1);
+        const auto culled = Picture(&crystal);
+        if (!renderer->GetSphereImpostor()->IsUsable())
+            GTEST_SKIP() << "no shader support here";
+        EXPECT_LT(renderer->GetSphereImpostor()->GetVisibleCount(), 8000) << "nothing was left out";
+        int differ = 0;
+        for (size_t i = 0; i < all.size(); ++i)
+            differ += all[i] != culled[i];
+        EXPECT_EQ(differ, 0) << "turned by " << turn.h << ", " << turn.v;
+    }
 }
 
 TEST_F(ImpostorTest, TheBufferIsNotRebuiltEveryFrame)

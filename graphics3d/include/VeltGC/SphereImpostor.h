@@ -8,6 +8,7 @@
 // callers draw meshes.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -94,18 +95,25 @@ public:
     float GetMaxPointSize() const { return m_maxPoint; }
 
 private:
-    // Where the spheres of one view fall: the indices drawn as points, run
-    // by run (all of them when nothing was culled), and the corners of the
-    // spheres drawn as quads at the window's edge.
+    // Where the spheres of one view fall: when culled, the indices drawn
+    // as points, band by band of the window and run by run in each (else
+    // every sphere is), and the corners of the spheres drawn as quads at
+    // the window's edge.
     struct ScreenPass {
         std::vector<double> key; // projection, model-view, viewport, switches
         unsigned long serial = ~0UL; // the batch's serial it was made for
-        int culled = 0; // 1: points from `indices`, else every sphere
-        std::vector<unsigned int> indices;
-        std::vector<int> runStart, runCount;
+        int culled = 0; // 1: points from the bands' indices, else every sphere
+        struct Band {
+            int y0 = 0, y1 = 0; // viewport rows y0 .. y1 - 1
+            std::size_t offset = 0; // of its indices in the element buffer
+            std::vector<unsigned int> indices; // in the batch's order
+            std::vector<int> runStart, runCount;
+        };
+        std::vector<Band> bands;
+        std::size_t capacity = 0; // indices the bands can hold in the element buffer
         std::vector<float> edge; // Corner records, four per sphere
         std::vector<int> edgeRunStart, edgeRunCount; // in spheres
-        int uploaded = 0; // whether `indices` are in the element buffer
+        int uploaded = 0; // whether the bands are culled and in the element buffer
     };
     struct Buffer {
         unsigned int points = 0;
@@ -135,9 +143,16 @@ private:
     void Sort(ScreenPass& pass, const SphereBatch& batch, const double projection[16], const double modelView[16],
               const int viewport[4], int perspective, int cull);
     // Of the spheres on the window, in the order of their nearest points,
-    // those not wholly hidden (m_shown): a depth mask of what the spheres
-    // before cover, tested and then filled by each shown sphere.
-    void CullHidden(const int viewport[4]);
+    // those not wholly hidden: a depth mask of what the spheres before
+    // cover, tested and then filled by each shown sphere. The window is
+    // culled in bands: SortForCulling orders the spheres and finds each
+    // band's, CullBands culls the bands on two threads and hands each to
+    // `culled` (on the calling thread) when it is done.
+    void SortForCulling(ScreenPass& pass, const int viewport[4]);
+    void CullBand(ScreenPass::Band& band, const std::vector<unsigned int>& bucket, const SphereBatch& batch,
+                  const int viewport[4]);
+    void CullBands(ScreenPass& pass, const SphereBatch& batch, const int viewport[4],
+                   const std::function<void(int)>& culled);
     struct ScreenSphere {
         float x, y, z, radius, front; // viewport pixels, device depth of centre and nearest point
         // 0 off the window, else bits: 1 centre inside, 2 centre outside
@@ -147,9 +162,10 @@ private:
     std::vector<ScreenSphere> m_screen, m_sorted; // kept between frames
     std::vector<float> m_mask, m_tiles;
     std::vector<unsigned int> m_order, m_layer, m_rowCount;
-    std::vector<unsigned char> m_shown, m_shownIn[2];
+    std::vector<std::vector<unsigned int>> m_bucket; // per band, positions in m_sorted
+    std::vector<unsigned char> m_shown;
     struct Helper;
-    std::unique_ptr<Helper> m_helper; // the thread that culls half the window
+    std::unique_ptr<Helper> m_helper; // the thread that projects and culls beside the caller's
     int m_visibleCount = 0, m_edgeCount = 0, m_screenPasses = 0;
 
     int m_state = 0; // 0 untried, 1 usable, -1 not available
