@@ -167,6 +167,28 @@ double Length(const Vec3& a)
 {
     return std::sqrt(Dot(a, a));
 }
+// Room for n values of a plain type: on the stack up to 64 (left
+// uninitialised), else on the heap.
+template <typename T>
+class SmallBuffer {
+public:
+    explicit SmallBuffer(int n)
+    {
+        if (n > int(m_small.size())) {
+            m_large.resize(std::size_t(n));
+            m_data = m_large.data();
+        }
+    }
+    SmallBuffer(const SmallBuffer&) = delete;
+    SmallBuffer& operator=(const SmallBuffer&) = delete;
+    T* data() { return m_data; }
+
+private:
+    std::array<T, 64> m_small;
+    std::vector<T> m_large;
+    T* m_data = m_small.data();
+};
+
 // `yes` if `pick`, else `no`, through bit masks: where the pick follows the
 // data, a branch would be mispredicted half the time.
 double Pick(bool pick, double yes, double no)
@@ -199,13 +221,8 @@ void VoronoiFace::OrderVertices(const Vec3& c)
     const Vec3 u = Sub(vertices[0], mean);
     const Vec3 out = Sub(vertices[0], c);
     const double lu = Length(u);
-    std::array<double, 64> small;
-    std::vector<double> large;
-    double* a = small.data();
-    if (n > int(small.size())) {
-        large.resize(std::size_t(n));
-        a = large.data();
-    }
+    SmallBuffer<double> keys(n);
+    double* a = keys.data();
     int smallest = 1;
     for (int k = 1; k < n; ++k) {
         const Vec3 w = Sub(vertices[std::size_t(k)], mean);
@@ -223,13 +240,8 @@ void VoronoiFace::OrderVertices(const Vec3& c)
     }
     // The exchanges of keys and of vertex places without branches; the
     // vertices move once at the end.
-    std::array<int, 64> smallPlace;
-    std::vector<int> largePlace;
-    int* place = smallPlace.data();
-    if (n > int(smallPlace.size())) {
-        largePlace.resize(std::size_t(n));
-        place = largePlace.data();
-    }
+    SmallBuffer<int> places(n);
+    int* place = places.data();
     for (int k = 2; k < n; ++k)
         place[k] = k;
     for (int i = 2; i < n - 1; ++i)
@@ -242,16 +254,16 @@ void VoronoiFace::OrderVertices(const Vec3& c)
             place[i] = exchange ? pj : pi;
             place[j] = exchange ? pi : pj;
         }
-    std::array<Vec3, 64> smallCopy;
-    std::vector<Vec3> largeCopy;
-    Vec3* copy = smallCopy.data();
-    if (n > int(smallCopy.size())) {
-        largeCopy.resize(std::size_t(n));
-        copy = largeCopy.data();
+    SmallBuffer<std::array<double, 3>> copies(n);
+    std::array<double, 3>* copy = copies.data();
+    for (int k = 2; k < n; ++k) {
+        const Vec3& v = vertices[std::size_t(k)];
+        copy[k] = {v.x, v.y, v.z};
     }
-    std::copy(vertices.begin() + 2, vertices.end(), copy + 2);
-    for (int k = 2; k < n; ++k)
-        vertices[std::size_t(k)] = copy[place[k]];
+    for (int k = 2; k < n; ++k) {
+        const std::array<double, 3>& v = copy[place[k]];
+        vertices[std::size_t(k)] = Vec3 {v[0], v[1], v[2]};
+    }
 }
 
 // --- the tessellation ---
@@ -414,6 +426,7 @@ private:
 
 struct VoronoiTessellation::Scratch {
     std::vector<Vec3> found; // neighbours within rMax, as found
+    std::vector<int> foundIds; // their point indices
     std::vector<std::uint64_t> foundKeys; // point index << 32 | place in found
     std::vector<int> candidates; // bin slots of points that may lie within rMax
     std::vector<int> kept; // the neighbours that give a face
@@ -543,7 +556,7 @@ void VoronoiTessellation::FindNeighbours(int c, const double* fc, Scratch& s) co
     const double reach = m_rMax * (1.0 + 1e-6) + 1e-12 * scale;
     const double far = reach * reach;
     s.found.clear();
-    s.foundKeys.clear();
+    s.foundIds.clear();
     // Bins along z follow each other in memory: runs of them (with one
     // shift) are one range.
     int runs[kWidth][2], runCount = 0;
@@ -617,17 +630,34 @@ void VoronoiTessellation::FindNeighbours(int c, const double* fc, Scratch& s) co
         const double x = p.x - centre.x, y = p.y - centre.y, z = p.z - centre.z;
         const double r2 = x * x + y * y + z * z;
         if (r2 < below || (r2 <= above && std::sqrt(r2) <= m_rMax)) {
-            s.foundKeys.push_back(std::uint64_t(j) << 32 | std::uint64_t(s.found.size()));
+            s.foundIds.push_back(j);
             s.found.push_back(p);
         }
     }
     // In point order (the indices differ, so any sort gives the same).
+    const std::size_t n = s.found.size();
+    s.ids.resize(n);
+    s.images.resize(n);
+    if (n <= 64) {
+        // Each one's place is how many have a smaller index (they differ):
+        // comparisons without branches, four at a time.
+        const int* const ids = s.foundIds.data();
+        for (std::size_t i = 0; i < n; ++i) {
+            int place = 0;
+            for (std::size_t k = 0; k < n; ++k)
+                place += ids[k] < ids[i];
+            s.ids[std::size_t(place)] = ids[i];
+            s.images[std::size_t(place)] = s.found[i];
+        }
+        return;
+    }
+    s.foundKeys.clear();
+    for (std::size_t i = 0; i < n; ++i)
+        s.foundKeys.push_back(std::uint64_t(s.foundIds[i]) << 32 | i);
     std::sort(s.foundKeys.begin(), s.foundKeys.end());
-    s.ids.clear();
-    s.images.clear();
-    for (std::uint64_t key : s.foundKeys) {
-        s.ids.push_back(int(key >> 32));
-        s.images.push_back(s.found[std::size_t(key & 0xffffffffu)]);
+    for (std::size_t i = 0; i < n; ++i) {
+        s.ids[i] = int(s.foundKeys[i] >> 32);
+        s.images[i] = s.found[std::size_t(s.foundKeys[i] & 0xffffffffu)];
     }
 }
 
