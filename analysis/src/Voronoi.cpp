@@ -8,7 +8,6 @@
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <thread>
 #include <type_traits>
 
@@ -168,6 +167,36 @@ double Length(const Vec3& a)
 {
     return std::sqrt(Dot(a, a));
 }
+// Room for n values of a plain type: on the stack up to 64 (left
+// uninitialised), else on the heap.
+template <typename T>
+class SmallBuffer {
+public:
+    explicit SmallBuffer(int n)
+    {
+        if (n > int(m_small.size())) {
+            m_large.resize(std::size_t(n));
+            m_data = m_large.data();
+        }
+    }
+    SmallBuffer(const SmallBuffer&) = delete;
+    SmallBuffer& operator=(const SmallBuffer&) = delete;
+    T* data() { return m_data; }
+
+private:
+    std::array<T, 64> m_small;
+    std::vector<T> m_large;
+    T* m_data = m_small.data();
+};
+
+// `yes` if `pick`, else `no`, through bit masks: where the pick follows the
+// data, a branch would be mispredicted half the time.
+double Pick(bool pick, double yes, double no)
+{
+    const std::uint64_t mask = std::uint64_t(0) - std::uint64_t(pick);
+    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(yes) & mask) |
+                                 (std::bit_cast<std::uint64_t>(no) & ~mask));
+}
 
 } // namespace
 
@@ -192,20 +221,14 @@ void VoronoiFace::OrderVertices(const Vec3& c)
     const Vec3 u = Sub(vertices[0], mean);
     const Vec3 out = Sub(vertices[0], c);
     const double lu = Length(u);
-    std::array<double, 64> small;
-    std::vector<double> large;
-    double* a = small.data();
-    if (n > int(small.size())) {
-        large.resize(std::size_t(n));
-        a = large.data();
-    }
+    SmallBuffer<double> keys(n);
+    double* a = keys.data();
     int smallest = 1;
     for (int k = 1; k < n; ++k) {
         const Vec3 w = Sub(vertices[std::size_t(k)], mean);
         const double cosine = std::clamp(Dot(u, w) / (lu * Length(w)), -1.0, 1.0);
-        a[k] = Dot(Cross(u, w), out) < 0.0 ? 3.0 + cosine : 1.0 - cosine;
-        if (a[k] < a[smallest])
-            smallest = k;
+        a[k] = Pick(Dot(Cross(u, w), out) < 0.0, 3.0 + cosine, 1.0 - cosine);
+        smallest = a[k] < a[smallest] ? k : smallest;
     }
     if (smallest != 1)
         std::swap(vertices[1], vertices[std::size_t(smallest)]);
@@ -215,12 +238,32 @@ void VoronoiFace::OrderVertices(const Vec3& c)
         const Vec3 w = Sub(vertices[std::size_t(k)], vertices[0]);
         a[k] = -std::clamp(Dot(w, first) / (Length(w) * lf), -1.0, 1.0);
     }
+    // The exchanges of keys and of vertex places without branches; the
+    // vertices move once at the end.
+    SmallBuffer<int> places(n);
+    int* place = places.data();
+    for (int k = 2; k < n; ++k)
+        place[k] = k;
     for (int i = 2; i < n - 1; ++i)
-        for (int j = i + 1; j < n; ++j)
-            if (a[i] > a[j]) {
-                std::swap(vertices[std::size_t(i)], vertices[std::size_t(j)]);
-                std::swap(a[i], a[j]);
-            }
+        for (int j = i + 1; j < n; ++j) {
+            const bool exchange = a[i] > a[j];
+            const double ai = a[i], aj = a[j];
+            a[i] = Pick(exchange, aj, ai);
+            a[j] = Pick(exchange, ai, aj);
+            const int pi = place[i], pj = place[j];
+            place[i] = exchange ? pj : pi;
+            place[j] = exchange ? pi : pj;
+        }
+    SmallBuffer<std::array<double, 3>> copies(n);
+    std::array<double, 3>* copy = copies.data();
+    for (int k = 2; k < n; ++k) {
+        const Vec3& v = vertices[std::size_t(k)];
+        copy[k] = {v.x, v.y, v.z};
+    }
+    for (int k = 2; k < n; ++k) {
+        const std::array<double, 3>& v = copy[place[k]];
+        vertices[std::size_t(k)] = Vec3 {v[0], v[1], v[2]};
+    }
 }
 
 // --- the tessellation ---
@@ -231,39 +274,48 @@ namespace {
 constexpr int kSpan = 2;
 
 // The planes through a vertex of the clipped cell: bit i for neighbour i,
-// bits n .. n + 5 for the sides of the starting cube.
+// bits n .. n + 5 for the sides of the starting cube; in one word when
+// they fit (nearly always), else in two.
+template <int Words>
 struct PlaneSet {
-    static constexpr int kBits = 128;
-    std::uint64_t w[2] {0, 0};
+    static constexpr int kBits = 64 * Words;
+    std::uint64_t w[Words] {};
     void Set(int i) { w[i >> 6] |= std::uint64_t(1) << (i & 63); }
+    void SetIf(int i, bool on) { w[i >> 6] |= std::uint64_t(on) << (i & 63); }
     // At least two planes: a word with two bits, or a bit in each word.
-    bool AtLeastTwo() const { return (((w[0] & (w[0] - 1)) | (w[1] & (w[1] - 1))) != 0) | ((w[0] != 0) & (w[1] != 0)); }
+    bool AtLeastTwo() const
+    {
+        if constexpr (Words == 1)
+            return (w[0] & (w[0] - 1)) != 0;
+        else
+            return (((w[0] & (w[0] - 1)) | (w[1] & (w[1] - 1))) != 0) | ((w[0] != 0) & (w[1] != 0));
+    }
     PlaneSet operator&(const PlaneSet& o) const
     {
         PlaneSet r;
-        r.w[0] = w[0] & o.w[0];
-        r.w[1] = w[1] & o.w[1];
+        for (int i = 0; i < Words; ++i)
+            r.w[i] = w[i] & o.w[i];
         return r;
     }
     PlaneSet operator|(const PlaneSet& o) const
     {
         PlaneSet r;
-        r.w[0] = w[0] | o.w[0];
-        r.w[1] = w[1] | o.w[1];
+        for (int i = 0; i < Words; ++i)
+            r.w[i] = w[i] | o.w[i];
         return r;
     }
 };
 
-// A neighbour in the order of distance, for the test of a vertex.
-struct Nearer {
-    Vec3 p;
-    double twoH; // |p − centre|²
+// A neighbour's place in the order of distance.
+struct ByDistance {
+    double halfNorm2;
     int q; // its index among the neighbours
 };
 
+template <int Words>
 struct CellVertex {
     Vec3 y; // relative to the centre
-    PlaneSet planes;
+    PlaneSet<Words> planes;
     double side = 0.0; // against the plane being applied
     double norm2 = 0.0; // |y|²
 };
@@ -324,6 +376,21 @@ public:
         for (const auto& [p, bytes, alignment] : m_large)
             ::operator delete(p, bytes, std::align_val_t(alignment));
     }
+    // Asks for the memory the next few polyhedra will take while the
+    // current one is still being computed: it is cold (far more than the
+    // caches hold is written per frame), and a store that misses waits.
+    void PrefetchAhead()
+    {
+        if (m_blocks.empty())
+            return;
+        constexpr std::size_t kAhead = 8192, kLine = 64;
+        const std::size_t end = std::min(m_used + kAhead, BlockStore::kBlock);
+        std::size_t at = std::max(m_prefetched, m_used & ~(kLine - 1));
+        char* block = static_cast<char*>(m_blocks.back());
+        for (; at < end; at += kLine)
+            __builtin_prefetch(block + at, 1);
+        m_prefetched = at;
+    }
 
 private:
     void* do_allocate(std::size_t bytes, std::size_t alignment) override
@@ -337,6 +404,7 @@ private:
         if (m_blocks.empty() || at + bytes > BlockStore::kBlock) {
             m_blocks.push_back(BlockStore::Instance().Take());
             at = 0;
+            m_prefetched = 0;
         }
         m_used = at + bytes;
         return static_cast<char*>(m_blocks.back()) + at;
@@ -351,27 +419,39 @@ private:
     std::vector<void*> m_blocks;
     std::vector<Large> m_large;
     std::size_t m_used = 0;
+    std::size_t m_prefetched = 0; // PrefetchAhead asked up to here
 };
 
 } // namespace
 
 struct VoronoiTessellation::Scratch {
     std::vector<Vec3> found; // neighbours within rMax, as found
+    std::vector<int> foundIds; // their point indices
     std::vector<std::uint64_t> foundKeys; // point index << 32 | place in found
+    std::vector<int> candidates; // bin slots of points that may lie within rMax
+    std::vector<int> kept; // the neighbours that give a face
     std::vector<int> ids; // neighbour point indices, in point order
     std::vector<Vec3> images; // their Cartesian images
     std::vector<Vec3> offsets; // images − centre
     std::vector<double> halfNorm2; // |offset|² / 2
     std::vector<VoronoiFace> faces;
-    std::vector<CellVertex> cell, clipped;
+    std::vector<CellVertex<1>> cell1, clipped1; // the cell, planes in one word
+    std::vector<CellVertex<2>> cell2, clipped2; // in two
     std::vector<int> inside, outside;
+    std::vector<std::uint64_t> edges; // kept vertex << 32 | cut one, for the cell
     std::vector<std::int64_t> triples;
     std::vector<voronoi::TripleRow> rows; // each neighbour's vertex equation
     std::vector<Vec3> vertices; // each triple's vertex
     std::vector<double> vertexDistance; // its distance from the centre (∞: none)
+    std::vector<int> reached; // the neighbours near enough to be closer to it
     std::vector<int> order; // neighbours by distance
-    std::vector<Nearer> nearer; // the same, with what the vertex test reads
-    std::pmr::memory_resource* memory = nullptr; // where the polyhedra go
+    std::vector<ByDistance> byDistance;
+    // What the vertex test reads, by distance: the images' coordinates
+    // apart (one sweep takes two at a time), |image − centre|², each
+    // neighbour's index and its place in this order.
+    std::vector<double> nearX, nearY, nearZ, nearTwoH;
+    std::vector<int> nearQ, rank;
+    Arena* memory = nullptr; // where the polyhedra go
     double reach = 0.0; // the farthest cell vertex from its point so far
 };
 
@@ -476,7 +556,7 @@ void VoronoiTessellation::FindNeighbours(int c, const double* fc, Scratch& s) co
     const double reach = m_rMax * (1.0 + 1e-6) + 1e-12 * scale;
     const double far = reach * reach;
     s.found.clear();
-    s.foundKeys.clear();
+    s.foundIds.clear();
     // Bins along z follow each other in memory: runs of them (with one
     // shift) are one range.
     int runs[kWidth][2], runCount = 0;
@@ -490,33 +570,44 @@ void VoronoiTessellation::FindNeighbours(int c, const double* fc, Scratch& s) co
             ++runCount;
         }
     }
+    // A cell with its axes along x, y and z (the usual box) gives each
+    // offset component from one product: the others add exact zeros.
+    const bool diagonal = m[1] == 0.0 && m[2] == 0.0 && m[3] == 0.0 && m[5] == 0.0 && m[6] == 0.0 && m[7] == 0.0;
     // The points of bins [first, end) in the bin order; `cells` as above.
-    auto scan = [&](int first, int end, const double cells[3], auto foldEach) {
+    // The offset to the image from its fractional difference rules out
+    // points well beyond rMax; those left are listed (without branches)
+    // for the plain test.
+    std::size_t listed = 0;
+    auto scan = [&](int first, int end, const double cells[3], auto foldEach, auto isDiagonal) {
+        if (s.candidates.size() < listed + std::size_t(end - first))
+            s.candidates.resize(2 * (listed + std::size_t(end - first)));
+        int* const list = s.candidates.data();
         // On long axes the centre less the shift, once for the range.
         const double shifted[3] = {fc[0] - cells[0], fc[1] - cells[1], fc[2] - cells[2]};
         for (int k = first; k < end; ++k) {
-            // The offset to the image from its fractional difference
-            // rules out points well beyond rMax before the plain test.
             const double* fj = m_binCoords.data() + 3 * std::size_t(k);
             double d[3];
             for (int i = 0; i < 3; ++i)
                 d[i] = foldEach ? fold(fc[i] - fj[i], cells[i]) : shifted[i] - fj[i];
-            const double ox = m[0] * d[0] + m[1] * d[1] + m[2] * d[2];
-            const double oy = m[3] * d[0] + m[4] * d[1] + m[5] * d[2];
-            const double oz = m[6] * d[0] + m[7] * d[1] + m[8] * d[2];
-            if (ox * ox + oy * oy + oz * oz > far)
-                continue;
-            const int j = m_binPoints[std::size_t(k)];
-            if (j == c)
-                continue;
-            const Vec3 p = voronoi::NeighbourImage(m_cell, fc, fj);
-            const double x = p.x - centre.x, y = p.y - centre.y, z = p.z - centre.z;
-            const double r2 = x * x + y * y + z * z;
-            if (r2 < below || (r2 <= above && std::sqrt(r2) <= m_rMax)) {
-                s.foundKeys.push_back(std::uint64_t(j) << 32 | std::uint64_t(s.found.size()));
-                s.found.push_back(p);
+            double ox, oy, oz;
+            if constexpr (isDiagonal) {
+                ox = m[0] * d[0];
+                oy = m[4] * d[1];
+                oz = m[8] * d[2];
+            } else {
+                ox = m[0] * d[0] + m[1] * d[1] + m[2] * d[2];
+                oy = m[3] * d[0] + m[4] * d[1] + m[5] * d[2];
+                oz = m[6] * d[0] + m[7] * d[1] + m[8] * d[2];
             }
+            list[listed] = k;
+            listed += !(ox * ox + oy * oy + oz * oz > far);
         }
+    };
+    auto scanRange = [&](int first, int end, const double cells[3], auto isDiagonal) {
+        if (cells[0] == kFoldEach || cells[1] == kFoldEach || cells[2] == kFoldEach)
+            scan(first, end, cells, std::true_type {}, isDiagonal);
+        else
+            scan(first, end, cells, std::false_type {}, isDiagonal);
     };
     for (int ix = 0; ix < visits[0]; ++ix)
         for (int iy = 0; iy < visits[1]; ++iy)
@@ -525,18 +616,48 @@ void VoronoiTessellation::FindNeighbours(int c, const double* fc, Scratch& s) co
                 const int first = m_binStart[row + std::size_t(runs[r][0])];
                 const int end = m_binStart[row + std::size_t(runs[r][1]) + 1];
                 const double cells[3] = {shift[0][ix], shift[1][iy], runShift[r]};
-                if (cells[0] == kFoldEach || cells[1] == kFoldEach || cells[2] == kFoldEach)
-                    scan(first, end, cells, std::true_type {});
+                if (diagonal)
+                    scanRange(first, end, cells, std::true_type {});
                 else
-                    scan(first, end, cells, std::false_type {});
+                    scanRange(first, end, cells, std::false_type {});
             }
+    for (std::size_t i = 0; i < listed; ++i) {
+        const int k = s.candidates[i];
+        const int j = m_binPoints[std::size_t(k)];
+        if (j == c)
+            continue;
+        const Vec3 p = voronoi::NeighbourImage(m_cell, fc, m_binCoords.data() + 3 * std::size_t(k));
+        const double x = p.x - centre.x, y = p.y - centre.y, z = p.z - centre.z;
+        const double r2 = x * x + y * y + z * z;
+        if (r2 < below || (r2 <= above && std::sqrt(r2) <= m_rMax)) {
+            s.foundIds.push_back(j);
+            s.found.push_back(p);
+        }
+    }
     // In point order (the indices differ, so any sort gives the same).
+    const std::size_t n = s.found.size();
+    s.ids.resize(n);
+    s.images.resize(n);
+    if (n <= 64) {
+        // Each one's place is how many have a smaller index (they differ):
+        // comparisons without branches, four at a time.
+        const int* const ids = s.foundIds.data();
+        for (std::size_t i = 0; i < n; ++i) {
+            int place = 0;
+            for (std::size_t k = 0; k < n; ++k)
+                place += ids[k] < ids[i];
+            s.ids[std::size_t(place)] = ids[i];
+            s.images[std::size_t(place)] = s.found[i];
+        }
+        return;
+    }
+    s.foundKeys.clear();
+    for (std::size_t i = 0; i < n; ++i)
+        s.foundKeys.push_back(std::uint64_t(s.foundIds[i]) << 32 | i);
     std::sort(s.foundKeys.begin(), s.foundKeys.end());
-    s.ids.clear();
-    s.images.clear();
-    for (std::uint64_t key : s.foundKeys) {
-        s.ids.push_back(int(key >> 32));
-        s.images.push_back(s.found[std::size_t(key & 0xffffffffu)]);
+    for (std::size_t i = 0; i < n; ++i) {
+        s.ids[i] = int(s.foundKeys[i] >> 32);
+        s.images[i] = s.found[std::size_t(s.foundKeys[i] & 0xffffffffu)];
     }
 }
 
@@ -572,13 +693,17 @@ struct TripleCode {
 // can list, or the cell grows beyond what a sound one can have (many
 // coincident points): the caller then takes every triple. `reach` is the
 // distance of the cell's farthest vertex.
+template <int Words>
 bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<double>& halfNorm2, double rMax,
-                 const std::vector<int>& order, std::vector<CellVertex>& cellStore,
-                 std::vector<CellVertex>& clippedStore, std::vector<int>& insideStore, std::vector<int>& outsideStore,
+                 const std::vector<int>& order, std::vector<CellVertex<Words>>& cellStore,
+                 std::vector<CellVertex<Words>>& clippedStore, std::vector<int>& insideStore, std::vector<int>& outsideStore,
+                 std::vector<std::uint64_t>& edgeStore,
                  std::vector<std::int64_t>& triples, double& reach)
 {
     triples.clear();
-    if (n + 6 > PlaneSet::kBits)
+    using Planes = PlaneSet<Words>;
+    using Vertex = CellVertex<Words>;
+    if (n + 6 > Planes::kBits)
         return false;
     // The arrays are storage only, grown as needed and never shrunk; the
     // counts say what is in use.
@@ -588,12 +713,12 @@ bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<doub
             store.resize(std::max(size, 2 * store.size()));
         return store.data();
     };
-    CellVertex* cell = room(cellStore, 64);
+    Vertex* cell = room(cellStore, 64);
     std::size_t count = 8;
     const double half = rMax * 1.001 + 1e-9;
     for (int i = 0; i < 8; ++i) {
-        CellVertex& v = cell[i];
-        v = CellVertex {};
+        Vertex& v = cell[i];
+        v = Vertex {};
         v.y = Vec3 {i & 1 ? half : -half, i & 2 ? half : -half, i & 4 ? half : -half};
         v.planes.Set(n + (i & 1 ? 0 : 1));
         v.planes.Set(n + (i & 2 ? 2 : 3));
@@ -617,21 +742,24 @@ bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<doub
         // passes through them) or inside; the reach of what stays.
         int* outside = room(outsideStore, count);
         int* inside = room(insideStore, count);
+        // Without branches: which side a vertex lies on is a coin toss to
+        // the processor.
         std::size_t cut = 0, inner = 0;
         double keptReach2 = 0.0;
         for (std::size_t i = 0; i < count; ++i) {
-            CellVertex& v = cell[i];
+            Vertex& v = cell[i];
             const double side = Dot(v.y, q) - h;
             v.side = side;
-            if (side > slack) {
-                outside[cut++] = int(i);
-                continue;
-            }
-            if (side >= -slack)
-                v.planes.Set(m);
-            else
-                inside[inner++] = int(i);
-            keptReach2 = std::max(keptReach2, v.norm2);
+            const bool out = side > slack;
+            const bool on = (side <= slack) & (side >= -slack);
+            outside[cut] = int(i);
+            cut += out;
+            inside[inner] = int(i);
+            inner += !out & !on;
+            v.planes.SetIf(m, on);
+            // |y|² of a kept vertex, 0 of a cut one (its bits masked off).
+            const double kept = std::bit_cast<double>(std::bit_cast<std::uint64_t>(v.norm2) & (std::uint64_t(out) - 1));
+            keptReach2 = std::max(keptReach2, kept);
         }
         if (cut == 0)
             continue;
@@ -639,37 +767,42 @@ bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<doub
         // Each edge from a kept vertex to a cut one gives a new vertex on
         // the plane; then the cut vertices go, the last ones taking their
         // places (the order of the vertices does not matter).
-        CellVertex* clipped = room(clippedStore, cut);
-        PlaneSet cutPlanes; // every plane through a cut vertex
+        Vertex* clipped = room(clippedStore, cut);
+        Planes cutPlanes; // every plane through a cut vertex
         for (std::size_t k = 0; k < cut; ++k) {
             clipped[k] = cell[outside[k]];
             cutPlanes = cutPlanes | clipped[k].planes;
         }
-        std::size_t capacity = cellStore.size();
+        // A kept vertex shares an edge with a cut one only if it lies on
+        // two planes through cut vertices; the pairs that share two planes
+        // are listed first (without branches), then each gives its vertex.
+        std::size_t ends = 0;
         for (std::size_t k = 0; k < inner; ++k) {
-            // A kept vertex shares an edge with a cut one only if it lies
-            // on two planes through cut vertices.
-            if (!(cell[inside[k]].planes & cutPlanes).AtLeastTwo())
-                continue;
-            const CellVertex a = cell[inside[k]]; // a copy: the array may grow
+            inside[ends] = inside[k];
+            ends += (cell[inside[k]].planes & cutPlanes).AtLeastTwo();
+        }
+        std::size_t edgeCount = 0;
+        for (std::size_t k = 0; k < ends; ++k) {
+            const Planes& planes = cell[inside[k]].planes;
+            std::uint64_t* edges = room(edgeStore, edgeCount + cut);
             for (std::size_t j = 0; j < cut; ++j) {
-                const CellVertex& b = clipped[j];
-                const PlaneSet common = a.planes & b.planes;
-                if (!common.AtLeastTwo())
-                    continue;
-                const double t = a.side / (a.side - b.side);
-                if (count == capacity) {
-                    cell = room(cellStore, count + 1);
-                    capacity = cellStore.size();
-                }
-                CellVertex& x = cell[count++];
-                x.y = Vec3 {a.y.x + t * (b.y.x - a.y.x), a.y.y + t * (b.y.y - a.y.y), a.y.z + t * (b.y.z - a.y.z)};
-                x.planes = common;
-                x.planes.Set(m);
-                x.side = 0.0;
-                x.norm2 = Dot(x.y, x.y);
-                reach2 = std::max(reach2, x.norm2);
+                edges[edgeCount] = std::uint64_t(inside[k]) << 32 | j;
+                edgeCount += (planes & clipped[j].planes).AtLeastTwo();
             }
+        }
+        const std::uint64_t* edges = edgeStore.data();
+        cell = room(cellStore, count + edgeCount);
+        for (std::size_t e = 0; e < edgeCount; ++e) {
+            const Vertex& a = cell[edges[e] >> 32];
+            const Vertex& b = clipped[edges[e] & 0xffffffffu];
+            const double t = a.side / (a.side - b.side);
+            Vertex& x = cell[count++];
+            x.y = Vec3 {a.y.x + t * (b.y.x - a.y.x), a.y.y + t * (b.y.y - a.y.y), a.y.z + t * (b.y.z - a.y.z)};
+            x.planes = a.planes & b.planes;
+            x.planes.Set(m);
+            x.side = 0.0;
+            x.norm2 = Dot(x.y, x.y);
+            reach2 = std::max(reach2, x.norm2);
         }
         for (std::size_t k = cut; k-- > 0;)
             cell[outside[k]] = cell[--count];
@@ -679,13 +812,13 @@ bool CellTriples(int n, const std::vector<Vec3>& offsets, const std::vector<doub
     reach = std::sqrt(reach2);
     const double limit = rMax * 1.0001 + 1e-9;
     const TripleCode code(n);
-    int ids[PlaneSet::kBits];
+    int ids[Planes::kBits];
     for (std::size_t i = 0; i < count; ++i) {
-        const CellVertex& v = cell[i];
+        const Vertex& v = cell[i];
         if (v.norm2 > limit * limit)
             continue;
         int k = 0;
-        for (int word = 0; word < 2; ++word)
+        for (int word = 0; word < Words; ++word)
             for (std::uint64_t bits = v.planes.w[word]; bits != 0; bits &= bits - 1) {
                 const int id = word * 64 + std::countr_zero(bits);
                 if (id < n)
@@ -707,6 +840,7 @@ bool VoronoiTessellation::BuildPoint(int c, int slot, Scratch& s)
 {
     // The point's coordinates from its bin slot, beside its neighbours'.
     const double* fc = m_binCoords.data() + 3 * std::size_t(slot);
+    s.memory->PrefetchAhead();
     FindNeighbours(c, fc, s);
     const int n = static_cast<int>(s.ids.size());
     if (n > m_maxFaces)
@@ -719,20 +853,36 @@ bool VoronoiTessellation::BuildPoint(int c, int slot, Scratch& s)
         s.offsets[std::size_t(i)] = Sub(s.images[std::size_t(i)], centre);
         s.halfNorm2[std::size_t(i)] = 0.5 * Dot(s.offsets[std::size_t(i)], s.offsets[std::size_t(i)]);
     }
-    s.order.resize(std::size_t(n));
+    // The distances sorted beside their indices: the same comparisons on
+    // the same values as sorting the indices by them, so the same order.
+    s.byDistance.resize(std::size_t(n));
     for (int i = 0; i < n; ++i)
-        s.order[std::size_t(i)] = i;
-    std::sort(s.order.begin(), s.order.end(),
-              [&](int a, int b) { return s.halfNorm2[std::size_t(a)] < s.halfNorm2[std::size_t(b)]; });
-    s.nearer.resize(std::size_t(n));
+        s.byDistance[std::size_t(i)] = ByDistance {s.halfNorm2[std::size_t(i)], i};
+    std::sort(s.byDistance.begin(), s.byDistance.end(),
+              [](const ByDistance& a, const ByDistance& b) { return a.halfNorm2 < b.halfNorm2; });
+    for (auto* column : {&s.nearX, &s.nearY, &s.nearZ, &s.nearTwoH})
+        column->resize(std::size_t(n));
+    s.order.resize(std::size_t(n));
+    s.nearQ.resize(std::size_t(n));
+    s.rank.resize(std::size_t(n));
     for (int i = 0; i < n; ++i) {
-        const int q = s.order[std::size_t(i)];
-        s.nearer[std::size_t(i)] = Nearer {s.images[std::size_t(q)], 2.0 * s.halfNorm2[std::size_t(q)], q};
+        const int q = s.byDistance[std::size_t(i)].q;
+        const Vec3& p = s.images[std::size_t(q)];
+        s.order[std::size_t(i)] = q;
+        s.nearX[std::size_t(i)] = p.x;
+        s.nearY[std::size_t(i)] = p.y;
+        s.nearZ[std::size_t(i)] = p.z;
+        s.nearTwoH[std::size_t(i)] = 2.0 * s.halfNorm2[std::size_t(q)];
+        s.nearQ[std::size_t(i)] = q;
+        s.rank[std::size_t(q)] = i;
     }
     const TripleCode code(n);
     double reach = 0.0;
-    const bool clipped = CellTriples(n, s.offsets, s.halfNorm2, m_rMax, s.order, s.cell, s.clipped, s.inside, s.outside,
-                                     s.triples, reach);
+    const bool clipped = n + 6 <= PlaneSet<1>::kBits
+        ? CellTriples(n, s.offsets, s.halfNorm2, m_rMax, s.order, s.cell1, s.clipped1, s.inside, s.outside, s.edges,
+                      s.triples, reach)
+        : CellTriples(n, s.offsets, s.halfNorm2, m_rMax, s.order, s.cell2, s.clipped2, s.inside, s.outside, s.edges,
+                      s.triples, reach);
     if (!clipped) {
         // Too many planes or vertices for the cell: every triple, as the plain method.
         reach = 0.0;
@@ -768,6 +918,29 @@ bool VoronoiTessellation::BuildPoint(int c, int slot, Scratch& s)
             voronoi::SolveRows(s.rows[std::size_t(l)], s.rows[std::size_t(m)], s.rows[std::size_t(k)], v);
         s.vertexDistance[t] = solved ? voronoi::Distance(v, centre) : std::numeric_limits<double>::infinity();
     }
+    // A neighbour closer to a vertex than the centre is less than twice
+    // the vertex's distance dc from the centre; farther ones (by a margin
+    // far above rounding) cannot be. How many of them lie within that
+    // reach (the distances rise; all are finite) is found for every
+    // vertex first, by halving steps without branches: independent
+    // searches, which the processor overlaps.
+    const double* const nearTwoH = s.nearTwoH.data();
+    s.reached.resize(triples);
+    for (std::size_t t = 0; t < triples; ++t) {
+        const double dc = s.vertexDistance[t];
+        const double reach2 = 4.0 * dc * dc * (1.0 + 1e-9);
+        int reached = 0;
+        if (n > 0 && dc <= m_rMax) {
+            const double* base = nearTwoH;
+            for (int length = n; length > 1;) {
+                const int half = length / 2;
+                base += base[half] <= reach2 ? half : 0;
+                length -= half;
+            }
+            reached = int(base - nearTwoH) + (*base <= reach2);
+        }
+        s.reached[t] = reached;
+    }
     for (std::size_t t = 0; t < triples; ++t) {
         const double dc = s.vertexDistance[t];
         if (!(dc <= m_rMax))
@@ -775,30 +948,36 @@ bool VoronoiTessellation::BuildPoint(int c, int slot, Scratch& s)
         int l, m, k;
         code.Decode(s.triples[t], l, m, k);
         const Vec3 v = s.vertices[t];
-        // A neighbour closer to v than the centre is less than 2·dc from
-        // the centre; farther ones (by a margin far above rounding) cannot be.
-        const double reach2 = 4.0 * dc * dc * (1.0 + 1e-9);
+        const int reached = s.reached[t];
         bool closer = false;
         // The plain test is dc > Distance(v, p): squares decide it where
         // they cannot disagree with the square roots.
         const double dc2 = dc * dc, surelyFarther = dc2 * (1.0 + 1e-12);
-        const Nearer* const nearer = s.nearer.data();
-        int reached = 0;
-        while (reached < n && nearer[reached].twoH <= reach2)
-            ++reached;
+        const double* const nearX = s.nearX.data();
+        const double* const nearY = s.nearY.data();
+        const double* const nearZ = s.nearZ.data();
+        const double vx = v.x, vy = v.y, vz = v.z;
+        auto within = [=](int i) {
+            const double x = vx - nearX[i], y = vy - nearY[i], z = vz - nearZ[i];
+            return x * x + y * y + z * z <= surelyFarther ? 1.0 : 0.0;
+        };
         // Nearly always no other neighbour comes within the margin: one
-        // sweep without branches tells, and only then the square roots.
-        bool within = false;
-        for (int i = 0; i < reached; ++i) {
-            const Nearer& near = nearer[i];
-            const double x = v.x - near.p.x, y = v.y - near.p.y, z = v.z - near.p.z;
-            within |= (x * x + y * y + z * z <= surelyFarther) & (near.q != l) & (near.q != m) & (near.q != k);
+        // sweep without branches counts those that do (l, m and k among
+        // them when they are reached), and only then the square roots.
+        // The count is a double, which the sweep takes two at a time.
+        double hits = 0.0;
+        for (int i = 0; i < reached; ++i)
+            hits += within(i);
+        for (int f : {l, m, k}) {
+            const int i = s.rank[std::size_t(f)];
+            if (i < reached)
+                hits -= within(i);
         }
-        for (int i = 0; within && i < reached && !closer; ++i) {
-            const Nearer& near = nearer[i];
-            const double x = v.x - near.p.x, y = v.y - near.p.y, z = v.z - near.p.z;
+        for (int i = 0; hits > 0 && i < reached && !closer; ++i) {
+            const int q = s.nearQ[std::size_t(i)];
+            const double x = v.x - nearX[i], y = v.y - nearY[i], z = v.z - nearZ[i];
             const double d2 = x * x + y * y + z * z;
-            if (d2 > surelyFarther || near.q == l || near.q == m || near.q == k)
+            if (d2 > surelyFarther || q == l || q == m || q == k)
                 continue;
             closer = dc > std::sqrt(d2);
         }
@@ -830,17 +1009,22 @@ bool VoronoiTessellation::BuildPoint(int c, int slot, Scratch& s)
     VoronoiPolyhedron& poly = m_polyhedra[std::size_t(c)];
     std::destroy_at(&poly.faces);
     std::construct_at(&poly.faces, s.memory);
-    const auto faces = std::span(s.faces).first(std::size_t(n));
-    int kept = 0;
-    for (const VoronoiFace& face : faces)
-        kept += face.Count() >= 3 && face.Count() <= m_maxVertices;
-    poly.faces.reserve(std::size_t(kept));
-    for (VoronoiFace& face : faces)
-        if (face.Count() >= 3 && face.Count() <= m_maxVertices) {
-            face.OrderVertices(centre);
-            poly.faces.emplace_back(s.memory);
-            poly.faces.back().vertices.assign(face.vertices.begin(), face.vertices.end());
-        }
+    // The neighbours that give a face, listed without branches (about
+    // half do, in no pattern).
+    s.kept.resize(std::size_t(n));
+    std::size_t kept = 0;
+    for (int f = 0; f < n; ++f) {
+        const int count = s.faces[std::size_t(f)].Count();
+        s.kept[kept] = f;
+        kept += (count >= 3) & (count <= m_maxVertices);
+    }
+    poly.faces.reserve(kept);
+    for (std::size_t i = 0; i < kept; ++i) {
+        VoronoiFace& face = s.faces[std::size_t(s.kept[i])];
+        face.OrderVertices(centre);
+        poly.faces.emplace_back(s.memory);
+        poly.faces.back().vertices.assign(face.vertices.begin(), face.vertices.end());
+    }
     return true;
 }
 
@@ -865,7 +1049,7 @@ void VoronoiTessellation::Build(int threads)
     std::vector<double> reach(std::size_t(threads), 0.0);
     auto work = [&](int thread) {
         Scratch s;
-        s.memory = m_memory[std::size_t(thread)].get();
+        s.memory = static_cast<Arena*>(m_memory[std::size_t(thread)].get());
         for (;;) {
             const int first = next.fetch_add(kChunk);
             if (first >= m_count) {

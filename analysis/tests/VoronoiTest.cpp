@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -228,6 +229,30 @@ TEST(VoronoiTest, BuildMatchesThePlainMethodNearTiesAndOnOpenCells)
     }
 }
 
+TEST(VoronoiTest, BuildMatchesThePlainMethodWithManyNeighbours)
+{
+    // About 80 neighbours within rMax: more planes than fit in one word of
+    // the clipped cell's plane sets. The plain method is slow at this
+    // size, so a few centres are compared.
+    std::mt19937 rng(2718);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int count = 300;
+    const double rMax = 6.0;
+    std::vector<double> points;
+    for (int i = 0; i < 3 * count; ++i)
+        points.push_back(unit(rng));
+    VoronoiTessellation t(rMax, 0.01, count, Cube(15.0), points.data(), 120, 40);
+    t.Build(1);
+    ASSERT_FALSE(t.Failed());
+    constexpr int kCentres = 4;
+    auto reference = Reference(rMax, 0.01, Cube(15.0), points, 120, 40, kCentres);
+    reference.resize(kCentres);
+    const std::vector<VoronoiPolyhedron> built(t.Polyhedra().begin(), t.Polyhedra().begin() + kCentres);
+    ExpectSamePolyhedra(built, reference, "many neighbours");
+    for (const auto& poly : built)
+        EXPECT_GT(poly.FaceCount(), 8);
+}
+
 TEST(VoronoiTest, TooManyNeighboursStopsAtThatPoint)
 {
     const std::vector<double> points = Lattice(3, kFcc);
@@ -300,6 +325,28 @@ TEST(VoronoiTest, FacesAreOrderedAroundTheirMean)
     EXPECT_EQ(v[2].y, -1);
     EXPECT_EQ(v[2].z, -1);
     EXPECT_NE(v[1].y == 1, v[3].y == 1);
+    // Uneven polygons given in a shuffled order come out as the plain
+    // method orders them, also beyond 64 vertices.
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> radius(0.8, 1.2);
+    for (int n : {7, 70}) {
+        VoronoiFace polygon, plain;
+        std::vector<int> order(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k)
+            order[std::size_t(k)] = k;
+        std::shuffle(order.begin(), order.end(), rng);
+        for (int k : order) {
+            const double turn = 2.0 * std::acos(-1.0) * k / n, r = radius(rng);
+            polygon.Add(Vec3 {2.0, r * std::cos(turn), r * std::sin(turn)});
+        }
+        plain = polygon;
+        polygon.OrderVertices(Vec3 {0, 0, 0});
+        reference::OrderVertices(plain, Vec3 {0, 0, 0});
+        ASSERT_EQ(polygon.Count(), n);
+        for (int k = 0; k < n; ++k)
+            EXPECT_EQ(voronoi::Distance(polygon.vertices[std::size_t(k)], plain.vertices[std::size_t(k)]), 0.0)
+                << n << " vertices, vertex " << k;
+    }
     EXPECT_EQ(voronoi::CompositionText({0, 0, 0, 1, 2, 3, 4, 1, 1}), "( 1 2 3 4 2 )");
 }
 
