@@ -40,6 +40,13 @@ int HasGlsl120()
         VersionAtLeast(reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)), 1, 20);
 }
 
+float LargestPoint()
+{
+    GLfloat range[2] = {1, 1};
+    glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
+    return range[1];
+}
+
 int IsRenderMode()
 {
     GLint mode = GL_RENDER;

@@ -5,6 +5,8 @@ namespace velt::gc {
 
 // Whether the current context has OpenGL 2.0 and GLSL 1.20.
 int HasGlsl120();
+// The largest size of an aliased point the implementation draws.
+float LargestPoint();
 // Whether the render mode is GL_RENDER (picking and feedback passes take
 // the fixed-function paths).
 int IsRenderMode();

@@ -230,9 +230,7 @@ int SphereImpostor::Build()
     // Shaders need OpenGL 2.0 with GLSL 1.20; anything less draws meshes.
     if (!HasGlsl120())
         return -1;
-    GLfloat range[2] = {1, 1};
-    glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
-    m_maxPoint = range[1];
+    m_maxPoint = LargestPoint();
     // The commonest variant must build, or the mesh path draws.
     return Program(1u) ? 1 : -1;
 }

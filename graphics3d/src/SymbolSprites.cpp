@@ -79,9 +79,7 @@ int SymbolSprites::Build()
 {
     if (!HasGlsl120())
         return -1;
-    GLfloat range[2] = {1, 1};
-    glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
-    if (range[1] < GlBmpSymbol::CellSize(GlBmpSymbol::SIZE21) + kPointMargin)
+    if (LargestPoint() < GlBmpSymbol::CellSize(GlBmpSymbol::SIZE21) + kPointMargin)
         return -1;
     const GLuint program = LinkProgram(kVertexShader, kFragmentShader);
     if (!program)
