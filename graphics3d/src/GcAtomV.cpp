@@ -127,9 +127,9 @@ void GcAtomV::DrawBody(Renderer* renderer, Vertex3D p)
     case SHAPE_SOLID_SPHERE:
         if (m_materialOn) {
             if (IsSpotEnabled())
-                m_material.SetMaterial(renderer, GetSpotColor());
+                GetMaterial().SetMaterial(renderer, GetSpotColor());
             else
-                m_material.SetMaterial(renderer);
+                GetMaterial().SetMaterial(renderer);
         }
         renderer->UseColorMaterial(!m_materialOn);
         renderer->EnableLights();

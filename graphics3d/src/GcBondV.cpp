@@ -73,9 +73,9 @@ void GcBondV::DrawBody(Renderer* renderer, Vertex3D a, Vertex3D b)
     case SHAPE_SOLID_CYLINDER:
         if (m_materialOn) {
             if (IsSpotEnabled())
-                m_material.SetMaterial(renderer, GetSpotColor());
+                GetMaterial().SetMaterial(renderer, GetSpotColor());
             else
-                m_material.SetMaterial(renderer);
+                GetMaterial().SetMaterial(renderer);
         }
         renderer->UseColorMaterial(!m_materialOn);
         renderer->EnableLights();

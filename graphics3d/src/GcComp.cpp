@@ -118,18 +118,34 @@ void GcComp::EnableNumber(int on)
     m_numberLabel = on;
 }
 
+const GcMaterial& GcComp::DefaultMaterial()
+{
+    static const GcMaterial material;
+    return material;
+}
+
 void GcComp::SetMaterial(GcMaterial material)
 {
-    if (!(m_material.m_material == material.m_material))
-        Touch();
-    m_material.m_material = material.m_material;
+    SetMaterial(material.m_material);
 }
 
 void GcComp::SetMaterial(MaterialEnv material)
 {
-    if (!(m_material.m_material == material))
+    if (GetMaterial().m_material == material)
+        return;
+    Touch();
+    auto shared = std::make_shared<GcMaterial>();
+    shared->m_material = std::move(material);
+    m_material = std::move(shared);
+}
+
+void GcComp::ShareMaterial(const GcComp& other)
+{
+    if (m_material == other.m_material)
+        return;
+    if (!(GetMaterial().m_material == other.GetMaterial().m_material))
         Touch();
-    m_material.m_material = material;
+    m_material = other.m_material;
 }
 
 void GcComp::EnableMaterial(int on)

@@ -331,9 +331,9 @@ void GcMolecule::SetMaterial(MaterialEnv material)
 {
     GcComp::SetMaterial(material);
     for (GcBondV* bond : m_bonds)
-        bond->SetMaterial(material);
+        bond->ShareMaterial(*this);
     for (GcAtomV* atom : m_atoms)
-        atom->SetMaterial(material);
+        atom->ShareMaterial(*this);
 }
 
 void GcMolecule::EnableMaterial(int on)

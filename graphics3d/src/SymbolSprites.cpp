@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace velt::base;
@@ -31,6 +32,8 @@ constexpr int kFloatsAPoint = 10;
 // in a viewport this much larger: the implementation clips a point's
 // fragments to the viewport, a bitmap's only to the window.
 constexpr int kBeyond = 32;
+// Points handed to the driver in one draw.
+constexpr GLsizei kPointsADraw = 16384;
 
 // Each point carries its bitmap's lower-left pixel, side and depth as the
 // bitmap would have them; the point is only the carrier, placed over the
@@ -278,7 +281,13 @@ void SymbolSprites::End()
     glVertexPointer(3, GL_FLOAT, stride, m_points.data());
     glTexCoordPointer(3, GL_FLOAT, stride, m_points.data() + 3);
     glColorPointer(4, GL_FLOAT, stride, m_points.data() + 6);
-    glDrawArrays(GL_POINTS, 0, count);
+    // In pieces, each handed on before the next: the driver keeps what it
+    // has binned of a draw until the draw is done, tens of megabytes for a
+    // hundred thousand points in one.
+    for (GLsizei first = 0; first < count; first += kPointsADraw) {
+        glDrawArrays(GL_POINTS, first, std::min(kPointsADraw, count - first));
+        glFlush();
+    }
     glUseProgram(0);
     glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));

@@ -4,6 +4,7 @@
 #include "DrawableFixtures.h"
 #include "VeltDB/DbMolCrystal.h"
 #include "VeltDB/KesDbSim.h"
+#include "VeltDB/MaterialEnv.h"
 #include "VeltGC/GcColorBar.h"
 #include "VeltGC/GcCommentList.h"
 #include "VeltGC/GcCrystal.h"
@@ -183,6 +184,43 @@ TEST(GcMolecule, SpaceFillStyleAndItsUndo)
     molecule.GetArea(size, centre);
     EXPECT_NEAR(size, 0.2, 1e-12);
     ExpectNear(centre, Vertex3D(0.1, 0, 0));
+}
+
+TEST(GcMolecule, AMaterialReachesEveryPartAndChangesOnlyWhereSet)
+{
+    std::unique_ptr<DbMolecule> db(drawtest::Row("W", "O", 3, 0, 0, 0, true));
+    GcMolecule molecule(db.get(), GcComp::STYLE_SKELETON, 0, 0);
+    MaterialEnv gloss;
+    gloss.m_diffuse = Color4V(0.2f, 0.4f, 0.6f, 1.0f);
+    gloss.m_shininess = 90.0f;
+    unsigned long revision = GcComp::GetRevision();
+    molecule.SetMaterial(gloss);
+    EXPECT_NE(GcComp::GetRevision(), revision);
+    for (GcAtomV* atom : molecule.GetAtomList())
+        EXPECT_EQ(atom->GetMaterial().m_material, gloss);
+    for (GcBondV* bond : molecule.GetBondList())
+        EXPECT_EQ(bond->GetMaterial().m_material, gloss);
+
+    // Setting the same again changes nothing that is drawn.
+    revision = GcComp::GetRevision();
+    molecule.SetMaterial(gloss);
+    EXPECT_EQ(GcComp::GetRevision(), revision);
+
+    // One atom's own material leaves its molecule and the other parts as they were.
+    MaterialEnv matt = gloss;
+    matt.m_shininess = 5.0f;
+    GcAtomV* first = molecule.GetAtomList()[0];
+    first->SetMaterial(matt);
+    EXPECT_EQ(first->GetMaterial().m_material, matt);
+    EXPECT_EQ(molecule.GetMaterial().m_material, gloss);
+    EXPECT_EQ(molecule.GetAtomList()[1]->GetMaterial().m_material, gloss);
+    EXPECT_EQ(molecule.GetBondList()[0]->GetMaterial().m_material, gloss);
+
+    // A copy keeps the material after the original changes.
+    const GcAtomV copy(*molecule.GetAtomList()[2]);
+    molecule.SetMaterial(MaterialEnv());
+    EXPECT_EQ(copy.GetMaterial().m_material, gloss);
+    EXPECT_EQ(first->GetMaterial().m_material, MaterialEnv());
 }
 
 TEST(GcMolecule, DeleteAtomIsUndoneWithTheSameObjects)

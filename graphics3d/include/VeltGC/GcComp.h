@@ -10,6 +10,8 @@
 #include "VeltGC/GcPick.h"
 #include "platform/CObject.h"
 
+#include <memory>
+
 #pragma GCC visibility push(default)
 
 namespace velt::db {
@@ -111,7 +113,10 @@ public:
     void SetNumber(int n) { m_number = n; }
     int GetPickRange() const;
     velt::db::DbComp* GetDbComp() const { return m_dbComp; }
-    const GcMaterial& GetMaterial() const { return m_material; }
+    const GcMaterial& GetMaterial() const { return m_material ? *m_material : DefaultMaterial(); }
+    // Takes other's material as it is now (one shared copy, as a molecule's
+    // atoms and bonds share the molecule's).
+    void ShareMaterial(const GcComp& other);
     // The label text: "%d " for the number, then the model object's name.
     CString GetLabelText() const;
 
@@ -141,10 +146,13 @@ protected:
     double m_radiusScale = 1.0;
     int m_nameLabel = 0;
     int m_numberLabel = 0;
-    GcMaterial m_material;
+    // Drawables share materials: most keep the default (none here), and a
+    // material set on a molecule is one object for all its atoms and bonds.
+    std::shared_ptr<const GcMaterial> m_material;
     int m_materialOn = 0;
 
 private:
+    static const GcMaterial& DefaultMaterial();
     void RegisterBase(UndoGcList* undo, int kind);
     static inline unsigned long s_revision = 0;
     static inline unsigned long s_placeRevision = 0;

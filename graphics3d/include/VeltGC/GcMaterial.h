@@ -18,10 +18,10 @@ public:
     virtual ~GcMaterial();
 
     // Ambient, diffuse, specular and shininess into the renderer's lights.
-    void SetMaterial(Renderer* renderer);
+    void SetMaterial(Renderer* renderer) const;
     // c as ambient and diffuse, white specular, the own shininess: a
     // selected lit solid in the selection colour with the material's gloss.
-    void SetMaterial(Renderer* renderer, velt::base::Color4V c);
+    void SetMaterial(Renderer* renderer, velt::base::Color4V c) const;
 
     velt::db::MaterialEnv m_material;
 };
