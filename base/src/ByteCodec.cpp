@@ -1,38 +1,124 @@
 #include "VeltBS/ByteCodec.h"
 
-namespace velt::base {
+#include <type_traits>
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define VELT_SWAP_CLONES __attribute__((target_clones("arch=skylake-avx512", "avx2", "ssse3", "default")))
-#else
-#define VELT_SWAP_CLONES
+#include <immintrin.h>
 #endif
 
-VELT_SWAP_CLONES void SwapWords32(void* data, std::size_t count)
+namespace velt::base {
+
+namespace {
+
+// The plain loops; the compiler vectorises them where the target allows.
+template <class Word>
+void SwapPlain(unsigned char* p, std::size_t count)
 {
-    if constexpr (std::endian::native == std::endian::big)
-        return;
-    auto* p = static_cast<unsigned char*>(data);
     for (std::size_t i = 0; i < count; ++i) {
-        std::uint32_t w;
-        std::memcpy(&w, p + 4 * i, 4);
-        w = __builtin_bswap32(w);
-        std::memcpy(p + 4 * i, &w, 4);
+        Word w;
+        std::memcpy(&w, p + sizeof(Word) * i, sizeof(Word));
+        if constexpr (sizeof(Word) == 4)
+            w = __builtin_bswap32(w);
+        else
+            w = __builtin_bswap64(w);
+        std::memcpy(p + sizeof(Word) * i, &w, sizeof(Word));
     }
 }
 
-VELT_SWAP_CLONES void SwapWords64(void* data, std::size_t count)
+} // namespace
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+
+namespace {
+
+// Trajectories and images are swapped at the speed of the cache they sit
+// in: four vectors in flight a turn, chosen once for the processor by its
+// features. 256-bit vectors: 512-bit ones measured slower between reads.
+using SwapRun = void (*)(unsigned char*, std::size_t);
+
+__attribute__((target("avx2"))) void SwapAvx2(unsigned char* p, std::size_t bytes, __m256i mask)
+{
+    std::size_t i = 0;
+    for (; i + 128 <= bytes; i += 128) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 64));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 96));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), _mm256_shuffle_epi8(a, mask));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i + 32), _mm256_shuffle_epi8(b, mask));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i + 64), _mm256_shuffle_epi8(c, mask));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i + 96), _mm256_shuffle_epi8(d, mask));
+    }
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), _mm256_shuffle_epi8(a, mask));
+    }
+}
+
+// The byte order within each word of a 16-byte lane, reversed.
+template <int Word>
+constexpr char LaneByte(int i)
+{
+    return static_cast<char>(i / Word * Word + Word - 1 - i % Word);
+}
+
+template <int Word>
+__attribute__((target("avx2"))) void Swap256(unsigned char* p, std::size_t count)
+{
+    const __m128i lane = _mm_setr_epi8(LaneByte<Word>(0), LaneByte<Word>(1), LaneByte<Word>(2), LaneByte<Word>(3),
+                                       LaneByte<Word>(4), LaneByte<Word>(5), LaneByte<Word>(6), LaneByte<Word>(7),
+                                       LaneByte<Word>(8), LaneByte<Word>(9), LaneByte<Word>(10), LaneByte<Word>(11),
+                                       LaneByte<Word>(12), LaneByte<Word>(13), LaneByte<Word>(14), LaneByte<Word>(15));
+    const std::size_t whole = count / (32 / Word) * (32 / Word);
+    SwapAvx2(p, Word * whole, _mm256_broadcastsi128_si256(lane));
+    using W = std::conditional_t<Word == 4, std::uint32_t, std::uint64_t>;
+    SwapPlain<W>(p + Word * whole, count - whole);
+}
+
+template <int Word>
+SwapRun PickSwap()
+{
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return Swap256<Word>;
+    return SwapPlain<std::conditional_t<Word == 4, std::uint32_t, std::uint64_t>>;
+}
+
+} // namespace
+
+void SwapWords32(void* data, std::size_t count)
 {
     if constexpr (std::endian::native == std::endian::big)
         return;
-    auto* p = static_cast<unsigned char*>(data);
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint64_t w;
-        std::memcpy(&w, p + 8 * i, 8);
-        w = __builtin_bswap64(w);
-        std::memcpy(p + 8 * i, &w, 8);
-    }
+    static const SwapRun run = PickSwap<4>();
+    run(static_cast<unsigned char*>(data), count);
 }
+
+void SwapWords64(void* data, std::size_t count)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        return;
+    static const SwapRun run = PickSwap<8>();
+    run(static_cast<unsigned char*>(data), count);
+}
+
+#else
+
+void SwapWords32(void* data, std::size_t count)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        return;
+    SwapPlain<std::uint32_t>(static_cast<unsigned char*>(data), count);
+}
+
+void SwapWords64(void* data, std::size_t count)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        return;
+    SwapPlain<std::uint64_t>(static_cast<unsigned char*>(data), count);
+}
+
+#endif
 
 namespace {
 

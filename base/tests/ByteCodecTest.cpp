@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 using namespace velt::base;
 
@@ -176,4 +177,31 @@ TEST(ByteCodec, MalformedInputIsRefusedNamingFileRecordAndOffset)
     EXPECT_THROW(r.Count(std::numeric_limits<std::int64_t>::max(), 1, "n"), ByteReadError);
     EXPECT_THROW(r.Ints(nullptr, std::numeric_limits<std::size_t>::max() / 2, "n"), ByteReadError);
     EXPECT_EQ(r.Position(), 0u);
+}
+
+TEST(ByteCodec, SwapsReverseEveryWordAtAnyLengthAndOffset)
+{
+    // Lengths around the vector widths and their four-fold turns, at every
+    // alignment of the start; the bytes around the words stay.
+    std::vector<unsigned char> source(4200);
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<unsigned char>(i * 37 + i / 251);
+    for (const std::size_t word : {4u, 8u}) {
+        for (std::size_t offset = 0; offset < 8; ++offset) {
+            for (std::size_t count = 0; count <= 4096 / word; count += count < 80 ? 1 : 61) {
+                std::vector<unsigned char> bytes = source;
+                if (word == 4)
+                    velt::base::SwapWords32(bytes.data() + offset, count);
+                else
+                    velt::base::SwapWords64(bytes.data() + offset, count);
+                std::size_t wrong = 0;
+                for (std::size_t i = 0; i < bytes.size(); ++i) {
+                    const bool inside = i >= offset && i < offset + word * count;
+                    const std::size_t from = inside ? offset + (i - offset) / word * word + word - 1 - (i - offset) % word : i;
+                    wrong += bytes[i] != source[from];
+                }
+                EXPECT_EQ(wrong, 0u) << word << "-byte words, " << count << " of them at offset " << offset;
+            }
+        }
+    }
 }

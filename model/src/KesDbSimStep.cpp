@@ -1,9 +1,11 @@
 // Stepping through a trajectory and turning the current step into the
 // molecular-crystal snapshot.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "SimFileReader.h"
 #include "VeltBS/FsException.h"
@@ -88,28 +90,49 @@ void KesDbSim::ReadStep(CFile64* file, int step)
         const auto n = static_cast<std::size_t>(curAtoms);
         if (n > x.size())
             throw FsException(FsException::endOfData);
-        // The per-atom records are checked in turn, then their arrays are
-        // read into place together.
+        // The per-atom records follow one another; their arrays are read
+        // into place together, and with them each record's leading length,
+        // which is checked after the read (a step is read with a few calls,
+        // not one for each record).
         std::int64_t positions = 0, velocities = 0, energies = 0;
+        std::vector<float> lengthWords; // as read, big-endian ints swapped in place
+        std::vector<std::int64_t> expected;
+        std::vector<SimFileReader::FloatArray> arrays;
+        std::int64_t at = in.Position();
         for (; r != m_frame.end() && r->kind != FrameRecordKind::Further; ++r) {
             const std::int64_t bytes = r->Bytes(curAtoms);
-            in.BeginRecord(bytes);
+            // The whole record, both length words included, lies in the file.
+            if (bytes < 0 || bytes > in.Length() - at - 8)
+                throw SimReadFailure {};
+            expected.push_back(bytes);
             if (r->kind == FrameRecordKind::Coordinates)
-                positions = in.Position();
+                positions = at + 4;
             else if (r->kind == FrameRecordKind::Velocities)
-                velocities = in.Position();
+                velocities = at + 4;
             else
-                energies = in.Position();
-            in.Skip(bytes);
-            in.EndRecord();
+                energies = at + 4;
+            at += bytes + 8;
+        }
+        lengthWords.resize(expected.size());
+        at = in.Position();
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            arrays.push_back({at, &lengthWords[i], 1});
+            at += expected[i] + 8;
         }
         const std::int64_t b = 4 * std::int64_t(curAtoms);
-        const SimFileReader::FloatArray arrays[] = {
-            {positions, x.data(), n},           {positions + b, y.data(), n}, {positions + 2 * b, z.data(), n},
-            {energies, energy.data(), n},       {velocities, vx.data(), n},   {velocities + b, vy.data(), n},
-            {velocities + 2 * b, vz.data(), n},
-        };
-        in.ReadFloatArrays(arrays, std::size(arrays));
+        arrays.insert(arrays.end(), {
+                                        {positions, x.data(), n},
+                                        {positions + b, y.data(), n},
+                                        {positions + 2 * b, z.data(), n},
+                                        {energies, energy.data(), n},
+                                        {velocities, vx.data(), n},
+                                        {velocities + b, vy.data(), n},
+                                        {velocities + 2 * b, vz.data(), n},
+                                    });
+        in.ReadFloatArrays(arrays.data(), arrays.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            if (std::bit_cast<std::int32_t>(lengthWords[i]) != expected[i])
+                throw FsException(FsException::badRecordLength);
         currentStep = step;
     } catch (const SimReadFailure&) {
         throw FsException(FsException::endOfData);

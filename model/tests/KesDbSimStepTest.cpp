@@ -273,6 +273,37 @@ TEST(KesDbSimStep, ReadStepRejectsAStepWithoutAtoms)
     EXPECT_EQ(o.sim.currentStep, 0);
 }
 
+TEST(KesDbSimStep, ReadStepRejectsAPerAtomRecordWhoseLengthChangedSinceTheScan)
+{
+    // The coordinates', velocities' and energies' records of the second
+    // step, each spoiled in turn: the lengths are read with the arrays and
+    // still checked; an unspoiled copy still reads.
+    const File f = TwoKindFile(2);
+    OpenSim o(f);
+    ASSERT_EQ(o.sim.storedSteps, 2);
+    for (const char* record : {"", "S1.S7", "S1.S8", "S1.S9"}) {
+        Bytes b = f.Build();
+        if (*record)
+            b.SetInt(b.starts.at(record), 4);
+        CFile64 copy;
+        const std::string path = o.env.WriteFile("copy.sim", b.data);
+        ASSERT_TRUE(copy.Open(path.c_str(), CFile::modeRead));
+        o.sim.ReadStep(&copy, 1);
+        if (!*record) {
+            o.sim.ReadStep(&copy, 2);
+            EXPECT_EQ(o.sim.currentStep, 2);
+            continue;
+        }
+        try {
+            o.sim.ReadStep(&copy, 2);
+            ADD_FAILURE() << record << ": expected FsException";
+        } catch (const FsException& e) {
+            EXPECT_EQ(e.cause, 3) << record;
+        }
+        EXPECT_EQ(o.sim.currentStep, 1) << record;
+    }
+}
+
 TEST(KesDbSimTraj, CreateTrajSamplesTheRightSteps)
 {
     File f = TwoKindFile(12);
