@@ -126,7 +126,7 @@ const GcMaterial& GcComp::DefaultMaterial()
 
 void GcComp::SetMaterial(GcMaterial material)
 {
-    SetMaterial(material.m_material);
+    GcComp::SetMaterial(material.m_material);
 }
 
 void GcComp::SetMaterial(MaterialEnv material)
