@@ -95,7 +95,8 @@ void KesDbSim::ReadStep(CFile64* file, int step)
         // which is checked after the read (a step is read with a few calls,
         // not one for each record).
         std::int64_t positions = 0, velocities = 0, energies = 0;
-        std::vector<float> lengthWords; // as read, big-endian ints swapped in place
+        // One length word a record, as read (big-endian ints swapped in place).
+        std::vector<float> lengthWords(m_frame.size());
         std::vector<std::int64_t> expected;
         std::vector<SimFileReader::FloatArray> arrays;
         std::int64_t at = in.Position();
@@ -104,6 +105,7 @@ void KesDbSim::ReadStep(CFile64* file, int step)
             // The whole record, both length words included, lies in the file.
             if (bytes < 0 || bytes > in.Length() - at - 8)
                 throw SimReadFailure {};
+            arrays.push_back({at, &lengthWords[expected.size()], 1});
             expected.push_back(bytes);
             if (r->kind == FrameRecordKind::Coordinates)
                 positions = at + 4;
@@ -112,12 +114,6 @@ void KesDbSim::ReadStep(CFile64* file, int step)
             else
                 energies = at + 4;
             at += bytes + 8;
-        }
-        lengthWords.resize(expected.size());
-        at = in.Position();
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            arrays.push_back({at, &lengthWords[i], 1});
-            at += expected[i] + 8;
         }
         const std::int64_t b = 4 * std::int64_t(curAtoms);
         arrays.insert(arrays.end(), {
