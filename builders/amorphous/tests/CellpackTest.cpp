@@ -368,3 +368,40 @@ TEST(CellpackTest, SingleChainIsCentredAndEveryCellIsWritten)
     }
     EXPECT_FALSE(std::filesystem::exists(w.Base("job/tmp/acell_d.bdl")));
 }
+
+TEST(CellpackTest, LargeCellKeepsTheBondLengthsOfItsChains)
+{
+    // The cell file holds fractions: their digits must carry the chains'
+    // shape in a cell of 40 Å as well as in a small one.
+    CellWorkspace w;
+    w.WriteInput(w.Input("300 0.01 1 4 40 40 1", "PE 2 " + w.Folder()));
+    ASSERT_EQ(w.Build(), 0);
+    const std::string cellText = w.Read("job/tmp/acell_a.bdl");
+    velt::db::KesDbMolCrystal cell;
+    ReadCell(cellText, cell);
+    ASSERT_EQ(cell.GetMolCount(), 2);
+    ASSERT_GT(cell.c, 20.0);
+    const std::vector<std::string> lines = TextLines(cellText);
+    ASSERT_EQ(lines.size(), 4u + 2 * 38 + 37);
+    std::vector<std::array<double, 3>> atoms;
+    for (int i = 4; i < 4 + 2 * 38; ++i) {
+        std::istringstream in(lines[i]);
+        std::string number, name;
+        double charge, x, y, z;
+        in >> number >> name >> charge >> x >> y >> z;
+        atoms.push_back({x * cell.a, y * cell.b, z * cell.c});
+    }
+    for (int m = 0; m < 2; ++m)
+        for (int i = 4 + 2 * 38; i < static_cast<int>(lines.size()); ++i) {
+            std::istringstream in(lines[i]);
+            std::string number;
+            int first, second;
+            in >> number >> first >> second;
+            const auto& p = atoms[m * 38 + first - 1];
+            const auto& q = atoms[m * 38 + second - 1];
+            const bool hydrogen = lines[4 + first - 1].find(" H ") != std::string::npos ||
+                                  lines[4 + second - 1].find(" H ") != std::string::npos;
+            EXPECT_NEAR(std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]), hydrogen ? 1.09 : 1.54, 1e-4)
+                << "chain " << m << " bond " << first << "-" << second;
+        }
+}
