@@ -74,6 +74,20 @@ std::vector<Vertex3D> AtomsOf(const KesDbMolCrystal& crystal)
     return out;
 }
 
+// A cubic crystal of edge 10 holding one N2 molecule along z at (0.5, 0.5).
+KesDbMolCrystal NitrogenCrystal(double z1, double z2)
+{
+    KesDbMolCrystal crystal;
+    static_cast<DbCell&>(crystal) = DbCell(10.0, 10.0, 10.0, 90.0, 90.0, 90.0);
+    DbMolecule* n2 = crystal.CreateDbMolecule("N2");
+    n2->AppendAtom(new DbAtomV("N   ", Vertex3D(0.5, 0.5, z1), 14.0, 0.0, 1.0));
+    n2->AppendAtom(new DbAtomV("N   ", Vertex3D(0.5, 0.5, z2), 14.0, 0.0, 1.0));
+    n2->AppendBond(new DbBondV("1 ", 1, 2));
+    crystal.AppendMol(n2);
+    crystal.UpdateMolTypeList();
+    return crystal;
+}
+
 } // namespace cleave_test
 
 using namespace cleave_test;
@@ -308,17 +322,9 @@ TEST(SurfaceCleaver, ContentStoredAsAnyLatticeImageGivesTheSameSlab)
     }
 
     // A bonded molecule whose centre is stored at z = 1.3 is the one at 0.3.
-    KesDbMolCrystal crystal;
-    static_cast<DbCell&>(crystal) = DbCell(10.0, 10.0, 10.0, 90.0, 90.0, 90.0);
-    DbMolecule* n2 = crystal.CreateDbMolecule("N2");
-    n2->AppendAtom(new DbAtomV("N   ", Vertex3D(0.5, 0.5, 1.35), 14.0, 0.0, 1.0));
-    n2->AppendAtom(new DbAtomV("N   ", Vertex3D(0.5, 0.5, 1.25), 14.0, 0.0, 1.0));
-    n2->AppendBond(new DbBondV("1 ", 1, 2));
-    crystal.AppendMol(n2);
-    crystal.UpdateMolTypeList();
     SurfaceCleaver c001;
     c001.m_miller = "0 0 1";
-    auto slab = c001.BuildSlab(crystal);
+    auto slab = c001.BuildSlab(NitrogenCrystal(1.35, 1.25));
     ASSERT_NE(slab, nullptr);
     ASSERT_EQ(slab->GetMolCount(), 1);
     EXPECT_NEAR(slab->GetMolAt(0)->GetAtomAt(0)->position.z, 0.35, 1e-12);
@@ -327,19 +333,10 @@ TEST(SurfaceCleaver, ContentStoredAsAnyLatticeImageGivesTheSameSlab)
 
 TEST(SurfaceCleaver, BondedMoleculesAreTakenWholeByTheirCentre)
 {
-    KesDbMolCrystal crystal;
-    static_cast<DbCell&>(crystal) = DbCell(10.0, 10.0, 10.0, 90.0, 90.0, 90.0);
     // Centre at z = −0.05: its image at 0.95 is inside, one atom then at 1.05.
-    DbMolecule* n2 = crystal.CreateDbMolecule("N2");
-    n2->AppendAtom(new DbAtomV("N   ", Vertex3D(0.5, 0.5, 0.05), 14.0, 0.0, 1.0));
-    n2->AppendAtom(new DbAtomV("N   ", Vertex3D(0.5, 0.5, -0.15), 14.0, 0.0, 1.0));
-    n2->AppendBond(new DbBondV("1 ", 1, 2));
-    crystal.AppendMol(n2);
-    crystal.UpdateMolTypeList();
-
     SurfaceCleaver cleaver;
     cleaver.m_miller = "0 0 1";
-    auto slab = cleaver.BuildSlab(crystal);
+    auto slab = cleaver.BuildSlab(NitrogenCrystal(0.05, -0.15));
     ASSERT_NE(slab, nullptr);
     ASSERT_EQ(slab->GetMolCount(), 1);
     const DbMolecule* m = slab->GetMolAt(0);
