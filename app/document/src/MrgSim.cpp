@@ -295,7 +295,15 @@ int MrgSim::MergeFiles(const char* pathA, const char* pathB, int out, std::int32
         return kNewFailed;
     const std::int64_t lengthA = static_cast<std::int64_t>(fileA.GetLength());
     const std::int64_t lengthB = static_cast<std::int64_t>(fileB.GetLength());
-    const PreviousPart part = PartUpTo(a, restartStep);
+    // Only runs that ended normally are merged, and a restart file counts the
+    // steps of its own run alone: a merged previous trajectory is kept whole.
+    TrajectoryHeader headA;
+    try {
+        db::ReadTrajectoryHeader(pathA, headA);
+    } catch (...) {
+        return kPreviousFailed;
+    }
+    const PreviousPart part = PartUpTo(a, headA.rangeWord == 1 ? -1 : restartStep);
     // A cut previous run needs its kept steps whole; the rest may be torn.
     const std::int64_t endA = part.cut ? (part.steps <= a.storedSteps ? StepsEnd(a, inA.fd, lengthA, part.steps) : -1)
                                        : (StepsFillFile(a, inA.fd, lengthA) ? lengthA : -1);

@@ -168,6 +168,52 @@ TEST(MrgSim, APreviousRunThatStoppedCountsUpToItsRestartStep)
     }
 }
 
+TEST(MrgSim, AChainOfThreeRunsKeepsEveryStep)
+{
+    // a (1000 steps), b (400) and c (300) ran one after the other, each
+    // to its end; every restart file holds its own run's step count, as the
+    // engine writes it. b's trajectory was merged before c ran.
+    MergeFolder f;
+    f.Input("b", "a");
+    f.Input("c", "b");
+    auto writeRestart = [&f](const std::string& name, int stepsDone) {
+        RestartData rst;
+        rst.atoms = 2;
+        rst.stepsDone = stepsDone;
+        rst.x.assign(6, 0.0);
+        rst.v.assign(6, 0.0);
+        const auto bytes = RestartFile::Write(rst, name);
+        std::ofstream(f.File(name + ".rst"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    const int steps[] = {1000, 400, 300};
+    const char* names[] = {"a", "b", "c"};
+    for (int r = 0; r < 3; ++r) {
+        SimSpec s;
+        s.n = s.l = steps[r];
+        s.f = s.interval = 10;
+        s.offset = 0.25f * float(r);
+        WriteSim(f.File(std::string(names[r]) + ".sim"), s);
+        writeRestart(names[r], steps[r]);
+    }
+    MrgSim m;
+    ASSERT_EQ(f.Merge("b", m), 0) << m.GetErrorText();
+    ASSERT_EQ(f.Merge("c", m), 0) << m.GetErrorText();
+
+    CFile64 file;
+    ASSERT_TRUE(file.Open(f.File("c.sim").c_str(), CFile::modeRead));
+    KesDbSim sim;
+    sim.ReadHead(&file);
+    EXPECT_EQ(sim.totalSteps, 1700);
+    EXPECT_EQ(sim.lastStep, 1700);
+    ASSERT_EQ(sim.storedSteps, 170);
+    for (int i = 0; i < 170; ++i) {
+        const int run = i < 100 ? 0 : i < 140 ? 1 : 2;
+        const int own = 10 * (i + 1) - (run == 0 ? 0 : run == 1 ? 1000 : 1400);
+        ASSERT_FLOAT_EQ(sim.monitor[0][std::size_t(i)], float(own) + 0.25f * float(run)) << "stored step " << i;
+    }
+}
+
 TEST(MrgSim, RefusesWhatCannotBeJoinedAndLeavesTheNewTrajectory)
 {
     struct Case {
