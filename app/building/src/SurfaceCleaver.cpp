@@ -107,6 +107,21 @@ bool SearchBox(const Vertex3D Q[4], const Vertex3D& T, int lo[3], int hi[3])
     return true;
 }
 
+// The search box for one stored position p: the box holds the shifts for a
+// position inside the cell, so a position stored whole cells away (unwrapped)
+// has the box moved back by those cells. False for a position beyond any box.
+bool BoxFor(const Vertex3D& p, const int lo[3], const int hi[3], int from[3], int to[3])
+{
+    const double cells[3] = {std::floor(p.x), std::floor(p.y), std::floor(p.z)};
+    for (int a = 0; a < 3; ++a) {
+        if (!(std::fabs(cells[a]) <= kMaxShift))
+            return false;
+        from[a] = lo[a] - static_cast<int>(cells[a]);
+        to[a] = hi[a] - static_cast<int>(cells[a]);
+    }
+    return true;
+}
+
 // The shifts k of [lo, hi] for which base + k·step can lie in the closed
 // unit cube (with room for the tolerance): a superset of those the
 // membership test takes, so the search along one line stays short.
@@ -338,11 +353,14 @@ std::unique_ptr<KesDbMolCrystal> SurfaceCleaver::BuildSlab(const DbMolCrystal& s
         const DbMolecule* mol = source.GetMolNext(pos);
         if (mol->GetBondCount() > 0) {
             const Vertex3D c0 = mol->GetCenterOfMass();
-            for (int i = lo[0]; i <= hi[0]; ++i)
-                for (int j = lo[1]; j <= hi[1]; ++j) {
+            int first[3], last[3];
+            if (!BoxFor(c0, lo, hi, first, last))
+                continue;
+            for (int i = first[0]; i <= last[0]; ++i)
+                for (int j = first[1]; j <= last[1]; ++j) {
                     const Vertex3D base = place(c0, i, j, 0);
                     int from, to;
-                    if (!LineRange(base, step, lo[2], hi[2], from, to))
+                    if (!LineRange(base, step, first[2], last[2], from, to))
                         continue;
                     for (int k = from; k <= to; ++k) {
                         if (!IsInsideNewCell(along(base, k)))
@@ -362,11 +380,14 @@ std::unique_ptr<KesDbMolCrystal> SurfaceCleaver::BuildSlab(const DbMolCrystal& s
         while (at) {
             const DbAtomV* atom = mol->GetAtomNext(at);
             DbMolecule* group = nullptr;
-            for (int i = lo[0]; i <= hi[0]; ++i)
-                for (int j = lo[1]; j <= hi[1]; ++j) {
+            int first[3], last[3];
+            if (!BoxFor(atom->position, lo, hi, first, last))
+                continue;
+            for (int i = first[0]; i <= last[0]; ++i)
+                for (int j = first[1]; j <= last[1]; ++j) {
                     const Vertex3D base = place(atom->position, i, j, 0);
                     int from, to;
-                    if (!LineRange(base, step, lo[2], hi[2], from, to))
+                    if (!LineRange(base, step, first[2], last[2], from, to))
                         continue;
                     for (int k = from; k <= to; ++k) {
                         const Vertex3D f = along(base, k);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -71,6 +72,20 @@ std::vector<Vertex3D> AtomsOf(const KesDbMolCrystal& crystal)
             out.push_back(m->GetAtomAt(j)->position);
     }
     return out;
+}
+
+// A cubic crystal of edge 10 holding one N2 molecule along z at (0.5, 0.5).
+KesDbMolCrystal NitrogenCrystal(double z1, double z2)
+{
+    KesDbMolCrystal crystal;
+    static_cast<DbCell&>(crystal) = DbCell(10.0, 10.0, 10.0, 90.0, 90.0, 90.0);
+    DbMolecule* n2 = crystal.CreateDbMolecule("N2");
+    n2->AppendAtom(new DbAtomV("N   ", Vertex3D(0.5, 0.5, z1), 14.0, 0.0, 1.0));
+    n2->AppendAtom(new DbAtomV("N   ", Vertex3D(0.5, 0.5, z2), 14.0, 0.0, 1.0));
+    n2->AppendBond(new DbBondV("1 ", 1, 2));
+    crystal.AppendMol(n2);
+    crystal.UpdateMolTypeList();
+    return crystal;
 }
 
 } // namespace cleave_test
@@ -209,8 +224,9 @@ TEST(SurfaceCleaver, PlaneOrientationOriginAndShift)
 
 TEST(SurfaceCleaver, FacesOfTheNewCellFollowTheBoundaryOption)
 {
-    // Atoms on z = 0, on x = 0, and one below the cell, cleaved along (0 0 1):
-    // the new cell is the old one, so the images keep their fractions.
+    // Atoms on z = 0, on x = 0, one below and one above the cell, cleaved
+    // along (0 0 1): the new cell is the old one, so the images keep their
+    // fractions.
     const KesDbMolCrystal crystal =
         ArgonCrystal(4.0, {{0.5, 0.5, 0.0}, {0.0, 0.5, 0.5}, {0.5, 0.25, -0.5}, {0.5, 0.5, 1.5}});
     struct Case {
@@ -218,8 +234,8 @@ TEST(SurfaceCleaver, FacesOfTheNewCellFollowTheBoundaryOption)
         std::vector<Vertex3D> kept;
     };
     const Case cases[] = {
-        {0, {{0.5, 0.5, 0.0}, {0.0, 0.5, 0.5}, {0.5, 0.25, 0.5}}},
-        {1, {{0.5, 0.5, 1.0}, {0.0, 0.5, 0.5}, {0.5, 0.25, 0.5}}},
+        {0, {{0.5, 0.5, 0.0}, {0.0, 0.5, 0.5}, {0.5, 0.25, 0.5}, {0.5, 0.5, 0.5}}},
+        {1, {{0.5, 0.5, 1.0}, {0.0, 0.5, 0.5}, {0.5, 0.25, 0.5}, {0.5, 0.5, 0.5}}},
     };
     for (const Case& c : cases) {
         SurfaceCleaver cleaver;
@@ -242,7 +258,7 @@ TEST(SurfaceCleaver, FacesOfTheNewCellFollowTheBoundaryOption)
     both.m_aMult = both.m_bMult = -1.0;
     auto slab = both.BuildSlab(crystal);
     ASSERT_NE(slab, nullptr);
-    EXPECT_EQ(AtomsOf(*slab).size(), 3u);
+    EXPECT_EQ(AtomsOf(*slab).size(), 4u);
     EXPECT_TRUE(AtomsOf(*slab)[0] == Vertex3D(0.5, 0.5, 0.0));
 }
 
@@ -278,21 +294,49 @@ TEST(SurfaceCleaver, FccSlabKeepsTheLatticeInTheNewCell)
     }
 }
 
+TEST(SurfaceCleaver, ContentStoredAsAnyLatticeImageGivesTheSameSlab)
+{
+    // A periodic crystal does not change when an atom or a molecule is
+    // stored one or more cells away (unwrapped positions of a run, a chain
+    // grown across the boundary): the slab must hold the same content.
+    const std::vector<Vertex3D> shifts = {{0, 0, 0}, {1, 0, 0}, {0, 2, -1}, {-3, 1, 2}};
+    std::vector<Vertex3D> stored;
+    for (std::size_t i = 0; i < kFcc.size(); ++i)
+        stored.push_back(kFcc[i] + shifts[i]);
+    for (const char* miller : {"0 0 1", "1 1 1", "1 1 0"}) {
+        SurfaceCleaver cleaver;
+        cleaver.m_miller = miller;
+        cleaver.m_aMult = cleaver.m_bMult = 2.0;
+        auto inCell = cleaver.BuildSlab(ArgonCrystal(4.0, kFcc, 100.0));
+        auto unwrapped = cleaver.BuildSlab(ArgonCrystal(4.0, stored, 100.0));
+        ASSERT_NE(inCell, nullptr);
+        ASSERT_NE(unwrapped, nullptr);
+        const std::vector<Vertex3D> expected = AtomsOf(*inCell), got = AtomsOf(*unwrapped);
+        EXPECT_FALSE(expected.empty()) << miller;
+        ASSERT_EQ(got.size(), expected.size()) << miller;
+        for (const Vertex3D& e : expected) {
+            const auto same = [&](const Vertex3D& g) { return (g - e).GetAbsolute() < 1e-9; };
+            EXPECT_EQ(std::count_if(got.begin(), got.end(), same), 1)
+                << miller << ": " << e.x << " " << e.y << " " << e.z;
+        }
+    }
+
+    // A bonded molecule whose centre is stored at z = 1.3 is the one at 0.3.
+    SurfaceCleaver c001;
+    c001.m_miller = "0 0 1";
+    auto slab = c001.BuildSlab(NitrogenCrystal(1.35, 1.25));
+    ASSERT_NE(slab, nullptr);
+    ASSERT_EQ(slab->GetMolCount(), 1);
+    EXPECT_NEAR(slab->GetMolAt(0)->GetAtomAt(0)->position.z, 0.35, 1e-12);
+    EXPECT_NEAR(slab->GetMolAt(0)->GetAtomAt(1)->position.z, 0.25, 1e-12);
+}
+
 TEST(SurfaceCleaver, BondedMoleculesAreTakenWholeByTheirCentre)
 {
-    KesDbMolCrystal crystal;
-    static_cast<DbCell&>(crystal) = DbCell(10.0, 10.0, 10.0, 90.0, 90.0, 90.0);
     // Centre at z = −0.05: its image at 0.95 is inside, one atom then at 1.05.
-    DbMolecule* n2 = crystal.CreateDbMolecule("N2");
-    n2->AppendAtom(new DbAtomV("N   ", Vertex3D(0.5, 0.5, 0.05), 14.0, 0.0, 1.0));
-    n2->AppendAtom(new DbAtomV("N   ", Vertex3D(0.5, 0.5, -0.15), 14.0, 0.0, 1.0));
-    n2->AppendBond(new DbBondV("1 ", 1, 2));
-    crystal.AppendMol(n2);
-    crystal.UpdateMolTypeList();
-
     SurfaceCleaver cleaver;
     cleaver.m_miller = "0 0 1";
-    auto slab = cleaver.BuildSlab(crystal);
+    auto slab = cleaver.BuildSlab(NitrogenCrystal(0.05, -0.15));
     ASSERT_NE(slab, nullptr);
     ASSERT_EQ(slab->GetMolCount(), 1);
     const DbMolecule* m = slab->GetMolAt(0);

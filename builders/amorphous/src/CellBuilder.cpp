@@ -143,11 +143,15 @@ std::string bdl::Text(const std::vector<polymer>& chains) const
                 AppendRight(out, atom.name, 6);
                 out += ' ';
                 AppendFixed(out, atom.charge, 10);
-                // Fractional coordinates, not wrapped into the cell.
-                for (double v : {atom.x / a + originX[p], atom.y / b + originY[p], atom.z / c + originZ[p], atom.mass}) {
+                // Fractional coordinates, not wrapped into the cell. Their
+                // digits must hold the chain's shape in Å however long the
+                // cell is: 8 decimals keep 1e-5 Å in a cell of 1000 Å.
+                for (double v : {atom.x / a + originX[p], atom.y / b + originY[p], atom.z / c + originZ[p]}) {
                     out += ' ';
-                    AppendFixed(out, v, 10);
+                    AppendFixed(out, v, 10, 8);
                 }
+                out += ' ';
+                AppendFixed(out, atom.mass, 10);
                 out += '\n';
             }
         }

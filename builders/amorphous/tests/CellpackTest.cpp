@@ -103,6 +103,36 @@ void ReadCell(const std::string& text, velt::db::KesDbMolCrystal& cell)
     cell.ReadBdl(fs);
 }
 
+// Every bond of the two 38-atom chains of a cell file keeps its length
+// (1.54 Å, 1.09 Å to a hydrogen) when the file's fractions are taken back
+// to Å with the cell lengths it states.
+void ExpectChainBondsKept(const std::vector<std::string>& lines, double a, double b, double c)
+{
+    ASSERT_EQ(lines.size(), 4u + 2 * 38 + 37);
+    std::vector<std::array<double, 3>> atoms;
+    for (int i = 4; i < 4 + 2 * 38; ++i) {
+        std::istringstream in(lines[i]);
+        std::string number, name;
+        double charge, x, y, z;
+        in >> number >> name >> charge >> x >> y >> z;
+        atoms.push_back({x * a, y * b, z * c});
+    }
+    for (int m = 0; m < 2; ++m) {
+        for (int i = 4 + 2 * 38; i < static_cast<int>(lines.size()); ++i) {
+            std::istringstream in(lines[i]);
+            std::string number;
+            int first, second;
+            in >> number >> first >> second;
+            const auto& p = atoms[m * 38 + first - 1];
+            const auto& q = atoms[m * 38 + second - 1];
+            const double length = std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
+            const bool hydrogen = lines[4 + first - 1].find(" H ") != std::string::npos ||
+                                  lines[4 + second - 1].find(" H ") != std::string::npos;
+            EXPECT_NEAR(length, hydrogen ? 1.09 : 1.54, 1e-4) << "chain " << m << " bond " << first << "-" << second;
+        }
+    }
+}
+
 } // namespace
 
 TEST(CellpackTest, TwoChainCellIsPlacedLoggedAndWrittenAsTheInputAsks)
@@ -143,30 +173,8 @@ TEST(CellpackTest, TwoChainCellIsPlacedLoggedAndWrittenAsTheInputAsks)
     // digits of c (6) and of the masses (4 decimals).
     const double density = cell.GetMass() / kAvogadro / (10.0 * 10.0 * c * 1e-24);
     EXPECT_NEAR(density, 1.0, 1e-4);
-    // Growth turns bonds without stretching them: every bond of both
-    // chains keeps its length (the file's 4 decimals of a fraction of 10 Å).
-    std::vector<std::array<double, 3>> atoms;
-    for (int i = 4; i < 4 + 2 * 38; ++i) {
-        std::istringstream in(lines[i]);
-        std::string number, name;
-        double charge, x, y, z;
-        in >> number >> name >> charge >> x >> y >> z;
-        atoms.push_back({x * 10, y * 10, z * c});
-    }
-    for (int m = 0; m < 2; ++m) {
-        for (int i = 4 + 2 * 38; i < static_cast<int>(lines.size()); ++i) {
-            std::istringstream in(lines[i]);
-            std::string number;
-            int first, second;
-            in >> number >> first >> second;
-            const auto& p = atoms[m * 38 + first - 1];
-            const auto& q = atoms[m * 38 + second - 1];
-            const double length = std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
-            const bool hydrogen = lines[4 + first - 1].find(" H ") != std::string::npos ||
-                                  lines[4 + second - 1].find(" H ") != std::string::npos;
-            EXPECT_NEAR(length, hydrogen ? 1.09 : 1.54, 3e-3) << "chain " << m << " bond " << first << "-" << second;
-        }
-    }
+    // Growth turns bonds without stretching them.
+    ExpectChainBondsKept(lines, 10.0, 10.0, c);
 
     // A second call gives the same files.
     ASSERT_EQ(w.Build(), 0);
@@ -367,4 +375,19 @@ TEST(CellpackTest, SingleChainIsCentredAndEveryCellIsWritten)
             EXPECT_NEAR(s / 38, 0.5, 1e-4);
     }
     EXPECT_FALSE(std::filesystem::exists(w.Base("job/tmp/acell_d.bdl")));
+}
+
+TEST(CellpackTest, LargeCellKeepsTheBondLengthsOfItsChains)
+{
+    // The cell file holds fractions: their digits must carry the chains'
+    // shape in a cell of 40 Å as well as in a small one.
+    CellWorkspace w;
+    w.WriteInput(w.Input("300 0.01 1 4 40 40 1", "PE 2 " + w.Folder()));
+    ASSERT_EQ(w.Build(), 0);
+    const std::string cellText = w.Read("job/tmp/acell_a.bdl");
+    velt::db::KesDbMolCrystal cell;
+    ReadCell(cellText, cell);
+    ASSERT_EQ(cell.GetMolCount(), 2);
+    ASSERT_GT(cell.c, 20.0);
+    ExpectChainBondsKept(TextLines(cellText), cell.a, cell.b, cell.c);
 }
