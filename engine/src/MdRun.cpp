@@ -167,6 +167,12 @@ bool MdRun::Barostat() const
 {
     return model.ensemble == Ensemble::NPH || model.ensemble == Ensemble::NPT;
 }
+void MdRun::SettleStartVelocities(LammpsRun& lmp) const
+{
+    if (model.constraintCount > 0 && in.restartBytes.empty() && TemperatureAt(0) > 0.0)
+        lmp.ScaleVelocities(TemperatureAt(0));
+}
+
 double MdRun::TemperatureAt(int step) const
 {
     return in.schedule1.ValueAt(step);
@@ -342,8 +348,7 @@ int MdRun::Normal(LammpsRun& lmp)
     };
     defineStretch(0);
     lmp.Run(0);
-    if (model.constraintCount > 0 && in.restartBytes.empty() && TemperatureAt(0) > 0.0)
-        lmp.ScaleVelocities(TemperatureAt(0));
+    SettleStartVelocities(lmp);
 
     const LammpsState initial = lmp.State();
     std::vector<LiveKind> liveKinds;
@@ -596,6 +601,8 @@ int MdRun::Check(LammpsRun& lmp)
     lmp.SetStretch(model, 0, total, in.schedule1.ValueAt(0), in.schedule1.ValueAt(total), in.schedule2.ValueAt(0),
                    in.schedule2.ValueAt(total));
     lmp.Run(0);
+    // The start a normal run takes, whose temperature and pressure this reports.
+    SettleStartVelocities(lmp);
     host.SetMaxStep(1);
     const LammpsThermo t = lmp.Thermo();
     int warnings = 0;

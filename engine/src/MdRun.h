@@ -49,6 +49,9 @@ private:
 
     OutputWindow Window() const;
     bool Barostat() const;
+    // A fresh start with constraints: the drawn velocities, once the
+    // constraints have taken out their share, are brought to the start temperature.
+    void SettleStartVelocities(LammpsRun& lmp) const;
     double TemperatureAt(int step) const;
     double PressureAt(int step) const;
     velt::db::TrajectoryHeader Header(const OutputWindow& window, const LammpsState& initial,

@@ -17,13 +17,19 @@ void AddBreakpoints(const velt::db::EngineSchedule& s, int total, std::vector<in
     const std::size_t n = std::min(s.steps.size(), s.values.size());
     for (std::size_t i = 1; i < n; ++i) {
         // Steps apart in 64 bits: two far-apart points must not wrap around.
-        const double before =
-            (s.values[i] - s.values[i - 1]) / double(std::int64_t(s.steps[i]) - std::int64_t(s.steps[i - 1]));
-        const double after = i + 1 < n ? (s.values[i + 1] - s.values[i]) /
-                double(std::int64_t(s.steps[i + 1]) - std::int64_t(s.steps[i]))
-                                        : 0.0;
+        const double gapBefore = double(std::int64_t(s.steps[i]) - std::int64_t(s.steps[i - 1]));
+        const double before = (s.values[i] - s.values[i - 1]) / gapBefore;
+        const bool last = i + 1 == n;
+        const double gapAfter = last ? 0.0 : double(std::int64_t(s.steps[i + 1]) - std::int64_t(s.steps[i]));
+        const double after = last ? 0.0 : (s.values[i + 1] - s.values[i]) / gapAfter;
         const double scale = std::max({std::fabs(before), std::fabs(after), 1e-300});
-        if (std::fabs(before - after) > 1e-9 * scale && s.steps[i] > 0 && s.steps[i] < total)
+        // Each point's value is rounded where the schedule was expanded:
+        // on a slow ramp sampled every step that rounding alone makes the
+        // slopes of neighbouring points differ, and is no change of slope.
+        const double magnitude =
+            std::max({std::fabs(s.values[i - 1]), std::fabs(s.values[i]), last ? 0.0 : std::fabs(s.values[i + 1])});
+        const double rounding = 1e-12 * magnitude * (1.0 / gapBefore + (last ? 0.0 : 1.0 / gapAfter));
+        if (std::fabs(before - after) > std::max(1e-9 * scale, rounding) && s.steps[i] > 0 && s.steps[i] < total)
             out.push_back(s.steps[i]);
     }
 }

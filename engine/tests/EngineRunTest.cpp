@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -177,6 +178,10 @@ TEST_F(EngineRun, EstimateAndCheckRunsWriteOnlyTheirMessages)
     const std::string check = ReadText(File("chk.msg"));
     EXPECT_NE(check.find("Atoms: 81"), std::string::npos) << check;
     EXPECT_NE(check.find("Warning: the cut-off is longer"), std::string::npos) << check;
+    // The start a normal run would take: rigid molecules at the input's temperature.
+    const auto at = check.find("Temperature at the start: ");
+    ASSERT_NE(at, std::string::npos) << check;
+    EXPECT_NEAR(std::atof(check.c_str() + at + 26), 300.0, 1e-3) << check;
     EXPECT_FALSE(Exists(File("chk.sim")));
     EXPECT_FALSE(Exists(File("chk.rst")));
     EXPECT_EQ(ReadText(File("chk.sts")).find(EngineFiles::kNormalEndMarker), std::string::npos);

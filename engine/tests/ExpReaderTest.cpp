@@ -207,6 +207,59 @@ TEST(RunPlan, StoredStepsStayOnTheGridWhateverTheStepFields)
     EXPECT_THROW(PlanOutput(none), UnsupportedInput);
 }
 
+namespace {
+
+// The points of a schedule as the converter writes them: one every step
+// (the document's sampling interval), each value start + slope * step.
+EngineSchedule ScheduleEveryStep(double start, const std::vector<std::pair<int, double>>& stages)
+{
+    EngineSchedule s;
+    s.steps = {0};
+    s.values = {start};
+    int offset = 0;
+    double from = start;
+    for (const auto& [steps, to] : stages) {
+        const double slope = (to - from) / steps;
+        for (int j = 1; j <= steps; ++j)
+            if (const double v = j < steps ? from + slope * j : to; v != s.values.back()) {
+                s.steps.push_back(offset + j);
+                s.values.push_back(v);
+            }
+        from = to;
+        offset += steps;
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(RunPlan, StretchesBreakOnlyWhereASchedulesSlopeChanges)
+{
+    // Slow ramps over many points: the rounding of each point's value is no
+    // change of slope (each stretch restarts the thermostat and sets up LAMMPS).
+    struct Case {
+        const char* what;
+        double start;
+        std::vector<std::pair<int, double>> stages;
+        std::vector<int> bounds;
+    };
+    const Case cases[] = {
+        {"slow heating", 300.0, {{400000, 310.0}}, {0, 400000}},
+        {"hold, then slow heating", 300.0, {{1000, 300.0}, {200000, 301.0}}, {0, 1001, 201000}},
+        {"two slopes", 1.0, {{100000, 1.0001}, {100000, 1.0}}, {0, 100000, 200000}},
+        {"heating, then hold", 300.0, {{1000, 400.0}}, {0, 1000, 200000}},
+    };
+    for (const Case& c : cases) {
+        EngineInput in;
+        in.totalSteps = 0;
+        for (const auto& st : c.stages)
+            in.totalSteps += st.first;
+        in.totalSteps = std::max(in.totalSteps, 200000);
+        in.schedule1 = ScheduleEveryStep(c.start, c.stages);
+        EXPECT_EQ(PlanStretches(in, false), c.bounds) << c.what;
+    }
+}
+
 TEST(SystemModel, RefusesWhatTheEngineCannotRun)
 {
     struct Case {

@@ -159,7 +159,8 @@ bool CanConvert(const KesDbSim& source, const KesDbSim& layout)
 
 // The merged header: the previous run's header as it is stored, with the
 // titles and step layout of the new run and both step ranges added.
-int MergedHeader(const char* pathA, const char* pathB, const PreviousPart& part, TrajectoryHeader& h)
+int MergedHeader(const char* pathA, const char* pathB, const PreviousPart& part, std::int64_t frames,
+                 TrajectoryHeader& h)
 {
     TrajectoryHeader b;
     try {
@@ -177,9 +178,24 @@ int MergedHeader(const char* pathA, const char* pathB, const PreviousPart& part,
         h.lastStep = part.last;
     }
     const std::int64_t total = std::int64_t(h.totalSteps) + b.totalSteps;
-    const std::int64_t last = std::int64_t(h.lastStep) + b.lastStep;
+    std::int64_t last = std::int64_t(h.lastStep) + b.lastStep;
     if (total > std::numeric_limits<std::int32_t>::max() || last > std::numeric_limits<std::int32_t>::max())
         return kPreviousFailed;
+    // The sum of the last output steps stands for the stored steps only when
+    // the previous run's output reached its last step. The engine writes the
+    // last step it stored (991 for 1000 steps stored from step 1 every 10),
+    // and the new run's steps follow the previous run's last step: the last
+    // step is then the one that counts exactly the stored steps of both.
+    if (frames > 0 && h.interval > 0) {
+        const std::int64_t interval = h.interval;
+        std::int64_t first = h.firstStep;
+        if (first < 1)
+            first += ((1 - first) + interval - 1) / interval * interval;
+        const std::int64_t needed = first + (frames - 1) * interval;
+        const std::int64_t reached = std::min(total, last);
+        if ((reached < needed || reached >= needed + interval) && needed <= total)
+            last = needed;
+    }
     h.magic = MagicNo::IsSimSp(h.magic) ? MagicNo::GetSimMagicNo4Sp() : MagicNo::GetSimMagicNo4Bk();
     h.title = b.title;
     h.text46 = b.text46;
@@ -295,7 +311,15 @@ int MrgSim::MergeFiles(const char* pathA, const char* pathB, int out, std::int32
         return kNewFailed;
     const std::int64_t lengthA = static_cast<std::int64_t>(fileA.GetLength());
     const std::int64_t lengthB = static_cast<std::int64_t>(fileB.GetLength());
-    const PreviousPart part = PartUpTo(a, restartStep);
+    // Only runs that ended normally are merged, and a restart file counts the
+    // steps of its own run alone: a merged previous trajectory is kept whole.
+    TrajectoryHeader headA;
+    try {
+        db::ReadTrajectoryHeader(pathA, headA);
+    } catch (...) {
+        return kPreviousFailed;
+    }
+    const PreviousPart part = PartUpTo(a, headA.rangeWord == 1 ? -1 : restartStep);
     // A cut previous run needs its kept steps whole; the rest may be torn.
     const std::int64_t endA = part.cut ? (part.steps <= a.storedSteps ? StepsEnd(a, inA.fd, lengthA, part.steps) : -1)
                                        : (StepsFillFile(a, inA.fd, lengthA) ? lengthA : -1);
@@ -310,7 +334,8 @@ int MrgSim::MergeFiles(const char* pathA, const char* pathB, int out, std::int32
     }
 
     TrajectoryHeader header;
-    if (const int failed = MergedHeader(pathA, pathB, part, header))
+    const std::int64_t frames = std::int64_t(part.cut ? part.steps : a.storedSteps) + b.storedSteps;
+    if (const int failed = MergedHeader(pathA, pathB, part, frames, header))
         return failed;
     std::vector<unsigned char> bytes;
     try {

@@ -168,6 +168,106 @@ TEST(MrgSim, APreviousRunThatStoppedCountsUpToItsRestartStep)
     }
 }
 
+TEST(MrgSim, EveryStoredStepOfBothRunsIsCounted)
+{
+    // The engine writes the last step it stored as the last output step:
+    // with output from step 1 every 10 steps, 1000 steps end their output at
+    // step 991. The merged header must still count every stored step.
+    struct Case {
+        const char* what;
+        int restartStep; // -1: no restart file
+        int keptFromA; // stored steps of a kept
+    };
+    const Case cases[] = {
+        {"a ran to its end", -1, 100},
+        {"a stopped after its restart file at step 600", 600, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MergeFolder f;
+        f.Input("b", "a");
+        SimSpec a;
+        a.l = 991;
+        WriteSim(f.File("a.sim"), a);
+        if (c.restartStep >= 0) {
+            RestartData rst;
+            rst.atoms = 2;
+            rst.stepsDone = c.restartStep;
+            rst.x.assign(6, 0.0);
+            rst.v.assign(6, 0.0);
+            const auto bytes = RestartFile::Write(rst, "a");
+            std::ofstream(f.File("a.rst"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+        SimSpec b;
+        b.n = 400;
+        b.l = 391;
+        b.offset = 0.5f;
+        WriteSim(f.File("b.sim"), b);
+        MrgSim m;
+        ASSERT_EQ(f.Merge("b", m), 0) << m.GetErrorText();
+        CFile64 file;
+        ASSERT_TRUE(file.Open(f.File("b.sim").c_str(), CFile::modeRead));
+        KesDbSim sim;
+        sim.ReadHead(&file);
+        const int aSteps = c.restartStep >= 0 ? c.restartStep : 1000;
+        EXPECT_EQ(sim.totalSteps, aSteps + 400);
+        ASSERT_EQ(sim.storedSteps, c.keptFromA + 40);
+        // Stored step i is step 1 + 10 i; b's steps follow a's last step.
+        EXPECT_EQ(sim.firstStep + (sim.storedSteps - 1) * sim.stepInterval, aSteps + 391);
+        EXPECT_FLOAT_EQ(sim.monitor[0][std::size_t(c.keptFromA - 1)], float(1 + 10 * (c.keptFromA - 1)));
+        EXPECT_FLOAT_EQ(sim.monitor[0][std::size_t(sim.storedSteps - 1)], 391.5f);
+        EXPECT_EQ(fs::file_size(f.File("b.sim")), std::uintmax_t(sim.headerSize + sim.storedSteps * sim.stepSize))
+            << "the header counts every step the file holds";
+    }
+}
+
+TEST(MrgSim, AChainOfThreeRunsKeepsEveryStep)
+{
+    // a (1000 steps), b (400) and c (300) ran one after the other, each
+    // to its end; every restart file holds its own run's step count, as the
+    // engine writes it. b's trajectory was merged before c ran.
+    MergeFolder f;
+    f.Input("b", "a");
+    f.Input("c", "b");
+    auto writeRestart = [&f](const std::string& name, int stepsDone) {
+        RestartData rst;
+        rst.atoms = 2;
+        rst.stepsDone = stepsDone;
+        rst.x.assign(6, 0.0);
+        rst.v.assign(6, 0.0);
+        const auto bytes = RestartFile::Write(rst, name);
+        std::ofstream(f.File(name + ".rst"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    const int steps[] = {1000, 400, 300};
+    const char* names[] = {"a", "b", "c"};
+    for (int r = 0; r < 3; ++r) {
+        SimSpec s;
+        s.n = s.l = steps[r];
+        s.f = s.interval = 10;
+        s.offset = 0.25f * float(r);
+        WriteSim(f.File(std::string(names[r]) + ".sim"), s);
+        writeRestart(names[r], steps[r]);
+    }
+    MrgSim m;
+    ASSERT_EQ(f.Merge("b", m), 0) << m.GetErrorText();
+    ASSERT_EQ(f.Merge("c", m), 0) << m.GetErrorText();
+
+    CFile64 file;
+    ASSERT_TRUE(file.Open(f.File("c.sim").c_str(), CFile::modeRead));
+    KesDbSim sim;
+    sim.ReadHead(&file);
+    EXPECT_EQ(sim.totalSteps, 1700);
+    EXPECT_EQ(sim.lastStep, 1700);
+    ASSERT_EQ(sim.storedSteps, 170);
+    for (int i = 0; i < 170; ++i) {
+        const int run = i < 100 ? 0 : i < 140 ? 1 : 2;
+        const int own = 10 * (i + 1) - (run == 0 ? 0 : run == 1 ? 1000 : 1400);
+        ASSERT_FLOAT_EQ(sim.monitor[0][std::size_t(i)], float(own) + 0.25f * float(run)) << "stored step " << i;
+    }
+}
+
 TEST(MrgSim, RefusesWhatCannotBeJoinedAndLeavesTheNewTrajectory)
 {
     struct Case {

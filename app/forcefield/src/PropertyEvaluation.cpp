@@ -47,9 +47,11 @@ Vec3 Cartesian(const float h[3][3], float sx, float sy, float sz)
 }
 
 // Regression sums of a kind's mean-square displacement against the frame
-// number, in single precision.
+// number. After a long equilibration the frame numbers are large and Σx²
+// exceeds the slope's denominator Σx² − (Σx)²/n by many orders: the sums
+// are kept in double precision.
 struct MsdSums {
-    float sx = 0.0f, sy = 0.0f, sxy = 0.0f, sxx = 0.0f;
+    double sx = 0.0, sy = 0.0, sxy = 0.0, sxx = 0.0;
 };
 
 // Green-Kubo viscosity from the per-frame series of the last half of the
@@ -267,7 +269,7 @@ ComputedProperties EvaluateProperties(const EvaluationInputs& in, const Property
             sumPP += P * P;
         }
         if (on.selfDiffusion) {
-            const auto xf = static_cast<float>(f + nSkip);
+            const auto xf = static_cast<double>(f + nSkip);
             for (std::size_t k = 0; k < kinds; ++k) {
                 if (!diffuse[k])
                     continue;
@@ -284,7 +286,7 @@ ComputedProperties EvaluateProperties(const EvaluationInputs& in, const Property
                     }
                     sumD += d / static_cast<float>(molMass[k]);
                 }
-                const float y = sumD / static_cast<float>(r.molCount[k]);
+                const double y = sumD / static_cast<float>(r.molCount[k]);
                 MsdSums& s = msd[k];
                 s.sx += xf;
                 s.sy += y;
@@ -328,7 +330,7 @@ ComputedProperties EvaluateProperties(const EvaluationInputs& in, const Property
             if (!diffuse[k])
                 continue;
             const MsdSums& s = msd[k];
-            const double slope = (double(s.sxy) - double(s.sx) * s.sy / nd) / (double(s.sxx) - double(s.sx) * s.sx / nd);
+            const double slope = (s.sxy - s.sx * s.sy / nd) / (s.sxx - s.sx * s.sx / nd);
             c.selfDiffusion[k] = slope / 6.0 * 10000.0 / (in.interval * in.timeStep);
         }
     if (on.dielectric && sumT != 0.0) {

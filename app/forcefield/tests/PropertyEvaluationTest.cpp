@@ -218,6 +218,31 @@ TEST_F(FitEvaluationTest, SelfDiffusionOfTheKindFoundByName)
     EXPECT_NEAR(EvaluateProperties(Inputs(path, 100), Only(&PropertySwitches::selfDiffusion)).kindIndex, -1, 0);
 }
 
+// After a long equilibration the frame numbers x are large (here 100000 to
+// 100999: 1e6 steps, then a frame every 10): the regression sums Σx² and
+// Σxy then differ by far less than their own size from (Σx)²/n and
+// Σx·Σy/n, so they must keep more digits than single precision holds.
+TEST_F(FitEvaluationTest, SelfDiffusionAfterALongEquilibration)
+{
+    FitTrajectory t;
+    t.kinds = {FitKind("AR", 2, {40.0f})};
+    t.firstStep = 1000000;
+    t.interval = 10;
+    t.totalSteps = 1010000;
+    for (int f = 0; f < 1000; ++f) {
+        FitFrame frame;
+        const float shift = std::sqrt(0.6f * static_cast<float>(f)) / 10.0f; // MSD 0.6 Å² per interval
+        frame.x = {shift, -shift};
+        frame.y = frame.z = std::vector<float>(2, 0.0f);
+        t.frames.push_back(frame);
+    }
+    PropertyRequest r = Only(&PropertySwitches::selfDiffusion);
+    r.kindName = "AR";
+    const ComputedProperties c = EvaluateProperties(Inputs(Write(t), 1000000, 10), r);
+    // D = 0.6 / 6 · 10000 / (10 · 1 fs)
+    EXPECT_NEAR(c.ChosenSelfDiffusion(), 100.0, 1e-2);
+}
+
 // A +1/−1 pair 1 Å apart: |M|² = 1 e²Å² in every frame.
 TEST_F(FitEvaluationTest, DielectricConstantByEitherFormula)
 {
