@@ -25,12 +25,17 @@ void StressProduct(double a, double b, double c, double d, double e, double f, d
 
 long double gammaStirling(double x)
 {
-    const long double X = x;
+    // Stirling's series is asymptotic: applied straight to 1/β it is 5 %
+    // low at Γ(0.5). It is taken at x + n ≥ 10 instead, where it holds to
+    // 1e-12, and brought back by Γ(x) = Γ(x + n) / (x (x + 1) … (x + n − 1)).
+    long double X = x, divisor = 1.0L;
+    for (; X < 10.0L; X += 1.0L)
+        divisor *= X;
     const long double series = 1.0L + 1.0L / (12.0L * X) + 1.0L / (288.0L * X * X) - 139.0L / (51840.0L * X * X * X) -
         571.0L / (2488320.0L * X * X * X * X) + 163879.0L / (209018880.0L * X * X * X * X * X) +
         5246819.0L / (75246796800.0L * X * X * X * X * X * X) -
         534703531.0L / (902961561600.0L * X * X * X * X * X * X * X);
-    return std::sqrt(6.28318530717958L) * std::exp(-X) * std::pow(X, X - 0.5L) * series;
+    return std::sqrt(6.28318530717958647692L) * std::exp(-X) * std::pow(X, X - 0.5L) * series / divisor;
 }
 
 int CalcViscosity(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* result)

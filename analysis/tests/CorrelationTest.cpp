@@ -326,14 +326,14 @@ TEST(CorrelationTest, ViscosityOfAnExponentialStressDecay)
     ASSERT_EQ(lines.size(), 59u);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9),
               (std::vector<std::string> {"1", "50", "1", "50", "10.000000", "3", "1", "50",
-                                         "viscosity = 24.136952 cP (1.000000, 1.000000e+02)"}));
+                                         "viscosity = 24.143212 cP (1.000000, 1.000000e+02)"}));
     EXPECT_EQ(lines[10], "0.010000     0.904837");
 
     // Twice the stresses: four times the fluctuation, four times η.
     write([](int p) { return float(2.0 * std::exp(-p / 10.0)); });
     ASSERT_EQ(RunAnalysis(condition), 0);
     EXPECT_EQ(fixtures::Lines(fixtures::ReadText(dir / "s.vsc"))[8],
-              "viscosity = 96.547808 cP (1.000000, 1.000000e+02)");
+              "viscosity = 96.572850 cP (1.000000, 1.000000e+02)");
 
     // A constant stress has no decay to fit: a failure, the file kept.
     write([](int) { return 1.0f; });
@@ -341,7 +341,7 @@ TEST(CorrelationTest, ViscosityOfAnExponentialStressDecay)
     EXPECT_EQ(RunAnalysis(condition, &message), ANALYSIS_FAILED);
     EXPECT_NE(message.find("cannot be fitted"), std::string::npos) << message;
     EXPECT_EQ(fixtures::Lines(fixtures::ReadText(dir / "s.vsc"))[8],
-              "viscosity = 96.547808 cP (1.000000, 1.000000e+02)");
+              "viscosity = 96.572850 cP (1.000000, 1.000000e+02)");
 }
 
 TEST(CorrelationTest, ViscosityRefusesFramesWithoutStresses)
@@ -383,8 +383,10 @@ TEST(CorrelationTest, ViscosityRefusesFramesWithoutStresses)
 
 TEST(CorrelationTest, GammaSeriesValues)
 {
-    EXPECT_NEAR(double(gammaStirling(1.0)), 0.9997407, 5e-8);
-    EXPECT_NEAR(double(gammaStirling(4.0)), 6.0, 1e-6);
+    // 1/β of the fitted exponents runs from 0.5 (β = 2) upwards.
+    for (auto [x, expected] : {std::pair {0.5, 1.7724538509055160}, {0.625, 1.4345188480905567},
+                               {1.0, 1.0}, {1.5, 0.88622692545275801}, {4.0, 6.0}, {12.5, 136843365.46556583}})
+        EXPECT_NEAR(double(gammaStirling(x)) / expected, 1.0, 1e-11) << "x = " << x;
     double out;
     StressProduct(1, 2, 3, 4, 5, 6, out);
     EXPECT_EQ(out, 32.0 / 3.0);

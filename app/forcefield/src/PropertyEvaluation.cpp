@@ -116,11 +116,17 @@ bool Unusable(double v)
 
 double gammaStirling(double x)
 {
+    // Stirling's series is asymptotic: applied straight to 1/β it is 5 %
+    // low at Γ(0.5). It is taken at x + n ≥ 10 instead, where it holds to
+    // 1e-12, and brought back by Γ(x) = Γ(x + n) / (x (x + 1) … (x + n − 1)).
+    double divisor = 1.0;
+    for (; x < 10.0; x += 1.0)
+        divisor *= x;
     const double series = 1.0 + 1.0 / (12.0 * x) + 1.0 / (288.0 * std::pow(x, 2)) -
                           139.0 / (51840.0 * std::pow(x, 3)) - 571.0 / (2488320.0 * std::pow(x, 4)) +
                           163879.0 / (209018880.0 * std::pow(x, 5)) + 5246819.0 / (75246796800.0 * std::pow(x, 6)) -
                           534703531.0 / (902961561600.0 * std::pow(x, 7));
-    return std::sqrt(6.28318530717958) * std::exp(-x) * std::pow(x, x - 0.5) * series;
+    return std::sqrt(6.283185307179586) * std::exp(-x) * std::pow(x, x - 0.5) * series / divisor;
 }
 
 double ComputedProperties::ChosenSelfDiffusion() const

@@ -69,11 +69,12 @@ TEST_F(FitEvaluationTest, ThreeFrameWaterGivesDensityAndCompressibility)
     EXPECT_EQ(c.dielectric, 0.0) << "not asked for";
 }
 
-TEST_F(FitEvaluationTest, GammaStirlingKeepsTheSeriesError)
+TEST_F(FitEvaluationTest, GammaFunctionHoldsDownToTheSteepestExponent)
 {
-    for (auto [x, expected, tolerance] : {std::tuple {1.0, 0.99974070, 5e-9}, {2.0, 0.99999910, 5e-9},
-                                          {0.5, 1.6863504, 5e-8}, {10.0, 362880.0, 362880.0 * 5e-9}})
-        EXPECT_NEAR(gammaStirling(x), expected, tolerance) << "x = " << x;
+    // 1/β of the fitted exponents runs from 0.5 (β = 2) upwards.
+    for (auto [x, expected] : {std::pair {0.5, 1.7724538509055160}, {1.0, 1.0}, {2.0, 1.0},
+                               {5.0 / 3.0, 0.90274529295093361}, {10.0, 362880.0}})
+        EXPECT_NEAR(gammaStirling(x) / expected, 1.0, 1e-11) << "x = " << x;
 }
 
 TEST_F(FitEvaluationTest, DensityMeritAndItsLogBlock)

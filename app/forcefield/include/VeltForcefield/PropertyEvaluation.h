@@ -33,8 +33,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Gamma function by Stirling's series through the term in x⁻⁷, applied to
-// the argument directly (good to about 1e-4 at 1, better above).
+// Gamma function by Stirling's series through the term in x⁻⁷, taken where
+// it converges (x + n ≥ 10) and brought back to x (x > 0).
 double gammaStirling(double x);
 
 struct PropertySwitches {
