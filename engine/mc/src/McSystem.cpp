@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <queue>
 
@@ -74,7 +75,8 @@ McSystem::McSystem(KesDbMolCrystal& crystal, const PotentialSet& set, const McSe
         narrowest = std::min(narrowest, width);
         // Each bin is at least half a cut-off wide, so the neighbours of an
         // atom lie within two bins of its own along each axis.
-        m_nBins[d] = std::max(1, static_cast<int>(width / (0.5 * settings.cutoff)));
+        const double fit = width / (0.5 * settings.cutoff);
+        m_nBins[d] = fit >= 1.0 ? static_cast<int>(std::min(fit, 1e6)) : 1;
     }
     if (!(settings.cutoff > 0.0) || settings.cutoff > 0.5 * narrowest)
         throw McFileError("The cut-off of " + Format(settings.cutoff) +
@@ -271,7 +273,15 @@ McSystem::McSystem(KesDbMolCrystal& crystal, const PotentialSet& set, const McSe
             m_pair[std::size_t(i * m_kinds + j)] = {a, b, a / (rc6 * rc6) - b / rc6};
         }
 
-    m_bins.assign(std::size_t(m_nBins[0] * m_nBins[1] * m_nBins[2]), {});
+    // Bins pay only while they hold atoms: a short cut-off in a large cell
+    // would otherwise ask for more bins than memory (or an int) holds. Wider
+    // bins keep every neighbour within reach.
+    const std::int64_t mostBins = std::max<std::int64_t>(27, 2 * std::int64_t(m_pos.size()));
+    while (std::int64_t(m_nBins[0]) * m_nBins[1] * m_nBins[2] > mostBins) {
+        int& most = *std::max_element(m_nBins.begin(), m_nBins.end());
+        most = (most + 1) / 2;
+    }
+    m_bins.assign(std::size_t(m_nBins[0]) * std::size_t(m_nBins[1]) * std::size_t(m_nBins[2]), {});
     m_wrapped.resize(m_pos.size());
     m_binOf.assign(m_pos.size(), -1);
     m_slot.assign(m_pos.size(), -1);

@@ -211,3 +211,24 @@ TEST(McSystemEnergy, RefusesWhatItCannotRunRight)
     AddMolecule(crystal, "B", {{"Xe", 5, 5, 5}});
     EXPECT_THROW(McSystem(crystal, set, s), McFileError);
 }
+
+TEST(McSystemEnergy, ShortCutOffInALargeCellStillRuns)
+{
+    // A cut-off far below the cell's size must not ask for more neighbour
+    // bins than memory or an int holds.
+    PotentialSet set;
+    set.elements = {{"Na", 0.0, 2.0}};
+    KesDbMolCrystal crystal;
+    SetCell(crystal, 400, 400, 400);
+    AddMolecule(crystal, "A", {{"Na", 1, 1, 1, 0.5}});
+    AddMolecule(crystal, "B", {{"Na", 1.08, 1, 1, -0.5}});
+    AddMolecule(crystal, "C", {{"Na", 300, 200, 100, 0.5}});
+    McSettings s;
+    s.cutoff = 0.1;
+    McSystem system(crystal, set, s);
+    // Only the first two atoms are within the cut-off.
+    EXPECT_NEAR(system.TotalEnergy(), 332.06371 * 0.5 * -0.5 / 0.08, 1e-6);
+    for (int i = 0; i < 5; ++i)
+        system.Sweep();
+    EXPECT_NEAR(system.KeptEnergy(), system.TotalEnergy(), 1e-6);
+}
