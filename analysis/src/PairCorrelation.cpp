@@ -722,11 +722,12 @@ int CalcPairCorrelation(SimReader* reader, AnalysisCondition* condition, Progres
                 par->pairs[p][k] += g[k];
                 rin->typePairs[q][k] += n1[k];
             }
-            weights[q] = pairs;
+            // Each curve counts around the atoms of its first type.
+            weights[q] = reader->atomsPerType[std::size_t(i)];
             if (i != j) {
                 for (std::size_t k = 0; k < ub; ++k)
                     rin->typePairs[q + 1][k] += n2[k];
-                weights[q + 1] = pairs;
+                weights[q + 1] = reader->atomsPerType[std::size_t(j)];
                 q += 2;
             } else {
                 ++q;
@@ -756,11 +757,16 @@ int CalcPairCorrelation(SimReader* reader, AnalysisCondition* condition, Progres
     if (walked != 0)
         return walked;
 
-    // Averages over the frames used; the totals weighted by the pair counts
+    // Averages over the frames used; the total g weighted by the pair counts
     // of the last frame.
     const double frames = used > 0 ? used : 1;
     AverageOverFrames(par->pairs, pairCounts, frames, par->total);
+    // The total N(r): the neighbours of every type around an atom of any
+    // type, Σ over the curves (i, j) of n_i · N_ij(r) ÷ N. Each type heads A
+    // curves, so the weights add up to A · N: A times their mean.
     AverageOverFrames(rin->typePairs, weights, frames, rin->total);
+    for (double& v : rin->total)
+        v *= A;
     for (auto& curve : par->kindPairs)
         for (double& v : curve)
             v /= frames;

@@ -270,3 +270,41 @@ TEST(PairCorrelationTest, EachRunCountsAndStopsOnItsOwn)
     EXPECT_TRUE(stopped.RunProgress().Cancelled());
     EXPECT_EQ(stopped.RunProgress().Total(), 0);
 }
+
+// Rock salt: a simple cubic lattice with alternating types. Every atom has
+// its six nearest neighbours, all of the other type, at the lattice spacing,
+// so the total running coordination number past that shell is 6, whatever
+// the two types' curves are weighted with.
+TEST(PairCorrelationTest, TotalCoordinationOfRockSaltCountsNeighboursOfEveryType)
+{
+    fixtures::TempDir dir;
+    std::vector<float> x, y, z;
+    for (int type = 0; type < 2; ++type)
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                for (int k = 0; k < 4; ++k)
+                    if ((i + j + k) % 2 == type) {
+                        x.push_back(i / 4.0f);
+                        y.push_back(j / 4.0f);
+                        z.push_back(k / 4.0f);
+                    }
+    fixtures::WriteSim(dir / "p.sim",
+                       {fixtures::Kind("Sodium", 32, {"Na"}, {22.99f}), fixtures::Kind("Chloride", 32, {"Cl"}, {35.45f})},
+                       {fixtures::MakeFrame(fixtures::Cube(10), x, y, z)});
+    // Δr 0.2 Å up to 3 Å: the shell at 2.5 Å falls in row 12; the next, at
+    // 3.54 Å, lies beyond Rmax.
+    std::vector<std::string> rin;
+    RunPair(dir, "1\n1\n1\n3.0\n0.2\n3\n", &rin);
+    // Header, then the curves Na-Na, Na-Cl, Cl-Na, Cl-Cl and the total, each
+    // a title and 15 rows.
+    ASSERT_EQ(rin.size(), 8u + 5 * 16);
+    const std::size_t naCl = 8 + 16 + 1, clNa = 8 + 2 * 16 + 1, total = 8 + 4 * 16 + 1;
+    EXPECT_EQ(rin[naCl - 1], "Na - Cl");
+    EXPECT_EQ(rin[total - 1], "total");
+    for (std::size_t row : {11u, 12u, 14u}) {
+        const std::string six = row < 12 ? "     0" : "     6";
+        EXPECT_EQ(rin[naCl + row].substr(rin[naCl + row].size() - 6), six) << rin[naCl + row];
+        EXPECT_EQ(rin[clNa + row].substr(rin[clNa + row].size() - 6), six) << rin[clNa + row];
+        EXPECT_EQ(rin[total + row].substr(rin[total + row].size() - 6), six) << rin[total + row];
+    }
+}
