@@ -112,13 +112,19 @@ private:
 
 // The stored steps of a run: steps i = 1 … N with F <= i <= L and (i - F)
 // a multiple of I, counted without walking every step.
+std::int64_t FirstStoredStep(int f, int interval)
+{
+    const std::int64_t lo = std::max<std::int64_t>(1, f);
+    return f + (lo - f + interval - 1) / interval * std::int64_t(interval);
+}
+
 int CountStoredSteps(int n, int f, int l, int interval)
 {
     const std::int64_t lo = std::max<std::int64_t>(1, f);
     const std::int64_t hi = std::min<std::int64_t>(n, l);
     if (lo > hi)
         return 0;
-    const std::int64_t first = f + (lo - f + interval - 1) / interval * std::int64_t(interval);
+    const std::int64_t first = FirstStoredStep(f, interval);
     if (first > hi)
         return 0;
     return static_cast<int>((hi - first) / interval + 1);
@@ -300,14 +306,17 @@ void KesDbSim::ReadHead(CFile64* file)
         ScanSteps(in, selected);
         BuildGroups();
 
-        // Times spread evenly from the first to the last selected step.
+        // The time of each stored step: its step number times the time
+        // step. The header's first and last output steps need not be stored
+        // steps themselves (step 0 never is, and the last may lie between
+        // stored steps or beyond the run), so the steps are counted from
+        // the first one stored.
         stepTime.resize(static_cast<std::size_t>(storedSteps));
-        const float t0 = static_cast<float>(firstStep) * timeStep * 0.001f;
-        const float delta = selected > 1
-            ? (static_cast<float>(lastStep) * timeStep * 0.001f - t0) / static_cast<float>(selected - 1)
-            : 0.0f;
+        const std::int64_t first = FirstStoredStep(firstStep, stepInterval);
+        const double dt = static_cast<double>(timeStep) * 0.001;
         for (int j = 0; j < storedSteps; ++j)
-            stepTime[static_cast<std::size_t>(j)] = t0 + static_cast<float>(j) * delta;
+            stepTime[static_cast<std::size_t>(j)] =
+                static_cast<float>(static_cast<double>(first + std::int64_t(j) * stepInterval) * dt);
 
         // Always made, so that the initial configuration can be shown even
         // when the range selects no step.

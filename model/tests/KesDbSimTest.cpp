@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "SimFixture.h"
 #include "VeltBS/CFile64.h"
@@ -96,11 +97,11 @@ TEST(KesDbSimHead, ReadsEveryHeaderFieldOfACurrentFile)
     EXPECT_EQ(sim.bondType[0][0], "1");
     EXPECT_EQ(sim.initY[4], 0.08f);
 
-    // Times spread from F to L: 0.002, 0.0055, 0.009 ps.
+    // The times of steps 2, 5 and 8 at 1 fs (L = 9 is not stored).
     ASSERT_EQ(sim.stepTime.size(), 3u);
     EXPECT_FLOAT_EQ(sim.stepTime[0], 0.002f);
-    EXPECT_FLOAT_EQ(sim.stepTime[1], 0.0055f);
-    EXPECT_FLOAT_EQ(sim.stepTime[2], 0.009f);
+    EXPECT_FLOAT_EQ(sim.stepTime[1], 0.005f);
+    EXPECT_FLOAT_EQ(sim.stepTime[2], 0.008f);
 
     // Display groups: the bonded kind whole, the unbonded one per atom name.
     ASSERT_EQ(sim.groupCount, 3);
@@ -266,6 +267,35 @@ TEST(KesDbSimHead, KindCountsWhoseAtomSumOverflowsAreCause1)
     }
     KesDbSim sim;
     EXPECT_EQ(ReadHeadCause(sim, b.data), 1);
+}
+
+// A stored step's time is its step number times the time step, also where
+// the header's first or last step is not itself a stored step.
+TEST(KesDbSimHead, StepTimesAreTheStoredStepsTimes)
+{
+    struct Case {
+        const char* what;
+        int n, f, l, interval, stored;
+        float dt;
+        std::vector<float> times; // ps
+    };
+    const Case cases[] = {
+        {"first and last stored", 10, 2, 8, 3, 3, 1.0f, {0.002f, 0.005f, 0.008f}},
+        {"last output step between stored steps", 100, 10, 35, 10, 3, 2.0f, {0.02f, 0.04f, 0.06f}},
+        {"first output step 0: step 0 is not stored", 30, 0, 30, 10, 3, 1.0f, {0.01f, 0.02f, 0.03f}},
+        {"last output step beyond the run", 20, 5, 1000, 5, 4, 0.5f, {0.0025f, 0.005f, 0.0075f, 0.01f}},
+    };
+    for (const Case& c : cases) {
+        File f = TwoKindFile(c.stored);
+        f.n = c.n, f.f = c.f, f.l = c.l, f.interval = c.interval;
+        f.dt = c.dt;
+        KesDbSim sim;
+        ASSERT_EQ(ReadHeadCause(sim, f.Build().data), 0) << c.what;
+        ASSERT_EQ(sim.storedSteps, c.stored) << c.what;
+        ASSERT_EQ(sim.stepTime.size(), c.times.size()) << c.what;
+        for (std::size_t j = 0; j < c.times.size(); ++j)
+            EXPECT_FLOAT_EQ(sim.stepTime[j], c.times[j]) << c.what << ", stored step " << j + 1;
+    }
 }
 
 TEST(KesDbSimHead, ReadsAFileBeingWrittenUpToItsLastWholeStep)
