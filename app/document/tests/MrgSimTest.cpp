@@ -43,6 +43,18 @@ struct MergeFolder {
     {
         return m.Merge(name.c_str(), dir.c_str(), dir.c_str(), ".zep", ".sim", ".tmp");
     }
+    // The run's restart file, as the engine leaves it after stepsDone steps.
+    void Restart(const std::string& name, int stepsDone) const
+    {
+        RestartData rst;
+        rst.atoms = 2;
+        rst.stepsDone = stepsDone;
+        rst.x.assign(6, 0.0);
+        rst.v.assign(6, 0.0);
+        const auto bytes = RestartFile::Write(rst, name);
+        std::ofstream(File(name + ".rst"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
 };
 
 TEST(MrgSim, JoinsTheNewStepsToThePreviousRun)
@@ -128,16 +140,8 @@ TEST(MrgSim, APreviousRunThatStoppedCountsUpToItsRestartStep)
             sim.ReadHead(&file);
             fs::resize_file(f.File("a.sim"), std::uintmax_t(sim.headerSize + 65 * sim.stepSize + 60));
         }
-        if (c.restartStep >= 0) {
-            RestartData rst;
-            rst.atoms = 2;
-            rst.stepsDone = c.restartStep;
-            rst.x.assign(6, 0.0);
-            rst.v.assign(6, 0.0);
-            const auto bytes = RestartFile::Write(rst, "a");
-            std::ofstream(f.File("a.rst"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                    std::streamsize(bytes.size()));
-        }
+        if (c.restartStep >= 0)
+            f.Restart("a", c.restartStep);
         SimSpec b;
         b.n = b.l = 400;
         b.f = b.interval = 10;
@@ -189,16 +193,8 @@ TEST(MrgSim, EveryStoredStepOfBothRunsIsCounted)
         SimSpec a;
         a.l = 991;
         WriteSim(f.File("a.sim"), a);
-        if (c.restartStep >= 0) {
-            RestartData rst;
-            rst.atoms = 2;
-            rst.stepsDone = c.restartStep;
-            rst.x.assign(6, 0.0);
-            rst.v.assign(6, 0.0);
-            const auto bytes = RestartFile::Write(rst, "a");
-            std::ofstream(f.File("a.rst"), std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        }
+        if (c.restartStep >= 0)
+            f.Restart("a", c.restartStep);
         SimSpec b;
         b.n = 400;
         b.l = 391;
@@ -230,16 +226,6 @@ TEST(MrgSim, AChainOfThreeRunsKeepsEveryStep)
     MergeFolder f;
     f.Input("b", "a");
     f.Input("c", "b");
-    auto writeRestart = [&f](const std::string& name, int stepsDone) {
-        RestartData rst;
-        rst.atoms = 2;
-        rst.stepsDone = stepsDone;
-        rst.x.assign(6, 0.0);
-        rst.v.assign(6, 0.0);
-        const auto bytes = RestartFile::Write(rst, name);
-        std::ofstream(f.File(name + ".rst"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    };
     const int steps[] = {1000, 400, 300};
     const char* names[] = {"a", "b", "c"};
     for (int r = 0; r < 3; ++r) {
@@ -248,7 +234,7 @@ TEST(MrgSim, AChainOfThreeRunsKeepsEveryStep)
         s.f = s.interval = 10;
         s.offset = 0.25f * float(r);
         WriteSim(f.File(std::string(names[r]) + ".sim"), s);
-        writeRestart(names[r], steps[r]);
+        f.Restart(names[r], steps[r]);
     }
     MrgSim m;
     ASSERT_EQ(f.Merge("b", m), 0) << m.GetErrorText();
