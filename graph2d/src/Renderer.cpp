@@ -206,7 +206,7 @@ int Renderer::isIcg() const
     return m_config && m_config->type == GcGraphConfig::HIST_ON && m_config->histType != 1;
 }
 
-CString Renderer::Label(double value, bool integral, float scale) const
+CString Renderer::Label(double value, bool integral, float scale, double step) const
 {
     CString s;
     if (integral) {
@@ -215,7 +215,13 @@ CString Renderer::Label(double value, bool integral, float scale) const
         else
             s.Format("%.0f", std::trunc(value));
     } else {
-        s.Format("%f", value / static_cast<double>(scale));
+        // Six decimals, or more when the step is finer than a tenth of the
+        // last one: two graduations never read alike.
+        const double unit = step / static_cast<double>(scale);
+        int decimals = 6;
+        while (decimals < 15 && std::isfinite(unit) && std::pow(10.0, -decimals) > unit / 10)
+            ++decimals;
+        s.Format("%.*f", decimals, value / static_cast<double>(scale));
         trimZeros(s);
     }
     return s;
@@ -321,7 +327,7 @@ void Renderer::DrawHorizontalAxis(CDC* dc, const Geometry& g, CFont& labelFont, 
     auto large = [&](double value) {
         const double px = Px(g, value);
         if (g.left <= px && px <= g.right) {
-            const CString text = Label(value, integral, scale);
+            const CString text = Label(value, integral, scale, step);
             const CSize size = dc->GetTextExtent(text);
             const double centre = classes ? px + step * perValue / 2 : px;
             TextOutA(dc, text, Pixel(centre) - size.cx / 2, bottom + 3, fg[0], fg[1], fg[2]);
@@ -400,7 +406,7 @@ void Renderer::DrawVerticalAxis(CDC* dc, const Geometry& g, int i, CFont& labelF
     auto large = [&](double value) {
         const double py = Py(g, band, value);
         if (band.top <= py && py <= band.bottom) {
-            const CString text = Label(value, integral, scale);
+            const CString text = Label(value, integral, scale, axis.vstep);
             const CSize size = dc->GetTextExtent(text);
             const int x = second ? Pixel(g.right + g.smallTick) : left - 2 - size.cx;
             TextOutA(dc, text, x, Pixel(py) - size.cy / 2, fg[0], fg[1], fg[2]);
