@@ -65,6 +65,9 @@ TEST_F(PainterTest, HorizontalLabelsShareOneExponentUnlessIntegral)
         // Steps far below the values' exponent: every label keeps its own
         // value, as a scaled graph of a nearly constant energy needs.
         {1000, 1000.0011, 1000, 0.0002, {"1", "1.0000002", "1.0000004", "1.0000006", "1.0000008", "1.000001"}, "3"},
+        // The first graduation far below the range (the result viewer
+        // graduates from 0): the graduations in the range are labelled.
+        {152.25, 152.95, 0, 0.1, {"1.523", "1.524", "1.525", "1.526", "1.527", "1.528", "1.529"}, "2"},
         {-2.0000012,
          -1.9999985,
          -2.000001,
