@@ -123,4 +123,29 @@ TEST(ShippedSamples, ElementMassesAreTheStandardValues)
         check(m, 1e-4);
 }
 
+// Every atom of a shipped molecule has the valence of its element, counting
+// an aromatic bond as one and a half.
+TEST(ShippedSamples, MoleculesCarryTheirBondOrders)
+{
+    const std::map<std::string, double> valence = {{"H", 1.0}, {"C", 4.0}, {"N", 3.0}, {"O", 2.0}};
+    const std::map<std::string, double> order = {{"1 ", 1.0}, {"2 ", 2.0}, {"3 ", 3.0}, {"AR", 1.5}};
+    for (const fs::path& path : FilesUnder(fs::path(VELT_SOURCE_DIR) / "data" / "MolDB", ".mol")) {
+        velt::db::KesDbMolecule m;
+        ASSERT_NO_THROW(format_test::ReadText(FileText(path), [&](FileStream& f) { m.ReadMoldb(f); })) << path;
+        std::vector<double> sum(static_cast<size_t>(m.GetAtomCount()), 0.0);
+        for (int i = 0; i < m.GetBondCount(); ++i) {
+            const velt::db::DbBondV* b = m.GetBondAt(i);
+            ASSERT_EQ(order.count(b->name.str()), 1u) << path << " bond " << i + 1;
+            sum[static_cast<size_t>(b->atom1 - 1)] += order.at(b->name.str());
+            sum[static_cast<size_t>(b->atom2 - 1)] += order.at(b->name.str());
+        }
+        for (int i = 0; i < m.GetAtomCount(); ++i) {
+            std::string element = m.GetAtomAt(i)->name.str();
+            element = element.substr(0, element.find(' '));
+            ASSERT_EQ(valence.count(element), 1u) << path << " atom " << i + 1;
+            EXPECT_EQ(sum[static_cast<size_t>(i)], valence.at(element)) << path << " atom " << i + 1 << " " << element;
+        }
+    }
+}
+
 } // namespace shipped_samples_test
