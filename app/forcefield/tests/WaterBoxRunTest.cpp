@@ -139,3 +139,36 @@ TEST_F(PotLibRootsTest, RigidWaterIsHeldAtItsLengthsInAngstrom)
                           std::fabs(dist(3 * m + 1, 3 * m + 2) - 1.632993)});
     EXPECT_LT(worst, 1e-4) << "largest deviation from the constrained lengths (A)";
 }
+
+// The same water repeated 2 x 2 x 2 from a unit cell of 8 molecules, as the
+// symmetry command and the template cells build it: the lengths held are
+// still those of the molecule, not stretched with the cell.
+TEST_F(PotLibRootsTest, RigidWaterOfARepeatedCellIsHeldAtItsLengths)
+{
+    KesEnv::SetDir(5, kShippedPotLib.c_str());
+    KesDbMolCrystal unit;
+    doc_test::FillSpceWaterBox(unit, 2, 6.21);
+    CZepDoc doc;
+    doc.SetCellRepeat(2, 2, 2);
+    ASSERT_NE(0, doc.SetSystemFromCrystal(unit));
+    AssignAllPotentials(doc);
+    ApplyPriorityRules(doc, {0}, TRUE);
+    ApplyPriorityRules(doc, {0}, FALSE);
+    SetIntraSettings(doc, 0, 2, 100.0, 100.0, 1); // Z-matrix constraints: O-H, O-H and H-H
+    const std::string folder = env.Path("repeated");
+    fs::create_directories(folder);
+    ASSERT_TRUE(doc.OnSaveDocument((folder + "/repeated.zep").c_str()));
+    CnvExp cnv;
+    ASSERT_EQ(0,
+              cnv.Convert("repeated", folder.c_str(), folder.c_str(), kShippedPotLib.c_str(), ".zep", ".exp", ".rst",
+                          "functype.dat"))
+        << cnv.GetErrorText().GetString();
+    const EngineInput in = velt::db::ExpFile::ReadFile(folder + "/repeated.exp");
+    ASSERT_EQ(1u, in.bondedKinds.size());
+    std::vector<double> lengths = in.bondedKinds[0].distance;
+    ASSERT_EQ(3u, lengths.size());
+    std::sort(lengths.begin(), lengths.end());
+    EXPECT_NEAR(lengths[0], 1.0, 1e-5);
+    EXPECT_NEAR(lengths[1], 1.0, 1e-5);
+    EXPECT_NEAR(lengths[2], 1.632993, 1e-5);
+}
