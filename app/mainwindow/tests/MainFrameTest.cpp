@@ -92,6 +92,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <cstdio>
 #include <filesystem>
@@ -2463,6 +2464,49 @@ TEST_F(MainWindowTest, ThePropertyBarsCellPageKeepsMoleculesWholeAndRefusesACont
     sys.AppendMol(ar);
     bar->Refresh();
     EXPECT_EQ(bar->GetListPage()->GetLines().GetCount(), 2);
+}
+
+// Pictures of a fluid of free argon atoms before and after the property
+// bar's density was doubled (skipped unless a picture folder is set).
+TEST_F(MainWindowTest, DensityFromThePropertyBarWalkThroughWithPictures)
+{
+    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "VELT_WALKTHROUGH_DIR is not set";
+    Start();
+    KesDbMolCrystal& sys = Doc().GetSystem();
+    sys.a = sys.b = sys.c = 20.0;
+    sys.alpha = sys.beta = sys.gamma = 90.0;
+    auto* ar = new KesDbMolecule("Ar");
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k)
+                ar->AppendAtom(doc_test::Atom("Ar  ", 0.125 + 0.25 * i + 0.03 * ((j + k) % 3),
+                                              0.125 + 0.25 * j, 0.125 + 0.25 * k, 39.948, 0.0));
+    ar->UpdateAtomTypeList();
+    sys.AppendMol(ar);
+    sys.UpdateMolTypeList();
+    Doc().RebuildMolTypes(TRUE);
+    Doc().UpdateAllViews(nullptr);
+    platform::ui::PumpMessages();
+    int step = 0;
+    auto shot = [&](const char* what) {
+        platform::ui::PumpMessages();
+        char name[32];
+        std::snprintf(name, sizeof name, "density-%02d-", ++step);
+        Frame().GetMainWindow()->grab().save(QString::fromStdString(std::string(dir) + "/" + name + what + ".png"));
+    };
+    shot("argon-fluid");
+    CPropDialogBar* bar = Frame().GetPropDialogBar();
+    ASSERT_NE(bar, nullptr);
+    CPropCellPg& cell = bar->GetCellPage();
+    const double density = sys.GetDensity() * 1e24;
+    CString text;
+    text.Format("%f", 2 * density);
+    cell.SetDlgItemText(CPropCellPg::IDC_DENSITY, text);
+    Click(cell, CPropCellPg::IDC_APPLY_DENSITY);
+    EXPECT_NEAR(sys.a, 20.0 / std::cbrt(2.0), 1e-4);
+    shot("density-doubled");
 }
 
 // A new cell from the property bar scales a fluid of free atoms with the
