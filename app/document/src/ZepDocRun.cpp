@@ -378,7 +378,12 @@ int CZepDoc::SaveAsWithDialog()
     CString title = FileTitleOf(path);
     int dot = title.ReverseFind('.');
     CString name = dot > 0 ? title.Left(dot) : title;
-    name = StripSuffixNoCase(name, KesEnv::GetTail(KesEnv::TAIL_ZEP));
+    const CString tail = KesEnv::GetTail(KesEnv::TAIL_ZEP);
+    name = StripSuffixNoCase(name, tail);
+    // Runs and their tools look for {folder}/{name}.zep: a tail typed in
+    // other letters names that file too, as it does where case is ignored.
+    if (EndsWithNoCase(path, tail))
+        path = FolderOf(path) + "/" + name + tail;
     return SaveAsInput(path, name);
 }
 

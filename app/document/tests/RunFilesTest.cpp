@@ -195,7 +195,10 @@ TEST(SaveModified, AsksAndSavesByTheDocumentsKind)
         EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {1501});
         EXPECT_FALSE(doc.IsModified());
     }
-    { // A fresh document without a path goes through the save dialog.
+    { // A fresh document without a path goes through the save dialog. Its
+      // runs, continuations and merges read {folder}/{name}.zep: a tail
+      // typed in capitals still saves there, never beside an older input.
+        f.Touch("chosen.zep");
         CZepDoc doc;
         doc.SetTemperature(300.0);
         ScriptedMessageBoxes boxes;
@@ -207,7 +210,11 @@ TEST(SaveModified, AsksAndSavesByTheDocumentsKind)
         EXPECT_TRUE(doc.SaveModified());
         CZepDoc::Ui().chooseSavePath = nullptr;
         EXPECT_EQ(doc.GetZeputName(), "chosen");
-        EXPECT_TRUE(f.Exists("chosen.ZEP"));
+        EXPECT_EQ(doc.GetPathName(), f.File("chosen.zep"));
+        EXPECT_FALSE(f.Exists("chosen.ZEP"));
+        CZepDoc back;
+        ASSERT_TRUE(back.OnOpenDocument(f.File("chosen.zep").c_str()));
+        EXPECT_EQ(back.m_temperature, 300.0);
     }
 }
 
