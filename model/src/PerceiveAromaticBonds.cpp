@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 #include <set>
@@ -56,6 +57,7 @@ private:
     bool IsGNeighbour(int x, int y) const;
     void FindPartners();
     void AddRing(int a, int u1, int w1, int z, int w2, int u2);
+    void KeepConjugatedRings();
 
     DbMolecule* m_mol;
     int m_n = 0;
@@ -65,6 +67,7 @@ private:
     std::vector<int> m_d; // atoms of the "2 " bonds, duplicates kept
     std::vector<std::vector<int>> m_g; // conjugation graph, neighbours in the order found
     std::vector<std::vector<int>> m_partners; // per atom: entries of m_d at para distance, in m_d order
+    std::vector<std::array<int, 6>> m_rings; // atoms in ring order
     std::vector<int> m_ringAtoms;
     std::set<std::pair<int, int>> m_ringBonds;
 };
@@ -173,6 +176,7 @@ void Perception::Run()
             records.clear();
         }
     }
+    KeepConjugatedRings();
     for (int atom : m_ringAtoms)
         m_label[atom] = 'R';
 }
@@ -237,15 +241,49 @@ void Perception::FindPartners()
 
 void Perception::AddRing(int a, int u1, int w1, int z, int w2, int u2)
 {
-    for (int atom : {a, u1, w1, z, w2, u2})
-        if (std::find(m_ringAtoms.begin(), m_ringAtoms.end(), atom) == m_ringAtoms.end())
-            m_ringAtoms.push_back(atom);
-    m_ringBonds.insert(Key(a, u1));
-    m_ringBonds.insert(Key(a, u2));
-    m_ringBonds.insert(Key(u2, w2));
-    m_ringBonds.insert(Key(w2, z));
-    m_ringBonds.insert(Key(z, w1));
-    m_ringBonds.insert(Key(w1, u1));
+    m_rings.push_back({a, u1, w1, z, w2, u2});
+}
+
+// A ring is aromatic only when each of its atoms is double-bonded to an atom
+// of an aromatic ring (its own, or a fused one in the Kekulé pattern): a ring
+// atom whose double bond leaves the rings, as the C=O of a quinone, makes its
+// ring no benzene ring. Dropping a ring can leave a fused ring without the
+// partners it had, so the test repeats until nothing changes.
+void Perception::KeepConjugatedRings()
+{
+    std::vector<char> kept(m_rings.size(), 1);
+    for (bool changed = true; changed;) {
+        changed = false;
+        std::vector<char> inRing(m_n + 1, 0);
+        for (size_t r = 0; r < m_rings.size(); ++r)
+            if (kept[r])
+                for (int atom : m_rings[r])
+                    inRing[atom] = 1;
+        std::vector<char> partnered(m_n + 1, 0);
+        for (size_t i = 0; i + 1 < m_d.size(); i += 2)
+            if (inRing[m_d[i]] && inRing[m_d[i + 1]])
+                partnered[m_d[i]] = partnered[m_d[i + 1]] = 1;
+        for (size_t r = 0; r < m_rings.size(); ++r) {
+            if (!kept[r])
+                continue;
+            for (int atom : m_rings[r])
+                if (!partnered[atom]) {
+                    kept[r] = 0;
+                    changed = true;
+                    break;
+                }
+        }
+    }
+    for (size_t r = 0; r < m_rings.size(); ++r) {
+        if (!kept[r])
+            continue;
+        const std::array<int, 6>& ring = m_rings[r];
+        for (int atom : ring)
+            if (std::find(m_ringAtoms.begin(), m_ringAtoms.end(), atom) == m_ringAtoms.end())
+                m_ringAtoms.push_back(atom);
+        for (int k = 0; k < 6; ++k)
+            m_ringBonds.insert(Key(ring[k], ring[(k + 1) % 6]));
+    }
 }
 
 void Perception::WriteBack()

@@ -173,3 +173,51 @@ TEST(PerceiveAromaticBonds, CrowdedAtomsStayWithinTheirTables)
     m.AppendBond(new DbBondV("1 ", 0, 99)); // outside the molecule: ignored
     EXPECT_EQ(PerceiveAromaticBonds(&m), 0);
 }
+
+TEST(PerceiveAromaticBonds, RingsWithExocyclicDoubleBondsAreNotAromatic)
+{
+    // Two hexagons of side 1.40 Å sharing the bond 1–6: ring A is atoms
+    // 1 … 6, ring B atoms 1, 7, 8, 9, 10, 6. Oxygens 11 and 12 sit 1.22 Å
+    // out from atoms 2 and 5, para to each other in ring A.
+    auto at = [](double cx, int i, double r) {
+        const double t = M_PI / 6 + i * M_PI / 3;
+        return std::pair<double, double> {cx + r * std::cos(t), r * std::sin(t)};
+    };
+    std::vector<std::pair<double, double>> xy;
+    for (int i = 0; i < 6; ++i)
+        xy.push_back(at(0.0, i, 1.40));
+    for (int i : {1, 0, 5, 4})
+        xy.push_back(at(1.40 * std::sqrt(3.0), i, 1.40));
+    for (int i : {1, 4})
+        xy.push_back(at(0.0, i, 2.62));
+    struct Case {
+        const char* what;
+        std::vector<DbBondV> bonds;
+        std::vector<const char*> types; // after perception, bond by bond
+    };
+    const std::vector<Case> cases = {
+        {"naphthalene: both rings aromatic",
+         {DbBondV("2 ", 1, 2), DbBondV("1 ", 2, 3), DbBondV("2 ", 3, 4), DbBondV("1 ", 4, 5), DbBondV("2 ", 5, 6),
+          DbBondV("1 ", 1, 6), DbBondV("1 ", 1, 7), DbBondV("2 ", 7, 8), DbBondV("1 ", 8, 9), DbBondV("2 ", 9, 10),
+          DbBondV("1 ", 6, 10)},
+         {"AR", "AR", "AR", "AR", "AR", "AR", "AR", "AR", "AR", "AR", "AR"}},
+        {"p-benzoquinone: no aromatic ring",
+         {DbBondV("1 ", 1, 2), DbBondV("1 ", 2, 3), DbBondV("2 ", 3, 4), DbBondV("1 ", 4, 5), DbBondV("1 ", 5, 6),
+          DbBondV("2 ", 1, 6), DbBondV("2 ", 2, 11), DbBondV("2 ", 5, 12)},
+         {"1 ", "1 ", "2 ", "1 ", "1 ", "2 ", "2 ", "2 "}},
+        {"1,4-naphthoquinone: the benzo ring alone is aromatic",
+         {DbBondV("1 ", 1, 2), DbBondV("1 ", 2, 3), DbBondV("2 ", 3, 4), DbBondV("1 ", 4, 5), DbBondV("1 ", 5, 6),
+          DbBondV("1 ", 1, 6), DbBondV("2 ", 1, 7), DbBondV("1 ", 7, 8), DbBondV("2 ", 8, 9), DbBondV("1 ", 9, 10),
+          DbBondV("2 ", 6, 10), DbBondV("2 ", 2, 11), DbBondV("2 ", 5, 12)},
+         {"1 ", "1 ", "2 ", "1 ", "1 ", "AR", "AR", "AR", "AR", "AR", "AR", "2 ", "2 "}},
+    };
+    for (const Case& c : cases) {
+        KesDbMolecule m;
+        for (size_t i = 0; i < xy.size(); ++i)
+            m.AppendAtom(Atom(i < 10 ? "C   " : "O   ", xy[i].first, xy[i].second, 0.0));
+        for (const DbBondV& b : c.bonds)
+            m.AppendBond(new DbBondV(b));
+        EXPECT_EQ(PerceiveAromaticBonds(&m), 0) << c.what;
+        EXPECT_EQ(BondTypes(m), std::vector<std::string>(c.types.begin(), c.types.end())) << c.what;
+    }
+}

@@ -155,6 +155,9 @@ int CZepDoc::SetSystemFromCrystal(const KesDbMolCrystal& crystal)
     for (int t = 0; t < static_cast<int>(kinds.size()); ++t) {
         const CString& kind = kinds[static_cast<size_t>(t)];
         MolTypeRec* rec = GetMolType(t);
+        // Templates are fractions of the system cell, as every reader of the
+        // records takes them; the placements repeat the unit cell's fractions.
+        std::vector<Vertex3D> unitFractions;
         POSITION pos = crystal.GetMolHeadPosition(kind);
         while (pos) {
             DbMolecule* mol = crystal.GetMolNext(kind, pos);
@@ -166,10 +169,11 @@ int CZepDoc::SetSystemFromCrystal(const KesDbMolCrystal& crystal)
                         for (int n = 0; n < mol->GetAtomCount(); ++n) {
                             const DbAtomV* atom = mol->GetAtomAt(n);
                             const Vertex3D& p = atom->position;
-                            if (bonded)
+                            if (bonded) {
+                                unitFractions.push_back(p);
                                 AddMolTypeAtom(ak.kindOfAtom[static_cast<size_t>(n)], atom->GetName(), atom->mass,
-                                               atom->charge, p.x, p.y, p.z, t);
-                            else
+                                               atom->charge, p.x / na, p.y / nb, p.z / nc, t);
+                            } else
                                 AddMolTypeAtom(ak.kindOfAtom[static_cast<size_t>(n)], atom->GetName(), atom->mass,
                                                atom->charge, (i + p.x) / na, (j + p.y) / nb, (k + p.z) / nc, t);
                         }
@@ -191,9 +195,13 @@ int CZepDoc::SetSystemFromCrystal(const KesDbMolCrystal& crystal)
         if (rec->bonds > 0) {
             for (int i = 0; i < na; ++i)
                 for (int j = 0; j < nb; ++j)
-                    for (int k = 0; k < nc; ++k)
-                        for (const MolTypeAtom* a = rec->atomList.head; a; a = a->next)
-                            place(a, (i + a->x) / na, (j + a->y) / nb, (k + a->z) / nc);
+                    for (int k = 0; k < nc; ++k) {
+                        size_t n = 0;
+                        for (const MolTypeAtom* a = rec->atomList.head; a; a = a->next, ++n) {
+                            const Vertex3D& u = unitFractions[n];
+                            place(a, (i + u.x) / na, (j + u.y) / nb, (k + u.z) / nc);
+                        }
+                    }
         } else {
             for (const MolTypeAtom* a = rec->atomList.head; a; a = a->next)
                 place(a, a->x, a->y, a->z);
@@ -239,7 +247,7 @@ int CZepDoc::SetSystemFromChain(const KesDbMolCrystal& crystal)
                     const DbAtomV* atom = mol->GetAtomAt(n);
                     const Vertex3D& p = atom->position;
                     AddMolTypeAtom(ak.kindOfAtom[static_cast<size_t>(n)], atom->GetName(), atom->mass, atom->charge,
-                                   p.x, p.y, (r + p.z) / R, t);
+                                   p.x / na, p.y / nb, (r + p.z) / R, t);
                 }
         }
         DbMolecule* first = FirstOfKind(crystal, kind);
@@ -261,7 +269,8 @@ int CZepDoc::SetSystemFromChain(const KesDbMolCrystal& crystal)
         for (int i = 0; i < na; ++i)
             for (int j = 0; j < nb; ++j)
                 for (const MolTypeAtom* a = rec->atomList.head; a; a = a->next) {
-                    Vertex3D c = Mult(H, (i + a->x) / na, (j + a->y) / nb, a->z);
+                    // Templates are fractions of the system cell: image 0 of the chain.
+                    Vertex3D c = Mult(H, static_cast<double>(i) / na + a->x, static_cast<double>(j) / nb + a->y, a->z);
                     AddAtomPlacement(a->name, c.x, c.y, c.z, 0, 0, 0, 0, 0, 0, 0, t);
                     ++m_placementCount;
                 }

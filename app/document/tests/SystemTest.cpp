@@ -116,6 +116,51 @@ TEST(SystemBuilders, ChainsJoinCopiesAndCloseThroughTheBoundary)
     }
 }
 
+TEST(SystemBuilders, RepeatedCellsKeepTheBondLengthsOfTheTemplates)
+{
+    // Template positions are fractions of the system cell: the saved
+    // Z-matrix and the engine's constraint lengths are measured from them.
+    struct Case {
+        const char* what;
+        bool chain;
+        int na, nb, nc;
+        double bond; // Å, from the unit cell by hand
+    };
+    // Water in a 10 Å cell: O–H = |(0.757, 0.586, 0)| Å. The chain monomer
+    // in a 10 x 10 x 2.5 Å cell: atoms 1 and 2 are 0.5 Å apart along a and
+    // 0.375 Å along c.
+    const double water = std::hypot(0.757, 0.586);
+    const double chain = std::hypot(0.5, 0.375);
+    const std::vector<Case> cases = {
+        {"crystal 1 x 1 x 1", false, 1, 1, 1, water}, {"crystal 2 x 2 x 2", false, 2, 2, 2, water},
+        {"crystal 3 x 1 x 2", false, 3, 1, 2, water}, {"chain 1 x 1, R 3", true, 1, 1, 3, chain},
+        {"chain 2 x 3, R 3", true, 2, 3, 3, chain},
+    };
+    for (const Case& c : cases) {
+        CZepDoc doc;
+        KesDbMolCrystal crystal;
+        crystal.a = crystal.b = 10.0;
+        crystal.c = c.chain ? 2.5 : 10.0;
+        crystal.AppendMol(c.chain ? Chain(5) : Water(0.3, 0.4, 0.5));
+        crystal.UpdateMolTypeList();
+        doc.SetCellRepeat(c.na, c.nb, c.nc);
+        ASSERT_EQ(c.chain ? doc.SetSystemFromChain(crystal) : doc.SetSystemFromCrystal(crystal), 1) << c.what;
+        MolTypeRec* rec = doc.GetMolType(0);
+        doc.UpdateZmatrix(rec);
+        EXPECT_NEAR(rec->zmatList.At(1)->length, c.bond, 1e-9) << c.what;
+        // The templates are the first molecule as placed.
+        double H[3][3];
+        ASSERT_TRUE(doc.GetSystemHmatrix(H));
+        const MolTypeAtom* a = rec->atomList.head;
+        const AtomPlacement* p = rec->placementList.head;
+        for (int n = 0; n < rec->atoms; ++n, a = a->next, p = p->next) {
+            EXPECT_NEAR(H[0][0] * a->x + H[0][1] * a->y + H[0][2] * a->z, p->x, 1e-9) << c.what << " atom " << n;
+            EXPECT_NEAR(H[1][1] * a->y + H[1][2] * a->z, p->y, 1e-9) << c.what << " atom " << n;
+            EXPECT_NEAR(H[2][2] * a->z, p->z, 1e-9) << c.what << " atom " << n;
+        }
+    }
+}
+
 TEST(SystemBuilders, ACellWithoutMatrixBuildsNothing)
 {
     CZepDoc doc;

@@ -27,6 +27,40 @@ using namespace ff_test;
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A water document given its potentials and Z-matrix constraints (O-H, O-H
+// and H-H), saved as folder/name.zep and converted: the engine input.
+EngineInput RigidWaterInput(CZepDoc& doc, const std::string& folder, const char* name)
+{
+    AssignAllPotentials(doc);
+    ApplyPriorityRules(doc, {0}, TRUE);
+    ApplyPriorityRules(doc, {0}, FALSE);
+    SetIntraSettings(doc, 0, 2, 100.0, 100.0, 1);
+    fs::create_directories(folder);
+    EXPECT_TRUE(doc.OnSaveDocument((folder + "/" + name + ".zep").c_str()));
+    CnvExp cnv;
+    EXPECT_EQ(0,
+              cnv.Convert(name, folder.c_str(), folder.c_str(), kShippedPotLib.c_str(), ".zep", ".exp", ".rst",
+                          "functype.dat"))
+        << cnv.GetErrorText().GetString();
+    return velt::db::ExpFile::ReadFile(folder + "/" + name + ".exp");
+}
+
+// SPC/E: r(OH) 1 A, HOH 109.47 degrees.
+void ExpectRigidWaterLengths(const EngineInput& in)
+{
+    ASSERT_EQ(1u, in.bondedKinds.size());
+    std::vector<double> lengths = in.bondedKinds[0].distance;
+    ASSERT_EQ(3u, lengths.size());
+    std::sort(lengths.begin(), lengths.end());
+    EXPECT_NEAR(lengths[0], 1.0, 1e-5);
+    EXPECT_NEAR(lengths[1], 1.0, 1e-5);
+    EXPECT_NEAR(lengths[2], 1.632993, 1e-5);
+}
+
+} // namespace
+
 TEST_F(PotLibRootsTest, WaterBoxFromTheSampleLibraryConvertsAndRuns)
 {
     KesEnv::SetDir(5, kShippedPotLib.c_str());
@@ -89,32 +123,13 @@ TEST_F(PotLibRootsTest, RigidWaterIsHeldAtItsLengthsInAngstrom)
     doc_test::FillSpceWaterBox(sys, 4, 12.42);
     CZepDoc doc;
     ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
-    AssignAllPotentials(doc);
-    ApplyPriorityRules(doc, {0}, TRUE);
-    ApplyPriorityRules(doc, {0}, FALSE);
-    SetIntraSettings(doc, 0, 2, 100.0, 100.0, 1); // Z-matrix constraints: O-H, O-H and H-H
     doc.SetTimeStep(1.0);
     doc.SetTotalSteps(200);
     doc.SetFirstOutputStep(200);
     doc.SetLastOutputStep(200);
     doc.SetOutputInterval(200);
     const std::string folder = env.Path("rigid");
-    fs::create_directories(folder);
-    ASSERT_TRUE(doc.OnSaveDocument((folder + "/rigid.zep").c_str()));
-    CnvExp cnv;
-    ASSERT_EQ(0,
-              cnv.Convert("rigid", folder.c_str(), folder.c_str(), kShippedPotLib.c_str(), ".zep", ".exp", ".rst",
-                          "functype.dat"))
-        << cnv.GetErrorText().GetString();
-    const EngineInput in = velt::db::ExpFile::ReadFile(folder + "/rigid.exp");
-    ASSERT_EQ(1u, in.bondedKinds.size());
-    const auto& bk = in.bondedKinds[0];
-    ASSERT_EQ(3u, bk.distance.size());
-    std::vector<double> lengths = bk.distance;
-    std::sort(lengths.begin(), lengths.end());
-    EXPECT_NEAR(lengths[0], 1.0, 1e-5);
-    EXPECT_NEAR(lengths[1], 1.0, 1e-5);
-    EXPECT_NEAR(lengths[2], 1.632993, 1e-5);
+    ExpectRigidWaterLengths(RigidWaterInput(doc, folder, "rigid"));
 
     const auto back = fs::current_path();
     fs::current_path(folder);
@@ -138,4 +153,18 @@ TEST_F(PotLibRootsTest, RigidWaterIsHeldAtItsLengthsInAngstrom)
         worst = std::max({worst, std::fabs(dist(3 * m, 3 * m + 1) - 1.0), std::fabs(dist(3 * m, 3 * m + 2) - 1.0),
                           std::fabs(dist(3 * m + 1, 3 * m + 2) - 1.632993)});
     EXPECT_LT(worst, 1e-4) << "largest deviation from the constrained lengths (A)";
+}
+
+// The same water repeated 2 x 2 x 2 from a unit cell of 8 molecules, as the
+// symmetry command and the template cells build it: the lengths held are
+// still those of the molecule, not stretched with the cell.
+TEST_F(PotLibRootsTest, RigidWaterOfARepeatedCellIsHeldAtItsLengths)
+{
+    KesEnv::SetDir(5, kShippedPotLib.c_str());
+    KesDbMolCrystal unit;
+    doc_test::FillSpceWaterBox(unit, 2, 6.21);
+    CZepDoc doc;
+    doc.SetCellRepeat(2, 2, 2);
+    ASSERT_NE(0, doc.SetSystemFromCrystal(unit));
+    ExpectRigidWaterLengths(RigidWaterInput(doc, env.Path("repeated"), "repeated"));
 }
