@@ -170,8 +170,8 @@ int CNaviCondDlg::Execute()
         return read.mode == 1 && f.mode == 1 && f.value1 == read.value1 && f.value2 == read.value2 &&
             f.steps1 == read.steps1 && f.steps2 == read.steps2 && m_nTotalSteps == m_nTotalRead;
     };
-    const bool keepTemp = leftAlone(m_temp, m_tempRead) && doc.m_tempControl == 1;
-    const bool keepPress = leftAlone(m_press, m_pressRead) && doc.m_pressControl == 1;
+    const bool keepTemp = leftAlone(m_temp, m_tempRead) && doc.m_tempControl == 1 && doc.m_tempStages.count > 0;
+    const bool keepPress = leftAlone(m_press, m_pressRead) && doc.m_pressControl == 1 && doc.m_pressStages.count > 0;
     if (m_temp.mode == 1 && temperature) {
         doc.SetTempControlOn();
         doc.SetTemperature(m_temp.value1);

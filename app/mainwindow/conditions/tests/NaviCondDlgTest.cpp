@@ -236,4 +236,16 @@ TEST_F(WizardTest, ExecuteKeepsAScheduleItsPageLeftAlone)
         }
         EXPECT_EQ(c.temperature ? d.m_tempControl : d.m_pressControl, 1) << c.what;
     }
+    // A schedule switched on without stages still gets the two-stage form.
+    CZepDoc d;
+    d.SetEnsemble(1);
+    d.SetTempControlOn();
+    W wizard(&d);
+    OnModal<W>([&](W& w) { Click(w, IDOK); });
+    ASSERT_EQ(wizard.DoModal(), IDOK);
+    int s[2] = {};
+    double v[2] = {};
+    ASSERT_EQ(d.GetTempStages(2, s, v), 1);
+    EXPECT_EQ(s[0], 1000);
+    EXPECT_EQ(v[0], 298.0);
 }
