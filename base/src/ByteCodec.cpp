@@ -208,14 +208,16 @@ void ByteReader::Doubles(double* dst, std::size_t count, const char* what)
 std::string ByteReader::Text(std::size_t width, const char* what)
 {
     const char* p = reinterpret_cast<const char*>(Take(width, what));
-    return std::string(p, strnlen(p, width));
+    // A field of no bytes may come from a reader without data at all.
+    return width == 0 ? std::string() : std::string(p, strnlen(p, width));
 }
 
 void ByteReader::Text(char* dst, std::size_t width, const char* what)
 {
     const char* p = reinterpret_cast<const char*>(Take(width, what));
-    const std::size_t n = strnlen(p, width);
-    std::memcpy(dst, p, n);
+    const std::size_t n = width == 0 ? 0 : strnlen(p, width);
+    if (n > 0)
+        std::memcpy(dst, p, n);
     std::memset(dst + n, 0, width + 1 - n);
 }
 

@@ -109,6 +109,19 @@ TEST(ByteCodec, ReaderTakesBackWhatTheWriterWrote)
     EXPECT_EQ(velt::base::RecordOffsets(w.Bytes(), 5), (std::vector<std::size_t> {0, 4 + 56 + 4}));
 }
 
+// A record of no bytes (a title record of length 0 in a damaged
+// trajectory) holds an empty text field, read from a reader without data.
+TEST(ByteCodec, EmptyTextFieldOfAnEmptyRecord)
+{
+    const std::vector<unsigned char> none;
+    ByteReader r(none, "empty.bin");
+    EXPECT_EQ(r.Text(0), "");
+    char dst[1] = {'x'};
+    r.Text(dst, 0);
+    EXPECT_EQ(dst[0], '\0');
+    EXPECT_EQ(r.Remaining(), 0u);
+}
+
 TEST(ByteCodec, MalformedInputIsRefusedNamingFileRecordAndOffset)
 {
     const std::string good = [] {

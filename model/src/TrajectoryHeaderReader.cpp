@@ -10,6 +10,14 @@
 
 namespace velt::db {
 
+namespace {
+
+// Per-atom records of a step (coordinates, velocities, energies and any
+// further ones). Each takes at least its two length words in every step.
+constexpr std::int32_t kMaxAtomRecords = 1 << 16;
+
+} // namespace
+
 TrajectoryFileRecords::TrajectoryFileRecords(std::string path) : m_path(std::move(path))
 {
     m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -125,6 +133,11 @@ void ReadTrajectoryHeader(TrajectoryRecords& in, TrajectoryHeader& h, const Traj
         rules.afterCounts(h);
     if (atomCount < 0 || kindCount < 0)
         throw TrajectoryHeaderError(TrajectoryHeaderError::kImpossibleCounts, "negative atom or kind count.");
+    // Every reader lays out a step record by record: a damaged count would
+    // have it list billions of records before it reads a byte of a step.
+    if (h.stepLayout[3] > kMaxAtomRecords)
+        throw TrajectoryHeaderError(TrajectoryHeaderError::kImpossibleCounts,
+                                    "impossible count of per-atom records " + std::to_string(h.stepLayout[3]) + ".");
 
     const auto nk = static_cast<std::size_t>(kindCount);
     ByteReader k = in.Record(36 * std::int64_t(kindCount), "the kinds record");

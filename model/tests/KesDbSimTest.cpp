@@ -240,6 +240,13 @@ TEST(KesDbSimHead, RejectsImpossibleCountsWithCause1)
         KesDbSim sim;
         EXPECT_EQ(ReadHeadCause(sim, f.Build().data), 1) << c.what;
     }
+
+    // A damaged count of per-atom records (the last word of the counts):
+    // no step could hold them, and the file is refused at once.
+    Bytes damaged = TwoKindFile(2).Build();
+    damaged.SetInt(damaged.starts.at("H7") + 4 + 5 * 4, std::numeric_limits<std::int32_t>::max());
+    KesDbSim sim;
+    EXPECT_EQ(ReadHeadCause(sim, damaged.data), 1);
 }
 
 TEST(KesDbSimHead, AtomKindNumbersFromZeroUpToTheTemplateAtomsAreRead)
