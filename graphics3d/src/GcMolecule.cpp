@@ -124,6 +124,18 @@ void GcMolecule::DeleteAtom(int index, UndoGcList* undo)
     Touch();
 }
 
+namespace {
+
+std::vector<Vertex3D> PositionsOf(const DbMolecule& molecule)
+{
+    std::vector<Vertex3D> positions;
+    for (int i = 0; i < molecule.GetAtomCount(); ++i)
+        positions.push_back(molecule.GetAtomAt(i)->position);
+    return positions;
+}
+
+} // namespace
+
 void GcMolecule::SetEulerAngle(double a, double b, double c, UndoGcList* undo)
 {
     if (!m_molecule)
@@ -132,6 +144,7 @@ void GcMolecule::SetEulerAngle(double a, double b, double c, UndoGcList* undo)
         auto* record = new Undo;
         record->kind = UNDO_EULER;
         m_molecule->GetEulerAngle(record->angles[0], record->angles[1], record->angles[2]);
+        record->positions = PositionsOf(*m_molecule);
         undo->Register(this, record);
     }
     m_molecule->SetEulerAngle(a, b, c);
@@ -145,10 +158,14 @@ void GcMolecule::SetEulerAngle(double m[3][3], double a, double b, double c, Und
     double inverse[3][3];
     if (Calc::InverseMatrix(m, inverse) != 0)
         return;
+    std::vector<Vertex3D> before;
+    if (undo)
+        before = PositionsOf(*m_molecule);
     m_molecule->DbAtomVSet::Transform(m);
     if (undo) {
         auto* record = new Undo;
         record->kind = UNDO_EULER_FRAME;
+        record->positions = std::move(before);
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
                 record->matrix[i][j] = m[i][j];
@@ -387,11 +404,16 @@ void GcMolecule::ExeUndo(CObject* record)
             m_molecule->DbAtomVSet::Transform(undo->matrix);
         break;
     case UNDO_EULER:
-        if (m_molecule)
-            m_molecule->SetEulerAngle(undo->angles[0], undo->angles[1], undo->angles[2]);
-        break;
     case UNDO_EULER_FRAME:
-        SetEulerAngle(undo->matrix, undo->angles[0], undo->angles[1], undo->angles[2], nullptr);
+        if (m_molecule && static_cast<int>(undo->positions.size()) == m_molecule->GetAtomCount()) {
+            for (int i = 0; i < m_molecule->GetAtomCount(); ++i)
+                m_molecule->GetAtomAt(i)->position = undo->positions[static_cast<size_t>(i)];
+        } else if (undo->kind == UNDO_EULER) {
+            if (m_molecule)
+                m_molecule->SetEulerAngle(undo->angles[0], undo->angles[1], undo->angles[2]);
+        } else {
+            SetEulerAngle(undo->matrix, undo->angles[0], undo->angles[1], undo->angles[2], nullptr);
+        }
         break;
     default: break;
     }

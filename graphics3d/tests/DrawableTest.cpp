@@ -645,3 +645,38 @@ TEST(KesGcSim, TrajectoryGroupsNeverHideTheCells)
 }
 
 } // namespace
+
+// Turning a molecule by Euler angles is taken back by one undo, also for a
+// molecule whose principal moments are all equal (a regular tetrahedron of
+// four equal masses around a fifth), with the angles taken plainly or in a
+// cell's frame.
+TEST(GcMolecule, UndoOfAnOrientationRestoresEveryAtom)
+{
+    const double turns[][3] = {{30, 40, 50}, {0, 0, 180}, {90, 90, 90}, {200, 120, 310}};
+    double cell[3][3] = {{10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
+    for (int framed = 0; framed < 2; ++framed)
+        for (const auto& t : turns) {
+            auto db = std::make_unique<DbMolecule>("M");
+            db->AppendAtom(drawtest::Atom("C", 0.5, 0.5, 0.5, 12.0));
+            const double k = 0.063;
+            db->AppendAtom(drawtest::Atom("H", 0.5 + k, 0.5 + k, 0.5 + k, 1.0));
+            db->AppendAtom(drawtest::Atom("H", 0.5 - k, 0.5 - k, 0.5 + k, 1.0));
+            db->AppendAtom(drawtest::Atom("H", 0.5 - k, 0.5 + k, 0.5 - k, 1.0));
+            db->AppendAtom(drawtest::Atom("H", 0.5 + k, 0.5 - k, 0.5 - k, 1.0));
+            db->UpdateAtomTypeList();
+            GcMolecule molecule(db.get(), GcComp::STYLE_SKELETON, 0, 0);
+            std::vector<Vertex3D> before;
+            for (int i = 0; i < db->GetAtomCount(); ++i)
+                before.push_back(db->GetAtomAt(i)->position);
+            UndoGcList undo;
+            undo.MarkEnd();
+            if (framed)
+                molecule.SetEulerAngle(cell, t[0], t[1], t[2], &undo);
+            else
+                molecule.SetEulerAngle(t[0], t[1], t[2], &undo);
+            undo.Undo();
+            for (int i = 0; i < db->GetAtomCount(); ++i)
+                EXPECT_NEAR((db->GetAtomAt(i)->position - before[i]).GetAbsolute(), 0.0, 1e-6)
+                    << (framed ? "in the cell's frame " : "") << t[0] << " " << t[1] << " " << t[2] << ": atom " << i;
+        }
+}

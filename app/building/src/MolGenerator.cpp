@@ -42,8 +42,11 @@ namespace {
 
 int Percent(double fraction)
 {
-    // Truncation towards zero, each product on its own.
-    return static_cast<int>(100.0 * fraction);
+    // Truncation towards zero, each product on its own. A fraction stored
+    // from a slider position p is p / 100, whose product can fall a hair
+    // short of p (100 x 0.29 = 28.999...): such rounding does not count.
+    const double percent = 100.0 * fraction;
+    return static_cast<int>(percent + (percent < 0 ? -1e-9 : 1e-9));
 }
 
 std::string TrimmedName(const velt::db::DbMolecule& mol)

@@ -111,6 +111,28 @@ TEST(SupplyRegion, SlidersTruncateEachProductAndStopAtTheirPartner)
     EXPECT_EQ(SupplyLengthText(33, 10.0), "3.300000");
 }
 
+// Positions set with the sliders open again where they were left: the
+// stored fractions are p / 100, and 100 x 0.29 is a hair below 29.
+TEST(SupplyRegion, SliderPositionsReopenWhereTheyWereLeft)
+{
+    GeneratorDoc g;
+    for (int p = 0; p <= 100; ++p) {
+        {
+            MolGenerator gen(g.doc);
+            gen.MoveSlider(MolGenerator::X_START, 0);
+            gen.MoveSlider(MolGenerator::X_END, p);
+            gen.MoveSlider(MolGenerator::X_START, p);
+            gen.MoveSlider(MolGenerator::Y_START, 0);
+            gen.MoveSlider(MolGenerator::Y_END, p);
+        }
+        const SupplySliders s = MolGenerator(g.doc).Sliders();
+        EXPECT_EQ(s.xStart, p) << "x start " << p;
+        EXPECT_EQ(s.xEnd, p) << "x end " << p;
+        EXPECT_EQ(s.yStart, 0) << "y start " << p;
+        EXPECT_EQ(s.yEnd, p) << "y end " << p;
+    }
+}
+
 TEST(SupplyRegion, HeightIsDistanceAboveTheTopFace)
 {
     GeneratorDoc g;

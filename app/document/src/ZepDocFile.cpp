@@ -3,6 +3,7 @@
 // rename, read from a whole image with every count checked.
 #include "VeltDocument/CZepDoc.h"
 #include "VeltDocument/SpeciesTuples.h"
+#include "VeltDocument/ZepSettings.h"
 #include "ZepWalk.h"
 
 #include "platform/File.h"
@@ -628,9 +629,16 @@ CZepDoc::LoadResult CZepDoc::LoadZep(const std::string& bytes, const CString& pa
                 e->species1 = rec;
                 e = e->next;
             }
+        // The file does not say which table it holds; its entry count does,
+        // except where n types have as many pairs as triples (n = 5): there
+        // the three-body setting decides, as it did when the table was made.
         const int n = m_molTypeCount;
-        if (m_threeBody && m_interCount == n * (n + 1) / 2)
-            m_threeBody = 0;
+        const bool pairs = m_interCount == InterEntryCount(n, false);
+        const bool triples = n > 2 && m_interCount == InterEntryCount(n, true);
+        if (pairs != triples)
+            m_threeBody = triples ? 1 : 0;
+        else if (pairs)
+            m_threeBody = g_bPot3 ? 1 : 0;
         BindInterEntries(e);
     } catch (const velt::base::ByteReadError& e) {
         error = e.what();

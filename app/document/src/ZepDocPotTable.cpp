@@ -75,19 +75,13 @@ void CZepDoc::ClearPotentialTable()
     m_defaultEntryKind = 0;
 }
 
-namespace {
-
-// The intermolecular entries of n molecule types: one per type, then one
-// per pair i < j (or triple i < j < k).
-int InterEntryCount(int n, bool threeBody)
+int CZepDoc::InterEntryCount(int n, bool threeBody)
 {
     if (n < 1)
         return 0;
     long long extra = threeBody ? 1LL * n * (n - 1) * (n - 2) / 6 : 1LL * n * (n - 1) / 2;
     return static_cast<int>(n + extra);
 }
-
-} // namespace
 
 int CZepDoc::ResetPotentialTable()
 {

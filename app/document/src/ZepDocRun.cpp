@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <unistd.h>
@@ -249,6 +250,12 @@ BOOL CZepDoc::OnSaveDocument(const char* path)
         return TRUE;
     }
 
+    // The writer records a continuation's previous run under the new name
+    // and rounds its steps; a save that fails takes that back, or the next
+    // save would record this input as the run it continues.
+    char previousName[sizeof m_previousName];
+    std::memcpy(previousName, m_previousName, sizeof previousName);
+    const int steps[] = {m_totalSteps, m_firstOutputStep, m_lastOutputStep};
     std::string bytes;
     bool formatted = true;
     try {
@@ -262,6 +269,8 @@ BOOL CZepDoc::OnSaveDocument(const char* path)
         SetModifiedFlag(FALSE);
         return TRUE;
     }
+    std::memcpy(m_previousName, previousName, sizeof previousName);
+    m_totalSteps = steps[0], m_firstOutputStep = steps[1], m_lastOutputStep = steps[2];
     ReportSaveLoadException(path, cause.IsEmpty() ? "write error" : cause.GetString(), TRUE);
     return FALSE;
 }
@@ -369,7 +378,12 @@ int CZepDoc::SaveAsWithDialog()
     CString title = FileTitleOf(path);
     int dot = title.ReverseFind('.');
     CString name = dot > 0 ? title.Left(dot) : title;
-    name = StripSuffixNoCase(name, KesEnv::GetTail(KesEnv::TAIL_ZEP));
+    const CString tail = KesEnv::GetTail(KesEnv::TAIL_ZEP);
+    name = StripSuffixNoCase(name, tail);
+    // Runs and their tools look for {folder}/{name}.zep: a tail typed in
+    // other letters names that file too, as it does where case is ignored.
+    if (EndsWithNoCase(path, tail))
+        path = FolderOf(path) + "/" + name + tail;
     return SaveAsInput(path, name);
 }
 

@@ -332,12 +332,28 @@ BOOL CZepDoc::LoadLastSimFrame(CString simPath, BOOL allowIncomplete)
     if (!ReadTrajectoryStep(file, sim, last))
         return FALSE;
 
+    // Templates are fractions of the system cell; the shape they give a
+    // bonded molecule (its constraint lengths) must outlive a new cell.
+    double previousH[3][3];
+    const bool hadCell = GetSystemHmatrix(previousH) != 0;
     const StepCell cell = CellOfStep(sim);
     SetCellLengths(cell.a, cell.b, cell.c);
     SetCellAngles(cell.alpha, cell.beta, cell.gamma);
     SetCellRepeat(1, 1, 1);
     double H[3][3];
     if (GetSystemHmatrix(H)) {
+        double inverse[3][3];
+        if (hadCell && Calc::InverseMatrix(H, inverse) == 0)
+            for (MolTypeRec* rec = m_molTypes.head; rec; rec = rec->next)
+                if (rec->bonds > 0)
+                    for (MolTypeAtom* a = rec->atomList.head; a; a = a->next) {
+                        double c[3], f[3];
+                        for (int r = 0; r < 3; ++r)
+                            c[r] = previousH[r][0] * a->x + previousH[r][1] * a->y + previousH[r][2] * a->z;
+                        for (int r = 0; r < 3; ++r)
+                            f[r] = inverse[r][0] * c[0] + inverse[r][1] * c[1] + inverse[r][2] * c[2];
+                        a->x = f[0], a->y = f[1], a->z = f[2];
+                    }
         std::size_t firstAtom = 0;
         std::vector<Fraction> folded;
         std::vector<double> masses;

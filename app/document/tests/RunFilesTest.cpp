@@ -195,7 +195,10 @@ TEST(SaveModified, AsksAndSavesByTheDocumentsKind)
         EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {1501});
         EXPECT_FALSE(doc.IsModified());
     }
-    { // A fresh document without a path goes through the save dialog.
+    { // A fresh document without a path goes through the save dialog. Its
+      // runs, continuations and merges read {folder}/{name}.zep: a tail
+      // typed in capitals still saves there, never beside an older input.
+        f.Touch("chosen.zep");
         CZepDoc doc;
         doc.SetTemperature(300.0);
         ScriptedMessageBoxes boxes;
@@ -207,7 +210,11 @@ TEST(SaveModified, AsksAndSavesByTheDocumentsKind)
         EXPECT_TRUE(doc.SaveModified());
         CZepDoc::Ui().chooseSavePath = nullptr;
         EXPECT_EQ(doc.GetZeputName(), "chosen");
-        EXPECT_TRUE(f.Exists("chosen.ZEP"));
+        EXPECT_EQ(doc.GetPathName(), f.File("chosen.zep"));
+        EXPECT_FALSE(f.Exists("chosen.ZEP"));
+        CZepDoc back;
+        ASSERT_TRUE(back.OnOpenDocument(f.File("chosen.zep").c_str()));
+        EXPECT_EQ(back.m_temperature, 300.0);
     }
 }
 
@@ -532,3 +539,37 @@ TEST(ExplicitCell, ContinuationTakesTheCellOfTheRestartFileOfItsSystem)
 }
 
 } // namespace
+
+// A save that fails leaves the document as it was: a continuation keeps the
+// name of the run it continues, so that its next save still records it.
+TEST(SaveDocument, AFailedSaveKeepsTheRunAContinuationContinues)
+{
+    RunFolder f;
+    ScriptedMessageBoxes boxes;
+    struct Case {
+        const char* what;
+        const char* previous; // "" before the first save of a continuation
+        int total;
+    };
+    for (const Case& c : {Case {"saved before", "a", 2000}, Case {"never saved", "", 1005}}) {
+        CZepDoc doc;
+        doc.m_freshStart = 0;
+        doc.m_zeputName = "b";
+        CopyField(doc.m_previousName, 256, c.previous);
+        doc.m_totalSteps = c.total;
+        doc.SetPathName(f.File("b.zep").c_str());
+        // A folder that does not exist cannot take the file.
+        EXPECT_FALSE(doc.DoSave(f.File("missing/c.zep").c_str())) << c.what;
+        EXPECT_EQ(doc.GetPreviousName(), c.previous) << c.what;
+        EXPECT_EQ(doc.m_totalSteps, c.total) << c.what;
+        EXPECT_EQ(doc.GetZeputName(), "b") << c.what;
+
+        if (c.previous[0] == '\0')
+            continue;
+        ASSERT_TRUE(doc.DoSave(f.File("b.zep").c_str())) << c.what;
+        CZepDoc back;
+        ASSERT_TRUE(back.OnOpenDocument(f.File("b.zep").c_str())) << c.what;
+        EXPECT_EQ(back.GetPreviousName(), "a") << c.what;
+        EXPECT_EQ(back.m_freshStart, 0) << c.what;
+    }
+}

@@ -238,6 +238,46 @@ TEST_F(ImportFixture, LastFrameOfAStoppedRunOnlyWhenIncompleteIsAllowed)
     EXPECT_FALSE(doc.LoadLastSimFrame(env.Path("none.sim").c_str(), TRUE));
 }
 
+// A run under pressure ends in another cell: the bonded kind's template,
+// from which rigid molecules take their lengths, keeps its shape in Å.
+TEST_F(ImportFixture, LastFrameInAnotherCellKeepsTheTemplatesShape)
+{
+    CZepDoc doc;
+    doc.ImportSimFrame(Write("source.sim", TwoKinds(10, 1, 10, 1, 1.0f), 10).c_str());
+    auto lengths = [&doc]() {
+        double H[3][3];
+        EXPECT_TRUE(doc.GetSystemHmatrix(H));
+        std::vector<double> out;
+        const MolTypeAtom* c = doc.GetMolType(0)->atomList.head;
+        for (const MolTypeAtom* h = c->next; h; h = h->next) {
+            const double d[3] = {h->x - c->x, h->y - c->y, h->z - c->z};
+            double s = 0;
+            for (int r = 0; r < 3; ++r) {
+                const double v = H[r][0] * d[0] + H[r][1] * d[1] + H[r][2] * d[2];
+                s += v * v;
+            }
+            out.push_back(std::sqrt(s));
+        }
+        return out;
+    };
+    const std::vector<double> before = lengths();
+    ASSERT_EQ(before.size(), 2u);
+
+    // The last step of the run: a 10 % longer along a and tilted by 5 degrees.
+    std::vector<SimStepData> steps {TwoKindStep(1)};
+    steps[0].cell = {11, 0, 0, 20 * std::sin(5 * kPi / 180), 20 * std::cos(5 * kPi / 180), 0, 0, 0, 30};
+    const std::string path = env.Path("grown.sim");
+    doc_test::WriteSim(path, TwoKinds(1, 1, 1, 1, 1.0f), steps);
+    ASSERT_TRUE(doc.LoadLastSimFrame(path.c_str(), FALSE));
+    double a, b, c, al, be, ga;
+    doc.GetSystemCell(a, b, c, al, be, ga);
+    ASSERT_NEAR(a, 11.0, 1e-5);
+    ASSERT_NEAR(ga, 85.0, 1e-4);
+    const std::vector<double> after = lengths();
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_NEAR(after[i], before[i], 1e-9) << "bond " << i + 1;
+}
+
 TEST_F(ImportFixture, LastFrameRefusesATrajectoryOfAnotherSystem)
 {
     const TrajectoryHeader h = TwoKinds(10, 1, 10, 1, 1.0f);

@@ -740,3 +740,89 @@ TEST(ZepFile, AContinuationTakesItsCellFromThePreviousRestartFile)
 }
 
 } // namespace
+
+namespace {
+
+// n single-atom molecule kinds (noble gases), one molecule each.
+void FillNobleGases(CZepDoc& doc, int n)
+{
+    static const char* const names[] = {"He", "Ne", "Ar", "Kr", "Xe"};
+    KesDbMolCrystal& sys = doc.GetSystem();
+    sys.a = sys.b = sys.c = 20.0;
+    sys.alpha = sys.beta = sys.gamma = 90.0;
+    for (int i = 0; i < n; ++i) {
+        auto* m = new KesDbMolecule(names[i]);
+        m->AppendAtom(doc_test::Atom(names[i], 0.1 * (i + 1), 0.5, 0.5, 4.0 * (i + 1), 0.0));
+        m->UpdateAtomTypeList();
+        sys.AppendMol(m);
+    }
+    sys.UpdateMolTypeList();
+    doc.RebuildMolTypes(TRUE);
+}
+
+// The molecule types of each intermolecular entry, by type index (-1: none).
+std::vector<std::array<int, 3>> InterSpecies(CZepDoc& doc)
+{
+    auto index = [&](const MolTypeRec* r) {
+        for (int t = 0; t < doc.m_molTypeCount; ++t)
+            if (doc.GetMolType(t) == r)
+                return t;
+        return -1;
+    };
+    std::vector<std::array<int, 3>> out;
+    int i = 0;
+    for (PotTableEntry* e = doc.m_potTable.head; e; e = e->next, ++i)
+        if (i >= doc.m_intraCount)
+            out.push_back({index(e->species1), index(e->species2), index(e->species3)});
+    return out;
+}
+
+// A table of triples of molecule types reads back as triples, a table of
+// pairs as pairs, whatever table the reading document held before and
+// whatever the three-body setting is now: the entries' molecule types
+// decide which terms a later assignment gives them.
+TEST(ZepFile, PairAndTripleTablesReadBackBoundToTheirOwnTypes)
+{
+    TempEnvironment env;
+    struct Case {
+        const char* what;
+        int types;
+        BOOL pot3WhenSaved, pot3WhenRead;
+        int readerTypes; // types of a table the reader opened first, 0: none
+        BOOL pot3OfFirst;
+    };
+    const Case cases[] = {
+        {"five types, triples (as many entries as pairs)", 5, TRUE, TRUE, 0, FALSE},
+        {"five types, pairs", 5, FALSE, FALSE, 0, FALSE},
+        {"three types, triples, read with the setting off", 3, TRUE, FALSE, 0, FALSE},
+        {"three types, triples, read after a pair table", 3, TRUE, TRUE, 3, FALSE},
+        {"three types, pairs, read after a triple table", 3, FALSE, TRUE, 3, TRUE},
+    };
+    for (const Case& c : cases) {
+        g_bPot3 = c.pot3WhenSaved;
+        CZepDoc doc;
+        FillNobleGases(doc, c.types);
+        ASSERT_EQ(doc.m_threeBody, c.pot3WhenSaved) << c.what;
+        const auto expected = InterSpecies(doc);
+        const std::string path = env.Path("table.zep");
+        ASSERT_TRUE(doc.DoSave(path.c_str())) << c.what;
+
+        g_bPot3 = c.pot3WhenRead;
+        CZepDoc back;
+        if (c.readerTypes > 0) {
+            g_bPot3 = c.pot3OfFirst;
+            CZepDoc first;
+            FillNobleGases(first, c.readerTypes);
+            const std::string firstPath = env.Path("first.zep");
+            ASSERT_TRUE(first.DoSave(firstPath.c_str())) << c.what;
+            g_bPot3 = c.pot3WhenRead;
+            ASSERT_TRUE(back.OnOpenDocument(firstPath.c_str())) << c.what;
+        }
+        ASSERT_TRUE(back.OnOpenDocument(path.c_str())) << c.what;
+        EXPECT_EQ(back.m_threeBody, c.pot3WhenSaved) << c.what;
+        EXPECT_EQ(InterSpecies(back), expected) << c.what;
+    }
+    g_bPot3 = FALSE;
+}
+
+} // namespace

@@ -72,7 +72,10 @@ BOOL ApplyCellToModel(GcMolCrystal& model, UndoGcList* undo, double a, double b,
     if (!cell->GetDb()->GetInverseHmatrix(hNewInverse))
         return FALSE;
     for (GcMolecule* mol : model.GetMolList()) {
-        if (!mol->GetDb() || mol->GetDb()->GetAtomCount() == 0)
+        // Free atoms keep their fractions and so scale with the cell: kept
+        // rigid about their common centre they would stick out of a smaller
+        // cell onto the images of their neighbours.
+        if (!mol->GetDb() || mol->GetDb()->GetAtomCount() == 0 || !mol->IsBonding())
             continue;
         // Positions are fractional: to Cartesian with the old cell, back
         // with the new, about the centre so that it stays where it was.

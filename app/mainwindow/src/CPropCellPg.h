@@ -12,9 +12,9 @@ namespace velt::mainwin {
 
 class CZepView;
 
-// The new cell on the model's cell drawable, every molecule keeping its
-// Cartesian shape and the fractional position of its centre of mass; one
-// undo group. FALSE (nothing changed) when either cell has no matrix.
+// The new cell on the model's cell drawable, every bonded molecule keeping
+// its Cartesian shape and the fractional position of its centre of mass,
+// free atoms their fractions; one undo group. FALSE (nothing changed) when either cell has no matrix.
 BOOL ApplyCellToModel(velt::gc::GcMolCrystal& model, velt::gc::UndoGcList* undo, double a, double b, double c,
                       double alpha, double beta, double gamma);
 // The factor on a, b and c that turns the stored density into the new one.

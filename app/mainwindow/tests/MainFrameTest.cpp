@@ -10,7 +10,9 @@
 #include "CPropDialogBar.h"
 #include "VeltBuildingDialogs/CCompListPg.h"
 #include "CSplashWnd.h"
+#include "VeltGC/GcMolCrystal.h"
 #include "VeltGC/Renderer.h"
+#include "VeltGC/UndoGcList.h"
 #include "platform/Profile.h"
 #include "CWelcomeDlg.h"
 #include "VeltWD/VeltWD.h"
@@ -90,6 +92,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <cstdio>
 #include <filesystem>
@@ -2461,6 +2464,110 @@ TEST_F(MainWindowTest, ThePropertyBarsCellPageKeepsMoleculesWholeAndRefusesACont
     sys.AppendMol(ar);
     bar->Refresh();
     EXPECT_EQ(bar->GetListPage()->GetLines().GetCount(), 2);
+}
+
+// Pictures of a fluid of free argon atoms before and after the property
+// bar's density was doubled (skipped unless a picture folder is set).
+TEST_F(MainWindowTest, DensityFromThePropertyBarWalkThroughWithPictures)
+{
+    const char* dir = std::getenv("VELT_WALKTHROUGH_DIR");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "VELT_WALKTHROUGH_DIR is not set";
+    Start();
+    KesDbMolCrystal& sys = Doc().GetSystem();
+    sys.a = sys.b = sys.c = 20.0;
+    sys.alpha = sys.beta = sys.gamma = 90.0;
+    auto* ar = new KesDbMolecule("Ar");
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k)
+                ar->AppendAtom(doc_test::Atom("Ar  ", 0.125 + 0.25 * i + 0.03 * ((j + k) % 3),
+                                              0.125 + 0.25 * j, 0.125 + 0.25 * k, 39.948, 0.0));
+    ar->UpdateAtomTypeList();
+    sys.AppendMol(ar);
+    sys.UpdateMolTypeList();
+    Doc().RebuildMolTypes(TRUE);
+    Doc().UpdateAllViews(nullptr);
+    platform::ui::PumpMessages();
+    int step = 0;
+    auto shot = [&](const char* what) {
+        platform::ui::PumpMessages();
+        char name[32];
+        std::snprintf(name, sizeof name, "density-%02d-", ++step);
+        Frame().GetMainWindow()->grab().save(QString::fromStdString(std::string(dir) + "/" + name + what + ".png"));
+    };
+    shot("argon-fluid");
+    CPropDialogBar* bar = Frame().GetPropDialogBar();
+    ASSERT_NE(bar, nullptr);
+    CPropCellPg& cell = bar->GetCellPage();
+    const double density = sys.GetDensity() * 1e24;
+    CString text;
+    text.Format("%f", 2 * density);
+    cell.SetDlgItemText(CPropCellPg::IDC_DENSITY, text);
+    Click(cell, CPropCellPg::IDC_APPLY_DENSITY);
+    EXPECT_NEAR(sys.a, 20.0 / std::cbrt(2.0), 1e-4);
+    shot("density-doubled");
+}
+
+// A new cell from the property bar scales a fluid of free atoms with the
+// cell: halving the edges (density times eight) halves every distance
+// between free atoms, periodic images included, while a bonded molecule
+// keeps its bond length. One undo takes it all back.
+TEST(PropertyBarRules, ANewCellScalesFreeAtomsAndKeepsMoleculesWhole)
+{
+    KesDbMolCrystal sys;
+    sys.a = sys.b = sys.c = 10.0;
+    sys.alpha = sys.beta = sys.gamma = 90.0;
+    const Vertex3D argon[] = {{0.1, 0.5, 0.5}, {0.55, 0.5, 0.5}, {0.3, 0.2, 0.8}, {0.95, 0.9, 0.05}};
+    auto* ar = new KesDbMolecule("Ar");
+    for (const Vertex3D& p : argon)
+        ar->AppendAtom(doc_test::Atom("Ar  ", p.x, p.y, p.z, 39.948, 0.0));
+    ar->UpdateAtomTypeList();
+    sys.AppendMol(ar);
+    auto* n2 = new KesDbMolecule("N2");
+    n2->AppendAtom(doc_test::Atom("N   ", 0.25, 0.7, 0.3, 14.007, 0.0));
+    n2->AppendAtom(doc_test::Atom("N   ", 0.37, 0.7, 0.3, 14.007, 0.0));
+    n2->AppendBond(new DbBondV("3 ", 1, 2));
+    n2->UpdateAtomTypeList();
+    n2->UpdateBondTypeList();
+    sys.AppendMol(n2);
+    sys.UpdateMolTypeList();
+    velt::gc::GcMolCrystal model(&sys, Color4V(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, velt::gc::GcComp::SHAPE_0,
+                                 velt::gc::GcComp::STYLE_SKELETON, 0, 0);
+    velt::gc::UndoGcList undo;
+
+    // Nearest-image Cartesian distance in a cubic cell of edge L.
+    auto distance = [](const Vertex3D& p, const Vertex3D& q, double L) {
+        Vertex3D d = p - q;
+        for (double* x : {&d.x, &d.y, &d.z})
+            *x = (*x - std::round(*x)) * L;
+        return d.GetAbsolute();
+    };
+    auto positions = [&](int m) {
+        std::vector<Vertex3D> at;
+        for (int i = 0; i < sys.GetMolAt(m)->GetAtomCount(); ++i)
+            at.push_back(sys.GetMolAt(m)->GetAtomAt(i)->position);
+        return at;
+    };
+    const std::vector<Vertex3D> before = positions(0);
+
+    ASSERT_TRUE(ApplyCellToModel(model, &undo, 5.0, 5.0, 5.0, 90.0, 90.0, 90.0));
+    const std::vector<Vertex3D> after = positions(0);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        for (size_t j = i + 1; j < before.size(); ++j)
+            EXPECT_NEAR(distance(after[i], after[j], 5.0), 0.5 * distance(before[i], before[j], 10.0), 1e-9)
+                << "argon " << i << " and " << j;
+    const std::vector<Vertex3D> n = positions(1);
+    EXPECT_NEAR(distance(n[0], n[1], 5.0), 1.2, 1e-9);
+    EXPECT_NEAR((n[0].x + n[1].x) / 2, 0.31, 1e-12);
+
+    undo.Undo();
+    EXPECT_EQ(sys.a, 10.0);
+    const std::vector<Vertex3D> back = positions(0);
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_NEAR((back[i] - before[i]).GetAbsolute(), 0.0, 1e-12) << "argon " << i;
+    undo.ClearList();
 }
 
 TEST(PropertyBarRules, TheComponentPageStatesFollowTheSelection)

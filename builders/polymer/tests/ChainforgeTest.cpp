@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -251,6 +252,64 @@ TEST(ChainforgeTest, UnitsFollowTheTacticity)
         EXPECT_EQ(chain.header.name, "P");
         EXPECT_EQ(chain.AtomCount(), 10 + 9 * static_cast<int>(c.keys.size() - 2) + 10);
         ExpectSoundChain(chain, c.set);
+    }
+}
+
+// Each join places the new unit's first three atoms by the connection
+// record: the bond length, the angle and dihedral of its first atom, the
+// angle and dihedral of its second, the dihedral of its third (IUPAC sign,
+// computed here from the written positions).
+TEST(ChainforgeTest, JoinsTakeTheirGeometryFromTheConnectionRecord)
+{
+    Workspace w({"M"});
+    w.Write("connectionlist/links.txt",
+            "head_M1.mol middle_M1.mol 3 1 1 1.50 112 75 106 -65 170 3 2 1 3 2 3\n"
+            "middle_M1.mol tail_M1.mol 3 1 1 1.47 118 -100 101 40 -150 3 2 1 3 2 3\n");
+    w.Set('1', "P 3 1 0 1 M");
+    ASSERT_EQ(w.Build(), 0);
+    const Molecule m = ReadChain(w.Base("polymer/P.mol"));
+    ASSERT_EQ(m.AtomCount(), 29);
+    using V = std::array<double, 3>;
+    auto at = [&](int i) {
+        const auto& a = m.atoms.records[i - 1];
+        return V {a.x, a.y, a.z};
+    };
+    auto sub = [](V a, V b) { return V {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; };
+    auto dot = [](V a, V b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    auto cross = [](V a, V b) {
+        return V {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    };
+    const double deg = 180.0 / std::acos(-1.0);
+    auto angle = [&](int i, int j, int k) {
+        const V u = sub(at(i), at(j)), v = sub(at(k), at(j));
+        return std::acos(dot(u, v) / std::sqrt(dot(u, u) * dot(v, v))) * deg;
+    };
+    auto dihedral = [&](int i, int j, int k, int l) {
+        const V b1 = sub(at(j), at(i)), b2 = sub(at(k), at(j)), b3 = sub(at(l), at(k));
+        const V n1 = cross(b1, b2), n2 = cross(b2, b3);
+        const double y = dot(cross(n1, n2), b2) / std::sqrt(dot(b2, b2));
+        return std::atan2(y, dot(n1, n2)) * deg;
+    };
+    auto length = [&](int i, int j) {
+        const V d = sub(at(i), at(j));
+        return std::sqrt(dot(d, d));
+    };
+    const struct {
+        int previous, offset;
+        double value[6];
+    } joins[] = {{0, 10, {1.50, 112, 75, 106, -65, 170}}, {10, 19, {1.47, 118, -100, 101, 40, -150}}};
+    for (const auto& j : joins) {
+        const int p = j.previous, l = j.offset;
+        SCOPED_TRACE(l);
+        EXPECT_NEAR(length(l + 1, p + 3), j.value[0], 1e-3);
+        EXPECT_NEAR(angle(l + 1, p + 3, p + 2), j.value[1], 0.05);
+        EXPECT_NEAR(dihedral(l + 1, p + 3, p + 2, p + 1), j.value[2], 0.05);
+        EXPECT_NEAR(angle(l + 2, l + 1, p + 3), j.value[3], 0.05);
+        EXPECT_NEAR(dihedral(l + 2, l + 1, p + 3, p + 2), j.value[4], 0.05);
+        EXPECT_NEAR(dihedral(l + 3, l + 2, l + 1, p + 3), j.value[5], 0.05);
+        // The unit's own shape stays: C-C 1.54 Å, C-C-C 109.47 degrees.
+        EXPECT_NEAR(length(l + 2, l + 1), 1.54, 1e-3);
+        EXPECT_NEAR(angle(l + 3, l + 2, l + 1), 109.47, 0.05);
     }
 }
 

@@ -41,6 +41,10 @@ public:
         velt::base::Vertex3D translation;
         double angles[3] = {};
         double matrix[3][3] = {};
+        // Kinds 4 and 5: the atoms' positions before the turn. Angles alone
+        // cannot bring them back where the principal axes are not unique
+        // (equal moments, as in a regular tetrahedron).
+        std::vector<velt::base::Vertex3D> positions;
     };
 
     GcMolecule();

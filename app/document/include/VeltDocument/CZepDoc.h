@@ -447,6 +447,9 @@ private:
     void Import(const CString& path, bool crystalFile);
     // Binds the intermolecular entries from first on, in table order.
     void BindInterEntries(PotTableEntry* first);
+    // The intermolecular entries of n molecule types: one per type, then one
+    // per pair i < j (or triple i < j < k).
+    static int InterEntryCount(int n, bool threeBody);
     void ReportSaveLoadException(const char* path, const char* what, BOOL saving) override;
 
     velt::db::KesDbZep m_system;

@@ -89,6 +89,7 @@ BOOL CMdCondScheduleDlg::OnInitDialog()
     CString value;
     value.Format("%g", m_dInitial);
     SetDlgItemText(IDC_INITIAL, value);
+    m_shownInitial = value;
     if (auto* initial = GetDlgItemAs<CEdit>(IDC_INITIAL))
         initial->SetReadOnly(IsCellKind());
     if (auto* table = GetDlgItemAs<CListCtrl>(IDC_TABLE)) {
@@ -104,8 +105,9 @@ BOOL CMdCondScheduleDlg::OnInitDialog()
 void CMdCondScheduleDlg::DoDataExchange(CDataExchange* dx)
 {
     CDialog::DoDataExchange(dx);
-    // Written by OnInitDialog in its own format; only read back here.
-    if (dx->m_bSaveAndValidate)
+    // Written by OnInitDialog in its own format; only read back here, and
+    // only when typed over: the short form would cut the value's digits.
+    if (dx->m_bSaveAndValidate && GetDlgItemText(IDC_INITIAL) != m_shownInitial)
         DDX_Text(dx, IDC_INITIAL, m_dInitial);
 }
 

@@ -49,6 +49,7 @@ int CNaviCondDlg::Preset()
         m_doc->GetItem(*item);
     }
     PullFields();
+    m_tempRead = m_temp, m_pressRead = m_press, m_nTotalRead = m_nTotalSteps;
     m_tempPage.m_strUnit = ConditionSettings::TempUnit();
     m_pressPage.m_strUnit = ConditionSettings::PresUnit();
     return 1;
@@ -163,10 +164,19 @@ int CNaviCondDlg::Execute()
     doc.SetEnsemble(m_nEnsemble);
     const bool temperature = m_nEnsemble == 1 || m_nEnsemble == 3;
     const bool pressure = m_nEnsemble == 2 || m_nEnsemble == 3;
+    // The two-stage form shows a schedule's first two stages only: one whose
+    // fields and run length are as read keeps all its stages.
+    auto leftAlone = [&](const NaviStageFields& f, const NaviStageFields& read) {
+        return read.mode == 1 && f.mode == 1 && f.value1 == read.value1 && f.value2 == read.value2 &&
+            f.steps1 == read.steps1 && f.steps2 == read.steps2 && m_nTotalSteps == m_nTotalRead;
+    };
+    const bool keepTemp = leftAlone(m_temp, m_tempRead) && doc.m_tempControl == 1 && doc.m_tempStages.count > 0;
+    const bool keepPress = leftAlone(m_press, m_pressRead) && doc.m_pressControl == 1 && doc.m_pressStages.count > 0;
     if (m_temp.mode == 1 && temperature) {
         doc.SetTempControlOn();
         doc.SetTemperature(m_temp.value1);
-        doc.SetTempTwoStage(m_temp.steps1, m_temp.value1, m_temp.steps2, m_temp.value2, m_nTotalSteps);
+        if (!keepTemp)
+            doc.SetTempTwoStage(m_temp.steps1, m_temp.value1, m_temp.steps2, m_temp.value2, m_nTotalSteps);
     } else {
         doc.SetTempControlOff();
         doc.SetTemperature(m_temp.constant);
@@ -174,7 +184,8 @@ int CNaviCondDlg::Execute()
     if (m_press.mode == 1 && pressure) {
         doc.SetPressControlOn();
         doc.SetPressure(m_press.value1);
-        doc.SetPressTwoStage(m_press.steps1, m_press.value1, m_press.steps2, m_press.value2, m_nTotalSteps);
+        if (!keepPress)
+            doc.SetPressTwoStage(m_press.steps1, m_press.value1, m_press.steps2, m_press.value2, m_nTotalSteps);
     } else {
         doc.SetPressControlOff();
         doc.SetPressure(m_press.constant);

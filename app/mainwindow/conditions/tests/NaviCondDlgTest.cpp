@@ -176,3 +176,76 @@ TEST_F(WizardTest, ExecuteWithoutTemperatureControlStoresTheConstantValue)
     EXPECT_EQ(doc.m_tempControl, 0);
     EXPECT_DOUBLE_EQ(doc.m_temperature, 298.0);
 }
+
+// A schedule of more stages than the two-stage form shows (set on the option
+// sheet) stays as it is when the wizard finishes without its page being
+// changed; a page that was changed rebuilds it in the two-stage form.
+TEST_F(WizardTest, ExecuteKeepsAScheduleItsPageLeftAlone)
+{
+    struct Case {
+        const char* what;
+        bool temperature; // else pressure
+        const char* typedValue2; // nullptr: the page is left alone
+    };
+    const Case cases[] = {
+        {"temperature, page left alone", true, nullptr},
+        {"pressure, page left alone", false, nullptr},
+        {"temperature, target typed", true, "450"},
+    };
+    // Hold, heat, hold, cool: the view shows the first two stages only.
+    const int steps[] = {200, 300, 300, 200};
+    const double values[] = {298.0, 500.0, 500.0, 300.0};
+    for (const Case& c : cases) {
+        CZepDoc d;
+        d.SetEnsemble(3);
+        if (c.temperature) {
+            d.SetTempControlOn();
+            d.SetTemperature(298.0);
+            d.SetTempStages(4, steps, values);
+        } else {
+            d.SetPressControlOn();
+            d.SetPressure(298.0);
+            d.SetPressStages(4, steps, values);
+        }
+        W wizard(&d);
+        OnModal<W>([&](W& w) {
+            ASSERT_EQ(w.Select(W::kOutput), 1) << c.what;
+            Type(w.m_output, CNaviCondOutputPg::IDC_INTERVAL, "30");
+            const int page = c.temperature ? W::kTemperature : W::kPressure;
+            ASSERT_EQ(w.Select(page), 1) << c.what;
+            if (c.typedValue2)
+                Type(c.temperature ? w.m_tempPage : w.m_pressPage, CNaviCondTempPg::IDC_VALUE2, c.typedValue2);
+            ASSERT_EQ(w.Select(W::kOthers), 1) << c.what;
+            Click(w, IDOK);
+        });
+        ASSERT_EQ(wizard.DoModal(), IDOK) << c.what;
+        EXPECT_EQ(d.m_outputInterval, 30) << c.what;
+        int s[5] = {};
+        double v[5] = {};
+        const int n = c.temperature ? d.GetTempStages(5, s, v) : d.GetPressStages(5, s, v);
+        if (!c.typedValue2) {
+            ASSERT_EQ(n, 4) << c.what;
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(s[i], steps[i]) << c.what << " stage " << i;
+                EXPECT_EQ(v[i], values[i]) << c.what << " stage " << i;
+            }
+        } else {
+            ASSERT_EQ(n, 3) << c.what;
+            EXPECT_EQ(std::vector<int>(s, s + 3), (std::vector<int> {200, 300, 500})) << c.what;
+            EXPECT_EQ(std::vector<double>(v, v + 3), (std::vector<double> {298.0, 450.0, 450.0})) << c.what;
+        }
+        EXPECT_EQ(c.temperature ? d.m_tempControl : d.m_pressControl, 1) << c.what;
+    }
+    // A schedule switched on without stages still gets the two-stage form.
+    CZepDoc d;
+    d.SetEnsemble(1);
+    d.SetTempControlOn();
+    W wizard(&d);
+    OnModal<W>([&](W& w) { Click(w, IDOK); });
+    ASSERT_EQ(wizard.DoModal(), IDOK);
+    int s[2] = {};
+    double v[2] = {};
+    ASSERT_EQ(d.GetTempStages(2, s, v), 1);
+    EXPECT_EQ(s[0], 1000);
+    EXPECT_EQ(v[0], 298.0);
+}

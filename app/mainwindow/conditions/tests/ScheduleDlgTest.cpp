@@ -160,3 +160,37 @@ TEST_F(ScheduleTest, AHundredAndFiftyFirstRowIsRefused)
     EXPECT_TRUE(offered.empty());
     EXPECT_EQ(doc.m_tempStages.count, 150);
 }
+
+// The initial value is shown short ("%g"); an OK that leaves it as shown
+// keeps the document's value whole, and a typed one is taken.
+TEST_F(ScheduleTest, AnInitialValueLeftAsShownKeepsItsDigits)
+{
+    struct Case {
+        int kind;
+        double value; // in the document
+        const char* typed; // nullptr: left as shown
+        double stored;
+    };
+    const double gigapascal = 1e9 / 101325.0; // atm
+    const Case cases[] = {
+        {CMdCondScheduleDlg::kPressure, gigapascal, nullptr, gigapascal},
+        {CMdCondScheduleDlg::kTemperature, 298.123456789, nullptr, 298.123456789},
+        {CMdCondScheduleDlg::kTemperature, 298.123456789, "300", 300.0},
+    };
+    for (const Case& c : cases) {
+        if (c.kind == CMdCondScheduleDlg::kPressure)
+            doc.SetPressure(c.value);
+        else
+            doc.SetTemperature(c.value);
+        CMdCondScheduleDlg dlg(&doc);
+        dlg.m_nKind = c.kind;
+        dlg.m_nTotalSteps = 1000;
+        OnModal<CMdCondScheduleDlg>([&](CMdCondScheduleDlg& d) {
+            if (c.typed)
+                Type(d, CMdCondScheduleDlg::IDC_INITIAL, c.typed);
+            Click(d, IDOK);
+        });
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(c.kind == CMdCondScheduleDlg::kPressure ? doc.m_pressure : doc.m_temperature, c.stored) << c.value;
+    }
+}

@@ -58,6 +58,8 @@ public:
 private:
     void FillTable();
     int FindStep(int step) const;
+    // The initial value as shown: short, so read back only when changed.
+    CString m_shownInitial;
     void InsertSorted(Row row);
     bool IsCellKind() const { return m_nKind >= kCellA && m_nKind <= kCellC; }
 

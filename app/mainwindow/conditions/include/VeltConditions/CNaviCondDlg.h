@@ -53,6 +53,9 @@ public:
 
 private:
     velt::doc::CZepDoc* m_doc;
+    // The fields as Preset read them, to tell a page left alone.
+    NaviStageFields m_tempRead, m_pressRead;
+    int m_nTotalRead = 0;
 };
 
 } // namespace velt::cond
