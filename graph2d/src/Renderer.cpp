@@ -48,6 +48,20 @@ bool Graduable(double min, double max, double first, double step, double range, 
     return up + down <= std::min(pixels, kMostGraduations);
 }
 
+// The graduation of first + k·step at or next outside the range, so that a
+// first graduation far from the range costs no walk and counts no
+// graduations the axis does not show.
+double NearRange(double first, double min, double max, double step)
+{
+    if (!std::isfinite(first) || !std::isfinite(step) || !(step > 0))
+        return first;
+    if (first < min)
+        return first + std::floor((min - first) / step) * step;
+    if (first > max)
+        return first - std::floor((first - max) / step) * step;
+    return first;
+}
+
 // The part of the segment inside the rectangle (Liang-Barsky); false when
 // none. startCut and endCut tell whether an end was moved.
 bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double xmin, double ymin, double xmax, double ymax,
@@ -206,7 +220,7 @@ int Renderer::isIcg() const
     return m_config && m_config->type == GcGraphConfig::HIST_ON && m_config->histType != 1;
 }
 
-CString Renderer::Label(double value, bool integral, float scale) const
+CString Renderer::Label(double value, bool integral, float scale, double step) const
 {
     CString s;
     if (integral) {
@@ -215,7 +229,13 @@ CString Renderer::Label(double value, bool integral, float scale) const
         else
             s.Format("%.0f", std::trunc(value));
     } else {
-        s.Format("%f", value / static_cast<double>(scale));
+        // Six decimals, or more when the step is finer than a tenth of the
+        // last one: two graduations never read alike.
+        const double unit = step / static_cast<double>(scale);
+        int decimals = 6;
+        while (decimals < 15 && std::isfinite(unit) && std::pow(10.0, -decimals) > unit / 10)
+            ++decimals;
+        s.Format("%.*f", decimals, value / static_cast<double>(scale));
         trimZeros(s);
     }
     return s;
@@ -305,13 +325,13 @@ void Renderer::DrawHorizontalAxis(CDC* dc, const Geometry& g, CFont& labelFont, 
     const double max = classes ? axis.hmax - 1 : axis.hmax;
     const double step = classes ? 1 : axis.hstep;
     const int small = classes ? 0 : axis.hsmall;
-    const double first = axis.hfirst;
+    const double first = NearRange(axis.hfirst, axis.hmin, max, step);
     if (!Graduable(axis.hmin, max, first, step, g.hrange, g.plotW * m_zoomX))
         return;
 
     float scale = 1;
     const int e = com_GLCalcGraphIndex(static_cast<float>(axis.hmin), static_cast<float>(max), &scale);
-    const bool integral = com_GLIsGraphGradInt(static_cast<float>(first), static_cast<float>(step)) != 0;
+    const bool integral = com_GLIsGraphGradInt(static_cast<float>(axis.hfirst), static_cast<float>(step)) != 0;
     if (e != 0 && !integral)
         DrawExponent(dc, exponentFont, labelFont, e, g.left + 0.9 * g.plotW,
                      g.bottom + 0.4 * g.H * m_config->marginBottom, fg);
@@ -321,7 +341,7 @@ void Renderer::DrawHorizontalAxis(CDC* dc, const Geometry& g, CFont& labelFont, 
     auto large = [&](double value) {
         const double px = Px(g, value);
         if (g.left <= px && px <= g.right) {
-            const CString text = Label(value, integral, scale);
+            const CString text = Label(value, integral, scale, step);
             const CSize size = dc->GetTextExtent(text);
             const double centre = classes ? px + step * perValue / 2 : px;
             TextOutA(dc, text, Pixel(centre) - size.cx / 2, bottom + 3, fg[0], fg[1], fg[2]);
@@ -369,7 +389,8 @@ void Renderer::DrawVerticalAxis(CDC* dc, const Geometry& g, int i, CFont& labelF
     Band band;
     const bool inside = MakeBand(g, i, band);
     const double min = band.vmin, max = axis.vmax;
-    if (!Graduable(min, max, axis.vfirst, axis.vstep, band.vrange, g.slice * m_zoomY))
+    const double first = NearRange(axis.vfirst, min, max, axis.vstep);
+    if (!Graduable(min, max, first, axis.vstep, band.vrange, g.slice * m_zoomY))
         return;
     const bool second = c.superpose && !c.commonAxis && i == 1;
     const bool leftTicks = !(c.superpose && !c.commonAxis && i == 1);
@@ -400,7 +421,7 @@ void Renderer::DrawVerticalAxis(CDC* dc, const Geometry& g, int i, CFont& labelF
     auto large = [&](double value) {
         const double py = Py(g, band, value);
         if (band.top <= py && py <= band.bottom) {
-            const CString text = Label(value, integral, scale);
+            const CString text = Label(value, integral, scale, axis.vstep);
             const CSize size = dc->GetTextExtent(text);
             const int x = second ? Pixel(g.right + g.smallTick) : left - 2 - size.cx;
             TextOutA(dc, text, x, Pixel(py) - size.cy / 2, fg[0], fg[1], fg[2]);
@@ -412,7 +433,7 @@ void Renderer::DrawVerticalAxis(CDC* dc, const Geometry& g, int i, CFont& labelF
         for (int k = 1; k < axis.vsmall; ++k)
             ticks(py - direction * k * axis.vstep * perValue / axis.vsmall, g.smallTick);
     };
-    for (double value = axis.vfirst; value <= max;) {
+    for (double value = first; value <= max;) {
         large(value);
         smallTicks(value, 1);
         const double next = value + axis.vstep;
@@ -420,8 +441,8 @@ void Renderer::DrawVerticalAxis(CDC* dc, const Geometry& g, int i, CFont& labelF
             break;
         value = next;
     }
-    for (double value = axis.vfirst; value >= min;) {
-        if (value != axis.vfirst || axis.vfirst > max)
+    for (double value = first; value >= min;) {
+        if (value != first || first > max)
             large(value);
         smallTicks(value, -1);
         const double next = value - axis.vstep;

@@ -62,6 +62,18 @@ TEST_F(PainterTest, HorizontalLabelsShareOneExponentUnlessIntegral)
         {0, 1000, 0, 200, {"0", "200", "400", "600", "800", "1000"}, nullptr},
         {0, 0.001, 0, 0.0002, {"0", "0.2", "0.4", "0.6", "0.8", "1"}, "-3"},
         {5, 95, 5, 2.5, tenths, "1"},
+        // Steps far below the values' exponent: every label keeps its own
+        // value, as a scaled graph of a nearly constant energy needs.
+        {1000, 1000.0011, 1000, 0.0002, {"1", "1.0000002", "1.0000004", "1.0000006", "1.0000008", "1.000001"}, "3"},
+        // The first graduation far below the range (the result viewer
+        // graduates from 0): the graduations in the range are labelled.
+        {152.25, 152.95, 0, 0.1, {"1.523", "1.524", "1.525", "1.526", "1.527", "1.528", "1.529"}, "2"},
+        {-2.0000012,
+         -1.9999985,
+         -2.000001,
+         5e-7,
+         {"-2.000001", "-2.0000005", "-2", "-1.9999995", "-1.999999"},
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.max);

@@ -1,6 +1,8 @@
 #include "analysis/ResultRead.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -72,8 +74,11 @@ void SplitRow(std::string_view line, double& x, double& y)
 
 int ResultCount(std::string_view line)
 {
-    const std::string head(line.substr(0, 6));
-    return int(std::strtol(head.c_str(), nullptr, 10));
+    // The whole leading number: the writers print counts with "%d", so a
+    // million rows take seven digits.
+    const std::string text(line);
+    const long long n = std::strtoll(text.c_str(), nullptr, 10);
+    return int(std::clamp<long long>(n, INT_MIN, INT_MAX));
 }
 
 bool IsMsdResultPath(const std::string& path)

@@ -51,6 +51,12 @@ private:
 
 } // namespace
 
+std::int64_t FirstStoredStep(std::int64_t first, std::int64_t interval)
+{
+    const std::int64_t lo = std::max<std::int64_t>(first, 1);
+    return first + (lo - first + interval - 1) / interval * interval;
+}
+
 int StoredFrameCount(std::int64_t total, std::int64_t first, std::int64_t last, std::int64_t interval)
 {
     if (interval < 1)
@@ -59,8 +65,7 @@ int StoredFrameCount(std::int64_t total, std::int64_t first, std::int64_t last, 
     const std::int64_t hi = std::min(last, total);
     if (lo > hi)
         return 0;
-    // lo >= first, so the first stored step at or above lo is first + k·I.
-    const std::int64_t start = first + (lo - first + interval - 1) / interval * interval;
+    const std::int64_t start = FirstStoredStep(first, interval);
     if (start > hi)
         return 0;
     return static_cast<int>(std::min<std::int64_t>((hi - start) / interval + 1, INT32_MAX));

@@ -59,13 +59,37 @@ TEST(ResultRead, MeanSquareDisplacementHasTwoGroupsAndCrLfLines)
 TEST(ResultRead, CountsAndKinds)
 {
     EXPECT_EQ(12, ResultCount("12abc"));
-    EXPECT_EQ(123456, ResultCount("1234567"));
+    EXPECT_EQ(1234567, ResultCount("1234567"));
     EXPECT_EQ(0, ResultCount(""));
     EXPECT_EQ(-3, ResultCount("-3"));
     EXPECT_TRUE(IsMsdResultPath("/a/run.MSD"));
     EXPECT_TRUE(IsMsdResultPath("run.msd"));
     EXPECT_FALSE(IsMsdResultPath("run.msd2"));
     EXPECT_FALSE(IsMsdResultPath("ms"));
+}
+
+// The writers print counts with "%d": a million rows take seven digits,
+// and every curve keeps its own rows.
+TEST(ResultRead, AMillionRowsKeepEachCurveApart)
+{
+    const int rows = 1000000;
+    std::string text = "0\n0\n0\n0\n0\n0\n2\n" + std::to_string(rows) + "\n";
+    text.reserve(text.size() + 8u * rows + 16);
+    for (const char* block : {"first\n", "total\n"}) {
+        text += block;
+        const char* row = block[0] == 'f' ? "0 1\n" : "0 2\n";
+        for (int i = 0; i < rows; ++i)
+            text += row;
+    }
+    ResultCurves r;
+    std::string error;
+    ASSERT_TRUE(ReadResultText(text, false, r, error)) << error;
+    EXPECT_EQ(rows, r.rows);
+    ASSERT_EQ(2u, r.first.titles.size());
+    EXPECT_EQ("total", r.first.titles[1]);
+    ASSERT_EQ(std::size_t(rows), r.first.y[1].size());
+    EXPECT_EQ(2.0, r.first.y[1].front());
+    EXPECT_EQ(1.0, r.first.y[0].back());
 }
 
 // Files whose counts the text cannot back are refused, and what was read

@@ -155,7 +155,10 @@ double CFrontEndView::FrameTime(std::int64_t k) const
 {
     const analysis::SimHeaderInfo& h = m_doc.header;
     const double dt = h.timeStep;
-    return (double(h.firstStep) * dt + double(k) * double(h.interval) * dt) * 0.001;
+    // Frame 1 is the first stored step, which is not F when F is below 1.
+    const double first = h.interval >= 1 ? double(velt::analysis::FirstStoredStep(h.firstStep, h.interval))
+                                         : double(h.firstStep);
+    return (first * dt + double(k) * double(h.interval) * dt) * 0.001;
 }
 
 void CFrontEndView::EnableControls(const std::vector<UINT>& ids, bool enable)

@@ -100,6 +100,35 @@ TEST_F(PairWindow, ShowsFramesAndTimesAndRunsTheAnalysisOnTheRange)
     EXPECT_EQ("", view.ResultName());
 }
 
+TEST_F(PairWindow, FrameTimesAreThoseOfTheStoredSteps)
+{
+    // Older trajectories may give a first output step that is never stored
+    // (0 or below): the first stored step is then F + k·I, the first one from
+    // step 1 on. Times at 2 fs a step.
+    struct Case {
+        int first;
+        const char* frames;
+        const char* frame1;
+        const char* frame3;
+    } cases[] = {
+        {10, "10", "2.000000e-02", "6.000000e-02"},
+        {3, "10", "6.000000e-03", "4.600000e-02"},
+        {0, "10", "2.000000e-02", "6.000000e-02"},
+        {-5, "10", "1.000000e-02", "5.000000e-02"},
+    };
+    for (const Case& c : cases) {
+        const std::string sim = env.Path("md/first" + std::to_string(c.first) + ".sim");
+        std::filesystem::create_directories(std::filesystem::path(sim).parent_path());
+        frontend_test::WriteTrajectory(sim, 100, c.first, 100, 10, 2.0f, 12.0f);
+        ASSERT_TRUE(Start(kPairKind, PairViews(), {sim})) << c.first;
+        CPairView& view = View();
+        EXPECT_EQ(c.frames, view.GetDlgItemText(IDC_FRAME_COUNT).str()) << c.first;
+        EXPECT_EQ(c.frame1, view.GetDlgItemText(IDC_FIRST_TIME).str()) << c.first;
+        Slide(view, CPairView::IDC_END_SLIDER, 3);
+        EXPECT_EQ(c.frame3, view.GetDlgItemText(IDC_LAST_TIME).str()) << c.first;
+    }
+}
+
 TEST_F(PairWindow, StartsTheAnalysisInTheAnalysisFolderWithTheConditionName)
 {
     const std::string analysisLog = InstallStandIn("analysis");

@@ -115,7 +115,7 @@ private:
     void AppendCsv(std::string& text) const;
     double Px(const Geometry& g, double x) const;
     double Py(const Geometry& g, const Band& band, double v) const;
-    CString Label(double value, bool integral, float scale) const;
+    CString Label(double value, bool integral, float scale, double step) const;
     void DrawExponent(CDC* dc, CFont& exponentFont, CFont& labelFont, int e, double x0, double y0, int rgb[3]);
     void DrawHorizontalAxis(CDC* dc, const Geometry& g, CFont& f1, CFont& f2, int fg[3]);
     void DrawVerticalAxis(CDC* dc, const Geometry& g, int i, CFont& f1, CFont& f2, int fg[3]);

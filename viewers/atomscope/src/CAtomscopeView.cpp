@@ -320,7 +320,9 @@ void CAtomscopeView::OnRButtonUp(UINT flags, CPoint point)
 
 void CAtomscopeView::StartDistanceRecording()
 {
-    m_distanceTable.assign(std::size_t(m_doc ? std::max(m_doc->GetStoredSteps(), 0) : 0), DistanceRecord {});
+    // One record for each step the slider shows: the initial configuration
+    // (0) and the stored steps 1 .. n.
+    m_distanceTable.assign(std::size_t(m_doc ? std::max(m_doc->GetStoredSteps(), 0) + 1 : 0), DistanceRecord {});
     m_distanceTitle.Empty();
     m_recordDistance = 1;
 }

@@ -14,6 +14,7 @@
 #include "VeltGC/KesGcSim.h"
 #include "VeltGC/SimGcAtomV.h"
 #include "VeltGC/SimGcMolecule.h"
+#include "VeltWD/MeasureDlg.h"
 #include "VeltWD/VeltWD.h"
 #include "platform/ui/Application.h"
 #include "testing/TestEnvironment.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -292,6 +294,41 @@ TEST_F(AtomscopeDialogs, BitmapSeriesAndFilmOfShownSteps)
     // The film asked about compression and nothing went wrong.
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].type & MB_TYPEMASK, UINT(MB_YESNOCANCEL));
+}
+
+TEST_F(AtomscopeDialogs, DistanceRecordingKeepsEveryShownStep)
+{
+    const std::string folder = env.Path("distances");
+    std::filesystem::create_directories(folder);
+    frame->m_bitmapFolder = folder.c_str();
+    // Atoms 1 and 3 are the C atoms of the two molecules: 2, 0.4 and 0 Å
+    // apart in the initial configuration, 2, 1.8 and 3 Å in every stored
+    // step of the fixture (10 Å cube).
+    velt::wd::CMeasureDlg* measure = view->GetMeasureDlg();
+    measure->Show();
+    measure->SetDlgItemText(velt::wd::CMeasureDlg::IDC_ATOM1, "1");
+    measure->SetDlgItemText(velt::wd::CMeasureDlg::IDC_ATOM2, "3");
+    ASSERT_TRUE(frame->StartDistances());
+    for (int step = 0; step <= 5; ++step)
+        frame->ShowStep(step);
+    frame->StopRecording();
+
+    std::ifstream in(folder + "/Dist.txt");
+    ASSERT_TRUE(in.good());
+    std::string title;
+    std::getline(in, title);
+    EXPECT_EQ(title, "Distance 1 - 3");
+    std::vector<std::pair<double, double>> rows;
+    for (double t, d; in >> t >> d;)
+        rows.emplace_back(t, d);
+    // Step 0 at time 0, then stored step s at 10 s × 2 fs.
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_DOUBLE_EQ(rows[0].first, 0.0);
+    EXPECT_NEAR(rows[0].second, std::sqrt(4.16), 1e-5);
+    for (int s = 1; s <= 5; ++s) {
+        EXPECT_NEAR(rows[std::size_t(s)].first, 0.02 * s, 1e-9) << s;
+        EXPECT_NEAR(rows[std::size_t(s)].second, std::sqrt(16.24), 1e-5) << s;
+    }
 }
 
 TEST_F(AtomscopeDialogs, ARecordingThatCannotWriteStopsWithAMessage)

@@ -4,8 +4,8 @@
 // and one "x y" line per row. Mean square displacement files (.msd) give
 // the rows on line 2 and the curve counts of both groups (atom types,
 // centres of mass) on lines 7 and 8; every other kind gives the curves on
-// line 7 and the rows on line 8. A count is the number in the first six
-// characters of its line.
+// line 7 and the rows on line 8. A count is the number that starts its
+// line.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +25,8 @@ struct ResultCurves {
     ResultGroup first, second;
 };
 
-// The count of a header line: its first six characters as a decimal
-// integer ("12abc" is 12, "1234567" is 123456); 0 for none.
+// The count of a header line: its leading decimal integer ("12abc" is 12,
+// "1234567" is 1234567); 0 for none.
 int ResultCount(std::string_view line);
 
 // True when the path names a mean square displacement file (its last three

@@ -35,6 +35,10 @@ struct SimHeaderInfo {
     void Clear() { *this = SimHeaderInfo(); }
 };
 
+// The first stored step, the first F + k·I from step 1 on (F itself when it
+// is 1 or more); the interval must be at least 1.
+std::int64_t FirstStoredStep(std::int64_t first, std::int64_t interval);
+
 // The number of stored frames of a step range (0 for an interval below 1).
 int StoredFrameCount(std::int64_t total, std::int64_t first, std::int64_t last, std::int64_t interval);
 

@@ -76,8 +76,8 @@ public:
     void ApplyDisplayDialogs();
     void ShowStepTime(const TimeStep* step);
 
-    // Distance recording: one record per stored step, filled while the
-    // measuring dialog shows a pair.
+    // Distance recording: one record per step of the slider (0 and every
+    // stored step), filled while the measuring dialog shows a pair.
     struct DistanceRecord {
         int recorded = 0;
         double distance = 0; // Å
