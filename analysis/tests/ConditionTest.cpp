@@ -7,6 +7,8 @@
 
 #include <clocale>
 #include <set>
+#include <string>
+#include <tuple>
 
 using namespace velt::analysis;
 
@@ -34,6 +36,21 @@ TEST(ConditionTest, ParReadsEveryLineAndDerivesTheBinCount)
     ParCondition one("y.ipar");
     one.Parse("1\n1\n1\n1.0\n1.0\n0\na\nb\nc\n");
     EXPECT_EQ(one.binCount, 1);
+
+    // A range that is a whole number of bins keeps its last bin although
+    // the quotient of the two decimals falls a hair short (7 / 0.07 is
+    // 99.99999999999999 in doubles).
+    for (const auto& [rMax, deltaR, bins] : {std::tuple {"7", "0.07", 100}, {"0.3", "0.1", 3}, {"12", "0.12", 100},
+                                             {"10.0", "0.3", 33}, {"6.99", "0.07", 99}}) {
+        ParCondition par("z.ipar");
+        par.Parse(std::string("1\n1\n1\n") + rMax + "\n" + deltaR + "\n0\na\nb\nc\n");
+        EXPECT_EQ(par.binCount, bins) << rMax << " / " << deltaR;
+        EXPECT_EQ(par.Validate(), "") << rMax << " / " << deltaR;
+        EXPECT_EQ(par.binCount, bins) << rMax << " / " << deltaR << " after the check";
+        IntCondition in("z.iint");
+        in.Parse(std::string("1\n1\n1\n") + rMax + "\n" + deltaR + "\n20\n0.25\n3\n1\nt\nx\ny\n0\n0\n");
+        EXPECT_EQ(in.binCount, bins) << rMax << " / " << deltaR << " (interference)";
+    }
 }
 
 TEST(ConditionTest, CrLfAndLfReadAlikeAndPathsKeepTheirBlanks)

@@ -176,12 +176,19 @@ std::string CheckHead(const ConditionRecord& r, const TimeCorrelationHead& h)
     return {};
 }
 
+// Rmax ÷ Δr truncated, where a quotient a rounding short of a whole number
+// (7 ÷ 0.07 gives 99.99999999999999) counts as that number.
+int TruncatedBins(double bins)
+{
+    return static_cast<int>(bins + bins * 1e-12);
+}
+
 std::string CheckBins(const ConditionRecord& r, double rMax, double deltaR, int& binCount)
 {
     const double bins = rMax / deltaR;
     if (!(bins < kMaxBins))
         return r.path + ": Rmax ÷ Δr gives too many bins.";
-    binCount = static_cast<int>(bins);
+    binCount = TruncatedBins(bins);
     if (binCount < 1)
         return r.path + ": Rmax (line 4) must be at least Δr (line 5).";
     return {};
@@ -220,7 +227,7 @@ std::string CheckSpectrum(const ConditionRecord& r, double nuMax, double deltaNu
 void HistogramCondition::Derive()
 {
     const double bins = rMax / deltaR;
-    binCount = (bins >= 0.0 && bins < kMaxBins) ? static_cast<int>(bins) : 0;
+    binCount = (bins >= 0.0 && bins < kMaxBins) ? TruncatedBins(bins) : 0;
 }
 
 std::string HistogramCondition::CheckRecord()
