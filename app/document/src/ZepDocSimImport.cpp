@@ -342,18 +342,18 @@ BOOL CZepDoc::LoadLastSimFrame(CString simPath, BOOL allowIncomplete)
     SetCellRepeat(1, 1, 1);
     double H[3][3];
     if (GetSystemHmatrix(H)) {
-        double inverse[3][3];
-        if (hadCell && Calc::InverseMatrix(H, inverse) == 0)
+        double inverse[3][3], M[3][3];
+        if (hadCell && Calc::InverseMatrix(H, inverse) == 0) {
+            Calc::MultMatrix(inverse, previousH, M); // old fractions to new ones
             for (MolTypeRec* rec = m_molTypes.head; rec; rec = rec->next)
                 if (rec->bonds > 0)
                     for (MolTypeAtom* a = rec->atomList.head; a; a = a->next) {
-                        double c[3], f[3];
-                        for (int r = 0; r < 3; ++r)
-                            c[r] = previousH[r][0] * a->x + previousH[r][1] * a->y + previousH[r][2] * a->z;
-                        for (int r = 0; r < 3; ++r)
-                            f[r] = inverse[r][0] * c[0] + inverse[r][1] * c[1] + inverse[r][2] * c[2];
-                        a->x = f[0], a->y = f[1], a->z = f[2];
+                        const double x = a->x, y = a->y, z = a->z;
+                        a->x = M[0][0] * x + M[0][1] * y + M[0][2] * z;
+                        a->y = M[1][0] * x + M[1][1] * y + M[1][2] * z;
+                        a->z = M[2][0] * x + M[2][1] * y + M[2][2] * z;
                     }
+        }
         std::size_t firstAtom = 0;
         std::vector<Fraction> folded;
         std::vector<double> masses;
