@@ -63,6 +63,23 @@ std::string Morse(const std::vector<double>& p, std::string& reason)
     return Numbers(p);
 }
 
+double LennardJonesEnergy(const std::vector<double>& p, double r)
+{
+    const double s6 = std::pow(p[1] / r, 6);
+    return 4.0 * p[0] * (s6 * s6 - s6);
+}
+
+double BuckinghamEnergy(const std::vector<double>& p, double r)
+{
+    return p[0] * std::exp(-r / p[1]) - p[2] / std::pow(r, 6);
+}
+
+double MorseEnergy(const std::vector<double>& p, double r)
+{
+    const double e = std::exp(-p[1] * (r - p[2]));
+    return p[0] * (e * e - 2.0 * e);
+}
+
 std::string NoCoefficients(const std::vector<double>&, std::string&)
 {
     return " ";
@@ -115,7 +132,8 @@ const std::vector<FunctionForm>& Table()
          true,
          "E = 4*eps*((sigma/r)^12-(sigma/r)^6)",
          {"eps", "sigma"},
-         LennardJones},
+         LennardJones,
+         LennardJonesEnergy},
         {6,
          "Buckingham exp-6",
          FormRole::Pair,
@@ -126,7 +144,8 @@ const std::vector<FunctionForm>& Table()
          true,
          "E = A*exp(-r/rho) - C/r^6",
          {"A", "rho", "C"},
-         Buckingham},
+         Buckingham,
+         BuckinghamEnergy},
         {7,
          "Morse",
          FormRole::Pair,
@@ -137,7 +156,8 @@ const std::vector<FunctionForm>& Table()
          false,
          "E = D0*(exp(-2*alpha*(r-r0)) - 2*exp(-alpha*(r-r0)))",
          {"D0", "alpha", "r0"},
-         Morse},
+         Morse,
+         MorseEnergy},
         {8, "Coulomb", FormRole::Coulomb, 2, 0, "coul/long", "", false, "E = 332.06371*qi*qj/r", {}, NoCoefficients},
     };
     return forms;

@@ -1,5 +1,7 @@
 #include "MdRun.h"
 
+#include "StartCheck.h"
+
 #include "VeltDB/EngineFiles.h"
 #include "LammpsRun.h"
 #include "LiveBlockBuilder.h"
@@ -595,6 +597,62 @@ int MdRun::Estimate(LammpsRun& lmp)
     return 0;
 }
 
+int MdRun::CheckStart(const LammpsThermo& t, double cutoff, std::string& msg) const
+{
+    int warnings = 0;
+    std::vector<std::string> typeNames(static_cast<std::size_t>(model.TypeCount()));
+    for (const auto& kind : in.kinds)
+        for (int a = 0; a < kind.atoms; ++a) {
+            std::string name = kind.atomName[static_cast<std::size_t>(a)];
+            name.erase(std::find_if(name.rbegin(), name.rend(), [](char c) { return c != ' ' && c != '\0'; }).base(),
+                       name.end());
+            typeNames[static_cast<std::size_t>(kind.atomKind[static_cast<std::size_t>(a)] - 1)] = name;
+        }
+    const ContactTable contacts(model, typeNames);
+    auto atomText = [&](int id) {
+        const ModelAtom& a = model.atoms[static_cast<std::size_t>(id - 1)];
+        return platform::FormatC("atom %d (%s of molecule %d)", id, contacts.Name(a.type).c_str(), a.molecule);
+    };
+
+    const Overlaps overlaps = FindOverlaps(model, contacts, kOverlapFraction);
+    if (overlaps.pairs > 0) {
+        msg += platform::FormatC(
+            "Warning: %zu pairs of atoms of different molecules are closer than %g times their contact distance; the "
+            "closest are %s and %s, %.3f A apart (contact distance %.2f A).\n",
+            overlaps.pairs, kOverlapFraction, atomText(overlaps.atomI).c_str(), atomText(overlaps.atomJ).c_str(),
+            overlaps.distance, overlaps.contact);
+        ++warnings;
+    }
+    const double perAtom = t.potential * velt::base::units::kKJPerKcal / static_cast<double>(model.atoms.size());
+    if (!(std::fabs(perAtom) <= kEnergyLimitPerAtom)) {
+        msg += platform::FormatC(
+            "Warning: the potential energy at the start, %.4g kJ/mol per atom, is beyond any physical value.\n", perAtom);
+        ++warnings;
+    }
+    const double pressure = t.pressure / kAtmPerGPa;
+    if (!(std::fabs(pressure) <= kPressureLimit)) {
+        msg += platform::FormatC("Warning: the pressure at the start, %.4g GPa, is beyond any physical value.\n",
+                                 pressure);
+        ++warnings;
+    }
+    const PotentialRange range = LongestPotentialRange(model, contacts);
+    if (range.well > cutoff) {
+        msg += platform::FormatC("Warning: the cut-off the run can use, %.4g A, is shorter than the reach of the pair "
+                                 "potentials of %s and %s, whose well lies at %.3g A.\n",
+                                 cutoff, contacts.Name(range.typeI).c_str(), contacts.Name(range.typeJ).c_str(),
+                                 range.well);
+        ++warnings;
+    }
+    const BondedSpan span = LongestBondedSpan(model);
+    if (span.length > cutoff) {
+        msg += platform::FormatC("Warning: the cut-off the run can use, %.4g A, is shorter than molecule %d, whose "
+                                 "bonded terms and constraints span %.3g A.\n",
+                                 cutoff, span.molecule, span.length);
+        ++warnings;
+    }
+    return warnings;
+}
+
 int MdRun::Check(LammpsRun& lmp)
 {
     const int total = in.totalSteps;
@@ -628,6 +686,7 @@ int MdRun::Check(LammpsRun& lmp)
         msg += "Warning: the cut-off is longer than half the cell width.\n";
         ++warnings;
     }
+    warnings += CheckStart(t, std::min(in.interCutoff, half), msg);
     msg += platform::FormatC("Check finished with %d warnings.\n", warnings);
     if (!report.Message(msg))
         return 1;

@@ -46,6 +46,9 @@ private:
     int Normal(LammpsRun& lmp);
     int Estimate(LammpsRun& lmp);
     int Check(LammpsRun& lmp);
+    // The check run's warnings about the start configuration, appended to
+    // msg; their count. cutoff: the cut-off the run can use.
+    int CheckStart(const LammpsThermo& t, double cutoff, std::string& msg) const;
 
     OutputWindow Window() const;
     bool Barostat() const;

@@ -187,6 +187,115 @@ TEST_F(EngineRun, EstimateAndCheckRunsWriteOnlyTheirMessages)
     EXPECT_EQ(ReadText(File("chk.sts")).find(EngineFiles::kNormalEndMarker), std::string::npos);
 }
 
+namespace {
+
+// Five rigid waters in a 5.3 A cube (1.0 g/cm3), squeezed as a grid that is
+// too full puts them: a hydrogen of the first 0.637 A from one of the second.
+EngineInput FiveSqueezedWaters()
+{
+    EngineInput in = WaterBox(1, 2, 100, 10, 1.0, 300.0);
+    in.cellLength = {5.3, 5.3, 5.3};
+    in.kinds[0].molecules = 5;
+    SetPositions(in, {
+                         1.00, 1.00, 1.00, 1.8165, 1.5774, 1.00, 0.1835, 1.5774, 1.00, // 1
+                         3.27, 1.00, 1.00, 4.0865, 1.5774, 1.00, 2.4535, 1.5774, 1.00, // 2
+                         1.00, 3.60, 1.00, 1.8165, 4.1774, 1.00, 0.1835, 4.1774, 1.00, // 3
+                         3.27, 3.60, 3.60, 4.0865, 4.1774, 3.60, 2.4535, 4.1774, 3.60, // 4
+                         2.10, 2.20, 3.30, 2.9165, 2.7774, 3.30, 1.2835, 2.7774, 3.30, // 5
+                     });
+    in.interCutoff = 2.65; // half the cell
+    in.bondedKinds[0].cutoff = 2.65;
+    return in;
+}
+
+// Three chains of six united-atom CH2 groups in a 14 A cube, the second
+// crossing the first so that its third atom lies 0.065 A from the
+// first's third, as an amorphous builder that keeps no distance leaves them.
+EngineInput OverlappingChains()
+{
+    EngineInput in = BaseInput(2, 100, 10, 100, 10, 1.0, 300.0, 0.0);
+    in.cellLength = {14.0, 14.0, 14.0};
+    in.interCutoff = 6.0;
+    EngineMoleculeKind chain;
+    chain.name = "Chain";
+    chain.molecules = 3;
+    chain.atoms = 6;
+    chain.bonds = 5;
+    chain.atomKinds = 1;
+    chain.atomKind.assign(6, 1);
+    chain.atomName.assign(6, "C   ");
+    chain.mass.assign(6, 14.027);
+    chain.charge.assign(6, 0.0);
+    chain.bond1 = {1, 2, 3, 4, 5};
+    chain.bond2 = {2, 3, 4, 5, 6};
+    chain.bondType.assign(5, "1 ");
+    in.kinds = {chain};
+    in.kindCount = 1;
+    in.atomKindTotal = 1;
+    std::vector<double> xyz;
+    for (int i = 0; i < 6; ++i) // along x
+        xyz.insert(xyz.end(), {2.0 + 1.27 * i, i % 2 ? 5.445 : 4.555, 5.0});
+    for (int j = 0; j < 6; ++j) // along y, through the first chain's third atom
+        xyz.insert(xyz.end(), {j % 2 ? 5.43 : 4.54, 4.555 + 1.27 * (j - 2), 5.065});
+    for (int k = 0; k < 6; ++k) // along z, apart
+        xyz.insert(xyz.end(), {k % 2 ? 10.445 : 9.555, 10.0, 2.0 + 1.27 * k});
+    SetPositions(in, xyz);
+    std::vector<EngineTerm> bonds, angles;
+    for (int a = 1; a <= 5; ++a)
+        bonds.push_back({{a, a + 1}, {300.0, 1.54}});
+    for (int a = 1; a <= 4; ++a)
+        angles.push_back({{a, a + 1, a + 2}, {60.0, 112.0}});
+    in.intraFunctions = {EngineFunction {1, "", 2, 2, {EngineGroup {1, bonds}}},
+                         EngineFunction {2, "", 3, 2, {EngineGroup {1, angles}}}};
+    in.interFunctions = {PairForm(5, {0.0914, 3.95})};
+    in.interFunctions[0].groups[0].terms[0].atoms = {1, 1};
+    EngineBondedKind bk;
+    bk.cutoff = 6.0;
+    in.bondedKinds = {bk};
+    return in;
+}
+
+} // namespace
+
+// The check run warns of what would stop or spoil the run, and is silent
+// about a sound start.
+TEST_F(EngineRun, CheckRunWarnsOfOverlapsExtremeStartsAndShortCutoffs)
+{
+    EngineInput sound = WaterBox(4, 2, 100, 10, 1.0, 300.0); // 64 waters, 1.0 g/cm3
+    sound.interCutoff = 6.0;
+    const struct {
+        const char* name;
+        EngineInput in;
+        int warnings;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"sound", sound, 0, {}},
+        {"water5",
+         FiveSqueezedWaters(),
+         2,
+         {"are closer than 0.5 times their contact distance; the closest are atom 2 (H of molecule 1) and atom 6 "
+          "(H of molecule 2), 0.637 A apart",
+          "the cut-off the run can use, 2.65 A, is shorter than the reach of the pair potentials of O and O, "
+          "whose well lies at 3.55 A"}},
+        {"chains",
+         OverlappingChains(),
+         3,
+         {"the closest are atom 3 (C of molecule 1) and atom 9 (C of molecule 2), 0.065 A apart",
+          "Warning: the potential energy at the start, ", "Warning: the pressure at the start, "}},
+    };
+    for (const auto& c : cases) {
+        EngineInput in = c.in;
+        in.intOptions[12] = 2;
+        ASSERT_EQ(Run(c.name, in), 0) << ReadText(File(std::string(c.name) + ".err"));
+        const std::string msg = ReadText(File(std::string(c.name) + ".msg"));
+        EXPECT_NE(msg.find("Check finished with " + std::to_string(c.warnings) + " warnings."), std::string::npos)
+            << c.name << "\n"
+            << msg;
+        for (const auto& line : c.lines)
+            EXPECT_NE(msg.find(line), std::string::npos) << c.name << ": " << line << "\n" << msg;
+    }
+}
+
 TEST_F(EngineRun, ContinuationCarriesOnTheUninterruptedRun)
 {
     EngineInput whole = ArgonLiquid(3, 2, 800, 10, 2.0, 90.0);

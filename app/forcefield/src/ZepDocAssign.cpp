@@ -12,9 +12,11 @@
 #include "platform/MessageBox.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <memory>
 
 using namespace velt::base;
@@ -711,6 +713,35 @@ BOOL SetInterLibrary(CZepDoc& doc, int j, const char* name, const char* folder, 
 
 // ---------------------------------------------------------------- rules
 
+int LibraryConstraintKind(const char* name, const char* folder)
+{
+    if (!name || !IsPlainName(name))
+        return -1;
+    static constexpr std::string_view kKey = "constraint kind:";
+    std::string text;
+    if (!platform::ReadWholeFile(LibraryDir(CString(folder ? folder : ""), name) + ".txt", text))
+        return -1;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.size() < kKey.size() ||
+            !std::equal(kKey.begin(), kKey.end(), line.begin(),
+                        [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+            continue;
+        const char* digits = line.c_str() + kKey.size();
+        while (*digits == ' ' || *digits == '\t')
+            ++digits;
+        if (*digits >= '0' && *digits <= '3' && !std::isdigit(static_cast<unsigned char>(digits[1])))
+            return *digits - '0';
+        return -1;
+    }
+    return -1;
+}
+
 std::vector<int> ApplyPriorityRules(CZepDoc& doc, const std::vector<int>& entries, BOOL intra)
 {
     std::vector<int> changed;
@@ -740,9 +771,17 @@ std::vector<int> ApplyPriorityRules(CZepDoc& doc, const std::vector<int>& entrie
                 continue;
             const CString lib = rule->GetLibrary();
             const CString folder = rule->GetLibraryFolder();
+            // The kind goes first: it decides which of the library's
+            // functions the entry uses.
+            const int oldKind = e->kind;
+            const int stated = intra ? LibraryConstraintKind(lib, folder) : -1;
+            if (stated >= 0)
+                e->kind = stated;
             BOOL set = intra ? SetIntraLibrary(doc, number, lib, folder) : SetInterLibrary(doc, number, lib, folder);
             if (set)
                 changed.push_back(number);
+            else
+                e->kind = oldKind;
             break;
         }
     }

@@ -359,6 +359,47 @@ TEST_F(AssignTest, PriorityRulesPickTheFirstRuleThatAcceptsEveryAtom)
     EXPECT_EQ(GetPotEntry(doc, 0)->libIndex, GetPotEntry(doc, 1)->libIndex); // one library, one number
 }
 
+// A rigid model says so beside its library; the rules then give the
+// molecule type that constraint kind, and the bonded functions follow it.
+TEST_F(AssignTest, PriorityRulesGiveTheConstraintKindTheLibraryStates)
+{
+    AddEthane(doc);
+    Reset(doc);
+    Library("Ethane", {{"torsion", kTorsion}, {"angle", kAngle}});
+    env.WriteFile("common/PotLib/priority.ini", "[PRIORITY]\nORDER=001 \nPRIORITY001=*:C,H:Common:Organic:Ethane\n");
+    struct Case {
+        const char* description; // nullptr: no description file
+        int kind; // the entry's kind afterwards; it had 1 before
+    };
+    const Case cases[] = {
+        {nullptr, 1},
+        {"Ethane, rigid.\r\nConstraint kind: 2\r\n", 2},
+        {"constraint kind:\t0 (flexible)\n", 0},
+        {"Constraint kind: 3", 3},
+        {"Constraint kind: 7\n", 1},
+        {"Constraint kind: 22\n", 1},
+        {"Constraint kind:\n", 1},
+        {"The constraint kind: 2 would suit it.\n", 1},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.description ? c.description : "";
+        std::filesystem::remove(common + "/Organic/Ethane.txt");
+        if (c.description)
+            env.WriteFile("common/PotLib/Organic/Ethane.txt", text);
+        SetIntraSettings(doc, 0, 1, 100.0, 100.0, 1);
+        EXPECT_EQ(std::vector<int> {0}, ApplyPriorityRules(doc, {0}, TRUE)) << text;
+        EXPECT_EQ(c.kind, GetPotKind(doc, 0)) << text;
+        // Kind 0 uses every bonded function, 1 all but bond stretches, 2
+        // and 3 none: the angle and the torsion here.
+        for (const PotEntryTerm* t = GetPotEntry(doc, 0)->terms.head; t; t = t->next)
+            EXPECT_EQ(c.kind <= 1, t->switch2 != 0) << text << t->name;
+    }
+    // Intermolecular entries keep their kind whatever the library states.
+    env.WriteFile("common/PotLib/Organic/Ethane.txt", "Constraint kind: 2\n");
+    ApplyPriorityRules(doc, {0}, FALSE);
+    EXPECT_EQ(0, GetPotEntry(doc, doc.m_intraCount)->kind);
+}
+
 TEST_F(AssignTest, ExportWritesUndividedValuesAndListsSkippedFunctions)
 {
     AddEthane(doc);

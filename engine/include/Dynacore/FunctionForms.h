@@ -29,6 +29,9 @@ struct FunctionForm {
     // Coefficients for the LAMMPS coeff command, from the parameters in the
     // order above; empty text when the values cannot be run (reason set).
     std::string (*coeffs)(const std::vector<double>& params, std::string& reason);
+    // Pair forms: the energy (kcal/mol) of two atoms r Å apart, from the
+    // parameters; null for the other forms and for Coulomb.
+    double (*pairEnergy)(const std::vector<double>& params, double r) = nullptr;
 };
 
 std::span<const FunctionForm> FunctionForms();

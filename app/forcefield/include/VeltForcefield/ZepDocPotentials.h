@@ -87,9 +87,14 @@ BOOL IsLibraryFolder(const char* name, const char* folder);
 // The bond of the molecule type between the term's atoms at two 1-based
 // positions (either direction); null when they are not bonded.
 const velt::doc::MolTypeBond* GetBondType(const velt::doc::MolTypeRec* type, const int* termAtoms, int a, int b);
+// The constraint kind (0 to 3) that the description beside a library
+// states for the molecule types it serves, in a line "Constraint kind: N"
+// (a rigid model states 2); -1 when the library states none.
+int LibraryConstraintKind(const char* name, const char* folder);
 // Picks a library for each selected entry (intramolecular or
-// intermolecular numbers) from the priority rules and sets it. Returns the
-// entries given a library, in selection order.
+// intermolecular numbers) from the priority rules and sets it. An
+// intramolecular entry takes the constraint kind its library states.
+// Returns the entries given a library, in selection order.
 std::vector<int> ApplyPriorityRules(velt::doc::CZepDoc& doc, const std::vector<int>& entries, BOOL intra);
 
 // ---- report and export ---------------------------------------------------

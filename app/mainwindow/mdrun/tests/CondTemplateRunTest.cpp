@@ -8,6 +8,7 @@
 #include "VeltConditions/CCondTemplateDlg.h"
 #include "VeltDB/KesDbSim.h"
 #include "VeltDB/KesEnv.h"
+#include "VeltForcefield/PotAssignPages.h"
 #include "VeltForcefield/ZepDocPotentials.h"
 #include "platform/ui/Controls.h"
 
@@ -17,6 +18,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <numeric>
 
@@ -212,6 +215,86 @@ TEST(ShippedCondTemplates, TemplatesRunAndHoldTheirConditions)
             EXPECT_NEAR(meanP, t.pressure, t.folder[0] == 'A' ? 200.0 : 1500.0) << name;
             EXPECT_NE(volume.front(), volume.back()) << name;
         }
+    }
+    KesEnv::ResetToDefaults();
+}
+
+// The road a user takes with the shipped water: potentials by the rules
+// buttons of the potential wizard and nothing else, the shipped NVT
+// template, a run. The model is rigid, so every stored step holds it at
+// its own lengths: O-H 1 A and H-H 1.633 A.
+TEST(ShippedCondTemplates, WaterGivenItsPotentialsByTheRulesRunsRigid)
+{
+    mdrun_test::RunFolder f;
+    f.UseServer(VELT_RUNWATCH);
+    KesEnv::SetDir(KesEnv::DIR_CONDTMPL, VELT_SHIPPED_CONDTMPL);
+    KesDbMolCrystal sys;
+    doc_test::FillSpceWaterBox(sys, 4, 12.42);
+    const std::string path = f.File("rules.zep");
+    {
+        CZepDoc water;
+        water.SetSystemFromCrystal(sys);
+        velt::ff::AssignAllPotentials(water);
+        for (bool intra : {true, false}) {
+            velt::ff::PotEntryPageModel page(water, intra, true);
+            std::vector<int> rows(static_cast<std::size_t>(page.GetCount()));
+            std::iota(rows.begin(), rows.end(), 0);
+            ASSERT_TRUE(page.ApplyRules(rows));
+        }
+        ASSERT_TRUE(water.OnSaveDocument(path.c_str()));
+    }
+    const ShippedTemplate nvt {"Water SPC-E", "NVT 298 K", 1, 298.15, 0.0, 1.0};
+    std::vector<std::string> folders;
+    auto dlg = LoadTemplate(nvt, folders);
+    ASSERT_TRUE(dlg);
+    CZepDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+    for (int id : CCondTemplateDlg::ItemIds())
+        if (dlg->IsTicked(id))
+            doc.SetItem(*dlg->FindItem(id));
+    doc.SetTotalSteps(500);
+    doc.SetLastOutputStep(500);
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+
+    MdRunContext ctx;
+    ctx.doc = &doc;
+    MdRunRoad road(ctx);
+    mdrun_test::ModalScript modal;
+    testing_support::ScriptedMessageBoxes boxes;
+    ASSERT_TRUE(road.ExecuteMd(TRUE)) << testing_support::TempEnvironment::ReadFile(f.File("rules.err"));
+    ASSERT_TRUE(CZepDoc::RunEndedNormally(f.dir.c_str(), "rules"));
+
+    CFile64 file;
+    ASSERT_TRUE(file.Open(f.File("rules.sim").c_str(), CFile::modeRead));
+    KesDbSim sim;
+    sim.ReadHead(&file);
+    ASSERT_EQ(sim.storedSteps, 5);
+    ASSERT_EQ(sim.atomCount, 192);
+    for (int step = 1; step <= sim.storedSteps; ++step) {
+        sim.ReadStep(&file, step);
+        auto dist = [&](int i, int j) {
+            const double d[3] = {double(sim.x[i]) - sim.x[j], double(sim.y[i]) - sim.y[j],
+                                 double(sim.z[i]) - sim.z[j]};
+            double s = 0;
+            for (int r = 0; r < 3; ++r) {
+                const double c = sim.curH[r][0] * d[0] + sim.curH[r][1] * d[1] + sim.curH[r][2] * d[2];
+                s += c * c;
+            }
+            return std::sqrt(s);
+        };
+        double oh[2] = {1e9, 0}, hh[2] = {1e9, 0}; // shortest, longest
+        for (int m = 0; m < 64; ++m) {
+            for (int h : {1, 2}) {
+                oh[0] = std::min(oh[0], dist(3 * m, 3 * m + h));
+                oh[1] = std::max(oh[1], dist(3 * m, 3 * m + h));
+            }
+            hh[0] = std::min(hh[0], dist(3 * m + 1, 3 * m + 2));
+            hh[1] = std::max(hh[1], dist(3 * m + 1, 3 * m + 2));
+        }
+        EXPECT_NEAR(oh[0], 1.0, 1e-3) << "step " << step;
+        EXPECT_NEAR(oh[1], 1.0, 1e-3) << "step " << step;
+        EXPECT_NEAR(hh[0], 1.633, 1e-3) << "step " << step;
+        EXPECT_NEAR(hh[1], 1.633, 1e-3) << "step " << step;
     }
     KesEnv::ResetToDefaults();
 }

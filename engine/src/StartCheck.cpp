@@ -1,0 +1,308 @@
+#include "StartCheck.h"
+
+#include "Dynacore/FunctionForms.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string_view>
+
+namespace velt::engine {
+
+namespace {
+
+struct ElementRadius {
+    std::string_view symbol;
+    double radius; // Å
+};
+
+// Bondi's van der Waals radii, and Mantina's for the main-group elements
+// Bondi left out.
+constexpr ElementRadius kRadii[] = {
+    {"H", 1.20},  {"D", 1.20},  {"He", 1.40}, {"Li", 1.82}, {"Be", 1.53}, {"B", 1.92},  {"C", 1.70},  {"N", 1.55},
+    {"O", 1.52},  {"F", 1.47},  {"Ne", 1.54}, {"Na", 2.27}, {"Mg", 1.73}, {"Al", 1.84}, {"Si", 2.10}, {"P", 1.80},
+    {"S", 1.80},  {"Cl", 1.75}, {"Ar", 1.88}, {"K", 2.75},  {"Ca", 2.31}, {"Ni", 1.63}, {"Cu", 1.40}, {"Zn", 1.39},
+    {"Ga", 1.87}, {"Ge", 2.11}, {"As", 1.85}, {"Se", 1.90}, {"Br", 1.85}, {"Kr", 2.02}, {"Rb", 3.03}, {"Sr", 2.49},
+    {"Pd", 1.63}, {"Ag", 1.72}, {"Cd", 1.58}, {"In", 1.93}, {"Sn", 2.17}, {"Sb", 2.06}, {"Te", 2.06}, {"I", 1.98},
+    {"Xe", 2.16}, {"Cs", 3.43}, {"Ba", 2.68}, {"Pt", 1.75}, {"Au", 1.66}, {"Hg", 1.55}, {"Tl", 1.96}, {"Pb", 2.02},
+    {"Bi", 2.07}, {"U", 1.86},
+};
+constexpr double kUnknownRadius = 1.70;
+
+const ElementRadius* FindElement(std::string_view symbol)
+{
+    for (const auto& e : kRadii)
+        if (e.symbol == symbol)
+            return &e;
+    return nullptr;
+}
+
+// Cartesian of a fractional vector: h is row-major with columns a, b, c.
+std::array<double, 3> ToCartesian(const std::array<double, 9>& h, const std::array<double, 3>& s)
+{
+    return {h[0] * s[0] + h[1] * s[1] + h[2] * s[2], h[3] * s[0] + h[4] * s[1] + h[5] * s[2],
+            h[6] * s[0] + h[7] * s[1] + h[8] * s[2]};
+}
+
+std::array<double, 9> Inverse(const std::array<double, 9>& h)
+{
+    const double det = h[0] * (h[4] * h[8] - h[5] * h[7]) - h[1] * (h[3] * h[8] - h[5] * h[6]) +
+        h[2] * (h[3] * h[7] - h[4] * h[6]);
+    const double f = 1.0 / det;
+    return {(h[4] * h[8] - h[5] * h[7]) * f, (h[2] * h[7] - h[1] * h[8]) * f, (h[1] * h[5] - h[2] * h[4]) * f,
+            (h[5] * h[6] - h[3] * h[8]) * f, (h[0] * h[8] - h[2] * h[6]) * f, (h[2] * h[3] - h[0] * h[5]) * f,
+            (h[3] * h[7] - h[4] * h[6]) * f, (h[1] * h[6] - h[0] * h[7]) * f, (h[0] * h[4] - h[1] * h[3]) * f};
+}
+
+// The cell's width across each pair of faces (Å).
+std::array<double, 3> FaceWidths(const std::array<double, 9>& h)
+{
+    const std::array<double, 3> v[3] = {{h[0], h[3], h[6]}, {h[1], h[4], h[7]}, {h[2], h[5], h[8]}};
+    auto cross = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        return std::array<double, 3> {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    };
+    auto norm = [](const std::array<double, 3>& a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); };
+    const auto bc = cross(v[1], v[2]);
+    const double volume = std::fabs(v[0][0] * bc[0] + v[0][1] * bc[1] + v[0][2] * bc[2]);
+    return {volume / norm(bc), volume / norm(cross(v[2], v[0])), volume / norm(cross(v[0], v[1]))};
+}
+
+double Distance(const std::array<double, 3>& a, const std::array<double, 3>& b)
+{
+    const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+} // namespace
+
+double VanDerWaalsRadius(const std::string& atomName)
+{
+    std::size_t at = 0;
+    while (at < atomName.size() && atomName[at] == ' ')
+        ++at;
+    if (at >= atomName.size() || !std::isalpha(static_cast<unsigned char>(atomName[at])))
+        return kUnknownRadius;
+    std::string symbol(1, static_cast<char>(std::toupper(static_cast<unsigned char>(atomName[at]))));
+    if (at + 1 < atomName.size() && std::islower(static_cast<unsigned char>(atomName[at + 1])))
+        if (const ElementRadius* e = FindElement(symbol + atomName[at + 1]))
+            return e->radius;
+    const ElementRadius* e = FindElement(symbol);
+    return e ? e->radius : kUnknownRadius;
+}
+
+// ---------------------------------------------------------------- contacts
+
+ContactTable::ContactTable(const SystemModel& model, std::vector<std::string> typeNames) : m_names(std::move(typeNames))
+{
+    m_names.resize(static_cast<std::size_t>(model.TypeCount()));
+    for (const auto& t : model.pairTerms) {
+        const FunctionForm* form = FindFunctionForm(t.form);
+        if (!form || !form->pairEnergy)
+            continue;
+        Term term {form->pairEnergy, {}};
+        std::istringstream in(t.coeffs);
+        in.imbue(std::locale::classic());
+        for (double v; in >> v;)
+            term.params.push_back(v);
+        if (static_cast<int>(term.params.size()) == form->paramCount)
+            m_terms[Key(t.typeI, t.typeJ)].push_back(std::move(term));
+    }
+}
+
+std::uint64_t ContactTable::Key(int i, int j)
+{
+    if (i > j)
+        std::swap(i, j);
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(i)) << 32) | static_cast<std::uint32_t>(j);
+}
+
+const std::string& ContactTable::Name(int type) const
+{
+    static const std::string none;
+    return type >= 1 && type <= static_cast<int>(m_names.size()) ? m_names[static_cast<std::size_t>(type - 1)] : none;
+}
+
+const PairReach& ContactTable::Reach(int typeI, int typeJ) const
+{
+    const std::uint64_t key = Key(typeI, typeJ);
+    auto it = m_cache.find(key);
+    if (it == m_cache.end())
+        it = m_cache.emplace(key, Compute(typeI, typeJ)).first;
+    return it->second;
+}
+
+PairReach ContactTable::Compute(int typeI, int typeJ) const
+{
+    PairReach reach;
+    const auto terms = m_terms.find(Key(typeI, typeJ));
+    if (terms != m_terms.end()) {
+        auto energy = [&](double r) {
+            double e = 0.0;
+            for (const Term& t : terms->second)
+                e += t.energy(t.params, r);
+            return e;
+        };
+        // Inwards from far away, in steps of 0.01 Å.
+        constexpr double kStep = 0.01, kFar = 12.0, kNear = 0.25;
+        bool well = false;
+        for (int k = 0; kFar - k * kStep >= kNear; ++k) {
+            const double r = kFar - k * kStep, e = energy(r);
+            if (!std::isfinite(e))
+                break;
+            if (e < 0.0)
+                well = true;
+            else if (well || e >= kWallEnergy) {
+                reach.contact = std::min(r, kLongestContact);
+                break;
+            }
+        }
+        if (reach.contact > 0.0) {
+            reach.well = reach.contact;
+            if (well) {
+                double lowest = 0.0;
+                for (double r = reach.contact; r <= kFar; r += kStep)
+                    if (const double e = energy(r); e < lowest) {
+                        lowest = e;
+                        reach.well = r;
+                    }
+            }
+        }
+    }
+    // Pairs whose potentials hold no repulsion (a hydrogen of a water model
+    // without its own Lennard-Jones term) touch at their van der Waals radii.
+    if (reach.contact <= 0.0)
+        reach.contact = VanDerWaalsRadius(Name(typeI)) + VanDerWaalsRadius(Name(typeJ));
+    return reach;
+}
+
+// ---------------------------------------------------------------- overlaps
+
+Overlaps FindOverlaps(const SystemModel& model, const ContactTable& contacts, double fraction)
+{
+    Overlaps found;
+    const std::size_t n = model.atoms.size();
+    if (n < 2)
+        return found;
+    const double reach = fraction * ContactTable::kLongestContact;
+    const auto inv = Inverse(model.h);
+    const auto width = FaceWidths(model.h);
+    std::array<int, 3> bins {};
+    for (int d = 0; d < 3; ++d)
+        bins[d] = std::clamp(static_cast<int>(width[d] / reach), 1, 1 << 10);
+    // Atoms of a system this small sit in few bins; cap the bins at a few per atom.
+    while (static_cast<double>(bins[0]) * bins[1] * bins[2] > 4.0 * static_cast<double>(n) + 27.0) {
+        const int d = static_cast<int>(std::max_element(bins.begin(), bins.end()) - bins.begin());
+        bins[d] = std::max(1, bins[d] / 2);
+    }
+
+    // Wrapped fractional positions and their bins.
+    std::vector<std::array<double, 3>> s(n);
+    std::vector<int> binOf(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& r = model.atoms[i].r;
+        std::array<int, 3> b {};
+        for (int d = 0; d < 3; ++d) {
+            double f = inv[3 * d] * r[0] + inv[3 * d + 1] * r[1] + inv[3 * d + 2] * r[2];
+            f -= std::floor(f);
+            if (f >= 1.0)
+                f = 0.0;
+            s[i][static_cast<std::size_t>(d)] = f;
+            b[static_cast<std::size_t>(d)] = std::min(bins[d] - 1, static_cast<int>(f * bins[d]));
+        }
+        binOf[i] = (b[0] * bins[1] + b[1]) * bins[2] + b[2];
+    }
+    const std::size_t binCount = static_cast<std::size_t>(bins[0]) * bins[1] * bins[2];
+    std::vector<int> first(binCount + 1, 0), order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        ++first[static_cast<std::size_t>(binOf[i]) + 1];
+    for (std::size_t b = 0; b < binCount; ++b)
+        first[b + 1] += first[b];
+    {
+        std::vector<int> fill(first.begin(), first.end() - 1);
+        for (std::size_t i = 0; i < n; ++i)
+            order[static_cast<std::size_t>(fill[static_cast<std::size_t>(binOf[i])]++)] = static_cast<int>(i);
+    }
+
+    for (std::size_t i = 0; i < n; ++i) {
+        const ModelAtom& a = model.atoms[i];
+        const int bi = binOf[i];
+        const std::array<int, 3> b {bi / (bins[1] * bins[2]), (bi / bins[2]) % bins[1], bi % bins[2]};
+        // Each neighbouring bin, with the cell shift that brings its atoms next to this one.
+        for (int ox = -1; ox <= 1; ++ox)
+            for (int oy = -1; oy <= 1; ++oy)
+                for (int oz = -1; oz <= 1; ++oz) {
+                    const std::array<int, 3> o {ox, oy, oz};
+                    std::array<int, 3> nb {};
+                    std::array<double, 3> shift {};
+                    for (std::size_t d = 0; d < 3; ++d) {
+                        const int raw = b[d] + o[d];
+                        const int wrapped = ((raw % bins[d]) + bins[d]) % bins[d];
+                        nb[d] = wrapped;
+                        shift[d] = static_cast<double>((raw - wrapped) / bins[d]);
+                    }
+                    const std::size_t bin = static_cast<std::size_t>((nb[0] * bins[1] + nb[1]) * bins[2] + nb[2]);
+                    for (int k = first[bin]; k < first[bin + 1]; ++k) {
+                        const std::size_t j = static_cast<std::size_t>(order[static_cast<std::size_t>(k)]);
+                        if (j <= i || model.atoms[j].molecule == a.molecule)
+                            continue;
+                        const std::array<double, 3> ds {s[j][0] + shift[0] - s[i][0], s[j][1] + shift[1] - s[i][1],
+                                                        s[j][2] + shift[2] - s[i][2]};
+                        const auto dr = ToCartesian(model.h, ds);
+                        const double r2 = dr[0] * dr[0] + dr[1] * dr[1] + dr[2] * dr[2];
+                        if (r2 >= reach * reach)
+                            continue;
+                        const double limit = fraction * contacts.Reach(a.type, model.atoms[j].type).contact;
+                        if (r2 >= limit * limit)
+                            continue;
+                        const double r = std::sqrt(r2);
+                        if (found.pairs++ == 0 || r < found.distance) {
+                            found.atomI = static_cast<int>(i) + 1;
+                            found.atomJ = static_cast<int>(j) + 1;
+                            found.distance = r;
+                            found.contact = limit / fraction;
+                        }
+                    }
+                }
+    }
+    return found;
+}
+
+// ---------------------------------------------------------------- reach
+
+BondedSpan LongestBondedSpan(const SystemModel& model)
+{
+    BondedSpan span;
+    auto walk = [&](const std::vector<ModelTopology>& list, int atomsPerTerm) {
+        for (const auto& t : list)
+            for (int p = 0; p < atomsPerTerm; ++p)
+                for (int q = p + 1; q < atomsPerTerm; ++q) {
+                    const auto& a = model.atoms[static_cast<std::size_t>(t.atom[static_cast<std::size_t>(p)] - 1)];
+                    const auto& b = model.atoms[static_cast<std::size_t>(t.atom[static_cast<std::size_t>(q)] - 1)];
+                    if (const double d = Distance(a.r, b.r); d > span.length) {
+                        span.length = d;
+                        span.molecule = a.molecule;
+                    }
+                }
+    };
+    walk(model.bonds, 2);
+    walk(model.angles, 3);
+    walk(model.dihedrals, 4);
+    walk(model.impropers, 4);
+    return span;
+}
+
+PotentialRange LongestPotentialRange(const SystemModel& model, const ContactTable& contacts)
+{
+    PotentialRange range;
+    for (const auto& t : model.pairTerms) {
+        const PairReach& r = contacts.Reach(t.typeI, t.typeJ);
+        if (r.well > range.well)
+            range = {r.well, t.typeI, t.typeJ};
+    }
+    return range;
+}
+
+} // namespace velt::engine

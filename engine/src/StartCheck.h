@@ -1,0 +1,93 @@
+#pragma once
+// What the check run looks for in the start configuration, without LAMMPS:
+// atoms of different molecules that overlap, and how far the cut-off
+// reaches against the pair potentials and the bonded terms.
+#include "SystemModel.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#pragma GCC visibility push(default)
+
+namespace velt::engine {
+
+// Where two atom types meet: the contact distance inside which they
+// repel, and the reach of their pair potentials.
+struct PairReach {
+    double contact = 0.0; // Å
+    // Å: the bottom of the pair potentials' well, or the contact distance
+    // when they have none; 0 when they do not repel.
+    double well = 0.0;
+};
+
+class ContactTable {
+public:
+    // typeNames: an atom name of each type (index type − 1); its element
+    // gives the van der Waals radius for pairs whose potentials do not repel.
+    ContactTable(const SystemModel& model, std::vector<std::string> typeNames);
+
+    const PairReach& Reach(int typeI, int typeJ) const;
+    const std::string& Name(int type) const;
+
+    // A pair potential turns to repulsion where it crosses zero inside its
+    // well, or, without a well, where it reaches this energy (kcal/mol).
+    static constexpr double kWallEnergy = 1.0;
+    // No contact distance is taken as longer than this (Å).
+    static constexpr double kLongestContact = 7.0;
+
+private:
+    struct Term {
+        double (*energy)(const std::vector<double>&, double);
+        std::vector<double> params;
+    };
+    static std::uint64_t Key(int i, int j);
+    PairReach Compute(int typeI, int typeJ) const;
+
+    std::unordered_map<std::uint64_t, std::vector<Term>> m_terms;
+    std::vector<std::string> m_names;
+    mutable std::unordered_map<std::uint64_t, PairReach> m_cache;
+};
+
+// The van der Waals radius (Å) of the element an atom name begins with
+// ("O", "OW", "Cl", "CA" as carbon); 1.7 for a name that names none.
+double VanDerWaalsRadius(const std::string& atomName);
+
+// What the check run counts as beyond a sound start: atoms of different
+// molecules closer than this fraction of their contact distance, a
+// potential energy beyond this many kJ/mol per atom either way (ten times
+// the binding of the most strongly bound ionic crystals), a pressure beyond
+// this many GPa either way.
+inline constexpr double kOverlapFraction = 0.5;
+inline constexpr double kEnergyLimitPerAtom = 1.0e4;
+inline constexpr double kPressureLimit = 100.0;
+
+// Atoms of different molecules closer than fraction × their contact
+// distance, found through a cell list under periodic boundaries.
+struct Overlaps {
+    std::size_t pairs = 0;
+    int atomI = 0, atomJ = 0; // 1-based ids of the closest pair; 0 when none
+    double distance = 0.0, contact = 0.0; // Å
+};
+Overlaps FindOverlaps(const SystemModel& model, const ContactTable& contacts, double fraction);
+
+// The longest distance between two atoms of one bonded term or constraint
+// (bonds, angles, torsions, out-of-plane terms) at the start.
+struct BondedSpan {
+    double length = 0.0; // Å
+    int molecule = 0; // the term's molecule; 0 when there is no term
+};
+BondedSpan LongestBondedSpan(const SystemModel& model);
+
+// The pair of types whose potentials reach farthest.
+struct PotentialRange {
+    double well = 0.0; // Å
+    int typeI = 0, typeJ = 0;
+};
+PotentialRange LongestPotentialRange(const SystemModel& model, const ContactTable& contacts);
+
+} // namespace velt::engine
+
+#pragma GCC visibility pop

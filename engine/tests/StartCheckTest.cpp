@@ -1,0 +1,143 @@
+// The check run's look at a start configuration: contact distances from
+// the pair potentials or the elements, and overlapping atoms found through
+// the cell list exactly as a search over every pair and image finds them.
+#include "StartCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+
+using namespace velt::engine;
+
+namespace {
+
+// A model of the given cell (lengths, angles) with no atoms; types 1 "C"
+// and 2 "H".
+SystemModel EmptyModel(const std::array<double, 3>& length, const std::array<double, 3>& angle)
+{
+    SystemModel m;
+    m.h = CellMatrix(length, angle);
+    m.typeMass = {12.011, 1.008};
+    return m;
+}
+
+} // namespace
+
+TEST(StartCheck, VanDerWaalsRadiusComesFromTheElementTheNameBeginsWith)
+{
+    const struct {
+        const char* name;
+        double radius;
+    } cases[] = {
+        {"O   ", 1.52}, {"OW", 1.52}, {"Cl", 1.75}, {"CL", 1.70}, {"CA  ", 1.70}, {"Na+", 2.27},
+        {" H", 1.20},   {"Si", 2.10}, {"X1", 1.70}, {"1H", 1.70}, {"", 1.70},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(VanDerWaalsRadius(c.name), c.radius) << "'" << c.name << "'";
+}
+
+TEST(StartCheck, ContactAndReachFollowThePairPotentials)
+{
+    SystemModel m = EmptyModel({30, 30, 30}, {90, 90, 90});
+    m.typeMass = {16.0, 1.0, 24.3, 63.5};
+    m.pairTerms = {
+        {5, 1, 1, "0.155402 3.166"}, // Lennard-Jones: repels inside sigma, well at 2^(1/6) sigma
+        {5, 1, 2, "0 1"}, // no repulsion: the elements' radii
+        {6, 3, 1, "18946 0.3242 0"}, // Buckingham without dispersion: no well, a wall of 1 kcal/mol
+        {7, 4, 4, "0.34 1.36 2.87"}, // Morse: zero at r0 - ln 2 / alpha, well at r0
+    };
+    const ContactTable t(m, {"O", "H", "Mg", "Cu"});
+    const struct {
+        int i, j;
+        double contact, well;
+    } cases[] = {
+        {1, 1, 3.166, 3.166 * std::pow(2.0, 1.0 / 6.0)},
+        {2, 1, 1.52 + 1.20, 0.0},
+        {1, 3, 0.3242 * std::log(18946.0), 0.3242 * std::log(18946.0)},
+        {4, 4, 2.87 - std::log(2.0) / 1.36, 2.87},
+        {2, 2, 2.40, 0.0}, // no term at all
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(t.Reach(c.i, c.j).contact, c.contact, 0.011) << c.i << "-" << c.j;
+        EXPECT_NEAR(t.Reach(c.i, c.j).well, c.well, 0.011) << c.i << "-" << c.j;
+    }
+    const PotentialRange range = LongestPotentialRange(m, t);
+    EXPECT_EQ(range.typeI, 1);
+    EXPECT_EQ(range.typeJ, 1);
+    EXPECT_NEAR(range.well, 3.166 * std::pow(2.0, 1.0 / 6.0), 0.011);
+}
+
+// Random two-atom molecules in leaning cells, from one that holds a single
+// bin to one of many: the cell list finds every close pair of every image
+// that a search over all pairs and the 27 nearest images finds.
+TEST(StartCheck, OverlapsAreTheSameAsASearchOverAllPairsAndImages)
+{
+    const struct {
+        std::array<double, 3> length, angle;
+        int molecules;
+    } cells[] = {
+        {{7.5, 8.0, 7.2}, {90, 90, 90}, 20},
+        {{9.0, 10.0, 11.0}, {80, 100, 75}, 60},
+        {{24.0, 22.0, 20.0}, {95, 85, 105}, 900},
+    };
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> u(-0.2, 1.2); // some atoms outside the cell
+    for (const auto& c : cells) {
+        SystemModel m = EmptyModel(c.length, c.angle);
+        for (int k = 0; k < c.molecules; ++k) {
+            const std::array<double, 3> s {u(gen), u(gen), u(gen)};
+            ModelAtom a;
+            a.molecule = k + 1;
+            a.type = 1;
+            a.r = {m.h[0] * s[0] + m.h[1] * s[1] + m.h[2] * s[2], m.h[4] * s[1] + m.h[5] * s[2], m.h[8] * s[2]};
+            m.atoms.push_back(a);
+            a.type = 2;
+            a.r[0] += 1.09;
+            m.atoms.push_back(a);
+        }
+        const ContactTable t(m, {"C", "H"});
+        const Overlaps found = FindOverlaps(m, t, kOverlapFraction);
+
+        std::size_t pairs = 0;
+        double closest = 1e9;
+        for (std::size_t i = 0; i < m.atoms.size(); ++i)
+            for (std::size_t j = i + 1; j < m.atoms.size(); ++j) {
+                if (m.atoms[i].molecule == m.atoms[j].molecule)
+                    continue;
+                const double limit = kOverlapFraction * t.Reach(m.atoms[i].type, m.atoms[j].type).contact;
+                for (int a = -2; a <= 2; ++a)
+                    for (int b = -2; b <= 2; ++b)
+                        for (int g = -2; g <= 2; ++g) {
+                            double d2 = 0;
+                            for (int x = 0; x < 3; ++x) {
+                                const double v = m.atoms[j].r[x] - m.atoms[i].r[x] + m.h[3 * x] * a +
+                                    m.h[3 * x + 1] * b + m.h[3 * x + 2] * g;
+                                d2 += v * v;
+                            }
+                            if (d2 < limit * limit) {
+                                ++pairs;
+                                closest = std::min(closest, std::sqrt(d2));
+                            }
+                        }
+            }
+        ASSERT_GT(pairs, 0u) << "the fixture must hold overlaps";
+        EXPECT_EQ(found.pairs, pairs) << c.molecules << " molecules";
+        EXPECT_NEAR(found.distance, closest, 1e-9) << c.molecules << " molecules";
+    }
+}
+
+TEST(StartCheck, BondedSpanIsTheWidestTermAtTheStart)
+{
+    SystemModel m = EmptyModel({30, 30, 30}, {90, 90, 90});
+    for (const std::array<double, 3>& r :
+         std::vector<std::array<double, 3>> {{0, 0, 0}, {1.5, 0, 0}, {2.0, 1.4, 0}, {3.5, 1.4, 0.3}})
+        m.atoms.push_back(ModelAtom {2, 1, 0.0, r});
+    m.bonds = {{1, {1, 2}}, {1, {2, 3}}, {1, {3, 4}}};
+    m.angles = {{1, {1, 2, 3}}};
+    EXPECT_NEAR(LongestBondedSpan(m).length, std::hypot(2.0, 1.4), 1e-12);
+    m.dihedrals = {{1, {1, 2, 3, 4}}};
+    EXPECT_NEAR(LongestBondedSpan(m).length, std::sqrt(3.5 * 3.5 + 1.4 * 1.4 + 0.09), 1e-12);
+    EXPECT_EQ(LongestBondedSpan(m).molecule, 2);
+}
