@@ -618,7 +618,8 @@ int MdRun::CheckStart(const LammpsThermo& t, double cutoff, std::string& msg) co
     if (overlaps.pairs > 0) {
         msg += platform::FormatC(
             "Warning: %zu pairs of atoms of different molecules are closer than %g times their contact distance; the "
-            "closest are %s and %s, %.3f A apart (contact distance %.2f A).\n",
+            "closest are %s and %s, %.3f A apart (contact distance %.2f A). Relax the system by Monte Carlo, or build it "
+            "at a lower density.\n",
             overlaps.pairs, kOverlapFraction, atomText(overlaps.atomI).c_str(), atomText(overlaps.atomJ).c_str(),
             overlaps.distance, overlaps.contact);
         ++warnings;

@@ -203,8 +203,8 @@ EngineInput FiveSqueezedWaters()
                          3.27, 3.60, 3.60, 4.0865, 4.1774, 3.60, 2.4535, 4.1774, 3.60, // 4
                          2.10, 2.20, 3.30, 2.9165, 2.7774, 3.30, 1.2835, 2.7774, 3.30, // 5
                      });
-    in.interCutoff = 2.65; // half the cell
-    in.bondedKinds[0].cutoff = 2.65;
+    in.interCutoff = 2.6; // about half the cell
+    in.bondedKinds[0].cutoff = 2.6;
     return in;
 }
 
@@ -275,7 +275,7 @@ TEST_F(EngineRun, CheckRunWarnsOfOverlapsExtremeStartsAndShortCutoffs)
          2,
          {"are closer than 0.5 times their contact distance; the closest are atom 2 (H of molecule 1) and atom 6 "
           "(H of molecule 2), 0.637 A apart",
-          "the cut-off the run can use, 2.65 A, is shorter than the reach of the pair potentials of O and O, "
+          "the cut-off the run can use, 2.6 A, is shorter than the reach of the pair potentials of O and O, "
           "whose well lies at 3.55 A"}},
         {"chains",
          OverlappingChains(),

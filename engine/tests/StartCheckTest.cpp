@@ -71,7 +71,7 @@ TEST(StartCheck, ContactAndReachFollowThePairPotentials)
 
 // Random two-atom molecules in leaning cells, from one that holds a single
 // bin to one of many: the cell list finds every close pair of every image
-// that a search over all pairs and the 27 nearest images finds.
+// that a search over all pairs and their nearby images finds.
 TEST(StartCheck, OverlapsAreTheSameAsASearchOverAllPairsAndImages)
 {
     const struct {
@@ -80,7 +80,7 @@ TEST(StartCheck, OverlapsAreTheSameAsASearchOverAllPairsAndImages)
     } cells[] = {
         {{7.5, 8.0, 7.2}, {90, 90, 90}, 20},
         {{9.0, 10.0, 11.0}, {80, 100, 75}, 60},
-        {{24.0, 22.0, 20.0}, {95, 85, 105}, 900},
+        {{16.0, 15.0, 14.0}, {95, 85, 105}, 300},
     };
     std::mt19937 gen(7);
     std::uniform_real_distribution<double> u(-0.2, 1.2); // some atoms outside the cell

@@ -74,6 +74,11 @@ TEST_F(PotLibRootsTest, WaterBoxFromTheSampleLibraryConvertsAndRuns)
     EXPECT_EQ(std::vector<int> {0}, ApplyPriorityRules(doc, {0}, TRUE));
     EXPECT_EQ(std::vector<int> {0}, ApplyPriorityRules(doc, {0}, FALSE));
     EXPECT_EQ(CString("Water"), GetIntraLibName(doc, 0));
+    // The library states a rigid model; flexible water is the user's choice
+    // of kind 0, as the intramolecular page makes it.
+    EXPECT_EQ(2, GetPotKind(doc, 0));
+    SetIntraSettings(doc, 0, 0, 100.0, 100.0, 1);
+    ASSERT_TRUE(SetIntraLibrary(doc, 0, "Water", GetIntraLibFolder(doc, 0)));
 
     PotAssignStats stats;
     EXPECT_TRUE(WriteAssignmentReport(doc, 0, TRUE, nullptr, stats));

@@ -388,6 +388,9 @@ TEST_F(AssignDlgTest, WaterLibraryChosenInTheSheetGivesTheSameEngineInputAsTheRu
 {
     // The shipped libraries and rules, in a root the trace may be written to.
     std::filesystem::copy(VELT_SHIPPED_POTLIB, common, std::filesystem::copy_options::recursive);
+    // Flexible water on both sides: the rules would take the rigid kind the
+    // shipped description states, which the hand's choice here does not.
+    env.WriteFile("roots/common/Samples/Water.txt", "SPC/E water, flexible here.\n");
     auto prepare = [](CZepDoc& d) {
         doc_test::FillSpceWaterBox(d.GetSystem(), 3, 9.32);
         d.RebuildMolTypes(TRUE);

@@ -237,6 +237,7 @@ TEST(ShippedCondTemplates, WaterGivenItsPotentialsByTheRulesRunsRigid)
         velt::ff::AssignAllPotentials(water);
         for (bool intra : {true, false}) {
             velt::ff::PotEntryPageModel page(water, intra, true);
+            page.Fill();
             std::vector<int> rows(static_cast<std::size_t>(page.GetCount()));
             std::iota(rows.begin(), rows.end(), 0);
             ASSERT_TRUE(page.ApplyRules(rows));
