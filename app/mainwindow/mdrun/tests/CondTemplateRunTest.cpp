@@ -128,8 +128,9 @@ namespace {
 
 // A saved input of the template's system with the template applied as a
 // user applies it (the option sheet's way: each ticked item set on the
-// document): liquid argon, 108 atoms, run whole (50 ps), or 64 rigid SPC/E
-// waters at 1 g/cm3 from the sample library, run for 1 ps.
+// document): liquid argon, 108 atoms, run whole (50 ps), or 64 SPC/E waters
+// at 1 g/cm3 given their potentials by the rules buttons of the potential
+// wizard and nothing else (the library makes them rigid), run for 1 ps.
 std::string TemplateInput(const mdrun_test::RunFolder& f, const ShippedTemplate& t, const std::string& run)
 {
     std::string path;
@@ -141,9 +142,14 @@ std::string TemplateInput(const mdrun_test::RunFolder& f, const ShippedTemplate&
         CZepDoc water;
         water.SetSystemFromCrystal(sys);
         velt::ff::AssignAllPotentials(water);
-        velt::ff::ApplyPriorityRules(water, {0}, TRUE);
-        velt::ff::ApplyPriorityRules(water, {0}, FALSE);
-        velt::ff::SetIntraSettings(water, 0, 2, 100.0, 100.0, 1); // rigid
+        for (bool intra : {true, false}) {
+            velt::ff::PotEntryPageModel page(water, intra, true);
+            page.Fill();
+            std::vector<int> rows(static_cast<std::size_t>(page.GetCount()));
+            std::iota(rows.begin(), rows.end(), 0);
+            if (!page.ApplyRules(rows))
+                return std::string();
+        }
         path = f.File(run + ".zep");
         water.OnSaveDocument(path.c_str());
     }
@@ -162,6 +168,23 @@ std::string TemplateInput(const mdrun_test::RunFolder& f, const ShippedTemplate&
     return doc.OnSaveDocument(path.c_str()) ? path : std::string();
 }
 
+// Runs a saved input through the run road as the Run command does.
+testing::AssertionResult RunOnTheRoad(const mdrun_test::RunFolder& f, const std::string& path, const std::string& run)
+{
+    CZepDoc doc;
+    if (!doc.OnOpenDocument(path.c_str()))
+        return testing::AssertionFailure() << "cannot open " << path;
+    MdRunContext ctx;
+    ctx.doc = &doc;
+    MdRunRoad road(ctx);
+    mdrun_test::ModalScript modal;
+    testing_support::ScriptedMessageBoxes boxes;
+    if (!road.ExecuteMd(TRUE) || !CZepDoc::RunEndedNormally(f.dir.c_str(), run.c_str()))
+        return testing::AssertionFailure() << run << " did not end normally: "
+                                           << testing_support::TempEnvironment::ReadFile(f.File(run + ".err"));
+    return testing::AssertionSuccess();
+}
+
 } // namespace
 
 // Each template, applied and run through the run-progress program and the
@@ -176,15 +199,7 @@ TEST(ShippedCondTemplates, TemplatesRunAndHoldTheirConditions)
         const std::string run = std::string(t.folder[0] == 'A' ? "argon" : "water") + std::to_string(t.ensemble);
         const std::string path = TemplateInput(f, t, run);
         ASSERT_FALSE(path.empty()) << name;
-        CZepDoc doc;
-        ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
-        MdRunContext ctx;
-        ctx.doc = &doc;
-        MdRunRoad road(ctx);
-        mdrun_test::ModalScript modal;
-        testing_support::ScriptedMessageBoxes boxes;
-        ASSERT_TRUE(road.ExecuteMd(TRUE)) << testing_support::TempEnvironment::ReadFile(f.File(run + ".err"));
-        ASSERT_TRUE(CZepDoc::RunEndedNormally(f.dir.c_str(), run.c_str())) << name;
+        ASSERT_TRUE(RunOnTheRoad(f, path, run)) << name;
 
         CFile64 file;
         ASSERT_TRUE(file.Open(f.File(run + ".sim").c_str(), CFile::modeRead));
@@ -220,56 +235,23 @@ TEST(ShippedCondTemplates, TemplatesRunAndHoldTheirConditions)
 }
 
 // The road a user takes with the shipped water: potentials by the rules
-// buttons of the potential wizard and nothing else, the shipped NVT
-// template, a run. The model is rigid, so every stored step holds it at
-// its own lengths: O-H 1 A and H-H 1.633 A.
+// buttons of the potential wizard, the shipped NVT template, a run. The
+// model is rigid, so every stored step holds it at its own lengths: O-H
+// 1 A and H-H 1.633 A.
 TEST(ShippedCondTemplates, WaterGivenItsPotentialsByTheRulesRunsRigid)
 {
     mdrun_test::RunFolder f;
     f.UseServer(VELT_RUNWATCH);
     KesEnv::SetDir(KesEnv::DIR_CONDTMPL, VELT_SHIPPED_CONDTMPL);
-    KesDbMolCrystal sys;
-    doc_test::FillSpceWaterBox(sys, 4, 12.42);
-    const std::string path = f.File("rules.zep");
-    {
-        CZepDoc water;
-        water.SetSystemFromCrystal(sys);
-        velt::ff::AssignAllPotentials(water);
-        for (bool intra : {true, false}) {
-            velt::ff::PotEntryPageModel page(water, intra, true);
-            page.Fill();
-            std::vector<int> rows(static_cast<std::size_t>(page.GetCount()));
-            std::iota(rows.begin(), rows.end(), 0);
-            ASSERT_TRUE(page.ApplyRules(rows));
-        }
-        ASSERT_TRUE(water.OnSaveDocument(path.c_str()));
-    }
-    const ShippedTemplate nvt {"Water SPC-E", "NVT 298 K", 1, 298.15, 0.0, 1.0};
-    std::vector<std::string> folders;
-    auto dlg = LoadTemplate(nvt, folders);
-    ASSERT_TRUE(dlg);
-    CZepDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
-    for (int id : CCondTemplateDlg::ItemIds())
-        if (dlg->IsTicked(id))
-            doc.SetItem(*dlg->FindItem(id));
-    doc.SetTotalSteps(500);
-    doc.SetLastOutputStep(500);
-    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
-
-    MdRunContext ctx;
-    ctx.doc = &doc;
-    MdRunRoad road(ctx);
-    mdrun_test::ModalScript modal;
-    testing_support::ScriptedMessageBoxes boxes;
-    ASSERT_TRUE(road.ExecuteMd(TRUE)) << testing_support::TempEnvironment::ReadFile(f.File("rules.err"));
-    ASSERT_TRUE(CZepDoc::RunEndedNormally(f.dir.c_str(), "rules"));
+    const std::string path = TemplateInput(f, {"Water SPC-E", "NVT 298 K", 1, 298.15, 0.0, 1.0}, "rules");
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(RunOnTheRoad(f, path, "rules"));
 
     CFile64 file;
     ASSERT_TRUE(file.Open(f.File("rules.sim").c_str(), CFile::modeRead));
     KesDbSim sim;
     sim.ReadHead(&file);
-    ASSERT_EQ(sim.storedSteps, 5);
+    ASSERT_EQ(sim.storedSteps, 10);
     ASSERT_EQ(sim.atomCount, 192);
     for (int step = 1; step <= sim.storedSteps; ++step) {
         sim.ReadStep(&file, step);
