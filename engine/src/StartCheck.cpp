@@ -31,6 +31,9 @@ constexpr ElementRadius kRadii[] = {
     {"Bi", 2.07}, {"U", 1.86},
 };
 constexpr double kUnknownRadius = 1.70;
+// Up to this many atom types the overlap search sizes its bins by the
+// longest contact among them.
+constexpr std::size_t kTypesToScan = 64;
 
 const ElementRadius* FindElement(std::string_view symbol)
 {
@@ -186,7 +189,22 @@ Overlaps FindOverlaps(const SystemModel& model, const ContactTable& contacts, do
     const std::size_t n = model.atoms.size();
     if (n < 2)
         return found;
-    const double reach = fraction * ContactTable::kLongestContact;
+    // The bins need only be as wide as the longest limit of the types
+    // present; with very many types, the longest any pair may have.
+    std::vector<int> types;
+    for (const auto& a : model.atoms)
+        if (std::find(types.begin(), types.end(), a.type) == types.end() && types.size() <= kTypesToScan)
+            types.push_back(a.type);
+    double longest = ContactTable::kLongestContact;
+    if (types.size() <= kTypesToScan) {
+        longest = 0.0;
+        for (std::size_t p = 0; p < types.size(); ++p)
+            for (std::size_t q = p; q < types.size(); ++q)
+                longest = std::max(longest, contacts.Reach(types[p], types[q]).contact);
+    }
+    const double reach = fraction * longest;
+    if (!(reach > 0.0))
+        return found;
     const auto inv = Inverse(model.h);
     const auto width = FaceWidths(model.h);
     std::array<int, 3> bins {};
