@@ -406,3 +406,38 @@ TEST(ArborgenTest, GenerationLinesCountOnWithTheirOrdinalsAndHalvesArePercent)
     }
     EXPECT_EQ(CLogOut::DateAndTime(FixedNow() - 22 * 3600 - 13 * 60 + 5 * 60), "2023.11.14. 00:05");
 }
+
+TEST(ArborgenTest, DendronsOfEveryGenerationKeepClearOfEachOther)
+{
+    // Generation G of a two-point core and two-point dendrons: 2^(G+1) - 2
+    // dendrons and 2^(G+1) end groups, each propane giving up 2 hydrogens
+    // per join.
+    for (int generations = 0; generations <= 5; ++generations) {
+        Workspace w;
+        w.input.generations = generations;
+        ASSERT_EQ(w.Build(), 0) << generations;
+        const Molecule m = w.Result();
+        const int ends = 2 << generations, propanes = 1 + (ends - 2) + ends, joins = propanes - 1;
+        EXPECT_EQ(m.AtomCount(), 11 * propanes - 2 * joins) << generations;
+        const std::string log = testing_support::TempEnvironment::ReadFile(w.env.Path("out/dendrimer.log"));
+        int surfaces = 0;
+        for (std::size_t at = log.find(" Surface molecule : "); at != std::string::npos;
+             at = log.find(" Surface molecule : ", at + 1))
+            ++surfaces;
+        EXPECT_EQ(surfaces, ends) << generations;
+        EXPECT_EQ(ShapeOf(m).joins, joins) << generations;
+
+        const int n = m.AtomCount();
+        std::vector<std::vector<char>> bonded(n, std::vector<char>(n, 0));
+        for (const auto& b : m.bonds.records)
+            bonded[b.first - 1][b.second - 1] = bonded[b.second - 1][b.first - 1] = 1;
+        double closest = 1e9;
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                if (!bonded[i][j])
+                    closest = std::min(closest, molrec_fixtures::Distance(m.atoms.records[i], m.atoms.records[j]));
+        // Turning each branch as it is joined leaves generation 5, whose
+        // short propane spacers crowd its 64 end groups, a little below 1 Å.
+        EXPECT_GE(closest, generations < 5 ? 1.0 : 0.9) << "generation " << generations;
+    }
+}
