@@ -238,6 +238,21 @@ TEST(ArborgenTest, InputChecksRefuseWithTheirCodes)
         {"no surface kind", [](Workspace& w) { w.input.surfaceKinds = 0; }, 524},
         {"output folder without its terminator",
          [](Workspace& w) { std::memset(w.input.outputFolder, 'x', ARBORGEN_PATH_SIZE); }, 525},
+        {"empty output folder", [](Workspace& w) { Copy(w.input.outputFolder, ""); }, 526},
+        {"empty base folder", [](Workspace& w) { Copy(w.input.baseFolder, ""); }, 526},
+        {"a million dendron kinds", [](Workspace& w) { w.lastly = [](CDenInput& in) { in.dendronKinds = 1000000; }; },
+         527},
+        {"a million core points",
+         [](Workspace& w) { w.lastly = [](CDenInput& in) { in.core.connectionCount = 1000000; }; }, 527},
+        {"next generation NaN", [](Workspace& w) { w.input.nextGenerationProbability = std::nan(""); }, 528},
+        {"next generation infinite", [](Workspace& w) { w.input.nextGenerationProbability = HUGE_VAL; }, 528},
+        {"next generation negative", [](Workspace& w) { w.input.nextGenerationProbability = -0.5; }, 528},
+        {"dendron probability NaN", [](Workspace& w) { w.dendron.probability = std::nan(""); }, 528},
+        {"dendron probability above one", [](Workspace& w) { w.dendron.probability = 1.5; }, 528},
+        {"surface probability negative", [](Workspace& w) { w.surface.probability = -1; }, 528},
+        {"negative weight", [](Workspace& w) { w.weights = {1, -1}; }, 529},
+        {"30 generations", [](Workspace& w) { w.input.generations = 30; }, 530},
+        {"every generation there is", [](Workspace& w) { w.input.generations = INT32_MAX; }, 530},
     };
     for (const auto& c : cases) {
         Workspace w;
