@@ -56,10 +56,11 @@ enum ArborgenCode : int {
 
 // Bounds of the input record: kinds of dendron and of surface, connection
 // points of the core and of a dendron, and the atoms the dendrimer may
-// reach at most (a build of that size takes minutes, not hours).
+// reach at most: every join renumbers the whole molecule, so a build grows
+// with the square of its atoms (20,000 atoms take about a minute and a half).
 constexpr int kMaxKinds = 1000;
 constexpr int kMaxPoints = 1000;
-constexpr double kMaxAtoms = 100000;
+constexpr double kMaxAtoms = 20000;
 
 // Codes of the hydrogen-pair check.
 enum PairCode : int {

@@ -251,6 +251,7 @@ TEST(ArborgenTest, InputChecksRefuseWithTheirCodes)
         {"dendron probability above one", [](Workspace& w) { w.dendron.probability = 1.5; }, 528},
         {"surface probability negative", [](Workspace& w) { w.surface.probability = -1; }, 528},
         {"negative weight", [](Workspace& w) { w.weights = {1, -1}; }, 529},
+        {"10 generations: 36,857 atoms", [](Workspace& w) { w.input.generations = 10; }, 530},
         {"30 generations", [](Workspace& w) { w.input.generations = 30; }, 530},
         {"every generation there is", [](Workspace& w) { w.input.generations = INT32_MAX; }, 530},
     };
