@@ -1,5 +1,6 @@
 #include "DendrimerBuilder.h"
 #include "DendrimerLog.h"
+#include "DendronTurn.h"
 #include "PrepolyIn.h"
 
 #include "molrec/BuilderFiles.h"
@@ -97,6 +98,8 @@ private:
     void JoinBranch(int hydrogen, const std::string& path, const Molecule& branch, int first, int second,
                     bool keepFiles);
     void RenumberAfterPass();
+    void Retag(const prepolyIn& prep, int newJoin);
+    void TurnBranchesClear();
 
     CDenInput& m_in;
     std::time_t (*m_now)();
@@ -107,6 +110,10 @@ private:
     // that of the step that made it last.
     Molecule m_molecule {kArborgenNameLength};
     Layout m_layout = Layout::Array;
+    // The join that placed each atom of the growing molecule (0: the
+    // core), and the number of joins made.
+    std::vector<int> m_joinOf;
+    int m_joins = 0;
 };
 
 bool UsableFraction(double p)
@@ -292,6 +299,7 @@ int DendrimerBuild::Run()
             Fail(kCoreCannotOpen);
         if (const int code = ReadMolecule(in, m_molecule))
             Fail(code);
+        m_joinOf.assign(m_molecule.AtomCount(), 0);
     }
     // The dendrimer grows in memory and is written once at the end; a
     // folder that cannot take it is found before the build.
@@ -427,6 +435,86 @@ void DendrimerBuild::JoinBranch(int hydrogen, const std::string& path, const Mol
     if (joinMonomers(prep, m_molecule))
         Fail(kJoinFailed);
     m_layout = Layout::Single;
+    Retag(prep, ++m_joins);
+}
+
+// Carries the join of every atom through the renumbering of the last step;
+// atoms appended after the renumbered ones belong to newJoin.
+void DendrimerBuild::Retag(const prepolyIn& prep, int newJoin)
+{
+    std::vector<int> joinOf;
+    joinOf.reserve(m_molecule.atoms.records.size());
+    for (std::size_t k = 0; k < prep.headOrder.size(); ++k) {
+        const int former = prep.headOrder[k];
+        if (static_cast<int>(k) + 1 != prep.headRemoved)
+            joinOf.push_back(former >= 1 && former <= static_cast<int>(m_joinOf.size()) ? m_joinOf[former - 1] : 0);
+    }
+    joinOf.resize(m_molecule.atoms.records.size(), newJoin);
+    m_joinOf.swap(joinOf);
+}
+
+// Once every branch is in place, each one small enough (the outer ones) is
+// turned again about its joining bond, now against all the others, twice
+// over: branches joined early could not see those joined after them. The
+// Z-matrix then follows the positions.
+void DendrimerBuild::TurnBranchesClear()
+{
+    std::vector<rootatom>& atoms = m_molecule.atoms.records;
+    const int n = m_molecule.AtomCount();
+    if (static_cast<int>(m_joinOf.size()) != n)
+        return;
+    const BondGraph graph(n, m_molecule.bonds.records);
+    bool turned = false;
+    for (int sweep = 0; sweep < 2; ++sweep) {
+        for (const rootbond& bond : m_molecule.bonds.records) {
+            const int a = bond.first, b = bond.second;
+            if (m_joinOf[a - 1] == m_joinOf[b - 1])
+                continue;
+            // The joining bond of the later join: its atom starts the branch.
+            const int pivot = m_joinOf[a - 1] > m_joinOf[b - 1] ? a : b;
+            const int carrier = pivot == a ? b : a;
+            std::vector<char> inBranch(n + 1, 0);
+            std::vector<int> branch {pivot}, stack {pivot};
+            inBranch[pivot] = 1;
+            bool closes = false;
+            while (!stack.empty() && !closes && static_cast<int>(branch.size()) <= kTurnBranchMost) {
+                const int at = stack.back();
+                stack.pop_back();
+                for (int v : graph.Neighbours(at)) {
+                    if (at == pivot && v == carrier)
+                        continue;
+                    closes |= v == carrier;
+                    if (!inBranch[v]) {
+                        inBranch[v] = 1;
+                        branch.push_back(v);
+                        stack.push_back(v);
+                    }
+                }
+            }
+            if (closes || static_cast<int>(branch.size()) > kTurnBranchMost)
+                continue;
+            std::vector<int> moved, placed;
+            for (int i = 1; i <= n; ++i) {
+                if (i == pivot || i == carrier)
+                    continue;
+                (inBranch[i] ? moved : placed).push_back(i - 1);
+            }
+            turned |= TurnAbout(atoms, moved, placed, pivot - 1, carrier - 1) != 0;
+        }
+    }
+    if (!turned)
+        return;
+    for (int i = 1; i <= n; ++i) {
+        rootzmat& line = m_molecule.zmat.records[i - 1];
+        if (line.ref1 < 1)
+            continue;
+        const InternalCoordinates ic = internalCoordinates(atoms, i, line.ref1, line.ref2, line.ref3);
+        line.length = ic.length;
+        if (line.ref2 >= 1)
+            line.angle = ic.angle;
+        if (line.ref3 >= 1)
+            line.dihedral = ic.dihedral;
+    }
 }
 
 void DendrimerBuild::RenumberAfterPass()
@@ -439,6 +527,7 @@ void DendrimerBuild::RenumberAfterPass()
             if (prep.renumberInPlace(m_molecule))
                 Fail(kRenumberFailed);
             m_layout = Layout::Array;
+            Retag(prep, 0);
             return;
         }
     }
@@ -522,6 +611,7 @@ void DendrimerBuild::Grow()
                 previousHeavy = heavy;
             }
             m_log->logSurfaceEnd();
+            TurnBranchesClear();
         }
         RenumberAfterPass();
     }

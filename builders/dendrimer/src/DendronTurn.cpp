@@ -35,35 +35,30 @@ Point Turned(const Point& v, const Point& u, double c, double s)
 
 } // namespace
 
-double TurnClear(std::vector<rootatom>& atoms, int firstBranch, int carrier)
+double TurnAbout(std::vector<rootatom>& atoms, const std::vector<int>& movedAtoms, const std::vector<int>& placedAtoms,
+                 int pivotAtom, int carrierAtom)
 {
-    const int n = static_cast<int>(atoms.size());
-    if (firstBranch < 2 || firstBranch >= n || carrier < 1 || carrier >= firstBranch)
-        return 0;
-    const Point pivot = At(atoms[firstBranch - 1]);
-    const Point from = At(atoms[carrier - 1]);
+    const Point pivot = At(atoms[pivotAtom]);
+    const Point from = At(atoms[carrierAtom]);
     Point u {pivot.x - from.x, pivot.y - from.y, pivot.z - from.z};
     const double length = std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z);
-    if (!(length > 0))
+    if (!(length > 0) || movedAtoms.empty())
         return 0;
     u = {u.x / length, u.y / length, u.z / length};
 
-    // The moved atoms relative to the pivot; the pivot itself lies on the
-    // axis and never moves, nor does the carrier.
+    // The moved atoms relative to the pivot, which lies on the axis.
     std::vector<Point> moved;
     double radius2 = 0;
-    for (int i = firstBranch + 1; i <= n; ++i) {
-        const Point p = At(atoms[i - 1]);
+    for (int i : movedAtoms) {
+        const Point p = At(atoms[i]);
         moved.push_back({p.x - pivot.x, p.y - pivot.y, p.z - pivot.z});
         radius2 = std::max(radius2, Distance2(p, pivot));
     }
     // Only placed atoms within reach of the branch's sweep can matter.
     const double near = std::sqrt(radius2) + kTurnReach;
     std::vector<Point> placed;
-    for (int i = 1; i < firstBranch; ++i) {
-        if (i == carrier)
-            continue;
-        const Point p = At(atoms[i - 1]);
+    for (int i : placedAtoms) {
+        const Point p = At(atoms[i]);
         if (Distance2(p, pivot) <= near * near)
             placed.push_back({p.x - pivot.x, p.y - pivot.y, p.z - pivot.z});
     }
@@ -97,13 +92,28 @@ double TurnClear(std::vector<rootatom>& atoms, int firstBranch, int carrier)
         return 0;
     const double angle = 2 * pi * best / kTurnStates;
     const double c = std::cos(angle), s = std::sin(angle);
-    for (int i = firstBranch + 1; i <= n; ++i) {
-        const Point p = Turned(moved[i - firstBranch - 1], u, c, s);
-        atoms[i - 1].x = pivot.x + p.x;
-        atoms[i - 1].y = pivot.y + p.y;
-        atoms[i - 1].z = pivot.z + p.z;
+    for (std::size_t k = 0; k < movedAtoms.size(); ++k) {
+        const Point p = Turned(moved[k], u, c, s);
+        rootatom& a = atoms[movedAtoms[k]];
+        a.x = pivot.x + p.x;
+        a.y = pivot.y + p.y;
+        a.z = pivot.z + p.z;
     }
     return 360.0 * best / kTurnStates;
+}
+
+double TurnClear(std::vector<rootatom>& atoms, int firstBranch, int carrier)
+{
+    const int n = static_cast<int>(atoms.size());
+    if (firstBranch < 2 || firstBranch >= n || carrier < 1 || carrier >= firstBranch)
+        return 0;
+    std::vector<int> moved, placed;
+    for (int i = firstBranch + 1; i <= n; ++i)
+        moved.push_back(i - 1);
+    for (int i = 1; i < firstBranch; ++i)
+        if (i != carrier)
+            placed.push_back(i - 1);
+    return TurnAbout(atoms, moved, placed, firstBranch - 1, carrier - 1);
 }
 
 } // namespace velt::arborgen

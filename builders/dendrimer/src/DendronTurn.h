@@ -17,6 +17,14 @@ constexpr double kTurnClearance = 1.5;
 // over pairs closer than kTurnReach (Å).
 constexpr double kTurnReach = 6.0;
 
+// Branches of at most this many atoms are turned again once all are placed.
+constexpr int kTurnBranchMost = 100;
+
+// Turns the moved atoms (0-based) about the axis from carrier to pivot to
+// the best state against the placed ones. Returns the turn in degrees.
+double TurnAbout(std::vector<molrec::rootatom>& atoms, const std::vector<int>& moved, const std::vector<int>& placed,
+                 int pivot, int carrier);
+
 // Turns atoms firstBranch + 1 .. end (1-based) about the axis from carrier
 // to firstBranch, the joining bond, to the best state; atoms 1 ..
 // firstBranch - 1 are the placed ones. Returns the turn in degrees.

@@ -56,6 +56,10 @@ int prepolyIn::prepare(const Molecule& growing, const Molecule& branch, bool kee
         Molecule renumbered(kArborgenNameLength);
         if (const int code = prep.renumberMolecule(molecule, renumbered))
             return code;
+        if (s == 0) {
+            headOrder = prep.order;
+            headRemoved = prep.secondHydrogen;
+        }
         Molecule& unit = s == 0 ? head : tail;
         if (const int code = s == 0 ? prep.makeHeadUnit(renumbered, record, unit)
                                     : prep.makeTailUnit(renumbered, record, unit))
@@ -105,6 +109,8 @@ int prepolyIn::renumberInPlace(Molecule& molecule)
     Molecule renumbered(kArborgenNameLength);
     if (const int code = prep.renumberMolecule(molecule, renumbered))
         return code;
+    headOrder = prep.order;
+    headRemoved = 0;
     molecule = std::move(renumbered);
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velt::arborgen {
 
@@ -42,6 +43,10 @@ public:
     molrec::arcl connectionList;
     std::string outputFolder;
     std::string baseFolder;
+    // The former number of each atom of the growing molecule after the
+    // last renumbering, and the atom the head unit then gave up (0: none).
+    std::vector<int> headOrder;
+    int headRemoved = 0;
     // The prepared units.
     molrec::Molecule head {molrec::kArborgenNameLength};
     molrec::Molecule tail {molrec::kArborgenNameLength};

@@ -452,8 +452,6 @@ TEST(ArborgenTest, DendronsOfEveryGenerationKeepClearOfEachOther)
             for (int j = i + 1; j < n; ++j)
                 if (!bonded[i][j])
                     closest = std::min(closest, molrec_fixtures::Distance(m.atoms.records[i], m.atoms.records[j]));
-        // Turning each branch as it is joined leaves generation 5, whose
-        // short propane spacers crowd its 64 end groups, a little below 1 Å.
-        EXPECT_GE(closest, generations < 5 ? 1.0 : 0.9) << "generation " << generations;
+        EXPECT_GE(closest, 1.0) << "generation " << generations;
     }
 }

@@ -139,6 +139,7 @@ int renummolfile::renumberMolecule(const Molecule& in, Molecule& out)
     std::stable_sort(out.bonds.records.begin(), out.bonds.records.end(),
                      [](const rootbond& x, const rootbond& y) { return x.first < y.first; });
 
+    this->order = order;
     const BondGraph renumbered(n, out.bonds.records);
     out.zmat.records.assign(n, rootzmat {});
     for (int i = 1; i <= n; ++i)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velt::molrec {
 
@@ -47,6 +48,9 @@ public:
     std::int32_t pathEnd = 0;
     std::string moleculeName;
     std::string outputName;
+    // After renumberMolecule: the former number of each atom, in the new
+    // order.
+    std::vector<int> order;
 };
 
 } // namespace velt::molrec
