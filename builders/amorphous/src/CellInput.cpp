@@ -136,9 +136,12 @@ void InputAccinData::CheckInput() const
         Fail(kBadCellLength);
     if (kindCount < 0 || kindCount > kMaxKinds)
         Fail(kBadKindCount);
-    for (const PolymerKind& kind : kinds)
+    for (const PolymerKind& kind : kinds) {
         if (kind.chainCount < 1 || kind.chainCount > kMaxChains)
             Fail(kBadChainCount);
+        if (!molrec::UsableName(kind.name, kMaxPath))
+            Fail(kBadKindName);
+    }
 }
 
 void InputAccinData::CalcCellSize()

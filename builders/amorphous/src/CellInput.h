@@ -22,6 +22,9 @@ enum ResultCode : int {
     kBadCellLength = 112,
     kBadKindCount = 116,
     kBadChainCount = 117,
+    // A kind name holds "/", "\", ".." or a control character: it would
+    // name a file outside the kind's folder.
+    kBadKindName = 118,
     kBadCellSize = 120,
     kMoleculeCannotOpen = 122,
     kInputCannotOpen = 123,
@@ -68,7 +71,7 @@ public:
     void ReadAci(const std::string& fileName, const std::string& folder);
     // The same from an open stream.
     void ReadAci(std::istream& in);
-    // Throws the code of the first failed check (103 to 117).
+    // Throws the code of the first failed check (103 to 118).
     void CheckInput() const;
     // Total mass and cell length c from the kinds' molecule files; throws
     // kMoleculeCannotOpen, kBadCellSize or kPathTooLong.

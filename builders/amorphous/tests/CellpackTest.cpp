@@ -230,6 +230,17 @@ TEST(CellpackTest, RefusalsReturnTheirCodes)
          kBadChainCount, false},
         {"a missing molecule", [](CellWorkspace& w, std::string&, std::string& k) { k = "PX 2 " + w.Folder(); },
          kMoleculeCannotOpen, false},
+        {"a kind named out of its folder",
+         [](CellWorkspace& w, std::string&, std::string& k) { k = "../polymer/PE 2 " + w.Folder(); }, kBadKindName,
+         false},
+        {"a kind named with a backslash",
+         [](CellWorkspace& w, std::string&, std::string& k) { k = "sub\\PE 2 " + w.Folder(); }, kBadKindName, false},
+        {"a kind folder that is a molecule's name",
+         [](CellWorkspace& w, std::string&, std::string& k) {
+             std::filesystem::create_directories(w.Base("polymer/PX.mol"));
+             k = "PX 2 " + w.Folder();
+         },
+         kMoleculeCannotOpen, false},
         {"a molecule that does not parse",
          [](CellWorkspace& w, std::string&, std::string&) { w.env.WriteFile("base/polymer/PE.mol", "1\n2\n3\n4\n5\nPE x\n"); },
          kMoleculeCannotOpen, false},

@@ -1,5 +1,6 @@
 #include "DendrimerBuilder.h"
 #include "DendrimerLog.h"
+#include "DendronTurn.h"
 #include "PrepolyIn.h"
 
 #include "molrec/BuilderFiles.h"
@@ -92,23 +93,42 @@ private:
     void ChooseNext(int generation, std::vector<int>& current, std::vector<int>& pending,
                     std::vector<double>& pendingWeights, const std::vector<int>& fresh,
                     const std::vector<double>& freshWeights);
-    int DendrimerAtomCount();
-    int CountHeavyAtoms(const std::string& path);
-    void JoinBranch(int hydrogen, const std::string& path, int first, int second);
+    void CheckGrowth(const Molecule& core, const std::vector<int>& dendronAtoms, const std::vector<int>& surfaceAtoms);
+    Molecule LoadBranch(const std::string& path);
+    void JoinBranch(int hydrogen, const std::string& path, const Molecule& branch, int first, int second,
+                    bool keepFiles);
     void RenumberAfterPass();
+    void Retag(const prepolyIn& prep, int newJoin);
+    void TurnBranchesClear();
 
     CDenInput& m_in;
     std::time_t (*m_now)();
     BuilderRandom m_random;
     std::string m_output, m_base, m_dendrimer;
     CLogOut* m_log = nullptr;
+    // The growing molecule, and the layout its file takes when written:
+    // that of the step that made it last.
+    Molecule m_molecule {kArborgenNameLength};
+    Layout m_layout = Layout::Array;
+    // The join that placed each atom of the growing molecule (0: the
+    // core), and the number of joins made.
+    std::vector<int> m_joinOf;
+    int m_joins = 0;
 };
+
+bool UsableFraction(double p)
+{
+    return p >= 0 && p <= 1;
+}
 
 void DendrimerBuild::CheckRecord()
 {
     if (!Terminated(m_in.spareFolder) || !Terminated(m_in.outputFolder) || !Terminated(m_in.baseFolder) ||
         !Terminated(m_in.core.filePath))
         Fail(kBadTextField);
+    // An empty folder would put the files into the process's current one.
+    if (Text(m_in.outputFolder).empty() || Text(m_in.baseFolder).empty())
+        Fail(kEmptyFolder);
     if (m_in.generations < 0 || m_in.dendronKinds < 0 || m_in.surfaceKinds < 0 || m_in.core.connectionCount < 0 ||
         (m_in.core.connectionCount > 0 && !m_in.core.connectionIds) || (m_in.dendronKinds > 0 && !m_in.dendrons) ||
         (m_in.surfaceKinds > 0 && !m_in.surfaces))
@@ -117,6 +137,10 @@ void DendrimerBuild::CheckRecord()
         Fail(kNoDendronKind);
     if (m_in.surfaceKinds < 1)
         Fail(kNoSurfaceKind);
+    if (m_in.dendronKinds > kMaxKinds || m_in.surfaceKinds > kMaxKinds || m_in.core.connectionCount > kMaxPoints)
+        Fail(kCountAboveBound);
+    if (!(m_in.nextGenerationProbability >= 0 && std::isfinite(m_in.nextGenerationProbability)))
+        Fail(kBadProbability);
     for (int k = 0; k < m_in.dendronKinds; ++k) {
         const CDenDendron& d = m_in.dendrons[k];
         if (!Terminated(d.filePath))
@@ -124,16 +148,50 @@ void DendrimerBuild::CheckRecord()
         if (d.weightCount < 0 || d.connectionCount < 0 || (d.weightCount > 0 && !d.weights) ||
             (d.connectionCount > 0 && !d.connectionIds))
             Fail(kBadRecordCount);
+        if (d.connectionCount > kMaxPoints)
+            Fail(kCountAboveBound);
         if (d.weightCount != d.connectionCount)
             Fail(kWeightCountMismatch);
+        if (!UsableFraction(d.probability))
+            Fail(kBadProbability);
+        for (int j = 0; j < d.weightCount; ++j)
+            if (d.weights[j] < 0)
+                Fail(kNegativeWeight);
     }
-    for (int k = 0; k < m_in.surfaceKinds; ++k)
+    for (int k = 0; k < m_in.surfaceKinds; ++k) {
         if (!Terminated(m_in.surfaces[k].filePath))
             Fail(kBadTextField);
+        if (!UsableFraction(m_in.surfaces[k].probability))
+            Fail(kBadProbability);
+    }
+}
+
+// The most atoms the dendrimer can reach: every open point carried on in
+// every generation, each join adding its branch less the two hydrogens
+// that give way. Counted in doubles, so no count can overflow.
+void DendrimerBuild::CheckGrowth(const Molecule& core, const std::vector<int>& dendronAtoms,
+                                 const std::vector<int>& surfaceAtoms)
+{
+    int points = 0, dendronMost = 0, surfaceMost = 0;
+    for (int k = 0; k < m_in.dendronKinds; ++k)
+        points = std::max(points, static_cast<int>(m_in.dendrons[k].connectionCount));
+    for (int atoms : dendronAtoms)
+        dendronMost = std::max(dendronMost, atoms - 2);
+    for (int atoms : surfaceAtoms)
+        surfaceMost = std::max(surfaceMost, atoms - 2);
+    double open = m_in.core.connectionCount, total = core.AtomCount();
+    for (int f = 0; f < m_in.generations && total <= kMaxAtoms; ++f) {
+        total += open * dendronMost;
+        open *= std::max(points, 1);
+    }
+    total += open * surfaceMost;
+    if (!(total <= kMaxAtoms))
+        Fail(kTooManyAtoms);
 }
 
 void DendrimerBuild::checkInputFiles()
 {
+    std::vector<int> dendronAtoms, surfaceAtoms;
     Molecule core(kArborgenNameLength);
     if (const int code = ReadForCheck(Text(m_in.core.filePath), core, kCheckCoreCannotOpen, kCheckCoreUnreadable))
         Fail(code);
@@ -189,6 +247,7 @@ void DendrimerBuild::checkInputFiles()
                 break;
             }
         }
+        dendronAtoms.push_back(dendron.AtomCount());
     }
 
     for (int k = 0; k < m_in.surfaceKinds; ++k) {
@@ -217,7 +276,9 @@ void DendrimerBuild::checkInputFiles()
         }
         if (!accepted)
             Fail(kSurfaceNoSecondHydrogen);
+        surfaceAtoms.push_back(surface.AtomCount());
     }
+    CheckGrowth(core, dendronAtoms, surfaceAtoms);
 }
 
 int DendrimerBuild::Run()
@@ -232,23 +293,19 @@ int DendrimerBuild::Run()
     m_log = &log;
     log.writeInputSummary(m_in);
 
-    Molecule core(kArborgenNameLength);
     {
         std::ifstream in;
         if (!OpenInput(in, Text(m_in.core.filePath)))
             Fail(kCoreCannotOpen);
-        if (const int code = ReadMolecule(in, core))
+        if (const int code = ReadMolecule(in, m_molecule))
             Fail(code);
+        m_joinOf.assign(m_molecule.AtomCount(), 0);
     }
-    {
-        // The later steps reopen the file, and report 3 when they cannot.
-        AtomicFile out(m_dendrimer);
-        if (!out.Open())
-            Fail(kCannotReopen);
-        WriteMolecule(out.Stream(), core, Layout::Array);
-        if (!out.Commit())
-            Fail(kCannotReopen);
-    }
+    // The dendrimer grows in memory and is written once at the end; a
+    // folder that cannot take it is found before the build.
+    AtomicFile out(m_dendrimer);
+    if (!out.Open())
+        Fail(kCannotReopen);
 
     if (m_in.seedMode == 0)
         m_random.Seed(0);
@@ -256,6 +313,9 @@ int DendrimerBuild::Run()
         m_random.Seed(static_cast<std::uint32_t>(m_now()));
 
     Grow();
+    WriteMolecule(out.Stream(), m_molecule, m_layout);
+    if (!out.Commit())
+        Fail(kCannotReopen);
     log.writeEndBlock();
     return kDone;
 }
@@ -349,29 +409,19 @@ void DendrimerBuild::ChooseNext(int generation, std::vector<int>& current, std::
     }
 }
 
-int DendrimerBuild::DendrimerAtomCount()
-{
-    std::ifstream in;
-    if (!OpenInput(in, m_dendrimer))
-        Fail(kCannotReopen);
-    roothead header(kArborgenNameLength);
-    if (!header.Read(in))
-        Fail(kBadHeader);
-    return header.atomCount;
-}
-
-int DendrimerBuild::CountHeavyAtoms(const std::string& path)
+Molecule DendrimerBuild::LoadBranch(const std::string& path)
 {
     std::ifstream in;
     if (!OpenInput(in, path))
         Fail(kBranchCannotOpen);
     Molecule m(kArborgenNameLength);
-    if (const int code = ReadHeaderAndAtoms(in, m))
+    if (const int code = ReadMolecule(in, m))
         Fail(code);
-    return HeavyAtoms(m);
+    return m;
 }
 
-void DendrimerBuild::JoinBranch(int hydrogen, const std::string& path, int first, int second)
+void DendrimerBuild::JoinBranch(int hydrogen, const std::string& path, const Molecule& branch, int first, int second,
+                                bool keepFiles)
 {
     prepolyIn prep(2, m_output, m_base);
     prep.setMolecule(m_dendrimer, 0);
@@ -379,29 +429,105 @@ void DendrimerBuild::JoinBranch(int hydrogen, const std::string& path, int first
     prep.setMolecule(path, 1);
     prep.slots[1].firstHydrogen = first;
     prep.slots[1].secondHydrogen = second;
-    if (prep.prepare())
+    // Only the last join's head and tail units stay in the monomer folders.
+    if (prep.prepare(m_molecule, branch, keepFiles))
         Fail(kPrepareFailed);
-    if (joinMonomers(prep))
+    if (joinMonomers(prep, m_molecule))
         Fail(kJoinFailed);
+    m_layout = Layout::Single;
+    Retag(prep, ++m_joins);
+}
+
+// Carries the join of every atom through the renumbering of the last step;
+// atoms appended after the renumbered ones belong to newJoin.
+void DendrimerBuild::Retag(const prepolyIn& prep, int newJoin)
+{
+    std::vector<int> joinOf;
+    joinOf.reserve(m_molecule.atoms.records.size());
+    for (std::size_t k = 0; k < prep.headOrder.size(); ++k) {
+        const int former = prep.headOrder[k];
+        if (static_cast<int>(k) + 1 != prep.headRemoved)
+            joinOf.push_back(former >= 1 && former <= static_cast<int>(m_joinOf.size()) ? m_joinOf[former - 1] : 0);
+    }
+    joinOf.resize(m_molecule.atoms.records.size(), newJoin);
+    m_joinOf.swap(joinOf);
+}
+
+// Once every branch is in place, each one small enough (the outer ones) is
+// turned again about its joining bond, now against all the others, twice
+// over: branches joined early could not see those joined after them. The
+// Z-matrix then follows the positions.
+void DendrimerBuild::TurnBranchesClear()
+{
+    std::vector<rootatom>& atoms = m_molecule.atoms.records;
+    const int n = m_molecule.AtomCount();
+    if (static_cast<int>(m_joinOf.size()) != n)
+        return;
+    const BondGraph graph(n, m_molecule.bonds.records);
+    bool turned = false;
+    for (int sweep = 0; sweep < 2; ++sweep) {
+        for (const rootbond& bond : m_molecule.bonds.records) {
+            const int a = bond.first, b = bond.second;
+            if (m_joinOf[a - 1] == m_joinOf[b - 1])
+                continue;
+            // The joining bond of the later join: its atom starts the branch.
+            const int pivot = m_joinOf[a - 1] > m_joinOf[b - 1] ? a : b;
+            const int carrier = pivot == a ? b : a;
+            std::vector<char> inBranch(n + 1, 0);
+            std::vector<int> branch {pivot}, stack {pivot};
+            inBranch[pivot] = 1;
+            bool closes = false;
+            while (!stack.empty() && !closes && static_cast<int>(branch.size()) <= kTurnBranchMost) {
+                const int at = stack.back();
+                stack.pop_back();
+                for (int v : graph.Neighbours(at)) {
+                    if (at == pivot && v == carrier)
+                        continue;
+                    closes |= v == carrier;
+                    if (!inBranch[v]) {
+                        inBranch[v] = 1;
+                        branch.push_back(v);
+                        stack.push_back(v);
+                    }
+                }
+            }
+            if (closes || static_cast<int>(branch.size()) > kTurnBranchMost)
+                continue;
+            std::vector<int> moved, placed;
+            for (int i = 1; i <= n; ++i) {
+                if (i == pivot || i == carrier)
+                    continue;
+                (inBranch[i] ? moved : placed).push_back(i - 1);
+            }
+            turned |= TurnAbout(atoms, moved, placed, pivot - 1, carrier - 1) != 0;
+        }
+    }
+    if (!turned)
+        return;
+    for (int i = 1; i <= n; ++i) {
+        rootzmat& line = m_molecule.zmat.records[i - 1];
+        if (line.ref1 < 1)
+            continue;
+        const InternalCoordinates ic = internalCoordinates(atoms, i, line.ref1, line.ref2, line.ref3);
+        line.length = ic.length;
+        if (line.ref2 >= 1)
+            line.angle = ic.angle;
+        if (line.ref3 >= 1)
+            line.dihedral = ic.dihedral;
+    }
 }
 
 void DendrimerBuild::RenumberAfterPass()
 {
-    Molecule m(kArborgenNameLength);
-    {
-        std::ifstream in;
-        if (!OpenInput(in, m_dendrimer))
-            Fail(kCannotReopen);
-        if (const int code = ReadHeaderAndAtoms(in, m))
-            Fail(code);
-    }
-    for (int i = 1; i < m.AtomCount(); ++i) {
-        if (IsExactHydrogen(m.atoms.records[i - 1])) {
+    for (int i = 1; i < m_molecule.AtomCount(); ++i) {
+        if (IsExactHydrogen(m_molecule.atoms.records[i - 1])) {
             prepolyIn prep(1, m_output, m_base);
             prep.setMolecule(m_dendrimer, 0);
             prep.slots[0].secondHydrogen = i;
-            if (prep.renumberInPlace())
+            if (prep.renumberInPlace(m_molecule))
                 Fail(kRenumberFailed);
+            m_layout = Layout::Array;
+            Retag(prep, 0);
             return;
         }
     }
@@ -441,13 +567,14 @@ void DendrimerBuild::Grow()
             m_log->logDendronChoice(m_in, f, kind);
             const CDenDendron& d = m_in.dendrons[kind];
             const std::string path = Text(d.filePath);
-            const int heavy = CountHeavyAtoms(path);
+            const Molecule branch = LoadBranch(path);
+            const int heavy = HeavyAtoms(branch);
             std::vector<int> fresh, offsets;
             std::vector<double> freshWeights;
             for (std::size_t e = 0; e < current.size(); ++e) {
                 const int w = current[e];
-                const int atoms = DendrimerAtomCount();
-                JoinBranch(w, path, d.headHydrogen, d.connectionCount > 0 ? d.connectionIds[0] : 0);
+                const int atoms = m_molecule.AtomCount();
+                JoinBranch(w, path, branch, d.headHydrogen, d.connectionCount > 0 ? d.connectionIds[0] : 0, false);
                 UpdateAfterJoin(current, e, w, previousHeavy);
                 for (int& p : pending) {
                     if (p > w)
@@ -477,13 +604,14 @@ void DendrimerBuild::Grow()
                 m_log->logSurfaceMolecule(m_in, static_cast<int>(e), kind);
                 const CDenSurface& s = m_in.surfaces[kind];
                 const std::string path = Text(s.filePath);
-                const int heavy = CountHeavyAtoms(path);
-                DendrimerAtomCount();
-                JoinBranch(w, path, s.headHydrogen, s.connectionHydrogen);
+                const Molecule branch = LoadBranch(path);
+                JoinBranch(w, path, branch, s.headHydrogen, s.connectionHydrogen, e + 1 == current.size());
+                const int heavy = HeavyAtoms(branch);
                 UpdateAfterJoin(current, e, w, previousHeavy);
                 previousHeavy = heavy;
             }
             m_log->logSurfaceEnd();
+            TurnBranchesClear();
         }
         RenumberAfterPass();
     }

@@ -46,8 +46,21 @@ enum ArborgenCode : int {
     kNoDendronKind = 523,
     kNoSurfaceKind = 524,
     kBadTextField = 525,
+    kEmptyFolder = 526,
+    kCountAboveBound = 527,
+    kBadProbability = 528,
+    kNegativeWeight = 529,
+    kTooManyAtoms = 530,
     kOutOfMemory = 900,
 };
+
+// Bounds of the input record: kinds of dendron and of surface, connection
+// points of the core and of a dendron, and the atoms the dendrimer may
+// reach at most: every join renumbers the whole molecule, so a build grows
+// with the square of its atoms (20,000 atoms take about a minute and a half).
+constexpr int kMaxKinds = 1000;
+constexpr int kMaxPoints = 1000;
+constexpr double kMaxAtoms = 20000;
 
 // Codes of the hydrogen-pair check.
 enum PairCode : int {

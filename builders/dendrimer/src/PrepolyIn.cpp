@@ -1,8 +1,8 @@
 #include "PrepolyIn.h"
+#include "DendronTurn.h"
 
 #include "molrec/BuilderFiles.h"
 #include "molrec/Geometry.h"
-#include "molrec/MolRecord.h"
 #include "molrec/RenumMolFile.h"
 #include "molrec/UnitJoin.h"
 
@@ -12,23 +12,13 @@ using namespace molrec;
 
 namespace {
 
-// Reads a whole molecule file; kCannot when it cannot be opened, else the
-// read result.
-int ReadFile(const std::string& path, Molecule& molecule, int cannotOpen)
-{
-    std::ifstream in;
-    if (!OpenInput(in, path))
-        return cannotOpen;
-    return ReadMolecule(in, molecule);
-}
-
-int WriteFile(const std::string& path, const Molecule& molecule, Layout layout)
+int WriteUnit(const std::string& path, const Molecule& molecule)
 {
     AtomicFile file(path);
     if (!file.Open())
-        return kCannotWriteResult;
-    WriteMolecule(file.Stream(), molecule, layout);
-    return file.Commit() ? 0 : kCannotWriteResult;
+        return kCannotWriteUnits;
+    WriteMolecule(file.Stream(), molecule, Layout::Array);
+    return file.Commit() ? 0 : kCannotWriteUnits;
 }
 
 } // namespace
@@ -42,12 +32,10 @@ prepolyIn::prepolyIn(int count, std::string output, std::string base)
 
 void prepolyIn::setMolecule(const std::string& path, int slot)
 {
-    // The file is reopened by the path it was given, whatever its extension.
-    slots[slot].path = path;
     slots[slot].name = FileStem(path);
 }
 
-int prepolyIn::prepare()
+int prepolyIn::prepare(const Molecule& growing, const Molecule& branch, bool keepFiles)
 {
     connectionList.count = 1;
     connectionList.Allocate();
@@ -55,9 +43,7 @@ int prepolyIn::prepare()
     record.headName = "head_" + slots[0].name + "1.mol";
     record.tailName = "tail_" + slots[1].name + "1.mol";
     for (int s = 0; s < 2; ++s) {
-        Molecule molecule(kArborgenNameLength);
-        if (const int code = ReadFile(slots[s].path, molecule, kCannotOpenMolecule))
-            return code;
+        const Molecule& molecule = s == 0 ? growing : branch;
         renummolfile prep;
         prep.firstHydrogen = slots[s].firstHydrogen;
         prep.secondHydrogen = slots[s].secondHydrogen;
@@ -70,58 +56,63 @@ int prepolyIn::prepare()
         Molecule renumbered(kArborgenNameLength);
         if (const int code = prep.renumberMolecule(molecule, renumbered))
             return code;
-        const int code = s == 0 ? prep.writeHeadFile(renumbered, record, baseFolder)
-                                : prep.writeTailFile(renumbered, record, baseFolder);
-        if (code)
+        if (s == 0) {
+            headOrder = prep.order;
+            headRemoved = prep.secondHydrogen;
+        }
+        Molecule& unit = s == 0 ? head : tail;
+        if (const int code = s == 0 ? prep.makeHeadUnit(renumbered, record, unit)
+                                    : prep.makeTailUnit(renumbered, record, unit))
+            return code;
+    }
+    if (keepFiles) {
+        if (const int code = WriteUnit(JoinPath(baseFolder, "monomer/head/" + record.headName), head))
+            return code;
+        if (const int code = WriteUnit(JoinPath(baseFolder, "monomer/tail/" + record.tailName), tail))
             return code;
     }
     return 0;
 }
 
-int joinMonomers(const prepolyIn& prep)
+int joinMonomers(prepolyIn& prep, Molecule& result)
 {
     const rootcl& names = prep.connectionList.records[0];
-    Molecule result(kArborgenNameLength);
-    int code = ReadFile(JoinPath(prep.baseFolder, "monomer/head/" + names.headName), result, kCannotOpenMolecule);
-    if (code == kCannotOpenMolecule)
-        return code;
-    if (code)
-        throw BuildFailure {code};
-    result.header.name = "dendrimer";
-    const int headAtoms = result.AtomCount();
-
-    Molecule tail(kArborgenNameLength);
-    code = ReadFile(JoinPath(prep.baseFolder, "monomer/tail/" + names.tailName), tail, kCannotOpenTail);
-    if (code == kCannotOpenTail)
-        return code;
-    if (code)
-        throw BuildFailure {code};
-
     rootcl record;
     if (prep.connectionList.Find(names.headName, names.tailName, record))
         return kNoJoinRecord;
-    if ((code = joinUnit(result, tail, record, 0)))
+    result = std::move(prep.head);
+    result.header.name = "dendrimer";
+    const int headAtoms = result.AtomCount();
+    int code = 0;
+    if ((code = joinUnit(result, prep.tail, record, 0)))
         return code;
     if ((code = zmatToCartesian(result.atoms.records, result.zmat.records)))
         return code;
+    // The branch's second atom holds the dihedral about the joining bond;
+    // the turn changes it alone.
+    TurnClear(result.atoms.records, headAtoms + 1, record.headAtom);
+    if (result.AtomCount() >= headAtoms + 2) {
+        rootzmat& line = result.zmat.records[headAtoms + 1];
+        if (line.ref1 > 0 && line.ref2 > 0 && line.ref3 > 0)
+            line.dihedral =
+                internalCoordinates(result.atoms.records, headAtoms + 2, line.ref1, line.ref2, line.ref3).dihedral;
+    }
     numberAtomKinds(result.header, result.atoms.records);
-    if ((code = renewJoinedLines(result, headAtoms + 1)))
-        return code;
-    return WriteFile(JoinPath(prep.outputFolder, "dendrimer.mol"), result, Layout::Single);
+    return renewJoinedLines(result, headAtoms + 1);
 }
 
-int prepolyIn::renumberInPlace()
+int prepolyIn::renumberInPlace(Molecule& molecule)
 {
-    Molecule molecule(kArborgenNameLength);
-    if (const int code = ReadFile(slots[0].path, molecule, kCannotOpenMolecule))
-        return code;
     renummolfile prep;
     prep.secondHydrogen = slots[0].secondHydrogen;
     prep.findHeadAnchors(molecule);
     Molecule renumbered(kArborgenNameLength);
     if (const int code = prep.renumberMolecule(molecule, renumbered))
         return code;
-    return WriteFile(JoinPath(outputFolder, "dendrimer.mol"), renumbered, Layout::Array);
+    headOrder = prep.order;
+    headRemoved = 0;
+    molecule = std::move(renumbered);
+    return 0;
 }
 
 } // namespace velt::arborgen

@@ -1,28 +1,27 @@
 #pragma once
 // One join of the dendrimer builder, or one renumbering in place: the
-// growing molecule "dendrimer.mol" is the head (slot 0), a branch file the
-// tail (slot 1). Both are prepared as head and tail files, which are then
-// joined back into "dendrimer.mol".
+// growing molecule is the head (slot 0), a branch molecule the tail (slot
+// 1). Both are prepared as head and tail units, which are then joined back
+// into the growing molecule. The molecule stays in memory between joins.
 #include "molrec/ConnectionList.h"
+#include "molrec/MolRecord.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velt::arborgen {
 
 // Codes of the inner steps; the build reports its own step code for them.
 enum JoinCode : int {
-    kCannotOpenMolecule = 201,
-    kCannotOpenTail = 205,
-    kCannotWriteResult = 206,
+    kCannotWriteUnits = 202,
     kNoJoinRecord = 401,
 };
 
 class prepolyIn {
 public:
     struct Slot {
-        std::string path;   // the molecule file
-        std::string name;   // its file name without folder and extension
+        std::string name;   // file name without folder and extension
         std::int32_t firstHydrogen = 0;
         std::int32_t secondHydrogen = 0;
     };
@@ -30,23 +29,31 @@ public:
     prepolyIn(int moleculeCount, std::string outputFolder, std::string baseFolder);
 
     void setMolecule(const std::string& path, int slot);
-    // Writes the head and tail files and builds the connection record:
-    // 0 or a nonzero code.
-    int prepare();
-    // Renumbers slot 0's molecule around its second hydrogen and writes it
-    // back as "dendrimer.mol": 0 or a nonzero code.
-    int renumberInPlace();
+    // Renumbers both molecules around their joining sites, removes the
+    // hydrogens that give way and builds the connection record; with
+    // keepFiles the head and tail units are also written under the base
+    // folder's "monomer/head" and "monomer/tail". 0 or a nonzero code.
+    int prepare(const molrec::Molecule& growing, const molrec::Molecule& branch, bool keepFiles);
+    // Renumbers the molecule around slot 0's second hydrogen: 0 or a
+    // nonzero code.
+    int renumberInPlace(molrec::Molecule& molecule);
 
     int moleculeCount;
     Slot slots[2];
     molrec::arcl connectionList;
     std::string outputFolder;
     std::string baseFolder;
+    // The former number of each atom of the growing molecule after the
+    // last renumbering, and the atom the head unit then gave up (0: none).
+    std::vector<int> headOrder;
+    int headRemoved = 0;
+    // The prepared units.
+    molrec::Molecule head {molrec::kArborgenNameLength};
+    molrec::Molecule tail {molrec::kArborgenNameLength};
 };
 
-// Joins the prepared head and tail files into "dendrimer.mol" in the
-// output folder: 0 or a nonzero code. A head or tail file that cannot be
-// read raises its read code.
-int joinMonomers(const prepolyIn& prep);
+// Joins the prepared units into result, turning the branch about its
+// joining bond clear of the atoms already placed: 0 or a nonzero code.
+int joinMonomers(prepolyIn& prep, molrec::Molecule& result);
 
 } // namespace velt::arborgen

@@ -238,6 +238,22 @@ TEST(ArborgenTest, InputChecksRefuseWithTheirCodes)
         {"no surface kind", [](Workspace& w) { w.input.surfaceKinds = 0; }, 524},
         {"output folder without its terminator",
          [](Workspace& w) { std::memset(w.input.outputFolder, 'x', ARBORGEN_PATH_SIZE); }, 525},
+        {"empty output folder", [](Workspace& w) { Copy(w.input.outputFolder, ""); }, 526},
+        {"empty base folder", [](Workspace& w) { Copy(w.input.baseFolder, ""); }, 526},
+        {"a million dendron kinds", [](Workspace& w) { w.lastly = [](CDenInput& in) { in.dendronKinds = 1000000; }; },
+         527},
+        {"a million core points",
+         [](Workspace& w) { w.lastly = [](CDenInput& in) { in.core.connectionCount = 1000000; }; }, 527},
+        {"next generation NaN", [](Workspace& w) { w.input.nextGenerationProbability = std::nan(""); }, 528},
+        {"next generation infinite", [](Workspace& w) { w.input.nextGenerationProbability = HUGE_VAL; }, 528},
+        {"next generation negative", [](Workspace& w) { w.input.nextGenerationProbability = -0.5; }, 528},
+        {"dendron probability NaN", [](Workspace& w) { w.dendron.probability = std::nan(""); }, 528},
+        {"dendron probability above one", [](Workspace& w) { w.dendron.probability = 1.5; }, 528},
+        {"surface probability negative", [](Workspace& w) { w.surface.probability = -1; }, 528},
+        {"negative weight", [](Workspace& w) { w.weights = {1, -1}; }, 529},
+        {"10 generations: 36,857 atoms", [](Workspace& w) { w.input.generations = 10; }, 530},
+        {"30 generations", [](Workspace& w) { w.input.generations = 30; }, 530},
+        {"every generation there is", [](Workspace& w) { w.input.generations = INT32_MAX; }, 530},
     };
     for (const auto& c : cases) {
         Workspace w;
@@ -405,4 +421,37 @@ TEST(ArborgenTest, GenerationLinesCountOnWithTheirOrdinalsAndHalvesArePercent)
         EXPECT_NE(at, std::string::npos) << line;
     }
     EXPECT_EQ(CLogOut::DateAndTime(FixedNow() - 22 * 3600 - 13 * 60 + 5 * 60), "2023.11.14. 00:05");
+}
+
+TEST(ArborgenTest, DendronsOfEveryGenerationKeepClearOfEachOther)
+{
+    // Generation G of a two-point core and two-point dendrons: 2^(G+1) - 2
+    // dendrons and 2^(G+1) end groups, each propane giving up 2 hydrogens
+    // per join.
+    for (int generations = 0; generations <= 5; ++generations) {
+        Workspace w;
+        w.input.generations = generations;
+        ASSERT_EQ(w.Build(), 0) << generations;
+        const Molecule m = w.Result();
+        const int ends = 2 << generations, propanes = 1 + (ends - 2) + ends, joins = propanes - 1;
+        EXPECT_EQ(m.AtomCount(), 11 * propanes - 2 * joins) << generations;
+        const std::string log = testing_support::TempEnvironment::ReadFile(w.env.Path("out/dendrimer.log"));
+        int surfaces = 0;
+        for (std::size_t at = log.find(" Surface molecule : "); at != std::string::npos;
+             at = log.find(" Surface molecule : ", at + 1))
+            ++surfaces;
+        EXPECT_EQ(surfaces, ends) << generations;
+        EXPECT_EQ(ShapeOf(m).joins, joins) << generations;
+
+        const int n = m.AtomCount();
+        std::vector<std::vector<char>> bonded(n, std::vector<char>(n, 0));
+        for (const auto& b : m.bonds.records)
+            bonded[b.first - 1][b.second - 1] = bonded[b.second - 1][b.first - 1] = 1;
+        double closest = 1e9;
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                if (!bonded[i][j])
+                    closest = std::min(closest, molrec_fixtures::Distance(m.atoms.records[i], m.atoms.records[j]));
+        EXPECT_GE(closest, 1.0) << "generation " << generations;
+    }
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <locale>
 #include <unistd.h>
 
@@ -46,8 +47,22 @@ std::string HostText(const char* field, std::size_t size)
     return std::string(field, end ? static_cast<const char*>(end) - field : size);
 }
 
+bool UsableName(std::string_view name, std::size_t length)
+{
+    if (name.size() > length || name.find("..") != std::string_view::npos)
+        return false;
+    for (unsigned char c : name)
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
+
 bool OpenInput(std::ifstream& in, const std::string& path)
 {
+    // A folder opens as a stream that reads nothing; it is no file.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return false;
     in.imbue(std::locale::classic());
     in.open(path, std::ios::binary);
     return in.is_open();

@@ -139,6 +139,7 @@ int renummolfile::renumberMolecule(const Molecule& in, Molecule& out)
     std::stable_sort(out.bonds.records.begin(), out.bonds.records.end(),
                      [](const rootbond& x, const rootbond& y) { return x.first < y.first; });
 
+    this->order = order;
     const BondGraph renumbered(n, out.bonds.records);
     out.zmat.records.assign(n, rootzmat {});
     for (int i = 1; i <= n; ++i)
@@ -147,13 +148,12 @@ int renummolfile::renumberMolecule(const Molecule& in, Molecule& out)
     return 0;
 }
 
-int renummolfile::writeHeadFile(const Molecule& molecule, rootcl& record, const std::string& baseFolder)
+int renummolfile::makeHeadUnit(const Molecule& molecule, rootcl& record, Molecule& head)
 {
     const int q = secondHydrogen;
     if (!Valid(molecule, q))
         return kNoAnchor;
     const rootzmat hydrogenLine = molecule.zmat.records[q - 1];
-    Molecule head(molecule.header.NameLength());
     int carrier = 0;
     if (const int code = RemoveAtom(molecule, q, firstHydrogen, "_h", head, carrier))
         return code;
@@ -167,8 +167,6 @@ int renummolfile::writeHeadFile(const Molecule& molecule, rootcl& record, const 
     record.ref[0] = lower(hydrogenLine.ref1);
     record.ref[1] = lower(hydrogenLine.ref2);
     record.ref[2] = lower(hydrogenLine.ref3);
-    if (const int code = WriteUnit(head, JoinPath(baseFolder, "monomer/head/head_" + outputName + ".mol")))
-        return code;
     record.tailAtom = 1;
     record.kind = "1 ";
     record.ref[3] = record.ref[0];
@@ -177,7 +175,7 @@ int renummolfile::writeHeadFile(const Molecule& molecule, rootcl& record, const 
     return 0;
 }
 
-int renummolfile::writeTailFile(const Molecule& molecule, rootcl& record, const std::string& baseFolder)
+int renummolfile::makeTailUnit(const Molecule& molecule, rootcl& record, Molecule& tail)
 {
     const int h = firstHydrogen;
     if (!Valid(molecule, h) || molecule.AtomCount() < 3)
@@ -186,9 +184,22 @@ int renummolfile::writeTailFile(const Molecule& molecule, rootcl& record, const 
     record.value[3] = internalCoordinates(atoms, 2, 1, h, 0).angle;
     record.value[4] = 180.0;
     record.value[5] = internalCoordinates(atoms, 3, 2, 1, h).dihedral;
-    Molecule tail(molecule.header.NameLength());
     int carrier = 0;
-    if (const int code = RemoveAtom(molecule, h, secondHydrogen, "_t", tail, carrier))
+    return RemoveAtom(molecule, h, secondHydrogen, "_t", tail, carrier);
+}
+
+int renummolfile::writeHeadFile(const Molecule& molecule, rootcl& record, const std::string& baseFolder)
+{
+    Molecule head(molecule.header.NameLength());
+    if (const int code = makeHeadUnit(molecule, record, head))
+        return code;
+    return WriteUnit(head, JoinPath(baseFolder, "monomer/head/head_" + outputName + ".mol"));
+}
+
+int renummolfile::writeTailFile(const Molecule& molecule, rootcl& record, const std::string& baseFolder)
+{
+    Molecule tail(molecule.header.NameLength());
+    if (const int code = makeTailUnit(molecule, record, tail))
         return code;
     return WriteUnit(tail, JoinPath(baseFolder, "monomer/tail/tail_" + outputName + ".mol"));
 }

@@ -3,6 +3,7 @@
 #include "molrec/BuilderFiles.h"
 #include "molrec/TextFormat.h"
 
+#include <cctype>
 #include <istream>
 #include <locale>
 #include <ostream>
@@ -10,6 +11,7 @@
 namespace velt::chainforge {
 
 using molrec::Fail;
+using molrec::UsableName;
 
 namespace {
 
@@ -19,15 +21,23 @@ void Prepare(std::istream& in)
         in.imbue(std::locale::classic());
 }
 
-// A name that goes into a file name: no separator, no "..", no control
-// character, and no longer than its field.
-bool UsableName(const std::string& name, std::size_t length)
+// Reads the next number of the set's head. A missing one (the file ended)
+// leaves the value as it was, for the checks to decide; false when a token
+// is there but is not wholly a number of the field's kind, so "3.5" is no
+// unit count and "abc" no rate.
+template <typename T>
+bool ReadNumber(std::istream& in, T& value)
 {
-    if (name.size() > length || name.find("..") != std::string::npos)
+    in >> std::ws;
+    if (in.peek() == std::char_traits<char>::eof())
+        return true;
+    T read {};
+    if (!(in >> read))
         return false;
-    for (unsigned char c : name)
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f)
-            return false;
+    const int next = in.peek();
+    if (next != std::char_traits<char>::eof() && !std::isspace(next))
+        return false;
+    value = read;
     return true;
 }
 
@@ -63,15 +73,18 @@ const std::string kRule(58, '=');
 void chainforgeset::ReadCommon(std::istream& in)
 {
     Prepare(in);
-    in >> polymerName >> monomerCount;
+    in >> polymerName;
+    if (!ReadNumber(in, monomerCount))
+        Fail(kUnreadableUnitCount);
     if (monomerCount <= 2)
         Fail(kTooFewUnits);
-    in >> tacticity >> racemoRate >> connectionStyle;
-    if (tacticity < kIsotactic || tacticity > kAtactic)
+    if (monomerCount > kMaxUnits)
+        Fail(kTooManyUnits);
+    if (!ReadNumber(in, tacticity) || tacticity < kIsotactic || tacticity > kAtactic)
         Fail(kBadTacticity);
-    if (tacticity == kAtactic && !(racemoRate > 0 && racemoRate < 1))
+    if (!ReadNumber(in, racemoRate) || (tacticity == kAtactic && !(racemoRate > 0 && racemoRate < 1)))
         Fail(kBadRacemoRate);
-    if (connectionStyle != kHeadTail && connectionStyle != kHeadHead)
+    if (!ReadNumber(in, connectionStyle) || (connectionStyle != kHeadTail && connectionStyle != kHeadHead))
         Fail(kBadConnectionStyle);
 }
 
@@ -135,7 +148,7 @@ void chainforgeset::readRandomSet(std::istream& in)
         in >> r.name >> r.rate;
         if (in.fail())
             Fail(kUnreadableRecord);
-        if (r.rate < 0 || r.rate > 1)
+        if (!(r.rate >= 0 && r.rate <= 1))
             Fail(kBadRate);
         check += static_cast<long long>(r.rate * -1000000.0);
         if (k + 1 < recordCount) {

@@ -25,9 +25,14 @@ enum SetCode : int {
     kBadPolymerName = 110,
     kBadMonomerName = 111,
     kTooManyRecords = 112,
+    kUnreadableUnitCount = 113,
+    kTooManyUnits = 114,
 };
 
 constexpr int kMaxRecords = 24;
+// The longest chain built: a host holds it whole, with every atom's record
+// and Z-matrix line.
+constexpr int kMaxUnits = 10000;
 constexpr std::size_t kPolymerNameLength = 16;
 constexpr std::size_t kHomoMonomerNameLength = 15;
 constexpr std::size_t kMonomerNameLength = 255;

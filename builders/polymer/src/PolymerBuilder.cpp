@@ -20,6 +20,12 @@ int Build(const CInputChainforgeengine& input, std::time_t (*now)())
     if (!ReadHostText(input.connectionListFile, CHAINFORGE_PATH_SIZE, listFile) ||
         !ReadHostText(input.baseFolder, CHAINFORGE_PATH_SIZE, base))
         return kBadTextField;
+    if (listFile.empty() || !UsableName(listFile, kConnectionNameLength))
+        return kBadConnectionListName;
+    if (base.empty())
+        return kEmptyBaseFolder;
+    if (input.mode == '3' && input.rateDefinition != 1 && input.rateDefinition != 2)
+        return kBadRateDefinition;
     const bool writeLog = input.writeLog == 1;
 
     const char* setFile = nullptr;

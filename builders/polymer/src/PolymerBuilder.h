@@ -12,6 +12,13 @@ enum EntryCode : int {
     // A text field of the input record holds no terminator within its 260
     // characters, or there is no input record.
     kBadTextField = 81,
+    // The connection-list name is empty, holds a folder part ("/", "\",
+    // "..") or a control character.
+    kBadConnectionListName = 82,
+    // An empty base folder would put the files into the current folder.
+    kEmptyBaseFolder = 83,
+    // A random copolymer's rate definition is neither 1 nor 2.
+    kBadRateDefinition = 84,
     kSetCannotOpen = 100,
     kConnectionListCannotOpen = 200,
     kOutOfMemory = 900,

@@ -199,6 +199,19 @@ TEST(ChainforgeTest, ParameterSetsAreCheckedWithTheirCodes)
         {'2', "P 9 1 0 1 H ..\\T 1 A 3", kBadMonomerName},
         {'3', "P 9 1 0 1 H T 1 A\x01 1", kBadMonomerName},
         {'2', "P 90 1 0 1 H T 25 A 1", kTooManyRecords},
+        // Every number of the head is read whole or refused with the code
+        // of its own field, and the chain's length has a bound.
+        {'1', "P x 1 0 1 M", kUnreadableUnitCount},
+        {'1', "P 3.5 1 0 1 M", kUnreadableUnitCount},
+        {'1', "P 1e3 1 0 1 M", kUnreadableUnitCount},
+        {'1', "P 99999999999 1 0 1 M", kUnreadableUnitCount},
+        {'1', "P 2000000000 1 0 1 M", kTooManyUnits},
+        {'1', "P 10001 1 0 1 M", kTooManyUnits},
+        {'1', "P 10000 1 0 1 M", 0},
+        {'1', "P 5 1.5 0 1 M", kBadTacticity},
+        {'1', "P 5 1 x 1 M", kBadRacemoRate},
+        {'1', "P 5 1 0 1x M", kBadConnectionStyle},
+        {'1', "P", kTooFewUnits},
     };
     for (const auto& c : cases) {
         std::istringstream in(c.text);
@@ -463,6 +476,26 @@ TEST(ChainforgeTest, EntryPointRefusesWithItsCodes)
          kMiddleTooSmall},
         {"rotatable-bond set of -1 entries", [](Workspace& w) { w.Write("rbset/middle_M1.rbs", "-1\n"); },
          kRotatableSetUnreadable},
+        {"connection list out of its folder",
+         [](Workspace& w) { std::snprintf(w.input.connectionListFile, 32, "../connectionlist/links.txt"); },
+         kBadConnectionListName},
+        {"connection list in a subfolder",
+         [](Workspace& w) { std::snprintf(w.input.connectionListFile, 32, "sub\\links.txt"); }, kBadConnectionListName},
+        {"no connection-list name", [](Workspace& w) { w.input.connectionListFile[0] = 0; }, kBadConnectionListName},
+        {"connection list that is a folder",
+         [](Workspace& w) {
+             std::filesystem::create_directories(w.Base("connectionlist/folder"));
+             std::snprintf(w.input.connectionListFile, 32, "folder");
+         },
+         kConnectionListCannotOpen},
+        {"empty base folder", [](Workspace& w) { w.input.baseFolder[0] = 0; }, kEmptyBaseFolder},
+        {"rate definition 9",
+         [](Workspace& w) {
+             w.Set('3', "P 9 1 0 1 H T 2 M 0.5 M 0.5");
+             w.input.rateDefinition = 9;
+         },
+         kBadRateDefinition},
+        {"two billion units", [](Workspace& w) { w.Set('1', "P 2000000000 1 0 1 M"); }, kTooManyUnits},
     };
     for (const auto& c : cases) {
         Workspace w({"M"});

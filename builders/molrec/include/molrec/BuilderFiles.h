@@ -32,8 +32,12 @@ bool ReadHostText(const char* field, std::size_t size, std::string& text);
 // The text of a field already found terminated; never reads past size.
 std::string HostText(const char* field, std::size_t size);
 
+// A name that goes into a file name: no separator, no "..", no control
+// character, and no longer than length.
+bool UsableName(std::string_view name, std::size_t length);
+
 // Opens a file for reading numbers in the C locale; false when it cannot
-// be opened.
+// be opened or is a folder.
 bool OpenInput(std::ifstream& in, const std::string& path);
 
 // A file written under a temporary name beside its target and renamed onto

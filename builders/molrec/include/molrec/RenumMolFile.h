@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velt::molrec {
 
@@ -29,8 +30,12 @@ public:
     // other atoms in their order, and a fresh Z-matrix; the two hydrogen
     // fields follow their atoms. 0, kNoAnchor or kNoReferenceTriple.
     int renumberMolecule(const Molecule& in, Molecule& out);
-    // Remove the second (head) or first (tail) hydrogen, fill the
-    // connection record's head or tail part and write
+    // Remove the second (head) or first (tail) hydrogen and fill the
+    // connection record's head or tail part. 0, kNoAnchor or
+    // kNoReferenceTriple.
+    int makeHeadUnit(const Molecule& molecule, rootcl& record, Molecule& head);
+    int makeTailUnit(const Molecule& molecule, rootcl& record, Molecule& tail);
+    // The same, then write
     // "monomer/head/head_<output name>.mol" or "monomer/tail/tail_<output
     // name>.mol" under the base folder. 0, kNoAnchor, kNoReferenceTriple or
     // kCannotWriteUnit.
@@ -43,6 +48,9 @@ public:
     std::int32_t pathEnd = 0;
     std::string moleculeName;
     std::string outputName;
+    // After renumberMolecule: the former number of each atom, in the new
+    // order.
+    std::vector<int> order;
 };
 
 } // namespace velt::molrec
