@@ -58,11 +58,10 @@ public:
         const SiteOrder sites = RandomSiteOrder(3, 4, m_count);
         std::vector<char> used(sites.order.size(), 0);
         for (LcKind& kind : m_kinds) {
-            const std::vector<Vertex3D> shape = Shape(kind, [](db::DbMolecule&) {});
+            const Shapes shapes = ShapesOf(kind, 1, [](db::DbMolecule&, int) {});
             for (int n = 0; n < kind.copies; ++n) {
-                const int site = FirstFit(sites.order, used, kind, [&](int s, std::vector<Image>& images) {
-                    images.push_back({&shape, LatticeSite(s, sites.repeat)});
-                });
+                const int site = FirstFit(sites.order, used, kind, shapes,
+                                          [&](int s, int) { return LatticeSite(s, sites.repeat); });
                 if (site < 0)
                     return false;
                 auto* copy = static_cast<db::DbMolecule*>(kind.molecule->Copy());
@@ -85,14 +84,9 @@ public:
         // are filled one after the other.
         std::vector<int> chosen;
         for (LcKind& kind : m_kinds) {
-            std::vector<std::vector<Vertex3D>> shapes;
-            for (int l = 0; l < layers; ++l)
-                shapes.push_back(Shape(kind, [&](db::DbMolecule& m) { Twist(m, l); }));
+            const Shapes shapes = ShapesOf(kind, layers, [&](db::DbMolecule& m, int l) { Twist(m, l); });
             for (int n = 0; n < kind.copies; ++n) {
-                const int site = FirstFit(sites.order, used, kind, [&](int s, std::vector<Image>& images) {
-                    for (int l = 0; l < layers; ++l)
-                        images.push_back({&shapes[static_cast<size_t>(l)], translation(s, l)});
-                });
+                const int site = FirstFit(sites.order, used, kind, shapes, translation);
                 if (site < 0)
                     return false;
                 chosen.push_back(site);
@@ -122,11 +116,10 @@ public:
                 const SiteOrder sites = RandomSiteOrder(2, 1, m_count);
                 std::vector<char> used(sites.order.size(), 0);
                 for (LcKind& kind : m_kinds) {
-                    const std::vector<Vertex3D> shape = Shape(kind, [&](db::DbMolecule& m) { FlipFor(m, l); });
+                    const Shapes shapes = ShapesOf(kind, 1, [&](db::DbMolecule& m, int) { FlipFor(m, l); });
                     for (int n = 0; n < kind.copies; ++n) {
-                        const int site = FirstFit(sites.order, used, kind, [&](int s, std::vector<Image>& images) {
-                            images.push_back({&shape, gridSite(s, sites.repeat, height(l))});
-                        });
+                        const int site = FirstFit(sites.order, used, kind, shapes,
+                                                  [&](int s, int) { return gridSite(s, sites.repeat, height(l)); });
                         if (site < 0)
                             return false;
                         auto* copy = static_cast<db::DbMolecule*>(kind.molecule->Copy());
@@ -142,14 +135,10 @@ public:
         const SiteOrder sites = RandomSiteOrder(2, 1, m_count);
         std::vector<char> used(sites.order.size(), 0);
         for (LcKind& kind : m_kinds) {
-            std::vector<std::vector<Vertex3D>> shapes;
-            for (int l = 0; l < layers; ++l)
-                shapes.push_back(Shape(kind, [&](db::DbMolecule& m) { FlipFor(m, l); }));
+            const Shapes shapes = ShapesOf(kind, layers, [&](db::DbMolecule& m, int l) { FlipFor(m, l); });
             for (int n = 0; n < kind.copies; ++n) {
-                const int site = FirstFit(sites.order, used, kind, [&](int s, std::vector<Image>& images) {
-                    for (int l = 0; l < layers; ++l)
-                        images.push_back({&shapes[static_cast<size_t>(l)], gridSite(s, sites.repeat, height(l))});
-                });
+                const int site = FirstFit(sites.order, used, kind, shapes,
+                                          [&](int s, int l) { return gridSite(s, sites.repeat, height(l)); });
                 if (site < 0)
                     return false;
                 for (int l = 0; l < layers; ++l) {
@@ -163,48 +152,47 @@ public:
     }
 
 private:
-    // A copy's atoms as cell fractions about its site, and where it goes.
-    struct Image {
-        const std::vector<Vertex3D>* shape;
-        Vertex3D site;
-    };
+    // A copy's atoms as cell fractions about its site, one set per layer
+    // it stands in.
+    using Shapes = std::vector<std::vector<Vertex3D>>;
 
-    // The fractions of a copy of kind turned by turn, before its translation.
+    // The fractions of copies of kind turned by turn(copy, layer) for
+    // layers 0 … count − 1, before their translation.
     template <class F>
-    std::vector<Vertex3D> Shape(const LcKind& kind, F turn) const
+    Shapes ShapesOf(const LcKind& kind, int count, F turn) const
     {
-        std::unique_ptr<db::DbMolecule> copy(static_cast<db::DbMolecule*>(kind.molecule->Copy()));
-        turn(*copy);
-        copy->Transform(m_hInverse);
-        std::vector<Vertex3D> at;
-        for (int i = 0; i < copy->GetAtomCount(); ++i)
-            at.push_back(copy->GetAtomAt(i)->position);
-        return at;
+        Shapes shapes(static_cast<size_t>(count));
+        for (int l = 0; l < count; ++l) {
+            std::unique_ptr<db::DbMolecule> copy(static_cast<db::DbMolecule*>(kind.molecule->Copy()));
+            turn(*copy, l);
+            copy->Transform(m_hInverse);
+            for (int i = 0; i < copy->GetAtomCount(); ++i)
+                shapes[static_cast<size_t>(l)].push_back(copy->GetAtomAt(i)->position);
+        }
+        return shapes;
     }
 
-    // The first free site of order whose images all fit; it is marked used
-    // and its images stay in the contact grid. −1 when none fits.
+    // The first free site of order where the copy's shape of every layer l,
+    // moved to where(site, l), fits; it is marked used and its atoms stay in
+    // the contact grid. −1 when none fits.
     template <class F>
-    int FirstFit(const std::vector<int>& order, std::vector<char>& used, const LcKind& kind, F imagesAt)
+    int FirstFit(const std::vector<int>& order, std::vector<char>& used, const LcKind& kind, const Shapes& shapes,
+                 F where)
     {
-        std::vector<Image> images;
         std::vector<Vertex3D> at;
         for (size_t j = 0; j < order.size(); ++j) {
             if (used[j])
                 continue;
-            images.clear();
-            imagesAt(order[j], images);
             size_t added = 0;
             bool fits = true;
-            for (const Image& image : images) {
+            for (size_t l = 0; l < shapes.size() && fits; ++l) {
+                const Vertex3D site = where(order[j], static_cast<int>(l));
                 at.clear();
-                for (const Vertex3D& p : *image.shape)
-                    at.push_back(p + image.site);
-                if (!m_placed.TryAdd(at, kind.radii)) {
-                    fits = false;
-                    break;
-                }
-                added += at.size();
+                for (const Vertex3D& p : shapes[l])
+                    at.push_back(p + site);
+                fits = m_placed.TryAdd(at, kind.radii);
+                if (fits)
+                    added += at.size();
             }
             if (fits) {
                 used[j] = 1;

@@ -166,11 +166,13 @@ long long ExtendedGcd(long long a, long long b, long long& x, long long& y)
     return g;
 }
 
-// The two shortest lattice translations u, v of the plane (h k l) (indices
-// without a common divisor), with an angle of at most 90° between them:
-// a basis of the plane's lattice, Gauss-reduced in the metric of H.
+// The two shortest lattice translations u, v of the plane (h k l), with an
+// angle of at most 90° between them: a basis of the plane's lattice,
+// Gauss-reduced in the metric of H.
 void PlaneTranslations(int h, int k, int l, const double (*H)[3], Vertex3D& u, Vertex3D& v)
 {
+    if (const int common = Calc::Gcd(Calc::Gcd(h, k), l); common > 1)
+        h /= common, k /= common, l /= common;
     // (g, −h·p, −h·q) and (0, l, −k)/g, with p·k + q·l = g = gcd(k, l),
     // span the integer solutions of h·x + k·y + l·z = 0: their cross
     // product is (h, k, l) itself.
