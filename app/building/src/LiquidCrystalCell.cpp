@@ -6,6 +6,7 @@
 #include "VeltDB/KesDbMolCrystal.h"
 #include "VeltDocument/CZepDoc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -21,6 +22,7 @@ constexpr double kToRadian = 0.017453292519943295;
 // A molecule row ready for copying: centred, and how many copies it gives.
 struct LcKind {
     std::unique_ptr<db::DbMolecule> molecule;
+    std::vector<double> radii;
     int copies = 1;
 };
 
@@ -35,11 +37,14 @@ Vertex3D LatticeSite(int s, int m)
     return Vertex3D((x + basis[b][0]) / m, (y + basis[b][1]) / m, (z + basis[b][2]) / m);
 }
 
+// Every copy takes the first site of the drawn order that is still free and
+// where none of its atoms (in any of the layers it stands in) touches an
+// atom placed before; when all fit, copy k takes the k-th site of the order.
 class LcBuilder {
 public:
-    LcBuilder(std::vector<LcKind>& kinds, const LcCellSettings& s, const double hInverse[3][3],
-              db::KesDbMolCrystal& cell)
-        : m_kinds(kinds), m_s(s), m_cell(cell)
+    LcBuilder(std::vector<LcKind>& kinds, const LcCellSettings& s, const double h[3][3], const double hInverse[3][3],
+              double largestRadius, db::KesDbMolCrystal& cell)
+        : m_kinds(kinds), m_s(s), m_cell(cell), m_placed(h, largestRadius)
     {
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
@@ -48,34 +53,58 @@ public:
             m_count += kind.copies;
     }
 
-    void Lattice()
+    bool Lattice()
     {
         const SiteOrder sites = RandomSiteOrder(3, 4, m_count);
-        int k = 0;
-        ForEachCopy([&](db::DbMolecule& copy) { Place(copy, LatticeSite(sites.order[k++], sites.repeat)); });
-    }
-
-    void TwistedLayers()
-    {
-        const SiteOrder sites = RandomSiteOrder(3, 4, m_count);
-        const double r0[3][3] = {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}};
-        const int layers = m_s.layers;
-        for (int l = 0; l < layers; ++l) {
-            const double theta = l * m_s.twist * kToRadian;
-            const double r1[3][3] = {{std::cos(theta), std::sin(theta), 0},
-                                     {-std::sin(theta), std::cos(theta), 0},
-                                     {0, 0, 1}};
-            int k = 0;
-            ForEachCopy([&](db::DbMolecule& copy) {
-                copy.Transform(r0);
-                copy.Transform(r1);
-                const Vertex3D p = LatticeSite(sites.order[k++], sites.repeat);
-                Place(copy, Vertex3D(p.z, p.y, (l + 1 - p.x) / layers));
-            });
+        std::vector<char> used(sites.order.size(), 0);
+        for (LcKind& kind : m_kinds) {
+            const Shapes shapes = ShapesOf(kind, 1, [](db::DbMolecule&, int) {});
+            for (int n = 0; n < kind.copies; ++n) {
+                const int site = FirstFit(sites.order, used, kind, shapes,
+                                          [&](int s, int) { return LatticeSite(s, sites.repeat); });
+                if (site < 0)
+                    return false;
+                auto* copy = static_cast<db::DbMolecule*>(kind.molecule->Copy());
+                Place(*copy, LatticeSite(site, sites.repeat));
+            }
         }
+        return true;
     }
 
-    void Layers()
+    bool TwistedLayers()
+    {
+        const SiteOrder sites = RandomSiteOrder(3, 4, m_count);
+        std::vector<char> used(sites.order.size(), 0);
+        const int layers = m_s.layers;
+        auto translation = [&](int s, int l) {
+            const Vertex3D p = LatticeSite(s, sites.repeat);
+            return Vertex3D(p.z, p.y, (l + 1 - p.x) / layers);
+        };
+        // The site of every copy is chosen for all layers before the layers
+        // are filled one after the other.
+        std::vector<int> chosen;
+        for (LcKind& kind : m_kinds) {
+            const Shapes shapes = ShapesOf(kind, layers, [&](db::DbMolecule& m, int l) { Twist(m, l); });
+            for (int n = 0; n < kind.copies; ++n) {
+                const int site = FirstFit(sites.order, used, kind, shapes, translation);
+                if (site < 0)
+                    return false;
+                chosen.push_back(site);
+            }
+        }
+        for (int l = 0; l < layers; ++l) {
+            size_t k = 0;
+            for (LcKind& kind : m_kinds)
+                for (int n = 0; n < kind.copies; ++n) {
+                    auto* copy = static_cast<db::DbMolecule*>(kind.molecule->Copy());
+                    Twist(*copy, l);
+                    Place(*copy, translation(chosen[k++], l));
+                }
+        }
+        return true;
+    }
+
+    bool Layers()
     {
         const int layers = m_s.layers;
         auto height = [&](int l) { return l / static_cast<double>(layers) + 0.5 / layers; };
@@ -85,34 +114,102 @@ public:
         if (m_s.independentLayers) {
             for (int l = 0; l < layers; ++l) {
                 const SiteOrder sites = RandomSiteOrder(2, 1, m_count);
-                int k = 0;
-                ForEachCopy([&](db::DbMolecule& copy) {
-                    FlipFor(copy, l);
-                    Place(copy, gridSite(sites.order[k++], sites.repeat, height(l)));
-                });
+                std::vector<char> used(sites.order.size(), 0);
+                for (LcKind& kind : m_kinds) {
+                    const Shapes shapes = ShapesOf(kind, 1, [&](db::DbMolecule& m, int) { FlipFor(m, l); });
+                    for (int n = 0; n < kind.copies; ++n) {
+                        const int site = FirstFit(sites.order, used, kind, shapes,
+                                                  [&](int s, int) { return gridSite(s, sites.repeat, height(l)); });
+                        if (site < 0)
+                            return false;
+                        auto* copy = static_cast<db::DbMolecule*>(kind.molecule->Copy());
+                        FlipFor(*copy, l);
+                        Place(*copy, gridSite(site, sites.repeat, height(l)));
+                    }
+                }
             }
-            return;
+            return true;
         }
         // One arrangement for all layers: each copy is followed by its images
         // in the higher layers.
         const SiteOrder sites = RandomSiteOrder(2, 1, m_count);
-        int k = 0;
-        for (LcKind& kind : m_kinds)
-            for (int n = 0; n < kind.copies; ++n, ++k)
+        std::vector<char> used(sites.order.size(), 0);
+        for (LcKind& kind : m_kinds) {
+            const Shapes shapes = ShapesOf(kind, layers, [&](db::DbMolecule& m, int l) { FlipFor(m, l); });
+            for (int n = 0; n < kind.copies; ++n) {
+                const int site = FirstFit(sites.order, used, kind, shapes,
+                                          [&](int s, int l) { return gridSite(s, sites.repeat, height(l)); });
+                if (site < 0)
+                    return false;
                 for (int l = 0; l < layers; ++l) {
                     auto* copy = static_cast<db::DbMolecule*>(kind.molecule->Copy());
                     FlipFor(*copy, l);
-                    Place(*copy, gridSite(sites.order[k], sites.repeat, height(l)));
+                    Place(*copy, gridSite(site, sites.repeat, height(l)));
                 }
+            }
+        }
+        return true;
     }
 
 private:
+    // A copy's atoms as cell fractions about its site, one set per layer
+    // it stands in.
+    using Shapes = std::vector<std::vector<Vertex3D>>;
+
+    // The fractions of copies of kind turned by turn(copy, layer) for
+    // layers 0 … count − 1, before their translation.
     template <class F>
-    void ForEachCopy(F place)
+    Shapes ShapesOf(const LcKind& kind, int count, F turn) const
     {
-        for (LcKind& kind : m_kinds)
-            for (int n = 0; n < kind.copies; ++n)
-                place(*static_cast<db::DbMolecule*>(kind.molecule->Copy()));
+        Shapes shapes(static_cast<size_t>(count));
+        for (int l = 0; l < count; ++l) {
+            std::unique_ptr<db::DbMolecule> copy(static_cast<db::DbMolecule*>(kind.molecule->Copy()));
+            turn(*copy, l);
+            copy->Transform(m_hInverse);
+            for (int i = 0; i < copy->GetAtomCount(); ++i)
+                shapes[static_cast<size_t>(l)].push_back(copy->GetAtomAt(i)->position);
+        }
+        return shapes;
+    }
+
+    // The first free site of order where the copy's shape of every layer l,
+    // moved to where(site, l), fits; it is marked used and its atoms stay in
+    // the contact grid. −1 when none fits.
+    template <class F>
+    int FirstFit(const std::vector<int>& order, std::vector<char>& used, const LcKind& kind, const Shapes& shapes,
+                 F where)
+    {
+        std::vector<Vertex3D> at;
+        for (size_t j = 0; j < order.size(); ++j) {
+            if (used[j])
+                continue;
+            size_t added = 0;
+            bool fits = true;
+            for (size_t l = 0; l < shapes.size() && fits; ++l) {
+                const Vertex3D site = where(order[j], static_cast<int>(l));
+                at.clear();
+                for (const Vertex3D& p : shapes[l])
+                    at.push_back(p + site);
+                fits = m_placed.TryAdd(at, kind.radii);
+                if (fits)
+                    added += at.size();
+            }
+            if (fits) {
+                used[j] = 1;
+                return order[j];
+            }
+            m_placed.Undo(added);
+        }
+        return -1;
+    }
+
+    void Twist(db::DbMolecule& copy, int layer) const
+    {
+        static const double r0[3][3] = {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}};
+        const double theta = layer * m_s.twist * kToRadian;
+        const double r1[3][3] = {{std::cos(theta), std::sin(theta), 0}, {-std::sin(theta), std::cos(theta), 0}, {0, 0, 1}};
+        copy.Transform(r0);
+        copy.Transform(r1);
     }
 
     void FlipFor(db::DbMolecule& copy, int layer) const
@@ -133,21 +230,24 @@ private:
     std::vector<LcKind>& m_kinds;
     const LcCellSettings& m_s;
     db::KesDbMolCrystal& m_cell;
+    ContactGrid m_placed;
     double m_hInverse[3][3] = {};
     int m_count = 0;
 };
 
 } // namespace
 
-bool BuildLiquidCrystalCell(const std::vector<CellComponent>& rows, const LcCellSettings& settings,
-                            db::KesDbMolCrystal& cell)
+CellFill BuildLiquidCrystalCell(const std::vector<CellComponent>& rows, const LcCellSettings& settings,
+                                db::KesDbMolCrystal& cell)
 {
+    CellFill fill;
     LcCellSettings s = settings;
     if (s.arrangement == LcArrangement::Lattice)
         s.layers = 1;
     if (s.layers < 1)
-        return false;
+        return fill;
     std::vector<LcKind> kinds;
+    double largest = 0.0;
     for (const CellComponent& row : rows) {
         if (!row.molecule)
             continue;
@@ -156,11 +256,14 @@ bool BuildLiquidCrystalCell(const std::vector<CellComponent>& rows, const LcCell
         kind.molecule->AtZero();
         kind.molecule->UpdateAtomTypeList();
         kind.molecule->UpdateBondTypeList();
+        kind.radii = VanDerWaalsRadii(*kind.molecule);
+        for (double r : kind.radii)
+            largest = std::max(largest, r);
         kind.copies = BuiltCount(row);
         kinds.push_back(std::move(kind));
     }
     if (kinds.empty())
-        return false;
+        return fill;
 
     // The cell matrix and its inverse come first: a cell without them
     // changes nothing.
@@ -168,28 +271,37 @@ bool BuildLiquidCrystalCell(const std::vector<CellComponent>& rows, const LcCell
     const db::DbCell shape(s.a, s.b, c, s.alpha, s.beta, s.gamma);
     double h[3][3], hInverse[3][3];
     if (!shape.GetHmatrix(h) || Calc::InverseMatrix(h, hInverse) != 0)
-        return false;
+        return fill;
 
+    db::KesDbMolCrystal built;
+    LcBuilder builder(kinds, s, h, hInverse, largest, built);
+    bool placed = false;
+    switch (s.arrangement) {
+    case LcArrangement::Layers: placed = builder.Layers(); break;
+    case LcArrangement::Lattice: placed = builder.Lattice(); break;
+    case LcArrangement::TwistedLayers: placed = builder.TwistedLayers(); break;
+    }
+    if (!placed) {
+        fill.outcome = CellFill::kCrowded;
+        return fill;
+    }
     cell.ClearMol();
     cell.a = s.a, cell.b = s.b, cell.c = c;
     cell.alpha = s.alpha, cell.beta = s.beta, cell.gamma = s.gamma;
-    LcBuilder builder(kinds, s, hInverse, cell);
-    switch (s.arrangement) {
-    case LcArrangement::Layers: builder.Layers(); break;
-    case LcArrangement::Lattice: builder.Lattice(); break;
-    case LcArrangement::TwistedLayers: builder.TwistedLayers(); break;
-    }
+    while (built.GetMolCount() > 0)
+        cell.AppendMol(built.RemoveMol(0));
     cell.UpdateMolTypeList();
-    return true;
+    fill.outcome = CellFill::kBuilt;
+    return fill;
 }
 
-bool ExecuteLiquidCrystalCell(CZepDoc& doc, const std::vector<CellComponent>& rows, const LcCellSettings& settings)
+CellFill ExecuteLiquidCrystalCell(CZepDoc& doc, const std::vector<CellComponent>& rows, const LcCellSettings& settings)
 {
     db::KesDbMolCrystal built;
-    if (!BuildLiquidCrystalCell(rows, settings, built))
-        return false;
-    InstallBuiltSystem(doc, built);
-    return true;
+    const CellFill fill = BuildLiquidCrystalCell(rows, settings, built);
+    if (fill)
+        InstallBuiltSystem(doc, built);
+    return fill;
 }
 
 } // namespace velt::building

@@ -7,6 +7,7 @@
 #include "VeltDB/KesDbMolecule.h"
 #include "VeltDocument/CZepDoc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,18 @@ namespace {
 
 constexpr int kOfferLimit = 20000; // atoms
 constexpr int kMaxReplication = 18;
+// Orientations tried on a copy's own grid site, then random places and
+// orientations before the cell counts as too crowded.
+constexpr int kTurnsOnSite = 20;
+constexpr int kFreeTries = 20000;
+
+// A uniform fraction of the cell; two draws give 30 bits.
+Vertex3D RandomFraction()
+{
+    const auto draw = [] { return (Calc::Rand() * 32768.0 + Calc::Rand()) / (32768.0 * 32768.0); };
+    const double x = draw(), y = draw(), z = draw();
+    return Vertex3D(x, y, z);
+}
 
 } // namespace
 
@@ -53,10 +66,12 @@ std::vector<CString> RandomCellSizeOffers(int atoms)
     return offers;
 }
 
-bool BuildRandomCell(const std::vector<CellComponent>& rows, int sizeIndex, double density, db::KesDbMolCrystal& cell)
+CellFill BuildRandomCell(const std::vector<CellComponent>& rows, int sizeIndex, double density,
+                         db::KesDbMolCrystal& cell)
 {
+    CellFill fill;
     if (rows.empty() || !(density > 0.0) || sizeIndex < 0 || sizeIndex >= kMaxReplication)
-        return false;
+        return fill;
     const int n3 = (sizeIndex + 1) * (sizeIndex + 1) * (sizeIndex + 1);
     std::vector<int> counts;
     std::int64_t total = 0;
@@ -69,15 +84,15 @@ bool BuildRandomCell(const std::vector<CellComponent>& rows, int sizeIndex, doub
     }
     // Sites are ints, and 4k³ must stay one.
     if (total > 500000000)
-        return false;
+        return fill;
     const double edge = RandomCellEdge(mass, density);
     const db::DbCell cube(edge, edge, edge, 90.0, 90.0, 90.0);
     double h[3][3], hInverse[3][3];
     if (!std::isfinite(edge) || !(edge > 0.0) || !cube.GetHmatrix(h) || Calc::InverseMatrix(h, hInverse) != 0)
-        return false;
-    cell.ClearMol();
-    cell.a = cell.b = cell.c = edge;
-    cell.alpha = cell.beta = cell.gamma = 90.0;
+        return fill;
+    db::KesDbMolCrystal built;
+    built.a = built.b = built.c = edge;
+    built.alpha = built.beta = built.gamma = 90.0;
 
     const int k = FccGridSize(static_cast<int>(total));
     const std::vector<int> order = RandomPermutation(4 * k * k * k, WholeDraw::PreviousSite);
@@ -89,6 +104,16 @@ bool BuildRandomCell(const std::vector<CellComponent>& rows, int sizeIndex, doub
         return Vertex3D((ix + basis[b][0]) / k, (iy + basis[b][1]) / k, (iz + basis[b][2]) / k);
     };
 
+    double largest = 0.0;
+    for (const CellComponent& row : rows) {
+        if (row.molecule)
+            for (double r : VanDerWaalsRadii(*row.molecule))
+                largest = std::max(largest, r);
+        else if (row.atom)
+            largest = std::max(largest, VanDerWaalsRadius(row.atom->GetName()));
+    }
+    ContactGrid placed(h, largest);
+
     size_t next = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const CellComponent& row = rows[i];
@@ -97,39 +122,78 @@ bool BuildRandomCell(const std::vector<CellComponent>& rows, int sizeIndex, doub
             centred->AtZero();
             centred->UpdateAtomTypeList();
             centred->UpdateBondTypeList();
+            const std::vector<double> radii = VanDerWaalsRadii(*centred);
+            // Trials turn a working copy back from the centred one; only a
+            // copy that fits is made as the wizard makes it.
+            std::unique_ptr<db::DbMolecule> work(static_cast<db::DbMolecule*>(centred->Copy()));
+            std::vector<Vertex3D> at(static_cast<size_t>(centred->GetAtomCount()));
             for (int c = 0; c < counts[i]; ++c) {
+                const Vertex3D site = sitePosition(order[next++]);
+                bool fits = false;
+                double phi = 0.0, theta = 0.0, psi = 0.0;
+                Vertex3D where;
+                for (int attempt = 0; attempt < kTurnsOnSite + kFreeTries && !fits; ++attempt) {
+                    phi = Calc::RandomAngle();
+                    theta = Calc::RandomAngle();
+                    psi = Calc::RandomAngle();
+                    where = attempt < kTurnsOnSite ? site : RandomFraction();
+                    for (int n = 0; n < work->GetAtomCount(); ++n)
+                        work->GetAtomAt(n)->position = centred->GetAtomAt(n)->position;
+                    work->SetEulerAngle(phi, theta, psi);
+                    for (int n = 0; n < work->GetAtomCount(); ++n)
+                        at[static_cast<size_t>(n)] = work->GetAtomAt(n)->position.Transform(hInverse) + where;
+                    fits = placed.Fits(at, radii);
+                }
+                if (!fits) {
+                    fill.outcome = CellFill::kCrowded;
+                    return fill;
+                }
+                placed.Add(at, radii);
                 auto* copy = static_cast<db::DbMolecule*>(centred->Copy());
-                const double phi = Calc::RandomAngle();
-                const double theta = Calc::RandomAngle();
-                const double psi = Calc::RandomAngle();
                 copy->SetEulerAngle(phi, theta, psi);
                 copy->Transform(hInverse);
-                copy->Transform(sitePosition(order[next++]));
-                cell.AppendMol(copy);
+                copy->Transform(where);
+                built.AppendMol(copy);
             }
         } else if (row.atom) {
             // All the atoms of one row form one component.
-            db::KesDbMolecule* molecule = cell.CreateKesDbMolecule(row.atom->GetName());
+            const std::vector<double> radius = {VanDerWaalsRadius(row.atom->GetName())};
+            db::KesDbMolecule* molecule = built.CreateKesDbMolecule(row.atom->GetName());
+            built.AppendMol(molecule);
             for (int c = 0; c < counts[i]; ++c) {
+                std::vector<Vertex3D> at = {sitePosition(order[next++])};
+                for (int attempt = 0; !placed.Fits(at, radius); ++attempt) {
+                    if (attempt == kFreeTries) {
+                        fill.outcome = CellFill::kCrowded;
+                        return fill;
+                    }
+                    at[0] = RandomFraction();
+                }
+                placed.Add(at, radius);
                 auto* atom = static_cast<db::DbAtomV*>(row.atom->Copy());
-                atom->position = sitePosition(order[next++]);
+                atom->position = at[0];
                 molecule->AppendAtom(atom);
             }
             molecule->UpdateAtomTypeList();
-            cell.AppendMol(molecule);
         }
     }
+    built.UpdateMolTypeList();
+    cell.ClearMol();
+    static_cast<db::DbCell&>(cell) = static_cast<const db::DbCell&>(built);
+    while (built.GetMolCount() > 0)
+        cell.AppendMol(built.RemoveMol(0));
     cell.UpdateMolTypeList();
-    return true;
+    fill.outcome = CellFill::kBuilt;
+    return fill;
 }
 
-bool ExecuteRandomCell(CZepDoc& doc, const std::vector<CellComponent>& rows, int sizeIndex, double density)
+CellFill ExecuteRandomCell(CZepDoc& doc, const std::vector<CellComponent>& rows, int sizeIndex, double density)
 {
     db::KesDbMolCrystal built;
-    if (!BuildRandomCell(rows, sizeIndex, density, built))
-        return false;
-    InstallBuiltSystem(doc, built);
-    return true;
+    const CellFill fill = BuildRandomCell(rows, sizeIndex, density, built);
+    if (fill)
+        InstallBuiltSystem(doc, built);
+    return fill;
 }
 
 } // namespace velt::building

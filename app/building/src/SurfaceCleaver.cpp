@@ -109,15 +109,19 @@ bool SearchBox(const Vertex3D Q[4], const Vertex3D& T, int lo[3], int hi[3])
 
 // The search box for one stored position p: the box holds the shifts for a
 // position inside the cell, so a position stored whole cells away (unwrapped)
-// has the box moved back by those cells. False for a position beyond any box.
+// has the box moved back by those cells. A position within round-off of a
+// cell face (−1e-18 for 0) may belong to the cell on either side, so the box
+// covers the shifts of both. False for a position beyond any box.
 bool BoxFor(const Vertex3D& p, const int lo[3], const int hi[3], int from[3], int to[3])
 {
-    const double cells[3] = {std::floor(p.x), std::floor(p.y), std::floor(p.z)};
+    constexpr double kRoundOff = 1e-6;
+    const double v[3] = {p.x, p.y, p.z};
     for (int a = 0; a < 3; ++a) {
-        if (!(std::fabs(cells[a]) <= kMaxShift))
+        const double below = std::floor(v[a] - kRoundOff), above = std::floor(v[a] + kRoundOff);
+        if (!(std::fabs(below) <= kMaxShift && std::fabs(above) <= kMaxShift))
             return false;
-        from[a] = lo[a] - static_cast<int>(cells[a]);
-        to[a] = hi[a] - static_cast<int>(cells[a]);
+        from[a] = lo[a] - static_cast<int>(above);
+        to[a] = hi[a] - static_cast<int>(below);
     }
     return true;
 }
@@ -149,6 +153,55 @@ bool LineRange(const Vertex3D& base, const Vertex3D& step, int lo, int hi, int& 
     return true;
 }
 
+// x, y with a·x + b·y = gcd(a, b) ≥ 0.
+long long ExtendedGcd(long long a, long long b, long long& x, long long& y)
+{
+    if (b == 0) {
+        x = a < 0 ? -1 : 1, y = 0;
+        return std::llabs(a);
+    }
+    long long x1, y1;
+    const long long g = ExtendedGcd(b, a % b, x1, y1);
+    x = y1, y = x1 - (a / b) * y1;
+    return g;
+}
+
+// The two shortest lattice translations u, v of the plane (h k l), with an
+// angle of at most 90° between them: a basis of the plane's lattice,
+// Gauss-reduced in the metric of H.
+void PlaneTranslations(int h, int k, int l, const double (*H)[3], Vertex3D& u, Vertex3D& v)
+{
+    if (const int common = Calc::Gcd(Calc::Gcd(h, k), l); common > 1)
+        h /= common, k /= common, l /= common;
+    // (g, −h·p, −h·q) and (0, l, −k)/g, with p·k + q·l = g = gcd(k, l),
+    // span the integer solutions of h·x + k·y + l·z = 0: their cross
+    // product is (h, k, l) itself.
+    if (k == 0 && l == 0) {
+        u = {0, 1, 0}, v = {0, 0, 1};
+    } else {
+        long long p, q;
+        const long long g = ExtendedGcd(k, l, p, q);
+        u = Vertex3D(static_cast<double>(g), static_cast<double>(-h * p), static_cast<double>(-h * q));
+        v = Vertex3D(0.0, static_cast<double>(l / g), static_cast<double>(-k / g));
+    }
+    const auto cartesian = [H](const Vertex3D& f) { return H ? Mul(H, f) : f; };
+    const auto dot = [&](const Vertex3D& x, const Vertex3D& y) {
+        return Vertex3D::CalcScalarProduct(cartesian(x), cartesian(y));
+    };
+    for (int round = 0; round < 200; ++round) {
+        if (dot(u, u) > dot(v, v))
+            std::swap(u, v);
+        const double m = std::round(dot(u, v) / dot(u, u));
+        if (m == 0.0 || !std::isfinite(m))
+            break;
+        Vertex3D mu = u;
+        mu *= m;
+        v = v - mu;
+    }
+    if (dot(u, v) < 0.0)
+        v *= -1.0;
+}
+
 } // namespace
 
 bool SurfaceCleaver::ParseMiller(const char* text, int& h, int& k, int& l)
@@ -170,7 +223,8 @@ bool SurfaceCleaver::ParseMiller(const char* text, int& h, int& k, int& l)
     return true;
 }
 
-int SurfaceCleaver::CalcPlane(int h, int k, int l, double a, double b, Vertex3D P[4], Vertex3D Q[4])
+int SurfaceCleaver::CalcPlane(int h, int k, int l, double a, double b, Vertex3D P[4], Vertex3D Q[4],
+                              const double (*H)[3])
 {
     for (int i = 0; i < 4; ++i)
         P[i].Zero(), Q[i].Zero();
@@ -178,6 +232,7 @@ int SurfaceCleaver::CalcPlane(int h, int k, int l, double a, double b, Vertex3D 
         return 0;
     const double rh = h ? 1.0 / h : 0.0, rk = k ? 1.0 / k : 0.0, rl = l ? 1.0 / l : 0.0;
     Vertex3D p0, A, B;
+    const bool unitIndices = std::abs(h) <= 1 && std::abs(k) <= 1 && std::abs(l) <= 1;
     if (h && k && l)
         p0 = {0, 0, rl}, A = {rh, 0, -rl}, B = {0, rk, -rl};
     else if (h && k)
@@ -192,6 +247,8 @@ int SurfaceCleaver::CalcPlane(int h, int k, int l, double a, double b, Vertex3D 
         p0 = {0, rk, 0}, A = {0, 0, 1}, B = {1, 0, 0};
     else
         p0 = {0, 0, rl}, A = {1, 0, 0}, B = {0, 1, 0};
+    if (!unitIndices)
+        PlaneTranslations(h, k, l, H, A, B);
     Vertex3D aA = A, bB = B;
     aA *= a;
     bB *= b;
@@ -201,9 +258,9 @@ int SurfaceCleaver::CalcPlane(int h, int k, int l, double a, double b, Vertex3D 
 }
 
 int SurfaceCleaver::CalcPlaneAt(int h, int k, int l, double a, double b, Vertex3D P[4], Vertex3D Q[4],
-                                Vertex3D origin)
+                                Vertex3D origin, const double (*H)[3])
 {
-    if (!CalcPlane(h, k, l, a, b, P, Q))
+    if (!CalcPlane(h, k, l, a, b, P, Q, H))
         return 0;
     const Vertex3D d = origin - Q[0];
     for (int i = 0; i < 4; ++i)
@@ -222,11 +279,11 @@ bool SurfaceCleaver::CalcSlab(const double H[3][3], const double Hinv[3][3], Ver
     if (!std::isfinite(m_aMult) || !std::isfinite(m_bMult) || !std::isfinite(m_layers))
         return false;
     if (m_originMode == 0) {
-        if (!CalcPlane(h, k, l, m_aMult, m_bMult, P, Q))
+        if (!CalcPlane(h, k, l, m_aMult, m_bMult, P, Q, H))
             return false;
         m_origin = Q[0];
         m_layerShift = 0.0;
-    } else if (!CalcPlaneAt(h, k, l, m_aMult, m_bMult, P, Q, m_origin)) {
+    } else if (!CalcPlaneAt(h, k, l, m_aMult, m_bMult, P, Q, m_origin, H)) {
         return false;
     }
 

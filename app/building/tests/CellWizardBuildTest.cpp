@@ -1,6 +1,7 @@
 // The random, liquid-crystal and template cells built without a window.
 #include "VeltBuilding/CellSiteOrder.h"
 #include "VeltBuilding/CellTemplate.h"
+#include "VeltBuilding/ComponentFiles.h"
 #include "VeltBuilding/LiquidCrystalCell.h"
 #include "VeltBuilding/RandomCell.h"
 
@@ -199,14 +200,15 @@ TEST(RandomCell, EveryMoleculeOnItsOwnFaceCentredSite)
     auto water = BentMolecule("W");
     KesDbAtomV argon("Ar", Vertex3D(), 39.948, 0.0, 1.9);
     // Two molecules, three atoms and an unreadable count taken as one
-    // molecule: six sites of a k = 2 grid.
+    // molecule: six sites of a k = 2 grid, 4 Å apart at this density, so
+    // that no copy touches another on its own site.
     const std::vector<CellComponent> rows = {{2, nullptr, water.get()}, {3, &argon, nullptr}, {0, nullptr, water.get()}};
     Calc::SeedRandom(3);
     KesDbMolCrystal cell;
-    ASSERT_TRUE(BuildRandomCell(rows, 0, 0.5, cell));
+    ASSERT_TRUE(BuildRandomCell(rows, 0, 0.2, cell));
 
     const double mass = 3 * water->GetMass() + 3 * 39.948;
-    EXPECT_NEAR(cell.a, RandomCellEdge(mass, 0.5), 1e-12);
+    EXPECT_NEAR(cell.a, RandomCellEdge(mass, 0.2), 1e-12);
     EXPECT_EQ(cell.b, cell.a);
     EXPECT_EQ(cell.gamma, 90.0);
     ASSERT_EQ(cell.GetMolCount(), 4); // the three argon atoms form one component
@@ -236,9 +238,9 @@ TEST(RandomCell, EveryMoleculeOnItsOwnFaceCentredSite)
     // A seeded build repeats; twice the size gives eight times everything.
     Calc::SeedRandom(3);
     KesDbMolCrystal again;
-    ASSERT_TRUE(BuildRandomCell(rows, 0, 0.5, again));
+    ASSERT_TRUE(BuildRandomCell(rows, 0, 0.2, again));
     EXPECT_EQ(again.GetMolAt(3)->GetAtomAt(2)->position.x, cell.GetMolAt(3)->GetAtomAt(2)->position.x);
-    ASSERT_TRUE(BuildRandomCell(rows, 1, 0.5, again));
+    ASSERT_TRUE(BuildRandomCell(rows, 1, 0.2, again));
     EXPECT_EQ(again.GetMolCount(), 3 * 8 + 1);
     EXPECT_NEAR(again.GetVolume(), 8 * cell.GetVolume(), 1e-6 * cell.GetVolume());
 }
@@ -265,6 +267,90 @@ TEST(RandomCell, RefusedBuildsLeaveTheDocument)
 
 namespace {
 
+// A molecule shipped with the suite.
+std::unique_ptr<KesDbMolecule> Shipped(const char* title)
+{
+    auto m = std::make_unique<KesDbMolecule>(title);
+    const std::string path = std::string(VELT_SOURCE_DIR) + "/data/MolDB/" + title + ".mol";
+    EXPECT_TRUE(LoadComponentMolecule(path, title, *m)) << path;
+    return m;
+}
+
+// Å: the closest two atoms of different molecules, periodic images included
+// (the cell is orthogonal).
+double ClosestForeignPair(const KesDbMolCrystal& cell)
+{
+    std::vector<std::pair<int, Vertex3D>> atoms;
+    for (int i = 0; i < cell.GetMolCount(); ++i)
+        for (int j = 0; j < cell.GetMolAt(i)->GetAtomCount(); ++j)
+            // The atoms of an unbonded component are particles of their own.
+            atoms.push_back({cell.GetMolAt(i)->GetBondCount() == 0 ? -1 - static_cast<int>(atoms.size()) : i,
+                             cell.GetMolAt(i)->GetAtomAt(j)->position});
+    double closest = 1e300;
+    for (size_t i = 0; i < atoms.size(); ++i)
+        for (size_t j = i + 1; j < atoms.size(); ++j) {
+            if (atoms[i].first == atoms[j].first)
+                continue;
+            Vertex3D d = atoms[i].second - atoms[j].second;
+            d = Vertex3D(d.x - std::round(d.x), d.y - std::round(d.y), d.z - std::round(d.z));
+            closest = std::min(closest, Cartesian(cell, d).GetAbsolute());
+        }
+    return closest;
+}
+
+} // namespace
+
+TEST(RandomCell, LiquidsAtTheirDensityKeepTheirMoleculesApart)
+{
+    // Counts just above a full grid squeeze it: 5 on the 32 sites of k = 2
+    // lie 1.9 Å apart in liquid water.
+    struct Case {
+        const char* molecule;
+        int count;
+        double density; // g/cm³
+    };
+    const Case cases[] = {{"Water", 5, 1.0},   {"Water", 33, 1.0},     {"Water", 64, 1.0},
+                          {"Water", 256, 1.0}, {"Benzene", 5, 0.8765}, {"Methanol", 33, 0.7914}};
+    for (const Case& c : cases) {
+        auto molecule = Shipped(c.molecule);
+        Calc::SeedRandom(17);
+        KesDbMolCrystal cell;
+        ASSERT_TRUE(BuildRandomCell({{c.count, nullptr, molecule.get()}}, 0, c.density, cell))
+            << c.molecule << " " << c.count;
+        EXPECT_EQ(cell.GetMolCount(), c.count) << c.molecule;
+        EXPECT_NEAR(c.count * molecule->GetMass() / 0.6022140857 / cell.GetVolume(), c.density, 1e-3 * c.density)
+            << c.molecule << " " << c.count;
+        EXPECT_GE(ClosestForeignPair(cell), 1.0) << c.molecule << " " << c.count;
+        // Every copy keeps its shape: the first bond as long as the molecule's.
+        const double bond = (molecule->GetAtomAt(1)->position - molecule->GetAtomAt(0)->position).GetAbsolute();
+        for (int i = 0; i < cell.GetMolCount(); ++i)
+            ASSERT_NEAR(FirstBond(cell, i).GetAbsolute(), bond, 1e-9) << c.molecule << " " << i;
+    }
+
+    // Argon atoms, each its own particle, at the liquid's density.
+    KesDbAtomV argon("Ar", Vertex3D(), 39.948, 0.0, 1.9);
+    Calc::SeedRandom(17);
+    KesDbMolCrystal cell;
+    ASSERT_TRUE(BuildRandomCell({{33, &argon, nullptr}}, 0, 1.4, cell));
+    EXPECT_GE(ClosestForeignPair(cell), 2.8);
+}
+
+TEST(RandomCell, ACountThatCannotFitSaysSoAndLeavesTheDocument)
+{
+    auto water = Shipped("Water");
+    KesDbAtomV argon("Ar", Vertex3D(), 39.948, 0.0, 1.9);
+    velt::doc::CZepDoc doc;
+    doc.GetSystem().AppendMol(static_cast<DbMolecule*>(water->Copy()));
+    for (const CellComponent& row : {CellComponent {8, nullptr, water.get()}, CellComponent {8, &argon, nullptr}}) {
+        Calc::SeedRandom(17);
+        EXPECT_EQ(ExecuteRandomCell(doc, {row}, 0, 4.0).outcome, CellFill::kCrowded);
+        EXPECT_EQ(doc.GetSystem().GetMolCount(), 1);
+    }
+    EXPECT_EQ(ExecuteRandomCell(doc, {{4, nullptr, water.get()}}, 0, -1.0).outcome, CellFill::kRefused);
+}
+
+namespace {
+
 struct LcFixture {
     std::unique_ptr<KesDbMolecule> rod = BentMolecule("ROD");
     LcCellSettings settings;
@@ -276,7 +362,7 @@ struct LcFixture {
         settings.layers = layers;
         settings.a = 30, settings.b = 30, settings.c = 12;
         Calc::SeedRandom(seed);
-        return BuildLiquidCrystalCell({{count, nullptr, rod.get()}}, settings, cell);
+        return static_cast<bool>(BuildLiquidCrystalCell({{count, nullptr, rod.get()}}, settings, cell));
     }
     Vertex3D Centre(int i) const { return cell.GetMolAt(i)->GetCenterOfMass(); }
 };
@@ -387,6 +473,53 @@ TEST(LiquidCrystalCell, LatticeAndRefusals)
     EXPECT_EQ(doc.GetSystem().GetMolCount(), 4);
     EXPECT_EQ(doc.m_nc, 1);
     EXPECT_EQ(doc.GetSystem().c, 20.0);
+}
+
+TEST(LiquidCrystalCell, CopiesThatWouldTouchTakeOtherSitesOrTheCellIsCrowded)
+{
+    // Flat benzenes on grids tighter than the molecule: the drawn site of a
+    // copy that would touch another is passed over for a free one.
+    struct Case {
+        LcArrangement arrangement;
+        int count, layers;
+        double a, c; // Å
+        bool fits;
+    };
+    const Case cases[] = {
+        {LcArrangement::Lattice, 5, 1, 12.0, 12.0, true},
+        {LcArrangement::TwistedLayers, 5, 2, 20.0, 8.0, true},
+        // Benzene stands in the yz plane: two of a 2 × 2 grid fit only side
+        // by side along x or across, three never.
+        {LcArrangement::Layers, 2, 2, 11.0, 7.0, true},
+        {LcArrangement::Layers, 3, 2, 11.0, 7.0, false},
+        {LcArrangement::Lattice, 32, 1, 12.0, 12.0, false},
+    };
+    auto benzene = Shipped("Benzene");
+    for (const Case& c : cases) {
+        LcCellSettings s;
+        s.arrangement = c.arrangement;
+        s.layers = c.layers;
+        s.a = s.b = c.a;
+        s.c = c.c;
+        s.twist = 90.0;
+        velt::doc::CZepDoc doc;
+        Calc::SeedRandom(5);
+        const CellFill fill = ExecuteLiquidCrystalCell(doc, {{c.count, nullptr, benzene.get()}}, s);
+        const KesDbMolCrystal& cell = doc.GetSystem();
+        if (!c.fits) {
+            EXPECT_EQ(fill.outcome, CellFill::kCrowded) << c.count;
+            EXPECT_EQ(cell.GetMolCount(), 0) << c.count;
+            continue;
+        }
+        ASSERT_EQ(fill.outcome, CellFill::kBuilt) << c.count << " in " << c.layers << " layers, a " << c.a;
+        EXPECT_EQ(cell.GetMolCount(), c.count * c.layers) << c.count;
+        EXPECT_GE(ClosestForeignPair(cell), 1.0) << c.count << " in " << c.layers << " layers";
+        // Every copy of the first layer keeps the molecule's orientation
+        // (layers come copy by copy, twisted layers one after the other).
+        const int stride = c.arrangement == LcArrangement::Layers ? c.layers : 1;
+        for (int n = 0; n < c.count; ++n)
+            ExpectSameVector(BondTo(cell, 0, 6), BondTo(cell, n * stride, 6), "copy");
+    }
 }
 
 namespace {

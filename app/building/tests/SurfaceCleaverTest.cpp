@@ -2,6 +2,10 @@
 // the faces, whole molecules and the commit into a document.
 #include "VeltBuilding/SurfaceCleaver.h"
 
+#include "VeltBuilding/ComponentFiles.h"
+#include "VeltBuilding/LiquidCrystalCell.h"
+#include "VeltBS/Calc.h"
+
 #include "VeltDB/KesDbMolCrystal.h"
 #include "VeltDB/KesDbMolecule.h"
 #include "VeltDocument/CZepDoc.h"
@@ -22,6 +26,7 @@ using velt::db::DbBondV;
 using velt::db::DbCell;
 using velt::db::DbMolecule;
 using velt::db::KesDbMolCrystal;
+using velt::db::KesDbMolecule;
 
 namespace cleave_test {
 
@@ -108,7 +113,8 @@ TEST(SurfaceCleaver, NewCellsOfACubicCrystal)
         {"1,1,0", 1.0, "5.656854", "4.000000", "2.828427", "90.000000"},
         {"0 0 1", 1.0, "4.000000", "4.000000", "4.000000", "90.000000"},
         {"1 1 1", 2.0, "5.656854", "5.656854", "4.618802", "60.000000"},
-        {"-1 2 0 trailing", 1.0, "4.000000", "4.472136", "1.788854", "90.000000"},
+        // The in-plane translations of (−1 2 0) are c and a + 2b.
+        {"-1 2 0 trailing", 1.0, "4.000000", "8.944272", "1.788854", "90.000000"},
     };
     const DbCell cubic(4.0, 4.0, 4.0, 90.0, 90.0, 90.0);
     for (const Case& c : cases) {
@@ -376,3 +382,186 @@ TEST(SurfaceCleaver, ExecuteReplacesTheDocumentSystem)
     EXPECT_EQ(doc.GetMolType(0)->atoms, 16);
     EXPECT_EQ(Fixed(doc.m_gamma), "60.000000");
 }
+
+namespace cleave_test {
+
+// Unbonded atoms of one element per component, at fractions of a cube.
+struct Element {
+    const char* name;
+    double mass;
+    std::vector<Vertex3D> sites;
+};
+
+KesDbMolCrystal CubicCrystal(double a, const std::vector<Element>& elements)
+{
+    KesDbMolCrystal crystal;
+    static_cast<DbCell&>(crystal) = DbCell(a, a, a, 90.0, 90.0, 90.0);
+    for (const Element& e : elements) {
+        DbMolecule* m = crystal.CreateDbMolecule(e.name);
+        for (const Vertex3D& s : e.sites)
+            m->AppendAtom(new DbAtomV(e.name, s, e.mass, 0.0, 1.0));
+        m->UpdateAtomTypeList();
+        crystal.AppendMol(m);
+    }
+    crystal.UpdateMolTypeList();
+    return crystal;
+}
+
+std::vector<Vertex3D> Shifted(const std::vector<Vertex3D>& sites, const Vertex3D& by)
+{
+    std::vector<Vertex3D> out;
+    for (const Vertex3D& s : sites)
+        out.push_back(s + by);
+    return out;
+}
+
+// Å: the distances from atom i of a slab to every other atom and to the
+// in-plane images of all of them (the slab repeats along a' and b' only).
+std::vector<double> InPlaneDistances(const KesDbMolCrystal& slab, const std::vector<Vertex3D>& atoms, std::size_t i)
+{
+    double h[3][3];
+    slab.GetHmatrix(h);
+    std::vector<double> out;
+    for (std::size_t j = 0; j < atoms.size(); ++j)
+        for (int x = -1; x <= 1; ++x)
+            for (int y = -1; y <= 1; ++y)
+                if (j != i || x != 0 || y != 0)
+                    out.push_back(
+                        Vertex3D(atoms[j].x - atoms[i].x + x, atoms[j].y - atoms[i].y + y, atoms[j].z - atoms[i].z)
+                            .Transform(h)
+                            .GetAbsolute());
+    return out;
+}
+
+} // namespace cleave_test
+
+TEST(SurfaceCleaver, SlabsOfAnyPlaneArePeriodicPiecesOfTheCrystal)
+{
+    // Conventional cubic cells; the expected atoms per layer, in-plane areas
+    // and layer thicknesses are those of the usual surface builders for the
+    // same cells: area a²·√(h² + k² + l²), thickness a/√(h² + k² + l²).
+    struct Crystal {
+        const char* name;
+        KesDbMolCrystal cell;
+        double nearest; // Å, bulk nearest-neighbour distance
+        int coordination;
+    };
+    const Crystal crystals[] = {
+        {"NaCl", CubicCrystal(5.64, {{"Na", 22.99, kFcc}, {"Cl", 35.45, Shifted(kFcc, {0.5, 0, 0})}}), 2.82, 6},
+        {"Si", CubicCrystal(5.431, {{"Si", 28.086, kFcc}, {"Si", 28.086, Shifted(kFcc, {0.25, 0.25, 0.25})}}),
+         5.431 * std::sqrt(3.0) / 4, 4},
+        {"Cu", CubicCrystal(3.615, {{"Cu", 63.546, kFcc}}), 3.615 / std::sqrt(2.0), 12},
+    };
+    struct Case {
+        const char* crystal;
+        const char* miller;
+        int atoms; // per layer
+        double area, thickness; // Å², Å
+    };
+    const Case cases[] = {
+        {"NaCl", "1 0 0", 8, 31.8096, 5.6400},   {"NaCl", "1 1 0", 8, 44.9856, 3.9881},
+        {"NaCl", "1 1 1", 8, 55.0958, 3.2563},   {"NaCl", "1 2 0", 8, 71.1284, 2.5223},
+        {"NaCl", "2 1 1", 8, 77.9173, 2.3025},   {"NaCl", "1 2 3", 8, 119.0206, 1.5074},
+        {"NaCl", "2 4 0", 8, 71.1284, 2.5223}, // read as (1 2 0)
+        {"Si", "1 0 0", 8, 29.4958, 5.4310},
+        {"Si", "1 1 0", 8, 41.7133, 3.8403},     {"Si", "1 1 1", 8, 51.0882, 3.1356},
+        {"Si", "1 2 0", 8, 65.9545, 2.4288},     {"Si", "2 1 1", 8, 72.2496, 2.2172},
+        {"Si", "1 2 3", 8, 110.3630, 1.4515},    {"Si", "-2 1 -3", 8, 110.3630, 1.4515},
+        {"Cu", "1 0 0", 4, 13.0682, 3.6150},     {"Cu", "1 1 0", 4, 18.4813, 2.5562},
+        {"Cu", "1 1 1", 4, 22.6348, 2.0871},     {"Cu", "1 2 0", 4, 29.2214, 1.6167},
+        {"Cu", "2 1 1", 4, 32.0105, 1.4758},     {"Cu", "1 2 3", 4, 48.8968, 0.9661},
+    };
+    for (const Case& c : cases) {
+        const Crystal& crystal = *std::find_if(std::begin(crystals), std::end(crystals),
+                                               [&](const Crystal& x) { return std::string(x.name) == c.crystal; });
+        const std::string what = std::string(c.crystal) + " (" + c.miller + ")";
+        // One layer: the content of one cell.
+        SurfaceCleaver one;
+        one.m_miller = c.miller;
+        auto layer = one.BuildSlab(crystal.cell);
+        ASSERT_NE(layer, nullptr) << what;
+        EXPECT_EQ(static_cast<int>(AtomsOf(*layer).size()), c.atoms) << what;
+        EXPECT_NEAR(layer->a * layer->b * std::sin(layer->gamma * M_PI / 180.0), c.area, 1e-3) << what;
+        EXPECT_NEAR(layer->c, c.thickness, 1e-4) << what;
+
+        // A slab over 10 Å thick: no atom nearer to another than in the
+        // bulk, and those a neighbour's distance from both faces with all
+        // their bulk neighbours.
+        SurfaceCleaver thick;
+        thick.m_miller = c.miller;
+        thick.m_layers = std::ceil(10.0 / c.thickness);
+        auto slab = thick.BuildSlab(crystal.cell);
+        ASSERT_NE(slab, nullptr) << what;
+        const std::vector<Vertex3D> atoms = AtomsOf(*slab);
+        ASSERT_EQ(atoms.size(), static_cast<std::size_t>(c.atoms * thick.m_layers)) << what;
+        int inner = 0;
+        for (std::size_t i = 0; i < atoms.size(); ++i) {
+            const std::vector<double> d = InPlaneDistances(*slab, atoms, i);
+            const double nearest = *std::min_element(d.begin(), d.end());
+            ASSERT_GT(nearest, crystal.nearest - 1e-6) << what << " atom " << i;
+            const double depth = std::min(atoms[i].z, 1.0 - atoms[i].z) * slab->c;
+            if (depth < crystal.nearest + 1e-3)
+                continue;
+            ++inner;
+            EXPECT_EQ(std::count_if(d.begin(), d.end(), [&](double r) { return r < crystal.nearest + 1e-6; }),
+                      crystal.coordination)
+                << what << " atom " << i;
+        }
+        EXPECT_GT(inner, 0) << what;
+    }
+}
+
+TEST(SurfaceCleaver, CentresWithinRoundOffOfAFaceAreKept)
+{
+    // Two N2 molecules with centres 5e-9 Å either side of x = 0.
+    KesDbMolCrystal crystal;
+    static_cast<DbCell&>(crystal) = DbCell(10.0, 10.0, 10.0, 90.0, 90.0, 90.0);
+    for (double x : {5e-10, -5e-10}) {
+        DbMolecule* n2 = crystal.CreateDbMolecule("N2");
+        const double y = x > 0 ? 0.25 : 0.75;
+        n2->AppendAtom(new DbAtomV("N   ", Vertex3D(x, y, 0.445), 14.0, 0.0, 1.0));
+        n2->AppendAtom(new DbAtomV("N   ", Vertex3D(x, y, 0.555), 14.0, 0.0, 1.0));
+        n2->AppendBond(new DbBondV("1 ", 1, 2));
+        crystal.AppendMol(n2);
+    }
+    // And two argon atoms a hair below y = 0 and z = 0.
+    DbMolecule* ar = crystal.CreateDbMolecule("Ar");
+    ar->AppendAtom(new DbAtomV("Ar  ", Vertex3D(0.5, -1e-18, 0.5), 39.948, 0.0, 1.0));
+    ar->AppendAtom(new DbAtomV("Ar  ", Vertex3D(0.5, 0.5, -1e-12), 39.948, 0.0, 1.0));
+    ar->UpdateAtomTypeList();
+    crystal.AppendMol(ar);
+    crystal.UpdateMolTypeList();
+
+    SurfaceCleaver cleaver;
+    cleaver.m_miller = "0 0 1";
+    auto slab = cleaver.BuildSlab(crystal);
+    ASSERT_NE(slab, nullptr);
+    EXPECT_EQ(slab->GetMolCount(), 3);
+    EXPECT_EQ(slab->GetAtomCount(), 6);
+}
+
+TEST(SurfaceCleaver, ALiquidCrystalCellCleavedAlongItsOwnCellKeepsEveryMolecule)
+{
+    // The wizards put molecules on sites at 0 with centres a round-off
+    // below it.
+    KesDbMolecule benzene("Benzene");
+    ASSERT_TRUE(velt::building::LoadComponentMolecule(std::string(VELT_SOURCE_DIR) + "/data/MolDB/Benzene.mol",
+                                                      "Benzene", benzene));
+    for (auto arrangement : {velt::building::LcArrangement::Lattice, velt::building::LcArrangement::Layers}) {
+        velt::building::LcCellSettings settings;
+        settings.arrangement = arrangement;
+        settings.a = settings.b = 45.0;
+        velt::base::Calc::SeedRandom(3);
+        KesDbMolCrystal cell;
+        ASSERT_TRUE(velt::building::BuildLiquidCrystalCell({{30, nullptr, &benzene}}, settings, cell))
+            << static_cast<int>(arrangement);
+        ASSERT_EQ(cell.GetAtomCount(), 360);
+        SurfaceCleaver cleaver;
+        cleaver.m_miller = "0 0 1";
+        auto slab = cleaver.BuildSlab(cell);
+        ASSERT_NE(slab, nullptr);
+        EXPECT_EQ(slab->GetMolCount(), 30) << static_cast<int>(arrangement);
+        EXPECT_EQ(slab->GetAtomCount(), 360) << static_cast<int>(arrangement);
+    }
+}
+

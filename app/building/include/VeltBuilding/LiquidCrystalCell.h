@@ -3,7 +3,9 @@
 // square grid, on a face-centred lattice, or on face-centred blocks stacked
 // as layers that turn by a fixed angle from layer to layer. Sites are taken
 // in random order; every copy keeps the orientation its molecule was given.
+// A copy that would touch one placed before takes the next free site.
 #include "VeltBuilding/CellComponents.h"
+#include "VeltBuilding/CellContacts.h"
 
 #include <vector>
 
@@ -23,15 +25,17 @@ struct LcCellSettings {
     double twist = 0.0; // degrees from layer to layer
 };
 
-// Fills cell with the molecule rows (atom rows are skipped). False, with
+// Fills cell with the molecule rows (atom rows are skipped). Refused, with
 // cell untouched, when no row holds a molecule, the layer count is below 1
-// or the cell has no invertible H matrix.
-bool BuildLiquidCrystalCell(const std::vector<CellComponent>& rows, const LcCellSettings& settings,
-                            db::KesDbMolCrystal& cell);
+// or the cell has no invertible H matrix; crowded, with cell untouched,
+// when a copy finds no free site clear of the others.
+CellFill BuildLiquidCrystalCell(const std::vector<CellComponent>& rows, const LcCellSettings& settings,
+                                db::KesDbMolCrystal& cell);
 
-// Builds the cell and hands it to the document; false leaves the document
-// as it was.
-bool ExecuteLiquidCrystalCell(CZepDoc& doc, const std::vector<CellComponent>& rows, const LcCellSettings& settings);
+// Builds the cell and hands it to the document; anything but built leaves
+// the document as it was.
+CellFill ExecuteLiquidCrystalCell(CZepDoc& doc, const std::vector<CellComponent>& rows,
+                                  const LcCellSettings& settings);
 
 } // namespace velt::building
 

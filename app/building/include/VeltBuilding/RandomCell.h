@@ -1,8 +1,11 @@
 #pragma once
 // The random cell: a cubic cell at a given density with atoms and molecules
 // on the sites of a face-centred grid taken in random order, every molecule
-// turned at random.
+// turned at random. A copy that touches one placed before (closer than
+// kContactFraction of the van der Waals distance) is turned again on its
+// site, and then tried at random places in random orientations.
 #include "VeltBuilding/CellComponents.h"
+#include "VeltBuilding/CellContacts.h"
 #include "platform/CString.h"
 
 #include <vector>
@@ -21,14 +24,16 @@ int ComponentsAtomCount(const std::vector<CellComponent>& rows);
 // ending before the first n > 1 that passes 20000 atoms.
 std::vector<CString> RandomCellSizeOffers(int atoms);
 
-// Fills cell with the rows, every count times (sizeIndex + 1)³. False, with
-// cell untouched, when there are no rows or no usable edge (a density of 0
-// or less).
-bool BuildRandomCell(const std::vector<CellComponent>& rows, int sizeIndex, double density, db::KesDbMolCrystal& cell);
+// Fills cell with the rows, every count times (sizeIndex + 1)³. Refused,
+// with cell untouched, when there are no rows or no usable edge (a density
+// of 0 or less); crowded, with cell untouched, when a copy finds no place
+// clear of the others.
+CellFill BuildRandomCell(const std::vector<CellComponent>& rows, int sizeIndex, double density,
+                         db::KesDbMolCrystal& cell);
 
-// Builds the random cell and hands it to the document; false leaves the
-// document as it was.
-bool ExecuteRandomCell(CZepDoc& doc, const std::vector<CellComponent>& rows, int sizeIndex, double density);
+// Builds the random cell and hands it to the document; anything but built
+// leaves the document as it was.
+CellFill ExecuteRandomCell(CZepDoc& doc, const std::vector<CellComponent>& rows, int sizeIndex, double density);
 
 } // namespace velt::building
 

@@ -36,9 +36,15 @@ public:
 
     // The plane parallelogram P through the axis intercepts and the base
     // parallelogram Q (Q0 = P0, edges a·A and b·B). 4, or 0 for h = k = l = 0.
-    static int CalcPlane(int h, int k, int l, double a, double b, Vertex3D P[4], Vertex3D Q[4]);
+    // With every index 0 or ±1, A and B join the intercepts (or are cell
+    // edges); with a larger index the intercepts are no lattice points, and
+    // A and B are the two shortest lattice translations in the plane
+    // (shortest in the metric of H when given, else of the fractions).
+    static int CalcPlane(int h, int k, int l, double a, double b, Vertex3D P[4], Vertex3D Q[4],
+                         const double (*H)[3] = nullptr);
     // The same with Q moved so that Q0 is origin (P stays).
-    static int CalcPlaneAt(int h, int k, int l, double a, double b, Vertex3D P[4], Vertex3D Q[4], Vertex3D origin);
+    static int CalcPlaneAt(int h, int k, int l, double a, double b, Vertex3D P[4], Vertex3D Q[4], Vertex3D origin,
+                           const double (*H)[3] = nullptr);
 
     // The base parallelogram Q, the plane P and the thickness vector T of the
     // present inputs. In automatic mode the origin becomes Q0 and the layer

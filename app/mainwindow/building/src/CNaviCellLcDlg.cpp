@@ -2,6 +2,7 @@
 
 #include "VeltBuilding/LiquidCrystalCell.h"
 #include "VeltDocument/CZepDoc.h"
+#include "platform/MessageBox.h"
 #include "platform/Resources.h"
 
 namespace velt::builddlg {
@@ -64,7 +65,10 @@ int CNaviCellLcDlg::Execute()
     s.independentLayers = m_multPage.m_bIndependent != 0;
     s.alternateFlip = m_multPage.m_bFlip != 0;
     s.twist = m_multPage.m_dTwist;
-    return velt::building::ExecuteLiquidCrystalCell(*m_doc, m_compPage.Components(), s) ? 1 : 0;
+    const velt::building::CellFill fill = velt::building::ExecuteLiquidCrystalCell(*m_doc, m_compPage.Components(), s);
+    if (fill.outcome == velt::building::CellFill::kCrowded)
+        AfxMessageBox(IDS_CROWDED, MB_OK | MB_ICONEXCLAMATION);
+    return fill ? 1 : 0;
 }
 
 } // namespace velt::builddlg

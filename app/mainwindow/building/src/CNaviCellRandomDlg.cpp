@@ -2,6 +2,7 @@
 
 #include "VeltBuilding/RandomCell.h"
 #include "VeltDocument/CZepDoc.h"
+#include "platform/MessageBox.h"
 #include "platform/Resources.h"
 
 namespace velt::builddlg {
@@ -36,10 +37,11 @@ int CNaviCellRandomDlg::Execute()
 {
     if (!m_doc || m_compPage.GetRowCount() == 0)
         return 0;
-    return velt::building::ExecuteRandomCell(*m_doc, m_compPage.Components(), m_sizePage.m_nSize,
-                                             m_sizePage.m_dDensity)
-               ? 1
-               : 0;
+    const velt::building::CellFill fill =
+        velt::building::ExecuteRandomCell(*m_doc, m_compPage.Components(), m_sizePage.m_nSize, m_sizePage.m_dDensity);
+    if (fill.outcome == velt::building::CellFill::kCrowded)
+        AfxMessageBox(IDS_CROWDED, MB_OK | MB_ICONEXCLAMATION);
+    return fill ? 1 : 0;
 }
 
 } // namespace velt::builddlg

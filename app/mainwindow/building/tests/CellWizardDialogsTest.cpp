@@ -139,4 +139,45 @@ TEST_F(CellWizardTest, LiquidCrystalFromOrientedMolecules)
     EXPECT_EQ(doc.GetMolType(0)->molecules, 4);
 }
 
+TEST_F(CellWizardTest, CellsTooCrowdedForTheMoleculesSaySoAndStayOpen)
+{
+    // Sixteen waters at four times the density of water.
+    CZepDoc doc;
+    CNaviCellRandomDlg random(&doc);
+    OnModal<CNaviCellRandomDlg>([&](CNaviCellRandomDlg& w) {
+        AddRow(w.m_compPage, "water", "16");
+        ASSERT_EQ(w.Select(1), 1);
+        w.m_sizePage.SetDlgItemText(CNaviCellSizePg::IDC_DENSITY, "4.0");
+        boxes.Clear();
+        Click(w, IDOK);
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {CNaviCellRandomDlg::IDS_CROWDED});
+        EXPECT_EQ(doc.GetSystem().GetMolCount(), 0);
+        w.m_sizePage.SetDlgItemText(CNaviCellSizePg::IDC_DENSITY, "1.0");
+        Click(w, IDOK);
+    });
+    velt::base::Calc::SeedRandom(9);
+    ASSERT_EQ(random.DoModal(), IDOK);
+    EXPECT_EQ(doc.GetSystem().GetMolCount(), 16);
+
+    // Sixty-four waters on the lattice of a 6 Å cell.
+    CNaviCellLcDlg lc(&doc);
+    OnModal<CNaviCellLcDlg>([&](CNaviCellLcDlg& w) {
+        AddRow(w.m_compPage, "water", "64");
+        ASSERT_EQ(w.Select(2), 1);
+        for (UINT id : {CNaviCellPropPg::IDC_A, CNaviCellPropPg::IDC_B, CNaviCellPropPg::IDC_C})
+            w.m_cellPage.SetDlgItemText(id, "6");
+        ASSERT_EQ(w.Select(3), 1);
+        w.m_typePage.CheckRadioButton(CNaviCellLcTypePg::IDC_LAYERS, CNaviCellLcTypePg::IDC_TWISTED,
+                                      CNaviCellLcTypePg::IDC_LATTICE);
+        ASSERT_EQ(w.Select(4), 1);
+        boxes.Clear();
+        Click(w, IDOK);
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {CNaviCellLcDlg::IDS_CROWDED});
+        EXPECT_EQ(doc.GetSystem().GetMolCount(), 16);
+        Click(w, IDCANCEL);
+    });
+    EXPECT_EQ(lc.DoModal(), IDCANCEL);
+    EXPECT_EQ(doc.GetSystem().GetMolCount(), 16);
+}
+
 } // namespace cell_wizard_test

@@ -24,6 +24,9 @@ public:
     int SetActive(int step) override;
     int Execute() override;
 
+    // Shown when the molecules do not fit the cell apart from each other.
+    enum : UINT { IDS_CROWDED = 6376 };
+
     CNaviCellRandomCompPg m_compPage;
     CNaviCellMolOrientPg m_orientPage;
     CNaviCellPropPg m_cellPage;

@@ -20,6 +20,9 @@ public:
     int SetActive(int step) override;
     int Execute() override;
 
+    // Shown when the components do not fit the cell apart from each other.
+    enum : UINT { IDS_CROWDED = 6103 };
+
     CNaviCellRandomCompPg m_compPage;
     CNaviCellSizePg m_sizePage;
 

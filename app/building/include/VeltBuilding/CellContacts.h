@@ -1,0 +1,70 @@
+#pragma once
+// Keeping atoms of different molecules apart while the cell wizards place
+// copies: two atoms may come no closer than kContactFraction times the sum
+// of their van der Waals radii, periodic images included.
+#include "VeltBS/Vertex3D.h"
+
+#include <cstddef>
+#include <vector>
+
+#pragma GCC visibility push(default)
+
+namespace velt::db {
+class DbMolecule;
+}
+
+namespace velt::building {
+
+constexpr double kContactFraction = 0.75;
+
+// What a cell wizard's build came to. Crowded: the count does not fit the
+// cell without atoms of different molecules touching.
+struct CellFill {
+    enum Outcome { kBuilt, kRefused, kCrowded } outcome = kRefused;
+    explicit operator bool() const { return outcome == kBuilt; }
+};
+
+// Å: the van der Waals radius of the element an atom name stands for; 1.7
+// for a name that is no element.
+double VanDerWaalsRadius(const char* atomName);
+
+// The radii of a molecule's atoms, in atom order.
+std::vector<double> VanDerWaalsRadii(const velt::db::DbMolecule& molecule);
+
+// The atoms placed so far in a periodic cell, binned so that a new
+// molecule is checked against its neighbourhood only.
+class ContactGrid {
+public:
+    using Vertex3D = velt::base::Vertex3D;
+
+    // h: the cell matrix (Cartesian = h · fractions); largestRadius: the
+    // largest radius that will be added or asked about.
+    ContactGrid(const double h[3][3], double largestRadius);
+
+    // Whether atoms at these fractions with these radii keep their distance
+    // to every atom added so far.
+    bool Fits(const std::vector<Vertex3D>& fractions, const std::vector<double>& radii) const;
+    void Add(const std::vector<Vertex3D>& fractions, const std::vector<double>& radii);
+    // Takes back the last count atoms added.
+    void Undo(std::size_t count);
+    // Adds the atoms when they fit; false, adding nothing, when not.
+    bool TryAdd(const std::vector<Vertex3D>& fractions, const std::vector<double>& radii);
+
+private:
+    struct Entry {
+        Vertex3D f; // wrapped into [0, 1)
+        double radius;
+    };
+    int BinOf(const Vertex3D& wrapped, int axis) const;
+    bool Clear(const Vertex3D& f, double radius) const;
+
+    double m_h[3][3];
+    bool m_orthogonal;
+    int m_n[3];
+    std::vector<std::vector<Entry>> m_bins;
+    std::vector<std::size_t> m_added; // the bin of every atom added, in order
+};
+
+} // namespace velt::building
+
+#pragma GCC visibility pop

@@ -1,0 +1,161 @@
+#include "VeltBuilding/CellContacts.h"
+
+#include "VeltDB/DbMolecule.h"
+#include "VeltDB/TblAtom.h"
+
+#include <algorithm>
+#include <cmath>
+
+using velt::base::Vertex3D;
+
+namespace velt::building {
+
+namespace {
+
+constexpr double kDefaultRadius = 1.7; // Å, carbon's
+constexpr int kMaxBins = 64; // per axis
+
+// Bondi's radii (Å) by atomic number; 0 where he gives none.
+constexpr double kBondi[] = {
+    1.20, 1.40, // H, He
+    1.82, 0.00, 0.00, 1.70, 1.55, 1.52, 1.47, 1.54, // Li … Ne
+    2.27, 1.73, 0.00, 2.10, 1.80, 1.80, 1.75, 1.88, // Na … Ar
+    2.75, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 1.63, 1.40, 1.39, // K … Zn
+    1.87, 0.00, 1.85, 1.90, 1.85, 2.02, // Ga … Kr
+    0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 1.63, 1.72, 1.58, // Rb … Cd
+    1.93, 2.17, 0.00, 2.06, 1.98, 2.16, // In … Xe
+    0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, // Cs … Lu
+    0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 1.75, 1.66, 1.55, // Hf … Hg
+    1.96, 2.02, // Tl, Pb
+    0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 0.00, 1.86, // Bi … U
+};
+static_assert(std::size(kBondi) == 92);
+
+Vertex3D Wrapped(const Vertex3D& f)
+{
+    const auto wrap = [](double v) {
+        v -= std::floor(v);
+        return v >= 1.0 ? 0.0 : v;
+    };
+    return Vertex3D(wrap(f.x), wrap(f.y), wrap(f.z));
+}
+
+} // namespace
+
+double VanDerWaalsRadius(const char* atomName)
+{
+    int z = velt::db::TblAtom::GetAtomicNumber(atomName);
+    if (z == 104 || z == 105) // deuterium, tritium
+        z = 1;
+    if (z >= 1 && z <= static_cast<int>(std::size(kBondi)) && kBondi[z - 1] > 0.0)
+        return kBondi[z - 1];
+    return kDefaultRadius;
+}
+
+std::vector<double> VanDerWaalsRadii(const velt::db::DbMolecule& molecule)
+{
+    std::vector<double> radii;
+    radii.reserve(static_cast<size_t>(molecule.GetAtomCount()));
+    for (int i = 0; i < molecule.GetAtomCount(); ++i)
+        radii.push_back(VanDerWaalsRadius(molecule.GetAtomAt(i)->GetName()));
+    return radii;
+}
+
+ContactGrid::ContactGrid(const double h[3][3], double largestRadius)
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            m_h[i][j] = h[i][j];
+    m_orthogonal = h[0][1] == 0.0 && h[0][2] == 0.0 && h[1][0] == 0.0 && h[1][2] == 0.0 && h[2][0] == 0.0 &&
+                   h[2][1] == 0.0;
+    // Bins at least one contact distance wide: the neighbours of an atom lie
+    // in its own bin and the adjacent ones.
+    const Vertex3D col[3] = {{h[0][0], h[1][0], h[2][0]}, {h[0][1], h[1][1], h[2][1]}, {h[0][2], h[1][2], h[2][2]}};
+    const double volume = std::fabs(Vertex3D::CalcScalarProduct(col[0], Vertex3D::CalcVectorProduct(col[1], col[2])));
+    const double reach = 2.0 * kContactFraction * largestRadius;
+    for (int a = 0; a < 3; ++a) {
+        const double area = Vertex3D::CalcVectorProduct(col[(a + 1) % 3], col[(a + 2) % 3]).GetAbsolute();
+        const double height = area > 0.0 ? volume / area : 0.0;
+        const double n = reach > 0.0 ? std::floor(height / reach) : 1.0;
+        m_n[a] = std::isfinite(n) ? static_cast<int>(std::clamp(n, 1.0, static_cast<double>(kMaxBins))) : 1;
+    }
+    m_bins.resize(static_cast<size_t>(m_n[0] * m_n[1] * m_n[2]));
+}
+
+int ContactGrid::BinOf(const Vertex3D& wrapped, int axis) const
+{
+    const double v = axis == 0 ? wrapped.x : axis == 1 ? wrapped.y : wrapped.z;
+    return std::min(static_cast<int>(v * m_n[axis]), m_n[axis] - 1);
+}
+
+bool ContactGrid::Clear(const Vertex3D& f, double radius) const
+{
+    const Vertex3D w = Wrapped(f);
+    int lo[3], hi[3];
+    for (int a = 0; a < 3; ++a) {
+        const int b = BinOf(w, a);
+        if (m_n[a] < 3)
+            lo[a] = 0, hi[a] = m_n[a] - 1;
+        else
+            lo[a] = b - 1, hi[a] = b + 1;
+    }
+    for (int i = lo[0]; i <= hi[0]; ++i)
+        for (int j = lo[1]; j <= hi[1]; ++j)
+            for (int k = lo[2]; k <= hi[2]; ++k) {
+                const int bi = (i + m_n[0]) % m_n[0], bj = (j + m_n[1]) % m_n[1], bk = (k + m_n[2]) % m_n[2];
+                for (const Entry& e : m_bins[static_cast<size_t>((bi * m_n[1] + bj) * m_n[2] + bk)]) {
+                    const double limit = kContactFraction * (radius + e.radius);
+                    Vertex3D d = w - e.f;
+                    d = Vertex3D(d.x - std::round(d.x), d.y - std::round(d.y), d.z - std::round(d.z));
+                    // A skewed cell can hide the nearest image one cell further.
+                    const int reach = m_orthogonal ? 0 : 1;
+                    for (int x = -reach; x <= reach; ++x)
+                        for (int y = -reach; y <= reach; ++y)
+                            for (int z = -reach; z <= reach; ++z) {
+                                const Vertex3D s(d.x + x, d.y + y, d.z + z);
+                                const Vertex3D c(m_h[0][0] * s.x + m_h[0][1] * s.y + m_h[0][2] * s.z,
+                                                 m_h[1][0] * s.x + m_h[1][1] * s.y + m_h[1][2] * s.z,
+                                                 m_h[2][0] * s.x + m_h[2][1] * s.y + m_h[2][2] * s.z);
+                                if (c.GetAbsolute2() < limit * limit)
+                                    return false;
+                            }
+                }
+            }
+    return true;
+}
+
+bool ContactGrid::Fits(const std::vector<Vertex3D>& fractions, const std::vector<double>& radii) const
+{
+    for (size_t i = 0; i < fractions.size(); ++i)
+        if (!Clear(fractions[i], radii[i]))
+            return false;
+    return true;
+}
+
+void ContactGrid::Add(const std::vector<Vertex3D>& fractions, const std::vector<double>& radii)
+{
+    for (size_t i = 0; i < fractions.size(); ++i) {
+        const Vertex3D w = Wrapped(fractions[i]);
+        const size_t bin = static_cast<size_t>((BinOf(w, 0) * m_n[1] + BinOf(w, 1)) * m_n[2] + BinOf(w, 2));
+        m_bins[bin].push_back({w, radii[i]});
+        m_added.push_back(bin);
+    }
+}
+
+void ContactGrid::Undo(size_t count)
+{
+    for (; count > 0 && !m_added.empty(); --count) {
+        m_bins[m_added.back()].pop_back();
+        m_added.pop_back();
+    }
+}
+
+bool ContactGrid::TryAdd(const std::vector<Vertex3D>& fractions, const std::vector<double>& radii)
+{
+    if (!Fits(fractions, radii))
+        return false;
+    Add(fractions, radii);
+    return true;
+}
+
+} // namespace velt::building
