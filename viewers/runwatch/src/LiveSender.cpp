@@ -9,13 +9,15 @@ namespace velt::runwatch {
 
 LiveBytes::LiveBytes(HGLOBAL block) : m_block(block)
 {
-    if (const void* data = GlobalLock(block))
+    const void* data = GlobalLock(block);
+    m_locked = data != nullptr;
+    if (m_locked)
         m_bytes = {static_cast<const std::uint8_t*>(data), GlobalSize(block)};
 }
 
 LiveBytes::~LiveBytes()
 {
-    if (!m_bytes.empty())
+    if (m_locked)
         GlobalUnlock(m_block);
     GlobalFree(m_block);
 }

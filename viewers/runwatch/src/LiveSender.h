@@ -30,6 +30,7 @@ public:
 
 private:
     HGLOBAL m_block;
+    bool m_locked = false;
     std::span<const std::uint8_t> m_bytes;
 };
 using SharedBlock = std::shared_ptr<const LiveBytes>;

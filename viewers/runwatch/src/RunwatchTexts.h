@@ -52,7 +52,7 @@ inline constexpr RunwatchTexts kJapaneseTexts {
     "残り時間を計算しています...",
     "不正なファイル名です.",
     "計算を終了しますか？",
-    "シミュレーション実行中です... リアルタイム表示が遅れています（間に合わない表示は飛ばします）.",
+    "リアルタイム表示が遅れています（一部省略）.",
 };
 
 inline constexpr RunwatchTexts kEnglishTexts {
@@ -75,7 +75,7 @@ inline constexpr RunwatchTexts kEnglishTexts {
     "Calculating the remaining time...",
     "Invalid file name.",
     "End the calculation?",
-    "Simulation running... The live display is behind: snapshots a viewer has not taken in time are skipped.",
+    "Live display behind: snapshots skipped.",
 };
 
 // The texts of the user's language: Japanese for the Japanese language id
