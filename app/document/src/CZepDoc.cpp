@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdint>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 using namespace velt::db;
 
@@ -338,6 +341,63 @@ void CZepDoc::CollapseCellStages()
     m_cellScheduleOn = 0;
     m_cellStages.interval = 0;
     m_cellScheduleKind = 0;
+}
+
+namespace {
+
+// Drops the part of a stage list before `step`: the base becomes the
+// schedule's value there and the stage under way runs on to its own end, so
+// that the schedule from `step` on is the one the list had. False when no
+// stage is left.
+bool DropStagesBefore(StageList& list, double& base, int step)
+{
+    std::vector<std::pair<int, double>> ahead;
+    std::int64_t end = 0;
+    double value = base;
+    for (const ScheduleNode* n = list.nodes.head; n; n = n->next) {
+        const std::int64_t begin = end;
+        end += n->steps;
+        if (end <= step) {
+            value = n->value;
+            continue;
+        }
+        if (begin < step) {
+            value += (n->value - value) * double(step - begin) / double(n->steps);
+            ahead.emplace_back(static_cast<int>(end - step), n->value);
+        } else {
+            ahead.emplace_back(n->steps, n->value);
+        }
+    }
+    base = value;
+    list.Clear();
+    for (const auto& [steps, v] : ahead)
+        list.Append(steps, v);
+    return !ahead.empty();
+}
+
+} // namespace
+
+void CZepDoc::ResumeAtStep(int step)
+{
+    if (step <= 0)
+        return;
+    if (m_tempControl == 1 && !DropStagesBefore(m_tempStages, m_temperature, step))
+        CollapseTempStages();
+    if (m_pressControl == 1 && !DropStagesBefore(m_pressStages, m_pressure, step))
+        CollapsePressStages();
+    if ((m_cellScheduleOn == 1 || m_cellScheduleKind >= 1) &&
+        !DropStagesBefore(m_cellStages, m_cellStartValue, step))
+        CollapseCellStages();
+    // The stored steps after `step` as the planned run numbered them, now
+    // counted from it.
+    const std::int64_t interval = m_outputInterval;
+    std::int64_t first = m_firstOutputStep;
+    if (interval > 0 && first <= step)
+        first += (std::int64_t(step) - first) / interval * interval + interval;
+    m_firstOutputStep = static_cast<int>(std::max<std::int64_t>(first - step, 0));
+    m_lastOutputStep = std::max(m_lastOutputStep - step, 0);
+    m_totalSteps = std::max(m_totalSteps - step, 0);
+    SetModifiedFlag(TRUE);
 }
 
 // -------------------------------------------------------------------- cell

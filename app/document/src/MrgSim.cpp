@@ -14,6 +14,7 @@
 #include "VeltDB/TrajectoryWriter.h"
 
 #include <algorithm>
+#include <string>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -157,35 +158,45 @@ bool CanConvert(const KesDbSim& source, const KesDbSim& layout)
         source.atomRecordCount == 3 && layout.monitorCount >= 6 && layout.skipCount == 0 && layout.atomRecordCount == 3;
 }
 
-// The merged header: the previous run's header as it is stored, with the
-// titles and step layout of the new run and both step ranges added.
-int MergedHeader(const char* pathA, const char* pathB, const PreviousPart& part, std::int64_t frames,
-                 TrajectoryHeader& h)
+// The merged header: the oldest run's header as it is stored, with the
+// titles and step layout of the new run and the step ranges of every run
+// added. 0, or the index of the older run whose header failed, or -1 for the
+// new run's.
+int MergedHeader(const std::vector<std::string>& older, const std::vector<PreviousPart>& parts, const char* pathB,
+                 std::int64_t frames, TrajectoryHeader& h)
 {
     TrajectoryHeader b;
-    try {
-        db::ReadTrajectoryHeader(pathA, h);
-    } catch (...) {
-        return kPreviousFailed;
+    std::int64_t total = 0, last = 0;
+    for (std::size_t i = 0; i < older.size(); ++i) {
+        TrajectoryHeader a;
+        try {
+            db::ReadTrajectoryHeader(older[i].c_str(), a);
+        } catch (...) {
+            return int(i) + 1;
+        }
+        if (parts[i].cut) {
+            a.totalSteps = parts[i].total;
+            a.lastStep = parts[i].last;
+        }
+        total += a.totalSteps;
+        last += a.lastStep;
+        if (i == 0)
+            h = a;
     }
     try {
         db::ReadTrajectoryHeader(pathB, b);
     } catch (...) {
-        return kNewFailed;
+        return -1;
     }
-    if (part.cut) {
-        h.totalSteps = part.total;
-        h.lastStep = part.last;
-    }
-    const std::int64_t total = std::int64_t(h.totalSteps) + b.totalSteps;
-    std::int64_t last = std::int64_t(h.lastStep) + b.lastStep;
+    total += b.totalSteps;
+    last += b.lastStep;
     if (total > std::numeric_limits<std::int32_t>::max() || last > std::numeric_limits<std::int32_t>::max())
-        return kPreviousFailed;
+        return 1;
     // The sum of the last output steps stands for the stored steps only when
-    // the previous run's output reached its last step. The engine writes the
+    // each earlier run's output reached its last step. The engine writes the
     // last step it stored (991 for 1000 steps stored from step 1 every 10),
-    // and the new run's steps follow the previous run's last step: the last
-    // step is then the one that counts exactly the stored steps of both.
+    // and each run's steps follow the run before's last step: the last
+    // step is then the one that counts exactly the stored steps of all.
     if (frames > 0 && h.interval > 0) {
         const std::int64_t interval = h.interval;
         std::int64_t first = h.firstStep;
@@ -205,6 +216,18 @@ int MergedHeader(const char* pathA, const char* pathB, const PreviousPart& part,
     h.lastStep = static_cast<std::int32_t>(last);
     h.stepLayout = b.stepLayout;
     return 0;
+}
+
+// The step-range word of a trajectory's header: 1 once it was merged.
+bool IsMerged(const std::string& path)
+{
+    TrajectoryHeader h;
+    try {
+        db::ReadTrajectoryHeader(path.c_str(), h);
+    } catch (...) {
+        return false;
+    }
+    return h.rangeWord == 1;
 }
 
 } // namespace
@@ -229,18 +252,37 @@ int MrgSim::Merge(const char* name, const char* inFolder, const char* outFolder,
     std::snprintf(m_previousName, sizeof m_previousName, "%s", previous.GetString());
 
     const CString folder = CString(outFolder) + "/";
-    const CString pathA = Native(folder + m_previousName + simTail);
-    const CString pathB = Native(folder + name + simTail);
+    auto simOf = [&](const CString& run) { return Native(folder + run + simTail); };
+    const CString pathB = simOf(name);
     const CString pathT = Native(folder + name + tmpTail);
-    for (const auto& [path, shown] :
-         {std::pair<CString, const char*> {pathA, m_previousName}, std::pair<CString, const char*> {pathB, name}}) {
+    for (const auto& [path, shown] : {std::pair<CString, CString> {simOf(previous), previous},
+                                      std::pair<CString, CString> {pathB, CString(name)}}) {
         Fd probe;
         probe.fd = ::open(path, O_RDONLY | O_CLOEXEC);
         if (probe.fd < 0) {
-            m_errorText.Format("Cannot open %s.sim.", shown);
+            m_errorText.Format("Cannot open %s.sim.", shown.GetString());
             return kCannotOpenSim;
         }
     }
+
+    // The runs before this one, oldest first. A run that stopped was never
+    // merged with the run it continued: its trajectory holds its own steps
+    // only, and the walk goes on to the run before, up to a merged
+    // trajectory or the first run of the chain.
+    std::vector<CString> runs {previous};
+    for (;;) {
+        const CString& oldest = runs.front();
+        if (IsMerged(simOf(oldest).str()))
+            break;
+        CString before;
+        if (CZepDoc::ReadPreviousRunName(CString(inFolder) + "/" + oldest + zepTail, before) != 0 ||
+            before.IsEmpty() || !CZepDoc::IsPlainRunName(before) || before.CompareNoCase(name) == 0 ||
+            std::any_of(runs.begin(), runs.end(), [&](const CString& r) { return r.CompareNoCase(before) == 0; }) ||
+            ::access(simOf(before), R_OK) != 0)
+            break;
+        runs.insert(runs.begin(), before);
+    }
+
     Fd out;
     out.fd = ::open(pathT, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (out.fd < 0) {
@@ -248,14 +290,18 @@ int MrgSim::Merge(const char* name, const char* inFolder, const char* outFolder,
         return kCannotOpenTemp;
     }
 
-    // The step the previous run's restart file holds: the continuation went on from there.
-    const std::int32_t restartStep =
-        RestartFile::ReadStepsDone(Native(folder + m_previousName + KesEnv::GetTail(KesEnv::TAIL_RST)).str());
+    // Each earlier run counts up to the step of its restart file: the run
+    // after it went on from there.
+    std::vector<OlderRun> older;
+    for (const CString& run : runs)
+        older.push_back({simOf(run).str(), RestartFile::ReadStepsDone(
+                                               Native(folder + run + KesEnv::GetTail(KesEnv::TAIL_RST)).str())});
     int result = kMerged;
-    switch (MergeFiles(pathA, pathB, out.fd, restartStep)) {
+    int failedRun = 0;
+    switch (MergeFiles(older, pathB, out.fd, failedRun)) {
     case 0: break;
     case kPreviousFailed:
-        m_errorText.Format("Cannot read %s.sim.", m_previousName);
+        m_errorText.Format("Cannot read %s.sim.", runs[std::size_t(failedRun)].GetString());
         result = kCannotReadSim;
         break;
     case kNewFailed:
@@ -284,17 +330,11 @@ int MrgSim::Merge(const char* name, const char* inFolder, const char* outFolder,
     return result;
 }
 
-int MrgSim::MergeFiles(const char* pathA, const char* pathB, int out, std::int32_t restartStep)
+int MrgSim::MergeFiles(const std::vector<OlderRun>& older, const char* pathB, int out, int& failedRun)
 {
-    CFile64 fileA, fileB;
-    KesDbSim a, b;
-    if (!fileA.Open(pathA, CFile::modeRead))
-        return kPreviousFailed;
-    try {
-        a.ReadHead(&fileA);
-    } catch (...) {
-        return kPreviousFailed;
-    }
+    failedRun = 0;
+    CFile64 fileB;
+    KesDbSim b;
     if (!fileB.Open(pathB, CFile::modeRead))
         return kNewFailed;
     try {
@@ -302,59 +342,89 @@ int MrgSim::MergeFiles(const char* pathA, const char* pathB, int out, std::int32
     } catch (...) {
         return kNewFailed;
     }
-    Fd inA, inB;
-    inA.fd = ::open(pathA, O_RDONLY | O_CLOEXEC);
+    Fd inB;
     inB.fd = ::open(pathB, O_RDONLY | O_CLOEXEC);
-    if (inA.fd < 0)
-        return kPreviousFailed;
     if (inB.fd < 0)
         return kNewFailed;
-    const std::int64_t lengthA = static_cast<std::int64_t>(fileA.GetLength());
     const std::int64_t lengthB = static_cast<std::int64_t>(fileB.GetLength());
-    // Only runs that ended normally are merged, and a restart file counts the
-    // steps of its own run alone: a merged previous trajectory is kept whole.
-    TrajectoryHeader headA;
-    try {
-        db::ReadTrajectoryHeader(pathA, headA);
-    } catch (...) {
-        return kPreviousFailed;
-    }
-    const PreviousPart part = PartUpTo(a, headA.rangeWord == 1 ? -1 : restartStep);
-    // A cut previous run needs its kept steps whole; the rest may be torn.
-    const std::int64_t endA = part.cut ? (part.steps <= a.storedSteps ? StepsEnd(a, inA.fd, lengthA, part.steps) : -1)
-                                       : (StepsFillFile(a, inA.fd, lengthA) ? lengthA : -1);
-    if (endA < 0)
-        return kPreviousFailed;
-    if (!StepsFillFile(b, inB.fd, lengthB) || !SameSystem(a, b))
+    const bool rawB = MagicNo::IsSimV4OrAfter(b.magic);
+    if (!StepsFillFile(b, inB.fd, lengthB) || (!rawB && !CanConvert(b, b)))
         return kNewFailed;
-    for (const KesDbSim* s : {&a, &b}) {
-        const bool raw = MagicNo::IsSimV4OrAfter(s->magic);
-        if ((raw && !SameLayout(*s, b)) || (!raw && !CanConvert(*s, b)))
-            return s == &a ? kPreviousFailed : kNewFailed;
+
+    // What each earlier run gives: its steps up to its restart step, or all
+    // of them. Only runs that ended normally are merged, and a restart file
+    // counts the steps of its own run alone: a merged trajectory is kept
+    // whole.
+    struct Source {
+        std::unique_ptr<CFile64> file = std::make_unique<CFile64>();
+        KesDbSim sim;
+        Fd in;
+        PreviousPart part;
+        std::int64_t end = -1;
+        int steps = 0;
+    };
+    std::vector<Source> sources(older.size());
+    std::vector<PreviousPart> parts;
+    std::vector<std::string> paths;
+    std::int64_t frames = b.storedSteps;
+    for (std::size_t i = 0; i < older.size(); ++i) {
+        failedRun = int(i);
+        Source& a = sources[i];
+        const char* pathA = older[i].path.c_str();
+        if (!a.file->Open(pathA, CFile::modeRead))
+            return kPreviousFailed;
+        try {
+            a.sim.ReadHead(a.file.get());
+        } catch (...) {
+            return kPreviousFailed;
+        }
+        a.in.fd = ::open(pathA, O_RDONLY | O_CLOEXEC);
+        if (a.in.fd < 0)
+            return kPreviousFailed;
+        const std::int64_t lengthA = static_cast<std::int64_t>(a.file->GetLength());
+        a.part = PartUpTo(a.sim, IsMerged(older[i].path) ? -1 : older[i].restartStep);
+        // A cut run needs its kept steps whole; the rest may be torn.
+        a.end = a.part.cut
+            ? (a.part.steps <= a.sim.storedSteps ? StepsEnd(a.sim, a.in.fd, lengthA, a.part.steps) : -1)
+            : (StepsFillFile(a.sim, a.in.fd, lengthA) ? lengthA : -1);
+        if (a.end < 0)
+            return kPreviousFailed;
+        if (!SameSystem(a.sim, b))
+            return kNewFailed;
+        const bool raw = MagicNo::IsSimV4OrAfter(a.sim.magic);
+        if ((raw && !SameLayout(a.sim, b)) || (!raw && !CanConvert(a.sim, b)))
+            return kPreviousFailed;
+        a.steps = a.part.cut ? a.part.steps : a.sim.storedSteps;
+        frames += a.steps;
+        parts.push_back(a.part);
+        paths.push_back(older[i].path);
     }
 
     TrajectoryHeader header;
-    const std::int64_t frames = std::int64_t(part.cut ? part.steps : a.storedSteps) + b.storedSteps;
-    if (const int failed = MergedHeader(pathA, pathB, part, frames, header))
-        return failed;
+    if (const int failed = MergedHeader(paths, parts, pathB, frames, header)) {
+        failedRun = failed - 1;
+        return failed < 0 ? kNewFailed : kPreviousFailed;
+    }
     std::vector<unsigned char> bytes;
     try {
         bytes = TrajectoryWriter::EncodeHeader(header);
     } catch (const TrajectoryWriteError&) {
+        failedRun = 0;
         return kPreviousFailed;
     }
     if (!WriteAllBytes(out, bytes.data(), bytes.size()))
         return kWriteFailed;
 
-    for (const auto& [s, fd, end, steps, failure] :
-         {std::tuple {&a, inA.fd, endA, part.cut ? part.steps : a.storedSteps, kPreviousFailed},
-          std::tuple {&b, inB.fd, lengthB, b.storedSteps, kNewFailed}}) {
-        const int r = MagicNo::IsSimV4OrAfter(s->magic) ? CopySteps(*s, fd, out, end, failure)
-                                                        : ConvertSteps(*s, fd, out, b, steps);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        failedRun = int(i);
+        const Source& a = sources[i];
+        const int r = MagicNo::IsSimV4OrAfter(a.sim.magic) ? CopySteps(a.sim, a.in.fd, out, a.end, kPreviousFailed)
+                                                           : ConvertSteps(a.sim, a.in.fd, out, b, a.steps);
         if (r != 0)
-            return r == kWriteFailed ? kWriteFailed : failure;
+            return r == kWriteFailed ? kWriteFailed : kPreviousFailed;
     }
-    return 0;
+    const int r = rawB ? CopySteps(b, inB.fd, out, lengthB, kNewFailed) : ConvertSteps(b, inB.fd, out, b, b.storedSteps);
+    return r == 0 ? 0 : r == kWriteFailed ? kWriteFailed : kNewFailed;
 }
 
 int MrgSim::CopySteps(const KesDbSim& source, int in, int out, std::int64_t end, int readFailure)

@@ -470,6 +470,7 @@ int CZepDoc::PrepareRestart(CString, CString)
         CZepDoc work;
         work.CopyContentsFrom(*this);
         const CString folder = GetZeputFolder();
+        int resumeAt = -1;
         if (takeOver) {
             if (m_spSupplyCount > 0) {
                 ShowZepMessage(ZepMsg::kSupplyNoTakeOver, MB_OK | MB_ICONEXCLAMATION);
@@ -490,20 +491,27 @@ int CZepDoc::PrepareRestart(CString, CString)
                 const int step = StoppedRunRestartStep(GetZeputFolder(), current);
                 platform::MessageBoxRequest r;
                 r.stringId = step >= 0 ? ZepMsg::kContinueStoppedRun : ZepMsg::kStoppedRunNoRestart;
-                r.text = ZepText(r.stringId, {current, IntText(step)});
+                r.text = ZepText(r.stringId, {current, IntText(step), IntText(m_totalSteps)});
                 r.type = step >= 0 ? MB_YESNO | MB_ICONQUESTION : MB_OK | MB_ICONEXCLAMATION;
                 const int answer = platform::ShowMessageBox(r);
                 if (step < 0)
                     continue;
                 if (answer != IDYES)
                     return 2;
+                resumeAt = step;
             }
             work.m_freshStart = 0;
         }
         work.m_otherValue4 = 1.0;
-        work.CollapseTempStages();
-        work.CollapsePressStages();
-        work.CollapseCellStages();
+        // A stopped run is completed as it was planned; a finished one goes
+        // on at the values its schedules ended in.
+        if (resumeAt > 0 && resumeAt < m_totalSteps) {
+            work.ResumeAtStep(resumeAt);
+        } else {
+            work.CollapseTempStages();
+            work.CollapsePressStages();
+            work.CollapseCellStages();
+        }
         CString path;
         path.Format("%s/%s%s", folder.GetString(), newName.GetString(), KesEnv::GetTail(KesEnv::TAIL_ZEP).GetString());
         int result = work.SaveAsInput(path, newName);

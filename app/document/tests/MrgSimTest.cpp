@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,74 @@ TEST(MrgSim, AChainOfThreeRunsKeepsEveryStep)
         const int run = i < 100 ? 0 : i < 140 ? 1 : 2;
         const int own = 10 * (i + 1) - (run == 0 ? 0 : run == 1 ? 1000 : 1400);
         ASSERT_FLOAT_EQ(sim.monitor[0][std::size_t(i)], float(own) + 0.25f * float(run)) << "stored step " << i;
+    }
+}
+
+TEST(MrgSim, RunsThatStoppedInARowAreAllJoinedOnce)
+{
+    // A run of 4000 steps stored every 20 goes on from restart files: a
+    // reached step 600 (or was planned that long), its continuation b was
+    // killed after step 1050 of its own with a restart file at 1000, and
+    // c ran the last 2400 steps to their end. Neither a nor b was merged.
+    struct Case {
+        const char* what;
+        int aPlanned;
+        bool aKilled;
+    };
+    const Case cases[] = {
+        {"the first run and its continuation stopped", 4000, true},
+        {"the continuation of a finished run stopped", 600, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MergeFolder f;
+        f.Input("a", "");
+        f.Input("b", "a");
+        f.Input("c", "b");
+        // planned steps, stored steps left whole (-1: all), restart step, offset
+        const std::tuple<const char*, int, int, int, float> runs[] = {
+            {"a", c.aPlanned, c.aKilled ? 32 : -1, 600, 0.0f},
+            {"b", 3400, 52, 1000, 0.25f},
+            {"c", 2400, -1, 2400, 0.5f},
+        };
+        for (const auto& [name, planned, whole, restart, offset] : runs) {
+            SimSpec s;
+            s.n = s.l = planned;
+            s.f = s.interval = 20;
+            s.offset = offset;
+            WriteSim(f.File(std::string(name) + ".sim"), s);
+            if (whole >= 0) {
+                CFile64 file;
+                ASSERT_TRUE(file.Open(f.File(std::string(name) + ".sim").c_str(), CFile::modeRead));
+                KesDbSim sim;
+                sim.ReadHead(&file);
+                fs::resize_file(f.File(std::string(name) + ".sim"),
+                                std::uintmax_t(sim.headerSize + whole * sim.stepSize + 60));
+            }
+            f.Restart(name, restart);
+        }
+        const std::string a = Bytes(f.File("a.sim")), b = Bytes(f.File("b.sim"));
+        MrgSim m;
+        ASSERT_EQ(f.Merge("c", m), 0) << m.GetErrorText();
+        EXPECT_EQ(Bytes(f.File("a.sim")), a);
+        EXPECT_EQ(Bytes(f.File("b.sim")), b);
+
+        CFile64 file;
+        ASSERT_TRUE(file.Open(f.File("c.sim").c_str(), CFile::modeRead));
+        KesDbSim sim;
+        sim.ReadHead(&file);
+        EXPECT_EQ(sim.totalSteps, 4000);
+        EXPECT_EQ(sim.lastStep, 4000);
+        ASSERT_EQ(sim.storedSteps, 200);
+        EXPECT_EQ(fs::file_size(f.File("c.sim")), std::uintmax_t(sim.headerSize + 200 * sim.stepSize));
+        // Every stored step from 20 to 4000 once, in order, each from the
+        // run that went on from the step before.
+        for (int i = 0; i < 200; ++i) {
+            const int step = 20 * (i + 1);
+            const float expected = step <= 600 ? float(step) : step <= 1600 ? float(step - 600) + 0.25f
+                                                                            : float(step - 1600) + 0.5f;
+            ASSERT_FLOAT_EQ(sim.monitor[0][std::size_t(i)], expected) << "stored step " << step;
+        }
     }
 }
 

@@ -356,6 +356,77 @@ TEST(PrepareRestart, AStoppedRunGoesOnFromItsRestartFileAfterAsking)
     EXPECT_EQ(dialog.proposals.size(), 2u);
 }
 
+TEST(PrepareRestart, AStoppedRunIsCompletedAsPlanned)
+{
+    // 4000 steps stored every 20: the temperature holds 90 K for 1000
+    // steps, rises to 150 K by step 3000 and holds; the cell length along a
+    // shrinks from 20 A to 18 A over the whole run.
+    struct Case {
+        int restartStep;
+        int steps; // the continuation's
+        double temperature; // where it starts
+        std::vector<std::pair<int, double>> tempStages;
+        int cellSteps;
+    };
+    const Case cases[] = {
+        {1560, 2440, 106.8, {{1440, 150.0}, {1000, 150.0}}, 2440},
+        {600, 3400, 90.0, {{400, 90.0}, {2000, 150.0}, {1000, 150.0}}, 3400},
+        {1000, 3000, 90.0, {{2000, 150.0}, {1000, 150.0}}, 3000},
+        {3500, 500, 150.0, {{500, 150.0}}, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.restartStep);
+        RunFolder f;
+        CZepDoc doc;
+        doc.SetTotalSteps(4000);
+        doc.SetOutputInterval(20);
+        doc.SetFirstOutputStep(20);
+        doc.SetLastOutputStep(4000);
+        doc.SetTemperature(90.0);
+        doc.SetTempControlOn();
+        const int tempSteps[] = {1000, 2000, 1000};
+        const double temps[] = {90.0, 150.0, 150.0};
+        doc.SetTempStages(3, tempSteps, temps);
+        doc.SetCellScheduleKind(1);
+        const int cellSteps[] = {4000};
+        const double cells[] = {18.0};
+        doc.SetCellStages(1, cellSteps, cells);
+        ASSERT_EQ(doc.SaveAsInput(f.File("melt.zep").c_str(), "melt"), 1);
+        f.Touch("melt.sim");
+        f.env.WriteFile("runs/melt.sts", "MD run of melt started.\n");
+        RestartData rst;
+        rst.stepsDone = c.restartStep;
+        const auto bytes = RestartFile::Write(rst, "melt");
+        f.env.WriteFile("runs/melt.rst", std::string(bytes.begin(), bytes.end()));
+
+        RestartDialog dialog;
+        dialog.answers = {{"melt_rst001", FALSE}};
+        ScriptedMessageBoxes boxes;
+        boxes.Answer(IDYES);
+        ASSERT_EQ(doc.PrepareRestart(doc.GetPathName(), doc.GetZeputName()), 1);
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {278});
+        const std::string text = boxes.Shown()[0].text.GetString();
+        EXPECT_NE(text.find(std::to_string(c.restartStep) + " of 4000"), std::string::npos) << text;
+
+        CZepDoc back;
+        ASSERT_TRUE(back.OnOpenDocument(f.File("melt_rst001.zep").c_str()));
+        EXPECT_EQ(back.GetPreviousName(), "melt");
+        EXPECT_EQ(back.m_totalSteps, c.steps) << "the steps that remain";
+        EXPECT_EQ(back.m_firstOutputStep, 20);
+        EXPECT_EQ(back.m_lastOutputStep, c.steps);
+        EXPECT_EQ(back.m_tempControl, 1);
+        EXPECT_NEAR(back.m_temperature, c.temperature, 1e-9);
+        std::vector<std::pair<int, double>> stages;
+        for (const ScheduleNode* n = back.m_tempStages.nodes.head; n; n = n->next)
+            stages.emplace_back(n->steps, n->value);
+        EXPECT_EQ(stages, c.tempStages);
+        EXPECT_EQ(back.m_cellScheduleKind, 1);
+        ASSERT_EQ(back.m_cellStages.count, 1);
+        EXPECT_EQ(back.m_cellStages.nodes.head->steps, c.cellSteps);
+        EXPECT_DOUBLE_EQ(back.m_cellStages.nodes.head->value, 18.0);
+    }
+}
+
 TEST(PrepareRestart, TakingOverTheLastConfiguration)
 {
     RunFolder f;

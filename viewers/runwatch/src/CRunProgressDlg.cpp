@@ -63,8 +63,9 @@ int Ask(const char* text, UINT type)
 } // namespace
 
 CRunProgressDlg::CRunProgressDlg(EngineEntry engine)
-    : CDialog(Texts().dialogId), m_engine(engine), m_viewers {{k3dViewerClass, &CurrentRun().display3d, nullptr},
-                                                 {kGraphViewerClass, &CurrentRun().displayGraph, nullptr}}
+    : CDialog(Texts().dialogId), m_engine(engine),
+      m_viewers {{&CurrentRun().display3d, std::make_unique<LiveSender>(k3dViewerClass)},
+                 {&CurrentRun().displayGraph, std::make_unique<LiveSender>(kGraphViewerClass)}}
 {
     (void)registered;
     platform::SetMessageBoxCaption(""); // Runwatch's boxes have an empty caption
@@ -190,6 +191,11 @@ void CRunProgressDlg::Tick()
     SetDlgItemText(IDC_ELAPSED, p.elapsed.c_str());
     SetDlgItemText(IDC_REMAINING, p.remaining.c_str());
     SetDlgItemText(IDC_END, p.endTime.c_str());
+    const bool behind = LiveDisplayBehind();
+    if (behind != m_showingBehind) {
+        m_showingBehind = behind;
+        SetDlgItemText(IDC_STATUS, behind ? Texts().liveBehind : Texts().status[static_cast<int>(m_request.mode)]);
+    }
 }
 
 void CRunProgressDlg::OnTimer(UINT_PTR id)
@@ -225,26 +231,17 @@ void CRunProgressDlg::OnCancel()
 platform::HRESULT CRunProgressDlg::ForwardBlock(HGLOBAL block)
 {
     const std::lock_guard<std::mutex> guard(m_viewerLock);
+    // Freed once no viewer holds it any more.
+    const SharedBlock shared = std::make_shared<const LiveBytes>(block);
     for (Viewer& v : m_viewers) {
-        if (v.displayed->load()) {
-            if (!v.object) {
-                const platform::HRESULT hr =
-                    platform::LocalObject::Create(v.className, platform::ServerUse::Multiple, v.object);
-                if (!platform::Succeeded(hr)) {
-                    GlobalFree(block);
-                    return hr; // tried again with the next block
-                }
-            }
-            // A viewer that went away, or stopped answering, is made again
-            // with the next block.
-            const platform::HRESULT sent = v.object->SetData(db::kLiveBlockFormat, block);
-            if (sent == platform::RPC_E_DISCONNECTED || sent == platform::RPC_E_TIMEOUT)
-                v.object.reset();
-        } else {
-            v.object.reset();
+        if (!v.displayed->load()) {
+            v.sender->Release();
+            continue;
         }
+        const platform::HRESULT hr = v.sender->Post(shared);
+        if (!platform::Succeeded(hr))
+            return hr; // tried again with the next block
     }
-    GlobalFree(block);
     return platform::S_OK;
 }
 
@@ -252,7 +249,15 @@ void CRunProgressDlg::ReleaseViewers()
 {
     const std::lock_guard<std::mutex> guard(m_viewerLock);
     for (Viewer& v : m_viewers)
-        v.object.reset();
+        v.sender->Release();
+}
+
+bool CRunProgressDlg::LiveDisplayBehind() const
+{
+    for (const Viewer& v : m_viewers)
+        if (v.sender->Behind())
+            return true;
+    return false;
 }
 
 } // namespace velt::runwatch

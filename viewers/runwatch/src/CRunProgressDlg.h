@@ -2,6 +2,7 @@
 // The progress dialog of one run: input name, start, elapsed, remaining and
 // expected end time, Cancel, and the two boxes that switch the live viewers
 // on and off. It runs the engine and forwards the engine's live blocks.
+#include "LiveSender.h"
 #include "RunRequest.h"
 #include "RunState.h"
 
@@ -56,6 +57,8 @@ public:
 
     // One tick of the progress timer.
     void Tick();
+    // A live viewer has not taken every block it was given.
+    bool LiveDisplayBehind() const;
 
     BOOL OnInitDialog() override;
     BOOL OnCommand(UINT id, UINT code) override;
@@ -64,9 +67,8 @@ public:
 
 private:
     struct Viewer {
-        const char* className;
         std::atomic<int>* displayed;
-        std::unique_ptr<platform::LocalObject> object;
+        std::unique_ptr<LiveSender> sender;
     };
 
     platform::HRESULT ForwardBlock(HGLOBAL block);
@@ -79,6 +81,7 @@ private:
     bool m_closed = false;
     // The viewers are reached from the engine's thread while it runs.
     std::mutex m_viewerLock;
+    bool m_showingBehind = false;
     std::atomic<bool> m_engineRunning {false};
     Viewer m_viewers[2];
     std::string m_failure;

@@ -1,9 +1,8 @@
 #pragma once
 // What one run shares between the engine's thread and the user-interface
 // thread: the figures the engine sets and the switches it reads (atomics),
-// and the hand-over of live blocks, which the engine's thread forwards to
-// the viewers itself, so that the user-interface thread never waits for a
-// viewer.
+// and the hand-over of live blocks, which the engine's thread passes to the
+// viewers' senders, so that neither thread waits for a viewer.
 #include "platform/GlobalMemory.h"
 #include "platform/LocalServer.h"
 

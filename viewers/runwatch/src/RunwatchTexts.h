@@ -25,6 +25,8 @@ struct RunwatchTexts {
     const char* calculatingRemaining;
     const char* invalidName;
     const char* confirmCancel;
+    // The status line while a live viewer misses blocks.
+    const char* liveBehind;
 };
 
 inline constexpr unsigned kJapaneseDialog = 101;
@@ -50,6 +52,7 @@ inline constexpr RunwatchTexts kJapaneseTexts {
     "残り時間を計算しています...",
     "不正なファイル名です.",
     "計算を終了しますか？",
+    "リアルタイム表示が遅れています（一部省略）.",
 };
 
 inline constexpr RunwatchTexts kEnglishTexts {
@@ -72,6 +75,7 @@ inline constexpr RunwatchTexts kEnglishTexts {
     "Calculating the remaining time...",
     "Invalid file name.",
     "End the calculation?",
+    "Live display behind: snapshots skipped.",
 };
 
 // The texts of the user's language: Japanese for the Japanese language id

@@ -19,11 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -287,18 +290,23 @@ TEST_F(RunwatchDialog, BlocksReachOnlyViewersWhoseBoxIsOn)
     };
     int displayedOff = -1, displayedOn = -1;
     platform::HRESULT answers[5] = {};
+    // The engine's blocks come apart, each after the viewers took the one before.
+    auto block = [&](int step, std::size_t readsAfter) {
+        answers[step - 1] = cb.onDataChange(fake_engine::MakeBlock(step));
+        EXPECT_TRUE(WaitUntil([&] { return live.Events("read").size() >= readsAfter; })) << "block " << step;
+    };
     gScript = [&](const std::string&) {
         displayedOff = cb.isDisplayed();
-        answers[0] = cb.onDataChange(fake_engine::MakeBlock(1)); // both off: freed, nothing made
+        block(1, 0); // both off: freed, nothing made
         check(CRunProgressDlg::IDC_DISPLAY3D, BST_CHECKED);
         displayedOn = cb.isDisplayed();
-        answers[1] = cb.onDataChange(fake_engine::MakeBlock(2));
-        answers[2] = cb.onDataChange(fake_engine::MakeBlock(3));
+        block(2, 1);
+        block(3, 2);
         check(CRunProgressDlg::IDC_DISPLAY3D, BST_UNCHECKED);
         check(CRunProgressDlg::IDC_DISPLAYGRAPH, BST_CHECKED);
-        answers[3] = cb.onDataChange(fake_engine::MakeBlock(4)); // releases the 3D viewer's object
+        block(4, 3); // releases the 3D viewer's object
         check(CRunProgressDlg::IDC_DISPLAY3D, BST_CHECKED);
-        answers[4] = cb.onDataChange(fake_engine::MakeBlock(5)); // a new 3D object
+        block(5, 5); // a new 3D object
         cb.onDataRemain();
     };
     ASSERT_EQ(Request(object, runs + "/water"), platform::S_OK);
@@ -310,8 +318,13 @@ TEST_F(RunwatchDialog, BlocksReachOnlyViewersWhoseBoxIsOn)
     // Both objects were released by ondataremain; every window is destroyed.
     ASSERT_TRUE(WaitUntil([&] { return live.Events("destroy").size() == 3; }))
         << live.Events("destroy").size() << " windows destroyed";
+    // Block by block; each viewer takes a block at its own pace.
+    auto r = live.Events("read");
+    std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.step, a.className) < std::tie(b.step, b.className);
+    });
     std::vector<std::pair<std::string, int>> reads;
-    for (const auto& e : live.Events("read"))
+    for (const auto& e : r)
         reads.emplace_back(e.className, e.step);
     const std::vector<std::pair<std::string, int>> expected = {{"Atomscope.DataObjImpl", 2},
                                                                {"Atomscope.DataObjImpl", 3},
@@ -320,7 +333,6 @@ TEST_F(RunwatchDialog, BlocksReachOnlyViewersWhoseBoxIsOn)
                                                                {"Gauge.DataObjImpl", 5}};
     EXPECT_EQ(reads, expected);
     // The 3D viewer's first process ended with its object; block 5 went to a new one.
-    const auto r = live.Events("read");
     ASSERT_EQ(r.size(), 5u);
     EXPECT_EQ(r[0].pid, r[1].pid);
     EXPECT_NE(r[3].pid, r[0].pid);
@@ -393,13 +405,77 @@ TEST_F(RunwatchDialog, ABoxPaintsAtOnceWhileAViewerTakesItsTimeOverEachBlock)
             Qt::QueuedConnection);
         for (int step = 2; step <= 4; ++step)
             cb.onDataChange(fake_engine::MakeBlock(step));
+        WaitUntil([&] { return !live.Events("read").empty() && live.Events("read").back().step == 4; });
         AsUser([&] { delete box; });
     };
     ASSERT_EQ(Request(object, runs + "/water"), platform::S_OK);
     ::unsetenv("VELT_STUB_VIEWER_DELAY_MS");
     ASSERT_GE(paint.at.load(), 0) << "the box was never painted";
     EXPECT_LT(paint.at - asked, 500) << "ms until the box was painted";
-    EXPECT_EQ(live.Events("read").size(), 4u) << "every block reached the viewer";
+    // The blocks came faster than the viewer took them: the ones it had no
+    // time for were skipped, the first and the newest reached it.
+    ASSERT_TRUE(WaitUntil([&] { return !live.Events("read").empty() && live.Events("read").back().step == 4; }));
+    const auto reads = live.Events("read");
+    EXPECT_EQ(reads.front().step, 1);
+    EXPECT_LT(reads.size(), 4u);
+}
+
+TEST_F(RunwatchDialog, AViewerThatStopsNeverHoldsTheRunAndTheDialogSaysItIsBehind)
+{
+    MdDataObjImpl object(&ScriptedEngine, nullptr);
+    std::string statusRunning, statusBehind, statusAgain;
+    double slowest = 0, total = 0;
+    int viewer = -1;
+    auto status = [&] {
+        std::string text;
+        AsUser([&] {
+            object.Dialog().Tick();
+            text = object.Dialog().GetDlgItemText(CRunProgressDlg::IDC_STATUS).GetString();
+        });
+        return text;
+    };
+    gScript = [&](const std::string&) {
+        AsUser([&] {
+            object.Dialog().CheckDlgButton(CRunProgressDlg::IDC_DISPLAY3D, BST_CHECKED);
+            object.Dialog().OnCommand(CRunProgressDlg::IDC_DISPLAY3D, BN_CLICKED);
+        });
+        cb.onDataChange(fake_engine::MakeBlock(1));
+        ASSERT_TRUE(WaitUntil([&] { return live.Events("read").size() == 1; }));
+        statusRunning = status();
+        // The viewer stops, as a hung or swapped-out one does.
+        viewer = live.Events("read")[0].pid;
+        ASSERT_EQ(::kill(viewer, SIGSTOP), 0);
+        for (int step = 2; step <= 40; ++step) {
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(cb.onDataChange(fake_engine::MakeBlock(step)), platform::S_OK);
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            slowest = std::max(slowest, took);
+            total += took;
+        }
+        statusBehind = status();
+        ASSERT_EQ(::kill(viewer, SIGCONT), 0);
+        // Once the viewer has taken what it was given, the newest block reaches it.
+        ASSERT_TRUE(WaitUntil([&] { return live.Events("read").back().step == 40; }));
+        cb.onDataChange(fake_engine::MakeBlock(41));
+        ASSERT_TRUE(WaitUntil([&] { return live.Events("read").back().step == 41; }));
+        ASSERT_TRUE(WaitUntil([&] { return status() == Texts().status[0]; }));
+        statusAgain = status();
+        cb.onDataRemain();
+    };
+    ASSERT_EQ(Request(object, runs + "/water"), platform::S_OK);
+    if (viewer > 0)
+        ::kill(viewer, SIGCONT);
+    // An answer waits up to 30 s for a viewer: the run waited for none.
+    EXPECT_LT(total, 5.0) << "s in 39 hand-overs to a stopped viewer";
+    EXPECT_LT(slowest, 1.0) << "s of the slowest hand-over";
+    EXPECT_EQ(statusRunning, Texts().status[0]);
+    EXPECT_EQ(statusBehind, Texts().liveBehind);
+    EXPECT_EQ(statusAgain, Texts().status[0]);
+    // Blocks 3 to 39 came while the viewer took none: it missed most of them.
+    const auto reads = live.Events("read");
+    EXPECT_LT(reads.size(), 10u);
+    for (std::size_t i = 1; i < reads.size(); ++i)
+        EXPECT_LT(reads[i - 1].step, reads[i].step) << "in order";
 }
 
 // Pictures of the progress dialog during a run and of the Cancel question,

@@ -275,6 +275,10 @@ public:
     void CollapseTempStages();
     void CollapsePressStages();
     void CollapseCellStages();
+    // The rest of the planned run from `step` on (the step a stopped run's
+    // restart file holds): the step counts less that step, each schedule
+    // starting at its value there with the stages still ahead.
+    void ResumeAtStep(int step);
 
     // --- cell ---
     void SetCellLengths(double a, double b, double c);

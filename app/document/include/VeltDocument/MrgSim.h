@@ -4,12 +4,16 @@
 // The previous run counts up to the step its restart file holds (the step
 // the continuation went on from): stored steps after it, left by a run that
 // stopped after its last restart file, are dropped, and the continuation's
-// steps take their place.
+// steps take their place. A previous run that stopped was never merged with
+// the run it continued: that one is joined too, and so on back to a merged
+// trajectory or the chain's first run.
 // The previous trajectory is only read; the new one is replaced in one
 // rename once the merged file is complete.
 #include "platform/CString.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #pragma GCC visibility push(default)
 
@@ -50,10 +54,15 @@ public:
     CString GetErrorText() const { return m_errorText; }
 
 private:
-    // 0, or 2 (previous unreadable or unfit), -2 (new unreadable or not of
-    // the previous one's kind), 3 (a write failed). restartStep: the step of
-    // the previous run's restart file, -1 when it has none.
-    int MergeFiles(const char* pathA, const char* pathB, int out, std::int32_t restartStep);
+    struct OlderRun {
+        std::string path; // its trajectory
+        std::int32_t restartStep; // the step of its restart file, -1 without one
+    };
+    // Joins the earlier runs' trajectories, oldest first, and the new one.
+    // 0, or 2 (an earlier one unreadable or unfit; failedRun is its index),
+    // -2 (new unreadable or not of the earlier ones' kind), 3 (a write
+    // failed).
+    int MergeFiles(const std::vector<OlderRun>& older, const char* pathB, int out, int& failedRun);
     // The source's steps from its header to end.
     int CopySteps(const velt::db::KesDbSim& source, int in, int out, std::int64_t end, int readFailure);
     int ConvertSteps(const velt::db::KesDbSim& source, int in, int out, const velt::db::KesDbSim& layout, int steps);

@@ -79,8 +79,10 @@ public:
     bool Exists(const std::string& name) const { return fs::exists(File(name)); }
     // A saved input that runs: liquid argon, 108 atoms with their
     // potentials from the shipped sample library, 100 steps of 5 fs stored
-    // every 20. previous names the run it continues.
-    std::string Input(const std::string& name, const std::string& previous = "") const
+    // every 20. previous names the run it continues; conditions changes
+    // the input before it is saved.
+    std::string Input(const std::string& name, const std::string& previous = "",
+                      const std::function<void(velt::doc::CZepDoc&)>& conditions = nullptr) const
     {
         velt::db::KesDbMolCrystal sys;
         sys.a = sys.b = sys.c = 17.1;
@@ -105,6 +107,8 @@ public:
         doc.SetFirstOutputStep(20);
         doc.SetLastOutputStep(100);
         doc.SetOutputInterval(20);
+        if (conditions)
+            conditions(doc);
         if (!previous.empty()) {
             // Saved under a new name, a continuation records the name it
             // had as the run it continues.
