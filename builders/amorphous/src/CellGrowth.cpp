@@ -143,7 +143,8 @@ void TurnTo(polymer& chain, polymer& model, const molrec::rootrb& entry, int q, 
 // chain's end is turned again.
 constexpr double kRepairEnergy = 0.25 * kRepulsion;
 // How many of a chain's latest decisions a repair turns again.
-constexpr int kRepairDepth = 8;
+constexpr int kRepairDepth = 12;
+constexpr int kRepairPasses = 3;
 // A repair turns in steps of 10 degrees, finer than the growth's states.
 constexpr int kRepairStates = 36;
 
@@ -179,7 +180,7 @@ void RepairChainEnd(const std::vector<arrblist>& lists, std::vector<polymer>& te
     const int oldest = std::max(0, newest + 1 - kRepairDepth);
     const molrec::rootrb& latest = lists[decided[newest].first].entries[decided[newest].second];
     // Bonds nearer the end move fewer atoms: they are tried first.
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < kRepairPasses; ++pass) {
         for (int d = newest; d >= oldest; --d) {
             const molrec::rootrb& entry = lists[decided[d].first].entries[decided[d].second];
             const std::vector<char> moving = MovingAtoms(chain, entry);

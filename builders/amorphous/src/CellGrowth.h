@@ -50,7 +50,7 @@ double DecideBondRotation(const std::vector<arrblist>& lists, const InputAccinDa
 // Turns the latest decisions of chain p (kind and entry index, oldest
 // first) again, newest first, each to its least repulsive turn in steps of
 // 10 degrees, until the newest decision's atoms are free or every one was
-// tried twice; draws nothing.
+// tried three times; draws nothing.
 void RepairChainEnd(const std::vector<arrblist>& lists, std::vector<polymer>& templates,
                     std::vector<polymer>& chains, CellContacts& contacts, int p,
                     const std::vector<std::pair<int, int>>& decided);

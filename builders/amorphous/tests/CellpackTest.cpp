@@ -478,21 +478,23 @@ struct CellAtoms {
 
 } // namespace
 
-TEST(CellpackTest, ChainsAreGrownApartAtALiquidDensity)
+TEST(CellpackTest, ShippedPolyethyleneIsGrownApartAtItsLiquidDensity)
 {
-    // Ten chains of 102 carbons at 0.85 g/cm³ in a cube: every rotation
+    // Ten shipped chains of 50 units at 0.85 g/cm³ in a cube: every rotation
     // state is scored, so no atom lands on another.
-    CellWorkspace w(34);
-    const double mass = 10 * (102 * 12.011 + 206 * 1.008);
-    const double edge = std::cbrt(mass / kAvogadro / (0.85 * 1e-24));
-    w.WriteInput(w.Input("300 0.85 1 6 " + std::to_string(edge) + " " + std::to_string(edge) + " 1",
-                         "PE 10 " + w.Folder()));
-    EXPECT_EQ(w.Build(), 0);
-    const CellAtoms cell(w.Read("job/tmp/acell_a.bdl"));
+    testing_support::TempEnvironment env;
+    const std::string folder = std::string(VELT_SOURCE_DIR) + "/data/Polymer/polymer/";
+    std::filesystem::create_directories(env.Path("job/tmp"));
+    const double mass = 10 * (100 * 12.011 + 202 * 1.008);
+    const std::string edge = std::to_string(std::cbrt(mass / kAvogadro / (0.85 * 1e-24)));
+    env.WriteFile("job/ql.aci", "300 0.85 1 6 " + edge + " " + edge + " 1\nPE50 10 " + folder + "\n");
+    ASSERT_EQ(BuildCells("/unused/", env.Path("job/").c_str()), 0);
+    const CellAtoms cell(env.ReadFile(env.Path("job/tmp/acell_a.bdl")));
+    ASSERT_EQ(cell.chains.size(), 10u);
     EXPECT_NEAR(cell.Density(), 0.85, 1e-4);
     const auto [between, within] = cell.Closest();
-    EXPECT_GE(between, 0.95);
-    EXPECT_GE(within, 0.95) << "atoms of one chain three or more bonds apart";
+    EXPECT_GE(between, 1.0);
+    EXPECT_GE(within, 1.0) << "atoms of one chain three or more bonds apart";
 }
 
 TEST(CellpackTest, ChainsThatCannotBeGrownApartAreReported)
