@@ -85,7 +85,7 @@ AmorphousCell::Result AmorphousCell::Prepare(const std::string& workFolder, cons
 AmorphousCell::Result AmorphousCell::Run()
 {
     m_code = ab(m_program.c_str(), m_work.c_str());
-    return m_code == 0 ? kDone : kBuilderFailed;
+    return m_code == 0 ? kDone : m_code == CELLPACK_CHAINS_OVERLAP ? kChainsOverlap : kBuilderFailed;
 }
 
 AmorphousCell::Result AmorphousCell::ReadResult(velt::db::KesDbMolCrystal& cell) const

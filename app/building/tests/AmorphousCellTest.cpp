@@ -1,6 +1,8 @@
 // The amorphous cell: its cube, the builder's input file, the folders it
 // refuses, and the result that must come from this run.
 #include "VeltBuilding/AmorphousCell.h"
+#include "VeltBuilding/ComponentFiles.h"
+#include "VeltBuilding/ComponentFolders.h"
 
 #include "VeltBS/FileStream.h"
 #include "VeltDB/KesDbAtomV.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 
@@ -130,6 +133,67 @@ TEST(AmorphousCell, ReadCellReplacesTheDocumentsSystem)
     EXPECT_EQ(doc.GetSystem().GetMolCount(), 1);
     ASSERT_EQ(doc.m_molTypes.Length(), 1);
     EXPECT_TRUE(doc.IsModified());
+}
+
+namespace {
+
+// The longest and shortest bond of every molecule of a system whose
+// positions are fractions of its cell (cell) or Å (no cell).
+std::pair<double, double> BondRange(const velt::db::KesDbMolCrystal* cell, const velt::db::DbMolecule& m)
+{
+    double h[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    if (cell)
+        cell->GetHmatrix(h);
+    double shortest = 1e300, longest = 0;
+    for (int i = 0; i < m.GetBondCount(); ++i) {
+        const velt::db::DbBondV* bond = m.GetBondAt(i);
+        const Vertex3D d = m.GetAtomAt(bond->atom2 - 1)->position - m.GetAtomAt(bond->atom1 - 1)->position;
+        const double x = h[0][0] * d.x + h[0][1] * d.y + h[0][2] * d.z, y = h[1][0] * d.x + h[1][1] * d.y + h[1][2] * d.z,
+                     z = h[2][0] * d.x + h[2][1] * d.y + h[2][2] * d.z;
+        const double length = std::sqrt(x * x + y * y + z * z);
+        shortest = std::min(shortest, length);
+        longest = std::max(longest, length);
+    }
+    return {shortest, longest};
+}
+
+} // namespace
+
+TEST(AmorphousCell, ShippedChainsAndTemplatesAreWhole)
+{
+    // The chains the amorphous cell wizard lists on a fresh install: each
+    // reads with the wizard's reader, has its rotatable-bond list beside it
+    // and bonds of C-H to C-C length.
+    const std::string polymer = std::string(VELT_SOURCE_DIR) + "/data/Polymer";
+    const std::vector<std::string> chains = ListFileTitles(polymer + "/polymer", ".mol");
+    EXPECT_EQ(chains, (std::vector<std::string> {"PE50", "PP30", "PS20"}));
+    for (const std::string& name : chains) {
+        velt::db::KesDbMolecule chain;
+        ASSERT_TRUE(LoadComponentMolecule(ComponentFilePath(polymer + "/polymer", name, ".mol"), name, chain)) << name;
+        EXPECT_GT(chain.GetAtomCount(), 250) << name;
+        const auto [shortest, longest] = BondRange(nullptr, chain);
+        EXPECT_GT(shortest, 1.07) << name;
+        EXPECT_LT(longest, 1.55) << name;
+        EXPECT_TRUE(std::filesystem::exists(polymer + "/rblist/rblist_" + name + ".dat")) << name;
+    }
+
+    // The cell templates: whole cells of those chains at their densities.
+    const std::string folder = std::string(VELT_SOURCE_DIR) + "/data/Template/Polymers";
+    const std::vector<std::string> templates = ListFileTitles(folder, ".bdl");
+    EXPECT_GE(templates.size(), 2u);
+    for (const std::string& name : templates) {
+        velt::db::KesDbMolCrystal cell;
+        ASSERT_TRUE(LoadCrystalFile(ComponentFilePath(folder, name, ".bdl"), cell)) << name;
+        ASSERT_GE(cell.GetMolCount(), 3) << name;
+        for (int m = 0; m < cell.GetMolCount(); ++m) {
+            const auto [shortest, longest] = BondRange(&cell, *cell.GetMolAt(m));
+            EXPECT_GT(shortest, 1.07) << name << " molecule " << m;
+            EXPECT_LT(longest, 1.55) << name << " molecule " << m;
+        }
+        const double density = cell.GetMass() / 6.0221415e23 / (cell.a * cell.b * cell.c * 1e-24);
+        EXPECT_GT(density, 0.8) << name;
+        EXPECT_LT(density, 1.1) << name;
+    }
 }
 
 } // namespace building_test

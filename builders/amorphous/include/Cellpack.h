@@ -25,6 +25,10 @@ extern "C" {
 #define CELLPACK_EXPORT
 #endif
 
+/* ab's result when every cell was written but atoms of one overlap: the
+ * chains could not be grown apart at the asked density. */
+#define CELLPACK_CHAINS_OVERLAP 60
+
 CELLPACK_EXPORT int ab(const char* programFolder, const char* workFolder);
 
 CELLPACK_EXPORT void setmaxstep(void);

@@ -1,4 +1,5 @@
 #include "CellBuilder.h"
+#include "CellContacts.h"
 #include "CellGrowth.h"
 
 #include "molrec/BuilderFiles.h"
@@ -62,7 +63,40 @@ std::string CellLine(int cell, const char* what)
     return line + ") modeling " + what + " **********************";
 }
 
-void BuildCell(const InputAccinData& input, int cell, const std::string& tmpFolder, std::ostream& spool,
+// The overlap of the chains' first monomers, placed as the chains stand.
+double StartOverlap(const std::vector<polymer>& chains, std::vector<polymer>& starts, CellContacts& contacts)
+{
+    for (std::size_t p = 0; p < chains.size(); ++p) {
+        starts[p].X = chains[p].X;
+        starts[p].Y = chains[p].Y;
+        starts[p].Z = chains[p].Z;
+    }
+    contacts.Place(starts);
+    double overlap = 0;
+    for (std::size_t p = 0; p < starts.size(); ++p)
+        overlap += contacts.Repulsion(starts[p], static_cast<int>(p),
+                                      std::vector<char>(static_cast<std::size_t>(starts[p].atomCount), 1));
+    return overlap;
+}
+
+void WriteOverlapWarning(std::ostream& spool, const std::vector<polymer>& chains, const ClosestContact& closest)
+{
+    WriteSpoolLine(spool, " ******************************** WARNING *********************************");
+    std::string line = "  Chains could not be grown apart: ";
+    AppendInt(line, closest.overlaps, 0);
+    line += " pairs of atoms overlap; the closest, ";
+    line += chains[closest.chainA].label + " atom ";
+    AppendInt(line, closest.atomA + 1, 0);
+    line += " and " + chains[closest.chainB].label + " atom ";
+    AppendInt(line, closest.atomB + 1, 0);
+    line += ", lie ";
+    AppendFixed(line, closest.distance, 0, 3);
+    WriteSpoolLine(spool, line + " A apart.");
+    WriteSpoolLine(spool, " **************************************************************************");
+}
+
+// Builds one cell; false when atoms of it overlap.
+bool BuildCell(const InputAccinData& input, int cell, const std::string& tmpFolder, std::ostream& spool,
                molrec::BuilderRandom& random)
 {
     WriteSpoolLine(spool, "");
@@ -82,19 +116,35 @@ void BuildCell(const InputAccinData& input, int cell, const std::string& tmpFold
     std::vector<polymer> chains = LoadPolymers(input);
     for (std::size_t p = 0, k = 0; k < input.kinds.size(); p += input.kinds[k].chainCount, ++k)
         lists[k].CheckAgainst(chains[p].atomCount, chains[p].bondCount);
-    if (!input.SingleChain()) {
-        DrawOrientations(chains, random);
-        SetInitialPositions(chains, random);
-    }
-    WriteInitialCoordinates(spool, chains);
+    CellContacts contacts(input.a, input.b, input.c, templates);
     try {
+        if (!input.SingleChain()) {
+            DrawOrientations(chains, random);
+            // The origins are judged by the chains' first monomers, where
+            // their growth starts.
+            std::vector<polymer> starts = chains;
+            for (std::size_t p = 0, k = 0; k < input.kinds.size(); ++k)
+                for (int j = 0; j < input.kinds[k].chainCount; ++j, ++p) {
+                    starts[p].atomCount = lists[k].bAtomCounts.front();
+                    starts[p].Rebuild();
+                }
+            SetInitialPositions(chains, random, [&](const std::vector<polymer>& placed) {
+                return StartOverlap(placed, starts, contacts);
+            });
+        }
+        WriteInitialCoordinates(spool, chains);
         RotationalOperation(lists, input, templates, chains, spool, random);
     } catch (const molrec::BuildFailure& failure) {
         Fail(failure.code + kGrowthOffset);
     }
+    contacts.Place(chains);
+    const ClosestContact closest = contacts.Closest();
+    if (closest.overlaps > 0)
+        WriteOverlapWarning(spool, chains, closest);
     bdl cellFile(chains, input);
     cellFile.WriteBdl(chains, cell, tmpFolder);
     WriteSpoolLine(spool, CellLine(cell, "End  "));
+    return closest.overlaps == 0;
 }
 
 } // namespace
@@ -215,9 +265,10 @@ int BuildCells(const char* /*programFolder*/, const char* workFolder)
         input.WriteInputList(spool);
         // The generator lives in the call: every call draws the same numbers.
         molrec::BuilderRandom random(0);
+        bool apart = true;
         for (int cell = 0; cell < input.cellCount; ++cell)
-            BuildCell(input, cell, tmpFolder, spool, random);
-        return 0;
+            apart = BuildCell(input, cell, tmpFolder, spool, random) && apart;
+        return apart ? 0 : kChainsOverlap;
     } catch (const molrec::BuildFailure& failure) {
         return failure.code;
     } catch (...) {

@@ -214,21 +214,32 @@ void DrawOrientations(std::vector<polymer>& chains, molrec::BuilderRandom& rando
     }
 }
 
-void SetInitialPositions(std::vector<polymer>& chains, molrec::BuilderRandom& random)
+void SetInitialPositions(std::vector<polymer>& chains, molrec::BuilderRandom& random,
+                         const std::function<double(const std::vector<polymer>&)>& overlap)
 {
-    // No criterion tells the sets apart: the first is kept, the others
-    // only take their draws, so the sequence of later draws stays.
+    // Origins range over the whole cell: chains started in its middle
+    // half crowd their first monomers into an eighth of it. Every set
+    // takes its draws, so the sequence of later draws stays.
+    std::vector<double> best;
+    double least = 0;
     for (int set = 0; set < kOriginSets; ++set) {
+        std::vector<double> origins;
         for (polymer& chain : chains) {
-            const double x = random.Fraction() * 0.5 + 0.25;
-            const double y = random.Fraction() * 0.5 + 0.25;
-            const double z = random.Fraction() * 0.5 + 0.25;
-            if (set == 0) {
-                chain.X = x;
-                chain.Y = y;
-                chain.Z = z;
-            }
+            chain.X = random.Fraction();
+            chain.Y = random.Fraction();
+            chain.Z = random.Fraction();
+            origins.insert(origins.end(), {chain.X, chain.Y, chain.Z});
         }
+        const double score = overlap ? overlap(chains) : 0.0;
+        if (set == 0 || score < least) {
+            least = score;
+            best = std::move(origins);
+        }
+    }
+    for (std::size_t p = 0; p < chains.size(); ++p) {
+        chains[p].X = best[3 * p];
+        chains[p].Y = best[3 * p + 1];
+        chains[p].Z = best[3 * p + 2];
     }
 }
 

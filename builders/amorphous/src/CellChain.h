@@ -8,6 +8,7 @@
 #include "molrec/MolRecord.h"
 #include "molrec/RotatableBonds.h"
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -71,8 +72,10 @@ public:
 std::vector<polymer> LoadPolymers(const InputAccinData& input);
 // Three draws per chain: phi, theta and psi in [0, 180) degrees.
 void DrawOrientations(std::vector<polymer>& chains, molrec::BuilderRandom& random);
-// Draws kOriginSets sets of origins in the middle half of the cell and
-// keeps the first.
-void SetInitialPositions(std::vector<polymer>& chains, molrec::BuilderRandom& random);
+// Draws kOriginSets sets of origins anywhere in the cell and
+// keeps the one of least overlap, the first of equals; overlap is given
+// the chains placed at a set's origins (without it every set is equal).
+void SetInitialPositions(std::vector<polymer>& chains, molrec::BuilderRandom& random,
+                         const std::function<double(const std::vector<polymer>&)>& overlap = {});
 
 } // namespace velt::cellpack

@@ -98,32 +98,102 @@ void DecideConformation::AdoptState(molrec::BuilderRandom& random)
         adopted = stateCount - 1;
 }
 
-void DecideBondRotation(const std::vector<arrblist>& lists, const InputAccinData& input,
-                        std::vector<polymer>& templates, std::vector<polymer>& chains, std::ostream& spool,
-                        molrec::BuilderRandom& random, int p, int k, int t)
+std::vector<char> MovingAtoms(const polymer& chain, const molrec::rootrb& entry)
 {
-    const molrec::rootrb& entry = lists[k].entries[t];
-    polymer& chain = chains[p];
-    const int n = input.stateCount;
+    std::vector<char> moving(static_cast<std::size_t>(std::max(chain.atomCount, 0)), 0);
+    auto moves = [&](int atom) { return atom >= 1 && atom <= chain.atomCount && moving[atom - 1]; };
+    for (int j = 0; j < chain.atomCount; ++j) {
+        const molrec::rootzmat& line = chain.zmat[j];
+        moving[j] = line.ref1 == entry.b || moves(line.ref1) || moves(line.ref2) || moves(line.ref3);
+    }
+    return moving;
+}
+
+namespace {
+
+// The repulsion (J) of the moving atoms of the bond in each of its n states,
+// state s standing s steps from the start; the bond is left at its start.
+std::vector<double> StateRepulsions(polymer& chain, int p, const molrec::rootrb& entry, int n,
+                                    CellContacts& contacts, const std::vector<char>& moving)
+{
     const double step = 360.0 / n;
-    DecideConformation decide(n, input.temperature);
-    // Each state stands s steps from the starting conformation; it is built
-    // as it would be scored.
+    std::vector<double> energies(n, 0.0);
     for (int s = 0; s < n; ++s) {
         chain.ReferToBond(entry);
         chain.RotateDihedral(s == 0 ? 0.0 : step, entry);
         chain.Rebuild();
-        decide.energies[s] = kStateEnergy;
+        energies[s] = contacts.Repulsion(chain, p, moving);
     }
+    // One more step brings the bond back to its start (the positions are
+// those of the last state until the chain is rebuilt).
+    chain.RotateDihedral(step, entry);
+    return energies;
+}
+
+// Turns the bond from its start to state q; the template keeps the turn
+// for the atoms added later.
+void TurnTo(polymer& chain, polymer& model, const molrec::rootrb& entry, int q, int n)
+{
+    chain.RotateDihedral((q * 360.0) / n, entry);
+    model.RotateDihedral((q * 360.0) / n, entry);
+    chain.Rebuild();
+}
+
+// The repulsion of the latest decision's moving atoms above which the
+// chain's end is turned again.
+constexpr double kRepairEnergy = 0.25 * kRepulsion;
+// How many of a chain's latest decisions a repair turns again.
+constexpr int kRepairDepth = 12;
+constexpr int kRepairPasses = 3;
+// A repair turns in steps of 10 degrees, finer than the growth's states.
+constexpr int kRepairStates = 36;
+
+} // namespace
+
+double DecideBondRotation(const std::vector<arrblist>& lists, const InputAccinData& input,
+                          std::vector<polymer>& templates, std::vector<polymer>& chains, std::ostream& spool,
+                          molrec::BuilderRandom& random, CellContacts& contacts, int p, int k, int t)
+{
+    const molrec::rootrb& entry = lists[k].entries[t];
+    polymer& chain = chains[p];
+    const int n = input.stateCount;
+    DecideConformation decide(n, input.temperature);
+    // The moving atoms are scored against every other atom of the cell;
+    // among themselves they turn as one body.
+    const std::vector<char> moving = MovingAtoms(chain, entry);
+    contacts.Place(chains, p, moving);
+    const std::vector<double> repulsions = StateRepulsions(chain, p, entry, n, contacts, moving);
+    for (int s = 0; s < n; ++s)
+        decide.energies[s] = kStateEnergy + repulsions[s];
     decide.CalcProbability(spool);
     decide.AdoptState(random);
-    const int q = decide.adopted;
-    // One more step brings the bond back to its start, then the adopted
-    // state; the template keeps the rotation for the atoms added later.
-    chain.RotateDihedral(step, entry);
-    chain.RotateDihedral((q * 360.0) / n, entry);
-    templates[p].RotateDihedral((q * 360.0) / n, entry);
-    chain.Rebuild();
+    TurnTo(chain, templates[p], entry, decide.adopted, n);
+    return repulsions[decide.adopted];
+}
+
+void RepairChainEnd(const std::vector<arrblist>& lists, std::vector<polymer>& templates,
+                    std::vector<polymer>& chains, CellContacts& contacts, int p,
+                    const std::vector<std::pair<int, int>>& decided)
+{
+    polymer& chain = chains[p];
+    const int newest = static_cast<int>(decided.size()) - 1;
+    const int oldest = std::max(0, newest + 1 - kRepairDepth);
+    const molrec::rootrb& latest = lists[decided[newest].first].entries[decided[newest].second];
+    // Bonds nearer the end move fewer atoms: they are tried first.
+    for (int pass = 0; pass < kRepairPasses; ++pass) {
+        for (int d = newest; d >= oldest; --d) {
+            const molrec::rootrb& entry = lists[decided[d].first].entries[decided[d].second];
+            const std::vector<char> moving = MovingAtoms(chain, entry);
+            contacts.Place(chains, p, moving);
+            const std::vector<double> repulsions = StateRepulsions(chain, p, entry, kRepairStates, contacts, moving);
+            const int q = static_cast<int>(std::min_element(repulsions.begin(), repulsions.end()) - repulsions.begin());
+            TurnTo(chain, templates[p], entry, q, static_cast<int>(repulsions.size()));
+            const std::vector<char> end = MovingAtoms(chain, latest);
+            contacts.Place(chains, p, end);
+            if (contacts.Repulsion(chain, p, end) <= kRepairEnergy)
+                return;
+        }
+    }
 }
 
 void RotationalOperation(const std::vector<arrblist>& lists, const InputAccinData& input,
@@ -150,6 +220,15 @@ void RotationalOperation(const std::vector<arrblist>& lists, const InputAccinDat
         steps = std::max(steps, list.entries.size());
     std::vector<int> nextB(lists.size(), 0);
     std::vector<PendingEntry> pending(chains.size());
+    CellContacts contacts(input.a, input.b, input.c, templates);
+    // The decisions taken on every chain, oldest first; a decision that
+    // leaves its atoms touching others turns the chain's end again.
+    std::vector<std::vector<std::pair<int, int>>> decided(chains.size());
+    auto decide = [&](int p, int k, int t) {
+        decided[p].emplace_back(k, t);
+        if (DecideBondRotation(lists, input, templates, chains, spool, random, contacts, p, k, t) > kRepairEnergy)
+            RepairChainEnd(lists, templates, chains, contacts, p, decided[p]);
+    };
     WriteSpoolLine(spool, "\n [3] Rotational Operation Start");
 
     for (std::size_t t = 0; t < steps; ++t) {
@@ -173,12 +252,11 @@ void RotationalOperation(const std::vector<arrblist>& lists, const InputAccinDat
                 chains[p].NumberAtomKinds();
                 if (pending[p].set) {
                     pending[p].set = false;
-                    DecideBondRotation(lists, input, templates, chains, spool, random, pi, pending[p].kind,
-                                       pending[p].entry);
+                    decide(pi, pending[p].kind, pending[p].entry);
                 }
-                DecideBondRotation(lists, input, templates, chains, spool, random, pi, k, ti);
+                decide(pi, k, ti);
             } else if (type == "N") {
-                DecideBondRotation(lists, input, templates, chains, spool, random, pi, k, ti);
+                decide(pi, k, ti);
             } else if (type == "S") {
                 // A decision waits for the chain's next monomer; a later "S"
                 // before it replaces this one.

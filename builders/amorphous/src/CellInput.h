@@ -14,6 +14,7 @@ namespace velt::cellpack {
 enum ResultCode : int {
     kSpoolCannotOpen = 50,
     kListCannotOpen = 51,
+    kChainsOverlap = 60,
     kBadInputField = 102,
     kBadTemperature = 103,
     kBadDensity = 105,

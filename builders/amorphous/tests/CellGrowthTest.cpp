@@ -261,8 +261,17 @@ TEST(CellGrowthTest, ChainsAreLabelledAndPlacedByTheirDraws)
     BuilderRandom replay(0);
     for (int i = 0; i < 12; ++i)
         replay.Draw();
-    EXPECT_EQ(chains[0].X, replay.Fraction() * 0.5 + 0.25);
+    EXPECT_EQ(chains[0].X, replay.Fraction()) << "origins range over the whole cell";
     for (int i = 0; i < 20 * 12 - 1; ++i)
         replay.Draw();
     EXPECT_EQ(replay.State(), random.State()) << "the 19 unused sets still take their draws";
+
+    // The set of least overlap is kept, the first of equals.
+    BuilderRandom judged(0);
+    int set = 0;
+    SetInitialPositions(chains, judged, [&](const std::vector<polymer>&) { return set++ % 10 == 7 ? 1.0 : 2.0; });
+    BuilderRandom seventh(0);
+    for (int i = 0; i < 7 * 12; ++i)
+        seventh.Draw();
+    EXPECT_EQ(chains[0].X, seventh.Fraction());
 }

@@ -144,9 +144,10 @@ TEST(CellpackTest, TwoChainCellIsPlacedLoggedAndWrittenAsTheInputAsks)
     EXPECT_TRUE(HasLine(spool, " === X Axis Cell Length:                    10.00000000 (A)             ==="));
     EXPECT_TRUE(HasLine(spool, " === Rotational Number :                              4 (90 degree/time)=="));
     EXPECT_TRUE(HasLine(spool, "                        PE                              2"));
-    // Origins and angles: 6 orientation draws, then the first origin set.
-    EXPECT_TRUE(HasLine(spool, "                        PE_ra:         0.37763977, 0.74263000, 0.40945435")) << spool;
-    EXPECT_TRUE(HasLine(spool, "                        PE_rb:         0.71710205, 0.33930969, 0.67877197"));
+    // Origins and angles: 6 orientation draws, then the origin set whose
+    // first monomers overlap least.
+    EXPECT_TRUE(HasLine(spool, "                        PE_ra:         0.14291382, 0.50973511, 0.46569824")) << spool;
+    EXPECT_TRUE(HasLine(spool, "                        PE_rb:         0.48651123, 0.08383179, 0.83541870"));
     EXPECT_TRUE(HasLine(spool, "                        PE_ra:            0.20874,   42.40173,  116.66382"));
     EXPECT_TRUE(HasLine(spool, "                        PE_rb:           13.38684,   48.64197,   64.80286"));
     const std::vector<std::string> log = TextLines(spool);
@@ -401,4 +402,121 @@ TEST(CellpackTest, LargeCellKeepsTheBondLengthsOfItsChains)
     ASSERT_EQ(cell.GetMolCount(), 2);
     ASSERT_GT(cell.c, 20.0);
     ExpectChainBondsKept(TextLines(cellText), cell.a, cell.b, cell.c);
+}
+
+namespace {
+
+// The atoms of a one-kind cell file in Å, chain by chain, with the bonds
+// of one chain.
+struct CellAtoms {
+    double length[3] = {0, 0, 0};
+    double mass = 0;
+    std::vector<std::vector<std::array<double, 3>>> chains;
+    std::vector<std::pair<int, int>> bonds; // 0-based, within a chain
+
+    explicit CellAtoms(const std::string& text)
+    {
+        const std::vector<std::string> lines = TextLines(text);
+        {
+            std::istringstream in(lines.at(0));
+            std::string number;
+            in >> number >> length[0] >> length[1] >> length[2];
+        }
+        std::istringstream kind(lines.at(3));
+        std::string number, name;
+        int count = 0, atoms = 0, bondCount = 0;
+        kind >> number >> name >> count >> atoms >> bondCount;
+        std::size_t line = 4;
+        for (int m = 0; m < count; ++m) {
+            chains.emplace_back();
+            for (int i = 0; i < atoms; ++i, ++line) {
+                std::istringstream in(lines.at(line));
+                double charge, f[3], atomMass;
+                in >> number >> name >> charge >> f[0] >> f[1] >> f[2] >> atomMass;
+                chains.back().push_back({f[0] * length[0], f[1] * length[1], f[2] * length[2]});
+                mass += atomMass;
+            }
+        }
+        for (int i = 0; i < bondCount; ++i, ++line) {
+            std::istringstream in(lines.at(line));
+            int first, second;
+            in >> number >> first >> second;
+            bonds.push_back({first - 1, second - 1});
+        }
+    }
+
+    double Density() const { return mass / kAvogadro / (length[0] * length[1] * length[2] * 1e-24); }
+
+    // The closest distances (nearest periodic image) between atoms of
+    // different chains and between atoms of one chain three or more bonds
+    // apart.
+    std::pair<double, double> Closest() const
+    {
+        const int n = static_cast<int>(chains.front().size());
+        std::vector<std::vector<int>> bonded(n);
+        for (auto [i, j] : bonds) {
+            bonded[i].push_back(j);
+            bonded[j].push_back(i);
+        }
+        std::vector<std::vector<char>> near(n, std::vector<char>(n, 0));
+        for (int i = 0; i < n; ++i) {
+            near[i][i] = 1;
+            for (int j : bonded[i]) {
+                near[i][j] = 1;
+                for (int k : bonded[j])
+                    near[i][k] = 1;
+            }
+        }
+        double between = 1e300, within = 1e300;
+        for (std::size_t p = 0; p < chains.size(); ++p)
+            for (std::size_t q = p; q < chains.size(); ++q)
+                for (int i = 0; i < n; ++i)
+                    for (int j = p == q ? i + 1 : 0; j < n; ++j) {
+                        double r2 = 0;
+                        for (int k = 0; k < 3; ++k) {
+                            double d = chains[p][i][k] - chains[q][j][k];
+                            d -= length[k] * std::round(d / length[k]);
+                            r2 += d * d;
+                        }
+                        if (p != q)
+                            between = std::min(between, r2);
+                        else if (!near[i][j])
+                            within = std::min(within, r2);
+                    }
+        return {std::sqrt(between), std::sqrt(within)};
+    }
+};
+
+} // namespace
+
+TEST(CellpackTest, ShippedPolyethyleneIsGrownApartAtItsLiquidDensity)
+{
+    // Ten shipped chains of 50 units at 0.85 g/cm³ in a cube: every rotation
+    // state is scored, so no atom lands on another.
+    testing_support::TempEnvironment env;
+    const std::string folder = std::string(VELT_SOURCE_DIR) + "/data/Polymer/polymer/";
+    std::filesystem::create_directories(env.Path("job/tmp"));
+    const double mass = 10 * (100 * 12.011 + 202 * 1.008);
+    const std::string edge = std::to_string(std::cbrt(mass / kAvogadro / (0.85 * 1e-24)));
+    env.WriteFile("job/ql.aci", "300 0.85 1 6 " + edge + " " + edge + " 1\nPE50 10 " + folder + "\n");
+    ASSERT_EQ(BuildCells("/unused/", env.Path("job/").c_str()), 0);
+    const CellAtoms cell(env.ReadFile(env.Path("job/tmp/acell_a.bdl")));
+    ASSERT_EQ(cell.chains.size(), 10u);
+    EXPECT_NEAR(cell.Density(), 0.85, 1e-4);
+    const auto [between, within] = cell.Closest();
+    EXPECT_GE(between, 1.0);
+    EXPECT_GE(within, 1.0) << "atoms of one chain three or more bonds apart";
+}
+
+TEST(CellpackTest, ChainsThatCannotBeGrownApartAreReported)
+{
+    // Two chains at 3 g/cm³: the cell is written, and the result and the
+    // log say that atoms overlap.
+    CellWorkspace w(6);
+    w.WriteInput(w.Input("300 3 1 6 8 8 1", "PE 2 " + w.Folder()));
+    EXPECT_EQ(w.Build(), kChainsOverlap);
+    EXPECT_TRUE(std::filesystem::exists(w.Base("job/tmp/acell_a.bdl")));
+    const std::vector<std::string> log = TextLines(w.Read("job/spool.txt"));
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[log.size() - 3].rfind("  Chains could not be grown apart: ", 0), 0u) << log[log.size() - 3];
 }

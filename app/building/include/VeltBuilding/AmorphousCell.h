@@ -34,7 +34,8 @@ public:
         kFolderTooLong, // the work or program folder does not fit the builder's buffers
         kInputNotWritten,
         kBuilderFailed, // the builder's code is in BuilderCode()
-        kResultUnreadable // no cell file, or one that does not read whole
+        kResultUnreadable, // no cell file, or one that does not read whole
+        kChainsOverlap // the chains could not be grown apart at this density
     };
     // A folder path with its separator must fit a 260-byte buffer.
     static constexpr size_t kMaxFolder = 258;

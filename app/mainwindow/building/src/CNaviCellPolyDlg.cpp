@@ -282,6 +282,10 @@ int CNaviCellPolyDlg::Execute()
     // The result is read into a temporary: the document changes only when
     // the whole cell was read.
     velt::db::KesDbMolCrystal built;
+    if (result == R::kChainsOverlap) {
+        AfxMessageBox(IDS_CHAINS_OVERLAP, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     if (result != R::kDone || cell.ReadResult(built) != R::kDone) {
         AfxMessageBox(IDS_BUILD_FAILED, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;

@@ -124,6 +124,57 @@ TEST_F(PolymerWizardTest, KindsCountsAndConditionsThenAFailedBuildChangesNothing
     EXPECT_NE(input.find("ps 5 "), std::string::npos) << input;
 }
 
+TEST_F(PolymerWizardTest, ShippedChainsAreListedAndBuildACell)
+{
+    // A fresh install lists the shipped chains, and they build a cell.
+    KesEnv::SetDir(KesEnv::DIR_POLYMER, (std::string(VELT_SOURCE_DIR) + "/data/Polymer").c_str());
+    CNaviCellPolyDlg wizard(&doc);
+    ASSERT_TRUE(wizard.Create());
+    CNaviCellPolyCompPg& comp = wizard.CompPage();
+    EXPECT_EQ(comp.GetDlgItemAs<CListBox>(CNaviCellPolyCompPg::IDC_LIST)->GetCount(), 3);
+    Add(comp, "PE50", "2");
+    ASSERT_EQ(comp.Kinds().size(), 1u);
+    EXPECT_NEAR(comp.Kinds()[0].molecule.GetMass(), 1404.7, 0.1);
+    ASSERT_EQ(wizard.Select(1), 1);
+    CNaviCellCondPg& cond = wizard.CondPage();
+    cond.SetDlgItemText(CNaviCellCondPg::IDC_DENSITY, "0.85");
+    ASSERT_EQ(cond.UpdateDataEx(1), 1);
+    boxes.Clear();
+    wizard.OnOK();
+    EXPECT_TRUE(boxes.ShownIds().empty());
+    ASSERT_EQ(doc.GetSystem().GetMolCount(), 2);
+    EXPECT_EQ(doc.GetSystem().GetMolAt(1)->GetAtomCount(), 302);
+}
+
+TEST_F(PolymerWizardTest, ChainsThatCannotBeGrownApartLeaveTheSystemAndSaySo)
+{
+    // Chains of four atoms of 1 g/mol: 26 of them at 1 g/cm³ fill a cube of
+    // 5.6 Å, where their 104 carbons cannot keep apart.
+    std::string chain = "tiny\n\n\n\n\ntiny 4 3 1  1  200\n";
+    const char* atoms[] = {"0.0000     0.0000", "1.5400     0.0000", "2.0533     1.4519", "3.5933     1.4519"};
+    for (const char* xy : atoms)
+        chain += std::string("   1   C        1.0000     ") + xy + "     0.0000     0.0000\n";
+    chain += "   1      2   1 \n   2      3   1 \n   3      4   1 \n"
+             "C        0.0000    0    0.0000     0     0.0000    0\n"
+             "C        1.5400    1    0.0000     0     0.0000    0\n"
+             "C        1.5400    2  109.4700     1     0.0000    0\n"
+             "C        1.5400    3  109.4700     2   180.0000    1\n";
+    env.WriteFile("sys/polymer/tiny.mol", chain);
+    env.WriteFile("sys/rblist/rblist_tiny.dat", "   1\n    2    3 B    4    3\n");
+    CNaviCellPolyDlg wizard(&doc);
+    ASSERT_TRUE(wizard.Create());
+    Add(wizard.CompPage(), "tiny", "26");
+    ASSERT_EQ(wizard.CompPage().Kinds().size(), 1u);
+    ASSERT_EQ(wizard.Select(1), 1);
+    wizard.CondPage().SetDlgItemText(CNaviCellCondPg::IDC_DENSITY, "1.0");
+    ASSERT_EQ(wizard.CondPage().UpdateDataEx(1), 1);
+    boxes.Clear();
+    wizard.OnOK();
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {CNaviCellPolyDlg::IDS_CHAINS_OVERLAP});
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.GetSystem().GetMolCount(), 0);
+}
+
 // A key released in the list reaches its owner after the list moved.
 class KeyListOwner : public CDialog {
 public:

@@ -1,0 +1,211 @@
+#include "CellContacts.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace velt::cellpack {
+
+namespace {
+
+struct Radius {
+    const char* element;
+    double radius;
+};
+
+// Bondi's radii (Å).
+constexpr Radius kRadii[] = {
+    {"H", 1.20},  {"He", 1.40}, {"C", 1.70},  {"N", 1.55},  {"O", 1.52},  {"F", 1.47},  {"Ne", 1.54},
+    {"Si", 2.10}, {"P", 1.80},  {"S", 1.80},  {"Cl", 1.75}, {"Ar", 1.88}, {"Br", 1.85}, {"I", 1.98},
+    {"Li", 1.82}, {"Na", 2.27}, {"K", 2.75},  {"Mg", 1.73}, {"Se", 1.90}, {"Kr", 2.02}, {"Xe", 2.16},
+};
+constexpr double kDefaultRadius = 1.70;
+
+} // namespace
+
+double VanDerWaalsRadius(const std::string& atomName)
+{
+    std::size_t i = 0;
+    while (i < atomName.size() && atomName[i] == ' ')
+        ++i;
+    if (i == atomName.size() || !std::isalpha(static_cast<unsigned char>(atomName[i])))
+        return kDefaultRadius;
+    std::string one(1, static_cast<char>(std::toupper(static_cast<unsigned char>(atomName[i]))));
+    std::string two = one;
+    if (i + 1 < atomName.size() && std::islower(static_cast<unsigned char>(atomName[i + 1])))
+        two += atomName[i + 1];
+    for (const std::string& element : {two, one})
+        for (const Radius& r : kRadii)
+            if (element == r.element)
+                return r.radius;
+    return kDefaultRadius;
+}
+
+CellContacts::CellContacts(double a, double b, double c, const std::vector<polymer>& templates)
+    : m_length {a, b, c}
+{
+    double largest = 0;
+    for (const polymer& chain : templates) {
+        std::vector<double> radii;
+        for (const molrec::rootatom& atom : chain.atoms) {
+            radii.push_back(VanDerWaalsRadius(atom.name));
+            largest = std::max(largest, radii.back());
+        }
+        // Neighbours one bond away, then those two bonds away.
+        const int n = static_cast<int>(chain.atoms.size());
+        std::vector<std::vector<int>> direct(n);
+        for (const molrec::rootbond& bond : chain.bonds) {
+            const int i = bond.first - 1, j = bond.second - 1;
+            if (i < 0 || j < 0 || i >= n || j >= n || i == j)
+                continue;
+            direct[i].push_back(j);
+            direct[j].push_back(i);
+        }
+        std::vector<std::vector<int>> bonded(n);
+        for (int i = 0; i < n; ++i) {
+            for (int j : direct[i]) {
+                bonded[i].push_back(j);
+                for (int k : direct[j])
+                    if (k != i)
+                        bonded[i].push_back(k);
+            }
+            std::sort(bonded[i].begin(), bonded[i].end());
+            bonded[i].erase(std::unique(bonded[i].begin(), bonded[i].end()), bonded[i].end());
+        }
+        m_radii.push_back(std::move(radii));
+        m_bonded.push_back(std::move(bonded));
+    }
+    m_reach = std::max(2 * kContactFraction * largest, 1e-3);
+    for (int k = 0; k < 3; ++k)
+        m_cells[k] = m_length[k] > 0 ? std::max(1, static_cast<int>(m_length[k] / m_reach)) : 1;
+}
+
+void CellContacts::Wrap(double& x, double& y, double& z) const
+{
+    double* v[3] = {&x, &y, &z};
+    for (int k = 0; k < 3; ++k)
+        if (m_length[k] > 0)
+            *v[k] -= m_length[k] * std::floor(*v[k] / m_length[k]);
+}
+
+double CellContacts::Image(double d, int axis) const
+{
+    const double length = m_length[axis];
+    return length > 0 ? d - length * std::round(d / length) : d;
+}
+
+bool CellContacts::Excluded(int chain, int atom, int other) const
+{
+    const std::vector<int>& near = m_bonded[chain][atom];
+    return atom == other || std::binary_search(near.begin(), near.end(), other);
+}
+
+template <class Visit>
+void CellContacts::Near(double x, double y, double z, Visit visit) const
+{
+    Wrap(x, y, z);
+    const double p[3] = {x, y, z};
+    // The cells to visit along each axis: the site's and its neighbours,
+    // each once however few cells the axis has.
+    int cells[3][3];
+    int counts[3];
+    for (int k = 0; k < 3; ++k) {
+        const int n = m_cells[k];
+        int own = 0;
+        if (m_length[k] > 0)
+            own = std::clamp(static_cast<int>(p[k] / m_length[k] * n), 0, n - 1);
+        if (n >= 3) {
+            cells[k][0] = (own + n - 1) % n;
+            cells[k][1] = own;
+            cells[k][2] = (own + 1) % n;
+            counts[k] = 3;
+        } else {
+            for (int i = 0; i < n; ++i)
+                cells[k][i] = i;
+            counts[k] = n;
+        }
+    }
+    for (int i = 0; i < counts[0]; ++i)
+        for (int j = 0; j < counts[1]; ++j)
+            for (int l = 0; l < counts[2]; ++l) {
+                const int cell = (cells[0][i] * m_cells[1] + cells[1][j]) * m_cells[2] + cells[2][l];
+                for (int s = m_first[cell]; s >= 0; s = m_next[s]) {
+                    const Site& site = m_sites[s];
+                    const double dx = Image(x - site.x, 0), dy = Image(y - site.y, 1), dz = Image(z - site.z, 2);
+                    visit(s, dx * dx + dy * dy + dz * dz);
+                }
+            }
+}
+
+void CellContacts::Place(const std::vector<polymer>& chains, int skip, const std::vector<char>& skipAtoms)
+{
+    m_sites.clear();
+    m_first.assign(static_cast<std::size_t>(m_cells[0]) * m_cells[1] * m_cells[2], -1);
+    m_next.clear();
+    for (std::size_t p = 0; p < chains.size(); ++p) {
+        const polymer& chain = chains[p];
+        const double origin[3] = {chain.X * m_length[0], chain.Y * m_length[1], chain.Z * m_length[2]};
+        for (int i = 0; i < chain.atomCount; ++i) {
+            if (static_cast<int>(p) == skip && i < static_cast<int>(skipAtoms.size()) && skipAtoms[i])
+                continue;
+            const molrec::rootatom& atom = chain.atoms[i];
+            Site site {atom.x + origin[0], atom.y + origin[1], atom.z + origin[2], m_radii[p][i],
+                       static_cast<int>(p), i};
+            Wrap(site.x, site.y, site.z);
+            int index[3];
+            const double v[3] = {site.x, site.y, site.z};
+            for (int k = 0; k < 3; ++k)
+                index[k] = m_length[k] > 0 ? std::clamp(static_cast<int>(v[k] / m_length[k] * m_cells[k]), 0,
+                                                        m_cells[k] - 1)
+                                           : 0;
+            const int cell = (index[0] * m_cells[1] + index[1]) * m_cells[2] + index[2];
+            m_next.push_back(m_first[cell]);
+            m_first[cell] = static_cast<int>(m_sites.size());
+            m_sites.push_back(site);
+        }
+    }
+}
+
+double CellContacts::Repulsion(const polymer& chain, int p, const std::vector<char>& atoms) const
+{
+    const double origin[3] = {chain.X * m_length[0], chain.Y * m_length[1], chain.Z * m_length[2]};
+    double energy = 0;
+    for (int i = 0; i < chain.atomCount && i < static_cast<int>(atoms.size()); ++i) {
+        if (!atoms[i])
+            continue;
+        const molrec::rootatom& atom = chain.atoms[i];
+        const double radius = m_radii[p][i];
+        Near(atom.x + origin[0], atom.y + origin[1], atom.z + origin[2], [&](int s, double r2) {
+            const Site& site = m_sites[s];
+            const double sigma = kContactFraction * (radius + site.radius);
+            if (r2 >= sigma * sigma || (site.chain == p && Excluded(p, i, site.atom)))
+                return;
+            const double q = sigma * sigma / std::max(r2, 1e-6) - 1;
+            energy += kRepulsion * q * q;
+        });
+    }
+    return energy;
+}
+
+ClosestContact CellContacts::Closest() const
+{
+    ClosestContact closest;
+    for (std::size_t s = 0; s < m_sites.size(); ++s) {
+        const Site& site = m_sites[s];
+        Near(site.x, site.y, site.z, [&](int t, double r2) {
+            const Site& other = m_sites[t];
+            if (t <= static_cast<int>(s) || (other.chain == site.chain && Excluded(site.chain, site.atom, other.atom)))
+                return;
+            const double distance = std::sqrt(r2);
+            const double ratio = distance / (site.radius + other.radius);
+            if (ratio < kOverlapFraction) {
+                ++closest.overlaps;
+            }
+            if (ratio < closest.ratio)
+                closest = {site.chain, site.atom, other.chain, other.atom, distance, ratio, closest.overlaps};
+        });
+    }
+    return closest;
+}
+
+} // namespace velt::cellpack

@@ -1,0 +1,74 @@
+#pragma once
+// Contacts between the atoms of a cell: a soft repulsion that scores the
+// rotation states of growth and the candidate origin sets, and the search
+// for atoms left too close. Pairs are taken with their nearest periodic
+// image; a neighbour grid keeps every query local.
+#include "CellChain.h"
+
+#include <string>
+#include <vector>
+
+namespace velt::cellpack {
+
+// A pair closer than its contact distance sigma adds
+// kRepulsion * (sigma²/r² - 1)² (J): sigma is kContactFraction times the sum
+// of the atoms' van der Waals radii.
+constexpr double kRepulsion = 1.0e-19;
+constexpr double kContactFraction = 0.75;
+// Atoms closer than kOverlapFraction times the sum of their radii overlap:
+// the cell is reported as not grown apart.
+constexpr double kOverlapFraction = 0.4;
+
+// The van der Waals radius (Å) of an atom by the element its name begins
+// with; 1.7 for an element not in the table.
+double VanDerWaalsRadius(const std::string& atomName);
+
+// The closest pair of atoms in a cell, relative to its overlap distance.
+struct ClosestContact {
+    int chainA = -1, atomA = -1, chainB = -1, atomB = -1; // 0-based
+    double distance = 0; // Å
+    // distance divided by the sum of the two radii; above any value when
+    // no pair lies within reach.
+    double ratio = 1e300;
+    int overlaps = 0; // pairs below kOverlapFraction
+};
+
+class CellContacts {
+public:
+    // Lengths of 0 or below leave that axis without periodic images. The
+    // templates give every chain's full bonds: pairs within a chain fewer
+    // than three bonds apart have no contact.
+    CellContacts(double a, double b, double c, const std::vector<polymer>& templates);
+
+    // Places every atom that the chains hold now, except chain skip's atoms
+    // marked in skipAtoms (which may be empty).
+    void Place(const std::vector<polymer>& chains, int skip = -1, const std::vector<char>& skipAtoms = {});
+    // The repulsion (J) between the marked atoms of chain p and every atom
+    // placed.
+    double Repulsion(const polymer& chain, int p, const std::vector<char>& atoms) const;
+    // The closest pair among the atoms placed, over all pairs that have a
+    // contact.
+    ClosestContact Closest() const;
+
+private:
+    struct Site {
+        double x, y, z, radius;
+        int chain, atom;
+    };
+    bool Excluded(int chain, int atom, int other) const;
+    template <class Visit>
+    void Near(double x, double y, double z, Visit visit) const;
+    void Wrap(double& x, double& y, double& z) const;
+    double Image(double d, int axis) const;
+
+    double m_length[3];
+    int m_cells[3];
+    double m_reach; // the largest contact distance
+    std::vector<Site> m_sites;
+    std::vector<int> m_first, m_next; // per grid cell, per site
+    std::vector<std::vector<double>> m_radii; // per chain, per atom
+    // Per chain, per atom: the atoms one or two bonds away, sorted (0-based).
+    std::vector<std::vector<std::vector<int>>> m_bonded;
+};
+
+} // namespace velt::cellpack
