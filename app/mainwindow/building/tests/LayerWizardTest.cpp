@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -124,6 +125,23 @@ TEST_F(LayerWizardTest, RefusesDamagedAndTiltedLayersAndStacksAfterYes)
     EXPECT_DOUBLE_EQ(doc.GetSystem().c, 18.0);
     EXPECT_EQ(doc.GetSystem().GetMolCount(), 2);
     EXPECT_TRUE(doc.IsModified());
+    wizard.DestroyWindow();
+}
+
+// A folder without chain files: Next and Finish stay refused, and the user
+// is told why (once per try).
+TEST_F(LayerWizardTest, ChainPageWithoutAChainFileSaysWhy)
+{
+    std::filesystem::create_directories(env.Path("no chains"));
+    settings.values[kPolyRefDir] = env.Path("no chains");
+    CNaviCellInfDlg wizard(&doc);
+    ASSERT_TRUE(wizard.Create());
+    EXPECT_FALSE(wizard.FilePage().HasCrystal());
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(wizard.Select(1), 0);
+    EXPECT_EQ(wizard.GetCurrentStep(), 0);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, CString(CNaviCellLayerFilePg::kChooseChainFile));
     wizard.DestroyWindow();
 }
 
