@@ -20,7 +20,10 @@
 #include <string>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPageSize>
 #include <QPrinter>
@@ -310,6 +313,40 @@ TEST_F(McrToolsTest, SavesTheSelectionInCartesianCoordinates)
     EXPECT_EQ(-1, view->SaveSelectionTo(bad.c_str(), 1));
     EXPECT_EQ(std::vector<UINT> {40111}, boxes.ShownIds());
     EXPECT_FALSE(std::filesystem::exists(bad));
+}
+
+// Save Selection as Molecule as a user does it: the type picked in the
+// dialog's own box (which shows short descriptions) decides the format, and
+// a bare name takes the type's extension.
+TEST_F(McrToolsTest, TheTypePickedInTheBoxDecidesTheMoleculeFormat)
+{
+    Build(kCube, {Vertex3D(0.1, 0.1, 0.1), Vertex3D(0.3, 0.1, 0.1)});
+    gc->EnableSpot(1);
+    const std::string dir = env.Home() + "/out";
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(1, view->SaveSelectionTo((dir + "/expected.csf").c_str(), 3));
+    std::string expected;
+    ASSERT_TRUE(platform::ReadWholeFile(dir + "/expected.csf", expected));
+
+    platform::ui::SetModalDriver([&](CWnd& w) {
+        auto* types = w.GetWidget()->findChild<QComboBox*>("fileTypeCombo");
+        auto* field = w.GetWidget()->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(types && field);
+        auto press = [](QWidget* to, int key, const QString& text = {}) {
+            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(to, &event);
+        };
+        press(types, Qt::Key_Down);
+        press(types, Qt::Key_Down);
+        for (QChar c : QString::fromStdString(dir + "/pair"))
+            press(field, 0, c);
+        press(field, Qt::Key_Return);
+    });
+    view->SaveMcrToFile();
+    platform::ui::SetModalDriver(nullptr);
+    std::string text;
+    ASSERT_TRUE(platform::ReadWholeFile(dir + "/pair.csf", text));
+    EXPECT_EQ(expected, text);
 }
 
 TEST_F(McrToolsTest, MdlLimitIsCheckedBeforeTheFileIsTouched)
