@@ -13,6 +13,7 @@
 #include "VeltWD/SearchAtomDlg.h"
 #include "VeltWD/ViewAttrDlg.h"
 #include "platform/File.h"
+#include "platform/ui/CommonDialogs.h"
 #include "testing/DrawnRuns.h"
 
 #include <cmath>
@@ -336,9 +337,10 @@ TEST_F(McrToolsTest, TheTypePickedInTheBoxDecidesTheMoleculeFormat)
             QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
             QApplication::sendEvent(to, &event);
         };
+        static_cast<CFileDialog&>(w).SetFolderPath(dir.c_str());
         press(types, Qt::Key_Down);
         press(types, Qt::Key_Down);
-        for (QChar c : QString::fromStdString(dir + "/pair"))
+        for (QChar c : QString("pair"))
             press(field, 0, c);
         press(field, Qt::Key_Return);
     });

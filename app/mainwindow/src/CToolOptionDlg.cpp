@@ -12,6 +12,7 @@
 #include "VeltDocument/CZepDoc.h"
 #include "VeltDocument/ZepSettings.h"
 #include "platform/File.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DataValidation.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"

@@ -25,7 +25,6 @@
 #include "VeltWD/UnitedMsgDlg.h"
 #include "ViewDisplayDlgs.h"
 #include "CToolOptionDlg.h"
-#include "ToolLauncher.h"
 #include "CZepApp.h"
 #include "CZepView.h"
 #include "CommandIds.h"
@@ -1141,24 +1140,20 @@ TEST_F(MainWindowTest, ToolsStartWithTheTrajectoryOrPlainAndDocumentsOpenOnTheDe
         opened.push_back(page);
         return true;
     });
+    // The program folder holds what the build ships: the guide opens.
+    ASSERT_TRUE(Frame().SendCommand(ID_TUTORIAL));
+    ASSERT_TRUE(Frame().SendCommand(ID_USER_GUIDE));
+    EXPECT_EQ(opened,
+              (std::vector<std::string> {env.ProgramDir() + "/Help/Velt.html", env.ProgramDir() + "/Help/Velt.html"}));
+    EXPECT_TRUE(boxes.Shown().empty());
+    // Without it, each says what is missing.
+    opened.clear();
     std::filesystem::remove_all(env.ProgramDir() + "/Help");
     ASSERT_TRUE(Frame().SendCommand(ID_TUTORIAL));
     ASSERT_TRUE(Frame().SendCommand(ID_USER_GUIDE));
     EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {1030, 1031}));
     EXPECT_TRUE(opened.empty());
-    env.WriteFile("program/Help/Velt.html", "<html></html>");
-    ASSERT_TRUE(Frame().SendCommand(ID_TUTORIAL));
-    ASSERT_TRUE(Frame().SendCommand(ID_USER_GUIDE));
-    EXPECT_EQ(opened,
-              (std::vector<std::string> {env.ProgramDir() + "/Help/Velt.html", env.ProgramDir() + "/Help/Velt.html"}));
-    EXPECT_EQ(boxes.Shown().size(), 2u);
     platform::ui::SetBrowserOpener(opener);
-    // What the commands open is what the build ships in Help/.
-    for (const ToolDocument& document : ToolDocuments()) {
-        const std::string file = document.file;
-        ASSERT_EQ(file.rfind("Help/", 0), 0u) << file;
-        EXPECT_TRUE(std::filesystem::exists(std::string(VELT_SOURCE_HELP_DIR) + "/" + file.substr(5))) << file;
-    }
 }
 
 // The about box shows the version; the mouse sequence opens the code
