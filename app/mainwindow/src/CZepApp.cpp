@@ -98,6 +98,9 @@ CZepApp::~CZepApp()
     m_frame.reset();
     m_doc.reset();
     velt::builddlg::SetBuildingSettings(nullptr);
+    // The save hook names this application: it must not outlive it.
+    if (m_ownsSaveHook)
+        CZepDoc::Ui().chooseSavePath = nullptr;
     if (instance == this)
         instance = nullptr;
 }
@@ -205,7 +208,8 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
 
     // 8. The document, with the save dialog it asks for.
     m_doc = std::make_unique<CZepDoc>();
-    if (!CZepDoc::Ui().chooseSavePath)
+    m_ownsSaveHook = !CZepDoc::Ui().chooseSavePath;
+    if (m_ownsSaveHook)
         CZepDoc::Ui().chooseSavePath = [this](CString& path) {
             CFileDialog dlg(FALSE, "zep", m_doc ? m_doc->GetZeputName().GetString() : nullptr,
                             OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, platform::LoadResourceString(IDS_OPEN_FILTER),

@@ -27,8 +27,7 @@ void ReadViewerSettings()
     // name folders among the program's files: the open dialogs start at home.
     if (folder.IsEmpty())
         for (int kind : {KesEnv::DIR_PRV_DATA, KesEnv::DIR_PRV_ANALYSIS})
-            if (!std::filesystem::is_directory(KesEnv::GetDir(kind).GetString(), ec))
-                KesEnv::SetDir(kind, platform::HomeDir().c_str());
+            KesEnv::SetDir(kind, platform::HomeDir().c_str());
 }
 
 void ShowAbout(const char* language)
