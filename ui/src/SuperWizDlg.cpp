@@ -85,6 +85,9 @@ BOOL CSuperWizDlg::OnInitDialog()
         s.page->Create(s.templateId, this);
         if (s.page->GetWidget() && area) {
             area->layout()->addWidget(s.page->GetWidget());
+            // The area's own minimum size would stand for its contents':
+            // it grows to the widest and tallest page, which is never clipped.
+            area->setMinimumSize(area->minimumSize().expandedTo(s.page->GetWidget()->minimumSizeHint()));
             s.page->ShowWindow(SW_HIDE);
         }
         if (s.link)

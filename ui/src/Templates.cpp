@@ -48,15 +48,19 @@ const bool registered = [] {
                       {IDCANCEL, Ctl::Button, "Cancel"}});
     platform::ui::RegisterDialogTemplate("VeltWD", {609, "Dialog", false, single});
 
-    // 503 and 504: the fixed message dialogs.
+    // 503 and 504: the fixed message dialogs. 503 asks before a molecule
+    // is read: OK unites each hydrogen with its heavy atom, so keeping
+    // every atom is the default answer.
     platform::ui::RegisterDialogTemplate("VeltWD",
                                          {503,
-                                          "Molecules united",
+                                          "United atoms",
                                           false,
                                           {{{1000, Ctl::Static,
-                                             "The selected molecules have been united into one molecule.\n"
-                                             "Bonds between them were made from the atoms' distances."}},
-                                           {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}}}});
+                                             "Unite each hydrogen with the heavy atom it is bonded to?\n"
+                                             "United atoms carry the hydrogens' mass; the hydrogens are not kept."}},
+                                           {{0, Ctl::Stretch},
+                                            {IDOK, Ctl::Button, "Unite hydrogens"},
+                                            {IDCANCEL, Ctl::DefButton, "Keep all atoms"}}}});
     platform::ui::RegisterDialogTemplate("VeltWD",
                                          {504,
                                           "Partial charges",

@@ -13,6 +13,7 @@
 #include "VeltWD/SearchAtomDlg.h"
 #include "VeltWD/ViewAttrDlg.h"
 #include "platform/File.h"
+#include "platform/ui/CommonDialogs.h"
 #include "testing/DrawnRuns.h"
 
 #include <cmath>
@@ -20,7 +21,10 @@
 #include <string>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPageSize>
 #include <QPrinter>
@@ -310,6 +314,41 @@ TEST_F(McrToolsTest, SavesTheSelectionInCartesianCoordinates)
     EXPECT_EQ(-1, view->SaveSelectionTo(bad.c_str(), 1));
     EXPECT_EQ(std::vector<UINT> {40111}, boxes.ShownIds());
     EXPECT_FALSE(std::filesystem::exists(bad));
+}
+
+// Save Selection as Molecule as a user does it: the type picked in the
+// dialog's own box (which shows short descriptions) decides the format, and
+// a bare name takes the type's extension.
+TEST_F(McrToolsTest, TheTypePickedInTheBoxDecidesTheMoleculeFormat)
+{
+    Build(kCube, {Vertex3D(0.1, 0.1, 0.1), Vertex3D(0.3, 0.1, 0.1)});
+    gc->EnableSpot(1);
+    const std::string dir = env.Home() + "/out";
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(1, view->SaveSelectionTo((dir + "/expected.csf").c_str(), 3));
+    std::string expected;
+    ASSERT_TRUE(platform::ReadWholeFile(dir + "/expected.csf", expected));
+
+    platform::ui::SetModalDriver([&](CWnd& w) {
+        auto* types = w.GetWidget()->findChild<QComboBox*>("fileTypeCombo");
+        auto* field = w.GetWidget()->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(types && field);
+        auto press = [](QWidget* to, int key, const QString& text = {}) {
+            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(to, &event);
+        };
+        static_cast<CFileDialog&>(w).SetFolderPath(dir.c_str());
+        press(types, Qt::Key_Down);
+        press(types, Qt::Key_Down);
+        for (QChar c : QString("pair"))
+            press(field, 0, c);
+        press(field, Qt::Key_Return);
+    });
+    view->SaveMcrToFile();
+    platform::ui::SetModalDriver(nullptr);
+    std::string text;
+    ASSERT_TRUE(platform::ReadWholeFile(dir + "/pair.csf", text));
+    EXPECT_EQ(expected, text);
 }
 
 TEST_F(McrToolsTest, MdlLimitIsCheckedBeforeTheFileIsTouched)

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolBar>
@@ -458,5 +460,30 @@ TEST_F(VwdTest, MessageDialogsOpenOnTheirTemplatesAndCloseWithOk)
         });
         EXPECT_EQ(IDOK, c.dlg->DoModal()) << c.what;
         EXPECT_TRUE(shown) << c.what;
+    }
+}
+
+// Before a molecule is read the united-atom box asks: both answers show,
+// and Return (or closing it) keeps every atom; only "Unite" unites.
+TEST_F(VwdTest, TheUnitedAtomBoxAsksAndKeepsTheAtomsByDefault)
+{
+    CUnitedMsgDlg united;
+    for (const bool unite : {false, true}) {
+        SetModalDriver([&](CWnd& w) {
+            auto* ok = w.GetDlgItemAs<CButton>(IDOK);
+            auto* keep = w.GetDlgItemAs<CButton>(IDCANCEL);
+            ASSERT_TRUE(ok && keep);
+            EXPECT_TRUE(ok->GetWidget()->isVisible());
+            EXPECT_TRUE(keep->GetWidget()->isVisible());
+            EXPECT_NE(keep->GetWindowText(), ok->GetWindowText());
+            if (unite) {
+                ok->Click();
+                return;
+            }
+            QWidget* focus = w.GetWidget()->focusWidget() ? w.GetWidget()->focusWidget() : w.GetWidget();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(focus, &press);
+        });
+        EXPECT_EQ(unite ? IDOK : IDCANCEL, united.DoModal()) << unite;
     }
 }

@@ -75,6 +75,16 @@ void CZepDoc::ClearSpList()
 
 // ----------------------------------------------------------- names and places
 
+void CZepDoc::SetModifiedFlag(BOOL modified)
+{
+    const bool changed = (modified != FALSE) != (m_bModified != FALSE);
+    CDocument::SetModifiedFlag(modified);
+    if (changed) {
+        const CString title = m_strTitle;
+        SetTitle(title);
+    }
+}
+
 CString CZepDoc::GetZeputFolder() const
 {
     const CString& path = GetPathName();

@@ -105,8 +105,12 @@ void CZepDoc::CopyContentsFrom(const CZepDoc& other)
         e->species3 = rebind(e->species3);
     }
     m_system = other.m_system;
+    // A new name (a continuation's) reaches the window title and the
+    // recent files as any renaming does.
+    const bool renamed = m_strPathName != other.m_strPathName || m_strTitle != other.m_strTitle;
     m_strPathName = other.m_strPathName;
-    m_strTitle = other.m_strTitle;
+    if (renamed)
+        SetTitle(other.m_strTitle);
     SetModifiedFlag(other.m_bModified);
 }
 

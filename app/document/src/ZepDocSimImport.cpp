@@ -169,27 +169,25 @@ void SetPlacement(AtomPlacement* p, const double H[3][3], const Fraction& f)
 
 } // namespace
 
-void CZepDoc::ImportSimFrame(CString simPath)
+BOOL CZepDoc::ImportSimFrame(CString simPath, const Renew& renew)
 {
-    if (!m_molTypes.IsEmpty())
-        return;
+    if (!renew && !m_molTypes.IsEmpty())
+        return FALSE;
     // Everything is read before the document is touched: a file that fails
-    // anywhere leaves it empty.
+    // anywhere leaves it empty, or as it was when it was to be renewed.
     CFile64 file;
     KesDbSim sim;
     auto fail = [&]() {
-        ClearMolTypes();
+        if (!renew)
+            ClearMolTypes();
         ShowZepMessage(kMsgImportError, MB_OK | MB_ICONEXCLAMATION, simPath);
+        return FALSE;
     };
-    if (!OpenTrajectory(simPath, file, sim)) {
-        fail();
-        return;
-    }
+    if (!OpenTrajectory(simPath, file, sim))
+        return fail();
     const int count = AnnouncedSteps(sim.totalSteps, sim.firstStep, sim.lastStep, sim.stepInterval);
-    if (count < 1) {
-        fail();
-        return;
-    }
+    if (count < 1)
+        return fail();
     int chosen = count;
     if (Ui().chooseSimStep) {
         const float first = static_cast<float>(sim.firstStep * static_cast<double>(sim.timeStep) / 1000.0);
@@ -198,9 +196,12 @@ void CZepDoc::ImportSimFrame(CString simPath)
         if (s >= 1 && s <= count)
             chosen = s;
     }
-    if (!ReadTrajectoryStep(file, sim, chosen)) {
-        fail();
-        return;
+    if (!ReadTrajectoryStep(file, sim, chosen))
+        return fail();
+    if (renew) {
+        renew();
+        if (!m_molTypes.IsEmpty())
+            return FALSE;
     }
 
     const StepCell cell = CellOfStep(sim);
@@ -288,6 +289,7 @@ void CZepDoc::ImportSimFrame(CString simPath)
     ResetPotentialTable();
     SetModifiedFlag(TRUE);
     UpdateAllViews(nullptr);
+    return TRUE;
 }
 
 BOOL CZepDoc::LoadLastSimFrame(CString simPath, BOOL allowIncomplete)

@@ -500,44 +500,57 @@ void CZepDoc::ClearPlacementVectors(AtomPlacement* p)
 
 // ------------------------------------------------------------------ imports
 
-void CZepDoc::Import(const CString& path, bool crystalFile)
+BOOL CZepDoc::Import(const CString& path, bool crystalFile, const Renew& renew)
 {
-    std::FILE* f = std::fopen(platform::ToNativePath(path.str()).c_str(), "r");
-    bool ok = f != nullptr;
-    if (f) {
-        try {
-            FileStream fs(f, 512);
-            if (crystalFile)
-                m_system.ReadMcrdb(fs);
-            else
-                ok = m_system.ReadMoldb(fs) != 0;
-        } catch (const FsException&) {
-            ok = false;
+    auto read = [&](KesDbZep& into) {
+        std::FILE* f = std::fopen(platform::ToNativePath(path.str()).c_str(), "r");
+        bool ok = f != nullptr;
+        if (f) {
+            try {
+                FileStream fs(f, 512);
+                if (crystalFile)
+                    into.ReadMcrdb(fs);
+                else
+                    ok = into.ReadMoldb(fs) != 0;
+            } catch (const FsException&) {
+                ok = false;
+            }
+            std::fclose(f);
         }
-        std::fclose(f);
+        return ok;
+    };
+    // With renew, a trial read decides whether the document gives way.
+    if (renew) {
+        KesDbZep trial;
+        if (!read(trial)) {
+            ShowZepMessage(kMsgImportError, MB_OK | MB_ICONEXCLAMATION, path);
+            return FALSE;
+        }
+        renew();
     }
-    if (!ok) {
-        // Nothing half-read stays behind: the document is a new, empty one.
+    if (!read(m_system)) {
         ShowZepMessage(kMsgImportError, MB_OK | MB_ICONEXCLAMATION, path);
+        // Nothing half-read stays behind: the document is a new, empty one.
         m_system.ClearMol();
         m_system.m_spSupply.ClearMol();
         DeleteContents();
         InitNewDocument();
         UpdateAllViews(nullptr);
-        return;
+        return FALSE;
     }
     RebuildMolTypes(TRUE);
     ResetPotentialTable();
     UpdateAllViews(nullptr);
+    return TRUE;
 }
 
-void CZepDoc::ImportMoldb(CString path)
+BOOL CZepDoc::ImportMoldb(CString path, const Renew& renew)
 {
-    Import(path, false);
+    return Import(path, false, renew);
 }
-void CZepDoc::ImportMcrdb(CString path)
+BOOL CZepDoc::ImportMcrdb(CString path, const Renew& renew)
 {
-    Import(path, true);
+    return Import(path, true, renew);
 }
 
 } // namespace velt::doc

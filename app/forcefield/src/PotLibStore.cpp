@@ -16,7 +16,25 @@ namespace {
 
 constexpr int kMaxDepth = 32; // a guard against folder loops through links
 
-void ReadFolders(PotLibFolder& node, const fs::path& dir, int depth)
+// True when path is the folder listed elsewhere or lies inside it.
+bool Inside(const fs::path& path, const fs::path& listed)
+{
+    if (listed.empty())
+        return false;
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(path, ec);
+    if (ec)
+        return false;
+    auto r = real.begin();
+    for (auto l = listed.begin(); l != listed.end(); ++l, ++r)
+        if (r == real.end() || *r != *l)
+            return false;
+    return true;
+}
+
+// Folders that lead into listedElsewhere (the private tree's "Common Data"
+// link to the common libraries) are left out: they are listed there.
+void ReadFolders(PotLibFolder& node, const fs::path& dir, int depth, const fs::path& listedElsewhere = {})
 {
     if (depth > kMaxDepth)
         return;
@@ -24,7 +42,7 @@ void ReadFolders(PotLibFolder& node, const fs::path& dir, int depth)
     std::vector<std::string> names;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeEc;
-        if (it->is_directory(typeEc))
+        if (it->is_directory(typeEc) && !Inside(it->path(), listedElsewhere))
             names.push_back(it->path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -33,7 +51,7 @@ void ReadFolders(PotLibFolder& node, const fs::path& dir, int depth)
         child->name = n.c_str();
         child->parent = &node;
         child->root = node.root;
-        ReadFolders(*child, dir / n, depth + 1);
+        ReadFolders(*child, dir / n, depth + 1, listedElsewhere);
         node.children.push_back(std::move(child));
     }
 }
@@ -70,8 +88,13 @@ void PotLibStore::Scan()
     m_personalDir = Normalised(velt::db::KesEnv::GetDir(velt::db::KesEnv::DIR_PRV_POTLIB)).c_str();
     if (!m_commonDir.IsEmpty())
         ReadFolders(m_common, m_commonDir.GetString(), 0);
-    if (!m_personalDir.IsEmpty())
-        ReadFolders(m_personal, m_personalDir.GetString(), 0);
+    if (!m_personalDir.IsEmpty()) {
+        std::error_code ec;
+        fs::path common;
+        if (!m_commonDir.IsEmpty())
+            common = fs::weakly_canonical(m_commonDir.GetString(), ec);
+        ReadFolders(m_personal, m_personalDir.GetString(), 0, ec ? fs::path() : common);
+    }
 }
 
 std::vector<const PotLibFolder*> PotLibStore::GetLibraries() const

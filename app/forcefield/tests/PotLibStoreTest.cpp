@@ -57,6 +57,23 @@ TEST_F(LibStoreTest, LibrariesAreFoldersWithoutSubFoldersListedWithTheirLocation
     EXPECT_EQ(CString(""), store.GetInfo(&store.GetRoot(kRootCommon)).name);
 }
 
+// The private tree's link to the common libraries (made at the first start)
+// lists nothing a second time; a link elsewhere is followed.
+TEST_F(LibStoreTest, TheLinkToTheCommonLibrariesListsThemOnce)
+{
+    std::filesystem::create_directory_symlink(common, personal + "/Common Data");
+    std::filesystem::create_directory_symlink(common + "/Generic", personal + "/Group/Generic link");
+    env.WriteFile("other/Mine/lj", "x");
+    std::filesystem::create_directory_symlink(env.Path("other"), personal + "/Elsewhere");
+    store.Scan();
+    std::vector<std::string> listed;
+    for (const PotLibFolder* lib : store.GetLibraries())
+        listed.push_back(std::string(lib->name.GetString()) + " @ " + store.GetLocation(lib).GetString());
+    EXPECT_EQ(listed, (std::vector<std::string> {"Aardvark @ Common/Generic", "Alkane @ Common/Generic",
+                                                 "Water @ Common", "Mine @ Personal/Elsewhere",
+                                                 "Lib @ Personal/Group/Sub"}));
+}
+
 TEST_F(LibStoreTest, PreselectionReadsThePathWithEitherSeparator)
 {
     const struct {

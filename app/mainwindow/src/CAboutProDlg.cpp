@@ -1,6 +1,7 @@
 #include "CAboutProDlg.h"
 #include "CZepApp.h"
 
+#include "VeltConditions/CNaviFileDlg.h"
 #include "VeltDB/KesEnv.h"
 #include "platform/MessageBox.h"
 
@@ -21,7 +22,7 @@ using platform::ui::Ctl;
 const bool registered = [] {
     platform::ui::RegisterDialogTemplate(
         "VeltMainWindow", {CAboutProDlg::IDD,
-                 "About Velt",
+                 "About",
                  false,
                  {{{CAboutProDlg::IDC_PICTURE, Ctl::Picture, "", 0, {}, 340, 190}},
                   {{CAboutProDlg::IDC_TITLE, Ctl::Static, ""}},
@@ -98,6 +99,8 @@ CAboutProDlg::CAboutProDlg(const CString& displayName, int major, int versionCod
 {
     (void)registered;
     m_title.Format("  %s", displayName.GetString());
+    m_caption.Format("About %s", displayName.GetString());
+    m_bitmap = KesEnv::GetDir(KesEnv::DIR_BITMAP) + "/" + displayName + KesEnv::GetTail(KesEnv::TAIL_BMP);
 }
 
 CAboutProDlg::~CAboutProDlg() = default;
@@ -105,6 +108,8 @@ CAboutProDlg::~CAboutProDlg() = default;
 BOOL CAboutProDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    SetWindowText(m_caption);
+    velt::cond::ShowPictureFile(GetDlgItem(IDC_PICTURE), m_bitmap);
     SetDlgItemText(IDC_VERSION, AboutVersionText(m_major, m_versionCode, FALSE));
     SetDlgItemText(IDC_TITLE, m_title);
     CString folder, file;

@@ -65,6 +65,9 @@ private:
     HiddenFunctionsKey m_key;
     BOOL m_unlocked = FALSE;
     CString m_title;
+    CString m_caption;
+    // The product's picture in the bitmap folder.
+    CString m_bitmap;
     int m_major;
     int m_versionCode;
     std::unique_ptr<QObject> m_mouse;

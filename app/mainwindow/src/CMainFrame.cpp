@@ -314,6 +314,9 @@ void CMainFrame::OnUpdateFrameTitle()
         if (dot > 0)
             document = document.Left(dot);
     }
+    // Unsaved work shows as a star after the name.
+    if (CZepDoc* doc = m_app.GetDocument(); doc && doc->IsModified())
+        document += "*";
     CString title;
     title.Format("%s - %s", document.GetString(), m_app.m_strProductTitle.GetString());
     SetWindowText(title);
@@ -511,31 +514,31 @@ void CMainFrame::OnWizardMenu()
     menu.exec(bar->mapToGlobal(QPoint(0, bar->height())));
 }
 
-void CMainFrame::OnImportSim(const CString& path)
+void CMainFrame::OnImportSim(const CString& path, const std::function<void()>& renew)
 {
-    CZepDoc* doc = m_app.GetDocument();
-    if (!m_zepView || !doc || doc->IsModified())
-        return;
-    doc->ImportSimFrame(path);
-    doc->UpdateAllViews(nullptr);
+    if (CZepDoc* doc = ImportTarget(renew))
+        doc->ImportSimFrame(path, renew);
 }
 
-void CMainFrame::OnImportMcrdb(const CString& path)
+void CMainFrame::OnImportMcrdb(const CString& path, const std::function<void()>& renew)
 {
-    CZepDoc* doc = m_app.GetDocument();
-    if (!m_zepView || !doc || doc->IsModified())
-        return;
-    doc->ImportMcrdb(path);
-    doc->UpdateAllViews(nullptr);
+    if (CZepDoc* doc = ImportTarget(renew))
+        doc->ImportMcrdb(path, renew);
 }
 
-void CMainFrame::OnImportMoldb(const CString& path)
+void CMainFrame::OnImportMoldb(const CString& path, const std::function<void()>& renew)
+{
+    if (CZepDoc* doc = ImportTarget(renew))
+        doc->ImportMoldb(path, renew);
+}
+
+CZepDoc* CMainFrame::ImportTarget(const std::function<void()>& renew) const
 {
     CZepDoc* doc = m_app.GetDocument();
-    if (!m_zepView || !doc || doc->IsModified())
-        return;
-    doc->ImportMoldb(path);
-    doc->UpdateAllViews(nullptr);
+    // A changed document takes no import, unless it is to be renewed first.
+    if (!m_zepView || !doc || (!renew && doc->IsModified()))
+        return nullptr;
+    return doc;
 }
 
 void CMainFrame::PostNaviChain()

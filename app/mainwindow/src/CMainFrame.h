@@ -19,6 +19,9 @@ class CToolBar;
 namespace velt::cond {
 class CZepNavigator;
 }
+namespace velt::doc {
+class CZepDoc;
+}
 
 namespace velt::mainwin {
 
@@ -47,10 +50,10 @@ public:
     CString GetPaneText(int pane) const;
 
     // The imports of the application (each only into an unmodified document
-    // of an active view).
-    void OnImportSim(const CString& path);
-    void OnImportMcrdb(const CString& path);
-    void OnImportMoldb(const CString& path);
+    // of an active view, or one that renew makes new once the file was read).
+    void OnImportSim(const CString& path, const std::function<void()>& renew = {});
+    void OnImportMcrdb(const CString& path, const std::function<void()>& renew = {});
+    void OnImportMoldb(const CString& path, const std::function<void()>& renew = {});
 
     void WinHelp(DWORD data, UINT command) override;
 
@@ -97,6 +100,9 @@ public:
     void TogglePropertyBar();
 
 private:
+    // The document an import goes into, or none.
+    velt::doc::CZepDoc* ImportTarget(const std::function<void()>& renew) const;
+
     QToolBar* MakeBar(UINT resourceId, bool text);
     // The window where it was left, or at its first place on the screen.
     void PlaceWindow();

@@ -53,6 +53,8 @@ BOOL CPropDialogBar::Create(QWidget* host, CZepView* view)
         if (!m_list->Create(velt::builddlg::CCompListPg::IDD, this))
             return FALSE;
         listLayout->addWidget(m_list->GetWidget());
+        // A created dialog starts hidden; the page shows with its tab.
+        m_list->GetWidget()->setVisible(true);
     }
     auto caption = [](UINT id) { return platform::ui::ToQString(platform::LoadResourceString(id)); };
     m_tabs->addTab(m_comp->GetWidget(), caption(IDS_TAB_COMPONENT));

@@ -4,12 +4,15 @@
 #include "CZepView.h"
 
 #include "VeltBS/DirBrowser.h"
+#include "VeltForcefieldDialogs/CPotRulesDlg.h"
+#include "VeltWD/UpDownCtrl.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltGC/Renderer.h"
 #include "platform/Profile.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltDocument/ZepSettings.h"
 #include "platform/File.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DataValidation.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
@@ -47,7 +50,8 @@ const bool registered = [] {
           {{CToolOptionFilePg::IDC_FOLDER, Ctl::Edit, "", 0, {}, 320},
            {CToolOptionFilePg::IDC_BROWSE, Ctl::Button, "&Browse..."}},
           {{0, Ctl::Static, "Files in the recent-file list (1 to 16):"},
-           {CToolOptionFilePg::IDC_COUNT, Ctl::Edit, "", 0, {}, 50},
+           {CToolOptionFilePg::IDC_COUNT, Ctl::Edit, "", ES_NUMBER, {}, 50},
+           {CToolOptionFilePg::IDC_SPIN, Ctl::Custom, velt::wd::CUpDownCtrl::kKind},
            {0, Ctl::Stretch}},
           {{CToolOptionFilePg::IDC_CLEAR, Ctl::Button, "Clear the recent-file list"}, {0, Ctl::Stretch}}}});
     platform::ui::RegisterDialogTemplate(
@@ -57,7 +61,8 @@ const bool registered = [] {
          true,
          {{{CToolOptionSimPg::IDC_SIM_SIZE, Ctl::Check, "Check the trajectory size before a run"}},
           {{CToolOptionSimPg::IDC_REMOTE, Ctl::Check, "Run MD on the remote engine"}},
-          {{CToolOptionSimPg::IDC_POT3, Ctl::Check, "Use three-body potential tables"}}}});
+          {{CToolOptionSimPg::IDC_POT3, Ctl::Check, "Use three-body potential tables"}},
+          {{CToolOptionSimPg::IDC_RULES, Ctl::Button, "&Priority rules..."}, {0, Ctl::Stretch}}}});
     platform::ui::RegisterDialogTemplate(
         "VeltMainWindow",
         {CToolOptionVescaPg::IDD,
@@ -136,6 +141,11 @@ BOOL CToolOptionFilePg::OnInitDialog()
     m_count = m_app.GetMruListSize();
     m_loading = true;
     CPropertyPage::OnInitDialog();
+    if (auto* spin = GetDlgItemAs<velt::wd::CUpDownCtrl>(IDC_SPIN)) {
+        spin->SetBuddy(GetDlgItemAs<CEdit>(IDC_COUNT));
+        spin->SetRange(1, 16);
+        spin->SetPos(m_count);
+    }
     m_loading = false;
     return TRUE;
 }
@@ -251,6 +261,12 @@ BOOL CToolOptionSimPg::OnCommand(UINT id, UINT code)
                           "To preserve the information, cancel the dialog.",
                           MB_OK | MB_ICONINFORMATION);
         SetModified();
+        return TRUE;
+    }
+    if (id == IDC_RULES && code == BN_CLICKED) {
+        velt::ffdlg::CPotRulesDlg rules(this);
+        if (rules.DoModal() == IDOK)
+            SetModified();
         return TRUE;
     }
     return CPropertyPage::OnCommand(id, code);
@@ -391,5 +407,23 @@ CToolOptionDlg::CToolOptionDlg(CZepApp& app, CZepView* view, CWnd* parent, UINT 
 }
 
 CToolOptionDlg::~CToolOptionDlg() = default;
+
+BOOL CToolOptionDlg::OnInitDialog()
+{
+    CPropertySheet::OnInitDialog();
+    AddSheetButton(ID_HELP, "&Help", false);
+    return TRUE;
+}
+
+BOOL CToolOptionDlg::OnCommand(UINT id, UINT code)
+{
+    // The help page of the page shown.
+    if (id == ID_HELP && code == BN_CLICKED) {
+        if (CPropertyPage* page = GetActivePage())
+            page->WinHelp(page->GetTemplateId() + 0x20000, HELP_CONTEXT);
+        return TRUE;
+    }
+    return CPropertySheet::OnCommand(id, code);
+}
 
 } // namespace velt::mainwin

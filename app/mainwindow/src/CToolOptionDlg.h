@@ -26,7 +26,7 @@ void RegisterPrograms(const CString& programFolder);
 
 class CToolOptionFilePg : public CPropertyPage {
 public:
-    enum { IDD = 264, IDC_FOLDER = 1176, IDC_COUNT = 1136, IDC_BROWSE = 1140, IDC_CLEAR = 1085 };
+    enum { IDD = 264, IDC_FOLDER = 1176, IDC_COUNT = 1136, IDC_SPIN = 1137, IDC_BROWSE = 1140, IDC_CLEAR = 1085 };
     explicit CToolOptionFilePg(CZepApp& app);
     BOOL OnInitDialog() override;
     BOOL OnCommand(UINT id, UINT code) override;
@@ -99,8 +99,12 @@ public:
 class CToolOptionDlg : public CPropertySheet {
 public:
     static constexpr UINT kCaption = 5361;
+    enum : UINT { ID_HELP = 57670 };
     CToolOptionDlg(CZepApp& app, CZepView* view, CWnd* parent = nullptr, UINT firstPage = 0);
     ~CToolOptionDlg() override;
+    // Adds the Help button, which opens the help of the page shown.
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(UINT id, UINT code) override;
 
     CToolOptionFilePg& GetFilePage() const { return *m_file; }
     CToolOptionSimPg& GetSimPage() const { return *m_sim; }

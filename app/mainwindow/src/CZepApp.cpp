@@ -98,6 +98,9 @@ CZepApp::~CZepApp()
     m_frame.reset();
     m_doc.reset();
     velt::builddlg::SetBuildingSettings(nullptr);
+    // The save hook names this application: it must not outlive it.
+    if (m_ownsSaveHook)
+        CZepDoc::Ui().chooseSavePath = nullptr;
     if (instance == this)
         instance = nullptr;
 }
@@ -205,11 +208,15 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
 
     // 8. The document, with the save dialog it asks for.
     m_doc = std::make_unique<CZepDoc>();
-    if (!CZepDoc::Ui().chooseSavePath)
+    m_ownsSaveHook = !CZepDoc::Ui().chooseSavePath;
+    if (m_ownsSaveHook)
         CZepDoc::Ui().chooseSavePath = [this](CString& path) {
             CFileDialog dlg(FALSE, "zep", m_doc ? m_doc->GetZeputName().GetString() : nullptr,
                             OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, platform::LoadResourceString(IDS_OPEN_FILTER),
                             m_frame ? static_cast<CWnd*>(m_frame.get()) : nullptr);
+            // The document's folder; a new one's is the private inputs folder, as for Open.
+            if (m_doc)
+                dlg.SetFolderPath(m_doc->GetZeputFolder());
             if (dlg.DoModal() != IDOK)
                 return false;
             path = dlg.GetPathName();
@@ -382,9 +389,12 @@ void CZepApp::OnDocumentTitleChanged()
 {
     if (m_frame)
         m_frame->OnUpdateFrameTitle();
+    // A title change that only shows unsaved work leaves the stored list alone.
     if (m_mru && m_doc && !m_doc->GetPathName().IsEmpty()) {
+        const std::string first = m_mru->GetCount() > 0 ? (*m_mru)[0] : std::string();
         m_mru->Add(m_doc->GetPathName().GetString());
-        m_mru->WriteList();
+        if ((*m_mru)[0] != first)
+            m_mru->WriteList();
     }
 }
 
@@ -416,20 +426,19 @@ void CZepApp::OpenByExtension(const char* given)
     const char* path = p.GetString();
     const CString ext = ExtensionOf(path);
     auto is = [&](int tail) { return !ext.IsEmpty() && ext.CompareNoCase(KesEnv::GetTail(tail)) == 0; };
-    if (is(KesEnv::TAIL_SIM)) {
-        // The import goes to the frame even when the user kept a changed
-        // document: the frame then imports nothing.
-        OnFileNew();
-        if (m_frame)
-            m_frame->OnImportSim(p);
-    } else if (is(KesEnv::TAIL_MCR)) {
-        OnFileNew();
-        if (m_frame)
-            m_frame->OnImportMcrdb(p);
-    } else if (is(KesEnv::TAIL_MOL)) {
-        OnFileNew();
-        if (m_frame)
-            m_frame->OnImportMoldb(p);
+    const bool sim = is(KesEnv::TAIL_SIM), crystal = is(KesEnv::TAIL_MCR), molecules = is(KesEnv::TAIL_MOL);
+    if (sim || crystal || molecules) {
+        // The open document gives way only to a file that was read whole:
+        // a file that fails leaves it as it was, changes and all.
+        if (!m_frame || !m_doc || !m_doc->SaveModified())
+            return;
+        const auto renew = [this] { ResetDocument(); };
+        if (sim)
+            m_frame->OnImportSim(p, renew);
+        else if (crystal)
+            m_frame->OnImportMcrdb(p, renew);
+        else
+            m_frame->OnImportMoldb(p, renew);
     } else {
         OpenDocumentFile(path);
     }

@@ -128,6 +128,8 @@ private:
     std::unique_ptr<velt::doc::CZepDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CFileDialog> m_openDlg;
+    // This application installed the document's save-path hook.
+    bool m_ownsSaveHook = false;
     platform::ui::CommandRegistry m_commands;
     std::shared_ptr<const platform::ResourceFile> m_resources;
     // The building pages keep their folders in this profile.

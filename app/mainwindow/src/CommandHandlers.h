@@ -53,6 +53,8 @@ void OnHelpIndex(MainParts& p, UINT id);
 void OnHelpUsing(MainParts& p, UINT id);
 void OnHelp(MainParts& p, UINT id);
 void OnAbout(MainParts& p, UINT id);
+// The welcome and about items show the product title.
+void UpdateProductItem(MainParts& p, CCmdUI& ui);
 void OnToolOption(MainParts& p, UINT id);
 void OnAppExit(MainParts& p, UINT id);
 

@@ -169,8 +169,18 @@ void OnHelp(MainParts& p, UINT)
 
 void OnAbout(MainParts& p, UINT)
 {
-    CAboutProDlg about("Velt", 5, 10, p.app.m_bAltTitle, &p.view);
+    CAboutProDlg about(p.app.m_strProductTitle, 5, 10, p.app.m_bAltTitle, &p.view);
     about.DoModal();
+}
+
+// The welcome and about items name the product (strings 10008 and 10010);
+// set at every showing, since the menus are rebuilt with the run mode.
+void UpdateProductItem(MainParts& p, CCmdUI& ui)
+{
+    CString text;
+    text.Format(platform::LoadResourceString(ui.m_nID == ID_WELCOME ? IDS_MENU_WELCOME : IDS_MENU_ABOUT),
+                p.app.m_strProductTitle.GetString());
+    ui.SetText(text);
 }
 
 void OnToolOption(MainParts& p, UINT)

@@ -110,8 +110,8 @@ constexpr MainCommand kCommands[] = {
     Do(ID_SAVE_TEMPLATE, OnSaveTemplate),
     Live(ID_TOGGLE_RUN_MODE, OnToggleRunMode, UpdateToggleRunMode),
     Live(ID_VESCA, OnVesca, UpdateVesca),
-    Do(ID_WELCOME, OnWelcome),
-    Do(ID_APP_ABOUT, OnAbout),
+    Live(ID_WELCOME, OnWelcome, UpdateProductItem),
+    Live(ID_APP_ABOUT, OnAbout, UpdateProductItem),
     Do(ID_TOOL_OPTION, OnToolOption),
     Do(ID_APP_EXIT, OnAppExit),
 

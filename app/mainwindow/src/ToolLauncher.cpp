@@ -39,9 +39,11 @@ constexpr ToolProgram kPrograms[] = {
     {33029, "Wendamir.exe", false},
 };
 
+// The guide shipped in Help/ serves both: its first page walks the road of
+// an MD run step by step and leads to every other page.
 constexpr ToolDocument kDocuments[] = {
-    {ID_TUTORIAL, "Tutorial/index.html", 1030},
-    {ID_USER_GUIDE, "UserGuide.pdf", 1031},
+    {ID_TUTORIAL, "Help/Velt.html", 1030},
+    {ID_USER_GUIDE, "Help/Velt.html", 1031},
 };
 
 // Programs of the suite whose target names differ from the table's.

@@ -9,6 +9,8 @@
 #include "CPropCompPg.h"
 #include "CPropDialogBar.h"
 #include "VeltBuildingDialogs/CCompListPg.h"
+#include "VeltForcefieldDialogs/CPotRulesDlg.h"
+#include "VeltWD/UpDownCtrl.h"
 #include "CSplashWnd.h"
 #include "VeltGC/GcMolCrystal.h"
 #include "VeltGC/Renderer.h"
@@ -67,6 +69,8 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QCompleter>
 #include <QDialog>
 #include <QDockWidget>
@@ -83,6 +87,7 @@
 #include <QUrl>
 #include <QPixmap>
 #include <QScreen>
+#include <QTabBar>
 #include <QPointer>
 #include <QTimer>
 #include <QToolBar>
@@ -172,6 +177,30 @@ void ChooseInNextFileDialog(QObject* owner, const std::string& path)
         }
     });
     timer->start(20);
+}
+
+// Sends a key through the application, as the keyboard does.
+void PressKey(QWidget* w, int key, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+// As a user answers a save dialog: picks the type of row `type` in the
+// dialog's own type box with the arrow keys, types the name and presses Return.
+void TypeInFileDialog(CFileDialog& d, int type, const std::string& name)
+{
+    auto* types = d.GetWidget()->findChild<QComboBox*>("fileTypeCombo");
+    auto* field = d.GetWidget()->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(types && field);
+    while (types->currentIndex() < type)
+        PressKey(types, Qt::Key_Down);
+    field->clear();
+    for (QChar c : QString::fromStdString(name))
+        PressKey(field, 0, c);
+    PressKey(field, Qt::Key_Return);
 }
 
 // Runs fill on the next modal dialog once it shows; fill ends the dialog.
@@ -507,6 +536,33 @@ TEST_F(MainWindowTest, StandardModeHidesThePropertyBarAndExpertRestoresItFromIts
     EXPECT_FALSE(Frame().IsBarVisible(CMainFrame::BarMain));
     Frame().UpdateCommands();
     EXPECT_TRUE(Frame().IsCommandChecked(ID_TOGGLE_PROP_BAR));
+}
+
+// The property bar's List tab, clicked as a user does, shows the component
+// list with its lines.
+TEST_F(MainWindowTest, TheListTabShowsTheComponentList)
+{
+    platform::RegistryStore().SetDword(kSettingsKey, "RunMode", 2);
+    platform::RegistryStore().SetDword(kSettingsKey, "ToolBarExpProp", 1);
+    Start();
+    doc_test::FillWaterSystem(Doc().GetSystem(), 2);
+    View().CommitSystemChange(TRUE);
+    Doc().UpdateAllViews(nullptr);
+    ASSERT_TRUE(Frame().IsPropertyBarVisible());
+    CPropDialogBar* bar = Frame().GetPropDialogBar();
+    auto* tabs = bar->GetWidget()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    const QPoint at = tabs->tabRect(CPropDialogBar::kTabList).center();
+    SendMouse(tabs, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    SendMouse(tabs, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    ASSERT_EQ(bar->GetCurSel(), CPropDialogBar::kTabList);
+    ASSERT_NE(bar->GetListPage(), nullptr);
+    QWidget* page = bar->GetListPage()->GetWidget();
+    EXPECT_TRUE(page->isVisible());
+    QWidget* list = bar->GetListPage()->GetDlgItem(velt::builddlg::CCompListPg::IDC_LIST)->GetWidget();
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_GT(list->height(), 20);
+    EXPECT_EQ(bar->GetListPage()->GetLines().GetCount(), 2);
 }
 
 TEST_F(MainWindowTest, OpensByExtensionWithoutCaseAndImportsOnlyIntoAnUnmodifiedDocument)
@@ -1084,19 +1140,19 @@ TEST_F(MainWindowTest, ToolsStartWithTheTrajectoryOrPlainAndDocumentsOpenOnTheDe
         opened.push_back(page);
         return true;
     });
-    std::filesystem::remove_all(env.ProgramDir() + "/Tutorial");
-    std::filesystem::remove(env.ProgramDir() + "/UserGuide.pdf");
+    // The program folder holds what the build ships: the guide opens.
+    ASSERT_TRUE(Frame().SendCommand(ID_TUTORIAL));
+    ASSERT_TRUE(Frame().SendCommand(ID_USER_GUIDE));
+    EXPECT_EQ(opened,
+              (std::vector<std::string> {env.ProgramDir() + "/Help/Velt.html", env.ProgramDir() + "/Help/Velt.html"}));
+    EXPECT_TRUE(boxes.Shown().empty());
+    // Without it, each says what is missing.
+    opened.clear();
+    std::filesystem::remove_all(env.ProgramDir() + "/Help");
     ASSERT_TRUE(Frame().SendCommand(ID_TUTORIAL));
     ASSERT_TRUE(Frame().SendCommand(ID_USER_GUIDE));
     EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {1030, 1031}));
     EXPECT_TRUE(opened.empty());
-    env.WriteFile("program/Tutorial/index.html", "<html></html>");
-    env.WriteFile("program/UserGuide.pdf", "%PDF-1.4");
-    ASSERT_TRUE(Frame().SendCommand(ID_TUTORIAL));
-    ASSERT_TRUE(Frame().SendCommand(ID_USER_GUIDE));
-    EXPECT_EQ(opened, (std::vector<std::string> {env.ProgramDir() + "/Tutorial/index.html",
-                                                 env.ProgramDir() + "/UserGuide.pdf"}));
-    EXPECT_EQ(boxes.Shown().size(), 2u);
     platform::ui::SetBrowserOpener(opener);
 }
 
@@ -1111,10 +1167,14 @@ TEST_F(MainWindowTest, TheAboutBoxShowsItsVersionAndOnlyTheExactCodeUnlocks)
         d.SetDlgItemText(CAboutEeDlg::IDC_CODE, next < typed.size() ? typed[next++] : CString());
         d.OnOK();
     });
-    CString version;
+    CString version, caption;
+    bool picture = false;
     std::vector<BOOL> unlocked;
     OnModal<CAboutProDlg>([&](CAboutProDlg& d) {
         version = d.GetDlgItemText(CAboutProDlg::IDC_VERSION);
+        caption = d.GetWindowText();
+        auto* shown = qobject_cast<QLabel*>(d.GetDlgItem(CAboutProDlg::IDC_PICTURE)->GetWidget());
+        picture = shown && !shown->pixmap().isNull();
         // Out of order or outside the regions: no step, no code dialog.
         d.OnLButtonDblClk(0, CPoint(250, 100));
         d.OnRButtonDblClk(CPoint(201, 160));
@@ -1133,6 +1193,12 @@ TEST_F(MainWindowTest, TheAboutBoxShowsItsVersionAndOnlyTheExactCodeUnlocks)
     typed = {" 614", "0614", "614 ", "614"};
     ASSERT_TRUE(Frame().SendCommand(ID_APP_ABOUT));
     EXPECT_EQ(version, "5.01.000");
+    // The product's title and picture; the Help menu's items name it too.
+    EXPECT_EQ(caption, "About Quillon");
+    EXPECT_TRUE(picture);
+    Frame().UpdateCommands();
+    EXPECT_EQ(MenuAction(ID_APP_ABOUT)->text(), "&About Quillon...");
+    EXPECT_EQ(MenuAction(ID_WELCOME)->text(), "&Welcome to Quillon...");
     EXPECT_EQ(next, typed.size());
     EXPECT_EQ(unlocked, (std::vector<BOOL> {FALSE, FALSE, FALSE, TRUE}));
     EXPECT_TRUE(app->m_bHiddenMode);
@@ -1181,6 +1247,30 @@ TEST_F(MainWindowTest, ToolOptionsWriteOnlyWhatChangedAndRefuseARelativeFolder)
     });
     ASSERT_TRUE(Frame().SendCommand(ID_TOOL_OPTION));
     EXPECT_EQ(ReadDword("MRUList", 0), 7);
+
+    // The count steps with its arrows; the Sim page opens the priority
+    // rules; the sheet has its Help button.
+    bool rulesShown = false, help = false;
+    OnModal<velt::ffdlg::CPotRulesDlg>([&](velt::ffdlg::CPotRulesDlg& d) {
+        rulesShown = true;
+        Click(d, IDCANCEL);
+    });
+    OnModal<CToolOptionDlg>([&](CToolOptionDlg& sheet) {
+        CToolOptionFilePg& file = sheet.GetFilePage();
+        auto* spin = file.GetDlgItemAs<velt::wd::CUpDownCtrl>(CToolOptionFilePg::IDC_SPIN);
+        ASSERT_NE(spin, nullptr);
+        EXPECT_EQ(spin->GetPos(), 7);
+        spin->Step(+1);
+        ASSERT_TRUE(sheet.SetActivePage(1));
+        Click(sheet.GetSimPage(), CToolOptionSimPg::IDC_RULES);
+        for (QAbstractButton* b : sheet.GetWidget()->findChildren<QAbstractButton*>())
+            help = help || b->text() == "&Help";
+        sheet.PressButton(IDOK);
+    });
+    ASSERT_TRUE(Frame().SendCommand(ID_TOOL_OPTION));
+    EXPECT_TRUE(rulesShown);
+    EXPECT_TRUE(help);
+    EXPECT_EQ(ReadDword("MRUList", 0), 8);
     EXPECT_FALSE(platform::RegistryStore().QueryValue(kSettingsKey, "Pot3", none));
     ASSERT_EQ(boxes.Shown().size(), 2u) << "the potential warning at each click";
     EXPECT_NE(boxes.Shown()[1].text.Find("clear the current potential assignment"), -1);
@@ -1298,6 +1388,55 @@ TEST_F(MainWindowTest, ABuiltMoleculeIsSavedAndInsertedOnlyWhenTicked)
     }
 }
 
+// The type picked in a save dialog's box decides the format, the folder and
+// the extension of a name typed without one; Save As starts in the private
+// inputs folder.
+TEST_F(MainWindowTest, TheTypePickedInTheSaveDialogsDecidesWhatIsWritten)
+{
+    Start();
+    doc_test::FillWaterSystem(Doc().GetSystem(), 2);
+    View().CommitSystemChange(TRUE);
+    Doc().UpdateAllViews(nullptr);
+    const std::string inputs = KesEnv::GetDir(KesEnv::DIR_PRV_DATA).GetString();
+
+    // Save As, "Picture of the view (*.bmp)", a bare name: a picture; the
+    // document keeps its name and writes no input.
+    std::string startedIn;
+    OnModal<CFileDialog>([&](CFileDialog& d) {
+        startedIn = d.GetFolderPath().GetString();
+        TypeInFileDialog(d, 2, "view");
+    });
+    ASSERT_TRUE(Frame().SendCommand(ID_FILE_SAVE_AS));
+    EXPECT_EQ(std::filesystem::canonical(startedIn), std::filesystem::canonical(inputs));
+    EXPECT_TRUE(std::filesystem::exists(inputs + "/view.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(inputs + "/view.zep"));
+    EXPECT_TRUE(Doc().GetPathName().IsEmpty());
+
+    // Save as Template: each type writes into its own folder, under the
+    // typed name with the type's extension.
+    const struct {
+        int type;
+        int kind;
+        const char* file;
+    } templates[] = {{1, KesEnv::DIR_PRV_CONDTMPL, "cool.ini"}, {0, KesEnv::DIR_PRV_TEMPLATE, "cool.bdl"}};
+    for (const auto& t : templates) {
+        OnModal<CFileDialog4Tmpl>([&](CFileDialog4Tmpl& d) { TypeInFileDialog(d, t.type, "cool"); });
+        ASSERT_TRUE(Frame().SendCommand(ID_SAVE_TEMPLATE));
+        EXPECT_TRUE(std::filesystem::exists(std::string(KesEnv::GetDir(t.kind).GetString()) + "/" + t.file)) << t.file;
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    // Saving an untitled document asks where, starting in the inputs folder too.
+    startedIn.clear();
+    OnModal<CFileDialog>([&](CFileDialog& d) {
+        startedIn = d.GetFolderPath().GetString();
+        qobject_cast<QDialog*>(d.GetWidget())->reject();
+    });
+    ASSERT_TRUE(Frame().SendCommand(ID_FILE_SAVE));
+    ASSERT_FALSE(startedIn.empty());
+    EXPECT_EQ(std::filesystem::canonical(startedIn), std::filesystem::canonical(inputs));
+}
+
 TEST_F(MainWindowTest, TemplatesSaveTheSystemOrTheConditionsByExtension)
 {
     Start();
@@ -1397,21 +1536,26 @@ TEST_F(MainWindowTest, TrajectoriesOpenFromTheFileMenuThroughTheStepChooser)
     EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 4);
     EXPECT_TRUE(boxes.Shown().empty());
 
-    // A truncated trajectory: the error names the file, the document is
-    // empty. (The File menu's dialog is kept between uses: closing the
-    // program after it must not free its window twice.)
-    boxes.Answer(IDNO); // the imported system is not kept
+    // A truncated trajectory, and a file that is no trajectory at all: the
+    // error names the file and the open document stays, changes and all.
+    // (The File menu's dialog is kept between uses: closing the program
+    // after it must not free its window twice.)
     const std::string cut = WriteSim("cut.sim");
     std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 40);
-    OnModal<CFileDialog>(chooseFile(cut));
-    OnModal<CSelectStepDlg>([](CSelectStepDlg& d) { Click(d, IDOK); }); // the last, cut step
-    EXPECT_TRUE(Frame().SendCommand(ID_FILE_OPEN));
-    ASSERT_EQ(boxes.ShownIds().back(), 209u);
-    EXPECT_NE(boxes.Shown().back().text.Find("cut.sim"), -1);
-    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 0);
-    EXPECT_EQ(Doc().m_molTypeCount, 0);
-    EXPECT_TRUE(Doc().m_molTypes.IsEmpty());
-    EXPECT_EQ(Frame().GetPaneText(2), "0 atoms");
+    const std::string notes = env.WriteFile("notes.sim", "these are my notes, not a trajectory\n");
+    for (const std::string& bad : {cut, notes}) {
+        boxes.Answer(IDNO); // the imported system is not saved
+        OnModal<CFileDialog>(chooseFile(bad));
+        OnModal<CSelectStepDlg>([](CSelectStepDlg& d) { Click(d, IDOK); }); // the last, cut step
+        EXPECT_TRUE(Frame().SendCommand(ID_FILE_OPEN));
+        ASSERT_EQ(boxes.ShownIds().back(), 209u) << bad;
+        EXPECT_NE(boxes.Shown().back().text.Find(std::filesystem::path(bad).filename().c_str()), -1);
+        EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 4) << bad;
+        EXPECT_EQ(Doc().m_molTypeCount, 1) << bad;
+        EXPECT_EQ(Frame().GetPaneText(2), "4 atoms") << bad;
+        EXPECT_TRUE(Doc().IsModified()) << bad;
+        EXPECT_EQ(Frame().GetMainWindow()->windowTitle(), "Untitled* - Quillon") << bad;
+    }
 }
 
 TEST_F(MainWindowTest, NavigatorBarOffersTheStepsTheProgramHas)
@@ -1809,6 +1953,10 @@ TEST_F(MainWindowTest, PreparingTheContinuationOfAFinishedRunSavesTheNewInput)
     EXPECT_EQ(Doc().m_freshStart, 0);
     EXPECT_TRUE(std::filesystem::exists(env.Path("melt_rst001.zep")));
     EXPECT_EQ(Frame().GetPaneText(1), "Continuation");
+    // The window and the recent files name the new input.
+    EXPECT_EQ(Frame().GetMainWindow()->windowTitle(), "melt_rst001 - Quillon");
+    ASSERT_GE(app->GetRecentFiles()->GetCount(), 1);
+    EXPECT_EQ((*app->GetRecentFiles())[0], env.Path("melt_rst001.zep"));
 }
 
 TEST_F(MainWindowTest, ATrajectoryViewerThatCannotStartIsReported)
@@ -1869,6 +2017,8 @@ TEST_F(MainWindowTest, TitleStatusAndRecentFilesFollowTheDocument)
     EXPECT_EQ(w->windowTitle(), "Untitled - Quillon");
     doc_test::FillWaterSystem(Doc().GetSystem(), 2);
     View().CommitSystemChange(TRUE);
+    // Unsaved work shows in the title.
+    EXPECT_EQ(w->windowTitle(), "Untitled* - Quillon");
     const std::string argon = env.Path("argon.zep");
     ChooseInNextFileDialog(argon);
     ASSERT_TRUE(Frame().SendCommand(ID_FILE_SAVE_AS));

@@ -133,19 +133,23 @@ int FrontEndEnv::ReadPrivate()
 {
     int status = PRV_NOT_SET;
     const std::string folder = GetPrivateEnv(status);
-    // Without a registered folder the entries stay relative to the current
-    // folder; a registered one is used even when it does not exist.
-    const std::string root = status == PRV_NOT_SET ? std::string() : folder;
+    // Without a registered folder, the one the main program makes at its
+    // first start; a registered one is used even when it does not exist.
+    const bool registered = status != PRV_NOT_SET;
+    const std::string root = registered ? folder : platform::JoinPath(platform::HomeDir(), kDefaultPrivateFolder);
     for (const DirEntry& e : kEntries)
         if (e.index >= 10)
             m_dirs[static_cast<std::size_t>(e.index)] = Join(root, e.name);
-    m_privateFile = root.empty() ? std::string() : Join(root, "Velt.ini");
-    if (!ReadSettings(m_privateFile, 10, 15, root)) {
-        m_privateFile.clear();
-        Warn(kPrivateMissing);
-        return 0;
-    }
-    return 1;
+    m_privateFile = Join(root, "Velt.ini");
+    if (ReadSettings(m_privateFile, 10, 15, root))
+        return 1;
+    m_privateFile.clear();
+    // A user who never started the suite has no settings yet: the shipped
+    // defaults serve, as they do for the analysis program, without a word.
+    if (!registered && ReadSettings(Join(m_program, "DefVelt.ini"), 10, 15, root))
+        return 1;
+    Warn(kPrivateMissing);
+    return 0;
 }
 
 } // namespace velt::frontend

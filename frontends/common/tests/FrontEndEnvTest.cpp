@@ -79,14 +79,26 @@ TEST_F(FrontEndEnvTest, PrivateFolderComesFromTheRegistryStore)
 
 TEST_F(FrontEndEnvTest, MissingFilesAreSaidOnceAndTheDefaultsStay)
 {
-    // Neither file, no registry value: the private folders are relative.
+    // Neither file, no registry value: the private folders lie in the
+    // folder the main program proposes at its first start.
+    const std::string proposed = env.Home() + "/" + FrontEndEnv::kDefaultPrivateFolder;
     {
         const FrontEndEnv fe;
         EXPECT_EQ((std::vector<std::string> {FrontEndEnv::kSystemMissing, FrontEndEnv::kPrivateMissing}), Texts());
         EXPECT_EQ(env.ProgramDir() + "/Data", fe.GetDir(1));
-        EXPECT_EQ("Analysis", fe.GetDir(FrontEndEnv::DIR_PRV_ANALYSIS));
+        EXPECT_EQ(proposed + "/Analysis", fe.GetDir(FrontEndEnv::DIR_PRV_ANALYSIS));
         EXPECT_EQ("", fe.SystemFile());
         EXPECT_EQ("", fe.PrivateFile());
+    }
+    // A user who never started the suite: the shipped defaults serve, quietly.
+    boxes.Clear();
+    std::ofstream(env.ProgramDir() + "/SysVelt.ini") << "";
+    std::ofstream(env.ProgramDir() + "/DefVelt.ini") << "data-dir Inputs\nanalysis-dir Analysis\n";
+    {
+        const FrontEndEnv fe;
+        EXPECT_TRUE(Texts().empty());
+        EXPECT_EQ(proposed + "/Inputs", fe.GetDir(FrontEndEnv::DIR_PRV_DATA));
+        EXPECT_EQ(proposed + "/Analysis", fe.GetDir(FrontEndEnv::DIR_PRV_ANALYSIS));
     }
     // A registered path that is a file is still taken as the folder.
     boxes.Clear();

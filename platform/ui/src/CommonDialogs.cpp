@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileDialog>
@@ -117,8 +118,6 @@ BOOL CFileDialog::Create()
     }
     if (!filters.isEmpty())
         d->setNameFilters(filters);
-    if (!m_defaultExtension.IsEmpty())
-        d->setDefaultSuffix(ToQString(m_defaultExtension));
     if (!m_ofn.lpstrInitialDir.IsEmpty())
         d->setDirectory(ToQString(m_ofn.lpstrInitialDir));
     if (!m_fileName.IsEmpty())
@@ -128,13 +127,38 @@ BOOL CFileDialog::Create()
         d->selectNameFilter(filters.at(first));
     else
         m_ofn.nFilterIndex = filters.isEmpty() ? 0 : 1;
+    FollowTypeExtension();
     Attach(d);
-    QObject::connect(d, &QFileDialog::filterSelected, d, [this](const QString& chosen) {
-        int index = static_cast<int>(m_dialog->nameFilters().indexOf(chosen));
-        m_ofn.nFilterIndex = static_cast<DWORD>(index + 1);
-        OnTypeChange();
-    });
+    // The type box shows the short descriptions, so the chosen type is
+    // known by its row, never by its text.
+    if (auto* types = d->findChild<QComboBox*>("fileTypeCombo"))
+        QObject::connect(types, &QComboBox::activated, d, [this](int index) { TypeChosen(index); });
     return TRUE;
+}
+
+void CFileDialog::TypeChosen(int index)
+{
+    m_ofn.nFilterIndex = static_cast<DWORD>(index + 1);
+    FollowTypeExtension();
+    OnTypeChange();
+}
+
+void CFileDialog::FollowTypeExtension()
+{
+    // A name typed without an extension takes the chosen type's; a type
+    // that names no single extension falls back to the default one.
+    CString extension = m_defaultExtension;
+    const int index = static_cast<int>(m_ofn.nFilterIndex) - 1;
+    if (index >= 0 && index < static_cast<int>(m_patterns.size())) {
+        CString glob = m_patterns[static_cast<size_t>(index)];
+        glob.Trim();
+        if (int semicolon = glob.Find(';'); semicolon >= 0)
+            glob = glob.Left(semicolon);
+        if (glob.Left(2) == "*." && glob.Mid(2).FindOneOf("*?[") < 0)
+            extension = glob.Mid(2);
+    }
+    if (m_dialog)
+        m_dialog->setDefaultSuffix(ToQString(extension));
 }
 
 INT_PTR CFileDialog::DoModal()
@@ -232,7 +256,7 @@ void CFileDialog::SelectFilter(int index)
     if (index < 0 || index >= filters.size())
         return;
     m_dialog->selectNameFilter(filters.at(index));
-    emit m_dialog->filterSelected(filters.at(index));
+    TypeChosen(index);
 }
 
 void CFileDialog::SetFileNameText(const char* name)

@@ -454,3 +454,55 @@ TEST_F(DialogTest, TheFileDialogExShowsItsDescriptionUnderTheTypeBox)
     }
     platform::SetCurrentResources(previous);
 }
+
+namespace {
+
+// Sends a key to a widget through the application, as the keyboard does.
+void PressKey(QWidget* w, int key, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+} // namespace
+
+// The user picks the type in the dialog's own type box (which shows the
+// short descriptions), types a bare name and presses Return: the dialog
+// knows the chosen type and the name takes that type's extension.
+TEST_F(DialogTest, TheTypeChosenInTheBoxDecidesTheIndexAndTheExtension)
+{
+    testing_support::TempEnvironment env;
+    const std::string folder = env.Path("out");
+    std::filesystem::create_directories(folder);
+    struct Case {
+        int downs;
+        const char* typed;
+        const char* saved;
+    };
+    for (const Case& c : {Case {0, "view", "view.bmp"}, Case {1, "cond", "cond.ini"}, Case {2, "plain", "plain.zep"},
+                          Case {1, "named.txt", "named.txt"}}) {
+        CFileDialog dlg(FALSE, "zep", nullptr, OFN_HIDEREADONLY,
+                        "Picture of the view (*.bmp)|*.bmp|Condition template (*.ini)|*.ini|All files (*.*)|*.*||");
+        dlg.SetFolderPath(folder.c_str());
+        int changes = 0;
+        SetModalDriver([&](CWnd& w) {
+            auto* d = qobject_cast<QFileDialog*>(w.GetWidget());
+            ASSERT_NE(d, nullptr);
+            auto* types = d->findChild<QComboBox*>("fileTypeCombo");
+            auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(types && name);
+            QObject::connect(types, &QComboBox::activated, [&changes] { ++changes; });
+            for (int i = 0; i < c.downs; ++i)
+                PressKey(types, Qt::Key_Down);
+            for (QChar ch : QString(c.typed))
+                PressKey(name, 0, ch);
+            PressKey(name, Qt::Key_Return);
+        });
+        ASSERT_EQ(dlg.DoModal(), IDOK) << c.typed;
+        EXPECT_EQ(changes, c.downs);
+        EXPECT_EQ(dlg.GetFilterIndex(), c.downs) << c.typed;
+        EXPECT_EQ(dlg.GetFileName(), CString(c.saved));
+    }
+}

@@ -55,6 +55,14 @@ bool CSelfDriftView::OpenInto(int slot, const std::string& path)
     }
     m_page.Synchronise(m_doc);
     Rebuild();
+    // A curve is drawn between points: one point leaves only the axes.
+    if (const CSelfDriftSubDoc* loaded = m_doc.Result(slot); loaded && loaded->Rows() < 2) {
+        CString text;
+        text.Format(loaded->Rows() == 0 ? "%s holds no data points, so only the axes are drawn."
+                                        : "%s holds one data point: a curve needs two or more, so only the axes are drawn.",
+                    loaded->title.c_str());
+        AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+    }
     return true;
 }
 
@@ -80,8 +88,9 @@ void CSelfDriftView::OpenCommand(int slot)
         if (dlg.DoModal() != IDOK)
             return;
         path = dlg.GetPathName().GetString();
-        // The next opening starts where the dialog was left.
-        m_folder.clear();
+        // The next opening starts where the dialog was left (each opening
+        // makes a new dialog, which would start in the current folder).
+        m_folder = dlg.GetFolderPath().GetString();
     }
     if (!path.empty())
         OpenInto(slot, path);

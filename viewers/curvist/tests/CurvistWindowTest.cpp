@@ -5,13 +5,17 @@
 #include "gauge/GaugeIds.h"
 #include "VeltDB/KesEnv.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/CommonDialogs.h"
 #include "testing/TestEnvironment.h"
 
 #include <QMainWindow>
+#include <QMetaObject>
 #include <QTableWidget>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace velt::curvist;
 using namespace velt::gauge;
@@ -91,6 +95,46 @@ TEST_F(CurvistWindow, AFileBeforeTheSwitchIsOpenedIntoGraphOne)
     frame->UpdateCommands();
     EXPECT_EQ("PAR/RIN Files (*.par,*.rin)", view->Filter().text);
     EXPECT_EQ(2, config.ngraph);
+}
+
+// A result of one row draws no curve: the user is told why.
+TEST_F(CurvistWindow, AResultOfOnePointSaysWhyOnlyTheAxesShow)
+{
+    ASSERT_TRUE(Start({"-qlpair"}));
+    for (int rows : {1, 2}) {
+        boxes.Clear();
+        const std::string par = WritePar(env.Path("rows" + std::to_string(rows) + ".par"), 1, 0, rows);
+        ASSERT_TRUE(view->OpenInto(1, par));
+        if (rows == 1) {
+            ASSERT_EQ(1u, boxes.Shown().size());
+            EXPECT_NE(std::string::npos, std::string(boxes.Shown()[0].text.GetString()).find("one data point"));
+        } else {
+            EXPECT_TRUE(boxes.Shown().empty());
+        }
+    }
+}
+
+// For a user who never started the main program, the open dialog starts at
+// home, not among the program's files; each later one where the last ended.
+TEST_F(CurvistWindow, OpenDialogsStartAtHomeAndThenWhereTheLastEnded)
+{
+    ASSERT_TRUE(Start({"-qlpair"}));
+    std::filesystem::create_directories(env.Path("results"));
+    const std::string par = WritePar(env.Path("results/argon.par"), 1, 0, 5);
+    std::vector<std::string> folders;
+    platform::ui::SetModalDriver([&](CWnd& w) {
+        auto* dlg = dynamic_cast<CFileDialog*>(&w);
+        ASSERT_NE(dlg, nullptr);
+        folders.push_back(dlg->GetFolderPath().GetString());
+        dlg->SetFileNameText(par.c_str());
+        QMetaObject::invokeMethod(dlg->GetWidget(), "accept");
+    });
+    frame->OnCommand(ID_OPEN_SLOT1, 0);
+    frame->OnCommand(ID_OPEN_SLOT2, 0);
+    ASSERT_EQ(2u, folders.size());
+    EXPECT_EQ(std::filesystem::canonical(env.Home()), std::filesystem::canonical(folders[0]));
+    EXPECT_EQ(std::filesystem::canonical(env.Path("results")), std::filesystem::canonical(folders[1]));
+    EXPECT_EQ(1, app->GetDocument().IsLoaded(2));
 }
 
 TEST_F(CurvistWindow, TheSheetTicksCurvesAndCancelRestores)

@@ -5,6 +5,7 @@
 #include "VeltDB/KesEnv.h"
 #include "live/LiveServerStart.h"
 #include "platform/MessageBox.h"
+#include "platform/Paths.h"
 
 #include <filesystem>
 
@@ -22,6 +23,11 @@ void ReadViewerSettings()
         KesEnv::ReadPrivate();
     else
         KesEnv::ReadDefaults();
+    // Without a private folder (the main program never started) the defaults
+    // name folders among the program's files: the open dialogs start at home.
+    if (folder.IsEmpty())
+        for (int kind : {KesEnv::DIR_PRV_DATA, KesEnv::DIR_PRV_ANALYSIS})
+            KesEnv::SetDir(kind, platform::HomeDir().c_str());
 }
 
 void ShowAbout(const char* language)

@@ -215,7 +215,9 @@ public:
 
     // --- framework ---
     BOOL IsModified() override { return CDocument::IsModified(); }
-    void SetModifiedFlag(BOOL modified = TRUE) override { CDocument::SetModifiedFlag(modified); }
+    // A change of the flag reaches the views as a title change: the window
+    // title shows whether there is unsaved work.
+    void SetModifiedFlag(BOOL modified = TRUE) override;
     void DeleteContents() override;
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(const char* path) override;
@@ -340,12 +342,17 @@ public:
     BOOL InsertSpSupply(SpSupply* rec, int pos);
     static void ClearPlacementFlagOne(AtomPlacement* p);
     static void ClearPlacementVectors(AtomPlacement* p);
-    void ImportMoldb(CString path);
-    void ImportMcrdb(CString path);
-    // Builds the molecule types and placements of this new, empty document
-    // from one stored step of a trajectory (the user picks it). A file that
-    // cannot be read shows an error naming it and leaves the document empty.
-    void ImportSimFrame(CString simPath);
+    // The imports read the whole file first. Without renew they fill this
+    // new, empty document and a file that cannot be read leaves it empty;
+    // with renew, renew makes the document a new one only once the file was
+    // read, so a file that cannot be read leaves the document as it was.
+    // A failure shows an error naming the file and answers FALSE.
+    using Renew = std::function<void()>;
+    BOOL ImportMoldb(CString path, const Renew& renew = {});
+    BOOL ImportMcrdb(CString path, const Renew& renew = {});
+    // Builds the molecule types and placements from one stored step of a
+    // trajectory (the user picks it).
+    BOOL ImportSimFrame(CString simPath, const Renew& renew = {});
     // Moves the atoms of the existing molecule types to the last stored step
     // of a trajectory of this system. FALSE, with nothing changed, when the
     // file cannot be read, holds no whole step, is incomplete while
@@ -448,7 +455,7 @@ private:
     void SetTwoStage(StageList& list, int steps1, double value1, int steps2, double value2, int total);
     void GetTwoStage(const StageList& list, int control, double base, int& steps1, double& value1, int& steps2,
                      double& value2) const;
-    void Import(const CString& path, bool crystalFile);
+    BOOL Import(const CString& path, bool crystalFile, const Renew& renew);
     // Binds the intermolecular entries from first on, in table order.
     void BindInterEntries(PotTableEntry* first);
     // The intermolecular entries of n molecule types: one per type, then one

@@ -187,6 +187,30 @@ bool CCleaveSurfaceDlg::ReadFields()
     return true;
 }
 
+CString CCleaveSurfaceDlg::FieldTexts() const
+{
+    CString texts;
+    for (UINT id : {IDC_MILLER, IDC_A_MULT, IDC_B_MULT, IDC_LAYERS, IDC_SHIFT, IDC_ORIGIN_X, IDC_ORIGIN_Y, IDC_ORIGIN_Z,
+                    IDC_OPACITY})
+        texts += GetDlgItemText(id) + "\n";
+    return texts;
+}
+
+bool CCleaveSurfaceDlg::ReadFieldsForPreview()
+{
+    // Every focus change redraws: a refused text is said once, not again
+    // until the fields change.
+    const CString texts = FieldTexts();
+    if (!m_refusedTexts.IsEmpty() && texts == m_refusedTexts)
+        return false;
+    if (ReadFields()) {
+        m_refusedTexts.Empty();
+        return true;
+    }
+    m_refusedTexts = texts;
+    return false;
+}
+
 void CCleaveSurfaceDlg::DrawPreview()
 {
     if (!m_host)
@@ -200,7 +224,7 @@ void CCleaveSurfaceDlg::DrawPreview()
         !doc->GetSystem().GetInverseHmatrix(Hinv))
         return;
     Vertex3D Q[4], P[4], T;
-    if (!ReadFields() || !m_cleaver.CalcSlab(H, Hinv, Q, P, T))
+    if (!ReadFieldsForPreview() || !m_cleaver.CalcSlab(H, Hinv, Q, P, T))
         return;
 
     etc->planeColor = Color4V(m_planeColor);

@@ -131,9 +131,14 @@ int CNaviCellLayerFilePg::UpdateDataEx(int save)
 {
     if (!save)
         return 1;
-    if (!m_files || m_files->SelectedRow().IsEmpty())
+    if (!m_files)
         return 0;
-    if (m_files->IsFolderRowSelected() || !m_loaded)
+    // The page stays until a file is chosen: the user is told why.
+    if (m_files->SelectedRow().IsEmpty() || m_files->IsFolderRowSelected()) {
+        AfxMessageBox(m_nMode == MODE_CHAIN ? kChooseChainFile : kChooseCrystalFile, MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
+    if (!m_loaded)
         return 0;
     if (m_nMode == MODE_CHAIN)
         return 1;

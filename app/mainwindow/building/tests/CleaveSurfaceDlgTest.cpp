@@ -146,6 +146,28 @@ TEST_F(CleaveSurfaceDlgTest, AutomaticOriginAndNewCellAreShownAfterEveryRedraw)
     EXPECT_FLOAT_EQ(view->Etc().planeColor.a, 0.25f);
 }
 
+// Every focus change redraws the view: a text that is not a number is said
+// once, not at each later focus change or redraw; Preview says it again.
+TEST_F(CleaveSurfaceDlgTest, ARefusedTextIsSaidOnceWhileFocusMoves)
+{
+    view->dlg.ShowDialog();
+    Type(D::IDC_A_MULT, "two");
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(CString("Please enter a number."), boxes.Shown()[0].text);
+    for (UINT id : {D::IDC_B_MULT, D::IDC_LAYERS, D::IDC_A_MULT, D::IDC_MILLER})
+        view->dlg.OnCommand(id, EN_KILLFOCUS);
+    view->dlg.Refresh();
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(view->Etc().planeShown, 0);
+    view->dlg.OnCommand(D::IDC_PREVIEW, BN_CLICKED);
+    EXPECT_EQ(boxes.Shown().size(), 2u);
+    // Mended, the slab is back; a new wrong text is said again.
+    Type(D::IDC_A_MULT, "2");
+    EXPECT_EQ(view->Etc().planeShown, 1);
+    Type(D::IDC_LAYERS, "thick");
+    EXPECT_EQ(boxes.Shown().size(), 3u);
+}
+
 TEST_F(CleaveSurfaceDlgTest, CloseBoxHidesTheSlabAndShowingAgainRestoresIt)
 {
     view->dlg.ShowDialog();

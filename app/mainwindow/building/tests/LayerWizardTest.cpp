@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -124,6 +127,38 @@ TEST_F(LayerWizardTest, RefusesDamagedAndTiltedLayersAndStacksAfterYes)
     EXPECT_DOUBLE_EQ(doc.GetSystem().c, 18.0);
     EXPECT_EQ(doc.GetSystem().GetMolCount(), 2);
     EXPECT_TRUE(doc.IsModified());
+    wizard.DestroyWindow();
+}
+
+// The wizard's page area holds its widest page whole: the folder box, the
+// list and the cell fields of the file page are never cut off.
+TEST_F(LayerWizardTest, TheFilePageShowsWhole)
+{
+    CNaviCellLayerDlg wizard(&doc);
+    ASSERT_TRUE(wizard.Create());
+    // The frame lays out the area by its minimum size: the page's must fit in it.
+    QWidget* area = wizard.GetDlgItem(1225)->GetWidget();
+    const QSize page = wizard.FilePage().GetWidget()->minimumSizeHint();
+    EXPECT_GE(area->minimumWidth(), page.width());
+    EXPECT_GE(area->minimumHeight(), page.height());
+    EXPECT_GT(page.width(), 420) << "wider than the area's own minimum";
+    wizard.DestroyWindow();
+}
+
+// A folder without chain files: Next and Finish stay refused, and the user
+// is told why (once per try).
+TEST_F(LayerWizardTest, ChainPageWithoutAChainFileSaysWhy)
+{
+    std::filesystem::create_directories(env.Path("no chains"));
+    settings.values[kPolyRefDir] = env.Path("no chains");
+    CNaviCellInfDlg wizard(&doc);
+    ASSERT_TRUE(wizard.Create());
+    EXPECT_FALSE(wizard.FilePage().HasCrystal());
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(wizard.Select(1), 0);
+    EXPECT_EQ(wizard.GetCurrentStep(), 0);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, CString(CNaviCellLayerFilePg::kChooseChainFile));
     wizard.DestroyWindow();
 }
 

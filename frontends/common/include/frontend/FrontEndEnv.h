@@ -31,12 +31,16 @@ public:
     // The private folder the registry store names, and its status.
     static std::string GetPrivateEnv(int& status);
 
-    // 1 when the file was read; a missing file shows its message.
+    // 1 when the file was read; a missing file shows its message (without a
+    // registered private folder, the shipped defaults serve quietly).
     int ReadSystem();
     int ReadPrivate();
 
     static constexpr const char* kSystemMissing = "SysVelt.ini not found.\nSome functions may not work correctly.";
     static constexpr const char* kPrivateMissing = "Velt.ini not found.\nSome functions may not work correctly.";
+    // The private folder's name in the home folder, where the main program
+    // makes it when the user accepts its first-start proposal.
+    static constexpr const char* kDefaultPrivateFolder = "VeltX4.0";
 
 private:
     // Reads "key value" lines into the entries [first, last] from the

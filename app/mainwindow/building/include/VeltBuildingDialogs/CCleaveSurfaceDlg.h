@@ -121,10 +121,14 @@ private:
     void DrawColorSwatch(CDC& dc, UINT left, UINT right, COLORREF color);
     // The fields into the cleaver, the boundary from the options.
     bool ReadFields();
+    // ReadFields for the drawing, which says nothing about texts it refused before.
+    bool ReadFieldsForPreview();
+    CString FieldTexts() const;
 
     CleaveSurfaceHost* m_host;
     CCleaveSurfaceOptionDlg m_options;
     int m_shown = 0;
+    CString m_refusedTexts; // the field texts last refused while drawing
 };
 
 } // namespace velt::builddlg

@@ -37,6 +37,11 @@ public:
     };
     enum : UINT { IDS_MSG_CRYSTAL_UNREADABLE = 202, IDS_ALPHA_DIFFERS = 320 };
     enum { MODE_CHAIN = 0, MODE_LAYER = 1 };
+    // Said when the page is left with no file chosen.
+    static constexpr const char* kChooseChainFile =
+        "Choose a chain file (.bdl) in the list. When the folder holds none, save a polymer chain with its cell "
+        "as a structure file into your polymer folder, or browse to a folder that holds one.";
+    static constexpr const char* kChooseCrystalFile = "Choose a crystal file (.bdl) in the list.";
 
     CNaviCellLayerFilePg(velt::doc::CZepDoc* doc, CWnd* parent = nullptr);
     ~CNaviCellLayerFilePg() override;

@@ -66,6 +66,11 @@ protected:
     QFileDialog* GetFileDialog() const;
 
 private:
+    // The user chose the type of row index (0-based).
+    void TypeChosen(int index);
+    // The extension a bare typed name takes, from the chosen type.
+    void FollowTypeExtension();
+
     BOOL m_open;
     CString m_defaultExtension, m_fileName;
     std::vector<CString> m_descriptions, m_patterns;
