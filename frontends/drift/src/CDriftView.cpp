@@ -5,6 +5,8 @@
 #include "analysis/AnalysisCondition.h"
 #include "platform/ui/Controls.h"
 
+#include <algorithm>
+
 using platform::ui::Ctl;
 using namespace velt::frontend;
 
@@ -13,20 +15,21 @@ namespace velt::drift {
 namespace {
 
 const bool registered = platform::ui::RegisterDialogTemplate(
-    "drift", {IDD_FORM,
-              "",
-              true,
-              {{{IDC_STATIC, Ctl::Static, "Stored frames:"}, {IDC_FRAME_COUNT, Ctl::Static, ""}},
-               {{IDC_STATIC, Ctl::Static, "Time between frames [fs]:"}, {IDC_FRAME_SPACING, Ctl::Static, ""}},
-               {{IDC_STATIC, Ctl::Static, "First frame:"},
-                {CDriftView::IDC_FIRST_SLIDER, Ctl::Slider, "", 0, {}, 240},
-                {CDriftView::IDC_FIRST, Ctl::Edit, "", ES_READONLY, {}, 60}},
-               {{IDC_STATIC, Ctl::Static, "First time [ps]:"}, {IDC_FIRST_TIME, Ctl::Static, ""}},
-               {{IDC_STATIC, Ctl::Static, "Lag points:"},
-                {CDriftView::IDC_LAG_SLIDER, Ctl::Slider, "", 0, {}, 240},
-                {CDriftView::IDC_LAG, Ctl::Edit, "", ES_READONLY, {}, 60}},
-               {{IDC_STATIC, Ctl::Static, "Last time needed [ps]:"}, {IDC_LAST_TIME, Ctl::Static, ""}},
-               {{CDriftView::IDC_MORE, Ctl::Button, "More..."}, {0, Ctl::Stretch}}}});
+    "drift",
+    {IDD_FORM,
+     "",
+     true,
+     {{{IDC_STATIC, Ctl::Static, "Stored frames:"}, {IDC_FRAME_COUNT, Ctl::Static, ""}},
+      {{IDC_STATIC, Ctl::Static, "Time between frames [fs]:"}, {IDC_FRAME_SPACING, Ctl::Static, ""}},
+      {{IDC_STATIC, Ctl::Static, "First frame:"},
+       {CDriftView::IDC_FIRST_SLIDER, Ctl::Slider, "", 0, {}, 240},
+       {CDriftView::IDC_FIRST, Ctl::Edit, "", ES_READONLY, {}, 60}},
+      {{IDC_STATIC, Ctl::Static, "First time [ps]:"}, {IDC_FIRST_TIME, Ctl::Static, ""}},
+      {{IDC_STATIC, Ctl::Static, "Lag points:"},
+       {CDriftView::IDC_LAG_SLIDER, Ctl::Slider, "", 0, {}, 240},
+       {CDriftView::IDC_LAG, Ctl::Edit, "", ES_READONLY, {}, 60}},
+      {{IDC_STATIC, Ctl::Static, "Last time needed [ps]:"}, {IDC_LAST_TIME, Ctl::Static, ""}},
+      {{CDriftView::IDC_MORE, Ctl::Button, "More..."}, {0, Ctl::Stretch}}}});
 
 // A value of the previous condition file when it lies in [lo, hi].
 int Checked(int value, int lo, int hi, int otherwise)
@@ -47,7 +50,7 @@ void CDriftView::OnUpdate()
     m_mode = 1;
     m_dirX = m_dirY = m_dirZ = 0.0;
     m_resultName.clear();
-    const std::vector<UINT> controls {IDC_FIRST_SLIDER, IDC_FIRST, IDC_LAG_SLIDER, IDC_LAG,
+    const std::vector<UINT> controls {IDC_FIRST_SLIDER, IDC_FIRST,     IDC_LAG_SLIDER, IDC_LAG,
                                       IDC_FIRST_TIME,   IDC_LAST_TIME, IDC_MORE};
     if (!ShowFrameCounts()) {
         EnableControls(controls, false);
@@ -69,7 +72,7 @@ void CDriftView::OnUpdate()
     }
     SetSlider(*this, IDC_FIRST_SLIDER, 1, n, m_first);
     SetSlider(*this, IDC_LAG_SLIDER, 2, n, m_lagCount);
-    ReadControls();
+    LimitSliders();
     ShowTimes();
     EnableControls(controls, true);
 }
@@ -78,6 +81,24 @@ void CDriftView::ReadControls()
 {
     m_first = SliderPos(*this, IDC_FIRST_SLIDER);
     m_lagCount = SliderPos(*this, IDC_LAG_SLIDER);
+}
+
+// The sliders reach only values whose last frame read lies in the
+// trajectory: the first frame leaves room for two lag points, the lag
+// points end with the data. Moving one slider or More narrows the other.
+void CDriftView::LimitSliders()
+{
+    ReadControls();
+    const std::int64_t n = m_doc.header.frameCount;
+    if (n < 2)
+        return;
+    const std::int64_t origins = (std::int64_t(m_originCount) - 1) * m_originInterval;
+    const std::int64_t firstMax = std::clamp<std::int64_t>(n - (origins + 1) * m_sampling, 1, n);
+    SetSlider(*this, IDC_FIRST_SLIDER, 1, int(firstMax), m_first);
+    ReadControls();
+    const std::int64_t lagMax = std::clamp<std::int64_t>((n - m_first) / m_sampling - origins + 1, 2, n);
+    SetSlider(*this, IDC_LAG_SLIDER, 2, int(lagMax), m_lagCount);
+    ReadControls();
 }
 
 void CDriftView::ShowTimes()
@@ -91,8 +112,8 @@ void CDriftView::ShowTimes()
     SetDlgItemText(IDC_FIRST_TIME, text);
     // The 0-based index of the last frame the analysis reads.
     const std::int64_t last =
-        ((std::int64_t(m_originCount) - 1) * m_originInterval + m_lagCount - 1) * std::int64_t(m_sampling) +
-        m_first - 1;
+        ((std::int64_t(m_originCount) - 1) * m_originInterval + m_lagCount - 1) * std::int64_t(m_sampling) + m_first -
+        1;
     if (last < m_doc.header.frameCount)
         text.Format("%e", FrameTime(last));
     else
@@ -106,7 +127,7 @@ void CDriftView::OnControl(UINT id)
     case IDC_MORE: OnMore(); return;
     case IDC_FIRST_SLIDER:
     case IDC_LAG_SLIDER:
-        ReadControls();
+        LimitSliders();
         ShowTimes();
         return;
     default: return;
@@ -142,7 +163,7 @@ void CDriftView::OnMore()
     m_dirX = dlg.m_dirX;
     m_dirY = dlg.m_dirY;
     m_dirZ = dlg.m_dirZ;
-    ReadControls();
+    LimitSliders();
     ShowTimes();
 }
 
@@ -150,9 +171,9 @@ void CDriftView::OnRun()
 {
     ReadControls();
     RunAnalysis([this](const std::vector<std::string>& results) {
-        return analysis::FormatCondition(analysis::MsdConditionText {m_first, m_lagCount, m_sampling,
-                                                                     m_originInterval, m_originCount, m_doc.path,
-                                                                     results.at(0), m_mode, m_dirX, m_dirY, m_dirZ});
+        return analysis::FormatCondition(analysis::MsdConditionText {m_first, m_lagCount, m_sampling, m_originInterval,
+                                                                     m_originCount, m_doc.path, results.at(0), m_mode,
+                                                                     m_dirX, m_dirY, m_dirZ});
     });
 }
 

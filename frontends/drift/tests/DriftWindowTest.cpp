@@ -54,24 +54,44 @@ TEST_F(DriftWindow, LastTimeNeededDecidesWhetherTheRunIsPossible)
     EXPECT_EQ("1.000000e-03", view.GetDlgItemText(IDC_FIRST_TIME).str());
     Slide(view, CDriftView::IDC_LAG_SLIDER, 5);
     EXPECT_EQ("5", view.GetDlgItemText(CDriftView::IDC_LAG).str());
+    More(1, 1, 3);
+    EXPECT_EQ("7.000000e-03", view.GetDlgItemText(IDC_LAST_TIME).str());
+    EXPECT_TRUE(Run(*app->Frame()));
 
+    // The sliders stop where the data ends, whatever the user drags: a
+    // later first frame and longer sampling pull the lag points back.
     struct Case {
-        int sampling;
+        int sampling, originCount, dragFirst, dragLag;
+        int first, lag;
         const char* lastTime;
-        bool runs;
-    } cases[] = {{2, "Exceeded", false}, {1, "7.000000e-03", true}};
+    } cases[] = {{1, 1, 1, 12, 1, 10, "1.000000e-02"},
+                 {1, 1, 4, 12, 4, 7, "1.000000e-02"},
+                 {2, 3, 9, 12, 4, 2, "1.000000e-02"},
+                 {1, 3, 9, 12, 7, 2, "1.000000e-02"}};
     for (const Case& c : cases) {
-        More(c.sampling, 1, 3);
-        EXPECT_EQ(c.lastTime, view.GetDlgItemText(IDC_LAST_TIME).str()) << c.sampling;
-        EXPECT_EQ(c.runs, Run(*app->Frame())) << c.sampling;
+        More(c.sampling, 1, c.originCount);
+        Slide(view, CDriftView::IDC_FIRST_SLIDER, c.dragFirst);
+        Slide(view, CDriftView::IDC_LAG_SLIDER, c.dragLag);
+        EXPECT_EQ(c.first, view.m_first) << c.sampling << " " << c.dragFirst;
+        EXPECT_EQ(c.lag, view.m_lagCount) << c.sampling << " " << c.dragFirst;
+        EXPECT_EQ(std::to_string(c.lag), view.GetDlgItemText(CDriftView::IDC_LAG).str());
+        EXPECT_EQ(c.lastTime, view.GetDlgItemText(IDC_LAST_TIME).str()) << c.sampling << " " << c.dragFirst;
+        EXPECT_TRUE(Run(*app->Frame()));
     }
+    // Settings that need more frames than there are, even from the first
+    // frame with two lag points, leave nothing to run.
+    More(5, 1, 3);
+    EXPECT_EQ(kExceeded, view.GetDlgItemText(IDC_LAST_TIME).str());
+    EXPECT_FALSE(Run(*app->Frame()));
 }
 
 TEST_F(DriftWindow, EarlierValuesAreCheckedAndEveryDocumentStartsWithAllDirections)
 {
     const std::string sim = Trajectory();
     // An earlier run: first frame 0 and lag count n are out of range.
-    std::ofstream(analysisDir + "/d.imsd") << "0\n10\n2\n3\n4\n" << sim << "\n" << analysisDir << "/d0000.msd\n0\n0\n0\n1\n";
+    std::ofstream(analysisDir + "/d.imsd") << "0\n10\n2\n3\n4\n"
+                                           << sim << "\n"
+                                           << analysisDir << "/d0000.msd\n0\n0\n0\n1\n";
     ASSERT_TRUE(Start(kDriftKind, DriftViews(), {sim}));
     CDriftView& view = View();
     EXPECT_EQ(1, view.m_first);
@@ -97,7 +117,8 @@ TEST_F(DriftWindow, EarlierValuesAreCheckedAndEveryDocumentStartsWithAllDirectio
 
 TEST_F(DriftWindow, OneFrameLeavesNothingToRun)
 {
-    ASSERT_TRUE(Start(kDriftKind, DriftViews(), {frontend_test::WriteTrajectory(env.Path("one.sim"), 1, 1, 1, 1, 1.0f, 0.0f)}));
+    ASSERT_TRUE(
+        Start(kDriftKind, DriftViews(), {frontend_test::WriteTrajectory(env.Path("one.sim"), 1, 1, 1, 1, 1.0f, 0.0f)}));
     EXPECT_EQ("1", View().GetDlgItemText(IDC_FRAME_COUNT).str());
     EXPECT_FALSE(Run(*app->Frame()));
 }

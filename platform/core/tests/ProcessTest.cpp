@@ -29,3 +29,11 @@ TEST(Process, StartWithoutWaitingThenWait)
     ASSERT_TRUE(r.started);
     EXPECT_EQ(platform::WaitProcess(r.pid), 7);
 }
+
+TEST(Process, AProgramNobodyWaitsForLeavesNoZombie)
+{
+    auto r = platform::StartDetachedProcess("/bin/sh", {"-c", "exit 0"});
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_TRUE(testing_support::ProcessGone(r.pid)) << "the ended program is still in the process table";
+    EXPECT_FALSE(platform::StartDetachedProcess("/nonexistent/program", {}).started);
+}

@@ -46,6 +46,10 @@ std::vector<QWidget*>& AllowedWidgets()
 
 bool InputAllowed(QObject* watched)
 {
+    // The window system delivers input to a top-level window, which hands it
+    // on to the widget under the pointer or with the focus: judged there.
+    if (watched->isWindowType())
+        return true;
     if (!watched->isWidgetType())
         return false;
     auto* w = static_cast<QWidget*>(watched);
@@ -129,7 +133,10 @@ BOOL Application::StartModules()
 
 int Application::Run()
 {
-    return m_app->exec();
+    m_running = true;
+    const int code = m_app->exec();
+    m_running = false;
+    return code;
 }
 
 void Application::Quit(int code)

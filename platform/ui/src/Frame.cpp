@@ -1,7 +1,9 @@
 #include "platform/ui/Frame.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Text.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -244,6 +246,14 @@ void CFrameWnd::DestroyWindow()
 void CFrameWnd::OnClose()
 {
     DestroyWindow();
+    // The program ends with its last frame; hidden dialogs do not keep it.
+    auto* application = platform::ui::Application::Instance();
+    if (!application || !application->IsRunning())
+        return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && dynamic_cast<FrameWindow*>(w))
+            return;
+    application->Quit(0);
 }
 
 void CFrameWnd::DragAcceptFiles(BOOL accept)

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QWidget>
 
 namespace {
 
@@ -85,6 +86,37 @@ TEST(FrameTest, TimersCallOnTimerUntilKilled)
     QTimer::singleShot(30, [&]() { settle.Exit(); });
     settle.Exec();
     EXPECT_EQ(3, frame.ticks);
+}
+
+TEST(FrameTest, TheProgramEndsWhenItsLastFrameIsClosed)
+{
+    platform::ui::Application* app = platform::ui::EnsureApplication();
+    TestFrame first, last;
+    ASSERT_TRUE(first.Create("First"));
+    ASSERT_TRUE(last.Create("Last"));
+    first.ShowWindow(SW_SHOW);
+    last.ShowWindow(SW_SHOW);
+    // A hidden modeless dialog, as the viewers keep, does not keep the program.
+    QWidget hiddenDialog;
+    hiddenDialog.setWindowFlag(Qt::Dialog);
+    bool ranOnAfterTheFirst = false;
+    QTimer closeFirst, closeLast, giveUp;
+    closeFirst.setSingleShot(true);
+    closeLast.setSingleShot(true);
+    giveUp.setSingleShot(true);
+    // Closed as the title bar's box closes them.
+    QObject::connect(&closeFirst, &QTimer::timeout, [&] { first.GetMainWindow()->close(); });
+    QObject::connect(&closeLast, &QTimer::timeout, [&] {
+        ranOnAfterTheFirst = true;
+        last.GetMainWindow()->close();
+    });
+    QObject::connect(&giveUp, &QTimer::timeout, [&] { app->Quit(99); });
+    closeFirst.start(0);
+    closeLast.start(50);
+    giveUp.start(5000);
+    EXPECT_EQ(0, app->Run()) << "the event loop went on after the last frame closed";
+    EXPECT_TRUE(ranOnAfterTheFirst) << "the program ended with a frame still open";
+    EXPECT_FALSE(app->IsRunning());
 }
 
 TEST(CommandRegistry, RunsHandlersByIdAndReportsMissingOnes)

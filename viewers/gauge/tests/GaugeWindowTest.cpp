@@ -4,6 +4,8 @@
 #include "gauge/CGaugeApp.h"
 #include "gauge/CLineAttributeDlg.h"
 #include "gauge/CMiniGaugeDlg.h"
+#include "Velt2D/GlDraw.h"
+#include "platform/ui/PaintRecorder.h"
 #include "gauge/CSamplingDlg.h"
 #include "gauge/GaugeIds.h"
 #include "live/LiveServerStart.h"
@@ -12,6 +14,7 @@
 #include "testing/TestEnvironment.h"
 
 #include <QMainWindow>
+#include <QString>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -115,7 +118,8 @@ TEST_F(GaugeWindow, GraphSelectionPointsAreBoundedBySamples)
         view->GraphDialog().ShowDialog();
         view->GraphDialog().OnCommand(CDrawGraphDlg::IDC_POINTS, 0);
         ASSERT_EQ(1u, boxes.Shown().size()) << typed;
-        EXPECT_NE(std::string::npos, std::string(boxes.Shown()[0].text.GetString()).find(typed[0] == '0' ? "1" : "400"));
+        EXPECT_NE(std::string::npos,
+                  std::string(boxes.Shown()[0].text.GetString()).find(typed[0] == '0' ? "1" : "400"));
         EXPECT_EQ(150, sel.filePoints[0]);
         sel.filePoints[0] = 200;
     }
@@ -260,8 +264,8 @@ TEST(GaugeEmbedded, ServesTwoRunsAndEndsAfterBoth)
     const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
     const std::string saved = oldRuntime ? oldRuntime : "";
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    ASSERT_TRUE(
-        platform::RegisterServerClass({velt::live::kGaugeLiveClass.name, velt::live::kGaugeLiveClass.classId, VELT_GAUGE}));
+    ASSERT_TRUE(platform::RegisterServerClass(
+        {velt::live::kGaugeLiveClass.name, velt::live::kGaugeLiveClass.classId, VELT_GAUGE}));
     {
         std::unique_ptr<platform::LocalObject> a, b;
         ASSERT_EQ(platform::LocalObject::Create(velt::live::kGaugeLiveClass.name, platform::ServerUse::Multiple, a),
@@ -315,6 +319,63 @@ TEST_F(GaugeWindow, LineAttributesApplyToTheGraphs)
     EXPECT_EQ(colours.getColor(2)[0], config.graph[0].line[0].rgb[0]);
     EXPECT_EQ(0, config.graph[0].line[0].lineStyle);
     EXPECT_FALSE(dlg.GetWidget()->isVisible());
+}
+
+} // namespace gauge_test
+
+namespace gauge_test {
+
+// The marker boxes name what the graphs draw for each entry: the kind of
+// figure, whether it is filled, and its size.
+TEST(LineAttributeMarkers, EachNameIsTheMarkerDrawn)
+{
+    platform::ui::EnsureApplication();
+    using Shape = platform::ui::PaintRecorder::Shape;
+    struct Drawn {
+        const char* word;
+        Shape::Kind kind;
+        bool filled;
+    };
+    const Drawn figures[] = {{"asterisk", Shape::Lines, false},
+                             {"circle", Shape::Ellipse, true},
+                             {"square", Shape::Rects, true},
+                             {"triangle", Shape::Polygon, true}};
+    for (const int markers : {4, 8}) {
+        CLineAttributeDlg dlg(markers);
+        dlg.ShowDialog();
+        auto* box = dlg.GetDlgItemAs<CComboBox>(CLineAttributeDlg::kMarkerBoxes[0]);
+        ASSERT_NE(nullptr, box);
+        ASSERT_EQ(markers, box->GetCount());
+        double firstWidth = 0;
+        for (int k = 0; k < markers; ++k) {
+            CString name;
+            box->GetLBText(k, name);
+            const QString text = QString::fromUtf8(name.GetString()).toLower();
+            CRecordingDC dc(100, 100);
+            const int x[1] = {50}, y[1] = {40};
+            velt::g2d::GlDraw().PolylineB(&dc, x, y, 1, 255, 0, 0, -1, k, 1);
+            const auto& shapes = dc.Recorder().Shapes();
+            ASSERT_FALSE(shapes.empty()) << text.toStdString() << " draws nothing";
+            int named = 0;
+            for (const Drawn& f : figures)
+                if (text.contains(f.word)) {
+                    ++named;
+                    EXPECT_EQ(f.kind, shapes[0].kind) << text.toStdString();
+                    if (f.kind != Shape::Lines)
+                        EXPECT_EQ(f.filled, shapes[0].brush.style() != Qt::NoBrush) << text.toStdString();
+                }
+            EXPECT_EQ(1, named) << text.toStdString() << " names no figure the graphs draw";
+            // Small markers are named so and drawn smaller than the others.
+            double width = 0;
+            for (const Shape& s : shapes)
+                for (const QPointF& p : s.points)
+                    width = std::max(width, std::abs(p.x() - 50));
+            width = std::max(width, shapes[0].rect.width() / 2);
+            if (k == 0)
+                firstWidth = width;
+            EXPECT_EQ(text.contains("small"), width < firstWidth) << text.toStdString();
+        }
+    }
 }
 
 } // namespace gauge_test

@@ -347,10 +347,10 @@ int MdRunRoad::LaunchTool(const CString& programFolder, const CString& exe, cons
     const CString sim = folder + "/" + name + KesEnv::GetTail(KesEnv::TAIL_SIM);
     platform::ProcessResult started;
     if (Exists(sim))
-        started =
-            platform::StartProcess(program, {platform::ToNativePath(sim.str())}, platform::ToNativePath(folder.str()));
+        started = platform::StartDetachedProcess(program, {platform::ToNativePath(sim.str())},
+                                                 platform::ToNativePath(folder.str()));
     else
-        started = platform::StartProcess(program, {}, platform::ToNativePath(programFolder.str()));
+        started = platform::StartDetachedProcess(program, {}, platform::ToNativePath(programFolder.str()));
     return started.started ? started.pid : -1;
 }
 

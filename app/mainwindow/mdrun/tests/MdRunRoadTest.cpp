@@ -154,9 +154,12 @@ TEST(MdRunRoad, FailuresAreReportedAndTheViewerStartsOnlyAfterANormalEnd)
         Road r;
         const std::string log = r.StubViewer();
         r.f.env.WriteFile("runs/my run.sim", "x");
-        EXPECT_GT(MdRunRoad::LaunchTool(r.f.env.ProgramDir().c_str(), "Atomscope", r.f.dir.c_str(), "my run"), 0);
+        const int viewer = MdRunRoad::LaunchTool(r.f.env.ProgramDir().c_str(), "Atomscope", r.f.dir.c_str(), "my run");
+        EXPECT_GT(viewer, 0);
         ASSERT_TRUE(mdrun_test::WaitFor([&] { return std::filesystem::exists(log); }));
         EXPECT_EQ(testing_support::TempEnvironment::ReadFile(log), "1 " + r.f.dir + "/my run.sim " + r.f.dir + "\n");
+        // The ended viewer does not stay behind as a zombie of the main program.
+        EXPECT_TRUE(testing_support::ProcessGone(viewer));
     }
 }
 
