@@ -15,21 +15,20 @@ namespace velt::drift {
 namespace {
 
 const bool registered = platform::ui::RegisterDialogTemplate(
-    "drift",
-    {IDD_FORM,
-     "",
-     true,
-     {{{IDC_STATIC, Ctl::Static, "Stored frames:"}, {IDC_FRAME_COUNT, Ctl::Static, ""}},
-      {{IDC_STATIC, Ctl::Static, "Time between frames [fs]:"}, {IDC_FRAME_SPACING, Ctl::Static, ""}},
-      {{IDC_STATIC, Ctl::Static, "First frame:"},
-       {CDriftView::IDC_FIRST_SLIDER, Ctl::Slider, "", 0, {}, 240},
-       {CDriftView::IDC_FIRST, Ctl::Edit, "", ES_READONLY, {}, 60}},
-      {{IDC_STATIC, Ctl::Static, "First time [ps]:"}, {IDC_FIRST_TIME, Ctl::Static, ""}},
-      {{IDC_STATIC, Ctl::Static, "Lag points:"},
-       {CDriftView::IDC_LAG_SLIDER, Ctl::Slider, "", 0, {}, 240},
-       {CDriftView::IDC_LAG, Ctl::Edit, "", ES_READONLY, {}, 60}},
-      {{IDC_STATIC, Ctl::Static, "Last time needed [ps]:"}, {IDC_LAST_TIME, Ctl::Static, ""}},
-      {{CDriftView::IDC_MORE, Ctl::Button, "More..."}, {0, Ctl::Stretch}}}});
+    "drift", {IDD_FORM,
+              "",
+              true,
+              {{{IDC_STATIC, Ctl::Static, "Stored frames:"}, {IDC_FRAME_COUNT, Ctl::Static, ""}},
+               {{IDC_STATIC, Ctl::Static, "Time between frames [fs]:"}, {IDC_FRAME_SPACING, Ctl::Static, ""}},
+               {{IDC_STATIC, Ctl::Static, "First frame:"},
+                {CDriftView::IDC_FIRST_SLIDER, Ctl::Slider, "", 0, {}, 240},
+                {CDriftView::IDC_FIRST, Ctl::Edit, "", ES_READONLY, {}, 60}},
+               {{IDC_STATIC, Ctl::Static, "First time [ps]:"}, {IDC_FIRST_TIME, Ctl::Static, ""}},
+               {{IDC_STATIC, Ctl::Static, "Lag points:"},
+                {CDriftView::IDC_LAG_SLIDER, Ctl::Slider, "", 0, {}, 240},
+                {CDriftView::IDC_LAG, Ctl::Edit, "", ES_READONLY, {}, 60}},
+               {{IDC_STATIC, Ctl::Static, "Last time needed [ps]:"}, {IDC_LAST_TIME, Ctl::Static, ""}},
+               {{CDriftView::IDC_MORE, Ctl::Button, "More..."}, {0, Ctl::Stretch}}}});
 
 // A value of the previous condition file when it lies in [lo, hi].
 int Checked(int value, int lo, int hi, int otherwise)
@@ -50,7 +49,7 @@ void CDriftView::OnUpdate()
     m_mode = 1;
     m_dirX = m_dirY = m_dirZ = 0.0;
     m_resultName.clear();
-    const std::vector<UINT> controls {IDC_FIRST_SLIDER, IDC_FIRST,     IDC_LAG_SLIDER, IDC_LAG,
+    const std::vector<UINT> controls {IDC_FIRST_SLIDER, IDC_FIRST, IDC_LAG_SLIDER, IDC_LAG,
                                       IDC_FIRST_TIME,   IDC_LAST_TIME, IDC_MORE};
     if (!ShowFrameCounts()) {
         EnableControls(controls, false);
@@ -112,8 +111,8 @@ void CDriftView::ShowTimes()
     SetDlgItemText(IDC_FIRST_TIME, text);
     // The 0-based index of the last frame the analysis reads.
     const std::int64_t last =
-        ((std::int64_t(m_originCount) - 1) * m_originInterval + m_lagCount - 1) * std::int64_t(m_sampling) + m_first -
-        1;
+        ((std::int64_t(m_originCount) - 1) * m_originInterval + m_lagCount - 1) * std::int64_t(m_sampling) +
+        m_first - 1;
     if (last < m_doc.header.frameCount)
         text.Format("%e", FrameTime(last));
     else
@@ -171,9 +170,9 @@ void CDriftView::OnRun()
 {
     ReadControls();
     RunAnalysis([this](const std::vector<std::string>& results) {
-        return analysis::FormatCondition(analysis::MsdConditionText {m_first, m_lagCount, m_sampling, m_originInterval,
-                                                                     m_originCount, m_doc.path, results.at(0), m_mode,
-                                                                     m_dirX, m_dirY, m_dirZ});
+        return analysis::FormatCondition(analysis::MsdConditionText {m_first, m_lagCount, m_sampling,
+                                                                     m_originInterval, m_originCount, m_doc.path,
+                                                                     results.at(0), m_mode, m_dirX, m_dirY, m_dirZ});
     });
 }
 

@@ -19,21 +19,20 @@ inline constexpr char kRmaxWarning[] = "[Rmax] must be greater than [Delta r].";
 constexpr int kPeriodicFolding = 3; // the condition file's value for folding
 
 const bool registered = platform::ui::RegisterDialogTemplate(
-    "pair",
-    {IDD_FORM,
-     "",
-     true,
-     {{{IDC_STATIC, Ctl::Static, "Stored frames:"}, {IDC_FRAME_COUNT, Ctl::Static, ""}},
-      {{IDC_STATIC, Ctl::Static, "Time between frames [fs]:"}, {IDC_FRAME_SPACING, Ctl::Static, ""}},
-      {{IDC_STATIC, Ctl::Static, "Start frame:"},
-       {CPairView::IDC_START_SLIDER, Ctl::Slider, "", 0, {}, 240},
-       {CPairView::IDC_START, Ctl::Edit, "", ES_READONLY, {}, 60}},
-      {{IDC_STATIC, Ctl::Static, "Start time [ps]:"}, {IDC_FIRST_TIME, Ctl::Static, ""}},
-      {{IDC_STATIC, Ctl::Static, "End frame:"},
-       {CPairView::IDC_END_SLIDER, Ctl::Slider, "", 0, {}, 240},
-       {CPairView::IDC_END, Ctl::Edit, "", ES_READONLY, {}, 60}},
-      {{IDC_STATIC, Ctl::Static, "End time [ps]:"}, {IDC_LAST_TIME, Ctl::Static, ""}},
-      {{CPairView::IDC_MORE, Ctl::Button, "More..."}, {0, Ctl::Stretch}}}});
+    "pair", {IDD_FORM,
+             "",
+             true,
+             {{{IDC_STATIC, Ctl::Static, "Stored frames:"}, {IDC_FRAME_COUNT, Ctl::Static, ""}},
+              {{IDC_STATIC, Ctl::Static, "Time between frames [fs]:"}, {IDC_FRAME_SPACING, Ctl::Static, ""}},
+              {{IDC_STATIC, Ctl::Static, "Start frame:"},
+               {CPairView::IDC_START_SLIDER, Ctl::Slider, "", 0, {}, 240},
+               {CPairView::IDC_START, Ctl::Edit, "", ES_READONLY, {}, 60}},
+              {{IDC_STATIC, Ctl::Static, "Start time [ps]:"}, {IDC_FIRST_TIME, Ctl::Static, ""}},
+              {{IDC_STATIC, Ctl::Static, "End frame:"},
+               {CPairView::IDC_END_SLIDER, Ctl::Slider, "", 0, {}, 240},
+               {CPairView::IDC_END, Ctl::Edit, "", ES_READONLY, {}, 60}},
+              {{IDC_STATIC, Ctl::Static, "End time [ps]:"}, {IDC_LAST_TIME, Ctl::Static, ""}},
+              {{CPairView::IDC_MORE, Ctl::Button, "More..."}, {0, Ctl::Stretch}}}});
 
 } // namespace
 
@@ -147,9 +146,9 @@ void CPairView::OnRun()
 {
     ReadControls();
     RunAnalysis([this](const std::vector<std::string>& results) {
-        return analysis::FormatCondition(analysis::ParConditionText {m_start, m_end, m_interval, m_rMax, m_deltaR,
-                                                                     m_periodic ? kPeriodicFolding : 0, m_doc.path,
-                                                                     results.at(0), results.at(1)});
+        return analysis::FormatCondition(analysis::ParConditionText {
+            m_start, m_end, m_interval, m_rMax, m_deltaR, m_periodic ? kPeriodicFolding : 0, m_doc.path,
+            results.at(0), results.at(1)});
     });
 }
 

@@ -118,7 +118,8 @@ bool OpenInBrowser(const std::string& page)
 CString NoBrowserText(const std::string& page)
 {
     CString text;
-    text.Format("No web browser could be started to show the help.\n\nOpen this page in a browser:\n%s", page.c_str());
+    text.Format("No web browser could be started to show the help.\n\nOpen this page in a browser:\n%s",
+                page.c_str());
     return text;
 }
 

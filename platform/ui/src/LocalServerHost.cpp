@@ -138,8 +138,7 @@ struct LocalServerHost::Impl {
         platform::DataRequest& request = it->reader.Request();
         const platform::HRESULT hr = it->object->SetData(request.format, request.medium, request.bytes);
         // A client that has gone misses the answer.
-        platform::LocalListener::WriteAnswer(it->fd, hr,
-                                             platform::Succeeded(hr) ? std::string() : it->object->ErrorText());
+        platform::LocalListener::WriteAnswer(it->fd, hr, platform::Succeeded(hr) ? std::string() : it->object->ErrorText());
         it->notifier->setEnabled(true);
         return true;
     }

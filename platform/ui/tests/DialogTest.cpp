@@ -66,9 +66,8 @@ const bool registered = [] {
            {IDCANCEL, Ctl::Button, "Cancel"}}}});
     RegisterDialogTemplate("PlatformUiTests", {kPageA, "A", true, {{{kCount, Ctl::Edit}}}});
     RegisterDialogTemplate("PlatformUiTests", {kPageB, "B", true, {{{kName, Ctl::Edit}}}});
-    RegisterDialogTemplate(
-        "PlatformUiTests",
-        {kShown, "Shown", false, {{{kName, Ctl::Edit, "7", ES_READONLY}, {kCount, Ctl::Edit, "8"}}}});
+    RegisterDialogTemplate("PlatformUiTests",
+                           {kShown, "Shown", false, {{{kName, Ctl::Edit, "7", ES_READONLY}, {kCount, Ctl::Edit, "8"}}}});
     return true;
 }();
 
@@ -412,9 +411,8 @@ TEST_F(DialogTest, FontDialogWithEffectsOffersAColour)
 TEST(DialogTemplateRegistry, IdsAreKeptPerModule)
 {
     EXPECT_FALSE(RegisterDialogTemplate("PlatformUiTests", {kTpl, "Again", true, {}}));
-    EXPECT_EQ(
-        std::vector<std::string> {"dialog template 90001 of PlatformUiTests refused: PlatformUiTests declares it"},
-        platform::TakeRefusedRegistrations());
+    EXPECT_EQ(std::vector<std::string> {"dialog template 90001 of PlatformUiTests refused: PlatformUiTests declares it"},
+              platform::TakeRefusedRegistrations());
     ASSERT_NE(nullptr, FindDialogTemplate(kTpl));
     EXPECT_STREQ("Test", FindDialogTemplate(kTpl)->caption);
     EXPECT_FALSE(FindDialogTemplate(kTpl)->child);
@@ -453,8 +451,7 @@ TEST_F(DialogTest, TheFileDialogExShowsItsDescriptionUnderTheTypeBox)
     ASSERT_TRUE(strings->Parse("STRINGTABLE\n  5102 \"Up to ten files.\"\n  2004 \"Templates.\"\nEND\n"));
     const auto previous = platform::CurrentResources();
     platform::SetCurrentResources(strings);
-    for (auto [id, text] :
-         {std::pair {CFileDialogEx::kDescription, "Up to ten files."}, std::pair {2004u, "Templates."}}) {
+    for (auto [id, text] : {std::pair {CFileDialogEx::kDescription, "Up to ten files."}, std::pair {2004u, "Templates."}}) {
         CFileDialogEx dlg(TRUE, "sim", nullptr, OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT, "Runs (*.sim)|*.sim||",
                           nullptr, id);
         QString shown;

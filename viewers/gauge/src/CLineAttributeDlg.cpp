@@ -32,23 +32,21 @@ const char* const kNumbers[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10
 std::vector<std::vector<DlgItem>> Rows()
 {
     std::vector<std::vector<DlgItem>> rows;
-    rows.push_back(
-        {{0, Ctl::Static, "Curve"}, {0, Ctl::Static, "Colour"}, {0, Ctl::Static, "Line"}, {0, Ctl::Static, "Marker"}});
+    rows.push_back({{0, Ctl::Static, "Curve"}, {0, Ctl::Static, "Colour"}, {0, Ctl::Static, "Line"},
+                    {0, Ctl::Static, "Marker"}});
     for (int i = 0; i < CLineAttributeDlg::kEntries; ++i)
         rows.push_back({{0, Ctl::Static, kNumbers[i]},
                         {CLineAttributeDlg::kColourButtons[i], Ctl::Button, "", 0, {}, 70},
                         {CLineAttributeDlg::kStyleBoxes[i], Ctl::DropList, "", 0, {}, 110},
                         {CLineAttributeDlg::kMarkerBoxes[i], Ctl::DropList, "", 0, {}, 110}});
-    rows.push_back({{CLineAttributeDlg::IDC_RESET, Ctl::Button, "Default colours"},
-                    {0, Ctl::Stretch},
-                    {CLineAttributeDlg::IDC_APPLY, Ctl::Button, "Apply"},
-                    {IDOK, Ctl::DefButton, "OK"},
+    rows.push_back({{CLineAttributeDlg::IDC_RESET, Ctl::Button, "Default colours"}, {0, Ctl::Stretch},
+                    {CLineAttributeDlg::IDC_APPLY, Ctl::Button, "Apply"}, {IDOK, Ctl::DefButton, "OK"},
                     {IDCANCEL, Ctl::Button, "Cancel"}});
     return rows;
 }
 
-const bool registered =
-    platform::ui::RegisterDialogTemplate("GaugeUi", {CLineAttributeDlg::IDD, "Line Attributes", false, Rows()});
+const bool registered = platform::ui::RegisterDialogTemplate(
+    "GaugeUi", {CLineAttributeDlg::IDD, "Line Attributes", false, Rows()});
 
 } // namespace
 
