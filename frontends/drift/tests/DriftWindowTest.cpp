@@ -89,9 +89,7 @@ TEST_F(DriftWindow, EarlierValuesAreCheckedAndEveryDocumentStartsWithAllDirectio
 {
     const std::string sim = Trajectory();
     // An earlier run: first frame 0 and lag count n are out of range.
-    std::ofstream(analysisDir + "/d.imsd") << "0\n10\n2\n3\n4\n"
-                                           << sim << "\n"
-                                           << analysisDir << "/d0000.msd\n0\n0\n0\n1\n";
+    std::ofstream(analysisDir + "/d.imsd") << "0\n10\n2\n3\n4\n" << sim << "\n" << analysisDir << "/d0000.msd\n0\n0\n0\n1\n";
     ASSERT_TRUE(Start(kDriftKind, DriftViews(), {sim}));
     CDriftView& view = View();
     EXPECT_EQ(1, view.m_first);
@@ -117,8 +115,7 @@ TEST_F(DriftWindow, EarlierValuesAreCheckedAndEveryDocumentStartsWithAllDirectio
 
 TEST_F(DriftWindow, OneFrameLeavesNothingToRun)
 {
-    ASSERT_TRUE(
-        Start(kDriftKind, DriftViews(), {frontend_test::WriteTrajectory(env.Path("one.sim"), 1, 1, 1, 1, 1.0f, 0.0f)}));
+    ASSERT_TRUE(Start(kDriftKind, DriftViews(), {frontend_test::WriteTrajectory(env.Path("one.sim"), 1, 1, 1, 1, 1.0f, 0.0f)}));
     EXPECT_EQ("1", View().GetDlgItemText(IDC_FRAME_COUNT).str());
     EXPECT_FALSE(Run(*app->Frame()));
 }

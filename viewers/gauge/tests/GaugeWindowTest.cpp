@@ -118,8 +118,7 @@ TEST_F(GaugeWindow, GraphSelectionPointsAreBoundedBySamples)
         view->GraphDialog().ShowDialog();
         view->GraphDialog().OnCommand(CDrawGraphDlg::IDC_POINTS, 0);
         ASSERT_EQ(1u, boxes.Shown().size()) << typed;
-        EXPECT_NE(std::string::npos,
-                  std::string(boxes.Shown()[0].text.GetString()).find(typed[0] == '0' ? "1" : "400"));
+        EXPECT_NE(std::string::npos, std::string(boxes.Shown()[0].text.GetString()).find(typed[0] == '0' ? "1" : "400"));
         EXPECT_EQ(150, sel.filePoints[0]);
         sel.filePoints[0] = 200;
     }
@@ -264,8 +263,8 @@ TEST(GaugeEmbedded, ServesTwoRunsAndEndsAfterBoth)
     const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
     const std::string saved = oldRuntime ? oldRuntime : "";
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    ASSERT_TRUE(platform::RegisterServerClass(
-        {velt::live::kGaugeLiveClass.name, velt::live::kGaugeLiveClass.classId, VELT_GAUGE}));
+    ASSERT_TRUE(
+        platform::RegisterServerClass({velt::live::kGaugeLiveClass.name, velt::live::kGaugeLiveClass.classId, VELT_GAUGE}));
     {
         std::unique_ptr<platform::LocalObject> a, b;
         ASSERT_EQ(platform::LocalObject::Create(velt::live::kGaugeLiveClass.name, platform::ServerUse::Multiple, a),
