@@ -71,6 +71,7 @@ BOOL CFrontEndFrame::LoadFrame()
     SetView(&m_view);
     m_view.ShowWindow(SW_SHOW);
     w->resize(w->sizeHint().expandedTo(QSize(520, 360)));
+    platform::ui::PlaceOnScreen(w, platform::ui::ScreenPlace::TopLeft);
     DragAcceptFiles(TRUE);
     return TRUE;
 }

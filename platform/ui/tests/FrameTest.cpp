@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/CommandRegistry.h"
 #include "platform/ui/Frame.h"
+#include "platform/ui/Wnd.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -117,6 +120,41 @@ TEST(FrameTest, TheProgramEndsWhenItsLastFrameIsClosed)
     EXPECT_EQ(0, app->Run()) << "the event loop went on after the last frame closed";
     EXPECT_TRUE(ranOnAfterTheFirst) << "the program ended with a frame still open";
     EXPECT_FALSE(app->IsRunning());
+}
+
+TEST(FrameTest, WindowsOpenInTheirCornerWhollyOnTheScreen)
+{
+    using platform::ui::ScreenPlace;
+    platform::ui::EnsureApplication();
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    // A window opened at (10, 10) on a desktop with a window manager has its
+    // title bar above the screen's top: room is left for it.
+    constexpr int kTitleBar = 20;
+    const struct {
+        ScreenPlace place;
+        bool right, bottom;
+    } cases[] = {{ScreenPlace::TopLeft, false, false},
+                 {ScreenPlace::TopRight, true, false},
+                 {ScreenPlace::BottomRight, true, true},
+                 {ScreenPlace::BottomLeft, false, true}};
+    for (const auto& c : cases) {
+        QWidget w;
+        w.setGeometry(10, 10, 300, 200);
+        platform::ui::PlaceOnScreen(&w, c.place);
+        w.show();
+        const QRect at = w.geometry();
+        EXPECT_TRUE(free.contains(at)) << int(c.place);
+        EXPECT_GE(at.top(), free.top() + kTitleBar) << int(c.place);
+        EXPECT_EQ(c.right, at.center().x() > free.center().x()) << int(c.place);
+        EXPECT_EQ(c.bottom, at.center().y() > free.center().y()) << int(c.place);
+        EXPECT_EQ(QSize(300, 200), at.size());
+    }
+    // A window taller than the screen is made to fit, its last rows shown.
+    QWidget tall;
+    tall.resize(300, free.height() + 200);
+    platform::ui::PlaceOnScreen(&tall, ScreenPlace::TopLeft);
+    EXPECT_TRUE(free.contains(tall.geometry()));
+    EXPECT_GE(tall.geometry().top(), free.top() + kTitleBar);
 }
 
 TEST(CommandRegistry, RunsHandlersByIdAndReportsMissingOnes)
