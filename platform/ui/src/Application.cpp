@@ -44,6 +44,13 @@ std::vector<QWidget*>& AllowedWidgets()
     return widgets;
 }
 
+// Windows whose closing during a blocker is answered, and how.
+std::vector<std::pair<QWidget*, std::function<void()>>>& CloseAskers()
+{
+    static std::vector<std::pair<QWidget*, std::function<void()>>> askers;
+    return askers;
+}
+
 bool InputAllowed(QObject* watched)
 {
     // The window system delivers input to a top-level window, which hands it
@@ -81,6 +88,9 @@ public:
         case QEvent::Close:
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
                 event->ignore();
+                for (const auto& [window, ask] : CloseAskers())
+                    if (window == watched)
+                        QMetaObject::invokeMethod(QCoreApplication::instance(), ask, Qt::QueuedConnection);
                 return true;
             }
             return false;
@@ -235,6 +245,21 @@ UserInputException::~UserInputException()
     for (auto it = widgets.end(); it != widgets.begin();)
         if (*--it == m_widget) {
             widgets.erase(it);
+            break;
+        }
+}
+
+CloseRequestWhileBlocked::CloseRequestWhileBlocked(QWidget* window, std::function<void()> ask) : m_window(window)
+{
+    CloseAskers().emplace_back(window, std::move(ask));
+}
+
+CloseRequestWhileBlocked::~CloseRequestWhileBlocked()
+{
+    auto& askers = CloseAskers();
+    for (auto it = askers.end(); it != askers.begin();)
+        if ((--it)->first == m_window) {
+            askers.erase(it);
             break;
         }
 }
