@@ -1,4 +1,5 @@
 #include "testing/TestEnvironment.h"
+#include "testing/ProcessGone.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
 

@@ -7,6 +7,7 @@
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/Printing.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TopLevel.h"
 
 #include <QAction>
 #include <QImage>

@@ -1,5 +1,6 @@
 #include "platform/Process.h"
 #include "testing/TestEnvironment.h"
+#include "testing/ProcessGone.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/UserInputException.h"
+#include "platform/ui/TopLevel.h"
 #include "platform/NumericLocale.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
@@ -100,6 +101,7 @@ public:
 };
 
 int blockDepth = 0;
+bool mainLoopRunning = false;
 InputFilter* inputFilter = nullptr;
 
 } // namespace
@@ -143,10 +145,15 @@ BOOL Application::StartModules()
 
 int Application::Run()
 {
-    m_running = true;
+    mainLoopRunning = true;
     const int code = m_app->exec();
-    m_running = false;
+    mainLoopRunning = false;
     return code;
+}
+
+bool MainLoopRunning()
+{
+    return mainLoopRunning;
 }
 
 void Application::Quit(int code)

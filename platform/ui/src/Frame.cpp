@@ -1,5 +1,6 @@
 #include "platform/ui/Frame.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TopLevel.h"
 #include "platform/ui/Text.h"
 
 #include <QAction>
@@ -248,7 +249,7 @@ void CFrameWnd::OnClose()
     DestroyWindow();
     // The program ends with its last frame; hidden dialogs do not keep it.
     auto* application = platform::ui::Application::Instance();
-    if (!application || !application->IsRunning())
+    if (!application || !platform::ui::MainLoopRunning())
         return;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && dynamic_cast<FrameWindow*>(w))

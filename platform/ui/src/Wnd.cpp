@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TopLevel.h"
 
 #include <QAbstractButton>
 #include <QApplication>

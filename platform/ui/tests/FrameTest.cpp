@@ -1,7 +1,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/CommandRegistry.h"
 #include "platform/ui/Frame.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/TopLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +119,7 @@ TEST(FrameTest, TheProgramEndsWhenItsLastFrameIsClosed)
     giveUp.start(5000);
     EXPECT_EQ(0, app->Run()) << "the event loop went on after the last frame closed";
     EXPECT_TRUE(ranOnAfterTheFirst) << "the program ended with a frame still open";
-    EXPECT_FALSE(app->IsRunning());
+    EXPECT_FALSE(platform::ui::MainLoopRunning());
 }
 
 TEST(FrameTest, WindowsOpenInTheirCornerWhollyOnTheScreen)

@@ -8,7 +8,7 @@
 #include "VeltGC/Renderer.h"
 #include "VeltWD/ContextMenu.h"
 #include "platform/Resources.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/TopLevel.h"
 
 #include <QAction>
 #include <QLayout>

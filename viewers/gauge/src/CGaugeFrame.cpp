@@ -3,7 +3,7 @@
 #include "gauge/GaugeIds.h"
 #include "platform/Resources.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/TopLevel.h"
 
 #include <QAction>
 #include <QMainWindow>

@@ -5,7 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 #include "platform/ui/DialogTemplate.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/TopLevel.h"
 
 #include <QAction>
 #include <QLayout>

@@ -5,7 +5,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/TopLevel.h"
 
 #include <QCoreApplication>
 #include <QFont>

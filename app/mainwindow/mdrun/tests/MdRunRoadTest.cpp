@@ -3,6 +3,7 @@
 #include "VeltMdRun/CMdEstimateDlg.h"
 #include "VeltMdRun/CMdStatusDlg.h"
 #include "MdRunFixture.h"
+#include "testing/ProcessGone.h"
 #include "VeltMdRun/MdRunRoad.h"
 
 #include "platform/Resources.h"

@@ -55,8 +55,4 @@ private:
     platform::MessageBoxHandler m_previous;
 };
 
-// True when the process pid has ended and been collected (is no longer in
-// the process table, not even as a zombie) within the milliseconds given.
-bool ProcessGone(int pid, int milliseconds = 5000);
-
 } // namespace testing_support

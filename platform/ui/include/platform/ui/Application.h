@@ -35,8 +35,6 @@ public:
 
     int Run();
     void Quit(int code = 0);
-    // True while Run's event loop runs.
-    bool IsRunning() const { return m_running; }
 
     // The help file (HTML pages with their context map); WinHelp opens the
     // page of a context in the user's browser, or tells what failed.
@@ -50,7 +48,6 @@ public:
 private:
     std::unique_ptr<QApplication> m_app;
     HelpBook m_help;
-    bool m_running = false;
 };
 
 // For tests and for libraries used by programs without windows: the
