@@ -141,7 +141,9 @@ TEST_F(PainterTest, StackedGraphsLabelsStayInTheirBandsAndNeverOverlap)
     for (const Shape& s : p.Of(Shape::Text))
         if (s.angle == 0 && s.at.x() < kLeft) {
             const QFontMetricsF m(s.font);
-            labels.push_back({s.text, s.at.y() - m.ascent(), s.at.y() - m.ascent() + m.height()});
+            const double top = s.at.y() - m.ascent();
+            if (top < kBottom) // not the horizontal axis's first label
+                labels.push_back({s.text, top, top + m.height()});
         }
     const double slice = (kBottom - kTop) / kGraphs;
     for (int band = 0; band < kGraphs; ++band) {
@@ -155,6 +157,25 @@ TEST_F(PainterTest, StackedGraphsLabelsStayInTheirBandsAndNeverOverlap)
             EXPECT_FALSE(labels[a].top < labels[b].bottom - 0.5 && labels[b].top < labels[a].bottom - 0.5)
                 << labels[a].text.toStdString() << " at " << labels[a].top << " covers "
                 << labels[b].text.toStdString() << " at " << labels[b].top;
+}
+
+TEST_F(PainterTest, LabelsWiderThanTheMarginStayWholeInsideTheView)
+{
+    // A narrow view: the left margin is 30 pixels, the labels are wider.
+    renderer.init(200, kHeight);
+    velt::g2d::GcGraph& g = graphs.Graph();
+    g.setVminVmax(-1234.57, -1234.56);
+    g.setVlargeGrad(-1234.57, 0.002);
+    graphs.Line({{0, -1234.565}, {1, -1234.565}});
+    renderer.set(&graphs.Config());
+    Painted p(renderer);
+    int labels = 0;
+    for (const Shape& s : p.Of(Shape::Text))
+        if (s.angle == 0 && s.text.startsWith("-1234")) {
+            ++labels;
+            EXPECT_GE(s.at.x(), 0) << s.text.toStdString() << " runs off the view's left edge";
+        }
+    EXPECT_GT(labels, 0);
 }
 
 TEST_F(PainterTest, SuperposedGraphsWithTwoAxes)
