@@ -431,7 +431,8 @@ void Renderer::DrawVerticalAxis(CDC* dc, const Geometry& g, int i, CFont& labelF
             // A label wider than the margin stays whole inside the view.
             const int x = second ? Pixel(g.right + g.smallTick) : std::max<int>(left - 2 - size.cx, m_viewport[0]);
             const int y = Pixel(py) - size.cy / 2;
-            const bool inBand = (outerTop || y >= Pixel(band.top)) && (outerBottom || y + size.cy <= Pixel(band.bottom));
+            const bool inBand =
+                (outerTop || y >= Pixel(band.top)) && (outerBottom || y + size.cy <= Pixel(band.bottom));
             const bool free = std::none_of(labelled.begin(), labelled.end(), [&](const std::pair<int, int>& l) {
                 return y < l.second && l.first < y + size.cy;
             });

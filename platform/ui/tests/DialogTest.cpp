@@ -66,8 +66,9 @@ const bool registered = [] {
            {IDCANCEL, Ctl::Button, "Cancel"}}}});
     RegisterDialogTemplate("PlatformUiTests", {kPageA, "A", true, {{{kCount, Ctl::Edit}}}});
     RegisterDialogTemplate("PlatformUiTests", {kPageB, "B", true, {{{kName, Ctl::Edit}}}});
-    RegisterDialogTemplate("PlatformUiTests",
-                           {kShown, "Shown", false, {{{kName, Ctl::Edit, "7", ES_READONLY}, {kCount, Ctl::Edit, "8"}}}});
+    RegisterDialogTemplate(
+        "PlatformUiTests",
+        {kShown, "Shown", false, {{{kName, Ctl::Edit, "7", ES_READONLY}, {kCount, Ctl::Edit, "8"}}}});
     return true;
 }();
 
