@@ -81,7 +81,7 @@ TEST_F(DriftWindow, LastTimeNeededDecidesWhetherTheRunIsPossible)
     // Settings that need more frames than there are, even from the first
     // frame with two lag points, leave nothing to run.
     More(5, 1, 3);
-    EXPECT_EQ(kExceeded, view.GetDlgItemText(IDC_LAST_TIME).str());
+    EXPECT_EQ(velt::drift::kExceeded, view.GetDlgItemText(IDC_LAST_TIME).str());
     EXPECT_FALSE(Run(*app->Frame()));
 }
 

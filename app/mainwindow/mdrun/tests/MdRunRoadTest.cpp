@@ -171,6 +171,7 @@ TEST(MdRunRoad, FailuresAreReportedAndTheViewerStartsOnlyAfterANormalEnd)
 // done, and closing it asks as the progress window's Cancel does.
 TEST(MdRunRoad, TheMainWindowSaysARunIsOnAndClosingItAsksToEndTheCalculation)
 {
+    platform::ui::EnsureApplication();
     ModalScript modal;
     for (const bool end : {false, true}) {
         CFrameWnd frame;
@@ -183,9 +184,12 @@ TEST(MdRunRoad, TheMainWindowSaysARunIsOnAndClosingItAsksToEndTheCalculation)
         QString notice;
         bool stillOpen = false;
         QTimer close, release;
-        close.setSingleShot(true);
         release.setSingleShot(true);
+        // Closed once the run program has the request.
         QObject::connect(&close, &QTimer::timeout, [&] {
+            if (!std::filesystem::exists(r.f.log) || std::filesystem::file_size(r.f.log) == 0)
+                return;
+            close.stop();
             auto* label = frame.GetWidget()->findChild<QLabel*>("veltRunNotice");
             notice = label && label->isVisible() ? label->text() : QString();
             frame.GetWidget()->close(); // the title bar's close box
@@ -195,14 +199,15 @@ TEST(MdRunRoad, TheMainWindowSaysARunIsOnAndClosingItAsksToEndTheCalculation)
             stillOpen = frame.GetWidget()->isVisible();
             r.f.env.WriteFile("runs/run1.release", "");
         });
-        close.start(1500);
-        release.start(end ? 20000 : 3000);
+        close.start(100);
+        release.start(end ? 30000 : 8000);
         r.road->OnExecuteMd();
         EXPECT_TRUE(notice.contains("MD run is in progress")) << notice.toStdString();
         EXPECT_TRUE(notice.contains("Cancel in the MD window")) << notice.toStdString();
         ASSERT_FALSE(boxes.Shown().empty()) << end;
         EXPECT_EQ(CString("End the calculation?"), boxes.Shown()[0].text);
-        EXPECT_EQ(!end, r.road->StatusDialog().IsNormalEnd()) << "Yes ends the calculation";
+        EXPECT_EQ(!end, r.road->StatusDialog().IsNormalEnd())
+            << "Yes ends the calculation; the last box: " << boxes.Shown().back().text.GetString();
         if (!end) {
             EXPECT_TRUE(stillOpen) << "No keeps the window and the run";
             EXPECT_EQ(1u, boxes.Shown().size());
