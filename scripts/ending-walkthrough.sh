@@ -62,10 +62,10 @@ file_dialog() { # file_dialog NAME TYPE_DOWNS: a name typed, the type chosen by 
     # type box's position in the list, then Save
     xdotool key ctrl+a
     xdotool type --delay 10 "$1"
-    xdotool key Tab Tab Tab
+    xdotool key Tab # the type box follows the name
     for _ in $(seq 1 "$2"); do xdotool key Down; sleep 0.2; done
     shot "$3" 0.5
-    xdotool key shift+Tab shift+Tab shift+Tab Return
+    xdotool key shift+Tab Return
     sleep 1
 }
 
@@ -112,8 +112,9 @@ fi
 window '^MD$' >/dev/null
 shot run-progress-and-live-windows 4
 before=$(xdotool search --onlyvisible --name '.' | wc -l)
-xdotool windowactivate --sync "$(window "$main")" 2>/dev/null
-sleep 0.5
+# The main window is minimised during the run: restored as a user would.
+xdotool windowactivate "$(xdotool search --name "$main" | tail -1)" 2>/dev/null
+sleep 1.5
 shot main-window-during-the-run 0.5
 xdotool key alt+F4
 sleep 1.5

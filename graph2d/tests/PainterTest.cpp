@@ -171,7 +171,7 @@ TEST_F(PainterTest, LabelsWiderThanTheMarginStayWholeInsideTheView)
     Painted p(renderer);
     int labels = 0;
     for (const Shape& s : p.Of(Shape::Text))
-        if (s.angle == 0 && s.text.startsWith("-1234")) {
+        if (s.angle == 0 && s.text.startsWith("-1.234")) { // scaled by the shared x10 exponent
             ++labels;
             EXPECT_GE(s.at.x(), 0) << s.text.toStdString() << " runs off the view's left edge";
         }

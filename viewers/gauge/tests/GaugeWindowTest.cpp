@@ -345,7 +345,7 @@ TEST(LineAttributeMarkers, EachNameIsTheMarkerDrawn)
         auto* box = dlg.GetDlgItemAs<CComboBox>(CLineAttributeDlg::kMarkerBoxes[0]);
         ASSERT_NE(nullptr, box);
         ASSERT_EQ(markers, box->GetCount());
-        double firstWidth = 0;
+        std::vector<double> widths;
         for (int k = 0; k < markers; ++k) {
             CString name;
             box->GetLBText(k, name);
@@ -364,15 +364,15 @@ TEST(LineAttributeMarkers, EachNameIsTheMarkerDrawn)
                         EXPECT_EQ(f.filled, shapes[0].brush.style() != Qt::NoBrush) << text.toStdString();
                 }
             EXPECT_EQ(1, named) << text.toStdString() << " names no figure the graphs draw";
-            // Small markers are named so and drawn smaller than the others.
+            // The last four are the first four drawn smaller, and named so.
             double width = 0;
             for (const Shape& s : shapes)
                 for (const QPointF& p : s.points)
                     width = std::max(width, std::abs(p.x() - 50));
-            width = std::max(width, shapes[0].rect.width() / 2);
-            if (k == 0)
-                firstWidth = width;
-            EXPECT_EQ(text.contains("small"), width < firstWidth) << text.toStdString();
+            widths.push_back(std::max(width, shapes[0].rect.width() / 2));
+            EXPECT_EQ(k >= 4, text.contains("small")) << text.toStdString();
+            if (k >= 4)
+                EXPECT_LT(widths[std::size_t(k)], widths[std::size_t(k - 4)]) << text.toStdString();
         }
     }
 }
