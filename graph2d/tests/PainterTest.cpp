@@ -161,13 +161,14 @@ TEST_F(PainterTest, StackedGraphsLabelsStayInTheirBandsAndNeverOverlap)
 
 TEST_F(PainterTest, LabelsWiderThanTheMarginStayWholeInsideTheView)
 {
-    // A narrow view: the left margin is 30 pixels, the labels are wider.
-    renderer.init(200, kHeight);
+    // A left margin of 8 pixels: the labels are wider.
     velt::g2d::GcGraph& g = graphs.Graph();
     g.setVminVmax(-1234.57, -1234.56);
     g.setVlargeGrad(-1234.57, 0.002);
     graphs.Line({{0, -1234.565}, {1, -1234.565}});
-    renderer.set(&graphs.Config());
+    velt::g2d::GcGraphConfig& config = graphs.Config();
+    config.setMargin(0.02, 0.2, 0.2, 0.05);
+    renderer.set(&config);
     Painted p(renderer);
     int labels = 0;
     for (const Shape& s : p.Of(Shape::Text))
