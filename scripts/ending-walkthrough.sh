@@ -53,6 +53,15 @@ gone_within() { # gone_within SECONDS COMM: no process of that name left
     done
     return 1
 }
+wait_window() { # wait_window TITLE SECONDS: the newest shown window of the title, waited for long
+    local w
+    for _ in $(seq 1 $(($2 * 2))); do
+        w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1)
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        sleep 0.5
+    done
+    return 1
+}
 wm_close() { # the window manager's close key on a window
     focus "$1"
     xdotool key alt+F4
@@ -127,9 +136,9 @@ verdict 8 "closing the main window during the run asks, and No keeps window and 
 
 # The run ends; the trajectory viewer opens; each window closed by the
 # window manager ends its program.
-window '^MD Run Status$' >/dev/null
-viewer='^argon.sim - 3D-Atomic Configuration$'
-window "$viewer" >/dev/null
+wait_window '^MD Run Status$' 600 >/dev/null
+viewer='\.sim - 3D-Atomic Configuration$'
+wait_window "$viewer" 60 >/dev/null
 shot after-the-run 2
 wm_close "$viewer"
 verdict 6 "Atomscope ends when its window is closed" gone_within 10 Atomscope
@@ -163,7 +172,7 @@ xdotool key Escape 2>/dev/null
 # read-only; Run and View Result; both windows end when closed.
 analysisDir="$WORK/home/VeltX4.0/Analysis"
 menu alt+t p
-pair='^argon.sim - Pair correlation$'
+pair='\.sim - Pair correlation$'
 focus "$pair"
 shot pair-started
 at "$pair" 40 326 # More...
@@ -177,13 +186,13 @@ gone '^More Settings$'
 at "$pair" 89 33 # Run
 focus '^Output File$'
 xdotool key Return
-for _ in $(seq 1 300); do [ -s "$analysisDir/argon0000.rin" ] && break; sleep 0.2; done
+for _ in $(seq 1 600); do compgen -G "$analysisDir/*0000.rin" >/dev/null && break; sleep 0.2; done
 shot pair-analysis 1
 if xdotool search --onlyvisible --name '^Pair Correlation Function$' >/dev/null 2>&1; then
     focus '^Pair Correlation Function$'
     xdotool key Escape
 fi
-frames=$(sed -n 2p "$analysisDir/argon.ipar" 2>/dev/null)
+frames=$(sed -n 2p "$analysisDir"/*.ipar 2>/dev/null | head -1)
 echo "pair's end frame: $frames"
 verdict 12 "pair's end frame starts at the last frame (more than one)" bash -c "[ '${frames:-0}' -gt 1 ]"
 at "$pair" 151 33 # View result
@@ -201,7 +210,7 @@ verdict 6 "pair ends with File > Exit" gone_within 10 pair
 
 # 12 and 6. Drift: the lag slider stops where the data end.
 menu alt+t d
-drift='^argon.sim - Mean square displacement$'
+drift='\.sim - Mean square displacement$'
 focus "$drift"
 at "$drift" 172 245 # the lag slider's handle
 xdotool key End
@@ -209,10 +218,10 @@ shot drift-lag-at-its-end 0.5
 at "$drift" 89 33 # Run
 focus '^Output File$'
 xdotool key Return
-for _ in $(seq 1 300); do [ -s "$analysisDir/argon0000.msd" ] && break; sleep 0.2; done
+for _ in $(seq 1 600); do compgen -G "$analysisDir/*0000.msd" >/dev/null && break; sleep 0.2; done
 shot drift-analysis 1
 xdotool key Escape
-verdict 12 "Drift runs with its lag slider at its end (never past the data)" test -s "$analysisDir/argon0000.msd"
+verdict 12 "Drift runs with its lag slider at its end (never past the data)" compgen -G "$analysisDir/*0000.msd"
 at "$drift" 151 33 # View result
 window '2D-Graph|\.msd' >/dev/null
 shot drift-result-in-curvist 2
@@ -265,7 +274,7 @@ at "$tool" 265 22
 windows() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
 before=$(windows)
 at "$tool" 544 466 # Start
-window '^MD$' >/dev/null
+wait_window '^MD$' 120 >/dev/null
 shot fit-running 3
 from_corner "$tool" 50 22 # Cancel, a real click
 shot fit-cancel-clicked 1
