@@ -14,6 +14,7 @@
 #include "testing/TestEnvironment.h"
 
 #include <QMainWindow>
+#include <QScreen>
 #include <QString>
 #include <QWidget>
 
@@ -62,6 +63,11 @@ protected:
 TEST_F(GaugeWindow, StartsOnATrajectoryWithTemperaturePressureAndVolume)
 {
     EXPECT_TRUE(boxes.Shown().empty());
+    // Wholly on the screen, with room above for the title bar.
+    const QRect at = frame->GetMainWindow()->geometry();
+    const QRect free = frame->GetMainWindow()->screen()->availableGeometry();
+    EXPECT_TRUE(free.contains(at)) << at.x() << "," << at.y();
+    EXPECT_GE(at.top(), free.top() + 20);
     EXPECT_EQ(1, app->GetDocument().LoadedCount());
     auto& config = view->GraphDialog().Config();
     ASSERT_EQ(3, config.ngraph);
