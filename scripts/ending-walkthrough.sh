@@ -159,11 +159,12 @@ shot file-menu-after-continue 0.5
 xdotool key Escape
 verdict 5 "after Continue the title names argon_rst001" bash -c "[[ '$title' == *argon_rst001* ]]"
 
-# Back to the first run's input for the analyses.
+# Back to the input of the run's trajectory for the analyses.
+first=$(ls "$WORK/runs"/*.sim | head -1)
 menu alt+f o
 sleep 1.5
 xdotool key ctrl+a
-xdotool type --delay 10 "$WORK/runs/argon.zep"
+xdotool type --delay 10 "${first%.sim}.zep"
 xdotool key Return
 sleep 2
 xdotool key Escape 2>/dev/null
@@ -171,7 +172,7 @@ xdotool key Escape 2>/dev/null
 # 12 and 6. pair: the end frame starts at the last frame, its boxes look
 # read-only; Run and View Result; both windows end when closed.
 analysisDir="$WORK/home/VeltX4.0/Analysis"
-menu alt+t p
+menu alt+t p Return # P also starts Preferences
 pair='\.sim - Pair correlation$'
 focus "$pair"
 shot pair-started
@@ -209,7 +210,7 @@ xdotool key x
 verdict 6 "pair ends with File > Exit" gone_within 10 pair
 
 # 12 and 6. Drift: the lag slider stops where the data end.
-menu alt+t d
+menu alt+t d Return # D also opens Display Settings
 drift='\.sim - Mean square displacement$'
 focus "$drift"
 at "$drift" 172 245 # the lag slider's handle
