@@ -145,30 +145,6 @@ verdict 6 "Atomscope ends when its window is closed" gone_within 10 Atomscope
 focus '^MD Run Status$'
 xdotool key Escape
 
-# 5. The continuation: title and recent files name the continuation input.
-menu alt+m Up Up Up Return
-focus '^Continue the Run$'
-shot continue-dialog
-xdotool key Return
-gone '^Continue the Run$'
-sleep 1
-title=$(xdotool getwindowname "$(window "$main")")
-echo "title: $title"
-menu alt+f
-shot file-menu-after-continue 0.5
-xdotool key Escape
-verdict 5 "after Continue the title names argon_rst001" bash -c "[[ '$title' == *argon_rst001* ]]"
-
-# Back to the input of the run's trajectory for the analyses.
-first=$(ls "$WORK/runs"/*.sim | head -1)
-menu alt+f o
-sleep 1.5
-xdotool key ctrl+a
-xdotool type --delay 10 "${first%.sim}.zep"
-xdotool key Return
-sleep 2
-xdotool key Escape 2>/dev/null
-
 # 12 and 6. pair: the end frame starts at the last frame, its boxes look
 # read-only; Run and View Result; both windows end when closed.
 analysisDir="$WORK/home/VeltX4.0/Analysis"
@@ -293,6 +269,20 @@ xdotool key Return
 sleep 0.5
 from_corner "$tool" 50 22
 gone "$tool"
+
+# 5. The continuation: title and recent files name the continuation input.
+menu alt+m Up Up Up Return
+focus '^Continue the Run$'
+shot continue-dialog
+xdotool key Return
+gone '^Continue the Run$'
+sleep 1
+title=$(xdotool getwindowname "$(window "$main")")
+echo "title: $title"
+menu alt+f
+shot file-menu-after-continue 0.5
+xdotool key Escape
+verdict 5 "after Continue the title names argon_rst001" bash -c "[[ '$title' == *argon_rst001* ]]"
 
 # The end of the road: Velt closed, nothing of the suite left.
 wm_close "$main"
