@@ -19,6 +19,12 @@ sleep 1
 
 main='Quillon$'
 results=()
+# Under a window manager a window's geometry is told relative to its frame:
+# the clicks are measured in the window itself.
+at() { # at TITLE DX DY: a click at a place inside the window
+    xdotool mousemove --window "$(window "$1")" "$2" "$3" click 1
+    sleep 0.4
+}
 verdict() { # verdict POINT TEXT CONDITION...: one line, pass when the condition holds
     local point=$1 text=$2
     shift 2
@@ -228,7 +234,7 @@ from_corner() { # from_corner TITLE DX DY: a click measured from the lower right
     local w
     w=$(window "$1")
     eval "$(xdotool getwindowgeometry --shell "$w")"
-    xdotool mousemove $((X + WIDTH - $2)) $((Y + HEIGHT - $3)) click 1
+    xdotool mousemove --window "$w" $((WIDTH - $2)) $((HEIGHT - $3)) click 1
     sleep 0.4
 }
 tool='^Potential Parameter Optimisation$'
