@@ -218,7 +218,7 @@ verdict 6 "Drift ends when its window is closed" gone_within 10 Drift
 
 # 6. Gauge on the trajectory.
 menu alt+t m
-window 'Gauge|argon' >/dev/null
+window 'Gauge|Monitor|\.sim' >/dev/null
 sleep 2
 shot gauge
 gauge=$(xdotool getactivewindow)
