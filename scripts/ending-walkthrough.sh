@@ -229,7 +229,8 @@ z=$(zombies)
 verdict 7 "no zombie after the viewers and front ends ended${z:+: $z}" test -z "$z"
 
 # 9. A fit of argon's eps and sigma; the tool's Cancel, clicked during the
-#    fit, ends it.
+#    fit, ends it. The density is fitted only where the cell may change: the
+#    MD conditions first become NPT, as scripts/fitting-walkthrough.sh sets them.
 from_corner() { # from_corner TITLE DX DY: a click measured from the lower right
     local w
     w=$(window "$1")
@@ -257,7 +258,8 @@ at "$tool" 265 22
 windows() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
 before=$(windows)
 at "$tool" 544 466 # Start
-wait_window '^MD$' 120 >/dev/null
+started=0
+wait_window '^MD$' 120 >/dev/null && started=1
 shot fit-running 3
 from_corner "$tool" 50 22 # Cancel, a real click
 shot fit-cancel-clicked 1
@@ -270,7 +272,7 @@ for _ in $(seq 1 120); do
     sleep 1
 done
 shot fit-after-cancel 0
-verdict 9 "the fitting tool's Cancel, clicked during the fit, ends it" test "$ended" = 1
+verdict 9 "the fitting tool's Cancel, clicked during the fit, ends it" test "$started$ended" = 11
 xdotool key Return
 sleep 0.5
 from_corner "$tool" 50 22
