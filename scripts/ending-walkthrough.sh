@@ -229,8 +229,9 @@ z=$(zombies)
 verdict 7 "no zombie after the viewers and front ends ended${z:+: $z}" test -z "$z"
 
 # 9. A fit of argon's eps and sigma; the tool's Cancel, clicked during the
-#    fit, ends it. The density is fitted only where the cell may change: the
-#    MD conditions first become NPT, as scripts/fitting-walkthrough.sh sets them.
+#    fit, ends it. The density is fitted only where the cell may change: on
+#    an input of constant volume the tool refuses to start and the check fails
+#    (scripts/fitting-walkthrough.sh shows the NPT conditions it needs).
 from_corner() { # from_corner TITLE DX DY: a click measured from the lower right
     local w
     w=$(window "$1")
