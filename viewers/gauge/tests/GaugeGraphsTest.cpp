@@ -251,5 +251,6 @@ TEST(GaugeLive, ValuesThatDifferOnlyByRoundingAreNotGraduatedIntoNoise)
     m.value[3] = {u, u, u};
     ASSERT_EQ(1, BuildLiveGraphs(m, on, config));
     EXPECT_GE(config.graph[0].vstep, 1e-4);
+    config.deleteContents(); // the configuration owns the graphs it was given
 }
 
