@@ -12,9 +12,10 @@ PACKAGES=(
   fonts-ipafont-gothic
   clang libclang-rt-14-dev
   voro++ voro++-dev
-  # Walk-throughs of the programs under the virtual display: screenshots
-  # and input from outside the program.
-  imagemagick xdotool
+  # Walk-throughs of the programs under the virtual display: screenshots,
+  # input from outside the program, and a window manager that frames,
+  # places and closes the windows as a desktop does.
+  imagemagick xdotool openbox
 )
 
 if [ "${1:-}" = "--list" ]; then

@@ -418,13 +418,28 @@ void Renderer::DrawVerticalAxis(CDC* dc, const Geometry& g, int i, CFont& labelF
         if (rightTicks)
             Polyline(dc, right, Pixel(py), Pixel(g.right - length), Pixel(py), fg[0], fg[1], fg[2]);
     };
+    // A label stays within its graph's band, so that stacked graphs' labels
+    // do not run into each other (at the plot's outer edges it may reach
+    // into the margin), and covers no other label of the axis.
+    const bool outerTop = band.top <= g.top, outerBottom = band.bottom >= g.bottom;
+    std::vector<std::pair<int, int>> labelled;
     auto large = [&](double value) {
         const double py = Py(g, band, value);
         if (band.top <= py && py <= band.bottom) {
             const CString text = Label(value, integral, scale, axis.vstep);
             const CSize size = dc->GetTextExtent(text);
-            const int x = second ? Pixel(g.right + g.smallTick) : left - 2 - size.cx;
-            TextOutA(dc, text, x, Pixel(py) - size.cy / 2, fg[0], fg[1], fg[2]);
+            // A label wider than the margin stays whole inside the view.
+            const int x = second ? Pixel(g.right + g.smallTick) : std::max<int>(left - 2 - size.cx, m_viewport[0]);
+            const int y = Pixel(py) - size.cy / 2;
+            const bool inBand =
+                (outerTop || y >= Pixel(band.top)) && (outerBottom || y + size.cy <= Pixel(band.bottom));
+            const bool free = std::none_of(labelled.begin(), labelled.end(), [&](const std::pair<int, int>& l) {
+                return y < l.second && l.first < y + size.cy;
+            });
+            if (inBand && free) {
+                TextOutA(dc, text, x, y, fg[0], fg[1], fg[2]);
+                labelled.emplace_back(y, y + size.cy);
+            }
         }
         ticks(py, g.bigTick);
     };

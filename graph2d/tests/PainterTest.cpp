@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -119,6 +120,63 @@ TEST_F(PainterTest, StackedGraphsShareThePlotHeightWithOneSeparator)
     EXPECT_EQ(71, upper[0].points[0].y());
     EXPECT_GE(lower[0].clip.top(), 127);
     EXPECT_LE(upper[0].clip.bottom(), 130);
+}
+
+TEST_F(PainterTest, StackedGraphsLabelsStayInTheirBandsAndNeverOverlap)
+{
+    // Six bands of 37.5 pixels; each graph labels 0, 0.5 and 1, so the 1 of
+    // one band and the 0 of the next would share a line.
+    constexpr int kGraphs = 6;
+    for (int i = 0; i < kGraphs; ++i) {
+        graphs.Graph();
+        graphs.Line({{0, 0.2}, {1, 0.8}});
+    }
+    renderer.set(&graphs.Config());
+    Painted p(renderer);
+    struct Label {
+        QString text;
+        double top, bottom;
+    };
+    std::vector<Label> labels;
+    for (const Shape& s : p.Of(Shape::Text))
+        if (s.angle == 0 && s.at.x() < kLeft) {
+            const QFontMetricsF m(s.font);
+            const double top = s.at.y() - m.ascent();
+            if (top < kBottom) // not the horizontal axis's first label
+                labels.push_back({s.text, top, top + m.height()});
+        }
+    const double slice = (kBottom - kTop) / kGraphs;
+    for (int band = 0; band < kGraphs; ++band) {
+        const double top = kBottom - (band + 1) * slice, bottom = kBottom - band * slice;
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const Label& l) {
+            return l.text == "0.5" && l.top >= top && l.bottom <= bottom;
+        })) << "band " << band << " keeps its middle label";
+    }
+    for (std::size_t a = 0; a < labels.size(); ++a)
+        for (std::size_t b = a + 1; b < labels.size(); ++b)
+            EXPECT_FALSE(labels[a].top < labels[b].bottom - 0.5 && labels[b].top < labels[a].bottom - 0.5)
+                << labels[a].text.toStdString() << " at " << labels[a].top << " covers "
+                << labels[b].text.toStdString() << " at " << labels[b].top;
+}
+
+TEST_F(PainterTest, LabelsWiderThanTheMarginStayWholeInsideTheView)
+{
+    // A left margin of 8 pixels: the labels are wider.
+    velt::g2d::GcGraph& g = graphs.Graph();
+    g.setVminVmax(-1234.57, -1234.56);
+    g.setVlargeGrad(-1234.57, 0.002);
+    graphs.Line({{0, -1234.565}, {1, -1234.565}});
+    velt::g2d::GcGraphConfig& config = graphs.Config();
+    config.setMargin(0.02, 0.2, 0.2, 0.05);
+    renderer.set(&config);
+    Painted p(renderer);
+    int labels = 0;
+    for (const Shape& s : p.Of(Shape::Text))
+        if (s.angle == 0 && s.text.startsWith("-1.234")) { // scaled by the shared x10 exponent
+            ++labels;
+            EXPECT_GE(s.at.x(), 0) << s.text.toStdString() << " runs off the view's left edge";
+        }
+    EXPECT_GT(labels, 0);
 }
 
 TEST_F(PainterTest, SuperposedGraphsWithTwoAxes)

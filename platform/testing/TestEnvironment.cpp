@@ -1,10 +1,13 @@
 #include "testing/TestEnvironment.h"
+#include "testing/ProcessGone.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -107,6 +110,17 @@ std::vector<UINT> ScriptedMessageBoxes::ShownIds() const
     for (const auto& r : m_shown)
         ids.push_back(r.stringId);
     return ids;
+}
+
+bool ProcessGone(int pid, int milliseconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    do {
+        if (!fs::exists("/proc/" + std::to_string(pid)))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
 }
 
 } // namespace testing_support

@@ -504,7 +504,7 @@ void CZepApp::OnVesca()
     // The vector's first element names the program itself (its argv[0]);
     // the package's arguments are the rest.
     const std::vector<std::string> argv = VescaArguments(path);
-    platform::StartProcess(m_strVescaExe.GetString(), {argv.begin() + 1, argv.end()}, {}, false);
+    platform::StartDetachedProcess(m_strVescaExe.GetString(), {argv.begin() + 1, argv.end()});
 }
 
 void CZepApp::StartNavigator()

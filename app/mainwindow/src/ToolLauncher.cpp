@@ -93,7 +93,7 @@ int LaunchToolPlain(const CString& programFolder, const char* exe)
 {
     const std::string program = platform::ToNativePath((programFolder + "/" + ProgramOf(exe)).str());
     const platform::ProcessResult started =
-        platform::StartProcess(program, {}, platform::ToNativePath(programFolder.str()));
+        platform::StartDetachedProcess(program, {}, platform::ToNativePath(programFolder.str()));
     return started.started ? started.pid : -1;
 }
 

@@ -42,7 +42,7 @@ int StartProgram(const FrontEndEnv& env, const char* program, const std::vector<
                  const std::string& workDir)
 {
     const std::string path = platform::JoinPath(env.GetDir(FrontEndEnv::DIR_PROGRAM), program);
-    const platform::ProcessResult started = platform::StartProcess(path, args, workDir);
+    const platform::ProcessResult started = platform::StartDetachedProcess(path, args, workDir);
     if (!started.started) {
         Say(kCannotStart, path);
         return -1;

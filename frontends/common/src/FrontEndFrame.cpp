@@ -7,6 +7,7 @@
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/Printing.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TopLevel.h"
 
 #include <QAction>
 #include <QImage>
@@ -71,6 +72,7 @@ BOOL CFrontEndFrame::LoadFrame()
     SetView(&m_view);
     m_view.ShowWindow(SW_SHOW);
     w->resize(w->sizeHint().expandedTo(QSize(520, 360)));
+    platform::ui::PlaceOnScreen(w, platform::ui::ScreenPlace::TopLeft);
     DragAcceptFiles(TRUE);
     return TRUE;
 }

@@ -5,6 +5,8 @@
 #include "analysis/AnalysisCondition.h"
 #include "platform/ui/Controls.h"
 
+#include <algorithm>
+
 using platform::ui::Ctl;
 using namespace velt::frontend;
 
@@ -69,7 +71,7 @@ void CDriftView::OnUpdate()
     }
     SetSlider(*this, IDC_FIRST_SLIDER, 1, n, m_first);
     SetSlider(*this, IDC_LAG_SLIDER, 2, n, m_lagCount);
-    ReadControls();
+    LimitSliders();
     ShowTimes();
     EnableControls(controls, true);
 }
@@ -78,6 +80,24 @@ void CDriftView::ReadControls()
 {
     m_first = SliderPos(*this, IDC_FIRST_SLIDER);
     m_lagCount = SliderPos(*this, IDC_LAG_SLIDER);
+}
+
+// The sliders reach only values whose last frame read lies in the
+// trajectory: the first frame leaves room for two lag points, the lag
+// points end with the data. Moving one slider or More narrows the other.
+void CDriftView::LimitSliders()
+{
+    ReadControls();
+    const std::int64_t n = m_doc.header.frameCount;
+    if (n < 2)
+        return;
+    const std::int64_t origins = (std::int64_t(m_originCount) - 1) * m_originInterval;
+    const std::int64_t firstMax = std::clamp<std::int64_t>(n - (origins + 1) * m_sampling, 1, n);
+    SetSlider(*this, IDC_FIRST_SLIDER, 1, int(firstMax), m_first);
+    ReadControls();
+    const std::int64_t lagMax = std::clamp<std::int64_t>((n - m_first) / m_sampling - origins + 1, 2, n);
+    SetSlider(*this, IDC_LAG_SLIDER, 2, int(lagMax), m_lagCount);
+    ReadControls();
 }
 
 void CDriftView::ShowTimes()
@@ -106,7 +126,7 @@ void CDriftView::OnControl(UINT id)
     case IDC_MORE: OnMore(); return;
     case IDC_FIRST_SLIDER:
     case IDC_LAG_SLIDER:
-        ReadControls();
+        LimitSliders();
         ShowTimes();
         return;
     default: return;
@@ -142,7 +162,7 @@ void CDriftView::OnMore()
     m_dirX = dlg.m_dirX;
     m_dirY = dlg.m_dirY;
     m_dirZ = dlg.m_dirZ;
-    ReadControls();
+    LimitSliders();
     ShowTimes();
 }
 

@@ -34,6 +34,7 @@ protected:
 private:
     void ReadControls();
     void ShowTimes();
+    void LimitSliders();
 };
 
 } // namespace velt::drift

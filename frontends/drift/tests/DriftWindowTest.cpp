@@ -54,17 +54,35 @@ TEST_F(DriftWindow, LastTimeNeededDecidesWhetherTheRunIsPossible)
     EXPECT_EQ("1.000000e-03", view.GetDlgItemText(IDC_FIRST_TIME).str());
     Slide(view, CDriftView::IDC_LAG_SLIDER, 5);
     EXPECT_EQ("5", view.GetDlgItemText(CDriftView::IDC_LAG).str());
+    More(1, 1, 3);
+    EXPECT_EQ("7.000000e-03", view.GetDlgItemText(IDC_LAST_TIME).str());
+    EXPECT_TRUE(Run(*app->Frame()));
 
+    // The sliders stop where the data ends, whatever the user drags: a
+    // later first frame and longer sampling pull the lag points back.
     struct Case {
-        int sampling;
+        int sampling, originCount, dragFirst, dragLag;
+        int first, lag;
         const char* lastTime;
-        bool runs;
-    } cases[] = {{2, "Exceeded", false}, {1, "7.000000e-03", true}};
+    } cases[] = {{1, 1, 1, 12, 1, 10, "1.000000e-02"},
+                 {1, 1, 4, 12, 4, 7, "1.000000e-02"},
+                 {2, 3, 9, 12, 4, 2, "1.000000e-02"},
+                 {1, 3, 9, 12, 7, 2, "1.000000e-02"}};
     for (const Case& c : cases) {
-        More(c.sampling, 1, 3);
-        EXPECT_EQ(c.lastTime, view.GetDlgItemText(IDC_LAST_TIME).str()) << c.sampling;
-        EXPECT_EQ(c.runs, Run(*app->Frame())) << c.sampling;
+        More(c.sampling, 1, c.originCount);
+        Slide(view, CDriftView::IDC_FIRST_SLIDER, c.dragFirst);
+        Slide(view, CDriftView::IDC_LAG_SLIDER, c.dragLag);
+        EXPECT_EQ(c.first, view.m_first) << c.sampling << " " << c.dragFirst;
+        EXPECT_EQ(c.lag, view.m_lagCount) << c.sampling << " " << c.dragFirst;
+        EXPECT_EQ(std::to_string(c.lag), view.GetDlgItemText(CDriftView::IDC_LAG).str());
+        EXPECT_EQ(c.lastTime, view.GetDlgItemText(IDC_LAST_TIME).str()) << c.sampling << " " << c.dragFirst;
+        EXPECT_TRUE(Run(*app->Frame()));
     }
+    // Settings that need more frames than there are, even from the first
+    // frame with two lag points, leave nothing to run.
+    More(5, 1, 3);
+    EXPECT_EQ(velt::drift::kExceeded, view.GetDlgItemText(IDC_LAST_TIME).str());
+    EXPECT_FALSE(Run(*app->Frame()));
 }
 
 TEST_F(DriftWindow, EarlierValuesAreCheckedAndEveryDocumentStartsWithAllDirections)

@@ -61,7 +61,9 @@ void CPairView::OnUpdate()
         m_deltaR = previous.deltaR;
         m_periodic = previous.periodic == kPeriodicFolding ? 1 : 0;
     } else {
-        m_start = m_end = m_interval = 1;
+        // A first run covers the whole trajectory.
+        m_start = m_interval = 1;
+        m_end = n;
         m_periodic = 1;
         m_rMax = reference;
         m_deltaR = reference > 0.05 ? 0.05 : reference / 2;

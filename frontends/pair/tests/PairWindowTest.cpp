@@ -67,6 +67,9 @@ TEST_F(PairWindow, ShowsFramesAndTimesAndRunsTheAnalysisOnTheRange)
     EXPECT_DOUBLE_EQ(0.05, view.m_deltaR);
     EXPECT_EQ(1, view.m_periodic);
     EXPECT_EQ("2.000000e-02", view.GetDlgItemText(IDC_FIRST_TIME).str());
+    // A first run covers every frame.
+    EXPECT_EQ("9", view.GetDlgItemText(CPairView::IDC_END).str());
+    EXPECT_EQ(9, view.m_end);
 
     Slide(view, CPairView::IDC_END_SLIDER, 3);
     EXPECT_EQ("3", view.GetDlgItemText(CPairView::IDC_END).str());

@@ -84,6 +84,15 @@ int WaitProcess(int pid)
     return -1;
 }
 
+ProcessResult StartDetachedProcess(const std::string& program, const std::vector<std::string>& args,
+                                   const std::string& workDir)
+{
+    ProcessResult result = StartProcess(program, args, workDir, false);
+    if (result.started)
+        std::thread([pid = result.pid] { WaitProcess(pid); }).detach();
+    return result;
+}
+
 unsigned int GetTickCount()
 {
     using namespace std::chrono;

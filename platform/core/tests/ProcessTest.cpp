@@ -1,5 +1,6 @@
 #include "platform/Process.h"
 #include "testing/TestEnvironment.h"
+#include "testing/ProcessGone.h"
 
 #include <gtest/gtest.h>
 
@@ -28,4 +29,12 @@ TEST(Process, StartWithoutWaitingThenWait)
     auto r = platform::StartProcess("/bin/sh", {"-c", "exit 7"});
     ASSERT_TRUE(r.started);
     EXPECT_EQ(platform::WaitProcess(r.pid), 7);
+}
+
+TEST(Process, AProgramNobodyWaitsForLeavesNoZombie)
+{
+    auto r = platform::StartDetachedProcess("/bin/sh", {"-c", "exit 0"});
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_TRUE(testing_support::ProcessGone(r.pid)) << "the ended program is still in the process table";
+    EXPECT_FALSE(platform::StartDetachedProcess("/nonexistent/program", {}).started);
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/UserInputException.h"
+#include "platform/ui/TopLevel.h"
 #include "platform/NumericLocale.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
@@ -44,8 +45,19 @@ std::vector<QWidget*>& AllowedWidgets()
     return widgets;
 }
 
+// Windows whose closing during a blocker is answered, and how.
+std::vector<std::pair<QWidget*, std::function<void()>>>& CloseAskers()
+{
+    static std::vector<std::pair<QWidget*, std::function<void()>>> askers;
+    return askers;
+}
+
 bool InputAllowed(QObject* watched)
 {
+    // The window system delivers input to a top-level window, which hands it
+    // on to the widget under the pointer or with the focus: judged there.
+    if (watched->isWindowType())
+        return true;
     if (!watched->isWidgetType())
         return false;
     auto* w = static_cast<QWidget*>(watched);
@@ -77,6 +89,9 @@ public:
         case QEvent::Close:
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
                 event->ignore();
+                for (const auto& [window, ask] : CloseAskers())
+                    if (window == watched)
+                        QMetaObject::invokeMethod(QCoreApplication::instance(), ask, Qt::QueuedConnection);
                 return true;
             }
             return false;
@@ -86,6 +101,7 @@ public:
 };
 
 int blockDepth = 0;
+bool mainLoopRunning = false;
 InputFilter* inputFilter = nullptr;
 
 } // namespace
@@ -129,7 +145,15 @@ BOOL Application::StartModules()
 
 int Application::Run()
 {
-    return m_app->exec();
+    mainLoopRunning = true;
+    const int code = m_app->exec();
+    mainLoopRunning = false;
+    return code;
+}
+
+bool MainLoopRunning()
+{
+    return mainLoopRunning;
 }
 
 void Application::Quit(int code)
@@ -228,6 +252,21 @@ UserInputException::~UserInputException()
     for (auto it = widgets.end(); it != widgets.begin();)
         if (*--it == m_widget) {
             widgets.erase(it);
+            break;
+        }
+}
+
+CloseRequestWhileBlocked::CloseRequestWhileBlocked(QWidget* window, std::function<void()> ask) : m_window(window)
+{
+    CloseAskers().emplace_back(window, std::move(ask));
+}
+
+CloseRequestWhileBlocked::~CloseRequestWhileBlocked()
+{
+    auto& askers = CloseAskers();
+    for (auto it = askers.end(); it != askers.begin();)
+        if ((--it)->first == m_window) {
+            askers.erase(it);
             break;
         }
 }

@@ -4,13 +4,23 @@
 #include "ControlSupport.h"
 #include "platform/ui/Text.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
 #include <algorithm>
 
 using platform::ui::ToQString;
+
+void platform::ui::controls::ShowReadOnly(QWidget* edit, bool readOnly)
+{
+    QPalette palette = QApplication::palette(edit);
+    if (readOnly)
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    edit->setPalette(palette);
+}
 
 void CEdit::SetSel(int first, int last, BOOL)
 {
@@ -64,6 +74,9 @@ void CEdit::SetReadOnly(BOOL readOnly)
         e->setReadOnly(readOnly);
     else if (auto* m = As<QPlainTextEdit>(GetWidget()))
         m->setReadOnly(readOnly);
+    else
+        return;
+    platform::ui::controls::ShowReadOnly(GetWidget(), readOnly != FALSE);
 }
 
 void CEdit::LimitText(int chars)

@@ -16,6 +16,10 @@ constexpr int kSelImageRole = Qt::UserRole + 2;
 // Lets the rows of a list control (a QTreeWidget) be renamed in place.
 void EnableLabelEditing(QTreeWidget* list);
 
+// A read-only edit box shows the window's background colour, so that it
+// does not look as though it took typing.
+void ShowReadOnly(QWidget* edit, bool readOnly);
+
 template <class T>
 T* As(QWidget* w)
 {

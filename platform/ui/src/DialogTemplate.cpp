@@ -126,6 +126,7 @@ struct Builder {
     {
         auto* e = new QLineEdit(ToQString(item.text), parent);
         e->setReadOnly(item.style & ES_READONLY);
+        controls::ShowReadOnly(e, item.style & ES_READONLY);
         if (item.style & ES_PASSWORD)
             e->setEchoMode(QLineEdit::Password);
         e->setAlignment(Align(item));
@@ -139,6 +140,7 @@ struct Builder {
     {
         auto* e = new QPlainTextEdit(ToQString(item.text), parent);
         e->setReadOnly(item.style & ES_READONLY);
+        controls::ShowReadOnly(e, item.style & ES_READONLY);
         QObject::connect(e, &QPlainTextEdit::textChanged, e, [e]() { Notify(e, EN_CHANGE); });
         e->installEventFilter(new FocusNotifier(EN_SETFOCUS, EN_KILLFOCUS, e));
         wrapper = std::make_unique<CEdit>();

@@ -1,7 +1,10 @@
 #include "platform/ui/Frame.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TopLevel.h"
 #include "platform/ui/Text.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -244,6 +247,14 @@ void CFrameWnd::DestroyWindow()
 void CFrameWnd::OnClose()
 {
     DestroyWindow();
+    // The program ends with its last frame; hidden dialogs do not keep it.
+    auto* application = platform::ui::Application::Instance();
+    if (!application || !platform::ui::MainLoopRunning())
+        return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && dynamic_cast<FrameWindow*>(w))
+            return;
+    application->Quit(0);
 }
 
 void CFrameWnd::DragAcceptFiles(BOOL accept)

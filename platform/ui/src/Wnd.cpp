@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TopLevel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -614,3 +615,36 @@ bool CWnd::Dispatch(QObject*, void* rawEvent)
     default: return false;
     }
 }
+
+void platform::ui::PlaceOnScreen(QWidget* window, ScreenPlace place)
+{
+    if (!window)
+        return;
+    window = window->window();
+    // The size show() would give a window nobody sized.
+    if (!window->isVisible() && !window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    // The window manager's frame is known only once it has framed the
+    // window; until then a usual title bar and border are assumed.
+    QMargins frame(window->geometry().left() - window->frameGeometry().left(),
+                   window->geometry().top() - window->frameGeometry().top(),
+                   window->frameGeometry().right() - window->geometry().right(),
+                   window->frameGeometry().bottom() - window->geometry().bottom());
+    if (frame.isNull())
+        frame = QMargins(4, 30, 4, 4);
+    const QSize most(free.width() - frame.left() - frame.right(), free.height() - frame.top() - frame.bottom());
+    const QSize size = window->size().boundedTo(most);
+    const int width = size.width() + frame.left() + frame.right();
+    const int height = size.height() + frame.top() + frame.bottom();
+    const bool right = place == ScreenPlace::TopRight || place == ScreenPlace::BottomRight;
+    const bool bottom = place == ScreenPlace::BottomRight || place == ScreenPlace::BottomLeft;
+    const int x = right ? free.right() + 1 - width : free.left();
+    const int y = bottom ? free.bottom() + 1 - height : free.top();
+    // The client area inside the frame, whose corner is (x, y).
+    window->setGeometry(x + frame.left(), y + frame.top(), size.width(), size.height());
+}
+

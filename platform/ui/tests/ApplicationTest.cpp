@@ -1,6 +1,7 @@
 #include "platform/Clipboard.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/UserInputException.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <clocale>
 #include <cstdio>
@@ -125,6 +128,44 @@ TEST(ApplicationTest, BlockingCallKeepsTimersRunningAndDropsUserInput)
     EXPECT_FALSE(UserInputBlocker::IsBlocking());
 
     EXPECT_THROW(RunWithoutUserInput([]() { throw std::runtime_error("engine failed"); }), std::runtime_error);
+}
+
+TEST(ApplicationTest, ClicksFromTheWindowSystemReachTheAllowedButtonOnly)
+{
+    // A real click arrives at the top-level window first and is passed on
+    // to the widget under the pointer from there.
+    QWidget w;
+    auto* layout = new QVBoxLayout(&w);
+    auto* cancel = new QPushButton("Cancel");
+    auto* other = new QPushButton("Other");
+    layout->addWidget(cancel);
+    layout->addWidget(other);
+    w.show();
+    PumpMessages();
+    ASSERT_NE(nullptr, w.windowHandle());
+    int cancelClicks = 0, otherClicks = 0;
+    QObject::connect(cancel, &QPushButton::clicked, [&] { ++cancelClicks; });
+    QObject::connect(other, &QPushButton::clicked, [&] { ++otherClicks; });
+    const auto clickFromWindowSystem = [&w](QPushButton* button) {
+        const QPointF at = button->mapTo(&w, button->rect().center());
+        const QPointF global = w.mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w.windowHandle(), &press);
+        QApplication::sendEvent(w.windowHandle(), &release);
+    };
+    {
+        UserInputBlocker block;
+        UserInputException allow(cancel);
+        for (int i = 0; i < 3; ++i) {
+            clickFromWindowSystem(cancel);
+            clickFromWindowSystem(other);
+        }
+    }
+    EXPECT_EQ(3, cancelClicks);
+    EXPECT_EQ(0, otherClicks);
+    clickFromWindowSystem(other);
+    EXPECT_EQ(1, otherClicks) << "without a blocker every button takes clicks";
 }
 
 TEST(ApplicationTest, NestedLoopReturnsTheExitCode)

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPalette>
 
 #include "platform/FolderBrowser.h"
 #include "platform/Resources.h"
@@ -27,7 +28,7 @@ using namespace platform::ui;
 
 namespace {
 
-enum : UINT { kTpl = 90001, kPageA = 90002, kPageB = 90003 };
+enum : UINT { kTpl = 90001, kPageA = 90002, kPageB = 90003, kShown = 90005 };
 enum : UINT {
     kName = 100,
     kCount = 101,
@@ -65,6 +66,9 @@ const bool registered = [] {
            {IDCANCEL, Ctl::Button, "Cancel"}}}});
     RegisterDialogTemplate("PlatformUiTests", {kPageA, "A", true, {{{kCount, Ctl::Edit}}}});
     RegisterDialogTemplate("PlatformUiTests", {kPageB, "B", true, {{{kName, Ctl::Edit}}}});
+    RegisterDialogTemplate(
+        "PlatformUiTests",
+        {kShown, "Shown", false, {{{kName, Ctl::Edit, "7", ES_READONLY}, {kCount, Ctl::Edit, "8"}}}});
     return true;
 }();
 
@@ -151,6 +155,25 @@ TEST_F(DialogTest, ControlsAreReachedByIdAndExchangeValues)
     EXPECT_EQ(std::make_pair(UINT(kApply), UINT(BN_CLICKED)), dlg.commands.front());
     EXPECT_EQ(nullptr, dlg.GetWidget()) << "a modal dialog's window ends with DoModal";
     EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(DialogTest, AReadOnlyBoxDoesNotLookAsThoughItTookTyping)
+{
+    CDialog dlg(kShown);
+    SetModalDriver([](CWnd& w) {
+        const auto looksReadOnly = [&w](UINT id) {
+            const QPalette p = w.GetDlgItem(id)->GetWidget()->palette();
+            return p.color(QPalette::Base) == p.color(QPalette::Window);
+        };
+        EXPECT_TRUE(looksReadOnly(kName)) << "a box made read-only";
+        EXPECT_FALSE(looksReadOnly(kCount));
+        w.GetDlgItemAs<CEdit>(kName)->SetReadOnly(FALSE);
+        w.GetDlgItemAs<CEdit>(kCount)->SetReadOnly(TRUE);
+        EXPECT_FALSE(looksReadOnly(kName)) << "a box that takes typing again";
+        EXPECT_TRUE(looksReadOnly(kCount)) << "a box set read-only later";
+        static_cast<CDialog&>(w).EndDialog(IDOK);
+    });
+    EXPECT_EQ(IDOK, dlg.DoModal());
 }
 
 TEST_F(DialogTest, BadNumberKeepsTheDialogOpenWithTheFieldSelected)

@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/CommandRegistry.h"
 #include "platform/ui/Frame.h"
+#include "platform/ui/TopLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,10 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
+#include <QWidget>
 
 namespace {
 
@@ -85,6 +89,72 @@ TEST(FrameTest, TimersCallOnTimerUntilKilled)
     QTimer::singleShot(30, [&]() { settle.Exit(); });
     settle.Exec();
     EXPECT_EQ(3, frame.ticks);
+}
+
+TEST(FrameTest, TheProgramEndsWhenItsLastFrameIsClosed)
+{
+    platform::ui::Application* app = platform::ui::EnsureApplication();
+    TestFrame first, last;
+    ASSERT_TRUE(first.Create("First"));
+    ASSERT_TRUE(last.Create("Last"));
+    first.ShowWindow(SW_SHOW);
+    last.ShowWindow(SW_SHOW);
+    // A hidden modeless dialog, as the viewers keep, does not keep the program.
+    QWidget hiddenDialog;
+    hiddenDialog.setWindowFlag(Qt::Dialog);
+    bool ranOnAfterTheFirst = false;
+    QTimer closeFirst, closeLast, giveUp;
+    closeFirst.setSingleShot(true);
+    closeLast.setSingleShot(true);
+    giveUp.setSingleShot(true);
+    // Closed as the title bar's box closes them.
+    QObject::connect(&closeFirst, &QTimer::timeout, [&] { first.GetMainWindow()->close(); });
+    QObject::connect(&closeLast, &QTimer::timeout, [&] {
+        ranOnAfterTheFirst = true;
+        last.GetMainWindow()->close();
+    });
+    QObject::connect(&giveUp, &QTimer::timeout, [&] { app->Quit(99); });
+    closeFirst.start(0);
+    closeLast.start(50);
+    giveUp.start(5000);
+    EXPECT_EQ(0, app->Run()) << "the event loop went on after the last frame closed";
+    EXPECT_TRUE(ranOnAfterTheFirst) << "the program ended with a frame still open";
+    EXPECT_FALSE(platform::ui::MainLoopRunning());
+}
+
+TEST(FrameTest, WindowsOpenInTheirCornerWhollyOnTheScreen)
+{
+    using platform::ui::ScreenPlace;
+    platform::ui::EnsureApplication();
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    // A window opened at (10, 10) on a desktop with a window manager has its
+    // title bar above the screen's top: room is left for it.
+    constexpr int kTitleBar = 20;
+    const struct {
+        ScreenPlace place;
+        bool right, bottom;
+    } cases[] = {{ScreenPlace::TopLeft, false, false},
+                 {ScreenPlace::TopRight, true, false},
+                 {ScreenPlace::BottomRight, true, true},
+                 {ScreenPlace::BottomLeft, false, true}};
+    for (const auto& c : cases) {
+        QWidget w;
+        w.setGeometry(10, 10, 300, 200);
+        platform::ui::PlaceOnScreen(&w, c.place);
+        w.show();
+        const QRect at = w.geometry();
+        EXPECT_TRUE(free.contains(at)) << int(c.place);
+        EXPECT_GE(at.top(), free.top() + kTitleBar) << int(c.place);
+        EXPECT_EQ(c.right, at.center().x() > free.center().x()) << int(c.place);
+        EXPECT_EQ(c.bottom, at.center().y() > free.center().y()) << int(c.place);
+        EXPECT_EQ(QSize(300, 200), at.size());
+    }
+    // A window taller than the screen is made to fit, its last rows shown.
+    QWidget tall;
+    tall.resize(300, free.height() + 200);
+    platform::ui::PlaceOnScreen(&tall, ScreenPlace::TopLeft);
+    EXPECT_TRUE(free.contains(tall.geometry()));
+    EXPECT_GE(tall.geometry().top(), free.top() + kTitleBar);
 }
 
 TEST(CommandRegistry, RunsHandlersByIdAndReportsMissingOnes)

@@ -8,6 +8,7 @@
 #include "VeltGC/Renderer.h"
 #include "VeltWD/ContextMenu.h"
 #include "platform/Resources.h"
+#include "platform/ui/TopLevel.h"
 
 #include <QAction>
 #include <QLayout>
@@ -64,6 +65,8 @@ void CMini3dgDlg::Create()
 {
     CDialog::Create(IDD, nullptr);
     UpdateData(FALSE);
+    // Beside the run's progress window, which opens at the top left.
+    platform::ui::PlaceOnScreen(GetWidget(), platform::ui::ScreenPlace::TopRight);
 }
 
 void CMini3dgDlg::Show()

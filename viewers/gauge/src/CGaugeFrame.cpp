@@ -3,6 +3,7 @@
 #include "gauge/GaugeIds.h"
 #include "platform/Resources.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TopLevel.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -23,7 +24,9 @@ BOOL CGaugeFrame::LoadFrame(const std::vector<UINT>& toolBar)
     if (!Create(m_title.c_str(), IDR_MAINFRAME, IDR_MAINFRAME, resources))
         return FALSE;
     QMainWindow* w = GetMainWindow();
-    w->setGeometry(10, 10, m_width, m_height);
+    w->resize(m_width, m_height);
+    // Clear of the front end that starts the viewer, which opens at the top left.
+    platform::ui::PlaceOnScreen(w, platform::ui::ScreenPlace::TopRight);
     const std::string barName = m_language + ".main";
     if (!platform::ui::FindToolBarTemplate(barName))
         platform::ui::RegisterToolBarTemplate({barName, toolBar, std::vector<std::string>(toolBar.size())});

@@ -24,7 +24,9 @@ const UINT CLineAttributeDlg::kMarkerBoxes[kEntries] = {1111, 1112, 1115, 1116, 
 namespace {
 
 const char* const kStyles[] = {"Solid", "Dash", "Dot", "Dash-dot"};
-const char* const kMarkers[] = {"None", "Square", "Circle", "Triangle", "Diamond", "Cross", "Plus", "Star"};
+// Entry k is the marker the graphs draw for marker kind k.
+const char* const kMarkers[] = {"Asterisk",       "Circle",       "Square",       "Triangle",
+                                "Small asterisk", "Small circle", "Small square", "Small triangle"};
 const char* const kNumbers[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14"};
 
 std::vector<std::vector<DlgItem>> Rows()

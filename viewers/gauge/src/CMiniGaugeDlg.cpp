@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/TopLevel.h"
 
 #include <QAction>
 #include <QLayout>
@@ -60,6 +61,8 @@ void CMiniGaugeDlg::BuildGraphs()
 void CMiniGaugeDlg::Create()
 {
     CDialog::Create(IDD, nullptr);
+    // Under the live 3D window and clear of the run's progress window.
+    platform::ui::PlaceOnScreen(GetWidget(), platform::ui::ScreenPlace::BottomRight);
 }
 
 void CMiniGaugeDlg::Show()

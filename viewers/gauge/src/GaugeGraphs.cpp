@@ -45,6 +45,16 @@ bool LineRange(const GcGLine* lines, int n, bool vertical, double& lo, double& h
 // above.
 void Widen(double& lo, double& hi)
 {
+    // The samples are floats of about seven digits: a spread below the fifth
+    // is rounding, and graduating it would label the noise. Such a range
+    // spans the fifth digit around the values (equal values are left to the
+    // graph's own widening).
+    const double least = 1e-4 * std::max(std::fabs(lo), std::fabs(hi));
+    if (hi > lo && hi - lo < least) {
+        const double middle = lo / 2 + hi / 2;
+        lo = middle - least / 2;
+        hi = middle + least / 2;
+    }
     lo -= 0.05 * (hi - lo);
     hi += 0.05 * (hi - lo);
 }

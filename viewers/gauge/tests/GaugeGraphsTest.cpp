@@ -228,3 +228,29 @@ TEST(GaugeLive, GraphsFollowTheSwitches)
     EXPECT_EQ(0, config.ngraph);
     EXPECT_EQ(0, BuildLiveGraphs(m, LiveSwitches {}, config));
 }
+
+TEST(GaugeLive, ValuesThatDifferOnlyByRoundingAreNotGraduatedIntoNoise)
+{
+    // An energy of -7.0950297 whose samples differ in the last bit only.
+    const float u = -7.0950297f;
+    MonitorSeries m;
+    m.count = 3;
+    m.time = {0.001f, 0.002f, 0.003f};
+    m.value[3] = {u, std::nextafter(u, 0.0f), std::nextafter(u, -8.0f)};
+    LiveSwitches on {};
+    on[3] = 1;
+    GcGraphConfig config;
+    ASSERT_EQ(1, BuildLiveGraphs(m, on, config));
+    const velt::g2d::GcGraph& g = config.graph[0];
+    EXPECT_LT(g.vmin, u);
+    EXPECT_GT(g.vmax, u);
+    // Graduations no finer than the fifth digit of the values.
+    EXPECT_GE(g.vstep, 1e-4) << g.vstep;
+    EXPECT_LE(g.vmax - g.vmin, 1e-2) << "the values still fill the band";
+    // Values of no spread at all keep the graph's own widening.
+    m.value[3] = {u, u, u};
+    ASSERT_EQ(1, BuildLiveGraphs(m, on, config));
+    EXPECT_GE(config.graph[0].vstep, 1e-4);
+    config.deleteContents(); // the configuration owns the graphs it was given
+}
+

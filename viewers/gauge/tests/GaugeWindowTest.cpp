@@ -4,6 +4,8 @@
 #include "gauge/CGaugeApp.h"
 #include "gauge/CLineAttributeDlg.h"
 #include "gauge/CMiniGaugeDlg.h"
+#include "Velt2D/GlDraw.h"
+#include "platform/ui/PaintRecorder.h"
 #include "gauge/CSamplingDlg.h"
 #include "gauge/GaugeIds.h"
 #include "live/LiveServerStart.h"
@@ -12,6 +14,8 @@
 #include "testing/TestEnvironment.h"
 
 #include <QMainWindow>
+#include <QScreen>
+#include <QString>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -59,6 +63,11 @@ protected:
 TEST_F(GaugeWindow, StartsOnATrajectoryWithTemperaturePressureAndVolume)
 {
     EXPECT_TRUE(boxes.Shown().empty());
+    // Wholly on the screen, with room above for the title bar.
+    const QRect at = frame->GetMainWindow()->geometry();
+    const QRect free = frame->GetMainWindow()->screen()->availableGeometry();
+    EXPECT_TRUE(free.contains(at)) << at.x() << "," << at.y();
+    EXPECT_GE(at.top(), free.top() + 20);
     EXPECT_EQ(1, app->GetDocument().LoadedCount());
     auto& config = view->GraphDialog().Config();
     ASSERT_EQ(3, config.ngraph);
@@ -315,6 +324,63 @@ TEST_F(GaugeWindow, LineAttributesApplyToTheGraphs)
     EXPECT_EQ(colours.getColor(2)[0], config.graph[0].line[0].rgb[0]);
     EXPECT_EQ(0, config.graph[0].line[0].lineStyle);
     EXPECT_FALSE(dlg.GetWidget()->isVisible());
+}
+
+} // namespace gauge_test
+
+namespace gauge_test {
+
+// The marker boxes name what the graphs draw for each entry: the kind of
+// figure, whether it is filled, and its size.
+TEST(LineAttributeMarkers, EachNameIsTheMarkerDrawn)
+{
+    platform::ui::EnsureApplication();
+    using Shape = platform::ui::PaintRecorder::Shape;
+    struct Drawn {
+        const char* word;
+        Shape::Kind kind;
+        bool filled;
+    };
+    const Drawn figures[] = {{"asterisk", Shape::Lines, false},
+                             {"circle", Shape::Ellipse, true},
+                             {"square", Shape::Rects, true},
+                             {"triangle", Shape::Polygon, true}};
+    for (const int markers : {4, 8}) {
+        CLineAttributeDlg dlg(markers);
+        dlg.ShowDialog();
+        auto* box = dlg.GetDlgItemAs<CComboBox>(CLineAttributeDlg::kMarkerBoxes[0]);
+        ASSERT_NE(nullptr, box);
+        ASSERT_EQ(markers, box->GetCount());
+        std::vector<double> widths;
+        for (int k = 0; k < markers; ++k) {
+            CString name;
+            box->GetLBText(k, name);
+            const QString text = QString::fromUtf8(name.GetString()).toLower();
+            CRecordingDC dc(100, 100);
+            const int x[1] = {50}, y[1] = {40};
+            velt::g2d::GlDraw().PolylineB(&dc, x, y, 1, 255, 0, 0, -1, k, 1);
+            const auto& shapes = dc.Recorder().Shapes();
+            ASSERT_FALSE(shapes.empty()) << text.toStdString() << " draws nothing";
+            int named = 0;
+            for (const Drawn& f : figures)
+                if (text.contains(f.word)) {
+                    ++named;
+                    EXPECT_EQ(f.kind, shapes[0].kind) << text.toStdString();
+                    if (f.kind != Shape::Lines)
+                        EXPECT_EQ(f.filled, shapes[0].brush.style() != Qt::NoBrush) << text.toStdString();
+                }
+            EXPECT_EQ(1, named) << text.toStdString() << " names no figure the graphs draw";
+            // The last four are the first four drawn smaller, and named so.
+            double width = 0;
+            for (const Shape& s : shapes)
+                for (const QPointF& p : s.points)
+                    width = std::max(width, std::abs(p.x() - 50));
+            widths.push_back(std::max(width, shapes[0].rect.width() / 2));
+            EXPECT_EQ(k >= 4, text.contains("small")) << text.toStdString();
+            if (k >= 4)
+                EXPECT_LT(widths[std::size_t(k)], widths[std::size_t(k - 4)]) << text.toStdString();
+        }
+    }
 }
 
 } // namespace gauge_test

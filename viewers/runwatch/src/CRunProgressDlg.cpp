@@ -5,6 +5,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TopLevel.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -79,6 +80,8 @@ CRunProgressDlg::CRunProgressDlg(EngineEntry engine)
         }
         w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        // The live windows open in the other corners and leave its controls free.
+        platform::ui::PlaceOnScreen(w, platform::ui::ScreenPlace::TopLeft);
     }
     // The percentage has its own field; the bar shows none.
     if (CWnd* bar = GetDlgItem(IDC_PROGRESS))

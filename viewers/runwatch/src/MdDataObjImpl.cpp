@@ -1,4 +1,5 @@
 #include "MdDataObjImpl.h"
+#include "RunState.h"
 
 #include "platform/MessageBox.h"
 #include "platform/ui/Application.h"
@@ -7,6 +8,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <strings.h>
@@ -77,6 +80,13 @@ int RunwatchMain(int argc, char** argv, EngineEntry engine)
     }
 
     platform::ui::Application app(argc, argv, "Runwatch");
+    // The main program asks for the end of the calculation with this signal
+    // when its user closes its window during the run: as Cancel does.
+    static std::atomic<int>* const canceled = &CurrentRun().canceled;
+    struct sigaction cancel {};
+    cancel.sa_handler = [](int) { *canceled = 1; };
+    ::sigemptyset(&cancel.sa_mask);
+    ::sigaction(kEndRunSignal, &cancel, nullptr);
     platform::ui::LocalServerHost host(kRunwatchClass, platform::ServerUse::Single, [engine] {
         // The process ends after the answer to the run request is out.
         return std::make_unique<MdDataObjImpl>(

@@ -128,6 +128,22 @@ TEST_F(RunwatchProcess, KillingRunwatchMidRunGivesTheClientTheDisconnectionCode)
     EXPECT_EQ(run.get(), platform::RPC_E_DISCONNECTED);
 }
 
+// The main program ends a calculation whose window its user closed with a
+// signal: the run ends as with the progress window's Cancel.
+TEST_F(RunwatchProcess, TheEndRunSignalCancelsTheRunAsCancelDoes)
+{
+    const std::string started = live.env.Path("started"), record = live.env.Path("after");
+    // The engine waits for the cancel (a minute at most).
+    Script("touch " + started + "\nwaitcancel\nrecord " + record + "\n");
+    std::unique_ptr<platform::LocalObject> object;
+    ASSERT_EQ(platform::LocalObject::Create(kRunwatchClass, platform::ServerUse::Single, object), platform::S_OK);
+    auto run = std::async(std::launch::async, [&] { return Send(*object, runs + "/water"); });
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(started); }));
+    ::kill(object->ServerProcess(), SIGUSR1);
+    EXPECT_EQ(run.get(), platform::S_OK) << "Runwatch answers the run it cancelled";
+    EXPECT_NE(Read(record).find("canceled=1"), std::string::npos) << Read(record);
+}
+
 TEST_F(RunwatchProcess, VanishedClientLeavesTheRunGoing)
 {
     const std::string started = live.env.Path("started"), go = live.env.Path("go"), record = live.env.Path("after");

@@ -28,7 +28,8 @@ CString MdRunRequest::MakeText(const CString& folder, const CString& name, int m
 }
 
 MdRunRequest::Result MdRunRequest::Send(const CString& text, bool remote,
-                                        std::unique_ptr<platform::LocalObject>& holder, CString* why)
+                                        std::unique_ptr<platform::LocalObject>& holder, CString* why,
+                                        std::atomic<int>* server)
 {
     holder.reset();
     std::string reason;
@@ -39,6 +40,8 @@ MdRunRequest::Result MdRunRequest::Send(const CString& text, bool remote,
             *why = reason.c_str();
         return kNoServer;
     }
+    if (server)
+        *server = holder->ServerProcess();
     // A run answers when it has ended, however long it takes; the wait ends
     // early only when the program dies.
     holder->SetAnswerTimeout(-1);

@@ -18,7 +18,15 @@
 #include "VeltDocument/RestartChain.h"
 #include "VeltDocument/ZepText.h"
 
+#include "platform/ui/UserInputException.h"
+
+#include <QLabel>
+#include <QMainWindow>
 #include <QWidget>
+
+#include <algorithm>
+#include <optional>
+#include <signal.h>
 
 #include <sys/stat.h>
 
@@ -50,6 +58,30 @@ bool AskGoOn(UINT warning)
 CString WithDetail(const CString& text, const CString& detail)
 {
     return detail.IsEmpty() ? text : text + "\n(" + detail + ")";
+}
+
+// Over the main window while a run holds it: what goes on and what the user
+// can do.
+constexpr char kRunNotice[] = "An MD run is in progress: this window takes no input until the run ends. "
+                              "To stop the run, press Cancel in the MD window, or close this window.";
+// The question of the run-progress window's Cancel.
+constexpr char kEndCalculation[] = "End the calculation?";
+
+std::unique_ptr<QLabel> ShowRunNotice(QWidget* window)
+{
+    auto* main = qobject_cast<QMainWindow*>(window);
+    QWidget* area = main && main->centralWidget() ? main->centralWidget() : window;
+    if (!area)
+        return nullptr;
+    auto notice = std::make_unique<QLabel>(QString::fromUtf8(kRunNotice), area);
+    notice->setObjectName("veltRunNotice");
+    notice->setWordWrap(true);
+    notice->setStyleSheet("QLabel { background: #ffffe1; color: black; border: 1px solid #808080; padding: 6px; }");
+    const int width = std::max(area->width(), 200);
+    notice->setGeometry(0, 0, width, notice->heightForWidth(width));
+    notice->show();
+    notice->raise();
+    return notice;
 }
 
 bool Exists(const CString& path)
@@ -130,8 +162,18 @@ BOOL MdRunRoad::RequestRun(const CString& text, const CString& name)
     const bool remote = m_ctx.remoteExec && m_ctx.remoteExec();
     MdRunRequest::Result result = MdRunRequest::kNoServer;
     CString why;
+    QWidget* window = m_ctx.frame ? m_ctx.frame->GetWidget() : nullptr;
+    const std::unique_ptr<QLabel> notice = ShowRunNotice(window);
+    std::optional<platform::ui::CloseRequestWhileBlocked> closing;
+    if (window)
+        closing.emplace(window, [this] { AskEndRun(); });
+    m_runServer = -1;
+    m_running = true;
     // The run blocks this thread until it has ended; windows keep painting.
-    platform::ui::RunWithoutUserInput([&] { result = MdRunRequest::Send(text, remote, m_runObject, &why); });
+    platform::ui::RunWithoutUserInput(
+        [&] { result = MdRunRequest::Send(text, remote, m_runObject, &why, &m_runServer); });
+    m_running = false;
+    m_runServer = -1;
     if (result == MdRunRequest::kNoServer)
         m_runObject.reset();
     else
@@ -139,6 +181,19 @@ BOOL MdRunRoad::RequestRun(const CString& text, const CString& name)
     MdRunRequest::Report(result, name, why,
                          [](UINT id, const CString& text, UINT type) { return Box(id, text, type); });
     return result == MdRunRequest::kDone;
+}
+
+void MdRunRoad::AskEndRun()
+{
+    // One question at a time, and none once the run has ended.
+    if (!m_running || m_askingEnd)
+        return;
+    m_askingEnd = true;
+    const bool end = Box(0, kEndCalculation, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    m_askingEnd = false;
+    const int server = m_runServer;
+    if (end && m_running && server > 0)
+        ::kill(server, MdRunRequest::kEndRunSignal);
 }
 
 bool MdRunRoad::RefuseLiveRun(const CString& folder, const CString& name)
@@ -347,10 +402,10 @@ int MdRunRoad::LaunchTool(const CString& programFolder, const CString& exe, cons
     const CString sim = folder + "/" + name + KesEnv::GetTail(KesEnv::TAIL_SIM);
     platform::ProcessResult started;
     if (Exists(sim))
-        started =
-            platform::StartProcess(program, {platform::ToNativePath(sim.str())}, platform::ToNativePath(folder.str()));
+        started = platform::StartDetachedProcess(program, {platform::ToNativePath(sim.str())},
+                                                 platform::ToNativePath(folder.str()));
     else
-        started = platform::StartProcess(program, {}, platform::ToNativePath(programFolder.str()));
+        started = platform::StartDetachedProcess(program, {}, platform::ToNativePath(programFolder.str()));
     return started.started ? started.pid : -1;
 }
 

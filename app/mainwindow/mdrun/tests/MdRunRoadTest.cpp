@@ -3,15 +3,18 @@
 #include "VeltMdRun/CMdEstimateDlg.h"
 #include "VeltMdRun/CMdStatusDlg.h"
 #include "MdRunFixture.h"
+#include "testing/ProcessGone.h"
 #include "VeltMdRun/MdRunRoad.h"
 
 #include "platform/Resources.h"
+#include "platform/ui/Frame.h"
 #include "VeltBS/CFile64.h"
 #include "VeltDB/KesDbSim.h"
 #include "VeltDB/RunLock.h"
 #include "VeltDocument/ZepText.h"
 #include "VeltDB/TrajectoryWriter.h"
 
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
@@ -35,12 +38,13 @@ struct Road {
     int simFileSize = 0;
     std::unique_ptr<MdRunRoad> road;
 
-    explicit Road(const std::string& name = "run1", const std::string& previous = "")
+    explicit Road(const std::string& name = "run1", const std::string& previous = "", CWnd* frame = nullptr)
     {
         f.Input(name, previous);
         EXPECT_TRUE(doc.OnOpenDocument(f.File(name + ".zep").c_str()));
         MdRunContext ctx;
         ctx.doc = &doc;
+        ctx.frame = frame;
         ctx.simFileSize = [this] { return simFileSize; };
         ctx.setSimFileSize = [this](int v) { simFileSize = v; };
         ctx.remoteExec = [] { return FALSE; };
@@ -154,9 +158,61 @@ TEST(MdRunRoad, FailuresAreReportedAndTheViewerStartsOnlyAfterANormalEnd)
         Road r;
         const std::string log = r.StubViewer();
         r.f.env.WriteFile("runs/my run.sim", "x");
-        EXPECT_GT(MdRunRoad::LaunchTool(r.f.env.ProgramDir().c_str(), "Atomscope", r.f.dir.c_str(), "my run"), 0);
+        const int viewer = MdRunRoad::LaunchTool(r.f.env.ProgramDir().c_str(), "Atomscope", r.f.dir.c_str(), "my run");
+        EXPECT_GT(viewer, 0);
         ASSERT_TRUE(mdrun_test::WaitFor([&] { return std::filesystem::exists(log); }));
         EXPECT_EQ(testing_support::TempEnvironment::ReadFile(log), "1 " + r.f.dir + "/my run.sim " + r.f.dir + "\n");
+        // The ended viewer does not stay behind as a zombie of the main program.
+        EXPECT_TRUE(testing_support::ProcessGone(viewer));
+    }
+}
+
+// During a run the main window takes no input; it says so and what can be
+// done, and closing it asks as the progress window's Cancel does.
+TEST(MdRunRoad, TheMainWindowSaysARunIsOnAndClosingItAsksToEndTheCalculation)
+{
+    platform::ui::EnsureApplication();
+    ModalScript modal;
+    for (const bool end : {false, true}) {
+        CFrameWnd frame;
+        ASSERT_TRUE(frame.Create("Main"));
+        frame.ShowWindow(SW_SHOW);
+        Road r("run1", "", &frame);
+        r.f.Script("* hold marker rst\n");
+        ScriptedMessageBoxes boxes;
+        boxes.Answer(end ? IDYES : IDNO);
+        QString notice;
+        bool stillOpen = false;
+        QTimer close, release;
+        release.setSingleShot(true);
+        // Closed once the run program has the request.
+        QObject::connect(&close, &QTimer::timeout, [&] {
+            if (!std::filesystem::exists(r.f.log) || std::filesystem::file_size(r.f.log) == 0)
+                return;
+            close.stop();
+            auto* label = frame.GetWidget()->findChild<QLabel*>("veltRunNotice");
+            notice = label && label->isVisible() ? label->text() : QString();
+            frame.GetWidget()->close(); // the title bar's close box
+        });
+        // Without an end the run goes on until it is let go.
+        QObject::connect(&release, &QTimer::timeout, [&] {
+            stillOpen = frame.GetWidget()->isVisible();
+            r.f.env.WriteFile("runs/run1.release", "");
+        });
+        close.start(100);
+        release.start(end ? 30000 : 8000);
+        r.road->OnExecuteMd();
+        EXPECT_TRUE(notice.contains("MD run is in progress")) << notice.toStdString();
+        EXPECT_TRUE(notice.contains("Cancel in the MD window")) << notice.toStdString();
+        ASSERT_FALSE(boxes.Shown().empty()) << end;
+        EXPECT_EQ(CString("End the calculation?"), boxes.Shown()[0].text);
+        EXPECT_EQ(!end, r.road->StatusDialog().IsNormalEnd())
+            << "Yes ends the calculation; the last box: " << boxes.Shown().back().text.GetString();
+        if (!end) {
+            EXPECT_TRUE(stillOpen) << "No keeps the window and the run";
+            EXPECT_EQ(1u, boxes.Shown().size());
+        }
+        EXPECT_EQ(nullptr, frame.GetWidget()->findChild<QLabel*>("veltRunNotice")) << "the notice goes with the run";
     }
 }
 

@@ -24,6 +24,12 @@ ProcessResult StartProcess(const std::string& program, const std::vector<std::st
 // Waits for a process started without waiting; exit code or -1.
 int WaitProcess(int pid);
 
+// Starts a program nobody waits for (a viewer, a tool, an analysis): a
+// thread of this process collects it when it ends, so it never lingers as
+// a zombie. The pid only tells which process it is; never wait for it.
+ProcessResult StartDetachedProcess(const std::string& program, const std::vector<std::string>& args,
+                                   const std::string& workDir = {});
+
 // Milliseconds since an arbitrary start, as a 32-bit tick count.
 unsigned int GetTickCount();
 void Sleep(unsigned int milliseconds);

@@ -8,6 +8,7 @@
 #include "platform/LocalServer.h"
 #include "platform/Types.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -18,6 +19,9 @@ public:
     static constexpr char kFormat[] = "3DKesZepData2";
     // The run-progress program, and the outside remote-execution server.
     static constexpr char kRunwatchClass[] = "Runwatch.DataObjImpl";
+    // The signal that ends the calculation of a running request (SIGUSR1),
+    // as the run-progress program's Cancel does.
+    static constexpr int kEndRunSignal = 10;
     static constexpr char kRemoteClass[] = "VeltRemoteExec.DataObjImpl";
 
     enum Mode { kNormal = 0, kEstimate = 1, kCheck = 2 };
@@ -31,9 +35,11 @@ public:
     // Creates the object (the remote class when remote is set) into holder,
     // replacing what it held, and sends the text. kNoServer when the object
     // cannot be made; kFailed when the program did not run the request, or
-    // the run failed. why, when given, receives the sentence that says why.
+    // the run failed. why, when given, receives the sentence that says why;
+    // server, when given, the process id of the program this request started
+    // (-1 when it started none), as soon as the object is made.
     static Result Send(const CString& text, bool remote, std::unique_ptr<platform::LocalObject>& holder,
-                       CString* why = nullptr);
+                       CString* why = nullptr, std::atomic<int>* server = nullptr);
 
     // How a caller shows a box: id, text, type; answers the button.
     using BoxShower = std::function<int(UINT id, const CString& text, UINT type)>;

@@ -8,6 +8,7 @@
 #include "platform/LocalServer.h"
 #include "platform/Types.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -100,6 +101,9 @@ public:
 private:
     void Minimise();
     void Restore();
+    // The user closed the main window during a run: asks as the progress
+    // window's Cancel does and, on Yes, ends the calculation.
+    void AskEndRun();
 
     MdRunContext m_ctx;
     std::unique_ptr<platform::LocalObject> m_runObject;
@@ -107,6 +111,9 @@ private:
     std::unique_ptr<CMdEstimateDlg> m_estimate;
     bool m_requestSent = false; // a request reached a server in this command
     int m_frameState = 0; // the frame's window state before a chain
+    std::atomic<int> m_runServer {-1}; // the run-progress program of the running request
+    bool m_running = false;
+    bool m_askingEnd = false;
 };
 
 } // namespace velt::mainwin

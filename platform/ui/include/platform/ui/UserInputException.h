@@ -2,6 +2,8 @@
 // An exception to the user-input blocker of Application.h.
 #include "platform/ui/Application.h"
 
+#include <functional>
+
 class QWidget;
 
 #pragma GCC visibility push(default)
@@ -19,6 +21,21 @@ public:
 
 private:
     QWidget* m_widget;
+};
+
+// While one exists, the user's closing of window (its close box, the window
+// manager's close key) during a blocker is refused as every input is, and
+// then ask is called, from the event loop, to tell the user what can be
+// done: a window does not close without a word.
+class CloseRequestWhileBlocked {
+public:
+    CloseRequestWhileBlocked(QWidget* window, std::function<void()> ask);
+    ~CloseRequestWhileBlocked();
+    CloseRequestWhileBlocked(const CloseRequestWhileBlocked&) = delete;
+    CloseRequestWhileBlocked& operator=(const CloseRequestWhileBlocked&) = delete;
+
+private:
+    QWidget* m_window;
 };
 
 } // namespace platform::ui
