@@ -329,15 +329,17 @@ TEST_F(LocalServerHostTest, OutOfDescriptorsTheServerWaitsWithoutSpinningAndServ
     // The queued client keeps the listening socket readable for a second;
     // a server that watched it would take the whole second.
     const double busy = CpuSecondsOfLoop(1000);
-    EXPECT_LT(busy, 0.25) << "seconds of CPU in one second out of descriptors";
-    EXPECT_EQ(host->ObjectCount(), 0);
+    const int objects = host->ObjectCount();
 
-    // Descriptors freed outside the server's connections: the waiting client
-    // is greeted, and a new client is served.
+    // Descriptors freed outside the server's connections (the checks below
+    // need some too): the waiting client is greeted, and a new client is
+    // served.
     for (int i = 0; i < 8; ++i) {
         ::close(filler.back());
         filler.pop_back();
     }
+    EXPECT_LT(busy, 0.25) << "seconds of CPU in one second out of descriptors";
+    EXPECT_EQ(objects, 0);
     pollfd greeted {waiting, POLLIN, 0};
     EXPECT_TRUE(PumpUntil([&] { return ::poll(&greeted, 1, 0) > 0; }, 10)) << "the waiting client is taken";
     std::unique_ptr<LocalObject> object;
