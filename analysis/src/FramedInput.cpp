@@ -2,6 +2,7 @@
 
 #include "analysis/SimReader.h"
 
+#include <cmath>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -10,6 +11,23 @@
 using namespace velt::base;
 
 namespace velt::analysis {
+
+void CheckFinite(const float (&h)[3][3])
+{
+    for (const auto& row : h)
+        for (const float v : row)
+            if (!std::isfinite(v))
+                throw LayoutFault {"the cell holds a value that is not a finite number."};
+}
+
+void CheckFinite(const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z,
+                 std::size_t atoms, const char* what)
+{
+    for (std::size_t i = 0; i < atoms; ++i)
+        if (!std::isfinite(x[i]) || !std::isfinite(y[i]) || !std::isfinite(z[i]))
+            throw LayoutFault {std::string("the ") + what + " of atom " + std::to_string(i + 1) +
+                               " is not a finite number."};
+}
 
 bool FramedInput::Open(const std::string& path)
 {

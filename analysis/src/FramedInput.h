@@ -12,6 +12,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velt::analysis {
 
@@ -26,6 +27,14 @@ struct FramedInputFault {
 struct LayoutFault {
     std::string message;
 };
+
+// A run that blew up stores infinities and NaNs, which every analysis would
+// turn into results of NaN: throws a LayoutFault naming the first value of
+// the cell, or of the atoms' x, y, z (what: "position", "velocity"), that is
+// not a finite number.
+void CheckFinite(const float (&h)[3][3]);
+void CheckFinite(const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z,
+                 std::size_t atoms, const char* what);
 
 // Runs one reading step of a trajectory reader and turns its faults into the
 // reader's result code, leaving the message in `error`: `where` is added to

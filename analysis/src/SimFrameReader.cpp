@@ -5,6 +5,7 @@
 #include "FramedInput.h"
 #include "TrajectoryHead.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -139,6 +140,8 @@ void SimFrameReader::ReadFrameRecords()
         case FrameRecordKind::Further: m_in->Record(m_in->PeekLength("a further record"), "a further record"); break;
         }
     }
+    CheckFinite(h);
+    CheckFinite(fx, fy, fz, std::min(fx.size(), std::size_t(std::max(n, 0))), "position");
     frameAtoms = n;
 }
 

@@ -247,6 +247,13 @@ int SimReader::ReadStep()
     } catch (const base::ByteReadError& e) {
         return Fail(SIM_BAD_RECORD, std::string(e.what()) + " (frame " + std::to_string(framesRead + 1) + ")");
     }
+    try {
+        CheckFinite(h);
+        CheckFinite(fx, fy, fz, n, "position");
+        CheckFinite(vx, vy, vz, n, "velocity");
+    } catch (const LayoutFault& f) {
+        return Fail(SIM_BAD_LAYOUT, path + ": " + f.message + " (frame " + std::to_string(framesRead + 1) + ")");
+    }
     ++framesRead;
     DeriveFrame();
     return SIM_OK;

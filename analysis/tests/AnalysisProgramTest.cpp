@@ -17,9 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 #include <sys/wait.h>
 
@@ -114,6 +116,20 @@ TEST_F(AnalysisProgramTest, CommandLinesAndInputsThatEndWithAMessage)
         "nosim.imsd", "1\n3\n1\n1\n2\n" + env.Path("none.sim") + "\n" + env.Path("walk.msd") + "\n1\n0\n0\n0\n");
     const std::string later = env.WriteFile(
         "later.imsd", "3\n3\n1\n1\n2\n" + env.Path("walk.sim") + "\n" + env.Path("walk.msd") + "\n1\n0\n0\n0\n");
+    // Runs that blew up: an infinite position in frame 3, a NaN cell in frame 2.
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<fixtures::Frame> blown, nanCell;
+    for (float x : {0.0f, 0.1f, inf, 0.6f})
+        blown.push_back(fixtures::MakeFrame(fixtures::Cube(10), {x}, {0}, {0}));
+    for (float side : {10.0f, std::nanf(""), 10.0f, 10.0f})
+        nanCell.push_back(fixtures::MakeFrame(fixtures::Cube(side), {0}, {0}, {0}));
+    const auto argon = fixtures::Kind("Argon", 1, {"Ar"}, {39.948f});
+    fixtures::WriteSim(env.Path("blown.sim"), {argon}, blown);
+    fixtures::WriteSim(env.Path("nancell.sim"), {argon}, nanCell);
+    const std::string blownMsd = env.WriteFile(
+        "blown.imsd", "1\n3\n1\n1\n2\n" + env.Path("blown.sim") + "\n" + env.Path("walk.msd") + "\n1\n0\n0\n0\n");
+    const std::string nanCellMsd = env.WriteFile(
+        "nancell.imsd", "1\n3\n1\n1\n2\n" + env.Path("nancell.sim") + "\n" + env.Path("walk.msd") + "\n1\n0\n0\n0\n");
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -126,6 +142,8 @@ TEST_F(AnalysisProgramTest, CommandLinesAndInputsThatEndWithAMessage)
         {{cut}, cut + ": the analysis needs frames up to 4, but " + env.Path("cut.sim") + " holds 3."},
         {{zeroWidth}, zeroWidth + ": line 5 (bin width) must be greater than 0."},
         {{later}, later + ": the analysis needs frames up to 6, but " + env.Path("walk.sim") + " holds 4."},
+        {{blownMsd}, env.Path("blown.sim") + ": the position of atom 1 is not a finite number. (frame 3)"},
+        {{nanCellMsd}, env.Path("nancell.sim") + ": the cell holds a value that is not a finite number. (frame 2)"},
     };
     for (const auto& c : cases) {
         boxes.Clear();

@@ -176,6 +176,28 @@ TEST(ItmpFileTest, WrittenTextReadsBackToTheSameText)
     EXPECT_EQ(back.sections[1].g[1], 2.5);
 }
 
+// Labels come from kind names, which may hold any byte: each stays one line,
+// and a carriage return at its end reads back.
+TEST(ItmpFileTest, LabelsWithLineEndsReadBack)
+{
+    const struct {
+        const char* label;
+        const char* kept;
+    } cases[] = {{"Ar(A\r) - Ar(A\r)\r", "Ar(A\r) - Ar(A\r)\r"}, {"Ar(A\nB) - Ar(A\nB)", "Ar(A B) - Ar(A B)"}};
+    for (const auto& c : cases) {
+        ItmpData d;
+        d.binCount = 1;
+        d.deltaR = 0.5;
+        d.sections = {{c.label, {1.0}}, {"total", {2.0}}};
+        const std::string text = FormatItmp(d);
+        ItmpData back;
+        std::string error;
+        ASSERT_TRUE(ParseItmp(text, back, error)) << error;
+        EXPECT_EQ(back.sections[0].label, c.kept);
+        EXPECT_EQ(FormatItmp(back), text);
+    }
+}
+
 TEST(ItmpFileTest, DamagedFilesAreRefusedWithTheirLine)
 {
     const std::string head = "1\n1\n1\n1.000000\n0.500000\n3\n";

@@ -51,8 +51,9 @@ TEST(ResultFileTest, AResultThatCannotBePutInPlaceLeavesEveryResultOld)
     };
     const Case cases[] = {
         {"the .rin's folder does not exist", "missing/p.rin", false, true, ": file not found"},
-        {"a folder stands at the .rin's name, so its rename fails", "p.rin", true, true, ": access denied"},
-        {"the rename fails and the .par is new", "p.rin", true, false, ": access denied"},
+        {"a folder stands at the .rin's name, so its rename fails", "p.rin", true, true,
+         ": a folder of that name is in the way"},
+        {"the rename fails and the .par is new", "p.rin", true, false, ": a folder of that name is in the way"},
     };
     for (const Case& c : cases) {
         fixtures::TempDir dir;

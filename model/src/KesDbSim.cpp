@@ -34,9 +34,9 @@ constexpr float kToJoule = 1e7f;
 constexpr float kAvogadro = 6.0221367e23f;
 constexpr float kRadToDeg = 57.295776f;
 
-[[noreturn]] void Impossible()
+[[noreturn]] void Impossible(std::string why = "the header holds counts no trajectory has.")
 {
-    throw FsException(FsException::endOfData);
+    throw FsException(FsException::endOfData, std::move(why));
 }
 
 // Sums and products of counts read from a file: a crafted file must not
@@ -95,9 +95,21 @@ public:
         return length;
     }
 
-    ByteReader Record(std::int64_t expected, const char*) override
+    ByteReader Record(std::int64_t expected, const char* what) override
     {
-        m_in.BeginRecord(expected);
+        const std::int64_t at = m_in.Position();
+        const std::int32_t length = PeekLength(what);
+        const std::string byte = "byte " + std::to_string(at) + ": ";
+        if (length != expected)
+            throw FsException(FsException::badRecordLength,
+                              byte + what + " holds " + std::to_string(length) + " bytes, not " +
+                                  std::to_string(expected) + ".");
+        try {
+            m_in.BeginRecord(expected);
+        } catch (const SimReadFailure&) {
+            throw FsException(FsException::endOfData,
+                              byte + "the file ends inside " + what + " (" + std::to_string(length) + " bytes).");
+        }
         auto& bytes = m_records.emplace_back(static_cast<std::size_t>(expected));
         m_in.ReadBytes(bytes.data(), bytes.size());
         m_in.EndRecord();
@@ -323,8 +335,15 @@ void KesDbSim::ReadHead(CFile64* file)
         for (auto* v : {&x, &y, &z, &vx, &vy, &vz, &energy})
             ArrayPool::Instance().Take(*v, static_cast<std::size_t>(m_capacity));
     } catch (const SimReadFailure&) {
+        const char* where = headerSize == 0 ? "its header" : "its first stored step";
         DeleteContents();
-        throw FsException(FsException::endOfData);
+        throw FsException(FsException::endOfData, std::string("the file ends inside ") + where + ".");
+    } catch (FsException& e) {
+        if (e.detail.empty())
+            e.detail = std::string(headerSize == 0 ? "its header" : "its first stored step") +
+                " holds a record of the wrong length.";
+        DeleteContents();
+        throw;
     } catch (...) {
         DeleteContents();
         throw;
@@ -343,10 +362,10 @@ void KesDbSim::ReadHeaderRecords(SimFileReader& in)
         ReadTrajectoryHeader(records, h, rules);
     } catch (const TrajectoryHeaderError& e) {
         if (e.GetKind() == TrajectoryHeaderError::kNotATrajectory)
-            throw FsException(FsException::badRecordLength);
-        Impossible();
-    } catch (const ByteReadError&) {
-        Impossible();
+            throw FsException(FsException::badRecordLength, e.what());
+        Impossible(e.what());
+    } catch (const ByteReadError& e) {
+        Impossible(e.what());
     }
 
     magic = h.magic;
@@ -359,7 +378,7 @@ void KesDbSim::ReadHeaderRecords(SimFileReader& in)
     lastStep = h.lastStep;
     stepInterval = h.interval;
     if (stepInterval <= 0)
-        Impossible();
+        Impossible("the storage interval is " + std::to_string(stepInterval) + ".");
     storedSteps = CountStoredSteps(totalSteps, firstStep, lastStep, stepInterval);
     timeStep = h.timeStep;
     runInt1 = h.runInt1;
@@ -374,7 +393,7 @@ void KesDbSim::ReadHeaderRecords(SimFileReader& in)
     kindCount = static_cast<int>(h.kinds.size());
     curAtoms = atomCount;
     if (kindCount <= 0 || atomCount <= 0)
-        Impossible();
+        Impossible("the header holds no atoms.");
     if (monitorCount < 0 || monitorCount > kMonitorSeries || extraCount < 0 || extraCount > kExtraSeries ||
         skipCount < 0 || skipCount > INT_MAX / 4 || atomRecordCount < 3)
         Impossible();

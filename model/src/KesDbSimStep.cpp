@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "SimFileReader.h"
@@ -85,11 +86,13 @@ void KesDbSim::ReadStep(CFile64* file, int step)
             }
         }
         if (curAtoms < 1)
-            throw FsException(FsException::endOfData);
+            throw FsException(FsException::endOfData, "stored step " + std::to_string(step) + " holds no atoms.");
         RebuildKindMaps();
         const auto n = static_cast<std::size_t>(curAtoms);
         if (n > x.size())
-            throw FsException(FsException::endOfData);
+            throw FsException(FsException::endOfData,
+                              "stored step " + std::to_string(step) + " holds " + std::to_string(n) +
+                                  " atoms, more than the file had when opened.");
         // The per-atom records follow one another; their arrays are read
         // into place together, and with them each record's leading length,
         // which is checked after the read (a step is read with a few calls,
@@ -128,10 +131,18 @@ void KesDbSim::ReadStep(CFile64* file, int step)
         in.ReadFloatArrays(arrays.data(), arrays.size());
         for (std::size_t i = 0; i < expected.size(); ++i)
             if (std::bit_cast<std::int32_t>(lengthWords[i]) != expected[i])
-                throw FsException(FsException::badRecordLength);
+                throw FsException(FsException::badRecordLength,
+                                  "stored step " + std::to_string(step) + " holds a record of " +
+                                      std::to_string(std::bit_cast<std::int32_t>(lengthWords[i])) + " bytes where " +
+                                      std::to_string(expected[i]) + " belong.");
         currentStep = step;
     } catch (const SimReadFailure&) {
-        throw FsException(FsException::endOfData);
+        throw FsException(FsException::endOfData, "the file ends inside stored step " + std::to_string(step) + ".");
+    } catch (FsException& e) {
+        // A record of the wrong length found on the way.
+        if (e.detail.empty())
+            e.detail = "stored step " + std::to_string(step) + " holds a record of the wrong length.";
+        throw;
     }
 }
 

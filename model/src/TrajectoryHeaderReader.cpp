@@ -47,9 +47,13 @@ base::ByteReader TrajectoryFileRecords::Record(std::int64_t expected, const char
 {
     const std::int32_t length = PeekLength(what);
     // The length is checked before anything is sized by it.
-    if (length != expected || length < 0 || m_position + 8 + length > m_length)
+    if (length != expected || length < 0)
         throw base::ByteReadError(m_path + ": byte " + std::to_string(m_position) + ": " + what + " holds " +
                                       std::to_string(length) + " bytes, not " + std::to_string(expected) + ".",
+                                  m_position, 0);
+    if (m_position + 8 + length > m_length)
+        throw base::ByteReadError(m_path + ": byte " + std::to_string(m_position) + ": the file ends inside " + what +
+                                      " (" + std::to_string(length) + " bytes).",
                                   m_position, 0);
     if (m_used == m_records.size())
         m_records.emplace_back();

@@ -54,8 +54,12 @@ std::string FormatItmp(const ItmpData& d)
         platform::FormatC("%d\n%d\n%d\n%lf\n%lf\n%d\n%d\n%d\n", d.firstFrame, d.lastFrame, d.frameInterval, d.rMax,
                           d.deltaR, d.periodic, static_cast<int>(d.sections.size()), d.binCount);
     for (const ItmpSection& s : d.sections) {
-        out += s.label;
-        out += '\n';
+        // A label is one line: a line feed in it (a kind name is any 16
+        // bytes) would shift every line after it. A carriage return at its
+        // end is kept by a CR LF, whose CR the reader takes off.
+        for (const char c : s.label)
+            out += c == '\n' ? ' ' : c;
+        out += !s.label.empty() && s.label.back() == '\r' ? "\r\n" : "\n";
         for (std::size_t k = 0; k < s.g.size(); ++k)
             out += platform::FormatC("%lf     %.6g\n", static_cast<double>(k) * d.deltaR, s.g[k]);
     }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -110,15 +111,27 @@ bool ReadResultText(std::string_view text, bool msd, ResultCurves& out, std::str
         r.curves = count(7);
         r.rows = count(8);
     }
+    if (text.empty()) {
+        error = "it is empty";
+        return false;
+    }
     if (r.rows < 0 || r.curves < 0 || r.secondCurves < 0) {
         error = "it gives a negative count";
         return false;
     }
     // Every line left takes at least one byte, so counts the bytes cannot
-    // hold are refused before anything is allocated for them.
-    const long long needed = (long long)(r.curves + r.secondCurves) * (1 + (long long)r.rows);
-    if (headLines < kHeadLines || needed > (long long)cursor.BytesLeft()) {
+    // hold are refused before anything is allocated for them; the counts
+    // are summed and multiplied in 64 bits, never past what the bytes hold.
+    const std::int64_t curves = std::int64_t(r.curves) + std::int64_t(r.secondCurves);
+    const auto bytes = static_cast<std::int64_t>(cursor.BytesLeft());
+    if (headLines < kHeadLines || (curves > 0 && std::int64_t(r.rows) + 1 > bytes / curves)) {
         error = kShort;
+        return false;
+    }
+    // Every writer writes at least one curve of at least one row: a file
+    // without is no result (random bytes read as counts of 0).
+    if (curves == 0 || r.rows == 0) {
+        error = curves == 0 ? "its counts give no curve" : "its counts give no rows";
         return false;
     }
     try {

@@ -111,6 +111,10 @@ int SimHeaderInfo::Parse(std::string_view bytes)
     h.timeStep = base::LoadBigFloat(time);
     h.referenceLength = base::LoadBigFloat(time + 20);
     h.frameCount = StoredFrameCount(h.totalSteps, h.firstStep, h.lastStep, h.interval);
+    // A step range that stores no frame leaves every analysis nothing to
+    // read: the analysis program refuses it, and so does this test.
+    if (h.frameCount < 1)
+        return SIM_INCORRECT;
     *this = h;
     return SIM_USABLE;
 }

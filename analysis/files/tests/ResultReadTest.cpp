@@ -107,9 +107,35 @@ TEST(ResultRead, ImpossibleCountsAreRefusedAndKeepTheOldCurves)
         EXPECT_EQ(1, r.curves);
         EXPECT_DOUBLE_EQ(2.0, r.first.y[0][0]);
     }
-    // No curves at all is an empty, valid file.
-    EXPECT_TRUE(ReadResultText("\n\n\n\n\n\n0\n0\n", false, r, error));
-    EXPECT_EQ(0, r.curves);
+}
+
+// Files with nothing to draw, and counts whose sum or product does not fit
+// in an int, are refused with their cause before anything is allocated.
+TEST(ResultRead, EmptyFilesAndOverflowingCountsAreRefusedWithTheirCause)
+{
+    struct Case {
+        const char* text;
+        bool msd;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"", false, "it is empty"},
+        {"", true, "it is empty"},
+        {"\n\n\n\n\n\n0\n0\n", false, "its counts give no curve"},
+        {"\x9c\n\xff\x01\n#\n\n\x7f\n\n\x05z\nq\n", true, "its counts give no curve"},
+        {"\n\n\n\n\n\n1\n0\nt\n", false, "its counts give no rows"},
+        // curves + second curves wraps round in an int.
+        {"\n2\n\n\n\n\n2147483647\n2\n", true, "it holds fewer lines than its counts ask for"},
+        {"0\n1\n0\n0\n0\n0\n2147483647\n9\n", true, "it holds fewer lines than its counts ask for"},
+        // (curves + second curves) x (rows + 1) beyond 64 bits.
+        {"\n2147483647\n\n\n\n\n2147483647\n2147483647\n", true, "it holds fewer lines than its counts ask for"},
+    };
+    for (const Case& c : cases) {
+        ResultCurves r;
+        std::string error;
+        EXPECT_FALSE(ReadResultText(c.text, c.msd, r, error)) << c.text;
+        EXPECT_EQ(c.cause, error) << c.text;
+    }
 }
 
 } // namespace

@@ -72,6 +72,11 @@ TEST(SimHeader, AcceptsOnlyTheFixedCountLayoutsItCanRead)
     range16.range = {100, 10, 90, 10};
     Head interval0;
     interval0.range = {0, 100, 10, 90, 0};
+    // Ranges that store no frame: the analysis program has nothing to read.
+    Head negativeTotal;
+    negativeTotal.range = {0, -1, 10, 90, 10};
+    Head firstAfterLast;
+    firstAfterLast.range = {0, 100, 90, 10, 10};
     const Case cases[] = {
         {"current layout", Head(), SIM_USABLE},
         {"oldest layout", oldest, SIM_USABLE},
@@ -80,6 +85,8 @@ TEST(SimHeader, AcceptsOnlyTheFixedCountLayoutsItCanRead)
         {"older changing count", changingOld, SIM_CHANGING_COUNT},
         {"unknown magic", unknown, SIM_INCORRECT},
         {"storage interval 0", interval0, SIM_INCORRECT},
+        {"total steps -1", negativeTotal, SIM_INCORRECT},
+        {"first stored step after the last", firstAfterLast, SIM_INCORRECT},
     };
     for (const Case& c : cases) {
         SimHeaderInfo h;

@@ -67,7 +67,12 @@ void TrajectoryReader::ReadHeader()
         firstWord = 4;
         magic = static_cast<std::uint32_t>(read.magic);
     };
-    db::ReadTrajectoryHeader(*m_in, h, rules);
+    try {
+        db::ReadTrajectoryHeader(*m_in, h, rules);
+    } catch (const db::TrajectoryHeaderError& e) {
+        // Its text says what is wrong, not in which file.
+        throw db::TrajectoryHeaderError(e.GetKind(), path + ": " + e.what());
+    }
     m_in->ReuseRecords();
 
     firstWord = h.magic == 0 ? 20 : 4;

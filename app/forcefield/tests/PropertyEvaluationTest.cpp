@@ -388,13 +388,14 @@ TEST_F(FitEvaluationTest, ReaderRefusesDamagedFiles)
         const char* what;
         std::string bytes;
         bool headerFails;
+        const char* says = ""; // the cause, after the file's name
     };
     std::string wrongMagicLength = bytes;
     wrongMagicLength[3] = 8;
     const Case cases[] = {
-        {"empty", "", true},
-        {"cut in the header", bytes.substr(0, 300), true},
-        {"first record neither 4 nor 20 bytes", wrongMagicLength, true},
+        {"empty", "", true, ": byte 0: the file ends before"},
+        {"cut in the header", bytes.substr(0, 300), true, ": byte 276: the file ends inside"},
+        {"first record neither 4 nor 20 bytes", wrongMagicLength, true, ": not a trajectory"},
         {"cut inside the first frame", bytes.substr(0, bytes.size() - 2 * (bytes.size() / 5)), false},
         {"cut at the last frame's trailing word", bytes.substr(0, bytes.size() - 2), false},
     };
@@ -403,7 +404,12 @@ TEST_F(FitEvaluationTest, ReaderRefusesDamagedFiles)
         TrajectoryReader r(path);
         ASSERT_EQ(r.Open(), 1) << k.what;
         if (k.headerFails) {
-            EXPECT_THROW(r.ReadHeader(), std::runtime_error) << k.what;
+            try {
+                r.ReadHeader();
+                ADD_FAILURE() << k.what << ": read";
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(std::string(e.what()).find(path + k.says), 0u) << k.what << ": " << e.what();
+            }
             continue;
         }
         r.ReadHeader();

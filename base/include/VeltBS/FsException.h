@@ -2,6 +2,9 @@
 // What the text line stream and the binary readers throw.
 #include "VeltBS/KesException.h"
 
+#include <string>
+#include <utility>
+
 #pragma GCC visibility push(default)
 
 namespace velt::base {
@@ -15,11 +18,14 @@ public:
     };
 
     explicit FsException(int cause) : cause(cause) { }
+    FsException(int cause, std::string detail) : cause(cause), detail(std::move(detail)) { }
     FsException(const FsException&) = default;
     FsException& operator=(const FsException&) = default;
     ~FsException() override;
 
     int cause;
+    // What the reader found, for the message (empty when it says nothing).
+    std::string detail;
 };
 
 } // namespace velt::base

@@ -32,10 +32,11 @@ constexpr LineForm kLines[16] = {{"InputFileName(*.bdl)", 4},
                                  {"Inter14Flag[0|1]", 4},
                                  {"Cutoff", 6}};
 
-// %.8f without the locale.
+// %.8f without the locale; room for every finite double (309 digits before
+// the point).
 std::string Fixed8(double v)
 {
-    char buf[64];
+    char buf[330];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 8);
     return std::string(buf, r.ptr);
 }
@@ -76,9 +77,14 @@ T Number(int line, std::string_view s)
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size())
         Fail(line, Quoted(s) + " is not a number");
-    if constexpr (std::is_floating_point_v<T>)
+    if constexpr (std::is_floating_point_v<T>) {
         if (!std::isfinite(v))
             Fail(line, Quoted(s) + " is not a finite number");
+        // The value as the file's eight decimals keep it, so that what is
+        // checked is what a written file reads back.
+        const std::string kept = Fixed8(v);
+        std::from_chars(kept.data(), kept.data() + kept.size(), v);
+    }
     return v;
 }
 

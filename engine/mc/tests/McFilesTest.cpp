@@ -112,6 +112,34 @@ TEST(McConditionsFile, ReadsBackWhatItWritesWithEitherLineEnd)
     }
 }
 
+// Every finite value is written whole, and a value is read as the eight
+// decimals of the file keep it.
+TEST(McConditionsFile, LargeAndSmallValuesReadBackAsWritten)
+{
+    const struct {
+        double temperature, cutoff;
+        double keptTemperature;
+    } cases[] = {{1e55, 1e55, 1e55}, {1.7976931348623157e308, 3e300, 1.7976931348623157e308}, {1.000000004, 2, 1}};
+    for (const auto& c : cases) {
+        McConditions m;
+        m.temperature = c.temperature;
+        m.cutoff = c.cutoff;
+        const std::string text = WriteMcConditions(m);
+        const McConditions b = ReadMcConditions(text);
+        EXPECT_EQ(b.temperature, c.keptTemperature) << c.temperature;
+        EXPECT_EQ(b.cutoff, c.cutoff) << c.cutoff;
+        EXPECT_EQ(WriteMcConditions(b), text) << c.temperature;
+    }
+    std::string tiny = WriteMcConditions(McConditions {});
+    tiny.replace(tiny.find("300.00000000"), 12, "1e-9"); // 0.00000000 once written
+    try {
+        ReadMcConditions(tiny);
+        ADD_FAILURE() << "a temperature the file keeps as 0 was taken";
+    } catch (const McFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("line 9"), std::string::npos) << e.what();
+    }
+}
+
 TEST(McConditionsFile, RefusesBadLinesNamingThem)
 {
     const std::string good = WriteMcConditions(McConditions {});

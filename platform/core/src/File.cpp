@@ -64,6 +64,9 @@ CString CFileException::DescribeCause() const
             s.AppendFormat(" (%s)", std::strerror(m_lOsError));
         return s;
     }
+    // Said as it is: "access denied" would send the user to the permissions.
+    if (m_lOsError == EISDIR)
+        return "a folder of that name is in the way";
     static const char* const names[] = {"no error",
                                         "file error",
                                         "file not found",

@@ -699,10 +699,13 @@ int LocalListener::Accept()
 {
     if (m_fd < 0)
         return -1;
+    m_outOfDescriptors = false;
     for (;;) {
         const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            m_outOfDescriptors = errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
             return -1;
+        }
         if (!PeerIsThisUser(fd)) {
             ::close(fd); // another user's process: dropped unanswered
             continue;

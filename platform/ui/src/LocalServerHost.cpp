@@ -15,6 +15,9 @@ namespace platform::ui {
 
 // How long one turn serves a request whose bytes are still coming.
 constexpr int kFollowMilliseconds = 4;
+// How often a server out of descriptors looks again for one freed outside
+// its own connections.
+constexpr int kDescriptorRetryMilliseconds = 200;
 
 struct LocalServerHost::Impl {
     struct Connection {
@@ -33,6 +36,9 @@ struct LocalServerHost::Impl {
     DataObjectFactory factory;
     platform::LocalListener listener;
     std::unique_ptr<QSocketNotifier> listenNotifier;
+    // Runs while the listening socket is not watched for want of
+    // descriptors.
+    QTimer descriptorRetry;
     std::list<Connection> connections;
     std::function<void()> onIdle;
     QTimer idleTimer;
@@ -42,8 +48,29 @@ struct LocalServerHost::Impl {
 
     void StopListening()
     {
+        descriptorRetry.stop();
         listenNotifier.reset();
         listener.Close();
+    }
+
+    // A client waits that cannot be taken for want of descriptors: the
+    // listening socket stays readable, so watching it would wake the loop
+    // at once, again and again. It is watched again when a connection is
+    // released or the retry timer runs out.
+    void PauseListening()
+    {
+        if (listenNotifier)
+            listenNotifier->setEnabled(false);
+        descriptorRetry.start(kDescriptorRetryMilliseconds);
+    }
+
+    void ResumeListening()
+    {
+        if (!listenNotifier || listenNotifier->isEnabled())
+            return;
+        descriptorRetry.stop();
+        listenNotifier->setEnabled(true);
+        AcceptWaiting();
     }
 
     void ReportIdle()
@@ -60,8 +87,11 @@ struct LocalServerHost::Impl {
     {
         for (;;) {
             const int fd = listener.Accept();
-            if (fd < 0)
+            if (fd < 0) {
+                if (listener.OutOfDescriptors())
+                    PauseListening();
                 return;
+            }
             idleTimer.stop();
             connections.emplace_back();
             auto it = std::prev(connections.end());
@@ -153,6 +183,7 @@ struct LocalServerHost::Impl {
         it->object.reset(); // the last Release: the object and its window go
         ::close(it->fd);
         connections.erase(it);
+        ResumeListening(); // a descriptor is free again
         if (!connections.empty())
             return;
         if (use == platform::ServerUse::Multiple)
@@ -173,6 +204,8 @@ LocalServerHost::LocalServerHost(std::string className, platform::ServerUse use,
     m_impl->use = use;
     m_impl->factory = std::move(factory);
     m_impl->idleTimer.setSingleShot(true);
+    m_impl->descriptorRetry.setSingleShot(true);
+    QObject::connect(&m_impl->descriptorRetry, &QTimer::timeout, [impl = m_impl.get()] { impl->ResumeListening(); });
     QObject::connect(&m_impl->idleTimer, &QTimer::timeout, [impl = m_impl.get()] {
         if (impl->connections.empty())
             impl->ReportIdle();

@@ -3,9 +3,12 @@
 #include "testing/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -14,12 +17,15 @@
 #include <filesystem>
 #include <future>
 #include <sys/types.h>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -278,6 +284,72 @@ TEST_F(LocalServerHostTest, AStuckClientDelaysNobodyAndIsDroppedAfterTheStallTim
     EXPECT_EQ(Pump(again), 0) << "silence between the requests of an object is allowed";
     ::close(stuck);
     ::close(silent);
+}
+
+// Runs the event loop for the time given, sleeping while nothing happens
+// (processEvents without waiting would spin), and answers the CPU time it
+// took.
+double CpuSecondsOfLoop(int milliseconds)
+{
+    auto cpu = [] {
+        rusage u {};
+        ::getrusage(RUSAGE_SELF, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    };
+    const double before = cpu();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    QTimer wake; // processEvents waits for the next event, at most this long
+    wake.start(50);
+    while (std::chrono::steady_clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return cpu() - before;
+}
+
+TEST_F(LocalServerHostTest, OutOfDescriptorsTheServerWaitsWithoutSpinningAndServesOnceOneIsFree)
+{
+    auto host = MakeHost(ServerUse::Multiple);
+    const std::string path = SocketOf(ServerUse::Multiple);
+    rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    // A client whose socket is made before the descriptors run out.
+    const int waiting = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(waiting, 0);
+    std::vector<int> filler;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        filler.push_back(fd);
+    ASSERT_EQ(errno, EMFILE);
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::connect(waiting, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+
+    // The queued client keeps the listening socket readable for a second;
+    // a server that watched it would take the whole second.
+    const double busy = CpuSecondsOfLoop(1000);
+    const int objects = host->ObjectCount();
+
+    // Descriptors freed outside the server's connections (the checks below
+    // need some too): the waiting client is greeted, and a new client is
+    // served.
+    for (int i = 0; i < 8; ++i) {
+        ::close(filler.back());
+        filler.pop_back();
+    }
+    EXPECT_LT(busy, 0.25) << "seconds of CPU in one second out of descriptors";
+    EXPECT_EQ(objects, 0);
+    pollfd greeted {waiting, POLLIN, 0};
+    EXPECT_TRUE(PumpUntil([&] { return ::poll(&greeted, 1, 0) > 0; }, 10)) << "the waiting client is taken";
+    std::unique_ptr<LocalObject> object;
+    auto sent = ConnectAndSend(path, object, 7);
+    EXPECT_EQ(Pump(sent, 10), 7);
+    object.reset();
+    ::close(waiting);
+    for (int fd : filler)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &old);
 }
 
 } // namespace

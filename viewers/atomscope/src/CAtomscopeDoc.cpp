@@ -5,6 +5,7 @@
 #include "VeltBS/FsException.h"
 #include "VeltDB/KesEnv.h"
 #include "platform/MessageBox.h"
+#include "platform/Resources.h"
 
 using velt::base::CFile64;
 using velt::base::FsException;
@@ -16,17 +17,36 @@ namespace {
 
 constexpr UINT kReadDenyWrite = CFile::modeRead | CFile::shareDenyWrite;
 
+// Shows the message of a reader's failure cause with the file and what the
+// reader found (nothing for other causes).
+void ReportReadError(const CString& path, int cause, const std::string& detail)
+{
+    UINT id = 0;
+    if (cause == FsException::badRecordLength)
+        id = IDS_RECORD_LENGTH;
+    else if (cause == FsException::endOfData)
+        id = IDS_READ_ERROR;
+    else
+        return;
+    CString text;
+    text.Format(platform::LoadResourceString(id), path.GetString(),
+                detail.empty() ? "the reader gave no cause." : detail.c_str());
+    platform::ShowMessageBox(id, text);
+}
+
+void ReportReadError(const CString& path, const FsException& e)
+{
+    ReportReadError(path, e.cause, e.detail);
+}
+
+void ReportReadError(const CString& path, const CFileException& e)
+{
+    ReportReadError(path, FsException::endOfData, e.DescribeCause().str() + ".");
+}
+
 } // namespace
 
 CAtomscopeDoc::~CAtomscopeDoc() = default;
-
-void CAtomscopeDoc::ReportReadError(int cause)
-{
-    if (cause == FsException::badRecordLength)
-        AfxMessageBox(IDS_RECORD_LENGTH);
-    else if (cause == FsException::endOfData)
-        AfxMessageBox(IDS_READ_ERROR);
-}
 
 BOOL CAtomscopeDoc::OnOpenDocument(const char* path)
 {
@@ -46,9 +66,9 @@ BOOL CAtomscopeDoc::OnOpenDocument(const char* path)
         m_sim.ReadStep(&file, 0);
         m_stepLoaded = 1;
     } catch (const FsException& e) {
-        ReportReadError(e.cause);
-    } catch (const CFileException&) {
-        AfxMessageBox(IDS_READ_ERROR);
+        ReportReadError(m_strPathName, e);
+    } catch (const CFileException& e) {
+        ReportReadError(m_strPathName, e);
     }
     SetModifiedFlag(FALSE);
     return TRUE;
@@ -74,10 +94,10 @@ int CAtomscopeDoc::ReadStep(int step)
         m_sim.ReadStep(&file, step);
         m_stepLoaded = 1;
     } catch (const FsException& e) {
-        ReportReadError(e.cause);
+        ReportReadError(m_strPathName, e);
         m_stepLoaded = 0;
-    } catch (const CFileException&) {
-        AfxMessageBox(IDS_READ_ERROR);
+    } catch (const CFileException& e) {
+        ReportReadError(m_strPathName, e);
         m_stepLoaded = 0;
     }
     return m_stepLoaded;
@@ -95,10 +115,10 @@ int CAtomscopeDoc::CreateTraj(int start, int end, int points, int wrapA, int wra
     try {
         m_sim.CreateTraj(&file, start, end, points, wrapA, wrapB, wrapC);
     } catch (const FsException& e) {
-        ReportReadError(e.cause);
+        ReportReadError(m_strPathName, e);
         return 0;
-    } catch (const CFileException&) {
-        AfxMessageBox(IDS_READ_ERROR);
+    } catch (const CFileException& e) {
+        ReportReadError(m_strPathName, e);
         return 0;
     }
     return 1;

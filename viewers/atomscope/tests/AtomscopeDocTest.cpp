@@ -2,6 +2,7 @@
 #include "atomscope/AtomscopeIds.h"
 #include "atomscope/CAtomscopeDoc.h"
 #include "atomscope/TimeStep.h"
+#include "platform/Resources.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,8 @@ TEST(AtomscopeDoc, FileThatCannotBeOpenedKeepsThePreviousDocument)
 TEST(AtomscopeDoc, ReadErrorsShowTheirMessageAndKeepWhatWasRead)
 {
     testing_support::TempEnvironment env;
+    env.InstallShippedFiles();
+    platform::SetCurrentResources(platform::LoadLanguageResources("atomscope"));
     testing_support::ScriptedMessageBoxes boxes;
     CAtomscopeDoc doc;
 
@@ -102,7 +105,25 @@ TEST(AtomscopeDoc, ReadErrorsShowTheirMessageAndKeepWhatWasRead)
     PokeBigEndian(bad, 12 + 264, 47);
     EXPECT_TRUE(doc.OnOpenDocument(bad.c_str()));
     EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {velt::atomscope::IDS_RECORD_LENGTH});
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text.str(),
+              "The trajectory file " + bad +
+                  " holds a record of the wrong length: byte 276: the 46-character "
+                  "record holds 47 bytes, not 46.");
     EXPECT_EQ(doc.IsHeaderLoaded(), 0);
+
+    // A file cut short after it was opened: the step read names the file
+    // and the step it ends in.
+    boxes.Clear();
+    const std::string cut = atomscope_test::WriteSmallSim(env.Path("cut.sim"), 3);
+    ASSERT_TRUE(doc.OnOpenDocument(cut.c_str()));
+    std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 10);
+    EXPECT_EQ(doc.ReadStep(3), 0);
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {velt::atomscope::IDS_READ_ERROR});
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text.str(),
+              "The trajectory file " + cut + " could not be read: the file ends inside stored step 3.");
+    platform::SetCurrentResources(nullptr);
     EXPECT_EQ(doc.IsStepLoaded(), 0);
 
     // A file gone after its header was read: the step read says so and

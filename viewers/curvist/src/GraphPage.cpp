@@ -24,8 +24,12 @@ void ResetAxis(PageAxis& a)
     a.rangeMode = 1, a.min = -1.0, a.max = 1.0, a.gradMode = 1, a.step = 0, a.small = 0;
 }
 
+// Values that are not finite (a run that blew up) are drawn around: they
+// widen no range.
 void Widen(bool& any, double& lo, double& hi, double v)
 {
+    if (!std::isfinite(v))
+        return;
     lo = any ? std::min(lo, v) : v;
     hi = any ? std::max(hi, v) : v;
     any = true;
@@ -51,28 +55,12 @@ void OrderRange(double& min, double& max)
 
 void AutoStep(double min, double max, double& step, int& small)
 {
-    double r = max - min;
-    int p = 0;
-    while (r >= 10) {
-        r /= 10;
-        ++p;
-    }
-    while (r > 0 && r < 1) {
-        r *= 10;
-        --p;
-    }
-    const int n = int(::com_GLManInt(r));
-    if (n == 1)
-        step = 0.2, small = 2;
-    else if (n == 2)
-        step = 0.5, small = 5;
-    else if (n >= 3 && n <= 5)
-        step = 1, small = 2;
-    else if (n >= 6 && n <= 10)
-        step = 2, small = 2;
-    else
-        step = r;
-    step *= std::pow(10.0, p);
+    // The graph library's graduation, which refuses a range it cannot walk:
+    // no step then, and the graph draws no graduations.
+    step = 0;
+    small = 1;
+    double first = 0;
+    GcGraph().setAutoGrad(min, max, step, first, small);
 }
 
 const char* VerticalTitle(int kind)

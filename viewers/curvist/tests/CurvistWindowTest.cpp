@@ -137,6 +137,41 @@ TEST_F(CurvistWindow, OpenDialogsStartAtHomeAndThenWhereTheLastEnded)
     EXPECT_EQ(1, app->GetDocument().IsLoaded(2));
 }
 
+// Damaged results as a run that blew up or a broken disk leaves them: each
+// is drawn or refused at once, a refusal naming the file and the cause.
+TEST_F(CurvistWindow, DamagedResultsAreDrawnAroundOrRefusedWithTheirCause)
+{
+    const std::string random("\x9c\n\xff\x01\n#\n\0\n\x7f\n\n\x05z\nq\n\xe4\x11\n\x80 \x03", 23);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* cause; // null: drawn
+    } cases[] = {
+        {"blown.par", "\n\n\n\n\n\n1\n3\nt\n0 1\n1 inf\n2 nan\n", nullptr},
+        {"overflow.msd", "\n2\n\n\n\n\n2147483647\n2\n", "it holds fewer lines than its counts ask for"},
+        {"empty.par", "", "it is empty"},
+        {"random.rin", random, "its counts give no curve"},
+    };
+    ASSERT_TRUE(Start({}));
+    for (const auto& c : cases) {
+        boxes.Clear();
+        const std::string path = env.WriteFile(c.name, c.bytes);
+        view->chooseFile = [&](int) { return path; };
+        frame->OnCommand(ID_OPEN_SLOT1, 0);
+        if (!c.cause) {
+            EXPECT_TRUE(boxes.Shown().empty()) << c.name;
+            const auto& config = view->Page().Config();
+            ASSERT_EQ(1, config.ngraph) << c.name;
+            // The range is that of the finite values.
+            EXPECT_EQ(0.5, config.graph[0].vmin) << c.name;
+            EXPECT_EQ(1.5, config.graph[0].vmax) << c.name;
+            continue;
+        }
+        ASSERT_EQ(1u, boxes.Shown().size()) << c.name;
+        EXPECT_EQ("The file " + path + " cannot be read: " + c.cause + ".", boxes.Shown()[0].text.str());
+    }
+}
+
 TEST_F(CurvistWindow, TheSheetTicksCurvesAndCancelRestores)
 {
     const std::string par = WritePar(env.Path("argon.par"), 3, 2, 40);

@@ -157,4 +157,13 @@ TEST(CurvistPage, RangeHelpers)
         EXPECT_NEAR(s[2], step, 1e-12) << s[1];
         EXPECT_EQ(int(s[3]), small) << s[1];
     }
+    // Ranges that cannot be graduated give no step.
+    const double inf = HUGE_VAL;
+    const double endless[][2] = {{0, inf}, {-inf, 1}, {-1.7e308, 1.7e308}, {0, std::nan("")}};
+    for (const auto& r : endless) {
+        double step = 3;
+        int small = 4;
+        AutoStep(r[0], r[1], step, small);
+        EXPECT_EQ(0, step) << r[0] << " " << r[1];
+    }
 }

@@ -33,9 +33,9 @@ int ResultCount(std::string_view line);
 // characters are "msd" in any case).
 bool IsMsdResultPath(const std::string& path);
 
-// Reads the text; false with the cause when a count is negative, the text
-// holds fewer lines than its counts ask for, or memory runs out (out is
-// then left as it was).
+// Reads the text; false with the cause when it is empty, a count is
+// negative, the counts give no curve or no rows, the text holds fewer lines
+// than its counts ask for, or memory runs out (out is then left as it was).
 bool ReadResultText(std::string_view text, bool msd, ResultCurves& out, std::string& error);
 
 } // namespace velt::analysis

@@ -3,7 +3,8 @@
 // they show (step range, time step, reference length) and whether the
 // analysis program can read the file at all. Only the fixed-count layouts
 // the analyses read pass: the oldest one (a 20-byte title first) and the
-// current one (magic 0xcdb0b3bc, 256-byte title).
+// current one (magic 0xcdb0b3bc, 256-byte title), with a step range that
+// stores at least one frame.
 #include <cstdint>
 #include <string>
 #include <string_view>

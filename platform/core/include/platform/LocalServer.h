@@ -211,6 +211,10 @@ public:
     // One waiting connection; -1 when none waits or it was dropped (another
     // user). Never blocks.
     int Accept();
+    // Whether the last Accept found a client waiting that it could not take
+    // for want of descriptors: the client stays queued, and the listening
+    // socket stays readable until a descriptor is free.
+    bool OutOfDescriptors() const { return m_outOfDescriptors; }
     // Stops listening and removes the socket.
     void Close();
 
@@ -226,6 +230,7 @@ public:
 private:
     int m_fd = -1;
     std::string m_path;
+    bool m_outOfDescriptors = false;
 };
 
 // The socket name a server listens on: the one its client chose for a

@@ -36,9 +36,6 @@ public:
     int GetStoredSteps() const { return m_headerLoaded ? m_sim.storedSteps : 0; }
 
 private:
-    // Shows the message of a reader's failure cause (nothing for others).
-    static void ReportReadError(int cause);
-
     velt::db::KesDbSim m_sim;
     int m_headerLoaded = 0;
     int m_stepLoaded = 0;

@@ -32,7 +32,8 @@ struct PageAxis {
 // both 0 give -1..1.
 void OrderRange(double& min, double& max);
 // A large step of 0.2, 0.5, 1 or 2 times a power of ten, and its small
-// divisions, for the range.
+// divisions, for the range; a step of 0 (no graduations) for a range that
+// is not finite.
 void AutoStep(double min, double max, double& step, int& small);
 
 // The vertical title of a result kind, and the horizontal one.
