@@ -381,7 +381,7 @@ int Run(const std::string& name, int lockFd, const RunReport& report, const Call
     bool prepared = false;
     try {
         // Checked here too, so that a bad input is reported without a worker.
-        const EngineInput input = velt::db::ExpFile::ReadFile(name + velt::db::EngineFiles::kInputTail);
+        const EngineInput input = velt::db::ExpFile::ReadFile(name + velt::db::EngineFiles::kInputTail, true);
         // The append switch (condition field 29, -1 when on) keeps an earlier run's lines.
         if (input.ConditionInt(29) == -1)
             report.ContinueEarlier("---- MD run of " + name + " ----");

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <stdexcept>
 
 namespace velt::engine {
@@ -42,6 +43,33 @@ struct StepCallback<void (*)(void*, Step, int, Tag*, double**, double**)> {
     }
 };
 
+// The Bonds, Angles, Dihedrals and Impropers sections of a data or
+// molecule file; empty lists give none.
+void TopologySections(std::string& s, const std::vector<ModelTopology>& bonds,
+                      const std::vector<ModelTopology>& angles, const std::vector<ModelTopology>& dihedrals,
+                      const std::vector<ModelTopology>& impropers)
+{
+    auto section = [&](const char* title, const std::vector<ModelTopology>& list, int n) {
+        if (list.empty())
+            return;
+        s += std::string("\n") + title + "\n\n";
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            s += std::to_string(i + 1);
+            s += ' ';
+            s += std::to_string(list[i].type);
+            for (int k = 0; k < n; ++k) {
+                s += ' ';
+                s += std::to_string(list[i].atom[static_cast<std::size_t>(k)]);
+            }
+            s += '\n';
+        }
+    };
+    section("Bonds", bonds, 2);
+    section("Angles", angles, 3);
+    section("Dihedrals", dihedrals, 4);
+    section("Impropers", impropers, 4);
+}
+
 } // namespace
 
 LammpsRun::LammpsRun(std::string dir) : workDir(std::move(dir)), logPath(workDir + "/log.lammps")
@@ -70,6 +98,24 @@ void LammpsRun::WriteDataFile(const SystemModel& m, const std::string& path)
     std::string s = "Engine input system\n\n";
     s += platform::FormatC("%zu atoms\n%zu bonds\n%zu angles\n%zu dihedrals\n%zu impropers\n", m.atoms.size(),
                            m.bonds.size(), m.angles.size(), m.dihedrals.size(), m.impropers.size());
+    if (m.supplyRun) {
+        // Room for the topology of the molecules that arrive during the run.
+        std::array<std::size_t, 4> most {};
+        for (const auto& t : m.supplies) {
+            const std::vector<ModelTopology>* lists[] = {&t.bonds, &t.angles, &t.dihedrals, &t.impropers};
+            // LAMMPS keeps a term with one of its atoms: as many as any atom has is enough.
+            const std::size_t width[] = {2, 3, 4, 4};
+            for (std::size_t l = 0; l < 4; ++l) {
+                std::vector<std::size_t> per(t.atoms.size() + 1);
+                for (const auto& e : *lists[l])
+                    for (std::size_t k = 0; k < width[l]; ++k)
+                        most[l] = std::max(most[l], ++per[static_cast<std::size_t>(e.atom[k])]);
+            }
+        }
+        s += platform::FormatC("%zu extra bond per atom\n%zu extra angle per atom\n%zu extra dihedral per atom\n"
+                               "%zu extra improper per atom\n%d extra special per atom\n",
+                               most[0], most[1], most[2], most[3], most[0] > 0 ? 24 : 0);
+    }
     s += platform::FormatC("%d atom types\n%zu bond types\n%zu angle types\n%zu dihedral types\n%zu improper types\n\n",
                            m.TypeCount(), m.bondCoeffs.size(), m.angleCoeffs.size(), m.dihedralCoeffs.size(),
                            m.improperCoeffs.size());
@@ -87,28 +133,31 @@ void LammpsRun::WriteDataFile(const SystemModel& m, const std::string& path)
         s += platform::FormatC("%zu %d %d %.17g %.17g %.17g %.17g\n", i + 1, a.molecule, a.type, a.charge, a.r[0],
                                a.r[1], a.r[2]);
     }
-    auto section = [&](const char* title, const std::vector<ModelTopology>& list, int n) {
-        if (list.empty())
-            return;
-        s += std::string("\n") + title + "\n\n";
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            s += std::to_string(i + 1);
-            s += ' ';
-            s += std::to_string(list[i].type);
-            for (int k = 0; k < n; ++k) {
-                s += ' ';
-                s += std::to_string(list[i].atom[static_cast<std::size_t>(k)]);
-            }
-            s += '\n';
-        }
-    };
-    section("Bonds", m.bonds, 2);
-    section("Angles", m.angles, 3);
-    section("Dihedrals", m.dihedrals, 4);
-    section("Impropers", m.impropers, 4);
+    TopologySections(s, m.bonds, m.angles, m.dihedrals, m.impropers);
     std::string error;
     if (!platform::WriteFileAtomically(path, s, &error))
         throw std::runtime_error(std::string("Cannot write the LAMMPS data file: ") + error);
+}
+
+void LammpsRun::WriteMoleculeFile(const SupplyTemplate& t, const std::string& path)
+{
+    std::string s = "Supply molecule\n\n";
+    s += platform::FormatC("%zu atoms\n%zu bonds\n%zu angles\n%zu dihedrals\n%zu impropers\n", t.atoms.size(),
+                           t.bonds.size(), t.angles.size(), t.dihedrals.size(), t.impropers.size());
+    s += "\nCoords\n\n";
+    for (std::size_t i = 0; i < t.atoms.size(); ++i)
+        s += std::to_string(i + 1) + " " + Num(t.atoms[i].r[0]) + " " + Num(t.atoms[i].r[1]) + " " +
+            Num(t.atoms[i].r[2]) + "\n";
+    s += "\nTypes\n\n";
+    for (std::size_t i = 0; i < t.atoms.size(); ++i)
+        s += std::to_string(i + 1) + " " + std::to_string(t.atoms[i].type) + "\n";
+    s += "\nCharges\n\n";
+    for (std::size_t i = 0; i < t.atoms.size(); ++i)
+        s += std::to_string(i + 1) + " " + Num(t.atoms[i].charge) + "\n";
+    TopologySections(s, t.bonds, t.angles, t.dihedrals, t.impropers);
+    std::string error;
+    if (!platform::WriteFileAtomically(path, s, &error))
+        throw std::runtime_error(std::string("Cannot write the LAMMPS molecule file: ") + error);
 }
 
 const char* LammpsRun::StyleOf(FormRole role)
@@ -187,7 +236,9 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
     atomCount = m.atoms.size();
     Command("units real");
     Command("atom_style full");
-    Command("boundary p p p");
+    // A supply run is a slab open at the top, where molecules arrive, and
+    // at the bottom; walls there reflect atoms back into the cell.
+    Command(m.supplyRun ? "boundary p p f" : "boundary p p p");
     Command("atom_modify map array");
     if (restartState) {
         const std::string path = workDir + "/state.restart";
@@ -216,6 +267,8 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
     Command("pair_modify shift yes");
     if (m.coulombLong)
         Command("kspace_style pppm 1.0e-5");
+    if (m.coulombLong && m.supplyRun)
+        Command("kspace_modify slab 3.0");
 
     auto styles = [&](const char* kind, const char* style, const std::vector<std::string>& coeffs) {
         if (coeffs.empty())
@@ -247,6 +300,30 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
                 fix += std::string(" ") + std::to_string(t);
         }
         constraintFix = fix;
+    }
+    if (m.supplyRun) {
+        for (std::size_t t = 0; t < m.supplies.size(); ++t) {
+            const std::string path = workDir + "/supply" + std::to_string(t + 1) + ".mol";
+            // LAMMPS's rank 0 reads the file and hands the template to the others.
+            if (rank == 0)
+                WriteMoleculeFile(m.supplies[t], path);
+            Command("molecule supply" + std::to_string(t + 1) + " " + Quote(path));
+        }
+        Command("fix walls all wall/reflect zlo EDGE zhi EDGE");
+        if (!m.thermostatAtoms.empty()) {
+            // Runs of consecutive ids keep the command short.
+            std::string group = "group thermostat id";
+            const auto& ids = m.thermostatAtoms;
+            for (std::size_t i = 0; i < ids.size();) {
+                std::size_t j = i;
+                while (j + 1 < ids.size() && ids[j + 1] == ids[j] + 1)
+                    ++j;
+                group += " " + std::to_string(ids[i]) + (j > i ? ":" + std::to_string(ids[j]) : std::string());
+                i = j + 1;
+            }
+            Command(group);
+            Command("group free subtract all thermostat");
+        }
     }
     if (m.electricField != std::array<double, 3> {})
         Command("fix field all efield " + Num(m.electricField[0]) + " " + Num(m.electricField[1]) + " " +
@@ -286,7 +363,15 @@ void LammpsRun::SetStretch(const SystemModel& m, int fromStep, int toStep, doubl
         Num(pbGPa * kAtmPerGPa) + std::string(" ") + pdamp;
     switch (m.ensemble) {
     case Ensemble::NVE: Command("fix md all nve"); break;
-    case Ensemble::NVT: Command(std::string("fix md all nvt") + t); break;
+    case Ensemble::NVT:
+        if (m.supplyRun) {
+            // Only the atoms of motion flag 1 feel the thermostat.
+            Command(std::string("fix md thermostat nvt") + t);
+            Command("fix free free nve");
+        } else {
+            Command(std::string("fix md all nvt") + t);
+        }
+        break;
     // No chain of thermostats on the barostat: an NPH run keeps its
     // enthalpy, which LAMMPS's default chain would not.
     case Ensemble::NPH: Command(std::string("fix md all nph") + p + " pchain 0"); break;
@@ -325,6 +410,22 @@ void LammpsRun::SetStretch(const SystemModel& m, int fromStep, int toStep, doubl
     }
     stretchFrom = fromStep;
     stretchTo = std::max(toStep, fromStep + 1);
+    needSetup = true;
+}
+
+void LammpsRun::Insert(const SystemModel& m, std::size_t t, const std::array<double, 3>& c, double angle,
+                       const std::array<double, 3>& axis, const std::array<double, 3>& v)
+{
+    Command("create_atoms 0 single " + Num(c[0]) + " " + Num(c[1]) + " " + Num(c[2]) + " mol supply" +
+            std::to_string(t + 1) + " 1 rotate " + Num(angle * 180.0 / std::numbers::pi) + " " + Num(axis[0]) +
+            " " + Num(axis[1]) + " " + Num(axis[2]) + " units box");
+    const std::size_t n = m.supplies[t].atoms.size();
+    Command("group arrived id " + std::to_string(atomCount + 1) + ":" + std::to_string(atomCount + n));
+    Command("velocity arrived set " + Num(v[0]) + " " + Num(v[1]) + " " + Num(v[2]) + " units box");
+    Command("group arrived delete");
+    if (!m.thermostatAtoms.empty())
+        Command("group free subtract all thermostat");
+    atomCount += n;
     needSetup = true;
 }
 

@@ -45,6 +45,11 @@ public:
     // cellLength by the end of the stretch.
     void SetStretch(const SystemModel& model, int fromStep, int toStep, double ta, double tb, double paGPa,
                     double pbGPa, double cellLength = 0.0);
+    // Supply runs: adds a copy of supply template t with its centre at
+    // centre (Å), turned by angle (radians) about the unit axis, every atom
+    // moving with velocity (Å/fs). Its atoms take the next ids.
+    void Insert(const SystemModel& model, std::size_t t, const std::array<double, 3>& centre, double angle,
+                const std::array<double, 3>& axis, const std::array<double, 3>& velocity);
     // Runs up to `steps` steps; a stop asked for from inside the run ends it
     // early. Answers the steps done.
     int Run(int steps);
@@ -77,6 +82,7 @@ public:
 private:
     void Command(const std::string& command);
     void WriteDataFile(const SystemModel& model, const std::string& path);
+    void WriteMoleculeFile(const SupplyTemplate& t, const std::string& path);
     void DefinePairs(const SystemModel& model);
     std::string Fastest(const std::string& pairStyle);
     static const char* StyleOf(FormRole role);

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <numeric>
 #include <exception>
 #include <numbers>
 #include <optional>
@@ -110,6 +111,76 @@ MonitorSample SampleOf(int step, const LammpsThermo& t, const std::array<double,
     return s;
 }
 
+// The state with its atoms in the given order.
+LammpsState Reordered(const LammpsState& s, const std::vector<std::size_t>& order)
+{
+    LammpsState r;
+    r.h = s.h;
+    r.origin = s.origin;
+    r.x.resize(3 * order.size());
+    r.v.resize(3 * order.size());
+    if (!s.energy.empty())
+        r.energy.resize(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            r.x[3 * i + c] = s.x[3 * order[i] + c];
+            r.v[3 * i + c] = s.v[3 * order[i] + c];
+        }
+        if (!s.energy.empty())
+            r.energy[i] = s.energy[order[i]];
+    }
+    return r;
+}
+
+// An atom name of each type, for the contact distances.
+std::vector<std::string> TypeNames(const EngineInput& in, const SystemModel& model)
+{
+    std::vector<std::string> names(static_cast<std::size_t>(model.TypeCount()));
+    for (const auto& kind : in.kinds)
+        for (int a = 0; a < kind.atoms; ++a) {
+            std::string name = kind.atomName[static_cast<std::size_t>(a)];
+            name.erase(std::find_if(name.rbegin(), name.rend(), [](char c) { return c != ' ' && c != '\0'; }).base(),
+                       name.end());
+            names[static_cast<std::size_t>(kind.atomKind[static_cast<std::size_t>(a)] - 1)] = name;
+        }
+    return names;
+}
+
+// Where a supplied molecule may go: attempts before it is left out, the
+// band below the open top in which its centre is drawn, and the least
+// distance to any atom already there.
+constexpr int kSupplyAttempts = 200;
+constexpr double kSupplyBand = 5.0; // Å
+constexpr double kSupplyTopGap = 0.5; // Å between the top and the molecule's outermost atom
+constexpr double kSupplyLeastDistance = 1.0; // Å, whatever the contact distance
+
+// kT/M in (Å/fs)²: k in kcal/mol/K, and 1 kcal/g = 4.184e6 m²/s² = 4.184e-4 (Å/fs)².
+constexpr double kBoltzmannKcal = 0.0019872042586408316;
+constexpr double kKcalPerGramInAngstromPerFs2 = 4.184e6 * 1e-10;
+
+std::array<double, 3> Cross(const std::array<double, 3>& a, const std::array<double, 3>& b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+std::array<double, 3> Unit(const std::array<double, 3>& a)
+{
+    const double n = std::hypot(a[0], a[1], a[2]);
+    return {a[0] / n, a[1] / n, a[2] / n};
+}
+
+// Rodrigues: v turned by angle about the unit axis.
+std::array<double, 3> Turned(const std::array<double, 3>& v, double angle, const std::array<double, 3>& k)
+{
+    const double c = std::cos(angle), s = std::sin(angle);
+    const auto kxv = Cross(k, v);
+    const double kv = k[0] * v[0] + k[1] * v[1] + k[2] * v[2];
+    std::array<double, 3> r;
+    for (std::size_t i = 0; i < 3; ++i)
+        r[i] = v[i] * c + kxv[i] * s + k[i] * kv * (1.0 - c);
+    return r;
+}
+
 std::string Padded(std::string s, std::size_t width)
 {
     s.resize(width, ' ');
@@ -117,6 +188,121 @@ std::string Padded(std::string s, std::size_t width)
 }
 
 } // namespace
+
+std::vector<std::size_t> Arrivals::Order(const SystemModel& model) const
+{
+    std::vector<std::size_t> order(placedAtoms);
+    std::iota(order.begin(), order.end(), std::size_t {0});
+    for (std::size_t t = 0; t < first.size(); ++t)
+        for (std::size_t f : first[t])
+            for (std::size_t a = 0; a < model.supplies[t].atoms.size(); ++a)
+                order.push_back(f + a);
+    return order;
+}
+
+std::size_t Arrivals::Atoms(const SystemModel& model) const
+{
+    std::size_t n = placedAtoms;
+    for (std::size_t t = 0; t < first.size(); ++t)
+        n += first[t].size() * model.supplies[t].atoms.size();
+    return n;
+}
+
+void MdRun::Supply(LammpsRun& lmp, int step, std::size_t due, Arrivals& arrived)
+{
+    const LammpsState s = lmp.State(false);
+    const auto& h = s.h;
+    const auto inv = Inverse(h);
+    const ContactTable contacts(model, TypeNames(in, model));
+    std::vector<std::array<double, 3>> there;
+    for (std::size_t i = 0; i < s.x.size() / 3; ++i)
+        there.push_back({s.x[3 * i], s.x[3 * i + 1], s.x[3 * i + 2]});
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    auto U = [&] { return uniform(supplyRandom); };
+    const auto& region = model.supplyRegion;
+    const double top = s.origin[2] + h[8];
+    const double pi = std::numbers::pi;
+    // Apart in the plane across the periodic sides; z is not periodic.
+    auto far = [&](const std::array<double, 3>& p, int type) {
+        for (std::size_t j = 0; j < there.size(); ++j) {
+            double d[3] = {p[0] - there[j][0], p[1] - there[j][1], p[2] - there[j][2]};
+            double fx = inv[0] * d[0] + inv[1] * d[1], fy = inv[4] * d[1];
+            fx -= std::nearbyint(fx);
+            fy -= std::nearbyint(fy);
+            d[0] = h[0] * fx + h[1] * fy;
+            d[1] = h[4] * fy;
+            const double least =
+                std::max(kSupplyLeastDistance, contacts.Reach(type, arrived.types[j]).contact);
+            if (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] < least * least)
+                return false;
+        }
+        return true;
+    };
+    for (; supplied < due; ++supplied) {
+        const std::size_t t = supplySequence[supplied];
+        const SupplyTemplate& tp = model.supplies[t];
+        double radius = 0.0;
+        for (const auto& a : tp.atoms)
+            radius = std::max(radius, std::hypot(a.r[0], a.r[1], a.r[2]));
+        bool placed = false;
+        std::array<double, 3> centre {}, axis {0.0, 0.0, 1.0};
+        double angle = 0.0;
+        std::vector<std::array<double, 3>> atoms(tp.atoms.size());
+        for (int attempt = 0; attempt < kSupplyAttempts && !placed; ++attempt) {
+            const double fx = region[0] + U() * region[2], fy = region[1] + U() * region[3];
+            centre = {s.origin[0] + h[0] * fx + h[1] * fy, s.origin[1] + h[4] * fy,
+                      top - radius - kSupplyTopGap - U() * kSupplyBand};
+            // A uniformly random orientation (a uniform unit quaternion).
+            const double u1 = U(), u2 = 2.0 * pi * U(), u3 = 2.0 * pi * U();
+            std::array<double, 4> q {std::sqrt(1 - u1) * std::sin(u2), std::sqrt(1 - u1) * std::cos(u2),
+                                     std::sqrt(u1) * std::sin(u3), std::sqrt(u1) * std::cos(u3)};
+            if (q[3] < 0.0)
+                for (double& c : q)
+                    c = -c;
+            const double sinHalf = std::hypot(q[0], q[1], q[2]);
+            angle = 2.0 * std::atan2(sinHalf, q[3]);
+            axis = sinHalf > 1e-12 ? std::array<double, 3> {q[0] / sinHalf, q[1] / sinHalf, q[2] / sinHalf}
+                                   : std::array<double, 3> {0.0, 0.0, 1.0};
+            placed = centre[2] - radius > s.origin[2];
+            for (std::size_t a = 0; a < atoms.size() && placed; ++a) {
+                const auto r = Turned(tp.atoms[a].r, angle, axis);
+                atoms[a] = {centre[0] + r[0], centre[1] + r[1], centre[2] + r[2]};
+                placed = far(atoms[a], tp.atoms[a].type);
+            }
+        }
+        if (!placed) {
+            report.Warning(platform::FormatC("Supplied molecule %zu (kind '%s') found no free place in the supply "
+                                             "region at step %d; it was left out.",
+                                             supplied + 1, in.kinds[static_cast<std::size_t>(tp.kind)].name.c_str(),
+                                             step));
+            continue;
+        }
+        // The centre of mass moves at the record's temperature (Maxwell's
+        // speeds), in a direction drawn evenly from the cone about the
+        // direction of incidence.
+        const double sigma = std::sqrt(kBoltzmannKcal * tp.temperature / tp.mass * kKcalPerGramInAngstromPerFs2);
+        const double gx = normal(supplyRandom), gy = normal(supplyRandom), gz = normal(supplyRandom);
+        const double speed = sigma * std::sqrt(gx * gx + gy * gy + gz * gz);
+        const auto& dir = tp.direction;
+        const std::array<double, 3> d0 {std::sin(dir[0]) * std::cos(dir[1]), std::sin(dir[0]) * std::sin(dir[1]),
+                                        std::cos(dir[0])};
+        const auto e1 = Unit(Cross(d0, std::fabs(d0[2]) < 0.9 ? std::array<double, 3> {0.0, 0.0, 1.0}
+                                                              : std::array<double, 3> {1.0, 0.0, 0.0}));
+        const auto e2 = Cross(d0, e1);
+        const double cosA = 1.0 - U() * (1.0 - std::cos(dir[2])), sinA = std::sqrt(std::max(0.0, 1.0 - cosA * cosA));
+        const double beta = 2.0 * pi * U();
+        std::array<double, 3> v;
+        for (std::size_t c = 0; c < 3; ++c)
+            v[c] = speed * (cosA * d0[c] + sinA * (std::cos(beta) * e1[c] + std::sin(beta) * e2[c]));
+        lmp.Insert(model, t, centre, angle, axis, v);
+        arrived.first[t].push_back(arrived.types.size());
+        for (std::size_t a = 0; a < atoms.size(); ++a) {
+            arrived.types.push_back(tp.atoms[a].type);
+            there.push_back(atoms[a]);
+        }
+    }
+}
 
 int MdRun::Execute()
 {
@@ -189,6 +375,8 @@ TrajectoryHeader MdRun::Header(const OutputWindow& w, const LammpsState& initial
 {
     const Fractional init = ToFractional(initial, in.timeStep);
     TrajectoryHeader head;
+    if (model.supplyRun)
+        head.magic = MagicNo::GetSimMagicNo4Sp();
     head.title = in.runName;
     char clock[16] = "";
     const std::time_t now = std::time(nullptr);
@@ -286,7 +474,7 @@ bool MdRun::WriteRestart(LammpsRun& lmp, int stepsDone, std::string* why)
     // A cancelled run may have stopped where LAMMPS tallied no energies.
     const LammpsState end = lmp.State(false);
     velt::db::RestartData rst;
-    rst.atoms = static_cast<std::int32_t>(model.atoms.size());
+    rst.atoms = static_cast<std::int32_t>(end.x.size() / 3);
     rst.stepsDone = stepsDone;
     rst.x = end.x;
     rst.v = end.v;
@@ -360,6 +548,32 @@ int MdRun::Normal(LammpsRun& lmp)
         sim.emplace(name + velt::db::EngineFiles::kTrajectoryTail);
         sim->WriteHeader(head);
     }
+    // A supply run spreads its molecules evenly over the stored steps: by
+    // the j-th of n stored steps, j/n of them have come, so that the last
+    // one holds them all. Each supply's molecules are interleaved with the
+    // others' in proportion to their counts.
+    Arrivals arrived;
+    arrived.placedAtoms = model.atoms.size();
+    arrived.first.resize(model.supplies.size());
+    for (const auto& a : model.atoms)
+        arrived.types.push_back(a.type);
+    std::vector<std::int32_t> moleculeCounts;
+    for (const auto& k : in.kinds)
+        moleculeCounts.push_back(k.molecules);
+    const long long storedTotal = window.any ? (window.last - window.first) / window.interval + 1LL : 0;
+    long long storedIndex = 0;
+    if (model.supplyRun) {
+        std::vector<std::pair<double, std::size_t>> keyed;
+        for (std::size_t t = 0; t < model.supplies.size(); ++t)
+            for (int i = 0; i < model.supplies[t].count; ++i)
+                keyed.push_back({(i + 0.5) / model.supplies[t].count, t});
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& k : keyed)
+            supplySequence.push_back(k.second);
+        if (storedTotal == 0 && !supplySequence.empty())
+            report.Warning("The run stores no step, so no supply molecule is inserted.");
+    }
     int stored = 0;
     const bool extraOutput = in.ConditionInt(kExtraOutputField) != 0;
     std::vector<std::array<double, 5>> sums;
@@ -383,7 +597,8 @@ int MdRun::Normal(LammpsRun& lmp)
     // The live block of the current positions (no energies: LAMMPS tallies
     // them only where a run ends).
     auto sendBlock = [&](int at, const LammpsState& s) {
-        const Fractional f = ToFractional(s, in.timeStep);
+        const Fractional f =
+            ToFractional(model.supplyRun ? Reordered(s, arrived.Order(model)) : s, in.timeStep);
         LiveFrame frame;
         frame.totalSteps = total;
         frame.currentStep = at;
@@ -451,6 +666,20 @@ int MdRun::Normal(LammpsRun& lmp)
             std::rethrow_exception(failure);
         if (canceled)
             break;
+        if (model.supplyRun && step == nextStored) {
+            const std::size_t due = static_cast<std::size_t>(
+                static_cast<long long>(supplySequence.size()) * ++storedIndex / storedTotal);
+            if (due > supplied) {
+                Supply(lmp, step, due, arrived);
+                // The forces and energies of the stored step take the new molecules in.
+                lmp.Run(0);
+                for (std::size_t t = 0; t < model.supplies.size(); ++t) {
+                    const std::size_t k = static_cast<std::size_t>(model.supplies[t].kind);
+                    moleculeCounts[k] = static_cast<std::int32_t>(arrived.first[t].size());
+                    liveKinds[k].molecules = moleculeCounts[k];
+                }
+            }
+        }
 
         const LammpsThermo thermo = lmp.Thermo();
         std::optional<LammpsState> state;
@@ -466,9 +695,16 @@ int MdRun::Normal(LammpsRun& lmp)
         bool storedNow = false;
         if (step == nextStored) {
             const LammpsState& s = getState();
-            const Fractional f = ToFractional(s, in.timeStep);
-            if (sim)
-                sim->WriteStep(StepRecord(step, thermo, s, f));
+            const Fractional f =
+                ToFractional(model.supplyRun ? Reordered(s, arrived.Order(model)) : s, in.timeStep);
+            if (sim) {
+                TrajectoryStep record = StepRecord(step, thermo, s, f);
+                if (model.supplyRun) {
+                    record.atoms = static_cast<std::int32_t>(f.x.size());
+                    record.moleculeCounts = moleculeCounts.data();
+                }
+                sim->WriteStep(record);
+            }
             ++stored;
             if (extraOutput)
                 sums.push_back({thermo.temperature, thermo.pressure / kAtmPerGPa, thermo.volume,
@@ -600,15 +836,7 @@ int MdRun::Estimate(LammpsRun& lmp)
 int MdRun::CheckStart(const LammpsThermo& t, double cutoff, std::string& msg) const
 {
     int warnings = 0;
-    std::vector<std::string> typeNames(static_cast<std::size_t>(model.TypeCount()));
-    for (const auto& kind : in.kinds)
-        for (int a = 0; a < kind.atoms; ++a) {
-            std::string name = kind.atomName[static_cast<std::size_t>(a)];
-            name.erase(std::find_if(name.rbegin(), name.rend(), [](char c) { return c != ' ' && c != '\0'; }).base(),
-                       name.end());
-            typeNames[static_cast<std::size_t>(kind.atomKind[static_cast<std::size_t>(a)] - 1)] = name;
-        }
-    const ContactTable contacts(model, typeNames);
+    const ContactTable contacts(model, TypeNames(in, model));
     auto atomText = [&](int id) {
         const ModelAtom& a = model.atoms[static_cast<std::size_t>(id - 1)];
         return platform::FormatC("atom %d (%s of molecule %d)", id, contacts.Name(a.type).c_str(), a.molecule);

@@ -10,6 +10,8 @@
 #include "SystemModel.h"
 
 #include <array>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,19 @@ namespace velt::engine {
 // per-atom energies in its energy unit.
 struct Fractional {
     std::vector<float> x, y, z, vx, vy, vz, energy;
+};
+
+// The molecules of a supply run that have arrived so far, and the order in
+// which the trajectory holds the atoms: kind by kind, each kind's molecules
+// in the order they came.
+struct Arrivals {
+    std::size_t placedAtoms = 0;
+    std::vector<int> types; // atom types, in id order
+    // Per supply: the first atom index (0-based, LAMMPS's id − 1) of each
+    // molecule that came.
+    std::vector<std::vector<std::size_t>> first;
+    std::vector<std::size_t> Order(const SystemModel& model) const;
+    std::size_t Atoms(const SystemModel& model) const;
 };
 
 class MdRun {
@@ -67,6 +82,13 @@ private:
     // Keeps the restart file current at a stored step already on disk.
     void Checkpoint(LammpsRun& lmp, velt::db::TrajectoryWriter* sim, int step);
     void ReportAverages(const std::vector<std::array<double, 5>>& sums, int stored);
+
+    // Supply runs: adds the molecules due at a stored step; the warning
+    // of each one left out goes into the warning file.
+    void Supply(LammpsRun& lmp, int step, std::size_t due, Arrivals& arrived);
+    std::vector<std::size_t> supplySequence; // supply of each molecule, in the order they come
+    std::size_t supplied = 0; // molecules of the sequence handled so far
+    std::mt19937_64 supplyRandom {20261215}; // fixed seed: a run is repeatable
 
     std::string name;
     const velt::db::EngineInput& in;

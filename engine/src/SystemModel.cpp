@@ -82,10 +82,13 @@ void CheckConditions(const EngineInput& in)
     const int shape = in.intOptions[kCellShapeIndex];
     if (shape < 0 || shape > 2)
         Refuse("The cell shape " + std::to_string(shape) + " is not Any (0), Cubic (1) or Rectangular (2).");
+    // In supply runs flag 1 marks the thermostatted atoms.
+    const int highestFlag = in.IsSupply() ? 1 : 0;
     for (std::size_t i = 0; i < in.motionFlag.size(); ++i)
-        if (in.motionFlag[i] != 0)
+        if (in.motionFlag[i] < 0 || in.motionFlag[i] > highestFlag)
             Refuse("Placement " + std::to_string(i + 1) + " has motion flag " + std::to_string(in.motionFlag[i]) +
-                   "; only free atoms (flag 0) are supported.");
+                   (in.IsSupply() ? "; only free (0) and thermostatted (1) atoms are supported in a supply run."
+                                  : "; only free atoms (flag 0) are supported."));
     const bool pressure = in.ensemble >= 3;
     if (!pressure && in.schedule2.steps.size() > 1) {
         const int axis = in.intOptions[17];
@@ -294,7 +297,7 @@ std::array<double, 9> CellMatrix(const std::array<double, 3>& len, const std::ar
     return h;
 }
 
-SystemModel BuildSystemModel(const EngineInput& in)
+static SystemModel BuildPlacedModel(const EngineInput& in)
 {
     CheckConditions(in);
     SystemModel m;
@@ -533,6 +536,151 @@ SystemModel BuildSystemModel(const EngineInput& in)
     IntramolecularPairs(in, m);
     // Long-range Coulomb when the potential switch A asks for the Ewald sum.
     m.coulombLong = m.coulomb && in.ConditionInt(24) != 0;
+    return m;
+}
+
+namespace {
+
+// What a supply run needs beyond a bulk run; the rules by which the main
+// program's condition check stops or changes such a run.
+void CheckSupply(const EngineInput& in)
+{
+    if (in.ensemble == static_cast<int>(Ensemble::NPH) || in.ensemble == static_cast<int>(Ensemble::NPT))
+        Refuse("A supply run cannot keep a pressure: its cell is open at the top; use NVE or NVT.");
+    if (in.schedule2.steps.size() > 1)
+        Refuse("A supply run cannot follow a cell-length schedule; switch the schedule off.");
+    if (in.continuation != 0)
+        Refuse("A supply run cannot be continued; start it afresh.");
+    if (std::fabs(in.cellAngle[0] - 90.0) > 1e-9 || std::fabs(in.cellAngle[1] - 90.0) > 1e-9)
+        Refuse("A supply run needs a cell whose c axis stands normal to the ab plane (alpha = beta = 90 degrees).");
+    const bool thermostatted = std::find(in.motionFlag.begin(), in.motionFlag.end(), 1) != in.motionFlag.end();
+    if (in.ensemble == static_cast<int>(Ensemble::NVT) && !thermostatted)
+        Refuse("A supply run under NVT thermostats the placements of motion flag 1, and no placement has it; run it "
+               "as NVE.");
+    if (in.ensemble == static_cast<int>(Ensemble::NVE) && thermostatted)
+        Refuse("Placements of motion flag 1 are thermostatted, which an NVE run cannot do; run it as NVT.");
+    const std::size_t s = in.supplies.size();
+    if (s == 0 || s > in.kinds.size())
+        Refuse("The input has " + std::to_string(s) + " supply records for " + std::to_string(in.kinds.size()) +
+               " molecule kinds.");
+    // The records belong, in order, to the last kinds: those with no molecules placed.
+    for (std::size_t k = 0; k < in.kinds.size(); ++k)
+        if ((in.kinds[k].molecules == 0) != (k >= in.kinds.size() - s))
+            Refuse("Molecule kind '" + in.kinds[k].name + "' " +
+                   (in.kinds[k].molecules == 0 ? "has no molecules but no supply record."
+                                               : "has molecules placed but is a supplied kind."));
+    for (std::size_t i = 0; i < s; ++i) {
+        const EngineSupply& r = in.supplies[i];
+        const std::string which = "Supply record " + std::to_string(i + 1);
+        if (!(r.value >= 0.0) || !std::isfinite(r.value))
+            Refuse(which + " has the temperature " + Num(r.value) + " K.");
+        for (const auto& [kind, count] : r.items)
+            if (count < 0)
+                Refuse(which + " supplies " + std::to_string(count) + " molecules.");
+        const double deg = 180.0 / std::numbers::pi;
+        const auto& a = r.angles;
+        if (!std::isfinite(a[0]) || !std::isfinite(a[1]) || !std::isfinite(a[2]) || a[2] < 0.0 ||
+            a[0] > std::numbers::pi + 1e-9 || (a[0] - a[2]) * deg <= 90.0 + 1e-9)
+            Refuse(which + " sends molecules at " + Num(a[0] * deg) + " degrees within a cone of " + Num(a[2] * deg) +
+                   " degrees; every direction must point down onto the cell (first angle minus third above 90).");
+    }
+    const auto& v = in.supplyValues;
+    for (double x : v)
+        if (!std::isfinite(x))
+            Refuse("The supply region holds a value that is not a number.");
+    if (v[0] < 0.0 || v[1] < 0.0 || v[2] < 0.0 || v[3] < 0.0 || v[0] + v[2] > 1.0 + 1e-9 || v[1] + v[3] > 1.0 + 1e-9)
+        Refuse("The supply region (x " + Num(v[0]) + " + " + Num(v[2]) + ", y " + Num(v[1]) + " + " + Num(v[3]) +
+               ") does not lie over the cell's top face.");
+    // LAMMPS's RATTLE finds its clusters once, when it is defined: it would
+    // not hold the constraints of molecules that arrive later.
+    for (const auto& bk : in.bondedKinds)
+        if (!bk.distance.empty())
+            Refuse("A supply run cannot hold constraints (molecule kind '" +
+                   in.kinds[static_cast<std::size_t>(std::clamp<int>(bk.kindIndex, 0, int(in.kinds.size()) - 1))].name +
+                   "' has them); give its bonds as bond terms.");
+}
+
+} // namespace
+
+SystemModel BuildSystemModel(const EngineInput& in)
+{
+    if (!in.IsSupply())
+        return BuildPlacedModel(in);
+    CheckConditions(in);
+    CheckSupply(in);
+    // One molecule of each supplied kind, at its template position, gives the
+    // templates with their types and topology; they are then taken out.
+    EngineInput withTemplates = in;
+    const std::size_t firstSupplied = in.kinds.size() - in.supplies.size();
+    std::size_t templateAtoms = 0;
+    for (std::size_t k = firstSupplied; k < in.kinds.size(); ++k) {
+        withTemplates.kinds[k].molecules = 1;
+        templateAtoms += static_cast<std::size_t>(in.kinds[k].atoms);
+    }
+    if (in.supplyTemplate[0].size() != templateAtoms)
+        Refuse("The supply templates hold " + std::to_string(in.supplyTemplate[0].size()) + " atoms; their kinds have " +
+               std::to_string(templateAtoms) + ".");
+    for (std::size_t a = 0; a < templateAtoms; ++a) {
+        withTemplates.fracX.push_back(in.supplyTemplate[0][a] - 0.5);
+        withTemplates.fracY.push_back(in.supplyTemplate[1][a] - 0.5);
+        withTemplates.fracZ.push_back(in.supplyTemplate[2][a] - 0.5);
+        withTemplates.motionFlag.push_back(0);
+    }
+    withTemplates.placementCount += static_cast<std::int32_t>(templateAtoms);
+    SystemModel m = BuildPlacedModel(withTemplates);
+
+    const int placed = static_cast<int>(m.atoms.size() - templateAtoms);
+    if (placed < 1)
+        Refuse("The supply run has no atoms placed in its cell.");
+    m.supplyRun = true;
+    m.supplyRegion = in.supplyValues;
+    for (std::size_t i = 0; i < in.motionFlag.size() && static_cast<int>(i) < placed; ++i)
+        if (in.motionFlag[i] == 1)
+            m.thermostatAtoms.push_back(static_cast<int>(i) + 1);
+    int first = placed; // 0-based index of the template's first atom
+    for (std::size_t r = 0; r < in.supplies.size(); ++r) {
+        const auto& kind = in.kinds[firstSupplied + r];
+        SupplyTemplate t;
+        t.kind = static_cast<int>(firstSupplied + r);
+        for (const auto& item : in.supplies[r].items)
+            t.count += item.second;
+        t.temperature = in.supplies[r].value;
+        t.direction = in.supplies[r].angles;
+        std::array<double, 3> centre {};
+        for (int a = 0; a < kind.atoms; ++a) {
+            t.atoms.push_back(m.atoms[static_cast<std::size_t>(first + a)]);
+            t.mass += m.typeMass[static_cast<std::size_t>(t.atoms.back().type - 1)];
+            for (int c = 0; c < 3; ++c)
+                centre[c] += t.atoms.back().r[c] / kind.atoms;
+        }
+        for (auto& a : t.atoms)
+            for (int c = 0; c < 3; ++c)
+                a.r[c] -= centre[c];
+        auto take = [&](std::vector<ModelTopology>& from, std::vector<ModelTopology>& to, int n) {
+            for (const auto& e : from)
+                if (e.atom[0] > first && e.atom[0] <= first + kind.atoms) {
+                    ModelTopology local = e;
+                    for (int i = 0; i < n; ++i)
+                        local.atom[static_cast<std::size_t>(i)] -= first;
+                    to.push_back(local);
+                }
+        };
+        take(m.bonds, t.bonds, 2);
+        take(m.angles, t.angles, 3);
+        take(m.dihedrals, t.dihedrals, 4);
+        take(m.impropers, t.impropers, 4);
+        first += kind.atoms;
+        m.supplies.push_back(std::move(t));
+    }
+    auto drop = [&](std::vector<ModelTopology>& list) {
+        std::erase_if(list, [&](const ModelTopology& e) { return e.atom[0] > placed; });
+    };
+    drop(m.bonds);
+    drop(m.angles);
+    drop(m.dihedrals);
+    drop(m.impropers);
+    m.atoms.resize(static_cast<std::size_t>(placed));
+    m.molecules -= static_cast<int>(in.supplies.size());
     return m;
 }
 

@@ -37,6 +37,22 @@ struct ModelPairTerm {
     std::string coeffs;
 };
 
+// A molecule the run inserts into the supply region: its kind's template
+// and its supply record.
+struct SupplyTemplate {
+    int kind = 0; // 0-based molecule kind
+    // Types, charges and positions about the geometric centre (Å).
+    std::vector<ModelAtom> atoms;
+    // Atom numbers 1-based within the molecule.
+    std::vector<ModelTopology> bonds, angles, dihedrals, impropers;
+    double mass = 0.0; // g/mol
+    int count = 0; // molecules to insert
+    double temperature = 0.0; // K
+    // Polar angle of incidence (pi: straight down), azimuth, half-width of
+    // the cone of directions (radians).
+    std::array<double, 3> direction {};
+};
+
 enum class Ensemble { NVE = 1, NVT = 2, NPH = 3, NPT = 4 };
 
 // How a barostat may change the cell: all lengths together keeping the
@@ -67,6 +83,15 @@ struct SystemModel {
     std::array<double, 3> electricField {}; // V/Å
     std::array<double, 3> gravity {}; // m/s²
     int molecules = 0;
+
+    // Supply (deposition) runs: the cell is open at its top and bottom, the
+    // supplied molecules arrive during the run into the region over the
+    // cell's top (x and y start and extent as fractions of a and b), and a
+    // thermostat acts on thermostatAtoms only (1-based ids).
+    bool supplyRun = false;
+    std::vector<SupplyTemplate> supplies;
+    std::array<double, 4> supplyRegion {};
+    std::vector<int> thermostatAtoms;
 
     int TypeCount() const { return static_cast<int>(typeMass.size()); }
 };

@@ -149,7 +149,7 @@ int main(int argc, char** argv)
         const auto bytes = SharedInput(inputName, rank);
         if (bytes.empty())
             throw std::runtime_error("Cannot open " + inputName + ".");
-        const EngineInput input = velt::db::ExpFile::Read(bytes, inputName);
+        const EngineInput input = velt::db::ExpFile::Read(bytes, inputName, true);
         const SystemModel model = BuildSystemModel(input);
         MdRun run(name, input, model, workDir, host, report, checkpointSeconds);
         code = run.Execute();

@@ -1,5 +1,6 @@
 #include "EngineHarness.h"
 #include "VeltBS/ByteCodec.h"
+#include "VeltDB/MagicNo.h"
 
 #include "platform/GlobalMemory.h"
 
@@ -226,7 +227,8 @@ SimFile ReadSim(const std::string& path)
         c.Text(4 * sumS);
         c.Close();
     }
-    const auto n = static_cast<std::size_t>(s.atoms);
+    const auto atoms = static_cast<std::size_t>(s.atoms);
+    const std::size_t n = atoms;
     c.Open();
     s.initX = c.Floats(n);
     s.initY = c.Floats(n);
@@ -252,6 +254,17 @@ SimFile ReadSim(const std::string& path)
         for (auto& v : f.cell)
             v = c.Float();
         c.Close();
+        std::size_t n = atoms;
+        if (velt::db::MagicNo::IsSimSp(s.magic)) {
+            c.Open();
+            f.atoms = c.Int();
+            c.Close();
+            c.Open();
+            for (std::size_t i = 0; i < k; ++i)
+                f.molecules.push_back(c.Int());
+            c.Close();
+            n = static_cast<std::size_t>(f.atoms);
+        }
         c.Open();
         f.x = c.Floats(n);
         f.y = c.Floats(n);

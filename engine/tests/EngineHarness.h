@@ -33,6 +33,9 @@ struct SimFrame {
     std::array<float, 21> monitor {};
     std::array<float, 6> extra {};
     std::array<float, 9> cell {};
+    // Where the atom count changes: this step's atoms and molecules per kind.
+    std::int32_t atoms = -1;
+    std::vector<std::int32_t> molecules;
     std::vector<float> x, y, z, vx, vy, vz, energy;
 };
 

@@ -43,7 +43,7 @@ void TrajectoryWriter::WriteAll(const std::vector<unsigned char>& bytes)
             continue;
         if (n <= 0) {
             // Cut back to the last whole step so that no reader meets half a step.
-            const off_t keep = static_cast<off_t>(headerBytes + (headerWritten ? stepsWritten * StepBytes() : 0));
+            const off_t keep = static_cast<off_t>(headerBytes + (headerWritten ? stepBytesWritten : 0));
             if (::ftruncate(fd, keep) == 0)
                 ::lseek(fd, keep, SEEK_SET);
             throw TrajectoryWriteError("Cannot write " + path + ": " + std::strerror(errno));
@@ -64,6 +64,8 @@ void TrajectoryWriter::WriteHeader(const TrajectoryHeader& h)
     headerWritten = true;
     headerBytes = static_cast<std::int64_t>(buffer.Size());
     atomCount = h.AtomCount();
+    kindCount = static_cast<std::int32_t>(h.kinds.size());
+    changingCount = MagicNo::IsSimSp(h.magic) != 0;
 }
 
 std::vector<unsigned char> TrajectoryWriter::EncodeHeader(const TrajectoryHeader& h)
@@ -186,7 +188,16 @@ void TrajectoryWriter::WriteStep(const TrajectoryStep& s)
         throw TrajectoryWriteError("Trajectory step written before the header");
     if (!s.x || !s.y || !s.z || !s.vx || !s.vy || !s.vz || !s.energy)
         throw TrajectoryWriteError("Trajectory step without atom data");
-    const auto n = static_cast<std::size_t>(atomCount);
+    std::int32_t atoms = atomCount;
+    if (changingCount) {
+        if (!s.moleculeCounts)
+            throw TrajectoryWriteError("Trajectory step without its molecule counts");
+        if (s.atoms >= 0)
+            atoms = s.atoms;
+    } else if (s.atoms >= 0 && s.atoms != atomCount) {
+        throw TrajectoryWriteError("The atom count of this trajectory cannot change");
+    }
+    const auto n = static_cast<std::size_t>(atoms);
     buffer.Bytes().clear();
     velt::base::ByteWriter& r = buffer;
     r.BeginRecord();
@@ -198,6 +209,15 @@ void TrajectoryWriter::WriteStep(const TrajectoryStep& s)
     r.BeginRecord();
     r.Floats(std::span<const float>(s.cell.data(), 9));
     r.EndRecord();
+    if (changingCount) {
+        r.BeginRecord();
+        r.Int(atoms);
+        r.EndRecord();
+        r.BeginRecord();
+        for (std::int32_t k = 0; k < kindCount; ++k)
+            r.Int(s.moleculeCounts[k]);
+        r.EndRecord();
+    }
     r.BeginRecord();
     r.Floats(std::span<const float>(s.x, n));
     r.Floats(std::span<const float>(s.y, n));
@@ -212,6 +232,7 @@ void TrajectoryWriter::WriteStep(const TrajectoryStep& s)
     r.Floats(std::span<const float>(s.energy, n));
     r.EndRecord();
     WriteAll(buffer.Bytes());
+    stepBytesWritten += static_cast<std::int64_t>(buffer.Size());
     ++stepsWritten;
 }
 

@@ -63,8 +63,12 @@ struct TrajectoryHeader {
     std::int32_t AtomCount() const;
 };
 
-// One stored step. The per-atom arrays hold AtomCount() values each.
+// One stored step. The per-atom arrays hold AtomCount() values each; in a
+// trajectory whose atom count changes (MagicNo::IsSimSp) they hold atoms
+// values, and moleculeCounts one count per kind, in kind order.
 struct TrajectoryStep {
+    std::int32_t atoms = -1; // changing count only; -1: the header's
+    const std::int32_t* moleculeCounts = nullptr; // changing count only
     std::array<float, TrajectoryHeader::kMonitorCount> monitor {};
     std::array<float, TrajectoryHeader::kExtraCount> extra {};
     std::array<float, 9> cell {};
@@ -97,6 +101,7 @@ public:
 
     int StepsWritten() const { return stepsWritten; }
     std::int64_t HeaderBytes() const { return headerBytes; }
+    // The bytes of a step of the header's atom count.
     std::int64_t StepBytes() const;
 
 private:
@@ -105,6 +110,9 @@ private:
     int fd = -1;
     std::string path;
     std::int32_t atomCount = 0;
+    std::int32_t kindCount = 0;
+    bool changingCount = false;
+    std::int64_t stepBytesWritten = 0;
     bool headerWritten = false;
     int stepsWritten = 0;
     std::int64_t headerBytes = 0;

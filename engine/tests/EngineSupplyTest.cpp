@@ -1,0 +1,185 @@
+// Deposition runs: molecules supplied over the top of a slab arrive during
+// the run, never onto atoms already there, moving as their record says.
+#include "EngineRunFixture.h"
+
+#include "SystemModel.h"
+#include "VeltBS/CFile64.h"
+#include "VeltDB/KesDbSim.h"
+
+#include <functional>
+#include <numbers>
+
+using namespace velt::db;
+using namespace engine_test;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// An argon slab (fcc, cells × cells × 1 unit cells) at the bottom of a cell
+// of height c, with one supply record of a light LJ atom.
+EngineInput SlabWithSupply(int cells, double c, int count, double temperature, std::array<double, 3> anglesDeg,
+                           int totalSteps, int interval)
+{
+    EngineInput in = ArgonLiquid(cells, 1, totalSteps, interval, 2.0, 50.0);
+    in.magic = EngineInput::kSpMagic;
+    const double a = in.cellLength[0] / cells;
+    in.cellLength[2] = c;
+    std::vector<double> xyz;
+    const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+    for (int i = 0; i < cells; ++i)
+        for (int j = 0; j < cells; ++j)
+            for (const auto& b : basis)
+                xyz.insert(xyz.end(), {(i + b[0] + 0.25) * a, (j + b[1] + 0.25) * a, (b[2] + 0.25) * a});
+    in.kinds[0].molecules = 4 * cells * cells;
+    SetPositions(in, xyz);
+    EngineMoleculeKind he = in.kinds[0];
+    he.name = "Supply";
+    he.molecules = 0;
+    he.atomKind = {2};
+    he.atomName = {"He  "};
+    he.mass = {4.0026};
+    in.kinds.push_back(he);
+    in.kindCount = 2;
+    in.atomKindTotal = 2;
+    in.interFunctions[0].groups[0].terms = {EngineTerm {{1, 1}, {0.2381, 3.405}},
+                                            EngineTerm {{1, 2}, {0.05, 3.0}}, EngineTerm {{2, 2}, {0.02, 2.6}}};
+    EngineSupply s;
+    s.value = temperature;
+    s.items = {{1, count}};
+    for (int i = 0; i < 3; ++i)
+        s.angles[static_cast<std::size_t>(i)] = anglesDeg[static_cast<std::size_t>(i)] * kPi / 180.0;
+    in.supplies = {s};
+    for (auto& axis : in.supplyTemplate)
+        axis = {0.3};
+    in.supplyValues = {0.0, 0.0, 1.0, 1.0};
+    return in;
+}
+
+double MinimumImageDistance(const SimFrame& f, std::size_t i, std::size_t j)
+{
+    const auto ri = Cartesian(f, i), rj = Cartesian(f, j);
+    double d[3] = {ri[0] - rj[0], ri[1] - rj[1], ri[2] - rj[2]};
+    // A rectangular cell, periodic in x and y.
+    for (int k = 0; k < 2; ++k) {
+        const double l = f.cell[static_cast<std::size_t>(4 * k)];
+        d[k] -= l * std::nearbyint(d[k] / l);
+    }
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+}
+
+} // namespace
+
+TEST_F(EngineRun, SuppliedMoleculesArriveApartWithinTheirConeAtTheirTemperature)
+{
+    const int count = 150, stored = 30;
+    const double temperature = 1000.0;
+    const std::array<double, 3> angles {160.0, 45.0, 20.0};
+    const EngineInput in = SlabWithSupply(3, 30.0, count, temperature, angles, stored * 500, 500);
+    ASSERT_EQ(Run("deposit", in), 0) << ReadText(File("deposit.err"));
+    EXPECT_NE(ReadText(File("deposit.sts")).find(EngineFiles::kNormalEndMarker), std::string::npos);
+
+    const SimFile sim = ReadSim(File("deposit.sim"));
+    EXPECT_TRUE(MagicNo::IsSimSp(sim.magic));
+    ASSERT_EQ(sim.frames.size(), std::size_t(stored));
+    const std::size_t slab = 36;
+    EXPECT_EQ(sim.atoms, std::int32_t(slab));
+    const SimFrame& last = sim.frames.back();
+    EXPECT_EQ(last.atoms, std::int32_t(slab + count));
+    EXPECT_EQ(last.molecules, (std::vector<std::int32_t> {std::int32_t(slab), count}));
+    {
+        // The viewers' reader follows the molecules as they arrive.
+        velt::base::CFile64 file;
+        ASSERT_TRUE(file.Open(File("deposit.sim").c_str(), CFile::modeRead));
+        KesDbSim viewer;
+        viewer.ReadHead(&file);
+        ASSERT_EQ(viewer.storedSteps, stored);
+        viewer.ReadStep(&file, 1);
+        EXPECT_EQ(viewer.curAtoms, std::int32_t(slab) + count / stored);
+        viewer.ReadStep(&file, stored);
+        EXPECT_EQ(viewer.curAtoms, std::int32_t(slab) + count);
+        EXPECT_EQ(viewer.curMoleculeCount, (std::vector<int> {int(slab), count}));
+        EXPECT_EQ(viewer.x[slab + count - 1], last.x.back());
+    }
+
+    // Molecules (here single atoms) never meet closer than 1 A.
+    double closest = 1e9;
+    for (const auto& f : sim.frames) {
+        ASSERT_EQ(f.x.size(), std::size_t(f.atoms));
+        EXPECT_EQ(f.atoms, f.molecules[0] + f.molecules[1]);
+        for (std::size_t i = 0; i < f.x.size(); ++i)
+            for (std::size_t j = i + 1; j < f.x.size(); ++j)
+                closest = std::min(closest, MinimumImageDistance(f, i, j));
+    }
+    EXPECT_GT(closest, 1.0);
+
+    // At its first stored step each molecule moves as it was sent: within
+    // the cone about the direction of incidence, at the record's temperature.
+    const double th = angles[0] * kPi / 180.0, ph = angles[1] * kPi / 180.0;
+    const double d0[3] = {std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th)};
+    const double mass = 4.0026, dt = in.timeStep;
+    std::vector<double> kinetic; // kcal/mol
+    double widest = 0.0;
+    std::size_t seen = 0;
+    for (const auto& f : sim.frames) {
+        for (std::size_t m = seen; m < std::size_t(f.molecules[1]); ++m) {
+            const std::size_t i = slab + m;
+            // Fractional displacement per step into Å/fs.
+            const double v[3] = {f.vx[i] * f.cell[0] / dt, f.vy[i] * f.cell[4] / dt, f.vz[i] * f.cell[8] / dt};
+            const double speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            widest = std::max(widest, std::acos(std::clamp((v[0] * d0[0] + v[1] * d0[1] + v[2] * d0[2]) / speed,
+                                                           -1.0, 1.0)) * 180.0 / kPi);
+            // ½ m v² with m in g/mol and v in Å/fs, into kcal/mol.
+            kinetic.push_back(0.5 * mass * speed * speed / 4.184e-4);
+        }
+        seen = std::size_t(f.molecules[1]);
+    }
+    ASSERT_EQ(kinetic.size(), std::size_t(count));
+    EXPECT_LE(widest, angles[2] + 0.01);
+    EXPECT_GT(widest, 0.5 * angles[2]); // the cone is used, not just its axis
+    const double expected = 1.5 * 0.0019872042586408316 * temperature;
+    EXPECT_NEAR(Mean(kinetic), expected, 0.2 * expected);
+}
+
+TEST_F(EngineRun, SupplyRunsRefuseWhatTheyCannotHoldAndThermostatFlagOne)
+{
+    const EngineInput base = SlabWithSupply(3, 30.0, 10, 300.0, {180.0, 0.0, 0.0}, 500, 100);
+    struct Case {
+        const char* what;
+        std::function<void(EngineInput&)> change;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"pressure", [](EngineInput& in) { in.ensemble = 4; }, "cannot keep a pressure"},
+        {"NVT without flag 1", [](EngineInput& in) { in.ensemble = 2; }, "no placement has it"},
+        {"NVE with flag 1", [](EngineInput& in) { in.motionFlag[3] = 1; }, "an NVE run cannot do"},
+        {"flag 2", [](EngineInput& in) { in.motionFlag[0] = 2; }, "has motion flag 2"},
+        {"cone reaching upwards",
+         [](EngineInput& in) { in.supplies[0].angles = {100.0 * kPi / 180.0, 0.0, 20.0 * kPi / 180.0}; },
+         "must point down"},
+        {"region beyond the face", [](EngineInput& in) { in.supplyValues = {0.5, 0.0, 0.6, 1.0}; },
+         "does not lie over"},
+        {"tilted c axis", [](EngineInput& in) { in.cellAngle[1] = 80.0; }, "normal to the ab plane"},
+        {"placed supplied kind", [](EngineInput& in) { in.supplies.push_back(in.supplies[0]); },
+         "is a supplied kind"},
+    };
+    for (const auto& c : cases) {
+        EngineInput in = base;
+        c.change(in);
+        try {
+            velt::engine::BuildSystemModel(in);
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const velt::engine::UnsupportedInput& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << c.what << ": " << e.what();
+        }
+    }
+
+    // NVT with the slab thermostatted: the arrivals move freely beside it.
+    EngineInput nvt = base;
+    nvt.ensemble = 2;
+    std::fill(nvt.motionFlag.begin(), nvt.motionFlag.end(), 1);
+    ASSERT_EQ(Run("nvt", nvt), 0) << ReadText(File("nvt.err"));
+    const SimFile sim = ReadSim(File("nvt.sim"));
+    ASSERT_FALSE(sim.frames.empty());
+    EXPECT_EQ(sim.frames.back().molecules, (std::vector<std::int32_t> {36, 10}));
+}
