@@ -366,8 +366,9 @@ TEST(LineAttributeMarkers, EachNameIsTheMarkerDrawn)
                 if (text.contains(f.word)) {
                     ++named;
                     EXPECT_EQ(f.kind, shapes[0].kind) << text.toStdString();
-                    if (f.kind != Shape::Lines)
+                    if (f.kind != Shape::Lines) {
                         EXPECT_EQ(f.filled, shapes[0].brush.style() != Qt::NoBrush) << text.toStdString();
+                    }
                 }
             EXPECT_EQ(1, named) << text.toStdString() << " names no figure the graphs draw";
             // The last four are the first four drawn smaller, and named so.
@@ -377,8 +378,9 @@ TEST(LineAttributeMarkers, EachNameIsTheMarkerDrawn)
                     width = std::max(width, std::abs(p.x() - 50));
             widths.push_back(std::max(width, shapes[0].rect.width() / 2));
             EXPECT_EQ(k >= 4, text.contains("small")) << text.toStdString();
-            if (k >= 4)
+            if (k >= 4) {
                 EXPECT_LT(widths[std::size_t(k)], widths[std::size_t(k - 4)]) << text.toStdString();
+            }
         }
     }
 }
