@@ -145,12 +145,15 @@ inline void WriteSim(const std::string& path, const SimSpec& s)
     velt::db::TrajectoryWriter w(path);
     w.WriteHeader(h);
     std::vector<float> x(static_cast<std::size_t>(s.atoms));
+    // A trajectory whose atom count may change records its one kind's count.
+    const std::int32_t molecules = s.atoms;
     for (int step = s.f; step <= s.l; step += s.interval) {
         velt::db::TrajectoryStep st;
         st.monitor[0] = float(step) + s.offset;
         st.cell = {10, 0, 0, 0, 11, 0, 0, 0, 12};
         std::fill(x.begin(), x.end(), float(step) * 1e-4f + s.offset);
         st.x = st.y = st.z = st.vx = st.vy = st.vz = st.energy = x.data();
+        st.moleculeCounts = &molecules;
         w.WriteStep(st);
     }
     w.Close();
