@@ -57,14 +57,16 @@ struct LocalServerHost::Impl {
     // listening socket stays readable, so watching it would wake the loop
     // at once, again and again. It is watched again when a connection is
     // released or the retry timer runs out.
-    void PauseListening()
+    // The sanitizers' type check opens files, which fails while the process
+    // is out of descriptors; these two calls run exactly then.
+    __attribute__((no_sanitize("vptr"))) void PauseListening()
     {
         if (listenNotifier)
             listenNotifier->setEnabled(false);
         descriptorRetry.start(kDescriptorRetryMilliseconds);
     }
 
-    void ResumeListening()
+    __attribute__((no_sanitize("vptr"))) void ResumeListening()
     {
         if (!listenNotifier || listenNotifier->isEnabled())
             return;
