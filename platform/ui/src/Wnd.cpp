@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "platform/ui/Wnd.h"
 #include "platform/NumericLocale.h"
 #include "platform/ui/Application.h"
@@ -616,7 +617,7 @@ bool CWnd::Dispatch(QObject*, void* rawEvent)
     }
 }
 
-void platform::ui::PlaceOnScreen(QWidget* window, ScreenPlace place)
+void platform::ui::PlaceOnScreen(QWidget* window, ScreenPlace place, int stacked)
 {
     if (!window)
         return;
@@ -642,8 +643,17 @@ void platform::ui::PlaceOnScreen(QWidget* window, ScreenPlace place)
     const int height = size.height() + frame.top() + frame.bottom();
     const bool right = place == ScreenPlace::TopRight || place == ScreenPlace::BottomRight;
     const bool bottom = place == ScreenPlace::BottomRight || place == ScreenPlace::BottomLeft;
-    const int x = right ? free.right() + 1 - width : free.left();
-    const int y = bottom ? free.bottom() + 1 - height : free.top();
+    int x = right ? free.right() + 1 - width : free.left();
+    int y = bottom ? free.bottom() + 1 - height : free.top();
+    if (stacked > 0) {
+        // Down (up) the screen's edge, then the next column inwards.
+        const int rows = std::max(1, free.height() / height);
+        const int columns = std::max(1, free.width() / width);
+        const int row = stacked % rows;
+        const int column = (stacked / rows) % columns;
+        y += bottom ? -row * height : row * height;
+        x += right ? -column * width : column * width;
+    }
     // The client area inside the frame, whose corner is (x, y).
     window->setGeometry(x + frame.left(), y + frame.top(), size.width(), size.height());
 }

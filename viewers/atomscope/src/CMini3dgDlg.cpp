@@ -27,6 +27,9 @@ const bool registeredLive = platform::ui::RegisterDialogTemplate(
     "AtomscopeUi",
     {CMini3dgDlg::IDD, "Running system", false, {{{velt::wd::CKesDlg::IDC_GLAREA, Ctl::Pane, "", 0, {}, 420, 400}}}});
 
+// Live windows of this viewer now open, each at its own place.
+int s_liveWindowsOpen = 0;
+
 } // namespace
 
 CMini3dgDlg::CMini3dgDlg() : CKesDlg(IDD, nullptr)
@@ -37,6 +40,8 @@ CMini3dgDlg::CMini3dgDlg() : CKesDlg(IDD, nullptr)
 
 CMini3dgDlg::~CMini3dgDlg()
 {
+    if (IsCreated() && s_liveWindowsOpen > 0)
+        --s_liveWindowsOpen;
     SetDisplayed(nullptr);
     DestroyWindow();
 }
@@ -65,8 +70,9 @@ void CMini3dgDlg::Create()
 {
     CDialog::Create(IDD, nullptr);
     UpdateData(FALSE);
-    // Beside the run's progress window, which opens at the top left.
-    platform::ui::PlaceOnScreen(GetWidget(), platform::ui::ScreenPlace::TopRight);
+    // Beside the run's progress window, which opens at the top left; the
+    // windows of further runs below it, so that none covers another.
+    platform::ui::PlaceOnScreen(GetWidget(), platform::ui::ScreenPlace::TopRight, s_liveWindowsOpen++);
 }
 
 void CMini3dgDlg::Show()

@@ -14,8 +14,11 @@ enum class ScreenPlace { TopLeft, TopRight, BottomRight, BottomLeft };
 
 // Moves a top-level window into a corner of its screen's free area with its
 // whole frame, title bar included, on the screen; a window larger than the
-// free area is made smaller. Call it once the window has its size.
-void PlaceOnScreen(QWidget* window, ScreenPlace place);
+// free area is made smaller. Call it once the window has its size. The
+// window `stacked` places of its corner's stack from the corner opens below
+// (above, in a bottom corner) that many windows of its size, so that windows
+// of one kind open side by side rather than on top of each other.
+void PlaceOnScreen(QWidget* window, ScreenPlace place, int stacked = 0);
 
 // True while Application::Run's event loop runs.
 bool MainLoopRunning();
