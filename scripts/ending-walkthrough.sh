@@ -313,6 +313,10 @@ if xdotool search --onlyvisible --name '.' >/dev/null 2>&1; then
     xdotool key n # do not save
 fi
 gone_within 20 Velt
+# A Velt still there: where it is, for the report.
+for p in $(descendants | awk '$3 == "Velt" {print $1}'); do
+    command -v gdb >/dev/null && timeout 60 gdb -p "$p" -batch -ex 'thread apply all bt 12' 2>&1 | grep -E '^(#|Thread)'
+done
 left=$(suite_left; zombies)
 echo "left: ${left:-nothing}"
 verdict 7 "after the whole road no program of the suite is left, none a zombie" test -z "$left"
