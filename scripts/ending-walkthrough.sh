@@ -312,7 +312,8 @@ if xdotool search --onlyvisible --name '.' >/dev/null 2>&1; then
     shot closing-velt 0
     xdotool key n # do not save
 fi
-gone_within 20 Velt
+# A sanitized build reports its leaks at exit, which may take a minute.
+gone_within 120 Velt
 # A Velt still there: where it is, for the report.
 for p in $(descendants | awk '$3 == "Velt" {print $1}'); do
     command -v gdb >/dev/null && timeout 60 gdb -p "$p" -batch -ex 'thread apply all bt 12' 2>&1 | grep -E '^(#|Thread)'
@@ -323,4 +324,5 @@ verdict 7 "after the whole road no program of the suite is left, none a zombie" 
 
 echo
 printf '%s\n' "${results[@]}"
+cp "$WORK/velt.log" "$OUT/velt.log" 2>/dev/null
 echo "pictures in $OUT"
