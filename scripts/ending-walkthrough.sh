@@ -229,9 +229,21 @@ z=$(zombies)
 verdict 7 "no zombie after the viewers and front ends ended${z:+: $z}" test -z "$z"
 
 # 9. A fit of argon's eps and sigma; the tool's Cancel, clicked during the
-#    fit, ends it. The density is fitted only where the cell may change: on
-#    an input of constant volume the tool refuses to start and the check fails
-#    (scripts/fitting-walkthrough.sh shows the NPT conditions it needs).
+#    fit, ends it. The density is fitted only where the cell may change:
+#    small NPT runs first (MD Conditions: NPT, 200 steps, a frame every 20).
+menu alt+m Return
+conditions='^MD Conditions$'
+focus "$conditions"
+at "$conditions" 383 89 # NPT
+for field in "192 157 200" "192 185 20" "425 185 20"; do
+    read -r dx dy text <<<"$field"
+    at "$conditions" "$dx" "$dy"
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$text"
+done
+shot small-npt-runs 0.5
+at "$conditions" 203 553 # OK
+gone "$conditions"
 from_corner() { # from_corner TITLE DX DY: a click measured from the lower right
     local w
     w=$(window "$1")
@@ -300,11 +312,17 @@ if xdotool search --onlyvisible --name '.' >/dev/null 2>&1; then
     shot closing-velt 0
     xdotool key n # do not save
 fi
-gone_within 20 Velt
+# A sanitized build reports its leaks at exit, which may take a minute.
+gone_within 120 Velt
+# A Velt still there: where it is, for the report.
+for p in $(descendants | awk '$3 == "Velt" {print $1}'); do
+    command -v gdb >/dev/null && timeout 60 gdb -p "$p" -batch -ex 'thread apply all bt 12' 2>&1 | grep -E '^(#|Thread)'
+done
 left=$(suite_left; zombies)
 echo "left: ${left:-nothing}"
 verdict 7 "after the whole road no program of the suite is left, none a zombie" test -z "$left"
 
 echo
 printf '%s\n' "${results[@]}"
+cp "$WORK/velt.log" "$OUT/velt.log" 2>/dev/null
 echo "pictures in $OUT"
