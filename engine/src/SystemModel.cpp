@@ -620,10 +620,16 @@ SystemModel BuildSystemModel(const EngineInput& in)
     if (in.supplyTemplate[0].size() != templateAtoms)
         Refuse("The supply templates hold " + std::to_string(in.supplyTemplate[0].size()) + " atoms; their kinds have " +
                std::to_string(templateAtoms) + ".");
+    // The templates are the molecules' own coordinates in Angstrom (the
+    // molecule files' centred positions), set below: as fractions of the
+    // cell, which the supply height lengthens, they would be stretched.
     for (std::size_t a = 0; a < templateAtoms; ++a) {
-        withTemplates.fracX.push_back(in.supplyTemplate[0][a] - 0.5);
-        withTemplates.fracY.push_back(in.supplyTemplate[1][a] - 0.5);
-        withTemplates.fracZ.push_back(in.supplyTemplate[2][a] - 0.5);
+        for (const auto& axis : in.supplyTemplate)
+            if (!std::isfinite(axis[a]) || std::fabs(axis[a]) > 1e6)
+                Refuse("Atom " + std::to_string(a + 1) + " of the supply templates has an impossible position.");
+        withTemplates.fracX.push_back(0.0);
+        withTemplates.fracY.push_back(0.0);
+        withTemplates.fracZ.push_back(0.0);
         withTemplates.motionFlag.push_back(0);
     }
     withTemplates.placementCount += static_cast<std::int32_t>(templateAtoms);
@@ -649,6 +655,8 @@ SystemModel BuildSystemModel(const EngineInput& in)
         std::array<double, 3> centre {};
         for (int a = 0; a < kind.atoms; ++a) {
             t.atoms.push_back(m.atoms[static_cast<std::size_t>(first + a)]);
+            for (std::size_t c = 0; c < 3; ++c)
+                t.atoms.back().r[c] = in.supplyTemplate[c][static_cast<std::size_t>(first - placed + a)];
             t.mass += m.typeMass[static_cast<std::size_t>(t.atoms.back().type - 1)];
             for (int c = 0; c < 3; ++c)
                 centre[c] += t.atoms.back().r[c] / kind.atoms;

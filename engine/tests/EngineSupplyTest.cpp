@@ -56,6 +56,39 @@ EngineInput SlabWithSupply(int cells, double c, int count, double temperature, s
     return in;
 }
 
+// The slab with water supplied instead: the template as the molecule file
+// gives it, in Angstrom about its centre of mass, with flexible O-H bonds.
+EngineInput SlabWithWaterSupply(double c, int count, int totalSteps, int interval)
+{
+    EngineInput in = SlabWithSupply(3, c, count, 300.0, {180.0, 0.0, 10.0}, totalSteps, interval);
+    in.timeStep = 0.5;
+    EngineMoleculeKind& w = in.kinds[1];
+    w.name = "Water";
+    w.atoms = 3;
+    w.bonds = 2;
+    w.atomKinds = 2;
+    w.atomKind = {2, 3, 3};
+    w.atomName = {"O   ", "H   ", "H   "};
+    w.mass = {15.999, 1.008, 1.008};
+    w.charge = {0.0, 0.0, 0.0};
+    w.bond1 = {1, 1};
+    w.bond2 = {2, 3};
+    w.bondType = {"1 ", "1 "};
+    in.atomKindTotal = 3;
+    in.interFunctions[0].groups[0].terms = {EngineTerm {{1, 1}, {0.2381, 3.405}},
+                                            EngineTerm {{1, 2}, {0.19, 3.28}}, EngineTerm {{2, 2}, {0.155, 3.166}}};
+    in.supplyTemplate = {std::vector<double> {0.0, 0.8165, -0.8165}, std::vector<double> {-0.06461, 0.51279, 0.51279},
+                         std::vector<double> {0.0, 0.0, 0.0}};
+    in.intraFunctions = {EngineFunction {1, "", 2, 2, {EngineGroup {2, {EngineTerm {{1, 2}, {450.0, 1.0}},
+                                                                         EngineTerm {{1, 3}, {450.0, 1.0}}}}}},
+                         EngineFunction {2, "", 3, 2, {EngineGroup {2, {EngineTerm {{2, 1, 3}, {55.0, 109.47}}}}}}};
+    EngineBondedKind bk;
+    bk.kindIndex = 1;
+    bk.cutoff = in.interCutoff;
+    in.bondedKinds = {bk};
+    return in;
+}
+
 double MinimumImageDistance(const SimFrame& f, std::size_t i, std::size_t j)
 {
     const auto ri = Cartesian(f, i), rj = Cartesian(f, j);
@@ -182,4 +215,54 @@ TEST_F(EngineRun, SupplyRunsRefuseWhatTheyCannotHoldAndThermostatFlagOne)
     const SimFile sim = ReadSim(File("nvt.sim"));
     ASSERT_FALSE(sim.frames.empty());
     EXPECT_EQ(sim.frames.back().molecules, (std::vector<std::int32_t> {36, 10}));
+}
+
+TEST_F(EngineRun, SuppliedWaterArrivesWholeInALengthenedCellAndRigidWaterIsRefused)
+{
+    // A tall cell, as the supply height makes it: the molecules keep their
+    // own shape whatever the cell's height.
+    const int count = 20, stored = 10;
+    const EngineInput in = SlabWithWaterSupply(40.0, count, stored * 200, 200);
+    ASSERT_EQ(Run("water", in), 0) << ReadText(File("water.err"));
+    const SimFile sim = ReadSim(File("water.sim"));
+    ASSERT_EQ(sim.frames.size(), std::size_t(stored));
+    const std::size_t slab = 36;
+    EXPECT_EQ(sim.frames.back().molecules, (std::vector<std::int32_t> {std::int32_t(slab), count}));
+    EXPECT_EQ(sim.frames.back().atoms, std::int32_t(slab + 3 * count));
+
+    const auto moleculeOf = [&](std::size_t i) { return i < slab ? i : slab + (i - slab) / 3; };
+    double closest = 1e9, firstLongest = 0.0, firstShortest = 1e9, longest = 0.0;
+    std::size_t seen = 0;
+    for (const auto& f : sim.frames) {
+        ASSERT_EQ(f.x.size(), std::size_t(f.atoms));
+        for (std::size_t i = 0; i < f.x.size(); ++i)
+            for (std::size_t j = i + 1; j < f.x.size(); ++j)
+                if (moleculeOf(i) != moleculeOf(j))
+                    closest = std::min(closest, MinimumImageDistance(f, i, j));
+        for (std::size_t m = 0; m < std::size_t(f.molecules[1]); ++m) {
+            const std::size_t o = slab + 3 * m;
+            for (std::size_t h : {o + 1, o + 2}) {
+                const double d = MinimumImageDistance(f, o, h);
+                longest = std::max(longest, std::fabs(d - 1.0));
+                if (m >= seen) { // as it was sent
+                    firstLongest = std::max(firstLongest, d);
+                    firstShortest = std::min(firstShortest, d);
+                }
+            }
+        }
+        seen = std::size_t(f.molecules[1]);
+    }
+    EXPECT_GT(closest, 1.0);
+    EXPECT_NEAR(firstShortest, 1.0, 1e-3);
+    EXPECT_NEAR(firstLongest, 1.0, 1e-3);
+    EXPECT_LT(longest, 0.1);
+
+    // RATTLE would not hold the constraints of molecules that arrive later.
+    EngineInput rigid = in;
+    rigid.bondedKinds[0].constraint1 = {1, 1, 2};
+    rigid.bondedKinds[0].constraint2 = {2, 3, 3};
+    rigid.bondedKinds[0].distance = {1.0, 1.0, 1.633};
+    ASSERT_EQ(Run("rigid", rigid), 1);
+    EXPECT_NE(ReadText(File("rigid.err")).find("A supply run cannot hold constraints (molecule kind 'Water'"),
+              std::string::npos);
 }
