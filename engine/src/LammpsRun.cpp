@@ -300,6 +300,7 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
                 fix += std::string(" ") + std::to_string(t);
         }
         constraintFix = fix;
+        rattle = fix;
     }
     if (m.supplyRun) {
         for (std::size_t t = 0; t < m.supplies.size(); ++t) {
@@ -425,6 +426,8 @@ void LammpsRun::Insert(const SystemModel& m, std::size_t t, const std::array<dou
     Command("group arrived delete");
     if (!m.thermostatAtoms.empty())
         Command("group free subtract all thermostat");
+    if (!rattle.empty() && constraintFix.empty())
+        Command(rattle);
     atomCount += n;
     needSetup = true;
 }

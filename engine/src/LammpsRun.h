@@ -97,6 +97,9 @@ private:
     double timeStep = 1.0;
     std::size_t atomCount = 0;
     std::string constraintFix; // defined after the first integrator
+    // The constraint fix as defined: defined again (in its place) after each
+    // insertion, it finds the clusters of the molecules that arrived.
+    std::string rattle;
     std::function<void(long long)> onStep;
 };
 

@@ -591,13 +591,6 @@ void CheckSupply(const EngineInput& in)
     if (v[0] < 0.0 || v[1] < 0.0 || v[2] < 0.0 || v[3] < 0.0 || v[0] + v[2] > 1.0 + 1e-9 || v[1] + v[3] > 1.0 + 1e-9)
         Refuse("The supply region (x " + Num(v[0]) + " + " + Num(v[2]) + ", y " + Num(v[1]) + " + " + Num(v[3]) +
                ") does not lie over the cell's top face.");
-    // LAMMPS's RATTLE finds its clusters once, when it is defined: it would
-    // not hold the constraints of molecules that arrive later.
-    for (const auto& bk : in.bondedKinds)
-        if (!bk.distance.empty())
-            Refuse("A supply run cannot hold constraints (molecule kind '" +
-                   in.kinds[static_cast<std::size_t>(std::clamp<int>(bk.kindIndex, 0, int(in.kinds.size()) - 1))].name +
-                   "' has them); give its bonds as bond terms.");
 }
 
 } // namespace
@@ -689,6 +682,12 @@ SystemModel BuildSystemModel(const EngineInput& in)
     drop(m.impropers);
     m.atoms.resize(static_cast<std::size_t>(placed));
     m.molecules -= static_cast<int>(in.supplies.size());
+    // The constraints the run starts with: those of the placed molecules.
+    m.constraintCount = 0;
+    for (const auto& b : m.bonds)
+        m.constraintCount += std::count(m.shakeBondTypes.begin(), m.shakeBondTypes.end(), b.type) > 0;
+    for (const auto& a : m.angles)
+        m.constraintCount += std::count(m.shakeAngleTypes.begin(), m.shakeAngleTypes.end(), a.type) > 0;
     return m;
 }
 

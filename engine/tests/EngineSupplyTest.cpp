@@ -217,7 +217,7 @@ TEST_F(EngineRun, SupplyRunsRefuseWhatTheyCannotHoldAndThermostatFlagOne)
     EXPECT_EQ(sim.frames.back().molecules, (std::vector<std::int32_t> {36, 10}));
 }
 
-TEST_F(EngineRun, SuppliedWaterArrivesWholeInALengthenedCellAndRigidWaterIsRefused)
+TEST_F(EngineRun, SuppliedWaterArrivesWholeInALengthenedCellAndRigidWaterStaysRigid)
 {
     // A tall cell, as the supply height makes it: the molecules keep their
     // own shape whatever the cell's height.
@@ -257,12 +257,24 @@ TEST_F(EngineRun, SuppliedWaterArrivesWholeInALengthenedCellAndRigidWaterIsRefus
     EXPECT_NEAR(firstLongest, 1.0, 1e-3);
     EXPECT_LT(longest, 0.1);
 
-    // RATTLE would not hold the constraints of molecules that arrive later.
+    // Rigid water: the constraints hold every molecule from its arrival on.
     EngineInput rigid = in;
+    rigid.intraFunctions.clear();
+    rigid.bondedKinds[0].constraintMethod = 2;
     rigid.bondedKinds[0].constraint1 = {1, 1, 2};
     rigid.bondedKinds[0].constraint2 = {2, 3, 3};
-    rigid.bondedKinds[0].distance = {1.0, 1.0, 1.633};
-    ASSERT_EQ(Run("rigid", rigid), 1);
-    EXPECT_NE(ReadText(File("rigid.err")).find("A supply run cannot hold constraints (molecule kind 'Water'"),
-              std::string::npos);
+    rigid.bondedKinds[0].distance = {1.0, 1.0, 1.632993};
+    ASSERT_EQ(Run("rigid", rigid), 0) << ReadText(File("rigid.err"));
+    const SimFile held = ReadSim(File("rigid.sim"));
+    ASSERT_EQ(held.frames.size(), std::size_t(stored));
+    EXPECT_EQ(held.frames.back().molecules, (std::vector<std::int32_t> {std::int32_t(slab), count}));
+    double worst = 0.0;
+    for (const auto& f : held.frames)
+        for (std::size_t m = 0; m < std::size_t(f.molecules[1]); ++m) {
+            const std::size_t o = slab + 3 * m;
+            worst = std::max({worst, std::fabs(MinimumImageDistance(f, o, o + 1) - 1.0),
+                              std::fabs(MinimumImageDistance(f, o, o + 2) - 1.0),
+                              std::fabs(MinimumImageDistance(f, o + 1, o + 2) - 1.632993)});
+        }
+    EXPECT_LT(worst, 1e-3) << "largest deviation from the constrained lengths (A)";
 }
