@@ -189,8 +189,9 @@ private:
     void Build();
     void MergeGroups(std::vector<Function>& tree, std::vector<Function>& table, int treeNo, bool intra);
     void BuildConstraints();
-    void SystemLengths(double lengths[3]) const;
-    bool CellMatrix(double H[3][3]) const;
+    // withSupplyHeight: c as the run has it, lengthened by the supply height.
+    void SystemLengths(double lengths[3], bool withSupplyHeight = true) const;
+    bool CellMatrix(double H[3][3], bool withSupplyHeight = true) const;
     velt::db::EngineInput EngineRecords() const;
     std::vector<velt::db::EngineFunction> EngineTable(const std::vector<Function>& table, bool intra) const;
     const PotEntry& EntryOfKind(std::size_t k) const { return m_entries[static_cast<std::size_t>(m_bondedIndex[k])]; }

@@ -78,12 +78,17 @@ void Converter::MergeGroups(std::vector<Function>& tree, std::vector<Function>& 
 
 void Converter::BuildConstraints()
 {
+    // Placed kinds keep their templates as fractions of the system cell,
+    // before the supply height lengthens it; supplied kinds keep theirs in Å.
     double H[3][3] = {};
-    CellMatrix(H);
+    CellMatrix(H, false);
+    const double unit[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const bool sp = MagicNo::IsZepSp(m_magic);
     for (std::size_t k = 0; k < m_kinds.size(); ++k) {
         MolKind& m = m_kinds[k];
         if (m.bonds == 0)
             continue;
+        const auto& toAngstrom = sp && m.molecules == 0 ? unit : H;
         const std::int32_t method = EntryOfKind(k).kind;
         auto pos = [&](std::int32_t atom) -> const TemplateAtom& {
             return m.atomRecs[static_cast<std::size_t>(atom - 1)];
@@ -91,7 +96,7 @@ void Converter::BuildConstraints()
         auto add = [&](std::int32_t a, std::int32_t b) {
             if (a < 1 || a > m.atoms)
                 Bad(14, Printf("the Z-matrix of molecule type %zu names an atom outside the molecule", k + 1));
-            m.constraints.push_back(Constraint {a, b, Distance(H, pos(a), pos(b))});
+            m.constraints.push_back(Constraint {a, b, Distance(toAngstrom, pos(a), pos(b))});
         };
         if (method == 1) {
             for (const auto& b : m.bondRecs)
@@ -139,20 +144,20 @@ void Converter::Build()
 
 // H with the cell vectors as columns (a along x, b in the xy plane), from
 // the system cell lengths; false when it has no inverse.
-void Converter::SystemLengths(double lengths[3]) const
+void Converter::SystemLengths(double lengths[3], bool withSupplyHeight) const
 {
     lengths[0] = m_a * m_na;
     lengths[1] = m_b * m_nb;
     lengths[2] = m_c * m_nc;
     // The supply region stretches the cell along c.
-    if (MagicNo::IsZepSp(m_magic) && m_spValues[2] > 1.0)
+    if (withSupplyHeight && MagicNo::IsZepSp(m_magic) && m_spValues[2] > 1.0)
         lengths[2] *= m_spValues[2];
 }
 
-bool Converter::CellMatrix(double H[3][3]) const
+bool Converter::CellMatrix(double H[3][3], bool withSupplyHeight) const
 {
     double lengths[3];
-    SystemLengths(lengths);
+    SystemLengths(lengths, withSupplyHeight);
     const double rad = 4.0 * std::atan(1.0) / 180.0;
     const double ca = std::cos(m_alpha * rad), cb = std::cos(m_beta * rad), cg = std::cos(m_gamma * rad);
     const double sg = std::sin(m_gamma * rad);

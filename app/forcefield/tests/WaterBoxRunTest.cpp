@@ -3,6 +3,8 @@
 // shipped function-type table, and run by the engine.
 #include "VeltForcefield/ZepDocPotentials.h"
 
+#include "VeltBuilding/MolGenerator.h"
+
 #include "Dynacore/Dynacore.h"
 #include "VeltDB/EngineFiles.h"
 #include "VeltDB/ExpFile.h"
@@ -18,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <numeric>
 
 using namespace velt::base;
 using namespace velt::db;
@@ -172,4 +176,92 @@ TEST_F(PotLibRootsTest, RigidWaterOfARepeatedCellIsHeldAtItsLengths)
     doc.SetCellRepeat(2, 2, 2);
     ASSERT_NE(0, doc.SetSystemFromCrystal(unit));
     ExpectRigidWaterLengths(RigidWaterInput(doc, env.Path("repeated"), "repeated"));
+}
+
+// The supply height lengthens the cell of a supply document: the rigid
+// lengths of the placed water (fractions of the cell) and of the supplied
+// water (the molecule file's Å about its centre of mass) stay the molecule's,
+// and the run holds both.
+TEST_F(PotLibRootsTest, RigidWaterOfASupplyDocumentIsHeldAtItsLengths)
+{
+    KesEnv::SetDir(5, kShippedPotLib.c_str());
+    KesDbMolCrystal box;
+    doc_test::FillSpceWaterBox(box, 2, 12.42);
+    CZepDoc doc;
+    ASSERT_NE(0, doc.SetSystemFromCrystal(box));
+    doc.RebuildSystemFromMolTypes();
+    velt::building::MolGenerator generator(doc);
+    auto water = std::make_unique<KesDbMolecule>("Water");
+    water->SetName("Water");
+    water->AppendAtom(doc_test::Atom("O   ", 0.0, 0.0, 0.0, 15.9994, -0.8476));
+    water->AppendAtom(doc_test::Atom("H   ", 0.816497, 0.577350, 0.0, 1.008, 0.4238));
+    water->AppendAtom(doc_test::Atom("H   ", -0.816497, 0.577350, 0.0, 1.008, 0.4238));
+    water->AppendBond(new DbBondV("1 ", 1, 2));
+    water->AppendBond(new DbBondV("1 ", 1, 3));
+    water->UpdateAtomTypeList();
+    water->UpdateBondTypeList();
+    water->AtZero();
+    water->m_spSecondInteger = 4;
+    ASSERT_TRUE(generator.Add(std::move(water)));
+    ASSERT_TRUE(generator.SetHeight(12.0));
+
+    AssignAllPotentials(doc);
+    ASSERT_EQ(2, doc.m_intraCount);
+    std::vector<int> inter(static_cast<std::size_t>(doc.m_interCount));
+    std::iota(inter.begin(), inter.end(), 0);
+    EXPECT_EQ(2u, ApplyPriorityRules(doc, {0, 1}, TRUE).size());
+    EXPECT_EQ(inter.size(), ApplyPriorityRules(doc, inter, FALSE).size());
+    for (int i = 0; i < 2; ++i)
+        SetIntraSettings(doc, i, 2, 100.0, 100.0, 1);
+    doc.SetEnsemble(0);
+    doc.SetTimeStep(1.0);
+    doc.SetTotalSteps(100);
+    doc.SetFirstOutputStep(25);
+    doc.SetLastOutputStep(100);
+    doc.SetOutputInterval(25);
+    doc.SetInterCutoff(6.0);
+    const std::string folder = env.Path("supply");
+    fs::create_directories(folder);
+    ASSERT_TRUE(doc.OnSaveDocument((folder + "/supply.zep").c_str()));
+    CnvExp cnv;
+    ASSERT_EQ(0,
+              cnv.Convert("supply", folder.c_str(), folder.c_str(), kShippedPotLib.c_str(), ".zep", ".exp", ".rst",
+                          "functype.dat"))
+        << cnv.GetErrorText().GetString();
+    const EngineInput in = velt::db::ExpFile::ReadFile(folder + "/supply.exp", true);
+    ASSERT_GT(in.cellLength[2], 24.0) << "the supply height lengthens c";
+    ASSERT_EQ(2u, in.bondedKinds.size());
+    for (const auto& kind : in.bondedKinds) {
+        std::vector<double> lengths = kind.distance;
+        ASSERT_EQ(3u, lengths.size());
+        std::sort(lengths.begin(), lengths.end());
+        EXPECT_NEAR(lengths[0], 1.0, 1e-5);
+        EXPECT_NEAR(lengths[1], 1.0, 1e-5);
+        EXPECT_NEAR(lengths[2], 1.632993, 1e-5);
+    }
+
+    const auto back = fs::current_path();
+    fs::current_path(folder);
+    const int rc = MDMAIN("supply", 6);
+    fs::current_path(back);
+    std::string errors;
+    platform::ReadWholeFile(folder + "/supply.err", errors);
+    ASSERT_EQ(0, rc) << errors;
+    const auto end = velt::db::RestartFile::ReadFile(folder + "/supply.rst");
+    ASSERT_EQ(3 * (8 + 4), end.atoms);
+    double worst = 0;
+    for (int m = 0; m < 12; ++m) {
+        auto dist = [&](int i, int j) {
+            double sum = 0;
+            for (int d = 0; d < 3; ++d) {
+                const double v = end.x[static_cast<std::size_t>(3 * (3 * m + i) + d)] -
+                    end.x[static_cast<std::size_t>(3 * (3 * m + j) + d)];
+                sum += v * v;
+            }
+            return std::sqrt(sum);
+        };
+        worst = std::max({worst, std::fabs(dist(0, 1) - 1.0), std::fabs(dist(0, 2) - 1.0),
+                          std::fabs(dist(1, 2) - 1.632993)});
+    }
+    EXPECT_LT(worst, 1e-4) << "largest deviation from the constrained lengths (A)";
 }
