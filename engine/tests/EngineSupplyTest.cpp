@@ -62,18 +62,11 @@ EngineInput SlabWithWaterSupply(double c, int count, int totalSteps, int interva
 {
     EngineInput in = SlabWithSupply(3, c, count, 300.0, {180.0, 0.0, 10.0}, totalSteps, interval);
     in.timeStep = 0.5;
+    // The water of the bulk tests, its atom kinds after the slab's.
     EngineMoleculeKind& w = in.kinds[1];
-    w.name = "Water";
-    w.atoms = 3;
-    w.bonds = 2;
-    w.atomKinds = 2;
+    w = WaterBox(1, 1, 1, 1, 0.5, 0.0).kinds[0];
+    w.molecules = 0;
     w.atomKind = {2, 3, 3};
-    w.atomName = {"O   ", "H   ", "H   "};
-    w.mass = {15.999, 1.008, 1.008};
-    w.charge = {0.0, 0.0, 0.0};
-    w.bond1 = {1, 1};
-    w.bond2 = {2, 3};
-    w.bondType = {"1 ", "1 "};
     in.atomKindTotal = 3;
     in.interFunctions[0].groups[0].terms = {EngineTerm {{1, 1}, {0.2381, 3.405}},
                                             EngineTerm {{1, 2}, {0.19, 3.28}}, EngineTerm {{2, 2}, {0.155, 3.166}}};

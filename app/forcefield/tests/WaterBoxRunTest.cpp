@@ -33,14 +33,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A water document given its potentials and Z-matrix constraints (O-H, O-H
-// and H-H), saved as folder/name.zep and converted: the engine input.
-EngineInput RigidWaterInput(CZepDoc& doc, const std::string& folder, const char* name)
+// The document saved as folder/name.zep and converted: the engine input.
+EngineInput SaveAndConvert(CZepDoc& doc, const std::string& folder, const char* name)
 {
-    AssignAllPotentials(doc);
-    ApplyPriorityRules(doc, {0}, TRUE);
-    ApplyPriorityRules(doc, {0}, FALSE);
-    SetIntraSettings(doc, 0, 2, 100.0, 100.0, 1);
     fs::create_directories(folder);
     EXPECT_TRUE(doc.OnSaveDocument((folder + "/" + name + ".zep").c_str()));
     CnvExp cnv;
@@ -48,19 +43,62 @@ EngineInput RigidWaterInput(CZepDoc& doc, const std::string& folder, const char*
               cnv.Convert(name, folder.c_str(), folder.c_str(), kShippedPotLib.c_str(), ".zep", ".exp", ".rst",
                           "functype.dat"))
         << cnv.GetErrorText().GetString();
-    return velt::db::ExpFile::ReadFile(folder + "/" + name + ".exp");
+    return velt::db::ExpFile::ReadFile(folder + "/" + name + ".exp", true);
 }
 
-// SPC/E: r(OH) 1 A, HOH 109.47 degrees.
-void ExpectRigidWaterLengths(const EngineInput& in)
+// A water document given its potentials and Z-matrix constraints (O-H, O-H
+// and H-H), saved and converted.
+EngineInput RigidWaterInput(CZepDoc& doc, const std::string& folder, const char* name)
 {
-    ASSERT_EQ(1u, in.bondedKinds.size());
-    std::vector<double> lengths = in.bondedKinds[0].distance;
-    ASSERT_EQ(3u, lengths.size());
-    std::sort(lengths.begin(), lengths.end());
-    EXPECT_NEAR(lengths[0], 1.0, 1e-5);
-    EXPECT_NEAR(lengths[1], 1.0, 1e-5);
-    EXPECT_NEAR(lengths[2], 1.632993, 1e-5);
+    AssignAllPotentials(doc);
+    ApplyPriorityRules(doc, {0}, TRUE);
+    ApplyPriorityRules(doc, {0}, FALSE);
+    SetIntraSettings(doc, 0, 2, 100.0, 100.0, 1);
+    return SaveAndConvert(doc, folder, name);
+}
+
+// SPC/E: r(OH) 1 A, HOH 109.47 degrees, for each of the water kinds.
+void ExpectRigidWaterLengths(const EngineInput& in, std::size_t kinds = 1)
+{
+    ASSERT_EQ(kinds, in.bondedKinds.size());
+    for (const auto& kind : in.bondedKinds) {
+        std::vector<double> lengths = kind.distance;
+        ASSERT_EQ(3u, lengths.size());
+        std::sort(lengths.begin(), lengths.end());
+        EXPECT_NEAR(lengths[0], 1.0, 1e-5);
+        EXPECT_NEAR(lengths[1], 1.0, 1e-5);
+        EXPECT_NEAR(lengths[2], 1.632993, 1e-5);
+    }
+}
+
+// Runs folder/name.exp; the engine's result, its error file in errors.
+int RunIn(const std::string& folder, const std::string& name, std::string& errors)
+{
+    const auto back = fs::current_path();
+    fs::current_path(folder);
+    const int rc = MDMAIN(name.c_str(), static_cast<int>(name.size()));
+    fs::current_path(back);
+    platform::ReadWholeFile(folder + "/" + name + ".err", errors);
+    return rc;
+}
+
+// The largest deviation (Å) from the SPC/E lengths over the restart file's
+// atoms, which are waters one after the other.
+double WorstRigidDeviation(const velt::db::RestartData& end)
+{
+    auto dist = [&](int i, int j) {
+        double s = 0;
+        for (int d = 0; d < 3; ++d) {
+            const double v = end.x[static_cast<std::size_t>(3 * i + d)] - end.x[static_cast<std::size_t>(3 * j + d)];
+            s += v * v;
+        }
+        return std::sqrt(s);
+    };
+    double worst = 0;
+    for (int m = 0; m < end.atoms / 3; ++m)
+        worst = std::max({worst, std::fabs(dist(3 * m, 3 * m + 1) - 1.0), std::fabs(dist(3 * m, 3 * m + 2) - 1.0),
+                          std::fabs(dist(3 * m + 1, 3 * m + 2) - 1.632993)});
+    return worst;
 }
 
 } // namespace
@@ -97,15 +135,7 @@ TEST_F(PotLibRootsTest, WaterBoxFromTheSampleLibraryConvertsAndRuns)
     doc.SetLastOutputStep(200);
     doc.SetOutputInterval(20);
     const std::string folder = env.Path("runs");
-    fs::create_directories(folder);
-    ASSERT_TRUE(doc.OnSaveDocument((folder + "/water.zep").c_str()));
-
-    CnvExp cnv;
-    ASSERT_EQ(0,
-              cnv.Convert("water", folder.c_str(), folder.c_str(), kShippedPotLib.c_str(), ".zep", ".exp", ".rst",
-                          "functype.dat"))
-        << cnv.GetErrorText().GetString();
-    const EngineInput in = velt::db::ExpFile::ReadFile(folder + "/water.exp");
+    const EngineInput in = SaveAndConvert(doc, folder, "water");
     ASSERT_EQ(2u, in.intraFunctions.size()); // harmonic bond and angle
     ASSERT_EQ(2u, in.interFunctions.size()); // Lennard-Jones and Coulomb
     for (const auto& f : in.intraFunctions)
@@ -113,14 +143,9 @@ TEST_F(PotLibRootsTest, WaterBoxFromTheSampleLibraryConvertsAndRuns)
     for (const auto& f : in.interFunctions)
         EXPECT_FALSE(f.groups.empty() || f.groups[0].terms.empty());
 
-    const auto back = fs::current_path();
-    fs::current_path(folder);
-    const int rc = MDMAIN("water", 5);
-    fs::current_path(back);
     std::string status, errors;
+    EXPECT_EQ(0, RunIn(folder, "water", errors)) << errors;
     platform::ReadWholeFile(folder + "/water.sts", status);
-    platform::ReadWholeFile(folder + "/water.err", errors);
-    EXPECT_EQ(0, rc) << errors;
     EXPECT_NE(std::string::npos, status.find(velt::db::EngineFiles::kNormalEndMarker)) << status << errors;
     EXPECT_TRUE(fs::exists(folder + "/water.sim"));
 }
@@ -140,28 +165,11 @@ TEST_F(PotLibRootsTest, RigidWaterIsHeldAtItsLengthsInAngstrom)
     const std::string folder = env.Path("rigid");
     ExpectRigidWaterLengths(RigidWaterInput(doc, folder, "rigid"));
 
-    const auto back = fs::current_path();
-    fs::current_path(folder);
-    const int rc = MDMAIN("rigid", 5);
-    fs::current_path(back);
     std::string errors;
-    platform::ReadWholeFile(folder + "/rigid.err", errors);
-    ASSERT_EQ(0, rc) << errors;
+    ASSERT_EQ(0, RunIn(folder, "rigid", errors)) << errors;
     const auto end = velt::db::RestartFile::ReadFile(folder + "/rigid.rst");
     ASSERT_EQ(192, end.atoms);
-    auto dist = [&](int i, int j) {
-        double s = 0;
-        for (int d = 0; d < 3; ++d) {
-            const double v = end.x[static_cast<std::size_t>(3 * i + d)] - end.x[static_cast<std::size_t>(3 * j + d)];
-            s += v * v;
-        }
-        return std::sqrt(s);
-    };
-    double worst = 0;
-    for (int m = 0; m < 64; ++m)
-        worst = std::max({worst, std::fabs(dist(3 * m, 3 * m + 1) - 1.0), std::fabs(dist(3 * m, 3 * m + 2) - 1.0),
-                          std::fabs(dist(3 * m + 1, 3 * m + 2) - 1.632993)});
-    EXPECT_LT(worst, 1e-4) << "largest deviation from the constrained lengths (A)";
+    EXPECT_LT(WorstRigidDeviation(end), 1e-4) << "largest deviation from the constrained lengths (A)";
 }
 
 // The same water repeated 2 x 2 x 2 from a unit cell of 8 molecules, as the
@@ -220,48 +228,13 @@ TEST_F(PotLibRootsTest, RigidWaterOfASupplyDocumentIsHeldAtItsLengths)
     doc.SetLastOutputStep(100);
     doc.SetOutputInterval(25);
     doc.SetInterCutoff(6.0);
-    const std::string folder = env.Path("supply");
-    fs::create_directories(folder);
-    ASSERT_TRUE(doc.OnSaveDocument((folder + "/supply.zep").c_str()));
-    CnvExp cnv;
-    ASSERT_EQ(0,
-              cnv.Convert("supply", folder.c_str(), folder.c_str(), kShippedPotLib.c_str(), ".zep", ".exp", ".rst",
-                          "functype.dat"))
-        << cnv.GetErrorText().GetString();
-    const EngineInput in = velt::db::ExpFile::ReadFile(folder + "/supply.exp", true);
+    const EngineInput in = SaveAndConvert(doc, env.Path("supply"), "supply");
     ASSERT_GT(in.cellLength[2], 24.0) << "the supply height lengthens c";
-    ASSERT_EQ(2u, in.bondedKinds.size());
-    for (const auto& kind : in.bondedKinds) {
-        std::vector<double> lengths = kind.distance;
-        ASSERT_EQ(3u, lengths.size());
-        std::sort(lengths.begin(), lengths.end());
-        EXPECT_NEAR(lengths[0], 1.0, 1e-5);
-        EXPECT_NEAR(lengths[1], 1.0, 1e-5);
-        EXPECT_NEAR(lengths[2], 1.632993, 1e-5);
-    }
+    ExpectRigidWaterLengths(in, 2);
 
-    const auto back = fs::current_path();
-    fs::current_path(folder);
-    const int rc = MDMAIN("supply", 6);
-    fs::current_path(back);
     std::string errors;
-    platform::ReadWholeFile(folder + "/supply.err", errors);
-    ASSERT_EQ(0, rc) << errors;
-    const auto end = velt::db::RestartFile::ReadFile(folder + "/supply.rst");
+    ASSERT_EQ(0, RunIn(env.Path("supply"), "supply", errors)) << errors;
+    const auto end = velt::db::RestartFile::ReadFile(env.Path("supply") + "/supply.rst");
     ASSERT_EQ(3 * (8 + 4), end.atoms);
-    double worst = 0;
-    for (int m = 0; m < 12; ++m) {
-        auto dist = [&](int i, int j) {
-            double sum = 0;
-            for (int d = 0; d < 3; ++d) {
-                const double v = end.x[static_cast<std::size_t>(3 * (3 * m + i) + d)] -
-                    end.x[static_cast<std::size_t>(3 * (3 * m + j) + d)];
-                sum += v * v;
-            }
-            return std::sqrt(sum);
-        };
-        worst = std::max({worst, std::fabs(dist(0, 1) - 1.0), std::fabs(dist(0, 2) - 1.0),
-                          std::fabs(dist(1, 2) - 1.632993)});
-    }
-    EXPECT_LT(worst, 1e-4) << "largest deviation from the constrained lengths (A)";
+    EXPECT_LT(WorstRigidDeviation(end), 1e-4) << "largest deviation from the constrained lengths (A)";
 }
