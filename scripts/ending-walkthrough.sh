@@ -231,19 +231,7 @@ verdict 7 "no zombie after the viewers and front ends ended${z:+: $z}" test -z "
 # 9. A fit of argon's eps and sigma; the tool's Cancel, clicked during the
 #    fit, ends it. The density is fitted only where the cell may change:
 #    small NPT runs first (MD Conditions: NPT, 200 steps, a frame every 20).
-menu alt+m Return
-conditions='^MD Conditions$'
-focus "$conditions"
-at "$conditions" 383 89 # NPT
-for field in "192 157 200" "192 185 20" "425 185 20"; do
-    read -r dx dy text <<<"$field"
-    at "$conditions" "$dx" "$dy"
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$text"
-done
-shot small-npt-runs 0.5
-at "$conditions" 203 553 # OK
-gone "$conditions"
+small_npt_runs "$main"
 from_corner() { # from_corner TITLE DX DY: a click measured from the lower right
     local w
     w=$(window "$1")

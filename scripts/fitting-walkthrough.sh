@@ -73,22 +73,7 @@ from_corner "$tool" 50 22
 gone "$tool"
 shot closed
 # 7. Small NPT runs (MD Conditions: NPT, 200 steps, a frame every 20).
-menu alt+m Return
-window '.' >/dev/null
-sleep 1.5
-type_abs() { # type_abs X Y TEXT: a screen place, its text replaced
-    xdotool mousemove "$1" "$2" click 1
-    sleep 0.3
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$3"
-}
-xdotool mousemove 535 81 click 1
-type_abs 344 149 200
-type_abs 344 178 20
-type_abs 577 178 20
-shot small-npt-runs
-xdotool mousemove 353 545 click 1
-sleep 1
+small_npt_runs "$main"
 # 8. A fit of eps and sigma to a density of 1.45 g/cm3 within 2 %.
 menu alt+m Up Return
 focus "$tool"
