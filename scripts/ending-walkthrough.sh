@@ -278,8 +278,22 @@ xdotool key Return
 sleep 0.5
 from_corner "$tool" 50 22
 gone "$tool"
+title=$(xdotool getwindowname "$(window "$main")")
+echo "title after the fit: $title"
+verdict 9 "after the fit the main window is on the user's input: no trial input among the recent files" \
+    bash -c "! grep -rqs 'argon/iter' '$WORK/home/.config'"
 
 # 5. The continuation: title and recent files name the continuation input.
+#    Only a saved input is continued: the NPT change made for the fit is
+#    dropped by opening the input again without saving.
+menu ctrl+o
+sleep 1.5
+xdotool key ctrl+a
+xdotool type --delay 10 "$WORK/runs/argon.zep"
+xdotool key Return
+sleep 1.5
+xdotool key n # do not save
+sleep 1
 menu alt+m Up Up Up Return
 focus '^Continue the Run$'
 shot continue-dialog
