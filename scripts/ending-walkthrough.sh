@@ -231,19 +231,7 @@ verdict 7 "no zombie after the viewers and front ends ended${z:+: $z}" test -z "
 # 9. A fit of argon's eps and sigma; the tool's Cancel, clicked during the
 #    fit, ends it. The density is fitted only where the cell may change:
 #    small NPT runs first (MD Conditions: NPT, 200 steps, a frame every 20).
-menu alt+m Return
-conditions='^MD Conditions$'
-focus "$conditions"
-at "$conditions" 383 89 # NPT
-for field in "192 157 200" "192 185 20" "425 185 20"; do
-    read -r dx dy text <<<"$field"
-    at "$conditions" "$dx" "$dy"
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$text"
-done
-shot small-npt-runs 0.5
-at "$conditions" 203 553 # OK
-gone "$conditions"
+small_npt_runs "$main"
 from_corner() { # from_corner TITLE DX DY: a click measured from the lower right
     local w
     w=$(window "$1")
@@ -290,8 +278,22 @@ xdotool key Return
 sleep 0.5
 from_corner "$tool" 50 22
 gone "$tool"
+title=$(xdotool getwindowname "$(window "$main")")
+echo "title after the fit: $title"
+verdict 9 "after the fit the main window is on the user's input: no trial input among the recent files" \
+    bash -c "! grep -rqs 'argon/iter' '$WORK/home/.config'"
 
 # 5. The continuation: title and recent files name the continuation input.
+#    Only a saved input is continued: the NPT change made for the fit is
+#    dropped by opening the input again without saving.
+menu ctrl+o
+sleep 1.5
+xdotool key ctrl+a
+xdotool type --delay 10 "$WORK/runs/argon.zep"
+xdotool key Return
+sleep 1.5
+xdotool key n # do not save
+sleep 1
 menu alt+m Up Up Up Return
 focus '^Continue the Run$'
 shot continue-dialog

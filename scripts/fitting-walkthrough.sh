@@ -3,7 +3,8 @@
 # over an argon input, then each of its four pages, the charge list ticked,
 # a refused flag and a tab change, and Cancel, with a picture of each step.
 # Then a fit of argon's eps and sigma to a target density on the engine:
-# the control page during the run, the end message and the fit's log.
+# the control page during the run, the end message and the fit's log, and
+# the main window back on the user's input (its title and recent files).
 # FIT_SECONDS (default 240) bounds the wait for the fit's end; a fit still
 # running then is stopped with the tool's Cancel.
 #
@@ -73,22 +74,7 @@ from_corner "$tool" 50 22
 gone "$tool"
 shot closed
 # 7. Small NPT runs (MD Conditions: NPT, 200 steps, a frame every 20).
-menu alt+m Return
-window '.' >/dev/null
-sleep 1.5
-type_abs() { # type_abs X Y TEXT: a screen place, its text replaced
-    xdotool mousemove "$1" "$2" click 1
-    sleep 0.3
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$3"
-}
-xdotool mousemove 535 81 click 1
-type_abs 344 149 200
-type_abs 344 178 20
-type_abs 577 178 20
-shot small-npt-runs
-xdotool mousemove 353 545 click 1
-sleep 1
+small_npt_runs "$main"
 # 8. A fit of eps and sigma to a density of 1.45 g/cm3 within 2 %.
 menu alt+m Up Return
 focus "$tool"
@@ -110,21 +96,21 @@ xdotool click --repeat 2 --delay 80 1
 xdotool key ctrl+a
 xdotool type --delay 20 "2"
 shot fit-targets
-windows() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
-before=$(windows)
+# The fit's end is its message box (every trial point shows an MD window).
+ended_box() { xdotool search --onlyvisible --name '^Velt$' >/dev/null 2>&1; }
 at "$tool" 544 466
 shot fit-running 4
 log=""
 ended=0
 for _ in $(seq 1 "${FIT_SECONDS:-240}"); do
-    [ "$(windows)" -gt "$before" ] && { ended=1; break; }
+    ended_box && { ended=1; break; }
     sleep 1
 done
 if [ "$ended" = 0 ]; then
     shot fit-still-running 0
     from_corner "$tool" 50 22
     for _ in $(seq 1 300); do
-        [ "$(windows)" -gt "$before" ] && break
+        ended_box && break
         sleep 1
     done
 fi
@@ -135,11 +121,19 @@ log=$(find "$WORK/home" "$WORK/runs" -name argon.txt 2>/dev/null | head -1)
 if [ -n "$log" ]; then
     # The log as a picture: its last lines in a terminal-free rendering.
     tail -n 60 "$log" | iconv -f CP932 -t UTF-8 -c >"$WORK/log-tail.txt"
+    step=$((step + 1))
     convert -size 1000x1000 xc:white -font DejaVu-Sans-Mono -pointsize 12 -fill black \
-        -annotate +10+20 "$(cat "$WORK/log-tail.txt")" "$OUT/$(printf '%02d' $((step + 1)))-fit-log.png"
+        -annotate +10+20 "$(cat "$WORK/log-tail.txt")" "$OUT/$(printf '%02d' $step)-fit-log.png"
     cp "$log" "$OUT/fit-log.txt"
     echo "log $log"
 fi
 from_corner "$tool" 50 22
 gone "$tool"
+# 9. The main window is back on the user's input: its title, and no trial
+#    input among the recent files.
+echo "main window after the fit: $(xdotool getwindowname "$(window "$main")")"
+if grep -rqs 'argon/iter' "$WORK/home/.config"; then echo "a trial input is among the recent files"; fi
+menu alt+f
+shot file-menu-after-the-fit 0.5
+xdotool key Escape
 cat "$WORK/velt.log"

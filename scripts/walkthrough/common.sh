@@ -84,3 +84,26 @@ velt_first_start() { # velt_first_start [PICTURE PREFIX]: Velt's very first star
     xdotool key Escape
     gone '^Welcome to'
 }
+small_npt_runs() { # small_npt_runs MAIN_TITLE: the MD Conditions dialog from the main window's
+    # MD menu set to small NPT runs (200 steps, a frame every 20) and closed with OK, with a
+    # picture. Clicks are measured in the dialog itself, with or without a window manager.
+    local dialog='^MD Conditions$' w place dx dy text
+    focus "$1"
+    xdotool key alt+m
+    sleep 0.4
+    xdotool key Return
+    focus "$dialog"
+    w=$(window "$dialog")
+    xdotool mousemove --window "$w" 383 89 click 1 # NPT
+    sleep 0.4
+    for place in "192 157 200" "192 185 20" "425 185 20"; do # steps, first frame, interval
+        read -r dx dy text <<<"$place"
+        xdotool mousemove --window "$w" "$dx" "$dy" click 1
+        sleep 0.4
+        xdotool key ctrl+a
+        xdotool type --delay 20 "$text"
+    done
+    shot small-npt-runs 0.5
+    xdotool mousemove --window "$w" 203 553 click 1 # OK
+    gone "$dialog"
+}

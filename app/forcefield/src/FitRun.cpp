@@ -194,6 +194,10 @@ bool FitRun::Run()
     m_code = 0;
     m_pointFolder.Empty();
     m_targets = FitTargetBlock {};
+    // Every point renames the document it saves; the user's stays his.
+    CZepDoc trial;
+    trial.CopyContentsFrom(*m_setup.doc);
+    m_trial = &trial;
     bool done = false;
     try {
         RunSteps();
@@ -201,7 +205,11 @@ bool FitRun::Run()
         done = true;
     } catch (const FitError& e) {
         m_code = e.code;
+    } catch (...) {
+        m_trial = nullptr;
+        throw;
     }
+    m_trial = nullptr;
     m_log.Close();
     return done;
 }
@@ -214,7 +222,7 @@ void FitRun::RunSteps()
                                                 : m_setup.workFolder;
     while (work.GetLength() > 1 && work.Right(1) == "/")
         work = work.Left(work.GetLength() - 1);
-    CZepDoc& doc = *m_setup.doc;
+    CZepDoc& doc = Doc();
     m_inputName = doc.GetZeputName();
     m_start = std::time(nullptr);
 
@@ -261,7 +269,7 @@ void FitRun::WriteHeader()
 void FitRun::CollectTargets()
 {
     const FitPropertyPage& p = m_setup.properties;
-    CZepDoc& doc = *m_setup.doc;
+    CZepDoc& doc = Doc();
     FitTargetBlock& t = m_targets;
     t = FitTargetBlock {};
     int ensemble = 0;
@@ -331,7 +339,7 @@ float FitRun::EvaluatePoint(const CString& pointName)
     if (hooks.cancelRequested && hooks.cancelRequested())
         throw FitError {kFitCancelled};
 
-    CZepDoc& doc = *m_setup.doc;
+    CZepDoc& doc = Doc();
     const CString folder = m_outFolder + "/iter" + pointName;
     if (::mkdir(folder.GetString(), 0777) != 0 && errno != EEXIST)
         throw FitError {kFitPointFolder};
@@ -365,7 +373,7 @@ void FitRun::ApplyCharges()
     int row = list.RowCount() - 1;
     if (row < 0)
         return;
-    for (MolTypeRec* type = m_setup.doc->m_molTypes.head; type && row >= 0; type = type->next) {
+    for (MolTypeRec* type = Doc().m_molTypes.head; type && row >= 0; type = type->next) {
         int left = type->atoms;
         for (MolTypeAtom* a = type->atomList.head; a && left > 0 && row >= 0; a = a->next, --left, --row)
             a->charge = FitCellValue(list.Cell(row, 2));
@@ -374,7 +382,7 @@ void FitRun::ApplyCharges()
 
 void FitRun::WriteParameterFiles()
 {
-    CZepDoc& doc = *m_setup.doc;
+    CZepDoc& doc = Doc();
     const int pairCount = (m_setup.lastColumn - 1) / 2;
     for (int j = 0; j < doc.m_interCount; ++j) {
         MolTypeRec* type1 = nullptr;

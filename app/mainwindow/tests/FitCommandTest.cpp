@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -156,6 +157,12 @@ TEST_F(FitCommandTest, RunFitsTwoSigmasOnTheStandInEngineOrStopsOnCancel)
         velt::doc::CZepDoc& doc = *app->GetDocument();
         fit_test::MakeArgonDoc(doc, {"A", "B"}, 4, 12.0, env.Path(c.what), "argon");
         fs::remove_all(work + "/argon");
+        // The user's document as the fit finds it: changed since its save.
+        std::snprintf(doc.m_comment2, sizeof doc.m_comment2, "changed after the save");
+        doc.SetModifiedFlag(TRUE);
+        const CString userPath = doc.GetPathName();
+        const std::string userBytes = doc.WriteZepBytes(userPath);
+        const QString userTitle = app->GetMainFrame()->GetMainWindow()->windowTitle();
         auto runs = std::make_shared<ClickingRuns>();
         runs->clickAfter = c.clickAfter;
         GetFitToolServices().makeRunner = [runs](MainParts&) { return std::make_shared<FitToolRunner>(runs); };
@@ -211,6 +218,19 @@ TEST_F(FitCommandTest, RunFitsTwoSigmasOnTheStandInEngineOrStopsOnCancel)
             EXPECT_EQ(c.clickAfter, runs->inner.runs) << "the fit stops before the next point";
         else
             EXPECT_GT(runs->inner.runs, 3);
+
+        // The trial points ran the user's document; the main window is back
+        // on it, unsaved change and all, and no trial input became recent.
+        velt::doc::CZepDoc trial;
+        ASSERT_TRUE(trial.OnOpenDocument((shownFolder + "/argon.zep").c_str()));
+        EXPECT_STREQ(trial.m_comment2, "changed after the save");
+        EXPECT_EQ(doc.GetPathName(), userPath);
+        EXPECT_EQ(app->GetMainFrame()->GetMainWindow()->windowTitle(), userTitle);
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_TRUE(doc.WriteZepBytes(userPath) == userBytes) << "the document's content changed";
+        const auto* recent = app->GetRecentFiles();
+        for (int i = 0; i < recent->GetCount(); ++i)
+            EXPECT_EQ((*recent)[i].find(work + "/argon/"), std::string::npos) << (*recent)[i];
     }
 }
 

@@ -400,9 +400,19 @@ LocalObject::~LocalObject()
 
 void LocalObject::Disconnect()
 {
+    const std::lock_guard<std::mutex> guard(m_fdLock);
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+}
+
+void LocalObject::Interrupt()
+{
+    // A shut-down socket wakes the owner's blocked send or receive; the
+    // owner still closes the descriptor.
+    const std::lock_guard<std::mutex> guard(m_fdLock);
+    if (m_fd >= 0)
+        ::shutdown(m_fd, SHUT_RDWR);
 }
 
 HRESULT LocalObject::Connect(const std::string& socketPath, std::unique_ptr<LocalObject>& object)

@@ -22,108 +22,131 @@ LiveBytes::~LiveBytes()
     GlobalFree(m_block);
 }
 
-LiveSender::LiveSender(const char* className) : m_className(className), m_thread([this] { Serve(); })
+LiveSender::LiveSender(const char* className)
+    : m_state(std::make_shared<State>(className)), m_thread([state = m_state] { Serve(state); })
 {
 }
 
 LiveSender::~LiveSender()
 {
-    {
-        const std::lock_guard<std::mutex> guard(m_lock);
-        m_stop = true;
-        m_pending.reset();
-    }
-    m_wake.notify_one();
-    m_thread.join();
+    State& s = *m_state;
+    std::unique_lock<std::mutex> lock(s.lock);
+    s.stop = true;
+    s.pending.reset();
+    s.wake.notify_one();
+    // A hung or stopped viewer would hold the end of the run for the whole
+    // answer time: it gets a moment, then its connection is cut.
+    if (!s.idle.wait_for(lock, std::chrono::milliseconds(kEndWaitMs), [&] { return !s.sending; }) && s.inFlight)
+        s.inFlight->Interrupt();
+    const bool making = s.sending && !s.inFlight;
+    lock.unlock();
+    // Making an object waits on the server in steps no one can cut short;
+    // the thread ends by itself after them.
+    if (making)
+        m_thread.detach();
+    else
+        m_thread.join();
 }
 
 platform::HRESULT LiveSender::Post(const SharedBlock& block)
 {
-    std::unique_lock<std::mutex> lock(m_lock);
-    if (m_pending) {
-        ++m_skipped;
-        m_behind = true;
+    State& s = *m_state;
+    std::unique_lock<std::mutex> lock(s.lock);
+    if (s.pending) {
+        ++s.skipped;
+        s.behind = true;
     }
-    m_pending = block;
+    s.pending = block;
     // Only an idle sender that must make its object first is waited for.
-    const bool makes = !m_sending && (!m_hasObject || m_release);
-    const long answered = m_madeOrFailed;
-    m_wake.notify_one();
+    const bool makes = !s.sending && (!s.hasObject || s.release);
+    const long answered = s.madeOrFailed;
+    s.wake.notify_one();
     if (!makes)
         return platform::S_OK;
-    m_made.wait_for(lock, std::chrono::milliseconds(kCreateWaitMs), [&] { return m_madeOrFailed != answered; });
-    return m_madeOrFailed != answered && !platform::Succeeded(m_createResult) ? m_createResult : platform::S_OK;
+    s.made.wait_for(lock, std::chrono::milliseconds(kCreateWaitMs), [&] { return s.madeOrFailed != answered; });
+    return s.madeOrFailed != answered && !platform::Succeeded(s.createResult) ? s.createResult : platform::S_OK;
 }
 
 void LiveSender::Release()
 {
+    State& s = *m_state;
     {
-        const std::lock_guard<std::mutex> guard(m_lock);
-        m_pending.reset();
-        m_behind = false;
-        if (!m_hasObject && !m_sending)
+        const std::lock_guard<std::mutex> guard(s.lock);
+        s.pending.reset();
+        s.behind = false;
+        if (!s.hasObject && !s.sending)
             return;
-        m_release = true;
+        s.release = true;
     }
-    m_wake.notify_one();
+    s.wake.notify_one();
 }
 
 bool LiveSender::Behind() const
 {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    return m_behind;
+    const std::lock_guard<std::mutex> guard(m_state->lock);
+    return m_state->behind;
 }
 
 long LiveSender::Skipped() const
 {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    return m_skipped;
+    const std::lock_guard<std::mutex> guard(m_state->lock);
+    return m_state->skipped;
 }
 
-void LiveSender::Serve()
+void LiveSender::Serve(const std::shared_ptr<State>& state)
 {
+    State& s = *state;
+    // The sender's thread only.
+    std::unique_ptr<platform::LocalObject> object;
     for (;;) {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_wake.wait(lock, [&] { return m_stop || m_pending || m_release; });
-        if (m_stop)
+        std::unique_lock<std::mutex> lock(s.lock);
+        s.wake.wait(lock, [&] { return s.stop || s.pending || s.release; });
+        if (s.stop)
             break;
-        const bool release = std::exchange(m_release, false);
-        SharedBlock block = std::exchange(m_pending, nullptr);
-        m_sending = block != nullptr;
+        const bool release = std::exchange(s.release, false);
+        SharedBlock block = std::exchange(s.pending, nullptr);
+        s.sending = block != nullptr;
         lock.unlock();
 
         if (release)
-            m_object.reset();
+            object.reset();
         if (block) {
-            if (!m_object) {
+            if (!object) {
                 const platform::HRESULT made =
-                    platform::LocalObject::Create(m_className, platform::ServerUse::Multiple, m_object);
+                    platform::LocalObject::Create(s.className, platform::ServerUse::Multiple, object);
                 if (!platform::Succeeded(made))
-                    m_object.reset(); // tried again with the next block
+                    object.reset(); // tried again with the next block
                 lock.lock();
-                m_createResult = made;
-                ++m_madeOrFailed;
-                m_made.notify_all();
+                s.createResult = made;
+                ++s.madeOrFailed;
+                s.made.notify_all();
                 lock.unlock();
             }
-            if (m_object) {
+            if (object) {
+                lock.lock();
+                s.inFlight = object.get();
+                lock.unlock();
                 // A viewer that went away, or stopped answering, is made again
                 // with the next block.
                 const platform::HRESULT sent =
-                    m_object->SetData(db::kLiveBlockFormat, platform::Medium::Memory, block->Bytes());
+                    object->SetData(db::kLiveBlockFormat, platform::Medium::Memory, block->Bytes());
+                lock.lock();
+                s.inFlight = nullptr;
+                lock.unlock();
                 if (sent == platform::RPC_E_DISCONNECTED || sent == platform::RPC_E_TIMEOUT)
-                    m_object.reset();
+                    object.reset();
             }
             block.reset();
         }
 
         lock.lock();
-        m_hasObject = m_object != nullptr;
-        m_sending = false;
-        if (!m_pending)
-            m_behind = false; // caught up
+        s.hasObject = object != nullptr;
+        s.sending = false;
+        if (!s.pending)
+            s.behind = false; // caught up
+        s.idle.notify_all();
     }
-    m_object.reset();
+    object.reset();
 }
 
 } // namespace velt::runwatch

@@ -4,7 +4,9 @@
 // most one block the viewer has not taken yet: a newer block takes its
 // place and the older one is skipped. The engine's thread waits only, and
 // briefly, for a viewer object to be made, so that a class that cannot be
-// made gives its code back with the block that asked for it.
+// made gives its code back with the block that asked for it. Nor does the
+// run's end wait on a viewer: one that does not take its last block in a
+// moment is cut off.
 #include "platform/GlobalMemory.h"
 #include "platform/LocalServer.h"
 
@@ -39,9 +41,14 @@ class LiveSender {
 public:
     // How long Post waits for a viewer object that it asks to be made.
     static constexpr int kCreateWaitMs = 200;
+    // How long the end gives the viewer to take the block being sent.
+    static constexpr int kEndWaitMs = 1000;
 
     explicit LiveSender(const char* className);
-    // Waits for the block being sent, if any, and lets the object go.
+    // Waits, kEndWaitMs at most, for the block being sent, and lets the
+    // object go. A viewer that has not taken the block by then has its
+    // connection cut; a sender thread still making an object is left to
+    // end on its own.
     ~LiveSender();
     LiveSender(const LiveSender&) = delete;
     LiveSender& operator=(const LiveSender&) = delete;
@@ -59,23 +66,30 @@ public:
     long Skipped() const;
 
 private:
-    void Serve();
+    // What the sender's thread shares with the sender; the thread holds it
+    // too, so that a thread left to end on its own finds it alive.
+    struct State {
+        explicit State(const char* name) : className(name) { }
+        const std::string className;
+        mutable std::mutex lock;
+        std::condition_variable wake; // to the sender's thread
+        std::condition_variable made; // to Post, when an object was made or not
+        std::condition_variable idle; // to the end, when the thread holds no block
+        SharedBlock pending;
+        bool release = false;
+        bool stop = false;
+        bool sending = false; // the thread holds a block
+        bool hasObject = false;
+        long madeOrFailed = 0; // objects made, or that could not be made
+        platform::HRESULT createResult = platform::S_OK;
+        bool behind = false;
+        long skipped = 0;
+        // The object while it is sent a block, for the end to cut it off.
+        platform::LocalObject* inFlight = nullptr;
+    };
+    static void Serve(const std::shared_ptr<State>& state);
 
-    const std::string m_className;
-    mutable std::mutex m_lock;
-    std::condition_variable m_wake; // to the sender's thread
-    std::condition_variable m_made; // to Post, when an object was made or not
-    SharedBlock m_pending;
-    bool m_release = false;
-    bool m_stop = false;
-    bool m_sending = false; // the thread holds a block
-    bool m_hasObject = false;
-    long m_attempts = 0; // objects asked for
-    long m_madeOrFailed = 0; // answers to those
-    platform::HRESULT m_createResult = platform::S_OK;
-    bool m_behind = false;
-    long m_skipped = 0;
-    std::unique_ptr<platform::LocalObject> m_object; // the sender's thread only
+    const std::shared_ptr<State> m_state;
     std::thread m_thread;
 };
 

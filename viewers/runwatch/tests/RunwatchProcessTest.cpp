@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -176,6 +177,36 @@ TEST_F(RunwatchProcess, VanishedClientLeavesTheRunGoing)
         std::string pidText, name, state;
         return !(stat >> pidText >> name >> state) || state == "Z";
     }));
+}
+
+// A live viewer that stopped (hung or swapped out) while it was being sent
+// the run's last block holds neither the run's answer nor Runwatch's end.
+TEST_F(RunwatchProcess, AViewerStoppedAtTheRunsEndDoesNotKeepRunwatch)
+{
+    const std::string go = live.env.Path("go"), sent = live.env.Path("sent"), end = live.env.Path("end");
+    Script("max 10\nbox3d on\nblock 1\nwaitfile " + go + "\nblock 2\ntouch " + sent + "\nwaitfile " + end +
+           "\nstep 10\n");
+    std::unique_ptr<platform::LocalObject> object;
+    ASSERT_EQ(platform::LocalObject::Create(kRunwatchClass, platform::ServerUse::Single, object), platform::S_OK);
+    const int runwatch = object->ServerProcess();
+    auto run = std::async(std::launch::async, [&] { return Send(*object, runs + "/water"); });
+    ASSERT_TRUE(WaitUntil([&] { return live.Events("read").size() == 1; }));
+    const int viewer = live.Events("read")[0].pid;
+    ASSERT_EQ(::kill(viewer, SIGSTOP), 0);
+    std::ofstream(go).put('x');
+    // The sender takes the last block to the stopped viewer, then the run ends.
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(sent); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto start = std::chrono::steady_clock::now();
+    std::ofstream(end).put('x');
+    const HRESULT answer = run.get();
+    const double answered = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const bool ended = ProcessEnded(runwatch, 5);
+    ::kill(viewer, SIGCONT);
+    ::kill(viewer, SIGKILL);
+    EXPECT_EQ(answer, platform::S_OK);
+    EXPECT_LT(answered, 3.0) << "s until the run was answered";
+    EXPECT_TRUE(ended) << "Runwatch still there 5 s after its run ended";
 }
 
 TEST_F(RunwatchProcess, OneViewerProcessServesTwoClientsAndEndsAfterBoth)

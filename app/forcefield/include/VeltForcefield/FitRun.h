@@ -74,7 +74,9 @@ public:
 
     // The run command: true when the fit met its targets, else the failure
     // code is kept. The log is closed either way; the tool shows the code's
-    // message and ends its message list.
+    // message and ends its message list. The trial points are saved and run
+    // as a copy of the document: the document keeps its path, title and
+    // content however the fit ends.
     bool Run();
     int LastCode() const { return m_code; }
     const CString& OutFolder() const { return m_outFolder; }
@@ -92,8 +94,11 @@ private:
     void WriteHeader();
     void LogBlock(FitLogBlock block);
     void ApplyCharges();
+    // The document the points are saved from: the copy while Run runs.
+    velt::doc::CZepDoc& Doc() const { return m_trial ? *m_trial : *m_setup.doc; }
 
     FitSetup& m_setup;
+    velt::doc::CZepDoc* m_trial = nullptr;
     RunService& m_runs;
     MeritSource& m_merit;
     FitLog m_log;

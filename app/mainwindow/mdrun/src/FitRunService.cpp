@@ -25,7 +25,7 @@ int FitBox(UINT id, const CString& text, UINT type)
 
 bool FitRunService::RunMd(CZepDoc& doc)
 {
-    if (!m_road.CheckBeforeRun())
+    if (!m_road.CheckBeforeRun(doc))
         return false;
     const std::int64_t size = doc.EstimateSimSize();
     if (size >= kSimLimit) {
@@ -48,7 +48,7 @@ bool FitRunService::RunMd(CZepDoc& doc)
         return false;
     }
     for (int i = 0; i < chain.runCount; ++i)
-        if (!m_road.RunOneInput(folder, runs[i]))
+        if (!m_road.RunOneInput(doc, folder, runs[i]))
             return false;
     return true;
 }

@@ -132,9 +132,8 @@ BOOL MdRunRoad::IsStatusDialogVisible() const
     return m_status && m_status->IsVisible();
 }
 
-BOOL MdRunRoad::CheckBeforeRun()
+BOOL MdRunRoad::CheckBeforeRun(CZepDoc& doc)
 {
-    CZepDoc& doc = *m_ctx.doc;
     if (doc.IsOldFormat()) {
         Box(kMsgOldFormat, MB_OK);
         return FALSE;
@@ -202,9 +201,8 @@ bool MdRunRoad::RefuseLiveRun(const CString& folder, const CString& name)
                                        [](UINT id, const CString& text, UINT type) { return Box(id, text, type); });
 }
 
-BOOL MdRunRoad::RunOneInput(const CString& folder, const CString& name)
+BOOL MdRunRoad::RunOneInput(CZepDoc& doc, const CString& folder, const CString& name)
 {
-    CZepDoc& doc = *m_ctx.doc;
     const CString text = MdRunRequest::MakeText(folder, name, doc.m_runMode);
     if (text.IsEmpty()) {
         Box(MdRunRequest::kMsgUnsafeName, doc::ZepText(MdRunRequest::kMsgUnsafeName, {folder + "/" + name}), MB_OK);

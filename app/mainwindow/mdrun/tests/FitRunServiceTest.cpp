@@ -12,6 +12,10 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 using namespace velt::mainwin;
@@ -52,11 +56,21 @@ struct FitRoad {
     }
 };
 
+// The trial points are copies of the document with its unsaved change;
+// neither the document nor its file change.
 TEST(FitRunService, TrialPointsTakeTheRoadOfOneRun)
 {
     FitRoad r;
     mdrun_test::ModalScript modal;
     testing_support::ScriptedMessageBoxes boxes;
+    const CString userPath = r.doc.GetPathName();
+    auto read = [&] {
+        std::ifstream in(r.f.File("argon.zep"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string userFile = read();
+    std::snprintf(r.doc.m_comment2, sizeof r.doc.m_comment2, "changed after the save");
+    r.doc.SetModifiedFlag(TRUE);
     FitRunService service(*r.road);
     velt::ff::FitSetup setup = r.Setup();
     MeritsInTurn merit;
@@ -69,8 +83,12 @@ TEST(FitRunService, TrialPointsTakeTheRoadOfOneRun)
               (std::vector<std::string> {r.f.Request(out + "/iter_2/argon"), r.f.Request(out + "/iter_1/argon"),
                                          r.f.Request(out + "/iter_0/argon"),
                                          r.f.Request(out + "/iter1/reflection/argon")}));
-    // The document is the last point's, saved there.
-    EXPECT_EQ(CString((out + "/iter1/reflection/argon.zep").c_str()), r.doc.GetPathName());
+    CZepDoc last;
+    ASSERT_TRUE(last.OnOpenDocument((out + "/iter1/reflection/argon.zep").c_str()));
+    EXPECT_STREQ(last.m_comment2, "changed after the save");
+    EXPECT_EQ(userPath, r.doc.GetPathName());
+    EXPECT_TRUE(r.doc.IsModified());
+    EXPECT_TRUE(read() == userFile) << "the user's file was written";
 }
 
 TEST(FitRunService, ATrajectoryOf2GBOrMoreIsRefusedBeforeTheRun)

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -146,9 +147,15 @@ public:
     // The process this client started for the object, or -1.
     int ServerProcess() const { return m_pid; }
 
+    // From another thread: a SetData in progress ends at once, and every
+    // later one, with RPC_E_DISCONNECTED (a server that stopped answering
+    // holds nobody who must go on).
+    void Interrupt();
+
 private:
     explicit LocalObject(int fd) : m_fd(fd) { }
     void Disconnect();
+    std::mutex m_fdLock; // Interrupt against Disconnect
     int m_fd = -1;
     int m_pid = -1;
     int m_answerTimeout = kAnswerTimeoutMs;

@@ -27,7 +27,7 @@ public:
     // A trajectory of this many bytes or more is refused.
     static constexpr std::int64_t kSimLimit = std::int64_t(1) << 31;
 
-    // The road must serve the document that the fit changes.
+    // The road runs the document it is given (the fit's trial copy).
     explicit FitRunService(MdRunRoad& road) : m_road(road) { }
     bool RunMd(velt::doc::CZepDoc& doc) override;
 

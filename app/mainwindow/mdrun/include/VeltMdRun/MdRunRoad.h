@@ -60,13 +60,16 @@ public:
     MdRunRoad(const MdRunRoad&) = delete;
     MdRunRoad& operator=(const MdRunRoad&) = delete;
 
-    BOOL CheckBeforeRun();
+    BOOL CheckBeforeRun() { return CheckBeforeRun(*m_ctx.doc); }
+    // The same for another document than the view's (a fit's trial copy).
+    BOOL CheckBeforeRun(velt::doc::CZepDoc& doc);
     // Sends the request of the run name; a box names the run and the cause
     // when no program takes it or the run fails.
     BOOL RequestRun(const CString& text, const CString& name);
     // True, and a box, when a live run holds the name.
     static bool RefuseLiveRun(const CString& folder, const CString& name);
-    BOOL RunOneInput(const CString& folder, const CString& name);
+    BOOL RunOneInput(const CString& folder, const CString& name) { return RunOneInput(*m_ctx.doc, folder, name); }
+    BOOL RunOneInput(velt::doc::CZepDoc& doc, const CString& folder, const CString& name);
     BOOL ExecuteMd(BOOL quiet);
 
     void OnExecuteMd();
