@@ -4,8 +4,10 @@
 #include "VeltBuilding/AmorphousCell.h"
 #include "VeltBuilding/ComponentFiles.h"
 #include "VeltBuilding/ComponentFolders.h"
+#include "VeltBuilding/RandomCell.h"
 
 #include "Dynacore/Dynacore.h"
+#include "VeltBS/Calc.h"
 #include "VeltBS/CFile64.h"
 #include "VeltDB/KesDbMolCrystal.h"
 #include "VeltDB/KesDbSim.h"
@@ -103,6 +105,28 @@ TEST(CellRun, AmorphousPolyethyleneRuns)
     velt::db::KesDbMolCrystal built;
     ASSERT_EQ(cell.ReadResult(built), AmorphousCell::kDone);
     ExpectRunsCool(RunCell(built, env.Path("run"), "pe", 300), "4 x PE50");
+}
+
+TEST(CellRun, RandomCellsOfSmallMoleculesRun)
+{
+    // Liquid water and ethane at 1 fs from the cell as built: waters turned
+    // at random stand with like charges together, and the energy they give
+    // up in the first steps heats the run far beyond its 300 K.
+    const struct {
+        const char* molecule;
+        int count;
+        double density;
+    } cases[] = {{"Water", 64, 1.0}, {"Ethane", 32, 0.55}};
+    testing_support::TempEnvironment env;
+    for (const auto& c : cases) {
+        velt::db::KesDbMolecule molecule(c.molecule);
+        const std::string path = std::string(VELT_SOURCE_DIR) + "/data/MolDB/" + c.molecule + ".mol";
+        ASSERT_TRUE(LoadComponentMolecule(path, c.molecule, molecule)) << path;
+        velt::base::Calc::SeedRandom(17);
+        velt::db::KesDbMolCrystal built;
+        ASSERT_TRUE(BuildRandomCell({{c.count, nullptr, &molecule}}, 0, c.density, built)) << c.molecule;
+        ExpectRunsCool(RunCell(built, env.Path(c.molecule), "cell", 300), c.molecule);
+    }
 }
 
 } // namespace building_test
