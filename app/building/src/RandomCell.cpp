@@ -27,10 +27,10 @@ constexpr int kTurnsOnSite = 20;
 constexpr int kFreeTries = 20000;
 // A charged copy tries this many turns on its site; then every charged copy
 // is turned again in sweeps of further turns.
-constexpr int kChargedTurnsOnSite = 100;
-constexpr int kTurnSweeps = 8;
-constexpr int kTurnsPerSweep = 50;
-constexpr double kEnergyReach = 8.0; // Å
+constexpr int kChargedTurnsOnSite = 30;
+constexpr int kTurnSweeps = 4;
+constexpr int kTurnsPerSweep = 30;
+constexpr double kEnergyReach = 4.5; // Å
 // Placements of the whole cell before it counts as too crowded.
 constexpr int kPlacements = 3;
 
