@@ -14,6 +14,11 @@ namespace {
 
 constexpr double kDefaultRadius = 1.7; // Å, carbon's
 constexpr int kMaxBins = 64; // per axis
+// Bondi's hydrogen is 1.20 Å, every other element's radius is larger.
+constexpr double kHydrogenRadius = 1.25;
+// e: a hydrogen this positive is bonded to O, N or F (water's 0.42, an
+// alkane's 0.06).
+constexpr double kPolarHydrogen = 0.2;
 
 // Bondi's radii (Å) by atomic number; 0 where he gives none.
 constexpr double kBondi[] = {
@@ -76,6 +81,7 @@ ContactGrid::ContactGrid(const double h[3][3], double largestRadius)
     for (int a = 0; a < 3; ++a) {
         const double area = Vertex3D::CalcVectorProduct(col[(a + 1) % 3], col[(a + 2) % 3]).GetAbsolute();
         const double height = area > 0.0 ? volume / area : 0.0;
+        m_height[a] = height;
         const double n = reach > 0.0 ? std::floor(height / reach) : 1.0;
         m_n[a] = std::isfinite(n) ? static_cast<int>(std::clamp(n, 1.0, static_cast<double>(kMaxBins))) : 1;
     }
@@ -88,7 +94,7 @@ int ContactGrid::BinOf(const Vertex3D& wrapped, int axis) const
     return std::min(static_cast<int>(v * m_n[axis]), m_n[axis] - 1);
 }
 
-bool ContactGrid::Clear(const Vertex3D& f, double radius) const
+bool ContactGrid::Clear(const Vertex3D& f, double radius, double charge, int skip) const
 {
     const Vertex3D w = Wrapped(f);
     int lo[3], hi[3];
@@ -104,7 +110,11 @@ bool ContactGrid::Clear(const Vertex3D& f, double radius) const
             for (int k = lo[2]; k <= hi[2]; ++k) {
                 const int bi = (i + m_n[0]) % m_n[0], bj = (j + m_n[1]) % m_n[1], bk = (k + m_n[2]) % m_n[2];
                 for (const Entry& e : m_bins[static_cast<size_t>((bi * m_n[1] + bj) * m_n[2] + bk)]) {
-                    const double limit = kContactFraction * (radius + e.radius);
+                    if (skip >= 0 && e.owner == skip)
+                        continue;
+                    const bool bond = (radius < kHydrogenRadius && charge >= kPolarHydrogen && e.charge < 0.0) ||
+                                      (e.radius < kHydrogenRadius && e.charge >= kPolarHydrogen && charge < 0.0);
+                    const double limit = (bond ? kHydrogenBondFraction : kContactFraction) * (radius + e.radius);
                     Vertex3D d = w - e.f;
                     d = Vertex3D(d.x - std::round(d.x), d.y - std::round(d.y), d.z - std::round(d.z));
                     // A skewed cell can hide the nearest image one cell further.
@@ -124,22 +134,94 @@ bool ContactGrid::Clear(const Vertex3D& f, double radius) const
     return true;
 }
 
-bool ContactGrid::Fits(const std::vector<Vertex3D>& fractions, const std::vector<double>& radii) const
+bool ContactGrid::Fits(const std::vector<Vertex3D>& fractions, const std::vector<double>& radii,
+                       const std::vector<double>& charges, int skip) const
 {
     for (size_t i = 0; i < fractions.size(); ++i)
-        if (!Clear(fractions[i], radii[i]))
+        if (!Clear(fractions[i], radii[i], i < charges.size() ? charges[i] : 0.0, skip))
             return false;
     return true;
 }
 
-void ContactGrid::Add(const std::vector<Vertex3D>& fractions, const std::vector<double>& radii)
+size_t ContactGrid::BinIndex(const Vertex3D& wrapped) const
+{
+    return static_cast<size_t>((BinOf(wrapped, 0) * m_n[1] + BinOf(wrapped, 1)) * m_n[2] + BinOf(wrapped, 2));
+}
+
+void ContactGrid::Add(const std::vector<Vertex3D>& fractions, const std::vector<double>& radii,
+                      const std::vector<double>& charges, int owner)
 {
     for (size_t i = 0; i < fractions.size(); ++i) {
         const Vertex3D w = Wrapped(fractions[i]);
-        const size_t bin = static_cast<size_t>((BinOf(w, 0) * m_n[1] + BinOf(w, 1)) * m_n[2] + BinOf(w, 2));
-        m_bins[bin].push_back({w, radii[i]});
+        const size_t bin = BinIndex(w);
+        m_bins[bin].push_back({w, radii[i], i < charges.size() ? charges[i] : 0.0, owner});
         m_added.push_back(bin);
     }
+}
+
+void ContactGrid::Remove(const std::vector<Vertex3D>& fractions, int owner)
+{
+    for (const Vertex3D& f : fractions) {
+        std::vector<Entry>& bin = m_bins[BinIndex(Wrapped(f))];
+        bin.erase(std::remove_if(bin.begin(), bin.end(), [&](const Entry& e) { return e.owner == owner; }), bin.end());
+    }
+    m_added.clear();
+}
+
+double ContactGrid::PairEnergy(const std::vector<Vertex3D>& fractions, const std::vector<double>& radii,
+                               const std::vector<double>& charges, double cutoff, int skip) const
+{
+    // kcal/mol Å per e².
+    constexpr double kCoulomb = 332.06371;
+    // kcal/mol: four times a small atom's well depth.
+    constexpr double kWall = 0.6;
+    constexpr double kDamping = 0.25; // 1/Å
+    const double shift = std::erfc(kDamping * cutoff) / cutoff;
+    int span[3];
+    for (int a = 0; a < 3; ++a)
+        span[a] = m_height[a] > 0.0 ? static_cast<int>(std::ceil(cutoff / (m_height[a] / m_n[a]))) : 0;
+    double energy = 0.0;
+    for (size_t n = 0; n < fractions.size(); ++n) {
+        const double charge = n < charges.size() ? charges[n] : 0.0;
+        const bool heavy = radii[n] >= kHydrogenRadius;
+        const Vertex3D w = Wrapped(fractions[n]);
+        int lo[3], hi[3];
+        for (int a = 0; a < 3; ++a) {
+            const int b = BinOf(w, a);
+            // Every bin once, however few the axis has.
+            if (2 * span[a] + 1 >= m_n[a])
+                lo[a] = 0, hi[a] = m_n[a] - 1;
+            else
+                lo[a] = b - span[a], hi[a] = b + span[a];
+        }
+        for (int i = lo[0]; i <= hi[0]; ++i)
+            for (int j = lo[1]; j <= hi[1]; ++j)
+                for (int k = lo[2]; k <= hi[2]; ++k) {
+                    const int bi = (i + m_n[0]) % m_n[0], bj = (j + m_n[1]) % m_n[1], bk = (k + m_n[2]) % m_n[2];
+                    for (const Entry& e : m_bins[static_cast<size_t>((bi * m_n[1] + bj) * m_n[2] + bk)]) {
+                        const bool heavyPair = heavy && e.radius >= kHydrogenRadius;
+                        if ((skip >= 0 && e.owner == skip) || (charge * e.charge == 0.0 && !heavyPair))
+                            continue;
+                        Vertex3D d = w - e.f;
+                        d = Vertex3D(d.x - std::round(d.x), d.y - std::round(d.y), d.z - std::round(d.z));
+                        const Vertex3D c(m_h[0][0] * d.x + m_h[0][1] * d.y + m_h[0][2] * d.z,
+                                         m_h[1][0] * d.x + m_h[1][1] * d.y + m_h[1][2] * d.z,
+                                         m_h[2][0] * d.x + m_h[2][1] * d.y + m_h[2][2] * d.z);
+                        const double r = c.GetAbsolute();
+                        if (!(r < cutoff && r > 0.0))
+                            continue;
+                        // Damped and shifted to 0 at the cut-off, so that
+                        // a molecule cut through by it adds no spurious term.
+                        energy += kCoulomb * charge * e.charge * (std::erfc(kDamping * r) / r - shift);
+                        if (heavyPair) {
+                            const double q = (radii[n] + e.radius) / r;
+                            const double q6 = q * q * q * q * q * q;
+                            energy += kWall * q6 * q6;
+                        }
+                    }
+                }
+    }
+    return energy;
 }
 
 void ContactGrid::Undo(size_t count)

@@ -25,6 +25,14 @@ constexpr int kMaxReplication = 18;
 // orientations before the cell counts as too crowded.
 constexpr int kTurnsOnSite = 20;
 constexpr int kFreeTries = 20000;
+// A charged copy tries this many turns on its site; then every charged copy
+// is turned again in sweeps of further turns.
+constexpr int kChargedTurnsOnSite = 30;
+constexpr int kTurnSweeps = 4;
+constexpr int kTurnsPerSweep = 30;
+constexpr double kEnergyReach = 4.5; // Å
+// Placements of the whole cell before it counts as too crowded.
+constexpr int kPlacements = 3;
 
 // A uniform fraction of the cell; two draws give 30 bits.
 Vertex3D RandomFraction()
@@ -33,6 +41,37 @@ Vertex3D RandomFraction()
     const double x = draw(), y = draw(), z = draw();
     return Vertex3D(x, y, z);
 }
+
+// A molecule row's copy centred at the origin, its radii and charges, and
+// a working copy that trials turn.
+struct RowShape {
+    std::unique_ptr<db::DbMolecule> centred, work;
+    std::vector<double> radii, charges;
+    bool charged = false;
+
+    // The fractions of the atoms of a copy turned by the Euler angles
+    // (degrees) about its centre and set at where.
+    std::vector<Vertex3D> Turned(double phi, double theta, double psi, const Vertex3D& where,
+                                 double hInverse[3][3]) const
+    {
+        for (int n = 0; n < work->GetAtomCount(); ++n)
+            work->GetAtomAt(n)->position = centred->GetAtomAt(n)->position;
+        work->SetEulerAngle(phi, theta, psi);
+        std::vector<Vertex3D> at(static_cast<size_t>(work->GetAtomCount()));
+        for (int n = 0; n < work->GetAtomCount(); ++n)
+            at[static_cast<size_t>(n)] = work->GetAtomAt(n)->position.Transform(hInverse) + where;
+        return at;
+    }
+};
+
+// A charged copy placed: its row, its place in the cell and its atoms'
+// fractions.
+struct PlacedCopy {
+    size_t row;
+    int owner; // its molecule index
+    Vertex3D where;
+    std::vector<Vertex3D> at;
+};
 
 } // namespace
 
@@ -66,8 +105,10 @@ std::vector<CString> RandomCellSizeOffers(int atoms)
     return offers;
 }
 
-CellFill BuildRandomCell(const std::vector<CellComponent>& rows, int sizeIndex, double density,
-                         db::KesDbMolCrystal& cell)
+namespace {
+
+// One placement of every copy; crowded when a copy found no place.
+CellFill PlaceCopies(const std::vector<CellComponent>& rows, int sizeIndex, double density, db::KesDbMolCrystal& cell)
 {
     CellFill fill;
     if (rows.empty() || !(density > 0.0) || sizeIndex < 0 || sizeIndex >= kMaxReplication)
@@ -113,47 +154,68 @@ CellFill BuildRandomCell(const std::vector<CellComponent>& rows, int sizeIndex, 
             largest = std::max(largest, VanDerWaalsRadius(row.atom->GetName()));
     }
     ContactGrid placed(h, largest);
+    // Å: the reach of the pair energy that turns charged copies, within half
+    // the cell.
+    const double reach = std::min(kEnergyReach, 0.5 * edge);
+    std::vector<RowShape> shapes(rows.size());
+    std::vector<PlacedCopy> charged;
 
     size_t next = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const CellComponent& row = rows[i];
         if (row.molecule) {
-            std::unique_ptr<db::DbMolecule> centred(static_cast<db::DbMolecule*>(row.molecule->Copy()));
-            centred->AtZero();
-            centred->UpdateAtomTypeList();
-            centred->UpdateBondTypeList();
-            const std::vector<double> radii = VanDerWaalsRadii(*centred);
+            RowShape& shape = shapes[i];
+            shape.centred.reset(static_cast<db::DbMolecule*>(row.molecule->Copy()));
+            shape.centred->AtZero();
+            shape.centred->UpdateAtomTypeList();
+            shape.centred->UpdateBondTypeList();
+            shape.radii = VanDerWaalsRadii(*shape.centred);
+            for (int n = 0; n < shape.centred->GetAtomCount(); ++n) {
+                shape.charges.push_back(shape.centred->GetAtomAt(n)->charge);
+                shape.charged = shape.charged || shape.charges.back() != 0.0;
+            }
             // Trials turn a working copy back from the centred one; only a
             // copy that fits is made as the wizard makes it.
-            std::unique_ptr<db::DbMolecule> work(static_cast<db::DbMolecule*>(centred->Copy()));
-            std::vector<Vertex3D> at(static_cast<size_t>(centred->GetAtomCount()));
+            shape.work.reset(static_cast<db::DbMolecule*>(shape.centred->Copy()));
+            // A charged copy takes, among the turns on its site that fit,
+            // the one of least pair energy with what is placed: dipoles
+            // turned at random start a run hot.
+            const int onSite = shape.charged ? kChargedTurnsOnSite : kTurnsOnSite;
             for (int c = 0; c < counts[i]; ++c) {
                 const Vertex3D site = sitePosition(order[next++]);
                 bool fits = false;
-                double phi = 0.0, theta = 0.0, psi = 0.0;
                 Vertex3D where;
-                for (int attempt = 0; attempt < kTurnsOnSite + kFreeTries && !fits; ++attempt) {
-                    phi = Calc::RandomAngle();
-                    theta = Calc::RandomAngle();
-                    psi = Calc::RandomAngle();
-                    where = attempt < kTurnsOnSite ? site : RandomFraction();
-                    for (int n = 0; n < work->GetAtomCount(); ++n)
-                        work->GetAtomAt(n)->position = centred->GetAtomAt(n)->position;
-                    work->SetEulerAngle(phi, theta, psi);
-                    for (int n = 0; n < work->GetAtomCount(); ++n)
-                        at[static_cast<size_t>(n)] = work->GetAtomAt(n)->position.Transform(hInverse) + where;
-                    fits = placed.Fits(at, radii);
+                std::vector<Vertex3D> best;
+                double lowest = 0.0;
+                for (int attempt = 0; attempt < onSite + kFreeTries; ++attempt) {
+                    if (fits && (!shape.charged || attempt >= onSite))
+                        break;
+                    const double phi = Calc::RandomAngle(), theta = Calc::RandomAngle(), psi = Calc::RandomAngle();
+                    const Vertex3D trial = attempt < onSite ? site : RandomFraction();
+                    std::vector<Vertex3D> at = shape.Turned(phi, theta, psi, trial, hInverse);
+                    if (!placed.Fits(at, shape.radii, shape.charges))
+                        continue;
+                    const double energy =
+                        shape.charged ? placed.PairEnergy(at, shape.radii, shape.charges, reach) : 0.0;
+                    if (!fits || energy < lowest) {
+                        fits = true;
+                        lowest = energy;
+                        where = trial;
+                        best = std::move(at);
+                    }
                 }
                 if (!fits) {
                     fill.outcome = CellFill::kCrowded;
                     return fill;
                 }
-                placed.Add(at, radii);
-                auto* copy = static_cast<db::DbMolecule*>(centred->Copy());
-                copy->SetEulerAngle(phi, theta, psi);
-                copy->Transform(hInverse);
-                copy->Transform(where);
+                const int owner = built.GetMolCount();
+                placed.Add(best, shape.radii, shape.charges, owner);
+                auto* copy = static_cast<db::DbMolecule*>(shape.centred->Copy());
+                for (int n = 0; n < copy->GetAtomCount(); ++n)
+                    copy->GetAtomAt(n)->position = best[static_cast<size_t>(n)];
                 built.AppendMol(copy);
+                if (shape.charged)
+                    charged.push_back({i, owner, where, std::move(best)});
             }
         } else if (row.atom) {
             // All the atoms of one row form one component.
@@ -177,6 +239,33 @@ CellFill BuildRandomCell(const std::vector<CellComponent>& rows, int sizeIndex, 
             molecule->UpdateAtomTypeList();
         }
     }
+    // Each charged copy turned again on its place, now among all the others,
+    // when a turn that fits lowers its pair energy.
+    for (int sweep = 0; sweep < kTurnSweeps; ++sweep)
+        for (PlacedCopy& copy : charged) {
+            const RowShape& shape = shapes[copy.row];
+            double lowest = placed.PairEnergy(copy.at, shape.radii, shape.charges, reach, copy.owner);
+            std::vector<Vertex3D> best;
+            for (int t = 0; t < kTurnsPerSweep; ++t) {
+                const double phi = Calc::RandomAngle(), theta = Calc::RandomAngle(), psi = Calc::RandomAngle();
+                std::vector<Vertex3D> at = shape.Turned(phi, theta, psi, copy.where, hInverse);
+                if (!placed.Fits(at, shape.radii, shape.charges, copy.owner))
+                    continue;
+                const double energy = placed.PairEnergy(at, shape.radii, shape.charges, reach, copy.owner);
+                if (energy < lowest) {
+                    lowest = energy;
+                    best = std::move(at);
+                }
+            }
+            if (best.empty())
+                continue;
+            placed.Remove(copy.at, copy.owner);
+            placed.Add(best, shape.radii, shape.charges, copy.owner);
+            db::DbMolecule* molecule = built.GetMolAt(copy.owner);
+            for (int n = 0; n < molecule->GetAtomCount(); ++n)
+                molecule->GetAtomAt(n)->position = best[static_cast<size_t>(n)];
+            copy.at = std::move(best);
+        }
     built.UpdateMolTypeList();
     cell.ClearMol();
     static_cast<db::DbCell&>(cell) = static_cast<const db::DbCell&>(built);
@@ -184,6 +273,22 @@ CellFill BuildRandomCell(const std::vector<CellComponent>& rows, int sizeIndex, 
         cell.AppendMol(built.RemoveMol(0));
     cell.UpdateMolTypeList();
     fill.outcome = CellFill::kBuilt;
+    return fill;
+}
+
+} // namespace
+
+CellFill BuildRandomCell(const std::vector<CellComponent>& rows, int sizeIndex, double density,
+                         db::KesDbMolCrystal& cell)
+{
+    // Copies placed one after the other can leave no room for the last one
+    // of a squeezed count that fresh draws fit.
+    CellFill fill;
+    for (int attempt = 0; attempt < kPlacements; ++attempt) {
+        fill = PlaceCopies(rows, sizeIndex, density, cell);
+        if (fill.outcome != CellFill::kCrowded)
+            break;
+    }
     return fill;
 }
 

@@ -298,7 +298,47 @@ double ClosestForeignPair(const KesDbMolCrystal& cell)
     return closest;
 }
 
+// kcal/mol per molecule: SPC/E water's energy of a cell of waters (O, H,
+// H), molecules whose oxygens lie within 6 Å of each other taken whole
+// with the nearest image of the oxygen.
+double WaterEnergy(const KesDbMolCrystal& cell)
+{
+    double energy = 0.0;
+    const int n = cell.GetMolCount();
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            const DbMolecule &a = *cell.GetMolAt(i), &b = *cell.GetMolAt(j);
+            Vertex3D shift = b.GetAtomAt(0)->position - a.GetAtomAt(0)->position;
+            shift = Vertex3D(std::round(shift.x), std::round(shift.y), std::round(shift.z));
+            const double oo = Cartesian(cell, b.GetAtomAt(0)->position - shift - a.GetAtomAt(0)->position).GetAbsolute();
+            if (oo > 6.0)
+                continue;
+            const double s6 = std::pow(3.166 / oo, 6);
+            energy += 4 * 0.1554 * (s6 * s6 - s6);
+            for (int p = 0; p < 3; ++p)
+                for (int q = 0; q < 3; ++q) {
+                    const double r =
+                        Cartesian(cell, b.GetAtomAt(q)->position - shift - a.GetAtomAt(p)->position).GetAbsolute();
+                    energy += 332.06371 * a.GetAtomAt(p)->charge * b.GetAtomAt(q)->charge / r;
+                }
+        }
+    return energy / n;
+}
+
 } // namespace
+
+TEST(RandomCell, WatersAreTurnedTowardsTheirNeighbours)
+{
+    // 64 waters turned at random start at +2 to +4 kcal/mol each and give
+    // up some 10 in the first steps of a run; turned by their pair energy
+    // they start bound.
+    auto water = Shipped("Water");
+    Calc::SeedRandom(17);
+    KesDbMolCrystal cell;
+    ASSERT_TRUE(BuildRandomCell({{64, nullptr, water.get()}}, 0, 1.0, cell));
+    EXPECT_LT(WaterEnergy(cell), -5.0) << "kcal/mol per water";
+    EXPECT_GE(ClosestForeignPair(cell), 1.0);
+}
 
 TEST(RandomCell, LiquidsAtTheirDensityKeepTheirMoleculesApart)
 {

@@ -137,7 +137,7 @@ bool BuildCell(const InputAccinData& input, int cell, const std::string& tmpFold
     } catch (const molrec::BuildFailure& failure) {
         Fail(failure.code + kGrowthOffset);
     }
-    contacts.Place(chains);
+    contacts.Spread(chains);
     const ClosestContact closest = contacts.Closest();
     if (closest.overlaps > 0)
         WriteOverlapWarning(spool, chains, closest);

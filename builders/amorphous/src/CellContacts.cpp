@@ -72,10 +72,20 @@ CellContacts::CellContacts(double a, double b, double c, const std::vector<polym
             std::sort(bonded[i].begin(), bonded[i].end());
             bonded[i].erase(std::unique(bonded[i].begin(), bonded[i].end()), bonded[i].end());
         }
+        std::vector<std::vector<int>> third(n);
+        for (int i = 0; i < n; ++i) {
+            for (int j : bonded[i])
+                for (int k : direct[j])
+                    if (k != i && !std::binary_search(bonded[i].begin(), bonded[i].end(), k))
+                        third[i].push_back(k);
+            std::sort(third[i].begin(), third[i].end());
+            third[i].erase(std::unique(third[i].begin(), third[i].end()), third[i].end());
+        }
+        m_third.push_back(std::move(third));
         m_radii.push_back(std::move(radii));
         m_bonded.push_back(std::move(bonded));
     }
-    m_reach = std::max(2 * kContactFraction * largest, 1e-3);
+    m_reach = std::max(2 * std::max(kContactFraction, kSpreadFraction) * largest, 1e-3);
     for (int k = 0; k < 3; ++k)
         m_cells[k] = m_length[k] > 0 ? std::max(1, static_cast<int>(m_length[k] / m_reach)) : 1;
 }
@@ -206,6 +216,98 @@ ClosestContact CellContacts::Closest() const
         });
     }
     return closest;
+}
+
+double CellContacts::Push(std::vector<polymer>& chains, double fraction)
+{
+    Place(chains);
+    std::vector<double> shift(3 * m_sites.size(), 0.0);
+    double widest = 0;
+    for (std::size_t s = 0; s < m_sites.size(); ++s) {
+        const Site& site = m_sites[s];
+        Near(site.x, site.y, site.z, [&](int t, double r2) {
+            const Site& other = m_sites[t];
+            const double sigma = fraction * (site.radius + other.radius);
+            if (t <= static_cast<int>(s) || r2 >= sigma * sigma)
+                return;
+            if (other.chain == site.chain) {
+                const std::vector<int>& third = m_third[site.chain][site.atom];
+                if (Excluded(site.chain, site.atom, other.atom) ||
+                    std::binary_search(third.begin(), third.end(), other.atom))
+                    return;
+            }
+            double d[3] = {Image(site.x - other.x, 0), Image(site.y - other.y, 1), Image(site.z - other.z, 2)};
+            double r = std::sqrt(r2);
+            if (r < 1e-9) {
+                // Coinciding atoms part along x.
+                d[0] = 1, d[1] = d[2] = 0, r = 1;
+            }
+            const double gap = sigma - std::sqrt(r2);
+            widest = std::max(widest, gap);
+            const double ws = 1 / std::max(chains[site.chain].atoms[site.atom].mass, 1e-3);
+            const double wt = 1 / std::max(chains[other.chain].atoms[other.atom].mass, 1e-3);
+            // Half the gap per pass: an atom in several contacts is not
+            // thrown past them.
+            const double move = 0.5 * gap / r / (ws + wt);
+            for (int k = 0; k < 3; ++k) {
+                shift[3 * s + k] += move * ws * d[k];
+                shift[3 * t + k] -= move * wt * d[k];
+            }
+        });
+    }
+    for (std::size_t s = 0; s < m_sites.size(); ++s) {
+        molrec::rootatom& atom = chains[m_sites[s].chain].atoms[m_sites[s].atom];
+        atom.x += shift[3 * s];
+        atom.y += shift[3 * s + 1];
+        atom.z += shift[3 * s + 2];
+    }
+    return widest;
+}
+
+void CellContacts::Spread(std::vector<polymer>& chains)
+{
+    // The distances of atoms one and two bonds apart as grown.
+    struct Held {
+        int chain, i, j;
+        double length;
+    };
+    std::vector<Held> held;
+    for (std::size_t p = 0; p < chains.size(); ++p) {
+        const polymer& chain = chains[p];
+        for (int i = 0; i < chain.atomCount; ++i)
+            for (int j : m_bonded[p][i]) {
+                if (j <= i || j >= chain.atomCount)
+                    continue;
+                const molrec::rootatom &a = chain.atoms[i], &b = chain.atoms[j];
+                held.push_back({static_cast<int>(p), i, j, std::hypot(a.x - b.x, a.y - b.y, a.z - b.z)});
+            }
+    }
+    // Returns the largest error of a held distance before the sweep.
+    auto hold = [&]() {
+        double worst = 0;
+        for (const Held& h : held) {
+            molrec::rootatom &a = chains[h.chain].atoms[h.i], &b = chains[h.chain].atoms[h.j];
+            const double d[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+            const double r = std::hypot(d[0], d[1], d[2]);
+            if (r < 1e-12)
+                continue;
+            worst = std::max(worst, std::fabs(r - h.length));
+            const double wa = 1 / std::max(a.mass, 1e-3), wb = 1 / std::max(b.mass, 1e-3);
+            const double f = (r - h.length) / r / (wa + wb);
+            a.x += f * wa * d[0], a.y += f * wa * d[1], a.z += f * wa * d[2];
+            b.x -= f * wb * d[0], b.y -= f * wb * d[1], b.z -= f * wb * d[2];
+        }
+        return worst;
+    };
+    for (int pass = 0; pass < kSpreadPasses; ++pass) {
+        if (Push(chains, kSpreadFraction) < 1e-3)
+            break;
+        for (int sweep = 0; sweep < 10; ++sweep)
+            hold();
+    }
+    for (int sweep = 0; sweep < 1000 && hold() > 1e-7; ++sweep) {
+    }
+    Place(chains);
 }
 
 } // namespace velt::cellpack

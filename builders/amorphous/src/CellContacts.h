@@ -15,6 +15,10 @@ namespace velt::cellpack {
 // of the atoms' van der Waals radii.
 constexpr double kRepulsion = 1.0e-19;
 constexpr double kContactFraction = 0.75;
+// After growth, atoms closer than kSpreadFraction times the sum of their
+// radii are pushed apart, for at most kSpreadPasses passes.
+constexpr double kSpreadFraction = 0.8;
+constexpr int kSpreadPasses = 300;
 // Atoms closer than kOverlapFraction times the sum of their radii overlap:
 // the cell is reported as not grown apart.
 constexpr double kOverlapFraction = 0.4;
@@ -49,6 +53,11 @@ public:
     // The closest pair among the atoms placed, over all pairs that have a
     // contact.
     ClosestContact Closest() const;
+    // Pushes the atoms of pairs with a contact apart until none is closer
+    // than kSpreadFraction of their radii, holding every distance of atoms
+    // one or two bonds apart (bond lengths and angles) at its value; the
+    // dihedrals give. Places the chains as they end.
+    void Spread(std::vector<polymer>& chains);
 
 private:
     struct Site {
@@ -56,6 +65,10 @@ private:
         int chain, atom;
     };
     bool Excluded(int chain, int atom, int other) const;
+    // Moves the atoms of every contact closer than fraction times the sum
+    // of radii apart by part of the gap, lighter atoms more; the largest
+    // gap (Å).
+    double Push(std::vector<polymer>& chains, double fraction);
     template <class Visit>
     void Near(double x, double y, double z, Visit visit) const;
     void Wrap(double& x, double& y, double& z) const;
@@ -69,6 +82,9 @@ private:
     std::vector<std::vector<double>> m_radii; // per chain, per atom
     // Per chain, per atom: the atoms one or two bonds away, sorted (0-based).
     std::vector<std::vector<std::vector<int>>> m_bonded;
+    // Per chain, per atom: the atoms three bonds away, sorted; their
+    // distance is the dihedral's, which spreading leaves alone.
+    std::vector<std::vector<std::vector<int>>> m_third;
 };
 
 } // namespace velt::cellpack

@@ -413,6 +413,7 @@ struct CellAtoms {
     double mass = 0;
     std::vector<std::vector<std::array<double, 3>>> chains;
     std::vector<std::pair<int, int>> bonds; // 0-based, within a chain
+    std::vector<double> radii; // Bondi's, of one chain's atoms (C and H only)
 
     explicit CellAtoms(const std::string& text)
     {
@@ -434,6 +435,8 @@ struct CellAtoms {
                 double charge, f[3], atomMass;
                 in >> number >> name >> charge >> f[0] >> f[1] >> f[2] >> atomMass;
                 chains.back().push_back({f[0] * length[0], f[1] * length[1], f[2] * length[2]});
+                if (m == 0)
+                    radii.push_back(name == "H" ? 1.2 : 1.7);
                 mass += atomMass;
             }
         }
@@ -449,8 +452,12 @@ struct CellAtoms {
 
     // The closest distances (nearest periodic image) between atoms of
     // different chains and between atoms of one chain three or more bonds
-    // apart.
-    std::pair<double, double> Closest() const
+    // apart, and the smallest of those distances over the sum of the two
+    // atoms' radii, of atoms of one chain four or more bonds apart.
+    struct Contacts {
+        double between = 1e300, within = 1e300, ratio = 1e300;
+    };
+    Contacts Closest() const
     {
         const int n = static_cast<int>(chains.front().size());
         std::vector<std::vector<int>> bonded(n);
@@ -458,16 +465,22 @@ struct CellAtoms {
             bonded[i].push_back(j);
             bonded[j].push_back(i);
         }
-        std::vector<std::vector<char>> near(n, std::vector<char>(n, 0));
+        // Bonds between atoms, up to 3.
+        std::vector<std::vector<char>> near(n, std::vector<char>(n, 4));
         for (int i = 0; i < n; ++i) {
-            near[i][i] = 1;
-            for (int j : bonded[i]) {
-                near[i][j] = 1;
+            near[i][i] = 0;
+            for (int j : bonded[i])
                 for (int k : bonded[j])
-                    near[i][k] = 1;
-            }
+                    for (int l : bonded[k])
+                        near[i][l] = std::min<char>(near[i][l], 3);
+            for (int j : bonded[i])
+                for (int k : bonded[j])
+                    near[i][k] = std::min<char>(near[i][k], 2);
+            for (int j : bonded[i])
+                near[i][j] = 1;
+            near[i][i] = 0;
         }
-        double between = 1e300, within = 1e300;
+        Contacts c;
         for (std::size_t p = 0; p < chains.size(); ++p)
             for (std::size_t q = p; q < chains.size(); ++q)
                 for (int i = 0; i < n; ++i)
@@ -479,11 +492,15 @@ struct CellAtoms {
                             r2 += d * d;
                         }
                         if (p != q)
-                            between = std::min(between, r2);
-                        else if (!near[i][j])
-                            within = std::min(within, r2);
+                            c.between = std::min(c.between, r2);
+                        else if (near[i][j] >= 3)
+                            c.within = std::min(c.within, r2);
+                        if (p != q || near[i][j] >= 4)
+                            c.ratio = std::min(c.ratio, std::sqrt(r2) / (radii[i] + radii[j]));
                     }
-        return {std::sqrt(between), std::sqrt(within)};
+        c.between = std::sqrt(c.between);
+        c.within = std::sqrt(c.within);
+        return c;
     }
 };
 
@@ -503,9 +520,19 @@ TEST(CellpackTest, ShippedPolyethyleneIsGrownApartAtItsLiquidDensity)
     const CellAtoms cell(env.ReadFile(env.Path("job/tmp/acell_a.bdl")));
     ASSERT_EQ(cell.chains.size(), 10u);
     EXPECT_NEAR(cell.Density(), 0.85, 1e-4);
-    const auto [between, within] = cell.Closest();
-    EXPECT_GE(between, 1.0);
-    EXPECT_GE(within, 1.0) << "atoms of one chain three or more bonds apart";
+    const auto contacts = cell.Closest();
+    EXPECT_GE(contacts.between, 1.0);
+    EXPECT_GE(contacts.within, 1.0) << "atoms of one chain three or more bonds apart";
+    // Close enough for the chains to be grown, too close for an MD run of
+    // them: hydrogens 1.44 Å apart, carbons 2.04 Å.
+    EXPECT_GE(contacts.ratio, 0.6) << "closest pair over the sum of its radii";
+    // Spreading the atoms apart kept the bond lengths and angles.
+    for (const auto& chain : cell.chains)
+        for (auto [i, j] : cell.bonds) {
+            const double length = std::hypot(chain[i][0] - chain[j][0], chain[i][1] - chain[j][1],
+                                              chain[i][2] - chain[j][2]);
+            EXPECT_NEAR(length, cell.radii[i] + cell.radii[j] < 3 ? 1.09 : 1.54, 5e-3) << i << "-" << j;
+        }
 }
 
 TEST(CellpackTest, ChainsThatCannotBeGrownApartAreReported)

@@ -16,6 +16,8 @@ class DbMolecule;
 namespace velt::building {
 
 constexpr double kContactFraction = 0.75;
+// A hydrogen bond: H···O 1.80 Å.
+constexpr double kHydrogenBondFraction = 0.66;
 
 // What a cell wizard's build came to. Crowded: the count does not fit the
 // cell without atoms of different molecules touching.
@@ -42,9 +44,24 @@ public:
     ContactGrid(const double h[3][3], double largestRadius);
 
     // Whether atoms at these fractions with these radii keep their distance
-    // to every atom added so far.
-    bool Fits(const std::vector<Vertex3D>& fractions, const std::vector<double>& radii) const;
-    void Add(const std::vector<Vertex3D>& fractions, const std::vector<double>& radii);
+    // to every atom added so far, but owner skip's. With charges (e, one per
+    // atom) a hydrogen of at least +0.2 e and a negative atom need only keep
+    // kHydrogenBondFraction.
+    bool Fits(const std::vector<Vertex3D>& fractions, const std::vector<double>& radii,
+              const std::vector<double>& charges = {}, int skip = -1) const;
+    // charges (e, one per atom, or none: all 0) are kept for PairEnergy();
+    // owner names the atoms for Remove().
+    void Add(const std::vector<Vertex3D>& fractions, const std::vector<double>& radii,
+             const std::vector<double>& charges = {}, int owner = -1);
+    // Takes the atoms of owner (added at these fractions) out again; Undo
+    // takes back nothing added before.
+    void Remove(const std::vector<Vertex3D>& fractions, int owner);
+    // kcal/mol: a pair energy that judges turns of a copy, of atoms at these
+    // fractions with every atom added so far (but owner skip's) within
+    // cutoff (Å, nearest images only): Coulomb with the charges, and between
+    // atoms other than hydrogens 0.6 ((R1 + R2) / r)^12 of their radii.
+    double PairEnergy(const std::vector<Vertex3D>& fractions, const std::vector<double>& radii,
+                      const std::vector<double>& charges, double cutoff, int skip = -1) const;
     // Takes back the last count atoms added.
     void Undo(std::size_t count);
     // Adds the atoms when they fit; false, adding nothing, when not.
@@ -54,13 +71,17 @@ private:
     struct Entry {
         Vertex3D f; // wrapped into [0, 1)
         double radius;
+        double charge;
+        int owner;
     };
     int BinOf(const Vertex3D& wrapped, int axis) const;
-    bool Clear(const Vertex3D& f, double radius) const;
+    size_t BinIndex(const Vertex3D& wrapped) const;
+    bool Clear(const Vertex3D& f, double radius, double charge, int skip) const;
 
     double m_h[3][3];
     bool m_orthogonal;
     int m_n[3];
+    double m_height[3]; // Å between the cell's opposite faces
     std::vector<std::vector<Entry>> m_bins;
     std::vector<std::size_t> m_added; // the bin of every atom added, in order
 };

@@ -3,7 +3,11 @@
 // on the sites of a face-centred grid taken in random order, every molecule
 // turned at random. A copy that touches one placed before (closer than
 // kContactFraction of the van der Waals distance) is turned again on its
-// site, and then tried at random places in random orientations.
+// site, and then tried at random places in random orientations. A copy
+// with charges takes the turn on its site of least pair energy with the
+// copies placed (ContactGrid::PairEnergy), and every such copy is turned
+// again among all the others once the cell is full; a cell whose last copy
+// finds no place is placed anew twice before it counts as crowded.
 #include "VeltBuilding/CellComponents.h"
 #include "VeltBuilding/CellContacts.h"
 #include "platform/CString.h"

@@ -1,0 +1,132 @@
+// Cells the builders make, given their potentials from the shipped sample
+// libraries by the shipped priority rules, run on the engine: 1 fs steps
+// of NVT at 300 K from the cell as built.
+#include "VeltBuilding/AmorphousCell.h"
+#include "VeltBuilding/ComponentFiles.h"
+#include "VeltBuilding/ComponentFolders.h"
+#include "VeltBuilding/RandomCell.h"
+
+#include "Dynacore/Dynacore.h"
+#include "VeltBS/Calc.h"
+#include "VeltBS/CFile64.h"
+#include "VeltDB/KesDbMolCrystal.h"
+#include "VeltDB/KesDbSim.h"
+#include "VeltDB/KesEnv.h"
+#include "VeltDocument/CZepDoc.h"
+#include "VeltDocument/CnvExp.h"
+#include "VeltForcefield/ZepDocPotentials.h"
+#include "platform/File.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+using namespace velt::building;
+namespace fs = std::filesystem;
+
+namespace building_test {
+
+namespace {
+
+struct RunEnd {
+    int result = -1;
+    std::string errors;
+    std::vector<float> temperatures; // K, per stored step
+};
+
+// Runs the cell for `steps` steps, stored every 100.
+RunEnd RunCell(const velt::db::KesDbMolCrystal& cell, const std::string& folder, const char* name, int steps)
+{
+    velt::db::KesEnv::SetDir(velt::db::KesEnv::DIR_POTLIB, VELT_SHIPPED_POTLIB);
+    velt::doc::CZepDoc doc;
+    AmorphousCell::Apply(doc, cell);
+    velt::ff::AssignAllPotentials(doc);
+    velt::ff::ApplyPriorityRules(doc, {0}, TRUE);
+    velt::ff::ApplyPriorityRules(doc, {0}, FALSE);
+    doc.SetEnsemble(1); // NVT
+    doc.SetTemperature(300.0);
+    doc.SetTimeStep(1.0);
+    doc.SetTotalSteps(steps);
+    doc.SetFirstOutputStep(100);
+    doc.SetLastOutputStep(steps);
+    doc.SetOutputInterval(100);
+    fs::create_directories(folder);
+    EXPECT_TRUE(doc.OnSaveDocument((folder + "/" + name + ".zep").c_str()));
+    velt::doc::CnvExp cnv;
+    EXPECT_EQ(0, cnv.Convert(name, folder.c_str(), folder.c_str(), VELT_SHIPPED_POTLIB, ".zep", ".exp", ".rst",
+                             "functype.dat"))
+        << cnv.GetErrorText().GetString();
+    RunEnd end;
+    const auto back = fs::current_path();
+    fs::current_path(folder);
+    end.result = MDMAIN(name, static_cast<int>(std::strlen(name)));
+    fs::current_path(back);
+    platform::ReadWholeFile(folder + "/" + name + ".err", end.errors);
+    velt::base::CFile64 file;
+    if (file.Open((folder + "/" + name + ".sim").c_str(), CFile::modeRead)) {
+        // A run that stopped may leave a trajectory cut short.
+        try {
+            velt::db::KesDbSim sim;
+            sim.ReadHead(&file);
+            end.temperatures = sim.monitor[0];
+        } catch (...) {
+        }
+    }
+    return end;
+}
+
+void ExpectRunsCool(const RunEnd& end, const char* what)
+{
+    EXPECT_EQ(end.result, 0) << what << ": " << end.errors;
+    ASSERT_FALSE(end.temperatures.empty()) << what;
+    EXPECT_LT(end.temperatures.front(), 600.0) << what << ": first stored temperature (K)";
+}
+
+} // namespace
+
+TEST(CellRun, AmorphousPolyethyleneRuns)
+{
+    // Shipped PE50 chains at 0.85 g/cm³: chains whose hydrogens touch at
+    // 1.1-1.5 Å throw them apart within the first steps.
+    testing_support::TempEnvironment env;
+    const std::string polymer = std::string(VELT_SOURCE_DIR) + "/data/Polymer/polymer";
+    AmorphousCell cell;
+    cell.density = 0.85;
+    PolymerKind kind;
+    ASSERT_TRUE(LoadComponentMolecule(ComponentFilePath(polymer, "PE50", ".mol"), "PE50", kind.molecule));
+    kind.folder = polymer;
+    kind.name = "PE50";
+    kind.count = "4";
+    cell.kinds.push_back(kind);
+    ASSERT_EQ(cell.Prepare(env.Path("work"), env.Path("program")), AmorphousCell::kDone);
+    ASSERT_EQ(cell.Run(), AmorphousCell::kDone) << cell.BuilderCode();
+    velt::db::KesDbMolCrystal built;
+    ASSERT_EQ(cell.ReadResult(built), AmorphousCell::kDone);
+    ExpectRunsCool(RunCell(built, env.Path("run"), "pe", 300), "4 x PE50");
+}
+
+TEST(CellRun, RandomCellsOfSmallMoleculesRun)
+{
+    // Liquid water and ethane at 1 fs from the cell as built: waters turned
+    // at random stand with like charges together, and the energy they give
+    // up in the first steps heats the run far beyond its 300 K.
+    const struct {
+        const char* molecule;
+        int count;
+        double density;
+    } cases[] = {{"Water", 64, 1.0}, {"Ethane", 32, 0.55}};
+    testing_support::TempEnvironment env;
+    for (const auto& c : cases) {
+        velt::db::KesDbMolecule molecule(c.molecule);
+        const std::string path = std::string(VELT_SOURCE_DIR) + "/data/MolDB/" + c.molecule + ".mol";
+        ASSERT_TRUE(LoadComponentMolecule(path, c.molecule, molecule)) << path;
+        velt::base::Calc::SeedRandom(17);
+        velt::db::KesDbMolCrystal built;
+        ASSERT_TRUE(BuildRandomCell({{c.count, nullptr, &molecule}}, 0, c.density, built)) << c.molecule;
+        ExpectRunsCool(RunCell(built, env.Path(c.molecule), "cell", 300), c.molecule);
+    }
+}
+
+} // namespace building_test
