@@ -298,7 +298,7 @@ void GcMolCrystal::DrawMolsFast(Renderer* renderer, double h[3][3])
         for (size_t i = 0; i < m_mols.size(); ++i)
             if (drawn(i))
                 m_mols[i]->DrawBonds(renderer, h);
-        sprites->Begin();
+        sprites->Begin(symbols);
         for (size_t i = 0; i < m_mols.size(); ++i)
             if (drawn(i))
                 m_mols[i]->AddMarks(sprites, h);
