@@ -245,13 +245,21 @@ void GcMolCrystal::DrawMolsFast(Renderer* renderer, double h[3][3])
             bucket->spheres.push_back(s);
             m_batch.maxRadius = std::max(m_batch.maxRadius, std::abs(r));
         };
-        if (!IsPickCacheCurrent(h)) {
+        // Without a sphere the buffer stays empty, and the pick items wait
+        // for the first pick rather than hold up the first frame.
+        const bool spheres = std::any_of(m_mols.begin(), m_mols.end(), [](const GcMolecule* molecule) {
+            const auto& atoms = molecule->GetAtomList();
+            return std::any_of(atoms.begin(), atoms.end(), [](const GcAtomV* atom) {
+                return atom->GetShape() == SHAPE_SOLID_SPHERE && atom->IsBodyShown() && atom->GetDb();
+            });
+        });
+        if (spheres && !IsPickCacheCurrent(h)) {
             // The pick items of the same atoms come with this sweep.
             BeginPickCache();
             for (size_t i = 0; i < m_mols.size(); ++i)
                 FillPickCache(i, h, addSphere);
             EndPickCache(h);
-        } else {
+        } else if (spheres) {
             for (GcMolecule* molecule : m_mols)
                 for (GcAtomV* atom : molecule->GetAtomList())
                     if (atom->GetShape() == SHAPE_SOLID_SPHERE && atom->IsBodyShown() && atom->GetDb())
@@ -298,7 +306,7 @@ void GcMolCrystal::DrawMolsFast(Renderer* renderer, double h[3][3])
         for (size_t i = 0; i < m_mols.size(); ++i)
             if (drawn(i))
                 m_mols[i]->DrawBonds(renderer, h);
-        sprites->Begin();
+        sprites->Begin(symbols);
         for (size_t i = 0; i < m_mols.size(); ++i)
             if (drawn(i))
                 m_mols[i]->AddMarks(sprites, h);

@@ -179,9 +179,10 @@ int SymbolSprites::IsUsable()
     return textured ? 0 : 1;
 }
 
-void SymbolSprites::Begin()
+void SymbolSprites::Begin(int expected)
 {
     m_points.clear();
+    m_points.reserve(static_cast<size_t>(std::max(expected, 0)) * kFloatsAPoint);
     glGetFloatv(GL_MODELVIEW_MATRIX, m_modelView);
     glGetFloatv(GL_PROJECTION_MATRIX, m_projection);
     glGetFloatv(GL_VIEWPORT, m_viewport);

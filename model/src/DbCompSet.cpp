@@ -3,6 +3,7 @@
 namespace velt::db {
 
 struct DbCompSet::Node {
+    VELT_POOLED_ALLOCATION
     DbComp* comp;
     Node* prev;
     Node* next;

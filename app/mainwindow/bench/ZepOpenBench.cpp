@@ -205,7 +205,7 @@ int main(int argc, char** argv)
     };
     print("start to first frame, no document, wall", empty, "s");
     print("start to first frame, the document, wall", opened, "s");
-    print("the document's share of each pair, wall", extra, "s (goal: below 1 s)");
+    print("the document's share of each pair, wall", extra, "s (goal: at most 0.5 s)");
     print("start to first frame, no document, processor", emptyCpu, "s");
     print("start to first frame, the document, processor", openedCpu, "s");
     print("the document's share of each pair, processor", extraCpu, "s");

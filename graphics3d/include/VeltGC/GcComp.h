@@ -4,6 +4,7 @@
 // interface through which views and containers treat drawables alike.
 // A drawable shows a model object and never owns it.
 #include "VeltBS/Color4V.h"
+#include "VeltBS/SlabPool.h"
 #include "VeltBS/Vertex3D.h"
 #include "VeltDB/MaterialEnv.h"
 #include "VeltGC/GcMaterial.h"
@@ -75,6 +76,7 @@ public:
     GcComp(const GcComp& other) = default;
     GcComp& operator=(const GcComp& other) = default;
     ~GcComp() override;
+    VELT_POOLED_ALLOCATION
 
     virtual void Draw(Renderer* renderer);
     virtual void DrawLabel(Renderer* renderer, velt::base::Vertex3D offset);

@@ -30,8 +30,9 @@ public:
     // A batch: Begin takes the current matrices and viewport, Add places a
     // marker (GlBmpSymbol's symbol and size) as DrawSymbol would with the
     // current colour `colour`, End draws them all in their order. The
-    // current colour and raster position are left as they were.
-    void Begin();
+    // current colour and raster position are left as they were. `expected`
+    // markers are made room for at once.
+    void Begin(int expected = 0);
     void Add(const velt::base::Vertex3D& at, const velt::base::Color4V& colour, int symbol, int size);
     void End();
     // The context goes away; with `current` its objects are deleted.

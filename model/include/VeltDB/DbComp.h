@@ -1,6 +1,7 @@
 #pragma once
 // A named record of the in-memory model; the root of every atom, bond,
 // molecule, crystal, trajectory line and Z-matrix row.
+#include "VeltBS/SlabPool.h"
 #include "platform/CString.h"
 #include "platform/Types.h"
 
@@ -16,6 +17,7 @@ public:
     DbComp(const DbComp&) = default;
     DbComp& operator=(const DbComp&) = default;
     virtual ~DbComp() = default;
+    VELT_POOLED_ALLOCATION
 
     // A new object of the same most-derived class with the same content;
     // the caller owns it.

@@ -4,6 +4,7 @@
 // potential table and the potential-assignment trees. Every list is singly
 // linked with a tail for constant-time appends; every node owns what hangs
 // below it.
+#include "VeltBS/SlabPool.h"
 #include "platform/CString.h"
 
 #include <cstring>
@@ -172,6 +173,7 @@ struct StageList {
 };
 
 struct MolTypeAtom {
+    VELT_POOLED_ALLOCATION
     int kind = 0; // 1-based position of the name among the molecule's atom names
     char name[5] = {}; // padded with blanks
     double mass = 0.0;
@@ -181,12 +183,14 @@ struct MolTypeAtom {
 };
 
 struct MolTypeBond {
+    VELT_POOLED_ALLOCATION
     int atom1 = 0, atom2 = 0; // 1-based within one molecule
     char type[3] = {};
     MolTypeBond* next = nullptr;
 };
 
 struct ZmatEntry {
+    VELT_POOLED_ALLOCATION
     char name[5] = {};
     double length = 0.0;
     int ref1 = 0;
@@ -198,6 +202,7 @@ struct ZmatEntry {
 };
 
 struct AtomPlacement {
+    VELT_POOLED_ALLOCATION
     char name[5] = {};
     double x = 0.0, y = 0.0, z = 0.0; // Cartesian Å in the system cell
     int flag = 0; // motion flag of the atom
