@@ -111,6 +111,8 @@ function(velt_fuzz name)
   # The seed folder of each target, for scripts/fuzz.sh.
   file(WRITE ${CMAKE_BINARY_DIR}/fuzz-seeds/${name} "${ARG_SEEDS}")
   add_executable(${name} ${ARG_SOURCES})
+  # One source each: nothing to batch.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} VeltFuzzSupport)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   if(VELT_BUILD_FUZZERS)
