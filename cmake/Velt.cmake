@@ -78,8 +78,7 @@ function(velt_test name)
   # program folder reaches the tests through VeltTestSupport instead.
   set(props LABELS unit)
   # A registration refused at start-up fails the program.
-  target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/platform/testing/RegistrationCheck.cpp
-                                 ${CMAKE_SOURCE_DIR}/platform/testing/LeftoverProcesses.cpp)
+  target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/platform/testing/RegistrationCheck.cpp)
   if(ARG_GUI OR ARG_GL)
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/platform/testing/LeakSuppressions.cpp)
   endif()

@@ -1,15 +1,9 @@
-// Linked into every test program. A server that a test started (a viewer,
-// Runwatch, the engine) inherits the program's output and may wait out its
-// idle time after the test has passed; the test runner waits until that
-// output closes. At the end of the program such servers are ended.
 #include "testing/LeftoverProcesses.h"
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <fcntl.h>
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
@@ -20,27 +14,29 @@ namespace testing_support {
 namespace {
 
 // The parent of pid from /proc/<pid>/stat, whose second field (the name)
-// may hold spaces and parentheses; 0 when it cannot be read.
+// may hold spaces and parentheses; 0 when it cannot be read. Read with
+// plain calls: a process that ends meanwhile makes the read fail, which a
+// stream would throw for.
 pid_t ParentOf(const std::string& pid)
 {
-    std::ifstream in("/proc/" + pid + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), {});
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos)
+    const int fd = ::open(("/proc/" + pid + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char buffer[512];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0)
+        return 0;
+    const std::string stat(buffer, static_cast<std::size_t>(n));
+    const auto nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos)
         return 0;
     char state = 0;
     int parent = 0;
-    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) != 2)
+    if (std::sscanf(stat.c_str() + nameEnd + 1, " %c %d", &state, &parent) != 2)
         return 0;
     return parent;
 }
-
-class LeftoverProcessesEnd : public ::testing::Environment {
-public:
-    void TearDown() override { EndLeftoverProcesses(); }
-};
-
-const auto* const leftoverProcessesEnd = ::testing::AddGlobalTestEnvironment(new LeftoverProcessesEnd);
 
 } // namespace
 
@@ -48,8 +44,8 @@ int EndLeftoverProcesses()
 {
     std::vector<std::pair<pid_t, pid_t>> table; // pid, parent
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-        const std::string name = entry.path().filename().string();
+    for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
         if (const pid_t parent = ParentOf(name))
