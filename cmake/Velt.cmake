@@ -50,6 +50,28 @@ function(velt_test name)
     # fixture in an anonymous namespace for one defined in a header.
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
+  # GoogleTest and the standard headers the tests use most are parsed once,
+  # by the first test program, and loaded by every test program's batches.
+  # GCC refuses a header built with other code-model options: Qt makes its
+  # programs -fPIC, so every test program is built so.
+  if(VELT_TEST_PCH)
+    target_compile_options(${name} PRIVATE -fPIC)
+    # ccache takes a compile that loads a precompiled header only when told
+    # to ignore the header's time stamps.
+    if(CCACHE_PROGRAM)
+      set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
+        "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
+    endif()
+    get_property(pch_owner GLOBAL PROPERTY VELT_TEST_PCH_OWNER)
+    if(pch_owner)
+      target_precompile_headers(${name} REUSE_FROM ${pch_owner})
+    else()
+      set_property(GLOBAL PROPERTY VELT_TEST_PCH_OWNER ${name})
+      target_precompile_headers(${name} PRIVATE
+        <gtest/gtest.h> <algorithm> <chrono> <cmath> <cstdio> <cstdlib> <cstring> <filesystem>
+        <fstream> <functional> <map> <memory> <sstream> <string> <thread> <vector>)
+    endif()
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # gtest_discover_tests passes a list-valued property on element by element,
   # so each test gets at most one environment variable; the build tree's
@@ -111,6 +133,8 @@ function(velt_fuzz name)
   # The seed folder of each target, for scripts/fuzz.sh.
   file(WRITE ${CMAKE_BINARY_DIR}/fuzz-seeds/${name} "${ARG_SEEDS}")
   add_executable(${name} ${ARG_SOURCES})
+  # One source each: nothing to batch.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} VeltFuzzSupport)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   if(VELT_BUILD_FUZZERS)

@@ -1,8 +1,14 @@
 #include "platform/Process.h"
 #include "testing/TestEnvironment.h"
+#include "testing/LeftoverProcesses.h"
 #include "testing/ProcessGone.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testing_support::TempEnvironment;
 
@@ -37,4 +43,27 @@ TEST(Process, AProgramNobodyWaitsForLeavesNoZombie)
     ASSERT_TRUE(r.started) << r.error;
     EXPECT_TRUE(testing_support::ProcessGone(r.pid)) << "the ended program is still in the process table";
     EXPECT_FALSE(platform::StartDetachedProcess("/nonexistent/program", {}).started);
+}
+
+// What a test program leaves running, down to the programs those started,
+// is ended when the program ends, so that none holds its output open.
+TEST(Process, LeftoverProcessesAreEndedDownToTheirChildren)
+{
+    TempEnvironment env;
+    const std::string inner = env.Path("inner.pid");
+    auto r = platform::StartProcess("/bin/sh", {"-c", "sleep 30 & echo $! > \"$1\"; wait", "sh", inner});
+    ASSERT_TRUE(r.started) << r.error;
+    int innerPid = 0;
+    for (int i = 0; i < 500 && innerPid == 0; ++i) {
+        std::ifstream(inner) >> innerPid;
+        if (innerPid == 0)
+            ::usleep(10000);
+    }
+    ASSERT_GT(innerPid, 0);
+    EXPECT_GE(testing_support::EndLeftoverProcesses(), 2);
+    int status = 0;
+    ASSERT_EQ(::waitpid(r.pid, &status, 0), r.pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    // The orphaned sleep is collected by whoever adopted it.
+    EXPECT_TRUE(testing_support::ProcessGone(innerPid));
 }

@@ -1,0 +1,169 @@
+# Files kept out of their target's batches: helpers of the same name at file
+# scope (a dialog's registration, its class alias, local constants) or a
+# macro that must come before the first include would clash with a
+# neighbour's in one translation unit, or a class of its own would take
+# a neighbour's helper for one of a header. A new file that clashes goes here.
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/analysis/src/Interference.cpp
+  ${CMAKE_SOURCE_DIR}/analysis/src/PairCorrelation.cpp
+  ${CMAKE_SOURCE_DIR}/analysis/src/Voronoi.cpp
+  TARGET_DIRECTORY AnalysisCore PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/builders/dendrimer/src/DendrimerLog.cpp
+  TARGET_DIRECTORY ArborgenCore PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/viewers/atomscope/src/CEditAreacutDlg.cpp
+  TARGET_DIRECTORY AtomscopeUi PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/engine/src/StartCheck.cpp
+  ${CMAKE_SOURCE_DIR}/engine/src/SystemModel.cpp
+  TARGET_DIRECTORY DynacoreCore PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/viewers/gauge/src/CLineAttributeDlg.cpp
+  ${CMAKE_SOURCE_DIR}/viewers/gauge/src/CMiniGaugeDlg.cpp
+  TARGET_DIRECTORY GaugeUi PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/builders/molrec/src/RenumMolFile.cpp
+  TARGET_DIRECTORY MolRec PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/graph2d/src/EraseCommentDlg.cpp
+  ${CMAKE_SOURCE_DIR}/graph2d/src/GraduateDlg.cpp
+  ${CMAKE_SOURCE_DIR}/graph2d/src/InquirePointDlg.cpp
+  ${CMAKE_SOURCE_DIR}/graph2d/src/InquireStatisticsDlg.cpp
+  ${CMAKE_SOURCE_DIR}/graph2d/src/MiniGraduateDlg.cpp
+  ${CMAKE_SOURCE_DIR}/graph2d/src/Velt2D.cpp
+  ${CMAKE_SOURCE_DIR}/graph2d/src/Viewing2dDlg.cpp
+  TARGET_DIRECTORY Velt2D PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CInsertCompDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CMolGeneratorDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellComponentPg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellLayerFilePg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellLayerMultPg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellLcMultPg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellLcTypePg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellMolOrientPg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellPolyDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellPropPg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellRandomCompPg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellRandomDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellSizePg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellTemplateDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellTopPg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviSpDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviWidgetCompList.cpp
+  TARGET_DIRECTORY VeltBuildingDialogs PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CCondTemplateDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CMdCondScheduleDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CMdCondSchedulePropDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CMdOptionFilePg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CMdOptionGenPg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CMdOptionOther2Pg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CMdOptionOtherPg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CMdOptionPotentialPg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CMdOptionShakePg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CMdOptionTransPg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CNaviFileDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CNaviFileOpenDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CNaviRestartDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CSelectRandomDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CSelectStepDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/NaviCondPages.cpp
+  TARGET_DIRECTORY VeltConditions PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/model/src/DbMolecule.cpp
+  ${CMAKE_SOURCE_DIR}/model/src/DbZmatV.cpp
+  ${CMAKE_SOURCE_DIR}/model/src/KesDbSimStep.cpp
+  ${CMAKE_SOURCE_DIR}/model/src/PerceiveAromaticBonds.cpp
+  ${CMAKE_SOURCE_DIR}/model/src/TblBond.cpp
+  ${CMAKE_SOURCE_DIR}/model/src/TrajectoryFrame.cpp
+  TARGET_DIRECTORY VeltDB PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/app/document/src/ZepDocRun.cpp
+  TARGET_DIRECTORY VeltDocument PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/app/forcefield/src/FitSimplex.cpp
+  ${CMAKE_SOURCE_DIR}/app/forcefield/src/OptFitPages.cpp
+  ${CMAKE_SOURCE_DIR}/app/forcefield/src/PotPriorRule.cpp
+  ${CMAKE_SOURCE_DIR}/app/forcefield/src/TrajectoryReader.cpp
+  ${CMAKE_SOURCE_DIR}/app/forcefield/src/ZepDocReport.cpp
+  TARGET_DIRECTORY VeltForcefield PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/app/forcefield/dialogs/src/CAssignPotDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/forcefield/dialogs/src/CAssignPotEntryPg.cpp
+  ${CMAKE_SOURCE_DIR}/app/forcefield/dialogs/src/CPhysicalProperties.cpp
+  ${CMAKE_SOURCE_DIR}/app/forcefield/dialogs/src/CPotParaDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/forcefield/dialogs/src/CPotRulesDlg.cpp
+  TARGET_DIRECTORY VeltForcefieldDialogs PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/graphics3d/src/GlShader.cpp
+  ${CMAKE_SOURCE_DIR}/graphics3d/src/GlSurface.cpp
+  ${CMAKE_SOURCE_DIR}/graphics3d/src/SphereImpostor.cpp
+  ${CMAKE_SOURCE_DIR}/graphics3d/src/SymbolSprites.cpp
+  TARGET_DIRECTORY VeltGC PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/src/CCreateEnvPg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/src/CEndSaveMolDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/src/CMcConditionDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/src/CMcOptionDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/src/CPropCellPg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/src/CPropCompPg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/src/CToolOptionDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/src/CWelcomeDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/src/ViewDisplayDlgs.cpp
+  TARGET_DIRECTORY VeltMainWindow PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/engine/mc/src/PotentialSet.cpp
+  TARGET_DIRECTORY VeltMcFiles PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/mdrun/src/CExecuteMdDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/mdrun/src/CFileHistoryDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/mdrun/src/CMdEstimateDlg.cpp
+  ${CMAKE_SOURCE_DIR}/app/mainwindow/mdrun/src/CMdStatusDlg.cpp
+  TARGET_DIRECTORY VeltMdRun PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/platform/core/src/MessageBox.cpp
+  TARGET_DIRECTORY VeltPlatform PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/platform/ui/src/Frame.cpp
+  ${CMAKE_SOURCE_DIR}/platform/ui/src/Printing.cpp
+  TARGET_DIRECTORY VeltPlatformUi PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/ui/src/EditDelAroundDlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/EditExtendCellDlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/EditImageCellDlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/EditLightingDlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/EditMirrorDlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/EditSymmetryDlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/GcDlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/InsertAtomMolDlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/MeasureDlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/ParmPropertyPageATOM.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/ParmPropertyPageBOND.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/ParmPropertyPageDIR.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/ParmPropertyPageLIGHT.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/ParmPropertyPageOTHER.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/PasteSpecialDlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/PeriodicTableDlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/PreferenceDlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/Prop_ATOM_dlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/Prop_BOND_dlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/PropertyCellDlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/PropertyChargeDlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/PropertyCompAttrPg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/PropertyCompDlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/PropertyCompGenPg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/SaveMolDlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/SearchAtomDlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/SelEachCompDlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/SuperWizDlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/Templates.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/UpDownCtrl.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/VeltWD.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/ViewAttrDlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/ViewCompDlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/ViewGridDlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/ViewingDlg.cpp
+  ${CMAKE_SOURCE_DIR}/ui/src/ViewingLocalDlg.cpp
+  TARGET_DIRECTORY VeltWD PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
