@@ -22,10 +22,6 @@ verdict() { # verdict TEXT CONDITION...: one line, pass when the condition holds
     shift
     if "$@"; then echo "pass: $text"; else echo "fail: $text"; failed=1; fi
 }
-menu() { # menu KEYS...: keys typed into the main window, one by one
-    focus "$main"
-    for k in "$@"; do xdotool key "$k"; sleep 0.4; done
-}
 file_name() { # file_name PATH: a path typed into the open file dialog's name box, then Return
     sleep 1.5
     xdotool key ctrl+a
@@ -69,13 +65,7 @@ gone '^Molecule Generator$'
 menu ctrl+s
 
 # The run.
-menu F5
-if window '^Trajectory Size$' >/dev/null; then
-    focus '^Trajectory Size$'
-    xdotool key Return
-fi
-window '^MD$' >/dev/null
-shot run-progress-and-live-windows 4
+start_run
 viewer='\.sim - 3D-Atomic Configuration$'
 for _ in $(seq 1 600); do
     xdotool search --onlyvisible --name "$viewer" >/dev/null 2>&1 && break

@@ -31,10 +31,6 @@ verdict() { # verdict POINT TEXT CONDITION...: one line, pass when the condition
     if "$@"; then results+=("$point pass: $text"); else results+=("$point fail: $text"); fi
     echo "${results[-1]}"
 }
-menu() { # menu KEYS...: keys typed into the main window, one by one
-    focus "$main"
-    for k in "$@"; do xdotool key "$k"; sleep 0.4; done
-}
 descendants() { # the processes started from this script, but the display's own
     local all parent pid
     all=$(ps -eo pid=,ppid=,stat=,comm=)
@@ -119,13 +115,7 @@ verdict 2 "a bare name with the picture type writes view.bmp, no view.zep, the t
 
 # 8. The run: the main window during it says so; its close box asks.
 xdotool key Escape
-menu F5
-if window '^Trajectory Size$' >/dev/null; then
-    focus '^Trajectory Size$'
-    xdotool key Return
-fi
-window '^MD$' >/dev/null
-shot run-progress-and-live-windows 4
+start_run
 before=$(xdotool search --onlyvisible --name '.' | wc -l)
 # The main window is minimised during the run: restored as a user would.
 xdotool windowactivate "$(xdotool search --name "$main" | tail -1)" 2>/dev/null

@@ -16,10 +16,6 @@
 mkdir -p "$WORK/runs"
 cp "$ROOT/scripts/walkthrough/argon.zep" "$WORK/runs/argon.zep"
 
-menu() { # menu KEYS...: keys typed into the main window, one by one
-    focus "$main"
-    for k in "$@"; do xdotool key "$k"; sleep 0.4; done
-}
 from_corner() { # from_corner TITLE DX DY: a click measured from the lower right
     local w
     w=$(window "$1")

@@ -13,10 +13,6 @@
 mkdir -p "$WORK/runs"
 cp "$ROOT/scripts/walkthrough/argon.zep" "$WORK/runs/argon.zep"
 
-menu() { # menu KEYS...: keys typed into the main window, one by one
-    focus "$main"
-    for k in "$@"; do xdotool key "$k"; sleep 0.4; done
-}
 main='Quillon$'
 
 (cd "$WORK/runs" && env -u XDG_CONFIG_HOME HOME="$WORK/home" "$BIN/Velt" "$WORK/runs/argon.zep" \

@@ -84,6 +84,20 @@ velt_first_start() { # velt_first_start [PICTURE PREFIX]: Velt's very first star
     xdotool key Escape
     gone '^Welcome to'
 }
+menu() { # menu KEYS...: keys typed into the main window, one by one
+    focus "$main"
+    for k in "$@"; do xdotool key "$k"; sleep 0.4; done
+}
+start_run() { # the main window's run (F5), the trajectory-size question answered if it
+    # comes, and a picture once the run-progress window shows
+    menu F5
+    if window '^Trajectory Size$' >/dev/null; then
+        focus '^Trajectory Size$'
+        xdotool key Return
+    fi
+    window '^MD$' >/dev/null
+    shot run-progress-and-live-windows 4
+}
 small_npt_runs() { # small_npt_runs MAIN_TITLE: the MD Conditions dialog from the main window's
     # MD menu set to small NPT runs (200 steps, a frame every 20) and closed with OK, with a
     # picture. Clicks are measured in the dialog itself, with or without a window manager.
