@@ -19,7 +19,7 @@ namespace {
 
 using platform::ui::Ctl;
 
-const bool registered = [] {
+const bool registeredCommentDlgs = [] {
     platform::ui::RegisterDialogTemplate("VeltWD",
                                          {CDrawCommentDlg::IDD,
                                           "Draw Comment",

@@ -6,14 +6,13 @@ namespace velt::wd {
 namespace {
 
 using platform::ui::Ctl;
-using C = CEditDelAroundDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredEditDelAroundDlg = platform::ui::RegisterDialogTemplate(
     "VeltWD",
-    {C::IDD,
+    {CEditDelAroundDlg::IDD,
      "Delete Around",
      false,
-     {{{0, Ctl::Static, "Delete everything within (Å):"}, {C::IDC_RADIUS, Ctl::Edit, "", 0, {}, 90}},
+     {{{0, Ctl::Static, "Delete everything within (Å):"}, {CEditDelAroundDlg::IDC_RADIUS, Ctl::Edit, "", 0, {}, 90}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 } // namespace

@@ -11,20 +11,19 @@ namespace velt::wd {
 namespace {
 
 using platform::ui::Ctl;
-using C = CEditExtendCellDlg;
 
 enum : UINT { IDS_EDGE_TOO_SHORT = 40108 };
 
-const bool registered = [] {
+const bool registeredEditExtendCellDlg = [] {
     std::vector<std::vector<platform::ui::DlgItem>> rows = {
         {{0, Ctl::Static, ""}, {0, Ctl::Static, "Increment (Å)"}, {0, Ctl::Static, "Atoms"}}};
     const char* axes[3] = {"a", "b", "c"};
     for (int i = 0; i < 3; ++i)
-        rows.push_back({{C::kCheckIds[i], Ctl::Check, axes[i]},
-                        {C::kEditIds[i], Ctl::Edit, "", 0, {}, 90},
-                        {C::kDirectionIds[i], Ctl::DropList, "", 0, {}, 200}});
+        rows.push_back({{CEditExtendCellDlg::kCheckIds[i], Ctl::Check, axes[i]},
+                        {CEditExtendCellDlg::kEditIds[i], Ctl::Edit, "", 0, {}, 90},
+                        {CEditExtendCellDlg::kDirectionIds[i], Ctl::DropList, "", 0, {}, 200}});
     rows.push_back({{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}});
-    return platform::ui::RegisterDialogTemplate("VeltWD", {C::IDD, "Extend Cell", false, rows});
+    return platform::ui::RegisterDialogTemplate("VeltWD", {CEditExtendCellDlg::IDD, "Extend Cell", false, rows});
 }();
 
 } // namespace

@@ -7,16 +7,16 @@ namespace velt::wd {
 namespace {
 
 using platform::ui::Ctl;
-using C = CEditImageCellDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredEditImageCellDlg = platform::ui::RegisterDialogTemplate(
     "VeltWD",
-    {C::IDD,
+    {CEditImageCellDlg::IDD,
      "Image Cells",
      false,
-     {{{0, Ctl::Static, "Images on each side along a:"}, {C::kListIds[0], Ctl::DropList, "", 0, {}, 70}},
-      {{0, Ctl::Static, "along b:"}, {C::kListIds[1], Ctl::DropList}},
-      {{0, Ctl::Static, "along c:"}, {C::kListIds[2], Ctl::DropList}},
+     {{{0, Ctl::Static, "Images on each side along a:"},
+       {CEditImageCellDlg::kListIds[0], Ctl::DropList, "", 0, {}, 70}},
+      {{0, Ctl::Static, "along b:"}, {CEditImageCellDlg::kListIds[1], Ctl::DropList}},
+      {{0, Ctl::Static, "along c:"}, {CEditImageCellDlg::kListIds[2], Ctl::DropList}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 } // namespace

@@ -99,7 +99,7 @@ const Preset kPresetTable[CEditLightingDlg::kPresets] = {
     {{0.23125f, 0.23125f, 0.23125f}, {0.2775f, 0.2775f, 0.2775f}, {0.773911f, 0.773911f, 0.773911f}, 1, 10, "Default"},
 };
 
-const bool registered = [] {
+const bool registeredEditLightingDlg = [] {
     using C = CEditLightingDlg;
     std::vector<std::vector<DlgItem>> presets;
     for (int row = 0; row < 5; ++row) {

@@ -6,15 +6,16 @@ namespace velt::wd {
 namespace {
 
 using platform::ui::Ctl;
-using C = CEditMirrorDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredEditMirrorDlg = platform::ui::RegisterDialogTemplate(
     "VeltWD",
-    {C::IDD,
+    {CEditMirrorDlg::IDD,
      "Mirror",
      false,
      {{{0, Ctl::Static, "Mirror through the middle of the cell along:"}},
-      {{C::IDC_X, Ctl::Check, "x"}, {C::IDC_Y, Ctl::Check, "y"}, {C::IDC_Z, Ctl::Check, "z"}},
+      {{CEditMirrorDlg::IDC_X, Ctl::Check, "x"},
+       {CEditMirrorDlg::IDC_Y, Ctl::Check, "y"},
+       {CEditMirrorDlg::IDC_Z, Ctl::Check, "z"}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 } // namespace

@@ -16,9 +16,8 @@ namespace velt::wd {
 namespace {
 
 using platform::ui::Ctl;
-using C = CEditSymmetryDlg;
 
-const bool registered = [] {
+const bool registeredEditSymmetryDlg = [] {
     std::vector<std::vector<platform::ui::DlgItem>> rows = {{{0, Ctl::Static, ""},
                                                              {0, Ctl::Static, "Count"},
                                                              {0, Ctl::Static, ""},
@@ -27,14 +26,14 @@ const bool registered = [] {
     const char* axes[3] = {"a", "b", "c"};
     for (int i = 0; i < 3; ++i)
         rows.push_back({{0, Ctl::Static, axes[i]},
-                        {C::kEditIds[i], Ctl::Edit, "", 0, {}, 70},
-                        {C::kUpDownIds[i], Ctl::Custom, CUpDownCtrl::kKind},
-                        {C::kSourceIds[i], Ctl::Static, "", 0, {}, 110},
-                        {C::kRepeatedIds[i], Ctl::Static, "", 0, {}, 110}});
-    rows.push_back({{C::IDC_PLACE, Ctl::Static, "Preview:", 0, {}, 300}});
-    rows.push_back({{C::IDC_PREVIEW_AREA, Ctl::Static, "", 0, {}, 300, 300}});
+                        {CEditSymmetryDlg::kEditIds[i], Ctl::Edit, "", 0, {}, 70},
+                        {CEditSymmetryDlg::kUpDownIds[i], Ctl::Custom, CUpDownCtrl::kKind},
+                        {CEditSymmetryDlg::kSourceIds[i], Ctl::Static, "", 0, {}, 110},
+                        {CEditSymmetryDlg::kRepeatedIds[i], Ctl::Static, "", 0, {}, 110}});
+    rows.push_back({{CEditSymmetryDlg::IDC_PLACE, Ctl::Static, "Preview:", 0, {}, 300}});
+    rows.push_back({{CEditSymmetryDlg::IDC_PREVIEW_AREA, Ctl::Static, "", 0, {}, 300, 300}});
     rows.push_back({{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}});
-    return platform::ui::RegisterDialogTemplate("VeltWD", {C::IDD, "Repeat Cell", false, rows});
+    return platform::ui::RegisterDialogTemplate("VeltWD", {CEditSymmetryDlg::IDD, "Repeat Cell", false, rows});
 }();
 
 long long AtomCount(const DbMolCrystal& crystal)

@@ -37,7 +37,7 @@ namespace {
 
 using platform::ui::Ctl;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredGcDlg = platform::ui::RegisterDialogTemplate(
     "VeltWD", {CGcDlg::IDD, "Molecule", false, {{{CKesDlg::IDC_GLAREA, Ctl::Pane, "", 0, {}, 400, 360}}}});
 
 const Color4V kCellColour(0.0f, 1.0f, 0.0f, 1.0f);

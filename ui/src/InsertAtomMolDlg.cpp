@@ -27,37 +27,38 @@ namespace {
 
 using platform::ui::Ctl;
 using platform::ui::DlgItem;
-using C = CInsertAtomMolDlg;
 namespace fs = std::filesystem;
 
-const bool registered = [] {
-    std::vector<std::vector<DlgItem>> what = {{{C::IDC_ATOM, Ctl::Radio, "&Atom", WS_GROUP},
-                                               {C::IDC_ELEMENTS, Ctl::DropList, "", 0, {}, 90},
-                                               {C::IDC_TABLE, Ctl::Button, "&Periodic table..."}},
-                                              {{C::IDC_MOLECULE, Ctl::Radio, "&Molecule"},
-                                               {C::IDC_MOLECULE_NOTE, Ctl::Static, "from the molecule database:"}},
-                                              {{C::IDC_MOLECULES, Ctl::List, "", 0, {}, 260, 110}},
-                                              {{C::IDC_PREVIEW, Ctl::Button, "Pre&view"},
-                                               {C::IDC_ADD, Ctl::Button, "A&dd to database..."},
-                                               {0, Ctl::Stretch}}};
+const bool registeredInsertAtomMolDlg = [] {
+    std::vector<std::vector<DlgItem>> what = {
+        {{CInsertAtomMolDlg::IDC_ATOM, Ctl::Radio, "&Atom", WS_GROUP},
+         {CInsertAtomMolDlg::IDC_ELEMENTS, Ctl::DropList, "", 0, {}, 90},
+         {CInsertAtomMolDlg::IDC_TABLE, Ctl::Button, "&Periodic table..."}},
+        {{CInsertAtomMolDlg::IDC_MOLECULE, Ctl::Radio, "&Molecule"},
+         {CInsertAtomMolDlg::IDC_MOLECULE_NOTE, Ctl::Static, "from the molecule database:"}},
+        {{CInsertAtomMolDlg::IDC_MOLECULES, Ctl::List, "", 0, {}, 260, 110}},
+        {{CInsertAtomMolDlg::IDC_PREVIEW, Ctl::Button, "Pre&view"},
+         {CInsertAtomMolDlg::IDC_ADD, Ctl::Button, "A&dd to database..."},
+         {0, Ctl::Stretch}}};
     std::vector<std::vector<DlgItem>> orient = {
-        {{C::IDC_RANDOM, Ctl::Radio, "&Random", WS_GROUP},
-         {C::IDC_GIVEN, Ctl::Radio, "&Given (Euler angles, degrees)"}},
-        {{8018, Ctl::Static, "φ"}, {C::IDC_PHI, Ctl::Edit, "", 0, {}, 80}, {8019, Ctl::Static, "°"}},
-        {{8020, Ctl::Static, "θ"}, {C::IDC_THETA, Ctl::Edit}, {8021, Ctl::Static, "°"}},
-        {{8022, Ctl::Static, "ψ"}, {C::IDC_PSI, Ctl::Edit}, {8023, Ctl::Static, "°"}}};
-    std::vector<std::vector<DlgItem>> where = {
-        {{0, Ctl::Static, "x"},
-         {C::IDC_X, Ctl::Edit, "", 0, {}, 90},
-         {0, Ctl::Static, "y"},
-         {C::IDC_Y, Ctl::Edit, "", 0, {}, 90},
-         {0, Ctl::Static, "z"},
-         {C::IDC_Z, Ctl::Edit, "", 0, {}, 90}},
-        {{0, Ctl::Static, "(cell fractions)"}, {0, Ctl::Stretch}},
-        {{0, Ctl::Static, "Clear atoms within (Å):"}, {C::IDC_RADIUS, Ctl::Edit, "", 0, {}, 90}, {0, Ctl::Stretch}}};
+        {{CInsertAtomMolDlg::IDC_RANDOM, Ctl::Radio, "&Random", WS_GROUP},
+         {CInsertAtomMolDlg::IDC_GIVEN, Ctl::Radio, "&Given (Euler angles, degrees)"}},
+        {{8018, Ctl::Static, "φ"}, {CInsertAtomMolDlg::IDC_PHI, Ctl::Edit, "", 0, {}, 80}, {8019, Ctl::Static, "°"}},
+        {{8020, Ctl::Static, "θ"}, {CInsertAtomMolDlg::IDC_THETA, Ctl::Edit}, {8021, Ctl::Static, "°"}},
+        {{8022, Ctl::Static, "ψ"}, {CInsertAtomMolDlg::IDC_PSI, Ctl::Edit}, {8023, Ctl::Static, "°"}}};
+    std::vector<std::vector<DlgItem>> where = {{{0, Ctl::Static, "x"},
+                                                {CInsertAtomMolDlg::IDC_X, Ctl::Edit, "", 0, {}, 90},
+                                                {0, Ctl::Static, "y"},
+                                                {CInsertAtomMolDlg::IDC_Y, Ctl::Edit, "", 0, {}, 90},
+                                                {0, Ctl::Static, "z"},
+                                                {CInsertAtomMolDlg::IDC_Z, Ctl::Edit, "", 0, {}, 90}},
+                                               {{0, Ctl::Static, "(cell fractions)"}, {0, Ctl::Stretch}},
+                                               {{0, Ctl::Static, "Clear atoms within (Å):"},
+                                                {CInsertAtomMolDlg::IDC_RADIUS, Ctl::Edit, "", 0, {}, 90},
+                                                {0, Ctl::Stretch}}};
     return platform::ui::RegisterDialogTemplate(
         "VeltWD",
-        {C::IDD,
+        {CInsertAtomMolDlg::IDD,
          "Insert Atom or Molecule",
          false,
          {{{0, Ctl::Group, "Insert", 0, what}},

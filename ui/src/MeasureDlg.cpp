@@ -23,21 +23,26 @@ namespace velt::wd {
 namespace {
 
 using platform::ui::Ctl;
-using M = CMeasureDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredMeasureDlg = platform::ui::RegisterDialogTemplate(
     "VeltWD",
-    {M::IDD,
+    {CMeasureDlg::IDD,
      "Measure",
      false,
-     {{{0, Ctl::Static, "Atom 1"}, {M::IDC_ATOM1, Ctl::Edit, "", 0, {}, 70}, {M::IDC_FIX1, Ctl::Check, "Fix"}},
-      {{0, Ctl::Static, "Atom 2"}, {M::IDC_ATOM2, Ctl::Edit, "", 0, {}, 70}, {M::IDC_FIX2, Ctl::Check, "Fix"}},
+     {{{0, Ctl::Static, "Atom 1"},
+       {CMeasureDlg::IDC_ATOM1, Ctl::Edit, "", 0, {}, 70},
+       {CMeasureDlg::IDC_FIX1, Ctl::Check, "Fix"}},
+      {{0, Ctl::Static, "Atom 2"},
+       {CMeasureDlg::IDC_ATOM2, Ctl::Edit, "", 0, {}, 70},
+       {CMeasureDlg::IDC_FIX2, Ctl::Check, "Fix"}},
       {{0, Ctl::Separator, "Distance (Å)"}},
-      {{0, Ctl::Static, "|dx|"}, {M::IDC_DX, Ctl::Edit, "", ES_READONLY, {}, 110}},
-      {{0, Ctl::Static, "|dy|"}, {M::IDC_DY, Ctl::Edit, "", ES_READONLY, {}, 110}},
-      {{0, Ctl::Static, "|dz|"}, {M::IDC_DZ, Ctl::Edit, "", ES_READONLY, {}, 110}},
-      {{0, Ctl::Static, "Length"}, {M::IDC_DIST, Ctl::Edit, "", ES_READONLY, {}, 110}},
-      {{0, Ctl::Stretch}, {M::IDC_APPLY, Ctl::DefButton, "Apply"}, {M::IDC_CLOSE, Ctl::Button, "Close"}}}});
+      {{0, Ctl::Static, "|dx|"}, {CMeasureDlg::IDC_DX, Ctl::Edit, "", ES_READONLY, {}, 110}},
+      {{0, Ctl::Static, "|dy|"}, {CMeasureDlg::IDC_DY, Ctl::Edit, "", ES_READONLY, {}, 110}},
+      {{0, Ctl::Static, "|dz|"}, {CMeasureDlg::IDC_DZ, Ctl::Edit, "", ES_READONLY, {}, 110}},
+      {{0, Ctl::Static, "Length"}, {CMeasureDlg::IDC_DIST, Ctl::Edit, "", ES_READONLY, {}, 110}},
+      {{0, Ctl::Stretch},
+       {CMeasureDlg::IDC_APPLY, Ctl::DefButton, "Apply"},
+       {CMeasureDlg::IDC_CLOSE, Ctl::Button, "Close"}}}});
 
 // The atom drawables of the crystal in numbering order, numbered as the
 // views number them before each frame.

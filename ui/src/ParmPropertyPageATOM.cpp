@@ -13,19 +13,18 @@ namespace {
 
 using platform::ui::Ctl;
 using platform::ui::DlgItem;
-using P = CParmPropertyPageATOM;
 
 constexpr int kButtonWidth = 32, kButtonHeight = 24;
 
 // Row and column of an element in a table of 18 groups; the lanthanides and
 // actinides after La and Ac go to rows 8 and 9, the other kinds to row 10.
-void PlaceOf(int slot, int& row, int& col)
+void SlotPlaceOf(int slot, int& row, int& col)
 {
     int z = slot + 1;
     static const int periodStart[] = {1, 3, 11, 19, 37, 55, 87};
     if (slot >= kElementCount) {
         row = 10;
-        col = slot - kElementCount + (slot >= P::kFirstUserSlot ? 1 : 0);
+        col = slot - kElementCount + (slot >= CParmPropertyPageATOM::kFirstUserSlot ? 1 : 0);
         return;
     }
     if (z <= 2) {
@@ -55,22 +54,22 @@ const char* Caption(int slot)
     return slot < kElementCount ? kElementSymbols[slot] : extra[slot - kElementCount];
 }
 
-const bool registered = [] {
+const bool registeredParmPropertyPageATOM = [] {
     // Every row of buttons is followed by a row of room for the colour boxes.
     std::vector<std::vector<DlgItem>> rows;
     std::vector<std::vector<DlgItem>> grid(11, std::vector<DlgItem>(19, DlgItem {0, Ctl::Static, ""}));
-    for (int s = 0; s < P::kSlots; ++s) {
+    for (int s = 0; s < CParmPropertyPageATOM::kSlots; ++s) {
         int row = 0, col = 0;
-        PlaceOf(s, row, col);
+        SlotPlaceOf(s, row, col);
         grid[static_cast<size_t>(row)][static_cast<size_t>(col)] =
-            DlgItem {P::ButtonId(s), Ctl::Button, Caption(s), 0, {}, kButtonWidth, kButtonHeight};
+            DlgItem {CParmPropertyPageATOM::ButtonId(s), Ctl::Button, Caption(s), 0, {}, kButtonWidth, kButtonHeight};
     }
     for (auto& r : grid) {
         rows.push_back(r);
         rows.push_back({{0, Ctl::Static, "", 0, {}, 0, kButtonHeight - 5}});
     }
     rows.push_back({{1026, Ctl::Static, "Click a kind to change its colour, radius and mass."}});
-    return platform::ui::RegisterDialogTemplate("VeltWD", {P::IDD, "Atoms", true, rows});
+    return platform::ui::RegisterDialogTemplate("VeltWD", {CParmPropertyPageATOM::IDD, "Atoms", true, rows});
 }();
 
 } // namespace

@@ -11,15 +11,15 @@ namespace velt::wd {
 namespace {
 
 using platform::ui::Ctl;
-using P = CParmPropertyPageBOND;
 
-const bool registered = [] {
-    const char* captions[P::kSlots] = {"Single", "Double", "Triple", "Aromatic", "Resonance", "Planar"};
+const bool registeredParmPropertyPageBOND = [] {
+    const char* captions[CParmPropertyPageBOND::kSlots] = {"Single",   "Double",    "Triple",
+                                                           "Aromatic", "Resonance", "Planar"};
     std::vector<platform::ui::DlgItem> buttons;
-    for (int s = 0; s < P::kSlots; ++s)
-        buttons.push_back({P::kButtonIds[s], Ctl::Button, captions[s], 0, {}, 80, 26});
+    for (int s = 0; s < CParmPropertyPageBOND::kSlots; ++s)
+        buttons.push_back({CParmPropertyPageBOND::kButtonIds[s], Ctl::Button, captions[s], 0, {}, 80, 26});
     return platform::ui::RegisterDialogTemplate("VeltWD",
-                                                {P::IDD,
+                                                {CParmPropertyPageBOND::IDD,
                                                  "Bonds",
                                                  true,
                                                  {buttons,

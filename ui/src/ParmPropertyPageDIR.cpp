@@ -10,18 +10,17 @@ namespace velt::wd {
 namespace {
 
 using platform::ui::Ctl;
-using P = CParmPropertyPageDIR;
 
-const bool registered = [] {
+const bool registeredParmPropertyPageDIR = [] {
     const char* labels[5] = {
         "Work data:", "Molecule database:", "Molecular crystal database:", "Potential library:", "Analysis:"};
     std::vector<std::vector<platform::ui::DlgItem>> rows;
     for (int i = 0; i < 5; ++i)
         rows.push_back({{0, Ctl::Static, labels[i]},
-                        {P::kEditIds[i], Ctl::Edit, "", 0, {}, 300},
-                        {P::kBrowseIds[i], Ctl::Button, "Browse..."}});
+                        {CParmPropertyPageDIR::kEditIds[i], Ctl::Edit, "", 0, {}, 300},
+                        {CParmPropertyPageDIR::kBrowseIds[i], Ctl::Button, "Browse..."}});
     rows.push_back({{0, Ctl::Stretch}});
-    return platform::ui::RegisterDialogTemplate("VeltWD", {P::IDD, "Folders", true, rows});
+    return platform::ui::RegisterDialogTemplate("VeltWD", {CParmPropertyPageDIR::IDD, "Folders", true, rows});
 }();
 
 } // namespace

@@ -13,9 +13,8 @@ namespace {
 
 using platform::ui::Ctl;
 using platform::ui::DlgItem;
-using P = CParmPropertyPageLIGHT;
 
-const bool registered = [] {
+const bool registeredParmPropertyPageLIGHT = [] {
     auto triple = [](const char* label, const UINT ids[3]) {
         return std::vector<DlgItem> {{0, Ctl::Static, label},
                                      {ids[0], Ctl::Edit, "", 0, {}, 60},
@@ -23,15 +22,16 @@ const bool registered = [] {
                                      {ids[2], Ctl::Edit, "", 0, {}, 60}};
     };
     std::vector<std::vector<DlgItem>> lights;
-    static const char* const names[P::kLights] = {"Light 1", "Light 2", "Light 3", "Light 4"};
+    static const char* const names[CParmPropertyPageLIGHT::kLights] = {"Light 1", "Light 2", "Light 3", "Light 4"};
     std::vector<std::vector<DlgItem>> rows;
     std::vector<DlgItem> pair;
-    for (int n = 0; n < P::kLights; ++n) {
-        std::vector<std::vector<DlgItem>> g = {{{P::kOnIds[n], Ctl::Check, "On"}, {P::kLocalIds[n], Ctl::DropList}},
-                                               triple("Ambient", P::kAmbientIds[n]),
-                                               triple("Diffuse", P::kDiffuseIds[n]),
-                                               triple("Specular", P::kSpecularIds[n]),
-                                               triple("Position", P::kPositionIds[n])};
+    for (int n = 0; n < CParmPropertyPageLIGHT::kLights; ++n) {
+        std::vector<std::vector<DlgItem>> g = {{{CParmPropertyPageLIGHT::kOnIds[n], Ctl::Check, "On"},
+                                                {CParmPropertyPageLIGHT::kLocalIds[n], Ctl::DropList}},
+                                               triple("Ambient", CParmPropertyPageLIGHT::kAmbientIds[n]),
+                                               triple("Diffuse", CParmPropertyPageLIGHT::kDiffuseIds[n]),
+                                               triple("Specular", CParmPropertyPageLIGHT::kSpecularIds[n]),
+                                               triple("Position", CParmPropertyPageLIGHT::kPositionIds[n])};
         pair.push_back({0, Ctl::Group, names[n], 0, g});
         if (pair.size() == 2) {
             rows.push_back(pair);
@@ -39,10 +39,10 @@ const bool registered = [] {
         }
     }
     std::vector<std::vector<DlgItem>> material = {
-        triple("Specular", P::kMSpecularIds),
-        {{0, Ctl::Static, "Shininess"}, {P::IDC_SHININESS, Ctl::Edit, "", 0, {}, 60}}};
+        triple("Specular", CParmPropertyPageLIGHT::kMSpecularIds),
+        {{0, Ctl::Static, "Shininess"}, {CParmPropertyPageLIGHT::IDC_SHININESS, Ctl::Edit, "", 0, {}, 60}}};
     rows.push_back({{0, Ctl::Group, "Material", 0, material}});
-    return platform::ui::RegisterDialogTemplate("VeltWD", {P::IDD, "Lights", true, rows});
+    return platform::ui::RegisterDialogTemplate("VeltWD", {CParmPropertyPageLIGHT::IDD, "Lights", true, rows});
 }();
 
 } // namespace

@@ -11,15 +11,16 @@ namespace velt::wd {
 namespace {
 
 using platform::ui::Ctl;
-using P = CParmPropertyPageOTHER;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredParmPropertyPageOTHER = platform::ui::RegisterDialogTemplate(
     "VeltWD",
-    {P::IDD,
+    {CParmPropertyPageOTHER::IDD,
      "Other",
      true,
-     {{{0, Ctl::Static, "Sphere slices (4 to 1024):"}, {P::IDC_SLICES, Ctl::Edit, "", 0, {}, 100}, {0, Ctl::Stretch}},
-      {{0, Ctl::Static, "Atom radius scale:"}, {P::IDC_SCALE, Ctl::Edit}, {0, Ctl::Stretch}},
+     {{{0, Ctl::Static, "Sphere slices (4 to 1024):"},
+       {CParmPropertyPageOTHER::IDC_SLICES, Ctl::Edit, "", 0, {}, 100},
+       {0, Ctl::Stretch}},
+      {{0, Ctl::Static, "Atom radius scale:"}, {CParmPropertyPageOTHER::IDC_SCALE, Ctl::Edit}, {0, Ctl::Stretch}},
       {{0, Ctl::Stretch}}}});
 
 } // namespace

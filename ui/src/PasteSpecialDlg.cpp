@@ -13,7 +13,7 @@ const char* const kMolCrystal = "Molecular Crystal";
 const char* const kMolecule = "Molecule";
 const char* const kAtom = "Atom";
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredPasteSpecialDlg = platform::ui::RegisterDialogTemplate(
     "VeltWD",
     {CPasteSpecialDlg::IDD,
      "Paste Special",

@@ -34,7 +34,7 @@ void PlaceOf(int z, int& row, int& col)
     col = k;
 }
 
-const bool registered = [] {
+const bool registeredPeriodicTableDlg = [] {
     std::vector<std::vector<DlgItem>> grid(10, std::vector<DlgItem>(18, DlgItem {0, Ctl::Static, ""}));
     for (int z = 1; z <= kElementCount; ++z) {
         int row = 0, col = 0;

@@ -13,7 +13,7 @@ using platform::ui::Ctl;
 
 const char* const kSection = "Common Environment";
 
-const bool registered = [] {
+const bool registeredPreferenceDlg = [] {
     auto row = [](UINT st, const char* label, UINT button) {
         return std::vector<platform::ui::DlgItem> {
             {st, Ctl::Static, label}, {0, Ctl::Picture, "", 0, {}, 90, 22}, {button, Ctl::Button, "Change..."}};

@@ -8,19 +8,18 @@ namespace velt::wd {
 namespace {
 
 using platform::ui::Ctl;
-using C = CProp_ATOM_dlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredPropATOMdlg = platform::ui::RegisterDialogTemplate(
     "VeltWD",
-    {C::IDD,
+    {CProp_ATOM_dlg::IDD,
      "Atom Kind",
      false,
-     {{{0, Ctl::Static, "Name:"}, {C::IDC_NAME, Ctl::Edit, "", 0, {}, 60}, {0, Ctl::Stretch}},
-      {{0, Ctl::Static, "Radius (Å):"}, {C::IDC_RADIUS, Ctl::Edit}, {0, Ctl::Stretch}},
-      {{0, Ctl::Static, "Mass:"}, {C::IDC_MASS, Ctl::Edit}, {0, Ctl::Stretch}},
-      {{C::IDC_SAMPLE, Ctl::Static, "Colour:"},
+     {{{0, Ctl::Static, "Name:"}, {CProp_ATOM_dlg::IDC_NAME, Ctl::Edit, "", 0, {}, 60}, {0, Ctl::Stretch}},
+      {{0, Ctl::Static, "Radius (Å):"}, {CProp_ATOM_dlg::IDC_RADIUS, Ctl::Edit}, {0, Ctl::Stretch}},
+      {{0, Ctl::Static, "Mass:"}, {CProp_ATOM_dlg::IDC_MASS, Ctl::Edit}, {0, Ctl::Stretch}},
+      {{CProp_ATOM_dlg::IDC_SAMPLE, Ctl::Static, "Colour:"},
        {0, Ctl::Picture, "", 0, {}, 80, 24},
-       {C::IDC_COLOR, Ctl::Button, "Change..."}},
+       {CProp_ATOM_dlg::IDC_COLOR, Ctl::Button, "Change..."}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 } // namespace

@@ -8,18 +8,17 @@ namespace velt::wd {
 namespace {
 
 using platform::ui::Ctl;
-using C = CProp_BOND_dlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredPropBONDdlg = platform::ui::RegisterDialogTemplate(
     "VeltWD",
-    {C::IDD,
+    {CProp_BOND_dlg::IDD,
      "Bond Kind",
      false,
-     {{{C::IDC_TITLE, Ctl::Static, "", 0, {}, 200}},
-      {{0, Ctl::Static, "Width:"}, {C::IDC_WIDTH, Ctl::Edit}, {0, Ctl::Stretch}},
-      {{C::IDC_SAMPLE, Ctl::Static, "Colour:"},
+     {{{CProp_BOND_dlg::IDC_TITLE, Ctl::Static, "", 0, {}, 200}},
+      {{0, Ctl::Static, "Width:"}, {CProp_BOND_dlg::IDC_WIDTH, Ctl::Edit}, {0, Ctl::Stretch}},
+      {{CProp_BOND_dlg::IDC_SAMPLE, Ctl::Static, "Colour:"},
        {0, Ctl::Picture, "", 0, {}, 80, 24},
-       {C::IDC_COLOR, Ctl::Button, "Change..."}},
+       {CProp_BOND_dlg::IDC_COLOR, Ctl::Button, "Change..."}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 } // namespace

@@ -23,7 +23,7 @@ enum : UINT {
     MSG_ANGLE_TOTAL = 40100
 };
 
-const bool registered = [] {
+const bool registeredPropertyCellDlg = [] {
     using C = CPropertyCellDlg;
     return platform::ui::RegisterDialogTemplate(
         "VeltWD",

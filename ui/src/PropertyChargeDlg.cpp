@@ -5,16 +5,15 @@ namespace velt::wd {
 namespace {
 
 using platform::ui::Ctl;
-using C = CPropertyChargeDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredPropertyChargeDlg = platform::ui::RegisterDialogTemplate(
     "VeltWD",
-    {C::IDD,
+    {CPropertyChargeDlg::IDD,
      "Atom Charge",
      false,
-     {{{0, Ctl::Static, "Atom:"}, {C::IDC_NAME, Ctl::Static, "", SS_SUNKEN, {}, 120}},
-      {{0, Ctl::Static, "Charge:"}, {C::IDC_CHARGE, Ctl::Edit}},
-      {{0, Ctl::Static, "Mass:"}, {C::IDC_MASS, Ctl::Edit}},
+     {{{0, Ctl::Static, "Atom:"}, {CPropertyChargeDlg::IDC_NAME, Ctl::Static, "", SS_SUNKEN, {}, 120}},
+      {{0, Ctl::Static, "Charge:"}, {CPropertyChargeDlg::IDC_CHARGE, Ctl::Edit}},
+      {{0, Ctl::Static, "Mass:"}, {CPropertyChargeDlg::IDC_MASS, Ctl::Edit}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 } // namespace

@@ -6,9 +6,8 @@ namespace velt::wd {
 namespace {
 
 using platform::ui::Ctl;
-using C = CPropertyCompAttrPg;
 
-const bool registered = [] {
+const bool registeredPropertyCompAttrPg = [] {
     std::vector<std::vector<platform::ui::DlgItem>> disp = {
         {{8060, Ctl::Static, "dx"}, {8054, Ctl::Edit}, {8027, Ctl::Static, "Å"}},
         {{8061, Ctl::Static, "dy"}, {8055, Ctl::Edit}, {8028, Ctl::Static, "Å"}},
@@ -19,13 +18,13 @@ const bool registered = [] {
         {{8066, Ctl::Static, "fz"}, {8059, Ctl::Edit}, {8030, Ctl::Static, ""}}};
     return platform::ui::RegisterDialogTemplate(
         "VeltWD",
-        {C::IDD,
+        {CPropertyCompAttrPg::IDD,
          "Attribute",
          true,
-         {{{C::IDC_ATTR0, Ctl::Radio, "Free", WS_GROUP}},
-          {{C::IDC_ATTR1, Ctl::Radio, "Surface"}},
-          {{C::IDC_ATTR2, Ctl::Radio, "Displaced"}},
-          {{C::IDC_ATTR3, Ctl::Radio, "Under force"}},
+         {{{CPropertyCompAttrPg::IDC_ATTR0, Ctl::Radio, "Free", WS_GROUP}},
+          {{CPropertyCompAttrPg::IDC_ATTR1, Ctl::Radio, "Surface"}},
+          {{CPropertyCompAttrPg::IDC_ATTR2, Ctl::Radio, "Displaced"}},
+          {{CPropertyCompAttrPg::IDC_ATTR3, Ctl::Radio, "Under force"}},
           {{0, Ctl::Group, "Displacement", 0, disp}, {0, Ctl::Group, "Force", 0, force}}}});
 }();
 

@@ -9,7 +9,7 @@ using namespace comp;
 
 namespace {
 
-const bool registered = [] {
+const bool registeredPropertyCompDlg = [] {
     auto rows = GeneralRows();
     rows.push_back({{0, platform::ui::Ctl::Stretch},
                     {IDOK, platform::ui::Ctl::DefButton, "OK"},

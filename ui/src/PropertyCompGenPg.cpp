@@ -12,7 +12,7 @@ namespace {
 const UINT kEditIds[CPropertyCompGenPg::CH_COUNT] = {IDC_X,    IDC_Y,      IDC_Z,      IDC_CHARGE,
                                                      IDC_MASS, IDC_ANGLE1, IDC_ANGLE2, IDC_ANGLE3};
 
-const bool registered =
+const bool registeredPropertyCompGenPg =
     platform::ui::RegisterDialogTemplate("VeltWD", {CPropertyCompGenPg::IDD, "General", true, GeneralRows()});
 
 } // namespace

@@ -7,7 +7,7 @@ namespace {
 
 using platform::ui::Ctl;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredSaveMolDlg = platform::ui::RegisterDialogTemplate(
     "VeltWD",
     {CSaveMolDlg::IDD,
      "Save Molecule",

@@ -19,16 +19,17 @@ namespace velt::wd {
 namespace {
 
 using platform::ui::Ctl;
-using S = CSearchAtomDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
-    "VeltWD",
-    {S::IDD,
-     "Search Atoms",
-     false,
-     {{{0, Ctl::Static, "Atom numbers (for example 1,3,5-8)"}},
-      {{S::IDC_LIST, Ctl::Edit, "", 0, {}, 260}},
-      {{0, Ctl::Stretch}, {S::IDC_APPLY, Ctl::DefButton, "Apply"}, {S::IDC_CLOSE, Ctl::Button, "Close"}}}});
+const bool registeredSearchAtomDlg =
+    platform::ui::RegisterDialogTemplate("VeltWD",
+                                         {CSearchAtomDlg::IDD,
+                                          "Search Atoms",
+                                          false,
+                                          {{{0, Ctl::Static, "Atom numbers (for example 1,3,5-8)"}},
+                                           {{CSearchAtomDlg::IDC_LIST, Ctl::Edit, "", 0, {}, 260}},
+                                           {{0, Ctl::Stretch},
+                                            {CSearchAtomDlg::IDC_APPLY, Ctl::DefButton, "Apply"},
+                                            {CSearchAtomDlg::IDC_CLOSE, Ctl::Button, "Close"}}}});
 
 int Clamp(int v, int count)
 {

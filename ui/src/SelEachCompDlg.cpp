@@ -10,7 +10,7 @@ namespace {
 
 using platform::ui::Ctl;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredSelEachCompDlg = platform::ui::RegisterDialogTemplate(
     "VeltWD",
     {CSelEachCompDlg::IDD,
      "Select Each Kind",

@@ -9,8 +9,8 @@
 namespace velt::wd {
 
 namespace {
-constexpr UINT kTitle = 1200, kDesc = 1201, kSeparator = 1218, kPageArea = 1225;
-constexpr UINT kNext = 6, kBack = 7, kHelp = 9;
+constexpr UINT kWizTitle = 1200, kWizDesc = 1201, kWizSeparator = 1218, kWizPageArea = 1225;
+constexpr UINT kNext = 6, kBack = 7, kWizHelp = 9;
 } // namespace
 
 const UINT CSuperWizDlg::kLinkIds[MAX_STEP] = {1202, 1203, 1204, 1205, 1206, 1207, 1208, 1209, 1222, 1224};
@@ -73,8 +73,8 @@ BOOL CSuperWizDlg::OnInitDialog()
 {
     Preset();
     CDialog::OnInitDialog();
-    BindControl(kSeparator, m_separator);
-    QWidget* area = GetDlgItem(kPageArea) ? GetDlgItem(kPageArea)->GetWidget() : nullptr;
+    BindControl(kWizSeparator, m_separator);
+    QWidget* area = GetDlgItem(kWizPageArea) ? GetDlgItem(kWizPageArea)->GetWidget() : nullptr;
     for (int i = 0; i < MAX_STEP; ++i) {
         Step& s = m_steps[i];
         s.link = GetDlgItemAs<CLabel>(kLinkIds[i]);
@@ -93,9 +93,9 @@ BOOL CSuperWizDlg::OnInitDialog()
         if (s.link)
             s.link->SetText(s.page->m_strLabel);
     }
-    if (auto* title = GetDlgItemAs<CLabel>(kTitle))
+    if (auto* title = GetDlgItemAs<CLabel>(kWizTitle))
         title->SetTextColor(m_clrTopFg).SetBkColor(m_clrTopBg).SetFontBold(TRUE);
-    if (auto* desc = GetDlgItemAs<CLabel>(kDesc))
+    if (auto* desc = GetDlgItemAs<CLabel>(kWizDesc))
         desc->SetTextColor(m_clrTopFg).SetBkColor(m_clrTopBg);
     Select(0);
     return TRUE;
@@ -119,8 +119,8 @@ int CSuperWizDlg::Select(int k)
                 s.link->SetTextColor(m_clrLeftFg).SetBkColor(m_clrLeftBg).SetFontBold(FALSE);
         } else if (i == k) {
             SetWindowText(m_strTitle + " > " + s.page->m_strLabel);
-            SetDlgItemText(kTitle, s.page->m_strTitle);
-            SetDlgItemText(kDesc, s.page->m_strDesc);
+            SetDlgItemText(kWizTitle, s.page->m_strTitle);
+            SetDlgItemText(kWizDesc, s.page->m_strDesc);
             if (s.marker)
                 s.marker->SetBkColor(GetSysColor(COLOR_BTNFACE));
             if (s.link)
@@ -202,7 +202,7 @@ BOOL CSuperWizDlg::OnCommand(UINT id, UINT code)
             OnNo();
             return TRUE;
         }
-        if (id == kHelp) {
+        if (id == kWizHelp) {
             OnHelp();
             return TRUE;
         }
@@ -215,7 +215,7 @@ void CSuperWizDlg::OnPaint()
     CPaintDC dc(this);
     CRect client, desc, link;
     GetClientRect(&client);
-    CWnd* d = GetDlgItem(kDesc);
+    CWnd* d = GetDlgItem(kWizDesc);
     CWnd* l = GetDlgItem(kLinkIds[0]);
     if (!d || !l)
         return;

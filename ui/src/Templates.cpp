@@ -23,7 +23,7 @@ std::vector<std::vector<DlgItem>> TitleBand()
     return {{{1200, Ctl::Label, "", 0, {}, 0, 28}}, {{1201, Ctl::Label, "", 0, {}, 0, 36}}};
 }
 
-const bool registered = [] {
+const bool registeredTemplates = [] {
     // 608: the wizard frame.
     auto wizard = TitleBand();
     wizard.push_back(

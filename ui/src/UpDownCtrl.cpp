@@ -12,7 +12,7 @@ namespace velt::wd {
 
 namespace {
 
-const bool registered = [] {
+const bool registeredUpDownCtrl = [] {
     platform::ui::RegisterCustomControl(
         CUpDownCtrl::kKind, [](const platform::ui::DlgItem&, QWidget* parent, std::unique_ptr<CWnd>& wrapper) {
             auto* box = new QWidget(parent);

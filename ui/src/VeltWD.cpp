@@ -12,7 +12,7 @@ std::shared_ptr<const platform::ResourceFile>& Resources()
     return r;
 }
 
-const bool registered = platform::ui::RegisterModuleStartup("vwd", VwdStartup);
+const bool registeredVeltWD = platform::ui::RegisterModuleStartup("vwd", VwdStartup);
 
 } // namespace
 

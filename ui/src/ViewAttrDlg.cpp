@@ -6,7 +6,7 @@ namespace {
 
 using platform::ui::Ctl;
 
-const bool registered =
+const bool registeredViewAttrDlg =
     platform::ui::RegisterDialogTemplate("VeltWD",
                                          {CViewAttrDlg::IDD,
                                           "Atom Attributes",

@@ -12,21 +12,20 @@ namespace velt::wd {
 namespace {
 
 using platform::ui::Ctl;
-using C = CViewCompDlg;
 
-const bool registered =
+const bool registeredViewCompDlg =
     platform::ui::RegisterDialogTemplate("VeltWD",
-                                         {C::IDD,
+                                         {CViewCompDlg::IDD,
                                           "Components",
                                           false,
-                                          {{{C::IDC_LIST, Ctl::List, "", LBS_MULTIPLESEL, {}, 360, 220}},
-                                           {{C::IDC_ALL, Ctl::Button, "&All"},
-                                            {C::IDC_NONE, Ctl::Button, "&None"},
-                                            {C::IDC_EACH, Ctl::Button, "Each &kind..."},
+                                          {{{CViewCompDlg::IDC_LIST, Ctl::List, "", LBS_MULTIPLESEL, {}, 360, 220}},
+                                           {{CViewCompDlg::IDC_ALL, Ctl::Button, "&All"},
+                                            {CViewCompDlg::IDC_NONE, Ctl::Button, "&None"},
+                                            {CViewCompDlg::IDC_EACH, Ctl::Button, "Each &kind..."},
                                             {0, Ctl::Stretch}},
-                                           {{C::IDC_PROPERTY, Ctl::Button, "&Properties..."},
-                                            {C::IDC_DELETE, Ctl::Button, "&Delete"},
-                                            {C::IDC_REPLACE, Ctl::Button, "&Replace..."},
+                                           {{CViewCompDlg::IDC_PROPERTY, Ctl::Button, "&Properties..."},
+                                            {CViewCompDlg::IDC_DELETE, Ctl::Button, "&Delete"},
+                                            {CViewCompDlg::IDC_REPLACE, Ctl::Button, "&Replace..."},
                                             {0, Ctl::Stretch},
                                             {IDCANCEL, Ctl::Button, "Close"}}}});
 

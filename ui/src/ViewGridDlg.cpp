@@ -9,15 +9,16 @@ namespace velt::wd {
 namespace {
 
 using platform::ui::Ctl;
-using C = CViewGridDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredViewGridDlg = platform::ui::RegisterDialogTemplate(
     "VeltWD",
-    {C::IDD,
+    {CViewGridDlg::IDD,
      "Grid Lines",
      false,
-     {{{C::IDC_HGRID, Ctl::Check, "Horizontal lines, every"}, {C::IDC_HSPACING, Ctl::Edit, "", 0, {}, 80}},
-      {{C::IDC_VGRID, Ctl::Check, "Vertical lines, every"}, {C::IDC_VSPACING, Ctl::Edit, "", 0, {}, 80}},
+     {{{CViewGridDlg::IDC_HGRID, Ctl::Check, "Horizontal lines, every"},
+       {CViewGridDlg::IDC_HSPACING, Ctl::Edit, "", 0, {}, 80}},
+      {{CViewGridDlg::IDC_VGRID, Ctl::Check, "Vertical lines, every"},
+       {CViewGridDlg::IDC_VSPACING, Ctl::Edit, "", 0, {}, 80}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 } // namespace

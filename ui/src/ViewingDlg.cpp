@@ -95,34 +95,35 @@ bool LocalDragTurn(GlView& view, int mode, int dx, int dy, int w, int h, double 
 namespace {
 
 using platform::ui::Ctl;
-using V = CViewingDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredViewingDlg = platform::ui::RegisterDialogTemplate(
     "VeltWD",
-    {V::IDD,
+    {CViewingDlg::IDD,
      "Viewing",
      false,
      {{{0, Ctl::Static, "Rotation (degrees)"}},
-      {{0, Ctl::Static, "Horizontal"}, {V::IDC_ANGLE_H, Ctl::Edit, "", 0, {}, 80}},
-      {{0, Ctl::Static, "Vertical"}, {V::IDC_ANGLE_V, Ctl::Edit, "", 0, {}, 80}},
-      {{0, Ctl::Static, "Depth"}, {V::IDC_ANGLE_D, Ctl::Edit, "", 0, {}, 80}},
+      {{0, Ctl::Static, "Horizontal"}, {CViewingDlg::IDC_ANGLE_H, Ctl::Edit, "", 0, {}, 80}},
+      {{0, Ctl::Static, "Vertical"}, {CViewingDlg::IDC_ANGLE_V, Ctl::Edit, "", 0, {}, 80}},
+      {{0, Ctl::Static, "Depth"}, {CViewingDlg::IDC_ANGLE_D, Ctl::Edit, "", 0, {}, 80}},
       {{0, Ctl::Static, "Shift (Å)"}},
-      {{0, Ctl::Static, "Horizontal"}, {V::IDC_SHIFT_H, Ctl::Edit, "", 0, {}, 80}},
-      {{0, Ctl::Static, "Vertical"}, {V::IDC_SHIFT_V, Ctl::Edit, "", 0, {}, 80}},
-      {{0, Ctl::Static, "Depth"}, {V::IDC_SHIFT_D, Ctl::Edit, "", 0, {}, 80}},
-      {{0, Ctl::Static, "Scale"}, {V::IDC_SCALE, Ctl::Edit, "", 0, {}, 80}},
-      {{0, Ctl::Static, "Perspective angle"}, {V::IDC_PERSP_ANGLE, Ctl::Edit, "", 0, {}, 80}},
-      {{0, Ctl::Static, "Perspective distance"}, {V::IDC_PERSP_TIMES, Ctl::Edit, "", 0, {}, 80}},
-      {{V::IDC_SKELETON, Ctl::Check, "Draw as skeleton while dragging"}},
-      {{V::IDC_TOP, Ctl::Button, "Top"},
-       {V::IDC_BOTTOM, Ctl::Button, "Bottom"},
-       {V::IDC_LEFT, Ctl::Button, "Left"},
-       {V::IDC_RIGHT, Ctl::Button, "Right"}},
-      {{V::IDC_XY, Ctl::Button, "XY"}, {V::IDC_YZ, Ctl::Button, "YZ"}, {V::IDC_ZX, Ctl::Button, "ZX"}},
+      {{0, Ctl::Static, "Horizontal"}, {CViewingDlg::IDC_SHIFT_H, Ctl::Edit, "", 0, {}, 80}},
+      {{0, Ctl::Static, "Vertical"}, {CViewingDlg::IDC_SHIFT_V, Ctl::Edit, "", 0, {}, 80}},
+      {{0, Ctl::Static, "Depth"}, {CViewingDlg::IDC_SHIFT_D, Ctl::Edit, "", 0, {}, 80}},
+      {{0, Ctl::Static, "Scale"}, {CViewingDlg::IDC_SCALE, Ctl::Edit, "", 0, {}, 80}},
+      {{0, Ctl::Static, "Perspective angle"}, {CViewingDlg::IDC_PERSP_ANGLE, Ctl::Edit, "", 0, {}, 80}},
+      {{0, Ctl::Static, "Perspective distance"}, {CViewingDlg::IDC_PERSP_TIMES, Ctl::Edit, "", 0, {}, 80}},
+      {{CViewingDlg::IDC_SKELETON, Ctl::Check, "Draw as skeleton while dragging"}},
+      {{CViewingDlg::IDC_TOP, Ctl::Button, "Top"},
+       {CViewingDlg::IDC_BOTTOM, Ctl::Button, "Bottom"},
+       {CViewingDlg::IDC_LEFT, Ctl::Button, "Left"},
+       {CViewingDlg::IDC_RIGHT, Ctl::Button, "Right"}},
+      {{CViewingDlg::IDC_XY, Ctl::Button, "XY"},
+       {CViewingDlg::IDC_YZ, Ctl::Button, "YZ"},
+       {CViewingDlg::IDC_ZX, Ctl::Button, "ZX"}},
       {{0, Ctl::Stretch},
-       {V::IDC_APPLY, Ctl::DefButton, "Apply"},
-       {V::IDC_RESET, Ctl::Button, "Reset"},
-       {V::IDC_CLOSE, Ctl::Button, "Close"}}}});
+       {CViewingDlg::IDC_APPLY, Ctl::DefButton, "Apply"},
+       {CViewingDlg::IDC_RESET, Ctl::Button, "Reset"},
+       {CViewingDlg::IDC_CLOSE, Ctl::Button, "Close"}}}});
 
 } // namespace
 

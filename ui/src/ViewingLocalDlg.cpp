@@ -19,17 +19,18 @@ namespace velt::wd {
 namespace {
 
 using platform::ui::Ctl;
-using L = CViewingLocalDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredViewingLocalDlg = platform::ui::RegisterDialogTemplate(
     "VeltWD",
-    {L::IDD,
+    {CViewingLocalDlg::IDD,
      "Turn Selection",
      false,
-     {{{0, Ctl::Static, "Horizontal axis (degrees)"}, {L::IDC_ANGLE_H, Ctl::Edit, "", 0, {}, 80}},
-      {{0, Ctl::Static, "Vertical axis (degrees)"}, {L::IDC_ANGLE_V, Ctl::Edit, "", 0, {}, 80}},
-      {{0, Ctl::Static, "Depth axis (degrees)"}, {L::IDC_ANGLE_D, Ctl::Edit, "", 0, {}, 80}},
-      {{0, Ctl::Stretch}, {L::IDC_APPLY, Ctl::DefButton, "Apply"}, {L::IDC_RESET, Ctl::Button, "Reset"}}}});
+     {{{0, Ctl::Static, "Horizontal axis (degrees)"}, {CViewingLocalDlg::IDC_ANGLE_H, Ctl::Edit, "", 0, {}, 80}},
+      {{0, Ctl::Static, "Vertical axis (degrees)"}, {CViewingLocalDlg::IDC_ANGLE_V, Ctl::Edit, "", 0, {}, 80}},
+      {{0, Ctl::Static, "Depth axis (degrees)"}, {CViewingLocalDlg::IDC_ANGLE_D, Ctl::Edit, "", 0, {}, 80}},
+      {{0, Ctl::Stretch},
+       {CViewingLocalDlg::IDC_APPLY, Ctl::DefButton, "Apply"},
+       {CViewingLocalDlg::IDC_RESET, Ctl::Button, "Reset"}}}});
 
 } // namespace
 
