@@ -35,43 +35,6 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/graph2d/src/Viewing2dDlg.cpp
   TARGET_DIRECTORY Velt2D PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CInsertCompDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CMolGeneratorDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellComponentPg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellLayerFilePg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellLayerMultPg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellLcMultPg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellLcTypePg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellMolOrientPg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellPolyDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellPropPg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellRandomCompPg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellRandomDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellSizePg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellTemplateDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviCellTopPg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviSpDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/building/src/CNaviWidgetCompList.cpp
-  TARGET_DIRECTORY VeltBuildingDialogs PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CCondTemplateDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CMdCondScheduleDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CMdCondSchedulePropDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CMdOptionFilePg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CMdOptionGenPg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CMdOptionOther2Pg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CMdOptionOtherPg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CMdOptionPotentialPg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CMdOptionShakePg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CMdOptionTransPg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CNaviFileDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CNaviFileOpenDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CNaviRestartDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CSelectRandomDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/CSelectStepDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/conditions/src/NaviCondPages.cpp
-  TARGET_DIRECTORY VeltConditions PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/model/src/DbMolecule.cpp
   ${CMAKE_SOURCE_DIR}/model/src/DbZmatV.cpp
   ${CMAKE_SOURCE_DIR}/model/src/KesDbSimStep.cpp

@@ -7,16 +7,15 @@ namespace velt::builddlg {
 namespace {
 
 using platform::ui::Ctl;
-using A = CChangeAnglesDlg;
 
 const bool registeredAngles = platform::ui::RegisterDialogTemplate(
     "VeltBuildingDialogs",
-    {A::IDD,
+    {CChangeAnglesDlg::IDD,
      "Euler Angles",
      false,
-     {{{0, Ctl::Static, "phi (degrees):"}, {A::IDC_PHI, Ctl::Edit, "", 0, {}, 120}},
-      {{0, Ctl::Static, "theta (degrees):"}, {A::IDC_THETA, Ctl::Edit, "", 0, {}, 120}},
-      {{0, Ctl::Static, "psi (degrees):"}, {A::IDC_PSI, Ctl::Edit, "", 0, {}, 120}},
+     {{{0, Ctl::Static, "phi (degrees):"}, {CChangeAnglesDlg::IDC_PHI, Ctl::Edit, "", 0, {}, 120}},
+      {{0, Ctl::Static, "theta (degrees):"}, {CChangeAnglesDlg::IDC_THETA, Ctl::Edit, "", 0, {}, 120}},
+      {{0, Ctl::Static, "psi (degrees):"}, {CChangeAnglesDlg::IDC_PSI, Ctl::Edit, "", 0, {}, 120}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 } // namespace

@@ -22,65 +22,64 @@ namespace velt::builddlg {
 namespace {
 
 using platform::ui::Ctl;
-using D = CCleaveSurfaceDlg;
-using O = CCleaveSurfaceOptionDlg;
 
 constexpr DWORD kReadOnly = ES_READONLY;
 
 const bool registeredCleave = platform::ui::RegisterDialogTemplate(
     "VeltBuildingDialogs",
-    {D::IDD,
+    {CCleaveSurfaceDlg::IDD,
      "Cleave Surface",
      false,
-     {{{0, Ctl::Static, "Miller indices (h k l):"}, {D::IDC_MILLER, Ctl::Edit, "", 0, {}, 120}},
-      {{0, Ctl::Static, "Multiplier along a:"}, {D::IDC_A_MULT, Ctl::Edit, "", 0, {}, 120}},
-      {{0, Ctl::Static, "Multiplier along b:"}, {D::IDC_B_MULT, Ctl::Edit, "", 0, {}, 120}},
-      {{0, Ctl::Static, "Layers:"}, {D::IDC_LAYERS, Ctl::Edit, "", 0, {}, 120}},
+     {{{0, Ctl::Static, "Miller indices (h k l):"}, {CCleaveSurfaceDlg::IDC_MILLER, Ctl::Edit, "", 0, {}, 120}},
+      {{0, Ctl::Static, "Multiplier along a:"}, {CCleaveSurfaceDlg::IDC_A_MULT, Ctl::Edit, "", 0, {}, 120}},
+      {{0, Ctl::Static, "Multiplier along b:"}, {CCleaveSurfaceDlg::IDC_B_MULT, Ctl::Edit, "", 0, {}, 120}},
+      {{0, Ctl::Static, "Layers:"}, {CCleaveSurfaceDlg::IDC_LAYERS, Ctl::Edit, "", 0, {}, 120}},
       {{0,
         Ctl::Group,
         "Origin",
         0,
-        {{{D::IDC_AUTO_ORIGIN, Ctl::Radio, "Automatic", WS_GROUP},
-          {D::IDC_GIVEN_ORIGIN, Ctl::Radio, "Given below"}},
-         {{0, Ctl::Static, "Layer shift:"}, {D::IDC_SHIFT, Ctl::Edit, "", 0, {}, 80}},
+        {{{CCleaveSurfaceDlg::IDC_AUTO_ORIGIN, Ctl::Radio, "Automatic", WS_GROUP},
+          {CCleaveSurfaceDlg::IDC_GIVEN_ORIGIN, Ctl::Radio, "Given below"}},
+         {{0, Ctl::Static, "Layer shift:"}, {CCleaveSurfaceDlg::IDC_SHIFT, Ctl::Edit, "", 0, {}, 80}},
          {{0, Ctl::Static, "Origin x, y, z (fractions):"},
-          {D::IDC_ORIGIN_X, Ctl::Edit, "", 0, {}, 80},
-          {D::IDC_ORIGIN_Y, Ctl::Edit, "", 0, {}, 80},
-          {D::IDC_ORIGIN_Z, Ctl::Edit, "", 0, {}, 80}}}}},
+          {CCleaveSurfaceDlg::IDC_ORIGIN_X, Ctl::Edit, "", 0, {}, 80},
+          {CCleaveSurfaceDlg::IDC_ORIGIN_Y, Ctl::Edit, "", 0, {}, 80},
+          {CCleaveSurfaceDlg::IDC_ORIGIN_Z, Ctl::Edit, "", 0, {}, 80}}}}},
       {{0,
         Ctl::Group,
         "New cell",
         0,
         {{{0, Ctl::Static, "a, b, c (Å):"},
-          {D::IDC_NEW_A, Ctl::Edit, "", kReadOnly, {}, 80},
-          {D::IDC_NEW_B, Ctl::Edit, "", kReadOnly, {}, 80},
-          {D::IDC_NEW_C, Ctl::Edit, "", kReadOnly, {}, 80}},
+          {CCleaveSurfaceDlg::IDC_NEW_A, Ctl::Edit, "", kReadOnly, {}, 80},
+          {CCleaveSurfaceDlg::IDC_NEW_B, Ctl::Edit, "", kReadOnly, {}, 80},
+          {CCleaveSurfaceDlg::IDC_NEW_C, Ctl::Edit, "", kReadOnly, {}, 80}},
          {{0, Ctl::Static, "alpha, beta, gamma (degrees):"},
-          {D::IDC_NEW_ALPHA, Ctl::Edit, "", kReadOnly, {}, 80},
-          {D::IDC_NEW_BETA, Ctl::Edit, "", kReadOnly, {}, 80},
-          {D::IDC_NEW_GAMMA, Ctl::Edit, "", kReadOnly, {}, 80}}}}},
-      {{D::IDC_PLANE_LABEL, Ctl::Static, "Slab colour:"},
+          {CCleaveSurfaceDlg::IDC_NEW_ALPHA, Ctl::Edit, "", kReadOnly, {}, 80},
+          {CCleaveSurfaceDlg::IDC_NEW_BETA, Ctl::Edit, "", kReadOnly, {}, 80},
+          {CCleaveSurfaceDlg::IDC_NEW_GAMMA, Ctl::Edit, "", kReadOnly, {}, 80}}}}},
+      {{CCleaveSurfaceDlg::IDC_PLANE_LABEL, Ctl::Static, "Slab colour:"},
        {0, Ctl::Picture, "", 0, {}, 48},
-       {D::IDC_PLANE_COLOR, Ctl::Button, "Colour..."}},
-      {{0, Ctl::Static, "Slab opacity (0 to 1):"}, {D::IDC_OPACITY, Ctl::Edit, "", 0, {}, 80}},
-      {{D::IDC_AXIS_MARKS, Ctl::Check, "Axis marks"},
+       {CCleaveSurfaceDlg::IDC_PLANE_COLOR, Ctl::Button, "Colour..."}},
+      {{0, Ctl::Static, "Slab opacity (0 to 1):"}, {CCleaveSurfaceDlg::IDC_OPACITY, Ctl::Edit, "", 0, {}, 80}},
+      {{CCleaveSurfaceDlg::IDC_AXIS_MARKS, Ctl::Check, "Axis marks"},
        {0, Ctl::Picture, "", 0, {}, 48},
-       {D::IDC_AXIS_COLOR, Ctl::Button, "Colour..."}},
-      {{D::IDC_OPTIONS, Ctl::Button, "Boundary..."},
-       {D::IDC_PREVIEW, Ctl::Button, "Preview..."},
+       {CCleaveSurfaceDlg::IDC_AXIS_COLOR, Ctl::Button, "Colour..."}},
+      {{CCleaveSurfaceDlg::IDC_OPTIONS, Ctl::Button, "Boundary..."},
+       {CCleaveSurfaceDlg::IDC_PREVIEW, Ctl::Button, "Preview..."},
        {0, Ctl::Stretch},
        {IDOK, Ctl::DefButton, "Build"}}}});
 
 const bool registeredOptions = platform::ui::RegisterDialogTemplate(
     "VeltBuildingDialogs",
-    {O::IDD,
+    {CCleaveSurfaceOptionDlg::IDD,
      "Cleaving Boundary",
      false,
-     {{{O::IDC_LOWER, Ctl::Radio, "Keep atoms on the lower face (0 <= z < 1)", WS_GROUP}},
-      {{O::IDC_UPPER, Ctl::Radio, "Keep atoms on the upper face (0 < z <= 1)"}},
+     {{{CCleaveSurfaceOptionDlg::IDC_LOWER, Ctl::Radio, "Keep atoms on the lower face (0 <= z < 1)", WS_GROUP}},
+      {{CCleaveSurfaceOptionDlg::IDC_UPPER, Ctl::Radio, "Keep atoms on the upper face (0 < z <= 1)"}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
-constexpr UINT kOriginEdits[] = {D::IDC_SHIFT, D::IDC_ORIGIN_X, D::IDC_ORIGIN_Y, D::IDC_ORIGIN_Z};
+constexpr UINT kOriginEdits[] = {CCleaveSurfaceDlg::IDC_SHIFT, CCleaveSurfaceDlg::IDC_ORIGIN_X,
+                                 CCleaveSurfaceDlg::IDC_ORIGIN_Y, CCleaveSurfaceDlg::IDC_ORIGIN_Z};
 
 } // namespace
 

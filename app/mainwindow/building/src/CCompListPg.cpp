@@ -12,20 +12,19 @@ namespace velt::builddlg {
 namespace {
 
 using platform::ui::Ctl;
-using P = CCompListPg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredCompListPg = platform::ui::RegisterDialogTemplate(
     "VeltBuildingDialogs",
-    {P::IDD,
+    {CCompListPg::IDD,
      "Components",
      true,
-     {{{P::IDC_LIST, Ctl::Custom, CLineListBox::kKind, LBS_MULTIPLESEL, {}, 170, 240}},
-      {{P::IDC_SELECT_ALL, Ctl::Button, "&All"},
-       {P::IDC_DESELECT_ALL, Ctl::Button, "&None"},
-       {P::IDC_SELECT_BY_NAME, Ctl::Button, "By &name..."}},
-      {{P::IDC_PROPERTY, Ctl::Button, "&Properties..."},
-       {P::IDC_DELETE, Ctl::Button, "&Delete"},
-       {P::IDC_INSERT, Ctl::Button, "&Insert..."}}}});
+     {{{CCompListPg::IDC_LIST, Ctl::Custom, CLineListBox::kKind, LBS_MULTIPLESEL, {}, 170, 240}},
+      {{CCompListPg::IDC_SELECT_ALL, Ctl::Button, "&All"},
+       {CCompListPg::IDC_DESELECT_ALL, Ctl::Button, "&None"},
+       {CCompListPg::IDC_SELECT_BY_NAME, Ctl::Button, "By &name..."}},
+      {{CCompListPg::IDC_PROPERTY, Ctl::Button, "&Properties..."},
+       {CCompListPg::IDC_DELETE, Ctl::Button, "&Delete"},
+       {CCompListPg::IDC_INSERT, Ctl::Button, "&Insert..."}}}});
 
 const velt::db::DbMolCrystal* SystemOf(velt::wd::GcSystemView* view)
 {

@@ -13,16 +13,15 @@ namespace velt::builddlg {
 namespace {
 
 using platform::ui::Ctl;
-using D = CInsertCompDlg;
 
 platform::ui::DlgItem AngleRow(UINT label, const char* text, UINT edit, UINT unit)
 {
     return {0, Ctl::Pane, "", 0, {{{label, Ctl::Static, text}, {edit, Ctl::Edit, "", 0, {}, 90}, {unit, Ctl::Static, "°"}}}};
 }
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredInsertCompDlg = platform::ui::RegisterDialogTemplate(
     "VeltBuildingDialogs",
-    {D::IDD,
+    {CInsertCompDlg::IDD,
      "Insert Atom or Molecule",
      false,
      {{{0,
@@ -33,36 +32,40 @@ const bool registered = platform::ui::RegisterDialogTemplate(
            Ctl::Pane,
            "",
            0,
-           {{{D::IDC_MOLECULE, Ctl::Radio, "&Molecule", WS_GROUP}, {D::IDC_ATOM, Ctl::Radio, "&Element"}},
-            {{D::IDC_FOLDER, Ctl::Combo, "", 0, {}, 200}},
-            {{D::IDC_LIST, Ctl::List, "", 0, {}, 200, 150}},
-            {{D::IDC_PREVIEW_AREA, Ctl::Picture, "", 0, {}, 200, 180}},
-            {{D::IDC_NEW, Ctl::Button, "&New..."}, {0, Ctl::Stretch}, {D::IDC_TOGGLE, Ctl::Button, ""}},
+           {{{CInsertCompDlg::IDC_MOLECULE, Ctl::Radio, "&Molecule", WS_GROUP},
+             {CInsertCompDlg::IDC_ATOM, Ctl::Radio, "&Element"}},
+            {{CInsertCompDlg::IDC_FOLDER, Ctl::Combo, "", 0, {}, 200}},
+            {{CInsertCompDlg::IDC_LIST, Ctl::List, "", 0, {}, 200, 150}},
+            {{CInsertCompDlg::IDC_PREVIEW_AREA, Ctl::Picture, "", 0, {}, 200, 180}},
+            {{CInsertCompDlg::IDC_NEW, Ctl::Button, "&New..."},
+             {0, Ctl::Stretch},
+             {CInsertCompDlg::IDC_TOGGLE, Ctl::Button, ""}},
             {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, ""}, {IDCANCEL, Ctl::Button, ""}}}}},
-         {{D::IDC_EXPANDED_PART,
+         {{CInsertCompDlg::IDC_EXPANDED_PART,
            Ctl::Pane,
            "",
            0,
-           {{{D::IDC_ORIENTATION,
+           {{{CInsertCompDlg::IDC_ORIENTATION,
               Ctl::Group,
               "Orientation",
               0,
-              {{{D::IDC_RANDOM, Ctl::Radio, "&Random", WS_GROUP}},
-               {{D::IDC_GIVEN, Ctl::Radio, "&Given angles"}},
-               {AngleRow(8018, "φ:", D::IDC_PHI, 8019)},
-               {AngleRow(8020, "θ:", D::IDC_THETA, 8021)},
-               {AngleRow(8022, "ψ:", D::IDC_PSI, 8023)}}}},
+              {{{CInsertCompDlg::IDC_RANDOM, Ctl::Radio, "&Random", WS_GROUP}},
+               {{CInsertCompDlg::IDC_GIVEN, Ctl::Radio, "&Given angles"}},
+               {AngleRow(8018, "φ:", CInsertCompDlg::IDC_PHI, 8019)},
+               {AngleRow(8020, "θ:", CInsertCompDlg::IDC_THETA, 8021)},
+               {AngleRow(8022, "ψ:", CInsertCompDlg::IDC_PSI, 8023)}}}},
             {{0,
               Ctl::Group,
               "Insertion point (cell fractions)",
               0,
-              {{{0, Ctl::Static, "x:"}, {D::IDC_X, Ctl::Edit, "", 0, {}, 90}},
-               {{0, Ctl::Static, "y:"}, {D::IDC_Y, Ctl::Edit, "", 0, {}, 90}},
-               {{0, Ctl::Static, "z:"}, {D::IDC_Z, Ctl::Edit, "", 0, {}, 90}},
-               {{0, Ctl::Static, "Clearance radius (Å):"}, {D::IDC_RADIUS, Ctl::Edit, "", 0, {}, 90}}}}},
+              {{{0, Ctl::Static, "x:"}, {CInsertCompDlg::IDC_X, Ctl::Edit, "", 0, {}, 90}},
+               {{0, Ctl::Static, "y:"}, {CInsertCompDlg::IDC_Y, Ctl::Edit, "", 0, {}, 90}},
+               {{0, Ctl::Static, "z:"}, {CInsertCompDlg::IDC_Z, Ctl::Edit, "", 0, {}, 90}},
+               {{0, Ctl::Static, "Clearance radius (Å):"}, {CInsertCompDlg::IDC_RADIUS, Ctl::Edit, "", 0, {}, 90}}}}},
             {{0, Ctl::Stretch}}}}}}}}}});
 
-constexpr UINT kPointEdits[] = {D::IDC_X, D::IDC_Y, D::IDC_Z, D::IDC_RADIUS};
+constexpr UINT kPointEdits[] = {CInsertCompDlg::IDC_X, CInsertCompDlg::IDC_Y, CInsertCompDlg::IDC_Z,
+                                CInsertCompDlg::IDC_RADIUS};
 
 } // namespace
 

@@ -12,58 +12,61 @@ namespace velt::builddlg {
 namespace {
 
 using platform::ui::Ctl;
-using D = CMolGeneratorDlg;
-using S = CSpCompPropertyDlg;
 using velt::building::MolGenerator;
 
 const bool registeredGenerator = platform::ui::RegisterDialogTemplate(
     "VeltBuildingDialogs",
-    {D::IDD,
+    {CMolGeneratorDlg::IDD,
      "Molecule Generator",
      false,
      {{{1114, Ctl::Static, "Supply molecules:"}},
-      {{D::IDC_LIST, Ctl::List, "", 0, {}, 240, 140},
+      {{CMolGeneratorDlg::IDC_LIST, Ctl::List, "", 0, {}, 240, 140},
        {0,
         Ctl::Pane,
         "",
         0,
-        {{{D::IDC_ADD, Ctl::Button, "&Add..."}},
-         {{D::IDC_PROPERTIES, Ctl::Button, "&Properties..."}},
-         {{D::IDC_DELETE, Ctl::Button, "&Delete"}},
-         {{D::IDC_CLEAR_ALL, Ctl::Button, "C&lear All"}},
+        {{{CMolGeneratorDlg::IDC_ADD, Ctl::Button, "&Add..."}},
+         {{CMolGeneratorDlg::IDC_PROPERTIES, Ctl::Button, "&Properties..."}},
+         {{CMolGeneratorDlg::IDC_DELETE, Ctl::Button, "&Delete"}},
+         {{CMolGeneratorDlg::IDC_CLEAR_ALL, Ctl::Button, "C&lear All"}},
          {{0, Ctl::Stretch}}}}},
       {{1110, Ctl::Static, "Supply height above the cell (Å):", 0, {}, 220},
-       {D::IDC_HEIGHT, Ctl::Edit, "", 0, {}, 100}},
+       {CMolGeneratorDlg::IDC_HEIGHT, Ctl::Edit, "", 0, {}, 100}},
       {{1113, Ctl::Static, "x start (Å):", 0, {}, 90},
-       {D::IDC_X_START, Ctl::Slider, "", 0, {}, 200},
-       {D::IDC_X_START_TEXT, Ctl::Edit, "", ES_READONLY, {}, 100}},
+       {CMolGeneratorDlg::IDC_X_START, Ctl::Slider, "", 0, {}, 200},
+       {CMolGeneratorDlg::IDC_X_START_TEXT, Ctl::Edit, "", ES_READONLY, {}, 100}},
       {{1109, Ctl::Static, "x end (Å):", 0, {}, 90},
-       {D::IDC_X_END, Ctl::Slider, "", 0, {}, 200},
-       {D::IDC_X_END_TEXT, Ctl::Edit, "", ES_READONLY, {}, 100}},
+       {CMolGeneratorDlg::IDC_X_END, Ctl::Slider, "", 0, {}, 200},
+       {CMolGeneratorDlg::IDC_X_END_TEXT, Ctl::Edit, "", ES_READONLY, {}, 100}},
       {{1106, Ctl::Static, "y start (Å):", 0, {}, 90},
-       {D::IDC_Y_START, Ctl::Slider, "", 0, {}, 200},
-       {D::IDC_Y_START_TEXT, Ctl::Edit, "", ES_READONLY, {}, 100}},
+       {CMolGeneratorDlg::IDC_Y_START, Ctl::Slider, "", 0, {}, 200},
+       {CMolGeneratorDlg::IDC_Y_START_TEXT, Ctl::Edit, "", ES_READONLY, {}, 100}},
       {{1112, Ctl::Static, "y end (Å):", 0, {}, 90},
-       {D::IDC_Y_END, Ctl::Slider, "", 0, {}, 200},
-       {D::IDC_Y_END_TEXT, Ctl::Edit, "", ES_READONLY, {}, 100}},
+       {CMolGeneratorDlg::IDC_Y_END, Ctl::Slider, "", 0, {}, 200},
+       {CMolGeneratorDlg::IDC_Y_END_TEXT, Ctl::Edit, "", ES_READONLY, {}, 100}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 const bool registeredProperties = platform::ui::RegisterDialogTemplate(
     "VeltBuildingDialogs",
-    {S::IDD,
+    {CSpCompPropertyDlg::IDD,
      "Supply Molecule",
      false,
-     {{{0, Ctl::Static, "Name:", 0, {}, 140}, {S::IDC_NAME, Ctl::Static, "", 0, {}, 160}},
-      {{0, Ctl::Static, "Temperature:", 0, {}, 140}, {S::IDC_TEMPERATURE, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "Kind:", 0, {}, 140}, {S::IDC_KIND, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "Count:", 0, {}, 140}, {S::IDC_COUNT, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "First angle (°):", 0, {}, 140}, {S::IDC_FIRST_ANGLE, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "Second angle (°):", 0, {}, 140}, {S::IDC_SECOND_ANGLE, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "Third angle (°):", 0, {}, 140}, {S::IDC_THIRD_ANGLE, Ctl::Edit, "", 0, {}, 100}},
+     {{{0, Ctl::Static, "Name:", 0, {}, 140}, {CSpCompPropertyDlg::IDC_NAME, Ctl::Static, "", 0, {}, 160}},
+      {{0, Ctl::Static, "Temperature:", 0, {}, 140}, {CSpCompPropertyDlg::IDC_TEMPERATURE, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, "Kind:", 0, {}, 140}, {CSpCompPropertyDlg::IDC_KIND, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, "Count:", 0, {}, 140}, {CSpCompPropertyDlg::IDC_COUNT, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, "First angle (°):", 0, {}, 140},
+       {CSpCompPropertyDlg::IDC_FIRST_ANGLE, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, "Second angle (°):", 0, {}, 140},
+       {CSpCompPropertyDlg::IDC_SECOND_ANGLE, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, "Third angle (°):", 0, {}, 140},
+       {CSpCompPropertyDlg::IDC_THIRD_ANGLE, Ctl::Edit, "", 0, {}, 100}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
-constexpr UINT kSliders[4] = {D::IDC_X_START, D::IDC_X_END, D::IDC_Y_START, D::IDC_Y_END};
-constexpr UINT kLengthEdits[4] = {D::IDC_X_START_TEXT, D::IDC_X_END_TEXT, D::IDC_Y_START_TEXT, D::IDC_Y_END_TEXT};
+constexpr UINT kSliders[4] = {CMolGeneratorDlg::IDC_X_START, CMolGeneratorDlg::IDC_X_END, CMolGeneratorDlg::IDC_Y_START,
+                              CMolGeneratorDlg::IDC_Y_END};
+constexpr UINT kLengthEdits[4] = {CMolGeneratorDlg::IDC_X_START_TEXT, CMolGeneratorDlg::IDC_X_END_TEXT,
+                                  CMolGeneratorDlg::IDC_Y_START_TEXT, CMolGeneratorDlg::IDC_Y_END_TEXT};
 
 } // namespace
 

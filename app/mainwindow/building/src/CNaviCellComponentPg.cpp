@@ -8,23 +8,27 @@ namespace velt::builddlg {
 namespace {
 
 using platform::ui::Ctl;
-using P = CNaviCellComponentPg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredNaviCellComponentPg = platform::ui::RegisterDialogTemplate(
     "VeltBuildingDialogs",
-    {P::IDD,
+    {CNaviCellComponentPg::IDD,
      "Component",
      true,
      {{{0,
         Ctl::Pane,
         "",
         0,
-        {{{P::IDC_MOLECULE, Ctl::Radio, "&Molecule", WS_GROUP}, {P::IDC_ATOM, Ctl::Radio, "&Element"}},
-         {{P::IDC_FOLDER, Ctl::Combo, "", 0, {}, 200}},
-         {{P::IDC_LIST, Ctl::List, "", 0, {}, 200, 200}},
-         {{P::IDC_VIEW, Ctl::Button, "&View..."}},
-         {{P::IDC_NEW, Ctl::Button, "&New..."}}}},
-       {P::IDC_FRAME, Ctl::Group, "", 0, {{{P::IDC_PREVIEW_AREA, Ctl::Picture, "", 0, {}, 200, 200}}}}}}});
+        {{{CNaviCellComponentPg::IDC_MOLECULE, Ctl::Radio, "&Molecule", WS_GROUP},
+          {CNaviCellComponentPg::IDC_ATOM, Ctl::Radio, "&Element"}},
+         {{CNaviCellComponentPg::IDC_FOLDER, Ctl::Combo, "", 0, {}, 200}},
+         {{CNaviCellComponentPg::IDC_LIST, Ctl::List, "", 0, {}, 200, 200}},
+         {{CNaviCellComponentPg::IDC_VIEW, Ctl::Button, "&View..."}},
+         {{CNaviCellComponentPg::IDC_NEW, Ctl::Button, "&New..."}}}},
+       {CNaviCellComponentPg::IDC_FRAME,
+        Ctl::Group,
+        "",
+        0,
+        {{{CNaviCellComponentPg::IDC_PREVIEW_AREA, Ctl::Picture, "", 0, {}, 200, 200}}}}}}});
 
 } // namespace
 

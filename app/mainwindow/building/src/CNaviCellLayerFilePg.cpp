@@ -19,30 +19,35 @@ namespace velt::builddlg {
 namespace {
 
 using platform::ui::Ctl;
-using P = CNaviCellLayerFilePg;
 
 platform::ui::DlgItem CellEdit(UINT id, const char* label)
 {
     return {0, Ctl::Pane, "", 0, {{{0, Ctl::Static, label}, {id, Ctl::Edit, "", ES_READONLY, {}, 90}}}};
 }
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredNaviCellLayerFilePg = platform::ui::RegisterDialogTemplate(
     "VeltBuildingDialogs",
-    {P::IDD,
+    {CNaviCellLayerFilePg::IDD,
      "Crystal File",
      true,
      {{{0,
         Ctl::Pane,
         "",
         0,
-        {{{P::IDC_FOLDER, Ctl::Combo, "", 0, {}, 240}},
-         {{P::IDC_LIST, Ctl::List, "", 0, {}, 240, 200}},
-         {{P::IDC_ANGLES, Ctl::Edit, "", ES_READONLY, {}, 240}}}},
-       {P::IDC_FRAME, Ctl::Group, "Preview", 0, {{{P::IDC_PREVIEW_AREA, Ctl::Picture, "", 0, {}, 220, 220}}}}},
-      {CellEdit(P::IDC_A, "a (Å):"), CellEdit(P::IDC_B, "b (Å):"), CellEdit(P::IDC_C, "c (Å):")},
-      {CellEdit(P::IDC_ALPHA, "alpha:"), CellEdit(P::IDC_BETA, "beta:"), CellEdit(P::IDC_GAMMA, "gamma:")}}});
+        {{{CNaviCellLayerFilePg::IDC_FOLDER, Ctl::Combo, "", 0, {}, 240}},
+         {{CNaviCellLayerFilePg::IDC_LIST, Ctl::List, "", 0, {}, 240, 200}},
+         {{CNaviCellLayerFilePg::IDC_ANGLES, Ctl::Edit, "", ES_READONLY, {}, 240}}}},
+       {CNaviCellLayerFilePg::IDC_FRAME,
+        Ctl::Group,
+        "Preview",
+        0,
+        {{{CNaviCellLayerFilePg::IDC_PREVIEW_AREA, Ctl::Picture, "", 0, {}, 220, 220}}}}},
+      {CellEdit(CNaviCellLayerFilePg::IDC_A, "a (Å):"), CellEdit(CNaviCellLayerFilePg::IDC_B, "b (Å):"),
+       CellEdit(CNaviCellLayerFilePg::IDC_C, "c (Å):")},
+      {CellEdit(CNaviCellLayerFilePg::IDC_ALPHA, "alpha:"), CellEdit(CNaviCellLayerFilePg::IDC_BETA, "beta:"),
+       CellEdit(CNaviCellLayerFilePg::IDC_GAMMA, "gamma:")}}});
 
-CString Text(UINT id)
+CString LayerFileText(UINT id)
 {
     return platform::LoadResourceString(id);
 }
@@ -50,7 +55,7 @@ CString Text(UINT id)
 } // namespace
 
 CNaviCellLayerFilePg::CNaviCellLayerFilePg(velt::doc::CZepDoc* doc, CWnd* parent)
-    : CSuperPropDlg(IDD, parent), m_strFolder(Text(IDS_FOLDER_SYSTEM)),
+    : CSuperPropDlg(IDD, parent), m_strFolder(LayerFileText(IDS_FOLDER_SYSTEM)),
       m_strSystemDir(KesEnv::GetDir(KesEnv::DIR_MCR)), m_strPrivateDir(KesEnv::GetDir(KesEnv::DIR_PRV_MCR)),
       m_strSettingsKey(kMcrRefDir), m_doc(doc)
 {
@@ -67,9 +72,9 @@ void CNaviCellLayerFilePg::UsePolymerFolders()
 
 CString CNaviCellLayerFilePg::GetFolder() const
 {
-    if (m_strFolder == Text(IDS_FOLDER_SYSTEM))
+    if (m_strFolder == LayerFileText(IDS_FOLDER_SYSTEM))
         return m_strSystemDir;
-    if (m_strFolder == Text(IDS_FOLDER_PRIVATE))
+    if (m_strFolder == LayerFileText(IDS_FOLDER_PRIVATE))
         return m_strPrivateDir;
     return m_strFolder;
 }
@@ -79,13 +84,14 @@ BOOL CNaviCellLayerFilePg::OnInitDialog()
     CSuperPropDlg::OnInitDialog();
     m_files = std::make_unique<FolderFileList>(GetDlgItemAs<CComboBox>(IDC_FOLDER), GetDlgItemAs<CListBox>(IDC_LIST),
                                                &m_strFolder, &m_nComboIndex);
-    m_files->SetEntries({Text(IDS_FOLDER_SYSTEM), Text(IDS_FOLDER_PRIVATE), Text(IDS_FOLDER_BROWSE)}, 2);
+    m_files->SetEntries(
+        {LayerFileText(IDS_FOLDER_SYSTEM), LayerFileText(IDS_FOLDER_PRIVATE), LayerFileText(IDS_FOLDER_BROWSE)}, 2);
     m_files->resolve = [this](const CString&) { return GetFolder(); };
     m_files->tail = KesEnv::GetTail(KesEnv::TAIL_BDL).str();
     m_files->settingsKey = m_strSettingsKey;
     m_files->onFilled = [this] { OnListSelChange(); };
     m_files->InitEntries();
-    m_files->SelectFolderEntry(GetBuildingSetting(m_strSettingsKey, Text(IDS_FOLDER_SYSTEM)));
+    m_files->SelectFolderEntry(GetBuildingSetting(m_strSettingsKey, LayerFileText(IDS_FOLDER_SYSTEM)));
     m_preview.CreateOver(this, IDC_PREVIEW_AREA);
     if (m_nMode == MODE_CHAIN)
         if (CWnd* angles = GetDlgItem(IDC_ANGLES))
@@ -101,7 +107,8 @@ CString CNaviCellLayerFilePg::AngleCheckText() const
     if (which < 0)
         return "OK";
     const double angles[3] = {system.alpha, system.beta, system.gamma};
-    return platform::FormatC(Text(IDS_ALPHA_DIFFERS + static_cast<UINT>(which)).GetString(), angles[which]).c_str();
+    return platform::FormatC(LayerFileText(IDS_ALPHA_DIFFERS + static_cast<UINT>(which)).GetString(), angles[which])
+        .c_str();
 }
 
 void CNaviCellLayerFilePg::OnListSelChange()

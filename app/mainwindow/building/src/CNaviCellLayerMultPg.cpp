@@ -11,7 +11,6 @@ namespace velt::builddlg {
 namespace {
 
 using platform::ui::Ctl;
-using P = CNaviCellLayerMultPg;
 
 platform::ui::DlgItem Axis(const char* label, UINT count, UINT spin, UINT replica, UINT system)
 {
@@ -27,9 +26,9 @@ platform::ui::DlgItem Axis(const char* label, UINT count, UINT spin, UINT replic
               {0, Ctl::Stretch}}}};
 }
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredNaviCellLayerMultPg = platform::ui::RegisterDialogTemplate(
     "VeltBuildingDialogs",
-    {P::IDD,
+    {CNaviCellLayerMultPg::IDD,
      "Multiplicity",
      true,
      {{{0,
@@ -37,11 +36,18 @@ const bool registered = platform::ui::RegisterDialogTemplate(
         "",
         0,
         {{{0, Ctl::Static, "Repeats, repeated cell (Å) and (system cell, Å):"}},
-         {Axis("a", P::IDC_NA, P::IDC_SPIN_A, P::IDC_REPLICA_A, P::IDC_SYSTEM_A)},
-         {Axis("b", P::IDC_NB, P::IDC_SPIN_B, P::IDC_REPLICA_B, P::IDC_SYSTEM_B)},
-         {Axis("c", P::IDC_NC, P::IDC_SPIN_C, P::IDC_REPLICA_C, P::IDC_SYSTEM_C)}}}},
+         {Axis("a", CNaviCellLayerMultPg::IDC_NA, CNaviCellLayerMultPg::IDC_SPIN_A, CNaviCellLayerMultPg::IDC_REPLICA_A,
+               CNaviCellLayerMultPg::IDC_SYSTEM_A)},
+         {Axis("b", CNaviCellLayerMultPg::IDC_NB, CNaviCellLayerMultPg::IDC_SPIN_B, CNaviCellLayerMultPg::IDC_REPLICA_B,
+               CNaviCellLayerMultPg::IDC_SYSTEM_B)},
+         {Axis("c", CNaviCellLayerMultPg::IDC_NC, CNaviCellLayerMultPg::IDC_SPIN_C, CNaviCellLayerMultPg::IDC_REPLICA_C,
+               CNaviCellLayerMultPg::IDC_SYSTEM_C)}}}},
       // The preview below the fields, so that the fields have the page's width.
-      {{P::IDC_FRAME, Ctl::Group, "Preview", 0, {{{P::IDC_PREVIEW_AREA, Ctl::Picture, "", 0, {}, 220, 180}}}}}}});
+      {{CNaviCellLayerMultPg::IDC_FRAME,
+        Ctl::Group,
+        "Preview",
+        0,
+        {{{CNaviCellLayerMultPg::IDC_PREVIEW_AREA, Ctl::Picture, "", 0, {}, 220, 180}}}}}}});
 
 } // namespace
 

@@ -7,21 +7,20 @@ namespace velt::builddlg {
 namespace {
 
 using platform::ui::Ctl;
-using P = CNaviCellLcMultPg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredNaviCellLcMultPg = platform::ui::RegisterDialogTemplate(
     "VeltBuildingDialogs",
-    {P::IDD,
+    {CNaviCellLcMultPg::IDD,
      "Layers",
      true,
-     {{{0, Ctl::Static, "Number of layers:"}, {P::IDC_LAYERS, Ctl::Edit, "", 0, {}, 80}},
-      {{P::IDC_LAYER_LABEL, Ctl::Static, "Layers:"},
-       {P::IDC_INDEPENDENT, Ctl::Check, "Independent layers"},
-       {P::IDC_FLIP, Ctl::Check, "Flip every other layer"}},
-      {{P::IDC_TWIST_LABEL, Ctl::Static, "Twist:"},
-       {P::IDC_TWIST, Ctl::Edit, "", 0, {}, 80},
-       {P::IDC_TWIST_UNIT, Ctl::Static, "degrees per layer"}},
-      {{P::IDC_TWIST_NOTE, Ctl::Static, "Each layer turns by the twist about the c axis."}}}});
+     {{{0, Ctl::Static, "Number of layers:"}, {CNaviCellLcMultPg::IDC_LAYERS, Ctl::Edit, "", 0, {}, 80}},
+      {{CNaviCellLcMultPg::IDC_LAYER_LABEL, Ctl::Static, "Layers:"},
+       {CNaviCellLcMultPg::IDC_INDEPENDENT, Ctl::Check, "Independent layers"},
+       {CNaviCellLcMultPg::IDC_FLIP, Ctl::Check, "Flip every other layer"}},
+      {{CNaviCellLcMultPg::IDC_TWIST_LABEL, Ctl::Static, "Twist:"},
+       {CNaviCellLcMultPg::IDC_TWIST, Ctl::Edit, "", 0, {}, 80},
+       {CNaviCellLcMultPg::IDC_TWIST_UNIT, Ctl::Static, "degrees per layer"}},
+      {{CNaviCellLcMultPg::IDC_TWIST_NOTE, Ctl::Static, "Each layer turns by the twist about the c axis."}}}});
 
 } // namespace
 

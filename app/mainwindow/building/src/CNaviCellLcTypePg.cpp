@@ -5,16 +5,16 @@ namespace velt::builddlg {
 namespace {
 
 using platform::ui::Ctl;
-using P = CNaviCellLcTypePg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredNaviCellLcTypePg = platform::ui::RegisterDialogTemplate(
     "VeltBuildingDialogs",
-    {P::IDD,
+    {CNaviCellLcTypePg::IDD,
      "Arrangement",
      true,
-     {{{P::IDC_LAYERS, Ctl::Radio, "Layers: molecules on a square grid in each layer", WS_GROUP}},
-      {{P::IDC_LATTICE, Ctl::Radio, "Lattice: molecules on a face-centred cubic lattice"}},
-      {{P::IDC_TWISTED, Ctl::Radio, "Twisted layers: face-centred layers turning from layer to layer"}}}});
+     {{{CNaviCellLcTypePg::IDC_LAYERS, Ctl::Radio, "Layers: molecules on a square grid in each layer", WS_GROUP}},
+      {{CNaviCellLcTypePg::IDC_LATTICE, Ctl::Radio, "Lattice: molecules on a face-centred cubic lattice"}},
+      {{CNaviCellLcTypePg::IDC_TWISTED, Ctl::Radio,
+        "Twisted layers: face-centred layers turning from layer to layer"}}}});
 
 } // namespace
 

@@ -9,19 +9,23 @@ namespace velt::builddlg {
 namespace {
 
 using platform::ui::Ctl;
-using P = CNaviCellMolOrientPg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredNaviCellMolOrientPg = platform::ui::RegisterDialogTemplate(
     "VeltBuildingDialogs",
-    {P::IDD,
+    {CNaviCellMolOrientPg::IDD,
      "Orientation",
      true,
      {{{0,
         Ctl::Pane,
         "",
         0,
-        {{{P::IDC_LIST, Ctl::List, "", 0, {}, 200, 220}}, {{P::IDC_ANGLES, Ctl::Button, "&Angles..."}, {0, Ctl::Stretch}}}},
-       {P::IDC_FRAME, Ctl::Group, "Orientation", 0, {{{P::IDC_PREVIEW_AREA, Ctl::Picture, "", 0, {}, 240, 240}}}}}}});
+        {{{CNaviCellMolOrientPg::IDC_LIST, Ctl::List, "", 0, {}, 200, 220}},
+         {{CNaviCellMolOrientPg::IDC_ANGLES, Ctl::Button, "&Angles..."}, {0, Ctl::Stretch}}}},
+       {CNaviCellMolOrientPg::IDC_FRAME,
+        Ctl::Group,
+        "Orientation",
+        0,
+        {{{CNaviCellMolOrientPg::IDC_PREVIEW_AREA, Ctl::Picture, "", 0, {}, 240, 240}}}}}}});
 
 } // namespace
 

@@ -19,8 +19,6 @@ namespace velt::builddlg {
 namespace {
 
 using platform::ui::Ctl;
-using C = CNaviCellPolyCompPg;
-using K = CNaviCellCondPg;
 
 // The busy box of the builders that run on a worker.
 constexpr UINT kBusyBox = 11278;
@@ -28,45 +26,48 @@ constexpr UINT kBusyText = 11279;
 
 const bool registeredComp = platform::ui::RegisterDialogTemplate(
     "VeltBuildingDialogs",
-    {C::IDD,
+    {CNaviCellPolyCompPg::IDD,
      "Polymer Chains",
      true,
      {{{0,
         Ctl::Pane,
         "",
         0,
-        {{{C::IDC_FOLDER, Ctl::DropList, "", 0, {}, 220}},
-         {{C::IDC_LIST, Ctl::List, "", 0, {}, 220, 220}},
-         {{C::IDC_VIEW, Ctl::Button, "&View..."}, {C::IDC_HIDDEN, Ctl::Button, "", CTL_HIDDEN}}}},
+        {{{CNaviCellPolyCompPg::IDC_FOLDER, Ctl::DropList, "", 0, {}, 220}},
+         {{CNaviCellPolyCompPg::IDC_LIST, Ctl::List, "", 0, {}, 220, 220}},
+         {{CNaviCellPolyCompPg::IDC_VIEW, Ctl::Button, "&View..."},
+          {CNaviCellPolyCompPg::IDC_HIDDEN, Ctl::Button, "", CTL_HIDDEN}}}},
        {0,
         Ctl::Pane,
         "",
         0,
         {{{0, Ctl::Static, "Chains:"},
-          {C::IDC_COUNT, Ctl::Edit, "1", 0, {}, 50},
-          {C::IDC_SPIN, Ctl::Custom, velt::wd::CUpDownCtrl::kKind}},
-         {{C::IDC_ADD, Ctl::Button, "&Add >>"}},
-         {{C::IDC_REMOVE, Ctl::Button, "<< &Remove"}},
+          {CNaviCellPolyCompPg::IDC_COUNT, Ctl::Edit, "1", 0, {}, 50},
+          {CNaviCellPolyCompPg::IDC_SPIN, Ctl::Custom, velt::wd::CUpDownCtrl::kKind}},
+         {{CNaviCellPolyCompPg::IDC_ADD, Ctl::Button, "&Add >>"}},
+         {{CNaviCellPolyCompPg::IDC_REMOVE, Ctl::Button, "<< &Remove"}},
          {{0, Ctl::Stretch}}}},
        {0,
         Ctl::Pane,
         "",
         0,
-        {{{C::IDC_KINDS, Ctl::ListCtrl, "", LVS_EDITLABELS, {}, 200, 220}}, {{C::IDC_TOTAL, Ctl::Static, "", 0, {}, 200}}}}}}});
+        {{{CNaviCellPolyCompPg::IDC_KINDS, Ctl::ListCtrl, "", LVS_EDITLABELS, {}, 200, 220}},
+         {{CNaviCellPolyCompPg::IDC_TOTAL, Ctl::Static, "", 0, {}, 200}}}}}}});
 
 const bool registeredCond = platform::ui::RegisterDialogTemplate(
     "VeltBuildingDialogs",
-    {K::IDD,
+    {CNaviCellCondPg::IDD,
      "Cell Conditions",
      true,
-     {{{0, Ctl::Static, "Density (g/cm³):", 0, {}, 160}, {K::IDC_DENSITY, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "Rotation step (degrees):", 0, {}, 160}, {K::IDC_STEP, Ctl::DropList, "", 0, {}, 100}},
+     {{{0, Ctl::Static, "Density (g/cm³):", 0, {}, 160}, {CNaviCellCondPg::IDC_DENSITY, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, "Rotation step (degrees):", 0, {}, 160},
+       {CNaviCellCondPg::IDC_STEP, Ctl::DropList, "", 0, {}, 100}},
       {{0, Ctl::Stretch}}}});
 
 const bool registeredBusy = platform::ui::RegisterDialogTemplate(
     "VeltBuildingDialogs", {kBusyBox, "Please Wait", false, {{{kBusyText, Ctl::Static, "", 0, {}, 320}}}});
 
-CString Text(UINT id)
+CString PolyText(UINT id)
 {
     return platform::LoadResourceString(id);
 }
@@ -107,8 +108,8 @@ BOOL CNaviCellPolyCompPg::OnInitDialog()
     }
     if (auto* list = GetDlgItemAs<CListCtrl>(IDC_KINDS)) {
         list->SetExtendedStyle(list->GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-        list->InsertColumn(0, Text(IDS_COUNT), LVCFMT_LEFT, 60);
-        list->InsertColumn(1, Text(IDS_NAME), LVCFMT_LEFT, 115);
+        list->InsertColumn(0, PolyText(IDS_COUNT), LVCFMT_LEFT, 60);
+        list->InsertColumn(1, PolyText(IDS_NAME), LVCFMT_LEFT, 115);
     }
     UpdateTotal();
     return TRUE;
@@ -167,7 +168,7 @@ void CNaviCellPolyCompPg::UpdateTotal()
         const long n = std::strtol(k.count.c_str(), nullptr, 10);
         sum += n > 0 ? n : 0;
     }
-    SetDlgItemText(IDC_TOTAL, platform::FormatC(Text(IDS_TOTAL).GetString(), static_cast<int>(sum)).c_str());
+    SetDlgItemText(IDC_TOTAL, platform::FormatC(PolyText(IDS_TOTAL).GetString(), static_cast<int>(sum)).c_str());
 }
 
 int CNaviCellPolyCompPg::UpdateDataEx(int save)
@@ -248,9 +249,10 @@ int CNaviCellCondPg::UpdateDataEx(int save)
 CNaviCellPolyDlg::CNaviCellPolyDlg(velt::doc::CZepDoc* doc, CWnd* parent)
     : CSuperWizDlg(parent), m_doc(doc), m_compPage(this), m_condPage(this)
 {
-    SetDialogTitle(platform::FormatC("%s > %s", Text(IDS_FRAME_TITLE).GetString(), Text(IDS_TITLE).GetString()).c_str());
-    m_compPage.SetPage(1, Text(6451), Text(6451), Text(6453));
-    m_condPage.SetPage(2, Text(6452), Text(6452), Text(6454));
+    SetDialogTitle(
+        platform::FormatC("%s > %s", PolyText(IDS_FRAME_TITLE).GetString(), PolyText(IDS_TITLE).GetString()).c_str());
+    m_compPage.SetPage(1, PolyText(6451), PolyText(6451), PolyText(6453));
+    m_condPage.SetPage(2, PolyText(6452), PolyText(6452), PolyText(6454));
     InsertPage(0, &m_compPage, CNaviCellPolyCompPg::IDD);
     InsertPage(1, &m_condPage, CNaviCellCondPg::IDD);
 }
@@ -278,7 +280,7 @@ int CNaviCellPolyDlg::Execute()
     default: return FALSE;
     }
     R::Result result = R::kDone;
-    RunBehindBusyBox(this, Text(6455), [&cell, &result] { result = cell.Run(); });
+    RunBehindBusyBox(this, PolyText(6455), [&cell, &result] { result = cell.Run(); });
     // The result is read into a temporary: the document changes only when
     // the whole cell was read.
     velt::db::KesDbMolCrystal built;

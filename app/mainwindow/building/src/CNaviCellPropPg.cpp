@@ -12,24 +12,24 @@ namespace velt::builddlg {
 namespace {
 
 using platform::ui::Ctl;
-using P = CNaviCellPropPg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredNaviCellPropPg = platform::ui::RegisterDialogTemplate(
     "VeltBuildingDialogs",
-    {P::IDD,
+    {CNaviCellPropPg::IDD,
      "Cell",
      true,
-     {{{0, Ctl::Static, "a (Å):"}, {P::IDC_A, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "b (Å):"}, {P::IDC_B, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "c (Å):"}, {P::IDC_C, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "alpha (degrees):"}, {P::IDC_ALPHA, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "beta (degrees):"}, {P::IDC_BETA, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "gamma (degrees):"}, {P::IDC_GAMMA, Ctl::Edit, "", 0, {}, 100}},
+     {{{0, Ctl::Static, "a (Å):"}, {CNaviCellPropPg::IDC_A, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, "b (Å):"}, {CNaviCellPropPg::IDC_B, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, "c (Å):"}, {CNaviCellPropPg::IDC_C, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, "alpha (degrees):"}, {CNaviCellPropPg::IDC_ALPHA, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, "beta (degrees):"}, {CNaviCellPropPg::IDC_BETA, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, "gamma (degrees):"}, {CNaviCellPropPg::IDC_GAMMA, Ctl::Edit, "", 0, {}, 100}},
       {{0, Ctl::Static, "Density (g/cm³):"},
-       {P::IDC_DENSITY, Ctl::Edit, "", 0, {}, 100},
-       {P::IDC_FIT, Ctl::Button, "Fit to Density"}}}});
+       {CNaviCellPropPg::IDC_DENSITY, Ctl::Edit, "", 0, {}, 100},
+       {CNaviCellPropPg::IDC_FIT, Ctl::Button, "Fit to Density"}}}});
 
-constexpr UINT kCellEdits[6] = {P::IDC_A, P::IDC_B, P::IDC_C, P::IDC_ALPHA, P::IDC_BETA, P::IDC_GAMMA};
+constexpr UINT kCellEdits[6] = {CNaviCellPropPg::IDC_A,     CNaviCellPropPg::IDC_B,    CNaviCellPropPg::IDC_C,
+                                CNaviCellPropPg::IDC_ALPHA, CNaviCellPropPg::IDC_BETA, CNaviCellPropPg::IDC_GAMMA};
 
 } // namespace
 

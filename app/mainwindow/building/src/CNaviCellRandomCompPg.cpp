@@ -11,43 +11,42 @@ namespace velt::builddlg {
 namespace {
 
 using platform::ui::Ctl;
-using P = CNaviCellRandomCompPg;
 
 constexpr int kMaxCount = 32767;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredNaviCellRandomCompPg = platform::ui::RegisterDialogTemplate(
     "VeltBuildingDialogs",
-    {P::IDD,
+    {CNaviCellRandomCompPg::IDD,
      "Components",
      true,
      {{{0,
         Ctl::Pane,
         "",
         0,
-        {{{P::IDC_MOLECULE, Ctl::Radio, "&Molecule", WS_GROUP}},
-         {{P::IDC_ATOM, Ctl::Radio, "&Element"}},
-         {{P::IDC_FOLDER, Ctl::Combo, "", 0, {}, 140}},
-         {{P::IDC_LIST, Ctl::List, "", 0, {}, 140, 180}},
-         {{P::IDC_VIEW, Ctl::Button, "&View..."}},
-         {{P::IDC_NEW, Ctl::Button, "&New..."}}}},
+        {{{CNaviCellRandomCompPg::IDC_MOLECULE, Ctl::Radio, "&Molecule", WS_GROUP}},
+         {{CNaviCellRandomCompPg::IDC_ATOM, Ctl::Radio, "&Element"}},
+         {{CNaviCellRandomCompPg::IDC_FOLDER, Ctl::Combo, "", 0, {}, 140}},
+         {{CNaviCellRandomCompPg::IDC_LIST, Ctl::List, "", 0, {}, 140, 180}},
+         {{CNaviCellRandomCompPg::IDC_VIEW, Ctl::Button, "&View..."}},
+         {{CNaviCellRandomCompPg::IDC_NEW, Ctl::Button, "&New..."}}}},
        {0,
         Ctl::Pane,
         "",
         0,
-        {{{0, Ctl::Static, "Count:"}, {P::IDC_COUNT, Ctl::Edit, "1", 0, {}, 45}},
-         {{P::IDC_ADD, Ctl::Button, "&Add >>"}},
-         {{P::IDC_REMOVE, Ctl::Button, "<< &Remove"}},
-         {{P::IDC_HIDDEN, Ctl::Button, ""}},
+        {{{0, Ctl::Static, "Count:"}, {CNaviCellRandomCompPg::IDC_COUNT, Ctl::Edit, "1", 0, {}, 45}},
+         {{CNaviCellRandomCompPg::IDC_ADD, Ctl::Button, "&Add >>"}},
+         {{CNaviCellRandomCompPg::IDC_REMOVE, Ctl::Button, "<< &Remove"}},
+         {{CNaviCellRandomCompPg::IDC_HIDDEN, Ctl::Button, ""}},
          {{0, Ctl::Stretch}}}},
        {0,
         Ctl::Pane,
         "",
         0,
-        {{{P::IDC_TABLE, Ctl::ListCtrl, "", 0, {}, 180, 220}},
-         {{P::IDC_TOTAL, Ctl::Static, "", 0, {}, 170}},
-         {{P::IDC_NOTE, Ctl::Static, "", 0, {}, 170}}}}}}});
+        {{{CNaviCellRandomCompPg::IDC_TABLE, Ctl::ListCtrl, "", 0, {}, 180, 220}},
+         {{CNaviCellRandomCompPg::IDC_TOTAL, Ctl::Static, "", 0, {}, 170}},
+         {{CNaviCellRandomCompPg::IDC_NOTE, Ctl::Static, "", 0, {}, 170}}}}}}});
 
-CString Text(UINT id)
+CString RandomCompText(UINT id)
 {
     return platform::LoadResourceString(id);
 }
@@ -73,13 +72,13 @@ BOOL CNaviCellRandomCompPg::OnInitDialog()
         hidden->ShowWindow(SW_HIDE);
     if (auto* table = GetDlgItemAs<CListCtrl>(IDC_TABLE)) {
         table->SetExtendedStyle(table->GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-        table->InsertColumn(0, Text(IDS_COUNT), LVCFMT_LEFT, 60);
-        table->InsertColumn(1, Text(IDS_NAME), LVCFMT_LEFT, 115);
+        table->InsertColumn(0, RandomCompText(IDS_COUNT), LVCFMT_LEFT, 60);
+        table->InsertColumn(1, RandomCompText(IDS_NAME), LVCFMT_LEFT, 115);
     }
     if (m_bLcMode) {
         if (CWnd* atom = GetDlgItem(IDC_ATOM))
             atom->EnableWindow(FALSE);
-        SetDlgItemText(IDC_NOTE, Text(IDS_MOLECULES_ONLY));
+        SetDlgItemText(IDC_NOTE, RandomCompText(IDS_MOLECULES_ONLY));
     }
     ShowTotal();
     return TRUE;
@@ -115,7 +114,7 @@ velt::db::KesDbMolecule* CNaviCellRandomCompPg::GetRowMolecule(int row) const
 void CNaviCellRandomCompPg::ShowTotal()
 {
     CString text;
-    text.Format(Text(IDS_TOTAL_ATOMS), velt::building::ComponentsAtomCount(Components()));
+    text.Format(RandomCompText(IDS_TOTAL_ATOMS), velt::building::ComponentsAtomCount(Components()));
     SetDlgItemText(IDC_TOTAL, text);
 }
 

@@ -8,15 +8,14 @@ namespace velt::builddlg {
 namespace {
 
 using platform::ui::Ctl;
-using P = CNaviCellSizePg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredNaviCellSizePg = platform::ui::RegisterDialogTemplate(
     "VeltBuildingDialogs",
-    {P::IDD,
+    {CNaviCellSizePg::IDD,
      "Size",
      true,
-     {{{0, Ctl::Static, "Density (g/cm³):"}, {P::IDC_DENSITY, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "Atoms (repeats):"}, {P::IDC_SIZE, Ctl::DropList, "", 0, {}, 180}}}});
+     {{{0, Ctl::Static, "Density (g/cm³):"}, {CNaviCellSizePg::IDC_DENSITY, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, "Atoms (repeats):"}, {CNaviCellSizePg::IDC_SIZE, Ctl::DropList, "", 0, {}, 180}}}});
 
 } // namespace
 

@@ -23,7 +23,7 @@ enum : UINT {
     IDD_MULT = 251
 };
 
-CString Text(UINT id)
+CString TemplateText(UINT id)
 {
     return platform::LoadResourceString(id);
 }
@@ -49,15 +49,16 @@ CNaviCellTemplateDlg::CNaviCellTemplateDlg(velt::doc::CZepDoc* doc, const CStrin
         auto page = std::make_unique<CNaviCellComponentPg>(this);
         const CString name = m_template.GetKindName(i);
         CString pageTitle, label;
-        pageTitle.Format("%s (%s)", name.GetString(), Text(IDS_KIND_TITLE).GetString());
-        label.Format("%s (%s)", name.GetString(), Text(IDS_KIND_LABEL).GetString());
-        page->SetPage(i + 1, pageTitle, label, Text(IDS_KIND_DESC));
+        pageTitle.Format("%s (%s)", name.GetString(), TemplateText(IDS_KIND_TITLE).GetString());
+        label.Format("%s (%s)", name.GetString(), TemplateText(IDS_KIND_LABEL).GetString());
+        page->SetPage(i + 1, pageTitle, label, TemplateText(IDS_KIND_DESC));
         page->EnableKeepEntry(TRUE);
         InsertPage(i, page.get(), IDD_COMPONENT);
         m_compPages.push_back(std::move(page));
     }
     m_multPage = std::make_unique<CNaviCellLayerMultPg>(m_doc, &m_result, this);
-    m_multPage->SetPage(m_kindCount + 1, Text(IDS_MULT_TITLE), Text(IDS_MULT_LABEL), Text(IDS_MULT_LABEL));
+    m_multPage->SetPage(m_kindCount + 1, TemplateText(IDS_MULT_TITLE), TemplateText(IDS_MULT_LABEL),
+                        TemplateText(IDS_MULT_LABEL));
     InsertPage(m_kindCount, m_multPage.get(), IDD_MULT);
 }
 
@@ -66,7 +67,7 @@ CNaviCellTemplateDlg::~CNaviCellTemplateDlg() = default;
 void CNaviCellTemplateDlg::ReportUnusable() const
 {
     platform::MessageBoxRequest box;
-    box.text.Format(Text(IDS_TEMPLATE_UNUSABLE), m_template.GetPath().GetString());
+    box.text.Format(TemplateText(IDS_TEMPLATE_UNUSABLE), m_template.GetPath().GetString());
     box.type = MB_OK | MB_ICONEXCLAMATION;
     box.stringId = IDS_TEMPLATE_UNUSABLE;
     platform::ShowMessageBox(box);

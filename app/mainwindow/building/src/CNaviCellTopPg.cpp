@@ -19,55 +19,59 @@ namespace velt::builddlg {
 namespace {
 
 using platform::ui::Ctl;
-using P = CNaviCellTopPg;
 
-constexpr UINT kButtons[6] = {P::IDC_BLANK, P::IDC_RANDOM, P::IDC_TEMPLATE, P::IDC_CRYSTAL, P::IDC_POLYMER,
-                              P::IDC_LIQUID_CRYSTAL};
+constexpr UINT kButtons[6] = {CNaviCellTopPg::IDC_BLANK,    CNaviCellTopPg::IDC_RANDOM,
+                              CNaviCellTopPg::IDC_TEMPLATE, CNaviCellTopPg::IDC_CRYSTAL,
+                              CNaviCellTopPg::IDC_POLYMER,  CNaviCellTopPg::IDC_LIQUID_CRYSTAL};
 constexpr UINT kDescriptions[6] = {6061, 6063, 6062, 6064, 6067, 6068};
 // The preview systems of the kinds without a file of their own.
 constexpr const char* kPreviewNames[6] = {"Blank", "Random", "", "", "", "Lcrystal"};
 constexpr UINT kMsgCrystalUnreadable = 202;
 constexpr UINT kUserTemplates = 5105;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredNaviCellTopPg = platform::ui::RegisterDialogTemplate(
     "VeltBuildingDialogs",
-    {P::IDD,
+    {CNaviCellTopPg::IDD,
      "Kind of System",
      true,
      {{{0,
         Ctl::Pane,
         "",
         0,
-        {{{P::IDC_BLANK, Ctl::Radio, "&Blank Cell", WS_GROUP}},
-         {{P::IDC_RANDOM, Ctl::Radio, "&Random Cell"}},
-         {{P::IDC_TEMPLATE, Ctl::Radio, "&Template"}},
-         {{P::IDC_CRYSTAL, Ctl::Radio, "&Crystal Database"}},
-         {{P::IDC_POLYMER, Ctl::Radio, "&Polymer"}},
-         {{P::IDC_LIQUID_CRYSTAL, Ctl::Radio, "&Liquid Crystal"}},
+        {{{CNaviCellTopPg::IDC_BLANK, Ctl::Radio, "&Blank Cell", WS_GROUP}},
+         {{CNaviCellTopPg::IDC_RANDOM, Ctl::Radio, "&Random Cell"}},
+         {{CNaviCellTopPg::IDC_TEMPLATE, Ctl::Radio, "&Template"}},
+         {{CNaviCellTopPg::IDC_CRYSTAL, Ctl::Radio, "&Crystal Database"}},
+         {{CNaviCellTopPg::IDC_POLYMER, Ctl::Radio, "&Polymer"}},
+         {{CNaviCellTopPg::IDC_LIQUID_CRYSTAL, Ctl::Radio, "&Liquid Crystal"}},
          {{0, Ctl::Stretch}}}},
        {0,
         Ctl::Pane,
         "",
         0,
-        {{{P::IDC_TEMPLATE_GROUP,
+        {{{CNaviCellTopPg::IDC_TEMPLATE_GROUP,
            Ctl::Pane,
            "",
            0,
            {{{1311, Ctl::Static, "Folders"}, {1312, Ctl::Static, "Templates"}},
-            {{P::IDC_TEMPLATE_FOLDERS, Ctl::List, "", 0, {}, 150, 180},
-             {P::IDC_TEMPLATE_FILES, Ctl::List, "", 0, {}, 150, 180}}}}},
-         {{P::IDC_CRYSTAL_GROUP,
+            {{CNaviCellTopPg::IDC_TEMPLATE_FOLDERS, Ctl::List, "", 0, {}, 150, 180},
+             {CNaviCellTopPg::IDC_TEMPLATE_FILES, Ctl::List, "", 0, {}, 150, 180}}}}},
+         {{CNaviCellTopPg::IDC_CRYSTAL_GROUP,
            Ctl::Pane,
            "",
            CTL_HIDDEN,
            {{{1314, Ctl::Static, "Folders"}, {1315, Ctl::Static, "Crystals"}},
-            {{P::IDC_CRYSTAL_TREE, Ctl::Tree, "", 0, {}, 150, 180},
-             {P::IDC_CRYSTAL_FILES, Ctl::List, "", 0, {}, 150, 180}}}}},
-         {{P::IDC_POLYMER_KINDS, Ctl::List, "", CTL_HIDDEN, {}, 300, 80}},
-         {{P::IDC_DESCRIPTION, Ctl::MultiEdit, "", ES_READONLY, {}, 300, 60}}}},
-       {P::IDC_FRAME, Ctl::Group, "Preview", 0, {{{P::IDC_PREVIEW_AREA, Ctl::Picture, "", 0, {}, 200, 200}}}}}}});
+            {{CNaviCellTopPg::IDC_CRYSTAL_TREE, Ctl::Tree, "", 0, {}, 150, 180},
+             {CNaviCellTopPg::IDC_CRYSTAL_FILES, Ctl::List, "", 0, {}, 150, 180}}}}},
+         {{CNaviCellTopPg::IDC_POLYMER_KINDS, Ctl::List, "", CTL_HIDDEN, {}, 300, 80}},
+         {{CNaviCellTopPg::IDC_DESCRIPTION, Ctl::MultiEdit, "", ES_READONLY, {}, 300, 60}}}},
+       {CNaviCellTopPg::IDC_FRAME,
+        Ctl::Group,
+        "Preview",
+        0,
+        {{{CNaviCellTopPg::IDC_PREVIEW_AREA, Ctl::Picture, "", 0, {}, 200, 200}}}}}}});
 
-CString Text(UINT id)
+CString TopText(UINT id)
 {
     return platform::LoadResourceString(id);
 }
@@ -102,8 +106,8 @@ BOOL CNaviCellTopPg::OnInitDialog()
     BindControl(IDC_CRYSTAL_TREE, m_tree);
     m_preview.CreateOver(this, IDC_PREVIEW_AREA);
     if (auto* polymers = GetDlgItemAs<CListBox>(IDC_POLYMER_KINDS)) {
-        polymers->AddString(Text(6400));
-        polymers->AddString(Text(6450));
+        polymers->AddString(TopText(6400));
+        polymers->AddString(TopText(6450));
         polymers->SetCurSel(0);
         // The template and crystal lists follow every move of their current
         // row, by mouse or keyboard; the polymer list answers clicks only.
@@ -126,7 +130,7 @@ void CNaviCellTopPg::SelectKind(int kind)
     for (int k = 0; k < 6; ++k)
         if (auto* b = GetDlgItemAs<CButton>(kButtons[k]))
             b->SetCheck(k == kind ? 1 : 0);
-    SetDlgItemText(IDC_DESCRIPTION, Text(kDescriptions[kind]));
+    SetDlgItemText(IDC_DESCRIPTION, TopText(kDescriptions[kind]));
     const bool crystal = kind == KIND_CRYSTAL, polymer = kind == KIND_POLYMER;
     if (CWnd* w = GetDlgItem(IDC_TEMPLATE_GROUP))
         w->ShowWindow(!crystal && !polymer ? SW_SHOW : SW_HIDE);
@@ -160,7 +164,7 @@ void CNaviCellTopPg::FillTemplateFolders()
     folders->ResetContent();
     for (const std::string& sub : velt::building::ListSubfolders(KesEnv::GetDir(KesEnv::DIR_TEMPLATE).str()))
         folders->AddString(sub.c_str());
-    folders->AddString(Text(kUserTemplates));
+    folders->AddString(TopText(kUserTemplates));
     folders->SetCurSel(0);
     FillTemplateFiles();
 }
@@ -168,8 +172,8 @@ void CNaviCellTopPg::FillTemplateFolders()
 void CNaviCellTopPg::FillTemplateFiles()
 {
     const CString entry = SelectedText(GetDlgItemAs<CListBox>(IDC_TEMPLATE_FOLDERS));
-    const CString folder = entry == Text(kUserTemplates) ? KesEnv::GetDir(KesEnv::DIR_PRV_TEMPLATE)
-                                                         : KesEnv::GetDir(KesEnv::DIR_TEMPLATE) + "/" + entry;
+    const CString folder = entry == TopText(kUserTemplates) ? KesEnv::GetDir(KesEnv::DIR_PRV_TEMPLATE)
+                                                            : KesEnv::GetDir(KesEnv::DIR_TEMPLATE) + "/" + entry;
     auto* files = GetDlgItemAs<CListBox>(IDC_TEMPLATE_FILES);
     FillTitles(files, folder.str());
     if (files->GetCount() > 0)
@@ -183,7 +187,7 @@ void CNaviCellTopPg::FillCrystalTree()
     const CString roots[2] = {KesEnv::GetDir(KesEnv::DIR_MCR), KesEnv::GetDir(KesEnv::DIR_PRV_MCR)};
     const UINT texts[2] = {IDS_FOLDER_SYSTEM, IDS_FOLDER_PRIVATE};
     for (int i = 0; i < 2; ++i) {
-        HTREEITEM root = tree->InsertItem(Text(texts[i]));
+        HTREEITEM root = tree->InsertItem(TopText(texts[i]));
         tree->CreateDirectories(root, roots[i]);
         m_roots[i] = root;
     }
@@ -248,7 +252,7 @@ int CNaviCellTopPg::UpdateDataEx(int save)
         const CString file = SelectedText(GetDlgItemAs<CListBox>(IDC_TEMPLATE_FILES));
         if (entry.IsEmpty() || file.IsEmpty())
             return 0;
-        if (entry == Text(kUserTemplates)) {
+        if (entry == TopText(kUserTemplates)) {
             m_strName = file;
             m_strFolder = KesEnv::GetDir(KesEnv::DIR_PRV_TEMPLATE);
         } else {
@@ -293,8 +297,9 @@ BOOL CNaviCellTopPg::OnCommand(UINT id, UINT code)
     case IDC_TEMPLATE_FILES:
         if (code == LBN_SELCHANGE) {
             const CString entry = SelectedText(GetDlgItemAs<CListBox>(IDC_TEMPLATE_FOLDERS));
-            const CString folder = entry == Text(kUserTemplates) ? KesEnv::GetDir(KesEnv::DIR_PRV_TEMPLATE)
-                                                                 : KesEnv::GetDir(KesEnv::DIR_TEMPLATE) + "/" + entry;
+            const CString folder = entry == TopText(kUserTemplates)
+                ? KesEnv::GetDir(KesEnv::DIR_PRV_TEMPLATE)
+                : KesEnv::GetDir(KesEnv::DIR_TEMPLATE) + "/" + entry;
             PreviewFile(folder, SelectedText(GetDlgItemAs<CListBox>(IDC_TEMPLATE_FILES)), false);
         }
         return TRUE;

@@ -15,25 +15,24 @@ namespace velt::builddlg {
 namespace {
 
 using platform::ui::Ctl;
-using P = CNaviSpCondPg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredNaviSpDlg = platform::ui::RegisterDialogTemplate(
     "VeltBuildingDialogs",
-    {P::IDD,
+    {CNaviSpCondPg::IDD,
      "Settings",
      true,
-     {{{P::IDC_CAPTION, Ctl::Static, "", 0, {}, 320}},
+     {{{CNaviSpCondPg::IDC_CAPTION, Ctl::Static, "", 0, {}, 320}},
       {{0, Ctl::Static, "Temperature:", 0, {}, 140},
-       {P::IDC_TEMPERATURE, Ctl::Edit, "", 0, {}, 100},
-       {P::IDC_TEMP_UNIT, Ctl::Static, "", 0, {}, 40}},
-      {{0, Ctl::Static, "Kind:", 0, {}, 140}, {P::IDC_KIND, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "Count:", 0, {}, 140}, {P::IDC_COUNT, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "First angle (°):", 0, {}, 140}, {P::IDC_FIRST_ANGLE, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "Second angle (°):", 0, {}, 140}, {P::IDC_SECOND_ANGLE, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "Third angle (°):", 0, {}, 140}, {P::IDC_THIRD_ANGLE, Ctl::Edit, "", 0, {}, 100}},
+       {CNaviSpCondPg::IDC_TEMPERATURE, Ctl::Edit, "", 0, {}, 100},
+       {CNaviSpCondPg::IDC_TEMP_UNIT, Ctl::Static, "", 0, {}, 40}},
+      {{0, Ctl::Static, "Kind:", 0, {}, 140}, {CNaviSpCondPg::IDC_KIND, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, "Count:", 0, {}, 140}, {CNaviSpCondPg::IDC_COUNT, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, "First angle (°):", 0, {}, 140}, {CNaviSpCondPg::IDC_FIRST_ANGLE, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, "Second angle (°):", 0, {}, 140}, {CNaviSpCondPg::IDC_SECOND_ANGLE, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, "Third angle (°):", 0, {}, 140}, {CNaviSpCondPg::IDC_THIRD_ANGLE, Ctl::Edit, "", 0, {}, 100}},
       {{0, Ctl::Stretch}}}});
 
-CString Text(UINT id)
+CString SpText(UINT id)
 {
     return platform::LoadResourceString(id);
 }
@@ -44,9 +43,9 @@ bool CheckSpSettingEdits(CWnd& dlg, UINT countId)
 {
     using velt::building::SpSettingsFault;
     const velt::wd::CChkEdit count(dlg.GetDlgItemAs<CEdit>(countId));
-    const velt::wd::CChkEdit second(dlg.GetDlgItemAs<CEdit>(P::IDC_SECOND_ANGLE));
-    const velt::wd::CChkEdit first(dlg.GetDlgItemAs<CEdit>(P::IDC_FIRST_ANGLE));
-    const velt::wd::CChkEdit third(dlg.GetDlgItemAs<CEdit>(P::IDC_THIRD_ANGLE));
+    const velt::wd::CChkEdit second(dlg.GetDlgItemAs<CEdit>(CNaviSpCondPg::IDC_SECOND_ANGLE));
+    const velt::wd::CChkEdit first(dlg.GetDlgItemAs<CEdit>(CNaviSpCondPg::IDC_FIRST_ANGLE));
+    const velt::wd::CChkEdit third(dlg.GetDlgItemAs<CEdit>(CNaviSpCondPg::IDC_THIRD_ANGLE));
     velt::building::SpSettings s;
     s.secondInteger = count.Int();
     s.secondAngle = second.Double();
@@ -57,9 +56,9 @@ bool CheckSpSettingEdits(CWnd& dlg, UINT countId)
     switch (fault) {
     case SpSettingsFault::None: return true;
     case SpSettingsFault::SecondInteger: return count >= 0; // the checker's own message
-    case SpSettingsFault::SecondAngle: second.ErrorMessage(Text(id), id); return false;
-    case SpSettingsFault::FirstAngle: first.ErrorMessage(Text(id), id); return false;
-    case SpSettingsFault::ThirdAngle: third.ErrorMessage(Text(id), id); return false;
+    case SpSettingsFault::SecondAngle: second.ErrorMessage(SpText(id), id); return false;
+    case SpSettingsFault::FirstAngle: first.ErrorMessage(SpText(id), id); return false;
+    case SpSettingsFault::ThirdAngle: third.ErrorMessage(SpText(id), id); return false;
     case SpSettingsFault::AngleGap: AfxMessageBox(id, MB_OK | MB_ICONEXCLAMATION); return false;
     }
     return false;
@@ -93,7 +92,7 @@ void CNaviSpCondPg::DoDataExchange(CDataExchange* dx)
 int CNaviSpCondPg::UpdateDataEx(int save)
 {
     if (!save) {
-        SetDlgItemText(IDC_CAPTION, Text(m_nCaption));
+        SetDlgItemText(IDC_CAPTION, SpText(m_nCaption));
         return 1;
     }
     return CheckSpSettingEdits(*this, IDC_COUNT) ? 1 : 0;
@@ -101,9 +100,9 @@ int CNaviSpCondPg::UpdateDataEx(int save)
 
 CNaviSpDlg::CNaviSpDlg(CWnd* parent) : CSuperWizDlg(parent)
 {
-    SetDialogTitle(Text(IDS_TITLE));
-    m_componentPage.SetPage(1, Text(6171), Text(6171), Text(6181));
-    m_condPage.SetPage(2, Text(6172), Text(6172), Text(6182));
+    SetDialogTitle(SpText(IDS_TITLE));
+    m_componentPage.SetPage(1, SpText(6171), SpText(6171), SpText(6181));
+    m_condPage.SetPage(2, SpText(6172), SpText(6172), SpText(6182));
     // The component page shows the chosen component itself.
     m_componentPage.m_nPreview = 0;
     InsertPage(0, &m_componentPage, CNaviCellComponentPg::IDD);

@@ -17,7 +17,7 @@ namespace velt::builddlg {
 
 namespace {
 
-CString Text(UINT id)
+CString CompListText(UINT id)
 {
     return platform::LoadResourceString(id);
 }
@@ -60,17 +60,17 @@ CNaviWidgetCompList::CNaviWidgetCompList(CButton* atomButton, CButton* moleculeB
       m_comboIndex(comboIndex), m_atom(atom), m_molecule(molecule), m_keep(keep),
       m_files(combo, list, folderText, comboIndex)
 {
-    *m_folderText = Text(IDS_FOLDER_SYSTEM);
+    *m_folderText = CompListText(IDS_FOLDER_SYSTEM);
     *m_comboIndex = 0;
     *m_mode = MODE_ATOM;
     if (m_keep)
         *m_keep = 0;
     m_files.resolve = [](const CString& text) -> CString {
-        if (text == Text(IDS_FOLDER_SYSTEM))
+        if (text == CompListText(IDS_FOLDER_SYSTEM))
             return KesEnv::GetDir(KesEnv::DIR_MOL);
-        if (text == Text(IDS_FOLDER_PRIVATE))
+        if (text == CompListText(IDS_FOLDER_PRIVATE))
             return KesEnv::GetDir(KesEnv::DIR_PRV_MOL);
-        if (text == Text(IDS_FOLDER_VESCA)) {
+        if (text == CompListText(IDS_FOLDER_VESCA)) {
             CString folder;
             KesEnv::DIRSTATUS status;
             KesEnv::GetVescaEnv(folder, status);
@@ -79,7 +79,7 @@ CNaviWidgetCompList::CNaviWidgetCompList(CButton* atomButton, CButton* moleculeB
         return text;
     };
     m_files.tailOf = [](const CString& text) {
-        return KesEnv::GetTail(text == Text(IDS_FOLDER_VESCA) ? KesEnv::TAIL_CSF : KesEnv::TAIL_MOL).str();
+        return KesEnv::GetTail(text == CompListText(IDS_FOLDER_VESCA) ? KesEnv::TAIL_CSF : KesEnv::TAIL_MOL).str();
     };
     m_files.onFilled = [this] { Select(); };
     m_files.settingsKey = kMolRefDir;
@@ -94,11 +94,11 @@ CString CNaviWidgetCompList::Tail() const
 
 void CNaviWidgetCompList::Init()
 {
-    m_files.SetEntries({Text(IDS_FOLDER_SYSTEM), Text(IDS_FOLDER_PRIVATE), Text(IDS_FOLDER_VESCA),
-                        Text(IDS_FOLDER_BROWSE)},
+    m_files.SetEntries({CompListText(IDS_FOLDER_SYSTEM), CompListText(IDS_FOLDER_PRIVATE),
+                        CompListText(IDS_FOLDER_VESCA), CompListText(IDS_FOLDER_BROWSE)},
                        3);
     m_files.InitEntries();
-    m_files.SelectFolderEntry(GetBuildingSetting(kMolRefDir, Text(IDS_FOLDER_SYSTEM)));
+    m_files.SelectFolderEntry(GetBuildingSetting(kMolRefDir, CompListText(IDS_FOLDER_SYSTEM)));
 }
 
 void CNaviWidgetCompList::OnAtomMode()
@@ -108,7 +108,7 @@ void CNaviWidgetCompList::OnAtomMode()
     *m_mode = MODE_ATOM;
     FillList();
     if (m_newButton)
-        m_newButton->SetWindowText(Text(IDS_NEW_ATOM));
+        m_newButton->SetWindowText(CompListText(IDS_NEW_ATOM));
     m_combo->EnableWindow(FALSE);
     if (m_viewButton)
         m_viewButton->EnableWindow(FALSE);
@@ -121,7 +121,7 @@ void CNaviWidgetCompList::OnMoleculeMode()
     *m_mode = MODE_MOLECULE;
     FillList();
     if (m_newButton)
-        m_newButton->SetWindowText(Text(IDS_NEW_MOLECULE));
+        m_newButton->SetWindowText(CompListText(IDS_NEW_MOLECULE));
     m_combo->EnableWindow(TRUE);
     if (m_viewButton)
         m_viewButton->EnableWindow(TRUE);
@@ -129,7 +129,7 @@ void CNaviWidgetCompList::OnMoleculeMode()
 
 void CNaviWidgetCompList::FillList()
 {
-    m_files.keepRow = m_keep ? Text(IDS_KEEP_ROW) : CString();
+    m_files.keepRow = m_keep ? CompListText(IDS_KEEP_ROW) : CString();
     if (IsMoleculeMode()) {
         m_files.FillList();
         return;
@@ -202,7 +202,7 @@ void CNaviWidgetCompList::OnNew()
         velt::wd::CGcDlg editor;
         editor.CreateGcMol();
         editor.SetGcMol();
-        editor.m_strCaption = Text(IDS_NEW_MOLECULE_TITLE);
+        editor.m_strCaption = CompListText(IDS_NEW_MOLECULE_TITLE);
         editor.m_strFolder = GetFolder();
         editor.m_strExtension = KesEnv::GetTail(KesEnv::TAIL_MOL);
         editor.Edittable(1);
@@ -275,20 +275,20 @@ CNaviWidgetCompList2::CNaviWidgetCompList2(CComboBox* combo, CListBox* list, CSt
     : m_combo(combo), m_list(list), m_label(label), m_viewButton(viewButton), m_folderText(folderText),
       m_comboIndex(comboIndex), m_molecule(molecule), m_keep(keep), m_files(combo, list, folderText, comboIndex)
 {
-    *m_folderText = Text(IDS_FOLDER_SYSTEM);
+    *m_folderText = CompListText(IDS_FOLDER_SYSTEM);
     *m_comboIndex = 0;
     if (m_keep)
         *m_keep = 0;
     m_files.resolve = [](const CString& text) -> CString {
-        if (text == Text(IDS_FOLDER_SYSTEM))
+        if (text == CompListText(IDS_FOLDER_SYSTEM))
             return KesEnv::GetDir(KesEnv::DIR_POLYMER) + "/polymer";
-        if (text == Text(IDS_FOLDER_PRIVATE))
+        if (text == CompListText(IDS_FOLDER_PRIVATE))
             return KesEnv::GetDir(KesEnv::DIR_PRV_POLYMER) + "/polymer";
         return text;
     };
     m_files.subfolderRows = false;
     if (m_keep)
-        m_files.keepRow = Text(IDS_KEEP_ROW);
+        m_files.keepRow = CompListText(IDS_KEEP_ROW);
     m_files.onFilled = [this] { OnListSelChange(); };
 }
 
@@ -296,11 +296,11 @@ CNaviWidgetCompList2::~CNaviWidgetCompList2() = default;
 
 void CNaviWidgetCompList2::Init()
 {
-    m_files.SetEntries({Text(IDS_FOLDER_SYSTEM), Text(IDS_FOLDER_PRIVATE)}, -1);
+    m_files.SetEntries({CompListText(IDS_FOLDER_SYSTEM), CompListText(IDS_FOLDER_PRIVATE)}, -1);
     m_files.InitEntries();
     m_files.SelectFolderEntry(*m_folderText);
     if (m_label)
-        m_label->SetWindowText(Text(IDS_NEW_MOLECULE));
+        m_label->SetWindowText(CompListText(IDS_NEW_MOLECULE));
     m_combo->EnableWindow(TRUE);
     if (m_viewButton)
         m_viewButton->EnableWindow(TRUE);

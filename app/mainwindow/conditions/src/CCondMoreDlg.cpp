@@ -7,17 +7,16 @@ namespace velt::cond {
 namespace {
 
 using platform::ui::Ctl;
-using D = CCondMoreDlg;
 
-const bool registered =
+const bool registeredCondMoreDlg =
     platform::ui::RegisterDialogTemplate("VeltConditions",
-                                         {D::IDD,
+                                         {CCondMoreDlg::IDD,
                                           "Further Items",
                                           false,
-                                          {{{D::IDC_LIST, Ctl::List, "", LBS_MULTIPLESEL, {}, 360, 200}},
-                                           {{D::IDC_REMOVE, Ctl::Button, "&Remove"},
-                                            {D::IDC_SELECT_ALL, Ctl::Button, "Select &All"},
-                                            {D::IDC_SELECT_NONE, Ctl::Button, "Select &None"},
+                                          {{{CCondMoreDlg::IDC_LIST, Ctl::List, "", LBS_MULTIPLESEL, {}, 360, 200}},
+                                           {{CCondMoreDlg::IDC_REMOVE, Ctl::Button, "&Remove"},
+                                            {CCondMoreDlg::IDC_SELECT_ALL, Ctl::Button, "Select &All"},
+                                            {CCondMoreDlg::IDC_SELECT_NONE, Ctl::Button, "Select &None"},
                                             {0, Ctl::Stretch},
                                             {IDOK, Ctl::DefButton, "Close"}}}});
 

@@ -15,19 +15,30 @@ namespace fs = std::filesystem;
 namespace {
 
 using platform::ui::Ctl;
-using D = CCondTemplateDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredCondTemplateDlg = platform::ui::RegisterDialogTemplate(
     "VeltConditions",
-    {D::IDD,
+    {CCondTemplateDlg::IDD,
      "Condition Templates",
      false,
-     {{{D::IDC_FOLDERS, Ctl::ListCtrl, "", LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER, {}, 200, 220},
-       {D::IDC_FILES, Ctl::ListCtrl, "", LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER, {}, 200, 220},
-       {D::IDC_ITEMS, Ctl::ListCtrl, "", LVS_SHOWSELALWAYS, {}, 400, 220}},
+     {{{CCondTemplateDlg::IDC_FOLDERS,
+        Ctl::ListCtrl,
+        "",
+        LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER,
+        {},
+        200,
+        220},
+       {CCondTemplateDlg::IDC_FILES,
+        Ctl::ListCtrl,
+        "",
+        LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER,
+        {},
+        200,
+        220},
+       {CCondTemplateDlg::IDC_ITEMS, Ctl::ListCtrl, "", LVS_SHOWSELALWAYS, {}, 400, 220}},
       {{0, Ctl::Stretch},
-       {D::IDC_TICK_ALL, Ctl::Button, "&Tick All"},
-       {D::IDC_UNTICK_ALL, Ctl::Button, "&Untick All"},
+       {CCondTemplateDlg::IDC_TICK_ALL, Ctl::Button, "&Tick All"},
+       {CCondTemplateDlg::IDC_UNTICK_ALL, Ctl::Button, "&Untick All"},
        {IDOK, Ctl::DefButton, "OK"},
        {IDCANCEL, Ctl::Button, "Cancel"}}}});
 

@@ -13,28 +13,29 @@ namespace velt::cond {
 namespace {
 
 using platform::ui::Ctl;
-using D = CMdCondScheduleDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredMdCondScheduleDlg = platform::ui::RegisterDialogTemplate(
     "VeltConditions",
-    {D::IDD,
+    {CMdCondScheduleDlg::IDD,
      "Schedule",
      false,
-     {{{0, Ctl::Static, "Total steps:"}, {D::IDC_TOTAL, Ctl::Edit, "", ES_READONLY, {}, 100}},
-      {{0, Ctl::Static, "Initial value:"}, {D::IDC_INITIAL, Ctl::Edit, "", 0, {}, 100}, {D::IDC_UNIT, Ctl::Static, ""}},
-      {{D::IDC_TABLE, Ctl::ListCtrl, "", LVS_SHOWSELALWAYS, {}, 230, 200},
+     {{{0, Ctl::Static, "Total steps:"}, {CMdCondScheduleDlg::IDC_TOTAL, Ctl::Edit, "", ES_READONLY, {}, 100}},
+      {{0, Ctl::Static, "Initial value:"},
+       {CMdCondScheduleDlg::IDC_INITIAL, Ctl::Edit, "", 0, {}, 100},
+       {CMdCondScheduleDlg::IDC_UNIT, Ctl::Static, ""}},
+      {{CMdCondScheduleDlg::IDC_TABLE, Ctl::ListCtrl, "", LVS_SHOWSELALWAYS, {}, 230, 200},
        {0,
         Ctl::Columns,
         "",
         0,
-        {{{D::IDC_ADD, Ctl::Button, "&Add..."},
-          {D::IDC_EDIT, Ctl::Button, "&Edit..."},
-          {D::IDC_DELETE, Ctl::Button, "&Delete"},
-          {D::IDC_CLEAR, Ctl::Button, "C&lear"},
+        {{{CMdCondScheduleDlg::IDC_ADD, Ctl::Button, "&Add..."},
+          {CMdCondScheduleDlg::IDC_EDIT, Ctl::Button, "&Edit..."},
+          {CMdCondScheduleDlg::IDC_DELETE, Ctl::Button, "&Delete"},
+          {CMdCondScheduleDlg::IDC_CLEAR, Ctl::Button, "C&lear"},
           {0, Ctl::Stretch}}}}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
-constexpr UINT kStrTemperature = 6005, kStrPressure = 6006, kStrCellLength = 6008, kStrEnd = 6009;
+constexpr UINT kStrSchedTemperature = 6005, kStrSchedPressure = 6006, kStrSchedCellLength = 6008, kStrEnd = 6009;
 constexpr UINT kStrTitle = 10006;
 constexpr UINT kMsgDeleteRow = 1560, kMsgDeleteAll = 1561;
 
@@ -57,17 +58,17 @@ BOOL CMdCondScheduleDlg::OnInitDialog()
         steps.resize(static_cast<size_t>(std::clamp(n, 0, static_cast<int>(steps.size()))));
     };
     if (m_nKind == kTemperature) {
-        m_quantity = platform::LoadResourceString(kStrTemperature);
+        m_quantity = platform::LoadResourceString(kStrSchedTemperature);
         m_unit = ConditionSettings::TempUnit();
         m_dInitial = m_doc->m_temperature;
         readStages(m_doc->m_tempStages, &CZepDoc::GetTempStages);
     } else if (m_nKind == kPressure) {
-        m_quantity = platform::LoadResourceString(kStrPressure);
+        m_quantity = platform::LoadResourceString(kStrSchedPressure);
         m_unit = ConditionSettings::PresUnit();
         m_dInitial = m_doc->m_pressure;
         readStages(m_doc->m_pressStages, &CZepDoc::GetPressStages);
     } else {
-        m_quantity = platform::LoadResourceString(kStrCellLength);
+        m_quantity = platform::LoadResourceString(kStrSchedCellLength);
         m_unit = "[A]";
         m_dInitial = IsCellKind() ? cell[m_nKind - kCellA] : 0.0;
         readStages(m_doc->m_cellStages, &CZepDoc::GetCellStages);

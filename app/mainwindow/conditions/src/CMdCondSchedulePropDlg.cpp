@@ -7,7 +7,7 @@ namespace {
 
 using platform::ui::Ctl;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredMdCondSchedulePropDlg = platform::ui::RegisterDialogTemplate(
     "VeltConditions",
     {CMdCondSchedulePropDlg::IDD,
      "Stage",

@@ -8,16 +8,15 @@ namespace velt::cond {
 namespace {
 
 using platform::ui::Ctl;
-using P = CMdOptionFilePg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredMdOptionFilePg = platform::ui::RegisterDialogTemplate(
     "VeltConditions",
-    {P::IDD,
+    {CMdOptionFilePg::IDD,
      "Files",
      true,
-     {{{P::IDC_RESTART, Ctl::Check, "Write the restart file"}},
-      {{P::IDC_APPEND, Ctl::Check, "Append to the output files"}},
-      {{P::IDC_MERGE, Ctl::Check, "Join a continuation's trajectory to the previous one"}}}});
+     {{{CMdOptionFilePg::IDC_RESTART, Ctl::Check, "Write the restart file"}},
+      {{CMdOptionFilePg::IDC_APPEND, Ctl::Check, "Append to the output files"}},
+      {{CMdOptionFilePg::IDC_MERGE, Ctl::Check, "Join a continuation's trajectory to the previous one"}}}});
 
 } // namespace
 

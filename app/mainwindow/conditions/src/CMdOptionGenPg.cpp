@@ -14,18 +14,17 @@ namespace velt::cond {
 namespace {
 
 using platform::ui::Ctl;
-using P = CMdOptionGenPg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredMdOptionGenPg = platform::ui::RegisterDialogTemplate(
     "VeltConditions",
-    {P::IDD,
+    {CMdOptionGenPg::IDD,
      "General",
      true,
      {{{0,
         Ctl::Group,
         "Ensemble",
         0,
-        {{{P::IDC_ENSEMBLE, Ctl::Radio, "NVE", WS_GROUP},
+        {{{CMdOptionGenPg::IDC_ENSEMBLE, Ctl::Radio, "NVE", WS_GROUP},
           {1242, Ctl::Radio, "NVT"},
           {1243, Ctl::Radio, "NPH"},
           {1244, Ctl::Radio, "NPT"}}}}},
@@ -34,51 +33,51 @@ const bool registered = platform::ui::RegisterDialogTemplate(
         "Time",
         0,
         {{{0, Ctl::Static, "Total steps:"},
-          {P::IDC_TOTAL, Ctl::Edit},
+          {CMdOptionGenPg::IDC_TOTAL, Ctl::Edit},
           {0, Ctl::Static, "Time step [fs]:"},
-          {P::IDC_TIMESTEP, Ctl::Edit}},
+          {CMdOptionGenPg::IDC_TIMESTEP, Ctl::Edit}},
          {{0, Ctl::Static, "First output step:"},
-          {P::IDC_FIRST, Ctl::Edit},
+          {CMdOptionGenPg::IDC_FIRST, Ctl::Edit},
           {0, Ctl::Static, "Output interval:"},
-          {P::IDC_INTERVAL, Ctl::Edit}},
-         {{0, Ctl::Static, "Frames:"}, {P::IDC_FRAMES, Ctl::Edit, "", ES_READONLY}}}}},
+          {CMdOptionGenPg::IDC_INTERVAL, Ctl::Edit}},
+         {{0, Ctl::Static, "Frames:"}, {CMdOptionGenPg::IDC_FRAMES, Ctl::Edit, "", ES_READONLY}}}}},
       {{0,
         Ctl::Group,
         "Temperature",
         0,
-        {{{P::IDC_TEMP_CONST, Ctl::Radio, "Constant", WS_GROUP},
-          {P::IDC_TEMPERATURE, Ctl::Edit},
-          {P::IDC_TEMP_UNIT, Ctl::Static, ""},
-          {P::IDC_TEMP_SCHEDULE, Ctl::Radio, "Schedule"},
-          {P::IDC_TEMP_BUTTON, Ctl::Button, "Stages..."}}}}},
+        {{{CMdOptionGenPg::IDC_TEMP_CONST, Ctl::Radio, "Constant", WS_GROUP},
+          {CMdOptionGenPg::IDC_TEMPERATURE, Ctl::Edit},
+          {CMdOptionGenPg::IDC_TEMP_UNIT, Ctl::Static, ""},
+          {CMdOptionGenPg::IDC_TEMP_SCHEDULE, Ctl::Radio, "Schedule"},
+          {CMdOptionGenPg::IDC_TEMP_BUTTON, Ctl::Button, "Stages..."}}}}},
       {{0,
         Ctl::Group,
         "Pressure",
         0,
-        {{{P::IDC_PRESS_CONST, Ctl::Radio, "Constant", WS_GROUP},
-          {P::IDC_PRESSURE, Ctl::Edit},
-          {P::IDC_PRESS_UNIT, Ctl::Static, ""},
-          {P::IDC_PRESS_SCHEDULE, Ctl::Radio, "Schedule"},
-          {P::IDC_PRESS_BUTTON, Ctl::Button, "Stages..."}}}}},
+        {{{CMdOptionGenPg::IDC_PRESS_CONST, Ctl::Radio, "Constant", WS_GROUP},
+          {CMdOptionGenPg::IDC_PRESSURE, Ctl::Edit},
+          {CMdOptionGenPg::IDC_PRESS_UNIT, Ctl::Static, ""},
+          {CMdOptionGenPg::IDC_PRESS_SCHEDULE, Ctl::Radio, "Schedule"},
+          {CMdOptionGenPg::IDC_PRESS_BUTTON, Ctl::Button, "Stages..."}}}}},
       {{0,
         Ctl::Group,
         "Cell-length schedule",
         0,
-        {{{P::IDC_AXIS_NONE, Ctl::Radio, "None", WS_GROUP},
-          {P::IDC_AXIS_A, Ctl::Radio, "a"},
-          {P::IDC_AXIS_B, Ctl::Radio, "b"},
-          {P::IDC_AXIS_C, Ctl::Radio, "c"},
-          {P::IDC_CELL_BUTTON, Ctl::Button, "Stages..."}}}}},
-      {{P::IDC_EXTRA, Ctl::Check, "Extra output"}},
+        {{{CMdOptionGenPg::IDC_AXIS_NONE, Ctl::Radio, "None", WS_GROUP},
+          {CMdOptionGenPg::IDC_AXIS_A, Ctl::Radio, "a"},
+          {CMdOptionGenPg::IDC_AXIS_B, Ctl::Radio, "b"},
+          {CMdOptionGenPg::IDC_AXIS_C, Ctl::Radio, "c"},
+          {CMdOptionGenPg::IDC_CELL_BUTTON, Ctl::Button, "Stages..."}}}}},
+      {{CMdOptionGenPg::IDC_EXTRA, Ctl::Check, "Extra output"}},
       {{0,
         Ctl::Group,
         "Cell shape under pressure",
         0,
-        {{{P::IDC_SHAPE, Ctl::Radio, "Any", WS_GROUP},
+        {{{CMdOptionGenPg::IDC_SHAPE, Ctl::Radio, "Any", WS_GROUP},
           {1214, Ctl::Radio, "Cubic"},
           {1215, Ctl::Radio, "Rectangular"}}}}}}});
 
-constexpr UINT kStrTemperature = 6005, kStrPressure = 6006, kStrCellLength = 6008;
+constexpr UINT kStrGenTemperature = 6005, kStrGenPressure = 6006, kStrGenCellLength = 6008;
 
 // The names the page's messages give its fields.
 struct FieldName {
@@ -86,8 +85,9 @@ struct FieldName {
     const char* name;
 };
 constexpr FieldName kFieldNames[] = {
-    {P::IDC_TOTAL, "Total steps"},       {P::IDC_TIMESTEP, "Time step"},   {P::IDC_FIRST, "First output step"},
-    {P::IDC_INTERVAL, "Output interval"}, {P::IDC_TEMPERATURE, "Temperature"},
+    {CMdOptionGenPg::IDC_TOTAL, "Total steps"},       {CMdOptionGenPg::IDC_TIMESTEP, "Time step"},
+    {CMdOptionGenPg::IDC_FIRST, "First output step"}, {CMdOptionGenPg::IDC_INTERVAL, "Output interval"},
+    {CMdOptionGenPg::IDC_TEMPERATURE, "Temperature"},
 };
 
 // The text with its first two "%d" replaced by a and b; the text comes from
@@ -335,11 +335,11 @@ BOOL CMdOptionGenPg::OnKillActive()
         return FALSE;
     };
     if (!IsChecked(IDC_TEMP_CONST) && m_doc->m_tempStages.count == 0)
-        return noStages(kStrTemperature);
+        return noStages(kStrGenTemperature);
     if (!IsChecked(IDC_PRESS_CONST) && m_doc->m_pressStages.count == 0)
-        return noStages(kStrPressure);
+        return noStages(kStrGenPressure);
     if (!IsChecked(IDC_AXIS_NONE) && m_doc->m_cellStages.count == 0)
-        return noStages(kStrCellLength);
+        return noStages(kStrGenCellLength);
     return TRUE;
 }
 

@@ -8,11 +8,10 @@ namespace velt::cond {
 namespace {
 
 using platform::ui::Ctl;
-using P = CMdOptionOther2Pg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredMdOptionOther2Pg = platform::ui::RegisterDialogTemplate(
     "VeltConditions",
-    {P::IDD,
+    {CMdOptionOther2Pg::IDD,
      "External Fields",
      true,
      {{{0,

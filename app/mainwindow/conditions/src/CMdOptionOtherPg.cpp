@@ -10,26 +10,26 @@ namespace velt::cond {
 namespace {
 
 using platform::ui::Ctl;
-using P = CMdOptionOtherPg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredMdOptionOtherPg = platform::ui::RegisterDialogTemplate(
     "VeltConditions",
-    {P::IDD,
+    {CMdOptionOtherPg::IDD,
      "Others",
      true,
-     {{{P::IDC_METHOD1, Ctl::Radio, "First output method", WS_GROUP},
-       {P::IDC_METHOD2, Ctl::Radio, "Second output method"},
-       {P::IDC_LINK, Ctl::Label, "About the second method"}},
-      {{0, Ctl::Static, "Option 3:"}, {P::IDC_LIST, Ctl::DropList}},
-      {{P::IDC_CHOICE1, Ctl::Radio, "Count", WS_GROUP},
-       {P::IDC_COUNT, Ctl::Edit},
-       {P::IDC_CHOICE2, Ctl::Radio, "Scale"},
-       {P::IDC_SCALE1, Ctl::Edit}},
-      {{0, Ctl::Static, "Scale factor 2:"}, {P::IDC_SCALE2, Ctl::Edit}},
-      {{P::IDC_OPTION6, Ctl::Radio, "Option 6 off", WS_GROUP}, {1182, Ctl::Radio, "Option 6 on"}},
-      {{P::IDC_OPTION7, Ctl::Radio, "Option 7 off", WS_GROUP}, {1206, Ctl::Radio, "Option 7 on"}},
-      {{P::IDC_SWITCH8, Ctl::Check, "Option 8"}, {P::IDC_SWITCH9, Ctl::Check, "Option 9"}},
-      {{0, Ctl::Static, "Field value 0:"}, {P::IDC_FIELD0, Ctl::Edit}}}});
+     {{{CMdOptionOtherPg::IDC_METHOD1, Ctl::Radio, "First output method", WS_GROUP},
+       {CMdOptionOtherPg::IDC_METHOD2, Ctl::Radio, "Second output method"},
+       {CMdOptionOtherPg::IDC_LINK, Ctl::Label, "About the second method"}},
+      {{0, Ctl::Static, "Option 3:"}, {CMdOptionOtherPg::IDC_LIST, Ctl::DropList}},
+      {{CMdOptionOtherPg::IDC_CHOICE1, Ctl::Radio, "Count", WS_GROUP},
+       {CMdOptionOtherPg::IDC_COUNT, Ctl::Edit},
+       {CMdOptionOtherPg::IDC_CHOICE2, Ctl::Radio, "Scale"},
+       {CMdOptionOtherPg::IDC_SCALE1, Ctl::Edit}},
+      {{0, Ctl::Static, "Scale factor 2:"}, {CMdOptionOtherPg::IDC_SCALE2, Ctl::Edit}},
+      {{CMdOptionOtherPg::IDC_OPTION6, Ctl::Radio, "Option 6 off", WS_GROUP}, {1182, Ctl::Radio, "Option 6 on"}},
+      {{CMdOptionOtherPg::IDC_OPTION7, Ctl::Radio, "Option 7 off", WS_GROUP}, {1206, Ctl::Radio, "Option 7 on"}},
+      {{CMdOptionOtherPg::IDC_SWITCH8, Ctl::Check, "Option 8"},
+       {CMdOptionOtherPg::IDC_SWITCH9, Ctl::Check, "Option 9"}},
+      {{0, Ctl::Static, "Field value 0:"}, {CMdOptionOtherPg::IDC_FIELD0, Ctl::Edit}}}});
 
 constexpr int kItemMethod = 7260;
 

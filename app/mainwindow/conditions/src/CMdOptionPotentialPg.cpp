@@ -9,19 +9,20 @@ namespace velt::cond {
 namespace {
 
 using platform::ui::Ctl;
-using P = CMdOptionPotentialPg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredMdOptionPotentialPg = platform::ui::RegisterDialogTemplate(
     "VeltConditions",
-    {P::IDD,
+    {CMdOptionPotentialPg::IDD,
      "Potential Options",
      true,
-     {{{0, Ctl::Static, "Table spacing:"}, {P::IDC_VALUE1, Ctl::Edit}},
-      {{P::IDC_SWITCH_A, Ctl::Check, "Switch A"},
-       {P::IDC_VALUE2, Ctl::Edit},
-       {P::IDC_POT_SWITCH, Ctl::Check, "Switch"}},
-      {{P::IDC_VALUE3, Ctl::Check, "Third value"}},
-      {{P::IDC_SWITCH_B, Ctl::Check, "Switch B"}, {P::IDC_VALUE4, Ctl::Edit}, {P::IDC_VALUE5, Ctl::Edit}}}});
+     {{{0, Ctl::Static, "Table spacing:"}, {CMdOptionPotentialPg::IDC_VALUE1, Ctl::Edit}},
+      {{CMdOptionPotentialPg::IDC_SWITCH_A, Ctl::Check, "Switch A"},
+       {CMdOptionPotentialPg::IDC_VALUE2, Ctl::Edit},
+       {CMdOptionPotentialPg::IDC_POT_SWITCH, Ctl::Check, "Switch"}},
+      {{CMdOptionPotentialPg::IDC_VALUE3, Ctl::Check, "Third value"}},
+      {{CMdOptionPotentialPg::IDC_SWITCH_B, Ctl::Check, "Switch B"},
+       {CMdOptionPotentialPg::IDC_VALUE4, Ctl::Edit},
+       {CMdOptionPotentialPg::IDC_VALUE5, Ctl::Edit}}}});
 
 } // namespace
 

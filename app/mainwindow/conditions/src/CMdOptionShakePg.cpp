@@ -9,16 +9,20 @@ namespace velt::cond {
 namespace {
 
 using platform::ui::Ctl;
-using P = CMdOptionShakePg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
-    "VeltConditions",
-    {P::IDD,
-     "Constraints",
-     true,
-     {{{P::IDC_METHOD1, Ctl::Radio, "First method", WS_GROUP}, {P::IDC_METHOD2, Ctl::Radio, "Second method"}},
-      {{0, Ctl::Static, "Tolerances:"}, {P::IDC_TOLERANCE1, Ctl::Edit}, {P::IDC_TOLERANCE2, Ctl::Edit}},
-      {{0, Ctl::Static, "Iteration limits:"}, {P::IDC_ITER1, Ctl::Edit}, {P::IDC_ITER2, Ctl::Edit}}}});
+const bool registeredMdOptionShakePg =
+    platform::ui::RegisterDialogTemplate("VeltConditions",
+                                         {CMdOptionShakePg::IDD,
+                                          "Constraints",
+                                          true,
+                                          {{{CMdOptionShakePg::IDC_METHOD1, Ctl::Radio, "First method", WS_GROUP},
+                                            {CMdOptionShakePg::IDC_METHOD2, Ctl::Radio, "Second method"}},
+                                           {{0, Ctl::Static, "Tolerances:"},
+                                            {CMdOptionShakePg::IDC_TOLERANCE1, Ctl::Edit},
+                                            {CMdOptionShakePg::IDC_TOLERANCE2, Ctl::Edit}},
+                                           {{0, Ctl::Static, "Iteration limits:"},
+                                            {CMdOptionShakePg::IDC_ITER1, Ctl::Edit},
+                                            {CMdOptionShakePg::IDC_ITER2, Ctl::Edit}}}});
 
 } // namespace
 

@@ -9,17 +9,16 @@ namespace velt::cond {
 namespace {
 
 using platform::ui::Ctl;
-using P = CMdOptionTransPg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredMdOptionTransPg = platform::ui::RegisterDialogTemplate(
     "VeltConditions",
-    {P::IDD,
+    {CMdOptionTransPg::IDD,
      "Trans",
      true,
-     {{{P::IDC_SWITCH, Ctl::Check, "First output switch"}},
-      {{1062, Ctl::Static, "Value 14:"}, {P::IDC_VALUE1, Ctl::Edit}, {1346, Ctl::Static, ""}},
-      {{1063, Ctl::Static, "Value 15:"}, {P::IDC_VALUE2, Ctl::Edit}, {1347, Ctl::Static, ""}},
-      {{1064, Ctl::Static, "Value 16:"}, {P::IDC_VALUE3, Ctl::Edit}, {1348, Ctl::Static, ""}}}});
+     {{{CMdOptionTransPg::IDC_SWITCH, Ctl::Check, "First output switch"}},
+      {{1062, Ctl::Static, "Value 14:"}, {CMdOptionTransPg::IDC_VALUE1, Ctl::Edit}, {1346, Ctl::Static, ""}},
+      {{1063, Ctl::Static, "Value 15:"}, {CMdOptionTransPg::IDC_VALUE2, Ctl::Edit}, {1347, Ctl::Static, ""}},
+      {{1064, Ctl::Static, "Value 16:"}, {CMdOptionTransPg::IDC_VALUE3, Ctl::Edit}, {1348, Ctl::Static, ""}}}});
 
 constexpr int kItemSwitch = 7261;
 constexpr int kItemValues[3] = {7262, 7263, 7264};

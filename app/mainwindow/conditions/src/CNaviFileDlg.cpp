@@ -18,26 +18,25 @@ namespace velt::cond {
 namespace {
 
 using platform::ui::Ctl;
-using D = CNaviFileDlg;
 
 std::vector<std::vector<platform::ui::DlgItem>> ChoiceRows(const char* title, const char* subtitle, const char* create,
                                                            const char* open)
 {
-    return {{{D::IDC_TITLE, Ctl::Label, title, 0, {}, 420, 28}},
-            {{D::IDC_SUBTITLE, Ctl::Label, subtitle, 0, {}, 420}},
-            {{D::IDC_PREVIEW, Ctl::Picture, "", 0, {}, 200, 150},
+    return {{{CNaviFileDlg::IDC_TITLE, Ctl::Label, title, 0, {}, 420, 28}},
+            {{CNaviFileDlg::IDC_SUBTITLE, Ctl::Label, subtitle, 0, {}, 420}},
+            {{CNaviFileDlg::IDC_PREVIEW, Ctl::Picture, "", 0, {}, 200, 150},
              {0,
               Ctl::Columns,
               "",
               0,
-              {{{D::IDC_CREATE_NEW, Ctl::Button, create, 0, {}, 200, 48},
-                {D::IDC_OPEN_EXISTING, Ctl::Button, open, 0, {}, 200, 48},
+              {{{CNaviFileDlg::IDC_CREATE_NEW, Ctl::Button, create, 0, {}, 200, 48},
+                {CNaviFileDlg::IDC_OPEN_EXISTING, Ctl::Button, open, 0, {}, 200, 48},
                 {0, Ctl::Stretch}}}}},
-            {{D::IDC_SEPARATOR, Ctl::Separator, ""}},
+            {{CNaviFileDlg::IDC_SEPARATOR, Ctl::Separator, ""}},
             {{0, Ctl::Stretch}, {IDCANCEL, Ctl::Button, "Cancel"}}};
 }
 
-const bool registered = [] {
+const bool registeredNaviFileDlg = [] {
     platform::ui::RegisterDialogTemplate("VeltConditions",
                                          {CNaviFileDlg::IDD, "Navigator", false,
                                           ChoiceRows("Start", "Create a new MD input, or open one you saved before.",

@@ -9,15 +9,16 @@ namespace velt::cond {
 namespace {
 
 using platform::ui::Ctl;
-using D = CNaviFileOpenDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredNaviFileOpenDlg = platform::ui::RegisterDialogTemplate(
     "VeltConditions",
-    {D::IDD,
+    {CNaviFileOpenDlg::IDD,
      "Open an MD Input",
      false,
-     {{{D::IDC_LIST, Ctl::ListCtrl, "", LVS_SINGLESEL | LVS_SHOWSELALWAYS, {}, 600, 220}},
-      {{0, Ctl::Static, "File:"}, {D::IDC_PATH, Ctl::Edit, "", 0, {}, 460}, {D::IDC_BROWSE, Ctl::Button, "&Browse..."}},
+     {{{CNaviFileOpenDlg::IDC_LIST, Ctl::ListCtrl, "", LVS_SINGLESEL | LVS_SHOWSELALWAYS, {}, 600, 220}},
+      {{0, Ctl::Static, "File:"},
+       {CNaviFileOpenDlg::IDC_PATH, Ctl::Edit, "", 0, {}, 460},
+       {CNaviFileOpenDlg::IDC_BROWSE, Ctl::Button, "&Browse..."}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 constexpr UINT kStrFileName = 5332, kStrPath = 5333;

@@ -5,18 +5,17 @@ namespace velt::cond {
 namespace {
 
 using platform::ui::Ctl;
-using D = CNaviRestartDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredNaviRestartDlg = platform::ui::RegisterDialogTemplate(
     "VeltConditions",
-    {D::IDD,
+    {CNaviRestartDlg::IDD,
      "Continue the Run",
      false,
-     {{{D::IDC_TITLE, Ctl::Label, "Continue the run", 0, {}, 360, 28}},
-      {{D::IDC_SUBTITLE, Ctl::Label, "Name of the new MD input that continues the run:", 0, {}, 360}},
-      {{D::IDC_SEPARATOR, Ctl::Separator, ""}},
-      {{0, Ctl::Static, "Name:"}, {D::IDC_NAME, Ctl::Edit, "", 0, {}, 240}},
-      {{D::IDC_TAKE_OVER, Ctl::Check, "Take over the last configuration (start afresh from it)"}},
+     {{{CNaviRestartDlg::IDC_TITLE, Ctl::Label, "Continue the run", 0, {}, 360, 28}},
+      {{CNaviRestartDlg::IDC_SUBTITLE, Ctl::Label, "Name of the new MD input that continues the run:", 0, {}, 360}},
+      {{CNaviRestartDlg::IDC_SEPARATOR, Ctl::Separator, ""}},
+      {{0, Ctl::Static, "Name:"}, {CNaviRestartDlg::IDC_NAME, Ctl::Edit, "", 0, {}, 240}},
+      {{CNaviRestartDlg::IDC_TAKE_OVER, Ctl::Check, "Take over the last configuration (start afresh from it)"}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 } // namespace

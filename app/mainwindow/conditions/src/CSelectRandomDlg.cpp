@@ -17,16 +17,15 @@ namespace velt::cond {
 namespace {
 
 using platform::ui::Ctl;
-using D = CSelectRandomDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredSelectRandomDlg = platform::ui::RegisterDialogTemplate(
     "VeltConditions",
-    {D::IDD,
+    {CSelectRandomDlg::IDD,
      "Random Selection",
      false,
      {{{0, Ctl::Static, "Molecule types:"}},
-      {{D::IDC_TYPES, Ctl::List, "", LBS_MULTIPLESEL, {}, 260, 160}},
-      {{0, Ctl::Static, "Number to select:"}, {D::IDC_COUNT, Ctl::Edit, "", 0, {}, 80}},
+      {{CSelectRandomDlg::IDC_TYPES, Ctl::List, "", LBS_MULTIPLESEL, {}, 260, 160}},
+      {{0, Ctl::Static, "Number to select:"}, {CSelectRandomDlg::IDC_COUNT, Ctl::Edit, "", 0, {}, 80}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "Select"}, {IDCANCEL, Ctl::Button, "Close"}}}});
 
 } // namespace

@@ -13,16 +13,15 @@ namespace velt::cond {
 namespace {
 
 using platform::ui::Ctl;
-using D = CSelectStepDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredSelectStepDlg = platform::ui::RegisterDialogTemplate(
     "VeltConditions",
-    {D::IDD,
+    {CSelectStepDlg::IDD,
      "Select Step",
      false,
-     {{{0, Ctl::Static, "Time [ps]:"}, {D::IDC_VALUE, Ctl::Static, "", 0, {}, 160}},
-      {{0, Ctl::Static, "Step:"}, {D::IDC_STEP, Ctl::Edit, "", 0, {}, 80}},
-      {{D::IDC_SLIDER, Ctl::Slider, "", 0, {}, 300}},
+     {{{0, Ctl::Static, "Time [ps]:"}, {CSelectStepDlg::IDC_VALUE, Ctl::Static, "", 0, {}, 160}},
+      {{0, Ctl::Static, "Step:"}, {CSelectStepDlg::IDC_STEP, Ctl::Edit, "", 0, {}, 80}},
+      {{CSelectStepDlg::IDC_SLIDER, Ctl::Slider, "", 0, {}, 300}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 } // namespace

@@ -20,7 +20,7 @@ using platform::ui::Ctl;
 constexpr UINT kStrTime = 6002, kStrOutput = 6003, kStrEnsemble = 6004, kStrTemperature = 6005, kStrPressure = 6006,
                kStrOthers = 6007;
 
-const bool registered = [] {
+const bool registeredNaviCondPages = [] {
     using Top = CNaviCondTopPg;
     auto link = [](UINT id) { return platform::ui::DlgItem {id, Ctl::Label, "", 0, {}, 300}; };
     platform::ui::RegisterDialogTemplate("VeltConditions",
