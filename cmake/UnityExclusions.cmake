@@ -43,48 +43,14 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/model/src/TrajectoryFrame.cpp
   TARGET_DIRECTORY VeltDB PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/app/document/src/ZepDocRun.cpp
-  TARGET_DIRECTORY VeltDocument PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/app/forcefield/src/FitSimplex.cpp
-  ${CMAKE_SOURCE_DIR}/app/forcefield/src/OptFitPages.cpp
-  ${CMAKE_SOURCE_DIR}/app/forcefield/src/PotPriorRule.cpp
-  ${CMAKE_SOURCE_DIR}/app/forcefield/src/TrajectoryReader.cpp
-  ${CMAKE_SOURCE_DIR}/app/forcefield/src/ZepDocReport.cpp
-  TARGET_DIRECTORY VeltForcefield PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/app/forcefield/dialogs/src/CAssignPotDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/forcefield/dialogs/src/CAssignPotEntryPg.cpp
-  ${CMAKE_SOURCE_DIR}/app/forcefield/dialogs/src/CPhysicalProperties.cpp
-  ${CMAKE_SOURCE_DIR}/app/forcefield/dialogs/src/CPotParaDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/forcefield/dialogs/src/CPotRulesDlg.cpp
-  TARGET_DIRECTORY VeltForcefieldDialogs PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/graphics3d/src/GlShader.cpp
   ${CMAKE_SOURCE_DIR}/graphics3d/src/GlSurface.cpp
   ${CMAKE_SOURCE_DIR}/graphics3d/src/SphereImpostor.cpp
   ${CMAKE_SOURCE_DIR}/graphics3d/src/SymbolSprites.cpp
   TARGET_DIRECTORY VeltGC PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/src/CCreateEnvPg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/src/CEndSaveMolDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/src/CMcConditionDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/src/CMcOptionDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/src/CPropCellPg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/src/CPropCompPg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/src/CToolOptionDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/src/CWelcomeDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/src/ViewDisplayDlgs.cpp
-  TARGET_DIRECTORY VeltMainWindow PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/engine/mc/src/PotentialSet.cpp
   TARGET_DIRECTORY VeltMcFiles PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/mdrun/src/CExecuteMdDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/mdrun/src/CFileHistoryDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/mdrun/src/CMdEstimateDlg.cpp
-  ${CMAKE_SOURCE_DIR}/app/mainwindow/mdrun/src/CMdStatusDlg.cpp
-  TARGET_DIRECTORY VeltMdRun PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/platform/core/src/MessageBox.cpp
   TARGET_DIRECTORY VeltPlatform PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -23,7 +23,7 @@ namespace velt::doc {
 
 namespace {
 
-CString FileTitleOf(const CString& path)
+CString RunFileTitleOf(const CString& path)
 {
     int slash = path.ReverseFind('/');
     return path.Mid(slash + 1);
@@ -69,7 +69,7 @@ CString RunFilePath(const CString& folder, const CString& name, const CString& t
     return CString(platform::ToNativePath(path.str()));
 }
 
-bool IsPressureEnsemble(int ensemble)
+bool IsPressureEnsembleForRun(int ensemble)
 {
     return ensemble == 3 || ensemble == 4;
 }
@@ -143,14 +143,14 @@ CZepDoc::LoadResult CZepDoc::LoadFile(const CString& path, CString& error)
     const std::string native = platform::ToNativePath(path.str());
     if (IsBdlPath(path)) {
         if (::access(native.c_str(), R_OK) != 0) {
-            error.Format("%s: cannot be opened", FileTitleOf(path).GetString());
+            error.Format("%s: cannot be opened", RunFileTitleOf(path).GetString());
             return LoadResult::failed;
         }
         return LoadBdl(path, error) ? LoadResult::ok : LoadResult::structureFailed;
     }
     std::string bytes;
     if (!platform::ReadWholeFile(native, bytes)) {
-        error.Format("%s: cannot be read", FileTitleOf(path).GetString());
+        error.Format("%s: cannot be read", RunFileTitleOf(path).GetString());
         return LoadResult::failed;
     }
     return LoadZep(bytes, path, error);
@@ -175,7 +175,7 @@ BOOL CZepDoc::LoadBdl(const CString& path, CString& where)
         whole = FALSE;
     }
     RebuildMolTypes(TRUE);
-    m_zeputName = StripSuffixNoCase(FileTitleOf(path), KesEnv::GetTail(KesEnv::TAIL_BDL));
+    m_zeputName = StripSuffixNoCase(RunFileTitleOf(path), KesEnv::GetTail(KesEnv::TAIL_BDL));
     return whole;
 }
 
@@ -232,7 +232,7 @@ bool ReplaceFile(const CString& path, const std::string& bytes, CString& cause)
 BOOL CZepDoc::OnSaveDocument(const char* path)
 {
     const CString target(path);
-    const CString title = FileTitleOf(target);
+    const CString title = RunFileTitleOf(target);
     CString cause;
     if (IsBdlPath(target)) {
         std::stringstream text;
@@ -298,12 +298,12 @@ void CZepDoc::Serialize(CArchive& ar)
             } catch (const FsException&) {
                 ShowZepMessage(ZepMsg::kStructureNotWritten, MB_OK | MB_ICONEXCLAMATION);
             }
-            m_zeputName = StripSuffixNoCase(FileTitleOf(path), KesEnv::GetTail(KesEnv::TAIL_BDL));
+            m_zeputName = StripSuffixNoCase(RunFileTitleOf(path), KesEnv::GetTail(KesEnv::TAIL_BDL));
             return;
         }
         std::string bytes = WriteZepBytes(path);
         ar.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-        m_zeputName = StripSuffixNoCase(FileTitleOf(path), KesEnv::GetTail(KesEnv::TAIL_ZEP));
+        m_zeputName = StripSuffixNoCase(RunFileTitleOf(path), KesEnv::GetTail(KesEnv::TAIL_ZEP));
         return;
     }
     if (IsBdlPath(path)) {
@@ -379,7 +379,7 @@ int CZepDoc::SaveAsWithDialog()
     CString path;
     if (!Ui().chooseSavePath || !Ui().chooseSavePath(path))
         return 2;
-    CString title = FileTitleOf(path);
+    CString title = RunFileTitleOf(path);
     int dot = title.ReverseFind('.');
     CString name = dot > 0 ? title.Left(dot) : title;
     const CString tail = KesEnv::GetTail(KesEnv::TAIL_ZEP);
@@ -578,7 +578,7 @@ BOOL CZepDoc::CheckConditions()
             flag23 |= p->flag == 2 || p->flag == 3;
         }
     if (m_spSupplyCount > 0) {
-        if (IsPressureEnsemble(m_ensemble)) {
+        if (IsPressureEnsembleForRun(m_ensemble)) {
             ShowZepMessage(ZepMsg::kSupplyUnderPressure, MB_OK | MB_ICONEXCLAMATION);
             return FALSE;
         }
@@ -604,7 +604,7 @@ BOOL CZepDoc::CheckConditions()
             change(m_otherValue7, 0, ZepMsg::kExtraOutputOff);
     }
 
-    if (IsPressureEnsemble(m_ensemble))
+    if (IsPressureEnsembleForRun(m_ensemble))
         for (int i = 10; i <= 13; ++i)
             if (m_fieldValues[i] != 0.0) {
                 ShowZepMessage(ZepMsg::kConfinementUnderPressure, MB_OK | MB_ICONEXCLAMATION);

@@ -11,7 +11,7 @@ namespace velt::ff {
 
 namespace {
 
-const std::string kHashes(80, '#');
+const std::string kSimplexHashes(80, '#');
 
 const char* Ordinal(int number)
 {
@@ -203,9 +203,9 @@ void FitSimplex::Preprocess()
     const int n = m_n;
     if (m_setup.hooks.showControlPage)
         m_setup.hooks.showControlPage();
-    m_log.Line(kHashes);
+    m_log.Line(kSimplexHashes);
     m_log.Line("#                             START PREPROCESSION                              #");
-    m_log.Line(kHashes);
+    m_log.Line(kSimplexHashes);
     m_log.Line();
 
     m_stage = "Preprocession";
@@ -263,21 +263,21 @@ void FitSimplex::Preprocess()
     m_log.Line(IndexedMerit("Second Worst Merit Function:", m_secondWorst, m_fSecondWorst));
     m_log.Line(IndexedMerit("Worst Merit Function:       ", m_worst, m_fWorst));
     m_log.Line();
-    m_log.Line(kHashes);
+    m_log.Line(kSimplexHashes);
     m_log.Line("#                              END  PREPROCESSION                              #");
-    m_log.Line(kHashes);
+    m_log.Line(kSimplexHashes);
     m_log.Line();
     m_log.Line();
 
     ListLine("*Start Optimization");
-    m_log.Line(kHashes);
+    m_log.Line(kSimplexHashes);
     m_log.Line("#                             START OPTIMIZATION                               #");
-    m_log.Line(kHashes);
+    m_log.Line(kSimplexHashes);
     m_log.Line();
     Optimize();
-    m_log.Line(kHashes);
+    m_log.Line(kSimplexHashes);
     m_log.Line("#                              END  OPTIMIZATION                               #");
-    m_log.Line(kHashes);
+    m_log.Line(kSimplexHashes);
     ListLine("*End Optimization");
 }
 

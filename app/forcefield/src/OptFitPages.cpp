@@ -37,7 +37,7 @@ const char* PageText(const char* english, const char* japanese)
 
 constexpr std::uint32_t kBulkMagic2 = 0xcdb0b3b8, kBulkMagic = 0xcdb0b3ba;
 
-std::string TypeName(const MolTypeRec* type)
+std::string FitTypeName(const MolTypeRec* type)
 {
     std::string s = type ? std::string(type->name, strnlen(type->name, sizeof type->name)) : std::string();
     s.erase(s.find_last_not_of(' ') + 1);
@@ -45,7 +45,7 @@ std::string TypeName(const MolTypeRec* type)
 }
 
 // Names without the blanks that pad them to their field.
-std::string AtomName(const MolTypeAtom* atom)
+std::string FitAtomName(const MolTypeAtom* atom)
 {
     std::string s = atom ? std::string(atom->name, strnlen(atom->name, sizeof atom->name)) : std::string();
     s.erase(s.find_last_not_of(' ') + 1);
@@ -161,7 +161,7 @@ bool FillOptParamRows(const CZepDoc& doc, bool likeOnly, OptCellTable& table)
         const PotTableEntry* entry = GetPotEntry(doc, intra + j);
         if (!entry || doc.m_tree2.IsEmpty())
             return false;
-        if (likeOnly && TypeName(entry->species1) != TypeName(entry->species2))
+        if (likeOnly && FitTypeName(entry->species1) != FitTypeName(entry->species2))
             continue;
         if (entry->libIndex == -1)
             return false;
@@ -187,8 +187,10 @@ bool FillOptParamRows(const CZepDoc& doc, bool likeOnly, OptCellTable& table)
             for (const PotAssignTerm* term = group ? group->terms.head : nullptr; term; term = term->next) {
                 if (func->atomCount != 2)
                     return false;
-                const std::string a = TypeName(entry->species1) + "," + AtomName(GetKindAtom(doc, term->atoms[0]));
-                const std::string b = TypeName(entry->species2) + "," + AtomName(GetKindAtom(doc, term->atoms[1]));
+                const std::string a =
+                    FitTypeName(entry->species1) + "," + FitAtomName(GetKindAtom(doc, term->atoms[0]));
+                const std::string b =
+                    FitTypeName(entry->species2) + "," + FitAtomName(GetKindAtom(doc, term->atoms[1]));
                 if (likeOnly && a != b)
                     continue;
                 if (!term->ownParams || !term->params)
@@ -236,7 +238,7 @@ void FillOptChargeRows(const CZepDoc& doc, OptCellTable& table)
         int n = 0;
         for (const MolTypeAtom* atom = type->atomList.head; atom && n < type->atoms; atom = atom->next, ++n)
             table.rows.insert(table.rows.begin(),
-                              {TypeName(type), AtomName(atom), platform::FormatC("%f", atom->charge), "F"});
+                              {FitTypeName(type), FitAtomName(atom), platform::FormatC("%f", atom->charge), "F"});
     }
 }
 

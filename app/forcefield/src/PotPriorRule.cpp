@@ -9,8 +9,8 @@ namespace velt::ff {
 
 namespace {
 
-constexpr int kCommonRootDir = 5;
-constexpr int kPersonalRootDir = 17;
+constexpr int kRuleCommonRootDir = 5;
+constexpr int kRulePersonalRootDir = 17;
 
 bool HasColon(const char* text)
 {
@@ -93,8 +93,8 @@ CString PotPriorRule::GetLibrary() const
 CString PotPriorRule::GetRootFolder() const
 {
     switch (GetRootIndex()) {
-    case 0: return KesEnv::GetDir(kCommonRootDir);
-    case 1: return KesEnv::GetDir(kPersonalRootDir);
+    case 0: return KesEnv::GetDir(kRuleCommonRootDir);
+    case 1: return KesEnv::GetDir(kRulePersonalRootDir);
     default: return CString();
     }
 }

@@ -24,7 +24,7 @@ using namespace potterms;
 
 namespace {
 
-constexpr int kCommonRootDir = 5;
+constexpr int kReportCommonRootDir = 5;
 constexpr int kExportHeaderExtra = 200;
 
 // The n-th molecule type that has bonds.
@@ -58,7 +58,7 @@ std::string AtomText(const CZepDoc& doc, const MolTypeRec* type, const PotAssign
     return text;
 }
 
-bool FitsTree(int bondClass, bool intra)
+bool BondClassFitsTree(int bondClass, bool intra)
 {
     return intra ? (bondClass == 1 || bondClass == 2) : bondClass == 0;
 }
@@ -106,7 +106,7 @@ BOOL WriteAssignmentReport(const CZepDoc& doc, int entryNo, BOOL intraFlag, File
 
     int counted = 0;
     for (const PotEntryTerm* use = entry->terms.head; use; use = use->next) {
-        if (!use->switch2 || !FitsTree(use->switch1, intra))
+        if (!use->switch2 || !BondClassFitsTree(use->switch1, intra))
             continue;
         ++counted;
         for (const PotAssignFunc* func = lib ? lib->funcs.head : nullptr; func; func = func->next) {
@@ -163,7 +163,7 @@ int ExportAssignedLibraries(const CZepDoc& doc, const char* folder, std::vector<
     if (doc.HasNoPotentials() || !folder)
         return kExportFailed;
     FunctypeDoc types;
-    const std::string functype = platform::JoinPath(KesEnv::GetDir(kCommonRootDir).str(), "functype.dat");
+    const std::string functype = platform::JoinPath(KesEnv::GetDir(kReportCommonRootDir).str(), "functype.dat");
     if (!types.Read(functype.c_str()))
         return kExportFailed;
     const std::string outDir = platform::ToNativePath(folder);

@@ -19,7 +19,7 @@ namespace {
 
 using platform::ui::Ctl;
 
-const bool registered = [] {
+const bool registeredAboutProDlg = [] {
     platform::ui::RegisterDialogTemplate(
         "VeltMainWindow", {CAboutProDlg::IDD,
                  "About",
@@ -97,7 +97,7 @@ void CAboutEeDlg::DoDataExchange(CDataExchange* dx)
 CAboutProDlg::CAboutProDlg(const CString& displayName, int major, int versionCode, BOOL altTitle, CWnd* parent)
     : CDialog(IDD, parent), m_major(altTitle ? major - 3 : major), m_versionCode(versionCode)
 {
-    (void)registered;
+    (void)registeredAboutProDlg;
     m_title.Format("  %s", displayName.GetString());
     m_caption.Format("About %s", displayName.GetString());
     m_bitmap = KesEnv::GetDir(KesEnv::DIR_BITMAP) + "/" + displayName + KesEnv::GetTail(KesEnv::TAIL_BMP);

@@ -16,34 +16,41 @@ namespace velt::mainwin {
 namespace {
 
 using platform::ui::Ctl;
-using P = CCreateEnvPg;
 
 constexpr UINT kNotAbsolute = 500;
 constexpr char kAltFolderName[] = "BVQL";
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredCreateEnvPg = platform::ui::RegisterDialogTemplate(
     "VeltMainWindow",
-    {P::IDD,
+    {CCreateEnvPg::IDD,
      "Private folder",
      true,
      {{{0, Ctl::Static, "Your own data, molecules, templates and results are kept in this folder:"}},
-      {{P::IDC_FOLDER, Ctl::Edit, "", 0, {}, 360}, {P::IDC_BROWSE, Ctl::Button, "&Browse..."}},
+      {{CCreateEnvPg::IDC_FOLDER, Ctl::Edit, "", 0, {}, 360}, {CCreateEnvPg::IDC_BROWSE, Ctl::Button, "&Browse..."}},
       {{0, Ctl::Static, "It holds these folders:"}},
-      {{0, Ctl::Static, "MD inputs"}, {1177, Ctl::Edit, "", 0, {}, 140},
-       {0, Ctl::Static, "Molecules"}, {1178, Ctl::Edit, "", 0, {}, 140}},
-      {{0, Ctl::Static, "Crystals"}, {1181, Ctl::Edit, "", 0, {}, 140},
-       {0, Ctl::Static, "Potentials"}, {1182, Ctl::Edit, "", 0, {}, 140}},
-      {{0, Ctl::Static, "Analyses"}, {1183, Ctl::Edit, "", 0, {}, 140},
-       {0, Ctl::Static, "Polymers"}, {1179, Ctl::Edit, "", 0, {}, 140}},
-      {{0, Ctl::Static, "System templates"}, {1180, Ctl::Edit, "", 0, {}, 140},
-       {0, Ctl::Static, "Condition templates"}, {1184, Ctl::Edit, "", 0, {}, 140}},
+      {{0, Ctl::Static, "MD inputs"},
+       {1177, Ctl::Edit, "", 0, {}, 140},
+       {0, Ctl::Static, "Molecules"},
+       {1178, Ctl::Edit, "", 0, {}, 140}},
+      {{0, Ctl::Static, "Crystals"},
+       {1181, Ctl::Edit, "", 0, {}, 140},
+       {0, Ctl::Static, "Potentials"},
+       {1182, Ctl::Edit, "", 0, {}, 140}},
+      {{0, Ctl::Static, "Analyses"},
+       {1183, Ctl::Edit, "", 0, {}, 140},
+       {0, Ctl::Static, "Polymers"},
+       {1179, Ctl::Edit, "", 0, {}, 140}},
+      {{0, Ctl::Static, "System templates"},
+       {1180, Ctl::Edit, "", 0, {}, 140},
+       {0, Ctl::Static, "Condition templates"},
+       {1184, Ctl::Edit, "", 0, {}, 140}},
       {{0, Ctl::Static, "Materials"}, {1185, Ctl::Edit, "", 0, {}, 140}, {0, Ctl::Stretch}}}});
 
 } // namespace
 
 CCreateEnvPg::CCreateEnvPg(CWnd* parent) : CSuperPropDlg(IDD, parent)
 {
-    (void)registered;
+    (void)registeredCreateEnvPg;
     for (int i = 0; i < kNames; ++i)
         m_strNames[static_cast<size_t>(i)] = KesEnv::GetDefaultDirName(kNameKinds[static_cast<size_t>(i)]);
 }

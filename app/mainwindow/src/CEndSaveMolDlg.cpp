@@ -8,19 +8,20 @@ namespace {
 
 using platform::ui::Ctl;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
-    "VeltMainWindow", {CEndSaveMolDlg::IDD,
-                       "Molecule Saved",
-                       false,
-                       {{{CEndSaveMolDlg::IDC_TEXT, Ctl::Static, "", 0, {}, 380}},
-                        {{CEndSaveMolDlg::IDC_INSERT, Ctl::Check, "Insert the molecule into the current system"}},
-                        {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
+const bool registeredEndSaveMolDlg = platform::ui::RegisterDialogTemplate(
+    "VeltMainWindow",
+    {CEndSaveMolDlg::IDD,
+     "Molecule Saved",
+     false,
+     {{{CEndSaveMolDlg::IDC_TEXT, Ctl::Static, "", 0, {}, 380}},
+      {{CEndSaveMolDlg::IDC_INSERT, Ctl::Check, "Insert the molecule into the current system"}},
+      {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 } // namespace
 
 CEndSaveMolDlg::CEndSaveMolDlg(CWnd* parent) : CDialog(IDD, parent)
 {
-    (void)registered;
+    (void)registeredEndSaveMolDlg;
 }
 
 BOOL CEndSaveMolDlg::OnInitDialog()

@@ -10,20 +10,22 @@ namespace velt::mainwin {
 namespace {
 
 using platform::ui::Ctl;
-using D = CMcConditionDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredMcConditionDlg = platform::ui::RegisterDialogTemplate(
     "VeltMainWindow",
-    {D::IDD,
+    {CMcConditionDlg::IDD,
      "Monte Carlo",
      false,
-     {{{0, Ctl::Static, "Total Monte Carlo steps:"}, {D::IDC_STEPS, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "Average every (steps):"}, {D::IDC_AVERAGE, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "Largest move along a (cell fraction):"}, {D::IDC_DELTA_X, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "Largest move along b (cell fraction):"}, {D::IDC_DELTA_Y, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "Largest move along c (cell fraction):"}, {D::IDC_DELTA_Z, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "Temperature (K):"}, {D::IDC_TEMPERATURE, Ctl::Edit, "", 0, {}, 100}},
-      {{D::IDC_OPTIONS, Ctl::Button, "Options..."},
+     {{{0, Ctl::Static, "Total Monte Carlo steps:"}, {CMcConditionDlg::IDC_STEPS, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, "Average every (steps):"}, {CMcConditionDlg::IDC_AVERAGE, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, "Largest move along a (cell fraction):"},
+       {CMcConditionDlg::IDC_DELTA_X, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, "Largest move along b (cell fraction):"},
+       {CMcConditionDlg::IDC_DELTA_Y, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, "Largest move along c (cell fraction):"},
+       {CMcConditionDlg::IDC_DELTA_Z, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, "Temperature (K):"}, {CMcConditionDlg::IDC_TEMPERATURE, Ctl::Edit, "", 0, {}, 100}},
+      {{CMcConditionDlg::IDC_OPTIONS, Ctl::Button, "Options..."},
        {0, Ctl::Stretch},
        {IDOK, Ctl::DefButton, "Run"},
        {IDCANCEL, Ctl::Button, "Close"}}}});

@@ -11,22 +11,21 @@ namespace velt::mainwin {
 namespace {
 
 using platform::ui::Ctl;
-using D = CMcOptionDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredMcOptionDlg = platform::ui::RegisterDialogTemplate(
     "VeltMainWindow",
-    {D::IDD,
+    {CMcOptionDlg::IDD,
      "Monte Carlo Options",
      false,
      {{{0, Ctl::Static, "Potential set:"}},
-      {{D::IDC_SETS, Ctl::List, "", 0, {}, 240, 120}},
-      {{D::IDC_TRANSLATION, Ctl::Check, "Move molecules (translation)"}},
-      {{D::IDC_ROTATION, Ctl::Check, "Turn molecules (rotation)"}},
-      {{D::IDC_TWIST_14, Ctl::Check, "Twist about rotatable bonds and count 1-4 pairs"}},
-      {{D::IDC_SCALING_LABEL, Ctl::Static, "1-4 pairs weighted by:"},
-       {D::IDC_SCALING, Ctl::Edit, "", 0, {}, 80},
-       {D::IDC_SCALING_UNIT, Ctl::Static, "%"}},
-      {{0, Ctl::Static, "Cut-off (\xC3\x85):"}, {D::IDC_CUTOFF, Ctl::Edit, "", 0, {}, 80}},
+      {{CMcOptionDlg::IDC_SETS, Ctl::List, "", 0, {}, 240, 120}},
+      {{CMcOptionDlg::IDC_TRANSLATION, Ctl::Check, "Move molecules (translation)"}},
+      {{CMcOptionDlg::IDC_ROTATION, Ctl::Check, "Turn molecules (rotation)"}},
+      {{CMcOptionDlg::IDC_TWIST_14, Ctl::Check, "Twist about rotatable bonds and count 1-4 pairs"}},
+      {{CMcOptionDlg::IDC_SCALING_LABEL, Ctl::Static, "1-4 pairs weighted by:"},
+       {CMcOptionDlg::IDC_SCALING, Ctl::Edit, "", 0, {}, 80},
+       {CMcOptionDlg::IDC_SCALING_UNIT, Ctl::Static, "%"}},
+      {{0, Ctl::Static, "Cut-off (\xC3\x85):"}, {CMcOptionDlg::IDC_CUTOFF, Ctl::Edit, "", 0, {}, 80}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 } // namespace

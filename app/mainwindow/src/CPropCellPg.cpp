@@ -24,26 +24,25 @@ namespace velt::mainwin {
 namespace {
 
 using platform::ui::Ctl;
-using P = CPropCellPg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredPropCellPg = platform::ui::RegisterDialogTemplate(
     "VeltMainWindow",
-    {P::IDD,
+    {CPropCellPg::IDD,
      "Cell",
      true,
-     {{{P::IDC_LABEL1, Ctl::Label, "Lattice constants"}},
-      {{P::IDC_SEPARATOR1, Ctl::Separator, ""}},
-      {{0, Ctl::Static, "a [\xC3\x85]"}, {P::IDC_A, Ctl::Edit, "", 0, {}, 90}},
-      {{0, Ctl::Static, "b [\xC3\x85]"}, {P::IDC_B, Ctl::Edit, "", 0, {}, 90}},
-      {{0, Ctl::Static, "c [\xC3\x85]"}, {P::IDC_C, Ctl::Edit, "", 0, {}, 90}},
-      {{0, Ctl::Static, "alpha [deg]"}, {P::IDC_ALPHA, Ctl::Edit, "", 0, {}, 90}},
-      {{0, Ctl::Static, "beta [deg]"}, {P::IDC_BETA, Ctl::Edit, "", 0, {}, 90}},
-      {{0, Ctl::Static, "gamma [deg]"}, {P::IDC_GAMMA, Ctl::Edit, "", 0, {}, 90}},
-      {{0, Ctl::Stretch}, {P::IDC_APPLY_CELL, Ctl::Button, "Apply &cell"}},
-      {{P::IDC_LABEL2, Ctl::Label, "Density"}},
-      {{P::IDC_SEPARATOR2, Ctl::Separator, ""}},
-      {{0, Ctl::Static, "[g/cm3]"}, {P::IDC_DENSITY, Ctl::Edit, "", 0, {}, 90}},
-      {{0, Ctl::Stretch}, {P::IDC_APPLY_DENSITY, Ctl::Button, "Apply &density"}},
+     {{{CPropCellPg::IDC_LABEL1, Ctl::Label, "Lattice constants"}},
+      {{CPropCellPg::IDC_SEPARATOR1, Ctl::Separator, ""}},
+      {{0, Ctl::Static, "a [\xC3\x85]"}, {CPropCellPg::IDC_A, Ctl::Edit, "", 0, {}, 90}},
+      {{0, Ctl::Static, "b [\xC3\x85]"}, {CPropCellPg::IDC_B, Ctl::Edit, "", 0, {}, 90}},
+      {{0, Ctl::Static, "c [\xC3\x85]"}, {CPropCellPg::IDC_C, Ctl::Edit, "", 0, {}, 90}},
+      {{0, Ctl::Static, "alpha [deg]"}, {CPropCellPg::IDC_ALPHA, Ctl::Edit, "", 0, {}, 90}},
+      {{0, Ctl::Static, "beta [deg]"}, {CPropCellPg::IDC_BETA, Ctl::Edit, "", 0, {}, 90}},
+      {{0, Ctl::Static, "gamma [deg]"}, {CPropCellPg::IDC_GAMMA, Ctl::Edit, "", 0, {}, 90}},
+      {{0, Ctl::Stretch}, {CPropCellPg::IDC_APPLY_CELL, Ctl::Button, "Apply &cell"}},
+      {{CPropCellPg::IDC_LABEL2, Ctl::Label, "Density"}},
+      {{CPropCellPg::IDC_SEPARATOR2, Ctl::Separator, ""}},
+      {{0, Ctl::Static, "[g/cm3]"}, {CPropCellPg::IDC_DENSITY, Ctl::Edit, "", 0, {}, 90}},
+      {{0, Ctl::Stretch}, {CPropCellPg::IDC_APPLY_DENSITY, Ctl::Button, "Apply &density"}},
       {{0, Ctl::Stretch}}}});
 
 } // namespace
@@ -97,7 +96,7 @@ double DensityScale(double storedDensity, double newDensity)
 
 CPropCellPg::CPropCellPg(CWnd* parent) : CDialog(IDD, parent)
 {
-    (void)registered;
+    (void)registeredPropCellPg;
 }
 
 BOOL CPropCellPg::OnInitDialog()

@@ -6,34 +6,33 @@ namespace velt::mainwin {
 namespace {
 
 using platform::ui::Ctl;
-using P = CPropCompPg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredPropCompPg = platform::ui::RegisterDialogTemplate(
     "VeltMainWindow",
-    {P::IDD,
+    {CPropCompPg::IDD,
      "Component",
      true,
      {{{0, Ctl::Label, "Selection"}},
-      {{P::IDC_NAMES, Ctl::Static, "", 0, {}, 160}},
+      {{CPropCompPg::IDC_NAMES, Ctl::Static, "", 0, {}, 160}},
       {{0, Ctl::Label, "Position (fractional)"}},
-      {{0, Ctl::Static, "x"}, {P::IDC_X, Ctl::Edit, "", 0, {}, 90}},
-      {{0, Ctl::Static, "y"}, {P::IDC_Y, Ctl::Edit, "", 0, {}, 90}},
-      {{0, Ctl::Static, "z"}, {P::IDC_Z, Ctl::Edit, "", 0, {}, 90}},
+      {{0, Ctl::Static, "x"}, {CPropCompPg::IDC_X, Ctl::Edit, "", 0, {}, 90}},
+      {{0, Ctl::Static, "y"}, {CPropCompPg::IDC_Y, Ctl::Edit, "", 0, {}, 90}},
+      {{0, Ctl::Static, "z"}, {CPropCompPg::IDC_Z, Ctl::Edit, "", 0, {}, 90}},
       {{0, Ctl::Label, "Orientation [deg]"}},
-      {{0, Ctl::Static, "phi"}, {P::IDC_ANGLE1, Ctl::Edit, "", 0, {}, 90}},
-      {{0, Ctl::Static, "theta"}, {P::IDC_ANGLE2, Ctl::Edit, "", 0, {}, 90}},
-      {{0, Ctl::Static, "psi"}, {P::IDC_ANGLE3, Ctl::Edit, "", 0, {}, 90}},
+      {{0, Ctl::Static, "phi"}, {CPropCompPg::IDC_ANGLE1, Ctl::Edit, "", 0, {}, 90}},
+      {{0, Ctl::Static, "theta"}, {CPropCompPg::IDC_ANGLE2, Ctl::Edit, "", 0, {}, 90}},
+      {{0, Ctl::Static, "psi"}, {CPropCompPg::IDC_ANGLE3, Ctl::Edit, "", 0, {}, 90}},
       {{0, Ctl::Label, "Charge and mass"}},
-      {{0, Ctl::Static, "charge"}, {P::IDC_CHARGE, Ctl::Edit, "", 0, {}, 90}},
-      {{0, Ctl::Static, "mass"}, {P::IDC_MASS, Ctl::Edit, "", 0, {}, 90}},
-      {{0, Ctl::Stretch}, {P::IDC_APPLY, Ctl::Button, "&Apply"}},
+      {{0, Ctl::Static, "charge"}, {CPropCompPg::IDC_CHARGE, Ctl::Edit, "", 0, {}, 90}},
+      {{0, Ctl::Static, "mass"}, {CPropCompPg::IDC_MASS, Ctl::Edit, "", 0, {}, 90}},
+      {{0, Ctl::Stretch}, {CPropCompPg::IDC_APPLY, Ctl::Button, "&Apply"}},
       {{0, Ctl::Stretch}}}});
 
 } // namespace
 
 CPropCompPg::CPropCompPg(CWnd* parent) : CDialog(IDD, parent)
 {
-    (void)registered;
+    (void)registeredPropCompPg;
 }
 
 int CPropCompPg::CoordStatus(int atoms, int molecules, int readOnly)

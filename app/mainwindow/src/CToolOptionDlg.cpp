@@ -40,7 +40,7 @@ enum : UINT {
     IDS_MAKE_FOLDER = 1542,
 };
 
-const bool registered = [] {
+const bool registeredToolOptionDlg = [] {
     platform::ui::RegisterDialogTemplate(
         "VeltMainWindow",
         {CToolOptionFilePg::IDD,
@@ -130,7 +130,7 @@ void BrowseIntoEdit(CWnd& page, UINT editId)
 
 CToolOptionFilePg::CToolOptionFilePg(CZepApp& app) : CPropertyPage(IDD), m_app(app)
 {
-    (void)registered;
+    (void)registeredToolOptionDlg;
 }
 
 BOOL CToolOptionFilePg::OnInitDialog()

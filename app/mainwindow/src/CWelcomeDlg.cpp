@@ -15,25 +15,24 @@ namespace velt::mainwin {
 namespace {
 
 using platform::ui::Ctl;
-using D = CWelcomeDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredWelcomeDlg = platform::ui::RegisterDialogTemplate(
     "VeltMainWindow",
-    {D::IDD,
+    {CWelcomeDlg::IDD,
      "Welcome",
      false,
-     {{{D::IDC_TITLE, Ctl::Label, "", 0, {}, 440, 32}},
-      {{D::IDC_SUBTITLE, Ctl::Label, "", 0, {}, 440}},
-      {{D::IDC_PREVIEW, Ctl::Picture, "", 0, {}, 200, 150},
+     {{{CWelcomeDlg::IDC_TITLE, Ctl::Label, "", 0, {}, 440, 32}},
+      {{CWelcomeDlg::IDC_SUBTITLE, Ctl::Label, "", 0, {}, 440}},
+      {{CWelcomeDlg::IDC_PREVIEW, Ctl::Picture, "", 0, {}, 200, 150},
        {0,
         Ctl::Columns,
         "",
         0,
-        {{{D::IDC_STANDARD, Ctl::Button, "&Standard mode", 0, {}, 220, 56},
-          {D::IDC_EXPERT, Ctl::Button, "&Expert mode", 0, {}, 220, 56},
+        {{{CWelcomeDlg::IDC_STANDARD, Ctl::Button, "&Standard mode", 0, {}, 220, 56},
+          {CWelcomeDlg::IDC_EXPERT, Ctl::Button, "&Expert mode", 0, {}, 220, 56},
           {0, Ctl::Stretch}}}}},
-      {{D::IDC_SEPARATOR, Ctl::Separator, ""}},
-      {{D::IDC_HIDE_AT_START, Ctl::Check, "&Do not show this dialog at start"},
+      {{CWelcomeDlg::IDC_SEPARATOR, Ctl::Separator, ""}},
+      {{CWelcomeDlg::IDC_HIDE_AT_START, Ctl::Check, "&Do not show this dialog at start"},
        {0, Ctl::Stretch},
        {IDCANCEL, Ctl::Button, "Close"}}}});
 
@@ -73,7 +72,7 @@ CString WelcomeCaption(const CString& format, const CString& productTitle)
 
 CWelcomeDlg::CWelcomeDlg(const CString& productTitle, CWnd* parent) : CDialog(IDD, parent), m_productTitle(productTitle)
 {
-    (void)registered;
+    (void)registeredWelcomeDlg;
 }
 
 CString CWelcomeDlg::ImagePath(const char* name) const

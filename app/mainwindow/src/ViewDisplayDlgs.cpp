@@ -16,14 +16,13 @@ namespace velt::mainwin {
 namespace {
 
 using platform::ui::Ctl;
-using E = CViewExtFieldDlg;
 
 platform::ui::DlgItem ColorButton(UINT id)
 {
     return {id, Ctl::Button, "Colour...", 0, {}, 90};
 }
 
-const bool registered = [] {
+const bool registeredViewDisplayDlgs = [] {
     platform::ui::RegisterDialogTemplate(
         "VeltMainWindow",
         {CViewCutoffDlg::IDD,
@@ -34,23 +33,36 @@ const bool registered = [] {
           {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
     return platform::ui::RegisterDialogTemplate(
         "VeltMainWindow",
-        {E::IDD,
+        {CViewExtFieldDlg::IDD,
          "External Fields",
          false,
-         {{{E::kChecks[FieldDisplay::Tensor], Ctl::Check, "Elastic tensor"}},
-          {{1350, Ctl::Static, "Component 00"}, ColorButton(E::kButtons[3]), {1351, Ctl::Static, "Component 11"},
-           ColorButton(E::kButtons[4]), {1352, Ctl::Static, "Component 22"}, ColorButton(E::kButtons[5])},
-          {{1353, Ctl::Static, "Component 10"}, ColorButton(E::kButtons[6]), {1354, Ctl::Static, "Component 21"},
-           ColorButton(E::kButtons[7]), {1355, Ctl::Static, "Component 02"}, ColorButton(E::kButtons[8])},
-          {{E::kChecks[FieldDisplay::Electric], Ctl::Check, "Electric field"}, {0, Ctl::Stretch},
-           ColorButton(E::kButtons[2])},
-          {{E::kChecks[FieldDisplay::Magnetic], Ctl::Check, "Magnetic field"}, {0, Ctl::Stretch},
-           ColorButton(E::kButtons[10])},
-          {{E::kChecks[FieldDisplay::Gravity], Ctl::Check, "Gravity"}, {0, Ctl::Stretch},
-           ColorButton(E::kButtons[9])},
-          {{E::kChecks[FieldDisplay::Sphere], Ctl::Check, "Containing sphere"}},
-          {{1356, Ctl::Static, "Radius R0"}, ColorButton(E::kButtons[0]), {1357, Ctl::Static, "Radius R1"},
-           ColorButton(E::kButtons[1])},
+         {{{CViewExtFieldDlg::kChecks[FieldDisplay::Tensor], Ctl::Check, "Elastic tensor"}},
+          {{1350, Ctl::Static, "Component 00"},
+           ColorButton(CViewExtFieldDlg::kButtons[3]),
+           {1351, Ctl::Static, "Component 11"},
+           ColorButton(CViewExtFieldDlg::kButtons[4]),
+           {1352, Ctl::Static, "Component 22"},
+           ColorButton(CViewExtFieldDlg::kButtons[5])},
+          {{1353, Ctl::Static, "Component 10"},
+           ColorButton(CViewExtFieldDlg::kButtons[6]),
+           {1354, Ctl::Static, "Component 21"},
+           ColorButton(CViewExtFieldDlg::kButtons[7]),
+           {1355, Ctl::Static, "Component 02"},
+           ColorButton(CViewExtFieldDlg::kButtons[8])},
+          {{CViewExtFieldDlg::kChecks[FieldDisplay::Electric], Ctl::Check, "Electric field"},
+           {0, Ctl::Stretch},
+           ColorButton(CViewExtFieldDlg::kButtons[2])},
+          {{CViewExtFieldDlg::kChecks[FieldDisplay::Magnetic], Ctl::Check, "Magnetic field"},
+           {0, Ctl::Stretch},
+           ColorButton(CViewExtFieldDlg::kButtons[10])},
+          {{CViewExtFieldDlg::kChecks[FieldDisplay::Gravity], Ctl::Check, "Gravity"},
+           {0, Ctl::Stretch},
+           ColorButton(CViewExtFieldDlg::kButtons[9])},
+          {{CViewExtFieldDlg::kChecks[FieldDisplay::Sphere], Ctl::Check, "Containing sphere"}},
+          {{1356, Ctl::Static, "Radius R0"},
+           ColorButton(CViewExtFieldDlg::kButtons[0]),
+           {1357, Ctl::Static, "Radius R1"},
+           ColorButton(CViewExtFieldDlg::kButtons[1])},
           {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 }();
 
@@ -162,7 +174,7 @@ void ApplyFieldDisplay(KesGcMolCrystal& model, const FieldDisplay& d, const doub
 
 CViewCutoffDlg::CViewCutoffDlg(CZepView* view, CWnd* parent) : CDialog(IDD, parent), m_view(view)
 {
-    (void)registered;
+    (void)registeredViewDisplayDlgs;
     if (m_view)
         m_color = static_cast<COLORREF>(m_view->GetModel()->GetCutoffSphereColor().GetRgb());
 }

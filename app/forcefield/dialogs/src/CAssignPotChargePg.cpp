@@ -12,7 +12,6 @@ using namespace velt::ff;
 namespace {
 
 using platform::ui::Ctl;
-using C = PotChargePageCore;
 
 platform::ui::DialogTemplate ChargeTemplate(UINT id)
 {
@@ -20,13 +19,14 @@ platform::ui::DialogTemplate ChargeTemplate(UINT id)
             "Charges",
             true,
             {{{0, Ctl::Static, "Molecule types:"}, {0, Ctl::Static, "Atoms:"}},
-             {{C::IDC_MOL_TYPES, Ctl::List, "", 0, {}, 150, 220}, {C::IDC_ATOMS, Ctl::ListCtrl, "", 0, {}, 290, 220}},
+             {{PotChargePageCore::IDC_MOL_TYPES, Ctl::List, "", 0, {}, 150, 220},
+              {PotChargePageCore::IDC_ATOMS, Ctl::ListCtrl, "", 0, {}, 290, 220}},
              {{0, Ctl::Stretch},
-              {C::IDC_EDIT_CHARGE, Ctl::Button, "Edit Charge..."},
-              {C::IDC_VIEWER, Ctl::Button, "From Molecule Viewer..."}}}};
+              {PotChargePageCore::IDC_EDIT_CHARGE, Ctl::Button, "Edit Charge..."},
+              {PotChargePageCore::IDC_VIEWER, Ctl::Button, "From Molecule Viewer..."}}}};
 }
 
-const bool registered =
+const bool registeredAssignPotChargePg =
     platform::ui::RegisterDialogTemplate("VeltForcefieldDialogs", ChargeTemplate(CAssignPotChargePg::IDD)) &&
     platform::ui::RegisterDialogTemplate("VeltForcefieldDialogs", ChargeTemplate(CNaviPotChargePg::IDD));
 

@@ -13,7 +13,7 @@ namespace {
 
 using platform::ui::Ctl;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredAssignPotDlg = platform::ui::RegisterDialogTemplate(
     "VeltForcefieldDialogs",
     {CAssignPotCommonPg::IDD,
      "Cut-off",

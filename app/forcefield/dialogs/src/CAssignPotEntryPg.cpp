@@ -13,27 +13,27 @@ using namespace velt::ff;
 namespace {
 
 using platform::ui::Ctl;
-using C = PotEntryPageCore;
 
 platform::ui::DialogTemplate EntryTemplate(UINT id, const char* caption, bool rules)
 {
-    std::vector<platform::ui::DlgItem> selectRow = {
-        {C::IDC_SELECT_ALL, Ctl::Button, "Select All"}, {C::IDC_DESELECT_ALL, Ctl::Button, "Deselect All"}, {0, Ctl::Stretch}};
+    std::vector<platform::ui::DlgItem> selectRow = {{PotEntryPageCore::IDC_SELECT_ALL, Ctl::Button, "Select All"},
+                                                    {PotEntryPageCore::IDC_DESELECT_ALL, Ctl::Button, "Deselect All"},
+                                                    {0, Ctl::Stretch}};
     if (rules)
-        selectRow.push_back({C::IDC_RULES, Ctl::Button, "Priority Rules..."});
+        selectRow.push_back({PotEntryPageCore::IDC_RULES, Ctl::Button, "Priority Rules..."});
     return {id,
             caption,
             true,
-            {{{C::IDC_ENTRIES, Ctl::ListCtrl, "", 0, {}, 400, 180}},
+            {{{PotEntryPageCore::IDC_ENTRIES, Ctl::ListCtrl, "", 0, {}, 400, 180}},
              selectRow,
-             {{C::IDC_INFO, Ctl::MultiEdit, "", ES_READONLY, {}, 400, 110}},
-             {{C::IDC_MODIFY, Ctl::Button, "Choose Library..."},
-              {C::IDC_APPLY_RULES, Ctl::Button, "Apply Rules"},
+             {{PotEntryPageCore::IDC_INFO, Ctl::MultiEdit, "", ES_READONLY, {}, 400, 110}},
+             {{PotEntryPageCore::IDC_MODIFY, Ctl::Button, "Choose Library..."},
+              {PotEntryPageCore::IDC_APPLY_RULES, Ctl::Button, "Apply Rules"},
               {0, Ctl::Stretch},
-              {C::IDC_SHOW_TRACE, Ctl::Button, "Show Trace..."}}}};
+              {PotEntryPageCore::IDC_SHOW_TRACE, Ctl::Button, "Show Trace..."}}}};
 }
 
-const bool registered = [] {
+const bool registeredAssignPotEntryPg = [] {
     bool ok = true;
     ok &= platform::ui::RegisterDialogTemplate("VeltForcefieldDialogs",
                                                EntryTemplate(CAssignPotIntraPg::IDD, "Intramolecular", true));

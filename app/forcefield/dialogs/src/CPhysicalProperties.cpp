@@ -15,7 +15,6 @@ namespace {
 
 using platform::ui::Ctl;
 using platform::ui::DlgItem;
-using D = CPhysicalProperties;
 
 // The layout whose trajectories our engine writes; the evaluation reads no other.
 constexpr std::uint32_t kBulkSimMagic = 0xcdb0b3bc;
@@ -25,24 +24,29 @@ DlgItem Value(UINT id)
     return {id, Ctl::Edit, "", ES_READONLY, {}, 120};
 }
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredPhysicalProperties = platform::ui::RegisterDialogTemplate(
     "VeltForcefieldDialogs",
-    {D::IDD,
+    {CPhysicalProperties::IDD,
      "Physical Properties",
      false,
      {{{0, Ctl::Static, "Computed from the trajectory of this MD input."}},
-      {{1369, Ctl::Static, "Density ρ (g/cm³):", 0, {}, 260}, Value(D::IDC_DENSITY)},
-      {{1370, Ctl::Static, "Isothermal compressibility κ (GPa⁻¹):", 0, {}, 260}, Value(D::IDC_COMPRESSIBILITY)},
-      {{1371, Ctl::Static, "Static dielectric constant ε:", 0, {}, 260}, Value(D::IDC_DIELECTRIC)},
-      {{1372, Ctl::Static, "Shear viscosity η (cP):", 0, {}, 260}, Value(D::IDC_VISCOSITY)},
+      {{1369, Ctl::Static, "Density ρ (g/cm³):", 0, {}, 260}, Value(CPhysicalProperties::IDC_DENSITY)},
+      {{1370, Ctl::Static, "Isothermal compressibility κ (GPa⁻¹):", 0, {}, 260},
+       Value(CPhysicalProperties::IDC_COMPRESSIBILITY)},
+      {{1371, Ctl::Static, "Static dielectric constant ε:", 0, {}, 260}, Value(CPhysicalProperties::IDC_DIELECTRIC)},
+      {{1372, Ctl::Static, "Shear viscosity η (cP):", 0, {}, 260}, Value(CPhysicalProperties::IDC_VISCOSITY)},
       {{0, Ctl::Static, "Self-diffusion coefficient (10⁻⁵ cm²/s) of", 0, {}, 260}},
-      {{D::IDC_KINDS, Ctl::DropList, "", 0, {}, 130}, Value(D::IDC_SELF_DIFFUSION)},
+      {{CPhysicalProperties::IDC_KINDS, Ctl::DropList, "", 0, {}, 130}, Value(CPhysicalProperties::IDC_SELF_DIFFUSION)},
       {{1374, Ctl::Static, "Cell lengths a, b, c (Å):", 0, {}, 260}},
-      {Value(D::IDC_CELL_A), Value(D::IDC_CELL_A + 1), Value(D::IDC_CELL_A + 2)},
+      {Value(CPhysicalProperties::IDC_CELL_A), Value(CPhysicalProperties::IDC_CELL_A + 1),
+       Value(CPhysicalProperties::IDC_CELL_A + 2)},
       {{1373, Ctl::Static, "Cell angles α, β, γ (°):", 0, {}, 260}},
-      {Value(D::IDC_CELL_A + 3), Value(D::IDC_CELL_A + 4), Value(D::IDC_CELL_A + 5)},
+      {Value(CPhysicalProperties::IDC_CELL_A + 3), Value(CPhysicalProperties::IDC_CELL_A + 4),
+       Value(CPhysicalProperties::IDC_CELL_A + 5)},
       {{1197, Ctl::Separator, ""}},
-      {{D::IDC_COMPUTE, Ctl::Button, "Compute"}, {0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "Close"}}}});
+      {{CPhysicalProperties::IDC_COMPUTE, Ctl::Button, "Compute"},
+       {0, Ctl::Stretch},
+       {IDOK, Ctl::DefButton, "Close"}}}});
 
 bool IsUnreadableHeader(const std::runtime_error& e)
 {
@@ -55,7 +59,7 @@ bool IsUnreadableHeader(const std::runtime_error& e)
 CPhysicalProperties::CPhysicalProperties(std::function<doc::CZepDoc*()> document, CWnd* parent)
     : CDialog(IDD, parent), m_document(std::move(document))
 {
-    (void)registered;
+    (void)registeredPhysicalProperties;
 }
 
 BOOL CPhysicalProperties::OnInitDialog()

@@ -12,17 +12,18 @@ using namespace velt::ff;
 namespace {
 
 using platform::ui::Ctl;
-using D = CPotInterModDlg;
-using I = CPotIntraModDlg;
 
 constexpr UINT kStrCommonRoot = 5346, kStrPersonalRoot = 5347;
 
 std::vector<std::vector<platform::ui::DlgItem>> LibraryRows()
 {
-    return {{{D::IDC_TREE_VIEW, Ctl::Button, "Folders"}, {D::IDC_LIST_VIEW, Ctl::Button, "List"}, {0, Ctl::Stretch}},
-            {{D::IDC_TREE, Ctl::Tree, "", 0, {}, 420, 260}, {D::IDC_LIST, Ctl::ListCtrl, "", 0, {}, 420, 260}},
+    return {{{CPotInterModDlg::IDC_TREE_VIEW, Ctl::Button, "Folders"},
+             {CPotInterModDlg::IDC_LIST_VIEW, Ctl::Button, "List"},
+             {0, Ctl::Stretch}},
+            {{CPotInterModDlg::IDC_TREE, Ctl::Tree, "", 0, {}, 420, 260},
+             {CPotInterModDlg::IDC_LIST, Ctl::ListCtrl, "", 0, {}, 420, 260}},
             {{0, Ctl::Static, "Description:"}},
-            {{D::IDC_DESCRIPTION, Ctl::MultiEdit, "", ES_READONLY, {}, 420, 70}}};
+            {{CPotInterModDlg::IDC_DESCRIPTION, Ctl::MultiEdit, "", ES_READONLY, {}, 420, 70}}};
 }
 
 std::vector<std::vector<platform::ui::DlgItem>> ButtonRow()
@@ -35,23 +36,23 @@ const bool registeredInter = [] {
     for (auto& r : ButtonRow())
         rows.push_back(r);
     return platform::ui::RegisterDialogTemplate("VeltForcefieldDialogs",
-                                                {D::IDD, "Potential Library", false, std::move(rows)});
+                                                {CPotInterModDlg::IDD, "Potential Library", false, std::move(rows)});
 }();
 
 const bool registeredIntra = [] {
     auto rows = LibraryRows();
-    rows.push_back({{I::IDC_MODE_ALL, Ctl::Radio, "All bonded potentials", WS_GROUP},
-                    {I::IDC_MODE_NO_STRETCH, Ctl::Radio, "Without bond stretches"},
-                    {I::IDC_MODE_NONE, Ctl::Radio, "No bonded potentials"}});
+    rows.push_back({{CPotIntraModDlg::IDC_MODE_ALL, Ctl::Radio, "All bonded potentials", WS_GROUP},
+                    {CPotIntraModDlg::IDC_MODE_NO_STRETCH, Ctl::Radio, "Without bond stretches"},
+                    {CPotIntraModDlg::IDC_MODE_NONE, Ctl::Radio, "No bonded potentials"}});
     rows.push_back({{1116, Ctl::Static, "1-4 scale 1 (%):"},
-                    {I::IDC_PERCENT1, Ctl::Edit},
+                    {CPotIntraModDlg::IDC_PERCENT1, Ctl::Edit},
                     {1117, Ctl::Static, "1-4 scale 2 (%):"},
-                    {I::IDC_PERCENT2, Ctl::Edit}});
-    rows.push_back({{I::IDC_FLAG, Ctl::Check, "Switch"}});
+                    {CPotIntraModDlg::IDC_PERCENT2, Ctl::Edit}});
+    rows.push_back({{CPotIntraModDlg::IDC_FLAG, Ctl::Check, "Switch"}});
     for (auto& r : ButtonRow())
         rows.push_back(r);
     return platform::ui::RegisterDialogTemplate(
-        "VeltForcefieldDialogs", {I::IDD, "Intramolecular Potential Library", false, std::move(rows)});
+        "VeltForcefieldDialogs", {CPotIntraModDlg::IDD, "Intramolecular Potential Library", false, std::move(rows)});
 }();
 
 } // namespace

@@ -17,18 +17,17 @@ namespace velt::ffdlg {
 namespace {
 
 using platform::ui::Ctl;
-using D = CPotParaDlg;
 
 constexpr UINT kMsgFolderExists = 600, kMsgExportFailed = 601, kMsgSavedWithGaps = 602, kMsgAskSave = 1550,
                kMsgSaved = 2005;
 
-const bool registered =
+const bool registeredPotParaDlg =
     platform::ui::RegisterDialogTemplate("VeltForcefieldDialogs",
-                                         {D::IDD,
+                                         {CPotParaDlg::IDD,
                                           "Potential Assignment",
                                           false,
-                                          {{{D::IDC_LINES, Ctl::List, "", 0, {}, 560, 320}},
-                                           {{D::IDC_SAVE_LIBRARY, Ctl::Button, "Save as Libraries..."},
+                                          {{{CPotParaDlg::IDC_LINES, Ctl::List, "", 0, {}, 560, 320}},
+                                           {{CPotParaDlg::IDC_SAVE_LIBRARY, Ctl::Button, "Save as Libraries..."},
                                             {0, Ctl::Stretch},
                                             {IDOK, Ctl::DefButton, "OK"},
                                             {IDCANCEL, Ctl::Button, "Cancel"}}}});

@@ -11,40 +11,38 @@ using namespace velt::ff;
 namespace {
 
 using platform::ui::Ctl;
-using R = CPotRulesDlg;
-using N = CPotRuleNewDlg;
 
 constexpr UINT kStrKindIntra = 5365, kStrKindInter = 5366, kStrKindBoth = 5367;
 constexpr UINT kStrColKind = 5362, kStrColAtoms = 5363, kStrColLib = 5364, kStrColLocation = 5203;
-constexpr UINT kStrRuleLibrary = 5464, kStrCommonRoot = 5346, kStrPersonalRoot = 5347;
+constexpr UINT kStrRuleLibrary = 5464, kStrRulesCommonRoot = 5346, kStrRulesPersonalRoot = 5347;
 
-const bool registered = [] {
+const bool registeredPotRulesDlg = [] {
     bool ok = platform::ui::RegisterDialogTemplate(
         "VeltForcefieldDialogs",
-        {R::IDD,
+        {CPotRulesDlg::IDD,
          "Priority Rules",
          false,
-         {{{R::IDC_RULES, Ctl::ListCtrl, "", 0, {}, 540, 240}},
-          {{R::IDC_NEW, Ctl::Button, "New..."},
-           {R::IDC_EDIT, Ctl::Button, "Edit..."},
-           {R::IDC_DELETE, Ctl::Button, "Delete"},
-           {R::IDC_UP, Ctl::Button, "Up"},
-           {R::IDC_DOWN, Ctl::Button, "Down"}},
+         {{{CPotRulesDlg::IDC_RULES, Ctl::ListCtrl, "", 0, {}, 540, 240}},
+          {{CPotRulesDlg::IDC_NEW, Ctl::Button, "New..."},
+           {CPotRulesDlg::IDC_EDIT, Ctl::Button, "Edit..."},
+           {CPotRulesDlg::IDC_DELETE, Ctl::Button, "Delete"},
+           {CPotRulesDlg::IDC_UP, Ctl::Button, "Up"},
+           {CPotRulesDlg::IDC_DOWN, Ctl::Button, "Down"}},
           {{1197, Ctl::Separator, ""}},
           {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
     ok &= platform::ui::RegisterDialogTemplate(
         "VeltForcefieldDialogs",
-        {N::IDD,
+        {CPotRuleNewDlg::IDD,
          "Priority Rule",
          false,
          {{{0, Ctl::Static, "Gives potentials:"}},
-          {{N::IDC_KIND, Ctl::Radio, "Intramolecular", WS_GROUP},
+          {{CPotRuleNewDlg::IDC_KIND, Ctl::Radio, "Intramolecular", WS_GROUP},
            {1332, Ctl::Radio, "Intermolecular"},
            {1333, Ctl::Radio, "Both"}},
           {{0, Ctl::Static, "Atom names (comma-separated, * for any):"}},
-          {{N::IDC_ATOMS, Ctl::Edit, "", 0, {}, 360}},
-          {{N::IDC_LIBRARY, Ctl::MultiEdit, "", ES_READONLY, {}, 360, 60}},
-          {{N::IDC_SELECT_LIBRARY, Ctl::Button, "Library..."},
+          {{CPotRuleNewDlg::IDC_ATOMS, Ctl::Edit, "", 0, {}, 360}},
+          {{CPotRuleNewDlg::IDC_LIBRARY, Ctl::MultiEdit, "", ES_READONLY, {}, 360, 60}},
+          {{CPotRuleNewDlg::IDC_SELECT_LIBRARY, Ctl::Button, "Library..."},
            {0, Ctl::Stretch},
            {IDOK, Ctl::DefButton, "OK"},
            {IDCANCEL, Ctl::Button, "Cancel"}}}});
@@ -233,9 +231,9 @@ BOOL CPotRuleNewDlg::OnInitDialog()
 void CPotRuleNewDlg::ShowLibrary()
 {
     const int root = m_work.GetRootIndex();
-    const CString rootName =
-        root == 0 ? platform::LoadResourceString(kStrCommonRoot)
-                  : root == 1 ? platform::LoadResourceString(kStrPersonalRoot) : CString();
+    const CString rootName = root == 0 ? platform::LoadResourceString(kStrRulesCommonRoot)
+        : root == 1                    ? platform::LoadResourceString(kStrRulesPersonalRoot)
+                                       : CString();
     const CString path = root == 0 || root == 1 ? m_work.GetRootFolder() + "/" + m_work.GetFolder() : CString();
     SetDlgItemText(IDC_LIBRARY, FormatResourceArgs(kStrRuleLibrary, {rootName, m_work.GetLibrary(), path}));
 }

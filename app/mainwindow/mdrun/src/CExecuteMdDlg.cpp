@@ -26,22 +26,22 @@ namespace velt::mainwin {
 namespace {
 
 using platform::ui::Ctl;
-using C = CExecuteMdDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate("VeltMdRun",
-                                                             {C::IDD,
-                                                              "Batch MD Runs",
-                                                              false,
-                                                              {{{C::IDC_QUEUE, Ctl::ListCtrl, "", 0, {}, 640, 260}},
-                                                               {{C::IDC_STATUS, Ctl::Static, ""}},
-                                                               {{C::IDC_ADD, Ctl::Button, "Add..."},
-                                                                {C::IDC_REMOVE, Ctl::Button, "Remove"},
-                                                                {C::IDC_MOVE_UP, Ctl::Button, "Up"},
-                                                                {C::IDC_MOVE_DOWN, Ctl::Button, "Down"},
-                                                                {C::IDC_CLEAR, Ctl::Button, "Clear"},
-                                                                {0, Ctl::Stretch},
-                                                                {C::IDC_EXECUTE, Ctl::DefButton, "Execute"},
-                                                                {IDCANCEL, Ctl::Button, "Close"}}}});
+const bool registeredExecuteMdDlg =
+    platform::ui::RegisterDialogTemplate("VeltMdRun",
+                                         {CExecuteMdDlg::IDD,
+                                          "Batch MD Runs",
+                                          false,
+                                          {{{CExecuteMdDlg::IDC_QUEUE, Ctl::ListCtrl, "", 0, {}, 640, 260}},
+                                           {{CExecuteMdDlg::IDC_STATUS, Ctl::Static, ""}},
+                                           {{CExecuteMdDlg::IDC_ADD, Ctl::Button, "Add..."},
+                                            {CExecuteMdDlg::IDC_REMOVE, Ctl::Button, "Remove"},
+                                            {CExecuteMdDlg::IDC_MOVE_UP, Ctl::Button, "Up"},
+                                            {CExecuteMdDlg::IDC_MOVE_DOWN, Ctl::Button, "Down"},
+                                            {CExecuteMdDlg::IDC_CLEAR, Ctl::Button, "Clear"},
+                                            {0, Ctl::Stretch},
+                                            {CExecuteMdDlg::IDC_EXECUTE, Ctl::DefButton, "Execute"},
+                                            {IDCANCEL, Ctl::Button, "Close"}}}});
 
 // One queued input.
 struct Node {
@@ -85,7 +85,7 @@ int ShowBox(UINT id, const CString& text, UINT type)
     return CallOnUiThread([&] { return platform::ShowMessageBox(id, text, type); });
 }
 
-CString WithDetail(const CString& text, const CString& detail)
+CString TextWithDetail(const CString& text, const CString& detail)
 {
     return detail.IsEmpty() ? text : text + "\n(" + detail + ")";
 }
@@ -475,7 +475,7 @@ BOOL CExecuteMdDlg::RunOneInput(const CString& folder, const CString& name)
         cnv.Convert(name, folder, folder, KesEnv::GetDir(KesEnv::DIR_POTLIB), ".zep", ".exp", ".rst", "functype.dat");
     if (code != 0) {
         ShowBox(kMsgConvertFailed,
-                WithDetail(doc::ZepText(kMsgConvertFailed, {name, doc::IntText(code)}), cnv.GetErrorText()), MB_OK);
+                TextWithDetail(doc::ZepText(kMsgConvertFailed, {name, doc::IntText(code)}), cnv.GetErrorText()), MB_OK);
         return FALSE;
     }
     if (!RequestRun(text, name))
@@ -487,7 +487,7 @@ BOOL CExecuteMdDlg::RunOneInput(const CString& folder, const CString& name)
     const int merged = merger.Merge(name, folder, folder, ".zep", ".sim", ".tmp");
     if (merged != 0) {
         ShowBox(kMsgMergeFailed,
-                WithDetail(doc::ZepText(kMsgMergeFailed, {doc::IntText(merged)}), merger.GetErrorText()), MB_OK);
+                TextWithDetail(doc::ZepText(kMsgMergeFailed, {doc::IntText(merged)}), merger.GetErrorText()), MB_OK);
         return FALSE;
     }
     return TRUE;

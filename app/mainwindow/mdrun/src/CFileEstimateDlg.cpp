@@ -11,21 +11,21 @@ namespace velt::mainwin {
 namespace {
 
 using platform::ui::Ctl;
-using C = CFileEstimateDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredFileEstimateDlg = platform::ui::RegisterDialogTemplate(
     "VeltMdRun",
-    {C::IDD,
+    {CFileEstimateDlg::IDD,
      "Trajectory Size",
      false,
      {{{0, Ctl::Static, "The new trajectory"},
-       {C::IDC_SIZE, Ctl::Static, "", 0, {}, 100},
-       {C::IDC_UNIT, Ctl::Static, ""}},
+       {CFileEstimateDlg::IDC_SIZE, Ctl::Static, "", 0, {}, 100},
+       {CFileEstimateDlg::IDC_UNIT, Ctl::Static, ""}},
       {{0, Ctl::Static, "With the previous run's"},
-       {C::IDC_TOTAL, Ctl::Static, "", 0, {}, 100},
-       {C::IDC_TOTAL_UNIT, Ctl::Static, ""}},
-      {{C::IDC_SP_NOTE, Ctl::Static, "The number of molecules changes during the run: the size is an estimate."}},
-      {{C::IDC_DONT_SHOW, Ctl::Check, "Do not show this again"}},
+       {CFileEstimateDlg::IDC_TOTAL, Ctl::Static, "", 0, {}, 100},
+       {CFileEstimateDlg::IDC_TOTAL_UNIT, Ctl::Static, ""}},
+      {{CFileEstimateDlg::IDC_SP_NOTE, Ctl::Static,
+        "The number of molecules changes during the run: the size is an estimate."}},
+      {{CFileEstimateDlg::IDC_DONT_SHOW, Ctl::Check, "Do not show this again"}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "Run"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 void ShowSize(CWnd& dlg, UINT valueId, UINT unitId, std::int64_t bytes)

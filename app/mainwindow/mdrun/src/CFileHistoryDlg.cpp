@@ -19,21 +19,21 @@ namespace velt::mainwin {
 namespace {
 
 using platform::ui::Ctl;
-using C = CFileHistoryDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate("VeltMdRun",
-                                                             {C::IDD,
-                                                              "Run History",
-                                                              false,
-                                                              {{{0, Ctl::Static, "Folder"},
-                                                                {C::IDC_FOLDER, Ctl::Edit, "", ES_READONLY, {}, 360},
-                                                                {C::IDC_CHOOSE_FOLDER, Ctl::Button, "Folder..."}},
-                                                               {{C::IDC_TREE, Ctl::Tree, "", 0, {}, 420, 300}},
-                                                               {{C::IDC_STATUS, Ctl::Static, ""}},
-                                                               {{C::IDC_REMOVE_OUTPUTS, Ctl::Button, "Remove Outputs"},
-                                                                {0, Ctl::Stretch},
-                                                                {IDOK, Ctl::DefButton, "Open"},
-                                                                {IDCANCEL, Ctl::Button, "Cancel"}}}});
+const bool registeredFileHistoryDlg =
+    platform::ui::RegisterDialogTemplate("VeltMdRun",
+                                         {CFileHistoryDlg::IDD,
+                                          "Run History",
+                                          false,
+                                          {{{0, Ctl::Static, "Folder"},
+                                            {CFileHistoryDlg::IDC_FOLDER, Ctl::Edit, "", ES_READONLY, {}, 360},
+                                            {CFileHistoryDlg::IDC_CHOOSE_FOLDER, Ctl::Button, "Folder..."}},
+                                           {{CFileHistoryDlg::IDC_TREE, Ctl::Tree, "", 0, {}, 420, 300}},
+                                           {{CFileHistoryDlg::IDC_STATUS, Ctl::Static, ""}},
+                                           {{CFileHistoryDlg::IDC_REMOVE_OUTPUTS, Ctl::Button, "Remove Outputs"},
+                                            {0, Ctl::Stretch},
+                                            {IDOK, Ctl::DefButton, "Open"},
+                                            {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 // The first item, depth first (children before the next sibling), whose
 // text equals text.

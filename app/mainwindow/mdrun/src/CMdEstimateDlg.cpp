@@ -17,24 +17,27 @@ namespace velt::mainwin {
 namespace {
 
 using platform::ui::Ctl;
-using C = CMdEstimateDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredMdEstimateDlg = platform::ui::RegisterDialogTemplate(
     "VeltMdRun",
-    {C::IDD,
+    {CMdEstimateDlg::IDD,
      "MD Estimate",
      false,
-     {{{0, Ctl::Static, "Value 1"}, {C::IDC_LINE1, Ctl::Static, ""}},
-      {{0, Ctl::Static, "Value 2"}, {C::IDC_LINE2, Ctl::Static, ""}},
-      {{0, Ctl::Static, "Value 3"}, {C::IDC_LINE3, Ctl::Static, ""}},
-      {{C::IDC_SEPARATOR, Ctl::Separator, "Suggestions"}},
-      {{C::IDC_APPLY_TIMESTEP, Ctl::Check, "Time step [fs]"}, {C::IDC_TIMESTEP, Ctl::Static, ""}},
-      {{C::IDC_APPLY_OTHER4, Ctl::Check, "Other value 4"}, {C::IDC_OTHER4, Ctl::Static, ""}},
-      {{C::IDC_APPLY_CUTOFF, Ctl::Check, "Intermolecular cut-off [A]"}, {C::IDC_CUTOFF, Ctl::Static, ""}},
-      {{C::IDC_APPLY_POT4, Ctl::Check, "Potential value 4"}, {C::IDC_POT4, Ctl::Static, ""}},
-      {{C::IDC_APPLY_POT5, Ctl::Check, "Potential value 5"}, {C::IDC_POT5, Ctl::Static, ""}},
-      {{0, Ctl::Static, "Trajectory size"}, {C::IDC_SIZE, Ctl::Static, ""}, {C::IDC_UNIT, Ctl::Static, ""}},
-      {{C::IDC_ESTIMATE_AGAIN, Ctl::Button, "Estimate again"},
+     {{{0, Ctl::Static, "Value 1"}, {CMdEstimateDlg::IDC_LINE1, Ctl::Static, ""}},
+      {{0, Ctl::Static, "Value 2"}, {CMdEstimateDlg::IDC_LINE2, Ctl::Static, ""}},
+      {{0, Ctl::Static, "Value 3"}, {CMdEstimateDlg::IDC_LINE3, Ctl::Static, ""}},
+      {{CMdEstimateDlg::IDC_SEPARATOR, Ctl::Separator, "Suggestions"}},
+      {{CMdEstimateDlg::IDC_APPLY_TIMESTEP, Ctl::Check, "Time step [fs]"},
+       {CMdEstimateDlg::IDC_TIMESTEP, Ctl::Static, ""}},
+      {{CMdEstimateDlg::IDC_APPLY_OTHER4, Ctl::Check, "Other value 4"}, {CMdEstimateDlg::IDC_OTHER4, Ctl::Static, ""}},
+      {{CMdEstimateDlg::IDC_APPLY_CUTOFF, Ctl::Check, "Intermolecular cut-off [A]"},
+       {CMdEstimateDlg::IDC_CUTOFF, Ctl::Static, ""}},
+      {{CMdEstimateDlg::IDC_APPLY_POT4, Ctl::Check, "Potential value 4"}, {CMdEstimateDlg::IDC_POT4, Ctl::Static, ""}},
+      {{CMdEstimateDlg::IDC_APPLY_POT5, Ctl::Check, "Potential value 5"}, {CMdEstimateDlg::IDC_POT5, Ctl::Static, ""}},
+      {{0, Ctl::Static, "Trajectory size"},
+       {CMdEstimateDlg::IDC_SIZE, Ctl::Static, ""},
+       {CMdEstimateDlg::IDC_UNIT, Ctl::Static, ""}},
+      {{CMdEstimateDlg::IDC_ESTIMATE_AGAIN, Ctl::Button, "Estimate again"},
        {0, Ctl::Stretch},
        {IDOK, Ctl::DefButton, "Apply"},
        {IDCANCEL, Ctl::Button, "Close"}}}});

@@ -17,7 +17,7 @@ namespace {
 
 using platform::ui::Ctl;
 
-const bool registered =
+const bool registeredMdStatusDlg =
     platform::ui::RegisterDialogTemplate("VeltMdRun",
                                          {CMdStatusDlg::IDD,
                                           "MD Run Status",
