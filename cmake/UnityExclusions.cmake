@@ -12,28 +12,12 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/builders/dendrimer/src/DendrimerLog.cpp
   TARGET_DIRECTORY ArborgenCore PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/viewers/atomscope/src/CEditAreacutDlg.cpp
-  TARGET_DIRECTORY AtomscopeUi PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/engine/src/StartCheck.cpp
   ${CMAKE_SOURCE_DIR}/engine/src/SystemModel.cpp
   TARGET_DIRECTORY DynacoreCore PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/viewers/gauge/src/CLineAttributeDlg.cpp
-  ${CMAKE_SOURCE_DIR}/viewers/gauge/src/CMiniGaugeDlg.cpp
-  TARGET_DIRECTORY GaugeUi PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/builders/molrec/src/RenumMolFile.cpp
   TARGET_DIRECTORY MolRec PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/graph2d/src/EraseCommentDlg.cpp
-  ${CMAKE_SOURCE_DIR}/graph2d/src/GraduateDlg.cpp
-  ${CMAKE_SOURCE_DIR}/graph2d/src/InquirePointDlg.cpp
-  ${CMAKE_SOURCE_DIR}/graph2d/src/InquireStatisticsDlg.cpp
-  ${CMAKE_SOURCE_DIR}/graph2d/src/MiniGraduateDlg.cpp
-  ${CMAKE_SOURCE_DIR}/graph2d/src/Velt2D.cpp
-  ${CMAKE_SOURCE_DIR}/graph2d/src/Viewing2dDlg.cpp
-  TARGET_DIRECTORY Velt2D PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/model/src/DbMolecule.cpp
   ${CMAKE_SOURCE_DIR}/model/src/DbZmatV.cpp

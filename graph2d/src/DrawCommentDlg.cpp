@@ -11,18 +11,18 @@ namespace velt::g2d {
 namespace {
 
 using platform::ui::Ctl;
-using D = CDrawCommentDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate("Velt2D",
-                                                             {D::IDD,
-                                                              "Add Comment",
-                                                              false,
-                                                              {{{0, Ctl::Static, "Comment"}},
-                                                               {{D::IDC_TEXT, Ctl::Edit, "", 0, {}, 300}},
-                                                               {{D::IDC_FONT, Ctl::Button, "Font..."},
-                                                                {0, Ctl::Stretch},
-                                                                {D::IDC_APPLY, Ctl::DefButton, "Place"},
-                                                                {D::IDC_CLOSE, Ctl::Button, "Close"}}}});
+const bool registeredDrawCommentDlg =
+    platform::ui::RegisterDialogTemplate("Velt2D",
+                                         {CDrawCommentDlg::IDD,
+                                          "Add Comment",
+                                          false,
+                                          {{{0, Ctl::Static, "Comment"}},
+                                           {{CDrawCommentDlg::IDC_TEXT, Ctl::Edit, "", 0, {}, 300}},
+                                           {{CDrawCommentDlg::IDC_FONT, Ctl::Button, "Font..."},
+                                            {0, Ctl::Stretch},
+                                            {CDrawCommentDlg::IDC_APPLY, Ctl::DefButton, "Place"},
+                                            {CDrawCommentDlg::IDC_CLOSE, Ctl::Button, "Close"}}}});
 
 LOGFONT CommentFont()
 {

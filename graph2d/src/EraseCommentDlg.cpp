@@ -10,15 +10,16 @@ namespace velt::g2d {
 namespace {
 
 using platform::ui::Ctl;
-using D = CEraseCommentDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
-    "Velt2D",
-    {D::IDD,
-     "Erase Comments",
-     false,
-     {{{D::IDC_LIST, Ctl::List, "", LBS_MULTIPLESEL, {}, 300, 160}},
-      {{0, Ctl::Stretch}, {D::IDC_APPLY, Ctl::DefButton, "Erase"}, {D::IDC_CLOSE, Ctl::Button, "Close"}}}});
+const bool registeredEraseCommentDlg =
+    platform::ui::RegisterDialogTemplate("Velt2D",
+                                         {CEraseCommentDlg::IDD,
+                                          "Erase Comments",
+                                          false,
+                                          {{{CEraseCommentDlg::IDC_LIST, Ctl::List, "", LBS_MULTIPLESEL, {}, 300, 160}},
+                                           {{0, Ctl::Stretch},
+                                            {CEraseCommentDlg::IDC_APPLY, Ctl::DefButton, "Erase"},
+                                            {CEraseCommentDlg::IDC_CLOSE, Ctl::Button, "Close"}}}});
 
 } // namespace
 

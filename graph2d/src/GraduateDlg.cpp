@@ -10,11 +10,10 @@ namespace velt::g2d {
 namespace {
 
 using platform::ui::Ctl;
-using D = CGraduateDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredGraduateDlg = platform::ui::RegisterDialogTemplate(
     "Velt2D",
-    {D::IDD,
+    {CGraduateDlg::IDD,
      "Axis",
      false,
      {{axis_range::Group()},
@@ -22,11 +21,12 @@ const bool registered = platform::ui::RegisterDialogTemplate(
         Ctl::Group,
         "Graduation",
         0,
-        {{{D::IDC_GRAD_AUTO, Ctl::Radio, "Automatic", WS_GROUP}, {D::IDC_GRAD_MANUAL, Ctl::Radio, "Manual"}},
-         {{0, Ctl::Static, "Step"}, {D::IDC_STEP, Ctl::Edit, "", 0, {}, 140}},
+        {{{CGraduateDlg::IDC_GRAD_AUTO, Ctl::Radio, "Automatic", WS_GROUP},
+          {CGraduateDlg::IDC_GRAD_MANUAL, Ctl::Radio, "Manual"}},
+         {{0, Ctl::Static, "Step"}, {CGraduateDlg::IDC_STEP, Ctl::Edit, "", 0, {}, 140}},
          {{0, Ctl::Static, "Small divisions"},
-          {D::IDC_SLIDER, Ctl::Slider},
-          {D::IDC_SMALL, Ctl::Edit, "", 0, {}, 40}}}}},
+          {CGraduateDlg::IDC_SLIDER, Ctl::Slider},
+          {CGraduateDlg::IDC_SMALL, Ctl::Edit, "", 0, {}, 40}}}}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 } // namespace

@@ -8,16 +8,17 @@ namespace velt::g2d {
 namespace {
 
 using platform::ui::Ctl;
-using D = CInquirePointDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredInquirePointDlg = platform::ui::RegisterDialogTemplate(
     "Velt2D",
-    {D::IDD,
+    {CInquirePointDlg::IDD,
      "Point",
      false,
-     {{{0, Ctl::Static, "X"}, {D::IDC_X, Ctl::Edit, "", ES_READONLY, {}, 160}},
-      {{0, Ctl::Static, "Y"}, {D::IDC_Y, Ctl::Edit, "", ES_READONLY}},
-      {{D::IDC_PICK, Ctl::DefButton, "Pick"}, {0, Ctl::Stretch}, {D::IDC_CLOSE, Ctl::Button, "Close"}}}});
+     {{{0, Ctl::Static, "X"}, {CInquirePointDlg::IDC_X, Ctl::Edit, "", ES_READONLY, {}, 160}},
+      {{0, Ctl::Static, "Y"}, {CInquirePointDlg::IDC_Y, Ctl::Edit, "", ES_READONLY}},
+      {{CInquirePointDlg::IDC_PICK, Ctl::DefButton, "Pick"},
+       {0, Ctl::Stretch},
+       {CInquirePointDlg::IDC_CLOSE, Ctl::Button, "Close"}}}});
 
 } // namespace
 

@@ -11,28 +11,29 @@ namespace velt::g2d {
 namespace {
 
 using platform::ui::Ctl;
-using D = CInquireStatisticsDlg;
 
 std::vector<platform::ui::DlgItem> Field(const char* label, UINT id)
 {
     return {{0, Ctl::Static, label}, {id, Ctl::Edit, "", ES_READONLY, {}, 160}};
 }
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredInquireStatisticsDlg = platform::ui::RegisterDialogTemplate(
     "Velt2D",
-    {D::IDD,
+    {CInquireStatisticsDlg::IDD,
      "Statistics",
      false,
-     {Field("From x", D::IDC_FIRST_X),
-      Field("To x", D::IDC_SECOND_X),
-      Field("Maximum", D::IDC_MAX),
-      Field("Minimum", D::IDC_MIN),
-      Field("Mean", D::IDC_MEAN),
-      Field("Standard deviation", D::IDC_DEVIATION),
-      {{D::IDC_DIFFUSION_LABEL, Ctl::Static, "Diffusion coefficient"},
-       {D::IDC_DIFFUSION, Ctl::Edit, "", ES_READONLY},
-       {D::IDC_DIFFUSION_UNIT, Ctl::Static, "(slope / 6)"}},
-      {{D::IDC_PICK, Ctl::DefButton, "Pick"}, {0, Ctl::Stretch}, {D::IDC_CLOSE, Ctl::Button, "Close"}}}});
+     {Field("From x", CInquireStatisticsDlg::IDC_FIRST_X),
+      Field("To x", CInquireStatisticsDlg::IDC_SECOND_X),
+      Field("Maximum", CInquireStatisticsDlg::IDC_MAX),
+      Field("Minimum", CInquireStatisticsDlg::IDC_MIN),
+      Field("Mean", CInquireStatisticsDlg::IDC_MEAN),
+      Field("Standard deviation", CInquireStatisticsDlg::IDC_DEVIATION),
+      {{CInquireStatisticsDlg::IDC_DIFFUSION_LABEL, Ctl::Static, "Diffusion coefficient"},
+       {CInquireStatisticsDlg::IDC_DIFFUSION, Ctl::Edit, "", ES_READONLY},
+       {CInquireStatisticsDlg::IDC_DIFFUSION_UNIT, Ctl::Static, "(slope / 6)"}},
+      {{CInquireStatisticsDlg::IDC_PICK, Ctl::DefButton, "Pick"},
+       {0, Ctl::Stretch},
+       {CInquireStatisticsDlg::IDC_CLOSE, Ctl::Button, "Close"}}}});
 
 } // namespace
 

@@ -8,11 +8,10 @@ namespace velt::g2d {
 namespace {
 
 using platform::ui::Ctl;
-using D = CMiniGraduateDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredMiniGraduateDlg = platform::ui::RegisterDialogTemplate(
     "Velt2D",
-    {D::IDD,
+    {CMiniGraduateDlg::IDD,
      "Axis Range",
      false,
      {{axis_range::Group()}, {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});

@@ -12,7 +12,7 @@ std::shared_ptr<const platform::ResourceFile>& Resources()
     return r;
 }
 
-const bool registered = platform::ui::RegisterModuleStartup("v2d", V2dStartup);
+const bool registeredVelt2D = platform::ui::RegisterModuleStartup("v2d", V2dStartup);
 
 } // namespace
 

@@ -8,15 +8,15 @@ namespace velt::g2d {
 namespace {
 
 using platform::ui::Ctl;
-using D = CViewing2dDlg;
 
-const bool registered = platform::ui::RegisterDialogTemplate("Velt2D",
-                                                             {D::IDD,
-                                                              "Zoom",
-                                                              false,
-                                                              {{{D::IDC_ZOOM, Ctl::Button, "Zoom"},
-                                                                {D::IDC_UNZOOM, Ctl::Button, "Unzoom"},
-                                                                {D::IDC_CLOSE, Ctl::Button, "Close"}}}});
+const bool registeredViewing2dDlg =
+    platform::ui::RegisterDialogTemplate("Velt2D",
+                                         {CViewing2dDlg::IDD,
+                                          "Zoom",
+                                          false,
+                                          {{{CViewing2dDlg::IDC_ZOOM, Ctl::Button, "Zoom"},
+                                            {CViewing2dDlg::IDC_UNZOOM, Ctl::Button, "Unzoom"},
+                                            {CViewing2dDlg::IDC_CLOSE, Ctl::Button, "Close"}}}});
 
 } // namespace
 

@@ -11,7 +11,6 @@
 #include <string>
 
 using platform::ui::Ctl;
-using D = velt::atomscope::CDrawTrajectoryDlg;
 
 namespace velt::atomscope {
 
@@ -21,25 +20,27 @@ constexpr UINT kCloseTrajId = 8;
 
 const bool registeredTraj = platform::ui::RegisterDialogTemplate(
     "AtomscopeUi",
-    {D::IDD,
+    {CDrawTrajectoryDlg::IDD,
      "Trajectory Lines",
      false,
      {{{0, Ctl::Static, "From step"},
-       {D::IDC_START, Ctl::Slider, "", 0, {}, 160},
-       {D::IDC_START_STEP, Ctl::Edit, "", ES_READONLY, {}, 50},
-       {D::IDC_START_TIME, Ctl::Edit, "", ES_READONLY, {}, 110}},
+       {CDrawTrajectoryDlg::IDC_START, Ctl::Slider, "", 0, {}, 160},
+       {CDrawTrajectoryDlg::IDC_START_STEP, Ctl::Edit, "", ES_READONLY, {}, 50},
+       {CDrawTrajectoryDlg::IDC_START_TIME, Ctl::Edit, "", ES_READONLY, {}, 110}},
       {{0, Ctl::Static, "To step"},
-       {D::IDC_END, Ctl::Slider, "", 0, {}, 160},
-       {D::IDC_END_STEP, Ctl::Edit, "", ES_READONLY, {}, 50},
-       {D::IDC_END_TIME, Ctl::Edit, "", ES_READONLY, {}, 110}},
+       {CDrawTrajectoryDlg::IDC_END, Ctl::Slider, "", 0, {}, 160},
+       {CDrawTrajectoryDlg::IDC_END_STEP, Ctl::Edit, "", ES_READONLY, {}, 50},
+       {CDrawTrajectoryDlg::IDC_END_TIME, Ctl::Edit, "", ES_READONLY, {}, 110}},
       {{0, Ctl::Static, "Points"},
-       {D::IDC_POINTS, Ctl::Slider, "", 0, {}, 160},
-       {D::IDC_POINTS_EDIT, Ctl::Edit, "", ES_READONLY, {}, 50}},
-      {{D::IDC_ALL_LINES, Ctl::Radio, "Every line", WS_GROUP},
-       {D::IDC_LINES_IN_BOX, Ctl::Radio, "Lines starting in the display box"}},
+       {CDrawTrajectoryDlg::IDC_POINTS, Ctl::Slider, "", 0, {}, 160},
+       {CDrawTrajectoryDlg::IDC_POINTS_EDIT, Ctl::Edit, "", ES_READONLY, {}, 50}},
+      {{CDrawTrajectoryDlg::IDC_ALL_LINES, Ctl::Radio, "Every line", WS_GROUP},
+       {CDrawTrajectoryDlg::IDC_LINES_IN_BOX, Ctl::Radio, "Lines starting in the display box"}},
       {{0, Ctl::Static, "Kinds (right-click for a colour):"}},
       {{KindColourList::IDC_LIST, Ctl::ListCtrl, "", LVS_SINGLESEL, {}, 240, 140}},
-      {{0, Ctl::Stretch}, {D::IDC_DRAW, Ctl::DefButton, "Draw"}, {kCloseTrajId, Ctl::Button, "Close"}}}});
+      {{0, Ctl::Stretch},
+       {CDrawTrajectoryDlg::IDC_DRAW, Ctl::DefButton, "Draw"},
+       {kCloseTrajId, Ctl::Button, "Close"}}}});
 
 void SetSlider(CDialog& dlg, UINT id, int lower, int upper, int pos)
 {

@@ -9,7 +9,6 @@
 
 using platform::ui::Ctl;
 using velt::base::Vertex3D;
-using D = velt::atomscope::CEditAreacutDlg;
 
 namespace velt::atomscope {
 
@@ -17,9 +16,11 @@ namespace {
 
 // The sliders and their edits, in the order of m_box; a minimum's partner
 // is the maximum beside it and the other way round.
-constexpr UINT kSliders[6] = {D::IDC_A_MIN, D::IDC_A_MAX, D::IDC_B_MIN, D::IDC_B_MAX, D::IDC_C_MIN, D::IDC_C_MAX};
-constexpr UINT kEdits[6] = {D::IDC_A_MIN_EDIT, D::IDC_A_MAX_EDIT, D::IDC_B_MIN_EDIT,
-                            D::IDC_B_MAX_EDIT, D::IDC_C_MIN_EDIT, D::IDC_C_MAX_EDIT};
+constexpr UINT kSliders[6] = {CEditAreacutDlg::IDC_A_MIN, CEditAreacutDlg::IDC_A_MAX, CEditAreacutDlg::IDC_B_MIN,
+                              CEditAreacutDlg::IDC_B_MAX, CEditAreacutDlg::IDC_C_MIN, CEditAreacutDlg::IDC_C_MAX};
+constexpr UINT kEdits[6] = {CEditAreacutDlg::IDC_A_MIN_EDIT, CEditAreacutDlg::IDC_A_MAX_EDIT,
+                            CEditAreacutDlg::IDC_B_MIN_EDIT, CEditAreacutDlg::IDC_B_MAX_EDIT,
+                            CEditAreacutDlg::IDC_C_MIN_EDIT, CEditAreacutDlg::IDC_C_MAX_EDIT};
 constexpr int kResetValues[6] = {0, 100, 0, 100, 0, 100};
 
 std::vector<platform::ui::DlgItem> AxisRow(const char* axis, int i)
@@ -33,20 +34,21 @@ std::vector<platform::ui::DlgItem> AxisRow(const char* axis, int i)
             {kEdits[i + 1], Ctl::Edit, "", 0, {}, 45}};
 }
 
-const bool registeredAreacut = platform::ui::RegisterDialogTemplate(
-    "AtomscopeUi",
-    {D::IDD,
-     "Display Box",
-     false,
-     {{{D::IDC_NO_CUT, Ctl::Radio, "Whole system", WS_GROUP}, {D::IDC_CUT, Ctl::Radio, "Only inside the box"}},
-      {{0, Ctl::Static, "Percent of the cell (0 to 100 is the cell):"}},
-      AxisRow("a", 0),
-      AxisRow("b", 2),
-      AxisRow("c", 4),
-      {{D::IDC_RESET, Ctl::Button, "Reset"},
-       {0, Ctl::Stretch},
-       {IDOK, Ctl::DefButton, "OK"},
-       {IDCANCEL, Ctl::Button, "Cancel"}}}});
+const bool registeredAreacut =
+    platform::ui::RegisterDialogTemplate("AtomscopeUi",
+                                         {CEditAreacutDlg::IDD,
+                                          "Display Box",
+                                          false,
+                                          {{{CEditAreacutDlg::IDC_NO_CUT, Ctl::Radio, "Whole system", WS_GROUP},
+                                            {CEditAreacutDlg::IDC_CUT, Ctl::Radio, "Only inside the box"}},
+                                           {{0, Ctl::Static, "Percent of the cell (0 to 100 is the cell):"}},
+                                           AxisRow("a", 0),
+                                           AxisRow("b", 2),
+                                           AxisRow("c", 4),
+                                           {{CEditAreacutDlg::IDC_RESET, Ctl::Button, "Reset"},
+                                            {0, Ctl::Stretch},
+                                            {IDOK, Ctl::DefButton, "OK"},
+                                            {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 int IndexOf(UINT slider)
 {

@@ -10,26 +10,28 @@
 #include <cstdio>
 
 using platform::ui::Ctl;
-using D = velt::gauge::CDrawGraphDlg;
 
 namespace velt::gauge {
 
 namespace {
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredDrawGraphDlg = platform::ui::RegisterDialogTemplate(
     "GaugeUi",
-    {D::IDD,
+    {CDrawGraphDlg::IDD,
      "Graph Selection",
      false,
      {{{0, Ctl::Static, "Files"}},
-      {{D::IDC_FILES, Ctl::ListCtrl, "", 0, {}, 420, 110}},
-      {{0, Ctl::Stretch}, {D::IDC_POINTS, Ctl::Button, "Points..."}},
+      {{CDrawGraphDlg::IDC_FILES, Ctl::ListCtrl, "", 0, {}, 420, 110}},
+      {{0, Ctl::Stretch}, {CDrawGraphDlg::IDC_POINTS, Ctl::Button, "Points..."}},
       {{0, Ctl::Static, "Series"}},
-      {{D::IDC_VARIABLES, Ctl::ListCtrl, "", 0, {}, 420, 220}},
-      {{0, Ctl::Stretch}, {D::IDC_YAXIS, Ctl::Button, "Vertical axis..."}},
-      {{0, Ctl::Static, "Against"}, {D::IDC_XSERIES, Ctl::DropList, "", 0, {}, 260},
-       {D::IDC_XAXIS, Ctl::Button, "Horizontal axis..."}},
-      {{0, Ctl::Stretch}, {D::IDC_DRAW, Ctl::DefButton, "Draw"}, {D::IDC_HIDE, Ctl::Button, "Close"}}}});
+      {{CDrawGraphDlg::IDC_VARIABLES, Ctl::ListCtrl, "", 0, {}, 420, 220}},
+      {{0, Ctl::Stretch}, {CDrawGraphDlg::IDC_YAXIS, Ctl::Button, "Vertical axis..."}},
+      {{0, Ctl::Static, "Against"},
+       {CDrawGraphDlg::IDC_XSERIES, Ctl::DropList, "", 0, {}, 260},
+       {CDrawGraphDlg::IDC_XAXIS, Ctl::Button, "Horizontal axis..."}},
+      {{0, Ctl::Stretch},
+       {CDrawGraphDlg::IDC_DRAW, Ctl::DefButton, "Draw"},
+       {CDrawGraphDlg::IDC_HIDE, Ctl::Button, "Close"}}}});
 
 } // namespace
 

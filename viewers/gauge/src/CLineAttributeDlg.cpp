@@ -45,8 +45,8 @@ std::vector<std::vector<DlgItem>> Rows()
     return rows;
 }
 
-const bool registered = platform::ui::RegisterDialogTemplate(
-    "GaugeUi", {CLineAttributeDlg::IDD, "Line Attributes", false, Rows()});
+const bool registeredLineAttributeDlg =
+    platform::ui::RegisterDialogTemplate("GaugeUi", {CLineAttributeDlg::IDD, "Line Attributes", false, Rows()});
 
 } // namespace
 

@@ -19,7 +19,7 @@ namespace velt::gauge {
 
 namespace {
 
-const bool registered = platform::ui::RegisterDialogTemplate(
+const bool registeredMiniGaugeDlg = platform::ui::RegisterDialogTemplate(
     "GaugeUi",
     {CMiniGaugeDlg::IDD, "Monitoring", false, {{{CMiniGaugeDlg::IDC_AREA, Ctl::Pane, "", 0, {}, 420, 420}}}});
 
