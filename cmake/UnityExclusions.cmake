@@ -9,32 +9,11 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/analysis/src/Voronoi.cpp
   TARGET_DIRECTORY AnalysisCore PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/builders/dendrimer/src/DendrimerLog.cpp
-  TARGET_DIRECTORY ArborgenCore PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/engine/src/StartCheck.cpp
-  ${CMAKE_SOURCE_DIR}/engine/src/SystemModel.cpp
-  TARGET_DIRECTORY DynacoreCore PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/builders/molrec/src/RenumMolFile.cpp
-  TARGET_DIRECTORY MolRec PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/model/src/DbMolecule.cpp
-  ${CMAKE_SOURCE_DIR}/model/src/DbZmatV.cpp
-  ${CMAKE_SOURCE_DIR}/model/src/KesDbSimStep.cpp
-  ${CMAKE_SOURCE_DIR}/model/src/PerceiveAromaticBonds.cpp
-  ${CMAKE_SOURCE_DIR}/model/src/TblBond.cpp
-  ${CMAKE_SOURCE_DIR}/model/src/TrajectoryFrame.cpp
-  TARGET_DIRECTORY VeltDB PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/graphics3d/src/GlShader.cpp
   ${CMAKE_SOURCE_DIR}/graphics3d/src/GlSurface.cpp
   ${CMAKE_SOURCE_DIR}/graphics3d/src/SphereImpostor.cpp
   ${CMAKE_SOURCE_DIR}/graphics3d/src/SymbolSprites.cpp
   TARGET_DIRECTORY VeltGC PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/engine/mc/src/PotentialSet.cpp
-  TARGET_DIRECTORY VeltMcFiles PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/platform/core/src/MessageBox.cpp
   TARGET_DIRECTORY VeltPlatform PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

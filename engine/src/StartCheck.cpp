@@ -50,7 +50,7 @@ std::array<double, 3> ToCartesian(const std::array<double, 9>& h, const std::arr
             h[6] * s[0] + h[7] * s[1] + h[8] * s[2]};
 }
 
-std::array<double, 9> Inverse(const std::array<double, 9>& h)
+std::array<double, 9> InverseCell(const std::array<double, 9>& h)
 {
     const double det = h[0] * (h[4] * h[8] - h[5] * h[7]) - h[1] * (h[3] * h[8] - h[5] * h[6]) +
         h[2] * (h[3] * h[7] - h[4] * h[6]);
@@ -205,7 +205,7 @@ Overlaps FindOverlaps(const SystemModel& model, const ContactTable& contacts, do
     const double reach = fraction * longest;
     if (!(reach > 0.0))
         return found;
-    const auto inv = Inverse(model.h);
+    const auto inv = InverseCell(model.h);
     const auto width = FaceWidths(model.h);
     std::array<int, 3> bins {};
     for (int d = 0; d < 3; ++d)

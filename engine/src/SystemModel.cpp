@@ -37,7 +37,7 @@ struct TypeTable {
     }
 };
 
-std::string Num(double v)
+std::string NumModel(double v)
 {
     return platform::FormatC("%.17g", v);
 }
@@ -59,7 +59,7 @@ void CheckConditions(const EngineInput& in)
     if (in.ensemble < 1 || in.ensemble > 4)
         Refuse("Ensemble kind " + std::to_string(in.ensemble) + " is not one of NVE (1), NVT (2), NPH (3) or NPT (4).");
     if (!(in.timeStep > 0.0) || !std::isfinite(in.timeStep) || in.timeStep > 100.0)
-        Refuse("The time step " + Num(in.timeStep) + " fs cannot be run.");
+        Refuse("The time step " + NumModel(in.timeStep) + " fs cannot be run.");
     if (in.totalSteps < 1)
         Refuse("The run has no steps (total steps " + std::to_string(in.totalSteps) + ").");
     for (int f = 10; f <= 18; ++f)
@@ -68,7 +68,7 @@ void CheckConditions(const EngineInput& in)
     // Field values 1-3 (electric) and 4-6 (gravity) run; the others cannot.
     for (const auto& [index, item] : kRefusedFieldValues)
         if (in.doubleOptions[index] != 0.0)
-            Refuse("The field value of item " + std::to_string(item) + " (" + Num(in.doubleOptions[index]) +
+            Refuse("The field value of item " + std::to_string(item) + " (" + NumModel(in.doubleOptions[index]) +
                    ") cannot be run by this engine; set it to zero.");
     for (int i = kElectricFieldIndex; i < kGravityIndex + 3; ++i)
         if (!std::isfinite(in.doubleOptions[i]))
@@ -96,15 +96,15 @@ void CheckConditions(const EngineInput& in)
             Refuse("A cell-length schedule is given but its axis (" + std::to_string(axis) + ") is not a, b or c.");
         for (double l : in.schedule2.values)
             if (!(l > 0.0) || !std::isfinite(l))
-                Refuse("The cell-length schedule holds a length that is not positive (" + Num(l) + " A).");
+                Refuse("The cell-length schedule holds a length that is not positive (" + NumModel(l) + " A).");
     }
     for (double t : in.schedule1.values)
         if (!(t >= 0.0) || !std::isfinite(t))
-            Refuse("The temperature schedule holds a value that is not a temperature (" + Num(t) + " K).");
+            Refuse("The temperature schedule holds a value that is not a temperature (" + NumModel(t) + " K).");
     if (pressure)
         for (double p : in.schedule2.values)
             if (!std::isfinite(p) || std::fabs(p) > 1e3)
-                Refuse("The pressure schedule holds an impossible value (" + Num(p) + " GPa).");
+                Refuse("The pressure schedule holds an impossible value (" + NumModel(p) + " GPa).");
     const bool thermostat =
         in.ensemble == static_cast<int>(Ensemble::NVT) || in.ensemble == static_cast<int>(Ensemble::NPT);
     if (thermostat && !(in.schedule1.values.front() > 0.0))
@@ -113,7 +113,7 @@ void CheckConditions(const EngineInput& in)
         Refuse(std::string(in.ensemble == 1 ? "An NVE" : "An NPH") +
                " run has no thermostat to follow a temperature schedule; use a constant temperature or NVT or NPT.");
     if (!(in.interCutoff > 0.0) || !std::isfinite(in.interCutoff))
-        Refuse("The intermolecular cut-off " + Num(in.interCutoff) + " is not positive.");
+        Refuse("The intermolecular cut-off " + NumModel(in.interCutoff) + " is not positive.");
 }
 
 // Constraint clusters of one molecule kind: stars of up to four atoms, and
@@ -139,7 +139,7 @@ std::vector<Cluster> ConstraintClusters(const EngineMoleculeKind& kind, const En
         const double d = bk.distance[c];
         if (!(d > 0.0) || !std::isfinite(d))
             Refuse("Constraint " + std::to_string(c + 1) + " of molecule kind '" + kind.name + "' has length " +
-                   Num(d) + ".");
+                   NumModel(d) + ".");
         auto key = std::minmax(a, b);
         if (edges.count(key))
             continue;
@@ -262,10 +262,10 @@ void IntramolecularPairs(const EngineInput& in, SystemModel& m)
             continue;
         for (double v : {bk.value1, bk.value2})
             if (!(v >= 0.0 && v <= 1.0))
-                Refuse("The 1-4 percentages of molecule kind '" + kind.name + "' (" + Num(100 * bk.value1) + " %, " +
-                       Num(100 * bk.value2) + " %) are not between 0 and 100.");
+                Refuse("The 1-4 percentages of molecule kind '" + kind.name + "' (" + NumModel(100 * bk.value1) +
+                       " %, " + NumModel(100 * bk.value2) + " %) are not between 0 and 100.");
         if (!(bk.cutoff >= in.interCutoff))
-            Refuse("The intramolecular cut-off of molecule kind '" + kind.name + "' (" + Num(bk.cutoff) +
+            Refuse("The intramolecular cut-off of molecule kind '" + kind.name + "' (" + NumModel(bk.cutoff) +
                    " A) is shorter than the intermolecular cut-off; this engine cuts both at the intermolecular one.");
         if (first) {
             m.special14Lj = bk.value1;
@@ -313,9 +313,9 @@ static SystemModel BuildPlacedModel(const EngineInput& in)
 
     for (int i = 0; i < 3; ++i) {
         if (!(in.cellLength[i] > 0.0) || !std::isfinite(in.cellLength[i]))
-            Refuse("The cell length " + Num(in.cellLength[i]) + " is not positive.");
+            Refuse("The cell length " + NumModel(in.cellLength[i]) + " is not positive.");
         if (!(in.cellAngle[i] > 0.0 && in.cellAngle[i] < 180.0))
-            Refuse("The cell angle " + Num(in.cellAngle[i]) + " is not between 0 and 180 degrees.");
+            Refuse("The cell angle " + NumModel(in.cellAngle[i]) + " is not between 0 and 180 degrees.");
     }
     m.h = CellMatrix(in.cellLength, in.cellAngle);
     if (!(m.h[8] > 1e-6 * in.cellLength[2]))
@@ -337,8 +337,8 @@ static SystemModel BuildPlacedModel(const EngineInput& in)
                        std::to_string(t) + " outside 1.." + std::to_string(in.atomKindTotal) + ".");
             const double mass = kind.mass[a];
             if (!(mass > 0.0) || !std::isfinite(mass))
-                Refuse("Atom " + std::to_string(a + 1) + " of molecule kind '" + kind.name + "' has mass " + Num(mass) +
-                       ".");
+                Refuse("Atom " + std::to_string(a + 1) + " of molecule kind '" + kind.name + "' has mass " +
+                       NumModel(mass) + ".");
             double& tm = m.typeMass[t - 1];
             if (tm == 0.0)
                 tm = mass;
@@ -466,13 +466,13 @@ static SystemModel BuildPlacedModel(const EngineInput& in)
                 if (bonded.count(key))
                     Refuse("A constrained pair of molecule kind '" + kind.name + "' also carries a bond function.");
                 bonded.insert(key);
-                const int type = bondT.Of("0.0 " + Num(cl.lengths[i]), true);
+                const int type = bondT.Of("0.0 " + NumModel(cl.lengths[i]), true);
                 if (std::find(m.shakeBondTypes.begin(), m.shakeBondTypes.end(), type) == m.shakeBondTypes.end())
                     m.shakeBondTypes.push_back(type);
                 addTopology(m.bonds, type, k, {cl.bonds[i][0], cl.bonds[i][1]});
             }
             if (cl.triangle) {
-                const int type = angleT.Of("0.0 " + Num(cl.angleDeg), true);
+                const int type = angleT.Of("0.0 " + NumModel(cl.angleDeg), true);
                 if (std::find(m.shakeAngleTypes.begin(), m.shakeAngleTypes.end(), type) == m.shakeAngleTypes.end())
                     m.shakeAngleTypes.push_back(type);
                 addTopology(m.angles, type, k, {cl.angle[0], cl.angle[1], cl.angle[2]});
@@ -573,7 +573,7 @@ void CheckSupply(const EngineInput& in)
         const EngineSupply& r = in.supplies[i];
         const std::string which = "Supply record " + std::to_string(i + 1);
         if (!(r.value >= 0.0) || !std::isfinite(r.value))
-            Refuse(which + " has the temperature " + Num(r.value) + " K.");
+            Refuse(which + " has the temperature " + NumModel(r.value) + " K.");
         for (const auto& [kind, count] : r.items)
             if (count < 0)
                 Refuse(which + " supplies " + std::to_string(count) + " molecules.");
@@ -581,7 +581,8 @@ void CheckSupply(const EngineInput& in)
         const auto& a = r.angles;
         if (!std::isfinite(a[0]) || !std::isfinite(a[1]) || !std::isfinite(a[2]) || a[2] < 0.0 ||
             a[0] > std::numbers::pi + 1e-9 || (a[0] - a[2]) * deg <= 90.0 + 1e-9)
-            Refuse(which + " sends molecules at " + Num(a[0] * deg) + " degrees within a cone of " + Num(a[2] * deg) +
+            Refuse(which + " sends molecules at " + NumModel(a[0] * deg) + " degrees within a cone of " +
+                   NumModel(a[2] * deg) +
                    " degrees; every direction must point down onto the cell (first angle minus third above 90).");
     }
     const auto& v = in.supplyValues;
@@ -589,8 +590,8 @@ void CheckSupply(const EngineInput& in)
         if (!std::isfinite(x))
             Refuse("The supply region holds a value that is not a number.");
     if (v[0] < 0.0 || v[1] < 0.0 || v[2] < 0.0 || v[3] < 0.0 || v[0] + v[2] > 1.0 + 1e-9 || v[1] + v[3] > 1.0 + 1e-9)
-        Refuse("The supply region (x " + Num(v[0]) + " + " + Num(v[2]) + ", y " + Num(v[1]) + " + " + Num(v[3]) +
-               ") does not lie over the cell's top face.");
+        Refuse("The supply region (x " + NumModel(v[0]) + " + " + NumModel(v[2]) + ", y " + NumModel(v[1]) + " + " +
+               NumModel(v[3]) + ") does not lie over the cell's top face.");
 }
 
 } // namespace

@@ -13,8 +13,8 @@ namespace velt::db {
 
 namespace {
 
-constexpr double kToRadian = 0.017453292519943295;
-constexpr double kToDegree = 57.29577951308232;
+constexpr double kMolToRadian = 0.017453292519943295;
+constexpr double kMolToDegree = 57.29577951308232;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 } // namespace
@@ -170,9 +170,9 @@ void DbMolecule::SetEulerAngle(double phi, double theta, double psi)
     back *= -1.0;
     DbAtomVSet::Transform(back);
 
-    const double cp = std::cos(phi * kToRadian), sp = std::sin(phi * kToRadian);
-    const double ct = std::cos(theta * kToRadian), st = std::sin(theta * kToRadian);
-    const double cs = std::cos(psi * kToRadian), ss = std::sin(psi * kToRadian);
+    const double cp = std::cos(phi * kMolToRadian), sp = std::sin(phi * kMolToRadian);
+    const double ct = std::cos(theta * kMolToRadian), st = std::sin(theta * kMolToRadian);
+    const double cs = std::cos(psi * kMolToRadian), ss = std::sin(psi * kMolToRadian);
     const double zPhi[3][3] = {{cp, sp, 0.0}, {-sp, cp, 0.0}, {0.0, 0.0, 1.0}};
     const double xTheta[3][3] = {{1.0, 0.0, 0.0}, {0.0, ct, st}, {0.0, -st, ct}};
     const double zPsi[3][3] = {{cs, ss, 0.0}, {-ss, cs, 0.0}, {0.0, 0.0, 1.0}};
@@ -214,9 +214,9 @@ void DbMolecule::GetEulerAngle(double& phi, double& theta, double& psi) const
         if (psi < 0.0)
             psi += kTwoPi;
     }
-    phi *= kToDegree;
-    theta *= kToDegree;
-    psi *= kToDegree;
+    phi *= kMolToDegree;
+    theta *= kMolToDegree;
+    psi *= kMolToDegree;
 }
 
 } // namespace velt::db

@@ -10,7 +10,7 @@ namespace velt::db {
 
 namespace {
 
-constexpr double kToDegree = 57.29577951308232;
+constexpr double kZmatToDegree = 57.29577951308232;
 
 } // namespace
 
@@ -45,7 +45,7 @@ void DbZmatV::SetAngle(const Vertex3D& p1, const Vertex3D& p2, const Vertex3D& p
     double cosine = 0.0;
     if (d12 != 0.0 && d23 != 0.0)
         cosine = Calc::Within((d23 * d23 + d12 * d12 - d13 * d13) / (2.0 * d23 * d12), -1.0, 1.0);
-    angle = std::acos(cosine) * kToDegree;
+    angle = std::acos(cosine) * kZmatToDegree;
 }
 
 void DbZmatV::SetTorsion(const Vertex3D& p1, const Vertex3D& p2, const Vertex3D& p3, const Vertex3D& p4)
@@ -60,7 +60,7 @@ void DbZmatV::SetTorsion(const Vertex3D& p1, const Vertex3D& p2, const Vertex3D&
     double cosine = 0.0;
     if (la != 0.0 && lb != 0.0)
         cosine = Calc::Within(Vertex3D::CalcScalarProduct(a, b) / (la * lb), -1.0, 1.0);
-    torsion = std::acos(cosine) * kToDegree;
+    torsion = std::acos(cosine) * kZmatToDegree;
     if (Vertex3D::CalcScalarProduct(b, u) < 0.0)
         torsion = -torsion;
 }

@@ -26,7 +26,7 @@ namespace {
 constexpr double kMassUnit = 1.660540186674939e-24;
 constexpr double kThreeBoltzmann = 4.141974e-30;
 constexpr double kHalfMassUnit = 8.302700933374695e-25;
-constexpr double kToJoule = 1e7;
+constexpr double kStepToJoule = 1e7;
 
 } // namespace
 
@@ -241,8 +241,8 @@ void KesDbSim::UpdateMcr(int wrapA, int wrapB, int wrapC)
                 const double vsq = velocity.GetAbsolute2();
                 const double speed = std::sqrt(vsq);
                 const double t = CalcTemperature(m, vsq);
-                const double u = CalcInternal(m, vsq, energy[i]) * kToJoule;
-                const double w = double(energy[i]) * kToJoule;
+                const double u = CalcInternal(m, vsq, energy[i]) * kStepToJoule;
+                const double w = double(energy[i]) * kStepToJoule;
                 auto* atom = new SimDbAtomV(atomName[ku][au], position, velocity, w, m, q, radius[au]);
                 atom->temperature = t;
                 atom->internalEnergy = u;

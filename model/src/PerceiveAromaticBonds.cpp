@@ -39,7 +39,7 @@ int BondOrder(const CString& type)
     return 0;
 }
 
-struct Record {
+struct PartnerRecord {
     int w;
     int u;
 };
@@ -143,13 +143,13 @@ void Perception::Run()
             continue;
         const int m[5] = {0, a, nb[0], nb[1], nb.size() > 2 ? nb[2] : 0};
         static const int kTrials[6][2] = {{3, 2}, {2, 3}, {2, 4}, {4, 2}, {4, 3}, {3, 4}};
-        std::vector<Record> records;
+        std::vector<PartnerRecord> records;
         for (const auto& trial : kTrials) {
             const int u = m[trial[0]], v = m[trial[1]];
             if (u != 0 && v != 0) {
                 for (int w : m_partners[v])
                     if (IsGNeighbour(u, w))
-                        records.push_back(Record {w, u});
+                        records.push_back(PartnerRecord {w, u});
             }
             const size_t k = records.size();
             if (k == 1)

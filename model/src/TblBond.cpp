@@ -8,42 +8,42 @@ namespace velt::db {
 
 namespace {
 
-struct Initial {
+struct BondInitial {
     const char* name;
     int r, g, b;
 };
 
-constexpr Initial kInitial[TblBond::kCount] = {
+constexpr BondInitial kBondInitial[TblBond::kCount] = {
     {"1 ", 0, 255, 0},     {"2 ", 0, 255, 255}, {"3 ", 255, 0, 255}, {"AR", 255, 0, 0},
     {"C ", 255, 255, 255}, {"PL", 255, 255, 0}, {"R ", 0, 0, 255},
 };
 
 constexpr double kInitialWidth = 2.0;
 
-std::array<TblBond::Item, TblBond::kCount> MakeTable()
+std::array<TblBond::Item, TblBond::kCount> MakeBondTable()
 {
     std::array<TblBond::Item, TblBond::kCount> table;
     for (int i = 0; i < TblBond::kCount; ++i) {
-        const Initial& v = kInitial[i];
+        const BondInitial& v = kBondInitial[i];
         table[static_cast<size_t>(i)] = TblBond::Item {v.name, Color4V(v.r, v.g, v.b, 255), kInitialWidth};
     }
     return table;
 }
 
-std::array<TblBond::Item, TblBond::kCount>& Table()
+std::array<TblBond::Item, TblBond::kCount>& BondTable()
 {
-    static std::array<TblBond::Item, TblBond::kCount> table = MakeTable();
+    static std::array<TblBond::Item, TblBond::kCount> table = MakeBondTable();
     return table;
 }
 
-bool InRange(int i)
+bool BondInRange(int i)
 {
     return i >= 0 && i < TblBond::kCount;
 }
 
-TblBond::Item& Row(int i)
+TblBond::Item& BondRow(int i)
 {
-    return Table()[static_cast<size_t>(i)];
+    return BondTable()[static_cast<size_t>(i)];
 }
 
 CString Normalize(const char* type)
@@ -60,45 +60,45 @@ CString Normalize(const char* type)
 
 CString& TblBond::GetName(int i)
 {
-    if (InRange(i))
-        return Row(i).name;
+    if (BondInRange(i))
+        return BondRow(i).name;
     static CString fallback;
-    fallback = Row(0).name;
+    fallback = BondRow(0).name;
     return fallback;
 }
 
 Color4V& TblBond::GetColor(int i)
 {
-    if (InRange(i))
-        return Row(i).color;
+    if (BondInRange(i))
+        return BondRow(i).color;
     // A caller may write through the reference; it must not reach a row.
     static Color4V fallback;
-    fallback = Row(0).color;
+    fallback = BondRow(0).color;
     return fallback;
 }
 
 double TblBond::GetWidth(int i)
 {
-    return InRange(i) ? Row(i).width : 0.0;
+    return BondInRange(i) ? BondRow(i).width : 0.0;
 }
 
 void TblBond::SetColor(int i, const Color4V& colour)
 {
-    if (InRange(i))
-        Row(i).color = colour;
+    if (BondInRange(i))
+        BondRow(i).color = colour;
 }
 
 void TblBond::SetWidth(int i, double width)
 {
-    if (InRange(i))
-        Row(i).width = width;
+    if (BondInRange(i))
+        BondRow(i).width = width;
 }
 
 int TblBond::FindIndex(const char* type)
 {
     const CString n = Normalize(type);
     for (int i = 0; i < kCount; ++i)
-        if (Row(i).name == n)
+        if (BondRow(i).name == n)
             return i;
     return -1;
 }
@@ -130,7 +130,7 @@ int TblBond::IsBond(const char* type)
 
 void TblBond::Reset()
 {
-    Table() = MakeTable();
+    BondTable() = MakeBondTable();
 }
 
 } // namespace velt::db

@@ -6,7 +6,7 @@ namespace velt::db {
 
 namespace {
 
-constexpr std::int64_t kWord = 4;
+constexpr std::int64_t kFrameWord = 4;
 constexpr std::int64_t kCellValues = 9;
 
 bool HasExtraRecord(std::int32_t word, ExtraRule rule)
@@ -26,21 +26,21 @@ std::vector<FrameRecord> FrameRecords(const std::array<std::int32_t, 4>& layout,
 {
     std::vector<FrameRecord> records;
     if (layout[0] > 0)
-        records.push_back({FrameRecordKind::StepValues, kWord * layout[0], 0});
+        records.push_back({FrameRecordKind::StepValues, kFrameWord * layout[0], 0});
     if (HasExtraRecord(layout[1], rule)) {
         const std::int64_t values = rule == ExtraRule::CountOfValues ? layout[1] : TrajectoryHeader::kExtraCount;
-        records.push_back({FrameRecordKind::ExtraValues, kWord * values, 0});
+        records.push_back({FrameRecordKind::ExtraValues, kFrameWord * values, 0});
     }
     if (layout[2] > 0)
-        records.push_back({FrameRecordKind::SkippedValues, kWord * layout[2], 0});
-    records.push_back({FrameRecordKind::Cell, kWord * kCellValues, 0});
+        records.push_back({FrameRecordKind::SkippedValues, kFrameWord * layout[2], 0});
+    records.push_back({FrameRecordKind::Cell, kFrameWord * kCellValues, 0});
     if (changingCount) {
-        records.push_back({FrameRecordKind::AtomCount, kWord, 0});
-        records.push_back({FrameRecordKind::MoleculeCounts, kWord * kindCount, 0});
+        records.push_back({FrameRecordKind::AtomCount, kFrameWord, 0});
+        records.push_back({FrameRecordKind::MoleculeCounts, kFrameWord * kindCount, 0});
     }
-    records.push_back({FrameRecordKind::Coordinates, 0, 3 * kWord});
-    records.push_back({FrameRecordKind::Velocities, 0, 3 * kWord});
-    records.push_back({FrameRecordKind::Energies, 0, kWord});
+    records.push_back({FrameRecordKind::Coordinates, 0, 3 * kFrameWord});
+    records.push_back({FrameRecordKind::Velocities, 0, 3 * kFrameWord});
+    records.push_back({FrameRecordKind::Energies, 0, kFrameWord});
     for (std::int32_t r = 3; r < layout[3]; ++r)
         records.push_back({FrameRecordKind::Further, -1, 0});
     return records;
@@ -57,7 +57,7 @@ std::int64_t FrameBytesBefore(const std::vector<FrameRecord>& records, FrameReco
     for (const FrameRecord& r : records) {
         if (r.kind == kind)
             break;
-        bytes += 2 * kWord + (r.fixedBytes < 0 ? 0 : r.Bytes(atoms));
+        bytes += 2 * kFrameWord + (r.fixedBytes < 0 ? 0 : r.Bytes(atoms));
     }
     return bytes;
 }
@@ -66,7 +66,7 @@ std::int64_t LeastFrameBytes(const std::vector<FrameRecord>& records, std::int64
 {
     std::int64_t bytes = 0;
     for (const FrameRecord& r : records)
-        bytes += 2 * kWord + (r.fixedBytes < 0 ? 0 : r.Bytes(atoms));
+        bytes += 2 * kFrameWord + (r.fixedBytes < 0 ? 0 : r.Bytes(atoms));
     return bytes;
 }
 

@@ -39,7 +39,7 @@ std::string Ordinal(int number)
     }
 }
 
-std::string Text(const char* field)
+std::string LogText(const char* field)
 {
     return molrec::HostText(field, ARBORGEN_PATH_SIZE);
 }
@@ -84,8 +84,8 @@ void CLogOut::writeInputSummary(const CDenInput& input)
     std::string s = "Dendrimer Builder log File\n";
     s += "Start Time : " + DateAndTime(m_now()) + "\n";
     s += "\n***** Core *****\n";
-    s += " Name : " + molrec::FileStem(Text(input.core.filePath)) + "\n";
-    s += " File Path           : " + Text(input.core.filePath) + "\n";
+    s += " Name : " + molrec::FileStem(LogText(input.core.filePath)) + "\n";
+    s += " File Path           : " + LogText(input.core.filePath) + "\n";
     s += " Connection Point ID : ";
     for (int i = 0; i < input.core.connectionCount; ++i)
         s += Int(input.core.connectionIds[i]) + " ";
@@ -95,8 +95,8 @@ void CLogOut::writeInputSummary(const CDenInput& input)
     for (int k = 0; k < input.dendronKinds; ++k) {
         const CDenDendron& d = input.dendrons[k];
         s += "\n  == Dendron(" + Int(k + 1) + ")  ==\n";
-        s += "   Name : " + molrec::FileStem(Text(d.filePath)) + "\n";
-        s += "   File Path : " + Text(d.filePath) + "\n";
+        s += "   Name : " + molrec::FileStem(LogText(d.filePath)) + "\n";
+        s += "   File Path : " + LogText(d.filePath) + "\n";
         s += "   Appearance Probability  : " + Percent(d.probability) + " (%)\n";
         s += "   Head Hydrogen ID    : " + Int(d.headHydrogen) + "\n";
         s += "   Connection Point ID : ";
@@ -111,8 +111,8 @@ void CLogOut::writeInputSummary(const CDenInput& input)
     for (int k = 0; k < input.surfaceKinds; ++k) {
         const CDenSurface& f = input.surfaces[k];
         s += "\n  == Surface(" + Int(k + 1) + ")  ==\n";
-        s += " Name : " + molrec::FileStem(Text(f.filePath)) + "\n";
-        s += " File Path           : " + Text(f.filePath) + "\n";
+        s += " Name : " + molrec::FileStem(LogText(f.filePath)) + "\n";
+        s += " File Path           : " + LogText(f.filePath) + "\n";
         s += " Head Hydrogen ID    : " + Int(f.headHydrogen) + "\n";
         s += " Component Probability  : " + Percent(f.probability) + " (%)\n";
         s += "\n";
@@ -127,8 +127,8 @@ void CLogOut::logDendronChoice(const CDenInput& input, int generation, int kind)
 {
     const CDenDendron& d = input.dendrons[kind];
     Put((generation == 0 ? "\n== " : "\n\n== ") + Int(generation + 1) + Ordinal(generation + 1) +
-        " Generation Dendron : " + molrec::FileStem(Text(d.filePath)) + "  >>" + "  Apperance Probability : " +
-        Percent(d.probability) + " (%) ==\n");
+        " Generation Dendron : " + molrec::FileStem(LogText(d.filePath)) + "  >>" +
+        "  Apperance Probability : " + Percent(d.probability) + " (%) ==\n");
 }
 
 void CLogOut::logConnectionCount(int count)
@@ -148,8 +148,8 @@ void CLogOut::logSurfaceStart()
 
 void CLogOut::logSurfaceMolecule(const CDenInput& input, int point, int kind)
 {
-    Put((point == 0 ? "\n== " : "\n\n== ") + Int(point + 1) + Ordinal(point + 1) + " Surface molecule : " +
-        molrec::FileStem(Text(input.surfaces[kind].filePath)) + "  >>");
+    Put((point == 0 ? "\n== " : "\n\n== ") + Int(point + 1) + Ordinal(point + 1) +
+        " Surface molecule : " + molrec::FileStem(LogText(input.surfaces[kind].filePath)) + "  >>");
 }
 
 void CLogOut::logSurfaceEnd()

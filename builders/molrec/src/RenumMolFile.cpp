@@ -11,7 +11,7 @@ namespace {
 // The length of a new joining bond, in Å.
 constexpr double kJoiningBondLength = 1.4;
 
-bool Valid(const Molecule& m, int atom)
+bool ValidAtom(const Molecule& m, int atom)
 {
     return atom >= 1 && atom <= m.AtomCount();
 }
@@ -81,7 +81,7 @@ void renummolfile::findHeadAnchors(const Molecule& molecule)
 {
     pathEnd = CarrierOf(molecule.bonds.records, secondHydrogen);
     pathStart = 0;
-    if (!Valid(molecule, pathEnd))
+    if (!ValidAtom(molecule, pathEnd))
         return;
     const BondGraph graph(molecule.AtomCount(), molecule.bonds.records);
     for (int v : graph.Neighbours(pathEnd)) {
@@ -101,7 +101,7 @@ void renummolfile::findTailAnchors(const Molecule& molecule)
 int renummolfile::renumberMolecule(const Molecule& in, Molecule& out)
 {
     const int n = in.AtomCount();
-    if (!Valid(in, pathStart) || static_cast<int>(in.zmat.records.size()) != n)
+    if (!ValidAtom(in, pathStart) || static_cast<int>(in.zmat.records.size()) != n)
         return kNoAnchor;
     const std::vector<rootatom>& atoms = in.atoms.records;
     const BondGraph graph(n, in.bonds.records);
@@ -121,7 +121,7 @@ int renummolfile::renumberMolecule(const Molecule& in, Molecule& out)
     std::vector<int> newNumber(n + 1, 0);
     for (int k = 0; k < n; ++k)
         newNumber[order[k]] = k + 1;
-    auto renumber = [&](std::int32_t& hydrogen) { hydrogen = Valid(in, hydrogen) ? newNumber[hydrogen] : 0; };
+    auto renumber = [&](std::int32_t& hydrogen) { hydrogen = ValidAtom(in, hydrogen) ? newNumber[hydrogen] : 0; };
     renumber(firstHydrogen);
     renumber(secondHydrogen);
 
@@ -151,7 +151,7 @@ int renummolfile::renumberMolecule(const Molecule& in, Molecule& out)
 int renummolfile::makeHeadUnit(const Molecule& molecule, rootcl& record, Molecule& head)
 {
     const int q = secondHydrogen;
-    if (!Valid(molecule, q))
+    if (!ValidAtom(molecule, q))
         return kNoAnchor;
     const rootzmat hydrogenLine = molecule.zmat.records[q - 1];
     int carrier = 0;
@@ -178,7 +178,7 @@ int renummolfile::makeHeadUnit(const Molecule& molecule, rootcl& record, Molecul
 int renummolfile::makeTailUnit(const Molecule& molecule, rootcl& record, Molecule& tail)
 {
     const int h = firstHydrogen;
-    if (!Valid(molecule, h) || molecule.AtomCount() < 3)
+    if (!ValidAtom(molecule, h) || molecule.AtomCount() < 3)
         return kNoAnchor;
     const std::vector<rootatom>& atoms = molecule.atoms.records;
     record.value[3] = internalCoordinates(atoms, 2, 1, h, 0).angle;

@@ -22,7 +22,7 @@ std::string_view NextToken(std::string_view& s)
     return t;
 }
 
-std::string Number(double v)
+std::string FormatNumber(double v)
 {
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -105,7 +105,7 @@ std::string WritePotentialSet(const PotentialSet& set)
     for (const auto& c : set.comments)
         out += c.empty() ? "#\n" : "# " + c + "\n";
     for (const auto& e : set.elements)
-        out += e.element + "\t" + Number(e.epsilon) + "\t" + Number(e.sigma) + "\n";
+        out += e.element + "\t" + FormatNumber(e.epsilon) + "\t" + FormatNumber(e.sigma) + "\n";
     return out;
 }
 
