@@ -14,10 +14,3 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/graphics3d/src/SphereImpostor.cpp
   ${CMAKE_SOURCE_DIR}/graphics3d/src/SymbolSprites.cpp
   TARGET_DIRECTORY VeltGC PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/platform/core/src/MessageBox.cpp
-  TARGET_DIRECTORY VeltPlatform PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/platform/ui/src/Frame.cpp
-  ${CMAKE_SOURCE_DIR}/platform/ui/src/Printing.cpp
-  TARGET_DIRECTORY VeltPlatformUi PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -7,8 +7,8 @@
 namespace platform {
 
 namespace {
-std::mutex handlerLock;
-MessageBoxHandler& Handler()
+std::mutex boxHandlerLock;
+MessageBoxHandler& BoxHandler()
 {
     static MessageBoxHandler h;
     return h;
@@ -22,9 +22,9 @@ CString& Caption()
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)
 {
-    std::lock_guard<std::mutex> g(handlerLock);
-    MessageBoxHandler old = std::move(Handler());
-    Handler() = std::move(handler);
+    std::lock_guard<std::mutex> g(boxHandlerLock);
+    MessageBoxHandler old = std::move(BoxHandler());
+    BoxHandler() = std::move(handler);
     return old;
 }
 
@@ -50,8 +50,8 @@ int ShowMessageBox(const MessageBoxRequest& request)
 {
     MessageBoxHandler h;
     {
-        std::lock_guard<std::mutex> g(handlerLock);
-        h = Handler();
+        std::lock_guard<std::mutex> g(boxHandlerLock);
+        h = BoxHandler();
     }
     MessageBoxRequest r = request;
     if (r.caption.IsEmpty())

@@ -50,7 +50,7 @@ LineModel* Model(QListView* view)
     return view ? static_cast<LineModel*>(view->model()) : nullptr;
 }
 
-const bool registered = [] {
+const bool registeredLineListBox = [] {
     platform::ui::RegisterCustomControl(
         CLineListBox::kKind, [](const platform::ui::DlgItem& item, QWidget* parent, std::unique_ptr<CWnd>& wrapper) {
             auto* view = new QListView(parent);

@@ -28,7 +28,7 @@ using platform::ui::ToQString;
 namespace platform::ui {
 
 namespace {
-std::mutex lock;
+std::mutex toolBarLock;
 std::map<std::string, ToolBarTemplate>& ToolBars()
 {
     static std::map<std::string, ToolBarTemplate> t;
@@ -38,14 +38,14 @@ std::map<std::string, ToolBarTemplate>& ToolBars()
 
 bool RegisterToolBarTemplate(ToolBarTemplate tpl)
 {
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(toolBarLock);
     std::string name = tpl.name;
     return ToolBars().emplace(name, std::move(tpl)).second;
 }
 
 const ToolBarTemplate* FindToolBarTemplate(const std::string& name)
 {
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(toolBarLock);
     auto it = ToolBars().find(name);
     return it == ToolBars().end() ? nullptr : &it->second;
 }
@@ -108,7 +108,8 @@ private:
 } // namespace
 
 struct CFrameWnd::Impl {
-    FrameWindow* window = nullptr;
+    // A FrameWindow; held by its base so that the class can stay file-local.
+    QMainWindow* window = nullptr;
     std::map<UINT, std::vector<QAction*>> actions;
     QTimer* updateTimer = nullptr;
 };

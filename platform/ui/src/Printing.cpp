@@ -44,7 +44,7 @@ bool PrintImage(const QImage& image, QPrinter& printer)
 namespace {
 
 // Runs a Qt dialog, or hands it to the modal driver of tests.
-int Run(QDialog& dialog)
+int ExecModal(QDialog& dialog)
 {
     if (const ModalDriver& driver = GetModalDriver()) {
         int result = QDialog::Rejected;
@@ -66,7 +66,7 @@ int Run(QDialog& dialog)
 bool RunPrintDialog(QPrinter& printer, QWidget* parent)
 {
     QPrintDialog dialog(&printer, parent);
-    return Run(dialog) == QDialog::Accepted;
+    return ExecModal(dialog) == QDialog::Accepted;
 }
 
 bool RunPrintSetupDialog(QPrinter& printer, QWidget* parent)
@@ -76,14 +76,14 @@ bool RunPrintSetupDialog(QPrinter& printer, QWidget* parent)
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QPrintDialog::tr("Print Setup"));
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    return Run(dialog) == QDialog::Accepted;
+    return ExecModal(dialog) == QDialog::Accepted;
 }
 
 void RunPrintPreview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter&)>& paint)
 {
     QPrintPreviewDialog dialog(&printer, parent);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter* p) { paint(*p); });
-    Run(dialog);
+    ExecModal(dialog);
 }
 
 } // namespace platform::ui
