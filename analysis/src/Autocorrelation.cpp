@@ -23,7 +23,7 @@ namespace {
 
 // 2π times the speed of light in cm/fs.
 constexpr double kTwoPiC = 1.8836515673088512e-4;
-constexpr double kPi = 3.14159265358979;
+constexpr double kPiAutocorrelation = 3.14159265358979;
 
 Mat3 CellOf(const SimReader* reader)
 {
@@ -113,7 +113,7 @@ int CorrelateItems(SimReader* reader, const TimeCorrelationHead& head, Progress&
 
 void CosineTransform(const double* c, int lags, double dt, double deltaNu, double* spectrum, int points)
 {
-    const double w = dt / kPi;
+    const double w = dt / kPiAutocorrelation;
     for (int j = 0; j < points; ++j) {
         double sum = 0.0;
         for (int tau = 0; tau < lags; ++tau)

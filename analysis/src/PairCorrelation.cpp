@@ -21,7 +21,7 @@ namespace velt::analysis {
 
 namespace {
 
-inline double Fold(double d)
+inline double FoldPairDistance(double d)
 {
     d = d - std::trunc(d);
     return d - std::trunc(2.0 * d);
@@ -34,9 +34,9 @@ inline void CountPair(const double* a, const double* b, const double* h, double 
 {
     double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
     if (periodic) {
-        dx = Fold(dx);
-        dy = Fold(dy);
-        dz = Fold(dz);
+        dx = FoldPairDistance(dx);
+        dy = FoldPairDistance(dy);
+        dz = FoldPairDistance(dz);
     }
     const double rx = h[0] * dx + h[1] * dy + h[2] * dz;
     const double ry = h[3] * dx + h[4] * dy + h[5] * dz;
@@ -334,6 +334,7 @@ VELT_DISTANCE_CLONES void SquaredDistances(const double* p, const double* gx, co
             s[j] = distance(px - gx[j], py - gy[j], pz - gz[j]);
     }
 }
+#undef VELT_DISTANCE_CLONES
 
 // Counts the pairs of one point p against points [begin, end) of gx, gy, gz.
 void CountAgainst(const double* p, const double* gx, const double* gy, const double* gz, int begin, int end,
@@ -602,7 +603,7 @@ void SortIntoTypes(const SimReader& reader, bool periodic, std::vector<std::vect
     for (std::size_t i = 0; i < reader.atomType.size(); ++i) {
         auto& v = typeCoords[static_cast<std::size_t>(reader.atomType[i] - 1)];
         for (float x : {reader.fx[i], reader.fy[i], reader.fz[i]})
-            v.push_back(periodic ? Fold(x) : double(x));
+            v.push_back(periodic ? FoldPairDistance(x) : double(x));
     }
 }
 
@@ -691,7 +692,7 @@ int CalcPairCorrelation(SimReader* reader, AnalysisCondition* condition, Progres
     } catch (const std::bad_alloc&) {
         return 4;
     }
-    auto fold = [periodic](double v) { return periodic ? Fold(v) : v; };
+    auto fold = [periodic](double v) { return periodic ? FoldPairDistance(v) : v; };
 
     int used = 0;
     const int walked = ForEachUsedFrame(reader, c->firstFrame, total, c->frameInterval, progress, [&]() -> int {
