@@ -1,5 +1,31 @@
 # Helpers shared by every module's CMakeLists.txt.
 
+# ccache takes a compile that loads a precompiled header only when told to
+# ignore the header's time stamps.
+function(velt_pch_ccache target)
+  if(CCACHE_PROGRAM)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
+  endif()
+endfunction()
+
+# velt_shared_pch(OWNER HEADERS... USERS TARGETS...) : OWNER precompiles the
+# headers and each of USERS that exists loads OWNER's instead of parsing them.
+function(velt_shared_pch owner)
+  cmake_parse_arguments(ARG "" "" "USERS" ${ARGN})
+  target_precompile_headers(${owner} PRIVATE ${ARG_UNPARSED_ARGUMENTS})
+  # GCC refuses the header in a compile without every macro it was built
+  # with, and a shared library's own OWNER_EXPORTS is one; nothing uses it.
+  set_target_properties(${owner} PROPERTIES DEFINE_SYMBOL "")
+  velt_pch_ccache(${owner})
+  foreach(user ${ARG_USERS})
+    if(TARGET ${user})
+      target_precompile_headers(${user} REUSE_FROM ${owner})
+      velt_pch_ccache(${user})
+    endif()
+  endforeach()
+endfunction()
+
 # velt_library(NAME SOURCES ... [LINKS ...]) : one shared library of the suite.
 function(velt_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
@@ -56,12 +82,7 @@ function(velt_test name)
   # programs -fPIC, so every test program is built so.
   if(VELT_TEST_PCH)
     target_compile_options(${name} PRIVATE -fPIC)
-    # ccache takes a compile that loads a precompiled header only when told
-    # to ignore the header's time stamps.
-    if(CCACHE_PROGRAM)
-      set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
-        "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
-    endif()
+    velt_pch_ccache(${name})
     get_property(pch_owner GLOBAL PROPERTY VELT_TEST_PCH_OWNER)
     if(pch_owner)
       target_precompile_headers(${name} REUSE_FROM ${pch_owner})

@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev liblammps-dev lammps openmpi-bin libopenmpi-dev
   xvfb xauth locales
   fonts-ipafont-gothic
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   voro++ voro++-dev
   # Walk-throughs of the programs under the virtual display: screenshots,
   # input from outside the program, and a window manager that frames,

@@ -1,0 +1,27 @@
+# Libraries of several batches load the standard headers they all use (and,
+# on the window side, the Qt headers) from one precompiled header, built once
+# by the first library of each side, instead of parsing them in every batch:
+# those headers are most of what a batch parses.
+#
+# GCC takes a precompiled header only into a compile that defines at least
+# the macros the header was built with: the owners are the lowest library of
+# each side, whose definitions every other library of that side inherits.
+# A library left out of the lists below simply parses its headers itself.
+
+set(VELT_PCH_STD_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <compare> <cstdarg> <cstddef>
+  <cstdint> <cstdio> <cstdlib> <cstring> <deque> <filesystem> <fstream>
+  <functional> <list> <map> <memory> <mutex> <optional> <set> <span>
+  <sstream> <string> <utility> <vector>)
+set(VELT_PCH_QT_HEADERS
+  <QAction> <QApplication> <QImage> <QLabel> <QOpenGLWidget> <QPainter>
+  <QPointer> <QString> <QSurfaceFormat> <QTimer> <QWidget>)
+
+# The standard side: libraries that stand on the platform core only.
+velt_shared_pch(VeltPlatform ${VELT_PCH_STD_HEADERS}
+  USERS VeltBS VeltDB VeltGC VeltForcefield VeltDocument VeltBuilding
+        AnalysisCore DynacoreCore MolRec ArborgenCore VeltMcFiles)
+# The window side: libraries on the platform's Qt layer.
+velt_shared_pch(VeltPlatformUi ${VELT_PCH_STD_HEADERS} ${VELT_PCH_QT_HEADERS}
+  USERS VeltWD VeltBuildingDialogs VeltConditions VeltMainWindow Velt2D
+        VeltForcefieldDialogs VeltMdRun AtomscopeUi GaugeUi)
