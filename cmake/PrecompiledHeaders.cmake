@@ -6,7 +6,9 @@
 # GCC takes a precompiled header only into a compile that defines at least
 # the macros the header was built with: the owners are the lowest library of
 # each side, whose definitions every other library of that side inherits.
-# A library left out of the lists below simply parses its headers itself.
+# The header also carries the visibility it was built with, so only the
+# shared libraries (hidden by default, as their owners) load it. A library
+# left out of the lists below simply parses its headers itself.
 
 set(VELT_PCH_STD_HEADERS
   <algorithm> <array> <atomic> <chrono> <cmath> <compare> <cstdarg> <cstddef>
@@ -17,11 +19,9 @@ set(VELT_PCH_QT_HEADERS
   <QAction> <QApplication> <QImage> <QLabel> <QOpenGLWidget> <QPainter>
   <QPointer> <QString> <QSurfaceFormat> <QTimer> <QWidget>)
 
-# The standard side: libraries that stand on the platform core only.
+# The standard side: shared libraries that stand on the platform core only.
 velt_shared_pch(VeltPlatform ${VELT_PCH_STD_HEADERS}
-  USERS VeltBS VeltDB VeltGC VeltForcefield VeltDocument VeltBuilding
-        AnalysisCore DynacoreCore MolRec ArborgenCore VeltMcFiles)
-# The window side: libraries on the platform's Qt layer.
+  USERS VeltBS VeltDB VeltGC VeltForcefield VeltDocument VeltBuilding)
+# The window side: shared libraries on the platform's Qt layer.
 velt_shared_pch(VeltPlatformUi ${VELT_PCH_STD_HEADERS} ${VELT_PCH_QT_HEADERS}
-  USERS VeltWD VeltBuildingDialogs VeltConditions VeltMainWindow Velt2D
-        VeltForcefieldDialogs VeltMdRun AtomscopeUi GaugeUi)
+  USERS VeltWD VeltBuildingDialogs VeltConditions Velt2D VeltForcefieldDialogs)
