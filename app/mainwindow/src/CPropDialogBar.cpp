@@ -60,8 +60,8 @@ BOOL CPropDialogBar::Create(QWidget* host, CZepView* view)
     m_tabs->addTab(m_comp->GetWidget(), caption(IDS_TAB_COMPONENT));
     m_tabs->addTab(m_cell->GetWidget(), caption(IDS_TAB_CELL));
     m_tabs->addTab(m_listArea, caption(IDS_TAB_LIST));
-    for (int i = 0; i < m_tabs->count(); ++i)
-        m_tabs->widget(i)->setVisible(true);
+    // The tabs show one page at a time: a page shown here by hand would stay
+    // on top of the current one.
     SelectTab(kTabCell);
     OnSelChange();
     QObject::connect(m_tabs, &QTabWidget::currentChanged, box, [this](int) { OnSelChange(); });

@@ -565,6 +565,33 @@ TEST_F(MainWindowTest, TheListTabShowsTheComponentList)
     EXPECT_EQ(bar->GetListPage()->GetLines().GetCount(), 2);
 }
 
+// The property bar shows one page at a time: in Expert mode the List page's
+// buttons and list were drawn over the Cell page, clicked tab by tab.
+TEST_F(MainWindowTest, ThePropertyBarShowsOnePageAtATime)
+{
+    platform::RegistryStore().SetDword(kSettingsKey, "RunMode", 2);
+    platform::RegistryStore().SetDword(kSettingsKey, "ToolBarExpProp", 1);
+    Start();
+    platform::ui::PumpMessages();
+    ASSERT_TRUE(Frame().IsPropertyBarVisible());
+    CPropDialogBar* bar = Frame().GetPropDialogBar();
+    ASSERT_NE(bar->GetListPage(), nullptr);
+    QWidget* pages[] = {bar->GetCompPage().GetWidget(), bar->GetCellPage().GetWidget(), bar->GetListArea()};
+    auto* tabs = bar->GetWidget()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int tab : {CPropDialogBar::kTabCell, CPropDialogBar::kTabList, CPropDialogBar::kTabComponent,
+                    CPropDialogBar::kTabCell}) {
+        if (tab != bar->GetCurSel()) {
+            const QPoint at = tabs->tabRect(tab).center();
+            SendMouse(tabs, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            SendMouse(tabs, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        }
+        ASSERT_EQ(bar->GetCurSel(), tab);
+        for (int page = 0; page < 3; ++page)
+            EXPECT_EQ(pages[page]->isVisible(), page == tab) << "tab " << tab << ", page " << page;
+    }
+}
+
 TEST_F(MainWindowTest, OpensByExtensionWithoutCaseAndImportsOnlyIntoAnUnmodifiedDocument)
 {
     Start();
