@@ -173,8 +173,22 @@ std::string CFrontEndView::PreviousCondition() const
     return platform::JoinPath(AnalysisDir(), m_doc.baseName + m_kind.conditionExt);
 }
 
+bool CFrontEndView::PrepareAnalysisDir() const
+{
+    const std::string dir = AnalysisDir();
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec))
+        return true;
+    if (!dir.empty() && std::filesystem::create_directories(dir, ec) && !ec)
+        return true;
+    Say(kNoAnalysisFolder, dir);
+    return false;
+}
+
 void CFrontEndView::RunAnalysis(const std::function<std::string(const std::vector<std::string>&)>& text)
 {
+    if (!PrepareAnalysisDir())
+        return;
     COutFileDlg dlg(m_kind, AnalysisDir(), m_doc.baseName, GetTopLevelParent());
     if (dlg.DoModal() != IDOK)
         return;
@@ -194,6 +208,9 @@ void CFrontEndView::RunAnalysis(const std::function<std::string(const std::vecto
 
 void CFrontEndView::OnViewResult()
 {
+    // The viewer starts in the analysis folder.
+    if (!PrepareAnalysisDir())
+        return;
     std::vector<std::string> args;
     if (!m_resultName.empty() && FileExists(platform::JoinPath(AnalysisDir(), m_resultName)))
         args.push_back(m_resultName);

@@ -209,11 +209,51 @@ TEST_F(PairWindow, RunFailuresAreReportedAndStartNothing)
     std::filesystem::rename(sim + ".gone", sim);
 
     // The analysis folder cannot take the condition file.
-    std::filesystem::remove_all(analysisDir);
+    std::filesystem::remove(analysisDir + "/a.ipar");
+    std::filesystem::create_directories(analysisDir + "/a.ipar/in-the-way");
     boxes.Clear();
     app->Frame()->SendCommand(ID_RUN);
     EXPECT_EQ(std::vector<std::string> {"Cannot open " + analysisDir + "/a.ipar."}, Texts());
     EXPECT_EQ("", Recorded(analysisLog));
+
+    // The settings name a folder that cannot be made: the box says what is
+    // missing and how to make it, and neither program starts.
+    const std::string curvistLog = InstallStandIn("Curvist");
+    std::filesystem::remove_all(analysisDir);
+    std::ofstream(analysisDir) << "a file where the folder belongs\n";
+    for (UINT command : {UINT(ID_RUN), kPairKind.viewResultCommand}) {
+        boxes.Clear();
+        app->Frame()->SendCommand(command);
+        ASSERT_EQ(1u, Texts().size()) << command;
+        EXPECT_EQ(0u, Texts()[0].find("The analysis folder " + analysisDir + " does not exist and could not be made."))
+            << Texts()[0];
+        EXPECT_NE(std::string::npos, Texts()[0].find("Start Velt once")) << Texts()[0];
+    }
+    EXPECT_EQ("", Recorded(analysisLog));
+    EXPECT_FALSE(std::filesystem::exists(curvistLog)) << "after the wait for the analysis";
+}
+
+// A user who never started Velt has no user folder: the analysis folder the
+// shipped settings name is made, and the analysis and the viewer start in it.
+TEST_F(PairWindow, AUserWhoNeverStartedVeltGetsTheAnalysisFolderMade)
+{
+    platform::RegistryStore().DeleteValue("HKEY_CURRENT_USER\\Software\\Tarnwell\\VeltX3.0\\Common Environment",
+                                          "Location4");
+    const std::string fresh = env.Home() + "/VeltX4.0/Analysis";
+    ASSERT_FALSE(std::filesystem::exists(fresh));
+    const std::string analysisLog = InstallStandIn("analysis");
+    const std::string curvistLog = InstallStandIn("Curvist");
+    const std::string sim = Trajectory();
+    ASSERT_TRUE(Start(kPairKind, PairViews(), {sim}));
+    AcceptProposedName();
+
+    app->Frame()->SendCommand(kPairKind.viewResultCommand);
+    EXPECT_EQ("1\n-qlpair\n" + fresh + "\n", Recorded(curvistLog));
+    std::filesystem::remove_all(fresh);
+    app->Frame()->SendCommand(ID_RUN);
+    EXPECT_TRUE(std::filesystem::is_regular_file(fresh + "/a.ipar"));
+    EXPECT_EQ("1\na.ipar\n" + fresh + "\n", Recorded(analysisLog));
+    EXPECT_EQ(std::vector<std::string> {}, Texts());
 }
 
 TEST_F(PairWindow, OpenKeepsTheDocumentOnARefusedFileAndListsRecentFiles)

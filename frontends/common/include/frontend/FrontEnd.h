@@ -27,6 +27,9 @@ inline constexpr char kOverwrite[] = "Overwrite %s?";
 inline constexpr char kCannotOpen[] = "Cannot open %s.";
 inline constexpr char kNotFound[] = "%s not found.";
 inline constexpr char kCannotStart[] = "The program %s could not be started.";
+inline constexpr char kNoAnalysisFolder[] =
+    "The analysis folder %s does not exist and could not be made.\n"
+    "Start Velt once to make your user folder (it holds the Analysis folder), or make the folder yourself.";
 inline constexpr char kNameFormat[] = "%s%04d";
 
 // Command and control ids both front ends use.
@@ -130,6 +133,10 @@ protected:
     // made from the dialog's full result paths.
     void RunAnalysis(const std::function<std::string(const std::vector<std::string>& resultPaths)>& text);
     std::string AnalysisDir() const { return m_env.GetDir(FrontEndEnv::DIR_PRV_ANALYSIS); }
+    // The analysis folder the settings name, made when missing (a user who
+    // never started Velt has none yet); false, with a box saying what is
+    // missing and how to make it, when it cannot be made.
+    bool PrepareAnalysisDir() const;
     std::string PreviousCondition() const;
 
     const FrontEndKind& m_kind;
