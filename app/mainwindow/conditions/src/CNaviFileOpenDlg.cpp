@@ -1,8 +1,10 @@
 #include "VeltConditions/CNaviFileOpenDlg.h"
+#include "platform/Paths.h"
 #include "platform/Resources.h"
 #include "platform/ui/CommonDialogs.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace velt::cond {
 
@@ -25,8 +27,46 @@ constexpr UINT kStrFileName = 5332, kStrPath = 5333;
 
 } // namespace
 
-CNaviFileOpenDlg::CNaviFileOpenDlg(CWnd* parent) : CDialog(IDD, parent)
+CNaviFileOpenDlg::CNaviFileOpenDlg(CWnd* parent) : CDialog(IDD, parent), m_examples(FindExamples(ExamplesFolder()))
 {
+}
+
+CString CNaviFileOpenDlg::ExamplesFolder()
+{
+    return CString(platform::JoinPath(platform::ProgramDir(), "Examples"));
+}
+
+std::vector<CString> CNaviFileOpenDlg::FindExamples(const CString& folder)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> found;
+    std::error_code ec;
+    // One folder an example: Examples/<name>/<name>.zep beside its files.
+    for (fs::directory_iterator dir(folder.str(), ec), end; !ec && dir != end; dir.increment(ec)) {
+        if (!dir->is_directory(ec))
+            continue;
+        std::error_code inner;
+        for (fs::directory_iterator file(dir->path(), inner); !inner && file != end; file.increment(inner)) {
+            std::string ext = file->path().extension().string();
+            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            if (ext == ".zep" && file->is_regular_file(inner))
+                found.push_back(file->path().string());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return {found.begin(), found.end()};
+}
+
+CString CNaviFileOpenDlg::BrowseFolder() const
+{
+    for (const CString& path : m_recentFiles) {
+        if (path.IsEmpty())
+            break;
+        const int slash = path.ReverseFind('/');
+        if (slash > 0)
+            return path.Left(slash);
+    }
+    return ExamplesFolder();
 }
 
 void CNaviFileOpenDlg::DoDataExchange(CDataExchange* dx)
@@ -46,10 +86,17 @@ BOOL CNaviFileOpenDlg::OnInitDialog()
     list->InsertColumn(1, platform::LoadResourceString(kStrPath), LVCFMT_LEFT, 700);
     list->DeleteAllItems();
     m_listed.clear();
+    std::vector<CString> rows;
     for (const CString& path : m_recentFiles) {
         // The list ends at its first empty entry.
         if (path.IsEmpty())
             break;
+        rows.push_back(path);
+    }
+    for (const CString& path : m_examples)
+        if (std::find(rows.begin(), rows.end(), path) == rows.end())
+            rows.push_back(path);
+    for (const CString& path : rows) {
         const int slash = path.ReverseFind('/');
         if (slash < 0)
             continue;
@@ -85,6 +132,7 @@ void CNaviFileOpenDlg::OnOK()
 void CNaviFileOpenDlg::OnBrowse()
 {
     CFileDialog dlg(TRUE, "zep", nullptr, OFN_HIDEREADONLY, platform::LoadResourceString(kFilter), this);
+    dlg.m_ofn.lpstrInitialDir = BrowseFolder();
     if (dlg.DoModal() == IDOK)
         SetDlgItemText(IDC_PATH, dlg.GetPathName());
 }

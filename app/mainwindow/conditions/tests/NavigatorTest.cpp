@@ -7,6 +7,8 @@
 #include "VeltConditions/CNaviRestartDlg.h"
 #include "VeltConditions/ZepNavigator.h"
 
+#include "platform/ui/CommonDialogs.h"
+
 #include <filesystem>
 
 using namespace velt::doc;
@@ -167,10 +169,51 @@ TEST_F(NavigatorTest, RestartNeedsASavedRunUnlessInHiddenMode)
     EXPECT_TRUE(boxes.ShownIds().empty());
 }
 
+// A new user, with no recent inputs, finds the shipped example in the list,
+// chosen already, and Browse starts in the examples folder; with a recent
+// input the example follows it and Browse starts in the recent input's folder.
+TEST_F(NavigatorTest, ANewUserFindsTheShippedExampleInTheListAndFromBrowse)
+{
+    const std::string examples = CNaviFileOpenDlg::ExamplesFolder().str();
+    const std::string example = examples + "/Deposition/Deposition.zep";
+    ASSERT_TRUE(std::filesystem::is_regular_file(example)) << example;
+    std::string browsedFrom;
+    OnModal<CFileDialog>([&](CFileDialog& d) { browsedFrom = d.GetFolderPath().str(); });
+
+    CNaviFileOpenDlg fresh;
+    OnModal<CNaviFileOpenDlg>([&](CNaviFileOpenDlg& d) {
+        auto* list = d.GetDlgItemAs<CListCtrl>(CNaviFileOpenDlg::IDC_LIST);
+        ASSERT_EQ(list->GetItemCount(), 1);
+        EXPECT_EQ(list->GetItemText(0, 0), "Deposition");
+        EXPECT_EQ(d.GetDlgItemText(CNaviFileOpenDlg::IDC_PATH).str(), example);
+        Click(d, CNaviFileOpenDlg::IDC_BROWSE);
+        Click(d, IDOK);
+    });
+    ASSERT_EQ(fresh.DoModal(), IDOK);
+    EXPECT_EQ(fresh.m_strPath.str(), example);
+    EXPECT_EQ(std::filesystem::canonical(browsedFrom), std::filesystem::canonical(examples));
+
+    const std::filesystem::path own = env.Path("inputs/own.zep");
+    std::filesystem::create_directories(own.parent_path());
+    CNaviFileOpenDlg returning;
+    returning.m_recentFiles = {own.string().c_str(), example.c_str()};
+    OnModal<CNaviFileOpenDlg>([&](CNaviFileOpenDlg& d) {
+        auto* list = d.GetDlgItemAs<CListCtrl>(CNaviFileOpenDlg::IDC_LIST);
+        ASSERT_EQ(list->GetItemCount(), 2) << "the example listed once";
+        EXPECT_EQ(list->GetItemText(0, 0), "own");
+        EXPECT_EQ(list->GetItemText(1, 1).str(), example);
+        Click(d, CNaviFileOpenDlg::IDC_BROWSE);
+        Click(d, IDCANCEL);
+    });
+    returning.DoModal();
+    EXPECT_EQ(std::filesystem::canonical(browsedFrom), std::filesystem::canonical(own.parent_path()));
+}
+
 TEST_F(NavigatorTest, OpenDialogListsRecentInputsByName)
 {
     CNaviFileOpenDlg dlg;
     dlg.m_recentFiles = {"/F/b.zep", "nopath.zep", "/G/run2.zep", "", "/H/late.zep"};
+    dlg.m_examples.clear(); // the recent inputs alone
     OnModal<CNaviFileOpenDlg>([&](CNaviFileOpenDlg& d) {
         auto* list = d.GetDlgItemAs<CListCtrl>(CNaviFileOpenDlg::IDC_LIST);
         ASSERT_EQ(list->GetItemCount(), 2);
@@ -189,6 +232,7 @@ TEST_F(NavigatorTest, OpenDialogListsRecentInputsByName)
     EXPECT_EQ(dlg.m_strPath, "/typed/own.zep");
 
     CNaviFileOpenDlg empty;
+    empty.m_examples.clear();
     OnModal<CNaviFileOpenDlg>([&](CNaviFileOpenDlg& d) {
         EXPECT_EQ(d.GetDlgItemAs<CListCtrl>(CNaviFileOpenDlg::IDC_LIST)->GetItemCount(), 0);
         EXPECT_EQ(d.GetDlgItemText(CNaviFileOpenDlg::IDC_PATH), "");

@@ -1,5 +1,6 @@
 #pragma once
-// Picks an MD input to open: from the recent-file list or by browsing.
+// Picks an MD input to open: from the recent-file list, the shipped
+// examples or by browsing.
 #include "platform/ui/Dialog.h"
 
 #include <vector>
@@ -24,7 +25,18 @@ public:
     // The application's recent-file list, most recent first; the caller
     // fills it before showing the dialog.
     std::vector<CString> m_recentFiles;
+    // The shipped example inputs, listed after the recent ones so that a new
+    // user finds them; the constructor fills it from the program folder.
+    std::vector<CString> m_examples;
     CString m_strPath;
+
+    // The inputs (*.zep) in the folders of folder, sorted by path.
+    static std::vector<CString> FindExamples(const CString& folder);
+    // The program folder's Examples folder.
+    static CString ExamplesFolder();
+    // Where Browse starts: the folder of the most recent input, else the
+    // examples folder.
+    CString BrowseFolder() const;
 
 private:
     std::vector<CString> m_listed; // the paths of the list's rows
