@@ -16,6 +16,7 @@
 #include "platform/Resources.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TopLevel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -279,6 +280,8 @@ BOOL CMainFrame::LoadFrame()
     ApplyRunMode();
     OnUpdateFrameTitle();
     PlaceWindow();
+    // The run-progress window of a run started from here stays above it.
+    platform::ui::OfferOwnerWindow(w);
     DragAcceptFiles();
     return TRUE;
 }

@@ -22,8 +22,10 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 constexpr const char* kWndProperty = "veltWnd";
@@ -617,6 +619,34 @@ bool CWnd::Dispatch(QObject*, void* rawEvent)
     }
 }
 
+void platform::ui::OfferOwnerWindow(QWidget* window)
+{
+    if (!window || QGuiApplication::platformName() != "xcb")
+        return;
+    const WId id = window->window()->winId();
+    ::setenv(kOwnerWindowVariable, std::to_string(static_cast<unsigned long long>(id)).c_str(), 1);
+}
+
+bool platform::ui::KeepAboveOwner(QWidget* window)
+{
+    const char* offered = std::getenv(kOwnerWindowVariable);
+    if (!window || !offered || !*offered || QGuiApplication::platformName() != "xcb")
+        return false;
+    char* end = nullptr;
+    const unsigned long long id = std::strtoull(offered, &end, 10);
+    if (id == 0 || *end)
+        return false;
+    window = window->window();
+    window->winId();
+    QWindow* owner = QWindow::fromWinId(static_cast<WId>(id));
+    if (!owner || !window->windowHandle())
+        return false;
+    // The foreign window lives as long as the dialog that leans on it.
+    QObject::connect(window, &QObject::destroyed, owner, [owner] { owner->deleteLater(); });
+    window->windowHandle()->setTransientParent(owner);
+    return true;
+}
+
 void platform::ui::PlaceOnScreen(QWidget* window, ScreenPlace place, int stacked)
 {
     if (!window)
@@ -628,7 +658,6 @@ void platform::ui::PlaceOnScreen(QWidget* window, ScreenPlace place, int stacked
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect free = screen->availableGeometry();
     // The window manager's frame is known only once it has framed the
     // window; until then a usual title bar and border are assumed.
     QMargins frame(window->geometry().left() - window->frameGeometry().left(),
@@ -637,24 +666,46 @@ void platform::ui::PlaceOnScreen(QWidget* window, ScreenPlace place, int stacked
                    window->frameGeometry().bottom() - window->geometry().bottom());
     if (frame.isNull())
         frame = QMargins(4, 30, 4, 4);
-    const QSize most(free.width() - frame.left() - frame.right(), free.height() - frame.top() - frame.bottom());
-    const QSize size = window->size().boundedTo(most);
+    const QRect placed = PlaceInArea(screen->availableGeometry(), frame, window->size(), place, stacked);
+    // A window made smaller than its layout's least size would grow back
+    // past the screen's edge.
+    if (placed.size() != window->size())
+        window->setMinimumSize(window->minimumSize().boundedTo(placed.size()));
+    window->setGeometry(placed);
+}
+
+QRect platform::ui::PlaceInArea(const QRect& free, const QMargins& frame, const QSize& wanted, ScreenPlace place,
+                                int stacked)
+{
+    const bool half = place == ScreenPlace::RightUpperHalf || place == ScreenPlace::RightLowerHalf;
+    // The lower half starts where the upper one ends, whatever the rounding.
+    const int upperHeight = free.height() / 2;
+    QRect area = free;
+    if (place == ScreenPlace::RightUpperHalf)
+        area.setHeight(upperHeight);
+    else if (place == ScreenPlace::RightLowerHalf)
+        area.setTop(free.top() + upperHeight);
+    const QSize most(std::max(1, area.width() - frame.left() - frame.right()),
+                     std::max(1, area.height() - frame.top() - frame.bottom()));
+    const QSize size = wanted.boundedTo(most);
     const int width = size.width() + frame.left() + frame.right();
     const int height = size.height() + frame.top() + frame.bottom();
-    const bool right = place == ScreenPlace::TopRight || place == ScreenPlace::BottomRight;
-    const bool bottom = place == ScreenPlace::BottomRight || place == ScreenPlace::BottomLeft;
-    int x = right ? free.right() + 1 - width : free.left();
-    int y = bottom ? free.bottom() + 1 - height : free.top();
+    const bool right = place != ScreenPlace::TopLeft && place != ScreenPlace::BottomLeft;
+    const bool bottom = place == ScreenPlace::BottomRight || place == ScreenPlace::BottomLeft ||
+        place == ScreenPlace::RightLowerHalf;
+    int x = right ? area.right() + 1 - width : area.left();
+    int y = bottom ? area.bottom() + 1 - height : area.top();
     if (stacked > 0) {
-        // Down (up) the screen's edge, then the next column inwards.
-        const int rows = std::max(1, free.height() / height);
-        const int columns = std::max(1, free.width() / width);
+        // Down (up) the screen's edge, then the next column inwards; a half
+        // keeps its windows in its own half.
+        const int rows = half ? 1 : std::max(1, area.height() / height);
+        const int columns = std::max(1, area.width() / width);
         const int row = stacked % rows;
         const int column = (stacked / rows) % columns;
         y += bottom ? -row * height : row * height;
         x += right ? -column * width : column * width;
     }
     // The client area inside the frame, whose corner is (x, y).
-    window->setGeometry(x + frame.left(), y + frame.top(), size.width(), size.height());
+    return QRect(x + frame.left(), y + frame.top(), size.width(), size.height());
 }
 

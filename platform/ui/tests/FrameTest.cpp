@@ -157,6 +157,45 @@ TEST(FrameTest, WindowsOpenInTheirCornerWhollyOnTheScreen)
     EXPECT_GE(tall.geometry().top(), free.top() + kTitleBar);
 }
 
+// The two live windows of a run share the right edge: each stays wholly on
+// the free area, frame included, neither covers the other, and a second run's
+// 3D window moves inwards rather than onto the graphs. At 1024 x 768 the
+// corners alone overlapped them by 170 px and pushed the lower one off.
+TEST(FrameTest, TheLiveWindowsShareTheRightEdgeOfSmallScreens)
+{
+    using platform::ui::PlaceInArea;
+    using platform::ui::ScreenPlace;
+    const QSize view(424, 446), graphs(424, 466); // their template sizes with menu bars
+    const struct {
+        QRect free;
+        QMargins frame;
+    } cases[] = {
+        {{0, 0, 1024, 768}, {4, 30, 4, 4}},  {{0, 0, 1024, 768}, {1, 22, 1, 1}},
+        {{0, 24, 1024, 720}, {4, 30, 4, 4}}, {{0, 0, 800, 600}, {4, 30, 4, 4}},
+        {{0, 0, 1920, 1080}, {4, 30, 4, 4}},
+    };
+    for (const auto& c : cases) {
+        const auto outer = [&c](const QRect& client) { return client.marginsAdded(c.frame); };
+        const QRect upper = outer(PlaceInArea(c.free, c.frame, view, ScreenPlace::RightUpperHalf));
+        const QRect lower = outer(PlaceInArea(c.free, c.frame, graphs, ScreenPlace::RightLowerHalf));
+        const QRect second = outer(PlaceInArea(c.free, c.frame, view, ScreenPlace::RightUpperHalf, 1));
+        for (const QRect& r : {upper, lower, second})
+            EXPECT_TRUE(c.free.contains(r)) << c.free.height() << " " << r.top() << ".." << r.bottom();
+        EXPECT_FALSE(upper.intersects(lower)) << c.free.height();
+        // A screen narrower than two views has no room for the second beside.
+        if (c.free.width() >= 2 * upper.width()) {
+            EXPECT_FALSE(second.intersects(lower)) << c.free.height();
+            EXPECT_FALSE(second.intersects(upper)) << c.free.height();
+        }
+        EXPECT_EQ(upper.right(), c.free.right());
+        EXPECT_EQ(lower.bottom(), c.free.bottom());
+        // A screen with room keeps the windows' own sizes.
+        if (c.free.height() >= 2 * (graphs.height() + c.frame.top() + c.frame.bottom())) {
+            EXPECT_EQ(lower.size(), graphs.grownBy(c.frame));
+        }
+    }
+}
+
 TEST(CommandRegistry, RunsHandlersByIdAndReportsMissingOnes)
 {
     platform::ui::CommandRegistry r;

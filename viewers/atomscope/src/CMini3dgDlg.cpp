@@ -27,6 +27,9 @@ const bool registeredLive = platform::ui::RegisterDialogTemplate(
     "AtomscopeUi",
     {CMini3dgDlg::IDD, "Running system", false, {{{velt::wd::CKesDlg::IDC_GLAREA, Ctl::Pane, "", 0, {}, 420, 400}}}});
 
+// The least size of the view, which fits half of a 1024 x 768 screen.
+const QSize kLeastPane(200, 160);
+
 // Live windows of this viewer now open, each at its own place.
 int s_liveWindowsOpen = 0;
 
@@ -70,9 +73,17 @@ void CMini3dgDlg::Create()
 {
     CDialog::Create(IDD, nullptr);
     UpdateData(FALSE);
-    // Beside the run's progress window, which opens at the top left; the
-    // windows of further runs below it, so that none covers another.
-    platform::ui::PlaceOnScreen(GetWidget(), platform::ui::ScreenPlace::TopRight, s_liveWindowsOpen++);
+    // The template's size first; on a small screen the view may then shrink
+    // to its half of the right edge.
+    if (QWidget* w = GetWidget()) {
+        w->adjustSize();
+        if (CWnd* pane = GetDlgItem(IDC_GLAREA); pane && pane->GetWidget())
+            pane->GetWidget()->setMinimumSize(kLeastPane);
+    }
+    // Beside the run's progress window, which opens at the top left, above
+    // the live graphs, which take the lower half; the windows of further
+    // runs inwards, so that none covers another.
+    platform::ui::PlaceOnScreen(GetWidget(), platform::ui::ScreenPlace::RightUpperHalf, s_liveWindowsOpen++);
 }
 
 void CMini3dgDlg::Show()

@@ -61,8 +61,16 @@ void CMiniGaugeDlg::BuildGraphs()
 void CMiniGaugeDlg::Create()
 {
     CDialog::Create(IDD, nullptr);
-    // Under the live 3D window and clear of the run's progress window.
-    platform::ui::PlaceOnScreen(GetWidget(), platform::ui::ScreenPlace::BottomRight);
+    // The template's size first; on a small screen the graphs may then
+    // shrink to their half of the right edge.
+    if (QWidget* w = GetWidget()) {
+        w->adjustSize();
+        if (CWnd* pane = GetDlgItem(IDC_AREA); pane && pane->GetWidget())
+            pane->GetWidget()->setMinimumSize(200, 160);
+    }
+    // Under the live 3D window, each in its half of the right edge, and
+    // clear of the run's progress window.
+    platform::ui::PlaceOnScreen(GetWidget(), platform::ui::ScreenPlace::RightLowerHalf);
 }
 
 void CMiniGaugeDlg::Show()

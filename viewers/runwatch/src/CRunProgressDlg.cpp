@@ -80,6 +80,9 @@ CRunProgressDlg::CRunProgressDlg(EngineEntry engine)
         }
         w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        // Above the main program's window, whose banner points to Cancel
+        // here, yet not above every other window.
+        platform::ui::KeepAboveOwner(w);
         // The live windows open in the other corners and leave its controls free.
         platform::ui::PlaceOnScreen(w, platform::ui::ScreenPlace::TopLeft);
     }

@@ -3,14 +3,19 @@
 // whether the program's event loop runs (a program ends with its last
 // frame only then).
 class QWidget;
+class QMargins;
+class QRect;
+class QSize;
 
 #pragma GCC visibility push(default)
 
 namespace platform::ui {
 
 // The corners of the screen where the suite's windows open: each program
-// its own, so that windows that show together do not hide each other.
-enum class ScreenPlace { TopLeft, TopRight, BottomRight, BottomLeft };
+// its own, so that windows that show together do not hide each other. The
+// halves of the right edge hold the two live windows of a run: each is made
+// no taller than half the free area, so that neither covers the other.
+enum class ScreenPlace { TopLeft, TopRight, BottomRight, BottomLeft, RightUpperHalf, RightLowerHalf };
 
 // Moves a top-level window into a corner of its screen's free area with its
 // whole frame, title bar included, on the screen; a window larger than the
@@ -19,6 +24,20 @@ enum class ScreenPlace { TopLeft, TopRight, BottomRight, BottomLeft };
 // (above, in a bottom corner) that many windows of its size, so that windows
 // of one kind open side by side rather than on top of each other.
 void PlaceOnScreen(QWidget* window, ScreenPlace place, int stacked = 0);
+// The client rectangle PlaceOnScreen gives a window of size whose window
+// manager's frame adds frame, on a screen whose free area is free.
+QRect PlaceInArea(const QRect& free, const QMargins& frame, const QSize& size, ScreenPlace place, int stacked = 0);
+
+// Keeps the dialogs of the programs this one starts above window: its
+// window id goes to them in their environment. Only on a window system
+// whose windows have ids that other programs can name (X11).
+void OfferOwnerWindow(QWidget* window);
+// Makes a top-level window a transient of the window the starting program
+// offered: above it, as its dialog is, and not above every other window.
+// False when no window was offered.
+bool KeepAboveOwner(QWidget* window);
+// The environment variable that carries the offered window's id.
+inline constexpr char kOwnerWindowVariable[] = "VELT_OWNER_WINDOW";
 
 // True while Application::Run's event loop runs.
 bool MainLoopRunning();
