@@ -1750,9 +1750,11 @@ TEST_F(MainWindowTest, TheNavigatorStartsANewInputOrOpensARecentOne)
     });
     OnModal<CNaviFileOpenDlg>([&](CNaviFileOpenDlg& d) {
         auto* list = d.GetDlgItemAs<CListCtrl>(CNaviFileOpenDlg::IDC_LIST);
-        ASSERT_EQ(list->GetItemCount(), 1);
+        // The recent input first, then the shipped example.
+        ASSERT_EQ(list->GetItemCount(), 2);
         EXPECT_EQ(list->GetItemText(0, 0), "b");
         EXPECT_EQ(list->GetItemText(0, 1), saved.c_str());
+        EXPECT_EQ(list->GetItemText(1, 0), "Deposition");
         Shot("11-navigator-open");
         Click(d, IDOK);
     });
