@@ -64,9 +64,10 @@ at() { # at TITLE DX DY: a click at a place inside the window
     xdotool mousemove "$x" "$y" click 1
     sleep 0.4
 }
-type_into() { # type_into TITLE DX DY TEXT: a field clicked, then typed into
+type_into() { # type_into TITLE DX DY TEXT: a field clicked, its text replaced by TEXT
     focus "$1"
     at "$1" "$2" "$3"
+    xdotool key ctrl+a
     xdotool type --delay 10 "$4"
 }
 velt_first_start() { # velt_first_start [PICTURE PREFIX]: Velt's very first start answered as a
