@@ -375,7 +375,7 @@ void CellContacts::Spread(std::vector<polymer>& chains)
     // Moves a and b along their line, the lighter more, to distance length.
     auto pull = [&](molrec::rootatom& a, molrec::rootatom& b, double length) {
         const double d[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
-        const double r = std::hypot(d[0], d[1], d[2]);
+        const double r = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
         if (r < 1e-12)
             return 0.0;
         const double wa = 1 / std::max(a.mass, 1e-3), wb = 1 / std::max(b.mass, 1e-3);
@@ -391,10 +391,11 @@ void CellContacts::Spread(std::vector<polymer>& chains)
             worst = std::max(worst, pull(chains[h.chain].atoms[h.i], chains[h.chain].atoms[h.j], h.length));
         for (const Range& g : ranges) {
             molrec::rootatom &a = chains[g.chain].atoms[g.i], &b = chains[g.chain].atoms[g.j];
-            const double r = std::hypot(b.x - a.x, b.y - a.y, b.z - a.z);
-            if (r < g.low)
+            const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+            const double r2 = dx * dx + dy * dy + dz * dz;
+            if (r2 < g.low * g.low)
                 worst = std::max(worst, pull(a, b, g.low));
-            else if (r > g.high)
+            else if (r2 > g.high * g.high)
                 worst = std::max(worst, pull(a, b, g.high));
         }
         return worst;
