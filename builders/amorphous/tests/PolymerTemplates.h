@@ -27,7 +27,7 @@ struct PolymerTemplate {
 inline constexpr PolymerTemplate kTemplates[] = {
     {"Polyethylene", "PE50", 4, 0.85},
     {"Polypropylene", "PP30", 4, 0.85},
-    {"Polystyrene", "PS20", 3, 0.95},
+    {"Polystyrene", "PS20", 3, 1.04},
 };
 
 // Builds the template's cell from the chains of polymerFolder (ending with
