@@ -15,8 +15,9 @@ constexpr double kKcalPerMol = 4184.0 / 6.0221415e23;
 // Staggered to eclipsed, about ethane's 2.9 kcal/mol and an alkane force
 // field's 3.1.
 constexpr double kTorsionBarrier = 3.0 * kKcalPerMol;
-// Gauche over trans for a pair of heavy end atoms, polyethylene's 0.5
-// kcal/mol; the repulsion adds the clash of two opposite gauche states.
+// Gauche over trans for a pair of heavy end atoms, butane's 0.6 kcal/mol
+// (polyethylene's rotational-isomeric 0.5, the shipped alkane torsions'
+// 1.2); the repulsion adds the clash of two opposite gauche states.
 constexpr double kGaucheEnergy = 0.6 * kKcalPerMol;
 
 class TorsionRule {
