@@ -2,6 +2,7 @@
 // libraries by the shipped priority rules, run on the engine: 1 fs steps
 // of NVT at 300 K from the cell as built.
 #include "VeltBuilding/AmorphousCell.h"
+#include "VeltBuilding/CellTemplate.h"
 #include "VeltBuilding/ComponentFiles.h"
 #include "VeltBuilding/ComponentFolders.h"
 #include "VeltBuilding/RandomCell.h"
@@ -9,6 +10,7 @@
 #include "Dynacore/Dynacore.h"
 #include "VeltBS/Calc.h"
 #include "VeltBS/CFile64.h"
+#include "VeltDB/EngineFiles.h"
 #include "VeltDB/KesDbMolCrystal.h"
 #include "VeltDB/KesDbSim.h"
 #include "VeltDB/KesEnv.h"
@@ -32,16 +34,16 @@ namespace {
 
 struct RunEnd {
     int result = -1;
+    bool normalEnd = false; // the status file says the run ended normally
     std::string errors;
     std::vector<float> temperatures; // K, per stored step
 };
 
-// Runs the cell for `steps` steps, stored every 100.
-RunEnd RunCell(const velt::db::KesDbMolCrystal& cell, const std::string& folder, const char* name, int steps)
+// Runs the document's system for `steps` steps, stored every 100, with the
+// potentials the rules give on both pages.
+RunEnd RunDocument(velt::doc::CZepDoc& doc, const std::string& folder, const char* name, int steps)
 {
     velt::db::KesEnv::SetDir(velt::db::KesEnv::DIR_POTLIB, VELT_SHIPPED_POTLIB);
-    velt::doc::CZepDoc doc;
-    AmorphousCell::Apply(doc, cell);
     velt::ff::AssignAllPotentials(doc);
     velt::ff::ApplyPriorityRules(doc, {0}, TRUE);
     velt::ff::ApplyPriorityRules(doc, {0}, FALSE);
@@ -64,6 +66,9 @@ RunEnd RunCell(const velt::db::KesDbMolCrystal& cell, const std::string& folder,
     end.result = MDMAIN(name, static_cast<int>(std::strlen(name)));
     fs::current_path(back);
     platform::ReadWholeFile(folder + "/" + name + ".err", end.errors);
+    std::string status;
+    platform::ReadWholeFile(folder + "/" + name + ".sts", status);
+    end.normalEnd = status.find(velt::db::EngineFiles::kNormalEndMarker) != std::string::npos;
     velt::base::CFile64 file;
     if (file.Open((folder + "/" + name + ".sim").c_str(), CFile::modeRead)) {
         // A run that stopped may leave a trajectory cut short.
@@ -77,19 +82,30 @@ RunEnd RunCell(const velt::db::KesDbMolCrystal& cell, const std::string& folder,
     return end;
 }
 
-void ExpectRunsCool(const RunEnd& end, const char* what)
+// Runs the cell for `steps` steps, stored every 100.
+RunEnd RunCell(const velt::db::KesDbMolCrystal& cell, const std::string& folder, const char* name, int steps)
+{
+    velt::doc::CZepDoc doc;
+    AmorphousCell::Apply(doc, cell);
+    return RunDocument(doc, folder, name, steps);
+}
+
+void ExpectRunsCool(const RunEnd& end, const char* what, double firstBelow = 600.0)
 {
     EXPECT_EQ(end.result, 0) << what << ": " << end.errors;
+    EXPECT_TRUE(end.normalEnd) << what;
     ASSERT_FALSE(end.temperatures.empty()) << what;
-    EXPECT_LT(end.temperatures.front(), 600.0) << what << ": first stored temperature (K)";
+    EXPECT_LT(end.temperatures.front(), firstBelow) << what << ": first stored temperature (K)";
 }
 
 } // namespace
 
 TEST(CellRun, AmorphousPolyethyleneRuns)
 {
-    // Shipped PE50 chains at 0.85 g/cm³: chains whose hydrogens touch at
-    // 1.1-1.5 Å throw them apart within the first steps.
+    // Ten shipped PE50 chains at 0.85 g/cm³ with the wizard's 60-degree
+    // steps: hydrogens that touch at 1.1-1.5 Å are thrown apart within the
+    // first steps, and eclipsed bonds (3 kcal/mol above trans) give their
+    // energy up; either heats the run far beyond its 300 K.
     testing_support::TempEnvironment env;
     const std::string polymer = std::string(VELT_SOURCE_DIR) + "/data/Polymer/polymer";
     AmorphousCell cell;
@@ -98,13 +114,36 @@ TEST(CellRun, AmorphousPolyethyleneRuns)
     ASSERT_TRUE(LoadComponentMolecule(ComponentFilePath(polymer, "PE50", ".mol"), "PE50", kind.molecule));
     kind.folder = polymer;
     kind.name = "PE50";
-    kind.count = "4";
+    kind.count = "10";
     cell.kinds.push_back(kind);
     ASSERT_EQ(cell.Prepare(env.Path("work"), env.Path("program")), AmorphousCell::kDone);
     ASSERT_EQ(cell.Run(), AmorphousCell::kDone) << cell.BuilderCode();
     velt::db::KesDbMolCrystal built;
     ASSERT_EQ(cell.ReadResult(built), AmorphousCell::kDone);
-    ExpectRunsCool(RunCell(built, env.Path("run"), "pe", 300), "4 x PE50");
+    ExpectRunsCool(RunCell(built, env.Path("run"), "pe", 300), "10 x PE50", 400.0);
+}
+
+TEST(CellRun, ShippedPolymerTemplatesRun)
+{
+    // Every shipped polymer cell template, taken whole as the template
+    // wizard takes it, runs 2,000 steps to a normal end from its cell as
+    // shipped. Polystyrene's ring carbons get whatever the sample rules
+    // give them: alkane terms strain the rings, which heat the first steps.
+    const struct {
+        const char* name;
+        double firstBelow; // K
+    } cases[] = {{"Polyethylene", 450}, {"Polypropylene", 480}, {"Polystyrene", 1000}};
+    testing_support::TempEnvironment env;
+    const std::string folder = std::string(VELT_SOURCE_DIR) + "/data/Template/Polymers/";
+    for (const auto& c : cases) {
+        CellTemplate cell;
+        ASSERT_TRUE(cell.Open((folder + c.name + ".bdl").c_str())) << c.name;
+        velt::doc::CZepDoc doc;
+        ASSERT_TRUE(cell.Execute(doc, {}, 1, 1, 1)) << c.name;
+        const RunEnd end = RunDocument(doc, env.Path(c.name), "cell", 2000);
+        ExpectRunsCool(end, c.name, c.firstBelow);
+        EXPECT_EQ(end.temperatures.size(), 20u) << c.name;
+    }
 }
 
 TEST(CellRun, RandomCellsOfSmallMoleculesRun)

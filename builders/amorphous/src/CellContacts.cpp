@@ -1,4 +1,7 @@
 #include "CellContacts.h"
+#include "CellTorsions.h"
+
+#include "molrec/Vec3.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,13 +26,17 @@ constexpr double kDefaultRadius = 1.70;
 
 } // namespace
 
-double VanDerWaalsRadius(const std::string& atomName)
+namespace {
+
+// The table entry of the element an atom's name begins with; null when
+// none fits.
+const Radius* ElementOf(const std::string& atomName)
 {
     std::size_t i = 0;
     while (i < atomName.size() && atomName[i] == ' ')
         ++i;
     if (i == atomName.size() || !std::isalpha(static_cast<unsigned char>(atomName[i])))
-        return kDefaultRadius;
+        return nullptr;
     std::string one(1, static_cast<char>(std::toupper(static_cast<unsigned char>(atomName[i]))));
     std::string two = one;
     if (i + 1 < atomName.size() && std::islower(static_cast<unsigned char>(atomName[i + 1])))
@@ -37,8 +44,22 @@ double VanDerWaalsRadius(const std::string& atomName)
     for (const std::string& element : {two, one})
         for (const Radius& r : kRadii)
             if (element == r.element)
-                return r.radius;
-    return kDefaultRadius;
+                return &r;
+    return nullptr;
+}
+
+} // namespace
+
+double VanDerWaalsRadius(const std::string& atomName)
+{
+    const Radius* element = ElementOf(atomName);
+    return element ? element->radius : kDefaultRadius;
+}
+
+bool IsHydrogen(const std::string& atomName)
+{
+    const Radius* element = ElementOf(atomName);
+    return element && std::string(element->element) == "H";
 }
 
 CellContacts::CellContacts(double a, double b, double c, const std::vector<polymer>& templates)
@@ -82,6 +103,12 @@ CellContacts::CellContacts(double a, double b, double c, const std::vector<polym
             third[i].erase(std::unique(third[i].begin(), third[i].end()), third[i].end());
         }
         m_third.push_back(std::move(third));
+        std::vector<int> anchor(n, -1);
+        for (int i = 0; i < n; ++i)
+            if (direct[i].size() == 1)
+                anchor[i] = direct[i].front();
+        m_anchor.push_back(std::move(anchor));
+        m_direct.push_back(std::move(direct));
         m_radii.push_back(std::move(radii));
         m_bonded.push_back(std::move(bonded));
     }
@@ -221,7 +248,12 @@ ClosestContact CellContacts::Closest() const
 double CellContacts::Push(std::vector<polymer>& chains, double fraction)
 {
     Place(chains);
-    std::vector<double> shift(3 * m_sites.size(), 0.0);
+    // Every atom is placed, chain after chain: its shift is kept by chain
+    // and atom.
+    std::vector<std::size_t> offset(chains.size() + 1, 0);
+    for (std::size_t p = 0; p < chains.size(); ++p)
+        offset[p + 1] = offset[p] + static_cast<std::size_t>(std::max(chains[p].atomCount, 0));
+    std::vector<double> shift(3 * offset.back(), 0.0);
     double widest = 0;
     for (std::size_t s = 0; s < m_sites.size(); ++s) {
         const Site& site = m_sites[s];
@@ -244,23 +276,37 @@ double CellContacts::Push(std::vector<polymer>& chains, double fraction)
             }
             const double gap = sigma - std::sqrt(r2);
             widest = std::max(widest, gap);
-            const double ws = 1 / std::max(chains[site.chain].atoms[site.atom].mass, 1e-3);
-            const double wt = 1 / std::max(chains[other.chain].atoms[other.atom].mass, 1e-3);
+            // An atom of one bond moves with the atom it hangs on: alone, the
+            // held bond and angles would pull it back to where it was.
+            const int as = m_anchor[site.chain][site.atom], at = m_anchor[other.chain][other.atom];
+            auto groupMass = [&](int chain, int atom, int anchor) {
+                const double mass = chains[chain].atoms[atom].mass;
+                return std::max(anchor < 0 ? mass : mass + chains[chain].atoms[anchor].mass, 1e-3);
+            };
+            const double ws = 1 / groupMass(site.chain, site.atom, as);
+            const double wt = 1 / groupMass(other.chain, other.atom, at);
             // Half the gap per pass: an atom in several contacts is not
             // thrown past them.
             const double move = 0.5 * gap / r / (ws + wt);
+            const std::size_t ss = offset[site.chain] + site.atom, tt = offset[other.chain] + other.atom;
             for (int k = 0; k < 3; ++k) {
-                shift[3 * s + k] += move * ws * d[k];
-                shift[3 * t + k] -= move * wt * d[k];
+                shift[3 * ss + k] += move * ws * d[k];
+                shift[3 * tt + k] -= move * wt * d[k];
+                if (as >= 0)
+                    shift[3 * (offset[site.chain] + as) + k] += move * ws * d[k];
+                if (at >= 0)
+                    shift[3 * (offset[other.chain] + at) + k] -= move * wt * d[k];
             }
         });
     }
-    for (std::size_t s = 0; s < m_sites.size(); ++s) {
-        molrec::rootatom& atom = chains[m_sites[s].chain].atoms[m_sites[s].atom];
-        atom.x += shift[3 * s];
-        atom.y += shift[3 * s + 1];
-        atom.z += shift[3 * s + 2];
-    }
+    for (std::size_t p = 0; p < chains.size(); ++p)
+        for (int i = 0; i < chains[p].atomCount; ++i) {
+            molrec::rootatom& atom = chains[p].atoms[i];
+            const std::size_t s = offset[p] + i;
+            atom.x += shift[3 * s];
+            atom.y += shift[3 * s + 1];
+            atom.z += shift[3 * s + 2];
+        }
     return widest;
 }
 
@@ -282,20 +328,75 @@ void CellContacts::Spread(std::vector<polymer>& chains)
                 held.push_back({static_cast<int>(p), i, j, std::hypot(a.x - b.x, a.y - b.y, a.z - b.z)});
             }
     }
+    // The dihedrals of heavy end atoms about bonds of two sp3 atoms stay
+    // within kSpreadTorsion of their grown angle: the distance of the end
+    // atoms, d² = C - D cos φ for fixed bonds and angles, is held between
+    // its values at the two limits, so that spreading bends no staggered
+    // bond into an eclipsed one.
+    struct Range {
+        int chain, i, j;
+        double low, high;
+    };
+    std::vector<Range> ranges;
+    for (std::size_t p = 0; p < chains.size(); ++p) {
+        const polymer& chain = chains[p];
+        const std::vector<std::vector<int>>& direct = m_direct[p];
+        auto at = [&](int i) { return molrec::Vec {chain.atoms[i].x, chain.atoms[i].y, chain.atoms[i].z}; };
+        for (int a = 0; a < chain.atomCount; ++a) {
+            if (direct[a].size() != 4)
+                continue;
+            for (int b : direct[a]) {
+                if (b <= a || b >= chain.atomCount || direct[b].size() != 4)
+                    continue;
+                for (int i : direct[a])
+                    for (int j : direct[b]) {
+                        if (i == b || j == a || i >= chain.atomCount || j >= chain.atomCount ||
+                            IsHydrogen(chain.atoms[i].name) || IsHydrogen(chain.atoms[j].name))
+                            continue;
+                        const molrec::Vec ai = at(i) - at(a), ab = at(b) - at(a), ba = at(a) - at(b),
+                                          bj = at(j) - at(b);
+                        const double r1 = molrec::Norm(ai), r2 = molrec::Norm(ab), r3 = molrec::Norm(bj);
+                        if (r1 <= 0 || r2 <= 0 || r3 <= 0)
+                            continue;
+                        const double c1 = molrec::Dot(ai, ab) / (r1 * r2), c2 = molrec::Dot(ba, bj) / (r2 * r3);
+                        const double d = 2 * r1 * r3 * std::sqrt(std::max(0.0, 1 - c1 * c1)) *
+                                         std::sqrt(std::max(0.0, 1 - c2 * c2));
+                        const double phi = std::fabs(
+                            DihedralAngle(chain.atoms[i], chain.atoms[a], chain.atoms[b], chain.atoms[j]));
+                        const molrec::Vec ij = at(j) - at(i);
+                        const double c = molrec::Dot(ij, ij) + d * std::cos(phi);
+                        const double lo = std::max(0.0, phi - kSpreadTorsion), hi = std::min(kPi, phi + kSpreadTorsion);
+                        ranges.push_back({static_cast<int>(p), i, j, std::sqrt(std::max(0.0, c - d * std::cos(lo))),
+                                          std::sqrt(std::max(0.0, c - d * std::cos(hi)))});
+                    }
+            }
+        }
+    }
+    // Moves a and b along their line, the lighter more, to distance length.
+    auto pull = [&](molrec::rootatom& a, molrec::rootatom& b, double length) {
+        const double d[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+        const double r = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        if (r < 1e-12)
+            return 0.0;
+        const double wa = 1 / std::max(a.mass, 1e-3), wb = 1 / std::max(b.mass, 1e-3);
+        const double f = (r - length) / r / (wa + wb);
+        a.x += f * wa * d[0], a.y += f * wa * d[1], a.z += f * wa * d[2];
+        b.x -= f * wb * d[0], b.y -= f * wb * d[1], b.z -= f * wb * d[2];
+        return std::fabs(r - length);
+    };
     // Returns the largest error of a held distance before the sweep.
     auto hold = [&]() {
         double worst = 0;
-        for (const Held& h : held) {
-            molrec::rootatom &a = chains[h.chain].atoms[h.i], &b = chains[h.chain].atoms[h.j];
-            const double d[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
-            const double r = std::hypot(d[0], d[1], d[2]);
-            if (r < 1e-12)
-                continue;
-            worst = std::max(worst, std::fabs(r - h.length));
-            const double wa = 1 / std::max(a.mass, 1e-3), wb = 1 / std::max(b.mass, 1e-3);
-            const double f = (r - h.length) / r / (wa + wb);
-            a.x += f * wa * d[0], a.y += f * wa * d[1], a.z += f * wa * d[2];
-            b.x -= f * wb * d[0], b.y -= f * wb * d[1], b.z -= f * wb * d[2];
+        for (const Held& h : held)
+            worst = std::max(worst, pull(chains[h.chain].atoms[h.i], chains[h.chain].atoms[h.j], h.length));
+        for (const Range& g : ranges) {
+            molrec::rootatom &a = chains[g.chain].atoms[g.i], &b = chains[g.chain].atoms[g.j];
+            const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+            const double r2 = dx * dx + dy * dy + dz * dz;
+            if (r2 < g.low * g.low)
+                worst = std::max(worst, pull(a, b, g.low));
+            else if (r2 > g.high * g.high)
+                worst = std::max(worst, pull(a, b, g.high));
         }
         return worst;
     };

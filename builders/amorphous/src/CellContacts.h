@@ -19,6 +19,10 @@ constexpr double kContactFraction = 0.75;
 // radii are pushed apart, for at most kSpreadPasses passes.
 constexpr double kSpreadFraction = 0.8;
 constexpr int kSpreadPasses = 300;
+// Spreading turns a dihedral of heavy end atoms about a bond of two sp3
+// atoms at most this far (radians) from its grown angle.
+constexpr double kSpreadTorsion = 25.0 * 3.1415926535 / 180.0;
+constexpr double kPi = 3.1415926535;
 // Atoms closer than kOverlapFraction times the sum of their radii overlap:
 // the cell is reported as not grown apart.
 constexpr double kOverlapFraction = 0.4;
@@ -26,6 +30,8 @@ constexpr double kOverlapFraction = 0.4;
 // The van der Waals radius (Å) of an atom by the element its name begins
 // with; 1.7 for an element not in the table.
 double VanDerWaalsRadius(const std::string& atomName);
+// Whether an atom's name begins with the element hydrogen.
+bool IsHydrogen(const std::string& atomName);
 
 // The closest pair of atoms in a cell, relative to its overlap distance.
 struct ClosestContact {
@@ -85,6 +91,11 @@ private:
     // Per chain, per atom: the atoms three bonds away, sorted; their
     // distance is the dihedral's, which spreading leaves alone.
     std::vector<std::vector<std::vector<int>>> m_third;
+    // Per chain, per atom: the one atom it is bonded to, or -1 for an atom
+    // of several bonds (or none).
+    std::vector<std::vector<int>> m_anchor;
+    // Per chain, per atom: the atoms bonded to it.
+    std::vector<std::vector<std::vector<int>>> m_direct;
 };
 
 } // namespace velt::cellpack

@@ -51,10 +51,22 @@ void DecideConformation::CalcProbability(std::ostream& spool)
         WriteSpoolLine(spool, kStarLine);
     }
     int refused = 0;
+    double least = 0;
+    bool any = false;
     for (int s = 0; s < stateCount; ++s) {
         const bool ng = e0 > 0 ? energies[s] < 0 : energies[s] <= 0;
-        gaps[s] = ng ? kRefusedGap : energies[s] - e0;
         refused += ng;
+        if (!ng && (!any || energies[s] < least)) {
+            least = energies[s];
+            any = true;
+        }
+    }
+    // Gaps are taken from the lowest state that can be adopted, so that
+    // every state weighs by its own energy: a state 1 kT above the lowest
+    // keeps e^-1 of its weight, whichever state the bond started in.
+    for (int s = 0; s < stateCount; ++s) {
+        const bool ng = e0 > 0 ? energies[s] < 0 : energies[s] <= 0;
+        gaps[s] = ng ? kRefusedGap : energies[s] - least;
     }
     const bool allRefused = refused == stateCount;
     if (allRefused && e0 < 0) {
@@ -63,9 +75,9 @@ void DecideConformation::CalcProbability(std::ostream& spool)
         WriteSpoolLine(spool, " But a current computation continues, for now ...");
         WriteSpoolLine(spool, kStarLine);
     }
-    const int m = static_cast<int>(std::min_element(gaps.begin(), gaps.end()) - gaps.begin());
     std::fill(probabilities.begin(), probabilities.end(), 0.0);
-    if (m != 0 || allRefused) {
+    if (allRefused) {
+        const int m = static_cast<int>(std::min_element(gaps.begin(), gaps.end()) - gaps.begin());
         probabilities[m] = 1;
         return;
     }
@@ -111,23 +123,30 @@ std::vector<char> MovingAtoms(const polymer& chain, const molrec::rootrb& entry)
 
 namespace {
 
-// The repulsion (J) of the moving atoms of the bond in each of its n states,
-// state s standing s steps from the start; the bond is left at its start.
-std::vector<double> StateRepulsions(polymer& chain, int p, const molrec::rootrb& entry, int n,
-                                    CellContacts& contacts, const std::vector<char>& moving)
+// The repulsion of the bond's moving atoms and its torsion energy (J) in
+// each of its n states, state s standing s steps from the start.
+struct StateEnergies {
+    std::vector<double> repulsion, torsion;
+    double Total(int s) const { return repulsion[s] + torsion[s]; }
+};
+
+// Scores the n states of a bond; the bond is left at its start.
+StateEnergies ScoreStates(polymer& chain, int p, const molrec::rootrb& entry, int n, CellContacts& contacts,
+                          const TorsionRule& torsions, const std::vector<char>& moving)
 {
     const double step = 360.0 / n;
-    std::vector<double> energies(n, 0.0);
+    StateEnergies e {std::vector<double>(n, 0.0), std::vector<double>(n, 0.0)};
     for (int s = 0; s < n; ++s) {
         chain.ReferToBond(entry);
         chain.RotateDihedral(s == 0 ? 0.0 : step, entry);
         chain.Rebuild();
-        energies[s] = contacts.Repulsion(chain, p, moving);
+        e.repulsion[s] = contacts.Repulsion(chain, p, moving);
+        e.torsion[s] = torsions.Energy(chain, p, entry);
     }
     // One more step brings the bond back to its start (the positions are
-// those of the last state until the chain is rebuilt).
+    // those of the last state until the chain is rebuilt).
     chain.RotateDihedral(step, entry);
-    return energies;
+    return e;
 }
 
 // Turns the bond from its start to state q; the template keeps the turn
@@ -147,12 +166,15 @@ constexpr int kRepairDepth = 12;
 constexpr int kRepairPasses = 3;
 // A repair turns in steps of 10 degrees, finer than the growth's states.
 constexpr int kRepairStates = 36;
+// The torsion energy above the bond's least that a repair may take.
+constexpr double kRepairTorsion = 1.5 * kKcalPerMol;
 
 } // namespace
 
 double DecideBondRotation(const std::vector<arrblist>& lists, const InputAccinData& input,
                           std::vector<polymer>& templates, std::vector<polymer>& chains, std::ostream& spool,
-                          molrec::BuilderRandom& random, CellContacts& contacts, int p, int k, int t)
+                          molrec::BuilderRandom& random, CellContacts& contacts, const TorsionRule& torsions, int p,
+                          int k, int t)
 {
     const molrec::rootrb& entry = lists[k].entries[t];
     polymer& chain = chains[p];
@@ -162,17 +184,17 @@ double DecideBondRotation(const std::vector<arrblist>& lists, const InputAccinDa
     // among themselves they turn as one body.
     const std::vector<char> moving = MovingAtoms(chain, entry);
     contacts.Place(chains, p, moving);
-    const std::vector<double> repulsions = StateRepulsions(chain, p, entry, n, contacts, moving);
+    const StateEnergies states = ScoreStates(chain, p, entry, n, contacts, torsions, moving);
     for (int s = 0; s < n; ++s)
-        decide.energies[s] = kStateEnergy + repulsions[s];
+        decide.energies[s] = kStateEnergy + states.Total(s);
     decide.CalcProbability(spool);
     decide.AdoptState(random);
     TurnTo(chain, templates[p], entry, decide.adopted, n);
-    return repulsions[decide.adopted];
+    return states.repulsion[decide.adopted];
 }
 
 void RepairChainEnd(const std::vector<arrblist>& lists, std::vector<polymer>& templates,
-                    std::vector<polymer>& chains, CellContacts& contacts, int p,
+                    std::vector<polymer>& chains, CellContacts& contacts, const TorsionRule& torsions, int p,
                     const std::vector<std::pair<int, int>>& decided)
 {
     polymer& chain = chains[p];
@@ -185,9 +207,15 @@ void RepairChainEnd(const std::vector<arrblist>& lists, std::vector<polymer>& te
             const molrec::rootrb& entry = lists[decided[d].first].entries[decided[d].second];
             const std::vector<char> moving = MovingAtoms(chain, entry);
             contacts.Place(chains, p, moving);
-            const std::vector<double> repulsions = StateRepulsions(chain, p, entry, kRepairStates, contacts, moving);
-            const int q = static_cast<int>(std::min_element(repulsions.begin(), repulsions.end()) - repulsions.begin());
-            TurnTo(chain, templates[p], entry, q, static_cast<int>(repulsions.size()));
+            const StateEnergies states = ScoreStates(chain, p, entry, kRepairStates, contacts, torsions, moving);
+            // Only turns near a torsion minimum are taken: a repair that
+            // left a bond eclipsed would trade a clash for a strained bond.
+            const double least = *std::min_element(states.torsion.begin(), states.torsion.end());
+            int q = -1;
+            for (int s = 0; s < kRepairStates; ++s)
+                if (states.torsion[s] <= least + kRepairTorsion && (q < 0 || states.Total(s) < states.Total(q)))
+                    q = s;
+            TurnTo(chain, templates[p], entry, q, kRepairStates);
             const std::vector<char> end = MovingAtoms(chain, latest);
             contacts.Place(chains, p, end);
             if (contacts.Repulsion(chain, p, end) <= kRepairEnergy)
@@ -221,13 +249,15 @@ void RotationalOperation(const std::vector<arrblist>& lists, const InputAccinDat
     std::vector<int> nextB(lists.size(), 0);
     std::vector<PendingEntry> pending(chains.size());
     CellContacts contacts(input.a, input.b, input.c, templates);
+    const TorsionRule torsions(templates);
     // The decisions taken on every chain, oldest first; a decision that
     // leaves its atoms touching others turns the chain's end again.
     std::vector<std::vector<std::pair<int, int>>> decided(chains.size());
     auto decide = [&](int p, int k, int t) {
         decided[p].emplace_back(k, t);
-        if (DecideBondRotation(lists, input, templates, chains, spool, random, contacts, p, k, t) > kRepairEnergy)
-            RepairChainEnd(lists, templates, chains, contacts, p, decided[p]);
+        if (DecideBondRotation(lists, input, templates, chains, spool, random, contacts, torsions, p, k, t) >
+            kRepairEnergy)
+            RepairChainEnd(lists, templates, chains, contacts, torsions, p, decided[p]);
     };
     WriteSpoolLine(spool, "\n [3] Rotational Operation Start");
 

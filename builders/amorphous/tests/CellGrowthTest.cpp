@@ -113,6 +113,10 @@ TEST(CellGrowthTest, ConformationChoiceFollowsTheGapsAndTheDraw)
         {{1e-14, 1e-14, 1e-14, 1e-14}, 32767, 3, 0},
         {{1.0, 2.0, 3.0}, 32767, 0, 0}, // the gaps leave state 0 alone
         {{2.0, 1.0}, 0, 1, 0},          // the smallest gap is taken outright, even by a draw of 0
+        // 1 kT above the lowest state, state 0 keeps e^-1 of its weight
+        // (probability 0.269) however the bond started: u = 0.25 takes it.
+        {{1e-14 + 300 * kBoltzmann, 1e-14}, 8192, 0, 0},
+        {{1e-14 + 300 * kBoltzmann, 1e-14}, 9175, 1, 0},
         {{0.0, 1.0}, 0, 1, 1},
         {{-1.0, -2.0, -3.0}, 32767, 0, 2},
     };
@@ -137,6 +141,39 @@ TEST(CellGrowthTest, ConformationChoiceFollowsTheGapsAndTheDraw)
     BuilderRandom random = GeneratorDrawing(32767);
     decide.AdoptState(random);
     EXPECT_EQ(decide.adopted, 2);
+}
+
+TEST(CellGrowthTest, TorsionEnergyMakesStaggeredStatesTheLowest)
+{
+    // C1-C2-C3-C4 with two hydrogens on each middle carbon: the bond C2-C3
+    // joins two atoms of four bonds. Trans costs nothing, gauche the
+    // gauche energy, eclipsed and cis the barrier and more.
+    auto butane = [](double phi) {
+        velt::molrec::Molecule m = molrec_fixtures::FromZmat("B",
+                                                             {{"C", 0, 0, 0, 0, 0, 0},
+                                                              {"C", 1, 1.54, 0, 0, 0, 0},
+                                                              {"C", 2, 1.54, 1, 109.47, 0, 0},
+                                                              {"C", 3, 1.54, 2, 109.47, 1, phi},
+                                                              {"H", 2, 1.09, 3, 109.47, 1, 120},
+                                                              {"H", 2, 1.09, 3, 109.47, 1, -120},
+                                                              {"H", 3, 1.09, 2, 109.47, 4, 120},
+                                                              {"H", 3, 1.09, 2, 109.47, 4, -120}},
+                                                             {{1, 2}, {2, 3}, {3, 4}, {2, 5}, {2, 6}, {3, 7}, {3, 8}});
+        polymer chain = ChainOf(m);
+        chain.Rebuild();
+        return chain;
+    };
+    const struct {
+        double phi, low, high; // kcal/mol
+    } cases[] = {{180, 0, 0.01}, {60, 0.59, 0.61}, {-60, 0.59, 0.61}, {120, 3.0, 3.3}, {0, 3.5, 4.0}};
+    for (const auto& c : cases) {
+        const polymer chain = butane(c.phi);
+        const TorsionRule rule({chain});
+        const double energy = rule.Energy(chain, 0, Entry(2, 3, "S")) / kKcalPerMol;
+        EXPECT_GE(energy, c.low) << c.phi;
+        EXPECT_LE(energy, c.high) << c.phi;
+        EXPECT_EQ(rule.Energy(chain, 0, Entry(3, 4, "S")), 0) << "C4 has one bond: no rule for C3-C4";
+    }
 }
 
 TEST(CellGrowthTest, TurningKeepsDihedralsInTheHalfOpenRange)

@@ -5,6 +5,7 @@
 #include "CellInput.h"
 #include "MolFixtures.h"
 #include "PolymerBuilder.h"
+#include "PolymerTemplates.h"
 
 #include "molrec/MolRecord.h"
 #include "molrec/TextFormat.h"
@@ -506,33 +507,107 @@ struct CellAtoms {
 
 } // namespace
 
+namespace {
+
+// The backbone dihedrals of a cell (degrees, 0 to 180): those of two heavy
+// atoms about every bond between two atoms of four bonds.
+std::vector<double> BackboneDihedrals(const CellAtoms& cell)
+{
+    const int n = static_cast<int>(cell.chains.front().size());
+    std::vector<std::vector<int>> bonded(n);
+    for (auto [i, j] : cell.bonds) {
+        bonded[i].push_back(j);
+        bonded[j].push_back(i);
+    }
+    std::vector<double> angles;
+    for (const auto& chain : cell.chains) {
+        auto v = [&](int a, int b) {
+            return std::array<double, 3> {chain[b][0] - chain[a][0], chain[b][1] - chain[a][1], chain[b][2] - chain[a][2]};
+        };
+        auto cross = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+            return std::array<double, 3> {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+        };
+        auto dot = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+            return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+        };
+        for (auto [a, b] : cell.bonds) {
+            if (bonded[a].size() != 4 || bonded[b].size() != 4)
+                continue;
+            for (int i : bonded[a])
+                for (int j : bonded[b]) {
+                    if (i == b || j == a || cell.radii[i] < 1.5 || cell.radii[j] < 1.5)
+                        continue;
+                    const auto n1 = cross(v(i, a), v(a, b)), n2 = cross(v(a, b), v(b, j));
+                    const double y = std::sqrt(dot(v(a, b), v(a, b))) * dot(v(i, a), n2);
+                    angles.push_back(std::fabs(std::atan2(y, dot(n1, n2))) * 180 / 3.14159265358979);
+                }
+        }
+    }
+    return angles;
+}
+
+} // namespace
+
 TEST(CellpackTest, ShippedPolyethyleneIsGrownApartAtItsLiquidDensity)
 {
-    // Ten shipped chains of 50 units at 0.85 g/cm³ in a cube: every rotation
-    // state is scored, so no atom lands on another.
-    testing_support::TempEnvironment env;
+    // Ten shipped chains of 50 units at 0.85 g/cm³ in a cube, and one alone:
+    // every rotation state is scored by its torsion energy and its contacts,
+    // so no atom lands on another and the chains start as a melt's do.
     const std::string folder = std::string(VELT_SOURCE_DIR) + "/data/Polymer/polymer/";
-    std::filesystem::create_directories(env.Path("job/tmp"));
-    const double mass = 10 * (100 * 12.011 + 202 * 1.008);
-    const std::string edge = std::to_string(std::cbrt(mass / kAvogadro / (0.85 * 1e-24)));
-    env.WriteFile("job/ql.aci", "300 0.85 1 6 " + edge + " " + edge + " 1\nPE50 10 " + folder + "\n");
-    ASSERT_EQ(BuildCells("/unused/", env.Path("job/").c_str()), 0);
-    const CellAtoms cell(env.ReadFile(env.Path("job/tmp/acell_a.bdl")));
-    ASSERT_EQ(cell.chains.size(), 10u);
-    EXPECT_NEAR(cell.Density(), 0.85, 1e-4);
-    const auto contacts = cell.Closest();
-    EXPECT_GE(contacts.between, 1.0);
-    EXPECT_GE(contacts.within, 1.0) << "atoms of one chain three or more bonds apart";
-    // Close enough for the chains to be grown, too close for an MD run of
-    // them: hydrogens 1.44 Å apart, carbons 2.04 Å.
-    EXPECT_GE(contacts.ratio, 0.6) << "closest pair over the sum of its radii";
-    // Spreading the atoms apart kept the bond lengths and angles.
-    for (const auto& chain : cell.chains)
-        for (auto [i, j] : cell.bonds) {
-            const double length = std::hypot(chain[i][0] - chain[j][0], chain[i][1] - chain[j][1],
-                                              chain[i][2] - chain[j][2]);
-            EXPECT_NEAR(length, cell.radii[i] + cell.radii[j] < 3 ? 1.09 : 1.54, 5e-3) << i << "-" << j;
+    for (const int chains : {10, 1}) {
+        SCOPED_TRACE(std::to_string(chains) + " chains");
+        testing_support::TempEnvironment env;
+        std::filesystem::create_directories(env.Path("job/tmp"));
+        const double mass = chains * (100 * 12.011 + 202 * 1.008);
+        const std::string edge = std::to_string(std::cbrt(mass / kAvogadro / (0.85 * 1e-24)));
+        env.WriteFile("job/ql.aci",
+                      "300 0.85 1 6 " + edge + " " + edge + " 1\nPE50 " + std::to_string(chains) + " " + folder + "\n");
+        ASSERT_EQ(BuildCells("/unused/", env.Path("job/").c_str()), 0);
+        const CellAtoms cell(env.ReadFile(env.Path("job/tmp/acell_a.bdl")));
+        ASSERT_EQ(cell.chains.size(), static_cast<std::size_t>(chains));
+        EXPECT_NEAR(cell.Density(), 0.85, 1e-4);
+        const auto contacts = cell.Closest();
+        if (chains > 1) {
+            EXPECT_GE(contacts.between, 1.5);
         }
+        EXPECT_GE(contacts.within, 1.5) << "atoms of one chain three or more bonds apart";
+        // Close enough for the chains to be grown, far enough for an MD run.
+        EXPECT_GE(contacts.ratio, 0.6) << "closest pair over the sum of its radii";
+        // Spreading the atoms apart kept the bond lengths and angles.
+        for (const auto& chain : cell.chains)
+            for (auto [i, j] : cell.bonds) {
+                const double length = std::hypot(chain[i][0] - chain[j][0], chain[i][1] - chain[j][1],
+                                                  chain[i][2] - chain[j][2]);
+                EXPECT_NEAR(length, cell.radii[i] + cell.radii[j] < 3 ? 1.09 : 1.54, 5e-3) << i << "-" << j;
+            }
+        // A melt's populations: trans about 0.6, hardly a bond near an
+        // eclipsed or cis state (3 kcal/mol and more above trans).
+        const std::vector<double> angles = BackboneDihedrals(cell);
+        ASSERT_EQ(angles.size(), static_cast<std::size_t>(chains * 97));
+        int trans = 0, eclipsed = 0;
+        for (double phi : angles) {
+            trans += phi >= 120;
+            eclipsed += phi <= 20 || std::fabs(phi - 120) <= 20;
+        }
+        const double n = static_cast<double>(angles.size());
+        EXPECT_GE(trans / n, 0.55);
+        EXPECT_LE(trans / n, 0.75);
+        EXPECT_LE(eclipsed / n, 0.05) << "within 20 degrees of an eclipsed or cis state";
+    }
+}
+
+TEST(CellpackTest, ShippedPolymerTemplatesAreTheirGeneratorsOutput)
+{
+    // Built again from the shipped chains, every template is the shipped file.
+    const std::string chains = std::string(VELT_SOURCE_DIR) + "/data/Polymer/polymer/";
+    for (const polymer_templates::PolymerTemplate& t : polymer_templates::kTemplates) {
+        testing_support::TempEnvironment env;
+        std::string built;
+        ASSERT_EQ(polymer_templates::BuildTemplate(t, chains, env.Path("work"), built), 0) << t.file;
+        const std::string shipped =
+            env.ReadFile(std::string(VELT_SOURCE_DIR) + "/data/Template/Polymers/" + t.file + ".bdl");
+        EXPECT_TRUE(built == shipped) << t.file << ": run MakePolymerTemplates to write the templates again";
+    }
 }
 
 TEST(CellpackTest, ChainsThatCannotBeGrownApartAreReported)
