@@ -815,7 +815,7 @@ int MdRun::Estimate(LammpsRun& lmp)
         }
     }
     const double dt = std::min(in.timeStep, limit);
-    const double half = HalfWidth(model.h);
+    const double half = HalfWidth(StartCell(in, model));
     const double cut = std::min(in.interCutoff, half);
     std::string msg;
     msg += platform::FormatC("%zu\n", model.atoms.size());
@@ -909,7 +909,7 @@ int MdRun::Check(LammpsRun& lmp)
         platform::FormatC("Potential energy at the start: %.10g kJ/mol\n", t.potential * velt::base::units::kKJPerKcal);
     msg += platform::FormatC("Temperature at the start: %.6g K\n", t.temperature);
     msg += platform::FormatC("Pressure at the start: %.6g GPa\n", t.pressure / kAtmPerGPa);
-    const double half = HalfWidth(model.h);
+    const double half = HalfWidth(StartCell(in, model));
     msg += platform::FormatC("Cut-off: %.6g A, half the narrowest cell width: %.6g A\n", in.interCutoff, half);
     if (in.interCutoff > half) {
         msg += "Warning: the cut-off is longer than half the cell width.\n";

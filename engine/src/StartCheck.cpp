@@ -73,10 +73,25 @@ std::array<double, 3> FaceWidths(const std::array<double, 9>& h)
     return {volume / norm(bc), volume / norm(cross(v[2], v[0])), volume / norm(cross(v[0], v[1]))};
 }
 
-double Distance(const std::array<double, 3>& a, const std::array<double, 3>& b)
+// The distance from a to the nearest image of b (inv: the inverse of h). A
+// leaning cell may hide the nearest image one cell beyond the rounded one.
+double NearestImageDistance(const std::array<double, 9>& h, const std::array<double, 9>& inv,
+                            const std::array<double, 3>& a, const std::array<double, 3>& b)
 {
-    const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+    const std::array<double, 3> d {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    std::array<double, 3> s {};
+    for (std::size_t k = 0; k < 3; ++k) {
+        s[k] = inv[3 * k] * d[0] + inv[3 * k + 1] * d[1] + inv[3 * k + 2] * d[2];
+        s[k] -= std::nearbyint(s[k]);
+    }
+    double best = 1e300;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            for (int z = -1; z <= 1; ++z) {
+                const auto r = ToCartesian(h, {s[0] + x, s[1] + y, s[2] + z});
+                best = std::min(best, r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+            }
+    return std::sqrt(best);
 }
 
 } // namespace
@@ -293,13 +308,15 @@ Overlaps FindOverlaps(const SystemModel& model, const ContactTable& contacts, do
 BondedSpan LongestBondedSpan(const SystemModel& model)
 {
     BondedSpan span;
+    // Molecules may arrive wrapped into the cell: their terms span the nearest images.
+    const auto inv = InverseCell(model.h);
     auto walk = [&](const std::vector<ModelTopology>& list, int atomsPerTerm) {
         for (const auto& t : list)
             for (int p = 0; p < atomsPerTerm; ++p)
                 for (int q = p + 1; q < atomsPerTerm; ++q) {
                     const auto& a = model.atoms[static_cast<std::size_t>(t.atom[static_cast<std::size_t>(p)] - 1)];
                     const auto& b = model.atoms[static_cast<std::size_t>(t.atom[static_cast<std::size_t>(q)] - 1)];
-                    if (const double d = Distance(a.r, b.r); d > span.length) {
+                    if (const double d = NearestImageDistance(model.h, inv, a.r, b.r); d > span.length) {
                         span.length = d;
                         span.molecule = a.molecule;
                     }

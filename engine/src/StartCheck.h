@@ -74,7 +74,8 @@ struct Overlaps {
 Overlaps FindOverlaps(const SystemModel& model, const ContactTable& contacts, double fraction);
 
 // The longest distance between two atoms of one bonded term or constraint
-// (bonds, angles, torsions, out-of-plane terms) at the start.
+// (bonds, angles, torsions, out-of-plane terms) at the start, between the
+// nearest images of its atoms.
 struct BondedSpan {
     double length = 0.0; // Å
     int molecule = 0; // the term's molecule; 0 when there is no term
