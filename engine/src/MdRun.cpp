@@ -578,6 +578,11 @@ int MdRun::Normal(LammpsRun& lmp)
     const bool extraOutput = in.ConditionInt(kExtraOutputField) != 0;
     std::vector<std::array<double, 5>> sums;
 
+    {
+        const ContactTable contacts(model, TypeNames(in, model));
+        for (const auto& pair : KindPairsWithoutPotential(in, model, contacts))
+            report.Warning(KindPairWithoutPotentialText(in, pair));
+    }
     host.SetMaxStep(total);
     report.Status(platform::FormatC("MD run of %s started: %d steps of %g fs, %zu atoms.", name.c_str(), total,
                                     in.timeStep, model.atoms.size()));
@@ -870,6 +875,10 @@ int MdRun::CheckStart(const LammpsThermo& t, double cutoff, std::string& msg) co
                                  "potentials of %s and %s, whose well lies at %.3g A.\n",
                                  cutoff, contacts.Name(range.typeI).c_str(), contacts.Name(range.typeJ).c_str(),
                                  range.well);
+        ++warnings;
+    }
+    for (const auto& pair : KindPairsWithoutPotential(in, model, contacts)) {
+        msg += "Warning: " + KindPairWithoutPotentialText(in, pair) + "\n";
         ++warnings;
     }
     const BondedSpan span = LongestBondedSpan(model);

@@ -329,6 +329,45 @@ BondedSpan LongestBondedSpan(const SystemModel& model)
     return span;
 }
 
+std::vector<UnheldKindPair> KindPairsWithoutPotential(const velt::db::EngineInput& in, const SystemModel& model,
+                                                      const ContactTable& contacts)
+{
+    std::vector<long long> count(in.kinds.size(), 0);
+    for (std::size_t k = 0; k < in.kinds.size(); ++k)
+        count[k] = std::max(0, in.kinds[k].molecules);
+    for (const auto& t : model.supplies)
+        if (t.kind >= 0 && static_cast<std::size_t>(t.kind) < count.size())
+            count[static_cast<std::size_t>(t.kind)] += std::max(0, t.count);
+    std::vector<UnheldKindPair> found;
+    for (std::size_t i = 0; i < in.kinds.size(); ++i)
+        for (std::size_t j = i; j < in.kinds.size(); ++j) {
+            if (count[i] < 1 || count[j] < (i == j ? 2 : 1))
+                continue;
+            bool held = false;
+            for (int a : in.kinds[i].atomKind)
+                for (int b : in.kinds[j].atomKind)
+                    held = held || contacts.Reach(a, b).well > 0.0;
+            if (!held)
+                found.push_back({i, j});
+        }
+    return found;
+}
+
+std::string KindPairWithoutPotentialText(const velt::db::EngineInput& in, const UnheldKindPair& pair)
+{
+    auto name = [&](std::size_t k) {
+        std::string n = in.kinds[k].name;
+        n.erase(std::find_if(n.rbegin(), n.rend(), [](char c) { return c != ' ' && c != '\0'; }).base(), n.end());
+        return "'" + n + "'";
+    };
+    const std::string which = pair.kindI == pair.kindJ
+        ? "two molecules of kind " + name(pair.kindI)
+        : "molecule kinds " + name(pair.kindI) + " and " + name(pair.kindJ);
+    return "No pair potential keeps the atoms of " + which +
+        " apart: they meet in this run and pass through each other. Give the pair of kinds its intermolecular "
+        "potentials.";
+}
+
 PotentialRange LongestPotentialRange(const SystemModel& model, const ContactTable& contacts)
 {
     PotentialRange range;

@@ -89,6 +89,18 @@ struct PotentialRange {
 };
 PotentialRange LongestPotentialRange(const SystemModel& model, const ContactTable& contacts);
 
+// Pairs of molecule kinds that meet in the run (both have molecules placed
+// or supplied; a kind meets itself when it has two or more) while no pair
+// potential that repels acts between any of their atoms: nothing keeps them
+// from passing through each other. kindI <= kindJ, 0-based.
+struct UnheldKindPair {
+    std::size_t kindI = 0, kindJ = 0;
+};
+std::vector<UnheldKindPair> KindPairsWithoutPotential(const velt::db::EngineInput& in, const SystemModel& model,
+                                                      const ContactTable& contacts);
+// The sentence that names such a pair.
+std::string KindPairWithoutPotentialText(const velt::db::EngineInput& in, const UnheldKindPair& pair);
+
 } // namespace velt::engine
 
 #pragma GCC visibility pop

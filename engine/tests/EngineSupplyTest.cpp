@@ -327,8 +327,9 @@ TEST_F(EngineRun, ASlabOnTheBottomFaceStaysWhereItWasBuiltWhileAtomsArrive)
         const SimFile sim = ReadSim(File(name + ".sim"));
         ASSERT_EQ(sim.frames.size(), 40u);
         // Atoms at rest stay in the supply band, which they fill.
-        if (temperature > 0.0)
+        if (temperature > 0.0) {
             EXPECT_EQ(sim.frames.back().molecules, (std::vector<std::int32_t> {128, 150}));
+        }
         // As built: the layers at 0, 2.63, 5.26 and 7.89 A.
         const double built = 0.75 * 5.26;
         double worst = 0.0;
@@ -377,4 +378,52 @@ TEST_F(EngineRun, ChargedMoleculesArriveOnAnUnchargedSlabWithLongRangeCoulomb)
     EXPECT_LT(worst, 1e-3) << "O-H (A)";
     EXPECT_GT(lowestOxygen, slabTop) << "no water inside the slab";
     EXPECT_LT(last.monitor[0], 1000.0) << "temperature (K)";
+}
+
+// Kinds that meet with no pair potential to keep them apart pass through
+// each other: the check run and the run's start say so, naming the kinds.
+TEST_F(EngineRun, KindsThatMeetWithoutAPairPotentialAreNamed)
+{
+    const std::string warning = "No pair potential keeps the atoms of molecule kinds 'Argon' and 'Water' apart";
+    struct Case {
+        const char* name;
+        std::vector<EngineTerm> terms;
+        bool warns;
+    };
+    const std::vector<Case> cases = {
+        {"nocross", {EngineTerm {{1, 1}, {0.2381, 3.405}}, EngineTerm {{2, 2}, {0.155, 3.166}}}, true},
+        {"zerocross",
+         {EngineTerm {{1, 1}, {0.2381, 3.405}}, EngineTerm {{1, 2}, {0.0, 3.28}}, EngineTerm {{2, 2}, {0.155, 3.166}}},
+         true},
+        {"cross",
+         {EngineTerm {{1, 1}, {0.2381, 3.405}}, EngineTerm {{1, 3}, {0.05, 2.5}}, EngineTerm {{2, 2}, {0.155, 3.166}}},
+         false},
+    };
+    for (const auto& c : cases) {
+        EngineInput in = SlabWithWaterSupply(40.0, 10, 200, 50);
+        in.interFunctions[0].groups[0].terms = c.terms;
+        in.intOptions[12] = 2;
+        ASSERT_EQ(Run(c.name, in), 0) << ReadText(File(std::string(c.name) + ".err"));
+        const std::string msg = ReadText(File(std::string(c.name) + ".msg"));
+        EXPECT_EQ(msg.find("Warning: " + warning) != std::string::npos, c.warns) << c.name << "\n" << msg;
+        EXPECT_NE(msg.find(c.warns ? "Check finished with 1 warnings." : "Check finished with 0 warnings."),
+                  std::string::npos)
+            << c.name << "\n"
+            << msg;
+    }
+
+    // A kind without a potential with itself, in a bulk cell.
+    EngineInput gas = ArgonLiquid(2, 2, 100, 50, 2.0, 90.0);
+    gas.interFunctions[0].groups[0].terms[0].params = {0.0, 3.405};
+    gas.intOptions[12] = 2;
+    ASSERT_EQ(Run("gas", gas), 0) << ReadText(File("gas.err"));
+    EXPECT_NE(ReadText(File("gas.msg")).find("No pair potential keeps the atoms of two molecules of kind 'Argon' apart"),
+              std::string::npos)
+        << ReadText(File("gas.msg"));
+
+    // The run itself starts, with the warning in its warning file.
+    EngineInput run = SlabWithWaterSupply(40.0, 10, 200, 50);
+    run.interFunctions[0].groups[0].terms = cases[0].terms;
+    ASSERT_EQ(Run("nocrossrun", run), 0) << ReadText(File("nocrossrun.err"));
+    EXPECT_NE(ReadText(File("nocrossrun.kes")).find(warning), std::string::npos) << ReadText(File("nocrossrun.kes"));
 }
