@@ -72,12 +72,12 @@ void TopologySections(std::string& s, const std::vector<ModelTopology>& bonds,
 
 } // namespace
 
-double EwaldSplitting(double cutoff, double atoms, double chargeSquares, double volume)
+double EwaldSplitting(double cutoff, double atoms, double chargeSquares, double volume, double relativeAccuracy)
 {
     // The real-space error estimate (Kolafa and Perram) that LAMMPS's PPPM
     // starts from: 2 q2 exp(-(g rc)^2) / sqrt(N rc V) equal to the accuracy,
     // with q2 in force units (Coulomb's constant times the sum of q^2).
-    const double accuracy = kEwaldAccuracy * kCoulombConstant;
+    const double accuracy = relativeAccuracy * kCoulombConstant;
     const double q2 = chargeSquares * kCoulombConstant;
     if (!(q2 > 0.0) || !(cutoff > 0.0) || !(atoms > 0.0) || !(volume > 0.0))
         return 0.0;
@@ -93,7 +93,7 @@ double FloorBelowCell(const SystemModel& m)
     return std::max(0.0, kFloorGap - lowest);
 }
 
-double SupplyEwaldSplitting(const SystemModel& m, double volume)
+double SupplyEwaldSplitting(const SystemModel& m, double volume, double relativeAccuracy)
 {
     double atoms = static_cast<double>(m.atoms.size()), squares = 0.0;
     for (const auto& a : m.atoms)
@@ -103,7 +103,7 @@ double SupplyEwaldSplitting(const SystemModel& m, double volume)
             atoms += t.count;
             squares += t.count * a.charge * a.charge;
         }
-    return EwaldSplitting(m.cutoff, atoms, squares, volume);
+    return EwaldSplitting(m.cutoff, atoms, squares, volume, relativeAccuracy);
 }
 
 LammpsRun::LammpsRun(std::string dir) : workDir(std::move(dir)), logPath(workDir + "/log.lammps")
@@ -300,17 +300,21 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
     DefinePairs(m);
     // Shifted energies keep the total energy continuous at the cut-off.
     Command("pair_modify shift yes");
-    if (m.coulombLong)
+    if (m.coulombLong && !m.supplyRun)
         Command("kspace_style pppm " + Num(kEwaldAccuracy));
     if (m.coulombLong && m.supplyRun) {
-        Command("kspace_modify slab 3.0");
         // Its charges may all arrive later: the splitting is the one of the
-        // system the run ends with, kept throughout; the grid follows the
-        // charges present at each set-up.
+        // system the run ends with, kept throughout, and the grid follows the
+        // charges present at each set-up. LAMMPS balances the two parts'
+        // errors only when it chooses the splitting; here each meets the
+        // accuracy / sqrt 2, so that together they meet it.
+        const double part = kEwaldAccuracy / std::sqrt(2.0);
+        Command("kspace_style pppm " + Num(part));
+        Command("kspace_modify slab 3.0");
         double lo[3], hi[3], xy = 0, yz = 0, xz = 0;
         int periodic[3], changed = 0;
         lammps_extract_box(lmp, lo, hi, &xy, &yz, &xz, periodic, &changed);
-        const double g = SupplyEwaldSplitting(m, (hi[0] - lo[0]) * (hi[1] - lo[1]) * (hi[2] - lo[2]));
+        const double g = SupplyEwaldSplitting(m, (hi[0] - lo[0]) * (hi[1] - lo[1]) * (hi[2] - lo[2]), part);
         if (g > 0.0)
             Command("kspace_modify gewald " + Num(g));
     }

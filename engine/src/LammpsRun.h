@@ -34,10 +34,10 @@ inline constexpr double kCoulombConstant = 332.06371;
 
 // The Ewald splitting parameter (1/Å) at which the real-space force error of
 // atoms whose squared charges sum to chargeSquares (e²), spread over volume
-// (Å³), meets kEwaldAccuracy at the cut-off (Å); 0 without charges.
-double EwaldSplitting(double cutoff, double atoms, double chargeSquares, double volume);
+// (Å³), meets the relative accuracy at the cut-off (Å); 0 without charges.
+double EwaldSplitting(double cutoff, double atoms, double chargeSquares, double volume, double relativeAccuracy);
 // The splitting of a supply run's system once every supplied molecule has come.
-double SupplyEwaldSplitting(const SystemModel& model, double volume);
+double SupplyEwaldSplitting(const SystemModel& model, double volume, double relativeAccuracy);
 
 // A supply run's cell is open at its bottom: the wall that keeps atoms in
 // stands this far (Å) below its lowest placed atom, or at its bottom face
