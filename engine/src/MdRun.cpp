@@ -580,8 +580,8 @@ int MdRun::Normal(LammpsRun& lmp)
 
     {
         const ContactTable contacts(model, TypeNames(in, model));
-        for (const auto& pair : KindPairsWithoutPotential(in, model, contacts))
-            report.Warning(KindPairWithoutPotentialText(in, pair));
+        for (const auto& text : KindPairsWithoutPotentialTexts(in, model, contacts))
+            report.Warning(text);
     }
     host.SetMaxStep(total);
     report.Status(platform::FormatC("MD run of %s started: %d steps of %g fs, %zu atoms.", name.c_str(), total,
@@ -877,8 +877,8 @@ int MdRun::CheckStart(const LammpsThermo& t, double cutoff, std::string& msg) co
                                  range.well);
         ++warnings;
     }
-    for (const auto& pair : KindPairsWithoutPotential(in, model, contacts)) {
-        msg += "Warning: " + KindPairWithoutPotentialText(in, pair) + "\n";
+    for (const auto& text : KindPairsWithoutPotentialTexts(in, model, contacts)) {
+        msg += "Warning: " + text + "\n";
         ++warnings;
     }
     const BondedSpan span = LongestBondedSpan(model);

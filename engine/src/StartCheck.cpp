@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string_view>
+#include <unordered_map>
 
 namespace velt::engine {
 
@@ -332,40 +333,67 @@ BondedSpan LongestBondedSpan(const SystemModel& model)
 std::vector<UnheldKindPair> KindPairsWithoutPotential(const velt::db::EngineInput& in, const SystemModel& model,
                                                       const ContactTable& contacts)
 {
-    std::vector<long long> count(in.kinds.size(), 0);
-    for (std::size_t k = 0; k < in.kinds.size(); ++k)
+    const std::size_t kinds = in.kinds.size();
+    std::vector<long long> count(kinds, 0);
+    for (std::size_t k = 0; k < kinds; ++k)
         count[k] = std::max(0, in.kinds[k].molecules);
     for (const auto& t : model.supplies)
-        if (t.kind >= 0 && static_cast<std::size_t>(t.kind) < count.size())
+        if (t.kind >= 0 && static_cast<std::size_t>(t.kind) < kinds)
             count[static_cast<std::size_t>(t.kind)] += std::max(0, t.count);
-    std::vector<UnheldKindPair> found;
-    for (std::size_t i = 0; i < in.kinds.size(); ++i)
-        for (std::size_t j = i; j < in.kinds.size(); ++j) {
-            if (count[i] < 1 || count[j] < (i == j ? 2 : 1))
-                continue;
-            bool held = false;
-            for (int a : in.kinds[i].atomKind)
-                for (int b : in.kinds[j].atomKind)
-                    held = held || contacts.Reach(a, b).well > 0.0;
-            if (!held)
-                found.push_back({i, j});
+    // The kinds that hold each atom type; then each repelling term marks the
+    // pairs of kinds it joins, so that the work follows the terms given.
+    std::unordered_map<int, std::vector<std::size_t>> kindsOfType;
+    for (std::size_t k = 0; k < kinds; ++k)
+        for (int type : in.kinds[k].atomKind) {
+            auto& list = kindsOfType[type];
+            if (list.empty() || list.back() != k)
+                list.push_back(k);
         }
+    std::vector<std::uint64_t> held;
+    for (const auto& t : model.pairTerms) {
+        if (!(contacts.Reach(t.typeI, t.typeJ).well > 0.0))
+            continue;
+        const auto a = kindsOfType.find(t.typeI), b = kindsOfType.find(t.typeJ);
+        if (a == kindsOfType.end() || b == kindsOfType.end())
+            continue;
+        for (std::size_t i : a->second)
+            for (std::size_t j : b->second)
+                held.push_back(static_cast<std::uint64_t>(std::min(i, j)) * kinds + std::max(i, j));
+    }
+    std::sort(held.begin(), held.end());
+    std::vector<UnheldKindPair> found;
+    for (std::size_t i = 0; i < kinds; ++i)
+        for (std::size_t j = i; j < kinds; ++j)
+            if (count[i] >= 1 && count[j] >= (i == j ? 2 : 1) &&
+                !std::binary_search(held.begin(), held.end(), static_cast<std::uint64_t>(i) * kinds + j))
+                found.push_back({i, j});
     return found;
 }
 
-std::string KindPairWithoutPotentialText(const velt::db::EngineInput& in, const UnheldKindPair& pair)
+std::vector<std::string> KindPairsWithoutPotentialTexts(const velt::db::EngineInput& in, const SystemModel& model,
+                                                        const ContactTable& contacts)
 {
     auto name = [&](std::size_t k) {
         std::string n = in.kinds[k].name;
         n.erase(std::find_if(n.rbegin(), n.rend(), [](char c) { return c != ' ' && c != '\0'; }).base(), n.end());
         return "'" + n + "'";
     };
-    const std::string which = pair.kindI == pair.kindJ
-        ? "two molecules of kind " + name(pair.kindI)
-        : "molecule kinds " + name(pair.kindI) + " and " + name(pair.kindJ);
-    return "No pair potential keeps the atoms of " + which +
-        " apart: they meet in this run and pass through each other. Give the pair of kinds its intermolecular "
-        "potentials.";
+    const auto pairs = KindPairsWithoutPotential(in, model, contacts);
+    std::vector<std::string> texts;
+    for (const auto& pair : pairs) {
+        if (texts.size() == kMostNamedKindPairs) {
+            texts.push_back(std::to_string(pairs.size() - kMostNamedKindPairs) +
+                            " more pairs of molecule kinds meet with no pair potential to keep them apart.");
+            break;
+        }
+        const std::string which = pair.kindI == pair.kindJ
+            ? "two molecules of kind " + name(pair.kindI)
+            : "molecule kinds " + name(pair.kindI) + " and " + name(pair.kindJ);
+        texts.push_back("No pair potential keeps the atoms of " + which +
+                        " apart: they meet in this run and pass through each other. Give the pair of kinds its "
+                        "intermolecular potentials.");
+    }
+    return texts;
 }
 
 PotentialRange LongestPotentialRange(const SystemModel& model, const ContactTable& contacts)

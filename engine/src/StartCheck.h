@@ -98,8 +98,11 @@ struct UnheldKindPair {
 };
 std::vector<UnheldKindPair> KindPairsWithoutPotential(const velt::db::EngineInput& in, const SystemModel& model,
                                                       const ContactTable& contacts);
-// The sentence that names such a pair.
-std::string KindPairWithoutPotentialText(const velt::db::EngineInput& in, const UnheldKindPair& pair);
+// A sentence naming each such pair, the first kMostNamedKindPairs of them,
+// then one that counts the rest.
+inline constexpr std::size_t kMostNamedKindPairs = 10;
+std::vector<std::string> KindPairsWithoutPotentialTexts(const velt::db::EngineInput& in, const SystemModel& model,
+                                                        const ContactTable& contacts);
 
 } // namespace velt::engine
 

@@ -176,3 +176,42 @@ TEST(StartCheck, BondedSpanTakesTheNearestImagesOfWrappedAtoms)
         EXPECT_EQ(LongestBondedSpan(m).molecule, 7) << c.name;
     }
 }
+
+// Every pair of kinds that meets without a repelling pair potential is
+// found, a kind meeting itself only with two molecules; the sentences stop
+// naming pairs after ten and count the rest.
+TEST(StartCheck, KindPairsWithoutAPairPotentialAreNamedThenCounted)
+{
+    velt::db::EngineInput in;
+    SystemModel m = EmptyModel({30, 30, 30}, {90, 90, 90});
+    std::vector<std::string> names;
+    for (int k = 1; k <= 12; ++k) {
+        velt::db::EngineMoleculeKind kind;
+        kind.name = "K" + std::to_string(k) + "  ";
+        kind.molecules = k == 12 ? 0 : 1;
+        kind.atoms = 1;
+        kind.atomKind = {k};
+        in.kinds.push_back(kind);
+        names.push_back("Ar");
+    }
+    m.typeMass.assign(12, 39.948);
+    // Kind 12 arrives 2 molecules strong; kind 1 is held against 2 and 12.
+    SupplyTemplate supply;
+    supply.kind = 11;
+    supply.count = 2;
+    m.supplies = {supply};
+    m.pairTerms = {{5, 1, 2, "0.2381 3.405"}, {5, 1, 12, "0.2381 3.405"}, {5, 3, 4, "0 3.4"}};
+    const ContactTable t(m, names);
+    const auto pairs = KindPairsWithoutPotential(in, m, t);
+    // 66 pairs of different kinds, less the two held, and kind 12 with itself.
+    ASSERT_EQ(pairs.size(), 65u);
+    for (const auto& p : pairs) {
+        EXPECT_FALSE(p.kindI == 0 && (p.kindJ == 1 || p.kindJ == 11));
+        EXPECT_TRUE(p.kindI != p.kindJ || p.kindI == 11);
+    }
+    const auto texts = KindPairsWithoutPotentialTexts(in, m, t);
+    ASSERT_EQ(texts.size(), kMostNamedKindPairs + 1);
+    EXPECT_EQ(texts[0].rfind("No pair potential keeps the atoms of molecule kinds 'K1' and 'K3' apart", 0), 0u)
+        << texts[0];
+    EXPECT_EQ(texts.back(), "55 more pairs of molecule kinds meet with no pair potential to keep them apart.");
+}
