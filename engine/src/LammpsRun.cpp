@@ -72,6 +72,40 @@ void TopologySections(std::string& s, const std::vector<ModelTopology>& bonds,
 
 } // namespace
 
+double EwaldSplitting(double cutoff, double atoms, double chargeSquares, double volume, double relativeAccuracy)
+{
+    // The real-space error estimate (Kolafa and Perram) that LAMMPS's PPPM
+    // starts from: 2 q2 exp(-(g rc)^2) / sqrt(N rc V) equal to the accuracy,
+    // with q2 in force units (Coulomb's constant times the sum of q^2).
+    const double accuracy = relativeAccuracy * kCoulombConstant;
+    const double q2 = chargeSquares * kCoulombConstant;
+    if (!(q2 > 0.0) || !(cutoff > 0.0) || !(atoms > 0.0) || !(volume > 0.0))
+        return 0.0;
+    const double x = accuracy * std::sqrt(atoms * cutoff * volume) / (2.0 * q2);
+    return x >= 1.0 ? (1.35 - 0.15 * std::log(accuracy)) / cutoff : std::sqrt(-std::log(x)) / cutoff;
+}
+
+double FloorBelowCell(const SystemModel& m)
+{
+    double lowest = m.h[8];
+    for (const auto& a : m.atoms)
+        lowest = std::min(lowest, a.r[2]);
+    return std::max(0.0, kFloorGap - lowest);
+}
+
+double SupplyEwaldSplitting(const SystemModel& m, double volume, double relativeAccuracy)
+{
+    double atoms = static_cast<double>(m.atoms.size()), squares = 0.0;
+    for (const auto& a : m.atoms)
+        squares += a.charge * a.charge;
+    for (const auto& t : m.supplies)
+        for (const auto& a : t.atoms) {
+            atoms += t.count;
+            squares += t.count * a.charge * a.charge;
+        }
+    return EwaldSplitting(m.cutoff, atoms, squares, volume, relativeAccuracy);
+}
+
 LammpsRun::LammpsRun(std::string dir) : workDir(std::move(dir)), logPath(workDir + "/log.lammps")
 {
     std::string log = logPath;
@@ -120,8 +154,8 @@ void LammpsRun::WriteDataFile(const SystemModel& m, const std::string& path)
                            m.TypeCount(), m.bondCoeffs.size(), m.angleCoeffs.size(), m.dihedralCoeffs.size(),
                            m.improperCoeffs.size());
     const auto& h = m.h;
-    s += std::string("0 ") + Num(h[0]) + std::string(" xlo xhi\n0 ") + Num(h[4]) + std::string(" ylo yhi\n0 ") +
-        Num(h[8]) + " zlo zhi\n";
+    s += std::string("0 ") + Num(h[0]) + std::string(" xlo xhi\n0 ") + Num(h[4]) + std::string(" ylo yhi\n") +
+        Num(-belowCell) + " " + Num(h[8]) + " zlo zhi\n";
     if (m.triclinic)
         s += Num(h[1]) + std::string(" ") + Num(h[2]) + std::string(" ") + Num(h[5]) + " xy xz yz\n";
     s += "\nMasses\n\n";
@@ -251,6 +285,7 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
         Command("reset_timestep 0");
     } else {
         const std::string path = workDir + "/system.data";
+        belowCell = m.supplyRun ? FloorBelowCell(m) : 0.0;
         if (rank == 0)
             WriteDataFile(m, path);
         Command(std::string("read_data ") + Quote(path));
@@ -265,10 +300,24 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
     DefinePairs(m);
     // Shifted energies keep the total energy continuous at the cut-off.
     Command("pair_modify shift yes");
-    if (m.coulombLong)
-        Command("kspace_style pppm 1.0e-5");
-    if (m.coulombLong && m.supplyRun)
+    if (m.coulombLong && !m.supplyRun)
+        Command("kspace_style pppm " + Num(kEwaldAccuracy));
+    if (m.coulombLong && m.supplyRun) {
+        // Its charges may all arrive later: the splitting is the one of the
+        // system the run ends with, kept throughout, and the grid follows the
+        // charges present at each set-up. LAMMPS balances the two parts'
+        // errors only when it chooses the splitting; here each meets the
+        // accuracy / sqrt 2, so that together they meet it.
+        const double part = kEwaldAccuracy / std::sqrt(2.0);
+        Command("kspace_style pppm " + Num(part));
         Command("kspace_modify slab 3.0");
+        double lo[3], hi[3], xy = 0, yz = 0, xz = 0;
+        int periodic[3], changed = 0;
+        lammps_extract_box(lmp, lo, hi, &xy, &yz, &xz, periodic, &changed);
+        const double g = SupplyEwaldSplitting(m, (hi[0] - lo[0]) * (hi[1] - lo[1]) * (hi[2] - lo[2]), part);
+        if (g > 0.0)
+            Command("kspace_modify gewald " + Num(g));
+    }
 
     auto styles = [&](const char* kind, const char* style, const std::vector<std::string>& coeffs) {
         if (coeffs.empty())
@@ -311,6 +360,11 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
             Command("molecule supply" + std::to_string(t + 1) + " " + Quote(path));
         }
         Command("fix walls all wall/reflect zlo EDGE zhi EDGE");
+        // The placed atoms stand for the surface of a bulk that holds them:
+        // their centre of mass stays where it was built, and the momentum the
+        // arrivals bring goes into that bulk.
+        Command("group placed id 1:" + std::to_string(m.atoms.size()));
+        Command("fix anchor placed momentum 1 linear 1 1 1");
         if (!m.thermostatAtoms.empty()) {
             // Runs of consecutive ids keep the command short.
             std::string group = "group thermostat id";
@@ -483,9 +537,10 @@ LammpsState LammpsRun::State(bool energies)
     double lo[3], hi[3], xy = 0, yz = 0, xz = 0;
     int periodic[3], changed = 0;
     lammps_extract_box(lmp, lo, hi, &xy, &yz, &xz, periodic, &changed);
-    const double lx = hi[0] - lo[0], ly = hi[1] - lo[1], lz = hi[2] - lo[2];
+    // The room below a supply run's cell is not part of the cell.
+    const double lx = hi[0] - lo[0], ly = hi[1] - lo[1], lz = hi[2] - lo[2] - belowCell;
     s.h = {lx, xy, xz, 0, ly, yz, 0, 0, lz};
-    s.origin = {lo[0], lo[1], lo[2]};
+    s.origin = {lo[0], lo[1], lo[2] + belowCell};
 
     // Every rank takes part in the gathers and gets all atoms in id order.
     const int natoms = static_cast<int>(lammps_get_natoms(lmp));

@@ -27,6 +27,25 @@ struct LammpsState {
     std::vector<double> energy; // per atom potential energy, kcal/mol
 };
 
+// Long-range Coulomb: PPPM's relative force accuracy, and Coulomb's
+// constant in LAMMPS's real units (kcal/mol Å/e²).
+inline constexpr double kEwaldAccuracy = 1.0e-5;
+inline constexpr double kCoulombConstant = 332.06371;
+
+// The Ewald splitting parameter (1/Å) at which the real-space force error of
+// atoms whose squared charges sum to chargeSquares (e²), spread over volume
+// (Å³), meets the relative accuracy at the cut-off (Å); 0 without charges.
+double EwaldSplitting(double cutoff, double atoms, double chargeSquares, double volume, double relativeAccuracy);
+// The splitting of a supply run's system once every supplied molecule has come.
+double SupplyEwaldSplitting(const SystemModel& model, double volume, double relativeAccuracy);
+
+// A supply run's cell is open at its bottom: the wall that keeps atoms in
+// stands this far (Å) below its lowest placed atom, or at its bottom face
+// when that lies lower, so that it never pushes a slab built on that face.
+inline constexpr double kFloorGap = 3.0;
+// How far (Å) the wall stands below the bottom face of the cell.
+double FloorBelowCell(const SystemModel& model);
+
 class LammpsRun {
 public:
     // workDir: a private folder for the data, log and state files.
@@ -96,6 +115,7 @@ private:
     bool needSetup = true;
     double timeStep = 1.0;
     std::size_t atomCount = 0;
+    double belowCell = 0.0; // Å of LAMMPS's box below the cell (supply runs)
     std::string constraintFix; // defined after the first integrator
     // The constraint fix as defined: defined again (in its place) after each
     // insertion, it finds the clusters of the molecules that arrived.

@@ -578,6 +578,11 @@ int MdRun::Normal(LammpsRun& lmp)
     const bool extraOutput = in.ConditionInt(kExtraOutputField) != 0;
     std::vector<std::array<double, 5>> sums;
 
+    {
+        const ContactTable contacts(model, TypeNames(in, model));
+        for (const auto& text : KindPairsWithoutPotentialTexts(in, model, contacts))
+            report.Warning(text);
+    }
     host.SetMaxStep(total);
     report.Status(platform::FormatC("MD run of %s started: %d steps of %g fs, %zu atoms.", name.c_str(), total,
                                     in.timeStep, model.atoms.size()));
@@ -815,7 +820,7 @@ int MdRun::Estimate(LammpsRun& lmp)
         }
     }
     const double dt = std::min(in.timeStep, limit);
-    const double half = HalfWidth(model.h);
+    const double half = HalfWidth(StartCell(in, model));
     const double cut = std::min(in.interCutoff, half);
     std::string msg;
     msg += platform::FormatC("%zu\n", model.atoms.size());
@@ -872,6 +877,10 @@ int MdRun::CheckStart(const LammpsThermo& t, double cutoff, std::string& msg) co
                                  range.well);
         ++warnings;
     }
+    for (const auto& text : KindPairsWithoutPotentialTexts(in, model, contacts)) {
+        msg += "Warning: " + text + "\n";
+        ++warnings;
+    }
     const BondedSpan span = LongestBondedSpan(model);
     if (span.length > cutoff) {
         msg += platform::FormatC("Warning: the cut-off the run can use, %.4g A, is shorter than molecule %d, whose "
@@ -909,7 +918,7 @@ int MdRun::Check(LammpsRun& lmp)
         platform::FormatC("Potential energy at the start: %.10g kJ/mol\n", t.potential * velt::base::units::kKJPerKcal);
     msg += platform::FormatC("Temperature at the start: %.6g K\n", t.temperature);
     msg += platform::FormatC("Pressure at the start: %.6g GPa\n", t.pressure / kAtmPerGPa);
-    const double half = HalfWidth(model.h);
+    const double half = HalfWidth(StartCell(in, model));
     msg += platform::FormatC("Cut-off: %.6g A, half the narrowest cell width: %.6g A\n", in.interCutoff, half);
     if (in.interCutoff > half) {
         msg += "Warning: the cut-off is longer than half the cell width.\n";

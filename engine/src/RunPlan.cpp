@@ -1,5 +1,6 @@
 #include "RunPlan.h"
 
+#include "VeltDB/RestartFile.h"
 #include "platform/NumericLocale.h"
 
 #include <algorithm>
@@ -87,14 +88,21 @@ double HalfWidth(const std::array<double, 9>& h)
     return 0.5 * volume / std::max({norm(bc), norm(ca), norm(ab)});
 }
 
+std::array<double, 9> StartCell(const velt::db::EngineInput& in, const SystemModel& model)
+{
+    if (in.restartBytes.empty())
+        return model.h;
+    return velt::db::RestartFile::Read(in.restartBytes, "restart data").h;
+}
+
 void CheckCutoffFits(const velt::db::EngineInput& in, const SystemModel& model)
 {
-    const double half = HalfWidth(model.h);
+    const double half = HalfWidth(StartCell(in, model));
     if (!(in.interCutoff <= half))
         throw UnsupportedInput(platform::FormatC(
-            "The intermolecular cut-off of %.6g A is longer than half the narrowest cell width (%.6g A): the cell "
+            "The intermolecular cut-off of %.6g A is longer than half the narrowest cell width (%.6g A%s): the cell "
             "cannot hold it. Shorten the cut-off to %.6g A or less, or enlarge the cell.",
-            in.interCutoff, half, half));
+            in.interCutoff, half, in.restartBytes.empty() ? "" : " in the cell the previous run ended with", half));
 }
 
 std::string NarrowCellWarning(int step, double halfWidth, double cutoff, CellShape shape)

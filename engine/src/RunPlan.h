@@ -30,8 +30,13 @@ std::vector<int> PlanStretches(const velt::db::EngineInput& in, bool followSecon
 // Half the narrowest distance between opposite cell faces (Å).
 double HalfWidth(const std::array<double, 9>& h);
 
+// The cell the run starts from: a continuation's is the one its restart
+// data holds (a barostat may have changed it), not the input's cell record.
+std::array<double, 9> StartCell(const velt::db::EngineInput& in, const SystemModel& model);
+
 // A normal run needs a cell that holds its cut-off: every pair is seen once
-// at most (the check run warns by the same rule). Throws UnsupportedInput.
+// at most (the check run warns by the same rule), in the cell it starts
+// from. Throws UnsupportedInput.
 void CheckCutoffFits(const velt::db::EngineInput& in, const SystemModel& model);
 
 // The warning when a barostat has made the cell too narrow for the cut-off.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string_view>
+#include <unordered_map>
 
 namespace velt::engine {
 
@@ -73,10 +74,25 @@ std::array<double, 3> FaceWidths(const std::array<double, 9>& h)
     return {volume / norm(bc), volume / norm(cross(v[2], v[0])), volume / norm(cross(v[0], v[1]))};
 }
 
-double Distance(const std::array<double, 3>& a, const std::array<double, 3>& b)
+// The distance from a to the nearest image of b (inv: the inverse of h). A
+// leaning cell may hide the nearest image one cell beyond the rounded one.
+double NearestImageDistance(const std::array<double, 9>& h, const std::array<double, 9>& inv,
+                            const std::array<double, 3>& a, const std::array<double, 3>& b)
 {
-    const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+    const std::array<double, 3> d {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    std::array<double, 3> s {};
+    for (std::size_t k = 0; k < 3; ++k) {
+        s[k] = inv[3 * k] * d[0] + inv[3 * k + 1] * d[1] + inv[3 * k + 2] * d[2];
+        s[k] -= std::nearbyint(s[k]);
+    }
+    double best = 1e300;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            for (int z = -1; z <= 1; ++z) {
+                const auto r = ToCartesian(h, {s[0] + x, s[1] + y, s[2] + z});
+                best = std::min(best, r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+            }
+    return std::sqrt(best);
 }
 
 } // namespace
@@ -293,13 +309,15 @@ Overlaps FindOverlaps(const SystemModel& model, const ContactTable& contacts, do
 BondedSpan LongestBondedSpan(const SystemModel& model)
 {
     BondedSpan span;
+    // Molecules may arrive wrapped into the cell: their terms span the nearest images.
+    const auto inv = InverseCell(model.h);
     auto walk = [&](const std::vector<ModelTopology>& list, int atomsPerTerm) {
         for (const auto& t : list)
             for (int p = 0; p < atomsPerTerm; ++p)
                 for (int q = p + 1; q < atomsPerTerm; ++q) {
                     const auto& a = model.atoms[static_cast<std::size_t>(t.atom[static_cast<std::size_t>(p)] - 1)];
                     const auto& b = model.atoms[static_cast<std::size_t>(t.atom[static_cast<std::size_t>(q)] - 1)];
-                    if (const double d = Distance(a.r, b.r); d > span.length) {
+                    if (const double d = NearestImageDistance(model.h, inv, a.r, b.r); d > span.length) {
                         span.length = d;
                         span.molecule = a.molecule;
                     }
@@ -310,6 +328,72 @@ BondedSpan LongestBondedSpan(const SystemModel& model)
     walk(model.dihedrals, 4);
     walk(model.impropers, 4);
     return span;
+}
+
+std::vector<UnheldKindPair> KindPairsWithoutPotential(const velt::db::EngineInput& in, const SystemModel& model,
+                                                      const ContactTable& contacts)
+{
+    const std::size_t kinds = in.kinds.size();
+    std::vector<long long> count(kinds, 0);
+    for (std::size_t k = 0; k < kinds; ++k)
+        count[k] = std::max(0, in.kinds[k].molecules);
+    for (const auto& t : model.supplies)
+        if (t.kind >= 0 && static_cast<std::size_t>(t.kind) < kinds)
+            count[static_cast<std::size_t>(t.kind)] += std::max(0, t.count);
+    // The kinds that hold each atom type; then each repelling term marks the
+    // pairs of kinds it joins, so that the work follows the terms given.
+    std::unordered_map<int, std::vector<std::size_t>> kindsOfType;
+    for (std::size_t k = 0; k < kinds; ++k)
+        for (int type : in.kinds[k].atomKind) {
+            auto& list = kindsOfType[type];
+            if (list.empty() || list.back() != k)
+                list.push_back(k);
+        }
+    std::vector<std::uint64_t> held;
+    for (const auto& t : model.pairTerms) {
+        if (!(contacts.Reach(t.typeI, t.typeJ).well > 0.0))
+            continue;
+        const auto a = kindsOfType.find(t.typeI), b = kindsOfType.find(t.typeJ);
+        if (a == kindsOfType.end() || b == kindsOfType.end())
+            continue;
+        for (std::size_t i : a->second)
+            for (std::size_t j : b->second)
+                held.push_back(static_cast<std::uint64_t>(std::min(i, j)) * kinds + std::max(i, j));
+    }
+    std::sort(held.begin(), held.end());
+    std::vector<UnheldKindPair> found;
+    for (std::size_t i = 0; i < kinds; ++i)
+        for (std::size_t j = i; j < kinds; ++j)
+            if (count[i] >= 1 && count[j] >= (i == j ? 2 : 1) &&
+                !std::binary_search(held.begin(), held.end(), static_cast<std::uint64_t>(i) * kinds + j))
+                found.push_back({i, j});
+    return found;
+}
+
+std::vector<std::string> KindPairsWithoutPotentialTexts(const velt::db::EngineInput& in, const SystemModel& model,
+                                                        const ContactTable& contacts)
+{
+    auto name = [&](std::size_t k) {
+        std::string n = in.kinds[k].name;
+        n.erase(std::find_if(n.rbegin(), n.rend(), [](char c) { return c != ' ' && c != '\0'; }).base(), n.end());
+        return "'" + n + "'";
+    };
+    const auto pairs = KindPairsWithoutPotential(in, model, contacts);
+    std::vector<std::string> texts;
+    for (const auto& pair : pairs) {
+        if (texts.size() == kMostNamedKindPairs) {
+            texts.push_back(std::to_string(pairs.size() - kMostNamedKindPairs) +
+                            " more pairs of molecule kinds meet with no pair potential to keep them apart.");
+            break;
+        }
+        const std::string which = pair.kindI == pair.kindJ
+            ? "two molecules of kind " + name(pair.kindI)
+            : "molecule kinds " + name(pair.kindI) + " and " + name(pair.kindJ);
+        texts.push_back("No pair potential keeps the atoms of " + which +
+                        " apart: they meet in this run and pass through each other. Give the pair of kinds its "
+                        "intermolecular potentials.");
+    }
+    return texts;
 }
 
 PotentialRange LongestPotentialRange(const SystemModel& model, const ContactTable& contacts)

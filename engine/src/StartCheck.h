@@ -74,7 +74,8 @@ struct Overlaps {
 Overlaps FindOverlaps(const SystemModel& model, const ContactTable& contacts, double fraction);
 
 // The longest distance between two atoms of one bonded term or constraint
-// (bonds, angles, torsions, out-of-plane terms) at the start.
+// (bonds, angles, torsions, out-of-plane terms) at the start, between the
+// nearest images of its atoms.
 struct BondedSpan {
     double length = 0.0; // Å
     int molecule = 0; // the term's molecule; 0 when there is no term
@@ -87,6 +88,21 @@ struct PotentialRange {
     int typeI = 0, typeJ = 0;
 };
 PotentialRange LongestPotentialRange(const SystemModel& model, const ContactTable& contacts);
+
+// Pairs of molecule kinds that meet in the run (both have molecules placed
+// or supplied; a kind meets itself when it has two or more) while no pair
+// potential that repels acts between any of their atoms: nothing keeps them
+// from passing through each other. kindI <= kindJ, 0-based.
+struct UnheldKindPair {
+    std::size_t kindI = 0, kindJ = 0;
+};
+std::vector<UnheldKindPair> KindPairsWithoutPotential(const velt::db::EngineInput& in, const SystemModel& model,
+                                                      const ContactTable& contacts);
+// A sentence naming each such pair, the first kMostNamedKindPairs of them,
+// then one that counts the rest.
+inline constexpr std::size_t kMostNamedKindPairs = 10;
+std::vector<std::string> KindPairsWithoutPotentialTexts(const velt::db::EngineInput& in, const SystemModel& model,
+                                                        const ContactTable& contacts);
 
 } // namespace velt::engine
 

@@ -297,6 +297,23 @@ std::array<double, 9> CellMatrix(const std::array<double, 3>& len, const std::ar
     return h;
 }
 
+bool SnapTiltsToLimit(std::array<double, 9>& h)
+{
+    // LAMMPS takes a tilt of at most half the width it leans across. A
+    // hexagonal cell (gamma 60 or 120 degrees) lies on that limit, and its
+    // cosine puts it a rounding error beyond: such a tilt is the limit.
+    constexpr double kRoundOff = 1e-9;
+    bool fits = true;
+    for (const auto& [tilt, width] : {std::pair {1, 0}, std::pair {2, 0}, std::pair {5, 4}}) {
+        const double limit = 0.5 * h[static_cast<std::size_t>(width)];
+        double& t = h[static_cast<std::size_t>(tilt)];
+        if (std::fabs(t) > limit && std::fabs(t) <= limit * (1.0 + kRoundOff))
+            t = std::copysign(limit, t);
+        fits = fits && std::fabs(t) <= limit;
+    }
+    return fits;
+}
+
 static SystemModel BuildPlacedModel(const EngineInput& in)
 {
     CheckConditions(in);
@@ -321,8 +338,7 @@ static SystemModel BuildPlacedModel(const EngineInput& in)
     if (!(m.h[8] > 1e-6 * in.cellLength[2]))
         Refuse("The cell angles do not describe a cell.");
     m.triclinic = std::fabs(m.h[1]) > 1e-12 || std::fabs(m.h[2]) > 1e-12 || std::fabs(m.h[5]) > 1e-12;
-    if (std::fabs(m.h[1]) > 0.5 * m.h[0] + 1e-9 || std::fabs(m.h[2]) > 0.5 * m.h[0] + 1e-9 ||
-        std::fabs(m.h[5]) > 0.5 * m.h[4] + 1e-9)
+    if (!SnapTiltsToLimit(m.h))
         Refuse("The cell is too skewed for the engine (give it as a reduced cell).");
 
     // Atom types are the global atom-kind numbers.

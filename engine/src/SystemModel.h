@@ -99,6 +99,10 @@ struct SystemModel {
 // Cell matrix (row-major, columns a, b, c) from lengths and angles in degrees.
 std::array<double, 9> CellMatrix(const std::array<double, 3>& length, const std::array<double, 3>& angleDeg);
 
+// Tilts of h (xy, xz, yz) within round-off beyond half the width they lean
+// across are set to that half; false when a tilt lies truly beyond it.
+bool SnapTiltsToLimit(std::array<double, 9>& h);
+
 // Throws UnsupportedInput with a line for the error file.
 SystemModel BuildSystemModel(const velt::db::EngineInput& in);
 

@@ -245,3 +245,87 @@ TEST_F(EngineRun, OneFourPairsAreWeightedByTheirPercentages)
             << c.name << ": " << ReadText(File(std::string(c.name) + ".err"));
     }
 }
+
+namespace {
+
+// Solid argon (fcc, a0 = 5.26 A) in the hexagonal cell of its (1 1 1)
+// layers: n × n atoms a layer in a cell of gamma 60 degrees, ABC-stacked,
+// layers × 1 of them.
+EngineInput HexagonalArgon(int n, int layers, double cutoff)
+{
+    const double a0 = 5.26, nn = a0 / std::sqrt(2.0), spacing = a0 / std::sqrt(3.0);
+    EngineInput in = ArgonLiquid(1, 2, 200, 50, 5.0, 40.0);
+    in.cellLength = {n * nn, n * nn, layers * spacing};
+    in.cellAngle = {90.0, 90.0, 60.0};
+    in.kinds[0].molecules = n * n * layers;
+    std::vector<double> frac;
+    for (int l = 0; l < layers; ++l)
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const double shift = (l % 3) / 3.0; // A, B, C
+                frac.insert(frac.end(), {(i + shift) / n, (j + shift) / n, (l + 0.5) / layers});
+            }
+    const auto h = velt::engine::CellMatrix(in.cellLength, in.cellAngle);
+    std::vector<double> xyz;
+    for (std::size_t k = 0; k < frac.size(); k += 3)
+        xyz.insert(xyz.end(), {h[0] * frac[k] + h[1] * frac[k + 1] + h[2] * frac[k + 2],
+                               h[4] * frac[k + 1] + h[5] * frac[k + 2], h[8] * frac[k + 2]});
+    SetPositions(in, xyz);
+    in.interCutoff = cutoff;
+    return in;
+}
+
+} // namespace
+
+// A cell of gamma 60 degrees runs, and holds the crystal a cubic cell holds:
+// the same energy per atom at the start, the same nearest neighbours at the end.
+TEST_F(EngineRun, HexagonalCellsRunTheCrystalTheirCubicCellHolds)
+{
+    const EngineInput hex = HexagonalArgon(5, 6, 7.5);
+    EngineInput cubic = ArgonLiquid(3, 2, 200, 50, 5.0, 40.0);
+    const double a0 = 5.26;
+    cubic.cellLength = {3 * a0, 3 * a0, 3 * a0};
+    std::vector<double> xyz;
+    const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k)
+                for (const auto& b : basis)
+                    xyz.insert(xyz.end(), {(i + b[0] + 0.25) * a0, (j + b[1] + 0.25) * a0, (k + b[2] + 0.25) * a0});
+    SetPositions(cubic, xyz);
+    cubic.interCutoff = 7.5;
+    std::string msg;
+    const double perAtomHex = CheckEnergy("hexcheck", hex, msg) / 150.0;
+    EXPECT_NE(msg.find("Check finished with 0 warnings."), std::string::npos) << msg;
+    const double perAtomCubic = CheckEnergy("cubiccheck", cubic, msg) / 108.0;
+    EXPECT_NEAR(perAtomHex, perAtomCubic, 1e-9 * std::fabs(perAtomCubic)) << "kcal/mol per atom";
+
+    ASSERT_EQ(Run("hex", hex), 0) << ReadText(File("hex.err"));
+    EXPECT_NE(ReadText(File("hex.sts")).find(EngineFiles::kNormalEndMarker), std::string::npos);
+    const SimFile sim = ReadSim(File("hex.sim"));
+    ASSERT_EQ(sim.frames.size(), 4u);
+    // Each atom keeps twelve neighbours near a0 / sqrt 2 (3.72 A) across the leaning faces.
+    const SimFrame& f = sim.frames.back();
+    double closest = 1e9;
+    std::size_t twelve = 0;
+    for (std::size_t i = 0; i < 150; ++i) {
+        int near = 0;
+        for (std::size_t j = 0; j < 150; ++j) {
+            if (j == i)
+                continue;
+            for (int x = -1; x <= 1; ++x)
+                for (int y = -1; y <= 1; ++y)
+                    for (int z = -1; z <= 1; ++z) {
+                        Vec r = Sub(Cartesian(f, j), Cartesian(f, i));
+                        for (std::size_t d = 0; d < 3; ++d)
+                            r[d] += x * f.cell[d] + y * f.cell[3 + d] + z * f.cell[6 + d];
+                        const double d = std::sqrt(Dot(r, r));
+                        closest = std::min(closest, d);
+                        near += d < 0.5 * (3.72 + 5.26);
+                    }
+        }
+        twelve += near == 12;
+    }
+    EXPECT_EQ(twelve, 150u);
+    EXPECT_GT(closest, 3.2);
+}

@@ -742,6 +742,38 @@ TEST_F(EngineRun, ACutoffTheCellCannotHoldIsRefusedBeforeTheRun)
     }
 }
 
+// A continuation starts from the cell its restart data holds: after a
+// barostat has narrowed the cell, the input's cell record no longer says
+// what the cut-off meets.
+TEST_F(EngineRun, AContinuationChecksItsCutoffAgainstTheCellItStartsFrom)
+{
+    ASSERT_EQ(Run("npt", ArgonLiquid(3, 2, 100, 50, 2.0, 90.0)), kRunEndedNormally) << ReadText(File("npt.err"));
+    std::string bytes = ReadText(File("npt.rst"));
+    RestartData narrowed = RestartFile::Read(std::vector<unsigned char>(bytes.begin(), bytes.end()), "npt.rst");
+    for (double& v : narrowed.h)
+        v *= 0.97; // as an NPT run leaves it: half its width 8.41 A
+    const auto rst = RestartFile::Write(narrowed, "npt");
+    const double inputHalf = 0.5 * 5.78 * 3; // 8.67 A in the input's cell record
+    EngineInput next = ArgonLiquid(3, 2, 100, 50, 2.0, 90.0);
+    next.interCutoff = 8.5;
+    ASSERT_LT(next.interCutoff, inputHalf);
+    next.continuation = 1;
+    next.restartBytes = rst;
+    EXPECT_EQ(Run("npt_rst001", next), kRunFailed);
+    const std::string err = ReadText(File("npt_rst001.err"));
+    EXPECT_NE(err.find("longer than half the narrowest cell width (8.4099 A in the cell the previous run ended with)"),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(Exists(File("npt_rst001.sim")));
+
+    // The check run measures the same cell, and warns.
+    next.intOptions[12] = 2;
+    ASSERT_EQ(Run("npt_check", next), kRunEndedNormally) << ReadText(File("npt_check.err"));
+    const std::string msg = ReadText(File("npt_check.msg"));
+    EXPECT_NE(msg.find("half the narrowest cell width: 8.4099 A"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("Warning: the cut-off is longer than half the cell width."), std::string::npos) << msg;
+}
+
 TEST_F(EngineRun, ABarostatThatNarrowsTheCellBelowTheCutoffIsWarnedOnce)
 {
     // A liquid squeezed at 2 GPa, its cut-off just within the starting cell.

@@ -271,3 +271,159 @@ TEST_F(EngineRun, SuppliedWaterArrivesWholeInALengthenedCellAndRigidWaterStaysRi
         }
     EXPECT_LT(worst, 1e-3) << "largest deviation from the constrained lengths (A)";
 }
+
+namespace {
+
+// An argon (1 0 0) slab as the cleaving dialog places it: its lowest layer on
+// the bottom face of the cell, four layers of 4 × 4 cells of solid argon,
+// held at 40 K (motion flag 1), with argon atoms supplied over it.
+EngineInput SlabOnTheBottomFace(int supplied, double supplyTemperature, int totalSteps, int interval)
+{
+    const double a = 5.26;
+    EngineInput in = SlabWithSupply(4, 2 * a + 20.0, supplied, supplyTemperature, {180.0, 0.0, 10.0}, totalSteps,
+                                    interval);
+    in.cellLength[0] = in.cellLength[1] = 4 * a;
+    in.ensemble = 2;
+    SetSchedule(in.schedule1, 40.0);
+    in.timeStep = 5.0;
+    std::vector<double> xyz;
+    const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 2; ++k)
+                for (const auto& b : basis)
+                    xyz.insert(xyz.end(), {(i + b[0]) * a, (j + b[1]) * a, (k + b[2]) * a});
+    in.kinds[0].molecules = 128;
+    SetPositions(in, xyz);
+    std::fill(in.motionFlag.begin(), in.motionFlag.end(), 1);
+    // The supplied atoms are argon too.
+    in.kinds[1].atomKind = {1};
+    in.kinds[1].atomName = {"Ar  "};
+    in.kinds[1].mass = {39.948};
+    in.atomKindTotal = 1;
+    in.interFunctions[0].groups[0].terms = {EngineTerm {{1, 1}, {0.2381, 3.405}}};
+    return in;
+}
+
+// Mean height (Å) of the first n atoms of a frame.
+double CentreHeight(const SimFrame& f, std::size_t n)
+{
+    double z = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+        z += Cartesian(f, i)[2] / double(n);
+    return z;
+}
+
+} // namespace
+
+// A slab built on the bottom face of its cell stays there: the wall that
+// keeps atoms in the open cell does not push it, at a supply of 300 K or 0 K.
+TEST_F(EngineRun, ASlabOnTheBottomFaceStaysWhereItWasBuiltWhileAtomsArrive)
+{
+    for (const double temperature : {300.0, 0.0}) {
+        const std::string name = temperature > 0.0 ? "warm" : "cold";
+        const EngineInput in = SlabOnTheBottomFace(150, temperature, 2000, 50);
+        ASSERT_EQ(Run(name, in), 0) << ReadText(File(name + ".err"));
+        const SimFile sim = ReadSim(File(name + ".sim"));
+        ASSERT_EQ(sim.frames.size(), 40u);
+        // Atoms at rest stay in the supply band, which they fill.
+        if (temperature > 0.0) {
+            EXPECT_EQ(sim.frames.back().molecules, (std::vector<std::int32_t> {128, 150}));
+        }
+        // As built: the layers at 0, 2.63, 5.26 and 7.89 A.
+        const double built = 0.75 * 5.26;
+        double worst = 0.0;
+        for (const auto& f : sim.frames)
+            worst = std::max(worst, std::fabs(CentreHeight(f, 128) - built));
+        EXPECT_LT(worst, 1.0) << name << ": largest shift of the slab's centre (A)";
+        // The trajectory holds the cell as built, whatever room the wall takes below it.
+        EXPECT_NEAR(sim.frames.back().cell[8], in.cellLength[2], 1e-4) << name;
+        EXPECT_NEAR(Cartesian(sim.frames[0], 0)[2], 0.0, 0.5) << name;
+    }
+}
+
+// Long-range Coulomb with the charges arriving only with the supplied
+// molecules: rigid SPC/E waters onto an uncharged argon slab.
+TEST_F(EngineRun, ChargedMoleculesArriveOnAnUnchargedSlabWithLongRangeCoulomb)
+{
+    const int count = 40, stored = 20;
+    EngineInput in = SlabWithWaterSupply(40.0, count, stored * 20, 20);
+    in.timeStep = 2.0;
+    in.chargeSwitch = 1;
+    in.condition[23] = 3; // potential switch A: PPPM
+    for (auto& q : in.kinds[0].charge)
+        q = 0.0;
+    in.interFunctions.push_back(WaterBox(1, 1, 1, 1, 1.0, 0.0).interFunctions[1]); // Coulomb
+    in.intraFunctions.clear();
+    in.bondedKinds[0].constraintMethod = 2;
+    in.bondedKinds[0].constraint1 = {1, 1, 2};
+    in.bondedKinds[0].constraint2 = {2, 3, 3};
+    in.bondedKinds[0].distance = {1.0, 1.0, 1.632993};
+    ASSERT_EQ(Run("spce", in), 0) << ReadText(File("spce.err"));
+    EXPECT_NE(ReadText(File("spce.sts")).find(EngineFiles::kNormalEndMarker), std::string::npos);
+    const SimFile sim = ReadSim(File("spce.sim"));
+    ASSERT_EQ(sim.frames.size(), std::size_t(stored));
+    const std::size_t slab = 36;
+    const SimFrame& last = sim.frames.back();
+    ASSERT_EQ(last.molecules, (std::vector<std::int32_t> {std::int32_t(slab), count}));
+    double worst = 0.0, slabTop = -1e9, lowestOxygen = 1e9;
+    for (std::size_t i = 0; i < slab; ++i)
+        slabTop = std::max(slabTop, Cartesian(last, i)[2]);
+    for (std::size_t m = 0; m < std::size_t(count); ++m) {
+        const std::size_t o = slab + 3 * m;
+        worst = std::max({worst, std::fabs(MinimumImageDistance(last, o, o + 1) - 1.0),
+                          std::fabs(MinimumImageDistance(last, o, o + 2) - 1.0)});
+        lowestOxygen = std::min(lowestOxygen, Cartesian(last, o)[2]);
+    }
+    EXPECT_LT(worst, 1e-3) << "O-H (A)";
+    EXPECT_GT(lowestOxygen, slabTop) << "no water inside the slab";
+    EXPECT_LT(last.monitor[0], 1000.0) << "temperature (K)";
+}
+
+// Kinds that meet with no pair potential to keep them apart pass through
+// each other: the check run and the run's start say so, naming the kinds.
+TEST_F(EngineRun, KindsThatMeetWithoutAPairPotentialAreNamed)
+{
+    const std::string warning = "No pair potential keeps the atoms of molecule kinds 'Argon' and 'Water' apart";
+    struct Case {
+        const char* name;
+        std::vector<EngineTerm> terms;
+        bool warns;
+    };
+    const std::vector<Case> cases = {
+        {"nocross", {EngineTerm {{1, 1}, {0.2381, 3.405}}, EngineTerm {{2, 2}, {0.155, 3.166}}}, true},
+        {"zerocross",
+         {EngineTerm {{1, 1}, {0.2381, 3.405}}, EngineTerm {{1, 2}, {0.0, 3.28}}, EngineTerm {{2, 2}, {0.155, 3.166}}},
+         true},
+        {"cross",
+         {EngineTerm {{1, 1}, {0.2381, 3.405}}, EngineTerm {{1, 3}, {0.05, 2.5}}, EngineTerm {{2, 2}, {0.155, 3.166}}},
+         false},
+    };
+    for (const auto& c : cases) {
+        EngineInput in = SlabWithWaterSupply(40.0, 10, 200, 50);
+        in.interFunctions[0].groups[0].terms = c.terms;
+        in.intOptions[12] = 2;
+        ASSERT_EQ(Run(c.name, in), 0) << ReadText(File(std::string(c.name) + ".err"));
+        const std::string msg = ReadText(File(std::string(c.name) + ".msg"));
+        EXPECT_EQ(msg.find("Warning: " + warning) != std::string::npos, c.warns) << c.name << "\n" << msg;
+        EXPECT_NE(msg.find(c.warns ? "Check finished with 1 warnings." : "Check finished with 0 warnings."),
+                  std::string::npos)
+            << c.name << "\n"
+            << msg;
+    }
+
+    // A kind without a potential with itself, in a bulk cell.
+    EngineInput gas = ArgonLiquid(2, 2, 100, 50, 2.0, 90.0);
+    gas.interFunctions[0].groups[0].terms[0].params = {0.0, 3.405};
+    gas.intOptions[12] = 2;
+    ASSERT_EQ(Run("gas", gas), 0) << ReadText(File("gas.err"));
+    EXPECT_NE(ReadText(File("gas.msg")).find("No pair potential keeps the atoms of two molecules of kind 'Argon' apart"),
+              std::string::npos)
+        << ReadText(File("gas.msg"));
+
+    // The run itself starts, with the warning in its warning file.
+    EngineInput run = SlabWithWaterSupply(40.0, 10, 200, 50);
+    run.interFunctions[0].groups[0].terms = cases[0].terms;
+    ASSERT_EQ(Run("nocrossrun", run), 0) << ReadText(File("nocrossrun.err"));
+    EXPECT_NE(ReadText(File("nocrossrun.kes")).find(warning), std::string::npos) << ReadText(File("nocrossrun.kes"));
+}

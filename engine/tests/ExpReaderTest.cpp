@@ -334,6 +334,50 @@ TEST(SystemModel, RefusesWhatTheEngineCannotRun)
     }
 }
 
+// Hexagonal cells lean by half their width, which their cosine misses by a
+// rounding error either way: they are taken at that limit, and a cell truly
+// beyond it is refused by the engine itself.
+TEST(SystemModel, HexagonalCellsLieOnTheTiltLimitAndCellsBeyondAreRefused)
+{
+    const struct {
+        const char* name;
+        std::array<double, 3> length, angle;
+        bool runs;
+        double xy, xz, yz; // tilts as fractions of the width they lean across
+    } cases[] = {
+        {"gamma 60", {20.0, 20.0, 18.0}, {90, 90, 60}, true, 0.5, 0.0, 0.0},
+        {"gamma 120", {20.0, 20.0, 18.0}, {90, 90, 120}, true, -0.5, 0.0, 0.0},
+        {"gamma 60, b a rounding error longer", {20.0, 20.000000000000004, 18.0}, {90, 90, 60}, true, 0.5, 0.0, 0.0},
+        {"beta 60", {20.0, 20.0, 20.0}, {90, 60, 90}, true, 0.0, 0.5, 0.0},
+        {"alpha 60", {20.0, 20.0, 20.0}, {60, 90, 90}, true, 0.0, 0.0, 0.5},
+        {"alpha 60 over a long b", {20.0, 40.0, 20.0}, {60, 90, 90}, true, 0.0, 0.0, 0.25},
+        {"gamma 59.99", {20.0, 20.0, 18.0}, {90, 90, 59.99}, false, 0, 0, 0},
+        {"b 1e-6 longer than a", {20.0, 20.00002, 18.0}, {90, 90, 60}, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EngineInput in = WaterBox(2, 2, 100, 10, 1.0, 300.0);
+        in.cellLength = c.length;
+        in.cellAngle = c.angle;
+        in.interCutoff = 5.0;
+        try {
+            const SystemModel m = BuildSystemModel(velt::db::ExpFile::Read(BuildExp(in), "x.exp"));
+            EXPECT_TRUE(c.runs) << c.name << ": accepted";
+            // LAMMPS takes a tilt of at most half the width, not a rounding error more.
+            const auto expectTilt = [&](double tilt, double expected) {
+                EXPECT_NEAR(tilt, expected, 1e-12) << c.name;
+                EXPECT_LE(std::fabs(tilt), 0.5) << c.name;
+            };
+            expectTilt(m.h[1] / m.h[0], c.xy);
+            expectTilt(m.h[2] / m.h[0], c.xz);
+            expectTilt(m.h[5] / m.h[4], c.yz);
+            EXPECT_TRUE(m.triclinic) << c.name;
+        } catch (const UnsupportedInput& e) {
+            EXPECT_FALSE(c.runs) << c.name << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find("too skewed"), std::string::npos) << c.name << ": " << e.what();
+        }
+    }
+}
+
 TEST(SystemModel, WaterConstraintsBecomeTwoBondsAndAnAngle)
 {
     const SystemModel m = BuildSystemModel(WaterBox(2, 2, 100, 10, 1.0, 300.0));

@@ -141,3 +141,77 @@ TEST(StartCheck, BondedSpanIsTheWidestTermAtTheStart)
     EXPECT_NEAR(LongestBondedSpan(m).length, std::sqrt(3.5 * 3.5 + 1.4 * 1.4 + 0.09), 1e-12);
     EXPECT_EQ(LongestBondedSpan(m).molecule, 2);
 }
+
+// Molecules may sit wrapped into the cell, a chain across its faces: its
+// terms span the distance between the nearest images of their atoms.
+TEST(StartCheck, BondedSpanTakesTheNearestImagesOfWrappedAtoms)
+{
+    const struct {
+        const char* name;
+        std::array<double, 3> length, angle;
+    } cells[] = {{"cube", {20, 20, 20}, {90, 90, 90}}, {"leaning", {20, 22, 24}, {70, 110, 60}}};
+    for (const auto& c : cells) {
+        SystemModel m = EmptyModel(c.length, c.angle);
+        // A zigzag of four atoms, 1.54 A bonds, running out through the a face
+        // and in again through the opposite one, and across the b and c faces.
+        const std::array<double, 3> start {m.h[0] + m.h[1] + m.h[2] - 2.0, m.h[4] + m.h[5] - 1.0, m.h[8] - 0.5};
+        const std::array<double, 3> step[2] = {{1.26, 0.89, 0.0}, {1.26, -0.89, 0.3}};
+        std::array<double, 3> r = start;
+        for (int a = 0; a < 4; ++a) {
+            // Wrapped back into the cell (fractions in [0, 1)).
+            const double fz = r[2] / m.h[8], fy = (r[1] - m.h[5] * fz) / m.h[4],
+                         fx = (r[0] - m.h[1] * fy - m.h[2] * fz) / m.h[0];
+            const double s[3] = {fx - std::floor(fx), fy - std::floor(fy), fz - std::floor(fz)};
+            m.atoms.push_back(ModelAtom {7, 1, 0.0,
+                                         {m.h[0] * s[0] + m.h[1] * s[1] + m.h[2] * s[2], m.h[4] * s[1] + m.h[5] * s[2],
+                                          m.h[8] * s[2]}});
+            for (int d = 0; d < 3; ++d)
+                r[static_cast<std::size_t>(d)] += step[a % 2][static_cast<std::size_t>(d)];
+        }
+        m.bonds = {{1, {1, 2}}, {1, {2, 3}}, {1, {3, 4}}};
+        m.dihedrals = {{1, {1, 2, 3, 4}}};
+        // The torsion's ends: three steps apart.
+        const double dx = 2 * 1.26 + 1.26, dy = 0.89 - 0.89 + 0.89, dz = 0.3;
+        EXPECT_NEAR(LongestBondedSpan(m).length, std::sqrt(dx * dx + dy * dy + dz * dz), 1e-9) << c.name;
+        EXPECT_EQ(LongestBondedSpan(m).molecule, 7) << c.name;
+    }
+}
+
+// Every pair of kinds that meets without a repelling pair potential is
+// found, a kind meeting itself only with two molecules; the sentences stop
+// naming pairs after ten and count the rest.
+TEST(StartCheck, KindPairsWithoutAPairPotentialAreNamedThenCounted)
+{
+    velt::db::EngineInput in;
+    SystemModel m = EmptyModel({30, 30, 30}, {90, 90, 90});
+    std::vector<std::string> names;
+    for (int k = 1; k <= 12; ++k) {
+        velt::db::EngineMoleculeKind kind;
+        kind.name = "K" + std::to_string(k) + "  ";
+        kind.molecules = k == 12 ? 0 : 1;
+        kind.atoms = 1;
+        kind.atomKind = {k};
+        in.kinds.push_back(kind);
+        names.push_back("Ar");
+    }
+    m.typeMass.assign(12, 39.948);
+    // Kind 12 arrives 2 molecules strong; kind 1 is held against 2 and 12.
+    SupplyTemplate supply;
+    supply.kind = 11;
+    supply.count = 2;
+    m.supplies = {supply};
+    m.pairTerms = {{5, 1, 2, "0.2381 3.405"}, {5, 1, 12, "0.2381 3.405"}, {5, 3, 4, "0 3.4"}};
+    const ContactTable t(m, names);
+    const auto pairs = KindPairsWithoutPotential(in, m, t);
+    // 66 pairs of different kinds, less the two held, and kind 12 with itself.
+    ASSERT_EQ(pairs.size(), 65u);
+    for (const auto& p : pairs) {
+        EXPECT_FALSE(p.kindI == 0 && (p.kindJ == 1 || p.kindJ == 11));
+        EXPECT_TRUE(p.kindI != p.kindJ || p.kindI == 11);
+    }
+    const auto texts = KindPairsWithoutPotentialTexts(in, m, t);
+    ASSERT_EQ(texts.size(), kMostNamedKindPairs + 1);
+    EXPECT_EQ(texts[0].rfind("No pair potential keeps the atoms of molecule kinds 'K1' and 'K3' apart", 0), 0u)
+        << texts[0];
+    EXPECT_EQ(texts.back(), "55 more pairs of molecule kinds meet with no pair potential to keep them apart.");
+}

@@ -1,0 +1,295 @@
+// Slabs from the cleaving dialog, given the shipped potentials by the
+// priority rules, run on the engine: argon's (1 1 1) plane in its hexagonal
+// cell, as a bulk crystal and with vacuum, and supply runs onto its (1 0 0)
+// plane, of argon and of charged rigid water.
+#include "VeltBuilding/ComponentFiles.h"
+#include "VeltBuilding/MolGenerator.h"
+#include "VeltBuilding/SurfaceCleaver.h"
+
+#include "Dynacore/Dynacore.h"
+#include "VeltBS/CFile64.h"
+#include "VeltDB/DbAtomV.h"
+#include "VeltDB/KesDbAtomV.h"
+#include "VeltDB/EngineFiles.h"
+#include "VeltDB/KesDbMolCrystal.h"
+#include "VeltDB/KesDbMolecule.h"
+#include "VeltDB/KesDbSim.h"
+#include "VeltDB/KesEnv.h"
+#include "VeltDocument/CZepDoc.h"
+#include "VeltDocument/CnvExp.h"
+#include "VeltForcefield/ZepDocPotentials.h"
+#include "platform/File.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <numeric>
+
+using velt::base::Vertex3D;
+using velt::db::KesDbMolCrystal;
+namespace fs = std::filesystem;
+
+namespace slab_test {
+
+namespace {
+
+constexpr double kArgonLattice = 5.26; // solid argon, Å
+
+// The conventional cell of solid argon.
+KesDbMolCrystal ArgonCrystal()
+{
+    KesDbMolCrystal crystal;
+    static_cast<velt::db::DbCell&>(crystal) =
+        velt::db::DbCell(kArgonLattice, kArgonLattice, kArgonLattice, 90.0, 90.0, 90.0);
+    velt::db::DbMolecule* m = crystal.CreateDbMolecule("Ar");
+    for (const Vertex3D& s : {Vertex3D(0, 0, 0), Vertex3D(0.5, 0.5, 0), Vertex3D(0.5, 0, 0.5), Vertex3D(0, 0.5, 0.5)})
+        m->AppendAtom(new velt::db::DbAtomV("Ar  ", s, 39.948, 0.0, 1.88));
+    m->UpdateAtomTypeList();
+    crystal.AppendMol(m);
+    crystal.UpdateMolTypeList();
+    return crystal;
+}
+
+// The slab the cleaving dialog makes of the plane, then `vacuum` Å of empty
+// cell added over it (c lengthened, the atoms where they were).
+std::unique_ptr<KesDbMolCrystal> Cleave(const char* miller, double mult, double layers, double vacuum)
+{
+    velt::building::SurfaceCleaver cleaver;
+    cleaver.m_miller = miller;
+    cleaver.m_aMult = cleaver.m_bMult = mult;
+    cleaver.m_layers = layers;
+    auto slab = cleaver.BuildSlab(ArgonCrystal());
+    if (!slab)
+        return nullptr;
+    const double c = slab->c, longer = c + vacuum;
+    velt::db::POSITION pos = slab->GetMolHeadPosition();
+    while (pos) {
+        velt::db::DbMolecule* m = slab->GetMolNext(pos);
+        for (int i = 0; i < m->GetAtomCount(); ++i)
+            m->GetAtomAt(i)->position.z *= c / longer;
+    }
+    slab->c = longer;
+    return slab;
+}
+
+struct RunEnd {
+    int result = -1;
+    std::string errors, warnings;
+    std::string sim;
+};
+
+// Gives the document the shipped potentials by the rules, the conditions,
+// and runs it in folder.
+RunEnd RunDocument(velt::doc::CZepDoc& doc, const std::string& folder, const char* name, double temperature,
+                   double timeStep, int steps, int interval)
+{
+    velt::ff::AssignAllPotentials(doc);
+    std::vector<int> intra(static_cast<std::size_t>(doc.m_intraCount)),
+        inter(static_cast<std::size_t>(doc.m_interCount));
+    std::iota(intra.begin(), intra.end(), 0);
+    std::iota(inter.begin(), inter.end(), 0);
+    velt::ff::ApplyPriorityRules(doc, intra, TRUE);
+    velt::ff::ApplyPriorityRules(doc, inter, FALSE);
+    doc.SetEnsemble(1); // NVT
+    doc.SetTemperature(temperature);
+    doc.SetTimeStep(timeStep);
+    doc.SetTotalSteps(steps);
+    doc.SetFirstOutputStep(interval);
+    doc.SetLastOutputStep(steps);
+    doc.SetOutputInterval(interval);
+    doc.SetInterCutoff(8.5);
+    fs::create_directories(folder);
+    EXPECT_TRUE(doc.OnSaveDocument((folder + "/" + name + ".zep").c_str()));
+    velt::doc::CnvExp cnv;
+    EXPECT_EQ(0, cnv.Convert(name, folder.c_str(), folder.c_str(), VELT_SHIPPED_POTLIB, ".zep", ".exp", ".rst",
+                             "functype.dat"))
+        << cnv.GetErrorText().GetString();
+    RunEnd end;
+    const auto back = fs::current_path();
+    fs::current_path(folder);
+    end.result = MDMAIN(name, static_cast<int>(std::strlen(name)));
+    fs::current_path(back);
+    platform::ReadWholeFile(folder + "/" + name + ".err", end.errors);
+    platform::ReadWholeFile(folder + "/" + name + ".kes", end.warnings);
+    std::string status;
+    platform::ReadWholeFile(folder + "/" + name + ".sts", status);
+    if (status.find(velt::db::EngineFiles::kNormalEndMarker) == std::string::npos)
+        end.result = -2;
+    end.sim = folder + "/" + name + ".sim";
+    return end;
+}
+
+// The slab's atoms in a document of its own, held at their temperature
+// (motion flag 1) when they are a supply run's substrate.
+void TakeSlab(velt::doc::CZepDoc& doc, const KesDbMolCrystal& slab, bool held)
+{
+    velt::db::KesEnv::SetDir(velt::db::KesEnv::DIR_POTLIB, VELT_SHIPPED_POTLIB);
+    velt::db::KesEnv::SetDir(velt::db::KesEnv::DIR_PRV_POTLIB, VELT_SHIPPED_POTLIB);
+    ASSERT_TRUE(doc.SetSystemFromCrystal(slab));
+    doc.RebuildSystemFromMolTypes();
+    if (!held)
+        return;
+    velt::db::KesDbZep& system = doc.GetSystem();
+    for (int i = 0; i < system.GetMolCount(); ++i)
+        for (int n = 0; n < system.GetMolAt(i)->GetAtomCount(); ++n)
+            system.GetMolAt(i)->GetAtomAt(n)->flag = 1;
+}
+
+// Cartesian positions (Å) of the first n atoms of stored step s.
+std::vector<std::array<double, 3>> Positions(velt::db::KesDbSim& sim, velt::base::CFile64& file, int s, int n)
+{
+    sim.ReadStep(&file, s);
+    std::vector<std::array<double, 3>> r;
+    for (int i = 0; i < n; ++i) {
+        const double f[3] = {sim.x[i], sim.y[i], sim.z[i]};
+        std::array<double, 3> p {};
+        for (int d = 0; d < 3; ++d)
+            for (int k = 0; k < 3; ++k)
+                p[static_cast<std::size_t>(d)] += sim.curH[d][k] * f[k];
+        r.push_back(p);
+    }
+    return r;
+}
+
+} // namespace
+
+// The plane the dialog offers first gives gamma = 60 degrees, a tilt of half
+// the cell's width: as a bulk crystal (six layers, no vacuum) and as a slab
+// with vacuum the cell runs, and every atom keeps its twelve (bulk) or nine
+// or more (surface) neighbours at the lattice's distance.
+TEST(SlabRun, ArgonOneOneOneSlabsInTheirHexagonalCellRun)
+{
+    testing_support::TempEnvironment env;
+    const struct {
+        const char* name;
+        double vacuum;
+        int fewestNeighbours;
+    } cases[] = {{"bulk", 0.0, 12}, {"vacuum", 15.0, 9}};
+    for (const auto& c : cases) {
+        auto slab = Cleave("1 1 1", 3.0, 6.0, c.vacuum);
+        ASSERT_TRUE(slab) << c.name;
+        ASSERT_NEAR(slab->gamma, 60.0, 1e-9) << c.name;
+        velt::doc::CZepDoc doc;
+        TakeSlab(doc, *slab, false);
+        const RunEnd end = RunDocument(doc, env.Path(c.name), "slab", 40.0, 5.0, 200, 100);
+        ASSERT_EQ(end.result, 0) << c.name << ": " << end.errors;
+
+        velt::base::CFile64 file;
+        ASSERT_TRUE(file.Open(end.sim.c_str(), CFile::modeRead));
+        velt::db::KesDbSim sim;
+        sim.ReadHead(&file);
+        ASSERT_EQ(sim.storedSteps, 2);
+        const int n = sim.curAtoms;
+        ASSERT_EQ(n, 216);
+        const auto r = Positions(sim, file, 2, n);
+        const double nn = kArgonLattice / std::sqrt(2.0);
+        double closest = 1e9;
+        int fewest = 99;
+        for (int i = 0; i < n; ++i) {
+            int near = 0;
+            for (int j = 0; j < n; ++j)
+                for (int x = -1; x <= 1; ++x)
+                    for (int y = -1; y <= 1; ++y)
+                        for (int z = -1; z <= 1; ++z) {
+                            if (i == j && x == 0 && y == 0 && z == 0)
+                                continue;
+                            double d2 = 0.0;
+                            for (int k = 0; k < 3; ++k) {
+                                const double v = r[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] -
+                                    r[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] +
+                                    sim.curH[k][0] * x + sim.curH[k][1] * y + sim.curH[k][2] * z;
+                                d2 += v * v;
+                            }
+                            const double d = std::sqrt(d2);
+                            closest = std::min(closest, d);
+                            near += d < 0.5 * (nn + kArgonLattice);
+                        }
+            fewest = std::min(fewest, near);
+        }
+        EXPECT_GT(closest, 0.85 * nn) << c.name << ": closest atoms (A)";
+        EXPECT_GE(fewest, c.fewestNeighbours) << c.name;
+    }
+}
+
+// Supply runs onto argon's (1 0 0) slab as the dialog places it, on the
+// bottom face of its cell: argon atoms arriving leave the slab where it was
+// built, and charged rigid waters arriving on the uncharged slab run with
+// long-range Coulomb (the document's default) and stay whole.
+TEST(SlabRun, SuppliesOntoAOneZeroZeroSlabOnTheBottomFaceRun)
+{
+    testing_support::TempEnvironment env;
+    const struct {
+        const char* name;
+        int count;
+    } cases[] = {{"argon", 150}, {"water", 40}};
+    for (const auto& c : cases) {
+        auto slab = Cleave("1 0 0", 4.0, 2.0, 0.0);
+        ASSERT_TRUE(slab) << c.name;
+        velt::doc::CZepDoc doc;
+        TakeSlab(doc, *slab, true);
+        const int slabAtoms = doc.GetSystem().GetAtomCount();
+        ASSERT_EQ(slabAtoms, 128) << c.name;
+        const bool water = std::string(c.name) == "water";
+        auto mol = std::make_unique<velt::db::KesDbMolecule>(water ? "Water" : "Ar  ");
+        if (water) {
+            ASSERT_TRUE(velt::building::LoadComponentMolecule(std::string(VELT_SOURCE_DIR) + "/data/MolDB/Water.mol",
+                                                              "Water", *mol));
+        } else {
+            mol->SetName("Ar  ");
+            mol->AppendAtom(new velt::db::KesDbAtomV("Ar  ", Vertex3D(0, 0, 0), 39.948, 0.0, 1.88));
+            mol->DbAtomVSet::UpdateTypeList();
+        }
+        mol->m_spTemperature = 300.0;
+        mol->m_spFirstInteger = 1;
+        mol->m_spSecondInteger = c.count;
+        mol->m_spFirstAngle = 180.0;
+        mol->m_spSecondAngle = 0.0;
+        mol->m_spThirdAngle = 10.0;
+        velt::building::MolGenerator generator(doc);
+        ASSERT_TRUE(generator.Add(std::move(mol))) << c.name;
+        ASSERT_TRUE(generator.SetHeight(20.0)) << c.name;
+        const RunEnd end = RunDocument(doc, env.Path(c.name), "supply", 40.0, water ? 2.0 : 5.0, 2000, 50);
+        ASSERT_EQ(end.result, 0) << c.name << ": " << end.errors;
+        EXPECT_EQ(end.warnings.find("left out"), std::string::npos) << c.name << ": " << end.warnings;
+
+        velt::base::CFile64 file;
+        ASSERT_TRUE(file.Open(end.sim.c_str(), CFile::modeRead));
+        velt::db::KesDbSim sim;
+        sim.ReadHead(&file);
+        ASSERT_EQ(sim.storedSteps, 40);
+        auto centre = [&](const std::vector<std::array<double, 3>>& r) {
+            double z = 0.0;
+            for (int i = 0; i < slabAtoms; ++i)
+                z += r[static_cast<std::size_t>(i)][2] / slabAtoms;
+            return z;
+        };
+        const double built = centre(Positions(sim, file, 1, slabAtoms));
+        double worst = 0.0;
+        for (int s = 2; s <= sim.storedSteps; ++s)
+            worst = std::max(worst, std::fabs(centre(Positions(sim, file, s, slabAtoms)) - built));
+        EXPECT_LT(worst, 1.0) << c.name << ": largest shift of the slab's centre (A)";
+        EXPECT_EQ(sim.curAtoms, slabAtoms + c.count * (water ? 3 : 1)) << c.name;
+        if (water) {
+            // Rigid waters stay whole: O-H 1 A.
+            const auto r = Positions(sim, file, sim.storedSteps, sim.curAtoms);
+            double worstBond = 0.0;
+            for (int o = slabAtoms; o < sim.curAtoms; o += 3)
+                for (int h : {o + 1, o + 2}) {
+                    double d2 = 0.0;
+                    for (int k = 0; k < 3; ++k) {
+                        double v = r[static_cast<std::size_t>(h)][static_cast<std::size_t>(k)] -
+                            r[static_cast<std::size_t>(o)][static_cast<std::size_t>(k)];
+                        d2 += v * v;
+                    }
+                    worstBond = std::max(worstBond, std::fabs(std::sqrt(d2) - 1.0));
+                }
+            EXPECT_LT(worstBond, 1e-3) << "O-H deviation (A)";
+        }
+    }
+}
+
+} // namespace slab_test
