@@ -244,9 +244,15 @@ TEST_F(AssignTest, AngleRecordsMatchReversedTermsAndMissingTermsAreReported)
     EXPECT_EQ(CString("angle"), stats.firstMissingFunction);
     EXPECT_EQ(CString("H   (3) -- C   (1) -- H   (4)"), stats.firstMissingAtoms);
 
-    // Kind 2 switches the bonded functions off: nothing applies, FALSE.
+    // Kind 2 (a rigid model) switches the bonded functions off: none is
+    // needed, so nothing is missing. A library with no bonded function at
+    // all still leaves the entry without potentials.
     SetIntraSettings(doc, 0, 2, 100.0, 100.0, 1);
     ASSERT_TRUE(SetIntraLibrary(doc, 0, "Angles", folder.c_str()));
+    EXPECT_TRUE(WriteAssignmentReport(doc, 0, TRUE, nullptr, stats));
+    EXPECT_EQ(CString("100% (0/0)"), FormatAssignmentProgress(stats));
+    const std::string pairsOnly = Library("PairsOnly", {{"lj", kPair}});
+    ASSERT_TRUE(SetIntraLibrary(doc, 0, "PairsOnly", pairsOnly.c_str()));
     EXPECT_FALSE(WriteAssignmentReport(doc, 0, TRUE, nullptr, stats));
     EXPECT_EQ(CString("0% (0/0)"), FormatAssignmentProgress(stats));
 }
