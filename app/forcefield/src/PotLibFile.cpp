@@ -87,13 +87,17 @@ bool PotLibFile::Read(const char* path)
         std::string rest = q == std::string::npos ? std::string() : header.substr(q);
         TextCursor nums(rest, PotLibFile::kLineLength);
         int* fields[] = {&atomCount, &bondCount, &paramCount, &recordCount, &headerExtra};
+        bool whole = true;
         for (int* f : fields)
-            if (!nums.ReadInt(*f))
-                return false;
+            if (whole && !nums.ReadInt(*f))
+                whole = false;
+        // Checked also for a header cut short: its counts stay to be used.
         if (atomCount > kMaxAtoms || bondCount > kMaxBonds || paramCount > kMaxParams) {
             ResetHeader();
             return false;
         }
+        if (!whole)
+            return false;
     }
 
     bool complete = true;

@@ -107,6 +107,7 @@ TEST(PotLibFile, DamagedFilesKeepWhatWasReadAndNeverThrow)
         // assignment allocates by it.
         {"7 2 0 99999999 1 0\nt\nA\n", 0, 0, 0, false},
         {"1 2 1 2147483647 0 0\nt\nK\n1 2\n", 0, 0, 0, false},
+        {"1 2 1 2147483647\nt\nK\n1 2\n", 0, 0, 0, false}, // and the header cut short after it
         {"1 2147483647 1 2 0 0\nt\nK\n", 0, 0, 0, false},
         {"1 2 2147483647 2 0 0\nt\nK\n", 0, 0, 0, false},
         {"5 2 0 256 0 0\nt\nA\n", 5, 256, 0, true}, // as many as a name line can hold
