@@ -266,6 +266,18 @@ bool NameFits(const CString& recName, const std::string& name)
     return recName == "*   " || recName.str() == name;
 }
 
+// A record name "C#3" stands for an atom named C with three bonded
+// neighbours: an aromatic carbon and an alkane's share the name C.
+bool NameFits(const CString& recName, const std::string& name, int neighbours)
+{
+    const std::string& r = recName.str();
+    const size_t hash = r.find('#');
+    if (hash == std::string::npos || hash == 0 || hash + 1 >= r.size() ||
+        !std::isdigit(static_cast<unsigned char>(r[hash + 1])) || (hash + 2 < r.size() && r[hash + 2] != ' '))
+        return NameFits(recName, name);
+    return Padded(r.substr(0, hash).c_str(), 4) == name && r[hash + 1] - '0' == neighbours;
+}
+
 // ---- intramolecular matching
 
 class IntraMatcher {
@@ -274,6 +286,12 @@ public:
     {
         for (const MolTypeAtom* a : MoleculeAtoms(type))
             m_names.push_back(Padded(a->name, 4));
+        m_neighbours.assign(m_names.size(), 0);
+        int n = 0;
+        for (const MolTypeBond* b = type ? type->bondList.head : nullptr; b && n < type->bonds; b = b->next, ++n)
+            for (int atom : {b->atom1, b->atom2})
+                if (atom >= 1 && atom <= static_cast<int>(m_names.size()))
+                    ++m_neighbours[static_cast<size_t>(atom - 1)];
     }
 
     bool Matches(const PotLibRecord& rec, const int* atoms, bool reversed) const
@@ -286,7 +304,7 @@ public:
             if (atom < 1 || atom > static_cast<int>(m_names.size()))
                 return false;
             const CString& recName = rec.atomNames[static_cast<size_t>(reversed ? k - 1 - i : i)];
-            if (!NameFits(recName, m_names[static_cast<size_t>(atom - 1)]))
+            if (!NameFits(recName, m_names[static_cast<size_t>(atom - 1)], m_neighbours[static_cast<size_t>(atom - 1)]))
                 return false;
         }
         const int bc = static_cast<int>(m_file.bondPairs.size());
@@ -342,6 +360,7 @@ private:
     const MolTypeRec* m_type;
     const PotLibFile& m_file;
     std::vector<std::string> m_names;
+    std::vector<int> m_neighbours;
 };
 
 // ---- intermolecular terms and matching

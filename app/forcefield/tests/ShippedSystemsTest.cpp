@@ -212,10 +212,10 @@ TEST_F(ShippedSystems, RigidWaterShowsComplete)
     EXPECT_TRUE(boxes.ShownIds().empty());
 }
 
-// Polystyrene's ring carbons have three neighbours: the alkane library is
-// not for them. Its rows are left without a library, and Apply Rules says
-// which; polyethylene and polypropylene take the alkane library whole.
-TEST_F(ShippedSystems, RulesLeaveNoAlkaneTermsOnPolystyreneRingsAndNameTheRows)
+// The polymer templates: polyethylene and polypropylene take the alkane
+// library, polystyrene the one made for aliphatic and aromatic carbons,
+// each complete, and no ring carbon gets an alkane term.
+TEST_F(ShippedSystems, RulesGiveThePolymerTemplatesLibrariesMadeForTheirCarbons)
 {
     for (const char* name : {"Polyethylene", "Polypropylene", "Polystyrene"}) {
         SCOPED_TRACE(name);
@@ -224,23 +224,85 @@ TEST_F(ShippedSystems, RulesLeaveNoAlkaneTermsOnPolystyreneRingsAndNameTheRows)
         CZepDoc doc;
         ASSERT_NE(0, doc.SetSystemFromCrystal(cell));
         AssignAllPotentials(doc);
-        PotEntryPageModel intra(doc, true, true);
-        intra.Fill();
-        std::vector<int> rows(static_cast<std::size_t>(intra.GetCount()));
-        std::iota(rows.begin(), rows.end(), 0);
         boxes.Clear();
-        ASSERT_TRUE(intra.ApplyRules(rows));
-        if (std::string(name) != "Polystyrene") {
-            EXPECT_TRUE(boxes.ShownIds().empty());
-            for (int r : rows)
-                EXPECT_EQ(CString("Alkane"), intra.GetRow(r).library);
+        ApplyRulesEverywhere(doc);
+        EXPECT_TRUE(boxes.ShownIds().empty());
+        const CString expected = std::string(name) == "Polystyrene" ? "Polystyrene" : "Alkane";
+        for (int r = 0; r < doc.m_intraCount; ++r)
+            EXPECT_EQ(expected, GetIntraLibName(doc, r)) << r;
+        EXPECT_TRUE(Complete(doc));
+    }
+
+    // Every bond between two ring carbons of a polystyrene chain holds the
+    // aromatic length, every other C-C bond an aliphatic one.
+    KesDbMolCrystal cell;
+    ASSERT_TRUE(velt::building::LoadCrystalFile(kData + "/Template/Polymers/Polystyrene.bdl", cell));
+    CZepDoc doc;
+    ASSERT_NE(0, doc.SetSystemFromCrystal(cell));
+    AssignAllPotentials(doc);
+    ApplyRulesEverywhere(doc);
+    const MolTypeRec* type = GetIntraMolType(doc, 0);
+    ASSERT_NE(nullptr, type);
+    std::vector<int> neighbours(static_cast<std::size_t>(type->atoms) + 1, 0);
+    for (const MolTypeBond* b = type->bondList.head; b; b = b->next) {
+        ++neighbours[static_cast<std::size_t>(b->atom1)];
+        ++neighbours[static_cast<std::size_t>(b->atom2)];
+    }
+    const PotAssignLib* lib = doc.m_tree1.head;
+    while (lib && lib->id != GetPotEntry(doc, 0)->libIndex)
+        lib = lib->next;
+    ASSERT_NE(nullptr, lib);
+    int ring = 0, chain = 0;
+    for (const PotAssignFunc* f = lib->funcs.head; f; f = f->next) {
+        if (f->atomCount != 2)
             continue;
+        for (const PotAssignTerm* t = f->groups.head->terms.head; t; t = t->next) {
+            const int a = t->atoms[0], b = t->atoms[1];
+            if (type->atoms < a || type->atoms < b || neighbours[std::size_t(a)] == 1 || neighbours[std::size_t(b)] == 1)
+                continue; // C-H
+            ASSERT_TRUE(t->ownParams);
+            const bool aromatic = neighbours[std::size_t(a)] == 3 && neighbours[std::size_t(b)] == 3;
+            EXPECT_DOUBLE_EQ(aromatic ? 1.40 : (neighbours[std::size_t(a)] == 4 && neighbours[std::size_t(b)] == 4 ? 1.529 : 1.51),
+                             t->params[1]);
+            ++(aromatic ? ring : chain);
         }
-        for (int r : rows)
-            EXPECT_EQ(CString(""), intra.GetRow(r).library) << r;
+    }
+    EXPECT_EQ(6 * 20, ring); // 20 rings
+    EXPECT_GT(chain, 2 * 20);
+}
+
+// A molecule no library is made for (ethyne's carbons have two neighbours)
+// is left without one on both pages, and Apply Rules names its rows.
+TEST_F(ShippedSystems, RulesNameTheRowsTheyLeaveWithoutALibrary)
+{
+    KesDbMolCrystal sys;
+    sys.a = sys.b = sys.c = 20.0;
+    sys.alpha = sys.beta = sys.gamma = 90.0;
+    auto* m = new KesDbMolecule("Ethyne");
+    m->SetName("Ethyne");
+    m->AppendAtom(doc_test::Atom("H   ", 0.5, 0.5, 0.5 - 0.083, 1.008, 0.0));
+    m->AppendAtom(doc_test::Atom("C   ", 0.5, 0.5, 0.5 - 0.030, 12.011, 0.0));
+    m->AppendAtom(doc_test::Atom("C   ", 0.5, 0.5, 0.5 + 0.030, 12.011, 0.0));
+    m->AppendAtom(doc_test::Atom("H   ", 0.5, 0.5, 0.5 + 0.083, 1.008, 0.0));
+    m->AppendBond(new DbBondV("1 ", 1, 2));
+    m->AppendBond(new DbBondV("3 ", 2, 3));
+    m->AppendBond(new DbBondV("1 ", 3, 4));
+    m->UpdateAtomTypeList();
+    m->UpdateBondTypeList();
+    sys.AppendMol(m);
+    sys.UpdateMolTypeList();
+    CZepDoc doc;
+    ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
+    AssignAllPotentials(doc);
+    for (bool intra : {true, false}) {
+        PotEntryPageModel page(doc, intra, true);
+        page.Fill();
+        boxes.Clear();
+        ASSERT_TRUE(page.ApplyRules({0}));
+        EXPECT_EQ(CString(""), page.GetRow(0).library);
         ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {kMsgNoRuleFits});
-        for (int r : rows)
-            EXPECT_NE(std::string::npos, boxes.Shown()[0].text.str().find(intra.GetRow(r).label.str()));
+        EXPECT_NE(std::string::npos, boxes.Shown()[0].text.str().find(page.GetRow(0).label.str()))
+            << boxes.Shown()[0].text.str();
     }
 }
 
@@ -270,6 +332,31 @@ TEST_F(ShippedSystems, EachLibraryRunsOnTheEngine)
         ASSERT_TRUE(Complete(doc)) << m.file;
         KesDbSim sim;
         check(doc, m.file, m.temperature, sim);
+    }
+
+    {
+        // One chain of syndiotactic polystyrene as Chainforge ships it.
+        KesDbMolecule chain("");
+        ASSERT_TRUE(velt::building::LoadComponentMolecule(kData + "/Polymer/polymer/PS20.mol", "PS20", chain));
+        chain.AtZero();
+        KesDbMolCrystal sys;
+        sys.a = sys.b = sys.c = 80.0;
+        sys.alpha = sys.beta = sys.gamma = 90.0;
+        for (int a = 0; a < chain.GetAtomCount(); ++a) {
+            Vertex3D& p = chain.GetAtomAt(a)->position;
+            p = Vertex3D(0.5 + p.x / sys.a, 0.5 + p.y / sys.b, 0.5 + p.z / sys.c);
+        }
+        sys.AppendMol(new KesDbMolecule(chain));
+        sys.UpdateMolTypeList();
+        CZepDoc doc;
+        ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
+        doc.SetInterCutoff(9.0);
+        AssignAllPotentials(doc);
+        ApplyRulesEverywhere(doc);
+        ASSERT_EQ(CString("Polystyrene"), GetIntraLibName(doc, 0));
+        ASSERT_TRUE(Complete(doc));
+        KesDbSim sim;
+        check(doc, "PS20", 300.0, sim);
     }
 
     KesDbMolCrystal nacl;
