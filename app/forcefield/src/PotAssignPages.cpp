@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -147,18 +148,35 @@ void PotEntryPageModel::ApplyChoice(const std::vector<int>& rows, const PotLibra
     if (choice.name.IsEmpty())
         return;
     const CString name = choice.name == none ? CString(kDontUse) : choice.name;
+    std::vector<CString> unreadable;
     for (int s : rows) {
         if (s < 0 || s >= GetCount())
             continue;
+        std::vector<CString> bad;
         if (m_intra) {
             SetIntraSettings(m_doc, s, choice.mode, choice.percent1, choice.percent2, choice.flag);
-            SetIntraLibrary(m_doc, s, name, choice.path);
+            SetIntraLibrary(m_doc, s, name, choice.path, &bad);
         } else {
-            SetInterLibrary(m_doc, s, name, choice.path);
+            SetInterLibrary(m_doc, s, name, choice.path, &bad);
         }
+        for (const CString& file : bad)
+            unreadable.push_back(CString(choice.path.str() + "/" + name.str() + "/" + file.str()));
         m_rows[static_cast<size_t>(s)].library = EntryLibrary(s);
     }
+    ReportUnreadable(unreadable);
     Recheck(rows);
+}
+
+void PotEntryPageModel::ReportUnreadable(std::vector<CString> files) const
+{
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    if (files.empty())
+        return;
+    CString list;
+    for (const CString& f : files)
+        list += "\n" + f;
+    ShowResourceMessage(kMsgUnreadableFunctions, MB_OK | MB_ICONEXCLAMATION, {list});
 }
 
 BOOL PotEntryPageModel::ApplyRules(const std::vector<int>& rows)
@@ -168,10 +186,20 @@ BOOL PotEntryPageModel::ApplyRules(const std::vector<int>& rows)
     PotPriorEnv rules;
     if (!rules.Load())
         return FALSE;
-    ApplyPriorityRules(m_doc, rows, m_intra ? TRUE : FALSE);
-    for (int s : rows)
-        if (s >= 0 && s < GetCount())
-            m_rows[static_cast<size_t>(s)].library = EntryLibrary(s);
+    std::vector<CString> unreadable;
+    ApplyPriorityRules(m_doc, rows, m_intra ? TRUE : FALSE, &unreadable);
+    CString uncovered;
+    for (int s : rows) {
+        if (s < 0 || s >= GetCount())
+            continue;
+        m_rows[static_cast<size_t>(s)].library = EntryLibrary(s);
+        if (m_rows[static_cast<size_t>(s)].library.IsEmpty())
+            uncovered += "\n" + m_rows[static_cast<size_t>(s)].label;
+    }
+    ReportUnreadable(unreadable);
+    // Rows that no rule fits would otherwise run without potentials unseen.
+    if (!uncovered.IsEmpty())
+        ShowResourceMessage(kMsgNoRuleFits, MB_OK | MB_ICONEXCLAMATION, {uncovered});
     Recheck(rows);
     return TRUE;
 }

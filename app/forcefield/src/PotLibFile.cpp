@@ -21,6 +21,11 @@ using velt::doc::forcefield_text::TextCursor;
 // More parameter names than a 4095-character line can hold are empty
 // anyway; the bound keeps a damaged header from asking for millions.
 constexpr int kMaxParamNames = 4096;
+// A function acts on a few atoms with a few parameters; the users of a
+// file allocate by these counts, so a header beyond them is refused.
+constexpr int kMaxAtoms = 16;
+constexpr int kMaxBonds = 64;
+constexpr int kMaxParams = PotLibFile::kLineLength / 16 + 1;
 
 // The leading sign and decimal digits of text as an integer; 0 when text
 // does not start with a number.
@@ -82,9 +87,17 @@ bool PotLibFile::Read(const char* path)
         std::string rest = q == std::string::npos ? std::string() : header.substr(q);
         TextCursor nums(rest, PotLibFile::kLineLength);
         int* fields[] = {&atomCount, &bondCount, &paramCount, &recordCount, &headerExtra};
+        bool whole = true;
         for (int* f : fields)
-            if (!nums.ReadInt(*f))
-                return false;
+            if (whole && !nums.ReadInt(*f))
+                whole = false;
+        // Checked also for a header cut short: its counts stay to be used.
+        if (atomCount > kMaxAtoms || bondCount > kMaxBonds || paramCount > kMaxParams) {
+            ResetHeader();
+            return false;
+        }
+        if (!whole)
+            return false;
     }
 
     bool complete = true;

@@ -18,6 +18,7 @@
 #include <map>
 #include <string_view>
 #include <memory>
+#include <sstream>
 
 using namespace velt::base;
 using namespace velt::doc;
@@ -265,6 +266,18 @@ bool NameFits(const CString& recName, const std::string& name)
     return recName == "*   " || recName.str() == name;
 }
 
+// A record name "C#3" stands for an atom named C with three bonded
+// neighbours: an aromatic carbon and an alkane's share the name C.
+bool NameFits(const CString& recName, const std::string& name, int neighbours)
+{
+    const std::string& r = recName.str();
+    const size_t hash = r.find('#');
+    if (hash == std::string::npos || hash == 0 || hash + 1 >= r.size() ||
+        !std::isdigit(static_cast<unsigned char>(r[hash + 1])) || (hash + 2 < r.size() && r[hash + 2] != ' '))
+        return NameFits(recName, name);
+    return Padded(r.substr(0, hash).c_str(), 4) == name && r[hash + 1] - '0' == neighbours;
+}
+
 // ---- intramolecular matching
 
 class IntraMatcher {
@@ -273,6 +286,12 @@ public:
     {
         for (const MolTypeAtom* a : MoleculeAtoms(type))
             m_names.push_back(Padded(a->name, 4));
+        m_neighbours.assign(m_names.size(), 0);
+        int n = 0;
+        for (const MolTypeBond* b = type ? type->bondList.head : nullptr; b && n < type->bonds; b = b->next, ++n)
+            for (int atom : {b->atom1, b->atom2})
+                if (atom >= 1 && atom <= static_cast<int>(m_names.size()))
+                    ++m_neighbours[static_cast<size_t>(atom - 1)];
     }
 
     bool Matches(const PotLibRecord& rec, const int* atoms, bool reversed) const
@@ -285,7 +304,7 @@ public:
             if (atom < 1 || atom > static_cast<int>(m_names.size()))
                 return false;
             const CString& recName = rec.atomNames[static_cast<size_t>(reversed ? k - 1 - i : i)];
-            if (!NameFits(recName, m_names[static_cast<size_t>(atom - 1)]))
+            if (!NameFits(recName, m_names[static_cast<size_t>(atom - 1)], m_neighbours[static_cast<size_t>(atom - 1)]))
                 return false;
         }
         const int bc = static_cast<int>(m_file.bondPairs.size());
@@ -341,6 +360,7 @@ private:
     const MolTypeRec* m_type;
     const PotLibFile& m_file;
     std::vector<std::string> m_names;
+    std::vector<int> m_neighbours;
 };
 
 // ---- intermolecular terms and matching
@@ -713,14 +733,17 @@ BOOL SetInterLibrary(CZepDoc& doc, int j, const char* name, const char* folder, 
 
 // ---------------------------------------------------------------- rules
 
-int LibraryConstraintKind(const char* name, const char* folder)
+namespace {
+
+// The rest of the first line of the description beside a library that
+// begins with key (any case); false when the library states none.
+bool LibraryStatement(const char* name, const char* folder, std::string_view key, std::string& value)
 {
     if (!name || !IsPlainName(name))
-        return -1;
-    static constexpr std::string_view kKey = "constraint kind:";
+        return false;
     std::string text;
     if (!platform::ReadWholeFile(LibraryDir(CString(folder ? folder : ""), name) + ".txt", text))
-        return -1;
+        return false;
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);
@@ -728,21 +751,84 @@ int LibraryConstraintKind(const char* name, const char* folder)
             end = text.size();
         std::string line = text.substr(at, end - at);
         at = end + 1;
-        if (line.size() < kKey.size() ||
-            !std::equal(kKey.begin(), kKey.end(), line.begin(),
+        if (line.size() < key.size() ||
+            !std::equal(key.begin(), key.end(), line.begin(),
                         [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
             continue;
-        const char* digits = line.c_str() + kKey.size();
-        while (*digits == ' ' || *digits == '\t')
-            ++digits;
-        if (*digits >= '0' && *digits <= '3' && !std::isdigit(static_cast<unsigned char>(digits[1])))
-            return *digits - '0';
-        return -1;
+        value = line.substr(key.size());
+        if (!value.empty() && value.back() == '\r')
+            value.pop_back();
+        return true;
     }
+    return false;
+}
+
+// "C 4, H 1": the numbers of bonded neighbours an atom of each name may
+// have; a name listed more than once may have any of its numbers.
+std::multimap<std::string, int> ParseNeighbourCounts(const std::string& text)
+{
+    std::multimap<std::string, int> counts;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t comma = text.find(',', at);
+        if (comma == std::string::npos)
+            comma = text.size();
+        std::istringstream item(text.substr(at, comma - at));
+        std::string atom;
+        int n = -1;
+        if (item >> atom >> n && n >= 0)
+            counts.emplace(atom, n);
+        at = comma + 1;
+    }
+    return counts;
+}
+
+// Whether every atom of the types whose name the library lists has one of
+// the numbers of bonded neighbours it states: an aromatic carbon has three,
+// an alkane's four, and both are called C.
+bool NeighboursFit(const std::multimap<std::string, int>& counts, const std::vector<const MolTypeRec*>& types)
+{
+    for (const MolTypeRec* t : types) {
+        const std::vector<const MolTypeAtom*> atoms = MoleculeAtoms(t);
+        std::vector<int> neighbours(atoms.size(), 0);
+        int n = 0;
+        for (const MolTypeBond* b = t->bondList.head; b && n < t->bonds; b = b->next, ++n)
+            for (int a : {b->atom1, b->atom2})
+                if (a >= 1 && a <= static_cast<int>(atoms.size()))
+                    ++neighbours[static_cast<size_t>(a - 1)];
+        for (size_t i = 0; i < atoms.size(); ++i) {
+            CString name(Padded(atoms[i]->name, 4).substr(0, 2));
+            name.Trim();
+            const auto [first, last] = counts.equal_range(name.str());
+            if (first == last)
+                continue;
+            bool fits = false;
+            for (auto it = first; it != last && !fits; ++it)
+                fits = it->second == neighbours[i];
+            if (!fits)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int LibraryConstraintKind(const char* name, const char* folder)
+{
+    std::string value;
+    if (!LibraryStatement(name, folder, "constraint kind:", value))
+        return -1;
+    const char* digits = value.c_str();
+    while (*digits == ' ' || *digits == '\t')
+        ++digits;
+    if (*digits >= '0' && *digits <= '3' && !std::isdigit(static_cast<unsigned char>(digits[1])))
+        return *digits - '0';
     return -1;
 }
 
-std::vector<int> ApplyPriorityRules(CZepDoc& doc, const std::vector<int>& entries, BOOL intra)
+std::vector<int> ApplyPriorityRules(CZepDoc& doc, const std::vector<int>& entries, BOOL intra,
+                                    std::vector<CString>* unreadable)
 {
     std::vector<int> changed;
     PotPriorEnv rules;
@@ -771,17 +857,28 @@ std::vector<int> ApplyPriorityRules(CZepDoc& doc, const std::vector<int>& entrie
                 continue;
             const CString lib = rule->GetLibrary();
             const CString folder = rule->GetLibraryFolder();
+            // A library made for atoms of certain bonding says so; other
+            // atoms of the same names go on to the next rule.
+            std::string neighbours;
+            if (LibraryStatement(lib, folder, "bonded neighbours:", neighbours) &&
+                !NeighboursFit(ParseNeighbourCounts(neighbours), types))
+                continue;
             // The kind goes first: it decides which of the library's
             // functions the entry uses.
             const int oldKind = e->kind;
             const int stated = intra ? LibraryConstraintKind(lib, folder) : -1;
             if (stated >= 0)
                 e->kind = stated;
-            BOOL set = intra ? SetIntraLibrary(doc, number, lib, folder) : SetInterLibrary(doc, number, lib, folder);
+            std::vector<CString> bad;
+            BOOL set = intra ? SetIntraLibrary(doc, number, lib, folder, &bad)
+                             : SetInterLibrary(doc, number, lib, folder, &bad);
             if (set)
                 changed.push_back(number);
             else
                 e->kind = oldKind;
+            if (unreadable)
+                for (const CString& file : bad)
+                    unreadable->push_back(CString(LibraryDir(folder, lib) + "/" + file.str()));
             break;
         }
     }

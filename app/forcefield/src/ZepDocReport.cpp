@@ -104,8 +104,10 @@ BOOL WriteAssignmentReport(const CZepDoc& doc, int entryNo, BOOL intraFlag, File
         if (l->id == entry->libIndex)
             lib = l;
 
-    int counted = 0;
+    int counted = 0, switchedOff = 0;
     for (const PotEntryTerm* use = entry->terms.head; use; use = use->next) {
+        if (BondClassFitsTree(use->switch1, intra) && !use->switch2)
+            ++switchedOff;
         if (!use->switch2 || !BondClassFitsTree(use->switch1, intra))
             continue;
         ++counted;
@@ -144,6 +146,12 @@ BOOL WriteAssignmentReport(const CZepDoc& doc, int entryNo, BOOL intraFlag, File
             }
         }
     }
+    // A constrained molecule (a rigid model) whose kind switches off every
+    // bonded function of its library needs none: it is complete.
+    if (counted == 0 && intra && entry->kind > 0 && switchedOff > 0) {
+        stats.constrained = true;
+        return TRUE;
+    }
     if (counted == 0)
         return FALSE;
     return stats.missing == 0 ? TRUE : FALSE;
@@ -152,7 +160,8 @@ BOOL WriteAssignmentReport(const CZepDoc& doc, int entryNo, BOOL intraFlag, File
 CString FormatAssignmentProgress(const PotAssignStats& stats)
 {
     const int total = stats.found + stats.missing;
-    const int percent = stats.found == 0 ? 0 : static_cast<int>(100LL * stats.found / total);
+    const int percent =
+        stats.constrained ? 100 : (stats.found == 0 ? 0 : static_cast<int>(100LL * stats.found / total));
     CString text;
     text.Format("%d%% (%d/%d)", percent, stats.found, total);
     return text;

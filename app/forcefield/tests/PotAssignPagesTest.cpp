@@ -200,6 +200,30 @@ TEST_F(PagesTest, ChoicesReachEverySelectedRowAndIncompleteOnesAreReported)
     EXPECT_EQ(CString("71% (15/21)"), intra.GetRow(0).coverage);
 }
 
+// A function file whose header claims more parameters than any function
+// has is left out and named, by the rules and by a choice alike; the rest
+// of its library is assigned.
+TEST_F(PagesTest, AFileClaimingBillionsOfParametersIsNamedAndLeftOut)
+{
+    const std::string bad = OrganicFolder() + "/Ethane/bond";
+    env.WriteFile("common/PotLib/Organic/Ethane/bond", "1 2 1 2147483647 0 0\nE = K*(r-r0)^2\nK\n1 2\n");
+    MakeSystem(1, 0);
+    PotEntryPageModel intra(doc, true);
+    intra.Fill();
+    ASSERT_TRUE(intra.ApplyRules({0}));
+    EXPECT_EQ(CString("Ethane"), intra.GetRow(0).library);
+    ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {kMsgUnreadableFunctions});
+    EXPECT_NE(std::string::npos, boxes.Shown()[0].text.str().find(bad)) << boxes.Shown()[0].text.str();
+    EXPECT_EQ(CString("100% (9/9)"), intra.GetRow(0).coverage); // the torsions
+
+    boxes.Clear();
+    const CString none = platform::LoadResourceString(kStrNoneItem);
+    intra.ApplyChoice({0}, {"Ethane", OrganicFolder().c_str(), 0, 100.0, 100.0, TRUE}, none);
+    ASSERT_FALSE(boxes.ShownIds().empty());
+    EXPECT_EQ(kMsgUnreadableFunctions, boxes.ShownIds()[0]);
+    EXPECT_NE(std::string::npos, boxes.Shown()[0].text.str().find(bad));
+}
+
 TEST_F(PagesTest, DetailsTakeTheirArgumentsInOrder)
 {
     MakeSystem(1, 0);

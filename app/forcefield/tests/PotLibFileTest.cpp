@@ -103,7 +103,14 @@ TEST(PotLibFile, DamagedFilesKeepWhatWasReadAndNeverThrow)
         {"7 2 0 3 1 0\nt\nA               B\nC    C    1\n", 7, 3, 0, false}, // names beyond the line, values missing
         {"7 2 0 1 5 0\nt\nA\nC    C    1 C    C    abc\n", 7, 1, 1, false}, // not a number
         {"7 2 0 1 2000000000 0\nt\nA\nC    C    1\n", 7, 1, 1, false}, // absurd count
-        {"7 2 0 99999999 1 0\nt\nA\n", 7, 4096, 0, false}, // absurd parameter count
+        // Counts no function has: the header reads as none, for the
+        // assignment allocates by it.
+        {"7 2 0 99999999 1 0\nt\nA\n", 0, 0, 0, false},
+        {"1 2 1 2147483647 0 0\nt\nK\n1 2\n", 0, 0, 0, false},
+        {"1 2 1 2147483647\nt\nK\n1 2\n", 0, 0, 0, false}, // and the header cut short after it
+        {"1 2147483647 1 2 0 0\nt\nK\n", 0, 0, 0, false},
+        {"1 2 2147483647 2 0 0\nt\nK\n", 0, 0, 0, false},
+        {"5 2 0 256 0 0\nt\nA\n", 5, 256, 0, true}, // as many as a name line can hold
         {"6 0 0 0 4444446 0\n\n\n", 6, 0, 0, false}, // records of nothing
         {"6 0 0 0 2147483647 0\n\n\n", 6, 0, 0, false},
         {"6 1 0 1 2147483647 0\nt\nA\nC    1\n", 6, 1, 1, false}, // more records than bytes left

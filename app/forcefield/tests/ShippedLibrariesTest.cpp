@@ -43,7 +43,7 @@ TEST(ShippedLibraries, EveryFunctionFileFitsTheFunctionTypeTable)
             EXPECT_EQ(1.0, factor) << types.GetAt(i).funcName.str();
 
     const std::vector<fs::path> libs = LibraryFolders();
-    ASSERT_EQ(5u, libs.size());
+    ASSERT_EQ(11u, libs.size());
     for (const fs::path& lib : libs) {
         SCOPED_TRACE(lib.string());
         std::string description;
@@ -74,7 +74,7 @@ TEST_F(PotLibRootsTest, ShippedRulesNameShippedLibraries)
     KesEnv::SetDir(5, kShippedPotLib.c_str());
     PotPriorEnv rules;
     ASSERT_TRUE(rules.Load());
-    ASSERT_EQ(5, rules.GetCount());
+    ASSERT_EQ(11, rules.GetCount());
     for (int i = 0; i < rules.GetCount(); ++i) {
         const PotPriorRule* r = rules.GetAt(i);
         EXPECT_EQ(0, r->GetRootIndex());

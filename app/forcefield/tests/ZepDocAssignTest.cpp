@@ -244,9 +244,15 @@ TEST_F(AssignTest, AngleRecordsMatchReversedTermsAndMissingTermsAreReported)
     EXPECT_EQ(CString("angle"), stats.firstMissingFunction);
     EXPECT_EQ(CString("H   (3) -- C   (1) -- H   (4)"), stats.firstMissingAtoms);
 
-    // Kind 2 switches the bonded functions off: nothing applies, FALSE.
+    // Kind 2 (a rigid model) switches the bonded functions off: none is
+    // needed, so nothing is missing. A library with no bonded function at
+    // all still leaves the entry without potentials.
     SetIntraSettings(doc, 0, 2, 100.0, 100.0, 1);
     ASSERT_TRUE(SetIntraLibrary(doc, 0, "Angles", folder.c_str()));
+    EXPECT_TRUE(WriteAssignmentReport(doc, 0, TRUE, nullptr, stats));
+    EXPECT_EQ(CString("100% (0/0)"), FormatAssignmentProgress(stats));
+    const std::string pairsOnly = Library("PairsOnly", {{"lj", kPair}});
+    ASSERT_TRUE(SetIntraLibrary(doc, 0, "PairsOnly", pairsOnly.c_str()));
     EXPECT_FALSE(WriteAssignmentReport(doc, 0, TRUE, nullptr, stats));
     EXPECT_EQ(CString("0% (0/0)"), FormatAssignmentProgress(stats));
 }
@@ -333,6 +339,29 @@ TEST_F(AssignTest, LongFunctionFileNamesAreReadThroughTheirFullName)
     EXPECT_EQ(CString("broken"), unreadable[0]);
     EXPECT_EQ(2, doc.m_potTable.head->termCount); // "broken" stands in no table
     EXPECT_EQ(nullptr, doc.m_tree2.head->funcs.head);
+}
+
+// A record name "C#4" takes a C with four bonded neighbours only; a name
+// without a single digit after the mark is a plain name.
+TEST_F(AssignTest, RecordNamesCanAskForTheNumberOfBondedNeighbours)
+{
+    AddEthane(doc);
+    Reset(doc);
+    struct Case {
+        const char* record;
+        int found; // of ethane's seven bonds
+    };
+    const Case cases[] = {
+        {"C#4  C#4  *  268 1.529 \n", 1}, {"C#3  C#4  *  268 1.529 \n", 0}, {"C#4  H#1  *  340 1.09 \n", 6},
+        {"H    C#4  *  340 1.09 \n", 6},   {"C#   C    *  268 1.529 \n", 0}, {"C#44 C    *  268 1.529 \n", 0},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = Library("Bonds", {{"bond", std::string("1 2 1 2 1 0\nE = K*(r-r0)^2\nK               r0              \n1 2\n") + c.record}});
+        ASSERT_TRUE(SetIntraLibrary(doc, 0, "Bonds", folder.c_str()));
+        PotAssignStats stats;
+        WriteAssignmentReport(doc, 0, TRUE, nullptr, stats);
+        EXPECT_EQ(c.found, stats.found) << c.record;
+    }
 }
 
 TEST_F(AssignTest, PriorityRulesPickTheFirstRuleThatAcceptsEveryAtom)

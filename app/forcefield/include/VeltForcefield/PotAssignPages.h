@@ -21,6 +21,9 @@ inline constexpr UINT kStrColMolType = 5312, kStrColLibrary = 5338, kStrColCover
 inline constexpr UINT kStrKindNoStretch = 5342, kStrKindNoBonded = 5343, kStrSwitchOn = 5344, kStrSwitchOff = 5345;
 inline constexpr UINT kStrIntraDetails = 5462, kStrInterDetails = 5463;
 inline constexpr UINT kMsgIncompleteAt = 1014, kMsgIncomplete = 1015;
+// Rows the priority rules left without a library; function files that
+// cannot be used (one path a line).
+inline constexpr UINT kMsgNoRuleFits = 1012, kMsgUnreadableFunctions = 1013;
 
 // A text of the current resources with its "%s" filled in order ("%%"
 // gives "%"); missing arguments read as empty.
@@ -66,7 +69,9 @@ public:
     // entry holds, and the row shows that.
     void ApplyChoice(const std::vector<int>& rows, const PotLibraryChoice& choice, const CString& none);
     // The priority rules over the selected rows, then the re-check; FALSE,
-    // with nothing done, when the rule set cannot be loaded.
+    // with nothing done, when the rule set cannot be loaded. Rows left
+    // without a library are named in one message, and so are function
+    // files of the chosen libraries that cannot be used.
     BOOL ApplyRules(const std::vector<int>& rows);
     // Counts each selected row's terms again, shows 1014 or 1015 for an
     // incomplete one and refreshes its coverage.
@@ -81,6 +86,7 @@ public:
 
 private:
     CString EntryLibrary(int row) const;
+    void ReportUnreadable(std::vector<CString> files) const;
     CString Coverage(int row) const;
 
     velt::doc::CZepDoc& m_doc;

@@ -26,7 +26,9 @@ public:
     // Reads the file. A file that cannot be opened leaves the object as it
     // was. Returns true when the file was opened and held every item its
     // header announces; a short or damaged file keeps what was read before
-    // the fault.
+    // the fault. A header that counts more atoms, bonds or parameters than
+    // any function has (more parameters than the name line can name) reads
+    // as no header at all: every count 0.
     bool Read(const char* path);
     // Writes the file through a temporary file and a rename; false when it
     // cannot be written (the old file, if any, stays).

@@ -92,10 +92,15 @@ const velt::doc::MolTypeBond* GetBondType(const velt::doc::MolTypeRec* type, con
 // (a rigid model states 2); -1 when the library states none.
 int LibraryConstraintKind(const char* name, const char* folder);
 // Picks a library for each selected entry (intramolecular or
-// intermolecular numbers) from the priority rules and sets it. An
-// intramolecular entry takes the constraint kind its library states.
-// Returns the entries given a library, in selection order.
-std::vector<int> ApplyPriorityRules(velt::doc::CZepDoc& doc, const std::vector<int>& entries, BOOL intra);
+// intermolecular numbers) from the priority rules and sets it. A rule fits
+// when it accepts every atom's name and its library's description, in a
+// line "Bonded neighbours: C 4, H 1", lets each atom of a listed name have
+// its number of bonded neighbours. An intramolecular entry takes the
+// constraint kind its library states. Returns the entries given a library,
+// in selection order; unreadable, when given, receives the paths of the
+// function files of the chosen libraries that could not be read.
+std::vector<int> ApplyPriorityRules(velt::doc::CZepDoc& doc, const std::vector<int>& entries, BOOL intra,
+                                    std::vector<CString>* unreadable = nullptr);
 
 // ---- report and export ---------------------------------------------------
 struct PotAssignStats {
@@ -103,11 +108,14 @@ struct PotAssignStats {
     int missing = 0;
     CString firstMissingFunction;
     CString firstMissingAtoms;
+    bool constrained = false; // its kind switches off every bonded function: nothing is missing
 };
 
 // Counts the entry's found and missing terms into stats and, with a
 // writer, writes the report lines. TRUE when at least one function applies
-// and every term has values, or when there is nothing to report.
+// and every term has values, when the entry's constraint kind switches off
+// every bonded function of its library (a rigid model), or when there is
+// nothing to report.
 BOOL WriteAssignmentReport(const velt::doc::CZepDoc& doc, int entry, BOOL intra, velt::base::FileStream* writer,
                            PotAssignStats& stats);
 CString FormatAssignmentProgress(const PotAssignStats& stats);

@@ -115,6 +115,9 @@ TEST(ShippedCondTemplates, EachListsItsConditionsInTheTemplateDialog)
         EXPECT_EQ(dlg->IsTicked(7112), t.pressure > 0) << name;
         if (t.pressure > 0) {
             EXPECT_DOUBLE_EQ(dlg->FindItem(7112)->GetDouble(), t.pressure) << name;
+            // A liquid under pressure control keeps a cubic cell (1 "Cubic").
+            EXPECT_TRUE(dlg->IsTicked(7118)) << name;
+            EXPECT_EQ(dlg->FindItem(7118)->GetInt(), 1) << name;
         }
         // The output fits the run: a first step and an interval that divide it.
         const int steps = dlg->FindItem(7101)->GetInt(), first = dlg->FindItem(7103)->GetInt(),
@@ -229,6 +232,14 @@ TEST(ShippedCondTemplates, TemplatesRunAndHoldTheirConditions)
             // to get there.
             EXPECT_NEAR(meanP, t.pressure, t.folder[0] == 'A' ? 200.0 : 1500.0) << name;
             EXPECT_NE(volume.front(), volume.back()) << name;
+            // The cell stays a cube at every stored step: a cell free in
+            // shape shears the liquid (angles drift by degrees in tens of ps).
+            for (std::size_t i = 0; i < volume.size(); ++i) {
+                for (int angle : {9, 10, 11})
+                    EXPECT_NEAR(sim.monitor[angle][i], 90.0, 1e-4) << name << " frame " << i;
+                EXPECT_NEAR(sim.monitor[7][i], sim.monitor[6][i], 1e-4 * sim.monitor[6][i]) << name << " frame " << i;
+                EXPECT_NEAR(sim.monitor[8][i], sim.monitor[6][i], 1e-4 * sim.monitor[6][i]) << name << " frame " << i;
+            }
         }
     }
     KesEnv::ResetToDefaults();
