@@ -1,6 +1,7 @@
 // The shipped language files as a keyboard user meets their menus: within
-// one menu each letter opens one entry, every entry has its letter, and
-// every program that exits from its File menu quits on Ctrl+Q.
+// one menu each letter opens one entry, every entry has a letter of its own
+// while its text has one left, and every program that exits from its File
+// menu quits on Ctrl+Q.
 #include "platform/Resources.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +38,7 @@ void CheckEntries(const std::vector<platform::MenuEntry>& entries, const std::st
                   std::vector<std::string>& faults)
 {
     std::map<char, std::string> taken;
-    size_t shown = 0;
-    for (const platform::MenuEntry& e : entries)
-        shown += e.kind != platform::MenuEntry::Separator;
+    std::vector<std::string> without;
     for (const platform::MenuEntry& e : entries) {
         if (e.kind == platform::MenuEntry::Separator)
             continue;
@@ -50,10 +49,9 @@ void CheckEntries(const std::vector<platform::MenuEntry>& entries, const std::st
             continue;
         const char key = MnemonicOf(text);
         if (key == 0) {
-            // A context menu's outer popups are never shown; a list longer
-            // than the letters and digits cannot give each entry one.
-            if (!topLevel && shown <= 36)
-                faults.push_back(where + ": \"" + text + "\" has no mnemonic");
+            // A context menu's outer popups are never shown.
+            if (!topLevel)
+                without.push_back(text);
             continue;
         }
         auto [it, fresh] = taken.emplace(key, text);
@@ -61,6 +59,16 @@ void CheckEntries(const std::vector<platform::MenuEntry>& entries, const std::st
             faults.push_back(where + ": '" + std::string(1, key) + "' opens both \"" + it->second + "\" and \"" +
                              text + "\"");
     }
+    // An entry goes without a letter only when every letter of its text
+    // opens another entry.
+    for (const std::string& text : without)
+        for (char c : text.substr(0, text.find('\t')))
+            if (std::isalnum(static_cast<unsigned char>(c)) &&
+                !taken.count(static_cast<char>(std::tolower(static_cast<unsigned char>(c))))) {
+                faults.push_back(where + ": \"" + text + "\" has no mnemonic though '" + std::string(1, c) +
+                                 "' is free");
+                break;
+            }
 }
 
 bool Holds(const std::vector<platform::MenuEntry>& entries, UINT id, std::string* text)
