@@ -286,7 +286,7 @@ void Renderer::drawGraph(CDC* dc)
         for (int j = 0; c.graph[i].line && j < c.graph[i].nline; ++j)
             widest = std::max(widest, dc->GetTextExtent(c.graph[i].line[j].name).cx);
     const double needed = (0.3 * g.W * c.marginRight + 2 * g.bigTick + 4 + widest) / g.W;
-    if (needed > c.marginRight) {
+    if (widest > 0 && needed > c.marginRight) {
         m_legendMargin = std::min(needed, 0.5);
         MakeGeometry(g);
     }
