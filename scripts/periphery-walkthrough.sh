@@ -61,11 +61,11 @@ gone '^Options$'
 menu alt+h w
 shot welcome-from-the-menu
 xdotool key Escape
-# The View menu's last entries, counted from its end (letters repeat there).
-menu alt+v Up Up Up Up Up Up Up Up Return
+# The View menu's dialogs by their letters.
+menu alt+v x
 shot external-field-dialog
 xdotool key Escape
-menu alt+v Up Up Up Up Up Up Up Return
+menu alt+v e
 shot cutoff-dialog
 xdotool key Escape
 menu alt+s

@@ -102,6 +102,7 @@ bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double xmin, do
 
 struct Renderer::Geometry {
     double W, H, left, plotW, right, top, plotH, bottom, bigTick, smallTick, slice;
+    double marginRight; // the configured one, or wider for the legend's names
     double hmin, hrange; // graph 0's horizontal axis
 };
 
@@ -153,6 +154,7 @@ void Renderer::clear(CDC* dc, const CRect* r)
 void Renderer::set(GcGraphConfig* c)
 {
     m_config = c;
+    m_legendMargin = 0;
     ++m_attached;
 }
 
@@ -160,6 +162,7 @@ void Renderer::deleteGraph()
 {
     m_config = nullptr;
     m_attached = 0;
+    m_legendMargin = 0;
 }
 
 bool Renderer::MakeGeometry(Geometry& g) const
@@ -170,7 +173,8 @@ bool Renderer::MakeGeometry(Geometry& g) const
     g.W = m_viewport[2];
     g.H = m_viewport[3];
     g.left = m_viewport[0] + g.W * c.marginLeft;
-    g.plotW = g.W * (1 - c.marginLeft - c.marginRight);
+    g.marginRight = std::max(c.marginRight, m_legendMargin);
+    g.plotW = g.W * (1 - c.marginLeft - g.marginRight);
     g.right = g.left + g.plotW;
     g.top = m_viewport[1] + g.H * c.marginTop;
     g.plotH = g.H * (1 - c.marginBottom - c.marginTop);
@@ -256,6 +260,7 @@ void Renderer::DrawExponent(CDC* dc, CFont& exponentFont, CFont& labelFont, int 
 void Renderer::drawGraph(CDC* dc)
 {
     Geometry g;
+    m_legendMargin = 0;
     if (!dc || !MakeGeometry(g))
         return;
     GcGraphConfig& c = *m_config;
@@ -272,7 +277,20 @@ void Renderer::drawGraph(CDC* dc)
     exponentFont.CreateFontIndirect(&lf);
     lf.lfEscapement = 900;
     upwardFont.CreateFontIndirect(&lf);
-    CFont* oldFont = dc->SelectObject(&labelFont);
+    CFont* oldFont = dc->SelectObject(&exponentFont);
+    // Names wider than the legend's column widen the right margin, up to
+    // half the view, so that each shows whole; picks and zooms use the
+    // geometry of the last drawing.
+    int widest = 0;
+    for (int i = 0; i < c.ngraph; ++i)
+        for (int j = 0; c.graph[i].line && j < c.graph[i].nline; ++j)
+            widest = std::max(widest, dc->GetTextExtent(c.graph[i].line[j].name).cx);
+    const double needed = (0.3 * g.W * c.marginRight + 2 * g.bigTick + 4 + widest) / g.W;
+    if (widest > 0 && needed > c.marginRight) {
+        m_legendMargin = std::min(needed, 0.5);
+        MakeGeometry(g);
+    }
+    dc->SelectObject(&labelFont);
 
     const int bg = m_background == WHITE ? 255 : 0;
     int fg[3] = {255 - bg, 255 - bg, 255 - bg};
@@ -550,7 +568,7 @@ void Renderer::DrawLegend(CDC* dc, const Geometry& g, CFont& nameFont)
             continue;
         dc->SaveDC();
         dc->IntersectClipRect(
-            CRect(Pixel(g.right), Pixel(band.top), Pixel(g.right + g.W * c.marginRight), Pixel(band.bottom)));
+            CRect(Pixel(g.right), Pixel(band.top), Pixel(g.right + g.W * g.marginRight), Pixel(band.bottom)));
         for (int j = 0; j < graph.nline; ++j) {
             const GcGLine& line = graph.line[j];
             const double y = band.top + offset;

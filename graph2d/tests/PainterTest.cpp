@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 using namespace velt::g2d;
@@ -282,6 +283,36 @@ TEST_F(PainterTest, SegmentsOutsideTheBandAreDroppedWithoutJoiningTheGap)
         }
     }
     EXPECT_TRUE(p.Of(Shape::Ellipse).empty()) << "no stray markers";
+}
+
+// A legend name wider than the right margin widens it, so that the name
+// shows whole and the curves end left of it; short names keep the margin.
+TEST_F(PainterTest, LegendNamesWiderThanTheMarginWidenItAndShowWhole)
+{
+    graphs.Graph();
+    velt::g2d::GcGLine& line = graphs.Line({{0, 0.5}, {1, 0.5}});
+    std::snprintf(line.name, sizeof line.name, "%s", "O (Water) - O (Water)");
+    renderer.set(&graphs.Config());
+    Painted wide(renderer);
+    const Shape* name = wide.Text("O (Water) - O (Water)");
+    ASSERT_NE(nullptr, name);
+    EXPECT_LE(name->at.x() + QFontMetricsF(name->font).horizontalAdvance(name->text), kWidth);
+    // The curve, not the legend's sample: it starts at the plot's left edge.
+    const auto curve = [](const Painted& p) {
+        std::vector<Shape> runs = PolylinesIn(p, QColor(255, 0, 0));
+        std::erase_if(runs, [](const Shape& s) { return s.points[0].x() != kLeft; });
+        return runs;
+    };
+    std::vector<Shape> runs = curve(wide);
+    ASSERT_EQ(1u, runs.size());
+    EXPECT_LT(runs[0].points.back().x(), kRight);
+    EXPECT_LT(runs[0].points.back().x(), name->at.x());
+
+    std::snprintf(line.name, sizeof line.name, "%s", "Ar");
+    Painted narrow(renderer);
+    runs = curve(narrow);
+    ASSERT_EQ(1u, runs.size());
+    EXPECT_EQ(kRight, runs[0].points.back().x());
 }
 
 TEST_F(PainterTest, ZoomOnTheLeftHalfDoublesZoomXAndResetRestores)

@@ -153,10 +153,12 @@ void CZepView::OnUpdate(CDocumentView*, std::intptr_t, void*)
         m_attrLegend->Hide();
         m_attrColoring = 0;
     }
-    UpdateRunStatus();
     if (m_doc)
         m_doc->RebuildSystemFromMolTypes();
     RecreateModel();
+    // The status pane repaints at once, the view with it: only once the
+    // drawable holds the new system, never the freed old one.
+    UpdateRunStatus();
 }
 
 void CZepView::OnTitleChanged()

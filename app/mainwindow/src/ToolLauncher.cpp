@@ -109,7 +109,7 @@ bool OpenToolDocument(const CString& programFolder, const ToolDocument& document
         platform::ShowMessageBox(box);
         return false;
     }
-    platform::ui::OpenInBrowser(path);
+    platform::ui::ShowHelpPage(path);
     return true;
 }
 

@@ -35,8 +35,9 @@ CString ProgramOf(const char* exe);
 // that folder. The process id, or -1 when it could not start.
 int LaunchToolPlain(const CString& programFolder, const char* exe);
 
-// Opens the document with the desktop's handler; a missing file shows its
-// message instead. False when it was missing.
+// Opens the document in the browser; a missing file shows its message
+// instead, and a browser that does not start says so with the page's path.
+// False when it was missing.
 bool OpenToolDocument(const CString& programFolder, const ToolDocument& document);
 
 } // namespace velt::mainwin

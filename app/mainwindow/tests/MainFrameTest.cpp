@@ -1163,16 +1163,26 @@ TEST_F(MainWindowTest, ToolsStartWithTheTrajectoryOrPlainAndDocumentsOpenOnTheDe
     EXPECT_TRUE(boxes.Shown().empty());
 
     std::vector<std::string> opened;
+    bool browserStarts = true;
     auto opener = platform::ui::SetBrowserOpener([&](const std::string& page) {
         opened.push_back(page);
-        return true;
+        return browserStarts;
     });
     // The program folder holds what the build ships: the guide opens.
+    const std::string guide = env.ProgramDir() + "/Help/Velt.html";
     ASSERT_TRUE(Frame().SendCommand(ID_TUTORIAL));
     ASSERT_TRUE(Frame().SendCommand(ID_USER_GUIDE));
-    EXPECT_EQ(opened,
-              (std::vector<std::string> {env.ProgramDir() + "/Help/Velt.html", env.ProgramDir() + "/Help/Velt.html"}));
+    EXPECT_EQ(opened, (std::vector<std::string> {guide, guide}));
     EXPECT_TRUE(boxes.Shown().empty());
+    // No browser starts: each says so with the guide's path.
+    browserStarts = false;
+    for (UINT id : {ID_TUTORIAL, ID_USER_GUIDE}) {
+        boxes.Clear();
+        ASSERT_TRUE(Frame().SendCommand(id));
+        ASSERT_EQ(boxes.Shown().size(), 1u) << id;
+        EXPECT_EQ(boxes.Shown()[0].text, platform::ui::NoBrowserText(guide)) << id;
+    }
+    boxes.Clear();
     // Without it, each says what is missing.
     opened.clear();
     std::filesystem::remove_all(env.ProgramDir() + "/Help");

@@ -105,7 +105,9 @@ BOOL CFrontEndFrame::OnCommand(UINT id, UINT code)
         AfxMessageBox(res ? res->GetString(10006) : CString(kind.title), MB_OK | MB_ICONINFORMATION);
         return TRUE;
     }
-    case ID_HELP_FINDER: WinHelp(0, HELP_FINDER); return TRUE;
+    // The menu's Contents: the program's own page (the index beside it is
+    // the main program's).
+    case ID_HELP_FINDER: WinHelp(0, HELP_INDEX); return TRUE;
     case ID_HELP: WinHelp(kDialogContext + IDD_FORM, HELP_CONTEXT); return TRUE;
     case ID_APP_EXIT: OnClose(); return TRUE;
     default: break;

@@ -5,6 +5,11 @@
 #include "FrontEndFixture.h"
 
 #include "platform/File.h"
+#include "platform/ui/HelpBook.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace velt::frontend;
 using velt::pair::CPairView;
@@ -273,6 +278,31 @@ TEST_F(PairWindow, OpenKeepsTheDocumentOnARefusedFileAndListsRecentFiles)
     EXPECT_EQ(sim, (*app->Recent())[0]);
     // The list outlives the program.
     EXPECT_EQ(1, RecentFiles(kPairKind.program).GetCount());
+}
+
+// Help > Contents opens pair's own page, not the main program's index that
+// lies beside it, or says that no browser started and where the page lies.
+TEST_F(PairWindow, HelpContentsOpensItsOwnPage)
+{
+    ASSERT_TRUE(Start(kPairKind, PairViews(), {}));
+    const std::string page = env.ProgramDir() + "/Help/pair.html";
+    ASSERT_TRUE(std::filesystem::is_regular_file(page));
+    env.WriteFile("program/Help/index.html", "<html></html>");
+    std::vector<std::string> opened;
+    bool browserStarts = true;
+    const auto oldOpener = platform::ui::SetBrowserOpener([&](const std::string& p) {
+        opened.push_back(p);
+        return browserStarts;
+    });
+    boxes.Clear();
+    app->Frame()->OnCommand(ID_HELP_FINDER, 0);
+    EXPECT_EQ(std::vector<std::string> {page}, opened);
+    EXPECT_TRUE(boxes.Shown().empty());
+    browserStarts = false;
+    app->Frame()->OnCommand(ID_HELP_FINDER, 0);
+    ASSERT_EQ(1u, boxes.Shown().size());
+    EXPECT_EQ(platform::ui::NoBrowserText(page), boxes.Shown()[0].text);
+    platform::ui::SetBrowserOpener(oldOpener);
 }
 
 } // namespace pair_test

@@ -129,6 +129,7 @@ private:
     GcGraphConfig* m_config = nullptr;
     float m_zoomX = 1, m_zoomY = 1;
     float m_offX = 0, m_offY = 0;
+    double m_legendMargin = 0; // the right margin the last drawing's legend needed; 0: the configured one
 };
 
 } // namespace velt::g2d

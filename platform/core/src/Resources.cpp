@@ -239,6 +239,14 @@ const std::vector<MenuEntry>* ResourceFile::GetMenu(UINT id) const
     return it == m_menus.end() ? nullptr : &it->second;
 }
 
+std::vector<UINT> ResourceFile::MenuIds() const
+{
+    std::vector<UINT> ids;
+    for (const auto& [id, entries] : m_menus)
+        ids.push_back(id);
+    return ids;
+}
+
 const std::vector<Accelerator>* ResourceFile::GetAccelerators(UINT id) const
 {
     auto it = m_accels.find(id);

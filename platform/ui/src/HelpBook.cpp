@@ -1,5 +1,6 @@
 #include "platform/ui/HelpBook.h"
 #include "platform/MessageBox.h"
+#include "platform/Paths.h"
 
 #include <QDesktopServices>
 #include <QString>
@@ -127,6 +128,19 @@ void ShowHelpPage(const std::string& page)
 {
     if (!OpenInBrowser(page))
         AfxMessageBox(NoBrowserText(page), MB_OK | MB_ICONINFORMATION);
+}
+
+bool ShowProgramHelp(const std::string& file)
+{
+    const std::string page = (std::filesystem::path(platform::ProgramDir()) / "Help" / file).string();
+    if (!ui::Exists(page)) {
+        AfxMessageBox(MissingHelpText(page), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (OpenInBrowser(page))
+        return true;
+    AfxMessageBox(NoBrowserText(page), MB_OK | MB_ICONINFORMATION);
+    return false;
 }
 
 } // namespace platform::ui

@@ -71,3 +71,45 @@ TEST(Help, ApplicationOpensAMappedPageOrSaysWhereItIs)
     SetBrowserOpener(oldOpener);
     app->SetHelpFilePath(oldPath);
 }
+
+// A program's own page: opened when a browser starts; otherwise one box
+// that tells a missing page from a browser that did not start, with the
+// page's path.
+TEST(Help, ProgramHelpTellsAMissingPageFromABrowserThatDidNotStart)
+{
+    TempEnvironment env;
+    const std::string page = env.WriteFile("program/Help/Viewer.html", "<html></html>");
+    const std::string missing = env.ProgramDir() + "/Help/None.html";
+    std::vector<std::string> opened;
+    bool browserStarts = true;
+    const BrowserOpener oldOpener = SetBrowserOpener([&](const std::string& p) {
+        opened.push_back(p);
+        return browserStarts;
+    });
+    testing_support::ScriptedMessageBoxes boxes;
+    const struct {
+        const char* file;
+        bool starts;
+        bool shown;
+        CString box; // empty: none
+    } cases[] = {
+        {"Viewer.html", true, true, ""},
+        {"Viewer.html", false, false, NoBrowserText(page)},
+        {"None.html", true, false, MissingHelpText(missing)},
+    };
+    for (const auto& c : cases) {
+        boxes.Clear();
+        opened.clear();
+        browserStarts = c.starts;
+        EXPECT_EQ(ShowProgramHelp(c.file), c.shown) << c.file;
+        if (c.box.IsEmpty()) {
+            EXPECT_TRUE(boxes.Shown().empty()) << c.file;
+        } else {
+            ASSERT_EQ(boxes.Shown().size(), 1u) << c.file;
+            EXPECT_EQ(boxes.Shown()[0].text, c.box) << c.file;
+        }
+        // Only a page that is there goes to the browser.
+        EXPECT_EQ(opened.size(), std::string(c.file) == "Viewer.html" ? 1u : 0u) << c.file;
+    }
+    SetBrowserOpener(oldOpener);
+}

@@ -8,9 +8,8 @@
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/HelpBook.h"
 
-#include <QDesktopServices>
-#include <QUrl>
 
 #include <filesystem>
 
@@ -72,7 +71,7 @@ CAtomscopeApp::Start CAtomscopeApp::InitInstance(int argc, char** argv)
     m_frame = std::make_unique<CMainFrame>(m_doc, m_commands);
     if (!m_frame->LoadFrame())
         return {false, 1};
-    m_commands.Add(ID_HELP_INDEX, [] { ShowHelp(); });
+    m_commands.Add(ID_HELP_INDEX, [] { platform::ui::ShowProgramHelp("Atomscope.html"); });
     m_doc.OnNewDocument();
     // Any argument but the switches is the trajectory to open.
     if (argc >= 2)
@@ -95,19 +94,6 @@ bool CAtomscopeApp::OpenDocumentFile(const char* path)
     if (m_frame)
         m_frame->SetWindowText((m_doc.GetTitle() + " - " + CMainFrame::kTitle).GetString());
     return true;
-}
-
-bool ShowHelp()
-{
-    const std::filesystem::path page = std::filesystem::path(platform::ProgramDir()) / "Help" / "Atomscope.html";
-    std::error_code ec;
-    if (!std::filesystem::exists(page, ec)) {
-        CString text;
-        text.Format("Not Exist Html Help File\n\n   File Path [ %s ]", page.string().c_str());
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
 }
 
 } // namespace velt::atomscope

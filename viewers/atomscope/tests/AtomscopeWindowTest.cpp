@@ -97,6 +97,29 @@ TEST_F(AtomscopeWindow, StartsAtStepZeroWithAtomCountAndDensity)
     EXPECT_EQ(frame->GetAnimBar().GetDlgItemText(IDC_TIME_TEXT), "0.000000e+00 ps");
 }
 
+// Help > Contents opens the shipped page, or says that no browser started
+// and where the page lies.
+TEST_F(AtomscopeWindow, HelpContentsOpensTheShippedPageOrSaysWhereItLies)
+{
+    const std::string page = env.ProgramDir() + "/Help/Atomscope.html";
+    ASSERT_TRUE(std::filesystem::is_regular_file(page));
+    std::vector<std::string> opened;
+    bool browserStarts = true;
+    const auto oldOpener = platform::ui::SetBrowserOpener([&](const std::string& p) {
+        opened.push_back(p);
+        return browserStarts;
+    });
+    boxes.Clear();
+    frame->OnCommand(ID_HELP_INDEX, 0);
+    EXPECT_EQ(std::vector<std::string> {page}, opened);
+    EXPECT_TRUE(boxes.Shown().empty());
+    browserStarts = false;
+    frame->OnCommand(ID_HELP_INDEX, 0);
+    ASSERT_EQ(1u, boxes.Shown().size());
+    EXPECT_EQ(platform::ui::NoBrowserText(page), boxes.Shown()[0].text);
+    platform::ui::SetBrowserOpener(oldOpener);
+}
+
 TEST_F(AtomscopeWindow, EveryToolBarButtonShowsItsImageAndTip)
 {
     int buttons = 0;

@@ -3,6 +3,7 @@
 #include "gauge/CGaugeApp.h"
 #include "gauge/GaugeIds.h"
 #include "platform/MessageBox.h"
+#include "platform/ui/HelpBook.h"
 
 using namespace velt::gauge;
 
@@ -34,7 +35,7 @@ CurvistApp::Start CurvistApp::InitInstance(int argc, char** argv)
     if (!m_frame->LoadFrame({ID_OPEN_SLOT1, ID_OPEN_SLOT2, ID_FILE_EXPORT, 0, ID_GRAPH_SETTINGS, ID_SUPERPOSE, 0,
                              ID_POINT, ID_STATISTICS, ID_ZOOM, ID_UNZOOM, 0, ID_APP_ABOUT}))
         return {false, 1};
-    m_frame->AddCommand(ID_HELP_INDEX, [] { ShowHelpPage("Curvist.html"); });
+    m_frame->AddCommand(ID_HELP_INDEX, [] { platform::ui::ShowProgramHelp("Curvist.html"); });
     m_frame->AddCommand(ID_APP_ABOUT, [] { ShowAbout("curvist"); });
     m_frame->onDrop = [this](const std::string& path) { m_view->OpenInto(1, path); };
     m_frame->ShowWindow(SW_SHOW);

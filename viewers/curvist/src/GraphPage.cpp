@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -191,6 +192,14 @@ void GraphPage::Synchronise(const CSelfDriftDoc& doc)
         UpdateXRange(doc);
 }
 
+std::string LegendName(const std::string& title, int number)
+{
+    const auto first = title.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::to_string(number);
+    return title.substr(first, title.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 bool GraphPage::Rebuild(const CSelfDriftDoc& doc, int superpose)
 {
     std::vector<int> slots; // loaded slots with drawn curves
@@ -217,6 +226,7 @@ bool GraphPage::Rebuild(const CSelfDriftDoc& doc, int superpose)
     auto* graphs = new GcGraph[std::size_t(ng)];
     auto kinds = std::vector<int>(std::size_t(ng));
     int k = 0; // drawn curves over all graphs
+    std::vector<std::string> legend; // the names in the legend column being filled
     for (int b = 0; b < ng; ++b) {
         const int g = slots[std::size_t(b)];
         const int pos = superpose ? b : ng - b - 1;
@@ -234,6 +244,8 @@ bool GraphPage::Rebuild(const CSelfDriftDoc& doc, int superpose)
             if (states[std::size_t(first + j)] == kDrawn)
                 drawn.push_back(j);
         auto* lines = new GcGLine[drawn.size()];
+        if (!superpose)
+            legend.clear();
         for (std::size_t l = 0; l < drawn.size(); ++l, ++k) {
             const int j = drawn[l];
             const bool second = j >= c.curves;
@@ -242,11 +254,16 @@ bool GraphPage::Rebuild(const CSelfDriftDoc& doc, int superpose)
             Vertex2D* v = rows.empty() ? nullptr : new Vertex2D[rows.size()];
             for (std::size_t i = 0; i < rows.size(); ++i)
                 v[i] = {xs[std::size_t(rows[i])], ys[std::size_t(rows[i])]};
-            char name[16];
-            std::snprintf(name, sizeof name, "%d", k + 1);
+            const auto& titles = second ? c.second.titles : c.first.titles;
+            const std::size_t t = std::size_t(second ? j - c.curves : j);
+            std::string name = LegendName(t < titles.size() ? titles[t] : std::string(), k + 1);
+            // Two superposed files of one kind have curves of one title.
+            if (std::find(legend.begin(), legend.end(), name) != legend.end())
+                name += " (graph " + std::to_string(g) + ")";
+            legend.push_back(name);
             const int e = k % 14;
-            lines[l].set(int(rows.size()), v, palette.getColor(e + 2), name, markers == 1 ? marker[std::size_t(e)] : -1,
-                         lineStyle[std::size_t(e)], 1);
+            lines[l].set(int(rows.size()), v, palette.getColor(e + 2), name.data(),
+                         markers == 1 ? marker[std::size_t(e)] : -1, lineStyle[std::size_t(e)], 1);
         }
         GcGraph& gr = graphs[pos];
         gr.setGLine(int(drawn.size()), lines);

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace velt::curvist;
 using namespace velt::gauge;
@@ -67,6 +69,30 @@ TEST_F(CurvistWindow, TheSwitchAloneChoosesTheFilter)
     }
     ASSERT_TRUE(Start({"-QLPAIR"}));
     EXPECT_EQ(AllResultsFilter().text, view->Filter().text);
+}
+
+// Help > Contents opens the shipped page, or says that no browser started
+// and where the page lies.
+TEST_F(CurvistWindow, HelpContentsOpensTheShippedPageOrSaysWhereItLies)
+{
+    const std::string page = env.ProgramDir() + "/Help/Curvist.html";
+    ASSERT_TRUE(Start({}));
+    ASSERT_TRUE(std::filesystem::is_regular_file(page));
+    std::vector<std::string> opened;
+    bool browserStarts = true;
+    const auto oldOpener = platform::ui::SetBrowserOpener([&](const std::string& p) {
+        opened.push_back(p);
+        return browserStarts;
+    });
+    boxes.Clear();
+    frame->OnCommand(ID_HELP_INDEX, 0);
+    EXPECT_EQ(std::vector<std::string> {page}, opened);
+    EXPECT_TRUE(boxes.Shown().empty());
+    browserStarts = false;
+    frame->OnCommand(ID_HELP_INDEX, 0);
+    ASSERT_EQ(1u, boxes.Shown().size());
+    EXPECT_EQ(platform::ui::NoBrowserText(page), boxes.Shown()[0].text);
+    platform::ui::SetBrowserOpener(oldOpener);
 }
 
 TEST_F(CurvistWindow, AFileBeforeTheSwitchIsOpenedIntoGraphOne)
@@ -177,7 +203,9 @@ TEST_F(CurvistWindow, TheSheetTicksCurvesAndCancelRestores)
     const std::string par = WritePar(env.Path("argon.par"), 3, 2, 40);
     ASSERT_TRUE(Start({par}));
     auto& config = view->Page().Config();
-    // Tick the third curve and press OK: two curves, named 1 and 2.
+    // Tick the third curve and press OK: two curves, named in the legend
+    // as in the sheet's curve column.
+    std::string title;
     platform::ui::SetModalDriver([&](CWnd& w) {
         auto* sheet = dynamic_cast<CPropertySheet*>(&w);
         ASSERT_NE(nullptr, sheet);
@@ -187,11 +215,13 @@ TEST_F(CurvistWindow, TheSheetTicksCurvesAndCancelRestores)
         EXPECT_EQ("1", grid->GetCellText(0, 2));
         grid->SetTicked(2, true);
         EXPECT_EQ("2", grid->GetCellText(2, 2));
+        title = grid->GetCellText(2, 3);
         sheet->PressButton(IDOK);
     });
     frame->OnCommand(ID_GRAPH_SETTINGS, 0);
     ASSERT_EQ(2, config.graph[0].nline);
-    EXPECT_STREQ("2", config.graph[0].line[1].name);
+    EXPECT_EQ("T0 - T2", title);
+    EXPECT_EQ(title, config.graph[0].line[1].name);
     EXPECT_EQ(kDrawn, view->Page().states[2]);
 
     // Untick everything, then Cancel: the ticks come back.

@@ -45,7 +45,9 @@ TEST(CurvistPage, ANewFileDrawsItsFirstCurveAndTicksAddCurves)
     auto& config = o.page.Config();
     ASSERT_EQ(1, config.ngraph);
     ASSERT_EQ(1, config.graph[0].nline);
-    EXPECT_STREQ("1", config.graph[0].line[0].name);
+    // The legend names a curve by its title in the file, as the graph
+    // settings list it.
+    EXPECT_STREQ("T0 - T0", config.graph[0].line[0].name);
     EXPECT_STREQ("g(r)", config.graph[0].vtitle);
     EXPECT_STREQ("r[A]", config.htitle);
     EXPECT_TRUE(PaletteColour(config.graph[0].line[0].rgb, 2));
@@ -53,7 +55,7 @@ TEST(CurvistPage, ANewFileDrawsItsFirstCurveAndTicksAddCurves)
     o.page.states[2] = kDrawn;
     ASSERT_TRUE(o.page.Rebuild(o.doc, 0));
     ASSERT_EQ(2, config.graph[0].nline);
-    EXPECT_STREQ("2", config.graph[0].line[1].name);
+    EXPECT_STREQ("T0 - T2", config.graph[0].line[1].name);
     EXPECT_TRUE(PaletteColour(config.graph[0].line[1].rgb, 3));
     // The third curve's values (3.0 + 0.001 row) are what line 2 shows.
     EXPECT_DOUBLE_EQ(3.0, config.graph[0].line[1].vertex[0].y);
@@ -96,14 +98,16 @@ TEST(CurvistPage, StackedAndSuperposedGraphs)
     auto& config = o.page.Config();
     ASSERT_EQ(2, config.ngraph);
     // Stacked: slot 1 on top (the last position).
-    EXPECT_STREQ("1", config.graph[1].line[0].name);
-    EXPECT_STREQ("2", config.graph[0].line[0].name);
+    EXPECT_STREQ("T0", config.graph[1].line[0].name);
+    EXPECT_STREQ("T0", config.graph[0].line[0].name);
     EXPECT_STREQ("M.S.D.[A**2]", config.graph[0].vtitle);
     EXPECT_STREQ("Time [ps]", config.htitle);
     ASSERT_TRUE(o.page.Rebuild(o.doc, 1));
     EXPECT_EQ(1, config.superpose);
     EXPECT_EQ(1, config.commonAxis);
-    EXPECT_STREQ("1", config.graph[0].line[0].name);
+    // One legend for both: a title met again names its graph.
+    EXPECT_STREQ("T0", config.graph[0].line[0].name);
+    EXPECT_STREQ("T0 (graph 2)", config.graph[1].line[0].name);
     EXPECT_DOUBLE_EQ(config.graph[0].vmin, config.graph[1].vmin);
     EXPECT_DOUBLE_EQ(config.graph[0].vmax, config.graph[1].vmax);
 
@@ -166,4 +170,10 @@ TEST(CurvistPage, RangeHelpers)
         AutoStep(r[0], r[1], step, small);
         EXPECT_EQ(0, step) << r[0] << " " << r[1];
     }
+}
+
+TEST(CurvistPage, ACurveWithoutATitleKeepsItsNumberInTheLegend)
+{
+    EXPECT_EQ("O (Water) - O (Water)", LegendName("  O (Water) - O (Water) \r", 1));
+    EXPECT_EQ("3", LegendName(" \t", 3));
 }

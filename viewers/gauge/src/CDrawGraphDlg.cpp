@@ -91,9 +91,8 @@ BOOL CDrawGraphDlg::OnInitDialog()
     if (files)
         for (int slot = 1; slot <= kGaugeSlots; ++slot)
             if (const auto* s = m_doc.State(slot); s && s->loaded) {
-                char row[1200];
-                std::snprintf(row, sizeof row, "%d. %s   (%s)", slot, s->title.c_str(), s->path.c_str());
-                const int at = files->InsertItem(files->GetItemCount(), row);
+                const std::string row = FileLabel(slot, s->title) + "   (" + s->path + ")";
+                const int at = files->InsertItem(files->GetItemCount(), row.c_str());
                 files->SetCheck(at, m_sel.fileChecked[std::size_t(slot - 1)]);
             }
     return TRUE;
@@ -130,13 +129,12 @@ void CDrawGraphDlg::Refresh()
     if (a >= 1 && a <= kGaugeSlots && files) {
         const auto* s = m_doc.State(a);
         m_sel.filePoints[std::size_t(a - 1)] = std::min(s->sampleCount, 200);
-        char row[1200];
-        std::snprintf(row, sizeof row, "%d. %s   (%s)", a, s->title.c_str(), s->path.c_str());
+        const std::string row = FileLabel(a, s->title) + "   (" + s->path + ")";
         // Row a - 1: the rows of earlier slots are there already.
         if (files->GetItemCount() >= a)
-            files->SetItemText(a - 1, 0, row);
+            files->SetItemText(a - 1, 0, row.c_str());
         else
-            files->InsertItem(files->GetItemCount(), row);
+            files->InsertItem(files->GetItemCount(), row.c_str());
         files->SetCheck(a - 1, m_sel.fileChecked[std::size_t(a - 1)]);
         files->SetCurSel(0);
     }

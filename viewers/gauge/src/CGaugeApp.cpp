@@ -6,6 +6,7 @@
 #include "live/LiveServerStart.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
+#include "platform/ui/HelpBook.h"
 
 #include <filesystem>
 
@@ -68,7 +69,7 @@ CGaugeApp::Start CGaugeApp::InitInstance(int argc, char** argv)
     if (!m_frame->LoadFrame({ID_FILE_OPEN, ID_FILE_CLOSE_ALL, ID_FILE_EXPORT, 0, ID_GRAPH_SETTINGS, 0, ID_POINT,
                              ID_STATISTICS, ID_ZOOM, ID_UNZOOM, 0, ID_APP_ABOUT}))
         return {false, 1};
-    m_frame->AddCommand(ID_HELP_INDEX, [] { ShowHelpPage("Gauge.html"); });
+    m_frame->AddCommand(ID_HELP_INDEX, [] { platform::ui::ShowProgramHelp("Gauge.html"); });
     m_frame->AddCommand(ID_APP_ABOUT, [] { ShowAbout("gauge"); });
     m_frame->onDrop = [this](const std::string& path) { m_view->OpenFile(path); };
     m_frame->ShowWindow(SW_SHOW);

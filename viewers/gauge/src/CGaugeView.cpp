@@ -8,14 +8,10 @@
 #include "Velt2D/InquireStatisticsDlg.h"
 #include "Velt2D/Viewing2dDlg.h"
 #include "platform/MessageBox.h"
-#include "platform/Paths.h"
 #include "platform/ui/CommonDialogs.h"
 
-#include <QDesktopServices>
-#include <QUrl>
 #include <QWidget>
 
-#include <filesystem>
 
 using velt::g2d::CGLView;
 
@@ -202,19 +198,6 @@ void CGaugeView::CommentFont()
         }
         return;
     }
-}
-
-bool ShowHelpPage(const char* page)
-{
-    const std::filesystem::path path = std::filesystem::path(platform::ProgramDir()) / "Help" / page;
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec) &&
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string()))))
-        return true;
-    CString text;
-    text.Format("Not Exist Html Help File\n\n   File Path [ %s ]", path.string().c_str());
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-    return false;
 }
 
 } // namespace velt::gauge

@@ -137,6 +137,11 @@ unsigned XEntryTitle(int entry)
     return unsigned(999 + std::min(entry, kXEntries - 1));
 }
 
+std::string FileLabel(int slot, const std::string& title)
+{
+    return std::to_string(slot) + ". " + title;
+}
+
 bool BuildSelectionGraphs(GraphSelection& sel, const CStateDoc& doc, const TextById& text, GcGraphConfig& config)
 {
     std::vector<int> used;
@@ -173,11 +178,9 @@ bool BuildSelectionGraphs(GraphSelection& sel, const CStateDoc& doc, const TextB
                 const int colour = used.size() == 1 ? (row.colourBase + k) % 14 + 2
                     : row.count == 1                ? slot % 14 + 2
                                                     : (10 + 3 * slot + k) % 14 + 2;
-                char name[64];
-                if (row.count == 1)
-                    std::snprintf(name, sizeof name, "%d", slot + 1);
-                else
-                    std::snprintf(name, sizeof name, "%d (%s)", slot + 1, row.names[k]);
+                std::string name = FileLabel(slot + 1, s->title);
+                if (row.count > 1)
+                    name = name + " (" + row.names[k] + ")";
                 SetLine(lines[li++], pts, sel.colours.getColor(colour), name,
                         sel.markerSwitch == 1 ? sel.marker[std::size_t(colour)] : -1,
                         sel.lineStyle[std::size_t(colour)]);

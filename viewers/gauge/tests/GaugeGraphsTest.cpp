@@ -79,7 +79,8 @@ TEST(GaugeSelection, ColoursByFileAndRow)
         ASSERT_EQ(2, config.ngraph);
         EXPECT_TRUE(SameColour(config.graph[0].line[0].rgb, 2));
         EXPECT_TRUE(SameColour(config.graph[1].line[0].rgb, 3));
-        EXPECT_STREQ("1", config.graph[0].line[0].name);
+        // Each curve is named by its file as the graph selection lists it.
+        EXPECT_STREQ("1. run.sim", config.graph[0].line[0].name);
         config.deleteContents();
     }
     Loaded two(2);
@@ -93,9 +94,9 @@ TEST(GaugeSelection, ColoursByFileAndRow)
         EXPECT_TRUE(SameColour(config.graph[g].line[0].rgb, 2));
         EXPECT_TRUE(SameColour(config.graph[g].line[1].rgb, 3));
     }
-    // The cell lengths: three curves per file, named by slot and length.
+    // The cell lengths: three curves per file, named by file and length.
     ASSERT_EQ(6, config.graph[2].nline);
-    EXPECT_STREQ("2 (b)", config.graph[2].line[4].name);
+    EXPECT_STREQ("2. run.sim (b)", config.graph[2].line[4].name);
     EXPECT_TRUE(SameColour(config.graph[2].line[4].rgb, (10 + 3 * 1 + 1) % 14 + 2));
     config.deleteContents();
     // Unchecked files draw nothing and leave the configuration as it was.

@@ -25,8 +25,10 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
-#include <thread>
 #include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace velt::gauge;
 
@@ -104,6 +106,29 @@ TEST_F(GaugeWindow, ExportWritesByExtensionAndReportsFailures)
     ASSERT_EQ(2u, boxes.Shown().size());
     EXPECT_NE(std::string::npos, std::string(boxes.Shown()[0].text.GetString()).find("csv or bmp"));
     EXPECT_NE(std::string::npos, std::string(boxes.Shown()[1].text.GetString()).find("could not be written"));
+}
+
+// Help > Contents opens the shipped page, or says that no browser started
+// and where the page lies.
+TEST_F(GaugeWindow, HelpContentsOpensTheShippedPageOrSaysWhereItLies)
+{
+    const std::string page = env.ProgramDir() + "/Help/Gauge.html";
+    ASSERT_TRUE(std::filesystem::is_regular_file(page));
+    std::vector<std::string> opened;
+    bool browserStarts = true;
+    const auto oldOpener = platform::ui::SetBrowserOpener([&](const std::string& p) {
+        opened.push_back(p);
+        return browserStarts;
+    });
+    boxes.Clear();
+    frame->OnCommand(ID_HELP_INDEX, 0);
+    EXPECT_EQ(std::vector<std::string> {page}, opened);
+    EXPECT_TRUE(boxes.Shown().empty());
+    browserStarts = false;
+    frame->OnCommand(ID_HELP_INDEX, 0);
+    ASSERT_EQ(1u, boxes.Shown().size());
+    EXPECT_EQ(platform::ui::NoBrowserText(page), boxes.Shown()[0].text);
+    platform::ui::SetBrowserOpener(oldOpener);
 }
 
 TEST_F(GaugeWindow, GraphSelectionPointsAreBoundedBySamples)

@@ -42,6 +42,8 @@ public:
     CString GetString(UINT id) const;
     bool HasString(UINT id) const { return m_strings.count(id) != 0; }
     const std::vector<MenuEntry>* GetMenu(UINT id) const;
+    // The ids of the file's menus, in increasing order.
+    std::vector<UINT> MenuIds() const;
     const std::vector<Accelerator>* GetAccelerators(UINT id) const;
     const ImageEntry* GetImage(UINT id) const;
     // The image's file beside the language file; empty when there is none.

@@ -45,8 +45,4 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
 };
 
-// The help page Help/Atomscope.html beside the program, in the browser;
-// its message when the page is missing.
-bool ShowHelp();
-
 } // namespace velt::atomscope

@@ -39,6 +39,9 @@ void AutoStep(double min, double max, double& step, int& small);
 // The vertical title of a result kind, and the horizontal one.
 const char* VerticalTitle(int kind);
 const char* HorizontalTitle(int kind);
+// A curve's legend name: its title as the graph settings list it, or its
+// running number when the file gives it none.
+std::string LegendName(const std::string& title, int number);
 
 class GraphPage {
 public:

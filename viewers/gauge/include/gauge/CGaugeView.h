@@ -35,8 +35,4 @@ protected:
 // The message for a path that cannot be exported, or "" when it was.
 std::string ExportDrawing(velt::g2d::CGLView& view, const std::string& path);
 
-// Help/<page> beside the program, in the browser; a message with the page's
-// path when it is missing or no browser can be started.
-bool ShowHelpPage(const char* page);
-
 } // namespace velt::gauge

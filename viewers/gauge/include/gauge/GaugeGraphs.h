@@ -56,6 +56,10 @@ using TextById = std::function<std::string(unsigned)>;
 int XEntrySeries(int entry);
 unsigned XEntryTitle(int entry);
 
+// A loaded file as the graph selection lists it and the legends name its
+// curves: "<slot>. <title>".
+std::string FileLabel(int slot, const std::string& title);
+
 // Builds the selected graphs into config (its old contents freed). False,
 // and config untouched, when no loaded slot is checked.
 bool BuildSelectionGraphs(GraphSelection& selection, const CStateDoc& doc, const TextById& text,

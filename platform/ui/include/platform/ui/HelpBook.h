@@ -49,6 +49,10 @@ bool OpenInBrowser(const std::string& page);
 // Opens the page, or, when no browser can be started, says so in a box
 // with the page's path, so that the user can open it by hand.
 void ShowHelpPage(const std::string& page);
+// A program's contents page Help/<file> beside the program: opened, or a
+// box saying that the page is missing or that no browser could show it.
+// True when a browser took the page.
+bool ShowProgramHelp(const std::string& file);
 
 } // namespace platform::ui
 
