@@ -127,12 +127,12 @@ TEST(CellRun, ShippedPolymerTemplatesRun)
 {
     // Every shipped polymer cell template, taken whole as the template
     // wizard takes it, runs 2,000 steps to a normal end from its cell as
-    // shipped. Polystyrene's ring carbons get whatever the sample rules
-    // give them: alkane terms strain the rings, which heat the first steps.
+    // shipped, with the potentials the sample rules give (aromatic terms on
+    // polystyrene's ring carbons: alkane ones strained the rings to 800 K).
     const struct {
         const char* name;
         double firstBelow; // K
-    } cases[] = {{"Polyethylene", 450}, {"Polypropylene", 480}, {"Polystyrene", 1000}};
+    } cases[] = {{"Polyethylene", 450}, {"Polypropylene", 480}, {"Polystyrene", 600}};
     testing_support::TempEnvironment env;
     const std::string folder = std::string(VELT_SOURCE_DIR) + "/data/Template/Polymers/";
     for (const auto& c : cases) {
