@@ -15,10 +15,12 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -100,6 +102,50 @@ public:
     }
 };
 
+// What a command threw, said in a box: the program and its documents stay.
+void ReportFailedCommand(const char* cause)
+{
+    // A failure while the box of another is up is only recorded.
+    static bool reporting = false;
+    if (reporting) {
+        std::fprintf(stderr, "A command failed: %s\n", cause);
+        return;
+    }
+    reporting = true;
+    try {
+        CString text;
+        text.Format("The command could not be completed: %s.\nThe program goes on, and the open documents stay as "
+                    "they are.",
+                    cause);
+        platform::ShowMessageBox(0, text, MB_OK | MB_ICONSTOP);
+    } catch (...) {
+        std::fprintf(stderr, "A command failed: %s\n", cause);
+    }
+    reporting = false;
+}
+
+// Every event runs under this: what it throws ends the event's work, never
+// the program. (Commands are caught nearer, in GuardCommand, so that no
+// frame of Qt's is left without its clean-up.)
+class GuardedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::bad_alloc&) {
+            ReportFailedCommand("there is not enough memory for it");
+        } catch (const std::exception& e) {
+            ReportFailedCommand(*e.what() ? e.what() : "an unexpected error");
+        } catch (...) {
+            ReportFailedCommand("an unexpected error");
+        }
+        return false;
+    }
+};
+
 int blockDepth = 0;
 bool mainLoopRunning = false;
 InputFilter* inputFilter = nullptr;
@@ -108,7 +154,7 @@ InputFilter* inputFilter = nullptr;
 
 Application::Application(int& argc, char** argv, const char* name)
 {
-    m_app = std::make_unique<QApplication>(argc, argv);
+    m_app = std::make_unique<GuardedApplication>(argc, argv);
     // Qt takes the user's locale; numbers in files are read and written in C.
     platform::UseCNumericLocale();
     instance = this;
@@ -154,6 +200,20 @@ int Application::Run()
 bool MainLoopRunning()
 {
     return mainLoopRunning;
+}
+
+BOOL GuardCommand(const std::function<BOOL()>& command)
+{
+    try {
+        return command();
+    } catch (const std::bad_alloc&) {
+        ReportFailedCommand("there is not enough memory for it");
+    } catch (const std::exception& e) {
+        ReportFailedCommand(*e.what() ? e.what() : "an unexpected error");
+    } catch (...) {
+        ReportFailedCommand("an unexpected error");
+    }
+    return FALSE;
 }
 
 void Application::Quit(int code)
