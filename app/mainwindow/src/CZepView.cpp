@@ -206,6 +206,7 @@ MainState CZepView::GetState() const
     s.hasMolTypes = HasMolTypes();
     s.hasAtoms = m_doc && m_doc->GetSystem().GetAtomCount() > 0;
     s.hasSavedRun = HasSavedRun();
+    s.supplyRun = m_doc && m_doc->m_spSupplyCount > 0;
     return s;
 }
 
