@@ -131,7 +131,10 @@ class GuardedApplication : public QApplication {
 public:
     using QApplication::QApplication;
 
-    bool notify(QObject* receiver, QEvent* event) override
+    // Not checked for its dynamic type: events are delivered also when the
+    // process is out of descriptors, where the checker cannot look at the
+    // object (it probes memory through a pipe) and reports it falsely.
+    __attribute__((no_sanitize("vptr"))) bool notify(QObject* receiver, QEvent* event) override
     {
         try {
             return QApplication::notify(receiver, event);
