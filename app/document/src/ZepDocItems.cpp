@@ -223,7 +223,7 @@ CString ConditionItemFault(const DbItem& item)
     if (item.GetValueType() == DbItem::DOUBLE) {
         const double v = item.GetDouble();
         if (!std::isfinite(v))
-            return fault(number(v), "is not a number the dialogs take");
+            return fault(number(v), "is not a finite number");
         switch (id) {
         case 7102: // time step
         case 7253: // velocity scaling factor

@@ -269,7 +269,7 @@ TEST(ConditionItems, OnlyValuesTheDialogsTakeReachTheDocument)
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {7102, nan, "Time step: nan is not a number"},
+        {7102, nan, "Time step: nan is not a finite number"},
         {7102, 0.0, "Time step: 0 is not above 0"},
         {7102, 0.5, ""},
         {7103, -5, "First output step: -5 is below 1"},
@@ -278,7 +278,7 @@ TEST(ConditionItems, OnlyValuesTheDialogsTakeReachTheDocument)
         {7101, 1, "Total steps: 1 is below 2"},
         {7106, -1.0, "Temperature: -1 is below 0"},
         {7106, 0.0, ""},
-        {7112, std::numeric_limits<double>::infinity(), "Pressure: inf is not a number"},
+        {7112, std::numeric_limits<double>::infinity(), "Pressure: inf is not a finite number"},
         {7112, -100.0, ""},
         {7100, 4, "Ensemble: 4 is none of the 4 choices"},
         {7100, -1, "Ensemble: -1 is none of the 4 choices"},

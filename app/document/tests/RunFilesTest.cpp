@@ -635,6 +635,25 @@ TEST(CheckConditions, EachRuleStopsOrCorrects)
     }
 }
 
+TEST(CheckConditions, TheEnsembleChangesOfASupplyRunSayWhatFlagOneDoes)
+{
+    // In a supply run motion flag 1 thermostats an atom; nothing is held.
+    doc_test::LoadZepStrings();
+    for (const int flag : {1, 0}) {
+        CZepDoc doc;
+        doc.AddSpSupply(1, 1, 1, 0, 0, 0);
+        doc.m_ensemble = flag == 1 ? 1 : 2;
+        AddPlacementType(doc, flag);
+        ScriptedMessageBoxes boxes;
+        EXPECT_TRUE(doc.CheckConditions());
+        ASSERT_EQ(boxes.Shown().size(), 1u) << flag;
+        const std::string text = boxes.Shown()[0].text.GetString();
+        EXPECT_NE(text.find("thermostatted"), std::string::npos) << text;
+        EXPECT_NE(text.find("motion flag 1"), std::string::npos) << text;
+        EXPECT_EQ(text.find("held"), std::string::npos) << text;
+    }
+}
+
 TEST(ExplicitCell, ContinuationTakesTheCellOfTheRestartFileOfItsSystem)
 {
     RunFolder f;

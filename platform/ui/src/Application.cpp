@@ -114,8 +114,7 @@ void ReportFailedCommand(const char* cause)
     reporting = true;
     try {
         CString text;
-        text.Format("The command could not be completed: %s.\nThe program goes on, and the open documents stay as "
-                    "they are.",
+        text.Format("The command could not be completed: %s.\nThe program goes on, and the open documents stay open.",
                     cause);
         platform::ShowMessageBox(0, text, MB_OK | MB_ICONSTOP);
     } catch (...) {

@@ -144,7 +144,7 @@ TEST(FrameTest, ACommandThatThrowsIsReportedAndTheProgramGoesOn)
         ASSERT_EQ(boxes.Shown().size(), 2u);
         for (const auto& box : boxes.Shown()) {
             EXPECT_NE(box.text.Find(c.said), -1) << box.text.GetString();
-            EXPECT_NE(box.text.Find("the open documents stay"), -1) << box.text.GetString();
+            EXPECT_NE(box.text.Find("the open documents stay open"), -1) << box.text.GetString();
         }
         frame.fail = nullptr;
         apply->trigger();
