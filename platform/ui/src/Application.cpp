@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -102,25 +103,45 @@ public:
     }
 };
 
+// What a failure was, in words.
+std::string CauseOf(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return "there is not enough memory for it";
+    } catch (const std::exception& e) {
+        return *e.what() ? e.what() : "an unexpected error";
+    } catch (const CFileException& e) {
+        return e.Describe().str();
+    } catch (...) {
+        return "an unexpected error";
+    }
+}
+
 // What a command threw, said in a box: the program and its documents stay.
-void ReportFailedCommand(const char* cause)
+void ReportFailedCommand(const std::exception_ptr& failure)
 {
     // A failure while the box of another is up is only recorded.
     static bool reporting = false;
-    if (reporting) {
-        std::fprintf(stderr, "A command failed: %s\n", cause);
-        return;
-    }
+    const bool first = !reporting;
     reporting = true;
     try {
-        CString text;
-        text.Format("The command could not be completed: %s.\nThe program goes on, and the open documents stay open.",
-                    cause);
-        platform::ShowMessageBox(0, text, MB_OK | MB_ICONSTOP);
+        const std::string cause = CauseOf(failure);
+        if (first) {
+            CString text;
+            text.Format("The command could not be completed: %s.\nThe program goes on, and the open documents stay "
+                        "open.",
+                        cause.c_str());
+            platform::ShowMessageBox(0, text, MB_OK | MB_ICONSTOP);
+        } else {
+            std::fprintf(stderr, "A command failed: %s\n", cause.c_str());
+        }
     } catch (...) {
-        std::fprintf(stderr, "A command failed: %s\n", cause);
+        std::fputs("A command failed, and no message could be shown.\n", stderr);
     }
-    reporting = false;
+    if (first)
+        reporting = false;
 }
 
 // Every event runs under this: what it throws ends the event's work, never
@@ -137,12 +158,8 @@ public:
     {
         try {
             return QApplication::notify(receiver, event);
-        } catch (const std::bad_alloc&) {
-            ReportFailedCommand("there is not enough memory for it");
-        } catch (const std::exception& e) {
-            ReportFailedCommand(*e.what() ? e.what() : "an unexpected error");
         } catch (...) {
-            ReportFailedCommand("an unexpected error");
+            ReportFailedCommand(std::current_exception());
         }
         return false;
     }
@@ -208,12 +225,8 @@ BOOL GuardCommand(const std::function<BOOL()>& command)
 {
     try {
         return command();
-    } catch (const std::bad_alloc&) {
-        ReportFailedCommand("there is not enough memory for it");
-    } catch (const std::exception& e) {
-        ReportFailedCommand(*e.what() ? e.what() : "an unexpected error");
     } catch (...) {
-        ReportFailedCommand("an unexpected error");
+        ReportFailedCommand(std::current_exception());
     }
     return FALSE;
 }

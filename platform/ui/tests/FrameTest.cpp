@@ -1,3 +1,4 @@
+#include "platform/File.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CommandRegistry.h"
 #include "platform/ui/Frame.h"
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cerrno>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -124,6 +126,8 @@ TEST(FrameTest, ACommandThatThrowsIsReportedAndTheProgramGoesOn)
         {"out of memory", [] { throw std::bad_alloc(); }, "not enough memory"},
         {"a reader's own error", [] { throw std::runtime_error("lib.dat claims 2147483647 parameters"); },
          "lib.dat claims 2147483647 parameters"},
+        {"a file that cannot be written", [] { throw CFileException::FromErrno(ENOSPC, "/data/melt.sim"); },
+         "/data/melt.sim: "},
         {"anything else", [] { throw 42; }, "an unexpected error"},
     };
     for (const Case& c : cases) {
