@@ -274,7 +274,22 @@ TEST_F(OptionSheetTest, ADamagedTemplateIsRefusedNamingTheFieldAndTheInputStays)
     ASSERT_TRUE(platform::ReadWholeFile(path, saved));
     const std::vector<std::pair<int, const char*>> refusals = {
         {1, "Time step: nan"}, {2, "First output step: -5 is below 1"}, {3, "Output interval: 0 is below 1"}};
+    env.WriteFile("tmpl/Broken/misfit.ini", "[MD]\nTotalSteps=1000\nFirstOutputStep=13\nOutputInterval=10\n");
     OnModal<CCondTemplateDlg>([&](CCondTemplateDlg& t) {
+        // Values each taken alone, that do not fit together.
+        auto* files = t.GetDlgItemAs<CListCtrl>(CCondTemplateDlg::IDC_FILES);
+        files->SetItemState(0, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        files->SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        t.OnCommand(CCondTemplateDlg::IDC_FILES, LVN_ITEMCHANGED);
+        Click(t, IDOK);
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {2683});
+        EXPECT_NE(boxes.Shown()[0].text.Find("misfit.ini"), -1) << boxes.Shown()[0].text.GetString();
+        EXPECT_NE(boxes.Shown()[0].text.Find("Output interval: the 987 steps"), -1) << boxes.Shown()[0].text.GetString();
+        boxes.Clear();
+        files->SetItemState(1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        files->SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        t.OnCommand(CCondTemplateDlg::IDC_FILES, LVN_ITEMCHANGED);
+
         auto* items = t.GetDlgItemAs<CListCtrl>(CCondTemplateDlg::IDC_ITEMS);
         ASSERT_EQ(items->GetItemCount(), 4);
         for (const auto& [row, field] : refusals) {
