@@ -154,10 +154,12 @@ void CZepView::OnUpdate(CDocumentView*, std::intptr_t, void*)
         m_attrLegend->Hide();
         m_attrColoring = 0;
     }
-    UpdateRunStatus();
     if (m_doc)
         m_doc->RebuildSystemFromMolTypes();
     RecreateModel();
+    // Only now: the status pane paints at once, and with it the view, whose
+    // drawables must no longer point into the system the document replaced.
+    UpdateRunStatus();
 }
 
 void CZepView::OnTitleChanged()
