@@ -208,7 +208,7 @@ std::size_t Arrivals::Atoms(const SystemModel& model) const
     return n;
 }
 
-void MdRun::Supply(LammpsRun& lmp, int step, std::size_t due, Arrivals& arrived)
+void MdRun::Supply(LammpsRun& lmp, int, std::size_t due, Arrivals& arrived)
 {
     const LammpsState s = lmp.State(false);
     const auto& h = s.h;
@@ -272,10 +272,7 @@ void MdRun::Supply(LammpsRun& lmp, int step, std::size_t due, Arrivals& arrived)
             }
         }
         if (!placed) {
-            report.Warning(platform::FormatC("Supplied molecule %zu (kind '%s') found no free place in the supply "
-                                             "region at step %d; it was left out.",
-                                             supplied + 1, in.kinds[static_cast<std::size_t>(tp.kind)].name.c_str(),
-                                             step));
+            ++leftOut;
             continue;
         }
         // The centre of mass moves at the record's temperature (Maxwell's
@@ -302,6 +299,17 @@ void MdRun::Supply(LammpsRun& lmp, int step, std::size_t due, Arrivals& arrived)
             there.push_back(atoms[a]);
         }
     }
+}
+
+void MdRun::ReportLeftOut() const
+{
+    if (leftOut == 0)
+        return;
+    const std::string line =
+        platform::FormatC("%zu of %zu supplied molecules found no free place in the supply region and were left out.",
+                          leftOut, supplied);
+    report.Warning(line);
+    report.Status(line);
 }
 
 int MdRun::Execute()
@@ -756,6 +764,7 @@ int MdRun::Normal(LammpsRun& lmp)
     }
     if (sim)
         sim->Close();
+    ReportLeftOut();
     if (canceled && host.HostGone()) {
         // Nobody cancelled: the program that ran the engine is gone. The
         // last restart file stays as the point to go on from.

@@ -83,11 +83,13 @@ private:
     void Checkpoint(LammpsRun& lmp, velt::db::TrajectoryWriter* sim, int step);
     void ReportAverages(const std::vector<std::array<double, 5>>& sums, int stored);
 
-    // Supply runs: adds the molecules due at a stored step; the warning
-    // of each one left out goes into the warning file.
+    // Supply runs: adds the molecules due at a stored step, counting those
+    // that found no place; ReportLeftOut says how many in one line.
     void Supply(LammpsRun& lmp, int step, std::size_t due, Arrivals& arrived);
+    void ReportLeftOut() const;
     std::vector<std::size_t> supplySequence; // supply of each molecule, in the order they come
     std::size_t supplied = 0; // molecules of the sequence handled so far
+    std::size_t leftOut = 0; // of those, the ones that found no free place
     std::mt19937_64 supplyRandom {20261215}; // fixed seed: a run is repeatable
 
     std::string name;

@@ -167,6 +167,36 @@ TEST_F(EngineRun, SuppliedMoleculesArriveApartWithinTheirConeAtTheirTemperature)
     EXPECT_NEAR(Mean(kinetic), expected, 0.2 * expected);
 }
 
+TEST_F(EngineRun, MoleculesLeftOutAreCountedInOneLine)
+{
+    // 300 molecules over a supply region of 0.8 A x 0.8 A: few find a place.
+    const int count = 300, stored = 10;
+    EngineInput in = SlabWithSupply(3, 30.0, count, 300.0, {180.0, 0.0, 0.0}, stored * 100, 100);
+    in.supplyValues = {0.0, 0.0, 0.05, 0.05};
+    ASSERT_EQ(Run("crowd", in), 0) << ReadText(File("crowd.err"));
+    const std::string status = ReadText(File("crowd.sts"));
+    const std::string warnings = ReadText(File("crowd.kes"));
+    EXPECT_NE(status.find(EngineFiles::kNormalEndMarker), std::string::npos);
+    const SimFile sim = ReadSim(File("crowd.sim"));
+    ASSERT_EQ(sim.frames.size(), std::size_t(stored));
+    const int arrived = sim.frames.back().molecules[1];
+    ASSERT_LT(arrived, count);
+    const std::string line = std::to_string(count - arrived) + " of " + std::to_string(count) +
+                             " supplied molecules found no free place in the supply region and were left out.";
+    EXPECT_NE(status.find(line), std::string::npos) << status;
+    EXPECT_NE(warnings.find(line), std::string::npos) << warnings.substr(0, 2000);
+    // One line, not one a molecule.
+    std::size_t lines = 0;
+    for (std::size_t at = warnings.find("left out"); at != std::string::npos; at = warnings.find("left out", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << warnings.substr(0, 2000);
+
+    // Every molecule placed: no line.
+    const EngineInput roomy = SlabWithSupply(3, 30.0, 10, 300.0, {180.0, 0.0, 0.0}, 500, 100);
+    ASSERT_EQ(Run("roomy", roomy), 0) << ReadText(File("roomy.err"));
+    EXPECT_EQ(ReadText(File("roomy.sts")).find("left out"), std::string::npos);
+}
+
 TEST_F(EngineRun, SupplyRunsRefuseWhatTheyCannotHoldAndThermostatFlagOne)
 {
     const EngineInput base = SlabWithSupply(3, 30.0, 10, 300.0, {180.0, 0.0, 0.0}, 500, 100);

@@ -1,4 +1,5 @@
 #include "VeltWD/ContextMenu.h"
+#include "platform/ui/Application.h"
 
 #include "VeltWD/VeltWD.h"
 #include "platform/Resources.h"
@@ -25,7 +26,9 @@ void AddEntries(QMenu* menu, const std::vector<platform::MenuEntry>& entries, CW
         } else {
             QAction* a = menu->addAction(platform::ui::ToQString(e.text));
             const UINT id = e.id;
-            QObject::connect(a, &QAction::triggered, menu, [window, id]() { window->OnCommand(id, 0); });
+            QObject::connect(a, &QAction::triggered, menu, [window, id]() {
+                platform::ui::GuardCommand([&] { return window->OnCommand(id, 0); });
+            });
             actions[id] = a;
         }
     }

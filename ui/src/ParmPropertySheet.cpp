@@ -1,4 +1,5 @@
 #include "VeltWD/ParmPropertySheet.h"
+#include "platform/ui/Application.h"
 #include "Messages.h"
 #include "VeltWD/SystemView.h"
 #include "VeltDB/KesEnv.h"
@@ -74,7 +75,9 @@ BOOL CParmPropertySheet::OnInitDialog()
             m_btnDefault->SetDlgCtrlID(IDC_DEFAULT);
             m_btnDefault->SetOwner(this);
             RegisterControl(IDC_DEFAULT, m_btnDefault.get());
-            QObject::connect(button, &QPushButton::clicked, button, [this]() { OnCommand(IDC_DEFAULT, BN_CLICKED); });
+            QObject::connect(button, &QPushButton::clicked, button, [this]() {
+                platform::ui::GuardCommand([this] { return OnCommand(IDC_DEFAULT, BN_CLICKED); });
+            });
         }
     }
     // The atom page exists whatever page the sheet opens on: the sheet's

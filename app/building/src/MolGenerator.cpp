@@ -123,7 +123,8 @@ double MolGenerator::Height() const
 
 bool MolGenerator::SetHeight(double height)
 {
-    if (!m_hasMatrix || !std::isfinite(height))
+    // The molecules come from above the cell, never from inside it.
+    if (!m_hasMatrix || !std::isfinite(height) || height < 0.0)
         return false;
     m_doc.GetSystem().m_spOrigin.z = 1.0 + m_hInv[2][2] * height;
     Apply(false);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 using namespace velt::building;
@@ -147,6 +148,11 @@ TEST(SupplyRegion, HeightIsDistanceAboveTheTopFace)
         EXPECT_DOUBLE_EQ(sys.m_spOrigin.z, 1.25); // 10 Å over a 40 Å c
     }
     EXPECT_DOUBLE_EQ(MolGenerator(g.doc).Height(), 10.0);
+    // Below the top face the molecules would start inside the cell.
+    for (double below : {-5.0, -1e-9, -std::numeric_limits<double>::infinity()}) {
+        EXPECT_FALSE(MolGenerator(g.doc).SetHeight(below)) << below;
+        EXPECT_DOUBLE_EQ(MolGenerator(g.doc).Height(), 10.0) << below;
+    }
     MolGenerator(g.doc).SetHeight(0.0);
     EXPECT_DOUBLE_EQ(MolGenerator(g.doc).Height(), 0.0);
 

@@ -233,7 +233,7 @@ bool IsMerged(const std::string& path)
 } // namespace
 
 int MrgSim::Merge(const char* name, const char* inFolder, const char* outFolder, const char* zepTail,
-                  const char* simTail, const char* tmpTail)
+                  const char* simTail, const char*)
 {
     m_errorText.Empty();
     m_previousName[0] = '\0';
@@ -254,7 +254,6 @@ int MrgSim::Merge(const char* name, const char* inFolder, const char* outFolder,
     const CString folder = CString(outFolder) + "/";
     auto simOf = [&](const CString& run) { return Native(folder + run + simTail); };
     const CString pathB = simOf(name);
-    const CString pathT = Native(folder + name + tmpTail);
     for (const auto& [path, shown] : {std::pair<CString, CString> {simOf(previous), previous},
                                       std::pair<CString, CString> {pathB, CString(name)}}) {
         Fd probe;
@@ -283,9 +282,11 @@ int MrgSim::Merge(const char* name, const char* inFolder, const char* outFolder,
         runs.insert(runs.begin(), before);
     }
 
-    Fd out;
-    out.fd = ::open(pathT, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (out.fd < 0) {
+    // The merged file replaces the engine's trajectory through the suite's
+    // one replacing writer: a temporary file of its own drawing beside it,
+    // flushed to disk before the rename, and the folder flushed after it.
+    platform::SafeFileWriter out(pathB.str());
+    if (!out.Open()) {
         m_errorText = "Cannot open temporary file.";
         return kCannotOpenTemp;
     }
@@ -298,7 +299,7 @@ int MrgSim::Merge(const char* name, const char* inFolder, const char* outFolder,
                                                Native(folder + run + KesEnv::GetTail(KesEnv::TAIL_RST)).str())});
     int result = kMerged;
     int failedRun = 0;
-    switch (MergeFiles(older, pathB, out.fd, failedRun)) {
+    switch (MergeFiles(older, pathB, out.File().GetHandle(), failedRun)) {
     case 0: break;
     case kPreviousFailed:
         m_errorText.Format("Cannot read %s.sim.", runs[std::size_t(failedRun)].GetString());
@@ -313,20 +314,26 @@ int MrgSim::Merge(const char* name, const char* inFolder, const char* outFolder,
         result = kCannotWriteTemp;
         break;
     }
-    const int closed = ::close(out.fd);
-    out.fd = -1;
-    if (result == kMerged && closed != 0) {
-        m_errorText = "Cannot write temporary file.";
-        result = kCannotWriteTemp;
+    if (result == kMerged) {
+        try {
+            out.File().Flush();
+        } catch (const CFileException&) {
+            m_errorText = "Cannot write temporary file.";
+            result = kCannotWriteTemp;
+        }
     }
     // The engine's trajectory stays as it is until the merged file replaces
     // it in one step; a merge that failed leaves nothing behind.
-    if (result == kMerged && ::rename(pathT, pathB) != 0) {
-        m_errorText = "Cannot rename temporary file.";
-        result = kCannotRename;
+    if (result == kMerged) {
+        try {
+            out.Commit();
+        } catch (const CFileException&) {
+            m_errorText = "Cannot rename temporary file.";
+            result = kCannotRename;
+        }
     }
     if (result != kMerged)
-        ::unlink(pathT);
+        out.Discard();
     return result;
 }
 

@@ -1,5 +1,9 @@
-// The one mapping from condition item id to document field.
+// The one mapping from condition item id to document field, and the rules
+// its values follow.
 #include "VeltDocument/CZepDoc.h"
+#include "VeltDocument/ConditionRules.h"
+
+#include <cmath>
 
 using namespace velt::db;
 
@@ -202,8 +206,94 @@ BOOL CZepDoc::ExchangeItem(int id, int* iv, double* dv, TsArray* ts, BOOL get)
     return TRUE;
 }
 
+CString ConditionItemFault(const DbItem& item)
+{
+    const CString title = item.PrintTitle();
+    auto fault = [&](const CString& value, const char* why) {
+        CString s;
+        s.Format("%s: %s %s.", title.GetString(), value.GetString(), why);
+        return s;
+    };
+    auto number = [](double v) {
+        CString s;
+        s.Format("%g", v);
+        return s;
+    };
+    const UINT id = item.GetID();
+    if (item.GetValueType() == DbItem::DOUBLE) {
+        const double v = item.GetDouble();
+        if (!std::isfinite(v))
+            return fault(number(v), "is not a finite number");
+        switch (id) {
+        case 7102: // time step
+        case 7253: // velocity scaling factor
+        case 7254:
+            if (!(v > 0.0))
+                return fault(number(v), "is not above 0");
+            break;
+        case 7106: // temperatures
+        case 7107:
+        case 7108:
+            if (v < 0.0)
+                return fault(number(v), "is below 0");
+            break;
+        default: break;
+        }
+        return CString();
+    }
+    if (item.GetValueType() != DbItem::INT)
+        return CString();
+    const int v = item.GetInt();
+    CString text;
+    text.Format("%d", v);
+    if (item.GetItemType() == DbItem::ONOFF && v != 0 && v != 1)
+        return fault(text, "is neither on (1) nor off (0)");
+    if (item.GetItemType() == DbItem::SELECT) {
+        const std::size_t choices = item.GetChoices() ? item.GetChoices()->size() : 0;
+        if (v < 0 || static_cast<std::size_t>(v) >= choices) {
+            CString why;
+            why.Format("is none of the %zu choices (0 to %zu)", choices, choices ? choices - 1 : 0);
+            return fault(text, why);
+        }
+        return CString();
+    }
+    auto least = [&](int bound) {
+        CString why;
+        why.Format("is below %d", bound);
+        return v < bound ? fault(text, why) : CString();
+    };
+    switch (id) {
+    case 7101: return least(kLeastTotalSteps);
+    case 7103: return least(kLeastFirstOutputStep);
+    case 7104: return least(kLeastOutputInterval);
+    case 7109: // stage steps
+    case 7110:
+    case 7115:
+    case 7116: return least(0);
+    default: return CString();
+    }
+}
+
+SteppingFault CheckStepping(int total, int first, int interval)
+{
+    if (total < kLeastTotalSteps)
+        return SteppingFault::totalTooSmall;
+    if (first < kLeastFirstOutputStep)
+        return SteppingFault::firstTooSmall;
+    if (interval < kLeastOutputInterval)
+        return SteppingFault::intervalTooSmall;
+    if (first >= total)
+        return SteppingFault::firstNotBelowTotal;
+    if ((total - first) % interval != 0)
+        return SteppingFault::notMultiple;
+    return SteppingFault::none;
+}
+
 BOOL CZepDoc::SetItem(const DbItem& item)
 {
+    // Only values the dialogs take reach the document, whatever brings them.
+    if (!ConditionItemFault(item).IsEmpty())
+        return FALSE;
     int iv = 0;
     double dv = 0.0;
     TsArray ts;

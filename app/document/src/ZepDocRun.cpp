@@ -268,6 +268,16 @@ BOOL CZepDoc::OnSaveDocument(const char* path)
         cause = e.DescribeCause();
         formatted = false;
     }
+    // Nothing replaces the user's file that its own reader would refuse.
+    if (formatted) {
+        CZepDoc probe;
+        CString why;
+        if (!probe.ReadZepBytes(bytes, target, why)) {
+            cause = "the document holds values its file cannot take back: " + why +
+                    "; the file on disk was left as it was";
+            formatted = false;
+        }
+    }
     if (formatted && ReplaceFile(target, bytes, cause)) {
         m_zeputName = StripSuffixNoCase(title, KesEnv::GetTail(KesEnv::TAIL_ZEP));
         SetModifiedFlag(FALSE);
@@ -458,6 +468,12 @@ CString CZepDoc::ProposeRestartName(const CString& name, BOOL continuation)
 int CZepDoc::PrepareRestart(CString, CString)
 {
     const CString current = m_zeputName;
+    // The engine refuses to go on with a supply run, and its last
+    // configuration cannot be taken over either: nothing is prepared.
+    if (m_spSupplyCount > 0) {
+        ShowZepMessage(ZepMsg::kSupplyRunNoContinuation, MB_OK | MB_ICONEXCLAMATION, current);
+        return 2;
+    }
     const bool stopped = RunFileExists(GetZeputFolder(), current, KesEnv::GetTail(KesEnv::TAIL_SIM)) &&
         !RunEndedNormally(GetZeputFolder(), current);
     for (;;) {
@@ -476,10 +492,6 @@ int CZepDoc::PrepareRestart(CString, CString)
         const CString folder = GetZeputFolder();
         int resumeAt = -1;
         if (takeOver) {
-            if (m_spSupplyCount > 0) {
-                ShowZepMessage(ZepMsg::kSupplyNoTakeOver, MB_OK | MB_ICONEXCLAMATION);
-                continue;
-            }
             CString sim;
             sim.Format("%s/%s%s", folder.GetString(), current.GetString(),
                        KesEnv::GetTail(KesEnv::TAIL_SIM).GetString());
@@ -493,6 +505,16 @@ int CZepDoc::PrepareRestart(CString, CString)
             // file, if the user wants it; without one it cannot go on.
             if (stopped) {
                 const int step = StoppedRunRestartStep(GetZeputFolder(), current);
+                // The input was shortened below the step the run reached:
+                // there is nothing of the planned run left to do.
+                if (step >= m_totalSteps) {
+                    platform::MessageBoxRequest r;
+                    r.stringId = ZepMsg::kRestartPastPlannedEnd;
+                    r.text = ZepText(r.stringId, {current, IntText(step), IntText(m_totalSteps)});
+                    r.type = MB_OK | MB_ICONEXCLAMATION;
+                    platform::ShowMessageBox(r);
+                    return 2;
+                }
                 platform::MessageBoxRequest r;
                 r.stringId = step >= 0 ? ZepMsg::kContinueStoppedRun : ZepMsg::kStoppedRunNoRestart;
                 r.text = ZepText(r.stringId, {current, IntText(step), IntText(m_totalSteps)});

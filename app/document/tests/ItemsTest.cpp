@@ -1,8 +1,11 @@
 // Condition items: the one mapping from item id to document field.
 #include "DocFixtures.h"
+#include "VeltDocument/ConditionRules.h"
 
 #include <functional>
+#include <limits>
 #include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -252,6 +255,68 @@ TEST(ConditionItems, DbItemsTravelByTheirValueType)
     unknown.SetInt(42);
     EXPECT_FALSE(doc.GetItem(unknown));
     EXPECT_EQ(unknown.GetInt(), 42);
+}
+
+TEST(ConditionItems, OnlyValuesTheDialogsTakeReachTheDocument)
+{
+    // Whatever brings an item (a template, an import), a value the
+    // condition dialogs would refuse changes nothing and is named.
+    doc_test::LoadZepStrings();
+    struct Case {
+        int id;
+        double value; // the int items take it as an int
+        const char* fault; // empty: taken
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {7102, nan, "Time step: nan is not a finite number"},
+        {7102, 0.0, "Time step: 0 is not above 0"},
+        {7102, 0.5, ""},
+        {7103, -5, "First output step: -5 is below 1"},
+        {7103, 1, ""},
+        {7104, 0, "Output interval: 0 is below 1"},
+        {7101, 1, "Total steps: 1 is below 2"},
+        {7106, -1.0, "Temperature: -1 is below 0"},
+        {7106, 0.0, ""},
+        {7112, std::numeric_limits<double>::infinity(), "Pressure: inf is not a finite number"},
+        {7112, -100.0, ""},
+        {7100, 4, "Ensemble: 4 is none of the 4 choices"},
+        {7100, -1, "Ensemble: -1 is none of the 4 choices"},
+        {7100, 3, ""},
+        {7105, 2, "Temperature control: 2 is neither on (1) nor off (0)"},
+        {7110, -10, "Steps to the target temperature: -10 is below 0"},
+        {7253, 0.0, "Velocity scaling factor: 0 is not above 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        CZepDoc doc;
+        doc.SetModifiedFlag(FALSE);
+        const std::string before = doc.WriteZepBytes("/nowhere/a.zep");
+        DbItem item;
+        item.Create(static_cast<UINT>(c.id));
+        if (item.GetValueType() == DbItem::INT)
+            item.SetInt(static_cast<int>(c.value));
+        else
+            item.SetDouble(c.value);
+        const std::string fault = ConditionItemFault(item).GetString();
+        if (*c.fault == '\0') {
+            EXPECT_EQ(fault, "");
+            EXPECT_TRUE(doc.SetItem(item));
+            continue;
+        }
+        EXPECT_EQ(fault.rfind(c.fault, 0), 0u) << fault;
+        EXPECT_FALSE(doc.SetItem(item));
+        EXPECT_FALSE(doc.IsModified());
+        EXPECT_EQ(doc.WriteZepBytes("/nowhere/a.zep"), before);
+    }
+
+    // The stepping as a whole.
+    EXPECT_EQ(CheckStepping(1000, 10, 10), SteppingFault::none);
+    EXPECT_EQ(CheckStepping(1000, 1000, 10), SteppingFault::firstNotBelowTotal);
+    EXPECT_EQ(CheckStepping(1000, 13, 10), SteppingFault::notMultiple);
+    EXPECT_EQ(CheckStepping(1000, -5, 10), SteppingFault::firstTooSmall);
+    EXPECT_EQ(CheckStepping(1000, 10, 0), SteppingFault::intervalTooSmall);
+    EXPECT_EQ(CheckStepping(1, 1, 1), SteppingFault::totalTooSmall);
 }
 
 TEST(ConditionItems, EveryIdHasADescriptionWithItsOwnKey)

@@ -5,9 +5,14 @@
 #include "VeltBS/CFile64.h"
 #include "VeltDB/KesDbSim.h"
 #include "VeltDB/RestartFile.h"
+#include "platform/File.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
+#include <sys/resource.h>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -365,6 +370,78 @@ TEST(MrgSim, RefusesWhatCannotBeJoinedAndLeavesTheNewTrajectory)
         EXPECT_EQ(Bytes(f.File("b.sim")), before) << c.what;
         EXPECT_FALSE(fs::exists(f.File("b.tmp"))) << c.what;
     }
+}
+
+std::set<std::string> FilesIn(const std::string& dir)
+{
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+std::vector<std::string>& DrawnTemporaries()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+std::string RecordedTempName(const std::string& finalPath)
+{
+    DrawnTemporaries().push_back(finalPath + ".drawn." + std::to_string(DrawnTemporaries().size()));
+    return DrawnTemporaries().back();
+}
+
+TEST(MrgSim, TheMergedFileReplacesTheTrajectoryThroughTheReplacingWriter)
+{
+    MergeFolder f;
+    f.Input("b", "a");
+    WriteSim(f.File("a.sim"), SimSpec {});
+    SimSpec b;
+    b.n = b.l = 500;
+    WriteSim(f.File("b.sim"), b);
+    // A file of the user's that happens to bear the old temporary name.
+    f.env.WriteFile("runs/b.tmp", "the user's notes");
+    DrawnTemporaries().clear();
+    const auto previous = platform::SafeFileWriter::SetTempNameSource(RecordedTempName);
+    MrgSim m;
+    const int result = f.Merge("b", m);
+    platform::SafeFileWriter::SetTempNameSource(previous);
+    ASSERT_EQ(result, 0) << m.GetErrorText();
+    EXPECT_EQ(Bytes(f.File("b.tmp")), "the user's notes");
+    // The temporary file was the writer's, beside the trajectory, and is gone.
+    ASSERT_EQ(DrawnTemporaries().size(), 1u);
+    EXPECT_EQ(DrawnTemporaries()[0], f.File("b.sim") + ".drawn.0");
+    EXPECT_EQ(FilesIn(f.dir), (std::set<std::string> {"a.sim", "b.sim", "b.tmp", "b.zep"}));
+    CFile64 file;
+    ASSERT_TRUE(file.Open(f.File("b.sim").c_str(), CFile::modeRead));
+    KesDbSim sim;
+    sim.ReadHead(&file);
+    EXPECT_EQ(sim.totalSteps, 1500);
+}
+
+TEST(MrgSim, AWriteThatFailsLeavesTheTrajectoryAndNoTemporary)
+{
+    MergeFolder f;
+    f.Input("b", "a");
+    WriteSim(f.File("a.sim"), SimSpec {});
+    WriteSim(f.File("b.sim"), SimSpec {});
+    const std::string before = Bytes(f.File("b.sim"));
+    // The disk fills up half way through the merged file.
+    rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = before.size();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    MrgSim m;
+    const int result = f.Merge("b", m);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(result, MrgSim::kCannotWriteTemp);
+    EXPECT_EQ(m.GetErrorText(), "Cannot write temporary file.");
+    EXPECT_EQ(Bytes(f.File("b.sim")), before);
+    EXPECT_EQ(FilesIn(f.dir), (std::set<std::string> {"a.sim", "b.sim", "b.zep"}));
 }
 
 TEST(MrgSim, AnInputThatContinuesNoRunTouchesNothing)

@@ -356,6 +356,69 @@ TEST(PrepareRestart, AStoppedRunGoesOnFromItsRestartFileAfterAsking)
     EXPECT_EQ(dialog.proposals.size(), 2u);
 }
 
+TEST(PrepareRestart, NothingIsPreparedThatTheEngineCouldNotContinue)
+{
+    // A supply run, finished; and a run whose input was shortened to 400
+    // steps after it stopped with a restart file at step 600 (or at 400).
+    struct Case {
+        const char* what;
+        bool supply;
+        int restartStep; // -1: the run ended normally
+        UINT message;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a finished supply run", true, -1, 2680, "supply run cannot be continued"},
+        {"a stopped supply run", true, 300, 2680, "supply run cannot be continued"},
+        {"a restart past the shortened end", false, 600, 2681, "holds step 600, but the run is now planned for 400"},
+        {"a restart at the shortened end", false, 400, 2681, "nothing to continue"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFolder f;
+        CZepDoc doc;
+        doc_test::FillWaterSystem(doc.GetSystem(), 2);
+        if (c.supply) {
+            KesDbMolecule* supply = doc_test::Water(0.5, 0.5, 0.5, 0.1);
+            supply->SetName("SUP");
+            doc.GetSystem().m_spSupply.AppendMol(supply);
+        }
+        doc.RebuildMolTypes(TRUE);
+        doc.SetTotalSteps(1000);
+        doc.SetOutputInterval(100);
+        doc.SetFirstOutputStep(100);
+        doc.SetLastOutputStep(1000);
+        ASSERT_EQ(doc.SaveAsInput(f.File("quartz.zep").c_str(), "quartz"), 1);
+        ASSERT_EQ(doc.m_spSupplyCount > 0, c.supply);
+        f.Touch("quartz.sim");
+        if (c.restartStep < 0) {
+            f.env.WriteFile("runs/quartz.sts", "MD run of quartz started.\nMD run ended normally.\n");
+        } else {
+            f.env.WriteFile("runs/quartz.sts", "MD run of quartz started.\n");
+            RestartData rst;
+            rst.stepsDone = c.restartStep;
+            const auto bytes = RestartFile::Write(rst, "quartz");
+            f.env.WriteFile("runs/quartz.rst", std::string(bytes.begin(), bytes.end()));
+        }
+        if (!c.supply) {
+            doc.SetTotalSteps(400);
+            doc.SetLastOutputStep(400);
+        }
+
+        RestartDialog dialog;
+        dialog.answers = {{"quartz_rst001", FALSE}};
+        ScriptedMessageBoxes boxes;
+        boxes.Answer(IDYES);
+        EXPECT_EQ(doc.PrepareRestart(doc.GetPathName(), doc.GetZeputName()), 2);
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {c.message});
+        EXPECT_NE(boxes.Shown()[0].text.Find(c.said), -1) << boxes.Shown()[0].text.GetString();
+        EXPECT_EQ(boxes.Shown()[0].text.Find("completes the planned run"), -1);
+        EXPECT_FALSE(f.Exists("quartz_rst001.zep"));
+        EXPECT_EQ(doc.GetZeputName(), "quartz");
+        EXPECT_EQ(doc.m_freshStart, 1);
+    }
+}
+
 TEST(PrepareRestart, AStoppedRunIsCompletedAsPlanned)
 {
     // 4000 steps stored every 20: the temperature holds 90 K for 1000
@@ -451,13 +514,15 @@ TEST(PrepareRestart, TakingOverTheLastConfiguration)
     EXPECT_DOUBLE_EQ(doc.m_temperature, 111.0);
     EXPECT_EQ(doc.GetZeputName(), "melt2");
 
-    // A system with supply molecules cannot take over.
+    // A system with supply molecules can neither take over nor go on: it is
+    // refused before the dialog offers either.
     doc.AddSpSupply(300.0, 1, 2, 0, 0, 0);
     dialog.answers = {{"melt3", TRUE}};
     dialog.proposals.clear();
     boxes.Clear();
     EXPECT_EQ(doc.PrepareRestart(doc.GetPathName(), doc.GetZeputName()), 2);
-    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {233});
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {2680});
+    EXPECT_TRUE(dialog.proposals.empty());
 }
 
 // The condition check: one case per rule.
@@ -567,6 +632,25 @@ TEST(CheckConditions, EachRuleStopsOrCorrects)
         EXPECT_EQ(boxes.ShownIds(), c.messages) << c.what;
         if (c.verify)
             c.verify(doc);
+    }
+}
+
+TEST(CheckConditions, TheEnsembleChangesOfASupplyRunSayWhatFlagOneDoes)
+{
+    // In a supply run motion flag 1 thermostats an atom; nothing is held.
+    doc_test::LoadZepStrings();
+    for (const int flag : {1, 0}) {
+        CZepDoc doc;
+        doc.AddSpSupply(1, 1, 1, 0, 0, 0);
+        doc.m_ensemble = flag == 1 ? 1 : 2;
+        AddPlacementType(doc, flag);
+        ScriptedMessageBoxes boxes;
+        EXPECT_TRUE(doc.CheckConditions());
+        ASSERT_EQ(boxes.Shown().size(), 1u) << flag;
+        const std::string text = boxes.Shown()[0].text.GetString();
+        EXPECT_NE(text.find("thermostatted"), std::string::npos) << text;
+        EXPECT_NE(text.find("motion flag 1"), std::string::npos) << text;
+        EXPECT_EQ(text.find("held"), std::string::npos) << text;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -242,6 +243,46 @@ TEST(ZepFile, SavingThroughLinksKeepsTheLinksAndTheOwner)
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text.str(),
               link + " was saved as a new file. Its other name (hard link) keeps the content from before this save.");
+}
+
+TEST(ZepFile, ASaveItsReaderWouldRefuseLeavesTheFileAsItWas)
+{
+    // Values that came in past the dialogs: the save says what is wrong,
+    // and the user's input stays on disk byte for byte and opens.
+    namespace fs = std::filesystem;
+    doc_test::LoadZepStrings();
+    TempEnvironment env;
+    const std::string path = env.Path("work/melt.zep");
+    fs::create_directories(env.Path("work"));
+    CZepDoc doc;
+    doc.OnNewDocument();
+    doc.SetTotalSteps(2000);
+    ASSERT_TRUE(doc.DoSave(path.c_str()));
+    const std::string saved = Slurp(path);
+    struct Case {
+        const char* what;
+        std::function<void(CZepDoc&)> damage;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"first output step", [](CZepDoc& d) { d.m_firstOutputStep = -5; }, "first output -5"},
+        {"total steps", [](CZepDoc& d) { d.m_totalSteps = -1; }, "total -1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CZepDoc damaged;
+        ASSERT_TRUE(damaged.OnOpenDocument(path.c_str()));
+        c.damage(damaged);
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(damaged.DoSave(path.c_str()));
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {208});
+        EXPECT_NE(boxes.Shown()[0].text.Find(c.named), -1) << boxes.Shown()[0].text.GetString();
+        EXPECT_EQ(Slurp(path), saved);
+        EXPECT_EQ(std::distance(fs::directory_iterator(env.Path("work")), {}), 1) << "no temporary file left";
+        CZepDoc back;
+        ASSERT_TRUE(back.OnOpenDocument(path.c_str()));
+        EXPECT_EQ(back.m_totalSteps, 2000);
+    }
 }
 
 TEST(ZepFile, ConditionsAndTablesSurviveTheFile)

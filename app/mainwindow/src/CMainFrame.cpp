@@ -226,7 +226,8 @@ BOOL CMainFrame::LoadFrame()
                 const UINT id = e.id;
                 QAction* item = menu->addAction(platform::ui::ToQString(e.text));
                 item->setData(id);
-                QObject::connect(item, &QAction::triggered, menu, [this, id] { OnCommand(id, 0); });
+                QObject::connect(item, &QAction::triggered, menu,
+                                 [this, id] { platform::ui::GuardCommand([&] { return OnCommand(id, 0); }); });
             }
             // The items follow their commands' enable rules, as the menus do.
             QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
@@ -490,7 +491,8 @@ QMenu* CMainFrame::BuildContextMenu()
         QAction* a = menu->addAction(platform::ui::ToQString(e.text));
         a->setData(id);
         a->setEnabled(m_app.Commands().Has(id) && !IsGreyedInContextMenu(id, state));
-        QObject::connect(a, &QAction::triggered, menu, [this, id] { OnCommand(id, 0); });
+        QObject::connect(a, &QAction::triggered, menu,
+                         [this, id] { platform::ui::GuardCommand([&] { return OnCommand(id, 0); }); });
     }
     return menu;
 }
@@ -509,7 +511,8 @@ void CMainFrame::OnWizardMenu()
             const UINT id = e.id;
             QAction* a = menu.addAction(platform::ui::ToQString(e.text));
             a->setEnabled(m_app.Commands().Has(id));
-            QObject::connect(a, &QAction::triggered, &menu, [this, id] { OnCommand(id, 0); });
+            QObject::connect(a, &QAction::triggered, &menu,
+                             [this, id] { platform::ui::GuardCommand([&] { return OnCommand(id, 0); }); });
         }
     }
     // Under the bar, keeping the bar itself uncovered.

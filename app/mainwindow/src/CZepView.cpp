@@ -39,6 +39,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
@@ -208,6 +209,7 @@ MainState CZepView::GetState() const
     s.hasMolTypes = HasMolTypes();
     s.hasAtoms = m_doc && m_doc->GetSystem().GetAtomCount() > 0;
     s.hasSavedRun = HasSavedRun();
+    s.supplyRun = m_doc && m_doc->m_spSupplyCount > 0;
     return s;
 }
 
@@ -449,9 +451,13 @@ BOOL CZepView::WriteTemplate(velt::doc::CZepDoc& doc, const CString& path, const
     if (ext == "ini") {
         // The template dialog's items, never shown, carry the values into a
         // new file: an overwritten template keeps no key of the old one.
-        const std::string part = path.str() + ".part";
+        // They are gathered in a file of a private folder and then replace
+        // the chosen file through the one replacing writer, flushed to disk.
         std::error_code ec;
-        std::filesystem::remove(part, ec);
+        std::string folder = (std::filesystem::temp_directory_path(ec) / "velt-template-XXXXXX").string();
+        if (ec || !::mkdtemp(folder.data()))
+            return FALSE;
+        const std::string part = folder + "/template.ini";
         CCondTemplateDlg items;
         bool written = true;
         for (int id : kTemplateItemIds)
@@ -460,12 +466,11 @@ BOOL CZepView::WriteTemplate(velt::doc::CZepDoc& doc, const CString& path, const
                 if (item->GetValueType() != DbItem::TIMESERIES && !item->WriteProfile(part.c_str()))
                     written = false;
             }
-        if (written)
-            std::filesystem::rename(part, path.str(), ec);
-        if (!written || ec) {
-            std::filesystem::remove(part, ec);
+        std::string bytes;
+        written = written && platform::ReadWholeFile(part, bytes) && platform::WriteFileAtomically(path.str(), bytes);
+        std::filesystem::remove_all(folder, ec);
+        if (!written)
             return FALSE;
-        }
     }
     // Any other extension saves nothing.
     return TRUE;

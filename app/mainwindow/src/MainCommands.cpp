@@ -57,9 +57,10 @@ bool NoAtoms(const MainState& s)
 {
     return !s.hasAtoms;
 }
-bool SavedRun(const MainState& s)
+// A supply run cannot go on from its restart file.
+bool SavedRunToContinue(const MainState& s)
 {
-    return s.hasSavedRun;
+    return s.hasSavedRun && !s.supplyRun;
 }
 bool Never(const MainState&)
 {
@@ -261,7 +262,7 @@ constexpr MainCommand kCommands[] = {
     Do(33029, OnTool),
     Do(ID_TUTORIAL, OnToolDocument),
     Do(ID_USER_GUIDE, OnToolDocument),
-    Do(ID_PREPARE_RESTART, OnPrepareRestart, SavedRun),
+    Do(ID_PREPARE_RESTART, OnPrepareRestart, SavedRunToContinue),
 
     // The navigator: its start, its steps and the view's entry to the build step.
     Live(navi::kStartNavigator, OnNaviStart, UpdateNaviStart),

@@ -26,6 +26,7 @@ struct MainState {
     bool hasMolTypes = false; // at least one molecule type
     bool hasAtoms = false; // the system holds at least one atom
     bool hasSavedRun = false;
+    bool supplyRun = false; // the input supplies molecules during its run
 };
 
 using MainRule = bool (*)(const MainState&);

@@ -82,6 +82,8 @@ TEST(CommandRules, EnableAndCheckRulesFollowTheState)
     selected.view.someSelected = true;
     MainState saved;
     saved.hasSavedRun = true;
+    MainState savedSupply = saved;
+    savedSupply.supplyRun = true;
     const Case cases[] = {
         {ID_EDIT_UNDO, none, false, false},
         {ID_EDIT_UNDO, undo, true, false},
@@ -101,6 +103,7 @@ TEST(CommandRules, EnableAndCheckRulesFollowTheState)
         {ID_VIEW_COMP_PROPERTY, selected, true, false},
         {ID_PREPARE_RESTART, none, false, false},
         {ID_PREPARE_RESTART, saved, true, false},
+        {ID_PREPARE_RESTART, savedSupply, false, false}, // the engine cannot continue it
         {ID_SELECT_NONE, none, true, false}, // no rule: enabled
     };
     for (const Case& c : cases) {

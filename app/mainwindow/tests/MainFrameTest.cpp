@@ -101,6 +101,7 @@
 #include <fstream>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <functional>
 #include <typeindex>
 #include <unordered_map>
@@ -1528,14 +1529,24 @@ TEST_F(MainWindowTest, TemplatesSaveTheSystemOrTheConditionsByExtension)
     EXPECT_TRUE(boxes.Shown().empty());
 
     // Overwriting a template leaves no key of the old file and no
-    // temporary file beside it.
+    // temporary file beside it; a file of the user's that bears a
+    // temporary-looking name stays as it was.
     {
         std::ofstream old(ini, std::ios::app);
         old << "[Stale]\nkey=1\n";
     }
+    env.WriteFile("conditions.ini.part", "the user's own notes");
+    const auto listing = [&] {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(env.Path("")))
+            names.insert(e.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> before = listing();
     ASSERT_TRUE(CZepView::WriteTemplate(Doc(), ini.c_str(), "ini"));
     EXPECT_EQ(TempEnvironment::ReadFile(ini).find("Stale"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(ini + ".part"));
+    EXPECT_EQ(TempEnvironment::ReadFile(ini + ".part"), "the user's own notes");
+    EXPECT_EQ(listing(), before);
 
     // A template that cannot be written fails; an older one of the name
     // (here a folder in its way) stays.

@@ -1,10 +1,12 @@
 #include "molrec/BuilderFiles.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <locale>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace velt::molrec {
@@ -68,6 +70,21 @@ bool OpenInput(std::ifstream& in, const std::string& path)
     return in.is_open();
 }
 
+namespace {
+
+// fsync of a file or folder; a file system that cannot sync counts as done.
+bool SyncPath(const std::string& path, bool folder)
+{
+    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0)
+        return folder;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    ::close(fd);
+    return synced;
+}
+
+} // namespace
+
 AtomicFile::AtomicFile(std::string target)
     : m_target(std::move(target))
 {
@@ -99,8 +116,14 @@ bool AtomicFile::Commit()
     const bool written = m_out.good();
     m_out.close();
     m_open = false;
-    if (written && !m_out.fail() && std::rename(m_temporary.c_str(), m_target.c_str()) == 0)
+    // On disk before the rename, and the rename on disk with its folder:
+    // a power cut leaves the old file or the new one, whole.
+    if (written && !m_out.fail() && SyncPath(m_temporary, false) &&
+        std::rename(m_temporary.c_str(), m_target.c_str()) == 0) {
+        const std::string folder = std::filesystem::path(m_target).parent_path().string();
+        SyncPath(folder.empty() ? "." : folder, true);
         return true;
+    }
     std::remove(m_temporary.c_str());
     return false;
 }

@@ -9,6 +9,7 @@
 #include "VeltDB/DbMolecule.h"
 #include "VeltDB/KesDbMolCrystal.h"
 #include "VeltDB/TrajectoryWriter.h"
+#include "platform/File.h"
 
 #include <algorithm>
 #include <cmath>
@@ -260,7 +261,7 @@ bool IsPlainName(const std::string& name)
 int RunInFolder(const std::string& folderName, std::string& why)
 {
     const fs::path folder(folderName);
-    fs::path output, temporary;
+    fs::path output;
     try {
         const McConditions c = ReadMcConditions(ReadWhole(folder / "mc_cond.txt", "the condition file"));
         for (const std::string* name : {&c.inputFile, &c.outputFile, &c.simFile})
@@ -270,7 +271,6 @@ int RunInFolder(const std::string& folderName, std::string& why)
         // A failed run leaves no output behind, not even an older one.
         std::error_code ignored;
         fs::remove(output, ignored);
-        temporary = folder / (c.outputFile + ".part");
 
         KesDbMolCrystal crystal;
         {
@@ -335,19 +335,19 @@ int RunInFolder(const std::string& folderName, std::string& why)
 
         system.Store();
         {
-            File out(std::fopen(temporary.c_str(), "wb"));
-            if (!out)
-                throw McFileError("cannot create " + temporary.filename().string());
-            FileStream stream(out.get(), 512);
+            // Put in place through the suite's replacing writer: on disk
+            // before the rename, the folder after it.
+            std::stringstream text;
             try {
+                FileStream stream(&text, 512);
                 crystal.WriteBdl(stream, 2);
             } catch (KesException& e) {
-                throw McFileError(WhyOf(e, "cannot write " + temporary.filename().string()));
+                throw McFileError(WhyOf(e, "cannot write " + c.outputFile));
             }
-            if (std::fflush(out.get()) != 0 || std::ferror(out.get()))
-                throw McFileError("cannot write " + temporary.filename().string());
+            std::string error;
+            if (!platform::WriteFileAtomically(output.string(), text.str(), &error))
+                throw McFileError("cannot write " + c.outputFile + ": " + error);
         }
-        fs::rename(temporary, output);
         if (!log)
             throw McFileError(std::string("cannot write the log ") + kLogFileName);
         return 0;
@@ -361,8 +361,6 @@ int RunInFolder(const std::string& folderName, std::string& why)
         why = e.what();
     }
     std::error_code ignored;
-    if (!temporary.empty())
-        fs::remove(temporary, ignored);
     if (!output.empty())
         fs::remove(output, ignored);
     return 1;

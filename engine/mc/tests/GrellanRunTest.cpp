@@ -47,7 +47,10 @@ public:
 TEST_F(GrellanRun, WritesTheMovedSystemTrajectoryAndLog)
 {
     WriteConditions();
+    // A file of the user's whose name looks like a temporary one stays.
+    env.WriteFile("Mc/McO.bdl.part", "the user's notes");
     ASSERT_EQ(RunProgram(), 0);
+    EXPECT_EQ(testing_support::TempEnvironment::ReadFile(Out() + ".part"), "the user's notes");
     KesDbMolCrystal in, out;
     {
         std::stringstream text(testing_support::TempEnvironment::ReadFile(folder + "/McI.bdl"));
@@ -72,7 +75,8 @@ TEST_F(GrellanRun, WritesTheMovedSystemTrajectoryAndLog)
         }
     }
     EXPECT_GT(moved, 16) << testing_support::TempEnvironment::ReadFile(folder + "/" + kLogFileName);
-    EXPECT_FALSE(fs::exists(Out() + ".part"));
+    for (const auto& e : fs::directory_iterator(folder))
+        EXPECT_EQ(e.path().filename().string().find(".McO.bdl."), std::string::npos) << "a temporary file left";
 
     velt::base::CFile64 file;
     ASSERT_TRUE(file.Open((folder + "/Mc.sim").c_str(), CFile::modeRead));

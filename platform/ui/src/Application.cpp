@@ -15,10 +15,13 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <new>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -100,6 +103,68 @@ public:
     }
 };
 
+// What a failure was, in words.
+std::string CauseOf(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return "there is not enough memory for it";
+    } catch (const std::exception& e) {
+        return *e.what() ? e.what() : "an unexpected error";
+    } catch (const CFileException& e) {
+        return e.Describe().str();
+    } catch (...) {
+        return "an unexpected error";
+    }
+}
+
+// What a command threw, said in a box: the program and its documents stay.
+void ReportFailedCommand(const std::exception_ptr& failure)
+{
+    // A failure while the box of another is up is only recorded.
+    static bool reporting = false;
+    const bool first = !reporting;
+    reporting = true;
+    try {
+        const std::string cause = CauseOf(failure);
+        if (first) {
+            CString text;
+            text.Format("The command could not be completed: %s.\nThe program goes on, and the open documents stay "
+                        "open.",
+                        cause.c_str());
+            platform::ShowMessageBox(0, text, MB_OK | MB_ICONSTOP);
+        } else {
+            std::fprintf(stderr, "A command failed: %s\n", cause.c_str());
+        }
+    } catch (...) {
+        std::fputs("A command failed, and no message could be shown.\n", stderr);
+    }
+    if (first)
+        reporting = false;
+}
+
+// Every event runs under this: what it throws ends the event's work, never
+// the program. (Commands are caught nearer, in GuardCommand, so that no
+// frame of Qt's is left without its clean-up.)
+class GuardedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    // Not checked for its dynamic type: events are delivered also when the
+    // process is out of descriptors, where the checker cannot look at the
+    // object (it probes memory through a pipe) and reports it falsely.
+    __attribute__((no_sanitize("vptr"))) bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            ReportFailedCommand(std::current_exception());
+        }
+        return false;
+    }
+};
+
 int blockDepth = 0;
 bool mainLoopRunning = false;
 InputFilter* inputFilter = nullptr;
@@ -108,7 +173,7 @@ InputFilter* inputFilter = nullptr;
 
 Application::Application(int& argc, char** argv, const char* name)
 {
-    m_app = std::make_unique<QApplication>(argc, argv);
+    m_app = std::make_unique<GuardedApplication>(argc, argv);
     // Qt takes the user's locale; numbers in files are read and written in C.
     platform::UseCNumericLocale();
     instance = this;
@@ -154,6 +219,16 @@ int Application::Run()
 bool MainLoopRunning()
 {
     return mainLoopRunning;
+}
+
+BOOL GuardCommand(const std::function<BOOL()>& command)
+{
+    try {
+        return command();
+    } catch (...) {
+        ReportFailedCommand(std::current_exception());
+    }
+    return FALSE;
 }
 
 void Application::Quit(int code)

@@ -30,12 +30,12 @@ public:
     void reject() override
     {
         if (CWnd::FromWidget(this) == m_dlg)
-            m_dlg->OnCommand(IDCANCEL, BN_CLICKED);
+            platform::ui::GuardCommand([this] { return m_dlg->OnCommand(IDCANCEL, BN_CLICKED); });
     }
     void accept() override
     {
         if (CWnd::FromWidget(this) == m_dlg)
-            m_dlg->OnCommand(IDOK, BN_CLICKED);
+            platform::ui::GuardCommand([this] { return m_dlg->OnCommand(IDOK, BN_CLICKED); });
     }
 
 private:

@@ -169,7 +169,8 @@ void AddEntries(QMenu* menu, const std::vector<platform::MenuEntry>& entries, CF
             QAction* a = menu->addAction(ToQString(e.text));
             UINT id = e.id;
             a->setData(id);
-            QObject::connect(a, &QAction::triggered, menu, [frame, id]() { frame->OnCommand(id, 0); });
+            QObject::connect(a, &QAction::triggered, menu,
+                             [frame, id]() { platform::ui::GuardCommand([&] { return frame->OnCommand(id, 0); }); });
             actions[id].push_back(a);
             break;
         }
@@ -204,7 +205,8 @@ BOOL CFrameWnd::LoadMenu(const std::vector<platform::MenuEntry>& entries)
         } else if (e.kind == platform::MenuEntry::Item) {
             QAction* a = bar->addAction(ToQString(e.text));
             UINT id = e.id;
-            QObject::connect(a, &QAction::triggered, bar, [this, id]() { OnCommand(id, 0); });
+            QObject::connect(a, &QAction::triggered, bar,
+                             [this, id]() { platform::ui::GuardCommand([&] { return OnCommand(id, 0); }); });
             m_impl->actions[id].push_back(a);
         }
     }
@@ -221,7 +223,7 @@ BOOL CFrameWnd::LoadAccelerators(UINT accelId, const platform::ResourceFile& res
         UINT id = a.id;
         QObject::connect(s, &QShortcut::activated, m_impl->window, [this, id]() {
             if (IsCommandEnabled(id))
-                OnCommand(id, 0);
+                platform::ui::GuardCommand([&] { return OnCommand(id, 0); });
         });
     }
     return TRUE;
@@ -348,7 +350,7 @@ BOOL CToolBar::LoadToolBar(const char* name)
         CFrameWnd* frame = m_frame;
         QObject::connect(a, &QAction::triggered, bar, [frame, id]() {
             if (frame)
-                frame->OnCommand(id, 0);
+                platform::ui::GuardCommand([&] { return frame->OnCommand(id, 0); });
         });
         if (m_frame)
             m_frame->m_impl->actions[id].push_back(a);

@@ -1,4 +1,5 @@
 #include "platform/ui/PropertySheet.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Text.h"
 
 #include <QApplication>
@@ -64,7 +65,10 @@ namespace {
 class SheetDialog : public QDialog {
 public:
     SheetDialog(CPropertySheet* sheet, QWidget* parent) : QDialog(parent), m_sheet(sheet) { }
-    void reject() override { m_sheet->PressButton(IDCANCEL); }
+    void reject() override
+    {
+        platform::ui::GuardCommand([this] { return m_sheet->PressButton(IDCANCEL); });
+    }
     void accept() override { }
 
 private:
@@ -209,7 +213,7 @@ INT_PTR CPropertySheet::DoModal()
         wrapper->SetDlgCtrlID(static_cast<UINT>(id));
         wrapper->SetOwner(this);
         RegisterControl(static_cast<UINT>(id), wrapper.get());
-        QObject::connect(b, &QPushButton::clicked, d, [this, id]() { PressButton(id); });
+        QObject::connect(b, &QPushButton::clicked, d, [this, id]() { platform::ui::GuardCommand([&] { return PressButton(id); }); });
         m_impl->buttons.push_back(std::move(wrapper));
         return b;
     };
@@ -269,7 +273,8 @@ CButton* CPropertySheet::AddSheetButton(UINT id, const char* text, bool left)
     wrapper->SetDlgCtrlID(id);
     wrapper->SetOwner(this);
     RegisterControl(id, wrapper.get());
-    QObject::connect(b, &QPushButton::clicked, m_impl->dialog, [this, id]() { OnCommand(id, BN_CLICKED); });
+    QObject::connect(b, &QPushButton::clicked, m_impl->dialog,
+                     [this, id]() { platform::ui::GuardCommand([&] { return OnCommand(id, BN_CLICKED); }); });
     CButton* result = wrapper.get();
     m_impl->buttons.push_back(std::move(wrapper));
     return result;

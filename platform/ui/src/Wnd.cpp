@@ -486,7 +486,7 @@ BOOL CWnd::OnCommand(UINT, UINT)
 BOOL CWnd::NotifyOwner(UINT code)
 {
     CWnd* owner = m_owner ? m_owner : GetParent();
-    return owner ? owner->OnCommand(GetDlgCtrlID(), code) : FALSE;
+    return owner ? platform::ui::GuardCommand([&] { return owner->OnCommand(GetDlgCtrlID(), code); }) : FALSE;
 }
 
 void CWnd::OnPaint()

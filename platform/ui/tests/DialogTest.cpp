@@ -21,6 +21,7 @@
 #include "platform/RefusedRegistrations.h"
 
 #include <filesystem>
+#include <new>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -155,6 +156,32 @@ TEST_F(DialogTest, ControlsAreReachedByIdAndExchangeValues)
     EXPECT_EQ(std::make_pair(UINT(kApply), UINT(BN_CLICKED)), dlg.commands.front());
     EXPECT_EQ(nullptr, dlg.GetWidget()) << "a modal dialog's window ends with DoModal";
     EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(DialogTest, AButtonWhoseCommandThrowsKeepsTheDialog)
+{
+    // The command of a dialog's button fails: a box says why, and the
+    // dialog, its values and its other buttons stay.
+    class FailingDlg : public TestDlg {
+    public:
+        BOOL OnCommand(UINT id, UINT code) override
+        {
+            if (id == kApply && code == BN_CLICKED)
+                throw std::bad_alloc();
+            return TestDlg::OnCommand(id, code);
+        }
+    } dlg;
+    SetModalDriver([this](CWnd& w) {
+        auto& d = static_cast<FailingDlg&>(w);
+        d.SetDlgItemText(kName, "ethanol");
+        d.GetDlgItemAs<CButton>(kApply)->Click();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_NE(boxes.Shown()[0].text.Find("not enough memory"), -1) << boxes.Shown()[0].text.GetString();
+        EXPECT_TRUE(d.GetWidget()->isVisible());
+        d.GetDlgItemAs<CButton>(IDOK)->Click();
+    });
+    EXPECT_EQ(IDOK, dlg.DoModal());
+    EXPECT_EQ(CString("ethanol"), dlg.name);
 }
 
 TEST_F(DialogTest, AReadOnlyBoxDoesNotLookAsThoughItTookTyping)

@@ -1,7 +1,9 @@
+#include "platform/File.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CommandRegistry.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/TopLevel.h"
+#include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,11 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+
+#include <cerrno>
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -37,6 +44,18 @@ public:
     {
         if (++ticks == 3)
             KillTimer(id);
+    }
+};
+
+// A frame whose command 1 fails as told.
+class FailingFrame : public TestFrame {
+public:
+    std::function<void()> fail;
+    BOOL OnCommand(UINT id, UINT code) override
+    {
+        if (id == 1 && fail)
+            fail();
+        return TestFrame::OnCommand(id, code);
     }
 };
 
@@ -89,6 +108,53 @@ TEST(FrameTest, TimersCallOnTimerUntilKilled)
     QTimer::singleShot(30, [&]() { settle.Exit(); });
     settle.Exec();
     EXPECT_EQ(3, frame.ticks);
+}
+
+TEST(FrameTest, ACommandThatThrowsIsReportedAndTheProgramGoesOn)
+{
+    // A menu command that throws, and work queued by one: each ends in a
+    // box naming the cause, and the frame goes on taking commands.
+    platform::ui::EnsureApplication();
+    auto res = std::make_shared<platform::ResourceFile>();
+    ASSERT_TRUE(res->Parse("MENU 1\n POPUP \"&Tools\"\n  MENUITEM \"&Apply Rules\" 1\n  MENUITEM \"&Other\" 2\n END\nEND\n"));
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, "not enough memory"},
+        {"a reader's own error", [] { throw std::runtime_error("lib.dat claims 2147483647 parameters"); },
+         "lib.dat claims 2147483647 parameters"},
+        {"a file that cannot be written", [] { throw CFileException::FromErrno(ENOSPC, "/data/melt.sim"); },
+         "/data/melt.sim: "},
+        {"anything else", [] { throw 42; }, "an unexpected error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FailingFrame frame;
+        ASSERT_TRUE(frame.Create("Frame", 1, 0, res));
+        frame.ShowWindow(SW_SHOW);
+        frame.fail = c.fail;
+        QAction* apply = nullptr;
+        for (QAction* a : frame.GetMainWindow()->menuBar()->actions().front()->menu()->actions())
+            if (a->data().toUInt() == 1)
+                apply = a;
+        ASSERT_NE(apply, nullptr);
+        testing_support::ScriptedMessageBoxes boxes;
+        apply->trigger();
+        QTimer::singleShot(0, [&] { c.fail(); });
+        platform::ui::PumpMessages();
+        ASSERT_EQ(boxes.Shown().size(), 2u);
+        for (const auto& box : boxes.Shown()) {
+            EXPECT_NE(box.text.Find(c.said), -1) << box.text.GetString();
+            EXPECT_NE(box.text.Find("the open documents stay open"), -1) << box.text.GetString();
+        }
+        frame.fail = nullptr;
+        apply->trigger();
+        EXPECT_EQ(frame.commands, std::vector<UINT> {1}) << "the frame still takes commands";
+        EXPECT_TRUE(frame.GetMainWindow()->isVisible());
+    }
 }
 
 TEST(FrameTest, TheProgramEndsWhenItsLastFrameIsClosed)

@@ -1,4 +1,5 @@
 #include "atomscope/CAtomscopeView.h"
+#include "platform/ui/Application.h"
 
 #include "atomscope/AtomscopeIds.h"
 #include "atomscope/CAtomscopeDoc.h"
@@ -311,7 +312,7 @@ void CAtomscopeView::OnRButtonUp(UINT flags, CPoint point)
             continue;
         const UINT id = e.id;
         QObject::connect(popup.addAction(platform::ui::ToQString(e.text)), &QAction::triggered, &popup,
-                         [frame, id] { frame->OnCommand(id, 0); });
+                         [frame, id] { platform::ui::GuardCommand([&] { return frame->OnCommand(id, 0); }); });
     }
     popup.exec(QCursor::pos());
 }

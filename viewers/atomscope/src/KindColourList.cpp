@@ -1,4 +1,5 @@
 #include "atomscope/KindColourList.h"
+#include "platform/ui/Application.h"
 
 #include "platform/ui/Text.h"
 
@@ -54,7 +55,7 @@ void KindColourList::Attach(CDialog& dlg)
         for (int i = 0; i < kPaletteSize; ++i) {
             const UINT id = ID_COLOUR_FIRST + UINT(i);
             QObject::connect(menu.addAction(PaletteName(i)), &QAction::triggered, &menu,
-                             [owner, id] { owner->OnCommand(id, 0); });
+                             [owner, id] { platform::ui::GuardCommand([&] { return owner->OnCommand(id, 0); }); });
         }
         menu.exec(w->mapToGlobal(at));
     });

@@ -72,7 +72,8 @@ public:
     int MoveSlider(Slider which, int pos);
     // Å above the top face of the cell, from the stored fractional height.
     double Height() const;
-    // Stores the fractional height of the plane height Å above the top face.
+    // Stores the fractional height of the plane height Å above the top face;
+    // false, and nothing stored, for a height below it or no number.
     bool SetHeight(double height);
 
     int Count() const;

@@ -313,6 +313,8 @@ public:
 
     // --- condition items ---
     BOOL ExchangeItem(int id, int* iv, double* dv, TsArray* ts, BOOL get);
+    // FALSE, and nothing changed, for a value the condition dialogs would
+    // not take (ConditionRules.h).
     BOOL SetItem(const velt::db::DbItem& item);
     BOOL GetItem(velt::db::DbItem& item);
 

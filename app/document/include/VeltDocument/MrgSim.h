@@ -8,7 +8,7 @@
 // the run it continued: that one is joined too, and so on back to a merged
 // trajectory or the chain's first run.
 // The previous trajectory is only read; the new one is replaced in one
-// rename once the merged file is complete.
+// rename once the merged file is complete and on disk.
 #include "platform/CString.h"
 
 #include <cstdint>
@@ -46,9 +46,10 @@ public:
 
     // Merges {outFolder}/{previous}{simTail} and {outFolder}/{name}{simTail}
     // into {outFolder}/{name}{simTail}, where previous is the name stored in
-    // {inFolder}/{name}{zepTail}; the merged file is written as
-    // {outFolder}/{name}{tmpTail} first. Two merges of one name must not
-    // run at the same time.
+    // {inFolder}/{name}{zepTail}; the merged file is written to a temporary
+    // file beside it, flushed to disk, and renamed over it (tmpTail is kept
+    // for callers and no longer names that file). Two merges of one name
+    // must not run at the same time.
     int Merge(const char* name, const char* inFolder, const char* outFolder, const char* zepTail, const char* simTail,
               const char* tmpTail);
     CString GetErrorText() const { return m_errorText; }

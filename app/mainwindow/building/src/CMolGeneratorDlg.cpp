@@ -193,7 +193,12 @@ void CMolGeneratorDlg::OnHeightKillFocus()
     // A bad number gets the framework's message; the height stays.
     if (!UpdateData(TRUE))
         return;
-    m_gen->SetHeight(m_dHeight);
+    if (!m_gen->SetHeight(m_dHeight)) {
+        // Below the top face the molecules would be placed inside the cell.
+        AfxMessageBox(IDS_HEIGHT_BELOW_CELL, MB_OK | MB_ICONEXCLAMATION);
+        m_dHeight = m_gen->Height();
+        UpdateData(FALSE);
+    }
 }
 
 void CMolGeneratorDlg::OnAdd()

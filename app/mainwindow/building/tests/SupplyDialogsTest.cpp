@@ -139,6 +139,13 @@ TEST_F(CellWizardTest, MolGeneratorAppliesEveryChangeAtOnce)
         d.OnCommand(D::IDC_HEIGHT, EN_KILLFOCUS);
         EXPECT_EQ(boxes.Shown().size(), 1u);
         EXPECT_DOUBLE_EQ(doc.GetSystem().m_spOrigin.z, 1.25);
+        // A height below the top face is refused, and the edit shows the kept one.
+        d.SetDlgItemText(D::IDC_HEIGHT, "-5");
+        boxes.Clear();
+        d.OnCommand(D::IDC_HEIGHT, EN_KILLFOCUS);
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {D::IDS_HEIGHT_BELOW_CELL});
+        EXPECT_DOUBLE_EQ(doc.GetSystem().m_spOrigin.z, 1.25);
+        EXPECT_DOUBLE_EQ(EditNumber(d, D::IDC_HEIGHT), 10.0);
         d.SetDlgItemText(D::IDC_HEIGHT, "0");
         d.OnCommand(D::IDC_HEIGHT, EN_KILLFOCUS);
         EXPECT_DOUBLE_EQ(doc.GetSystem().m_spOrigin.z, 1.0);

@@ -1,5 +1,8 @@
 #include "VeltConditions/CCondTemplateDlg.h"
 #include "VeltDB/KesEnv.h"
+#include "VeltDocument/ConditionRules.h"
+#include "VeltDocument/ZepText.h"
+#include "platform/MessageBox.h"
 #include "platform/Resources.h"
 
 #include <algorithm>
@@ -42,7 +45,7 @@ const bool registeredCondTemplateDlg = platform::ui::RegisterDialogTemplate(
        {IDOK, Ctl::DefButton, "OK"},
        {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
-constexpr UINT kStrItem = 5359, kStrValue = 5360;
+constexpr UINT kStrItem = 5359, kStrValue = 5360, kMsgTemplateRefused = 2683;
 
 bool HasTailNoCase(const std::string& name, const CString& tail)
 {
@@ -214,14 +217,55 @@ void CCondTemplateDlg::FillItems()
     }
 }
 
+CString CCondTemplateDlg::TickedFault(const std::vector<int>& ticks) const
+{
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        if (ticks[i]) {
+            const CString fault = velt::doc::ConditionItemFault(m_items[i]);
+            if (!fault.IsEmpty())
+                return fault;
+        }
+    // The stepping as a whole, when the template gives all of it.
+    const int total = IndexOf(7101), first = IndexOf(7103), interval = IndexOf(7104);
+    if (!ticks[size_t(total)] || !ticks[size_t(first)] || !ticks[size_t(interval)])
+        return CString();
+    const int t = m_items[size_t(total)].GetInt(), f = m_items[size_t(first)].GetInt();
+    const int n = m_items[size_t(interval)].GetInt();
+    CString fault;
+    switch (velt::doc::CheckStepping(t, f, n)) {
+    case velt::doc::SteppingFault::firstNotBelowTotal:
+        fault.Format("%s: %d is not below the total steps (%d).", m_items[size_t(first)].PrintTitle().GetString(), f,
+                     t);
+        break;
+    case velt::doc::SteppingFault::notMultiple:
+        fault.Format("%s: the %d steps after the first output step are no whole number of intervals of %d.",
+                     m_items[size_t(interval)].PrintTitle().GetString(), t - f, n);
+        break;
+    default: break;
+    }
+    return fault;
+}
+
 void CCondTemplateDlg::OnOK()
 {
+    std::vector<int> ticks(m_items.size(), 0);
     if (auto* table = GetDlgItemAs<CListCtrl>(IDC_ITEMS))
         for (int r = 0; r < table->GetItemCount(); ++r) {
             const int i = IndexOf(static_cast<int>(table->GetItemData(r)));
             if (i >= 0)
-                m_ticks[static_cast<size_t>(i)] = table->GetCheck(r) ? 1 : 0;
+                ticks[static_cast<size_t>(i)] = table->GetCheck(r) ? 1 : 0;
         }
+    // A damaged template gives nothing; the user may untick what is wrong.
+    const CString fault = TickedFault(ticks);
+    if (!fault.IsEmpty()) {
+        const CString file = m_fileShown >= 0 && m_fileShown < static_cast<int>(m_files.size())
+                                 ? CString(m_files[static_cast<size_t>(m_fileShown)].c_str())
+                                 : CString();
+        platform::ShowMessageBox(kMsgTemplateRefused, velt::doc::ZepText(kMsgTemplateRefused, {file, fault}),
+                                 MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    m_ticks = ticks;
     EndDialog(IDOK);
 }
 

@@ -2,6 +2,7 @@
 #include "VeltConditions/CMdCondScheduleDlg.h"
 #include "VeltConditions/ConditionSettings.h"
 #include "VeltDocument/CZepDoc.h"
+#include "VeltDocument/ConditionRules.h"
 #include "VeltWD/ChkEdit.h"
 #include "platform/Resources.h"
 
@@ -224,22 +225,25 @@ velt::wd::CChkEdit CMdOptionGenPg::CheckField(UINT id) const
 
 bool CMdOptionGenPg::CheckStepping()
 {
-    if (!(CheckField(IDC_TOTAL) > 1) || !(CheckField(IDC_FIRST) > 0) || !(CheckField(IDC_INTERVAL) > 0))
+    // The document's rule; each field's own message names it.
+    if (!(CheckField(IDC_TOTAL) > velt::doc::kLeastTotalSteps - 1) ||
+        !(CheckField(IDC_FIRST) > velt::doc::kLeastFirstOutputStep - 1) ||
+        !(CheckField(IDC_INTERVAL) > velt::doc::kLeastOutputInterval - 1))
         return false;
     const int total = Check(IDC_TOTAL).Int();
     const int first = Check(IDC_FIRST).Int();
     const int interval = Check(IDC_INTERVAL).Int();
-    if (first >= total) {
+    switch (velt::doc::CheckStepping(total, first, interval)) {
+    case velt::doc::SteppingFault::none: return true;
+    case velt::doc::SteppingFault::notMultiple:
+        CheckField(IDC_INTERVAL).ErrorMessage(
+            WithNumbers(platform::LoadResourceString(kTextNotMultiple), total - first, interval), kMsgNotMultiple);
+        return false;
+    default:
         CheckField(IDC_FIRST).ErrorMessage(
             WithNumbers(platform::LoadResourceString(kTextFirstNotBelowTotal), first, total), kMsgFirstNotBelowTotal);
         return false;
     }
-    if ((total - first) % interval != 0) {
-        CheckField(IDC_INTERVAL).ErrorMessage(
-            WithNumbers(platform::LoadResourceString(kTextNotMultiple), total - first, interval), kMsgNotMultiple);
-        return false;
-    }
-    return true;
 }
 
 void CMdOptionGenPg::ShowFrames()

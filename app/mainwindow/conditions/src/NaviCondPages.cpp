@@ -1,6 +1,7 @@
 #include "VeltConditions/NaviCondPages.h"
 #include "VeltConditions/CCondMoreDlg.h"
 #include "VeltConditions/CCondTemplateDlg.h"
+#include "VeltDocument/ConditionRules.h"
 #include "VeltConditions/CNaviCondDlg.h"
 #include "VeltConditions/ConditionSettings.h"
 #include "VeltWD/ChkEdit.h"
@@ -307,12 +308,16 @@ int CNaviCondOutputPg::UpdateDataEx(int save)
     const int total = m_wiz->m_nTotalSteps;
     const int first = CChkEdit(GetDlgItemAs<CEdit>(IDC_FIRST)).Int();
     const int interval = CChkEdit(GetDlgItemAs<CEdit>(IDC_INTERVAL)).Int();
-    if (total <= 0 || first < 1 || interval <= 0)
+    switch (velt::doc::CheckStepping(total, first, interval)) {
+    case velt::doc::SteppingFault::none: return 1;
+    case velt::doc::SteppingFault::notMultiple:
+        ShowConditionMessage(kMsgNotMultiple, MB_OK | MB_ICONEXCLAMATION);
         return 0;
-    if (first < total && (total - first) % interval == 0)
-        return 1;
-    ShowConditionMessage(first < total ? kMsgNotMultiple : kMsgFirstNotBelowTotal, MB_OK | MB_ICONEXCLAMATION);
-    return 0;
+    case velt::doc::SteppingFault::firstNotBelowTotal:
+        ShowConditionMessage(kMsgFirstNotBelowTotal, MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    default: return 0;
+    }
 }
 
 // ----------------------------------------------------------- ensemble page

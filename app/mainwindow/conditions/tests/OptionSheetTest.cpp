@@ -12,6 +12,7 @@
 #include "VeltConditions/CMdOptionShakePg.h"
 #include "VeltConditions/CMdOptionTransPg.h"
 #include "VeltDB/KesEnv.h"
+#include "platform/File.h"
 
 #include <filesystem>
 
@@ -254,6 +255,74 @@ TEST_F(OptionSheetTest, TemplateButtonStoresTheTickedItemsAndMarksTheDocument)
     EXPECT_EQ(doc.m_totalSteps, 5000);
     EXPECT_DOUBLE_EQ(doc.m_temperature, 298.0);
     EXPECT_DOUBLE_EQ(GetItemDouble(doc, 7253), 2.5);
+    KesEnv::ResetToDefaults();
+}
+
+TEST_F(OptionSheetTest, ADamagedTemplateIsRefusedNamingTheFieldAndTheInputStays)
+{
+    // A NaN time step, a first output step of -5 and an interval of 0:
+    // OK names the first and takes nothing; unticked, the rest is taken.
+    std::filesystem::create_directories(env.Path("tmpl/Broken"));
+    std::filesystem::create_directories(env.Path("mine"));
+    env.WriteFile("tmpl/Broken/bad.ini",
+                  "[MD]\nTotalSteps=4000\nTimeStep=nan\nFirstOutputStep=-5\nOutputInterval=0\n");
+    KesEnv::SetDir(KesEnv::DIR_CONDTMPL, env.Path("tmpl").c_str());
+    KesEnv::SetDir(KesEnv::DIR_PRV_CONDTMPL, env.Path("mine").c_str());
+    const std::string path = env.Path("melt.zep");
+    ASSERT_TRUE(doc.DoSave(path.c_str()));
+    std::string saved;
+    ASSERT_TRUE(platform::ReadWholeFile(path, saved));
+    const std::vector<std::pair<int, const char*>> refusals = {
+        {1, "Time step: nan"}, {2, "First output step: -5 is below 1"}, {3, "Output interval: 0 is below 1"}};
+    env.WriteFile("tmpl/Broken/misfit.ini", "[MD]\nTotalSteps=1000\nFirstOutputStep=13\nOutputInterval=10\n");
+    OnModal<CCondTemplateDlg>([&](CCondTemplateDlg& t) {
+        // Values each taken alone, that do not fit together.
+        auto* files = t.GetDlgItemAs<CListCtrl>(CCondTemplateDlg::IDC_FILES);
+        files->SetItemState(0, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        files->SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        t.OnCommand(CCondTemplateDlg::IDC_FILES, LVN_ITEMCHANGED);
+        Click(t, IDOK);
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {2683});
+        EXPECT_NE(boxes.Shown()[0].text.Find("misfit.ini"), -1) << boxes.Shown()[0].text.GetString();
+        EXPECT_NE(boxes.Shown()[0].text.Find("Output interval: the 987 steps"), -1) << boxes.Shown()[0].text.GetString();
+        boxes.Clear();
+        files->SetItemState(1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        files->SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        t.OnCommand(CCondTemplateDlg::IDC_FILES, LVN_ITEMCHANGED);
+
+        auto* items = t.GetDlgItemAs<CListCtrl>(CCondTemplateDlg::IDC_ITEMS);
+        ASSERT_EQ(items->GetItemCount(), 4);
+        for (const auto& [row, field] : refusals) {
+            boxes.Clear();
+            Click(t, IDOK);
+            ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {2683}) << field;
+            EXPECT_NE(boxes.Shown()[0].text.Find("bad.ini"), -1) << boxes.Shown()[0].text.GetString();
+            EXPECT_NE(boxes.Shown()[0].text.Find(field), -1) << boxes.Shown()[0].text.GetString();
+            EXPECT_TRUE(t.IsWindowVisible()) << "the dialog stays for the user to untick";
+            items->SetCheck(row, FALSE);
+        }
+        boxes.Clear();
+        Click(t, IDOK);
+        EXPECT_TRUE(boxes.ShownIds().empty());
+    });
+    OnModal<CMdOptionDlg>([&](CMdOptionDlg& s) {
+        Click(s, CMdOptionDlg::IDC_TEMPLATE);
+        s.PressButton(IDOK);
+    });
+    CMdOptionDlg sheet(&doc);
+    sheet.DoModal();
+    EXPECT_EQ(doc.m_totalSteps, 4000);
+    EXPECT_DOUBLE_EQ(doc.m_timeStep, 0.1);
+    EXPECT_EQ(doc.m_firstOutputStep, 10);
+    EXPECT_EQ(doc.m_outputInterval, 10);
+    // The user's input on disk is untouched until saved, and saves and opens.
+    std::string now;
+    ASSERT_TRUE(platform::ReadWholeFile(path, now));
+    EXPECT_EQ(now, saved);
+    ASSERT_TRUE(doc.DoSave(path.c_str()));
+    CZepDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(path.c_str()));
+    EXPECT_EQ(back.m_totalSteps, 4000);
     KesEnv::ResetToDefaults();
 }
 

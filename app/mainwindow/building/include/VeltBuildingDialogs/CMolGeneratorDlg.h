@@ -61,7 +61,7 @@ public:
         IDC_Y_START = 1103,
         IDC_Y_END = 1104
     };
-    enum : UINT { IDS_DUPLICATE_NAME = 360, IDS_CLEAR_ALL = 1530 };
+    enum : UINT { IDS_DUPLICATE_NAME = 360, IDS_CLEAR_ALL = 1530, IDS_HEIGHT_BELOW_CELL = 2682 };
 
     // redraw runs after every change (the view shows the document again).
     CMolGeneratorDlg(velt::doc::CZepDoc* doc, std::function<void()> redraw, CWnd* parent = nullptr);

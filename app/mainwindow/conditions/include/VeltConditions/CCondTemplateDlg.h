@@ -2,7 +2,8 @@
 // Picks a condition template (a settings file of condition items) from the
 // shipped template folders or the user's own, shows the items it holds and
 // lets the user tick those to take over. The dialog changes nothing: after
-// OK its callers read the ticks and the items' values.
+// OK its callers read the ticks and the items' values. OK refuses ticked
+// values the condition dialogs would not take.
 #include "VeltDB/DbItem.h"
 #include "platform/ui/Dialog.h"
 
@@ -41,6 +42,9 @@ private:
     void FillItems();
     // The folder of the selected folder entry, empty when none.
     CString SelectedFolder() const;
+    // Why the ticked values cannot be taken (naming the item), empty when
+    // the condition dialogs would take them all.
+    CString TickedFault(const std::vector<int>& ticks) const;
 
     std::vector<velt::db::DbItem> m_items;
     std::vector<int> m_ticks;

@@ -50,6 +50,12 @@ private:
     HelpBook m_help;
 };
 
+// Runs a command of the user's (a menu item, a key, a button). What it
+// throws ends that command only: a box says what failed, the program and
+// its documents stay, and FALSE is returned. Whatever else an event
+// throws is caught and told the same way where the event is delivered.
+BOOL GuardCommand(const std::function<BOOL()>& command);
+
 // For tests and for libraries used by programs without windows: the
 // application object, made once when none exists.
 Application* EnsureApplication(const char* name = "Velt");
