@@ -7,6 +7,7 @@
 #include "RunPlan.h"
 #include "VeltDB/TrajectoryWriter.h"
 #include "RunReport.h"
+#include "SupplySchedule.h"
 #include "SystemModel.h"
 
 #include <array>
@@ -86,7 +87,7 @@ private:
     // Supply runs: adds the molecules due at a stored step; the warning
     // of each one left out goes into the warning file.
     void Supply(LammpsRun& lmp, int step, std::size_t due, Arrivals& arrived);
-    std::vector<std::size_t> supplySequence; // supply of each molecule, in the order they come
+    SupplySchedule supplySchedule; // the supply of each molecule, in the order they come
     std::size_t supplied = 0; // molecules of the sequence handled so far
     std::mt19937_64 supplyRandom {20261215}; // fixed seed: a run is repeatable
 
