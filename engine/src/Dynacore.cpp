@@ -7,6 +7,7 @@
 #include "VeltDB/EngineFiles.h"
 #include "EngineLog.h"
 #include "MdRun.h"
+#include "RankChoice.h"
 #include "RunPlan.h"
 #include "RunReport.h"
 #include "SystemModel.h"
@@ -250,16 +251,17 @@ constexpr std::size_t kAtomsPerRank = 250;
 // slower than one rank would.
 constexpr std::size_t kAutoAtomsPerRank = 2000;
 
-// Cores that no other work uses now: the cores less the load of the last
-// minute. A rank on a core that is already busy waits for it at every
-// exchange, and the whole run waits for that rank.
+// Cores of the run's CPU set that no other work uses now. A rank on a core
+// that is already busy waits for it at every exchange, and the whole run
+// waits for that rank.
 int IdleCores()
 {
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const std::vector<int> allowed = AllowedCores();
+    const int total = static_cast<int>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
     double load[1] = {0.0};
     if (::getloadavg(load, 1) != 1)
         return 1;
-    return std::clamp(cores - static_cast<int>(std::ceil(load[0] - 0.25)), 1, cores);
+    return IdleAllowedCores(static_cast<int>(allowed.size()), total, load[0], BusyShares(allowed));
 }
 
 Launch ChooseLaunch(std::size_t atoms)
@@ -336,6 +338,12 @@ pid_t StartWorker(const Launch& launch, const WorkerArgs& args)
     // other work, spinning ranks would slow every rank down.
     if (!launch.words.empty() && !std::getenv("OMPI_MCA_mpi_yield_when_idle"))
         env.emplace_back("OMPI_MCA_mpi_yield_when_idle=1");
+    // OpenMPI's launcher would bind the ranks to the machine's first cores,
+    // whatever the run's CPU set and whatever else runs there: the ranks
+    // keep the CPU set they inherit, within which the system places them.
+    // A binding on the launcher's command line still wins.
+    if (!launch.words.empty() && !std::getenv("OMPI_MCA_hwloc_base_binding_policy"))
+        env.emplace_back("OMPI_MCA_hwloc_base_binding_policy=none");
     if (::geteuid() == 0 && !launch.words.empty()) {
         env.emplace_back("OMPI_ALLOW_RUN_AS_ROOT=1");
         env.emplace_back("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1");
