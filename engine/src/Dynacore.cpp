@@ -13,6 +13,7 @@
 #include "SystemModel.h"
 #include "VeltDB/ExpFile.h"
 #include "VeltDB/KesEnv.h"
+#include "VeltDB/RestartFile.h"
 #include "VeltDB/RunLock.h"
 #include "WorkerPipe.h"
 #include "platform/File.h"
@@ -505,6 +506,11 @@ int Run(const std::string& name, int lockFd, const RunReport& report, const Call
         else
             report.Clear();
         prepared = true;
+        // The restart data a continuation carries is checked here, where the
+        // file it came in can be named.
+        if (!input.restartBytes.empty())
+            velt::db::RestartFile::Read(input.restartBytes, name + velt::db::EngineFiles::kInputTail +
+                                                                " (the restart data after its last record)");
         const SystemModel model = BuildSystemModel(input);
         if (input.RunMode() == 0) {
             CheckCutoffFits(input, model);

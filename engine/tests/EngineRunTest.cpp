@@ -855,3 +855,22 @@ TEST_F(EngineRun, ACancelEndsAWorkerStoppedInItsSetUpOrRunWithinSecondsAndRemove
     else
         ::unsetenv("TMPDIR");
 }
+
+TEST_F(EngineRun, ACutRestartDataIsRefusedNamingTheFileAndTheRecord)
+{
+    EngineInput in = ArgonLiquid(3, 2, 100, 10, 2.0, 90.0);
+    RestartData rst;
+    rst.atoms = 108;
+    rst.stepsDone = 100;
+    rst.x.assign(3 * 108, 1.0);
+    rst.v.assign(3 * 108, 0.0);
+    rst.engineState = {1, 2, 3};
+    const auto whole = RestartFile::Write(rst, "argon");
+    in.continuation = 1;
+    in.restartBytes.assign(whole.begin(), whole.begin() + 1000);
+    EXPECT_EQ(Run("cutrst", in), kRunFailed);
+    const std::string err = ReadText(File("cutrst.err"));
+    EXPECT_NE(err.find("cutrst.exp"), std::string::npos) << err;
+    EXPECT_NE(err.find("record "), std::string::npos) << err;
+    EXPECT_TRUE(Harness().steps.empty()) << "refused before a worker ran";
+}
