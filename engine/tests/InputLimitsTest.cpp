@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -61,4 +62,35 @@ TEST(InputLimits, ValuesBeyondTheEnginesBoundsAreRefusedNamingThem)
     off.chargeSwitch = 0;
     off.kinds[0].charge[0] = std::numeric_limits<double>::quiet_NaN();
     EXPECT_NO_THROW(BuildSystemModel(ExpFile::Read(BuildExp(off), "x.exp")));
+}
+
+TEST(InputLimits, NoNumberTheEngineHandsLammpsMayBeANaN)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::function<void(EngineInput&)> change;
+    };
+    const Case cases[] = {
+        {"thermostat temperature", [&](EngineInput& in) { in.schedule1.values[0] = nan; }},
+        {"pressure", [&](EngineInput& in) {
+             in.ensemble = 4;
+             in.schedule2.values[0] = nan;
+         }},
+        {"time step", [&](EngineInput& in) { in.timeStep = nan; }},
+        {"cut-off", [&](EngineInput& in) { in.interCutoff = nan; }},
+        {"cell length", [&](EngineInput& in) { in.cellLength[1] = nan; }},
+        {"cell angle", [&](EngineInput& in) { in.cellAngle[2] = nan; }},
+        {"mass", [&](EngineInput& in) { in.kinds[0].mass[1] = nan; }},
+        {"charge", [&](EngineInput& in) { in.kinds[0].charge[1] = nan; }},
+        {"placement", [&](EngineInput& in) { in.fracZ[2] = nan; }},
+        {"electric field", [&](EngineInput& in) { in.doubleOptions[2] = nan; }},
+        {"gravity", [&](EngineInput& in) { in.doubleOptions[6] = nan; }},
+        {"constraint length", [&](EngineInput& in) { in.bondedKinds[0].distance[1] = nan; }},
+    };
+    for (const auto& c : cases) {
+        EngineInput in = WaterBox(2, 2, 100, 10, 1.0, 300.0);
+        c.change(in);
+        EXPECT_THROW(BuildSystemModel(ExpFile::Read(BuildExp(in), "x.exp")), UnsupportedInput) << c.name;
+    }
 }
