@@ -642,7 +642,9 @@ Outcome Attempt(const Launch& launch, WorkerArgs args, const RunReport& report, 
         ::close(connection);
         if (watch.overdue && result < 0)
             ::kill(-worker, SIGKILL);
-        status = Reap(worker, std::chrono::seconds(30));
+        // After a cancel the ranks have nothing left to finish.
+        status = Reap(worker, watch.seen ? std::chrono::seconds(CancelWatch::kUntoldGrace)
+                                         : std::chrono::seconds(30));
     } else if (!ended) {
         status = Reap(worker, std::chrono::seconds(30));
     }
