@@ -603,4 +603,19 @@ TEST_F(FormatRoundTrip, AtomLinesBeyondWhatAFileMayHoldAreRefusedNamingLineAndVa
         }
         EXPECT_NE(detail.find(c.expected), std::string::npos) << c.what << ": '" << detail << "'\n" << text;
     }
+
+    // A molfile's first atom (line 5) at 1e30 A.
+    KesDbMolecule m("Formaldehyde");
+    m.AppendAtom(Atom("C 2 ", 0, 0, 0));
+    m.AppendAtom(Atom("O 2 ", 1.2, 0, 0, 15.999));
+    std::string mdl = WriteText([&](FileStream& fs) { m.WriteMdl(fs); });
+    mdl.replace(nthLine(mdl, 5).first, 10, "     1e+30");
+    std::string detail;
+    try {
+        KesDbMolecule back;
+        ReadText(mdl, [&](FileStream& fs) { back.ReadMdl(fs, 0); });
+    } catch (const velt::base::FsException& e) {
+        detail = e.detail;
+    }
+    EXPECT_NE(detail.find("line 5: the coordinate 1e+30 A"), std::string::npos) << detail << "\n" << mdl;
 }
