@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     const long group = std::strtol(argv[1], &end, 10);
     const std::string folder = argv[2];
     // Only the worker's group of this run, and only a private folder.
-    if (*end != '\0' || group <= 1 || folder.find("/dynacore.") == std::string::npos)
+    if (*end != '\0' || group <= 1 || std::filesystem::path(folder).filename().string().rfind("dynacore.", 0) != 0)
         return 2;
     std::signal(SIGHUP, SIG_IGN);
     std::signal(SIGINT, SIG_IGN);
