@@ -7,11 +7,13 @@
 #include "VeltDB/EngineFiles.h"
 #include "EngineLog.h"
 #include "MdRun.h"
+#include "RankChoice.h"
 #include "RunPlan.h"
 #include "RunReport.h"
 #include "SystemModel.h"
 #include "VeltDB/ExpFile.h"
 #include "VeltDB/KesEnv.h"
+#include "VeltDB/RestartFile.h"
 #include "VeltDB/RunLock.h"
 #include "WorkerPipe.h"
 #include "platform/File.h"
@@ -28,6 +30,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -52,6 +55,7 @@ namespace {
 using namespace WorkerPipe;
 
 constexpr char kWorkerProgram[] = "DynacoreRun";
+constexpr char kGuardProgram[] = "DynacoreGuard";
 
 struct Callbacks {
     SetMaxStepFn setMaxStep = nullptr;
@@ -92,28 +96,75 @@ std::string FileText(const std::string& path)
     return text;
 }
 
+// A cancel that the worker does not take up: the worker asks about a cancel
+// only between steps, so while it sets up (or hangs) the host asks itself,
+// and a worker that was not told within the grace time is ended.
+struct CancelWatch {
+    using Clock = std::chrono::steady_clock;
+    // A worker that was told stops after its step and may write its restart file.
+    static constexpr std::chrono::seconds kUntoldGrace {3};
+    static constexpr std::chrono::seconds kToldGrace {10};
+    static constexpr std::chrono::milliseconds kAskEvery {250};
+
+    explicit CancelWatch(const Callbacks& cb) : cb(cb) { }
+
+    // Asks the host at most every kAskEvery; true once the worker is to be ended.
+    bool Overdue()
+    {
+        const auto now = Clock::now();
+        if (!seen && cb.isCanceled && now - lastAsked >= kAskEvery) {
+            lastAsked = now;
+            if (cb.isCanceled())
+                seen = now;
+        }
+        if (seen && now - *seen > (told ? std::chrono::seconds(kToldGrace) : std::chrono::seconds(kUntoldGrace)))
+            overdue = true;
+        return overdue;
+    }
+    // The worker's poll was answered.
+    void Answered(bool canceled)
+    {
+        if (!canceled)
+            return;
+        told = true;
+        if (!seen)
+            seen = Clock::now();
+    }
+
+    const Callbacks& cb;
+    Clock::time_point lastAsked {};
+    std::optional<Clock::time_point> seen;
+    bool told = false;
+    bool overdue = false;
+    int lastStep = -1, maxStep = -1;
+};
+
 // Relays the worker's requests to the host until the worker closes its
-// connection; result receives the outcome the worker sent, if any, and why
-// the sentence it gave with a failure.
-void ServeWorker(int fromWorker, int toWorker, const Callbacks& cb, int& result, std::string& why)
+// connection, or a cancel is overdue (watch.overdue); result receives the
+// outcome the worker sent, if any, and why the sentence it gave with a failure.
+void ServeWorker(int fromWorker, int toWorker, const Callbacks& cb, CancelWatch& watch, int& result, std::string& why)
 {
     std::vector<unsigned char> payload;
     std::uint32_t type = 0;
-    while (ReadFrame(fromWorker, type, payload)) {
+    const WorkerPipe::IdleFn idle = [&watch] { return !watch.Overdue(); };
+    while (!watch.Overdue() && ReadFrame(fromWorker, type, payload, idle)) {
         std::int32_t value = 0;
         if (payload.size() >= 4)
             std::memcpy(&value, payload.data(), 4);
         switch (type) {
         case kMaxStep:
+            watch.maxStep = value;
             if (cb.setMaxStep)
                 cb.setMaxStep(value);
             break;
         case kCurrentStep:
+            watch.lastStep = value;
             if (cb.setCurrStep)
                 cb.setCurrStep(value);
             break;
         case kPoll: {
             const std::int32_t answer[2] = {cb.isCanceled ? cb.isCanceled() : 0, cb.isDisplayed ? cb.isDisplayed() : 0};
+            watch.Answered(answer[0] != 0);
             if (!WriteFully(toWorker, answer, sizeof answer))
                 return;
             break;
@@ -201,16 +252,17 @@ constexpr std::size_t kAtomsPerRank = 250;
 // slower than one rank would.
 constexpr std::size_t kAutoAtomsPerRank = 2000;
 
-// Cores that no other work uses now: the cores less the load of the last
-// minute. A rank on a core that is already busy waits for it at every
-// exchange, and the whole run waits for that rank.
+// Cores of the run's CPU set that no other work uses now. A rank on a core
+// that is already busy waits for it at every exchange, and the whole run
+// waits for that rank.
 int IdleCores()
 {
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const std::vector<int> allowed = AllowedCores();
+    const int total = static_cast<int>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
     double load[1] = {0.0};
     if (::getloadavg(load, 1) != 1)
         return 1;
-    return std::clamp(cores - static_cast<int>(std::ceil(load[0] - 0.25)), 1, cores);
+    return IdleAllowedCores(static_cast<int>(allowed.size()), total, load[0], BusyShares(allowed));
 }
 
 Launch ChooseLaunch(std::size_t atoms)
@@ -287,6 +339,12 @@ pid_t StartWorker(const Launch& launch, const WorkerArgs& args)
     // other work, spinning ranks would slow every rank down.
     if (!launch.words.empty() && !std::getenv("OMPI_MCA_mpi_yield_when_idle"))
         env.emplace_back("OMPI_MCA_mpi_yield_when_idle=1");
+    // OpenMPI's launcher would bind the ranks to the machine's first cores,
+    // whatever the run's CPU set and whatever else runs there: the ranks
+    // keep the CPU set they inherit, within which the system places them.
+    // A binding on the launcher's command line still wins.
+    if (!launch.words.empty() && !std::getenv("OMPI_MCA_hwloc_base_binding_policy"))
+        env.emplace_back("OMPI_MCA_hwloc_base_binding_policy=none");
     if (::geteuid() == 0 && !launch.words.empty()) {
         env.emplace_back("OMPI_ALLOW_RUN_AS_ROOT=1");
         env.emplace_back("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1");
@@ -320,6 +378,66 @@ pid_t StartWorker(const Launch& launch, const WorkerArgs& args)
         return -1;
     }
     return pid;
+}
+
+// The guard ends the worker's process group and removes the private folder
+// when this process ends without having reaped the worker: it waits on a
+// pipe whose writing end only this process holds (the kernel closes it
+// whatever way the process ends), so it outlives a host that was killed and
+// acts even on a worker that is stopped or stuck where it cannot notice.
+// Answers how to release it.
+struct Guard {
+    int fd = -1; // the writing end; -1 when no guard runs
+    pid_t pid = -1;
+};
+Guard StartGuard(pid_t workerGroup, const std::string& workDir, std::string& why)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        why = std::strerror(errno);
+        return {};
+    }
+    std::string program = (std::filesystem::path(WorkerPath()).parent_path() / kGuardProgram).string();
+    std::string group = std::to_string(workerGroup), folder = workDir;
+    char* argv[] = {program.data(), group.data(), folder.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // Its own process group: the end of the worker's group is not its end.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    Guard guard;
+    const int rc = posix_spawn(&guard.pid, program.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[0]);
+    if (rc != 0) {
+        why = program + ": " + std::strerror(rc);
+        ::close(fds[1]);
+        return {};
+    }
+    guard.fd = fds[1];
+    return guard;
+}
+
+// Tells the guard that the worker has been reaped, and reaps the guard,
+// which then ends without acting.
+void ReleaseGuard(Guard& guard)
+{
+    if (guard.fd < 0)
+        return;
+    const char done = 1;
+    WriteFully(guard.fd, &done, 1);
+    ::close(guard.fd);
+    guard.fd = -1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int status = 0;
+    while (::waitpid(guard.pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 int Listen(const std::string& path)
@@ -388,6 +506,11 @@ int Run(const std::string& name, int lockFd, const RunReport& report, const Call
         else
             report.Clear();
         prepared = true;
+        // The restart data a continuation carries is checked here, where the
+        // file it came in can be named.
+        if (!input.restartBytes.empty())
+            velt::db::RestartFile::Read(input.restartBytes, name + velt::db::EngineFiles::kInputTail +
+                                                                " (the restart data after its last record)");
         const SystemModel model = BuildSystemModel(input);
         if (input.RunMode() == 0) {
             CheckCutoffFits(input, model);
@@ -476,6 +599,11 @@ Outcome Attempt(const Launch& launch, WorkerArgs args, const RunReport& report, 
         outcome.result = 1;
         return outcome;
     }
+    std::string guardWhy;
+    Guard guard = StartGuard(worker, workDir, guardWhy);
+    if (guard.fd < 0)
+        report.Warning("The engine's guard could not be started (" + guardWhy +
+                       "); should the run progress program end, the engine may outlive it.");
     if (launch.ranks > 1)
         report.Status(platform::FormatC("The engine runs on %d MPI ranks.", launch.ranks));
 
@@ -483,6 +611,7 @@ Outcome Attempt(const Launch& launch, WorkerArgs args, const RunReport& report, 
     int connection = -1;
     int status = 0;
     bool ended = false;
+    CancelWatch watch(callbacks);
     const auto limit = std::chrono::steady_clock::now() + (mayFallBack ? kShippedStartLimit : kStartLimit);
     while (connection < 0) {
         pollfd p {listener, POLLIN, 0};
@@ -494,7 +623,10 @@ Outcome Attempt(const Launch& launch, WorkerArgs args, const RunReport& report, 
             ended = true;
             break;
         }
-        if (std::chrono::steady_clock::now() > limit) {
+        // Before it has connected the worker has nothing to keep: a cancel ends it at once.
+        if (watch.Overdue() || watch.seen)
+            watch.overdue = true;
+        if (watch.overdue || std::chrono::steady_clock::now() > limit) {
             ::kill(-worker, SIGKILL);
             status = Reap(worker, std::chrono::seconds(0));
             ended = true;
@@ -506,11 +638,30 @@ Outcome Attempt(const Launch& launch, WorkerArgs args, const RunReport& report, 
     int result = -1;
     std::string workerWhy;
     if (connection >= 0) {
-        ServeWorker(connection, connection, callbacks, result, workerWhy);
+        ServeWorker(connection, connection, callbacks, watch, result, workerWhy);
         ::close(connection);
-        status = Reap(worker, std::chrono::seconds(30));
+        if (watch.overdue && result < 0)
+            ::kill(-worker, SIGKILL);
+        // After a cancel the ranks have nothing left to finish.
+        status = Reap(worker, watch.seen ? std::chrono::seconds(CancelWatch::kUntoldGrace)
+                                         : std::chrono::seconds(30));
     } else if (!ended) {
         status = Reap(worker, std::chrono::seconds(30));
+    }
+    ReleaseGuard(guard);
+    if (watch.overdue && result < 0) {
+        // The worker did not take the cancel up (it was setting up, or hung)
+        // and was ended: it wrote nothing about it, so this says so.
+        report.Status(watch.lastStep < 0
+                          ? "MD run of " + name + " cancelled during its set-up; the engine did not answer and was ended."
+                          : platform::FormatC("MD run cancelled at step %d of %d; the engine did not stop within "
+                                              "%d s and was ended.",
+                                              watch.lastStep, watch.maxStep,
+                                              static_cast<int>((watch.told ? CancelWatch::kToldGrace
+                                                                           : CancelWatch::kUntoldGrace)
+                                                                   .count())));
+        outcome.result = 2;
+        return outcome;
     }
     if (result >= 0 && result <= 2) {
         outcome.result = result;

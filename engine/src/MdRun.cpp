@@ -240,7 +240,7 @@ void MdRun::Supply(LammpsRun& lmp, int, std::size_t due, Arrivals& arrived)
         return true;
     };
     for (; supplied < due; ++supplied) {
-        const std::size_t t = supplySequence[supplied];
+        const std::size_t t = supplySchedule.Next();
         const SupplyTemplate& tp = model.supplies[t];
         double radius = 0.0;
         for (const auto& a : tp.atoms)
@@ -571,15 +571,11 @@ int MdRun::Normal(LammpsRun& lmp)
     const long long storedTotal = window.any ? (window.last - window.first) / window.interval + 1LL : 0;
     long long storedIndex = 0;
     if (model.supplyRun) {
-        std::vector<std::pair<double, std::size_t>> keyed;
-        for (std::size_t t = 0; t < model.supplies.size(); ++t)
-            for (int i = 0; i < model.supplies[t].count; ++i)
-                keyed.push_back({(i + 0.5) / model.supplies[t].count, t});
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& k : keyed)
-            supplySequence.push_back(k.second);
-        if (storedTotal == 0 && !supplySequence.empty())
+        std::vector<std::int64_t> counts;
+        for (const auto& t : model.supplies)
+            counts.push_back(t.count);
+        supplySchedule = SupplySchedule(std::move(counts));
+        if (storedTotal == 0 && supplySchedule.Total() > 0)
             report.Warning("The run stores no step, so no supply molecule is inserted.");
     }
     int stored = 0;
@@ -681,7 +677,7 @@ int MdRun::Normal(LammpsRun& lmp)
             break;
         if (model.supplyRun && step == nextStored) {
             const std::size_t due = static_cast<std::size_t>(
-                static_cast<long long>(supplySequence.size()) * ++storedIndex / storedTotal);
+                static_cast<long long>(supplySchedule.Total()) * ++storedIndex / storedTotal);
             if (due > supplied) {
                 Supply(lmp, step, due, arrived);
                 // The forces and energies of the stored step take the new molecules in.

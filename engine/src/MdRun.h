@@ -7,6 +7,7 @@
 #include "RunPlan.h"
 #include "VeltDB/TrajectoryWriter.h"
 #include "RunReport.h"
+#include "SupplySchedule.h"
 #include "SystemModel.h"
 
 #include <array>
@@ -87,7 +88,7 @@ private:
     // that found no place; ReportLeftOut says how many in one line.
     void Supply(LammpsRun& lmp, int step, std::size_t due, Arrivals& arrived);
     void ReportLeftOut() const;
-    std::vector<std::size_t> supplySequence; // supply of each molecule, in the order they come
+    SupplySchedule supplySchedule; // the supply of each molecule, in the order they come
     std::size_t supplied = 0; // molecules of the sequence handled so far
     std::size_t leftOut = 0; // of those, the ones that found no free place
     std::mt19937_64 supplyRandom {20261215}; // fixed seed: a run is repeatable

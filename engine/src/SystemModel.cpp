@@ -1,6 +1,7 @@
 #include "SystemModel.h"
 
 #include "Dynacore/FunctionForms.h"
+#include "InputLimits.h"
 #include "platform/NumericLocale.h"
 
 #include <algorithm>
@@ -612,10 +613,18 @@ void CheckSupply(const EngineInput& in)
 
 } // namespace
 
+static SystemModel BuildSuppliedModel(const EngineInput& in);
+
 SystemModel BuildSystemModel(const EngineInput& in)
 {
-    if (!in.IsSupply())
-        return BuildPlacedModel(in);
+    CheckInputLimits(in);
+    SystemModel m = in.IsSupply() ? BuildSuppliedModel(in) : BuildPlacedModel(in);
+    CheckModelLimits(in, m);
+    return m;
+}
+
+static SystemModel BuildSuppliedModel(const EngineInput& in)
+{
     CheckConditions(in);
     CheckSupply(in);
     // One molecule of each supplied kind, at its template position, gives the

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 
 namespace velt::engine {
@@ -23,10 +24,21 @@ bool WriteFully(int fd, const void* data, std::size_t n)
     return true;
 }
 
-bool ReadFully(int fd, void* data, std::size_t n)
+bool ReadFully(int fd, void* data, std::size_t n, const IdleFn& idle)
 {
     auto* p = static_cast<unsigned char*>(data);
     while (n > 0) {
+        if (idle) {
+            pollfd wait {fd, POLLIN, 0};
+            const int ready = ::poll(&wait, 1, kIdleMilliseconds);
+            if (ready < 0 && errno != EINTR)
+                return false;
+            if (ready <= 0) {
+                if (!idle())
+                    return false;
+                continue;
+            }
+        }
         const ssize_t r = ::read(fd, p, n);
         if (r < 0 && errno == EINTR)
             continue;
@@ -38,10 +50,10 @@ bool ReadFully(int fd, void* data, std::size_t n)
     return true;
 }
 
-bool ReadFrame(int fd, std::uint32_t& type, std::vector<unsigned char>& payload)
+bool ReadFrame(int fd, std::uint32_t& type, std::vector<unsigned char>& payload, const IdleFn& idle)
 {
     std::uint64_t head[2];
-    if (!ReadFully(fd, head, sizeof head) || head[0] < kMaxStep || head[0] > kResult || head[1] > kMaxFrame)
+    if (!ReadFully(fd, head, sizeof head, idle) || head[0] < kMaxStep || head[0] > kResult || head[1] > kMaxFrame)
         return false;
     type = static_cast<std::uint32_t>(head[0]);
     // Memory grows with what arrives, so a frame cut short costs no more.
@@ -52,7 +64,7 @@ bool ReadFrame(int fd, std::uint32_t& type, std::vector<unsigned char>& payload)
         const std::size_t at = payload.size();
         const std::size_t n = std::min(kChunk, length - at);
         payload.resize(at + n);
-        if (!ReadFully(fd, payload.data() + at, n))
+        if (!ReadFully(fd, payload.data() + at, n, idle))
             return false;
     }
     return true;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,18 @@ enum Message : std::uint32_t { kMaxStep = 1, kCurrentStep = 2, kPoll = 3, kBlock
 // system stays far below).
 constexpr std::uint64_t kMaxFrame = std::uint64_t(1) << 34;
 
+// Called while a read waits for bytes, about every kIdleMilliseconds; false
+// gives the read up.
+using IdleFn = std::function<bool()>;
+constexpr int kIdleMilliseconds = 250;
+
 bool WriteFully(int fd, const void* data, std::size_t n);
-bool ReadFully(int fd, void* data, std::size_t n);
+bool ReadFully(int fd, void* data, std::size_t n, const IdleFn& idle = {});
 
 // One frame from the worker: its type and payload (reused from frame to
-// frame). False at the end of the stream or on a frame that is not ours.
-bool ReadFrame(int fd, std::uint32_t& type, std::vector<unsigned char>& payload);
+// frame). False at the end of the stream, on a frame that is not ours, or
+// when idle gave the wait up.
+bool ReadFrame(int fd, std::uint32_t& type, std::vector<unsigned char>& payload, const IdleFn& idle = {});
 
 // The outcome frame's payload: the result code, then the sentence that
 // says why the run failed (may be empty).

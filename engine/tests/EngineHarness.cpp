@@ -44,6 +44,8 @@ int iscanceled()
 {
     auto& h = Harness();
     ++h.polls;
+    if (h.cancelWhen && h.cancelWhen())
+        return 1;
     return h.cancelAtStep >= 0 && !h.steps.empty() && h.steps.back() >= h.cancelAtStep ? 1 : 0;
 }
 int isdisplayed()

@@ -1,11 +1,15 @@
 // Runs across MPI ranks: the same numbers as on one rank, and a launcher
 // that cannot start the engine ends the run with an error line.
 #include "EngineRunFixture.h"
+#include "RankChoice.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <sched.h>
+#include <sys/stat.h>
 
 using namespace velt::db;
 using namespace engine_test;
@@ -100,4 +104,64 @@ TEST_F(EngineRun, ALauncherThatCannotStartEndsWithAnErrorLine)
         ASSERT_EQ(Run("fallback", in), 0) << ReadText(File("fallback.err"));
         EXPECT_NE(ReadText(File("fallback.kes")).find("is not installed"), std::string::npos);
     }
+}
+
+TEST(RankChoice, CountsOnlyTheIdleCoresOfTheRunsCpuSet)
+{
+    struct Case {
+        const char* what;
+        int allowed, total;
+        double load;
+        std::vector<double> busy;
+        int expected;
+    };
+    const Case cases[] = {
+        {"two free cores of eight while two others are busy", 2, 8, 2.0, {0.0, 0.02}, 2},
+        {"two cores of eight, all eight busy", 2, 8, 8.1, {1.0, 1.0}, 1},
+        {"two cores of eight, one of them busy", 2, 8, 1.0, {1.0, 0.0}, 1},
+        {"the whole machine, two cores' load", 8, 8, 2.0, {}, 6},
+        {"the whole machine, idle", 8, 8, 0.1, std::vector<double>(8, 0.0), 8},
+        {"the whole machine, its load gone but two cores busy now", 8, 8, 0.0,
+         {1.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, 6},
+        {"one core", 1, 8, 0.0, {0.0}, 1},
+        {"overloaded", 4, 4, 40.0, {}, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(velt::engine::IdleAllowedCores(c.allowed, c.total, c.load, c.busy), c.expected) << c.what;
+}
+
+TEST_F(EngineRun, RanksStayWithinTheRunsCpuSet)
+{
+    // A launcher that writes down how it was started and starts nothing.
+    const std::string record = File("launches.txt");
+    const std::string script = File("launch.sh");
+    std::ofstream(script) << "#!/bin/sh\necho \"ranks=$2 binding=$OMPI_MCA_hwloc_base_binding_policy\" >> " << record
+                          << "\nexit 1\n";
+    ::chmod(script.c_str(), 0755);
+    const std::string launcher = script + " -np {ranks}";
+
+    // OpenMPI may not bind the ranks to cores of its own choosing.
+    {
+        LauncherSetting setting(launcher.c_str(), "2");
+        EXPECT_EQ(Run("bound", ArgonLiquid(5, 1, 50, 50, 2.0, 90.0)), kRunFailed);
+        EXPECT_EQ(ReadText(record), "ranks=2 binding=none\n");
+    }
+
+    // On a CPU set of one core the engine chooses one rank, however many
+    // cores the machine has: the launcher is not used.
+    std::filesystem::remove(record);
+    cpu_set_t saved, one;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof saved, &saved), 0);
+    CPU_ZERO(&one);
+    CPU_SET(velt::engine::AllowedCores().front(), &one);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(velt::engine::AllowedCores().size(), 1u);
+    {
+        LauncherSetting setting(launcher.c_str(), "0");
+        EXPECT_EQ(Run("oneCore", ArgonLiquid(10, 1, 20, 20, 2.0, 90.0)), kRunEndedNormally) // 4,000 atoms
+            << ReadText(File("oneCore.err"));
+    }
+    ::sched_setaffinity(0, sizeof saved, &saved);
+    EXPECT_FALSE(Exists(record)) << ReadText(record);
+    EXPECT_EQ(ReadText(File("oneCore.kes")).find("MPI launcher"), std::string::npos) << ReadText(File("oneCore.kes"));
 }

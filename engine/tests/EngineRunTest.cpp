@@ -10,12 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <sstream>
+#include <thread>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -812,4 +816,93 @@ TEST_F(EngineRun, AFailureWhoseFilesCannotBeWrittenReachesTheHostAndStandardErro
     EXPECT_EQ(Run("nostatus", ArgonLiquid(3, 2, 100, 10, 2.0, 90.0)), kRunFailed);
     EXPECT_NE(Harness().failure.find("normal end cannot be recorded"), std::string::npos) << Harness().failure;
     EXPECT_NE(Harness().failure.find("nostatus.sts"), std::string::npos) << Harness().failure;
+}
+
+TEST_F(EngineRun, ACancelEndsAWorkerStoppedInItsSetUpOrRunWithinSecondsAndRemovesItsFolder)
+{
+    // The engine's private folders in a folder of the test's own.
+    const std::string scratch = File("tmp");
+    std::filesystem::create_directories(scratch);
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    ::setenv("TMPDIR", scratch.c_str(), 1);
+
+    // Stopped as soon as it exists, long before its first step (as one
+    // spinning in LAMMPS's set-up would be), or at its first report from
+    // inside the run (as one hanging there); then cancelled.
+    for (const bool inRun : {false, true}) {
+        ResetHarness();
+        std::atomic<bool> cancel {false};
+        std::atomic<int> stopped {-1};
+        std::chrono::steady_clock::time_point cancelledAt;
+        Harness().cancelWhen = [&cancel] { return cancel.load(); };
+        std::thread stopper;
+        if (inRun) {
+            // The poll that follows this report is answered before the cancel comes.
+            Harness().onStep = [&](int) {
+                if (stopped >= 0 || ::kill(WorkerProcess(), SIGSTOP) != 0)
+                    return;
+                stopped = WorkerProcess();
+                stopper = std::thread([&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    cancelledAt = std::chrono::steady_clock::now();
+                    cancel = true;
+                });
+            };
+        } else {
+            stopper = std::thread([&] {
+                for (int i = 0; i < 4000 && stopped < 0; ++i) {
+                    const int pid = WorkerProcess();
+                    if (pid > 0 && ::kill(pid, SIGSTOP) == 0)
+                        stopped = pid;
+                    else
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                cancelledAt = std::chrono::steady_clock::now();
+                cancel = true;
+            });
+        }
+        const std::string name = inRun ? "hung" : "stopped";
+        const int rc = Run(name, ArgonLiquid(3, 2, 2000000, 1000, 2.0, 90.0));
+        const auto returnedAt = std::chrono::steady_clock::now();
+        if (stopper.joinable())
+            stopper.join();
+
+        ASSERT_GT(stopped, 0) << name << ": the worker was seen";
+        EXPECT_EQ(rc, kRunCancelled) << name;
+        EXPECT_LT(returnedAt - cancelledAt, std::chrono::seconds(5)) << name;
+        EXPECT_TRUE(::kill(stopped, 0) != 0 && errno == ESRCH) << name << ": the worker is ended and reaped";
+        for (const auto& left : std::filesystem::directory_iterator(scratch))
+            EXPECT_NE(left.path().filename().string().rfind("dynacore.", 0), 0u)
+                << name << ": the private folder " << left.path() << " is left";
+        const std::string sts = ReadText(File(name + ".sts"));
+        EXPECT_NE(sts.find(inRun ? "cancelled at step" : "cancelled during its set-up"), std::string::npos) << sts;
+        EXPECT_NE(sts.find("was ended"), std::string::npos) << sts;
+        EXPECT_EQ(sts.find(velt::db::EngineFiles::kNormalEndMarker), std::string::npos) << sts;
+        EXPECT_EQ(Harness().remainCalls, 1) << name;
+    }
+    if (old)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+}
+
+TEST_F(EngineRun, ACutRestartDataIsRefusedNamingTheFileAndTheRecord)
+{
+    EngineInput in = ArgonLiquid(3, 2, 100, 10, 2.0, 90.0);
+    RestartData rst;
+    rst.atoms = 108;
+    rst.stepsDone = 100;
+    rst.x.assign(3 * 108, 1.0);
+    rst.v.assign(3 * 108, 0.0);
+    rst.engineState = {1, 2, 3};
+    const auto whole = RestartFile::Write(rst, "argon");
+    in.continuation = 1;
+    in.restartBytes.assign(whole.begin(), whole.begin() + 1000);
+    EXPECT_EQ(Run("cutrst", in), kRunFailed);
+    const std::string err = ReadText(File("cutrst.err"));
+    EXPECT_NE(err.find("cutrst.exp"), std::string::npos) << err;
+    EXPECT_NE(err.find("record "), std::string::npos) << err;
+    EXPECT_TRUE(Harness().steps.empty()) << "refused before a worker ran";
 }

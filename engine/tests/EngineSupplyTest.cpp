@@ -2,10 +2,12 @@
 // the run, never onto atoms already there, moving as their record says.
 #include "EngineRunFixture.h"
 
+#include "SupplySchedule.h"
 #include "SystemModel.h"
 #include "VeltBS/CFile64.h"
 #include "VeltDB/KesDbSim.h"
 
+#include <chrono>
 #include <functional>
 #include <numbers>
 
@@ -456,4 +458,77 @@ TEST_F(EngineRun, KindsThatMeetWithoutAPairPotentialAreNamed)
     run.interFunctions[0].groups[0].terms = cases[0].terms;
     ASSERT_EQ(Run("nocrossrun", run), 0) << ReadText(File("nocrossrun.err"));
     EXPECT_NE(ReadText(File("nocrossrun.kes")).find(warning), std::string::npos) << ReadText(File("nocrossrun.kes"));
+}
+
+TEST_F(EngineRun, SupplyValuesBeyondWhatTheRunCanHoldAreRefusedNamingThem)
+{
+    const EngineInput base = SlabWithSupply(3, 30.0, 10, 300.0, {180.0, 0.0, 0.0}, 500, 100);
+    struct Case {
+        const char* what;
+        std::function<void(EngineInput&)> change;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"a milliard molecules", [](EngineInput& in) { in.supplies[0].items = {{1, 1000000000}}; },
+         "sends 1000000000 molecules"},
+        {"the largest count", [](EngineInput& in) { in.supplies[0].items = {{1, 2147483647}}; },
+         "sends 2147483647 molecules"},
+        {"two items beyond the int range",
+         [](EngineInput& in) { in.supplies[0].items = {{1, 2000000000}, {1, 2000000000}}; },
+         "sends 4000000000 molecules"},
+        // The 21.6 x 21.6 x 30 A cell holds about 19,800 atoms 1 A apart.
+        {"more than the cell holds", [](EngineInput& in) { in.supplies[0].items = {{1, 30000}}; },
+         "more than the cell can hold"},
+        {"a beam at 1e30 K", [](EngineInput& in) { in.supplies[0].value = 1e30; }, "at 1e+30 K"},
+        {"a supply height of 1e12", [](EngineInput& in) { in.cellLength[2] = 1e12; },
+         "1e+12 A (lengthened by the supply height)"},
+        {"a template atom far out", [](EngineInput& in) { in.supplyTemplate[2][0] = 1e30; }, "lies at 1e+30 A"},
+    };
+    for (const auto& c : cases) {
+        EngineInput in = base;
+        c.change(in);
+        try {
+            velt::engine::BuildSystemModel(in);
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const velt::engine::UnsupportedInput& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << c.what << ": " << e.what();
+        }
+    }
+
+    // The engine refuses the count at once, before any worker or schedule
+    // exists, in its own sentence.
+    EngineInput huge = base;
+    huge.supplies[0].items = {{1, 1000000000}};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run("huge", huge), kRunFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_NE(ReadText(File("huge.err")).find("sends 1000000000 molecules"), std::string::npos)
+        << ReadText(File("huge.err"));
+    EXPECT_TRUE(Harness().steps.empty());
+}
+
+TEST(SupplySchedule, InterleavesTheRecordsEvenlyWithoutHoldingOneEntryAMolecule)
+{
+    // The order of every molecule by its fraction of the run, the earlier
+    // record first where two meet.
+    for (const std::vector<std::int64_t>& counts :
+         {std::vector<std::int64_t> {2, 3}, {5, 1, 7}, {0, 4}, {3, 3, 9}, {1}}) {
+        std::vector<std::pair<double, std::size_t>> keyed;
+        for (std::size_t t = 0; t < counts.size(); ++t)
+            for (std::int64_t i = 0; i < counts[t]; ++i)
+                keyed.push_back({(double(i) + 0.5) / double(counts[t]), t});
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        velt::engine::SupplySchedule schedule(counts);
+        ASSERT_EQ(schedule.Total(), std::int64_t(keyed.size()));
+        for (std::size_t k = 0; k < keyed.size(); ++k)
+            EXPECT_EQ(schedule.Next(), keyed[k].second) << "molecule " << k << " of " << counts.size() << " records";
+    }
+    // Counts at the top of the int range: the first molecules come at once,
+    // in proportion.
+    velt::engine::SupplySchedule big({2147483647, 1073741823});
+    EXPECT_EQ(big.Total(), 3221225470LL);
+    int first = 0;
+    for (int k = 0; k < 3000; ++k)
+        first += big.Next() == 0;
+    EXPECT_EQ(first, 2000);
 }

@@ -10,6 +10,7 @@
 #include "VeltDB/DbMolecule.h"
 #include "VeltDB/DbZmatVSet.h"
 #include "VeltDB/TblAtom.h"
+#include "platform/NumericLocale.h"
 
 using namespace velt::base;
 
@@ -90,6 +91,24 @@ int CheckedProduct(int a, int m)
     if (p < 0 || p > INT_MAX)
         Malformed();
     return static_cast<int>(p);
+}
+
+void CheckAtomValues(const FileStream& fs, double mass, double x, double y, double z, double charge)
+{
+    auto refuse = [&](const std::string& what) {
+        throw FsException(FsException::endOfData, "line " + std::to_string(fs.GetLineNumber()) + ": " + what);
+    };
+    // A mass of 0 has long stood for "not given" in these files.
+    if (!(mass >= 0.0 && mass <= kMaxAtomMass))
+        refuse("the mass " + platform::FormatC("%g", mass) + " g/mol lies outside 0 to " +
+               platform::FormatC("%g", kMaxAtomMass) + " g/mol");
+    for (double c : {x, y, z})
+        if (!(std::fabs(c) <= kMaxCoordinate))
+            refuse("the coordinate " + platform::FormatC("%g", c) + " A lies beyond " +
+                   platform::FormatC("%g", kMaxCoordinate) + " A");
+    if (!(std::fabs(charge) <= kMaxAtomCharge))
+        refuse("the charge " + platform::FormatC("%g", charge) + " e lies beyond " +
+               platform::FormatC("%g", kMaxAtomCharge) + " e");
 }
 
 void CheckBondAtoms(int atom1, int atom2, int atomCount)
@@ -204,6 +223,7 @@ void ReadIndexedAtom(FileStream& fs, DbAtomVSet& atoms)
     FileStream::AtomType name;
     double mass = 0, x = 0, y = 0, z = 0, charge = 0;
     fs >> index >> name >> mass >> x >> y >> z >> charge;
+    CheckAtomValues(fs, mass, x, y, z, charge);
     const Vertex3D position(x, y, z);
     atoms.AppendAtom(atoms.CreateDbAtomV(name, position, mass, charge, TableRadius(name)));
 }

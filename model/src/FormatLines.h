@@ -31,6 +31,15 @@ int CheckedProduct(int a, int m);
 // Both atom numbers of a bond lie in 1 … atomCount.
 void CheckBondAtoms(int atom1, int atom2, int atomCount);
 
+// What an atom line of a structure file may hold: a mass from 0 up to a
+// heavy coarse-grained bead, a charge no atom goes beyond, coordinates
+// within a tenth of a millimetre: anything else is a damaged file.
+inline constexpr double kMaxAtomMass = 1.0e6; // g/mol
+inline constexpr double kMaxAtomCharge = 100.0; // e
+inline constexpr double kMaxCoordinate = 1.0e6; // Å
+// Throws FsException(1) whose detail names the line, the value and the bound.
+void CheckAtomValues(const velt::base::FileStream& fs, double mass, double x, double y, double z, double charge);
+
 // The next line, cut to maxLength characters.
 CString ReadHeaderLine(velt::base::FileStream& fs, int maxLength);
 

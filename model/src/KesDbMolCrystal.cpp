@@ -230,6 +230,7 @@ void KesDbMolCrystal::ReadBdl(FileStream& fs)
                 double charge = 0, x = 0, y = 0, z = 0;
                 fs >> token >> name >> charge >> x >> y >> z;
                 double mass = formats::TableMass(name);
+                bool massFromLine = false;
                 int flag = 0;
                 Vertex3D vector;
                 if (withMass) {
@@ -242,11 +243,14 @@ void KesDbMolCrystal::ReadBdl(FileStream& fs)
                             vector = Vertex3D(vx, vy, vz);
                         }
                         mass = m0;
+                        massFromLine = true;
                     } catch (const FsException&) {
                         // A short line: the table's mass, no vectors.
                         vector = Vertex3D();
                     }
                 }
+                // Without a mass on the line the table's mass stands (0 for a name it lacks).
+                formats::CheckAtomValues(fs, massFromLine ? mass : 1.0, x, y, z, charge);
                 const Vertex3D position(x, y, z);
                 DbAtomV* atom = mol->CreateDbAtomV(name, position, mass, charge, formats::TableRadius(name));
                 atom->flag = flag;

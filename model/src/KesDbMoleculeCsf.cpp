@@ -234,6 +234,7 @@ void KesDbMolecule::ReadCsf(FileStream& fs, int unite)
             double charge = 0.0;
             while (CsfReadAtom(fs, columns, id, name, position, charge)) {
                 const int index = TblAtom::FindRegIndex(name);
+                formats::CheckAtomValues(fs, TblAtom::GetMass(index), position.x, position.y, position.z, charge);
                 AppendAtom(CreateDbAtomV(name, position, TblAtom::GetMass(index), charge, TblAtom::GetRadius(index)));
                 atomIds.push_back(id);
             }

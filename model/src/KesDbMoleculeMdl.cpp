@@ -108,6 +108,7 @@ void KesDbMolecule::ReadMdl(FileStream& fs, int unite)
         while (name.GetLength() < 4)
             name += ' ';
         const int index = TblAtom::FindRegIndex(name);
+        formats::CheckAtomValues(fs, TblAtom::GetMass(index), position.x, position.y, position.z, 0.0);
         AppendAtom(CreateDbAtomV(name, position, TblAtom::GetMass(index), 0.0, TblAtom::GetRadius(index)));
     }
     UpdateAtomTypeList();
@@ -181,6 +182,7 @@ void KesDbMolecule::ReadMopac(FileStream& fs, int withCharges, int unite)
             platform::ScanC(line, "%lf%lf%lf%15s", &x, &y, &z, symbol);
         const CString name = NameFromSymbol(symbol);
         const int index = TblAtom::FindRegIndex(name);
+        formats::CheckAtomValues(fs, TblAtom::GetMass(index), x, y, z, charge);
         AppendAtom(CreateDbAtomV(name, Vertex3D(x, y, z), TblAtom::GetMass(index), charge, TblAtom::GetRadius(index)));
     }
     UpdateAtomTypeList();

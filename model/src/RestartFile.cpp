@@ -3,7 +3,9 @@
 #include "VeltDB/MagicNo.h"
 #include "platform/File.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 using namespace velt::base;
 
@@ -85,19 +87,46 @@ RestartData RestartFile::Read(const std::vector<unsigned char>& bytes, const std
 
 std::int32_t RestartFile::ReadStepsDone(const std::string& path)
 {
+    std::string why;
+    return ReadStepsDone(path, why);
+}
+
+std::int32_t RestartFile::ReadStepsDone(const std::string& path, std::string& why)
+{
+    why.clear();
+    bool missing = false;
+    if (const std::string problem = platform::FileProblem(path, &missing); !problem.empty()) {
+        if (!missing)
+            why = problem;
+        return -1;
+    }
     std::vector<unsigned char> head(kHeadBytes);
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    if (!f) {
+        why = std::strerror(errno);
         return -1;
+    }
     const std::size_t n = std::fread(head.data(), 1, head.size(), f);
+    const bool failed = std::ferror(f) != 0;
     std::fclose(f);
+    if (failed) {
+        why = "it cannot be read";
+        return -1;
+    }
+    if (n == 0) {
+        why = "it is empty";
+        return -1;
+    }
     head.resize(n);
     try {
         velt::base::ByteReader r(head, path);
         RestartData d;
         ReadHead(r, d);
+        if (d.stepsDone < 0)
+            why = "it holds the step count " + std::to_string(d.stepsDone);
         return d.stepsDone < 0 ? -1 : d.stepsDone;
-    } catch (const velt::base::ByteReadError&) {
+    } catch (const velt::base::ByteReadError& e) {
+        why = e.what();
         return -1;
     }
 }

@@ -553,3 +553,69 @@ TEST_F(FormatRoundTrip, CsfObjectsByIdAndPartialClasses)
     EXPECT_EQ(only.GetAtomCount(), 3);
     EXPECT_EQ(only.GetBondCount(), 0);
 }
+
+TEST_F(FormatRoundTrip, AtomLinesBeyondWhatAFileMayHoldAreRefusedNamingLineAndValue)
+{
+    // Line 7 of a molecule file and of a molecular crystal file holds the
+    // first atom; the readers refuse a value no atom can have.
+    const std::string mol = WriteText([&](FileStream& fs) { Water().WriteMoldb(fs); });
+    KesDbMolCrystal crystal;
+    crystal.AppendMol(new KesDbMolecule(Water()));
+    crystal.UpdateMolTypeList();
+    const std::string mcr = WriteText([&](FileStream& fs) { crystal.WriteMcrdb(fs); });
+    auto nthLine = [](const std::string& text, int n) {
+        std::size_t at = 0;
+        for (int i = 1; i < n; ++i)
+            at = text.find('\n', at) + 1;
+        return std::make_pair(at, text.find('\n', at) - at);
+    };
+    struct Case {
+        const char* what;
+        bool crystal;
+        std::string line;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"negative mass", false, "   1   O     -15.9990     0.0000     0.0000     0.0000    -0.8200",
+         "line 7: the mass -15.999 g/mol lies outside 0 to 1e+06 g/mol"},
+        {"coordinate of 1e30 A", false, "   1   O      15.9990     1e30     0.0000     0.0000    -0.8200",
+         "line 7: the coordinate 1e+30 A lies beyond 1e+06 A"},
+        {"charge of -1.6e41 e", false, "   1   O      15.9990     0.0000     0.0000     0.0000    -1.6e41",
+         "line 7: the charge -1.6e+41 e lies beyond 100 e"},
+        {"crystal: coordinate of 1e30 A", true, "   1   O   15.999 0.0 -1e30 0.0 -0.82", "the coordinate -1e+30 A"},
+        {"crystal: negative mass", true, "   1   O   -5 0.0 0.0 0.0 -0.82", "the mass -5 g/mol"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.crystal ? mcr : mol;
+        const auto [at, length] = nthLine(text, 7);
+        text.replace(at, length, c.line);
+        std::string detail;
+        try {
+            if (c.crystal) {
+                KesDbMolCrystal back;
+                ReadText(text, [&](FileStream& fs) { back.ReadMcrdb(fs); });
+            } else {
+                KesDbMolecule back;
+                ReadText(text, [&](FileStream& fs) { back.ReadMoldb(fs); });
+            }
+        } catch (const velt::base::FsException& e) {
+            detail = e.detail;
+        }
+        EXPECT_NE(detail.find(c.expected), std::string::npos) << c.what << ": '" << detail << "'\n" << text;
+    }
+
+    // A molfile's first atom (line 5) at 1e30 A.
+    KesDbMolecule m("Formaldehyde");
+    m.AppendAtom(Atom("C 2 ", 0, 0, 0));
+    m.AppendAtom(Atom("O 2 ", 1.2, 0, 0, 15.999));
+    std::string mdl = WriteText([&](FileStream& fs) { m.WriteMdl(fs); });
+    mdl.replace(nthLine(mdl, 5).first, 10, "     1e+30");
+    std::string detail;
+    try {
+        KesDbMolecule back;
+        ReadText(mdl, [&](FileStream& fs) { back.ReadMdl(fs, 0); });
+    } catch (const velt::base::FsException& e) {
+        detail = e.detail;
+    }
+    EXPECT_NE(detail.find("line 5: the coordinate 1e+30 A"), std::string::npos) << detail << "\n" << mdl;
+}

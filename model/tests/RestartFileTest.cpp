@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 using namespace velt::base;
 using namespace velt::db;
 
@@ -80,4 +85,48 @@ TEST(RestartFile, MalformedFilesAreRefusedWithWhereAndWhat)
         const std::string what = ErrorOf(b);
         EXPECT_NE(what.find(c.expected), std::string::npos) << c.name << ": " << what;
     }
+}
+
+TEST(RestartFile, StepsDoneTellsAMissingFileFromOneThatCannotBeUsed)
+{
+    char pattern[] = "/tmp/rst-test.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    auto write = [&](const std::string& name, const std::vector<unsigned char>& bytes) {
+        std::ofstream(dir + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                 static_cast<std::streamsize>(bytes.size()));
+        return dir + "/" + name;
+    };
+    const auto good = RestartFile::Write(TwoAtoms(), "melt");
+    std::vector<unsigned char> random(300);
+    for (std::size_t i = 0; i < random.size(); ++i)
+        random[i] = static_cast<unsigned char>(i * 37 + 11);
+    const std::string loop = dir + "/loop.rst";
+    ASSERT_EQ(::symlink("loop.rst", loop.c_str()), 0);
+    std::filesystem::create_directory(dir + "/folder.rst");
+    struct Case {
+        const char* what;
+        std::string path;
+        std::int32_t step;
+        const char* why; // empty: the file is missing or fine
+    };
+    const Case cases[] = {
+        {"whole", write("good.rst", good), 400, ""},
+        {"missing", dir + "/none.rst", -1, ""},
+        {"empty", write("empty.rst", {}), -1, "it is empty"},
+        {"random bytes", write("random.rst", random), -1, "random.rst: record 1"},
+        {"cut in its head", write("cut.rst", {good.begin(), good.begin() + 100}), -1, "cut.rst: record 2"},
+        {"a folder", dir + "/folder.rst", -1, "it is a folder, not a file"},
+        {"a link loop", loop, -1, "its links form a loop"},
+    };
+    for (const auto& c : cases) {
+        std::string why = "unset";
+        EXPECT_EQ(RestartFile::ReadStepsDone(c.path, why), c.step) << c.what;
+        if (*c.why == '\0')
+            EXPECT_EQ(why, "") << c.what;
+        else
+            EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
+        EXPECT_EQ(RestartFile::ReadStepsDone(c.path), c.step) << c.what;
+    }
+    std::filesystem::remove_all(dir);
 }

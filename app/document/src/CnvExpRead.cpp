@@ -4,6 +4,7 @@
 #include "VeltDocument/FunctypeDoc.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace velt::base;
 using namespace velt::db;
@@ -164,6 +165,9 @@ void Converter::ReadFirstPart(velt::base::ByteReader& in)
         std::copy(s->angles, s->angles + 3, supply.angles);
     }
     std::copy(m_zep.m_spValues, m_zep.m_spValues + 5, m_spValues);
+    // The supply height stretches c: one that is no number would run as none.
+    if (MagicNo::IsZepSp(m_magic) && !std::isfinite(m_spValues[2]))
+        Bad(13, Printf("the supply height (Sp value 3) %g is not a number", m_spValues[2]));
 
     // The option blocks as stored: the walk writes back what it read.
     velt::base::ByteStringWriter options;

@@ -504,7 +504,8 @@ int CZepDoc::PrepareRestart(CString, CString)
             // A run that stopped before its end goes on from its restart
             // file, if the user wants it; without one it cannot go on.
             if (stopped) {
-                const int step = StoppedRunRestartStep(GetZeputFolder(), current);
+                CString why; // a restart file that is there but cannot be used
+                const int step = StoppedRunRestartStep(GetZeputFolder(), current, &why);
                 // The input was shortened below the step the run reached:
                 // there is nothing of the planned run left to do.
                 if (step >= m_totalSteps) {
@@ -516,8 +517,12 @@ int CZepDoc::PrepareRestart(CString, CString)
                     return 2;
                 }
                 platform::MessageBoxRequest r;
-                r.stringId = step >= 0 ? ZepMsg::kContinueStoppedRun : ZepMsg::kStoppedRunNoRestart;
-                r.text = ZepText(r.stringId, {current, IntText(step), IntText(m_totalSteps)});
+                r.stringId = step >= 0 ? ZepMsg::kContinueStoppedRun
+                    : why.IsEmpty()    ? ZepMsg::kStoppedRunNoRestart
+                                       : ZepMsg::kStoppedRunBadRestart;
+                r.text = r.stringId == ZepMsg::kStoppedRunBadRestart
+                    ? ZepText(r.stringId, {current, current + KesEnv::GetTail(KesEnv::TAIL_RST), why})
+                    : ZepText(r.stringId, {current, IntText(step), IntText(m_totalSteps)});
                 r.type = step >= 0 ? MB_YESNO | MB_ICONQUESTION : MB_OK | MB_ICONEXCLAMATION;
                 const int answer = platform::ShowMessageBox(r);
                 if (step < 0)

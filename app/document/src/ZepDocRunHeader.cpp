@@ -115,7 +115,7 @@ const char* CZepDoc::NormalEndMarker()
     return velt::db::EngineFiles::kNormalEndMarker;
 }
 
-int CZepDoc::StoppedRunRestartStep(const CString& folder, const CString& name)
+int CZepDoc::StoppedRunRestartStep(const CString& folder, const CString& name, CString* why)
 {
     // Estimate and check runs write no trajectory: only a run that stored
     // steps and did not end normally has stopped.
@@ -123,7 +123,11 @@ int CZepDoc::StoppedRunRestartStep(const CString& folder, const CString& name)
         return -1;
     CString path;
     path.Format("%s/%s%s", folder.GetString(), name.GetString(), KesEnv::GetTail(KesEnv::TAIL_RST).GetString());
-    return velt::db::RestartFile::ReadStepsDone(platform::ToNativePath(path.str()));
+    std::string problem;
+    const int step = velt::db::RestartFile::ReadStepsDone(platform::ToNativePath(path.str()), problem);
+    if (why)
+        *why = problem.c_str();
+    return step;
 }
 
 BOOL CZepDoc::RunEndedNormally(const CString& folder, const CString& name)

@@ -13,9 +13,13 @@
 #include "VeltDB/KesDbMolecule.h"
 #include "VeltDB/TblAtom.h"
 #include "ZepMessages.h"
+#include "VeltDocument/ZepText.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 using namespace velt::base;
@@ -502,34 +506,57 @@ void CZepDoc::ClearPlacementVectors(AtomPlacement* p)
 
 BOOL CZepDoc::Import(const CString& path, bool crystalFile, const Renew& renew)
 {
+    // Why the file cannot be read, said as the reader found it.
+    std::string why;
     auto read = [&](KesDbZep& into) {
-        std::FILE* f = std::fopen(platform::ToNativePath(path.str()).c_str(), "r");
-        bool ok = f != nullptr;
-        if (f) {
+        const std::string native = platform::ToNativePath(path.str());
+        why = platform::FileProblem(native);
+        if (!why.empty())
+            return false;
+        std::FILE* f = std::fopen(native.c_str(), "r");
+        if (!f) {
+            why = std::strerror(errno);
+            return false;
+        }
+        bool ok = true;
+        {
+            FileStream fs(f, 512);
             try {
-                FileStream fs(f, 512);
                 if (crystalFile)
                     into.ReadMcrdb(fs);
                 else
                     ok = into.ReadMoldb(fs) != 0;
-            } catch (const FsException&) {
+                if (!ok)
+                    why = "the document's cell has no inverse to place the molecule in";
+            } catch (const FsException& e) {
                 ok = false;
+                why = !e.detail.empty() ? e.detail
+                                        : "line " + std::to_string(fs.GetLineNumber()) +
+                        ": a value is missing, is not a number or lies outside what the file may hold";
             }
-            std::fclose(f);
         }
+        std::fclose(f);
         return ok;
+    };
+    auto refuse = [&] {
+        platform::MessageBoxRequest r;
+        r.stringId = ZepMsg::kImportFailedBecause;
+        r.helpId = r.stringId;
+        r.text = ZepText(r.stringId, {path, CString(why.c_str())});
+        r.type = MB_OK | MB_ICONEXCLAMATION;
+        platform::ShowMessageBox(r);
     };
     // With renew, a trial read decides whether the document gives way.
     if (renew) {
         KesDbZep trial;
         if (!read(trial)) {
-            ShowZepMessage(kMsgImportError, MB_OK | MB_ICONEXCLAMATION, path);
+            refuse();
             return FALSE;
         }
         renew();
     }
     if (!read(m_system)) {
-        ShowZepMessage(kMsgImportError, MB_OK | MB_ICONEXCLAMATION, path);
+        refuse();
         // Nothing half-read stays behind: the document is a new, empty one.
         m_system.ClearMol();
         m_system.m_spSupply.ClearMol();

@@ -524,6 +524,19 @@ TEST(CnvExpConvert, SupplyVariantWritesItsOwnRecords)
     ASSERT_EQ(rec.size(), 44u);
     EXPECT_EQ(static_cast<std::uint32_t>(rec[1].I(0)), 0xcdb0b3bfu);
     EXPECT_EQ(rec[15].D(16), 20.0) << "c x nc stretched by Sp value 3";
+    {
+        // A supply height that is no number is refused, not run as none.
+        ConvertRun nan;
+        ZepFixture bad = z;
+        bad.spValues[2] = std::nan("");
+        nan.Zep("sp", bad.Build());
+        nan.Functype(kOneTypeFree);
+        EXPECT_EQ(nan.Convert("sp"), 13);
+        EXPECT_NE(std::string(nan.cnv.GetErrorText().GetString()).find("the supply height (Sp value 3) nan is not a "
+                                                                        "number"),
+                  std::string::npos)
+            << nan.cnv.GetErrorText().GetString();
+    }
     EXPECT_EQ(rec[20].I(0), 1);
     EXPECT_EQ(rec[21].length, 16);
     EXPECT_EQ(rec[21].D(0), 298.0);

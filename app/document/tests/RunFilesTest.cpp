@@ -354,6 +354,18 @@ TEST(PrepareRestart, AStoppedRunGoesOnFromItsRestartFileAfterAsking)
     EXPECT_EQ(other.PrepareRestart(other.GetPathName(), other.GetZeputName()), 2);
     EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {279});
     EXPECT_EQ(dialog.proposals.size(), 2u);
+
+    // A restart file that is there but cannot be used is named with its
+    // cause, not taken for a missing one.
+    f.env.WriteFile("runs/melt.rst", "");
+    dialog.answers = {{"melt_rst001", FALSE}};
+    dialog.proposals.clear();
+    boxes.Clear();
+    EXPECT_EQ(other.PrepareRestart(other.GetPathName(), other.GetZeputName()), 2);
+    ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {2794});
+    const std::string text = boxes.Shown()[0].text.GetString();
+    EXPECT_NE(text.find("melt.rst"), std::string::npos) << text;
+    EXPECT_NE(text.find("it is empty"), std::string::npos) << text;
 }
 
 TEST(PrepareRestart, NothingIsPreparedThatTheEngineCouldNotContinue)

@@ -6,6 +6,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -366,24 +370,67 @@ TEST(DatabaseImport, OneWaterMoleculeFileGivesOneType)
     EXPECT_EQ(doc.m_entryCount, 2);
 }
 
-TEST(DatabaseImport, UnreadableFilesLeaveACleanEmptyDocument)
+TEST(DatabaseImport, UnreadableFilesLeaveACleanEmptyDocumentAndSayWhy)
 {
     doc_test::LoadZepStrings();
     TempEnvironment env;
-    std::string bad = env.WriteFile("broken.mcr", "this is not a crystal file\n");
-    for (const std::string& path : {env.Path("missing.mol"), bad}) {
+    // A water molecule file whose first atom line (line 7) is changed.
+    std::string water;
+    {
+        const std::string path = env.Path("water.mol");
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        {
+            FileStream fs(f, 512);
+            std::unique_ptr<KesDbMolecule> w(Water(0.0, 0.0, 0.0, 10.0));
+            w->WriteMoldb(fs);
+        }
+        std::fclose(f);
+        std::ifstream in(path);
+        water.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    auto withFirstAtom = [&](const std::string& line) {
+        std::size_t at = 0;
+        for (int i = 1; i < 7; ++i)
+            at = water.find('\n', at) + 1;
+        std::string text = water;
+        text.replace(at, text.find('\n', at) - at, line);
+        return text;
+    };
+    std::filesystem::create_directory(env.Path("folder.mol"));
+    ASSERT_EQ(::symlink("loop.mol", env.Path("loop.mol").c_str()), 0);
+    struct Case {
+        std::string path;
+        bool crystal;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {env.Path("missing.mol"), false, "it does not exist"},
+        {env.WriteFile("broken.mcr", "this is not a crystal file\n"), true, "line 2: a value is missing"},
+        {env.Path("folder.mol"), false, "it is a folder, not a file"},
+        {env.Path("loop.mol"), false, "its links form a loop"},
+        {env.WriteFile("nan.mol", withFirstAtom("   1   O     15.9990        nan     0.0000     0.0000    -0.8200")),
+         false, "line 7: a value is missing, is not a number"},
+        {env.WriteFile("light.mol", withFirstAtom("   1   O    -15.9990     0.0000     0.0000     0.0000    -0.8200")),
+         false, "line 7: the mass -15.999 g/mol"},
+        {env.WriteFile("far.mol", withFirstAtom("   1   O     15.9990     1e30     0.0000     0.0000    -0.8200")),
+         false, "line 7: the coordinate 1e+30 A"},
+    };
+    for (const auto& c : cases) {
         ScriptedMessageBoxes boxes;
         CZepDoc doc;
         doc.OnNewDocument();
         doc_test::FillWaterSystem(doc.GetSystem(), 1);
         doc.RebuildMolTypes(TRUE);
-        if (path == bad)
-            doc.ImportMcrdb(path.c_str());
+        if (c.crystal)
+            doc.ImportMcrdb(c.path.c_str());
         else
-            doc.ImportMoldb(path.c_str());
-        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {CZepDoc::kMsgImportError}) << path;
+            doc.ImportMoldb(c.path.c_str());
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {2093}) << c.path;
         ASSERT_FALSE(boxes.Shown().empty());
-        EXPECT_NE(boxes.Shown()[0].text.Find(path.c_str()), -1);
+        const std::string text = boxes.Shown()[0].text.GetString();
+        EXPECT_NE(text.find(c.path), std::string::npos) << text;
+        EXPECT_NE(text.find(c.cause), std::string::npos) << text;
         EXPECT_EQ(doc.m_molTypes.Length(), 0);
         EXPECT_EQ(doc.GetSystem().GetMolCount(), 0);
         EXPECT_EQ(doc.m_entryCount, 0);

@@ -38,6 +38,9 @@ public:
     // The step a restart file holds, from its head records only; -1 when
     // the file is missing or its head is malformed.
     static std::int32_t ReadStepsDone(const std::string& path);
+    // As above; when the file is there but cannot be used, why says why
+    // (naming the file where the reader found a fault), else it is empty.
+    static std::int32_t ReadStepsDone(const std::string& path, std::string& why);
 };
 
 } // namespace velt::db

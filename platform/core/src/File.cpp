@@ -371,6 +371,36 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     return true;
 }
 
+std::string FileProblem(const std::string& path, bool* missing)
+{
+    if (missing)
+        *missing = false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        const int err = errno;
+        struct stat link {};
+        if (err == ENOENT && ::lstat(path.c_str(), &link) != 0) {
+            if (missing)
+                *missing = true;
+            return "it does not exist";
+        }
+        if (err == ENOENT)
+            return "it is a link to a file that does not exist";
+        if (err == ELOOP)
+            return "its links form a loop";
+        return std::strerror(err);
+    }
+    if (S_ISDIR(st.st_mode))
+        return "it is a folder, not a file";
+    if (!S_ISREG(st.st_mode))
+        return "it is not a regular file";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    ::close(fd);
+    return {};
+}
+
 static constexpr const char* kTempTail = ".part";
 
 static std::string MakeTempName(const std::string& finalPath)

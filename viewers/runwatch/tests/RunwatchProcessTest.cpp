@@ -343,6 +343,14 @@ protected:
             ::setenv("TMPDIR", savedTmp.c_str() + 1, 1);
     }
     bool PrivateFolderLeft() const { return !fs::is_empty(scratch); }
+    // The engine's own folder (MPI may leave its session folder of a killed worker).
+    bool EngineFolderLeft() const
+    {
+        for (const auto& entry : fs::directory_iterator(scratch))
+            if (entry.path().filename().string().rfind("dynacore.", 0) == 0)
+                return true;
+        return false;
+    }
     std::future<HRESULT> Start(std::unique_ptr<platform::LocalObject>& object, const std::string& name)
     {
         EXPECT_EQ(platform::LocalObject::Create(kRunwatchClass, platform::ServerUse::Single, object), platform::S_OK);
@@ -386,6 +394,53 @@ TEST_F(RunwatchEngine, RunwatchKilledMidRunLeavesNoPrivateFolderAndNoCancel)
     EXPECT_EQ(sts.find("cancelled"), std::string::npos) << sts;
     EXPECT_NE(Read(runs + "/argon.err").find("The run progress program ended at step"), std::string::npos);
     EXPECT_TRUE(WaitUntil([&] { return !velt::db::RunLock::IsHeld(runs, "argon"); })) << "the name is free again";
+}
+
+// The engine's worker, a child of the Runwatch process pid; -1 while none.
+int WorkerOf(int pid)
+{
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string id, comm, state, parent;
+        if (stat >> id >> comm >> state >> parent && comm == "(DynacoreRun)" && parent == std::to_string(pid))
+            return std::stoi(id);
+    }
+    return -1;
+}
+
+// Ended: gone, or a zombie that nobody has reaped yet.
+bool Ended(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string id, comm, state;
+    return !(stat >> id >> comm >> state) || state == "Z";
+}
+
+TEST_F(RunwatchEngine, AWorkerStoppedInItsSetUpEndsWithinSecondsOfCancelAndOfRunwatchsEnd)
+{
+    // As one spinning in LAMMPS's set-up: stopped before its first step.
+    for (const bool killRunwatch : {false, true}) {
+        WriteExp(runs + "/argon.exp", ArgonLiquid(3, 2, 2000000, 1000, 2.0, 90.0));
+        std::unique_ptr<platform::LocalObject> object;
+        auto running = Start(object, "argon");
+        const int host = object->ServerProcess();
+        int worker = -1;
+        ASSERT_TRUE(WaitUntil([&] { return (worker = WorkerOf(host)) > 0 && ::kill(worker, SIGSTOP) == 0; }))
+            << "the worker starts";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto at = std::chrono::steady_clock::now();
+        // The main program ends a run with this signal, as Cancel does.
+        ::kill(host, killRunwatch ? SIGKILL : SIGUSR1);
+        const bool ended = WaitUntil([&] { return Ended(worker) && !EngineFolderLeft(); }, 10);
+        const auto took = std::chrono::steady_clock::now() - at;
+        EXPECT_TRUE(ended) << (killRunwatch ? "killed" : "cancelled") << ": left " << scratch;
+        EXPECT_LT(took, std::chrono::seconds(5)) << (killRunwatch ? "killed" : "cancelled");
+        EXPECT_EQ(running.get(), killRunwatch ? platform::RPC_E_DISCONNECTED : platform::S_OK);
+        if (!ended)
+            ::kill(worker, SIGKILL);
+        fs::remove_all(scratch);
+        fs::create_directories(scratch);
+    }
 }
 
 TEST_F(RunwatchEngine, AnInputTheEngineRefusesAnswersWithTheCause)

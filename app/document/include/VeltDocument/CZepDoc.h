@@ -427,7 +427,7 @@ public:
     // The step of the restart file of a run that stored steps and then
     // stopped without a normal end (an error, a kill, a full disk); -1 when
     // the run did not stop so or left no readable restart file.
-    static int StoppedRunRestartStep(const CString& folder, const CString& name);
+    static int StoppedRunRestartStep(const CString& folder, const CString& name, CString* why = nullptr);
 
     // --- trajectory size ---
     // Bytes of the trajectory a run of this document writes.

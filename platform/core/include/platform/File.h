@@ -170,6 +170,12 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
 // Reads a whole file; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
+// Why a file cannot be opened for reading, as a message says it ("it does
+// not exist", "it is a folder, not a file", "its links form a loop", "it is
+// not a regular file", or the system's cause); empty when it can be.
+// missing, when given, is set when nothing is there at all.
+std::string FileProblem(const std::string& path, bool* missing = nullptr);
+
 // A file written under a temporary name and put in place by Commit():
 // the one way the suite replaces a file. The temporary file is created
 // exclusively beside the file it replaces, never through a link; it keeps

@@ -1,0 +1,59 @@
+// The engine's guard: started by MDMAIN beside each worker, with the
+// reading end of a pipe as its standard input. One byte on it means the
+// host has reaped the worker: the guard ends. The end of the pipe without
+// that byte means the host process ended during the run: the guard gives
+// the worker a moment to notice by itself (it then writes why it stopped),
+// ends the worker's process group, whatever state it is in, and removes the
+// run's private folder. Arguments: the worker's process group and the folder.
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// As long as the host's own grace for a worker that does not take up a cancel.
+constexpr std::chrono::seconds kNoticeTime {3};
+
+bool GroupAlive(pid_t group)
+{
+    return ::kill(-group, 0) == 0 || errno == EPERM;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        return 2;
+    char* end = nullptr;
+    const long group = std::strtol(argv[1], &end, 10);
+    const std::string folder = argv[2];
+    // Only the worker's group of this run, and only a private folder.
+    if (*end != '\0' || group <= 1 || std::filesystem::path(folder).filename().string().rfind("dynacore.", 0) != 0)
+        return 2;
+    std::signal(SIGHUP, SIG_IGN);
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+    // Nothing of the host but the pipe stays open here.
+    ::close_range(3, ~0U, 0);
+
+    char byte = 0;
+    ssize_t n = 0;
+    while ((n = ::read(0, &byte, 1)) < 0 && errno == EINTR) { }
+    if (n == 1)
+        return 0; // the host reaped the worker and cleans up itself
+
+    const auto until = std::chrono::steady_clock::now() + kNoticeTime;
+    while (GroupAlive(static_cast<pid_t>(group)) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(-static_cast<pid_t>(group), SIGKILL);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return 0;
+}

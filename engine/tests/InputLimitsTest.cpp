@@ -1,0 +1,96 @@
+// Values the engine would hand LAMMPS beyond what a run can hold are
+// refused before any run, each in the engine's own sentence naming the value.
+#include "VeltDB/ExpFile.h"
+#include "ExpBuilder.h"
+#include "SystemModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+using namespace velt::db;
+using namespace velt::engine;
+
+TEST(InputLimits, ValuesBeyondTheEnginesBoundsAreRefusedNamingThem)
+{
+    struct Case {
+        const char* name;
+        void (*change)(EngineInput&);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"charge of -1.6e41 e", [](EngineInput& in) { in.kinds[0].charge[0] = -1.6e41; },
+         "has the charge -1.6e+41 e; the engine runs charges from -10 to 10 e"},
+        {"charge of 1e6 e", [](EngineInput& in) { in.kinds[0].charge[1] = 1e6; }, "has the charge 1e+06 e"},
+        {"charge of NaN", [](EngineInput& in) { in.kinds[0].charge[2] = std::nan(""); }, "nan e"},
+        {"negative mass", [](EngineInput& in) { in.kinds[0].mass[0] = -16.0; },
+         "has the mass -16 g/mol; the engine runs masses from 0.001 to 1e+06 g/mol"},
+        {"thermostat at 1e30 K", [](EngineInput& in) { in.schedule1.values[0] = 1e30; }, "holds 1e+30 K"},
+        {"cell of 1e12 A", [](EngineInput& in) { in.cellLength[2] = 1e12; }, "c of 1e+12 A is longer"},
+        {"placement 1e30 cells out", [](EngineInput& in) { in.fracX[4] = 1e30; }, "Placement 5 lies at 1e+30"},
+        {"electric field of 1e30 V/A", [](EngineInput& in) { in.doubleOptions[3] = 1e30; }, "1e+30 V/A"},
+        {"more neighbour bins than memory",
+         [](EngineInput& in) {
+             in.cellLength = {9000.0, 9000.0, 9000.0};
+             in.interCutoff = 1.0;
+         },
+         "neighbour bins at the cut-off of 1 A"},
+        {"check run whose cut-off spans many cells",
+         [](EngineInput& in) {
+             in.intOptions[12] = 2;
+             in.interCutoff = 1e6;
+         },
+         "cut-off of 1e+06 A is longer than the narrowest cell width"},
+    };
+    for (const auto& c : cases) {
+        EngineInput in = WaterBox(2, 2, 100, 10, 1.0, 300.0);
+        ASSERT_NE(in.chargeSwitch, 0);
+        c.change(in);
+        try {
+            BuildSystemModel(ExpFile::Read(BuildExp(in), "x.exp"));
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const UnsupportedInput& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << c.name << ": " << e.what();
+        }
+    }
+
+    // Within the bounds, with the charges switched off, charges are carried unread.
+    EngineInput off = WaterBox(2, 2, 100, 10, 1.0, 300.0);
+    off.chargeSwitch = 0;
+    off.kinds[0].charge[0] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_NO_THROW(BuildSystemModel(ExpFile::Read(BuildExp(off), "x.exp")));
+}
+
+TEST(InputLimits, NoNumberTheEngineHandsLammpsMayBeANaN)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::function<void(EngineInput&)> change;
+    };
+    const Case cases[] = {
+        {"thermostat temperature", [&](EngineInput& in) { in.schedule1.values[0] = nan; }},
+        {"pressure", [&](EngineInput& in) {
+             in.ensemble = 4;
+             in.schedule2.values[0] = nan;
+         }},
+        {"time step", [&](EngineInput& in) { in.timeStep = nan; }},
+        {"cut-off", [&](EngineInput& in) { in.interCutoff = nan; }},
+        {"cell length", [&](EngineInput& in) { in.cellLength[1] = nan; }},
+        {"cell angle", [&](EngineInput& in) { in.cellAngle[2] = nan; }},
+        {"mass", [&](EngineInput& in) { in.kinds[0].mass[1] = nan; }},
+        {"charge", [&](EngineInput& in) { in.kinds[0].charge[1] = nan; }},
+        {"placement", [&](EngineInput& in) { in.fracZ[2] = nan; }},
+        {"electric field", [&](EngineInput& in) { in.doubleOptions[2] = nan; }},
+        {"gravity", [&](EngineInput& in) { in.doubleOptions[6] = nan; }},
+        {"constraint length", [&](EngineInput& in) { in.bondedKinds[0].distance[1] = nan; }},
+    };
+    for (const auto& c : cases) {
+        EngineInput in = WaterBox(2, 2, 100, 10, 1.0, 300.0);
+        c.change(in);
+        EXPECT_THROW(BuildSystemModel(ExpFile::Read(BuildExp(in), "x.exp")), UnsupportedInput) << c.name;
+    }
+}
