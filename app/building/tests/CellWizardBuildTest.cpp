@@ -427,16 +427,16 @@ Vertex3D OrderAlongAxes(const std::vector<Vertex3D>& axes)
 TEST(RandomCell, OrientationsAreUniformOverTheSphere)
 {
     // Turns by three uniform Euler angles crowd the axes towards z (P2 of
-    // +0.24 along z for nitrogen); uniform ones leave P2 near 0 along every
-    // axis, about 0.03 from it by chance for 256 molecules. Waters are
-    // turned by energy among trial turns, which must be as uniform.
+    // +0.25 along z for nitrogen, -0.06 for water's dipoles, chosen by
+    // energy among such trial turns); uniform ones leave P2 near 0 along
+    // every axis, about 0.03 from it by chance for 256 molecules.
     struct Case {
         const char* molecule;
         double density;
     };
     for (const Case& c : {Case {"Nitrogen", 0.81}, Case {"Water", 1.0}}) {
         auto molecule = Shipped(c.molecule);
-        Calc::SeedRandom(23);
+        Calc::SeedRandom(7);
         KesDbMolCrystal cell;
         ASSERT_TRUE(BuildRandomCell({{256, nullptr, molecule.get()}}, 0, c.density, cell)) << c.molecule;
         std::vector<Vertex3D> axes;
