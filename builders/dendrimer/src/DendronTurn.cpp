@@ -245,15 +245,18 @@ bool UntangleCrowdedPairs(std::vector<rootatom>& atoms, const std::vector<rootbo
             single.insert(std::minmax(b.first, b.second));
     const auto distance2 = [&](int a, int b) { return Distance2(At(atoms[a]), At(atoms[b])); };
     const double clear2 = kTurnClearance * kTurnClearance;
+    // Atoms turned in all, so that a dendrimer too crowded to clear ends
+    // in a time like that of its growth.
+    double work = static_cast<double>(kUntangleWork) * n;
     bool moved = false;
-    for (int round = 0; round < kUntangleRounds; ++round) {
+    for (int round = 0; round < kUntangleRounds && work > 0; ++round) {
         const std::vector<std::pair<int, int>> pairs = CrowdedPairs(atoms, graph, kTurnClearance);
         bool turned = false;
         for (const auto& [a, b] : pairs) {
             const std::vector<int> path = PathBetween(graph, a + 1, b + 1);
             // The bonds nearest either atom first: they turn the least.
             const int bondsOnPath = static_cast<int>(path.size()) - 1;
-            for (int step = 0; step < bondsOnPath && distance2(a, b) < clear2; ++step) {
+            for (int step = 0; step < bondsOnPath && distance2(a, b) < clear2 && work > 0; ++step) {
                 const int i = step % 2 == 0 ? step / 2 : bondsOnPath - 1 - step / 2;
                 // The side of the atom at the nearer end turns.
                 const bool fromA = step % 2 == 0;
@@ -273,6 +276,7 @@ bool UntangleCrowdedPairs(std::vector<rootatom>& atoms, const std::vector<rootbo
                         continue;
                     (inSide[v] ? turning : placed).push_back(v - 1);
                 }
+                work -= static_cast<double>(turning.size());
                 if (TurnAbout(atoms, turning, placed, pivot - 1, carrier - 1, kUntangleStates) != 0)
                     turned = moved = true;
             }

@@ -29,6 +29,9 @@ constexpr int kUntangleSideMost = 400;
 constexpr int kUntangleRounds = 4;
 // Finer turns than a join's: a crowded pair may clear within a few degrees.
 constexpr int kUntangleStates = 36;
+// At most this many atoms turned, summed over all turns, per atom of the
+// dendrimer.
+constexpr int kUntangleWork = 50;
 // Å: what two atoms three or more bonds apart keep at least in a finished
 // dendrimer.
 constexpr double kLeastApart = 1.0;
