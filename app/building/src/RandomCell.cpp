@@ -37,6 +37,9 @@ constexpr double kEnergyReach = 4.5; // Å
 // The relaxation: sweeps over the copies that overlap, each trying small
 // moves (up to kShift Å and kTilt degrees) that lessen its overlap.
 constexpr int kRelaxSweeps = 300;
+// Sweeps that may pass without lessening the overlap of all by a hundredth
+// before the cell counts as too crowded.
+constexpr int kStalledSweeps = 30;
 constexpr int kMovesPerSweep = 8;
 constexpr double kShift = 0.4;
 constexpr double kTilt = 20.0;
@@ -334,12 +337,14 @@ CellFill PlaceCopies(const std::vector<CellComponent>& rows, int sizeIndex, doub
         copy.turn = turn;
         copy.at = std::move(at);
     };
-    for (int sweep = 0; overlapping; ++sweep) {
-        if (sweep == kRelaxSweeps) {
+    double leastTotal = HUGE_VAL;
+    for (int sweep = 0, stalled = 0; overlapping; ++sweep) {
+        if (sweep == kRelaxSweeps || stalled == kStalledSweeps) {
             fill.outcome = CellFill::kCrowded;
             return fill;
         }
         overlapping = false;
+        double total = 0.0;
         for (PlacedCopy& copy : copies) {
             const RowShape& shape = shapes[copy.row];
             double overlap = placed.Overlap(copy.at, shape.radii, shape.charges, copy.owner);
@@ -358,6 +363,13 @@ CellFill PlaceCopies(const std::vector<CellComponent>& rows, int sizeIndex, doub
                 }
             }
             overlapping = overlapping || overlap > 0.0;
+            total += overlap;
+        }
+        if (total < 0.99 * leastTotal) {
+            leastTotal = total;
+            stalled = 0;
+        } else {
+            ++stalled;
         }
     }
 
