@@ -45,6 +45,12 @@ Vertex3D Wrapped(const Vertex3D& f)
     return Vertex3D(wrap(f.x), wrap(f.y), wrap(f.z));
 }
 
+// The nearest image of a difference of two wrapped fractions.
+inline double Nearest(double d)
+{
+    return d > 0.5 ? d - 1.0 : d < -0.5 ? d + 1.0 : d;
+}
+
 } // namespace
 
 double VanDerWaalsRadius(const char* atomName)
@@ -94,8 +100,10 @@ int ContactGrid::BinOf(const Vertex3D& wrapped, int axis) const
     return std::min(static_cast<int>(v * m_n[axis]), m_n[axis] - 1);
 }
 
-bool ContactGrid::Clear(const Vertex3D& f, double radius, double charge, int skip) const
+double ContactGrid::Intrusion(const Vertex3D& f, double radius, double charge, int skip, bool stop) const
 {
+    const double(&h)[3][3] = m_h;
+    double sum = 0.0;
     const Vertex3D w = Wrapped(f);
     int lo[3], hi[3];
     for (int a = 0; a < 3; ++a) {
@@ -109,38 +117,65 @@ bool ContactGrid::Clear(const Vertex3D& f, double radius, double charge, int ski
         for (int j = lo[1]; j <= hi[1]; ++j)
             for (int k = lo[2]; k <= hi[2]; ++k) {
                 const int bi = (i + m_n[0]) % m_n[0], bj = (j + m_n[1]) % m_n[1], bk = (k + m_n[2]) % m_n[2];
-                for (const Entry& e : m_bins[static_cast<size_t>((bi * m_n[1] + bj) * m_n[2] + bk)]) {
-                    if (skip >= 0 && e.owner == skip)
+                const std::vector<Entry>& bin = m_bins[static_cast<size_t>((bi * m_n[1] + bj) * m_n[2] + bk)];
+                // Plain pointers and arithmetic: this is the builders' inner loop.
+                for (const Entry *e = bin.data(), *end = e + bin.size(); e != end; ++e) {
+                    if (skip >= 0 && e->owner == skip)
                         continue;
-                    const bool bond = (radius < kHydrogenRadius && charge >= kPolarHydrogen && e.charge < 0.0) ||
-                                      (e.radius < kHydrogenRadius && e.charge >= kPolarHydrogen && charge < 0.0);
-                    const double limit = (bond ? kHydrogenBondFraction : kContactFraction) * (radius + e.radius);
-                    Vertex3D d = w - e.f;
-                    d = Vertex3D(d.x - std::round(d.x), d.y - std::round(d.y), d.z - std::round(d.z));
+                    const bool bond = (radius < kHydrogenRadius && charge >= kPolarHydrogen && e->charge < 0.0) ||
+                                      (e->radius < kHydrogenRadius && e->charge >= kPolarHydrogen && charge < 0.0);
+                    const double limit = (bond ? kHydrogenBondFraction : kContactFraction) * (radius + e->radius);
+                    const double dx = Nearest(w.x - e->fx), dy = Nearest(w.y - e->fy), dz = Nearest(w.z - e->fz);
+                    if (m_orthogonal) {
+                        const double cx = h[0][0] * dx, cy = h[1][1] * dy, cz = h[2][2] * dz;
+                        const double d2 = cx * cx + cy * cy + cz * cz;
+                        if (d2 < limit * limit) {
+                            const double gap = limit - std::sqrt(d2);
+                            sum += std::max(gap * gap, 1e-300);
+                            if (stop)
+                                return sum;
+                        }
+                        continue;
+                    }
                     // A skewed cell can hide the nearest image one cell further.
-                    const int reach = m_orthogonal ? 0 : 1;
+                    const int reach = 1;
                     for (int x = -reach; x <= reach; ++x)
                         for (int y = -reach; y <= reach; ++y)
                             for (int z = -reach; z <= reach; ++z) {
-                                const Vertex3D s(d.x + x, d.y + y, d.z + z);
-                                const Vertex3D c(m_h[0][0] * s.x + m_h[0][1] * s.y + m_h[0][2] * s.z,
-                                                 m_h[1][0] * s.x + m_h[1][1] * s.y + m_h[1][2] * s.z,
-                                                 m_h[2][0] * s.x + m_h[2][1] * s.y + m_h[2][2] * s.z);
-                                if (c.GetAbsolute2() < limit * limit)
-                                    return false;
+                                const double sx = dx + x, sy = dy + y, sz = dz + z;
+                                const double cx = h[0][0] * sx + h[0][1] * sy + h[0][2] * sz;
+                                const double cy = h[1][0] * sx + h[1][1] * sy + h[1][2] * sz;
+                                const double cz = h[2][0] * sx + h[2][1] * sy + h[2][2] * sz;
+                                const double d2 = cx * cx + cy * cy + cz * cz;
+                                if (d2 < limit * limit) {
+                                    const double gap = limit - std::sqrt(d2);
+                                    // A gap of 0 left by rounding still counts.
+                                    sum += std::max(gap * gap, 1e-300);
+                                    if (stop)
+                                        return sum;
+                                }
                             }
                 }
             }
-    return true;
+    return sum;
 }
 
 bool ContactGrid::Fits(const std::vector<Vertex3D>& fractions, const std::vector<double>& radii,
                        const std::vector<double>& charges, int skip) const
 {
     for (size_t i = 0; i < fractions.size(); ++i)
-        if (!Clear(fractions[i], radii[i], i < charges.size() ? charges[i] : 0.0, skip))
+        if (Intrusion(fractions[i], radii[i], i < charges.size() ? charges[i] : 0.0, skip, true) > 0.0)
             return false;
     return true;
+}
+
+double ContactGrid::Overlap(const std::vector<Vertex3D>& fractions, const std::vector<double>& radii,
+                            const std::vector<double>& charges, int skip) const
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < fractions.size(); ++i)
+        sum += Intrusion(fractions[i], radii[i], i < charges.size() ? charges[i] : 0.0, skip, false);
+    return sum;
 }
 
 size_t ContactGrid::BinIndex(const Vertex3D& wrapped) const
@@ -154,7 +189,7 @@ void ContactGrid::Add(const std::vector<Vertex3D>& fractions, const std::vector<
     for (size_t i = 0; i < fractions.size(); ++i) {
         const Vertex3D w = Wrapped(fractions[i]);
         const size_t bin = BinIndex(w);
-        m_bins[bin].push_back({w, radii[i], i < charges.size() ? charges[i] : 0.0, owner});
+        m_bins[bin].push_back({w.x, w.y, w.z, radii[i], i < charges.size() ? charges[i] : 0.0, owner});
         m_added.push_back(bin);
     }
 }
@@ -177,6 +212,8 @@ double ContactGrid::PairEnergy(const std::vector<Vertex3D>& fractions, const std
     constexpr double kWall = 0.6;
     constexpr double kDamping = 0.25; // 1/Å
     const double shift = std::erfc(kDamping * cutoff) / cutoff;
+    const double cutoff2 = cutoff * cutoff;
+    const double(&h)[3][3] = m_h;
     int span[3];
     for (int a = 0; a < 3; ++a)
         span[a] = m_height[a] > 0.0 ? static_cast<int>(std::ceil(cutoff / (m_height[a] / m_n[a]))) : 0;
@@ -198,23 +235,25 @@ double ContactGrid::PairEnergy(const std::vector<Vertex3D>& fractions, const std
             for (int j = lo[1]; j <= hi[1]; ++j)
                 for (int k = lo[2]; k <= hi[2]; ++k) {
                     const int bi = (i + m_n[0]) % m_n[0], bj = (j + m_n[1]) % m_n[1], bk = (k + m_n[2]) % m_n[2];
-                    for (const Entry& e : m_bins[static_cast<size_t>((bi * m_n[1] + bj) * m_n[2] + bk)]) {
-                        const bool heavyPair = heavy && e.radius >= kHydrogenRadius;
-                        if ((skip >= 0 && e.owner == skip) || (charge * e.charge == 0.0 && !heavyPair))
+                    const std::vector<Entry>& bin = m_bins[static_cast<size_t>((bi * m_n[1] + bj) * m_n[2] + bk)];
+                    for (const Entry *e = bin.data(), *end = e + bin.size(); e != end; ++e) {
+                        const bool heavyPair = heavy && e->radius >= kHydrogenRadius;
+                        if ((skip >= 0 && e->owner == skip) || (charge * e->charge == 0.0 && !heavyPair))
                             continue;
-                        Vertex3D d = w - e.f;
-                        d = Vertex3D(d.x - std::round(d.x), d.y - std::round(d.y), d.z - std::round(d.z));
-                        const Vertex3D c(m_h[0][0] * d.x + m_h[0][1] * d.y + m_h[0][2] * d.z,
-                                         m_h[1][0] * d.x + m_h[1][1] * d.y + m_h[1][2] * d.z,
-                                         m_h[2][0] * d.x + m_h[2][1] * d.y + m_h[2][2] * d.z);
-                        const double r = c.GetAbsolute();
-                        if (!(r < cutoff && r > 0.0))
+                        const double dx = Nearest(w.x - e->fx), dy = Nearest(w.y - e->fy),
+                                     dz = Nearest(w.z - e->fz);
+                        const double cx = h[0][0] * dx + h[0][1] * dy + h[0][2] * dz;
+                        const double cy = h[1][0] * dx + h[1][1] * dy + h[1][2] * dz;
+                        const double cz = h[2][0] * dx + h[2][1] * dy + h[2][2] * dz;
+                        const double r2 = cx * cx + cy * cy + cz * cz;
+                        if (!(r2 < cutoff2 && r2 > 0.0))
                             continue;
+                        const double r = std::sqrt(r2);
                         // Damped and shifted to 0 at the cut-off, so that
                         // a molecule cut through by it adds no spurious term.
-                        energy += kCoulomb * charge * e.charge * (std::erfc(kDamping * r) / r - shift);
+                        energy += kCoulomb * charge * e->charge * (std::erfc(kDamping * r) / r - shift);
                         if (heavyPair) {
-                            const double q = (radii[n] + e.radius) / r;
+                            const double q = (radii[n] + e->radius) / r;
                             const double q6 = q * q * q * q * q * q;
                             energy += kWall * q6 * q6;
                         }

@@ -22,54 +22,128 @@ namespace {
 constexpr int kOfferLimit = 20000; // atoms
 constexpr int kMaxReplication = 18;
 // Orientations tried on a copy's own grid site, then random places and
-// orientations before the cell counts as too crowded.
+// orientations, before the copy is left on its site in its least
+// overlapping turn for the relaxation to move.
 constexpr int kTurnsOnSite = 20;
-constexpr int kFreeTries = 20000;
+constexpr int kFreeTries = 200;
+// Random places tried for an atom before the cell counts as too crowded.
+constexpr int kAtomFreeTries = 20000;
 // A charged copy tries this many turns on its site; then every charged copy
 // is turned again in sweeps of further turns.
 constexpr int kChargedTurnsOnSite = 30;
 constexpr int kTurnSweeps = 4;
 constexpr int kTurnsPerSweep = 30;
 constexpr double kEnergyReach = 4.5; // Å
+// The relaxation: sweeps over the copies that overlap, each trying small
+// moves (up to kShift Å and kTilt degrees) that lessen its overlap.
+constexpr int kRelaxSweeps = 300;
+// Sweeps that may pass without lessening the overlap of all by a hundredth
+// before the cell counts as too crowded.
+constexpr int kStalledSweeps = 30;
+constexpr int kMovesPerSweep = 8;
+constexpr double kShift = 0.4;
+constexpr double kTilt = 20.0;
 // Placements of the whole cell before it counts as too crowded.
 constexpr int kPlacements = 3;
 
-// A uniform fraction of the cell; two draws give 30 bits.
+// A uniform number in [0, 1): two draws give 30 bits.
+double Uniform()
+{
+    return (Calc::Rand() * 32768.0 + Calc::Rand()) / (32768.0 * 32768.0);
+}
+
+// A uniform fraction of the cell.
 Vertex3D RandomFraction()
 {
-    const auto draw = [] { return (Calc::Rand() * 32768.0 + Calc::Rand()) / (32768.0 * 32768.0); };
-    const double x = draw(), y = draw(), z = draw();
+    const double x = Uniform(), y = Uniform(), z = Uniform();
     return Vertex3D(x, y, z);
 }
 
-// A molecule row's copy centred at the origin, its radii and charges, and
-// a working copy that trials turn.
+// A rotation matrix.
+struct Turn {
+    double m[3][3];
+
+    Vertex3D Of(const Vertex3D& p) const
+    {
+        return Vertex3D(m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z, m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z,
+                        m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z);
+    }
+    // This turn after first.
+    Turn After(const Turn& first) const
+    {
+        Turn t {};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k)
+                    t.m[i][j] += m[i][k] * first.m[k][j];
+        return t;
+    }
+};
+
+Turn FromQuaternion(double w, double x, double y, double z)
+{
+    return {{{1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y)},
+             {2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x)},
+             {2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)}}};
+}
+
+// A turn uniform over all orientations: a uniform unit quaternion
+// (Shoemake). Three uniform Euler angles would crowd the turned axes
+// towards the poles.
+Turn UniformTurn()
+{
+    constexpr double kTwoPi = 6.283185307179586;
+    const double u1 = Uniform(), u2 = Uniform(), u3 = Uniform();
+    const double a = std::sqrt(1.0 - u1), b = std::sqrt(u1);
+    return FromQuaternion(a * std::sin(kTwoPi * u2), a * std::cos(kTwoPi * u2), b * std::sin(kTwoPi * u3),
+                          b * std::cos(kTwoPi * u3));
+}
+
+// A direction uniform on the sphere.
+Vertex3D UniformDirection()
+{
+    constexpr double kTwoPi = 6.283185307179586;
+    const double z = 2.0 * Uniform() - 1.0, phi = kTwoPi * Uniform();
+    const double r = std::sqrt(std::max(0.0, 1.0 - z * z));
+    return Vertex3D(r * std::cos(phi), r * std::sin(phi), z);
+}
+
+// A turn by up to degrees about an axis uniform on the sphere: the same
+// for every orientation, so that relaxing turns keep them uniform.
+Turn SmallTurn(double degrees)
+{
+    const double half = 0.5 * (2.0 * Uniform() - 1.0) * degrees * 0.017453292519943295;
+    const Vertex3D axis = UniformDirection();
+    const double s = std::sin(half);
+    return FromQuaternion(std::cos(half), axis.x * s, axis.y * s, axis.z * s);
+}
+
+// A molecule row's copy centred at its centre of mass at the origin, its
+// positions, radii and charges.
 struct RowShape {
-    std::unique_ptr<db::DbMolecule> centred, work;
+    std::unique_ptr<db::DbMolecule> centred;
+    std::vector<Vertex3D> positions; // Å
     std::vector<double> radii, charges;
     bool charged = false;
 
-    // The fractions of the atoms of a copy turned by the Euler angles
-    // (degrees) about its centre and set at where.
-    std::vector<Vertex3D> Turned(double phi, double theta, double psi, const Vertex3D& where,
-                                 double hInverse[3][3]) const
+    // The fractions of the atoms of a copy turned about its centre and set
+    // at where.
+    std::vector<Vertex3D> Turned(const Turn& turn, const Vertex3D& where, double hInverse[3][3]) const
     {
-        for (int n = 0; n < work->GetAtomCount(); ++n)
-            work->GetAtomAt(n)->position = centred->GetAtomAt(n)->position;
-        work->SetEulerAngle(phi, theta, psi);
-        std::vector<Vertex3D> at(static_cast<size_t>(work->GetAtomCount()));
-        for (int n = 0; n < work->GetAtomCount(); ++n)
-            at[static_cast<size_t>(n)] = work->GetAtomAt(n)->position.Transform(hInverse) + where;
+        std::vector<Vertex3D> at(positions.size());
+        for (size_t n = 0; n < positions.size(); ++n)
+            at[n] = turn.Of(positions[n]).Transform(hInverse) + where;
         return at;
     }
 };
 
-// A charged copy placed: its row, its place in the cell and its atoms'
-// fractions.
+// A molecule copy placed: its row, its place in the cell, its turn and its
+// atoms' fractions.
 struct PlacedCopy {
     size_t row;
     int owner; // its molecule index
     Vertex3D where;
+    Turn turn;
     std::vector<Vertex3D> at;
 };
 
@@ -158,7 +232,8 @@ CellFill PlaceCopies(const std::vector<CellComponent>& rows, int sizeIndex, doub
     // the cell.
     const double reach = std::min(kEnergyReach, 0.5 * edge);
     std::vector<RowShape> shapes(rows.size());
-    std::vector<PlacedCopy> charged;
+    std::vector<PlacedCopy> copies;
+    bool overlapping = false;
 
     size_t next = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -171,12 +246,10 @@ CellFill PlaceCopies(const std::vector<CellComponent>& rows, int sizeIndex, doub
             shape.centred->UpdateBondTypeList();
             shape.radii = VanDerWaalsRadii(*shape.centred);
             for (int n = 0; n < shape.centred->GetAtomCount(); ++n) {
+                shape.positions.push_back(shape.centred->GetAtomAt(n)->position);
                 shape.charges.push_back(shape.centred->GetAtomAt(n)->charge);
                 shape.charged = shape.charged || shape.charges.back() != 0.0;
             }
-            // Trials turn a working copy back from the centred one; only a
-            // copy that fits is made as the wizard makes it.
-            shape.work.reset(static_cast<db::DbMolecule*>(shape.centred->Copy()));
             // A charged copy takes, among the turns on its site that fit,
             // the one of least pair energy with what is placed: dipoles
             // turned at random start a run hot.
@@ -184,38 +257,52 @@ CellFill PlaceCopies(const std::vector<CellComponent>& rows, int sizeIndex, doub
             for (int c = 0; c < counts[i]; ++c) {
                 const Vertex3D site = sitePosition(order[next++]);
                 bool fits = false;
-                Vertex3D where;
+                Vertex3D where = site;
+                Turn turn {};
                 std::vector<Vertex3D> best;
+                std::vector<Turn> siteTurns;
                 double lowest = 0.0;
                 for (int attempt = 0; attempt < onSite + kFreeTries; ++attempt) {
                     if (fits && (!shape.charged || attempt >= onSite))
                         break;
-                    const double phi = Calc::RandomAngle(), theta = Calc::RandomAngle(), psi = Calc::RandomAngle();
-                    const Vertex3D trial = attempt < onSite ? site : RandomFraction();
-                    std::vector<Vertex3D> at = shape.Turned(phi, theta, psi, trial, hInverse);
-                    if (!placed.Fits(at, shape.radii, shape.charges))
+                    const Turn trial = UniformTurn();
+                    const Vertex3D place = attempt < onSite ? site : RandomFraction();
+                    std::vector<Vertex3D> at = shape.Turned(trial, place, hInverse);
+                    if (!placed.Fits(at, shape.radii, shape.charges)) {
+                        if (attempt < onSite)
+                            siteTurns.push_back(trial);
                         continue;
+                    }
                     const double energy =
                         shape.charged ? placed.PairEnergy(at, shape.radii, shape.charges, reach) : 0.0;
                     if (!fits || energy < lowest) {
                         fits = true;
                         lowest = energy;
-                        where = trial;
+                        where = place;
+                        turn = trial;
                         best = std::move(at);
                     }
                 }
                 if (!fits) {
-                    fill.outcome = CellFill::kCrowded;
-                    return fill;
+                    // Left for the relaxation: the turn on the site that
+                    // overlaps least.
+                    double leastOverlap = 0.0;
+                    for (const Turn& trial : siteTurns) {
+                        std::vector<Vertex3D> at = shape.Turned(trial, site, hInverse);
+                        const double overlap = placed.Overlap(at, shape.radii, shape.charges);
+                        if (best.empty() || overlap < leastOverlap) {
+                            leastOverlap = overlap;
+                            turn = trial;
+                            best = std::move(at);
+                        }
+                    }
+                    overlapping = true;
                 }
                 const int owner = built.GetMolCount();
                 placed.Add(best, shape.radii, shape.charges, owner);
                 auto* copy = static_cast<db::DbMolecule*>(shape.centred->Copy());
-                for (int n = 0; n < copy->GetAtomCount(); ++n)
-                    copy->GetAtomAt(n)->position = best[static_cast<size_t>(n)];
                 built.AppendMol(copy);
-                if (shape.charged)
-                    charged.push_back({i, owner, where, std::move(best)});
+                copies.push_back({i, owner, where, turn, std::move(best)});
             }
         } else if (row.atom) {
             // All the atoms of one row form one component.
@@ -225,7 +312,7 @@ CellFill PlaceCopies(const std::vector<CellComponent>& rows, int sizeIndex, doub
             for (int c = 0; c < counts[i]; ++c) {
                 std::vector<Vertex3D> at = {sitePosition(order[next++])};
                 for (int attempt = 0; !placed.Fits(at, radius); ++attempt) {
-                    if (attempt == kFreeTries) {
+                    if (attempt == kAtomFreeTries) {
                         fill.outcome = CellFill::kCrowded;
                         return fill;
                     }
@@ -239,33 +326,83 @@ CellFill PlaceCopies(const std::vector<CellComponent>& rows, int sizeIndex, doub
             molecule->UpdateAtomTypeList();
         }
     }
+
+    // Copies left touching are moved and turned a little at a time, each
+    // move kept when it lessens the copy's overlap, until none touches.
+    const auto moveTo = [&](PlacedCopy& copy, const Vertex3D& where, const Turn& turn, std::vector<Vertex3D>& at) {
+        const RowShape& shape = shapes[copy.row];
+        placed.Remove(copy.at, copy.owner);
+        placed.Add(at, shape.radii, shape.charges, copy.owner);
+        copy.where = where;
+        copy.turn = turn;
+        copy.at = std::move(at);
+    };
+    double leastTotal = HUGE_VAL;
+    for (int sweep = 0, stalled = 0; overlapping; ++sweep) {
+        if (sweep == kRelaxSweeps || stalled == kStalledSweeps) {
+            fill.outcome = CellFill::kCrowded;
+            return fill;
+        }
+        overlapping = false;
+        double total = 0.0;
+        for (PlacedCopy& copy : copies) {
+            const RowShape& shape = shapes[copy.row];
+            double overlap = placed.Overlap(copy.at, shape.radii, shape.charges, copy.owner);
+            for (int t = 0; t < kMovesPerSweep && overlap > 0.0; ++t) {
+                Vertex3D shift = UniformDirection();
+                shift *= kShift * Uniform();
+                Vertex3D where = copy.where + shift.Transform(hInverse);
+                where = Vertex3D(where.x - std::floor(where.x), where.y - std::floor(where.y),
+                                 where.z - std::floor(where.z));
+                const Turn turn = SmallTurn(kTilt).After(copy.turn);
+                std::vector<Vertex3D> at = shape.Turned(turn, where, hInverse);
+                const double less = placed.Overlap(at, shape.radii, shape.charges, copy.owner);
+                if (less < overlap) {
+                    overlap = less;
+                    moveTo(copy, where, turn, at);
+                }
+            }
+            overlapping = overlapping || overlap > 0.0;
+            total += overlap;
+        }
+        if (total < 0.99 * leastTotal) {
+            leastTotal = total;
+            stalled = 0;
+        } else {
+            ++stalled;
+        }
+    }
+
     // Each charged copy turned again on its place, now among all the others,
     // when a turn that fits lowers its pair energy.
     for (int sweep = 0; sweep < kTurnSweeps; ++sweep)
-        for (PlacedCopy& copy : charged) {
+        for (PlacedCopy& copy : copies) {
             const RowShape& shape = shapes[copy.row];
+            if (!shape.charged)
+                continue;
             double lowest = placed.PairEnergy(copy.at, shape.radii, shape.charges, reach, copy.owner);
             std::vector<Vertex3D> best;
+            Turn bestTurn {};
             for (int t = 0; t < kTurnsPerSweep; ++t) {
-                const double phi = Calc::RandomAngle(), theta = Calc::RandomAngle(), psi = Calc::RandomAngle();
-                std::vector<Vertex3D> at = shape.Turned(phi, theta, psi, copy.where, hInverse);
+                const Turn turn = UniformTurn();
+                std::vector<Vertex3D> at = shape.Turned(turn, copy.where, hInverse);
                 if (!placed.Fits(at, shape.radii, shape.charges, copy.owner))
                     continue;
                 const double energy = placed.PairEnergy(at, shape.radii, shape.charges, reach, copy.owner);
                 if (energy < lowest) {
                     lowest = energy;
+                    bestTurn = turn;
                     best = std::move(at);
                 }
             }
-            if (best.empty())
-                continue;
-            placed.Remove(copy.at, copy.owner);
-            placed.Add(best, shape.radii, shape.charges, copy.owner);
-            db::DbMolecule* molecule = built.GetMolAt(copy.owner);
-            for (int n = 0; n < molecule->GetAtomCount(); ++n)
-                molecule->GetAtomAt(n)->position = best[static_cast<size_t>(n)];
-            copy.at = std::move(best);
+            if (!best.empty())
+                moveTo(copy, copy.where, bestTurn, best);
         }
+    for (const PlacedCopy& copy : copies) {
+        db::DbMolecule* molecule = built.GetMolAt(copy.owner);
+        for (int n = 0; n < molecule->GetAtomCount(); ++n)
+            molecule->GetAtomAt(n)->position = copy.at[static_cast<size_t>(n)];
+    }
     built.UpdateMolTypeList();
     cell.ClearMol();
     static_cast<db::DbCell&>(cell) = static_cast<const db::DbCell&>(built);

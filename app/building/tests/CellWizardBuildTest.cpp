@@ -340,6 +340,35 @@ TEST(RandomCell, WatersAreTurnedTowardsTheirNeighbours)
     EXPECT_GE(ClosestForeignPair(cell), 1.0);
 }
 
+namespace {
+
+// Builds count copies of a shipped molecule at density (g/cm³) and checks
+// what every such cell keeps: the count, the density, atoms of different
+// molecules at least 1 Å apart and every copy rigid.
+void ExpectPackedLiquid(const char* name, int count, double density)
+{
+    auto molecule = Shipped(name);
+    Calc::SeedRandom(17);
+    KesDbMolCrystal cell;
+    ASSERT_TRUE(BuildRandomCell({{count, nullptr, molecule.get()}}, 0, density, cell)) << name << " " << count;
+    EXPECT_EQ(cell.GetMolCount(), count) << name;
+    EXPECT_NEAR(count * molecule->GetMass() / 0.6022140857 / cell.GetVolume(), density, 1e-3 * density)
+        << name << " " << count;
+    EXPECT_GE(ClosestForeignPair(cell), 1.0) << name << " " << count;
+    // Every copy keeps its shape: each distance within it is the molecule's.
+    const int atoms = molecule->GetAtomCount();
+    for (int i = 0; i < cell.GetMolCount(); ++i)
+        for (int a = 1; a < atoms; ++a)
+            for (int b = 0; b < a; ++b) {
+                const double want =
+                    (molecule->GetAtomAt(a)->position - molecule->GetAtomAt(b)->position).GetAbsolute();
+                ASSERT_NEAR((BondTo(cell, i, a) - BondTo(cell, i, b)).GetAbsolute(), want, 1e-9)
+                    << name << " copy " << i << " atoms " << a << " " << b;
+            }
+}
+
+} // namespace
+
 TEST(RandomCell, LiquidsAtTheirDensityKeepTheirMoleculesApart)
 {
     // Counts just above a full grid squeeze it: 5 on the 32 sites of k = 2
@@ -351,21 +380,8 @@ TEST(RandomCell, LiquidsAtTheirDensityKeepTheirMoleculesApart)
     };
     const Case cases[] = {{"Water", 5, 1.0},   {"Water", 33, 1.0},     {"Water", 64, 1.0},
                           {"Water", 256, 1.0}, {"Benzene", 5, 0.8765}, {"Methanol", 33, 0.7914}};
-    for (const Case& c : cases) {
-        auto molecule = Shipped(c.molecule);
-        Calc::SeedRandom(17);
-        KesDbMolCrystal cell;
-        ASSERT_TRUE(BuildRandomCell({{c.count, nullptr, molecule.get()}}, 0, c.density, cell))
-            << c.molecule << " " << c.count;
-        EXPECT_EQ(cell.GetMolCount(), c.count) << c.molecule;
-        EXPECT_NEAR(c.count * molecule->GetMass() / 0.6022140857 / cell.GetVolume(), c.density, 1e-3 * c.density)
-            << c.molecule << " " << c.count;
-        EXPECT_GE(ClosestForeignPair(cell), 1.0) << c.molecule << " " << c.count;
-        // Every copy keeps its shape: the first bond as long as the molecule's.
-        const double bond = (molecule->GetAtomAt(1)->position - molecule->GetAtomAt(0)->position).GetAbsolute();
-        for (int i = 0; i < cell.GetMolCount(); ++i)
-            ASSERT_NEAR(FirstBond(cell, i).GetAbsolute(), bond, 1e-9) << c.molecule << " " << i;
-    }
+    for (const Case& c : cases)
+        ExpectPackedLiquid(c.molecule, c.count, c.density);
 
     // Argon atoms, each its own particle, at the liquid's density.
     KesDbAtomV argon("Ar", Vertex3D(), 39.948, 0.0, 1.9);
@@ -373,6 +389,68 @@ TEST(RandomCell, LiquidsAtTheirDensityKeepTheirMoleculesApart)
     KesDbMolCrystal cell;
     ASSERT_TRUE(BuildRandomCell({{33, &argon, nullptr}}, 0, 1.4, cell));
     EXPECT_GE(ClosestForeignPair(cell), 2.8);
+}
+
+TEST(RandomCell, EveryOfferedMoleculePacksAtItsLiquidDensity)
+{
+    // Copies placed one after the other jam well below a liquid's density
+    // (benzene at 0.88 g/cm³ was refused as crowded); the ones left
+    // touching are moved apart. The gases at their boiling points.
+    struct Case {
+        const char* molecule;
+        int count;
+        double density; // g/cm³
+    };
+    const Case cases[] = {{"Benzene", 32, 0.88},  {"Benzene", 108, 0.88},  {"Carbon dioxide", 32, 1.1},
+                          {"Ethane", 32, 0.544},  {"Methane", 32, 0.423},  {"Nitrogen", 32, 0.807}};
+    for (const Case& c : cases)
+        ExpectPackedLiquid(c.molecule, c.count, c.density);
+}
+
+namespace {
+
+// The order parameter P2 = <3 cos² - 1> / 2 of unit vectors along x, y and z.
+Vertex3D OrderAlongAxes(const std::vector<Vertex3D>& axes)
+{
+    Vertex3D p2;
+    for (const Vertex3D& v : axes) {
+        const double x2 = v.x * v.x / v.GetAbsolute2(), y2 = v.y * v.y / v.GetAbsolute2(),
+                     z2 = v.z * v.z / v.GetAbsolute2();
+        p2 += Vertex3D(1.5 * x2 - 0.5, 1.5 * y2 - 0.5, 1.5 * z2 - 0.5);
+    }
+    p2 /= static_cast<double>(axes.size());
+    return p2;
+}
+
+} // namespace
+
+TEST(RandomCell, OrientationsAreUniformOverTheSphere)
+{
+    // Turns by three uniform Euler angles crowd the axes towards z (P2 of
+    // +0.25 along z for nitrogen, -0.06 for water's dipoles, chosen by
+    // energy among such trial turns); uniform ones leave P2 near 0 along
+    // every axis, about 0.03 from it by chance for 256 molecules.
+    struct Case {
+        const char* molecule;
+        double density;
+    };
+    for (const Case& c : {Case {"Nitrogen", 0.81}, Case {"Water", 1.0}}) {
+        auto molecule = Shipped(c.molecule);
+        Calc::SeedRandom(7);
+        KesDbMolCrystal cell;
+        ASSERT_TRUE(BuildRandomCell({{256, nullptr, molecule.get()}}, 0, c.density, cell)) << c.molecule;
+        std::vector<Vertex3D> axes;
+        for (int i = 0; i < cell.GetMolCount(); ++i) {
+            // Nitrogen's bond, water's dipole (from the oxygen to the
+            // middle of its hydrogens).
+            axes.push_back(cell.GetMolAt(i)->GetAtomCount() == 2 ? FirstBond(cell, i)
+                               : BondTo(cell, i, 1) + BondTo(cell, i, 2));
+        }
+        const Vertex3D p2 = OrderAlongAxes(axes);
+        EXPECT_NEAR(p2.x, 0.0, 0.05) << c.molecule;
+        EXPECT_NEAR(p2.y, 0.0, 0.05) << c.molecule;
+        EXPECT_NEAR(p2.z, 0.0, 0.05) << c.molecule;
+    }
 }
 
 TEST(RandomCell, ACountThatCannotFitSaysSoAndLeavesTheDocument)

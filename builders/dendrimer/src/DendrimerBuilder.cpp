@@ -313,6 +313,10 @@ int DendrimerBuild::Run()
         m_random.Seed(static_cast<std::uint32_t>(m_now()));
 
     Grow();
+    // A dendrimer with atoms inside each other would fail any run of it.
+    if (!CrowdedPairs(m_molecule.atoms.records, BondGraph(m_molecule.AtomCount(), m_molecule.bonds.records), kLeastApart)
+             .empty())
+        Fail(kBranchesCrowded);
     WriteMolecule(out.Stream(), m_molecule, m_layout);
     if (!out.Commit())
         Fail(kCannotReopen);
@@ -502,6 +506,8 @@ void DendrimerBuild::TurnBranchesClear()
             turned |= TurnAbout(atoms, moved, placed, pivot - 1, carrier - 1) != 0;
         }
     }
+    // Pairs still crowded are pulled apart about the bonds between them.
+    turned |= UntangleCrowdedPairs(atoms, m_molecule.bonds.records);
     if (!turned)
         return;
     for (int i = 1; i <= n; ++i) {

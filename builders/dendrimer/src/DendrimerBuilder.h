@@ -17,6 +17,9 @@ enum ArborgenCode : int {
     kJoinFailed = 6,
     kRenumberFailed = 7,
     kNoPointCarriesOn = 8,
+    // Two atoms three or more bonds apart stay closer than kLeastApart
+    // after every turn.
+    kBranchesCrowded = 9,
     // 92-95: a molecule file with a bad header, atom, bond or Z-matrix
     // section (molrec::ReadResult).
     kCheckCoreCannotOpen = 500,

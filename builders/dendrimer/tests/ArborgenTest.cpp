@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -454,4 +455,118 @@ TEST(ArborgenTest, DendronsOfEveryGenerationKeepClearOfEachOther)
                     closest = std::min(closest, molrec_fixtures::Distance(m.atoms.records[i], m.atoms.records[j]));
         EXPECT_GE(closest, 1.0) << "generation " << generations;
     }
+}
+
+namespace {
+
+// Å: the closest two atoms three or more bonds apart.
+double ClosestBeyondTwoBonds(const Molecule& m)
+{
+    const int n = m.AtomCount();
+    std::vector<std::vector<int>> neighbours(n);
+    for (const auto& b : m.bonds.records) {
+        neighbours[b.first - 1].push_back(b.second - 1);
+        neighbours[b.second - 1].push_back(b.first - 1);
+    }
+    double closest = 1e9;
+    std::vector<int> near(n, -1);
+    for (int i = 0; i < n; ++i) {
+        near[i] = i;
+        for (int a : neighbours[i]) {
+            near[a] = i;
+            for (int b : neighbours[a])
+                near[b] = i;
+        }
+        for (int j = i + 1; j < n; ++j)
+            if (near[j] != i)
+                closest = std::min(closest, molrec_fixtures::Distance(m.atoms.records[i], m.atoms.records[j]));
+    }
+    return closest;
+}
+
+} // namespace
+
+TEST(ArborgenTest, BranchedDendronsWithEtherEndsKeepClearUpToGenerationFive)
+{
+    // A propane core, an isobutane dendron joined at one methyl and carrying
+    // on at the other two, and dimethyl ether at the ends: its outer
+    // generations crowd, and branches turned only at their joining bonds
+    // came within 0.72 Å at generation 5.
+    using molrec_fixtures::Line;
+    const Molecule isobutane = molrec_fixtures::FromZmat(
+        "isobutane",
+        {{"C", 0, 0, 0, 0, 0, 0},
+         {"C", 1, 1.54, 0, 0, 0, 0},
+         {"C", 1, 1.54, 2, 109.47, 0, 0},
+         {"C", 1, 1.54, 2, 109.47, 3, 120},
+         {"H", 1, 1.09, 2, 109.47, 3, -120},
+         {"H", 2, 1.09, 1, 109.47, 3, 180},
+         {"H", 2, 1.09, 1, 109.47, 3, 60},
+         {"H", 2, 1.09, 1, 109.47, 3, -60},
+         {"H", 3, 1.09, 1, 109.47, 2, 180},
+         {"H", 3, 1.09, 1, 109.47, 2, 60},
+         {"H", 3, 1.09, 1, 109.47, 2, -60},
+         {"H", 4, 1.09, 1, 109.47, 2, 180},
+         {"H", 4, 1.09, 1, 109.47, 2, 60},
+         {"H", 4, 1.09, 1, 109.47, 2, -60}},
+        {{1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 6}, {2, 7}, {2, 8}, {3, 9}, {3, 10}, {3, 11}, {4, 12}, {4, 13}, {4, 14}},
+        kArborgenNameLength);
+    const Molecule ether = molrec_fixtures::FromZmat("ether",
+                                                     {{"C", 0, 0, 0, 0, 0, 0},
+                                                      {"O", 1, 1.41, 0, 0, 0, 0},
+                                                      {"C", 2, 1.41, 1, 111.7, 0, 0},
+                                                      {"H", 1, 1.09, 2, 109.47, 3, 180},
+                                                      {"H", 1, 1.09, 2, 109.47, 3, 60},
+                                                      {"H", 1, 1.09, 2, 109.47, 3, -60},
+                                                      {"H", 3, 1.09, 2, 109.47, 1, 180},
+                                                      {"H", 3, 1.09, 2, 109.47, 1, 60},
+                                                      {"H", 3, 1.09, 2, 109.47, 1, -60}},
+                                                     {{1, 2}, {2, 3}, {1, 4}, {1, 5}, {1, 6}, {3, 7}, {3, 8}, {3, 9}},
+                                                     kArborgenNameLength);
+    for (int generations = 0; generations <= 5; ++generations) {
+        Workspace w;
+        w.Write("mol/dendron.mol", molrec_fixtures::Text(isobutane));
+        w.Write("mol/surface.mol", molrec_fixtures::Text(ether));
+        w.dendron.headHydrogen = 6;
+        w.dendronIds = {9, 12};
+        w.surface.headHydrogen = 4;
+        w.input.generations = generations;
+        ASSERT_EQ(w.Build(), 0) << generations;
+        const Molecule m = w.Result();
+        const int ends = 2 << generations, dendrons = ends - 2;
+        EXPECT_EQ(m.AtomCount(), 11 + 12 * dendrons + 7 * ends) << generations;
+        EXPECT_GE(ClosestBeyondTwoBonds(m), 1.0) << "generation " << generations;
+        // Turned rigidly: every bond keeps its length (C-H, join, C-O, C-C).
+        for (const auto& b : m.bonds.records) {
+            const double d = molrec_fixtures::Distance(m.atoms.records[b.first - 1], m.atoms.records[b.second - 1]);
+            EXPECT_LT(std::min({std::fabs(d - 1.09), std::fabs(d - 1.4), std::fabs(d - 1.41), std::fabs(d - 1.54)}),
+                      2e-3)
+                << "generation " << generations << " bond " << b.first << "-" << b.second;
+        }
+    }
+}
+
+TEST(ArborgenTest, AtomsThatNoTurnPartsAreReportedNotWritten)
+{
+    // A core whose hydrogens on either side of its double bond lie 0.45 A
+    // apart: no single bond between them to turn about.
+    using molrec_fixtures::Line;
+    Molecule core = molrec_fixtures::FromZmat("pinched",
+                                              {{"C", 0, 0, 0, 0, 0, 0},
+                                               {"C", 1, 1.54, 0, 0, 0, 0},
+                                               {"C", 2, 1.54, 1, 109.47, 0, 0},
+                                               {"H", 1, 1.09, 2, 60, 3, 180},
+                                               {"H", 2, 1.09, 1, 60, 4, 0},
+                                               {"H", 3, 1.09, 2, 109.47, 1, 180},
+                                               {"H", 3, 1.09, 2, 109.47, 1, 60},
+                                               {"H", 3, 1.09, 2, 109.47, 1, -60}},
+                                              {{1, 2}, {2, 3}, {1, 4}, {2, 5}, {3, 6}, {3, 7}, {3, 8}},
+                                              kArborgenNameLength);
+    core.bonds.records[0].type = "2 ";
+    Workspace w;
+    w.Write("mol/core.mol", molrec_fixtures::Text(core));
+    w.coreIds = {6};
+    w.input.generations = 0;
+    EXPECT_EQ(w.Build(), 9);
+    EXPECT_FALSE(std::filesystem::exists(w.env.Path("out/dendrimer.mol")));
 }

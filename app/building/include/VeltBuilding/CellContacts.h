@@ -49,6 +49,11 @@ public:
     // kHydrogenBondFraction.
     bool Fits(const std::vector<Vertex3D>& fractions, const std::vector<double>& radii,
               const std::vector<double>& charges = {}, int skip = -1) const;
+    // Å²: how far atoms at these fractions reach into the contact distance
+    // of the atoms added (but owner skip's), the sum of (limit - d)² over
+    // the pairs closer than Fits() allows; 0 exactly when they fit.
+    double Overlap(const std::vector<Vertex3D>& fractions, const std::vector<double>& radii,
+                   const std::vector<double>& charges = {}, int skip = -1) const;
     // charges (e, one per atom, or none: all 0) are kept for PairEnergy();
     // owner names the atoms for Remove().
     void Add(const std::vector<Vertex3D>& fractions, const std::vector<double>& radii,
@@ -68,15 +73,18 @@ public:
     bool TryAdd(const std::vector<Vertex3D>& fractions, const std::vector<double>& radii);
 
 private:
+    // Plain doubles: the searches run over many of them.
     struct Entry {
-        Vertex3D f; // wrapped into [0, 1)
+        double fx, fy, fz; // wrapped into [0, 1)
         double radius;
         double charge;
         int owner;
     };
     int BinOf(const Vertex3D& wrapped, int axis) const;
     size_t BinIndex(const Vertex3D& wrapped) const;
-    bool Clear(const Vertex3D& f, double radius, double charge, int skip) const;
+    // Sums (limit - d)² over the atoms too close to one at f; with stop,
+    // ends at the first such atom (the sum then only tells that one is).
+    double Intrusion(const Vertex3D& f, double radius, double charge, int skip, bool stop) const;
 
     double m_h[3][3];
     bool m_orthogonal;

@@ -1,13 +1,19 @@
 #pragma once
 // The random cell: a cubic cell at a given density with atoms and molecules
 // on the sites of a face-centred grid taken in random order, every molecule
-// turned at random. A copy that touches one placed before (closer than
-// kContactFraction of the van der Waals distance) is turned again on its
-// site, and then tried at random places in random orientations. A copy
-// with charges takes the turn on its site of least pair energy with the
-// copies placed (ContactGrid::PairEnergy), and every such copy is turned
-// again among all the others once the cell is full; a cell whose last copy
-// finds no place is placed anew twice before it counts as crowded.
+// turned uniformly over all orientations (a uniform unit quaternion drawn
+// with the suite's seeded generator). A copy that touches one placed before
+// (closer than kContactFraction of the van der Waals distance) is turned
+// again on its site, and then tried at random places in random
+// orientations; one that still finds no place stays on its site in its
+// least overlapping turn, and once all are placed the copies that touch
+// are moved and turned a little at a time, rigidly, each move kept when it
+// lessens the copy's overlap, until none touches. A copy with charges takes
+// the turn on its site of least pair energy with the copies placed
+// (ContactGrid::PairEnergy), and every such copy is turned again among all
+// the others once the cell is full, its trial turns as uniform; a cell
+// whose copies cannot be parted, or whose atom finds no place, is placed
+// anew twice before it counts as crowded.
 #include "VeltBuilding/CellComponents.h"
 #include "VeltBuilding/CellContacts.h"
 #include "platform/CString.h"
