@@ -20,6 +20,8 @@
 #include "platform/File.h"
 #include "testing/TestEnvironment.h"
 
+#include "EngineRunSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -32,62 +34,12 @@ namespace building_test {
 
 namespace {
 
-struct RunEnd {
-    int result = -1;
-    bool normalEnd = false; // the status file says the run ended normally
-    std::string errors;
-    std::vector<float> temperatures; // K, per stored step
-};
-
-// Runs the document's system for `steps` steps, stored every 100, with the
-// potentials the rules give on both pages.
-RunEnd RunDocument(velt::doc::CZepDoc& doc, const std::string& folder, const char* name, int steps)
-{
-    velt::db::KesEnv::SetDir(velt::db::KesEnv::DIR_POTLIB, VELT_SHIPPED_POTLIB);
-    velt::ff::AssignAllPotentials(doc);
-    velt::ff::ApplyPriorityRules(doc, {0}, TRUE);
-    velt::ff::ApplyPriorityRules(doc, {0}, FALSE);
-    doc.SetEnsemble(1); // NVT
-    doc.SetTemperature(300.0);
-    doc.SetTimeStep(1.0);
-    doc.SetTotalSteps(steps);
-    doc.SetFirstOutputStep(100);
-    doc.SetLastOutputStep(steps);
-    doc.SetOutputInterval(100);
-    fs::create_directories(folder);
-    EXPECT_TRUE(doc.OnSaveDocument((folder + "/" + name + ".zep").c_str()));
-    velt::doc::CnvExp cnv;
-    EXPECT_EQ(0, cnv.Convert(name, folder.c_str(), folder.c_str(), VELT_SHIPPED_POTLIB, ".zep", ".exp", ".rst",
-                             "functype.dat"))
-        << cnv.GetErrorText().GetString();
-    RunEnd end;
-    const auto back = fs::current_path();
-    fs::current_path(folder);
-    end.result = MDMAIN(name, static_cast<int>(std::strlen(name)));
-    fs::current_path(back);
-    platform::ReadWholeFile(folder + "/" + name + ".err", end.errors);
-    std::string status;
-    platform::ReadWholeFile(folder + "/" + name + ".sts", status);
-    end.normalEnd = status.find(velt::db::EngineFiles::kNormalEndMarker) != std::string::npos;
-    velt::base::CFile64 file;
-    if (file.Open((folder + "/" + name + ".sim").c_str(), CFile::modeRead)) {
-        // A run that stopped may leave a trajectory cut short.
-        try {
-            velt::db::KesDbSim sim;
-            sim.ReadHead(&file);
-            end.temperatures = sim.monitor[0];
-        } catch (...) {
-        }
-    }
-    return end;
-}
-
 // Runs the cell for `steps` steps, stored every 100.
 RunEnd RunCell(const velt::db::KesDbMolCrystal& cell, const std::string& folder, const char* name, int steps)
 {
     velt::doc::CZepDoc doc;
     AmorphousCell::Apply(doc, cell);
-    return RunDocument(doc, folder, name, steps);
+    return RunDocument(doc, folder, name, {300.0, 1.0, steps, 100});
 }
 
 void ExpectRunsCool(const RunEnd& end, const char* what, double firstBelow = 600.0)
@@ -140,7 +92,7 @@ TEST(CellRun, ShippedPolymerTemplatesRun)
         ASSERT_TRUE(cell.Open((folder + c.name + ".bdl").c_str())) << c.name;
         velt::doc::CZepDoc doc;
         ASSERT_TRUE(cell.Execute(doc, {}, 1, 1, 1)) << c.name;
-        const RunEnd end = RunDocument(doc, env.Path(c.name), "cell", 2000);
+        const RunEnd end = RunDocument(doc, env.Path(c.name), "cell", {300.0, 1.0, 2000, 100});
         ExpectRunsCool(end, c.name, c.firstBelow);
         EXPECT_EQ(end.temperatures.size(), 20u) << c.name;
     }

@@ -21,6 +21,8 @@
 #include "platform/File.h"
 #include "testing/TestEnvironment.h"
 
+#include "EngineRunSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -34,6 +36,9 @@ using velt::db::KesDbMolCrystal;
 namespace fs = std::filesystem;
 
 namespace slab_test {
+
+using building_test::RunDocument;
+using building_test::RunEnd;
 
 namespace {
 
@@ -74,53 +79,6 @@ std::unique_ptr<KesDbMolCrystal> Cleave(const char* miller, double mult, double 
     }
     slab->c = longer;
     return slab;
-}
-
-struct RunEnd {
-    int result = -1;
-    std::string errors, warnings;
-    std::string sim;
-};
-
-// Gives the document the shipped potentials by the rules, the conditions,
-// and runs it in folder.
-RunEnd RunDocument(velt::doc::CZepDoc& doc, const std::string& folder, const char* name, double temperature,
-                   double timeStep, int steps, int interval)
-{
-    velt::ff::AssignAllPotentials(doc);
-    std::vector<int> intra(static_cast<std::size_t>(doc.m_intraCount)),
-        inter(static_cast<std::size_t>(doc.m_interCount));
-    std::iota(intra.begin(), intra.end(), 0);
-    std::iota(inter.begin(), inter.end(), 0);
-    velt::ff::ApplyPriorityRules(doc, intra, TRUE);
-    velt::ff::ApplyPriorityRules(doc, inter, FALSE);
-    doc.SetEnsemble(1); // NVT
-    doc.SetTemperature(temperature);
-    doc.SetTimeStep(timeStep);
-    doc.SetTotalSteps(steps);
-    doc.SetFirstOutputStep(interval);
-    doc.SetLastOutputStep(steps);
-    doc.SetOutputInterval(interval);
-    doc.SetInterCutoff(8.5);
-    fs::create_directories(folder);
-    EXPECT_TRUE(doc.OnSaveDocument((folder + "/" + name + ".zep").c_str()));
-    velt::doc::CnvExp cnv;
-    EXPECT_EQ(0, cnv.Convert(name, folder.c_str(), folder.c_str(), VELT_SHIPPED_POTLIB, ".zep", ".exp", ".rst",
-                             "functype.dat"))
-        << cnv.GetErrorText().GetString();
-    RunEnd end;
-    const auto back = fs::current_path();
-    fs::current_path(folder);
-    end.result = MDMAIN(name, static_cast<int>(std::strlen(name)));
-    fs::current_path(back);
-    platform::ReadWholeFile(folder + "/" + name + ".err", end.errors);
-    platform::ReadWholeFile(folder + "/" + name + ".kes", end.warnings);
-    std::string status;
-    platform::ReadWholeFile(folder + "/" + name + ".sts", status);
-    if (status.find(velt::db::EngineFiles::kNormalEndMarker) == std::string::npos)
-        end.result = -2;
-    end.sim = folder + "/" + name + ".sim";
-    return end;
 }
 
 // The slab's atoms in a document of its own, held at their temperature
@@ -175,8 +133,9 @@ TEST(SlabRun, ArgonOneOneOneSlabsInTheirHexagonalCellRun)
         ASSERT_NEAR(slab->gamma, 60.0, 1e-9) << c.name;
         velt::doc::CZepDoc doc;
         TakeSlab(doc, *slab, false);
-        const RunEnd end = RunDocument(doc, env.Path(c.name), "slab", 40.0, 5.0, 200, 100);
+        const RunEnd end = RunDocument(doc, env.Path(c.name), "slab", {40.0, 5.0, 200, 100, 8.5});
         ASSERT_EQ(end.result, 0) << c.name << ": " << end.errors;
+        ASSERT_TRUE(end.normalEnd) << c.name;
 
         velt::base::CFile64 file;
         ASSERT_TRUE(file.Open(end.sim.c_str(), CFile::modeRead));
@@ -252,8 +211,9 @@ TEST(SlabRun, SuppliesOntoAOneZeroZeroSlabOnTheBottomFaceRun)
         velt::building::MolGenerator generator(doc);
         ASSERT_TRUE(generator.Add(std::move(mol))) << c.name;
         ASSERT_TRUE(generator.SetHeight(20.0)) << c.name;
-        const RunEnd end = RunDocument(doc, env.Path(c.name), "supply", 40.0, water ? 2.0 : 5.0, 2000, 50);
+        const RunEnd end = RunDocument(doc, env.Path(c.name), "supply", {40.0, water ? 2.0 : 5.0, 2000, 50, 8.5});
         ASSERT_EQ(end.result, 0) << c.name << ": " << end.errors;
+        ASSERT_TRUE(end.normalEnd) << c.name;
         EXPECT_EQ(end.warnings.find("left out"), std::string::npos) << c.name << ": " << end.warnings;
 
         velt::base::CFile64 file;
