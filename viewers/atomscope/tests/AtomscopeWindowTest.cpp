@@ -16,6 +16,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/GlHost.h"
+#include "testing/HelpPageChecks.h"
 #include "testing/TestEnvironment.h"
 
 #include <QAction>
@@ -101,23 +102,8 @@ TEST_F(AtomscopeWindow, StartsAtStepZeroWithAtomCountAndDensity)
 // and where the page lies.
 TEST_F(AtomscopeWindow, HelpContentsOpensTheShippedPageOrSaysWhereItLies)
 {
-    const std::string page = env.ProgramDir() + "/Help/Atomscope.html";
-    ASSERT_TRUE(std::filesystem::is_regular_file(page));
-    std::vector<std::string> opened;
-    bool browserStarts = true;
-    const auto oldOpener = platform::ui::SetBrowserOpener([&](const std::string& p) {
-        opened.push_back(p);
-        return browserStarts;
-    });
-    boxes.Clear();
-    frame->OnCommand(ID_HELP_INDEX, 0);
-    EXPECT_EQ(std::vector<std::string> {page}, opened);
-    EXPECT_TRUE(boxes.Shown().empty());
-    browserStarts = false;
-    frame->OnCommand(ID_HELP_INDEX, 0);
-    ASSERT_EQ(1u, boxes.Shown().size());
-    EXPECT_EQ(platform::ui::NoBrowserText(page), boxes.Shown()[0].text);
-    platform::ui::SetBrowserOpener(oldOpener);
+    testing_support::ExpectHelpOpensThePageOrSaysWhereItLies(env.ProgramDir() + "/Help/Atomscope.html", boxes,
+                                                             [&] { frame->OnCommand(ID_HELP_INDEX, 0); });
 }
 
 TEST_F(AtomscopeWindow, EveryToolBarButtonShowsItsImageAndTip)

@@ -6,6 +6,7 @@
 #include "VeltDB/KesEnv.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CommonDialogs.h"
+#include "testing/HelpPageChecks.h"
 #include "testing/TestEnvironment.h"
 
 #include <QMainWindow>
@@ -75,24 +76,9 @@ TEST_F(CurvistWindow, TheSwitchAloneChoosesTheFilter)
 // and where the page lies.
 TEST_F(CurvistWindow, HelpContentsOpensTheShippedPageOrSaysWhereItLies)
 {
-    const std::string page = env.ProgramDir() + "/Help/Curvist.html";
     ASSERT_TRUE(Start({}));
-    ASSERT_TRUE(std::filesystem::is_regular_file(page));
-    std::vector<std::string> opened;
-    bool browserStarts = true;
-    const auto oldOpener = platform::ui::SetBrowserOpener([&](const std::string& p) {
-        opened.push_back(p);
-        return browserStarts;
-    });
-    boxes.Clear();
-    frame->OnCommand(ID_HELP_INDEX, 0);
-    EXPECT_EQ(std::vector<std::string> {page}, opened);
-    EXPECT_TRUE(boxes.Shown().empty());
-    browserStarts = false;
-    frame->OnCommand(ID_HELP_INDEX, 0);
-    ASSERT_EQ(1u, boxes.Shown().size());
-    EXPECT_EQ(platform::ui::NoBrowserText(page), boxes.Shown()[0].text);
-    platform::ui::SetBrowserOpener(oldOpener);
+    testing_support::ExpectHelpOpensThePageOrSaysWhereItLies(env.ProgramDir() + "/Help/Curvist.html", boxes,
+                                                             [&] { frame->OnCommand(ID_HELP_INDEX, 0); });
 }
 
 TEST_F(CurvistWindow, AFileBeforeTheSwitchIsOpenedIntoGraphOne)
