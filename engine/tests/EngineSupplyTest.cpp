@@ -199,15 +199,35 @@ TEST_F(EngineRun, MoleculesLeftOutAreCountedInOneLine)
     EXPECT_EQ(ReadText(File("roomy.sts")).find("left out"), std::string::npos);
 }
 
+namespace {
+
+// A change to a good input and the words the engine's refusal must hold.
+struct RefusalCase {
+    const char* what;
+    std::function<void(EngineInput&)> change;
+    const char* expected;
+};
+
+void ExpectRefusedNaming(const EngineInput& base, const std::vector<RefusalCase>& cases)
+{
+    for (const auto& c : cases) {
+        EngineInput in = base;
+        c.change(in);
+        try {
+            velt::engine::BuildSystemModel(in);
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const velt::engine::UnsupportedInput& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << c.what << ": " << e.what();
+        }
+    }
+}
+
+} // namespace
+
 TEST_F(EngineRun, SupplyRunsRefuseWhatTheyCannotHoldAndThermostatFlagOne)
 {
     const EngineInput base = SlabWithSupply(3, 30.0, 10, 300.0, {180.0, 0.0, 0.0}, 500, 100);
-    struct Case {
-        const char* what;
-        std::function<void(EngineInput&)> change;
-        const char* expected;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RefusalCase> cases = {
         {"pressure", [](EngineInput& in) { in.ensemble = 4; }, "cannot keep a pressure"},
         {"NVT without flag 1", [](EngineInput& in) { in.ensemble = 2; }, "no placement has it"},
         {"NVE with flag 1", [](EngineInput& in) { in.motionFlag[3] = 1; }, "an NVE run cannot do"},
@@ -221,16 +241,7 @@ TEST_F(EngineRun, SupplyRunsRefuseWhatTheyCannotHoldAndThermostatFlagOne)
         {"placed supplied kind", [](EngineInput& in) { in.supplies.push_back(in.supplies[0]); },
          "is a supplied kind"},
     };
-    for (const auto& c : cases) {
-        EngineInput in = base;
-        c.change(in);
-        try {
-            velt::engine::BuildSystemModel(in);
-            ADD_FAILURE() << c.what << ": accepted";
-        } catch (const velt::engine::UnsupportedInput& e) {
-            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << c.what << ": " << e.what();
-        }
-    }
+    ExpectRefusedNaming(base, cases);
 
     // NVT with the slab thermostatted: the arrivals move freely beside it.
     EngineInput nvt = base;
@@ -463,12 +474,7 @@ TEST_F(EngineRun, KindsThatMeetWithoutAPairPotentialAreNamed)
 TEST_F(EngineRun, SupplyValuesBeyondWhatTheRunCanHoldAreRefusedNamingThem)
 {
     const EngineInput base = SlabWithSupply(3, 30.0, 10, 300.0, {180.0, 0.0, 0.0}, 500, 100);
-    struct Case {
-        const char* what;
-        std::function<void(EngineInput&)> change;
-        const char* expected;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RefusalCase> cases = {
         {"a milliard molecules", [](EngineInput& in) { in.supplies[0].items = {{1, 1000000000}}; },
          "sends 1000000000 molecules"},
         {"the largest count", [](EngineInput& in) { in.supplies[0].items = {{1, 2147483647}}; },
@@ -484,16 +490,7 @@ TEST_F(EngineRun, SupplyValuesBeyondWhatTheRunCanHoldAreRefusedNamingThem)
          "1e+12 A (lengthened by the supply height)"},
         {"a template atom far out", [](EngineInput& in) { in.supplyTemplate[2][0] = 1e30; }, "lies at 1e+30 A"},
     };
-    for (const auto& c : cases) {
-        EngineInput in = base;
-        c.change(in);
-        try {
-            velt::engine::BuildSystemModel(in);
-            ADD_FAILURE() << c.what << ": accepted";
-        } catch (const velt::engine::UnsupportedInput& e) {
-            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << c.what << ": " << e.what();
-        }
-    }
+    ExpectRefusedNaming(base, cases);
 
     // The engine refuses the count at once, before any worker or schedule
     // exists, in its own sentence.
