@@ -155,6 +155,21 @@ protected:
         return testing::AssertionSuccess();
     }
 
+    // A shipped polymer template in a document, its potentials given by the
+    // rules; the message boxes hold what Apply Rules showed.
+    testing::AssertionResult OpenTemplateWithRules(const std::string& name, CZepDoc& doc)
+    {
+        KesDbMolCrystal cell;
+        if (!velt::building::LoadCrystalFile(kData + "/Template/Polymers/" + name + ".bdl", cell))
+            return testing::AssertionFailure() << "cannot read the template " << name;
+        if (doc.SetSystemFromCrystal(cell) == 0)
+            return testing::AssertionFailure() << "the template " << name << " gave no system";
+        AssignAllPotentials(doc);
+        boxes.Clear();
+        ApplyRulesEverywhere(doc);
+        return testing::AssertionSuccess();
+    }
+
     testing_support::ScriptedMessageBoxes boxes;
 };
 
@@ -219,13 +234,8 @@ TEST_F(ShippedSystems, RulesGiveThePolymerTemplatesLibrariesMadeForTheirCarbons)
 {
     for (const char* name : {"Polyethylene", "Polypropylene", "Polystyrene"}) {
         SCOPED_TRACE(name);
-        KesDbMolCrystal cell;
-        ASSERT_TRUE(velt::building::LoadCrystalFile(kData + "/Template/Polymers/" + name + ".bdl", cell));
         CZepDoc doc;
-        ASSERT_NE(0, doc.SetSystemFromCrystal(cell));
-        AssignAllPotentials(doc);
-        boxes.Clear();
-        ApplyRulesEverywhere(doc);
+        ASSERT_TRUE(OpenTemplateWithRules(name, doc));
         EXPECT_TRUE(boxes.ShownIds().empty());
         const CString expected = std::string(name) == "Polystyrene" ? "Polystyrene" : "Alkane";
         for (int r = 0; r < doc.m_intraCount; ++r)
@@ -235,12 +245,8 @@ TEST_F(ShippedSystems, RulesGiveThePolymerTemplatesLibrariesMadeForTheirCarbons)
 
     // Every bond between two ring carbons of a polystyrene chain holds the
     // aromatic length, every other C-C bond an aliphatic one.
-    KesDbMolCrystal cell;
-    ASSERT_TRUE(velt::building::LoadCrystalFile(kData + "/Template/Polymers/Polystyrene.bdl", cell));
     CZepDoc doc;
-    ASSERT_NE(0, doc.SetSystemFromCrystal(cell));
-    AssignAllPotentials(doc);
-    ApplyRulesEverywhere(doc);
+    ASSERT_TRUE(OpenTemplateWithRules("Polystyrene", doc));
     const MolTypeRec* type = GetIntraMolType(doc, 0);
     ASSERT_NE(nullptr, type);
     std::vector<int> neighbours(static_cast<std::size_t>(type->atoms) + 1, 0);
