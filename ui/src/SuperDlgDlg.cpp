@@ -2,6 +2,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/TopLevel.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -41,8 +42,10 @@ BOOL CSuperDlgDlg::OnInitDialog()
     BindControl(kSeparator, m_separator);
     if (m_pPage) {
         m_pPage->Create(m_nTemplateId, this);
-        if (CWnd* area = GetDlgItem(kPageArea); area && m_pPage->GetWidget())
-            area->GetWidget()->layout()->addWidget(m_pPage->GetWidget());
+        QWidget* area = platform::ui::ScrolledPageHost(GetDlgItem(kPageArea) ? GetDlgItem(kPageArea)->GetWidget()
+                                                                               : nullptr);
+        if (area && m_pPage->GetWidget())
+            area->layout()->addWidget(m_pPage->GetWidget());
         SetWindowText(m_strTitle);
         SetDlgItemText(kTitle, m_pPage->m_strTitle);
         SetDlgItemText(kDesc, m_pPage->m_strDesc);

@@ -2,6 +2,7 @@
 #include "VeltWD/VeltWD.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/TopLevel.h"
 
 #include <QLayout>
 #include <QWidget>
@@ -74,7 +75,10 @@ BOOL CSuperWizDlg::OnInitDialog()
     Preset();
     CDialog::OnInitDialog();
     BindControl(kWizSeparator, m_separator);
-    QWidget* area = GetDlgItem(kWizPageArea) ? GetDlgItem(kWizPageArea)->GetWidget() : nullptr;
+    // The pages scroll when the screen cannot hold the largest (a small
+    // screen at a large scale factor).
+    QWidget* area = platform::ui::ScrolledPageHost(GetDlgItem(kWizPageArea) ? GetDlgItem(kWizPageArea)->GetWidget()
+                                                                             : nullptr);
     for (int i = 0; i < MAX_STEP; ++i) {
         Step& s = m_steps[i];
         s.link = GetDlgItemAs<CLabel>(kLinkIds[i]);
@@ -85,9 +89,6 @@ BOOL CSuperWizDlg::OnInitDialog()
         s.page->Create(s.templateId, this);
         if (s.page->GetWidget() && area) {
             area->layout()->addWidget(s.page->GetWidget());
-            // The area's own minimum size would stand for its contents':
-            // it grows to the widest and tallest page, which is never clipped.
-            area->setMinimumSize(area->minimumSize().expandedTo(s.page->GetWidget()->minimumSizeHint()));
             s.page->ShowWindow(SW_HIDE);
         }
         if (s.link)

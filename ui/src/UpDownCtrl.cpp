@@ -2,6 +2,7 @@
 #include "platform/NumericLocale.h"
 #include "platform/ui/DialogTemplate.h"
 
+#include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -35,6 +36,41 @@ const bool registeredUpDownCtrl = [] {
 }();
 
 } // namespace
+
+void CUpDownCtrl::SetBuddy(CEdit* edit)
+{
+    if (m_buddy == edit)
+        return;
+    if (m_buddy)
+        if (auto* old = qobject_cast<QLineEdit*>(m_buddy->GetWidget()))
+            QObject::disconnect(old, nullptr, GetWidget(), nullptr);
+    m_buddy = edit;
+    auto* e = edit ? qobject_cast<QLineEdit*>(edit->GetWidget()) : nullptr;
+    if (!e || !GetWidget())
+        return;
+    // textEdited comes from the user alone: the owner's own writes into the
+    // buddy (SetPos among them) do not notify. The control is looked up at
+    // each call, since the edit may report its last focus change while the
+    // dialog is being taken down.
+    QWidget* box = GetWidget();
+    auto self = [box]() { return dynamic_cast<CUpDownCtrl*>(CWnd::FromWidget(box)); };
+    QObject::connect(e, &QLineEdit::textEdited, box, [self](const QString& text) {
+        CUpDownCtrl* c = self();
+        bool ok = false;
+        const int v = text.trimmed().toInt(&ok);
+        if (c && ok && v >= c->m_lower && v <= c->m_upper)
+            c->NotifyOwner(BN_CLICKED);
+    });
+    QObject::connect(e, &QLineEdit::editingFinished, box, [self, e]() {
+        CUpDownCtrl* c = self();
+        bool ok = false;
+        const int v = e->text().trimmed().toInt(&ok);
+        if (c && ok && (v < c->m_lower || v > c->m_upper)) {
+            c->SetPos(v);
+            c->NotifyOwner(BN_CLICKED);
+        }
+    });
+}
 
 void CUpDownCtrl::SetRange(int lower, int upper)
 {

@@ -251,11 +251,10 @@ void Application::WinHelp(DWORD data, UINT command)
     }
     switch (command) {
     case HELP_CONTEXT: {
+        // A window without a page of its own gets the contents, from which
+        // every page is one click away, never a bare number.
         const std::string page = data != 0 ? m_help.PageOf(data) : std::string();
-        if (page.empty())
-            AfxMessageBox(ContextErrorText(m_help.GetPath(), data), MB_OK);
-        else
-            ShowHelpPage(page);
+        ShowHelpPage(page.empty() ? m_help.ContentsPage() : page);
         break;
     }
     case HELP_INDEX: ShowHelpPage(m_help.ContentsPage()); break;

@@ -18,6 +18,9 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QUrl>
+
+#include <filesystem>
 
 using platform::ui::FromQString;
 using platform::ui::ToQString;
@@ -85,6 +88,29 @@ CFileDialog::CFileDialog(BOOL open, const char* defaultExtension, const char* fi
 CFileDialog::~CFileDialog()
 {
     Detach();
+}
+
+void CFileDialog::AddPlace(const char* folder)
+{
+    std::error_code ec;
+    if (!folder || !*folder || !std::filesystem::is_directory(folder, ec))
+        return;
+    Create();
+    const QUrl url = QUrl::fromLocalFile(ToQString(folder));
+    QList<QUrl> places = m_dialog->sidebarUrls();
+    if (!places.contains(url)) {
+        places << url;
+        m_dialog->setSidebarUrls(places);
+    }
+}
+
+std::vector<CString> CFileDialog::GetPlaces() const
+{
+    std::vector<CString> out;
+    if (m_dialog)
+        for (const QUrl& url : m_dialog->sidebarUrls())
+            out.push_back(FromQString(url.toLocalFile()));
+    return out;
 }
 
 QFileDialog* CFileDialog::GetFileDialog() const

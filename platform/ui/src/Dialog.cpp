@@ -3,11 +3,13 @@
 #include "platform/MessageBox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TopLevel.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLayout>
 #include <QPointer>
+#include <QPushButton>
 
 #include <cmath>
 #include <cstdlib>
@@ -298,6 +300,7 @@ INT_PTR CDialog::DoModal()
     if (!OnInitDialog() && GetWidget())
         GetWidget()->setFocus();
     if (!ended && GetWidget()) {
+        FitOnScreen(d);
         if (const ModalDriver& driver = GetModalDriver()) {
             d->show();
             driver(*this);
@@ -371,6 +374,17 @@ void CDialog::OnOK()
 void CDialog::OnCancel()
 {
     EndDialog(IDCANCEL);
+}
+
+void CDialog::SetDefID(UINT id)
+{
+    auto* target = GetDlgItem(id) ? qobject_cast<QPushButton*>(GetDlgItem(id)->GetWidget()) : nullptr;
+    if (!target || !GetWidget())
+        return;
+    for (QPushButton* b : GetWidget()->findChildren<QPushButton*>())
+        if (b != target)
+            b->setDefault(false);
+    target->setDefault(true);
 }
 
 void CDialog::DoDataExchange(CDataExchange*)

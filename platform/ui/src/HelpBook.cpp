@@ -95,15 +95,6 @@ CString MissingHelpText(const std::string& path)
     return text;
 }
 
-CString ContextErrorText(const std::string& path, DWORD contextId)
-{
-    CString text;
-    const unsigned low = contextId & 0xFFFFu;
-    text.Format("Error Context ID\n\n   File Path [ %s ]\n  ContextID [0x%x + 0x%04x(%d)]", path.c_str(),
-                static_cast<unsigned>(contextId & 0xFFFF0000u), low, static_cast<int>(low));
-    return text;
-}
-
 BrowserOpener SetBrowserOpener(BrowserOpener opener)
 {
     BrowserOpener old = Opener();

@@ -19,7 +19,10 @@
 #include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
@@ -672,6 +675,78 @@ void platform::ui::PlaceOnScreen(QWidget* window, ScreenPlace place, int stacked
     if (placed.size() != window->size())
         window->setMinimumSize(window->minimumSize().boundedTo(placed.size()));
     window->setGeometry(placed);
+}
+
+namespace {
+
+// The frame the window manager adds, or a usual title bar and border
+// before it has framed the window.
+QMargins FrameOf(const QWidget* window)
+{
+    QMargins frame(window->geometry().left() - window->frameGeometry().left(),
+                   window->geometry().top() - window->frameGeometry().top(),
+                   window->frameGeometry().right() - window->geometry().right(),
+                   window->frameGeometry().bottom() - window->geometry().bottom());
+    return frame.isNull() ? QMargins(4, 30, 4, 4) : frame;
+}
+
+// Asks for its largest page whole, shown or not, and for little as its
+// least: the window may then be made as small as its screen needs.
+class PageScrollArea : public QScrollArea {
+public:
+    explicit PageScrollArea(QWidget* parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        auto* pages = new QWidget(this);
+        auto* column = new QVBoxLayout(pages);
+        column->setContentsMargins(0, 0, 0, 0);
+        setWidget(pages);
+    }
+    QSize sizeHint() const override
+    {
+        QSize most(0, 0);
+        if (widget())
+            for (QWidget* page : widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                most = most.expandedTo(page->sizeHint().expandedTo(page->minimumSizeHint()));
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        return most + QSize(bar, bar);
+    }
+    QSize minimumSizeHint() const override { return QSize(160, 120); }
+};
+
+} // namespace
+
+void platform::ui::FitOnScreen(QWidget* window)
+{
+    if (!window)
+        return;
+    window = window->window();
+    if (!window->isVisible() && !window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    const QMargins frame = FrameOf(window);
+    const QSize most(std::max(1, free.width() - frame.left() - frame.right()),
+                     std::max(1, free.height() - frame.top() - frame.bottom()));
+    if (window->width() <= most.width() && window->height() <= most.height())
+        return;
+    const QSize size = window->size().boundedTo(most);
+    window->setMinimumSize(window->minimumSize().boundedTo(size));
+    window->resize(size);
+    window->move(free.left() + frame.left() + (most.width() - size.width()) / 2,
+                 free.top() + frame.top() + (most.height() - size.height()) / 2);
+}
+
+QWidget* platform::ui::ScrolledPageHost(QWidget* area)
+{
+    if (!area || !area->layout())
+        return nullptr;
+    auto* scroller = new PageScrollArea(area);
+    area->layout()->addWidget(scroller);
+    return scroller->widget();
 }
 
 QRect platform::ui::PlaceInArea(const QRect& free, const QMargins& frame, const QSize& wanted, ScreenPlace place,

@@ -2,6 +2,8 @@
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/PropertySheet.h"
+#include "platform/ui/TopLevel.h"
+#include "testing/KeyTyping.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +17,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
+#include <QScreen>
+#include <QSlider>
 
 #include "platform/FolderBrowser.h"
 #include "platform/Resources.h"
 #include "platform/RefusedRegistrations.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <QPushButton>
@@ -555,4 +560,149 @@ TEST_F(DialogTest, TheTypeChosenInTheBoxDecidesTheIndexAndTheExtension)
         EXPECT_EQ(dlg.GetFilterIndex(), c.downs) << c.typed;
         EXPECT_EQ(dlg.GetFileName(), CString(c.saved));
     }
+}
+
+namespace {
+
+enum : UINT { kSliderTpl = 90010, kSlider = 120, kSliderEdit = 121, kPagesTpl = 90011, kPageArea = 122, kBigPage = 90012 };
+
+const bool registeredSlider = [] {
+    RegisterDialogTemplate("PlatformUiTests",
+                           {kSliderTpl,
+                            "Slider",
+                            false,
+                            {{{kSlider, Ctl::Slider}, {kSliderEdit, Ctl::Edit, "", ES_READONLY}},
+                             {{IDOK, Ctl::Button, "OK"}, {IDCANCEL, Ctl::Button, "Close"}}}});
+    RegisterDialogTemplate("PlatformUiTests",
+                           {kPagesTpl, "Pages", false, {{{kPageArea, Ctl::Pane}}, {{IDOK, Ctl::DefButton, "OK"}}}});
+    RegisterDialogTemplate("PlatformUiTests", {kBigPage, "Big", true, {{{kName, Ctl::Edit, "", 0, {}, 1500, 1200}}}});
+    return true;
+}();
+
+// Writes the slider's position into its edit whenever the slider says it
+// moved, as the front ends' forms do, and counts those notes.
+class SliderDlg : public CDialog {
+public:
+    SliderDlg() : CDialog(kSliderTpl) { }
+    int moves = 0, canceled = 0;
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        auto* s = GetDlgItemAs<CSliderCtrl>(kSlider);
+        s->SetRange(1, 50);
+        s->SetPos(5);
+        SetDlgItemText(kSliderEdit, "5");
+        s->SetBuddy(GetDlgItemAs<CEdit>(kSliderEdit));
+        return TRUE;
+    }
+    BOOL OnCommand(UINT id, UINT code) override
+    {
+        if (id == kSlider) {
+            ++moves;
+            CString text;
+            text.Format("%d", GetDlgItemAs<CSliderCtrl>(kSlider)->GetPos());
+            SetDlgItemText(kSliderEdit, text);
+            return TRUE;
+        }
+        return CDialog::OnCommand(id, code);
+    }
+    void OnCancel() override
+    {
+        ++canceled;
+        CDialog::OnCancel();
+    }
+};
+
+} // namespace
+
+// A number typed into the slider's box moves the slider as a drag would; a
+// number outside its range waits for the end of the typing and is then
+// brought into it; anything else gives the box its position back. The
+// program's own writes into the box move nothing.
+TEST_F(DialogTest, ASliderTakesANumberTypedIntoItsBox)
+{
+    (void)registeredSlider;
+    SliderDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    auto* slider = dlg.GetDlgItemAs<CSliderCtrl>(kSlider);
+    QWidget* box = dlg.GetDlgItem(kSliderEdit)->GetWidget();
+    ASSERT_FALSE(qobject_cast<QLineEdit*>(box)->isReadOnly());
+    const struct {
+        const char* typed;
+        bool enter;
+        int position;
+        const char* shown;
+    } cases[] = {
+        {"12", false, 12, "12"}, // in range: at once
+        {"7", true, 7, "7"},
+        {"70", false, 7, "70"}, // past the end: only once the typing ends
+        {"70", true, 50, "50"},
+        {"0", true, 1, "1"},
+        {"x", true, 1, "1"},
+    };
+    for (const auto& c : cases) {
+        testing_support::TypeInto(box, c.typed, c.enter);
+        EXPECT_EQ(slider->GetPos(), c.position) << c.typed;
+        EXPECT_EQ(dlg.GetDlgItemText(kSliderEdit), c.shown) << c.typed;
+    }
+    const int moves = dlg.moves;
+    dlg.SetDlgItemText(kSliderEdit, "30");
+    EXPECT_EQ(slider->GetPos(), 1);
+    EXPECT_EQ(dlg.moves, moves);
+    dlg.DestroyWindow();
+}
+
+// A finished task's dialog closes on Enter when its Close button is made
+// the default one.
+TEST_F(DialogTest, EnterPressesTheButtonMadeDefault)
+{
+    SliderDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.GetWidget()->show();
+    testing_support::PressKey(dlg.GetWidget(), Qt::Key_Return);
+    EXPECT_EQ(dlg.canceled, 0);
+    dlg.SetDefID(IDCANCEL);
+    testing_support::PressKey(dlg.GetWidget(), Qt::Key_Return);
+    EXPECT_EQ(dlg.canceled, 1);
+    dlg.DestroyWindow();
+}
+
+// A page larger than the screen, in a scrolled page host: the window fits
+// its screen's free area with its frame, and the page keeps its whole size
+// (scrolled, never squeezed or cut).
+TEST_F(DialogTest, PagesLargerThanTheScreenScrollInAWindowThatFits)
+{
+    CDialog frame(kPagesTpl);
+    ASSERT_TRUE(frame.Create());
+    QWidget* host = ScrolledPageHost(frame.GetDlgItem(kPageArea)->GetWidget());
+    ASSERT_NE(host, nullptr);
+    CDialog page(kBigPage);
+    ASSERT_TRUE(page.Create(kBigPage, &frame));
+    host->layout()->addWidget(page.GetWidget());
+    page.GetWidget()->setVisible(true);
+    FitOnScreen(frame.GetWidget());
+    const QRect free = frame.GetWidget()->screen()->availableGeometry();
+    const QRect placed = frame.GetWidget()->geometry().marginsAdded(QMargins(4, 30, 4, 4));
+    EXPECT_TRUE(free.contains(placed)) << placed.width() << "x" << placed.height();
+    frame.GetWidget()->show();
+    PumpMessages();
+    EXPECT_GE(page.GetWidget()->width(), 1500);
+    EXPECT_GE(page.GetWidget()->height(), 1200);
+    frame.DestroyWindow();
+}
+
+// The places of the file dialog: a folder added is one click away, a
+// folder that is not there is left out.
+TEST_F(DialogTest, TheFileDialogListsTheFoldersAddedAsPlaces)
+{
+    testing_support::TempEnvironment env;
+    const std::string examples = env.Path("program/Examples");
+    std::filesystem::create_directories(examples);
+    CFileDialog dlg(TRUE, "zep", nullptr, OFN_HIDEREADONLY, "MD input (*.zep)|*.zep||");
+    dlg.AddPlace(examples.c_str());
+    dlg.AddPlace(env.Path("program/Missing").c_str());
+    dlg.AddPlace(examples.c_str());
+    const std::vector<CString> places = dlg.GetPlaces();
+    EXPECT_EQ(std::count(places.begin(), places.end(), CString(examples.c_str())), 1);
+    EXPECT_EQ(std::count(places.begin(), places.end(), CString(env.Path("program/Missing").c_str())), 0);
 }

@@ -7,12 +7,9 @@
 using namespace platform::ui;
 using testing_support::TempEnvironment;
 
-TEST(Help, TheTwoTextsOfAFailedRequest)
+TEST(Help, TheTextOfAMissingHelpFile)
 {
     EXPECT_EQ(MissingHelpText("/p/Help/Velt.html"), "Not Exist Html Help File\n\n   File Path [ /p/Help/Velt.html ]");
-    EXPECT_EQ(ContextErrorText("/h", 0), "Error Context ID\n\n   File Path [ /h ]\n  ContextID [0x0 + 0x0000(0)]");
-    EXPECT_EQ(ContextErrorText("/h", 0x50403),
-              "Error Context ID\n\n   File Path [ /h ]\n  ContextID [0x50000 + 0x0403(1027)]");
 }
 
 TEST(Help, ContextIdsMapToPagesBesideTheHelpFile)
@@ -33,7 +30,7 @@ TEST(Help, ContextIdsMapToPagesBesideTheHelpFile)
 
 // The help of the dialogs and sheets: a mapped context opens its page, or
 // says with the page's path that no browser could show it; an unmapped one
-// is an unknown context.
+// opens the contents rather than a box of numbers.
 TEST(Help, ApplicationOpensAMappedPageOrSaysWhereItIs)
 {
     TempEnvironment env;
@@ -63,10 +60,10 @@ TEST(Help, ApplicationOpensAMappedPageOrSaysWhereItIs)
 
     boxes.Clear();
     opened.clear();
+    browserStarts = true;
     app->WinHelp(0x200E2, HELP_CONTEXT);
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text, ContextErrorText(file, 0x200E2));
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(opened, std::vector<std::string> {file});
 
     SetBrowserOpener(oldOpener);
     app->SetHelpFilePath(oldPath);

@@ -1,6 +1,8 @@
 #pragma once
 // Up and down arrows beside a buddy edit: a click steps the buddy's number
-// by one within the range and notifies the owner (BN_CLICKED). Templates
+// by one within the range and notifies the owner (BN_CLICKED); a number
+// typed into the buddy within the range notifies the same way, and one
+// outside it is brought into the range when the edit is left. Templates
 // declare it as {id, Ctl::Custom, "UpDown"}.
 #include "platform/ui/Controls.h"
 
@@ -10,7 +12,7 @@ namespace velt::wd {
 
 class CUpDownCtrl : public CWnd {
 public:
-    void SetBuddy(CEdit* edit) { m_buddy = edit; }
+    void SetBuddy(CEdit* edit);
     CEdit* GetBuddy() const { return m_buddy; }
     void SetRange(int lower, int upper);
     void SetPos(int pos);

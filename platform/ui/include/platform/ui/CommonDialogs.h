@@ -49,6 +49,11 @@ public:
     void SelectFilter(int index);
     // Types the file name as the user would.
     void SetFileNameText(const char* name);
+    // A folder in the dialog's list of places, one click away wherever the
+    // dialog is; a folder that does not exist is left out.
+    void AddPlace(const char* folder);
+    // The folders of the list of places, in order.
+    std::vector<CString> GetPlaces() const;
 
     // Filter split into descriptions and patterns.
     static void SplitFilter(const char* filter, std::vector<CString>& descriptions, std::vector<CString>& patterns);

@@ -229,6 +229,11 @@ public:
     void SetRange(int lower, int upper, BOOL redraw = FALSE);
     void SetPos(int pos);
     int GetPos() const;
+    // The edit that shows the position takes typing too: a typed number in
+    // the range moves the slider as a drag would (the owner is notified);
+    // leaving the edit brings a number outside it into the range and puts
+    // the slider's position back in place of anything else.
+    void SetBuddy(CEdit* edit);
 };
 
 // A label of the owner-drawn kind: colours, bold and underlined text, a

@@ -67,6 +67,8 @@ public:
 
     // IDOK and IDCANCEL go to OnOK and OnCancel.
     BOOL OnCommand(UINT id, UINT code) override;
+    // Enter presses the button of this id from now on.
+    void SetDefID(UINT id);
 
     UINT GetTemplateId() const { return m_templateId; }
     // The module whose template the dialog uses, needed when two linked

@@ -35,10 +35,9 @@ private:
     std::map<DWORD, std::string> m_pages;
 };
 
-// The texts of a failed help request: no help file, a context without a
-// page, a page no browser could show.
+// The texts of a failed help request: no help file, a page no browser could
+// show.
 CString MissingHelpText(const std::string& path);
-CString ContextErrorText(const std::string& path, DWORD contextId);
 CString NoBrowserText(const std::string& page);
 
 // Opens a local page in the user's browser; tests replace it. Returns the

@@ -28,6 +28,16 @@ void PlaceOnScreen(QWidget* window, ScreenPlace place, int stacked = 0);
 // manager's frame adds frame, on a screen whose free area is free.
 QRect PlaceInArea(const QRect& free, const QMargins& frame, const QSize& size, ScreenPlace place, int stacked = 0);
 
+// Makes a window that would reach past its screen's free area (at a large
+// scale factor, on a small screen) small enough to fit it, frame included,
+// and moves it inside; a window that fits is left as it is. The layout
+// must allow the smaller size: see ScrolledPageHost.
+void FitOnScreen(QWidget* window);
+// Puts a scrolled area into area's layout and returns the widget whose
+// layout takes the pages: the area asks for room for the largest page and
+// scrolls when the screen gives less, so that no page is cut off.
+QWidget* ScrolledPageHost(QWidget* area);
+
 // Keeps the dialogs of the programs this one starts above window: its
 // window id goes to them in their environment. Only on a window system
 // whose windows have ids that other programs can name (X11).
