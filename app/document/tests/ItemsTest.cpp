@@ -285,7 +285,7 @@ TEST(ConditionItems, OnlyValuesTheDialogsTakeReachTheDocument)
         {7100, 3, ""},
         {7105, 2, "Temperature control: 2 is neither on (1) nor off (0)"},
         {7110, -10, "Steps to the target temperature: -10 is below 0"},
-        {7253, 0.0, "Velocity scaling factor: 0 is not above 0"},
+        {7253, 0.0, "Velocity scaling factor (not used by this engine): 0 is not above 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

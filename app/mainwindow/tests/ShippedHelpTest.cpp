@@ -1,6 +1,18 @@
 // The shipped help: every window that asks for help by its template id finds
 // a page, and every link and picture of the pages is there.
 #include "CommandIds.h"
+#include "VeltBuildingDialogs/CNaviCellComponentPg.h"
+#include "VeltBuildingDialogs/CNaviCellLayerDlg.h"
+#include "VeltBuildingDialogs/CNaviCellLayerFilePg.h"
+#include "VeltBuildingDialogs/CNaviCellLayerMultPg.h"
+#include "VeltBuildingDialogs/CNaviCellLcMultPg.h"
+#include "VeltBuildingDialogs/CNaviCellLcTypePg.h"
+#include "VeltBuildingDialogs/CNaviCellMolOrientPg.h"
+#include "VeltBuildingDialogs/CNaviCellPolyDlg.h"
+#include "VeltBuildingDialogs/CNaviCellPropPg.h"
+#include "VeltBuildingDialogs/CNaviCellRandomCompPg.h"
+#include "VeltBuildingDialogs/CNaviCellSizePg.h"
+#include "VeltBuildingDialogs/CNaviCellTopPg.h"
 #include "VeltConditions/CCondMoreDlg.h"
 #include "VeltConditions/CCondTemplateDlg.h"
 #include "VeltConditions/CMdCondScheduleDlg.h"
@@ -58,6 +70,20 @@ TEST(ShippedHelp, EveryWindowWithHelpFindsItsPage)
         {"schedule", CMdCondScheduleDlg::IDD, "conditions.html"},
         {"schedule point", CMdCondSchedulePropDlg::IDD, "conditions.html"},
         {"condition details", CCondMoreDlg::IDD, "conditions.html"},
+        {"Build the System: kind", velt::builddlg::CNaviCellTopPg::IDD, "building.html"},
+        {"random cell: components", velt::builddlg::CNaviCellRandomCompPg::IDD, "building.html"},
+        {"random cell: size", velt::builddlg::CNaviCellSizePg::IDD, "building.html"},
+        {"template: component", velt::builddlg::CNaviCellComponentPg::IDD, "building.html"},
+        {"template, chain, layer: multiplication", velt::builddlg::CNaviCellLayerMultPg::IDD, "building.html"},
+        {"chain, layer: file", velt::builddlg::CNaviCellLayerFilePg::IDD, "building.html"},
+        {"layer: direction", velt::builddlg::CNaviCellLayerDirPg::IDD, "building.html"},
+        {"layer: distance", velt::builddlg::CNaviCellLayerDistPg::IDD, "building.html"},
+        {"amorphous polymer: chains", velt::builddlg::CNaviCellPolyCompPg::IDD, "building.html"},
+        {"amorphous polymer: conditions", velt::builddlg::CNaviCellCondPg::IDD, "building.html"},
+        {"liquid crystal: orientation", velt::builddlg::CNaviCellMolOrientPg::IDD, "building.html"},
+        {"liquid crystal: cell", velt::builddlg::CNaviCellPropPg::IDD, "building.html"},
+        {"liquid crystal: arrangement", velt::builddlg::CNaviCellLcTypePg::IDD, "building.html"},
+        {"liquid crystal: layers", velt::builddlg::CNaviCellLcMultPg::IDD, "building.html"},
     };
     for (const auto& w : windows)
         EXPECT_EQ(std::filesystem::path(help.PageOf(0x20000 + w.templateId)).filename(), w.page) << w.window;
@@ -83,4 +109,41 @@ TEST(ShippedHelp, EveryLinkAndPictureOfThePagesIsThere)
     }
     EXPECT_GE(pages, 9);
     EXPECT_GT(references, pages);
+}
+
+// No label of the suite's windows stands in for a name: the language files,
+// the dialog declarations of the programs and the help pages name what each
+// value is, or that the engine does not use it.
+TEST(ShippedTexts, NoPlaceholderLabelIsLeft)
+{
+    const std::filesystem::path root = std::filesystem::path(HelpDir()) / ".." / ".." / "..";
+    const std::regex placeholder(
+        R"((Option [0-9]+( on| off)?:?|Value [0-9]+:?|Other value [0-9]+|Potential value [0-9]+|Scale factor [0-9]+:?|)"
+        R"(Field value [0-9]+:?|Energy term [0-9]+|Additional value [0-9]+|Third value|Switch [AB]\b|)"
+        R"((First|Second) output (switch|method)|Sixth monitored))",
+        std::regex::ECMAScript);
+    const std::regex quoted(R"("([^"\\]|\\.)*")");
+    int files = 0;
+    for (const char* folder : {"lang", "app", "ui", "viewers", "frontends", "analysis", "graph2d", "platform/ui"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+            const std::string path = entry.path().generic_string();
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || path.find("/tests/") != std::string::npos ||
+                path.find("/fuzz/") != std::string::npos ||
+                (ext != ".cpp" && ext != ".h" && ext != ".lang" && ext != ".html"))
+                continue;
+            ++files;
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int n = 1; std::getline(in, line); ++n) {
+                if (ext == ".html") {
+                    EXPECT_FALSE(std::regex_search(line, placeholder)) << path << ":" << n << ": " << line;
+                    continue;
+                }
+                for (std::sregex_iterator it(line.begin(), line.end(), quoted), end; it != end; ++it)
+                    EXPECT_FALSE(std::regex_search(it->str(), placeholder)) << path << ":" << n << ": " << it->str();
+            }
+        }
+    }
+    EXPECT_GT(files, 100);
 }

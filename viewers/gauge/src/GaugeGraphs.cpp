@@ -245,7 +245,7 @@ MonitorSeries ReadMonitoring(const velt::db::LiveSnapshot& block)
     const long double dt = (long double)block.timeStep * (long double)0.001f;
     for (int i = 0; i < c; ++i)
         m.time[std::size_t(i)] = float((long double)(i + 1 + g) * dt);
-    const float scale[6] = {1.0f, 9869.0f, 1.0f, 1e7f, 1e7f, 1.0f};
+    const float scale[6] = {1.0f, 9869.0f, 1.0f, 1e7f, 1e7f, 1e7f};
     for (int s = 0; s < 6; ++s) {
         const auto& in = block.series[std::size_t(s)];
         auto& out = m.value[std::size_t(s)];
@@ -293,7 +293,7 @@ int BuildLiveGraphs(const MonitorSeries& s, const LiveSwitches& on, GcGraphConfi
         {{&s.value[2]}, 1, {" "}, {4}, "V [A**3]", "V"},
         {{&s.value[3]}, 1, {" "}, {5}, "U [J]", "U"},
         {{&s.value[4]}, 1, {" "}, {6}, "H [J]", "H"},
-        {{&s.value[5]}, 1, {" "}, {7}, "S", "S"},
+        {{&s.value[5]}, 1, {" "}, {7}, "Econs [J]", "Econs"},
         {{&s.a, &s.b, &s.c}, 3, {"a", "b", "c"}, {8, 9, 10}, "abc [A]", "abc"},
         {{&s.alpha, &s.beta, &s.gamma}, 3, {"A", "B", "G"}, {11, 12, 13}, "ABG [deg]", "ABG"},
     };

@@ -58,6 +58,10 @@ bool CStateSubDoc::Load(const std::string& file, std::string& error)
     }
     for (float& d : m_sim.density)
         d *= 1e24f;
+    // The reader gives U, H and the energy terms in J; the integrator's
+    // conserved energy comes in the trajectory's unit of 1e7 J.
+    for (float& e : m_sim.monitor[5])
+        e *= 1e7f;
     m_series[0] = m_sim.stepTime.data();
     for (int i = 0; i < 12; ++i)
         m_series[1 + i] = m_sim.monitor[i].data();

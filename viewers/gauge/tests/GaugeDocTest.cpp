@@ -61,6 +61,9 @@ TEST(GaugeDoc, ReadsTheSeriesTableOfATrajectory)
     EXPECT_FLOAT_EQ(1000.0f, s->Series(3)[2]);
     EXPECT_FLOAT_EQ(10.0f, s->Series(7)[0]); // cell length a
     EXPECT_FLOAT_EQ(90.0f, s->Series(10)[0]); // alpha
+    // Energies in J, the integrator's conserved energy as the others.
+    EXPECT_FLOAT_EQ(3e-10f, s->Series(6)[0]);
+    EXPECT_FLOAT_EQ(-2e-10f, s->Series(15)[0]);
     for (int i = 0; i < velt::gauge::kSeriesCount; ++i)
         EXPECT_NE(nullptr, s->Series(i)) << i;
     EXPECT_EQ(nullptr, s->Series(29));

@@ -41,6 +41,8 @@ std::string WriteMonitorSim(const std::string& path, int steps, int atoms)
         TrajectoryStep st;
         st.monitor[0] = steps > 1 ? 100.0f * float(s) / float(steps - 1) : 50.0f;
         st.monitor[2] = 1000.0f;
+        st.monitor[5] = 3e-17f; // conserved energy, 1e7 J
+        st.monitor[13] = -2e-17f; // potential energy, 1e7 J
         for (int k = 6; k < 9; ++k) {
             st.monitor[std::size_t(k)] = 10.0f; // a, b, c
             st.monitor[std::size_t(k + 3)] = 90.0f; // alpha, beta, gamma

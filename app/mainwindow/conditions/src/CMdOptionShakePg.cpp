@@ -15,13 +15,16 @@ const bool registeredMdOptionShakePg =
                                          {CMdOptionShakePg::IDD,
                                           "Constraints",
                                           true,
-                                          {{{CMdOptionShakePg::IDC_METHOD1, Ctl::Radio, "First method", WS_GROUP},
-                                            {CMdOptionShakePg::IDC_METHOD2, Ctl::Radio, "Second method"}},
-                                           {{0, Ctl::Static, "Tolerances:"},
+                                          {{{0, Ctl::Static, "Constraint method (kept in the input; this engine holds every constraint by RATTLE):"}},
+                                           {{CMdOptionShakePg::IDC_METHOD1, Ctl::Radio, "Usual", WS_GROUP},
+                                            {CMdOptionShakePg::IDC_METHOD2, Ctl::Radio, "Alternative"}},
+                                           {{0, Ctl::Static, "RATTLE tolerance:"},
                                             {CMdOptionShakePg::IDC_TOLERANCE1, Ctl::Edit},
+                                            {0, Ctl::Static, "Condition field 22 (not used by this engine):"},
                                             {CMdOptionShakePg::IDC_TOLERANCE2, Ctl::Edit}},
-                                           {{0, Ctl::Static, "Iteration limits:"},
+                                           {{0, Ctl::Static, "RATTLE iteration limit:"},
                                             {CMdOptionShakePg::IDC_ITER1, Ctl::Edit},
+                                            {0, Ctl::Static, "Condition field 23 (not used by this engine):"},
                                             {CMdOptionShakePg::IDC_ITER2, Ctl::Edit}}}});
 
 } // namespace

@@ -15,10 +15,11 @@ const bool registeredMdOptionTransPg = platform::ui::RegisterDialogTemplate(
     {CMdOptionTransPg::IDD,
      "Trans",
      true,
-     {{{CMdOptionTransPg::IDC_SWITCH, Ctl::Check, "First output switch"}},
-      {{1062, Ctl::Static, "Value 14:"}, {CMdOptionTransPg::IDC_VALUE1, Ctl::Edit}, {1346, Ctl::Static, ""}},
-      {{1063, Ctl::Static, "Value 15:"}, {CMdOptionTransPg::IDC_VALUE2, Ctl::Edit}, {1347, Ctl::Static, ""}},
-      {{1064, Ctl::Static, "Value 16:"}, {CMdOptionTransPg::IDC_VALUE3, Ctl::Edit}, {1348, Ctl::Static, ""}}}});
+     {{{0, Ctl::Static, "This engine uses none of these values; they are kept in the input for other engines."}},
+      {{CMdOptionTransPg::IDC_SWITCH, Ctl::Check, "Integer entry 15 on"}},
+      {{1062, Ctl::Static, "Real entry 15:"}, {CMdOptionTransPg::IDC_VALUE1, Ctl::Edit}, {1346, Ctl::Static, ""}},
+      {{1063, Ctl::Static, "Real entry 16:"}, {CMdOptionTransPg::IDC_VALUE2, Ctl::Edit}, {1347, Ctl::Static, ""}},
+      {{1064, Ctl::Static, "Real entry 17:"}, {CMdOptionTransPg::IDC_VALUE3, Ctl::Edit}, {1348, Ctl::Static, ""}}}});
 
 constexpr int kItemSwitch = 7261;
 constexpr int kItemValues[3] = {7262, 7263, 7264};

@@ -23,17 +23,17 @@ const bool registeredMdEstimateDlg = platform::ui::RegisterDialogTemplate(
     {CMdEstimateDlg::IDD,
      "MD Estimate",
      false,
-     {{{0, Ctl::Static, "Value 1"}, {CMdEstimateDlg::IDC_LINE1, Ctl::Static, ""}},
-      {{0, Ctl::Static, "Value 2"}, {CMdEstimateDlg::IDC_LINE2, Ctl::Static, ""}},
-      {{0, Ctl::Static, "Value 3"}, {CMdEstimateDlg::IDC_LINE3, Ctl::Static, ""}},
+     {{{0, Ctl::Static, "Atoms"}, {CMdEstimateDlg::IDC_LINE1, Ctl::Static, ""}},
+      {{0, Ctl::Static, "Molecules"}, {CMdEstimateDlg::IDC_LINE2, Ctl::Static, ""}},
+      {{0, Ctl::Static, "Estimated time of the whole run"}, {CMdEstimateDlg::IDC_LINE3, Ctl::Static, ""}},
       {{CMdEstimateDlg::IDC_SEPARATOR, Ctl::Separator, "Suggestions"}},
       {{CMdEstimateDlg::IDC_APPLY_TIMESTEP, Ctl::Check, "Time step [fs]"},
        {CMdEstimateDlg::IDC_TIMESTEP, Ctl::Static, ""}},
-      {{CMdEstimateDlg::IDC_APPLY_OTHER4, Ctl::Check, "Other value 4"}, {CMdEstimateDlg::IDC_OTHER4, Ctl::Static, ""}},
+      {{CMdEstimateDlg::IDC_APPLY_OTHER4, Ctl::Check, "Velocity scaling factor (not used by this engine)"}, {CMdEstimateDlg::IDC_OTHER4, Ctl::Static, ""}},
       {{CMdEstimateDlg::IDC_APPLY_CUTOFF, Ctl::Check, "Intermolecular cut-off [A]"},
        {CMdEstimateDlg::IDC_CUTOFF, Ctl::Static, ""}},
-      {{CMdEstimateDlg::IDC_APPLY_POT4, Ctl::Check, "Potential value 4"}, {CMdEstimateDlg::IDC_POT4, Ctl::Static, ""}},
-      {{CMdEstimateDlg::IDC_APPLY_POT5, Ctl::Check, "Potential value 5"}, {CMdEstimateDlg::IDC_POT5, Ctl::Static, ""}},
+      {{CMdEstimateDlg::IDC_APPLY_POT4, Ctl::Check, "Condition field 3 (not used by this engine)"}, {CMdEstimateDlg::IDC_POT4, Ctl::Static, ""}},
+      {{CMdEstimateDlg::IDC_APPLY_POT5, Ctl::Check, "Condition field 4 (not used by this engine)"}, {CMdEstimateDlg::IDC_POT5, Ctl::Static, ""}},
       {{0, Ctl::Static, "Trajectory size"},
        {CMdEstimateDlg::IDC_SIZE, Ctl::Static, ""},
        {CMdEstimateDlg::IDC_UNIT, Ctl::Static, ""}},
@@ -58,6 +58,23 @@ bool Take(const char*& p, const char* end, T& value)
 }
 
 } // namespace
+
+CString CMdEstimateDlg::RunTimeText(int seconds)
+{
+    CString text;
+    if (seconds < 0) {
+        text = "unknown";
+        return text;
+    }
+    const int h = seconds / 3600, m = seconds / 60 % 60, sec = seconds % 60;
+    if (h > 0)
+        text.Format("%d h %02d min %02d s", h, m, sec);
+    else if (m > 0)
+        text.Format("%d min %02d s", m, sec);
+    else
+        text.Format("%d s", sec);
+    return text;
+}
 
 CMdEstimateDlg::CMdEstimateDlg(CZepDoc* doc, CWnd* parent, std::function<void()> estimateAgain)
     : CDialog(IDD, parent), m_doc(doc), m_estimateAgain(std::move(estimateAgain))
@@ -134,12 +151,13 @@ void CMdEstimateDlg::ShowValues()
     if (!GetWidget())
         return;
     CString text;
-    const std::pair<UINT, int> ints[] = {
-        {IDC_LINE1, m_line1}, {IDC_LINE2, m_line2}, {IDC_LINE3, m_line3}, {IDC_POT4, m_pot4}};
+    const std::pair<UINT, int> ints[] = {{IDC_LINE1, m_line1}, {IDC_LINE2, m_line2}, {IDC_POT4, m_pot4}};
     for (const auto& [id, v] : ints) {
         text.Format("%d", v);
         SetDlgItemText(id, text);
     }
+    // The engine measures a few steps and gives the whole run in seconds.
+    SetDlgItemText(IDC_LINE3, m_loaded ? RunTimeText(m_line3) : CString());
     const std::pair<UINT, double> reals[] = {
         {IDC_TIMESTEP, m_timeStep}, {IDC_OTHER4, m_other4}, {IDC_CUTOFF, m_cutoff}, {IDC_POT5, m_pot5}};
     for (const auto& [id, v] : reals) {

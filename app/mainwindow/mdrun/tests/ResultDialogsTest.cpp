@@ -114,6 +114,32 @@ TEST(MdEstimateDlg, LoadsEightLinesOrKeepsTheOldValues)
     }
 }
 
+// The dialog names its values and gives the run's estimated time as a
+// reader takes it in.
+TEST(MdEstimateDlg, ShowsTheEstimatedTimeOfTheWholeRun)
+{
+    const struct {
+        int seconds;
+        const char* shown;
+    } times[] = {{0, "0 s"}, {42, "42 s"}, {60, "1 min 00 s"}, {200, "3 min 20 s"}, {7507, "2 h 05 min 07 s"},
+                 {-1, "unknown"}};
+    for (const auto& t : times)
+        EXPECT_EQ(CMdEstimateDlg::RunTimeText(t.seconds), t.shown) << t.seconds;
+
+    mdrun_test::RunFolder f;
+    CZepDoc doc;
+    OneAtomDoc(doc, f.dir);
+    CMdEstimateDlg dlg(&doc, nullptr);
+    dlg.ShowDialog();
+    EXPECT_EQ(dlg.GetDlgItemText(CMdEstimateDlg::IDC_LINE3), "") << "nothing estimated yet";
+    f.env.WriteFile("runs/run1.msg", "864\n288\n3725\n1 0\n1 0\n10 0\n27 0\n1 0\n");
+    ASSERT_TRUE(dlg.LoadEstimate());
+    EXPECT_EQ(dlg.GetDlgItemText(CMdEstimateDlg::IDC_LINE1), "864");
+    EXPECT_EQ(dlg.GetDlgItemText(CMdEstimateDlg::IDC_LINE2), "288");
+    EXPECT_EQ(dlg.GetDlgItemText(CMdEstimateDlg::IDC_LINE3), "1 h 02 min 05 s");
+    dlg.HideDialog();
+}
+
 TEST(MdEstimateDlg, ApplyCopiesTheTickedValuesThroughTheSetters)
 {
     mdrun_test::RunFolder f;

@@ -69,7 +69,7 @@ bool BuildSelectionGraphs(GraphSelection& selection, const CStateDoc& doc, const
 struct MonitorSeries {
     int count = 0;
     std::vector<float> time; // ps
-    std::array<std::vector<float>, 6> value; // T, P (atm), V, U, H (J), S
+    std::array<std::vector<float>, 6> value; // T, P (atm), V, U, H, conserved energy (J)
     std::vector<float> a, b, c; // Å
     std::vector<float> alpha, beta, gamma; // degrees
 };

@@ -41,6 +41,9 @@ public:
     // Reads the message file; FALSE, with every value kept, when it cannot
     // be opened or one of its eight lines is missing or not a number.
     BOOL LoadEstimate();
+    // The estimated run time as a reader takes it in: "2 h 05 min 07 s",
+    // "3 min 20 s", "42 s".
+    static CString RunTimeText(int seconds);
     void ShowDialog();
     void HideDialog();
     void OnOK() override;
