@@ -70,6 +70,12 @@ void SetSlider(CWnd& owner, UINT id, int lower, int upper, int pos)
     }
 }
 
+void BuddySlider(CWnd& owner, UINT slider, UINT edit)
+{
+    if (auto* s = owner.GetDlgItemAs<CSliderCtrl>(slider))
+        s->SetBuddy(owner.GetDlgItemAs<CEdit>(edit));
+}
+
 bool AcceptTrajectory(int simFormat)
 {
     if (simFormat == analysis::SIM_CHANGING_COUNT)

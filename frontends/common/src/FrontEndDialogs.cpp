@@ -67,7 +67,7 @@ platform::ui::DialogTemplate PairMoreTemplate()
              {{IDC_STATIC, Ctl::Static, "Delta r [A]:"}, {CPairMoreDlg::IDC_DELTA_R, Ctl::Edit, ""}},
              {{IDC_STATIC, Ctl::Static, "Frame interval:"},
               {CPairMoreDlg::IDC_INTERVAL_SLIDER, Ctl::Slider, "", 0, {}, 180},
-              {CPairMoreDlg::IDC_INTERVAL, Ctl::Edit, "", ES_READONLY, {}, 50}},
+              {CPairMoreDlg::IDC_INTERVAL, Ctl::Edit, "", 0, {}, 50}},
              {{CPairMoreDlg::IDC_PERIODIC, Ctl::Check, "Fold coordinates into the central cell (periodic)"}},
              {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}};
 }
@@ -80,13 +80,13 @@ platform::ui::DialogTemplate DriftMoreTemplate()
             false,
             {{{IDC_STATIC, Ctl::Static, "Sampling interval:"},
               {D::IDC_SAMPLING_SLIDER, Ctl::Slider, "", 0, {}, 180},
-              {D::IDC_SAMPLING, Ctl::Edit, "", ES_READONLY, {}, 50}},
+              {D::IDC_SAMPLING, Ctl::Edit, "", 0, {}, 50}},
              {{IDC_STATIC, Ctl::Static, "Origin interval:"},
               {D::IDC_ORIGIN_INTERVAL_SLIDER, Ctl::Slider, "", 0, {}, 180},
-              {D::IDC_ORIGIN_INTERVAL, Ctl::Edit, "", ES_READONLY, {}, 50}},
+              {D::IDC_ORIGIN_INTERVAL, Ctl::Edit, "", 0, {}, 50}},
              {{IDC_STATIC, Ctl::Static, "Number of origins:"},
               {D::IDC_ORIGIN_COUNT_SLIDER, Ctl::Slider, "", 0, {}, 180},
-              {D::IDC_ORIGIN_COUNT, Ctl::Edit, "", ES_READONLY, {}, 50}},
+              {D::IDC_ORIGIN_COUNT, Ctl::Edit, "", 0, {}, 50}},
              {{D::IDC_ALONG, Ctl::Radio, "Along the direction", WS_GROUP}, {D::IDC_ALL, Ctl::Radio, "All directions"}},
              {{IDC_STATIC, Ctl::Static, "Direction x, y, z:"},
               {D::IDC_DIR_X, Ctl::Edit, ""},
@@ -183,6 +183,7 @@ BOOL CPairMoreDlg::OnInitDialog()
     else
         SetSlider(*this, IDC_INTERVAL_SLIDER, 0, 0, 0);
     SetInt(*this, IDC_INTERVAL, SliderPos(*this, IDC_INTERVAL_SLIDER));
+    BuddySlider(*this, IDC_INTERVAL_SLIDER, IDC_INTERVAL);
     return TRUE;
 }
 
@@ -215,6 +216,9 @@ BOOL CDriftMoreDlg::OnInitDialog()
     SetInt(*this, IDC_SAMPLING, m_sampling);
     SetInt(*this, IDC_ORIGIN_INTERVAL, m_originInterval);
     SetInt(*this, IDC_ORIGIN_COUNT, m_originCount);
+    BuddySlider(*this, IDC_SAMPLING_SLIDER, IDC_SAMPLING);
+    BuddySlider(*this, IDC_ORIGIN_INTERVAL_SLIDER, IDC_ORIGIN_INTERVAL);
+    BuddySlider(*this, IDC_ORIGIN_COUNT_SLIDER, IDC_ORIGIN_COUNT);
     CString text;
     const std::pair<UINT, double> dirs[] = {{IDC_DIR_X, m_dirX}, {IDC_DIR_Y, m_dirY}, {IDC_DIR_Z, m_dirZ}};
     for (const auto& [id, value] : dirs) {

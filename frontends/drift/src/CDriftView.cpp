@@ -22,11 +22,11 @@ const bool registered = platform::ui::RegisterDialogTemplate(
                {{IDC_STATIC, Ctl::Static, "Time between frames [fs]:"}, {IDC_FRAME_SPACING, Ctl::Static, ""}},
                {{IDC_STATIC, Ctl::Static, "First frame:"},
                 {CDriftView::IDC_FIRST_SLIDER, Ctl::Slider, "", 0, {}, 240},
-                {CDriftView::IDC_FIRST, Ctl::Edit, "", ES_READONLY, {}, 60}},
+                {CDriftView::IDC_FIRST, Ctl::Edit, "", 0, {}, 60}},
                {{IDC_STATIC, Ctl::Static, "First time [ps]:"}, {IDC_FIRST_TIME, Ctl::Static, ""}},
                {{IDC_STATIC, Ctl::Static, "Lag points:"},
                 {CDriftView::IDC_LAG_SLIDER, Ctl::Slider, "", 0, {}, 240},
-                {CDriftView::IDC_LAG, Ctl::Edit, "", ES_READONLY, {}, 60}},
+                {CDriftView::IDC_LAG, Ctl::Edit, "", 0, {}, 60}},
                {{IDC_STATIC, Ctl::Static, "Last time needed [ps]:"}, {IDC_LAST_TIME, Ctl::Static, ""}},
                {{CDriftView::IDC_MORE, Ctl::Button, "More..."}, {0, Ctl::Stretch}}}});
 
@@ -57,20 +57,25 @@ void CDriftView::OnUpdate()
         return;
     }
     const int n = m_doc.header.frameCount;
+    // The lag points cover the whole run from its first stored frame, so
+    // that a first analysis reaches every time the trajectory holds.
+    const int wholeRun = std::max(n, 2);
     m_first = 1;
-    m_lagCount = 2;
+    m_lagCount = wholeRun;
     m_sampling = m_originInterval = m_originCount = 1;
     analysis::MsdCondition previous(PreviousCondition());
     if (previous.Read() == 0) {
         const analysis::TimeCorrelationHead& h = previous.head;
         m_first = Checked(h.firstFrame, 1, n, 1);
-        m_lagCount = Checked(h.lagCount, 2, n - 1, 2);
+        m_lagCount = Checked(h.lagCount, 2, n - 1, wholeRun);
         m_sampling = Checked(h.samplingInterval, 1, n, 1);
         m_originInterval = Checked(h.originInterval, 1, n, 1);
         m_originCount = Checked(h.originCount, 1, n, 1);
     }
     SetSlider(*this, IDC_FIRST_SLIDER, 1, n, m_first);
     SetSlider(*this, IDC_LAG_SLIDER, 2, n, m_lagCount);
+    BuddySlider(*this, IDC_FIRST_SLIDER, IDC_FIRST);
+    BuddySlider(*this, IDC_LAG_SLIDER, IDC_LAG);
     LimitSliders();
     ShowTimes();
     EnableControls(controls, true);

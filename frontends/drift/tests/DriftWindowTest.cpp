@@ -5,6 +5,8 @@
 #include "CDriftView.h"
 #include "FrontEndFixture.h"
 
+#include "testing/KeyTyping.h"
+
 using namespace velt::frontend;
 using velt::drift::CDriftView;
 
@@ -83,6 +85,27 @@ TEST_F(DriftWindow, LastTimeNeededDecidesWhetherTheRunIsPossible)
     More(5, 1, 3);
     EXPECT_EQ(velt::drift::kExceeded, view.GetDlgItemText(IDC_LAST_TIME).str());
     EXPECT_FALSE(Run(*app->Frame()));
+}
+
+// A trajectory without an earlier run proposes lag points over the whole
+// run; numbers typed into the boxes count as the sliders' moves, the lag
+// points narrowed to what the data holds.
+TEST_F(DriftWindow, ProposesTheWholeRunAndTakesTypedFrames)
+{
+    ASSERT_TRUE(Start(kDriftKind, DriftViews(), {Trajectory()}));
+    CDriftView& view = View();
+    EXPECT_EQ(10, view.m_lagCount);
+    EXPECT_EQ("10", view.GetDlgItemText(CDriftView::IDC_LAG).str());
+    EXPECT_EQ("1.000000e-02", view.GetDlgItemText(IDC_LAST_TIME).str());
+
+    testing_support::TypeInto(view.GetDlgItem(CDriftView::IDC_FIRST)->GetWidget(), "4");
+    EXPECT_EQ(4, view.m_first);
+    EXPECT_EQ(7, view.m_lagCount) << "the lag points end with the data";
+    EXPECT_EQ("4.000000e-03", view.GetDlgItemText(IDC_FIRST_TIME).str());
+    testing_support::TypeInto(view.GetDlgItem(CDriftView::IDC_LAG)->GetWidget(), "3");
+    EXPECT_EQ(3, view.m_lagCount);
+    EXPECT_EQ("6.000000e-03", view.GetDlgItemText(IDC_LAST_TIME).str());
+    EXPECT_TRUE(Run(*app->Frame()));
 }
 
 TEST_F(DriftWindow, EarlierValuesAreCheckedAndEveryDocumentStartsWithAllDirections)

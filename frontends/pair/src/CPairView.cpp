@@ -26,11 +26,11 @@ const bool registered = platform::ui::RegisterDialogTemplate(
               {{IDC_STATIC, Ctl::Static, "Time between frames [fs]:"}, {IDC_FRAME_SPACING, Ctl::Static, ""}},
               {{IDC_STATIC, Ctl::Static, "Start frame:"},
                {CPairView::IDC_START_SLIDER, Ctl::Slider, "", 0, {}, 240},
-               {CPairView::IDC_START, Ctl::Edit, "", ES_READONLY, {}, 60}},
+               {CPairView::IDC_START, Ctl::Edit, "", 0, {}, 60}},
               {{IDC_STATIC, Ctl::Static, "Start time [ps]:"}, {IDC_FIRST_TIME, Ctl::Static, ""}},
               {{IDC_STATIC, Ctl::Static, "End frame:"},
                {CPairView::IDC_END_SLIDER, Ctl::Slider, "", 0, {}, 240},
-               {CPairView::IDC_END, Ctl::Edit, "", ES_READONLY, {}, 60}},
+               {CPairView::IDC_END, Ctl::Edit, "", 0, {}, 60}},
               {{IDC_STATIC, Ctl::Static, "End time [ps]:"}, {IDC_LAST_TIME, Ctl::Static, ""}},
               {{CPairView::IDC_MORE, Ctl::Button, "More..."}, {0, Ctl::Stretch}}}});
 
@@ -70,6 +70,8 @@ void CPairView::OnUpdate()
     }
     SetSlider(*this, IDC_START_SLIDER, 1, n, m_start);
     SetSlider(*this, IDC_END_SLIDER, 1, n, m_end);
+    BuddySlider(*this, IDC_START_SLIDER, IDC_START);
+    BuddySlider(*this, IDC_END_SLIDER, IDC_END);
     ShowPositions();
     EnableControls(controls, true);
 }

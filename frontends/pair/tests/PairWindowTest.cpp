@@ -5,6 +5,7 @@
 #include "FrontEndFixture.h"
 
 #include "platform/File.h"
+#include "testing/KeyTyping.h"
 #include "platform/ui/HelpBook.h"
 
 #include <filesystem>
@@ -106,6 +107,37 @@ TEST_F(PairWindow, ShowsFramesAndTimesAndRunsTheAnalysisOnTheRange)
     ASSERT_TRUE(app->OpenDocument(sim));
     EXPECT_EQ(3, view.m_end);
     EXPECT_EQ("", view.ResultName());
+}
+
+// Frames typed into the boxes move the sliders, the times and the range the
+// analysis reads, as the sliders do; the start never passes the end.
+TEST_F(PairWindow, TypedFramesAreTheFramesTheAnalysisReads)
+{
+    InstallAnalysis();
+    const std::string sim = Trajectory();
+    ASSERT_TRUE(Start(kPairKind, PairViews(), {sim}));
+    CPairView& view = View();
+    QWidget* start = view.GetDlgItem(CPairView::IDC_START)->GetWidget();
+    QWidget* end = view.GetDlgItem(CPairView::IDC_END)->GetWidget();
+    testing_support::TypeInto(start, "4");
+    EXPECT_EQ("8.000000e-02", view.GetDlgItemText(IDC_FIRST_TIME).str());
+    testing_support::TypeInto(end, "6");
+    EXPECT_EQ("1.200000e-01", view.GetDlgItemText(IDC_LAST_TIME).str());
+    testing_support::TypeInto(end, "2");
+    EXPECT_EQ("2", view.GetDlgItemText(CPairView::IDC_START).str()) << "the start follows the end";
+    testing_support::TypeInto(start, "3");
+    EXPECT_EQ("3", view.GetDlgItemText(CPairView::IDC_END).str()) << "the end follows the start";
+    // Past the last frame: the last one, once the typing ends.
+    testing_support::TypeInto(end, "40", true);
+    EXPECT_EQ("9", view.GetDlgItemText(CPairView::IDC_END).str());
+
+    std::string proposed;
+    AcceptProposedName(&proposed);
+    app->Frame()->SendCommand(ID_RUN);
+    const std::string par = analysisDir + "/a0000.par", rin = analysisDir + "/a0000.rin";
+    EXPECT_EQ("3\n9\n1\n12.000000\n0.050000\n3\n" + sim + "\n" + par + "\n" + rin + "\n",
+              testing_support::TempEnvironment::ReadFile(analysisDir + "/a.ipar"));
+    ASSERT_TRUE(WaitForFiles({par, rin})) << "the analysis wrote no result";
 }
 
 TEST_F(PairWindow, FrameTimesAreThoseOfTheStoredSteps)

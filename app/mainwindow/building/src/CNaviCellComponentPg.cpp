@@ -23,7 +23,7 @@ const bool registeredNaviCellComponentPg = platform::ui::RegisterDialogTemplate(
          {{CNaviCellComponentPg::IDC_FOLDER, Ctl::Combo, "", 0, {}, 200}},
          {{CNaviCellComponentPg::IDC_LIST, Ctl::List, "", 0, {}, 200, 200}},
          {{CNaviCellComponentPg::IDC_VIEW, Ctl::Button, "&View..."}},
-         {{CNaviCellComponentPg::IDC_NEW, Ctl::Button, "&New..."}}}},
+         {{CNaviCellComponentPg::IDC_NEW, Ctl::Button, "Ne&w..."}}}},
        {CNaviCellComponentPg::IDC_FRAME,
         Ctl::Group,
         "",

@@ -26,13 +26,13 @@ const bool registeredDir = platform::ui::RegisterDialogTemplate(
         "Stacking axis",
         0,
         {{{Dir::IDC_AXIS_A, Ctl::Radio, "&a", WS_GROUP}},
-         {{Dir::IDC_AXIS_B, Ctl::Radio, "&b"}},
+         {{Dir::IDC_AXIS_B, Ctl::Radio, "b"}},
          {{Dir::IDC_AXIS_C, Ctl::Radio, "&c"}}}}},
       {{0,
         Ctl::Group,
         "Order",
         0,
-        {{{Dir::IDC_ABOVE, Ctl::Radio, "The layer goes a&bove the system", WS_GROUP}},
+        {{{Dir::IDC_ABOVE, Ctl::Radio, "The layer goes ab&ove the system", WS_GROUP}},
          {{Dir::IDC_BELOW, Ctl::Radio, "The system goes above the &layer"}}}}},
       {{0, Ctl::Stretch}}}});
 
@@ -42,7 +42,7 @@ const bool registeredDist = platform::ui::RegisterDialogTemplate(
      "Distance",
      true,
      {{{0, Ctl::Static, "Gap between the blocks (Å):"}, {Dist::IDC_DISTANCE, Ctl::Edit, "", 0, {}, 100}},
-      {{Dist::IDC_BOTH_SIDES, Ctl::Check, "A gap on &both sides of the upper block"}},
+      {{Dist::IDC_BOTH_SIDES, Ctl::Check, "A gap on both &sides of the upper block"}},
       {{0, Ctl::Stretch}}}});
 
 CString Text(UINT id)
@@ -133,6 +133,7 @@ CNaviCellInfDlg::CNaviCellInfDlg(velt::doc::CZepDoc* doc, CWnd* parent)
     SetDialogTitle(Text(IDS_TITLE));
     SetTexts(*m_filePage, 1, 6401, 6411);
     SetTexts(*m_multPage, 2, 6402, 6412);
+    m_multPage->SetResultIsSystem(true);
     InsertPage(0, m_filePage.get(), CNaviCellLayerFilePg::IDD);
     InsertPage(1, m_multPage.get(), CNaviCellLayerMultPg::IDD);
     m_filePage->UsePolymerFolders();

@@ -66,8 +66,10 @@ BOOL CNaviCellLayerMultPg::OnInitDialog()
             spin->SetRange(1, 32767);
             spin->SetPos(1);
         }
-    const velt::db::DbMolCrystal& system = m_doc->GetSystem();
-    const double lengths[3] = {system.a, system.b, system.c};
+    // The system cell's real lengths: the unit cell times the document's
+    // own repeats (or the cell of the restart a continuation starts from).
+    double lengths[3] = {}, alpha = 0, beta = 0, gamma = 0;
+    m_doc->GetSystemCell(lengths[0], lengths[1], lengths[2], alpha, beta, gamma);
     for (UINT i = 0; i < 3; ++i)
         SetDlgItemText(IDC_SYSTEM_A + i, platform::FormatC("(%f)", lengths[i]).c_str());
     m_preview.CreateOver(this, IDC_PREVIEW_AREA);
@@ -100,8 +102,11 @@ bool CNaviCellLayerMultPg::Recompute()
     m_preview.Init();
     m_preview.Draw();
     const double lengths[3] = {m_replica.a, m_replica.b, m_replica.c};
-    for (UINT i = 0; i < 3; ++i)
+    for (UINT i = 0; i < 3; ++i) {
         SetDlgItemText(IDC_REPLICA_A + i, platform::FormatC("%f", lengths[i]).c_str());
+        if (m_resultIsSystem)
+            SetDlgItemText(IDC_SYSTEM_A + i, platform::FormatC("(%f)", lengths[i]).c_str());
+    }
     return true;
 }
 

@@ -28,7 +28,7 @@ const bool registeredNaviCellRandomCompPg = platform::ui::RegisterDialogTemplate
          {{CNaviCellRandomCompPg::IDC_FOLDER, Ctl::Combo, "", 0, {}, 140}},
          {{CNaviCellRandomCompPg::IDC_LIST, Ctl::List, "", 0, {}, 140, 180}},
          {{CNaviCellRandomCompPg::IDC_VIEW, Ctl::Button, "&View..."}},
-         {{CNaviCellRandomCompPg::IDC_NEW, Ctl::Button, "&New..."}}}},
+         {{CNaviCellRandomCompPg::IDC_NEW, Ctl::Button, "Ne&w..."}}}},
        {0,
         Ctl::Pane,
         "",

@@ -57,6 +57,7 @@ CNaviCellTemplateDlg::CNaviCellTemplateDlg(velt::doc::CZepDoc* doc, const CStrin
         m_compPages.push_back(std::move(page));
     }
     m_multPage = std::make_unique<CNaviCellLayerMultPg>(m_doc, &m_result, this);
+    m_multPage->SetResultIsSystem(true);
     m_multPage->SetPage(m_kindCount + 1, TemplateText(IDS_MULT_TITLE), TemplateText(IDS_MULT_LABEL),
                         TemplateText(IDS_MULT_LABEL));
     InsertPage(m_kindCount, m_multPage.get(), IDD_MULT);

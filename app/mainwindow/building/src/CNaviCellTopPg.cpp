@@ -38,7 +38,7 @@ const bool registeredNaviCellTopPg = platform::ui::RegisterDialogTemplate(
         Ctl::Pane,
         "",
         0,
-        {{{CNaviCellTopPg::IDC_BLANK, Ctl::Radio, "&Blank Cell", WS_GROUP}},
+        {{{CNaviCellTopPg::IDC_BLANK, Ctl::Radio, "Blan&k Cell", WS_GROUP}},
          {{CNaviCellTopPg::IDC_RANDOM, Ctl::Radio, "&Random Cell"}},
          {{CNaviCellTopPg::IDC_TEMPLATE, Ctl::Radio, "&Template"}},
          {{CNaviCellTopPg::IDC_CRYSTAL, Ctl::Radio, "&Crystal Database"}},

@@ -2,15 +2,21 @@
 // replaced, the repeat counts, and templates that cannot be used.
 #include "CellWizardTestSupport.h"
 
+#include "VeltBuildingDialogs/CNaviCellLayerDlg.h"
 #include "VeltBuildingDialogs/CNaviCellLcDlg.h"
+#include "VeltBuildingDialogs/CNaviCellPolyDlg.h"
 #include "VeltBuildingDialogs/CNaviCellRandomDlg.h"
 #include "VeltBuildingDialogs/CNaviCellTemplateDlg.h"
+#include "VeltBuildingDialogs/CNaviCellTopPg.h"
+#include "VeltWD/SuperDlgDlg.h"
 
 #include "VeltBS/FileStream.h"
 #include "VeltDB/KesDbMolCrystal.h"
 #include "VeltDocument/CZepDoc.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QScreen>
 
 #include <chrono>
@@ -113,6 +119,77 @@ TEST_F(CellWizardTest, AnUnusableTemplateSaysSoAndOpensNoWizard)
         EXPECT_EQ(wizard.Run(), IDCANCEL) << name;
         EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {CNaviCellTemplateDlg::IDS_TEMPLATE_UNUSABLE}) << name;
     }
+}
+
+namespace {
+
+std::string KeyOf(QAbstractButton* b)
+{
+    return QKeySequence::mnemonic(b->text()).toString().toStdString();
+}
+
+// The frame's buttons answer their keys, and no button of any page takes
+// one of them: with the page shown, the key would go to the page's button.
+void ExpectFrameKeysFree(CWnd& frame, const std::vector<std::pair<UINT, const char*>>& keys,
+                         const std::vector<CWnd*>& pages, const char* wizard)
+{
+    for (const auto& [id, key] : keys) {
+        auto* b = frame.GetDlgItem(id) ? qobject_cast<QAbstractButton*>(frame.GetDlgItem(id)->GetWidget()) : nullptr;
+        ASSERT_NE(b, nullptr) << wizard << " button " << id;
+        EXPECT_EQ(KeyOf(b), key) << wizard << ": " << b->text().toStdString();
+    }
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        for (QAbstractButton* b : pages[p]->GetWidget()->findChildren<QAbstractButton*>())
+            for (const auto& [id, key] : keys)
+                EXPECT_NE(KeyOf(b), key) << wizard << ", page " << p + 1 << ": " << b->text().toStdString();
+}
+
+std::vector<CWnd*> PagesOf(velt::wd::CSuperWizDlg& w)
+{
+    std::vector<CWnd*> pages;
+    for (int i = 0; i < velt::wd::CSuperWizDlg::MAX_STEP; ++i)
+        if (CWnd* page = w.GetPage(i); page && page->GetWidget())
+            pages.push_back(page);
+    return pages;
+}
+
+} // namespace
+
+// Alt+B, Alt+N and Alt+F go to Back, Next and Finish (Alt+H to Help) on
+// every page of the builders of Build the System, and Alt+N to Next on its
+// first page.
+TEST_F(CellWizardTest, EveryPageLeavesTheWizardKeysToTheWizardButtons)
+{
+    const std::vector<std::pair<UINT, const char*>> keys {{7, "Alt+B"}, {6, "Alt+N"}, {IDOK, "Alt+F"}, {9, "Alt+H"}};
+    const std::string path = env.WriteFile("templates/t2.bdl", TemplateBdl(2));
+    std::filesystem::create_directories(env.Path("layers"));
+    settings.values[kMcrRefDir] = env.Path("layers");
+    settings.values[kPolyRefDir] = env.Path("layers");
+    CZepDoc doc;
+    auto check = [&](velt::wd::CSuperWizDlg& w, const char* name) {
+        ASSERT_TRUE(w.Create()) << name;
+        ExpectFrameKeysFree(w, keys, PagesOf(w), name);
+        w.DestroyWindow();
+    };
+    CNaviCellRandomDlg random(&doc);
+    check(random, "random cell");
+    CNaviCellTemplateDlg tmpl(&doc, "Build the System > t2", path.c_str());
+    check(tmpl, "template");
+    CNaviCellLcDlg lc(&doc);
+    check(lc, "liquid crystal");
+    CNaviCellLayerDlg layer(&doc);
+    check(layer, "layered cell");
+    CNaviCellInfDlg chain(&doc);
+    check(chain, "infinite chain");
+    CNaviCellPolyDlg poly(&doc);
+    check(poly, "amorphous polymer");
+
+    CNaviCellTopPg top;
+    velt::wd::CSuperDlgDlg first;
+    first.InsertPage(&top, CNaviCellTopPg::IDD);
+    ASSERT_TRUE(first.Create());
+    ExpectFrameKeysFree(first, {{velt::wd::CSuperDlgDlg::IDC_NEXT, "Alt+N"}, {9, "Alt+H"}}, {&top}, "kind of system");
+    first.DestroyWindow();
 }
 
 // Every page of the three wizards as a new user sees it, for a look by eye:

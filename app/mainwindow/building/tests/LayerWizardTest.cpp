@@ -9,10 +9,12 @@
 #include "VeltDB/KesDbAtomV.h"
 #include "VeltDB/KesDbMolecule.h"
 #include "VeltDocument/CZepDoc.h"
+#include "VeltWD/UpDownCtrl.h"
 #include "VeltWD/VeltWD.h"
 #include "platform/NumericLocale.h"
 #include "platform/Resources.h"
 #include "platform/ui/Application.h"
+#include "testing/KeyTyping.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +188,49 @@ TEST_F(LayerWizardTest, ChainWizardUsesThePolymerFoldersAndRepeatsTheChain)
     EXPECT_DOUBLE_EQ(doc.GetSystem().c, 10.0);
     EXPECT_EQ(doc.GetSystem().GetAtomCount(), 8) << "two atoms in each of four images";
     EXPECT_EQ(settings.values.count(kMcrRefDir), 0u) << "the chain wizard keeps its own folder";
+}
+
+// The repeats typed into their boxes change the repeated cell, the system
+// cell the chain wizard builds and the preview, as the arrows do; a count
+// below 1 waits for the end of the typing and is then brought to 1, without
+// a message while the user types.
+TEST_F(LayerWizardTest, TypedRepeatsChangeTheCellsAsTheArrowsDo)
+{
+    env.WriteFile("chains/pe.bdl", Bdl(10, 10, 2.5, 90, "PE", true));
+    settings.values[kPolyRefDir] = env.Path("chains");
+    CNaviCellInfDlg wizard(&doc);
+    ASSERT_TRUE(wizard.Create());
+    ASSERT_EQ(wizard.Select(1), 1);
+    CNaviCellLayerMultPg& mult = wizard.MultPage();
+    using P = CNaviCellLayerMultPg;
+    EXPECT_EQ(mult.GetDlgItemText(P::IDC_SYSTEM_C), "(2.500000)") << "the system the wizard builds";
+    const struct {
+        UINT edit;
+        const char* typed;
+        UINT replica;
+        const char* length;
+    } cases[] = {{P::IDC_NC, "4", P::IDC_REPLICA_C, "10.000000"},
+                 {P::IDC_NA, "3", P::IDC_REPLICA_A, "30.000000"},
+                 {P::IDC_NC, "12", P::IDC_REPLICA_C, "30.000000"}};
+    for (const auto& c : cases) {
+        testing_support::TypeInto(mult.GetDlgItem(c.edit)->GetWidget(), c.typed);
+        EXPECT_EQ(mult.GetDlgItemText(c.replica), c.length) << c.typed;
+        EXPECT_EQ(mult.GetDlgItemText(c.replica + 3), CString("(") + c.length + ")") << c.typed;
+    }
+    EXPECT_DOUBLE_EQ(mult.m_replica.c, 30.0) << "the preview's replica follows the typing";
+    mult.GetDlgItemAs<velt::wd::CUpDownCtrl>(P::IDC_SPIN_C)->Step(1);
+    EXPECT_EQ(mult.GetDlgItemText(P::IDC_REPLICA_C), "32.500000");
+
+    boxes.Clear();
+    QWidget* na = mult.GetDlgItem(P::IDC_NA)->GetWidget();
+    testing_support::TypeInto(na, "0");
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(mult.GetDlgItemText(P::IDC_REPLICA_A), "30.000000");
+    testing_support::LeaveEdit(na);
+    EXPECT_EQ(mult.GetDlgItemText(P::IDC_NA), "1");
+    EXPECT_EQ(mult.GetDlgItemText(P::IDC_REPLICA_A), "10.000000");
+    EXPECT_TRUE(boxes.Shown().empty());
+    wizard.DestroyWindow();
 }
 
 } // namespace building_test

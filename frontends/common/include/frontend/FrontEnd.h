@@ -83,6 +83,8 @@ int StartProgram(const FrontEndEnv& env, const char* program, const std::vector<
 int SliderPos(const CWnd& owner, UINT id);
 void SetSliderPos(CWnd& owner, UINT id, int pos);
 void SetSlider(CWnd& owner, UINT id, int lower, int upper, int pos);
+// The edit beside a slider shows its position and takes a typed one.
+void BuddySlider(CWnd& owner, UINT slider, UINT edit);
 
 // Shows the message of a trajectory test answer; true for a usable one.
 bool AcceptTrajectory(int simFormat);

@@ -1,7 +1,9 @@
 #pragma once
 // The multiplicity page of the layered cell, infinite-chain and template
 // wizards: how often the chosen crystal repeats along a, b and c, with the
-// repeated cell previewed beside the document system's lengths.
+// repeated cell previewed beside the system cell's lengths: the document's
+// system as it is when the wizard adds to it, the repeated cell itself when
+// the wizard's result becomes the system.
 #include "VeltBuildingDialogs/CNaviCellPreviewPg.h"
 #include "VeltDB/KesDbMolCrystal.h"
 #include "VeltWD/SuperPropDlg.h"
@@ -42,6 +44,9 @@ public:
     // Repeats the source by the typed counts and shows the result; false
     // (with the edit check's message) when a count is not above 0.
     bool Recompute();
+    // The wizard's result replaces the document's system: the system column
+    // follows the repeats.
+    void SetResultIsSystem(bool on) { m_resultIsSystem = on; }
 
     int m_na = 1, m_nb = 1, m_nc = 1;
     velt::db::KesDbMolCrystal m_replica;
@@ -50,6 +55,7 @@ private:
     velt::doc::CZepDoc* m_doc;
     velt::db::KesDbMolCrystal* m_source;
     CNaviCellPreviewPg m_preview;
+    bool m_resultIsSystem = false;
 };
 
 } // namespace velt::builddlg
