@@ -174,6 +174,8 @@ void CAnalysisDlg::ShowFinished()
     SetDlgItemText(IDC_REMAINING, "0");
     SetDlgItemText(IDCANCEL, platform::LoadResourceString(IDS_CLOSE));
     SetDlgItemText(IDC_STATUS, platform::LoadResourceString(IDS_FINISHED));
+    // A finished run closes on Enter as well as on Escape.
+    SetDefID(IDCANCEL);
 }
 
 void CAnalysisDlg::End(int exitCode)

@@ -5,6 +5,7 @@
 #include "analysis/ResultRead.h"
 #include "AnalysisDlg.h"
 #include "AnalysisFixtures.h"
+#include "testing/KeyTyping.h"
 #include "testing/TestEnvironment.h"
 #include "VeltDB/KesEnv.h"
 
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -222,6 +224,35 @@ TEST_F(AnalysisProgramTest, ProgressDialogWhileRunning)
     EXPECT_EQ(remaining, "Estimating Remaining Time...");
     EXPECT_EQ(button, "Cancel");
     EXPECT_TRUE(Messages().empty()) << LastMessage();
+}
+
+// A finished run's box closes on Enter as on Escape; while it runs, Enter
+// stops nothing.
+TEST_F(AnalysisProgramTest, AFinishedRunClosesOnEnter)
+{
+    ::setenv(kCloseWhenFinishedVariable, "0", 1);
+    bool pressed = false, stuck = false;
+    QPointer<QTimer> poll = new QTimer;
+    QObject::connect(poll.data(), &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        auto* dlg = w ? dynamic_cast<CAnalysisDlg*>(CWnd::FromWidget(w)) : nullptr;
+        if (!dlg || !dlg->Done())
+            return;
+        if (!pressed) {
+            pressed = true;
+            testing_support::PressKey(w, Qt::Key_Return);
+            return;
+        }
+        // Still open a tick after Enter: close it, so that the test ends.
+        stuck = true;
+        poll->stop();
+        dlg->OnCancel();
+    });
+    poll->start(20);
+    EXPECT_EQ(RunAnalysisProgram({msd}), EXIT_FINISHED) << LastMessage();
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(stuck) << "Enter left the finished box open";
+    delete poll.data();
 }
 
 TEST_F(AnalysisProgramTest, InterferenceRunsBothPassesWithTheShippedTables)

@@ -29,11 +29,11 @@ const bool registeredTemplates = [] {
     wizard.push_back(
         {{0, Ctl::Columns, "", 0, {{{0, Ctl::Pane, "", 0, StepLinks()}}, {{1225, Ctl::Pane, "", 0, {}, 420, 300}}}}});
     wizard.push_back({{1218, Ctl::Separator, ""}});
-    wizard.push_back({{9, Ctl::Button, "Help"},
+    wizard.push_back({{9, Ctl::Button, "&Help"},
                       {0, Ctl::Stretch},
-                      {7, Ctl::Button, "< Back"},
-                      {6, Ctl::Button, "Next >"},
-                      {IDOK, Ctl::DefButton, "Finish"},
+                      {7, Ctl::Button, "< &Back"},
+                      {6, Ctl::Button, "&Next >"},
+                      {IDOK, Ctl::DefButton, "&Finish"},
                       {IDCANCEL, Ctl::Button, "Cancel"}});
     platform::ui::RegisterDialogTemplate("VeltWD", {608, "Wizard", false, wizard});
 
@@ -41,9 +41,9 @@ const bool registeredTemplates = [] {
     auto single = TitleBand();
     single.push_back({{1225, Ctl::Pane, "", 0, {}, 420, 300}});
     single.push_back({{1218, Ctl::Separator, ""}});
-    single.push_back({{9, Ctl::Button, "Help"},
+    single.push_back({{9, Ctl::Button, "&Help"},
                       {0, Ctl::Stretch},
-                      {8099, Ctl::Button, "Next >"},
+                      {8099, Ctl::Button, "&Next >"},
                       {IDOK, Ctl::DefButton, "OK"},
                       {IDCANCEL, Ctl::Button, "Cancel"}});
     platform::ui::RegisterDialogTemplate("VeltWD", {609, "Dialog", false, single});

@@ -209,6 +209,13 @@ BOOL CMainFrame::LoadFrame()
         QString("QToolBar { background: %1; } QToolButton { color: %2; }").arg(Rgb(g_nNaviBg), text));
     for (Bar b : {BarWizard1, BarWizard2})
         m_bars[b]->setStyleSheet(QString("QToolButton { color: %1; }").arg(text));
+    // The bands of Standard mode are the way through the work: their
+    // buttons take the focus by Tab and are pressed with Space, as a
+    // dialog's are.
+    for (Bar b : {BarNavi, BarWizard1, BarWizard2})
+        for (QAction* a : m_bars[b]->actions())
+            if (QWidget* button = m_bars[b]->widgetForAction(a))
+                button->setFocusPolicy(Qt::TabFocus);
 
     // The navigator's step button drops down menu 135.
     if (const auto* drop = resources->GetMenu(IDR_MENU_NAVI_DROPDOWN)) {

@@ -354,6 +354,10 @@ void CZepApp::OnFileOpen()
             filter = "MD Input (*.zep)|*.zep|All Files (*.*)|*.*||";
         m_openDlg = std::make_unique<CFileDialog>(TRUE, "zep", nullptr, OFN_HIDEREADONLY, filter,
                                                   m_frame ? static_cast<CWnd*>(m_frame.get()) : nullptr);
+        // The shipped examples and the user's own data, whatever folder
+        // the dialog starts in.
+        m_openDlg->AddPlace(CNaviFileOpenDlg::ExamplesFolder());
+        m_openDlg->AddPlace(KesEnv::GetDir(KesEnv::DIR_PRV_DATA));
     }
     // The folder of the last file opened here, at a later start too; a
     // path typed whole leaves the kept dialog where it was, so every

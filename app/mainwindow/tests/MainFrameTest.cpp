@@ -38,6 +38,7 @@
 #include "TurnSelectionDlg.h"
 #include "VeltConditions/CCondTemplateDlg.h"
 #include "VeltConditions/CNaviFileDlg.h"
+#include "VeltConditions/CNaviFileOpenDlg.h"
 #include "VeltWD/EditSymmetryDlg.h"
 #include "VeltConditions/CMdOptionDlg.h"
 #include "VeltConditions/CMdOptionGenPg.h"
@@ -1656,6 +1657,41 @@ TEST_F(MainWindowTest, NavigatorBarOffersTheStepsTheProgramHas)
     EXPECT_TRUE(Frame().SendCommand(navi::kRestart));
     EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {403});
     EXPECT_FALSE(Frame().IsCommandChecked(navi::kRestart));
+}
+
+// The bands of Standard mode are reached by keys: Tab brings the focus to
+// every button of the navigator and the wizard bars. File > Open offers the
+// shipped examples as a place, wherever it starts.
+TEST_F(MainWindowTest, NavigatorButtonsTakeTheFocusAndOpenOffersTheExamples)
+{
+    Start();
+    for (CMainFrame::Bar b : {CMainFrame::BarNavi, CMainFrame::BarWizard1, CMainFrame::BarWizard2}) {
+        QToolBar* bar = Frame().GetBar(b);
+        ASSERT_NE(bar, nullptr);
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator())
+                continue;
+            QWidget* button = bar->widgetForAction(a);
+            ASSERT_NE(button, nullptr) << a->data().toUInt();
+            EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << a->data().toUInt();
+        }
+    }
+
+    std::vector<CString> places;
+    auto* timer = new QTimer(&helpers);
+    QObject::connect(timer, &QTimer::timeout, [timer, &places] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dlg = modal ? dynamic_cast<CFileDialog*>(CWnd::FromWidget(modal)) : nullptr) {
+            timer->stop();
+            places = dlg->GetPlaces();
+            QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+            timer->deleteLater();
+        }
+    });
+    timer->start(20);
+    Frame().SendCommand(ID_FILE_OPEN);
+    const CString examples = velt::cond::CNaviFileOpenDlg::ExamplesFolder();
+    EXPECT_NE(std::find(places.begin(), places.end(), examples), places.end()) << examples.GetString();
 }
 
 TEST_F(MainWindowTest, NavigatorChainStopsWhereItsStepsStop)
