@@ -94,6 +94,34 @@ TEST_F(GaugeWindow, StartsOnATrajectoryWithTemperaturePressureAndVolume)
     EXPECT_EQ(nullptr, view->GetRenderer()->getGcGraphConfig());
 }
 
+// Graph Selection lists the file drawn, ticked, and names every series by
+// the quantity the engine writes into it (a slot it leaves empty says so).
+TEST_F(GaugeWindow, GraphSelectionListsTheFileDrawnAndNamesTheSeries)
+{
+    CDrawGraphDlg& dlg = view->GraphDialog();
+    dlg.ShowDialog();
+    auto* files = dlg.GetDlgItemAs<CListCtrl>(CDrawGraphDlg::IDC_FILES);
+    auto* series = dlg.GetDlgItemAs<CListCtrl>(CDrawGraphDlg::IDC_VARIABLES);
+    ASSERT_TRUE(files && series);
+    ASSERT_EQ(1, files->GetItemCount());
+    EXPECT_EQ(0, files->GetItemText(0, 0).Find("1. run.sim"));
+    EXPECT_TRUE(files->GetCheck(0));
+    const struct {
+        int row;
+        const char* name;
+        const char* unit;
+    } rows[] = {{5, "Conserved energy", "[J]"},     {15, "Kinetic energy", "[J]"},
+                {16, "Potential energy", "[J]"},    {17, "Thermostat and barostat energy", "[J]"},
+                {18, "Pressure tensor xx", "[atm]"}, {24, "Target temperature", "[K]"},
+                {25, "Target pressure", "[GPa]"},   {27, "Time of the step", "[ps]"},
+                {28, "Not written by this engine (0)", ""}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(series->GetItemText(r.row, 0), r.name) << r.row;
+        EXPECT_EQ(series->GetItemText(r.row, 2), r.unit) << r.row;
+    }
+    dlg.OnCancel();
+}
+
 TEST_F(GaugeWindow, ExportWritesByExtensionAndReportsFailures)
 {
     boxes.Clear();
