@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QToolBar>
 
 #include <filesystem>
@@ -32,13 +33,15 @@ using namespace velt::wd;
 
 namespace {
 
-enum : UINT { kPage1 = 91001, kPage2 = 91002, kPage3 = 91003, kEdit = 1000, kList = 1001, kTree = 1002 };
+enum : UINT { kPage1 = 91001, kPage2 = 91002, kPage3 = 91003, kBigPage = 91004, kEdit = 1000, kList = 1001, kTree = 1002 };
 
 const bool templates = [] {
     RegisterDialogTemplate("VeltWDTests",
                            {kPage1, "", true, {{{kEdit, Ctl::Edit}}, {{kList, Ctl::ListCtrl}}, {{kTree, Ctl::Tree}}}});
     RegisterDialogTemplate("VeltWDTests", {kPage2, "", true, {{{kEdit, Ctl::Edit}}}});
     RegisterDialogTemplate("VeltWDTests", {kPage3, "", true, {{{kEdit, Ctl::Edit}}}});
+    // Larger than any screen the tests have.
+    RegisterDialogTemplate("VeltWDTests", {kBigPage, "", true, {{{kEdit, Ctl::Edit, "", 0, {}, 1500, 1200}}}});
     return true;
 }();
 
@@ -143,6 +146,33 @@ TEST_F(VwdTest, WizardWalksBackAndNextWithStepLabels)
         wiz.GetDlgItemAs<CButton>(IDOK)->Click();
     });
     EXPECT_EQ(IDOK, wiz.DoModal());
+}
+
+// A page larger than the screen (a small screen at a large scale factor):
+// the wizard opens wholly on the screen, Back, Next and Finish in sight, and
+// the page scrolls rather than being cut off or squeezed.
+TEST_F(VwdTest, WizardFitsTheScreenAndScrollsAPageLargerThanIt)
+{
+    CountPage small(kPage1), big(kBigPage);
+    CSuperWizDlg wiz;
+    wiz.InsertPage(0, &small, kPage1);
+    wiz.InsertPage(1, &big, kBigPage);
+    SetModalDriver([&](CWnd& w) {
+        PumpMessages();
+        ASSERT_EQ(1, wiz.Select(1));
+        PumpMessages();
+        QWidget* window = w.GetWidget();
+        const QRect free = window->screen()->availableGeometry();
+        EXPECT_TRUE(free.contains(window->geometry())) << window->width() << "x" << window->height();
+        for (UINT id : {7u, 6u, UINT(IDOK)}) {
+            QWidget* b = wiz.GetDlgItem(id)->GetWidget();
+            const QRect at(b->mapTo(window, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(window->rect().contains(at)) << id;
+        }
+        EXPECT_GE(big.GetWidget()->width(), 1500);
+        EXPECT_GE(big.GetWidget()->height(), 1200);
+    });
+    wiz.DoModal();
 }
 
 TEST_F(VwdTest, WizardCountsPagesOnlyUpToTheFirstEmptySlot)

@@ -681,11 +681,12 @@ TEST_F(DialogTest, PagesLargerThanTheScreenScrollInAWindowThatFits)
     host->layout()->addWidget(page.GetWidget());
     page.GetWidget()->setVisible(true);
     FitOnScreen(frame.GetWidget());
-    const QRect free = frame.GetWidget()->screen()->availableGeometry();
-    const QRect placed = frame.GetWidget()->geometry().marginsAdded(QMargins(4, 30, 4, 4));
-    EXPECT_TRUE(free.contains(placed)) << placed.width() << "x" << placed.height();
     frame.GetWidget()->show();
     PumpMessages();
+    const QRect free = frame.GetWidget()->screen()->availableGeometry();
+    const QRect placed = frame.GetWidget()->geometry().marginsAdded(QMargins(4, 30, 4, 4));
+    EXPECT_TRUE(free.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                       << placed.height();
     EXPECT_GE(page.GetWidget()->width(), 1500);
     EXPECT_GE(page.GetWidget()->height(), 1200);
     frame.DestroyWindow();

@@ -168,7 +168,11 @@ TEST_F(CellWizardTest, EveryPageLeavesTheWizardKeysToTheWizardButtons)
     CZepDoc doc;
     auto check = [&](velt::wd::CSuperWizDlg& w, const char* name) {
         ASSERT_TRUE(w.Create()) << name;
-        ExpectFrameKeysFree(w, keys, PagesOf(w), name);
+        const std::vector<CWnd*> pages = PagesOf(w);
+        ExpectFrameKeysFree(w, keys, pages, name);
+        // The pages' windows go before the pages, as after a modal run.
+        for (CWnd* page : pages)
+            static_cast<velt::wd::CSuperPropDlg*>(page)->DestroyWindow();
         w.DestroyWindow();
     };
     CNaviCellRandomDlg random(&doc);
@@ -189,6 +193,7 @@ TEST_F(CellWizardTest, EveryPageLeavesTheWizardKeysToTheWizardButtons)
     first.InsertPage(&top, CNaviCellTopPg::IDD);
     ASSERT_TRUE(first.Create());
     ExpectFrameKeysFree(first, {{velt::wd::CSuperDlgDlg::IDC_NEXT, "Alt+N"}, {9, "Alt+H"}}, {&top}, "kind of system");
+    top.DestroyWindow();
     first.DestroyWindow();
 }
 

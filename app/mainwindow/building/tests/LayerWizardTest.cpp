@@ -132,17 +132,17 @@ TEST_F(LayerWizardTest, RefusesDamagedAndTiltedLayersAndStacksAfterYes)
     wizard.DestroyWindow();
 }
 
-// The wizard's page area holds its widest page whole: the folder box, the
-// list and the cell fields of the file page are never cut off.
+// The wizard's page area asks for room for its widest page whole: the folder
+// box, the list and the cell fields of the file page are never cut off (on
+// a screen too small for it, the page scrolls).
 TEST_F(LayerWizardTest, TheFilePageShowsWhole)
 {
     CNaviCellLayerDlg wizard(&doc);
     ASSERT_TRUE(wizard.Create());
-    // The frame lays out the area by its minimum size: the page's must fit in it.
     QWidget* area = wizard.GetDlgItem(1225)->GetWidget();
     const QSize page = wizard.FilePage().GetWidget()->minimumSizeHint();
-    EXPECT_GE(area->minimumWidth(), page.width());
-    EXPECT_GE(area->minimumHeight(), page.height());
+    EXPECT_GE(area->sizeHint().width(), page.width());
+    EXPECT_GE(area->sizeHint().height(), page.height());
     EXPECT_GT(page.width(), 420) << "wider than the area's own minimum";
     wizard.DestroyWindow();
 }
