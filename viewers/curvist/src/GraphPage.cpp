@@ -155,6 +155,14 @@ void GraphPage::UpdateYRange(const CSelfDriftDoc& doc, int slot)
                     Widen(any, lo, hi, v);
             }
         }
+        // Room above the highest point, so that a peak is drawn whole
+        // inside the frame; curves that never go below 0 (g(r), N(r),
+        // displacements) keep 0 at the bottom.
+        if (any && hi > lo) {
+            const double room = 0.05 * (hi - lo);
+            hi += room;
+            lo = lo >= 0 && lo - room < 0 ? 0 : lo - room;
+        }
         a.min = lo, a.max = hi;
     }
     OrderRange(a.min, a.max);

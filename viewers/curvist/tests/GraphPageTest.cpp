@@ -172,6 +172,29 @@ TEST(CurvistPage, RangeHelpers)
     }
 }
 
+// The automatic vertical range holds every point of the drawn curves with
+// room above the highest, so that a g(r) peak is drawn whole inside the
+// frame; a curve that never goes below 0 keeps 0 at the bottom, one that
+// does gets room below too.
+TEST(CurvistPage, TheAutomaticRangeHoldsTheWholeCurve)
+{
+    const struct {
+        const char* name;
+        const char* values;
+        double lo, hi;
+    } cases[] = {
+        {"peak.par", "0 0\n1 2.9\n2 0.6\n3 1\n", 0.0, 2.9 + 0.145},
+        {"dip.par", "0 -1\n1 3\n2 1\n3 1\n", -1.2, 3.2},
+    };
+    for (const auto& c : cases) {
+        Opened o;
+        o.Open(1, o.env.WriteFile(c.name, std::string("pair\n\n\n\n\n\n1\n4\nAr - Ar\n") + c.values));
+        const auto& graph = o.page.Config().graph[0];
+        EXPECT_NEAR(c.lo, graph.vmin, 1e-12) << c.name;
+        EXPECT_NEAR(c.hi, graph.vmax, 1e-12) << c.name;
+    }
+}
+
 TEST(CurvistPage, ACurveWithoutATitleKeepsItsNumberInTheLegend)
 {
     EXPECT_EQ("O (Water) - O (Water)", LegendName("  O (Water) - O (Water) \r", 1));
