@@ -643,7 +643,7 @@ TEST_F(MainWindowTest, APathWithoutADotOpensAsADocument)
     Shot("04-opened-zep");
 }
 
-TEST_F(MainWindowTest, HelpTellsAMissingFileAndAnUnknownContext)
+TEST_F(MainWindowTest, HelpTellsAMissingFileAndOpensTheContentsForAnUnknownContext)
 {
     Start();
     std::vector<std::string> opened;
@@ -657,12 +657,15 @@ TEST_F(MainWindowTest, HelpTellsAMissingFileAndAnUnknownContext)
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, platform::ui::MissingHelpText(env.Path("program/Help/None.html")));
 
+    // A context without a page of its own opens the contents, never a box
+    // of numbers.
     app->SetHelpFile(env.Path("program/Help/Velt.html"));
     boxes.Clear();
     Frame().WinHelp(0, HELP_CONTEXT);
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_NE(boxes.Shown()[0].text.Find("ContextID [0x0 + 0x0000(0)]"), -1);
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(boxes.Shown().empty());
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(opened[0]).filename(), "Velt.html");
+    opened.clear();
     boxes.Clear();
     Frame().SendCommand(ID_HELP);
     EXPECT_TRUE(boxes.Shown().empty());

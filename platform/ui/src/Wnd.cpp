@@ -722,8 +722,6 @@ void platform::ui::FitOnScreen(QWidget* window)
     if (!window)
         return;
     window = window->window();
-    if (!window->isVisible() && !window->testAttribute(Qt::WA_Resized))
-        window->adjustSize();
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
@@ -731,6 +729,15 @@ void platform::ui::FitOnScreen(QWidget* window)
     const QMargins frame = FrameOf(window);
     const QSize most(std::max(1, free.width() - frame.left() - frame.right()),
                      std::max(1, free.height() - frame.top() - frame.bottom()));
+    // A window nobody sized gets the size it asks for as far as the screen
+    // has room (Qt's own first size stops at two thirds of the screen, and
+    // a page would scroll that did not need to).
+    if (!window->isVisible() && !window->testAttribute(Qt::WA_Resized)) {
+        window->adjustSize();
+        const QSize wanted = window->sizeHint().expandedTo(window->minimumSizeHint());
+        if (wanted.width() > window->width() || wanted.height() > window->height())
+            window->resize(window->size().expandedTo(wanted).boundedTo(most));
+    }
     if (window->width() <= most.width() && window->height() <= most.height())
         return;
     const QSize size = window->size().boundedTo(most);

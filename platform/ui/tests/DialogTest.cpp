@@ -683,10 +683,12 @@ TEST_F(DialogTest, PagesLargerThanTheScreenScrollInAWindowThatFits)
     FitOnScreen(frame.GetWidget());
     frame.GetWidget()->show();
     PumpMessages();
-    const QRect free = frame.GetWidget()->screen()->availableGeometry();
-    const QRect placed = frame.GetWidget()->geometry().marginsAdded(QMargins(4, 30, 4, 4));
-    EXPECT_TRUE(free.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
-                                       << placed.height();
+    // Where it opens is the window manager's choice; its size with a frame
+    // leaves it room on the screen.
+    const QSize free = frame.GetWidget()->screen()->availableGeometry().size();
+    const QSize framed = frame.GetWidget()->size().grownBy(QMargins(4, 30, 4, 4));
+    EXPECT_LE(framed.width(), free.width());
+    EXPECT_LE(framed.height(), free.height());
     EXPECT_GE(page.GetWidget()->width(), 1500);
     EXPECT_GE(page.GetWidget()->height(), 1200);
     frame.DestroyWindow();
