@@ -873,9 +873,9 @@ TEST_F(EngineRun, ACancelEndsAWorkerStoppedInItsSetUpOrRunWithinSecondsAndRemove
         EXPECT_EQ(rc, kRunCancelled) << name;
         EXPECT_LT(returnedAt - cancelledAt, std::chrono::seconds(5)) << name;
         EXPECT_TRUE(::kill(stopped, 0) != 0 && errno == ESRCH) << name << ": the worker is ended and reaped";
+        // Neither the private folder nor OpenMPI's session folder.
         for (const auto& left : std::filesystem::directory_iterator(scratch))
-            EXPECT_NE(left.path().filename().string().rfind("dynacore.", 0), 0u)
-                << name << ": the private folder " << left.path() << " is left";
+            ADD_FAILURE() << name << ": " << left.path() << " is left";
         const std::string sts = ReadText(File(name + ".sts"));
         EXPECT_NE(sts.find(inRun ? "cancelled at step" : "cancelled during its set-up"), std::string::npos) << sts;
         EXPECT_NE(sts.find("was ended"), std::string::npos) << sts;
