@@ -239,7 +239,7 @@ TEST_F(RunwatchProcess, AViewerStoppedAtTheRunsEndDoesNotKeepRunwatch)
 // was killed will never be fed: it ends as soon as it is up.
 TEST_F(RunwatchProcess, AViewerSlowToComeUpEndsWithinSecondsOfRunwatchsEnd)
 {
-    ::setenv("VELT_STUB_VIEWER_START_MS", "2000", 1);
+    ::setenv("VELT_STUB_VIEWER_START_MS", "1000", 1);
     const std::string started = live.env.Path("started");
     Script("max 10\nbox3d on\nblock 1\ntouch " + started + "\nwaitfile " + live.env.Path("never") + "\n");
     std::unique_ptr<platform::LocalObject> object;
@@ -253,12 +253,24 @@ TEST_F(RunwatchProcess, AViewerSlowToComeUpEndsWithinSecondsOfRunwatchsEnd)
     ::kill(runwatch, SIGKILL);
     const auto killed = std::chrono::steady_clock::now();
     EXPECT_EQ(run.get(), platform::RPC_E_DISCONNECTED);
-    const bool ended = WaitUntil([&] { return Ended(viewer); }, 40);
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+    // Up once it listens on its socket.
+    const std::string socket = live.runtime + "/velt/Atomscope.DataObjImpl";
+    std::chrono::steady_clock::time_point up {};
+    const bool ended = WaitUntil(
+        [&] {
+            if (up == std::chrono::steady_clock::time_point {} && fs::exists(socket))
+                up = std::chrono::steady_clock::now();
+            return Ended(viewer);
+        },
+        40);
+    const auto end = std::chrono::steady_clock::now();
     if (!ended)
         ::kill(viewer, SIGKILL);
     EXPECT_TRUE(ended);
-    EXPECT_LT(took, 5.0) << "s the viewer outlived Runwatch";
+    EXPECT_LT(std::chrono::duration<double>(end - killed).count(), 5.0) << "s the viewer outlived Runwatch";
+    if (up != std::chrono::steady_clock::time_point {}) {
+        EXPECT_LT(std::chrono::duration<double>(end - up).count(), 2.0) << "s the viewer served nobody";
+    }
     EXPECT_TRUE(live.Events("create").empty()) << "nobody fed it";
 }
 
