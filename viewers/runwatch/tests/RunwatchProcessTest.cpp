@@ -253,24 +253,30 @@ TEST_F(RunwatchProcess, AViewerSlowToComeUpEndsWithinSecondsOfRunwatchsEnd)
     ::kill(runwatch, SIGKILL);
     const auto killed = std::chrono::steady_clock::now();
     EXPECT_EQ(run.get(), platform::RPC_E_DISCONNECTED);
-    // Up once it listens on its socket.
+    // Up while it listens on its socket; it stops listening as it ends.
     const std::string socket = live.runtime + "/velt/Atomscope.DataObjImpl";
-    std::chrono::steady_clock::time_point up {};
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point up {}, closed {};
     const bool ended = WaitUntil(
         [&] {
-            if (up == std::chrono::steady_clock::time_point {} && fs::exists(socket))
-                up = std::chrono::steady_clock::now();
+            const bool listening = fs::exists(socket);
+            if (up == Clock::time_point {} && listening)
+                up = Clock::now();
+            if (up != Clock::time_point {} && closed == Clock::time_point {} && !listening)
+                closed = Clock::now();
             return Ended(viewer);
         },
         40);
-    const auto end = std::chrono::steady_clock::now();
+    const auto end = Clock::now();
     if (!ended)
         ::kill(viewer, SIGKILL);
     EXPECT_TRUE(ended);
-    EXPECT_LT(std::chrono::duration<double>(end - killed).count(), 5.0) << "s the viewer outlived Runwatch";
-    if (up != std::chrono::steady_clock::time_point {}) {
-        EXPECT_LT(std::chrono::duration<double>(end - up).count(), 2.0) << "s the viewer served nobody";
-    }
+    ASSERT_NE(up, Clock::time_point {}) << "the viewer came up";
+    ASSERT_NE(closed, Clock::time_point {});
+    EXPECT_LT(std::chrono::duration<double>(closed - up).count(), 1.0) << "s the viewer waited for nobody";
+    // Its start and end (the sanitizers' checks at exit) take the rest; an
+    // idle wait would take 30 s.
+    EXPECT_LT(std::chrono::duration<double>(end - killed).count(), 10.0) << "s the viewer outlived Runwatch";
     EXPECT_TRUE(live.Events("create").empty()) << "nobody fed it";
 }
 
