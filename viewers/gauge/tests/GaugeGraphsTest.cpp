@@ -246,6 +246,7 @@ TEST(GaugeLive, TheLegendNamesEveryCurve)
         for (std::size_t k = 0; k < names[g].size(); ++k)
             EXPECT_EQ(names[g][k], config.graph[g].line[k].name) << "graph " << g << ", curve " << k;
     }
+    config.deleteContents(); // the configuration owns the graphs it was given
 }
 
 TEST(GaugeLive, ValuesThatDifferOnlyByRoundingAreNotGraduatedIntoNoise)

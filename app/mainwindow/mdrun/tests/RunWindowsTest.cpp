@@ -74,19 +74,15 @@ public:
         ::setenv("DISPLAY", name.c_str(), 1);
         display = XOpenDisplay(name.c_str());
         m_manager = Spawn({"openbox", "--sm-disable"});
+        // Both end once this program has ended: ended earlier, the server
+        // would break the connection the program's windows still hold.
+        Spawn({"sh", "-c",
+               "while kill -0 " + std::to_string(::getpid()) + " 2>/dev/null; do sleep 0.2; done; kill " +
+                   std::to_string(m_manager) + " " + std::to_string(m_server)});
         for (int i = 0; i < 200 && !Managed(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ~DesktopOfOurOwn()
-    {
-        if (display)
-            XCloseDisplay(display);
-        for (pid_t p : {m_manager, m_server})
-            if (p > 0) {
-                ::kill(p, SIGTERM);
-                ::waitpid(p, nullptr, 0);
-            }
-    }
+
     bool Managed() const { return display && !RootWindows("_NET_SUPPORTING_WM_CHECK").empty(); }
 
     std::vector<unsigned long> RootWindows(const char* property) const
@@ -267,8 +263,12 @@ TEST_F(RunWindows, AtARunsEndTheStatusIsActiveAboveTheViewerAndTakesTheKeys)
     ASSERT_TRUE(status.IsVisible());
     const unsigned long statusWindow = status.GetWidget()->winId();
     ASSERT_TRUE(Within(60000, [&] { return Desktop().Window(kViewerTitle) != 0; })) << "the viewer opens";
-    Within(2000, [] { return false; }); // the window manager has placed it
     const unsigned long viewer = Desktop().Window(kViewerTitle);
+    // Once the window manager has placed it (a loaded machine takes a while).
+    Within(10000, [&] {
+        return Desktop().Active() == statusWindow && Desktop().Place(statusWindow) > Desktop().Place(viewer);
+    });
+    Within(500, [] { return false; });
     EXPECT_EQ(Desktop().Active(), statusWindow) << "active: " << Desktop().Title(Desktop().Active());
     EXPECT_GT(Desktop().Place(statusWindow), Desktop().Place(viewer)) << "the status above the viewer";
     Desktop().Keys("Escape");
@@ -302,7 +302,10 @@ TEST_F(RunWindows, TheProgressWindowOfTheNextRunComesAboveAnEarlierViewer)
             return;
         if (*settled == std::chrono::steady_clock::time_point {})
             *settled = std::chrono::steady_clock::now();
-        if (std::chrono::steady_clock::now() - *settled < std::chrono::milliseconds(1500))
+        // Until it is in front with the keyboard, or a while has passed.
+        const bool inFront = Desktop().Active() == progress &&
+            Desktop().Place(progress) > Desktop().Place(Desktop().Window(kViewerTitle));
+        if (std::chrono::steady_clock::now() - *settled < std::chrono::milliseconds(inFront ? 500 : 8000))
             return;
         look.stop();
         active = Desktop().Active();
