@@ -17,3 +17,9 @@ set_source_files_properties(
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/analysis/src/Voronoi.cpp
   TARGET_DIRECTORY AnalysisCore PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+
+# Xlib's macros (KeyPress, None, Bool, Status) clash with Qt's names in the
+# files that would share its batch.
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/platform/ui/src/TopLevelFocus.cpp
+  TARGET_DIRECTORY VeltPlatformUi PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

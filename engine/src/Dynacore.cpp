@@ -326,15 +326,25 @@ pid_t StartWorker(const Launch& launch, const WorkerArgs& args)
     argv.push_back(nullptr);
     // OpenMPI's launcher refuses to start as root unless told that it is meant.
     std::vector<std::string> env;
-    bool isolatedSet = false;
+    bool isolatedSet = false, sessionSet = false;
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
         // A host that is itself an MPI process must not hand its job to the launcher.
         if (!launch.words.empty() && (v.rfind("OMPI_", 0) == 0 || v.rfind("PMIX_", 0) == 0))
             continue;
+        // The worker's scratch is its private folder (below).
+        if (v.rfind("TMPDIR=", 0) == 0)
+            continue;
         isolatedSet = isolatedSet || v.rfind("OMPI_MCA_ess_singleton_isolated=", 0) == 0;
+        sessionSet = sessionSet || v.rfind("OMPI_MCA_orte_tmpdir_base=", 0) == 0;
         env.push_back(v);
     }
+    // OpenMPI's session folder (ompi.<host>.<uid>) and every other scratch
+    // file of the worker and its launcher go into the private folder, so
+    // that its removal leaves nothing behind, however the worker ended.
+    env.push_back("TMPDIR=" + args.workDir);
+    if (!sessionSet)
+        env.push_back("OMPI_MCA_orte_tmpdir_base=" + args.workDir);
     // Ranks that wait in MPI give their core away: on a machine shared with
     // other work, spinning ranks would slow every rank down.
     if (!launch.words.empty() && !std::getenv("OMPI_MCA_mpi_yield_when_idle"))
@@ -390,7 +400,7 @@ struct Guard {
     int fd = -1; // the writing end; -1 when no guard runs
     pid_t pid = -1;
 };
-Guard StartGuard(pid_t workerGroup, const std::string& workDir, std::string& why)
+Guard StartGuard(pid_t workerGroup, const std::string& workDir, const std::string& name, std::string& why)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
@@ -398,8 +408,10 @@ Guard StartGuard(pid_t workerGroup, const std::string& workDir, std::string& why
         return {};
     }
     std::string program = (std::filesystem::path(WorkerPath()).parent_path() / kGuardProgram).string();
-    std::string group = std::to_string(workerGroup), folder = workDir;
-    char* argv[] = {program.data(), group.data(), folder.data(), nullptr};
+    std::error_code ec;
+    std::string group = std::to_string(workerGroup), folder = workDir,
+                runFolder = std::filesystem::current_path(ec).string(), runName = name;
+    char* argv[] = {program.data(), group.data(), folder.data(), runFolder.data(), runName.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
@@ -502,7 +514,7 @@ int Run(const std::string& name, int lockFd, const RunReport& report, const Call
         const EngineInput input = velt::db::ExpFile::ReadFile(name + velt::db::EngineFiles::kInputTail, true);
         // The append switch (condition field 29, -1 when on) keeps an earlier run's lines.
         if (input.ConditionInt(29) == -1)
-            report.ContinueEarlier("---- MD run of " + name + " ----");
+            report.ContinueEarlier();
         else
             report.Clear();
         prepared = true;
@@ -600,7 +612,7 @@ Outcome Attempt(const Launch& launch, WorkerArgs args, const RunReport& report, 
         return outcome;
     }
     std::string guardWhy;
-    Guard guard = StartGuard(worker, workDir, guardWhy);
+    Guard guard = StartGuard(worker, workDir, name, guardWhy);
     if (guard.fd < 0)
         report.Warning("The engine's guard could not be started (" + guardWhy +
                        "); should the run progress program end, the engine may outlive it.");

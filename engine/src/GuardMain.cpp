@@ -3,8 +3,14 @@
 // host has reaped the worker: the guard ends. The end of the pipe without
 // that byte means the host process ended during the run: the guard gives
 // the worker a moment to notice by itself (it then writes why it stopped),
-// ends the worker's process group, whatever state it is in, and removes the
-// run's private folder. Arguments: the worker's process group and the folder.
+// ends the worker's process group, whatever state it is in, removes the
+// run's private folder and, when the worker could not say how the run
+// ended, says it in the status and error files. Arguments: the worker's
+// process group, the private folder, the run folder and the run's name.
+#include "RunReport.h"
+#include "VeltDB/EngineFiles.h"
+#include "platform/File.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -29,13 +35,15 @@ bool GroupAlive(pid_t group)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 5)
         return 2;
     char* end = nullptr;
     const long group = std::strtol(argv[1], &end, 10);
-    const std::string folder = argv[2];
-    // Only the worker's group of this run, and only a private folder.
-    if (*end != '\0' || group <= 1 || std::filesystem::path(folder).filename().string().rfind("dynacore.", 0) != 0)
+    const std::string folder = argv[2], runFolder = argv[3], name = argv[4];
+    // Only the worker's group of this run, only a private folder, and only
+    // the files of a bare run name.
+    if (*end != '\0' || group <= 1 || std::filesystem::path(folder).filename().string().rfind("dynacore.", 0) != 0 ||
+        runFolder.empty() || runFolder[0] != '/' || name.empty() || name.find('/') != std::string::npos)
         return 2;
     std::signal(SIGHUP, SIG_IGN);
     std::signal(SIGINT, SIG_IGN);
@@ -54,6 +62,19 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ::kill(-static_cast<pid_t>(group), SIGKILL);
     std::error_code ignored;
+    // OpenMPI's session folder lies inside it too.
     std::filesystem::remove_all(folder, ignored);
+    // A worker that noticed has said how the run ended; one that was stopped,
+    // hung or still setting up has not.
+    if (::chdir(runFolder.c_str()) == 0) {
+        const velt::engine::RunReport report(name);
+        std::string text;
+        platform::ReadWholeFile(report.Path(velt::db::EngineFiles::kStatusTail), text);
+        report.CloseIfOpen(report.HasStartLine(text)
+                               ? "The run progress program ended during the run; the engine did not answer and was "
+                                 "ended."
+                               : "The run progress program ended during the run's set-up; the engine was ended "
+                                 "before its first step.");
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "platform/File.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace velt::engine {
 
@@ -16,8 +17,9 @@ void RunReport::Clear() const
         std::remove(Path(tail).c_str());
 }
 
-void RunReport::ContinueEarlier(const std::string& separator) const
+void RunReport::ContinueEarlier() const
 {
+    const std::string separator = SeparatorLine();
     if (silent)
         return;
     for (const char* tail : {velt::db::EngineFiles::kErrorTail, velt::db::EngineFiles::kMessageTail})
@@ -33,6 +35,72 @@ void RunReport::ContinueEarlier(const std::string& separator) const
     std::string warnings;
     if (platform::ReadWholeFile(Path(velt::db::EngineFiles::kWarningTail), warnings) && !warnings.empty())
         Warning(separator);
+}
+
+namespace {
+
+// The lines of the status text that belong to this run: those after its
+// separator when an earlier run's lines were kept, else all.
+std::vector<std::string> RunLines(const std::string& text, const std::string& separator)
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line == separator)
+            lines.clear();
+        else
+            lines.push_back(std::move(line));
+        at = end + 1;
+    }
+    return lines;
+}
+
+bool StartsWith(const std::string& line, const std::string& head)
+{
+    return line.compare(0, head.size(), head) == 0;
+}
+
+} // namespace
+
+bool RunReport::HasClosingLine(const std::string& statusText) const
+{
+    // Every way a run of this engine ends writes one of these.
+    const std::string heads[] = {velt::db::EngineFiles::kNormalEndMarker,
+                                 "MD run of " + name + " stopped",
+                                 "MD run of " + name + " cancelled",
+                                 "MD run cancelled at step",
+                                 "Estimate run of " + name + " finished",
+                                 "Check run of " + name + " finished"};
+    for (const std::string& line : RunLines(statusText, SeparatorLine()))
+        for (const std::string& head : heads)
+            if (StartsWith(line, head))
+                return true;
+    return false;
+}
+
+bool RunReport::HasStartLine(const std::string& statusText) const
+{
+    for (const std::string& line : RunLines(statusText, SeparatorLine()))
+        if (StartsWith(line, "MD run of " + name + " started"))
+            return true;
+    return false;
+}
+
+bool RunReport::CloseIfOpen(const std::string& why) const
+{
+    std::string text;
+    platform::ReadWholeFile(Path(velt::db::EngineFiles::kStatusTail), text);
+    if (HasClosingLine(text))
+        return false;
+    Error(why);
+    Status("MD run of " + name + " stopped: " + why);
+    return true;
 }
 
 bool RunReport::Append(const char* tail, const std::string& line) const

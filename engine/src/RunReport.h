@@ -18,9 +18,12 @@ public:
     // Removes the outputs of an earlier run of the same name.
     void Clear() const;
     // Keeps the status and warning lines of an earlier run of the same name
-    // and appends to them after a separator; the earlier normal-end line is
-    // reworded so that it cannot stand for this run's end.
-    void ContinueEarlier(const std::string& separator) const;
+    // and appends to them after this run's separator line; the earlier
+    // normal-end line is reworded so that it cannot stand for this run's end.
+    void ContinueEarlier() const;
+    // The line that starts this run's part of a status file kept from an
+    // earlier run.
+    std::string SeparatorLine() const { return "---- MD run of " + name + " ----"; }
     void Status(const std::string& line) const { Append(".sts", line); }
     // False when the status file could not take the marker: then the run
     // cannot count as ended normally (LastWriteError says why).
@@ -30,6 +33,14 @@ public:
     // False (and an error line) when the message file cannot be written.
     bool Message(const std::string& text) const;
     std::string Path(const char* tail) const { return name + tail; }
+    // Whether this run's part of the status text holds a line that says
+    // how the run ended, and whether it holds the line of its start.
+    bool HasClosingLine(const std::string& statusText) const;
+    bool HasStartLine(const std::string& statusText) const;
+    // The line that says how the run ended, into the status and error
+    // files, when no such line is there yet (the host of a worker that
+    // could not write it has ended). False when it was there.
+    bool CloseIfOpen(const std::string& why) const;
     // The last error line of this run, for the host.
     const std::string& LastError() const { return lastError; }
     // Why the last line that could not be written was not.

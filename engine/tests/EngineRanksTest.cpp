@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <thread>
 #include <cstdlib>
 #include <fstream>
 #include <sched.h>
@@ -71,6 +74,35 @@ TEST_F(EngineRun, TwoRanksGiveTheNumbersOfOne)
         EXPECT_LT(worst, 1e-3) << "frame " << f;
     }
     EXPECT_TRUE(Exists(File("ranks2.rst")));
+}
+
+// A run on several ranks cancelled while the launcher sets it up: the
+// launcher and its ranks end, and neither the private folder nor OpenMPI's
+// session folder is left in the temporary folder.
+TEST_F(EngineRun, ACancelInTheLaunchersSetUpLeavesNothingInTheTemporaryFolder)
+{
+    const std::string scratch = File("tmp");
+    std::filesystem::create_directories(scratch);
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    ::setenv("TMPDIR", scratch.c_str(), 1);
+    {
+        LauncherSetting setting("mpirun -np {ranks}", "2");
+        // Cancelled while the launcher starts the ranks, before rank 0 connects.
+        const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+        Harness().cancelWhen = [at] { return std::chrono::steady_clock::now() > at; };
+        EXPECT_EQ(Run("ranks", ArgonLiquid(5, 1, 2000000, 1000, 2.0, 90.0)), kRunCancelled);
+    }
+    bool empty = false;
+    for (int i = 0; i < 100 && !(empty = std::filesystem::is_empty(scratch)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (const auto& left : std::filesystem::directory_iterator(scratch))
+        ADD_FAILURE() << left.path() << " is left";
+    EXPECT_TRUE(empty);
+    if (old)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 TEST_F(EngineRun, ALauncherThatCannotStartEndsWithAnErrorLine)

@@ -1,6 +1,7 @@
 #include "Dynacore/Dynacore.h"
 #include "VeltDB/EngineFiles.h"
 #include "EngineRunFixture.h"
+#include "RunReport.h"
 #include "VeltDB/LiveBlock.h"
 #include "VeltBS/ByteCodec.h"
 #include "VeltBS/CFile64.h"
@@ -873,9 +874,9 @@ TEST_F(EngineRun, ACancelEndsAWorkerStoppedInItsSetUpOrRunWithinSecondsAndRemove
         EXPECT_EQ(rc, kRunCancelled) << name;
         EXPECT_LT(returnedAt - cancelledAt, std::chrono::seconds(5)) << name;
         EXPECT_TRUE(::kill(stopped, 0) != 0 && errno == ESRCH) << name << ": the worker is ended and reaped";
+        // Neither the private folder nor OpenMPI's session folder.
         for (const auto& left : std::filesystem::directory_iterator(scratch))
-            EXPECT_NE(left.path().filename().string().rfind("dynacore.", 0), 0u)
-                << name << ": the private folder " << left.path() << " is left";
+            ADD_FAILURE() << name << ": " << left.path() << " is left";
         const std::string sts = ReadText(File(name + ".sts"));
         EXPECT_NE(sts.find(inRun ? "cancelled at step" : "cancelled during its set-up"), std::string::npos) << sts;
         EXPECT_NE(sts.find("was ended"), std::string::npos) << sts;
@@ -905,4 +906,40 @@ TEST_F(EngineRun, ACutRestartDataIsRefusedNamingTheFileAndTheRecord)
     EXPECT_NE(err.find("cutrst.exp"), std::string::npos) << err;
     EXPECT_NE(err.find("record "), std::string::npos) << err;
     EXPECT_TRUE(Harness().steps.empty()) << "refused before a worker ran";
+}
+
+// Whether a run's status lines already say how it ended: what the guard
+// looks at before it writes the closing line of a run whose host ended.
+TEST(RunReport, OnlyThisRunsOwnLinesCountAsItsClosingLine)
+{
+    const velt::engine::RunReport report("argon");
+    const std::string earlier = "MD run of argon started: 10 steps of 2 fs, 108 atoms.\n"
+                                "MD run cancelled at step 5 of 10; the trajectory holds 0 stored steps.\n"
+                                "---- MD run of argon ----\n";
+    struct Case {
+        std::string status;
+        bool closed, started;
+    };
+    const Case cases[] = {
+        {"", false, false},
+        {"The engine runs on 2 MPI ranks.\n", false, false},
+        {"MD run of argon started: 10 steps of 2 fs, 108 atoms.\nStep 1 of 10 (10 %), T = 90.00 K.\n", false, true},
+        {"MD run of argon started: 10 steps.\nMD run ended normally.\n", true, true},
+        {"MD run of argon stopped: The run progress program ended at step 3 of 10.\n", true, false},
+        {"MD run of argon stopped with an error.\r\n", true, false},
+        {"MD run of argon cancelled during its set-up; the engine did not answer and was ended.\n", true, false},
+        {"MD run cancelled at step 5 of 10; the trajectory holds 0 stored steps.\nThe restart file holds step 5.\n",
+         true, false},
+        {"Check run of argon finished; it stores no trajectory and no restart file.\n", true, false},
+        // A continuation that keeps the earlier run's lines: only its own count.
+        {earlier, false, false},
+        {earlier + "MD run of argon started: 10 steps.\n", false, true},
+        {earlier + "MD run of argon stopped with an error.\n", true, false},
+        // Another run's lines are not this run's.
+        {"MD run of water stopped with an error.\n", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(report.HasClosingLine(c.status), c.closed) << c.status;
+        EXPECT_EQ(report.HasStartLine(c.status), c.started) << c.status;
+    }
 }

@@ -303,6 +303,11 @@ void KesDbSim::DeleteContents()
     DbTrajSet::Clear();
 }
 
+int KesDbSim::CountStoredSteps(int n, int f, int l, int interval)
+{
+    return interval > 0 ? velt::db::CountStoredSteps(n, f, l, interval) : 0;
+}
+
 void KesDbSim::ReadHead(CFile64* file)
 {
     headerSize = 0;

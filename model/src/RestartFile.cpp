@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <new>
 
 using namespace velt::base;
 
@@ -129,6 +131,33 @@ std::int32_t RestartFile::ReadStepsDone(const std::string& path, std::string& wh
         why = e.what();
         return -1;
     }
+}
+
+std::int32_t RestartFile::ReadWholeStepsDone(const std::string& path, std::string& why)
+{
+    why.clear();
+    bool missing = false;
+    if (const std::string problem = platform::FileProblem(path, &missing); !problem.empty()) {
+        if (!missing)
+            why = problem;
+        return -1;
+    }
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) == 0 && !ec) {
+        why = "it is empty";
+        return -1;
+    }
+    try {
+        const RestartData d = ReadFile(path);
+        if (d.stepsDone < 0)
+            why = "it holds the step count " + std::to_string(d.stepsDone);
+        return d.stepsDone < 0 ? -1 : d.stepsDone;
+    } catch (const velt::base::ByteReadError& e) {
+        why = e.what();
+    } catch (const std::bad_alloc&) {
+        why = "it is too large to be read";
+    }
+    return -1;
 }
 
 RestartData RestartFile::ReadFile(const std::string& path)

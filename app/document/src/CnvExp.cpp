@@ -2,6 +2,7 @@
 
 #include "CnvExpConverter.h"
 #include "VeltDB/ExpFile.h"
+#include "VeltDB/RestartFile.h"
 #include "platform/NumericLocale.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
@@ -118,14 +119,32 @@ void Converter::Run(const std::string& inFolder, const std::string& outFolder, c
         const std::string rstPath = platform::JoinPath(outFolder, m_previousRun + rstTail);
         if (CFileException e; !rst.Open(rstPath.c_str(), CFile::modeRead, &e))
             throw Failure {8, Printf("Cannot open %s.rst", m_previousRun.c_str()) + ": " + e.DescribeCause().str() + "."};
+        std::vector<unsigned char> restart;
         try {
-            std::vector<char> block(std::size_t(1) << 16);
+            std::vector<unsigned char> block(std::size_t(1) << 16);
             for (;;) {
                 const UINT n = rst.Read(block.data(), static_cast<UINT>(block.size()));
                 if (n == 0)
                     break;
-                exp.File().Write(block.data(), n);
+                restart.insert(restart.end(), block.begin(), block.begin() + n);
             }
+        } catch (const CFileException& e) {
+            throw Failure {8, Printf("Cannot read %s.rst", m_previousRun.c_str()) + ": " + e.DescribeCause().str() + "."};
+        } catch (const std::bad_alloc&) {
+            throw Failure {20, "Allocation error."};
+        }
+        // A cut or damaged restart file is named here: the engine would only
+        // find the input it was copied into at fault.
+        try {
+            velt::db::RestartFile::Read(restart, m_previousRun + rstTail);
+        } catch (const velt::base::ByteReadError& e) {
+            throw Failure {8, Printf("The restart file %s.rst cannot be used", m_previousRun.c_str()) + ": " +
+                                  e.what() + "."};
+        } catch (const std::bad_alloc&) {
+            throw Failure {20, "Allocation error."};
+        }
+        try {
+            WriteAll(exp.File(), restart);
         } catch (const CFileException& e) {
             throw Failure {17, because("Cannot write %s.exp", e)};
         }

@@ -232,9 +232,10 @@ bool IsMerged(const std::string& path)
 
 } // namespace
 
-int MrgSim::Merge(const char* name, const char* inFolder, const char* outFolder, const char* zepTail,
-                  const char* simTail, const char*)
+int MrgSim::EarlierRuns(const char* name, const char* inFolder, const char* outFolder, const char* zepTail,
+                        const char* simTail, std::vector<CString>& runs)
 {
+    runs.clear();
     m_errorText.Empty();
     m_previousName[0] = '\0';
     CString previous;
@@ -253,13 +254,11 @@ int MrgSim::Merge(const char* name, const char* inFolder, const char* outFolder,
 
     const CString folder = CString(outFolder) + "/";
     auto simOf = [&](const CString& run) { return Native(folder + run + simTail); };
-    const CString pathB = simOf(name);
-    for (const auto& [path, shown] : {std::pair<CString, CString> {simOf(previous), previous},
-                                      std::pair<CString, CString> {pathB, CString(name)}}) {
+    {
         Fd probe;
-        probe.fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        probe.fd = ::open(simOf(previous), O_RDONLY | O_CLOEXEC);
         if (probe.fd < 0) {
-            m_errorText.Format("Cannot open %s.sim.", shown.GetString());
+            m_errorText.Format("Cannot open %s.sim.", previous.GetString());
             return kCannotOpenSim;
         }
     }
@@ -268,7 +267,7 @@ int MrgSim::Merge(const char* name, const char* inFolder, const char* outFolder,
     // merged with the run it continued: its trajectory holds its own steps
     // only, and the walk goes on to the run before, up to a merged
     // trajectory or the first run of the chain.
-    std::vector<CString> runs {previous};
+    runs.push_back(previous);
     for (;;) {
         const CString& oldest = runs.front();
         if (IsMerged(simOf(oldest).str()))
@@ -280,6 +279,28 @@ int MrgSim::Merge(const char* name, const char* inFolder, const char* outFolder,
             ::access(simOf(before), R_OK) != 0)
             break;
         runs.insert(runs.begin(), before);
+    }
+    return kMerged;
+}
+
+int MrgSim::Merge(const char* name, const char* inFolder, const char* outFolder, const char* zepTail,
+                  const char* simTail, const char*)
+{
+    std::vector<CString> runs;
+    if (const int walked = EarlierRuns(name, inFolder, outFolder, zepTail, simTail, runs); walked != kMerged)
+        return walked;
+    if (runs.empty())
+        return kMerged; // the input continues no run
+    const CString folder = CString(outFolder) + "/";
+    auto simOf = [&](const CString& run) { return Native(folder + run + simTail); };
+    const CString pathB = simOf(name);
+    {
+        Fd probe;
+        probe.fd = ::open(pathB, O_RDONLY | O_CLOEXEC);
+        if (probe.fd < 0) {
+            m_errorText.Format("Cannot open %s.sim.", name);
+            return kCannotOpenSim;
+        }
     }
 
     // The merged file replaces the engine's trajectory through the suite's
@@ -335,6 +356,81 @@ int MrgSim::Merge(const char* name, const char* inFolder, const char* outFolder,
     if (result != kMerged)
         out.Discard();
     return result;
+}
+
+int MrgSim::CheckJoinable(const char* name, const char* inFolder, const char* outFolder, const char* zepTail,
+                          const char* simTail)
+{
+    std::vector<CString> runs;
+    if (const int walked = EarlierRuns(name, inFolder, outFolder, zepTail, simTail, runs); walked != kMerged)
+        return walked;
+    const CString folder = CString(outFolder) + "/";
+    for (const CString& run : runs) {
+        const CString path = Native(folder + run + simTail);
+        const CString shown = run + simTail;
+        TrajectoryHeader header;
+        try {
+            db::ReadTrajectoryHeader(path.GetString(), header);
+        } catch (const std::exception& e) {
+            m_errorText.Format("Cannot join %s: its header cannot be read (%s), so none of its stored steps is whole.",
+                               shown.GetString(), e.what());
+            return kCannotReadSim;
+        }
+        const int planned =
+            KesDbSim::CountStoredSteps(header.totalSteps, header.firstStep, header.lastStep, header.interval);
+        // The reader takes the stored steps that are whole, from the first on.
+        CFile64 file;
+        KesDbSim sim;
+        Fd in;
+        int whole = 0;
+        bool filled = false;
+        int needed = planned;
+        if (file.Open(path, CFile::modeRead) && (in.fd = ::open(path, O_RDONLY | O_CLOEXEC)) >= 0) {
+            try {
+                sim.ReadHead(&file);
+                whole = sim.storedSteps;
+                filled = StepsFillFile(sim, in.fd, static_cast<std::int64_t>(file.GetLength()));
+                const std::int32_t restartStep =
+                    RestartFile::ReadStepsDone(Native(folder + run + KesEnv::GetTail(KesEnv::TAIL_RST)).str());
+                const bool merged = IsMerged(path.str());
+                const PreviousPart part = PartUpTo(sim, merged ? -1 : restartStep);
+                // A run cut at its restart step is taken up to it; the rest
+                // may be torn. A merged trajectory is taken as it reads.
+                if (part.cut) {
+                    needed = part.steps;
+                    filled = true;
+                } else if (merged) {
+                    needed = whole;
+                }
+            } catch (...) {
+                whole = 0; // not even the first stored step is whole
+            }
+        }
+        if (whole >= needed && filled)
+            continue;
+        if (whole >= needed) {
+            if (whole == 0)
+                m_errorText.Format("Cannot join %s: it holds no stored step.", shown.GetString());
+            else
+                m_errorText.Format("Cannot join %s: its %d stored steps are whole, but bytes follow the last of them.",
+                                   shown.GetString(), whole);
+            return kCannotReadSim;
+        }
+        CString steps = "none of them is whole";
+        if (whole > 0) {
+            // Stored step k lies at step first + (k - 1) * interval.
+            const std::int64_t interval = std::max(1, header.interval);
+            std::int64_t first = header.firstStep;
+            if (first < 1)
+                first += ((1 - first) + interval - 1) / interval * interval;
+            steps.Format("only the first %d %s whole (the steps up to step %lld)", whole,
+                         whole == 1 ? "is" : "are", static_cast<long long>(first + (whole - 1) * interval));
+        }
+        m_errorText.Format("Cannot join %s: the continuation takes %d of its stored steps, and %s; the file was cut.",
+                           shown.GetString(), needed, steps.GetString());
+        return kCannotReadSim;
+    }
+    return kMerged;
 }
 
 int MrgSim::MergeFiles(const std::vector<OlderRun>& older, const char* pathB, int out, int& failedRun)

@@ -6,6 +6,7 @@
 #include "platform/File.h"
 #include "VeltBS/FileStream.h"
 #include "VeltDB/KesEnv.h"
+#include "VeltDB/RestartFile.h"
 #include "VeltDocument/ZepText.h"
 #include "ZepMessages.h"
 
@@ -530,6 +531,19 @@ int CZepDoc::PrepareRestart(CString, CString)
                 if (answer != IDYES)
                     return 2;
                 resumeAt = step;
+            } else if (std::string why;
+                       velt::db::RestartFile::ReadWholeStepsDone(
+                           RunFilePath(folder, current, KesEnv::GetTail(KesEnv::TAIL_RST)).str(), why) < 0 &&
+                       !why.empty()) {
+                // A restart file that is there must read whole: the
+                // continuation's engine needs every record of it. (One not
+                // yet written belongs to a run of the chain still to come.)
+                platform::MessageBoxRequest r;
+                r.stringId = ZepMsg::kFinishedRunBadRestart;
+                r.text = ZepText(r.stringId, {current, current + KesEnv::GetTail(KesEnv::TAIL_RST), CString(why.c_str())});
+                r.type = MB_OK | MB_ICONEXCLAMATION;
+                platform::ShowMessageBox(r);
+                continue;
             }
             work.m_freshStart = 0;
         }

@@ -124,7 +124,9 @@ int CZepDoc::StoppedRunRestartStep(const CString& folder, const CString& name, C
     CString path;
     path.Format("%s/%s%s", folder.GetString(), name.GetString(), KesEnv::GetTail(KesEnv::TAIL_RST).GetString());
     std::string problem;
-    const int step = velt::db::RestartFile::ReadStepsDone(platform::ToNativePath(path.str()), problem);
+    // Only a restart file that reads whole can be gone on from: the engine
+    // needs every record of it.
+    const int step = velt::db::RestartFile::ReadWholeStepsDone(platform::ToNativePath(path.str()), problem);
     if (why)
         *why = problem.c_str();
     return step;

@@ -28,6 +28,7 @@ constexpr UINT kStoppedRunNoRestart = 279;
 constexpr UINT kSupplyRunNoContinuation = 2680;
 constexpr UINT kRestartPastPlannedEnd = 2681;
 constexpr UINT kStoppedRunBadRestart = 2794;
+constexpr UINT kFinishedRunBadRestart = 2775;
 constexpr UINT kImportFailedBecause = 2093;
 constexpr UINT kNphBecameNve = 1020;
 constexpr UINT kNptBecameNvt = 1021;

@@ -4,6 +4,7 @@
 
 #include "VeltDB/ExpFile.h"
 #include "VeltDocument/CnvExp.h"
+#include "VeltDB/RestartFile.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,10 @@ TEST(CnvExpEngine, EngineReaderAcceptsTheArgonPair)
     ZepFixture z = ArgonPair();
     z.previousRun = "argon";
     z.continuation = 1;
-    const std::string restart = "restart bytes of the previous run";
+    velt::db::RestartData rst;
+    rst.engineState = {'s', 't', 'a', 't', 'e'};
+    const auto bytes = velt::db::RestartFile::Write(rst, "argon");
+    const std::string restart(bytes.begin(), bytes.end());
     EngineInput in = ConvertAndRead(z, "argon_rst001", restart);
     EXPECT_EQ(in.magic, EngineInput::kBulkMagic);
     EXPECT_EQ(in.runName, "argon_rst001");

@@ -4,6 +4,7 @@
 #include "CnvExpFixtures.h"
 
 #include "VeltDocument/CnvExp.h"
+#include "VeltDB/RestartFile.h"
 #include "VeltDB/KesDbAtomV.h"
 #include "VeltDB/KesDbMolCrystal.h"
 #include "VeltDB/KesDbMolecule.h"
@@ -575,9 +576,11 @@ TEST(CnvExpConvert, ContinuationAppendsRestartFileByteForByte)
     z.continuation = 1;
     run.Zep("argon_rst001", z.Build());
     run.Functype(kOneTypeFree);
-    std::string restart;
+    velt::db::RestartData rst;
     for (int i = 0; i < 70000; ++i)
-        restart.push_back(static_cast<char>((i * 7919) >> 3));
+        rst.engineState.push_back(static_cast<unsigned char>((i * 7919) >> 3));
+    const auto bytes = velt::db::RestartFile::Write(rst, "argon");
+    const std::string restart(bytes.begin(), bytes.end());
     run.env.WriteFile("runs/argon.rst", restart);
     ASSERT_EQ(run.Convert("argon_rst001"), 0) << run.cnv.GetErrorText().GetString();
     std::string tail;
@@ -587,6 +590,30 @@ TEST(CnvExpConvert, ContinuationAppendsRestartFileByteForByte)
     EXPECT_EQ(rec[3].data, Field("argon_rst001", 256));
     EXPECT_TRUE(tail == restart) << "restart bytes appended unchanged (" << tail.size() << " of " << restart.size()
                                  << ")";
+}
+
+TEST(CnvExpConvert, ARestartFileCutAtAnyEighthIsNamedBeforeTheEngineSeesIt)
+{
+    velt::db::RestartData rst;
+    rst.atoms = 2;
+    rst.x.assign(6, 1.0);
+    rst.v.assign(6, 0.0);
+    rst.engineState.assign(3000, 5);
+    const auto whole = velt::db::RestartFile::Write(rst, "argon");
+    for (int eighth = 0; eighth < 8; ++eighth) {
+        SCOPED_TRACE(eighth);
+        ConvertRun run;
+        ZepFixture z = ArgonPair();
+        z.previousRun = "argon";
+        z.continuation = 1;
+        run.Zep("argon_rst001", z.Build());
+        run.Functype(kOneTypeFree);
+        run.env.WriteFile("runs/argon.rst", std::string(whole.begin(), whole.begin() + whole.size() * eighth / 8));
+        EXPECT_EQ(run.Convert("argon_rst001"), 8);
+        const std::string text = run.cnv.GetErrorText().GetString();
+        EXPECT_EQ(text.rfind("The restart file argon.rst cannot be used: argon.rst: ", 0), 0u) << text;
+        EXPECT_FALSE(fs::exists(run.folder + "/argon_rst001.exp"));
+    }
 }
 
 struct FailureCase {

@@ -328,6 +328,56 @@ TEST(MrgSim, RunsThatStoppedInARowAreAllJoinedOnce)
     }
 }
 
+// Before the continuation runs: the earlier trajectory must hold whole
+// every stored step the merge will take, and the refusal says how many do.
+TEST(MrgSim, ATrajectoryCutAtAnyEighthIsFoundBeforeTheContinuationRuns)
+{
+    // a ended at step 1000 (100 stored steps taken), or stopped after its
+    // restart file of step 600 (60 taken; the rest may be torn).
+    for (const int restartStep : {1000, 600})
+        for (int eighth = 1; eighth <= 8; ++eighth) {
+            SCOPED_TRACE(std::to_string(restartStep) + ", " + std::to_string(eighth) + "/8");
+            MergeFolder f;
+            f.Input("b", "a");
+            WriteSim(f.File("a.sim"), SimSpec {});
+            f.Restart("a", restartStep);
+            const std::string whole = Bytes(f.File("a.sim"));
+            KesDbSim read;
+            {
+                CFile64 file;
+                ASSERT_TRUE(file.Open(f.File("a.sim").c_str(), CFile::modeRead));
+                read.ReadHead(&file);
+            }
+            const std::size_t cut = whole.size() * eighth / 8;
+            std::ofstream(f.File("a.sim"), std::ios::binary).write(whole.data(), std::streamsize(cut));
+            const std::int64_t wholeSteps = std::int64_t(cut) < read.headerSize
+                ? -1
+                : (std::int64_t(cut) - read.headerSize) / read.stepSize;
+            const int taken = restartStep == 1000 ? 100 : 60;
+
+            MrgSim m;
+            const int result = m.CheckJoinable("b", f.dir.c_str(), f.dir.c_str(), ".zep", ".sim");
+            EXPECT_FALSE(fs::exists(f.File("b.sim")));
+            const std::string text = m.GetErrorText().GetString();
+            if (wholeSteps >= taken) {
+                EXPECT_EQ(result, MrgSim::kMerged) << text;
+                continue;
+            }
+            EXPECT_EQ(result, MrgSim::kCannotReadSim);
+            EXPECT_EQ(text.rfind("Cannot join a.sim: ", 0), 0u) << text;
+            if (wholeSteps < 0)
+                EXPECT_NE(text.find("header cannot be read"), std::string::npos) << text;
+            else if (wholeSteps == 0)
+                EXPECT_NE(text.find("none of them is whole"), std::string::npos) << text;
+            else
+                EXPECT_NE(text.find("takes " + std::to_string(taken) + " of its stored steps, and only the first " +
+                                    std::to_string(wholeSteps) + " are whole (the steps up to step " +
+                                    std::to_string(1 + (wholeSteps - 1) * 10) + ")"),
+                          std::string::npos)
+                    << text;
+        }
+}
+
 TEST(MrgSim, RefusesWhatCannotBeJoinedAndLeavesTheNewTrajectory)
 {
     struct Case {

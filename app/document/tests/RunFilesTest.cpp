@@ -368,6 +368,47 @@ TEST(PrepareRestart, AStoppedRunGoesOnFromItsRestartFileAfterAsking)
     EXPECT_NE(text.find("it is empty"), std::string::npos) << text;
 }
 
+// A continuation needs every record of the restart file: one cut anywhere
+// is not offered, and the box names it, whether the run stopped or ended.
+TEST(PrepareRestart, ARestartFileCutAtAnyEighthIsNotOfferedAndIsNamed)
+{
+    RestartData rst;
+    rst.atoms = 108;
+    rst.stepsDone = 600;
+    rst.x.assign(3 * 108, 1.0);
+    rst.v.assign(3 * 108, 0.0);
+    rst.engineState.assign(4000, 7);
+    const auto whole = RestartFile::Write(rst, "quartz");
+    for (const bool stopped : {true, false})
+        for (int eighth = 1; eighth <= 8; ++eighth) {
+            SCOPED_TRACE((stopped ? "stopped, " : "ended, ") + std::to_string(eighth) + "/8");
+            RunFolder f;
+            CZepDoc doc;
+            ASSERT_EQ(doc.SaveAsInput(f.File("quartz.zep").c_str(), "quartz"), 1);
+            f.Touch("quartz.sim");
+            f.env.WriteFile("runs/quartz.sts", stopped ? "MD run of quartz started.\n"
+                                                       : "MD run of quartz started.\nMD run ended normally.\n");
+            f.env.WriteFile("runs/quartz.rst", std::string(whole.begin(), whole.begin() + whole.size() * eighth / 8));
+            RestartDialog dialog;
+            dialog.answers = {{"quartz_rst001", FALSE}};
+            ScriptedMessageBoxes boxes;
+            boxes.Answer(IDYES);
+            const int result = doc.PrepareRestart(doc.GetPathName(), doc.GetZeputName());
+            if (eighth == 8) {
+                EXPECT_EQ(result, 1);
+                EXPECT_EQ(boxes.ShownIds(), stopped ? std::vector<UINT> {278} : std::vector<UINT> {});
+                continue;
+            }
+            EXPECT_EQ(result, 2);
+            ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {stopped ? 2794u : 2775u});
+            const std::string text = boxes.Shown()[0].text.GetString();
+            EXPECT_NE(text.find("quartz.rst"), std::string::npos) << text;
+            EXPECT_NE(text.find("record"), std::string::npos) << "where the reader found it cut: " << text;
+            EXPECT_FALSE(f.Exists("quartz_rst001.zep"));
+            EXPECT_EQ(doc.m_freshStart, 1);
+        }
+}
+
 TEST(PrepareRestart, NothingIsPreparedThatTheEngineCouldNotContinue)
 {
     // A supply run, finished; and a run whose input was shortened to 400

@@ -150,6 +150,9 @@ public:
     static void SetReadHelpers(int mode);
     // The records of each stored step, as the header lays them out.
     const std::vector<FrameRecord>& GetFrameRecords() const { return m_frame; }
+    // The stored steps a header's step range stands for (total steps n,
+    // output from step f to step l every interval steps).
+    static int CountStoredSteps(int n, int f, int l, int interval);
 
 protected:
     float CalcDensity(int step);

@@ -41,6 +41,10 @@ public:
     // As above; when the file is there but cannot be used, why says why
     // (naming the file where the reader found a fault), else it is empty.
     static std::int32_t ReadStepsDone(const std::string& path, std::string& why);
+    // The step of a restart file that reads whole, to its last record: a
+    // continuation can go on from it. -1 when the file is missing (why
+    // empty) or cannot be used (why names the file and the fault).
+    static std::int32_t ReadWholeStepsDone(const std::string& path, std::string& why);
 };
 
 } // namespace velt::db

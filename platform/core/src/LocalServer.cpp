@@ -18,12 +18,15 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/uio.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <limits>
 
 extern char** environ;
 
@@ -241,11 +244,13 @@ pid_t StartServer(const std::string& program, const std::string& socketName)
 {
     std::vector<std::string> env;
     const std::string prefix = std::string(kServerSocketVariable) + "=";
+    const std::string starter = std::string(kServerStarterVariable) + "=";
     for (char** e = environ; e && *e; ++e)
-        if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0)
+        if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0 && std::strncmp(*e, starter.c_str(), starter.size()) != 0)
             env.emplace_back(*e);
     if (!socketName.empty())
         env.push_back(prefix + socketName);
+    env.push_back(starter + std::to_string(::getpid()));
     std::vector<char*> envp;
     for (auto& s : env)
         envp.push_back(s.data());
@@ -346,6 +351,64 @@ std::string LocalServerFolder(std::string* error)
     if ((st.st_mode & 077) != 0)
         return fail("is open to other users");
     return dir;
+}
+
+ServerStarter::~ServerStarter()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+ServerStarter::ServerStarter(ServerStarter&& other) noexcept
+    : m_pid(std::exchange(other.m_pid, -1)), m_fd(std::exchange(other.m_fd, -1)), m_goneAtStart(other.m_goneAtStart)
+{
+}
+
+ServerStarter& ServerStarter::operator=(ServerStarter&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_pid = std::exchange(other.m_pid, -1);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_goneAtStart = other.m_goneAtStart;
+    }
+    return *this;
+}
+
+ServerStarter ServerStarter::FromEnvironment()
+{
+    ServerStarter s;
+    const char* named = std::getenv(kServerStarterVariable);
+    if (!named || !*named)
+        return s;
+    char* end = nullptr;
+    const long pid = std::strtol(named, &end, 10);
+    ::unsetenv(kServerStarterVariable);
+    if (*end != '\0' || pid <= 1 || pid > std::numeric_limits<int>::max())
+        return s;
+    s.m_pid = static_cast<int>(pid);
+    // A process descriptor cannot come to mean another process that takes
+    // the number later.
+    s.m_fd = static_cast<int>(::syscall(SYS_pidfd_open, s.m_pid, 0));
+    if (s.m_fd < 0 && errno == ESRCH)
+        s.m_goneAtStart = true;
+    else if (s.m_fd >= 0)
+        ::fcntl(s.m_fd, F_SETFD, FD_CLOEXEC);
+    return s;
+}
+
+bool ServerStarter::Gone() const
+{
+    if (!Known())
+        return false;
+    if (m_goneAtStart)
+        return true;
+    if (m_fd >= 0) {
+        pollfd p {m_fd, POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0;
+    }
+    return ::kill(m_pid, 0) != 0 && errno == ESRCH;
 }
 
 bool RegisterServerClass(const ServerClass& cls, RegistryStore& store)

@@ -14,7 +14,7 @@ extern char** environ;
 namespace platform {
 
 ProcessResult StartProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
-                           bool wait)
+                           bool wait, const std::vector<std::string>& extraEnv)
 {
     ProcessResult result;
     // A pipe closed on exec tells the parent whether exec succeeded.
@@ -30,6 +30,25 @@ ProcessResult StartProcess(const std::string& program, const std::vector<std::st
     for (auto& a : argvStore)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The child's environment is made here: nothing that allocates runs
+    // between fork and exec.
+    std::vector<std::string> envStore;
+    std::vector<char*> envp;
+    if (!extraEnv.empty()) {
+        for (char** e = environ; e && *e; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            bool replaced = false;
+            for (const std::string& x : extraEnv)
+                replaced = replaced || x.substr(0, x.find('=')) == name;
+            if (!replaced)
+                envStore.push_back(entry);
+        }
+        envStore.insert(envStore.end(), extraEnv.begin(), extraEnv.end());
+        for (auto& e : envStore)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
 
     pid_t pid = ::fork();
     if (pid < 0) {
@@ -44,7 +63,10 @@ ProcessResult StartProcess(const std::string& program, const std::vector<std::st
         if (!workDir.empty() && ::chdir(workDir.c_str()) != 0)
             err = errno;
         if (err == 0) {
-            ::execvp(program.c_str(), argv.data());
+            if (envp.empty())
+                ::execvp(program.c_str(), argv.data());
+            else
+                ::execvpe(program.c_str(), argv.data(), envp.data());
             err = errno;
         }
         ssize_t ignored = ::write(fds[1], &err, sizeof err);
@@ -85,9 +107,9 @@ int WaitProcess(int pid)
 }
 
 ProcessResult StartDetachedProcess(const std::string& program, const std::vector<std::string>& args,
-                                   const std::string& workDir)
+                                   const std::string& workDir, const std::vector<std::string>& extraEnv)
 {
-    ProcessResult result = StartProcess(program, args, workDir, false);
+    ProcessResult result = StartProcess(program, args, workDir, false, extraEnv);
     if (result.started)
         std::thread([pid = result.pid] { WaitProcess(pid); }).detach();
     return result;

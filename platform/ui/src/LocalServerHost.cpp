@@ -18,6 +18,9 @@ constexpr int kFollowMilliseconds = 4;
 // How often a server out of descriptors looks again for one freed outside
 // its own connections.
 constexpr int kDescriptorRetryMilliseconds = 200;
+// How often a server waiting for its first object looks whether its
+// starter still lives.
+constexpr int kStarterLookMilliseconds = 250;
 
 struct LocalServerHost::Impl {
     struct Connection {
@@ -42,6 +45,13 @@ struct LocalServerHost::Impl {
     std::list<Connection> connections;
     std::function<void()> onIdle;
     QTimer idleTimer;
+    // Until it has served an object, the server looks now and then whether
+    // the client that started it still lives: one that ended before it
+    // connected (killed, or gone while the server was slow to come up)
+    // never will.
+    platform::ServerStarter starter;
+    QTimer starterWatch;
+    bool servedObject = false;
     int idleMilliseconds = kIdleMilliseconds;
     int stallMilliseconds = platform::kStallTimeoutMs;
     bool idleReported = false;
@@ -80,6 +90,7 @@ struct LocalServerHost::Impl {
         if (idleReported)
             return;
         idleReported = true;
+        starterWatch.stop();
         StopListening();
         if (onIdle)
             onIdle();
@@ -163,6 +174,10 @@ struct LocalServerHost::Impl {
         // that only looks whether the server is there makes none.
         if (!it->object && factory)
             it->object = factory();
+        if (it->object) {
+            servedObject = true;
+            starterWatch.stop();
+        }
         if (!it->object) {
             Release(it);
             return false;
@@ -212,6 +227,10 @@ LocalServerHost::LocalServerHost(std::string className, platform::ServerUse use,
         if (impl->connections.empty())
             impl->ReportIdle();
     });
+    QObject::connect(&m_impl->starterWatch, &QTimer::timeout, [impl = m_impl.get()] {
+        if (!impl->servedObject && impl->connections.empty() && impl->starter.Gone())
+            impl->ReportIdle();
+    });
 }
 
 LocalServerHost::~LocalServerHost()
@@ -233,6 +252,9 @@ bool LocalServerHost::Start(std::string& error)
     QObject::connect(m_impl->listenNotifier.get(), &QSocketNotifier::activated,
                      [impl = m_impl.get()] { impl->AcceptWaiting(); });
     m_impl->idleTimer.start(m_impl->idleMilliseconds);
+    m_impl->starter = platform::ServerStarter::FromEnvironment();
+    if (m_impl->starter.Known())
+        m_impl->starterWatch.start(kStarterLookMilliseconds);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/HelpBook.h"
+#include "platform/ui/TopLevel.h"
 
 
 #include <filesystem>
@@ -76,7 +77,11 @@ CAtomscopeApp::Start CAtomscopeApp::InitInstance(int argc, char** argv)
     // Any argument but the switches is the trajectory to open.
     if (argc >= 2)
         OpenDocumentFile(argv[1]);
-    m_frame->ShowWindow(SW_SHOW);
+    // Opened by the suite at a run's end: behind the window the user is in.
+    if (platform::ui::StartedWithoutFocus())
+        platform::ui::ShowWithoutFocus(m_frame->GetWidget());
+    else
+        m_frame->ShowWindow(SW_SHOW);
     // The view's GL window has its context once shown; only from then on
     // are the step's time and colour bars drawn over the frame.
     if (CAtomscopeView* view = m_frame->GetView(); view && m_doc.IsHeaderLoaded()) {

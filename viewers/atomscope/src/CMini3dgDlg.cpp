@@ -90,7 +90,8 @@ void CMini3dgDlg::Show()
 {
     Init();
     Draw();
-    ShowWindow(SW_SHOW);
+    // Opened by the run, not by the user: the keyboard stays where it is.
+    platform::ui::ShowWithoutFocus(GetWidget());
     UpdateWindow();
 }
 

@@ -75,7 +75,8 @@ void CMiniGaugeDlg::Create()
 
 void CMiniGaugeDlg::Show()
 {
-    ShowWindow(SW_SHOW);
+    // Opened by the run, not by the user: the keyboard stays where it is.
+    platform::ui::ShowWithoutFocus(GetWidget());
     if (QWidget* w = GetWidget()) {
         if (m_buffer.isNull() && m_width == 0)
             OnSize(0, w->width(), w->height());

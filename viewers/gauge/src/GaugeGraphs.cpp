@@ -287,15 +287,21 @@ int BuildLiveGraphs(const MonitorSeries& s, const LiveSwitches& on, GcGraphConfi
         const char* longTitle;
         const char* shortTitle;
     };
+    // The legend names each curve as the Graphs menu names its series.
     const Spec specs[8] = {
-        {{&s.value[0]}, 1, {" "}, {2}, "T [K]", "T"},
-        {{&s.value[1]}, 1, {" "}, {3}, "P [atm]", "P"},
-        {{&s.value[2]}, 1, {" "}, {4}, "V [A**3]", "V"},
-        {{&s.value[3]}, 1, {" "}, {5}, "U [J]", "U"},
-        {{&s.value[4]}, 1, {" "}, {6}, "H [J]", "H"},
-        {{&s.value[5]}, 1, {" "}, {7}, "Econs [J]", "Econs"},
-        {{&s.a, &s.b, &s.c}, 3, {"a", "b", "c"}, {8, 9, 10}, "abc [A]", "abc"},
-        {{&s.alpha, &s.beta, &s.gamma}, 3, {"A", "B", "G"}, {11, 12, 13}, "ABG [deg]", "ABG"},
+        {{&s.value[0]}, 1, {"Temperature"}, {2}, "T [K]", "T"},
+        {{&s.value[1]}, 1, {"Pressure"}, {3}, "P [atm]", "P"},
+        {{&s.value[2]}, 1, {"Volume"}, {4}, "V [A**3]", "V"},
+        {{&s.value[3]}, 1, {"Internal energy"}, {5}, "U [J]", "U"},
+        {{&s.value[4]}, 1, {"Enthalpy"}, {6}, "H [J]", "H"},
+        {{&s.value[5]}, 1, {"Conserved energy"}, {7}, "Econs [J]", "Econs"},
+        {{&s.a, &s.b, &s.c}, 3, {"Cell length a", "Cell length b", "Cell length c"}, {8, 9, 10}, "abc [A]", "abc"},
+        {{&s.alpha, &s.beta, &s.gamma},
+         3,
+         {"Cell angle alpha", "Cell angle beta", "Cell angle gamma"},
+         {11, 12, 13},
+         "ABG [deg]",
+         "ABG"},
     };
     velt::g2d::WinColor colours;
     auto* graphs = new GcGraph[8];

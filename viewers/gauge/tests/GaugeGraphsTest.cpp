@@ -222,12 +222,31 @@ TEST(GaugeLive, GraphsFollowTheSwitches)
     EXPECT_STREQ("T", config.graph[0].vtitle);
     EXPECT_STREQ("abc", config.graph[4].vtitle);
     ASSERT_EQ(3, config.graph[4].nline);
-    EXPECT_STREQ("c", config.graph[4].line[2].name);
+    EXPECT_STREQ("Cell length c", config.graph[4].line[2].name);
     EXPECT_TRUE(SameColour(config.graph[4].line[2].rgb, 10));
     // No samples yet: no graphs.
     EXPECT_EQ(0, BuildLiveGraphs(ReadMonitoring(LiveBlock(0)), five, config));
     EXPECT_EQ(0, config.ngraph);
     EXPECT_EQ(0, BuildLiveGraphs(m, LiveSwitches {}, config));
+}
+
+TEST(GaugeLive, TheLegendNamesEveryCurve)
+{
+    const MonitorSeries m = ReadMonitoring(LiveBlock(100));
+    LiveSwitches all;
+    all.fill(1);
+    GcGraphConfig config;
+    ASSERT_EQ(8, BuildLiveGraphs(m, all, config));
+    const std::vector<std::vector<std::string>> names = {
+        {"Temperature"}, {"Pressure"}, {"Volume"}, {"Internal energy"}, {"Enthalpy"}, {"Sixth value"},
+        {"Cell length a", "Cell length b", "Cell length c"},
+        {"Cell angle alpha", "Cell angle beta", "Cell angle gamma"}};
+    for (std::size_t g = 0; g < names.size(); ++g) {
+        ASSERT_EQ(int(names[g].size()), config.graph[g].nline) << g;
+        for (std::size_t k = 0; k < names[g].size(); ++k)
+            EXPECT_EQ(names[g][k], config.graph[g].line[k].name) << "graph " << g << ", curve " << k;
+    }
+    config.deleteContents(); // the configuration owns the graphs it was given
 }
 
 TEST(GaugeLive, ValuesThatDifferOnlyByRoundingAreNotGraduatedIntoNoise)

@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/LocalServerHost.h"
+#include "platform/ui/TopLevel.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -30,6 +31,9 @@ platform::HRESULT MdDataObjImpl::SetData(const std::string& format, platform::Me
         return platform::E_FAIL; // one run per object
     const std::string text(bytes.begin(), bytes.end());
     m_dialog->ShowWindow(SW_SHOWNORMAL);
+    // The run the user just asked for: its window comes up with the
+    // keyboard, above the windows of earlier runs.
+    platform::ui::ActivateForUser(m_dialog->GetWidget());
     // A run that ended normally or was cancelled by the user answers S_OK;
     // a bad request, a folder that cannot be entered and an engine that
     // failed answer E_FAIL with the sentence that says why.

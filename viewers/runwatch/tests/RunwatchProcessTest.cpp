@@ -37,6 +37,32 @@ using runwatch_test::WaitUntil;
 
 constexpr char kRunwatchClass[] = "Runwatch.DataObjImpl";
 
+// A child of the process pid running the program, -1 while none.
+int ChildOf(int pid, const std::string& program)
+{
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string id, comm, state, parent;
+        if (stat >> id >> comm >> state >> parent && comm == "(" + program + ")" && parent == std::to_string(pid))
+            return std::stoi(id);
+    }
+    return -1;
+}
+
+// The engine's worker, a child of the Runwatch process pid; -1 while none.
+int WorkerOf(int pid)
+{
+    return ChildOf(pid, "DynacoreRun");
+}
+
+// Ended: gone, or a zombie that nobody has reaped yet.
+bool Ended(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string id, comm, state;
+    return !(stat >> id >> comm >> state) || state == "Z";
+}
+
 class RunwatchProcess : public ::testing::Test {
 protected:
     void SetUp() override
@@ -209,6 +235,51 @@ TEST_F(RunwatchProcess, AViewerStoppedAtTheRunsEndDoesNotKeepRunwatch)
     EXPECT_TRUE(ended) << "Runwatch still there 5 s after its run ended";
 }
 
+// A viewer that Runwatch started and that was still coming up when Runwatch
+// was killed will never be fed: it ends as soon as it is up.
+TEST_F(RunwatchProcess, AViewerSlowToComeUpEndsWithinSecondsOfRunwatchsEnd)
+{
+    ::setenv("VELT_STUB_VIEWER_START_MS", "1000", 1);
+    const std::string started = live.env.Path("started");
+    Script("max 10\nbox3d on\nblock 1\ntouch " + started + "\nwaitfile " + live.env.Path("never") + "\n");
+    std::unique_ptr<platform::LocalObject> object;
+    ASSERT_EQ(platform::LocalObject::Create(kRunwatchClass, platform::ServerUse::Single, object), platform::S_OK);
+    const int runwatch = object->ServerProcess();
+    auto run = std::async(std::launch::async, [&] { return Send(*object, runs + "/water"); });
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(started); }));
+    int viewer = -1;
+    ASSERT_TRUE(WaitUntil([&] { return (viewer = ChildOf(runwatch, "StubAtomscope")) > 0; }, 10))
+        << "Runwatch starts the viewer with the block";
+    ::kill(runwatch, SIGKILL);
+    const auto killed = std::chrono::steady_clock::now();
+    EXPECT_EQ(run.get(), platform::RPC_E_DISCONNECTED);
+    // Up while it listens on its socket; it stops listening as it ends.
+    const std::string socket = live.runtime + "/velt/Atomscope.DataObjImpl";
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point up {}, closed {};
+    const bool ended = WaitUntil(
+        [&] {
+            const bool listening = fs::exists(socket);
+            if (up == Clock::time_point {} && listening)
+                up = Clock::now();
+            if (up != Clock::time_point {} && closed == Clock::time_point {} && !listening)
+                closed = Clock::now();
+            return Ended(viewer);
+        },
+        40);
+    const auto end = Clock::now();
+    if (!ended)
+        ::kill(viewer, SIGKILL);
+    EXPECT_TRUE(ended);
+    ASSERT_NE(up, Clock::time_point {}) << "the viewer came up";
+    ASSERT_NE(closed, Clock::time_point {});
+    EXPECT_LT(std::chrono::duration<double>(closed - up).count(), 1.0) << "s the viewer waited for nobody";
+    // Its start and end (the sanitizers' checks at exit) take the rest; an
+    // idle wait would take 30 s.
+    EXPECT_LT(std::chrono::duration<double>(end - killed).count(), 10.0) << "s the viewer outlived Runwatch";
+    EXPECT_TRUE(live.Events("create").empty()) << "nobody fed it";
+}
+
 TEST_F(RunwatchProcess, OneViewerProcessServesTwoClientsAndEndsAfterBoth)
 {
     std::unique_ptr<platform::LocalObject> a, b;
@@ -343,14 +414,6 @@ protected:
             ::setenv("TMPDIR", savedTmp.c_str() + 1, 1);
     }
     bool PrivateFolderLeft() const { return !fs::is_empty(scratch); }
-    // The engine's own folder (MPI may leave its session folder of a killed worker).
-    bool EngineFolderLeft() const
-    {
-        for (const auto& entry : fs::directory_iterator(scratch))
-            if (entry.path().filename().string().rfind("dynacore.", 0) == 0)
-                return true;
-        return false;
-    }
     std::future<HRESULT> Start(std::unique_ptr<platform::LocalObject>& object, const std::string& name)
     {
         EXPECT_EQ(platform::LocalObject::Create(kRunwatchClass, platform::ServerUse::Single, object), platform::S_OK);
@@ -396,46 +459,57 @@ TEST_F(RunwatchEngine, RunwatchKilledMidRunLeavesNoPrivateFolderAndNoCancel)
     EXPECT_TRUE(WaitUntil([&] { return !velt::db::RunLock::IsHeld(runs, "argon"); })) << "the name is free again";
 }
 
-// The engine's worker, a child of the Runwatch process pid; -1 while none.
-int WorkerOf(int pid)
+TEST_F(RunwatchEngine, AStoppedWorkerEndsWithinSecondsOfCancelAndOfRunwatchsEndLeavingItsClosingLineAndNoFolder)
 {
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string id, comm, state, parent;
-        if (stat >> id >> comm >> state >> parent && comm == "(DynacoreRun)" && parent == std::to_string(pid))
-            return std::stoi(id);
-    }
-    return -1;
-}
-
-// Ended: gone, or a zombie that nobody has reaped yet.
-bool Ended(int pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string id, comm, state;
-    return !(stat >> id >> comm >> state) || state == "Z";
-}
-
-TEST_F(RunwatchEngine, AWorkerStoppedInItsSetUpEndsWithinSecondsOfCancelAndOfRunwatchsEnd)
-{
-    // As one spinning in LAMMPS's set-up: stopped before its first step.
-    for (const bool killRunwatch : {false, true}) {
+    // Stopped before its first step (as one spinning in LAMMPS's set-up) or
+    // inside the run (as one hanging in a step); then the run is cancelled,
+    // or Runwatch is killed and cannot write a word itself.
+    struct Case {
+        bool inRun, killRunwatch;
+        const char* closing; // what the status file's last word says
+    };
+    for (const Case& c : {Case {false, false, "cancelled during its set-up"},
+                          Case {false, true, "stopped: The run progress program ended during the run's set-up"},
+                          Case {true, false, "cancelled at step"},
+                          Case {true, true, "stopped: The run progress program ended during the run;"}}) {
+        const std::string what = std::string(c.inRun ? "in the run, " : "in set-up, ") +
+            (c.killRunwatch ? "Runwatch killed" : "cancelled");
         WriteExp(runs + "/argon.exp", ArgonLiquid(3, 2, 2000000, 1000, 2.0, 90.0));
+        // The case before left its lines; this run's start must not be taken from them.
+        fs::remove(runs + "/argon.sts");
+        fs::remove(runs + "/argon.err");
         std::unique_ptr<platform::LocalObject> object;
         auto running = Start(object, "argon");
         const int host = object->ServerProcess();
         int worker = -1;
+        if (c.inRun) {
+            ASSERT_TRUE(WaitUntil([&] { return Read(runs + "/argon.sts").find("started") != std::string::npos; }))
+                << what;
+        }
         ASSERT_TRUE(WaitUntil([&] { return (worker = WorkerOf(host)) > 0 && ::kill(worker, SIGSTOP) == 0; }))
-            << "the worker starts";
+            << what << ": the worker starts";
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const auto at = std::chrono::steady_clock::now();
         // The main program ends a run with this signal, as Cancel does.
-        ::kill(host, killRunwatch ? SIGKILL : SIGUSR1);
-        const bool ended = WaitUntil([&] { return Ended(worker) && !EngineFolderLeft(); }, 10);
+        ::kill(host, c.killRunwatch ? SIGKILL : SIGUSR1);
+        const bool ended = WaitUntil(
+            [&] {
+                return Ended(worker) && fs::is_empty(scratch) &&
+                    Read(runs + "/argon.sts").find(c.closing) != std::string::npos;
+            },
+            10);
         const auto took = std::chrono::steady_clock::now() - at;
-        EXPECT_TRUE(ended) << (killRunwatch ? "killed" : "cancelled") << ": left " << scratch;
-        EXPECT_LT(took, std::chrono::seconds(5)) << (killRunwatch ? "killed" : "cancelled");
-        EXPECT_EQ(running.get(), killRunwatch ? platform::RPC_E_DISCONNECTED : platform::S_OK);
+        EXPECT_TRUE(ended) << what << ": left in " << scratch << ": "
+                           << (fs::is_empty(scratch) ? std::string() : fs::directory_iterator(scratch)->path().string())
+                           << "\n" << Read(runs + "/argon.sts");
+        EXPECT_LT(took, std::chrono::seconds(5)) << what;
+        EXPECT_EQ(running.get(), c.killRunwatch ? platform::RPC_E_DISCONNECTED : platform::S_OK) << what;
+        const std::string sts = Read(runs + "/argon.sts");
+        EXPECT_EQ(sts.find(velt::db::EngineFiles::kNormalEndMarker), std::string::npos) << what << sts;
+        if (c.killRunwatch) {
+            EXPECT_NE(Read(runs + "/argon.err").find("The run progress program ended during"), std::string::npos)
+                << what;
+        }
         if (!ended)
             ::kill(worker, SIGKILL);
         fs::remove_all(scratch);

@@ -2,7 +2,8 @@
 // it as one line of $VELT_STUB_VIEWER_LOG:
 //   <class> <pid> <window> <create|read|show|destroy> <current step>
 // With $VELT_STUB_VIEWER_DELAY_MS it takes that long over each block, as a
-// viewer busy drawing a large system does.
+// viewer busy drawing a large system does; with $VELT_STUB_VIEWER_START_MS
+// it takes that long to come up, as a viewer on a loaded machine does.
 #include "live/LiveServerStart.h"
 #include "platform/ui/Application.h"
 
@@ -63,6 +64,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    if (const char* delay = std::getenv("VELT_STUB_VIEWER_START_MS"))
+        ::usleep(static_cast<useconds_t>(std::atoi(delay)) * 1000);
     platform::ui::Application app(argc, argv, VELT_STUB_CLASS.name);
     std::unique_ptr<platform::ui::LocalServerHost> host;
     switch (velt::live::StartLiveServer(

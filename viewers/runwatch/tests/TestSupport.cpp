@@ -15,7 +15,7 @@ namespace runwatch_test {
 
 namespace {
 const char* const kVariables[] = {"XDG_RUNTIME_DIR", "VELT_STUB_VIEWER_LOG", "VELT_STUB_VIEWER_DELAY_MS",
-                                  "VELT_FAKE_ENGINE_SCRIPT"};
+                                  "VELT_STUB_VIEWER_START_MS", "VELT_FAKE_ENGINE_SCRIPT"};
 }
 
 LiveEnvironment::LiveEnvironment()

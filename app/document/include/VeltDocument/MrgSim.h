@@ -52,9 +52,20 @@ public:
     // must not run at the same time.
     int Merge(const char* name, const char* inFolder, const char* outFolder, const char* zepTail, const char* simTail,
               const char* tmpTail);
+    // Before the continuation {name} runs: whether the earlier runs'
+    // trajectories that its merge will join read whole as far as the merge
+    // takes them. kMerged when they do (or the input continues no run);
+    // else the result the merge would end with, and the error text names
+    // the trajectory and says which of its stored steps are whole.
+    int CheckJoinable(const char* name, const char* inFolder, const char* outFolder, const char* zepTail,
+                      const char* simTail);
     CString GetErrorText() const { return m_errorText; }
 
 private:
+    // The earlier runs whose trajectories the merge of {name} joins, oldest
+    // first, and the error text and result of a failure.
+    int EarlierRuns(const char* name, const char* inFolder, const char* outFolder, const char* zepTail,
+                    const char* simTail, std::vector<CString>& runs);
     struct OlderRun {
         std::string path; // its trajectory
         std::int32_t restartStep; // the step of its restart file, -1 without one

@@ -470,6 +470,10 @@ BOOL CExecuteMdDlg::RunOneInput(const CString& folder, const CString& name)
     // The input and the outputs of a live run of the name stay untouched.
     if (MdRunRequest::RefuseLiveRun(folder, name, ShowBox))
         return FALSE;
+    // Every queued run is merged: one whose merge could not join the earlier
+    // trajectory is refused before it runs.
+    if (MdRunRequest::RefuseUnjoinable(folder, name, MdRunRequest::kMsgQueuedCannotJoin, ShowBox))
+        return FALSE;
     CnvExp cnv;
     const int code =
         cnv.Convert(name, folder, folder, KesEnv::GetDir(KesEnv::DIR_POTLIB), ".zep", ".exp", ".rst", "functype.dat");

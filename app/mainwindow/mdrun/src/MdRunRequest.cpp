@@ -2,7 +2,9 @@
 
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
+#include "VeltDB/KesEnv.h"
 #include "VeltDB/RunLock.h"
+#include "VeltDocument/MrgSim.h"
 #include "VeltDocument/ZepText.h"
 
 namespace velt::mainwin {
@@ -86,6 +88,18 @@ bool MdRunRequest::RefuseLiveRun(const CString& folder, const CString& name, con
     if (!velt::db::RunLock::IsHeld(folder.str(), name.str()))
         return false;
     show(kMsgRunning, doc::ZepText(kMsgRunning, {name, folder}), MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
+
+bool MdRunRequest::RefuseUnjoinable(const CString& folder, const CString& name, UINT message, const BoxShower& show)
+{
+    doc::MrgSim merger;
+    const int result =
+        merger.CheckJoinable(name, folder, folder, KesEnv::GetTail(KesEnv::TAIL_ZEP), KesEnv::GetTail(KesEnv::TAIL_SIM));
+    // An input that cannot be read is the converter's to report.
+    if (result != doc::MrgSim::kCannotOpenSim && result != doc::MrgSim::kCannotReadSim)
+        return false;
+    show(message, doc::ZepText(message, {name, merger.GetErrorText()}), MB_OK | MB_ICONEXCLAMATION);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/Process.h"
 #include "platform/Resources.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TopLevel.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltDocument/CnvExp.h"
@@ -211,6 +212,12 @@ BOOL MdRunRoad::RunOneInput(CZepDoc& doc, const CString& folder, const CString& 
     // The input and the outputs of a live run of the name stay untouched.
     if (RefuseLiveRun(folder, name))
         return FALSE;
+    // A merge that could not join the earlier trajectory is refused before
+    // the run, not after all its steps.
+    if (doc.m_runMode == 0 && doc.m_takeOver != 2 && doc.m_fileSwitch3 == 1 &&
+        MdRunRequest::RefuseUnjoinable(folder, name, MdRunRequest::kMsgCannotJoin,
+                                       [](UINT id, const CString& text, UINT type) { return Box(id, text, type); }))
+        return FALSE;
     CnvExp cnv;
     cnv.SetItem7202Value(doc.m_fileSwitch2);
     cnv.SetRunMode(doc.m_runMode);
@@ -296,8 +303,11 @@ BOOL MdRunRoad::ExecuteMd(BOOL quiet)
     if (!quiet) {
         CMdStatusDlg& statusDlg = StatusDialog();
         statusDlg.ShowDialog();
+        // The viewer opens behind the status, which takes the keyboard: the
+        // user's next keys and clicks go to what the run's end shows first.
         if (statusDlg.IsNormalEnd())
-            StartAtomscope();
+            StartAtomscope(true);
+        platform::ui::ActivateForUser(statusDlg.GetWidget());
     }
     return result;
 }
@@ -382,10 +392,10 @@ void MdRunRoad::OnStatusDialog()
         status.ShowDialog();
 }
 
-int MdRunRoad::StartAtomscope()
+int MdRunRoad::StartAtomscope(bool withoutFocus)
 {
     return LaunchTool(KesEnv::GetDir(KesEnv::DIR_PROGRAM), "Atomscope", m_ctx.doc->GetZeputFolder(),
-                      m_ctx.doc->GetZeputName());
+                      m_ctx.doc->GetZeputName(), withoutFocus);
 }
 
 int MdRunRoad::StartGauge()
@@ -394,16 +404,20 @@ int MdRunRoad::StartGauge()
                       m_ctx.doc->GetZeputName());
 }
 
-int MdRunRoad::LaunchTool(const CString& programFolder, const CString& exe, const CString& folder, const CString& name)
+int MdRunRoad::LaunchTool(const CString& programFolder, const CString& exe, const CString& folder, const CString& name,
+                          bool withoutFocus)
 {
     const std::string program = platform::ToNativePath((programFolder + "/" + exe).str());
     const CString sim = folder + "/" + name + KesEnv::GetTail(KesEnv::TAIL_SIM);
+    std::vector<std::string> env;
+    if (withoutFocus)
+        env.push_back(std::string(platform::ui::kStartWithoutFocusVariable) + "=1");
     platform::ProcessResult started;
     if (Exists(sim))
         started = platform::StartDetachedProcess(program, {platform::ToNativePath(sim.str())},
-                                                 platform::ToNativePath(folder.str()));
+                                                 platform::ToNativePath(folder.str()), env);
     else
-        started = platform::StartDetachedProcess(program, {}, platform::ToNativePath(programFolder.str()));
+        started = platform::StartDetachedProcess(program, {}, platform::ToNativePath(programFolder.str()), env);
     return started.started ? started.pid : -1;
 }
 

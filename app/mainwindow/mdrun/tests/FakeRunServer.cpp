@@ -5,13 +5,15 @@
 //                         format, medium and text (a tab written as "\t")
 //   VELT_FAKE_RUN_SCRIPT  lines "name word ...", "*" for any name; words:
 //                         marker (a status file with the normal-end text),
-//                         sts (a status file without it), rst, msg,
+//                         sts (a status file without it), rst (a whole
+//                         restart file of the run's name), msg,
 //                         sim=<file to copy>, hold (wait until
 //                         {folder}/{name}.release exists), fail (answer
 //                         E_FAIL with the text of kFailure), refuse (end
 //                         without answering)
 #include "platform/LocalServer.h"
 #include "VeltDB/EngineFiles.h"
+#include "VeltDB/RestartFile.h"
 
 #include <chrono>
 #include <filesystem>
@@ -79,8 +81,13 @@ platform::HRESULT Serve(const platform::DataRequest& request)
             Write(stem + ".sts", std::string("start\n") + velt::db::EngineFiles::kNormalEndMarker + "\n");
         else if (word == "sts")
             Write(stem + ".sts", "start\ncancelled\n");
-        else if (word == "rst")
-            Write(stem + ".rst", "restart");
+        else if (word == "rst") {
+            velt::db::RestartData rst;
+            rst.stepsDone = 1000;
+            rst.engineState = {'s', 't', 'a', 't', 'e'};
+            const auto bytes = velt::db::RestartFile::Write(rst, name);
+            Write(stem + ".rst", std::string(bytes.begin(), bytes.end()));
+        }
         else if (word == "msg")
             Write(stem + ".msg", "10\n20\n30\n0.5 1\n2.5 0\n9.5 1\n30 1\n0.25 1\n");
         else if (word.rfind("sim=", 0) == 0)

@@ -1,5 +1,6 @@
 // The road of a run from the main view, against the stand-in run-progress
 // program.
+#include "VeltMdRun/CExecuteMdDlg.h"
 #include "VeltMdRun/CMdEstimateDlg.h"
 #include "VeltMdRun/CMdStatusDlg.h"
 #include "MdRunFixture.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/Frame.h"
 #include "VeltBS/CFile64.h"
 #include "VeltDB/KesDbSim.h"
+#include "VeltDB/RestartFile.h"
 #include "VeltDB/RunLock.h"
 #include "VeltDocument/ZepText.h"
 #include "VeltDB/TrajectoryWriter.h"
@@ -322,6 +324,39 @@ TEST(MdRunRoad, AChainRunsOldestFirstAndMergesOnlyAfterANormalEnd)
     }
 }
 
+// A previous trajectory that the merge could not join is found before the
+// continuation runs, not after all its steps; the box says which of its
+// stored steps are whole.
+TEST(MdRunRoad, AContinuationWhosePreviousTrajectoryIsCutIsNotRun)
+{
+    ModalScript modal;
+    for (const bool queued : {false, true}) {
+        Road r("b", "a");
+        r.f.Input("a");
+        doc_test::SimSpec a;
+        doc_test::WriteSim(r.f.env.Path("a.sim"), a);
+        const std::string whole = Bytes(r.f.env.Path("a.sim"));
+        r.f.env.WriteFile("runs/a.sim", whole.substr(0, whole.size() * 5 / 8));
+        RestartData rst;
+        rst.stepsDone = 1000;
+        const auto restart = RestartFile::Write(rst, "a");
+        r.f.env.WriteFile("runs/a.rst", std::string(restart.begin(), restart.end()));
+        r.doc.m_fileSwitch3 = 1; // item 7201: append to the previous run
+        r.f.Script("b marker rst\n");
+        ScriptedMessageBoxes boxes;
+        if (queued)
+            EXPECT_FALSE(CExecuteMdDlg::RunOneInput(r.f.dir.c_str(), "b"));
+        else
+            EXPECT_FALSE(r.road->ExecuteMd(TRUE));
+        EXPECT_TRUE(r.f.Requests().empty()) << queued << ": nothing was run";
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {queued ? 2777u : 2776u});
+        const std::string text = boxes.Shown()[0].text.GetString();
+        EXPECT_NE(text.find("a.sim"), std::string::npos) << text;
+        EXPECT_NE(text.find("only the first 61 are whole"), std::string::npos) << text;
+        EXPECT_FALSE(r.f.Exists("b.exp")) << queued;
+    }
+}
+
 TEST(MdRunRoad, WithoutAppendingTheTrajectoriesStaySeparate)
 {
     ModalScript modal;
@@ -331,7 +366,9 @@ TEST(MdRunRoad, WithoutAppendingTheTrajectoriesStaySeparate)
     b.n = b.l = 500;
     doc_test::WriteSim(r.f.env.Path("b.sim"), b);
     r.f.env.WriteFile("runs/a.sim", "done");
-    r.f.env.WriteFile("runs/a.rst", "done");
+    RestartData rst;
+    const auto restart = RestartFile::Write(rst, "a");
+    r.f.env.WriteFile("runs/a.rst", std::string(restart.begin(), restart.end()));
     r.f.Script("b marker rst sim=" + r.f.env.Path("b.sim") + "\n");
     r.doc.m_fileSwitch3 = 0;
     EXPECT_TRUE(r.road->ExecuteMd(TRUE));

@@ -82,6 +82,37 @@ std::string LocalServerFolder(std::string* error = nullptr);
 // single-use server it starts (a file name inside the socket folder).
 inline constexpr char kServerSocketVariable[] = "VELT_SERVER_SOCKET";
 
+// The environment variable through which a client that starts a server
+// names itself (its process id).
+inline constexpr char kServerStarterVariable[] = "VELT_SERVER_STARTER";
+
+// The client that started this server, as it named itself: a server waits
+// for its first client only while that client lives, so that one whose
+// starter ended (killed, or gone before the server came up) does not wait
+// out its idle time.
+class ServerStarter {
+public:
+    ServerStarter() = default;
+    ~ServerStarter();
+    ServerStarter(ServerStarter&& other) noexcept;
+    ServerStarter& operator=(ServerStarter&& other) noexcept;
+    ServerStarter(const ServerStarter&) = delete;
+    ServerStarter& operator=(const ServerStarter&) = delete;
+
+    // Takes the starter from the environment and removes the variable, so
+    // that the programs this one starts do not take it for theirs. None
+    // when the server was not started by a client.
+    static ServerStarter FromEnvironment();
+    bool Known() const { return m_pid > 0; }
+    // The starter has ended (also when it had ended before it was taken).
+    bool Gone() const;
+
+private:
+    int m_pid = -1;
+    int m_fd = -1; // a process descriptor, readable once the process has ended
+    bool m_goneAtStart = false;
+};
+
 // Registration: the service list of the registry store.
 struct ServerClass {
     std::string name; // "Runwatch.DataObjImpl"

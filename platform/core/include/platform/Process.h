@@ -19,7 +19,8 @@ struct ProcessResult {
 // including the program itself) in workDir (empty: the current folder).
 // With wait, returns when it has ended.
 ProcessResult StartProcess(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& workDir = {}, bool wait = false);
+                           const std::string& workDir = {}, bool wait = false,
+                           const std::vector<std::string>& extraEnv = {});
 
 // Waits for a process started without waiting; exit code or -1.
 int WaitProcess(int pid);
@@ -27,8 +28,9 @@ int WaitProcess(int pid);
 // Starts a program nobody waits for (a viewer, a tool, an analysis): a
 // thread of this process collects it when it ends, so it never lingers as
 // a zombie. The pid only tells which process it is; never wait for it.
+// extraEnv ("NAME=value") is added to the environment it gets.
 ProcessResult StartDetachedProcess(const std::string& program, const std::vector<std::string>& args,
-                                   const std::string& workDir = {});
+                                   const std::string& workDir = {}, const std::vector<std::string>& extraEnv = {});
 
 // Milliseconds since an arbitrary start, as a 32-bit tick count.
 unsigned int GetTickCount();

@@ -52,6 +52,11 @@ public:
     // True, and a box that says so, when a live run holds the name: a
     // second run would destroy its files.
     static bool RefuseLiveRun(const CString& folder, const CString& name, const BoxShower& show);
+    // True, and a box that names the trajectory and its whole stored steps,
+    // when the continuation's merge could not join the earlier run's
+    // trajectory: found before the continuation runs, not after.
+    // The box is message (name, the cause).
+    static bool RefuseUnjoinable(const CString& folder, const CString& name, UINT message, const BoxShower& show);
 
     // The message shown when no object can be made.
     static constexpr UINT kMsgNoServer = 289;
@@ -61,6 +66,10 @@ public:
     static constexpr UINT kMsgRunning = 280;
     // The run failed (name, the cause).
     static constexpr UINT kMsgRunFailed = 281;
+    // The continuation's trajectory cannot be joined (name, the cause),
+    // with what the user can do; the batch queue, which joins every run.
+    static constexpr UINT kMsgCannotJoin = 2776;
+    static constexpr UINT kMsgQueuedCannotJoin = 2777;
 };
 
 } // namespace velt::mainwin

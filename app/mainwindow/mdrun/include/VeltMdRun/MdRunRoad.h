@@ -86,15 +86,18 @@ public:
     BOOL IsStatusDialogVisible() const;
 
     // The trajectory viewer with the document's trajectory; its process id,
-    // or -1 when it could not be started.
-    int StartAtomscope();
+    // or -1 when it could not be started. withoutFocus: its window opens
+    // behind the window the user is in (the viewer the run's end opens).
+    int StartAtomscope(bool withoutFocus = false);
     // The monitoring viewer on the run's trajectory.
     int StartGauge();
     // Starts programFolder/exe without waiting: with the trajectory
     // {folder}/{name}.sim as its one argument in that folder when the file
     // exists, else without arguments in the program folder. The current
-    // folder of this process does not change.
-    static int LaunchTool(const CString& programFolder, const CString& exe, const CString& folder, const CString& name);
+    // folder of this process does not change. withoutFocus: the program's
+    // windows open without taking the keyboard.
+    static int LaunchTool(const CString& programFolder, const CString& exe, const CString& folder, const CString& name,
+                          bool withoutFocus = false);
 
     CMdStatusDlg& StatusDialog();
     CMdEstimateDlg& EstimateDialog();

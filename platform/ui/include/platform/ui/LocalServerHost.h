@@ -28,8 +28,10 @@ public:
     // Starts listening. A single-use host takes one connection and stops.
     bool Start(std::string& error);
     // Called when the host has nothing more to serve: the last object was
-    // released, or nobody used the server within the idle time after Start.
-    // The host stops listening first, so new clients start a new server.
+    // released, nobody used the server within the idle time after Start, or
+    // the client that started the server ended before it was served an
+    // object. The host stops listening first, so new clients start a new
+    // server.
     void SetOnIdle(std::function<void()> onIdle);
     int ObjectCount() const;
 

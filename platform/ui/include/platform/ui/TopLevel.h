@@ -49,6 +49,23 @@ bool KeepAboveOwner(QWidget* window);
 // The environment variable that carries the offered window's id.
 inline constexpr char kOwnerWindowVariable[] = "VELT_OWNER_WINDOW";
 
+// Brings a shown top-level window to the top and gives it the keyboard, as
+// the user's click on it would. For windows the user's own command brings
+// up (the progress window of the run the user started, the status at its
+// end): a window manager would otherwise leave them behind the window that
+// has the focus.
+void ActivateForUser(QWidget* window);
+// Shows a top-level window without taking the keyboard from the window the
+// user is in; a window manager places it below that window. For windows
+// the suite opens on its own (the live windows, the viewer at a run's end).
+void ShowWithoutFocus(QWidget* window);
+// The environment variable by which a program of the suite starts another
+// whose windows must open without taking the focus; StartedWithoutFocus
+// reads it (and removes it, so that what that program starts does not
+// inherit it).
+inline constexpr char kStartWithoutFocusVariable[] = "VELT_START_WITHOUT_FOCUS";
+bool StartedWithoutFocus();
+
 // True while Application::Run's event loop runs.
 bool MainLoopRunning();
 

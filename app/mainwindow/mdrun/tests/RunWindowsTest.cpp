@@ -1,0 +1,324 @@
+// Which window is in front and has the keyboard when a run starts and ends,
+// as a user sees it: the real viewer and run-progress program under a
+// window manager on an X server of the test's own, driven by keys.
+#include "MdRunFixture.h"
+#include "VeltMdRun/CMdStatusDlg.h"
+#include "VeltMdRun/MdRunRoad.h"
+
+#include "platform/ui/Frame.h"
+#include "platform/ui/TopLevel.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace velt::mainwin;
+using mdrun_test::ModalScript;
+using velt::doc::CZepDoc;
+namespace fs = std::filesystem;
+
+pid_t Spawn(const std::vector<std::string>& words, int stdoutFd = -1)
+{
+    std::vector<std::string> store = words;
+    std::vector<char*> argv;
+    for (auto& w : store)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdoutFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// An X server with a window manager, of this test program's own: the
+// windows of other tests on the shared display would take the focus.
+class DesktopOfOurOwn {
+public:
+    DesktopOfOurOwn()
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        m_server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten",
+                          "tcp", "-noreset"});
+        ::close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (m_server > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (number.empty())
+            return;
+        name = ":" + number;
+        ::setenv("DISPLAY", name.c_str(), 1);
+        display = XOpenDisplay(name.c_str());
+        m_manager = Spawn({"openbox", "--sm-disable"});
+        // Both end once this program has ended: ended earlier, the server
+        // would break the connection the program's windows still hold.
+        Spawn({"sh", "-c",
+               "while kill -0 " + std::to_string(::getpid()) + " 2>/dev/null; do sleep 0.2; done; kill " +
+                   std::to_string(m_manager) + " " + std::to_string(m_server)});
+        for (int i = 0; i < 200 && !Managed(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
+    bool Managed() const { return display && !RootWindows("_NET_SUPPORTING_WM_CHECK").empty(); }
+
+    std::vector<unsigned long> RootWindows(const char* property) const
+    {
+        std::vector<unsigned long> out;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, property, False), 0, 4096,
+                               False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+            data && format == 32)
+            for (unsigned long i = 0; i < count; ++i)
+                out.push_back(reinterpret_cast<unsigned long*>(data)[i]);
+        if (data)
+            XFree(data);
+        return out;
+    }
+    unsigned long Active() const
+    {
+        const auto w = RootWindows("_NET_ACTIVE_WINDOW");
+        return w.empty() ? 0 : w[0];
+    }
+    std::string Title(unsigned long window) const
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string title;
+        if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                               XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after,
+                               &data) == Success &&
+            data)
+            title.assign(reinterpret_cast<char*>(data), count);
+        if (data)
+            XFree(data);
+        return title;
+    }
+    // The managed window whose title ends with tail, 0 while none; and its
+    // place from the bottom of the stacking order.
+    unsigned long Window(const std::string& tail, int* place = nullptr) const
+    {
+        const auto stack = RootWindows("_NET_CLIENT_LIST_STACKING");
+        for (std::size_t i = 0; i < stack.size(); ++i) {
+            const std::string t = Title(stack[i]);
+            if (t.size() >= tail.size() && t.compare(t.size() - tail.size(), tail.size(), tail) == 0) {
+                if (place)
+                    *place = int(i);
+                return stack[i];
+            }
+        }
+        return 0;
+    }
+    int Pid(unsigned long window) const
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        int pid = -1;
+        if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False,
+                               XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+            data && count == 1)
+            pid = int(reinterpret_cast<unsigned long*>(data)[0]);
+        if (data)
+            XFree(data);
+        return pid;
+    }
+    int Place(unsigned long window) const
+    {
+        const auto stack = RootWindows("_NET_CLIENT_LIST_STACKING");
+        for (std::size_t i = 0; i < stack.size(); ++i)
+            if (stack[i] == window)
+                return int(i);
+        return -1;
+    }
+    // Keys as the user types them, to the window that has the focus.
+    void Keys(const std::string& keys) const
+    {
+        const pid_t p = Spawn({"xdotool", "key", keys});
+        if (p > 0)
+            ::waitpid(p, nullptr, 0);
+    }
+
+    std::string name;
+    Display* display = nullptr;
+
+private:
+    pid_t m_server = -1, m_manager = -1;
+};
+
+// The desktop first, then the application on it.
+DesktopOfOurOwn& Desktop()
+{
+    static DesktopOfOurOwn desktop;
+    return desktop;
+}
+
+// Pumps the application's events until the condition holds; false after
+// the bound.
+bool Within(int milliseconds, const std::function<bool()>& condition)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        platform::ui::PumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+class RunWindows : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(Desktop().Managed()) << "no X server with a window manager of the test's own";
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(Desktop().Managed());
+        f = std::make_unique<mdrun_test::RunFolder>();
+        // The real viewer, in the program folder the road starts it from.
+        fs::create_directories(f->env.ProgramDir());
+        fs::create_symlink(VELT_ATOMSCOPE, f->env.ProgramDir() + "/Atomscope");
+        doc_test::WriteSim(f->env.Path("run1.sim"), doc_test::SimSpec {});
+        f->Input("run1");
+        ASSERT_TRUE(doc.OnOpenDocument(f->File("run1.zep").c_str()));
+        ASSERT_TRUE(frame.Create("Main"));
+        frame.ShowWindow(SW_SHOW);
+        // As the main program's frame does: the run-progress window leans on it.
+        platform::ui::OfferOwnerWindow(frame.GetWidget());
+        MdRunContext ctx;
+        ctx.doc = &doc;
+        ctx.view = &frame;
+        ctx.frame = &frame;
+        ctx.simFileSize = [] { return FALSE; };
+        ctx.remoteExec = [] { return FALSE; };
+        road = std::make_unique<MdRunRoad>(ctx);
+    }
+    void TearDown() override
+    {
+        ::unsetenv(platform::ui::kOwnerWindowVariable);
+        // The viewers this test opened.
+        unsigned long w = 0;
+        while ((w = Desktop().Window(kViewerTitle)) != 0) {
+            const int pid = Desktop().Pid(w);
+            if (pid <= 0 || ::kill(pid, SIGKILL) != 0)
+                break;
+            Within(5000, [&] { return Desktop().Window(kViewerTitle) != w; });
+        }
+    }
+    static constexpr char kViewerTitle[] = "3D-Atomic Configuration";
+    // The focus in the main window, as after the user's click there.
+    void FocusMainWindow()
+    {
+        platform::ui::ActivateForUser(frame.GetWidget());
+        ASSERT_TRUE(Within(5000, [&] { return Desktop().Active() == frame.GetWidget()->winId(); }));
+    }
+
+    std::unique_ptr<mdrun_test::RunFolder> f;
+    CZepDoc doc;
+    CFrameWnd frame;
+    std::unique_ptr<MdRunRoad> road;
+};
+
+// The viewer that the run's end opens must not take the status from the
+// user: the status is in front, and the next key goes to it.
+TEST_F(RunWindows, AtARunsEndTheStatusIsActiveAboveTheViewerAndTakesTheKeys)
+{
+    ModalScript modal;
+    f->Script("* marker rst sim=" + f->env.Path("run1.sim") + "\n");
+    FocusMainWindow();
+    road->OnExecuteMd();
+    CMdStatusDlg& status = road->StatusDialog();
+    ASSERT_TRUE(status.IsVisible());
+    const unsigned long statusWindow = status.GetWidget()->winId();
+    ASSERT_TRUE(Within(60000, [&] { return Desktop().Window(kViewerTitle) != 0; })) << "the viewer opens";
+    const unsigned long viewer = Desktop().Window(kViewerTitle);
+    // Once the window manager has placed it (a loaded machine takes a while).
+    Within(10000, [&] {
+        return Desktop().Active() == statusWindow && Desktop().Place(statusWindow) > Desktop().Place(viewer);
+    });
+    Within(500, [] { return false; });
+    EXPECT_EQ(Desktop().Active(), statusWindow) << "active: " << Desktop().Title(Desktop().Active());
+    EXPECT_GT(Desktop().Place(statusWindow), Desktop().Place(viewer)) << "the status above the viewer";
+    Desktop().Keys("Escape");
+    EXPECT_TRUE(Within(5000, [&] { return !status.IsVisible(); }))
+        << "Escape went to " << Desktop().Title(Desktop().Active());
+}
+
+// A viewer of an earlier run, where the user worked, does not come over the
+// progress window of the run the user starts next.
+TEST_F(RunWindows, TheProgressWindowOfTheNextRunComesAboveAnEarlierViewer)
+{
+    ModalScript modal;
+    f->UseServer(VELT_RUNWATCH_FAKE);
+    const std::string started = f->env.Path("started"), go = f->env.Path("go");
+    const std::string script = f->env.WriteFile("engine.script", "max 10\ntouch " + started + "\nwaitfile " + go +
+                                                                     "\nstep 10\n");
+    ::setenv("VELT_FAKE_ENGINE_SCRIPT", script.c_str(), 1);
+    fs::copy_file(f->env.Path("run1.sim"), f->File("run1.sim"));
+    ASSERT_GT(MdRunRoad::LaunchTool(f->env.ProgramDir().c_str(), "Atomscope", f->dir.c_str(), "run1"), 0);
+    ASSERT_TRUE(Within(60000, [&] { return Desktop().Active() == Desktop().Window(kViewerTitle) &&
+                                           Desktop().Active() != 0; }))
+        << "the viewer opens with the keyboard";
+    fs::remove(f->File("run1.sim")); // the run's own outputs are asked about otherwise
+
+    unsigned long progress = 0, active = 0;
+    int progressPlace = -1, viewerPlace = -1;
+    QTimer look;
+    auto settled = std::make_shared<std::chrono::steady_clock::time_point>();
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!fs::exists(started) || (progress = Desktop().Window("MD")) == 0)
+            return;
+        if (*settled == std::chrono::steady_clock::time_point {})
+            *settled = std::chrono::steady_clock::now();
+        // Until it is in front with the keyboard, or a while has passed.
+        const bool inFront = Desktop().Active() == progress &&
+            Desktop().Place(progress) > Desktop().Place(Desktop().Window(kViewerTitle));
+        if (std::chrono::steady_clock::now() - *settled < std::chrono::milliseconds(inFront ? 500 : 8000))
+            return;
+        look.stop();
+        active = Desktop().Active();
+        progressPlace = Desktop().Place(progress);
+        viewerPlace = Desktop().Place(Desktop().Window(kViewerTitle));
+        std::ofstream(go).put('x');
+    });
+    look.start(100);
+    QTimer::singleShot(60000, [&] { std::ofstream(go).put('x'); }); // never held for longer
+    road->OnExecuteMd();
+    ASSERT_NE(progress, 0u) << "the progress window showed";
+    EXPECT_EQ(active, progress) << "active: " << Desktop().Title(active);
+    EXPECT_GT(progressPlace, viewerPlace) << "the progress window above the earlier viewer";
+}
+
+} // namespace

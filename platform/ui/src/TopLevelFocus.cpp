@@ -1,0 +1,129 @@
+// Which window has the keyboard when the suite's programs open windows.
+// Xlib's macros (KeyPress, None, Bool...) would clash with Qt's names in a
+// batch of sources: this file stands alone.
+#include "platform/ui/TopLevel.h"
+
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <qguiapplication_platform.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+Display* X11Display()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+// The window the window manager says has the focus; 0 when none.
+Window ActiveWindow(Display* display)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window active = 0;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0,
+                           1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32 && count == 1)
+        active = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
+    if (data)
+        XFree(data);
+    return active;
+}
+
+// Asks the window manager to put window directly below the window that has
+// the focus, as a pager would.
+void StackBelowActive(QWidget* window)
+{
+    Display* display = X11Display();
+    if (!display)
+        return;
+    const Window own = static_cast<Window>(window->winId());
+    const Window active = ActiveWindow(display);
+    if (active == 0 || active == own)
+        return;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = own;
+    event.xclient.message_type = XInternAtom(display, "_NET_RESTACK_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // the source: as a pager
+    event.xclient.data.l[1] = static_cast<long>(active);
+    event.xclient.data.l[2] = Below;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+}
+
+} // namespace
+
+void platform::ui::ActivateForUser(QWidget* window)
+{
+    if (!window)
+        return;
+    window = window->window();
+    window->raise();
+    window->activateWindow();
+    // Qt asks the window manager as an application, which a window manager
+    // that guards the focus refuses when another program's window has it;
+    // the request that stands for the user's click is honoured.
+    Display* display = X11Display();
+    if (!display || !window->windowHandle())
+        return;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = static_cast<Window>(window->winId());
+    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // the source: a user's action
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+}
+
+void platform::ui::ShowWithoutFocus(QWidget* window)
+{
+    if (!window)
+        return;
+    window = window->window();
+    const bool first = !window->testAttribute(Qt::WA_ShowWithoutActivating) || !window->isVisible();
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->show();
+    if (!first || !X11Display())
+        return;
+    // A window manager may still put a new window on top of the others: once
+    // it is on the screen it goes below the window that has the focus.
+    auto* look = new QTimer(window);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(look, &QTimer::timeout, window, [window, look, tries] {
+        QWindow* handle = window->windowHandle();
+        if (handle && handle->isExposed()) {
+            StackBelowActive(window);
+            look->deleteLater();
+        } else if (++*tries > 100) {
+            look->deleteLater();
+        }
+    });
+    look->start(50);
+}
+
+bool platform::ui::StartedWithoutFocus()
+{
+    static const bool quiet = [] {
+        const char* v = std::getenv(kStartWithoutFocusVariable);
+        const bool set = v && std::string(v) == "1";
+        ::unsetenv(kStartWithoutFocusVariable);
+        return set;
+    }();
+    return quiet;
+}
+
