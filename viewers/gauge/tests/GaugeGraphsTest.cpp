@@ -238,7 +238,7 @@ TEST(GaugeLive, TheLegendNamesEveryCurve)
     GcGraphConfig config;
     ASSERT_EQ(8, BuildLiveGraphs(m, all, config));
     const std::vector<std::vector<std::string>> names = {
-        {"Temperature"}, {"Pressure"}, {"Volume"}, {"Internal energy"}, {"Enthalpy"}, {"Sixth value"},
+        {"Temperature"}, {"Pressure"}, {"Volume"}, {"Internal energy"}, {"Enthalpy"}, {"Conserved energy"},
         {"Cell length a", "Cell length b", "Cell length c"},
         {"Cell angle alpha", "Cell angle beta", "Cell angle gamma"}};
     for (std::size_t g = 0; g < names.size(); ++g) {
