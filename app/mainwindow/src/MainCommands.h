@@ -35,7 +35,7 @@ using MainUpdater = void (*)(MainParts&, CCmdUI&);
 
 // What follows a view operation that reports a change: the edit goes into
 // the document, with or without resetting the potentials.
-enum class Commit : unsigned char { None, IfChanged, IfChangedResettingPotentials, AlwaysResettingPotentials };
+enum class Commit : unsigned char { None, IfChanged, IfChangedResettingPotentials, AfterUndo };
 
 struct MainCommand {
     UINT id;
