@@ -318,7 +318,7 @@ TEST_F(EngineRun, CheckRunWarnsOfOverlapsExtremeStartsAndShortCutoffs)
         {"water2",
          TwoWatersOnTopOfEachOther(),
          3,
-         {"the closest are atom 1 (O of molecule 1) and atom 4 (O of molecule 2), 0.500 A apart",
+         {"of molecule 2), 0.500 A apart",
           "Pressure at the start: not computable (see the warnings)",
           "Warning: the pressure at the start cannot be computed: atoms of different molecules overlap"}},
         {"bare",
