@@ -884,11 +884,17 @@ int MdRun::CheckStart(const LammpsThermo& t, double cutoff, std::string& msg) co
         msg += platform::FormatC("Warning: the pressure at the start cannot be computed: %s.\n", why);
         ++warnings;
     }
-    if (model.pairTerms.empty() && !model.coulomb && model.bonds.empty() && model.angles.empty() &&
-        model.dihedrals.empty() && model.impropers.empty()) {
-        msg += "Warning: the input has no potentials: no pair, bonded or Coulomb term acts, so its atoms move as "
-               "free particles and its molecules pass through each other. Assign potentials (MD > Potentials) before "
-               "the run.\n";
+    // Constraints hold a molecule's shape but act between no two molecules.
+    auto onlyConstraints = [](const std::vector<ModelTopology>& terms, const std::vector<int>& constrained) {
+        return std::all_of(terms.begin(), terms.end(), [&](const ModelTopology& t) {
+            return std::find(constrained.begin(), constrained.end(), t.type) != constrained.end();
+        });
+    };
+    if (model.pairTerms.empty() && !model.coulomb && onlyConstraints(model.bonds, model.shakeBondTypes) &&
+        onlyConstraints(model.angles, model.shakeAngleTypes) && model.dihedrals.empty() && model.impropers.empty()) {
+        msg += "Warning: the input has no potentials: no pair, bonded or Coulomb term acts (constraints aside), so "
+               "its atoms move as free particles and its molecules pass through each other. Assign potentials (MD > "
+               "Potentials) before the run.\n";
         ++warnings;
     }
     const PotentialRange range = LongestPotentialRange(model, contacts);

@@ -325,7 +325,7 @@ TEST_F(EngineRun, CheckRunWarnsOfOverlapsExtremeStartsAndShortCutoffs)
          WatersWithoutPotentials(sound),
          2,
          {"Warning: the input has no potentials",
-          "No pair potential keeps the atoms of two molecules of kind 'WAT' apart"}},
+          "No pair potential keeps the atoms of two molecules of kind 'Water' apart"}},
     };
     for (const auto& c : cases) {
         EngineInput in = c.in;

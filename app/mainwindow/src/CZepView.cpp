@@ -167,9 +167,8 @@ int CZepView::EditUndo()
     if (m_doc && HasDocumentUndo()) {
         const std::shared_ptr<const CZepDoc> before = m_undoMarks.back().document;
         m_undoMarks.pop_back();
-        m_doc->CopyContentsFrom(*before);
         // Whatever was saved since, the document differs from it now.
-        m_doc->SetModifiedFlag(TRUE);
+        m_doc->RestoreContentsFrom(*before);
         RecreateModel();
         return 1;
     }
@@ -178,7 +177,8 @@ int CZepView::EditUndo()
 
 bool CZepView::HasDocumentUndo() const
 {
-    return !m_undoMarks.empty() && m_undoMarks.back().document &&
+    // A continuation keeps the composition of its previous run.
+    return IsFreshInput() && !m_undoMarks.empty() && m_undoMarks.back().document &&
         GetUndoList()->GetCount() <= m_undoMarks.back().undoCount;
 }
 

@@ -242,6 +242,11 @@ public:
     // Makes this document an independent copy of other: fields, system,
     // path, title and modified flag.
     void CopyContentsFrom(const CZepDoc& other);
+    // Takes other's system, molecule types, potentials and conditions (an
+    // earlier state of this document) and marks it modified; the path, the
+    // title and the input's name, previous run and fresh start stay this
+    // document's.
+    void RestoreContentsFrom(const CZepDoc& other);
 
     velt::db::KesDbZep& GetSystem() { return m_system; }
     const velt::db::KesDbZep& GetSystem() const { return m_system; }
