@@ -94,18 +94,20 @@ stop_velt() {
     wait "$velt" 2>/dev/null
     gone ' - Quillon$'
 }
-# Answers a message box of the program (titled by the program) with a key.
+# Answers a message box of the program with a key.
+box='^(Velt|Quillon)$'
 answer() { # answer KEY
-    window '^Quillon$' 50 >/dev/null || return 1
-    keys '^Quillon$' "$1"
-    gone '^Quillon$'
+    window "$box" 50 >/dev/null || return 1
+    keys "$box" "$1"
+    gone "$box"
 }
 save_and_wait() { # save_and_wait FILE: Ctrl+S, notices answered, until the file changed
     local before
     before=$(stat -c %Y.%s "$1" 2>/dev/null)
     keys ' - Quillon$' ctrl+s
     for _ in $(seq 1 5); do
-        answer Return || break
+        window "$box" 10 >/dev/null || break
+        answer Return
     done
     for _ in $(seq 1 50); do
         [ "$(stat -c %Y.%s "$1" 2>/dev/null)" != "$before" ] && return 0
