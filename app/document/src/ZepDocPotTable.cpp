@@ -8,7 +8,7 @@
 #include "platform/MessageBox.h"
 
 #include <algorithm>
-#include <set>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -294,13 +294,20 @@ std::string CZepDoc::MolKinds() const
                 field(b->type, 2);
             }
         } else {
-            // Loose atoms: intermolecular terms name atom kinds only.
-            std::set<std::pair<int, std::string>> kinds;
+            // Loose atoms: intermolecular terms name atom kinds only. A type
+            // has few kinds and many atoms: each atom is compared, never copied.
+            std::vector<const MolTypeAtom*> kinds;
             for (const MolTypeAtom* a = rec->atomList.head; a; a = a->next)
-                kinds.emplace(a->kind, std::string(a->name, strnlen(a->name, 4)));
-            for (const auto& [kind, name] : kinds) {
-                number(kind);
-                field(name.c_str(), 4);
+                if (std::none_of(kinds.begin(), kinds.end(), [a](const MolTypeAtom* k) {
+                        return k->kind == a->kind && std::strncmp(k->name, a->name, 4) == 0;
+                    }))
+                    kinds.push_back(a);
+            std::sort(kinds.begin(), kinds.end(), [](const MolTypeAtom* x, const MolTypeAtom* y) {
+                return x->kind != y->kind ? x->kind < y->kind : std::strncmp(x->name, y->name, 4) < 0;
+            });
+            for (const MolTypeAtom* k : kinds) {
+                number(k->kind);
+                field(k->name, 4);
             }
         }
         text += ";";

@@ -292,7 +292,7 @@ int CZepDoc::SetSystemFromChain(const KesDbMolCrystal& crystal)
 
 void CZepDoc::RebuildMolTypes(BOOL resetPotentials)
 {
-    const std::string kindsBefore = MolKinds();
+    const std::string kindsBefore = resetPotentials ? MolKinds() : std::string();
     m_droppedPotentials.reset();
     ClearMolTypes();
     ClearSpList();

@@ -121,7 +121,8 @@ walk() { # walk FILE WHAT: the keys on one input
     expected=$(potentials "$file")
     check "$what holds potentials to begin with" grep -q 'E = ' <<<"$expected"
     start_velt "$file"
-    keys ' - Quillon$' Delete ctrl+x alt+e t
+    # A disabled Cut leaves the Edit menu open: Escape closes it.
+    keys ' - Quillon$' Delete ctrl+x alt+e t Escape Escape
     local title
     title=$(title_of ' - Quillon$')
     check "$what: Delete, Ctrl+X and Edit > Cut with nothing selected leave it unchanged ($title)" \
