@@ -273,7 +273,14 @@ BOOL CZepDoc::HasNoPotentials() const
 std::string CZepDoc::MolKinds() const
 {
     std::string text;
-    auto field = [&](const char* s, std::size_t width) { text.append(s, strnlen(s, width)).push_back('|'); };
+    // Names compare without their trailing blanks: a builder may pad an
+    // element's name where a rebuild does not.
+    auto field = [&](const char* s, std::size_t width) {
+        std::size_t n = strnlen(s, width);
+        while (n > 0 && s[n - 1] == ' ')
+            --n;
+        text.append(s, n).push_back('|');
+    };
     auto number = [&](int n) { text += std::to_string(n) + '|'; };
     for (const MolTypeRec* rec = m_molTypes.head; rec; rec = rec->next) {
         field(rec->name, 16);
