@@ -843,6 +843,17 @@ int MdRun::Estimate(LammpsRun& lmp)
     return 0;
 }
 
+bool MdRun::StartEnergyIsSound(const LammpsThermo& t) const
+{
+    const double perAtom = t.potential * velt::base::units::kKJPerKcal / static_cast<double>(model.atoms.size());
+    return std::fabs(perAtom) <= kEnergyLimitPerAtom;
+}
+
+bool MdRun::StartPressureIsSound(const LammpsThermo& t)
+{
+    return std::fabs(t.pressure / kAtmPerGPa) <= kPressureLimit;
+}
+
 int MdRun::CheckStart(const LammpsThermo& t, double cutoff, std::string& msg) const
 {
     int warnings = 0;
@@ -862,16 +873,28 @@ int MdRun::CheckStart(const LammpsThermo& t, double cutoff, std::string& msg) co
             overlaps.distance, overlaps.contact);
         ++warnings;
     }
-    const double perAtom = t.potential * velt::base::units::kKJPerKcal / static_cast<double>(model.atoms.size());
-    if (!(std::fabs(perAtom) <= kEnergyLimitPerAtom)) {
-        msg += platform::FormatC(
-            "Warning: the potential energy at the start, %.4g kJ/mol per atom, is beyond any physical value.\n", perAtom);
+    // Beyond the limits the numbers mean nothing: the warning gives the cause, not the number.
+    const char* why = overlaps.pairs > 0 ? "atoms of different molecules overlap (above)"
+                                         : "look at the potential parameters and the positions of the atoms";
+    if (!StartEnergyIsSound(t)) {
+        msg += platform::FormatC("Warning: the potential energy at the start cannot be computed: %s.\n", why);
         ++warnings;
     }
-    const double pressure = t.pressure / kAtmPerGPa;
-    if (!(std::fabs(pressure) <= kPressureLimit)) {
-        msg += platform::FormatC("Warning: the pressure at the start, %.4g GPa, is beyond any physical value.\n",
-                                 pressure);
+    if (!StartPressureIsSound(t)) {
+        msg += platform::FormatC("Warning: the pressure at the start cannot be computed: %s.\n", why);
+        ++warnings;
+    }
+    // Constraints hold a molecule's shape but act between no two molecules.
+    auto onlyConstraints = [](const std::vector<ModelTopology>& terms, const std::vector<int>& constrained) {
+        return std::all_of(terms.begin(), terms.end(), [&](const ModelTopology& t) {
+            return std::find(constrained.begin(), constrained.end(), t.type) != constrained.end();
+        });
+    };
+    if (model.pairTerms.empty() && !model.coulomb && onlyConstraints(model.bonds, model.shakeBondTypes) &&
+        onlyConstraints(model.angles, model.shakeAngleTypes) && model.dihedrals.empty() && model.impropers.empty()) {
+        msg += "Warning: the input has no potentials: no pair, bonded or Coulomb term acts (constraints aside), so "
+               "its atoms move as free particles and its molecules pass through each other. Assign potentials (MD > "
+               "Potentials) before the run.\n";
         ++warnings;
     }
     const PotentialRange range = LongestPotentialRange(model, contacts);
@@ -919,10 +942,17 @@ int MdRun::Check(LammpsRun& lmp)
         msg += "Warning: the system is not neutral.\n";
         ++warnings;
     }
-    msg +=
-        platform::FormatC("Potential energy at the start: %.10g kJ/mol\n", t.potential * velt::base::units::kKJPerKcal);
+    constexpr char kNotComputable[] = "not computable (see the warnings)";
+    if (StartEnergyIsSound(t))
+        msg += platform::FormatC("Potential energy at the start: %.10g kJ/mol\n",
+                                 t.potential * velt::base::units::kKJPerKcal);
+    else
+        msg += std::string("Potential energy at the start: ") + kNotComputable + "\n";
     msg += platform::FormatC("Temperature at the start: %.6g K\n", t.temperature);
-    msg += platform::FormatC("Pressure at the start: %.6g GPa\n", t.pressure / kAtmPerGPa);
+    if (StartPressureIsSound(t))
+        msg += platform::FormatC("Pressure at the start: %.6g GPa\n", t.pressure / kAtmPerGPa);
+    else
+        msg += std::string("Pressure at the start: ") + kNotComputable + "\n";
     const double half = HalfWidth(StartCell(in, model));
     msg += platform::FormatC("Cut-off: %.6g A, half the narrowest cell width: %.6g A\n", in.interCutoff, half);
     if (in.interCutoff > half) {

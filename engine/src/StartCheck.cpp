@@ -280,7 +280,7 @@ Overlaps FindOverlaps(const SystemModel& model, const ContactTable& contacts, do
                     const std::size_t bin = static_cast<std::size_t>((nb[0] * bins[1] + nb[1]) * bins[2] + nb[2]);
                     for (int k = first[bin]; k < first[bin + 1]; ++k) {
                         const std::size_t j = static_cast<std::size_t>(order[static_cast<std::size_t>(k)]);
-                        if (j <= i || model.atoms[j].molecule == a.molecule)
+                        if (j <= i || (model.atoms[j].molecule == a.molecule && !a.loose))
                             continue;
                         const std::array<double, 3> ds {s[j][0] + shift[0] - s[i][0], s[j][1] + shift[1] - s[i][1],
                                                         s[j][2] + shift[2] - s[i][2]};
@@ -335,8 +335,10 @@ std::vector<UnheldKindPair> KindPairsWithoutPotential(const velt::db::EngineInpu
 {
     const std::size_t kinds = in.kinds.size();
     std::vector<long long> count(kinds, 0);
+    // A kind without bonds is one record of loose atoms, each of which meets the others.
     for (std::size_t k = 0; k < kinds; ++k)
-        count[k] = std::max(0, in.kinds[k].molecules);
+        count[k] = static_cast<long long>(std::max(0, in.kinds[k].molecules)) *
+            (in.kinds[k].bonds > 0 ? 1 : std::max(1, in.kinds[k].atoms));
     for (const auto& t : model.supplies)
         if (t.kind >= 0 && static_cast<std::size_t>(t.kind) < kinds)
             count[static_cast<std::size_t>(t.kind)] += std::max(0, t.count);

@@ -64,8 +64,9 @@ inline constexpr double kOverlapFraction = 0.5;
 inline constexpr double kEnergyLimitPerAtom = 1.0e4;
 inline constexpr double kPressureLimit = 100.0;
 
-// Atoms of different molecules closer than fraction × their contact
-// distance, found through a cell list under periodic boundaries.
+// Atoms of different molecules (or loose atoms of one kind) closer than
+// fraction × their contact distance, found through a cell list under
+// periodic boundaries.
 struct Overlaps {
     std::size_t pairs = 0;
     int atomI = 0, atomJ = 0; // 1-based ids of the closest pair; 0 when none
@@ -90,7 +91,8 @@ struct PotentialRange {
 PotentialRange LongestPotentialRange(const SystemModel& model, const ContactTable& contacts);
 
 // Pairs of molecule kinds that meet in the run (both have molecules placed
-// or supplied; a kind meets itself when it has two or more) while no pair
+// or supplied; a kind meets itself when it has two or more, or two loose
+// atoms) while no pair
 // potential that repels acts between any of their atoms: nothing keeps them
 // from passing through each other. kindI <= kindJ, 0-based.
 struct UnheldKindPair {

@@ -390,6 +390,7 @@ static SystemModel BuildPlacedModel(const EngineInput& in)
                         s[c] = s0[c] + (s[c] - s0[c] - std::nearbyint(s[c] - s0[c]));
                 ModelAtom atom;
                 atom.molecule = molecule;
+                atom.loose = kind.bonds <= 0;
                 atom.type = kind.atomKind[a];
                 atom.charge = in.chargeSwitch != 0 ? kind.charge[a] : 0.0;
                 if (!std::isfinite(atom.charge))

@@ -24,6 +24,9 @@ struct ModelAtom {
     int type = 0;
     double charge = 0.0;
     std::array<double, 3> r {}; // Cartesian, Å; molecules whole
+    // An atom of a kind without bonds: the kind's record holds all its atoms
+    // as one molecule, but each is a particle of its own.
+    bool loose = false;
 };
 
 struct ModelTopology {

@@ -260,10 +260,36 @@ EngineInput OverlappingChains()
     return in;
 }
 
+// Two rigid waters whose oxygens lie 0.5 A apart.
+EngineInput TwoWatersOnTopOfEachOther()
+{
+    EngineInput in = WaterBox(1, 2, 100, 10, 1.0, 300.0);
+    in.cellLength = {12.0, 12.0, 12.0};
+    in.kinds[0].molecules = 2;
+    SetPositions(in, {
+                         5.0, 5.0, 5.0, 5.8165, 5.5774, 5.0, 4.1835, 5.5774, 5.0, // 1
+                         5.0, 5.0, 5.5, 5.8165, 5.5774, 5.5, 4.1835, 5.5774, 5.5, // 2
+                     });
+    in.interCutoff = 5.0;
+    in.bondedKinds[0].cutoff = 5.0;
+    return in;
+}
+
+// A sound water box whose potentials were all taken away.
+EngineInput WatersWithoutPotentials(const EngineInput& sound)
+{
+    EngineInput in = sound;
+    in.interFunctions.clear();
+    in.intraFunctions.clear();
+    for (auto& kind : in.kinds)
+        kind.charge.assign(kind.charge.size(), 0.0);
+    return in;
+}
+
 } // namespace
 
 // The check run warns of what would stop or spoil the run, and is silent
-// about a sound start.
+// about a sound start. A number it cannot compute it does not print.
 TEST_F(EngineRun, CheckRunWarnsOfOverlapsExtremeStartsAndShortCutoffs)
 {
     EngineInput sound = WaterBox(4, 2, 100, 10, 1.0, 300.0); // 64 waters, 1.0 g/cm3
@@ -286,7 +312,21 @@ TEST_F(EngineRun, CheckRunWarnsOfOverlapsExtremeStartsAndShortCutoffs)
          OverlappingChains(),
          3,
          {"the closest are atom 3 (C of molecule 1) and atom 9 (C of molecule 2), 0.065 A apart",
-          "Warning: the potential energy at the start, ", "Warning: the pressure at the start, "}},
+          "Potential energy at the start: not computable (see the warnings)",
+          "Pressure at the start: not computable (see the warnings)",
+          "Warning: the potential energy at the start cannot be computed: atoms of different molecules overlap",
+          "Warning: the pressure at the start cannot be computed: atoms of different molecules overlap"}},
+        {"water2",
+         TwoWatersOnTopOfEachOther(),
+         3,
+         {"of molecule 2), 0.500 A apart",
+          "Pressure at the start: not computable (see the warnings)",
+          "Warning: the pressure at the start cannot be computed: atoms of different molecules overlap"}},
+        {"bare",
+         WatersWithoutPotentials(sound),
+         2,
+         {"Warning: the input has no potentials",
+          "No pair potential keeps the atoms of two molecules of kind 'Water' apart"}},
     };
     for (const auto& c : cases) {
         EngineInput in = c.in;
@@ -298,6 +338,7 @@ TEST_F(EngineRun, CheckRunWarnsOfOverlapsExtremeStartsAndShortCutoffs)
             << msg;
         for (const auto& line : c.lines)
             EXPECT_NE(msg.find(line), std::string::npos) << c.name << ": " << line << "\n" << msg;
+        EXPECT_EQ(msg.find("e+"), std::string::npos) << c.name << ": a number beyond any start\n" << msg;
     }
 }
 

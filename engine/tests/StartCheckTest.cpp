@@ -215,3 +215,39 @@ TEST(StartCheck, KindPairsWithoutAPairPotentialAreNamedThenCounted)
         << texts[0];
     EXPECT_EQ(texts.back(), "55 more pairs of molecule kinds meet with no pair potential to keep them apart.");
 }
+
+// A kind without bonds is one record of loose atoms: they overlap and meet
+// each other as atoms of different molecules do; the atoms of one bonded
+// molecule do neither.
+TEST(StartCheck, LooseAtomsOfOneKindOverlapAndMeetEachOther)
+{
+    for (const bool bonded : {false, true}) {
+        velt::db::EngineInput in;
+        velt::db::EngineMoleculeKind kind;
+        kind.name = "Ar  ";
+        kind.molecules = 1;
+        kind.atoms = 3;
+        kind.bonds = bonded ? 2 : 0;
+        kind.atomKind = {1, 1, 1};
+        in.kinds = {kind};
+        SystemModel m = EmptyModel({20, 20, 20}, {90, 90, 90});
+        m.typeMass = {39.948};
+        for (const std::array<double, 3> r : {std::array<double, 3> {5, 5, 5}, {5.5, 5, 5}, {10, 10, 10}})
+            m.atoms.push_back(ModelAtom {1, 1, 0.0, r, !bonded});
+        const ContactTable t(m, {"Ar"});
+        const Overlaps found = FindOverlaps(m, t, kOverlapFraction);
+        const auto pairs = KindPairsWithoutPotential(in, m, t);
+        if (bonded) {
+            EXPECT_EQ(found.pairs, 0u);
+            EXPECT_TRUE(pairs.empty());
+            continue;
+        }
+        EXPECT_EQ(found.pairs, 1u);
+        EXPECT_EQ(found.atomI, 1);
+        EXPECT_EQ(found.atomJ, 2);
+        EXPECT_NEAR(found.distance, 0.5, 1e-12);
+        ASSERT_EQ(pairs.size(), 1u);
+        EXPECT_EQ(pairs[0].kindI, 0u);
+        EXPECT_EQ(pairs[0].kindJ, 0u);
+    }
+}

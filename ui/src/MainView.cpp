@@ -277,12 +277,17 @@ int CMainView::EditUndo()
 
 int CMainView::EditDelete()
 {
+    // Nothing selected, nothing deleted: the system and what the document
+    // built on it stay as they are.
+    if (!m_model.IsOneOfSpotsEnabled())
+        return 0;
+    const int before = GetUndo()->GetCount();
     GetUndo()->MarkEnd();
     m_model.DeleteSpot(GetUndo());
     m_model.EnableSpot(0);
     Init();
     Draw();
-    return 1;
+    return GetUndo()->GetCount() != before ? 1 : 0;
 }
 
 int CMainView::CopySelectionToClipboard()
@@ -307,6 +312,9 @@ int CMainView::EditCopy()
 
 int CMainView::EditCut()
 {
+    // With nothing selected the clipboard keeps what it holds.
+    if (!m_model.IsOneOfSpotsEnabled())
+        return 0;
     CopySelectionToClipboard();
     const int result = EditDelete();
     m_pasteOffset = Vertex3D(0, 0, 0);

@@ -119,6 +119,23 @@ TEST_F(MainViewTest, AfterACutTheFirstPasteLandsInPlace)
     ExpectNear(CentreOf(1), c0 + Vertex3D(0.05, 0.05, -0.05));
 }
 
+TEST_F(MainViewTest, CutAndDeleteWithNothingSelectedChangeNothing)
+{
+    view->EnableAllSpots(1);
+    ASSERT_EQ(view->EditCopy(), 1);
+    view->EnableAllSpots(0);
+    EXPECT_EQ(view->EditDelete(), 0);
+    EXPECT_EQ(view->EditCut(), 0);
+    EXPECT_EQ(system.GetMolCount(), 1);
+    EXPECT_EQ(view->GetUndo()->GetCount(), 0) << "no undo step for nothing";
+    // The clipboard still holds the copy.
+    ASSERT_EQ(view->EditPaste(), 1);
+    EXPECT_EQ(system.GetMolCount(), 2);
+    // Selected, the pasted molecule goes.
+    EXPECT_EQ(view->EditDelete(), 1);
+    EXPECT_EQ(system.GetMolCount(), 1);
+}
+
 TEST_F(MainViewTest, TheOffsetWrapsBackIntoTheCell)
 {
     view->EnableAllSpots(1);

@@ -97,6 +97,13 @@ void AmorphousCell::Apply(velt::doc::CZepDoc& doc, const velt::db::KesDbMolCryst
 {
     velt::db::KesDbMolCrystal& system = doc.GetSystem();
     system = cell;
+    // The wizard asks for a cube. The builder takes a and b from its input
+    // file, rounded to six digits, and computes c from its own masses and
+    // Avogadro constant: a few parts in 100,000 off. The cube is made exact,
+    // the atoms keeping their places in the cell; a c far off is the
+    // builder's and stays.
+    if (system.a == system.b && std::fabs(system.c - system.a) <= kCubeTolerance * system.a)
+        system.c = system.a;
     system.UpdateMolTypeList();
     doc.RebuildMolTypes(TRUE);
     doc.SetModifiedFlag(TRUE);

@@ -197,3 +197,48 @@ TEST(AmorphousCell, ShippedChainsAndTemplatesAreWhole)
 }
 
 } // namespace building_test
+
+namespace building_test {
+
+TEST(AmorphousCell, TheBuiltCellIsACubeThatACubicOutputTakes)
+{
+    // Two shipped PE50 chains at 0.85 g/cm³: the builder's own c comes out a
+    // few parts in 100,000 off the wizard's cube edge; the document gets a
+    // cube, which the check of a cubic output takes.
+    testing_support::TempEnvironment env;
+    const std::string polymer = std::string(VELT_SOURCE_DIR) + "/data/Polymer/polymer";
+    AmorphousCell cell;
+    cell.density = 0.85;
+    PolymerKind kind;
+    ASSERT_TRUE(LoadComponentMolecule(ComponentFilePath(polymer, "PE50", ".mol"), "PE50", kind.molecule));
+    kind.folder = polymer;
+    kind.name = "PE50";
+    kind.count = "2";
+    cell.kinds.push_back(kind);
+    ASSERT_EQ(cell.Prepare(env.Path("work"), env.Path("program")), AmorphousCell::kDone);
+    ASSERT_EQ(cell.Run(), AmorphousCell::kDone) << cell.BuilderCode();
+    velt::db::KesDbMolCrystal built;
+    ASSERT_EQ(cell.ReadResult(built), AmorphousCell::kDone);
+    EXPECT_NEAR(built.c, built.a, 1e-4 * built.a);
+
+    velt::doc::CZepDoc doc;
+    AmorphousCell::Apply(doc, built);
+    const velt::db::KesDbMolCrystal& system = doc.GetSystem();
+    EXPECT_EQ(system.a, built.a);
+    EXPECT_EQ(system.b, system.a);
+    EXPECT_EQ(system.c, system.a);
+    EXPECT_NEAR(system.a, cell.CubeEdge(), 1e-4);
+    doc.m_outputValue2 = 1; // an output that needs a cubic cell
+    testing_support::ScriptedMessageBoxes boxes;
+    EXPECT_TRUE(doc.CheckConditions());
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    // A cell far from a cube stays as the builder made it.
+    velt::db::KesDbMolCrystal odd = built;
+    odd.c = 1.01 * built.a;
+    velt::doc::CZepDoc other;
+    AmorphousCell::Apply(other, odd);
+    EXPECT_EQ(other.GetSystem().c, odd.c);
+}
+
+} // namespace building_test

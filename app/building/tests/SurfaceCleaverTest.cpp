@@ -359,6 +359,10 @@ TEST(SurfaceCleaver, ExecuteReplacesTheDocumentSystem)
     ASSERT_TRUE(doc.OnNewDocument());
     static_cast<KesDbMolCrystal&>(doc.GetSystem()) = ArgonCrystal(4.0, kFcc);
     doc.RebuildMolTypes(TRUE);
+    // The argon pair is given its library, as the potential sheet does.
+    ASSERT_EQ(doc.m_entryCount, 1);
+    doc.m_potTable.head->libIndex = 0;
+    velt::doc::CopyField(doc.m_potTable.head->libName, 20, "Argon");
     doc.SetModifiedFlag(FALSE);
 
     // A refused text leaves the document alone.
@@ -381,6 +385,10 @@ TEST(SurfaceCleaver, ExecuteReplacesTheDocumentSystem)
     ASSERT_EQ(doc.m_molTypeCount, 1);
     EXPECT_EQ(doc.GetMolType(0)->atoms, 16);
     EXPECT_EQ(Fixed(doc.m_gamma), "60.000000");
+    // The slab holds the crystal's kinds: their potentials stay.
+    ASSERT_EQ(doc.m_entryCount, 1);
+    EXPECT_EQ(doc.m_potTable.head->libIndex, 0);
+    EXPECT_STREQ(doc.m_potTable.head->libName, "Argon");
 }
 
 namespace cleave_test {

@@ -8,6 +8,9 @@
 #include "platform/MessageBox.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace velt::doc {
@@ -265,6 +268,111 @@ BOOL CZepDoc::HasNoPotentials() const
         if (e->libIndex >= 0)
             return FALSE;
     return TRUE;
+}
+
+std::string CZepDoc::MolKinds() const
+{
+    std::string text;
+    // Names compare without their trailing blanks: a builder may pad an
+    // element's name where a rebuild does not.
+    auto field = [&](const char* s, std::size_t width) {
+        std::size_t n = strnlen(s, width);
+        while (n > 0 && s[n - 1] == ' ')
+            --n;
+        text.append(s, n).push_back('|');
+    };
+    auto number = [&](int n) { text += std::to_string(n) + '|'; };
+    for (const MolTypeRec* rec = m_molTypes.head; rec; rec = rec->next) {
+        field(rec->name, 16);
+        text += rec->molecules < 1 ? "supply|" : "placed|";
+        number(rec->bonds);
+        number(rec->atomKinds);
+        if (rec->bonds > 0) {
+            // Intramolecular terms name atoms by their number in the molecule.
+            number(rec->atoms);
+            int n = 0;
+            for (const MolTypeAtom* a = rec->atomList.head; a && n < rec->atoms; a = a->next, ++n) {
+                number(a->kind);
+                field(a->name, 4);
+            }
+            for (const MolTypeBond* b = rec->bondList.head; b; b = b->next) {
+                number(b->atom1);
+                number(b->atom2);
+                field(b->type, 2);
+            }
+        } else {
+            // Loose atoms: intermolecular terms name atom kinds only. A type
+            // has few kinds and many atoms: each atom is compared, never copied.
+            std::vector<const MolTypeAtom*> kinds;
+            for (const MolTypeAtom* a = rec->atomList.head; a; a = a->next)
+                if (std::none_of(kinds.begin(), kinds.end(), [a](const MolTypeAtom* k) {
+                        return k->kind == a->kind && std::strncmp(k->name, a->name, 4) == 0;
+                    }))
+                    kinds.push_back(a);
+            std::sort(kinds.begin(), kinds.end(), [](const MolTypeAtom* x, const MolTypeAtom* y) {
+                return x->kind != y->kind ? x->kind < y->kind : std::strncmp(x->name, y->name, 4) < 0;
+            });
+            for (const MolTypeAtom* k : kinds) {
+                number(k->kind);
+                field(k->name, 4);
+            }
+        }
+        text += ";";
+    }
+    return text;
+}
+
+BOOL CZepDoc::SetPotentialPart(const ZepPotentialPart& part)
+{
+    if (part.kinds != MolKinds())
+        return FALSE;
+    ClearPotentialTable();
+    m_threeBody = part.threeBody;
+    m_defaultEntryKind = part.defaultEntryKind;
+    m_interCutoff = part.interCutoff;
+    m_intraCutoff = part.intraCutoff;
+    m_entryDefaultValue = part.entryDefaultValue;
+    m_headerWord = part.headerWord;
+    m_headerValue = part.headerValue;
+    m_entryCount = part.entryCount;
+    m_intraCount = part.intraCount;
+    m_interCount = part.interCount;
+    m_potTable = part.potTable;
+    m_tree1Count = part.tree1Count;
+    m_tree1 = part.tree1;
+    m_tree2Count = part.tree2Count;
+    m_tree2 = part.tree2;
+    BindAllPotSpecies();
+    return TRUE;
+}
+
+void CZepDoc::KeepOrResetPotentials(const std::string& kindsBefore)
+{
+    if (MolKinds() == kindsBefore) {
+        BindAllPotSpecies();
+        return;
+    }
+    // The old table goes aside whole; its species are bound again only if
+    // it is ever put back.
+    auto part = std::make_unique<ZepPotentialPart>();
+    part->kinds = kindsBefore;
+    part->threeBody = m_threeBody;
+    part->defaultEntryKind = m_defaultEntryKind;
+    part->interCutoff = m_interCutoff;
+    part->intraCutoff = m_intraCutoff;
+    part->entryDefaultValue = m_entryDefaultValue;
+    part->headerWord = m_headerWord;
+    part->headerValue = m_headerValue;
+    part->entryCount = m_entryCount;
+    part->intraCount = m_intraCount;
+    part->interCount = m_interCount;
+    part->potTable = std::move(m_potTable);
+    part->tree1Count = m_tree1Count;
+    part->tree1 = std::move(m_tree1);
+    part->tree2Count = m_tree2Count;
+    part->tree2 = std::move(m_tree2);
+    m_droppedPotentials = std::move(part);
+    ResetPotentialTable();
 }
 
 BOOL CZepDoc::CheckPotentialKinds(BOOL* kind3)

@@ -115,6 +115,25 @@ void CZepDoc::CopyContentsFrom(const CZepDoc& other)
     SetModifiedFlag(other.m_bModified);
 }
 
+void CZepDoc::RestoreContentsFrom(const CZepDoc& other)
+{
+    if (this == &other)
+        return;
+    const CString path = m_strPathName, title = m_strTitle, name = m_zeputName;
+    char previous[sizeof m_previousName];
+    std::memcpy(previous, m_previousName, sizeof previous);
+    const int freshStart = m_freshStart;
+    CopyContentsFrom(other);
+    m_zeputName = name;
+    std::memcpy(m_previousName, previous, sizeof previous);
+    m_freshStart = freshStart;
+    const bool renamed = m_strPathName != path || m_strTitle != title;
+    m_strPathName = path;
+    if (renamed)
+        SetTitle(title);
+    SetModifiedFlag(TRUE);
+}
+
 // ------------------------------------------------------------ open and save
 
 void CZepDoc::CarryOverUnreadValues(const CZepDoc& from)

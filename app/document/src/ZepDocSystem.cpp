@@ -132,6 +132,8 @@ void CZepDoc::UpdateZmatrix(MolTypeRec* rec)
 
 int CZepDoc::SetSystemFromCrystal(const KesDbMolCrystal& crystal)
 {
+    const std::string kindsBefore = MolKinds();
+    m_droppedPotentials.reset();
     SetCellLengths(crystal.a, crystal.b, crystal.c);
     SetCellAngles(crystal.alpha, crystal.beta, crystal.gamma);
     ClearMolTypes();
@@ -211,11 +213,14 @@ int CZepDoc::SetSystemFromCrystal(const KesDbMolCrystal& crystal)
                 place(a, a->x, a->y, a->z);
         }
     }
-    return ResetPotentialTable();
+    KeepOrResetPotentials(kindsBefore);
+    return 1;
 }
 
 int CZepDoc::SetSystemFromChain(const KesDbMolCrystal& crystal)
 {
+    const std::string kindsBefore = MolKinds();
+    m_droppedPotentials.reset();
     const int R = m_nc;
     SetCellRepeat(m_na, m_nb, 1);
     SetCellLengths(crystal.a, crystal.b, R * crystal.c);
@@ -279,13 +284,16 @@ int CZepDoc::SetSystemFromChain(const KesDbMolCrystal& crystal)
                     ++m_placementCount;
                 }
     }
-    return ResetPotentialTable();
+    KeepOrResetPotentials(kindsBefore);
+    return 1;
 }
 
 // ----------------------------------------------------------------- rebuilds
 
 void CZepDoc::RebuildMolTypes(BOOL resetPotentials)
 {
+    const std::string kindsBefore = resetPotentials ? MolKinds() : std::string();
+    m_droppedPotentials.reset();
     ClearMolTypes();
     ClearSpList();
     KesDbMolCrystal& supply = m_system.m_spSupply;
@@ -384,7 +392,7 @@ void CZepDoc::RebuildMolTypes(BOOL resetPotentials)
     m_spValues[4] = m_system.m_spExtentY;
 
     if (resetPotentials)
-        ResetPotentialTable();
+        KeepOrResetPotentials(kindsBefore);
     else
         BindAllPotSpecies();
 }

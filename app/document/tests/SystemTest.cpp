@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -439,3 +441,123 @@ TEST(DatabaseImport, UnreadableFilesLeaveACleanEmptyDocumentAndSayWhy)
 }
 
 } // namespace
+
+namespace {
+
+// Waters and argon atoms with every entry given a library and tree 1 a
+// function whose groups hang on each entry: the potentials a user assigned.
+void AssignAll(CZepDoc& doc)
+{
+    auto* lib = new PotAssignLib;
+    lib->id = 3;
+    for (PotTableEntry* e = doc.m_potTable.head; e; e = e->next) {
+        e->libIndex = 0;
+        CopyField(e->libName, 20, "Sample");
+        e->cutoff = 8.5;
+        auto* func = new PotAssignFunc;
+        auto* group = new PotAssignGroup;
+        group->id = e->index;
+        func->groups.Append(group);
+        func->groupCount = 1;
+        lib->funcs.Append(func);
+        ++lib->funcCount;
+    }
+    doc.m_tree1.Append(lib);
+    doc.m_tree1Count = 1;
+}
+
+std::vector<std::string> LibNames(const CZepDoc& doc)
+{
+    std::vector<std::string> names;
+    for (const PotTableEntry* e = doc.m_potTable.head; e; e = e->next)
+        names.emplace_back(e->libName);
+    return names;
+}
+
+void WatersAndArgon(KesDbZep& sys)
+{
+    doc_test::FillWaterSystem(sys, 4);
+    for (int i = 0; i < 3; ++i)
+        sys.AppendMol(Single("Ar", "Ar  ", 0.1 * i, 0.6, 0.6));
+    sys.UpdateMolTypeList();
+}
+
+} // namespace
+
+TEST(MolTypeRebuild, AnEditThatKeepsTheKindsKeepsTheirPotentials)
+{
+    // Each edit of the system as a view makes it, then the rebuild it commits with.
+    struct Case {
+        const char* what;
+        std::function<void(KesDbZep&)> edit;
+        bool kindsKept;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](KesDbZep&) {}, true},
+        {"a water deleted", [](KesDbZep& s) { s.DeleteMol(0); }, true},
+        {"an argon atom deleted", [](KesDbZep& s) { s.DeleteMol(s.GetMolCount() - 1); }, true},
+        {"a water added", [](KesDbZep& s) { s.AppendMol(doc_test::Water(0.7, 0.7, 0.7)); }, true},
+        {"a water moved", [](KesDbZep& s) { s.GetMolAt(0)->GetAtomAt(0)->position.x += 0.01; }, true},
+        {"every argon deleted",
+         [](KesDbZep& s) {
+             for (int i = 0; i < 3; ++i)
+                 s.DeleteMol(s.GetMolCount() - 1);
+         },
+         false},
+        {"a new kind added", [](KesDbZep& s) { s.AppendMol(Single("Ne", "Ne  ", 0.3, 0.3, 0.3)); }, false},
+        {"everything deleted", [](KesDbZep& s) { s.ClearMol(); }, false},
+    };
+    for (const Case& c : cases) {
+        CZepDoc doc;
+        WatersAndArgon(doc.GetSystem());
+        doc.RebuildMolTypes(TRUE);
+        AssignAll(doc);
+        const std::vector<std::string> assigned = LibNames(doc);
+        const std::string kinds = doc.MolKinds();
+
+        c.edit(doc.GetSystem());
+        doc.GetSystem().UpdateMolTypeList();
+        doc.RebuildMolTypes(TRUE);
+        std::unique_ptr<ZepPotentialPart> dropped = doc.TakeDroppedPotentials();
+        if (c.kindsKept) {
+            EXPECT_EQ(LibNames(doc), assigned) << c.what;
+            EXPECT_EQ(doc.m_tree1Count, 1) << c.what;
+            EXPECT_DOUBLE_EQ(doc.m_potTable.tail->cutoff, 8.5) << c.what;
+            EXPECT_EQ(doc.m_potTable.head->species1, doc.GetMolType(0)) << c.what << ": bound to the new types";
+            EXPECT_EQ(dropped, nullptr) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(doc.HasNoPotentials()) << c.what << ": the old entries do not fit the new kinds";
+        ASSERT_NE(dropped, nullptr) << c.what;
+        EXPECT_TRUE(dropped->HasAssignments()) << c.what;
+        EXPECT_FALSE(doc.SetPotentialPart(*dropped)) << c.what << ": no put-back onto other kinds";
+        EXPECT_TRUE(doc.HasNoPotentials()) << c.what;
+
+        // The edit taken back: the same kinds take the dropped table whole.
+        doc.GetSystem().ClearMol();
+        WatersAndArgon(doc.GetSystem());
+        doc.RebuildMolTypes(TRUE);
+        ASSERT_EQ(doc.MolKinds(), kinds) << c.what;
+        ASSERT_TRUE(doc.SetPotentialPart(*dropped)) << c.what;
+        EXPECT_EQ(LibNames(doc), assigned) << c.what;
+        EXPECT_EQ(doc.m_tree1Count, 1) << c.what;
+        EXPECT_EQ(doc.m_tree1.head->funcCount, doc.m_entryCount) << c.what;
+        EXPECT_EQ(doc.m_potTable.head->species1, doc.GetMolType(0)) << c.what;
+        EXPECT_EQ(doc.m_potTable.tail->species2, doc.GetMolType(1)) << c.what;
+    }
+}
+
+TEST(SystemBuilders, ARepeatedCellKeepsThePotentialsOfItsKinds)
+{
+    CZepDoc doc;
+    WatersAndArgon(doc.GetSystem());
+    doc.RebuildMolTypes(TRUE);
+    AssignAll(doc);
+    const std::vector<std::string> assigned = LibNames(doc);
+    doc.SetCellRepeat(2, 1, 1);
+    const KesDbZep unit = doc.GetSystem();
+    ASSERT_EQ(doc.SetSystemFromCrystal(unit), 1);
+    EXPECT_EQ(doc.GetMolType(0)->molecules, 8);
+    EXPECT_EQ(LibNames(doc), assigned);
+    EXPECT_EQ(doc.TakeDroppedPotentials(), nullptr);
+}

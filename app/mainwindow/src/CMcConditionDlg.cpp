@@ -90,13 +90,14 @@ void CMcConditionDlg::OnOK()
     MonteCarlo mc;
     Fill(mc);
     velt::doc::CZepDoc* doc = m_view->GetDocument();
-    if (mc.Run(doc->GetSystem())) {
+    m_lastReplaced = m_view->ReplaceSystem([&] {
+        if (!mc.Run(doc->GetSystem()))
+            return FALSE;
         // A relaxed system is unsaved work.
         doc->SetModifiedFlag(TRUE);
         doc->RebuildMolTypes(TRUE);
-        m_view->RecreateModel();
-        m_lastReplaced = true;
-    }
+        return TRUE;
+    }) != FALSE;
     // The dialog stays open for the next run.
 }
 

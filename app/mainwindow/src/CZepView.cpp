@@ -118,14 +118,105 @@ void CZepView::CommitSystemChange(BOOL resetPotentials)
 {
     if (!m_doc)
         return;
+    const BOOL wasModified = m_doc->IsModified();
     m_doc->SetModifiedFlag(TRUE);
     m_doc->RebuildMolTypes(resetPotentials);
+    std::shared_ptr<ZepPotentialPart> dropped = m_doc->TakeDroppedPotentials();
+    UndoGcList* undo = GetUndo();
+    // Only an edit the undo list can take back can be refused.
+    if (dropped && dropped->HasAssignments() && undo->GetCount() > m_undoAtCommit && !AskDropPotentials()) {
+        while (undo->GetCount() > m_undoAtCommit)
+            undo->Undo();
+        if (DbMolCrystal* system = m_model.GetDb())
+            system->UpdateMolTypeList();
+        m_model.EnableSpot(0);
+        m_doc->RebuildMolTypes(TRUE);
+        m_doc->SetPotentialPart(*dropped);
+        m_doc->SetModifiedFlag(wasModified);
+        Init();
+        Draw();
+        return;
+    }
+    if (dropped)
+        m_undoMarks.push_back({undo->GetCount(), std::move(dropped), nullptr});
+    m_undoAtCommit = undo->GetCount();
+}
+
+void CZepView::CommitUndo()
+{
+    if (!m_doc)
+        return;
+    const int count = GetUndo()->GetCount();
+    // The edits undone are those committed at a longer list; the oldest of
+    // them dropped the table that fits the kinds now back.
+    std::shared_ptr<const ZepPotentialPart> restore;
+    while (!m_undoMarks.empty() && !m_undoMarks.back().document && m_undoMarks.back().undoCount > count) {
+        restore = m_undoMarks.back().potentials;
+        m_undoMarks.pop_back();
+    }
+    m_doc->SetModifiedFlag(TRUE);
+    m_doc->RebuildMolTypes(TRUE);
+    m_doc->TakeDroppedPotentials();
+    if (restore)
+        m_doc->SetPotentialPart(*restore);
+    m_undoAtCommit = count;
+}
+
+int CZepView::EditUndo()
+{
+    if (m_doc && HasDocumentUndo()) {
+        const std::shared_ptr<const CZepDoc> before = m_undoMarks.back().document;
+        m_undoMarks.pop_back();
+        // Whatever was saved since, the document differs from it now.
+        m_doc->RestoreContentsFrom(*before);
+        RecreateModel();
+        return 1;
+    }
+    return CMainView::EditUndo();
+}
+
+bool CZepView::HasDocumentUndo() const
+{
+    // A continuation keeps the composition of its previous run.
+    return IsFreshInput() && !m_undoMarks.empty() && m_undoMarks.back().document &&
+        GetUndoList()->GetCount() <= m_undoMarks.back().undoCount;
+}
+
+bool CZepView::AskDropPotentials() const
+{
+    const CString text = platform::LoadResourceString(kMsgDropPotentials) + "\n" +
+        platform::LoadResourceString(IDS_GO_ON);
+    return platform::ShowMessageBox(kMsgDropPotentials, text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+BOOL CZepView::ReplaceSystem(const std::function<BOOL()>& op)
+{
+    if (!m_doc)
+        return op();
+    auto before = std::make_shared<CZepDoc>();
+    before->CopyContentsFrom(*m_doc);
+    const BOOL done = op();
+    const bool changed = done || m_doc->MolKinds() != before->MolKinds() ||
+        m_doc->m_placementCount != before->m_placementCount || m_doc->m_spSupplyCount != before->m_spSupplyCount ||
+        (m_doc->IsModified() && !before->IsModified());
+    if (!changed)
+        return FALSE;
+    if (!before->HasNoPotentials() && m_doc->HasNoPotentials() && !AskDropPotentials()) {
+        m_doc->CopyContentsFrom(*before);
+        RecreateModel();
+        return FALSE;
+    }
+    RecreateModel();
+    m_undoMarks.push_back({GetUndo()->GetCount(), nullptr, std::move(before)});
+    return TRUE;
 }
 
 void CZepView::ForgetUndo()
 {
     m_lastUndoCount = -1;
     GetUndo()->ClearList();
+    m_undoMarks.clear();
+    m_undoAtCommit = 0;
 }
 
 void CZepView::RecreateModel()
@@ -205,6 +296,7 @@ MainState CZepView::GetState() const
 {
     MainState s;
     s.view = ReadViewState(const_cast<CZepView&>(*this));
+    s.view.undoNotEmpty = s.view.undoNotEmpty || HasDocumentUndo();
     s.freshInput = IsFreshInput();
     s.hasMolTypes = HasMolTypes();
     s.hasAtoms = m_doc && m_doc->GetSystem().GetAtomCount() > 0;
@@ -412,14 +504,16 @@ void CZepView::OnEditSymmetry()
                     platform::LoadResourceString(IDS_GO_ON).GetString());
     if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    m_doc->SetCellRepeat(dlg.m_na, dlg.m_nb, dlg.m_nc);
-    // The document rebuilds its system from the unit cell: it reads a copy.
-    const KesDbZep unit = m_doc->GetSystem();
-    m_doc->SetSystemFromCrystal(unit);
-    m_doc->RebuildSystemFromMolTypes();
-    // A repeated system is unsaved work.
-    m_doc->SetModifiedFlag(TRUE);
-    RecreateModel();
+    ReplaceSystem([&] {
+        m_doc->SetCellRepeat(dlg.m_na, dlg.m_nb, dlg.m_nc);
+        // The document rebuilds its system from the unit cell: it reads a copy.
+        const KesDbZep unit = m_doc->GetSystem();
+        m_doc->SetSystemFromCrystal(unit);
+        m_doc->RebuildSystemFromMolTypes();
+        // A repeated system is unsaved work.
+        m_doc->SetModifiedFlag(TRUE);
+        return TRUE;
+    });
 }
 
 void CZepView::OnSaveTemplate()

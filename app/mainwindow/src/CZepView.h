@@ -10,8 +10,13 @@
 #include "VeltWD/MainView.h"
 #include "platform/Document.h"
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 namespace velt::doc {
 class CZepDoc;
+struct ZepPotentialPart;
 }
 namespace velt::ffdlg {
 class CPhysicalProperties;
@@ -36,8 +41,23 @@ public:
     velt::doc::CZepDoc* GetDocument() const { return m_doc; }
 
     // The edit of the model into the document (modified, molecule types
-    // rebuilt; potentials reset when resetPotentials).
+    // rebuilt; with resetPotentials a new potential table when the edit
+    // changed the molecule kinds). An edit that drops potential assignments
+    // so asks first and goes back on No; the dropped table is kept for the
+    // undo of the edit.
     void CommitSystemChange(BOOL resetPotentials);
+    // The commit after an undo: the types rebuilt, and the potentials that
+    // the undone edit dropped put back onto their kinds.
+    void CommitUndo();
+    // The undo of a system replaced whole (ReplaceSystem) brings the
+    // document back as it was; else the model's undo list.
+    int EditUndo() override;
+    // Runs an operation that may replace the document's system (a cleaving,
+    // a builder, a repeated cell) and brings the document into the model.
+    // When it dropped the potential assignments the user chooses whether to
+    // keep the result; a kept change is undone whole by Edit > Undo. FALSE
+    // when nothing changed or the result was not kept.
+    BOOL ReplaceSystem(const std::function<BOOL()>& op) override;
     // The document's system into the model; clears the undo list.
     void RecreateModel() override;
     // Clears the undo list and forgets the undo count last seen.
@@ -67,7 +87,7 @@ public:
     // Cell axes (a, b, c) become (b, c, a) forward or (c, a, b) backward,
     // the positions following, as one undo step.
     void CycleAxes(bool forward);
-    // Repeats the unit cell on the document after a question; not undoable.
+    // Repeats the unit cell on the document after a question; one undo step.
     void OnEditSymmetry();
     // The system as a structure-file template, or the document's MD
     // conditions as a condition template, by the extension chosen.
@@ -116,6 +136,8 @@ public:
     velt::ffdlg::CPhysicalProperties& GetPhysicalProperties() const { return *m_physicalDlg; }
 
     int GetLastUndoCount() const { return m_lastUndoCount; }
+    // Message of the question before potential assignments are dropped.
+    static constexpr UINT kMsgDropPotentials = 2700;
     // The status panes as the last Draw left them (tests without a frame).
     using PaneSink = std::function<void(int pane, const char* text)>;
     void SetPaneSink(PaneSink sink) { m_paneSink = std::move(sink); }
@@ -129,6 +151,17 @@ protected:
     void OnRButtonUp(UINT flags, CPoint point) override;
 
 private:
+    // What an undo brings back besides the model's own records: the
+    // potential table an edit dropped (put back once the undo list is
+    // shorter than undoCount), or the whole document before a replaced
+    // system (when the undo list is back to undoCount).
+    struct UndoMark {
+        int undoCount = 0;
+        std::shared_ptr<const velt::doc::ZepPotentialPart> potentials;
+        std::shared_ptr<const velt::doc::CZepDoc> document;
+    };
+    bool AskDropPotentials() const;
+    bool HasDocumentUndo() const;
     void SetPane(int pane, const char* text);
     velt::doc::CZepDoc* m_doc;
     std::unique_ptr<TurnSelectionDlg> m_turnDlg;
@@ -138,6 +171,9 @@ private:
     std::unique_ptr<velt::ffdlg::CPhysicalProperties> m_physicalDlg;
     std::unique_ptr<velt::builddlg::CInsertCompDlg> m_insertCompDlg;
     int m_lastUndoCount = -1;
+    std::vector<UndoMark> m_undoMarks;
+    // The undo list's length when the model last went into the document.
+    int m_undoAtCommit = 0;
     // The undo list's length when the left button went down.
     int m_undoAtPress = 0;
     PaneSink m_paneSink;

@@ -40,14 +40,15 @@ bool NotTypesAndFresh(const MainState& s)
 {
     return !s.freshInput || !s.hasMolTypes;
 }
-// Cut, copy and delete need something to take.
-bool FreshWithAtoms(const MainState& s)
+// Cut and delete take the selection: with nothing selected they would
+// change nothing.
+bool FreshWithSelection(const MainState& s)
 {
-    return s.freshInput && s.hasAtoms;
+    return s.freshInput && s.hasAtoms && s.view.someSelected;
 }
-bool NotFreshWithAtoms(const MainState& s)
+bool NotFreshWithSelection(const MainState& s)
 {
-    return !FreshWithAtoms(s);
+    return !FreshWithSelection(s);
 }
 bool HasAtoms(const MainState& s)
 {
@@ -194,12 +195,13 @@ constexpr MainCommand kCommands[] = {
     View(ID_SAVE_MCR, ViewOp::SaveSelection),
 
     // Editing: undo commits whatever it took back.
-    Edit(ID_EDIT_UNDO, ViewOp::Undo, Commit::AlwaysResettingPotentials),
-    Edit(ID_EDIT_CUT, ViewOp::Cut, Commit::IfChangedResettingPotentials, FreshWithAtoms, NotFreshWithAtoms),
+    Edit(ID_EDIT_UNDO, ViewOp::Undo, Commit::AfterUndo),
+    Edit(ID_EDIT_CUT, ViewOp::Cut, Commit::IfChangedResettingPotentials, FreshWithSelection, NotFreshWithSelection),
     Edit(ID_EDIT_COPY, ViewOp::Copy, Commit::None, HasAtoms, NoAtoms),
     Edit(ID_EDIT_PASTE, ViewOp::Paste, Commit::IfChangedResettingPotentials, Fresh, NotFresh),
     Edit(ID_EDIT_PASTE_SPECIAL, ViewOp::PasteSpecial, Commit::IfChangedResettingPotentials, Fresh),
-    Edit(ID_EDIT_DELETE, ViewOp::Delete, Commit::IfChangedResettingPotentials, FreshWithAtoms, NotFreshWithAtoms),
+    Edit(ID_EDIT_DELETE, ViewOp::Delete, Commit::IfChangedResettingPotentials, FreshWithSelection,
+         NotFreshWithSelection),
     Edit(ID_EDIT_INSERT, ViewOp::Insert, Commit::IfChangedResettingPotentials, Fresh, NotFresh),
     Edit(ID_EDIT_DELETE_AROUND, ViewOp::DeleteAround, Commit::IfChangedResettingPotentials, Fresh),
     Edit(ID_EDIT_EXTEND_CELL, ViewOp::ExtendCell, Commit::IfChanged, Fresh),
@@ -294,7 +296,7 @@ void RunViewOp(MainParts& parts, const MainCommand& c)
         if (changed)
             parts.view.CommitSystemChange(TRUE);
         break;
-    case Commit::AlwaysResettingPotentials: parts.view.CommitSystemChange(TRUE); break;
+    case Commit::AfterUndo: parts.view.CommitUndo(); break;
     }
 }
 

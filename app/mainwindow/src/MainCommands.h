@@ -34,8 +34,9 @@ using MainHandler = void (*)(MainParts&, UINT id);
 using MainUpdater = void (*)(MainParts&, CCmdUI&);
 
 // What follows a view operation that reports a change: the edit goes into
-// the document, with or without resetting the potentials.
-enum class Commit : unsigned char { None, IfChanged, IfChangedResettingPotentials, AlwaysResettingPotentials };
+// the document, keeping the potentials or, when the kinds changed, making a
+// new table; after an undo, the potentials it brings back are put back.
+enum class Commit : unsigned char { None, IfChanged, IfChangedResettingPotentials, AfterUndo };
 
 struct MainCommand {
     UINT id;

@@ -83,13 +83,26 @@ void ShowImageTableBitmap(CWnd& picture, UINT bitmapId)
     label->setPixmap(pixmap);
 }
 
+// The build step replaces the system: one undo step, and a question when
+// it drops the potential assignments. FALSE when the result was not kept.
+LRESULT BuildStep(CZepView& view, CZepNavigator& navigator)
+{
+    LRESULT answer = 0;
+    const BOOL kept = view.ReplaceSystem([&] {
+        answer = navigator.OnNaviStep(navi::kBuildSystem);
+        return answer == navi::kStepSuccess ? TRUE : FALSE;
+    });
+    return kept ? answer : 0;
+}
+
 // The frame sends a step to its active view; without one nothing runs.
 NaviStepSender StepSender(MainParts& p)
 {
     if (!p.frame.GetActiveView())
         return {};
     CZepNavigator* n = p.navigator;
-    return [n](UINT step) { return n->OnNaviStep(step); };
+    CZepView* view = &p.view;
+    return [n, view](UINT step) { return step == navi::kBuildSystem ? BuildStep(*view, *n) : n->OnNaviStep(step); };
 }
 
 NaviButtonPresser Presser(MainParts& p)
@@ -125,10 +138,10 @@ void SetUpNaviCommands(MainParts& p)
     hooks.canRun = [r] { return r->CanRun() != FALSE; };
     hooks.runMd = [r] { r->OnExecuteMd(); };
     hooks.startViewer = [r] { r->StartAtomscope(); };
-    hooks.lastRunEndedNormally = [r] {
-        CMdStatusDlg& status = r->StatusDialog();
-        status.LoadStatus();
-        return status.IsNormalEnd() != FALSE;
+    // The run's status file says, whether or not its window was ever shown.
+    hooks.lastRunEndedNormally = [&view] {
+        const CZepDoc* doc = view.GetDocument();
+        return doc && CZepDoc::RunEndedNormally(doc->GetZeputFolder(), doc->GetZeputName());
     };
     hooks.lastRunStoppedWithRestart = [&view] {
         CZepDoc* doc = view.GetDocument();
@@ -180,7 +193,7 @@ void UpdateNaviStart(MainParts& p, CCmdUI& ui)
 
 void OnNaviBuild(MainParts& p, UINT)
 {
-    p.navigator->NaviBuildSystem();
+    BuildStep(p.view, *p.navigator);
 }
 
 void UpdateNaviBuild(MainParts& p, CCmdUI& ui)
@@ -190,20 +203,22 @@ void UpdateNaviBuild(MainParts& p, CCmdUI& ui)
 
 void OnLayerWizard(MainParts& p, UINT)
 {
-    if (velt::builddlg::RunLayerWizard(p.view.GetDocument(), &p.view))
-        p.view.RecreateModel();
+    p.view.ReplaceSystem([&p] { return velt::builddlg::RunLayerWizard(p.view.GetDocument(), &p.view) ? TRUE : FALSE; });
 }
 
 void OnMolGenerator(MainParts& p, UINT)
 {
     CZepView& view = p.view;
-    velt::builddlg::CMolGeneratorDlg dlg(view.GetDocument(), [&view] {
-        view.Init();
-        view.Draw();
-    }, &view);
-    dlg.DoModal();
     // Whatever the dialog ended with, its changes are in the document.
-    view.RecreateModel();
+    if (!view.ReplaceSystem([&view] {
+            velt::builddlg::CMolGeneratorDlg dlg(view.GetDocument(), [&view] {
+                view.Init();
+                view.Draw();
+            }, &view);
+            dlg.DoModal();
+            return FALSE;
+        }))
+        view.RecreateModel();
 }
 
 void OnPrepareRestart(MainParts& p, UINT)

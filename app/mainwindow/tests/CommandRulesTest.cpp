@@ -20,6 +20,7 @@ MainState Continuation()
     s.freshInput = false;
     s.hasMolTypes = true;
     s.hasAtoms = true;
+    s.view.someSelected = true;
     s.view.clipboardOwnFormat = true;
     return s;
 }
@@ -113,19 +114,29 @@ TEST(CommandRules, EnableAndCheckRulesFollowTheState)
     }
 }
 
-// Nothing to take: an empty system disables cut, copy and delete, in the
-// menus and in the context menu.
-TEST(CommandRules, AnEmptySystemHasNothingToCutCopyOrDelete)
+// Nothing to take: an empty system disables cut, copy and delete, and a
+// system with nothing selected cut and delete, in the menus and in the
+// context menu.
+TEST(CommandRules, NothingSelectedHasNothingToCutOrDelete)
 {
     MainState empty;
     empty.freshInput = true;
     MainState atoms = empty;
     atoms.hasAtoms = true;
-    for (UINT id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_DELETE}) {
-        EXPECT_FALSE(EvaluateCommand(id, empty).enabled) << id;
-        EXPECT_TRUE(IsGreyedInContextMenu(id, empty)) << id;
-        EXPECT_TRUE(EvaluateCommand(id, atoms).enabled) << id;
-        EXPECT_FALSE(IsGreyedInContextMenu(id, atoms)) << id;
+    MainState selected = atoms;
+    selected.view.someSelected = true;
+    const struct {
+        UINT id;
+        const MainState& state;
+        bool enabled;
+    } cases[] = {
+        {ID_EDIT_CUT, empty, false},    {ID_EDIT_COPY, empty, false},   {ID_EDIT_DELETE, empty, false},
+        {ID_EDIT_CUT, atoms, false},    {ID_EDIT_COPY, atoms, true},    {ID_EDIT_DELETE, atoms, false},
+        {ID_EDIT_CUT, selected, true},  {ID_EDIT_COPY, selected, true}, {ID_EDIT_DELETE, selected, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EvaluateCommand(c.id, c.state).enabled, c.enabled) << c.id;
+        EXPECT_EQ(IsGreyedInContextMenu(c.id, c.state), !c.enabled) << c.id;
     }
 }
 
@@ -139,6 +150,7 @@ TEST(CommandRules, TheContextMenuGreysAsTheViewSays)
     fresh.freshInput = true;
     fresh.hasMolTypes = false;
     fresh.hasAtoms = true;
+    fresh.view.someSelected = true;
     fresh.view.clipboardOwnFormat = false;
     EXPECT_TRUE(IsGreyedInContextMenu(ID_EDIT_PASTE, fresh));
     EXPECT_TRUE(IsGreyedInContextMenu(ID_MIRROR, fresh));

@@ -35,6 +35,8 @@
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/TrajectoryWriter.h"
 #include "VeltDocument/CZepDoc.h"
+#include "VeltForcefield/ZepDocPotentials.h"
+#include "platform/File.h"
 #include "TurnSelectionDlg.h"
 #include "VeltConditions/CCondTemplateDlg.h"
 #include "VeltConditions/CNaviFileDlg.h"
@@ -105,6 +107,8 @@
 #include <set>
 #include <functional>
 #include <typeindex>
+
+#include <sys/wait.h>
 #include <unordered_map>
 
 using namespace velt::mainwin;
@@ -724,6 +728,116 @@ TEST_F(MainWindowTest, EditsCommitToTheDocumentAndAContinuationRefusesThem)
     EXPECT_EQ(Frame().GetPaneText(1), "Continuation");
 }
 
+namespace {
+
+// Every entry of the table given a library, as an assignment leaves it.
+void MarkAssigned(CZepDoc& doc)
+{
+    for (PotTableEntry* e = doc.m_potTable.head; e; e = e->next) {
+        e->libIndex = 0;
+        CopyField(e->libName, 20, "Sample");
+    }
+}
+
+std::vector<std::string> TableLibraries(const CZepDoc& doc)
+{
+    std::vector<std::string> names;
+    for (const PotTableEntry* e = doc.m_potTable.head; e; e = e->next)
+        names.emplace_back(e->libName);
+    return names;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, EditsKeepThePotentialsOrAskAndUndoBringsThemBack)
+{
+    Start();
+    doc_test::FillWaterSystem(Doc().GetSystem(), 3);
+    Doc().GetSystem().AppendMol(doc_test::Single("Ar", "Ar  ", 0.6, 0.6, 0.6));
+    Doc().GetSystem().UpdateMolTypeList();
+    Doc().RebuildMolTypes(TRUE);
+    MarkAssigned(Doc());
+    Doc().UpdateAllViews(nullptr);
+    const std::vector<std::string> assigned = TableLibraries(Doc());
+    ASSERT_EQ(assigned.size(), 4u); // water's own, water, argon, water-argon
+
+    // Nothing selected: Delete and Cut are refused and change nothing.
+    Frame().UpdateCommands();
+    for (UINT id : {ID_EDIT_DELETE, ID_EDIT_CUT}) {
+        EXPECT_FALSE(Frame().IsCommandEnabled(id)) << id;
+        EXPECT_FALSE(Frame().SendCommand(id)) << id;
+    }
+    EXPECT_EQ(View().EditDelete(), 0);
+    EXPECT_EQ(View().EditCut(), 0);
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_EQ(TableLibraries(Doc()), assigned);
+
+    // A water deleted keeps the kinds and so the potentials, without a word.
+    View().GetGcMolCrystal()->GetMolList().front()->EnableSpot(1);
+    Frame().UpdateCommands();
+    ASSERT_TRUE(Frame().SendCommand(ID_EDIT_DELETE));
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 7);
+    EXPECT_EQ(TableLibraries(Doc()), assigned);
+    ASSERT_TRUE(Frame().SendCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 10);
+    EXPECT_EQ(TableLibraries(Doc()), assigned);
+
+    // Everything deleted drops the potentials: the user is asked; No takes
+    // the edit back.
+    Doc().SetModifiedFlag(FALSE);
+    View().SelectAll();
+    Frame().UpdateCommands();
+    boxes.Answer(IDNO);
+    EXPECT_TRUE(Frame().SendCommand(ID_EDIT_DELETE));
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {CZepView::kMsgDropPotentials});
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 10);
+    EXPECT_EQ(TableLibraries(Doc()), assigned);
+    EXPECT_FALSE(Doc().IsModified());
+
+    // Yes drops them; Undo brings back the atoms and the potentials, and a
+    // save writes them.
+    boxes.Clear();
+    View().SelectAll();
+    Frame().UpdateCommands();
+    boxes.Answer(IDYES);
+    EXPECT_TRUE(Frame().SendCommand(ID_EDIT_DELETE));
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 0);
+    EXPECT_TRUE(Doc().HasNoPotentials());
+    Frame().UpdateCommands();
+    ASSERT_TRUE(Frame().SendCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 10);
+    EXPECT_EQ(TableLibraries(Doc()), assigned);
+    const std::string path = env.Path("kept.zep");
+    ASSERT_EQ(Doc().SaveAsInput(path.c_str(), "kept"), 1);
+    CZepDoc saved;
+    ASSERT_TRUE(saved.OnOpenDocument(path.c_str()));
+    EXPECT_EQ(TableLibraries(saved), assigned);
+
+    // A system replaced whole that drops them asks too, and Undo brings the
+    // document back as it was.
+    boxes.Clear();
+    boxes.Answer(IDYES);
+    EXPECT_TRUE(View().ReplaceSystem([&] {
+        Doc().GetSystem().ClearMol();
+        Doc().GetSystem().AppendMol(doc_test::Single("Ne", "Ne  ", 0.5, 0.5, 0.5));
+        Doc().GetSystem().UpdateMolTypeList();
+        Doc().RebuildMolTypes(TRUE);
+        Doc().SetModifiedFlag(TRUE);
+        return TRUE;
+    }));
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {CZepView::kMsgDropPotentials});
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 1);
+    Frame().UpdateCommands();
+    ASSERT_TRUE(Frame().IsCommandEnabled(ID_EDIT_UNDO));
+    ASSERT_TRUE(Frame().SendCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 10);
+    EXPECT_EQ(View().GetGcMolCrystal()->GetDb()->GetAtomCount(), 10);
+    EXPECT_EQ(TableLibraries(Doc()), assigned);
+    Frame().UpdateCommands();
+    EXPECT_FALSE(Frame().IsCommandEnabled(ID_EDIT_UNDO));
+}
+
 TEST_F(MainWindowTest, IconListsTakeTheirIconsFromTheImageTable)
 {
     Start();
@@ -812,9 +926,16 @@ TEST_F(MainWindowTest, RunAndEditCommandsFollowTheDocument)
 
     doc_test::FillWaterSystem(Doc().GetSystem(), 3);
     Doc().RebuildMolTypes(TRUE);
+    Doc().UpdateAllViews(nullptr);
     Frame().UpdateCommands();
     EXPECT_TRUE(Frame().IsCommandEnabled(ID_RUN));
     EXPECT_FALSE(Frame().IsCommandChecked(ID_RUN_STATUS));
+    // Cut and delete take the selection; copy copies all without one.
+    EXPECT_TRUE(Frame().IsCommandEnabled(ID_EDIT_COPY));
+    for (UINT id : {ID_EDIT_CUT, ID_EDIT_DELETE})
+        EXPECT_FALSE(Frame().IsCommandEnabled(id)) << id;
+    View().SelectAll();
+    Frame().UpdateCommands();
     for (UINT id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_DELETE})
         EXPECT_TRUE(Frame().IsCommandEnabled(id)) << id;
 }
@@ -2048,6 +2169,35 @@ TEST_F(MainWindowTest, PreparingTheContinuationOfAFinishedRunSavesTheNewInput)
     EXPECT_EQ((*app->GetRecentFiles())[0], env.Path("melt_rst001.zep"));
 }
 
+// The continuation step of Standard mode asks the run's status file, in a
+// session that never showed the run's status.
+TEST_F(MainWindowTest, TheNavigatorContinuesARunThatEndedNormallyInAnEarlierSession)
+{
+    Start();
+    doc_test::FillWaterSystem(Doc().GetSystem(), 3);
+    Doc().RebuildMolTypes(TRUE);
+    ASSERT_EQ(Doc().SaveAsInput(env.Path("melt.zep").c_str(), "melt"), 1);
+    env.WriteFile("melt.sts", std::string("MD run of melt\n") + CZepDoc::NormalEndMarker() + "\n");
+    Restart();
+    boxes.Clear();
+    app->OpenByExtension(env.Path("melt.zep").c_str());
+    ASSERT_EQ(Doc().GetZeputName(), "melt");
+    Frame().UpdateCommands();
+    ASSERT_TRUE(Frame().IsCommandEnabled(navi::kRestart));
+
+    bool asked = false;
+    const auto previous = platform::ui::SetModalDriver([&asked](CWnd& w) {
+        asked = true;
+        w.OnCommand(IDOK, 0);
+    });
+    Frame().SendCommand(navi::kRestart);
+    platform::ui::SetModalDriver(previous);
+    EXPECT_TRUE(boxes.ShownIds().empty()) << boxes.Shown()[0].text.GetString();
+    EXPECT_TRUE(asked) << "the continuation dialog";
+    EXPECT_EQ(Doc().GetZeputName(), "melt_rst001");
+    EXPECT_TRUE(std::filesystem::exists(env.Path("melt_rst001.zep")));
+}
+
 TEST_F(MainWindowTest, ATrajectoryViewerThatCannotStartIsReported)
 {
     Start();
@@ -2832,4 +2982,36 @@ TEST(PropertyBarRules, TheComponentPageStatesFollowTheSelection)
         EXPECT_EQ(P::MassStatus(c.atoms), c.mass) << c.atoms << c.molecules << c.readOnly;
     }
     EXPECT_DOUBLE_EQ(DensityScale(1.0, 8.0), 0.5);
+}
+
+// Keys typed into the real program under a window manager, on the shipped
+// deposition example and on a water box given its potentials by the shipped
+// rules: edits that change nothing and Ctrl+A, Delete, Ctrl+Z, then Ctrl+S
+// save the input with every potential it had.
+TEST(MainProgramKeys, EditsThatChangeNothingAndAnUndoneDeleteSaveEveryPotential)
+{
+    TempEnvironment env;
+    velt::db::KesEnv::SetDir(velt::db::KesEnv::DIR_POTLIB, VELT_SHIPPED_POTLIB);
+    CZepDoc built;
+    doc_test::FillSpceWaterBox(built.GetSystem(), 3, 9.3);
+    built.RebuildMolTypes(TRUE);
+    velt::ff::AssignAllPotentials(built);
+    velt::ff::ApplyPriorityRules(built, {0}, TRUE);
+    velt::ff::ApplyPriorityRules(built, {0}, FALSE);
+    ASSERT_FALSE(built.HasNoPotentials());
+    const std::string water = env.Path("water.zep");
+    ASSERT_TRUE(built.OnSaveDocument(water.c_str()));
+    velt::db::KesEnv::ResetToDefaults();
+
+    const std::string bin = std::filesystem::path(VELT_PROGRAM).parent_path().string();
+    const std::string command = "bash '" + std::string(VELT_EDIT_KEYS_SCRIPT) + "' '" + bin + "' '" + bin +
+        "/Examples/Deposition/Deposition.zep' '" + water + "' > '" + env.Path("keys.log") + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::string log;
+    platform::ReadWholeFile(env.Path("keys.log"), log);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << log;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+    EXPECT_EQ(log.find("FAIL"), std::string::npos) << log;
+    EXPECT_NE(log.find("pass: water.zep: the saved input holds every potential it had"), std::string::npos) << log;
 }

@@ -59,8 +59,10 @@ public:
     int BuilderCode() const { return m_code; }
     // Reads the first cell into cell (a temporary of the caller).
     Result ReadResult(velt::db::KesDbMolCrystal& cell) const;
-    // The read cell becomes the document's system; molecule types and
-    // potentials are rebuilt.
+    // The read cell becomes the document's system, its c made equal to a
+    // and b when it lies within kCubeTolerance of them (relative); molecule
+    // types and potentials are rebuilt.
+    static constexpr double kCubeTolerance = 1e-3;
     static void Apply(velt::doc::CZepDoc& doc, const velt::db::KesDbMolCrystal& cell);
 
     std::string ResultPath() const;

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 
 #pragma GCC visibility push(default)
 
@@ -173,6 +175,37 @@ struct ZepDocFields : ZepDocSettings {
     void WalkCharges(ZepWalk& io);
 };
 
+// The potential table, the assignment trees and their header values: the
+// part of a document that an edit of its molecule kinds drops, kept aside so
+// that an undo can put it back onto the same kinds.
+struct ZepPotentialPart {
+    std::string kinds; // CZepDoc::MolKinds() of the types it was made for
+    int threeBody = 0;
+    int defaultEntryKind = 0;
+    double interCutoff = 10.0;
+    double intraCutoff = 1e10;
+    double entryDefaultValue = 100.0;
+    int headerWord = 1;
+    double headerValue = 1.0;
+    int entryCount = 0;
+    int intraCount = 0;
+    int interCount = 0;
+    ZepList<PotTableEntry> potTable; // species bound again when put back
+    int tree1Count = 0;
+    ZepList<PotAssignLib> tree1;
+    int tree2Count = 0;
+    ZepList<PotAssignLib> tree2;
+
+    // Whether any entry has a potential library.
+    bool HasAssignments() const
+    {
+        for (const PotTableEntry* e = potTable.head; e; e = e->next)
+            if (e->libIndex >= 0)
+                return true;
+        return false;
+    }
+};
+
 // What the document needs of the user interface; the main window installs
 // these. Left empty, the document answers as if the user cancelled.
 struct ZepDocUi {
@@ -209,6 +242,11 @@ public:
     // Makes this document an independent copy of other: fields, system,
     // path, title and modified flag.
     void CopyContentsFrom(const CZepDoc& other);
+    // Takes other's system, molecule types, potentials and conditions (an
+    // earlier state of this document) and marks it modified; the path, the
+    // title and the input's name, previous run and fresh start stay this
+    // document's.
+    void RestoreContentsFrom(const CZepDoc& other);
 
     velt::db::KesDbZep& GetSystem() { return m_system; }
     const velt::db::KesDbZep& GetSystem() const { return m_system; }
@@ -337,6 +375,9 @@ public:
     // --- system and rebuild ---
     int SetSystemFromCrystal(const velt::db::KesDbMolCrystal& crystal);
     int SetSystemFromChain(const velt::db::KesDbMolCrystal& crystal);
+    // With resetPotentials the potential table starts anew, unless the
+    // rebuilt types have the kinds of the old ones (MolKinds): an edit that
+    // keeps the kinds keeps their potentials.
     void RebuildMolTypes(BOOL resetPotentials);
     void RebuildSystemFromMolTypes();
     static void MoleculeFromMolType(const MolTypeRec* rec, velt::db::KesDbMolecule* mol);
@@ -376,6 +417,20 @@ public:
     void BindAllPotSpecies();
     void SetInterCutoff(double cutoff);
     BOOL HasNoPotentials() const;
+    // What the potential table and the assignment trees refer to in the
+    // molecule types, as text: each type's name, whether it is a supply
+    // template, its atom kinds, and the atoms and bonds of a bonded type's
+    // molecule. Two tables of equal texts fit the same entries and terms;
+    // the molecule counts and positions do not enter.
+    std::string MolKinds() const;
+    // The potential part that the last rebuild of the types (RebuildMolTypes,
+    // SetSystemFromCrystal, SetSystemFromChain) replaced by a new table
+    // because the kinds changed; null when it replaced none. Each rebuild
+    // forgets what the one before dropped.
+    std::unique_ptr<ZepPotentialPart> TakeDroppedPotentials() { return std::move(m_droppedPotentials); }
+    // Puts a part back when it was made for the kinds the types have now;
+    // FALSE, and nothing changed, when not.
+    BOOL SetPotentialPart(const ZepPotentialPart& part);
     // The check before a run: FALSE after message kMsgPotKindMix or
     // kMsgPotKindItem when the constraint kinds of the intramolecular entries
     // conflict. kind3, when given, receives whether an entry of kind 3 exists
@@ -458,6 +513,10 @@ private:
     void GetTwoStage(const StageList& list, int control, double base, int& steps1, double& value1, int& steps2,
                      double& value2) const;
     BOOL Import(const CString& path, bool crystalFile, const Renew& renew);
+    // The potential step of a rebuild of the types, whose kinds were
+    // kindsBefore: a new table when the kinds changed, else the entries
+    // bound to the new types.
+    void KeepOrResetPotentials(const std::string& kindsBefore);
     // Binds the intermolecular entries from first on, in table order.
     void BindInterEntries(PotTableEntry* first);
     // The intermolecular entries of n molecule types: one per type, then one
@@ -466,6 +525,7 @@ private:
     void ReportSaveLoadException(const char* path, const char* what, BOOL saving) override;
 
     velt::db::KesDbZep m_system;
+    std::unique_ptr<ZepPotentialPart> m_droppedPotentials;
 };
 
 } // namespace velt::doc

@@ -259,11 +259,13 @@ void CCleaveSurfaceDlg::BuildSlab(BOOL preview)
     if (!doc || !ReadFields())
         return;
     if (!preview) {
-        if (!m_cleaver.Execute(*doc))
-            return;
-        m_shown = 0;
-        m_host->m_cleavePreview = 0;
-        m_host->RecreateModel();
+        m_host->ReplaceSystem([&] {
+            if (!m_cleaver.Execute(*doc))
+                return FALSE;
+            m_shown = 0;
+            m_host->m_cleavePreview = 0;
+            return TRUE;
+        });
         m_shown = 1;
         return;
     }

@@ -79,20 +79,24 @@ CMdStatusDlg::CMdStatusDlg(CZepDoc* doc, CWnd* parent) : CDialog(IDD, parent), m
 void CMdStatusDlg::LoadStatus()
 {
     m_normalEnd = 0;
+    std::vector<CString> lines;
+    const int read = ReadLines(RunFile(*m_doc, KesEnv::GetTail(KesEnv::TAIL_STS)), lines);
+    // The run's end is the status file's, whether or not the window was
+    // ever made: the continuation asks before anything is shown.
+    if (read == 0)
+        for (const auto& line : lines)
+            if (line.Find(CZepDoc::NormalEndMarker()) >= 0)
+                m_normalEnd = 1;
     auto* list = GetDlgItemAs<CListBox>(IDC_LIST);
     if (!list)
         return;
     list->ResetContent();
-    std::vector<CString> lines;
-    switch (ReadLines(RunFile(*m_doc, KesEnv::GetTail(KesEnv::TAIL_STS)), lines)) {
+    switch (read) {
     case 1: list->AddString(platform::LoadResourceString(kMsgNoStatus)); break;
     case 2: list->AddString(platform::LoadResourceString(kMsgStatusUnreadable)); break;
     default:
-        for (const auto& line : lines) {
+        for (const auto& line : lines)
             list->AddString(line);
-            if (line.Find(CZepDoc::NormalEndMarker()) >= 0)
-                m_normalEnd = 1;
-        }
     }
     const std::pair<int, const char*> sections[] = {
         {KesEnv::TAIL_KES, "[WARNING]"}, {KesEnv::TAIL_ERR, "[SYSTEM ERROR]"}, {-1, "[DATA-CHECK]"}};

@@ -151,6 +151,12 @@ BOOL MdRunRoad::CheckBeforeRun(CZepDoc& doc)
         Box(kMsgStructureFile, MB_OK);
         return doc.SaveAsWithDialog() == 1;
     }
+    // A check looks at the saved input; the changes are saved over it only
+    // when the user says so.
+    if (m_checking && doc.IsModified() &&
+        Box(kMsgSaveBeforeCheck, doc::ZepText(kMsgSaveBeforeCheck, {doc.GetZeputName()}),
+            MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return FALSE;
     if (doc.IsModified() || doc.HasRunOutput())
         return doc.SaveAsInput(path, doc.GetZeputName()) == 1;
     return TRUE;
@@ -322,7 +328,10 @@ void MdRunRoad::OnCheckMd()
     CZepDoc& doc = *m_ctx.doc;
     m_requestSent = false;
     doc.m_runMode = 2;
-    if (ExecuteMd(TRUE)) {
+    m_checking = true;
+    const BOOL checked = ExecuteMd(TRUE);
+    m_checking = false;
+    if (checked) {
         CMdCheckDlg check(&doc, m_ctx.view);
         check.DoModal();
     }

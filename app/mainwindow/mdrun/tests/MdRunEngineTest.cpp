@@ -173,6 +173,44 @@ TEST(MdRunEngine, CheckRunNamesTheClosestPairOfASqueezedCellAndPassesASoundOne)
     }
 }
 
+// The check command after the condition check's notices: the shipped
+// deposition example with no atom thermostatted, so that its NVT becomes
+// NVE when the changes are saved; the check's result shows all the same.
+TEST(MdRunEngine, CheckShowsItsResultAfterTheConditionCheckChangedTheEnsemble)
+{
+    mdrun_test::RunFolder f;
+    f.UseServer(VELT_RUNWATCH);
+    const std::string path = f.File("deposit.zep");
+    std::filesystem::copy_file(std::string(VELT_SHIPPED_EXAMPLES) + "/Deposition/Deposition.zep", path);
+    CZepDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+    for (MolTypeRec* r = doc.m_molTypes.head; r; r = r->next)
+        for (AtomPlacement* p = r->placementList.head; p; p = p->next)
+            p->flag = 0;
+    doc.SetEnsemble(1); // NVT
+    ASSERT_GT(doc.m_spSupplyCount, 0);
+
+    std::vector<CString> lines;
+    mdrun_test::ModalScript modal([&](CWnd& w) {
+        if (auto* check = dynamic_cast<CMdCheckDlg*>(&w))
+            lines = check->Entries();
+    });
+    testing_support::ScriptedMessageBoxes boxes;
+    boxes.Answer(IDYES); // save the changes first
+    MdRunContext ctx;
+    ctx.doc = &doc;
+    MdRunRoad road(ctx);
+    road.OnCheckMd();
+    std::string all;
+    for (const auto& l : lines)
+        all += std::string(l.GetString()) + "\n";
+    for (const auto& b : boxes.Shown())
+        all += "box " + std::to_string(b.stringId) + ": " + std::string(b.text.GetString()) + "\n";
+    EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {MdRunRoad::kMsgSaveBeforeCheck, 1026})) << all;
+    EXPECT_EQ(doc.GetEnsemble(), 0) << "NVE";
+    EXPECT_NE(all.find("Check finished with "), std::string::npos) << all;
+}
+
 // The run's engine worker: a DynacoreRun process that descends from this one.
 int FindWorker()
 {

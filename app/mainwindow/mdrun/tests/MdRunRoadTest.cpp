@@ -270,6 +270,40 @@ TEST(MdRunRoad, CheckRemovesOutputsOnlyWhenItsRequestWasSent)
     EXPECT_TRUE(r.f.Requests().empty());
 }
 
+TEST(MdRunRoad, CheckSavesAChangedInputOnlyOnTheUsersWord)
+{
+    ModalScript modal;
+    Road r;
+    struct stat before { };
+    ::stat(r.f.File("run1.zep").c_str(), &before);
+    r.doc.SetTemperature(350.0);
+    ASSERT_TRUE(r.doc.IsModified());
+    ScriptedMessageBoxes boxes;
+    boxes.Answer(IDNO);
+    r.road->OnCheckMd();
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {MdRunRoad::kMsgSaveBeforeCheck});
+    EXPECT_TRUE(r.f.Requests().empty()) << "nothing is checked";
+    struct stat after { };
+    ::stat(r.f.File("run1.zep").c_str(), &after);
+    EXPECT_EQ(before.st_ino, after.st_ino) << "the file is left as it was";
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+    EXPECT_TRUE(r.doc.IsModified());
+
+    boxes.Clear();
+    boxes.Answer(IDYES);
+    r.road->OnCheckMd();
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {MdRunRoad::kMsgSaveBeforeCheck});
+    EXPECT_FALSE(r.doc.IsModified());
+    EXPECT_EQ(r.f.Requests(), std::vector<std::string> {r.f.Request(r.f.dir + "/run1\\t-C")});
+
+    // A run saves its changes as before, without the question.
+    boxes.Clear();
+    r.doc.SetTemperature(300.0);
+    r.road->OnExecuteMd();
+    EXPECT_TRUE(boxes.ShownIds().empty());
+    EXPECT_FALSE(r.doc.IsModified());
+}
+
 TEST(MdRunRoad, RefusesNamesThatWouldChangeTheRequest)
 {
     ModalScript modal;

@@ -7,6 +7,8 @@
 #include "VeltBuilding/SurfaceCleaver.h"
 #include "platform/ui/Dialog.h"
 
+#include <functional>
+
 #pragma GCC visibility push(default)
 
 class CDC;
@@ -30,6 +32,16 @@ public:
     virtual velt::doc::CZepDoc* GetCleaveDocument() = 0;
     // The document's system into the view's model.
     virtual void RecreateModel() = 0;
+    // Runs an operation that replaces the document's system and brings the
+    // result into the model; the host may keep the document before it for
+    // an undo, or refuse a result. FALSE when nothing was kept.
+    virtual BOOL ReplaceSystem(const std::function<BOOL()>& op)
+    {
+        if (!op())
+            return FALSE;
+        RecreateModel();
+        return TRUE;
+    }
 
     int m_cleavePreview = 0; // the view draws the slab while set
 };

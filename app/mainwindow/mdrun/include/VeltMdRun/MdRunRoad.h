@@ -53,6 +53,7 @@ public:
         kMsgOldFormat = 290,
         kMsgEstimateUnreadable = 297,
         kMsgToolNotStarted = 299,
+        kMsgSaveBeforeCheck = 2701,
     };
 
     explicit MdRunRoad(MdRunContext context);
@@ -116,6 +117,7 @@ private:
     std::unique_ptr<CMdStatusDlg> m_status;
     std::unique_ptr<CMdEstimateDlg> m_estimate;
     bool m_requestSent = false; // a request reached a server in this command
+    bool m_checking = false; // a check run: the input is saved only on the user's word
     int m_frameState = 0; // the frame's window state before a chain
     std::atomic<int> m_runServer {-1}; // the run-progress program of the running request
     bool m_running = false;
