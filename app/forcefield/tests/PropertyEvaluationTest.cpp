@@ -331,13 +331,17 @@ TEST_F(FitEvaluationTest, SaysWhichPropertiesTheRunCannotGive)
     all.on = PropertySwitches::All();
     all.allKinds = true;
     for (const Case& k : cases) {
-        const ComputedProperties c = EvaluateProperties(Inputs(Write(k.t)), all);
+        EvaluationInputs in = Inputs(Write(k.t));
+        in.charges = {0.0};
+        const ComputedProperties c = EvaluateProperties(in, all);
         EXPECT_EQ(c.compressibilityVerdict, k.compressibility) << k.what;
         EXPECT_EQ(c.viscosityVerdict, k.viscosity) << k.what;
         EXPECT_DOUBLE_EQ(c.storedStepSpacing, 100.0) << k.what;
     }
     // The first lag of the unresolved stress is what the dialog reports.
-    const ComputedProperties coarse = EvaluateProperties(Inputs(Write(cases[1].t)), all);
+    EvaluationInputs in = Inputs(Write(cases[1].t));
+    in.charges = {0.0};
+    const ComputedProperties coarse = EvaluateProperties(in, all);
     EXPECT_LT(std::fabs(coarse.shearCorrelationFirstLag), 0.3);
 }
 
