@@ -1,6 +1,7 @@
 // The shipped help: every window that asks for help by its template id finds
 // a page, and every link and picture of the pages is there.
 #include "CommandIds.h"
+#include "VeltBuildingDialogs/CNaviSpDlg.h"
 #include "VeltConditions/CCondMoreDlg.h"
 #include "VeltConditions/CCondTemplateDlg.h"
 #include "VeltConditions/CMdCondScheduleDlg.h"
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -58,6 +60,7 @@ TEST(ShippedHelp, EveryWindowWithHelpFindsItsPage)
         {"schedule", CMdCondScheduleDlg::IDD, "conditions.html"},
         {"schedule point", CMdCondSchedulePropDlg::IDD, "conditions.html"},
         {"condition details", CCondMoreDlg::IDD, "conditions.html"},
+        {"supply molecule settings", velt::builddlg::CNaviSpCondPg::IDD, "deposition.html"},
     };
     for (const auto& w : windows)
         EXPECT_EQ(std::filesystem::path(help.PageOf(0x20000 + w.templateId)).filename(), w.page) << w.window;
@@ -66,21 +69,31 @@ TEST(ShippedHelp, EveryWindowWithHelpFindsItsPage)
 TEST(ShippedHelp, EveryLinkAndPictureOfThePagesIsThere)
 {
     const std::regex reference(R"((?:href|src)="([^"#:]+)(?:#[^"]*)?")");
+    // The pages lie in Help/ and Tutorial/ side by side in the program
+    // folder and reach each other through ../Help/ and ../Tutorial/.
+    const std::pair<std::string, std::string> shipped[] = {{"../Help/", HelpDir()},
+                                                           {"../Tutorial/", VELT_SOURCE_TUTORIAL_DIR}};
     int pages = 0, references = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(HelpDir())) {
-        if (entry.path().extension() != ".html")
-            continue;
-        ++pages;
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string html = text.str();
-        for (std::sregex_iterator it(html.begin(), html.end(), reference), end; it != end; ++it) {
-            ++references;
-            const std::filesystem::path target = std::filesystem::path(HelpDir()) / (*it)[1].str();
-            EXPECT_TRUE(std::filesystem::is_regular_file(target)) << entry.path().filename() << " names " << target;
+    for (const std::string& dir : {HelpDir(), std::string(VELT_SOURCE_TUTORIAL_DIR)}) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            if (entry.path().extension() != ".html")
+                continue;
+            ++pages;
+            std::ifstream in(entry.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            const std::string html = text.str();
+            for (std::sregex_iterator it(html.begin(), html.end(), reference), end; it != end; ++it) {
+                ++references;
+                const std::string name = (*it)[1].str();
+                std::filesystem::path target = std::filesystem::path(dir) / name;
+                for (const auto& [prefix, source] : shipped)
+                    if (name.starts_with(prefix))
+                        target = std::filesystem::path(source) / name.substr(prefix.size());
+                EXPECT_TRUE(std::filesystem::is_regular_file(target)) << entry.path() << " names " << target;
+            }
         }
     }
-    EXPECT_GE(pages, 9);
+    EXPECT_GE(pages, 12);
     EXPECT_GT(references, pages);
 }
