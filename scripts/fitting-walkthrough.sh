@@ -93,7 +93,7 @@ xdotool key ctrl+a
 xdotool type --delay 20 "2"
 shot fit-targets
 # The fit's end is its message box (every trial point shows an MD window).
-ended_box() { xdotool search --onlyvisible --name '^Velt$' >/dev/null 2>&1; }
+ended_box() { xdotool search --onlyvisible --name '^Quillon$' >/dev/null 2>&1; }
 at "$tool" 544 466
 shot fit-running 4
 log=""

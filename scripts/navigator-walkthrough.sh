@@ -40,7 +40,7 @@ shot random-size
 xdotool key Return
 gone "$wiz"
 shot built-go-on-to-potentials 2
-focus '^Velt$'
+focus '^Quillon$'
 xdotool key Return
 sleep 2
 shot potentials 1
@@ -48,7 +48,7 @@ focus '^Potentials >'
 xdotool key Return
 gone '^Potentials >'
 shot go-on-to-conditions 1
-focus '^Velt$'
+focus '^Quillon$'
 xdotool key Return
 sleep 2
 shot conditions 1
@@ -56,15 +56,15 @@ focus '^MD Conditions >'
 xdotool key Return
 gone '^MD Conditions >'
 shot go-on-to-the-run 1
-focus '^Velt$'
+focus '^Quillon$'
 xdotool key Return
 sleep 3
 shot run-without-library-potentials 1
-focus '^Velt$'
+focus '^Quillon$'
 xdotool key Return
 sleep 3
 shot run-save-first 1
-focus '^Velt$'
+focus '^Quillon$'
 xdotool key Return
 sleep 2
 shot save-dialog 1

@@ -5,6 +5,7 @@
 #include "VeltForcefield/FitError.h"
 #include "VeltForcefield/TrajectoryReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <limits>
@@ -25,6 +26,8 @@ constexpr double kDielectricFactor = 1.42866716727e-06;
 // k_B = 1.3806503e-23 J/K; with 0.1 the Green-Kubo integral in GPa²·Å³·fs/K
 // comes out in cP.
 constexpr double kBoltzmannMantissa = 1.3806503;
+// ⟨δV²⟩/(⟨T⟩⟨V⟩) in Å³/K over k_B, in GPa⁻¹: 1e-30 m³/Å³ · 1e9 Pa/GPa / k_B.
+constexpr double kCompressibilityUnit = 1e-21 / (kBoltzmannMantissa * 1e-23);
 constexpr double kViscosityUnit = 0.1;
 constexpr int kTrajectoryTailKind = 7;
 constexpr int kItemTimeStep = 7102, kItemFirstOutput = 7103, kItemInterval = 7104, kItemDielectric = 7117;
@@ -54,14 +57,24 @@ struct MsdSums {
     double sx = 0.0, sy = 0.0, sxy = 0.0, sxx = 0.0;
 };
 
+// The Green-Kubo integral needs the stress correlation followed from its
+// start to its decay: its first lag must keep at least this share of C(0),
+// and some lag within the window must fall to 1/e.
+constexpr double kResolvedFirstLag = 0.5;
+constexpr int kLeastLags = 2;
+
 // Green-Kubo viscosity from the per-frame series of the last half of the
 // run: the shear-stress autocorrelation fitted by exp(−(t/τ)^β) and
-// integrated analytically.
+// integrated analytically. Says in `c` whether the stored steps can give it.
 double Viscosity(const std::vector<float>& temperature, const std::vector<float>& volume,
-                 const std::array<std::vector<double>, 3>& shear, double dt, int interval)
+                 const std::array<std::vector<double>, 3>& shear, double dt, int interval, ComputedProperties& c)
 {
     const int n = static_cast<int>(temperature.size());
     const int nc = static_cast<int>(0.25 * n);
+    c.storedStepSpacing = dt * interval;
+    c.correlationWindow = (nc - 1) * c.storedStepSpacing;
+    if (nc < kLeastLags)
+        c.viscosityVerdict = Unavailable::tooFewFrames;
     if (nc < 1)
         return kNaN;
     const int start = n - 2 * nc;
@@ -81,6 +94,15 @@ double Viscosity(const std::vector<float>& temperature, const std::vector<float>
     const double g0 = g[0];
     for (double& v : g)
         v /= g0;
+    if (c.viscosityVerdict == Unavailable::none) {
+        c.shearCorrelationFirstLag = g[1];
+        if (!(g0 > 0.0))
+            c.viscosityVerdict = Unavailable::noShearStress;
+        else if (!(g[1] >= kResolvedFirstLag))
+            c.viscosityVerdict = Unavailable::stressUnresolved;
+        else if (std::none_of(g.begin() + 1, g.end(), [](double v) { return v <= std::exp(-1.0); }))
+            c.viscosityVerdict = Unavailable::stressNotDecayed;
+    }
 
     const double step = dt * interval; // fs per lag
     double bestTau = 1.0, bestBeta = 1.0, bestError = kInfinity;
@@ -233,7 +255,11 @@ ComputedProperties EvaluateProperties(const EvaluationInputs& in, const Property
             start[i] = Cartesian(r.cell0, r.x0[i], r.y0[i], r.z0[i]);
     }
 
-    double sumT = 0.0, sumV = 0.0, sumP = 0.0, sumPV = 0.0, sumPP = 0.0;
+    double sumT = 0.0, sumV = 0.0;
+    // Volume fluctuations, taken about the first frame's volume so that the
+    // variance does not drown in the square of the volume.
+    double firstV = 0.0, sumDV = 0.0, sumDVV = 0.0;
+    double minV = kInfinity, maxV = -kInfinity;
     std::array<double, 6> sumCell {};
     float sumDipole2 = 0.0f;
     std::vector<float> seriesT, seriesV;
@@ -257,9 +283,11 @@ ComputedProperties EvaluateProperties(const EvaluationInputs& in, const Property
             throw PropertyEvaluationError(in.simPath + ": frame " + std::to_string(f + 1) + " holds " +
                                           std::to_string(r.frameAtoms) + " atoms, the header " +
                                           std::to_string(r.nAtoms) + ".");
-        const double T = r.thermo[0], P = r.thermo[1], V = r.thermo[2];
+        const double T = r.thermo[0], V = r.thermo[2];
         sumT += T;
         sumV += V;
+        minV = std::min(minV, V);
+        maxV = std::max(maxV, V);
         if (on.cell)
             for (int i = 0; i < 6; ++i)
                 sumCell[static_cast<std::size_t>(i)] += r.thermo[static_cast<std::size_t>(6 + i)];
@@ -270,9 +298,10 @@ ComputedProperties EvaluateProperties(const EvaluationInputs& in, const Property
                 shear[static_cast<std::size_t>(i)].push_back(r.thermo[static_cast<std::size_t>(18 + i)]);
         }
         if (on.compressibility) {
-            sumP += P;
-            sumPV += P * V;
-            sumPP += P * P;
+            if (f == 0)
+                firstV = V;
+            sumDV += V - firstV;
+            sumDVV += (V - firstV) * (V - firstV);
         }
         if (on.selfDiffusion) {
             const auto xf = static_cast<double>(f + nSkip);
@@ -322,9 +351,17 @@ ComputedProperties EvaluateProperties(const EvaluationInputs& in, const Property
     const auto nd = static_cast<double>(frames);
     const double meanT = sumT / nd, meanV = sumV / nd;
     if (on.compressibility) {
-        const double spv = sumPV - sumP * sumV / nd;
-        const double spp = sumPP - sumP * sumP / nd;
-        c.compressibility = -(spv / spp) / meanV;
+        // κ_T = ⟨δV²⟩ / (k_B T ⟨V⟩), the volume fluctuations of a
+        // constant-pressure run. (The slope of V against the instantaneous
+        // pressure is k_B T / (⟨V⟩ ⟨δP²⟩) in that ensemble: the inverse of
+        // a high-frequency modulus, several times too small for a liquid.)
+        const double meanDV = sumDV / nd;
+        const double varV = std::max(0.0, sumDVV / nd - meanDV * meanDV);
+        c.compressibility = varV / (meanT * meanV) * kCompressibilityUnit;
+        // Volumes are stored in single precision: a spread within its
+        // rounding is a cell that never changed.
+        if (maxV - minV <= 1e-6 * std::fabs(maxV))
+            c.compressibilityVerdict = Unavailable::constantVolume;
     }
     if (on.density)
         c.density = totalMass * kGramsPerAmu / (meanV * kCubicCmPerCubicAngstrom);
@@ -345,7 +382,7 @@ ComputedProperties EvaluateProperties(const EvaluationInputs& in, const Property
         c.dielectric = in.dielectricFormulaOne ? 1.0 + a / f : (2.0 * a + 3.0 * f) / (3.0 * f - a);
     }
     if (on.viscosity)
-        c.viscosity = Viscosity(seriesT, seriesV, shear, in.timeStep, in.interval);
+        c.viscosity = Viscosity(seriesT, seriesV, shear, in.timeStep, in.interval, c);
     return c;
 }
 

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 
@@ -64,7 +66,8 @@ TEST_F(FitEvaluationTest, ThreeFrameWaterGivesDensityAndCompressibility)
     r.on.density = r.on.compressibility = true;
     const ComputedProperties c = EvaluateProperties(Inputs(Write(ff_test::ThreeFrameWater())), r);
     EXPECT_NEAR(c.density, 3.0192325, 5e-7);
-    EXPECT_NEAR(c.compressibility, 0.1010101, 5e-7);
+    // Volume fluctuations: ⟨δV²⟩ = 200/3 Å⁶ at 300 K about 990 Å³.
+    EXPECT_NEAR(c.compressibility, 200.0 / 3.0 / (300.0 * 990.0) * 1e-21 / 1.3806503e-23, 1e-9);
     EXPECT_EQ(c.kindCount, 1);
     EXPECT_EQ(c.dielectric, 0.0) << "not asked for";
 }
@@ -113,7 +116,7 @@ TEST_F(FitEvaluationTest, EveryLineOfTheLogBlockInItsOrder)
     in.run = Inputs(Write(t));
     PropertyTargets& g = in.targets;
     g.on.compressibility = g.on.cell = true;
-    g.compressibility = 0.1010101;
+    g.compressibility = 0.0162581;
     g.compressibilityAccuracy = 0.01;
     g.cell = {10, 11, 10, 90, 90, 120}; // c 20 % off at 10 %
     g.cellLengthAccuracy = 0.1;
@@ -121,7 +124,7 @@ TEST_F(FitEvaluationTest, EveryLineOfTheLogBlockInItsOrder)
     std::ostringstream log;
     EXPECT_FLOAT_EQ(EvaluateMerit(in, &log), 2.0f);
     EXPECT_EQ(log.str(), "***      CURRENT PHYSICAL PROPERTY AND MERIT FUNCTION     ***\n"
-                         "Isothermal Compressibility:   0.10101 [GP**-1]\n"
+                         "Isothermal Compressibility: 0.0162581 [GP**-1]\n"
                          "Cell Length(a,b,c):          (10,11,12)[A],       Merit Function:2\n"
                          "Cell Angle(alpha,beta,gamma):(90,90,120)[degree]\n"
                          "\n");
@@ -132,10 +135,10 @@ TEST_F(FitEvaluationTest, EveryLineOfTheLogBlockInItsOrder)
 TEST_F(FitEvaluationTest, UnusableResultsEndTheFitWith307)
 {
     const std::string water = Write(ff_test::ThreeFrameWater());
-    FitTrajectory flat = ff_test::ThreeFrameWater();
-    for (FitFrame& f : flat.frames)
-        f.pressure = 0.5f;
-    const std::string constantPressure = Write(flat, "flat.sim");
+    FitTrajectory cold = ff_test::ThreeFrameWater();
+    for (FitFrame& f : cold.frames)
+        f.temperature = 0.0f;
+    const std::string zeroKelvin = Write(cold, "cold.sim");
 
     struct Case {
         const char* what;
@@ -145,7 +148,7 @@ TEST_F(FitEvaluationTest, UnusableResultsEndTheFitWith307)
         int code;
     };
     const Case cases[] = {
-        {"constant pressure", constantPressure, &PropertySwitches::compressibility, 0.1, 307},
+        {"compressibility at 0 K", zeroKelvin, &PropertySwitches::compressibility, 0.1, 307},
         {"value off a target of 0", water, &PropertySwitches::density, 0.0, 307},
         {"viscosity of three frames", water, &PropertySwitches::viscosity, 1.0, 307},
         {"self-diffusion of no such kind", water, &PropertySwitches::selfDiffusion, 1.0, 307},
@@ -278,6 +281,68 @@ TEST_F(FitEvaluationTest, ViscosityOfFourFramesUsesTheUnfittedDecay)
     const double g0 = (double(0.2f) * 0.2f + double(0.2f) * 0.2f + double(-0.3f) * -0.3f) / 3.0;
     const double expected = g0 * gammaStirling(1.0) * ((980.0 + 980.0) / (310.0 + 320.0)) / 1.3806503 * 0.1;
     EXPECT_NEAR(c.viscosity, expected, 1e-6 * expected);
+}
+
+// What a run can give: the compressibility needs a volume that changes, the
+// viscosity a shear-stress correlation followed from its start to its decay.
+TEST_F(FitEvaluationTest, SaysWhichPropertiesTheRunCannotGive)
+{
+    // Deterministic noise in [-0.5, 0.5).
+    std::uint32_t seed = 12345;
+    auto noise = [&seed] {
+        seed = seed * 214013u + 2531011u;
+        return static_cast<float>((seed >> 8) & 0xFFFF) / 65536.0f - 0.5f;
+    };
+    // Shear series whose correlation from one stored step to the next is
+    // `memory`: 0 is a correlation the stored steps cannot follow.
+    auto run = [&](int frames, float memory, float offset, bool constantVolume) {
+        FitTrajectory t;
+        t.kinds = {FitKind("Ar", 4, {39.948f})};
+        t.totalSteps = 100 * frames;
+        std::array<float, 3> s {};
+        for (int f = 0; f < frames; ++f) {
+            FitFrame frame;
+            frame.pressure = 0.1f + 0.05f * noise();
+            frame.volume = constantVolume ? 1000.0f : 1000.0f + 20.0f * noise();
+            for (float& v : s)
+                v = memory * v + noise();
+            for (int i = 0; i < 3; ++i)
+                frame.shear[static_cast<std::size_t>(i)] = offset + (memory < 0.0f ? 0.0f : s[static_cast<std::size_t>(i)]);
+            t.frames.push_back(frame);
+        }
+        return t;
+    };
+    struct Case {
+        const char* what;
+        FitTrajectory t;
+        Unavailable compressibility, viscosity;
+    };
+    const Case cases[] = {
+        {"constant volume, stress followed to its decay", run(400, 0.9f, 0.0f, true), Unavailable::constantVolume,
+         Unavailable::none},
+        {"changing volume, stored steps too far apart", run(400, 0.0f, 0.0f, false), Unavailable::none,
+         Unavailable::stressUnresolved},
+        {"a stress that never decays", run(400, -1.0f, 0.3f, false), Unavailable::none,
+         Unavailable::stressNotDecayed},
+        {"no shear stress at all", run(400, -1.0f, 0.0f, false), Unavailable::none, Unavailable::noShearStress},
+        {"seven stored steps", run(7, 0.9f, 0.0f, false), Unavailable::none, Unavailable::tooFewFrames},
+    };
+    PropertyRequest all;
+    all.on = PropertySwitches::All();
+    all.allKinds = true;
+    for (const Case& k : cases) {
+        EvaluationInputs in = Inputs(Write(k.t));
+        in.charges = {0.0};
+        const ComputedProperties c = EvaluateProperties(in, all);
+        EXPECT_EQ(c.compressibilityVerdict, k.compressibility) << k.what;
+        EXPECT_EQ(c.viscosityVerdict, k.viscosity) << k.what;
+        EXPECT_DOUBLE_EQ(c.storedStepSpacing, 100.0) << k.what;
+    }
+    // The first lag of the unresolved stress is what the dialog reports.
+    EvaluationInputs in = Inputs(Write(cases[1].t));
+    in.charges = {0.0};
+    const ComputedProperties coarse = EvaluateProperties(in, all);
+    EXPECT_LT(std::fabs(coarse.shearCorrelationFirstLag), 0.3);
 }
 
 TEST_F(FitEvaluationTest, ResultCheckTable)

@@ -43,6 +43,8 @@ CZepApp* instance = nullptr;
 
 // The folder in the program folder whose presence selects the other title.
 constexpr char kAltTitleFolder[] = "BrevantQL";
+// The application's name, which the message boxes carry as their caption.
+constexpr char kAppName[] = "Quillon";
 
 CString ExtensionOf(const char* path)
 {
@@ -87,6 +89,7 @@ CZepApp::CZepApp() : m_buildingSettings(std::make_unique<ProfileBuildingSettings
 {
     instance = this;
     velt::builddlg::SetBuildingSettings(m_buildingSettings.get());
+    platform::SetMessageBoxCaption(kAppName);
 }
 
 CZepApp::~CZepApp()

@@ -39,10 +39,10 @@ constexpr ToolProgram kPrograms[] = {
     {33029, "Wendamir.exe", false},
 };
 
-// The guide shipped in Help/ serves both: its first page walks the road of
-// an MD run step by step and leads to every other page.
+// The tutorial walks a first run step by step; the user guide is the help's
+// contents page, which leads to every other page.
 constexpr ToolDocument kDocuments[] = {
-    {ID_TUTORIAL, "Help/Velt.html", 1030},
+    {ID_TUTORIAL, "Tutorial/index.html", 1030},
     {ID_USER_GUIDE, "Help/Velt.html", 1031},
 };
 

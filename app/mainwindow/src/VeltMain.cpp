@@ -7,7 +7,9 @@
 
 int main(int argc, char** argv)
 {
-    platform::ui::Application app(argc, argv, "Velt");
+    // The application name of the suite's main program, which its boxes and
+    // untitled windows carry, as its main window does.
+    platform::ui::Application app(argc, argv, "Quillon");
     std::vector<std::string> args(argv + 1, argv + argc);
     int code = 0;
     {

@@ -1294,27 +1294,31 @@ TEST_F(MainWindowTest, ToolsStartWithTheTrajectoryOrPlainAndDocumentsOpenOnTheDe
         opened.push_back(page);
         return browserStarts;
     });
-    // The program folder holds what the build ships: the guide opens.
+    // The program folder holds what the build ships: the tutorial and the
+    // guide open, each its own page.
+    const std::string tutorial = env.ProgramDir() + "/Tutorial/index.html";
     const std::string guide = env.ProgramDir() + "/Help/Velt.html";
     ASSERT_TRUE(Frame().SendCommand(ID_TUTORIAL));
     ASSERT_TRUE(Frame().SendCommand(ID_USER_GUIDE));
-    EXPECT_EQ(opened, (std::vector<std::string> {guide, guide}));
+    EXPECT_EQ(opened, (std::vector<std::string> {tutorial, guide}));
     EXPECT_TRUE(boxes.Shown().empty());
-    // No browser starts: each says so with the guide's path.
+    // No browser starts: each says so with its page's path.
     browserStarts = false;
-    for (UINT id : {ID_TUTORIAL, ID_USER_GUIDE}) {
+    for (auto [id, page] : {std::pair {UINT(ID_TUTORIAL), tutorial}, {UINT(ID_USER_GUIDE), guide}}) {
         boxes.Clear();
         ASSERT_TRUE(Frame().SendCommand(id));
         ASSERT_EQ(boxes.Shown().size(), 1u) << id;
-        EXPECT_EQ(boxes.Shown()[0].text, platform::ui::NoBrowserText(guide)) << id;
+        EXPECT_EQ(boxes.Shown()[0].text, platform::ui::NoBrowserText(page)) << id;
     }
     boxes.Clear();
-    // Without it, each says what is missing.
+    // Without them, each says what is missing.
     opened.clear();
+    std::filesystem::remove_all(env.ProgramDir() + "/Tutorial");
     std::filesystem::remove_all(env.ProgramDir() + "/Help");
     ASSERT_TRUE(Frame().SendCommand(ID_TUTORIAL));
     ASSERT_TRUE(Frame().SendCommand(ID_USER_GUIDE));
     EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {1030, 1031}));
+    EXPECT_EQ(boxes.Shown()[0].caption, "Quillon") << "the boxes carry the name the main window shows";
     EXPECT_TRUE(opened.empty());
     platform::ui::SetBrowserOpener(opener);
 }

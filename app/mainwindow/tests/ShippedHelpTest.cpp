@@ -13,6 +13,7 @@
 #include "VeltBuildingDialogs/CNaviCellRandomCompPg.h"
 #include "VeltBuildingDialogs/CNaviCellSizePg.h"
 #include "VeltBuildingDialogs/CNaviCellTopPg.h"
+#include "VeltBuildingDialogs/CNaviSpDlg.h"
 #include "VeltConditions/CCondMoreDlg.h"
 #include "VeltConditions/CCondTemplateDlg.h"
 #include "VeltConditions/CMdCondScheduleDlg.h"
@@ -33,6 +34,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -84,6 +86,7 @@ TEST(ShippedHelp, EveryWindowWithHelpFindsItsPage)
         {"liquid crystal: cell", velt::builddlg::CNaviCellPropPg::IDD, "building.html"},
         {"liquid crystal: arrangement", velt::builddlg::CNaviCellLcTypePg::IDD, "building.html"},
         {"liquid crystal: layers", velt::builddlg::CNaviCellLcMultPg::IDD, "building.html"},
+        {"supply molecule settings", velt::builddlg::CNaviSpCondPg::IDD, "deposition.html"},
     };
     for (const auto& w : windows)
         EXPECT_EQ(std::filesystem::path(help.PageOf(0x20000 + w.templateId)).filename(), w.page) << w.window;
@@ -92,22 +95,32 @@ TEST(ShippedHelp, EveryWindowWithHelpFindsItsPage)
 TEST(ShippedHelp, EveryLinkAndPictureOfThePagesIsThere)
 {
     const std::regex reference(R"((?:href|src)="([^"#:]+)(?:#[^"]*)?")");
+    // The pages lie in Help/ and Tutorial/ side by side in the program
+    // folder and reach each other through ../Help/ and ../Tutorial/.
+    const std::pair<std::string, std::string> shipped[] = {{"../Help/", HelpDir()},
+                                                           {"../Tutorial/", VELT_SOURCE_TUTORIAL_DIR}};
     int pages = 0, references = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(HelpDir())) {
-        if (entry.path().extension() != ".html")
-            continue;
-        ++pages;
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string html = text.str();
-        for (std::sregex_iterator it(html.begin(), html.end(), reference), end; it != end; ++it) {
-            ++references;
-            const std::filesystem::path target = std::filesystem::path(HelpDir()) / (*it)[1].str();
-            EXPECT_TRUE(std::filesystem::is_regular_file(target)) << entry.path().filename() << " names " << target;
+    for (const std::string& dir : {HelpDir(), std::string(VELT_SOURCE_TUTORIAL_DIR)}) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            if (entry.path().extension() != ".html")
+                continue;
+            ++pages;
+            std::ifstream in(entry.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            const std::string html = text.str();
+            for (std::sregex_iterator it(html.begin(), html.end(), reference), end; it != end; ++it) {
+                ++references;
+                const std::string name = (*it)[1].str();
+                std::filesystem::path target = std::filesystem::path(dir) / name;
+                for (const auto& [prefix, source] : shipped)
+                    if (name.starts_with(prefix))
+                        target = std::filesystem::path(source) / name.substr(prefix.size());
+                EXPECT_TRUE(std::filesystem::is_regular_file(target)) << entry.path() << " names " << target;
+            }
         }
     }
-    EXPECT_GE(pages, 9);
+    EXPECT_GE(pages, 12);
     EXPECT_GT(references, pages);
 }
 

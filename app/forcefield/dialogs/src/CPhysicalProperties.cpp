@@ -5,6 +5,7 @@
 #include "VeltForcefield/PropertyEvaluation.h"
 #include "VeltForcefield/TrajectoryReader.h"
 #include "platform/MessageBox.h"
+#include "platform/NumericLocale.h"
 #include "platform/Resources.h"
 
 #include <stdexcept>
@@ -43,6 +44,7 @@ const bool registeredPhysicalProperties = platform::ui::RegisterDialogTemplate(
       {{1373, Ctl::Static, "Cell angles α, β, γ (°):", 0, {}, 260}},
       {Value(CPhysicalProperties::IDC_CELL_A + 3), Value(CPhysicalProperties::IDC_CELL_A + 4),
        Value(CPhysicalProperties::IDC_CELL_A + 5)},
+      {{CPhysicalProperties::IDC_NOTES, Ctl::MultiEdit, "", ES_READONLY, {}, 400, 72}},
       {{1197, Ctl::Separator, ""}},
       {{CPhysicalProperties::IDC_COMPUTE, Ctl::Button, "Compute"},
        {0, Ctl::Stretch},
@@ -98,9 +100,45 @@ void CPhysicalProperties::ShowValue(UINT id, double value)
     SetDlgItemText(id, text);
 }
 
+void CPhysicalProperties::ShowNotAvailable(UINT id)
+{
+    SetDlgItemText(id, platform::LoadResourceString(kStrNotAvailable));
+}
+
+namespace {
+
+// The sentence that says why the run cannot give the viscosity.
+CString ViscosityNote(const ff::ComputedProperties& c)
+{
+    CString note;
+    switch (c.viscosityVerdict) {
+    case ff::Unavailable::tooFewFrames:
+        note = platform::LoadResourceString(CPhysicalProperties::kStrTooFewFrames);
+        break;
+    case ff::Unavailable::noShearStress:
+        note = platform::LoadResourceString(CPhysicalProperties::kStrNoShearStress);
+        break;
+    case ff::Unavailable::stressUnresolved:
+        note.Format(platform::LoadResourceString(CPhysicalProperties::kStrStressUnresolved).GetString(),
+                    platform::FormatC("%.2f", c.shearCorrelationFirstLag).c_str(),
+                    platform::FormatC("%g", c.storedStepSpacing).c_str());
+        break;
+    case ff::Unavailable::stressNotDecayed:
+        note.Format(platform::LoadResourceString(CPhysicalProperties::kStrStressNotDecayed).GetString(),
+                    platform::FormatC("%g", c.correlationWindow / 1000.0).c_str());
+        break;
+    default:
+        break;
+    }
+    return note;
+}
+
+} // namespace
+
 void CPhysicalProperties::OnCompute()
 {
     m_bComputed = 0;
+    SetDlgItemText(IDC_NOTES, "");
     doc::CZepDoc* doc = m_document ? m_document() : nullptr;
     if (!doc)
         return;
@@ -147,6 +185,14 @@ void CPhysicalProperties::OnCompute()
         Message(kMsgCannotRead, e.what());
         return;
     }
+    // A value the run cannot give is kept as not computed (0), so that the
+    // fitting tool offers no target from it.
+    const bool noCompressibility = c.compressibilityVerdict != ff::Unavailable::none;
+    const bool noViscosity = c.viscosityVerdict != ff::Unavailable::none;
+    if (noCompressibility)
+        c.compressibility = 0.0;
+    if (noViscosity)
+        c.viscosity = 0.0;
     m_nKinds = c.kindCount;
     m_pKindCoefficients = c.selfDiffusion;
     m_dCompressibility = c.compressibility;
@@ -156,7 +202,10 @@ void CPhysicalProperties::OnCompute()
     m_dDielectric = c.dielectric;
     m_dViscosity = c.viscosity;
 
-    ShowValue(IDC_COMPRESSIBILITY, m_dCompressibility);
+    if (noCompressibility)
+        ShowNotAvailable(IDC_COMPRESSIBILITY);
+    else
+        ShowValue(IDC_COMPRESSIBILITY, m_dCompressibility);
     ShowValue(IDC_DENSITY, m_dDensity);
     for (UINT i = 0; i < 6; ++i)
         ShowValue(IDC_CELL_A + i, m_dCell[i]);
@@ -165,7 +214,16 @@ void CPhysicalProperties::OnCompute()
     if (m_nKinds > 0)
         ShowValue(IDC_SELF_DIFFUSION, m_pKindCoefficients[0]);
     ShowValue(IDC_DIELECTRIC, m_dDielectric);
-    ShowValue(IDC_VISCOSITY, m_dViscosity);
+    if (noViscosity)
+        ShowNotAvailable(IDC_VISCOSITY);
+    else
+        ShowValue(IDC_VISCOSITY, m_dViscosity);
+    CString notes;
+    if (noCompressibility)
+        notes = platform::LoadResourceString(kStrConstantVolume);
+    if (noViscosity)
+        notes += (notes.IsEmpty() ? "" : "\n") + ViscosityNote(c);
+    SetDlgItemText(IDC_NOTES, notes);
 
     if (ResultsInvalid()) {
         Message(kMsgUnusable);

@@ -49,15 +49,15 @@ protected:
         ++doc.m_molTypeCount;
     }
     // Two kinds as the document has them, over `frames` frames of 100 steps.
-    ff_test::FitTrajectory Run(int frames, bool constantPressure = false)
+    ff_test::FitTrajectory Run(int frames, bool constantVolume = false)
     {
         ff_test::FitTrajectory t;
         t.kinds = {ff_test::FitKind("WAT", 100, {16, 1, 1}), ff_test::FitKind("NE", 10, {20})};
         t.totalSteps = 100 * frames;
         for (int f = 0; f < frames; ++f) {
             ff_test::FitFrame frame;
-            frame.pressure = constantPressure ? 0.1f : 0.1f * static_cast<float>(f + 1);
-            frame.volume = 1000.0f - 10.0f * static_cast<float>(f);
+            frame.pressure = 0.1f * static_cast<float>(f + 1);
+            frame.volume = constantVolume ? 1000.0f : 1000.0f - 10.0f * static_cast<float>(f);
             frame.shear = {0.05f * static_cast<float>(f % 3), 0.1f, 0.02f * static_cast<float>(f)};
             frame.x.assign(310, 0.0f);
             frame.y = frame.z = frame.x;
@@ -106,12 +106,46 @@ TEST_F(PhysicalPropertiesTest, ComputesShowsAndKeepsTheResult)
     neon.Format("%f", dlg->m_pKindCoefficients[1]);
     EXPECT_EQ(Text(*dlg, CPhysicalProperties::IDC_SELF_DIFFUSION), neon.GetString());
 
-    // A constant pressure: values shown, 702, and the result is not kept as valid.
-    Run(8, true).Write(env.Path("box.sim"));
+    // 0 K at every stored step: values shown, 702, and the result is not kept as valid.
+    ff_test::FitTrajectory cold = Run(8);
+    for (auto& f : cold.frames)
+        f.temperature = 0.0f;
+    cold.Write(env.Path("box.sim"));
     dlg->OnCompute();
     EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {CPhysicalProperties::kMsgUnusable});
     EXPECT_EQ(dlg->m_bComputed, 0);
-    EXPECT_EQ(Text(*dlg, CPhysicalProperties::IDC_COMPRESSIBILITY), "nan");
+    EXPECT_EQ(Text(*dlg, CPhysicalProperties::IDC_COMPRESSIBILITY), "inf");
+    dlg->DestroyWindow();
+}
+
+// A constant-volume run with stored steps whose shear stress does not carry
+// from one to the next: neither value can come from it, and the dialog says
+// why instead of showing a number; the other values stay usable.
+TEST_F(PhysicalPropertiesTest, SaysWhyAValueIsNotAvailable)
+{
+    ff_test::FitTrajectory t = Run(40, true);
+    for (std::size_t f = 0; f < t.frames.size(); ++f)
+        t.frames[f].shear = {f % 2 ? 0.3f : -0.3f, f % 2 ? -0.2f : 0.2f, 0.1f * static_cast<float>(f % 3) - 0.1f};
+    t.Write(env.Path("box.sim"));
+    ASSERT_TRUE(dlg->Create());
+    dlg->OnCompute();
+    EXPECT_TRUE(boxes.ShownIds().empty());
+    EXPECT_EQ(dlg->m_bComputed, 1);
+    EXPECT_EQ(Text(*dlg, CPhysicalProperties::IDC_COMPRESSIBILITY), "not available");
+    EXPECT_EQ(Text(*dlg, CPhysicalProperties::IDC_VISCOSITY), "not available");
+    EXPECT_EQ(dlg->m_dCompressibility, 0.0) << "no fitting target from a value the run cannot give";
+    EXPECT_EQ(dlg->m_dViscosity, 0.0);
+    const std::string notes = dlg->GetDlgItemText(CPhysicalProperties::IDC_NOTES).GetString();
+    EXPECT_NE(notes.find("constant-volume run"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("10 fs apart"), std::string::npos) << notes; // 100 steps of 0.1 fs
+    EXPECT_NE(Text(*dlg, CPhysicalProperties::IDC_DENSITY), "not available");
+
+    // A constant-pressure run's compressibility is shown again, the note gone.
+    Run(40).Write(env.Path("box.sim"));
+    dlg->OnCompute();
+    EXPECT_NE(Text(*dlg, CPhysicalProperties::IDC_COMPRESSIBILITY), "not available");
+    EXPECT_EQ(std::string(dlg->GetDlgItemText(CPhysicalProperties::IDC_NOTES).GetString()).find("Compressibility"),
+              std::string::npos);
     dlg->DestroyWindow();
 }
 

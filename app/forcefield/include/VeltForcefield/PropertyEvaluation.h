@@ -72,6 +72,21 @@ struct PropertyRequest {
     std::string kindName;
 };
 
+// Why a run cannot give a property, though a number can be formed from it.
+enum class Unavailable {
+    none,
+    // Compressibility: the volume never changed (a constant-volume run).
+    constantVolume,
+    // Viscosity: fewer stored steps than two lags of the correlation need.
+    tooFewFrames,
+    // Viscosity: no shear stress at any stored step.
+    noShearStress,
+    // Viscosity: the correlation falls below half between two stored steps.
+    stressUnresolved,
+    // Viscosity: the correlation never falls below 1/e within its window.
+    stressNotDecayed,
+};
+
 // Results; a property that was not asked for holds 0. A value that cannot
 // be formed (no kind of the name, too few frames for the viscosity) is NaN.
 struct ComputedProperties {
@@ -83,6 +98,13 @@ struct ComputedProperties {
     int kindCount = 0; // the trajectory's molecule kinds
     int kindIndex = -1; // the kind named in the request; -1: none
     std::vector<double> selfDiffusion; // per kind; 0 where not asked for
+    // Whether the run can give what was computed; the numbers above stay
+    // as computed, for the fitting tool.
+    Unavailable compressibilityVerdict = Unavailable::none;
+    Unavailable viscosityVerdict = Unavailable::none;
+    double shearCorrelationFirstLag = 0.0; // C(Δ)/C(0), Δ = stored-step spacing
+    double storedStepSpacing = 0.0; // fs
+    double correlationWindow = 0.0; // fs, the longest lag of the correlation
 
     // The coefficient of the named kind; NaN when no kind has the name.
     double ChosenSelfDiffusion() const;

@@ -30,10 +30,14 @@ public:
         IDC_CELL_A = 1316, // 1316 to 1321: a, b, c, alpha, beta, gamma
         IDC_KINDS = 1368,
         IDC_COMPUTE = 1375,
+        IDC_NOTES = 1376, // why a value is not available
     };
     // The trajectory cannot be opened or read; it is not of the current
     // bulk layout; the result cannot be used.
     static constexpr UINT kMsgCannotRead = 700, kMsgWrongLayout = 701, kMsgUnusable = 702;
+    // "not available" in a value's box, and the reasons in the notes.
+    static constexpr UINT kStrNotAvailable = 2694, kStrConstantVolume = 2695, kStrTooFewFrames = 2696,
+                          kStrNoShearStress = 2697, kStrStressUnresolved = 2698, kStrStressNotDecayed = 2699;
 
     // document: the main view's document at the moment of asking.
     explicit CPhysicalProperties(std::function<velt::doc::CZepDoc*()> document, CWnd* parent = nullptr);
@@ -59,6 +63,7 @@ public:
 
 private:
     void ShowValue(UINT id, double value);
+    void ShowNotAvailable(UINT id);
     void Message(UINT id, const std::string& detail = {});
 
     std::function<velt::doc::CZepDoc*()> m_document;
