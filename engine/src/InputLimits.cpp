@@ -153,10 +153,11 @@ void CheckModelLimits(const EngineInput& in, const SystemModel& m)
                LimitCount(kMaxNeighbourBins) + "; use a smaller cell or a longer cut-off.");
     // A normal run refuses a cut-off beyond half the cell width; estimate and
     // check runs still run with it, but its images of the cell must stay few.
-    const double width = 2.0 * HalfWidth(m.h);
+    const double width = 2.0 * CutoffLimit(m, m.h);
     if (in.RunMode() != 0 && !(m.cutoff <= width))
-        RefuseBeyond("The intermolecular cut-off of " + LimitNum(m.cutoff) + " A is longer than the narrowest cell width (" +
-               LimitNum(width) + " A); not even an estimate or check run can hold its images.");
+        RefuseBeyond("The intermolecular cut-off of " + LimitNum(m.cutoff) + " A is longer than the " +
+               (m.supplyRun ? "cell's width across a and b (" : "narrowest cell width (") + LimitNum(width) +
+               " A); not even an estimate or check run can hold its images.");
 
     if (!m.supplyRun)
         return;
@@ -168,10 +169,15 @@ void CheckModelLimits(const EngineInput& in, const SystemModel& m)
         std::int64_t molecules = 0;
         for (const auto& item : in.supplies[r].items)
             molecules += std::max<std::int64_t>(0, item.second);
-        atoms += molecules * static_cast<std::int64_t>(m.supplies[r].atoms.size());
+        const std::int64_t perMolecule = static_cast<std::int64_t>(m.supplies[r].atoms.size());
+        atoms += molecules * perMolecule;
+        // Molecules and atoms both named: the bound is on atoms.
         if (atoms > capacity)
             RefuseBeyond("Supply record " + std::to_string(r + 1) + " sends " + LimitCount(molecules) +
-                   " molecules, more than the cell can hold: its " + LimitNum(m.h[0] * m.h[4] * m.h[8]) +
+                   " molecules of " + LimitCount(perMolecule) + (perMolecule == 1 ? " atom, " : " atoms, ") +
+                   LimitCount(molecules * perMolecule) + " atoms (" + LimitCount(atoms) + " with the atoms placed" +
+                   (r > 0 ? " and those of the records before it" : "") +
+                   "), more than the cell can hold: its " + LimitNum(m.h[0] * m.h[4] * m.h[8]) +
                    " A**3 hold at most " + LimitCount(capacity) + " atoms " + LimitNum(kLeastAtomDistance) +
                    " A apart (at most " + LimitCount(kMaxAtoms) + " in any run), " +
                    LimitCount(std::max<std::int64_t>(0, capacity - static_cast<std::int64_t>(m.atoms.size()))) +
