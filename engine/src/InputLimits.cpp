@@ -1,5 +1,6 @@
 #include "InputLimits.h"
 
+#include "LammpsRun.h"
 #include "RunPlan.h"
 #include "platform/NumericLocale.h"
 
@@ -122,6 +123,37 @@ void CheckSupplyValues(const EngineInput& in)
 
 } // namespace
 
+std::int64_t EwaldSumVectors(const SystemModel& m)
+{
+    // LAMMPS's box: the cell, and the room below it for the floor.
+    const double lz = m.h[8] + FloorBelowCell(m);
+    const double g = SupplyEwaldSplitting(m, m.h[0] * m.h[4] * lz, kSupplyPartAccuracy);
+    if (!(g > 0.0))
+        return 0;
+    double atoms = static_cast<double>(m.atoms.size()), squares = 0.0;
+    for (const auto& a : m.atoms)
+        squares += a.charge * a.charge;
+    for (const auto& t : m.supplies)
+        for (const auto& a : t.atoms) {
+            atoms += t.count;
+            squares += t.count * a.charge * a.charge;
+        }
+    // LAMMPS's estimate of the reciprocal error along an axis of length L
+    // with k vectors: 2 q2 g / L sqrt(1 / (pi k N)) exp(-(pi k / (g L))²).
+    const double q2 = squares * kCoulombConstant, accuracy = kSupplyEwaldSumAccuracy * kCoulombConstant;
+    const double pi = std::numbers::pi;
+    std::int64_t most = 0;
+    for (const double length : {m.h[0], m.h[4], 3.0 * lz}) { // c with the slab's vacuum
+        std::int64_t k = 1;
+        while (k < 100000 && 2.0 * q2 * g / length * std::sqrt(1.0 / (pi * double(k) * atoms)) *
+                                     std::exp(-std::pow(pi * double(k) / (g * length), 2)) >
+                   accuracy)
+            ++k;
+        most = std::max(most, k);
+    }
+    return (most + 1) * (2 * most + 1) * (2 * most + 1);
+}
+
 std::int64_t CellCapacity(const std::array<double, 9>& h)
 {
     const double volume = std::fabs(h[0] * h[4] * h[8]);
@@ -161,6 +193,14 @@ void CheckModelLimits(const EngineInput& in, const SystemModel& m)
 
     if (!m.supplyRun)
         return;
+    if (m.coulombLong && m.triclinic) {
+        const std::int64_t vectors = EwaldSumVectors(m);
+        if (vectors > kMaxEwaldVectors)
+            RefuseBeyond("The long-range Coulomb of this supply run, in a cell whose a and b are not at right angles, "
+                   "takes Ewald sums over " + LimitCount(vectors) + " wave vectors, more than the engine's limit of " +
+                   LimitCount(kMaxEwaldVectors) + ". Cleave a plane whose cell has a and b at right angles, use a "
+                   "smaller cell, or turn long-range Coulomb (potential switch A) off.");
+    }
     // Every supplied molecule stays in the cell: the cell's room at the least
     // distance bounds what the records may send.
     const std::int64_t capacity = CellCapacity(m.h);

@@ -520,9 +520,10 @@ std::string LikelyCauseOfBlowUp(const velt::db::EngineInput& in, const SystemMod
                                  "lower density.",
                                  overlaps.atomI, overlaps.atomJ, overlaps.distance, kOverlapFraction,
                                  overlaps.contact);
-    return platform::FormatC("forces too large for the time step of %g fs: atoms that come too close, or a time step "
-                             "too long for the lightest atoms. Shorten the time step, and see what Check Run finds.",
-                             in.timeStep);
+    return platform::FormatC("forces too large for the time step of %g fs: atoms that come too close%s, or a time "
+                             "step too long for the lightest atoms. Shorten the time step, and see what Check Run "
+                             "finds.",
+                             in.timeStep, model.supplyRun ? ", molecules supplied too fast" : "");
 }
 
 } // namespace velt::engine

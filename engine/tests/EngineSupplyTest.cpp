@@ -3,6 +3,7 @@
 #include "EngineRunFixture.h"
 
 #include "EngineLog.h"
+#include "InputLimits.h"
 #include "SupplySchedule.h"
 #include "SystemModel.h"
 #include "VeltBS/CFile64.h"
@@ -613,6 +614,17 @@ TEST_F(EngineRun, ChargedMoleculesArriveOnAHexagonalSlabWithLongRangeCoulomb)
     in.intOptions[12] = 2;
     ASSERT_EQ(Run("hexcheck", in), 0) << ReadText(File("hexcheck.err"));
     EXPECT_NE(ReadText(File("hexcheck.msg")).find("Check finished"), std::string::npos);
+}
+
+// The Ewald sums' wave vectors grow with the cell: a leaning cell 2 km
+// wide would need hundreds of millions, and is refused before the run.
+TEST_F(EngineRun, EwaldSumsBeyondWhatARunCanHoldAreRefused)
+{
+    const EngineInput base = HexagonalSlabWithWaterSupply(4, 2, 20.0, 20, 100, 50);
+    EXPECT_LT(velt::engine::EwaldSumVectors(velt::engine::BuildSystemModel(base)), std::int64_t(1000000));
+    ExpectRefusedNaming(base, {{"a cell 2 km wide",
+                                [](EngineInput& in) { in.cellLength[0] = in.cellLength[1] = 2000.0; },
+                                "takes Ewald sums over"}});
 }
 
 // Ions placed in a slab of a hexagonal cell, and the same ions in the
