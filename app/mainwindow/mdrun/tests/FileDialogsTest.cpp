@@ -47,6 +47,7 @@ TEST(FileEstimateDlg, ShowsBothSizesAndSwitchesItselfOff)
 // A hundred million supplied argon atoms over ten stored steps: 28 GB.
 TEST(FileEstimateDlg, ShowsTheSizeOfAHundredMillionSuppliedAtoms)
 {
+    mdrun_test::RunFolder f;
     CZepDoc doc;
     ASSERT_TRUE(doc.AddMolType("AR", 1, 1, 0, 1, 1));
     ASSERT_TRUE(doc.AddMolType("SUPPLY", 0, 1, 0, 1, 1));
