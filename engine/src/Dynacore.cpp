@@ -10,6 +10,7 @@
 #include "RankChoice.h"
 #include "RunPlan.h"
 #include "RunReport.h"
+#include "StartCheck.h"
 #include "SystemModel.h"
 #include "VeltDB/ExpFile.h"
 #include "VeltDB/KesEnv.h"
@@ -30,6 +31,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <poll.h>
 #include <signal.h>
@@ -502,16 +504,24 @@ struct Outcome {
     bool connected = false;
     std::string why;
 };
-Outcome Attempt(const Launch& launch, WorkerArgs args, const RunReport& report, const Callbacks& callbacks);
+// The sentence for a worker that LAMMPS ended, from LAMMPS's error line and
+// the last step the worker computed.
+using ExplainFailure = std::function<std::string(const std::string& lammpsError, long long step)>;
+Outcome Attempt(const Launch& launch, WorkerArgs args, const RunReport& report, const Callbacks& callbacks,
+                const ExplainFailure& explain);
 
 // The run after its lock is held; why receives the sentence on a failure.
 int Run(const std::string& name, int lockFd, const RunReport& report, const Callbacks& callbacks, std::string& why)
 {
     std::size_t atoms = 0;
     bool prepared = false;
+    // Kept for the words on a run that LAMMPS ends.
+    std::optional<EngineInput> kept;
+    std::optional<SystemModel> keptModel;
     try {
         // Checked here too, so that a bad input is reported without a worker.
-        const EngineInput input = velt::db::ExpFile::ReadFile(name + velt::db::EngineFiles::kInputTail, true);
+        const EngineInput& input =
+            kept.emplace(velt::db::ExpFile::ReadFile(name + velt::db::EngineFiles::kInputTail, true));
         // The append switch (condition field 29, -1 when on) keeps an earlier run's lines.
         if (input.ConditionInt(29) == -1)
             report.ContinueEarlier();
@@ -523,7 +533,7 @@ int Run(const std::string& name, int lockFd, const RunReport& report, const Call
         if (!input.restartBytes.empty())
             velt::db::RestartFile::Read(input.restartBytes, name + velt::db::EngineFiles::kInputTail +
                                                                 " (the restart data after its last record)");
-        const SystemModel model = BuildSystemModel(input);
+        const SystemModel& model = keptModel.emplace(BuildSystemModel(input));
         if (input.RunMode() == 0) {
             CheckCutoffFits(input, model);
             PlanOutput(input);
@@ -566,8 +576,15 @@ int Run(const std::string& name, int lockFd, const RunReport& report, const Call
         std::error_code ignored;
         std::filesystem::remove_all(args.workDir, ignored);
     };
+    const ExplainFailure explain = [&](const std::string& lammpsError, long long step) {
+        const LammpsFailure failure = ReadLammpsFailure(lammpsError);
+        std::string cause;
+        if (failure.kind != LammpsFailure::Kind::Other)
+            cause = LikelyCauseOfBlowUp(*kept, *keptModel);
+        return RunFailureText(failure, step, kept->totalSteps, cause);
+    };
     for (;;) {
-        const Outcome outcome = Attempt(launch, args, report, callbacks);
+        const Outcome outcome = Attempt(launch, args, report, callbacks, explain);
         if (outcome.result >= 0) {
             cleanUp();
             why = outcome.result == 1 ? (outcome.why.empty() ? report.LastError() : outcome.why) : std::string();
@@ -581,7 +598,8 @@ int Run(const std::string& name, int lockFd, const RunReport& report, const Call
     }
 }
 
-Outcome Attempt(const Launch& launch, WorkerArgs args, const RunReport& report, const Callbacks& callbacks)
+Outcome Attempt(const Launch& launch, WorkerArgs args, const RunReport& report, const Callbacks& callbacks,
+                const ExplainFailure& explain)
 {
     const std::string& name = args.name;
     const std::string& workDir = args.workDir;
@@ -681,7 +699,14 @@ Outcome Attempt(const Launch& launch, WorkerArgs args, const RunReport& report, 
         return outcome;
     }
     std::string why = LastLammpsError(FileText(workDir + "/log.lammps"));
-    if (why.empty() && connection < 0 && !launch.words.empty()) {
+    if (!why.empty()) {
+        // LAMMPS ended the worker: its line in the engine's words.
+        report.Error(explain(why, StepMark::Read(workDir)));
+        report.Status("MD run of " + name + " stopped with an error.");
+        outcome.result = 1;
+        return outcome;
+    }
+    if (connection < 0 && !launch.words.empty()) {
         const std::string last = LastTextLine(FileText(logPath));
         if (mayFallBack) {
             outcome.why = last.empty() ? "" : " (" + last + ")";

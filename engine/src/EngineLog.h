@@ -1,6 +1,8 @@
 #pragma once
 // What the engine takes from the logs of a worker that ended without a
-// result: LAMMPS's last error line, and the last line a launcher printed.
+// result: LAMMPS's last error line, and the last line a launcher printed;
+// what LAMMPS's error says in the engine's words; and the last step the
+// worker computed, which it leaves in its working folder.
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,51 @@ namespace velt::engine {
 std::string LastLammpsError(std::string_view log);
 // The last line with more than blanks and dashes; empty when none.
 std::string LastTextLine(std::string_view log);
+
+// A LAMMPS error line read for what happened to the run.
+struct LammpsFailure {
+    enum class Kind {
+        Other,
+        AtomsLost, // "Lost atoms: original N current M"
+        OutOfRange, // "Out of range atoms - cannot compute PPPM" (or another solver)
+        NonNumeric, // "Non-numeric atom coords - simulation unstable"
+        BondedAtomsMissing, // "Bond atoms 3 4 missing", "Angle atoms missing", ...
+    };
+    Kind kind = Kind::Other;
+    long long original = -1, current = -1; // atoms, when lost
+    // The message without "ERROR: " (or "ERROR on proc N: ") and without
+    // LAMMPS's source position.
+    std::string text;
+};
+LammpsFailure ReadLammpsFailure(std::string_view line);
+
+// The sentence for a run that LAMMPS ended: at which step, what happened in
+// the engine's words and, for a run whose atoms moved too far in one step,
+// likelyCause (a sentence). Other errors keep LAMMPS's text. step: the last
+// step whose forces were computed, or below 0 when none was.
+std::string RunFailureText(const LammpsFailure& failure, long long step, int totalSteps,
+                           const std::string& likelyCause);
+
+// The last step the worker computed, in a file of its working folder that
+// it maps and sets after every step, so that it stays when LAMMPS ends the
+// process.
+inline constexpr char kStepMarkFile[] = "step";
+class StepMark {
+public:
+    StepMark() = default;
+    // Creates the mark in the folder; without it (it could not be made) Set
+    // does nothing.
+    explicit StepMark(const std::string& folder);
+    ~StepMark();
+    StepMark(const StepMark&) = delete;
+    StepMark& operator=(const StepMark&) = delete;
+    void Set(long long step);
+    // The step a worker left in the folder; -1 when there is none.
+    static long long Read(const std::string& folder);
+
+private:
+    long long* mark = nullptr;
+};
 
 } // namespace velt::engine
 

@@ -1,5 +1,6 @@
 #include "InputLimits.h"
 
+#include "LammpsRun.h"
 #include "RunPlan.h"
 #include "platform/NumericLocale.h"
 
@@ -122,6 +123,37 @@ void CheckSupplyValues(const EngineInput& in)
 
 } // namespace
 
+std::int64_t EwaldSumVectors(const SystemModel& m)
+{
+    // LAMMPS's box: the cell, and the room below it for the floor.
+    const double lz = m.h[8] + FloorBelowCell(m);
+    const double g = SupplyEwaldSplitting(m, m.h[0] * m.h[4] * lz, kSupplyPartAccuracy);
+    if (!(g > 0.0))
+        return 0;
+    double atoms = static_cast<double>(m.atoms.size()), squares = 0.0;
+    for (const auto& a : m.atoms)
+        squares += a.charge * a.charge;
+    for (const auto& t : m.supplies)
+        for (const auto& a : t.atoms) {
+            atoms += t.count;
+            squares += t.count * a.charge * a.charge;
+        }
+    // LAMMPS's estimate of the reciprocal error along an axis of length L
+    // with k vectors: 2 q2 g / L sqrt(1 / (pi k N)) exp(-(pi k / (g L))²).
+    const double q2 = squares * kCoulombConstant, accuracy = kSupplyEwaldSumAccuracy * kCoulombConstant;
+    const double pi = std::numbers::pi;
+    std::int64_t most = 0;
+    for (const double length : {m.h[0], m.h[4], 3.0 * lz}) { // c with the slab's vacuum
+        std::int64_t k = 1;
+        while (k < 100000 && 2.0 * q2 * g / length * std::sqrt(1.0 / (pi * double(k) * atoms)) *
+                                     std::exp(-std::pow(pi * double(k) / (g * length), 2)) >
+                   accuracy)
+            ++k;
+        most = std::max(most, k);
+    }
+    return (most + 1) * (2 * most + 1) * (2 * most + 1);
+}
+
 std::int64_t CellCapacity(const std::array<double, 9>& h)
 {
     const double volume = std::fabs(h[0] * h[4] * h[8]);
@@ -153,13 +185,22 @@ void CheckModelLimits(const EngineInput& in, const SystemModel& m)
                LimitCount(kMaxNeighbourBins) + "; use a smaller cell or a longer cut-off.");
     // A normal run refuses a cut-off beyond half the cell width; estimate and
     // check runs still run with it, but its images of the cell must stay few.
-    const double width = 2.0 * HalfWidth(m.h);
+    const double width = 2.0 * CutoffLimit(m, m.h);
     if (in.RunMode() != 0 && !(m.cutoff <= width))
-        RefuseBeyond("The intermolecular cut-off of " + LimitNum(m.cutoff) + " A is longer than the narrowest cell width (" +
-               LimitNum(width) + " A); not even an estimate or check run can hold its images.");
+        RefuseBeyond("The intermolecular cut-off of " + LimitNum(m.cutoff) + " A is longer than the " +
+               (m.supplyRun ? "cell's width across a and b (" : "narrowest cell width (") + LimitNum(width) +
+               " A); not even an estimate or check run can hold its images.");
 
     if (!m.supplyRun)
         return;
+    if (m.coulombLong && m.triclinic) {
+        const std::int64_t vectors = EwaldSumVectors(m);
+        if (vectors > kMaxEwaldVectors)
+            RefuseBeyond("The long-range Coulomb of this supply run, in a cell whose a and b are not at right angles, "
+                   "takes Ewald sums over " + LimitCount(vectors) + " wave vectors, more than the engine's limit of " +
+                   LimitCount(kMaxEwaldVectors) + ". Cleave a plane whose cell has a and b at right angles, use a "
+                   "smaller cell, or turn long-range Coulomb (potential switch A) off.");
+    }
     // Every supplied molecule stays in the cell: the cell's room at the least
     // distance bounds what the records may send.
     const std::int64_t capacity = CellCapacity(m.h);
@@ -168,10 +209,15 @@ void CheckModelLimits(const EngineInput& in, const SystemModel& m)
         std::int64_t molecules = 0;
         for (const auto& item : in.supplies[r].items)
             molecules += std::max<std::int64_t>(0, item.second);
-        atoms += molecules * static_cast<std::int64_t>(m.supplies[r].atoms.size());
+        const std::int64_t perMolecule = static_cast<std::int64_t>(m.supplies[r].atoms.size());
+        atoms += molecules * perMolecule;
+        // Molecules and atoms both named: the bound is on atoms.
         if (atoms > capacity)
             RefuseBeyond("Supply record " + std::to_string(r + 1) + " sends " + LimitCount(molecules) +
-                   " molecules, more than the cell can hold: its " + LimitNum(m.h[0] * m.h[4] * m.h[8]) +
+                   " molecules of " + LimitCount(perMolecule) + (perMolecule == 1 ? " atom, " : " atoms, ") +
+                   LimitCount(molecules * perMolecule) + " atoms (" + LimitCount(atoms) + " with the atoms placed" +
+                   (r > 0 ? " and those of the records before it" : "") +
+                   "), more than the cell can hold: its " + LimitNum(m.h[0] * m.h[4] * m.h[8]) +
                    " A**3 hold at most " + LimitCount(capacity) + " atoms " + LimitNum(kLeastAtomDistance) +
                    " A apart (at most " + LimitCount(kMaxAtoms) + " in any run), " +
                    LimitCount(std::max<std::int64_t>(0, capacity - static_cast<std::int64_t>(m.atoms.size()))) +

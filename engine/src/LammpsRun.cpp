@@ -1,6 +1,7 @@
 #include "LammpsRun.h"
 
 #include "Dynacore/FunctionForms.h"
+#include "StartCheck.h"
 #include "platform/NumericLocale.h"
 #include "platform/File.h"
 #include "VeltBS/Units.h"
@@ -27,6 +28,9 @@ std::string Quote(const std::string& path)
 {
     return std::string("\"") + path + "\"";
 }
+
+// Å beyond the cut-off that LAMMPS's neighbour lists reach.
+constexpr double kSkin = 2.0;
 
 // LAMMPS's real units: force × time² / (mass × length) for Å/fs².
 constexpr double kForceToAcceleration = 1.0 / (48.88821291 * 48.88821291);
@@ -114,6 +118,8 @@ LammpsRun::LammpsRun(std::string dir) : workDir(std::move(dir)), logPath(workDir
     if (!lmp)
         throw std::runtime_error("LAMMPS could not be started.");
     rank = lammps_extract_setting(lmp, "world_rank");
+    if (rank == 0)
+        stepMark = std::make_unique<StepMark>(workDir);
 }
 
 LammpsRun::~LammpsRun()
@@ -212,10 +218,10 @@ std::string LammpsRun::Fastest(const std::string& style)
 
 // Pair forms: one plain style when one form serves (with Coulomb built in
 // where LAMMPS has that style), else an overlay of the forms.
-void LammpsRun::DefinePairs(const SystemModel& m)
+void LammpsRun::DefinePairs(const SystemModel& m, bool longRange)
 {
     const std::string rc = Num(m.cutoff);
-    const std::string coul = m.coulombLong ? "coul/long" : "coul/cut";
+    const std::string coul = longRange ? "coul/long" : "coul/cut";
     const int types = m.TypeCount();
     auto termFor = [&](int form, int i, int j) -> const ModelPairTerm* {
         for (const auto& t : m.pairTerms)
@@ -297,27 +303,15 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
     if (barostat && m.cellShape == CellShape::Any && !m.triclinic)
         Command("change_box all triclinic");
 
-    DefinePairs(m);
+    longRangePending = m.coulombLong && m.supplyRun && m.triclinic &&
+        std::none_of(m.atoms.begin(), m.atoms.end(), [](const ModelAtom& a) { return a.charge != 0.0; });
+    DefinePairs(m, m.coulombLong && !longRangePending);
     // Shifted energies keep the total energy continuous at the cut-off.
     Command("pair_modify shift yes");
     if (m.coulombLong && !m.supplyRun)
         Command("kspace_style pppm " + Num(kEwaldAccuracy));
-    if (m.coulombLong && m.supplyRun) {
-        // Its charges may all arrive later: the splitting is the one of the
-        // system the run ends with, kept throughout, and the grid follows the
-        // charges present at each set-up. LAMMPS balances the two parts'
-        // errors only when it chooses the splitting; here each meets the
-        // accuracy / sqrt 2, so that together they meet it.
-        const double part = kEwaldAccuracy / std::sqrt(2.0);
-        Command("kspace_style pppm " + Num(part));
-        Command("kspace_modify slab 3.0");
-        double lo[3], hi[3], xy = 0, yz = 0, xz = 0;
-        int periodic[3], changed = 0;
-        lammps_extract_box(lmp, lo, hi, &xy, &yz, &xz, periodic, &changed);
-        const double g = SupplyEwaldSplitting(m, (hi[0] - lo[0]) * (hi[1] - lo[1]) * (hi[2] - lo[2]), part);
-        if (g > 0.0)
-            Command("kspace_modify gewald " + Num(g));
-    }
+    if (m.coulombLong && m.supplyRun && !longRangePending)
+        DefineSupplyLongRange(m);
 
     auto styles = [&](const char* kind, const char* style, const std::vector<std::string>& coeffs) {
         if (coeffs.empty())
@@ -331,8 +325,21 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
     styles("dihedral", StyleOf(FormRole::Dihedral), m.dihedralCoeffs);
     styles("improper", StyleOf(FormRole::Improper), m.improperCoeffs);
     Command("special_bonds lj 0.0 0.0 " + Num(m.special14Lj) + " coul 0.0 0.0 " + Num(m.special14Coul));
-    Command("neighbor 2.0 bin");
+    Command("neighbor " + Num(kSkin) + " bin");
     Command("neigh_modify every 1 delay 0 check yes");
+    // LAMMPS copies atoms across a periodic face only as far as the pair
+    // cut-off and its skin reach; a bonded term that spans more would miss
+    // its atoms there, however short the cut-off.
+    double span = LongestBondedSpan(m).length;
+    for (const auto& t : m.supplies)
+        for (std::size_t i = 0; i < t.atoms.size(); ++i)
+            for (std::size_t j = i + 1; j < t.atoms.size(); ++j) {
+                const auto& a = t.atoms[i].r;
+                const auto& b = t.atoms[j].r;
+                span = std::max(span, std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]));
+            }
+    if (span > m.cutoff)
+        Command("comm_modify cutoff " + Num(span + kSkin));
     Command(std::string("timestep ") + Num(dt));
 
     if (!m.shakeBondTypes.empty() || !m.shakeAngleTypes.empty()) {
@@ -406,6 +413,28 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
     lammps_set_fix_external_callback(lmp, "progress", &StepCallback<FixExternalFnPtr>::Call, this);
 }
 
+void LammpsRun::DefineSupplyLongRange(const SystemModel& m)
+{
+    // Its charges may all arrive later: the splitting is the one of the
+    // system the run ends with, kept throughout, and the reciprocal part
+    // follows the charges present at each set-up. LAMMPS has PPPM's slab
+    // correction only for a cell whose a and b stand at right angles; in a
+    // leaning one (a hexagonal slab) Ewald sums carry it.
+    if (m.triclinic)
+        Command("kspace_style ewald/disp " + Num(kSupplyEwaldSumAccuracy));
+    else
+        Command("kspace_style pppm " + Num(kSupplyPartAccuracy));
+    // The open cell repeated with twice its height of vacuum above it.
+    Command("kspace_modify slab 3.0");
+    double lo[3], hi[3], xy = 0, yz = 0, xz = 0;
+    int periodic[3], changed = 0;
+    lammps_extract_box(lmp, lo, hi, &xy, &yz, &xz, periodic, &changed);
+    const double g =
+        SupplyEwaldSplitting(m, (hi[0] - lo[0]) * (hi[1] - lo[1]) * (hi[2] - lo[2]), kSupplyPartAccuracy);
+    if (g > 0.0)
+        Command("kspace_modify gewald " + Num(g));
+}
+
 void LammpsRun::SetStretch(const SystemModel& m, int fromStep, int toStep, double ta, double tb, double paGPa,
                            double pbGPa, double cellLength)
 {
@@ -475,6 +504,13 @@ void LammpsRun::Insert(const SystemModel& m, std::size_t t, const std::array<dou
             std::to_string(t + 1) + " 1 rotate " + Num(angle * 180.0 / std::numbers::pi) + " " + Num(axis[0]) +
             " " + Num(axis[1]) + " " + Num(axis[2]) + " units box");
     const std::size_t n = m.supplies[t].atoms.size();
+    if (longRangePending && std::any_of(m.supplies[t].atoms.begin(), m.supplies[t].atoms.end(),
+                                        [](const ModelAtom& a) { return a.charge != 0.0; })) {
+        DefinePairs(m, true);
+        Command("pair_modify shift yes");
+        DefineSupplyLongRange(m);
+        longRangePending = false;
+    }
     Command("group arrived id " + std::to_string(atomCount + 1) + ":" + std::to_string(atomCount + n));
     Command("velocity arrived set " + Num(v[0]) + " " + Num(v[1]) + " " + Num(v[2]) + " units box");
     Command("group arrived delete");
@@ -545,8 +581,7 @@ LammpsState LammpsRun::State(bool energies)
     // Every rank takes part in the gathers and gets all atoms in id order.
     const int natoms = static_cast<int>(lammps_get_natoms(lmp));
     if (natoms != static_cast<int>(atomCount))
-        throw std::runtime_error(std::string("LAMMPS lost atoms: ") + std::to_string(natoms) + std::string(" of ") +
-                                 std::to_string(atomCount) + " remain.");
+        throw LammpsError("Lost atoms: original " + std::to_string(atomCount) + " current " + std::to_string(natoms));
     std::vector<double> x(3 * atomCount), v(3 * atomCount), pe(energies ? atomCount : 0);
     std::vector<int> image(atomCount);
     lammps_gather_atoms(lmp, const_cast<char*>("x"), 1, 3, x.data());

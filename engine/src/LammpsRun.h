@@ -2,10 +2,13 @@
 // The engine's only contact with LAMMPS: sets a SystemModel up through the
 // C library interface, runs steps, and reads the state back in atom-id order.
 #include "Dynacore/FunctionForms.h"
+#include "EngineLog.h"
 #include "SystemModel.h"
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,14 @@ struct LammpsState {
 // Long-range Coulomb: PPPM's relative force accuracy, and Coulomb's
 // constant in LAMMPS's real units (kcal/mol Å/e²).
 inline constexpr double kEwaldAccuracy = 1.0e-5;
+// The relative accuracy asked of each part of a supply run's long-range
+// Coulomb, real space and reciprocal space: the splitting is fixed, so
+// LAMMPS does not balance them, and each meets accuracy / sqrt 2.
+inline constexpr double kSupplyPartAccuracy = 7.0710678118654752e-6;
+// In a cell whose a and b lean (a hexagonal slab) the reciprocal part is an
+// Ewald sum; LAMMPS's estimate of its error is optimistic in the slab's
+// extended cell (1.5 times over, measured), so it is asked for half its share.
+inline constexpr double kSupplyEwaldSumAccuracy = 0.5 * kSupplyPartAccuracy;
 inline constexpr double kCoulombConstant = 332.06371;
 
 // The Ewald splitting parameter (1/Å) at which the real-space force error of
@@ -45,6 +56,12 @@ double SupplyEwaldSplitting(const SystemModel& model, double volume, double rela
 inline constexpr double kFloorGap = 3.0;
 // How far (Å) the wall stands below the bottom face of the cell.
 double FloorBelowCell(const SystemModel& model);
+
+// What LAMMPS reports without ending the process, in LAMMPS's words (as in
+// its log), for the engine to put in its own.
+struct LammpsError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 class LammpsRun {
 public:
@@ -94,6 +111,8 @@ public:
 
     void OnStep(long long step)
     {
+        if (stepMark)
+            stepMark->Set(step);
         if (onStep)
             onStep(step);
     }
@@ -102,7 +121,11 @@ private:
     void Command(const std::string& command);
     void WriteDataFile(const SystemModel& model, const std::string& path);
     void WriteMoleculeFile(const SupplyTemplate& t, const std::string& path);
-    void DefinePairs(const SystemModel& model);
+    // longRange: Coulomb's real-space part for a long-range solver, else cut.
+    void DefinePairs(const SystemModel& model, bool longRange);
+    // A supply run's long-range Coulomb, its splitting fixed for the system
+    // the run ends with.
+    void DefineSupplyLongRange(const SystemModel& model);
     std::string Fastest(const std::string& pairStyle);
     static const char* StyleOf(FormRole role);
 
@@ -120,7 +143,13 @@ private:
     // The constraint fix as defined: defined again (in its place) after each
     // insertion, it finds the clusters of the molecules that arrived.
     std::string rattle;
+    // A supply run in a leaning cell whose placed atoms carry no charge: its
+    // Ewald sums cannot start without charges, so Coulomb stays cut (acting
+    // on none) until the first charged molecule arrives.
+    bool longRangePending = false;
     std::function<void(long long)> onStep;
+    // Rank 0: the last step computed, for the host to name should LAMMPS end the process.
+    std::unique_ptr<StepMark> stepMark;
 };
 
 } // namespace velt::engine

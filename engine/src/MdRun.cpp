@@ -12,6 +12,7 @@
 #include "VeltBS/Units.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -132,31 +133,10 @@ LammpsState Reordered(const LammpsState& s, const std::vector<std::size_t>& orde
     return r;
 }
 
-// An atom name of each type, for the contact distances.
-std::vector<std::string> TypeNames(const EngineInput& in, const SystemModel& model)
-{
-    std::vector<std::string> names(static_cast<std::size_t>(model.TypeCount()));
-    for (const auto& kind : in.kinds)
-        for (int a = 0; a < kind.atoms; ++a) {
-            std::string name = kind.atomName[static_cast<std::size_t>(a)];
-            name.erase(std::find_if(name.rbegin(), name.rend(), [](char c) { return c != ' ' && c != '\0'; }).base(),
-                       name.end());
-            names[static_cast<std::size_t>(kind.atomKind[static_cast<std::size_t>(a)] - 1)] = name;
-        }
-    return names;
-}
-
-// Where a supplied molecule may go: attempts before it is left out, the
-// band below the open top in which its centre is drawn, and the least
-// distance to any atom already there.
+// Where a supplied molecule may go: attempts before it is left out, and the
+// least distance to any atom already there.
 constexpr int kSupplyAttempts = 200;
-constexpr double kSupplyBand = 5.0; // Å
-constexpr double kSupplyTopGap = 0.5; // Å between the top and the molecule's outermost atom
 constexpr double kSupplyLeastDistance = 1.0; // Å, whatever the contact distance
-
-// kT/M in (Å/fs)²: k in kcal/mol/K, and 1 kcal/g = 4.184e6 m²/s² = 4.184e-4 (Å/fs)².
-constexpr double kBoltzmannKcal = 0.0019872042586408316;
-constexpr double kKcalPerGramInAngstromPerFs2 = 4.184e6 * 1e-10;
 
 std::array<double, 3> Cross(const std::array<double, 3>& a, const std::array<double, 3>& b)
 {
@@ -339,12 +319,17 @@ int MdRun::Execute()
                                      std::to_string(model.atoms.size()));
     }
     LammpsRun lmp(workDir);
-    lmp.Setup(model, in.timeStep, in.schedule1.ValueAt(0), continuation ? &restart.engineState : nullptr, tolerance,
-              iterations);
-    switch (mode) {
-    case 1: return Estimate(lmp);
-    case 2: return Check(lmp);
-    default: return Normal(lmp);
+    try {
+        lmp.Setup(model, in.timeStep, in.schedule1.ValueAt(0), continuation ? &restart.engineState : nullptr,
+                  tolerance, iterations);
+        switch (mode) {
+        case 1: return Estimate(lmp);
+        case 2: return Check(lmp);
+        default: return Normal(lmp);
+        }
+    } catch (const LammpsError& e) {
+        throw std::runtime_error(
+            RunFailureText(ReadLammpsFailure(e.what()), lmp.Step(), in.totalSteps, LikelyCauseOfBlowUp(in, model)));
     }
 }
 
@@ -583,9 +568,19 @@ int MdRun::Normal(LammpsRun& lmp)
     std::vector<std::array<double, 5>> sums;
 
     {
+        // What the check run warns of in the model itself, said before the
+        // run spends its time.
         const ContactTable contacts(model, TypeNames(in, model));
-        for (const auto& text : KindPairsWithoutPotentialTexts(in, model, contacts))
-            report.Warning(text);
+        const double cutoff = std::min(in.interCutoff, CutoffLimit(model, StartCell(in, model)));
+        std::vector<std::string> texts {PairReachText(model, contacts, cutoff)};
+        for (auto& text : KindPairsWithoutPotentialTexts(in, model, contacts))
+            texts.push_back(std::move(text));
+        texts.push_back(BondedSpanText(model, cutoff));
+        for (auto& text : SupplyArrivalTexts(in, model))
+            texts.push_back(std::move(text));
+        for (const auto& text : texts)
+            if (!text.empty())
+                report.Warning(text);
     }
     host.SetMaxStep(total);
     report.Status(platform::FormatC("MD run of %s started: %d steps of %g fs, %zu atoms.", name.c_str(), total,
@@ -825,7 +820,7 @@ int MdRun::Estimate(LammpsRun& lmp)
         }
     }
     const double dt = std::min(in.timeStep, limit);
-    const double half = HalfWidth(StartCell(in, model));
+    const double half = CutoffLimit(model, StartCell(in, model));
     const double cut = std::min(in.interCutoff, half);
     std::string msg;
     msg += platform::FormatC("%zu\n", model.atoms.size());
@@ -897,25 +892,21 @@ int MdRun::CheckStart(const LammpsThermo& t, double cutoff, std::string& msg) co
                "Potentials) before the run.\n";
         ++warnings;
     }
-    const PotentialRange range = LongestPotentialRange(model, contacts);
-    if (range.well > cutoff) {
-        msg += platform::FormatC("Warning: the cut-off the run can use, %.4g A, is shorter than the reach of the pair "
-                                 "potentials of %s and %s, whose well lies at %.3g A.\n",
-                                 cutoff, contacts.Name(range.typeI).c_str(), contacts.Name(range.typeJ).c_str(),
-                                 range.well);
-        ++warnings;
-    }
-    for (const auto& text : KindPairsWithoutPotentialTexts(in, model, contacts)) {
+    // The sentences a normal run writes at its start, as warnings here.
+    auto warn = [&](std::string text, bool lowerFirst) {
+        if (text.empty())
+            return;
+        if (lowerFirst)
+            text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
         msg += "Warning: " + text + "\n";
         ++warnings;
-    }
-    const BondedSpan span = LongestBondedSpan(model);
-    if (span.length > cutoff) {
-        msg += platform::FormatC("Warning: the cut-off the run can use, %.4g A, is shorter than molecule %d, whose "
-                                 "bonded terms and constraints span %.3g A.\n",
-                                 cutoff, span.molecule, span.length);
-        ++warnings;
-    }
+    };
+    warn(PairReachText(model, contacts, cutoff), true);
+    for (const auto& text : KindPairsWithoutPotentialTexts(in, model, contacts))
+        warn(text, false);
+    warn(BondedSpanText(model, cutoff), true);
+    for (const auto& text : SupplyArrivalTexts(in, model))
+        warn(text, false);
     return warnings;
 }
 
@@ -953,10 +944,11 @@ int MdRun::Check(LammpsRun& lmp)
         msg += platform::FormatC("Pressure at the start: %.6g GPa\n", t.pressure / kAtmPerGPa);
     else
         msg += std::string("Pressure at the start: ") + kNotComputable + "\n";
-    const double half = HalfWidth(StartCell(in, model));
-    msg += platform::FormatC("Cut-off: %.6g A, half the narrowest cell width: %.6g A\n", in.interCutoff, half);
+    const double half = CutoffLimit(model, StartCell(in, model));
+    msg += platform::FormatC("Cut-off: %.6g A, %s: %.6g A\n", in.interCutoff, CutoffLimitName(model), half);
     if (in.interCutoff > half) {
-        msg += "Warning: the cut-off is longer than half the cell width.\n";
+        msg += model.supplyRun ? "Warning: the cut-off is longer than half the cell's width across a and b.\n"
+                               : "Warning: the cut-off is longer than half the cell width.\n";
         ++warnings;
     }
     warnings += CheckStart(t, std::min(in.interCutoff, half), msg);

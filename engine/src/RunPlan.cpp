@@ -88,6 +88,32 @@ double HalfWidth(const std::array<double, 9>& h)
     return 0.5 * volume / std::max({norm(bc), norm(ca), norm(ab)});
 }
 
+double HalfWidthAcrossAB(const std::array<double, 9>& h)
+{
+    const double a[3] = {h[0], h[3], h[6]}, b[3] = {h[1], h[4], h[7]}, c[3] = {h[2], h[5], h[8]};
+    auto cross = [](const double* u, const double* v, double* w) {
+        w[0] = u[1] * v[2] - u[2] * v[1];
+        w[1] = u[2] * v[0] - u[0] * v[2];
+        w[2] = u[0] * v[1] - u[1] * v[0];
+    };
+    double bc[3], ca[3];
+    cross(b, c, bc);
+    cross(c, a, ca);
+    const double volume = std::fabs(a[0] * bc[0] + a[1] * bc[1] + a[2] * bc[2]);
+    auto norm = [](const double* u) { return std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]); };
+    return 0.5 * volume / std::max(norm(bc), norm(ca));
+}
+
+double CutoffLimit(const SystemModel& model, const std::array<double, 9>& h)
+{
+    return model.supplyRun ? HalfWidthAcrossAB(h) : HalfWidth(h);
+}
+
+const char* CutoffLimitName(const SystemModel& model)
+{
+    return model.supplyRun ? "half the cell's width across a and b" : "half the narrowest cell width";
+}
+
 std::array<double, 9> StartCell(const velt::db::EngineInput& in, const SystemModel& model)
 {
     if (in.restartBytes.empty())
@@ -97,12 +123,14 @@ std::array<double, 9> StartCell(const velt::db::EngineInput& in, const SystemMod
 
 void CheckCutoffFits(const velt::db::EngineInput& in, const SystemModel& model)
 {
-    const double half = HalfWidth(StartCell(in, model));
+    const double half = CutoffLimit(model, StartCell(in, model));
     if (!(in.interCutoff <= half))
         throw UnsupportedInput(platform::FormatC(
-            "The intermolecular cut-off of %.6g A is longer than half the narrowest cell width (%.6g A%s): the cell "
-            "cannot hold it. Shorten the cut-off to %.6g A or less, or enlarge the cell.",
-            in.interCutoff, half, in.restartBytes.empty() ? "" : " in the cell the previous run ended with", half));
+            "The intermolecular cut-off of %.6g A is longer than %s (%.6g A%s): the cell cannot hold it. Shorten the "
+            "cut-off to %.6g A or less, or enlarge the cell%s.",
+            in.interCutoff, CutoffLimitName(model), half,
+            in.restartBytes.empty() ? "" : " in the cell the previous run ended with", half,
+            model.supplyRun ? " along a and b" : ""));
 }
 
 std::string NarrowCellWarning(int step, double halfWidth, double cutoff, CellShape shape)

@@ -29,6 +29,16 @@ std::vector<int> PlanStretches(const velt::db::EngineInput& in, bool followSecon
 
 // Half the narrowest distance between opposite cell faces (Å).
 double HalfWidth(const std::array<double, 9>& h);
+// Half the narrower of the cell's widths across a and across b (Å): the
+// distances between the faces that c spans with b and with a.
+double HalfWidthAcrossAB(const std::array<double, 9>& h);
+// The longest cut-off (Å) with which every pair is seen once at most: half
+// the narrowest cell width, or in a supply run, whose cell is open along c
+// (no images there), half its width across a and b.
+double CutoffLimit(const SystemModel& model, const std::array<double, 9>& h);
+// How the message names that limit: "half the narrowest cell width" or
+// "half the cell's width across a and b".
+const char* CutoffLimitName(const SystemModel& model);
 
 // The cell the run starts from: a continuation's is the one its restart
 // data holds (a barostat may have changed it), not the input's cell record.

@@ -1,12 +1,15 @@
 #include "StartCheck.h"
 
 #include "Dynacore/FunctionForms.h"
+#include "RunPlan.h"
+#include "platform/NumericLocale.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <sstream>
 #include <string_view>
 #include <unordered_map>
@@ -96,6 +99,22 @@ double NearestImageDistance(const std::array<double, 9>& h, const std::array<dou
 }
 
 } // namespace
+
+std::vector<std::string> TypeNames(const velt::db::EngineInput& in, const SystemModel& model)
+{
+    std::vector<std::string> names(static_cast<std::size_t>(model.TypeCount()));
+    for (const auto& kind : in.kinds)
+        for (int a = 0; a < kind.atoms && a < static_cast<int>(kind.atomName.size()); ++a) {
+            const int type = kind.atomKind[static_cast<std::size_t>(a)];
+            if (type < 1 || type > model.TypeCount())
+                continue;
+            std::string name = kind.atomName[static_cast<std::size_t>(a)];
+            name.erase(std::find_if(name.rbegin(), name.rend(), [](char c) { return c != ' ' && c != '\0'; }).base(),
+                       name.end());
+            names[static_cast<std::size_t>(type - 1)] = name;
+        }
+    return names;
+}
 
 double VanDerWaalsRadius(const std::string& atomName)
 {
@@ -407,6 +426,106 @@ PotentialRange LongestPotentialRange(const SystemModel& model, const ContactTabl
             range = {r.well, t.typeI, t.typeJ};
     }
     return range;
+}
+
+std::string PairReachText(const SystemModel& model, const ContactTable& contacts, double cutoff)
+{
+    const PotentialRange range = LongestPotentialRange(model, contacts);
+    if (!(range.well > cutoff))
+        return {};
+    return platform::FormatC("The cut-off the run can use, %.4g A, is shorter than the reach of the pair potentials "
+                             "of %s and %s, whose well lies at %.3g A.",
+                             cutoff, contacts.Name(range.typeI).c_str(), contacts.Name(range.typeJ).c_str(),
+                             range.well);
+}
+
+std::string BondedSpanText(const SystemModel& model, double cutoff)
+{
+    const BondedSpan span = LongestBondedSpan(model);
+    if (!(span.length > cutoff))
+        return {};
+    return platform::FormatC("The cut-off the run can use, %.4g A, is shorter than molecule %d, whose bonded terms "
+                             "and constraints span %.3g A.",
+                             cutoff, span.molecule, span.length);
+}
+
+std::vector<std::string> SupplyArrivalTexts(const velt::db::EngineInput& in, const SystemModel& model)
+{
+    std::vector<std::string> texts;
+    if (!model.supplyRun || model.atoms.empty())
+        return texts;
+    double highest = -1e300;
+    for (const auto& a : model.atoms)
+        highest = std::max(highest, a.r[2]);
+    // e·V/Å in kcal/mol/Å, and m/s² in Å/fs².
+    constexpr double kKcalPerElectronVolt = 23.060547830619;
+    constexpr double kAngstromPerFs2PerMetrePerS2 = 1e-20;
+    for (std::size_t r = 0; r < model.supplies.size(); ++r) {
+        const SupplyTemplate& t = model.supplies[r];
+        if (t.count <= 0 || !(t.mass > 0.0))
+            continue;
+        double radius = 0.0, charge = 0.0;
+        for (const auto& a : t.atoms) {
+            radius = std::max(radius, std::hypot(a.r[0], a.r[1], a.r[2]));
+            charge += a.charge;
+        }
+        // From the middle of the band, the molecule's lowest atom to the highest placed one.
+        const double distance = model.h[8] - kSupplyTopGap - 0.5 * kSupplyBand - 2.0 * radius - highest;
+        if (!(distance > 0.0))
+            continue;
+        // Maxwell's mean speed, along the axis of the cone (pi: straight down).
+        const double speed = std::sqrt(8.0 / std::numbers::pi * kBoltzmannKcal * std::max(t.temperature, 0.0) /
+                                       t.mass * kKcalPerGramInAngstromPerFs2) *
+            -std::cos(t.direction[0]);
+        const double pull = -(charge * model.electricField[2] * kKcalPerElectronVolt / t.mass *
+                              kKcalPerGramInAngstromPerFs2) -
+            model.gravity[2] * kAngstromPerFs2PerMetrePerS2;
+        // distance = speed·time + pull·time²/2 has a time, or the molecule
+        // never gets there.
+        if (speed > 0.0 ? speed * speed + 2.0 * pull * distance >= 0.0 : pull > 0.0)
+            continue;
+        std::string name = in.kinds[static_cast<std::size_t>(t.kind)].name;
+        name.erase(std::find_if(name.rbegin(), name.rend(), [](char c) { return c != ' ' && c != '\0'; }).base(),
+                   name.end());
+        if (!(speed > 0.0))
+            texts.push_back(platform::FormatC(
+                "Supply record %zu (molecule kind '%s') sends its molecules at 0 K and nothing pulls them down: they "
+                "stay at rest in the supply region, %.3g A above the placed atoms, and none reaches them. Give the "
+                "record a temperature above 0 K.",
+                r + 1, name.c_str(), distance));
+        else
+            texts.push_back(platform::FormatC(
+                "The molecules of supply record %zu (molecule kind '%s') never reach the placed atoms %.3g A below "
+                "the supply region: the electric field or gravity turns them back first.",
+                r + 1, name.c_str(), distance));
+    }
+    return texts;
+}
+
+std::string LikelyCauseOfBlowUp(const velt::db::EngineInput& in, const SystemModel& model)
+{
+    const ContactTable contacts(model, TypeNames(in, model));
+    const double limit = CutoffLimit(model, model.h);
+    std::string reach = PairReachText(model, contacts, std::min(in.interCutoff, limit));
+    if (!reach.empty()) {
+        reach[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reach[0])));
+        reach.pop_back(); // its full stop
+        return reach + platform::FormatC(
+                           ", so atoms meet inside each other's repulsion before they feel it. Lengthen the cut-off "
+                           "(the cell holds up to %.4g A; a cell wider %s holds more).",
+                           limit, model.supplyRun ? "across a and b" : "in every direction");
+    }
+    const Overlaps overlaps = FindOverlaps(model, contacts, kOverlapFraction);
+    if (overlaps.pairs > 0)
+        return platform::FormatC("atoms %d and %d of different molecules start %.3f A apart, closer than %g times "
+                                 "their contact distance of %.2f A. Relax the system by Monte Carlo, or build it at a "
+                                 "lower density.",
+                                 overlaps.atomI, overlaps.atomJ, overlaps.distance, kOverlapFraction,
+                                 overlaps.contact);
+    return platform::FormatC("forces too large for the time step of %g fs: atoms that come too close%s, or a time "
+                             "step too long for the lightest atoms. Shorten the time step, and see what Check Run "
+                             "finds.",
+                             in.timeStep, model.supplyRun ? ", molecules supplied too fast" : "");
 }
 
 } // namespace velt::engine

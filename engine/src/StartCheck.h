@@ -51,6 +51,9 @@ private:
     mutable std::unordered_map<std::uint64_t, PairReach> m_cache;
 };
 
+// An atom name of each type (index type − 1), as the input names its atoms.
+std::vector<std::string> TypeNames(const velt::db::EngineInput& in, const SystemModel& model);
+
 // The van der Waals radius (Å) of the element an atom name begins with
 // ("O", "OW", "Cl", "CA" as carbon); 1.7 for a name that names none.
 double VanDerWaalsRadius(const std::string& atomName);
@@ -89,6 +92,26 @@ struct PotentialRange {
     int typeI = 0, typeJ = 0;
 };
 PotentialRange LongestPotentialRange(const SystemModel& model, const ContactTable& contacts);
+
+// A sentence on a cut-off shorter than the reach of the pair potentials, or
+// than the span of a molecule's bonded terms and constraints; empty when it
+// is not. The check run warns with them, and a normal run writes them into
+// its warning file at its start. cutoff: the cut-off the run can use (Å).
+std::string PairReachText(const SystemModel& model, const ContactTable& contacts, double cutoff);
+std::string BondedSpanText(const SystemModel& model, double cutoff);
+
+// A sentence for each supply record whose molecules never reach the placed
+// atoms: sent at 0 K with nothing pulling them down, or turned back by the
+// electric field or gravity before they arrive (from the middle of the
+// supply band, at the mean speed of their temperature along the direction of
+// incidence).
+std::vector<std::string> SupplyArrivalTexts(const velt::db::EngineInput& in, const SystemModel& model);
+
+// Why the atoms of a run may move too far in one step, as a sentence that
+// says what to change: a cut-off shorter than the potentials' reach (atoms
+// meet inside their repulsion), atoms that start overlapping, or else a
+// time step too long for the forces.
+std::string LikelyCauseOfBlowUp(const velt::db::EngineInput& in, const SystemModel& model);
 
 // Pairs of molecule kinds that meet in the run (both have molecules placed
 // or supplied; a kind meets itself when it has two or more, or two loose

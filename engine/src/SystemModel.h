@@ -56,6 +56,17 @@ struct SupplyTemplate {
     std::array<double, 3> direction {};
 };
 
+// Where a supplied molecule is placed: its centre drawn in a band this deep
+// (Å) below the open top of the cell, its outermost atom at least
+// kSupplyTopGap (Å) below the top.
+inline constexpr double kSupplyBand = 5.0;
+inline constexpr double kSupplyTopGap = 0.5;
+
+// k in kcal/mol/K, and 1 kcal/g = 4.184e6 m²/s² = 4.184e-4 (Å/fs)²: kT/M in
+// (Å/fs)² is kBoltzmannKcal · T / M · kKcalPerGramInAngstromPerFs2.
+inline constexpr double kBoltzmannKcal = 0.0019872042586408316;
+inline constexpr double kKcalPerGramInAngstromPerFs2 = 4.184e6 * 1e-10;
+
 enum class Ensemble { NVE = 1, NVT = 2, NPH = 3, NPT = 4 };
 
 // How a barostat may change the cell: all lengths together keeping the

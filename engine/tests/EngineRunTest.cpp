@@ -556,7 +556,13 @@ TEST_F(EngineRun, AFaultInsideLammpsEndsTheRunWithAnErrorLine)
     in.fracY[1] = in.fracY[0];
     in.fracZ[1] = in.fracZ[0] + 1e-7;
     EXPECT_EQ(Run("fault", in), 1);
-    EXPECT_NE(ReadText(File("fault.err")).find("ERROR"), std::string::npos) << ReadText(File("fault.err"));
+    // The engine's words on what happened and why, not LAMMPS's line.
+    const std::string err = ReadText(File("fault.err"));
+    EXPECT_NE(err.find("The MD run stopped "), std::string::npos) << err;
+    EXPECT_NE(err.find("The likely cause: atoms 1 and 2 of different molecules start 0.000 A apart"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("ERROR"), std::string::npos) << err;
     EXPECT_EQ(ReadText(File("fault.sts")).find(velt::db::EngineFiles::kNormalEndMarker), std::string::npos);
     EXPECT_FALSE(Exists(File("fault.rst")));
     EXPECT_EQ(Harness().remainCalls, 1);

@@ -2,6 +2,8 @@
 // the run, never onto atoms already there, moving as their record says.
 #include "EngineRunFixture.h"
 
+#include "EngineLog.h"
+#include "InputLimits.h"
 #include "SupplySchedule.h"
 #include "SystemModel.h"
 #include "VeltBS/CFile64.h"
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <numbers>
+#include <random>
 
 using namespace velt::db;
 using namespace engine_test;
@@ -484,13 +487,18 @@ TEST_F(EngineRun, SupplyValuesBeyondWhatTheRunCanHoldAreRefusedNamingThem)
          "sends 4000000000 molecules"},
         // The 21.6 x 21.6 x 30 A cell holds about 19,800 atoms 1 A apart.
         {"more than the cell holds", [](EngineInput& in) { in.supplies[0].items = {{1, 30000}}; },
-         "more than the cell can hold"},
+         "sends 30000 molecules of 1 atom, 30000 atoms (30036 with the atoms placed), more than the cell can hold"},
         {"a beam at 1e30 K", [](EngineInput& in) { in.supplies[0].value = 1e30; }, "at 1e+30 K"},
         {"a supply height of 1e12", [](EngineInput& in) { in.cellLength[2] = 1e12; },
          "1e+12 A (lengthened by the supply height)"},
         {"a template atom far out", [](EngineInput& in) { in.supplyTemplate[2][0] = 1e30; }, "lies at 1e+30 A"},
     };
     ExpectRefusedNaming(base, cases);
+    // The bound is on atoms: a refusal of molecules of several atoms names both.
+    ExpectRefusedNaming(SlabWithWaterSupply(30.0, 10, 500, 100),
+                        {{"waters beyond the cell", [](EngineInput& in) { in.supplies[0].items = {{1, 7000}}; },
+                          "sends 7000 molecules of 3 atoms, 21000 atoms (21036 with the atoms placed), more than the "
+                          "cell can hold"}});
 
     // The engine refuses the count at once, before any worker or schedule
     // exists, in its own sentence.
@@ -528,4 +536,301 @@ TEST(SupplySchedule, InterleavesTheRecordsEvenlyWithoutHoldingOneEntryAMolecule)
     for (int k = 0; k < 3000; ++k)
         first += big.Next() == 0;
     EXPECT_EQ(first, 2000);
+}
+
+namespace {
+
+// An argon (1 1 1) slab as the cleaving dialog makes it: n x n cells of the
+// plane in a hexagonal cell (gamma 60 degrees), `layers` layers stacked ABC
+// on the bottom face and held at 40 K, with rigid SPC/E waters supplied over
+// it and long-range Coulomb on; the cut-off as long as the cell holds.
+EngineInput HexagonalSlabWithWaterSupply(int n, int layers, double supplyHeight, int count, int totalSteps,
+                                         int interval)
+{
+    const double a = 5.26, d = a / std::sqrt(2.0), h = a / std::sqrt(3.0), s = std::sqrt(0.75);
+    EngineInput in = SlabWithWaterSupply(layers * h + supplyHeight, count, totalSteps, interval);
+    in.cellLength[0] = in.cellLength[1] = n * d;
+    in.cellAngle[2] = 60.0;
+    std::vector<double> xyz;
+    for (int k = 0; k < layers; ++k)
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const double shift = (k % 3) / 3.0;
+                xyz.insert(xyz.end(), {(i + 0.5 * j + 1.5 * shift) * d, (j + shift) * s * d, k * h});
+            }
+    in.kinds[0].molecules = n * n * layers;
+    SetPositions(in, xyz);
+    std::fill(in.motionFlag.begin(), in.motionFlag.end(), 1);
+    in.ensemble = 2;
+    SetSchedule(in.schedule1, 40.0);
+    in.timeStep = 2.0;
+    in.interCutoff = 0.5 * n * d * s - 0.01;
+    in.chargeSwitch = 1;
+    in.condition[23] = 3; // potential switch A: long-range Coulomb
+    for (auto& q : in.kinds[0].charge)
+        q = 0.0;
+    in.interFunctions.push_back(WaterBox(1, 1, 1, 1, 1.0, 0.0).interFunctions[1]); // Coulomb
+    in.intraFunctions.clear();
+    in.bondedKinds[0].constraintMethod = 2;
+    in.bondedKinds[0].constraint1 = {1, 1, 2};
+    in.bondedKinds[0].constraint2 = {2, 3, 3};
+    in.bondedKinds[0].distance = {1.0, 1.0, 1.632993};
+    return in;
+}
+
+} // namespace
+
+// The cleaving dialog's first plane gives a hexagonal cell: charged waters
+// arriving on its uncharged slab run with long-range Coulomb to a normal end,
+// the check run too, and stay whole and above the slab.
+TEST_F(EngineRun, ChargedMoleculesArriveOnAHexagonalSlabWithLongRangeCoulomb)
+{
+    const int count = 20, stored = 10;
+    EngineInput in = HexagonalSlabWithWaterSupply(4, 2, 20.0, count, stored * 20, 20);
+    ASSERT_EQ(Run("hexwater", in), 0) << ReadText(File("hexwater.err"));
+    EXPECT_NE(ReadText(File("hexwater.sts")).find(EngineFiles::kNormalEndMarker), std::string::npos);
+    const SimFile sim = ReadSim(File("hexwater.sim"));
+    ASSERT_EQ(sim.frames.size(), std::size_t(stored));
+    const std::size_t slab = 32;
+    const SimFrame& last = sim.frames.back();
+    ASSERT_EQ(last.molecules, (std::vector<std::int32_t> {std::int32_t(slab), count}));
+    EXPECT_NEAR(last.cell[3], 0.5 * last.cell[0], 1e-4) << "the cell keeps its 60 degrees";
+    double slabTop = -1e9, lowestOxygen = 1e9, worst = 0.0;
+    for (std::size_t i = 0; i < slab; ++i)
+        slabTop = std::max(slabTop, Cartesian(last, i)[2]);
+    for (std::size_t m = 0; m < std::size_t(count); ++m) {
+        const std::size_t o = slab + 3 * m;
+        const auto ro = Cartesian(last, o);
+        lowestOxygen = std::min(lowestOxygen, ro[2]);
+        for (std::size_t hydrogen : {o + 1, o + 2}) {
+            const auto rh = Cartesian(last, hydrogen);
+            worst = std::max(worst, std::fabs(std::hypot(rh[0] - ro[0], rh[1] - ro[1], rh[2] - ro[2]) - 1.0));
+        }
+    }
+    EXPECT_LT(worst, 1e-3) << "O-H (A)";
+    EXPECT_GT(lowestOxygen, slabTop) << "no water inside the slab";
+    EXPECT_LT(last.monitor[0], 1000.0) << "temperature (K)";
+
+    in.intOptions[12] = 2;
+    ASSERT_EQ(Run("hexcheck", in), 0) << ReadText(File("hexcheck.err"));
+    EXPECT_NE(ReadText(File("hexcheck.msg")).find("Check finished"), std::string::npos);
+}
+
+// The Ewald sums' wave vectors grow with the cell: a leaning cell 2 km
+// wide would need hundreds of millions, and is refused before the run.
+TEST_F(EngineRun, EwaldSumsBeyondWhatARunCanHoldAreRefused)
+{
+    const EngineInput base = HexagonalSlabWithWaterSupply(4, 2, 20.0, 20, 100, 50);
+    EXPECT_LT(velt::engine::EwaldSumVectors(velt::engine::BuildSystemModel(base)), std::int64_t(1000000));
+    ExpectRefusedNaming(base, {{"a cell 2 km wide",
+                                [](EngineInput& in) { in.cellLength[0] = in.cellLength[1] = 2000.0; },
+                                "takes Ewald sums over"}});
+}
+
+// Ions placed in a slab of a hexagonal cell, and the same ions in the
+// rectangular cell of twice its area that repeats the same lattice: with the
+// slab correction the energy there is twice the energy here, as the Ewald
+// sums of the hexagonal cell and PPPM of the rectangular one find it.
+TEST_F(EngineRun, LongRangeCoulombOfAHexagonalSlabIsThatOfItsRectangularCell)
+{
+    const double side = 16.0, height = 30.0, root3 = std::sqrt(3.0);
+    // Six cation-anion pairs at least 3 A apart, over 3 to 12 A.
+    std::mt19937 random(72);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<std::array<double, 3>> ions;
+    auto apart = [&](const std::array<double, 3>& r) {
+        for (const auto& q : ions)
+            for (int i = -1; i <= 1; ++i)
+                for (int j = -1; j <= 1; ++j)
+                    if (std::hypot(r[0] - q[0] + (i + 0.5 * j) * side, r[1] - q[1] + j * 0.5 * root3 * side,
+                                   r[2] - q[2]) < 3.0)
+                        return false;
+        return true;
+    };
+    while (ions.size() < 12) {
+        const double u = unit(random), v = unit(random);
+        const std::array<double, 3> r {(u + 0.5 * v) * side, 0.5 * root3 * v * side, 3.0 + 9.0 * unit(random)};
+        if (apart(r))
+            ions.push_back(r);
+    }
+    auto input = [&](bool rectangular) {
+        EngineInput in = SlabWithSupply(3, height, 1, 300.0, {180.0, 0.0, 0.0}, 100, 100);
+        in.cellLength = {side, rectangular ? root3 * side : side, height};
+        in.cellAngle = {90.0, 90.0, rectangular ? 90.0 : 60.0};
+        const int copies = rectangular ? 2 : 1;
+        EngineMoleculeKind cation = in.kinds[0], anion = in.kinds[0], supplied = in.kinds[1];
+        cation.name = "Cation";
+        cation.molecules = 6 * copies;
+        cation.atomName = {"Na  "};
+        cation.charge = {1.0};
+        anion.name = "Anion";
+        anion.molecules = 6 * copies;
+        anion.atomKind = {2};
+        anion.atomName = {"Cl  "};
+        anion.charge = {-1.0};
+        supplied.atomKind = {3};
+        in.kinds = {cation, anion, supplied};
+        in.kindCount = 3;
+        in.atomKindTotal = 3;
+        std::vector<double> xyz;
+        for (int kind = 0; kind < 2; ++kind)
+            for (int copy = 0; copy < copies; ++copy)
+                for (std::size_t i = kind; i < ions.size(); i += 2) {
+                    // The second copy one b vector of the hexagonal lattice on.
+                    double x = ions[i][0] + copy * 0.5 * side, y = ions[i][1] + copy * 0.5 * root3 * side;
+                    if (rectangular) {
+                        x -= side * std::floor(x / side);
+                        y -= root3 * side * std::floor(y / (root3 * side));
+                    }
+                    xyz.insert(xyz.end(), {x, y, ions[i][2]});
+                }
+        SetPositions(in, xyz);
+        in.interFunctions[0].groups[0].terms = {EngineTerm {{1, 2}, {0.1, 2.5}}, EngineTerm {{1, 1}, {0.1, 2.5}},
+                                                EngineTerm {{2, 2}, {0.1, 2.5}}, EngineTerm {{3, 3}, {0.02, 2.6}}};
+        in.interFunctions.push_back(WaterBox(1, 1, 1, 1, 1.0, 0.0).interFunctions[1]); // Coulomb
+        in.chargeSwitch = 1;
+        in.condition[23] = 3;
+        in.interCutoff = 6.5;
+        return in;
+    };
+    std::string hexMsg, rectMsg;
+    const double hexagonal = CheckEnergy("hexions", input(false), hexMsg);
+    const double rectangular = CheckEnergy("rections", input(true), rectMsg);
+    ASSERT_TRUE(std::isfinite(hexagonal)) << ReadText(File("hexions.err")) << hexMsg;
+    ASSERT_TRUE(std::isfinite(rectangular)) << ReadText(File("rections.err")) << rectMsg;
+    EXPECT_LT(hexagonal, -100.0) << "kcal/mol: the ions bind";
+    // Each solver's energy lies within about 5e-5 of the exact sum (its force
+    // error 1e-5); a slab correction left out or a cell taken upright would
+    // move it by kcal/mol.
+    EXPECT_NEAR(rectangular, 2.0 * hexagonal, 1.5e-4 * std::fabs(rectangular)) << hexMsg << rectMsg;
+}
+
+// A supply run's cell repeats along a and b only: the cut-off it holds is
+// half its width across them, however low the cell.
+TEST_F(EngineRun, ASupplyRunsCutoffIsBoundByTheWidthAcrossAAndB)
+{
+    // 17.3 A across a and b, 9 A high.
+    struct Case {
+        const char* name;
+        double cutoff;
+        bool runs;
+    };
+    for (const Case& c : {Case {"lowcell", 6.0, true}, Case {"wide", 8.8, false}}) {
+        EngineInput in = SlabWithSupply(3, 9.0, 5, 300.0, {180.0, 0.0, 0.0}, 100, 50);
+        in.interCutoff = c.cutoff;
+        const int result = Run(c.name, in);
+        const std::string err = ReadText(File(std::string(c.name) + ".err"));
+        if (c.runs) {
+            EXPECT_EQ(result, 0) << c.name << ": " << err;
+        } else {
+            EXPECT_EQ(result, kRunFailed) << c.name;
+            EXPECT_NE(err.find("longer than half the cell's width across a and b (8.67 A)"), std::string::npos)
+                << c.name << ": " << err;
+        }
+    }
+}
+
+// What the check run warns of in the model, a run writes into its warning
+// file before its first step: a cut-off shorter than the potentials' reach,
+// and supplied molecules that never reach the slab.
+TEST_F(EngineRun, RunsWarnAtTheirStartAsCheckRunsDo)
+{
+    struct Case {
+        const char* name;
+        std::function<void(EngineInput&)> change;
+        const char* warning; // nullptr: none
+    };
+    const std::vector<Case> cases = {
+        {"sound", [](EngineInput&) {}, nullptr},
+        {"short", [](EngineInput& in) { in.interCutoff = 3.0; },
+         "he cut-off the run can use, 3 A, is shorter than the reach of the pair potentials of Ar and Ar, whose well "
+         "lies at 3.82 A."},
+        {"still", [](EngineInput& in) { in.supplies[0].value = 0.0; },
+         "Supply record 1 (molecule kind 'Supply') sends its molecules at 0 K and nothing pulls them down"},
+        // Gravity pulls molecules sent at 0 K down onto the slab within the run.
+        {"dropped",
+         [](EngineInput& in) {
+             in.supplies[0].value = 0.0;
+             in.doubleOptions[7] = -1e16;
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        EngineInput in = SlabWithSupply(3, 30.0, 10, 300.0, {180.0, 0.0, 0.0}, 100, 50);
+        c.change(in);
+        EngineInput check = in;
+        check.intOptions[12] = 2;
+        const std::string checkName = std::string(c.name) + "check";
+        ASSERT_EQ(Run(checkName, check), 0) << c.name << ": " << ReadText(File(checkName + ".err"));
+        ASSERT_EQ(Run(c.name, in), 0) << c.name << ": " << ReadText(File(std::string(c.name) + ".err"));
+        const std::string msg = ReadText(File(checkName + ".msg"));
+        const std::string kes = ReadText(File(std::string(c.name) + ".kes"));
+        if (!c.warning) {
+            EXPECT_NE(msg.find("Check finished with 0 warnings."), std::string::npos) << c.name << "\n" << msg;
+            EXPECT_EQ(kes, "") << c.name;
+            continue;
+        }
+        EXPECT_NE(msg.find(c.warning), std::string::npos) << c.name << "\n" << msg;
+        EXPECT_NE(msg.find("Check finished with 1 warnings."), std::string::npos) << c.name << "\n" << msg;
+        EXPECT_NE(kes.find(c.warning), std::string::npos) << c.name << "\n" << kes;
+    }
+}
+
+// A run whose atoms fly apart ends with the engine's own sentence, naming
+// the step and the likely cause, and never with LAMMPS's line.
+TEST(RunFailure, LammpsErrorsAreSaidInTheEnginesWords)
+{
+    using velt::engine::LammpsFailure;
+    struct Case {
+        const char* line;
+        LammpsFailure::Kind kind;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"ERROR: Lost atoms: original 18 current 16 (src/thermo.cpp:481)", LammpsFailure::Kind::AtomsLost,
+         "The MD run stopped after step 1234 of 5000: atoms moved so far in one step that 2 of its 18 atoms left the "
+         "cell. The likely cause: a cause."},
+        {"ERROR on proc 1: Out of range atoms - cannot compute PPPM (src/KSPACE/pppm.cpp:1951)",
+         LammpsFailure::Kind::OutOfRange, "left the reach of the long-range Coulomb solver. The likely cause"},
+        {"ERROR: Non-numeric atom coords - simulation unstable (src/domain.cpp:542)", LammpsFailure::Kind::NonNumeric,
+         "positions are no longer numbers. The likely cause"},
+        {"ERROR on proc 0: Bond atoms 28 33 missing at step 5 (src/ntopo_bond_all.cpp:59)",
+         LammpsFailure::Kind::BondedAtomsMissing, "atoms of one bonded term or constraint moved so far apart"},
+        {"ERROR: Dihedral atoms 1 2 3 4 missing at step 7 (src/ntopo_dihedral_all.cpp:80)",
+         LammpsFailure::Kind::BondedAtomsMissing, "the term lost them"},
+        // Others keep LAMMPS's words, without its source position.
+        {"ERROR: Some new fault (src/x.cpp:1)", LammpsFailure::Kind::Other,
+         "The MD run stopped after step 1234 of 5000: the engine met an error it does not know (Some new fault)."},
+    };
+    for (const auto& c : cases) {
+        const LammpsFailure f = velt::engine::ReadLammpsFailure(c.line);
+        EXPECT_EQ(f.kind, c.kind) << c.line;
+        const std::string text = velt::engine::RunFailureText(f, 1234, 5000, "a cause.");
+        EXPECT_NE(text.find(c.says), std::string::npos) << c.line << "\n" << text;
+        EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+        EXPECT_EQ(text.find(".cpp"), std::string::npos) << text;
+    }
+    EXPECT_EQ(velt::engine::RunFailureText(velt::engine::ReadLammpsFailure("ERROR: Lost atoms: original 9 current 3"), -1,
+                                           100, "")
+                  .substr(0, 37),
+              "The MD run stopped during its set-up:");
+}
+
+TEST_F(EngineRun, AtomsThatFlyOutOfASupplyRunEndItInTheEnginesWords)
+{
+    // Two atoms of the slab 0.5 A apart: the first step flings them out of the
+    // open cell, which LAMMPS finds at the end of the run's first stretch.
+    EngineInput in = SlabWithSupply(3, 30.0, 5, 300.0, {180.0, 0.0, 0.0}, 200, 50);
+    in.fracX[1] = in.fracX[0] + 0.5 / in.cellLength[0];
+    in.fracY[1] = in.fracY[0];
+    in.fracZ[1] = in.fracZ[0];
+    EXPECT_EQ(Run("flung", in), kRunFailed);
+    const std::string err = ReadText(File("flung.err"));
+    const std::string expected = "The MD run stopped after step 20 of 200: atoms moved so far in one step that 2 of "
+                                 "its 36 atoms left the cell. The likely cause: atoms 1 and 2 of different molecules "
+                                 "start 0.500 A apart";
+    EXPECT_NE(err.find(expected), std::string::npos) << err;
+    EXPECT_NE(Harness().failure.find(expected), std::string::npos) << Harness().failure;
+    for (const char* lammps : {"ERROR", "Lost atoms", ".cpp"})
+        EXPECT_EQ(err.find(lammps), std::string::npos) << err;
 }

@@ -1,13 +1,17 @@
 // The supply molecules and supply region of a single-molecule system, and
 // the checks of a supply molecule's settings, without a window.
 #include "VeltBuilding/MolGenerator.h"
+#include "VeltBuilding/SurfaceCleaver.h"
 
+#include "VeltDB/DbAtomV.h"
+#include "VeltDB/KesDbMolCrystal.h"
 #include "VeltDB/KesDbMolecule.h"
 #include "VeltDB/KesDbZep.h"
 #include "VeltDocument/CZepDoc.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -205,4 +209,52 @@ TEST(SupplyMolecules, AddingAndRemovingResetThePotentialsSettingsDoNot)
 
     g.doc.m_freshStart = 0;
     EXPECT_TRUE(MolGenerator(g.doc).IsContinuation());
+}
+
+// A supply run's cell is open along c: a supply document's default cut-off
+// is half its width across a and b, not half the slab's height, and a
+// cut-off the user set stays when supply molecules come or go.
+TEST(SupplyMolecules, TheDefaultCutoffIsMeasuredAcrossAAndBAndTheUsersStays)
+{
+    // Three (1 1 1) layers of copper, 4 x 4 cells of the plane (each edge a
+    // face diagonal of the cubic cell): a hexagonal cell 20.4 A wide, 6.26 A
+    // high.
+    velt::db::KesDbMolCrystal copper;
+    static_cast<velt::db::DbCell&>(copper) = velt::db::DbCell(3.615, 3.615, 3.615, 90.0, 90.0, 90.0);
+    velt::db::DbMolecule* m = copper.CreateDbMolecule("Cu");
+    for (const Vertex3D& f : {Vertex3D(0, 0, 0), Vertex3D(0.5, 0.5, 0), Vertex3D(0.5, 0, 0.5), Vertex3D(0, 0.5, 0.5)})
+        m->AppendAtom(new velt::db::DbAtomV("Cu  ", f, 63.546, 0.0, 1.4));
+    m->UpdateAtomTypeList();
+    copper.AppendMol(m);
+    copper.UpdateMolTypeList();
+    SurfaceCleaver cleaver;
+    cleaver.m_miller = "1 1 1";
+    cleaver.m_aMult = cleaver.m_bMult = 4.0;
+    cleaver.m_layers = 3.0;
+    const auto slab = cleaver.BuildSlab(copper);
+    ASSERT_TRUE(slab);
+    ASSERT_NEAR(slab->gamma, 60.0, 1e-9);
+
+    velt::doc::CZepDoc doc;
+    ASSERT_TRUE(doc.SetSystemFromCrystal(*slab));
+    doc.RebuildSystemFromMolTypes();
+    const double height = 3.0 * 3.615 / std::sqrt(3.0), across = 4.0 * 3.615 * std::sqrt(2.0) * std::sqrt(0.75);
+    EXPECT_NEAR(doc.m_interCutoff, height / 2.0, 1e-9) << "a bulk cell: half its smallest width";
+
+    MolGenerator gen(doc);
+    ASSERT_TRUE(gen.Add(SupplyAtom("Ar  ")));
+    EXPECT_NEAR(doc.m_interCutoff, across / 2.0, 1e-9) << "a supply document: half the width across a and b";
+    ASSERT_TRUE(gen.Delete(0));
+    EXPECT_NEAR(doc.m_interCutoff, height / 2.0, 1e-9) << "a default follows the document";
+
+    ASSERT_TRUE(gen.Add(SupplyAtom("Ar  ")));
+    doc.SetInterCutoff(4.0);
+    ASSERT_TRUE(gen.Add(SupplyAtom("Ne", "Ne")));
+    EXPECT_EQ(doc.m_interCutoff, 4.0) << "the user's cut-off stays when a supply molecule comes";
+    ASSERT_NE(doc.m_potTable.tail, nullptr);
+    EXPECT_EQ(doc.m_potTable.tail->cutoff, 4.0) << "and the entries carry it";
+    ASSERT_TRUE(gen.Delete(1));
+    EXPECT_EQ(doc.m_interCutoff, 4.0);
+    ASSERT_TRUE(gen.ClearAll());
+    EXPECT_EQ(doc.m_interCutoff, 4.0);
 }

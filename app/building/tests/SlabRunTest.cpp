@@ -252,4 +252,97 @@ TEST(SlabRun, SuppliesOntoAOneZeroZeroSlabOnTheBottomFaceRun)
     }
 }
 
+// The plane the dialog offers first, in its hexagonal cell, receiving argon
+// atoms and rigid SPC/E waters with long-range Coulomb and the cut-off a
+// supply document takes by default: the run ends normally, every molecule
+// has come, the waters whole.
+TEST(SlabRun, SuppliesOntoAOneOneOneSlabInItsHexagonalCellRun)
+{
+    testing_support::TempEnvironment env;
+    auto slab = Cleave("1 1 1", 2.0, 3.0, 0.0);
+    ASSERT_TRUE(slab);
+    ASSERT_NEAR(slab->gamma, 60.0, 1e-9);
+    velt::doc::CZepDoc doc;
+    TakeSlab(doc, *slab, true);
+    const int slabAtoms = doc.GetSystem().GetAtomCount();
+    ASSERT_EQ(slabAtoms, 48);
+    auto argon = std::make_unique<velt::db::KesDbMolecule>("Ar  ");
+    argon->SetName("Ar  ");
+    argon->AppendAtom(new velt::db::KesDbAtomV("Ar  ", Vertex3D(0, 0, 0), 39.948, 0.0, 1.88));
+    argon->DbAtomVSet::UpdateTypeList();
+    auto water = std::make_unique<velt::db::KesDbMolecule>("Water");
+    ASSERT_TRUE(velt::building::LoadComponentMolecule(std::string(VELT_SOURCE_DIR) + "/data/MolDB/Water.mol", "Water",
+                                                      *water));
+    velt::building::MolGenerator generator(doc);
+    for (auto* m : {argon.get(), water.get()}) {
+        m->m_spTemperature = 300.0;
+        m->m_spFirstInteger = 1;
+        m->m_spSecondInteger = m == argon.get() ? 10 : 40;
+        m->m_spFirstAngle = 180.0;
+        m->m_spSecondAngle = 0.0;
+        m->m_spThirdAngle = 10.0;
+    }
+    ASSERT_TRUE(generator.Add(std::move(argon)));
+    ASSERT_TRUE(generator.Add(std::move(water)));
+    ASSERT_TRUE(generator.SetHeight(20.0));
+    // Half the width across a and b of two cells of the plane, each edge a
+    // face diagonal of argon's cubic cell.
+    EXPECT_NEAR(doc.m_interCutoff, kArgonLattice * std::sqrt(2.0) * std::sqrt(0.75), 1e-9);
+    ASSERT_NE(doc.m_potSwitchA, 0) << "long-range Coulomb, as a new document has it";
+    const RunEnd end = RunDocument(doc, env.Path("hexagonal"), "supply", {40.0, 2.0, 1000, 50, 0.0});
+    ASSERT_EQ(end.result, 0) << end.errors;
+    ASSERT_TRUE(end.normalEnd);
+    EXPECT_EQ(end.warnings.find("left out"), std::string::npos) << end.warnings;
+
+    velt::base::CFile64 file;
+    ASSERT_TRUE(file.Open(end.sim.c_str(), CFile::modeRead));
+    velt::db::KesDbSim sim;
+    sim.ReadHead(&file);
+    ASSERT_EQ(sim.storedSteps, 20);
+    const auto r = Positions(sim, file, sim.storedSteps, slabAtoms + 10 + 120);
+    ASSERT_EQ(sim.curAtoms, slabAtoms + 10 + 120);
+    double worstBond = 0.0;
+    for (int o = slabAtoms + 10; o < sim.curAtoms; o += 3)
+        for (int h : {o + 1, o + 2}) {
+            double d2 = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                const double v = r[static_cast<std::size_t>(h)][static_cast<std::size_t>(k)] -
+                    r[static_cast<std::size_t>(o)][static_cast<std::size_t>(k)];
+                d2 += v * v;
+            }
+            worstBond = std::max(worstBond, std::fabs(std::sqrt(d2) - 1.0));
+        }
+    EXPECT_LT(worstBond, 1e-3) << "O-H deviation (A)";
+}
+
+// The cleaving dialog's defaults taken as they stand (argon (1 1 1), one
+// cell of the plane, one layer) receiving argon: the supply document's
+// default cut-off is as long as the cell holds across a and b, and the run
+// ends normally (with half the slab's height, 1.52 A, the atoms met inside
+// each other's repulsion and flew out of the cell).
+TEST(SlabRun, TheCleavingDialogsDefaultsReceiveArgonToANormalEnd)
+{
+    testing_support::TempEnvironment env;
+    velt::building::SurfaceCleaver defaults;
+    auto slab = Cleave(defaults.m_miller.GetString(), defaults.m_aMult, defaults.m_layers, 0.0);
+    ASSERT_TRUE(slab);
+    velt::doc::CZepDoc doc;
+    TakeSlab(doc, *slab, true);
+    auto argon = std::make_unique<velt::db::KesDbMolecule>("Ar  ");
+    argon->SetName("Ar  ");
+    argon->AppendAtom(new velt::db::KesDbAtomV("Ar  ", Vertex3D(0, 0, 0), 39.948, 0.0, 1.88));
+    argon->DbAtomVSet::UpdateTypeList();
+    argon->m_spSecondInteger = 17;
+    velt::building::MolGenerator generator(doc);
+    ASSERT_TRUE(generator.Add(std::move(argon)));
+    ASSERT_TRUE(generator.SetHeight(10.0));
+    EXPECT_NEAR(doc.m_interCutoff, 0.5 * kArgonLattice * std::sqrt(2.0) * std::sqrt(0.75), 1e-9);
+    const RunEnd end = RunDocument(doc, env.Path("defaults"), "supply", {40.0, 2.0, 2000, 50, 0.0});
+    EXPECT_EQ(end.result, 0) << end.errors;
+    EXPECT_TRUE(end.normalEnd) << end.errors;
+    // The cut-off the cell holds is still shorter than argon's well: the run says so before its first step.
+    EXPECT_NE(end.warnings.find("is shorter than the reach of the pair potentials of Ar and Ar"), std::string::npos)
+        << end.warnings;
+}
+
 } // namespace slab_test

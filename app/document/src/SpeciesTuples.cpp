@@ -80,6 +80,25 @@ double CellHalfWidth(const double H[9])
     return std::fmin(hc, std::fmin(ha, hb));
 }
 
+double CellHalfWidthAcrossAB(const double H[9])
+{
+    const double a[3] = {H[0], H[3], H[6]};
+    const double b[3] = {H[1], H[4], H[7]};
+    const double c[3] = {H[2], H[5], H[8]};
+    auto cross = [](const double* u, const double* v, double* w) {
+        w[0] = u[1] * v[2] - u[2] * v[1];
+        w[1] = u[2] * v[0] - u[0] * v[2];
+        w[2] = u[0] * v[1] - u[1] * v[0];
+    };
+    auto dot = [](const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
+    double bc[3], ca[3];
+    cross(b, c, bc);
+    cross(c, a, ca);
+    const double ha = dot(a, bc) / std::sqrt(dot(bc, bc)) / 2.0;
+    const double hb = dot(b, ca) / std::sqrt(dot(ca, ca)) / 2.0;
+    return std::fmin(ha, hb);
+}
+
 CString StripSuffixNoCase(CString s, CString suffix)
 {
     int n = suffix.GetLength();

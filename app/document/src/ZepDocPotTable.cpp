@@ -92,9 +92,9 @@ int CZepDoc::ResetPotentialTable()
     m_threeBody = (g_bPot3 && n > 2) ? 1 : 0;
     ClearPotentialTable();
 
-    double H[3][3];
-    if (GetSystemHmatrix(H))
-        m_interCutoff = std::min(CellHalfWidth(&H[0][0]), 10.0);
+    double cutoff = 0.0;
+    if (DefaultInterCutoff(m_spSupplyCount > 0, cutoff))
+        m_interCutoff = cutoff;
 
     auto newEntry = [&](double cutoff, int index) {
         auto* e = new PotTableEntry;
@@ -128,6 +128,15 @@ int CZepDoc::ResetPotentialTable()
         e->word = 1;
     }
     return 1;
+}
+
+BOOL CZepDoc::DefaultInterCutoff(BOOL supply, double& cutoff) const
+{
+    double H[3][3];
+    if (!GetSystemHmatrix(H))
+        return FALSE;
+    cutoff = std::min(supply ? CellHalfWidthAcrossAB(&H[0][0]) : CellHalfWidth(&H[0][0]), 10.0);
+    return TRUE;
 }
 
 void CZepDoc::BindPairSpecies(int index, PotTableEntry* entry) const

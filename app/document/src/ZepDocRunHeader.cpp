@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <memory>
 
@@ -63,28 +64,28 @@ std::int64_t CZepDoc::EstimateSimSize() const
     const std::int64_t header =
         (36 * types + 8) + 554 + (16 * atoms + 8) + (bonds > 0 ? 12 * bonds + 8 : 0) + (12 * placements + 8);
 
-    // Frame arithmetic in 32 bits, as the engine's own counts are: the
-    // frame of the engine's step layout, with the atom count and molecules
-    // per kind where the count changes.
+    // The frame of the engine's step layout, with the atom count and
+    // molecules per kind where the count changes. In 64 bits: the supplied
+    // atoms alone may be 1e8, whose frame is 2.8 GB.
     const db::TrajectoryHeader engine;
-    std::int32_t frame = 0;
+    std::int64_t frame = 0;
     if (m_spSupplyCount <= 0) {
         const auto records = db::FrameRecords(engine.stepLayout, false, m_molTypeCount, db::ExtraRule::CountOfValues);
-        frame = static_cast<std::int32_t>(db::LeastFrameBytes(records, m_placementCount));
+        frame = db::LeastFrameBytes(records, m_placementCount);
     } else {
         // The last supply records belong to the last molecule types.
-        std::int32_t q = m_placementCount;
+        std::int64_t q = m_placementCount;
         const MolTypeRec* t = m_molTypes.head;
         for (int skip = m_molTypeCount - m_spSupplyCount; t && skip > 0; --skip)
             t = t->next;
         for (const SpSupply* s = m_spSupplies.head; s && t; s = s->next, t = t->next) {
-            std::int32_t m = 0;
+            std::int64_t m = 0;
             for (const SpSupplyItem* item = s->items.head; item; item = item->next)
-                m += item->count;
-            q += t->atoms * m;
+                m += std::max(0, item->count);
+            q += std::int64_t(t->atoms) * m;
         }
         const auto records = db::FrameRecords(engine.stepLayout, true, m_molTypeCount, db::ExtraRule::CountOfValues);
-        frame = static_cast<std::int32_t>(db::LeastFrameBytes(records, q));
+        frame = db::LeastFrameBytes(records, q);
     }
     // Without an output interval there are no frames to count.
     if (m_outputInterval <= 0)
@@ -93,7 +94,11 @@ std::int64_t CZepDoc::EstimateSimSize() const
     // caller has set.
     const std::int64_t frames =
         std::max<std::int64_t>(0, (std::int64_t(m_lastOutputStep) - m_firstOutputStep) / m_outputInterval + 1);
-    return header + std::int64_t(frame) * frames;
+    // Beyond what 64 bits count (1e9 atoms over 2^31 frames), the most they do.
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    if (frames > 0 && frame > (most - header) / frames)
+        return most;
+    return header + frame * frames;
 }
 
 void CZepDoc::GetSimSizes(std::int64_t& expected, std::int64_t& existing) const

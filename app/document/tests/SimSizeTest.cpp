@@ -45,6 +45,35 @@ TEST(SimSize, CountsHeaderAndFrames)
     }
 }
 
+// Every supplied atom adds 28 bytes to each frame, whatever the count: a
+// hundred million supplied molecules make frames of gigabytes, never a size
+// that wraps around to nothing.
+TEST(SimSize, CountsEverySuppliedAtomOfAnyCount)
+{
+    struct Case {
+        int atomsPerMolecule, count;
+    };
+    const Case cases[] = {{1, 2000000}, {3, 2000000}, {1, 100000000}, {3, 100000000}, {1, 1000000000}};
+    const std::int64_t frames = 10;
+    auto size = [&](int atomsPerMolecule, int count) {
+        CZepDoc doc;
+        OneAtom(doc);
+        EXPECT_TRUE(doc.AddMolType("SUPPLY", 0, atomsPerMolecule, 0, 1, 1));
+        doc.m_molTypeCount = 2;
+        EXPECT_TRUE(doc.AddSpSupply(300.0, 1, count, 180.0, 0.0, 0.0));
+        doc.m_spSupplyCount = 1;
+        doc.m_firstOutputStep = 100;
+        doc.m_lastOutputStep = 1000;
+        doc.m_outputInterval = 100;
+        return doc.EstimateSimSize();
+    };
+    for (const auto& c : cases) {
+        const std::int64_t atoms = std::int64_t(c.atomsPerMolecule) * c.count;
+        EXPECT_EQ(size(c.atomsPerMolecule, c.count) - size(c.atomsPerMolecule, 0), frames * 28 * atoms)
+            << c.count << " molecules of " << c.atomsPerMolecule << " atoms";
+    }
+}
+
 TEST(SimSize, AContinuationAddsThePreviousTrajectory)
 {
     testing_support::TempEnvironment env;

@@ -412,6 +412,11 @@ public:
     // trees: whoever resets the table (directly or by changing the system)
     // runs its assignment afterwards.
     int ResetPotentialTable();
+    // The intermolecular cut-off a new potential table takes: half the
+    // smallest width of the system cell, at most 10 Å; with supply molecules
+    // (the engine leaves the cell open along c) half its smallest width
+    // across a and b. FALSE without a cell matrix.
+    BOOL DefaultInterCutoff(BOOL supply, double& cutoff) const;
     void BindPairSpecies(int index, PotTableEntry* entry) const;
     void BindTripletSpecies(int index, PotTableEntry* entry) const;
     void BindAllPotSpecies();

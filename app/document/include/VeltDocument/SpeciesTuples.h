@@ -19,6 +19,10 @@ int ListTuples(int n, int k, const int* ids, int** out);
 // vectors are the columns of H (row by row): the largest cut-off the
 // minimum-image convention allows.
 double CellHalfWidth(const double H[9]);
+// Half the smaller of the cell's widths across a and across b: the largest
+// such cut-off in a cell open along c (a supply run's), where only a and b
+// repeat.
+double CellHalfWidthAcrossAB(const double H[9]);
 // s without suffix when s ends with it, letter case ignored.
 CString StripSuffixNoCase(CString s, CString suffix);
 

@@ -44,6 +44,27 @@ TEST(FileEstimateDlg, ShowsBothSizesAndSwitchesItselfOff)
     }
 }
 
+// A hundred million supplied argon atoms over ten stored steps: 28 GB.
+TEST(FileEstimateDlg, ShowsTheSizeOfAHundredMillionSuppliedAtoms)
+{
+    mdrun_test::RunFolder f;
+    CZepDoc doc;
+    ASSERT_TRUE(doc.AddMolType("AR", 1, 1, 0, 1, 1));
+    ASSERT_TRUE(doc.AddMolType("SUPPLY", 0, 1, 0, 1, 1));
+    ASSERT_TRUE(doc.AddSpSupply(300.0, 1, 100000000, 180.0, 0.0, 0.0));
+    doc.m_molTypeCount = 2;
+    doc.m_placementCount = 1;
+    doc.m_spSupplyCount = 1;
+    doc.m_firstOutputStep = 100;
+    doc.m_lastOutputStep = 1000;
+    doc.m_outputInterval = 100;
+    CFileEstimateDlg dlg(&doc, nullptr, [](int) {});
+    dlg.Create();
+    EXPECT_EQ(dlg.GetDlgItemText(CFileEstimateDlg::IDC_UNIT), "[GByte]");
+    EXPECT_EQ(dlg.GetDlgItemText(CFileEstimateDlg::IDC_SIZE).Left(5), "26.07") << "28e9 bytes in GiB";
+    dlg.OnCancel();
+}
+
 struct HistoryFolder : mdrun_test::RunFolder {
     void Zep(const std::string& name, const std::string& previous) const
     {
