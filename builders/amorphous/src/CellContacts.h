@@ -23,9 +23,11 @@ constexpr int kSpreadPasses = 300;
 // atoms at most this far (radians) from its grown angle.
 constexpr double kSpreadTorsion = 25.0 * 3.1415926535 / 180.0;
 constexpr double kPi = 3.1415926535;
-// Atoms closer than kOverlapFraction times the sum of their radii overlap:
-// the cell is reported as not grown apart.
-constexpr double kOverlapFraction = 0.4;
+// Atoms closer than kOverlapFraction times the sum of their radii overlap
+// (H-H 1.5 Å, C-H 1.81 Å, C-C 2.13 Å), of one chain as of two: the cell is
+// reported as not grown apart. Closer pairs throw their atoms apart in the
+// first steps of an MD run, and a run of 1 fs steps loses them.
+constexpr double kOverlapFraction = 0.625;
 
 // The van der Waals radius (Å) of an atom by the element its name begins
 // with; 1.7 for an element not in the table.
