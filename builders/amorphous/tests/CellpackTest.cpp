@@ -597,6 +597,22 @@ TEST(CellpackTest, ShippedPolyethyleneIsGrownApartAtItsLiquidDensity)
     }
 }
 
+TEST(CellpackTest, AtomsOfOneChainArePartedAsAtomsOfTwo)
+{
+    // Four shipped PP30 chains at 0.95 g/cm³: spread towards 0.8 of their
+    // radii together with every other close pair, two hydrogens of one chain
+    // six bonds apart stayed pressed to 1.39 Å, and the cell was refused.
+    const std::string chains = std::string(VELT_SOURCE_DIR) + "/data/Polymer/polymer/";
+    testing_support::TempEnvironment env;
+    std::string built;
+    ASSERT_EQ(polymer_templates::BuildTemplate({"dense", "PP30", 4, 0.95}, chains, env.Path("work"), built), 0);
+    const CellAtoms cell(built);
+    EXPECT_NEAR(cell.Density(), 0.95, 1e-4);
+    const auto contacts = cell.Closest();
+    EXPECT_GE(contacts.within, 1.5) << "atoms of one chain three or more bonds apart";
+    EXPECT_GE(contacts.between, 1.5);
+}
+
 TEST(CellpackTest, ShippedPolymerTemplatesAreTheirGeneratorsOutput)
 {
     // Built again from the shipped chains, every template is the shipped file.
