@@ -45,6 +45,15 @@ constexpr double kShift = 0.4;
 constexpr double kTilt = 20.0;
 // Placements of the whole cell before it counts as too crowded.
 constexpr int kPlacements = 3;
+// Single atoms leave their grid sites in sweeps of random moves, each kept
+// when the atom keeps its contact distance: without them a full grid is a
+// crystal. A move reaches up to half the mean spacing of the atoms, halved
+// while fewer than a fifth of the moves are kept.
+constexpr int kMeltSweeps = 100;
+constexpr double kMeltReach = 0.5;
+constexpr double kMeltAccepted = 0.2;
+// Grid owners of single atoms, above every molecule index.
+constexpr int kAtomOwners = 1 << 30;
 
 // A uniform number in [0, 1): two draws give 30 bits.
 double Uniform()
@@ -135,6 +144,16 @@ struct RowShape {
             at[n] = turn.Of(positions[n]).Transform(hInverse) + where;
         return at;
     }
+};
+
+// A single atom placed: its component, its index there, its grid owner, its
+// radius and its fraction.
+struct PlacedAtom {
+    db::DbMolecule* molecule;
+    int index;
+    int owner;
+    double radius;
+    Vertex3D at;
 };
 
 // A molecule copy placed: its row, its place in the cell, its turn and its
@@ -233,6 +252,7 @@ CellFill PlaceCopies(const std::vector<CellComponent>& rows, int sizeIndex, doub
     const double reach = std::min(kEnergyReach, 0.5 * edge);
     std::vector<RowShape> shapes(rows.size());
     std::vector<PlacedCopy> copies;
+    std::vector<PlacedAtom> atoms;
     bool overlapping = false;
 
     size_t next = 0;
@@ -318,7 +338,9 @@ CellFill PlaceCopies(const std::vector<CellComponent>& rows, int sizeIndex, doub
                     }
                     at[0] = RandomFraction();
                 }
-                placed.Add(at, radius);
+                const int owner = kAtomOwners + static_cast<int>(atoms.size());
+                placed.Add(at, radius, {}, owner);
+                atoms.push_back({molecule, molecule->GetAtomCount(), owner, radius[0], at[0]});
                 auto* atom = static_cast<db::DbAtomV*>(row.atom->Copy());
                 atom->position = at[0];
                 molecule->AppendAtom(atom);
@@ -398,6 +420,31 @@ CellFill PlaceCopies(const std::vector<CellComponent>& rows, int sizeIndex, doub
             if (!best.empty())
                 moveTo(copy, copy.where, bestTurn, best);
         }
+    // The single atoms leave the grid: random moves that keep every contact
+    // distance, so the cell starts as a liquid, not as a crystal.
+    const double spacing = std::cbrt(cube.GetVolume() / static_cast<double>(total));
+    double stride = kMeltReach * spacing; // Å
+    for (int sweep = 0; sweep < kMeltSweeps && !atoms.empty(); ++sweep) {
+        size_t kept = 0;
+        for (PlacedAtom& atom : atoms) {
+            Vertex3D shift = UniformDirection();
+            shift *= stride * std::cbrt(Uniform());
+            Vertex3D to = atom.at + shift.Transform(hInverse);
+            to = Vertex3D(to.x - std::floor(to.x), to.y - std::floor(to.y), to.z - std::floor(to.z));
+            std::vector<Vertex3D> at = {to};
+            const std::vector<double> radius = {atom.radius};
+            if (!placed.Fits(at, radius, {}, atom.owner))
+                continue;
+            placed.Remove({atom.at}, atom.owner);
+            placed.Add(at, radius, {}, atom.owner);
+            atom.at = to;
+            ++kept;
+        }
+        if (kept < kMeltAccepted * static_cast<double>(atoms.size()))
+            stride *= 0.5;
+    }
+    for (const PlacedAtom& atom : atoms)
+        atom.molecule->GetAtomAt(atom.index)->position = atom.at;
     for (const PlacedCopy& copy : copies) {
         db::DbMolecule* molecule = built.GetMolAt(copy.owner);
         for (int n = 0; n < molecule->GetAtomCount(); ++n)

@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -81,10 +84,13 @@ TEST(CellRun, ShippedPolymerTemplatesRun)
     // wizard takes it, runs 2,000 steps to a normal end from its cell as
     // shipped, with the potentials the sample rules give (aromatic terms on
     // polystyrene's ring carbons: alkane ones strained the rings to 800 K).
+    // The chains carry their library's charges through the rules into the
+    // run, as the chain files hold them.
     const struct {
         const char* name;
+        const char* chain;
         double firstBelow; // K
-    } cases[] = {{"Polyethylene", 450}, {"Polypropylene", 480}, {"Polystyrene", 600}};
+    } cases[] = {{"Polyethylene", "PE50", 450}, {"Polypropylene", "PP30", 480}, {"Polystyrene", "PS20", 600}};
     testing_support::TempEnvironment env;
     const std::string folder = std::string(VELT_SOURCE_DIR) + "/data/Template/Polymers/";
     for (const auto& c : cases) {
@@ -93,8 +99,27 @@ TEST(CellRun, ShippedPolymerTemplatesRun)
         velt::doc::CZepDoc doc;
         ASSERT_TRUE(cell.Execute(doc, {}, 1, 1, 1)) << c.name;
         const RunEnd end = RunDocument(doc, env.Path(c.name), "cell", {300.0, 1.0, 2000, 100});
+        velt::db::KesDbMolecule chain(c.chain);
+        ASSERT_TRUE(LoadComponentMolecule(std::string(VELT_SOURCE_DIR) + "/data/Polymer/polymer/" + c.chain + ".mol",
+                                          c.chain, chain));
+        const velt::doc::MolTypeRec* type = doc.GetMolType(0);
+        ASSERT_NE(type, nullptr) << c.name;
+        ASSERT_EQ(type->atoms, chain.GetAtomCount()) << c.name;
+        double total = 0, largest = 0;
+        for (int i = 0; i < chain.GetAtomCount(); ++i) {
+            const velt::doc::MolTypeAtom* atom = doc.GetMolTypeAtom(0, i);
+            ASSERT_NE(atom, nullptr) << c.name;
+            EXPECT_NEAR(atom->charge, chain.GetAtomAt(i)->charge, 1e-9) << c.name << " atom " << i + 1;
+            total += atom->charge;
+            largest = std::max(largest, std::fabs(atom->charge));
+        }
+        EXPECT_NEAR(total, 0.0, 1e-9) << c.name;
+        EXPECT_GE(largest, 0.06) << c.name << ": OPLS-AA charges";
         ExpectRunsCool(end, c.name, c.firstBelow);
         EXPECT_EQ(end.temperatures.size(), 20u) << c.name;
+        if (!end.temperatures.empty())
+            std::printf("%s: %.0f K at step 100, %.0f K at the end\n", c.name, end.temperatures.front(),
+                        end.temperatures.back());
     }
 }
 

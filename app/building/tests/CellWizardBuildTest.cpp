@@ -201,7 +201,7 @@ TEST(RandomCell, EveryMoleculeOnItsOwnFaceCentredSite)
     KesDbAtomV argon("Ar", Vertex3D(), 39.948, 0.0, 1.9);
     // Two molecules, three atoms and an unreadable count taken as one
     // molecule: six sites of a k = 2 grid, 4 Å apart at this density, so
-    // that no copy touches another on its own site.
+    // that no copy touches another on its own site. The atoms leave theirs.
     const std::vector<CellComponent> rows = {{2, nullptr, water.get()}, {3, &argon, nullptr}, {0, nullptr, water.get()}};
     Calc::SeedRandom(3);
     KesDbMolCrystal cell;
@@ -229,11 +229,7 @@ TEST(RandomCell, EveryMoleculeOnItsOwnFaceCentredSite)
         // Turned at random but not bent: the bonds keep their length.
         EXPECT_NEAR(FirstBond(cell, i).GetAbsolute(), 1.0, 1e-9);
     }
-    for (int n = 0; n < 3; ++n) {
-        EXPECT_TRUE(onGrid(cell.GetMolAt(2)->GetAtomAt(n)->position));
-        sites.insert(Rounded(cell.GetMolAt(2)->GetAtomAt(n)->position));
-    }
-    EXPECT_EQ(sites.size(), 6u);
+    EXPECT_EQ(sites.size(), 3u);
 
     // A seeded build repeats; twice the size gives eight times everything.
     Calc::SeedRandom(3);
@@ -389,6 +385,59 @@ TEST(RandomCell, LiquidsAtTheirDensityKeepTheirMoleculesApart)
     KesDbMolCrystal cell;
     ASSERT_TRUE(BuildRandomCell({{33, &argon, nullptr}}, 0, 1.4, cell));
     EXPECT_GE(ClosestForeignPair(cell), 2.8);
+}
+
+namespace {
+
+// The strongest Bragg peak of the random cell's face-centred grid of k³
+// cells: |Σ exp(2πi q·f)|² / N over the grid's (111) and (200)
+// reflections q. 1 for every atom on a grid site, about 1/N for a liquid
+// of N atoms.
+double GridOrder(const KesDbMolCrystal& cell, int k)
+{
+    const int q[7][3] = {{1, 1, 1}, {1, 1, -1}, {1, -1, 1}, {-1, 1, 1}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
+    double strongest = 0.0;
+    for (const auto& h : q) {
+        double re = 0.0, im = 0.0;
+        int n = 0;
+        for (int i = 0; i < cell.GetMolCount(); ++i)
+            for (int j = 0; j < cell.GetMolAt(i)->GetAtomCount(); ++j, ++n) {
+                const Vertex3D& f = cell.GetMolAt(i)->GetAtomAt(j)->position;
+                const double phase = 2 * 3.141592653589793 * k * (h[0] * f.x + h[1] * f.y + h[2] * f.z);
+                re += std::cos(phase);
+                im += std::sin(phase);
+            }
+        strongest = std::max(strongest, (re * re + im * im) / (static_cast<double>(n) * n));
+    }
+    return strongest;
+}
+
+} // namespace
+
+TEST(RandomCell, SingleAtomsStartAsALiquid)
+{
+    // Counts that fill their grid (500 = 4·5³, 108 = 4·3³) stood on its
+    // sites, every one: a crystal, which a run at the liquid's temperature
+    // keeps as a superheated solid. Rows of two elements alike.
+    KesDbAtomV argon("Ar", Vertex3D(), 39.948, 0.0, 1.9), krypton("Kr", Vertex3D(), 83.798, 0.0, 2.0);
+    struct Case {
+        std::vector<CellComponent> rows;
+        double density; // g/cm³
+        int grid;
+    };
+    const Case cases[] = {{{{500, &argon, nullptr}}, 1.4, 5},
+                          {{{108, &argon, nullptr}}, 1.4, 3},
+                          {{{250, &argon, nullptr}, {250, &krypton, nullptr}}, 2.0, 5}};
+    for (const Case& c : cases) {
+        Calc::SeedRandom(17);
+        KesDbMolCrystal cell;
+        ASSERT_TRUE(BuildRandomCell(c.rows, 0, c.density, cell));
+        const double atoms = 4.0 * c.grid * c.grid * c.grid;
+        EXPECT_LT(GridOrder(cell, c.grid), 10.0 / atoms) << c.grid << ": the grid's Bragg peak, 1 for a crystal";
+        // Still no closer than the contact distance, 0.75 of the radii's sum.
+        EXPECT_GE(ClosestForeignPair(cell), 0.75 * 2 * 1.88 - 1e-9) << c.grid;
+        EXPECT_NEAR(cell.GetDensity() * 1e24, c.density, 1e-4 * c.density) << c.grid;
+    }
 }
 
 TEST(RandomCell, EveryOfferedMoleculePacksAtItsLiquidDensity)

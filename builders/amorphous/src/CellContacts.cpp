@@ -408,6 +408,14 @@ void CellContacts::Spread(std::vector<polymer>& chains)
     }
     for (int sweep = 0; sweep < 1000 && hold() > 1e-7; ++sweep) {
     }
+    for (int pass = 0; pass < kSpreadPasses; ++pass) {
+        if (Push(chains, kPartFraction) < 1e-3)
+            break;
+        for (int sweep = 0; sweep < kHoldSweeps && hold() > 1e-5; ++sweep) {
+        }
+    }
+    for (int sweep = 0; sweep < 1000 && hold() > 1e-7; ++sweep) {
+    }
     Place(chains);
 }
 

@@ -19,13 +19,22 @@ constexpr double kContactFraction = 0.75;
 // radii are pushed apart, for at most kSpreadPasses passes.
 constexpr double kSpreadFraction = 0.8;
 constexpr int kSpreadPasses = 300;
+// Pairs still closer than kPartFraction times the sum of their radii after
+// spreading are then pushed apart alone, each push followed by holding the
+// bonds and angles again (at most kHoldSweeps sweeps): pushed together with
+// every pair short of kSpreadFraction, two atoms of one chain whose bonds
+// hold them in place stay pressed together.
+constexpr double kPartFraction = 0.66;
+constexpr int kHoldSweeps = 50;
 // Spreading turns a dihedral of heavy end atoms about a bond of two sp3
 // atoms at most this far (radians) from its grown angle.
 constexpr double kSpreadTorsion = 25.0 * 3.1415926535 / 180.0;
 constexpr double kPi = 3.1415926535;
-// Atoms closer than kOverlapFraction times the sum of their radii overlap:
-// the cell is reported as not grown apart.
-constexpr double kOverlapFraction = 0.4;
+// Atoms closer than kOverlapFraction times the sum of their radii overlap
+// (H-H 1.5 Å, C-H 1.81 Å, C-C 2.13 Å), of one chain as of two: the cell is
+// reported as not grown apart. Closer pairs throw their atoms apart in the
+// first steps of an MD run, and a run of 1 fs steps loses them.
+constexpr double kOverlapFraction = 0.625;
 
 // The van der Waals radius (Å) of an atom by the element its name begins
 // with; 1.7 for an element not in the table.
@@ -60,7 +69,8 @@ public:
     // contact.
     ClosestContact Closest() const;
     // Pushes the atoms of pairs with a contact apart until none is closer
-    // than kSpreadFraction of their radii, holding every distance of atoms
+    // than kSpreadFraction of their radii (then kPartFraction, for the pairs
+    // left closer than that alone), holding every distance of atoms
     // one or two bonds apart (bond lengths and angles) at its value; the
     // dihedrals give. Places the chains as they end.
     void Spread(std::vector<polymer>& chains);

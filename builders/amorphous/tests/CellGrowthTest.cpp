@@ -2,6 +2,7 @@
 // dihedral, re-expressing the Z-matrix against a bond, the order in which
 // list entries are decided, and the reader of rotatable-bond lists.
 #include "CellChain.h"
+#include "CellContacts.h"
 #include "CellGrowth.h"
 #include "MolFixtures.h"
 
@@ -11,6 +12,8 @@
 
 #include <cmath>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using namespace velt::cellpack;
 using velt::molrec::BuilderRandom;
@@ -311,4 +314,51 @@ TEST(CellGrowthTest, ChainsAreLabelledAndPlacedByTheirDraws)
     for (int i = 0; i < 7 * 12; ++i)
         seventh.Draw();
     EXPECT_EQ(chains[0].X, seventh.Fraction());
+}
+
+TEST(CellGrowthTest, ContactsThatAMdRunCannotTakeAreOverlapsWithinAChainAsBetweenChains)
+{
+    // A chain X1-X2-X3-X4 whose end atoms lie d apart (three bonds apart,
+    // no bond between them), or two such chains whose first atoms do: below
+    // 0.625 of the radii's sum (H-H 1.5 Å, C-C 2.125 Å) either counts.
+    const struct {
+        const char* element;
+        bool twoChains;
+        double distance; // Å
+        bool overlap;
+    } cases[] = {{"C", false, 2.0, true},  {"C", false, 2.2, false}, {"C", true, 2.0, true},
+                 {"C", true, 2.2, false},  {"H", false, 1.4, true},  {"H", false, 1.6, false},
+                 {"H", true, 1.4, true},   {"H", true, 1.6, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + (c.twoChains ? " two chains " : " one chain ") +
+                     std::to_string(c.distance));
+        polymer chain;
+        chain.atomCount = 4;
+        chain.bondCount = 3;
+        chain.atoms.resize(4);
+        chain.zmat.resize(4);
+        // A square of side 3 Å, closed by atoms 1 and 4 at the distance asked.
+        const double at[4][3] = {{0, 0, 0}, {0, 3, 0}, {3, 3, 0}, {c.twoChains ? 3.0 : c.distance, 0, 0}};
+        for (int i = 0; i < 4; ++i) {
+            chain.atoms[i].name = std::string(c.element) + "   ";
+            chain.atoms[i].mass = 12;
+            chain.atoms[i].x = at[i][0] + 10, chain.atoms[i].y = at[i][1] + 10, chain.atoms[i].z = at[i][2] + 10;
+        }
+        chain.bonds.resize(3);
+        for (int i = 0; i < 3; ++i)
+            chain.bonds[i].first = i + 1, chain.bonds[i].second = i + 2;
+        std::vector<polymer> chains = {chain};
+        if (c.twoChains) {
+            // The second chain's first atom lies the distance from the
+            // first chain's first atom.
+            chains.push_back(chain);
+            for (auto& atom : chains[1].atoms)
+                atom.z += c.distance;
+        }
+        CellContacts contacts(50, 50, 50, chains);
+        contacts.Place(chains);
+        const ClosestContact closest = contacts.Closest();
+        EXPECT_NEAR(closest.distance, c.distance, 1e-9);
+        EXPECT_EQ(closest.overlaps > 0, c.overlap);
+    }
 }

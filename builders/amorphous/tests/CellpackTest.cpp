@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -214,7 +215,7 @@ TEST(CellpackTest, RefusalsReturnTheirCodes)
         {"no rotatable-bond list",
          [](CellWorkspace& w, std::string&, std::string&) { std::filesystem::remove(w.Base("rblist/rblist_PE.dat")); },
          kListCannotOpen, true},
-        {"a temperature of 10000", [](CellWorkspace&, std::string& f, std::string&) { f = "10000 1 1 4 10 10 1"; }, 0,
+        {"a temperature of 10000", [](CellWorkspace&, std::string& f, std::string&) { f = "10000 0.2 1 4 10 10 1"; }, 0,
          true},
         {"a temperature of 0", [](CellWorkspace&, std::string& f, std::string&) { f = "0 0 1 4 10 10 1"; },
          kBadTemperature, false},
@@ -596,6 +597,22 @@ TEST(CellpackTest, ShippedPolyethyleneIsGrownApartAtItsLiquidDensity)
     }
 }
 
+TEST(CellpackTest, AtomsOfOneChainArePartedAsAtomsOfTwo)
+{
+    // Four shipped PP30 chains at 0.95 g/cm³: spread towards 0.8 of their
+    // radii together with every other close pair, two hydrogens of one chain
+    // six bonds apart stayed pressed to 1.39 Å, and the cell was refused.
+    const std::string chains = std::string(VELT_SOURCE_DIR) + "/data/Polymer/polymer/";
+    testing_support::TempEnvironment env;
+    std::string built;
+    ASSERT_EQ(polymer_templates::BuildTemplate({"dense", "PP30", 4, 0.95}, chains, env.Path("work"), built), 0);
+    const CellAtoms cell(built);
+    EXPECT_NEAR(cell.Density(), 0.95, 1e-4);
+    const auto contacts = cell.Closest();
+    EXPECT_GE(contacts.within, 1.5) << "atoms of one chain three or more bonds apart";
+    EXPECT_GE(contacts.between, 1.5);
+}
+
 TEST(CellpackTest, ShippedPolymerTemplatesAreTheirGeneratorsOutput)
 {
     // Built again from the shipped chains, every template is the shipped file.
@@ -608,6 +625,56 @@ TEST(CellpackTest, ShippedPolymerTemplatesAreTheirGeneratorsOutput)
             env.ReadFile(std::string(VELT_SOURCE_DIR) + "/data/Template/Polymers/" + t.file + ".bdl");
         EXPECT_TRUE(built == shipped) << t.file << ": run MakePolymerTemplates to write the templates again";
     }
+}
+
+TEST(CellpackTest, ShippedChainsAndTemplatesCarryTheirLibrariesCharges)
+{
+    // The charges of the OPLS-AA libraries the rules give each chain
+    // (Alkane: CH3 -0.18, CH2 -0.12, CH -0.06, H +0.06; Polystyrene: ring
+    // C -0.115 and H +0.115, the backbone CH on the ring +0.055), every
+    // chain neutral, and every template chain carries its chain's.
+    const std::string folder = std::string(VELT_SOURCE_DIR) + "/data/Polymer/polymer/";
+    const struct {
+        const char* chain;
+        int atom; // 1-based
+        double charge; // e
+    } atoms[] = {{"PE50", 1, -0.18}, {"PE50", 2, -0.12}, {"PE50", 3, 0.06},  {"PP30", 1, -0.18},
+                 {"PP30", 2, -0.06}, {"PP30", 3, -0.18}, {"PP30", 11, -0.12}, {"PS20", 1, -0.18},
+                 {"PS20", 2, 0.055}, {"PS20", 3, -0.115}, {"PS20", 8, -0.115}, {"PS20", 4, 0.06},
+                 {"PS20", 13, 0.115}};
+    std::map<std::string, std::vector<double>> charges;
+    for (const polymer_templates::PolymerTemplate& t : polymer_templates::kTemplates) {
+        SCOPED_TRACE(t.chain);
+        const std::string path = folder + t.chain + ".mol";
+        std::ifstream in(path, std::ios::binary);
+        Molecule chain(velt::molrec::kChainforgeNameLength);
+        ASSERT_EQ(velt::molrec::ReadMolecule(in, chain), velt::molrec::kReadOk);
+        double total = 0;
+        for (const velt::molrec::rootatom& atom : chain.atoms.records) {
+            charges[t.chain].push_back(atom.charge);
+            total += atom.charge;
+        }
+        EXPECT_NEAR(total, 0.0, 1e-9) << "a neutral chain";
+        std::ostringstream text;
+        text << std::ifstream(path, std::ios::binary).rdbuf();
+        EXPECT_TRUE(polymer_templates::ChargedChain(path) == text.str())
+            << "run MakePolymerTemplates to give the chains their charges";
+
+        const std::vector<std::string> cell =
+            TextLines(testing_support::TempEnvironment::ReadFile(std::string(VELT_SOURCE_DIR) + "/data/Template/Polymers/" + t.file + ".bdl"));
+        const std::size_t n = charges[t.chain].size(), all = static_cast<std::size_t>(t.count) * n;
+        ASSERT_GE(cell.size(), 4 + all);
+        for (std::size_t i = 0; i < all; ++i) {
+            std::istringstream line(cell[4 + i]);
+            std::string number, name;
+            double charge = 1e300;
+            line >> number >> name >> charge;
+            ASSERT_NEAR(charge, charges[t.chain][i % n], 1e-9) << t.file << " line " << 5 + i;
+        }
+    }
+    for (const auto& a : atoms)
+        EXPECT_NEAR(charges[a.chain].at(static_cast<std::size_t>(a.atom - 1)), a.charge, 1e-9)
+            << a.chain << " atom " << a.atom;
 }
 
 TEST(CellpackTest, ChainsThatCannotBeGrownApartAreReported)

@@ -1,4 +1,5 @@
-// Writes the shipped polymer cell templates:
+// Gives the shipped polymer chains their charges and writes the shipped
+// polymer cell templates from them:
 //   MakePolymerTemplates <polymer chain folder> <template folder>
 // e.g. MakePolymerTemplates data/Polymer/polymer data/Template/Polymers
 #include "PolymerTemplates.h"
@@ -21,6 +22,15 @@ int main(int argc, char** argv)
         const std::string chains = fs::absolute(argv[1]).string() + "/";
         const fs::path work = fs::temp_directory_path() / ("MakePolymerTemplates." + std::to_string(::getpid()));
         int failures = 0;
+        for (const polymer_templates::PolymerTemplate& t : polymer_templates::kTemplates) {
+            const std::string path = chains + t.chain + ".mol";
+            const std::string charged = polymer_templates::ChargedChain(path);
+            if (charged.empty()) {
+                std::fprintf(stderr, "%s: cannot be read or charged.\n", path.c_str());
+                return 1;
+            }
+            std::ofstream(path, std::ios::binary) << charged;
+        }
         for (const polymer_templates::PolymerTemplate& t : polymer_templates::kTemplates) {
             std::string cell;
             const int code = polymer_templates::BuildTemplate(t, chains, (work / t.file).string(), cell);

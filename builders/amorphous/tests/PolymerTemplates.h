@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace polymer_templates {
 
@@ -29,6 +30,63 @@ inline constexpr PolymerTemplate kTemplates[] = {
     {"Polypropylene", "PP30", 4, 0.85},
     {"Polystyrene", "PS20", 3, 1.04},
 };
+
+// OPLS-AA charges (e) of the hydrocarbon chains, by each atom's bonded
+// neighbours, as the Alkane and Polystyrene libraries the rules give them
+// list: an aliphatic carbon (four neighbours) -0.06 per hydrogen, +0.115 per
+// aromatic neighbour (CH3 -0.18, CH2 -0.12, CH -0.06; the backbone CH of
+// polystyrene +0.055); an aromatic carbon (three) -0.115; a hydrogen +0.06,
+// +0.115 on an aromatic carbon. Every C-H pair and every ring-to-chain bond
+// is neutral, so is every chain.
+inline constexpr double kAliphaticHydrogen = 0.06;
+inline constexpr double kAromaticHydrogen = 0.115;
+
+// Sets the charges of a chain read from the polymer builder's file; false
+// when an atom is neither carbon nor hydrogen, or a carbon has neither
+// three nor four neighbours.
+inline bool SetOplsAaCharges(velt::molrec::Molecule& chain)
+{
+    std::vector<velt::molrec::rootatom>& atoms = chain.atoms.records;
+    const std::size_t n = atoms.size();
+    std::vector<std::vector<std::size_t>> bonded(n);
+    for (const velt::molrec::rootbond& bond : chain.bonds.records) {
+        const std::size_t i = static_cast<std::size_t>(bond.first - 1), j = static_cast<std::size_t>(bond.second - 1);
+        if (i >= n || j >= n)
+            return false;
+        bonded[i].push_back(j);
+        bonded[j].push_back(i);
+    }
+    auto element = [&](std::size_t i) { return atoms[i].name.substr(0, atoms[i].name.find(' ')); };
+    auto aromatic = [&](std::size_t i) { return element(i) == "C" && bonded[i].size() == 3; };
+    for (std::size_t i = 0; i < n; ++i) {
+        double charge = 0;
+        if (element(i) == "H" && bonded[i].size() == 1) {
+            charge = aromatic(bonded[i][0]) ? kAromaticHydrogen : kAliphaticHydrogen;
+        } else if (aromatic(i)) {
+            charge = -kAromaticHydrogen;
+        } else if (element(i) == "C" && bonded[i].size() == 4) {
+            for (std::size_t j : bonded[i])
+                charge += element(j) == "H" ? -kAliphaticHydrogen : aromatic(j) ? kAromaticHydrogen : 0.0;
+        } else {
+            return false;
+        }
+        atoms[i].charge = charge;
+    }
+    return true;
+}
+
+// The text of a shipped chain file with the charges set; empty when it
+// cannot be read or charged.
+inline std::string ChargedChain(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    velt::molrec::Molecule chain(velt::molrec::kChainforgeNameLength);
+    if (!in || velt::molrec::ReadMolecule(in, chain) != velt::molrec::kReadOk || !SetOplsAaCharges(chain))
+        return std::string();
+    std::ostringstream out;
+    velt::molrec::WriteMolecule(out, chain, velt::molrec::Layout::Single);
+    return out.str();
+}
 
 // Builds the template's cell from the chains of polymerFolder (ending with
 // a separator) in workFolder, which it creates; the builder's result, with

@@ -13,7 +13,9 @@
 // (ContactGrid::PairEnergy), and every such copy is turned again among all
 // the others once the cell is full, its trial turns as uniform; a cell
 // whose copies cannot be parted, or whose atom finds no place, is placed
-// anew twice before it counts as crowded.
+// anew twice before it counts as crowded. Single atoms then leave their
+// sites by random moves that keep their contact distances, so that a
+// filled grid of atoms starts as a liquid rather than as a crystal.
 #include "VeltBuilding/CellComponents.h"
 #include "VeltBuilding/CellContacts.h"
 #include "platform/CString.h"

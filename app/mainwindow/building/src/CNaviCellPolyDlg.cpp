@@ -237,7 +237,7 @@ int CNaviCellCondPg::UpdateDataEx(int save)
     if (choice != 0 && choice != 1)
         return 0;
     const velt::wd::CChkEdit density(GetDlgItemAs<CEdit>(IDC_DENSITY));
-    if (!(density > 0.0) || !(density <= 1.0))
+    if (!(density > 0.0) || !(density <= kMaxDensity))
         return 0;
     m_nStepChoice = choice;
     m_dRotationStep = choice == 0 ? 60.0 : 120.0;

@@ -102,9 +102,15 @@ TEST_F(PolymerWizardTest, KindsCountsAndConditionsThenAFailedBuildChangesNothing
     EXPECT_EQ(comp.m_nKinds, 2);
     EXPECT_EQ(comp.m_nTotal, 15);
     CNaviCellCondPg& cond = wizard.CondPage();
-    for (const char* refused : {"1.0001", "0"}) {
+    for (const char* refused : {"3.0001", "0"}) {
         cond.SetDlgItemText(CNaviCellCondPg::IDC_DENSITY, refused);
         EXPECT_EQ(cond.UpdateDataEx(1), 0) << refused;
+    }
+    // Polymers denser than water: amorphous polystyrene's 1.04 g/cm³ and
+    // polytetrafluoroethylene's 2.2.
+    for (const char* taken : {"1.04", "2.2"}) {
+        cond.SetDlgItemText(CNaviCellCondPg::IDC_DENSITY, taken);
+        EXPECT_EQ(cond.UpdateDataEx(1), 1) << taken;
     }
     cond.SetDlgItemText(CNaviCellCondPg::IDC_DENSITY, "1.0");
     cond.GetDlgItemAs<CComboBox>(CNaviCellCondPg::IDC_STEP)->SetCurSel(1);

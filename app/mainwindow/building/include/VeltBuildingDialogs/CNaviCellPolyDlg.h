@@ -68,6 +68,9 @@ class CNaviCellCondPg : public velt::wd::CSuperPropDlg {
 public:
     enum { IDD = 277 };
     enum : UINT { IDC_DENSITY = 1269, IDC_STEP = 1299 };
+    // g/cm³: above every amorphous polymer's density (polytetrafluoroethylene
+    // 2.2, polystyrene 1.04-1.06), far below what Cellpack can be asked.
+    static constexpr double kMaxDensity = 3.0;
     explicit CNaviCellCondPg(CWnd* parent = nullptr) : CSuperPropDlg(IDD, parent) { }
     void DoDataExchange(CDataExchange* dx) override;
     int UpdateDataEx(int save) override;
