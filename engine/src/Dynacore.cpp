@@ -10,6 +10,7 @@
 #include "RankChoice.h"
 #include "RunPlan.h"
 #include "RunReport.h"
+#include "InputLimits.h"
 #include "StartCheck.h"
 #include "SystemModel.h"
 #include "VeltDB/ExpFile.h"
@@ -533,7 +534,7 @@ int Run(const std::string& name, int lockFd, const RunReport& report, const Call
         if (!input.restartBytes.empty())
             velt::db::RestartFile::Read(input.restartBytes, name + velt::db::EngineFiles::kInputTail +
                                                                 " (the restart data after its last record)");
-        const SystemModel& model = keptModel.emplace(BuildSystemModel(input));
+        const SystemModel& model = keptModel.emplace(BuildModelWithinLimits(input));
         if (input.RunMode() == 0) {
             CheckCutoffFits(input, model);
             PlanOutput(input);

@@ -84,10 +84,9 @@ void CheckConditionValues(const EngineInput& in)
         if (std::isfinite(t) && t > kMaxTemperature)
             RefuseBeyond("The temperature schedule holds " + LimitNum(t) + " K; the engine runs temperatures up to " +
                    LimitNum(kMaxTemperature) + " K.");
-    // Indices of the double option array: electric field 2-4, gravity 5-7.
     for (int c = 0; c < 3; ++c) {
-        const double e = in.doubleOptions[static_cast<std::size_t>(2 + c)];
-        const double g = in.doubleOptions[static_cast<std::size_t>(5 + c)];
+        const double e = in.doubleOptions[static_cast<std::size_t>(kElectricFieldIndex + c)];
+        const double g = in.doubleOptions[static_cast<std::size_t>(kGravityIndex + c)];
         if (std::isfinite(e) && std::fabs(e) > kMaxElectricField)
             RefuseBeyond("The electric field value " + LimitNum(e) + " V/A is beyond the engine's limit of " +
                    LimitNum(kMaxElectricField) + " V/A.");
@@ -223,6 +222,14 @@ void CheckModelLimits(const EngineInput& in, const SystemModel& m)
                    LimitCount(std::max<std::int64_t>(0, capacity - static_cast<std::int64_t>(m.atoms.size()))) +
                    " more than those placed.");
     }
+}
+
+SystemModel BuildModelWithinLimits(const EngineInput& in)
+{
+    CheckInputLimits(in);
+    SystemModel m = BuildSystemModel(in);
+    CheckModelLimits(in, m);
+    return m;
 }
 
 } // namespace velt::engine

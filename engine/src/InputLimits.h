@@ -59,6 +59,11 @@ void CheckInputLimits(const velt::db::EngineInput& in);
 // a supply run would hold. Throws UnsupportedInput.
 void CheckModelLimits(const velt::db::EngineInput& in, const SystemModel& model);
 
+// The model of an input within the bounds: the values as the file holds
+// them are checked, the model is built, and what follows from it is
+// checked. Throws UnsupportedInput.
+SystemModel BuildModelWithinLimits(const velt::db::EngineInput& in);
+
 // The most atoms a cell of this matrix holds at the least distance.
 std::int64_t CellCapacity(const std::array<double, 9>& h);
 

@@ -1,7 +1,6 @@
 #include "SystemModel.h"
 
 #include "Dynacore/FunctionForms.h"
-#include "InputLimits.h"
 #include "platform/NumericLocale.h"
 
 #include <algorithm>
@@ -43,10 +42,6 @@ std::string NumModel(double v)
     return platform::FormatC("%.17g", v);
 }
 
-// Where the engine input carries the options the engine reads.
-constexpr int kCellShapeIndex = 0; // int option array: item 7118
-constexpr int kElectricFieldIndex = 2; // double option array: items 7156-7158, V/Å
-constexpr int kGravityIndex = 5; // items 7162-7164 (field values 4-6), m/s²
 // Field values the engine cannot run: magnetic field 7-9 and the confinement values 10-13.
 constexpr std::pair<int, int> kRefusedFieldValues[] = {{8, 7159},  {9, 7160},  {10, 7161}, {11, 7165},
                                                        {12, 7166}, {13, 7167}, {14, 7168}};
@@ -92,7 +87,7 @@ void CheckConditions(const EngineInput& in)
                                   : "; only free atoms (flag 0) are supported."));
     const bool pressure = in.ensemble >= 3;
     if (!pressure && in.schedule2.steps.size() > 1) {
-        const int axis = in.intOptions[17];
+        const int axis = in.intOptions[kCellAxisIndex];
         if (axis < 1 || axis > 3)
             Refuse("A cell-length schedule is given but its axis (" + std::to_string(axis) + ") is not a, b or c.");
         for (double l : in.schedule2.values)
@@ -321,7 +316,7 @@ static SystemModel BuildPlacedModel(const EngineInput& in)
     SystemModel m;
     m.ensemble = static_cast<Ensemble>(in.ensemble);
     if (in.ensemble <= 2 && in.schedule2.steps.size() > 1)
-        m.cellAxis = in.intOptions[17];
+        m.cellAxis = in.intOptions[kCellAxisIndex];
     m.cutoff = in.interCutoff;
     m.cellShape = static_cast<CellShape>(in.intOptions[kCellShapeIndex]);
     for (int c = 0; c < 3; ++c) {
@@ -618,10 +613,7 @@ static SystemModel BuildSuppliedModel(const EngineInput& in);
 
 SystemModel BuildSystemModel(const EngineInput& in)
 {
-    CheckInputLimits(in);
-    SystemModel m = in.IsSupply() ? BuildSuppliedModel(in) : BuildPlacedModel(in);
-    CheckModelLimits(in, m);
-    return m;
+    return in.IsSupply() ? BuildSuppliedModel(in) : BuildPlacedModel(in);
 }
 
 static SystemModel BuildSuppliedModel(const EngineInput& in)

@@ -2,6 +2,7 @@
 // refused before any run, each in the engine's own sentence naming the value.
 #include "VeltDB/ExpFile.h"
 #include "ExpBuilder.h"
+#include "InputLimits.h"
 #include "SystemModel.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TEST(InputLimits, ValuesBeyondTheEnginesBoundsAreRefusedNamingThem)
         ASSERT_NE(in.chargeSwitch, 0);
         c.change(in);
         try {
-            BuildSystemModel(ExpFile::Read(BuildExp(in), "x.exp"));
+            BuildModelWithinLimits(ExpFile::Read(BuildExp(in), "x.exp"));
             ADD_FAILURE() << c.name << ": accepted";
         } catch (const UnsupportedInput& e) {
             EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << c.name << ": " << e.what();
@@ -61,7 +62,7 @@ TEST(InputLimits, ValuesBeyondTheEnginesBoundsAreRefusedNamingThem)
     EngineInput off = WaterBox(2, 2, 100, 10, 1.0, 300.0);
     off.chargeSwitch = 0;
     off.kinds[0].charge[0] = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_NO_THROW(BuildSystemModel(ExpFile::Read(BuildExp(off), "x.exp")));
+    EXPECT_NO_THROW(BuildModelWithinLimits(ExpFile::Read(BuildExp(off), "x.exp")));
 }
 
 TEST(InputLimits, NoNumberTheEngineHandsLammpsMayBeANaN)
@@ -91,6 +92,26 @@ TEST(InputLimits, NoNumberTheEngineHandsLammpsMayBeANaN)
     for (const auto& c : cases) {
         EngineInput in = WaterBox(2, 2, 100, 10, 1.0, 300.0);
         c.change(in);
-        EXPECT_THROW(BuildSystemModel(ExpFile::Read(BuildExp(in), "x.exp")), UnsupportedInput) << c.name;
+        EXPECT_THROW(BuildModelWithinLimits(ExpFile::Read(BuildExp(in), "x.exp")), UnsupportedInput) << c.name;
     }
+}
+
+// The bounds stand beside the model: the model of a system beyond them is
+// built as it is, and the bounds judge the input and the model, each where
+// its values are known. A run builds through both.
+TEST(InputLimits, StandBesideTheModelTheyJudge)
+{
+    EngineInput in = WaterBox(2, 2, 100, 10, 1.0, 300.0);
+    in.cellLength = {9000.0, 9000.0, 9000.0};
+    in.interCutoff = 1.0;
+    const EngineInput read = ExpFile::Read(BuildExp(in), "x.exp");
+    EXPECT_NO_THROW(CheckInputLimits(read));
+    SystemModel model;
+    ASSERT_NO_THROW(model = BuildSystemModel(read));
+    EXPECT_DOUBLE_EQ(model.cutoff, 1.0);
+    EXPECT_THROW(CheckModelLimits(read, model), UnsupportedInput) << "neighbour bins";
+    EXPECT_THROW(BuildModelWithinLimits(read), UnsupportedInput);
+
+    in.cellLength = {20.0, 20.0, 1e12};
+    EXPECT_THROW(CheckInputLimits(ExpFile::Read(BuildExp(in), "x.exp")), UnsupportedInput) << "cell length";
 }
