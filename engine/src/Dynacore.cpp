@@ -29,7 +29,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <poll.h>
 #include <signal.h>
@@ -204,7 +203,9 @@ struct Launch {
 // "key value" lines of a settings file; the last line of a key wins.
 void ReadSetting(const std::string& path, const char* key, std::string& value)
 {
-    std::ifstream file(path);
+    std::string text;
+    platform::ReadWholeFile(path, text, platform::kSettingsFileLimit);
+    std::istringstream file(text);
     std::string line;
     while (std::getline(file, line)) {
         std::istringstream words(line);

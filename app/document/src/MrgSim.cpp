@@ -257,7 +257,7 @@ int MrgSim::Merge(const char* name, const char* inFolder, const char* outFolder,
     for (const auto& [path, shown] : {std::pair<CString, CString> {simOf(previous), previous},
                                       std::pair<CString, CString> {pathB, CString(name)}}) {
         Fd probe;
-        probe.fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        probe.fd = platform::OpenRegularFile(path.str(), O_RDONLY);
         if (probe.fd < 0) {
             m_errorText.Format("Cannot open %s.sim.", shown.GetString());
             return kCannotOpenSim;
@@ -350,7 +350,7 @@ int MrgSim::MergeFiles(const std::vector<OlderRun>& older, const char* pathB, in
         return kNewFailed;
     }
     Fd inB;
-    inB.fd = ::open(pathB, O_RDONLY | O_CLOEXEC);
+    inB.fd = platform::OpenRegularFile(pathB, O_RDONLY);
     if (inB.fd < 0)
         return kNewFailed;
     const std::int64_t lengthB = static_cast<std::int64_t>(fileB.GetLength());
@@ -385,7 +385,7 @@ int MrgSim::MergeFiles(const std::vector<OlderRun>& older, const char* pathB, in
         } catch (...) {
             return kPreviousFailed;
         }
-        a.in.fd = ::open(pathA, O_RDONLY | O_CLOEXEC);
+        a.in.fd = platform::OpenRegularFile(pathA, O_RDONLY);
         if (a.in.fd < 0)
             return kPreviousFailed;
         const std::int64_t lengthA = static_cast<std::int64_t>(a.file->GetLength());

@@ -73,9 +73,10 @@ CAtomscopeApp::Start CAtomscopeApp::InitInstance(int argc, char** argv)
         return {false, 1};
     m_commands.Add(ID_HELP_INDEX, [] { platform::ui::ShowProgramHelp("Atomscope.html"); });
     m_doc.OnNewDocument();
-    // Any argument but the switches is the trajectory to open.
+    // Any argument but the switches is the trajectory to open, as a command:
+    // what it throws is said, and the program stays.
     if (argc >= 2)
-        OpenDocumentFile(argv[1]);
+        platform::ui::GuardCommand([&] { return OpenDocumentFile(argv[1]) ? TRUE : FALSE; });
     m_frame->ShowWindow(SW_SHOW);
     // The view's GL window has its context once shown; only from then on
     // are the step's time and colour bars drawn over the frame.

@@ -84,8 +84,9 @@ int SliderPos(const CWnd& owner, UINT id);
 void SetSliderPos(CWnd& owner, UINT id, int pos);
 void SetSlider(CWnd& owner, UINT id, int lower, int upper, int pos);
 
-// Shows the message of a trajectory test answer; true for a usable one.
-bool AcceptTrajectory(int simFormat);
+// Tests the trajectory at path and shows what makes it unusable (a FIFO or
+// a device in its place is named so); true for a usable one.
+bool AcceptTrajectory(const std::string& path);
 
 // The trajectory of the open document.
 class CFrontEndDoc {
