@@ -73,8 +73,8 @@ void CheckCellLimits(const EngineInput& in)
         RefuseUnlessFinite(in.cellLength[i], which);
         if (in.cellLength[i] > kMaxCellLength)
             RefuseBeyond(which + " of " + LimitNum(in.cellLength[i]) + " A" +
-                   (in.IsSupply() && i == 2 ? " (lengthened by the supply height)" : "") +
-                   " is longer than the engine's limit of " + LimitNum(kMaxCellLength) + " A.");
+                         (in.IsSupply() && i == 2 ? " (lengthened by the supply height)" : "") +
+                         " is longer than the engine's limit of " + LimitNum(kMaxCellLength) + " A.");
         // A length of 0 or less is refused as no length at all when the
         // system is built.
         if (in.cellLength[i] > 0.0 && in.cellLength[i] < kMinCellLength)

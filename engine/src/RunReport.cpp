@@ -31,7 +31,8 @@ void RunReport::ContinueEarlier(const std::string& separator) const
     }
     Status(separator);
     std::string warnings;
-    if (platform::ReadWholeFile(Path(velt::db::EngineFiles::kWarningTail), warnings, velt::db::EngineFiles::kReportLimit) &&
+    if (platform::ReadWholeFile(Path(velt::db::EngineFiles::kWarningTail), warnings,
+                                velt::db::EngineFiles::kReportLimit) &&
         !warnings.empty())
         Warning(separator);
 }

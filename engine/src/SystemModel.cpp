@@ -84,9 +84,10 @@ void CheckConditions(const EngineInput& in)
     }
     // Electric field: items 7156-7158; gravity: items 7162-7164.
     for (int i = kElectricFieldIndex; i < kGravityIndex + 3; ++i)
-        RefuseUnlessFinite(in.doubleOptions[i],
-                           "The field value of item " +
-                               std::to_string(i < kGravityIndex ? 7156 + i - kElectricFieldIndex : 7162 + i - kGravityIndex));
+        RefuseUnlessFinite(
+            in.doubleOptions[i],
+            "The field value of item " +
+                std::to_string(i < kGravityIndex ? 7156 + i - kElectricFieldIndex : 7162 + i - kGravityIndex));
     if (in.continuation != 0 && in.restartBytes.empty())
         Refuse("The input continues a previous run but carries no restart data.");
     if (in.continuation == 0 && !in.restartBytes.empty())
@@ -158,7 +159,8 @@ std::vector<Cluster> ConstraintClusters(const EngineMoleculeKind& kind, const En
             Refuse("Constraint " + std::to_string(c + 1) + " of molecule kind '" + kind.name + "' joins atoms " +
                    std::to_string(a) + " and " + std::to_string(b) + ".");
         const double d = bk.distance[c];
-        RefuseUnlessFinite(d, "The length of constraint " + std::to_string(c + 1) + " of molecule kind '" + kind.name + "'");
+        RefuseUnlessFinite(
+            d, "The length of constraint " + std::to_string(c + 1) + " of molecule kind '" + kind.name + "'");
         if (!(d > 0.0))
             Refuse("Constraint " + std::to_string(c + 1) + " of molecule kind '" + kind.name + "' has length " +
                    NumModel(d) + ".");
@@ -380,7 +382,8 @@ static SystemModel BuildPlacedModel(const EngineInput& in)
                 Refuse("Atom " + std::to_string(a + 1) + " of molecule kind '" + kind.name + "' has atom kind " +
                        std::to_string(t) + " outside 1.." + std::to_string(in.atomKindTotal) + ".");
             const double mass = kind.mass[a];
-            RefuseUnlessFinite(mass, "The mass of atom " + std::to_string(a + 1) + " of molecule kind '" + kind.name + "'");
+            RefuseUnlessFinite(mass,
+                               "The mass of atom " + std::to_string(a + 1) + " of molecule kind '" + kind.name + "'");
             if (!(mass > 0.0))
                 Refuse("Atom " + std::to_string(a + 1) + " of molecule kind '" + kind.name + "' has mass " +
                        NumModel(mass) + ".");
@@ -627,8 +630,7 @@ void CheckSupply(const EngineInput& in)
         const auto& a = r.angles;
         for (double angle : a)
             RefuseUnlessFinite(angle, "A direction angle of supply record " + std::to_string(i + 1));
-        if (a[2] < 0.0 ||
-            a[0] > std::numbers::pi + 1e-9 || (a[0] - a[2]) * deg <= 90.0 + 1e-9)
+        if (a[2] < 0.0 || a[0] > std::numbers::pi + 1e-9 || (a[0] - a[2]) * deg <= 90.0 + 1e-9)
             Refuse(which + " sends molecules at " + NumModel(a[0] * deg) + " degrees within a cone of " +
                    NumModel(a[2] * deg) +
                    " degrees; every direction must point down onto the cell (first angle minus third above 90).");

@@ -35,7 +35,10 @@ TEST(InputLimits, ValuesBeyondTheEnginesBoundsAreRefusedNamingThem)
         // length this short cannot pass.
         {"cell of 1e-300 A", [](EngineInput& in) { in.cellLength[0] = 1e-300; },
          "The cell length a of 1e-300 A is shorter than the engine's least of 1 A"},
-        {"cell of 1e-300 A each way", [](EngineInput& in) { in.cellLength = {1e-300, 1e-300, 1e-300}; },
+        {"cell of 1e-300 A each way",
+         [](EngineInput& in) {
+             in.cellLength = {1e-300, 1e-300, 1e-300};
+         },
          "The cell length a of 1e-300 A is shorter than the engine's least of 1 A"},
         {"cell of 0.5 A", [](EngineInput& in) { in.cellLength[1] = 0.5; }, "b of 0.5 A is shorter"},
         {"placement 1e30 cells out", [](EngineInput& in) { in.fracX[4] = 1e30; }, "Placement 5 lies at 1e+30"},
@@ -105,11 +108,11 @@ TEST(InputLimits, NoNumberTheEngineHandsLammpsMayBeANaN)
             // The cases set NaN; the same fields are tried with infinities.
             if (!std::isnan(bad)) {
                 EngineInput probe = in;
-                std::vector<double*> fields = {&probe.schedule1.values[0], &probe.schedule2.values[0], &probe.timeStep,
-                                               &probe.interCutoff, &probe.cellLength[1], &probe.cellAngle[2],
-                                               &probe.kinds[0].mass[1], &probe.kinds[0].charge[1], &probe.fracZ[2],
-                                               &probe.doubleOptions[2], &probe.doubleOptions[6],
-                                               &probe.bondedKinds[0].distance[1]};
+                std::vector<double*> fields = {
+                    &probe.schedule1.values[0], &probe.schedule2.values[0], &probe.timeStep,
+                    &probe.interCutoff,         &probe.cellLength[1],       &probe.cellAngle[2],
+                    &probe.kinds[0].mass[1],    &probe.kinds[0].charge[1],  &probe.fracZ[2],
+                    &probe.doubleOptions[2],    &probe.doubleOptions[6],    &probe.bondedKinds[0].distance[1]};
                 for (double* f : fields)
                     if (std::isnan(*f))
                         *f = bad;

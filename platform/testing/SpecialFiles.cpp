@@ -30,7 +30,8 @@ std::vector<SpecialFile> MakeSpecialFiles(const std::string& folder, const std::
     for (const char* device : {"zero", "urandom"}) {
         const std::string link = place(device);
         fs::create_symlink(std::string("/dev/") + device, link);
-        files.push_back({std::string("a link to /dev/") + device, link, "it is a character device, not a regular file"});
+        files.push_back(
+            {std::string("a link to /dev/") + device, link, "it is a character device, not a regular file"});
     }
     const std::string folderInPlace = place("folder");
     fs::create_directories(folderInPlace);

@@ -207,8 +207,8 @@ void Converter::ReadFunctypes(const std::string& path, const std::string& fileNa
     switch (table.ReadTable(path.c_str(), &cause)) {
     case FunctypeDoc::ReadStatus::ok: break;
     case FunctypeDoc::ReadStatus::cannotOpen:
-        throw Failure {11, Printf("Cannot open %s in the Potential Libraries directory: %s.", fileName.c_str(),
-                                  cause.c_str())};
+        throw Failure {
+            11, Printf("Cannot open %s in the Potential Libraries directory: %s.", fileName.c_str(), cause.c_str())};
     case FunctypeDoc::ReadStatus::incomplete:
         throw Failure {16, Printf("Cannot read %s in the Potential Libraries directory.", fileName.c_str())};
     }

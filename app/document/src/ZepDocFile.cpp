@@ -604,7 +604,8 @@ CZepDoc::LoadResult CZepDoc::LoadZep(const std::string& bytes, const CString& pa
             CString zepTail = KesEnv::GetTail(KesEnv::TAIL_ZEP);
             CString potPath = path.Left(path.GetLength() - zepTail.GetLength()) + KesEnv::GetTail(KesEnv::TAIL_POT);
             sourceName = FileTitleOf(potPath);
-            if (CFileException e; !platform::ReadWholeFile(platform::ToNativePath(potPath.str()), potBytes, kFileLimit, &e)) {
+            if (CFileException e;
+                !platform::ReadWholeFile(platform::ToNativePath(potPath.str()), potBytes, kFileLimit, &e)) {
                 error.Format("%s: %s", sourceName.GetString(), e.DescribeCause().GetString());
                 return LoadResult::failed;
             }

@@ -625,7 +625,8 @@ TEST(CnvExpFailure, EachFailureGivesItsCodeAndTextAndLeavesNoExp)
              r.Functype(kOneTypeFree);
          },
          "", 7, ""},
-        {"missing .zep", [](ConvertRun& r) { r.Functype(kOneTypeFree); }, "argon", 7, "Cannot open argon.zep: file not found (No such file or directory)."},
+        {"missing .zep", [](ConvertRun& r) { r.Functype(kOneTypeFree); }, "argon", 7,
+         "Cannot open argon.zep: file not found (No such file or directory)."},
         {"not an MD input",
          [](ConvertRun& r) {
              r.Zep("argon", std::string(400, 'x'));
@@ -801,9 +802,10 @@ TEST(CnvExpFailure, SpecialFilesInPlaceOfItsInputsAreNamedAtOnce)
         int code;
         const char* sentence;
     };
-    const Input inputs[] = {{"runs/argon.zep", 7, "Cannot open argon.zep: "},
-                            {"PotLib/functype.dat", 11, "Cannot open functype.dat in the Potential Libraries directory: "},
-                            {"runs/first.rst", 8, "Cannot open first.rst: "}};
+    const Input inputs[] = {
+        {"runs/argon.zep", 7, "Cannot open argon.zep: "},
+        {"PotLib/functype.dat", 11, "Cannot open functype.dat in the Potential Libraries directory: "},
+        {"runs/first.rst", 8, "Cannot open first.rst: "}};
     for (const Input& in : inputs) {
         ConvertRun probe;
         for (const auto& special : testing_support::MakeSpecialFiles(probe.env.Path("special"), "x")) {

@@ -337,8 +337,7 @@ TEST_F(AssignTest, LongFunctionFileNamesAreReadThroughTheirFullName)
     std::sort(unreadable.begin(), unreadable.end());
     ASSERT_EQ(3u, unreadable.size());
     // Each with its cause.
-    EXPECT_EQ(CString("broken: its first line holds no whole header (a function type and five counts)"),
-              unreadable[0]);
+    EXPECT_EQ(CString("broken: its first line holds no whole header (a function type and five counts)"), unreadable[0]);
     for (std::size_t i : {1u, 2u})
         EXPECT_EQ(std::string(unreadable[i].GetString()).substr(unreadable[i].GetLength() - 55),
                   ": its name, cut to 30 characters, is another file's too")

@@ -194,9 +194,10 @@ BOOL MonteCarlo::Run(KesDbMolCrystal& system)
         std::unique_ptr<std::FILE, FileCloser> out(
             platform::OpenStreamForReading(output.string(), &e, velt::db::kStructureFileLimit));
         if (!out)
-            return Fail(IDS_MC_RESULT_UNREADABLE,
-                        output.string() + ": " +
-                            (e.m_lOsError == ENOENT ? std::string("the engine wrote no result") : e.DescribeCause().str()));
+            return Fail(
+                IDS_MC_RESULT_UNREADABLE,
+                output.string() + ": " +
+                    (e.m_lOsError == ENOENT ? std::string("the engine wrote no result") : e.DescribeCause().str()));
         try {
             velt::base::FileStream stream(out.get(), 512);
             read.ReadBdl(stream);

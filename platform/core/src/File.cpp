@@ -145,8 +145,9 @@ std::string SizeText(std::uint64_t bytes)
 
 CFileException TooLarge(const std::string& name, std::uint64_t size, const platform::ReadLimit& limit)
 {
-    return Refusal(name, "it is " + SizeText(size) + " long, more than " + limit.kind + " holds (at most " +
-                             SizeText(limit.bytes) + ")");
+    return Refusal(name,
+                   "it is " + SizeText(size) + " long, more than " + limit.kind + " holds (at most " +
+                       SizeText(limit.bytes) + ")");
 }
 
 // Opens path with flags (open(2)'s access and creation flags): a regular

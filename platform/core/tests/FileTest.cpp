@@ -268,7 +268,7 @@ TEST(File, EveryOpenRefusesSpecialFilesAtOnceNamingWhatTheyAre)
              std::string bytes;
              CFileException e;
              return platform::ReadWholeFile(p, bytes, platform::kAnyFileLimit, &e) ? std::string("read")
-                                                                                     : e.Describe().str();
+                                                                                   : e.Describe().str();
          }},
         {"OpenStreamForReading",
          [](const std::string& p) {

@@ -118,8 +118,8 @@ TEST(GaugeDoc, ASpecialFileInPlaceOfATrajectoryIsNamedAtOnce)
         OpenLog log;
         EXPECT_TRUE(testing_support::FinishesWithin(
             [&] {
-                velt::gauge::OpenFiles(doc, [&] { return std::optional(std::vector<std::string> {f.path}); },
-                                       LoggingHooks(log, doc));
+                velt::gauge::OpenFiles(
+                    doc, [&] { return std::optional(std::vector<std::string> {f.path}); }, LoggingHooks(log, doc));
             },
             3.0, files))
             << f.label;
