@@ -207,7 +207,9 @@ struct Launch {
 // "key value" lines of a settings file; the last line of a key wins.
 void ReadSetting(const std::string& path, const char* key, std::string& value)
 {
-    std::ifstream file(path);
+    std::string text;
+    platform::ReadWholeFile(path, text, platform::kSettingsFileLimit);
+    std::istringstream file(text);
     std::string line;
     while (std::getline(file, line)) {
         std::istringstream words(line);

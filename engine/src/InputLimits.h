@@ -23,6 +23,10 @@ inline constexpr double kMaxMass = 1.0e6;
 inline constexpr double kMaxTemperature = 1.0e6;
 // Cell lengths (Å), the supply height included, and the cell-length schedule.
 inline constexpr double kMaxCellLength = 1.0e4;
+// A cell shorter than the least distance between atoms (below) puts every
+// atom that close to its own periodic image: no material is that dense.
+// Checked before the cell's shape, which a length this short cannot give.
+inline constexpr double kMinCellLength = 1.0;
 // Placements lie within the cell; molecules made whole reach a little
 // beyond. Far more would overflow LAMMPS's image counts (±512 cells).
 inline constexpr double kMaxPlacementFraction = 100.0;

@@ -690,10 +690,13 @@ BOOL SetEntryLibrary(CZepDoc& doc, int position, const char* name, const char* f
         ++cutNames[file.substr(0, kFileNameLength)];
     for (const std::string& file : files) {
         PotLibFile f;
-        const bool read = f.Read((dir + "/" + file).c_str());
+        std::string cause;
+        const bool read = f.Read((dir + "/" + file).c_str(), &cause);
         // A name cut to its field must still lead back to this one file.
-        if ((!read || cutNames[file.substr(0, kFileNameLength)] > 1) && unreadable)
-            unreadable->push_back(CString(file));
+        if (read && cutNames[file.substr(0, kFileNameLength)] > 1)
+            cause = "its name, cut to " + std::to_string(kFileNameLength) + " characters, is another file's too";
+        if ((!read || !cause.empty()) && unreadable)
+            unreadable->push_back(CString(file + ": " + cause));
         // A file without a usable header (a stray text, an unreadable file)
         // would stand in the tables as a function of type 0 that the engine
         // refuses: it is reported and left out.
@@ -743,7 +746,8 @@ bool LibraryStatement(const char* name, const char* folder, std::string_view key
     if (!name || !IsPlainName(name))
         return false;
     std::string text;
-    if (!platform::ReadWholeFile(LibraryDir(CString(folder ? folder : ""), name) + ".txt", text))
+    if (!platform::ReadWholeFile(LibraryDir(CString(folder ? folder : ""), name) + ".txt", text,
+                                 PotLibFile::kDescriptionLimit))
         return false;
     std::size_t at = 0;
     while (at < text.size()) {

@@ -10,6 +10,8 @@
 #include "FfTestSupport.h"
 #include "VeltDocument/ZepSettings.h"
 
+#include "testing/SpecialFiles.h"
+
 #include <filesystem>
 
 using namespace velt::doc;
@@ -299,6 +301,43 @@ TEST_F(PagesTest, RulesNameTheMoleculeTypesWhose14PercentagesDiffer)
         EXPECT_NE(std::string::npos, said[0].find(c.named)) << said[0];
         EXPECT_EQ(std::string::npos, said[0].find("water")) << said[0];
     }
+
+// A function file that is no regular file (a FIFO blocks a plain open, a
+// device is read without end) is named with what it is, at once, and left
+// out; so is one whose header no function has, by its cause.
+TEST_F(PagesTest, FunctionFilesThatCannotBeUsedAreNamedWithTheirCause)
+{
+    for (const auto& special : testing_support::MakeSpecialFiles(env.Path("special"), "bond")) {
+        if (special.label == "a folder")
+            continue; // a folder in a library is no function file at all
+        SCOPED_TRACE(special.label);
+        const std::string path = OrganicFolder() + "/Ethane/bond";
+        std::filesystem::remove(path);
+        std::filesystem::rename(special.path, path);
+        boxes.Clear();
+        doc.OnNewDocument();
+        MakeSystem(1, 0);
+        PotEntryPageModel intra(doc, true);
+        intra.Fill();
+        const std::vector<testing_support::SpecialFile> moved {{special.label, path, special.cause}};
+        EXPECT_TRUE(testing_support::FinishesWithin([&] { ASSERT_TRUE(intra.ApplyRules({0})); }, 3.0, moved));
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {kMsgUnreadableFunctions});
+        EXPECT_EQ(boxes.Shown()[0].text.str(),
+                  "These potential function files cannot be used, and were left out:\n" + path + ": " + special.cause);
+        std::filesystem::remove(path);
+    }
+    env.WriteFile("common/PotLib/Organic/Ethane/bond", "1 2 1 2147483647 0 0\nE = K*(r-r0)^2\nK\n1 2\n");
+    boxes.Clear();
+    doc.OnNewDocument();
+    MakeSystem(1, 0);
+    PotEntryPageModel intra(doc, true);
+    intra.Fill();
+    ASSERT_TRUE(intra.ApplyRules({0}));
+    ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {kMsgUnreadableFunctions});
+    EXPECT_NE(boxes.Shown()[0].text.str().find(
+                  "/Ethane/bond: its header counts more atoms, bonds or parameters than any potential function has"),
+              std::string::npos)
+        << boxes.Shown()[0].text.str();
 }
 
 TEST_F(PagesTest, DetailsTakeTheirArgumentsInOrder)

@@ -336,7 +336,12 @@ TEST_F(AssignTest, LongFunctionFileNamesAreReadThroughTheirFullName)
     ASSERT_TRUE(SetIntraLibrary(doc, 0, "Long", folder.c_str(), &unreadable));
     std::sort(unreadable.begin(), unreadable.end());
     ASSERT_EQ(3u, unreadable.size());
-    EXPECT_EQ(CString("broken"), unreadable[0]);
+    // Each with its cause.
+    EXPECT_EQ(CString("broken: its first line holds no whole header (a function type and five counts)"), unreadable[0]);
+    for (std::size_t i : {1u, 2u})
+        EXPECT_EQ(std::string(unreadable[i].GetString()).substr(unreadable[i].GetLength() - 55),
+                  ": its name, cut to 30 characters, is another file's too")
+            << unreadable[i].GetString();
     EXPECT_EQ(2, doc.m_potTable.head->termCount); // "broken" stands in no table
     EXPECT_EQ(nullptr, doc.m_tree2.head->funcs.head);
 }
