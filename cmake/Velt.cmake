@@ -106,6 +106,8 @@ function(velt_test name)
   set(props LABELS unit)
   # A registration refused at start-up fails the program.
   target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/platform/testing/RegistrationCheck.cpp)
+  # A command that throws fails the test that gave it.
+  target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/platform/testing/CaughtFailureCheck.cpp)
   if(ARG_GUI OR ARG_GL)
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/platform/testing/LeakSuppressions.cpp)
   endif()

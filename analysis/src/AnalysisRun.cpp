@@ -83,15 +83,15 @@ std::string CheckInterference(const SimReader& reader, const ConditionRecord& co
     return CheckInterferenceInput(reader, condition, DataDir());
 }
 
-bool Exists(const std::string& path)
+// Empty when path is a regular file; else "... not found." when nothing
+// is there, or the file and what stands in its place.
+std::string Missing(const std::string& path)
 {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
-std::string NotFound(const std::string& path)
-{
-    return path + " not found.";
+    bool missing = false;
+    const std::string problem = platform::FileProblem(path, &missing);
+    if (problem.empty())
+        return {};
+    return missing ? path + " not found." : path + ": " + problem + ".";
 }
 
 // The file, as the condition names it, and the cause.
@@ -162,10 +162,8 @@ bool AnalysisRun::Prepare()
         if (!m_message.empty())
             return false;
     }
-    if (!Exists(m_conditionPath)) {
-        m_message = NotFound(m_conditionPath);
+    if (m_message = Missing(m_conditionPath); !m_message.empty())
         return false;
-    }
     m_condition = std::make_unique<AnalysisCondition>(m_conditionPath.c_str());
     m_condition->Create(kind.conditionKind);
     if (m_condition->Read() != 0) {
@@ -182,10 +180,8 @@ bool AnalysisRun::Prepare()
     m_trajectory = std::filesystem::absolute(trajectory, absoluteFailed).lexically_normal().string();
     if (absoluteFailed)
         m_trajectory = trajectory;
-    if (!Exists(trajectory)) {
-        m_message = NotFound(trajectory);
+    if (m_message = Missing(trajectory); !m_message.empty())
         return false;
-    }
     if (kind.ownReader) {
         SimFrameReader frames(trajectory);
         if (frames.ReadHeader() != 0) {

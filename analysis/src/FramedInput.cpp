@@ -1,6 +1,7 @@
 #include "FramedInput.h"
 
 #include "analysis/SimReader.h"
+#include "platform/File.h"
 
 #include <cmath>
 #include <fcntl.h>
@@ -33,11 +34,13 @@ bool FramedInput::Open(const std::string& path)
 {
     Close();
     m_path = path;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A trajectory is bounded by its header's counts, not by a size: any
+    // regular file opens, nothing else.
+    const int fd = platform::OpenRegularFile(path, O_RDONLY);
     if (fd < 0)
         return false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return false;
     }

@@ -235,8 +235,8 @@ bool ReadPartials(const std::string& path, const IntCondition& c, const std::vec
                   std::string& error)
 {
     std::string text;
-    if (!platform::ReadWholeFile(path, text)) {
-        error = path + ": the file cannot be read.";
+    if (CFileException e; !platform::ReadWholeFile(path, text, platform::kAnyFileLimit, &e)) {
+        error = e.Describe().str() + ".";
         return false;
     }
     std::string fault;

@@ -50,8 +50,8 @@ std::string TableSymbol(const std::string& symbol)
 bool ScatteringTable::Load()
 {
     std::string text;
-    if (!platform::ReadWholeFile(m_path, text)) {
-        m_error = m_path + ": the file cannot be read.";
+    if (CFileException e; !platform::ReadWholeFile(m_path, text, platform::kSettingsFileLimit, &e)) {
+        m_error = e.Describe().str() + ".";
         return false;
     }
     return Parse(text);

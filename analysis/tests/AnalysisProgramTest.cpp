@@ -6,6 +6,7 @@
 #include "AnalysisDlg.h"
 #include "AnalysisFixtures.h"
 #include "testing/KeyTyping.h"
+#include "testing/SpecialFiles.h"
 #include "testing/TestEnvironment.h"
 #include "VeltDB/KesEnv.h"
 
@@ -155,6 +156,23 @@ TEST_F(AnalysisProgramTest, CommandLinesAndInputsThatEndWithAMessage)
     }
     EXPECT_EQ(fixtures::ReadText(env.Path("walk.msd")), "earlier\n") << "no failed run writes a result";
     EXPECT_FALSE(std::filesystem::exists("z.par"));
+
+    // A condition file or a trajectory that is no regular file is named with
+    // what it is, at once; nothing waits on a FIFO.
+    for (const char* name : {"odd.imsd", "odd.sim"})
+        for (const auto& f : testing_support::MakeSpecialFiles(env.Path(std::string("special-") + name), name)) {
+            SCOPED_TRACE(std::string(name) + " as " + f.label);
+            const std::string condition = name == std::string("odd.sim")
+                ? env.WriteFile("odd-sim.imsd",
+                                "1\n3\n1\n1\n2\n" + f.path + "\n" + env.Path("walk.msd") + "\n1\n0\n0\n0\n")
+                : f.path;
+            boxes.Clear();
+            EXPECT_TRUE(testing_support::FinishesWithin(
+                [&] { EXPECT_NE(RunAnalysisProgram({condition}), EXIT_FINISHED); }, 3.0, {f}));
+            ASSERT_EQ(Messages().size(), 1u);
+            EXPECT_EQ(LastMessage(), f.path + ": " + f.cause + ".");
+        }
+    EXPECT_EQ(fixtures::ReadText(env.Path("walk.msd")), "earlier\n");
 }
 
 TEST_F(AnalysisProgramTest, StopQuestionPausesTheRunAndNoLetsItGoOn)

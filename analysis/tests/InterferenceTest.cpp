@@ -406,7 +406,7 @@ TEST_F(InterferenceTest, SecondPassRefusesAStaleIntermediateFileAndStopsOnCancel
         std::string text; // empty: no file
         std::string fault;
     } cases[] = {
-        {"", dir / "ar.itmp: the file cannot be read."},
+        {"", dir / "ar.itmp: file not found (No such file or directory)."},
         {"1\n2\n1\n7.000000\n" + fresh.substr(fresh.find("0.250000")),
          dir / "ar.itmp: the file does not belong to " + path + " and its trajectory."},
         {[&] {

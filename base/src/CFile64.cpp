@@ -1,5 +1,7 @@
 #include "VeltBS/CFile64.h"
 
+#include "platform/File.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
@@ -95,13 +97,9 @@ BOOL CFile64::Open(const char* name, DWORD access, DWORD /*share*/, DWORD dispos
             *e = CFileException(CFileException::genericException, EINVAL, name);
         return FALSE;
     }
-    std::string path = platform::ToNativePath(name ? name : "");
-    int fd = ::open(path.c_str(), oflags, 0666);
-    if (fd < 0) {
-        if (e)
-            *e = CFileException::FromErrno(errno, name);
+    const int fd = platform::OpenRegularFile(name ? name : "", oflags, e);
+    if (fd < 0)
         return FALSE;
-    }
     m_handle = fd;
     m_fileName = name;
     m_closeOnDelete = TRUE;

@@ -41,10 +41,11 @@ int FILE64::Open(const char* path, const char* mode)
     else
         flags |= O_RDONLY;
     // 'b' and text mode are the same here: no newline translation.
-    std::string native = platform::ToNativePath(path ? path : "");
-    int fd = ::open(native.c_str(), flags, 0666);
+    CFileException error;
+    const int fd = platform::OpenRegularFile(path ? path : "", flags, &error);
     if (fd < 0) {
-        m_lastError = errno;
+        // A FIFO, device or folder in the file's place is no file to use.
+        m_lastError = error.m_lOsError > 0 ? static_cast<int>(error.m_lOsError) : EINVAL;
         return 0;
     }
     m_fd = fd;

@@ -2,6 +2,7 @@
 // are read (the stored steps, the stretches of the schedules, the cut-off
 // check) must hold for any input the reader takes, without overflow.
 #include "RunPlan.h"
+#include "InputLimits.h"
 #include "SystemModel.h"
 #include "VeltDB/ExpFile.h"
 
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<unsigned char> bytes(data, data + size);
     try {
         const EngineInput in = ExpFile::Read(bytes, "fuzz.exp");
-        const SystemModel model = BuildSystemModel(in);
+        const SystemModel model = BuildModelWithinLimits(in);
         for (bool second : {false, true}) {
             const std::vector<int> bounds = PlanStretches(in, second);
             if (bounds.size() < 2 || bounds.front() != 0)

@@ -10,6 +10,7 @@
 #include "RankChoice.h"
 #include "RunPlan.h"
 #include "RunReport.h"
+#include "InputLimits.h"
 #include "StartCheck.h"
 #include "SystemModel.h"
 #include "VeltDB/ExpFile.h"
@@ -206,7 +207,9 @@ struct Launch {
 // "key value" lines of a settings file; the last line of a key wins.
 void ReadSetting(const std::string& path, const char* key, std::string& value)
 {
-    std::ifstream file(path);
+    std::string text;
+    platform::ReadWholeFile(path, text, platform::kSettingsFileLimit);
+    std::istringstream file(text);
     std::string line;
     while (std::getline(file, line)) {
         std::istringstream words(line);
@@ -533,7 +536,7 @@ int Run(const std::string& name, int lockFd, const RunReport& report, const Call
         if (!input.restartBytes.empty())
             velt::db::RestartFile::Read(input.restartBytes, name + velt::db::EngineFiles::kInputTail +
                                                                 " (the restart data after its last record)");
-        const SystemModel& model = keptModel.emplace(BuildSystemModel(input));
+        const SystemModel& model = keptModel.emplace(BuildModelWithinLimits(input));
         if (input.RunMode() == 0) {
             CheckCutoffFits(input, model);
             PlanOutput(input);

@@ -35,11 +35,20 @@ std::string LimitAtomOf(const EngineMoleculeKind& kind, int a)
     return "Atom " + std::to_string(a + 1) + " of molecule kind '" + kind.name + "'";
 }
 
+// A value that is no finite number is named so: "nan" in the place of a
+// number names no cause.
+void RefuseUnlessFinite(double v, const std::string& what)
+{
+    if (!std::isfinite(v))
+        RefuseBeyond(what + " is not a finite number.");
+}
+
 void CheckKindLimits(const EngineInput& in)
 {
     for (const auto& kind : in.kinds) {
         for (int a = 0; a < kind.atoms && a < static_cast<int>(kind.mass.size()); ++a) {
             const double m = kind.mass[static_cast<std::size_t>(a)];
+            RefuseUnlessFinite(m, "The mass of " + LimitAtomOf(kind, a).replace(0, 1, "a"));
             if (!(m >= kMinMass && m <= kMaxMass))
                 RefuseBeyond(LimitAtomOf(kind, a) + " has the mass " + LimitNum(m) + " g/mol; the engine runs masses from " +
                        LimitNum(kMinMass) + " to " + LimitNum(kMaxMass) + " g/mol.");
@@ -49,6 +58,7 @@ void CheckKindLimits(const EngineInput& in)
             continue;
         for (int a = 0; a < kind.atoms && a < static_cast<int>(kind.charge.size()); ++a) {
             const double q = kind.charge[static_cast<std::size_t>(a)];
+            RefuseUnlessFinite(q, "The charge of " + LimitAtomOf(kind, a).replace(0, 1, "a"));
             if (!(std::fabs(q) <= kMaxCharge))
                 RefuseBeyond(LimitAtomOf(kind, a) + " has the charge " + LimitNum(q) + " e; the engine runs charges from " +
                        LimitNum(-kMaxCharge) + " to " + LimitNum(kMaxCharge) + " e.");
@@ -59,17 +69,27 @@ void CheckKindLimits(const EngineInput& in)
 void CheckCellLimits(const EngineInput& in)
 {
     static const char* const kAxis[] = {"a", "b", "c"};
-    for (std::size_t i = 0; i < 3; ++i)
-        if (std::isfinite(in.cellLength[i]) && in.cellLength[i] > kMaxCellLength)
-            RefuseBeyond("The cell length " + std::string(kAxis[i]) + " of " + LimitNum(in.cellLength[i]) + " A" +
-                   (in.IsSupply() && i == 2 ? " (lengthened by the supply height)" : "") +
-                   " is longer than the engine's limit of " + LimitNum(kMaxCellLength) + " A.");
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string which = "The cell length " + std::string(kAxis[i]);
+        RefuseUnlessFinite(in.cellLength[i], which);
+        if (in.cellLength[i] > kMaxCellLength)
+            RefuseBeyond(which + " of " + LimitNum(in.cellLength[i]) + " A" +
+                         (in.IsSupply() && i == 2 ? " (lengthened by the supply height)" : "") +
+                         " is longer than the engine's limit of " + LimitNum(kMaxCellLength) + " A.");
+        // A length of 0 or less is refused as no length at all when the
+        // system is built.
+        if (in.cellLength[i] > 0.0 && in.cellLength[i] < kMinCellLength)
+            RefuseBeyond(which + " of " + LimitNum(in.cellLength[i]) + " A is shorter than the engine's least of " +
+                         LimitNum(kMinCellLength) + " A: every atom would lie closer than that to its own image.");
+    }
     for (std::size_t p = 0; p < in.fracX.size() && p < in.fracY.size() && p < in.fracZ.size(); ++p)
-        for (double s : {in.fracX[p], in.fracY[p], in.fracZ[p]})
+        for (double s : {in.fracX[p], in.fracY[p], in.fracZ[p]}) {
+            RefuseUnlessFinite(s, "A coordinate of placement " + std::to_string(p + 1));
             if (!(std::fabs(s) <= kMaxPlacementFraction))
                 RefuseBeyond("Placement " + std::to_string(p + 1) + " lies at " + LimitNum(s) +
                        " cell lengths from the cell's centre; the engine runs placements within " +
                        LimitNum(kMaxPlacementFraction) + " cell lengths of it.");
+        }
     const bool pressure = in.ensemble >= 3;
     if (!pressure)
         for (double l : in.schedule2.values)
@@ -84,10 +104,9 @@ void CheckConditionValues(const EngineInput& in)
         if (std::isfinite(t) && t > kMaxTemperature)
             RefuseBeyond("The temperature schedule holds " + LimitNum(t) + " K; the engine runs temperatures up to " +
                    LimitNum(kMaxTemperature) + " K.");
-    // Indices of the double option array: electric field 2-4, gravity 5-7.
     for (int c = 0; c < 3; ++c) {
-        const double e = in.doubleOptions[static_cast<std::size_t>(2 + c)];
-        const double g = in.doubleOptions[static_cast<std::size_t>(5 + c)];
+        const double e = in.doubleOptions[static_cast<std::size_t>(kElectricFieldIndex + c)];
+        const double g = in.doubleOptions[static_cast<std::size_t>(kGravityIndex + c)];
         if (std::isfinite(e) && std::fabs(e) > kMaxElectricField)
             RefuseBeyond("The electric field value " + LimitNum(e) + " V/A is beyond the engine's limit of " +
                    LimitNum(kMaxElectricField) + " V/A.");
@@ -114,11 +133,13 @@ void CheckSupplyValues(const EngineInput& in)
                    " molecules; a run holds at most " + LimitCount(kMaxAtoms) + " atoms.");
     }
     for (const auto& axis : in.supplyTemplate)
-        for (std::size_t a = 0; a < axis.size(); ++a)
+        for (std::size_t a = 0; a < axis.size(); ++a) {
+            RefuseUnlessFinite(axis[a], "A coordinate of atom " + std::to_string(a + 1) + " of the supply templates");
             if (!(std::fabs(axis[a]) <= kMaxTemplateRadius))
                 RefuseBeyond("Atom " + std::to_string(a + 1) + " of the supply templates lies at " + LimitNum(axis[a]) +
                        " A; the engine takes template atoms within " + LimitNum(kMaxTemplateRadius) +
                        " A of their molecule.");
+        }
 }
 
 } // namespace
@@ -223,6 +244,14 @@ void CheckModelLimits(const EngineInput& in, const SystemModel& m)
                    LimitCount(std::max<std::int64_t>(0, capacity - static_cast<std::int64_t>(m.atoms.size()))) +
                    " more than those placed.");
     }
+}
+
+SystemModel BuildModelWithinLimits(const EngineInput& in)
+{
+    CheckInputLimits(in);
+    SystemModel m = BuildSystemModel(in);
+    CheckModelLimits(in, m);
+    return m;
 }
 
 } // namespace velt::engine

@@ -23,6 +23,10 @@ inline constexpr double kMaxMass = 1.0e6;
 inline constexpr double kMaxTemperature = 1.0e6;
 // Cell lengths (Å), the supply height included, and the cell-length schedule.
 inline constexpr double kMaxCellLength = 1.0e4;
+// A cell shorter than the least distance between atoms (below) puts every
+// atom that close to its own periodic image: no material is that dense.
+// Checked before the cell's shape, which a length this short cannot give.
+inline constexpr double kMinCellLength = 1.0;
 // Placements lie within the cell; molecules made whole reach a little
 // beyond. Far more would overflow LAMMPS's image counts (±512 cells).
 inline constexpr double kMaxPlacementFraction = 100.0;
@@ -58,6 +62,11 @@ void CheckInputLimits(const velt::db::EngineInput& in);
 // cell, the reach of the cut-off in estimate and check runs, and the atoms
 // a supply run would hold. Throws UnsupportedInput.
 void CheckModelLimits(const velt::db::EngineInput& in, const SystemModel& model);
+
+// The model of an input within the bounds: the values as the file holds
+// them are checked, the model is built, and what follows from it is
+// checked. Throws UnsupportedInput.
+SystemModel BuildModelWithinLimits(const velt::db::EngineInput& in);
 
 // The most atoms a cell of this matrix holds at the least distance.
 std::int64_t CellCapacity(const std::array<double, 9>& h);

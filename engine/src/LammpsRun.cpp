@@ -4,6 +4,7 @@
 #include "StartCheck.h"
 #include "platform/NumericLocale.h"
 #include "platform/File.h"
+#include "VeltDB/RestartFile.h"
 #include "VeltBS/Units.h"
 
 #include <lammps/library.h>
@@ -612,7 +613,7 @@ std::vector<unsigned char> LammpsRun::SaveState()
     if (rank != 0)
         return {}; // rank 0 alone writes and reads the file
     std::string bytes;
-    if (!platform::ReadWholeFile(path, bytes))
+    if (!platform::ReadWholeFile(path, bytes, velt::db::RestartFile::kFileLimit))
         throw std::runtime_error("Cannot read back the saved LAMMPS state.");
     std::remove(path.c_str());
     return {bytes.begin(), bytes.end()};

@@ -73,7 +73,15 @@ std::vector<int> PlanStretches(const velt::db::EngineInput& in, bool followSecon
 
 double HalfWidth(const std::array<double, 9>& h)
 {
-    const double a[3] = {h[0], h[3], h[6]}, b[3] = {h[1], h[4], h[7]}, c[3] = {h[2], h[5], h[8]};
+    // Worked in units of the longest component, so that the products of a
+    // tiny or a huge cell neither underflow nor overflow (0/0 would be NaN).
+    double scale = 0.0;
+    for (double v : h)
+        scale = std::max(scale, std::fabs(v));
+    if (!(scale > 0.0) || !std::isfinite(scale))
+        return 0.0;
+    const double a[3] = {h[0] / scale, h[3] / scale, h[6] / scale}, b[3] = {h[1] / scale, h[4] / scale, h[7] / scale},
+                 c[3] = {h[2] / scale, h[5] / scale, h[8] / scale};
     auto cross = [](const double* u, const double* v, double* w) {
         w[0] = u[1] * v[2] - u[2] * v[1];
         w[1] = u[2] * v[0] - u[0] * v[2];
@@ -85,7 +93,9 @@ double HalfWidth(const std::array<double, 9>& h)
     cross(a, b, ab);
     const double volume = std::fabs(a[0] * bc[0] + a[1] * bc[1] + a[2] * bc[2]);
     auto norm = [](const double* u) { return std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]); };
-    return 0.5 * volume / std::max({norm(bc), norm(ca), norm(ab)});
+    const double area = std::max({norm(bc), norm(ca), norm(ab)});
+    const double half = 0.5 * volume / area * scale;
+    return area > 0.0 && std::isfinite(half) ? half : 0.0;
 }
 
 double HalfWidthAcrossAB(const std::array<double, 9>& h)
@@ -124,6 +134,10 @@ std::array<double, 9> StartCell(const velt::db::EngineInput& in, const SystemMod
 void CheckCutoffFits(const velt::db::EngineInput& in, const SystemModel& model)
 {
     const double half = CutoffLimit(model, StartCell(in, model));
+    if (!(half > 0.0))
+        throw UnsupportedInput(in.restartBytes.empty()
+                                   ? "The cell has no volume."
+                                   : "The cell the previous run ended with (in its restart data) has no volume.");
     if (!(in.interCutoff <= half))
         throw UnsupportedInput(platform::FormatC(
             "The intermolecular cut-off of %.6g A is longer than %s (%.6g A%s): the cell cannot hold it. Shorten the "

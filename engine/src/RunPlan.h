@@ -27,7 +27,8 @@ OutputWindow PlanOutput(const velt::db::EngineInput& in);
 // where a followed schedule changes its slope; sorted, each once.
 std::vector<int> PlanStretches(const velt::db::EngineInput& in, bool followSecondSchedule);
 
-// Half the narrowest distance between opposite cell faces (Å).
+// Half the narrowest distance between opposite cell faces (Å); 0 for a
+// cell of no volume (or one that holds no finite number).
 double HalfWidth(const std::array<double, 9>& h);
 // Half the narrower of the cell's widths across a and across b (Å): the
 // distances between the faces that c spans with b and with a.

@@ -25,7 +25,7 @@ void RunReport::ContinueEarlier() const
     for (const char* tail : {velt::db::EngineFiles::kErrorTail, velt::db::EngineFiles::kMessageTail})
         std::remove(Path(tail).c_str());
     std::string text;
-    if (platform::ReadWholeFile(Path(velt::db::EngineFiles::kStatusTail), text)) {
+    if (platform::ReadWholeFile(Path(velt::db::EngineFiles::kStatusTail), text, velt::db::EngineFiles::kReportLimit)) {
         const std::string marker = velt::db::EngineFiles::kNormalEndMarker;
         for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at))
             text.replace(at, marker.size(), "(The earlier run ended normally.)");
@@ -33,7 +33,9 @@ void RunReport::ContinueEarlier() const
     }
     Status(separator);
     std::string warnings;
-    if (platform::ReadWholeFile(Path(velt::db::EngineFiles::kWarningTail), warnings) && !warnings.empty())
+    if (platform::ReadWholeFile(Path(velt::db::EngineFiles::kWarningTail), warnings,
+                                velt::db::EngineFiles::kReportLimit) &&
+        !warnings.empty())
         Warning(separator);
 }
 
@@ -108,7 +110,7 @@ bool RunReport::Append(const char* tail, const std::string& line) const
     if (silent)
         return true;
     std::string text;
-    platform::ReadWholeFile(Path(tail), text);
+    platform::ReadWholeFile(Path(tail), text, velt::db::EngineFiles::kReportLimit);
     text += line;
     text += '\n';
     std::string error;

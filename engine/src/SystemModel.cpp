@@ -1,7 +1,6 @@
 #include "SystemModel.h"
 
 #include "Dynacore/FunctionForms.h"
-#include "InputLimits.h"
 #include "platform/NumericLocale.h"
 
 #include <algorithm>
@@ -19,6 +18,14 @@ namespace {
 [[noreturn]] void Refuse(const std::string& what)
 {
     throw UnsupportedInput(what);
+}
+
+// A value that is no finite number is named so: "nan" in the place of a
+// number names no cause.
+void RefuseUnlessFinite(double v, const std::string& what)
+{
+    if (!std::isfinite(v))
+        Refuse(what + " is not a finite number.");
 }
 
 // Interns coefficient texts as 1-based types. Constraint types are kept
@@ -43,10 +50,6 @@ std::string NumModel(double v)
     return platform::FormatC("%.17g", v);
 }
 
-// Where the engine input carries the options the engine reads.
-constexpr int kCellShapeIndex = 0; // int option array: item 7118
-constexpr int kElectricFieldIndex = 2; // double option array: items 7156-7158, V/Å
-constexpr int kGravityIndex = 5; // items 7162-7164 (field values 4-6), m/s²
 // Field values the engine cannot run: magnetic field 7-9 and the confinement values 10-13.
 constexpr std::pair<int, int> kRefusedFieldValues[] = {{8, 7159},  {9, 7160},  {10, 7161}, {11, 7165},
                                                        {12, 7166}, {13, 7167}, {14, 7168}};
@@ -59,7 +62,8 @@ void CheckConditions(const EngineInput& in)
 {
     if (in.ensemble < 1 || in.ensemble > 4)
         Refuse("Ensemble kind " + std::to_string(in.ensemble) + " is not one of NVE (1), NVT (2), NPH (3) or NPT (4).");
-    if (!(in.timeStep > 0.0) || !std::isfinite(in.timeStep) || in.timeStep > 100.0)
+    RefuseUnlessFinite(in.timeStep, "The time step");
+    if (!(in.timeStep > 0.0) || in.timeStep > 100.0)
         Refuse("The time step " + NumModel(in.timeStep) + " fs cannot be run.");
     if (in.totalSteps < 1)
         Refuse("The run has no steps (total steps " + std::to_string(in.totalSteps) + ").");
@@ -67,13 +71,18 @@ void CheckConditions(const EngineInput& in)
         if (in.ConditionDouble(f) != 0.0)
             Refuse("The field tensor (items 7150-7155) cannot be run by this engine; set it to zero.");
     // Field values 1-3 (electric) and 4-6 (gravity) run; the others cannot.
-    for (const auto& [index, item] : kRefusedFieldValues)
+    for (const auto& [index, item] : kRefusedFieldValues) {
+        RefuseUnlessFinite(in.doubleOptions[index], "The field value of item " + std::to_string(item));
         if (in.doubleOptions[index] != 0.0)
             Refuse("The field value of item " + std::to_string(item) + " (" + NumModel(in.doubleOptions[index]) +
                    ") cannot be run by this engine; set it to zero.");
+    }
+    // Electric field: items 7156-7158; gravity: items 7162-7164.
     for (int i = kElectricFieldIndex; i < kGravityIndex + 3; ++i)
-        if (!std::isfinite(in.doubleOptions[i]))
-            Refuse("An external field value is not a number.");
+        RefuseUnlessFinite(
+            in.doubleOptions[i],
+            "The field value of item " +
+                std::to_string(i < kGravityIndex ? 7156 + i - kElectricFieldIndex : 7162 + i - kGravityIndex));
     if (in.continuation != 0 && in.restartBytes.empty())
         Refuse("The input continues a previous run but carries no restart data.");
     if (in.continuation == 0 && !in.restartBytes.empty())
@@ -92,20 +101,26 @@ void CheckConditions(const EngineInput& in)
                                   : "; only free atoms (flag 0) are supported."));
     const bool pressure = in.ensemble >= 3;
     if (!pressure && in.schedule2.steps.size() > 1) {
-        const int axis = in.intOptions[17];
+        const int axis = in.intOptions[kCellAxisIndex];
         if (axis < 1 || axis > 3)
             Refuse("A cell-length schedule is given but its axis (" + std::to_string(axis) + ") is not a, b or c.");
-        for (double l : in.schedule2.values)
-            if (!(l > 0.0) || !std::isfinite(l))
+        for (double l : in.schedule2.values) {
+            RefuseUnlessFinite(l, "A length of the cell-length schedule");
+            if (!(l > 0.0))
                 Refuse("The cell-length schedule holds a length that is not positive (" + NumModel(l) + " A).");
+        }
     }
-    for (double t : in.schedule1.values)
-        if (!(t >= 0.0) || !std::isfinite(t))
+    for (double t : in.schedule1.values) {
+        RefuseUnlessFinite(t, "A temperature of the temperature schedule");
+        if (!(t >= 0.0))
             Refuse("The temperature schedule holds a value that is not a temperature (" + NumModel(t) + " K).");
+    }
     if (pressure)
-        for (double p : in.schedule2.values)
-            if (!std::isfinite(p) || std::fabs(p) > 1e3)
+        for (double p : in.schedule2.values) {
+            RefuseUnlessFinite(p, "A pressure of the pressure schedule");
+            if (std::fabs(p) > 1e3)
                 Refuse("The pressure schedule holds an impossible value (" + NumModel(p) + " GPa).");
+        }
     const bool thermostat =
         in.ensemble == static_cast<int>(Ensemble::NVT) || in.ensemble == static_cast<int>(Ensemble::NPT);
     if (thermostat && !(in.schedule1.values.front() > 0.0))
@@ -113,7 +128,8 @@ void CheckConditions(const EngineInput& in)
     if (!thermostat && in.schedule1.steps.size() > 1)
         Refuse(std::string(in.ensemble == 1 ? "An NVE" : "An NPH") +
                " run has no thermostat to follow a temperature schedule; use a constant temperature or NVT or NPT.");
-    if (!(in.interCutoff > 0.0) || !std::isfinite(in.interCutoff))
+    RefuseUnlessFinite(in.interCutoff, "The intermolecular cut-off");
+    if (!(in.interCutoff > 0.0))
         Refuse("The intermolecular cut-off " + NumModel(in.interCutoff) + " is not positive.");
 }
 
@@ -138,7 +154,9 @@ std::vector<Cluster> ConstraintClusters(const EngineMoleculeKind& kind, const En
             Refuse("Constraint " + std::to_string(c + 1) + " of molecule kind '" + kind.name + "' joins atoms " +
                    std::to_string(a) + " and " + std::to_string(b) + ".");
         const double d = bk.distance[c];
-        if (!(d > 0.0) || !std::isfinite(d))
+        RefuseUnlessFinite(
+            d, "The length of constraint " + std::to_string(c + 1) + " of molecule kind '" + kind.name + "'");
+        if (!(d > 0.0))
             Refuse("Constraint " + std::to_string(c + 1) + " of molecule kind '" + kind.name + "' has length " +
                    NumModel(d) + ".");
         auto key = std::minmax(a, b);
@@ -261,10 +279,13 @@ void IntramolecularPairs(const EngineInput& in, SystemModel& m)
                 farPairs = farPairs || x >= 3;
         if (!farPairs)
             continue;
-        for (double v : {bk.value1, bk.value2})
+        for (double v : {bk.value1, bk.value2}) {
+            RefuseUnlessFinite(v, "A 1-4 percentage of molecule kind '" + kind.name + "'");
             if (!(v >= 0.0 && v <= 1.0))
                 Refuse("The 1-4 percentages of molecule kind '" + kind.name + "' (" + NumModel(100 * bk.value1) +
                        " %, " + NumModel(100 * bk.value2) + " %) are not between 0 and 100.");
+        }
+        RefuseUnlessFinite(bk.cutoff, "The intramolecular cut-off of molecule kind '" + kind.name + "'");
         if (!(bk.cutoff >= in.interCutoff))
             Refuse("The intramolecular cut-off of molecule kind '" + kind.name + "' (" + NumModel(bk.cutoff) +
                    " A) is shorter than the intermolecular cut-off; this engine cuts both at the intermolecular one.");
@@ -321,7 +342,7 @@ static SystemModel BuildPlacedModel(const EngineInput& in)
     SystemModel m;
     m.ensemble = static_cast<Ensemble>(in.ensemble);
     if (in.ensemble <= 2 && in.schedule2.steps.size() > 1)
-        m.cellAxis = in.intOptions[17];
+        m.cellAxis = in.intOptions[kCellAxisIndex];
     m.cutoff = in.interCutoff;
     m.cellShape = static_cast<CellShape>(in.intOptions[kCellShapeIndex]);
     for (int c = 0; c < 3; ++c) {
@@ -330,7 +351,10 @@ static SystemModel BuildPlacedModel(const EngineInput& in)
     }
 
     for (int i = 0; i < 3; ++i) {
-        if (!(in.cellLength[i] > 0.0) || !std::isfinite(in.cellLength[i]))
+        static const char* const kAngles[] = {"alpha", "beta", "gamma"};
+        RefuseUnlessFinite(in.cellLength[i], std::string("The cell length ") + "abc"[i]);
+        RefuseUnlessFinite(in.cellAngle[i], std::string("The cell angle ") + kAngles[i]);
+        if (!(in.cellLength[i] > 0.0))
             Refuse("The cell length " + NumModel(in.cellLength[i]) + " is not positive.");
         if (!(in.cellAngle[i] > 0.0 && in.cellAngle[i] < 180.0))
             Refuse("The cell angle " + NumModel(in.cellAngle[i]) + " is not between 0 and 180 degrees.");
@@ -353,7 +377,9 @@ static SystemModel BuildPlacedModel(const EngineInput& in)
                 Refuse("Atom " + std::to_string(a + 1) + " of molecule kind '" + kind.name + "' has atom kind " +
                        std::to_string(t) + " outside 1.." + std::to_string(in.atomKindTotal) + ".");
             const double mass = kind.mass[a];
-            if (!(mass > 0.0) || !std::isfinite(mass))
+            RefuseUnlessFinite(mass,
+                               "The mass of atom " + std::to_string(a + 1) + " of molecule kind '" + kind.name + "'");
+            if (!(mass > 0.0))
                 Refuse("Atom " + std::to_string(a + 1) + " of molecule kind '" + kind.name + "' has mass " +
                        NumModel(mass) + ".");
             double& tm = m.typeMass[t - 1];
@@ -590,15 +616,17 @@ void CheckSupply(const EngineInput& in)
     for (std::size_t i = 0; i < s; ++i) {
         const EngineSupply& r = in.supplies[i];
         const std::string which = "Supply record " + std::to_string(i + 1);
-        if (!(r.value >= 0.0) || !std::isfinite(r.value))
+        RefuseUnlessFinite(r.value, "The temperature of supply record " + std::to_string(i + 1));
+        if (!(r.value >= 0.0))
             Refuse(which + " has the temperature " + NumModel(r.value) + " K.");
         for (const auto& [kind, count] : r.items)
             if (count < 0)
                 Refuse(which + " supplies " + std::to_string(count) + " molecules.");
         const double deg = 180.0 / std::numbers::pi;
         const auto& a = r.angles;
-        if (!std::isfinite(a[0]) || !std::isfinite(a[1]) || !std::isfinite(a[2]) || a[2] < 0.0 ||
-            a[0] > std::numbers::pi + 1e-9 || (a[0] - a[2]) * deg <= 90.0 + 1e-9)
+        for (double angle : a)
+            RefuseUnlessFinite(angle, "A direction angle of supply record " + std::to_string(i + 1));
+        if (a[2] < 0.0 || a[0] > std::numbers::pi + 1e-9 || (a[0] - a[2]) * deg <= 90.0 + 1e-9)
             Refuse(which + " sends molecules at " + NumModel(a[0] * deg) + " degrees within a cone of " +
                    NumModel(a[2] * deg) +
                    " degrees; every direction must point down onto the cell (first angle minus third above 90).");
@@ -618,10 +646,7 @@ static SystemModel BuildSuppliedModel(const EngineInput& in);
 
 SystemModel BuildSystemModel(const EngineInput& in)
 {
-    CheckInputLimits(in);
-    SystemModel m = in.IsSupply() ? BuildSuppliedModel(in) : BuildPlacedModel(in);
-    CheckModelLimits(in, m);
-    return m;
+    return in.IsSupply() ? BuildSuppliedModel(in) : BuildPlacedModel(in);
 }
 
 static SystemModel BuildSuppliedModel(const EngineInput& in)

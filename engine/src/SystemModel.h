@@ -73,6 +73,12 @@ enum class Ensemble { NVE = 1, NVT = 2, NPH = 3, NPT = 4 };
 // shape, the three lengths apart keeping the angles, or every component.
 enum class CellShape { Any = 0, Cubic = 1, Rectangular = 2 };
 
+// Where the engine input carries the options the engine reads.
+inline constexpr int kCellShapeIndex = 0; // int option array: item 7118
+inline constexpr int kCellAxisIndex = 17; // int option array: the axis of the cell-length schedule
+inline constexpr int kElectricFieldIndex = 2; // double option array: items 7156-7158, V/Å
+inline constexpr int kGravityIndex = 5; // items 7162-7164 (field values 4-6), m/s²
+
 struct SystemModel {
     // Cell matrix, rows of the matrix whose columns are the vectors a, b, c.
     std::array<double, 9> h {};
@@ -117,7 +123,9 @@ std::array<double, 9> CellMatrix(const std::array<double, 3>& length, const std:
 // across are set to that half; false when a tilt lies truly beyond it.
 bool SnapTiltsToLimit(std::array<double, 9>& h);
 
-// Throws UnsupportedInput with a line for the error file.
+// Throws UnsupportedInput with a line for the error file. The engine's
+// bounds on what a run may hold stand beside it (InputLimits.h): every run
+// builds its model through BuildModelWithinLimits.
 SystemModel BuildSystemModel(const velt::db::EngineInput& in);
 
 } // namespace velt::engine

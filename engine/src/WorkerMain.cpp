@@ -7,6 +7,7 @@
 #include "VeltDB/ExpFile.h"
 #include "MdRun.h"
 #include "RunReport.h"
+#include "InputLimits.h"
 #include "SystemModel.h"
 #include "WorkerPipe.h"
 #include "platform/File.h"
@@ -95,7 +96,7 @@ std::vector<unsigned char> SharedInput(const std::string& path, int rank)
 {
     std::string bytes;
     long long size = -1;
-    if (rank == 0 && platform::ReadWholeFile(path, bytes))
+    if (rank == 0 && platform::ReadWholeFile(path, bytes, velt::db::ExpFile::kFileLimit))
         size = static_cast<long long>(bytes.size());
     MPI_Bcast(&size, 1, MPI_LONG_LONG, 0, MPI_COMM_WORLD);
     if (size < 0)
@@ -150,7 +151,7 @@ int main(int argc, char** argv)
         if (bytes.empty())
             throw std::runtime_error("Cannot open " + inputName + ".");
         const EngineInput input = velt::db::ExpFile::Read(bytes, inputName, true);
-        const SystemModel model = BuildSystemModel(input);
+        const SystemModel model = BuildModelWithinLimits(input);
         MdRun run(name, input, model, workDir, host, report, checkpointSeconds);
         code = run.Execute();
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include "EngineLog.h"
 #include "InputLimits.h"
 #include "SupplySchedule.h"
+#include "InputLimits.h"
 #include "SystemModel.h"
 #include "VeltBS/CFile64.h"
 #include "VeltDB/KesDbSim.h"
@@ -217,7 +218,7 @@ void ExpectRefusedNaming(const EngineInput& base, const std::vector<RefusalCase>
         EngineInput in = base;
         c.change(in);
         try {
-            velt::engine::BuildSystemModel(in);
+            velt::engine::BuildModelWithinLimits(in);
             ADD_FAILURE() << c.what << ": accepted";
         } catch (const velt::engine::UnsupportedInput& e) {
             EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << c.what << ": " << e.what();

@@ -2,6 +2,7 @@
 // refused before any run, each in the engine's own sentence naming the value.
 #include "VeltDB/ExpFile.h"
 #include "ExpBuilder.h"
+#include "InputLimits.h"
 #include "SystemModel.h"
 
 #include <gtest/gtest.h>
@@ -25,11 +26,22 @@ TEST(InputLimits, ValuesBeyondTheEnginesBoundsAreRefusedNamingThem)
         {"charge of -1.6e41 e", [](EngineInput& in) { in.kinds[0].charge[0] = -1.6e41; },
          "has the charge -1.6e+41 e; the engine runs charges from -10 to 10 e"},
         {"charge of 1e6 e", [](EngineInput& in) { in.kinds[0].charge[1] = 1e6; }, "has the charge 1e+06 e"},
-        {"charge of NaN", [](EngineInput& in) { in.kinds[0].charge[2] = std::nan(""); }, "nan e"},
+        {"charge of NaN", [](EngineInput& in) { in.kinds[0].charge[2] = std::nan(""); },
+         "The charge of atom 3 of molecule kind"},
         {"negative mass", [](EngineInput& in) { in.kinds[0].mass[0] = -16.0; },
          "has the mass -16 g/mol; the engine runs masses from 0.001 to 1e+06 g/mol"},
         {"thermostat at 1e30 K", [](EngineInput& in) { in.schedule1.values[0] = 1e30; }, "holds 1e+30 K"},
         {"cell of 1e12 A", [](EngineInput& in) { in.cellLength[2] = 1e12; }, "c of 1e+12 A is longer"},
+        // Too short is said before any test of the cell's shape, which a
+        // length this short cannot pass.
+        {"cell of 1e-300 A", [](EngineInput& in) { in.cellLength[0] = 1e-300; },
+         "The cell length a of 1e-300 A is shorter than the engine's least of 1 A"},
+        {"cell of 1e-300 A each way",
+         [](EngineInput& in) {
+             in.cellLength = {1e-300, 1e-300, 1e-300};
+         },
+         "The cell length a of 1e-300 A is shorter than the engine's least of 1 A"},
+        {"cell of 0.5 A", [](EngineInput& in) { in.cellLength[1] = 0.5; }, "b of 0.5 A is shorter"},
         {"placement 1e30 cells out", [](EngineInput& in) { in.fracX[4] = 1e30; }, "Placement 5 lies at 1e+30"},
         {"electric field of 1e30 V/A", [](EngineInput& in) { in.doubleOptions[3] = 1e30; }, "1e+30 V/A"},
         {"more neighbour bins than memory",
@@ -50,7 +62,7 @@ TEST(InputLimits, ValuesBeyondTheEnginesBoundsAreRefusedNamingThem)
         ASSERT_NE(in.chargeSwitch, 0);
         c.change(in);
         try {
-            BuildSystemModel(ExpFile::Read(BuildExp(in), "x.exp"));
+            BuildModelWithinLimits(ExpFile::Read(BuildExp(in), "x.exp"));
             ADD_FAILURE() << c.name << ": accepted";
         } catch (const UnsupportedInput& e) {
             EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << c.name << ": " << e.what();
@@ -61,7 +73,7 @@ TEST(InputLimits, ValuesBeyondTheEnginesBoundsAreRefusedNamingThem)
     EngineInput off = WaterBox(2, 2, 100, 10, 1.0, 300.0);
     off.chargeSwitch = 0;
     off.kinds[0].charge[0] = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_NO_THROW(BuildSystemModel(ExpFile::Read(BuildExp(off), "x.exp")));
+    EXPECT_NO_THROW(BuildModelWithinLimits(ExpFile::Read(BuildExp(off), "x.exp")));
 }
 
 TEST(InputLimits, NoNumberTheEngineHandsLammpsMayBeANaN)
@@ -88,9 +100,53 @@ TEST(InputLimits, NoNumberTheEngineHandsLammpsMayBeANaN)
         {"gravity", [&](EngineInput& in) { in.doubleOptions[6] = nan; }},
         {"constraint length", [&](EngineInput& in) { in.bondedKinds[0].distance[1] = nan; }},
     };
-    for (const auto& c : cases) {
-        EngineInput in = WaterBox(2, 2, 100, 10, 1.0, 300.0);
-        c.change(in);
-        EXPECT_THROW(BuildSystemModel(ExpFile::Read(BuildExp(in), "x.exp")), UnsupportedInput) << c.name;
-    }
+    // Each is refused naming the field as no finite number: a sentence with
+    // "nan" or "inf" in the place of a number names no cause.
+    for (const double bad : {nan, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+        for (const auto& c : cases) {
+            EngineInput in = WaterBox(2, 2, 100, 10, 1.0, 300.0);
+            c.change(in);
+            // The cases set NaN; the same fields are tried with infinities.
+            if (!std::isnan(bad)) {
+                EngineInput probe = in;
+                std::vector<double*> fields = {
+                    &probe.schedule1.values[0], &probe.schedule2.values[0], &probe.timeStep,
+                    &probe.interCutoff,         &probe.cellLength[1],       &probe.cellAngle[2],
+                    &probe.kinds[0].mass[1],    &probe.kinds[0].charge[1],  &probe.fracZ[2],
+                    &probe.doubleOptions[2],    &probe.doubleOptions[6],    &probe.bondedKinds[0].distance[1]};
+                for (double* f : fields)
+                    if (std::isnan(*f))
+                        *f = bad;
+                in = probe;
+            }
+            try {
+                BuildModelWithinLimits(ExpFile::Read(BuildExp(in), "x.exp"));
+                ADD_FAILURE() << c.name << " " << bad << ": accepted";
+            } catch (const UnsupportedInput& e) {
+                const std::string said = e.what();
+                EXPECT_NE(said.find("is not a finite number"), std::string::npos) << c.name << ": " << said;
+                EXPECT_EQ(said.find("nan"), std::string::npos) << c.name << ": " << said;
+                EXPECT_EQ(said.find("inf"), std::string::npos) << c.name << ": " << said;
+            }
+        }
+}
+
+// The bounds stand beside the model: the model of a system beyond them is
+// built as it is, and the bounds judge the input and the model, each where
+// its values are known. A run builds through both.
+TEST(InputLimits, StandBesideTheModelTheyJudge)
+{
+    EngineInput in = WaterBox(2, 2, 100, 10, 1.0, 300.0);
+    in.cellLength = {9000.0, 9000.0, 9000.0};
+    in.interCutoff = 1.0;
+    const EngineInput read = ExpFile::Read(BuildExp(in), "x.exp");
+    EXPECT_NO_THROW(CheckInputLimits(read));
+    SystemModel model;
+    ASSERT_NO_THROW(model = BuildSystemModel(read));
+    EXPECT_DOUBLE_EQ(model.cutoff, 1.0);
+    EXPECT_THROW(CheckModelLimits(read, model), UnsupportedInput) << "neighbour bins";
+    EXPECT_THROW(BuildModelWithinLimits(read), UnsupportedInput);
+
+    in.cellLength = {20.0, 20.0, 1e12};
+    EXPECT_THROW(CheckInputLimits(ExpFile::Read(BuildExp(in), "x.exp")), UnsupportedInput) << "cell length";
 }

@@ -3,7 +3,9 @@
 #include "platform/Profile.h"
 #include "platform/Resources.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace velt::db {
 
@@ -28,6 +30,8 @@ DbItem& DbItem::operator=(const DbItem& other)
     m_choices = other.m_choices ? std::make_unique<CStringList>(*other.m_choices) : nullptr;
     m_status = other.m_status;
     m_timeSeries = other.m_timeSeries;
+    m_unread = other.m_unread;
+    m_unreadCause = other.m_unreadCause;
     return *this;
 }
 
@@ -112,18 +116,36 @@ void DbItem::GetValue(const DbItem* other)
 
 int DbItem::ReadProfile(const char* file)
 {
+    m_unread.Empty();
+    m_unreadCause.Empty();
     CString text = platform::GetProfileStringFrom(file, m_section, m_key, "");
-    if (text.IsEmpty())
+    if (text.IsEmpty() || (m_valueType != INT && m_valueType != DOUBLE))
         return 0;
-    if (m_valueType == INT) {
-        m_int = static_cast<int>(std::strtol(text, nullptr, 10));
+    // The leading number, as the dialogs read numbers (what follows it is
+    // left, as strtol leaves it), but never wrapped, cut or made up: a text
+    // that holds no value of the item is kept and refused by its users.
+    const char* start = text.GetString();
+    char* end = nullptr;
+    const double v = platform::StrToDoubleC(start, &end);
+    const char* cause = nullptr;
+    if (end == start)
+        cause = "is not a number";
+    else if (!std::isfinite(v))
+        cause = "is not a finite number";
+    else if (m_valueType == INT && v != std::trunc(v))
+        cause = "is not a whole number";
+    else if (m_valueType == INT && (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()))
+        cause = "lies beyond the whole numbers a condition holds (-2147483648 to 2147483647)";
+    if (cause) {
+        m_unread = text;
+        m_unreadCause = cause;
         return 1;
     }
-    if (m_valueType == DOUBLE) {
-        m_double = platform::StrToDoubleC(text);
-        return 1;
-    }
-    return 0;
+    if (m_valueType == INT)
+        m_int = static_cast<int>(v);
+    else
+        m_double = v;
+    return 1;
 }
 
 int DbItem::WriteProfile(const char* file) const
@@ -140,6 +162,9 @@ int DbItem::WriteProfile(const char* file) const
 
 CString DbItem::PrintValue() const
 {
+    // What the file holds, when it is no value: never a value it is not.
+    if (!m_unread.IsEmpty())
+        return m_unread;
     CString s;
     switch (m_kind) {
     case EDIT:

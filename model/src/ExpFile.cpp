@@ -503,8 +503,8 @@ std::int64_t EngineInput::AtomCount() const
 EngineInput ExpFile::ReadFile(const std::string& path, bool acceptSupply)
 {
     std::string raw;
-    if (!platform::ReadWholeFile(path, raw))
-        throw velt::base::ByteReadError("Cannot open " + path + ".", 0, 0);
+    if (CFileException e; !platform::ReadWholeFile(path, raw, kFileLimit, &e))
+        throw velt::base::ByteReadError("Cannot open " + e.Describe().str() + ".", 0, 0);
     std::vector<unsigned char> bytes(raw.begin(), raw.end());
     const auto slash = path.find_last_of('/');
     return Read(bytes, slash == std::string::npos ? path : path.substr(slash + 1), acceptSupply);

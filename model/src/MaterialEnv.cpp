@@ -84,14 +84,14 @@ int MaterialEnv::ReadMaterial(const char* name)
     CString path = GetPath(name);
     if (path.IsEmpty())
         return 0;
-    FILE* f = std::fopen(path, "r");
+    FILE* f = platform::OpenStreamForReading(path.str(), nullptr, platform::kSettingsFileLimit);
     if (!f) {
         // Files copied from elsewhere may carry the tail in capitals.
         std::error_code ec;
         const std::string want = Lowercase(fs::path(path.str()).filename().string());
         for (fs::directory_iterator it(GetFolder().str(), ec), end; !ec && it != end; it.increment(ec))
             if (Lowercase(it->path().filename().string()) == want) {
-                f = std::fopen(it->path().c_str(), "r");
+                f = platform::OpenStreamForReading(it->path().string(), nullptr, platform::kSettingsFileLimit);
                 break;
             }
         if (!f)

@@ -103,7 +103,7 @@ std::int32_t RestartFile::ReadStepsDone(const std::string& path, std::string& wh
         return -1;
     }
     std::vector<unsigned char> head(kHeadBytes);
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = platform::OpenStreamForReading(path, nullptr, kFileLimit);
     if (!f) {
         why = std::strerror(errno);
         return -1;
@@ -163,8 +163,8 @@ std::int32_t RestartFile::ReadWholeStepsDone(const std::string& path, std::strin
 RestartData RestartFile::ReadFile(const std::string& path)
 {
     std::string raw;
-    if (!platform::ReadWholeFile(path, raw))
-        throw velt::base::ByteReadError("Cannot open " + path + ".", 0, 0);
+    if (CFileException e; !platform::ReadWholeFile(path, raw, kFileLimit, &e))
+        throw velt::base::ByteReadError("Cannot open " + e.Describe().str() + ".", 0, 0);
     const auto slash = path.find_last_of('/');
     return Read(std::vector<unsigned char>(raw.begin(), raw.end()),
                 slash == std::string::npos ? path : path.substr(slash + 1));

@@ -2,6 +2,7 @@
 
 #include "VeltDB/MagicNo.h"
 #include "VeltBS/CFile64.h"
+#include "platform/File.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,9 +21,10 @@ constexpr std::int32_t kMaxAtomRecords = 1 << 16;
 
 TrajectoryFileRecords::TrajectoryFileRecords(std::string path) : m_path(std::move(path))
 {
-    m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    CFileException error;
+    m_fd = platform::OpenRegularFile(m_path, O_RDONLY, &error);
     if (m_fd < 0)
-        throw base::ByteReadError(m_path + ": cannot be opened.", 0, 0);
+        throw base::ByteReadError(error.Describe().str() + ".", 0, 0);
     struct stat st { };
     if (::fstat(m_fd, &st) != 0) {
         ::close(m_fd);

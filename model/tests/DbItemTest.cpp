@@ -84,3 +84,57 @@ TEST(DbItem, ProfileRoundTripsInTheCLocale)
     EXPECT_EQ(i.ReadProfile(env.Path("none.ini").c_str()), 0); // missing: value kept
     EXPECT_EQ(i.GetInt(), 3);
 }
+
+// A text that is no value of the item is never taken as another value: the
+// value stays, the text is kept with the reason and printed as it stands.
+TEST(DbItem, ProfileTextsThatAreNoValueAreKeptNotWrapped)
+{
+    TempEnvironment env;
+    const struct Case {
+        const char* type;
+        const char* text;
+        const char* cause; // empty: read
+        double value;
+    } cases[] = {
+        {"INT", "99999999999", "lies beyond the whole numbers a condition holds (-2147483648 to 2147483647)", 0},
+        {"INT", "-2147483649", "lies beyond the whole numbers a condition holds (-2147483648 to 2147483647)", 0},
+        {"INT", "inf", "is not a finite number", 0},
+        {"INT", "-inf", "is not a finite number", 0},
+        {"INT", "1e999", "is not a finite number", 0},
+        {"INT", "nan", "is not a finite number", 0},
+        {"INT", "2.5", "is not a whole number", 0},
+        {"INT", "many", "is not a number", 0},
+        {"INT", "2147483647", "", 2147483647},
+        {"INT", "-2147483648", "", -2147483648.0},
+        {"INT", "1e3", "", 1000},
+        {"DOUBLE", "1e999", "is not a finite number", 0},
+        {"DOUBLE", "-inf", "is not a finite number", 0},
+        {"DOUBLE", "fast", "is not a number", 0},
+        {"DOUBLE", "2.5e-3", "", 2.5e-3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.text);
+        const std::string file = env.WriteFile("t.ini", std::string("[MD]\nV=") + c.text + "\n");
+        DbItem item;
+        item.Create(1, (std::string("MD|V|Value||EDIT|") + c.type).c_str());
+        const bool isInt = std::string(c.type) == "INT";
+        if (isInt)
+            item.SetInt(7);
+        else
+            item.SetDouble(7.0);
+        EXPECT_EQ(item.ReadProfile(file.c_str()), 1);
+        EXPECT_EQ(item.GetUnreadCause(), c.cause);
+        const double value = isInt ? item.GetInt() : item.GetDouble();
+        if (*c.cause) {
+            EXPECT_EQ(value, 7.0);
+            EXPECT_EQ(item.GetUnreadText(), c.text);
+            EXPECT_EQ(item.PrintValue(), c.text);
+        } else {
+            EXPECT_EQ(value, c.value);
+            EXPECT_TRUE(item.GetUnreadText().IsEmpty());
+        }
+        // A value set afterwards is the item's again.
+        item.SetInt(3);
+        EXPECT_TRUE(item.GetUnreadText().IsEmpty());
+    }
+}

@@ -112,6 +112,16 @@ std::vector<UINT> ScriptedMessageBoxes::ShownIds() const
     return ids;
 }
 
+ExpectedCaughtFailures::ExpectedCaughtFailures()
+{
+    m_previous = platform::SetCaughtFailureObserver([this](const std::string& cause) { m_causes.push_back(cause); });
+}
+
+ExpectedCaughtFailures::~ExpectedCaughtFailures()
+{
+    platform::SetCaughtFailureObserver(m_previous);
+}
+
 bool ProcessGone(int pid, int milliseconds)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);

@@ -4,6 +4,7 @@
 #include "VeltBS/FileStream.h"
 #include "VeltBS/FsException.h"
 #include "VeltDB/DbAtomV.h"
+#include "VeltDB/StructureFiles.h"
 #include "VeltDB/UDataTransEx.h"
 #include "VeltGC/GcAtomV.h"
 #include "VeltGC/Renderer.h"
@@ -360,7 +361,7 @@ void CGcDlg::OnClose()
 int CGcDlg::ImportMolFrom(KesDbMolecule* molecule, const char* path, int unite)
 {
     std::string bytes;
-    if (!molecule || !path || !platform::ReadWholeFile(path, bytes)) {
+    if (!molecule || !path || !platform::ReadWholeFile(path, bytes, velt::db::kStructureFileLimit)) {
         VwdMessage(IDS_CANNOT_OPEN);
         return 0;
     }

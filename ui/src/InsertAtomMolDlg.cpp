@@ -10,7 +10,9 @@
 #include "VeltDB/KesDbAtomV.h"
 #include "VeltDB/DbMolCrystal.h"
 #include "VeltDB/KesEnv.h"
+#include "VeltDB/StructureFiles.h"
 #include "VeltDB/TblAtom.h"
+#include "platform/File.h"
 #include "platform/NumericLocale.h"
 #include "platform/ui/DataValidation.h"
 
@@ -110,7 +112,7 @@ int CInsertAtomMolDlg::ReadMoldb(const char* name)
             path = p;
             break;
         }
-    FILE* f = std::fopen(path.c_str(), "r");
+    FILE* f = platform::OpenStreamForReading(path.string(), nullptr, kStructureFileLimit);
     if (!f)
         return 0;
     KesDbMolecule mol;

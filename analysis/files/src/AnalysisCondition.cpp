@@ -58,7 +58,7 @@ bool ScanReal(const std::string& line, double& value)
 int ConditionRecord::Read()
 {
     std::string text;
-    if (!platform::ReadWholeFile(path, text))
+    if (!platform::ReadWholeFile(path, text, platform::kSettingsFileLimit))
         return 1;
     Parse(text);
     return 0;

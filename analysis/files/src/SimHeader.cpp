@@ -1,9 +1,12 @@
 #include "analysis/SimHeader.h"
 
 #include "VeltBS/ByteCodec.h"
+#include "platform/File.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace velt::analysis {
 
@@ -122,12 +125,21 @@ int SimHeaderInfo::Parse(std::string_view bytes)
 int SimHeaderInfo::Read(const std::string& path)
 {
     Clear();
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    const int fd = platform::OpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
         return SIM_INCORRECT;
     std::string bytes(kHeadBytes, '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
     return Parse(bytes);
 }
 

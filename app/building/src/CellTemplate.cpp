@@ -4,6 +4,7 @@
 #include "VeltBS/KesException.h"
 #include "VeltDB/DbAtomV.h"
 #include "VeltDB/DbMolecule.h"
+#include "VeltDB/StructureFiles.h"
 #include "VeltDocument/CZepDoc.h"
 #include "platform/File.h"
 
@@ -35,7 +36,7 @@ void GroupMoleculesByKind(db::KesDbMolCrystal& system)
 bool CellTemplate::Read(const CString& path, db::KesDbMolCrystal& system)
 {
     system = db::KesDbMolCrystal();
-    std::FILE* f = std::fopen(platform::ToNativePath(path.str()).c_str(), "r");
+    std::FILE* f = platform::OpenStreamForReading(platform::ToNativePath(path.str()), nullptr, db::kStructureFileLimit);
     if (!f)
         return false;
     bool whole = true;

@@ -3,6 +3,7 @@
 #include "VeltBS/FileStream.h"
 #include "VeltDB/KesDbMolCrystal.h"
 #include "VeltDB/KesDbMolecule.h"
+#include "VeltDB/StructureFiles.h"
 #include "platform/File.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ template <class T, class Read>
 bool ReadWhole(const std::string& path, T& out, Read read)
 {
     std::string bytes;
-    if (!platform::ReadWholeFile(platform::ToNativePath(path), bytes))
+    if (!platform::ReadWholeFile(platform::ToNativePath(path), bytes, velt::db::kStructureFileLimit))
         return false;
     T fresh;
     try {

@@ -10,6 +10,7 @@
 #include "Dynacore/Dynacore.h"
 #include "VeltBS/Calc.h"
 #include "VeltBS/CFile64.h"
+#include "VeltBS/Units.h"
 #include "VeltDB/EngineFiles.h"
 #include "VeltDB/KesDbMolCrystal.h"
 #include "VeltDB/KesDbSim.h"
@@ -143,6 +144,34 @@ TEST(CellRun, RandomCellsOfSmallMoleculesRun)
         ASSERT_TRUE(BuildRandomCell({{c.count, nullptr, &molecule}}, 0, c.density, built)) << c.molecule;
         ExpectRunsCool(RunCell(built, env.Path(c.molecule), "cell", 300), c.molecule);
     }
+}
+
+TEST(CellRun, BenzeneRingsDoNotBreatheInStep)
+{
+    // 32 benzenes at the liquid's density, 2 ps stored every 50 fs. Rings
+    // that start away from their rest (bonds 0.01 A short of it) all
+    // breathe in step, and the pressure swings by 4 to 5 GPa from one stored
+    // step to the next. At rest they swing by 0.5 to 1.6 GPa (by the start
+    // the random cell gives): the thermal noise of 384 atoms, and the
+    // breathing that the contacts of the packed start set off.
+    testing_support::TempEnvironment env;
+    velt::db::KesDbMolecule molecule("Benzene");
+    ASSERT_TRUE(LoadComponentMolecule(std::string(VELT_SOURCE_DIR) + "/data/MolDB/Benzene.mol", "Benzene", molecule));
+    velt::base::Calc::SeedRandom(17);
+    velt::db::KesDbMolCrystal built;
+    ASSERT_TRUE(BuildRandomCell({{32, nullptr, &molecule}}, 0, 0.88, built));
+    velt::doc::CZepDoc doc;
+    AmorphousCell::Apply(doc, built);
+    const RunEnd end = RunDocument(doc, env.Path("benzene"), "benzene", {300.0, 1.0, 2000, 50});
+    ExpectRunsCool(end, "32 benzenes");
+    ASSERT_EQ(end.pressures.size(), 40u);
+    double largest = 0.0;
+    for (std::size_t i = 20; i < end.pressures.size(); ++i) {
+        const double swing = std::fabs(end.pressures[i] - end.pressures[i - 1]) / velt::base::units::kAtmPerGPa;
+        largest = std::max(largest, swing);
+        EXPECT_LT(swing, 2.0) << "GPa from step " << 50 * i << " to step " << 50 * (i + 1);
+    }
+    std::printf("32 benzenes: the largest swing of the pressure after the first picosecond %.2f GPa\n", largest);
 }
 
 } // namespace building_test

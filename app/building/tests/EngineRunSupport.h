@@ -37,6 +37,7 @@ struct RunEnd {
     std::string errors, warnings;
     std::string sim; // the trajectory's path
     std::vector<float> temperatures; // K, per stored step
+    std::vector<float> pressures; // GPa, per stored step
 };
 
 inline RunEnd RunDocument(velt::doc::CZepDoc& doc, const std::string& folder, const char* name, const NvtRun& run)
@@ -83,6 +84,7 @@ inline RunEnd RunDocument(velt::doc::CZepDoc& doc, const std::string& folder, co
             velt::db::KesDbSim sim;
             sim.ReadHead(&file);
             end.temperatures = sim.monitor[0];
+            end.pressures = sim.monitor[1];
         } catch (...) {
         }
     }

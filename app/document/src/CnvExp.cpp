@@ -53,8 +53,8 @@ void Converter::Run(const std::string& inFolder, const std::string& outFolder, c
     };
     std::string zep;
     try {
-        if (!platform::ReadWholeFile(platform::ToNativePath(zepPath), zep))
-            throw Failure {7, because("Cannot open %s.zep", CFileException::FromErrno(errno))};
+        if (CFileException e; !platform::ReadWholeFile(platform::ToNativePath(zepPath), zep, CZepDoc::kFileLimit, &e))
+            throw Failure {7, because("Cannot open %s.zep", e)};
     } catch (const std::bad_alloc&) {
         throw Failure {18, "Allocation error."};
     }

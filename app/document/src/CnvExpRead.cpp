@@ -143,6 +143,15 @@ void Converter::ReadFirstPart(velt::base::ByteReader& in)
     m_kindCount = m_zep.m_molTypeCount;
     m_atomKindTotal = m_zep.m_atomKindTotal;
     TakeMolKinds();
+    // A kind of no atoms has nothing to place or to supply: said as such,
+    // not left to the engine's reader of the engine input.
+    for (std::size_t k = 0; k < m_kinds.size(); ++k)
+        if (m_kinds[k].atoms < 1) {
+            const std::string name = CutAtZero(m_kinds[k].name);
+            if (MagicNo::IsZepSp(m_zep.m_magic) && m_kinds[k].molecules == 0)
+                Bad(13, Printf("the supply molecule '%s' has no atoms", name.c_str()));
+            Bad(13, Printf("molecule type %zu ('%s') has no atoms", k + 1, name.c_str()));
+        }
     // The template atoms are the first `atoms` atom records.
     for (std::size_t k = 0; k < m_kinds.size(); ++k)
         if (m_kinds[k].atoms > 0 && m_kinds[k].templates < 1)
@@ -167,7 +176,7 @@ void Converter::ReadFirstPart(velt::base::ByteReader& in)
     std::copy(m_zep.m_spValues, m_zep.m_spValues + 5, m_spValues);
     // The supply height stretches c: one that is no number would run as none.
     if (MagicNo::IsZepSp(m_magic) && !std::isfinite(m_spValues[2]))
-        Bad(13, Printf("the supply height (Sp value 3) %g is not a number", m_spValues[2]));
+        Bad(13, "the supply height (Sp value 3) is not a finite number");
 
     // The option blocks as stored: the walk writes back what it read.
     velt::base::ByteStringWriter options;
@@ -194,10 +203,12 @@ void Converter::ReadFirstPart(velt::base::ByteReader& in)
 void Converter::ReadFunctypes(const std::string& path, const std::string& fileName)
 {
     FunctypeDoc table;
-    switch (table.ReadTable(path.c_str())) {
+    std::string cause;
+    switch (table.ReadTable(path.c_str(), &cause)) {
     case FunctypeDoc::ReadStatus::ok: break;
     case FunctypeDoc::ReadStatus::cannotOpen:
-        throw Failure {11, Printf("Cannot open %s in the Potential Libraries directory.", fileName.c_str())};
+        throw Failure {
+            11, Printf("Cannot open %s in the Potential Libraries directory: %s.", fileName.c_str(), cause.c_str())};
     case FunctypeDoc::ReadStatus::incomplete:
         throw Failure {16, Printf("Cannot read %s in the Potential Libraries directory.", fileName.c_str())};
     }

@@ -69,11 +69,15 @@ constexpr std::size_t kFactorDigits = 15;
 
 } // namespace
 
-FunctypeDoc::ReadStatus FunctypeDoc::ReadTable(const char* path)
+FunctypeDoc::ReadStatus FunctypeDoc::ReadTable(const char* path, std::string* cause)
 {
     std::string bytes;
-    if (!path || !platform::ReadWholeFile(platform::ToNativePath(path), bytes))
+    CFileException e;
+    if (!path || !platform::ReadWholeFile(platform::ToNativePath(path), bytes, kFileLimit, &e)) {
+        if (cause && path)
+            *cause = e.DescribeCause().str();
         return ReadStatus::cannotOpen;
+    }
     forcefield_text::TextCursor in(bytes, FunctypeDoc::kLineLength);
     std::string line;
     if (!in.ReadLine(line))

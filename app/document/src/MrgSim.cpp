@@ -256,7 +256,7 @@ int MrgSim::EarlierRuns(const char* name, const char* inFolder, const char* outF
     auto simOf = [&](const CString& run) { return Native(folder + run + simTail); };
     {
         Fd probe;
-        probe.fd = ::open(simOf(previous), O_RDONLY | O_CLOEXEC);
+        probe.fd = platform::OpenRegularFile(simOf(previous).str(), O_RDONLY);
         if (probe.fd < 0) {
             m_errorText.Format("Cannot open %s.sim.", previous.GetString());
             return kCannotOpenSim;
@@ -446,7 +446,7 @@ int MrgSim::MergeFiles(const std::vector<OlderRun>& older, const char* pathB, in
         return kNewFailed;
     }
     Fd inB;
-    inB.fd = ::open(pathB, O_RDONLY | O_CLOEXEC);
+    inB.fd = platform::OpenRegularFile(pathB, O_RDONLY);
     if (inB.fd < 0)
         return kNewFailed;
     const std::int64_t lengthB = static_cast<std::int64_t>(fileB.GetLength());
@@ -481,7 +481,7 @@ int MrgSim::MergeFiles(const std::vector<OlderRun>& older, const char* pathB, in
         } catch (...) {
             return kPreviousFailed;
         }
-        a.in.fd = ::open(pathA, O_RDONLY | O_CLOEXEC);
+        a.in.fd = platform::OpenRegularFile(pathA, O_RDONLY);
         if (a.in.fd < 0)
             return kPreviousFailed;
         const std::int64_t lengthA = static_cast<std::int64_t>(a.file->GetLength());

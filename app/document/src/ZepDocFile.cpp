@@ -604,8 +604,9 @@ CZepDoc::LoadResult CZepDoc::LoadZep(const std::string& bytes, const CString& pa
             CString zepTail = KesEnv::GetTail(KesEnv::TAIL_ZEP);
             CString potPath = path.Left(path.GetLength() - zepTail.GetLength()) + KesEnv::GetTail(KesEnv::TAIL_POT);
             sourceName = FileTitleOf(potPath);
-            if (!platform::ReadWholeFile(platform::ToNativePath(potPath.str()), potBytes)) {
-                error.Format("%s: cannot be read", sourceName.GetString());
+            if (CFileException e;
+                !platform::ReadWholeFile(platform::ToNativePath(potPath.str()), potBytes, kFileLimit, &e)) {
+                error.Format("%s: %s", sourceName.GetString(), e.DescribeCause().GetString());
                 return LoadResult::failed;
             }
             // Its blocks carry 42 bytes of their own before the potential data.

@@ -219,6 +219,9 @@ CString ConditionItemFault(const DbItem& item)
         s.Format("%g", v);
         return s;
     };
+    // A text read from a file that is no value of the item, as it stands.
+    if (!item.GetUnreadText().IsEmpty())
+        return fault(item.GetUnreadText(), item.GetUnreadCause());
     const UINT id = item.GetID();
     if (item.GetValueType() == DbItem::DOUBLE) {
         const double v = item.GetDouble();

@@ -4,6 +4,7 @@
 #include "VeltDocument/SpeciesTuples.h"
 
 #include "platform/File.h"
+#include "VeltDB/StructureFiles.h"
 #include "VeltBS/FileStream.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/RestartFile.h"
@@ -162,15 +163,15 @@ CZepDoc::LoadResult CZepDoc::LoadFile(const CString& path, CString& error)
 {
     const std::string native = platform::ToNativePath(path.str());
     if (IsBdlPath(path)) {
-        if (::access(native.c_str(), R_OK) != 0) {
-            error.Format("%s: cannot be opened", RunFileTitleOf(path).GetString());
+        if (const std::string problem = platform::FileProblem(native); !problem.empty()) {
+            error.Format("%s: %s", RunFileTitleOf(path).GetString(), problem.c_str());
             return LoadResult::failed;
         }
         return LoadBdl(path, error) ? LoadResult::ok : LoadResult::structureFailed;
     }
     std::string bytes;
-    if (!platform::ReadWholeFile(native, bytes)) {
-        error.Format("%s: cannot be read", RunFileTitleOf(path).GetString());
+    if (CFileException e; !platform::ReadWholeFile(native, bytes, kFileLimit, &e)) {
+        error.Format("%s: %s", RunFileTitleOf(path).GetString(), e.DescribeCause().GetString());
         return LoadResult::failed;
     }
     return LoadZep(bytes, path, error);
@@ -180,7 +181,8 @@ BOOL CZepDoc::LoadBdl(const CString& path, CString& where)
 {
     InitNewDocument();
     BOOL whole = TRUE;
-    std::FILE* f = std::fopen(platform::ToNativePath(path.str()).c_str(), "r");
+    CFileException error;
+    std::FILE* f = platform::OpenStreamForReading(platform::ToNativePath(path.str()), &error, kStructureFileLimit);
     if (f) {
         FileStream fs(f, 512);
         try {
@@ -191,7 +193,7 @@ BOOL CZepDoc::LoadBdl(const CString& path, CString& where)
         }
         std::fclose(f);
     } else {
-        where.Format("%s: cannot be opened", path.GetString());
+        where.Format("%s: %s", path.GetString(), error.DescribeCause().GetString());
         whole = FALSE;
     }
     RebuildMolTypes(TRUE);

@@ -24,8 +24,8 @@ namespace velt::doc {
 int CZepDoc::ReadPreviousRunName(const CString& path, CString& name)
 {
     name.Empty();
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(platform::ToNativePath(path.str()).c_str(), "rb"),
-                                                      &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(
+        platform::OpenStreamForReading(platform::ToNativePath(path.str()), nullptr, kFileLimit), &std::fclose);
     if (!f)
         return 1;
     // The magic, the length word, then the title.
@@ -141,12 +141,10 @@ BOOL CZepDoc::RunEndedNormally(const CString& folder, const CString& name)
 {
     CString path;
     path.Format("%s/%s%s", folder.GetString(), name.GetString(), KesEnv::GetTail(KesEnv::TAIL_STS).GetString());
-    std::ifstream in(platform::ToNativePath(path.str()), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.find(velt::db::EngineFiles::kNormalEndMarker) != std::string::npos)
-            return TRUE;
-    return FALSE;
+    std::string text;
+    if (!platform::ReadWholeFile(platform::ToNativePath(path.str()), text, velt::db::EngineFiles::kReportLimit))
+        return FALSE;
+    return text.find(velt::db::EngineFiles::kNormalEndMarker) != std::string::npos ? TRUE : FALSE;
 }
 
 } // namespace velt::doc

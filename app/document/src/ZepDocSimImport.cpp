@@ -38,11 +38,14 @@ int AnnouncedSteps(int n, int f, int l, int interval)
 }
 
 // Opens a trajectory and reads its header with the checked reader; false
-// when either fails.
-bool OpenTrajectory(const CString& path, CFile64& file, KesDbSim& sim)
+// when either fails, with why (when given) when the file does not open.
+bool OpenTrajectory(const CString& path, CFile64& file, KesDbSim& sim, CString* why = nullptr)
 {
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
+    if (CFileException e; !file.Open(path, CFile::modeRead | CFile::shareDenyNone, &e)) {
+        if (why)
+            *why = e.DescribeCause();
         return false;
+    }
     try {
         sim.ReadHead(&file);
     } catch (const KesException&) {
@@ -177,13 +180,14 @@ BOOL CZepDoc::ImportSimFrame(CString simPath, const Renew& renew)
     // anywhere leaves it empty, or as it was when it was to be renewed.
     CFile64 file;
     KesDbSim sim;
+    CString why;
     auto fail = [&]() {
         if (!renew)
             ClearMolTypes();
-        ShowZepMessage(kMsgImportError, MB_OK | MB_ICONEXCLAMATION, simPath);
+        ShowZepMessage(kMsgImportError, MB_OK | MB_ICONEXCLAMATION, why.IsEmpty() ? simPath : simPath + ": " + why);
         return FALSE;
     };
-    if (!OpenTrajectory(simPath, file, sim))
+    if (!OpenTrajectory(simPath, file, sim, &why))
         return fail();
     const int count = AnnouncedSteps(sim.totalSteps, sim.firstStep, sim.lastStep, sim.stepInterval);
     if (count < 1)

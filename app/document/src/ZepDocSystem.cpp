@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "VeltBS/Calc.h"
 #include "VeltBS/FileStream.h"
+#include "VeltDB/StructureFiles.h"
 #include "VeltDB/DbZmatVSet.h"
 #include "VeltDB/KesDbMolCrystal.h"
 #include "VeltDB/KesDbMolecule.h"
@@ -521,9 +522,10 @@ BOOL CZepDoc::Import(const CString& path, bool crystalFile, const Renew& renew)
         why = platform::FileProblem(native);
         if (!why.empty())
             return false;
-        std::FILE* f = std::fopen(native.c_str(), "r");
+        CFileException error;
+        std::FILE* f = platform::OpenStreamForReading(native, &error, velt::db::kStructureFileLimit);
         if (!f) {
-            why = std::strerror(errno);
+            why = error.DescribeCause().str();
             return false;
         }
         bool ok = true;

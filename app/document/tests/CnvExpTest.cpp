@@ -9,6 +9,7 @@
 #include "VeltDB/KesDbMolCrystal.h"
 #include "VeltDB/KesDbMolecule.h"
 #include "VeltDocument/CZepDoc.h"
+#include "testing/SpecialFiles.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -533,10 +534,22 @@ TEST(CnvExpConvert, SupplyVariantWritesItsOwnRecords)
         nan.Zep("sp", bad.Build());
         nan.Functype(kOneTypeFree);
         EXPECT_EQ(nan.Convert("sp"), 13);
-        EXPECT_NE(std::string(nan.cnv.GetErrorText().GetString()).find("the supply height (Sp value 3) nan is not a "
-                                                                        "number"),
-                  std::string::npos)
-            << nan.cnv.GetErrorText().GetString();
+        EXPECT_EQ(std::string(nan.cnv.GetErrorText().GetString()),
+                  "Cannot read sp.zep: the supply height (Sp value 3) is not a finite number.");
+    }
+    {
+        // A supply molecule of no atoms is refused as such, before the
+        // engine's reader could call its counts impossible.
+        ConvertRun empty;
+        ZepFixture bad = z;
+        bad.types.back() = MolType {"Ne", 0, 0, 0, 0, 1, {}, {}, {}, {}};
+        bad.atomKindTotal = 1;
+        empty.Zep("sp", bad.Build());
+        empty.Functype(kOneTypeFree);
+        EXPECT_EQ(empty.Convert("sp"), 13);
+        EXPECT_EQ(std::string(empty.cnv.GetErrorText().GetString()),
+                  "Cannot read sp.zep: the supply molecule 'Ne' has no atoms.");
+        EXPECT_FALSE(empty.ExpExists("sp"));
     }
     EXPECT_EQ(rec[20].I(0), 1);
     EXPECT_EQ(rec[21].length, 16);
@@ -639,7 +652,8 @@ TEST(CnvExpFailure, EachFailureGivesItsCodeAndTextAndLeavesNoExp)
              r.Functype(kOneTypeFree);
          },
          "", 7, ""},
-        {"missing .zep", [](ConvertRun& r) { r.Functype(kOneTypeFree); }, "argon", 7, "Cannot open argon.zep: file not found (No such file or directory)."},
+        {"missing .zep", [](ConvertRun& r) { r.Functype(kOneTypeFree); }, "argon", 7,
+         "Cannot open argon.zep: file not found (No such file or directory)."},
         {"not an MD input",
          [](ConvertRun& r) {
              r.Zep("argon", std::string(400, 'x'));
@@ -660,7 +674,7 @@ TEST(CnvExpFailure, EachFailureGivesItsCodeAndTextAndLeavesNoExp)
          },
          "argon", 14, "Cannot read argon.zep."},
         {"missing functype.dat", [](ConvertRun& r) { r.Zep("argon", ArgonPair().Build()); }, "argon", 11,
-         "Cannot open functype.dat in the Potential Libraries directory."},
+         "Cannot open functype.dat in the Potential Libraries directory: file not found (No such file or directory)."},
         {"functype.dat ends early",
          [&](ConvertRun& r) {
              r.Zep("argon", ArgonPair().Build());
@@ -803,6 +817,41 @@ TEST(CnvExpFailure, EachFailureGivesItsCodeAndTextAndLeavesNoExp)
         EXPECT_FALSE(run.ExpExists("argon")) << "no .exp under the final name";
         for (const auto& f : run.FolderFiles())
             EXPECT_EQ(f.find(".exp"), std::string::npos) << "left behind: " << f;
+    }
+}
+
+// Each file the converter reads, when no regular file stands under its
+// name, is refused at once with what stands there.
+TEST(CnvExpFailure, SpecialFilesInPlaceOfItsInputsAreNamedAtOnce)
+{
+    struct Input {
+        const char* name;
+        int code;
+        const char* sentence;
+    };
+    const Input inputs[] = {
+        {"runs/argon.zep", 7, "Cannot open argon.zep: "},
+        {"PotLib/functype.dat", 11, "Cannot open functype.dat in the Potential Libraries directory: "},
+        {"runs/first.rst", 8, "Cannot open first.rst: "}};
+    for (const Input& in : inputs) {
+        ConvertRun probe;
+        for (const auto& special : testing_support::MakeSpecialFiles(probe.env.Path("special"), "x")) {
+            SCOPED_TRACE(std::string(in.name) + " as " + special.label);
+            ConvertRun run;
+            ZepFixture z = ArgonPair();
+            z.previousRun = "first";
+            run.Zep("argon", z.Build());
+            run.Functype(kOneTypeFree);
+            run.env.WriteFile("runs/first.rst", "restart");
+            const std::string path = run.env.Path(in.name);
+            fs::remove(path);
+            fs::rename(special.path, path);
+            const std::vector<testing_support::SpecialFile> moved {{special.label, path, special.cause}};
+            EXPECT_TRUE(testing_support::FinishesWithin([&] { run.Convert("argon"); }, 3.0, moved));
+            EXPECT_EQ(run.code, in.code);
+            EXPECT_EQ(std::string(run.cnv.GetErrorText()), std::string(in.sentence) + special.cause + ".");
+            EXPECT_FALSE(run.ExpExists("argon"));
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // Condition items: the one mapping from item id to document field.
 #include "DocFixtures.h"
 #include "VeltDocument/ConditionRules.h"
+#include "testing/TestEnvironment.h"
 
 #include <functional>
 #include <limits>
@@ -308,6 +309,26 @@ TEST(ConditionItems, OnlyValuesTheDialogsTakeReachTheDocument)
         EXPECT_FALSE(doc.SetItem(item));
         EXPECT_FALSE(doc.IsModified());
         EXPECT_EQ(doc.WriteZepBytes("/nowhere/a.zep"), before);
+    }
+
+    // A template text that is no value of its item is named as it stands,
+    // and the item leaves the document as it was.
+    {
+        testing_support::TempEnvironment env;
+        const std::string file = env.WriteFile("t.ini", "[MD]\nTotalSteps=99999999999\nEnsemble=inf\n");
+        for (const auto& [id, said] :
+             {std::pair {7101u, "Total steps: 99999999999 lies beyond the whole numbers a condition holds"},
+              std::pair {7100u, "Ensemble: inf is not a finite number."}}) {
+            CZepDoc doc;
+            doc.SetModifiedFlag(FALSE);
+            DbItem item;
+            item.Create(id);
+            ASSERT_EQ(item.ReadProfile(file.c_str()), 1);
+            EXPECT_EQ(std::string(ConditionItemFault(item).GetString()).rfind(said, 0), 0u)
+                << ConditionItemFault(item).GetString();
+            EXPECT_FALSE(doc.SetItem(item));
+            EXPECT_FALSE(doc.IsModified());
+        }
     }
 
     // The stepping as a whole.

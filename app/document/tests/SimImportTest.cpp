@@ -2,6 +2,7 @@
 // step, and the last step of a run taken over by an existing system.
 #include "DocFixtures.h"
 #include "SimFixtures.h"
+#include "testing/SpecialFiles.h"
 
 #include <limits>
 
@@ -210,6 +211,17 @@ TEST_F(ImportFixture, UnreadableFilesShowAnErrorNamingThemAndLeaveTheDocumentEmp
         EXPECT_EQ(doc.m_molTypeCount, 0) << c.what;
         EXPECT_TRUE(doc.m_molTypes.IsEmpty()) << c.what;
         EXPECT_EQ(doc.m_placementCount, 0) << c.what;
+    }
+    // What is no regular file is named with what it is, at once.
+    const auto specials = testing_support::MakeSpecialFiles(env.Path("special"), "odd.sim");
+    for (const auto& f : specials) {
+        boxes.Clear();
+        CZepDoc doc;
+        EXPECT_TRUE(testing_support::FinishesWithin([&] { doc.ImportSimFrame(f.path.c_str()); }, 3.0, specials))
+            << f.label;
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {CZepDoc::kMsgImportError}) << f.label;
+        EXPECT_EQ(boxes.Shown()[0].text.str(), "Cannot read " + f.path + ": " + f.cause + ".");
+        EXPECT_TRUE(doc.m_molTypes.IsEmpty()) << f.label;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "DocFixtures.h"
 
 #include "VeltBS/FileStream.h"
+#include "testing/SpecialFiles.h"
 
 #include <cmath>
 #include <cstdio>
@@ -406,7 +407,7 @@ TEST(DatabaseImport, UnreadableFilesLeaveACleanEmptyDocumentAndSayWhy)
         bool crystal;
         const char* cause;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {env.Path("missing.mol"), false, "it does not exist"},
         {env.WriteFile("broken.mcr", "this is not a crystal file\n"), true, "line 2: a value is missing"},
         {env.Path("folder.mol"), false, "it is a folder, not a file"},
@@ -418,16 +419,25 @@ TEST(DatabaseImport, UnreadableFilesLeaveACleanEmptyDocumentAndSayWhy)
         {env.WriteFile("far.mol", withFirstAtom("   1   O     15.9990     1e30     0.0000     0.0000    -0.8200")),
          false, "line 7: the coordinate 1e+30 A"},
     };
+    // What is no regular file is named with what it is, never waited on.
+    const auto specials = testing_support::MakeSpecialFiles(env.Path("special"), "odd.mol");
+    for (const auto& f : specials)
+        cases.push_back({f.path, false, f.cause.c_str()});
     for (const auto& c : cases) {
         ScriptedMessageBoxes boxes;
         CZepDoc doc;
         doc.OnNewDocument();
         doc_test::FillWaterSystem(doc.GetSystem(), 1);
         doc.RebuildMolTypes(TRUE);
-        if (c.crystal)
-            doc.ImportMcrdb(c.path.c_str());
-        else
-            doc.ImportMoldb(c.path.c_str());
+        EXPECT_TRUE(testing_support::FinishesWithin(
+            [&] {
+                if (c.crystal)
+                    doc.ImportMcrdb(c.path.c_str());
+                else
+                    doc.ImportMoldb(c.path.c_str());
+            },
+            3.0, specials))
+            << c.path;
         EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {2093}) << c.path;
         ASSERT_FALSE(boxes.Shown().empty());
         const std::string text = boxes.Shown()[0].text.GetString();

@@ -6,6 +6,7 @@
 #include "VeltBS/ByteCodec.h"
 #include "VeltBS/FileStream.h"
 #include "VeltDB/RestartFile.h"
+#include "testing/SpecialFiles.h"
 
 #include <array>
 #include <bit>
@@ -684,6 +685,21 @@ TEST(ZepFile, DamagedFilesFailWithTheReadError)
         EXPECT_FALSE(o.doc.OnOpenDocument(path.c_str())) << what;
         EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {CZepDoc::kMsgReadError}) << what;
         o.ExpectUntouched();
+    }
+    // A document or structure file that is no regular file is named with
+    // what it is, at once: nothing waits on a FIFO or reads a device.
+    for (const char* name : {"odd.zep", "odd.bdl"}) {
+        const auto specials = testing_support::MakeSpecialFiles(o.env.Path(std::string("special-") + name), name);
+        for (const auto& f : specials) {
+            ScriptedMessageBoxes boxes;
+            EXPECT_TRUE(testing_support::FinishesWithin([&] { EXPECT_FALSE(o.doc.OnOpenDocument(f.path.c_str())); },
+                                                        3.0, specials))
+                << f.label;
+            ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {CZepDoc::kMsgReadError}) << f.label;
+            EXPECT_EQ(boxes.Shown()[0].text.str(),
+                      std::string("The MD input could not be read:\n") + name + ": " + f.cause);
+            o.ExpectUntouched();
+        }
     }
 }
 

@@ -200,6 +200,20 @@ BOOL PotEntryPageModel::ApplyRules(const std::vector<int>& rows)
     // Rows that no rule fits would otherwise run without potentials unseen.
     if (!uncovered.IsEmpty())
         ShowResourceMessage(kMsgNoRuleFits, MB_OK | MB_ICONEXCLAMATION, {uncovered});
+    // Libraries of other models may weigh 1-4 pairs differently; the run
+    // takes one pair of percentages, and choosing one here would change a
+    // model behind the user's back.
+    if (m_intra) {
+        CString differing;
+        for (int e : EntriesOfDifferentScalePercents(m_doc)) {
+            CString line;
+            line.Format("\n%s: %g %%, %g %%", TypeName(GetIntraMolType(m_doc, e)).GetString(), GetScalePercent1(m_doc, e),
+                        GetScalePercent2(m_doc, e));
+            differing += line;
+        }
+        if (!differing.IsEmpty())
+            ShowResourceMessage(kMsgScalePercentsDiffer, MB_OK | MB_ICONEXCLAMATION, {differing});
+    }
     Recheck(rows);
     return TRUE;
 }

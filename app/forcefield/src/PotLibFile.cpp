@@ -26,6 +26,8 @@ constexpr int kMaxParamNames = 4096;
 constexpr int kMaxAtoms = 16;
 constexpr int kMaxBonds = 64;
 constexpr int kMaxParams = PotLibFile::kLineLength / 16 + 1;
+constexpr const char* kRecordsCut = "it ends before the records its header counts, or a record holds an item that is "
+                                    "not a name or a number";
 
 // The leading sign and decimal digits of text as an integer; 0 when text
 // does not start with a number.
@@ -63,25 +65,32 @@ void PotLibFile::ResetHeader()
     title.Empty();
 }
 
-bool PotLibFile::Read(const char* path)
+bool PotLibFile::Read(const char* path, std::string* cause)
 {
-    std::string bytes;
-    if (!path || !platform::ReadWholeFile(platform::ToNativePath(path), bytes))
+    auto fail = [cause](const std::string& why) {
+        if (cause)
+            *cause = why;
         return false;
+    };
+    std::string bytes;
+    if (!path)
+        return fail("no file is named");
+    if (CFileException e; !platform::ReadWholeFile(platform::ToNativePath(path), bytes, kFileLimit, &e))
+        return fail(e.DescribeCause().str());
     Clear();
     ResetHeader();
 
     TextCursor in(bytes, PotLibFile::kLineLength);
     std::string line;
     if (!in.ReadLine(line))
-        return false;
+        return fail("it is empty");
     {
         // The first item is taken as text so that a header such as "1401a"
         // still gives its number.
         const std::string& header = line;
         size_t p = header.find_first_not_of(" \t");
         if (p == std::string::npos)
-            return false;
+            return fail("its first line holds no header");
         size_t q = header.find_first_of(" \t", p);
         funcType = LeadingInteger(header.substr(p, q == std::string::npos ? std::string::npos : q - p));
         std::string rest = q == std::string::npos ? std::string() : header.substr(q);
@@ -94,10 +103,10 @@ bool PotLibFile::Read(const char* path)
         // Checked also for a header cut short: its counts stay to be used.
         if (atomCount > kMaxAtoms || bondCount > kMaxBonds || paramCount > kMaxParams) {
             ResetHeader();
-            return false;
+            return fail("its header counts more atoms, bonds or parameters than any potential function has");
         }
         if (!whole)
-            return false;
+            return fail("its first line holds no whole header (a function type and five counts)");
     }
 
     bool complete = true;
@@ -115,12 +124,12 @@ bool PotLibFile::Read(const char* path)
         paramNames.push_back(at < names.size() ? CString(names.substr(at, kParamNameLength)) : CString());
     }
     if (!complete)
-        return false;
+        return fail("it ends within its header");
 
     for (int i = 0; i < bondCount; ++i) {
         std::pair<int, int> pr;
         if (!in.ReadInt(pr.first) || !in.ReadInt(pr.second))
-            return false;
+            return fail(kRecordsCut);
         bondPairs.push_back(pr);
     }
     // Every item of a record takes at least one byte: a record of no items
@@ -129,27 +138,27 @@ bool PotLibFile::Read(const char* path)
     const size_t items = static_cast<size_t>(std::max(atomCount, 0)) + static_cast<size_t>(std::max(bondCount, 0)) +
         static_cast<size_t>(std::max(paramCount, 0));
     if (recordCount > 0 && items == 0)
-        return false;
+        return fail("its header counts records of no items");
     for (int r = 0; r < recordCount; ++r) {
         if (in.Remaining() < items)
-            return false;
+            return fail(kRecordsCut);
         PotLibRecord rec;
         for (int i = 0; i < atomCount; ++i) {
             CString name;
             if (!in.ReadField(4, name))
-                return false;
+                return fail(kRecordsCut);
             rec.atomNames.push_back(name);
         }
         for (int i = 0; i < bondCount; ++i) {
             CString type;
             if (!in.ReadField(2, type))
-                return false;
+                return fail(kRecordsCut);
             rec.bondTypes.push_back(type);
         }
         for (int i = 0; i < paramCount; ++i) {
             double v = 0.0;
             if (!in.ReadDouble(v))
-                return false;
+                return fail(kRecordsCut);
             rec.params.push_back(v);
         }
         records.push_back(std::move(rec));

@@ -2,10 +2,12 @@
 #include "VeltForcefield/PotLibStore.h"
 
 #include "VeltDB/KesEnv.h"
+#include "VeltForcefield/PotLibFile.h"
+#include "platform/File.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -137,10 +139,10 @@ CString PotLibStore::ReadDescription(const PotLibFolder* library) const
     if (info.name.IsEmpty())
         return CString();
     const fs::path file = fs::path(info.path.GetString()) / (std::string(info.name.GetString()) + ".txt");
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec))
+    std::string whole;
+    if (!platform::ReadWholeFile(file.string(), whole, PotLibFile::kDescriptionLimit))
         return CString();
-    std::ifstream in(file, std::ios::binary);
+    std::istringstream in(whole);
     std::string text, line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <locale>
 #include <map>
 #include <string_view>
 #include <memory>
@@ -689,10 +690,13 @@ BOOL SetEntryLibrary(CZepDoc& doc, int position, const char* name, const char* f
         ++cutNames[file.substr(0, kFileNameLength)];
     for (const std::string& file : files) {
         PotLibFile f;
-        const bool read = f.Read((dir + "/" + file).c_str());
+        std::string cause;
+        const bool read = f.Read((dir + "/" + file).c_str(), &cause);
         // A name cut to its field must still lead back to this one file.
-        if ((!read || cutNames[file.substr(0, kFileNameLength)] > 1) && unreadable)
-            unreadable->push_back(CString(file));
+        if (read && cutNames[file.substr(0, kFileNameLength)] > 1)
+            cause = "its name, cut to " + std::to_string(kFileNameLength) + " characters, is another file's too";
+        if ((!read || !cause.empty()) && unreadable)
+            unreadable->push_back(CString(file + ": " + cause));
         // A file without a usable header (a stray text, an unreadable file)
         // would stand in the tables as a function of type 0 that the engine
         // refuses: it is reported and left out.
@@ -742,7 +746,8 @@ bool LibraryStatement(const char* name, const char* folder, std::string_view key
     if (!name || !IsPlainName(name))
         return false;
     std::string text;
-    if (!platform::ReadWholeFile(LibraryDir(CString(folder ? folder : ""), name) + ".txt", text))
+    if (!platform::ReadWholeFile(LibraryDir(CString(folder ? folder : ""), name) + ".txt", text,
+                                 PotLibFile::kDescriptionLimit))
         return false;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -763,48 +768,89 @@ bool LibraryStatement(const char* name, const char* folder, std::string_view key
     return false;
 }
 
-// "C 4, H 1": the numbers of bonded neighbours an atom of each name may
-// have; a name listed more than once may have any of its numbers.
-std::multimap<std::string, int> ParseNeighbourCounts(const std::string& text)
+// One item of a "Bonded neighbours" line: "C 4", or "H 1 (C)" when the
+// neighbours must have one of the names in parentheses.
+struct NeighbourRule {
+    int count = 0;
+    std::vector<std::string> names; // empty: any name
+};
+
+// The two characters of an atom's name that the rules compare, trimmed.
+std::string RuleName(const char* name)
 {
-    std::multimap<std::string, int> counts;
+    CString shown(Padded(name, 4).substr(0, 2));
+    shown.Trim();
+    return shown.str();
+}
+
+// "C 4, O 2, H 1 (C), HO 1 (O)": the numbers of bonded neighbours an atom
+// of each name may have, and what its neighbours are called where that
+// tells two atoms of one element apart (a methyl from a hydroxyl
+// hydrogen). A name listed more than once may have any of its items; an
+// item that does not read so is left out.
+std::multimap<std::string, NeighbourRule> ParseNeighbourRules(const std::string& text)
+{
+    std::multimap<std::string, NeighbourRule> rules;
     std::size_t at = 0;
     while (at <= text.size()) {
         std::size_t comma = text.find(',', at);
         if (comma == std::string::npos)
             comma = text.size();
         std::istringstream item(text.substr(at, comma - at));
-        std::string atom;
-        int n = -1;
-        if (item >> atom >> n && n >= 0)
-            counts.emplace(atom, n);
         at = comma + 1;
+        std::string atom, rest;
+        NeighbourRule rule;
+        rule.count = -1;
+        if (!(item >> atom >> rule.count) || rule.count < 0)
+            continue;
+        std::getline(item, rest);
+        CString names(rest);
+        names.Trim();
+        if (!names.IsEmpty()) {
+            const std::string& inner = names.str();
+            if (inner.size() < 2 || inner.front() != '(' || inner.back() != ')')
+                continue;
+            std::istringstream list(inner.substr(1, inner.size() - 2));
+            for (std::string name; list >> name;)
+                rule.names.push_back(name);
+            if (rule.names.empty())
+                continue;
+        }
+        rules.emplace(atom, rule);
     }
-    return counts;
+    return rules;
 }
 
 // Whether every atom of the types whose name the library lists has one of
-// the numbers of bonded neighbours it states: an aromatic carbon has three,
-// an alkane's four, and both are called C.
-bool NeighboursFit(const std::multimap<std::string, int>& counts, const std::vector<const MolTypeRec*>& types)
+// the numbers of bonded neighbours it states, and neighbours of the names
+// it asks for: an aromatic carbon has three, an alkane's four, and both are
+// called C.
+bool NeighboursFit(const std::multimap<std::string, NeighbourRule>& rules, const std::vector<const MolTypeRec*>& types)
 {
     for (const MolTypeRec* t : types) {
         const std::vector<const MolTypeAtom*> atoms = MoleculeAtoms(t);
-        std::vector<int> neighbours(atoms.size(), 0);
+        std::vector<std::vector<int>> neighbours(atoms.size());
         int n = 0;
         for (const MolTypeBond* b = t->bondList.head; b && n < t->bonds; b = b->next, ++n)
-            for (int a : {b->atom1, b->atom2})
-                if (a >= 1 && a <= static_cast<int>(atoms.size()))
-                    ++neighbours[static_cast<size_t>(a - 1)];
+            if (b->atom1 >= 1 && b->atom2 >= 1 && b->atom1 <= static_cast<int>(atoms.size()) &&
+                b->atom2 <= static_cast<int>(atoms.size())) {
+                neighbours[static_cast<size_t>(b->atom1 - 1)].push_back(b->atom2 - 1);
+                neighbours[static_cast<size_t>(b->atom2 - 1)].push_back(b->atom1 - 1);
+            }
         for (size_t i = 0; i < atoms.size(); ++i) {
-            CString name(Padded(atoms[i]->name, 4).substr(0, 2));
-            name.Trim();
-            const auto [first, last] = counts.equal_range(name.str());
+            const auto [first, last] = rules.equal_range(RuleName(atoms[i]->name));
             if (first == last)
                 continue;
             bool fits = false;
-            for (auto it = first; it != last && !fits; ++it)
-                fits = it->second == neighbours[i];
+            for (auto it = first; it != last && !fits; ++it) {
+                const NeighbourRule& rule = it->second;
+                fits = rule.count == static_cast<int>(neighbours[i].size());
+                for (int j : neighbours[i])
+                    fits = fits &&
+                        (rule.names.empty() ||
+                         std::find(rule.names.begin(), rule.names.end(), RuleName(atoms[static_cast<size_t>(j)]->name)) !=
+                             rule.names.end());
+            }
             if (!fits)
                 return false;
         }
@@ -825,6 +871,22 @@ int LibraryConstraintKind(const char* name, const char* folder)
     if (*digits >= '0' && *digits <= '3' && !std::isdigit(static_cast<unsigned char>(digits[1])))
         return *digits - '0';
     return -1;
+}
+
+bool LibraryScalePercents(const char* name, const char* folder, double& lennardJones, double& coulomb)
+{
+    std::string value;
+    if (!LibraryStatement(name, folder, "1-4 percentages:", value))
+        return false;
+    std::replace(value.begin(), value.end(), ',', ' ');
+    std::istringstream in(value);
+    in.imbue(std::locale::classic());
+    double lj = -1.0, q = -1.0;
+    if (!(in >> lj >> q) || !(lj >= 0.0 && lj <= 100.0) || !(q >= 0.0 && q <= 100.0))
+        return false;
+    lennardJones = lj;
+    coulomb = q;
+    return true;
 }
 
 std::vector<int> ApplyPriorityRules(CZepDoc& doc, const std::vector<int>& entries, BOOL intra,
@@ -861,21 +923,27 @@ std::vector<int> ApplyPriorityRules(CZepDoc& doc, const std::vector<int>& entrie
             // atoms of the same names go on to the next rule.
             std::string neighbours;
             if (LibraryStatement(lib, folder, "bonded neighbours:", neighbours) &&
-                !NeighboursFit(ParseNeighbourCounts(neighbours), types))
+                !NeighboursFit(ParseNeighbourRules(neighbours), types))
                 continue;
             // The kind goes first: it decides which of the library's
-            // functions the entry uses.
+            // functions the entry uses. The 1-4 weights are the model's too.
             const int oldKind = e->kind;
+            const double oldPercents[2] = {e->value1, e->value2};
             const int stated = intra ? LibraryConstraintKind(lib, folder) : -1;
             if (stated >= 0)
                 e->kind = stated;
+            if (intra)
+                LibraryScalePercents(lib, folder, e->value1, e->value2);
             std::vector<CString> bad;
             BOOL set = intra ? SetIntraLibrary(doc, number, lib, folder, &bad)
                              : SetInterLibrary(doc, number, lib, folder, &bad);
-            if (set)
+            if (set) {
                 changed.push_back(number);
-            else
+            } else {
                 e->kind = oldKind;
+                e->value1 = oldPercents[0];
+                e->value2 = oldPercents[1];
+            }
             if (unreadable)
                 for (const CString& file : bad)
                     unreadable->push_back(CString(LibraryDir(folder, lib) + "/" + file.str()));

@@ -2,6 +2,9 @@
 // types, atoms and settings.
 #include "VeltForcefield/ZepDocPotentials.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace velt::doc;
 
 namespace velt::ff {
@@ -22,6 +25,39 @@ BOOL AtomName(const MolTypeRec* type, int atom, CString& name)
         return FALSE;
     name = a->name;
     return TRUE;
+}
+
+// Whether two atoms of the type lie three or more bonds apart, or are not
+// joined at all: the pairs the 1-4 weights reach.
+bool HasPairsBeyondTwoBonds(const MolTypeRec* type)
+{
+    const int n = type ? type->atoms : 0;
+    std::vector<std::vector<int>> neighbours(static_cast<size_t>(std::max(n, 0)));
+    int counted = 0;
+    for (const MolTypeBond* b = type ? type->bondList.head : nullptr; b && counted < type->bonds; b = b->next, ++counted)
+        if (b->atom1 >= 1 && b->atom2 >= 1 && b->atom1 <= n && b->atom2 <= n && b->atom1 != b->atom2) {
+            neighbours[static_cast<size_t>(b->atom1 - 1)].push_back(b->atom2 - 1);
+            neighbours[static_cast<size_t>(b->atom2 - 1)].push_back(b->atom1 - 1);
+        }
+    for (int start = 0; start < n; ++start) {
+        std::vector<int> bondsAway(static_cast<size_t>(n), -1);
+        std::vector<int> front {start};
+        bondsAway[static_cast<size_t>(start)] = 0;
+        for (int depth = 1; depth <= 2; ++depth) {
+            std::vector<int> next;
+            for (int a : front)
+                for (int b : neighbours[static_cast<size_t>(a)])
+                    if (bondsAway[static_cast<size_t>(b)] < 0) {
+                        bondsAway[static_cast<size_t>(b)] = depth;
+                        next.push_back(b);
+                    }
+            front = std::move(next);
+        }
+        for (int d : bondsAway)
+            if (d < 0)
+                return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -129,6 +165,21 @@ void SetIntraSettings(CZepDoc& doc, int i, int kind, double percent1, double per
     e->value1 = percent1;
     e->value2 = percent2;
     e->word = switchFlag;
+}
+
+std::vector<int> EntriesOfDifferentScalePercents(const CZepDoc& doc)
+{
+    std::vector<int> weighing;
+    for (int i = 0; i < doc.m_intraCount; ++i)
+        if (const PotTableEntry* e = GetIntraEntry(doc, i); e && HasPairsBeyondTwoBonds(e->species1))
+            weighing.push_back(i);
+    for (int i : weighing) {
+        const PotTableEntry* a = GetIntraEntry(doc, weighing.front());
+        const PotTableEntry* b = GetIntraEntry(doc, i);
+        if (a->value1 != b->value1 || a->value2 != b->value2)
+            return weighing;
+    }
+    return {};
 }
 
 BOOL GetIntraAtomCount(const CZepDoc& doc, int i, int& count)

@@ -10,6 +10,8 @@
 #include "FfTestSupport.h"
 #include "VeltDocument/ZepSettings.h"
 
+#include "testing/SpecialFiles.h"
+
 #include <filesystem>
 
 using namespace velt::doc;
@@ -222,6 +224,120 @@ TEST_F(PagesTest, AFileClaimingBillionsOfParametersIsNamedAndLeftOut)
     ASSERT_FALSE(boxes.ShownIds().empty());
     EXPECT_EQ(kMsgUnreadableFunctions, boxes.ShownIds()[0]);
     EXPECT_NE(std::string::npos, boxes.Shown()[0].text.str().find(bad));
+}
+
+// Libraries state the 1-4 percentages of their models; the engine runs one
+// pair for every molecule type that has pairs three bonds apart, so Apply
+// Rules names the types when theirs differ, and leaves the choice to the
+// user. Water's three atoms have no such pairs and never count.
+TEST_F(PagesTest, RulesNameTheMoleculeTypesWhose14PercentagesDiffer)
+{
+    KesDbMolCrystal& sys = doc.GetSystem();
+    sys.a = sys.b = sys.c = 30.0;
+    sys.alpha = sys.beta = sys.gamma = 90.0;
+    sys.AppendMol(ff_test::EthaneMolecule(0.1));
+    // Disilane: ethane with its carbons called Si.
+    KesDbMolecule* disilane = ff_test::EthaneMolecule(0.3);
+    disilane->SetName("disilane");
+    for (int a = 0; a < 2; ++a)
+        disilane->GetAtomAt(a)->name = "Si  ";
+    disilane->UpdateAtomTypeList();
+    sys.AppendMol(disilane);
+    auto* water = new KesDbMolecule("water");
+    water->AppendAtom(doc_test::Atom("O   ", 0.5, 0.5, 0.5, 15.999, -0.8));
+    water->AppendAtom(doc_test::Atom("H   ", 0.53, 0.5, 0.5, 1.008, 0.4));
+    water->AppendAtom(doc_test::Atom("H   ", 0.5, 0.53, 0.5, 1.008, 0.4));
+    water->AppendBond(new DbBondV("1 ", 1, 2));
+    water->AppendBond(new DbBondV("1 ", 1, 3));
+    water->UpdateAtomTypeList();
+    water->UpdateBondTypeList();
+    sys.AppendMol(water);
+    sys.UpdateMolTypeList();
+    doc.RebuildMolTypes(TRUE);
+    AssignAllPotentials(doc);
+
+    std::string silaneTorsion = ff_test::kEthaneTorsionFile;
+    silaneTorsion.replace(silaneTorsion.find("C    C"), 6, "Si   Si");
+    env.WriteFile("common/PotLib/Organic/Silane/torsion", silaneTorsion);
+    env.WriteFile("common/PotLib/Organic/Water/angle", "2 3 2 2 1 0\nE = K*(theta-theta0)^2\nK               theta0"
+                                                       "          \n1 2\n2 3\nH    O    H    *  *  55 109.47 \n");
+    env.WriteFile("common/PotLib/Organic/Water.txt", "1-4 percentages: 100 100\n");
+    env.WriteFile("common/PotLib/priority.ini", "[PRIORITY]\nORDER=001 002 003\n"
+                                                "PRIORITY001=*:C,H:Common:Organic:Ethane\n"
+                                                "PRIORITY002=*:Si,H:Common:Organic:Silane\n"
+                                                "PRIORITY003=*:O,H:Common:Organic:Water\n");
+    struct Case {
+        const char* silane; // the description beside the disilane's library; nullptr: none
+        const char* named; // the lines of the message, or nullptr for no message
+    };
+    const Case cases[] = {
+        {"Disilane.\n1-4 percentages: 50 50\n", nullptr},
+        {nullptr, "\nethane: 50 %, 50 %\ndisilane: 100 %, 100 %"},
+        {"1-4 percentages: 50, 83.3333\n", "\nethane: 50 %, 50 %\ndisilane: 50 %, 83.3333 %"},
+    };
+    env.WriteFile("common/PotLib/Organic/Ethane.txt", "Ethane.\n1-4 percentages: 50 50\n");
+    for (const Case& c : cases) {
+        std::filesystem::remove(OrganicFolder() + "/Silane.txt");
+        if (c.silane)
+            env.WriteFile("common/PotLib/Organic/Silane.txt", c.silane);
+        for (int i = 0; i < 3; ++i)
+            SetIntraSettings(doc, i, 0, 100.0, 100.0, TRUE);
+        PotEntryPageModel intra(doc, true);
+        intra.Fill();
+        ASSERT_EQ(3, intra.GetCount());
+        boxes.Clear();
+        ASSERT_TRUE(intra.ApplyRules({0, 1, 2}));
+        EXPECT_EQ(50.0, GetScalePercent1(doc, 0));
+        EXPECT_EQ(100.0, GetScalePercent1(doc, 2));
+        std::vector<std::string> said;
+        for (const auto& box : boxes.Shown())
+            if (box.stringId == kMsgScalePercentsDiffer)
+                said.push_back(box.text.str());
+        if (!c.named) {
+            EXPECT_TRUE(said.empty()) << (c.silane ? c.silane : "") << said.front();
+            continue;
+        }
+        ASSERT_EQ(1u, said.size()) << c.named;
+        EXPECT_NE(std::string::npos, said[0].find(c.named)) << said[0];
+        EXPECT_EQ(std::string::npos, said[0].find("water")) << said[0];
+    }
+
+// A function file that is no regular file (a FIFO blocks a plain open, a
+// device is read without end) is named with what it is, at once, and left
+// out; so is one whose header no function has, by its cause.
+TEST_F(PagesTest, FunctionFilesThatCannotBeUsedAreNamedWithTheirCause)
+{
+    for (const auto& special : testing_support::MakeSpecialFiles(env.Path("special"), "bond")) {
+        if (special.label == "a folder")
+            continue; // a folder in a library is no function file at all
+        SCOPED_TRACE(special.label);
+        const std::string path = OrganicFolder() + "/Ethane/bond";
+        std::filesystem::remove(path);
+        std::filesystem::rename(special.path, path);
+        boxes.Clear();
+        doc.OnNewDocument();
+        MakeSystem(1, 0);
+        PotEntryPageModel intra(doc, true);
+        intra.Fill();
+        const std::vector<testing_support::SpecialFile> moved {{special.label, path, special.cause}};
+        EXPECT_TRUE(testing_support::FinishesWithin([&] { ASSERT_TRUE(intra.ApplyRules({0})); }, 3.0, moved));
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {kMsgUnreadableFunctions});
+        EXPECT_EQ(boxes.Shown()[0].text.str(),
+                  "These potential function files cannot be used, and were left out:\n" + path + ": " + special.cause);
+        std::filesystem::remove(path);
+    }
+    env.WriteFile("common/PotLib/Organic/Ethane/bond", "1 2 1 2147483647 0 0\nE = K*(r-r0)^2\nK\n1 2\n");
+    boxes.Clear();
+    doc.OnNewDocument();
+    MakeSystem(1, 0);
+    PotEntryPageModel intra(doc, true);
+    intra.Fill();
+    ASSERT_TRUE(intra.ApplyRules({0}));
+    ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {kMsgUnreadableFunctions});
+    EXPECT_NE(boxes.Shown()[0].text.str().find(
+                  "/Ethane/bond: its header counts more atoms, bonds or parameters than any potential function has"),
+              std::string::npos)
+        << boxes.Shown()[0].text.str();
 }
 
 TEST_F(PagesTest, DetailsTakeTheirArgumentsInOrder)

@@ -22,7 +22,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <numeric>
 
 using namespace velt::base;
@@ -208,6 +210,262 @@ TEST_F(ShippedSystems, RulesGiveEveryBuilderMoleculeAndNaClACompleteLibrary)
     for (int r = 0; r < 3; ++r)
         EXPECT_EQ(CString("NaCl"), GetInterLibName(doc, r)) << r;
     EXPECT_TRUE(Complete(doc));
+}
+
+// The models the libraries name: OPLS-AA weighs the pairs three bonds
+// apart by half, and the rules give each molecule type the percentages of
+// its library; rigid water's library states none, and its entry keeps the
+// document's.
+TEST_F(ShippedSystems, RulesGiveEachModelThe14PercentagesItsLibraryStates)
+{
+    const struct {
+        const char* molecule;
+        double percent; // both, Lennard-Jones and Coulomb
+    } molecules[] = {{"Methane", 50}, {"Ethane", 50}, {"Methanol", 50}, {"Benzene", 50}, {"Water", 100}};
+    for (const auto& m : molecules) {
+        KesDbMolCrystal sys;
+        ASSERT_TRUE(FillMoleculeBox(sys, m.molecule, 2, 0.3));
+        CZepDoc doc;
+        ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
+        AssignAllPotentials(doc);
+        ApplyRulesEverywhere(doc);
+        EXPECT_EQ(m.percent, GetScalePercent1(doc, 0)) << m.molecule;
+        EXPECT_EQ(m.percent, GetScalePercent2(doc, 0)) << m.molecule;
+    }
+    for (const char* name : {"Polyethylene", "Polypropylene", "Polystyrene"}) {
+        CZepDoc doc;
+        ASSERT_TRUE(OpenTemplateWithRules(name, doc));
+        EXPECT_TRUE(boxes.ShownIds().empty()) << name;
+        ASSERT_GT(doc.m_intraCount, 0) << name;
+        for (int r = 0; r < doc.m_intraCount; ++r) {
+            EXPECT_EQ(50.0, GetScalePercent1(doc, r)) << name << " row " << r;
+            EXPECT_EQ(50.0, GetScalePercent2(doc, r)) << name << " row " << r;
+        }
+    }
+}
+
+namespace {
+
+// The Lennard-Jones terms (form 5) the document's intermolecular entries
+// hold, by the names of the two atom kinds (in order of the names):
+// epsilon and sigma.
+std::map<std::pair<std::string, std::string>, std::pair<double, double>> LennardJonesByNames(const CZepDoc& doc)
+{
+    std::map<std::pair<std::string, std::string>, std::pair<double, double>> terms;
+    auto name = [&](int kind) {
+        CString n = GetKindAtom(doc, kind) ? GetKindAtom(doc, kind)->name : "?";
+        n.Trim();
+        return n.str();
+    };
+    for (const PotAssignLib* lib = doc.m_tree2.head; lib; lib = lib->next)
+        for (const PotAssignFunc* f = lib->funcs.head; f; f = f->next)
+            if (f->kind == 5)
+                for (const PotAssignGroup* g = f->groups.head; g; g = g->next)
+                    for (const PotAssignTerm* t = g->terms.head; t; t = t->next)
+                        if (t->ownParams)
+                            terms[std::minmax(name(t->atoms[0]), name(t->atoms[1]))] = {t->params[0], t->params[1]};
+    return terms;
+}
+
+} // namespace
+
+// The shipped methanol's methyl hydrogens (H) carry the published model's
+// Lennard-Jones term and its hydroxyl hydrogen (HO) none, so that it can
+// form hydrogen bonds. A methanol whose hydroxyl hydrogen is called H like
+// the others cannot be given that model by its names: the rules leave it
+// without a library and say so, rather than give its hydroxyl hydrogen the
+// methyl hydrogens' term.
+TEST_F(ShippedSystems, MethanolsMethylHydrogensCarryTheirLennardJonesTermAndTheHydroxylOneNone)
+{
+    KesDbMolCrystal sys;
+    ASSERT_TRUE(FillMoleculeBox(sys, "Methanol", 2, 0.35));
+    CZepDoc doc;
+    ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
+    AssignAllPotentials(doc);
+    boxes.Clear();
+    ApplyRulesEverywhere(doc);
+    EXPECT_TRUE(boxes.ShownIds().empty());
+    ASSERT_TRUE(Complete(doc));
+    const auto lj = LennardJonesByNames(doc);
+    const struct {
+        const char *a, *b; // in order of the names
+        double epsilon, sigma; // kcal/mol, A; sigma unchecked where epsilon is 0
+    } expected[] = {
+        {"H", "H", 0.03, 2.5},       {"C", "H", 0.0444972, 2.95804}, {"H", "O", 0.0714143, 2.79285},
+        {"C", "C", 0.066, 3.5},      {"O", "O", 0.17, 3.12},         {"C", "O", 0.105925, 3.30454},
+        {"HO", "HO", 0.0, 0.0},      {"H", "HO", 0.0, 0.0},          {"C", "HO", 0.0, 0.0},
+        {"HO", "O", 0.0, 0.0},
+    };
+    EXPECT_EQ(std::size(expected), lj.size());
+    for (const auto& e : expected) {
+        const auto found = lj.find({e.a, e.b});
+        ASSERT_NE(lj.end(), found) << e.a << "-" << e.b;
+        EXPECT_DOUBLE_EQ(e.epsilon, found->second.first) << e.a << "-" << e.b;
+        if (e.epsilon > 0.0) {
+            EXPECT_DOUBLE_EQ(e.sigma, found->second.second) << e.a << "-" << e.b;
+        }
+    }
+
+    for (int m = 0; m < sys.GetMolCount(); ++m) {
+        DbMolecule* mol = sys.GetMolAt(m);
+        CString methyl;
+        for (int a = 0; a < mol->GetAtomCount(); ++a)
+            if (mol->GetAtomAt(a)->name.Left(1) == "H" && mol->GetAtomAt(a)->name.Left(2) != "HO")
+                methyl = mol->GetAtomAt(a)->name;
+        for (int a = 0; a < mol->GetAtomCount(); ++a)
+            if (mol->GetAtomAt(a)->name.Left(2) == "HO")
+                mol->GetAtomAt(a)->name = methyl;
+        mol->UpdateAtomTypeList();
+    }
+    CZepDoc allH;
+    ASSERT_NE(0, allH.SetSystemFromCrystal(sys));
+    AssignAllPotentials(allH);
+    boxes.Clear();
+    ApplyRulesEverywhere(allH);
+    EXPECT_EQ(CString(kDontUse), GetIntraLibName(allH, 0));
+    EXPECT_EQ(CString(kDontUse), GetInterLibName(allH, 0));
+    EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {kMsgNoRuleFits, kMsgNoRuleFits}));
+}
+
+namespace {
+
+double Angle(const Vertex3D& a, const Vertex3D& b, const Vertex3D& c)
+{
+    const Vertex3D u = a - b, v = c - b;
+    return std::acos(std::clamp((u.x * v.x + u.y * v.y + u.z * v.z) / std::sqrt(u.GetAbsolute2() * v.GetAbsolute2()),
+                                -1.0, 1.0));
+}
+
+Vertex3D Cross(const Vertex3D& u, const Vertex3D& v)
+{
+    return Vertex3D(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+}
+
+// kcal/mol: the energy of one molecule of the first molecule type in the
+// terms the document gives it, at the atom positions (A): its library's bond
+// stretches, angles and cosine-series torsions, and the Lennard-Jones and
+// Coulomb terms of its atoms three or more bonds apart, the 1-4 pairs
+// weighted by the entry's percentages, as the engine weighs them.
+double MoleculeEnergy(const CZepDoc& doc, const std::vector<Vertex3D>& r)
+{
+    const PotAssignLib* lib = doc.m_tree1.head;
+    while (lib && lib->id != GetPotEntry(doc, 0)->libIndex)
+        lib = lib->next;
+    if (!lib)
+        return 0.0;
+    const double degree = std::acos(-1.0) / 180.0;
+    double e = 0.0;
+    for (const PotAssignFunc* f = lib->funcs.head; f; f = f->next)
+        for (const PotAssignGroup* g = f->groups.head; g; g = g->next)
+            for (const PotAssignTerm* t = g->terms.head; t; t = t->next) {
+                if (!t->ownParams)
+                    continue;
+                auto at = [&](int i) { return r[static_cast<std::size_t>(t->atoms[i] - 1)]; };
+                const double* p = t->params;
+                if (f->kind == 1) {
+                    const double d = std::sqrt((at(0) - at(1)).GetAbsolute2()) - p[1];
+                    e += p[0] * d * d;
+                } else if (f->kind == 2) {
+                    const double d = Angle(at(0), at(1), at(2)) - p[1] * degree;
+                    e += p[0] * d * d;
+                } else if (f->kind == 3) {
+                    const Vertex3D n1 = Cross(at(1) - at(0), at(2) - at(1)), n2 = Cross(at(2) - at(1), at(3) - at(2));
+                    const double c = (n1.x * n2.x + n1.y * n2.y + n1.z * n2.z) /
+                        std::sqrt(n1.GetAbsolute2() * n2.GetAbsolute2());
+                    e += p[0] + p[1] * c + p[2] * c * c + p[3] * c * c * c + p[4] * c * c * c * c;
+                } else {
+                    ADD_FAILURE() << "no energy for form " << f->kind;
+                }
+            }
+
+    // The pair terms by global atom kinds, and whether Coulomb acts.
+    std::map<std::pair<int, int>, std::pair<double, double>> lennardJones;
+    bool coulomb = false;
+    for (const PotAssignLib* l = doc.m_tree2.head; l; l = l->next)
+        for (const PotAssignFunc* f = l->funcs.head; f; f = f->next) {
+            coulomb = coulomb || f->kind == 8;
+            if (f->kind == 5)
+                for (const PotAssignGroup* g = f->groups.head; g; g = g->next)
+                    for (const PotAssignTerm* t = g->terms.head; t; t = t->next)
+                        if (t->ownParams)
+                            lennardJones[std::minmax(t->atoms[0], t->atoms[1])] = {t->params[0], t->params[1]};
+        }
+    const MolTypeRec* type = GetIntraMolType(doc, 0);
+    const int n = static_cast<int>(r.size()), offset = GetKindOffset(doc, type);
+    std::vector<const MolTypeAtom*> atoms;
+    for (const MolTypeAtom* a = type->atomList.head; a && static_cast<int>(atoms.size()) < n; a = a->next)
+        atoms.push_back(a);
+    std::vector<std::vector<int>> apart(static_cast<std::size_t>(n), std::vector<int>(static_cast<std::size_t>(n), 99));
+    for (int i = 0; i < n; ++i)
+        apart[std::size_t(i)][std::size_t(i)] = 0;
+    for (const MolTypeBond* b = type->bondList.head; b; b = b->next)
+        apart[std::size_t(b->atom1 - 1)][std::size_t(b->atom2 - 1)] = apart[std::size_t(b->atom2 - 1)][std::size_t(b->atom1 - 1)] = 1;
+    for (int k = 0; k < n; ++k)
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                apart[std::size_t(i)][std::size_t(j)] = std::min(apart[std::size_t(i)][std::size_t(j)],
+                                                                 apart[std::size_t(i)][std::size_t(k)] + apart[std::size_t(k)][std::size_t(j)]);
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            const int bonds = apart[std::size_t(i)][std::size_t(j)];
+            if (bonds < 3)
+                continue;
+            const double d = std::sqrt((r[std::size_t(i)] - r[std::size_t(j)]).GetAbsolute2());
+            const auto lj = lennardJones.find(std::minmax(offset + atoms[std::size_t(i)]->kind, offset + atoms[std::size_t(j)]->kind));
+            if (lj != lennardJones.end()) {
+                const double s6 = std::pow(lj->second.second / d, 6);
+                e += (bonds == 3 ? GetScalePercent1(doc, 0) / 100.0 : 1.0) * 4.0 * lj->second.first * (s6 * s6 - s6);
+            }
+            if (coulomb)
+                e += (bonds == 3 ? GetScalePercent2(doc, 0) / 100.0 : 1.0) * 332.06371 * atoms[std::size_t(i)]->charge *
+                    atoms[std::size_t(j)]->charge / d;
+        }
+    return e;
+}
+
+} // namespace
+
+// Each molecule the builders offer starts at rest in the terms its library
+// gives it: no bond, angle, torsion or pair of atoms three or more bonds
+// apart pulls on an atom. (A benzene whose ring is 0.01 A narrower than
+// that breathes in step with every other ring of the box and swings the
+// pressure by GPa; its ring bonds rest at 1.409 A, where the stretch
+// holds against the half-weighted push of the para carbons.) Where a
+// library's angles cannot all be met at once, as a methyl group's H-C-H
+// and H-C-X, the molecule sits where their pulls cancel.
+TEST_F(ShippedSystems, EveryBuilderMoleculeStartsAtRestInItsLibrarysTerms)
+{
+    for (const ShippedMolecule& m : kMolecules) {
+        SCOPED_TRACE(m.file);
+        KesDbMolecule molecule("");
+        ASSERT_TRUE(velt::building::LoadComponentMolecule(kData + "/MolDB/" + m.file + ".mol", m.file, molecule));
+        std::vector<Vertex3D> r;
+        for (int a = 0; a < molecule.GetAtomCount(); ++a)
+            r.push_back(molecule.GetAtomAt(a)->position);
+        KesDbMolCrystal sys;
+        ASSERT_TRUE(FillMoleculeBox(sys, m.file, 1, m.density));
+        CZepDoc doc;
+        ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
+        AssignAllPotentials(doc);
+        ApplyRulesEverywhere(doc);
+        ASSERT_TRUE(Complete(doc));
+        ASSERT_EQ(molecule.GetAtomCount(), GetIntraMolType(doc, 0)->atoms);
+        const double h = 1e-5; // A
+        for (std::size_t a = 0; a < r.size(); ++a) {
+            Vertex3D force;
+            for (int axis = 0; axis < 3; ++axis) {
+                std::vector<Vertex3D> plus = r, minus = r;
+                double& p = axis == 0 ? plus[a].x : axis == 1 ? plus[a].y : plus[a].z;
+                double& q = axis == 0 ? minus[a].x : axis == 1 ? minus[a].y : minus[a].z;
+                p += h;
+                q -= h;
+                const double f = -(MoleculeEnergy(doc, plus) - MoleculeEnergy(doc, minus)) / (2 * h);
+                (axis == 0 ? force.x : axis == 1 ? force.y : force.z) = f;
+            }
+            EXPECT_LT(std::sqrt(force.GetAbsolute2()), 0.3)
+                << "kcal/mol/A on atom " << a + 1 << " " << molecule.GetAtomAt(static_cast<int>(a))->name.str();
+        }
+    }
 }
 
 // Rigid water's entry needs no bonded term: its row shows it complete.

@@ -336,7 +336,12 @@ TEST_F(AssignTest, LongFunctionFileNamesAreReadThroughTheirFullName)
     ASSERT_TRUE(SetIntraLibrary(doc, 0, "Long", folder.c_str(), &unreadable));
     std::sort(unreadable.begin(), unreadable.end());
     ASSERT_EQ(3u, unreadable.size());
-    EXPECT_EQ(CString("broken"), unreadable[0]);
+    // Each with its cause.
+    EXPECT_EQ(CString("broken: its first line holds no whole header (a function type and five counts)"), unreadable[0]);
+    for (std::size_t i : {1u, 2u})
+        EXPECT_EQ(std::string(unreadable[i].GetString()).substr(unreadable[i].GetLength() - 55),
+                  ": its name, cut to 30 characters, is another file's too")
+            << unreadable[i].GetString();
     EXPECT_EQ(2, doc.m_potTable.head->termCount); // "broken" stands in no table
     EXPECT_EQ(nullptr, doc.m_tree2.head->funcs.head);
 }
@@ -427,6 +432,55 @@ TEST_F(AssignTest, PriorityRulesGiveTheConstraintKindTheLibraryStates)
     env.WriteFile("common/PotLib/Organic/Ethane.txt", "Constraint kind: 2\n");
     ApplyPriorityRules(doc, {0}, FALSE);
     EXPECT_EQ(0, GetPotEntry(doc, doc.m_intraCount)->kind);
+}
+
+// A model that weighs its 1-4 pairs says so beside its library; the rules
+// give the intramolecular entry those percentages (Lennard-Jones first,
+// Coulomb second) and leave them where the library states none or
+// something else.
+TEST_F(AssignTest, PriorityRulesGiveThe14PercentagesTheLibraryStates)
+{
+    AddEthane(doc);
+    Reset(doc);
+    Library("Ethane", {{"torsion", kTorsion}});
+    env.WriteFile("common/PotLib/priority.ini", "[PRIORITY]\nORDER=001 \nPRIORITY001=*:C,H:Common:Organic:Ethane\n");
+    struct Case {
+        const char* description; // nullptr: no description file
+        double lennardJones, coulomb; // afterwards; 70 and 80 before
+    };
+    const Case cases[] = {
+        {nullptr, 70, 80},
+        {"Ethane, OPLS-AA.\r\n1-4 percentages: 50 50\r\n", 50, 50},
+        {"1-4 Percentages:\t50, 83.3333 (Lennard-Jones, Coulomb)\n", 50, 83.3333},
+        {"1-4 percentages: 0 100", 0, 100},
+        {"1-4 percentages: 50\n", 70, 80},
+        {"1-4 percentages: 150 50\n", 70, 80},
+        {"1-4 percentages: 50 -1\n", 70, 80},
+        {"1-4 percentages: half half\n", 70, 80},
+        {"  1-4 percentages: 50 50\n", 70, 80},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.description ? c.description : "";
+        std::filesystem::remove(common + "/Organic/Ethane.txt");
+        if (c.description)
+            env.WriteFile("common/PotLib/Organic/Ethane.txt", text);
+        SetIntraSettings(doc, 0, 0, 70.0, 80.0, 1);
+        EXPECT_EQ(std::vector<int> {0}, ApplyPriorityRules(doc, {0}, TRUE)) << text;
+        EXPECT_EQ(c.lennardJones, GetScalePercent1(doc, 0)) << text;
+        EXPECT_EQ(c.coulomb, GetScalePercent2(doc, 0)) << text;
+    }
+    // A library the entry cannot take (its name is too long) leaves the
+    // entry's percentages.
+    Library("EthaneOfTwentyFourChars", {{"torsion", kTorsion}});
+    env.WriteFile("common/PotLib/Organic/EthaneOfTwentyFourChars.txt", "1-4 percentages: 50 50\n");
+    env.WriteFile("common/PotLib/priority.ini",
+                  "[PRIORITY]\nORDER=001 \nPRIORITY001=*:C,H:Common:Organic:EthaneOfTwentyFourChars\n");
+    SetIntraSettings(doc, 0, 0, 70.0, 80.0, 1);
+    testing_support::ScriptedMessageBoxes boxes;
+    EXPECT_TRUE(ApplyPriorityRules(doc, {0}, TRUE).empty());
+    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {kMsgLibNameTooLong});
+    EXPECT_EQ(70.0, GetScalePercent1(doc, 0));
+    EXPECT_EQ(80.0, GetScalePercent2(doc, 0));
 }
 
 TEST_F(AssignTest, ExportWritesUndividedValuesAndListsSkippedFunctions)

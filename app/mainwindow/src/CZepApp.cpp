@@ -244,8 +244,13 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
     // A file of the command line that the reader refuses leaves the new document.
     m_doc->OnNewDocument();
     m_doc->UpdateAllViews(nullptr);
+    // Opened as a command of the user's: what it throws is said, and the
+    // program goes on with the new document.
     if (!cmd.path.empty())
-        OpenByExtension(cmd.path.c_str());
+        platform::ui::GuardCommand([&] {
+            OpenByExtension(cmd.path.c_str());
+            return TRUE;
+        });
     m_frame->ShowWindow(SW_SHOW);
 
     // 17. and 18. The welcome dialog and the navigator come with their own

@@ -5,12 +5,15 @@
 #include "VeltBS/KesException.h"
 #include "VeltDB/KesDbMolCrystal.h"
 #include "VeltDB/KesEnv.h"
+#include "VeltDB/StructureFiles.h"
+#include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Resources.h"
 #include "platform/ui/Application.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -43,7 +46,9 @@ std::string Why(velt::base::KesException& e)
 // The engine's last log line: the sentence that says why it failed.
 std::string LastLine(const fs::path& path)
 {
-    std::ifstream in(path);
+    std::string text;
+    platform::ReadWholeFile(path.string(), text, platform::kSettingsFileLimit);
+    std::istringstream in(text);
     std::string line, last;
     while (std::getline(in, line))
         if (!line.empty())
@@ -185,9 +190,14 @@ BOOL MonteCarlo::Run(KesDbMolCrystal& system)
     // The document's system changes only after a complete read.
     KesDbMolCrystal read;
     {
-        std::unique_ptr<std::FILE, FileCloser> out(std::fopen(output.c_str(), "rb"));
+        CFileException e;
+        std::unique_ptr<std::FILE, FileCloser> out(
+            platform::OpenStreamForReading(output.string(), &e, velt::db::kStructureFileLimit));
         if (!out)
-            return Fail(IDS_MC_RESULT_UNREADABLE, output.string() + ": the engine wrote no result");
+            return Fail(
+                IDS_MC_RESULT_UNREADABLE,
+                output.string() + ": " +
+                    (e.m_lOsError == ENOENT ? std::string("the engine wrote no result") : e.DescribeCause().str()));
         try {
             velt::base::FileStream stream(out.get(), 512);
             read.ReadBdl(stream);

@@ -3,6 +3,7 @@
 // navigator.
 // Its view is an OpenGL view: these tests run under an X server.
 #include "FirstStartDone.h"
+#include "testing/ProgramStart.h"
 #include "CAboutProDlg.h"
 #include "CCreateEnvPg.h"
 #include "CPropCellPg.h"
@@ -867,6 +868,20 @@ TEST(MainProgramProcess, RegistrationSwitchesWriteTheServiceListAndOpenNoWindow)
     const platform::ProcessResult embed = platform::StartProcess(VELT_PROGRAM, {"-Embedding"}, {}, true);
     ASSERT_TRUE(embed.started);
     EXPECT_NE(embed.exitCode, 0);
+}
+
+// A file of the command line that is no regular file, of each kind the
+// program opens, is named with what it is within seconds, and the program
+// stays up: nothing waits on a FIFO or reads a device until memory runs out.
+TEST(MainProgramProcess, ASpecialFileOnTheCommandLineIsNamedAndTheProgramStays)
+{
+    TempEnvironment env;
+    env.InstallShippedFiles();
+    mainwin_test::FirstStartDone();
+    platform::RegistryStore().SetDword(kSettingsKey, "RunMode", 2);
+    for (const char* name : {"zero.zep", "run.sim"})
+        testing_support::ExpectSpecialFilesNamedAtStart(VELT_PROGRAM, env.Path(std::string("special-") + name), name,
+                                                        testing_support::kProgramStartMemoryKb);
 }
 
 TEST_F(MainWindowTest, TheMdOptionSheetOpensFromItsCommand)

@@ -103,9 +103,11 @@ bool BuildCell(const InputAccinData& input, int cell, const std::string& tmpFold
     WriteSpoolLine(spool, "");
     WriteSpoolLine(spool, CellLine(cell, "Start"));
     // Every list is seen to exist before any is read.
-    for (const PolymerKind& kind : input.kinds)
-        if (!std::ifstream(RotatableBondListPath(kind)).is_open())
+    for (const PolymerKind& kind : input.kinds) {
+        std::ifstream probe;
+        if (!molrec::OpenInput(probe, RotatableBondListPath(kind)))
             Fail(kListCannotOpen);
+    }
     std::vector<arrblist> lists(input.kinds.size());
     for (std::size_t k = 0; k < lists.size(); ++k) {
         std::ifstream in;

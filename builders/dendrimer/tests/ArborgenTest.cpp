@@ -2,6 +2,7 @@
 // dendrimers, repeatable seeds and the log.
 #include "DendrimerBuilder.h"
 #include "DendrimerLog.h"
+#include "DendronTurn.h"
 #include "MolFixtures.h"
 
 #include "molrec/BuilderFiles.h"
@@ -569,4 +570,63 @@ TEST(ArborgenTest, AtomsThatNoTurnPartsAreReportedNotWritten)
     w.input.generations = 0;
     EXPECT_EQ(w.Build(), 9);
     EXPECT_FALSE(std::filesystem::exists(w.env.Path("out/dendrimer.mol")));
+}
+
+// The crowding test compares squared distances with the square of the
+// distance asked for: two atoms closer than it are crowded, whatever it is
+// (at 1 A a square and its root agree and hide a slip), unless at most two
+// bonds join them.
+TEST(ArborgenTest, CrowdedPairsAreThoseCloserThanTheDistanceAskedAndMoreThanTwoBondsApart)
+{
+    using velt::molrec::rootatom;
+    using velt::molrec::rootbond;
+    const struct {
+        double within, apart; // A
+        int bondsBetween; // 0: not joined
+        bool crowded;
+    } cases[] = {
+        {1.5, 1.3, 0, true},  {1.5, 1.6, 0, false}, {kTurnClearance, 1.45, 3, true}, {0.8, 0.85, 0, false},
+        {0.8, 0.75, 0, true}, {2.0, 1.9, 2, false}, {2.0, 1.9, 3, true},              {2.0, 2.1, 3, false},
+    };
+    for (const auto& c : cases) {
+        // A chain of atoms a little off a line, its ends c.apart apart.
+        const int n = std::max(2, c.bondsBetween + 1);
+        std::vector<rootatom> atoms(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            atoms[static_cast<std::size_t>(i)].x = c.apart * i / (n - 1);
+            atoms[static_cast<std::size_t>(i)].y = (i > 0 && i < n - 1) ? 5.0 : 0.0;
+        }
+        std::vector<rootbond> bonds;
+        for (int i = 1; i < c.bondsBetween + 1 && c.bondsBetween > 0; ++i)
+            bonds.push_back({i, i + 1, "1 "});
+        const auto pairs = CrowdedPairs(atoms, velt::molrec::BondGraph(n, bonds), c.within);
+        const bool found = std::find(pairs.begin(), pairs.end(), std::make_pair(0, n - 1)) != pairs.end();
+        EXPECT_EQ(c.crowded, found) << c.apart << " A apart, " << c.bondsBetween << " bonds, within " << c.within << " A";
+    }
+}
+
+// Two atoms three bonds apart and 1.3 A from each other are turned about the
+// single bond between them until they are the clearance apart, with every
+// bond kept.
+TEST(ArborgenTest, CrowdedPairsAreTurnedApartToTheClearance)
+{
+    using velt::molrec::rootatom;
+    std::vector<rootatom> atoms(4);
+    const double at[4][3] = {{-0.2, 1.2, 0.0}, {0.0, 0.0, 0.0}, {1.5, 0.0, 0.0}, {1.1, 1.2, 0.0}};
+    for (int i = 0; i < 4; ++i) {
+        atoms[static_cast<std::size_t>(i)].x = at[i][0];
+        atoms[static_cast<std::size_t>(i)].y = at[i][1];
+        atoms[static_cast<std::size_t>(i)].z = at[i][2];
+    }
+    const std::vector<velt::molrec::rootbond> bonds = {{1, 2, "1 "}, {2, 3, "1 "}, {3, 4, "1 "}};
+    auto apart = [&](int a, int b) {
+        const rootatom &p = atoms[static_cast<std::size_t>(a)], &q = atoms[static_cast<std::size_t>(b)];
+        return std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z));
+    };
+    ASSERT_NEAR(apart(0, 3), 1.3, 1e-9);
+    const double lengths[3] = {apart(0, 1), apart(1, 2), apart(2, 3)};
+    EXPECT_TRUE(UntangleCrowdedPairs(atoms, bonds));
+    EXPECT_GE(apart(0, 3), kTurnClearance);
+    for (int b = 0; b < 3; ++b)
+        EXPECT_NEAR(apart(b, b + 1), lengths[b], 1e-9) << "bond " << b + 1;
 }

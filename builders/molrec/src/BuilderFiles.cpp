@@ -61,9 +61,10 @@ bool UsableName(std::string_view name, std::size_t length)
 
 bool OpenInput(std::ifstream& in, const std::string& path)
 {
-    // A folder opens as a stream that reads nothing; it is no file.
+    // Only a regular file: a folder reads nothing, a FIFO would hold the
+    // open until a writer comes, and a device may never end.
     std::error_code error;
-    if (std::filesystem::is_directory(path, error))
+    if (!std::filesystem::is_regular_file(path, error))
         return false;
     in.imbue(std::locale::classic());
     in.open(path, std::ios::binary);

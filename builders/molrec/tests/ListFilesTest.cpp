@@ -4,11 +4,13 @@
 #include "molrec/ConnectionList.h"
 #include "molrec/RotatableBonds.h"
 
+#include "testing/SpecialFiles.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -124,6 +126,21 @@ TEST(BuilderFilesTest, FoldersEndWithEitherSeparatorAndJoinWithSlash)
     EXPECT_TRUE(ReadHostText(terminated, sizeof terminated, text));
     EXPECT_EQ(text, "ab");
     EXPECT_FALSE(ReadHostText(open, sizeof open, text));
+}
+
+// A builder input that is no regular file is refused at once: a FIFO is
+// never waited on, a device never read.
+TEST(BuilderFilesTest, InputsOpenOnlyAsRegularFiles)
+{
+    testing_support::TempEnvironment env;
+    const auto specials = testing_support::MakeSpecialFiles(env.Path("special"), "core.mol");
+    for (const auto& f : specials) {
+        std::ifstream in;
+        EXPECT_TRUE(testing_support::FinishesWithin([&] { EXPECT_FALSE(OpenInput(in, f.path)); }, 3.0, specials))
+            << f.label;
+    }
+    std::ifstream in;
+    EXPECT_TRUE(OpenInput(in, env.WriteFile("core.mol", "1\n")));
 }
 
 TEST(BuilderFilesTest, AFileReplacesItsTargetOnlyWhenCommitted)

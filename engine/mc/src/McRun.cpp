@@ -8,6 +8,7 @@
 #include "VeltDB/DbBondV.h"
 #include "VeltDB/DbMolecule.h"
 #include "VeltDB/KesDbMolCrystal.h"
+#include "VeltDB/StructureFiles.h"
 #include "VeltDB/TrajectoryWriter.h"
 #include "platform/File.h"
 
@@ -42,12 +43,10 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string ReadWhole(const fs::path& path, const std::string& what)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw McFileError("cannot open " + what + " " + path.filename().string());
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string text;
+    if (CFileException e; !platform::ReadWholeFile(path.string(), text, platform::kSettingsFileLimit, &e))
+        throw McFileError("cannot open " + what + " " + path.filename().string() + ": " + e.DescribeCause().str());
+    return text;
 }
 
 std::string WhyOf(KesException& e, const std::string& fallback)
@@ -274,9 +273,10 @@ int RunInFolder(const std::string& folderName, std::string& why)
 
         KesDbMolCrystal crystal;
         {
-            File in(std::fopen((folder / c.inputFile).c_str(), "rb"));
+            CFileException e;
+            File in(platform::OpenStreamForReading((folder / c.inputFile).string(), &e, kStructureFileLimit));
             if (!in)
-                throw McFileError("cannot open the input system " + c.inputFile);
+                throw McFileError("cannot open the input system " + c.inputFile + ": " + e.DescribeCause().str());
             FileStream stream(in.get(), 512);
             try {
                 crystal.ReadBdl(stream);

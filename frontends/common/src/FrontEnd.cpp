@@ -76,8 +76,16 @@ void BuddySlider(CWnd& owner, UINT slider, UINT edit)
         s->SetBuddy(owner.GetDlgItemAs<CEdit>(edit));
 }
 
-bool AcceptTrajectory(int simFormat)
+bool AcceptTrajectory(const std::string& path)
 {
+    // What stands in a trajectory's place, when it is no regular file, is
+    // said as it is: it has no format to be wrong.
+    bool missing = false;
+    if (const std::string problem = platform::FileProblem(path, &missing); !problem.empty() && !missing) {
+        Say("%s", path + ": " + problem + ".");
+        return false;
+    }
+    const int simFormat = analysis::CheckSimFormat(path.c_str());
     if (simFormat == analysis::SIM_CHANGING_COUNT)
         AfxMessageBox(kChangingCount, MB_OK | MB_ICONEXCLAMATION);
     else if (simFormat != analysis::SIM_USABLE)

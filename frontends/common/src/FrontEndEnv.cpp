@@ -1,11 +1,12 @@
 #include "frontend/FrontEndEnv.h"
 
+#include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 namespace velt::frontend {
 
@@ -95,9 +96,10 @@ std::string FrontEndEnv::GetPrivateEnv(int& status)
 
 bool FrontEndEnv::ReadSettings(const std::string& file, int first, int last, const std::string& root)
 {
-    std::ifstream in(file);
-    if (file.empty() || !in)
+    std::string text;
+    if (file.empty() || !platform::ReadWholeFile(file, text, platform::kSettingsFileLimit))
         return false;
+    std::istringstream in(text);
     std::string line;
     // Lines of any length; the key is the first word, the value the rest.
     while (std::getline(in, line)) {

@@ -193,7 +193,7 @@ CFrontEndApp::Start CFrontEndApp::InitInstance(int argc, char** argv)
     m_recent = std::make_unique<RecentFiles>(m_kind.program);
     RegisterFrontEndTemplates(m_kind);
 
-    if (!path.empty() && !AcceptTrajectory(analysis::CheckSimFormat(path.c_str())))
+    if (!path.empty() && !AcceptTrajectory(path))
         return {false, 1};
 
     m_view = m_makeView(*m_env, m_doc);
@@ -213,7 +213,7 @@ CFrontEndApp::Start CFrontEndApp::InitInstance(int argc, char** argv)
 bool CFrontEndApp::OpenDocument(const std::string& given)
 {
     const std::string path = AbsoluteArgument(given);
-    if (!AcceptTrajectory(analysis::CheckSimFormat(path.c_str())))
+    if (!AcceptTrajectory(path))
         return false;
     m_doc.Open(path);
     m_recent->Add(m_doc.path);

@@ -43,9 +43,17 @@ public:
     VALUETYPE GetValueType() const { return m_valueType; }
     ITEMTYPE GetItemType() const { return m_kind; }
     int GetInt() const { return m_int; }
-    void SetInt(int v) { m_int = v; }
+    void SetInt(int v)
+    {
+        m_int = v;
+        m_unread.Empty();
+    }
     double GetDouble() const { return m_double; }
-    void SetDouble(double v) { m_double = v; }
+    void SetDouble(double v)
+    {
+        m_double = v;
+        m_unread.Empty();
+    }
     int Succeeded() const { return m_status; }
     int Failed() const { return !m_status; }
     const CString& GetSection() const { return m_section; }
@@ -56,8 +64,15 @@ public:
     void SetTsDataArray(const TimeSeriesArray& in) { m_timeSeries = in; }
     void GetValue(const DbItem* other);
 
+    // 1 when the file holds the key. A text that is no value of the item
+    // (no number, not finite, not whole or beyond an int for INT) leaves
+    // the value, is kept as the unread text and is printed as it stands.
     int ReadProfile(const char* file);
     int WriteProfile(const char* file) const;
+    // The text the last ReadProfile could not take, and why, as a sentence
+    // goes on after it ("is not a finite number"); empty after a good read.
+    const CString& GetUnreadText() const { return m_unread; }
+    const CString& GetUnreadCause() const { return m_unreadCause; }
 
     CString PrintTitle() const { return m_title; }
     CString PrintValue() const;
@@ -78,6 +93,8 @@ private:
     std::unique_ptr<CStringList> m_choices;
     int m_status = 0;
     TimeSeriesArray m_timeSeries;
+    CString m_unread;
+    CString m_unreadCause;
 };
 
 } // namespace velt::db

@@ -1,4 +1,7 @@
 #pragma once
+#include "platform/File.h"
+
+#include <cstdint>
 
 #pragma GCC visibility push(default)
 
@@ -20,6 +23,10 @@ inline constexpr const char kStatusTail[] = ".sts";
 inline constexpr const char kMessageTail[] = ".msg";
 inline constexpr const char kWarningTail[] = ".kes";
 inline constexpr const char kErrorTail[] = ".err";
+
+// The status, message, warning and error files: lines the engine writes
+// about a run; far more is no such file.
+inline constexpr platform::ReadLimit kReportLimit {std::uint64_t(256) << 20, "an engine report file"};
 
 } // namespace EngineFiles
 

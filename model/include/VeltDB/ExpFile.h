@@ -6,6 +6,7 @@
 // reader of EngineInput, side by side.
 #include "VeltBS/ByteCodec.h"
 #include "VeltDB/EngineInput.h"
+#include "platform/File.h"
 
 #include <cstddef>
 #include <string>
@@ -19,6 +20,10 @@ class ExpFile {
 public:
     // Widths of the fixed fields, in bytes.
     static constexpr std::size_t kRunNameWidth = 256;
+    // The placements of at most the atoms one run holds (100 million) with
+    // their kinds and potentials, and the restart data a continuation
+    // carries after them.
+    static constexpr platform::ReadLimit kFileLimit {std::uint64_t(48) << 30, "an engine input"};
     static constexpr std::size_t kDateWidth = 8;
     static constexpr std::size_t kComment1Width = 30;
     static constexpr std::size_t kComment2Width = 80;

@@ -7,6 +7,7 @@
 // continuation keeps the previous trajectory up to its step, and the
 // document takes the cell from it.
 #include "VeltBS/ByteCodec.h"
+#include "platform/File.h"
 
 #include <array>
 #include <cstddef>
@@ -29,6 +30,9 @@ struct RestartData {
 class RestartFile {
 public:
     static constexpr std::size_t kRunNameWidth = 256;
+    // At most the atoms one run holds (100 million), with positions,
+    // velocities and the engine's saved state, some 300 bytes each.
+    static constexpr platform::ReadLimit kFileLimit {std::uint64_t(32) << 30, "a restart file"};
 
     static std::vector<unsigned char> Write(const RestartData& data, const std::string& runName);
     // Refuses anything malformed with velt::base::ByteReadError naming

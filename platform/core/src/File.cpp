@@ -97,6 +97,102 @@ CString CFileException::Describe() const
     return s;
 }
 
+namespace {
+
+// What a path names when it is no regular file, as a refusal says it.
+std::string NotRegularCause(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "it is a folder, not a file";
+    if (S_ISFIFO(mode))
+        return "it is a FIFO (named pipe), not a regular file";
+    if (S_ISCHR(mode))
+        return "it is a character device, not a regular file";
+    if (S_ISBLK(mode))
+        return "it is a block device, not a regular file";
+    if (S_ISSOCK(mode))
+        return "it is a socket, not a regular file";
+    return "it is not a regular file";
+}
+
+CFileException Refusal(const std::string& name, const std::string& cause)
+{
+    CFileException e(CFileException::invalidFile, -1, name.c_str());
+    e.m_strDetail = cause.c_str();
+    return e;
+}
+
+// A size as people read it: "812 bytes", "16 MB", "2.5 GB".
+std::string SizeText(std::uint64_t bytes)
+{
+    static const char* const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+    if (bytes < 1024)
+        return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    double v = static_cast<double>(bytes);
+    int u = -1;
+    while (v >= 1024.0 && u < 5) {
+        v /= 1024.0;
+        ++u;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g %s", v, units[u]);
+    // The C locale is not assumed here: a decimal comma becomes a point.
+    for (char& c : text)
+        if (c == ',')
+            c = '.';
+    return text;
+}
+
+CFileException TooLarge(const std::string& name, std::uint64_t size, const platform::ReadLimit& limit)
+{
+    return Refusal(name,
+                   "it is " + SizeText(size) + " long, more than " + limit.kind + " holds (at most " +
+                       SizeText(limit.bytes) + ")");
+}
+
+// Opens path with flags (open(2)'s access and creation flags): a regular
+// file, or one the flags create, and nothing else. A FIFO or a device is
+// looked at before it is opened (opening one may wait, or act on the
+// device) and what was opened is looked at again, in case the name changed
+// hands in between; the descriptor is left blocking.
+int OpenRegular(const std::string& given, int flags, CFileException* error, const platform::ReadLimit* limit)
+{
+    const std::string path = platform::ToNativePath(given);
+    auto fail = [error](const CFileException& e) {
+        if (error)
+            *error = e;
+        return -1;
+    };
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return fail(Refusal(given, NotRegularCause(st.st_mode)));
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return fail(CFileException::FromErrno(errno, given.c_str()));
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail(CFileException::FromErrno(err, given.c_str()));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(Refusal(given, NotRegularCause(st.st_mode)));
+    }
+    if (limit && static_cast<std::uint64_t>(st.st_size) > limit->bytes) {
+        ::close(fd);
+        return fail(TooLarge(given, static_cast<std::uint64_t>(st.st_size), *limit));
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        const int err = errno;
+        ::close(fd);
+        return fail(CFileException::FromErrno(err, given.c_str()));
+    }
+    return fd;
+}
+
+} // namespace
+
 CFile::CFile(const char* name, UINT flags)
 {
     CFileException e;
@@ -121,20 +217,9 @@ BOOL CFile::Open(const char* name, UINT flags, CFileException* error)
     }
     if (flags & modeCreate)
         oflags |= (flags & modeNoTruncate) ? O_CREAT : (O_CREAT | O_TRUNC);
-    std::string path = platform::ToNativePath(name ? name : "");
-    int fd = ::open(path.c_str(), oflags, 0666);
-    if (fd < 0) {
-        if (error)
-            *error = CFileException::FromErrno(errno, name);
+    const int fd = OpenRegular(name ? name : "", oflags, error, nullptr);
+    if (fd < 0)
         return FALSE;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        if (error)
-            *error = CFileException(CFileException::accessDenied, EISDIR, name);
-        return FALSE;
-    }
     m_fd = fd;
     m_path = name;
     return TRUE;
@@ -346,28 +431,81 @@ std::string ToNativePath(const std::string& stored)
     return p;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes)
+int OpenFileForReading(const std::string& path, CFileException* error, const ReadLimit& limit)
 {
-    CFile f;
-    if (!f.Open(path.c_str(), CFile::modeRead))
+    return OpenRegular(path, O_RDONLY, error, &limit);
+}
+
+int OpenRegularFile(const std::string& path, int flags, CFileException* error)
+{
+    return OpenRegular(path, flags, error, nullptr);
+}
+
+std::FILE* OpenStreamForReading(const std::string& path, CFileException* error, const ReadLimit& limit)
+{
+    const int fd = OpenFileForReading(path, error, limit);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* f = ::fdopen(fd, "r");
+    if (!f) {
+        const int err = errno;
+        ::close(fd);
+        if (error)
+            *error = CFileException::FromErrno(err, path.c_str());
+    }
+    return f;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, const ReadLimit& limit, CFileException* error)
+{
+    bytes.clear();
+    const int fd = OpenFileForReading(path, error, limit);
+    if (fd < 0)
         return false;
-    try {
-        bytes.clear();
-        // Read a regular file straight into one allocation of its size; a
-        // file that grew since (or a pipe) is appended past it.
-        std::size_t got = 0;
-        bytes.resize(std::size_t(f.GetLength()));
-        UINT n;
-        while (got < bytes.size()
-               && (n = f.Read(bytes.data() + got, UINT(std::min<std::size_t>(bytes.size() - got, 1u << 30)))) > 0)
-            got += n;
-        bytes.resize(got);
-        char chunk[65536];
-        while ((n = f.Read(chunk, sizeof chunk)) > 0)
-            bytes.append(chunk, n);
-    } catch (const CFileException&) {
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer {fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        if (error)
+            *error = CFileException::FromErrno(errno, path.c_str());
         return false;
     }
+    // One allocation of the size the file has, and one byte more to see
+    // whether it grew since; a file that grew is read on, up to the limit.
+    std::size_t got = 0;
+    bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got > limit.bytes) {
+                if (error)
+                    *error = TooLarge(path, got, limit);
+                bytes.clear();
+                return false;
+            }
+            bytes.resize(std::min<std::size_t>(got + (got / 2) + 65536, limit.bytes + 1));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, std::min<std::size_t>(bytes.size() - got, 1u << 30));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            if (error)
+                *error = CFileException::FromErrno(errno, path.c_str());
+            bytes.clear();
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got > limit.bytes) {
+        if (error)
+            *error = TooLarge(path, got, limit);
+        bytes.clear();
+        return false;
+    }
+    bytes.resize(got);
     return true;
 }
 
@@ -390,13 +528,10 @@ std::string FileProblem(const std::string& path, bool* missing)
             return "its links form a loop";
         return std::strerror(err);
     }
-    if (S_ISDIR(st.st_mode))
-        return "it is a folder, not a file";
-    if (!S_ISREG(st.st_mode))
-        return "it is not a regular file";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    CFileException e;
+    const int fd = OpenRegular(path, O_RDONLY, &e, nullptr);
     if (fd < 0)
-        return std::strerror(errno);
+        return !e.m_strDetail.IsEmpty() ? e.m_strDetail.str() : std::string(std::strerror(int(e.m_lOsError)));
     ::close(fd);
     return {};
 }

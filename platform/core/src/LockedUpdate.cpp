@@ -17,7 +17,8 @@ bool LockedUpdate(const std::string& rawPath, const std::function<bool(std::stri
     const std::string path = ToNativePath(rawPath);
     for (int attempt = 0; attempt < 100; ++attempt) {
         bool existed = ::access(path.c_str(), F_OK) == 0;
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        // A FIFO or a device in the file's place is never waited on or read.
+        int fd = OpenRegularFile(path, O_RDWR | O_CREAT);
         if (fd < 0)
             return false;
         while (::flock(fd, LOCK_EX) != 0) {
@@ -37,10 +38,10 @@ bool LockedUpdate(const std::string& rawPath, const std::function<bool(std::stri
         std::string text;
         char chunk[65536];
         ssize_t n;
-        while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
+        while ((n = ::read(fd, chunk, sizeof chunk)) > 0 && text.size() <= kSettingsFileLimit.bytes)
             text.append(chunk, static_cast<size_t>(n));
         bool ok = true;
-        if (n < 0) {
+        if (n < 0 || text.size() > kSettingsFileLimit.bytes) {
             ok = false;
         } else if (update(text)) {
             ok = WriteFileAtomically(path, text);

@@ -103,7 +103,7 @@ struct Document {
 bool LoadDocument(const char* file, Document& doc)
 {
     std::string text;
-    if (!file || !ReadWholeFile(file, text))
+    if (!file || !ReadWholeFile(file, text, kSettingsFileLimit))
         return false;
     doc.Parse(text);
     return true;
@@ -217,7 +217,8 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int def, const c
     if (!l)
         return static_cast<UINT>(def);
     std::string v = StripQuotes(l->value);
-    // Leading decimal digits (with a sign); no digits gives 0.
+    // Leading decimal digits (with a sign); no digits gives 0. A number no
+    // int holds gives the default: wrapped, it would be another value.
     const char* p = v.c_str();
     bool neg = false;
     if (*p == '-' || *p == '+')
@@ -225,7 +226,11 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int def, const c
     long long value = 0;
     while (*p >= '0' && *p <= '9' && value < (1LL << 33))
         value = value * 10 + (*p++ - '0');
-    return static_cast<UINT>(neg ? -value : value);
+    if (neg)
+        value = -value;
+    if (value < INT32_MIN || value > INT32_MAX)
+        return static_cast<UINT>(def);
+    return static_cast<UINT>(value);
 }
 
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file)

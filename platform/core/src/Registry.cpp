@@ -179,7 +179,7 @@ struct Hive {
 bool Load(const std::string& path, Hive& hive)
 {
     std::string text;
-    if (!ReadWholeFile(path, text))
+    if (!ReadWholeFile(path, text, kSettingsFileLimit))
         return false;
     hive.Parse(text);
     return true;

@@ -203,9 +203,9 @@ bool ResourceFile::Parse(const std::string& text, std::string* errorOut)
 bool ResourceFile::Load(const std::string& path, std::string* error)
 {
     std::string text;
-    if (!ReadWholeFile(path, text)) {
+    if (CFileException e; !ReadWholeFile(path, text, kSettingsFileLimit, &e)) {
         if (error)
-            *error = "cannot read " + path;
+            *error = "cannot read " + e.Describe().str();
         return false;
     }
     m_path = path;

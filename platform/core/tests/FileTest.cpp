@@ -1,9 +1,11 @@
 #include "platform/File.h"
+#include "testing/SpecialFiles.h"
 #include "testing/TestEnvironment.h"
 
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
@@ -249,4 +251,85 @@ TEST(File, SafeWriterRemovesTemporaryFilesOfDeadProcessesOnly)
     EXPECT_FALSE(std::filesystem::exists(dead));
     for (const std::string& kept : {running, otherFile, notOurs})
         EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
+}
+
+// Every way the suite opens a user's file refuses what is no regular file at
+// once, naming the file and what it is, instead of waiting on a FIFO or
+// reading a device without end.
+TEST(File, EveryOpenRefusesSpecialFilesAtOnceNamingWhatTheyAre)
+{
+    TempEnvironment env;
+    const auto files = testing_support::MakeSpecialFiles(env.Path("special"), "input.dat");
+    ASSERT_GE(files.size(), 4u);
+    using Open = std::function<std::string(const std::string&)>;
+    const std::vector<std::pair<const char*, Open>> opens = {
+        {"ReadWholeFile",
+         [](const std::string& p) {
+             std::string bytes;
+             CFileException e;
+             return platform::ReadWholeFile(p, bytes, platform::kAnyFileLimit, &e) ? std::string("read")
+                                                                                   : e.Describe().str();
+         }},
+        {"OpenStreamForReading",
+         [](const std::string& p) {
+             CFileException e;
+             std::FILE* f = platform::OpenStreamForReading(p, &e);
+             if (f)
+                 std::fclose(f);
+             return f ? std::string("opened") : e.Describe().str();
+         }},
+        {"CFile::Open",
+         [](const std::string& p) {
+             CFile f;
+             CFileException e;
+             return f.Open(p.c_str(), CFile::modeRead, &e) ? std::string("opened") : e.Describe().str();
+         }},
+        {"CStdioFile",
+         [](const std::string& p) {
+             try {
+                 CStdioFile f(p.c_str(), CFile::modeRead);
+                 return std::string("opened");
+             } catch (const CFileException& e) {
+                 return e.Describe().str();
+             }
+         }},
+        {"FileProblem", [](const std::string& p) { return p + ": " + platform::FileProblem(p); }},
+    };
+    for (const auto& [how, open] : opens)
+        for (const auto& f : files) {
+            std::string said;
+            EXPECT_TRUE(testing_support::FinishesWithin([&] { said = open(f.path); }, 3.0, files))
+                << how << " waited on " << f.label;
+            EXPECT_EQ(said, f.path + ": " + f.cause) << how << " on " << f.label;
+        }
+}
+
+// A whole-file read takes no more than its format holds, and says so by the
+// file's size; a file of exactly the bound is read.
+TEST(File, WholeFileReadRefusesAFileBeyondItsFormatsBound)
+{
+    TempEnvironment env;
+    constexpr platform::ReadLimit limit {10, "a test record"};
+    struct Case {
+        std::size_t size;
+        bool read;
+        const char* said;
+    } cases[] = {{10, true, ""},
+                 {11, false, "it is 11 bytes long, more than a test record holds (at most 10 bytes)"},
+                 {3u << 20, false, "it is 3 MB long, more than a test record holds (at most 10 bytes)"}};
+    for (const Case& c : cases) {
+        const std::string path = env.WriteFile("record.txt", std::string(c.size, 'x'));
+        std::string bytes = "old";
+        CFileException e;
+        EXPECT_EQ(platform::ReadWholeFile(path, bytes, limit, &e), c.read) << c.size;
+        EXPECT_EQ(bytes.size(), c.read ? c.size : 0u) << c.size;
+        if (!c.read) {
+            EXPECT_EQ(e.Describe().str(), path + ": " + c.said);
+        }
+        // The line readers' stream is bounded alike.
+        std::FILE* stream = platform::OpenStreamForReading(path, &e, limit);
+        EXPECT_EQ(stream != nullptr, c.read) << c.size;
+        if (stream)
+            std::fclose(stream);
+    }
 }

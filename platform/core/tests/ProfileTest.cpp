@@ -50,6 +50,11 @@ TEST(Profile, ReadsWithProfileSemantics)
     EXPECT_EQ(platform::GetPrivateProfileInt("Folder", "Data", 5, file.c_str()), 0u);
     EXPECT_EQ(platform::GetPrivateProfileInt("Folder", "Nope", 5, file.c_str()), 5u);
     EXPECT_EQ(platform::GetPrivateProfileInt("Folder", "Nope", 5, env.Path("none.ini").c_str()), 5u);
+    // A number no int holds is not wrapped into another one: the default.
+    const std::string big = env.WriteFile("big.ini", "[S]\nHuge=99999999999\nLow=-2147483649\nEdge=-2147483648\n");
+    EXPECT_EQ(platform::GetPrivateProfileInt("S", "Huge", 5, big.c_str()), 5u);
+    EXPECT_EQ(platform::GetPrivateProfileInt("S", "Low", 5, big.c_str()), 5u);
+    EXPECT_EQ(static_cast<int>(platform::GetPrivateProfileInt("S", "Edge", 5, big.c_str())), INT32_MIN);
 
     char buf[8];
     EXPECT_EQ(platform::GetPrivateProfileString("Folder", "Data", "", buf, sizeof buf, file.c_str()), 7u);

@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/UserInputException.h"
 #include "platform/ui/TopLevel.h"
+#include "platform/CaughtFailures.h"
 #include "platform/NumericLocale.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
@@ -128,6 +129,7 @@ void ReportFailedCommand(const std::exception_ptr& failure)
     reporting = true;
     try {
         const std::string cause = CauseOf(failure);
+        platform::NoteCaughtFailure("The command could not be completed: " + cause + ".");
         if (first) {
             CString text;
             text.Format("The command could not be completed: %s.\nThe program goes on, and the open documents stay "
@@ -144,9 +146,29 @@ void ReportFailedCommand(const std::exception_ptr& failure)
         reporting = false;
 }
 
-// Every event runs under this: what it throws ends the event's work, never
-// the program. (Commands are caught nearer, in GuardCommand, so that no
-// frame of Qt's is left without its clean-up.)
+// What an event's handler threw past every command guard. It has unwound
+// through Qt's frames, which have no clean-up for it: Qt's state can no
+// longer be trusted, and leaving the event loop is all Qt supports. The
+// program says why and ends.
+void EndAfterUncaughtFailure(const std::exception_ptr& failure)
+{
+    static bool ending = false;
+    try {
+        const std::string text = "The program met an error it cannot recover from, and ends: " + CauseOf(failure) + ".";
+        std::fprintf(stderr, "%s\n", text.c_str());
+        platform::NoteCaughtFailure(text);
+        if (!ending) {
+            ending = true;
+            platform::ShowMessageBox(0, text.c_str(), MB_OK | MB_ICONSTOP);
+        }
+    } catch (...) {
+        std::fputs("The program met an error it cannot recover from, and ends.\n", stderr);
+    }
+    QCoreApplication::exit(kUncaughtFailureExitCode);
+}
+
+// Commands are caught where they are run (GuardCommand); an event's
+// handler that throws anyway ends the program (EndAfterUncaughtFailure).
 class GuardedApplication : public QApplication {
 public:
     using QApplication::QApplication;
@@ -159,7 +181,7 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (...) {
-            ReportFailedCommand(std::current_exception());
+            EndAfterUncaughtFailure(std::current_exception());
         }
         return false;
     }

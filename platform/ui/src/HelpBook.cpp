@@ -1,4 +1,5 @@
 #include "platform/ui/HelpBook.h"
+#include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 
@@ -7,7 +8,6 @@
 #include <QUrl>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace platform::ui {
@@ -49,7 +49,9 @@ void HelpBook::ReadMap()
 {
     std::filesystem::path map(m_path);
     map.replace_extension(".map");
-    std::ifstream in(map);
+    std::string text;
+    platform::ReadWholeFile(map.string(), text, platform::kSettingsFileLimit);
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')

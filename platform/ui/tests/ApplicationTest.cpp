@@ -2,8 +2,10 @@
 #include "platform/MessageBox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/UserInputException.h"
+#include "testing/TestEnvironment.h"
 
 #include <atomic>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -38,7 +40,58 @@ public:
 };
 const auto* env = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
+// An object whose handler of user events throws, as a handler with a fault
+// would.
+class ThrowingReceiver : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            throw std::runtime_error("the state is broken");
+        return QObject::event(e);
+    }
+};
+
 } // namespace
+
+// A command that throws ends that command only: the user reads what failed,
+// the program goes on, and the guard answers FALSE. A test that runs into
+// such a command fails.
+TEST(ApplicationTest, ACommandThatThrowsIsToldAndFailsTheTestThatGaveIt)
+{
+    testing_support::ScriptedMessageBoxes boxes;
+    const std::string said = "The command could not be completed: the disk is full.";
+    {
+        testing_support::ExpectedCaughtFailures expected;
+        EXPECT_FALSE(GuardCommand([]() -> BOOL { throw std::runtime_error("the disk is full"); }));
+        ASSERT_EQ(1u, boxes.Shown().size());
+        EXPECT_EQ(0u, boxes.Shown()[0].text.str().find(said)) << boxes.Shown()[0].text.str();
+        EXPECT_EQ(expected.Causes(), std::vector<std::string> {said});
+    }
+    EXPECT_NONFATAL_FAILURE(GuardCommand([]() -> BOOL { throw std::runtime_error("the disk is full"); }),
+                            "The command could not be completed: the disk is full.");
+    EXPECT_TRUE(GuardCommand([] { return TRUE; }));
+}
+
+// What an event's handler throws past every command guard has unwound
+// through Qt's frames, after which Qt supports only leaving the event loop:
+// the program says why and ends with its own code, rather than go on.
+TEST(ApplicationDeathTest, AnEventThatThrowsPastTheGuardsEndsTheProgramSayingWhy)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            testing_support::ExpectedCaughtFailures expected;
+            ThrowingReceiver receiver;
+            QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+            // A program that went on would end here, with code 0.
+            QTimer::singleShot(3000, [] { QCoreApplication::exit(0); });
+            const int code = Application::Instance()->Run();
+            std::exit(expected.Causes().size() == 1 ? code : 1);
+        },
+        ::testing::ExitedWithCode(kUncaughtFailureExitCode),
+        "The program met an error it cannot recover from, and ends: the state is broken.");
+}
 
 TEST(ApplicationTest, NumbersStayInTheCLocaleAfterTheApplicationStarts)
 {

@@ -74,9 +74,10 @@ CAtomscopeApp::Start CAtomscopeApp::InitInstance(int argc, char** argv)
         return {false, 1};
     m_commands.Add(ID_HELP_INDEX, [] { platform::ui::ShowProgramHelp("Atomscope.html"); });
     m_doc.OnNewDocument();
-    // Any argument but the switches is the trajectory to open.
+    // Any argument but the switches is the trajectory to open, as a command:
+    // what it throws is said, and the program stays.
     if (argc >= 2)
-        OpenDocumentFile(argv[1]);
+        platform::ui::GuardCommand([&] { return OpenDocumentFile(argv[1]) ? TRUE : FALSE; });
     // Opened by the suite at a run's end: behind the window the user is in.
     if (platform::ui::StartedWithoutFocus())
         platform::ui::ShowWithoutFocus(m_frame->GetWidget());

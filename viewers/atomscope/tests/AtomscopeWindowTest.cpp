@@ -18,6 +18,7 @@
 #include "platform/ui/GlHost.h"
 #include "testing/HelpPageChecks.h"
 #include "testing/TestEnvironment.h"
+#include "testing/ProgramStart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -401,3 +402,13 @@ TEST_F(AtomscopeWindow, WalkThroughWithPictures)
 }
 
 } // namespace atomscope_test
+
+// A trajectory named on the command line that is no regular file is named
+// with what it is within seconds, and the program stays up: nothing waits
+// on a FIFO or reads a device until memory runs out.
+TEST(AtomscopeProgram, ASpecialFileOnTheCommandLineIsNamedAndTheProgramStays)
+{
+    testing_support::TempEnvironment env;
+    testing_support::ExpectSpecialFilesNamedAtStart(VELT_ATOMSCOPE, env.Path("special"), "run.sim",
+                                                    testing_support::kProgramStartMemoryKb);
+}

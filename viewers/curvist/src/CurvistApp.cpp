@@ -3,6 +3,7 @@
 #include "gauge/CGaugeApp.h"
 #include "gauge/GaugeIds.h"
 #include "platform/MessageBox.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/HelpBook.h"
 
 using namespace velt::gauge;
@@ -39,8 +40,13 @@ CurvistApp::Start CurvistApp::InitInstance(int argc, char** argv)
     m_frame->AddCommand(ID_APP_ABOUT, [] { ShowAbout("curvist"); });
     m_frame->onDrop = [this](const std::string& path) { m_view->OpenInto(1, path); };
     m_frame->ShowWindow(SW_SHOW);
+    // The file of the command line opens as a command: what it throws is
+    // said, and the program stays.
     if (!line.file.empty())
-        m_view->OpenInto(1, line.file);
+        platform::ui::GuardCommand([&] {
+            m_view->OpenInto(1, line.file);
+            return TRUE;
+        });
     return {true, 0};
 }
 

@@ -8,8 +8,8 @@ namespace velt::curvist {
 bool CSelfDriftSubDoc::Load(const std::string& file, std::string& error)
 {
     std::string text;
-    if (!platform::ReadWholeFile(platform::ToNativePath(file), text)) {
-        error = "The file " + file + " cannot be opened.";
+    if (CFileException e; !platform::ReadWholeFile(platform::ToNativePath(file), text, platform::kAnyFileLimit, &e)) {
+        error = "The file " + file + " cannot be opened: " + e.DescribeCause().str() + ".";
         return false;
     }
     std::string cause;

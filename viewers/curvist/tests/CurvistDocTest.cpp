@@ -2,6 +2,7 @@
 #include "ResultFixture.h"
 #include "curvist/ResultDoc.h"
 #include "curvist/ResultKinds.h"
+#include "testing/SpecialFiles.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,22 @@ TEST(CurvistDoc, AFileItsCountsCannotBeReadIsRefused)
         EXPECT_EQ(1, doc.IsLoaded(1));
         EXPECT_EQ(par, doc.GetSubDoc(1)->path);
         EXPECT_EQ(2, doc.CurveTotal(1));
+    }
+}
+
+// A result file that is no regular file is refused at once, saying what
+// stands in its place; nothing waits on a FIFO or reads a device.
+TEST(CurvistDoc, ASpecialFileInPlaceOfAResultIsNamedAtOnce)
+{
+    testing_support::TempEnvironment env;
+    const auto files = testing_support::MakeSpecialFiles(env.Path("special"), "argon.par");
+    for (const auto& f : files) {
+        CSelfDriftDoc doc;
+        std::string error;
+        EXPECT_TRUE(testing_support::FinishesWithin([&] { EXPECT_FALSE(doc.Load(f.path, error)); }, 3.0, files))
+            << f.label;
+        EXPECT_EQ(error, "The file " + f.path + " cannot be opened: " + f.cause + ".");
+        EXPECT_EQ(0, doc.IsLoaded(1));
     }
 }
 

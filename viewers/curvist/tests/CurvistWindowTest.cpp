@@ -8,6 +8,7 @@
 #include "platform/ui/CommonDialogs.h"
 #include "testing/HelpPageChecks.h"
 #include "testing/TestEnvironment.h"
+#include "testing/ProgramStart.h"
 
 #include <QMainWindow>
 #include <QMetaObject>
@@ -263,3 +264,13 @@ TEST_F(CurvistWindow, WalkThroughWithPictures)
 }
 
 } // namespace curvist_test
+
+// A result file named on the command line that is no regular file is named
+// with what it is within seconds, and the program stays up: nothing waits
+// on a FIFO or reads a device until memory runs out.
+TEST(CurvistProgram, ASpecialFileOnTheCommandLineIsNamedAndTheProgramStays)
+{
+    testing_support::TempEnvironment env;
+    testing_support::ExpectSpecialFilesNamedAtStart(VELT_CURVIST, env.Path("special"), "zero.par",
+                                                    testing_support::kProgramStartMemoryKb);
+}

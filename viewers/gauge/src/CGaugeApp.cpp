@@ -6,6 +6,7 @@
 #include "live/LiveServerStart.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/HelpBook.h"
 
 #include <filesystem>
@@ -73,10 +74,14 @@ CGaugeApp::Start CGaugeApp::InitInstance(int argc, char** argv)
     m_frame->AddCommand(ID_APP_ABOUT, [] { ShowAbout("gauge"); });
     m_frame->onDrop = [this](const std::string& path) { m_view->OpenFile(path); };
     m_frame->ShowWindow(SW_SHOW);
-    // Every argument that is not a switch is a trajectory to open.
+    // Every argument that is not a switch is a trajectory to open, each as
+    // a command of its own: what one throws is said, and the program stays.
     for (int i = 1; i < argc; ++i)
         if (argv[i][0] != '\0' && argv[i][0] != '-' && !velt::live::IsSwitch(argv[i], "RegServer"))
-            m_view->OpenFile(argv[i]);
+            platform::ui::GuardCommand([&] {
+                m_view->OpenFile(argv[i]);
+                return TRUE;
+            });
     return {true, 0};
 }
 

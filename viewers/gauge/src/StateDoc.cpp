@@ -30,7 +30,7 @@ bool CStateSubDoc::Load(const std::string& file, std::string& error)
     CFile64 in;
     CFileException cause;
     if (!in.Open(platform::ToNativePath(file).c_str(), CFile::modeRead | CFile::shareDenyWrite, &cause)) {
-        error = "The file " + file + " cannot be opened: " + std::string(cause.Describe().GetString()) + ".";
+        error = "The file " + file + " cannot be opened: " + cause.DescribeCause().str() + ".";
         return false;
     }
     try {

@@ -3,6 +3,7 @@
 #include "MonitorSim.h"
 #include "gauge/OpenFiles.h"
 #include "gauge/StateDoc.h"
+#include "testing/SpecialFiles.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,28 @@ TEST(GaugeDoc, ABadFileIsReportedAndTheNextFileTakesItsSlot)
         EXPECT_EQ(0, doc.IsLoaded(3));
         EXPECT_EQ(2, doc.LoadedCount());
         EXPECT_EQ(good, doc.GetSubDoc(2)->path);
+    }
+}
+
+// A trajectory that is no regular file is refused at once, saying what
+// stands in its place.
+TEST(GaugeDoc, ASpecialFileInPlaceOfATrajectoryIsNamedAtOnce)
+{
+    testing_support::TempEnvironment env;
+    const auto files = testing_support::MakeSpecialFiles(env.Path("special"), "run.sim");
+    for (const auto& f : files) {
+        CStateDoc doc;
+        OpenLog log;
+        EXPECT_TRUE(testing_support::FinishesWithin(
+            [&] {
+                velt::gauge::OpenFiles(
+                    doc, [&] { return std::optional(std::vector<std::string> {f.path}); }, LoggingHooks(log, doc));
+            },
+            3.0, files))
+            << f.label;
+        ASSERT_EQ(1u, log.failures.size()) << f.label;
+        EXPECT_EQ(log.failures[0], "The file " + f.path + " cannot be opened: " + f.cause + ".");
+        EXPECT_EQ(0, doc.LoadedCount());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/LocalServer.h"
 #include "platform/ui/Application.h"
 #include "testing/HelpPageChecks.h"
+#include "testing/ProgramStart.h"
 #include "testing/TestEnvironment.h"
 
 #include <QMainWindow>
@@ -422,6 +423,20 @@ TEST(LineAttributeMarkers, EachNameIsTheMarkerDrawn)
             }
         }
     }
+}
+
+} // namespace gauge_test
+
+namespace gauge_test {
+
+// A trajectory named on the command line that is no regular file is named
+// with what it is within seconds, and the program stays up: nothing waits
+// on a FIFO or reads a device until memory runs out.
+TEST(GaugeProgram, ASpecialFileOnTheCommandLineIsNamedAndTheProgramStays)
+{
+    testing_support::TempEnvironment env;
+    testing_support::ExpectSpecialFilesNamedAtStart(VELT_GAUGE, env.Path("special"), "run.sim",
+                                                    testing_support::kProgramStartMemoryKb);
 }
 
 } // namespace gauge_test

@@ -4,6 +4,7 @@
 // engine sees the system, the potential table and assignment trees, and its
 // big-endian .zep file.
 #include "platform/Document.h"
+#include "platform/File.h"
 #include "VeltDB/DbItem.h"
 #include "VeltDB/KesDbZep.h"
 #include "VeltDB/MagicNo.h"
@@ -495,6 +496,10 @@ public:
     // That, and the size of the previous run's trajectory for a
     // continuation (0 when there is none).
     void GetSimSizes(std::int64_t& expected, std::int64_t& existing) const;
+
+    // An MD input document holds at most the atoms one run can hold (100
+    // million, 80 bytes of placement each) with their molecule types.
+    static constexpr platform::ReadLimit kFileLimit {std::uint64_t(16) << 30, "an MD input document"};
 
     // Message ids of failures that have no id of their own elsewhere.
     static constexpr UINT kMsgReadError = 207;

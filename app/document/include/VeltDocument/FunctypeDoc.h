@@ -4,8 +4,11 @@
 // counts, parameter names and the factors the converter multiplies into the
 // parameters of that form. Read by the force fields and the converter.
 #include "platform/CString.h"
+#include "platform/File.h"
 #include "platform/Types.h"
 
+#include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,8 +46,9 @@ public:
     // short file keeps the types read before the end.
     BOOL Read(const char* path) { return ReadTable(path) == ReadStatus::ok; }
     // The same, telling a file that cannot be opened from one that ends
-    // early or whose count line holds no count.
-    ReadStatus ReadTable(const char* path);
+    // early or whose count line holds no count; why it cannot be opened
+    // goes to cause when given.
+    ReadStatus ReadTable(const char* path, std::string* cause = nullptr);
     const Func* Find(int type) const;
     void Clear() { m_funcs.clear(); }
 
@@ -52,6 +56,8 @@ public:
     const Func& GetAt(int index) const { return m_funcs[static_cast<size_t>(index)]; }
 
     static constexpr int kLineLength = 512;
+    // A table of a few dozen function types; far more is no such table.
+    static constexpr platform::ReadLimit kFileLimit {std::uint64_t(4) << 20, "a function-type table"};
 
 private:
     std::vector<Func> m_funcs;

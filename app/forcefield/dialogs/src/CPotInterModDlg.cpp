@@ -44,9 +44,9 @@ const bool registeredIntra = [] {
     rows.push_back({{CPotIntraModDlg::IDC_MODE_ALL, Ctl::Radio, "All bonded potentials", WS_GROUP},
                     {CPotIntraModDlg::IDC_MODE_NO_STRETCH, Ctl::Radio, "Without bond stretches"},
                     {CPotIntraModDlg::IDC_MODE_NONE, Ctl::Radio, "No bonded potentials"}});
-    rows.push_back({{1116, Ctl::Static, "1-4 scale 1 (%):"},
+    rows.push_back({{1116, Ctl::Static, "1-4 Lennard-Jones (%):"},
                     {CPotIntraModDlg::IDC_PERCENT1, Ctl::Edit},
-                    {1117, Ctl::Static, "1-4 scale 2 (%):"},
+                    {1117, Ctl::Static, "1-4 Coulomb (%):"},
                     {CPotIntraModDlg::IDC_PERCENT2, Ctl::Edit}});
     rows.push_back({{CPotIntraModDlg::IDC_FLAG, Ctl::Check, "Switch"}});
     for (auto& r : ButtonRow())

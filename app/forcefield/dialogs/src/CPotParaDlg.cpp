@@ -3,12 +3,13 @@
 #include "VeltDB/KesEnv.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltForcefield/PotAssignPages.h"
+#include "platform/File.h"
 #include "VeltForcefield/ZepDocPotentials.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,12 @@ BOOL CPotParaDlg::OnInitDialog()
     if (!list)
         return TRUE;
     list->ResetContent();
-    std::ifstream in(m_strFile.GetString(), std::ios::binary);
+    // The trace the assignment pages wrote; none leaves the list empty.
+    std::string text;
+    platform::ReadWholeFile(m_strFile.str(), text);
+    std::istringstream in(text);
     std::string line;
-    while (in && std::getline(in, line)) {
+    while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         list->AddString(line.c_str());

@@ -24,6 +24,9 @@ inline constexpr UINT kMsgIncompleteAt = 1014, kMsgIncomplete = 1015;
 // Rows the priority rules left without a library; function files that
 // cannot be used (one path a line).
 inline constexpr UINT kMsgNoRuleFits = 1012, kMsgUnreadableFunctions = 1013;
+// Molecule types whose libraries ask for different 1-4 percentages (one
+// line each).
+inline constexpr UINT kMsgScalePercentsDiffer = 2730;
 
 // A text of the current resources with its "%s" filled in order ("%%"
 // gives "%"); missing arguments read as empty.
@@ -71,7 +74,9 @@ public:
     // The priority rules over the selected rows, then the re-check; FALSE,
     // with nothing done, when the rule set cannot be loaded. Rows left
     // without a library are named in one message, and so are function
-    // files of the chosen libraries that cannot be used.
+    // files of the chosen libraries that cannot be used; on the
+    // intramolecular page, so are molecule types left with different 1-4
+    // percentages.
     BOOL ApplyRules(const std::vector<int>& rows);
     // Counts each selected row's terms again, shows 1014 or 1015 for an
     // incomplete one and refreshes its coverage.

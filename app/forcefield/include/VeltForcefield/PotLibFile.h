@@ -3,7 +3,11 @@
 // numbers, a title, the parameter names, the bonded atom pairs and one
 // parameter record per combination of atom names and bond types.
 #include "platform/CString.h"
+#include "platform/File.h"
 #include "platform/Types.h"
+
+#include <cstdint>
+#include <string>
 
 #include <utility>
 #include <vector>
@@ -28,8 +32,9 @@ public:
     // header announces; a short or damaged file keeps what was read before
     // the fault. A header that counts more atoms, bonds or parameters than
     // any function has (more parameters than the name line can name) reads
-    // as no header at all: every count 0.
-    bool Read(const char* path);
+    // as no header at all: every count 0. When it returns false, cause
+    // (when given) says why, as a sentence goes on after the file's name.
+    bool Read(const char* path, std::string* cause = nullptr);
     // Writes the file through a temporary file and a rename; false when it
     // cannot be written (the old file, if any, stays).
     bool Write(const char* path) const;
@@ -61,6 +66,11 @@ public:
     static constexpr int kTitleLength = 80;
     static constexpr int kParamNameLength = 15;
     static constexpr int kLineLength = 4095;
+    // A function's records for every pair or group of the atom kinds a
+    // library covers: thousands of lines at most.
+    static constexpr platform::ReadLimit kFileLimit {std::uint64_t(64) << 20, "a potential function file"};
+    // The description beside a library: a few paragraphs.
+    static constexpr platform::ReadLimit kDescriptionLimit {std::uint64_t(1) << 20, "a library description"};
 };
 
 } // namespace velt::ff

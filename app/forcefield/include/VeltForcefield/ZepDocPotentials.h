@@ -53,6 +53,11 @@ double GetScalePercent1(const velt::doc::CZepDoc& doc, int i);
 double GetScalePercent2(const velt::doc::CZepDoc& doc, int i);
 int GetSwitchFlag(const velt::doc::CZepDoc& doc, int i);
 void SetIntraSettings(velt::doc::CZepDoc& doc, int i, int kind, double percent1, double percent2, int switchFlag);
+// The engine weighs the 1-4 pairs of every molecule type by one pair of
+// percentages. The intramolecular entries whose types have pairs three or
+// more bonds apart, when their percentages are not all the same; empty
+// when they agree.
+std::vector<int> EntriesOfDifferentScalePercents(const velt::doc::CZepDoc& doc);
 BOOL GetIntraAtomCount(const velt::doc::CZepDoc& doc, int i, int& count);
 BOOL GetInterAtomCounts(const velt::doc::CZepDoc& doc, int j, int& first, int& second);
 BOOL GetIntraAtomName(const velt::doc::CZepDoc& doc, int i, int atom, CString& name);
@@ -91,14 +96,21 @@ const velt::doc::MolTypeBond* GetBondType(const velt::doc::MolTypeRec* type, con
 // states for the molecule types it serves, in a line "Constraint kind: N"
 // (a rigid model states 2); -1 when the library states none.
 int LibraryConstraintKind(const char* name, const char* folder);
+// The 1-4 percentages (Lennard-Jones and the other pair forms first, then
+// Coulomb, 0 to 100) that the description beside a library states for the
+// molecule types it serves, in a line "1-4 percentages: 50 50"; false when
+// it states none (or numbers outside 0 to 100).
+bool LibraryScalePercents(const char* name, const char* folder, double& lennardJones, double& coulomb);
 // Picks a library for each selected entry (intramolecular or
 // intermolecular numbers) from the priority rules and sets it. A rule fits
 // when it accepts every atom's name and its library's description, in a
-// line "Bonded neighbours: C 4, H 1", lets each atom of a listed name have
-// its number of bonded neighbours. An intramolecular entry takes the
-// constraint kind its library states. Returns the entries given a library,
-// in selection order; unreadable, when given, receives the paths of the
-// function files of the chosen libraries that could not be read.
+// line "Bonded neighbours: C 4, H 1 (C)", lets each atom of a listed name
+// have its number of bonded neighbours, named as listed in parentheses
+// where the line lists names. An intramolecular entry takes the constraint
+// kind and the 1-4 percentages its library states. Returns the entries
+// given a library, in selection order; unreadable, when given, receives
+// the paths of the function files of the chosen libraries that could not
+// be read.
 std::vector<int> ApplyPriorityRules(velt::doc::CZepDoc& doc, const std::vector<int>& entries, BOOL intra,
                                     std::vector<CString>* unreadable = nullptr);
 

@@ -2,6 +2,7 @@
 #include "VeltDB/KesEnv.h"
 #include "VeltDocument/ConditionRules.h"
 #include "VeltDocument/ZepText.h"
+#include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 
@@ -45,7 +46,7 @@ const bool registeredCondTemplateDlg = platform::ui::RegisterDialogTemplate(
        {IDOK, Ctl::DefButton, "OK"},
        {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
-constexpr UINT kStrItem = 5359, kStrValue = 5360, kMsgTemplateRefused = 2683;
+constexpr UINT kStrItem = 5359, kStrValue = 5360, kMsgTemplateRefused = 2683, kMsgTemplateUnreadable = 2760;
 
 bool HasTailNoCase(const std::string& name, const CString& tail)
 {
@@ -207,6 +208,15 @@ void CCondTemplateDlg::FillItems()
     if (sel < 0 || sel >= static_cast<int>(m_files.size()))
         return;
     const CString path = SelectedFolder() + "/" + m_files[static_cast<size_t>(sel)].c_str();
+    // A file the items cannot be read from (a FIFO, a device, one beyond
+    // any settings file) is said to be so, not shown as holding nothing.
+    std::string bytes;
+    if (CFileException e; !platform::ReadWholeFile(path.str(), bytes, platform::kSettingsFileLimit, &e)) {
+        platform::ShowMessageBox(kMsgTemplateUnreadable,
+                                 velt::doc::ZepText(kMsgTemplateUnreadable, {path, e.DescribeCause()}),
+                                 MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     for (DbItem& item : m_items) {
         if (!item.ReadProfile(path))
             continue;

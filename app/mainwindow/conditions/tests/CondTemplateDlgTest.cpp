@@ -3,6 +3,9 @@
 #include "ConditionTestSupport.h"
 #include "VeltConditions/CCondTemplateDlg.h"
 #include "VeltDB/KesEnv.h"
+#include "testing/SpecialFiles.h"
+
+#include <cstring>
 
 #include <filesystem>
 
@@ -110,4 +113,71 @@ TEST_F(CondTemplateTest, FindItemAnswersOnlyTheFourGroups)
     for (int id : {7100, 7168, 7202, 7264})
         ASSERT_NE(dlg.FindItem(id), nullptr) << id;
     EXPECT_EQ(CCondTemplateDlg::ItemIds().size(), 60u);
+}
+
+// An integer of a template that no int holds, or that is no finite number,
+// is shown as the file has it and refused by its item's name, never wrapped
+// or cut into another value.
+TEST_F(CondTemplateTest, IntegersNoConditionHoldsAreShownAsWrittenAndRefusedByName)
+{
+    const struct Case {
+        const char* line;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {"TotalSteps=99999999999", "Total steps", "99999999999"},
+        {"TotalSteps=inf", "Total steps", "inf"},
+        {"TotalSteps=-inf", "Total steps", "-inf"},
+        {"TotalSteps=1e999", "Total steps", "1e999"},
+        {"Ensemble=inf", "Ensemble", "inf"},
+        {"Ensemble=4294967297", "Ensemble", "4294967297"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        env.WriteFile("mine/wrong.ini", std::string("[MD]\n") + c.line + "\n");
+        boxes.Clear();
+        CCondTemplateDlg dlg;
+        OnModal<CCondTemplateDlg>([&](CCondTemplateDlg& d) {
+            Choose(d, CCondTemplateDlg::IDC_FOLDERS, 2);
+            Choose(d, CCondTemplateDlg::IDC_FILES, 1);
+            auto* items = d.GetDlgItemAs<CListCtrl>(CCondTemplateDlg::IDC_ITEMS);
+            ASSERT_EQ(items->GetItemCount(), 1);
+            EXPECT_EQ(items->GetItemText(0, 0), c.title);
+            EXPECT_EQ(items->GetItemText(0, 1).Left(static_cast<int>(std::strlen(c.text))), c.text);
+            Click(d, IDOK);
+            ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {2683});
+            const std::string said = boxes.Shown()[0].text.GetString();
+            EXPECT_NE(said.find(std::string(c.title) + ": " + c.text + " "), std::string::npos) << said;
+            items->SetCheck(0, FALSE);
+            Click(d, IDOK);
+        });
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_FALSE(dlg.IsTicked(7101));
+        EXPECT_FALSE(dlg.IsTicked(7100));
+    }
+}
+
+// A template that is no regular file is named with what it is at once.
+TEST_F(CondTemplateTest, ASpecialFileInPlaceOfATemplateIsNamedAtOnce)
+{
+    for (const auto& f : testing_support::MakeSpecialFiles(env.Path("special"), "odd.ini")) {
+        if (f.label == "a folder")
+            continue; // folders are not listed as templates
+        SCOPED_TRACE(f.label);
+        std::filesystem::remove_all(env.Path("mine"));
+        std::filesystem::create_directories(env.Path("mine"));
+        std::filesystem::rename(f.path, env.Path("mine/odd.ini"));
+        boxes.Clear();
+        CCondTemplateDlg dlg;
+        OnModal<CCondTemplateDlg>([&](CCondTemplateDlg& d) {
+            Choose(d, CCondTemplateDlg::IDC_FOLDERS, 2);
+            EXPECT_TRUE(Texts(d, CCondTemplateDlg::IDC_ITEMS).empty());
+            Click(d, IDCANCEL);
+        });
+        const std::vector<testing_support::SpecialFile> moved {{f.label, env.Path("mine/odd.ini"), f.cause}};
+        EXPECT_TRUE(testing_support::FinishesWithin([&] { dlg.DoModal(); }, 3.0, moved));
+        ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {2760});
+        EXPECT_EQ(std::string(boxes.Shown()[0].text.GetString()),
+                  "The condition template " + env.Path("mine/odd.ini") + " cannot be read: " + f.cause + ".");
+    }
 }

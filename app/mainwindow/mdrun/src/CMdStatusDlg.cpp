@@ -2,10 +2,11 @@
 
 #include "platform/File.h"
 #include "platform/Resources.h"
+#include "VeltDB/EngineFiles.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDocument/CZepDoc.h"
 
-#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 
 using namespace velt::db;
@@ -53,9 +54,10 @@ int CMdStatusDlg::ReadLines(const CString& path, std::vector<CString>& lines)
     struct stat st { };
     if (::stat(native.c_str(), &st) != 0)
         return 1;
-    std::ifstream in(native, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!platform::ReadWholeFile(native, text, velt::db::EngineFiles::kReportLimit))
         return 2;
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')

@@ -37,7 +37,7 @@ std::string HostText(const char* field, std::size_t size);
 bool UsableName(std::string_view name, std::size_t length);
 
 // Opens a file for reading numbers in the C locale; false when it cannot
-// be opened or is a folder.
+// be opened or is no regular file (a folder, a FIFO, a device).
 bool OpenInput(std::ifstream& in, const std::string& path);
 
 // A file written under a temporary name beside its target and renamed onto

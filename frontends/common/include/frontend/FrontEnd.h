@@ -86,8 +86,9 @@ void SetSlider(CWnd& owner, UINT id, int lower, int upper, int pos);
 // The edit beside a slider shows its position and takes a typed one.
 void BuddySlider(CWnd& owner, UINT slider, UINT edit);
 
-// Shows the message of a trajectory test answer; true for a usable one.
-bool AcceptTrajectory(int simFormat);
+// Tests the trajectory at path and shows what makes it unusable (a FIFO or
+// a device in its place is named so); true for a usable one.
+bool AcceptTrajectory(const std::string& path);
 
 // The trajectory of the open document.
 class CFrontEndDoc {

@@ -4,6 +4,8 @@
 #include "platform/CString.h"
 #include "platform/Types.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -167,13 +169,43 @@ std::string ToNativePath(const std::string& stored);
 // Returns false (and leaves the old file) on any failure.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error = nullptr);
 
-// Reads a whole file; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
+// The most a reader takes from one file of its format: a larger file is
+// refused by its size before any of it is read. kind names the format as a
+// sentence does ("a condition template").
+struct ReadLimit {
+    std::uint64_t bytes;
+    const char* kind;
+};
+// For readers whose format sets no bound of its own.
+inline constexpr ReadLimit kAnyFileLimit {std::uint64_t(1) << 30, "a file of this kind"};
+// Settings, profile and template files, language resources: a few thousand
+// short lines.
+inline constexpr ReadLimit kSettingsFileLimit {std::uint64_t(16) << 20, "a settings file"};
+
+// The one way a user's file is opened for reading: only a regular file
+// opens. A FIFO, a device, a socket or a folder is refused at once, never
+// waited on or read ("it is a FIFO (named pipe), not a regular file"), and
+// so is a file larger than limit. Returns a blocking, close-on-exec
+// descriptor, or -1 with error (when given) naming the file and the cause.
+int OpenFileForReading(const std::string& path, CFileException* error = nullptr,
+                       const ReadLimit& limit = kAnyFileLimit);
+// The open under the suite's file classes: open(2)'s access and creation
+// flags, the same refusals, no size bound.
+int OpenRegularFile(const std::string& path, int flags, CFileException* error = nullptr);
+// The same as a stdio stream for the line readers; null on failure.
+std::FILE* OpenStreamForReading(const std::string& path, CFileException* error = nullptr,
+                                const ReadLimit& limit = kAnyFileLimit);
+
+// Reads a whole file through OpenFileForReading, never more than the
+// limit (a file that grows past it while read is refused too); false with
+// error (when given) naming the file and the cause.
+bool ReadWholeFile(const std::string& path, std::string& bytes, const ReadLimit& limit = kAnyFileLimit,
+                   CFileException* error = nullptr);
 
 // Why a file cannot be opened for reading, as a message says it ("it does
 // not exist", "it is a folder, not a file", "its links form a loop", "it is
-// not a regular file", or the system's cause); empty when it can be.
-// missing, when given, is set when nothing is there at all.
+// a FIFO (named pipe), not a regular file", or the system's cause); empty
+// when it can be. missing, when given, is set when nothing is there at all.
 std::string FileProblem(const std::string& path, bool* missing = nullptr);
 
 // A file written under a temporary name and put in place by Commit():

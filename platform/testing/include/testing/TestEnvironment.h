@@ -2,6 +2,7 @@
 // Gives a test its own temporary home, configuration folder and program
 // folder, so that no test touches the real user's files, and a scripted
 // message-box handler that records what was shown.
+#include "platform/CaughtFailures.h"
 #include "platform/MessageBox.h"
 
 #include <deque>
@@ -53,6 +54,22 @@ private:
     std::deque<int> m_answers;
     std::vector<platform::MessageBoxRequest> m_shown;
     platform::MessageBoxHandler m_previous;
+};
+
+// For its life, what the guards catch is recorded here instead of failing
+// the test: for a test that makes a command fail on purpose.
+class ExpectedCaughtFailures {
+public:
+    ExpectedCaughtFailures();
+    ~ExpectedCaughtFailures();
+    ExpectedCaughtFailures(const ExpectedCaughtFailures&) = delete;
+    ExpectedCaughtFailures& operator=(const ExpectedCaughtFailures&) = delete;
+
+    const std::vector<std::string>& Causes() const { return m_causes; }
+
+private:
+    std::vector<std::string> m_causes;
+    platform::CaughtFailureObserver m_previous;
 };
 
 } // namespace testing_support

@@ -52,9 +52,13 @@ private:
 
 // Runs a command of the user's (a menu item, a key, a button). What it
 // throws ends that command only: a box says what failed, the program and
-// its documents stay, and FALSE is returned. Whatever else an event
-// throws is caught and told the same way where the event is delivered.
+// its documents stay, and FALSE is returned; the observer of caught
+// failures learns of it too (in a test program, the test fails). What an
+// event's handler throws past every such guard cannot be recovered from
+// (it has unwound through Qt's frames): it is told the same way, and the
+// event loops end with kUncaughtFailureExitCode, which Run returns.
 BOOL GuardCommand(const std::function<BOOL()>& command);
+inline constexpr int kUncaughtFailureExitCode = 70;
 
 // For tests and for libraries used by programs without windows: the
 // application object, made once when none exists.

@@ -1,0 +1,69 @@
+// The Ewald splitting a supply run fixes for itself: LAMMPS's real-space
+// error estimate, with the squared charges and the accuracy both in force
+// units, met at the cut-off.
+#include "LammpsRun.h"
+#include "SystemModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace velt::engine;
+
+namespace {
+
+// kcal/mol/A: the real-space force error of the splitting g (1/A).
+double RealSpaceError(double g, double cutoff, double atoms, double chargeSquares, double volume)
+{
+    return 2.0 * chargeSquares * kCoulombConstant * std::exp(-g * g * cutoff * cutoff) /
+        std::sqrt(atoms * cutoff * volume);
+}
+
+} // namespace
+
+// Expected splittings worked out by hand from the estimate; a slip of
+// Coulomb's constant (332) on either side moves each by a tenth or more.
+TEST(EwaldSplitting, MeetsTheAccuracyAtTheCutoff)
+{
+    const double accuracy = 1e-5 / std::sqrt(2.0);
+    const struct {
+        double cutoff, atoms, chargeSquares, volume; // A, -, e^2, A^3
+        double g; // 1/A
+    } cases[] = {
+        {10.0, 3000, 1077.64, 30000, 0.303746972}, // 1000 SPC/E waters
+        {8.0, 648, 324.0, 12000, 0.382434485},
+        // Charges so small that any splitting meets the accuracy: LAMMPS's
+        // fallback, (1.35 - 0.15 ln(accuracy in kcal/mol/A)) / cutoff.
+        {9.0, 120, 0.01, 20000, 0.25090287},
+    };
+    for (const auto& c : cases) {
+        const double g = EwaldSplitting(c.cutoff, c.atoms, c.chargeSquares, c.volume, accuracy);
+        EXPECT_NEAR(g, c.g, 1e-6 * c.g) << c.atoms << " atoms";
+        if (c.chargeSquares > 1.0) {
+            EXPECT_NEAR(RealSpaceError(g, c.cutoff, c.atoms, c.chargeSquares, c.volume),
+                        accuracy * kCoulombConstant, 1e-6 * accuracy * kCoulombConstant)
+                << c.atoms << " atoms: the error in kcal/mol/A, against the accuracy times the force between two "
+                   "unit charges 1 A apart";
+        }
+    }
+    EXPECT_EQ(0.0, EwaldSplitting(10.0, 100, 0.0, 1000.0, accuracy)) << "no charges";
+}
+
+// A supply run's splitting is the one of the system it ends with: the
+// placed atoms and every molecule still to come.
+TEST(EwaldSplitting, SupplyRunsCountEveryMoleculeToCome)
+{
+    SystemModel m;
+    m.cutoff = 10.0;
+    m.atoms.resize(36); // an uncharged slab
+    SupplyTemplate water;
+    for (double q : {-0.8476, 0.4238, 0.4238}) {
+        ModelAtom a;
+        a.charge = q;
+        water.atoms.push_back(a);
+    }
+    water.count = 40;
+    m.supplies.push_back(water);
+    // 156 atoms, 40 x 1.07764 e^2, 20 x 20 x 40 A.
+    EXPECT_NEAR(SupplyEwaldSplitting(m, 16000.0, 1e-5 / std::sqrt(2.0)), 0.279283106, 1e-6);
+}
