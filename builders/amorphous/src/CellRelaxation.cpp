@@ -12,15 +12,22 @@ namespace velt::cellpack {
 namespace {
 
 // The minimiser (FIRE) in units of kcal/mol, Å and unit masses: its time
-// steps, how often it may step, and the largest force (kcal/mol/Å) at
-// which it ends.
-constexpr double kFirstStep = 0.005;
-constexpr double kLargestStep = 0.02;
-constexpr int kRelaxIterations = 3000;
+// steps (short enough for the stiff held distances), how often it may
+// step, and the largest force (kcal/mol/Å) at which it ends.
+constexpr double kFirstStep = 0.002;
+constexpr double kLargestStep = 0.002;
+constexpr int kRelaxIterations = 8000;
 constexpr double kForceTolerance = 0.05;
+constexpr double kLargestMove = 0.1; // Å
 // The pair list reaches this far beyond the widest wall; it is rebuilt
 // when an atom has moved half of it.
 constexpr double kSkin = 1.0;
+
+} // namespace
+
+// The terms of a relaxation, named outside the anonymous namespace since
+// the relaxation's system holds them.
+namespace relaxation {
 
 struct Held {
     int i, j;
@@ -37,7 +44,11 @@ struct Pair {
     double contact;
 };
 
-} // namespace
+} // namespace relaxation
+
+using relaxation::Held;
+using relaxation::Pair;
+using relaxation::Torsion;
 
 struct CellRelaxation::System {
     int n = 0;
@@ -220,15 +231,15 @@ double WallTerms(const std::vector<double>& x, const std::vector<Pair>& pairs, c
         if (r2 >= pair.contact * pair.contact)
             continue;
         double r = std::sqrt(r2);
-        const double gap = pair.contact - r;
-        energy += kWallStiffness * gap * gap;
-        if (!grad)
-            continue;
         if (r < 1e-9) {
             // Coinciding atoms part along x.
-            d[0] = 1, d[1] = d[2] = 0, r = 1;
+            d[0] = 1, d[1] = d[2] = 0, r = 1e-9, r2 = 1e-18;
         }
-        const double f = -2 * kWallStiffness * gap / r; // dE/dr over r
+        const double s2 = pair.contact * pair.contact / r2, s6 = s2 * s2 * s2;
+        energy += kWallDepth * (s6 - 1) * (s6 - 1);
+        if (!grad)
+            continue;
+        const double f = -12 * kWallDepth * (s6 - 1) * s6 / r2; // dE/dr over r
         for (int k = 0; k < 3; ++k) {
             (*grad)[3 * pair.i + k] += f * d[k];
             (*grad)[3 * pair.j + k] -= f * d[k];
@@ -372,9 +383,15 @@ RelaxOutcome CellRelaxation::Relax(std::vector<polymer>& chains) const
             downhill = 0;
         }
         double moved = 0;
-        for (std::size_t i = 0; i < size; ++i) {
+        for (std::size_t i = 0; i < size; ++i)
             v[i] -= dt * grad[i];
-            s.x[i] += dt * v[i];
+        // No atom moves further than kLargestMove in a step: a steep wall
+        // would otherwise throw it through its neighbours.
+        for (std::size_t i = 0; i < size; i += 3) {
+            const double step = dt * std::sqrt(v[i] * v[i] + v[i + 1] * v[i + 1] + v[i + 2] * v[i + 2]);
+            const double scale = step > kLargestMove ? kLargestMove / step : 1.0;
+            for (std::size_t k = i; k < i + 3; ++k)
+                s.x[k] += scale * dt * v[k];
         }
         for (std::size_t i = 0; i < size; i += 3) {
             const double dx = s.x[i] - listed[i], dy = s.x[i + 1] - listed[i + 1], dz = s.x[i + 2] - listed[i + 2];

@@ -12,14 +12,16 @@ namespace velt::cellpack {
 
 // Pairs of atoms of different chains, and of one chain four or more bonds
 // apart, closer than kWallFraction times the sum of their van der Waals
-// radii (H-H 2.2 Å, C-H 2.67 Å, C-C 3.13 Å: about where a force field's
-// repulsion reaches kT at room temperature) repel by
-// kWallStiffness (contact - r)² (kcal/mol).
-constexpr double kWallFraction = 0.92;
-constexpr double kWallStiffness = 10.0; // kcal/mol/Å²
+// radii (H-H 2.4 Å, C-H 2.9 Å, C-C 3.4 Å, near where a force field's
+// repulsion sets in) repel by kWallDepth ((contact/r)^6 - 1)² (kcal/mol):
+// the repulsive part of a Lennard-Jones pair, steep enough that no pair is
+// left pressed together for the sake of many slight contacts.
+constexpr double kWallFraction = 1.0;
+constexpr double kWallDepth = 0.1; // kcal/mol
 // Atoms one or two bonds apart are held at their grown distance by
-// kHoldStiffness (r - r0)², and set back to it exactly afterwards.
-constexpr double kHoldStiffness = 300.0; // kcal/mol/Å²
+// kHoldStiffness (r - r0)², and set back to it exactly afterwards: stiff,
+// so that the walls turn the dihedrals rather than bend what is set back.
+constexpr double kHoldStiffness = 20000.0; // kcal/mol/Å²
 
 struct RelaxOutcome {
     int iterations = 0;
