@@ -677,7 +677,7 @@ double LennardJonesPerAtom(const CellAtoms& cell)
 
 } // namespace
 
-TEST(CellpackTest, ShippedTemplatesStartWithoutPressedContacts)
+TEST(CellpackTest, ShippedTemplatesAreCubesWithoutPressedContacts)
 {
     // Spread only until no pair was closer than 0.8 of its radii, the
     // templates started with hundreds of carbons well inside their
@@ -687,6 +687,10 @@ TEST(CellpackTest, ShippedTemplatesStartWithoutPressedContacts)
     for (const polymer_templates::PolymerTemplate& t : polymer_templates::kTemplates) {
         const CellAtoms cell(testing_support::TempEnvironment::ReadFile(std::string(VELT_SOURCE_DIR) +
                                                                         "/data/Template/Polymers/" + t.file + ".bdl"));
+        // A cube, as the wizard's cell is: a run that keeps the cell cubic
+        // refuses any other (the builder's c was a few parts in 100,000 off).
+        EXPECT_EQ(cell.length[1], cell.length[0]) << t.file;
+        EXPECT_EQ(cell.length[2], cell.length[0]) << t.file;
         const double energy = LennardJonesPerAtom(cell);
         // Formerly 0.81 (PE), 1.34 (PP) and 2.67 (PS) kcal/mol per atom;
         // relaxed, 0.09, 0.50 and 0.56.
