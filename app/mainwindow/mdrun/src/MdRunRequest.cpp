@@ -94,8 +94,8 @@ bool MdRunRequest::RefuseLiveRun(const CString& folder, const CString& name, con
 bool MdRunRequest::RefuseUnjoinable(const CString& folder, const CString& name, UINT message, const BoxShower& show)
 {
     doc::MrgSim merger;
-    const int result =
-        merger.CheckJoinable(name, folder, folder, KesEnv::GetTail(KesEnv::TAIL_ZEP), KesEnv::GetTail(KesEnv::TAIL_SIM));
+    const int result = merger.CheckJoinable(name, folder, folder, db::KesEnv::GetTail(db::KesEnv::TAIL_ZEP),
+                                            db::KesEnv::GetTail(db::KesEnv::TAIL_SIM));
     // An input that cannot be read is the converter's to report.
     if (result != doc::MrgSim::kCannotOpenSim && result != doc::MrgSim::kCannotReadSim)
         return false;
