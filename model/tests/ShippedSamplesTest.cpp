@@ -142,6 +142,10 @@ TEST(ShippedSamples, MoleculesCarryTheirBondOrders)
         for (int i = 0; i < m.GetAtomCount(); ++i) {
             std::string element = m.GetAtomAt(i)->name.str();
             element = element.substr(0, element.find(' '));
+            // A kind named beyond its element (methanol's hydroxyl HO) is
+            // its first letter's element.
+            if (valence.count(element) == 0)
+                element = element.substr(0, 1);
             ASSERT_EQ(valence.count(element), 1u) << path << " atom " << i + 1;
             EXPECT_EQ(sum[static_cast<size_t>(i)], valence.at(element)) << path << " atom " << i + 1 << " " << element;
         }

@@ -86,12 +86,14 @@ TEST(CellRun, ShippedPolymerTemplatesRun)
     // shipped, with the potentials the sample rules give (aromatic terms on
     // polystyrene's ring carbons: alkane ones strained the rings to 800 K).
     // The chains carry their library's charges through the rules into the
-    // run, as the chain files hold them.
+    // run, as the chain files hold them. Relaxed after growth, no cell starts
+    // far above the run's temperature (unrelaxed, polystyrene's started at
+    // 530 K).
     const struct {
         const char* name;
         const char* chain;
         double firstBelow; // K
-    } cases[] = {{"Polyethylene", "PE50", 450}, {"Polypropylene", "PP30", 480}, {"Polystyrene", "PS20", 600}};
+    } cases[] = {{"Polyethylene", "PE50", 400}, {"Polypropylene", "PP30", 400}, {"Polystyrene", "PS20", 400}};
     testing_support::TempEnvironment env;
     const std::string folder = std::string(VELT_SOURCE_DIR) + "/data/Template/Polymers/";
     for (const auto& c : cases) {

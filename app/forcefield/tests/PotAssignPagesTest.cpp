@@ -301,6 +301,7 @@ TEST_F(PagesTest, RulesNameTheMoleculeTypesWhose14PercentagesDiffer)
         EXPECT_NE(std::string::npos, said[0].find(c.named)) << said[0];
         EXPECT_EQ(std::string::npos, said[0].find("water")) << said[0];
     }
+}
 
 // A function file that is no regular file (a FIFO blocks a plain open, a
 // device is read without end) is named with what it is, at once, and left

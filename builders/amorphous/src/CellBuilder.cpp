@@ -1,6 +1,7 @@
 #include "CellBuilder.h"
 #include "CellContacts.h"
 #include "CellGrowth.h"
+#include "CellRelaxation.h"
 
 #include "molrec/BuilderFiles.h"
 #include "molrec/TextFormat.h"
@@ -140,6 +141,8 @@ bool BuildCell(const InputAccinData& input, int cell, const std::string& tmpFold
         Fail(failure.code + kGrowthOffset);
     }
     contacts.Spread(chains);
+    CellRelaxation(input.a, input.b, input.c, templates).Relax(chains);
+    contacts.Place(chains);
     const ClosestContact closest = contacts.Closest();
     if (closest.overlaps > 0)
         WriteOverlapWarning(spool, chains, closest);

@@ -62,6 +62,45 @@ bool IsHydrogen(const std::string& atomName)
     return element && std::string(element->element) == "H";
 }
 
+ChainNeighbours FindNeighbours(const polymer& chain)
+{
+    const int n = static_cast<int>(chain.atoms.size());
+    ChainNeighbours near;
+    std::vector<std::vector<int>>& direct = near.direct;
+    direct.resize(n);
+    for (const molrec::rootbond& bond : chain.bonds) {
+        const int i = bond.first - 1, j = bond.second - 1;
+        if (i < 0 || j < 0 || i >= n || j >= n || i == j)
+            continue;
+        direct[i].push_back(j);
+        direct[j].push_back(i);
+    }
+    auto sortUnique = [](std::vector<int>& v) {
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    };
+    near.bonded.resize(n);
+    for (int i = 0; i < n; ++i) {
+        for (int j : direct[i]) {
+            near.bonded[i].push_back(j);
+            for (int k : direct[j])
+                if (k != i)
+                    near.bonded[i].push_back(k);
+        }
+        sortUnique(near.bonded[i]);
+    }
+    near.third.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const std::vector<int>& bonded = near.bonded[i];
+        for (int j : bonded)
+            for (int k : direct[j])
+                if (k != i && !std::binary_search(bonded.begin(), bonded.end(), k))
+                    near.third[i].push_back(k);
+        sortUnique(near.third[i]);
+    }
+    return near;
+}
+
 CellContacts::CellContacts(double a, double b, double c, const std::vector<polymer>& templates)
     : m_length {a, b, c}
 {
@@ -72,37 +111,11 @@ CellContacts::CellContacts(double a, double b, double c, const std::vector<polym
             radii.push_back(VanDerWaalsRadius(atom.name));
             largest = std::max(largest, radii.back());
         }
-        // Neighbours one bond away, then those two bonds away.
         const int n = static_cast<int>(chain.atoms.size());
-        std::vector<std::vector<int>> direct(n);
-        for (const molrec::rootbond& bond : chain.bonds) {
-            const int i = bond.first - 1, j = bond.second - 1;
-            if (i < 0 || j < 0 || i >= n || j >= n || i == j)
-                continue;
-            direct[i].push_back(j);
-            direct[j].push_back(i);
-        }
-        std::vector<std::vector<int>> bonded(n);
-        for (int i = 0; i < n; ++i) {
-            for (int j : direct[i]) {
-                bonded[i].push_back(j);
-                for (int k : direct[j])
-                    if (k != i)
-                        bonded[i].push_back(k);
-            }
-            std::sort(bonded[i].begin(), bonded[i].end());
-            bonded[i].erase(std::unique(bonded[i].begin(), bonded[i].end()), bonded[i].end());
-        }
-        std::vector<std::vector<int>> third(n);
-        for (int i = 0; i < n; ++i) {
-            for (int j : bonded[i])
-                for (int k : direct[j])
-                    if (k != i && !std::binary_search(bonded[i].begin(), bonded[i].end(), k))
-                        third[i].push_back(k);
-            std::sort(third[i].begin(), third[i].end());
-            third[i].erase(std::unique(third[i].begin(), third[i].end()), third[i].end());
-        }
-        m_third.push_back(std::move(third));
+        ChainNeighbours near = FindNeighbours(chain);
+        std::vector<std::vector<int>>& direct = near.direct;
+        m_third.push_back(std::move(near.third));
+        m_bonded.push_back(std::move(near.bonded));
         std::vector<int> anchor(n, -1);
         for (int i = 0; i < n; ++i)
             if (direct[i].size() == 1)
@@ -110,7 +123,6 @@ CellContacts::CellContacts(double a, double b, double c, const std::vector<polym
         m_anchor.push_back(std::move(anchor));
         m_direct.push_back(std::move(direct));
         m_radii.push_back(std::move(radii));
-        m_bonded.push_back(std::move(bonded));
     }
     m_reach = std::max(2 * std::max(kContactFraction, kSpreadFraction) * largest, 1e-3);
     for (int k = 0; k < 3; ++k)

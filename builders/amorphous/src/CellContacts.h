@@ -42,6 +42,14 @@ double VanDerWaalsRadius(const std::string& atomName);
 // Whether an atom's name begins with the element hydrogen.
 bool IsHydrogen(const std::string& atomName);
 
+// The bonded neighbourhood of every atom of a chain (0-based, sorted):
+// the atoms bonded to it, those one or two bonds away, and those exactly
+// three bonds away. Bonds naming an atom outside the chain are left out.
+struct ChainNeighbours {
+    std::vector<std::vector<int>> direct, bonded, third;
+};
+ChainNeighbours FindNeighbours(const polymer& chain);
+
 // The closest pair of atoms in a cell, relative to its overlap distance.
 struct ClosestContact {
     int chainA = -1, atomA = -1, chainB = -1, atomB = -1; // 0-based

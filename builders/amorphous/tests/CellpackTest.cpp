@@ -602,15 +602,100 @@ TEST(CellpackTest, AtomsOfOneChainArePartedAsAtomsOfTwo)
     // Four shipped PP30 chains at 0.95 g/cm³: spread towards 0.8 of their
     // radii together with every other close pair, two hydrogens of one chain
     // six bonds apart stayed pressed to 1.39 Å, and the cell was refused.
+    // Five PS20 at 1.04 g/cm³, amorphous polystyrene's density, as the
+    // wizard asks for them: a ring hydrogen stayed at 1.35 Å from a backbone
+    // hydrogen of its own chain, and the cell was refused.
     const std::string chains = std::string(VELT_SOURCE_DIR) + "/data/Polymer/polymer/";
-    testing_support::TempEnvironment env;
-    std::string built;
-    ASSERT_EQ(polymer_templates::BuildTemplate({"dense", "PP30", 4, 0.95}, chains, env.Path("work"), built), 0);
-    const CellAtoms cell(built);
-    EXPECT_NEAR(cell.Density(), 0.95, 1e-4);
-    const auto contacts = cell.Closest();
-    EXPECT_GE(contacts.within, 1.5) << "atoms of one chain three or more bonds apart";
-    EXPECT_GE(contacts.between, 1.5);
+    const polymer_templates::PolymerTemplate cases[] = {{"dense", "PP30", 4, 0.95}, {"wizard", "PS20", 5, 1.04}};
+    for (const polymer_templates::PolymerTemplate& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " x " + c.chain);
+        testing_support::TempEnvironment env;
+        std::string built;
+        ASSERT_EQ(polymer_templates::BuildTemplate(c, chains, env.Path("work"), built), 0);
+        const CellAtoms cell(built);
+        EXPECT_NEAR(cell.Density(), c.density, 1e-4);
+        const auto contacts = cell.Closest();
+        EXPECT_GE(contacts.within, 1.5) << "atoms of one chain three or more bonds apart";
+        EXPECT_GE(contacts.between, 1.5);
+    }
+}
+
+namespace {
+
+// The Lennard-Jones energy per atom (kcal/mol) of a C/H cell with OPLS-AA's
+// aliphatic parameters (C 3.5 Å and 0.066, H 2.5 Å and 0.030 kcal/mol,
+// geometric means) over the pairs of different chains and of one chain
+// three or more bonds apart (three at half), each with its nearest image
+// within 8 Å: what an MD run of the cell starts with.
+double LennardJonesPerAtom(const CellAtoms& cell)
+{
+    const int n = static_cast<int>(cell.chains.front().size());
+    std::vector<std::vector<int>> bonded(n);
+    for (auto [i, j] : cell.bonds) {
+        bonded[i].push_back(j);
+        bonded[j].push_back(i);
+    }
+    std::vector<std::vector<char>> near(n, std::vector<char>(n, 4));
+    for (int i = 0; i < n; ++i) {
+        for (int j : bonded[i])
+            for (int k : bonded[j])
+                for (int l : bonded[k])
+                    near[i][l] = std::min<char>(near[i][l], 3);
+        for (int j : bonded[i])
+            for (int k : bonded[j])
+                near[i][k] = std::min<char>(near[i][k], 2);
+        for (int j : bonded[i])
+            near[i][j] = 1;
+        near[i][i] = 0;
+    }
+    auto sigma = [&](int i) { return cell.radii[i] < 1.5 ? 2.5 : 3.5; };
+    auto epsilon = [&](int i) { return cell.radii[i] < 1.5 ? 0.030 : 0.066; };
+    double energy = 0;
+    std::size_t atoms = 0;
+    for (std::size_t p = 0; p < cell.chains.size(); ++p) {
+        atoms += cell.chains[p].size();
+        for (std::size_t q = p; q < cell.chains.size(); ++q)
+            for (int i = 0; i < n; ++i)
+                for (int j = p == q ? i + 1 : 0; j < n; ++j) {
+                    if (p == q && near[i][j] < 3)
+                        continue;
+                    double r2 = 0;
+                    for (int k = 0; k < 3; ++k) {
+                        double d = cell.chains[p][i][k] - cell.chains[q][j][k];
+                        d -= cell.length[k] * std::round(d / cell.length[k]);
+                        r2 += d * d;
+                    }
+                    if (r2 >= 64)
+                        continue;
+                    const double s2 = sigma(i) * sigma(j) / r2, s6 = s2 * s2 * s2;
+                    const double pair = 4 * std::sqrt(epsilon(i) * epsilon(j)) * (s6 * s6 - s6);
+                    energy += p == q && near[i][j] == 3 ? 0.5 * pair : pair;
+                }
+    }
+    return energy / static_cast<double>(atoms);
+}
+
+} // namespace
+
+TEST(CellpackTest, ShippedTemplatesAreCubesWithoutPressedContacts)
+{
+    // Spread only until no pair was closer than 0.8 of its radii, the
+    // templates started with hundreds of carbons well inside their
+    // neighbours' repulsion; an MD run threw that energy into heat (the
+    // polystyrene cell started at 530 K in a run at 300 K). The templates
+    // are the builder's cells (see above): their energy is the builder's.
+    for (const polymer_templates::PolymerTemplate& t : polymer_templates::kTemplates) {
+        const CellAtoms cell(testing_support::TempEnvironment::ReadFile(std::string(VELT_SOURCE_DIR) +
+                                                                        "/data/Template/Polymers/" + t.file + ".bdl"));
+        // A cube, as the wizard's cell is: a run that keeps the cell cubic
+        // refuses any other (the builder's c was a few parts in 100,000 off).
+        EXPECT_EQ(cell.length[1], cell.length[0]) << t.file;
+        EXPECT_EQ(cell.length[2], cell.length[0]) << t.file;
+        const double energy = LennardJonesPerAtom(cell);
+        // Formerly 0.81 (PE), 1.34 (PP) and 2.67 (PS) kcal/mol per atom;
+        // relaxed, 0.09, 0.50 and 0.56.
+        EXPECT_LT(energy, 0.7) << t.file << ": Lennard-Jones energy per atom (kcal/mol)";
+    }
 }
 
 TEST(CellpackTest, ShippedPolymerTemplatesAreTheirGeneratorsOutput)

@@ -112,6 +112,16 @@ inline int BuildTemplate(const PolymerTemplate& t, const std::string& polymerFol
     std::ostringstream text;
     text << std::ifstream(workFolder + "/tmp/acell_a.bdl", std::ios::binary).rdbuf();
     cell = text.str();
+    // The builder computes c from its own masses and Avogadro constant, a
+    // few parts in 100,000 off the cube asked for: a template is a cube, as
+    // the wizard's cell is, so that a run that keeps the cell cubic takes it.
+    // The atoms keep their fractional places.
+    const std::size_t eol = cell.find('\n');
+    std::istringstream first(cell.substr(0, eol));
+    std::string number, a, b, c;
+    if (eol != std::string::npos && first >> number >> a >> b >> c && a == b &&
+        std::fabs(std::stod(c) - std::stod(a)) <= 1e-3 * std::stod(a))
+        cell.replace(0, eol, number + ' ' + a + ' ' + a + ' ' + a);
     return code;
 }
 

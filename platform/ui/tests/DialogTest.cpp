@@ -176,6 +176,7 @@ TEST_F(DialogTest, AButtonWhoseCommandThrowsKeepsTheDialog)
             return TestDlg::OnCommand(id, code);
         }
     } dlg;
+    testing_support::ExpectedCaughtFailures expected;
     SetModalDriver([this](CWnd& w) {
         auto& d = static_cast<FailingDlg&>(w);
         d.SetDlgItemText(kName, "ethanol");
@@ -187,6 +188,7 @@ TEST_F(DialogTest, AButtonWhoseCommandThrowsKeepsTheDialog)
     });
     EXPECT_EQ(IDOK, dlg.DoModal());
     EXPECT_EQ(CString("ethanol"), dlg.name);
+    EXPECT_EQ(expected.Causes().size(), 1u);
 }
 
 TEST_F(DialogTest, AReadOnlyBoxDoesNotLookAsThoughItTookTyping)

@@ -112,8 +112,9 @@ TEST(FrameTest, TimersCallOnTimerUntilKilled)
 
 TEST(FrameTest, ACommandThatThrowsIsReportedAndTheProgramGoesOn)
 {
-    // A menu command that throws, and work queued by one: each ends in a
-    // box naming the cause, and the frame goes on taking commands.
+    // A menu command that throws ends in a box naming the cause, and the
+    // frame goes on taking commands. (An event's handler that throws past
+    // the guards ends the program: ApplicationDeathTest.)
     platform::ui::EnsureApplication();
     auto res = std::make_shared<platform::ResourceFile>();
     ASSERT_TRUE(res->Parse("MENU 1\n POPUP \"&Tools\"\n  MENUITEM \"&Apply Rules\" 1\n  MENUITEM \"&Other\" 2\n END\nEND\n"));
@@ -142,14 +143,15 @@ TEST(FrameTest, ACommandThatThrowsIsReportedAndTheProgramGoesOn)
                 apply = a;
         ASSERT_NE(apply, nullptr);
         testing_support::ScriptedMessageBoxes boxes;
-        apply->trigger();
-        QTimer::singleShot(0, [&] { c.fail(); });
-        platform::ui::PumpMessages();
-        ASSERT_EQ(boxes.Shown().size(), 2u);
-        for (const auto& box : boxes.Shown()) {
-            EXPECT_NE(box.text.Find(c.said), -1) << box.text.GetString();
-            EXPECT_NE(box.text.Find("the open documents stay open"), -1) << box.text.GetString();
+        {
+            testing_support::ExpectedCaughtFailures expected;
+            apply->trigger();
+            platform::ui::PumpMessages();
+            EXPECT_EQ(expected.Causes().size(), 1u);
         }
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_NE(boxes.Shown()[0].text.Find(c.said), -1) << boxes.Shown()[0].text.GetString();
+        EXPECT_NE(boxes.Shown()[0].text.Find("the open documents stay open"), -1) << boxes.Shown()[0].text.GetString();
         frame.fail = nullptr;
         apply->trigger();
         EXPECT_EQ(frame.commands, std::vector<UINT> {1}) << "the frame still takes commands";

@@ -287,11 +287,20 @@ TEST_F(RunWindows, AtARunsEndTheStatusIsActiveAboveTheViewerAndTakesTheKeys)
     const unsigned long statusWindow = status.GetWidget()->winId();
     ASSERT_TRUE(Within(60000, [&] { return Desktop().Window(kViewerTitle) != 0; })) << "the viewer opens";
     const unsigned long viewer = Desktop().Window(kViewerTitle);
-    // Once the window manager has placed it (a loaded machine takes a while).
-    Within(10000, [&] {
+    // Once the window manager has placed it and the viewer has gone below
+    // the window in front: the manager maps a new window on top, and the
+    // viewer steps down once it is on the screen (on a loaded machine the
+    // order flips for most of a second). The order must then hold.
+    const auto inFront = [&] {
         return Desktop().Active() == statusWindow && Desktop().Place(statusWindow) > Desktop().Place(viewer);
+    };
+    auto heldFrom = std::chrono::steady_clock::now();
+    Within(15000, [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (!inFront())
+            heldFrom = now;
+        return now - heldFrom > std::chrono::milliseconds(1500);
     });
-    Within(500, [] { return false; });
     EXPECT_EQ(Desktop().Active(), statusWindow) << "active: " << Desktop().Title(Desktop().Active());
     EXPECT_GT(Desktop().Place(statusWindow), Desktop().Place(viewer)) << "the status above the viewer";
     Desktop().Keys("Escape");
