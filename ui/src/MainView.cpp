@@ -674,13 +674,13 @@ int CMainView::ViewCompProperty()
     if (!GetCompProperty(gen.m_nAtoms, gen.m_nMolecules, gen.m_x, gen.m_y, gen.m_z, gen.m_angle1, gen.m_angle2,
                          gen.m_angle3, gen.m_charge, gen.m_mass, gen.m_strNames, 1, attribute, dx, dy, dz, fx, fy, fz))
         return 0;
-    gen.InitValue();
+    // The pages open on the selection's values just loaded: clearing them
+    // now would show every selection as an empty, free one.
     attr.m_nAtoms = gen.m_nAtoms;
     attr.m_nMolecules = gen.m_nMolecules;
     attr.m_nAttr = attribute;
     attr.m_dx = dx, attr.m_dy = dy, attr.m_dz = dz;
     attr.m_fx = fx, attr.m_fy = fy, attr.m_fz = fz;
-    attr.InitValue();
     CPropertySheet sheet(VwdLoadString(kCompSheetCaption), this);
     sheet.AddPage(&gen);
     if (attr.m_bEnabled)

@@ -53,6 +53,9 @@
 #include "VeltConditions/ZepNavigator.h"
 #include "VeltForcefieldDialogs/CAssignPotDlg.h"
 #include "VeltWD/PropertyCellDlg.h"
+#include "VeltWD/PropertyCompAttrPg.h"
+#include "VeltWD/PropertyCompGenPg.h"
+#include "platform/ui/PropertySheet.h"
 #include "VeltWD/SuperDlgDlg.h"
 #include "VeltBuildingDialogs/CNaviCellLayerDlg.h"
 #include "VeltBuildingDialogs/CNaviCellLcDlg.h"
@@ -953,6 +956,74 @@ TEST_F(MainWindowTest, RunAndEditCommandsFollowTheDocument)
     Frame().UpdateCommands();
     for (UINT id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_DELETE})
         EXPECT_TRUE(Frame().IsCommandEnabled(id)) << id;
+}
+
+// The slab of a supply input is marked thermostatted as its help page says:
+// Edit, Select All (Ctrl+A), then Edit, Component Properties, whose pages
+// open on the selection (its names, and the attribute its atoms have) and
+// whose Attribute page offers Surface; the saved input keeps the marks.
+TEST_F(MainWindowTest, SelectAllAndComponentPropertiesMarkTheSlabOfASupplyInputAsSurface)
+{
+    Start();
+    const std::string path = env.Path("deposit.zep");
+    std::filesystem::copy_file(
+        std::filesystem::path(VELT_PROGRAM).parent_path() / "Examples" / "Deposition" / "Deposition.zep", path);
+    ChooseInNextFileDialog(path);
+    ASSERT_TRUE(Frame().SendCommand(ID_FILE_OPEN));
+    ASSERT_GT(Doc().m_spSupplyCount, 0);
+    const auto flags = [](const KesDbMolCrystal& system) {
+        std::vector<int> out;
+        for (int m = 0; m < system.GetMolCount(); ++m)
+            for (int a = 0; a < system.GetMolAt(m)->GetAtomCount(); ++a)
+                out.push_back(system.GetMolAt(m)->GetAtomAt(a)->flag);
+        return out;
+    };
+    const std::size_t atoms = flags(Doc().GetSystem()).size();
+    ASSERT_GT(atoms, 0u);
+    using velt::wd::CPropertyCompAttrPg;
+    // The shipped slab is held (Surface); freed, then marked again.
+    const struct {
+        UINT shown, chosen;
+        int flag;
+    } passes[] = {{CPropertyCompAttrPg::IDC_ATTR1, CPropertyCompAttrPg::IDC_ATTR0, 0},
+                  {CPropertyCompAttrPg::IDC_ATTR0, CPropertyCompAttrPg::IDC_ATTR1, 1}};
+    for (const auto& pass : passes) {
+        ASSERT_TRUE(Frame().SendCommand(ID_EDIT_SELECT_ALL));
+        Frame().UpdateCommands();
+        ASSERT_TRUE(Frame().IsCommandEnabled(ID_VIEW_COMP_PROPERTY));
+        std::string caption, names;
+        bool surfaceOffered = false, shown = false;
+        OnModal<CPropertySheet>([&](CPropertySheet& sheet) {
+            caption = sheet.GetWidget()->windowTitle().toStdString();
+            names = View().GetGenPage()->m_strNames.GetString();
+            ASSERT_EQ(sheet.GetPageCount(), 2);
+            ASSERT_TRUE(sheet.SetActivePage(1));
+            CPropertyCompAttrPg* attr = View().GetAttrPage();
+            auto* shownButton = attr->GetDlgItemAs<CButton>(pass.shown);
+            auto* surface = attr->GetDlgItemAs<CButton>(CPropertyCompAttrPg::IDC_ATTR1);
+            auto* chosen = attr->GetDlgItemAs<CButton>(pass.chosen);
+            ASSERT_TRUE(shownButton && surface && chosen);
+            shown = shownButton->GetCheck() == BST_CHECKED;
+            surfaceOffered = surface->IsWindowEnabled();
+            chosen->Click();
+            sheet.PressButton(IDOK);
+        });
+        ASSERT_TRUE(Frame().SendCommand(ID_VIEW_COMP_PROPERTY));
+        EXPECT_EQ(caption, "Component Properties");
+        EXPECT_EQ(names.rfind("Ar", 0), 0u) << "the general page names the selection: " << names;
+        EXPECT_TRUE(shown) << "the page opens on the attribute the atoms have, pass " << pass.flag;
+        EXPECT_TRUE(surfaceOffered) << "a supply input offers Surface";
+        EXPECT_EQ(flags(Doc().GetSystem()), std::vector<int>(atoms, pass.flag));
+        EXPECT_TRUE(Doc().IsModified());
+    }
+
+    ASSERT_TRUE(Frame().SendCommand(ID_FILE_SAVE));
+    CZepDoc reread;
+    ASSERT_TRUE(reread.OnOpenDocument(path.c_str()));
+    reread.RebuildSystemFromMolTypes();
+    EXPECT_EQ(flags(reread.GetSystem()), std::vector<int>(atoms, 1)) << "the saved input lost the marks";
+    for (const auto& b : boxes.Shown())
+        ADD_FAILURE() << "message: " << b.text.GetString();
 }
 
 // A turn of the selection changes the system: the document must know it, or

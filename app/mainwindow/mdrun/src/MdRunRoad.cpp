@@ -68,18 +68,22 @@ constexpr char kRunNotice[] = "An MD run is in progress: this window takes no in
 // The question of the run-progress window's Cancel.
 constexpr char kEndCalculation[] = "End the calculation?";
 
+// Over the top of the window's working area. A child of the window itself,
+// not of the area: the area may be an OpenGL view, which on screen keeps
+// the pixels of a child that has gone until the whole window is redrawn.
 std::unique_ptr<QLabel> ShowRunNotice(QWidget* window)
 {
+    if (!window)
+        return nullptr;
     auto* main = qobject_cast<QMainWindow*>(window);
     QWidget* area = main && main->centralWidget() ? main->centralWidget() : window;
-    if (!area)
-        return nullptr;
-    auto notice = std::make_unique<QLabel>(QString::fromUtf8(kRunNotice), area);
+    auto notice = std::make_unique<QLabel>(QString::fromUtf8(kRunNotice), window);
     notice->setObjectName("veltRunNotice");
     notice->setWordWrap(true);
     notice->setStyleSheet("QLabel { background: #ffffe1; color: black; border: 1px solid #808080; padding: 6px; }");
     const int width = std::max(area->width(), 200);
-    notice->setGeometry(0, 0, width, notice->heightForWidth(width));
+    const QPoint corner = area == window ? QPoint(0, 0) : area->mapTo(window, QPoint(0, 0));
+    notice->setGeometry(corner.x(), corner.y(), width, notice->heightForWidth(width));
     notice->show();
     notice->raise();
     return notice;

@@ -6,10 +6,15 @@
 #include "VeltMdRun/MdRunRoad.h"
 
 #include "platform/ui/Frame.h"
+#include "platform/ui/GlHost.h"
 #include "platform/ui/TopLevel.h"
 
+#include <QLabel>
+#include <QMainWindow>
 #include <QTimer>
 #include <QWidget>
+
+#include <GL/gl.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -22,6 +27,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 extern char** environ;
 
@@ -159,6 +165,23 @@ public:
             if (stack[i] == window)
                 return int(i);
         return -1;
+    }
+    // The colour on the screen at a place in a window, as 0xRRGGBB.
+    unsigned long Pixel(unsigned long window, int x, int y) const
+    {
+        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return ~0ul;
+        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
+        XDestroyImage(image);
+        return pixel;
+    }
+    // A window brought up as the user does it through the window manager.
+    void Activate(unsigned long window) const
+    {
+        const pid_t p = Spawn({"xdotool", "windowactivate", std::to_string(window)});
+        if (p > 0)
+            ::waitpid(p, nullptr, 0);
     }
     // Keys as the user types them, to the window that has the focus.
     void Keys(const std::string& keys) const
@@ -328,6 +351,52 @@ TEST_F(RunWindows, TheProgressWindowOfTheNextRunComesAboveAnEarlierViewer)
     ASSERT_NE(progress, 0u) << "the progress window showed";
     EXPECT_EQ(active, progress) << "active: " << Desktop().Title(active);
     EXPECT_GT(progressPlace, viewerPlace) << "the progress window above the earlier viewer";
+}
+
+// The notice over the main window's OpenGL view goes from the screen with
+// the run, also when the user brought the window up while the run went.
+TEST_F(RunWindows, TheRunNoticeLeavesTheScreenWhenTheWindowWasBroughtUpDuringTheRun)
+{
+    ModalScript modal;
+    QMainWindow* main = frame.GetMainWindow();
+    ASSERT_TRUE(main);
+    auto* view = new platform::ui::GlHost;
+    view->SetCallbacks({{}, {}, [] {
+                            glClearColor(0, 0, 0, 1);
+                            glClear(GL_COLOR_BUFFER_BIT);
+                        },
+                        {}});
+    main->setCentralWidget(view);
+    main->resize(640, 480);
+    // A run that ends without the normal end: no viewer opens over the window.
+    f->Script("* hold sts\n");
+    constexpr unsigned long kNoticeColour = 0xffffe1;
+    const unsigned long window = main->winId();
+    QPoint place;
+    unsigned long during = 0;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!fs::exists(f->log) || fs::file_size(f->log) == 0)
+            return;
+        look.stop();
+        Desktop().Activate(window);
+        Within(10000, [&] { return Desktop().Active() == window && main->isVisible() && !main->isMinimized(); });
+        Within(1000, [] { return false; });
+        if (auto* notice = main->findChild<QLabel*>("veltRunNotice"))
+            place = notice->mapTo(main, notice->rect().center());
+        during = Desktop().Pixel(window, place.x(), place.y());
+        f->env.WriteFile("runs/run1.release", "");
+    });
+    look.start(100);
+    QTimer::singleShot(60000, [&] { f->env.WriteFile("runs/run1.release", ""); }); // never held for longer
+    road->OnExecuteMd();
+    road->StatusDialog().HideDialog();
+    ASSERT_FALSE(place.isNull()) << "the notice showed during the run";
+    EXPECT_EQ(kNoticeColour, during) << "the notice is on the screen while the run goes";
+    unsigned long after = 0;
+    Within(5000, [&] { return (after = Desktop().Pixel(window, place.x(), place.y())) != kNoticeColour; });
+    EXPECT_NE(kNoticeColour, after) << "the notice stays on the screen after the run";
+    EXPECT_EQ(nullptr, main->findChild<QLabel*>("veltRunNotice"));
 }
 
 } // namespace
