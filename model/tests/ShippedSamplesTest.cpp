@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -140,12 +141,13 @@ TEST(ShippedSamples, MoleculesCarryTheirBondOrders)
             sum[static_cast<size_t>(b->atom2 - 1)] += order.at(b->name.str());
         }
         for (int i = 0; i < m.GetAtomCount(); ++i) {
-            std::string element = m.GetAtomAt(i)->name.str();
-            element = element.substr(0, element.find(' '));
-            // A kind named beyond its element (methanol's hydroxyl HO) is
-            // its first letter's element.
-            if (valence.count(element) == 0)
-                element = element.substr(0, 1);
+            // The element as the engine reads a name: its capital, and the
+            // small letter after it where there is one; a force field's name
+            // such as HO (a hydroxyl hydrogen) is a hydrogen.
+            const std::string name = m.GetAtomAt(i)->name.str();
+            std::string element = name.substr(0, 1);
+            if (name.size() > 1 && std::islower(static_cast<unsigned char>(name[1])))
+                element += name[1];
             ASSERT_EQ(valence.count(element), 1u) << path << " atom " << i + 1;
             EXPECT_EQ(sum[static_cast<size_t>(i)], valence.at(element)) << path << " atom " << i + 1 << " " << element;
         }

@@ -4,7 +4,9 @@
 #include "VeltDB/TblAtom.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
 
 using velt::base::Vertex3D;
 
@@ -55,7 +57,14 @@ inline double Nearest(double d)
 
 double VanDerWaalsRadius(const char* atomName)
 {
-    int z = velt::db::TblAtom::GetAtomicNumber(atomName);
+    using velt::db::TblAtom;
+    int z = TblAtom::GetAtomicNumber(atomName);
+    // A force field's name the table does not know, such as HO for a
+    // hydroxyl hydrogen, stands for the element of its capital, as the
+    // engine reads it.
+    if ((z < 1 || z > TblAtom::kFirstUserSlot) && atomName && std::isupper(static_cast<unsigned char>(atomName[0])) &&
+        !std::islower(static_cast<unsigned char>(atomName[1])))
+        z = TblAtom::GetAtomicNumber(std::string(1, atomName[0]).c_str());
     if (z == 104 || z == 105) // deuterium, tritium
         z = 1;
     if (z >= 1 && z <= static_cast<int>(std::size(kBondi)) && kBondi[z - 1] > 0.0)

@@ -151,11 +151,12 @@ TEST(CellRun, RandomCellsOfSmallMoleculesRun)
 TEST(CellRun, BenzeneRingsDoNotBreatheInStep)
 {
     // 32 benzenes at the liquid's density, 2 ps stored every 50 fs. Rings
-    // that start away from their rest (bonds 0.01 A short of it) all
-    // breathe in step, and the pressure swings by 4 to 5 GPa from one stored
-    // step to the next. At rest they swing by 0.5 to 1.6 GPa (by the start
-    // the random cell gives): the thermal noise of 384 atoms, and the
-    // breathing that the contacts of the packed start set off.
+    // that start away from their rest (ring bonds at 1.400 A, 0.009 A short
+    // of it) all breathe in step, and the pressure swings by 2.1 to 2.7 GPa
+    // from one stored step to the next. At rest they swing by 0.4 to 1.6 GPa
+    // (by the start the random cell gives): the thermal noise of 384
+    // flexible atoms, whose stiff bonds alone spread the pressure by about
+    // 0.3 GPa, as much after 20 ps as in the second picosecond.
     testing_support::TempEnvironment env;
     velt::db::KesDbMolecule molecule("Benzene");
     ASSERT_TRUE(LoadComponentMolecule(std::string(VELT_SOURCE_DIR) + "/data/MolDB/Benzene.mol", "Benzene", molecule));

@@ -1,4 +1,5 @@
 // The random, liquid-crystal and template cells built without a window.
+#include "VeltBuilding/CellContacts.h"
 #include "VeltBuilding/CellSiteOrder.h"
 #include "VeltBuilding/CellTemplate.h"
 #include "VeltBuilding/ComponentFiles.h"
@@ -364,6 +365,22 @@ void ExpectPackedLiquid(const char* name, int count, double density)
 }
 
 } // namespace
+
+// Contacts are kept by the element a name stands for. A force field's name
+// that no element has stands for the element of its capital, as the engine
+// reads it: the shipped methanol's hydroxyl hydrogen (HO) is a hydrogen,
+// which may come as close as a hydrogen bond, not an unknown atom of
+// carbon's size. Holmium keeps its name, and has no radius of its own.
+TEST(RandomCell, AtomNamesStandForTheirElementsRadii)
+{
+    const struct {
+        const char* name;
+        double radius; // Å
+    } cases[] = {{"H", 1.20},  {"HO  ", 1.20}, {"HO", 1.20}, {"H1", 1.20}, {"D", 1.20}, {"O", 1.52},
+                 {"Cl", 1.75}, {"CA", 1.70},   {"Ho", 1.70}, {"Xq", 1.70}, {"", 1.70}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(VanDerWaalsRadius(c.name), c.radius) << "'" << c.name << "'";
+}
 
 TEST(RandomCell, LiquidsAtTheirDensityKeepTheirMoleculesApart)
 {

@@ -37,7 +37,7 @@ struct RunEnd {
     std::string errors, warnings;
     std::string sim; // the trajectory's path
     std::vector<float> temperatures; // K, per stored step
-    std::vector<float> pressures; // GPa, per stored step
+    std::vector<float> pressures; // atm, per stored step, as the trajectory reader gives them
 };
 
 inline RunEnd RunDocument(velt::doc::CZepDoc& doc, const std::string& folder, const char* name, const NvtRun& run)

@@ -468,6 +468,98 @@ TEST_F(ShippedSystems, EveryBuilderMoleculeStartsAtRestInItsLibrarysTerms)
     }
 }
 
+namespace {
+
+// The molecule turned: the atoms `moving` by `degrees` about the axis from
+// atom `from` through atom `to` (positions in A).
+void TurnAbout(KesDbMolecule& m, int from, int to, const std::vector<int>& moving, double degrees)
+{
+    const Vertex3D origin = m.GetAtomAt(from)->position;
+    Vertex3D axis = m.GetAtomAt(to)->position - origin;
+    axis *= 1.0 / std::sqrt(axis.GetAbsolute2());
+    const double t = degrees * std::acos(-1.0) / 180.0, c = std::cos(t), s = std::sin(t);
+    for (int a : moving) {
+        Vertex3D& p = m.GetAtomAt(a)->position;
+        const Vertex3D v = p - origin, w = Cross(axis, v);
+        const double along = (axis.x * v.x + axis.y * v.y + axis.z * v.z) * (1.0 - c);
+        p = Vertex3D(origin.x + v.x * c + w.x * s + axis.x * along, origin.y + v.y * c + w.y * s + axis.y * along,
+                     origin.z + v.z * c + w.z * s + axis.z * along);
+    }
+}
+
+} // namespace
+
+// The engine's energy of one shipped molecule in the terms the rules give
+// it, staggered as shipped and eclipsed (turned by 60 degrees about its
+// central bond): the barrier between them is the published model's, about
+// the sum of its threefold torsion terms, the 1-4 pairs adding a little
+// (ethane 3.0 kcal/mol, 2.9 measured; methanol 1.36, 1.07 measured). A
+// torsion of the wrong sign, or counted from the other end of the angle,
+// makes the staggered molecule a maximum: it still starts at rest there.
+TEST_F(ShippedSystems, StaggeredMoleculesLieTheModelsBarrierBelowEclipsedOnes)
+{
+    const struct {
+        const char* file;
+        int from, to; // the central bond (atom indices from 0)
+        std::vector<int> moving;
+        double torsions; // kcal/mol: the threefold torsion terms summed over the molecule
+    } cases[] = {
+        {"Ethane", 0, 1, {5, 6, 7}, 9 * 0.318}, // nine H-C-C-H
+        {"Methanol", 0, 1, {2}, 3 * 0.450}, // three H-C-O-HO
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        double energy[2] = {}; // kcal/mol: staggered, eclipsed
+        for (int turned : {0, 1}) {
+            KesDbMolecule m("");
+            ASSERT_TRUE(velt::building::LoadComponentMolecule(kData + "/MolDB/" + c.file + ".mol", c.file, m));
+            m.AtZero();
+            if (turned)
+                TurnAbout(m, c.from, c.to, c.moving, 60.0);
+            KesDbMolCrystal sys;
+            sys.a = sys.b = sys.c = 30.0;
+            sys.alpha = sys.beta = sys.gamma = 90.0;
+            for (int a = 0; a < m.GetAtomCount(); ++a) {
+                Vertex3D& p = m.GetAtomAt(a)->position;
+                p = Vertex3D(0.5 + p.x / sys.a, 0.5 + p.y / sys.b, 0.5 + p.z / sys.c);
+            }
+            sys.AppendMol(new KesDbMolecule(m));
+            sys.UpdateMolTypeList();
+            CZepDoc doc;
+            ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
+            doc.SetInterCutoff(10.0);
+            AssignAllPotentials(doc);
+            ApplyRulesEverywhere(doc);
+            ASSERT_TRUE(Complete(doc));
+            const std::string name = std::string(c.file) + (turned ? "-eclipsed" : "-staggered");
+            const std::string folder = env.Path("runs/" + name);
+            fs::create_directories(folder);
+            ASSERT_TRUE(doc.OnSaveDocument((folder + "/check.zep").c_str()));
+            CnvExp cnv;
+            cnv.SetRunMode(2);
+            ASSERT_EQ(0,
+                      cnv.Convert("check", folder.c_str(), folder.c_str(), kShippedPotLib.c_str(), ".zep", ".exp",
+                                  ".rst", "functype.dat"))
+                << cnv.GetErrorText().str();
+            const auto back = fs::current_path();
+            fs::current_path(folder);
+            const int rc = MDMAIN("check", 5);
+            fs::current_path(back);
+            std::string msg, errors;
+            platform::ReadWholeFile(folder + "/check.msg", msg);
+            platform::ReadWholeFile(folder + "/check.err", errors);
+            ASSERT_EQ(0, rc) << errors;
+            const std::string key = "Potential energy at the start: ";
+            const auto at = msg.find(key);
+            ASSERT_NE(std::string::npos, at) << msg;
+            energy[turned] = std::stod(msg.substr(at + key.size())) / 4.184;
+        }
+        const double barrier = energy[1] - energy[0];
+        std::printf("%s: eclipsed %.3f kcal/mol above staggered\n", c.file, barrier);
+        EXPECT_NEAR(barrier, c.torsions, 0.2);
+    }
+}
+
 // Rigid water's entry needs no bonded term: its row shows it complete.
 TEST_F(ShippedSystems, RigidWaterShowsComplete)
 {

@@ -26,8 +26,9 @@ struct CellFill {
     explicit operator bool() const { return outcome == kBuilt; }
 };
 
-// Å: the van der Waals radius of the element an atom name stands for; 1.7
-// for a name that is no element.
+// Å: the van der Waals radius of the element an atom name stands for (a
+// force field's name such as HO, which no element has, that of its
+// capital); 1.7 for a name that is no element.
 double VanDerWaalsRadius(const char* atomName);
 
 // The radii of a molecule's atoms, in atom order.
