@@ -151,14 +151,7 @@ std::int64_t EwaldSumVectors(const SystemModel& m)
     const double g = SupplyEwaldSplitting(m, m.h[0] * m.h[4] * lz, kSupplyPartAccuracy);
     if (!(g > 0.0))
         return 0;
-    double atoms = static_cast<double>(m.atoms.size()), squares = 0.0;
-    for (const auto& a : m.atoms)
-        squares += a.charge * a.charge;
-    for (const auto& t : m.supplies)
-        for (const auto& a : t.atoms) {
-            atoms += t.count;
-            squares += t.count * a.charge * a.charge;
-        }
+    const auto [atoms, squares] = ChargesOnceSupplied(m);
     // LAMMPS's estimate of the reciprocal error along an axis of length L
     // with k vectors: 2 q2 g / L sqrt(1 / (pi k N)) exp(-(pi k / (g L))²).
     const double q2 = squares * kCoulombConstant, accuracy = kSupplyEwaldSumAccuracy * kCoulombConstant;

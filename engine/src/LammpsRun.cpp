@@ -98,17 +98,24 @@ double FloorBelowCell(const SystemModel& m)
     return std::max(0.0, kFloorGap - lowest);
 }
 
-double SupplyEwaldSplitting(const SystemModel& m, double volume, double relativeAccuracy)
+SupplyCharges ChargesOnceSupplied(const SystemModel& m)
 {
-    double atoms = static_cast<double>(m.atoms.size()), squares = 0.0;
+    SupplyCharges q;
+    q.atoms = static_cast<double>(m.atoms.size());
     for (const auto& a : m.atoms)
-        squares += a.charge * a.charge;
+        q.squares += a.charge * a.charge;
     for (const auto& t : m.supplies)
         for (const auto& a : t.atoms) {
-            atoms += t.count;
-            squares += t.count * a.charge * a.charge;
+            q.atoms += t.count;
+            q.squares += t.count * a.charge * a.charge;
         }
-    return EwaldSplitting(m.cutoff, atoms, squares, volume, relativeAccuracy);
+    return q;
+}
+
+double SupplyEwaldSplitting(const SystemModel& m, double volume, double relativeAccuracy)
+{
+    const SupplyCharges q = ChargesOnceSupplied(m);
+    return EwaldSplitting(m.cutoff, q.atoms, q.squares, volume, relativeAccuracy);
 }
 
 LammpsRun::LammpsRun(std::string dir) : workDir(std::move(dir)), logPath(workDir + "/log.lammps")

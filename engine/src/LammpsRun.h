@@ -47,6 +47,13 @@ inline constexpr double kCoulombConstant = 332.06371;
 // atoms whose squared charges sum to chargeSquares (e²), spread over volume
 // (Å³), meets the relative accuracy at the cut-off (Å); 0 without charges.
 double EwaldSplitting(double cutoff, double atoms, double chargeSquares, double volume, double relativeAccuracy);
+// The atoms of a supply run's system once every supplied molecule has come,
+// and the sum of their squared charges (e²).
+struct SupplyCharges {
+    double atoms = 0.0;
+    double squares = 0.0;
+};
+SupplyCharges ChargesOnceSupplied(const SystemModel& model);
 // The splitting of a supply run's system once every supplied molecule has come.
 double SupplyEwaldSplitting(const SystemModel& model, double volume, double relativeAccuracy);
 

@@ -58,7 +58,11 @@ int ListTuples(int n, int k, const int* ids, int** out)
     return List(n, k, ids, out, count, false);
 }
 
-double CellHalfWidth(const double H[9])
+namespace {
+
+// Half the cell's heights across its faces: across b and c (along a),
+// across c and a, across a and b.
+void HalfHeights(const double H[9], double& ha, double& hb, double& hc)
 {
     const double a[3] = {H[0], H[3], H[6]};
     const double b[3] = {H[1], H[4], H[7]};
@@ -69,33 +73,28 @@ double CellHalfWidth(const double H[9])
         w[2] = u[0] * v[1] - u[1] * v[0];
     };
     auto dot = [](const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
-    auto norm = [&](const double* u) { return std::sqrt(dot(u, u)); };
     double ab[3], bc[3], ca[3];
     cross(a, b, ab);
     cross(b, c, bc);
     cross(c, a, ca);
-    double hc = dot(c, ab) / norm(ab) / 2.0;
-    double ha = dot(a, bc) / norm(bc) / 2.0;
-    double hb = dot(b, ca) / norm(ca) / 2.0;
+    ha = dot(a, bc) / std::sqrt(dot(bc, bc)) / 2.0;
+    hb = dot(b, ca) / std::sqrt(dot(ca, ca)) / 2.0;
+    hc = dot(c, ab) / std::sqrt(dot(ab, ab)) / 2.0;
+}
+
+} // namespace
+
+double CellHalfWidth(const double H[9])
+{
+    double ha = 0, hb = 0, hc = 0;
+    HalfHeights(H, ha, hb, hc);
     return std::fmin(hc, std::fmin(ha, hb));
 }
 
 double CellHalfWidthAcrossAB(const double H[9])
 {
-    const double a[3] = {H[0], H[3], H[6]};
-    const double b[3] = {H[1], H[4], H[7]};
-    const double c[3] = {H[2], H[5], H[8]};
-    auto cross = [](const double* u, const double* v, double* w) {
-        w[0] = u[1] * v[2] - u[2] * v[1];
-        w[1] = u[2] * v[0] - u[0] * v[2];
-        w[2] = u[0] * v[1] - u[1] * v[0];
-    };
-    auto dot = [](const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
-    double bc[3], ca[3];
-    cross(b, c, bc);
-    cross(c, a, ca);
-    const double ha = dot(a, bc) / std::sqrt(dot(bc, bc)) / 2.0;
-    const double hb = dot(b, ca) / std::sqrt(dot(ca, ca)) / 2.0;
+    double ha = 0, hb = 0, hc = 0;
+    HalfHeights(H, ha, hb, hc);
     return std::fmin(ha, hb);
 }
 
