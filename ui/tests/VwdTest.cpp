@@ -33,7 +33,8 @@ using namespace velt::wd;
 
 namespace {
 
-enum : UINT { kPage1 = 91001, kPage2 = 91002, kPage3 = 91003, kBigPage = 91004, kEdit = 1000, kList = 1001, kTree = 1002 };
+enum : UINT { kPage1 = 91001, kPage2 = 91002, kPage3 = 91003, kBigPage = 91004, kWidePage = 91005, kEdit = 1000,
+              kList = 1001, kTree = 1002 };
 
 const bool templates = [] {
     RegisterDialogTemplate("VeltWDTests",
@@ -42,6 +43,7 @@ const bool templates = [] {
     RegisterDialogTemplate("VeltWDTests", {kPage3, "", true, {{{kEdit, Ctl::Edit}}}});
     // Larger than any screen the tests have.
     RegisterDialogTemplate("VeltWDTests", {kBigPage, "", true, {{{kEdit, Ctl::Edit, "", 0, {}, 1500, 1200}}}});
+    RegisterDialogTemplate("VeltWDTests", {kWidePage, "", true, {{{kEdit, Ctl::Edit, "", 0, {}, 480, 200}}}});
     return true;
 }();
 
@@ -171,6 +173,27 @@ TEST_F(VwdTest, WizardFitsTheScreenAndScrollsAPageLargerThanIt)
         }
         EXPECT_GE(big.GetWidget()->width(), 1500);
         EXPECT_GE(big.GetWidget()->height(), 1200);
+    });
+    wiz.DoModal();
+}
+
+// A page wider than the frame's own page area, on a screen with room for
+// it: the page is shown whole, and the column of steps keeps the width of
+// its links (sharing the width evenly, the steps took half the window and
+// the amorphous cell's chain list was cut off behind a scroll bar).
+TEST_F(VwdTest, WizardShowsAWidePageWholeBesideItsSteps)
+{
+    CountPage wide(kWidePage);
+    CSuperWizDlg wiz;
+    wiz.InsertPage(0, &wide, kWidePage);
+    SetModalDriver([&](CWnd& w) {
+        PumpMessages();
+        QWidget* page = wide.GetWidget();
+        QWidget* viewport = page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr;
+        ASSERT_NE(viewport, nullptr);
+        EXPECT_GE(viewport->width(), page->sizeHint().width()) << "the page's width is in sight";
+        QWidget* step = wiz.GetDlgItem(CSuperWizDlg::kLinkIds[0])->GetWidget();
+        EXPECT_LT(step->width(), w.GetWidget()->width() / 3) << "the steps keep to their links";
     });
     wiz.DoModal();
 }

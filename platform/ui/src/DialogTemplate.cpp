@@ -288,7 +288,9 @@ struct Builder {
             v->setSpacing(h->spacing());
             for (const DlgItem& c : column)
                 AddTo(v, c, p);
-            h->addLayout(v, column.size() == 1 && column[0].kind == Ctl::Pane ? 1 : 0);
+            // A column that is one empty pane hosts pages and takes the room
+            // left; a pane of its own controls keeps the width they ask for.
+            h->addLayout(v, column.size() == 1 && column[0].kind == Ctl::Pane && column[0].rows.empty() ? 1 : 0);
         }
         wrapper = std::make_unique<CStatic>();
         return p;
