@@ -33,8 +33,16 @@ using namespace velt::wd;
 
 namespace {
 
-enum : UINT { kPage1 = 91001, kPage2 = 91002, kPage3 = 91003, kBigPage = 91004, kWidePage = 91005, kEdit = 1000,
-              kList = 1001, kTree = 1002 };
+enum : UINT {
+    kPage1 = 91001,
+    kPage2 = 91002,
+    kPage3 = 91003,
+    kBigPage = 91004,
+    kWidePage = 91005,
+    kEdit = 1000,
+    kList = 1001,
+    kTree = 1002
+};
 
 const bool templates = [] {
     RegisterDialogTemplate("VeltWDTests",
