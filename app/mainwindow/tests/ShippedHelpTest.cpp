@@ -133,7 +133,7 @@ TEST(ShippedTexts, NoPlaceholderLabelIsLeft)
     const std::regex placeholder(
         R"((Option [0-9]+( on| off)?:?|Value [0-9]+:?|Other value [0-9]+|Potential value [0-9]+|Scale factor [0-9]+:?|)"
         R"(Field value [0-9]+:?|Energy term [0-9]+|Additional value [0-9]+|Third value|Switch [AB]\b|)"
-        R"((First|Second) output (switch|method)|Sixth monitored))",
+        R"((First|Second) output (switch|method)|Sixth monitored|^"Switch"$|Switch: %s))",
         std::regex::ECMAScript);
     const std::regex quoted(R"("([^"\\]|\\.)*")");
     int files = 0;

@@ -48,7 +48,7 @@ const bool registeredIntra = [] {
                     {CPotIntraModDlg::IDC_PERCENT1, Ctl::Edit},
                     {1117, Ctl::Static, "1-4 Coulomb (%):"},
                     {CPotIntraModDlg::IDC_PERCENT2, Ctl::Edit}});
-    rows.push_back({{CPotIntraModDlg::IDC_FLAG, Ctl::Check, "Switch"}});
+    rows.push_back({{CPotIntraModDlg::IDC_FLAG, Ctl::Check, "Use the bonded terms (off: the molecule is held rigid)"}});
     for (auto& r : ButtonRow())
         rows.push_back(r);
     return platform::ui::RegisterDialogTemplate(
