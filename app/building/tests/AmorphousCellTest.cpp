@@ -9,6 +9,7 @@
 #include "VeltDB/KesDbMolCrystal.h"
 #include "VeltDocument/CZepDoc.h"
 #include "platform/NumericLocale.h"
+#include "ShippedChainCell.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -206,19 +207,9 @@ TEST(AmorphousCell, TheBuiltCellIsACubeThatACubicOutputTakes)
     // few parts in 100,000 off the wizard's cube edge; the document gets a
     // cube, which the check of a cubic output takes.
     testing_support::TempEnvironment env;
-    const std::string polymer = std::string(VELT_SOURCE_DIR) + "/data/Polymer/polymer";
     AmorphousCell cell;
-    cell.density = 0.85;
-    PolymerKind kind;
-    ASSERT_TRUE(LoadComponentMolecule(ComponentFilePath(polymer, "PE50", ".mol"), "PE50", kind.molecule));
-    kind.folder = polymer;
-    kind.name = "PE50";
-    kind.count = "2";
-    cell.kinds.push_back(kind);
-    ASSERT_EQ(cell.Prepare(env.Path("work"), env.Path("program")), AmorphousCell::kDone);
-    ASSERT_EQ(cell.Run(), AmorphousCell::kDone) << cell.BuilderCode();
     velt::db::KesDbMolCrystal built;
-    ASSERT_EQ(cell.ReadResult(built), AmorphousCell::kDone);
+    ASSERT_NO_FATAL_FAILURE(BuildShippedChainCell(env, "PE50", "2", 0.85, cell, built));
     EXPECT_NEAR(built.c, built.a, 1e-4 * built.a);
 
     velt::doc::CZepDoc doc;

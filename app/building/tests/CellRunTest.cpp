@@ -19,6 +19,7 @@
 #include "VeltDocument/CnvExp.h"
 #include "VeltForcefield/ZepDocPotentials.h"
 #include "platform/File.h"
+#include "ShippedChainCell.h"
 #include "testing/TestEnvironment.h"
 
 #include "EngineRunSupport.h"
@@ -63,19 +64,9 @@ TEST(CellRun, AmorphousPolyethyleneRuns)
     // first steps, and eclipsed bonds (3 kcal/mol above trans) give their
     // energy up; either heats the run far beyond its 300 K.
     testing_support::TempEnvironment env;
-    const std::string polymer = std::string(VELT_SOURCE_DIR) + "/data/Polymer/polymer";
     AmorphousCell cell;
-    cell.density = 0.85;
-    PolymerKind kind;
-    ASSERT_TRUE(LoadComponentMolecule(ComponentFilePath(polymer, "PE50", ".mol"), "PE50", kind.molecule));
-    kind.folder = polymer;
-    kind.name = "PE50";
-    kind.count = "10";
-    cell.kinds.push_back(kind);
-    ASSERT_EQ(cell.Prepare(env.Path("work"), env.Path("program")), AmorphousCell::kDone);
-    ASSERT_EQ(cell.Run(), AmorphousCell::kDone) << cell.BuilderCode();
     velt::db::KesDbMolCrystal built;
-    ASSERT_EQ(cell.ReadResult(built), AmorphousCell::kDone);
+    ASSERT_NO_FATAL_FAILURE(BuildShippedChainCell(env, "PE50", "10", 0.85, cell, built));
     ExpectRunsCool(RunCell(built, env.Path("run"), "pe", 300), "10 x PE50", 400.0);
 }
 
