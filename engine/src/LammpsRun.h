@@ -57,10 +57,7 @@ SupplyCharges ChargesOnceSupplied(const SystemModel& model);
 // The splitting of a supply run's system once every supplied molecule has come.
 double SupplyEwaldSplitting(const SystemModel& model, double volume, double relativeAccuracy);
 
-// A supply run's cell is open at its bottom: the wall that keeps atoms in
-// stands this far (Å) below its lowest placed atom, or at its bottom face
-// when that lies lower, so that it never pushes a slab built on that face.
-inline constexpr double kFloorGap = 3.0;
+inline constexpr double kFloorGap = velt::db::kSupplyFloorGap;
 // How far (Å) the wall stands below the bottom face of the cell.
 double FloorBelowCell(const SystemModel& model);
 

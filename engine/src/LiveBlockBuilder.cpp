@@ -8,7 +8,7 @@ std::vector<unsigned char> BuildLiveBlock(const std::vector<LiveKind>& kinds, co
                                           const std::vector<MonitorSample>& samples)
 {
     velt::db::LiveSnapshot s;
-    s.wrap = {1, 1, 1}; // periodic along a, b and c
+    s.wrap = {1, 1, f.periodicC ? 1 : 0};
     s.stepCount = f.totalSteps;
     s.currentStep = f.currentStep;
     s.timeStep = f.timeStep;

@@ -24,6 +24,9 @@ struct LiveFrame {
     int totalSteps = 0;
     int currentStep = 0;
     float timeStep = 0.0f;
+    // A supply run's cell is open along c: its atoms are drawn where they
+    // are, never wrapped to the other face.
+    bool periodicC = true;
     std::array<float, 9> cell {}; // vectors a, b, c one after another
     const std::vector<float>* x = nullptr;
     const std::vector<float>* y = nullptr;

@@ -607,6 +607,7 @@ int MdRun::Normal(LammpsRun& lmp)
         frame.totalSteps = total;
         frame.currentStep = at;
         frame.timeStep = float(in.timeStep);
+        frame.periodicC = !model.supplyRun;
         frame.cell = CellVectors(s.h);
         frame.x = &f.x;
         frame.y = &f.y;

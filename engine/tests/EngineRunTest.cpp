@@ -383,7 +383,10 @@ TEST_F(EngineRun, LiveBlocksFollowTheirLayout)
     ASSERT_FALSE(Harness().blocks.empty());
     const auto& b = Harness().blocks.front();
     auto at = [&](std::size_t o) { return static_cast<std::int32_t>(velt::base::LoadLittle32(b.data() + o)); };
+    // A bulk cell wraps along a, b and c.
     EXPECT_EQ(at(0), 1);
+    EXPECT_EQ(at(4), 1);
+    EXPECT_EQ(at(8), 1);
     EXPECT_EQ(at(12), 200);
     const int current = at(16);
     EXPECT_GE(current, 1);

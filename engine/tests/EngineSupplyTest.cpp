@@ -7,6 +7,7 @@
 #include "SupplySchedule.h"
 #include "InputLimits.h"
 #include "SystemModel.h"
+#include "VeltBS/ByteCodec.h"
 #include "VeltBS/CFile64.h"
 #include "VeltDB/KesDbSim.h"
 
@@ -386,6 +387,23 @@ TEST_F(EngineRun, ASlabOnTheBottomFaceStaysWhereItWasBuiltWhileAtomsArrive)
         // The trajectory holds the cell as built, whatever room the wall takes below it.
         EXPECT_NEAR(sim.frames.back().cell[8], in.cellLength[2], 1e-4) << name;
         EXPECT_NEAR(Cartesian(sim.frames[0], 0)[2], 0.0, 0.5) << name;
+    }
+}
+
+// The live view draws a supply run's atoms where they are along c, as the
+// trajectory viewer does: the slab's bottom layer, which sinks a little
+// below the cell's bottom face, is not wrapped to the top of the cell.
+TEST_F(EngineRun, ASupplyRunsLiveBlocksWrapAlongAAndBOnly)
+{
+    const EngineInput in = SlabOnTheBottomFace(20, 300.0, 200, 10);
+    Harness().displayed = 1;
+    ASSERT_EQ(Run("live", in), 0) << ReadText(File("live.err"));
+    ASSERT_FALSE(Harness().blocks.empty());
+    for (const auto& b : Harness().blocks) {
+        auto at = [&](std::size_t o) { return static_cast<std::int32_t>(velt::base::LoadLittle32(b.data() + o)); };
+        EXPECT_EQ(at(0), 1) << "along a";
+        EXPECT_EQ(at(4), 1) << "along b";
+        EXPECT_EQ(at(8), 0) << "along c";
     }
 }
 

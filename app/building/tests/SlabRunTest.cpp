@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -233,6 +234,50 @@ TEST(SlabRun, SuppliesOntoAOneZeroZeroSlabOnTheBottomFaceRun)
             worst = std::max(worst, std::fabs(centre(Positions(sim, file, s, slabAtoms)) - built));
         EXPECT_LT(worst, 1.0) << c.name << ": largest shift of the slab's centre (A)";
         EXPECT_EQ(sim.curAtoms, slabAtoms + c.count * (water ? 3 : 1)) << c.name;
+
+        // The last step taken as a new input (File > Open of the trajectory):
+        // the atoms of the bottom layer that sank below the cell's bottom
+        // face stay with the slab, in the cell the run had: the slab is one
+        // piece, each atom reached from every other through neighbours less
+        // than the slab's thickness apart.
+        sim.ReadStep(&file, sim.storedSteps);
+        int sunk = 0;
+        for (int i = 0; i < slabAtoms; ++i)
+            sunk += sim.z[static_cast<std::size_t>(i)] + 0.5 < 0.0 ? 1 : 0;
+        ASSERT_GT(sunk, 0) << c.name << ": the bottom layer sank below the face, as it does";
+        velt::doc::CZepDoc taken;
+        ASSERT_TRUE(taken.ImportSimFrame(end.sim.c_str())) << c.name;
+        ASSERT_EQ(taken.m_placementCount, sim.curAtoms) << c.name;
+        const velt::doc::MolTypeRec* placed = taken.GetMolType(0);
+        ASSERT_EQ(placed->placementList.Length(), slabAtoms) << c.name;
+        const double thickness = 1.5 * kArgonLattice; // two cells of four layers, 0.75 a apart
+        const double a = taken.m_cellA, c3 = taken.m_cellC;
+        std::vector<const velt::doc::AtomPlacement*> atoms;
+        for (const velt::doc::AtomPlacement* p = placed->placementList.head; p; p = p->next)
+            atoms.push_back(p);
+        auto near = [&](const velt::doc::AtomPlacement* p, const velt::doc::AtomPlacement* q) {
+            double dx = q->x - p->x, dy = q->y - p->y;
+            dx -= a * std::nearbyint(dx / a), dy -= a * std::nearbyint(dy / a);
+            return dx * dx + dy * dy + (q->z - p->z) * (q->z - p->z) < thickness * thickness;
+        };
+        std::vector<bool> reached(atoms.size(), false);
+        std::vector<std::size_t> front {0};
+        reached[0] = true;
+        while (!front.empty()) {
+            const std::size_t i = front.back();
+            front.pop_back();
+            for (std::size_t j = 0; j < atoms.size(); ++j)
+                if (!reached[j] && near(atoms[i], atoms[j]))
+                    reached[j] = true, front.push_back(j);
+        }
+        EXPECT_EQ(std::count(reached.begin(), reached.end(), true), slabAtoms)
+            << c.name << ": " << sunk << " atoms had sunk below the face";
+        for (const auto* p : atoms) {
+            EXPECT_GE(p->z, 0.0) << c.name;
+            EXPECT_LT(p->z, c3) << c.name;
+        }
+        // The slab was built on the bottom face: the wall stood 3 A under it.
+        EXPECT_NEAR(c3, sim.curH[2][2] + 3.0, 1e-3) << c.name;
         if (water) {
             // Rigid waters stay whole: O-H 1 A.
             const auto r = Positions(sim, file, sim.storedSteps, sim.curAtoms);

@@ -4,6 +4,7 @@
 #include "VeltBS/CFile64.h"
 #include "VeltBS/Calc.h"
 #include "VeltBS/KesException.h"
+#include "VeltDB/EngineInput.h"
 #include "VeltDB/KesDbSim.h"
 #include "VeltDocument/CZepDoc.h"
 #include "ZepMessages.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -125,8 +127,9 @@ struct Fraction {
 // Brings the atoms of one kind into the cell: a bonded kind molecule by
 // molecule, shifted as a whole by its folded centre of mass; an unbonded
 // kind atom by atom. first is the kind's first atom in the step's arrays;
-// the stored positions are cell fractions centred on 0.
-void FoldKind(const KesDbSim& sim, std::size_t first, int molecules, int atoms, bool bonded,
+// the stored positions are cell fractions centred on 0. Along c a cell open
+// there (a supply run's) keeps its atoms where they are.
+void FoldKind(const KesDbSim& sim, std::size_t first, int molecules, int atoms, bool bonded, bool foldC,
               const std::vector<double>& masses, std::vector<Fraction>& out)
 {
     out.resize(static_cast<std::size_t>(molecules) * static_cast<std::size_t>(atoms));
@@ -135,7 +138,7 @@ void FoldKind(const KesDbSim& sim, std::size_t first, int molecules, int atoms, 
     const float* z = sim.z.data() + first;
     if (!bonded) {
         for (std::size_t i = 0; i < out.size(); ++i)
-            out[i] = {Fold(x[i] + 0.5), Fold(y[i] + 0.5), Fold(z[i] + 0.5)};
+            out[i] = {Fold(x[i] + 0.5), Fold(y[i] + 0.5), foldC ? Fold(z[i] + 0.5) : z[i] + 0.5};
         return;
     }
     double total = 0.0;
@@ -154,10 +157,57 @@ void FoldKind(const KesDbSim& sim, std::size_t first, int molecules, int atoms, 
         if (total != 0.0)
             cx /= total, cy /= total, cz /= total;
         // The molecule moves as a whole: some atoms may end outside.
-        const double sx = Fold(cx) - cx, sy = Fold(cy) - cy, sz = Fold(cz) - cz;
+        const double sx = Fold(cx) - cx, sy = Fold(cy) - cy, sz = foldC ? Fold(cz) - cz : 0.0;
         for (std::size_t i = begin; i < k; ++i)
             out[i].x += sx, out[i].y += sy, out[i].z += sz;
     }
+}
+
+// The height (Å) of the cell whose vectors are the columns of H across c:
+// its volume over the area of its ab face.
+double HeightAcrossC(const float H[3][3])
+{
+    const double a[3] = {H[0][0], H[1][0], H[2][0]}, b[3] = {H[0][1], H[1][1], H[2][1]},
+                 c[3] = {H[0][2], H[1][2], H[2][2]};
+    const double ab[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    const double area = Length(ab[0], ab[1], ab[2]);
+    const double height = std::fabs(ab[0] * c[0] + ab[1] * c[1] + ab[2] * c[2]) / area;
+    return area > 0.0 && std::isfinite(height) ? height : 0.0;
+}
+
+// A supply run's trajectory stores its cell without the room below it that
+// the run had: there the wall stood kSupplyFloorGap under the lowest placed
+// atom at the start, and the bottom layer of a slab may sink into it. The
+// current step's cell is lengthened downwards by that room, with every atom
+// moved up by it, so that the atoms lie in the cell as they lay in the run:
+// none needs to be wrapped to the top, far from its slab.
+void TakeInTheRoomBelow(KesDbSim& sim)
+{
+    const double height = HeightAcrossC(sim.curH);
+    if (!(height > 0.0))
+        return;
+    double room = 0.0;
+    const double startHeight = HeightAcrossC(sim.orgH);
+    if (startHeight > 0.0 && !sim.initZ.empty()) {
+        double lowest = std::numeric_limits<double>::infinity();
+        for (float z : sim.initZ)
+            lowest = std::min(lowest, (z + 0.5) * startHeight);
+        if (std::isfinite(lowest))
+            room = std::max(0.0, kSupplyFloorGap - lowest);
+    }
+    // The wall keeps every atom above it; a file that says otherwise still
+    // gets every atom into the cell.
+    const std::size_t atoms = std::min(static_cast<std::size_t>(std::max(sim.curAtoms, 0)), sim.z.size());
+    for (std::size_t i = 0; i < atoms; ++i)
+        if (const double below = -(sim.z[i] + 0.5) * height; std::isfinite(below))
+            room = std::max(room, below);
+    if (!(room > 0.0) || !std::isfinite(room))
+        return;
+    const double lengthened = height + room;
+    for (std::size_t i = 0; i < atoms; ++i)
+        sim.z[i] = static_cast<float>(((sim.z[i] + 0.5) * height + room) / lengthened - 0.5);
+    for (auto& row : sim.curH)
+        row[2] = static_cast<float>(row[2] * (lengthened / height));
 }
 
 void SetPlacement(AtomPlacement* p, const double H[3][3], const Fraction& f)
@@ -208,6 +258,10 @@ BOOL CZepDoc::ImportSimFrame(CString simPath, const Renew& renew)
             return FALSE;
     }
 
+    // A supply run's cell is open along c.
+    const bool foldC = sim.spFlag == 0;
+    if (!foldC)
+        TakeInTheRoomBelow(sim);
     const StepCell cell = CellOfStep(sim);
     SetCellLengths(cell.a, cell.b, cell.c);
     SetCellAngles(cell.alpha, cell.beta, cell.gamma);
@@ -271,7 +325,7 @@ BOOL CZepDoc::ImportSimFrame(CString simPath, const Renew& renew)
         }
         if (molecules < 1 || atoms < 1)
             continue;
-        FoldKind(sim, firstAtom, molecules, atoms, bonds > 0, masses, folded);
+        FoldKind(sim, firstAtom, molecules, atoms, bonds > 0, foldC, masses, folded);
         firstAtom += folded.size();
         MolTypeAtom* source = nullptr;
         for (std::size_t i = 0; i < folded.size(); ++i) {
@@ -369,7 +423,7 @@ BOOL CZepDoc::LoadLastSimFrame(CString simPath, BOOL allowIncomplete)
             const MolTypeAtom* a = rec->atomList.head;
             for (int n = 0; n < rec->atoms && a; ++n, a = a->next)
                 masses[static_cast<std::size_t>(n)] = a->mass;
-            FoldKind(sim, firstAtom, rec->molecules, rec->atoms, rec->bonds > 0, masses, folded);
+            FoldKind(sim, firstAtom, rec->molecules, rec->atoms, rec->bonds > 0, true, masses, folded);
             firstAtom += folded.size();
             std::size_t i = 0;
             for (AtomPlacement* p = rec->placementList.head; p && i < folded.size(); p = p->next, ++i)

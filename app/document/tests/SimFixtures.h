@@ -14,6 +14,9 @@ namespace doc_test {
 struct SimStepData {
     std::array<float, 9> cell {};
     std::vector<float> x, y, z;
+    // A trajectory whose composition changes (a supply run's): the step's
+    // molecules of each kind; empty for the header's.
+    std::vector<std::int32_t> moleculeCounts;
 };
 
 // Writes header and steps; steps may be fewer than the header announces.
@@ -29,6 +32,10 @@ inline void WriteSim(const std::string& path, const velt::db::TrajectoryHeader& 
         st.cell = s.cell;
         st.x = s.x.data(), st.y = s.y.data(), st.z = s.z.data();
         st.vx = st.vy = st.vz = st.energy = zeros.data();
+        if (!s.moleculeCounts.empty()) {
+            st.atoms = static_cast<std::int32_t>(n);
+            st.moleculeCounts = s.moleculeCounts.data();
+        }
         w.WriteStep(st);
     }
     w.Close();

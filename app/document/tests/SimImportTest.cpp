@@ -225,6 +225,69 @@ TEST_F(ImportFixture, UnreadableFilesShowAnErrorNamingThemAndLeaveTheDocumentEmp
     }
 }
 
+// A supply run's cell is open along c, and the wall that keeps its atoms in
+// stands 3 A below the lowest placed atom at the start: a slab's bottom
+// layer may sink below the cell's bottom face. A step taken as a new input
+// keeps every atom where it was, the cell lengthened downwards by the room
+// the run had, rather than wrapping the sunk atoms to the top of the cell.
+TEST_F(ImportFixture, ASupplyRunsStepKeepsItsSlabTogetherInACellLengthenedDownwards)
+{
+    // Two layers of a salt slab 2.82 A apart, built on the bottom face; argon
+    // atoms and two-atom molecules supplied over it.
+    TrajectoryKind slab = SimKind("NaCl", 1, {1, 2, 1, 2, 2, 1, 2, 1}, {"Na", "Cl", "Na", "Cl", "Cl", "Na", "Cl", "Na"},
+                                  {23, 35.45f, 23, 35.45f, 35.45f, 23, 35.45f, 23}, 2);
+    TrajectoryKind argon = SimKind("Ar", 0, {1}, {"Ar"}, {39.948f}, 1);
+    TrajectoryKind pair = SimKind("CO", 0, {1, 2}, {"C", "O"}, {12, 16}, 2);
+    pair.bond1 = {1};
+    pair.bond2 = {2};
+    pair.bondTypes = {"1"};
+    TrajectoryHeader h = SimHeader(100, 10, 100, 10, 1.0f, {slab, argon, pair});
+    h.magic = MagicNo::GetSimMagicNo4Sp();
+    const float a = 5.64f, c = 30.0f;
+    h.initCell = {a, 0, 0, 0, a, 0, 0, 0, c};
+    const std::vector<float> built = {0, 0, 0, 0, 2.82f, 2.82f, 2.82f, 2.82f};
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        h.initX[i] = (i % 2 == 0 ? 0.0f : 0.5f) - 0.5f;
+        h.initY[i] = (i % 4 < 2 ? 0.0f : 0.5f) - 0.5f;
+        h.initZ[i] = built[i] / c - 0.5f;
+    }
+    // The last step: the bottom layer sank by up to 0.6 A; one argon atom
+    // landed, one molecule sank with the slab (its centre 0.2 A below the
+    // face) and one is on its way near the top.
+    SimStepData d;
+    d.cell = h.initCell;
+    d.moleculeCounts = {1, 1, 2};
+    const std::vector<float> z = {-0.6f, -0.3f, 0.1f, 0.0f, 2.5f, 2.9f, 2.7f, 2.82f, 6.0f, -0.7f, 0.3f, 26.0f, 27.1f};
+    for (std::size_t i = 0; i < z.size(); ++i) {
+        d.x.push_back(h.initX[i % built.size()] + 0.01f * float(i));
+        d.y.push_back(h.initY[i % built.size()]);
+        d.z.push_back(z[i] / c - 0.5f);
+    }
+    std::vector<SimStepData> steps(10, d);
+    const std::string path = env.Path("supply.sim");
+    doc_test::WriteSim(path, h, steps);
+
+    CZepDoc doc;
+    doc.ImportSimFrame(path.c_str());
+    ASSERT_TRUE(boxes.ShownIds().empty());
+    ASSERT_EQ(doc.m_molTypeCount, 3);
+    // The cell of the run: 3 A of room below the slab as built.
+    EXPECT_NEAR(doc.m_cellC, c + 3.0, 1e-4);
+    EXPECT_NEAR(doc.m_cellA, a, 1e-5);
+    std::vector<double> heights;
+    for (const MolTypeRec* t = doc.m_molTypes.head; t; t = t->next)
+        for (const AtomPlacement* p = t->placementList.head; p; p = p->next)
+            heights.push_back(p->z);
+    ASSERT_EQ(heights.size(), z.size());
+    for (std::size_t i = 0; i < z.size(); ++i)
+        EXPECT_NEAR(heights[i], z[i] + 3.0, 1e-4) << "atom " << i << " moves up by the room below, nowhere else";
+    const auto [lowest, highest] = std::minmax_element(heights.begin(), heights.begin() + 8);
+    EXPECT_NEAR(*highest - *lowest, 2.9 + 0.6, 1e-4) << "the slab keeps its own thickness";
+    EXPECT_GE(*lowest, 0.0);
+    // The molecule below the face keeps its bond whole, in the cell.
+    EXPECT_NEAR(heights[10] - heights[9], 1.0, 1e-4);
+}
+
 TEST_F(ImportFixture, LastFrameOfAStoppedRunOnlyWhenIncompleteIsAllowed)
 {
     const TrajectoryHeader h = TwoKinds(10, 1, 10, 1, 1.0f);

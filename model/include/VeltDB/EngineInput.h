@@ -67,6 +67,12 @@ struct EngineBondedKind {
     std::vector<double> distance; // Å
 };
 
+// A supply run's cell is open at its bottom: the wall that keeps atoms in
+// stands this far (Å) below its lowest placed atom at the start, or at the
+// cell's bottom face when that lies lower, so that it never pushes a slab
+// built on that face. Its trajectory stores the cell without that room.
+inline constexpr double kSupplyFloorGap = 3.0;
+
 // The supply-molecule (Sp) variant's supply descriptions.
 struct EngineSupply {
     double value = 0.0;
