@@ -330,9 +330,13 @@ public:
         const bool outOfPlane = m_file.funcType == kOutOfPlane3 || m_file.funcType == kOutOfPlane1 ||
             m_file.funcType == kOutOfPlaneCentreFirst || m_file.funcType == kOutOfPlane3b;
         for (PotAssignTerm* t = group->terms.head; t; t = t->next) {
-            for (const PotLibRecord& rec : m_file.records) {
-                if (Matches(rec, t->atoms, false) || (!outOfPlane && Matches(rec, t->atoms, true))) {
+            for (std::size_t r = 0; r < m_file.records.size(); ++r) {
+                const PotLibRecord& rec = m_file.records[r];
+                const bool forward = Matches(rec, t->atoms, false);
+                if (forward || (!outOfPlane && Matches(rec, t->atoms, true))) {
                     GiveValues(t, rec, m_file.paramCount);
+                    t->record = static_cast<int>(r) + 1;
+                    t->reversed = !forward;
                     break;
                 }
             }
@@ -430,50 +434,52 @@ class InterMatcher {
 public:
     InterMatcher(const CZepDoc& doc, const PotLibFile& file) : m_doc(doc), m_file(file) { }
 
-    bool Matches(const PotLibRecord& rec, const int* kinds) const
+    // Record atom i against the term's kind i, or for a pair in reverse
+    // (record atom 1 against the first kind): -1 when a name fits neither
+    // equally nor as the wildcard, else how many names are equal.
+    int Fit(const PotLibRecord& rec, const int* kinds, bool reversed) const
     {
         const int k = m_file.atomCount;
         if (static_cast<int>(rec.atomNames.size()) < k)
-            return false;
-        std::vector<std::string> names;
+            return -1;
+        int equal = 0;
         for (int i = 0; i < k; ++i) {
             const MolTypeAtom* a = GetKindAtom(m_doc, kinds[i]);
-            if (!a)
-                return false;
-            names.push_back(Padded(a->name, 4));
+            const CString& name = rec.atomNames[static_cast<size_t>(reversed ? k - 1 - i : i)];
+            if (!a || !NameFits(name, Padded(a->name, 4)))
+                return -1;
+            equal += name == "*   " ? 0 : 1;
         }
-        if (k != 2) {
-            for (int i = 0; i < k; ++i)
-                if (!NameFits(rec.atomNames[static_cast<size_t>(i)], names[static_cast<size_t>(i)]))
-                    return false;
-            return true;
-        }
-        // Pairs are unordered: each kind takes an equal name of the record
-        // when one is left, else a wildcard.
-        bool used[2] = {false, false};
-        for (int i = 0; i < 2; ++i) {
-            int pick = -1;
-            for (int j = 0; j < 2 && pick < 0; ++j)
-                if (!used[j] && rec.atomNames[static_cast<size_t>(j)].str() == names[static_cast<size_t>(i)])
-                    pick = j;
-            for (int j = 0; j < 2 && pick < 0; ++j)
-                if (!used[j] && rec.atomNames[static_cast<size_t>(j)] == "*   ")
-                    pick = j;
-            if (pick < 0)
-                return false;
-            used[pick] = true;
-        }
-        return true;
+        return equal;
     }
 
+    // A pair of molecule types is written in its order: a record's first
+    // atom is a kind of the first type. Records are taken so first and only
+    // then in reverse, else "H O" (a methyl H with water's O) would give its
+    // values to methanol's O with water's H too, whose own row "O H" follows
+    // it. Names written out go before the wildcard, so that "* C" serves
+    // C with H before a later "* *" does; file order decides the rest.
+    // Terms of more atoms take the first record that fits in order.
     void Match(PotAssignGroup* group) const
     {
-        for (PotAssignTerm* t = group->terms.head; t; t = t->next)
-            for (const PotLibRecord& rec : m_file.records)
-                if (Matches(rec, t->atoms)) {
-                    GiveValues(t, rec, m_file.paramCount);
-                    break;
-                }
+        const int orientations = m_file.atomCount == 2 ? 2 : 1;
+        for (PotAssignTerm* t = group->terms.head; t; t = t->next) {
+            int best = -1, bestRecord = -1;
+            bool bestReversed = false;
+            for (int o = 0; o < orientations; ++o)
+                for (std::size_t r = 0; r < m_file.records.size(); ++r)
+                    if (const int equal = Fit(m_file.records[r], t->atoms, o == 1);
+                        equal > best && (best < 0 || orientations == 2)) {
+                        best = equal;
+                        bestRecord = static_cast<int>(r);
+                        bestReversed = o == 1;
+                    }
+            if (bestRecord < 0)
+                continue;
+            GiveValues(t, m_file.records[static_cast<std::size_t>(bestRecord)], m_file.paramCount);
+            t->record = bestRecord + 1;
+            t->reversed = bestReversed;
+        }
     }
 
 private:
@@ -859,6 +865,30 @@ bool NeighboursFit(const std::multimap<std::string, NeighbourRule>& rules, const
 }
 
 } // namespace
+
+CString LibraryMadeForOthers(const PotTableEntry* entry)
+{
+    if (!entry || entry->libIndex < 0 || !entry->species1)
+        return CString();
+    std::string neighbours;
+    if (!LibraryStatement(entry->libName, entry->libFolder, "bonded neighbours:", neighbours))
+        return CString();
+    std::vector<const MolTypeRec*> types;
+    for (const MolTypeRec* t : {entry->species1, entry->species2, entry->species3})
+        if (t && std::find(types.begin(), types.end(), t) == types.end())
+            types.push_back(t);
+    if (NeighboursFit(ParseNeighbourRules(neighbours), types))
+        return CString();
+    // The first line names the molecules: "Methanol, all-atom OPLS-AA."
+    std::string text;
+    CString subject;
+    if (platform::ReadWholeFile(LibraryDir(entry->libFolder, entry->libName) + ".txt", text,
+                                PotLibFile::kDescriptionLimit)) {
+        subject = CString(text.substr(0, text.find_first_of(",.\r\n")));
+        subject.Trim();
+    }
+    return subject.IsEmpty() ? CString(entry->libName) : subject;
+}
 
 int LibraryConstraintKind(const char* name, const char* folder)
 {

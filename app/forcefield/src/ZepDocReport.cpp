@@ -92,9 +92,14 @@ BOOL WriteAssignmentReport(const CZepDoc& doc, int entryNo, BOOL intraFlag, File
         if (!type)
             return TRUE;
     }
+    stats.madeFor = LibraryMadeForOthers(entry);
     if (writer) {
         writer->WriteLine(" ");
-        writer->WriteLine(" Library : %s", entry->libName);
+        if (stats.madeFor.IsEmpty())
+            writer->WriteLine(" Library : %s", entry->libName);
+        else
+            writer->WriteLine(" Library : %s (made for %s, not for these molecule types)", entry->libName,
+                              stats.madeFor.GetString());
     }
     if (entry->terms.IsEmpty())
         return FALSE;
@@ -126,10 +131,13 @@ BOOL WriteAssignmentReport(const CZepDoc& doc, int entryNo, BOOL intraFlag, File
                     const std::string atoms = AtomText(doc, type, func, t, intra);
                     if (writer) {
                         std::string line = atoms + "    ";
-                        if (t->ownParams)
+                        if (t->ownParams) {
                             for (int i = 0; i < func->paramCount; ++i)
                                 line += platform::FormatC("%.6e   ", t->params[i]);
-                        else
+                            if (t->record > 0)
+                                line += platform::FormatC("(record %d%s)", t->record,
+                                                          t->reversed ? ", read in reverse" : "");
+                        } else
                             line += "(not found)";
                         writer->WriteLine("   %s", line.c_str());
                     }
@@ -163,7 +171,10 @@ CString FormatAssignmentProgress(const PotAssignStats& stats)
     const int percent =
         stats.constrained ? 100 : (stats.found == 0 ? 0 : static_cast<int>(100LL * stats.found / total));
     CString text;
-    text.Format("%d%% (%d/%d)", percent, stats.found, total);
+    if (stats.madeFor.IsEmpty())
+        text.Format("%d%% (%d/%d)", percent, stats.found, total);
+    else
+        text.Format("made for %s (%d/%d)", stats.madeFor.GetString(), stats.found, total);
     return text;
 }
 

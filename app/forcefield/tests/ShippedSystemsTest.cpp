@@ -12,6 +12,8 @@
 #include "DocFixtures.h"
 #include "FfTestSupport.h"
 #include "VeltBS/CFile64.h"
+#include "VeltBS/FileStream.h"
+#include "VeltDB/ExpFile.h"
 #include "VeltDB/EngineFiles.h"
 #include "VeltDB/KesDbMolCrystal.h"
 #include "VeltDB/KesDbMolecule.h"
@@ -19,6 +21,7 @@
 #include "VeltDocument/CnvExp.h"
 #include "VeltDocument/ZepSettings.h"
 #include "platform/File.h"
+#include "platform/NumericLocale.h"
 
 #include <cmath>
 #include <cstdio>
@@ -660,6 +663,160 @@ TEST_F(ShippedSystems, RulesNameTheRowsTheyLeaveWithoutALibrary)
         EXPECT_NE(std::string::npos, boxes.Shown()[0].text.str().find(page.GetRow(0).label.str()))
             << boxes.Shown()[0].text.str();
     }
+}
+
+namespace {
+
+// One methanol and one water, 10 A apart in a 20 A cube: the molecule types
+// Methanol (kinds C, O, HO, H) and Water (O, H), in that order.
+bool MethanolAndWater(KesDbMolCrystal& sys)
+{
+    sys.a = sys.b = sys.c = 20.0;
+    sys.alpha = sys.beta = sys.gamma = 90.0;
+    for (const char* title : {"Methanol", "Water"}) {
+        auto* m = new KesDbMolecule("");
+        if (!velt::building::LoadComponentMolecule(kData + "/MolDB/" + title + ".mol", title, *m)) {
+            delete m;
+            return false;
+        }
+        m->AtZero();
+        const double x = sys.GetMolCount() == 0 ? 0.25 : 0.75;
+        for (int a = 0; a < m->GetAtomCount(); ++a) {
+            Vertex3D& p = m->GetAtomAt(a)->position;
+            p = Vertex3D(x + p.x / sys.a, 0.5 + p.y / sys.b, 0.5 + p.z / sys.c);
+        }
+        sys.AppendMol(m);
+    }
+    sys.UpdateMolTypeList();
+    return true;
+}
+
+} // namespace
+
+// A library of the user's own for the pair Methanol -- Water holds a row
+// "H O" (a methyl hydrogen with water's oxygen) and, after it, "O H"
+// (methanol's oxygen with water's hydrogens, no Lennard-Jones term). Each
+// pair of kinds takes the row written in the pair's order (methanol's atom
+// first), and the engine's input holds each with its own values; the trace
+// names the row each took.
+TEST_F(ShippedSystems, ACrossPairLibrarysRowsReachTheEngineInTheirWrittenOrder)
+{
+    KesDbMolCrystal sys;
+    ASSERT_TRUE(MethanolAndWater(sys));
+    const struct {
+        const char* what;
+        int methylRecord, oxygenRecord; // the rows "H O" and "O H"
+    } orders[] = {{"H O first", 3, 4}, {"O H first", 4, 3}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.what);
+        CZepDoc doc;
+        ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
+        AssignAllPotentials(doc);
+        ASSERT_EQ(3, doc.m_interCount);
+        MolTypeRec *first = nullptr, *second = nullptr;
+        ASSERT_TRUE(GetInterMolTypes(doc, 2, first, second));
+        ASSERT_STREQ("Methanol", first->name);
+        ASSERT_STREQ("Water", second->name);
+        std::string rows[8] = {"C    O    0.1 3.3 \n", "C    H    0 1 \n",     "", "", "O    O    0.16 3.14 \n",
+                               "HO   O    0 1 \n",      "HO   H    0 1 \n",     "H    H    0 1 \n"};
+        rows[order.methylRecord - 1] = "H    O    0.05 2.9 \n";
+        rows[order.oxygenRecord - 1] = "O    H    0 1 \n";
+        std::string lj = "5 2 0 2 8 0\nE = 4*eps*((sigma/r)^12-(sigma/r)^6)\neps             sigma           \n";
+        for (const std::string& row : rows)
+            lj += row;
+        const std::string folder = personal + "/Mine" + std::to_string(&order - orders);
+        env.WriteFile(folder.substr(env.Path("").size()) + "/MethanolWater/lj", lj);
+        ASSERT_TRUE(SetInterLibrary(doc, 2, "MethanolWater", folder.c_str()));
+        PotAssignStats stats;
+        EXPECT_TRUE(WriteAssignmentReport(doc, 2, FALSE, nullptr, stats));
+        EXPECT_EQ(CString("100% (8/8)"), FormatAssignmentProgress(stats));
+
+        const std::string run = env.Path("runs/cross" + std::to_string(&order - orders));
+        fs::create_directories(run);
+        ASSERT_TRUE(doc.OnSaveDocument((run + "/run.zep").c_str()));
+        CnvExp cnv;
+        ASSERT_EQ(0, cnv.Convert("run", run.c_str(), run.c_str(), kShippedPotLib.c_str(), ".zep", ".exp", ".rst",
+                                 "functype.dat"))
+            << cnv.GetErrorText().str();
+        const EngineInput in = velt::db::ExpFile::ReadFile(run + "/run.exp");
+        // Global kinds: Methanol's C 1, O 2, HO 3, H 4; Water's O 5, H 6.
+        std::map<std::pair<int, int>, double> epsilon;
+        for (const EngineFunction& f : in.interFunctions)
+            if (f.kind == 5)
+                for (const EngineGroup& g : f.groups)
+                    for (const EngineTerm& t : g.terms)
+                        epsilon[std::minmax(t.atoms[0], t.atoms[1])] = t.params[0];
+        const struct {
+            int a, b;
+            double epsilon;
+            const char* what;
+        } expected[] = {
+            {4, 5, 0.05, "methyl H with water's O: its own row"}, {2, 6, 0.0, "methanol's O with water's H"},
+            {1, 5, 0.1, "C with water's O"},                       {2, 5, 0.16, "O with O"},
+        };
+        for (const auto& e : expected) {
+            const auto found = epsilon.find({e.a, e.b});
+            ASSERT_NE(epsilon.end(), found) << e.what;
+            EXPECT_DOUBLE_EQ(e.epsilon, found->second) << e.what;
+        }
+
+        // The trace says which row each pair took.
+        const std::string trace = env.Path("cross.tre");
+        {
+            std::FILE* f = std::fopen(trace.c_str(), "w");
+            ASSERT_NE(nullptr, f);
+            FileStream out(f, 4096);
+            WriteAssignmentReport(doc, 2, FALSE, &out, stats);
+            std::fclose(f);
+        }
+        std::string text;
+        ASSERT_TRUE(platform::ReadWholeFile(trace, text));
+        EXPECT_NE(std::string::npos, text.find(platform::FormatC("H    -- O       5.000000e-02   2.900000e+00   (record %d)",
+                                                                 order.methylRecord)))
+            << text;
+        EXPECT_NE(std::string::npos, text.find(platform::FormatC("O    -- H       0.000000e+00   1.000000e+00   (record %d)",
+                                                                 order.oxygenRecord)))
+            << text;
+    }
+}
+
+// The shipped methanol library chosen by hand for the pair of methanol with
+// water gives water's hydrogens (on an oxygen) the methyl hydrogens' terms:
+// its row says what the library was made for, not that the pair is covered.
+TEST_F(ShippedSystems, ALibraryChosenForMoleculesItWasNotMadeForSaysWhatItWasMadeFor)
+{
+    KesDbMolCrystal sys;
+    ASSERT_TRUE(MethanolAndWater(sys));
+    CZepDoc doc;
+    ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
+    AssignAllPotentials(doc);
+    const std::string samples = kShippedPotLib + "/Samples";
+    struct Case {
+        int row;
+        const char* library;
+        const char* coverage;
+    };
+    // Each library's Lennard-Jones and Coulomb functions: 8, 10 and 3 pairs of atom kinds each.
+    for (const Case& c : {Case {2, "Methanol", "made for Methanol (16/16)"}, Case {0, "Methanol", "100% (20/20)"},
+                          Case {1, "Water", "100% (6/6)"}}) {
+        ASSERT_TRUE(SetInterLibrary(doc, c.row, c.library, samples.c_str()));
+        PotEntryPageModel page(doc, false, true);
+        page.Fill();
+        EXPECT_EQ(CString(c.coverage), page.GetRow(c.row).coverage) << c.library << " on row " << c.row;
+    }
+    const std::string trace = env.Path("made.tre");
+    {
+        std::FILE* f = std::fopen(trace.c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        FileStream out(f, 4096);
+        PotAssignStats stats;
+        WriteAssignmentReport(doc, 2, FALSE, &out, stats);
+        std::fclose(f);
+    }
+    std::string text;
+    ASSERT_TRUE(platform::ReadWholeFile(trace, text));
+    EXPECT_NE(std::string::npos, text.find(" Library : Methanol (made for Methanol, not for these molecule types)"))
+        << text;
 }
 
 // Each new library runs on the engine: a few dozen molecules at their

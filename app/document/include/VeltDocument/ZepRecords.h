@@ -281,6 +281,11 @@ struct PotAssignTerm {
     int* atoms = nullptr; // nA of the function
     int ownParams = 0;
     double* params = nullptr; // nP of the function, only when ownParams is 1
+    // The record of the function file that gave the values (1-based, 0 when
+    // not known: the file of the document does not keep it), and whether it
+    // matched in reverse.
+    int record = 0;
+    bool reversed = false;
     PotAssignTerm* next = nullptr;
 };
 
@@ -316,6 +321,8 @@ struct PotAssignFunc {
             for (const PotAssignTerm* t = g->terms.head; t; t = t->next) {
                 auto* term = new PotAssignTerm;
                 term->ownParams = t->ownParams;
+                term->record = t->record;
+                term->reversed = t->reversed;
                 if (t->atoms) {
                     term->atoms = new int[static_cast<size_t>(atomCount) + 1];
                     std::memcpy(term->atoms, t->atoms, sizeof(int) * static_cast<size_t>(atomCount));

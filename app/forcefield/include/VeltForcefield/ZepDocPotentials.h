@@ -113,6 +113,12 @@ bool LibraryScalePercents(const char* name, const char* folder, double& lennardJ
 // be read.
 std::vector<int> ApplyPriorityRules(velt::doc::CZepDoc& doc, const std::vector<int>& entries, BOOL intra,
                                     std::vector<CString>* unreadable = nullptr);
+// What the entry's library was made for, when its description's line
+// "Bonded neighbours:" does not fit the entry's molecule types (the
+// methanol library chosen for methanol with water, whose hydrogens sit on
+// an oxygen): the subject of the description's first line ("Methanol"),
+// or the library's name. Empty when the library fits them or says nothing.
+CString LibraryMadeForOthers(const velt::doc::PotTableEntry* entry);
 
 // ---- report and export ---------------------------------------------------
 struct PotAssignStats {
@@ -121,15 +127,19 @@ struct PotAssignStats {
     CString firstMissingFunction;
     CString firstMissingAtoms;
     bool constrained = false; // its kind switches off every bonded function: nothing is missing
+    CString madeFor; // the library was made for other molecules (LibraryMadeForOthers)
 };
 
 // Counts the entry's found and missing terms into stats and, with a
-// writer, writes the report lines. TRUE when at least one function applies
+// writer, writes the report lines, each found term with the record that
+// gave its values when that is known. TRUE when at least one function applies
 // and every term has values, when the entry's constraint kind switches off
 // every bonded function of its library (a rigid model), or when there is
 // nothing to report.
 BOOL WriteAssignmentReport(const velt::doc::CZepDoc& doc, int entry, BOOL intra, velt::base::FileStream* writer,
                            PotAssignStats& stats);
+// "75% (3/4)"; for a library made for other molecules "made for Methanol
+// (3/4)", which claims no coverage of these.
 CString FormatAssignmentProgress(const PotAssignStats& stats);
 
 // Results of ExportAssignedLibraries.
