@@ -902,6 +902,7 @@ int MdRun::CheckStart(const LammpsThermo& t, double cutoff, std::string& msg) co
         msg += "Warning: " + text + "\n";
         ++warnings;
     };
+    warn(CellReachText(model, contacts, StartCell(in, model)), true);
     warn(PairReachText(model, contacts, cutoff), true);
     for (const auto& text : KindPairsWithoutPotentialTexts(in, model, contacts))
         warn(text, false);
@@ -948,8 +949,10 @@ int MdRun::Check(LammpsRun& lmp)
     const double half = CutoffLimit(model, StartCell(in, model));
     msg += platform::FormatC("Cut-off: %.6g A, %s: %.6g A\n", in.interCutoff, CutoffLimitName(model), half);
     if (in.interCutoff > half) {
-        msg += model.supplyRun ? "Warning: the cut-off is longer than half the cell's width across a and b.\n"
-                               : "Warning: the cut-off is longer than half the cell width.\n";
+        msg += platform::FormatC("Warning: the cut-off is longer than %s; repeated %s times (Structure > Repeat Unit "
+                                 "Cell), the cell holds it.\n",
+                                 model.supplyRun ? "half the cell's width across a and b" : "half the cell width",
+                                 RepeatsText(RepeatsToHold(model, StartCell(in, model), in.interCutoff)).c_str());
         ++warnings;
     }
     warnings += CheckStart(t, std::min(in.interCutoff, half), msg);

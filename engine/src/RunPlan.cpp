@@ -114,6 +114,36 @@ double HalfWidthAcrossAB(const std::array<double, 9>& h)
     return 0.5 * volume / std::max(norm(bc), norm(ca));
 }
 
+std::array<int, 3> RepeatsToHold(const SystemModel& model, const std::array<double, 9>& h, double length)
+{
+    const double a[3] = {h[0], h[3], h[6]}, b[3] = {h[1], h[4], h[7]}, c[3] = {h[2], h[5], h[8]};
+    auto cross = [](const double* u, const double* v, double* w) {
+        w[0] = u[1] * v[2] - u[2] * v[1];
+        w[1] = u[2] * v[0] - u[0] * v[2];
+        w[2] = u[0] * v[1] - u[1] * v[0];
+    };
+    double faces[3][3];
+    cross(b, c, faces[0]);
+    cross(c, a, faces[1]);
+    cross(a, b, faces[2]);
+    const double volume = std::fabs(a[0] * faces[0][0] + a[1] * faces[0][1] + a[2] * faces[0][2]);
+    std::array<int, 3> repeats {1, 1, 1};
+    for (int k = 0; k < (model.supplyRun ? 2 : 3); ++k) {
+        const double area = std::hypot(faces[k][0], faces[k][1], faces[k][2]);
+        const double width = area > 0.0 ? volume / area : 0.0;
+        // Repeating the cell n times along an axis makes its width across it n times wider.
+        const double n = std::ceil(2.0 * length / width * (1.0 - 1e-12));
+        if (width > 0.0 && std::isfinite(n))
+            repeats[static_cast<std::size_t>(k)] = static_cast<int>(std::clamp(n, 1.0, 1e6));
+    }
+    return repeats;
+}
+
+std::string RepeatsText(const std::array<int, 3>& repeats)
+{
+    return platform::FormatC("%d x %d x %d", repeats[0], repeats[1], repeats[2]);
+}
+
 double CutoffLimit(const SystemModel& model, const std::array<double, 9>& h)
 {
     return model.supplyRun ? HalfWidthAcrossAB(h) : HalfWidth(h);
@@ -141,10 +171,11 @@ void CheckCutoffFits(const velt::db::EngineInput& in, const SystemModel& model)
     if (!(in.interCutoff <= half))
         throw UnsupportedInput(platform::FormatC(
             "The intermolecular cut-off of %.6g A is longer than %s (%.6g A%s): the cell cannot hold it. Shorten the "
-            "cut-off to %.6g A or less, or enlarge the cell%s.",
+            "cut-off to %.6g A or less, or enlarge the cell%s (repeated %s times it holds the cut-off).",
             in.interCutoff, CutoffLimitName(model), half,
             in.restartBytes.empty() ? "" : " in the cell the previous run ended with", half,
-            model.supplyRun ? " along a and b" : ""));
+            model.supplyRun ? " along a and b" : "",
+            RepeatsText(RepeatsToHold(model, StartCell(in, model), in.interCutoff)).c_str()));
 }
 
 std::string NarrowCellWarning(int step, double halfWidth, double cutoff, CellShape shape)

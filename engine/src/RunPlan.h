@@ -40,6 +40,13 @@ double CutoffLimit(const SystemModel& model, const std::array<double, 9>& h);
 // How the message names that limit: "half the narrowest cell width" or
 // "half the cell's width across a and b".
 const char* CutoffLimitName(const SystemModel& model);
+// How often the cell must be repeated along a, b and c (Structure > Repeat
+// Unit Cell) for its cut-off limit to hold length (Å): each count the
+// fewest that make the width across that axis twice the length; a supply
+// run's cell is never repeated along c, where it is open.
+std::array<int, 3> RepeatsToHold(const SystemModel& model, const std::array<double, 9>& h, double length);
+// " 3 x 3 x 1" as the messages name repeats.
+std::string RepeatsText(const std::array<int, 3>& repeats);
 
 // The cell the run starts from: a continuation's is the one its restart
 // data holds (a barostat may have changed it), not the input's cell record.

@@ -206,6 +206,19 @@ PairReach ContactTable::Compute(int typeI, int typeJ) const
                         lowest = e;
                         reach.well = r;
                     }
+                reach.reach = velt::db::kPotentialReach;
+                const double faded = kFadedFraction * lowest;
+                for (double r = reach.well; r < velt::db::kPotentialReach; r += kStep)
+                    if (!(energy(r) < faded)) {
+                        // Between two steps the point where it fades, halved down to 1e-6 A.
+                        double inside = r - kStep, outside = r;
+                        while (outside - inside > 1e-6) {
+                            const double mid = 0.5 * (inside + outside);
+                            (energy(mid) < faded ? inside : outside) = mid;
+                        }
+                        reach.reach = outside;
+                        break;
+                    }
             }
         }
     }
@@ -437,6 +450,23 @@ std::string PairReachText(const SystemModel& model, const ContactTable& contacts
                              "of %s and %s, whose well lies at %.3g A.",
                              cutoff, contacts.Name(range.typeI).c_str(), contacts.Name(range.typeJ).c_str(),
                              range.well);
+}
+
+std::string CellReachText(const SystemModel& model, const ContactTable& contacts, const std::array<double, 9>& h)
+{
+    double reach = 0.0;
+    int typeI = 0, typeJ = 0;
+    for (const auto& t : model.pairTerms)
+        if (const double r = contacts.Reach(t.typeI, t.typeJ).reach; r > reach)
+            reach = r, typeI = t.typeI, typeJ = t.typeJ;
+    const double limit = CutoffLimit(model, h);
+    if (!(reach > limit))
+        return {};
+    return platform::FormatC("The cell holds a cut-off of %.4g A at most (%s), while the pair potentials of %s and %s "
+                             "reach %.3g A: their attraction beyond is lost. Repeated %s times (Structure > Repeat "
+                             "Unit Cell), the cell holds that reach.",
+                             limit, CutoffLimitName(model), contacts.Name(typeI).c_str(),
+                             contacts.Name(typeJ).c_str(), reach, RepeatsText(RepeatsToHold(model, h, reach)).c_str());
 }
 
 std::string BondedSpanText(const SystemModel& model, double cutoff)

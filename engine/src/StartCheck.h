@@ -4,6 +4,7 @@
 // reaches against the pair potentials and the bonded terms.
 #include "SystemModel.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,6 +22,10 @@ struct PairReach {
     // Å: the bottom of the pair potentials' well, or the contact distance
     // when they have none; 0 when they do not repel.
     double well = 0.0;
+    // Å: where their attraction has faded to kFadedFraction of the well's
+    // depth (2.5 sigma for Lennard-Jones), at most velt::db::kPotentialReach;
+    // 0 without a well.
+    double reach = 0.0;
 };
 
 class ContactTable {
@@ -37,6 +42,9 @@ public:
     static constexpr double kWallEnergy = 1.0;
     // No contact distance is taken as longer than this (Å).
     static constexpr double kLongestContact = 7.0;
+    // The part of its well's depth at which a pair's attraction counts as
+    // gone: Lennard-Jones's at 2.49 sigma, the cut-off it is usually run with.
+    static constexpr double kFadedFraction = 1.0 / 60.0;
 
 private:
     struct Term {
@@ -99,6 +107,11 @@ PotentialRange LongestPotentialRange(const SystemModel& model, const ContactTabl
 // its warning file at its start. cutoff: the cut-off the run can use (Å).
 std::string PairReachText(const SystemModel& model, const ContactTable& contacts, double cutoff);
 std::string BondedSpanText(const SystemModel& model, double cutoff);
+// A sentence on a cell too narrow for the reach of its pair potentials
+// (PairReach::reach): the longest cut-off it holds, the pair that reaches
+// farther, and how often the cell must be repeated to hold that reach;
+// empty when the cell holds it. h: the cell the run starts from.
+std::string CellReachText(const SystemModel& model, const ContactTable& contacts, const std::array<double, 9>& h);
 
 // A sentence for each supply record whose molecules never reach the placed
 // atoms: sent at 0 K with nothing pulling them down, or turned back by the

@@ -296,7 +296,12 @@ TEST_F(EngineRun, HexagonalCellsRunTheCrystalTheirCubicCellHolds)
     cubic.interCutoff = 7.5;
     std::string msg;
     const double perAtomHex = CheckEnergy("hexcheck", hex, msg) / 150.0;
-    EXPECT_NE(msg.find("Check finished with 0 warnings."), std::string::npos) << msg;
+    // Its only warning: the cell (8.05 A half width) holds 2.4 sigma of argon's 2.5.
+    EXPECT_NE(msg.find("Check finished with 1 warnings."), std::string::npos) << msg;
+    EXPECT_NE(msg.find("the pair potentials of Ar and Ar reach 8.48 A: their attraction beyond is lost. Repeated 2 x "
+                       "2 x 1 times"),
+              std::string::npos)
+        << msg;
     const double perAtomCubic = CheckEnergy("cubiccheck", cubic, msg) / 108.0;
     EXPECT_NEAR(perAtomHex, perAtomCubic, 1e-9 * std::fabs(perAtomCubic)) << "kcal/mol per atom";
 

@@ -292,7 +292,8 @@ EngineInput WatersWithoutPotentials(const EngineInput& sound)
 // about a sound start. A number it cannot compute it does not print.
 TEST_F(EngineRun, CheckRunWarnsOfOverlapsExtremeStartsAndShortCutoffs)
 {
-    EngineInput sound = WaterBox(4, 2, 100, 10, 1.0, 300.0); // 64 waters, 1.0 g/cm3
+    // 216 waters at 1.0 g/cm3: the cell (18.6 A) holds the reach of O-O (7.89 A).
+    EngineInput sound = WaterBox(6, 2, 100, 10, 1.0, 300.0);
     sound.interCutoff = 6.0;
     const struct {
         const char* name;
@@ -303,14 +304,17 @@ TEST_F(EngineRun, CheckRunWarnsOfOverlapsExtremeStartsAndShortCutoffs)
         {"sound", sound, 0, {}},
         {"water5",
          FiveSqueezedWaters(),
-         2,
+         3,
          {"are closer than 0.5 times their contact distance; the closest are atom 2 (H of molecule 1) and atom 6 "
           "(H of molecule 2), 0.637 A apart",
           "the cut-off the run can use, 2.6 A, is shorter than the reach of the pair potentials of O and O, "
-          "whose well lies at 3.55 A"}},
+          "whose well lies at 3.55 A",
+          "the cell holds a cut-off of 2.65 A at most (half the narrowest cell width), while the pair potentials of "
+          "O and O reach 7.89 A: their attraction beyond is lost. Repeated 3 x 3 x 3 times (Structure > Repeat Unit "
+          "Cell), the cell holds that reach."}},
         {"chains",
          OverlappingChains(),
-         3,
+         4,
          {"the closest are atom 3 (C of molecule 1) and atom 9 (C of molecule 2), 0.065 A apart",
           "Potential energy at the start: not computable (see the warnings)",
           "Pressure at the start: not computable (see the warnings)",
@@ -318,7 +322,7 @@ TEST_F(EngineRun, CheckRunWarnsOfOverlapsExtremeStartsAndShortCutoffs)
           "Warning: the pressure at the start cannot be computed: atoms of different molecules overlap"}},
         {"water2",
          TwoWatersOnTopOfEachOther(),
-         3,
+         4,
          {"of molecule 2), 0.500 A apart",
           "Pressure at the start: not computable (see the warnings)",
           "Warning: the pressure at the start cannot be computed: atoms of different molecules overlap"}},
@@ -819,6 +823,8 @@ TEST_F(EngineRun, AContinuationChecksItsCutoffAgainstTheCellItStartsFrom)
     EXPECT_NE(err.find("longer than half the narrowest cell width (8.4099 A in the cell the previous run ended with)"),
               std::string::npos)
         << err;
+    // Twice as wide in every direction, that cell holds 8.5 A.
+    EXPECT_NE(err.find("(repeated 2 x 2 x 2 times it holds the cut-off)"), std::string::npos) << err;
     EXPECT_FALSE(Exists(File("npt_rst001.sim")));
 
     // The check run measures the same cell, and warns.
@@ -826,7 +832,10 @@ TEST_F(EngineRun, AContinuationChecksItsCutoffAgainstTheCellItStartsFrom)
     ASSERT_EQ(Run("npt_check", next), kRunEndedNormally) << ReadText(File("npt_check.err"));
     const std::string msg = ReadText(File("npt_check.msg"));
     EXPECT_NE(msg.find("half the narrowest cell width: 8.4099 A"), std::string::npos) << msg;
-    EXPECT_NE(msg.find("Warning: the cut-off is longer than half the cell width."), std::string::npos) << msg;
+    EXPECT_NE(msg.find("Warning: the cut-off is longer than half the cell width; repeated 2 x 2 x 2 times "
+                       "(Structure > Repeat Unit Cell), the cell holds it."),
+              std::string::npos)
+        << msg;
 }
 
 TEST_F(EngineRun, ABarostatThatNarrowsTheCellBelowTheCutoffIsWarnedOnce)

@@ -69,6 +69,69 @@ TEST(StartCheck, ContactAndReachFollowThePairPotentials)
     EXPECT_NEAR(range.well, 3.166 * std::pow(2.0, 1.0 / 6.0), 0.011);
 }
 
+// A pair's attraction is gone where it has faded to a sixtieth of its
+// well's depth: 2.49 sigma for Lennard-Jones, r0 + 3.52 / alpha for Morse;
+// no pair reaches beyond the input's default cut-off of 10 A.
+TEST(StartCheck, PairsReachWhereTheirAttractionHasFaded)
+{
+    SystemModel m = EmptyModel({30, 30, 30}, {90, 90, 90});
+    m.typeMass = {16.0, 1.0, 24.3, 63.5};
+    m.pairTerms = {
+        {5, 1, 1, "0.155402 3.166"},
+        {6, 3, 1, "18946 0.3242 0"},
+        {7, 4, 4, "0.34 1.36 2.87"},
+        {5, 2, 2, "0.2 4.5"},
+    };
+    const ContactTable t(m, {"O", "H", "Mg", "Cu"});
+    // Lennard-Jones: 4 (x^2 - x) = -1/60 with x = (sigma/r)^6; Morse:
+    // y^2 - 2y = -1/60 with y = exp(-alpha (r - r0)).
+    const double x = (1.0 - std::sqrt(1.0 - 1.0 / 60.0)) / 2.0, y = 1.0 - std::sqrt(1.0 - 1.0 / 60.0);
+    const struct {
+        int i, j;
+        double reach;
+    } cases[] = {
+        {1, 1, 3.166 * std::pow(x, -1.0 / 6.0)},
+        {1, 3, 0.0}, // no well
+        {4, 4, 2.87 - std::log(y) / 1.36},
+        {2, 2, 10.0}, // 11.2 A, held to the default cut-off
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(t.Reach(c.i, c.j).reach, c.reach, 1e-3) << c.i << "-" << c.j;
+}
+
+// A cell too narrow for the reach of its pair potentials says so and names
+// the repeats that hold it: argon's unit cell (5.26 A, its pair reaching
+// 8.48 A) four times along each axis; a supply run's cell, open along c,
+// along a and b only; a hexagonal cell by its width across each axis.
+TEST(StartCheck, ACellTooNarrowForTheReachNamesTheRepeatsThatHoldIt)
+{
+    const struct {
+        std::array<double, 3> length, angle;
+        bool supply;
+        const char* repeats; // empty: the cell holds the reach
+    } cases[] = {
+        {{5.26, 5.26, 5.26}, {90, 90, 90}, false, "4 x 4 x 4"},
+        {{5.26, 5.26, 40.0}, {90, 90, 90}, true, "4 x 4 x 1"},
+        {{5.26, 10.52, 20.0}, {90, 90, 90}, false, "4 x 2 x 1"},
+        {{7.44, 7.44, 20.0}, {90, 90, 60}, true, "3 x 3 x 1"}, // 6.44 A across a and across b
+        {{17.0, 17.0, 17.0}, {90, 90, 90}, false, ""},
+    };
+    for (const auto& c : cases) {
+        SystemModel m = EmptyModel(c.length, c.angle);
+        m.typeMass = {39.948};
+        m.pairTerms = {{5, 1, 1, "0.238 3.405"}};
+        m.supplyRun = c.supply;
+        const ContactTable t(m, {"Ar"});
+        const std::string text = CellReachText(m, t, m.h);
+        if (*c.repeats == '\0') {
+            EXPECT_EQ(text, "") << c.length[0];
+            continue;
+        }
+        EXPECT_NE(text.find("the pair potentials of Ar and Ar reach 8.48 A"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("Repeated ") + c.repeats + " times"), std::string::npos) << text;
+    }
+}
+
 // Random two-atom molecules in leaning cells, from one that holds a single
 // bin to one of many: the cell list finds every close pair of every image
 // that a search over all pairs and their nearby images finds.

@@ -185,16 +185,10 @@ bool MolGenerator::ClearAll()
 
 void MolGenerator::Apply(bool resetPotentials)
 {
-    // Supply molecules coming or going give the potential table anew, and
-    // with it the default cut-off of what the document becomes; a cut-off
-    // other than a default the document has had is the user's, and stays.
-    const double cutoff = m_doc.m_interCutoff;
-    double bulk = 0.0, supply = 0.0;
-    const bool usersCutoff = resetPotentials && m_doc.DefaultInterCutoff(FALSE, bulk) &&
-        m_doc.DefaultInterCutoff(TRUE, supply) && cutoff != bulk && cutoff != supply;
+    // Supply molecules coming or going give the potential table anew; the
+    // cut-off follows what the document becomes (measured across a and b
+    // once it supplies molecules) unless the user typed it.
     m_doc.RebuildMolTypes(resetPotentials ? TRUE : FALSE);
-    if (usersCutoff)
-        m_doc.SetInterCutoff(cutoff);
     m_doc.SetModifiedFlag(TRUE);
     if (onApplied)
         onApplied();

@@ -1,6 +1,8 @@
 // The supply molecules and supply region of a single-molecule system, and
 // the checks of a supply molecule's settings, without a window.
 #include "VeltBuilding/MolGenerator.h"
+#include "VeltBuilding/CellTemplate.h"
+#include "VeltBuilding/LayeredCell.h"
 #include "VeltBuilding/SurfaceCleaver.h"
 
 #include "VeltDB/DbAtomV.h"
@@ -11,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -257,4 +261,147 @@ TEST(SupplyMolecules, TheDefaultCutoffIsMeasuredAcrossAAndBAndTheUsersStays)
     EXPECT_EQ(doc.m_interCutoff, 4.0);
     ASSERT_TRUE(gen.ClearAll());
     EXPECT_EQ(doc.m_interCutoff, 4.0);
+}
+
+namespace {
+
+// The steps a user takes through the menus, each as its command does it.
+struct CutoffRoad {
+    velt::doc::CZepDoc doc;
+    // Build System > Crystal Database, its Multiplication page at n x n x n.
+    void Crystal(const std::string& file, int n)
+    {
+        CellTemplate crystal;
+        ASSERT_TRUE(crystal.Open((std::string(VELT_SOURCE_DIR) + "/data/McrDB/" + file).c_str()));
+        ASSERT_TRUE(crystal.Execute(doc, std::vector<TemplateKindChoice>(8), n, n, n));
+    }
+    // Structure > Repeat Unit Cell.
+    void Repeat(int n)
+    {
+        doc.SetCellRepeat(n, n, n);
+        const velt::db::KesDbZep unit = doc.GetSystem();
+        ASSERT_EQ(doc.SetSystemFromCrystal(unit), 1);
+        doc.RebuildSystemFromMolTypes();
+    }
+    // Structure > Cleave Surface with the plane's extent and layers.
+    void Cleave(const char* miller, double extent, double layers)
+    {
+        SurfaceCleaver cleaver;
+        cleaver.m_miller = miller;
+        cleaver.m_aMult = cleaver.m_bMult = extent;
+        cleaver.m_layers = layers;
+        ASSERT_TRUE(cleaver.Execute(doc));
+        doc.RebuildSystemFromMolTypes();
+    }
+    // Structure > Molecule Generator: an argon atom, and the supply height.
+    void Supply(double height)
+    {
+        MolGenerator generator(doc);
+        ASSERT_TRUE(generator.Add(SupplyAtom("Ar  ")));
+        ASSERT_TRUE(MolGenerator(doc).SetHeight(height));
+    }
+    // Structure > Layered Cell Wizard: the crystal's unit cell on top.
+    void Layer(const std::string& file)
+    {
+        CellTemplate crystal;
+        velt::db::KesDbMolCrystal layer;
+        ASSERT_TRUE(crystal.Open((std::string(VELT_SOURCE_DIR) + "/data/McrDB/" + file).c_str()));
+        ASSERT_TRUE(crystal.BuildResult(std::vector<TemplateKindChoice>(8), layer));
+        LayerStacking stacking;
+        const LayeredCell plan(layer, doc.GetSystem(), stacking);
+        plan.Apply(doc);
+        doc.RebuildSystemFromMolTypes();
+    }
+    // The cut-off the cell holds: half its narrowest width, or across a and
+    // b once it supplies molecules.
+    double Half() const
+    {
+        double H[3][3];
+        EXPECT_TRUE(doc.GetSystemHmatrix(H));
+        const double a[3] = {H[0][0], H[1][0], H[2][0]}, b[3] = {H[0][1], H[1][1], H[2][1]},
+                     c[3] = {H[0][2], H[1][2], H[2][2]};
+        auto cross = [](const double* u, const double* v) {
+            return std::array<double, 3> {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                                          u[0] * v[1] - u[1] * v[0]};
+        };
+        const auto bc = cross(b, c), ca = cross(c, a), ab = cross(a, b);
+        const double volume = std::fabs(a[0] * bc[0] + a[1] * bc[1] + a[2] * bc[2]);
+        auto width = [&](const std::array<double, 3>& f) { return volume / std::hypot(f[0], f[1], f[2]); };
+        double w = std::min(width(bc), width(ca));
+        if (doc.m_spSupplyCount == 0)
+            w = std::min(w, width(ab));
+        return w / 2.0;
+    }
+    // Every intermolecular entry carries the document's cut-off.
+    void ExpectEntriesCarry(double cutoff) const
+    {
+        int i = 0;
+        for (const velt::doc::PotTableEntry* e = doc.m_potTable.head; e; e = e->next, ++i) {
+            if (i >= doc.m_intraCount) {
+                EXPECT_EQ(e->cutoff, cutoff);
+            }
+        }
+    }
+};
+
+} // namespace
+
+// The cut-off follows the system: the potentials' reach (10 A) within half
+// the cell's narrowest width (across a and b once molecules are supplied),
+// taken anew whenever the cell changes, from argon's and salt's unit cells
+// through the slabs cleaved from them to the supply of argon atoms over
+// them. A cut-off the user typed stays through every step.
+TEST(SupplyMolecules, TheCutoffFollowsTheCellThroughEveryStepUnlessTyped)
+{
+    const struct {
+        const char* crystal;
+        double a; // A, the cubic cell
+        const char* plane;
+        double slab; // A, the cut-off of the slab's own cell
+    } crystals[] = {{"Noble gases/Ar.bdl", 5.26, "1 1 1", 2.0 * 5.26 / std::sqrt(3.0)}, // four layers, 12.1 A
+                    {"Ionic/NaCl.bdl", 5.64, "1 0 0", 10.0}}; // four cells, 22.6 A
+    for (const auto& x : crystals) {
+        SCOPED_TRACE(x.crystal);
+        CutoffRoad road;
+        road.Crystal(x.crystal, 1);
+        EXPECT_NEAR(road.doc.m_interCutoff, x.a / 2.0, 1e-9) << "the unit cell holds no more";
+        road.Repeat(4);
+        EXPECT_NEAR(road.doc.m_interCutoff, 10.0, 1e-9) << "repeated 4 x 4 x 4, the cell holds the reach";
+
+        CutoffRoad slab;
+        slab.Crystal(x.crystal, 1);
+        slab.Cleave(x.plane, 4.0, 4.0);
+        EXPECT_NEAR(slab.doc.m_interCutoff, std::min(10.0, slab.Half()), 1e-9) << "the slab's own cell";
+        EXPECT_NEAR(slab.doc.m_interCutoff, x.slab, 1e-9);
+        slab.Supply(20.0);
+        EXPECT_GT(slab.Half(), 10.0);
+        EXPECT_NEAR(slab.doc.m_interCutoff, 10.0, 1e-9) << "the supply document, across a and b";
+        slab.ExpectEntriesCarry(10.0);
+        EXPECT_FALSE(slab.doc.InterCutoffTyped());
+
+        // A layered cell of the crystal's unit cell: twice as high as it is.
+        CutoffRoad layered;
+        layered.Crystal(x.crystal, 1);
+        layered.Layer(x.crystal);
+        EXPECT_NEAR(layered.doc.m_interCutoff, x.a / 2.0, 1e-9) << "still as narrow along a and b";
+        layered.Repeat(2);
+        EXPECT_NEAR(layered.doc.m_interCutoff, std::min(10.0, x.a), 1e-9);
+
+        // A typed cut-off stays through every step, and the entries carry it.
+        CutoffRoad typed;
+        typed.Crystal(x.crystal, 1);
+        typed.doc.SetInterCutoff(2.0);
+        for (const auto& step : std::vector<std::pair<const char*, std::function<void()>>> {
+                 {"repeat", [&] { typed.Repeat(2); }},
+                 {"cleave", [&] { typed.Cleave(x.plane, 4.0, 4.0); }},
+                 {"supply", [&] { typed.Supply(20.0); }},
+                 {"layer", [&] { typed.Layer(x.crystal); }},
+                 {"crystal", [&] { typed.Crystal(x.crystal, 3); }},
+             }) {
+            step.second();
+            EXPECT_EQ(typed.doc.m_interCutoff, 2.0) << step.first;
+            typed.ExpectEntriesCarry(2.0);
+            EXPECT_TRUE(typed.doc.InterCutoffTyped()) << step.first;
+        }
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using namespace velt::base;
 using namespace velt::db;
@@ -189,6 +190,9 @@ void Converter::ReadFirstPart(velt::base::ByteReader& in)
     m_doubleOptions = stored.Raw(ZepField::kOptionWords * 8);
     m_intOptions[12] = m_runMode;
     m_intOptions[14] = m_takeOver;
+    // Option table 1 ends the words; its word that keeps where the cut-off
+    // came from is the document's own: the engine gets the 0 it always had.
+    m_intOptions[m_intOptions.size() - std::size(m_zep.m_optionTable1) + kCutoffOriginWord] = 0;
 
     CheckSchedule(m_schedule1, 1);
     CheckSchedule(m_schedule2, 2);

@@ -647,6 +647,14 @@ CZepDoc::LoadResult CZepDoc::LoadZep(const std::string& bytes, const CString& pa
     }
 
     UpdateExplicitCell();
+    // A file written before the origin of the cut-off was kept: a cut-off
+    // other than the default of its cell was the user's.
+    if (int& origin = m_optionTable1[kCutoffOriginWord]; origin != kCutoffFollowsCell && origin != kCutoffTyped) {
+        double cutoff = 0.0;
+        origin = DefaultInterCutoff(m_spSupplyCount > 0, cutoff) && std::fabs(cutoff - m_interCutoff) <= 1e-9 * cutoff
+            ? kCutoffFollowsCell
+            : kCutoffTyped;
+    }
     m_zeputName = StripSuffixNoCase(fileName, KesEnv::GetTail(KesEnv::TAIL_ZEP));
     return LoadResult::ok;
 }

@@ -93,8 +93,10 @@ int CZepDoc::ResetPotentialTable()
     ClearPotentialTable();
 
     double cutoff = 0.0;
-    if (DefaultInterCutoff(m_spSupplyCount > 0, cutoff))
+    if (!InterCutoffTyped() && DefaultInterCutoff(m_spSupplyCount > 0, cutoff)) {
         m_interCutoff = cutoff;
+        m_optionTable1[kCutoffOriginWord] = kCutoffFollowsCell;
+    }
 
     auto newEntry = [&](double cutoff, int index) {
         auto* e = new PotTableEntry;
@@ -135,8 +137,21 @@ BOOL CZepDoc::DefaultInterCutoff(BOOL supply, double& cutoff) const
     double H[3][3];
     if (!GetSystemHmatrix(H))
         return FALSE;
-    cutoff = std::min(supply ? CellHalfWidthAcrossAB(&H[0][0]) : CellHalfWidth(&H[0][0]), 10.0);
+    cutoff = std::min(supply ? CellHalfWidthAcrossAB(&H[0][0]) : CellHalfWidth(&H[0][0]), velt::db::kPotentialReach);
     return TRUE;
+}
+
+void CZepDoc::FollowCellWithCutoff()
+{
+    double cutoff = 0.0;
+    if (InterCutoffTyped() || !DefaultInterCutoff(m_spSupplyCount > 0, cutoff))
+        return;
+    m_optionTable1[kCutoffOriginWord] = kCutoffFollowsCell;
+    m_interCutoff = cutoff;
+    int i = 0;
+    for (PotTableEntry* e = m_potTable.head; e; e = e->next, ++i)
+        if (i >= m_intraCount)
+            e->cutoff = cutoff;
 }
 
 void CZepDoc::BindPairSpecies(int index, PotTableEntry* entry) const
@@ -265,6 +280,7 @@ void CZepDoc::SetInterCutoff(double cutoff)
 {
     SetModifiedFlag(TRUE);
     m_interCutoff = cutoff;
+    m_optionTable1[kCutoffOriginWord] = kCutoffTyped;
     int i = 0;
     for (PotTableEntry* e = m_potTable.head; e; e = e->next, ++i)
         if (i >= m_intraCount)
@@ -352,6 +368,7 @@ BOOL CZepDoc::SetPotentialPart(const ZepPotentialPart& part)
     m_tree2Count = part.tree2Count;
     m_tree2 = part.tree2;
     BindAllPotSpecies();
+    FollowCellWithCutoff();
     return TRUE;
 }
 
@@ -359,6 +376,7 @@ void CZepDoc::KeepOrResetPotentials(const std::string& kindsBefore)
 {
     if (MolKinds() == kindsBefore) {
         BindAllPotSpecies();
+        FollowCellWithCutoff();
         return;
     }
     // The old table goes aside whole; its species are bound again only if

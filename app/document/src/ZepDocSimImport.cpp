@@ -430,6 +430,7 @@ BOOL CZepDoc::LoadLastSimFrame(CString simPath, BOOL allowIncomplete)
                 SetPlacement(p, H, folded[i]);
         }
     }
+    FollowCellWithCutoff();
     UpdateAllViews(nullptr);
     return TRUE;
 }

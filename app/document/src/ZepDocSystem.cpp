@@ -392,10 +392,12 @@ void CZepDoc::RebuildMolTypes(BOOL resetPotentials)
     m_spValues[3] = m_system.m_spExtentX;
     m_spValues[4] = m_system.m_spExtentY;
 
-    if (resetPotentials)
+    if (resetPotentials) {
         KeepOrResetPotentials(kindsBefore);
-    else
+    } else {
         BindAllPotSpecies();
+        FollowCellWithCutoff();
+    }
 }
 
 void CZepDoc::RebuildSystemFromMolTypes()

@@ -169,10 +169,16 @@ TEST(PotentialTable, ResetMakesIntramolecularThenPairEntries)
     for (PotTableEntry* e = doc.m_potTable.head; e; e = e->next, ++i)
         EXPECT_DOUBLE_EQ(e->cutoff, i < 2 ? 1e10 : 7.5);
 
-    // A small cell limits the default cut-off.
+    // A small cell limits the default cut-off; a typed one stays.
     doc.SetCellLengths(12.0, 30.0, 40.0);
     doc.ResetPotentialTable();
-    EXPECT_DOUBLE_EQ(doc.m_interCutoff, 6.0);
+    EXPECT_DOUBLE_EQ(doc.m_interCutoff, 7.5);
+    CZepDoc small;
+    small.SetCellLengths(12.0, 30.0, 40.0);
+    small.AddMolType("Ar  ", 1, 5, 0, 1, 1);
+    small.m_molTypeCount = 1;
+    small.ResetPotentialTable();
+    EXPECT_DOUBLE_EQ(small.m_interCutoff, 6.0);
 
     g_bPot3 = TRUE;
     doc.ResetPotentialTable();

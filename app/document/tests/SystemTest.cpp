@@ -463,7 +463,6 @@ void AssignAll(CZepDoc& doc)
     for (PotTableEntry* e = doc.m_potTable.head; e; e = e->next) {
         e->libIndex = 0;
         CopyField(e->libName, 20, "Sample");
-        e->cutoff = 8.5;
         auto* func = new PotAssignFunc;
         auto* group = new PotAssignGroup;
         group->id = e->index;
@@ -474,6 +473,7 @@ void AssignAll(CZepDoc& doc)
     }
     doc.m_tree1.Append(lib);
     doc.m_tree1Count = 1;
+    doc.SetInterCutoff(8.5); // typed on the Common page
 }
 
 std::vector<std::string> LibNames(const CZepDoc& doc)

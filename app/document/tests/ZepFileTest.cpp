@@ -129,6 +129,7 @@ TEST(ZepFile, NewDocumentIsWrittenFieldByField)
         {822, 1, "restore switch"},
         {834, 1, "constraint method"},
         {862, 0, "cell schedule kind"},
+        {866, 1, "option table 1, word 0: the cut-off follows the cell"},
         {2330, 0, "default entry kind"},
         {2358, 1, "header word"},
         {2370, 0, "entry count"},
@@ -394,6 +395,51 @@ TEST(ZepFile, TenWatersSavedReadAndSavedAgainAreByteIdentical)
     const std::string b = env.Path("b/w.zep");
     ASSERT_TRUE(back.DoSave(b.c_str()));
     EXPECT_EQ(bytes, Slurp(b));
+}
+
+// Whether the user typed the cut-off travels in the file, in a word that
+// every reader of the layout reads past: a typed cut-off stays typed, one
+// that follows the cell still follows it. A file written before the word
+// was used (0 there) gives the cut-off to the user when it is not the
+// default of its cell.
+TEST(ZepFile, TheCutoffsOriginTravelsInTheFileAndOlderFilesTellItByTheValue)
+{
+    TempEnvironment env;
+    struct Case {
+        const char* what;
+        double typed; // 0: none
+        bool older; // written with 0 in the origin word
+        bool typedBack;
+        double cutoffBack;
+    } cases[] = {
+        {"follows", 0.0, false, false, 10.0},
+        {"typed", 7.0, false, true, 7.0},
+        {"typed as the default", 10.0, false, true, 10.0},
+        {"older, the default", 0.0, true, false, 10.0},
+        {"older, another value", 7.0, true, true, 7.0},
+    };
+    for (const Case& c : cases) {
+        CZepDoc doc;
+        doc.OnNewDocument();
+        doc_test::FillWaterSystem(doc.GetSystem(), 10); // a 20 A cube
+        doc.RebuildMolTypes(TRUE);
+        if (c.typed > 0.0)
+            doc.SetInterCutoff(c.typed);
+        if (c.older)
+            doc.m_optionTable1[kCutoffOriginWord] = kCutoffOriginUnknown;
+        const std::string path = env.Path(std::string(c.older ? "old" : "new") + std::to_string(&c - cases) + ".zep");
+        ASSERT_TRUE(doc.DoSave(path.c_str())) << c.what;
+        CZepDoc back;
+        ASSERT_TRUE(back.OnOpenDocument(path.c_str())) << c.what;
+        EXPECT_EQ(back.InterCutoffTyped(), c.typedBack) << c.what;
+        EXPECT_EQ(back.m_interCutoff, c.cutoffBack) << c.what;
+        EXPECT_FALSE(back.IsModified()) << c.what;
+        // A narrower cell: the default follows it, a typed cut-off stays.
+        auto& system = back.GetSystem();
+        system.a = system.b = system.c = 12.0;
+        back.RebuildMolTypes(FALSE);
+        EXPECT_EQ(back.m_interCutoff, c.typedBack ? c.cutoffBack : 6.0) << c.what;
+    }
 }
 
 TEST(ZepFile, WriterNormalisesWhatItWrites)

@@ -67,6 +67,11 @@ struct EngineBondedKind {
     std::vector<double> distance; // Å
 };
 
+// How far (Å) the pair potentials reach that an input's cut-off holds
+// unless the user types another: the cut-off they are made for, as long as
+// the cell holds it. The check of a run asks no cell for more.
+inline constexpr double kPotentialReach = 10.0;
+
 // A supply run's cell is open at its bottom: the wall that keeps atoms in
 // stands this far (Å) below its lowest placed atom at the start, or at the
 // cell's bottom face when that lies lower, so that it never pushes a slab

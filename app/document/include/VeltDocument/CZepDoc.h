@@ -6,6 +6,7 @@
 #include "platform/Document.h"
 #include "platform/File.h"
 #include "VeltDB/DbItem.h"
+#include "VeltDB/EngineInput.h"
 #include "VeltDB/KesDbZep.h"
 #include "VeltDB/MagicNo.h"
 #include "VeltDocument/ZepRecords.h"
@@ -25,6 +26,17 @@ class KesDbMolecule;
 }
 
 namespace velt::doc {
+
+// Where the intermolecular cut-off comes from. The first word of option
+// table 1, which the file stores whole and nothing else uses, keeps it, so
+// that every reader of the file reads on as before; files written before
+// hold 0 there, and their reader tells the origin from the value.
+enum CutoffOrigin : int {
+    kCutoffOriginUnknown = 0,
+    kCutoffFollowsCell = 1, // the default: the potentials' reach, within half the cell's width
+    kCutoffTyped = 2, // the user's value: it stays whatever the cell becomes
+};
+inline constexpr int kCutoffOriginWord = 0;
 
 // The values a new document starts with; InitNewDocument restores them.
 struct ZepDocSettings {
@@ -107,7 +119,7 @@ struct ZepDocSettings {
     double m_fieldValues[17] = {1.5};
     int m_fileSwitch2 = 1; // -1 or 1
     int m_fileSwitch3 = 1;
-    int m_optionTable1[110] = {};
+    int m_optionTable1[110] = {kCutoffFollowsCell}; // [kCutoffOriginWord]
     double m_optionTable2[110] = {};
     // The system cell as a continuation finds it in the previous restart file.
     double m_explicitCell[3] = {};
@@ -413,15 +425,23 @@ public:
     // trees: whoever resets the table (directly or by changing the system)
     // runs its assignment afterwards.
     int ResetPotentialTable();
-    // The intermolecular cut-off a new potential table takes: half the
-    // smallest width of the system cell, at most 10 Å; with supply molecules
-    // (the engine leaves the cell open along c) half its smallest width
-    // across a and b. FALSE without a cell matrix.
+    // The intermolecular cut-off that follows the cell: the reach of the
+    // potentials (velt::db::kPotentialReach) within half the smallest width of the
+    // system cell; with supply molecules (the engine leaves the cell open
+    // along c) within half its smallest width across a and b. FALSE without
+    // a cell matrix.
     BOOL DefaultInterCutoff(BOOL supply, double& cutoff) const;
     void BindPairSpecies(int index, PotTableEntry* entry) const;
     void BindTripletSpecies(int index, PotTableEntry* entry) const;
     void BindAllPotSpecies();
+    // The user's cut-off: stored, copied into every intermolecular entry,
+    // and kept from then on whatever the cell becomes.
     void SetInterCutoff(double cutoff);
+    bool InterCutoffTyped() const { return m_optionTable1[kCutoffOriginWord] == kCutoffTyped; }
+    // Unless the user typed the cut-off, it becomes the default for the cell
+    // as it is now (with its intermolecular entries). Every change of the
+    // cell or of the supply molecules runs it; it marks nothing modified.
+    void FollowCellWithCutoff();
     BOOL HasNoPotentials() const;
     // What the potential table and the assignment trees refer to in the
     // molecule types, as text: each type's name, whether it is a supply

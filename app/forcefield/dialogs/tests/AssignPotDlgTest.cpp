@@ -157,6 +157,7 @@ TEST_F(AssignDlgTest, CutoffIsCheckedAndReachesTheEntriesOnlyOnApply)
         EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {40019});
         Type(page, CAssignPotCommonPg::IDC_CUTOFF, "12.5");
         EXPECT_DOUBLE_EQ(10.0, doc.m_interCutoff) << "nothing before Apply";
+        EXPECT_FALSE(doc.InterCutoffTyped()) << "the default follows the cell";
         s.PressButton(ID_APPLY_NOW);
         s.PressButton(IDCANCEL);
     });
@@ -164,6 +165,7 @@ TEST_F(AssignDlgTest, CutoffIsCheckedAndReachesTheEntriesOnlyOnApply)
     EXPECT_DOUBLE_EQ(12.5, doc.m_interCutoff);
     for (PotTableEntry* e = GetInterEntry(doc, 0); e; e = e->next)
         EXPECT_DOUBLE_EQ(12.5, e->cutoff);
+    EXPECT_TRUE(doc.InterCutoffTyped()) << "the user's cut-off stays whatever the cell becomes";
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(1, redraws);
 }
