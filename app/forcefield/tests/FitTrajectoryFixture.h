@@ -5,6 +5,8 @@
 #include "VeltDB/TrajectoryWriter.h"
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,9 @@ struct FitFrame {
 struct FitTrajectory {
     std::vector<velt::db::TrajectoryKind> kinds;
     int totalSteps = 300, firstStep = 0, interval = 100;
+    int lastStep = 0; // 0: totalSteps
+    int rangeWord = 0; // 1: joined to the runs its run continues
+    int ensemble = 0; // 1 NVE, 2 NVT, 3 NPH, 4 NPT; 0: not said
     float timeStep = 1.0f;
     std::array<float, 9> cell {10, 0, 0, 0, 10, 0, 0, 0, 10}; // vectors a, b, c
     std::vector<float> x0, y0, z0; // empty: all 0
@@ -47,8 +52,10 @@ struct FitTrajectory {
         h.kinds = kinds;
         h.totalSteps = totalSteps;
         h.firstStep = firstStep == 0 ? interval : firstStep;
-        h.lastStep = totalSteps;
+        h.lastStep = lastStep ? lastStep : totalSteps;
         h.interval = interval;
+        h.rangeWord = rangeWord;
+        h.runInt1 = ensemble;
         h.timeStep = timeStep;
         const auto n = static_cast<std::size_t>(h.AtomCount());
         h.initX = x0.empty() ? std::vector<float>(n, 0.0f) : x0;
@@ -92,5 +99,43 @@ inline FitTrajectory ThreeFrameWater()
     }
     return t;
 }
+
+// Shear stresses whose autocorrelation is known: each component the sum of
+// two independent first-order autoregressive series, a fast one of large
+// spread and a slow one of small spread (a molecular liquid's fast drop and
+// slow tail). C(k) = Σ σ²·φ^k over the two; the trapezoid integral of C over
+// all lags, Δ·Σ σ²·(1/(1 − φ) − 1/2), in GPa²·fs with Δ the spacing in fs.
+struct TwoTimeStress {
+    double fastSpread = 0.1, fastMemory = 0.5; // σ (GPa), φ per stored step
+    double slowSpread = 0.02, slowMemory = 0.97;
+    std::uint32_t seed = 2024;
+
+    double Integral(double spacing) const
+    {
+        auto part = [](double s, double m) { return s * s * (1.0 / (1.0 - m) - 0.5); };
+        return spacing * (part(fastSpread, fastMemory) + part(slowSpread, slowMemory));
+    }
+    // Gaussian innovations by Box-Muller from the suite's 15-bit-free LCG.
+    std::array<std::vector<float>, 3> Series(std::size_t n)
+    {
+        auto uniform = [this] {
+            seed = seed * 1664525u + 1013904223u;
+            return (static_cast<double>(seed >> 8) + 0.5) / 16777216.0;
+        };
+        auto gauss = [&] { return std::sqrt(-2.0 * std::log(uniform())) * std::cos(6.283185307179586 * uniform()); };
+        std::array<std::vector<float>, 3> out;
+        for (auto& s : out) {
+            double fast = fastSpread * gauss(), slow = slowSpread * gauss();
+            const double fastKick = fastSpread * std::sqrt(1.0 - fastMemory * fastMemory);
+            const double slowKick = slowSpread * std::sqrt(1.0 - slowMemory * slowMemory);
+            for (std::size_t i = 0; i < n; ++i) {
+                s.push_back(static_cast<float>(fast + slow));
+                fast = fastMemory * fast + fastKick * gauss();
+                slow = slowMemory * slow + slowKick * gauss();
+            }
+        }
+        return out;
+    }
+};
 
 } // namespace ff_test
