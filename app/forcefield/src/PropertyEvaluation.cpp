@@ -85,53 +85,6 @@ struct Series {
     }
 };
 
-// Whether the series drifts between its halves: their means differ by more
-// than kDriftErrors standard errors of the difference. Each half's error
-// comes from the fluctuations about its own mean and their correlation
-// time (summed to the first lag beyond five correlation times), so that a
-// slowly wandering but stationary series is not taken for a drift, and a
-// drift does not hide in its own spread.
-constexpr double kDriftErrors = 3.0;
-
-bool DriftsBetweenHalves(const Series& s)
-{
-    const std::size_t n = s.v.size(), half = s.Half();
-    if (half < 2)
-        return false;
-    const Halves m = s.HalfMeans();
-    if (m.first == m.second)
-        return false;
-    std::vector<double> residual(n);
-    for (std::size_t i = 0; i < n; ++i)
-        residual[i] = s.v[i] - (i < half ? m.first : m.second);
-    const std::vector<double> c = base::AutocorrelationOverAllOrigins(residual.data(), n, half);
-    if (!(c[0] > 0.0))
-        return true; // each half constant, and the halves differ
-    double tau = 0.5;
-    for (std::size_t k = 1; k < c.size(); ++k) {
-        tau += c[k] / c[0];
-        if (static_cast<double>(k) >= 5.0 * tau)
-            break;
-    }
-    tau = std::max(tau, 0.5);
-    const double inefficiency = 2.0 * tau;
-    const double error = std::sqrt(c[0] * inefficiency * (1.0 / static_cast<double>(half) +
-                                                          1.0 / static_cast<double>(n - half)));
-    return std::fabs(m.second - m.first) > kDriftErrors * error;
-}
-
-// A drift of a mean value (density, cell) matters where it is large: the
-// halves differ by more than 2 %, so that the mean lies 1 % or more from
-// where the run ends.
-constexpr double kLargeDrift = 0.02;
-
-bool DriftsMuch(const Series& s)
-{
-    const Halves m = s.HalfMeans();
-    return DriftsBetweenHalves(s) &&
-           std::fabs(m.second - m.first) > kLargeDrift * std::max(std::fabs(m.first), std::fabs(m.second));
-}
-
 // Least-squares slope of y on x over [from, to).
 double SlopeOf(const std::vector<double>& x, const std::vector<double>& y, std::size_t from, std::size_t to)
 {
@@ -145,6 +98,55 @@ double SlopeOf(const std::vector<double>& x, const std::vector<double>& y, std::
         sxx += (x[i] - mx) * (x[i] - mx);
     }
     return sxy / sxx;
+}
+
+// Whether the series drifts between its halves: their means differ by more
+// than kDriftErrors standard errors of the difference, judged from the
+// fluctuations of the later half about its own trend and their correlation
+// time (summed over the leading positive part of their autocorrelation).
+// The earlier half is not asked: a run that settles in it fluctuates there
+// by the drift itself.
+constexpr double kDriftErrors = 4.0;
+
+bool DriftsBetweenHalves(const Series& s)
+{
+    const std::size_t n = s.v.size(), half = s.Half();
+    if (half < 2)
+        return false;
+    const Halves m = s.HalfMeans();
+    if (m.first == m.second)
+        return false;
+    // The later half's fluctuations about its own straight line: a drift
+    // that goes on through it is not counted as its spread.
+    std::vector<double> later(s.v.begin() + static_cast<std::ptrdiff_t>(half), s.v.end());
+    std::vector<double> index(later.size());
+    for (std::size_t i = 0; i < later.size(); ++i)
+        index[i] = static_cast<double>(i);
+    const double slope = SlopeOf(index, later, 0, later.size());
+    const double centre = 0.5 * static_cast<double>(later.size() - 1);
+    for (std::size_t i = 0; i < later.size(); ++i)
+        later[i] -= m.second + slope * (index[i] - centre);
+    const std::vector<double> c = base::AutocorrelationOverAllOrigins(later.data(), later.size(), later.size() / 2);
+    if (c.empty() || !(c[0] > 0.0))
+        return true; // a constant later half, and the halves differ
+    double tau = 0.5;
+    for (std::size_t k = 1; k < c.size() && c[k] > 0.0; ++k)
+        tau += c[k] / c[0];
+    const double error =
+        std::sqrt(c[0] * 2.0 * tau * (1.0 / static_cast<double>(half) + 1.0 / static_cast<double>(n - half)));
+    return std::fabs(m.second - m.first) > kDriftErrors * error;
+}
+
+// A drift of a mean value (density, cell) matters where it is large: the
+// halves differ by more than 2 %, so that the mean lies 1 % or more from
+// where the run ends.
+constexpr double kLargeDrift = 0.02;
+
+bool DriftsMuch(const Series& s)
+{
+    const Halves m = s.HalfMeans();
+    return DriftsBetweenHalves(s) &&
+           std::fabs(m.second - m.first) > kLargeDrift * std::max(std::fabs(m.first), std::fabs(m.second));
 }
 
 // The stored steps an evaluation reads: `count` stored steps from `first`,
