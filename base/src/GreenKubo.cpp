@@ -101,6 +101,10 @@ ShearViscosity GreenKuboShearViscosity(const std::array<std::vector<double>, 3>&
         r.verdict = ShearViscosity::Verdict::noShearStress;
         return r;
     }
+    if (kept < 2) { // one lag kept: nothing to integrate
+        r.verdict = ShearViscosity::Verdict::noPlateau;
+        return r;
+    }
     r.firstLag = r.correlation[1] / c0;
     if (!(r.firstLag >= ShearViscosity::kLeastFirstLag)) {
         r.verdict = ShearViscosity::Verdict::stepsTooFarApart;

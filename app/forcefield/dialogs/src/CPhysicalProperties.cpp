@@ -45,7 +45,7 @@ const bool registeredPhysicalProperties = platform::ui::RegisterDialogTemplate(
       {{1373, Ctl::Static, "Cell angles α, β, γ (°):", 0, {}, 260}},
       {Value(CPhysicalProperties::IDC_CELL_A + 3), Value(CPhysicalProperties::IDC_CELL_A + 4),
        Value(CPhysicalProperties::IDC_CELL_A + 5)},
-      {{CPhysicalProperties::IDC_NOTES, Ctl::MultiEdit, "", ES_READONLY, {}, 480, 190}},
+      {{CPhysicalProperties::IDC_NOTES, Ctl::MultiEdit, "", ES_READONLY, {}, 480, 250}},
       {{1197, Ctl::Separator, ""}},
       {{CPhysicalProperties::IDC_COMPUTE, Ctl::Button, "Compute"},
        {0, Ctl::Stretch},
