@@ -101,21 +101,40 @@ inline FitTrajectory ThreeFrameWater()
 }
 
 // Shear stresses whose autocorrelation is known: each component the sum of
-// two independent first-order autoregressive series, a fast one of large
-// spread and a slow one of small spread (a molecular liquid's fast drop and
-// slow tail). C(k) = Σ σ²·φ^k over the two; the trapezoid integral of C over
-// all lags, Δ·Σ σ²·(1/(1 − φ) − 1/2), in GPa²·fs with Δ the spacing in fs.
+// two independent parts, a fast one of large spread and a slow one of small
+// spread (a molecular liquid's fast drop and slow tail). The fast part is
+// white noise smoothed by Gaussian weights w (Σw² = 1) fastWidth stored
+// steps wide, C(k) = σ²·Σ w_j w_(j+k); the slow part a first-order
+// autoregressive series, C(k) = σ²·φ^k. The trapezoid integral of C over
+// all lags, in GPa²·fs with Δ the spacing in fs, is
+// Δ·(σ_f²·(Σw)²/2 + σ_s²·(1/(1 − φ) − 1/2)).
 struct TwoTimeStress {
-    double fastSpread = 0.1, fastMemory = 0.5; // σ (GPa), φ per stored step
-    double slowSpread = 0.02, slowMemory = 0.97;
+    double fastSpread = 0.1, fastWidth = 3.0; // σ (GPa), width in stored steps
+    double slowSpread = 0.04, slowMemory = 0.97; // σ (GPa), φ per stored step
     std::uint32_t seed = 2024;
 
+    std::vector<double> Weights() const
+    {
+        std::vector<double> w;
+        const int reach = static_cast<int>(4.0 * fastWidth);
+        double square = 0.0;
+        for (int j = -reach; j <= reach; ++j) {
+            w.push_back(std::exp(-0.5 * j * j / (fastWidth * fastWidth)));
+            square += w.back() * w.back();
+        }
+        for (double& v : w)
+            v /= std::sqrt(square);
+        return w;
+    }
     double Integral(double spacing) const
     {
-        auto part = [](double s, double m) { return s * s * (1.0 / (1.0 - m) - 0.5); };
-        return spacing * (part(fastSpread, fastMemory) + part(slowSpread, slowMemory));
+        double sum = 0.0;
+        for (double v : Weights())
+            sum += v;
+        return spacing * (fastSpread * fastSpread * sum * sum / 2.0 +
+                          slowSpread * slowSpread * (1.0 / (1.0 - slowMemory) - 0.5));
     }
-    // Gaussian innovations by Box-Muller from the suite's 15-bit-free LCG.
+    // Gaussian innovations by Box-Muller from a 32-bit LCG.
     std::array<std::vector<float>, 3> Series(std::size_t n)
     {
         auto uniform = [this] {
@@ -123,14 +142,19 @@ struct TwoTimeStress {
             return (static_cast<double>(seed >> 8) + 0.5) / 16777216.0;
         };
         auto gauss = [&] { return std::sqrt(-2.0 * std::log(uniform())) * std::cos(6.283185307179586 * uniform()); };
+        const std::vector<double> w = Weights();
         std::array<std::vector<float>, 3> out;
         for (auto& s : out) {
-            double fast = fastSpread * gauss(), slow = slowSpread * gauss();
-            const double fastKick = fastSpread * std::sqrt(1.0 - fastMemory * fastMemory);
+            std::vector<double> noise(n + w.size());
+            for (double& e : noise)
+                e = gauss();
+            double slow = slowSpread * gauss();
             const double slowKick = slowSpread * std::sqrt(1.0 - slowMemory * slowMemory);
             for (std::size_t i = 0; i < n; ++i) {
-                s.push_back(static_cast<float>(fast + slow));
-                fast = fastMemory * fast + fastKick * gauss();
+                double fast = 0.0;
+                for (std::size_t j = 0; j < w.size(); ++j)
+                    fast += w[j] * noise[i + j];
+                s.push_back(static_cast<float>(fastSpread * fast + slow));
                 slow = slowMemory * slow + slowKick * gauss();
             }
         }

@@ -277,9 +277,6 @@ TEST_F(FitEvaluationTest, DielectricConstantByEitherFormula)
 TEST_F(FitEvaluationTest, ViscosityIsTheGreenKuboIntegralOfACorrelationWithASlowTail)
 {
     ff_test::TwoTimeStress stress;
-    stress.fastMemory = 0.6;
-    stress.slowSpread = 0.05;
-    stress.slowMemory = 0.9;
     const std::size_t n = 40000;
     const auto series = stress.Series(n);
     FitTrajectory t;
