@@ -121,16 +121,26 @@ ShearViscosity GreenKuboShearViscosity(const std::array<std::vector<double>, 3>&
                                       temperature, volume, from, to, spacing);
     }
 
-    r.verdict = ShearViscosity::Verdict::noPlateau;
-    for (std::size_t t = 1; 2 * t <= longest; ++t) {
-        const double grows = r.running[2 * t] - r.running[t];
+    // Whether the integral's growth over [from, to] is within twice its
+    // standard error.
+    auto flat = [&](std::size_t from, std::size_t to) {
+        const double grows = r.running[to] - r.running[from];
         double mean = 0.0, square = 0.0;
         for (const auto& p : part)
-            mean += (p[2 * t] - p[t]) / 6.0;
+            mean += (p[to] - p[from]) / 6.0;
         for (const auto& p : part)
-            square += (p[2 * t] - p[t] - mean) * (p[2 * t] - p[t] - mean);
-        const double standardError = std::sqrt(square / 5.0 / 6.0);
-        if (!(std::fabs(grows) <= 2.0 * standardError))
+            square += (p[to] - p[from] - mean) * (p[to] - p[from] - mean);
+        return std::fabs(grows) <= 2.0 * std::sqrt(square / 5.0 / 6.0);
+    };
+    r.verdict = ShearViscosity::Verdict::noPlateau;
+    for (std::size_t t = 1; 2 * t <= longest; ++t) {
+        // A correlation that swings about zero (the librations of a
+        // molecular liquid) leaves a short window flat while its slow tail
+        // is still to come: every later doubling window must be flat too.
+        bool later = flat(t, 2 * t);
+        for (std::size_t s = 2 * t; later && 2 * s <= longest; s *= 2)
+            later = flat(s, 2 * s);
+        if (!later)
             continue;
         // The integral has stopped growing from t on: its plateau is taken
         // over the window after, where the rest of the tail is smaller still.

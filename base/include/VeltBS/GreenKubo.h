@@ -3,10 +3,11 @@
 // with C the autocorrelation of the three off-diagonal stresses averaged
 // over every time origin of the stored steps, integrated to the plateau of
 // its running integral. The plateau is found from the data: from the first
-// lag t at which the integral grows over [t, 2t] by no more than twice the
-// standard error of that growth, judged from six estimates of it (the three
-// components over each half of the run), the integral is averaged over
-// [2t, 4t]. Used by the main program's physical
+// lag t at which the integral grows over [t, 2t], and over every later
+// doubling window [2^k t, 2^(k+1) t] within the lags searched, by no more
+// than twice the standard error of that growth,
+// judged from six estimates of it (the three components over each half of
+// the run), the integral is averaged over [2t, 4t]. Used by the main program's physical
 // properties and by the analysis program, so that the same stored steps
 // give the same viscosity in both.
 //
