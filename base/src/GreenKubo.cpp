@@ -121,8 +121,14 @@ ShearViscosity GreenKuboShearViscosity(const std::array<std::vector<double>, 3>&
                                       temperature, volume, from, to, spacing);
     }
 
-    // Whether the integral's growth over [from, to] is within twice its
-    // standard error.
+    // Whether the integral's change over [from, to] lies within its noise:
+    // twice the standard error of that change. A slow tail of small
+    // amplitude under a large fast part (water's, a molecular liquid's)
+    // raises the integral by a quarter or so in each doubling window, a rise
+    // that six estimates can leave within two standard errors: a rise of more
+    // than kTailRise of the integral must lie within the narrower band. Only
+    // a rise: a tail does not lower the integral, and the long lags of a long
+    // run may drift down by that much.
     auto flat = [&](std::size_t from, std::size_t to) {
         const double grows = r.running[to] - r.running[from];
         double mean = 0.0, square = 0.0;
@@ -130,7 +136,10 @@ ShearViscosity GreenKuboShearViscosity(const std::array<std::vector<double>, 3>&
             mean += (p[to] - p[from]) / 6.0;
         for (const auto& p : part)
             square += (p[to] - p[from] - mean) * (p[to] - p[from] - mean);
-        return std::fabs(grows) <= 2.0 * std::sqrt(square / 5.0 / 6.0);
+        const double band = grows > ShearViscosity::kTailRise * std::fabs(r.running[to])
+            ? ShearViscosity::kTailRiseErrors
+            : ShearViscosity::kChangeErrors;
+        return std::fabs(grows) <= band * std::sqrt(square / 5.0 / 6.0);
     };
     r.verdict = ShearViscosity::Verdict::noPlateau;
     for (std::size_t t = 1; 2 * t <= longest; ++t) {

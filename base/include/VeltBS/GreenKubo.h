@@ -3,11 +3,12 @@
 // with C the autocorrelation of the three off-diagonal stresses averaged
 // over every time origin of the stored steps, integrated to the plateau of
 // its running integral. The plateau is found from the data: from the first
-// lag t at which the integral grows over [t, 2t], and over every later
+// lag t from which the integral changes over [t, 2t], and over every later
 // doubling window [2^k t, 2^(k+1) t] within the lags searched, by no more
-// than twice the standard error of that growth,
-// judged from six estimates of it (the three components over each half of
-// the run), the integral is averaged over [2t, 4t]. Used by the main program's physical
+// than kChangeErrors standard errors of that change (judged from six
+// estimates of it: the three components over each half of the run), and
+// rises by no more than kTailRiseErrors of them where it rises by more than
+// kTailRise of its value, the integral is averaged over [2t, 4t]. Used by the main program's physical
 // properties and by the analysis program, so that the same stored steps
 // give the same viscosity in both.
 //
@@ -31,6 +32,13 @@ struct ShearViscosity {
     static constexpr std::size_t kLeastSteps = 32;
     // C(Δ)/C(0) below this: the stored steps cannot follow the correlation.
     static constexpr double kLeastFirstLag = 0.5;
+    // The band of a doubling window's change of the running integral, in
+    // standard errors of that change, within which the window is flat; a
+    // rise of more than kTailRise of the integral's value has the narrower
+    // band kTailRiseErrors.
+    static constexpr double kChangeErrors = 2.0;
+    static constexpr double kTailRise = 0.15;
+    static constexpr double kTailRiseErrors = 1.5;
 
     Verdict verdict = Verdict::tooFewSteps;
     double viscosity; // cP, the mean running integral over the window; NaN unless ok
