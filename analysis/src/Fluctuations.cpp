@@ -1,5 +1,5 @@
-// Viscosity from the stress autocorrelation (Green–Kubo with a fitted
-// stretched exponential) and elastic constants from strain fluctuations.
+// Viscosity from the stress autocorrelation (Green–Kubo, integrated to its
+// plateau) and elastic constants from strain fluctuations.
 #include "analysis/AnalysisCondition.h"
 #include "analysis/Correlations.h"
 #include "analysis/Progress.h"
@@ -8,8 +8,12 @@
 #include "analysis/TimeOrigins.h"
 
 #include "SampledFrames.h"
+#include "VeltBS/GreenKubo.h"
 
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <new>
 #include <utility>
 #include <vector>
@@ -38,6 +42,78 @@ long double gammaStirling(double x)
     return std::sqrt(6.28318530717958647692L) * std::exp(-X) * std::pow(X, X - 0.5L) * series / divisor;
 }
 
+namespace {
+
+// The stretched exponential exp(−(t/τ)^β) closest to C/C(0) over the lags
+// (a scan of β by `step` and of τ through each lag), kept beside the
+// integral as a check of its shape: it follows a correlation of one decay
+// and misses the slow tail of one with two. False when none fits.
+bool FitStretchedExponential(const std::vector<double>& corr, double lagTime, double step, double& beta,
+                             double& tau)
+{
+    const double c0 = corr.empty() ? 0.0 : corr[0];
+    if (!(c0 > 0.0) || !std::isfinite(c0))
+        return false;
+    std::vector<double> norm(corr.size());
+    for (std::size_t j = 0; j < corr.size(); ++j)
+        norm[j] = corr[j] / c0;
+    const int steps = static_cast<int>(2.0 / step);
+    double bestResidual = 32767.0, b = 0.0;
+    bool found = false;
+    for (int s = 0; s < steps; ++s) {
+        b += step;
+        for (std::size_t jp = 1; jp < norm.size(); ++jp) {
+            const double t = double(jp) * lagTime / std::pow(-std::log(norm[jp]), 1.0 / b);
+            if (!(t > 1e-7) || !std::isfinite(t))
+                continue;
+            double residual = 0.0;
+            for (std::size_t j = 0; j < norm.size(); ++j) {
+                const double e = norm[j] - std::exp(-std::pow(double(j) * lagTime / t, b));
+                residual += e * e;
+            }
+            if (residual < bestResidual) {
+                bestResidual = residual;
+                beta = b;
+                tau = t;
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+std::string ViscosityFailure(const base::ShearViscosity& v)
+{
+    using Verdict = base::ShearViscosity::Verdict;
+    char text[400];
+    switch (v.verdict) {
+    case Verdict::tooFewSteps:
+        std::snprintf(text, sizeof text,
+                      "only %zu frames are read; the Green-Kubo integral needs at least %zu as time origins. "
+                      "Read more frames (a larger lag or origin count).",
+                      v.steps, base::ShearViscosity::kLeastSteps);
+        break;
+    case Verdict::noShearStress: std::snprintf(text, sizeof text, "the shear stress is zero in every frame read."); break;
+    case Verdict::stepsTooFarApart:
+        std::snprintf(text, sizeof text,
+                      "the stress correlation falls %s between two frames read, %.4g fs apart: too far apart to "
+                      "follow it. Sample every frame of a trajectory stored a few fs apart.",
+                      v.firstLag <= 0.0 ? "below zero" : v.firstLag < 0.01 ? "to less than 1 % of its start" : "below half of its start",
+                      v.spacing);
+        break;
+    default:
+        std::snprintf(text, sizeof text,
+                      "the Green-Kubo integral of the stress correlation still grows at a lag of %.4g ps, the "
+                      "longest searched (a quarter of the frames read, at most the lag count): it reaches no "
+                      "plateau. Read more frames.",
+                      v.longestLag / 1000.0);
+        break;
+    }
+    return text;
+}
+
+} // namespace
+
 int CalcViscosity(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* result)
 {
     auto* c = static_cast<VscCondition*>(condition->Get());
@@ -52,81 +128,44 @@ int CalcViscosity(SimReader* reader, AnalysisCondition* condition, Progress& pro
         return ANALYSIS_FAILED;
     }
 
-    std::vector<double> s1, s2, s3;
-    Curve& corr = writer->values;
+    // Every frame read is a time origin of the correlation that is integrated.
+    std::array<std::vector<double>, 3> stress;
+    std::vector<double> temperature, volume;
     try {
-        s1.assign(std::size_t(head.originCount), 0.0);
-        s2 = s3 = s1;
+        const auto total = static_cast<std::size_t>(origins.Total());
+        for (auto* v : {&stress[0], &stress[1], &stress[2], &temperature, &volume})
+            v->reserve(total);
     } catch (const std::bad_alloc&) {
         return 4;
     }
-    double sumT = 0.0, sumV = 0.0;
-    const int rc = ReadSampledFrames(reader, head, progress, [&](std::int64_t count) {
-        const double a = reader->stepValues[18], b = reader->stepValues[19], d = reader->stepValues[20];
-        const int o = origins.OriginAt(count);
-        if (o >= 0) {
-            s1[std::size_t(o)] = a;
-            s2[std::size_t(o)] = b;
-            s3[std::size_t(o)] = d;
-            sumV += reader->stepValues[2];
-            sumT += reader->stepValues[0];
-        }
-        origins.ForEachLag(count, [&](int origin, int lag) {
-            double r;
-            const auto uo = std::size_t(origin);
-            StressProduct(s1[uo], s2[uo], s3[uo], a, b, d, r);
-            corr[std::size_t(lag)] += r;
-        });
+    const int rc = ReadSampledFrames(reader, head, progress, [&](std::int64_t) {
+        for (std::size_t i = 0; i < 3; ++i)
+            stress[i].push_back(reader->stepValues[18 + i]);
+        temperature.push_back(reader->stepValues[0]);
+        volume.push_back(reader->stepValues[2]);
     });
     if (rc != 0)
         return rc;
-    for (double& v : corr)
-        v /= head.originCount;
 
-    // Fit exp(−(t/τ)^β) to C/C(0): the amplitude is the fluctuation C(0),
-    // which the integral keeps.
-    const double c0 = corr.empty() ? 0.0 : corr[0];
     const double lagTime = double(reader->storageInterval) * reader->timeStep * head.samplingInterval;
-    const int steps = static_cast<int>(2.0 / c->exponentStep);
-    double bestResidual = 32767.0, bestBeta = 0.0, bestTau = 0.0;
-    bool found = false;
-    if (c0 > 0.0 && std::isfinite(c0)) {
-        std::vector<double> norm(corr.size());
-        for (std::size_t j = 0; j < corr.size(); ++j)
-            norm[j] = corr[j] / c0;
-        double beta = 0.0;
-        for (int step = 0; step < steps; ++step) {
-            beta += c->exponentStep;
-            for (std::size_t jp = 1; jp < norm.size(); ++jp) {
-                const double tau = double(jp) * lagTime / std::pow(-std::log(norm[jp]), 1.0 / beta);
-                // An infinite τ (C = 1) would make an infinite viscosity.
-                if (!(tau > 1e-7) || !std::isfinite(tau))
-                    continue;
-                double residual = 0.0;
-                for (std::size_t j = 0; j < norm.size(); ++j) {
-                    const double e = norm[j] - std::exp(-std::pow(double(j) * lagTime / tau, beta));
-                    residual += e * e;
-                }
-                if (residual < bestResidual) {
-                    bestResidual = residual;
-                    bestBeta = beta;
-                    bestTau = tau;
-                    found = true;
-                }
-            }
-        }
-    }
-    if (!found) {
-        progress.Fail(c->path +
-                      ": the stress autocorrelation cannot be fitted (no "
-                      "decay between 0 and 1 "
-                      "relative to its start); no viscosity.");
+    const base::ShearViscosity v = base::GreenKuboShearViscosity(stress, temperature, volume, lagTime,
+                                                                 static_cast<std::size_t>(head.lagCount));
+    Curve& corr = writer->values;
+    for (std::size_t j = 0; j < corr.size() && j < v.correlation.size(); ++j)
+        corr[j] = v.correlation[j];
+    if (v.verdict != base::ShearViscosity::Verdict::ok) {
+        progress.Fail(c->path + ": no viscosity: " + ViscosityFailure(v));
         return ANALYSIS_FAILED;
     }
-    writer->viscosity = static_cast<double>(0.1L * gammaStirling(1.0 / bestBeta) * bestTau * sumV * c0 /
-                                            (1.3806503L * bestBeta * sumT));
-    writer->exponent = bestBeta;
-    writer->time = bestTau;
+    double beta = 0.0, tau = 0.0;
+    if (!FitStretchedExponential(corr, lagTime, c->exponentStep, beta, tau))
+        beta = tau = 0.0;
+    writer->viscosity = v.viscosity;
+    writer->exponent = beta;
+    writer->time = tau;
+    writer->windowStart = v.windowStart;
+    writer->windowEnd = v.windowEnd;
+    writer->halves = v.halves;
     return 0;
 }
 

@@ -1,6 +1,6 @@
 #include "OriginCorrelation.h"
 
-#include "Fft.h"
+#include "VeltBS/Fft.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +67,7 @@ bool FftOriginSums::Preferred(const TimeOrigins& origins, std::int64_t values)
     // Direct: n₀·W products per value; FFT: about 5 L log₂L operations per
     // transform of length L ≥ the frames, one transform per value.
     const double pairs = double(origins.origins) * double(origins.lags);
-    const auto length = static_cast<double>(FftPlan::PowerOfTwoAtLeast(FrameCount(origins)));
+    const auto length = static_cast<double>(base::FftPlan::PowerOfTwoAtLeast(FrameCount(origins)));
     const double fftCost = 5.0 * length * std::log2(std::max(2.0, length));
     constexpr std::int64_t kMaxStore = std::int64_t(4) << 30;
     return pairs * 3.0 > fftCost && MemoryNeeded(origins, values) <= kMaxStore;
@@ -76,7 +76,7 @@ bool FftOriginSums::Preferred(const TimeOrigins& origins, std::int64_t values)
 std::vector<std::vector<double>> FftOriginSums::Sums(bool centred, std::vector<std::vector<double>>* squares) const
 {
     const std::size_t frames = FrameCount(m_origins);
-    const FftPlan fft(frames);
+    const base::FftPlan fft(frames);
     const std::size_t length = fft.Length();
     std::vector<unsigned char> mask(frames, 0);
     for (int o = 0; o < m_origins.origins; ++o)

@@ -4,10 +4,13 @@
 #include "RunFixture.h"
 #include "analysis/AnalysisRun.h"
 #include "analysis/Correlations.h"
+#include "VeltBS/GreenKubo.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <random>
 
@@ -303,45 +306,73 @@ TEST(CorrelationTest, RotationWithoutMoleculesWritesNoMoleculeBlocks)
               "Molecule\n0.000000     0\n10.000000     0\n");
 }
 
-TEST(CorrelationTest, ViscosityOfAnExponentialStressDecay)
+// The viscosity is the Green-Kubo integral of the stress correlation over
+// every frame read as time origin, to its plateau: the same kernel as the
+// main program's physical properties. The stresses are known series, each
+// component a fast and a slow first-order autoregressive part, whose
+// integral is Δ·Σ σ²(1/(1 − φ) − 1/2); the stretched exponential beside it
+// follows the fast drop and misses the slow tail.
+TEST(CorrelationTest, ViscosityIsTheGreenKuboIntegralToItsPlateau)
 {
     fixtures::TempDir dir;
-    auto write = [&](std::function<float(int)> stress) {
-        std::vector<StepData> steps;
-        for (int p = 0; p < 50; ++p) {
-            StepData s;
-            s.frame = fixtures::MakeFrame(fixtures::Cube(10), {0.5f}, {0.5f}, {0.5f});
-            s.monitor[0] = 300.0f;
-            s.monitor[2] = 1000.0f;
-            s.monitor[18] = s.monitor[19] = s.monitor[20] = stress(p);
-            steps.push_back(s);
+    const double fastSpread = 0.1, fastMemory = 0.6, slowSpread = 0.05, slowMemory = 0.9;
+    const int frames = 40000;
+    std::mt19937 random(11);
+    std::normal_distribution<double> gauss;
+    std::array<std::vector<double>, 3> stress;
+    for (auto& s : stress) {
+        double fast = fastSpread * gauss(random), slow = slowSpread * gauss(random);
+        for (int i = 0; i < frames; ++i) {
+            s.push_back(double(float(fast + slow)));
+            fast = fastMemory * fast + fastSpread * std::sqrt(1 - fastMemory * fastMemory) * gauss(random);
+            slow = slowMemory * slow + slowSpread * std::sqrt(1 - slowMemory * slowMemory) * gauss(random);
         }
-        WriteSteps(dir / "s.sim", {fixtures::Kind("Ar", 1, {"Ar"}, {40})}, steps, 1.0f, 10, fixtures::Cube(10));
-    };
+    }
+    std::vector<StepData> steps;
+    const fixtures::Frame frame = fixtures::MakeFrame(fixtures::Cube(10), {0.5f}, {0.5f}, {0.5f});
+    for (int p = 0; p < frames; ++p) {
+        StepData s;
+        s.frame = frame;
+        s.monitor[0] = 300.0f;
+        s.monitor[2] = 1000.0f;
+        for (std::size_t i = 0; i < 3; ++i)
+            s.monitor[18 + i] = float(stress[i][std::size_t(p)]);
+        steps.push_back(s);
+    }
+    // Stored every 2 steps of 2 fs: 4 fs apart.
+    WriteSteps(dir / "s.sim", {fixtures::Kind("Ar", 1, {"Ar"}, {40})}, steps, 2.0f, 2, fixtures::Cube(10));
     const std::string condition = dir / "s.ivsc";
-    fixtures::WriteBytes(condition, "1\n50\n1\n1\n1\n0.25\n" + (dir / "s.sim") + "\n" + (dir / "s.vsc") + "\n");
-    write([](int p) { return float(std::exp(-p / 10.0)); });
+    // 1000 lags from the first frame, every frame an origin.
+    fixtures::WriteBytes(condition, "1\n1000\n1\n1\n39001\n0.25\n" + (dir / "s.sim") + "\n" + (dir / "s.vsc") + "\n");
     ASSERT_EQ(RunAnalysis(condition), 0);
-    auto lines = fixtures::Lines(fixtures::ReadText(dir / "s.vsc"));
-    ASSERT_EQ(lines.size(), 59u);
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9),
-              (std::vector<std::string> {"1", "50", "1", "50", "10.000000", "3", "1", "50",
-                                         "viscosity = 24.143212 cP (1.000000, 1.000000e+02)"}));
-    EXPECT_EQ(lines[10], "0.010000     0.904837");
+    const auto lines = fixtures::Lines(fixtures::ReadText(dir / "s.vsc"));
+    ASSERT_GT(lines.size(), 10u);
+    double viscosity = 0.0, beta = 0.0, tau = 0.0, from = 0.0, to = 0.0, first = 0.0, second = 0.0;
+    ASSERT_EQ(std::sscanf(lines[8].c_str(), "viscosity = %lf cP (%lf, %le), plateau %lf to %lf ps, halves %lf and %lf cP",
+                          &viscosity, &beta, &tau, &from, &to, &first, &second),
+              7)
+        << lines[8];
+    auto part = [](double s, double m) { return s * s * (1.0 / (1.0 - m) - 0.5); };
+    const double integral = 4.0 * (part(fastSpread, fastMemory) + part(slowSpread, slowMemory));
+    const double expected = 1000.0 / 300.0 * integral / 1.3806503 * 0.1;
+    EXPECT_NEAR(viscosity / expected, 1.0, 0.15) << lines[8] << "; the integral gives " << expected << " cP";
+    EXPECT_LT(from, to);
+    // The same number as the kernel gives the main program from these steps.
+    const velt::base::ShearViscosity kernel = velt::base::GreenKuboShearViscosity(
+        stress, std::vector<double>(frames, 300.0), std::vector<double>(frames, 1000.0), 4.0, 1000);
+    EXPECT_NEAR(viscosity, kernel.viscosity, 1e-6);
+    // The curve is the correlation over every origin: C(0) = σ² of both parts.
+    EXPECT_NEAR(Row(lines[9]).second / (fastSpread * fastSpread + slowSpread * slowSpread), 1.0, 0.05);
 
-    // Twice the stresses: four times the fluctuation, four times η.
-    write([](int p) { return float(2.0 * std::exp(-p / 10.0)); });
-    ASSERT_EQ(RunAnalysis(condition), 0);
-    EXPECT_EQ(fixtures::Lines(fixtures::ReadText(dir / "s.vsc"))[8],
-              "viscosity = 96.572850 cP (1.000000, 1.000000e+02)");
-
-    // A constant stress has no decay to fit: a failure, the file kept.
-    write([](int) { return 1.0f; });
+    // A constant stress never decays: its integral reaches no plateau.
+    for (auto& s : steps)
+        s.monitor[18] = s.monitor[19] = s.monitor[20] = 1.0f;
+    steps.resize(200);
+    WriteSteps(dir / "s.sim", {fixtures::Kind("Ar", 1, {"Ar"}, {40})}, steps, 2.0f, 2, fixtures::Cube(10));
+    fixtures::WriteBytes(condition, "1\n100\n1\n1\n101\n0.25\n" + (dir / "s.sim") + "\n" + (dir / "s.vsc") + "\n");
     std::string message;
     EXPECT_EQ(RunAnalysis(condition, &message), ANALYSIS_FAILED);
-    EXPECT_NE(message.find("cannot be fitted"), std::string::npos) << message;
-    EXPECT_EQ(fixtures::Lines(fixtures::ReadText(dir / "s.vsc"))[8],
-              "viscosity = 96.572850 cP (1.000000, 1.000000e+02)");
+    EXPECT_NE(message.find("reaches no plateau"), std::string::npos) << message;
 }
 
 TEST(CorrelationTest, ViscosityRefusesFramesWithoutStresses)

@@ -372,7 +372,8 @@ std::string VscWriter::Text() const
     std::string out;
     TimeHeader(out, h, reader);
     Line(out, "1\n%d\n", h.lagCount);
-    Line(out, "viscosity = %f cP (%f, %e)\n", viscosity, exponent, time);
+    Line(out, "viscosity = %f cP (%f, %e), plateau %g to %g ps, halves %f and %f cP\n", viscosity, exponent, time,
+         windowStart / 1000.0, windowEnd / 1000.0, halves[0], halves[1]);
     AppendTimeRows(out, values, reader->timeStep, reader->storageInterval, h.samplingInterval);
     return out;
 }

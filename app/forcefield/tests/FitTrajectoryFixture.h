@@ -5,6 +5,8 @@
 #include "VeltDB/TrajectoryWriter.h"
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,9 @@ struct FitFrame {
 struct FitTrajectory {
     std::vector<velt::db::TrajectoryKind> kinds;
     int totalSteps = 300, firstStep = 0, interval = 100;
+    int lastStep = 0; // 0: totalSteps
+    int rangeWord = 0; // 1: joined to the runs its run continues
+    int ensemble = 0; // 1 NVE, 2 NVT, 3 NPH, 4 NPT; 0: not said
     float timeStep = 1.0f;
     std::array<float, 9> cell {10, 0, 0, 0, 10, 0, 0, 0, 10}; // vectors a, b, c
     std::vector<float> x0, y0, z0; // empty: all 0
@@ -47,8 +52,10 @@ struct FitTrajectory {
         h.kinds = kinds;
         h.totalSteps = totalSteps;
         h.firstStep = firstStep == 0 ? interval : firstStep;
-        h.lastStep = totalSteps;
+        h.lastStep = lastStep ? lastStep : totalSteps;
         h.interval = interval;
+        h.rangeWord = rangeWord;
+        h.runInt1 = ensemble;
         h.timeStep = timeStep;
         const auto n = static_cast<std::size_t>(h.AtomCount());
         h.initX = x0.empty() ? std::vector<float>(n, 0.0f) : x0;
@@ -92,5 +99,67 @@ inline FitTrajectory ThreeFrameWater()
     }
     return t;
 }
+
+// Shear stresses whose autocorrelation is known: each component the sum of
+// two independent parts, a fast one of large spread and a slow one of small
+// spread (a molecular liquid's fast drop and slow tail). The fast part is
+// white noise smoothed by Gaussian weights w (Σw² = 1) fastWidth stored
+// steps wide, C(k) = σ²·Σ w_j w_(j+k); the slow part a first-order
+// autoregressive series, C(k) = σ²·φ^k. The trapezoid integral of C over
+// all lags, in GPa²·fs with Δ the spacing in fs, is
+// Δ·(σ_f²·(Σw)²/2 + σ_s²·(1/(1 − φ) − 1/2)).
+struct TwoTimeStress {
+    double fastSpread = 0.1, fastWidth = 3.0; // σ (GPa), width in stored steps
+    double slowSpread = 0.04, slowMemory = 0.97; // σ (GPa), φ per stored step
+    std::uint32_t seed = 2024;
+
+    std::vector<double> Weights() const
+    {
+        std::vector<double> w;
+        const int reach = static_cast<int>(4.0 * fastWidth);
+        double square = 0.0;
+        for (int j = -reach; j <= reach; ++j) {
+            w.push_back(std::exp(-0.5 * j * j / (fastWidth * fastWidth)));
+            square += w.back() * w.back();
+        }
+        for (double& v : w)
+            v /= std::sqrt(square);
+        return w;
+    }
+    double Integral(double spacing) const
+    {
+        double sum = 0.0;
+        for (double v : Weights())
+            sum += v;
+        return spacing * (fastSpread * fastSpread * sum * sum / 2.0 +
+                          slowSpread * slowSpread * (1.0 / (1.0 - slowMemory) - 0.5));
+    }
+    // Gaussian innovations by Box-Muller from a 32-bit LCG.
+    std::array<std::vector<float>, 3> Series(std::size_t n)
+    {
+        auto uniform = [this] {
+            seed = seed * 1664525u + 1013904223u;
+            return (static_cast<double>(seed >> 8) + 0.5) / 16777216.0;
+        };
+        auto gauss = [&] { return std::sqrt(-2.0 * std::log(uniform())) * std::cos(6.283185307179586 * uniform()); };
+        const std::vector<double> w = Weights();
+        std::array<std::vector<float>, 3> out;
+        for (auto& s : out) {
+            std::vector<double> noise(n + w.size());
+            for (double& e : noise)
+                e = gauss();
+            double slow = slowSpread * gauss();
+            const double slowKick = slowSpread * std::sqrt(1.0 - slowMemory * slowMemory);
+            for (std::size_t i = 0; i < n; ++i) {
+                double fast = 0.0;
+                for (std::size_t j = 0; j < w.size(); ++j)
+                    fast += w[j] * noise[i + j];
+                s.push_back(static_cast<float>(fastSpread * fast + slow));
+                slow = slowMemory * slow + slowKick * gauss();
+            }
+        }
+        return out;
+    }
+};
 
 } // namespace ff_test

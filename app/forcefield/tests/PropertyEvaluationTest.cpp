@@ -4,6 +4,7 @@
 #include "VeltForcefield/PropertyEvaluation.h"
 #include "VeltForcefield/TrajectoryReader.h"
 
+#include "DocFixtures.h"
 #include "FitTrajectoryFixture.h"
 #include "VeltBS/ByteCodec.h"
 #include "testing/TestEnvironment.h"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
+#include <tuple>
 
 using namespace velt::ff;
 using ff_test::FitFrame;
@@ -25,6 +27,7 @@ namespace {
 
 class FitEvaluationTest : public ::testing::Test {
 protected:
+    void SetUp() override { doc_test::LoadZepStrings(); }
     std::string Write(const FitTrajectory& t, const char* name = "run.sim")
     {
         const std::string path = env.Path(name);
@@ -180,7 +183,7 @@ TEST_F(FitEvaluationTest, TooFewFramesIsAnErrorNeverStaleValues)
     in.targets.densityAccuracy = 0.05;
     std::ostringstream log;
     EXPECT_EQ(FitCode(in, &log), 307);
-    EXPECT_NE(log.str().find("holds at most 3 frames"), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find("holds at most 3 stored steps; its header names 4"), std::string::npos) << log.str();
     EXPECT_EQ(log.str().find("Density:"), std::string::npos) << log.str();
 
     // A first output step beyond the run, or no interval, stores nothing to evaluate.
@@ -233,7 +236,7 @@ TEST_F(FitEvaluationTest, SelfDiffusionAfterALongEquilibration)
     t.firstStep = 1000000;
     t.interval = 10;
     t.totalSteps = 1010000;
-    for (int f = 0; f < 1000; ++f) {
+    for (int f = 0; f <= 1000; ++f) { // the steps 1000000 to 1010000
         FitFrame frame;
         const float shift = std::sqrt(0.6f * static_cast<float>(f)) / 10.0f; // MSD 0.6 Å² per interval
         frame.x = {shift, -shift};
@@ -267,20 +270,38 @@ TEST_F(FitEvaluationTest, DielectricConstantByEitherFormula)
     EXPECT_THROW(EvaluateProperties(in, Only(&PropertySwitches::dielectric)), PropertyEvaluationError);
 }
 
-TEST_F(FitEvaluationTest, ViscosityOfFourFramesUsesTheUnfittedDecay)
+// The shear viscosity is the Green-Kubo integral of the stored stresses'
+// correlation to its plateau. A correlation with a fast drop and a slow
+// tail (most of the integral) is read whole: a stretched exponential
+// fitted to it follows the fast drop and misses the tail.
+TEST_F(FitEvaluationTest, ViscosityIsTheGreenKuboIntegralOfACorrelationWithASlowTail)
 {
-    FitTrajectory t = ff_test::ThreeFrameWater();
-    t.totalSteps = 400;
-    t.frames.push_back(t.frames.back());
-    for (int i = 0; i < 4; ++i) {
-        t.frames[static_cast<std::size_t>(i)].shear = {0.1f * i, 0.2f, -0.3f};
-        t.frames[static_cast<std::size_t>(i)].temperature = 290.0f + 10.0f * i;
+    ff_test::TwoTimeStress stress;
+    const std::size_t n = 40000;
+    const auto series = stress.Series(n);
+    FitTrajectory t;
+    t.kinds = {FitKind("Ar", 1, {39.948f})};
+    t.interval = 2;
+    t.timeStep = 2.0f; // stored steps 4 fs apart
+    t.totalSteps = static_cast<int>(n) * t.interval;
+    for (std::size_t i = 0; i < n; ++i) {
+        FitFrame f;
+        f.temperature = 300.0f;
+        f.volume = 1000.0f;
+        f.shear = {series[0][i], series[1][i], series[2][i]};
+        t.frames.push_back(f);
     }
-    const ComputedProperties c = EvaluateProperties(Inputs(Write(t)), Only(&PropertySwitches::viscosity));
-    // nc = 1: the correlation of frame 2 alone, the last two frames' T and V.
-    const double g0 = (double(0.2f) * 0.2f + double(0.2f) * 0.2f + double(-0.3f) * -0.3f) / 3.0;
-    const double expected = g0 * gammaStirling(1.0) * ((980.0 + 980.0) / (310.0 + 320.0)) / 1.3806503 * 0.1;
-    EXPECT_NEAR(c.viscosity, expected, 1e-6 * expected);
+    const ComputedProperties c =
+        EvaluateProperties(Inputs(Write(t), 0, t.interval), Only(&PropertySwitches::viscosity));
+    ASSERT_EQ(c.viscosityVerdict, Unavailable::none);
+    // η = V/(k_B T) ∫C dt: Å³/(J/K · K) · GPa² · fs = 1e-30 · 1e18 · 1e-15 / 1e-23 Pa·s = 0.1/1.3806503 cP.
+    const double expected = 1000.0 / 300.0 * stress.Integral(4.0) / 1.3806503 * 0.1;
+    // 40000 stored steps give the integral to about 5 %.
+    EXPECT_NEAR(c.viscosity / expected, 1.0, 0.15) << c.viscosity << " cP, the integral gives " << expected;
+    EXPECT_GT(c.viscosityWindow[1], c.viscosityWindow[0]);
+    EXPECT_NEAR(c.viscosityHalves.first / expected, 1.0, 0.25);
+    EXPECT_NEAR(c.viscosityHalves.second / expected, 1.0, 0.25);
+    EXPECT_EQ(c.storedStepSpacing, 4.0);
 }
 
 // What a run can give: the compressibility needs a volume that changes, the
@@ -299,6 +320,7 @@ TEST_F(FitEvaluationTest, SaysWhichPropertiesTheRunCannotGive)
         FitTrajectory t;
         t.kinds = {FitKind("Ar", 4, {39.948f})};
         t.totalSteps = 100 * frames;
+        t.ensemble = 4;
         std::array<float, 3> s {};
         for (int f = 0; f < frames; ++f) {
             FitFrame frame;
@@ -322,10 +344,9 @@ TEST_F(FitEvaluationTest, SaysWhichPropertiesTheRunCannotGive)
          Unavailable::none},
         {"changing volume, stored steps too far apart", run(400, 0.0f, 0.0f, false), Unavailable::none,
          Unavailable::stressUnresolved},
-        {"a stress that never decays", run(400, -1.0f, 0.3f, false), Unavailable::none,
-         Unavailable::stressNotDecayed},
+        {"a stress that never decays", run(400, -1.0f, 0.3f, false), Unavailable::none, Unavailable::noPlateau},
         {"no shear stress at all", run(400, -1.0f, 0.0f, false), Unavailable::none, Unavailable::noShearStress},
-        {"seven stored steps", run(7, 0.9f, 0.0f, false), Unavailable::none, Unavailable::tooFewFrames},
+        {"31 stored steps", run(31, 0.9f, 0.0f, false), Unavailable::none, Unavailable::tooFewSteps},
     };
     PropertyRequest all;
     all.on = PropertySwitches::All();
@@ -492,3 +513,223 @@ TEST_F(FitEvaluationTest, ReaderRefusesDamagedFiles)
 }
 
 } // namespace
+
+namespace {
+
+// A run of 10000 steps stored every 100 from step 100, whose volume tells
+// each stored step: V = 1000 + step / 100 Å³.
+FitTrajectory VolumeCountsTheSteps(int ensemble = 4)
+{
+    FitTrajectory t;
+    t.kinds = {FitKind("Ar", 10, {39.948f})};
+    t.totalSteps = 10000;
+    t.ensemble = ensemble;
+    for (int step = 100; step <= 10000; step += 100) {
+        FitFrame f;
+        f.volume = 1000.0f + static_cast<float>(step) / 100.0f;
+        t.frames.push_back(f);
+    }
+    return t;
+}
+
+double DensityOfMeanVolume(double volume)
+{
+    return 10 * 39.948f * 1.6605778811026236e-24 / (volume * 1e-24);
+}
+
+} // namespace
+
+// The steps read are those the trajectory's header names, from the first
+// output step asked to the last stored step.
+TEST_F(FitEvaluationTest, ReadsTheStoredStepsFromTheFirstOutputStepToTheLast)
+{
+    const std::string path = Write(VolumeCountsTheSteps());
+    struct Case {
+        int firstStep;
+        std::int64_t first, last, steps;
+    };
+    for (const Case& k : {Case {0, 100, 10000, 100}, Case {100, 100, 10000, 100}, Case {2000, 2000, 10000, 81},
+                          Case {10000, 10000, 10000, 1}}) {
+        const ComputedProperties c = EvaluateProperties(Inputs(path, k.firstStep), Only(&PropertySwitches::density));
+        EXPECT_EQ(c.firstStep, k.first) << k.firstStep;
+        EXPECT_EQ(c.lastStep, k.last) << k.firstStep;
+        EXPECT_EQ(c.steps, k.steps) << k.firstStep;
+        // The mean volume of exactly those steps.
+        const double meanVolume = 1000.0 + (k.first + k.last) / 200.0;
+        EXPECT_NEAR(c.density / DensityOfMeanVolume(meanVolume), 1.0, 1e-6) << k.firstStep;
+    }
+}
+
+// Conditions that ask for steps the trajectory does not hold are refused,
+// and the refusal names both.
+TEST_F(FitEvaluationTest, RefusesConditionsThatAskForStepsTheTrajectoryDoesNotHold)
+{
+    const std::string path = Write(VolumeCountsTheSteps());
+    struct Case {
+        const char* what;
+        int firstStep, interval;
+    };
+    for (const Case& k : {Case {"beyond the last stored step", 10100, 100}, Case {"between stored steps", 2050, 100},
+                          Case {"every 50 steps", 0, 50}}) {
+        try {
+            EvaluateProperties(Inputs(path, k.firstStep, k.interval), Only(&PropertySwitches::density));
+            ADD_FAILURE() << k.what << ": evaluated";
+        } catch (const PropertyEvaluationError& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find("ask for the steps from " + std::to_string(k.firstStep ? k.firstStep : k.interval)),
+                      std::string::npos)
+                << k.what << ": " << text;
+            EXPECT_NE(text.find("the trajectory holds the steps 100 to 10000, every 100"), std::string::npos)
+                << k.what << ": " << text;
+        }
+    }
+}
+
+// A continuation's trajectory joined to the run before holds that run's
+// steps first: only the steps of the input's own run are evaluated.
+TEST_F(FitEvaluationTest, AJoinedTrajectoryIsEvaluatedOverItsOwnRun)
+{
+    FitTrajectory t;
+    t.kinds = {FitKind("Ar", 10, {39.948f})};
+    t.totalSteps = 20000;
+    t.rangeWord = 1;
+    t.ensemble = 2; // the first run's, as the joined header keeps it
+    std::uint32_t seed = 7;
+    for (int step = 100; step <= 20000; step += 100) {
+        FitFrame f;
+        seed = seed * 1664525u + 1013904223u;
+        // Constant volume, then the continuation's NPT around 1100 Å³.
+        f.volume = step <= 10000 ? 1000.0f : 1100.0f + static_cast<float>(seed >> 24) / 25.6f - 5.0f;
+        t.frames.push_back(f);
+    }
+    EvaluationInputs in = Inputs(Write(t));
+    in.runSteps = 10000;
+    in.ensemble = 4;
+    PropertyRequest r;
+    r.on.density = r.on.compressibility = true;
+    const ComputedProperties c = EvaluateProperties(in, r);
+    EXPECT_TRUE(c.joined);
+    EXPECT_EQ(c.firstStep, 10100);
+    EXPECT_EQ(c.lastStep, 20000);
+    EXPECT_EQ(c.steps, 100);
+    EXPECT_NEAR(c.density / DensityOfMeanVolume(1100.0), 1.0, 0.005);
+    EXPECT_EQ(c.compressibilityVerdict, Unavailable::none) << "the NPT run's own steps";
+    EXPECT_NE(PropertyNotes(c).find("their steps, 100 to 10000, are left out"), std::string::npos)
+        << PropertyNotes(c);
+
+    // A later first output step of the continuation counts within its own run.
+    in.firstStep = 5000;
+    EXPECT_EQ(EvaluateProperties(in, r).firstStep, 15000);
+}
+
+// The compressibility comes only from a run at constant temperature and
+// pressure whose volume does not drift; the volume fluctuations of an
+// equilibrated one give κ_T = ⟨δV²⟩ / (k_B ⟨T⟩ ⟨V⟩).
+TEST_F(FitEvaluationTest, CompressibilityOnlyFromAnEquilibratedRunAtConstantTemperatureAndPressure)
+{
+    // Stationary volumes with a memory of a few stored steps, then the
+    // same with a drift of 40 Å³ over the run added.
+    auto run = [](int ensemble, double drift) {
+        FitTrajectory t;
+        t.kinds = {FitKind("Ar", 10, {39.948f})};
+        t.totalSteps = 40000;
+        t.ensemble = ensemble;
+        std::uint32_t seed = 99;
+        double v = 0.0;
+        for (int f = 0; f < 400; ++f) {
+            seed = seed * 1664525u + 1013904223u;
+            v = 0.8 * v + (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * 10.0;
+            FitFrame frame;
+            frame.temperature = 90.0f + static_cast<float>(f % 3);
+            frame.volume = static_cast<float>(1000.0 + v + drift * f / 400.0);
+            t.frames.push_back(frame);
+        }
+        return t;
+    };
+    PropertyRequest r;
+    r.on.compressibility = r.on.density = true;
+
+    const FitTrajectory npt = run(4, 0.0);
+    const ComputedProperties c = EvaluateProperties(Inputs(Write(npt)), r);
+    ASSERT_EQ(c.compressibilityVerdict, Unavailable::none);
+    double sumV = 0.0, sumT = 0.0, sumVV = 0.0;
+    for (const FitFrame& f : npt.frames) {
+        sumV += f.volume;
+        sumT += f.temperature;
+        sumVV += double(f.volume) * f.volume;
+    }
+    const double meanV = sumV / 400.0, meanT = sumT / 400.0;
+    const double kappa = (sumVV / 400.0 - meanV * meanV) / (meanT * meanV) * 1e-21 / 1.3806503e-23;
+    EXPECT_NEAR(c.compressibility / kappa, 1.0, 1e-6);
+    EXPECT_FALSE(std::isnan(c.compressibilityHalves.first));
+
+    struct Case {
+        const char* what;
+        FitTrajectory t;
+        Unavailable verdict;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"NPH", run(3, 0.0), Unavailable::adiabatic, "adiabatic compressibility"},
+        {"NVT", run(2, 0.0), Unavailable::constantVolume, "constant"},
+        {"NPT with a drifting volume", run(4, 20.0), Unavailable::notInEquilibrium, "the volume drifts from 100"},
+    };
+    for (const Case& k : cases) {
+        const ComputedProperties d = EvaluateProperties(Inputs(Write(k.t, "case.sim")), r);
+        EXPECT_EQ(d.compressibilityVerdict, k.verdict) << k.what;
+        const std::string reason = UnavailableReason(d, Property::compressibility);
+        EXPECT_NE(reason.find(k.says), std::string::npos) << k.what << ": " << reason;
+        EXPECT_EQ(d.densityVerdict, Unavailable::none) << k.what << ": a drift of 1 % of the volume is small";
+    }
+}
+
+// The density and the cell are refused only when they drift much; a
+// volume drifting by a tenth over the run is not the density of anything.
+TEST_F(FitEvaluationTest, DensityAndCellNotInEquilibriumWhenTheyDriftMuch)
+{
+    FitTrajectory t;
+    t.kinds = {FitKind("Ar", 10, {39.948f})};
+    t.totalSteps = 20000;
+    t.ensemble = 4;
+    for (int f = 0; f < 200; ++f) {
+        FitFrame frame;
+        frame.volume = 1200.0f - static_cast<float>(f) + static_cast<float>(f % 5);
+        const float side = std::cbrt(frame.volume);
+        frame.cellValues = {side, side, side, 90, 90, 90};
+        t.frames.push_back(frame);
+    }
+    PropertyRequest r;
+    r.on.density = r.on.cell = r.on.compressibility = true;
+    const ComputedProperties c = EvaluateProperties(Inputs(Write(t)), r);
+    EXPECT_EQ(c.densityVerdict, Unavailable::notInEquilibrium);
+    EXPECT_EQ(c.cellVerdict, Unavailable::notInEquilibrium);
+    EXPECT_EQ(c.driftingCellValue, 0);
+    EXPECT_NE(UnavailableReason(c, Property::density).find("drifts from"), std::string::npos);
+
+    // The fitting tool takes no merit from it: the log says why.
+    MeritInputs in;
+    in.run = Inputs(env.Path("run.sim"));
+    in.targets.on.density = true;
+    in.targets.density = c.density;
+    in.targets.densityAccuracy = 0.05;
+    std::ostringstream log;
+    EXPECT_EQ(FitCode(in, &log), 307);
+    EXPECT_NE(log.str().find("Density not in equilibrium"), std::string::npos) << log.str();
+}
+
+// Numbers in sentences: significant digits, and never "-0".
+TEST_F(FitEvaluationTest, NumbersInSentences)
+{
+    for (auto [v, digits, text] : {std::tuple {-0.0001, 2, "-0.00010"}, {-0.004, 2, "-0.0040"}, {0.6712, 2, "0.67"},
+                                   {41234.6, 5, "41235"}, {2.3456, 3, "2.35"}, {-0.0, 3, "0"}, {0.0, 3, "0"}})
+        EXPECT_EQ(SentenceNumber(v, digits), text) << v;
+    ComputedProperties c;
+    c.viscosityVerdict = Unavailable::stressUnresolved;
+    c.storedStepSpacing = 500.0;
+    for (double firstLag : {-0.0004, 0.004, -0.3}) {
+        c.shearCorrelationFirstLag = firstLag;
+        const std::string reason = UnavailableReason(c, Property::viscosity);
+        EXPECT_EQ(reason.find("-0"), std::string::npos) << reason;
+        EXPECT_NE(reason.find("500 fs apart"), std::string::npos) << reason;
+    }
+}

@@ -4,6 +4,7 @@
 // fixed text layout (8 header lines, then curve blocks). Files are written
 // under a temporary name and renamed, so a failed write never replaces an
 // earlier result.
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,9 +143,11 @@ public:
     void Alloc() override;
     std::string Text() const override;
     Curve values;
-    double viscosity = 0.0; // cP
-    double exponent = 0.0; // β
+    double viscosity = 0.0; // cP, the Green-Kubo integral over its plateau
+    double exponent = 0.0; // β of the stretched exponential beside it (0: none fits)
     double time = 0.0; // τ, fs
+    double windowStart = 0.0, windowEnd = 0.0; // fs, the plateau averaged
+    std::array<double, 2> halves {}; // cP, the same over each half of the frames
 };
 
 // One output file of a run.

@@ -1,5 +1,6 @@
 #include "VeltForcefieldDialogs/CPhysicalProperties.h"
 
+#include "VeltDB/MagicNo.h"
 #include "VeltDB/TrajectoryHeaderReader.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltForcefield/PropertyEvaluation.h"
@@ -44,7 +45,7 @@ const bool registeredPhysicalProperties = platform::ui::RegisterDialogTemplate(
       {{1373, Ctl::Static, "Cell angles α, β, γ (°):", 0, {}, 260}},
       {Value(CPhysicalProperties::IDC_CELL_A + 3), Value(CPhysicalProperties::IDC_CELL_A + 4),
        Value(CPhysicalProperties::IDC_CELL_A + 5)},
-      {{CPhysicalProperties::IDC_NOTES, Ctl::MultiEdit, "", ES_READONLY, {}, 400, 72}},
+      {{CPhysicalProperties::IDC_NOTES, Ctl::MultiEdit, "", ES_READONLY, {}, 480, 250}},
       {{1197, Ctl::Separator, ""}},
       {{CPhysicalProperties::IDC_COMPUTE, Ctl::Button, "Compute"},
        {0, Ctl::Stretch},
@@ -83,9 +84,9 @@ BOOL CPhysicalProperties::OnCommand(UINT id, UINT code)
     return CDialog::OnCommand(id, code);
 }
 
-void CPhysicalProperties::Message(UINT id, const std::string& detail)
+void CPhysicalProperties::Message(UINT id, const std::string& detail, const std::string& reason)
 {
-    m_strMessage.Format(platform::LoadResourceString(id).GetString(), detail.c_str());
+    m_strMessage.Format(platform::LoadResourceString(id).GetString(), detail.c_str(), reason.c_str());
     platform::MessageBoxRequest box;
     box.text = m_strMessage;
     box.stringId = id;
@@ -104,36 +105,6 @@ void CPhysicalProperties::ShowNotAvailable(UINT id)
 {
     SetDlgItemText(id, platform::LoadResourceString(kStrNotAvailable));
 }
-
-namespace {
-
-// The sentence that says why the run cannot give the viscosity.
-CString ViscosityNote(const ff::ComputedProperties& c)
-{
-    CString note;
-    switch (c.viscosityVerdict) {
-    case ff::Unavailable::tooFewFrames:
-        note = platform::LoadResourceString(CPhysicalProperties::kStrTooFewFrames);
-        break;
-    case ff::Unavailable::noShearStress:
-        note = platform::LoadResourceString(CPhysicalProperties::kStrNoShearStress);
-        break;
-    case ff::Unavailable::stressUnresolved:
-        note.Format(platform::LoadResourceString(CPhysicalProperties::kStrStressUnresolved).GetString(),
-                    platform::FormatC("%.2f", c.shearCorrelationFirstLag).c_str(),
-                    platform::FormatC("%g", c.storedStepSpacing).c_str());
-        break;
-    case ff::Unavailable::stressNotDecayed:
-        note.Format(platform::LoadResourceString(CPhysicalProperties::kStrStressNotDecayed).GetString(),
-                    platform::FormatC("%g", c.correlationWindow / 1000.0).c_str());
-        break;
-    default:
-        break;
-    }
-    return note;
-}
-
-} // namespace
 
 void CPhysicalProperties::OnCompute()
 {
@@ -160,17 +131,23 @@ void CPhysicalProperties::OnCompute()
             Message(kMsgCannotRead, in.simPath + ": the trajectory cannot be opened.");
             return;
         }
+        // Why the layout cannot be evaluated, and what the user can do.
+        auto wrongLayout = [&] {
+            const bool supply = db::MagicNo::IsSimSp(static_cast<std::int32_t>(probe.magic));
+            Message(kMsgWrongLayout, in.simPath,
+                    platform::LoadResourceString(supply ? kStrSupplyRun : kStrOtherLayout).GetString());
+        };
         try {
             probe.ReadHeader();
         } catch (const std::runtime_error& e) {
             if (IsUnreadableHeader(e) || (probe.magic != 0 && probe.magic != kBulkSimMagic))
-                Message(kMsgWrongLayout, in.simPath);
+                wrongLayout();
             else
                 Message(kMsgCannotRead, e.what());
             return;
         }
         if (probe.magic != kBulkSimMagic) {
-            Message(kMsgWrongLayout, in.simPath);
+            wrongLayout();
             return;
         }
     }
@@ -186,13 +163,23 @@ void CPhysicalProperties::OnCompute()
         return;
     }
     // A value the run cannot give is kept as not computed (0), so that the
-    // fitting tool offers no target from it.
+    // fitting tool offers no target from it; its box says why in a word.
+    auto verdictWord = [](ff::Unavailable v) {
+        return v == ff::Unavailable::notInEquilibrium ? kStrNotInEquilibrium : kStrNotAvailable;
+    };
+    const bool noDensity = c.densityVerdict != ff::Unavailable::none;
     const bool noCompressibility = c.compressibilityVerdict != ff::Unavailable::none;
+    const bool noCell = c.cellVerdict != ff::Unavailable::none;
     const bool noViscosity = c.viscosityVerdict != ff::Unavailable::none;
+    if (noDensity)
+        c.density = 0.0;
     if (noCompressibility)
         c.compressibility = 0.0;
+    if (noCell)
+        c.cell = {};
     if (noViscosity)
         c.viscosity = 0.0;
+    m_result = c;
     m_nKinds = c.kindCount;
     m_pKindCoefficients = c.selfDiffusion;
     m_dCompressibility = c.compressibility;
@@ -203,12 +190,19 @@ void CPhysicalProperties::OnCompute()
     m_dViscosity = c.viscosity;
 
     if (noCompressibility)
-        ShowNotAvailable(IDC_COMPRESSIBILITY);
+        SetDlgItemText(IDC_COMPRESSIBILITY, platform::LoadResourceString(verdictWord(c.compressibilityVerdict)));
     else
         ShowValue(IDC_COMPRESSIBILITY, m_dCompressibility);
-    ShowValue(IDC_DENSITY, m_dDensity);
-    for (UINT i = 0; i < 6; ++i)
-        ShowValue(IDC_CELL_A + i, m_dCell[i]);
+    if (noDensity)
+        SetDlgItemText(IDC_DENSITY, platform::LoadResourceString(verdictWord(c.densityVerdict)));
+    else
+        ShowValue(IDC_DENSITY, m_dDensity);
+    for (UINT i = 0; i < 6; ++i) {
+        if (noCell)
+            SetDlgItemText(IDC_CELL_A + i, platform::LoadResourceString(verdictWord(c.cellVerdict)));
+        else
+            ShowValue(IDC_CELL_A + i, m_dCell[i]);
+    }
     if (kinds && kinds->GetCount() > 0)
         kinds->SetCurSel(0);
     if (m_nKinds > 0)
@@ -218,12 +212,7 @@ void CPhysicalProperties::OnCompute()
         ShowNotAvailable(IDC_VISCOSITY);
     else
         ShowValue(IDC_VISCOSITY, m_dViscosity);
-    CString notes;
-    if (noCompressibility)
-        notes = platform::LoadResourceString(kStrConstantVolume);
-    if (noViscosity)
-        notes += (notes.IsEmpty() ? "" : "\n") + ViscosityNote(c);
-    SetDlgItemText(IDC_NOTES, notes);
+    SetDlgItemText(IDC_NOTES, ff::PropertyNotes(c, 0).c_str());
 
     if (ResultsInvalid()) {
         Message(kMsgUnusable);
@@ -238,8 +227,12 @@ void CPhysicalProperties::OnKindSelChange()
     if (!kinds)
         return;
     const int chosen = kinds->GetCurSel();
-    if (chosen >= 0 && chosen < m_nKinds && static_cast<std::size_t>(chosen) < m_pKindCoefficients.size())
+    if (chosen >= 0 && chosen < m_nKinds && static_cast<std::size_t>(chosen) < m_pKindCoefficients.size()) {
         ShowValue(IDC_SELF_DIFFUSION, m_pKindCoefficients[static_cast<std::size_t>(chosen)]);
+        // The notes give the halves of the kind shown.
+        if (m_result.kindCount == m_nKinds)
+            SetDlgItemText(IDC_NOTES, ff::PropertyNotes(m_result, chosen).c_str());
+    }
 }
 
 int CPhysicalProperties::ResultsInvalid() const

@@ -32,6 +32,7 @@ protected:
         doc.m_zeputName = "box";
         doc.m_firstOutputStep = 0;
         doc.m_outputInterval = 100;
+        doc.m_ensemble = 4; // NPT
     }
 
     void AddType(const char* name, int molecules, std::vector<double> masses)
@@ -57,7 +58,8 @@ protected:
         for (int f = 0; f < frames; ++f) {
             ff_test::FitFrame frame;
             frame.pressure = 0.1f * static_cast<float>(f + 1);
-            frame.volume = constantVolume ? 1000.0f : 1000.0f - 10.0f * static_cast<float>(f);
+            // A volume that fluctuates without drifting.
+            frame.volume = constantVolume ? 1000.0f : 1000.0f - 10.0f * static_cast<float>(f % 2);
             frame.shear = {0.05f * static_cast<float>(f % 3), 0.1f, 0.02f * static_cast<float>(f)};
             frame.x.assign(310, 0.0f);
             frame.y = frame.z = frame.x;
@@ -136,16 +138,30 @@ TEST_F(PhysicalPropertiesTest, SaysWhyAValueIsNotAvailable)
     EXPECT_EQ(dlg->m_dCompressibility, 0.0) << "no fitting target from a value the run cannot give";
     EXPECT_EQ(dlg->m_dViscosity, 0.0);
     const std::string notes = dlg->GetDlgItemText(CPhysicalProperties::IDC_NOTES).GetString();
-    EXPECT_NE(notes.find("constant-volume run"), std::string::npos) << notes;
-    EXPECT_NE(notes.find("10 fs apart"), std::string::npos) << notes; // 100 steps of 0.1 fs
+    EXPECT_NE(notes.find("kept its volume constant"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("100 fs apart"), std::string::npos) << notes; // 100 steps of the trajectory's 1 fs
     EXPECT_NE(Text(*dlg, CPhysicalProperties::IDC_DENSITY), "not available");
 
-    // A constant-pressure run's compressibility is shown again, the note gone.
+    // A constant-pressure run's compressibility is shown again, the note gone,
+    // and the notes say how the halves of the steps agree.
     Run(40).Write(env.Path("box.sim"));
     dlg->OnCompute();
     EXPECT_NE(Text(*dlg, CPhysicalProperties::IDC_COMPRESSIBILITY), "not available");
-    EXPECT_EQ(std::string(dlg->GetDlgItemText(CPhysicalProperties::IDC_NOTES).GetString()).find("Compressibility"),
-              std::string::npos);
+    const std::string npt = dlg->GetDlgItemText(CPhysicalProperties::IDC_NOTES).GetString();
+    EXPECT_EQ(npt.find("Compressibility"), std::string::npos) << npt;
+    EXPECT_NE(npt.find("Computed from the stored steps 100 to 4000 (40 steps"), std::string::npos) << npt;
+    EXPECT_NE(npt.find("the second half of these steps give: density"), std::string::npos) << npt;
+
+    // A volume that drifts: not in equilibrium, with the drift, and no target.
+    ff_test::FitTrajectory drifting = Run(40);
+    for (std::size_t f = 0; f < drifting.frames.size(); ++f)
+        drifting.frames[f].volume = 1000.0f - 2.0f * static_cast<float>(f) + static_cast<float>(f % 2);
+    drifting.Write(env.Path("box.sim"));
+    dlg->OnCompute();
+    EXPECT_EQ(Text(*dlg, CPhysicalProperties::IDC_COMPRESSIBILITY), "not in equilibrium");
+    EXPECT_EQ(dlg->m_dCompressibility, 0.0);
+    const std::string drift = dlg->GetDlgItemText(CPhysicalProperties::IDC_NOTES).GetString();
+    EXPECT_NE(drift.find("the volume drifts from 981.5 to 941.5"), std::string::npos) << drift;
     dlg->DestroyWindow();
 }
 
@@ -169,16 +185,19 @@ TEST_F(PhysicalPropertiesTest, RefusesMissingDamagedAndForeignTrajectories)
         const char* what;
         std::string bytes;
         UINT message;
+        const char* says; // why, and what the user can do
     };
     std::string sp = bytes;
     velt::base::PokeInt(sp, 4, static_cast<std::int32_t>(0xcdb0b3bd));
     std::string older = bytes;
     velt::base::PokeInt(older, 4, static_cast<std::int32_t>(0xcdb0b3ba));
     const Case cases[] = {
-        {"the variable-composition layout", sp, CPhysicalProperties::kMsgWrongLayout},
-        {"an older layout", older, CPhysicalProperties::kMsgWrongLayout},
-        {"not a trajectory", "plain text, not a trajectory", CPhysicalProperties::kMsgWrongLayout},
-        {"one frame short", bytes.substr(0, bytes.size() - 100), CPhysicalProperties::kMsgCannotRead},
+        {"the variable-composition layout", sp, CPhysicalProperties::kMsgWrongLayout,
+         "supply (deposition) run, whose number of atoms grows"},
+        {"an older layout", older, CPhysicalProperties::kMsgWrongLayout, "Run the MD input again"},
+        {"not a trajectory", "plain text, not a trajectory", CPhysicalProperties::kMsgWrongLayout,
+         "not a trajectory at all"},
+        {"one frame short", bytes.substr(0, bytes.size() - 100), CPhysicalProperties::kMsgCannotRead, "holds at most"},
     };
     for (const Case& c : cases) {
         env.WriteFile("box.sim", c.bytes);
@@ -186,7 +205,14 @@ TEST_F(PhysicalPropertiesTest, RefusesMissingDamagedAndForeignTrajectories)
         dlg->OnCompute();
         EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {c.message}) << c.what;
         EXPECT_EQ(dlg->m_bComputed, 0) << c.what;
+        ASSERT_FALSE(boxes.Shown().empty()) << c.what;
+        EXPECT_NE(boxes.Shown()[0].text.Find(c.says), -1) << c.what << ": " << boxes.Shown()[0].text.GetString();
     }
+    // The supply run's message says what to do instead.
+    env.WriteFile("box.sim", sp);
+    boxes.Clear();
+    dlg->OnCompute();
+    EXPECT_NE(boxes.Shown()[0].text.Find("take its last stored step as a new MD input"), -1);
     dlg->DestroyWindow();
 }
 

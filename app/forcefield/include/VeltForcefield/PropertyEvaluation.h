@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -54,9 +55,13 @@ struct EvaluationInputs {
     std::string simPath;
     std::int32_t firstStep = 0; // first output step
     std::int32_t interval = 1; // output interval, steps
-    double timeStep = 1.0; // fs
+    double timeStep = 1.0; // fs; the trajectory's own, where it holds one
     bool dielectricFormulaOne = false; // the conditions' dielectric choice is 1: ε = 1 + A/F
     std::vector<double> charges;
+    // The run of these conditions: its steps (0: the trajectory's) and
+    // ensemble (1 NVE, 2 NVT, 3 NPH, 4 NPT; 0: the trajectory's).
+    std::int32_t runSteps = 0;
+    int ensemble = 0;
 };
 
 // The inputs of an evaluation of the document's own trajectory: its path
@@ -75,16 +80,28 @@ struct PropertyRequest {
 // Why a run cannot give a property, though a number can be formed from it.
 enum class Unavailable {
     none,
-    // Compressibility: the volume never changed (a constant-volume run).
+    // Compressibility: a constant-volume run (NVE, NVT), or a volume that never changed.
     constantVolume,
-    // Viscosity: fewer stored steps than two lags of the correlation need.
-    tooFewFrames,
+    // Compressibility: a constant-enthalpy run (NPH), whose volume
+    // fluctuations give the adiabatic compressibility.
+    adiabatic,
+    // Compressibility, density, cell: the mean drifts between the halves of
+    // the steps read by more than their fluctuations allow.
+    notInEquilibrium,
+    // Viscosity: fewer stored steps than the integral's time origins need.
+    tooFewSteps,
     // Viscosity: no shear stress at any stored step.
     noShearStress,
     // Viscosity: the correlation falls below half between two stored steps.
     stressUnresolved,
-    // Viscosity: the correlation never falls below 1/e within its window.
-    stressNotDecayed,
+    // Viscosity: the running integral reaches no plateau within the run.
+    noPlateau,
+};
+
+// A value over the first and over the second half of the steps read.
+struct Halves {
+    double first = std::numeric_limits<double>::quiet_NaN();
+    double second = std::numeric_limits<double>::quiet_NaN();
 };
 
 // Results; a property that was not asked for holds 0. A value that cannot
@@ -98,16 +115,77 @@ struct ComputedProperties {
     int kindCount = 0; // the trajectory's molecule kinds
     int kindIndex = -1; // the kind named in the request; -1: none
     std::vector<double> selfDiffusion; // per kind; 0 where not asked for
+    std::vector<std::string> kindNames; // the trajectory's, without padding
+
+    // The stored steps read: from firstStep to lastStep, `steps` of them,
+    // storedStepSpacing fs apart. A trajectory joined to the runs its run
+    // continues holds their steps first, from joinedFirstStep on.
+    std::int64_t firstStep = 0, lastStep = 0, steps = 0, stepInterval = 1;
+    bool joined = false;
+    std::int64_t joinedFirstStep = 0;
+    double storedStepSpacing = 0.0; // fs
+
+    // The same over each half of the steps read.
+    Halves densityHalves, compressibilityHalves, dielectricHalves, viscosityHalves, volumeHalves;
+    std::array<Halves, 6> cellHalves;
+    std::vector<Halves> selfDiffusionHalves;
+
     // Whether the run can give what was computed; the numbers above stay
-    // as computed, for the fitting tool.
+    // as computed.
+    Unavailable densityVerdict = Unavailable::none;
     Unavailable compressibilityVerdict = Unavailable::none;
+    Unavailable cellVerdict = Unavailable::none;
+    int driftingCellValue = -1; // the cell value that drifts: 0 a … 5 gamma
     Unavailable viscosityVerdict = Unavailable::none;
     double shearCorrelationFirstLag = 0.0; // C(Δ)/C(0), Δ = stored-step spacing
-    double storedStepSpacing = 0.0; // fs
-    double correlationWindow = 0.0; // fs, the longest lag of the correlation
+    double viscosityWindow[2] = {0.0, 0.0}; // fs, the plateau averaged
+    double correlationWindow = 0.0; // fs, the longest lag searched for the plateau
+    // |⟨M⟩|²/⟨|M|²⟩ of the cell's dipole; 0 without charges. Far from 0 the
+    // dipole has not turned through its orientations within the run.
+    double meanDipoleShare = 0.0;
+    double dielectricWithoutMeanDipole = 0.0;
 
     // The coefficient of the named kind; NaN when no kind has the name.
     double ChosenSelfDiffusion() const;
+};
+
+// Which value a sentence is about.
+enum class Property { density, compressibility, dielectric, viscosity, selfDiffusion, cell };
+
+// Why a computed value cannot be used, in a sentence for the user ("" when
+// it can): the reason it is not available, or not in equilibrium.
+std::string UnavailableReason(const ComputedProperties& c, Property which);
+// What the user should know beside the values: the steps read, how each
+// value's halves agree, the plateau of the viscosity and any value that
+// cannot be trusted; one sentence a line.
+std::string PropertyNotes(const ComputedProperties& c, int shownKind = 0);
+// A number in a sentence: `digits` significant digits, never "-0".
+std::string SentenceNumber(double v, int digits = 3);
+
+// Texts of the sentences, in the main program's language resources.
+enum : unsigned {
+    kStrNotAvailable = 2694,
+    kStrConstantVolume = 2695,
+    kStrTooFewSteps = 2696,
+    kStrNoShearStress = 2697,
+    kStrStressUnresolved = 2698,
+    kStrNoPlateau = 2699,
+    kStrStepsRead = 2684,
+    kStrJoinedStepsRead = 2685,
+    kStrHalvesDensity = 2686,
+    kStrHalvesCompressibility = 2687,
+    kStrHalvesDielectric = 2688,
+    kStrHalvesViscosity = 2689,
+    kStrHalvesSelfDiffusion = 2690,
+    kStrHalvesCell = 2691,
+    kStrHalves = 2692,
+    kStrAdiabatic = 2693,
+    kStrNotInEquilibrium = 2703,
+    kStrVolumeDrifts = 2702,
+    kStrDensityDrifts = 2704,
+    kStrCellDrifts = 2705,
+    kStrViscosityPlateau = 2706,
+    kStrMeanDipole = 2707,
 };
 
 // Reads the trajectory once and computes what the request asks for.

@@ -4,6 +4,7 @@
 // the self-diffusion coefficient of each molecule kind and the mean cell.
 // The last result that passed the result check stays, with the trajectory
 // path it came from, for the fitting tool's property page.
+#include "VeltForcefield/PropertyEvaluation.h"
 #include "platform/ui/Dialog.h"
 
 #include <functional>
@@ -30,14 +31,15 @@ public:
         IDC_CELL_A = 1316, // 1316 to 1321: a, b, c, alpha, beta, gamma
         IDC_KINDS = 1368,
         IDC_COMPUTE = 1375,
-        IDC_NOTES = 1376, // why a value is not available
+        IDC_NOTES = 1376, // the steps read, the halves, why a value is not available
     };
     // The trajectory cannot be opened or read; it is not of the current
     // bulk layout; the result cannot be used.
     static constexpr UINT kMsgCannotRead = 700, kMsgWrongLayout = 701, kMsgUnusable = 702;
-    // "not available" in a value's box, and the reasons in the notes.
-    static constexpr UINT kStrNotAvailable = 2694, kStrConstantVolume = 2695, kStrTooFewFrames = 2696,
-                          kStrNoShearStress = 2697, kStrStressUnresolved = 2698, kStrStressNotDecayed = 2699;
+    // A value's box when the run cannot give it; the notes say why.
+    static constexpr UINT kStrNotAvailable = ff::kStrNotAvailable, kStrNotInEquilibrium = ff::kStrNotInEquilibrium;
+    // Why a trajectory of another layout cannot be evaluated (message 701).
+    static constexpr UINT kStrSupplyRun = 2708, kStrOtherLayout = 2709;
 
     // document: the main view's document at the moment of asking.
     explicit CPhysicalProperties(std::function<velt::doc::CZepDoc*()> document, CWnd* parent = nullptr);
@@ -64,9 +66,10 @@ public:
 private:
     void ShowValue(UINT id, double value);
     void ShowNotAvailable(UINT id);
-    void Message(UINT id, const std::string& detail = {});
+    void Message(UINT id, const std::string& detail = {}, const std::string& reason = {});
 
     std::function<velt::doc::CZepDoc*()> m_document;
+    ff::ComputedProperties m_result; // the last computation, for the notes
 };
 
 } // namespace velt::ffdlg

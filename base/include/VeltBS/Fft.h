@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <vector>
 
-namespace velt::analysis {
+#pragma GCC visibility push(default)
+
+namespace velt::base {
 
 class FftPlan {
 public:
@@ -25,4 +27,6 @@ private:
     std::vector<std::size_t> m_reversed;
 };
 
-} // namespace velt::analysis
+} // namespace velt::base
+
+#pragma GCC visibility pop

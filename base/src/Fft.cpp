@@ -1,9 +1,9 @@
-#include "Fft.h"
+#include "VeltBS/Fft.h"
 
 #include <cmath>
 #include <utility>
 
-namespace velt::analysis {
+namespace velt::base {
 
 std::size_t FftPlan::PowerOfTwoAtLeast(std::size_t n)
 {
@@ -70,4 +70,4 @@ void FftPlan::Run(std::complex<double>* data, bool inverse) const
             data[i] = std::conj(data[i]);
 }
 
-} // namespace velt::analysis
+} // namespace velt::base

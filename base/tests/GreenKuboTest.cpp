@@ -1,0 +1,153 @@
+// The Green-Kubo kernel of the shear viscosity: its correlation over every
+// time origin, the plateau it finds on stresses of a known integral, and
+// when it says that the steps cannot give a viscosity.
+#include "VeltBS/GreenKubo.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <utility>
+#include <vector>
+
+using velt::base::ShearViscosity;
+
+TEST(GreenKubo, CorrelationOverEveryOriginEqualsTheDirectSums)
+{
+    std::vector<double> x;
+    for (int i = 0; i < 37; ++i)
+        x.push_back(std::sin(0.7 * i) + 0.1 * i);
+    const std::vector<double> c = velt::base::AutocorrelationOverAllOrigins(x.data(), x.size(), 10);
+    ASSERT_EQ(c.size(), 10u);
+    for (std::size_t k = 0; k < 10; ++k) {
+        double sum = 0.0;
+        for (std::size_t t = 0; t + k < x.size(); ++t)
+            sum += x[t] * x[t + k];
+        EXPECT_NEAR(c[k], sum / double(x.size() - k), 1e-12) << k;
+    }
+}
+
+TEST(GreenKubo, SaysWhenTheStepsCannotGiveAViscosity)
+{
+    // Component series: memory φ per step (0: white noise), or a constant.
+    auto series = [](std::size_t n, double memory, double constant) {
+        std::mt19937 random(3);
+        std::normal_distribution<double> gauss;
+        std::array<std::vector<double>, 3> s;
+        for (auto& v : s) {
+            double x = 0.0;
+            for (std::size_t i = 0; i < n; ++i) {
+                x = memory * x + gauss(random);
+                v.push_back(constant != 0.0 ? constant : x);
+            }
+        }
+        return s;
+    };
+    using Verdict = ShearViscosity::Verdict;
+    struct Case {
+        const char* what;
+        std::array<std::vector<double>, 3> stress;
+        std::size_t lags;
+        Verdict verdict;
+    };
+    const Case cases[] = {
+        {"31 steps", series(31, 0.9, 0.0), 0, Verdict::tooFewSteps},
+        {"no stress", {std::vector<double>(400), std::vector<double>(400), std::vector<double>(400)}, 0,
+         Verdict::noShearStress},
+        {"white noise", series(400, 0.0, 0.0), 0, Verdict::stepsTooFarApart},
+        {"a constant stress", series(400, 0.0, 0.5), 0, Verdict::noPlateau},
+        {"one lag kept", series(400, 0.9, 0.0), 1, Verdict::noPlateau},
+        {"a decaying correlation", series(20000, 0.9, 0.0), 0, Verdict::ok},
+    };
+    for (const Case& k : cases) {
+        const std::size_t n = k.stress[0].size();
+        const ShearViscosity v = velt::base::GreenKuboShearViscosity(k.stress, std::vector<double>(n, 300.0),
+                                                                     std::vector<double>(n, 1000.0), 2.0, k.lags);
+        EXPECT_EQ(v.verdict, k.verdict) << k.what;
+        EXPECT_EQ(std::isnan(v.viscosity), k.verdict != Verdict::ok) << k.what;
+    }
+}
+
+namespace {
+
+// Shear stresses whose correlation is known: each component the sum of a
+// damped oscillator (a second-order autoregressive series, the fast drop
+// that swings below zero) and first-order relaxations (Ornstein-Uhlenbeck
+// processes sampled at the stored steps, the slow tail). Gaussian numbers
+// by Box-Muller from a 64-bit Mersenne twister, the same on every platform.
+struct KnownStress {
+    double fastSpread, damping, period; // GPa; per stored step; stored steps
+    std::vector<std::pair<double, double>> relaxations; // spread (GPa), time (stored steps)
+
+    double A1() const { return 2.0 * damping * std::cos(6.283185307179586 / period); }
+    double A2() const { return -damping * damping; }
+    // The oscillator's kick variance that gives it the spread.
+    double Kick2() const
+    {
+        const double a1 = A1(), a2 = A2();
+        return fastSpread * fastSpread * (1.0 + a2) * ((1.0 - a2) * (1.0 - a2) - a1 * a1) / (1.0 - a2);
+    }
+    // The trapezoid integral of C over all lags, GPa² per stored step: half
+    // the spectrum at zero frequency of each part.
+    double Integral() const
+    {
+        const double s = 1.0 - A1() - A2();
+        double sum = Kick2() / (2.0 * s * s);
+        for (auto [spread, time] : relaxations)
+            sum += spread * spread * (1.0 / (1.0 - std::exp(-1.0 / time)) - 0.5);
+        return sum;
+    }
+    std::array<std::vector<double>, 3> Series(std::size_t n, std::uint64_t seed) const
+    {
+        std::mt19937_64 bits(seed);
+        auto uniform = [&] { return (static_cast<double>(bits() >> 11) + 0.5) / 9007199254740992.0; };
+        auto gauss = [&] { return std::sqrt(-2.0 * std::log(uniform())) * std::cos(6.283185307179586 * uniform()); };
+        const double a1 = A1(), a2 = A2(), kick = std::sqrt(Kick2());
+        std::array<std::vector<double>, 3> out;
+        for (auto& v : out) {
+            double x1 = 0.0, x2 = 0.0;
+            for (std::size_t i = 0; i < 1000 + n; ++i) { // the first 1000 forget the start at rest
+                const double x = a1 * x1 + a2 * x2 + kick * gauss();
+                x2 = std::exchange(x1, x);
+                if (i >= 1000)
+                    v.push_back(x);
+            }
+            for (auto [spread, time] : relaxations) {
+                const double memory = std::exp(-1.0 / time), kickSlow = spread * std::sqrt(1.0 - memory * memory);
+                double y = spread * gauss();
+                for (double& s : v) {
+                    s += y;
+                    y = memory * y + kickSlow * gauss();
+                }
+            }
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+// Water's shear-stress correlation drops within 50 fs, swinging below zero,
+// and a tail of a few percent of C(0) relaxing over 0.1 to 2 ps carries most
+// of the integral. On 24 ps of such stresses each doubling window's rise
+// from 0.2 ps on lies within two standard errors of six estimates, though
+// the integral over 0.4 to 0.8 ps holds only 55 % of its value: a rise of
+// more than 15 % of the integral must lie within 1.5 of them.
+TEST(GreenKubo, ReadsASlowTailUnderAFastSwingingDropToItsPlateau)
+{
+    // C(0) 0.0026 GPa², as 500 SPC/E waters'; the tail carries 85 % of the
+    // integral, the relaxation of 1.2 ps alone 55 %.
+    const KnownStress known {0.045, 0.87, 30.0, {{0.018, 25.0}, {0.011, 100.0}, {0.011, 300.0}}};
+    const std::size_t n = 6000; // 24 ps stored every 4 fs
+    const double spacing = 4.0, temperature = 298.0, volume = 15500.0;
+    const ShearViscosity v = velt::base::GreenKuboShearViscosity(
+        known.Series(n, 249), std::vector<double>(n, temperature), std::vector<double>(n, volume), spacing);
+    ASSERT_EQ(v.verdict, ShearViscosity::Verdict::ok);
+    const double exact = volume / temperature / 1.3806503 * 0.1 * spacing * known.Integral(); // cP
+    // 24 ps give the running integral's plateau to about a quarter; that of
+    // these steps over 2 to 4 ps lies 7 % below the exact integral.
+    EXPECT_NEAR(v.viscosity / exact, 1.0, 0.2) << v.viscosity << " cP over " << v.windowStart << " to " << v.windowEnd
+                                               << " fs; the exact integral is " << exact << " cP";
+}
