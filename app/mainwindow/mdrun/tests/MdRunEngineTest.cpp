@@ -114,7 +114,8 @@ void FillFiveSqueezedWaters(KesDbMolCrystal& sys)
 }
 
 // The check command on the road, with the engine: the squeezed waters are
-// warned of with their closest pair, a sound box of 64 waters is not.
+// warned of with their closest pair, a sound box of 216 waters, wide enough
+// to hold the reach of water's pair potentials, is not.
 TEST(MdRunEngine, CheckRunNamesTheClosestPairOfASqueezedCellAndPassesASoundOne)
 {
     mdrun_test::RunFolder f;
@@ -126,16 +127,16 @@ TEST(MdRunEngine, CheckRunNamesTheClosestPairOfASqueezedCellAndPassesASoundOne)
         int warnings;
         const char* line;
     } cases[] = {
-        {"squeezed", true, 2.6, 2,
+        {"squeezed", true, 2.6, 3,
          "the closest are atom 2 (H of molecule 1) and atom 6 (H of molecule 2), 0.637 A apart"},
-        {"sound", false, 6.0, 0, nullptr},
+        {"sound", false, 8.5, 0, nullptr},
     };
     for (const auto& c : cases) {
         KesDbMolCrystal sys;
         if (c.squeezed)
             FillFiveSqueezedWaters(sys);
         else
-            doc_test::FillSpceWaterBox(sys, 4, 12.42);
+            doc_test::FillSpceWaterBox(sys, 6, 18.63);
         const std::string path = f.File(std::string(c.name) + ".zep");
         {
             CZepDoc made;
