@@ -675,6 +675,7 @@ int MdRun::Normal(LammpsRun& lmp)
                 static_cast<long long>(supplySchedule.Total()) * ++storedIndex / storedTotal);
             if (due > supplied) {
                 Supply(lmp, step, due, arrived);
+                lmp.FollowCharges(model);
                 // The forces and energies of the stored step take the new molecules in.
                 lmp.Run(0);
                 for (std::size_t t = 0; t < model.supplies.size(); ++t) {

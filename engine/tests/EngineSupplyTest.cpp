@@ -3,17 +3,26 @@
 #include "EngineRunFixture.h"
 
 #include "EngineLog.h"
+#include "LammpsRun.h"
 #include "InputLimits.h"
 #include "SupplySchedule.h"
-#include "InputLimits.h"
 #include "SystemModel.h"
 #include "VeltBS/CFile64.h"
 #include "VeltDB/KesDbSim.h"
 
+#include <lammps/library.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <numbers>
 #include <random>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace velt::db;
 using namespace engine_test;
@@ -504,21 +513,32 @@ TEST_F(EngineRun, ChargedMoleculesArriveOnAHexagonalSlabWithLongRangeCoulomb)
     EXPECT_LT(worst, 1e-3) << "O-H (A)";
     EXPECT_GT(lowestOxygen, slabTop) << "no water inside the slab";
     EXPECT_LT(last.monitor[0], 1000.0) << "temperature (K)";
+    // The walls hold every atom between the floor, 3 A under the slab, and
+    // the top; the volume is the cell's from the floor up.
+    const double floor = -3.0, top = in.cellLength[2];
+    for (const auto& f : sim.frames)
+        for (std::size_t i = 0; i < f.x.size(); ++i) {
+            const double z = Cartesian(f, i)[2];
+            ASSERT_TRUE(z > floor - 1e-3 && z < top + 1e-3) << "atom " << i << " at z = " << z;
+        }
+    const double area = in.cellLength[0] * in.cellLength[1] * std::sqrt(0.75);
+    EXPECT_NEAR(last.monitor[2], area * (top - floor), 1e-3 * area * (top - floor)) << "volume (A**3)";
 
     in.intOptions[12] = 2;
     ASSERT_EQ(Run("hexcheck", in), 0) << ReadText(File("hexcheck.err"));
     EXPECT_NE(ReadText(File("hexcheck.msg")).find("Check finished"), std::string::npos);
 }
 
-// The Ewald sums' wave vectors grow with the cell: a leaning cell 2 km
-// wide would need hundreds of millions, and is refused before the run.
-TEST_F(EngineRun, EwaldSumsBeyondWhatARunCanHoldAreRefused)
+// The long-range Coulomb's mesh grows with the cell: a leaning cell 2 km
+// wide would need hundreds of millions of points, and is refused before the
+// run, the refusal naming the points and the mesh.
+TEST_F(EngineRun, LongRangeMeshesBeyondWhatARunCanHoldAreRefused)
 {
     const EngineInput base = HexagonalSlabWithWaterSupply(4, 2, 20.0, 20, 100, 50);
-    EXPECT_LT(velt::engine::EwaldSumVectors(velt::engine::BuildSystemModel(base)), std::int64_t(1000000));
+    EXPECT_LT(velt::engine::SupplyMeshAtMost(velt::engine::BuildSystemModel(base)).Points(), std::int64_t(1000000));
     ExpectRefusedNaming(base, {{"a cell 2 km wide",
                                 [](EngineInput& in) { in.cellLength[0] = in.cellLength[1] = 2000.0; },
-                                "takes Ewald sums over"}});
+                                "needs a PPPM mesh of "}});
 }
 
 // Ions placed in a slab of a hexagonal cell, and the same ions in the
@@ -597,6 +617,177 @@ TEST_F(EngineRun, LongRangeCoulombOfAHexagonalSlabIsThatOfItsRectangularCell)
     // error 1e-5); a slab correction left out or a cell taken upright would
     // move it by kcal/mol.
     EXPECT_NEAR(rectangular, 2.0 * hexagonal, 1.5e-4 * std::fabs(rectangular)) << hexMsg << rectMsg;
+}
+
+namespace {
+
+// Forces (kcal/mol/A, 3 per atom) of atoms at x with the model's pair terms
+// and charges (the placed atoms, then copies of supply template 0), by
+// LAMMPS run directly with Ewald sums to 1e-10 and the slab correction.
+std::vector<double> EwaldReferenceForces(const velt::engine::SystemModel& m, const std::vector<double>& x,
+                                         std::size_t copies, const std::string& folder)
+{
+    const auto& t = m.supplies[0];
+    const double below = velt::engine::FloorBelowCell(m);
+    std::string d = "reference\n\n";
+    const std::size_t atoms = m.atoms.size() + copies * t.atoms.size();
+    d += std::to_string(atoms) + " atoms\n" + std::to_string(m.bonds.size() + copies * t.bonds.size()) + " bonds\n";
+    d += std::to_string(m.TypeCount()) + " atom types\n1 bond types\n";
+    char line[512];
+    std::snprintf(line, sizeof line, "0 %.17g xlo xhi\n0 %.17g ylo yhi\n%.17g %.17g zlo zhi\n%.17g 0 0 xy xz yz\n",
+                  m.h[0], m.h[4], -below, m.h[8], m.h[1]);
+    d += line;
+    d += "\nMasses\n\n";
+    for (int k = 0; k < m.TypeCount(); ++k)
+        d += std::to_string(k + 1) + " " + std::to_string(m.typeMass[std::size_t(k)]) + "\n";
+    d += "\nAtoms # full\n\n";
+    for (std::size_t i = 0; i < atoms; ++i) {
+        const bool placed = i < m.atoms.size();
+        const std::size_t copy = placed ? 0 : (i - m.atoms.size()) / t.atoms.size();
+        const auto& a = placed ? m.atoms[i] : t.atoms[(i - m.atoms.size()) % t.atoms.size()];
+        std::snprintf(line, sizeof line, "%zu %zu %d %.17g %.17g %.17g %.17g\n", i + 1,
+                      placed ? std::size_t(a.molecule) : m.atoms.size() + 1 + copy, a.type, a.charge, x[3 * i],
+                      x[3 * i + 1], x[3 * i + 2]);
+        d += line;
+    }
+    d += "\nBonds\n\n";
+    std::size_t b = 0;
+    for (const auto& e : m.bonds)
+        d += std::to_string(++b) + " 1 " + std::to_string(e.atom[0]) + " " + std::to_string(e.atom[1]) + "\n";
+    for (std::size_t c = 0; c < copies; ++c)
+        for (const auto& e : t.bonds) {
+            const std::size_t first = m.atoms.size() + c * t.atoms.size();
+            d += std::to_string(++b) + " 1 " + std::to_string(first + std::size_t(e.atom[0])) + " " +
+                std::to_string(first + std::size_t(e.atom[1])) + "\n";
+        }
+    const std::string data = folder + "/reference.data";
+    std::ofstream(data) << d;
+
+    const std::string log = folder + "/reference.log";
+    const char* args[] = {"reference", "-log", log.c_str(), "-screen", "none", "-nocite"};
+    void* lmp = lammps_open_no_mpi(6, const_cast<char**>(args), nullptr);
+    std::vector<std::string> commands = {"units real", "atom_style full", "boundary p p f", "read_data " + data,
+                                         "pair_style lj/cut/coul/long " + std::to_string(m.cutoff),
+                                         "pair_coeff * * 0.0 1.0", "bond_style zero", "bond_coeff *"};
+    for (const auto& term : m.pairTerms)
+        commands.push_back("pair_coeff " + std::to_string(term.typeI) + " " + std::to_string(term.typeJ) + " " +
+                           term.coeffs);
+    for (const char* c : {"special_bonds lj 0.0 0.0 0.0 coul 0.0 0.0 0.0", "kspace_style ewald/disp 1e-10",
+                          "kspace_modify slab 3.0", "run 0"})
+        commands.push_back(c);
+    for (const auto& c : commands)
+        lammps_command(lmp, c.c_str());
+    std::vector<double> f(3 * atoms);
+    lammps_gather_atoms(lmp, const_cast<char*>("f"), 1, 3, f.data());
+    lammps_close(lmp);
+    return f;
+}
+
+// What f answers, computed in a child process; empty when it failed.
+std::vector<double> InChildProcess(const std::function<std::vector<double>()>& f)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::vector<double> answer;
+        try {
+            answer = f();
+        } catch (...) {
+        }
+        const auto* bytes = reinterpret_cast<const char*>(answer.data());
+        for (std::size_t done = 0, size = answer.size() * sizeof(double); done < size;) {
+            const ssize_t n = ::write(pipeEnds[1], bytes + done, size - done);
+            if (n <= 0)
+                break;
+            done += std::size_t(n);
+        }
+        // No exit handlers: they would report MPI's allocations.
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, std::size_t(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::vector<double> answer(bytes.size() / sizeof(double));
+    std::memcpy(answer.data(), bytes.data(), answer.size() * sizeof(double));
+    return answer;
+}
+
+} // namespace
+
+// Long-range Coulomb in a supply run meets its accuracy at every stage: the
+// root-mean-square force error over the charged atoms is within 1e-5 of the
+// force between two unit charges 1 A apart against Ewald sums to 1e-10, with
+// the first charged molecule present (its splitting set for the 20 to come)
+// as with all of them, in a hexagonal cell as in a rectangular one.
+TEST_F(EngineRun, SupplyRunsLongRangeCoulombMeetsItsAccuracyFromItsFirstChargedMolecule)
+{
+    EngineInput rectangular = SlabWithWaterSupply(26.0, 20, 100, 50);
+    rectangular.chargeSwitch = 1;
+    rectangular.condition[23] = 3;
+    rectangular.interFunctions.push_back(WaterBox(1, 1, 1, 1, 1.0, 0.0).interFunctions[1]); // Coulomb
+    rectangular.interCutoff = 7.5;
+    // Rigid water, as in the hexagonal cell: no bonded force but the mesh's.
+    rectangular.intraFunctions.clear();
+    rectangular.bondedKinds[0].constraintMethod = 2;
+    rectangular.bondedKinds[0].constraint1 = {1, 1, 2};
+    rectangular.bondedKinds[0].constraint2 = {2, 3, 3};
+    rectangular.bondedKinds[0].distance = {1.0, 1.0, 1.632993};
+    const struct {
+        const char* name;
+        EngineInput in;
+    } cells[] = {{"hexagonal", HexagonalSlabWithWaterSupply(4, 2, 20.0, 20, 100, 50)}, {"rectangular", rectangular}};
+    const std::size_t stages[] = {1, 20};
+    // LAMMPS runs in a child process: the MPI it brings along keeps
+    // allocations for the life of the process it runs in.
+    const std::vector<double> errors = InChildProcess([&] {
+        std::vector<double> found;
+        for (const auto& cell : cells) {
+            const velt::engine::SystemModel m = velt::engine::BuildModelWithinLimits(cell.in);
+            const std::string folder = File(cell.name);
+            std::filesystem::create_directories(folder);
+            velt::engine::LammpsRun run(folder);
+            run.Setup(m, 1.0, 0.0, nullptr, 1e-10, 100);
+            run.Run(0);
+            // Waters on a grid over the slab, each turned its own way.
+            std::size_t present = 0;
+            for (std::size_t count : stages) {
+                for (; present < count; ++present) {
+                    const double u = (present % 5 + 0.5) / 5.0, v = (present / 5 % 2 + 0.5) / 2.0;
+                    const std::array<double, 3> centre {u * m.h[0] + v * m.h[1], v * m.h[4],
+                                                        m.h[8] - 2.0 - 3.5 * double(present / 10)};
+                    const double turn = 0.7 * double(present);
+                    run.Insert(m, 0, centre, 1.0 + turn, {std::sin(turn), std::cos(turn), 0.6}, {0.0, 0.0, 0.0});
+                }
+                run.FollowCharges(m);
+                run.Run(0);
+                const std::vector<double> forces = run.Forces();
+                const std::vector<double> reference =
+                    EwaldReferenceForces(m, run.State(false).x, present, folder);
+                // The supplied atoms are the charged ones.
+                double sum = 0.0;
+                for (std::size_t i = 3 * m.atoms.size(); i < forces.size(); ++i)
+                    sum += (forces[i] - reference[i]) * (forces[i] - reference[i]);
+                found.push_back(std::sqrt(sum / double(3 * present)) / velt::engine::kCoulombConstant);
+            }
+        }
+        return found;
+    });
+    ASSERT_EQ(errors.size(), std::size(cells) * std::size(stages));
+    for (std::size_t k = 0; k < errors.size(); ++k) {
+        const char* name = cells[k / std::size(stages)].name;
+        const std::size_t present = stages[k % std::size(stages)];
+        EXPECT_LT(errors[k], 1e-5) << name << ", " << present
+                                   << " waters: the relative root-mean-square force error over the charged atoms";
+        EXPECT_GT(errors[k], 1e-8) << name << ": the forces differ from the reference as a mesh's do";
+    }
 }
 
 // A supply run's cell repeats along a and b only: the cut-off it holds is

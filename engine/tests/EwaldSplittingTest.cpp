@@ -50,12 +50,14 @@ TEST(EwaldSplitting, MeetsTheAccuracyAtTheCutoff)
 }
 
 // A supply run's splitting is the one of the system it ends with: the
-// placed atoms and every molecule still to come.
-TEST(EwaldSplitting, SupplyRunsCountEveryMoleculeToCome)
+// placed atoms and every molecule still to come, the charged ones counted
+// (the error is the one they feel).
+TEST(EwaldSplitting, SupplyRunsCountEveryChargedMoleculeToCome)
 {
     SystemModel m;
     m.cutoff = 10.0;
-    m.atoms.resize(36); // an uncharged slab
+    m.h = {20.0, 0.0, 0.0, 0.0, 20.0, 0.0, 0.0, 0.0, 37.0};
+    m.atoms.resize(36); // an uncharged slab on the bottom face, the floor 3 A below it
     SupplyTemplate water;
     for (double q : {-0.8476, 0.4238, 0.4238}) {
         ModelAtom a;
@@ -64,6 +66,7 @@ TEST(EwaldSplitting, SupplyRunsCountEveryMoleculeToCome)
     }
     water.count = 40;
     m.supplies.push_back(water);
-    // 156 atoms, 40 x 1.07764 e^2, 20 x 20 x 40 A.
-    EXPECT_NEAR(SupplyEwaldSplitting(m, 16000.0, 1e-5 / std::sqrt(2.0)), 0.279283106, 1e-6);
+    // 120 charged atoms, 40 x 1.07764 e^2, over 20 x 20 A and two cut-offs
+    // high (of the 40 A from the floor up).
+    EXPECT_NEAR(SupplyEwaldSplitting(m, 1e-5 / std::sqrt(2.0)), 0.287709247, 1e-6);
 }
