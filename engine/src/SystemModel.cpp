@@ -371,6 +371,15 @@ static SystemModel BuildPlacedModel(const EngineInput& in)
         Refuse("The atom-kind total " + std::to_string(in.atomKindTotal) + " cannot be run.");
     m.typeMass.assign(static_cast<std::size_t>(in.atomKindTotal), 0.0);
     for (const auto& kind : in.kinds)
+        for (int a = 0; a < kind.atoms && in.chargeSwitch != 0; ++a) {
+            const double q = kind.charge[a];
+            if (q == 0.0 || RunCharge(q) != 0.0 || kind.molecules < 1)
+                continue;
+            if (m.negligibleCharges++ == 0)
+                m.firstNegligibleCharge = "atom " + std::to_string(a + 1) + " of molecule kind '" + kind.name +
+                    "', " + platform::FormatC("%.6g", q) + " e";
+        }
+    for (const auto& kind : in.kinds)
         for (int a = 0; a < kind.atoms; ++a) {
             const int t = kind.atomKind[a];
             if (t < 1 || t > in.atomKindTotal)
@@ -422,6 +431,7 @@ static SystemModel BuildPlacedModel(const EngineInput& in)
                 if (!std::isfinite(atom.charge))
                     Refuse("Atom " + std::to_string(a + 1) + " of molecule kind '" + kind.name +
                            "' has no valid charge.");
+                atom.charge = RunCharge(atom.charge);
                 const double u = s[0] + 0.5, v = s[1] + 0.5, w = s[2] + 0.5;
                 atom.r = {h[0] * u + h[1] * v + h[2] * w, h[4] * v + h[5] * w, h[8] * w};
                 m.atoms.push_back(atom);
@@ -583,6 +593,18 @@ static SystemModel BuildPlacedModel(const EngineInput& in)
     return m;
 }
 
+std::string NegligibleChargeText(const SystemModel& m)
+{
+    const std::string bound = platform::FormatC("%g", kNegligibleCharge);
+    if (m.negligibleCharges == 1)
+        return "The charge of " + m.firstNegligibleCharge + ", is below " + bound +
+            " e in magnitude; the run takes it as 0.";
+    if (m.negligibleCharges > 1)
+        return std::to_string(m.negligibleCharges) + " atom charges are below " + bound +
+            " e in magnitude; the run takes them as 0 (the first: " + m.firstNegligibleCharge + ").";
+    return {};
+}
+
 namespace {
 
 // What a supply run needs beyond a bulk run; the rules by which the main
@@ -734,6 +756,15 @@ static SystemModel BuildSuppliedModel(const EngineInput& in)
     drop(m.impropers);
     m.atoms.resize(static_cast<std::size_t>(placed));
     m.molecules -= static_cast<int>(in.supplies.size());
+    // Coulomb acts only where charges will be: charged templates of which
+    // no molecule comes leave none.
+    auto charged = [](const std::vector<ModelAtom>& atoms) {
+        return std::any_of(atoms.begin(), atoms.end(), [](const ModelAtom& a) { return a.charge != 0.0; });
+    };
+    m.coulomb = charged(m.atoms) ||
+        std::any_of(m.supplies.begin(), m.supplies.end(),
+                    [&](const SupplyTemplate& t) { return t.count > 0 && charged(t.atoms); });
+    m.coulombLong = m.coulombLong && m.coulomb;
     // The constraints the run starts with: those of the placed molecules.
     m.constraintCount = 0;
     for (const auto& b : m.bonds)
