@@ -129,7 +129,8 @@ std::string RunFailureText(const LammpsFailure& f, long long step, int totalStep
         what = "atoms of one bonded term or constraint moved so far apart in one step that the term lost them";
         break;
     case LammpsFailure::Kind::Other:
-        return when + ": the engine met an error it does not know (" + f.text + ").";
+        what = "the engine met an error it does not know";
+        break;
     }
     return when + ": " + what + "." + (likelyCause.empty() ? "" : " The likely cause: " + likelyCause);
 }

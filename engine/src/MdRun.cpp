@@ -328,8 +328,11 @@ int MdRun::Execute()
         default: return Normal(lmp);
         }
     } catch (const LammpsError& e) {
-        throw std::runtime_error(
-            RunFailureText(ReadLammpsFailure(e.what()), lmp.Step(), in.totalSteps, LikelyCauseOfBlowUp(in, model)));
+        const LammpsFailure failure = ReadLammpsFailure(e.what());
+        throw std::runtime_error(RunFailureText(failure, lmp.Step(), in.totalSteps,
+                                                failure.kind == LammpsFailure::Kind::Other
+                                                    ? std::string(kUnknownFailureCause)
+                                                    : LikelyCauseOfBlowUp(in, model)));
     }
 }
 

@@ -883,9 +883,10 @@ TEST(RunFailure, LammpsErrorsAreSaidInTheEnginesWords)
          LammpsFailure::Kind::BondedAtomsMissing, "atoms of one bonded term or constraint moved so far apart"},
         {"ERROR: Dihedral atoms 1 2 3 4 missing at step 7 (src/ntopo_dihedral_all.cpp:80)",
          LammpsFailure::Kind::BondedAtomsMissing, "the term lost them"},
-        // Others keep LAMMPS's words, without its source position.
+        // Others in the engine's words alone.
         {"ERROR: Some new fault (src/x.cpp:1)", LammpsFailure::Kind::Other,
-         "The MD run stopped after step 1234 of 5000: the engine met an error it does not know (Some new fault)."},
+         "The MD run stopped after step 1234 of 5000: the engine met an error it does not know. The likely cause: a "
+         "cause."},
     };
     for (const auto& c : cases) {
         const LammpsFailure f = velt::engine::ReadLammpsFailure(c.line);
@@ -894,6 +895,7 @@ TEST(RunFailure, LammpsErrorsAreSaidInTheEnginesWords)
         EXPECT_NE(text.find(c.says), std::string::npos) << c.line << "\n" << text;
         EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
         EXPECT_EQ(text.find(".cpp"), std::string::npos) << text;
+        EXPECT_EQ(text.find(f.text), std::string::npos) << "LAMMPS's words: " << text;
     }
     EXPECT_EQ(velt::engine::RunFailureText(velt::engine::ReadLammpsFailure("ERROR: Lost atoms: original 9 current 3"), -1,
                                            100, "")
