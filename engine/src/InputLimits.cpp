@@ -181,6 +181,20 @@ void CheckModelLimits(const EngineInput& in, const SystemModel& m)
                (m.supplyRun ? "cell's width across a and b (" : "narrowest cell width (") + LimitNum(width) +
                " A); not even an estimate or check run can hold its images.");
 
+    if (m.coulombLong && !m.supplyRun) {
+        // The mesh LAMMPS's PPPM will choose: the cut-off and the cell decide it.
+        double squares = 0.0;
+        for (const auto& a : m.atoms)
+            squares += a.charge * a.charge;
+        const double atoms = static_cast<double>(m.atoms.size());
+        const double g = EwaldSplitting(m.cutoff, atoms, squares, m.h[0] * m.h[4] * m.h[8], kEwaldAccuracy);
+        const std::int64_t points = LammpsMeshPoints(g, atoms, squares, {m.h[0], m.h[4], m.h[8]}, kEwaldAccuracy);
+        if (points > kMaxMeshPoints)
+            RefuseBeyond("The long-range Coulomb of this system needs a PPPM mesh of more than " +
+                         LimitCount(kMaxMeshPoints) + " points (the engine's limit) at the cut-off of " +
+                         LimitNum(m.cutoff) + " A. Use a longer cut-off or a smaller cell, or turn long-range "
+                         "Coulomb (potential switch A) off.");
+    }
     if (!m.supplyRun)
         return;
     if (m.coulombLong) {

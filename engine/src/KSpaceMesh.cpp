@@ -113,6 +113,32 @@ MeshChoice ChooseMesh(double g, const std::array<double, 3>& widths, const Charg
     return best;
 }
 
+std::int64_t LammpsMeshPoints(double g, double atoms, double chargeSquares, const std::array<double, 3>& lengths,
+                              double relativeAccuracy)
+{
+    if (!(g > 0.0) || !(atoms > 0.0) || !(chargeSquares > 0.0))
+        return 1;
+    double points = 1.0;
+    for (double l : lengths) {
+        // LAMMPS adds points along the axis from one per 1/g until its
+        // estimate meets the accuracy; the estimate falls as they grow, so
+        // the least count is found by halving.
+        auto error = [&](double n) {
+            const double x = l / n * g;
+            return chargeSquares * std::sqrt(PairErrorIntegral(x, g, 5) / atoms / (l * l * l));
+        };
+        double low = std::floor(l * g) + 1.0, high = low;
+        while (error(high) > relativeAccuracy && high < 1e12)
+            high *= 2.0;
+        while (high - low > 1.0) {
+            const double mid = std::floor(0.5 * (low + high));
+            (error(mid) > relativeAccuracy ? low : high) = mid;
+        }
+        points *= error(low) <= relativeAccuracy ? low : high;
+    }
+    return points > double(kMaxMeshPoints) ? kMaxMeshPoints + 1 : static_cast<std::int64_t>(points);
+}
+
 double NearChargeSquares(const std::vector<double>& positions, const std::vector<double>& charges,
                          const std::array<double, 9>& h, double g)
 {

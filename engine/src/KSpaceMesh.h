@@ -61,6 +61,13 @@ double MeshError(double g, const std::array<double, 3>& widths, const std::array
 MeshChoice ChooseMesh(double g, const std::array<double, 3>& widths, const ChargeSpread& q,
                       double relativeAccuracy);
 
+// The mesh points LAMMPS's PPPM chooses for itself over a periodic box of
+// the given lengths (Å), as it estimates its error before it adjusts the
+// splitting: splitting (1/Å) and the atoms and their squared charges (e²)
+// as LAMMPS takes them, order 5. Saturates at kMaxMeshPoints + 1.
+std::int64_t LammpsMeshPoints(double splitting, double atoms, double chargeSquares,
+                              const std::array<double, 3>& lengths, double relativeAccuracy);
+
 } // namespace velt::engine
 
 #pragma GCC visibility pop

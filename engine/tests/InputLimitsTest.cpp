@@ -50,6 +50,17 @@ TEST(InputLimits, ValuesBeyondTheEnginesBoundsAreRefusedNamingThem)
              in.interCutoff = 1.0;
          },
          "neighbour bins at the cut-off of 1 A"},
+        // Long-range Coulomb's mesh grows as the cut-off shortens: LAMMPS
+        // would stop on a mesh it cannot allocate, or on a splitting it
+        // cannot find.
+        {"long-range Coulomb at a cut-off of 1e-9 A", [](EngineInput& in) { in.interCutoff = 1e-9; },
+         "needs a PPPM mesh of more than 16777216 points (the engine's limit) at the cut-off of 1e-09 A"},
+        {"long-range Coulomb at 1 A in a 400 A cell",
+         [](EngineInput& in) {
+             in.cellLength = {400.0, 400.0, 400.0};
+             in.interCutoff = 1.0;
+         },
+         "at the cut-off of 1 A. Use a longer cut-off"},
         {"check run whose cut-off spans many cells",
          [](EngineInput& in) {
              in.intOptions[12] = 2;
