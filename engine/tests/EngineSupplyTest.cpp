@@ -617,6 +617,17 @@ TEST_F(EngineRun, LongRangeCoulombOfAHexagonalSlabIsThatOfItsRectangularCell)
     // error 1e-5); a slab correction left out or a cell taken upright would
     // move it by kcal/mol.
     EXPECT_NEAR(rectangular, 2.0 * hexagonal, 1.5e-4 * std::fabs(rectangular)) << hexMsg << rectMsg;
+    // The pressures of the same system agree once the kinetic part of each
+    // (its own velocities, drawn at 50 K) is taken out: (3N - 3) k T / 3V,
+    // over the cell (the ions lie 3 A or more above its bottom face).
+    auto virial = [&](const std::string& msg, int ions, double area) {
+        const double p = std::stod(msg.substr(msg.find("Pressure at the start: ") + 23));
+        const double t = std::stod(msg.substr(msg.find("Temperature at the start: ") + 26));
+        return p - (3.0 * ions - 3.0) * 1.380649e-23 * t / (3.0 * area * height * 1e-30) * 1e-9;
+    };
+    const double hexVirial = virial(hexMsg, 12, side * side * 0.5 * root3);
+    EXPECT_NEAR(virial(rectMsg, 24, side * side * root3), hexVirial, 1e-4 * std::fabs(hexVirial))
+        << "GPa\n" << hexMsg << rectMsg;
 }
 
 namespace {
