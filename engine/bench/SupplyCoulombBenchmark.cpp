@@ -4,7 +4,7 @@
 // Lennard-Jones copper in its hexagonal cell (gamma 60 degrees), with
 // Coulomb cut at the cut-off and with long-range Coulomb, back to back,
 // through MDMAIN; prints the wall times and their ratios.
-// Arguments: [steps (20000)] [repeats (1)] [molecules (500)] [rectangular (0)].
+// Arguments: [steps (20000)] [repeats (1)] [molecules (500)] [rectangular (0)] [cells (10)].
 #include "Dynacore/Dynacore.h"
 #include "ExpBuilder.h"
 
@@ -115,16 +115,17 @@ int main(int argc, char** argv)
     const int repeats = argc > 2 ? std::atoi(argv[2]) : 1;
     const int molecules = argc > 3 ? std::atoi(argv[3]) : 500;
     const bool rectangular = argc > 4 && std::atoi(argv[4]) != 0;
+    const int cells = argc > 5 ? std::atoi(argv[5]) : 10;
     const auto folder = std::filesystem::temp_directory_path() / "velt-supply-coulomb-bench";
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
-    std::printf("%d CO2 onto Cu (1 1 1), %s cell, %d steps of 1 fs\n", molecules,
+    std::printf("%d CO2 onto %d x %d cells of Cu (1 1 1), %s cell, %d steps of 1 fs\n", molecules, cells, cells,
                 rectangular ? "rectangular" : "hexagonal", steps);
     for (int r = 0; r < repeats; ++r) {
         double seconds[2] = {0.0, 0.0};
         for (int longRange = 0; longRange < 2; ++longRange) {
             const std::string name = longRange ? "long" : "cut";
-            WriteExp(name + ".exp", CopperWithCarbonDioxide(10, molecules, steps, longRange != 0, rectangular));
+            WriteExp(name + ".exp", CopperWithCarbonDioxide(cells, molecules, steps, longRange != 0, rectangular));
             const auto start = std::chrono::steady_clock::now();
             const int rc = MDMAIN(name.c_str(), static_cast<int>(name.size()));
             seconds[longRange] = Seconds(start);
