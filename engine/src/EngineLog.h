@@ -23,6 +23,11 @@ struct LammpsFailure {
         OutOfRange, // "Out of range atoms - cannot compute PPPM" (or another solver)
         NonNumeric, // "Non-numeric atom coords - simulation unstable"
         BondedAtomsMissing, // "Bond atoms 3 4 missing", "Angle atoms missing", ...
+        // "Non-numeric pressure", "Non-numeric box dimensions", "Fix npt/nph
+        // has tilted box too far in one step", "Too many neighbor bins" (the
+        // engine bounds them for the cell it starts with): a barostat's cell
+        // or the pressure that drives it ran away.
+        CellRanAway,
     };
     Kind kind = Kind::Other;
     long long original = -1, current = -1; // atoms, when lost

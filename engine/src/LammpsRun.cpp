@@ -629,6 +629,11 @@ void LammpsRun::SetStretch(const SystemModel& m, int fromStep, int toStep, doubl
     const std::string t = std::string(" temp ") + Num(ta) + std::string(" ") + Num(tb) + std::string(" ") + tdamp;
     const std::string p = std::string(" ") + couple + std::string(" ") + Num(paGPa * kAtmPerGPa) + std::string(" ") +
         Num(pbGPa * kAtmPerGPa) + std::string(" ") + pdamp;
+    // The barostat's mass is kT times its period squared; without a
+    // thermostat T is the temperature at its set-up, which from a start near
+    // 0 K would leave it no mass (LAMMPS refuses it, or the cell runs away).
+    const std::string ptemp =
+        ta < kLeastBarostatTemperature ? " ptemp " + Num(kLeastBarostatTemperature) : std::string();
     switch (m.ensemble) {
     case Ensemble::NVE: Command("fix md all nve"); break;
     case Ensemble::NVT:
@@ -642,7 +647,7 @@ void LammpsRun::SetStretch(const SystemModel& m, int fromStep, int toStep, doubl
         break;
     // No chain of thermostats on the barostat: an NPH run keeps its
     // enthalpy, which LAMMPS's default chain would not.
-    case Ensemble::NPH: Command(std::string("fix md all nph") + p + " pchain 0"); break;
+    case Ensemble::NPH: Command(std::string("fix md all nph") + p + ptemp + " pchain 0"); break;
     case Ensemble::NPT: Command(std::string("fix md all npt") + t + p); break;
     }
     if (m.cellAxis > 0 && cellLength > 0.0) {

@@ -39,6 +39,9 @@ inline constexpr double kEwaldAccuracy = 1.0e-5;
 // LAMMPS does not balance them, and each meets accuracy / sqrt 2.
 inline constexpr double kSupplyPartAccuracy = 7.0710678118654752e-6;
 inline constexpr double kCoulombConstant = 332.06371;
+// The least temperature (K) whose kT sets the mass of a barostat without a
+// thermostat.
+inline constexpr double kLeastBarostatTemperature = 1.0;
 // The slab correction's periodic box: the open cell with twice its height
 // of vacuum above it.
 inline constexpr double kSlabVolumeFactor = 3.0;

@@ -63,8 +63,11 @@ void CheckConditions(const EngineInput& in)
     if (in.ensemble < 1 || in.ensemble > 4)
         Refuse("Ensemble kind " + std::to_string(in.ensemble) + " is not one of NVE (1), NVT (2), NPH (3) or NPT (4).");
     RefuseUnlessFinite(in.timeStep, "The time step");
-    if (!(in.timeStep > 0.0) || in.timeStep > 100.0)
-        Refuse("The time step " + NumModel(in.timeStep) + " fs cannot be run.");
+    // Far below that a barostat's or thermostat's mass, which falls as the
+    // step squared, underflows.
+    if (!(in.timeStep >= 1e-6) || in.timeStep > 100.0)
+        Refuse(platform::FormatC("The time step %g fs cannot be run; the engine runs time steps from 1e-06 to 100 fs.",
+                                 in.timeStep));
     if (in.totalSteps < 1)
         Refuse("The run has no steps (total steps " + std::to_string(in.totalSteps) + ").");
     for (int f = 10; f <= 18; ++f)
@@ -123,8 +126,18 @@ void CheckConditions(const EngineInput& in)
         }
     const bool thermostat =
         in.ensemble == static_cast<int>(Ensemble::NVT) || in.ensemble == static_cast<int>(Ensemble::NPT);
-    if (thermostat && !(in.schedule1.values.front() > 0.0))
-        Refuse("A thermostatted run needs a temperature above 0 K.");
+    // At every point of the schedule. A barostat beside the thermostat takes
+    // its mass from the target, kT times its period squared: near 0 K the
+    // cell runs away.
+    for (double t : in.schedule1.values) {
+        if (thermostat && !(t > 0.0))
+            Refuse(platform::FormatC(
+                "A thermostatted run needs temperatures above 0 K; its temperature schedule holds %g K.", t));
+        if (in.ensemble == static_cast<int>(Ensemble::NPT) && t < 1.0)
+            Refuse(platform::FormatC("An NPT run needs temperatures of at least 1 K (its barostat's mass is kT times "
+                                     "its period squared); its temperature schedule holds %g K.",
+                                     t));
+    }
     if (!thermostat && in.schedule1.steps.size() > 1)
         Refuse(std::string(in.ensemble == 1 ? "An NVE" : "An NPH") +
                " run has no thermostat to follow a temperature schedule; use a constant temperature or NVT or NPT.");

@@ -609,6 +609,17 @@ TEST_F(EngineRun, NegligibleChargesRunAsNoneAndTheRunSaysSo)
     }
 }
 
+// A crystal at rest under a barostat alone: the barostat's mass cannot come
+// from a temperature of 0 K.
+TEST_F(EngineRun, AnNphRunStartsFromRest)
+{
+    const EngineInput in = ArgonLiquid(2, 3, 40, 20, 2.0, 0.0);
+    ASSERT_EQ(Run("nphrest", in), 0) << ReadText(File("nphrest.err"));
+    const SimFile sim = ReadSim(File("nphrest.sim"));
+    ASSERT_EQ(sim.frames.size(), 2u);
+    EXPECT_GT(sim.frames.back().monitor[2], 0.0f) << "volume (A**3)";
+}
+
 TEST_F(EngineRun, TriclinicCellKeepsItsShapeAndCoordinates)
 {
     EngineInput in = ArgonLiquid(3, 1, 400, 100, 2.0, 90.0);

@@ -894,6 +894,11 @@ TEST(RunFailure, LammpsErrorsAreSaidInTheEnginesWords)
          LammpsFailure::Kind::BondedAtomsMissing, "atoms of one bonded term or constraint moved so far apart"},
         {"ERROR: Dihedral atoms 1 2 3 4 missing at step 7 (src/ntopo_dihedral_all.cpp:80)",
          LammpsFailure::Kind::BondedAtomsMissing, "the term lost them"},
+        {"ERROR: Non-numeric pressure - simulation unstable (src/compute_pressure.cpp:226)",
+         LammpsFailure::Kind::CellRanAway, "the forces grew without bound, and with them the pressure"},
+        {"ERROR: Fix npt/nph has tilted box too far in one step - periodic cell is too far from equilibrium state "
+         "(src/fix_nh.cpp:1125)",
+         LammpsFailure::Kind::CellRanAway, "which moved the cell too far in one step. The likely cause"},
         // Others in the engine's words alone.
         {"ERROR: Some new fault (src/x.cpp:1)", LammpsFailure::Kind::Other,
          "The MD run stopped after step 1234 of 5000: the engine met an error it does not know. The likely cause: a "

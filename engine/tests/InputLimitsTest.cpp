@@ -32,6 +32,17 @@ TEST(InputLimits, ValuesBeyondTheEnginesBoundsAreRefusedNamingThem)
          "has the mass -16 g/mol; the engine runs masses from 0.001 to 1e+06 g/mol"},
         {"thermostat at 1e30 K", [](EngineInput& in) { in.schedule1.values[0] = 1e30; }, "holds 1e+30 K"},
         {"cell of 1e12 A", [](EngineInput& in) { in.cellLength[2] = 1e12; }, "c of 1e+12 A is longer"},
+        // A barostat's and a thermostat's masses vanish near 0.
+        {"time step of 1e-200 fs", [](EngineInput& in) { in.timeStep = 1e-200; },
+         "The time step 1e-200 fs cannot be run; the engine runs time steps from 1e-06 to 100 fs."},
+        {"thermostat cooling to 0 K", [](EngineInput& in) { SetSchedule(in.schedule1, 300.0, {{50, 0.0}}); },
+         "A thermostatted run needs temperatures above 0 K; its temperature schedule holds 0 K."},
+        {"NPT at 1e-3 K",
+         [](EngineInput& in) {
+             in.ensemble = 4;
+             in.schedule1.values[0] = 1e-3;
+         },
+         "An NPT run needs temperatures of at least 1 K"},
         // Too short is said before any test of the cell's shape, which a
         // length this short cannot pass.
         {"cell of 1e-300 A", [](EngineInput& in) { in.cellLength[0] = 1e-300; },
