@@ -98,7 +98,7 @@ MeshChoice ChooseMesh(double g, const std::array<double, 3>& widths, const Charg
             for (std::size_t d = 0; d < 3; ++d) {
                 const double along = std::ceil(widths[d] / spacing);
                 capped = capped || along >= kMostAlongAxis;
-                c.n[d] = capped ? kMostAlongAxis : Factorable(std::max(order, static_cast<int>(along)));
+                c.n[d] = along >= kMostAlongAxis ? kMostAlongAxis : Factorable(std::max(order, static_cast<int>(along)));
             }
             c.error = MeshError(g, widths, c.n, order, q);
             if (c.error <= relativeAccuracy || capped || !(g > 0.0))
