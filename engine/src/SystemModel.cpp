@@ -494,6 +494,10 @@ static SystemModel BuildPlacedModel(const EngineInput& in)
                     if (a < 1 || a > kind.atoms)
                         Refuse("A term of function type " + std::to_string(f.kind) + " names atom " +
                                std::to_string(a) + " of molecule kind '" + kind.name + "'.");
+                    // A bond, angle or torsion through one atom twice has no geometry.
+                    if (std::find(atoms.begin(), atoms.end(), a) != atoms.end())
+                        Refuse("A term of function type " + std::to_string(f.kind) + " names atom " +
+                               std::to_string(a) + " of molecule kind '" + kind.name + "' twice.");
                     atoms.push_back(a);
                 }
                 std::string reason;
