@@ -575,15 +575,19 @@ int Run(const std::string& name, int lockFd, const RunReport& report, const Call
     if (!launch.note.empty())
         report.Warning(launch.note);
 
+    std::error_code ignoredError;
     auto cleanUp = [&] {
         std::error_code ignored;
         std::filesystem::remove_all(args.workDir, ignored);
     };
     const ExplainFailure explain = [&](const std::string& lammpsError, long long step) {
         const LammpsFailure failure = ReadLammpsFailure(lammpsError);
-        std::string cause;
-        if (failure.kind != LammpsFailure::Kind::Other)
-            cause = LikelyCauseOfBlowUp(*kept, *keptModel);
+        // LAMMPS's own line is for the developers: standard error, never
+        // the sentence the user reads.
+        std::fprintf(stderr, "Dynacore: the run of %s in %s ended on LAMMPS's error: %s\n", name.c_str(),
+                     std::filesystem::current_path(ignoredError).c_str(), lammpsError.c_str());
+        const std::string cause = failure.kind == LammpsFailure::Kind::Other ? std::string(kUnknownFailureCause)
+                                                                             : LikelyCauseOfBlowUp(*kept, *keptModel);
         return RunFailureText(failure, step, kept->totalSteps, cause);
     };
     for (;;) {

@@ -98,6 +98,9 @@ LammpsFailure ReadLammpsFailure(std::string_view line)
         f.kind = LammpsFailure::Kind::OutOfRange;
     } else if (StartsWith(line, "Non-numeric atom coords")) {
         f.kind = LammpsFailure::Kind::NonNumeric;
+    } else if (StartsWith(line, "Non-numeric") || StartsWith(line, "Too many neighbor bins") ||
+               (StartsWith(line, "Fix n") && line.find("too far in one step") != std::string_view::npos)) {
+        f.kind = LammpsFailure::Kind::CellRanAway;
     } else {
         for (std::string_view term : {"Bond atoms", "Angle atoms", "Dihedral atoms", "Improper atoms", "Shake atoms",
                                       "Rattle atoms"})
@@ -125,11 +128,15 @@ std::string RunFailureText(const LammpsFailure& f, long long step, int totalStep
     case LammpsFailure::Kind::NonNumeric:
         what = "the forces grew without bound and the atoms' positions are no longer numbers";
         break;
+    case LammpsFailure::Kind::CellRanAway:
+        what = "the forces grew without bound, and with them the pressure, which moved the cell too far in one step";
+        break;
     case LammpsFailure::Kind::BondedAtomsMissing:
         what = "atoms of one bonded term or constraint moved so far apart in one step that the term lost them";
         break;
     case LammpsFailure::Kind::Other:
-        return when + ": the engine met an error it does not know (" + f.text + ").";
+        what = "the engine met an error it does not know";
+        break;
     }
     return when + ": " + what + "." + (likelyCause.empty() ? "" : " The likely cause: " + likelyCause);
 }

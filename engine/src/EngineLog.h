@@ -23,6 +23,11 @@ struct LammpsFailure {
         OutOfRange, // "Out of range atoms - cannot compute PPPM" (or another solver)
         NonNumeric, // "Non-numeric atom coords - simulation unstable"
         BondedAtomsMissing, // "Bond atoms 3 4 missing", "Angle atoms missing", ...
+        // "Non-numeric pressure", "Non-numeric box dimensions", "Fix npt/nph
+        // has tilted box too far in one step", "Too many neighbor bins" (the
+        // engine bounds them for the cell it starts with): a barostat's cell
+        // or the pressure that drives it ran away.
+        CellRanAway,
     };
     Kind kind = Kind::Other;
     long long original = -1, current = -1; // atoms, when lost
@@ -33,11 +38,14 @@ struct LammpsFailure {
 LammpsFailure ReadLammpsFailure(std::string_view line);
 
 // The sentence for a run that LAMMPS ended: at which step, what happened in
-// the engine's words and, for a run whose atoms moved too far in one step,
-// likelyCause (a sentence). Other errors keep LAMMPS's text. step: the last
-// step whose forces were computed, or below 0 when none was.
+// the engine's words and likelyCause (a sentence), never LAMMPS's text. step:
+// the last step whose forces were computed, or below 0 when none was.
 std::string RunFailureText(const LammpsFailure& failure, long long step, int totalSteps,
                            const std::string& likelyCause);
+// The likely cause of an error the engine does not know.
+inline constexpr char kUnknownFailureCause[] =
+    "a value of the input that the engine passes on unchecked. Please send the input to the developers; the "
+    "engine's standard error holds the details.";
 
 // The last step the worker computed, in a file of its working folder that
 // it maps and sets after every step, so that it stays when LAMMPS ends the

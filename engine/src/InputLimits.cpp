@@ -144,30 +144,6 @@ void CheckSupplyValues(const EngineInput& in)
 
 } // namespace
 
-std::int64_t EwaldSumVectors(const SystemModel& m)
-{
-    // LAMMPS's box: the cell, and the room below it for the floor.
-    const double lz = m.h[8] + FloorBelowCell(m);
-    const double g = SupplyEwaldSplitting(m, m.h[0] * m.h[4] * lz, kSupplyPartAccuracy);
-    if (!(g > 0.0))
-        return 0;
-    const auto [atoms, squares] = ChargesOnceSupplied(m);
-    // LAMMPS's estimate of the reciprocal error along an axis of length L
-    // with k vectors: 2 q2 g / L sqrt(1 / (pi k N)) exp(-(pi k / (g L))²).
-    const double q2 = squares * kCoulombConstant, accuracy = kSupplyEwaldSumAccuracy * kCoulombConstant;
-    const double pi = std::numbers::pi;
-    std::int64_t most = 0;
-    for (const double length : {m.h[0], m.h[4], 3.0 * lz}) { // c with the slab's vacuum
-        std::int64_t k = 1;
-        while (k < 100000 && 2.0 * q2 * g / length * std::sqrt(1.0 / (pi * double(k) * atoms)) *
-                                     std::exp(-std::pow(pi * double(k) / (g * length), 2)) >
-                   accuracy)
-            ++k;
-        most = std::max(most, k);
-    }
-    return (most + 1) * (2 * most + 1) * (2 * most + 1);
-}
-
 std::int64_t CellCapacity(const std::array<double, 9>& h)
 {
     const double volume = std::fabs(h[0] * h[4] * h[8]);
@@ -205,15 +181,31 @@ void CheckModelLimits(const EngineInput& in, const SystemModel& m)
                (m.supplyRun ? "cell's width across a and b (" : "narrowest cell width (") + LimitNum(width) +
                " A); not even an estimate or check run can hold its images.");
 
+    if (m.coulombLong && !m.supplyRun) {
+        // The mesh LAMMPS's PPPM will choose: the cut-off and the cell decide it.
+        double squares = 0.0;
+        for (const auto& a : m.atoms)
+            squares += a.charge * a.charge;
+        const double atoms = static_cast<double>(m.atoms.size());
+        const double g = EwaldSplitting(m.cutoff, atoms, squares, m.h[0] * m.h[4] * m.h[8], kEwaldAccuracy);
+        const std::int64_t points = LammpsMeshPoints(g, atoms, squares, {m.h[0], m.h[4], m.h[8]}, kEwaldAccuracy);
+        if (points > kMaxMeshPoints)
+            RefuseBeyond("The long-range Coulomb of this system needs a PPPM mesh of more than " +
+                         LimitCount(kMaxMeshPoints) + " points (the engine's limit) at the cut-off of " +
+                         LimitNum(m.cutoff) + " A. Use a longer cut-off or a smaller cell, or turn long-range "
+                         "Coulomb (potential switch A) off.");
+    }
     if (!m.supplyRun)
         return;
-    if (m.coulombLong && m.triclinic) {
-        const std::int64_t vectors = EwaldSumVectors(m);
-        if (vectors > kMaxEwaldVectors)
-            RefuseBeyond("The long-range Coulomb of this supply run, in a cell whose a and b are not at right angles, "
-                   "takes Ewald sums over " + LimitCount(vectors) + " wave vectors, more than the engine's limit of " +
-                   LimitCount(kMaxEwaldVectors) + ". Cleave a plane whose cell has a and b at right angles, use a "
-                   "smaller cell, or turn long-range Coulomb (potential switch A) off.");
+    if (m.coulombLong) {
+        const MeshChoice mesh = SupplyMeshAtMost(m);
+        if (mesh.Points() > kMaxMeshPoints)
+            RefuseBeyond("The long-range Coulomb of this supply run needs a PPPM mesh of " + LimitCount(mesh.Points()) +
+                         " points (" + std::to_string(mesh.n[0]) + " x " + std::to_string(mesh.n[1]) + " x " +
+                         std::to_string(mesh.n[2]) + " over the cell and the vacuum of its slab correction) to meet "
+                         "its accuracy, more than the engine's limit of " + LimitCount(kMaxMeshPoints) +
+                         ". Use a smaller cell or a longer cut-off, or turn long-range Coulomb (potential switch A) "
+                         "off.");
     }
     // Every supplied molecule stays in the cell: the cell's room at the least
     // distance bounds what the records may send.

@@ -46,14 +46,6 @@ inline constexpr std::int64_t kMaxAtoms = 100'000'000;
 // spheres this wide).
 inline constexpr double kLeastAtomDistance = 1.0;
 
-// The wave vectors a supply run's Ewald sums (long-range Coulomb in a
-// leaning cell) would have LAMMPS flag at its set-up: a box of
-// (n + 1)(2n + 1)² for the largest count n along an axis that meets the
-// accuracy, with every supplied molecule present. Their memory and each
-// step's time grow with it.
-inline constexpr std::int64_t kMaxEwaldVectors = std::int64_t(1) << 25;
-std::int64_t EwaldSumVectors(const SystemModel& model);
-
 // Checks the values as the file holds them, before the system is built.
 // Throws UnsupportedInput.
 void CheckInputLimits(const velt::db::EngineInput& in);

@@ -8,6 +8,7 @@
 #include "VeltBS/Units.h"
 
 #include <lammps/library.h>
+#include <mpi.h>
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,16 @@ struct StepCallback<void (*)(void*, Step, int, Tag*, double**, double**)> {
     static void Call(void* run, Step step, int, Tag*, double**, double**)
     {
         static_cast<LammpsRun*>(run)->OnStep(static_cast<long long>(step));
+    }
+};
+
+template <class Fn>
+struct SlabCallback;
+template <class Step, class Tag>
+struct SlabCallback<void (*)(void*, Step, int, Tag*, double**, double**)> {
+    static void Call(void* run, Step, int atoms, Tag*, double** x, double** force)
+    {
+        static_cast<LammpsRun*>(run)->OpenSlab(atoms, x, force);
     }
 };
 
@@ -98,24 +109,90 @@ double FloorBelowCell(const SystemModel& m)
     return std::max(0.0, kFloorGap - lowest);
 }
 
+double SupplyCellVolume(const SystemModel& m)
+{
+    return m.h[0] * m.h[4] * (m.h[8] + FloorBelowCell(m));
+}
+
+std::array<double, 3> SupplyMeshWidths(const SystemModel& m)
+{
+    // a along x, b in the xy plane, c along z.
+    return {m.h[0] * m.h[4] / std::hypot(m.h[1], m.h[4]), m.h[4], kSlabVolumeFactor * (m.h[8] + FloorBelowCell(m))};
+}
+
 SupplyCharges ChargesOnceSupplied(const SystemModel& m)
 {
     SupplyCharges q;
-    q.atoms = static_cast<double>(m.atoms.size());
     for (const auto& a : m.atoms)
-        q.squares += a.charge * a.charge;
-    for (const auto& t : m.supplies)
-        for (const auto& a : t.atoms) {
-            q.atoms += t.count;
-            q.squares += t.count * a.charge * a.charge;
+        if (a.charge != 0.0) {
+            q.atoms += 1.0;
+            q.squares += a.charge * a.charge;
         }
+    for (const auto& t : m.supplies)
+        for (const auto& a : t.atoms)
+            if (a.charge != 0.0) {
+                q.atoms += t.count;
+                q.squares += t.count * a.charge * a.charge;
+            }
     return q;
 }
 
-double SupplyEwaldSplitting(const SystemModel& m, double volume, double relativeAccuracy)
+double SupplyEwaldSplitting(const SystemModel& m, double relativeAccuracy)
 {
+    // The real-space error comes from the charges just beyond the cut-off.
+    // Charges gathered into a film (a slab, the molecules on it) lie around
+    // each other more densely than the whole cell's count says: at most as
+    // densely as in a layer two cut-offs high.
     const SupplyCharges q = ChargesOnceSupplied(m);
-    return EwaldSplitting(m.cutoff, q.atoms, q.squares, volume, relativeAccuracy);
+    const double area = m.h[0] * m.h[4], height = m.h[8] + FloorBelowCell(m);
+    return EwaldSplitting(m.cutoff, q.atoms, q.squares, area * std::min(height, 2.0 * m.cutoff), relativeAccuracy);
+}
+
+namespace {
+
+// The charges of the placed atoms as the model holds them.
+ChargeSpread PlacedSpread(const SystemModel& m, double g)
+{
+    ChargeSpread s;
+    std::vector<double> r, q;
+    for (const auto& a : m.atoms) {
+        r.insert(r.end(), a.r.begin(), a.r.end());
+        q.push_back(a.charge);
+        if (a.charge != 0.0) {
+            s.charged += 1.0;
+            s.squares += a.charge * a.charge;
+        }
+    }
+    s.near = NearChargeSquares(r, q, m.h, g);
+    return s;
+}
+
+} // namespace
+
+MeshChoice SupplyMeshAtMost(const SystemModel& m)
+{
+    const double g = SupplyEwaldSplitting(m);
+    const auto widths = SupplyMeshWidths(m);
+    const ChargeSpread start = PlacedSpread(m, g);
+    ChargeSpread end = start;
+    for (const auto& t : m.supplies) {
+        std::vector<double> r, q;
+        for (const auto& a : t.atoms) {
+            r.insert(r.end(), a.r.begin(), a.r.end());
+            q.push_back(a.charge);
+            if (a.charge != 0.0) {
+                end.charged += t.count;
+                end.squares += t.count * a.charge * a.charge;
+            }
+        }
+        // A molecule alone in a cell far wider than itself: its own charges.
+        std::array<double, 9> wide {};
+        wide[0] = wide[4] = wide[8] = 1e6;
+        end.near += 2.0 * t.count * NearChargeSquares(r, q, wide, g);
+    }
+    const MeshChoice first = ChooseMesh(g, widths, start, kSupplyPartAccuracy);
+    const MeshChoice last = ChooseMesh(g, widths, end, kSupplyPartAccuracy);
+    return first.Points() > last.Points() ? first : last;
 }
 
 LammpsRun::LammpsRun(std::string dir) : workDir(std::move(dir)), logPath(workDir + "/log.lammps")
@@ -168,8 +245,9 @@ void LammpsRun::WriteDataFile(const SystemModel& m, const std::string& path)
                            m.TypeCount(), m.bondCoeffs.size(), m.angleCoeffs.size(), m.dihedralCoeffs.size(),
                            m.improperCoeffs.size());
     const auto& h = m.h;
+    const double zlo = -belowCell - boxBelow, zhi = boxHeight > 0.0 ? zlo + boxHeight : h[8];
     s += std::string("0 ") + Num(h[0]) + std::string(" xlo xhi\n0 ") + Num(h[4]) + std::string(" ylo yhi\n") +
-        Num(-belowCell) + " " + Num(h[8]) + " zlo zhi\n";
+        Num(zlo) + " " + Num(zhi) + " zlo zhi\n";
     if (m.triclinic)
         s += Num(h[1]) + std::string(" ") + Num(h[2]) + std::string(" ") + Num(h[5]) + " xy xz yz\n";
     s += "\nMasses\n\n";
@@ -285,8 +363,19 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
     Command("units real");
     Command("atom_style full");
     // A supply run is a slab open at the top, where molecules arrive, and
-    // at the bottom; walls there reflect atoms back into the cell.
-    Command(m.supplyRun ? "boundary p p f" : "boundary p p p");
+    // at the bottom; walls there reflect atoms back into the cell. In a
+    // leaning cell with long-range Coulomb the box repeats along c as well,
+    // with the slab correction's vacuum above the cell (and a little room
+    // below its floor).
+    openSlab = m.supplyRun && m.coulombLong && m.triclinic;
+    cellTop = m.h[8];
+    belowCell = m.supplyRun ? FloorBelowCell(m) : 0.0;
+    if (openSlab) {
+        const double height = m.h[8] + belowCell;
+        boxBelow = kSkin;
+        boxHeight = std::max(kSlabVolumeFactor * height, height + boxBelow + m.cutoff + kSkin);
+    }
+    Command(m.supplyRun && !openSlab ? "boundary p p f" : "boundary p p p");
     Command("atom_modify map array");
     if (restartState) {
         const std::string path = workDir + "/state.restart";
@@ -299,7 +388,6 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
         Command("reset_timestep 0");
     } else {
         const std::string path = workDir + "/system.data";
-        belowCell = m.supplyRun ? FloorBelowCell(m) : 0.0;
         if (rank == 0)
             WriteDataFile(m, path);
         Command(std::string("read_data ") + Quote(path));
@@ -311,14 +399,12 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
     if (barostat && m.cellShape == CellShape::Any && !m.triclinic)
         Command("change_box all triclinic");
 
-    longRangePending = m.coulombLong && m.supplyRun && m.triclinic &&
-        std::none_of(m.atoms.begin(), m.atoms.end(), [](const ModelAtom& a) { return a.charge != 0.0; });
-    DefinePairs(m, m.coulombLong && !longRangePending);
+    DefinePairs(m, m.coulombLong);
     // Shifted energies keep the total energy continuous at the cut-off.
     Command("pair_modify shift yes");
     if (m.coulombLong && !m.supplyRun)
         Command("kspace_style pppm " + Num(kEwaldAccuracy));
-    if (m.coulombLong && m.supplyRun && !longRangePending)
+    if (m.coulombLong && m.supplyRun)
         DefineSupplyLongRange(m);
 
     auto styles = [&](const char* kind, const char* style, const std::vector<std::string>& coeffs) {
@@ -374,7 +460,15 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
                 WriteMoleculeFile(m.supplies[t], path);
             Command("molecule supply" + std::to_string(t + 1) + " " + Quote(path));
         }
-        Command("fix walls all wall/reflect zlo EDGE zhi EDGE");
+        if (openSlab) {
+            // Before the constraints, which then take its forces and the
+            // reflected atoms in.
+            Command("fix slab all external pf/callback 1 1");
+            Command("fix_modify slab energy yes virial no");
+            lammps_set_fix_external_callback(lmp, "slab", &SlabCallback<FixExternalFnPtr>::Call, this);
+        } else {
+            Command("fix walls all wall/reflect zlo EDGE zhi EDGE");
+        }
         // The placed atoms stand for the surface of a bulk that holds them:
         // their centre of mass stays where it was built, and the momentum the
         // arrivals bring goes into that bulk.
@@ -424,23 +518,105 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
 void LammpsRun::DefineSupplyLongRange(const SystemModel& m)
 {
     // Its charges may all arrive later: the splitting is the one of the
-    // system the run ends with, kept throughout, and the reciprocal part
-    // follows the charges present at each set-up. LAMMPS has PPPM's slab
-    // correction only for a cell whose a and b stand at right angles; in a
-    // leaning one (a hexagonal slab) Ewald sums carry it.
-    if (m.triclinic)
-        Command("kspace_style ewald/disp " + Num(kSupplyEwaldSumAccuracy));
-    else
-        Command("kspace_style pppm " + Num(kSupplyPartAccuracy));
-    // The open cell repeated with twice its height of vacuum above it.
-    Command("kspace_modify slab 3.0");
+    // system the run ends with, kept throughout, and the mesh follows the
+    // charges present (FollowCharges). LAMMPS has PPPM's slab correction
+    // only for a cell whose a and b stand at right angles; in a leaning one
+    // the open slab's fix adds it.
+    splitting = SupplyEwaldSplitting(m);
+    meshWidths = SupplyMeshWidths(m);
+    Command("kspace_style pppm " + Num(kSupplyPartAccuracy));
+    if (!openSlab)
+        Command("kspace_modify slab " + Num(kSlabVolumeFactor));
+    Command("kspace_modify gewald " + Num(splitting));
+    mesh = {};
+    SetMesh(PlacedSpread(m, splitting));
+}
+
+void LammpsRun::SetMesh(const ChargeSpread& spread)
+{
+    const MeshChoice choice = ChooseMesh(splitting, meshWidths, spread, kSupplyPartAccuracy);
+    // Bounded before the run for the charges it starts and ends with; the
+    // near ones may crowd more on the way.
+    if (choice.Points() > kMaxMeshPoints)
+        throw std::runtime_error(platform::FormatC(
+            "The MD run stopped at step %d: the long-range Coulomb of its %.0f charged atoms then present needs a "
+            "PPPM mesh of %lld points to meet its accuracy, more than the engine's limit of %lld. Use a smaller "
+            "cell or a longer cut-off.",
+            step, spread.charged, static_cast<long long>(choice.Points()), static_cast<long long>(kMaxMeshPoints)));
+    if (choice.n == mesh.n && choice.order == mesh.order)
+        return;
+    mesh = choice;
+    Command(platform::FormatC("kspace_modify mesh %d %d %d order %d", mesh.n[0], mesh.n[1], mesh.n[2], mesh.order));
+}
+
+void LammpsRun::FollowCharges(const SystemModel& m)
+{
+    if (!chargesArrived)
+        return;
+    chargesArrived = false;
+    const int natoms = static_cast<int>(lammps_get_natoms(lmp));
+    std::vector<double> x(3 * static_cast<std::size_t>(natoms)), q(static_cast<std::size_t>(natoms));
+    lammps_gather_atoms(lmp, const_cast<char*>("x"), 1, 3, x.data());
+    lammps_gather_atoms(lmp, const_cast<char*>("q"), 1, 1, q.data());
+    ChargeSpread spread;
+    for (double c : q)
+        if (c != 0.0) {
+            spread.charged += 1.0;
+            spread.squares += c * c;
+        }
+    spread.near = NearChargeSquares(x, q, m.h, splitting);
+    SetMesh(spread);
+}
+
+void LammpsRun::OpenSlab(int atoms, double** x, double** force)
+{
+    const auto n = static_cast<std::size_t>(std::max(atoms, 0));
+    auto* q = static_cast<double*>(lammps_extract_atom(lmp, "q"));
+    auto* v = static_cast<double**>(lammps_extract_atom(lmp, "v"));
+    using Image = decltype(lammps_encode_image_flags(0, 0, 0));
+    auto* image = static_cast<Image*>(lammps_extract_atom(lmp, "image"));
+    // Reflecting walls at the floor and the top, as LAMMPS's reflect
+    // (position and velocity mirrored); an atom that crossed the box's
+    // periodic face comes back through its image count.
+    const double floor = -belowCell, top = cellTop;
+    double sums[3] = {0.0, 0.0, 0.0}; // charge, dipole, second moment along z
+    for (std::size_t i = 0; i < n; ++i) {
+        int flags[3];
+        lammps_decode_image_flags(image[i], flags);
+        double z = x[i][2] + flags[2] * boxHeight;
+        for (int bounce = 0; (z < floor || z > top) && bounce < 8; ++bounce) {
+            z = z > top ? 2.0 * top - z : 2.0 * floor - z;
+            v[i][2] = -v[i][2];
+        }
+        z = std::clamp(z, floor, top);
+        x[i][2] = z;
+        if (flags[2] != 0)
+            image[i] = lammps_encode_image_flags(flags[0], flags[1], 0);
+        sums[0] += q[i];
+        sums[1] += q[i] * z;
+        sums[2] += q[i] * z * z;
+    }
+    double all[3];
+    MPI_Allreduce(sums, all, 3, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+    // The slab correction (Yeh and Berkowitz, with Ballenegger's terms for
+    // a charged system): the dipole's energy in the box of the slab's volume.
     double lo[3], hi[3], xy = 0, yz = 0, xz = 0;
     int periodic[3], changed = 0;
     lammps_extract_box(lmp, lo, hi, &xy, &yz, &xz, periodic, &changed);
-    const double g =
-        SupplyEwaldSplitting(m, (hi[0] - lo[0]) * (hi[1] - lo[1]) * (hi[2] - lo[2]), kSupplyPartAccuracy);
-    if (g > 0.0)
-        Command("kspace_modify gewald " + Num(g));
+    const double volume = (hi[0] - lo[0]) * (hi[1] - lo[1]) * boxHeight;
+    const double total = all[0], dipole = all[1], second = all[2];
+    const double factor = 4.0 * std::numbers::pi * kCoulombConstant / volume;
+    const double spread = total * boxHeight * boxHeight / 12.0;
+    slabEnergy.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double z = x[i][2];
+        force[i][0] = force[i][1] = 0.0;
+        force[i][2] = -factor * q[i] * (dipole - total * z);
+        slabEnergy[i] = 0.5 * factor * q[i] * (z * dipole - 0.5 * (second + total * z * z) - spread);
+    }
+    lammps_fix_external_set_energy_global(lmp, "slab",
+                                          0.5 * factor * (dipole * dipole - total * second - total * spread));
+    lammps_fix_external_set_energy_peratom(lmp, "slab", slabEnergy.data());
 }
 
 void LammpsRun::SetStretch(const SystemModel& m, int fromStep, int toStep, double ta, double tb, double paGPa,
@@ -453,6 +629,11 @@ void LammpsRun::SetStretch(const SystemModel& m, int fromStep, int toStep, doubl
     const std::string t = std::string(" temp ") + Num(ta) + std::string(" ") + Num(tb) + std::string(" ") + tdamp;
     const std::string p = std::string(" ") + couple + std::string(" ") + Num(paGPa * kAtmPerGPa) + std::string(" ") +
         Num(pbGPa * kAtmPerGPa) + std::string(" ") + pdamp;
+    // The barostat's mass is kT times its period squared; without a
+    // thermostat T is the temperature at its set-up, which from a start near
+    // 0 K would leave it no mass (LAMMPS refuses it, or the cell runs away).
+    const std::string ptemp =
+        ta < kLeastBarostatTemperature ? " ptemp " + Num(kLeastBarostatTemperature) : std::string();
     switch (m.ensemble) {
     case Ensemble::NVE: Command("fix md all nve"); break;
     case Ensemble::NVT:
@@ -466,7 +647,7 @@ void LammpsRun::SetStretch(const SystemModel& m, int fromStep, int toStep, doubl
         break;
     // No chain of thermostats on the barostat: an NPH run keeps its
     // enthalpy, which LAMMPS's default chain would not.
-    case Ensemble::NPH: Command(std::string("fix md all nph") + p + " pchain 0"); break;
+    case Ensemble::NPH: Command(std::string("fix md all nph") + p + ptemp + " pchain 0"); break;
     case Ensemble::NPT: Command(std::string("fix md all npt") + t + p); break;
     }
     if (m.cellAxis > 0 && cellLength > 0.0) {
@@ -512,13 +693,9 @@ void LammpsRun::Insert(const SystemModel& m, std::size_t t, const std::array<dou
             std::to_string(t + 1) + " 1 rotate " + Num(angle * 180.0 / std::numbers::pi) + " " + Num(axis[0]) +
             " " + Num(axis[1]) + " " + Num(axis[2]) + " units box");
     const std::size_t n = m.supplies[t].atoms.size();
-    if (longRangePending && std::any_of(m.supplies[t].atoms.begin(), m.supplies[t].atoms.end(),
-                                        [](const ModelAtom& a) { return a.charge != 0.0; })) {
-        DefinePairs(m, true);
-        Command("pair_modify shift yes");
-        DefineSupplyLongRange(m);
-        longRangePending = false;
-    }
+    chargesArrived = chargesArrived ||
+        (m.coulombLong && std::any_of(m.supplies[t].atoms.begin(), m.supplies[t].atoms.end(),
+                                      [](const ModelAtom& a) { return a.charge != 0.0; }));
     Command("group arrived id " + std::to_string(atomCount + 1) + ":" + std::to_string(atomCount + n));
     Command("velocity arrived set " + Num(v[0]) + " " + Num(v[1]) + " " + Num(v[2]) + " units box");
     Command("group arrived delete");
@@ -572,6 +749,16 @@ LammpsThermo LammpsRun::Thermo()
     const char* keys[] = {"pxx", "pyy", "pzz", "pxy", "pxz", "pyz"};
     for (int i = 0; i < 6; ++i)
         t.stress[static_cast<std::size_t>(i)] = lammps_get_thermo(lmp, keys[i]);
+    if (openSlab) {
+        // The box of an open slab holds the slab correction's vacuum: the
+        // volume and pressure are those of the cell from its floor, as a
+        // box open along c has them (the product of the two stays).
+        const double scale = boxHeight / (cellTop + belowCell);
+        t.volume /= scale;
+        t.pressure *= scale;
+        for (double& p : t.stress)
+            p *= scale;
+    }
     return t;
 }
 
@@ -581,10 +768,15 @@ LammpsState LammpsRun::State(bool energies)
     double lo[3], hi[3], xy = 0, yz = 0, xz = 0;
     int periodic[3], changed = 0;
     lammps_extract_box(lmp, lo, hi, &xy, &yz, &xz, periodic, &changed);
-    // The room below a supply run's cell is not part of the cell.
-    const double lx = hi[0] - lo[0], ly = hi[1] - lo[1], lz = hi[2] - lo[2] - belowCell;
-    s.h = {lx, xy, xz, 0, ly, yz, 0, 0, lz};
+    // The room below a supply run's cell, and the vacuum over an open
+    // slab, are not part of the cell.
+    const double lx = hi[0] - lo[0], ly = hi[1] - lo[1], lz = hi[2] - lo[2];
+    s.h = {lx, xy, xz, 0, ly, yz, 0, 0, lz - belowCell};
     s.origin = {lo[0], lo[1], lo[2] + belowCell};
+    if (openSlab) {
+        s.h[8] = cellTop;
+        s.origin[2] = 0.0;
+    }
 
     // Every rank takes part in the gathers and gets all atoms in id order.
     const int natoms = static_cast<int>(lammps_get_natoms(lmp));
@@ -609,6 +801,13 @@ LammpsState LammpsRun::State(bool energies)
         s.x[o + 2] = x[o + 2] + f[2] * lz;
     }
     return s;
+}
+
+std::vector<double> LammpsRun::Forces()
+{
+    std::vector<double> f(3 * atomCount);
+    lammps_gather_atoms(lmp, const_cast<char*>("f"), 1, 3, f.data());
+    return f;
 }
 
 std::vector<unsigned char> LammpsRun::SaveState()

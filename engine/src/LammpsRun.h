@@ -3,6 +3,7 @@
 // C library interface, runs steps, and reads the state back in atom-id order.
 #include "Dynacore/FunctionForms.h"
 #include "EngineLog.h"
+#include "KSpaceMesh.h"
 #include "SystemModel.h"
 
 #include <array>
@@ -37,29 +38,42 @@ inline constexpr double kEwaldAccuracy = 1.0e-5;
 // Coulomb, real space and reciprocal space: the splitting is fixed, so
 // LAMMPS does not balance them, and each meets accuracy / sqrt 2.
 inline constexpr double kSupplyPartAccuracy = 7.0710678118654752e-6;
-// In a cell whose a and b lean (a hexagonal slab) the reciprocal part is an
-// Ewald sum; LAMMPS's estimate of its error is optimistic in the slab's
-// extended cell (1.5 times over, measured), so it is asked for half its share.
-inline constexpr double kSupplyEwaldSumAccuracy = 0.5 * kSupplyPartAccuracy;
 inline constexpr double kCoulombConstant = 332.06371;
+// The least temperature (K) whose kT sets the mass of a barostat without a
+// thermostat.
+inline constexpr double kLeastBarostatTemperature = 1.0;
+// The slab correction's periodic box: the open cell with twice its height
+// of vacuum above it.
+inline constexpr double kSlabVolumeFactor = 3.0;
 
 // The Ewald splitting parameter (1/Å) at which the real-space force error of
 // atoms whose squared charges sum to chargeSquares (e²), spread over volume
 // (Å³), meets the relative accuracy at the cut-off (Å); 0 without charges.
+// atoms: the charged atoms, whose error it is.
 double EwaldSplitting(double cutoff, double atoms, double chargeSquares, double volume, double relativeAccuracy);
-// The atoms of a supply run's system once every supplied molecule has come,
-// and the sum of their squared charges (e²).
+// The charged atoms of a supply run's system once every supplied molecule
+// has come, and the sum of their squared charges (e²).
 struct SupplyCharges {
     double atoms = 0.0;
     double squares = 0.0;
 };
 SupplyCharges ChargesOnceSupplied(const SystemModel& model);
-// The splitting of a supply run's system once every supplied molecule has come.
-double SupplyEwaldSplitting(const SystemModel& model, double volume, double relativeAccuracy);
+// The splitting of a supply run's system once every supplied molecule has
+// come, its charges spread over the open cell's area at most two cut-offs high.
+double SupplyEwaldSplitting(const SystemModel& model, double relativeAccuracy = kSupplyPartAccuracy);
 
 inline constexpr double kFloorGap = velt::db::kSupplyFloorGap;
 // How far (Å) the wall stands below the bottom face of the cell.
 double FloorBelowCell(const SystemModel& model);
+// The open cell of a supply run, from its floor to its top (Å³).
+double SupplyCellVolume(const SystemModel& model);
+// The face-to-face widths (Å) of the periodic box a supply run's PPPM mesh
+// spans: the cell across a and b, and the slab correction's height.
+std::array<double, 3> SupplyMeshWidths(const SystemModel& model);
+// The largest PPPM mesh a supply run's long-range Coulomb takes: with the
+// charges it starts with, or with every supplied molecule present (each
+// molecule counted with twice its own charges around it, for those it meets).
+MeshChoice SupplyMeshAtMost(const SystemModel& model);
 
 // What LAMMPS reports without ending the process, in LAMMPS's words (as in
 // its log), for the engine to put in its own.
@@ -90,6 +104,9 @@ public:
     // moving with velocity (Å/fs). Its atoms take the next ids.
     void Insert(const SystemModel& model, std::size_t t, const std::array<double, 3>& centre, double angle,
                 const std::array<double, 3>& axis, const std::array<double, 3>& velocity);
+    // After insertions: the long-range Coulomb's mesh follows the charges
+    // now present (on every rank).
+    void FollowCharges(const SystemModel& model);
     // Runs up to `steps` steps; a stop asked for from inside the run ends it
     // early. Answers the steps done.
     int Run(int steps);
@@ -107,11 +124,17 @@ public:
     // gathered only where LAMMPS tallied them (the last step of a run that
     // was not stopped).
     LammpsState State(bool energies = true);
+    // The force on every atom (kcal/mol/Å, atom-id order) as last computed.
+    std::vector<double> Forces();
     // The saved state of LAMMPS (rank 0; empty on the others). Also between
     // two runs of a stretch: the next run then starts with a setup.
     std::vector<unsigned char> SaveState();
     int Step() const { return step; }
     const std::string& LogPath() const { return logPath; }
+
+    // From the open slab's external fix after each step's forces (every
+    // rank, its own atoms): the walls and the slab correction.
+    void OpenSlab(int atoms, double** x, double** force);
 
     void OnStep(long long step)
     {
@@ -128,8 +151,9 @@ private:
     // longRange: Coulomb's real-space part for a long-range solver, else cut.
     void DefinePairs(const SystemModel& model, bool longRange);
     // A supply run's long-range Coulomb, its splitting fixed for the system
-    // the run ends with.
+    // the run ends with, its mesh chosen for the charges present.
     void DefineSupplyLongRange(const SystemModel& model);
+    void SetMesh(const ChargeSpread& spread);
     std::string Fastest(const std::string& pairStyle);
     static const char* StyleOf(FormRole role);
 
@@ -143,14 +167,26 @@ private:
     double timeStep = 1.0;
     std::size_t atomCount = 0;
     double belowCell = 0.0; // Å of LAMMPS's box below the cell (supply runs)
+    // A supply run's cell: its top, and (in a box that stands higher than
+    // the cell) the room below the floor and the box's height (Å).
+    double cellTop = 0.0;
+    double boxBelow = 0.0, boxHeight = 0.0;
     std::string constraintFix; // defined after the first integrator
     // The constraint fix as defined: defined again (in its place) after each
     // insertion, it finds the clusters of the molecules that arrived.
     std::string rattle;
-    // A supply run in a leaning cell whose placed atoms carry no charge: its
-    // Ewald sums cannot start without charges, so Coulomb stays cut (acting
-    // on none) until the first charged molecule arrives.
-    bool longRangePending = false;
+    // A supply run in a cell whose a and b lean, with long-range Coulomb:
+    // LAMMPS's PPPM has no slab correction there, so its box is periodic
+    // along c as well, kSlabVolumeFactor times the open cell high, and the
+    // engine's own fix adds the slab correction and keeps the walls.
+    bool openSlab = false;
+    std::vector<double> slabEnergy; // per atom, for the fix
+    // The supply run's splitting, its mesh's widths and mesh, and whether
+    // charged molecules came since the mesh was chosen.
+    double splitting = 0.0;
+    std::array<double, 3> meshWidths {};
+    MeshChoice mesh;
+    bool chargesArrived = false;
     std::function<void(long long)> onStep;
     // Rank 0: the last step computed, for the host to name should LAMMPS end the process.
     std::unique_ptr<StepMark> stepMark;

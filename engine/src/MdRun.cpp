@@ -328,8 +328,11 @@ int MdRun::Execute()
         default: return Normal(lmp);
         }
     } catch (const LammpsError& e) {
-        throw std::runtime_error(
-            RunFailureText(ReadLammpsFailure(e.what()), lmp.Step(), in.totalSteps, LikelyCauseOfBlowUp(in, model)));
+        const LammpsFailure failure = ReadLammpsFailure(e.what());
+        throw std::runtime_error(RunFailureText(failure, lmp.Step(), in.totalSteps,
+                                                failure.kind == LammpsFailure::Kind::Other
+                                                    ? std::string(kUnknownFailureCause)
+                                                    : LikelyCauseOfBlowUp(in, model)));
     }
 }
 
@@ -397,7 +400,7 @@ TrajectoryHeader MdRun::Header(const OutputWindow& w, const LammpsState& initial
             tk.atomValue.push_back(k.atomKind[a]);
             tk.atomNames.push_back(k.atomName[a]);
             tk.masses.push_back(float(k.mass[a]));
-            tk.charges.push_back(in.chargeSwitch ? float(k.charge[a]) : 0.0f);
+            tk.charges.push_back(in.chargeSwitch ? float(RunCharge(k.charge[a])) : 0.0f);
         }
         for (int b = 0; b < k.bonds; ++b) {
             tk.bond1.push_back(k.bond1[b]);
@@ -572,7 +575,7 @@ int MdRun::Normal(LammpsRun& lmp)
         // run spends its time.
         const ContactTable contacts(model, TypeNames(in, model));
         const double cutoff = std::min(in.interCutoff, CutoffLimit(model, StartCell(in, model)));
-        std::vector<std::string> texts {PairReachText(model, contacts, cutoff)};
+        std::vector<std::string> texts {NegligibleChargeText(model), PairReachText(model, contacts, cutoff)};
         for (auto& text : KindPairsWithoutPotentialTexts(in, model, contacts))
             texts.push_back(std::move(text));
         texts.push_back(BondedSpanText(model, cutoff));
@@ -676,6 +679,7 @@ int MdRun::Normal(LammpsRun& lmp)
                 static_cast<long long>(supplySchedule.Total()) * ++storedIndex / storedTotal);
             if (due > supplied) {
                 Supply(lmp, step, due, arrived);
+                lmp.FollowCharges(model);
                 // The forces and energies of the stored step take the new molecules in.
                 lmp.Run(0);
                 for (std::size_t t = 0; t < model.supplies.size(); ++t) {
@@ -902,6 +906,7 @@ int MdRun::CheckStart(const LammpsThermo& t, double cutoff, std::string& msg) co
         msg += "Warning: " + text + "\n";
         ++warnings;
     };
+    warn(NegligibleChargeText(model), false);
     warn(CellReachText(model, contacts, StartCell(in, model)), true);
     warn(PairReachText(model, contacts, cutoff), true);
     for (const auto& text : KindPairsWithoutPotentialTexts(in, model, contacts))

@@ -63,8 +63,11 @@ void CheckConditions(const EngineInput& in)
     if (in.ensemble < 1 || in.ensemble > 4)
         Refuse("Ensemble kind " + std::to_string(in.ensemble) + " is not one of NVE (1), NVT (2), NPH (3) or NPT (4).");
     RefuseUnlessFinite(in.timeStep, "The time step");
-    if (!(in.timeStep > 0.0) || in.timeStep > 100.0)
-        Refuse("The time step " + NumModel(in.timeStep) + " fs cannot be run.");
+    // Far below that a barostat's or thermostat's mass, which falls as the
+    // step squared, underflows.
+    if (!(in.timeStep >= 1e-6) || in.timeStep > 100.0)
+        Refuse(platform::FormatC("The time step %g fs cannot be run; the engine runs time steps from 1e-06 to 100 fs.",
+                                 in.timeStep));
     if (in.totalSteps < 1)
         Refuse("The run has no steps (total steps " + std::to_string(in.totalSteps) + ").");
     for (int f = 10; f <= 18; ++f)
@@ -123,8 +126,18 @@ void CheckConditions(const EngineInput& in)
         }
     const bool thermostat =
         in.ensemble == static_cast<int>(Ensemble::NVT) || in.ensemble == static_cast<int>(Ensemble::NPT);
-    if (thermostat && !(in.schedule1.values.front() > 0.0))
-        Refuse("A thermostatted run needs a temperature above 0 K.");
+    // At every point of the schedule. A barostat beside the thermostat takes
+    // its mass from the target, kT times its period squared: near 0 K the
+    // cell runs away.
+    for (double t : in.schedule1.values) {
+        if (thermostat && !(t > 0.0))
+            Refuse(platform::FormatC(
+                "A thermostatted run needs temperatures above 0 K; its temperature schedule holds %g K.", t));
+        if (in.ensemble == static_cast<int>(Ensemble::NPT) && t < 1.0)
+            Refuse(platform::FormatC("An NPT run needs temperatures of at least 1 K (its barostat's mass is kT times "
+                                     "its period squared); its temperature schedule holds %g K.",
+                                     t));
+    }
     if (!thermostat && in.schedule1.steps.size() > 1)
         Refuse(std::string(in.ensemble == 1 ? "An NVE" : "An NPH") +
                " run has no thermostat to follow a temperature schedule; use a constant temperature or NVT or NPT.");
@@ -371,6 +384,15 @@ static SystemModel BuildPlacedModel(const EngineInput& in)
         Refuse("The atom-kind total " + std::to_string(in.atomKindTotal) + " cannot be run.");
     m.typeMass.assign(static_cast<std::size_t>(in.atomKindTotal), 0.0);
     for (const auto& kind : in.kinds)
+        for (int a = 0; a < kind.atoms && in.chargeSwitch != 0; ++a) {
+            const double q = kind.charge[a];
+            if (q == 0.0 || RunCharge(q) != 0.0 || kind.molecules < 1)
+                continue;
+            if (m.negligibleCharges++ == 0)
+                m.firstNegligibleCharge = "atom " + std::to_string(a + 1) + " of molecule kind '" + kind.name +
+                    "', " + platform::FormatC("%.6g", q) + " e";
+        }
+    for (const auto& kind : in.kinds)
         for (int a = 0; a < kind.atoms; ++a) {
             const int t = kind.atomKind[a];
             if (t < 1 || t > in.atomKindTotal)
@@ -422,6 +444,7 @@ static SystemModel BuildPlacedModel(const EngineInput& in)
                 if (!std::isfinite(atom.charge))
                     Refuse("Atom " + std::to_string(a + 1) + " of molecule kind '" + kind.name +
                            "' has no valid charge.");
+                atom.charge = RunCharge(atom.charge);
                 const double u = s[0] + 0.5, v = s[1] + 0.5, w = s[2] + 0.5;
                 atom.r = {h[0] * u + h[1] * v + h[2] * w, h[4] * v + h[5] * w, h[8] * w};
                 m.atoms.push_back(atom);
@@ -471,6 +494,10 @@ static SystemModel BuildPlacedModel(const EngineInput& in)
                     if (a < 1 || a > kind.atoms)
                         Refuse("A term of function type " + std::to_string(f.kind) + " names atom " +
                                std::to_string(a) + " of molecule kind '" + kind.name + "'.");
+                    // A bond, angle or torsion through one atom twice has no geometry.
+                    if (std::find(atoms.begin(), atoms.end(), a) != atoms.end())
+                        Refuse("A term of function type " + std::to_string(f.kind) + " names atom " +
+                               std::to_string(a) + " of molecule kind '" + kind.name + "' twice.");
                     atoms.push_back(a);
                 }
                 std::string reason;
@@ -581,6 +608,18 @@ static SystemModel BuildPlacedModel(const EngineInput& in)
     // Long-range Coulomb when the potential switch A asks for the Ewald sum.
     m.coulombLong = m.coulomb && in.ConditionInt(24) != 0;
     return m;
+}
+
+std::string NegligibleChargeText(const SystemModel& m)
+{
+    const std::string bound = platform::FormatC("%g", kNegligibleCharge);
+    if (m.negligibleCharges == 1)
+        return "The charge of " + m.firstNegligibleCharge + ", is below " + bound +
+            " e in magnitude; the run takes it as 0.";
+    if (m.negligibleCharges > 1)
+        return std::to_string(m.negligibleCharges) + " atom charges are below " + bound +
+            " e in magnitude; the run takes them as 0 (the first: " + m.firstNegligibleCharge + ").";
+    return {};
 }
 
 namespace {
@@ -734,6 +773,15 @@ static SystemModel BuildSuppliedModel(const EngineInput& in)
     drop(m.impropers);
     m.atoms.resize(static_cast<std::size_t>(placed));
     m.molecules -= static_cast<int>(in.supplies.size());
+    // Coulomb acts only where charges will be: charged templates of which
+    // no molecule comes leave none.
+    auto charged = [](const std::vector<ModelAtom>& atoms) {
+        return std::any_of(atoms.begin(), atoms.end(), [](const ModelAtom& a) { return a.charge != 0.0; });
+    };
+    m.coulomb = charged(m.atoms) ||
+        std::any_of(m.supplies.begin(), m.supplies.end(),
+                    [&](const SupplyTemplate& t) { return t.count > 0 && charged(t.atoms); });
+    m.coulombLong = m.coulombLong && m.coulomb;
     // The constraints the run starts with: those of the placed molecules.
     m.constraintCount = 0;
     for (const auto& b : m.bonds)

@@ -67,6 +67,16 @@ inline constexpr double kSupplyTopGap = 0.5;
 inline constexpr double kBoltzmannKcal = 0.0019872042586408316;
 inline constexpr double kKcalPerGramInAngstromPerFs2 = 4.184e6 * 1e-10;
 
+// Charges (e) smaller than this in magnitude are run as none: a charge that
+// small acts on nothing a run can show, and LAMMPS's long-range solver
+// cannot set itself up for squares that vanish in double precision.
+inline constexpr double kNegligibleCharge = 1e-10;
+// The charge an atom of the input runs with.
+inline double RunCharge(double charge)
+{
+    return charge > -kNegligibleCharge && charge < kNegligibleCharge ? 0.0 : charge;
+}
+
 enum class Ensemble { NVE = 1, NVT = 2, NPH = 3, NPT = 4 };
 
 // How a barostat may change the cell: all lengths together keeping the
@@ -92,6 +102,10 @@ struct SystemModel {
     std::vector<ModelPairTerm> pairTerms;
     bool coulomb = false;
     bool coulombLong = false;
+    // Atoms of the molecule kinds whose charge the run takes as none
+    // (RunCharge), and the first of them in words.
+    int negligibleCharges = 0;
+    std::string firstNegligibleCharge;
     double cutoff = 0.0;
     Ensemble ensemble = Ensemble::NVE;
     bool triclinic = false;
@@ -115,6 +129,10 @@ struct SystemModel {
 
     int TypeCount() const { return static_cast<int>(typeMass.size()); }
 };
+
+// The sentence a run writes about charges it takes as none; empty when
+// there are none.
+std::string NegligibleChargeText(const SystemModel& model);
 
 // Cell matrix (row-major, columns a, b, c) from lengths and angles in degrees.
 std::array<double, 9> CellMatrix(const std::array<double, 3>& length, const std::array<double, 3>& angleDeg);

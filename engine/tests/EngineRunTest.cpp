@@ -575,6 +575,58 @@ TEST_F(EngineRun, AFaultInsideLammpsEndsTheRunWithAnErrorLine)
     EXPECT_EQ(Harness().remainCalls, 1);
 }
 
+// Charges too small to act on anything run as none, said once; a small one
+// that acts still runs with its long-range Coulomb. Argon carrying the
+// charges, with long-range Coulomb on, and the same in a supply run.
+TEST_F(EngineRun, NegligibleChargesRunAsNoneAndTheRunSaysSo)
+{
+    const struct {
+        const char* name;
+        double charge;
+        bool negligible;
+        bool supply; // in a supply run as well
+        bool check; // and as a check run
+    } cases[] = {
+        {"q1e-160", 1e-160, true, false, true},
+        {"q1e-200", 1e-200, true, true, false},
+        {"q1e-11", 1e-11, true, false, false},
+        {"q1e-9", 1e-9, false, true, false},
+    };
+    const std::string said = "below 1e-10 e in magnitude; the run takes";
+    for (const auto& c : cases) {
+        std::vector<std::pair<std::string, EngineInput>> inputs = {{"bulk", ArgonLiquid(2, 1, 40, 20, 2.0, 90.0)}};
+        if (c.supply)
+            inputs.push_back({"supply", SlabWithSupply(3, 30.0, 10, 300.0, {180.0, 0.0, 0.0}, 40, 20)});
+        for (auto& [what, in] : inputs) {
+            for (auto& kind : in.kinds)
+                std::fill(kind.charge.begin(), kind.charge.end(), c.charge);
+            in.chargeSwitch = 1;
+            in.condition[23] = 3;
+            in.interFunctions.push_back(WaterBox(1, 1, 1, 1, 1.0, 0.0).interFunctions[1]); // Coulomb
+            const std::string name = c.name + what;
+            ASSERT_EQ(Run(name, in), 0) << name << ": " << ReadText(File(name + ".err"));
+            const std::string kes = ReadText(File(name + ".kes"));
+            EXPECT_EQ(kes.find(said) != std::string::npos, c.negligible) << name << "\n" << kes;
+            if (!c.check)
+                continue;
+            in.intOptions[12] = 2;
+            ASSERT_EQ(Run(name + "check", in), 0) << name << ": " << ReadText(File(name + "check.err"));
+            EXPECT_NE(ReadText(File(name + "check.msg")).find(said), std::string::npos) << name;
+        }
+    }
+}
+
+// A crystal at rest under a barostat alone: the barostat's mass cannot come
+// from a temperature of 0 K.
+TEST_F(EngineRun, AnNphRunStartsFromRest)
+{
+    const EngineInput in = ArgonLiquid(2, 3, 40, 20, 2.0, 0.0);
+    ASSERT_EQ(Run("nphrest", in), 0) << ReadText(File("nphrest.err"));
+    const SimFile sim = ReadSim(File("nphrest.sim"));
+    ASSERT_EQ(sim.frames.size(), 2u);
+    EXPECT_GT(sim.frames.back().monitor[2], 0.0f) << "volume (A**3)";
+}
+
 TEST_F(EngineRun, TriclinicCellKeepsItsShapeAndCoordinates)
 {
     EngineInput in = ArgonLiquid(3, 1, 400, 100, 2.0, 90.0);

@@ -3,18 +3,27 @@
 #include "EngineRunFixture.h"
 
 #include "EngineLog.h"
+#include "LammpsRun.h"
 #include "InputLimits.h"
 #include "SupplySchedule.h"
-#include "InputLimits.h"
 #include "SystemModel.h"
 #include "VeltBS/ByteCodec.h"
 #include "VeltBS/CFile64.h"
 #include "VeltDB/KesDbSim.h"
 
+#include <lammps/library.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <numbers>
 #include <random>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace velt::db;
 using namespace engine_test;
@@ -22,72 +31,6 @@ using namespace engine_test;
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-// An argon slab (fcc, cells × cells × 1 unit cells) at the bottom of a cell
-// of height c, with one supply record of a light LJ atom.
-EngineInput SlabWithSupply(int cells, double c, int count, double temperature, std::array<double, 3> anglesDeg,
-                           int totalSteps, int interval)
-{
-    EngineInput in = ArgonLiquid(cells, 1, totalSteps, interval, 2.0, 50.0);
-    in.magic = EngineInput::kSpMagic;
-    const double a = in.cellLength[0] / cells;
-    in.cellLength[2] = c;
-    std::vector<double> xyz;
-    const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
-    for (int i = 0; i < cells; ++i)
-        for (int j = 0; j < cells; ++j)
-            for (const auto& b : basis)
-                xyz.insert(xyz.end(), {(i + b[0] + 0.25) * a, (j + b[1] + 0.25) * a, (b[2] + 0.25) * a});
-    in.kinds[0].molecules = 4 * cells * cells;
-    SetPositions(in, xyz);
-    EngineMoleculeKind he = in.kinds[0];
-    he.name = "Supply";
-    he.molecules = 0;
-    he.atomKind = {2};
-    he.atomName = {"He  "};
-    he.mass = {4.0026};
-    in.kinds.push_back(he);
-    in.kindCount = 2;
-    in.atomKindTotal = 2;
-    in.interFunctions[0].groups[0].terms = {EngineTerm {{1, 1}, {0.2381, 3.405}},
-                                            EngineTerm {{1, 2}, {0.05, 3.0}}, EngineTerm {{2, 2}, {0.02, 2.6}}};
-    EngineSupply s;
-    s.value = temperature;
-    s.items = {{1, count}};
-    for (int i = 0; i < 3; ++i)
-        s.angles[static_cast<std::size_t>(i)] = anglesDeg[static_cast<std::size_t>(i)] * kPi / 180.0;
-    in.supplies = {s};
-    for (auto& axis : in.supplyTemplate)
-        axis = {0.3};
-    in.supplyValues = {0.0, 0.0, 1.0, 1.0};
-    return in;
-}
-
-// The slab with water supplied instead: the template as the molecule file
-// gives it, in Angstrom about its centre of mass, with flexible O-H bonds.
-EngineInput SlabWithWaterSupply(double c, int count, int totalSteps, int interval)
-{
-    EngineInput in = SlabWithSupply(3, c, count, 300.0, {180.0, 0.0, 10.0}, totalSteps, interval);
-    in.timeStep = 0.5;
-    // The water of the bulk tests, its atom kinds after the slab's.
-    EngineMoleculeKind& w = in.kinds[1];
-    w = WaterBox(1, 1, 1, 1, 0.5, 0.0).kinds[0];
-    w.molecules = 0;
-    w.atomKind = {2, 3, 3};
-    in.atomKindTotal = 3;
-    in.interFunctions[0].groups[0].terms = {EngineTerm {{1, 1}, {0.2381, 3.405}},
-                                            EngineTerm {{1, 2}, {0.19, 3.28}}, EngineTerm {{2, 2}, {0.155, 3.166}}};
-    in.supplyTemplate = {std::vector<double> {0.0, 0.8165, -0.8165}, std::vector<double> {-0.06461, 0.51279, 0.51279},
-                         std::vector<double> {0.0, 0.0, 0.0}};
-    in.intraFunctions = {EngineFunction {1, "", 2, 2, {EngineGroup {2, {EngineTerm {{1, 2}, {450.0, 1.0}},
-                                                                         EngineTerm {{1, 3}, {450.0, 1.0}}}}}},
-                         EngineFunction {2, "", 3, 2, {EngineGroup {2, {EngineTerm {{2, 1, 3}, {55.0, 109.47}}}}}}};
-    EngineBondedKind bk;
-    bk.kindIndex = 1;
-    bk.cutoff = in.interCutoff;
-    in.bondedKinds = {bk};
-    return in;
-}
 
 double MinimumImageDistance(const SimFrame& f, std::size_t i, std::size_t j)
 {
@@ -557,47 +500,6 @@ TEST(SupplySchedule, InterleavesTheRecordsEvenlyWithoutHoldingOneEntryAMolecule)
     EXPECT_EQ(first, 2000);
 }
 
-namespace {
-
-// An argon (1 1 1) slab as the cleaving dialog makes it: n x n cells of the
-// plane in a hexagonal cell (gamma 60 degrees), `layers` layers stacked ABC
-// on the bottom face and held at 40 K, with rigid SPC/E waters supplied over
-// it and long-range Coulomb on; the cut-off as long as the cell holds.
-EngineInput HexagonalSlabWithWaterSupply(int n, int layers, double supplyHeight, int count, int totalSteps,
-                                         int interval)
-{
-    const double a = 5.26, d = a / std::sqrt(2.0), h = a / std::sqrt(3.0), s = std::sqrt(0.75);
-    EngineInput in = SlabWithWaterSupply(layers * h + supplyHeight, count, totalSteps, interval);
-    in.cellLength[0] = in.cellLength[1] = n * d;
-    in.cellAngle[2] = 60.0;
-    std::vector<double> xyz;
-    for (int k = 0; k < layers; ++k)
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j) {
-                const double shift = (k % 3) / 3.0;
-                xyz.insert(xyz.end(), {(i + 0.5 * j + 1.5 * shift) * d, (j + shift) * s * d, k * h});
-            }
-    in.kinds[0].molecules = n * n * layers;
-    SetPositions(in, xyz);
-    std::fill(in.motionFlag.begin(), in.motionFlag.end(), 1);
-    in.ensemble = 2;
-    SetSchedule(in.schedule1, 40.0);
-    in.timeStep = 2.0;
-    in.interCutoff = 0.5 * n * d * s - 0.01;
-    in.chargeSwitch = 1;
-    in.condition[23] = 3; // potential switch A: long-range Coulomb
-    for (auto& q : in.kinds[0].charge)
-        q = 0.0;
-    in.interFunctions.push_back(WaterBox(1, 1, 1, 1, 1.0, 0.0).interFunctions[1]); // Coulomb
-    in.intraFunctions.clear();
-    in.bondedKinds[0].constraintMethod = 2;
-    in.bondedKinds[0].constraint1 = {1, 1, 2};
-    in.bondedKinds[0].constraint2 = {2, 3, 3};
-    in.bondedKinds[0].distance = {1.0, 1.0, 1.632993};
-    return in;
-}
-
-} // namespace
 
 // The cleaving dialog's first plane gives a hexagonal cell: charged waters
 // arriving on its uncharged slab run with long-range Coulomb to a normal end,
@@ -629,21 +531,32 @@ TEST_F(EngineRun, ChargedMoleculesArriveOnAHexagonalSlabWithLongRangeCoulomb)
     EXPECT_LT(worst, 1e-3) << "O-H (A)";
     EXPECT_GT(lowestOxygen, slabTop) << "no water inside the slab";
     EXPECT_LT(last.monitor[0], 1000.0) << "temperature (K)";
+    // The walls hold every atom between the floor, 3 A under the slab, and
+    // the top; the volume is the cell's from the floor up.
+    const double floor = -3.0, top = in.cellLength[2];
+    for (const auto& f : sim.frames)
+        for (std::size_t i = 0; i < f.x.size(); ++i) {
+            const double z = Cartesian(f, i)[2];
+            ASSERT_TRUE(z > floor - 1e-3 && z < top + 1e-3) << "atom " << i << " at z = " << z;
+        }
+    const double area = in.cellLength[0] * in.cellLength[1] * std::sqrt(0.75);
+    EXPECT_NEAR(last.monitor[2], area * (top - floor), 1e-3 * area * (top - floor)) << "volume (A**3)";
 
     in.intOptions[12] = 2;
     ASSERT_EQ(Run("hexcheck", in), 0) << ReadText(File("hexcheck.err"));
     EXPECT_NE(ReadText(File("hexcheck.msg")).find("Check finished"), std::string::npos);
 }
 
-// The Ewald sums' wave vectors grow with the cell: a leaning cell 2 km
-// wide would need hundreds of millions, and is refused before the run.
-TEST_F(EngineRun, EwaldSumsBeyondWhatARunCanHoldAreRefused)
+// The long-range Coulomb's mesh grows with the cell: a leaning cell 2 km
+// wide would need hundreds of millions of points, and is refused before the
+// run, the refusal naming the points and the mesh.
+TEST_F(EngineRun, LongRangeMeshesBeyondWhatARunCanHoldAreRefused)
 {
     const EngineInput base = HexagonalSlabWithWaterSupply(4, 2, 20.0, 20, 100, 50);
-    EXPECT_LT(velt::engine::EwaldSumVectors(velt::engine::BuildSystemModel(base)), std::int64_t(1000000));
+    EXPECT_LT(velt::engine::SupplyMeshAtMost(velt::engine::BuildSystemModel(base)).Points(), std::int64_t(1000000));
     ExpectRefusedNaming(base, {{"a cell 2 km wide",
                                 [](EngineInput& in) { in.cellLength[0] = in.cellLength[1] = 2000.0; },
-                                "takes Ewald sums over"}});
+                                "needs a PPPM mesh of "}});
 }
 
 // Ions placed in a slab of a hexagonal cell, and the same ions in the
@@ -722,6 +635,188 @@ TEST_F(EngineRun, LongRangeCoulombOfAHexagonalSlabIsThatOfItsRectangularCell)
     // error 1e-5); a slab correction left out or a cell taken upright would
     // move it by kcal/mol.
     EXPECT_NEAR(rectangular, 2.0 * hexagonal, 1.5e-4 * std::fabs(rectangular)) << hexMsg << rectMsg;
+    // The pressures of the same system agree once the kinetic part of each
+    // (its own velocities, drawn at 50 K) is taken out: (3N - 3) k T / 3V,
+    // over the cell (the ions lie 3 A or more above its bottom face).
+    auto virial = [&](const std::string& msg, int ions, double area) {
+        const double p = std::stod(msg.substr(msg.find("Pressure at the start: ") + 23));
+        const double t = std::stod(msg.substr(msg.find("Temperature at the start: ") + 26));
+        return p - (3.0 * ions - 3.0) * 1.380649e-23 * t / (3.0 * area * height * 1e-30) * 1e-9;
+    };
+    const double hexVirial = virial(hexMsg, 12, side * side * 0.5 * root3);
+    EXPECT_NEAR(virial(rectMsg, 24, side * side * root3), hexVirial, 1e-4 * std::fabs(hexVirial))
+        << "GPa\n" << hexMsg << rectMsg;
+}
+
+namespace {
+
+// Forces (kcal/mol/A, 3 per atom) of atoms at x with the model's pair terms
+// and charges (the placed atoms, then copies of supply template 0), by
+// LAMMPS run directly with Ewald sums to 1e-10 and the slab correction.
+std::vector<double> EwaldReferenceForces(const velt::engine::SystemModel& m, const std::vector<double>& x,
+                                         std::size_t copies, const std::string& folder)
+{
+    const auto& t = m.supplies[0];
+    const double below = velt::engine::FloorBelowCell(m);
+    std::string d = "reference\n\n";
+    const std::size_t atoms = m.atoms.size() + copies * t.atoms.size();
+    d += std::to_string(atoms) + " atoms\n" + std::to_string(m.bonds.size() + copies * t.bonds.size()) + " bonds\n";
+    d += std::to_string(m.TypeCount()) + " atom types\n1 bond types\n";
+    char line[512];
+    std::snprintf(line, sizeof line, "0 %.17g xlo xhi\n0 %.17g ylo yhi\n%.17g %.17g zlo zhi\n%.17g 0 0 xy xz yz\n",
+                  m.h[0], m.h[4], -below, m.h[8], m.h[1]);
+    d += line;
+    d += "\nMasses\n\n";
+    for (int k = 0; k < m.TypeCount(); ++k)
+        d += std::to_string(k + 1) + " " + std::to_string(m.typeMass[std::size_t(k)]) + "\n";
+    d += "\nAtoms # full\n\n";
+    for (std::size_t i = 0; i < atoms; ++i) {
+        const bool placed = i < m.atoms.size();
+        const std::size_t copy = placed ? 0 : (i - m.atoms.size()) / t.atoms.size();
+        const auto& a = placed ? m.atoms[i] : t.atoms[(i - m.atoms.size()) % t.atoms.size()];
+        std::snprintf(line, sizeof line, "%zu %zu %d %.17g %.17g %.17g %.17g\n", i + 1,
+                      placed ? std::size_t(a.molecule) : m.atoms.size() + 1 + copy, a.type, a.charge, x[3 * i],
+                      x[3 * i + 1], x[3 * i + 2]);
+        d += line;
+    }
+    d += "\nBonds\n\n";
+    std::size_t b = 0;
+    for (const auto& e : m.bonds)
+        d += std::to_string(++b) + " 1 " + std::to_string(e.atom[0]) + " " + std::to_string(e.atom[1]) + "\n";
+    for (std::size_t c = 0; c < copies; ++c)
+        for (const auto& e : t.bonds) {
+            const std::size_t first = m.atoms.size() + c * t.atoms.size();
+            d += std::to_string(++b) + " 1 " + std::to_string(first + std::size_t(e.atom[0])) + " " +
+                std::to_string(first + std::size_t(e.atom[1])) + "\n";
+        }
+    const std::string data = folder + "/reference.data";
+    std::ofstream(data) << d;
+
+    const std::string log = folder + "/reference.log";
+    const char* args[] = {"reference", "-log", log.c_str(), "-screen", "none", "-nocite"};
+    void* lmp = lammps_open_no_mpi(6, const_cast<char**>(args), nullptr);
+    std::vector<std::string> commands = {"units real", "atom_style full", "boundary p p f", "read_data " + data,
+                                         "pair_style lj/cut/coul/long " + std::to_string(m.cutoff),
+                                         "pair_coeff * * 0.0 1.0", "bond_style zero", "bond_coeff *"};
+    for (const auto& term : m.pairTerms)
+        commands.push_back("pair_coeff " + std::to_string(term.typeI) + " " + std::to_string(term.typeJ) + " " +
+                           term.coeffs);
+    for (const char* c : {"special_bonds lj 0.0 0.0 0.0 coul 0.0 0.0 0.0", "kspace_style ewald/disp 1e-10",
+                          "kspace_modify slab 3.0", "run 0"})
+        commands.push_back(c);
+    for (const auto& c : commands)
+        lammps_command(lmp, c.c_str());
+    std::vector<double> f(3 * atoms);
+    lammps_gather_atoms(lmp, const_cast<char*>("f"), 1, 3, f.data());
+    lammps_close(lmp);
+    return f;
+}
+
+// What f answers, computed in a child process; empty when it failed.
+std::vector<double> InChildProcess(const std::function<std::vector<double>()>& f)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::vector<double> answer;
+        try {
+            answer = f();
+        } catch (...) {
+        }
+        const auto* bytes = reinterpret_cast<const char*>(answer.data());
+        for (std::size_t done = 0, size = answer.size() * sizeof(double); done < size;) {
+            const ssize_t n = ::write(pipeEnds[1], bytes + done, size - done);
+            if (n <= 0)
+                break;
+            done += std::size_t(n);
+        }
+        // No exit handlers: they would report MPI's allocations.
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, std::size_t(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::vector<double> answer(bytes.size() / sizeof(double));
+    std::memcpy(answer.data(), bytes.data(), answer.size() * sizeof(double));
+    return answer;
+}
+
+} // namespace
+
+// Long-range Coulomb in a supply run meets its accuracy at every stage: the
+// root-mean-square force error over the charged atoms is within 1e-5 of the
+// force between two unit charges 1 A apart against Ewald sums to 1e-10, with
+// the first charged molecule present (its splitting set for the 20 to come)
+// as with all of them, in a hexagonal cell as in a rectangular one.
+TEST_F(EngineRun, SupplyRunsLongRangeCoulombMeetsItsAccuracyFromItsFirstChargedMolecule)
+{
+    EngineInput rectangular = SlabWithWaterSupply(26.0, 20, 100, 50);
+    rectangular.chargeSwitch = 1;
+    rectangular.condition[23] = 3;
+    rectangular.interFunctions.push_back(WaterBox(1, 1, 1, 1, 1.0, 0.0).interFunctions[1]); // Coulomb
+    rectangular.interCutoff = 7.5;
+    // Rigid water, as in the hexagonal cell: no bonded force but the mesh's.
+    rectangular.intraFunctions.clear();
+    rectangular.bondedKinds[0].constraintMethod = 2;
+    rectangular.bondedKinds[0].constraint1 = {1, 1, 2};
+    rectangular.bondedKinds[0].constraint2 = {2, 3, 3};
+    rectangular.bondedKinds[0].distance = {1.0, 1.0, 1.632993};
+    const struct {
+        const char* name;
+        EngineInput in;
+    } cells[] = {{"hexagonal", HexagonalSlabWithWaterSupply(4, 2, 20.0, 20, 100, 50)}, {"rectangular", rectangular}};
+    const std::size_t stages[] = {1, 20};
+    // LAMMPS runs in a child process: the MPI it brings along keeps
+    // allocations for the life of the process it runs in.
+    const std::vector<double> errors = InChildProcess([&] {
+        std::vector<double> found;
+        for (const auto& cell : cells) {
+            const velt::engine::SystemModel m = velt::engine::BuildModelWithinLimits(cell.in);
+            const std::string folder = File(cell.name);
+            std::filesystem::create_directories(folder);
+            velt::engine::LammpsRun run(folder);
+            run.Setup(m, 1.0, 0.0, nullptr, 1e-10, 100);
+            run.Run(0);
+            // Waters on a grid over the slab, each turned its own way.
+            std::size_t present = 0;
+            for (std::size_t count : stages) {
+                for (; present < count; ++present) {
+                    const double u = (present % 5 + 0.5) / 5.0, v = (present / 5 % 2 + 0.5) / 2.0;
+                    const std::array<double, 3> centre {u * m.h[0] + v * m.h[1], v * m.h[4],
+                                                        m.h[8] - 2.0 - 3.5 * double(present / 10)};
+                    const double turn = 0.7 * double(present);
+                    run.Insert(m, 0, centre, 1.0 + turn, {std::sin(turn), std::cos(turn), 0.6}, {0.0, 0.0, 0.0});
+                }
+                run.FollowCharges(m);
+                run.Run(0);
+                const std::vector<double> forces = run.Forces();
+                const std::vector<double> reference =
+                    EwaldReferenceForces(m, run.State(false).x, present, folder);
+                // The supplied atoms are the charged ones.
+                double sum = 0.0;
+                for (std::size_t i = 3 * m.atoms.size(); i < forces.size(); ++i)
+                    sum += (forces[i] - reference[i]) * (forces[i] - reference[i]);
+                found.push_back(std::sqrt(sum / double(3 * present)) / velt::engine::kCoulombConstant);
+            }
+        }
+        return found;
+    });
+    ASSERT_EQ(errors.size(), std::size(cells) * std::size(stages));
+    for (std::size_t k = 0; k < errors.size(); ++k) {
+        const char* name = cells[k / std::size(stages)].name;
+        const std::size_t present = stages[k % std::size(stages)];
+        EXPECT_LT(errors[k], 1e-5) << name << ", " << present
+                                   << " waters: the relative root-mean-square force error over the charged atoms";
+        EXPECT_GT(errors[k], 1e-8) << name << ": the forces differ from the reference as a mesh's do";
+    }
 }
 
 // A supply run's cell repeats along a and b only: the cut-off it holds is
@@ -817,9 +912,15 @@ TEST(RunFailure, LammpsErrorsAreSaidInTheEnginesWords)
          LammpsFailure::Kind::BondedAtomsMissing, "atoms of one bonded term or constraint moved so far apart"},
         {"ERROR: Dihedral atoms 1 2 3 4 missing at step 7 (src/ntopo_dihedral_all.cpp:80)",
          LammpsFailure::Kind::BondedAtomsMissing, "the term lost them"},
-        // Others keep LAMMPS's words, without its source position.
+        {"ERROR: Non-numeric pressure - simulation unstable (src/compute_pressure.cpp:226)",
+         LammpsFailure::Kind::CellRanAway, "the forces grew without bound, and with them the pressure"},
+        {"ERROR: Fix npt/nph has tilted box too far in one step - periodic cell is too far from equilibrium state "
+         "(src/fix_nh.cpp:1125)",
+         LammpsFailure::Kind::CellRanAway, "which moved the cell too far in one step. The likely cause"},
+        // Others in the engine's words alone.
         {"ERROR: Some new fault (src/x.cpp:1)", LammpsFailure::Kind::Other,
-         "The MD run stopped after step 1234 of 5000: the engine met an error it does not know (Some new fault)."},
+         "The MD run stopped after step 1234 of 5000: the engine met an error it does not know. The likely cause: a "
+         "cause."},
     };
     for (const auto& c : cases) {
         const LammpsFailure f = velt::engine::ReadLammpsFailure(c.line);
@@ -828,6 +929,7 @@ TEST(RunFailure, LammpsErrorsAreSaidInTheEnginesWords)
         EXPECT_NE(text.find(c.says), std::string::npos) << c.line << "\n" << text;
         EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
         EXPECT_EQ(text.find(".cpp"), std::string::npos) << text;
+        EXPECT_EQ(text.find(f.text), std::string::npos) << "LAMMPS's words: " << text;
     }
     EXPECT_EQ(velt::engine::RunFailureText(velt::engine::ReadLammpsFailure("ERROR: Lost atoms: original 9 current 3"), -1,
                                            100, "")

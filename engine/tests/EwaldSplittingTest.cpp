@@ -1,6 +1,7 @@
 // The Ewald splitting a supply run fixes for itself: LAMMPS's real-space
 // error estimate, with the squared charges and the accuracy both in force
 // units, met at the cut-off.
+#include "KSpaceMesh.h"
 #include "LammpsRun.h"
 #include "SystemModel.h"
 
@@ -50,12 +51,14 @@ TEST(EwaldSplitting, MeetsTheAccuracyAtTheCutoff)
 }
 
 // A supply run's splitting is the one of the system it ends with: the
-// placed atoms and every molecule still to come.
-TEST(EwaldSplitting, SupplyRunsCountEveryMoleculeToCome)
+// placed atoms and every molecule still to come, the charged ones counted
+// (the error is the one they feel).
+TEST(EwaldSplitting, SupplyRunsCountEveryChargedMoleculeToCome)
 {
     SystemModel m;
     m.cutoff = 10.0;
-    m.atoms.resize(36); // an uncharged slab
+    m.h = {20.0, 0.0, 0.0, 0.0, 20.0, 0.0, 0.0, 0.0, 37.0};
+    m.atoms.resize(36); // an uncharged slab on the bottom face, the floor 3 A below it
     SupplyTemplate water;
     for (double q : {-0.8476, 0.4238, 0.4238}) {
         ModelAtom a;
@@ -64,6 +67,32 @@ TEST(EwaldSplitting, SupplyRunsCountEveryMoleculeToCome)
     }
     water.count = 40;
     m.supplies.push_back(water);
-    // 156 atoms, 40 x 1.07764 e^2, 20 x 20 x 40 A.
-    EXPECT_NEAR(SupplyEwaldSplitting(m, 16000.0, 1e-5 / std::sqrt(2.0)), 0.279283106, 1e-6);
+    // 120 charged atoms, 40 x 1.07764 e^2, over 20 x 20 A and two cut-offs
+    // high (of the 40 A from the floor up).
+    EXPECT_NEAR(SupplyEwaldSplitting(m, 1e-5 / std::sqrt(2.0)), 0.287709247, 1e-6);
+}
+
+// The charges around each charge, which decide how fine a supply run's mesh
+// is, are found across the periodic faces of a leaning cell as within it.
+TEST(SupplyMesh, NearChargesAreCountedAcrossThePeriodicFaces)
+{
+    const double side = 40.0, g = 0.3;
+    // A hexagonal cell, a along x, b at 60 degrees; c does not repeat.
+    const std::array<double, 9> h {side, 0.5 * side, 0.0, 0.0, side * std::sqrt(0.75), 0.0, 0.0, 0.0, 30.0};
+    const double weight = std::exp(-kNearReach * g * g * 1.0); // a pair 1 A apart
+    const struct {
+        const char* name;
+        std::vector<double> positions; // two charges, 1 A apart through the cell or its faces
+    } cases[] = {
+        {"inside", {20.0, 10.0, 5.0, 20.6, 10.8, 5.0}},
+        {"across a", {0.3, 10.0, 5.0, side - 0.7, 10.0, 5.0}},
+        // One b vector on from (20.8, -0.2).
+        {"across b", {20.0, 0.4, 5.0, 20.8 + 0.5 * side, h[4] - 0.2, 5.0}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(NearChargeSquares(c.positions, {0.7, -0.35}, h, g), 2.0 * 0.49 * 0.1225 * weight, 1e-9)
+            << c.name;
+    }
+    EXPECT_EQ(NearChargeSquares({20.0, 10.0, 5.0, 20.0, 10.0, 25.0}, {1.0, -1.0}, h, g), 0.0)
+        << "20 A apart along c, which does not repeat";
 }

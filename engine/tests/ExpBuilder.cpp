@@ -218,3 +218,107 @@ EngineInput WaterBox(int n, int ensemble, int totalSteps, int interval, double t
     in.chargeSwitch = 1;
     return in;
 }
+
+// An argon slab (fcc, cells × cells × 1 unit cells) at the bottom of a cell
+// of height c, with one supply record of a light LJ atom.
+EngineInput SlabWithSupply(int cells, double c, int count, double temperature, std::array<double, 3> anglesDeg,
+                           int totalSteps, int interval)
+{
+    EngineInput in = ArgonLiquid(cells, 1, totalSteps, interval, 2.0, 50.0);
+    in.magic = EngineInput::kSpMagic;
+    const double a = in.cellLength[0] / cells;
+    in.cellLength[2] = c;
+    std::vector<double> xyz;
+    const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+    for (int i = 0; i < cells; ++i)
+        for (int j = 0; j < cells; ++j)
+            for (const auto& b : basis)
+                xyz.insert(xyz.end(), {(i + b[0] + 0.25) * a, (j + b[1] + 0.25) * a, (b[2] + 0.25) * a});
+    in.kinds[0].molecules = 4 * cells * cells;
+    SetPositions(in, xyz);
+    EngineMoleculeKind he = in.kinds[0];
+    he.name = "Supply";
+    he.molecules = 0;
+    he.atomKind = {2};
+    he.atomName = {"He  "};
+    he.mass = {4.0026};
+    in.kinds.push_back(he);
+    in.kindCount = 2;
+    in.atomKindTotal = 2;
+    in.interFunctions[0].groups[0].terms = {EngineTerm {{1, 1}, {0.2381, 3.405}},
+                                            EngineTerm {{1, 2}, {0.05, 3.0}}, EngineTerm {{2, 2}, {0.02, 2.6}}};
+    EngineSupply s;
+    s.value = temperature;
+    s.items = {{1, count}};
+    for (int i = 0; i < 3; ++i)
+        s.angles[static_cast<std::size_t>(i)] = anglesDeg[static_cast<std::size_t>(i)] * std::numbers::pi / 180.0;
+    in.supplies = {s};
+    for (auto& axis : in.supplyTemplate)
+        axis = {0.3};
+    in.supplyValues = {0.0, 0.0, 1.0, 1.0};
+    return in;
+}
+
+// The slab with water supplied instead: the template as the molecule file
+// gives it, in Angstrom about its centre of mass, with flexible O-H bonds.
+EngineInput SlabWithWaterSupply(double c, int count, int totalSteps, int interval)
+{
+    EngineInput in = SlabWithSupply(3, c, count, 300.0, {180.0, 0.0, 10.0}, totalSteps, interval);
+    in.timeStep = 0.5;
+    // The water of the bulk tests, its atom kinds after the slab's.
+    EngineMoleculeKind& w = in.kinds[1];
+    w = WaterBox(1, 1, 1, 1, 0.5, 0.0).kinds[0];
+    w.molecules = 0;
+    w.atomKind = {2, 3, 3};
+    in.atomKindTotal = 3;
+    in.interFunctions[0].groups[0].terms = {EngineTerm {{1, 1}, {0.2381, 3.405}},
+                                            EngineTerm {{1, 2}, {0.19, 3.28}}, EngineTerm {{2, 2}, {0.155, 3.166}}};
+    in.supplyTemplate = {std::vector<double> {0.0, 0.8165, -0.8165}, std::vector<double> {-0.06461, 0.51279, 0.51279},
+                         std::vector<double> {0.0, 0.0, 0.0}};
+    in.intraFunctions = {EngineFunction {1, "", 2, 2, {EngineGroup {2, {EngineTerm {{1, 2}, {450.0, 1.0}},
+                                                                         EngineTerm {{1, 3}, {450.0, 1.0}}}}}},
+                         EngineFunction {2, "", 3, 2, {EngineGroup {2, {EngineTerm {{2, 1, 3}, {55.0, 109.47}}}}}}};
+    EngineBondedKind bk;
+    bk.kindIndex = 1;
+    bk.cutoff = in.interCutoff;
+    in.bondedKinds = {bk};
+    return in;
+}
+
+// An argon (1 1 1) slab as the cleaving dialog makes it: n x n cells of the
+// plane in a hexagonal cell (gamma 60 degrees), `layers` layers stacked ABC
+// on the bottom face and held at 40 K, with rigid SPC/E waters supplied over
+// it and long-range Coulomb on; the cut-off as long as the cell holds.
+EngineInput HexagonalSlabWithWaterSupply(int n, int layers, double supplyHeight, int count, int totalSteps,
+                                         int interval)
+{
+    const double a = 5.26, d = a / std::sqrt(2.0), h = a / std::sqrt(3.0), s = std::sqrt(0.75);
+    EngineInput in = SlabWithWaterSupply(layers * h + supplyHeight, count, totalSteps, interval);
+    in.cellLength[0] = in.cellLength[1] = n * d;
+    in.cellAngle[2] = 60.0;
+    std::vector<double> xyz;
+    for (int k = 0; k < layers; ++k)
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const double shift = (k % 3) / 3.0;
+                xyz.insert(xyz.end(), {(i + 0.5 * j + 1.5 * shift) * d, (j + shift) * s * d, k * h});
+            }
+    in.kinds[0].molecules = n * n * layers;
+    SetPositions(in, xyz);
+    std::fill(in.motionFlag.begin(), in.motionFlag.end(), 1);
+    in.ensemble = 2;
+    SetSchedule(in.schedule1, 40.0);
+    in.timeStep = 2.0;
+    in.interCutoff = 0.5 * n * d * s - 0.01;
+    in.chargeSwitch = 1;
+    in.condition[23] = 3; // potential switch A: long-range Coulomb
+    for (auto& q : in.kinds[0].charge)
+        q = 0.0;
+    in.interFunctions.push_back(WaterBox(1, 1, 1, 1, 1.0, 0.0).interFunctions[1]); // Coulomb
+    in.intraFunctions.clear();
+    in.bondedKinds[0].constraintMethod = 2;
+    in.bondedKinds[0].constraint1 = {1, 1, 2};
+    in.bondedKinds[0].constraint2 = {2, 3, 3};
+    in.bondedKinds[0].distance = {1.0, 1.0, 1.632993};
+    return in;
+}

@@ -3,6 +3,7 @@
 // the tests run on real inputs.
 #include "VeltDB/EngineInput.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -22,3 +23,15 @@ velt::db::EngineInput WaterBox(int n, int ensemble, int totalSteps, int interval
 
 // Cartesian (Å) to the centred fractional coordinates the input stores.
 void SetPositions(velt::db::EngineInput& in, const std::vector<double>& xyz);
+
+// An argon slab (fcc, cells x cells x 1 unit cells) at the bottom of a cell
+// of height c, with one supply record of a light LJ atom (angles in degrees).
+velt::db::EngineInput SlabWithSupply(int cells, double c, int count, double temperature,
+                                     std::array<double, 3> anglesDeg, int totalSteps, int interval);
+// The slab with flexible water supplied instead.
+velt::db::EngineInput SlabWithWaterSupply(double c, int count, int totalSteps, int interval);
+// An argon (1 1 1) slab of n x n cells and `layers` layers in a hexagonal
+// cell (gamma 60 degrees), held at 40 K, with rigid SPC/E waters supplied
+// over it and long-range Coulomb on.
+velt::db::EngineInput HexagonalSlabWithWaterSupply(int n, int layers, double supplyHeight, int count, int totalSteps,
+                                                   int interval);

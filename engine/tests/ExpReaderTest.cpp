@@ -321,6 +321,18 @@ TEST(SystemModel, RefusesWhatTheEngineCannotRun)
          "joins atoms 2 and 4"},
         {"negative constraint length", [](EngineInput& in) { in.bondedKinds[0].distance[0] = -1.0; }, "has length -1"},
         {"skewed cell", [](EngineInput& in) { in.cellAngle[2] = 30.0; }, "too skewed"},
+        // A term through one atom twice has no geometry: LAMMPS divides by
+        // its zero length, or refuses a supply molecule in its own words.
+        {"angle through one atom twice",
+         [](EngineInput& in) {
+             in.intraFunctions = {EngineFunction {2, "", 3, 2, {EngineGroup {1, {EngineTerm {{1, 1, 3}, {55.0, 109.47}}}}}}};
+         },
+         "names atom 1 of molecule kind 'Water' twice"},
+        {"bond of an atom with itself",
+         [](EngineInput& in) {
+             in.intraFunctions = {EngineFunction {1, "", 2, 2, {EngineGroup {1, {EngineTerm {{2, 2}, {450.0, 1.0}}}}}}};
+         },
+         "names atom 2 of molecule kind 'Water' twice"},
     };
     for (const auto& c : cases) {
         EngineInput in = WaterBox(2, 2, 100, 10, 1.0, 300.0);

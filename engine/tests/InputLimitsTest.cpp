@@ -32,6 +32,17 @@ TEST(InputLimits, ValuesBeyondTheEnginesBoundsAreRefusedNamingThem)
          "has the mass -16 g/mol; the engine runs masses from 0.001 to 1e+06 g/mol"},
         {"thermostat at 1e30 K", [](EngineInput& in) { in.schedule1.values[0] = 1e30; }, "holds 1e+30 K"},
         {"cell of 1e12 A", [](EngineInput& in) { in.cellLength[2] = 1e12; }, "c of 1e+12 A is longer"},
+        // A barostat's and a thermostat's masses vanish near 0.
+        {"time step of 1e-200 fs", [](EngineInput& in) { in.timeStep = 1e-200; },
+         "The time step 1e-200 fs cannot be run; the engine runs time steps from 1e-06 to 100 fs."},
+        {"thermostat cooling to 0 K", [](EngineInput& in) { SetSchedule(in.schedule1, 300.0, {{50, 0.0}}); },
+         "A thermostatted run needs temperatures above 0 K; its temperature schedule holds 0 K."},
+        {"NPT at 1e-3 K",
+         [](EngineInput& in) {
+             in.ensemble = 4;
+             in.schedule1.values[0] = 1e-3;
+         },
+         "An NPT run needs temperatures of at least 1 K"},
         // Too short is said before any test of the cell's shape, which a
         // length this short cannot pass.
         {"cell of 1e-300 A", [](EngineInput& in) { in.cellLength[0] = 1e-300; },
@@ -50,6 +61,17 @@ TEST(InputLimits, ValuesBeyondTheEnginesBoundsAreRefusedNamingThem)
              in.interCutoff = 1.0;
          },
          "neighbour bins at the cut-off of 1 A"},
+        // Long-range Coulomb's mesh grows as the cut-off shortens: LAMMPS
+        // would stop on a mesh it cannot allocate, or on a splitting it
+        // cannot find.
+        {"long-range Coulomb at a cut-off of 1e-9 A", [](EngineInput& in) { in.interCutoff = 1e-9; },
+         "needs a PPPM mesh of more than 16777216 points (the engine's limit) at the cut-off of 1e-09 A"},
+        {"long-range Coulomb at 1 A in a 400 A cell",
+         [](EngineInput& in) {
+             in.cellLength = {400.0, 400.0, 400.0};
+             in.interCutoff = 1.0;
+         },
+         "at the cut-off of 1 A. Use a longer cut-off"},
         {"check run whose cut-off spans many cells",
          [](EngineInput& in) {
              in.intOptions[12] = 2;
