@@ -2193,27 +2193,89 @@ TEST_F(MainWindowTest, NewInputThroughTheNavigatorWithPictures)
 
 // The molecule generator, even cancelled, leaves the view showing the
 // document again: the model is rebuilt and the undo list cleared.
-TEST_F(MainWindowTest, TheMoleculeGeneratorRebuildsTheModelWhateverItsEnd)
+// The molecule generator closed without a change leaves the undo history as
+// it was: the edit before it, and the potentials an earlier change of the
+// generator dropped, still come back with Undo. A change it made is one
+// undo step that brings the document back whole.
+TEST_F(MainWindowTest, TheMoleculeGeneratorClosedWithoutAChangeLeavesTheUndo)
 {
+    using velt::builddlg::CMolGeneratorDlg;
     Start();
     doc_test::FillWaterSystem(Doc().GetSystem(), 3);
+    KesDbMolecule* supply = doc_test::Single("Ar", "Ar  ", 0.5, 0.5, 0.5);
+    Doc().GetSystem().m_spSupply.AppendMol(supply);
     Doc().RebuildMolTypes(TRUE);
+    MarkAssigned(Doc());
     Doc().UpdateAllViews(nullptr);
+    Doc().SetModifiedFlag(FALSE);
+    const std::vector<std::string> assigned = TableLibraries(Doc());
+    ASSERT_FALSE(Doc().HasNoPotentials());
+    Frame().UpdateCommands();
+    ASSERT_TRUE(Frame().IsCommandEnabled(ID_MOLECULE_GENERATOR));
+
+    // Clear All in the generator drops the supply kind and with it the
+    // potential assignments: the user is asked, and Undo brings them back.
+    OnModal<CMolGeneratorDlg>([](CMolGeneratorDlg& d) {
+        d.OnClearAll();
+        Click(d, IDOK);
+    });
+    boxes.Answer(IDYES); // clear all
+    boxes.Answer(IDYES); // the potentials go
+    ASSERT_TRUE(Frame().SendCommand(ID_MOLECULE_GENERATOR));
+    EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {CMolGeneratorDlg::IDS_CLEAR_ALL, CZepView::kMsgDropPotentials}));
+    ASSERT_EQ(Doc().GetSystem().m_spSupply.GetMolCount(), 0);
+    ASSERT_NE(TableLibraries(Doc()), assigned);
+
+    // Opened again and closed by OK or Cancel without a change: nothing is
+    // asked, and Undo is as it was.
+    for (UINT close : {UINT(IDOK), UINT(IDCANCEL)}) {
+        boxes.Clear();
+        OnModal<CMolGeneratorDlg>([close](CMolGeneratorDlg& d) {
+            d.OnHeightKillFocus(); // the height field left as it shows
+            Click(d, close);
+        });
+        ASSERT_TRUE(Frame().SendCommand(ID_MOLECULE_GENERATOR));
+        EXPECT_TRUE(boxes.Shown().empty()) << close;
+        Frame().UpdateCommands();
+        EXPECT_TRUE(Frame().IsCommandEnabled(ID_EDIT_UNDO)) << close;
+    }
+    ASSERT_TRUE(Frame().SendCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(Doc().GetSystem().m_spSupply.GetMolCount(), 1);
+    EXPECT_EQ(TableLibraries(Doc()), assigned);
+
+    // An edit of the model before it stays undoable too.
     View().SelectAll();
     Frame().UpdateCommands();
+    boxes.Answer(IDYES);
     ASSERT_TRUE(Frame().SendCommand(ID_EDIT_DELETE));
+    OnModal<CMolGeneratorDlg>([](CMolGeneratorDlg& d) { Click(d, IDCANCEL); });
+    ASSERT_TRUE(Frame().SendCommand(ID_MOLECULE_GENERATOR));
     Frame().UpdateCommands();
     ASSERT_TRUE(Frame().IsCommandEnabled(ID_EDIT_UNDO));
-    ASSERT_TRUE(Frame().IsCommandEnabled(ID_MOLECULE_GENERATOR));
-    int shown = 0;
-    OnModal<velt::builddlg::CMolGeneratorDlg>([&](velt::builddlg::CMolGeneratorDlg& d) {
-        ++shown;
-        Click(d, IDCANCEL);
-    });
-    EXPECT_TRUE(Frame().SendCommand(ID_MOLECULE_GENERATOR));
-    EXPECT_EQ(shown, 1);
-    Frame().UpdateCommands();
-    EXPECT_FALSE(Frame().IsCommandEnabled(ID_EDIT_UNDO));
+    ASSERT_TRUE(Frame().SendCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 9);
+    EXPECT_EQ(TableLibraries(Doc()), assigned);
+}
+
+// The cell dialog closed by OK on the cell as it was changes nothing: the
+// document stays unmodified and the undo list as it was.
+TEST_F(MainWindowTest, TheCellDialogOkdWithoutAChangeLeavesTheDocumentAndTheUndo)
+{
+    Start();
+    KesDbZep& sys = Doc().GetSystem();
+    doc_test::FillWaterSystem(sys, 2);
+    sys.a = 12.345678901234567;
+    Doc().RebuildMolTypes(TRUE);
+    Doc().UpdateAllViews(nullptr);
+    Doc().SetModifiedFlag(FALSE);
+    using velt::wd::CPropertyCellDlg;
+    OnModal<CPropertyCellDlg>([](CPropertyCellDlg& d) { Click(d, IDOK); });
+    const int undo = View().GetUndo()->GetCount();
+    Frame().SendCommand(ID_VIEW_CELL_PROPERTY);
+    EXPECT_EQ(TimesShown<CPropertyCellDlg>(), 1);
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_EQ(View().GetUndo()->GetCount(), undo);
+    EXPECT_EQ(sys.a, 12.345678901234567);
 }
 
 TEST_F(MainWindowTest, EveryRunCommandHasItsMenuItemAndHandlerInExpertMode)
