@@ -6,11 +6,13 @@
 // shows a small window titled "Drag files"; a press of the left button in
 // it starts a drag of the paths (as file URLs) that follows the pointer
 // (xdotool mousemove, mouseup) and ends where the button is released. The
-// program ends when the drag is over and prints the action the target took.
+// program prints the action the target took and ends five seconds after
+// the drop, once the target has read the data.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -38,7 +40,9 @@ protected:
         const Qt::DropAction taken = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
         std::printf("%s\n", taken == Qt::IgnoreAction ? "ignored" : "taken");
         std::fflush(stdout);
-        QApplication::quit();
+        // The target asks for the data once it has the drop, after the drag
+        // is over here: the source stays to answer.
+        QTimer::singleShot(5000, qApp, &QApplication::quit);
     }
 
 private:

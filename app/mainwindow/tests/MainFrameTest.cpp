@@ -30,6 +30,7 @@
 #include "CZepView.h"
 #include "CommandIds.h"
 #include "DocFixtures.h"
+#include "SimFixtures.h"
 #include "platform/ui/HelpBook.h"
 #include "VeltWD/ImageLists.h"
 #include "VeltBS/FileStream.h"
@@ -3166,4 +3167,39 @@ TEST(MainProgramKeys, EditsThatChangeNothingAndAnUndoneDeleteSaveEveryPotential)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
     EXPECT_EQ(log.find("FAIL"), std::string::npos) << log;
     EXPECT_NE(log.find("pass: water.zep: the saved input holds every potential it had"), std::string::npos) << log;
+}
+
+// Faults forced into the roads by which actions enter the programs, and the
+// answers that must not cost work, by real keys and drops under a window
+// manager: each program stays and says why, an end by an escaped fault
+// keeps the changed input for the next start, and the Molecule Generator
+// closed without a change leaves Ctrl+Z able to bring the potentials back.
+TEST(MainProgramKeys, FaultsAndAnswersKeepTheUsersWork)
+{
+    TempEnvironment env;
+    std::vector<doc_test::SimStepData> steps(4);
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+        const float t = 0.01f * float(s);
+        steps[s].cell = {10, 0, 0, 0, 10, 0, 0, 0, 10};
+        steps[s].x = {-0.3f + t, 0.0f, 0.3f};
+        steps[s].y = {0.0f, 0.2f + t, 0.0f};
+        steps[s].z = {0.0f, 0.0f, 0.1f};
+    }
+    const std::string sim = env.Path("argon.sim");
+    doc_test::WriteSim(
+        sim,
+        doc_test::SimHeader(4, 1, 4, 1, 5.0f,
+                            {doc_test::SimKind("AR", 1, {1, 1, 1}, {"Ar", "Ar", "Ar"}, {40, 40, 40}, 1)}),
+        steps);
+    const std::string bin = std::filesystem::path(VELT_PROGRAM).parent_path().string();
+    const std::string command = "bash '" + std::string(VELT_KEPT_WORK_SCRIPT) + "' '" + bin + "' '" + bin +
+        "/Examples/Deposition/Deposition.zep' '" + sim + "' > '" + env.Path("kept.log") + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::string log;
+    platform::ReadWholeFile(env.Path("kept.log"), log);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << log;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+    EXPECT_EQ(log.find("FAIL"), std::string::npos) << log;
+    EXPECT_NE(log.find("pass: Curvist: the program stays"), std::string::npos) << log;
 }
