@@ -13,10 +13,8 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QThread>
-#include <QTimer>
 
 #include <atomic>
 #include <cstdio>
