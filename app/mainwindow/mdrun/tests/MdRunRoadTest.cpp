@@ -1,6 +1,7 @@
 // The road of a run from the main view, against the stand-in run-progress
 // program.
 #include "VeltMdRun/CExecuteMdDlg.h"
+#include "VeltMdRun/CFileEstimateDlg.h"
 #include "VeltMdRun/CMdEstimateDlg.h"
 #include "VeltMdRun/CMdStatusDlg.h"
 #include "MdRunFixture.h"
@@ -322,6 +323,42 @@ TEST(MdRunRoad, TrialsLeaveTheInputAndTheLastRunsOutputs)
         r.road->OnExecuteMd();
         EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {1510}) << t.name;
         EXPECT_FALSE(r.doc.IsModified()) << t.name;
+    }
+}
+
+// Yes to removing the outputs of a run that was cancelled (or of one that
+// ended) is a yes to the run: the size dialog, then the run, at once.
+TEST(MdRunRoad, YesToRemovingTheLastOutputsRunsTheInput)
+{
+    for (const bool modified : {false, true}) {
+        int sizeDialogs = 0;
+        ModalScript modal([&](CWnd& w) {
+            if (auto* size = dynamic_cast<CFileEstimateDlg*>(&w)) {
+                ++sizeDialogs;
+                size->OnOK();
+            }
+        });
+        Road r;
+        r.simFileSize = 1;
+        r.f.Script("* sts\n"); // cancelled: a status without the normal end
+        {
+            ScriptedMessageBoxes boxes;
+            r.road->OnExecuteMd();
+        }
+        ASSERT_EQ(r.f.Requests().size(), 1u);
+        ASSERT_TRUE(r.doc.HasRunOutput());
+        ASSERT_EQ(sizeDialogs, 1);
+        r.f.Script("* marker rst\n");
+        if (modified)
+            r.doc.SetTemperature(350.0);
+        ScriptedMessageBoxes boxes;
+        boxes.Answer(IDYES);
+        r.road->OnExecuteMd();
+        ASSERT_FALSE(boxes.ShownIds().empty()) << modified;
+        EXPECT_EQ(boxes.ShownIds()[0], 1510u) << modified;
+        EXPECT_EQ(sizeDialogs, 2) << modified;
+        EXPECT_EQ(r.f.Requests().size(), 2u) << modified << ": the run starts after Yes";
+        EXPECT_TRUE(r.road->StatusDialog().IsNormalEnd()) << modified;
     }
 }
 
