@@ -194,9 +194,17 @@ TEST_F(AtomscopeWindow, ATrajectoryRewrittenWhileItPlaysStopsThePlayWithOneBox)
     frame->OnCommand(IDC_FORWARD, 0);
     ASSERT_TRUE(frame->GetPlayback().IsPlaying());
     WriteSmallSim(path, 1); // the run that wrote it starts anew: one stored step is left
-    QEventLoop playing;
-    QTimer::singleShot(1500, &playing, &QEventLoop::quit);
-    playing.exec();
+    // Played until it stops (a loaded machine ticks slowly), then a while
+    // longer: a second box would come in it.
+    auto play = [](int ms) {
+        QEventLoop playing;
+        QTimer::singleShot(ms, &playing, &QEventLoop::quit);
+        playing.exec();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (frame->GetPlayback().IsPlaying() && std::chrono::steady_clock::now() < deadline)
+        play(100);
+    play(1000);
     platform::SetMessageBoxHandler(scripted);
     EXPECT_EQ(said.size(), 1u) << (said.empty() ? std::string() : said.front());
     EXPECT_FALSE(frame->GetPlayback().IsPlaying());
