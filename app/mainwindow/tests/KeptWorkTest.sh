@@ -8,7 +8,9 @@
 #    after the changed input went to a recovery copy, which the next start
 #    offers and opens;
 #  - the Molecule Generator opened again and closed by OK without a change:
-#    Ctrl+Z still brings back the potentials its first change dropped.
+#    Ctrl+Z still brings back the potentials its first change dropped;
+#  - in a build without the address sanitizer, a sparse 4 GB input dropped
+#    on Velt held to 2 GB of memory: a box, and Velt stays with its input.
 #
 #   KeptWorkTest.sh BIN_FOLDER SUPPLY_INPUT.zep TRAJECTORY.sim
 #
@@ -143,6 +145,29 @@ sleep 1
 check "Ctrl+S saves the input" save_and_wait "$WORK/runs/supply.zep"
 check "Ctrl+Z brought back every potential" test "$(potentials "$WORK/runs/supply.zep")" == "$expected"
 stop_velt
+
+# --- Velt: a 4 GB input dropped under a memory limit ------------------------
+# Under the address sanitizer a failed allocation ends the program whatever
+# it would do, so only a plain build is limited and given the file.
+if ldd "$BIN/Velt" | grep -q libasan; then
+    echo "skipped: the 4 GB drop under a memory limit needs a build without the address sanitizer"
+else
+    cp "$SUPPLY" "$WORK/runs/limited.zep"
+    truncate -s 4G "$WORK/runs/huge.zep"
+    start_velt "$WORK/runs/limited.zep"
+    prlimit --pid "$velt" --as=2000000000
+    keys ' - Quillon$' ctrl+a Delete
+    answer Return # the potentials go
+    sleep 1
+    before=$(title_of ' - Quillon$')
+    drop ' - Quillon$' "$WORK/runs/huge.zep"
+    check "Velt: the drop asks about the changes first" answer alt+n
+    check "Velt: a box says the 4 GB input cannot be opened" answer Return
+    check "Velt: the program stays under the limit" running "$velt"
+    check "Velt: the changed input is open as it was" test "$(title_of ' - Quillon$')" == "$before"
+    stop_velt
+    rm -f "$WORK/runs/huge.zep"
+fi
 
 # --- Curvist: a file dropped on the window ----------------------------------
 start Curvist
