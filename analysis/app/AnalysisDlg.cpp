@@ -56,8 +56,7 @@ BOOL CAnalysisDlg::OnInitDialog()
         SetDlgItemText(id, "");
     SetDlgItemText(IDCANCEL, platform::LoadResourceString(IDS_CANCEL));
     // The run begins once the modal dialog shows.
-    QMetaObject::invokeMethod(
-        GetWidget(), [this] { OnCommand(ID_RUN_ANALYSIS, 0); }, Qt::QueuedConnection);
+    platform::ui::PostCommand(GetWidget(), [this] { OnCommand(ID_RUN_ANALYSIS, 0); });
     return TRUE;
 }
 

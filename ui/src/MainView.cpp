@@ -26,6 +26,7 @@
 #include "platform/ui/PropertySheet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace velt::wd;
@@ -724,6 +725,15 @@ int CMainView::ViewCellProperty()
         m_cellDlg->m_gamma = now->gamma;
     }
     if (m_cellDlg->DoModal() != IDOK)
+        return 0;
+    // OK on the cell as it was (as far as its 15 digits show it) changes
+    // nothing, and leaves the undo list as it was.
+    const auto same = [](double shown, double stored) {
+        return std::fabs(shown - stored) <= 1e-13 * std::max(1.0, std::fabs(stored));
+    };
+    if (now && same(m_cellDlg->m_a, now->a) && same(m_cellDlg->m_b, now->b) && same(m_cellDlg->m_c, now->c) &&
+        same(m_cellDlg->m_alpha, now->alpha) && same(m_cellDlg->m_beta, now->beta) &&
+        same(m_cellDlg->m_gamma, now->gamma))
         return 0;
     UndoGcList* undo = GetUndo();
     undo->MarkEnd();

@@ -108,10 +108,15 @@ void CPropertyCellDlg::DoDataExchange(CDataExchange* dx)
     const UINT ids[6] = {IDC_A, IDC_B, IDC_C, IDC_ALPHA, IDC_BETA, IDC_GAMMA};
     double* values[6] = {&m_a, &m_b, &m_c, &m_alpha, &m_beta, &m_gamma};
     for (int i = 0; i < 6; ++i) {
-        if (dx->m_bSaveAndValidate)
+        if (!dx->m_bSaveAndValidate) {
+            m_exact[i] = *values[i];
+            m_shown[i] = platform::FormatC("%f", *values[i]).c_str();
+            SetDlgItemText(ids[i], m_shown[i]);
+        } else if (GetDlgItemText(ids[i]) == m_shown[i]) {
+            *values[i] = m_exact[i];
+        } else {
             DDX_Text(dx, ids[i], *values[i]);
-        else
-            SetDlgItemText(ids[i], platform::FormatC("%f", *values[i]).c_str());
+        }
     }
 }
 

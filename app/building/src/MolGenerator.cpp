@@ -99,7 +99,11 @@ int MolGenerator::MoveSlider(Slider which, int pos)
     int& end = x ? m_sliders.xEnd : m_sliders.yEnd;
     double& origin = x ? system.m_spOrigin.x : system.m_spOrigin.y;
     double& extent = x ? system.m_spExtentX : system.m_spExtentY;
-    if (which == X_START || which == Y_START) {
+    // A slider left where it stands changes nothing.
+    const bool isStart = which == X_START || which == Y_START;
+    if ((isStart ? std::min(pos, end) : std::max(pos, start)) == (isStart ? start : end))
+        return isStart ? start : end;
+    if (isStart) {
         start = std::min(pos, end);
         origin = start / 100.0;
         extent = (end - start) / 100.0;
@@ -126,6 +130,10 @@ bool MolGenerator::SetHeight(double height)
     // The molecules come from above the cell, never from inside it.
     if (!m_hasMatrix || !std::isfinite(height) || height < 0.0)
         return false;
+    // The height as it is shown (15 digits) changes nothing.
+    const double now = Height();
+    if (std::fabs(height - now) <= 1e-13 * std::max(1.0, std::fabs(now)))
+        return true;
     m_doc.GetSystem().m_spOrigin.z = 1.0 + m_hInv[2][2] * height;
     Apply(false);
     return true;

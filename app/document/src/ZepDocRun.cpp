@@ -442,6 +442,75 @@ BOOL CZepDoc::SaveModified()
     return SaveAsInput(path, m_zeputName) == 1;
 }
 
+// ---------------------------------------------------------- recovery copies
+
+namespace {
+
+// The first name of the kind no entry of the folder takes (a dangling link
+// takes its name too): nothing is ever written over.
+CString FreeRecoveryPath(const CString& folder, const CString& name, const CString& tail)
+{
+    for (int n = 1; n < 1000; ++n) {
+        CString path;
+        path.Format("%s/%s_recovered%s%s", folder.GetString(), name.GetString(),
+                    n == 1 ? "" : std::to_string(n).c_str(), tail.GetString());
+        std::error_code ec;
+        if (std::filesystem::symlink_status(platform::ToNativePath(path.str()), ec).type() ==
+            std::filesystem::file_type::not_found)
+            return path;
+    }
+    return CString();
+}
+
+} // namespace
+
+BOOL CZepDoc::WriteRecoveryCopy(CString& copyPath, CString& cause)
+{
+    copyPath.Empty();
+    const CString name = m_zeputName.IsEmpty() ? CString("Untitled") : m_zeputName;
+    const CString tail = KesEnv::GetTail(KesEnv::TAIL_ZEP);
+    // Written as the document's own file would be: a continuation keeps the
+    // run it continues, whatever the copy's name.
+    std::string bytes;
+    try {
+        bytes = WriteZepBytes(HasNoPath() ? GetZeputFolder() + "/" + name + tail : GetPathName());
+    } catch (const CFileException& e) {
+        cause = e.DescribeCause();
+        return FALSE;
+    }
+    const CString folders[] = {GetZeputFolder(), KesEnv::GetDir(KesEnv::DIR_PRV_DATA)};
+    for (const CString& folder : folders) {
+        const CString path = FreeRecoveryPath(folder, name, tail);
+        if (path.IsEmpty()) {
+            cause = "every name for a copy is taken in " + folder;
+            continue;
+        }
+        if (ReplaceFile(path, bytes, cause)) {
+            copyPath = path;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL CZepDoc::OpenRecoveryCopy(const CString& copyPath, const CString& originalPath)
+{
+    if (!OnOpenDocument(copyPath))
+        return FALSE;
+    if (originalPath.IsEmpty()) {
+        m_strPathName.Empty();
+        m_zeputName = "Untitled";
+        SetTitle("Untitled");
+    } else {
+        SetPathName(originalPath);
+        m_zeputName =
+            StripSuffixNoCase(StripSuffixNoCase(RunFileTitleOf(originalPath), KesEnv::GetTail(KesEnv::TAIL_ZEP)),
+                              KesEnv::GetTail(KesEnv::TAIL_BDL));
+    }
+    SetModifiedFlag(TRUE);
+    return TRUE;
+}
+
 // ------------------------------------------------------------- continuation
 
 namespace {
@@ -487,6 +556,22 @@ CString CZepDoc::ProposeRestartName(const CString& name, BOOL continuation)
     return name.Left(name.GetLength() - k) + CString(digits);
 }
 
+CString CZepDoc::ProposeFreeRestartName(const CString& name, BOOL continuation, const CString& folder)
+{
+    const CString zep = KesEnv::GetTail(KesEnv::TAIL_ZEP);
+    auto taken = [&](const CString& candidate) {
+        return RunFileExists(folder, candidate, zep) || HasRunOutput(folder, candidate);
+    };
+    CString proposal = ProposeRestartName(name, continuation);
+    // The next number of the proposal's own; a proposal without one gets
+    // its second as 002.
+    for (int tries = 0; tries < 100000 && taken(proposal); ++tries) {
+        const char last = proposal.IsEmpty() ? '\0' : proposal[proposal.GetLength() - 1];
+        proposal = last >= '0' && last <= '9' ? ProposeRestartName(proposal, TRUE) : proposal + "002";
+    }
+    return proposal;
+}
+
 int CZepDoc::PrepareRestart(CString, CString)
 {
     const CString current = m_zeputName;
@@ -499,7 +584,7 @@ int CZepDoc::PrepareRestart(CString, CString)
     const bool stopped = RunFileExists(GetZeputFolder(), current, KesEnv::GetTail(KesEnv::TAIL_SIM)) &&
         !RunEndedNormally(GetZeputFolder(), current);
     for (;;) {
-        CString newName = ProposeRestartName(current, m_previousName[0] != '\0');
+        CString newName = ProposeFreeRestartName(current, m_previousName[0] != '\0', GetZeputFolder());
         BOOL takeOver = FALSE;
         if (!Ui().restartDialog || !Ui().restartDialog(newName, takeOver))
             return 2;

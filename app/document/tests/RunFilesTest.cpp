@@ -9,6 +9,7 @@
 #include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -780,4 +781,108 @@ TEST(SaveDocument, AFailedSaveKeepsTheRunAContinuationContinues)
         EXPECT_EQ(back.GetPreviousName(), "a") << c.what;
         EXPECT_EQ(back.m_freshStart, 0) << c.what;
     }
+}
+
+// The name proposed for a continuation is one that no input and no run
+// output in the folder takes: an earlier continuation is never proposed
+// again (saving over it would remove its joined trajectory).
+TEST(PrepareRestart, ProposesTheFirstFreeName)
+{
+    struct Case {
+        const char* current;
+        BOOL continuation;
+        std::vector<const char*> there; // files in the folder
+        const char* proposed;
+    };
+    const Case cases[] = {
+        {"argon", FALSE, {}, "argon_rst001"},
+        {"argon", FALSE, {"argon_rst001.zep", "argon_rst002.zep", "argon_rst002.sim"}, "argon_rst003"},
+        {"argon", FALSE, {"argon_rst001.sim"}, "argon_rst002"}, // outputs whose input is gone
+        {"argon_rst001", TRUE, {"argon_rst002.zep"}, "argon_rst003"},
+        {"argon_rst099", TRUE, {"argon_rst100.chg"}, "argon_rst101"},
+        {"melt", TRUE, {"melt_rst.zep"}, "melt_rst002"},
+        {"argon", FALSE, {"argon_rst001.bdl", "argon_rst1.zep"}, "argon_rst001"}, // other names
+    };
+    for (const Case& c : cases) {
+        RunFolder f;
+        for (const char* file : c.there)
+            f.Touch(file);
+        EXPECT_EQ(CZepDoc::ProposeFreeRestartName(c.current, c.continuation, f.Dir().c_str()), c.proposed)
+            << c.current << " with " << c.there.size() << " files";
+    }
+
+    // The continuation dialog opens on it.
+    RunFolder f;
+    CZepDoc doc;
+    ASSERT_EQ(doc.SaveAsInput(f.File("argon.zep").c_str(), "argon"), 1);
+    f.Touch("argon_rst001.zep");
+    f.Touch("argon_rst002.zep");
+    f.Touch("argon_rst002.sim");
+    RestartDialog dialog;
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(doc.PrepareRestart(doc.GetPathName(), doc.GetZeputName()), 2);
+    ASSERT_EQ(dialog.proposals.size(), 1u);
+    EXPECT_EQ(dialog.proposals[0], "argon_rst003");
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// The unsaved work of a program that must end goes to a new file beside
+// the input (or into the private inputs folder), never over another file,
+// as the input's own file would be written; read back, it is the document
+// it was kept for, still unsaved.
+TEST(RecoveryCopy, KeepsTheWorkBesideTheInputAndReadsItBackAsThatInput)
+{
+    RunFolder f;
+    KesEnv::SetDir(KesEnv::DIR_PRV_DATA, f.env.Path("data").c_str());
+    std::filesystem::create_directories(f.env.Path("data"));
+    ScriptedMessageBoxes boxes;
+    CZepDoc doc;
+    doc.m_freshStart = 0;
+    doc.m_zeputName = "argon_rst001";
+    CopyField(doc.m_previousName, 256, "argon");
+    ASSERT_TRUE(doc.DoSave(f.File("argon_rst001.zep").c_str()));
+    ASSERT_EQ(doc.GetPreviousName(), "argon");
+    doc.SetTemperature(321.0);
+    f.Touch("argon_rst001_recovered.zep"); // a copy of an earlier end, not yet dealt with
+
+    CString copy, cause;
+    ASSERT_TRUE(doc.WriteRecoveryCopy(copy, cause)) << cause.str();
+    EXPECT_EQ(copy, f.File("argon_rst001_recovered2.zep").c_str());
+    EXPECT_EQ(testing_support::TempEnvironment::ReadFile(f.File("argon_rst001_recovered.zep")), "x");
+    EXPECT_EQ(doc.GetPathName(), f.File("argon_rst001.zep").c_str()) << "the document stays as it was";
+    EXPECT_TRUE(doc.IsModified());
+
+    CZepDoc back;
+    back.SetPathName(f.File("other.zep").c_str());
+    ASSERT_TRUE(back.OpenRecoveryCopy(copy, doc.GetPathName()));
+    EXPECT_EQ(back.GetPathName(), doc.GetPathName());
+    EXPECT_EQ(back.GetZeputName(), "argon_rst001");
+    EXPECT_EQ(back.GetPreviousName(), "argon") << "a continuation continues the same run";
+    EXPECT_EQ(back.m_freshStart, 0);
+    EXPECT_DOUBLE_EQ(back.m_temperature, 321.0);
+    EXPECT_TRUE(back.IsModified());
+
+    // Never saved, or beside a folder that takes no file: the inputs folder.
+    CZepDoc fresh;
+    fresh.SetTemperature(333.0);
+    ASSERT_TRUE(fresh.WriteRecoveryCopy(copy, cause)) << cause.str();
+    EXPECT_EQ(copy, (f.env.Path("data") + "/Untitled_recovered.zep").c_str());
+    ASSERT_TRUE(back.OpenRecoveryCopy(copy, ""));
+    EXPECT_TRUE(back.HasNoPath());
+    EXPECT_EQ(back.GetZeputName(), "Untitled");
+    EXPECT_EQ(back.GetTitle(), "Untitled");
+    EXPECT_DOUBLE_EQ(back.m_temperature, 333.0);
+    EXPECT_TRUE(back.IsModified());
+
+    std::filesystem::create_directories(f.env.Path("locked"));
+    fresh.SetPathName(f.env.Path("locked/melt.zep").c_str());
+    fresh.m_zeputName = "melt";
+    ::chmod(f.env.Path("locked").c_str(), 0500);
+    if (::access(f.env.Path("locked").c_str(), W_OK) != 0) { // not when the tests run as root
+        ASSERT_TRUE(fresh.WriteRecoveryCopy(copy, cause)) << cause.str();
+        EXPECT_EQ(copy, (f.env.Path("data") + "/melt_recovered.zep").c_str());
+    }
+    ::chmod(f.env.Path("locked").c_str(), 0700);
+    EXPECT_TRUE(boxes.Shown().empty());
+    KesEnv::ResetToDefaults();
 }

@@ -4,6 +4,7 @@
 #include "VeltConditions/CNaviFileDlg.h"
 #include "VeltDB/KesEnv.h"
 #include "platform/MessageBox.h"
+#include "platform/ui/Application.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -48,7 +49,10 @@ public:
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::RightButton && watched == m_dlg.GetWidget()) {
                 const QPoint p = mouse->position().toPoint();
-                m_dlg.OnRButtonDblClk(CPoint(p.x(), p.y()));
+                platform::ui::GuardCommand([&] {
+                    m_dlg.OnRButtonDblClk(CPoint(p.x(), p.y()));
+                    return TRUE;
+                });
             }
         }
         return false;

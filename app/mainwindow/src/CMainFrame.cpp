@@ -557,7 +557,7 @@ CZepDoc* CMainFrame::ImportTarget(const std::function<void()>& renew) const
 void CMainFrame::PostNaviChain()
 {
     if (QMainWindow* w = GetMainWindow())
-        QTimer::singleShot(0, w, [this] { OnNaviChain(); });
+        platform::ui::PostCommand(w, [this] { OnNaviChain(); });
 }
 
 void CMainFrame::OnNaviChain()

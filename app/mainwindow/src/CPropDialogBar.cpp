@@ -2,6 +2,7 @@
 #include "CPropCellPg.h"
 #include "CPropCompPg.h"
 #include "CZepView.h"
+#include "platform/ui/Application.h"
 
 #include "VeltBuildingDialogs/CCompListPg.h"
 
@@ -64,7 +65,7 @@ BOOL CPropDialogBar::Create(QWidget* host, CZepView* view)
     // on top of the current one.
     SelectTab(kTabCell);
     OnSelChange();
-    QObject::connect(m_tabs, &QTabWidget::currentChanged, box, [this](int) { OnSelChange(); });
+    QObject::connect(m_tabs, &QTabWidget::currentChanged, box, platform::ui::Guarded([this](int) { OnSelChange(); }));
     if (host->layout())
         host->layout()->addWidget(box);
     return TRUE;

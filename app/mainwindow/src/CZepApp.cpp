@@ -17,6 +17,7 @@
 #include "VeltConditions/CNaviFileOpenDlg.h"
 #include "VeltConditions/ConditionSettings.h"
 #include "VeltConditions/NaviSteps.h"
+#include "platform/Document.h"
 #include "platform/File.h"
 #include "platform/LocalServer.h"
 #include "platform/MessageBox.h"
@@ -26,7 +27,6 @@
 #include "platform/ui/CommonDialogs.h"
 
 #include <QMainWindow>
-#include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
@@ -257,7 +257,8 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
     // commands once the window shows, the navigator only after the welcome
     // dialog has closed (it may change the run mode). Tied to the main
     // window, they never outlive it.
-    QTimer::singleShot(0, m_frame->GetMainWindow(), [this] {
+    platform::ui::PostCommand(m_frame->GetMainWindow(), [this] {
+        OfferRecoveryCopies();
         if (m_profile.GetProfileInt(kSettings, kShowWelcome, 1) == 1 && m_commands.Has(ID_WELCOME))
             m_commands.Execute(ID_WELCOME);
         if (m_nRunMode == 1 && m_commands.Has(navi::kStartNavigator))
@@ -395,6 +396,36 @@ BOOL CZepApp::OpenDocumentFile(const char* path)
     m_doc->SetModifiedFlag(FALSE);
     // The views were updated by the open itself: the model is built once.
     return TRUE;
+}
+
+void CZepApp::OfferRecoveryCopies()
+{
+    const auto* application = platform::ui::Application::Instance();
+    const std::string program = application ? application->GetName() : std::string(kAppName);
+    for (const platform::RecoveryCopy& kept : platform::KeptRecoveryCopies(program)) {
+        const std::string copy = kept.copy.str();
+        std::error_code ec;
+        // Moved or deleted by the user: nothing is left to offer.
+        if (!std::filesystem::exists(platform::ToNativePath(copy), ec)) {
+            platform::ForgetRecoveryCopy(program, copy);
+            continue;
+        }
+        CString text;
+        text.Format("%s ended on an error before the changes of %s were saved. They were kept in\n%s\n\n"
+                    "Yes opens them as %s, unsaved (the copy is then deleted).\nNo deletes the copy.\n"
+                    "Cancel keeps the copy and asks again at the next start.",
+                    m_strProductTitle.GetString(), kept.title.GetString(), copy.c_str(),
+                    kept.original.IsEmpty() ? "a new input" : kept.original.GetString());
+        const int answer = AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL)
+            continue;
+        // An open that failed has said why; the copy stays for a later try.
+        if (answer == IDYES && (!m_doc || !m_doc->SaveModified() || !m_doc->OpenRecoveryCopy(kept.copy, kept.original)))
+            continue;
+        std::filesystem::remove(platform::ToNativePath(copy), ec);
+        if (!std::filesystem::exists(platform::ToNativePath(copy), ec))
+            platform::ForgetRecoveryCopy(program, copy);
+    }
 }
 
 void CZepApp::OnDocumentTitleChanged()

@@ -89,6 +89,10 @@ public:
     // The document's title or path changed: the window title follows, and
     // a file the document now lives in heads the recent files.
     void OnDocumentTitleChanged();
+    // The unsaved work an earlier run of the program kept when it ended on
+    // an error: for each copy the user chooses to open it (the copy then
+    // goes), to delete it, or to keep it for the next start.
+    void OfferRecoveryCopies();
 
     // --- commands ---
     void OnToggleRunMode();

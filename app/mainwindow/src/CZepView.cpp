@@ -25,6 +25,7 @@
 #include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/CommonDialogs.h"
 #include "CFileDialog4Tmpl.h"
 #include "CMainFrame.h"
@@ -36,7 +37,6 @@
 #include "ViewDisplayDlgs.h"
 
 #include <QCursor>
-#include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
@@ -320,7 +320,7 @@ void CZepView::PostViewCommand(UINT id)
     CZepApp* app = CZepApp::Instance();
     if (!app)
         return;
-    QTimer::singleShot(0, [app, id] { app->Commands().Execute(id); });
+    platform::ui::PostCommand(GetWidget(), [app, id] { app->Commands().Execute(id); });
 }
 
 int CZepView::EditRotateSelection()

@@ -26,7 +26,8 @@ void OnMonteCarlo(MainParts& p, UINT)
                     platform::LoadResourceString(IDS_GO_ON).GetString());
     if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    p.view.ForgetUndo();
+    // A relaxed system is taken over through the view's ReplaceSystem,
+    // which renews the undo list; a dialog closed without a run leaves it.
     p.monteCarlo->DoModal();
 }
 

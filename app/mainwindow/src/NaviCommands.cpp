@@ -209,16 +209,19 @@ void OnLayerWizard(MainParts& p, UINT)
 void OnMolGenerator(MainParts& p, UINT)
 {
     CZepView& view = p.view;
-    // Whatever the dialog ended with, its changes are in the document.
-    if (!view.ReplaceSystem([&view] {
-            velt::builddlg::CMolGeneratorDlg dlg(view.GetDocument(), [&view] {
+    // Whatever the dialog ended with, its changes are in the document; a
+    // dialog that changed nothing leaves the model and its undo alone.
+    view.ReplaceSystem([&view] {
+        velt::builddlg::CMolGeneratorDlg dlg(
+            view.GetDocument(),
+            [&view] {
                 view.Init();
                 view.Draw();
-            }, &view);
-            dlg.DoModal();
-            return FALSE;
-        }))
-        view.RecreateModel();
+            },
+            &view);
+        dlg.DoModal();
+        return dlg.Changed() ? TRUE : FALSE;
+    });
 }
 
 void OnPrepareRestart(MainParts& p, UINT)

@@ -16,9 +16,8 @@
 #include "VeltDocument/ZepText.h"
 #include "VeltDB/KesEnv.h"
 #include "platform/MessageBox.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/CommandRegistry.h"
-
-#include <QTimer>
 
 #include <memory>
 
@@ -43,8 +42,8 @@ void SetUpRunCommands(MainParts& p)
     run.resetUndo = [] {};
     run.recreateModel = [&view] { view.RecreateModel(); };
     run.save = [&commands] { commands.Execute(ID_FILE_SAVE); };
-    run.estimateAgain = [&commands] {
-        QTimer::singleShot(0, [&commands] { commands.Execute(ID_RUN_ESTIMATE); });
+    run.estimateAgain = [&commands, &view] {
+        platform::ui::PostCommand(view.GetWidget(), [&commands] { commands.Execute(ID_RUN_ESTIMATE); });
     };
     auto road = std::make_shared<MdRunRoad>(run);
     p.frame.KeepPart(road);

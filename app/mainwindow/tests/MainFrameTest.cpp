@@ -30,6 +30,7 @@
 #include "CZepView.h"
 #include "CommandIds.h"
 #include "DocFixtures.h"
+#include "SimFixtures.h"
 #include "platform/ui/HelpBook.h"
 #include "VeltWD/ImageLists.h"
 #include "VeltBS/FileStream.h"
@@ -2193,27 +2194,89 @@ TEST_F(MainWindowTest, NewInputThroughTheNavigatorWithPictures)
 
 // The molecule generator, even cancelled, leaves the view showing the
 // document again: the model is rebuilt and the undo list cleared.
-TEST_F(MainWindowTest, TheMoleculeGeneratorRebuildsTheModelWhateverItsEnd)
+// The molecule generator closed without a change leaves the undo history as
+// it was: the edit before it, and the potentials an earlier change of the
+// generator dropped, still come back with Undo. A change it made is one
+// undo step that brings the document back whole.
+TEST_F(MainWindowTest, TheMoleculeGeneratorClosedWithoutAChangeLeavesTheUndo)
 {
+    using velt::builddlg::CMolGeneratorDlg;
     Start();
     doc_test::FillWaterSystem(Doc().GetSystem(), 3);
+    KesDbMolecule* supply = doc_test::Single("Ar", "Ar  ", 0.5, 0.5, 0.5);
+    Doc().GetSystem().m_spSupply.AppendMol(supply);
     Doc().RebuildMolTypes(TRUE);
+    MarkAssigned(Doc());
     Doc().UpdateAllViews(nullptr);
+    Doc().SetModifiedFlag(FALSE);
+    const std::vector<std::string> assigned = TableLibraries(Doc());
+    ASSERT_FALSE(Doc().HasNoPotentials());
+    Frame().UpdateCommands();
+    ASSERT_TRUE(Frame().IsCommandEnabled(ID_MOLECULE_GENERATOR));
+
+    // Clear All in the generator drops the supply kind and with it the
+    // potential assignments: the user is asked, and Undo brings them back.
+    OnModal<CMolGeneratorDlg>([](CMolGeneratorDlg& d) {
+        d.OnClearAll();
+        Click(d, IDOK);
+    });
+    boxes.Answer(IDYES); // clear all
+    boxes.Answer(IDYES); // the potentials go
+    ASSERT_TRUE(Frame().SendCommand(ID_MOLECULE_GENERATOR));
+    EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {CMolGeneratorDlg::IDS_CLEAR_ALL, CZepView::kMsgDropPotentials}));
+    ASSERT_EQ(Doc().GetSystem().m_spSupply.GetMolCount(), 0);
+    ASSERT_NE(TableLibraries(Doc()), assigned);
+
+    // Opened again and closed by OK or Cancel without a change: nothing is
+    // asked, and Undo is as it was.
+    for (UINT close : {UINT(IDOK), UINT(IDCANCEL)}) {
+        boxes.Clear();
+        OnModal<CMolGeneratorDlg>([close](CMolGeneratorDlg& d) {
+            d.OnHeightKillFocus(); // the height field left as it shows
+            Click(d, close);
+        });
+        ASSERT_TRUE(Frame().SendCommand(ID_MOLECULE_GENERATOR));
+        EXPECT_TRUE(boxes.Shown().empty()) << close;
+        Frame().UpdateCommands();
+        EXPECT_TRUE(Frame().IsCommandEnabled(ID_EDIT_UNDO)) << close;
+    }
+    ASSERT_TRUE(Frame().SendCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(Doc().GetSystem().m_spSupply.GetMolCount(), 1);
+    EXPECT_EQ(TableLibraries(Doc()), assigned);
+
+    // An edit of the model before it stays undoable too.
     View().SelectAll();
     Frame().UpdateCommands();
+    boxes.Answer(IDYES);
     ASSERT_TRUE(Frame().SendCommand(ID_EDIT_DELETE));
+    OnModal<CMolGeneratorDlg>([](CMolGeneratorDlg& d) { Click(d, IDCANCEL); });
+    ASSERT_TRUE(Frame().SendCommand(ID_MOLECULE_GENERATOR));
     Frame().UpdateCommands();
     ASSERT_TRUE(Frame().IsCommandEnabled(ID_EDIT_UNDO));
-    ASSERT_TRUE(Frame().IsCommandEnabled(ID_MOLECULE_GENERATOR));
-    int shown = 0;
-    OnModal<velt::builddlg::CMolGeneratorDlg>([&](velt::builddlg::CMolGeneratorDlg& d) {
-        ++shown;
-        Click(d, IDCANCEL);
-    });
-    EXPECT_TRUE(Frame().SendCommand(ID_MOLECULE_GENERATOR));
-    EXPECT_EQ(shown, 1);
-    Frame().UpdateCommands();
-    EXPECT_FALSE(Frame().IsCommandEnabled(ID_EDIT_UNDO));
+    ASSERT_TRUE(Frame().SendCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 9);
+    EXPECT_EQ(TableLibraries(Doc()), assigned);
+}
+
+// The cell dialog closed by OK on the cell as it was changes nothing: the
+// document stays unmodified and the undo list as it was.
+TEST_F(MainWindowTest, TheCellDialogOkdWithoutAChangeLeavesTheDocumentAndTheUndo)
+{
+    Start();
+    KesDbZep& sys = Doc().GetSystem();
+    doc_test::FillWaterSystem(sys, 2);
+    sys.a = 12.345678901234567;
+    Doc().RebuildMolTypes(TRUE);
+    Doc().UpdateAllViews(nullptr);
+    Doc().SetModifiedFlag(FALSE);
+    using velt::wd::CPropertyCellDlg;
+    OnModal<CPropertyCellDlg>([](CPropertyCellDlg& d) { Click(d, IDOK); });
+    const int undo = View().GetUndo()->GetCount();
+    Frame().SendCommand(ID_VIEW_CELL_PROPERTY);
+    EXPECT_EQ(TimesShown<CPropertyCellDlg>(), 1);
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_EQ(View().GetUndo()->GetCount(), undo);
+    EXPECT_EQ(sys.a, 12.345678901234567);
 }
 
 TEST_F(MainWindowTest, EveryRunCommandHasItsMenuItemAndHandlerInExpertMode)
@@ -3104,4 +3167,39 @@ TEST(MainProgramKeys, EditsThatChangeNothingAndAnUndoneDeleteSaveEveryPotential)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
     EXPECT_EQ(log.find("FAIL"), std::string::npos) << log;
     EXPECT_NE(log.find("pass: water.zep: the saved input holds every potential it had"), std::string::npos) << log;
+}
+
+// Faults forced into the roads by which actions enter the programs, and the
+// answers that must not cost work, by real keys and drops under a window
+// manager: each program stays and says why, an end by an escaped fault
+// keeps the changed input for the next start, and the Molecule Generator
+// closed without a change leaves Ctrl+Z able to bring the potentials back.
+TEST(MainProgramKeys, FaultsAndAnswersKeepTheUsersWork)
+{
+    TempEnvironment env;
+    std::vector<doc_test::SimStepData> steps(4);
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+        const float t = 0.01f * float(s);
+        steps[s].cell = {10, 0, 0, 0, 10, 0, 0, 0, 10};
+        steps[s].x = {-0.3f + t, 0.0f, 0.3f};
+        steps[s].y = {0.0f, 0.2f + t, 0.0f};
+        steps[s].z = {0.0f, 0.0f, 0.1f};
+    }
+    const std::string sim = env.Path("argon.sim");
+    doc_test::WriteSim(
+        sim,
+        doc_test::SimHeader(4, 1, 4, 1, 5.0f,
+                            {doc_test::SimKind("AR", 1, {1, 1, 1}, {"Ar", "Ar", "Ar"}, {40, 40, 40}, 1)}),
+        steps);
+    const std::string bin = std::filesystem::path(VELT_PROGRAM).parent_path().string();
+    const std::string command = "bash '" + std::string(VELT_KEPT_WORK_SCRIPT) + "' '" + bin + "' '" + bin +
+        "/Examples/Deposition/Deposition.zep' '" + sim + "' > '" + env.Path("kept.log") + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::string log;
+    platform::ReadWholeFile(env.Path("kept.log"), log);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << log;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+    EXPECT_EQ(log.find("FAIL"), std::string::npos) << log;
+    EXPECT_NE(log.find("pass: Curvist: the program stays"), std::string::npos) << log;
 }

@@ -1,10 +1,126 @@
 #include "platform/Document.h"
 #include "platform/MessageBox.h"
+#include "platform/Registry.h"
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
+#include <new>
 
-CDocument::~CDocument() = default;
+namespace {
+
+// Every document alive, for the recovery copies of a program that must end.
+std::mutex liveLock;
+std::vector<CDocument*>& LiveDocuments()
+{
+    static std::vector<CDocument*> documents;
+    return documents;
+}
+
+// The record of the copies not yet dealt with: one value per copy, named
+// by its path, holding the path of the document it was kept for.
+std::string RecoveryKey(const std::string& program)
+{
+    return "HKEY_CURRENT_USER\\Software\\Velt\\Recovery\\" + program;
+}
+
+} // namespace
+
+CDocument::CDocument()
+{
+    std::lock_guard<std::mutex> hold(liveLock);
+    LiveDocuments().push_back(this);
+}
+
+CDocument::~CDocument()
+{
+    std::lock_guard<std::mutex> hold(liveLock);
+    std::erase(LiveDocuments(), this);
+}
+
+BOOL CDocument::WriteRecoveryCopy(CString& copyPath, CString& cause)
+{
+    copyPath.Empty();
+    cause = "this kind of document keeps no recovery copy";
+    return FALSE;
+}
+
+namespace platform {
+
+std::vector<RecoveryCopy> KeepUnsavedWork(const std::string& program)
+{
+    // Working copies (an undo's, a reader's, a worker's) have no view:
+    // only what the user sees is the user's work. (A copy made while the
+    // copies are written must not wait on the list.)
+    std::vector<CDocument*> shown;
+    {
+        std::lock_guard<std::mutex> hold(liveLock);
+        for (CDocument* document : LiveDocuments())
+            if (document->GetViewCount() > 0)
+                shown.push_back(document);
+    }
+    std::vector<RecoveryCopy> kept;
+    for (CDocument* document : shown) {
+        if (!document->IsModified())
+            continue;
+        RecoveryCopy copy;
+        try {
+            copy.title = document->GetTitle();
+            copy.original = document->GetPathName();
+            if (!document->WriteRecoveryCopy(copy.copy, copy.cause))
+                copy.copy.Empty();
+        } catch (const std::bad_alloc&) {
+            copy.copy.Empty();
+            copy.cause = "there is not enough memory for it";
+        } catch (const std::exception& e) {
+            copy.copy.Empty();
+            copy.cause = e.what();
+        } catch (const CFileException& e) {
+            copy.copy.Empty();
+            copy.cause = e.DescribeCause();
+        } catch (...) {
+            copy.copy.Empty();
+            copy.cause = "an unexpected error";
+        }
+        if (!copy.copy.IsEmpty()) {
+            try {
+                RegistryStore store;
+                if (!store.CreateKey(RecoveryKey(program)) ||
+                    !store.SetString(RecoveryKey(program), copy.copy.str(), copy.original.str()))
+                    copy.cause = "the next start cannot find it by itself";
+            } catch (...) {
+                copy.cause = "the next start cannot find it by itself";
+            }
+        }
+        kept.push_back(std::move(copy));
+    }
+    return kept;
+}
+
+std::vector<RecoveryCopy> KeptRecoveryCopies(const std::string& program)
+{
+    std::vector<RecoveryCopy> kept;
+    RegistryStore store;
+    for (const std::string& name : store.ValueNames(RecoveryKey(program))) {
+        RegValue value;
+        if (!store.QueryValue(RecoveryKey(program), name, value) || value.type != RegType::String)
+            continue;
+        RecoveryCopy copy;
+        copy.copy = name.c_str();
+        copy.original = value.text.c_str();
+        copy.title = value.text.empty() ? "Untitled" : value.text.substr(value.text.find_last_of('/') + 1).c_str();
+        kept.push_back(std::move(copy));
+    }
+    return kept;
+}
+
+void ForgetRecoveryCopy(const std::string& program, const std::string& copy)
+{
+    RegistryStore store;
+    store.DeleteValue(RecoveryKey(program), copy);
+}
+
+} // namespace platform
 
 void CDocument::SetPathName(const char* path)
 {

@@ -2,6 +2,7 @@
 #include "platform/ui/UserInputException.h"
 #include "platform/ui/TopLevel.h"
 #include "platform/CaughtFailures.h"
+#include "platform/Document.h"
 #include "platform/NumericLocale.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
@@ -20,7 +21,9 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <stdexcept>
 #include <new>
 #include <string>
 #include <thread>
@@ -146,20 +149,43 @@ void ReportFailedCommand(const std::exception_ptr& failure)
         reporting = false;
 }
 
+// What each modified document's recovery copy became, in words.
+std::string RecoveryLines(const std::vector<platform::RecoveryCopy>& copies)
+{
+    std::string lines;
+    for (const platform::RecoveryCopy& c : copies) {
+        const std::string title = c.title.IsEmpty() ? std::string("Untitled") : c.title.str();
+        if (c.copy.IsEmpty()) {
+            lines += "\nThe unsaved changes of " + title + " could not be kept: " + c.cause.str() + ".";
+            continue;
+        }
+        lines += "\nThe unsaved changes of " + title + " were kept in " + c.copy.str();
+        lines += c.cause.IsEmpty() ? std::string("; the next start offers them.")
+                                   : "; open it yourself, as " + c.cause.str() + ".";
+    }
+    return lines;
+}
+
 // What an event's handler threw past every command guard. It has unwound
 // through Qt's frames, which have no clean-up for it: Qt's state can no
 // longer be trusted, and leaving the event loop is all Qt supports. The
-// program says why and ends.
+// unsaved work of the open documents goes to recovery copies first; the
+// program says why it ends and where that work is.
 void EndAfterUncaughtFailure(const std::exception_ptr& failure)
 {
     static bool ending = false;
     try {
-        const std::string text = "The program met an error it cannot recover from, and ends: " + CauseOf(failure) + ".";
-        std::fprintf(stderr, "%s\n", text.c_str());
-        platform::NoteCaughtFailure(text);
+        std::string text = "The program met an error it cannot recover from, and ends: " + CauseOf(failure) + ".";
         if (!ending) {
             ending = true;
+            const Application* app = Application::Instance();
+            text += RecoveryLines(platform::KeepUnsavedWork(app ? app->GetName() : std::string()));
+            std::fprintf(stderr, "%s\n", text.c_str());
+            platform::NoteCaughtFailure(text);
             platform::ShowMessageBox(0, text.c_str(), MB_OK | MB_ICONSTOP);
+        } else {
+            std::fprintf(stderr, "%s\n", text.c_str());
+            platform::NoteCaughtFailure(text);
         }
     } catch (...) {
         std::fputs("The program met an error it cannot recover from, and ends.\n", stderr);
@@ -195,6 +221,7 @@ InputFilter* inputFilter = nullptr;
 
 Application::Application(int& argc, char** argv, const char* name)
 {
+    m_name = name ? name : "";
     m_app = std::make_unique<GuardedApplication>(argc, argv);
     // Qt takes the user's locale; numbers in files are read and written in C.
     platform::UseCNumericLocale();
@@ -251,6 +278,67 @@ BOOL GuardCommand(const std::function<BOOL()>& command)
         ReportFailedCommand(std::current_exception());
     }
     return FALSE;
+}
+
+void PostCommand(QObject* context, std::function<void()> work)
+{
+    if (!context)
+        context = QCoreApplication::instance();
+    if (!context || !work)
+        return;
+    // Queued behind what waits now, as a posted message is.
+    QMetaObject::invokeMethod(
+        context,
+        [work = std::move(work)] {
+            ForceTestFault("posted", true);
+            GuardCommand([&] {
+                ForceTestFault("posted");
+                work();
+                return TRUE;
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+bool RepeatedGuard::Run(const std::function<void()>& handler)
+{
+    try {
+        handler();
+        m_lastCause.clear();
+        return true;
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        std::string cause;
+        try {
+            cause = CauseOf(failure);
+        } catch (...) {
+            cause = "an unexpected error";
+        }
+        if (cause != m_lastCause) {
+            m_lastCause = cause;
+            ReportFailedCommand(failure);
+        } else {
+            std::fprintf(stderr, "Again: %s\n", cause.c_str());
+        }
+    }
+    return false;
+}
+
+void ForceTestFault(const char* road, bool past)
+{
+    const char* file = std::getenv("VELT_TEST_FAULT");
+    if (!file || !*file || !road)
+        return;
+    std::ifstream in(file);
+    std::string named, where;
+    if (!(in >> named) || named != road)
+        return;
+    in >> where;
+    if ((where == "escape") != past)
+        return;
+    in.close();
+    std::remove(file);
+    throw std::runtime_error(std::string("a fault forced by a test in the road \"") + road + "\"");
 }
 
 void Application::Quit(int code)

@@ -1,6 +1,7 @@
 #include "platform/ui/CommonDialogs.h"
 #include "platform/FolderBrowser.h"
 #include "platform/Resources.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Text.h"
 
@@ -158,7 +159,8 @@ BOOL CFileDialog::Create()
     // The type box shows the short descriptions, so the chosen type is
     // known by its row, never by its text.
     if (auto* types = d->findChild<QComboBox*>("fileTypeCombo"))
-        QObject::connect(types, &QComboBox::activated, d, [this](int index) { TypeChosen(index); });
+        QObject::connect(types, &QComboBox::activated, d,
+                         platform::ui::Guarded([this](int index) { TypeChosen(index); }));
     return TRUE;
 }
 
@@ -341,13 +343,13 @@ QPushButton* AddColourRow(QFontDialog& d, QColor& colour)
         button->setIcon(QIcon(swatch));
     };
     show();
-    QObject::connect(button, &QPushButton::clicked, &d, [&colour, show]() {
-        CColorDialog chooser(platform::ui::FromQColor(colour));
-        if (chooser.DoModal() == IDOK) {
-            colour = platform::ui::ToQColor(chooser.GetColor());
-            show();
-        }
-    });
+    QObject::connect(button, &QPushButton::clicked, &d, platform::ui::Guarded([&colour, show]() {
+                         CColorDialog chooser(platform::ui::FromQColor(colour));
+                         if (chooser.DoModal() == IDOK) {
+                             colour = platform::ui::ToQColor(chooser.GetColor());
+                             show();
+                         }
+                     }));
     grid->addWidget(new QLabel(QFontDialog::tr("Colour"), &d), grid->rowCount(), 0);
     grid->addWidget(button, grid->rowCount() - 1, 1, Qt::AlignLeft);
     return button;

@@ -1,5 +1,6 @@
 #include "platform/ui/DragDrop.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/MimeData.h"
 #include "platform/ui/Wnd.h"
 
@@ -94,11 +95,23 @@ DROPEFFECT DoDragDrop(CWnd* source, const platform::DataPackage& package, DROPEF
 class DropTargetBridge : public QObject {
 public:
     explicit DropTargetBridge(COleDropTarget* target) : m_target(target) { }
+    // The target's handlers run as commands of the user's: what they throw
+    // is said, and the drop is not taken.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (!m_target->m_wnd || watched != widget)
             return false;
-        return m_target->Dispatch(event);
+        bool handled = false;
+        const BOOL ran = platform::ui::GuardCommand([&] {
+            if (event->type() == QEvent::Drop)
+                platform::ui::ForceTestFault("drop");
+            handled = m_target->Dispatch(event);
+            return TRUE;
+        });
+        if (ran)
+            return handled;
+        event->ignore();
+        return true;
     }
 
     // The window's widget, which may go before its target.

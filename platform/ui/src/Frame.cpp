@@ -20,6 +20,7 @@
 #include <QToolBar>
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 using platform::ui::FromQString;
@@ -73,7 +74,10 @@ public:
     {
         event->ignore();
         if (CWnd::FromWidget(this) == m_frame)
-            m_frame->OnClose();
+            platform::ui::GuardCommand([this] {
+                m_frame->OnClose();
+                return TRUE;
+            });
     }
     void dragEnterEvent(QDragEnterEvent* event) override { TakeFiles(event); }
     void dragMoveEvent(QDragMoveEvent* event) override { TakeFiles(event); }
@@ -86,9 +90,13 @@ public:
         }
         event->setDropAction(Qt::CopyAction);
         event->accept();
-        // The drag's source waits for the answer: open after it has it.
+        // The drag's source waits for the answer: open after it has it, as
+        // a command of the user's.
         CFrameWnd* frame = m_frame;
-        QTimer::singleShot(0, this, [frame, paths] { frame->OnDropFiles(paths); });
+        platform::ui::PostCommand(this, [frame, paths] {
+            platform::ui::ForceTestFault("drop");
+            frame->OnDropFiles(paths);
+        });
     }
 
 private:
@@ -144,9 +152,14 @@ BOOL CFrameWnd::Create(const char* title, UINT menuId, UINT accelId,
     if (accelId && resources)
         LoadAccelerators(accelId, *resources);
     m_impl->updateTimer = new QTimer(m_impl->window);
-    QObject::connect(m_impl->updateTimer, &QTimer::timeout, m_impl->window, [this]() {
-        if (m_impl->window->isVisible())
-            UpdateCommands();
+    auto guard = std::make_shared<platform::ui::RepeatedGuard>();
+    QObject::connect(m_impl->updateTimer, &QTimer::timeout, m_impl->window, [this, guard]() {
+        platform::ui::ForceTestFault("timer", true);
+        guard->Run([this] {
+            platform::ui::ForceTestFault("timer");
+            if (m_impl->window->isVisible())
+                UpdateCommands();
+        });
     });
     m_impl->updateTimer->start(250);
     return TRUE;
@@ -201,7 +214,7 @@ BOOL CFrameWnd::LoadMenu(const std::vector<platform::MenuEntry>& entries)
         if (e.kind == platform::MenuEntry::Popup) {
             QMenu* m = bar->addMenu(ToQString(e.text));
             AddEntries(m, e.children, this, m_impl->actions);
-            QObject::connect(m, &QMenu::aboutToShow, m, [this]() { UpdateCommands(); });
+            QObject::connect(m, &QMenu::aboutToShow, m, platform::ui::Guarded([this]() { UpdateCommands(); }));
         } else if (e.kind == platform::MenuEntry::Item) {
             QAction* a = bar->addAction(ToQString(e.text));
             UINT id = e.id;

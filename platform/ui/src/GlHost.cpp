@@ -74,25 +74,28 @@ void GlHost::initializeGL()
 {
     ++m_generation;
     // A recreated context loses every list and texture of the old one.
-    QObject::connect(
-        context(), &QOpenGLContext::aboutToBeDestroyed, this,
-        [this]() {
-            if (m_callbacks.contextLost) {
-                makeCurrent();
-                m_callbacks.contextLost();
-                doneCurrent();
-            }
-        },
-        Qt::DirectConnection);
+    QObject::connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, Guarded([this]() {
+                         if (m_callbacks.contextLost) {
+                             makeCurrent();
+                             m_callbacks.contextLost();
+                             doneCurrent();
+                         }
+                     }),
+                     Qt::DirectConnection);
     if (m_callbacks.initialize)
-        m_callbacks.initialize();
+        GuardCommand([this] {
+            m_callbacks.initialize();
+            return TRUE;
+        });
 }
 
 void GlHost::resizeGL(int w, int h)
 {
     if (m_callbacks.resize)
-        m_callbacks.resize(static_cast<int>(w * devicePixelRatioF() + 0.5),
-                           static_cast<int>(h * devicePixelRatioF() + 0.5));
+        m_resizeGuard.Run([&] {
+            m_callbacks.resize(static_cast<int>(w * devicePixelRatioF() + 0.5),
+                               static_cast<int>(h * devicePixelRatioF() + 0.5));
+        });
 }
 
 void GlHost::resizeEvent(QResizeEvent* event)
@@ -111,7 +114,10 @@ void GlHost::paintGL()
     if (m_skipFrame)
         return;
     if (m_callbacks.paint)
-        m_callbacks.paint();
+        m_paintGuard.Run([this] {
+            ForceTestFault("paint");
+            m_callbacks.paint();
+        });
 }
 
 struct GlOffscreen::Impl {

@@ -1,4 +1,5 @@
 #include "platform/ui/LocalServerHost.h"
+#include "platform/ui/Application.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -110,7 +111,14 @@ struct LocalServerHost::Impl {
             auto it = std::prev(connections.end());
             it->fd = fd;
             it->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
-            QObject::connect(it->notifier, &QSocketNotifier::activated, [this, it] { Serve(it); });
+            QObject::connect(it->notifier, &QSocketNotifier::activated, [this, it] {
+                // A connection whose reading failed is dropped.
+                if (!platform::ui::GuardCommand([&] {
+                        Serve(it);
+                        return TRUE;
+                    }))
+                    Release(it);
+            });
             it->stall = new QTimer;
             it->stall->setSingleShot(true);
             QObject::connect(it->stall, &QTimer::timeout, [this, it] { Release(it); });
@@ -183,9 +191,17 @@ struct LocalServerHost::Impl {
             return false;
         }
         platform::DataRequest& request = it->reader.Request();
-        const platform::HRESULT hr = it->object->SetData(request.format, request.medium, request.bytes);
+        // The request runs as a command of the user's: what it throws is
+        // said here, and the client hears of a failure.
+        platform::HRESULT hr = platform::E_FAIL;
+        std::string why = "the request failed in the program that served it";
+        platform::ui::GuardCommand([&] {
+            hr = it->object->SetData(request.format, request.medium, request.bytes);
+            why = platform::Succeeded(hr) ? std::string() : it->object->ErrorText();
+            return TRUE;
+        });
         // A client that has gone misses the answer.
-        platform::LocalListener::WriteAnswer(it->fd, hr, platform::Succeeded(hr) ? std::string() : it->object->ErrorText());
+        platform::LocalListener::WriteAnswer(it->fd, hr, why);
         it->notifier->setEnabled(true);
         return true;
     }

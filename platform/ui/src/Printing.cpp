@@ -1,5 +1,6 @@
 #include "platform/ui/Printing.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Wnd.h"
 
@@ -82,7 +83,8 @@ bool RunPrintSetupDialog(QPrinter& printer, QWidget* parent)
 void RunPrintPreview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter&)>& paint)
 {
     QPrintPreviewDialog dialog(&printer, parent);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter* p) { paint(*p); });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     Guarded([&paint](QPrinter* p) { paint(*p); }));
     ExecModal(dialog);
 }
 

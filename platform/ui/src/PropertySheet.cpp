@@ -194,7 +194,10 @@ INT_PTR CPropertySheet::DoModal()
             m_impl->tabs->addTab(ToQString(p->GetCaption()));
         v->addWidget(m_impl->tabs);
         QObject::connect(m_impl->tabs, &QTabBar::currentChanged, d, [this](int index) {
-            if (!SetActivePage(index)) {
+            // A page that failed to take over leaves the one shown.
+            BOOL changed = FALSE;
+            platform::ui::GuardCommand([&] { return changed = SetActivePage(index); });
+            if (!changed) {
                 QSignalBlocker block(m_impl->tabs);
                 m_impl->tabs->setCurrentIndex(m_active);
             }

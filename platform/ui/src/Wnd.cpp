@@ -28,6 +28,7 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -35,6 +36,9 @@ constexpr const char* kWndProperty = "veltWnd";
 constexpr const char* kIdProperty = "veltCtrlId";
 } // namespace
 
+// Hands the window's events to its handlers, each as a command of the
+// user's: what a handler throws is said and the program goes on. A paint
+// that fails is said once, not at every repaint.
 class WndEventBridge : public QObject {
 public:
     explicit WndEventBridge(CWnd* wnd) : m_wnd(wnd) { }
@@ -42,11 +46,20 @@ public:
     {
         if (watched != m_wnd->m_widget || CWnd::FromWidget(m_wnd->m_widget) != m_wnd)
             return false;
-        return m_wnd->Dispatch(watched, event);
+        bool handled = false;
+        if (event->type() == QEvent::Paint)
+            m_paint.Run([&] { handled = m_wnd->Dispatch(watched, event); });
+        else
+            platform::ui::GuardCommand([&] {
+                handled = m_wnd->Dispatch(watched, event);
+                return TRUE;
+            });
+        return handled;
     }
 
 private:
     CWnd* m_wnd;
+    platform::ui::RepeatedGuard m_paint;
 };
 
 CWnd::CWnd() = default;
@@ -465,7 +478,15 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse)
     QTimer*& t = m_timers[id];
     if (!t) {
         t = new QTimer();
-        QObject::connect(t, &QTimer::timeout, t, [this, id]() { OnTimer(id); });
+        // A tick that fails is said once, not at every tick.
+        auto guard = std::make_shared<platform::ui::RepeatedGuard>();
+        QObject::connect(t, &QTimer::timeout, t, [this, id, guard]() {
+            platform::ui::ForceTestFault("timer", true);
+            guard->Run([&] {
+                platform::ui::ForceTestFault("timer");
+                OnTimer(id);
+            });
+        });
     }
     t->start(static_cast<int>(elapse));
     return id;
@@ -476,7 +497,9 @@ BOOL CWnd::KillTimer(UINT_PTR id)
     auto it = m_timers.find(id);
     if (it == m_timers.end())
         return FALSE;
-    delete it->second;
+    // Killed from its own tick too: the timer goes once the tick is over.
+    it->second->stop();
+    it->second->deleteLater();
     m_timers.erase(it);
     return TRUE;
 }

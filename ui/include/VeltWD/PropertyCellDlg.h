@@ -45,6 +45,11 @@ public:
 private:
     void FillComposition();
     SystemView* m_view;
+    // What each edit showed, and the value behind it in full: an edit left
+    // as it showed keeps that value (OK on the cell as it was changes
+    // nothing, however few digits the edit shows).
+    CString m_shown[6];
+    double m_exact[6] = {};
 };
 
 } // namespace velt::wd

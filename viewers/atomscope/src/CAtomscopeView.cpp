@@ -239,14 +239,14 @@ void CAtomscopeView::ViewRefresh()
     Draw();
 }
 
-void CAtomscopeView::ReloadStep(BOOL readStep)
+BOOL CAtomscopeView::ReloadStep(BOOL readStep)
 {
     if (!m_doc)
-        return;
-    if (readStep && m_frame)
-        m_doc->ReadStep(m_frame->GetSliderStep());
+        return FALSE;
+    const BOOL read = readStep && m_frame ? m_doc->ReadStep(m_frame->GetSliderStep()) != 0 : TRUE;
     m_doc->ReadZepInfo();
     RebuildFrame();
+    return read;
 }
 
 void CAtomscopeView::ReloadWithTrajectory(BOOL readStep)

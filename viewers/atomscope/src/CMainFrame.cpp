@@ -211,8 +211,7 @@ CMainFrame::CMainFrame(CAtomscopeDoc& doc, platform::ui::CommandRegistry& comman
 
 CMainFrame::~CMainFrame()
 {
-    if (m_timer)
-        m_timer->stop();
+    KillTimer(kPlayTimer);
     if (m_aviOn && m_view)
         m_view->EndAvi();
     m_view.reset();
@@ -299,8 +298,6 @@ BOOL CMainFrame::LoadFrame()
             if (auto* b = qobject_cast<QAbstractButton*>(m_animBar.GetDlgItem(id)->GetWidget()))
                 b->setCheckable(true);
 
-    m_timer = new QTimer(w);
-    QObject::connect(m_timer, &QTimer::timeout, w, [this] { OnPlayTick(); });
     BindCommands();
     return TRUE;
 }
@@ -349,20 +346,21 @@ CString CMainFrame::GetPaneText(int pane) const
 void CMainFrame::PostCommand(UINT id)
 {
     if (QMainWindow* w = GetMainWindow())
-        QTimer::singleShot(0, w, [this, id] { OnCommand(id, 0); });
+        platform::ui::PostCommand(w, [this, id] { OnCommand(id, 0); });
 }
 
-void CMainFrame::ShowStep(int step)
+bool CMainFrame::ShowStep(int step)
 {
     if (!m_doc.IsHeaderLoaded() || !m_view)
-        return;
+        return true;
     TimeStep t(&m_doc);
     t.SetStep(step);
     m_view->ShowStepTime(&t);
     m_view->Init();
-    m_view->ReloadStep(TRUE);
+    const BOOL read = m_view->ReloadStep(TRUE);
     m_view->Draw();
     RecordStep(step);
+    return read != FALSE;
 }
 
 // ---------------------------------------------------------------- playback
@@ -398,33 +396,58 @@ void CMainFrame::Play(Playback::State state)
         return;
     SetStateButtons(old, state);
     ShowStateText();
-    if (m_timer)
-        m_timer->start(m_playback.delay * 10);
+    SetTimer(kPlayTimer, UINT(m_playback.delay * 10));
+    m_playTimerOn = true;
 }
 
 void CMainFrame::StopPlay()
 {
     const Playback::State old = m_playback.GetState();
     m_playback.Stop();
-    if (m_timer)
-        m_timer->stop();
+    KillTimer(kPlayTimer);
+    m_playTimerOn = false;
     SetStateButtons(old, Playback::Stopped);
     ShowStateText();
 }
 
+void CMainFrame::OnTimer(UINT_PTR id)
+{
+    if (id == kPlayTimer)
+        OnPlayTick();
+}
+
 void CMainFrame::OnPlayTick()
 {
+    // While the box of a step that failed is up the timer keeps ticking;
+    // those ticks wait, and the play stops once the box is answered.
+    if (m_inPlayTick)
+        return;
+    m_inPlayTick = true;
     const Playback::State before = m_playback.GetState();
-    const int step = m_playback.Tick(m_doc.GetStoredSteps());
-    if (step >= 0)
-        ShowStep(step);
+    bool read = true;
+    try {
+        const int step = m_playback.Tick(m_doc.GetStoredSteps());
+        if (step >= 0)
+            read = ShowStep(step);
+    } catch (...) {
+        m_inPlayTick = false;
+        StopPlay();
+        throw;
+    }
+    m_inPlayTick = false;
+    if (!read) {
+        StopPlay();
+        return;
+    }
     const Playback::State after = m_playback.GetState();
     if (after != before) {
         SetStateButtons(before, after);
         ShowStateText();
     }
-    if (after == Playback::Stopped && m_timer)
-        m_timer->stop();
+    if (after == Playback::Stopped) {
+        KillTimer(kPlayTimer);
+        m_playTimerOn = false;
+    }
 }
 
 void CMainFrame::SetEndMode(int mode)
@@ -444,8 +467,8 @@ void CMainFrame::OnOptions()
         return;
     m_playback.skip = dlg.m_skip;
     m_playback.delay = std::max(dlg.m_delay, 0);
-    if (m_timer && m_timer->isActive())
-        m_timer->setInterval(m_playback.delay * 10);
+    if (m_playTimerOn)
+        SetTimer(kPlayTimer, UINT(m_playback.delay * 10));
 }
 
 // -------------------------------------------------------------- recordings

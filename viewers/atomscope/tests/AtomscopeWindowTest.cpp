@@ -22,6 +22,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QImage>
 #include <QMainWindow>
 #include <QSlider>
@@ -170,6 +172,42 @@ TEST_F(AtomscopeWindow, TheTimerPlaysByEndModeAndSkip)
         // Each shown step was read from the file.
         EXPECT_EQ(Sim().currentStep, c.shown.back());
     }
+    EXPECT_EQ(frame->GetAnimBar().GetDlgItemText(IDC_STATE_TEXT), "Stopped");
+}
+
+// A trajectory rewritten while it plays: the play stops at the first step
+// it cannot read and says why once, however often its timer ticks while the
+// box is up.
+TEST_F(AtomscopeWindow, ATrajectoryRewrittenWhileItPlaysStopsThePlayWithOneBox)
+{
+    std::vector<std::string> said;
+    const platform::MessageBoxHandler scripted =
+        platform::SetMessageBoxHandler([&](const platform::MessageBoxRequest& r) {
+            said.push_back(r.text.str());
+            // The user reads the box while the play's timer goes on ticking.
+            QEventLoop reading;
+            QTimer::singleShot(300, &reading, &QEventLoop::quit);
+            reading.exec();
+            return IDOK;
+        });
+    frame->OnCommand(IDC_END_MODE_0 + 1, 0); // repeat: the play would go on for ever
+    frame->OnCommand(IDC_FORWARD, 0);
+    ASSERT_TRUE(frame->GetPlayback().IsPlaying());
+    WriteSmallSim(path, 1); // the run that wrote it starts anew: one stored step is left
+    // Played until it stops (a loaded machine ticks slowly), then a while
+    // longer: a second box would come in it.
+    auto play = [](int ms) {
+        QEventLoop playing;
+        QTimer::singleShot(ms, &playing, &QEventLoop::quit);
+        playing.exec();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (frame->GetPlayback().IsPlaying() && std::chrono::steady_clock::now() < deadline)
+        play(100);
+    play(1000);
+    platform::SetMessageBoxHandler(scripted);
+    EXPECT_EQ(said.size(), 1u) << (said.empty() ? std::string() : said.front());
+    EXPECT_FALSE(frame->GetPlayback().IsPlaying());
     EXPECT_EQ(frame->GetAnimBar().GetDlgItemText(IDC_STATE_TEXT), "Stopped");
 }
 

@@ -1,5 +1,6 @@
 #include "curvist/CurveGrid.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Text.h"
 
@@ -24,7 +25,7 @@ const bool registered = [] {
             auto grid = std::make_unique<CCurveGrid>();
             CCurveGrid* self = grid.get();
             QObject::connect(table, &QTableWidget::cellChanged, table,
-                             [self](int row, int column) { self->OnCellChanged(row, column); });
+                             platform::ui::Guarded([self](int row, int column) { self->OnCellChanged(row, column); }));
             wrapper = std::move(grid);
             return table;
         });

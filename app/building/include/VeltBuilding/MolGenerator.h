@@ -68,12 +68,14 @@ public:
 
     SupplySliders Sliders() const { return m_sliders; }
     // Moves a slider; a start never passes its end nor an end its start.
-    // Stores the region and answers the final position.
+    // Stores the region and answers the final position; a slider that
+    // stays where it stood changes nothing.
     int MoveSlider(Slider which, int pos);
     // Å above the top face of the cell, from the stored fractional height.
     double Height() const;
     // Stores the fractional height of the plane height Å above the top face;
-    // false, and nothing stored, for a height below it or no number.
+    // false, and nothing stored, for a height below it or no number. The
+    // height it has (as far as 15 digits show it) changes nothing.
     bool SetHeight(double height);
 
     int Count() const;

@@ -275,6 +275,15 @@ public:
     BOOL OnSaveDocument(const char* path) override;
     BOOL SaveModified() override;
     void Serialize(CArchive& ar) override;
+    // The unsaved work as an MD input beside the document ({name}_recovered.zep,
+    // then _recovered2 ... for a name taken), or in the private inputs folder
+    // when the document was never saved or its folder takes no file.
+    BOOL WriteRecoveryCopy(CString& copyPath, CString& cause) override;
+    // Reads a recovery copy back as the document it was kept for: its path
+    // and name again (none for a document never saved), with the changes
+    // unsaved. FALSE, after a box, when the copy cannot be read; this
+    // document then stays as it was.
+    BOOL OpenRecoveryCopy(const CString& copyPath, const CString& originalPath);
 
     // --- names and places ---
     CString GetZeputName() const { return m_zeputName; }
@@ -487,6 +496,9 @@ public:
     int SaveAsWithDialog();
     int PrepareRestart(CString path, CString name);
     static CString ProposeRestartName(const CString& name, BOOL continuation);
+    // The first of ProposeRestartName's proposal and the names after it
+    // (the next number) that no input and no run output in folder takes.
+    static CString ProposeFreeRestartName(const CString& name, BOOL continuation, const CString& folder);
     // The continuation suffix of new input names ("_rst"); the application
     // object hands over its own value at start-up.
     static CString GetRestartSuffix();

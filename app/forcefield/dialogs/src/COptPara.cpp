@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabBar>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -279,16 +278,17 @@ void OptListPage::ConnectList(UINT listId)
     // Qt reports the release of a double click as one more click, which
     // would commit the editor the double click has just opened.
     auto afterDouble = std::make_shared<bool>(false);
-    QObject::connect(tree, &QTreeWidget::itemClicked, tree, [this, afterDouble](QTreeWidgetItem*, int) {
-        if (std::exchange(*afterDouble, false))
-            return;
-        OnListClick();
-    });
+    QObject::connect(tree, &QTreeWidget::itemClicked, tree,
+                     platform::ui::Guarded([this, afterDouble](QTreeWidgetItem*, int) {
+                         if (std::exchange(*afterDouble, false))
+                             return;
+                         OnListClick();
+                     }));
     QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree,
-                     [this, tree, afterDouble](QTreeWidgetItem* item, int column) {
+                     platform::ui::Guarded([this, tree, afterDouble](QTreeWidgetItem* item, int column) {
                          *afterDouble = true;
                          OnListDblClk(tree->indexOfTopLevelItem(item), column);
-                     });
+                     }));
 }
 
 void OptListPage::ShowTable()
@@ -673,7 +673,7 @@ BOOL COptPara::OnInitDialog()
         w->installEventFilter(m_keyFilter);
         // A document the parameter page refused closes the tool as soon
         // as it starts taking events.
-        QTimer::singleShot(0, w, [this]() { CheckParameterPage(); });
+        platform::ui::PostCommand(w, [this]() { CheckParameterPage(); });
     }
     if (CWnd* run = GetDlgItem(IDOK))
         run->EnableWindow(m_context.runner != nullptr);

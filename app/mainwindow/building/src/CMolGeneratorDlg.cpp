@@ -105,6 +105,7 @@ BOOL CMolGeneratorDlg::OnInitDialog()
 {
     m_gen = std::make_unique<MolGenerator>(*m_doc);
     m_gen->onApplied = [this] {
+        m_changed = true;
         if (m_redraw)
             m_redraw();
     };
@@ -233,6 +234,11 @@ void CMolGeneratorDlg::OnProperties()
     dlg.m_dFirstAngle = mol->m_spFirstAngle;
     dlg.m_dThirdAngle = mol->m_spThirdAngle;
     if (dlg.DoModal() != IDOK)
+        return;
+    if (dlg.m_strName == mol->GetName() && dlg.m_nSecondInteger == mol->m_spSecondInteger &&
+        dlg.m_nFirstInteger == mol->m_spFirstInteger && dlg.m_dTemperature == mol->m_spTemperature &&
+        dlg.m_dSecondAngle == mol->m_spSecondAngle && dlg.m_dFirstAngle == mol->m_spFirstAngle &&
+        dlg.m_dThirdAngle == mol->m_spThirdAngle)
         return;
     mol->SetName(dlg.m_strName);
     mol->m_spSecondInteger = dlg.m_nSecondInteger;

@@ -3,6 +3,7 @@
 #include "VeltBuilding/ComponentFiles.h"
 #include "VeltBuilding/ComponentFolders.h"
 #include "VeltBuildingDialogs/CellWizards.h"
+#include "platform/ui/Application.h"
 #include "VeltBuildingDialogs/CNaviWidgetCompList.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltWD/TreeCtrlEx.h"
@@ -112,7 +113,7 @@ BOOL CNaviCellTopPg::OnInitDialog()
         // The template and crystal lists follow every move of their current
         // row, by mouse or keyboard; the polymer list answers clicks only.
         if (auto* l = qobject_cast<QListWidget*>(polymers->GetWidget()))
-            QObject::connect(l, &QListWidget::itemClicked, l, [this] { OnPolymerClicked(); });
+            QObject::connect(l, &QListWidget::itemClicked, l, platform::ui::Guarded([this] { OnPolymerClicked(); }));
     }
     // Kinds whose builder the program lacks cannot be chosen.
     for (int k = 0; k < 6; ++k)

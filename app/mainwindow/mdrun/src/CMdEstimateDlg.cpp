@@ -98,10 +98,10 @@ void CMdEstimateDlg::DoDataExchange(CDataExchange* dx)
     DDX_Check(dx, IDC_APPLY_POT5, m_applyPot5);
 }
 
-BOOL CMdEstimateDlg::LoadEstimate()
+BOOL CMdEstimateDlg::LoadEstimate(const CString& folder)
 {
     std::vector<CString> lines;
-    if (CMdStatusDlg::ReadLines(CMdStatusDlg::RunFile(*m_doc, ".msg"), lines) != 0 || lines.size() < 8)
+    if (CMdStatusDlg::ReadLines(CMdStatusDlg::RunFile(*m_doc, ".msg", folder), lines) != 0 || lines.size() < 8)
         return FALSE;
     int ints[3] = {};
     double reals[5] = {};

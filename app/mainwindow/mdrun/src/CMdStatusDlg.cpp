@@ -8,6 +8,7 @@
 
 #include <sstream>
 #include <sys/stat.h>
+#include <utility>
 
 using namespace velt::db;
 using namespace velt::doc;
@@ -67,10 +68,11 @@ int CMdStatusDlg::ReadLines(const CString& path, std::vector<CString>& lines)
     return 0;
 }
 
-CString CMdStatusDlg::RunFile(const CZepDoc& doc, const char* tail)
+CString CMdStatusDlg::RunFile(const CZepDoc& doc, const char* tail, const CString& folder)
 {
     CString path;
-    path.Format("%s/%s%s", doc.GetZeputFolder().GetString(), doc.GetZeputName().GetString(), tail);
+    path.Format("%s/%s%s", (folder.IsEmpty() ? doc.GetZeputFolder() : folder).GetString(),
+                doc.GetZeputName().GetString(), tail);
     return path;
 }
 
@@ -137,7 +139,8 @@ std::vector<CString> CMdStatusDlg::Entries() const
     return ListEntries(*this, IDC_LIST);
 }
 
-CMdCheckDlg::CMdCheckDlg(CZepDoc* doc, CWnd* parent) : CDialog(IDD, parent), m_doc(doc)
+CMdCheckDlg::CMdCheckDlg(CZepDoc* doc, CWnd* parent, CString folder)
+    : CDialog(IDD, parent), m_doc(doc), m_folder(std::move(folder))
 {
 }
 
@@ -147,7 +150,7 @@ BOOL CMdCheckDlg::OnInitDialog()
     auto* list = GetDlgItemAs<CListBox>(IDC_LIST);
     list->ResetContent();
     std::vector<CString> lines;
-    if (CMdStatusDlg::ReadLines(CMdStatusDlg::RunFile(*m_doc, ".msg"), lines) != 0)
+    if (CMdStatusDlg::ReadLines(CMdStatusDlg::RunFile(*m_doc, ".msg", m_folder), lines) != 0)
         list->AddString(platform::LoadResourceString(CMdStatusDlg::kMsgNoMessages));
     for (const auto& line : lines)
         list->AddString(line);

@@ -26,8 +26,12 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <signal.h>
+#include <stdlib.h>
 
 #include <sys/stat.h>
 
@@ -95,6 +99,57 @@ bool Exists(const CString& path)
     return ::stat(platform::ToNativePath(path.str()).c_str(), &st) == 0;
 }
 
+// A folder of its own under the system's temporary folder, for a check or
+// an estimate; it goes, with what the trial left in it, with the object.
+class TrialFolder {
+public:
+    TrialFolder()
+    {
+        std::error_code ec;
+        std::string path = (std::filesystem::temp_directory_path(ec) / "velt-trial-XXXXXX").string();
+        if (ec)
+            m_cause = ec.message().c_str();
+        else if (!::mkdtemp(path.data()))
+            m_cause = std::strerror(errno);
+        else
+            m_path = path.c_str();
+    }
+    ~TrialFolder()
+    {
+        std::error_code ec;
+        if (!m_path.IsEmpty())
+            std::filesystem::remove_all(m_path.str(), ec);
+    }
+    TrialFolder(const TrialFolder&) = delete;
+    TrialFolder& operator=(const TrialFolder&) = delete;
+    bool Made() const { return !m_path.IsEmpty(); }
+    const CString& Path() const { return m_path; }
+    const CString& Cause() const { return m_cause; }
+
+private:
+    CString m_path, m_cause;
+};
+
+// A file written whole into a folder of the program's own; false with the
+// cause when it could not be.
+bool WriteNewFile(const CString& path, const std::string& bytes, CString& cause)
+{
+    CFile file;
+    CFileException error;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &error)) {
+        cause = error.DescribeCause();
+        return false;
+    }
+    try {
+        file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        file.Close();
+    } catch (const CFileException& e) {
+        cause = e.DescribeCause();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 MdRunRoad::MdRunRoad(MdRunContext context) : m_ctx(std::move(context))
@@ -137,7 +192,7 @@ BOOL MdRunRoad::IsStatusDialogVisible() const
     return m_status && m_status->IsVisible();
 }
 
-BOOL MdRunRoad::CheckBeforeRun(CZepDoc& doc)
+BOOL MdRunRoad::CheckBeforeRun(CZepDoc& doc, bool trial)
 {
     if (doc.IsOldFormat()) {
         Box(kMsgOldFormat, MB_OK);
@@ -155,12 +210,10 @@ BOOL MdRunRoad::CheckBeforeRun(CZepDoc& doc)
         Box(kMsgStructureFile, MB_OK);
         return doc.SaveAsWithDialog() == 1;
     }
-    // A check looks at the saved input; the changes are saved over it only
-    // when the user says so.
-    if (m_checking && doc.IsModified() &&
-        Box(kMsgSaveBeforeCheck, doc::ZepText(kMsgSaveBeforeCheck, {doc.GetZeputName()}),
-            MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return FALSE;
+    // A trial tries a copy and leaves the input's file and outputs alone;
+    // the conditions are checked (and mended, with a word) as a save would.
+    if (trial)
+        return doc.CheckConditions();
     if (doc.IsModified() || doc.HasRunOutput())
         return doc.SaveAsInput(path, doc.GetZeputName()) == 1;
     return TRUE;
@@ -186,8 +239,6 @@ BOOL MdRunRoad::RequestRun(const CString& text, const CString& name)
     m_runServer = -1;
     if (result == MdRunRequest::kNoServer)
         m_runObject.reset();
-    else
-        m_requestSent = true;
     MdRunRequest::Report(result, name, why,
                          [](UINT id, const CString& text, UINT type) { return Box(id, text, type); });
     return result == MdRunRequest::kDone;
@@ -212,7 +263,7 @@ bool MdRunRoad::RefuseLiveRun(const CString& folder, const CString& name)
                                        [](UINT id, const CString& text, UINT type) { return Box(id, text, type); });
 }
 
-BOOL MdRunRoad::RunOneInput(CZepDoc& doc, const CString& folder, const CString& name)
+BOOL MdRunRoad::RunOneInput(CZepDoc& doc, const CString& folder, const CString& name, const CString& restartFolder)
 {
     const CString text = MdRunRequest::MakeText(folder, name, doc.m_runMode);
     if (text.IsEmpty()) {
@@ -232,9 +283,9 @@ BOOL MdRunRoad::RunOneInput(CZepDoc& doc, const CString& folder, const CString& 
     cnv.SetItem7202Value(doc.m_fileSwitch2);
     cnv.SetRunMode(doc.m_runMode);
     cnv.SetTakeOverField(doc.m_takeOver);
-    const int code =
-        cnv.Convert(name, folder, folder, KesEnv::GetDir(KesEnv::DIR_POTLIB), KesEnv::GetTail(KesEnv::TAIL_ZEP),
-                    KesEnv::GetTail(KesEnv::TAIL_EXP), KesEnv::GetTail(KesEnv::TAIL_RST), "functype.dat");
+    const int code = cnv.Convert(name, folder, restartFolder.IsEmpty() ? folder : restartFolder,
+                                 KesEnv::GetDir(KesEnv::DIR_POTLIB), KesEnv::GetTail(KesEnv::TAIL_ZEP),
+                                 KesEnv::GetTail(KesEnv::TAIL_EXP), KesEnv::GetTail(KesEnv::TAIL_RST), "functype.dat");
     if (code != 0) {
         Box(kMsgConvertFailed,
             WithDetail(doc::ZepText(kMsgConvertFailed, {name, doc::IntText(code)}), cnv.GetErrorText()), MB_OK);
@@ -327,42 +378,74 @@ void MdRunRoad::OnExecuteMd()
     ExecuteMd(FALSE);
 }
 
+BOOL MdRunRoad::RunTrial(int mode, const std::function<void(const CString& folder)>& show)
+{
+    CZepDoc& doc = *m_ctx.doc;
+    if (!CheckBeforeRun(doc, true))
+        return FALSE;
+    TrialFolder trial;
+    if (!trial.Made()) {
+        Box(0, "The input cannot be tried: no folder for the trial can be made (" + trial.Cause() + ").",
+            MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    const CString name = doc.GetZeputName();
+    // The copy is written as the input's own file would be: a continuation
+    // keeps the run it continues, whose restart file stays beside the input.
+    std::string bytes;
+    CString cause;
+    try {
+        CZepDoc copy;
+        copy.CopyContentsFrom(doc);
+        bytes = copy.WriteZepBytes(doc.GetPathName());
+    } catch (const CFileException& e) {
+        cause = e.DescribeCause();
+    }
+    const CString path = trial.Path() + "/" + name + KesEnv::GetTail(KesEnv::TAIL_ZEP);
+    if (cause.IsEmpty())
+        WriteNewFile(path, bytes, cause);
+    if (!cause.IsEmpty()) {
+        Box(0, "The input cannot be tried: its copy " + path + " cannot be written (" + cause + ").",
+            MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    doc.m_runMode = mode;
+    BOOL ran = FALSE;
+    try {
+        ran = RunOneInput(doc, trial.Path(), name, doc.GetZeputFolder());
+    } catch (...) {
+        doc.m_runMode = 0;
+        throw;
+    }
+    doc.m_runMode = 0;
+    if (ran && show)
+        show(trial.Path());
+    return ran;
+}
+
 void MdRunRoad::OnCheckMd()
 {
     CZepDoc& doc = *m_ctx.doc;
-    m_requestSent = false;
-    doc.m_runMode = 2;
-    m_checking = true;
-    const BOOL checked = ExecuteMd(TRUE);
-    m_checking = false;
-    if (checked) {
-        CMdCheckDlg check(&doc, m_ctx.view);
+    RunTrial(2, [&](const CString& folder) {
+        CMdCheckDlg check(&doc, m_ctx.view, folder);
         check.DoModal();
-    }
-    doc.m_runMode = 0;
-    // Only the check's own outputs: without a request they are an earlier
-    // run's.
-    if (m_requestSent)
-        doc.RemoveRunOutput();
+    });
 }
 
 void MdRunRoad::OnEstimateMd()
 {
-    CZepDoc& doc = *m_ctx.doc;
     CMdEstimateDlg& estimate = EstimateDialog();
     if (estimate.m_visible) {
         estimate.ShowDialog();
         if (Box(kMsgEstimateAgain, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
     }
-    doc.m_runMode = 1;
-    if (ExecuteMd(TRUE)) {
-        if (estimate.LoadEstimate())
+    RunTrial(1, [&](const CString& folder) {
+        if (estimate.LoadEstimate(folder))
             estimate.ShowDialog();
         else
             Box(kMsgEstimateUnreadable, MB_OK);
-    }
-    doc.m_runMode = 0;
+    });
 }
 
 void MdRunRoad::OnExecuteMdTakeOver()

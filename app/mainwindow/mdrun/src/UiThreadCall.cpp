@@ -4,6 +4,8 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <exception>
+
 namespace velt::mainwin {
 
 int CallOnUiThread(const std::function<int()>& call)
@@ -12,8 +14,21 @@ int CallOnUiThread(const std::function<int()>& call)
     if (!app || QThread::currentThread() == app->thread())
         return call();
     int result = 0;
+    // What the call throws goes back to the thread that asked, never
+    // through the event loop of this one.
+    std::exception_ptr failure;
     QMetaObject::invokeMethod(
-        app, [&call, &result] { result = call(); }, Qt::BlockingQueuedConnection);
+        app,
+        [&call, &result, &failure] {
+            try {
+                result = call();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
     return result;
 }
 

@@ -176,7 +176,7 @@ TEST(MdRunEngine, CheckRunNamesTheClosestPairOfASqueezedCellAndPassesASoundOne)
 
 // The check command after the condition check's notices: the shipped
 // deposition example with no atom thermostatted, so that its NVT becomes
-// NVE when the changes are saved; the check's result shows all the same.
+// NVE before the check; the check's result shows all the same.
 TEST(MdRunEngine, CheckShowsItsResultAfterTheConditionCheckChangedTheEnsemble)
 {
     mdrun_test::RunFolder f;
@@ -197,7 +197,6 @@ TEST(MdRunEngine, CheckShowsItsResultAfterTheConditionCheckChangedTheEnsemble)
             lines = check->Entries();
     });
     testing_support::ScriptedMessageBoxes boxes;
-    boxes.Answer(IDYES); // save the changes first
     MdRunContext ctx;
     ctx.doc = &doc;
     MdRunRoad road(ctx);
@@ -207,7 +206,7 @@ TEST(MdRunEngine, CheckShowsItsResultAfterTheConditionCheckChangedTheEnsemble)
         all += std::string(l.GetString()) + "\n";
     for (const auto& b : boxes.Shown())
         all += "box " + std::to_string(b.stringId) + ": " + std::string(b.text.GetString()) + "\n";
-    EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {MdRunRoad::kMsgSaveBeforeCheck, 1026})) << all;
+    EXPECT_EQ(boxes.ShownIds(), (std::vector<UINT> {1026})) << all;
     EXPECT_EQ(doc.GetEnsemble(), 0) << "NVE";
     EXPECT_NE(all.find("Check finished with "), std::string::npos) << all;
 }

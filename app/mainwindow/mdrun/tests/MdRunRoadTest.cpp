@@ -1,6 +1,7 @@
 // The road of a run from the main view, against the stand-in run-progress
 // program.
 #include "VeltMdRun/CExecuteMdDlg.h"
+#include "VeltMdRun/CFileEstimateDlg.h"
 #include "VeltMdRun/CMdEstimateDlg.h"
 #include "VeltMdRun/CMdStatusDlg.h"
 #include "MdRunFixture.h"
@@ -20,6 +21,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -33,6 +37,7 @@ namespace {
 using namespace velt::mainwin;
 using mdrun_test::ModalScript;
 using testing_support::ScriptedMessageBoxes;
+using testing_support::TempEnvironment;
 
 struct Road {
     mdrun_test::RunFolder f;
@@ -91,8 +96,15 @@ TEST(MdRunRoad, RunEstimateAndCheckSendTheirRequests)
     EXPECT_FALSE(r.doc.HasRunOutput()) << "a check run leaves no output";
     EXPECT_TRUE(boxes.ShownIds().empty());
     const std::string base = r.f.dir + "/run1";
-    EXPECT_EQ(r.f.Requests(),
-              (std::vector<std::string> {r.f.Request(base), r.f.Request(base + "\\t-E"), r.f.Request(base + "\\t-C")}));
+    const std::vector<std::string> requests = r.f.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0], r.f.Request(base));
+    // The estimate and the check try a copy in a folder of their own.
+    for (const auto& [i, tail] : {std::pair {1, "/run1\\t-E"}, std::pair {2, "/run1\\t-C"}}) {
+        const std::string& request = requests[static_cast<std::size_t>(i)];
+        EXPECT_NE(request.find("velt-trial-"), std::string::npos) << request;
+        EXPECT_EQ(request.substr(request.size() - std::strlen(tail)), tail) << request;
+    }
 }
 
 TEST(MdRunRoad, UnsavedInputsAreSavedFirstAndCancelSendsNothing)
@@ -256,52 +268,98 @@ TEST(MdRunRoad, ALiveRunOfTheNameIsRefusedAndAFailureNamesTheRunAndItsCause)
     }
 }
 
-TEST(MdRunRoad, CheckRemovesOutputsOnlyWhenItsRequestWasSent)
+// A check and an estimate try the document as it stands, unsaved changes
+// included, on a copy in a folder of their own: nothing is asked, the
+// input's file and the last run's outputs (its trajectory) stay, and the
+// trial's folder goes once its messages are read.
+TEST(MdRunRoad, TrialsLeaveTheInputAndTheLastRunsOutputs)
 {
-    ModalScript modal;
-    Road r;
-    r.f.env.WriteFile("runs/run1.sim", "earlier run");
-    r.f.env.WriteFile("runs/run1.rst", "earlier run");
-    ScriptedMessageBoxes boxes;
-    boxes.Answer(IDNO); // keep the earlier outputs
-    r.road->OnCheckMd();
-    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {1510});
-    EXPECT_TRUE(r.f.Exists("run1.sim")) << "the earlier run's outputs stay";
-    EXPECT_TRUE(r.f.Requests().empty());
+    struct Trial {
+        const char* name;
+        std::function<void(MdRunRoad&)> run;
+        std::function<bool(MdRunRoad&)> shown; // what the trial's dialog read
+    };
+    std::vector<CString> checkLines;
+    const Trial trials[] = {
+        {"check", [](MdRunRoad& road) { road.OnCheckMd(); }, [&](MdRunRoad&) { return !checkLines.empty(); }},
+        {"estimate", [](MdRunRoad& road) { road.OnEstimateMd(); },
+         [](MdRunRoad& road) { return road.EstimateDialog().m_visible && road.EstimateDialog().m_line1 == 10; }},
+    };
+    for (const Trial& t : trials) {
+        ModalScript modal([&](CWnd& w) {
+            if (auto* check = dynamic_cast<CMdCheckDlg*>(&w))
+                checkLines = check->Entries();
+        });
+        checkLines.clear();
+        Road r;
+        r.f.Script("* msg\n");
+        r.f.env.WriteFile("runs/run1.sim", "the last run's trajectory");
+        r.f.env.WriteFile("runs/run1.sts", "the last run's status");
+        struct stat before { };
+        ::stat(r.f.File("run1.zep").c_str(), &before);
+        r.doc.SetTemperature(350.0);
+        ScriptedMessageBoxes boxes;
+        t.run(*r.road);
+        EXPECT_TRUE(boxes.ShownIds().empty()) << t.name;
+        EXPECT_EQ(TempEnvironment::ReadFile(r.f.File("run1.sim")), "the last run's trajectory") << t.name;
+        EXPECT_EQ(TempEnvironment::ReadFile(r.f.File("run1.sts")), "the last run's status") << t.name;
+        EXPECT_FALSE(r.f.Exists("run1.msg")) << t.name;
+        struct stat after { };
+        ::stat(r.f.File("run1.zep").c_str(), &after);
+        EXPECT_EQ(before.st_ino, after.st_ino) << t.name << ": the input's file is left as it was";
+        EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec) << t.name;
+        EXPECT_TRUE(r.doc.IsModified()) << t.name;
+        EXPECT_EQ(r.doc.m_runMode, 0) << t.name;
+        EXPECT_TRUE(t.shown(*r.road)) << t.name;
+        const std::vector<std::string> requests = r.f.Requests();
+        ASSERT_EQ(requests.size(), 1u) << t.name;
+        const std::size_t from = requests[0].find('/'), to = requests[0].rfind("/run1");
+        ASSERT_NE(from, std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(requests[0].substr(from, to - from))) << t.name << ": " << requests[0];
+
+        // A run saves its changes as before, and asks before the outputs go.
+        boxes.Clear();
+        boxes.Answer(IDYES);
+        r.road->OnExecuteMd();
+        EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {1510}) << t.name;
+        EXPECT_FALSE(r.doc.IsModified()) << t.name;
+    }
 }
 
-TEST(MdRunRoad, CheckSavesAChangedInputOnlyOnTheUsersWord)
+// Yes to removing the outputs of a run that was cancelled (or of one that
+// ended) is a yes to the run: the size dialog, then the run, at once.
+TEST(MdRunRoad, YesToRemovingTheLastOutputsRunsTheInput)
 {
-    ModalScript modal;
-    Road r;
-    struct stat before { };
-    ::stat(r.f.File("run1.zep").c_str(), &before);
-    r.doc.SetTemperature(350.0);
-    ASSERT_TRUE(r.doc.IsModified());
-    ScriptedMessageBoxes boxes;
-    boxes.Answer(IDNO);
-    r.road->OnCheckMd();
-    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {MdRunRoad::kMsgSaveBeforeCheck});
-    EXPECT_TRUE(r.f.Requests().empty()) << "nothing is checked";
-    struct stat after { };
-    ::stat(r.f.File("run1.zep").c_str(), &after);
-    EXPECT_EQ(before.st_ino, after.st_ino) << "the file is left as it was";
-    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
-    EXPECT_TRUE(r.doc.IsModified());
-
-    boxes.Clear();
-    boxes.Answer(IDYES);
-    r.road->OnCheckMd();
-    EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {MdRunRoad::kMsgSaveBeforeCheck});
-    EXPECT_FALSE(r.doc.IsModified());
-    EXPECT_EQ(r.f.Requests(), std::vector<std::string> {r.f.Request(r.f.dir + "/run1\\t-C")});
-
-    // A run saves its changes as before, without the question.
-    boxes.Clear();
-    r.doc.SetTemperature(300.0);
-    r.road->OnExecuteMd();
-    EXPECT_TRUE(boxes.ShownIds().empty());
-    EXPECT_FALSE(r.doc.IsModified());
+    for (const bool modified : {false, true}) {
+        int sizeDialogs = 0;
+        ModalScript modal([&](CWnd& w) {
+            if (auto* size = dynamic_cast<CFileEstimateDlg*>(&w)) {
+                ++sizeDialogs;
+                size->OnOK();
+            }
+        });
+        Road r;
+        r.simFileSize = 1;
+        r.f.Script("* sts\n"); // cancelled: a status without the normal end
+        {
+            ScriptedMessageBoxes boxes;
+            r.road->OnExecuteMd();
+        }
+        ASSERT_EQ(r.f.Requests().size(), 1u);
+        ASSERT_TRUE(r.doc.HasRunOutput());
+        ASSERT_EQ(sizeDialogs, 1);
+        r.f.Script("* marker rst\n");
+        if (modified)
+            r.doc.SetTemperature(350.0);
+        ScriptedMessageBoxes boxes;
+        boxes.Answer(IDYES);
+        r.road->OnExecuteMd();
+        ASSERT_FALSE(boxes.ShownIds().empty()) << modified;
+        EXPECT_EQ(boxes.ShownIds()[0], 1510u) << modified;
+        EXPECT_EQ(sizeDialogs, 2) << modified;
+        EXPECT_EQ(r.f.Requests().size(), 2u) << modified << ": the run starts after Yes";
+        EXPECT_TRUE(r.road->StatusDialog().IsNormalEnd()) << modified;
+    }
 }
 
 TEST(MdRunRoad, RefusesNamesThatWouldChangeTheRequest)

@@ -8,6 +8,7 @@
 #include "platform/Types.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #pragma GCC visibility push(default)
@@ -27,7 +28,7 @@ public:
 
 class CDocument {
 public:
-    CDocument() = default;
+    CDocument();
     virtual ~CDocument();
     CDocument(const CDocument&) = delete;
     CDocument& operator=(const CDocument&) = delete;
@@ -67,6 +68,13 @@ public:
 
     virtual void Serialize(CArchive& ar);
 
+    // The unsaved work of the document, written to a file of its own kind
+    // that did not exist before (never over another file), for the next
+    // start to offer; copyPath names it. FALSE with the cause when none
+    // could be written. The document itself stays as it is. The base keeps
+    // no copy.
+    virtual BOOL WriteRecoveryCopy(CString& copyPath, CString& cause);
+
 protected:
     // Shows what went wrong while a file was read or written.
     virtual void ReportSaveLoadException(const char* path, const char* what, BOOL saving);
@@ -78,5 +86,29 @@ protected:
 private:
     std::vector<CDocumentView*> m_views;
 };
+
+namespace platform {
+
+// Where the unsaved work of one document went when the program had to end
+// on a fault, or why it could not be kept.
+struct RecoveryCopy {
+    CString title; // the document's title
+    CString copy; // the recovery copy, when one was written
+    CString original; // the document's file (empty for a document never saved)
+    CString cause; // why no copy was written
+};
+
+// Every modified document that a view shows writes its recovery copy
+// (WriteRecoveryCopy), and each copy written is recorded for program's next
+// start (KeptRecoveryCopies). Nothing it meets escapes it.
+std::vector<RecoveryCopy> KeepUnsavedWork(const std::string& program);
+
+// The recovery copies recorded for program that its user has not yet
+// restored or discarded, oldest first.
+std::vector<RecoveryCopy> KeptRecoveryCopies(const std::string& program);
+// Takes the copy off program's record; the file itself stays.
+void ForgetRecoveryCopy(const std::string& program, const std::string& copy);
+
+} // namespace platform
 
 #pragma GCC visibility pop

@@ -68,8 +68,9 @@ public:
     void MaterialOnOff() override;
     void ViewRefresh() override;
 
-    // readStep: read the frame's slider step first.
-    void ReloadStep(BOOL readStep);
+    // readStep: read the frame's slider step first. FALSE when that step
+    // could not be read (a box has said why).
+    BOOL ReloadStep(BOOL readStep);
     // As ReloadStep, building the trajectory lines first while they are on.
     void ReloadWithTrajectory(BOOL readStep);
     void RebuildFrame();

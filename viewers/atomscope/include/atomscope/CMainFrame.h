@@ -13,7 +13,6 @@
 #include <vector>
 
 class QLabel;
-class QTimer;
 class QToolBar;
 
 namespace velt::atomscope {
@@ -68,9 +67,12 @@ public:
     CString GetPaneText(int pane) const;
 
     // Shows a step in the view: read, rebuild, draw, then what is recorded.
-    void ShowStep(int step);
+    // False when the step could not be read (a box has said why).
+    bool ShowStep(int step);
     // One tick of the playback timer (tests call it in place of the timer).
+    // A step that cannot be read stops the play: its box is shown once.
     void OnPlayTick();
+    void OnTimer(UINT_PTR id) override;
     void Play(Playback::State state);
     void StopPlay();
     void SetEndMode(int mode);
@@ -111,7 +113,9 @@ private:
     std::vector<std::unique_ptr<CToolBar>> m_toolBars;
     QToolBar* m_bars[4] = {}; // 128, 130, the animation bar, 131
     QLabel* m_panes[3] = {};
-    QTimer* m_timer = nullptr;
+    static constexpr UINT_PTR kPlayTimer = 1;
+    bool m_playTimerOn = false;
+    bool m_inPlayTick = false; // a tick's box is up: later ticks wait
     Playback m_playback;
     int m_bmpOn = 0, m_aviOn = 0, m_distanceOn = 0;
 };

@@ -77,6 +77,9 @@ public:
     void OnSlider(UINT id);
 
     double m_dHeight = 20.0;
+    // Whether the dialog changed the document (an OK or Cancel of nothing
+    // changed leaves the document, and its undo, as they were).
+    bool Changed() const { return m_changed; }
 
 private:
     void FillList();
@@ -84,6 +87,7 @@ private:
     velt::doc::CZepDoc* m_doc;
     std::function<void()> m_redraw;
     std::unique_ptr<velt::building::MolGenerator> m_gen;
+    bool m_changed = false;
 };
 
 } // namespace velt::builddlg

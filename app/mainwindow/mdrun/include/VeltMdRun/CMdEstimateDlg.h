@@ -38,9 +38,10 @@ public:
     // estimateAgain: the main view's estimate command (button 1226).
     CMdEstimateDlg(velt::doc::CZepDoc* doc, CWnd* parent, std::function<void()> estimateAgain = {});
 
-    // Reads the message file; FALSE, with every value kept, when it cannot
-    // be opened or one of its eight lines is missing or not a number.
-    BOOL LoadEstimate();
+    // Reads the message file (of the estimate that ran in folder; empty:
+    // beside the input); FALSE, with every value kept, when it cannot be
+    // opened or one of its eight lines is missing or not a number.
+    BOOL LoadEstimate(const CString& folder = CString());
     // The estimated run time as a reader takes it in: "2 h 05 min 07 s",
     // "3 min 20 s", "42 s".
     static CString RunTimeText(int seconds);

@@ -37,8 +37,9 @@ public:
     // The lines of a text file (LF or CR LF): 0, 1 when it does not exist,
     // 2 when it cannot be read.
     static int ReadLines(const CString& path, std::vector<CString>& lines);
-    // {folder}/{name}{tail} of the document's run.
-    static CString RunFile(const velt::doc::CZepDoc& doc, const char* tail);
+    // {folder}/{name}{tail} of the document's run; with a folder given, of
+    // the run of the document's name in that folder (a trial's).
+    static CString RunFile(const velt::doc::CZepDoc& doc, const char* tail, const CString& folder = CString());
 
 private:
     velt::doc::CZepDoc* m_doc;
@@ -52,12 +53,14 @@ public:
     enum { IDD = 259 };
     enum : UINT { IDC_LIST = 1267 };
 
-    CMdCheckDlg(velt::doc::CZepDoc* doc, CWnd* parent);
+    // folder: where the check ran (empty: beside the input).
+    CMdCheckDlg(velt::doc::CZepDoc* doc, CWnd* parent, CString folder = CString());
     BOOL OnInitDialog() override;
     std::vector<CString> Entries() const;
 
 private:
     velt::doc::CZepDoc* m_doc;
+    CString m_folder;
 };
 
 } // namespace velt::mainwin

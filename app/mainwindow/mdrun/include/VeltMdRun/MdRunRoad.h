@@ -53,7 +53,6 @@ public:
         kMsgOldFormat = 290,
         kMsgEstimateUnreadable = 297,
         kMsgToolNotStarted = 299,
-        kMsgSaveBeforeCheck = 2701,
     };
 
     explicit MdRunRoad(MdRunContext context);
@@ -63,17 +62,27 @@ public:
 
     BOOL CheckBeforeRun() { return CheckBeforeRun(*m_ctx.doc); }
     // The same for another document than the view's (a fit's trial copy).
-    BOOL CheckBeforeRun(velt::doc::CZepDoc& doc);
+    // trial: for a check or an estimate, which try a copy of the document
+    // as it stands: nothing is saved and no output is removed.
+    BOOL CheckBeforeRun(velt::doc::CZepDoc& doc, bool trial = false);
     // Sends the request of the run name; a box names the run and the cause
     // when no program takes it or the run fails.
     BOOL RequestRun(const CString& text, const CString& name);
     // True, and a box, when a live run holds the name.
     static bool RefuseLiveRun(const CString& folder, const CString& name);
     BOOL RunOneInput(const CString& folder, const CString& name) { return RunOneInput(*m_ctx.doc, folder, name); }
-    BOOL RunOneInput(velt::doc::CZepDoc& doc, const CString& folder, const CString& name);
+    // restartFolder: where the restart file of the run a continuation goes
+    // on from lies (empty: folder).
+    BOOL RunOneInput(velt::doc::CZepDoc& doc, const CString& folder, const CString& name,
+                     const CString& restartFolder = CString());
     BOOL ExecuteMd(BOOL quiet);
 
     void OnExecuteMd();
+    // A check (mode 2) or an estimate (mode 1) of the document as it stands,
+    // on a copy in a folder of its own: the input's file and the outputs of
+    // its runs stay as they are. show reads the trial's files before the
+    // folder goes. TRUE when the trial ran.
+    BOOL RunTrial(int mode, const std::function<void(const CString& folder)>& show);
     void OnCheckMd();
     void OnEstimateMd();
     void OnExecuteMdTakeOver();
@@ -116,8 +125,6 @@ private:
     std::unique_ptr<platform::LocalObject> m_runObject;
     std::unique_ptr<CMdStatusDlg> m_status;
     std::unique_ptr<CMdEstimateDlg> m_estimate;
-    bool m_requestSent = false; // a request reached a server in this command
-    bool m_checking = false; // a check run: the input is saved only on the user's word
     int m_frameState = 0; // the frame's window state before a chain
     std::atomic<int> m_runServer {-1}; // the run-progress program of the running request
     bool m_running = false;

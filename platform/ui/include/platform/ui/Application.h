@@ -9,11 +9,15 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
 
 #pragma GCC visibility push(default)
 
 class QApplication;
 class QEventLoop;
+class QObject;
 
 enum : UINT { HELP_CONTEXT = 1, HELP_QUIT = 2, HELP_INDEX = 3, HELP_FINDER = 11 };
 
@@ -44,10 +48,14 @@ public:
     virtual void WinHelp(DWORD data, UINT command);
 
     QApplication* GetQApplication() const { return m_app.get(); }
+    // The name given at construction (the program's record of recovery
+    // copies goes by it).
+    const std::string& GetName() const { return m_name; }
 
 private:
     std::unique_ptr<QApplication> m_app;
     HelpBook m_help;
+    std::string m_name;
 };
 
 // Runs a command of the user's (a menu item, a key, a button). What it
@@ -56,9 +64,52 @@ private:
 // failures learns of it too (in a test program, the test fails). What an
 // event's handler throws past every such guard cannot be recovered from
 // (it has unwound through Qt's frames): it is told the same way, and the
-// event loops end with kUncaughtFailureExitCode, which Run returns.
+// event loops end with kUncaughtFailureExitCode, which Run returns. Before
+// that end each modified document writes a recovery copy
+// (platform::KeepUnsavedWork), and the box names it.
 BOOL GuardCommand(const std::function<BOOL()>& command);
 inline constexpr int kUncaughtFailureExitCode = 70;
+
+// A handler of a Qt signal (a widget's click, a selection, a cell edited)
+// that runs as a command of the user's, under GuardCommand:
+//   QObject::connect(list, &QListWidget::itemClicked, list, Guarded([this] { OnClick(); }));
+// (It takes as many of the signal's arguments as the slot does.)
+template <class Slot>
+auto Guarded(Slot slot)
+{
+    return [slot = std::move(slot)](auto&&... args) mutable requires std::is_invocable_v<Slot&, decltype(args)...>
+    {
+        GuardCommand([&]() -> BOOL {
+            slot(std::forward<decltype(args)>(args)...);
+            return TRUE;
+        });
+    };
+}
+
+// Runs work as a command of the user's (GuardCommand) once the events now
+// waiting have been handled: a command posted to the event loop. Nothing
+// runs when context (the application when null) has gone by then.
+void PostCommand(QObject* context, std::function<void()> work);
+
+// Guards a handler that the event loop runs again and again (a timer's, a
+// paint): what it throws is said as GuardCommand says it, but once, not at
+// every turn, until the handler has run through again or throws another
+// cause.
+class RepeatedGuard {
+public:
+    // False when the handler threw.
+    bool Run(const std::function<void()>& handler);
+
+private:
+    std::string m_lastCause;
+};
+
+// A test's hook into the roads by which actions enter a program; nothing
+// happens unless the environment variable VELT_TEST_FAULT names a file.
+// When that file holds road's name (followed by "escape" for past), the
+// file goes and the call throws: inside the road's guard (past false) or,
+// where a road calls it before its guard (past true), past every guard.
+void ForceTestFault(const char* road, bool past = false);
 
 // For tests and for libraries used by programs without windows: the
 // application object, made once when none exists.

@@ -11,7 +11,9 @@
 //     again with the new one, so they are built anew.
 //   - Sizes passed to OnResize are device pixels (viewports, picking).
 //   - Drawing "to the front buffer" lands in the next frame.
+//   - What a callback throws is said in a box and the program goes on.
 #include "platform/Types.h"
+#include "platform/ui/Application.h"
 
 #include <QOpenGLWidget>
 #include <QSurfaceFormat>
@@ -64,6 +66,9 @@ private:
     int m_generation = 0;
     bool m_skipFrame = false; // a resize before the first frame was shown
     bool m_frameShown = false;
+    // The callbacks run as the user's commands; a frame or size that fails
+    // is said once, not at every frame.
+    RepeatedGuard m_paintGuard, m_resizeGuard;
 };
 
 // Off-screen rendering into an image of a fixed size, with its own context

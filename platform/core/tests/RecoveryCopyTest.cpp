@@ -1,0 +1,119 @@
+// The recovery copies a program writes of its users' unsaved work when it
+// must end on a fault, and the record by which the next start finds them.
+#include "platform/Document.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+class ShownBy : public CDocumentView {
+public:
+    void OnUpdate(CDocumentView*, std::intptr_t, void*) override { }
+};
+
+// A document whose copy goes to a file named after its title, or fails as
+// told.
+class WorkDocument : public CDocument {
+public:
+    WorkDocument(std::string folder, const char* title, bool modified, bool shown) : m_folder(std::move(folder))
+    {
+        SetPathName((m_folder + "/" + title).c_str());
+        SetModifiedFlag(modified);
+        if (shown)
+            AddView(&m_view);
+    }
+    ~WorkDocument() override { RemoveView(&m_view); }
+    std::function<void()> fail;
+    int written = 0;
+
+    BOOL WriteRecoveryCopy(CString& copyPath, CString& cause) override
+    {
+        if (fail)
+            fail();
+        copyPath = (m_folder + "/" + GetTitle().str() + "_recovered").c_str();
+        std::ofstream(copyPath.str()) << "work";
+        ++written;
+        cause.Empty();
+        return TRUE;
+    }
+
+private:
+    std::string m_folder;
+    ShownBy m_view;
+};
+
+} // namespace
+
+// Only what the user works on is kept: a modified document a view shows.
+// Each copy written is recorded for the program's next start, in order,
+// until the start deals with it; a copy that failed says why and is not
+// recorded; nothing a writer throws escapes.
+TEST(RecoveryCopyTest, ModifiedShownDocumentsAreKeptAndRecordedForTheNextStart)
+{
+    testing_support::TempEnvironment env;
+    const std::string folder = env.Root();
+    WorkDocument edited(folder, "edited.zep", true, true);
+    WorkDocument saved(folder, "saved.zep", false, true);
+    WorkDocument working(folder, "undo-copy.zep", true, false);
+    WorkDocument full(folder, "full.zep", true, true);
+    full.fail = [] { throw std::bad_alloc(); };
+    WorkDocument broken(folder, "broken.zep", true, true);
+    broken.fail = [] { throw std::runtime_error("the disk is gone"); };
+
+    const std::vector<platform::RecoveryCopy> kept = platform::KeepUnsavedWork("Prog");
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0].title, "edited.zep");
+    EXPECT_EQ(kept[0].copy, (folder + "/edited.zep_recovered").c_str());
+    EXPECT_EQ(kept[0].original, (folder + "/edited.zep").c_str());
+    EXPECT_TRUE(kept[0].cause.IsEmpty()) << kept[0].cause.str();
+    EXPECT_TRUE(kept[1].copy.IsEmpty());
+    EXPECT_EQ(kept[1].cause, "there is not enough memory for it");
+    EXPECT_EQ(kept[2].cause, "the disk is gone");
+    EXPECT_EQ(saved.written + working.written, 0) << "unmodified and unshown documents keep no copy";
+    EXPECT_TRUE(edited.IsModified()) << "the document itself stays as it is";
+
+    std::vector<platform::RecoveryCopy> recorded = platform::KeptRecoveryCopies("Prog");
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].copy, kept[0].copy);
+    EXPECT_EQ(recorded[0].original, kept[0].original);
+    EXPECT_EQ(recorded[0].title, "edited.zep");
+    EXPECT_TRUE(platform::KeptRecoveryCopies("Other").empty()) << "each program has its own record";
+
+    // A second end keeps a second copy; the first stays recorded before it.
+    edited.SetPathName((folder + "/second.zep").c_str());
+    full.fail = broken.fail = nullptr;
+    platform::KeepUnsavedWork("Prog");
+    recorded = platform::KeptRecoveryCopies("Prog");
+    ASSERT_EQ(recorded.size(), 4u);
+    EXPECT_EQ(recorded[0].copy, kept[0].copy);
+    EXPECT_EQ(recorded[1].original, (folder + "/second.zep").c_str());
+
+    platform::ForgetRecoveryCopy("Prog", kept[0].copy.str());
+    recorded = platform::KeptRecoveryCopies("Prog");
+    ASSERT_EQ(recorded.size(), 3u);
+    EXPECT_NE(recorded[0].copy, kept[0].copy);
+    EXPECT_TRUE(std::filesystem::exists(kept[0].copy.str())) << "forgetting a copy leaves its file";
+}
+
+// A document never saved is named as such, whatever its copy is called.
+TEST(RecoveryCopyTest, ACopyOfANeverSavedDocumentIsUntitled)
+{
+    testing_support::TempEnvironment env;
+    WorkDocument fresh(env.Root(), "x", true, true);
+    fresh.SetPathName("");
+    fresh.fail = [&] { fresh.SetTitle("Untitled"); };
+    const std::vector<platform::RecoveryCopy> kept = platform::KeepUnsavedWork("Prog");
+    ASSERT_EQ(kept.size(), 1u);
+    const std::vector<platform::RecoveryCopy> recorded = platform::KeptRecoveryCopies("Prog");
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_TRUE(recorded[0].original.IsEmpty());
+    EXPECT_EQ(recorded[0].title, "Untitled");
+}

@@ -1,0 +1,305 @@
+// Every road by which an action enters a program runs as a command of the
+// user's: a handler that throws on it is said in a box, and the program
+// goes on. Each road is walked in a child process with a running event
+// loop, where a fault that escaped would end the program with its own code.
+#include "platform/Document.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DragDrop.h"
+#include "platform/ui/Frame.h"
+#include "platform/ui/MimeData.h"
+#include "platform/ui/Wnd.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+using namespace platform::ui;
+
+namespace {
+
+// A window whose handlers throw, each when told.
+class FaultyWnd : public CWnd {
+public:
+    bool failPaint = false, failClick = false;
+    void OnTimer(UINT_PTR) override { throw std::runtime_error("the tick's data is gone"); }
+    void OnPaint() override
+    {
+        if (failPaint)
+            throw std::runtime_error("the frame cannot be read");
+        CWnd::OnPaint();
+    }
+    void OnLButtonDown(UINT flags, CPoint point) override
+    {
+        if (failClick)
+            throw std::runtime_error("the click found no atom");
+        CWnd::OnLButtonDown(flags, point);
+    }
+};
+
+class FaultyFrame : public CFrameWnd {
+public:
+    void OnDropFiles(const std::vector<CString>&) override { throw std::bad_alloc(); }
+};
+
+class FaultyTarget : public COleDropTarget {
+public:
+    DROPEFFECT OnDragEnter(CWnd*, const platform::DataPackage&, DWORD, CPoint) override { return DROPEFFECT_COPY; }
+    BOOL OnDrop(CWnd*, const platform::DataPackage&, DROPEFFECT, CPoint) override
+    {
+        throw std::runtime_error("the dropped structure is broken");
+    }
+};
+
+// What one road needs alive while the loop runs.
+struct Scene {
+    std::unique_ptr<QWidget> widget;
+    FaultyWnd wnd;
+    FaultyFrame frame;
+    FaultyTarget target;
+    std::unique_ptr<QMimeData> mime;
+};
+
+struct Road {
+    const char* name;
+    const char* said; // what the one box says
+    std::function<void(Scene&)> enter;
+};
+
+void ShowFaultyWindow(Scene& s)
+{
+    s.widget = std::make_unique<QWidget>();
+    s.widget->resize(100, 100);
+    s.wnd.Attach(s.widget.get());
+    s.widget->show();
+}
+
+const Road kRoads[] = {
+    {"a posted command", "the state is broken",
+     [](Scene&) { PostCommand(nullptr, [] { throw std::runtime_error("the state is broken"); }); }},
+    {"a timer, at every tick", "the tick's data is gone",
+     [](Scene& s) {
+         ShowFaultyWindow(s);
+         s.wnd.SetTimer(7, 20);
+     }},
+    {"a paint, at every repaint", "the frame cannot be read",
+     [](Scene& s) {
+         ShowFaultyWindow(s);
+         s.wnd.failPaint = true;
+         for (int i = 1; i <= 4; ++i)
+             QTimer::singleShot(100 * i, s.widget.get(), [w = s.widget.get()] { w->repaint(); });
+     }},
+    {"a click", "the click found no atom",
+     [](Scene& s) {
+         ShowFaultyWindow(s);
+         s.wnd.failClick = true;
+         QCoreApplication::postEvent(s.widget.get(),
+                                     new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
+                                                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+     }},
+    {"files dropped on a frame", "there is not enough memory for it",
+     [](Scene& s) {
+         ASSERT_TRUE(s.frame.Create("Frame", 0, 0));
+         s.frame.DragAcceptFiles();
+         s.frame.ShowWindow(SW_SHOW);
+         s.mime = std::make_unique<QMimeData>();
+         s.mime->setUrls({QUrl::fromLocalFile("/tmp/huge.zep")});
+         QCoreApplication::postEvent(
+             s.frame.GetMainWindow(),
+             new QDragEnterEvent(QPoint(5, 5), Qt::CopyAction, s.mime.get(), Qt::LeftButton, Qt::NoModifier));
+         QCoreApplication::postEvent(
+             s.frame.GetMainWindow(),
+             new QDropEvent(QPointF(5, 5), Qt::CopyAction, s.mime.get(), Qt::LeftButton, Qt::NoModifier));
+     }},
+    {"data dropped on a window's target", "the dropped structure is broken",
+     [](Scene& s) {
+         ShowFaultyWindow(s);
+         ASSERT_TRUE(s.target.Register(&s.wnd));
+         s.mime.reset(MimeDataFromPackage([] {
+             platform::DataPackage p;
+             p.SetData(CF_TEXT, platform::ClipboardBytesFromText("atoms"));
+             return p;
+         }()));
+         QCoreApplication::postEvent(
+             s.widget.get(),
+             new QDragEnterEvent(QPoint(5, 5), Qt::CopyAction, s.mime.get(), Qt::LeftButton, Qt::NoModifier));
+         QCoreApplication::postEvent(
+             s.widget.get(),
+             new QDropEvent(QPointF(5, 5), Qt::CopyAction, s.mime.get(), Qt::LeftButton, Qt::NoModifier));
+     }},
+};
+
+// In the child: the road's fault, the loop for a second, and the exit code
+// the loop ended with (0 when it went on); 1 when the box was not said once.
+[[noreturn]] void WalkRoad(const Road& road)
+{
+    EnsureApplication();
+    testing_support::ScriptedMessageBoxes boxes;
+    testing_support::ExpectedCaughtFailures expected;
+    Scene scene;
+    road.enter(scene);
+    QTimer::singleShot(1000, [] { QCoreApplication::exit(0); });
+    const int code = Application::Instance()->Run();
+    if (code != 0)
+        std::_Exit(code);
+    const std::string said = std::string("The command could not be completed: ") + road.said + ".";
+    const bool once = boxes.Shown().size() == 1 && boxes.Shown()[0].text.str().find(said) == 0;
+    if (!once) {
+        for (const auto& b : boxes.Shown())
+            std::fprintf(stderr, "box: %s\n", b.text.GetString());
+    }
+    std::_Exit(once ? 0 : 1);
+}
+
+} // namespace
+
+TEST(GuardedRoadsDeathTest, AFaultOnEveryRoadIsSaidOnceAndTheProgramGoesOn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Road& road : kRoads)
+        EXPECT_EXIT(WalkRoad(road), ::testing::ExitedWithCode(0), "") << road.name;
+}
+
+// A death test's child runs its test again from the start: it works in the
+// folders of the parent (home, configuration), which the environment hands
+// down, rather than in new ones of its own.
+class ParentFolders {
+public:
+    ParentFolders()
+    {
+        if (const char* root = std::getenv(kVariable)) {
+            m_root = root;
+            return;
+        }
+        m_env = std::make_unique<testing_support::TempEnvironment>();
+        m_root = m_env->Root();
+        ::setenv(kVariable, m_root.c_str(), 1);
+    }
+    ~ParentFolders()
+    {
+        if (m_env)
+            ::unsetenv(kVariable);
+    }
+    std::string Path(const std::string& name) const { return m_root + "/" + name; }
+
+private:
+    static constexpr const char* kVariable = "VELT_ROADS_TEST_ROOT";
+    std::unique_ptr<testing_support::TempEnvironment> m_env;
+    std::string m_root;
+};
+
+// The test hook forces a fault into a road inside its guard, or past every
+// guard; without the variable it does nothing.
+TEST(GuardedRoadsDeathTest, TheTestHookForcesAFaultIntoARoadOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ParentFolders folders;
+    const std::string file = folders.Path("fault");
+    if (!std::getenv("VELT_TEST_FAULT")) {
+        EXPECT_NO_THROW(ForceTestFault("posted"));
+        std::ofstream(file) << "posted\n";
+        ::setenv("VELT_TEST_FAULT", file.c_str(), 1);
+        EXPECT_NO_THROW(ForceTestFault("timer")) << "another road";
+        EXPECT_NO_THROW(ForceTestFault("posted", true)) << "inside the guard, not past it";
+        EXPECT_THROW(ForceTestFault("posted"), std::runtime_error);
+        EXPECT_FALSE(std::filesystem::exists(file)) << "once";
+        EXPECT_NO_THROW(ForceTestFault("posted"));
+        std::ofstream(file) << "posted escape\n";
+    }
+    EXPECT_EXIT(
+        {
+            EnsureApplication();
+            testing_support::ExpectedCaughtFailures expected;
+            PostCommand(nullptr, [] {});
+            QTimer::singleShot(1000, [] { QCoreApplication::exit(0); });
+            std::_Exit(Application::Instance()->Run());
+        },
+        ::testing::ExitedWithCode(kUncaughtFailureExitCode), "a fault forced by a test in the road \"posted\"");
+    ::unsetenv("VELT_TEST_FAULT");
+}
+
+namespace {
+
+class RoadView : public CDocumentView {
+public:
+    void OnUpdate(CDocumentView*, std::intptr_t, void*) override { }
+};
+
+// A document with unsaved work that keeps it in a file of its own.
+class UnsavedDocument : public CDocument {
+public:
+    explicit UnsavedDocument(std::string copy) : m_copy(std::move(copy))
+    {
+        SetPathName("/data/argon.zep");
+        SetModifiedFlag(TRUE);
+        AddView(&m_view);
+    }
+    ~UnsavedDocument() override { RemoveView(&m_view); }
+    BOOL WriteRecoveryCopy(CString& copyPath, CString&) override
+    {
+        std::ofstream(m_copy) << "the user's work";
+        copyPath = m_copy.c_str();
+        return TRUE;
+    }
+
+private:
+    std::string m_copy;
+    RoadView m_view;
+};
+
+class EscapingReceiver : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            throw std::runtime_error("the state is broken");
+        return QObject::event(e);
+    }
+};
+
+} // namespace
+
+// A fault that escaped every guard still ends the program, but only after
+// the unsaved work went to a recovery copy: the box names it, and the next
+// start finds it on the program's record.
+TEST(GuardedRoadsDeathTest, AProgramEndedByAnEscapedFaultKeepsTheUnsavedWork)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ParentFolders folders;
+    const std::string copy = folders.Path("argon_recovered.zep");
+    EXPECT_EXIT(
+        {
+            EnsureApplication();
+            testing_support::ExpectedCaughtFailures expected;
+            UnsavedDocument work(copy);
+            EscapingReceiver receiver;
+            QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+            QTimer::singleShot(3000, [] { QCoreApplication::exit(0); });
+            std::_Exit(Application::Instance()->Run());
+        },
+        ::testing::ExitedWithCode(kUncaughtFailureExitCode),
+        "ends: the state is broken.\nThe unsaved changes of argon.zep were kept in .*argon_recovered.zep; the next "
+        "start offers them.");
+    EXPECT_EQ(testing_support::TempEnvironment::ReadFile(copy), "the user's work");
+    const std::vector<platform::RecoveryCopy> kept = platform::KeptRecoveryCopies(EnsureApplication()->GetName());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].copy, copy.c_str());
+    EXPECT_EQ(kept[0].original, "/data/argon.zep");
+}
