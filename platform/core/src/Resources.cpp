@@ -205,11 +205,23 @@ bool ResourceFile::Load(const std::string& path, std::string* error)
     std::string text;
     if (CFileException e; !ReadWholeFile(path, text, kSettingsFileLimit, &e)) {
         if (error)
-            *error = "cannot read " + e.Describe().str();
+            *error = e.Describe().str();
         return false;
     }
     m_path = path;
-    return Parse(text, error);
+    std::string why;
+    if (!Parse(text, &why)) {
+        if (error)
+            *error = path + ": " + why;
+        return false;
+    }
+    // A program finds none of its texts in a file that holds none.
+    if (m_strings.empty() && m_menus.empty() && m_accels.empty() && m_images.empty()) {
+        if (error)
+            *error = path + ": it holds no strings, menus or accelerators";
+        return false;
+    }
+    return true;
 }
 
 const ImageEntry* ResourceFile::GetImage(UINT id) const
@@ -277,8 +289,9 @@ std::shared_ptr<const ResourceFile> LoadLanguageResources(const std::string& nam
     auto file = std::make_shared<ResourceFile>();
     std::string error;
     if (!file->Load(LanguageFilePath(name), &error)) {
+        // Which file, and why it cannot serve.
         if (missingMessage)
-            AfxMessageBox(missingMessage, MB_OK | MB_ICONSTOP);
+            AfxMessageBox((std::string(missingMessage) + "\n" + error + ".").c_str(), MB_OK | MB_ICONSTOP);
         return nullptr;
     }
     std::lock_guard<std::mutex> g(modulesLock);
