@@ -273,4 +273,8 @@ TEST(CurvistProgram, ASpecialFileOnTheCommandLineIsNamedAndTheProgramStays)
     testing_support::TempEnvironment env;
     testing_support::ExpectSpecialFilesNamedAtStart(VELT_CURVIST, env.Path("special"), "zero.par",
                                                     testing_support::kProgramStartMemoryKb);
+    // A 4 GB file of zeros is judged by its head, not read.
+    testing_support::ExpectSparseFileNamedAtStart(VELT_CURVIST, env.Path("special"), "zero.par",
+                                                  "it is not a text file: byte 1 is a zero byte",
+                                                  testing_support::kProgramStartMemoryKb);
 }
