@@ -143,10 +143,15 @@ bool ReadResultFile(const std::string& path, bool msd, ResultCurves& out, std::s
 {
     std::string text;
     try {
-        if (CFileException e; !platform::ReadFileByHead(
-                path, text, [msd](const platform::FileHead& h) { return JudgeResultHead(h, msd); },
-                kResultFileLimit, &e)) {
-            error = "The file " + path + " cannot be opened: " + e.DescribeCause().str() + ".";
+        // One that opens but whose head is no result's cannot be read.
+        bool judged = false;
+        auto judge = [msd, &judged](const platform::FileHead& h) {
+            judged = true;
+            return JudgeResultHead(h, msd);
+        };
+        if (CFileException e; !platform::ReadFileByHead(path, text, judge, kResultFileLimit, &e)) {
+            error = "The file " + path + (judged ? " cannot be read: " : " cannot be opened: ") +
+                e.DescribeCause().str() + ".";
             return false;
         }
     } catch (const std::bad_alloc&) {

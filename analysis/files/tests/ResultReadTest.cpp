@@ -175,7 +175,7 @@ TEST(ResultRead, TheHeadsCountsBoundTheReadOfAResultFile)
         if (c.cause.empty())
             EXPECT_EQ(r.rows, 600) << c.what;
         else
-            EXPECT_EQ(error, "The file " + c.path + " cannot be opened: " + c.cause + ".") << c.what;
+            EXPECT_EQ(error, "The file " + c.path + " cannot be read: " + c.cause + ".") << c.what;
     }
 }
 
