@@ -91,6 +91,7 @@ bool ResourceFile::Parse(const std::string& text, std::string* errorOut)
     m_menus.clear();
     m_accels.clear();
     m_images.clear();
+    m_blocks = 0;
     enum class Block { None, Strings, Menu, Accels, Images } block = Block::None;
     std::vector<std::vector<MenuEntry>*> menuStack;
     std::vector<Accelerator>* accels = nullptr;
@@ -115,6 +116,7 @@ bool ResourceFile::Parse(const std::string& text, std::string* errorOut)
         UINT id = 0;
         switch (block) {
         case Block::None:
+            ++m_blocks;
             if (head == "STRINGTABLE" && tok.size() == 1) {
                 block = Block::Strings;
             } else if (head == "MENU" && tok.size() == 2 && ParseId(tok[1], id)) {
@@ -215,10 +217,11 @@ bool ResourceFile::Load(const std::string& path, std::string* error)
             *error = path + ": " + why;
         return false;
     }
-    // A program finds none of its texts in a file that holds none.
-    if (m_strings.empty() && m_menus.empty() && m_accels.empty() && m_images.empty()) {
+    // An empty file (or one of comments alone) is a file cut or never
+    // written, not a language; a block left empty on purpose is kept.
+    if (m_blocks == 0) {
         if (error)
-            *error = path + ": it holds no strings, menus or accelerators";
+            *error = path + (text.empty() ? ": it is empty" : ": it holds no STRINGTABLE, MENU, ACCELERATORS or IMAGES block");
         return false;
     }
     return true;

@@ -133,9 +133,9 @@ TEST(Resources, EveryUnusableLanguageFileIsNamedWithItsCause)
         std::function<void()> make;
         std::string cause;
     } cases[] = {
-        {"empty", [&] { env.WriteFile("program/Lang/zep.lang", ""); }, "it holds no strings, menus or accelerators"},
+        {"empty", [&] { env.WriteFile("program/Lang/zep.lang", ""); }, "it is empty"},
         {"comments only", [&] { env.WriteFile("program/Lang/zep.lang", "# nothing\n\n"); },
-         "it holds no strings, menus or accelerators"},
+         "it holds no STRINGTABLE, MENU, ACCELERATORS or IMAGES block"},
         {"does not parse", [&] { env.WriteFile("program/Lang/zep.lang", "STRINGTABLE\n 1 \"a\"\n"); },
          "line 0: missing END at end of file"},
         {"a FIFO",

@@ -38,7 +38,7 @@ public:
     bool Parse(const std::string& text, std::string* error = nullptr);
     // Reads and parses the file; false with a message naming the file and
     // the cause (a read refused, the line that does not parse, or a file
-    // that holds nothing).
+    // that declares no block).
     bool Load(const std::string& path, std::string* error = nullptr);
 
     // The string with that id, or an empty string when there is none.
@@ -58,6 +58,7 @@ private:
     std::map<UINT, std::vector<MenuEntry>> m_menus;
     std::map<UINT, std::vector<Accelerator>> m_accels;
     std::map<UINT, ImageEntry> m_images;
+    int m_blocks = 0; // blocks the text declares, empty ones among them
     std::string m_path;
 };
 
