@@ -18,6 +18,7 @@
 #include "VeltGC/Renderer.h"
 #include "VeltGC/UndoGcList.h"
 #include "platform/Profile.h"
+#include "platform/Resources.h"
 #include "CWelcomeDlg.h"
 #include "VeltWD/VeltWD.h"
 #include "CMainFrame.h"
@@ -481,18 +482,26 @@ std::function<void(const char*)> WalkThroughShooter()
 
 } // namespace
 
+// A language file missing or empty is named with why; no window starts.
 TEST(MainProgram, WithoutTheLanguageFileItSaysSoAndStartsNoWindow)
 {
     platform::ui::EnsureApplication();
     TempEnvironment env;
-    ScriptedMessageBoxes boxes;
-    CZepApp app;
-    const StartResult r = app.InitInstance({});
-    EXPECT_FALSE(r.run);
-    EXPECT_NE(r.exitCode, 0);
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text, "No resource file found!");
-    EXPECT_EQ(app.GetMainFrame(), nullptr);
+    const std::string lang = platform::LanguageFilePath("zep");
+    for (const auto& [what, cause] : {std::pair<std::string, std::string> {"missing", "file not found (No such file or directory)"},
+                                      {"empty", "it is empty"}}) {
+        SCOPED_TRACE(what);
+        if (what == "empty")
+            env.WriteFile("program/Lang/zep.lang", "");
+        ScriptedMessageBoxes boxes;
+        CZepApp app;
+        const StartResult r = app.InitInstance({});
+        EXPECT_FALSE(r.run);
+        EXPECT_NE(r.exitCode, 0);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text.str(), "No resource file found!\n" + lang + ": " + cause + ".");
+        EXPECT_EQ(app.GetMainFrame(), nullptr);
+    }
 }
 
 TEST_F(MainWindowTest, StartsOnANewDocumentWithTheStandardLayout)
