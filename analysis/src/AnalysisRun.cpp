@@ -167,7 +167,7 @@ bool AnalysisRun::Prepare()
     m_condition = std::make_unique<AnalysisCondition>(m_conditionPath.c_str());
     m_condition->Create(kind.conditionKind);
     if (m_condition->Read() != 0) {
-        m_message = m_conditionPath + ": the file cannot be read.";
+        m_message = m_conditionPath + ": " + m_condition->ReadCause() + ".";
         return false;
     }
     ConditionRecord* record = m_condition->Get();

@@ -315,7 +315,8 @@ TEST_F(AnalysisProgramTest, MissingLanguageFileStopsTheProgram)
 {
     std::filesystem::remove(env.ProgramDir() + "/Lang/analysis.lang");
     EXPECT_NE(RunAnalysisProgram({msd}), EXIT_FINISHED);
-    EXPECT_EQ(LastMessage(), "No resource file found!");
+    EXPECT_EQ(LastMessage(), "No resource file found!\n" + env.ProgramDir() +
+                                 "/Lang/analysis.lang: file not found (No such file or directory).");
 }
 
 TEST_F(AnalysisProgramTest, VoronoiRunWritesItsXmlOrEndsWithTheRadiusMessage)

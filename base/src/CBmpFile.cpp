@@ -3,6 +3,7 @@
 #include "platform/File.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -41,8 +42,27 @@ int CBmpFile::ReadImage(const char* path, Palette* palette)
 {
     if (path == nullptr)
         return 0;
+    // Judged by its head first: the picture's size and depth bound the
+    // bytes it takes (a later colour profile among them).
+    auto judge = [](const platform::FileHead& h) {
+        const std::string head = h.Bytes(0, 14 + 40);
+        const auto* p = reinterpret_cast<const unsigned char*>(head.data());
+        if (head.size() < 14 + 40 || U16(p) != 0x4D42)
+            return platform::HeadVerdict::Refuse("it is not a bitmap (BMP) file");
+        const std::uint64_t width = static_cast<std::uint32_t>(std::abs(static_cast<std::int64_t>(
+            static_cast<std::int32_t>(U32(p + 18)))));
+        const std::uint64_t height = static_cast<std::uint32_t>(std::abs(static_cast<std::int64_t>(
+            static_cast<std::int32_t>(U32(p + 22)))));
+        const std::uint64_t bpp = U16(p + 28);
+        if (width * height > kMaxPixels || bpp > 32)
+            return platform::HeadVerdict::Refuse("its picture is larger than any the programs keep beside them");
+        const std::uint64_t stride = ((width * bpp + 31) / 32) * 4;
+        constexpr std::uint64_t kProfileRoom = std::uint64_t(1) << 20;
+        return platform::HeadVerdict::Holds(14 + std::uint64_t(U32(p + 14)) + 12 + 4 * 256 + stride * height +
+                                            kProfileRoom);
+    };
     std::string file;
-    if (!platform::ReadWholeFile(platform::ToNativePath(path), file))
+    if (!platform::ReadFileByHead(platform::ToNativePath(path), file, judge))
         return 0;
     const auto* d = reinterpret_cast<const unsigned char*>(file.data());
     const std::uint64_t size = file.size();

@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <optional>
 #include <poll.h>
 #include <signal.h>
@@ -545,7 +546,11 @@ int Run(const std::string& name, int lockFd, const RunReport& report, const Call
     } catch (const std::exception& e) {
         if (!prepared)
             report.Clear();
-        report.Error(e.what());
+        // The library's own words for a failed allocation name nothing.
+        if (dynamic_cast<const std::bad_alloc*>(&e))
+            report.Error("There is not enough memory to read " + name + velt::db::EngineFiles::kInputTail + ".");
+        else
+            report.Error(e.what());
         report.Status("MD run of " + name + " stopped: the engine input cannot be run.");
         why = report.LastError();
         return 1;

@@ -69,7 +69,8 @@ int main(int argc, char** argv)
     if (::chdir(runFolder.c_str()) == 0) {
         const velt::engine::RunReport report(name);
         std::string text;
-        platform::ReadWholeFile(report.Path(velt::db::EngineFiles::kStatusTail), text);
+        platform::ReadWholeFile(report.Path(velt::db::EngineFiles::kStatusTail), text,
+                                velt::db::EngineFiles::kReportLimit);
         report.CloseIfOpen(report.HasStartLine(text)
                                ? "The run progress program ended during the run; the engine did not answer and was "
                                  "ended."

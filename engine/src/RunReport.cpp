@@ -3,7 +3,10 @@
 #include "VeltDB/EngineFiles.h"
 #include "platform/File.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace velt::engine {
@@ -97,7 +100,7 @@ bool RunReport::HasStartLine(const std::string& statusText) const
 bool RunReport::CloseIfOpen(const std::string& why) const
 {
     std::string text;
-    platform::ReadWholeFile(Path(velt::db::EngineFiles::kStatusTail), text);
+    platform::ReadWholeFile(Path(velt::db::EngineFiles::kStatusTail), text, velt::db::EngineFiles::kReportLimit);
     if (HasClosingLine(text))
         return false;
     Error(why);
@@ -109,14 +112,35 @@ bool RunReport::Append(const char* tail, const std::string& line) const
 {
     if (silent)
         return true;
-    std::string text;
-    platform::ReadWholeFile(Path(tail), text, velt::db::EngineFiles::kReportLimit);
-    text += line;
-    text += '\n';
-    std::string error;
-    if (platform::WriteFileAtomically(Path(tail), text, &error))
+    // Appended where the report ends, in one write: the lines before it stay
+    // as they are whatever this write meets, and what cannot be opened as a
+    // regular file (a FIFO, a folder) is refused, never replaced.
+    const std::string path = Path(tail);
+    const std::string text = line + '\n';
+    CFileException e;
+    const int fd = platform::OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, &e);
+    bool written = fd >= 0;
+    if (written) {
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                e = n < 0 ? CFileException::FromErrno(errno, path.c_str())
+                          : CFileException(CFileException::diskFull, -1, path.c_str());
+                written = false;
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        if (::close(fd) != 0 && written) {
+            e = CFileException::FromErrno(errno, path.c_str());
+            written = false;
+        }
+    }
+    if (written)
         return true;
-    lastWriteError = "Cannot write " + error; // the error names the file
+    lastWriteError = "Cannot write " + e.Describe().str(); // the error names the file
     std::fprintf(stderr, "Dynacore: %s: %s\n", lastWriteError.c_str(), line.c_str());
     return false;
 }

@@ -96,7 +96,7 @@ std::vector<unsigned char> SharedInput(const std::string& path, int rank)
 {
     std::string bytes;
     long long size = -1;
-    if (rank == 0 && platform::ReadWholeFile(path, bytes, velt::db::ExpFile::kFileLimit))
+    if (rank == 0 && velt::db::ExpFile::ReadBytes(path, bytes, nullptr))
         size = static_cast<long long>(bytes.size());
     MPI_Bcast(&size, 1, MPI_LONG_LONG, 0, MPI_COMM_WORLD);
     if (size < 0)

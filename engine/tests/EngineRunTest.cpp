@@ -7,6 +7,8 @@
 #include "VeltBS/CFile64.h"
 #include "VeltDB/KesDbSim.h"
 #include "VeltDB/RestartFile.h"
+#include "testing/SpecialFiles.h"
+#include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include <fstream>
 #include <numeric>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 #include <csignal>
 #include <fcntl.h>
@@ -1053,4 +1056,39 @@ TEST(RunReport, OnlyThisRunsOwnLinesCountAsItsClosingLine)
         EXPECT_EQ(report.HasClosingLine(c.status), c.closed) << c.status;
         EXPECT_EQ(report.HasStartLine(c.status), c.started) << c.status;
     }
+}
+
+// The run's report is appended to and never replaced: an earlier report
+// that cannot be read whole (beyond the size a report is read to) keeps
+// every byte, and one that is no regular file is refused, named.
+TEST(RunReport, LinesAreAppendedAndAnEarlierReportIsNeverReplaced)
+{
+    testing_support::TempEnvironment env;
+    const std::string folder = env.Path("runs");
+    std::filesystem::create_directories(folder);
+    const std::string kept = std::filesystem::current_path().string();
+    std::filesystem::current_path(folder);
+    const velt::engine::RunReport report("argon");
+    // Beyond the bound the report is read to: 300 MB, sparse, with a line.
+    const std::string big = testing_support::MakeSparseFile(folder + "/argon.sts", 300ull << 20);
+    std::ofstream(big, std::ios::in | std::ios::out | std::ios::binary) << "MD run of argon started.\n";
+    report.Status("Step 1 of 10 done.");
+    EXPECT_EQ(std::filesystem::file_size(big), (300ull << 20) + 19);
+    std::ifstream in(big, std::ios::binary);
+    std::string head(25, '\0');
+    in.read(head.data(), 25);
+    EXPECT_EQ(head, "MD run of argon started.\n");
+    in.seekg(-19, std::ios::end);
+    std::string tail(19, '\0');
+    in.read(tail.data(), 19);
+    EXPECT_EQ(tail, "Step 1 of 10 done.\n");
+    // A small one grows line by line.
+    env.WriteFile("runs/argon.kes", "first\n");
+    report.Warning("second");
+    EXPECT_EQ(testing_support::TempEnvironment::ReadFile(folder + "/argon.kes"), "first\nsecond\n");
+    // A FIFO in the error file's place: refused, never waited on.
+    ::mkfifo((folder + "/argon.err").c_str(), 0600);
+    EXPECT_TRUE(testing_support::FinishesWithin([&] { report.Error("a fault"); }, 30.0, {}));
+    EXPECT_EQ(report.LastWriteError(), "Cannot write argon.err: it is a FIFO (named pipe), not a regular file");
+    std::filesystem::current_path(kept);
 }

@@ -121,6 +121,15 @@ int DbItem::ReadProfile(const char* file)
     CString text = platform::GetProfileStringFrom(file, m_section, m_key, "");
     if (text.IsEmpty() || (m_valueType != INT && m_valueType != DOUBLE))
         return 0;
+    // A text no number of a condition needs is refused by its length, before
+    // it is converted, and kept cut: whole, it would freeze the lists and
+    // boxes that show it.
+    if (text.GetLength() > kLongestValueText) {
+        m_unread = text.Left(kShownValueText) + "...";
+        m_unreadCause.Format("is %d characters long, more than any value of a condition holds (at most %d)",
+                             text.GetLength(), kLongestValueText);
+        return 1;
+    }
     // The leading number, as the dialogs read numbers (what follows it is
     // left, as strtol leaves it), but never wrapped, cut or made up: a text
     // that holds no value of the item is kept and refused by its users.

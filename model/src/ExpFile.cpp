@@ -1,7 +1,9 @@
 #include "VeltDB/ExpFile.h"
 
+#include "VeltDB/RestartFile.h"
 #include "platform/File.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -500,17 +502,64 @@ std::int64_t EngineInput::AtomCount() const
     return n;
 }
 
+platform::HeadVerdict ExpFile::JudgeHead(const platform::FileHead& file)
+{
+    using platform::HeadVerdict;
+    const std::string first = file.Bytes(0, 12);
+    // A head cut short is read as it is: the reader says where it ends.
+    if (first.size() < 12)
+        return HeadVerdict::Holds(first.size());
+    const std::int32_t magic = LoadBigInt(first.data() + 4);
+    if (LoadBigInt(first.data()) != 4 || LoadBigInt(first.data() + 8) != 4 ||
+        (magic != EngineInput::kBulkMagic && magic != EngineInput::kSpMagic))
+        return HeadVerdict::Refuse("it is not an engine input");
+    // The bulk variant leaves out the supply records.
+    const int records = magic == EngineInput::kSpMagic ? 44 : 47 - kSupplyRecords;
+    std::uint64_t at = 0;
+    for (int r = 1; r <= records; ++r) {
+        const std::string open = file.Bytes(at, 4);
+        if (open.size() < 4)
+            return HeadVerdict::Holds(at);
+        const std::int32_t length = LoadBigInt(open.data());
+        const std::string close = file.Bytes(at + 4 + std::uint64_t(std::max(length, 0)), 4);
+        if (length < 0 || (close.size() == 4 && LoadBigInt(close.data()) != length))
+            return HeadVerdict::Refuse("its record " + std::to_string(r) + " at byte " + std::to_string(at) +
+                                       " is framed by the length words " + std::to_string(length) + " and " +
+                                       (close.size() == 4 ? std::to_string(LoadBigInt(close.data())) : "none"));
+        at += std::uint64_t(length) + 8;
+        if (close.size() < 4)
+            return HeadVerdict::Holds(at);
+    }
+    // A continuation carries the restart data after the last record.
+    if (file.Size() <= at)
+        return HeadVerdict::Holds(at);
+    HeadVerdict restart = RestartFile::JudgeHead(file, at);
+    if (!restart.refusal.empty())
+        return HeadVerdict::Refuse("the " + platform::SizeText(file.Size() - at) + " after its last record (byte " +
+                                   std::to_string(at) + ") are no restart data");
+    return restart;
+}
+
+bool ExpFile::ReadBytes(const std::string& path, std::string& bytes, CFileException* error)
+{
+    return platform::ReadFileByHead(path, bytes, JudgeHead, kFileLimit, error);
+}
+
 EngineInput ExpFile::ReadFile(const std::string& path, bool acceptSupply)
 {
     std::string raw;
-    if (CFileException e; !platform::ReadWholeFile(path, raw, kFileLimit, &e))
+    if (CFileException e; !ReadBytes(path, raw, &e))
         throw velt::base::ByteReadError("Cannot open " + e.Describe().str() + ".", 0, 0);
-    std::vector<unsigned char> bytes(raw.begin(), raw.end());
     const auto slash = path.find_last_of('/');
-    return Read(bytes, slash == std::string::npos ? path : path.substr(slash + 1), acceptSupply);
+    return Read(std::string_view(raw), slash == std::string::npos ? path : path.substr(slash + 1), acceptSupply);
 }
 
 EngineInput ExpFile::Read(const std::vector<unsigned char>& bytes, const std::string& fileName, bool acceptSupply)
+{
+    return Read(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), fileName, acceptSupply);
+}
+
+EngineInput ExpFile::Read(std::string_view bytes, const std::string& fileName, bool acceptSupply)
 {
     Parser p(bytes, fileName);
     EngineInput in;

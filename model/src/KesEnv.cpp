@@ -1,7 +1,9 @@
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/CRegManager.h"
+#include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
+#include "platform/Registry.h"
 
 #include <cstring>
 #include <filesystem>
@@ -28,6 +30,37 @@ bool MakeFolder(const CString& folder)
     std::error_code ec;
     fs::create_directories(platform::ToNativePath(folder.str()), ec);
     return fs::is_directory(platform::ToNativePath(folder.str()), ec);
+}
+
+// The private folder chosen in this session when the store (the one of
+// that path) could not keep it.
+struct SessionFolder {
+    std::string store;
+    CString folder;
+};
+SessionFolder& Session()
+{
+    static SessionFolder s;
+    return s;
+}
+CString SessionPrivateFolder()
+{
+    return Session().store == platform::RegistryStore::DefaultPath() ? Session().folder : CString();
+}
+
+// A store that is there but cannot be used (or cannot be made) is said so,
+// once for each cause, rather than taken for a first start in silence.
+void TellUnusableStore()
+{
+    static std::string told;
+    const std::string problem = platform::RegistryStore().Problem();
+    if (problem.empty() || problem == told)
+        return;
+    told = problem;
+    AfxMessageBox(FormatString("The settings store cannot be used: %s.\nThe settings kept there (your own "
+                                   "folder among them) are not read or kept.",
+                                   problem.c_str()),
+                      MB_OK | MB_ICONEXCLAMATION);
 }
 } // namespace
 
@@ -202,9 +235,13 @@ void KesEnv::GetSystemEnv(CString& folder, CString& systemFile, CString& default
 
 void KesEnv::GetPrivateEnv(CString& folder, DIRSTATUS& status)
 {
+    TellUnusableStore();
     CRegManager reg;
     reg.SetReadOnly();
     folder = reg.GetProfileString(kSection, "Location4", "");
+    // A folder the store could not keep serves this session.
+    if (folder.IsEmpty())
+        folder = SessionPrivateFolder();
     if (!folder.IsEmpty()) {
         status = StatusOf(folder);
         return;
@@ -229,9 +266,9 @@ void KesEnv::GetPrivateEnv(CString& folder, CString& privateFile)
     privateFile = folder + m_filePrvName;
 }
 
-void KesEnv::RegPrivateEnv(CString folder)
+int KesEnv::RegPrivateEnv(CString folder)
 {
-    CRegManager().WriteProfileString(kSection, "Location4", folder);
+    return CRegManager().WriteProfileString(kSection, "Location4", folder) ? 1 : 0;
 }
 
 CString KesEnv::GetDefaultPrivateDir()
@@ -239,11 +276,29 @@ CString KesEnv::GetDefaultPrivateDir()
     return CString(platform::JoinPath(platform::HomeDir(), "VeltX4.0"));
 }
 
-void KesEnv::SetPrivateEnv(CString folder, int makeLinks)
+int KesEnv::SetPrivateEnv(CString folder, int makeLinks)
 {
-    RegPrivateEnv(folder);
-    MakeFolder(folder);
     const std::string f = platform::ToNativePath(folder.str());
+    // The folder first: the store is never pointed at one that is not there.
+    std::string why = platform::FolderWriteProblem(f);
+    if (why.empty() && !MakeFolder(folder)) {
+        std::error_code ec;
+        fs::create_directories(f, ec);
+        why = ec ? ec.message() : "it is not a folder";
+    }
+    if (!why.empty()) {
+        AfxMessageBox(FormatString("The folder %s cannot be made: %s.", f.c_str(), why.c_str()),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    if (!RegPrivateEnv(folder)) {
+        Session() = {platform::RegistryStore::DefaultPath(), folder};
+        const std::string problem = platform::RegistryStore().Problem();
+        AfxMessageBox(FormatString("The folder %s is used until the program ends, but the settings store cannot "
+                                   "keep it%s%s.\nThe next start asks for it again.",
+                                   f.c_str(), problem.empty() ? "" : ": ", problem.c_str()),
+                      MB_OK | MB_ICONEXCLAMATION);
+    }
     CString programFolder;
     GetSystemEnv(programFolder);
     const std::string p = programFolder.str();
@@ -254,7 +309,9 @@ void KesEnv::SetPrivateEnv(CString folder, int makeLinks)
     if (!fs::exists(prv, ec)) {
         fs::copy_file(platform::JoinPath(p, m_fileDefName.str()), prv, ec);
         if (ec && !fs::exists(prv))
-            AfxMessageBox(ec.message().c_str(), MB_OK | MB_ICONEXCLAMATION);
+            AfxMessageBox(FormatString("%s cannot be made from %s: %s.", prv.c_str(),
+                                       platform::JoinPath(p, m_fileDefName.str()).c_str(), ec.message().c_str()),
+                          MB_OK | MB_ICONEXCLAMATION);
     }
 
     for (int type : {13, 14, 16, 17, 18, 19, 20, 21, 22})
@@ -287,6 +344,7 @@ void KesEnv::SetPrivateEnv(CString folder, int makeLinks)
             fs::create_directory_symlink(platform::ToNativePath(GetDir(l.commonType).str()), link, e2);
         }
     }
+    return 1;
 }
 
 void KesEnv::PreparePrivateEnv()

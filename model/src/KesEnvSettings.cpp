@@ -3,6 +3,7 @@
 #include "VeltDB/TblAtom.h"
 #include "VeltDB/TblBond.h"
 #include "VeltBS/Color4V.h"
+#include "platform/File.h"
 #include "platform/NumericLocale.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -115,19 +116,53 @@ CString TableName(const std::string& name)
     return n;
 }
 
-bool ReadLines(const CString& path, std::vector<std::string>& lines)
+// A settings line holds at most this many characters; the rest of a longer
+// one is dropped where it is read, so that no value outgrows its use.
+constexpr std::size_t kLineLength = 511;
+
+// The lines of a settings file, read whole through the one read and bounded
+// as settings files are. False with cause naming what stands at path when
+// it cannot be read; missing is set when nothing is there at all.
+bool ReadLines(const CString& path, std::vector<std::string>& lines, std::string& cause, bool& missing)
 {
-    CStdioFile f;
-    if (!f.Open(path, CFile::modeRead))
-        return false;
-    CString line;
-    try {
-        while (f.ReadString(line))
-            lines.push_back(line.str());
-    } catch (const CFileException&) {
+    missing = false;
+    std::string text;
+    CFileException e;
+    if (!platform::ReadFileByHead(
+            path.str(), text,
+            [](const platform::FileHead& h) { return platform::JudgeTextHead(h, platform::kSettingsFileLimit); },
+            platform::kSettingsFileLimit, &e)) {
+        missing = e.m_cause == CFileException::fileNotFound && e.m_strDetail.IsEmpty();
+        cause = e.DescribeCause().str();
         return false;
     }
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::size_t stop = end;
+        if (stop > at && text[stop - 1] == '\r')
+            --stop;
+        lines.push_back(text.substr(at, std::min(stop - at, kLineLength)));
+        at = end + 1;
+    }
     return true;
+}
+
+// A folder value as far as its line, written back as "%-24s %s", stays
+// within a settings line.
+std::string FolderValue(const std::string& rest)
+{
+    return rest.substr(0, kLineLength - 25);
+}
+
+// The box of a settings file that is there but cannot be read: which file,
+// and why.
+void TellUnreadable(const CString& path, const std::string& cause)
+{
+    AfxMessageBox(FormatString("%s cannot be read: %s.\nSome functions may not work correctly.", path.GetString(),
+                               cause.c_str()),
+                  MB_OK);
 }
 
 } // namespace
@@ -151,9 +186,14 @@ int KesEnv::ReadSystem()
         iniDir[t] = dir[t];
     }
     std::vector<std::string> lines;
-    if (!ReadLines(systemFile, lines)) {
+    std::string cause;
+    bool missing = false;
+    if (!ReadLines(systemFile, lines, cause, missing)) {
         m_fileSysPath.Empty();
-        AfxMessageBox(kNotFoundSystem, MB_OK);
+        if (missing)
+            AfxMessageBox(kNotFoundSystem, MB_OK);
+        else
+            TellUnreadable(systemFile, cause);
         return 0;
     }
     m_fileSysPath = systemFile;
@@ -208,7 +248,9 @@ int KesEnv::ReadPrivate(CString folder, CString path, CString& recordedPath, CFi
         iniDir[t] = dir[t];
     }
     std::vector<std::string> lines;
-    if (!path.IsEmpty() && ReadLines(path, lines)) {
+    std::string cause;
+    bool missing = true;
+    if (!path.IsEmpty() && ReadLines(path, lines, cause, missing)) {
         recordedPath = path;
         CFile::GetStatus(path, recordedStatus);
         garbageCount = 0;
@@ -262,7 +304,7 @@ int KesEnv::ReadPrivate(CString folder, CString path, CString& recordedPath, CFi
                 bool folderKey = false;
                 for (int t = DIR_PRV_DATA; t <= DIR_PRV_POLYMER && !key.empty(); ++t) {
                     if (key == paraDir[t].str()) {
-                        CString value(l.rest);
+                        CString value(FolderValue(l.rest));
                         iniDir[t] = value;
                         dir[t] = IsAbsoluteValue(value) ? value : folder + value;
                         folderKey = true;
@@ -284,7 +326,10 @@ int KesEnv::ReadPrivate(CString folder, CString path, CString& recordedPath, CFi
         }
     }
     if (recordedPath.IsEmpty()) {
-        AfxMessageBox(FormatString(kNotFoundPrivate, recordedPath.GetString()), MB_OK);
+        if (missing)
+            AfxMessageBox(FormatString(kNotFoundPrivate, recordedPath.GetString()), MB_OK);
+        else
+            TellUnreadable(path, cause);
         return 0;
     }
     return 1;

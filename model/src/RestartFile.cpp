@@ -160,14 +160,47 @@ std::int32_t RestartFile::ReadWholeStepsDone(const std::string& path, std::strin
     return -1;
 }
 
-RestartData RestartFile::ReadFile(const std::string& path)
+platform::HeadVerdict RestartFile::JudgeHead(const platform::FileHead& file, std::uint64_t start)
+{
+    using platform::HeadVerdict;
+    const std::string head = file.Bytes(start, kHeadBytes);
+    // A head cut short is read as it is: the reader says where it ends.
+    if (head.size() < 12)
+        return HeadVerdict::Holds(start + head.size());
+    if (LoadBigInt(head.data()) != 4 || LoadBigInt(head.data() + 4) != kRestartMagic ||
+        LoadBigInt(head.data() + 8) != 4)
+        return HeadVerdict::Refuse("it is not a restart file");
+    if (head.size() < kHeadBytes)
+        return HeadVerdict::Holds(start + head.size());
+    const std::int32_t atoms = LoadBigInt(head.data() + kHeadBytes - 12);
+    if (atoms < 0)
+        return HeadVerdict::Refuse("its head gives the atom count " + std::to_string(atoms));
+    const std::uint64_t stateAt =
+        start + kHeadBytes + std::uint64_t(atoms) * (kAtomRecordBytes + 8) + (9 * 8 + 8);
+    const std::string word = file.Bytes(stateAt, 4);
+    if (word.size() < 4)
+        return HeadVerdict::Holds(std::max<std::uint64_t>(stateAt, start + kHeadBytes));
+    const std::int32_t state = LoadBigInt(word.data());
+    if (state < 0)
+        return HeadVerdict::Refuse("its engine-state record at byte " + std::to_string(stateAt) +
+                                   " gives the length " + std::to_string(state));
+    return HeadVerdict::Holds(stateAt + 8 + std::uint64_t(state));
+}
+
+std::vector<unsigned char> RestartFile::ReadBytes(const std::string& path)
 {
     std::string raw;
-    if (CFileException e; !platform::ReadWholeFile(path, raw, kFileLimit, &e))
+    if (CFileException e;
+        !platform::ReadFileByHead(path, raw, [](const platform::FileHead& h) { return JudgeHead(h); }, kFileLimit,
+                                  &e))
         throw velt::base::ByteReadError("Cannot open " + e.Describe().str() + ".", 0, 0);
+    return std::vector<unsigned char>(raw.begin(), raw.end());
+}
+
+RestartData RestartFile::ReadFile(const std::string& path)
+{
     const auto slash = path.find_last_of('/');
-    return Read(std::vector<unsigned char>(raw.begin(), raw.end()),
-                slash == std::string::npos ? path : path.substr(slash + 1));
+    return Read(ReadBytes(path), slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 } // namespace velt::db

@@ -33,9 +33,18 @@ TrajectoryFileRecords::TrajectoryFileRecords(std::string path) : m_path(std::mov
     m_length = static_cast<std::int64_t>(st.st_size);
 }
 
+TrajectoryFileRecords::TrajectoryFileRecords(int fd, std::string name) : m_fd(fd), m_ownsFd(false), m_path(std::move(name))
+{
+    struct stat st { };
+    if (::fstat(m_fd, &st) != 0)
+        throw base::ByteReadError(m_path + ": cannot be read.", 0, 0);
+    m_length = static_cast<std::int64_t>(st.st_size);
+}
+
 TrajectoryFileRecords::~TrajectoryFileRecords()
 {
-    ::close(m_fd);
+    if (m_ownsFd)
+        ::close(m_fd);
 }
 
 std::int32_t TrajectoryFileRecords::PeekLength(const char* what)
@@ -220,6 +229,13 @@ void ReadTrajectoryHeader(TrajectoryRecords& in, TrajectoryHeader& h, const Traj
 std::int64_t ReadTrajectoryHeader(const std::string& path, TrajectoryHeader& h)
 {
     TrajectoryFileRecords records(path);
+    ReadTrajectoryHeader(records, h);
+    return records.Position();
+}
+
+std::int64_t ReadTrajectoryHeader(int fd, const std::string& name, TrajectoryHeader& h)
+{
+    TrajectoryFileRecords records(fd, name);
     ReadTrajectoryHeader(records, h);
     return records.Position();
 }

@@ -2,12 +2,17 @@
 #include "VeltDB/KesEnv.h"
 #include "VeltDB/TblAtom.h"
 #include "VeltDB/TblBond.h"
+#include "platform/Registry.h"
+#include "testing/SpecialFiles.h"
 #include "testing/TestEnvironment.h"
 
 #include <clocale>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
 
 using namespace velt::db;
 
@@ -375,4 +380,116 @@ TEST_F(KesEnvTest, WritingAfterTheDefaultsGivesTheTableOrderAndKeepsTheUsersReco
     }
     EXPECT_EQ(text.rfind("OWN_DEFAULT 1\n", 0), 0u);
     EXPECT_EQ(text.find("USER_KEY"), std::string::npos);
+}
+
+// A settings file that is there but cannot be read is named with what
+// stands there, at once, instead of "not found" with no name: nothing waits
+// on a FIFO or reads a 4 GB file line by line.
+TEST_F(KesEnvTest, SettingsFilesThatCannotBeReadAreNamedWithTheirCause)
+{
+    const std::string folder = SetUpPrivateFolder("");
+    struct Kind {
+        const char* label;
+        std::function<void(const std::string&)> make;
+        std::string cause;
+    } kinds[] = {
+        {"a FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); },
+         "it is a FIFO (named pipe), not a regular file"},
+        {"a sparse 4 GB file", [](const std::string& p) { testing_support::MakeSparseFile(p); },
+         "it is 4 GB long, more than a settings file holds (at most 1 MB)"},
+        {"a folder", [](const std::string& p) { fs::create_directories(p); }, "it is a folder, not a file"},
+        {"zeros", [](const std::string& p) { testing_support::MakeSparseFile(p, 100); },
+         "it is not a text file: byte 1 is a zero byte"},
+    };
+    struct Reader {
+        std::string path;
+        std::function<int()> read;
+    } readers[] = {
+        {env.ProgramDir() + "/SysVelt.ini", [] { return KesEnv::ReadSystem(); }},
+        {folder + "/Velt.ini", [] { return KesEnv::ReadPrivate(); }},
+        {env.ProgramDir() + "/DefVelt.ini", [] { return KesEnv::ReadDefaults(); }},
+    };
+    for (const Reader& r : readers)
+        for (const Kind& k : kinds) {
+            SCOPED_TRACE(r.path + " as " + k.label);
+            KesEnv::ResetToDefaults();
+            fs::remove_all(r.path);
+            k.make(r.path);
+            boxes.Clear();
+            int result = -1;
+            EXPECT_TRUE(testing_support::FinishesWithin([&] { result = r.read(); }, 30.0, {}));
+            EXPECT_EQ(result, 0);
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].text.str(),
+                      r.path + " cannot be read: " + k.cause + ".\nSome functions may not work correctly.");
+            fs::remove_all(r.path);
+        }
+}
+
+// Lines and folder values are bounded where they are read: a line beyond a
+// settings line is cut, and what is written back reads back the same.
+TEST_F(KesEnvTest, OverlongLinesAreCutWhereTheyAreRead)
+{
+    const std::string longFolder = "/" + std::string(600, 'x');
+    const std::string folder = SetUpPrivateFolder("data-dir " + longFolder + "\nMY_OWN_KEY " + std::string(700, 'y') +
+                                                  "\nSPHERE_SLICES 24\n");
+    ASSERT_EQ(KesEnv::ReadPrivate(), 1);
+    EXPECT_EQ(KesEnv::GetSphereSlices(), 24);
+    EXPECT_EQ(KesEnv::GetInisDir(KesEnv::DIR_PRV_DATA).str(), longFolder.substr(0, 486));
+    ASSERT_EQ(KesEnv::WritePrivate(), 1);
+    const std::string written = TempEnvironment::ReadFile(folder + "/Velt.ini");
+    std::istringstream lines(written);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 511u) << line.substr(0, 40);
+    KesEnv::ResetToDefaults();
+    ASSERT_EQ(KesEnv::ReadPrivate(), 1);
+    ASSERT_EQ(KesEnv::WritePrivate(), 1);
+    EXPECT_EQ(TempEnvironment::ReadFile(folder + "/Velt.ini"), written);
+}
+
+// A private folder that cannot be made is said so, naming the folder that
+// stops it, and the registry keeps what it had; a settings store that
+// cannot be used is said so once, rather than taken for a first start in
+// silence.
+TEST_F(KesEnvTest, FoldersAndStoresThatCannotBeWrittenAreNamed)
+{
+    env.WriteFile("program/SysVelt.ini", "");
+    env.WriteFile("program/DefVelt.ini", "SPHERE_SLICES 20\n");
+    KesEnv::ReadSystem();
+    ::chmod(env.Home().c_str(), 0555);
+    const std::string wanted = env.Home() + "/VeltX4.0";
+    EXPECT_EQ(KesEnv::SetPrivateEnv(wanted.c_str(), 1), 0);
+    ::chmod(env.Home().c_str(), 0755);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text.str(), "The folder " + wanted + " cannot be made: the folder " + env.Home() +
+                                               " in which it would be made is not writable.");
+    EXPECT_FALSE(fs::exists(wanted));
+    CString folder;
+    KesEnv::DIRSTATUS status;
+    KesEnv::GetPrivateEnv(folder, status);
+    EXPECT_EQ(status, KesEnv::DIR_NOT_SET);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+
+    // The store turned into a FIFO: said once, with its name and cause.
+    const std::string store = platform::RegistryStore::DefaultPath();
+    fs::create_directories(fs::path(store).parent_path());
+    fs::remove(store);
+    ::mkfifo(store.c_str(), 0600);
+    boxes.Clear();
+    std::string said;
+    EXPECT_TRUE(testing_support::FinishesWithin([&] { KesEnv::GetPrivateEnv(folder, status); }, 30.0, {}));
+    KesEnv::GetPrivateEnv(folder, status);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(boxes.Shown()[0].text.str().find(store + ": it is a FIFO (named pipe), not a regular file"),
+              std::string::npos)
+        << boxes.Shown()[0].text.str();
+    // A folder made that the store cannot keep serves this session, said so.
+    boxes.Clear();
+    EXPECT_EQ(KesEnv::SetPrivateEnv(env.Path("mine").c_str(), 0), 1);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_NE(boxes.Shown()[0].text.str().find("the settings store cannot keep it"), std::string::npos);
+    KesEnv::GetPrivateEnv(folder, status);
+    EXPECT_EQ(folder.str(), env.Path("mine"));
+    EXPECT_EQ(status, KesEnv::DIR_OK);
+    fs::remove(store);
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,6 +100,39 @@ ProgramAnswer StartProgramAndWaitFor(const std::string& program, const std::vect
     }
     ::close(out[0]);
     return answer;
+}
+
+namespace {
+
+bool OneLineHolds(const std::string& output, const std::string& a, const std::string& b)
+{
+    for (std::size_t at = 0; at < output.size();) {
+        std::size_t end = output.find('\n', at);
+        if (end == std::string::npos)
+            end = output.size();
+        const std::string line = output.substr(at, end - at);
+        if (line.find(a) != std::string::npos && line.find(b) != std::string::npos)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+void ExpectSparseFileNamedAtStart(const std::string& program, const std::string& folder, const std::string& name,
+                                  const std::string& cause, long memoryKb)
+{
+    const std::string path = MakeSparseFile(folder + "/sparse/" + name);
+    SCOPED_TRACE(program + " on a sparse 4 GB file");
+    const ProgramAnswer answer = StartProgramAndWaitFor(program, {path}, cause, kProgramAnswerSeconds);
+    ::unlink(path.c_str());
+    EXPECT_TRUE(answer.said) << "within " << kProgramAnswerSeconds << " s; it said:\n" << answer.output;
+    EXPECT_TRUE(OneLineHolds(answer.output, name, cause)) << "one line names the file and the cause:\n"
+                                                          << answer.output;
+    EXPECT_TRUE(answer.running) << "the program stays up; it said:\n" << answer.output;
+    EXPECT_GT(answer.peakKb, 0);
+    EXPECT_LT(answer.peakKb, memoryKb) << "kB of resident memory at most";
 }
 
 void ExpectSpecialFilesNamedAtStart(const std::string& program, const std::string& folder, const std::string& name,

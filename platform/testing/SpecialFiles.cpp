@@ -52,6 +52,18 @@ std::vector<SpecialFile> MakeSpecialFiles(const std::string& folder, const std::
     return files;
 }
 
+std::string MakeSparseFile(const std::string& path, unsigned long long size)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        if (::ftruncate(fd, static_cast<off_t>(size)) != 0)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    return path;
+}
+
 bool FinishesWithin(const std::function<void()>& read, double seconds, const std::vector<SpecialFile>& files)
 {
     std::mutex lock;

@@ -361,7 +361,7 @@ void CGcDlg::OnClose()
 int CGcDlg::ImportMolFrom(KesDbMolecule* molecule, const char* path, int unite)
 {
     std::string bytes;
-    if (!molecule || !path || !platform::ReadWholeFile(path, bytes, velt::db::kStructureFileLimit)) {
+    if (!molecule || !path || !velt::db::ReadStructureFile(path, bytes)) {
         VwdMessage(IDS_CANNOT_OPEN);
         return 0;
     }

@@ -112,7 +112,7 @@ int CInsertAtomMolDlg::ReadMoldb(const char* name)
             path = p;
             break;
         }
-    FILE* f = platform::OpenStreamForReading(path.string(), nullptr, kStructureFileLimit);
+    FILE* f = OpenStructureStream(path.string());
     if (!f)
         return 0;
     KesDbMolecule mol;

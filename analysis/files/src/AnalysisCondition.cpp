@@ -58,8 +58,15 @@ bool ScanReal(const std::string& line, double& value)
 int ConditionRecord::Read()
 {
     std::string text;
-    if (!platform::ReadWholeFile(path, text, platform::kSettingsFileLimit))
+    CFileException e;
+    if (!platform::ReadFileByHead(
+            path, text,
+            [](const platform::FileHead& h) { return platform::JudgeTextHead(h, platform::kSettingsFileLimit); },
+            platform::kSettingsFileLimit, &e)) {
+        m_readCause = e.DescribeCause().str();
         return 1;
+    }
+    m_readCause.clear();
     Parse(text);
     return 0;
 }

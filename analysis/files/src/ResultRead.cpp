@@ -92,17 +92,14 @@ bool IsMsdResultPath(const std::string& path)
     return k == "msd";
 }
 
-bool ReadResultText(std::string_view text, bool msd, ResultCurves& out, std::string& error)
+namespace {
+
+constexpr int kHeadLines = 8;
+
+// The curve and row counts of the eight head lines.
+void HeadCounts(const std::string_view* head, int lines, bool msd, ResultCurves& r)
 {
-    static constexpr int kHeadLines = 8;
-    static constexpr const char* kShort = "it holds fewer lines than its counts ask for";
-    LineCursor cursor(text);
-    std::string_view head[kHeadLines];
-    int headLines = 0;
-    while (headLines < kHeadLines && cursor.Next(head[headLines]))
-        ++headLines;
-    auto count = [&](int n) { return n <= headLines ? ResultCount(head[n - 1]) : 0; };
-    ResultCurves r;
+    auto count = [&](int n) { return n <= lines ? ResultCount(head[n - 1]) : 0; };
     if (msd) {
         r.rows = count(2);
         r.curves = count(7);
@@ -111,6 +108,74 @@ bool ReadResultText(std::string_view text, bool msd, ResultCurves& out, std::str
         r.curves = count(7);
         r.rows = count(8);
     }
+}
+
+} // namespace
+
+platform::HeadVerdict JudgeResultHead(const platform::FileHead& file, bool msd)
+{
+    using platform::HeadVerdict;
+    constexpr std::size_t kHeadBytes = 4096;
+    const std::string bytes = file.Bytes(0, kHeadBytes);
+    if (std::string problem = platform::TextHeadProblem(bytes); !problem.empty())
+        return HeadVerdict::Refuse(std::move(problem));
+    LineCursor cursor(bytes);
+    std::string_view head[kHeadLines];
+    int lines = 0;
+    while (lines < kHeadLines && cursor.Next(head[lines]))
+        ++lines;
+    // Eight short count lines; a file of no more than its head bytes is
+    // left to the reader, which says what it lacks.
+    if (file.Size() <= bytes.size())
+        return HeadVerdict::Holds(file.Size());
+    if (lines < kHeadLines || cursor.BytesLeft() == 0)
+        return HeadVerdict::Refuse("it does not open with the eight count lines of a result file");
+    ResultCurves r;
+    HeadCounts(head, lines, msd, r);
+    if (r.rows < 0 || r.curves < 0 || r.secondCurves < 0)
+        return HeadVerdict::Refuse("it gives a negative count");
+    const std::uint64_t headBytes = bytes.size() - cursor.BytesLeft();
+    const std::uint64_t blocks = std::uint64_t(r.curves) + std::uint64_t(r.secondCurves);
+    return HeadVerdict::Holds(headBytes + blocks * (std::uint64_t(r.rows) + 1) * kLongestResultLine);
+}
+
+bool ReadResultFile(const std::string& path, bool msd, ResultCurves& out, std::string& error)
+{
+    std::string text;
+    try {
+        // One that opens but whose head is no result's cannot be read.
+        bool judged = false;
+        auto judge = [msd, &judged](const platform::FileHead& h) {
+            judged = true;
+            return JudgeResultHead(h, msd);
+        };
+        if (CFileException e; !platform::ReadFileByHead(path, text, judge, kResultFileLimit, &e)) {
+            error = "The file " + path + (judged ? " cannot be read: " : " cannot be opened: ") +
+                e.DescribeCause().str() + ".";
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        error = "The file " + path + " cannot be opened: there is not enough memory to read it.";
+        return false;
+    }
+    std::string cause;
+    if (!ReadResultText(text, msd, out, cause)) {
+        error = "The file " + path + " cannot be read: " + cause + ".";
+        return false;
+    }
+    return true;
+}
+
+bool ReadResultText(std::string_view text, bool msd, ResultCurves& out, std::string& error)
+{
+    static constexpr const char* kShort = "it holds fewer lines than its counts ask for";
+    LineCursor cursor(text);
+    std::string_view head[kHeadLines];
+    int headLines = 0;
+    while (headLines < kHeadLines && cursor.Next(head[headLines]))
+        ++headLines;
+    ResultCurves r;
+    HeadCounts(head, headLines, msd, r);
     if (text.empty()) {
         error = "it is empty";
         return false;

@@ -5,6 +5,9 @@
 #include "analysis/ResultFile.h"
 #include "analysis/ResultRead.h"
 
+#include "testing/SpecialFiles.h"
+#include "testing/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 using namespace velt::analysis;
@@ -135,6 +138,44 @@ TEST(ResultRead, EmptyFilesAndOverflowingCountsAreRefusedWithTheirCause)
         std::string error;
         EXPECT_FALSE(ReadResultText(c.text, c.msd, r, error)) << c.text;
         EXPECT_EQ(c.cause, error) << c.text;
+    }
+}
+
+// A result file is judged by its eight count lines before the rest is read:
+// one no result holds (zeros, a head without its counts) and one longer
+// than its counts allow are refused at once, naming the file; a written
+// one, also with a long head, reads whole.
+TEST(ResultRead, TheHeadsCountsBoundTheReadOfAResultFile)
+{
+    testing_support::TempEnvironment env;
+    std::string rows;
+    for (int i = 0; i < 600; ++i)
+        rows += std::to_string(i) + ".000000     " + std::to_string(i % 7) + "\n";
+    const std::string head = "0\n1\n2\n3.0\n0.1\n0\n1\n600\n";
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string cause; // empty: read
+    } cases[] = {
+        {"written", env.WriteFile("ok.par", head + "total\n" + rows), ""},
+        {"a sparse 4 GB file", testing_support::MakeSparseFile(env.Path("zero.par")),
+         "it is not a text file: byte 1 is a zero byte"},
+        {"rows beyond its counts", env.WriteFile("long.par", head + "total\n" + rows + std::string(600 * 600, '\n')),
+         "it is 361 KB long, but its head says it holds at most 301 KB"},
+        {"no count lines", env.WriteFile("text.par", std::string(5000, 'x')),
+         "it does not open with the eight count lines of a result file"},
+    };
+    for (const Case& c : cases) {
+        ResultCurves r;
+        std::string error;
+        bool read = false;
+        EXPECT_TRUE(testing_support::FinishesWithin([&] { read = ReadResultFile(c.path, false, r, error); }, 30.0, {}))
+            << c.what;
+        EXPECT_EQ(read, c.cause.empty()) << c.what << ": " << error;
+        if (c.cause.empty())
+            EXPECT_EQ(r.rows, 600) << c.what;
+        else
+            EXPECT_EQ(error, "The file " + c.path + " cannot be read: " + c.cause + ".") << c.what;
     }
 }
 

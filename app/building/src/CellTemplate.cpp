@@ -36,7 +36,7 @@ void GroupMoleculesByKind(db::KesDbMolCrystal& system)
 bool CellTemplate::Read(const CString& path, db::KesDbMolCrystal& system)
 {
     system = db::KesDbMolCrystal();
-    std::FILE* f = platform::OpenStreamForReading(platform::ToNativePath(path.str()), nullptr, db::kStructureFileLimit);
+    std::FILE* f = db::OpenStructureStream(platform::ToNativePath(path.str()));
     if (!f)
         return false;
     bool whole = true;

@@ -32,7 +32,7 @@ template <class T, class Read>
 bool ReadWhole(const std::string& path, T& out, Read read)
 {
     std::string bytes;
-    if (!platform::ReadWholeFile(platform::ToNativePath(path), bytes, velt::db::kStructureFileLimit))
+    if (!velt::db::ReadStructureFile(platform::ToNativePath(path), bytes))
         return false;
     T fresh;
     try {

@@ -53,8 +53,15 @@ void Converter::Run(const std::string& inFolder, const std::string& outFolder, c
     };
     std::string zep;
     try {
-        if (CFileException e; !platform::ReadWholeFile(platform::ToNativePath(zepPath), zep, CZepDoc::kFileLimit, &e))
-            throw Failure {7, because("Cannot open %s.zep", e)};
+        // A file that opens but whose head is no MD input's cannot be read.
+        bool judged = false;
+        auto judge = [&judged](const platform::FileHead& h) {
+            judged = true;
+            return CZepDoc::JudgeHead(h);
+        };
+        if (CFileException e;
+            !platform::ReadFileByHead(platform::ToNativePath(zepPath), zep, judge, CZepDoc::kFileLimit, &e))
+            throw judged ? Failure {13, because("Cannot read %s.zep", e)} : Failure {7, because("Cannot open %s.zep", e)};
     } catch (const std::bad_alloc&) {
         throw Failure {18, "Allocation error."};
     }
@@ -115,24 +122,26 @@ void Converter::Run(const std::string& inFolder, const std::string& outFolder, c
     }
 
     if (!m_previousRun.empty()) {
-        CFile rst;
         const std::string rstPath = platform::JoinPath(outFolder, m_previousRun + rstTail);
-        if (CFileException e; !rst.Open(rstPath.c_str(), CFile::modeRead, &e))
-            throw Failure {8, Printf("Cannot open %s.rst", m_previousRun.c_str()) + ": " + e.DescribeCause().str() + "."};
-        std::vector<unsigned char> restart;
+        const std::string rstName = m_previousRun + rstTail;
+        std::string raw;
+        bool judged = false;
+        auto judge = [&judged](const platform::FileHead& h) {
+            judged = true;
+            return velt::db::RestartFile::JudgeHead(h);
+        };
         try {
-            std::vector<unsigned char> block(std::size_t(1) << 16);
-            for (;;) {
-                const UINT n = rst.Read(block.data(), static_cast<UINT>(block.size()));
-                if (n == 0)
-                    break;
-                restart.insert(restart.end(), block.begin(), block.begin() + n);
-            }
-        } catch (const CFileException& e) {
-            throw Failure {8, Printf("Cannot read %s.rst", m_previousRun.c_str()) + ": " + e.DescribeCause().str() + "."};
+            if (CFileException e; !platform::ReadFileByHead(rstPath, raw, judge, velt::db::RestartFile::kFileLimit, &e))
+                throw Failure {8, judged ? Printf("The restart file %s cannot be used", rstName.c_str()) + ": " +
+                                        rstName + ": " + e.DescribeCause().str() + "."
+                                         : Printf("Cannot open %s", rstName.c_str()) + ": " +
+                                        e.DescribeCause().str() + "."};
         } catch (const std::bad_alloc&) {
             throw Failure {20, "Allocation error."};
         }
+        const std::vector<unsigned char> restart(raw.begin(), raw.end());
+        raw.clear();
+        raw.shrink_to_fit();
         // A cut or damaged restart file is named here: the engine would only
         // find the input it was copied into at fault.
         try {

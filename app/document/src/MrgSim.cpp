@@ -57,12 +57,28 @@ bool WriteAllBytes(int fd, const unsigned char* p, std::size_t n)
 
 struct Fd {
     int fd = -1;
+    Fd() = default;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
     ~Fd()
     {
         if (fd >= 0)
             ::close(fd);
     }
 };
+
+// Opens a trajectory once, through the suite's one open (a regular file
+// only, never waited on): the header reader reads it through file, the
+// step walks through in.fd, and in closes it.
+bool OpenTrajectoryOnce(const char* path, CFile64& file, Fd& in)
+{
+    in.fd = platform::OpenRegularFile(path, O_RDONLY);
+    if (in.fd < 0)
+        return false;
+    file.Attach(in.fd, FALSE);
+    file.SetFileName(path);
+    return true;
+}
 
 // Where the first `steps` stored steps end, each record framed by equal
 // lengths; -1 when the file does not hold them whole.
@@ -162,15 +178,15 @@ bool CanConvert(const KesDbSim& source, const KesDbSim& layout)
 // titles and step layout of the new run and the step ranges of every run
 // added. 0, or the index of the older run whose header failed, or -1 for the
 // new run's.
-int MergedHeader(const std::vector<std::string>& older, const std::vector<PreviousPart>& parts, const char* pathB,
-                 std::int64_t frames, TrajectoryHeader& h)
+int MergedHeader(const std::vector<std::pair<int, std::string>>& older, const std::vector<PreviousPart>& parts,
+                 int fdB, const char* pathB, std::int64_t frames, TrajectoryHeader& h)
 {
     TrajectoryHeader b;
     std::int64_t total = 0, last = 0;
     for (std::size_t i = 0; i < older.size(); ++i) {
         TrajectoryHeader a;
         try {
-            db::ReadTrajectoryHeader(older[i].c_str(), a);
+            db::ReadTrajectoryHeader(older[i].first, older[i].second, a);
         } catch (...) {
             return int(i) + 1;
         }
@@ -184,7 +200,7 @@ int MergedHeader(const std::vector<std::string>& older, const std::vector<Previo
             h = a;
     }
     try {
-        db::ReadTrajectoryHeader(pathB, b);
+        db::ReadTrajectoryHeader(fdB, pathB, b);
     } catch (...) {
         return -1;
     }
@@ -224,6 +240,18 @@ bool IsMerged(const std::string& path)
     TrajectoryHeader h;
     try {
         db::ReadTrajectoryHeader(path.c_str(), h);
+    } catch (...) {
+        return false;
+    }
+    return h.rangeWord == 1;
+}
+
+// The same of a trajectory opened once.
+bool IsMerged(int fd, const std::string& name)
+{
+    TrajectoryHeader h;
+    try {
+        db::ReadTrajectoryHeader(fd, name, h);
     } catch (...) {
         return false;
     }
@@ -294,13 +322,13 @@ int MrgSim::Merge(const char* name, const char* inFolder, const char* outFolder,
     const CString folder = CString(outFolder) + "/";
     auto simOf = [&](const CString& run) { return Native(folder + run + simTail); };
     const CString pathB = simOf(name);
-    {
-        Fd probe;
-        probe.fd = ::open(pathB, O_RDONLY | O_CLOEXEC);
-        if (probe.fd < 0) {
-            m_errorText.Format("Cannot open %s.sim.", name);
-            return kCannotOpenSim;
-        }
+    // Opened once, through the one open, and read through this descriptor
+    // alone: a FIFO in its place is refused, never waited on.
+    Fd inB;
+    inB.fd = platform::OpenRegularFile(pathB.str(), O_RDONLY);
+    if (inB.fd < 0) {
+        m_errorText.Format("Cannot open %s.sim.", name);
+        return kCannotOpenSim;
     }
 
     // The merged file replaces the engine's trajectory through the suite's
@@ -320,7 +348,7 @@ int MrgSim::Merge(const char* name, const char* inFolder, const char* outFolder,
                                                Native(folder + run + KesEnv::GetTail(KesEnv::TAIL_RST)).str())});
     int result = kMerged;
     int failedRun = 0;
-    switch (MergeFiles(older, pathB, out.File().GetHandle(), failedRun)) {
+    switch (MergeFiles(older, pathB, inB.fd, out.File().GetHandle(), failedRun)) {
     case 0: break;
     case kPreviousFailed:
         m_errorText.Format("Cannot read %s.sim.", runs[std::size_t(failedRun)].GetString());
@@ -385,14 +413,14 @@ int MrgSim::CheckJoinable(const char* name, const char* inFolder, const char* ou
         int whole = 0;
         bool filled = false;
         int needed = planned;
-        if (file.Open(path, CFile::modeRead) && (in.fd = ::open(path, O_RDONLY | O_CLOEXEC)) >= 0) {
+        if (OpenTrajectoryOnce(path, file, in)) {
             try {
                 sim.ReadHead(&file);
                 whole = sim.storedSteps;
                 filled = StepsFillFile(sim, in.fd, static_cast<std::int64_t>(file.GetLength()));
                 const std::int32_t restartStep =
                     RestartFile::ReadStepsDone(Native(folder + run + KesEnv::GetTail(KesEnv::TAIL_RST)).str());
-                const bool merged = IsMerged(path.str());
+                const bool merged = IsMerged(in.fd, path.str());
                 const PreviousPart part = PartUpTo(sim, merged ? -1 : restartStep);
                 // A run cut at its restart step is taken up to it; the rest
                 // may be torn. A merged trajectory is taken as it reads.
@@ -433,25 +461,20 @@ int MrgSim::CheckJoinable(const char* name, const char* inFolder, const char* ou
     return kMerged;
 }
 
-int MrgSim::MergeFiles(const std::vector<OlderRun>& older, const char* pathB, int out, int& failedRun)
+int MrgSim::MergeFiles(const std::vector<OlderRun>& older, const char* pathB, int fdB, int out, int& failedRun)
 {
     failedRun = 0;
-    CFile64 fileB;
+    CFile64 fileB(fdB, FALSE);
+    fileB.SetFileName(pathB);
     KesDbSim b;
-    if (!fileB.Open(pathB, CFile::modeRead))
-        return kNewFailed;
     try {
         b.ReadHead(&fileB);
     } catch (...) {
         return kNewFailed;
     }
-    Fd inB;
-    inB.fd = platform::OpenRegularFile(pathB, O_RDONLY);
-    if (inB.fd < 0)
-        return kNewFailed;
     const std::int64_t lengthB = static_cast<std::int64_t>(fileB.GetLength());
     const bool rawB = MagicNo::IsSimV4OrAfter(b.magic);
-    if (!StepsFillFile(b, inB.fd, lengthB) || (!rawB && !CanConvert(b, b)))
+    if (!StepsFillFile(b, fdB, lengthB) || (!rawB && !CanConvert(b, b)))
         return kNewFailed;
 
     // What each earlier run gives: its steps up to its restart step, or all
@@ -468,24 +491,21 @@ int MrgSim::MergeFiles(const std::vector<OlderRun>& older, const char* pathB, in
     };
     std::vector<Source> sources(older.size());
     std::vector<PreviousPart> parts;
-    std::vector<std::string> paths;
+    std::vector<std::pair<int, std::string>> opened;
     std::int64_t frames = b.storedSteps;
     for (std::size_t i = 0; i < older.size(); ++i) {
         failedRun = int(i);
         Source& a = sources[i];
         const char* pathA = older[i].path.c_str();
-        if (!a.file->Open(pathA, CFile::modeRead))
+        if (!OpenTrajectoryOnce(pathA, *a.file, a.in))
             return kPreviousFailed;
         try {
             a.sim.ReadHead(a.file.get());
         } catch (...) {
             return kPreviousFailed;
         }
-        a.in.fd = platform::OpenRegularFile(pathA, O_RDONLY);
-        if (a.in.fd < 0)
-            return kPreviousFailed;
         const std::int64_t lengthA = static_cast<std::int64_t>(a.file->GetLength());
-        a.part = PartUpTo(a.sim, IsMerged(older[i].path) ? -1 : older[i].restartStep);
+        a.part = PartUpTo(a.sim, IsMerged(a.in.fd, older[i].path) ? -1 : older[i].restartStep);
         // A cut run needs its kept steps whole; the rest may be torn.
         a.end = a.part.cut
             ? (a.part.steps <= a.sim.storedSteps ? StepsEnd(a.sim, a.in.fd, lengthA, a.part.steps) : -1)
@@ -500,11 +520,11 @@ int MrgSim::MergeFiles(const std::vector<OlderRun>& older, const char* pathB, in
         a.steps = a.part.cut ? a.part.steps : a.sim.storedSteps;
         frames += a.steps;
         parts.push_back(a.part);
-        paths.push_back(older[i].path);
+        opened.emplace_back(a.in.fd, older[i].path);
     }
 
     TrajectoryHeader header;
-    if (const int failed = MergedHeader(paths, parts, pathB, frames, header)) {
+    if (const int failed = MergedHeader(opened, parts, fdB, pathB, frames, header)) {
         failedRun = failed - 1;
         return failed < 0 ? kNewFailed : kPreviousFailed;
     }
@@ -526,7 +546,7 @@ int MrgSim::MergeFiles(const std::vector<OlderRun>& older, const char* pathB, in
         if (r != 0)
             return r == kWriteFailed ? kWriteFailed : kPreviousFailed;
     }
-    const int r = rawB ? CopySteps(b, inB.fd, out, lengthB, kNewFailed) : ConvertSteps(b, inB.fd, out, b, b.storedSteps);
+    const int r = rawB ? CopySteps(b, fdB, out, lengthB, kNewFailed) : ConvertSteps(b, fdB, out, b, b.storedSteps);
     return r == 0 ? 0 : r == kWriteFailed ? kWriteFailed : kNewFailed;
 }
 

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 using namespace velt::base;
 using namespace velt::db;
@@ -155,7 +156,50 @@ std::size_t LastBlockStart(const std::string& bytes, const std::string& name)
     return static_cast<std::size_t>(blockStart) + 8;
 }
 
+// The oldest layout's blocks follow one another to the end of the file,
+// each opening with a magic and its own length; the bytes of all of them
+// from the one at start on. A block shorter than its own head, or more
+// blocks than saves ever made, make no such file.
+platform::HeadVerdict BlockChainVerdict(const platform::FileHead& head, std::uint32_t firstLength)
+{
+    constexpr int kMostBlocks = 1 << 16;
+    std::uint64_t blockStart = 0, length = firstLength;
+    for (int block = 1;; ++block) {
+        if (length < 8)
+            return platform::HeadVerdict::Refuse("its block at byte " + std::to_string(blockStart) +
+                                                 " gives the length " + std::to_string(length) +
+                                                 ", less than the block's own head");
+        if (head.Size() <= blockStart + length)
+            return platform::HeadVerdict::Holds(blockStart + length);
+        if (block == kMostBlocks)
+            return platform::HeadVerdict::Refuse("it holds more than " + std::to_string(kMostBlocks) + " blocks");
+        blockStart += length;
+        const std::string word = head.Bytes(blockStart + 4, 4);
+        if (word.size() < 4)
+            return platform::HeadVerdict::Holds(head.Size());
+        length = static_cast<std::uint32_t>(LoadBigInt(word.data()));
+    }
+}
+
 } // namespace
+
+platform::HeadVerdict CZepDoc::JudgeHead(const platform::FileHead& head)
+{
+    const std::string first = head.Bytes(0, 8);
+    // Too short for a head: the reader says where it ends.
+    if (first.size() < 4)
+        return platform::HeadVerdict::Holds(first.size());
+    const int magic = LoadBigInt(first.data());
+    if (!MagicNo::IsZepFormat(magic))
+        return platform::HeadVerdict::Refuse(kNotZepCause);
+    if (first.size() < 8)
+        return platform::HeadVerdict::Holds(first.size());
+    // The word is written as a signed int; files up to 4 GB keep it whole.
+    const auto length = static_cast<std::uint32_t>(LoadBigInt(first.data() + 4));
+    if (MagicNo::IsZepOldFormat(magic))
+        return BlockChainVerdict(head, length);
+    return platform::HeadVerdict::Holds(length);
+}
 
 // ------------------------------------------------------------------- blocks
 
@@ -564,7 +608,15 @@ std::string CZepDoc::WriteZepBytes(const CString& path)
     WalkEntries(io, true);
     WalkTrees(io);
     WalkCharges(io);
-    w.PutIntAt(4, static_cast<std::int32_t>(w.Size()));
+    // The length word holds the file's size; a document beyond what it can
+    // say would be refused by its own head on reading.
+    if (w.Size() > std::numeric_limits<std::uint32_t>::max()) {
+        CFileException e(CFileException::diskFull, -1, path);
+        e.m_strDetail.Format("the document takes %s, more than an MD input document holds (4 GB)",
+                             platform::SizeText(w.Size()).c_str());
+        throw e;
+    }
+    w.PutIntAt(4, static_cast<std::int32_t>(static_cast<std::uint32_t>(w.Size())));
     return w.Take();
 }
 
@@ -576,8 +628,10 @@ CZepDoc::LoadResult CZepDoc::LoadZep(const std::string& bytes, const CString& pa
     try {
         ByteReader head(bytes, fileName.str());
         m_magic = head.Int("magic number");
-        if (!MagicNo::IsZepFormat(m_magic))
+        if (!MagicNo::IsZepFormat(m_magic)) {
+            error = fileName;
             return LoadResult::notZep;
+        }
         const bool oldest = MagicNo::IsZepOldFormat(m_magic) != 0;
         const bool v2 = MagicNo::IsZepV2OrAfter(m_magic) != 0;
         head.Int("block length");
@@ -604,8 +658,14 @@ CZepDoc::LoadResult CZepDoc::LoadZep(const std::string& bytes, const CString& pa
             CString zepTail = KesEnv::GetTail(KesEnv::TAIL_ZEP);
             CString potPath = path.Left(path.GetLength() - zepTail.GetLength()) + KesEnv::GetTail(KesEnv::TAIL_POT);
             sourceName = FileTitleOf(potPath);
-            if (CFileException e;
-                !platform::ReadWholeFile(platform::ToNativePath(potPath.str()), potBytes, kFileLimit, &e)) {
+            auto chain = [](const platform::FileHead& h) {
+                const std::string first = h.Bytes(0, 8);
+                return first.size() < 8
+                    ? platform::HeadVerdict::Holds(first.size())
+                    : BlockChainVerdict(h, static_cast<std::uint32_t>(LoadBigInt(first.data() + 4)));
+            };
+            if (CFileException e; !platform::ReadFileByHead(platform::ToNativePath(potPath.str()), potBytes, chain,
+                                                            kFileLimit, &e)) {
                 error.Format("%s: %s", sourceName.GetString(), e.DescribeCause().GetString());
                 return LoadResult::failed;
             }

@@ -170,8 +170,11 @@ CZepDoc::LoadResult CZepDoc::LoadFile(const CString& path, CString& error)
         return LoadBdl(path, error) ? LoadResult::ok : LoadResult::structureFailed;
     }
     std::string bytes;
-    if (CFileException e; !platform::ReadWholeFile(native, bytes, kFileLimit, &e)) {
-        error.Format("%s: %s", RunFileTitleOf(path).GetString(), e.DescribeCause().GetString());
+    if (CFileException e; !platform::ReadFileByHead(native, bytes, JudgeHead, kFileLimit, &e)) {
+        error = RunFileTitleOf(path);
+        if (e.m_strDetail == kNotZepCause)
+            return LoadResult::notZep;
+        error.AppendFormat(": %s", e.DescribeCause().GetString());
         return LoadResult::failed;
     }
     return LoadZep(bytes, path, error);
@@ -182,7 +185,7 @@ BOOL CZepDoc::LoadBdl(const CString& path, CString& where)
     InitNewDocument();
     BOOL whole = TRUE;
     CFileException error;
-    std::FILE* f = platform::OpenStreamForReading(platform::ToNativePath(path.str()), &error, kStructureFileLimit);
+    std::FILE* f = OpenStructureStream(platform::ToNativePath(path.str()), &error);
     if (f) {
         FileStream fs(f, 512);
         try {
@@ -210,7 +213,7 @@ BOOL CZepDoc::OnOpenDocument(const char* path)
     fresh.m_strPathName = path;
     CString error;
     switch (fresh.LoadFile(path, error)) {
-    case LoadResult::notZep: ShowZepMessage(ZepMsg::kNotZep, MB_OK | MB_ICONEXCLAMATION); return FALSE;
+    case LoadResult::notZep: ShowZepMessage(ZepMsg::kNotZep, MB_OK | MB_ICONEXCLAMATION, error); return FALSE;
     case LoadResult::failed: ShowZepMessage(kMsgReadError, MB_OK | MB_ICONEXCLAMATION, error); return FALSE;
     case LoadResult::structureFailed:
         // Half a system is no document to work on: this one stays.
@@ -294,7 +297,10 @@ BOOL CZepDoc::OnSaveDocument(const char* path)
     if (formatted) {
         CZepDoc probe;
         CString why;
-        if (!probe.ReadZepBytes(bytes, target, why)) {
+        const platform::HeadVerdict head = JudgeHead(platform::FileHead(bytes, title.str()));
+        if (!head.refusal.empty() || head.bytes != bytes.size())
+            why = head.refusal.empty() ? "its head does not give its length" : head.refusal.c_str();
+        if (!why.IsEmpty() || !probe.ReadZepBytes(bytes, target, why)) {
             cause = "the document holds values its file cannot take back: " + why +
                     "; the file on disk was left as it was";
             formatted = false;
@@ -344,13 +350,30 @@ void CZepDoc::Serialize(CArchive& ar)
             ShowZepMessage(ZepMsg::kStructureNotRead, MB_OK | MB_ICONEXCLAMATION, where);
         return;
     }
+    // Judged by its head before the rest is read, as an open is.
+    const platform::FileHead head(file->GetHandle(), file->GetLength(), path.str());
+    const platform::HeadVerdict verdict = JudgeHead(head);
+    if (verdict.refusal == kNotZepCause) {
+        ShowZepMessage(ZepMsg::kNotZep, MB_OK | MB_ICONEXCLAMATION, RunFileTitleOf(path));
+        return;
+    }
+    if (!verdict.refusal.empty() || head.Size() > verdict.bytes) {
+        CFileException e(CFileException::invalidFile, -1, RunFileTitleOf(path));
+        e.m_strDetail = !verdict.refusal.empty()
+            ? CString(verdict.refusal)
+            : FormatString("it is %s long, but its head says it holds at most %s",
+                           platform::SizeText(head.Size()).c_str(), platform::SizeText(verdict.bytes).c_str());
+        throw e;
+    }
     std::string bytes;
     char buffer[65536];
-    for (UINT n; (n = ar.Read(buffer, sizeof buffer)) > 0;)
+    for (UINT n; bytes.size() < head.Size() && (n = ar.Read(buffer, sizeof buffer)) > 0;)
         bytes.append(buffer, n);
     CString error;
     switch (LoadZep(bytes, path, error)) {
-    case LoadResult::notZep: ShowZepMessage(ZepMsg::kNotZep, MB_OK | MB_ICONEXCLAMATION); break;
+    case LoadResult::notZep:
+        ShowZepMessage(ZepMsg::kNotZep, MB_OK | MB_ICONEXCLAMATION, RunFileTitleOf(path));
+        break;
     case LoadResult::failed:
     case LoadResult::structureFailed: throw CFileException(CFileException::invalidFile, -1, error);
     case LoadResult::ok: break;

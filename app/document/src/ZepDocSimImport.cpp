@@ -39,41 +39,71 @@ int AnnouncedSteps(int n, int f, int l, int interval)
     return first > hi ? 0 : static_cast<int>((hi - first) / interval + 1);
 }
 
-// Opens a trajectory and reads its header with the checked reader; false
-// when either fails, with why (when given) when the file does not open.
-bool OpenTrajectory(const CString& path, CFile64& file, KesDbSim& sim, CString* why = nullptr)
+// The words of a reader's failure, as a message goes on after the file's
+// name.
+CString CauseOf(const std::exception_ptr& failure, const char* where)
 {
-    if (CFileException e; !file.Open(path, CFile::modeRead | CFile::shareDenyNone, &e)) {
-        if (why)
-            *why = e.DescribeCause();
-        return false;
-    }
     try {
-        sim.ReadHead(&file);
-    } catch (const KesException&) {
-        return false;
-    } catch (const CFileException&) {
-        return false;
+        std::rethrow_exception(failure);
+    } catch (const FsException& e) {
+        // The reader's sentence, without its full stop: the message has one.
+        if (!e.detail.empty())
+            return CString(e.detail.back() == '.' ? e.detail.substr(0, e.detail.size() - 1) : e.detail);
+    } catch (const CFileException& e) {
+        return e.DescribeCause();
     } catch (const std::bad_alloc&) {
-        return false;
+        return "there is not enough memory to read it";
+    } catch (...) {
     }
-    return sim.headerSize > 0;
+    return FormatString("%s cannot be read", where);
 }
 
-bool ReadTrajectoryStep(CFile64& file, KesDbSim& sim, int step)
+// Opens a trajectory and reads its header with the checked reader; false
+// when either fails, with why (when given) saying what failed.
+bool OpenTrajectory(const CString& path, CFile64& file, KesDbSim& sim, CString* why = nullptr)
 {
-    if (step < 1 || step > sim.storedSteps)
+    auto fail = [why](const CString& cause) {
+        if (why)
+            *why = cause;
         return false;
+    };
+    if (CFileException e; !file.Open(path, CFile::modeRead | CFile::shareDenyNone, &e))
+        return fail(e.DescribeCause());
+    try {
+        if (file.GetLength() == 0)
+            return fail("it is empty");
+        sim.ReadHead(&file);
+    } catch (const KesException&) {
+        return fail(CauseOf(std::current_exception(), "its header"));
+    } catch (const CFileException&) {
+        return fail(CauseOf(std::current_exception(), "its header"));
+    } catch (const std::bad_alloc&) {
+        return fail(CauseOf(std::current_exception(), "its header"));
+    }
+    if (sim.headerSize <= 0)
+        return fail("its header cannot be read");
+    return true;
+}
+
+bool ReadTrajectoryStep(CFile64& file, KesDbSim& sim, int step, CString* why = nullptr)
+{
+    auto fail = [why](const CString& cause) {
+        if (why)
+            *why = cause;
+        return false;
+    };
+    if (step < 1 || step > sim.storedSteps)
+        return fail(FormatString("it holds %d whole stored steps, not stored step %d", sim.storedSteps, step));
     try {
         sim.ReadStep(&file, step);
     } catch (const KesException&) {
-        return false;
+        return fail(CauseOf(std::current_exception(), FormatString("stored step %d", step)));
     } catch (const CFileException&) {
-        return false;
+        return fail(CauseOf(std::current_exception(), FormatString("stored step %d", step)));
     } catch (const std::bad_alloc&) {
-        return false;
+        return fail(CauseOf(std::current_exception(), FormatString("stored step %d", step)));
     }
-    return sim.currentStep == step;
+    return sim.currentStep == step || fail(FormatString("stored step %d cannot be read", step));
 }
 
 double Length(double x, double y, double z)
@@ -240,8 +270,11 @@ BOOL CZepDoc::ImportSimFrame(CString simPath, const Renew& renew)
     if (!OpenTrajectory(simPath, file, sim, &why))
         return fail();
     const int count = AnnouncedSteps(sim.totalSteps, sim.firstStep, sim.lastStep, sim.stepInterval);
-    if (count < 1)
+    if (count < 1) {
+        why.Format("its header announces no stored step (steps %d to %d of %d, every %d)", sim.firstStep,
+                   sim.lastStep, sim.totalSteps, sim.stepInterval);
         return fail();
+    }
     int chosen = count;
     if (Ui().chooseSimStep) {
         const float first = static_cast<float>(sim.firstStep * static_cast<double>(sim.timeStep) / 1000.0);
@@ -250,7 +283,7 @@ BOOL CZepDoc::ImportSimFrame(CString simPath, const Renew& renew)
         if (s >= 1 && s <= count)
             chosen = s;
     }
-    if (!ReadTrajectoryStep(file, sim, chosen))
+    if (!ReadTrajectoryStep(file, sim, chosen, &why))
         return fail();
     if (renew) {
         renew();

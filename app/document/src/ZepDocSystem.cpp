@@ -525,7 +525,7 @@ BOOL CZepDoc::Import(const CString& path, bool crystalFile, const Renew& renew)
         if (!why.empty())
             return false;
         CFileException error;
-        std::FILE* f = platform::OpenStreamForReading(native, &error, velt::db::kStructureFileLimit);
+        std::FILE* f = velt::db::OpenStructureStream(native, &error);
         if (!f) {
             why = error.DescribeCause().str();
             return false;

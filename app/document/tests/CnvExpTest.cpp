@@ -659,7 +659,7 @@ TEST(CnvExpFailure, EachFailureGivesItsCodeAndTextAndLeavesNoExp)
              r.Zep("argon", std::string(400, 'x'));
              r.Functype(kOneTypeFree);
          },
-         "argon", 13, "Cannot read argon.zep."},
+         "argon", 13, "Cannot read argon.zep: it is not an MD input document."},
         {"first part cut short",
          [](ConvertRun& r) {
              r.Zep("argon", Truncated(600));
@@ -897,6 +897,10 @@ TEST(CnvExpConvert, VersionOneFileGivesBothEntryValuesTheOne)
     std::string b = z.Build();
     const std::size_t cellEnd = 8 + 20 + 8 + 30 + 80 + 36 + 8 + 16 + 16 + 76;
     b.insert(cellEnd, std::string(4, '\0'));
+    // The length word gives the bytes of the whole file.
+    const std::uint32_t length = static_cast<std::uint32_t>(b.size());
+    for (int i = 0; i < 4; ++i)
+        b[std::size_t(4 + i)] = static_cast<char>((length >> (24 - 8 * i)) & 0xff);
     run.Zep("old", b);
     ASSERT_EQ(run.Convert("old"), 0) << run.cnv.GetErrorText().GetString();
     auto rec = Numbered(run.Exp("old"), false);

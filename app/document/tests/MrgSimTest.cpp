@@ -6,6 +6,7 @@
 #include "VeltDB/KesDbSim.h"
 #include "VeltDB/RestartFile.h"
 #include "platform/File.h"
+#include "testing/SpecialFiles.h"
 
 #include <csignal>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <set>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -510,3 +512,20 @@ TEST(MrgSim, AnInputThatContinuesNoRunTouchesNothing)
 }
 
 } // namespace
+
+// The new trajectory is opened once, through the suite's one open: a FIFO
+// in its place is refused at once, never waited on, and named.
+TEST(MrgSim, AFifoInPlaceOfTheNewTrajectoryIsRefusedAtOnce)
+{
+    MergeFolder f;
+    f.Input("b", "a");
+    WriteSim(f.File("a.sim"), SimSpec {});
+    f.Restart("a", 1000);
+    ::mkfifo(f.File("b.sim").c_str(), 0600);
+    const std::vector<testing_support::SpecialFile> fifo {{"a FIFO", f.File("b.sim"), ""}};
+    MrgSim m;
+    int result = -1;
+    EXPECT_TRUE(testing_support::FinishesWithin([&] { result = f.Merge("b", m); }, 30.0, fifo));
+    EXPECT_EQ(result, MrgSim::kCannotOpenSim);
+    EXPECT_EQ(m.GetErrorText(), "Cannot open b.sim.");
+}

@@ -182,32 +182,40 @@ TEST_F(ImportFixture, UnreadableFilesShowAnErrorNamingThemAndLeaveTheDocumentEmp
 {
     const std::string good = Write("good.sim", TwoKinds(10, 1, 10, 1, 1.0f), 10);
     const auto size = std::filesystem::file_size(good);
+    // Each says why after the file's name.
     struct Case {
         const char* what;
         std::string path;
+        std::string cause;
     };
     std::vector<Case> cases;
-    cases.push_back({"missing", env.Path("none.sim")});
+    cases.push_back({"missing", env.Path("none.sim"), "file not found (No such file or directory)"});
+    cases.push_back({"empty", env.WriteFile("empty.sim", ""), "it is empty"});
+    cases.push_back({"text", env.WriteFile("text.sim", "This is no trajectory at all.\n"), "not a trajectory"});
     // Cut inside the last step: the last step, the default choice, is not whole.
     std::filesystem::copy_file(good, env.Path("cut.sim"));
     std::filesystem::resize_file(env.Path("cut.sim"), size - 100);
-    cases.push_back({"cut in the last step", env.Path("cut.sim")});
+    cases.push_back({"cut in the last step", env.Path("cut.sim"), "it holds 9 whole stored steps, not stored step 10"});
     // Cut inside the header.
     std::filesystem::copy_file(good, env.Path("head.sim"));
     std::filesystem::resize_file(env.Path("head.sim"), 150);
-    cases.push_back({"cut in the header", env.Path("head.sim")});
+    cases.push_back({"cut in the header", env.Path("head.sim"), "the file ends inside the title record"});
     // An unknown first record.
-    cases.push_back({"unknown first record", env.WriteFile("junk.sim", std::string("\0\0\0\x07junk", 8))});
+    cases.push_back({"unknown first record", env.WriteFile("junk.sim", std::string("\0\0\0\x07junk", 8)),
+                     "not a trajectory"});
     // Atom-kind numbers that no system has: renumbered, they pass any int.
     TrajectoryHeader wild = TwoKinds(10, 1, 10, 1, 1.0f);
     wild.kinds[1].atomValue = {-5, 4, 4, std::numeric_limits<std::int32_t>::max()};
-    cases.push_back({"atom-kind numbers out of range", Write("wild.sim", wild, 10)});
+    cases.push_back({"atom-kind numbers out of range", Write("wild.sim", wild, 10),
+                     "the header holds counts no trajectory has"});
     for (const Case& c : cases) {
         boxes.Clear();
         CZepDoc doc;
         doc.ImportSimFrame(c.path.c_str());
         ASSERT_EQ(boxes.ShownIds(), std::vector<UINT> {CZepDoc::kMsgImportError}) << c.what;
-        EXPECT_NE(boxes.Shown()[0].text.Find(c.path.c_str()), -1) << c.what;
+        EXPECT_EQ(boxes.Shown()[0].text.Find(("Cannot read " + c.path + ": ").c_str()), 0)
+            << c.what << ": " << boxes.Shown()[0].text.str();
+        EXPECT_NE(boxes.Shown()[0].text.Find(c.cause.c_str()), -1) << c.what << ": " << boxes.Shown()[0].text.str();
         EXPECT_EQ(doc.m_molTypeCount, 0) << c.what;
         EXPECT_TRUE(doc.m_molTypes.IsEmpty()) << c.what;
         EXPECT_EQ(doc.m_placementCount, 0) << c.what;

@@ -771,7 +771,8 @@ TEST(ZepFile, StructureFilesOpenAsNewDocuments)
     EXPECT_EQ(doc.GetMolType(0)->molecules, 2);
 
     // A structure file that breaks off, or random bytes under the name:
-    // message 204 names the file and the line, and the open document stays.
+    // message 204 names the file and the line (or, for bytes no text holds,
+    // the first of them), and the open document stays.
     const std::string bytes = Slurp(bdl);
     const struct {
         const char* name;
@@ -779,7 +780,9 @@ TEST(ZepFile, StructureFilesOpenAsNewDocuments)
         const char* line;
     } broken[] = {
         {"y.bdl", bytes.substr(0, bytes.find('\n', bytes.size() / 2)), ", line "},
-        {"noise.bdl", std::string("\x8f\x01\xfe z\x7f\n\xc3\x28\x00\x11", 10), ", line 1"},
+        {"noise.bdl", std::string("\x8f\x01\xfe z\x7f\n\xc3\x28\x00\x11", 10),
+         ": it is not a text file: byte 10 is a zero byte"},
+        {"noise2.bdl", std::string("\x8f\x01\xfe z\x7f\n\xc3\x28\x11", 9), ", line 1"},
     };
     for (const auto& b : broken) {
         boxes.Clear();

@@ -126,11 +126,16 @@ bool AskForPrivateEnvironment(BOOL altTitle)
                  platform::LoadResourceString(CCreateEnvPg::IDS_PAGE_LABEL), CString());
     page.m_strFolder = ProposedPrivateFolder(status, folder, altTitle);
     frame.InsertPage(&page, CCreateEnvPg::IDD);
-    const bool ok = frame.DoModal() == IDOK;
-    page.DestroyWindow();
-    if (ok)
-        KesEnv::SetPrivateEnv(page.m_strFolder, TRUE);
-    return ok;
+    // A folder that cannot be made is said so (which folder, and why), and
+    // the user chooses again or cancels.
+    for (;;) {
+        const bool ok = frame.DoModal() == IDOK;
+        page.DestroyWindow();
+        if (!ok)
+            return false;
+        if (KesEnv::SetPrivateEnv(page.m_strFolder, TRUE))
+            return true;
+    }
 }
 
 } // namespace velt::mainwin

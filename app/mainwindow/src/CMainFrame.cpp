@@ -186,8 +186,16 @@ BOOL CMainFrame::LoadFrame()
     RegisterToolBars();
     QMainWindow* w = GetMainWindow();
     auto resources = platform::CurrentResources();
-    if (!resources || !resources->GetMenu(IDR_MENU_STANDARD) || !resources->GetMenu(IDR_MENU_EXPERT))
+    if (!resources)
         return FALSE;
+    // A language file without the menus gives no window: it is named.
+    for (UINT menu : {UINT(IDR_MENU_STANDARD), UINT(IDR_MENU_EXPERT)})
+        if (!resources->GetMenu(menu)) {
+            CString text;
+            text.Format("%s\n%s: it holds no menu %u.", kNoResourceFile, resources->Path().c_str(), menu);
+            AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+            return FALSE;
+        }
 
     // The band of the navigator and the two wizard bars.
     m_bars[BarNavi] = MakeBar(IDR_TOOLBAR_NAVI, true);

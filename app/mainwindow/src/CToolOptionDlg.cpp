@@ -198,7 +198,8 @@ BOOL CToolOptionFilePg::OnApply()
         if (!exists) {
             if (AfxMessageBox(IDS_MAKE_FOLDER, MB_YESNO | MB_ICONQUESTION) != IDYES)
                 return FALSE;
-            KesEnv::SetPrivateEnv(m_folder, TRUE);
+            if (!KesEnv::SetPrivateEnv(m_folder, TRUE))
+                return FALSE;
             KesEnv::ReadPrivate();
         } else if (!folder) {
             AfxMessageBox(Formatted(IDS_NOT_A_FOLDER, m_folder), MB_OK | MB_ICONEXCLAMATION);
@@ -213,7 +214,8 @@ BOOL CToolOptionFilePg::OnApply()
             if (answer == IDCANCEL)
                 return FALSE;
             if (answer == IDYES) {
-                KesEnv::SetPrivateEnv(m_folder, TRUE);
+                if (!KesEnv::SetPrivateEnv(m_folder, TRUE))
+                    return FALSE;
                 KesEnv::ReadPrivate();
             } else {
                 KesEnv::RegPrivateEnv(m_folder);

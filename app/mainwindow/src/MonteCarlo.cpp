@@ -192,7 +192,7 @@ BOOL MonteCarlo::Run(KesDbMolCrystal& system)
     {
         CFileException e;
         std::unique_ptr<std::FILE, FileCloser> out(
-            platform::OpenStreamForReading(output.string(), &e, velt::db::kStructureFileLimit));
+            velt::db::OpenStructureStream(output.string(), &e));
         if (!out)
             return Fail(
                 IDS_MC_RESULT_UNREADABLE,

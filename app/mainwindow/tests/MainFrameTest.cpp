@@ -4,6 +4,7 @@
 // Its view is an OpenGL view: these tests run under an X server.
 #include "FirstStartDone.h"
 #include "testing/ProgramStart.h"
+#include "testing/SpecialFiles.h"
 #include "CAboutProDlg.h"
 #include "CCreateEnvPg.h"
 #include "CPropCellPg.h"
@@ -17,6 +18,7 @@
 #include "VeltGC/Renderer.h"
 #include "VeltGC/UndoGcList.h"
 #include "platform/Profile.h"
+#include "platform/Resources.h"
 #include "CWelcomeDlg.h"
 #include "VeltWD/VeltWD.h"
 #include "CMainFrame.h"
@@ -109,6 +111,7 @@
 #include <fstream>
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
 #include <set>
 #include <functional>
 #include <typeindex>
@@ -480,18 +483,26 @@ std::function<void(const char*)> WalkThroughShooter()
 
 } // namespace
 
+// A language file missing or empty is named with why; no window starts.
 TEST(MainProgram, WithoutTheLanguageFileItSaysSoAndStartsNoWindow)
 {
     platform::ui::EnsureApplication();
     TempEnvironment env;
-    ScriptedMessageBoxes boxes;
-    CZepApp app;
-    const StartResult r = app.InitInstance({});
-    EXPECT_FALSE(r.run);
-    EXPECT_NE(r.exitCode, 0);
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text, "No resource file found!");
-    EXPECT_EQ(app.GetMainFrame(), nullptr);
+    const std::string lang = platform::LanguageFilePath("zep");
+    for (const auto& [what, cause] : {std::pair<std::string, std::string> {"missing", "file not found (No such file or directory)"},
+                                      {"empty", "it is empty"}}) {
+        SCOPED_TRACE(what);
+        if (what == "empty")
+            env.WriteFile("program/Lang/zep.lang", "");
+        ScriptedMessageBoxes boxes;
+        CZepApp app;
+        const StartResult r = app.InitInstance({});
+        EXPECT_FALSE(r.run);
+        EXPECT_NE(r.exitCode, 0);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text.str(), "No resource file found!\n" + lang + ": " + cause + ".");
+        EXPECT_EQ(app.GetMainFrame(), nullptr);
+    }
 }
 
 TEST_F(MainWindowTest, StartsOnANewDocumentWithTheStandardLayout)
@@ -886,6 +897,38 @@ TEST(MainProgramProcess, ASpecialFileOnTheCommandLineIsNamedAndTheProgramStays)
     for (const char* name : {"zero.zep", "run.sim"})
         testing_support::ExpectSpecialFilesNamedAtStart(VELT_PROGRAM, env.Path(std::string("special-") + name), name,
                                                         testing_support::kProgramStartMemoryKb);
+    // A 4 GB file of zeros is judged by its head, not read.
+    testing_support::ExpectSparseFileNamedAtStart(VELT_PROGRAM, env.Path("sparse-zep"), "zero.zep",
+                                                  "is not an MD input document", testing_support::kProgramStartMemoryKb);
+}
+
+// The user's settings file is read through the one read: a FIFO or a 4 GB
+// file in its place is named with what it is, and the program starts.
+TEST(MainProgramProcess, AVeltIniThatCannotBeReadIsNamedAndTheProgramStarts)
+{
+    TempEnvironment env;
+    env.InstallShippedFiles();
+    mainwin_test::FirstStartDone();
+    platform::RegistryStore().SetDword(kSettingsKey, "RunMode", 2);
+    CString folder, file;
+    velt::db::KesEnv::GetPrivateEnv(folder, file);
+    ASSERT_FALSE(file.IsEmpty());
+    const std::string ini = file.str();
+    for (const auto& [what, cause] : {std::pair<std::string, std::string> {"a FIFO", "it is a FIFO (named pipe)"},
+                                      {"a sparse 4 GB file", "it is 4 GB long, more than a settings file holds"}}) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove(ini);
+        if (what == "a FIFO")
+            ::mkfifo(ini.c_str(), 0600);
+        else
+            testing_support::MakeSparseFile(ini);
+        const testing_support::ProgramAnswer answer = testing_support::StartProgramAndWaitFor(
+            VELT_PROGRAM, {}, ini + " cannot be read: " + cause, testing_support::kProgramAnswerSeconds);
+        EXPECT_TRUE(answer.said) << answer.output;
+        EXPECT_TRUE(answer.running) << "the program starts; it said:\n" << answer.output;
+        EXPECT_LT(answer.peakKb, testing_support::kProgramStartMemoryKb);
+    }
+    std::filesystem::remove(ini);
 }
 
 TEST_F(MainWindowTest, TheMdOptionSheetOpensFromItsCommand)

@@ -274,7 +274,7 @@ int RunInFolder(const std::string& folderName, std::string& why)
         KesDbMolCrystal crystal;
         {
             CFileException e;
-            File in(platform::OpenStreamForReading((folder / c.inputFile).string(), &e, kStructureFileLimit));
+            File in(OpenStructureStream((folder / c.inputFile).string(), &e));
             if (!in)
                 throw McFileError("cannot open the input system " + c.inputFile + ": " + e.DescribeCause().str());
             FileStream stream(in.get(), 512);

@@ -64,9 +64,17 @@ public:
     void SetTsDataArray(const TimeSeriesArray& in) { m_timeSeries = in; }
     void GetValue(const DbItem* other);
 
+    // The longest text a number of a condition is written with (a double
+    // takes 24 characters at most, given leading zeros and blanks to spare).
+    static constexpr int kLongestValueText = 64;
+    // How much of a longer text is kept and shown.
+    static constexpr int kShownValueText = 40;
+
     // 1 when the file holds the key. A text that is no value of the item
     // (no number, not finite, not whole or beyond an int for INT) leaves
-    // the value, is kept as the unread text and is printed as it stands.
+    // the value, is kept as the unread text and is printed as it stands; a
+    // text longer than kLongestValueText is refused by its length alone and
+    // kept cut to kShownValueText characters.
     int ReadProfile(const char* file);
     int WriteProfile(const char* file) const;
     // The text the last ReadProfile could not take, and why, as a sentence

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #pragma GCC visibility push(default)
@@ -48,8 +49,16 @@ public:
     // at record 1 unless acceptSupply.
     static EngineInput Read(const std::vector<unsigned char>& bytes, const std::string& fileName,
                             bool acceptSupply = false);
+    static EngineInput Read(std::string_view bytes, const std::string& fileName, bool acceptSupply = false);
     // The file's name (without folder) goes into the messages.
     static EngineInput ReadFile(const std::string& path, bool acceptSupply = false);
+    // The file's bytes, read once its head has said how many it holds;
+    // false with error naming the file and the cause.
+    static bool ReadBytes(const std::string& path, std::string& bytes, CFileException* error);
+    // An engine input's head: its magic record, then the length words of
+    // its records (as many as its variant holds) and the head of the
+    // restart data after them, which together give where the file ends.
+    static platform::HeadVerdict JudgeHead(const platform::FileHead& file);
 };
 
 } // namespace velt::db

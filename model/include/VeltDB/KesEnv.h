@@ -114,9 +114,14 @@ public:
     static void GetSystemEnv(CString& folder, CString& systemFile, CString& defaultsFile);
     static void GetPrivateEnv(CString& folder, DIRSTATUS& status);
     static void GetPrivateEnv(CString& folder, CString& privateFile);
-    static void RegPrivateEnv(CString folder);
+    // 0 when the settings store cannot keep the folder.
+    static int RegPrivateEnv(CString folder);
     static CString GetDefaultPrivateDir();
-    static void SetPrivateEnv(CString folder, int makeLinks);
+    // 0 after a box naming the folder and why it cannot be made (a folder
+    // above it that is not writable, a file in its place); the registered
+    // folder then stays as it was. A folder made that the settings store
+    // cannot keep is said so and serves until the program ends.
+    static int SetPrivateEnv(CString folder, int makeLinks);
     // Every program's first start: a user folder that is not set or not
     // there is made (in the default place, or where an older setting
     // points), so no program stops to ask for it.

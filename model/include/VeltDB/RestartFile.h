@@ -39,6 +39,13 @@ public:
     // `source`, the record and the byte offset.
     static RestartData Read(const std::vector<unsigned char>& bytes, const std::string& source);
     static RestartData ReadFile(const std::string& path);
+    // The file's bytes, read once its head has said how many it holds.
+    // Throws velt::base::ByteReadError naming the file and the cause.
+    static std::vector<unsigned char> ReadBytes(const std::string& path);
+    // A restart file's head from byte start of file on: its magic record,
+    // then the atom count, which with the length of the engine-state
+    // record gives where the file ends.
+    static platform::HeadVerdict JudgeHead(const platform::FileHead& file, std::uint64_t start = 0);
     // The step a restart file holds, from its head records only; -1 when
     // the file is missing or its head is malformed.
     static std::int32_t ReadStepsDone(const std::string& path);

@@ -36,6 +36,9 @@ class TrajectoryFileRecords : public TrajectoryRecords {
 public:
     // Opens the file; throws base::ByteReadError when it cannot be opened.
     explicit TrajectoryFileRecords(std::string path);
+    // Reads an open file (named name in the messages), which stays open:
+    // a caller that opened it once reads its header through this.
+    TrajectoryFileRecords(int fd, std::string name);
     ~TrajectoryFileRecords() override;
     TrajectoryFileRecords(const TrajectoryFileRecords&) = delete;
     TrajectoryFileRecords& operator=(const TrajectoryFileRecords&) = delete;
@@ -54,6 +57,7 @@ private:
     void Read(unsigned char* p, std::size_t n, std::int64_t at, const char* what) const;
 
     int m_fd = -1;
+    bool m_ownsFd = true;
     std::int64_t m_length = 0;
     std::string m_path;
     std::int64_t m_position = 0;
@@ -96,6 +100,8 @@ void ReadTrajectoryHeader(TrajectoryRecords& in, TrajectoryHeader& h, const Traj
 // The same from a file; answers the header's length in bytes. Throws
 // TrajectoryHeaderError, base::ByteReadError and std::bad_alloc.
 std::int64_t ReadTrajectoryHeader(const std::string& path, TrajectoryHeader& h);
+// The same from a file the caller opened (named name in the messages).
+std::int64_t ReadTrajectoryHeader(int fd, const std::string& name, TrajectoryHeader& h);
 
 } // namespace velt::db
 

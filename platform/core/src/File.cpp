@@ -122,29 +122,9 @@ CFileException Refusal(const std::string& name, const std::string& cause)
     return e;
 }
 
-// A size as people read it: "812 bytes", "16 MB", "2.5 GB".
-std::string SizeText(std::uint64_t bytes)
-{
-    static const char* const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
-    if (bytes < 1024)
-        return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
-    double v = static_cast<double>(bytes);
-    int u = -1;
-    while (v >= 1024.0 && u < 5) {
-        v /= 1024.0;
-        ++u;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3g %s", v, units[u]);
-    // The C locale is not assumed here: a decimal comma becomes a point.
-    for (char& c : text)
-        if (c == ',')
-            c = '.';
-    return text;
-}
-
 CFileException TooLarge(const std::string& name, std::uint64_t size, const platform::ReadLimit& limit)
 {
+    using platform::SizeText;
     return Refusal(name,
                    "it is " + SizeText(size) + " long, more than " + limit.kind + " holds (at most " +
                        SizeText(limit.bytes) + ")");
@@ -422,6 +402,26 @@ void CStdioFile::Close()
 
 namespace platform {
 
+std::string SizeText(std::uint64_t bytes)
+{
+    static const char* const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+    if (bytes < 1024)
+        return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    double v = static_cast<double>(bytes);
+    int u = -1;
+    while (v >= 1024.0 && u < 5) {
+        v /= 1024.0;
+        ++u;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g %s", v, units[u]);
+    // The C locale is not assumed here: a decimal comma becomes a point.
+    for (char& c : text)
+        if (c == ',')
+            c = '.';
+    return text;
+}
+
 std::string ToNativePath(const std::string& stored)
 {
     std::string p = stored;
@@ -456,35 +456,27 @@ std::FILE* OpenStreamForReading(const std::string& path, CFileException* error, 
     return f;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, const ReadLimit& limit, CFileException* error)
+namespace {
+
+// Reads the rest of an open file from where it stands, up to most bytes
+// (the file's size when it was judged, or less); a file that grew past
+// most while read is refused as one of its size would be.
+bool ReadOpenFile(int fd, const std::string& path, std::string& bytes, std::uint64_t size, std::uint64_t most,
+                  const std::function<CFileException(std::uint64_t)>& tooLarge, CFileException* error)
 {
-    bytes.clear();
-    const int fd = OpenFileForReading(path, error, limit);
-    if (fd < 0)
-        return false;
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer {fd};
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        if (error)
-            *error = CFileException::FromErrno(errno, path.c_str());
-        return false;
-    }
     // One allocation of the size the file has, and one byte more to see
-    // whether it grew since; a file that grew is read on, up to the limit.
+    // whether it grew since; a file that grew is read on, up to the bound.
     std::size_t got = 0;
-    bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+    bytes.resize(static_cast<std::size_t>(std::min(size, most)) + 1);
     for (;;) {
         if (got == bytes.size()) {
-            if (got > limit.bytes) {
+            if (got > most) {
                 if (error)
-                    *error = TooLarge(path, got, limit);
+                    *error = tooLarge(got);
                 bytes.clear();
                 return false;
             }
-            bytes.resize(std::min<std::size_t>(got + (got / 2) + 65536, limit.bytes + 1));
+            bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(got + (got / 2) + 65536, most + 1)));
         }
         const ssize_t n = ::read(fd, bytes.data() + got, std::min<std::size_t>(bytes.size() - got, 1u << 30));
         if (n < 0 && errno == EINTR)
@@ -499,14 +491,157 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, const ReadLimit&
             break;
         got += static_cast<std::size_t>(n);
     }
-    if (got > limit.bytes) {
+    if (got > most) {
         if (error)
-            *error = TooLarge(path, got, limit);
+            *error = tooLarge(got);
         bytes.clear();
         return false;
     }
     bytes.resize(got);
     return true;
+}
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+};
+
+} // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, const ReadLimit& limit, CFileException* error)
+{
+    bytes.clear();
+    const int fd = OpenFileForReading(path, error, limit);
+    if (fd < 0)
+        return false;
+    FdCloser closer {fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        if (error)
+            *error = CFileException::FromErrno(errno, path.c_str());
+        return false;
+    }
+    return ReadOpenFile(
+        fd, path, bytes, static_cast<std::uint64_t>(st.st_size), limit.bytes,
+        [&](std::uint64_t got) { return TooLarge(path, got, limit); }, error);
+}
+
+std::string FileHead::Bytes(std::uint64_t offset, std::size_t n) const
+{
+    std::string out;
+    if (offset >= m_size)
+        return out;
+    if (m_fd < 0)
+        return std::string(m_image.substr(static_cast<std::size_t>(offset), n));
+    out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(n, m_size - offset)));
+    std::size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t r = ::pread(m_fd, out.data() + got, out.size() - got, static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            throw CFileException::FromErrno(errno, m_name.c_str());
+        if (r == 0)
+            break;
+        got += static_cast<std::size_t>(r);
+    }
+    out.resize(got);
+    return out;
+}
+
+bool ReadFileByHead(const std::string& path, std::string& bytes, const HeadJudge& judge, const ReadLimit& limit,
+                    CFileException* error)
+{
+    bytes.clear();
+    const int fd = OpenFileForReading(path, error, limit);
+    if (fd < 0)
+        return false;
+    FdCloser closer {fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        if (error)
+            *error = CFileException::FromErrno(errno, path.c_str());
+        return false;
+    }
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    HeadVerdict verdict;
+    try {
+        verdict = judge(FileHead(fd, size, path));
+    } catch (const CFileException& e) {
+        if (error)
+            *error = e;
+        return false;
+    }
+    if (!verdict.refusal.empty()) {
+        if (error)
+            *error = Refusal(path, verdict.refusal);
+        return false;
+    }
+    const std::uint64_t most = std::min(verdict.bytes, limit.bytes);
+    auto tooLarge = [&](std::uint64_t got) {
+        if (got > limit.bytes)
+            return TooLarge(path, got, limit);
+        return Refusal(path, "it is " + SizeText(got) + " long, but its head says it holds at most " +
+                                 SizeText(verdict.bytes));
+    };
+    if (size > most) {
+        if (error)
+            *error = tooLarge(size);
+        return false;
+    }
+    return ReadOpenFile(fd, path, bytes, size, most, tooLarge, error);
+}
+
+std::FILE* OpenStreamForReading(const std::string& path, CFileException* error, const ReadLimit& limit,
+                                const HeadJudge& judge)
+{
+    const int fd = OpenFileForReading(path, error, limit);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    HeadVerdict verdict;
+    try {
+        if (::fstat(fd, &st) != 0)
+            throw CFileException::FromErrno(errno, path.c_str());
+        verdict = judge(FileHead(fd, static_cast<std::uint64_t>(st.st_size), path));
+        if (verdict.refusal.empty() && static_cast<std::uint64_t>(st.st_size) > verdict.bytes)
+            verdict.refusal = "it is " + SizeText(static_cast<std::uint64_t>(st.st_size)) +
+                " long, but its head says it holds at most " + SizeText(verdict.bytes);
+    } catch (const CFileException& e) {
+        ::close(fd);
+        if (error)
+            *error = e;
+        return nullptr;
+    }
+    if (!verdict.refusal.empty()) {
+        ::close(fd);
+        if (error)
+            *error = Refusal(path, verdict.refusal);
+        return nullptr;
+    }
+    std::FILE* f = ::fdopen(fd, "r");
+    if (!f) {
+        const int err = errno;
+        ::close(fd);
+        if (error)
+            *error = CFileException::FromErrno(err, path.c_str());
+    }
+    return f;
+}
+
+std::string TextHeadProblem(std::string_view head)
+{
+    const std::size_t zero = head.find('\0');
+    if (zero == std::string_view::npos)
+        return {};
+    return "it is not a text file: byte " + std::to_string(zero + 1) + " is a zero byte";
+}
+
+HeadVerdict JudgeTextHead(const FileHead& head, const ReadLimit& limit)
+{
+    if (std::string problem = TextHeadProblem(head.Bytes(0, 4096)); !problem.empty())
+        return HeadVerdict::Refuse(std::move(problem));
+    return HeadVerdict::Holds(limit.bytes);
 }
 
 std::string FileProblem(const std::string& path, bool* missing)
@@ -583,6 +718,32 @@ static bool UserMayWrite(const struct stat& st)
             member = groups[static_cast<size_t>(i)] == st.st_gid;
     }
     return (st.st_mode & (member ? S_IWGRP : S_IWOTH)) != 0;
+}
+
+std::string FolderWriteProblem(const std::string& folder)
+{
+    fs::path at = fs::path(ToNativePath(folder)).lexically_normal();
+    if (at.empty())
+        at = ".";
+    bool there = true;
+    for (;;) {
+        struct stat st;
+        if (::stat(at.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return at.string() + " is a file, not a folder";
+            if (!UserMayWrite(st))
+                return there ? "the folder " + at.string() + " is not writable"
+                             : "the folder " + at.string() + " in which it would be made is not writable";
+            return {};
+        }
+        // A file on the way is found as the folder above is looked at.
+        if (errno != ENOENT && errno != ENOTDIR)
+            return at.string() + ": " + std::strerror(errno);
+        there = false;
+        if (!at.has_relative_path())
+            return {};
+        at = at.parent_path();
+    }
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error)

@@ -35,6 +35,11 @@ bool LockedUpdate(const std::string& rawPath, const std::function<bool(std::stri
             ::close(fd);
             continue;
         }
+        // A store beyond a settings file's size is refused before it is read.
+        if (held.st_size > static_cast<off_t>(kSettingsFileLimit.bytes)) {
+            ::close(fd);
+            return false;
+        }
         std::string text;
         char chunk[65536];
         ssize_t n;

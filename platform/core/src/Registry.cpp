@@ -10,7 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <cerrno>
+#include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -212,6 +216,25 @@ std::string RegistryStore::DefaultPath()
 
 RegistryStore::RegistryStore(std::string path) : m_path(std::move(path))
 {
+}
+
+std::string RegistryStore::Problem() const
+{
+    bool missing = false;
+    std::string cause = FileProblem(m_path, &missing);
+    if (cause.empty()) {
+        std::string text;
+        CFileException e;
+        if (!ReadWholeFile(m_path, text, kSettingsFileLimit, &e))
+            cause = e.DescribeCause().str();
+        else if (struct stat st; ::stat(m_path.c_str(), &st) == 0 && ::access(m_path.c_str(), W_OK) != 0)
+            cause = std::string("it is not writable (") + std::strerror(errno) + ")";
+    } else if (missing) {
+        cause = FolderWriteProblem(std::filesystem::path(m_path).parent_path().string());
+        if (!cause.empty())
+            cause = "it cannot be made: " + cause;
+    }
+    return cause.empty() ? cause : m_path + ": " + cause;
 }
 
 bool RegistryStore::KeyExists(const std::string& key) const

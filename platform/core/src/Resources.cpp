@@ -91,6 +91,7 @@ bool ResourceFile::Parse(const std::string& text, std::string* errorOut)
     m_menus.clear();
     m_accels.clear();
     m_images.clear();
+    m_blocks = 0;
     enum class Block { None, Strings, Menu, Accels, Images } block = Block::None;
     std::vector<std::vector<MenuEntry>*> menuStack;
     std::vector<Accelerator>* accels = nullptr;
@@ -115,6 +116,7 @@ bool ResourceFile::Parse(const std::string& text, std::string* errorOut)
         UINT id = 0;
         switch (block) {
         case Block::None:
+            ++m_blocks;
             if (head == "STRINGTABLE" && tok.size() == 1) {
                 block = Block::Strings;
             } else if (head == "MENU" && tok.size() == 2 && ParseId(tok[1], id)) {
@@ -205,11 +207,24 @@ bool ResourceFile::Load(const std::string& path, std::string* error)
     std::string text;
     if (CFileException e; !ReadWholeFile(path, text, kSettingsFileLimit, &e)) {
         if (error)
-            *error = "cannot read " + e.Describe().str();
+            *error = e.Describe().str();
         return false;
     }
     m_path = path;
-    return Parse(text, error);
+    std::string why;
+    if (!Parse(text, &why)) {
+        if (error)
+            *error = path + ": " + why;
+        return false;
+    }
+    // An empty file (or one of comments alone) is a file cut or never
+    // written, not a language; a block left empty on purpose is kept.
+    if (m_blocks == 0) {
+        if (error)
+            *error = path + (text.empty() ? ": it is empty" : ": it holds no STRINGTABLE, MENU, ACCELERATORS or IMAGES block");
+        return false;
+    }
+    return true;
 }
 
 const ImageEntry* ResourceFile::GetImage(UINT id) const
@@ -277,8 +292,9 @@ std::shared_ptr<const ResourceFile> LoadLanguageResources(const std::string& nam
     auto file = std::make_shared<ResourceFile>();
     std::string error;
     if (!file->Load(LanguageFilePath(name), &error)) {
+        // Which file, and why it cannot serve.
         if (missingMessage)
-            AfxMessageBox(missingMessage, MB_OK | MB_ICONSTOP);
+            AfxMessageBox((std::string(missingMessage) + "\n" + error + ".").c_str(), MB_OK | MB_ICONSTOP);
         return nullptr;
     }
     std::lock_guard<std::mutex> g(modulesLock);

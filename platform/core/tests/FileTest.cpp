@@ -333,3 +333,91 @@ TEST(File, WholeFileReadRefusesAFileBeyondItsFormatsBound)
             std::fclose(stream);
     }
 }
+
+// A read judged by the head: the judge sees the head only, a refusal or a
+// file longer than its head says is refused before the rest is read, and
+// the stream of the line readers is judged alike.
+TEST(File, ReadByHeadJudgesTheHeadBeforeReadingTheRest)
+{
+    TempEnvironment env;
+    const std::string sparse = testing_support::MakeSparseFile(env.Path("big.dat"));
+    const std::string small = env.WriteFile("small.dat", "HEAD1234rest of it");
+    // A bound that leaves the judging to the head.
+    constexpr platform::ReadLimit kBeyondTheFiles {std::uint64_t(8) << 30, "a test file"};
+    // Holds as many bytes as the two digits after "HEAD" say, times ten.
+    std::uint64_t looked = 0;
+    const platform::HeadJudge judge = [&](const platform::FileHead& h) {
+        const std::string head = h.Bytes(0, 6);
+        looked += head.size();
+        if (head.compare(0, 4, "HEAD") != 0)
+            return platform::HeadVerdict::Refuse("it has no head");
+        return platform::HeadVerdict::Holds(std::uint64_t(std::stoi(head.substr(4, 2))) * 10);
+    };
+    struct Case {
+        std::string path;
+        std::string written; // bytes replacing the file's start, if any
+        bool read;
+        std::string said;
+    } cases[] = {
+        {small, "", true, ""},
+        {small, "HEAD01", false, ": it is 18 bytes long, but its head says it holds at most 10 bytes"},
+        {small, "HEAD02", true, ""},
+        {sparse, "", false, ": it has no head"},
+        {sparse, "HEAD99", false, ": it is 4 GB long, but its head says it holds at most 990 bytes"},
+    };
+    for (const Case& c : cases) {
+        if (!c.written.empty()) {
+            std::FILE* f = std::fopen(c.path.c_str(), "r+");
+            ASSERT_NE(f, nullptr);
+            std::fwrite(c.written.data(), 1, c.written.size(), f);
+            std::fclose(f);
+        }
+        looked = 0;
+        std::string bytes = "old";
+        CFileException e;
+        const bool read = platform::ReadFileByHead(c.path, bytes, judge, kBeyondTheFiles, &e);
+        EXPECT_EQ(read, c.read) << c.path << " " << c.written;
+        EXPECT_EQ(looked, 6u) << "the judge looks at the head alone";
+        if (read) {
+            EXPECT_EQ(bytes, TempEnvironment::ReadFile(c.path));
+        } else {
+            EXPECT_EQ(bytes, "");
+            EXPECT_EQ(e.Describe().str(), c.path + c.said);
+        }
+        std::FILE* stream = platform::OpenStreamForReading(c.path, &e, kBeyondTheFiles, judge);
+        EXPECT_EQ(stream != nullptr, c.read) << c.path << " " << c.written;
+        if (stream)
+            std::fclose(stream);
+        else
+            EXPECT_EQ(e.Describe().str(), c.path + c.said);
+    }
+    // A text file's head holds no zero byte.
+    EXPECT_EQ(platform::TextHeadProblem(std::string("ab\0c", 4)), "it is not a text file: byte 3 is a zero byte");
+    EXPECT_EQ(platform::TextHeadProblem("abc\r\n"), "");
+}
+
+// Where files cannot be made, said by the folder that stops them; judged
+// by the permission bits, so that the superuser is kept off a folder
+// nobody may write as a user is.
+TEST(File, FolderWriteProblemNamesTheFolderThatStopsIt)
+{
+    TempEnvironment env;
+    const std::string locked = env.Path("locked");
+    std::filesystem::create_directories(locked + "/inner");
+    const std::string file = env.WriteFile("plain", "x");
+    ::chmod(locked.c_str(), 0555);
+    struct Case {
+        std::string folder;
+        std::string said;
+    } cases[] = {
+        {env.Path("new/deeper"), ""},
+        {env.Home(), ""},
+        {locked, "the folder " + locked + " is not writable"},
+        {locked + "/VeltX4.0", "the folder " + locked + " in which it would be made is not writable"},
+        {locked + "/inner/x", ""},
+        {file + "/x", file + " is a file, not a folder"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::FolderWriteProblem(c.folder), c.said) << c.folder;
+    ::chmod(locked.c_str(), 0755);
+}

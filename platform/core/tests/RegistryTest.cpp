@@ -2,6 +2,7 @@
 #include "testing/TestEnvironment.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,4 +137,27 @@ TEST(Registry, WritesThroughLinksReachTheFileTheyLeadTo)
     EXPECT_TRUE(real.QueryValue(kKey, "Fourth", v));
     EXPECT_FALSE(RegistryStore(env.Path("regs/second")).QueryValue(kKey, "Third", v));
     EXPECT_TRUE(RegistryStore(env.Path("regs/second")).QueryValue(kKey, "After", v));
+}
+
+// A store beyond a settings file's size is judged by its size and never
+// parsed (each look at the store would read it whole again): its values
+// read as absent, it is named with why, and a write leaves it as it was.
+TEST(Registry, AStoreBeyondASettingsFileIsRefusedByItsSizeAndKept)
+{
+    TempEnvironment env;
+    RegistryStore reg;
+    ASSERT_TRUE(reg.SetString(kKey, "Kept", "yes"));
+    const std::string path = RegistryStore::DefaultPath();
+    {
+        std::ofstream grow(path, std::ios::app);
+        const std::string line = "[HKEY_CURRENT_USER\\Software\\Tarnwell\\Filler]\n";
+        for (std::size_t written = 0; written < (2u << 20); written += line.size())
+            grow << line;
+    }
+    const auto size = std::filesystem::file_size(path);
+    RegValue back;
+    EXPECT_FALSE(reg.QueryValue(kKey, "Kept", back));
+    EXPECT_EQ(reg.Problem(), path + ": it is 2 MB long, more than a settings file holds (at most 1 MB)");
+    EXPECT_FALSE(reg.SetString(kKey, "Other", "no"));
+    EXPECT_EQ(std::filesystem::file_size(path), size);
 }

@@ -1,6 +1,11 @@
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
+#include "testing/SpecialFiles.h"
 #include "testing/TestEnvironment.h"
+
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -81,7 +86,8 @@ TEST(Resources, LoadsFromLangBesideTheProgramAndReportsAMissingFile)
     ScriptedMessageBoxes boxes;
     EXPECT_EQ(platform::LoadLanguageResources("zep", "No resource file found!"), nullptr);
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text, "No resource file found!");
+    EXPECT_EQ(boxes.Shown()[0].text.str(), "No resource file found!\n" + platform::LanguageFilePath("zep") +
+                                               ": file not found (No such file or directory).");
 
     env.WriteFile("program/Lang/zep.lang", "STRINGTABLE\n 7 \"seven\"\nEND\n");
     auto r = platform::LoadLanguageResources("zep", "No resource file found!");
@@ -112,4 +118,44 @@ TEST(MessageBox, DefaultButtonFollowsTypeAndDefaultFlag)
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::DefaultButton(c.type), c.expected) << c.type;
+}
+
+// A language file that cannot serve is named in the box with why: not only
+// a missing one, but one that is no regular file, too large, does not
+// parse, or holds nothing at all (with which a program would end in
+// silence).
+TEST(Resources, EveryUnusableLanguageFileIsNamedWithItsCause)
+{
+    TempEnvironment env;
+    const std::string path = platform::LanguageFilePath("zep");
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string cause;
+    } cases[] = {
+        {"empty", [&] { env.WriteFile("program/Lang/zep.lang", ""); }, "it is empty"},
+        {"comments only", [&] { env.WriteFile("program/Lang/zep.lang", "# nothing\n\n"); },
+         "it holds no STRINGTABLE, MENU, ACCELERATORS or IMAGES block"},
+        {"does not parse", [&] { env.WriteFile("program/Lang/zep.lang", "STRINGTABLE\n 1 \"a\"\n"); },
+         "line 0: missing END at end of file"},
+        {"a FIFO",
+         [&] {
+             std::filesystem::remove(path);
+             ::mkfifo(path.c_str(), 0600);
+         },
+         "it is a FIFO (named pipe), not a regular file"},
+        {"beyond a settings file",
+         [&] {
+             std::filesystem::remove(path);
+             testing_support::MakeSparseFile(path, 2u << 20);
+         },
+         "it is 2 MB long, more than a settings file holds (at most 1 MB)"},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        ScriptedMessageBoxes boxes;
+        EXPECT_EQ(platform::LoadLanguageResources("zep", "No resource file found!"), nullptr) << c.what;
+        ASSERT_EQ(boxes.Shown().size(), 1u) << c.what;
+        EXPECT_EQ(boxes.Shown()[0].text.str(), "No resource file found!\n" + path + ": " + c.cause + ".") << c.what;
+    }
 }

@@ -449,4 +449,8 @@ TEST(AtomscopeProgram, ASpecialFileOnTheCommandLineIsNamedAndTheProgramStays)
     testing_support::TempEnvironment env;
     testing_support::ExpectSpecialFilesNamedAtStart(VELT_ATOMSCOPE, env.Path("special"), "run.sim",
                                                     testing_support::kProgramStartMemoryKb);
+    // A 4 GB file of zeros is judged by its head, not read.
+    testing_support::ExpectSparseFileNamedAtStart(VELT_ATOMSCOPE, env.Path("special"), "run.sim",
+                                                  "not a trajectory (first record length 0)",
+                                                  testing_support::kProgramStartMemoryKb);
 }

@@ -7,16 +7,10 @@ namespace velt::curvist {
 
 bool CSelfDriftSubDoc::Load(const std::string& file, std::string& error)
 {
-    std::string text;
-    if (CFileException e; !platform::ReadWholeFile(platform::ToNativePath(file), text, platform::kAnyFileLimit, &e)) {
-        error = "The file " + file + " cannot be opened: " + e.DescribeCause().str() + ".";
+    // Judged by its head's counts before the rest is read.
+    if (!velt::analysis::ReadResultFile(platform::ToNativePath(file), velt::analysis::IsMsdResultPath(file), m_curves,
+                                        error))
         return false;
-    }
-    std::string cause;
-    if (!velt::analysis::ReadResultText(text, velt::analysis::IsMsdResultPath(file), m_curves, cause)) {
-        error = "The file " + file + " cannot be read: " + cause + ".";
-        return false;
-    }
     path = file;
     title = velt::gauge::FileTitle(file);
     sampleCount = m_curves.rows;

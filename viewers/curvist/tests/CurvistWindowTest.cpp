@@ -163,7 +163,8 @@ TEST_F(CurvistWindow, DamagedResultsAreDrawnAroundOrRefusedWithTheirCause)
         {"blown.par", "\n\n\n\n\n\n1\n3\nt\n0 1\n1 inf\n2 nan\n", nullptr},
         {"overflow.msd", "\n2\n\n\n\n\n2147483647\n2\n", "it holds fewer lines than its counts ask for"},
         {"empty.par", "", "it is empty"},
-        {"random.rin", random, "its counts give no curve"},
+        {"random.rin", random, "it is not a text file: byte 8 is a zero byte"},
+        {"random2.rin", std::string(random).replace(7, 1, "?"), "its counts give no curve"},
     };
     ASSERT_TRUE(Start({}));
     for (const auto& c : cases) {
@@ -273,4 +274,8 @@ TEST(CurvistProgram, ASpecialFileOnTheCommandLineIsNamedAndTheProgramStays)
     testing_support::TempEnvironment env;
     testing_support::ExpectSpecialFilesNamedAtStart(VELT_CURVIST, env.Path("special"), "zero.par",
                                                     testing_support::kProgramStartMemoryKb);
+    // A 4 GB file of zeros is judged by its head, not read.
+    testing_support::ExpectSparseFileNamedAtStart(VELT_CURVIST, env.Path("special"), "zero.par",
+                                                  "it is not a text file: byte 1 is a zero byte",
+                                                  testing_support::kProgramStartMemoryKb);
 }

@@ -1,6 +1,8 @@
 #include "gauge/StateDoc.h"
 
 #include "VeltBS/CFile64.h"
+
+#include <new>
 #include "VeltBS/FsException.h"
 #include "platform/Paths.h"
 
@@ -36,9 +38,16 @@ bool CStateSubDoc::Load(const std::string& file, std::string& error)
     try {
         m_sim.ReadHead(&in);
     } catch (const FsException& e) {
-        error = "The file " + file +
-            (e.cause == FsException::badRecordLength ? " holds a record of the wrong length."
-                                                     : " cannot be read as a trajectory.");
+        // The reader's own words say what it found, where it found it.
+        if (!e.detail.empty())
+            error = "The file " + file + " cannot be read as a trajectory: " + e.detail;
+        else
+            error = "The file " + file +
+                (e.cause == FsException::badRecordLength ? " holds a record of the wrong length."
+                                                         : " cannot be read as a trajectory.");
+        return false;
+    } catch (const std::bad_alloc&) {
+        error = "The file " + file + " cannot be read: there is not enough memory to read it.";
         return false;
     } catch (const CFileException& e) {
         error = "The file " + file + " cannot be read: " + std::string(e.Describe().GetString()) + ".";

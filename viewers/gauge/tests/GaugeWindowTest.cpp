@@ -437,6 +437,11 @@ TEST(GaugeProgram, ASpecialFileOnTheCommandLineIsNamedAndTheProgramStays)
     testing_support::TempEnvironment env;
     testing_support::ExpectSpecialFilesNamedAtStart(VELT_GAUGE, env.Path("special"), "run.sim",
                                                     testing_support::kProgramStartMemoryKb);
+    // A 4 GB file of zeros is judged by its head, not read, and the
+    // reader's words say why.
+    testing_support::ExpectSparseFileNamedAtStart(VELT_GAUGE, env.Path("special"), "run.sim",
+                                                  "not a trajectory (first record length 0)",
+                                                  testing_support::kProgramStartMemoryKb);
 }
 
 } // namespace gauge_test

@@ -41,9 +41,12 @@ public:
     ConditionRecord(std::string path, int kind) : path(std::move(path)), m_kind(kind) { }
     virtual ~ConditionRecord() = default;
 
-    // Reads the file: 0 read, 1 cannot be opened (the record is unchanged).
-    // Lines without a number keep the field's value.
+    // Reads the file: 0 read, 1 cannot be opened (the record is unchanged;
+    // ReadCause says why). Lines without a number keep the field's value.
     int Read();
+    // Why the last Read could not read the file ("it is a FIFO (named
+    // pipe), not a regular file"); empty after a read.
+    const std::string& ReadCause() const { return m_readCause; }
     // Parses the text of a file (LF or CR LF).
     void Parse(const std::string& text);
     // The file's text from the same table: one line per line number, LF
@@ -74,6 +77,7 @@ protected:
 
 private:
     int m_kind;
+    std::string m_readCause;
 };
 
 // The time-correlation head of four kinds (lines 1 to 5).
@@ -212,8 +216,10 @@ public:
 
     // Makes the typed record of a kind (none for an unknown kind).
     void Create(int kind);
-    // 0 read (or no record), 1 the file cannot be opened.
+    // 0 read (or no record), 1 the file cannot be opened (ReadCause says
+    // why).
     int Read();
+    std::string ReadCause() const { return m_record ? m_record->ReadCause() : std::string(); }
     ConditionRecord* Get() const { return m_record.get(); }
     int Kind() const { return m_kind; }
     const std::string& Path() const { return m_path; }

@@ -6,6 +6,10 @@
 // centres of mass) on lines 7 and 8; every other kind gives the curves on
 // line 7 and the rows on line 8. A count is the number that starts its
 // line.
+#include "platform/File.h"
+
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,5 +41,19 @@ bool IsMsdResultPath(const std::string& path);
 // negative, the counts give no curve or no rows, the text holds fewer lines
 // than its counts ask for, or memory runs out (out is then left as it was).
 bool ReadResultText(std::string_view text, bool msd, ResultCurves& out, std::string& error);
+
+// The longest line a result file holds: a row of two numbers, or a title
+// of two atom types with their kinds' names.
+inline constexpr std::size_t kLongestResultLine = 512;
+
+// A result file's head: text, opening with its eight count lines, whose
+// counts bound its bytes by kLongestResultLine for each line they give.
+// No size of the format's own comes before it: the head decides.
+inline constexpr platform::ReadLimit kResultFileLimit {std::uint64_t(1) << 40, "a result file"};
+platform::HeadVerdict JudgeResultHead(const platform::FileHead& head, bool msd);
+
+// Reads the result file at path, judged by its head first; false with the
+// cause (naming the file) when it cannot be opened or read.
+bool ReadResultFile(const std::string& path, bool msd, ResultCurves& out, std::string& error);
 
 } // namespace velt::analysis

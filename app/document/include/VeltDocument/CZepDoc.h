@@ -532,6 +532,11 @@ public:
     // An MD input document holds at most the atoms one run can hold (100
     // million, 80 bytes of placement each) with their molecule types.
     static constexpr platform::ReadLimit kFileLimit {std::uint64_t(16) << 30, "an MD input document"};
+    // An MD input document's head: its magic, then the length word that
+    // gives the bytes of the whole file (of each block, in the oldest
+    // layout). Refuses a head of any other kind with kNotZepCause.
+    static platform::HeadVerdict JudgeHead(const platform::FileHead& head);
+    static constexpr const char* kNotZepCause = "it is not an MD input document";
 
     // Message ids of failures that have no id of their own elsewhere.
     static constexpr UINT kMsgReadError = 207;

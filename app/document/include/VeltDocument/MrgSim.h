@@ -74,7 +74,8 @@ private:
     // 0, or 2 (an earlier one unreadable or unfit; failedRun is its index),
     // -2 (new unreadable or not of the earlier ones' kind), 3 (a write
     // failed).
-    int MergeFiles(const std::vector<OlderRun>& older, const char* pathB, int out, int& failedRun);
+    // fdB reads the new trajectory pathB, opened once by the caller.
+    int MergeFiles(const std::vector<OlderRun>& older, const char* pathB, int fdB, int out, int& failedRun);
     // The source's steps from its header to end.
     int CopySteps(const velt::db::KesDbSim& source, int in, int out, std::int64_t end, int readFailure);
     int ConvertSteps(const velt::db::KesDbSim& source, int in, int out, const velt::db::KesDbSim& layout, int steps);

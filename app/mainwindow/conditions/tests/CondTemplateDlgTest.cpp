@@ -181,3 +181,47 @@ TEST_F(CondTemplateTest, ASpecialFileInPlaceOfATemplateIsNamedAtOnce)
                   "The condition template " + env.Path("mine/odd.ini") + " cannot be read: " + f.cause + ".");
     }
 }
+
+// One value longer than any condition holds freezes nothing: a template of
+// a 5,000,000-digit number is refused by its size, one of a 500,000-digit
+// number (a file within a settings file's size) by the value's length, and
+// the value is shown cut, in the list and in the refusal alike.
+TEST_F(CondTemplateTest, AValueLongerThanAnyConditionIsRefusedAndShownCut)
+{
+    const struct Case {
+        std::size_t digits;
+        UINT box; // at choosing the file, or at OK
+        std::string said;
+    } cases[] = {
+        {5000000, 2760, "cannot be read: it is 4.77 MB long, more than a settings file holds (at most 1 MB)."},
+        {500000, 2683, "Total steps: 1111111111111111111111111111111111111111... is 500000 characters long, more "
+                       "than any value of a condition holds (at most 64)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.digits);
+        env.WriteFile("mine/long.ini", "[MD]\nTotalSteps=" + std::string(c.digits, '1') + "\n");
+        boxes.Clear();
+        CCondTemplateDlg dlg;
+        OnModal<CCondTemplateDlg>([&](CCondTemplateDlg& d) {
+            Choose(d, CCondTemplateDlg::IDC_FOLDERS, 2);
+            Choose(d, CCondTemplateDlg::IDC_FILES, 0);
+            auto* items = d.GetDlgItemAs<CListCtrl>(CCondTemplateDlg::IDC_ITEMS);
+            if (c.box == 2683) {
+                ASSERT_EQ(items->GetItemCount(), 1);
+                EXPECT_EQ(items->GetItemText(0, 1).Left(43).str(), std::string(40, '1') + "...");
+                EXPECT_LT(items->GetItemText(0, 1).GetLength(), 60);
+                Click(d, IDOK);
+            } else {
+                EXPECT_EQ(items->GetItemCount(), 0);
+            }
+            Click(d, IDCANCEL);
+        });
+        // A generous time: the whole number took minutes.
+        EXPECT_TRUE(testing_support::FinishesWithin([&] { dlg.DoModal(); }, 30.0, {}));
+        ASSERT_FALSE(boxes.Shown().empty());
+        EXPECT_EQ(boxes.ShownIds().back(), c.box);
+        const std::string said = boxes.Shown().back().text.GetString();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said.substr(0, 300);
+        EXPECT_LT(said.size(), 400u);
+    }
+}

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #pragma GCC visibility push(default)
@@ -178,9 +180,10 @@ struct ReadLimit {
 };
 // For readers whose format sets no bound of its own.
 inline constexpr ReadLimit kAnyFileLimit {std::uint64_t(1) << 30, "a file of this kind"};
-// Settings, profile and template files, language resources: a few thousand
-// short lines.
-inline constexpr ReadLimit kSettingsFileLimit {std::uint64_t(16) << 20, "a settings file"};
+// Settings, profile and template files, language resources, the registry
+// store: a few thousand short lines. The largest the suite ships is some
+// 40 KB.
+inline constexpr ReadLimit kSettingsFileLimit {std::uint64_t(1) << 20, "a settings file"};
 
 // The one way a user's file is opened for reading: only a regular file
 // opens. A FIFO, a device, a socket or a folder is refused at once, never
@@ -202,11 +205,76 @@ std::FILE* OpenStreamForReading(const std::string& path, CFileException* error =
 bool ReadWholeFile(const std::string& path, std::string& bytes, const ReadLimit& limit = kAnyFileLimit,
                    CFileException* error = nullptr);
 
+// A reader's look at the head of an open file before it reads the rest:
+// the file's size and its bytes at any offset, read where they lie.
+class FileHead {
+public:
+    FileHead(int fd, std::uint64_t size, std::string name) : m_fd(fd), m_size(size), m_name(std::move(name)) { }
+    // The head of a file's image in memory (for the fuzz targets and tests
+    // of the judges); the image must outlive the head.
+    FileHead(std::string_view image, std::string name)
+        : m_fd(-1), m_size(image.size()), m_name(std::move(name)), m_image(image)
+    {
+    }
+    std::uint64_t Size() const { return m_size; }
+    const std::string& Name() const { return m_name; }
+    // At most n bytes from offset, fewer where the file ends; throws
+    // CFileException when the read fails.
+    std::string Bytes(std::uint64_t offset, std::size_t n) const;
+
+private:
+    int m_fd;
+    std::uint64_t m_size;
+    std::string m_name;
+    std::string_view m_image;
+};
+
+// What a reader decides from a file's head: the most bytes a file with
+// that head holds, or why the file is none of its kind (as a refusal says
+// it: "it is not an engine input (...)").
+struct HeadVerdict {
+    std::uint64_t bytes = 0;
+    std::string refusal;
+    static HeadVerdict Holds(std::uint64_t bytes) { return {bytes, {}}; }
+    static HeadVerdict Refuse(std::string why) { return {0, std::move(why)}; }
+};
+using HeadJudge = std::function<HeadVerdict(const FileHead&)>;
+
+// Reads a whole file judged by its head first: judge looks at the head
+// and says how many bytes the file holds; a file the judge refuses, or one
+// longer than its head says ("it is 4 GB long, but its head says it holds
+// at most 12 KB"), is refused before anything more is read. Never reads
+// more than the verdict nor than limit. False with error (when given)
+// naming the file and the cause.
+bool ReadFileByHead(const std::string& path, std::string& bytes, const HeadJudge& judge,
+                    const ReadLimit& limit = kAnyFileLimit, CFileException* error = nullptr);
+
+// A stream judged by its head first, as ReadFileByHead judges a file; the
+// judge's bound is the reader's to keep.
+std::FILE* OpenStreamForReading(const std::string& path, CFileException* error, const ReadLimit& limit,
+                                const HeadJudge& judge);
+
+// Why a head is no text of the suite's text files ("it is not a text file:
+// byte 1 is a zero byte"); empty when it may be one.
+std::string TextHeadProblem(std::string_view head);
+// Judges a text file by its first 4 KB alone: no zero byte, within limit.
+HeadVerdict JudgeTextHead(const FileHead& head, const ReadLimit& limit);
+
+// A size as people read it: "812 bytes", "16 MB", "2.5 GB".
+std::string SizeText(std::uint64_t bytes);
+
 // Why a file cannot be opened for reading, as a message says it ("it does
 // not exist", "it is a folder, not a file", "its links form a loop", "it is
 // a FIFO (named pipe), not a regular file", or the system's cause); empty
 // when it can be. missing, when given, is set when nothing is there at all.
 std::string FileProblem(const std::string& path, bool* missing = nullptr);
+
+// Why files cannot be made in folder, as a message says it ("the folder
+// /home/u is not writable", "/home/u/x is a file, not a folder"); a folder
+// not there yet is judged by the nearest one above it that is, in which it
+// would be made. Judged by the permission bits, as the replacing writer
+// judges a file. Empty when the folder is there or can be made.
+std::string FolderWriteProblem(const std::string& folder);
 
 // A file written under a temporary name and put in place by Commit():
 // the one way the suite replaces a file. The temporary file is created

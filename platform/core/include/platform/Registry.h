@@ -29,6 +29,12 @@ public:
     explicit RegistryStore(std::string path = DefaultPath());
     const std::string& Path() const { return m_path; }
 
+    // Why the store cannot be used, naming the file and the cause: it
+    // cannot be read (a FIFO, beyond a settings file's size, no
+    // permission), or it cannot be written or made where it lies. Empty
+    // when it can be used, also when it is not there yet.
+    std::string Problem() const;
+
     bool KeyExists(const std::string& key) const;
     // Creates the key and every missing parent. False when it cannot write.
     bool CreateKey(const std::string& key);

@@ -36,6 +36,9 @@ class ResourceFile {
 public:
     // Parses the text; false with a message naming the line on error.
     bool Parse(const std::string& text, std::string* error = nullptr);
+    // Reads and parses the file; false with a message naming the file and
+    // the cause (a read refused, the line that does not parse, or a file
+    // that declares no block).
     bool Load(const std::string& path, std::string* error = nullptr);
 
     // The string with that id, or an empty string when there is none.
@@ -55,6 +58,7 @@ private:
     std::map<UINT, std::vector<MenuEntry>> m_menus;
     std::map<UINT, std::vector<Accelerator>> m_accels;
     std::map<UINT, ImageEntry> m_images;
+    int m_blocks = 0; // blocks the text declares, empty ones among them
     std::string m_path;
 };
 
@@ -62,7 +66,8 @@ private:
 std::string LanguageFilePath(const std::string& name);
 
 // Loads Lang/<name>.lang and keeps it under that name. On failure shows
-// missingMessage in a message box (when given) and returns null.
+// missingMessage and the file's cause in a message box (when given) and
+// returns null.
 std::shared_ptr<const ResourceFile> LoadLanguageResources(const std::string& name,
                                                           const char* missingMessage = nullptr);
 // A module loaded earlier, or null.

@@ -42,4 +42,12 @@ ProgramAnswer StartProgramAndWaitFor(const std::string& program, const std::vect
 void ExpectSpecialFilesNamedAtStart(const std::string& program, const std::string& folder, const std::string& name,
                                     long memoryKb);
 
+// Starts program on a sparse 4 GB file named name under folder, and
+// expects it to say within kProgramAnswerSeconds, in one line, the file's
+// name and cause (the words of its refusal), to stay up, and to stay
+// within memoryKb of resident memory: the file is judged by its head, not
+// read.
+void ExpectSparseFileNamedAtStart(const std::string& program, const std::string& folder, const std::string& name,
+                                  const std::string& cause, long memoryKb);
+
 } // namespace testing_support

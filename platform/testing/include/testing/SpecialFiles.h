@@ -21,6 +21,13 @@ struct SpecialFile {
 // The special files named name under folder (made when missing).
 std::vector<SpecialFile> MakeSpecialFiles(const std::string& folder, const std::string& name);
 
+// A file of size bytes that holds nothing but zeros and takes no room on
+// disk (made by ftruncate): a reader that reads it whole before looking at
+// its head takes minutes and gigabytes; one that judges it by its head
+// first refuses it at once. 4 GB unless told.
+inline constexpr unsigned long long kSparseFileBytes = 4ull << 30;
+std::string MakeSparseFile(const std::string& path, unsigned long long size = kSparseFileBytes);
+
 // Runs read (on the calling thread) and watches it for up to seconds. When
 // it has not returned by then, the FIFOs among the files are opened for
 // writing and closed until it does, which ends a read blocked on one, and
