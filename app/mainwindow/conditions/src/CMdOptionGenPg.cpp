@@ -160,12 +160,15 @@ void CMdOptionGenPg::DoDataExchange(CDataExchange* dx)
 BOOL CMdOptionGenPg::OnInitDialog()
 {
     CMdOptionPage::OnInitDialog();
-    const bool fresh = m_nContinuation == 0;
-    EnableAll({IDC_TIMESTEP, IDC_FIRST, IDC_INTERVAL}, fresh);
-    ApplyEnsemble();
     SetDlgItemText(IDC_TEMP_UNIT, ConditionSettings::TempUnit());
     SetDlgItemText(IDC_PRESS_UNIT, ConditionSettings::PresUnit());
     return TRUE;
+}
+
+void CMdOptionGenPg::ShowDependencies()
+{
+    EnableAll({IDC_TIMESTEP, IDC_FIRST, IDC_INTERVAL}, m_nContinuation == 0);
+    ApplyEnsemble();
 }
 
 int CMdOptionGenPg::CheckedEnsemble() const
@@ -181,6 +184,7 @@ void CMdOptionGenPg::ApplyEnsemble()
     const int e = CheckedEnsemble();
     const bool t = e == 1 || e == 3;
     const bool p = e == 2 || e == 3;
+    const bool quiet = m_quiet;
     m_quiet = true;
     EnableAll({IDC_TEMP_CONST, IDC_TEMP_SCHEDULE}, t);
     if (t) {
@@ -211,7 +215,7 @@ void CMdOptionGenPg::ApplyEnsemble()
         Enable(IDC_CELL_BUTTON, !IsChecked(IDC_AXIS_NONE));
     }
     EnableAll({IDC_SHAPE, 1214, 1215}, p);
-    m_quiet = false;
+    m_quiet = quiet;
     MarkModified();
 }
 

@@ -258,6 +258,73 @@ TEST_F(OptionSheetTest, TemplateButtonStoresTheTickedItemsAndMarksTheDocument)
     KesEnv::ResetToDefaults();
 }
 
+// A template sets the controls it names and each page shows at once what
+// they allow, without a click of the user's: an NPT template enables the
+// pressure and cell-shape groups, an NVE one greys them again; a template
+// of the other items sets the Trans and Other pages' switches and what
+// hangs on them. In turn on one showing, from a new input (NVE).
+TEST_F(OptionSheetTest, ATemplateShowsTheGroupsItsValuesEnableAtOnce)
+{
+    std::filesystem::create_directories(env.Path("mine"));
+    env.WriteFile("mine/switches.ini", "[Other]\nOutputSwitch1=1\nOutputSwitch2=1\n");
+    KesEnv::SetDir(KesEnv::DIR_CONDTMPL, VELT_SHIPPED_CONDTMPL);
+    KesEnv::SetDir(KesEnv::DIR_PRV_CONDTMPL, env.Path("mine").c_str());
+    struct Case {
+        const char* folder;
+        const char* file;
+        int ensemble; // the radio the template ticks; -1: one it leaves
+    };
+    const std::string mine = CCondTemplateDlg::GetSpecialEntryName().GetString();
+    const Case cases[] = {{"Water SPC-E", "NPT 298 K 1 atm", 3}, {"Argon", "NVE", 0},
+                          {"Argon", "NPT 90 K 1 atm", 3},       {"Water SPC-E", "NVT 298 K", 1},
+                          {"Water SPC-E", "NVE", 0},            {"Argon", "NVT 90 K", 1},
+                          {mine.c_str(), "switches", -1}};
+    const Case* chosen = nullptr;
+    OnModal<CCondTemplateDlg>([&](CCondTemplateDlg& t) {
+        ChooseRow(t, CCondTemplateDlg::IDC_FOLDERS, chosen->folder);
+        ChooseRow(t, CCondTemplateDlg::IDC_FILES, chosen->file);
+        Click(t, IDOK);
+    });
+    OnModal<CMdOptionDlg>([&](CMdOptionDlg& s) {
+        // The pages with switches made once, so that the template fills
+        // them in place as it does the page in front.
+        for (int page : {2, 4, 0})
+            ASSERT_TRUE(s.SetActivePage(page));
+        CMdOptionGenPg& g = s.GetGeneralPage();
+        auto enabled = [](CWnd& page, UINT id) { return page.GetDlgItem(id)->IsWindowEnabled() != FALSE; };
+        int ensemble = 0;
+        for (const Case& c : cases) {
+            chosen = &c;
+            Click(s, CMdOptionDlg::IDC_TEMPLATE);
+            ensemble = c.ensemble >= 0 ? c.ensemble : ensemble;
+            const bool t = ensemble == 1 || ensemble == 3, p = ensemble == 2 || ensemble == 3;
+            const std::string what = std::string(c.folder) + "/" + c.file;
+            EXPECT_EQ(g.IsDlgButtonChecked(G::IDC_ENSEMBLE + UINT(ensemble)), BST_CHECKED) << what;
+            for (UINT id : {UINT(G::IDC_TEMP_CONST), UINT(G::IDC_TEMP_SCHEDULE)})
+                EXPECT_EQ(enabled(g, id), t) << what << ", control " << id;
+            for (UINT id : {UINT(G::IDC_PRESS_CONST), UINT(G::IDC_PRESS_SCHEDULE), UINT(G::IDC_PRESSURE),
+                            UINT(G::IDC_SHAPE), 1214u, 1215u})
+                EXPECT_EQ(enabled(g, id), p) << what << ", control " << id;
+            for (UINT id : {UINT(G::IDC_AXIS_NONE), UINT(G::IDC_AXIS_A), UINT(G::IDC_AXIS_B), UINT(G::IDC_AXIS_C)})
+                EXPECT_EQ(enabled(g, id), !p) << what << ", control " << id;
+            if (p) {
+                EXPECT_EQ(g.IsDlgButtonChecked(1214), BST_CHECKED) << what << ": the cell held cubic";
+            }
+        }
+        // The last template's switches, and what follows them.
+        EXPECT_TRUE(enabled(s.GetTransPage(), CMdOptionTransPg::IDC_VALUE1));
+        CMdOptionOtherPg& o = s.GetOtherPage();
+        EXPECT_EQ(o.IsDlgButtonChecked(CMdOptionOtherPg::IDC_METHOD2), BST_CHECKED);
+        EXPECT_FALSE(enabled(o, CMdOptionOtherPg::IDC_LIST));
+        EXPECT_TRUE(enabled(o, CMdOptionOtherPg::IDC_SCALE1));
+        EXPECT_TRUE(enabled(o, CMdOptionOtherPg::IDC_LINK));
+        s.PressButton(IDCANCEL);
+    });
+    CMdOptionDlg sheet(&doc);
+    sheet.DoModal();
+    KesEnv::ResetToDefaults();
+}
+
 TEST_F(OptionSheetTest, ADamagedTemplateIsRefusedNamingTheFieldAndTheInputStays)
 {
     // A NaN time step, a first output step of -5 and an interval of 0:

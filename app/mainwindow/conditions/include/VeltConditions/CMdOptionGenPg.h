@@ -69,6 +69,9 @@ public:
     // The edit checker of a field, whose messages name the field.
     velt::wd::CChkEdit CheckField(UINT id) const;
 
+protected:
+    void ShowDependencies() override;
+
 private:
     void ApplyEnsemble();
     int CheckedEnsemble() const;
