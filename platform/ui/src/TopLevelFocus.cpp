@@ -41,8 +41,35 @@ Window ActiveWindow(Display* display)
     return active;
 }
 
-// Asks the window manager to put window directly below the window that has
-// the focus, as a pager would.
+// Whether the window manager has mapped window (in its frame), whether
+// or not other windows cover it.
+bool IsOnScreen(Window window)
+{
+    Display* display = X11Display();
+    XWindowAttributes attributes {};
+    return display && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// Asks the window manager, as a pager would, to put window just above the
+// sibling (at the top when the manager ignores the sibling).
+void RaiseAbove(Display* display, Window window, Window sibling)
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_RESTACK_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // the source: as a pager
+    event.xclient.data.l[1] = static_cast<long>(sibling);
+    event.xclient.data.l[2] = Above;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+// Puts window directly below the window that has the focus, above every
+// other. Asked as two raises, window above the focused one and then the
+// focused one above it, since a manager may ignore a request's sibling:
+// openbox takes "below the focused window" for "below all", under the main
+// window that a focused dialog belongs to, where nothing of it shows.
 void StackBelowActive(QWidget* window)
 {
     Display* display = X11Display();
@@ -52,15 +79,8 @@ void StackBelowActive(QWidget* window)
     const Window active = ActiveWindow(display);
     if (active == 0 || active == own)
         return;
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = own;
-    event.xclient.message_type = XInternAtom(display, "_NET_RESTACK_WINDOW", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2; // the source: as a pager
-    event.xclient.data.l[1] = static_cast<long>(active);
-    event.xclient.data.l[2] = Below;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    RaiseAbove(display, own, active);
+    RaiseAbove(display, active, own);
     XFlush(display);
 }
 
@@ -90,6 +110,27 @@ void platform::ui::ActivateForUser(QWidget* window)
     XFlush(display);
 }
 
+void platform::ui::HideGivingBackKeys(QWidget* window)
+{
+    if (!window)
+        return;
+    window = window->window();
+    const bool hadKeys = window->isActiveWindow();
+    QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    window->hide();
+    if (!hadKeys || !owner || !owner->isVisible() || owner->isMinimized())
+        return;
+    // The keys only: a window manager raises the window it activates, and
+    // the owner would cover what opened over it meanwhile (a viewer).
+    Display* display = X11Display();
+    if (!display || !owner->windowHandle()) {
+        owner->activateWindow();
+        return;
+    }
+    XSetInputFocus(display, static_cast<Window>(owner->winId()), RevertToParent, CurrentTime);
+    XFlush(display);
+}
+
 void platform::ui::ShowWithoutFocus(QWidget* window)
 {
     if (!window)
@@ -100,13 +141,13 @@ void platform::ui::ShowWithoutFocus(QWidget* window)
     window->show();
     if (!first || !X11Display())
         return;
-    // A window manager may still put a new window on top of the others: once
-    // it is on the screen it goes below the window that has the focus.
+    // A window manager puts a new window where it likes (on top, or below
+    // the whole of the focused window's program): once the manager has put
+    // it on the screen, covered or not, it goes below the focused window.
     auto* look = new QTimer(window);
     auto tries = std::make_shared<int>(0);
     QObject::connect(look, &QTimer::timeout, window, [window, look, tries] {
-        QWindow* handle = window->windowHandle();
-        if (handle && handle->isExposed()) {
+        if (window->windowHandle() && IsOnScreen(static_cast<Window>(window->winId()))) {
             StackBelowActive(window);
             look->deleteLater();
         } else if (++*tries > 100) {

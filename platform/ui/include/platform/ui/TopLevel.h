@@ -55,9 +55,16 @@ inline constexpr char kOwnerWindowVariable[] = "VELT_OWNER_WINDOW";
 // end): a window manager would otherwise leave them behind the window that
 // has the focus.
 void ActivateForUser(QWidget* window);
+// Hides a top-level window; when it had the keyboard, the window it belongs
+// to gets it back, as when the user closes a dialog of that window, and
+// stays where it is among the others. A window manager would otherwise
+// hand the keys to a window of its own choosing, such as a viewer that
+// opened while the dialog was in front.
+void HideGivingBackKeys(QWidget* window);
 // Shows a top-level window without taking the keyboard from the window the
-// user is in; a window manager places it below that window. For windows
-// the suite opens on its own (the live windows, the viewer at a run's end).
+// user is in, and places it directly below that window, above every other:
+// in sight, and not over what the user reads. For windows the suite opens
+// on its own (the live windows, the viewer at a run's end).
 void ShowWithoutFocus(QWidget* window);
 // The environment variable by which a program of the suite starts another
 // whose windows must open without taking the focus; StartedWithoutFocus
