@@ -13,6 +13,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TopLevel.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -256,6 +257,8 @@ BOOL CMainFrame::LoadFrame()
         return FALSE;
     QMainWindow* w = GetMainWindow();
     w->setGeometry(50, 50, 532, 579);
+    // A viewer of each run: the next one opens beside the last, not over it.
+    platform::ui::CascadeFromOwnKind(w);
 
     m_bars[0] = MakeBar(IDR_MAINFRAME);
     m_bars[1] = MakeBar(IDR_VIEW_BAR);

@@ -146,6 +146,17 @@ public:
         }
         return 0;
     }
+    // Every managed window whose title ends with tail, bottom first.
+    std::vector<unsigned long> Windows(const std::string& tail) const
+    {
+        std::vector<unsigned long> found;
+        for (unsigned long w : RootWindows("_NET_CLIENT_LIST_STACKING")) {
+            const std::string t = Title(w);
+            if (t.size() >= tail.size() && t.compare(t.size() - tail.size(), tail.size(), tail) == 0)
+                found.push_back(w);
+        }
+        return found;
+    }
     int Pid(unsigned long window) const
     {
         Atom type = 0;
@@ -368,6 +379,42 @@ TEST_F(RunWindows, AtARunsEndTheViewerShowsBelowTheStatusAndClosingItGivesTheMai
     EXPECT_TRUE(Within(5000, [&] { return Desktop().Active() == mainWindow; }))
         << "the keys went to " << Desktop().Title(Desktop().Active());
     EXPECT_TRUE(Desktop().PartlyInSight(viewer)) << "the viewer stays in sight";
+}
+
+// The next run of the input writes its trajectory anew: its end replaces
+// the viewer the last run's end opened on it (which read the file that is
+// gone) with one in sight, rather than leaving one more behind the main
+// window at every run.
+TEST_F(RunWindows, TheNextRunsEndReplacesTheViewerTheLastOneOpened)
+{
+    ModalScript modal;
+    f->Script("* marker rst sim=" + f->env.Path("run1.sim") + "\n");
+    QWidget* main = frame.GetWidget();
+    main->showMaximized();
+    ASSERT_TRUE(Within(5000, [&] { return main->isMaximized() && Desktop().Place(main->winId()) >= 0; }));
+    FocusMainWindow();
+    int firstViewer = -1;
+    for (int run = 1; run <= 2; ++run) {
+        // The next run from the keys the status's Close gave back.
+        ASSERT_EQ(Desktop().Active(), main->winId()) << "active: " << Desktop().Title(Desktop().Active());
+        doc.RemoveRunOutput(); // the outputs of the last run are asked about otherwise
+        road->OnExecuteMd();
+        ASSERT_TRUE(Within(60000, [&] {
+            const auto viewers = Desktop().Windows(kViewerTitle);
+            return viewers.size() == 1 && Desktop().Pid(viewers[0]) != firstViewer;
+        })) << "the viewer of run " << run;
+        if (run == 1)
+            firstViewer = Desktop().Pid(Desktop().Windows(kViewerTitle)[0]);
+        Desktop().Keys("Return"); // the status's Close
+        ASSERT_TRUE(Within(5000, [&] { return !road->StatusDialog().IsVisible(); }));
+    }
+    EXPECT_TRUE(Within(10000, [&] { return ::kill(firstViewer, 0) != 0; })) << "the first viewer still runs";
+    unsigned long viewer = 0;
+    EXPECT_TRUE(Within(10000, [&] {
+        const auto viewers = Desktop().Windows(kViewerTitle);
+        viewer = viewers.size() == 1 ? viewers[0] : 0;
+        return viewer != 0 && Desktop().PartlyInSight(viewer) && Desktop().Active() == main->winId();
+    })) << "the second viewer in sight, the keys in the main window";
 }
 
 // A viewer of an earlier run, where the user worked, does not come over the
