@@ -183,6 +183,10 @@ BOOL CAnimMoreDlg::OnInitDialog()
         s->SetPos(m_delay);
     }
     UpdateData(FALSE);
+    // Typed values move the sliders, as the sliders write the boxes.
+    for (auto [slider, edit] : {std::pair {IDC_SKIP_SLIDER, IDC_SKIP}, std::pair {IDC_DELAY_SLIDER, IDC_DELAY}})
+        if (auto* s = GetDlgItemAs<CSliderCtrl>(slider))
+            s->SetBuddy(GetDlgItemAs<CEdit>(edit));
     return TRUE;
 }
 
