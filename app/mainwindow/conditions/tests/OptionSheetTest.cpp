@@ -13,6 +13,7 @@
 #include "VeltConditions/CMdOptionTransPg.h"
 #include "VeltDB/KesEnv.h"
 #include "platform/File.h"
+#include "testing/KeyTyping.h"
 
 #include <filesystem>
 
@@ -151,6 +152,36 @@ TEST_F(OptionSheetTest, ContinuationLocksTheSteppingAndTheTransPage)
         s.PressButton(IDCANCEL);
     });
     sheet.DoModal();
+}
+
+// A frame count typed by keys sets the run's length for the stepping, also
+// in a continuation, whose stepping is its chain's and whose Frames box is
+// then the one road to more frames; a count no run holds is said, not
+// dropped.
+TEST_F(OptionSheetTest, FramesTypedSetTheRunLengthAlsoInAContinuation)
+{
+    doc.m_freshStart = 0; // 1000 steps, a frame every 10 from step 10: 100 frames
+    CMdOptionDlg sheet(&doc);
+    OnModal<CMdOptionDlg>([&](CMdOptionDlg& s) {
+        CMdOptionGenPg& g = s.GetGeneralPage();
+        QWidget* frames = g.GetDlgItem(G::IDC_FRAMES)->GetWidget();
+        EXPECT_EQ(g.GetDlgItemText(G::IDC_FRAMES), "100");
+        testing_support::TypeInto(frames, "300");
+        EXPECT_EQ(g.GetDlgItemText(G::IDC_TOTAL), "3000");
+        EXPECT_EQ(g.GetDlgItemText(G::IDC_FRAMES), "300");
+        for (const char* refused : {"1", "x", "300000000"}) {
+            testing_support::TypeInto(frames, refused);
+            boxes.Clear();
+            EXPECT_FALSE(s.PressButton(IDOK)) << refused;
+            ASSERT_EQ(boxes.Shown().size(), 1u) << refused;
+            EXPECT_NE(boxes.Shown()[0].text.Find("Frames"), -1) << boxes.Shown()[0].text.GetString();
+        }
+        testing_support::TypeInto(frames, "300");
+        s.PressButton(IDOK);
+    });
+    ASSERT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(doc.m_totalSteps, 3000);
+    EXPECT_EQ(doc.m_lastOutputStep, 3000);
 }
 
 TEST_F(OptionSheetTest, FieldTensorLowerTriangleIsCopiedUpAndStored)

@@ -79,6 +79,8 @@ private:
     bool CheckStepping();
     // The frame count of the stepping typed now; empty while it does not fit.
     void ShowFrames();
+    // A frame count typed into its box: the total steps that store it.
+    void TakeFrames();
     void OpenSchedule(UINT button);
 };
 
