@@ -3105,3 +3105,33 @@ TEST(MainProgramKeys, EditsThatChangeNothingAndAnUndoneDeleteSaveEveryPotential)
     EXPECT_EQ(log.find("FAIL"), std::string::npos) << log;
     EXPECT_NE(log.find("pass: water.zep: the saved input holds every potential it had"), std::string::npos) << log;
 }
+
+// The Viewer button's menu by keys alone, in the real program in Standard
+// mode under a window manager: Tab to the button, Down, the item's letter.
+// The monitoring graphs, the mean square displacement and the pair
+// correlation open on the input's trajectory.
+TEST(MainProgramKeys, GaugeDriftAndPairOpenFromTheViewerButtonByKeys)
+{
+    TempEnvironment env;
+    CZepDoc argon;
+    doc_test::FillWaterSystem(argon.GetSystem(), 1);
+    argon.RebuildMolTypes(TRUE);
+    const std::string input = env.Path("argon.zep"), sim = env.Path("argon.sim");
+    ASSERT_TRUE(argon.OnSaveDocument(input.c_str()));
+    doc_test::SimSpec spec;
+    spec.atoms = 8;
+    doc_test::WriteSim(sim, spec);
+
+    const std::string bin = std::filesystem::path(VELT_PROGRAM).parent_path().string();
+    const std::string command = "bash '" + std::string(VELT_VIEWER_KEYS_SCRIPT) + "' '" + bin + "' '" + input +
+        "' '" + sim + "' > '" + env.Path("keys.log") + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::string log;
+    platform::ReadWholeFile(env.Path("keys.log"), log);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << log;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+    EXPECT_EQ(log.find("FAIL"), std::string::npos) << log;
+    for (const char* program : {"Gauge", "Drift", "pair"})
+        EXPECT_NE(log.find(std::string("pass: ") + program + " opens"), std::string::npos) << log;
+}
