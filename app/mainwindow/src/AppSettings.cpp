@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include <unistd.h>
-
 COLORREF g_nNaviBg = velt::mainwin::kDefNaviBg;
 BOOL g_bSimFileSize = TRUE;
 BOOL g_bRemoteExec = FALSE;
@@ -119,25 +117,6 @@ void RecentFileList::WriteList()
         else
             m_profile.DeleteProfileValue(kRecentSection, key.c_str());
     }
-}
-
-CString SaveAsFolder(const CString& inputFolder, const CString& programFolder, const CString& dataFolder)
-{
-    namespace fs = std::filesystem;
-    if (inputFolder.IsEmpty())
-        return dataFolder;
-    std::error_code ec;
-    const fs::path folder = fs::weakly_canonical(inputFolder.GetString(), ec);
-    if (ec || !fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0)
-        return dataFolder;
-    if (!programFolder.IsEmpty()) {
-        const fs::path program = fs::weakly_canonical(programFolder.GetString(), ec);
-        // Inside the program folder, whatever the depth.
-        const auto end = std::mismatch(program.begin(), program.end(), folder.begin(), folder.end()).first;
-        if (!ec && !program.empty() && end == program.end())
-            return dataFolder;
-    }
-    return inputFolder;
 }
 
 } // namespace velt::mainwin

@@ -79,10 +79,4 @@ private:
     std::vector<std::string> m_files;
 };
 
-// The folder Save As proposes for an input in inputFolder: that folder,
-// unless it lies in the program's own folders (a shipped example), which a
-// user may not be able to write, or cannot be written at all; then the
-// user's Data folder. A new input (no folder) goes to Data as well.
-CString SaveAsFolder(const CString& inputFolder, const CString& programFolder, const CString& dataFolder);
-
 } // namespace velt::mainwin

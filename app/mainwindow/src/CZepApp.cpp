@@ -219,9 +219,8 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
                             m_frame ? static_cast<CWnd*>(m_frame.get()) : nullptr);
             // The document's folder, unless it is one of the program's own
             // (the shipped example): then the user's Data folder.
-            dlg.SetFolderPath(SaveAsFolder(m_doc && !m_doc->HasNoPath() ? m_doc->GetZeputFolder() : CString(),
-                                           KesEnv::GetDir(KesEnv::DIR_PROGRAM),
-                                           KesEnv::GetDir(KesEnv::DIR_PRV_DATA)));
+            if (m_doc)
+                dlg.SetFolderPath(m_doc->ProposedSaveFolder());
             if (dlg.DoModal() != IDOK)
                 return false;
             path = dlg.GetPathName();

@@ -419,7 +419,10 @@ void CZepView::OnFileSave()
         m_doc->DoSave(path, TRUE);
         return;
     }
-    if (!m_doc->HasNoPath())
+    // A continuation stays beside the run it continues; a fresh input in
+    // the program's own folders (the shipped example) is saved where the
+    // user says, as by Save As.
+    if (m_doc->SavesInPlace())
         m_doc->SaveAsInput(path, m_doc->GetZeputName());
     else
         m_doc->SaveAsWithDialog();
@@ -432,7 +435,7 @@ void CZepView::OnFileSaveAs()
     const UINT filter = m_doc->GetPreviousName().IsEmpty() ? IDS_SAVE_FILTER_FRESH : IDS_SAVE_FILTER_CONTINUATION;
     CFileDialog dlg(FALSE, "zep", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, platform::LoadResourceString(filter),
                     this);
-    dlg.SetFolderPath(m_doc->GetZeputFolder());
+    dlg.SetFolderPath(m_doc->ProposedSaveFolder());
     if (dlg.DoModal() != IDOK)
         return;
     const CString path = dlg.GetPathName();

@@ -1188,6 +1188,46 @@ TEST_F(MainWindowTest, SaveAsWritesTheKindOfItsExtension)
     Shot("07-saved-as-structure");
 }
 
+// Save As after opening an input of the program's own folders (the shipped
+// example) proposes the user's Data folder, never the one a user may not
+// be able to write; an input of the user's own, its own folder.
+TEST_F(MainWindowTest, SaveAsProposesTheDataFolderForTheShippedExample)
+{
+    Start();
+    const std::string examples = env.ProgramDir() + "/Examples";
+    std::filesystem::create_directories(examples);
+    std::filesystem::create_directories(env.Path("mine"));
+    for (const std::string& folder : {examples, env.Path("mine")}) {
+        CZepDoc input;
+        doc_test::FillWaterSystem(input.GetSystem(), 1);
+        input.RebuildMolTypes(TRUE);
+        ASSERT_TRUE(input.DoSave((folder + "/water.zep").c_str()));
+    }
+    const struct {
+        std::string input;
+        CString proposed;
+    } cases[] = {{examples + "/water.zep", KesEnv::GetDir(KesEnv::DIR_PRV_DATA)},
+                 {env.Path("mine/water.zep"), env.Path("mine").c_str()}};
+    for (const auto& c : cases) {
+        Doc().SetModifiedFlag(FALSE);
+        ASSERT_TRUE(app->OpenDocumentFile(c.input.c_str())) << c.input;
+        CString proposed;
+        auto* timer = new QTimer(&helpers);
+        QObject::connect(timer, &QTimer::timeout, [timer, &proposed] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dlg = modal ? dynamic_cast<CFileDialog*>(CWnd::FromWidget(modal)) : nullptr) {
+                timer->stop();
+                proposed = dlg->GetFolderPath();
+                QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+                timer->deleteLater();
+            }
+        });
+        timer->start(20);
+        Frame().SendCommand(ID_FILE_SAVE_AS);
+        EXPECT_EQ(proposed, c.proposed) << c.input;
+    }
+}
+
 TEST_F(MainWindowTest, ClosingAChangedDocumentAsksAndCancelKeepsTheWindow)
 {
     Start();

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 using namespace velt::mainwin;
 using namespace velt::doc;
 
@@ -106,32 +104,4 @@ TEST(Settings, TheRecentFileListKeepsTheNewestFirstInTheSameStore)
     read.Remove(1);
     read.WriteList();
     EXPECT_EQ(profile.GetProfileString("Recent File List", "File2", "none"), "none");
-}
-
-// Save As never proposes a folder of the program's own (the shipped
-// example's), which a user may not be able to write: the user's Data
-// folder instead, as for a new input. Elsewhere the input's own folder.
-TEST(Settings, SaveAsProposesTheInputsFolderUnlessItIsTheProgramsOwn)
-{
-    TempEnvironment env;
-    namespace fs = std::filesystem;
-    const std::string program = env.Path("bin"), data = env.Path("home/VeltX4.0/Data");
-    for (const char* d : {"bin/Examples/Deposition", "bin2", "home/VeltX4.0/Data", "work/runs"})
-        fs::create_directories(env.Path(d));
-    fs::create_directory_symlink(env.Path("bin/Examples"), env.Path("work/examples"));
-    struct Case {
-        std::string input, proposed;
-    };
-    const Case cases[] = {
-        {"", data},
-        {program, data},
-        {program + "/Examples/Deposition", data},
-        {program + "/Examples/Deposition/../Deposition", data},
-        {env.Path("work/examples/Deposition"), data}, // the program's folder by another name
-        {env.Path("bin2"), env.Path("bin2")},         // a name that only begins like it
-        {env.Path("work/runs"), env.Path("work/runs")},
-        {env.Path("work/gone"), data},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(SaveAsFolder(c.input.c_str(), program.c_str(), data.c_str()), c.proposed.c_str()) << c.input;
 }
