@@ -19,12 +19,16 @@
 #include <QPalette>
 #include <QScreen>
 #include <QSlider>
+#include <QTabBar>
 
 #include "platform/FolderBrowser.h"
 #include "platform/Resources.h"
 #include "platform/RefusedRegistrations.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 #include <filesystem>
 #include <new>
 #include <QPushButton>
@@ -391,6 +395,36 @@ TEST_F(DialogTest, WizardSheetWalksPagesAndAPageCanRefuseLeaving)
     EXPECT_EQ(IDOK, sheet.DoModal());
     EXPECT_EQ(4, a.count);
     EXPECT_EQ(1u, boxes.Shown().size());
+}
+
+// A sheet whose tabs ask for more than Qt gives a new window (two thirds of
+// the screen) but fit on the screen opens wide enough to show every tab,
+// none behind the tab bar's scroll arrows (the last of six at 150 %).
+TEST_F(DialogTest, ASheetOpensWideEnoughToShowAllItsTabs)
+{
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    QTabBar measure;
+    std::vector<std::string> captions;
+    while (measure.sizeHint().width() < free.width() * 4 / 5) {
+        captions.push_back("Options of page " + std::to_string(captions.size() + 1));
+        measure.addTab(QString::fromStdString(captions.back()));
+    }
+    CPropertySheet sheet("Tabs");
+    std::vector<std::unique_ptr<CPropertyPage>> pages;
+    for (const std::string& c : captions) {
+        pages.push_back(std::make_unique<CPropertyPage>(kPageB, c.c_str()));
+        sheet.AddPage(pages.back().get());
+    }
+    SetModalDriver([&](CWnd&) {
+        PumpMessages();
+        QWidget* w = sheet.GetWidget();
+        auto* tabs = w->findChild<QTabBar*>();
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_GE(tabs->width(), tabs->sizeHint().width()) << "window " << w->width() << " of " << free.width();
+        EXPECT_LE(w->width(), free.width());
+        sheet.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(IDCANCEL, sheet.DoModal());
 }
 
 TEST_F(DialogTest, FolderBrowserOfThePlatformShowsThePickerAtTheStartFolder)
