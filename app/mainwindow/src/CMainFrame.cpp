@@ -277,6 +277,9 @@ BOOL CMainFrame::LoadFrame()
     // Status bar: the message pane and three information panes.
     QStatusBar* status = w->statusBar();
     m_panes[0] = new QLabel(status);
+    // A long message is cut at the window's edge (its whole text in the
+    // tip), never widening the window.
+    m_panes[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     status->addWidget(m_panes[0], 1);
     for (int i = 0; i < 3; ++i) {
         m_panes[i + 1] = new QLabel(status);
@@ -444,6 +447,8 @@ void CMainFrame::SetPaneText(int pane, const char* text)
     if (pane < 0 || pane > 3 || !m_panes[pane])
         return;
     m_panes[pane]->setText(platform::ui::ToQString(text));
+    if (pane == 0)
+        m_panes[pane]->setToolTip(m_panes[pane]->text());
     m_panes[pane]->repaint();
 }
 

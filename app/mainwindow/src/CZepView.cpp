@@ -9,6 +9,7 @@
 #include "VeltConditions/CCondTemplateDlg.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltDocument/SpeciesTuples.h"
+#include "VeltDocument/ZepText.h"
 #include "VeltForcefieldDialogs/CPhysicalProperties.h"
 #include "VeltGC/GcAtomV.h"
 #include "VeltGC/GcCell.h"
@@ -235,6 +236,10 @@ void CZepView::RecreateModel()
 void CZepView::UpdateRunStatus()
 {
     SetPane(1, platform::LoadResourceString(IsFreshInput() ? IDS_FRESH_INPUT : IDS_CONTINUATION_INPUT));
+    // A continuation's run goes on from its previous run's restart file; the
+    // document, and with it the view, keeps the system as it was built.
+    const bool continuation = m_doc && !IsFreshInput() && !m_doc->GetPreviousName().IsEmpty();
+    SetPane(0, continuation ? velt::doc::ZepText(IDS_CONTINUATION_VIEW, {m_doc->GetPreviousName()}) : CString());
 }
 
 void CZepView::OnUpdate(CDocumentView*, std::intptr_t, void*)

@@ -94,6 +94,7 @@
 #include <QUrl>
 #include <QPixmap>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QPointer>
 #include <QTimer>
@@ -2293,10 +2294,28 @@ TEST_F(MainWindowTest, PreparingTheContinuationOfAFinishedRunSavesTheNewInput)
     EXPECT_EQ(Doc().m_freshStart, 0);
     EXPECT_TRUE(std::filesystem::exists(env.Path("melt_rst001.zep")));
     EXPECT_EQ(Frame().GetPaneText(1), "Continuation");
+    // The status bar says what the view shows: the system as built, not
+    // where the run it goes on from ended.
+    EXPECT_EQ(Frame().GetPaneText(0), "Goes on from where melt ended; the view and the density show the system as built");
     // The window and the recent files name the new input.
     EXPECT_EQ(Frame().GetMainWindow()->windowTitle(), "melt_rst001 - Quillon");
     ASSERT_GE(app->GetRecentFiles()->GetCount(), 1);
     EXPECT_EQ((*app->GetRecentFiles())[0], env.Path("melt_rst001.zep"));
+    // A note cut at the window's edge is whole in the tip.
+    const QString note = Frame().GetPaneText(0).GetString();
+    const auto labels = Frame().GetMainWindow()->statusBar()->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [&note](const QLabel* l) { return l->text() == note && l->toolTip() == note; }));
+
+    // The note goes with the input that is a continuation: a fresh input
+    // opened next has none, the continuation reopened has it again.
+    app->OpenByExtension(env.Path("melt.zep").c_str());
+    ASSERT_EQ(Doc().GetZeputName(), "melt");
+    EXPECT_EQ(Frame().GetPaneText(1), "Fresh start");
+    EXPECT_EQ(Frame().GetPaneText(0), "");
+    app->OpenByExtension(env.Path("melt_rst001.zep").c_str());
+    ASSERT_EQ(Doc().GetZeputName(), "melt_rst001");
+    EXPECT_EQ(Frame().GetPaneText(0), "Goes on from where melt ended; the view and the density show the system as built");
 }
 
 // The continuation step of Standard mode asks the run's status file, in a
