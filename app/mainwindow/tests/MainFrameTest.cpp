@@ -2296,7 +2296,7 @@ TEST_F(MainWindowTest, PreparingTheContinuationOfAFinishedRunSavesTheNewInput)
     EXPECT_EQ(Frame().GetPaneText(1), "Continuation");
     // The status bar says what the view shows: the system as built, not
     // where the run it goes on from ended.
-    EXPECT_EQ(Frame().GetPaneText(0), "Goes on from where melt ended; the view and the density show the system as built");
+    EXPECT_EQ(Frame().GetPaneText(0), "The view and density are as built, not where melt ended");
     // The window and the recent files name the new input.
     EXPECT_EQ(Frame().GetMainWindow()->windowTitle(), "melt_rst001 - Quillon");
     ASSERT_GE(app->GetRecentFiles()->GetCount(), 1);
@@ -2315,7 +2315,7 @@ TEST_F(MainWindowTest, PreparingTheContinuationOfAFinishedRunSavesTheNewInput)
     EXPECT_EQ(Frame().GetPaneText(0), "");
     app->OpenByExtension(env.Path("melt_rst001.zep").c_str());
     ASSERT_EQ(Doc().GetZeputName(), "melt_rst001");
-    EXPECT_EQ(Frame().GetPaneText(0), "Goes on from where melt ended; the view and the density show the system as built");
+    EXPECT_EQ(Frame().GetPaneText(0), "The view and density are as built, not where melt ended");
 }
 
 // The continuation step of Standard mode asks the run's status file, in a
