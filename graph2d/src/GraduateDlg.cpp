@@ -61,6 +61,7 @@ BOOL CGraduateDlg::OnInitDialog()
     CDialog::OnInitDialog();
     m_slider.SetRange(1, 10);
     m_slider.SetPos(static_cast<int>(m_small));
+    m_slider.SetBuddy(GetDlgItemAs<CEdit>(IDC_SMALL));
     EnableGraduate(m_gradMode == 1);
     // Both range fields, whatever the maximum-only flag.
     EnableMinMax(m_rangeMode == 1);

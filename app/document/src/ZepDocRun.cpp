@@ -11,6 +11,7 @@
 #include "VeltDocument/ZepText.h"
 #include "ZepMessages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -429,6 +430,39 @@ int CZepDoc::SaveAsInput(CString path, CString name)
     return DoSave(path, TRUE) ? 1 : 3;
 }
 
+CString CZepDoc::SaveAsFolder(const CString& inputFolder, const CString& programFolder, const CString& dataFolder)
+{
+    namespace fs = std::filesystem;
+    if (inputFolder.IsEmpty())
+        return dataFolder;
+    std::error_code ec;
+    const fs::path folder = fs::weakly_canonical(platform::ToNativePath(inputFolder.str()), ec);
+    if (ec || !fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0)
+        return dataFolder;
+    if (!programFolder.IsEmpty()) {
+        const fs::path program = fs::weakly_canonical(platform::ToNativePath(programFolder.str()), ec);
+        // Inside the program folder, whatever the depth.
+        const auto end = std::mismatch(program.begin(), program.end(), folder.begin(), folder.end()).first;
+        if (!ec && !program.empty() && end == program.end())
+            return dataFolder;
+    }
+    return inputFolder;
+}
+
+CString CZepDoc::ProposedSaveFolder() const
+{
+    // A continuation reads its previous run's files beside it: it stays.
+    if (m_freshStart == 0 && !HasNoPath())
+        return GetZeputFolder();
+    return SaveAsFolder(HasNoPath() ? CString() : GetZeputFolder(), KesEnv::GetDir(KesEnv::DIR_PROGRAM),
+                        KesEnv::GetDir(KesEnv::DIR_PRV_DATA));
+}
+
+BOOL CZepDoc::SavesInPlace() const
+{
+    return !HasNoPath() && ProposedSaveFolder() == GetZeputFolder() ? TRUE : FALSE;
+}
+
 int CZepDoc::SaveAsWithDialog()
 {
     CString path;
@@ -460,7 +494,7 @@ BOOL CZepDoc::SaveModified()
         return DoSave(path, TRUE);
     if (m_freshStart == 0)
         return SaveAsInput(path, m_zeputName) == 1;
-    if (HasNoPath())
+    if (!SavesInPlace())
         return SaveAsWithDialog() == 1;
     return SaveAsInput(path, m_zeputName) == 1;
 }

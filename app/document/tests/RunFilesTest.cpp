@@ -219,6 +219,85 @@ TEST(SaveModified, AsksAndSavesByTheDocumentsKind)
     }
 }
 
+// Save As never proposes a folder of the program's own (the shipped
+// example's), which a user may not be able to write: the user's Data
+// folder instead, as for a new input. Elsewhere the input's own folder.
+TEST(SaveAsFolder, TheInputsFolderUnlessItIsTheProgramsOwn)
+{
+    TempEnvironment env;
+    namespace fs = std::filesystem;
+    const std::string program = env.Path("bin"), data = env.Path("home/VeltX4.0/Data");
+    for (const char* d : {"bin/Examples/Deposition", "bin2", "home/VeltX4.0/Data", "work/runs"})
+        fs::create_directories(env.Path(d));
+    fs::create_directory_symlink(env.Path("bin/Examples"), env.Path("work/examples"));
+    struct Case {
+        std::string input, proposed;
+    };
+    const Case cases[] = {
+        {"", data},
+        {program, data},
+        {program + "/Examples/Deposition", data},
+        {program + "/Examples/Deposition/../Deposition", data},
+        {env.Path("work/examples/Deposition"), data}, // the program's folder by another name
+        {env.Path("bin2"), env.Path("bin2")},         // a name that only begins like it
+        {env.Path("work/runs"), env.Path("work/runs")},
+        {env.Path("work/gone"), data},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CZepDoc::SaveAsFolder(c.input.c_str(), program.c_str(), data.c_str()), c.proposed.c_str())
+            << c.input;
+}
+
+// A changed input opened from the program's folders is saved where the
+// user says, in the Data folder the dialog proposes, never over the
+// shipped file; a continuation there stays beside its run.
+TEST(SaveModified, AnInputInTheProgramsFoldersAsksWhereAndLeavesTheShippedFile)
+{
+    RunFolder f;
+    const std::string examples = f.env.ProgramDir() + "/Examples";
+    std::filesystem::create_directories(examples);
+    std::filesystem::create_directories(f.env.Path("data"));
+    KesEnv::SetDir(KesEnv::DIR_PROGRAM, f.env.ProgramDir().c_str());
+    KesEnv::SetDir(KesEnv::DIR_PRV_DATA, f.env.Path("data").c_str());
+    CZepDoc shipped;
+    doc_test::FillWaterSystem(shipped.GetSystem(), 1);
+    shipped.RebuildMolTypes(TRUE);
+    const std::string example = examples + "/water.zep";
+    ASSERT_TRUE(shipped.DoSave(example.c_str()));
+    std::string before;
+    ASSERT_TRUE(platform::ReadWholeFile(example, before));
+
+    CZepDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(example.c_str()));
+    EXPECT_FALSE(doc.SavesInPlace());
+    EXPECT_EQ(doc.ProposedSaveFolder(), KesEnv::GetDir(KesEnv::DIR_PRV_DATA));
+    doc.SetTemperature(310.0);
+    const std::string mine = KesEnv::GetDir(KesEnv::DIR_PRV_DATA).str() + "/water.zep";
+    int asked = 0;
+    CZepDoc::Ui().chooseSavePath = [&](CString& path) {
+        ++asked;
+        path = mine.c_str();
+        return true;
+    };
+    ScriptedMessageBoxes boxes;
+    boxes.Answer(IDYES);
+    EXPECT_TRUE(doc.SaveModified());
+    CZepDoc::Ui().chooseSavePath = nullptr;
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(doc.GetPathName(), mine.c_str());
+    std::string after;
+    ASSERT_TRUE(platform::ReadWholeFile(example, after));
+    EXPECT_TRUE(after == before) << "the shipped file was written";
+    EXPECT_TRUE(doc.SavesInPlace());
+
+    CZepDoc continuation;
+    ASSERT_TRUE(continuation.OnOpenDocument(example.c_str()));
+    continuation.m_freshStart = 0;
+    EXPECT_TRUE(continuation.SavesInPlace());
+    EXPECT_EQ(continuation.ProposedSaveFolder(), examples.c_str());
+    KesEnv::ResetToDefaults();
+}
+
 TEST(PrepareRestart, ProposesTheNextName)
 {
     EXPECT_EQ(CZepDoc::ProposeRestartName("quartz", FALSE), "quartz_rst001");

@@ -24,6 +24,7 @@
 #include <QDockWidget>
 #include <QVBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -64,6 +65,24 @@ constexpr int kTitleBarAllowance = 40;
 
 // The text colour of the navigator band and the wizard bars.
 constexpr int kBandText[3] = {0, 0, 90};
+
+// Opens a tool button's drop-down menu from the keyboard, as Down (or F4)
+// opens a drop-down list: a mouse is not the only road to its items.
+class DropDownByKeys : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* button = qobject_cast<QToolButton*>(watched);
+        if (!button || event->type() != QEvent::KeyPress || !button->menu())
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Down && key != Qt::Key_F4 && key != Qt::Key_Menu)
+            return false;
+        button->showMenu();
+        return true;
+    }
+};
 
 QString Rgb(COLORREF c)
 {
@@ -258,6 +277,7 @@ BOOL CMainFrame::LoadFrame()
             if (auto* button = qobject_cast<QToolButton*>(m_bars[BarNavi]->widgetForAction(a))) {
                 button->setMenu(menu);
                 button->setPopupMode(QToolButton::MenuButtonPopup);
+                button->installEventFilter(new DropDownByKeys(button));
             }
         }
     }
@@ -265,6 +285,9 @@ BOOL CMainFrame::LoadFrame()
     // Status bar: the message pane and three information panes.
     QStatusBar* status = w->statusBar();
     m_panes[0] = new QLabel(status);
+    // A long message is cut at the window's edge (its whole text in the
+    // tip), never widening the window.
+    m_panes[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     status->addWidget(m_panes[0], 1);
     for (int i = 0; i < 3; ++i) {
         m_panes[i + 1] = new QLabel(status);
@@ -432,6 +455,8 @@ void CMainFrame::SetPaneText(int pane, const char* text)
     if (pane < 0 || pane > 3 || !m_panes[pane])
         return;
     m_panes[pane]->setText(platform::ui::ToQString(text));
+    if (pane == 0)
+        m_panes[pane]->setToolTip(m_panes[pane]->text());
     m_panes[pane]->repaint();
 }
 

@@ -217,9 +217,10 @@ StartResult CZepApp::InitInstance(const std::vector<std::string>& args)
             CFileDialog dlg(FALSE, "zep", m_doc ? m_doc->GetZeputName().GetString() : nullptr,
                             OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, platform::LoadResourceString(IDS_OPEN_FILTER),
                             m_frame ? static_cast<CWnd*>(m_frame.get()) : nullptr);
-            // The document's folder; a new one's is the private inputs folder, as for Open.
+            // The document's folder, unless it is one of the program's own
+            // (the shipped example): then the user's Data folder.
             if (m_doc)
-                dlg.SetFolderPath(m_doc->GetZeputFolder());
+                dlg.SetFolderPath(m_doc->ProposedSaveFolder());
             if (dlg.DoModal() != IDOK)
                 return false;
             path = dlg.GetPathName();

@@ -9,6 +9,7 @@
 #include "VeltConditions/CCondTemplateDlg.h"
 #include "VeltDocument/CZepDoc.h"
 #include "VeltDocument/SpeciesTuples.h"
+#include "VeltDocument/ZepText.h"
 #include "VeltForcefieldDialogs/CPhysicalProperties.h"
 #include "VeltGC/GcAtomV.h"
 #include "VeltGC/GcCell.h"
@@ -235,6 +236,10 @@ void CZepView::RecreateModel()
 void CZepView::UpdateRunStatus()
 {
     SetPane(1, platform::LoadResourceString(IsFreshInput() ? IDS_FRESH_INPUT : IDS_CONTINUATION_INPUT));
+    // A continuation's run goes on from its previous run's restart file; the
+    // document, and with it the view, keeps the system as it was built.
+    const bool continuation = m_doc && !IsFreshInput() && !m_doc->GetPreviousName().IsEmpty();
+    SetPane(0, continuation ? velt::doc::ZepText(IDS_CONTINUATION_VIEW, {m_doc->GetPreviousName()}) : CString());
 }
 
 void CZepView::OnUpdate(CDocumentView*, std::intptr_t, void*)
@@ -419,7 +424,10 @@ void CZepView::OnFileSave()
         m_doc->DoSave(path, TRUE);
         return;
     }
-    if (!m_doc->HasNoPath())
+    // A continuation stays beside the run it continues; a fresh input in
+    // the program's own folders (the shipped example) is saved where the
+    // user says, as by Save As.
+    if (m_doc->SavesInPlace())
         m_doc->SaveAsInput(path, m_doc->GetZeputName());
     else
         m_doc->SaveAsWithDialog();
@@ -432,7 +440,7 @@ void CZepView::OnFileSaveAs()
     const UINT filter = m_doc->GetPreviousName().IsEmpty() ? IDS_SAVE_FILTER_FRESH : IDS_SAVE_FILTER_CONTINUATION;
     CFileDialog dlg(FALSE, "zep", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, platform::LoadResourceString(filter),
                     this);
-    dlg.SetFolderPath(m_doc->GetZeputFolder());
+    dlg.SetFolderPath(m_doc->ProposedSaveFolder());
     if (dlg.DoModal() != IDOK)
         return;
     const CString path = dlg.GetPathName();

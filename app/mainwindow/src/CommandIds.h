@@ -188,6 +188,8 @@ enum : UINT {
     IDS_GO_ON = 1520,
     IDS_FRESH_INPUT = 5000,
     IDS_CONTINUATION_INPUT = 5001,
+    // What a continuation's view shows, beside where its run goes on from.
+    IDS_CONTINUATION_VIEW = 5002,
     IDS_RUN_MODE_EXPERT = 6310,
     IDS_RUN_MODE_STANDARD = 6311,
     IDS_MENU_WELCOME = 10008,

@@ -97,6 +97,7 @@
 #include <QUrl>
 #include <QPixmap>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QPointer>
 #include <QTimer>
@@ -1232,6 +1233,46 @@ TEST_F(MainWindowTest, SaveAsWritesTheKindOfItsExtension)
     Shot("07-saved-as-structure");
 }
 
+// Save As after opening an input of the program's own folders (the shipped
+// example) proposes the user's Data folder, never the one a user may not
+// be able to write; an input of the user's own, its own folder.
+TEST_F(MainWindowTest, SaveAsProposesTheDataFolderForTheShippedExample)
+{
+    Start();
+    const std::string examples = env.ProgramDir() + "/Examples";
+    std::filesystem::create_directories(examples);
+    std::filesystem::create_directories(env.Path("mine"));
+    for (const std::string& folder : {examples, env.Path("mine")}) {
+        CZepDoc input;
+        doc_test::FillWaterSystem(input.GetSystem(), 1);
+        input.RebuildMolTypes(TRUE);
+        ASSERT_TRUE(input.DoSave((folder + "/water.zep").c_str()));
+    }
+    const struct {
+        std::string input;
+        CString proposed;
+    } cases[] = {{examples + "/water.zep", KesEnv::GetDir(KesEnv::DIR_PRV_DATA)},
+                 {env.Path("mine/water.zep"), env.Path("mine").c_str()}};
+    for (const auto& c : cases) {
+        Doc().SetModifiedFlag(FALSE);
+        ASSERT_TRUE(app->OpenDocumentFile(c.input.c_str())) << c.input;
+        CString proposed;
+        auto* timer = new QTimer(&helpers);
+        QObject::connect(timer, &QTimer::timeout, [timer, &proposed] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dlg = modal ? dynamic_cast<CFileDialog*>(CWnd::FromWidget(modal)) : nullptr) {
+                timer->stop();
+                proposed = dlg->GetFolderPath();
+                QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+                timer->deleteLater();
+            }
+        });
+        timer->start(20);
+        Frame().SendCommand(ID_FILE_SAVE_AS);
+        EXPECT_EQ(proposed, c.proposed) << c.input;
+    }
+}
+
 TEST_F(MainWindowTest, ClosingAChangedDocumentAsksAndCancelKeepsTheWindow)
 {
     Start();
@@ -2359,10 +2400,28 @@ TEST_F(MainWindowTest, PreparingTheContinuationOfAFinishedRunSavesTheNewInput)
     EXPECT_EQ(Doc().m_freshStart, 0);
     EXPECT_TRUE(std::filesystem::exists(env.Path("melt_rst001.zep")));
     EXPECT_EQ(Frame().GetPaneText(1), "Continuation");
+    // The status bar says what the view shows: the system as built, not
+    // where the run it goes on from ended.
+    EXPECT_EQ(Frame().GetPaneText(0), "The view and density are as built, not where melt ended");
     // The window and the recent files name the new input.
     EXPECT_EQ(Frame().GetMainWindow()->windowTitle(), "melt_rst001 - Quillon");
     ASSERT_GE(app->GetRecentFiles()->GetCount(), 1);
     EXPECT_EQ((*app->GetRecentFiles())[0], env.Path("melt_rst001.zep"));
+    // A note cut at the window's edge is whole in the tip.
+    const QString note = Frame().GetPaneText(0).GetString();
+    const auto labels = Frame().GetMainWindow()->statusBar()->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [&note](const QLabel* l) { return l->text() == note && l->toolTip() == note; }));
+
+    // The note goes with the input that is a continuation: a fresh input
+    // opened next has none, the continuation reopened has it again.
+    app->OpenByExtension(env.Path("melt.zep").c_str());
+    ASSERT_EQ(Doc().GetZeputName(), "melt");
+    EXPECT_EQ(Frame().GetPaneText(1), "Fresh start");
+    EXPECT_EQ(Frame().GetPaneText(0), "");
+    app->OpenByExtension(env.Path("melt_rst001.zep").c_str());
+    ASSERT_EQ(Doc().GetZeputName(), "melt_rst001");
+    EXPECT_EQ(Frame().GetPaneText(0), "The view and density are as built, not where melt ended");
 }
 
 // The continuation step of Standard mode asks the run's status file, in a
@@ -3245,4 +3304,34 @@ TEST(MainProgramKeys, FaultsAndAnswersKeepTheUsersWork)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
     EXPECT_EQ(log.find("FAIL"), std::string::npos) << log;
     EXPECT_NE(log.find("pass: Curvist: the program stays"), std::string::npos) << log;
+}
+
+// The Viewer button's menu by keys alone, in the real program in Standard
+// mode under a window manager: Tab to the button, Down, the item's letter.
+// The monitoring graphs, the mean square displacement and the pair
+// correlation open on the input's trajectory.
+TEST(MainProgramKeys, GaugeDriftAndPairOpenFromTheViewerButtonByKeys)
+{
+    TempEnvironment env;
+    CZepDoc argon;
+    doc_test::FillWaterSystem(argon.GetSystem(), 1);
+    argon.RebuildMolTypes(TRUE);
+    const std::string input = env.Path("argon.zep"), sim = env.Path("argon.sim");
+    ASSERT_TRUE(argon.OnSaveDocument(input.c_str()));
+    doc_test::SimSpec spec;
+    spec.atoms = 8;
+    doc_test::WriteSim(sim, spec);
+
+    const std::string bin = std::filesystem::path(VELT_PROGRAM).parent_path().string();
+    const std::string command = "bash '" + std::string(VELT_VIEWER_KEYS_SCRIPT) + "' '" + bin + "' '" + input +
+        "' '" + sim + "' > '" + env.Path("keys.log") + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::string log;
+    platform::ReadWholeFile(env.Path("keys.log"), log);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << log;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+    EXPECT_EQ(log.find("FAIL"), std::string::npos) << log;
+    for (const char* program : {"Gauge", "Drift", "pair"})
+        EXPECT_NE(log.find(std::string("pass: ") + program + " opens"), std::string::npos) << log;
 }

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -113,6 +115,20 @@ ProcessResult StartDetachedProcess(const std::string& program, const std::vector
     if (result.started)
         std::thread([pid = result.pid] { WaitProcess(pid); }).detach();
     return result;
+}
+
+bool ProcessRuns(int pid, const std::string& program, const std::vector<std::string>& args)
+{
+    if (pid <= 0)
+        return false;
+    // The words it was started with, each ended by a zero byte; none for a
+    // process that has ended and not yet been collected.
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    const std::string words((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string expected = program + '\0';
+    for (const std::string& a : args)
+        expected += a + '\0';
+    return words == expected;
 }
 
 unsigned int GetTickCount()

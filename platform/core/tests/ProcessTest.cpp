@@ -67,3 +67,18 @@ TEST(Process, LeftoverProcessesAreEndedDownToTheirChildren)
     // The orphaned sleep is collected by whoever adopted it.
     EXPECT_TRUE(testing_support::ProcessGone(innerPid));
 }
+
+// A process is known by the words it was started with: another program in
+// its place, other arguments, or a process that has ended are not it.
+TEST(Process, ARunningProcessIsKnownByItsProgramAndArguments)
+{
+    auto r = platform::StartDetachedProcess("/bin/sh", {"-c", "sleep 30", "sh"});
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_TRUE(platform::ProcessRuns(r.pid, "/bin/sh", {"-c", "sleep 30", "sh"}));
+    EXPECT_FALSE(platform::ProcessRuns(r.pid, "/bin/sh", {"-c", "sleep 30"}));
+    EXPECT_FALSE(platform::ProcessRuns(r.pid, "/bin/bash", {"-c", "sleep 30", "sh"}));
+    ::kill(r.pid, SIGTERM);
+    EXPECT_TRUE(testing_support::ProcessGone(r.pid));
+    EXPECT_FALSE(platform::ProcessRuns(r.pid, "/bin/sh", {"-c", "sleep 30", "sh"}));
+    EXPECT_FALSE(platform::ProcessRuns(-1, "/bin/sh", {}));
+}

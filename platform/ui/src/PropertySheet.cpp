@@ -1,6 +1,7 @@
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TopLevel.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -238,6 +239,10 @@ INT_PTR CPropertySheet::DoModal()
     Activate(first);
     bool ended = false;
     QObject::connect(d, &QDialog::finished, d, [&ended]() { ended = true; });
+    // As wide as its tabs ask, where the screen has room: Qt's own first
+    // size stops at two thirds of the screen and hides the last tabs
+    // behind the tab bar's scroll arrows.
+    platform::ui::FitOnScreen(d);
     if (const auto& driver = platform::ui::GetModalDriver()) {
         d->show();
         driver(*this);

@@ -1,17 +1,24 @@
-// Which window has the keyboard when the suite's programs open windows.
+// Which window has the keyboard when the suite's programs open windows, and
+// where a window opens beside the windows of its kind.
 // Xlib's macros (KeyPress, None, Bool...) would clash with Qt's names in a
 // batch of sources: this file stands alone.
 #include "platform/ui/TopLevel.h"
 
 #include <QGuiApplication>
+#include <QPoint>
+#include <QRect>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <qguiapplication_platform.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -41,8 +48,35 @@ Window ActiveWindow(Display* display)
     return active;
 }
 
-// Asks the window manager to put window directly below the window that has
-// the focus, as a pager would.
+// Whether the window manager has mapped window (in its frame), whether
+// or not other windows cover it.
+bool IsOnScreen(Window window)
+{
+    Display* display = X11Display();
+    XWindowAttributes attributes {};
+    return display && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// Asks the window manager, as a pager would, to put window just above the
+// sibling (at the top when the manager ignores the sibling).
+void RaiseAbove(Display* display, Window window, Window sibling)
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_RESTACK_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // the source: as a pager
+    event.xclient.data.l[1] = static_cast<long>(sibling);
+    event.xclient.data.l[2] = Above;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+// Puts window directly below the window that has the focus, above every
+// other. Asked as two raises, window above the focused one and then the
+// focused one above it, since a manager may ignore a request's sibling:
+// openbox takes "below the focused window" for "below all", under the main
+// window that a focused dialog belongs to, where nothing of it shows.
 void StackBelowActive(QWidget* window)
 {
     Display* display = X11Display();
@@ -52,15 +86,8 @@ void StackBelowActive(QWidget* window)
     const Window active = ActiveWindow(display);
     if (active == 0 || active == own)
         return;
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = own;
-    event.xclient.message_type = XInternAtom(display, "_NET_RESTACK_WINDOW", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2; // the source: as a pager
-    event.xclient.data.l[1] = static_cast<long>(active);
-    event.xclient.data.l[2] = Below;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    RaiseAbove(display, own, active);
+    RaiseAbove(display, active, own);
     XFlush(display);
 }
 
@@ -90,6 +117,27 @@ void platform::ui::ActivateForUser(QWidget* window)
     XFlush(display);
 }
 
+void platform::ui::HideGivingBackKeys(QWidget* window)
+{
+    if (!window)
+        return;
+    window = window->window();
+    QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    const bool giveBack = window->isActiveWindow() && owner && owner->isVisible() && !owner->isMinimized();
+    Display* display = X11Display();
+    if (giveBack && display && owner->windowHandle()) {
+        // The keys only: a window manager raises the window it activates,
+        // and the owner would cover what opened over it meanwhile (a
+        // viewer). Given before the window goes, so that the manager has
+        // no keys to hand on when it goes.
+        XSetInputFocus(display, static_cast<Window>(owner->winId()), RevertToParent, CurrentTime);
+        XSync(display, False);
+    }
+    window->hide();
+    if (giveBack && !display)
+        owner->activateWindow();
+}
+
 void platform::ui::ShowWithoutFocus(QWidget* window)
 {
     if (!window)
@@ -100,13 +148,13 @@ void platform::ui::ShowWithoutFocus(QWidget* window)
     window->show();
     if (!first || !X11Display())
         return;
-    // A window manager may still put a new window on top of the others: once
-    // it is on the screen it goes below the window that has the focus.
+    // A window manager puts a new window where it likes (on top, or below
+    // the whole of the focused window's program): once the manager has put
+    // it on the screen, covered or not, it goes below the focused window.
     auto* look = new QTimer(window);
     auto tries = std::make_shared<int>(0);
     QObject::connect(look, &QTimer::timeout, window, [window, look, tries] {
-        QWindow* handle = window->windowHandle();
-        if (handle && handle->isExposed()) {
+        if (window->windowHandle() && IsOnScreen(static_cast<Window>(window->winId()))) {
             StackBelowActive(window);
             look->deleteLater();
         } else if (++*tries > 100) {
@@ -114,6 +162,127 @@ void platform::ui::ShowWithoutFocus(QWidget* window)
         }
     });
     look->start(50);
+}
+
+namespace {
+
+// The process that shows a window (its _NET_WM_PID), 0 when it does not say.
+long PidOf(Display* display, Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = 0;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
+        data && format == 32 && count == 1)
+        pid = static_cast<long>(reinterpret_cast<unsigned long*>(data)[0]);
+    if (data)
+        XFree(data);
+    return pid;
+}
+
+// The program file of the process that shows a window, empty when it does
+// not say.
+std::string ProgramOf(Display* display, Window window)
+{
+    const long pid = PidOf(display, window);
+    std::error_code ec;
+    return pid > 0 ? std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string() : "";
+}
+
+// The corners of the client areas of the managed windows that a program
+// file shows.
+std::vector<QPoint> CornersOfProgram(Display* display, const std::string& program)
+{
+    std::vector<QPoint> corners;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST", False), 0,
+                           4096, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32)
+        for (unsigned long i = 0; i < count; ++i) {
+            const auto window = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[i]);
+            Window child = 0;
+            int x = 0, y = 0;
+            if (ProgramOf(display, window) == program &&
+                XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+                corners.emplace_back(x, y);
+        }
+    if (data)
+        XFree(data);
+    return corners;
+}
+
+} // namespace
+
+void platform::ui::CascadeFromOwnKind(QWidget* window)
+{
+    Display* display = X11Display();
+    if (!window || !display)
+        return;
+    window = window->window();
+    // By the program file, not by a window of this one's: a native window
+    // made before it is shown would take the keys it is not to take.
+    std::error_code ec;
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    if (program.empty())
+        return;
+    const std::vector<QPoint> taken = CornersOfProgram(display, program);
+    // The window manager may shift a window's corner by its frame: a corner
+    // that near counts as the same place.
+    constexpr int kNear = 12, kStep = 30;
+    const auto free = [&](const QPoint& p) {
+        return std::none_of(taken.begin(), taken.end(),
+                            [&](const QPoint& t) { return std::abs(t.x() - p.x()) <= kNear && std::abs(t.y() - p.y()) <= kNear; });
+    };
+    const QRect screen = window->screen() ? window->screen()->availableGeometry() : QRect();
+    QPoint place = window->geometry().topLeft();
+    while (!free(place)) {
+        const QPoint next = place + QPoint(kStep, kStep);
+        // A window that would leave the screen stays at the last place on it.
+        if (!screen.isEmpty() && !screen.contains(QRect(next, window->size())))
+            break;
+        place = next;
+    }
+    window->move(place);
+}
+
+bool platform::ui::CloseWindowsOf(int pid)
+{
+    Display* display = X11Display();
+    if (!display || pid <= 0)
+        return false;
+    bool asked = false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST", False), 0,
+                           4096, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32)
+        for (unsigned long i = 0; i < count; ++i) {
+            const auto window = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[i]);
+            if (PidOf(display, window) != pid)
+                continue;
+            XEvent event {};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window;
+            event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = CurrentTime;
+            event.xclient.data.l[1] = 2; // the source: as a pager
+            XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                       &event);
+            asked = true;
+        }
+    if (data)
+        XFree(data);
+    XFlush(display);
+    return asked;
 }
 
 bool platform::ui::StartedWithoutFocus()

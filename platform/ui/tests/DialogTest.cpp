@@ -19,12 +19,16 @@
 #include <QPalette>
 #include <QScreen>
 #include <QSlider>
+#include <QTabBar>
 
 #include "platform/FolderBrowser.h"
 #include "platform/Resources.h"
 #include "platform/RefusedRegistrations.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 #include <filesystem>
 #include <new>
 #include <QPushButton>
@@ -393,6 +397,36 @@ TEST_F(DialogTest, WizardSheetWalksPagesAndAPageCanRefuseLeaving)
     EXPECT_EQ(1u, boxes.Shown().size());
 }
 
+// A sheet whose tabs ask for more than Qt gives a new window (two thirds of
+// the screen) but fit on the screen opens wide enough to show every tab,
+// none behind the tab bar's scroll arrows (the last of six at 150 %).
+TEST_F(DialogTest, ASheetOpensWideEnoughToShowAllItsTabs)
+{
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    QTabBar measure;
+    std::vector<std::string> captions;
+    while (measure.sizeHint().width() < free.width() * 4 / 5) {
+        captions.push_back("Options of page " + std::to_string(captions.size() + 1));
+        measure.addTab(QString::fromStdString(captions.back()));
+    }
+    CPropertySheet sheet("Tabs");
+    std::vector<std::unique_ptr<CPropertyPage>> pages;
+    for (const std::string& c : captions) {
+        pages.push_back(std::make_unique<CPropertyPage>(kPageB, c.c_str()));
+        sheet.AddPage(pages.back().get());
+    }
+    SetModalDriver([&](CWnd&) {
+        PumpMessages();
+        QWidget* w = sheet.GetWidget();
+        auto* tabs = w->findChild<QTabBar*>();
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_GE(tabs->width(), tabs->sizeHint().width()) << "window " << w->width() << " of " << free.width();
+        EXPECT_LE(w->width(), free.width());
+        sheet.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(IDCANCEL, sheet.DoModal());
+}
+
 TEST_F(DialogTest, FolderBrowserOfThePlatformShowsThePickerAtTheStartFolder)
 {
     testing_support::TempEnvironment env;
@@ -651,6 +685,119 @@ TEST_F(DialogTest, ASliderTakesANumberTypedIntoItsBox)
     dlg.SetDlgItemText(kSliderEdit, "30");
     EXPECT_EQ(slider->GetPos(), 1);
     EXPECT_EQ(dlg.moves, moves);
+    dlg.DestroyWindow();
+}
+
+namespace {
+
+enum : UINT { kScaledTpl = 90013, kLength = 123, kLengthEdit = 124, kShifted = 125, kShiftedEdit = 126 };
+
+const bool registeredScaled = RegisterDialogTemplate(
+    "PlatformUiTests", {kScaledTpl,
+                        "Scaled",
+                        false,
+                        {{{kLength, Ctl::Slider}, {kLengthEdit, Ctl::Edit, "", ES_READONLY}},
+                         {{kShifted, Ctl::Slider}, {kShiftedEdit, Ctl::Edit}},
+                         {{IDOK, Ctl::Button, "OK"}}}});
+
+// A slider of percent of a 40 Å length whose box shows Å, as the molecule
+// generator's region does, and one of 0 … 200 whose box shows -50 … 150.
+class ScaledSliderDlg : public CDialog {
+public:
+    ScaledSliderDlg() : CDialog(kScaledTpl) { }
+    int moves = 0;
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        auto* length = GetDlgItemAs<CSliderCtrl>(kLength);
+        length->SetRange(0, 100);
+        length->SetPos(50);
+        ShowLength();
+        length->SetScaledBuddy(GetDlgItemAs<CEdit>(kLengthEdit), 0.4);
+        auto* shifted = GetDlgItemAs<CSliderCtrl>(kShifted);
+        shifted->SetRange(0, 200);
+        shifted->SetPos(50);
+        SetDlgItemText(kShiftedEdit, "0");
+        shifted->SetBuddy(GetDlgItemAs<CEdit>(kShiftedEdit), -50);
+        return TRUE;
+    }
+    void ShowLength()
+    {
+        CString text;
+        text.Format("%f", GetDlgItemAs<CSliderCtrl>(kLength)->GetPos() * 0.4);
+        SetDlgItemText(kLengthEdit, text);
+    }
+    BOOL OnCommand(UINT id, UINT code) override
+    {
+        if (id == kLength) {
+            ++moves;
+            ShowLength();
+            return TRUE;
+        }
+        if (id == kShifted) {
+            SetDlgItemText(kShiftedEdit, std::to_string(GetDlgItemAs<CSliderCtrl>(kShifted)->GetPos() - 50).c_str());
+            return TRUE;
+        }
+        return CDialog::OnCommand(id, code);
+    }
+};
+
+} // namespace
+
+// A box that shows the slider's position in another unit, or shifted,
+// takes a typed value too: in the other unit at the end of the typing, to
+// the nearest position within the range, then shown as the owner shows a
+// drag; shifted as it is typed, as the position itself is.
+TEST_F(DialogTest, ASliderTakesAValueTypedInTheUnitItsBoxShows)
+{
+    (void)registeredScaled;
+    ScaledSliderDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    auto* length = dlg.GetDlgItemAs<CSliderCtrl>(kLength);
+    QWidget* box = dlg.GetDlgItem(kLengthEdit)->GetWidget();
+    ASSERT_FALSE(qobject_cast<QLineEdit*>(box)->isReadOnly());
+    const struct {
+        const char* typed;
+        bool enter;
+        int position;
+        const char* shown;
+    } lengths[] = {
+        {"12.3", false, 50, "12.3"}, // nothing while the typing goes on
+        {"12.3", true, 31, "12.400000"},
+        {"-5", true, 0, "0.000000"},
+        {"x", true, 0, "0.000000"},
+        {"1e3", true, 100, "40.000000"},
+        {"40", true, 100, "40.000000"},
+    };
+    for (const auto& c : lengths) {
+        testing_support::TypeInto(box, c.typed, c.enter);
+        EXPECT_EQ(length->GetPos(), c.position) << c.typed;
+        EXPECT_EQ(dlg.GetDlgItemText(kLengthEdit), c.shown) << c.typed;
+    }
+    // Leaving the box ends the typing as Enter does.
+    testing_support::TypeInto(box, "20");
+    testing_support::LeaveEdit(box);
+    EXPECT_EQ(length->GetPos(), 50);
+    EXPECT_EQ(dlg.GetDlgItemText(kLengthEdit), "20.000000");
+
+    auto* shifted = dlg.GetDlgItemAs<CSliderCtrl>(kShifted);
+    QWidget* shiftedBox = dlg.GetDlgItem(kShiftedEdit)->GetWidget();
+    const struct {
+        const char* typed;
+        bool enter;
+        int position;
+        const char* shown;
+    } shifts[] = {
+        {"-20", false, 30, "-20"}, // in range: at once
+        {"150", false, 200, "150"},
+        {"170", true, 200, "150"},
+        {"-60", true, 0, "-50"},
+    };
+    for (const auto& c : shifts) {
+        testing_support::TypeInto(shiftedBox, c.typed, c.enter);
+        EXPECT_EQ(shifted->GetPos(), c.position) << c.typed;
+        EXPECT_EQ(dlg.GetDlgItemText(kShiftedEdit), c.shown) << c.typed;
+    }
     dlg.DestroyWindow();
 }
 

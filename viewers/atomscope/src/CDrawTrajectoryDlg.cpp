@@ -25,15 +25,15 @@ const bool registeredTraj = platform::ui::RegisterDialogTemplate(
      false,
      {{{0, Ctl::Static, "From step"},
        {CDrawTrajectoryDlg::IDC_START, Ctl::Slider, "", 0, {}, 160},
-       {CDrawTrajectoryDlg::IDC_START_STEP, Ctl::Edit, "", ES_READONLY, {}, 50},
+       {CDrawTrajectoryDlg::IDC_START_STEP, Ctl::Edit, "", 0, {}, 50},
        {CDrawTrajectoryDlg::IDC_START_TIME, Ctl::Edit, "", ES_READONLY, {}, 110}},
       {{0, Ctl::Static, "To step"},
        {CDrawTrajectoryDlg::IDC_END, Ctl::Slider, "", 0, {}, 160},
-       {CDrawTrajectoryDlg::IDC_END_STEP, Ctl::Edit, "", ES_READONLY, {}, 50},
+       {CDrawTrajectoryDlg::IDC_END_STEP, Ctl::Edit, "", 0, {}, 50},
        {CDrawTrajectoryDlg::IDC_END_TIME, Ctl::Edit, "", ES_READONLY, {}, 110}},
       {{0, Ctl::Static, "Points"},
        {CDrawTrajectoryDlg::IDC_POINTS, Ctl::Slider, "", 0, {}, 160},
-       {CDrawTrajectoryDlg::IDC_POINTS_EDIT, Ctl::Edit, "", ES_READONLY, {}, 50}},
+       {CDrawTrajectoryDlg::IDC_POINTS_EDIT, Ctl::Edit, "", 0, {}, 50}},
       {{CDrawTrajectoryDlg::IDC_ALL_LINES, Ctl::Radio, "Every line", WS_GROUP},
        {CDrawTrajectoryDlg::IDC_LINES_IN_BOX, Ctl::Radio, "Lines starting in the display box"}},
       {{0, Ctl::Static, "Kinds (right-click for a colour):"}},
@@ -81,6 +81,11 @@ BOOL CDrawTrajectoryDlg::OnInitDialog()
     SetSlider(*this, IDC_START, 0, 2, 0);
     SetSlider(*this, IDC_END, 0, 2, 2);
     SetSlider(*this, IDC_POINTS, 2, 3, 2);
+    // Steps and points typed into their boxes move the sliders.
+    for (auto [slider, edit] : {std::pair {IDC_START, IDC_START_STEP}, std::pair {IDC_END, IDC_END_STEP},
+                                std::pair {IDC_POINTS, IDC_POINTS_EDIT}})
+        if (auto* s = GetDlgItemAs<CSliderCtrl>(slider))
+            s->SetBuddy(GetDlgItemAs<CEdit>(edit));
     KindColourList::Attach(*this);
     UpdateData(FALSE);
     return TRUE;

@@ -71,6 +71,8 @@ BOOL CEditAreacutDlg::OnInitDialog()
         if (auto* s = GetDlgItemAs<CSliderCtrl>(kSliders[i])) {
             s->SetRange(0, 200);
             s->SetPos(m_box[i] + kSliderOffset);
+            // A typed percentage moves its slider and meets its partner's bound.
+            s->SetBuddy(GetDlgItemAs<CEdit>(kEdits[i]), -kSliderOffset);
         }
     EnableBoxControls(m_cut == 1);
     return TRUE;

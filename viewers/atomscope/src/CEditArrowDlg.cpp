@@ -35,6 +35,7 @@ BOOL CEditArrowDlg::OnInitDialog()
     if (auto* slider = GetDlgItemAs<CSliderCtrl>(IDC_SCALE_SLIDER)) {
         slider->SetRange(1, 50);
         slider->SetPos(m_scale);
+        slider->SetBuddy(GetDlgItemAs<CEdit>(IDC_SCALE_EDIT));
     }
     return TRUE;
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TopLevel.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -182,6 +183,10 @@ BOOL CAnimMoreDlg::OnInitDialog()
         s->SetPos(m_delay);
     }
     UpdateData(FALSE);
+    // Typed values move the sliders, as the sliders write the boxes.
+    for (auto [slider, edit] : {std::pair {IDC_SKIP_SLIDER, IDC_SKIP}, std::pair {IDC_DELAY_SLIDER, IDC_DELAY}})
+        if (auto* s = GetDlgItemAs<CSliderCtrl>(slider))
+            s->SetBuddy(GetDlgItemAs<CEdit>(edit));
     return TRUE;
 }
 
@@ -255,6 +260,8 @@ BOOL CMainFrame::LoadFrame()
         return FALSE;
     QMainWindow* w = GetMainWindow();
     w->setGeometry(50, 50, 532, 579);
+    // A viewer of each run: the next one opens beside the last, not over it.
+    platform::ui::CascadeFromOwnKind(w);
 
     m_bars[0] = MakeBar(IDR_MAINFRAME);
     m_bars[1] = MakeBar(IDR_VIEW_BAR);

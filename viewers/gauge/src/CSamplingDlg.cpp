@@ -49,6 +49,7 @@ BOOL CSamplingDlg::OnInitDialog()
             slider->SetRange(1, max);
             slider->SetPos(points[std::size_t(i)]);
             slider->EnableWindow(enabled[std::size_t(i)]);
+            slider->SetBuddy(GetDlgItemAs<CEdit>(kTexts[i]));
         }
         SetDlgItemInt(kTexts[i], points[std::size_t(i)]);
         if (CWnd* t = GetDlgItem(kTexts[i]))

@@ -494,6 +494,17 @@ public:
     void RemoveRunOutput() const { RemoveRunOutput(GetZeputFolder(), GetZeputName()); }
     int SaveAsInput(CString path, CString name);
     int SaveAsWithDialog();
+    // The folder Save As proposes for an input in inputFolder: that folder,
+    // unless it lies in programFolder (a shipped example), which a user may
+    // not be able to write, or cannot be written at all; then dataFolder.
+    static CString SaveAsFolder(const CString& inputFolder, const CString& programFolder, const CString& dataFolder);
+    // The one for this input, with the program's and the user's Data
+    // folders; the Data folder for an input never saved, and its own for a
+    // continuation, which reads its previous run's files beside it.
+    CString ProposedSaveFolder() const;
+    // Whether Save writes the input where it is: not a fresh input in the
+    // program's own folders, for which Save asks where as Save As does.
+    BOOL SavesInPlace() const;
     int PrepareRestart(CString path, CString name);
     static CString ProposeRestartName(const CString& name, BOOL continuation);
     // The first of ProposeRestartName's proposal and the names after it

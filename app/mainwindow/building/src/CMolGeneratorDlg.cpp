@@ -34,16 +34,16 @@ const bool registeredGenerator = platform::ui::RegisterDialogTemplate(
        {CMolGeneratorDlg::IDC_HEIGHT, Ctl::Edit, "", 0, {}, 100}},
       {{1113, Ctl::Static, "x start (Å):", 0, {}, 90},
        {CMolGeneratorDlg::IDC_X_START, Ctl::Slider, "", 0, {}, 200},
-       {CMolGeneratorDlg::IDC_X_START_TEXT, Ctl::Edit, "", ES_READONLY, {}, 100}},
+       {CMolGeneratorDlg::IDC_X_START_TEXT, Ctl::Edit, "", 0, {}, 100}},
       {{1109, Ctl::Static, "x end (Å):", 0, {}, 90},
        {CMolGeneratorDlg::IDC_X_END, Ctl::Slider, "", 0, {}, 200},
-       {CMolGeneratorDlg::IDC_X_END_TEXT, Ctl::Edit, "", ES_READONLY, {}, 100}},
+       {CMolGeneratorDlg::IDC_X_END_TEXT, Ctl::Edit, "", 0, {}, 100}},
       {{1106, Ctl::Static, "y start (Å):", 0, {}, 90},
        {CMolGeneratorDlg::IDC_Y_START, Ctl::Slider, "", 0, {}, 200},
-       {CMolGeneratorDlg::IDC_Y_START_TEXT, Ctl::Edit, "", ES_READONLY, {}, 100}},
+       {CMolGeneratorDlg::IDC_Y_START_TEXT, Ctl::Edit, "", 0, {}, 100}},
       {{1112, Ctl::Static, "y end (Å):", 0, {}, 90},
        {CMolGeneratorDlg::IDC_Y_END, Ctl::Slider, "", 0, {}, 200},
-       {CMolGeneratorDlg::IDC_Y_END_TEXT, Ctl::Edit, "", ES_READONLY, {}, 100}},
+       {CMolGeneratorDlg::IDC_Y_END_TEXT, Ctl::Edit, "", 0, {}, 100}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 const bool registeredProperties = platform::ui::RegisterDialogTemplate(
@@ -114,11 +114,14 @@ BOOL CMolGeneratorDlg::OnInitDialog()
     const velt::building::SupplySliders s = m_gen->Sliders();
     const int positions[4] = {s.xStart, s.xEnd, s.yStart, s.yEnd};
     for (int i = 0; i < 4; ++i) {
+        const double length = i < 2 ? m_gen->CellA() : m_gen->CellB();
         if (auto* slider = GetDlgItemAs<CSliderCtrl>(kSliders[i])) {
             slider->SetRange(0, 100);
             slider->SetPos(positions[i]);
+            // A length typed in Å goes to the nearest percent, as a drag.
+            slider->SetScaledBuddy(GetDlgItemAs<CEdit>(kLengthEdits[i]), length / 100.0);
         }
-        ShowRangeLength(kLengthEdits[i], positions[i], i < 2 ? m_gen->CellA() : m_gen->CellB());
+        ShowRangeLength(kLengthEdits[i], positions[i], length);
     }
     FillList();
     // A continuation changes only the settings of its supply molecules; a
@@ -128,7 +131,8 @@ BOOL CMolGeneratorDlg::OnInitDialog()
         if (CWnd* w = GetDlgItem(id))
             w->EnableWindow(fresh ? TRUE : FALSE);
     const bool region = fresh && m_gen->HasCellMatrix();
-    for (UINT id : {UINT(IDC_HEIGHT), kSliders[0], kSliders[1], kSliders[2], kSliders[3]})
+    for (UINT id : {UINT(IDC_HEIGHT), kSliders[0], kSliders[1], kSliders[2], kSliders[3], kLengthEdits[0],
+                    kLengthEdits[1], kLengthEdits[2], kLengthEdits[3]})
         if (CWnd* w = GetDlgItem(id))
             w->EnableWindow(region ? TRUE : FALSE);
     return TRUE;
@@ -181,7 +185,13 @@ void CMolGeneratorDlg::OnSlider(UINT id)
     if (!slider || !m_gen->HasCellMatrix() || m_gen->IsContinuation())
         return;
     const int i = static_cast<int>(id - IDC_X_START);
-    const int pos = m_gen->MoveSlider(static_cast<MolGenerator::Slider>(i), slider->GetPos());
+    const velt::building::SupplySliders now = m_gen->Sliders();
+    const int was[4] = {now.xStart, now.xEnd, now.yStart, now.yEnd};
+    // A length typed where the slider stands changes nothing: its box only
+    // shows the slider's length again.
+    const int pos = slider->GetPos() == was[i]
+        ? was[i]
+        : m_gen->MoveSlider(static_cast<MolGenerator::Slider>(i), slider->GetPos());
     if (slider->GetPos() != pos)
         slider->SetPos(pos);
     ShowRangeLength(kLengthEdits[i], pos, i < 2 ? m_gen->CellA() : m_gen->CellB());

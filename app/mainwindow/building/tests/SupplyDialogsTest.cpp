@@ -7,6 +7,7 @@
 #include "VeltDB/KesDbMolecule.h"
 #include "VeltDB/KesDbZep.h"
 #include "VeltDocument/CZepDoc.h"
+#include "testing/KeyTyping.h"
 
 #include <cstdlib>
 
@@ -208,10 +209,54 @@ TEST_F(CellWizardTest, MolGeneratorAppliesEveryChangeAtOnce)
     EXPECT_EQ(again.DoModal(), IDOK);
 }
 
+// The region's lengths typed by keys take effect as the sliders' moves do:
+// at the nearest percent of the cell, a start never past its end, into the
+// document at once. A length typed where the slider stands changes nothing.
+TEST_F(CellWizardTest, MolGeneratorTakesRegionLengthsTypedByKeys)
+{
+    using D = CMolGeneratorDlg;
+    CZepDoc doc;
+    SupplyBox(doc, 0.335, 0.5); // a = 10 Å, b = 20 Å; x from 33 % to 83 %
+    OnModal<D>([&](D& d) {
+        const auto& system = doc.GetSystem();
+        QWidget* start = d.GetDlgItem(D::IDC_X_START_TEXT)->GetWidget();
+        testing_support::TypeInto(start, "3.3", true);
+        EXPECT_FALSE(doc.IsModified());
+        const struct {
+            UINT box, slider;
+            const char* typed;
+            int position;
+            const char* shown;
+            double xStart, xExtent, yExtent;
+        } cases[] = {
+            {D::IDC_X_END_TEXT, D::IDC_X_END, "7", 70, "7.000000", 0.335, 0.37, 1.0},
+            {D::IDC_X_START_TEXT, D::IDC_X_START, "2.54", 25, "2.500000", 0.25, 0.45, 1.0},
+            {D::IDC_X_START_TEXT, D::IDC_X_START, "9", 70, "7.000000", 0.70, 0.0, 1.0}, // not past the end
+            {D::IDC_Y_END_TEXT, D::IDC_Y_END, "13.25", 66, "13.200000", 0.70, 0.0, 0.66},
+            {D::IDC_Y_END_TEXT, D::IDC_Y_END, "many", 66, "13.200000", 0.70, 0.0, 0.66},
+        };
+        for (const auto& c : cases) {
+            testing_support::TypeInto(d.GetDlgItem(c.box)->GetWidget(), c.typed, true);
+            EXPECT_EQ(d.GetDlgItemAs<CSliderCtrl>(c.slider)->GetPos(), c.position) << c.typed;
+            EXPECT_EQ(d.GetDlgItemText(c.box), c.shown) << c.typed;
+            EXPECT_DOUBLE_EQ(system.m_spOrigin.x, c.xStart) << c.typed;
+            EXPECT_DOUBLE_EQ(system.m_spExtentX, c.xExtent) << c.typed;
+            EXPECT_DOUBLE_EQ(system.m_spExtentY, c.yExtent) << c.typed;
+        }
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_DOUBLE_EQ(doc.m_spValues[4], 0.66) << "the document carries the region";
+        Click(d, IDOK);
+    });
+    CMolGeneratorDlg dlg(&doc, nullptr);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
 TEST_F(CellWizardTest, MolGeneratorOffersLessForAContinuationOrACellWithoutMatrix)
 {
     using D = CMolGeneratorDlg;
-    const UINT region[] = {D::IDC_HEIGHT, D::IDC_X_START, D::IDC_X_END, D::IDC_Y_START, D::IDC_Y_END};
+    const UINT region[] = {D::IDC_HEIGHT,       D::IDC_X_START,      D::IDC_X_END,        D::IDC_Y_START,
+                           D::IDC_Y_END,        D::IDC_X_START_TEXT, D::IDC_X_END_TEXT,   D::IDC_Y_START_TEXT,
+                           D::IDC_Y_END_TEXT};
     const UINT list[] = {D::IDC_ADD, D::IDC_DELETE, D::IDC_CLEAR_ALL};
     CZepDoc doc;
     SupplyBox(doc, 0.0, 1.0);

@@ -6,6 +6,7 @@
 #include "VeltWD/ChkEdit.h"
 #include "platform/Resources.h"
 
+#include <limits>
 #include <string>
 
 using namespace velt::doc;
@@ -41,7 +42,7 @@ const bool registeredMdOptionGenPg = platform::ui::RegisterDialogTemplate(
           {CMdOptionGenPg::IDC_FIRST, Ctl::Edit},
           {0, Ctl::Static, "Output interval:"},
           {CMdOptionGenPg::IDC_INTERVAL, Ctl::Edit}},
-         {{0, Ctl::Static, "Frames:"}, {CMdOptionGenPg::IDC_FRAMES, Ctl::Edit, "", ES_READONLY}}}}},
+         {{0, Ctl::Static, "Frames:"}, {CMdOptionGenPg::IDC_FRAMES, Ctl::Edit}}}}},
       {{0,
         Ctl::Group,
         "Temperature",
@@ -88,7 +89,7 @@ struct FieldName {
 constexpr FieldName kFieldNames[] = {
     {CMdOptionGenPg::IDC_TOTAL, "Total steps"},       {CMdOptionGenPg::IDC_TIMESTEP, "Time step"},
     {CMdOptionGenPg::IDC_FIRST, "First output step"}, {CMdOptionGenPg::IDC_INTERVAL, "Output interval"},
-    {CMdOptionGenPg::IDC_TEMPERATURE, "Temperature"},
+    {CMdOptionGenPg::IDC_TEMPERATURE, "Temperature"}, {CMdOptionGenPg::IDC_FRAMES, "Frames"},
 };
 
 // The text with its first two "%d" replaced by a and b; the text comes from
@@ -110,6 +111,14 @@ int FrameCount(int total, int first, int interval)
     if (total <= 1 || first <= 0 || interval <= 0 || first >= total || (total - first) % interval != 0)
         return -1;
     return (total - first) / interval + 1;
+}
+
+// The most frames a run of that stepping can store: its total steps are an int.
+int MostFrames(int first, int interval)
+{
+    if (first <= 0 || interval <= 0)
+        return 0;
+    return static_cast<int>((std::numeric_limits<int>::max() - static_cast<long long>(first)) / interval + 1);
 }
 constexpr UINT kItemExtraOutput = 7117, kItemShape = 7118;
 
@@ -160,12 +169,15 @@ void CMdOptionGenPg::DoDataExchange(CDataExchange* dx)
 BOOL CMdOptionGenPg::OnInitDialog()
 {
     CMdOptionPage::OnInitDialog();
-    const bool fresh = m_nContinuation == 0;
-    EnableAll({IDC_TIMESTEP, IDC_FIRST, IDC_INTERVAL}, fresh);
-    ApplyEnsemble();
     SetDlgItemText(IDC_TEMP_UNIT, ConditionSettings::TempUnit());
     SetDlgItemText(IDC_PRESS_UNIT, ConditionSettings::PresUnit());
     return TRUE;
+}
+
+void CMdOptionGenPg::ShowDependencies()
+{
+    EnableAll({IDC_TIMESTEP, IDC_FIRST, IDC_INTERVAL}, m_nContinuation == 0);
+    ApplyEnsemble();
 }
 
 int CMdOptionGenPg::CheckedEnsemble() const
@@ -181,6 +193,7 @@ void CMdOptionGenPg::ApplyEnsemble()
     const int e = CheckedEnsemble();
     const bool t = e == 1 || e == 3;
     const bool p = e == 2 || e == 3;
+    const bool quiet = m_quiet;
     m_quiet = true;
     EnableAll({IDC_TEMP_CONST, IDC_TEMP_SCHEDULE}, t);
     if (t) {
@@ -211,7 +224,7 @@ void CMdOptionGenPg::ApplyEnsemble()
         Enable(IDC_CELL_BUTTON, !IsChecked(IDC_AXIS_NONE));
     }
     EnableAll({IDC_SHAPE, 1214, 1215}, p);
-    m_quiet = false;
+    m_quiet = quiet;
     MarkModified();
 }
 
@@ -244,6 +257,24 @@ bool CMdOptionGenPg::CheckStepping()
             WithNumbers(platform::LoadResourceString(kTextFirstNotBelowTotal), first, total), kMsgFirstNotBelowTotal);
         return false;
     }
+}
+
+void CMdOptionGenPg::TakeFrames()
+{
+    const CString text = GetDlgItemText(IDC_FRAMES).Trim();
+    char* end = nullptr;
+    const long frames = std::strtol(text.GetString(), &end, 10);
+    const int first = Check(IDC_FIRST).Int(), interval = Check(IDC_INTERVAL).Int();
+    if (text.IsEmpty() || *end || frames < 1 || frames > MostFrames(first, interval))
+        return;
+    const long long total = first + (frames - 1LL) * interval;
+    // One frame stores only the first output step: no run is that short.
+    if (total <= first)
+        return;
+    CString steps;
+    steps.Format("%lld", total);
+    if (GetDlgItemText(IDC_TOTAL) != steps)
+        SetDlgItemText(IDC_TOTAL, steps);
 }
 
 void CMdOptionGenPg::ShowFrames()
@@ -323,6 +354,13 @@ BOOL CMdOptionGenPg::OnCommand(UINT id, UINT code)
         ShowFrames();
         return CMdOptionPage::OnCommand(id, code);
     }
+    // A frame count typed in sets the run's length for the first output step
+    // and interval (the only way a continuation, whose stepping is its
+    // chain's, says how many more frames it stores).
+    if (code == EN_CHANGE && id == IDC_FRAMES) {
+        TakeFrames();
+        return TRUE;
+    }
     return CMdOptionPage::OnCommand(id, code);
 }
 
@@ -331,6 +369,12 @@ BOOL CMdOptionGenPg::OnKillActive()
     if (!UpdateData(TRUE))
         return FALSE;
     if (!CheckStepping())
+        return FALSE;
+    // Frames typed that no run of this stepping holds: said, not dropped.
+    const int frames = FrameCount(Check(IDC_TOTAL).Int(), Check(IDC_FIRST).Int(), Check(IDC_INTERVAL).Int());
+    if (CString(std::to_string(frames).c_str()) != GetDlgItemText(IDC_FRAMES).Trim() &&
+        (!(CheckField(IDC_FRAMES) > 1) ||
+         !(CheckField(IDC_FRAMES) <= MostFrames(Check(IDC_FIRST).Int(), Check(IDC_INTERVAL).Int()))))
         return FALSE;
     if (!(CheckField(IDC_TIMESTEP) > 0.0) || !(CheckField(IDC_TEMPERATURE) >= 0.0))
         return FALSE;

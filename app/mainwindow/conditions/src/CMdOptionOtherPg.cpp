@@ -79,14 +79,16 @@ BOOL CMdOptionOtherPg::OnInitDialog()
             list->AddString(v);
         m_quiet = false;
     }
-    CMdOptionPage::OnInitDialog();
     if (auto* link = GetDlgItemAs<CLabel>(IDC_LINK))
         link->SetTextColor(0xFF0000).SetFontUnderline(TRUE).SetLinkCursor(TRUE);
-    EnableAll({IDC_METHOD1, IDC_METHOD2, IDC_OPTION6, 1182, IDC_OPTION7, 1206}, m_nContinuation == 0);
-    m_quiet = true;
-    ApplyMethod();
-    m_quiet = false;
+    CMdOptionPage::OnInitDialog();
     return TRUE;
+}
+
+void CMdOptionOtherPg::ShowDependencies()
+{
+    EnableAll({IDC_METHOD1, IDC_METHOD2, IDC_OPTION6, 1182, IDC_OPTION7, 1206}, m_nContinuation == 0);
+    ApplyMethod();
 }
 
 void CMdOptionOtherPg::ApplyMethod()

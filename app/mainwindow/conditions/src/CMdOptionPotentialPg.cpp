@@ -60,12 +60,10 @@ void CMdOptionPotentialPg::DoDataExchange(CDataExchange* dx)
     DDX_Text(dx, IDC_VALUE5, m_dValue5);
 }
 
-BOOL CMdOptionPotentialPg::OnInitDialog()
+void CMdOptionPotentialPg::ShowDependencies()
 {
-    CMdOptionPage::OnInitDialog();
-    EnableAll({IDC_VALUE2, IDC_POT_SWITCH}, m_bSwitchA != 0);
-    EnableAll({IDC_VALUE4, IDC_VALUE5}, m_bSwitchB != 0);
-    return TRUE;
+    EnableAll({IDC_VALUE2, IDC_POT_SWITCH}, IsChecked(IDC_SWITCH_A));
+    EnableAll({IDC_VALUE4, IDC_VALUE5}, IsChecked(IDC_SWITCH_B));
 }
 
 BOOL CMdOptionPotentialPg::OnCommand(UINT id, UINT code)

@@ -47,13 +47,11 @@ void CMdOptionTransPg::DoDataExchange(CDataExchange* dx)
     DDX_Text(dx, IDC_VALUE3, m_values[2]);
 }
 
-BOOL CMdOptionTransPg::OnInitDialog()
+void CMdOptionTransPg::ShowDependencies()
 {
-    CMdOptionPage::OnInitDialog();
     EnableAll({IDC_SWITCH, IDC_VALUE1, IDC_VALUE2, IDC_VALUE3, 1062, 1063, 1064, 1346, 1347, 1348},
               m_nContinuation == 0);
     ApplySwitch();
-    return TRUE;
 }
 
 void CMdOptionTransPg::ApplySwitch()

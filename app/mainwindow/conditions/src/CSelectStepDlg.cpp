@@ -54,6 +54,8 @@ BOOL CSelectStepDlg::OnInitDialog()
     if (auto* slider = GetDlgItemAs<CSliderCtrl>(IDC_SLIDER)) {
         slider->SetRange(1, std::max(m_nCount, 1));
         slider->SetPos(m_nCount);
+        // A typed step moves the slider, and the time follows, as a drag.
+        slider->SetBuddy(GetDlgItemAs<CEdit>(IDC_STEP));
     }
     // Setting the range may have moved the slider on its way: show N.
     SetDlgItemInt(IDC_STEP, m_nCount);

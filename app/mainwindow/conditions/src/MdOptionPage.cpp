@@ -21,6 +21,7 @@ void CMdOptionPage::ShowFields()
 {
     m_quiet = true;
     UpdateData(FALSE);
+    ShowDependencies();
     m_quiet = false;
 }
 

@@ -380,6 +380,8 @@ int CNaviCondTempPg::UpdateDataEx(int save)
             if (m_bTwoStageAllowed) {
                 ShowView(IsDlgButtonChecked(IDC_TWO_STAGE_MODE) == BST_CHECKED);
             } else {
+                // The constant is what the run takes: the radio says so too.
+                CheckRadioButton(IDC_CONSTANT_MODE, IDC_TWO_STAGE_MODE, IDC_CONSTANT_MODE);
                 if (CWnd* w = GetDlgItem(IDC_TWO_STAGE_MODE))
                     w->EnableWindow(FALSE);
                 ShowView(false);

@@ -58,6 +58,21 @@ protected:
         w.SetDlgItemText(id, text);
     }
 
+    // Selects the row of a list control that reads text, as a click does.
+    static void ChooseRow(CWnd& w, UINT id, const char* text)
+    {
+        auto* l = w.GetDlgItemAs<CListCtrl>(id);
+        ASSERT_NE(nullptr, l) << "list " << id;
+        int row = -1;
+        for (int i = 0; i < l->GetItemCount(); ++i)
+            if (l->GetItemText(i, 0) == text)
+                row = i;
+        ASSERT_GE(row, 0) << text;
+        for (int i = 0; i < l->GetItemCount(); ++i)
+            l->SetItemState(i, i == row ? UINT(LVIS_SELECTED) : 0u, LVIS_SELECTED);
+        w.OnCommand(id, NM_CLICK);
+    }
+
     bool app = platform::ui::EnsureApplication() != nullptr;
     testing_support::TempEnvironment env;
     testing_support::ScriptedMessageBoxes boxes;

@@ -249,3 +249,64 @@ TEST_F(WizardTest, ExecuteKeepsAScheduleItsPageLeftAlone)
     EXPECT_EQ(s[0], 1000);
     EXPECT_EQ(v[0], 298.0);
 }
+
+// A template loaded on the summary reaches every page with what it allows:
+// NPT opens the pressure and cell-shape choices and holds the temperature
+// it names, NVE greys them again and leaves the temperature one constant
+// value, the velocities' start. Each page is entered straight from the
+// summary, as its link there does.
+TEST_F(WizardTest, ATemplateShowsOnEveryPageWhatItsEnsembleEnables)
+{
+    KesEnv::SetDir(KesEnv::DIR_CONDTMPL, VELT_SHIPPED_CONDTMPL);
+    KesEnv::SetDir(KesEnv::DIR_PRV_CONDTMPL, env.Path("none").c_str());
+    // A temperature ramp of NVT to begin with.
+    doc.SetEnsemble(1);
+    doc.SetTempControlOn();
+    doc.SetTempTwoStage(100, 300.0, 500, 400.0, 1000);
+    const char* file = nullptr;
+    OnModal<CCondTemplateDlg>([&](CCondTemplateDlg& t) {
+        ChooseRow(t, CCondTemplateDlg::IDC_FOLDERS, "Water SPC-E");
+        ChooseRow(t, CCondTemplateDlg::IDC_FILES, file);
+        Click(t, IDOK);
+    });
+    W wizard(&doc);
+    OnModal<W>([&](W& w) {
+        auto enabled = [](CWnd& page, UINT id) { return page.GetDlgItem(id)->IsWindowEnabled() != FALSE; };
+        auto fromSummary = [&](W::Step step) {
+            if (w.GetCurrentStep() != W::kSummary)
+                ASSERT_EQ(w.Select(W::kSummary), 1);
+            if (step != W::kSummary)
+                ASSERT_EQ(w.Select(step), 1);
+        };
+        for (const char* name : {"NPT 298 K 1 atm", "NVE"}) {
+            const bool npt = std::string(name) != "NVE";
+            file = name;
+            fromSummary(W::kSummary);
+            Click(w.m_top, CNaviCondTopPg::IDC_TEMPLATE);
+            fromSummary(W::kTemperature);
+            CNaviCondTempPg& t = w.m_tempPage;
+            EXPECT_EQ(t.IsDlgButtonChecked(CNaviCondTempPg::IDC_CONSTANT_MODE), BST_CHECKED)
+                << name << ": the constant shown is the one the run uses";
+            EXPECT_TRUE(enabled(t, CNaviCondTempPg::IDC_CONSTANT)) << name;
+            EXPECT_EQ(t.GetDlgItemText(CNaviCondTempPg::IDC_CONSTANT), "298.15") << name;
+            EXPECT_EQ(enabled(t, CNaviCondTempPg::IDC_TWO_STAGE_MODE), npt) << name;
+            fromSummary(W::kPressure);
+            for (UINT id : {UINT(CNaviCondTempPg::IDC_CONSTANT_MODE), UINT(CNaviCondTempPg::IDC_CONSTANT)})
+                EXPECT_EQ(enabled(w.m_pressPage, id), npt) << name << ", pressure control " << id;
+            fromSummary(W::kOthers);
+            for (UINT id : {UINT(CNaviCondOthersPg::IDC_SHAPE), 1214u, 1215u})
+                EXPECT_EQ(enabled(w.m_others, id), npt) << name << ", cell shape " << id;
+            if (npt) {
+                EXPECT_EQ(w.m_others.IsDlgButtonChecked(1214), BST_CHECKED) << "the cell held cubic";
+            }
+            fromSummary(W::kEnsemble);
+            EXPECT_EQ(w.m_ensemble.IsDlgButtonChecked(npt ? 1244 : 1241), BST_CHECKED) << name;
+        }
+        Click(w, IDOK);
+    });
+    ASSERT_EQ(wizard.DoModal(), IDOK);
+    EXPECT_EQ(doc.GetEnsemble(), 0);
+    EXPECT_EQ(doc.m_tempControl, 0);
+    EXPECT_DOUBLE_EQ(doc.m_temperature, 298.15);
+    KesEnv::ResetToDefaults();
+}

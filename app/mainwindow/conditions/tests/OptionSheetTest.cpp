@@ -13,6 +13,7 @@
 #include "VeltConditions/CMdOptionTransPg.h"
 #include "VeltDB/KesEnv.h"
 #include "platform/File.h"
+#include "testing/KeyTyping.h"
 
 #include <filesystem>
 
@@ -153,6 +154,36 @@ TEST_F(OptionSheetTest, ContinuationLocksTheSteppingAndTheTransPage)
     sheet.DoModal();
 }
 
+// A frame count typed by keys sets the run's length for the stepping, also
+// in a continuation, whose stepping is its chain's and whose Frames box is
+// then the one road to more frames; a count no run holds is said, not
+// dropped.
+TEST_F(OptionSheetTest, FramesTypedSetTheRunLengthAlsoInAContinuation)
+{
+    doc.m_freshStart = 0; // 1000 steps, a frame every 10 from step 10: 100 frames
+    CMdOptionDlg sheet(&doc);
+    OnModal<CMdOptionDlg>([&](CMdOptionDlg& s) {
+        CMdOptionGenPg& g = s.GetGeneralPage();
+        QWidget* frames = g.GetDlgItem(G::IDC_FRAMES)->GetWidget();
+        EXPECT_EQ(g.GetDlgItemText(G::IDC_FRAMES), "100");
+        testing_support::TypeInto(frames, "300");
+        EXPECT_EQ(g.GetDlgItemText(G::IDC_TOTAL), "3000");
+        EXPECT_EQ(g.GetDlgItemText(G::IDC_FRAMES), "300");
+        for (const char* refused : {"1", "x", "300000000"}) {
+            testing_support::TypeInto(frames, refused);
+            boxes.Clear();
+            EXPECT_FALSE(s.PressButton(IDOK)) << refused;
+            ASSERT_EQ(boxes.Shown().size(), 1u) << refused;
+            EXPECT_NE(boxes.Shown()[0].text.Find("Frames"), -1) << boxes.Shown()[0].text.GetString();
+        }
+        testing_support::TypeInto(frames, "300");
+        s.PressButton(IDOK);
+    });
+    ASSERT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(doc.m_totalSteps, 3000);
+    EXPECT_EQ(doc.m_lastOutputStep, 3000);
+}
+
 TEST_F(OptionSheetTest, FieldTensorLowerTriangleIsCopiedUpAndStored)
 {
     int refreshed = 0;
@@ -255,6 +286,73 @@ TEST_F(OptionSheetTest, TemplateButtonStoresTheTickedItemsAndMarksTheDocument)
     EXPECT_EQ(doc.m_totalSteps, 5000);
     EXPECT_DOUBLE_EQ(doc.m_temperature, 298.0);
     EXPECT_DOUBLE_EQ(GetItemDouble(doc, 7253), 2.5);
+    KesEnv::ResetToDefaults();
+}
+
+// A template sets the controls it names and each page shows at once what
+// they allow, without a click of the user's: an NPT template enables the
+// pressure and cell-shape groups, an NVE one greys them again; a template
+// of the other items sets the Trans and Other pages' switches and what
+// hangs on them. In turn on one showing, from a new input (NVE).
+TEST_F(OptionSheetTest, ATemplateShowsTheGroupsItsValuesEnableAtOnce)
+{
+    std::filesystem::create_directories(env.Path("mine"));
+    env.WriteFile("mine/switches.ini", "[Other]\nOutputSwitch1=1\nOutputSwitch2=1\n");
+    KesEnv::SetDir(KesEnv::DIR_CONDTMPL, VELT_SHIPPED_CONDTMPL);
+    KesEnv::SetDir(KesEnv::DIR_PRV_CONDTMPL, env.Path("mine").c_str());
+    struct Case {
+        const char* folder;
+        const char* file;
+        int ensemble; // the radio the template ticks; -1: one it leaves
+    };
+    const std::string mine = CCondTemplateDlg::GetSpecialEntryName().GetString();
+    const Case cases[] = {{"Water SPC-E", "NPT 298 K 1 atm", 3}, {"Argon", "NVE", 0},
+                          {"Argon", "NPT 90 K 1 atm", 3},       {"Water SPC-E", "NVT 298 K", 1},
+                          {"Water SPC-E", "NVE", 0},            {"Argon", "NVT 90 K", 1},
+                          {mine.c_str(), "switches", -1}};
+    const Case* chosen = nullptr;
+    OnModal<CCondTemplateDlg>([&](CCondTemplateDlg& t) {
+        ChooseRow(t, CCondTemplateDlg::IDC_FOLDERS, chosen->folder);
+        ChooseRow(t, CCondTemplateDlg::IDC_FILES, chosen->file);
+        Click(t, IDOK);
+    });
+    OnModal<CMdOptionDlg>([&](CMdOptionDlg& s) {
+        // The pages with switches made once, so that the template fills
+        // them in place as it does the page in front.
+        for (int page : {2, 4, 0})
+            ASSERT_TRUE(s.SetActivePage(page));
+        CMdOptionGenPg& g = s.GetGeneralPage();
+        auto enabled = [](CWnd& page, UINT id) { return page.GetDlgItem(id)->IsWindowEnabled() != FALSE; };
+        int ensemble = 0;
+        for (const Case& c : cases) {
+            chosen = &c;
+            Click(s, CMdOptionDlg::IDC_TEMPLATE);
+            ensemble = c.ensemble >= 0 ? c.ensemble : ensemble;
+            const bool t = ensemble == 1 || ensemble == 3, p = ensemble == 2 || ensemble == 3;
+            const std::string what = std::string(c.folder) + "/" + c.file;
+            EXPECT_EQ(g.IsDlgButtonChecked(G::IDC_ENSEMBLE + UINT(ensemble)), BST_CHECKED) << what;
+            for (UINT id : {UINT(G::IDC_TEMP_CONST), UINT(G::IDC_TEMP_SCHEDULE)})
+                EXPECT_EQ(enabled(g, id), t) << what << ", control " << id;
+            for (UINT id : {UINT(G::IDC_PRESS_CONST), UINT(G::IDC_PRESS_SCHEDULE), UINT(G::IDC_PRESSURE),
+                            UINT(G::IDC_SHAPE), 1214u, 1215u})
+                EXPECT_EQ(enabled(g, id), p) << what << ", control " << id;
+            for (UINT id : {UINT(G::IDC_AXIS_NONE), UINT(G::IDC_AXIS_A), UINT(G::IDC_AXIS_B), UINT(G::IDC_AXIS_C)})
+                EXPECT_EQ(enabled(g, id), !p) << what << ", control " << id;
+            if (p) {
+                EXPECT_EQ(g.IsDlgButtonChecked(1214), BST_CHECKED) << what << ": the cell held cubic";
+            }
+        }
+        // The last template's switches, and what follows them.
+        EXPECT_TRUE(enabled(s.GetTransPage(), CMdOptionTransPg::IDC_VALUE1));
+        CMdOptionOtherPg& o = s.GetOtherPage();
+        EXPECT_EQ(o.IsDlgButtonChecked(CMdOptionOtherPg::IDC_METHOD2), BST_CHECKED);
+        EXPECT_FALSE(enabled(o, CMdOptionOtherPg::IDC_LIST));
+        EXPECT_TRUE(enabled(o, CMdOptionOtherPg::IDC_SCALE1));
+        EXPECT_TRUE(enabled(o, CMdOptionOtherPg::IDC_LINK));
+        s.PressButton(IDCANCEL);
+    });
+    CMdOptionDlg sheet(&doc);
+    sheet.DoModal();
     KesEnv::ResetToDefaults();
 }
 

@@ -9,6 +9,7 @@
 #include "VeltDB/KesDbMolecule.h"
 #include "VeltGC/GcAtomV.h"
 #include "VeltGC/GcMolCrystal.h"
+#include "testing/KeyTyping.h"
 
 using namespace velt::base;
 using namespace velt::db;
@@ -65,6 +66,29 @@ TEST_F(SelectionTest, StepChooserShowsTheTimeOfEachStepAndRefusesStepsOutside)
     });
     ASSERT_EQ(one.DoModal(), IDOK);
     EXPECT_EQ(one.m_nStep, 1);
+}
+
+// A step typed by keys moves the slider and shows its time as a drag does,
+// and is the step OK takes.
+TEST_F(SelectionTest, AStepTypedIntoTheChooserMovesTheSliderAndTheTime)
+{
+    CSelectStepDlg dlg(10, 0.1f, 1.0f);
+    OnModal<CSelectStepDlg>([&](CSelectStepDlg& d) {
+        QWidget* step = d.GetDlgItem(CSelectStepDlg::IDC_STEP)->GetWidget();
+        auto* slider = d.GetDlgItemAs<CSliderCtrl>(CSelectStepDlg::IDC_SLIDER);
+        testing_support::TypeInto(step, "4");
+        EXPECT_EQ(slider->GetPos(), 4);
+        EXPECT_EQ(d.GetDlgItemText(CSelectStepDlg::IDC_VALUE), "4.000000e-01");
+        testing_support::TypeInto(step, "25", true); // past the last step: the last
+        EXPECT_EQ(slider->GetPos(), 10);
+        EXPECT_EQ(d.GetDlgItemText(CSelectStepDlg::IDC_STEP), "10");
+        EXPECT_EQ(d.GetDlgItemText(CSelectStepDlg::IDC_VALUE), "1.000000e+00");
+        testing_support::TypeInto(step, "7");
+        Click(d, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_nStep, 7);
+    EXPECT_TRUE(boxes.ShownIds().empty());
 }
 
 TEST_F(SelectionTest, TheImportAsksTheStepChooser)

@@ -3,6 +3,7 @@
 #include "VeltMdRun/CMdStatusDlg.h"
 
 #include "platform/MessageBox.h"
+#include "platform/ui/TopLevel.h"
 #include "VeltBS/Calc.h"
 #include "VeltDocument/CZepDoc.h"
 
@@ -182,7 +183,7 @@ void CMdEstimateDlg::HideDialog()
 {
     if (!GetWidget())
         Create();
-    ShowWindow(SW_HIDE);
+    platform::ui::HideGivingBackKeys(GetWidget());
     m_visible = 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/File.h"
 #include "platform/Resources.h"
+#include "platform/ui/TopLevel.h"
 #include "VeltDB/EngineFiles.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDocument/CZepDoc.h"
@@ -130,8 +131,10 @@ void CMdStatusDlg::ShowDialog()
 void CMdStatusDlg::HideDialog()
 {
     m_visible = 0;
+    // Closed by the user at a run's end, it gives the keys back to the main
+    // window, not to the viewer the run's end opened meanwhile.
     if (GetWidget())
-        ShowWindow(SW_HIDE);
+        platform::ui::HideGivingBackKeys(GetWidget());
 }
 
 std::vector<CString> CMdStatusDlg::Entries() const

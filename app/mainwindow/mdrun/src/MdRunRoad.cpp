@@ -150,6 +150,24 @@ bool WriteNewFile(const CString& path, const std::string& bytes, CString& cause)
     return true;
 }
 
+// How a tool is started: with the trajectory {folder}/{name}.sim as its one
+// argument in that folder when the file exists, else without arguments in
+// the program folder.
+struct ToolStart {
+    std::string program;
+    std::vector<std::string> args;
+    std::string folder;
+};
+
+ToolStart ToolStartOf(const CString& programFolder, const CString& exe, const CString& folder, const CString& name)
+{
+    const std::string program = platform::ToNativePath((programFolder + "/" + exe).str());
+    const CString sim = folder + "/" + name + KesEnv::GetTail(KesEnv::TAIL_SIM);
+    if (Exists(sim))
+        return {program, {platform::ToNativePath(sim.str())}, platform::ToNativePath(folder.str())};
+    return {program, {}, platform::ToNativePath(programFolder.str())};
+}
+
 } // namespace
 
 MdRunRoad::MdRunRoad(MdRunContext context) : m_ctx(std::move(context))
@@ -364,10 +382,10 @@ BOOL MdRunRoad::ExecuteMd(BOOL quiet)
     if (!quiet) {
         CMdStatusDlg& statusDlg = StatusDialog();
         statusDlg.ShowDialog();
-        // The viewer opens behind the status, which takes the keyboard: the
+        // The viewer opens below the status, which takes the keyboard: the
         // user's next keys and clicks go to what the run's end shows first.
         if (statusDlg.IsNormalEnd())
-            StartAtomscope(true);
+            OpenRunsViewer();
         platform::ui::ActivateForUser(statusDlg.GetWidget());
     }
     return result;
@@ -488,6 +506,17 @@ void MdRunRoad::OnStatusDialog()
         status.ShowDialog();
 }
 
+void MdRunRoad::OpenRunsViewer()
+{
+    // Still that viewer, and still on this trajectory (not on the one of a
+    // name the input had before a Save As).
+    const ToolStart viewer = ToolStartOf(KesEnv::GetDir(KesEnv::DIR_PROGRAM), "Atomscope",
+                                         m_ctx.doc->GetZeputFolder(), m_ctx.doc->GetZeputName());
+    if (platform::ProcessRuns(m_runsViewer, viewer.program, viewer.args))
+        platform::ui::CloseWindowsOf(m_runsViewer);
+    m_runsViewer = StartAtomscope(true);
+}
+
 int MdRunRoad::StartAtomscope(bool withoutFocus)
 {
     return LaunchTool(KesEnv::GetDir(KesEnv::DIR_PROGRAM), "Atomscope", m_ctx.doc->GetZeputFolder(),
@@ -503,17 +532,11 @@ int MdRunRoad::StartGauge()
 int MdRunRoad::LaunchTool(const CString& programFolder, const CString& exe, const CString& folder, const CString& name,
                           bool withoutFocus)
 {
-    const std::string program = platform::ToNativePath((programFolder + "/" + exe).str());
-    const CString sim = folder + "/" + name + KesEnv::GetTail(KesEnv::TAIL_SIM);
+    const ToolStart tool = ToolStartOf(programFolder, exe, folder, name);
     std::vector<std::string> env;
     if (withoutFocus)
         env.push_back(std::string(platform::ui::kStartWithoutFocusVariable) + "=1");
-    platform::ProcessResult started;
-    if (Exists(sim))
-        started = platform::StartDetachedProcess(program, {platform::ToNativePath(sim.str())},
-                                                 platform::ToNativePath(folder.str()), env);
-    else
-        started = platform::StartDetachedProcess(program, {}, platform::ToNativePath(programFolder.str()), env);
+    const platform::ProcessResult started = platform::StartDetachedProcess(tool.program, tool.args, tool.folder, env);
     return started.started ? started.pid : -1;
 }
 

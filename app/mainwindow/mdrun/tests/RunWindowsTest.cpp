@@ -10,6 +10,7 @@
 #include "platform/ui/TopLevel.h"
 
 #include <QLabel>
+#include <QRect>
 #include <QMainWindow>
 #include <QTimer>
 #include <QWidget>
@@ -24,6 +25,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -143,6 +146,17 @@ public:
         }
         return 0;
     }
+    // Every managed window whose title ends with tail, bottom first.
+    std::vector<unsigned long> Windows(const std::string& tail) const
+    {
+        std::vector<unsigned long> found;
+        for (unsigned long w : RootWindows("_NET_CLIENT_LIST_STACKING")) {
+            const std::string t = Title(w);
+            if (t.size() >= tail.size() && t.compare(t.size() - tail.size(), tail.size(), tail) == 0)
+                found.push_back(w);
+        }
+        return found;
+    }
     int Pid(unsigned long window) const
     {
         Atom type = 0;
@@ -175,6 +189,53 @@ public:
         const unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
         XDestroyImage(image);
         return pixel;
+    }
+    // The rectangle of a managed window on the screen, its client area or,
+    // with its frame, what it covers.
+    QRect Rect(unsigned long window, bool withFrame) const
+    {
+        XWindowAttributes a {};
+        ::Window child = 0;
+        int x = 0, y = 0;
+        if (!XGetWindowAttributes(display, window, &a) ||
+            !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+            return {};
+        QRect r(x, y, a.width, a.height);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (withFrame &&
+            XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                               XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+            data && count == 4) {
+            const auto* e = reinterpret_cast<unsigned long*>(data); // left, right, top, bottom
+            r.adjust(-int(e[0]), -int(e[2]), int(e[1]), int(e[3]));
+        }
+        if (data)
+            XFree(data);
+        return r;
+    }
+    // Whether a part of the window's client area shows: a point of it, on a
+    // grid, that no window above it covers.
+    bool PartlyInSight(unsigned long window) const
+    {
+        XWindowAttributes a {};
+        if (Place(window) < 0 || !XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable)
+            return false;
+        const QRect own = Rect(window, false);
+        std::vector<QRect> above;
+        const auto stack = RootWindows("_NET_CLIENT_LIST_STACKING");
+        for (int i = Place(window) + 1; i < int(stack.size()); ++i)
+            if (XGetWindowAttributes(display, stack[std::size_t(i)], &a) && a.map_state == IsViewable)
+                above.push_back(Rect(stack[std::size_t(i)], true));
+        for (int gx = 0; gx < 16; ++gx)
+            for (int gy = 0; gy < 16; ++gy) {
+                const QPoint p(own.left() + own.width() * (2 * gx + 1) / 32, own.top() + own.height() * (2 * gy + 1) / 32);
+                if (std::none_of(above.begin(), above.end(), [&](const QRect& r) { return r.contains(p); }))
+                    return true;
+            }
+        return false;
     }
     // A window brought up as the user does it through the window manager.
     void Activate(unsigned long window) const
@@ -274,38 +335,86 @@ protected:
     std::unique_ptr<MdRunRoad> road;
 };
 
-// The viewer that the run's end opens must not take the status from the
-// user: the status is in front, and the next key goes to it.
-TEST_F(RunWindows, AtARunsEndTheStatusIsActiveAboveTheViewerAndTakesTheKeys)
+// At a run's end the viewer opens in sight, above the main window that
+// fills the screen, and below the status, which has the keys; closing the
+// status gives them back to the main window, where the user was, not to
+// the viewer that opened meanwhile.
+TEST_F(RunWindows, AtARunsEndTheViewerShowsBelowTheStatusAndClosingItGivesTheMainWindowTheKeys)
 {
     ModalScript modal;
     f->Script("* marker rst sim=" + f->env.Path("run1.sim") + "\n");
+    QWidget* main = frame.GetWidget();
+    main->showMaximized();
+    ASSERT_TRUE(Within(5000, [&] { return main->isMaximized() && Desktop().Place(main->winId()) >= 0; }));
     FocusMainWindow();
     road->OnExecuteMd();
     CMdStatusDlg& status = road->StatusDialog();
     ASSERT_TRUE(status.IsVisible());
-    const unsigned long statusWindow = status.GetWidget()->winId();
+    const unsigned long statusWindow = status.GetWidget()->winId(), mainWindow = main->winId();
     ASSERT_TRUE(Within(60000, [&] { return Desktop().Window(kViewerTitle) != 0; })) << "the viewer opens";
     const unsigned long viewer = Desktop().Window(kViewerTitle);
-    // Once the window manager has placed it and the viewer has gone below
-    // the window in front: the manager maps a new window on top, and the
-    // viewer steps down once it is on the screen (on a loaded machine the
-    // order flips for most of a second). The order must then hold.
-    const auto inFront = [&] {
-        return Desktop().Active() == statusWindow && Desktop().Place(statusWindow) > Desktop().Place(viewer);
+    // Once the window manager has placed it and the viewer has taken its
+    // place: the manager maps a new window where it likes, and the viewer
+    // moves once it is on the screen (on a loaded machine the order flips
+    // for most of a second). The order must then hold.
+    const auto inPlace = [&] {
+        return Desktop().Active() == statusWindow && Desktop().Place(statusWindow) > Desktop().Place(viewer) &&
+            Desktop().Place(viewer) > Desktop().Place(mainWindow) && Desktop().PartlyInSight(viewer);
     };
     auto heldFrom = std::chrono::steady_clock::now();
     Within(15000, [&] {
         const auto now = std::chrono::steady_clock::now();
-        if (!inFront())
+        if (!inPlace())
             heldFrom = now;
         return now - heldFrom > std::chrono::milliseconds(1500);
     });
     EXPECT_EQ(Desktop().Active(), statusWindow) << "active: " << Desktop().Title(Desktop().Active());
     EXPECT_GT(Desktop().Place(statusWindow), Desktop().Place(viewer)) << "the status above the viewer";
-    Desktop().Keys("Escape");
+    EXPECT_GT(Desktop().Place(viewer), Desktop().Place(mainWindow)) << "the viewer above the main window";
+    EXPECT_TRUE(Desktop().PartlyInSight(viewer)) << "the viewer wholly covered";
+    // The status's Close, by the key of its default button.
+    Desktop().Keys("Return");
     EXPECT_TRUE(Within(5000, [&] { return !status.IsVisible(); }))
-        << "Escape went to " << Desktop().Title(Desktop().Active());
+        << "Return went to " << Desktop().Title(Desktop().Active());
+    EXPECT_TRUE(Within(5000, [&] { return Desktop().Active() == mainWindow; }))
+        << "the keys went to " << Desktop().Title(Desktop().Active());
+    EXPECT_TRUE(Desktop().PartlyInSight(viewer)) << "the viewer stays in sight";
+}
+
+// The next run of the input writes its trajectory anew: its end replaces
+// the viewer the last run's end opened on it (which read the file that is
+// gone) with one in sight, rather than leaving one more behind the main
+// window at every run.
+TEST_F(RunWindows, TheNextRunsEndReplacesTheViewerTheLastOneOpened)
+{
+    ModalScript modal;
+    f->Script("* marker rst sim=" + f->env.Path("run1.sim") + "\n");
+    QWidget* main = frame.GetWidget();
+    main->showMaximized();
+    ASSERT_TRUE(Within(5000, [&] { return main->isMaximized() && Desktop().Place(main->winId()) >= 0; }));
+    FocusMainWindow();
+    int firstViewer = -1;
+    for (int run = 1; run <= 2; ++run) {
+        // The next run from the keys the status's Close gave back.
+        ASSERT_EQ(Desktop().Active(), main->winId()) << "active: " << Desktop().Title(Desktop().Active());
+        doc.RemoveRunOutput(); // the outputs of the last run are asked about otherwise
+        road->OnExecuteMd();
+        ASSERT_TRUE(Within(60000, [&] {
+            const auto viewers = Desktop().Windows(kViewerTitle);
+            return viewers.size() == 1 && Desktop().Pid(viewers[0]) != firstViewer;
+        })) << "the viewer of run " << run;
+        if (run == 1)
+            firstViewer = Desktop().Pid(Desktop().Windows(kViewerTitle)[0]);
+        Desktop().Keys("Return"); // the status's Close
+        ASSERT_TRUE(Within(5000, [&] { return !road->StatusDialog().IsVisible(); }));
+    }
+    EXPECT_TRUE(Within(10000, [&] { return ::kill(firstViewer, 0) != 0; })) << "the first viewer still runs";
+    unsigned long viewer = 0;
+    EXPECT_TRUE(Within(10000, [&] {
+        const auto viewers = Desktop().Windows(kViewerTitle);
+        viewer = viewers.size() == 1 ? viewers[0] : 0;
+        return viewer != 0 && Desktop().PartlyInSight(viewer) && Desktop().Active() == main->winId();
+    })) << "the second viewer in sight, the keys in the main window";
 }
 
 // A viewer of an earlier run, where the user worked, does not come over the

@@ -32,6 +32,11 @@ int WaitProcess(int pid);
 ProcessResult StartDetachedProcess(const std::string& program, const std::vector<std::string>& args,
                                    const std::string& workDir = {}, const std::vector<std::string>& extraEnv = {});
 
+// Whether process pid still runs: started as program with args (not
+// including the program), as StartProcess starts it. False once it has
+// ended, also when the system has given its number to another process.
+bool ProcessRuns(int pid, const std::string& program, const std::vector<std::string>& args);
+
 // Milliseconds since an arbitrary start, as a 32-bit tick count.
 unsigned int GetTickCount();
 void Sleep(unsigned int milliseconds);

@@ -69,6 +69,9 @@ public:
     // The edit checker of a field, whose messages name the field.
     velt::wd::CChkEdit CheckField(UINT id) const;
 
+protected:
+    void ShowDependencies() override;
+
 private:
     void ApplyEnsemble();
     int CheckedEnsemble() const;
@@ -76,6 +79,8 @@ private:
     bool CheckStepping();
     // The frame count of the stepping typed now; empty while it does not fit.
     void ShowFrames();
+    // A frame count typed into its box: the total steps that store it.
+    void TakeFrames();
     void OpenSchedule(UINT button);
 };
 

@@ -49,6 +49,9 @@ public:
     double m_dField0 = 1.5; // item 7258
     int m_nContinuation = 0;
 
+protected:
+    void ShowDependencies() override;
+
 private:
     void ApplyMethod();
 };

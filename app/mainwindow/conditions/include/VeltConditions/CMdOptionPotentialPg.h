@@ -25,7 +25,6 @@ public:
     void LoadFromDocument() override;
     // Loads the page; 1 when switch A is on.
     int Load();
-    BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnKillActive() override;
     BOOL OnApply() override;
@@ -39,6 +38,9 @@ public:
     int m_bSwitchB = TRUE;
     int m_nValue4 = 27;
     double m_dValue5 = 1.0;
+
+protected:
+    void ShowDependencies() override;
 };
 
 } // namespace velt::cond

@@ -14,7 +14,6 @@ public:
 
     explicit CMdOptionTransPg(velt::doc::CZepDoc* doc);
     void LoadFromDocument() override;
-    BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnApply() override;
     BOOL OnCommand(UINT id, UINT code) override;
@@ -22,6 +21,9 @@ public:
     int m_bSwitch = FALSE;
     double m_values[3] = {};
     int m_nContinuation = 0;
+
+protected:
+    void ShowDependencies() override;
 
 private:
     void ApplySwitch();

@@ -24,13 +24,18 @@ public:
     // mark the page modified.
     BOOL OnCommand(UINT id, UINT code) override;
     void OnHelp();
-    // Fills the controls from the fields without counting as a change.
+    // Fills the controls from the fields without counting as a change, and
+    // enables them by what they now show.
     void ShowFields();
 
     BOOL m_bModified = FALSE;
     velt::doc::CZepDoc* GetDocument() const { return m_doc; }
 
 protected:
+    // Enables the controls that depend on others by the values those show:
+    // when the page opens and whenever its fields are filled anew (a
+    // template loaded), not only on the user's clicks.
+    virtual void ShowDependencies() { }
     void MarkModified();
     // The edit checker on control id (see CChkEdit).
     velt::wd::CChkEdit Check(UINT id) const;

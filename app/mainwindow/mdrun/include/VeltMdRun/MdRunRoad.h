@@ -97,7 +97,8 @@ public:
 
     // The trajectory viewer with the document's trajectory; its process id,
     // or -1 when it could not be started. withoutFocus: its window opens
-    // behind the window the user is in (the viewer the run's end opens).
+    // without taking the keys, below the window the user is in (the viewer
+    // the run's end opens).
     int StartAtomscope(bool withoutFocus = false);
     // The monitoring viewer on the run's trajectory.
     int StartGauge();
@@ -117,6 +118,11 @@ public:
 private:
     void Minimise();
     void Restore();
+    // The viewer of a run's end: the one the last run's end opened on the
+    // same trajectory is asked to close first, since the run just ended
+    // has written that file anew; one viewer per trajectory, not one per
+    // run left behind the others.
+    void OpenRunsViewer();
     // The user closed the main window during a run: asks as the progress
     // window's Cancel does and, on Yes, ends the calculation.
     void AskEndRun();
@@ -126,6 +132,7 @@ private:
     std::unique_ptr<CMdStatusDlg> m_status;
     std::unique_ptr<CMdEstimateDlg> m_estimate;
     int m_frameState = 0; // the frame's window state before a chain
+    int m_runsViewer = -1; // the process of the viewer the last run's end opened
     std::atomic<int> m_runServer {-1}; // the run-progress program of the running request
     bool m_running = false;
     bool m_askingEnd = false;

@@ -232,8 +232,15 @@ public:
     // The edit that shows the position takes typing too: a typed number in
     // the range moves the slider as a drag would (the owner is notified);
     // leaving the edit brings a number outside it into the range and puts
-    // the slider's position back in place of anything else.
-    void SetBuddy(CEdit* edit);
+    // the slider's position back in place of anything else. The edit shows
+    // the position plus offset (a slider of 0 … 200 for -100 … 100).
+    void SetBuddy(CEdit* edit, int offset = 0);
+    // The edit shows the position in another unit, unit per step (a length
+    // in Å for a slider of percent), as the owner writes it. A number typed
+    // there goes to the nearest position, within the range, when the user
+    // leaves the edit or presses Enter, and the owner is told as for a
+    // drag; it then writes the position back as it does for a drag.
+    void SetScaledBuddy(CEdit* edit, double unit);
 };
 
 // A label of the owner-drawn kind: colours, bold and underlined text, a

@@ -28,6 +28,13 @@ void PlaceOnScreen(QWidget* window, ScreenPlace place, int stacked = 0);
 // manager's frame adds frame, on a screen whose free area is free.
 QRect PlaceInArea(const QRect& free, const QMargins& frame, const QSize& size, ScreenPlace place, int stacked = 0);
 
+// Moves a top-level window that is not shown yet down and to the right, a
+// title bar's height at a time, while a window of the same program (of
+// another process of it too) stands at its place: windows of one kind
+// opened one after another then cascade, none wholly over the one before.
+// Only where windows have places that other programs can read (X11).
+void CascadeFromOwnKind(QWidget* window);
+
 // Makes a window that would reach past its screen's free area (at a large
 // scale factor, on a small screen) small enough to fit it, frame included,
 // and moves it inside; a window that fits is left as it is. The layout
@@ -55,9 +62,16 @@ inline constexpr char kOwnerWindowVariable[] = "VELT_OWNER_WINDOW";
 // end): a window manager would otherwise leave them behind the window that
 // has the focus.
 void ActivateForUser(QWidget* window);
+// Hides a top-level window; when it had the keyboard, the window it belongs
+// to gets it back, as when the user closes a dialog of that window, and
+// stays where it is among the others. A window manager would otherwise
+// hand the keys to a window of its own choosing, such as a viewer that
+// opened while the dialog was in front.
+void HideGivingBackKeys(QWidget* window);
 // Shows a top-level window without taking the keyboard from the window the
-// user is in; a window manager places it below that window. For windows
-// the suite opens on its own (the live windows, the viewer at a run's end).
+// user is in, and places it directly below that window, above every other:
+// in sight, and not over what the user reads. For windows the suite opens
+// on its own (the live windows, the viewer at a run's end).
 void ShowWithoutFocus(QWidget* window);
 // The environment variable by which a program of the suite starts another
 // whose windows must open without taking the focus; StartedWithoutFocus
@@ -65,6 +79,12 @@ void ShowWithoutFocus(QWidget* window);
 // inherit it).
 inline constexpr char kStartWithoutFocusVariable[] = "VELT_START_WITHOUT_FOCUS";
 bool StartedWithoutFocus();
+
+// Asks the window manager to close the top-level windows that process pid
+// shows, as their close buttons would: the program may refuse, and say
+// why. False when it shows none (or windows have no owners others can
+// read: only on X11).
+bool CloseWindowsOf(int pid);
 
 // True while Application::Run's event loop runs.
 bool MainLoopRunning();
