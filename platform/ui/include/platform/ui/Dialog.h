@@ -67,6 +67,10 @@ public:
 
     // IDOK and IDCANCEL go to OnOK and OnCancel.
     BOOL OnCommand(UINT id, UINT code) override;
+    // F1 in the dialog: its Help button when it has one that can be
+    // pressed (the dialog knows its page, or the page of the step it
+    // shows), otherwise the help page of its template.
+    virtual void OnHelpKey();
     // Enter presses the button of this id from now on.
     void SetDefID(UINT id);
 
@@ -97,6 +101,15 @@ private:
 };
 
 namespace platform::ui {
+
+// The ids a Help button takes: the help command (ID_HELP) and the dialog
+// button (IDHELP). F1 presses such a button.
+inline constexpr UINT kHelpCommandId = 0xE146, kHelpButtonId = 9;
+// The context of a window's help page: this base plus its template id.
+inline constexpr DWORD kWindowHelpContext = 0x20000;
+// Presses the first of the help ids that is an enabled, shown control of
+// window; false when it has none.
+bool PressHelpButton(CWnd& window);
 
 // Tests (and scripted runs) drive modal windows: when a driver is set,
 // DoModal makes and shows the window, calls the driver instead of waiting,
