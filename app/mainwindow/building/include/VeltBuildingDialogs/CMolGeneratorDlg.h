@@ -77,6 +77,7 @@ public:
     void OnSlider(UINT id);
 
     double m_dHeight = 20.0;
+    CString m_shownHeight; // the height's text as last shown
 
 private:
     void FillList();
