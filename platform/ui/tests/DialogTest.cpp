@@ -821,3 +821,29 @@ TEST_F(DialogTest, F1OpensTheHelpOfTheWindowInFront)
     SetBrowserOpener(oldOpener);
     app->SetHelpFilePath(oldPath);
 }
+
+namespace {
+
+enum : UINT { kLinkTpl = 90030, kLink = 130 };
+
+const bool registeredLink = RegisterDialogTemplate(
+    "PlatformUiTests", {kLinkTpl, "Links", false, {{{kLink, Ctl::Label, "More items..."}, {0, Ctl::Stretch}}}});
+
+} // namespace
+
+// A label drawn as a link, bold or underlined, shows its whole text: the
+// last letters are not cut off by the room it leaves at its edges.
+TEST_F(DialogTest, ALinkLabelShowsItsWholeText)
+{
+    CDialog dlg(kLinkTpl);
+    ASSERT_TRUE(dlg.Create());
+    auto* link = dlg.GetDlgItemAs<CLabel>(kLink);
+    ASSERT_NE(link, nullptr);
+    link->SetTextColor(0xFF0000).SetFontUnderline(TRUE).SetFontBold(TRUE).SetLinkCursor(TRUE);
+    dlg.GetWidget()->show();
+    PumpMessages();
+    QWidget* w = link->GetWidget();
+    const int text = QFontMetrics(w->font()).horizontalAdvance(QString("More items..."));
+    EXPECT_GE(w->contentsRect().width() - 4, text);
+    dlg.DestroyWindow();
+}
