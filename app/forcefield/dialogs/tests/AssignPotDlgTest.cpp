@@ -139,8 +139,11 @@ TEST_F(AssignDlgTest, HelpButtonOpensTheHelpOfThePageShown)
     app->SetHelpFilePath("");
     platform::ui::SetBrowserOpener(oldOpener);
     EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text.str();
-    EXPECT_EQ(opened, (std::vector<std::string> {"potentials.html", "potentials.html", "potentials.html",
-                                                 "conditions.html", "potentials.html", "conditions.html"}));
+    // Each page has its place on the page of the potentials.
+    EXPECT_EQ(opened,
+              (std::vector<std::string> {"potentials.html", "potentials.html", "potentials.html",
+                                         "potentials.html#constraints", "potentials.html#cutoff",
+                                         "potentials.html#options"}));
 }
 
 TEST_F(AssignDlgTest, CutoffIsCheckedAndReachesTheEntriesOnlyOnApply)
