@@ -195,6 +195,32 @@ void DDX_Text(CDataExchange* dx, UINT id, double& value)
     value = v;
 }
 
+CString RoundedText(double value)
+{
+    for (int decimals = 0; decimals <= 4; ++decimals) {
+        const CString text = FormatString("%.*f", decimals, value);
+        double back = 0;
+        if (ParseDouble(text, back) && back == value)
+            return text == "-0" ? CString("0") : text;
+    }
+    return FormatString("%.2f", value);
+}
+
+void DDX_Rounded(CDataExchange* dx, UINT id, double& value)
+{
+    if (dx->failed)
+        return;
+    if (!dx->m_bSaveAndValidate) {
+        dx->m_pDlgWnd->SetDlgItemText(id, RoundedText(value));
+        return;
+    }
+    CString text = dx->m_pDlgWnd->GetDlgItemText(id);
+    text.Trim();
+    if (text == RoundedText(value))
+        return;
+    DDX_Text(dx, id, value);
+}
+
 void DDX_Text(CDataExchange* dx, UINT id, float& value)
 {
     double d = value;

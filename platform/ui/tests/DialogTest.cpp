@@ -163,6 +163,45 @@ TEST_F(DialogTest, ControlsAreReachedByIdAndExchangeValues)
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+namespace {
+
+struct RoundedDlg : TestDlg {
+    void DoDataExchange(CDataExchange* dx) override { DDX_Rounded(dx, kFactor, factor); }
+};
+
+} // namespace
+
+// A computed length reads as two decimals, a typed one as typed; the value
+// stays whole until the user types another.
+TEST_F(DialogTest, AComputedLengthIsShownRoundedAndKeptWhole)
+{
+    const struct {
+        double value;
+        const char* shown;
+    } cases[] = {{6.07372483187486, "6.07"}, {6.075, "6.075"}, {10.0, "10"},     {12.5, "12.5"},
+                 {0.1, "0.1"},              {-2.25, "-2.25"}, {1.23456, "1.23"}, {0.0, "0"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CString(c.shown), RoundedText(c.value)) << c.value;
+        RoundedDlg dlg;
+        dlg.factor = c.value;
+        SetModalDriver([&](CWnd& w) {
+            EXPECT_EQ(CString(c.shown), w.GetDlgItemText(kFactor));
+            w.GetDlgItemAs<CButton>(IDOK)->Click();
+        });
+        EXPECT_EQ(IDOK, dlg.DoModal());
+        EXPECT_EQ(c.value, dlg.factor) << "passing through keeps " << c.shown << " whole";
+    }
+    RoundedDlg dlg;
+    dlg.factor = 6.07372483187486;
+    SetModalDriver([](CWnd& w) {
+        w.SetDlgItemText(kFactor, "6.5");
+        w.GetDlgItemAs<CButton>(IDOK)->Click();
+    });
+    EXPECT_EQ(IDOK, dlg.DoModal());
+    EXPECT_EQ(6.5, dlg.factor);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 TEST_F(DialogTest, AButtonWhoseCommandThrowsKeepsTheDialog)
 {
     // The command of a dialog's button fails: a box says why, and the

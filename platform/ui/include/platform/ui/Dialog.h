@@ -32,6 +32,12 @@ void DDX_Text(CDataExchange* dx, UINT id, int& value);
 void DDX_Text(CDataExchange* dx, UINT id, UINT& value);
 void DDX_Text(CDataExchange* dx, UINT id, double& value);
 void DDX_Text(CDataExchange* dx, UINT id, float& value);
+// A length the program may have computed (Å), shown as a person reads it:
+// one typed with up to four decimals reads back as typed, any other to two
+// decimals. While the box still holds the text shown, saving keeps the
+// value as it was: passing through the box does not round it.
+CString RoundedText(double value);
+void DDX_Rounded(CDataExchange* dx, UINT id, double& value);
 void DDX_Check(CDataExchange* dx, UINT id, int& value);
 // The index of the checked button of the radio group that starts at id.
 void DDX_Radio(CDataExchange* dx, UINT id, int& value);
