@@ -387,8 +387,10 @@ TEST_F(OptionSheetTest, TheRefusalOfConstraintsNamesTheOutputChoiceAndItsPage)
     std::string name = choice->text;
     name = name.substr(0, name.find(" ("));
     const std::string text = platform::LoadResourceString(kMsgPotKindItem).GetString();
-    EXPECT_NE(text.find(name), std::string::npos) << text;
+    EXPECT_NE(text.find('"' + name + '"'), std::string::npos) << text;
     EXPECT_NE(text.find(std::string(page->caption) + " page"), std::string::npos) << text;
-    // The label says what the main program does with it.
-    EXPECT_NE(std::string(choice->text).find("refuses"), std::string::npos) << choice->text;
+    // The label says what the main program does with it, not its slot.
+    EXPECT_NE(std::string(choice->text).find("refuses molecules held by constraints"), std::string::npos)
+        << choice->text;
+    EXPECT_EQ(std::string(choice->text).find("entry"), std::string::npos) << choice->text;
 }
