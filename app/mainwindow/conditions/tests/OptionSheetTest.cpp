@@ -390,7 +390,7 @@ TEST_F(OptionSheetTest, TheRefusalOfConstraintsNamesTheOutputChoiceAndItsPage)
     EXPECT_NE(text.find('"' + name + '"'), std::string::npos) << text;
     EXPECT_NE(text.find(std::string(page->caption) + " page"), std::string::npos) << text;
     // The label says what the main program does with it, not its slot.
-    EXPECT_NE(std::string(choice->text).find("refuses molecules held by constraints"), std::string::npos)
+    EXPECT_NE(std::string(choice->text).find("refuses constrained molecules"), std::string::npos)
         << choice->text;
     EXPECT_EQ(std::string(choice->text).find("entry"), std::string::npos) << choice->text;
 }
