@@ -18,7 +18,7 @@ const bool registeredMdOptionOtherPg = platform::ui::RegisterDialogTemplate(
      true,
      {{{0, Ctl::Static, "This engine uses none of these values; they are kept in the input for other engines."}},
       {{CMdOptionOtherPg::IDC_METHOD1, Ctl::Radio, "Usual output", WS_GROUP},
-       {CMdOptionOtherPg::IDC_METHOD2, Ctl::Radio, "Alternative output (Velt then refuses constrained molecules)"}},
+       {CMdOptionOtherPg::IDC_METHOD2, Ctl::Radio, "Alternative output (Velt refuses constrained molecules)"}},
       {{0, Ctl::Stretch}, {CMdOptionOtherPg::IDC_LINK, Ctl::Label, "About the alternative output"}},
       {{0, Ctl::Static, "Condition field 1:"}, {CMdOptionOtherPg::IDC_LIST, Ctl::DropList}},
       {{0, Ctl::Static, "Velocity scaling:"},
