@@ -1093,6 +1093,33 @@ void VoronoiTessellation::Build(int threads)
     }
 }
 
+VoronoiTessellation::NeighbourCounts VoronoiTessellation::CountNeighbours() const
+{
+    NeighbourCounts counts;
+    counts.radiusBelow = m_rMax;
+    Scratch s;
+    std::vector<double> distances;
+    for (int slot = 0; slot < m_count; ++slot) {
+        const int c = m_binPoints[std::size_t(slot)];
+        const double* fc = m_binCoords.data() + 3 * std::size_t(slot);
+        FindNeighbours(c, fc, s);
+        const int n = static_cast<int>(s.ids.size());
+        counts.most = std::max(counts.most, n);
+        if (n <= m_maxFaces)
+            continue;
+        // Below the distance of its (maxFaces + 1)-th nearest neighbour the
+        // point keeps no more than maxFaces.
+        Vec3 centre;
+        m_cell.Transform(centre, Vec3 {fc[0], fc[1], fc[2]});
+        distances.clear();
+        for (const Vec3& image : s.images)
+            distances.push_back(voronoi::Distance(image, centre));
+        std::nth_element(distances.begin(), distances.begin() + m_maxFaces, distances.end());
+        counts.radiusBelow = std::min(counts.radiusBelow, distances[std::size_t(m_maxFaces)]);
+    }
+    return counts;
+}
+
 double SafeVoronoiRadius(double rMax, double reach, double tolerance, int count, const Mat3& cell, const double* points,
                          int threads)
 {

@@ -7,13 +7,53 @@
 
 #include "platform/File.h"
 
+#include <cmath>
 #include <cstdio>
 #include <new>
 #include <thread>
 
 namespace velt::analysis {
 
-const char* const kVoronoiRadiusMessage = "Please set rMax value smaller and retry this operation.";
+std::string VoronoiCrowdedMessage(const VoronoiTessellation& t, double rMax, double tolerance, int count,
+                                  const Mat3& cell, const double* points, int faceLimit, int vertexLimit, int threads)
+{
+    // The largest rMax to the hundredth below the crowding.
+    const VoronoiTessellation::NeighbourCounts crowded = t.CountNeighbours();
+    const double below = std::floor(crowded.radiusBelow * 100.0 * (1.0 - 1e-12)) / 100.0;
+    char text[640];
+    if (below > 0.0) {
+        VoronoiTessellation fewer(below, tolerance, count, cell, points, faceLimit, vertexLimit);
+        fewer.Build(threads);
+        if (!fewer.Failed() && fewer.IsRadiusSafe()) {
+            std::snprintf(text, sizeof text,
+                          "rMax %g Å takes in up to %d neighbours of an atom, more faces than the face limit %d "
+                          "lets a polyhedron have. Set rMax to at most %.2f Å, or the face limit to at least %d, "
+                          "and retry.",
+                          rMax, crowded.most, faceLimit, below, crowded.most);
+            return text;
+        }
+        if (!fewer.Failed()) {
+            // Below the crowding the cells reach past rMax / 2: no rMax does
+            // both with this face limit. The rMax whole cells need, and the
+            // neighbours within it.
+            const double safe = SafeVoronoiRadius(below, fewer.CellReach(), tolerance, count, cell, points, threads);
+            const int needed = VoronoiTessellation(safe, tolerance, count, cell, points, faceLimit, vertexLimit)
+                                   .CountNeighbours()
+                                   .most;
+            std::snprintf(text, sizeof text,
+                          "No rMax gives whole Voronoi cells with the face limit %d: a cell reaches %.2f Å from its "
+                          "atom, so rMax must be at least %.2f Å, and within %.2f Å an atom has %d neighbours. Set "
+                          "rMax to %.2f Å and the face limit to at least %d, and retry.",
+                          faceLimit, safe / 2.0, safe, safe, needed, safe, needed);
+            return text;
+        }
+    }
+    std::snprintf(text, sizeof text,
+                  "rMax %g Å takes in up to %d neighbours of an atom, more faces than the face limit %d lets a "
+                  "polyhedron have. Set the face limit to at least %d, and retry.",
+                  rMax, crowded.most, faceLimit, crowded.most);
+    return text;
+}
 
 std::string VoronoiReachMessage(double rMax, double safe)
 {
@@ -215,7 +255,8 @@ int CalcVoronoi(SimReader*, AnalysisCondition* condition, Progress& progress, Re
                                   points.data(), c->faceLimit, c->vertexLimit);
             t.Build(threads);
             if (t.Failed())
-                return fail(kVoronoiRadiusMessage);
+                return fail(VoronoiCrowdedMessage(t, c->radius, c->vertexTolerance, static_cast<int>(points.size() / 3),
+                                                  cell, points.data(), c->faceLimit, c->vertexLimit, threads));
             // A cell vertex farther than rMax / 2 from its atom could be cut
             // off by a neighbour beyond rMax, which was never looked at.
             if (!t.IsRadiusSafe())

@@ -339,10 +339,15 @@ TEST_F(AnalysisProgramTest, VoronoiRunWritesItsXmlOrEndsWithTheRadiusMessage)
     EXPECT_EQ(RunAnalysisProgram({ivor("7.0", "30")}), EXIT_FINISHED) << LastMessage();
     EXPECT_NE(fixtures::ReadText(env.Path("sc.xml")).find("<face num='6'>27</face>"), std::string::npos);
 
+    // Six faces take the first neighbours only, and the cubes need the third
+    // within rMax: no rMax does both, and the refusal names what does.
     boxes.Clear();
     EXPECT_EQ(RunAnalysisProgram({ivor("6.0", "6")}), EXIT_FAILED);
-    EXPECT_EQ(LastMessage(), "Please set rMax value smaller and retry this operation.");
+    EXPECT_NE(LastMessage().find("Set rMax to 6.93 Å and the face limit to at least 26"), std::string::npos)
+        << LastMessage();
     EXPECT_EQ(Messages().size(), 1u);
+    boxes.Clear();
+    EXPECT_EQ(RunAnalysisProgram({ivor("6.93", "26")}), EXIT_FINISHED) << LastMessage();
 }
 
 TEST(AnalysisProgressTest, PercentAndRemainingTime)

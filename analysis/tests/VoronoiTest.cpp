@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <regex>
+#include <utility>
 
 using namespace velt::analysis;
 using velt::analysis::reference::Reference;
@@ -487,7 +489,20 @@ TEST(VoronoiTest, AnalysisChoosesFramesAndAtoms)
     EXPECT_TRUE(Has(xml, "<index_face num='6'>\n\t\t\t</index_face>"));
 }
 
-TEST(VoronoiTest, TooLargeARadiusFailsAndKeepsTheEarlierResult)
+// The rMax and face limit that a refusal of a crowded frame names.
+std::pair<double, int> NamedBounds(const std::string& message)
+{
+    std::smatch m;
+    const std::regex both(R"(Set rMax to ([0-9.]+) Å and the face limit to at least ([0-9]+))");
+    if (std::regex_search(message, m, both))
+        return {std::stod(m[1].str()), std::stoi(m[2].str())};
+    return {0.0, 0};
+}
+
+// Too many neighbours within rMax for the face limit: the run keeps the
+// earlier result, and its message names an rMax and a face limit with which
+// the same frames go through.
+TEST(VoronoiTest, TooLargeARadiusFailsKeepsTheEarlierResultAndNamesTheBoundsThatWork)
 {
     fixtures::TempDir dir;
     WriteLattice(dir / "f.sim", 3, 4.0, kFcc, 2);
@@ -496,9 +511,16 @@ TEST(VoronoiTest, TooLargeARadiusFailsAndKeepsTheEarlierResult)
     fixtures::WriteBytes(condition, Ivor(dir / "f.sim", dir / "f.xml", 4.5, 1, 2, 1, true, false, "", 12, 10));
     const VorRun run = RunVoronoiCondition(condition);
     EXPECT_EQ(run.result, ANALYSIS_FAILED);
-    EXPECT_EQ(run.message, "Please set rMax value smaller and retry this operation.");
     EXPECT_EQ(fixtures::ReadText(dir / "f.xml"), "earlier");
     EXPECT_EQ(AnalysisRun::ExitCodeOf(run.result), EXIT_FAILED);
+    // Below the second neighbours (4 Å) the cells reach 2 Å, more than half
+    // of any such rMax: the message asks for both bounds, and they work.
+    const auto [rMax, faces] = NamedBounds(run.message);
+    ASSERT_GT(rMax, 0.0) << run.message;
+    fixtures::WriteBytes(condition, Ivor(dir / "f.sim", dir / "f.xml", rMax, 1, 2, 1, true, false, "", faces, 10));
+    EXPECT_EQ(RunVoronoiCondition(condition).result, 0) << run.message;
+    EXPECT_TRUE(Has(fixtures::ReadText(dir / "f.xml"), "<face num='12'>108</face>")) << run.message;
+    fixtures::WriteBytes(dir / "f.xml", "earlier");
 
     // Frames beyond the trajectory end the run with the reader's message.
     fixtures::WriteBytes(condition, Ivor(dir / "f.sim", dir / "f.xml", 4.5, 1, 5, 1, true, false, "", 20, 10));

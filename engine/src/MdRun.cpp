@@ -167,6 +167,28 @@ std::string Padded(std::string s, std::size_t width)
     return s;
 }
 
+// The placed molecules and kinds as a user counts them: a kind without
+// bonds is stored as one record of loose atoms (argon, ions), each of which
+// is a molecule of its own; kinds only supplied during the run place none.
+struct PlacedMolecules {
+    std::int64_t molecules = 0;
+    int kinds = 0, suppliedKinds = 0;
+};
+
+PlacedMolecules CountPlacedMolecules(const velt::db::EngineInput& in)
+{
+    PlacedMolecules c;
+    for (const auto& k : in.kinds) {
+        if (k.molecules <= 0) {
+            ++c.suppliedKinds;
+            continue;
+        }
+        ++c.kinds;
+        c.molecules += k.bonds > 0 ? std::int64_t(k.molecules) : std::int64_t(k.molecules) * k.atoms;
+    }
+    return c;
+}
+
 } // namespace
 
 std::vector<std::size_t> Arrivals::Order(const SystemModel& model) const
@@ -829,7 +851,7 @@ int MdRun::Estimate(LammpsRun& lmp)
     const double cut = std::min(in.interCutoff, half);
     std::string msg;
     msg += platform::FormatC("%zu\n", model.atoms.size());
-    msg += platform::FormatC("%d\n", model.molecules);
+    msg += platform::FormatC("%lld\n", static_cast<long long>(CountPlacedMolecules(in).molecules));
     msg += platform::FormatC("%d\n", int(std::ceil(perStep * total)));
     msg += platform::FormatC("%.6g %d\n", dt, dt != in.timeStep ? 1 : 0);
     msg += platform::FormatC("%.6g %d\n", in.ConditionDouble(5), 0);
@@ -933,7 +955,11 @@ int MdRun::Check(LammpsRun& lmp)
     for (const auto& a : model.atoms)
         charge += a.charge;
     msg += platform::FormatC("Atoms: %zu\n", model.atoms.size());
-    msg += platform::FormatC("Molecules: %d in %zu kinds\n", model.molecules, in.kinds.size());
+    const PlacedMolecules placed = CountPlacedMolecules(in);
+    msg += platform::FormatC("Molecules: %lld in %d %s\n", static_cast<long long>(placed.molecules), placed.kinds,
+                             placed.kinds == 1 ? "kind" : "kinds");
+    if (placed.suppliedKinds > 0)
+        msg += platform::FormatC("Kinds supplied during the run: %d\n", placed.suppliedKinds);
     msg += platform::FormatC("Constraints: %d\n", model.constraintCount);
     msg += platform::FormatC("Total charge: %.6f e\n", charge);
     if (std::fabs(charge) > 1e-6) {

@@ -955,3 +955,25 @@ TEST_F(EngineRun, AtomsThatFlyOutOfASupplyRunEndItInTheEnginesWords)
     for (const char* lammps : {"ERROR", "Lost atoms", ".cpp"})
         EXPECT_EQ(err.find(lammps), std::string::npos) << err;
 }
+
+// The check counts molecules as a user does: the atoms of a kind without
+// bonds, which the input keeps as one record of all of them, one by one;
+// the kinds only supplied during the run apart from the placed ones.
+TEST_F(EngineRun, CheckCountsLooseAtomsAsMoleculesAndSuppliedKindsApart)
+{
+    EngineInput in = SlabWithSupply(2, 30.0, 10, 300.0, {180.0, 0.0, 0.0}, 100, 50);
+    EngineMoleculeKind& slab = in.kinds[0];
+    const int atoms = slab.molecules;
+    slab.molecules = 1;
+    slab.atoms = atoms;
+    slab.atomKind.assign(static_cast<std::size_t>(atoms), 1);
+    slab.atomName.assign(static_cast<std::size_t>(atoms), "Ar  ");
+    slab.mass.assign(static_cast<std::size_t>(atoms), 39.948);
+    slab.charge.assign(static_cast<std::size_t>(atoms), 0.0);
+    in.intOptions[12] = 2;
+    ASSERT_EQ(Run("loose", in), 0) << ReadText(File("loose.err"));
+    const std::string msg = ReadText(File("loose.msg"));
+    EXPECT_NE(msg.find("Atoms: " + std::to_string(atoms) + "\n"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("Molecules: " + std::to_string(atoms) + " in 1 kind\n"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("Kinds supplied during the run: 1\n"), std::string::npos) << msg;
+}

@@ -16,7 +16,7 @@ const bool registeredPropATOMdlg = platform::ui::RegisterDialogTemplate(
      false,
      {{{0, Ctl::Static, "Name:"}, {CProp_ATOM_dlg::IDC_NAME, Ctl::Edit, "", 0, {}, 60}, {0, Ctl::Stretch}},
       {{0, Ctl::Static, "Radius (Å):"}, {CProp_ATOM_dlg::IDC_RADIUS, Ctl::Edit}, {0, Ctl::Stretch}},
-      {{0, Ctl::Static, "Mass:"}, {CProp_ATOM_dlg::IDC_MASS, Ctl::Edit}, {0, Ctl::Stretch}},
+      {{0, Ctl::Static, "Mass (g/mol):"}, {CProp_ATOM_dlg::IDC_MASS, Ctl::Edit}, {0, Ctl::Stretch}},
       {{CProp_ATOM_dlg::IDC_SAMPLE, Ctl::Static, "Colour:"},
        {0, Ctl::Picture, "", 0, {}, 80, 24},
        {CProp_ATOM_dlg::IDC_COLOR, Ctl::Button, "Change..."}},

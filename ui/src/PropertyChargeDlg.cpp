@@ -12,8 +12,8 @@ const bool registeredPropertyChargeDlg = platform::ui::RegisterDialogTemplate(
      "Atom Charge",
      false,
      {{{0, Ctl::Static, "Atom:"}, {CPropertyChargeDlg::IDC_NAME, Ctl::Static, "", SS_SUNKEN, {}, 120}},
-      {{0, Ctl::Static, "Charge:"}, {CPropertyChargeDlg::IDC_CHARGE, Ctl::Edit}},
-      {{0, Ctl::Static, "Mass:"}, {CPropertyChargeDlg::IDC_MASS, Ctl::Edit}},
+      {{0, Ctl::Static, "Charge (e):"}, {CPropertyChargeDlg::IDC_CHARGE, Ctl::Edit}},
+      {{0, Ctl::Static, "Mass (g/mol):"}, {CPropertyChargeDlg::IDC_MASS, Ctl::Edit}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
 } // namespace

@@ -86,6 +86,15 @@ public:
     // Whether CellReach() is within rMax / 2 (with the rounding's margin).
     bool IsRadiusSafe() const { return m_cellReach <= 0.5 * m_rMax * (1.0 + 1e-9); }
 
+    // Over every point: the most neighbours one has within rMax, and the
+    // radius below which none has more than maxFaces (rMax when none has).
+    // Needs no Build.
+    struct NeighbourCounts {
+        int most = 0;
+        double radiusBelow = 0.0;
+    };
+    NeighbourCounts CountNeighbours() const;
+
 private:
     struct Scratch;
     // The polyhedron of point c, the point in bin slot `slot`; false when
@@ -163,8 +172,13 @@ int CalcVoronoi(SimReader* reader, AnalysisCondition* condition, Progress& progr
 // The same on a chosen number of threads (0: one per core).
 int CalcVoronoi(SimReader* reader, AnalysisCondition* condition, Progress& progress, ResultFile* result, int threads);
 
-// The message of a point with more neighbours within rMax than faces.
-extern const char* const kVoronoiRadiusMessage;
+// The message of a frame with a point that has more neighbours within rMax
+// than the face limit: it names the bounds that let the frame through, an
+// rMax below the crowding or the face limit that takes it, or, when no rMax
+// gives whole cells within the face limit, the rMax and face limit that do
+// (from the tessellation t that failed, on the same points).
+std::string VoronoiCrowdedMessage(const VoronoiTessellation& t, double rMax, double tolerance, int count,
+                                  const Mat3& cell, const double* points, int faceLimit, int vertexLimit, int threads);
 // The message of a frame with a cell that reaches beyond rMax / 2: it names
 // rMax and the smallest safe value (SafeVoronoiRadius).
 std::string VoronoiReachMessage(double rMax, double safe);

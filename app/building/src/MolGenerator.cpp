@@ -76,6 +76,18 @@ std::string SupplyLengthText(int percent, double length)
     return text;
 }
 
+std::string SupplyHeightText(double height)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", height);
+    std::string s = text;
+    while (!s.empty() && s.back() == '0')
+        s.pop_back();
+    if (!s.empty() && s.back() == '.')
+        s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
 MolGenerator::MolGenerator(velt::doc::CZepDoc& doc) : m_doc(doc)
 {
     const velt::db::KesDbZep& system = doc.GetSystem();

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -170,6 +171,21 @@ TEST(SupplyRegion, HeightIsDistanceAboveTheTopFace)
     EXPECT_FALSE(flat.HasCellMatrix());
     EXPECT_FALSE(flat.SetHeight(5.0));
     EXPECT_DOUBLE_EQ(sys.m_spOrigin.z, 1.0);
+}
+
+// The height is stored as a fraction of the cell: what comes back differs
+// from what was typed in the last bits. Shown, it reads as typed, whatever
+// the cell's height.
+TEST(SupplyRegion, AHeightReadsBackAsItWasTyped)
+{
+    GeneratorDoc g;
+    for (const double c : {40.0, 23.55, 17.3, 31.7, 108.21}) {
+        g.doc.GetSystem().c = c;
+        for (const char* typed : {"0", "0.1", "2.5", "7.3", "10", "12.34", "33.333", "99.9"}) {
+            MolGenerator(g.doc).SetHeight(std::atof(typed));
+            EXPECT_EQ(SupplyHeightText(MolGenerator(g.doc).Height()), typed) << "c = " << c;
+        }
+    }
 }
 
 TEST(SupplyMolecules, AddingAndRemovingResetThePotentialsSettingsDoNot)

@@ -52,17 +52,26 @@ BOOL CZepDoc::IsPlainRunName(const CString& name)
     return TRUE;
 }
 
-std::int64_t CZepDoc::EstimateSimSize() const
+namespace {
+
+// The bytes of the header the engine writes for a document's trajectory.
+std::int64_t SimHeaderSize(const CZepDoc& doc)
 {
-    const std::int64_t types = m_molTypeCount;
-    const std::int64_t placements = m_placementCount;
+    const std::int64_t types = doc.m_molTypeCount;
+    const std::int64_t placements = doc.m_placementCount;
     std::int64_t atoms = 0, bonds = 0;
-    for (const MolTypeRec* t = m_molTypes.head; t; t = t->next) {
+    for (const MolTypeRec* t = doc.m_molTypes.head; t; t = t->next) {
         atoms += t->atoms;
         bonds += t->bonds;
     }
-    const std::int64_t header =
-        (36 * types + 8) + 554 + (16 * atoms + 8) + (bonds > 0 ? 12 * bonds + 8 : 0) + (12 * placements + 8);
+    return (36 * types + 8) + 554 + (16 * atoms + 8) + (bonds > 0 ? 12 * bonds + 8 : 0) + (12 * placements + 8);
+}
+
+} // namespace
+
+std::int64_t CZepDoc::EstimateSimSize() const
+{
+    const std::int64_t header = SimHeaderSize(*this);
 
     // The frame of the engine's step layout, with the atom count and
     // molecules per kind where the count changes. In 64 bits: the supplied
@@ -113,6 +122,18 @@ void CZepDoc::GetSimSizes(std::int64_t& expected, std::int64_t& existing) const
     const auto size = std::filesystem::file_size(platform::ToNativePath(path.str()), ec);
     if (!ec)
         existing = static_cast<std::int64_t>(size);
+}
+
+std::int64_t CZepDoc::JoinedSimSize() const
+{
+    std::int64_t expected = 0, existing = 0;
+    GetSimSizes(expected, existing);
+    if (m_fileSwitch3 != 1 || existing <= 0)
+        return 0;
+    // The joined file keeps the previous header and adds this run's steps.
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t steps = std::max<std::int64_t>(0, expected - SimHeaderSize(*this));
+    return steps > most - existing ? most : existing + steps;
 }
 
 const char* CZepDoc::NormalEndMarker()

@@ -95,4 +95,26 @@ TEST(SimSize, AContinuationAddsThePreviousTrajectory)
     EXPECT_EQ(existing, 1234);
 }
 
+// The trajectory a continuation leaves when the previous one is joined to
+// it: the previous file whole, then this run's frames without their header;
+// nothing is joined to a fresh start, without the previous file, or with
+// the join switched off.
+TEST(SimSize, AJoinedTrajectoryHoldsThePreviousFileAndThisRunsFrames)
+{
+    testing_support::TempEnvironment env;
+    std::filesystem::create_directories(env.Path("runs"));
+    CZepDoc doc;
+    OneAtom(doc);
+    doc.SetPathName(env.Path("runs/b.zep").c_str());
+    doc.m_fileSwitch3 = 1;
+    EXPECT_EQ(doc.JoinedSimSize(), 0) << "a fresh start";
+    doc.m_freshStart = 0;
+    std::snprintf(doc.m_previousName, sizeof doc.m_previousName, "a");
+    EXPECT_EQ(doc.JoinedSimSize(), 0) << "no previous trajectory";
+    env.WriteFile("runs/a.sim", std::string(1234, 'x'));
+    EXPECT_EQ(doc.JoinedSimSize(), 1234 + (22642 - 642));
+    doc.m_fileSwitch3 = 0;
+    EXPECT_EQ(doc.JoinedSimSize(), 0) << "the join switched off";
+}
+
 } // namespace

@@ -29,6 +29,16 @@ CString TypeName(const MolTypeRec* type)
     return name;
 }
 
+// A supplied molecule type may bear the name of a placed one (argon sent
+// onto argon): the label tells them apart.
+CString TypeLabel(const CZepDoc& doc, const MolTypeRec* type)
+{
+    const CString name = TypeName(type);
+    if (type && type->molecules == 0 && doc.m_spSupplyCount > 0)
+        return FormatResourceArgs(kStrSuppliedType, {name});
+    return name;
+}
+
 CString ShownLibrary(const CString& name)
 {
     return name == kDontUse ? CString() : name;
@@ -86,15 +96,15 @@ void PotEntryPageModel::Fill()
     for (int i = 0; i < count; ++i) {
         PotEntryRow row;
         if (m_intra) {
-            row.label = TypeName(GetIntraMolType(m_doc, i));
+            row.label = TypeLabel(m_doc, GetIntraMolType(m_doc, i));
         } else if (triples) {
             MolTypeRec *a = nullptr, *b = nullptr, *c = nullptr;
             GetInterMolTypes3(m_doc, i, a, b, c);
-            row.label = TypeName(a) + " -- " + TypeName(b) + " -- " + TypeName(c);
+            row.label = TypeLabel(m_doc, a) + " -- " + TypeLabel(m_doc, b) + " -- " + TypeLabel(m_doc, c);
         } else {
             MolTypeRec *a = nullptr, *b = nullptr;
             GetInterMolTypes(m_doc, i, a, b);
-            row.label = TypeName(a) + " -- " + TypeName(b);
+            row.label = TypeLabel(m_doc, a) + " -- " + TypeLabel(m_doc, b);
         }
         row.library = EntryLibrary(i);
         row.coverage = Coverage(i);
@@ -207,8 +217,8 @@ BOOL PotEntryPageModel::ApplyRules(const std::vector<int>& rows)
         CString differing;
         for (int e : EntriesOfDifferentScalePercents(m_doc)) {
             CString line;
-            line.Format("\n%s: %g %%, %g %%", TypeName(GetIntraMolType(m_doc, e)).GetString(), GetScalePercent1(m_doc, e),
-                        GetScalePercent2(m_doc, e));
+            line.Format("\n%s: %g %%, %g %%", TypeLabel(m_doc, GetIntraMolType(m_doc, e)).GetString(),
+                        GetScalePercent1(m_doc, e), GetScalePercent2(m_doc, e));
             differing += line;
         }
         if (!differing.IsEmpty())

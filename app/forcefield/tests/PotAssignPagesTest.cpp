@@ -13,6 +13,8 @@
 #include "testing/SpecialFiles.h"
 
 #include <filesystem>
+#include <set>
+#include <string>
 
 using namespace velt::doc;
 using namespace velt::ff;
@@ -116,6 +118,25 @@ TEST_F(PagesTest, RulesOnTheEthaneRowFindEveryTorsionAndTheTraceMatchesItsGolden
     EXPECT_EQ(CString("ethane -- ethane"), inter.GetRow(0).label);
     ASSERT_TRUE(inter.ApplyRules({0}));
     EXPECT_EQ(CString("Partial"), inter.GetRow(0).library);
+}
+
+// Argon sent onto argon: the placed and the supplied type bear one name,
+// and every row says which of them it is.
+TEST_F(PagesTest, RowsTellASuppliedTypeFromAPlacedOneOfTheSameName)
+{
+    doc.GetSystem().m_spSupply.AppendMol(doc_test::Single("argon", "Ar  ", 0.5, 0.5, 0.5));
+    MakeSystem(0, 2);
+    ASSERT_GT(doc.m_spSupplyCount, 0);
+    PotEntryPageModel inter(doc, false);
+    inter.Fill();
+    ASSERT_EQ(3, inter.GetCount());
+    std::set<std::string> labels;
+    for (int i = 0; i < inter.GetCount(); ++i) {
+        const std::string label = inter.GetRow(i).label.GetString();
+        EXPECT_NE(label.find("argon"), std::string::npos) << label;
+        labels.insert(label);
+    }
+    EXPECT_EQ(labels.size(), 3u) << "rows that read alike: " << *labels.begin();
 }
 
 TEST_F(PagesTest, TraceGoesToThePersonalRootWhenTheCommonOneCannotBeWritten)

@@ -57,10 +57,9 @@ const bool registeredToolOptionDlg = [] {
     platform::ui::RegisterDialogTemplate(
         "VeltMainWindow",
         {CToolOptionSimPg::IDD,
-         "Sim",
+         "Runs",
          true,
-         {{{CToolOptionSimPg::IDC_SIM_SIZE, Ctl::Check, "Check the trajectory size before a run"}},
-          {{CToolOptionSimPg::IDC_REMOTE, Ctl::Check, "Run MD on the remote engine"}},
+         {{{CToolOptionSimPg::IDC_SIM_SIZE, Ctl::Check, "Show the trajectory size before a run"}},
           {{CToolOptionSimPg::IDC_POT3, Ctl::Check, "Use three-body potential tables"}},
           {{CToolOptionSimPg::IDC_RULES, Ctl::Button, "&Priority rules..."}, {0, Ctl::Stretch}}}});
     platform::ui::RegisterDialogTemplate(
@@ -239,7 +238,6 @@ CToolOptionSimPg::CToolOptionSimPg(CZepApp& app, CZepView* view) : CPropertyPage
 BOOL CToolOptionSimPg::OnInitDialog()
 {
     m_simSize = g_bSimFileSize;
-    m_remote = g_bRemoteExec;
     m_pot3 = m_pot3AtOpen = g_bPot3;
     CPropertyPage::OnInitDialog();
     if (CWnd* pot3 = GetDlgItem(IDC_POT3))
@@ -251,13 +249,12 @@ void CToolOptionSimPg::DoDataExchange(CDataExchange* dx)
 {
     CPropertyPage::DoDataExchange(dx);
     DDX_Check(dx, IDC_SIM_SIZE, m_simSize);
-    DDX_Check(dx, IDC_REMOTE, m_remote);
     DDX_Check(dx, IDC_POT3, m_pot3);
 }
 
 BOOL CToolOptionSimPg::OnCommand(UINT id, UINT code)
 {
-    if (code == BN_CLICKED && (id == IDC_SIM_SIZE || id == IDC_REMOTE || id == IDC_POT3)) {
+    if (code == BN_CLICKED && (id == IDC_SIM_SIZE || id == IDC_POT3)) {
         if (id == IDC_POT3)
             AfxMessageBox("Checking this option will clear the current potential assignment information.\n"
                           "To preserve the information, cancel the dialog.",
@@ -277,7 +274,9 @@ BOOL CToolOptionSimPg::OnCommand(UINT id, UINT code)
 BOOL CToolOptionSimPg::OnApply()
 {
     m_app.SetSimFileSize(m_simSize ? 1 : 0);
-    m_app.SetRemoteExec(m_remote ? 1 : 0);
+    // The suite has no remote engine: a request sent there would fail every
+    // run, so a switch left on by an earlier version goes off.
+    m_app.SetRemoteExec(0);
     if (m_pot3 != m_pot3AtOpen) {
         m_app.SetPot3(m_pot3);
         if (m_view && m_view->GetDocument())

@@ -54,7 +54,6 @@ public:
     void DoDataExchange(CDataExchange* dx) override;
 
     BOOL m_simSize = FALSE;
-    BOOL m_remote = FALSE;
     BOOL m_pot3 = FALSE;
     BOOL m_pot3AtOpen = FALSE;
 

@@ -114,13 +114,12 @@ TEST_F(McCommandTest, TheMenuCommandRelaxesTheSystemInTheDocument)
     ASSERT_TRUE(Frame().IsCommandEnabled(ID_MONTE_CARLO));
     const double before = FirstX();
 
-    // No: nothing happens.
+    // No: nothing happens. The question promises no more than Undo keeps.
     boxes.Answer(IDNO);
     Frame().SendCommand(ID_MONTE_CARLO);
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text.str(),
-              std::string("This replaces the system of the MD input and cannot be "
-                          "undone.\nDo you want to go on?"));
+    EXPECT_EQ(boxes.Shown()[0].text.Find("cannot be undone"), -1) << boxes.Shown()[0].text.GetString();
+    EXPECT_NE(boxes.Shown()[0].text.Find("Undo"), -1) << boxes.Shown()[0].text.GetString();
     EXPECT_FALSE(Doc().IsModified());
 
     boxes.Clear();
@@ -132,6 +131,12 @@ TEST_F(McCommandTest, TheMenuCommandRelaxesTheSystemInTheDocument)
     EXPECT_NE(FirstX(), before);
     EXPECT_TRUE(Doc().IsModified());
     EXPECT_EQ(Doc().GetSystem().GetAtomCount(), 32);
+
+    // Undo brings the system from before the relaxation back.
+    Frame().UpdateCommands();
+    ASSERT_TRUE(Frame().IsCommandEnabled(ID_EDIT_UNDO));
+    EXPECT_TRUE(Frame().SendCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(FirstX(), before);
 
     // The values typed stay for the next showing.
     int steps = 0;

@@ -26,21 +26,70 @@
 #include "VeltConditions/CMdOptionShakePg.h"
 #include "VeltConditions/CMdOptionTransPg.h"
 #include "VeltConditions/NaviCondPages.h"
+#include "VeltBuildingDialogs/CMolGeneratorDlg.h"
+#include "VeltForcefieldDialogs/CAssignPotDlg.h"
+#include "VeltForcefieldDialogs/CPhysicalProperties.h"
+#include "VeltMdRun/CFileEstimateDlg.h"
+#include "VeltMdRun/CFileHistoryDlg.h"
+#include "VeltMdRun/CMdStatusDlg.h"
+#include "VeltConditions/CMdOptionDlg.h"
+#include "VeltConditions/CNaviCondDlg.h"
+#include "VeltDocument/CZepDoc.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/HelpBook.h"
+#include "testing/KeyTyping.h"
+#include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 namespace {
 
 std::string HelpDir()
 {
     return VELT_SOURCE_HELP_DIR;
+}
+
+} // namespace
+
+namespace {
+
+// The shipped help pages by file name: the main program's, the viewers'
+// and the front ends' lie side by side in Help/, the tutorial in Tutorial/.
+std::map<std::string, std::filesystem::path> ShippedPages()
+{
+    const std::filesystem::path root = std::filesystem::path(HelpDir()) / ".." / ".." / "..";
+    std::vector<std::filesystem::path> folders {HelpDir()};
+    for (const char* group : {"viewers", "frontends"})
+        for (const auto& program : std::filesystem::directory_iterator(root / group))
+            if (std::filesystem::is_directory(program.path() / "help"))
+                folders.push_back(program.path() / "help");
+    std::map<std::string, std::filesystem::path> pages;
+    for (const auto& folder : folders)
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().extension() == ".html")
+                pages["Help/" + entry.path().filename().string()] = entry.path();
+    pages["Tutorial/index.html"] = std::filesystem::path(VELT_SOURCE_TUTORIAL_DIR) / "index.html";
+    return pages;
+}
+
+std::string ReadPage(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 } // namespace
@@ -60,8 +109,9 @@ TEST(ShippedHelp, EveryWindowWithHelpFindsItsPage)
         {"sheet: Trans", CMdOptionTransPg::IDD, "conditions.html"},
         {"sheet: Files", CMdOptionFilePg::IDD, "conditions.html"},
         {"sheet: Others", CMdOptionOtherPg::IDD, "conditions.html"},
-        {"sheet: Potential Options", CMdOptionPotentialPg::IDD, "conditions.html"},
-        {"sheet: Constraints", CMdOptionShakePg::IDD, "conditions.html"},
+        {"potential sheet: Potential Options", CMdOptionPotentialPg::IDD, "potentials.html#options"},
+        {"potential sheet: Constraints", CMdOptionShakePg::IDD, "potentials.html#constraints"},
+        {"potential sheet: Cut-off", velt::ffdlg::CAssignPotCommonPg::IDD, "potentials.html#cutoff"},
         {"wizard: summary", CNaviCondTopPg::IDD, "conditions.html"},
         {"wizard: time", CNaviCondTimePg::IDD, "conditions.html"},
         {"wizard: output", CNaviCondOutputPg::IDD, "conditions.html"},
@@ -87,10 +137,76 @@ TEST(ShippedHelp, EveryWindowWithHelpFindsItsPage)
         {"liquid crystal: arrangement", velt::builddlg::CNaviCellLcTypePg::IDD, "building.html"},
         {"liquid crystal: layers", velt::builddlg::CNaviCellLcMultPg::IDD, "building.html"},
         {"supply molecule settings", velt::builddlg::CNaviSpCondPg::IDD, "deposition.html"},
+        {"molecule generator", velt::builddlg::CMolGeneratorDlg::IDD, "deposition.html"},
+        {"supply molecule", velt::builddlg::CSpCompPropertyDlg::IDD, "deposition.html"},
+        {"physical properties", velt::ffdlg::CPhysicalProperties::IDD, "properties.html"},
+        {"run status", velt::mainwin::CMdStatusDlg::IDD, "running.html"},
+        {"trajectory size", velt::mainwin::CFileEstimateDlg::IDD, "running.html"},
+        {"run history", velt::mainwin::CFileHistoryDlg::IDD, "running.html"},
     };
     for (const auto& w : windows)
         EXPECT_EQ(std::filesystem::path(help.PageOf(0x20000 + w.templateId)).filename(), w.page) << w.window;
 }
+
+
+// Every shipped page is reached from the contents by following links, and
+// every place a link or the context map names ("page.html#place") is on
+// its page.
+TEST(ShippedHelp, EveryPageIsReachedFromTheContentsAndEveryPlaceIsThere)
+{
+    const auto pages = ShippedPages();
+    const std::regex link(R"re(href="([^":]*)")re");
+    std::set<std::string> reached {"Help/Velt.html"};
+    std::vector<std::string> open {"Help/Velt.html"};
+    auto target = [](const std::string& from, std::string name) {
+        std::string folder = from.substr(0, from.find('/'));
+        if (name.starts_with("../")) {
+            name = name.substr(3);
+            folder = name.substr(0, name.find('/'));
+            name = name.substr(name.find('/') + 1);
+        }
+        return folder + "/" + name;
+    };
+    auto hasPlace = [&](const std::string& page, const std::string& place) {
+        const auto it = pages.find(page);
+        return it != pages.end() && ReadPage(it->second).find("id=\"" + place + "\"") != std::string::npos;
+    };
+    while (!open.empty()) {
+        const std::string page = open.back();
+        open.pop_back();
+        const std::string html = ReadPage(pages.at(page));
+        for (std::sregex_iterator it(html.begin(), html.end(), link), end; it != end; ++it) {
+            std::string name = (*it)[1].str(), place;
+            if (const auto mark = name.find('#'); mark != std::string::npos) {
+                place = name.substr(mark + 1);
+                name = name.substr(0, mark);
+            }
+            const std::string to = name.empty() ? page : target(page, name);
+            if (!pages.contains(to))
+                continue; // a picture or a style sheet: the link test looks at those
+            if (!place.empty()) {
+                EXPECT_TRUE(hasPlace(to, place)) << page << " links to " << to << "#" << place;
+            }
+            if (reached.insert(to).second)
+                open.push_back(to);
+        }
+    }
+    for (const auto& [name, path] : pages)
+        EXPECT_TRUE(reached.contains(name)) << name << " is linked from no page the contents lead to";
+
+    std::ifstream map(std::filesystem::path(HelpDir()) / "Velt.map");
+    std::string line;
+    while (std::getline(map, line)) {
+        std::istringstream fields(line);
+        std::string id, page;
+        if (!(fields >> id >> page) || id[0] == '#')
+            continue;
+        if (const auto mark = page.find('#'); mark != std::string::npos) {
+            EXPECT_TRUE(hasPlace("Help/" + page.substr(0, mark), page.substr(mark + 1))) << line;
+        }
+    }
+}
+
 
 TEST(ShippedHelp, EveryLinkAndPictureOfThePagesIsThere)
 {
@@ -99,12 +215,13 @@ TEST(ShippedHelp, EveryLinkAndPictureOfThePagesIsThere)
     // folder and reach each other through ../Help/ and ../Tutorial/.
     const std::pair<std::string, std::string> shipped[] = {{"../Help/", HelpDir()},
                                                            {"../Tutorial/", VELT_SOURCE_TUTORIAL_DIR}};
-    int pages = 0, references = 0;
+    const auto pages = ShippedPages();
+    int pageCount = 0, references = 0;
     for (const std::string& dir : {HelpDir(), std::string(VELT_SOURCE_TUTORIAL_DIR)}) {
         for (const auto& entry : std::filesystem::directory_iterator(dir)) {
             if (entry.path().extension() != ".html")
                 continue;
-            ++pages;
+            ++pageCount;
             std::ifstream in(entry.path());
             std::stringstream text;
             text << in.rdbuf();
@@ -116,25 +233,95 @@ TEST(ShippedHelp, EveryLinkAndPictureOfThePagesIsThere)
                 for (const auto& [prefix, source] : shipped)
                     if (name.starts_with(prefix))
                         target = std::filesystem::path(source) / name.substr(prefix.size());
+                // The pages of the other programs lie beside these in Help/.
+                if (!std::filesystem::exists(target) && dir == HelpDir())
+                    if (const auto other = pages.find("Help/" + name); other != pages.end())
+                        target = other->second;
                 EXPECT_TRUE(std::filesystem::is_regular_file(target)) << entry.path() << " names " << target;
             }
         }
     }
-    EXPECT_GE(pages, 12);
-    EXPECT_GT(references, pages);
+    EXPECT_GE(pageCount, 12);
+    EXPECT_GT(references, pageCount);
+}
+
+// F1 reaches the window in front as a key pressed in its control with the
+// focus: in the MD condition sheet and in the condition wizard, it opens the
+// page of what is shown, whichever page or step that is.
+TEST(ShippedHelp, F1InTheConditionSheetAndWizardOpensTheirPage)
+{
+    using velt::cond::CMdOptionDlg;
+    using velt::cond::CNaviCondDlg;
+    auto* app = platform::ui::EnsureApplication();
+    const CString oldPath = app->GetHelpFilePath();
+    app->SetHelpFilePath((HelpDir() + "/Velt.html").c_str());
+    std::vector<std::string> opened;
+    const platform::ui::BrowserOpener oldOpener = platform::ui::SetBrowserOpener([&](const std::string& page) {
+        opened.push_back(std::filesystem::path(page).filename().string());
+        return true;
+    });
+    testing_support::ScriptedMessageBoxes boxes;
+    // F1 where a user's keys go: the page's first box, or the page itself.
+    auto pressF1 = [](CWnd* page) {
+        ASSERT_NE(page, nullptr);
+        QWidget* w = page->GetWidget();
+        ASSERT_NE(w, nullptr);
+        if (auto* edit = w->findChild<QLineEdit*>())
+            w = edit;
+        testing_support::PressKey(w, Qt::Key_F1);
+    };
+
+    velt::doc::CZepDoc doc;
+    CMdOptionDlg sheet(&doc);
+    int sheetPages = 0;
+    platform::ui::SetModalDriver([&](CWnd&) {
+        sheetPages = sheet.GetPageCount();
+        for (int i = 0; i < sheetPages; ++i) {
+            ASSERT_TRUE(sheet.SetActivePage(i)) << i;
+            pressF1(sheet.GetActivePage());
+        }
+        sheet.EndDialog(IDCANCEL);
+    });
+    sheet.DoModal();
+    EXPECT_EQ(sheetPages, 5);
+    EXPECT_EQ(opened, std::vector<std::string>(5, "conditions.html"));
+
+    opened.clear();
+    CNaviCondDlg wizard(&doc);
+    platform::ui::SetModalDriver([&](CWnd&) {
+        // The summary shows first; then a step chosen.
+        pressF1(wizard.GetPage(CNaviCondDlg::kSummary));
+        ASSERT_EQ(wizard.Select(CNaviCondDlg::kTemperature), 1);
+        pressF1(wizard.GetPage(CNaviCondDlg::kTemperature));
+        wizard.EndDialog(IDCANCEL);
+    });
+    wizard.DoModal();
+    EXPECT_EQ(opened, std::vector<std::string>(2, "conditions.html"));
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    platform::ui::SetModalDriver(nullptr);
+    platform::ui::SetBrowserOpener(oldOpener);
+    app->SetHelpFilePath(oldPath);
 }
 
 // No label of the suite's windows stands in for a name: the language files,
 // the dialog declarations of the programs and the help pages name what each
-// value is, or that the engine does not use it.
+// value is, or that the engine does not use it, and a label of a quantity
+// gives its unit.
 TEST(ShippedTexts, NoPlaceholderLabelIsLeft)
 {
     const std::filesystem::path root = std::filesystem::path(HelpDir()) / ".." / ".." / "..";
     const std::regex placeholder(
         R"((Option [0-9]+( on| off)?:?|Value [0-9]+:?|Other value [0-9]+|Potential value [0-9]+|Scale factor [0-9]+:?|)"
         R"(Field value [0-9]+:?|Energy term [0-9]+|Additional value [0-9]+|Third value|Switch [AB]\b|)"
-        R"((First|Second) output (switch|method)|Sixth monitored|^"Switch"$|Switch: %s))",
+        R"((First|Second) output (switch|method)|Sixth monitored|^"Switch"$|Switch: %s|)"
+        R"(\b(First|Second|Third) (angle|integer)\b|Component [0-9]{2}\b|Radius R[0-9]\b))",
         std::regex::ECMAScript);
+    // A label of a physical quantity that ends without its unit.
+    const std::regex unitless(
+        R"("[^"\[(]*\b(temperature|pressure|charge|mass|density|time step|cut-off|cutoff|radius|height|distance|)"
+        R"(angle|length|energy|volume)s?:")",
+        std::regex::ECMAScript | std::regex::icase);
     const std::regex quoted(R"("([^"\\]|\\.)*")");
     int files = 0;
     for (const char* folder : {"lang", "app", "ui", "viewers", "frontends", "analysis", "graph2d", "platform/ui"}) {
@@ -153,8 +340,11 @@ TEST(ShippedTexts, NoPlaceholderLabelIsLeft)
                     EXPECT_FALSE(std::regex_search(line, placeholder)) << path << ":" << n << ": " << line;
                     continue;
                 }
-                for (std::sregex_iterator it(line.begin(), line.end(), quoted), end; it != end; ++it)
+                for (std::sregex_iterator it(line.begin(), line.end(), quoted), end; it != end; ++it) {
                     EXPECT_FALSE(std::regex_search(it->str(), placeholder)) << path << ":" << n << ": " << it->str();
+                    EXPECT_FALSE(std::regex_match(it->str(), unitless))
+                        << path << ":" << n << ": " << it->str() << " names no unit";
+                }
             }
         }
     }

@@ -7,6 +7,13 @@
 
 namespace platform::ui {
 
+namespace {
+
+// The room left between a label's edges and its text.
+constexpr int kLabelInset = 2;
+
+} // namespace
+
 LabelWidget::LabelWidget(QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
@@ -22,6 +29,16 @@ void LabelWidget::Refresh()
     update();
 }
 
+QSize LabelWidget::sizeHint() const
+{
+    return QLabel::sizeHint() + QSize(2 * kLabelInset, 0);
+}
+
+QSize LabelWidget::minimumSizeHint() const
+{
+    return QLabel::minimumSizeHint() + QSize(2 * kLabelInset, 0);
+}
+
 void LabelWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -35,7 +52,7 @@ void LabelWidget::paintEvent(QPaintEvent*)
     int flags = static_cast<int>(alignment()) | Qt::TextShowMnemonic;
     if (wordWrap())
         flags |= Qt::TextWordWrap;
-    p.drawText(contentsRect().adjusted(2, 0, -2, 0), flags, text());
+    p.drawText(contentsRect().adjusted(kLabelInset, 0, -kLabelInset, 0), flags, text());
 }
 
 void LabelWidget::enterEvent(QEnterEvent* event)

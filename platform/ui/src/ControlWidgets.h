@@ -22,6 +22,9 @@ public:
     bool hover = false;
     bool link = false;
     void Refresh();
+    // The text is painted 2 px in from each side: the label asks for them.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -40,6 +41,21 @@ public:
             platform::ui::GuardCommand([this] { return m_dlg->OnCommand(IDOK, BN_CLICKED); });
     }
 
+protected:
+    // F1 reaches the dialog when the control with the focus has no use
+    // for it.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && CWnd::FromWidget(this) == m_dlg) {
+            platform::ui::GuardCommand([this] {
+                m_dlg->OnHelpKey();
+                return TRUE;
+            });
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+
 private:
     CDialog* m_dlg;
 };
@@ -55,6 +71,18 @@ void CollectRadios(const std::vector<std::vector<DlgItem>>& rows, std::vector<co
 }
 
 } // namespace
+
+bool PressHelpButton(CWnd& window)
+{
+    for (UINT id : {kHelpCommandId, kHelpButtonId}) {
+        CWnd* button = window.GetDlgItem(id);
+        if (button && button->IsWindowEnabled() && button->IsWindowVisible()) {
+            window.OnCommand(id, BN_CLICKED);
+            return true;
+        }
+    }
+    return false;
+}
 
 ModalDriver SetModalDriver(ModalDriver driver)
 {
@@ -165,6 +193,32 @@ void DDX_Text(CDataExchange* dx, UINT id, double& value)
         return;
     }
     value = v;
+}
+
+CString RoundedText(double value)
+{
+    for (int decimals = 0; decimals <= 4; ++decimals) {
+        const CString text = FormatString("%.*f", decimals, value);
+        double back = 0;
+        if (ParseDouble(text, back) && back == value)
+            return text == "-0" ? CString("0") : text;
+    }
+    return FormatString("%.2f", value);
+}
+
+void DDX_Rounded(CDataExchange* dx, UINT id, double& value)
+{
+    if (dx->failed)
+        return;
+    if (!dx->m_bSaveAndValidate) {
+        dx->m_pDlgWnd->SetDlgItemText(id, RoundedText(value));
+        return;
+    }
+    CString text = dx->m_pDlgWnd->GetDlgItemText(id);
+    text.Trim();
+    if (text == RoundedText(value))
+        return;
+    DDX_Text(dx, id, value);
 }
 
 void DDX_Text(CDataExchange* dx, UINT id, float& value)
@@ -426,6 +480,12 @@ BOOL CDialog::OnCommand(UINT id, UINT code)
         return TRUE;
     }
     return FALSE;
+}
+
+void CDialog::OnHelpKey()
+{
+    if (!PressHelpButton(*this))
+        WinHelp(kWindowHelpContext + m_templateId, HELP_CONTEXT);
 }
 
 std::vector<UINT> CDialog::RadioGroup(UINT firstId) const

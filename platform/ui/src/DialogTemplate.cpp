@@ -198,6 +198,13 @@ struct Builder {
         l->setSelectionMode((item.style & LBS_MULTIPLESEL) ? QAbstractItemView::MultiSelection
                                                            : QAbstractItemView::SingleSelection);
         l->setSortingEnabled(item.style & LBS_SORT);
+        if (item.style & LBS_WRAPLINES) {
+            l->setWordWrap(true);
+            l->setTextElideMode(Qt::ElideNone);
+            l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            // The rows are measured again at the box's new width.
+            l->setResizeMode(QListView::Adjust);
+        }
         QObject::connect(l, &QListWidget::itemSelectionChanged, l, [l]() { Notify(l, LBN_SELCHANGE); });
         QObject::connect(l, &QListWidget::itemDoubleClicked, l, [l]() { Notify(l, LBN_DBLCLK); });
         wrapper = std::make_unique<CListBox>();

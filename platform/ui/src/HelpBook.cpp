@@ -28,7 +28,12 @@ bool Exists(const std::string& path)
 BrowserOpener& Opener()
 {
     static BrowserOpener opener = [](const std::string& page) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
+        // A page may name a place on it after "#".
+        const auto mark = page.find('#');
+        QUrl url = QUrl::fromLocalFile(QString::fromStdString(page.substr(0, mark)));
+        if (mark != std::string::npos)
+            url.setFragment(QString::fromStdString(page.substr(mark + 1)));
+        return QDesktopServices::openUrl(url);
     };
     return opener;
 }
@@ -74,8 +79,12 @@ std::string HelpBook::PageOf(DWORD contextId) const
     auto it = m_pages.find(contextId);
     if (it == m_pages.end())
         return std::string();
-    const std::string page = Beside(m_path, it->second);
-    return ui::Exists(page) ? page : std::string();
+    // "page.html#place": the page must be there; the place goes with it.
+    const auto mark = it->second.find('#');
+    const std::string page = Beside(m_path, it->second.substr(0, mark));
+    if (!ui::Exists(page))
+        return std::string();
+    return mark == std::string::npos ? page : page + it->second.substr(mark);
 }
 
 std::string HelpBook::IndexPage() const
@@ -120,7 +129,7 @@ CString NoBrowserText(const std::string& page)
 void ShowHelpPage(const std::string& page)
 {
     if (!OpenInBrowser(page))
-        AfxMessageBox(NoBrowserText(page), MB_OK | MB_ICONINFORMATION);
+        AfxMessageBox(NoBrowserText(page.substr(0, page.find('#'))), MB_OK | MB_ICONINFORMATION);
 }
 
 bool ShowProgramHelp(const std::string& file)

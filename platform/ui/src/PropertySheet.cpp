@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -71,6 +72,21 @@ public:
         platform::ui::GuardCommand([this] { return m_sheet->PressButton(IDCANCEL); });
     }
     void accept() override { }
+
+protected:
+    // F1 reaches the sheet when the control with the focus has no use for
+    // it.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+            platform::ui::GuardCommand([this] {
+                m_sheet->OnHelpKey();
+                return TRUE;
+            });
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
 
 private:
     CPropertySheet* m_sheet;
@@ -342,4 +358,12 @@ BOOL CPropertySheet::PressButton(int button)
 BOOL CPropertySheet::OnCommand(UINT, UINT)
 {
     return FALSE;
+}
+
+void CPropertySheet::OnHelpKey()
+{
+    if (platform::ui::PressHelpButton(*this))
+        return;
+    if (CPropertyPage* page = GetActivePage())
+        page->OnHelpKey();
 }

@@ -167,6 +167,45 @@ TEST_F(DialogTest, ControlsAreReachedByIdAndExchangeValues)
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+namespace {
+
+struct RoundedDlg : TestDlg {
+    void DoDataExchange(CDataExchange* dx) override { DDX_Rounded(dx, kFactor, factor); }
+};
+
+} // namespace
+
+// A computed length reads as two decimals, a typed one as typed; the value
+// stays whole until the user types another.
+TEST_F(DialogTest, AComputedLengthIsShownRoundedAndKeptWhole)
+{
+    const struct {
+        double value;
+        const char* shown;
+    } cases[] = {{6.07372483187486, "6.07"}, {6.075, "6.075"}, {10.0, "10"},     {12.5, "12.5"},
+                 {0.1, "0.1"},              {-2.25, "-2.25"}, {1.23456, "1.23"}, {0.0, "0"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CString(c.shown), RoundedText(c.value)) << c.value;
+        RoundedDlg dlg;
+        dlg.factor = c.value;
+        SetModalDriver([&](CWnd& w) {
+            EXPECT_EQ(CString(c.shown), w.GetDlgItemText(kFactor));
+            w.GetDlgItemAs<CButton>(IDOK)->Click();
+        });
+        EXPECT_EQ(IDOK, dlg.DoModal());
+        EXPECT_EQ(c.value, dlg.factor) << "passing through keeps " << c.shown << " whole";
+    }
+    RoundedDlg dlg;
+    dlg.factor = 6.07372483187486;
+    SetModalDriver([](CWnd& w) {
+        w.SetDlgItemText(kFactor, "6.5");
+        w.GetDlgItemAs<CButton>(IDOK)->Click();
+    });
+    EXPECT_EQ(IDOK, dlg.DoModal());
+    EXPECT_EQ(6.5, dlg.factor);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 TEST_F(DialogTest, AButtonWhoseCommandThrowsKeepsTheDialog)
 {
     // The command of a dialog's button fails: a box says why, and the
@@ -857,4 +896,140 @@ TEST_F(DialogTest, TheFileDialogListsTheFoldersAddedAsPlaces)
     const std::vector<CString> places = dlg.GetPlaces();
     EXPECT_EQ(std::count(places.begin(), places.end(), CString(examples.c_str())), 1);
     EXPECT_EQ(std::count(places.begin(), places.end(), CString(env.Path("program/Missing").c_str())), 0);
+}
+
+namespace {
+
+enum : UINT { kHelpedTpl = 90020, kHelpedPage = 90021, kHelpedEdit = 120 };
+
+const bool registeredHelped = [] {
+    RegisterDialogTemplate(
+        "PlatformUiTests",
+        {kHelpedTpl,
+         "Helped",
+         false,
+         {{{kHelpedEdit, Ctl::Edit}}, {{kHelpButtonId, Ctl::Button, "&Help"}, {IDOK, Ctl::DefButton, "OK"}}}});
+    return RegisterDialogTemplate("PlatformUiTests", {kHelpedPage, "Page", true, {{{kHelpedEdit, Ctl::Edit}}}});
+}();
+
+// A dialog that records the commands it gets.
+class CommandsDlg : public CDialog {
+public:
+    explicit CommandsDlg(UINT tpl) : CDialog(tpl) { }
+    std::vector<UINT> clicked;
+    BOOL OnCommand(UINT id, UINT code) override
+    {
+        if (code == BN_CLICKED)
+            clicked.push_back(id);
+        return CDialog::OnCommand(id, code);
+    }
+};
+
+// A sheet with a Help button of its own, which it answers itself.
+class HelpedSheet : public CPropertySheet {
+public:
+    HelpedSheet() : CPropertySheet("Sheet") { }
+    bool withButton = false;
+    int helps = 0;
+    BOOL OnInitDialog() override
+    {
+        if (withButton)
+            AddSheetButton(kHelpCommandId, "&Help", false);
+        return CPropertySheet::OnInitDialog();
+    }
+    BOOL OnCommand(UINT id, UINT code) override
+    {
+        if (id == kHelpCommandId && code == BN_CLICKED) {
+            ++helps;
+            return TRUE;
+        }
+        return CPropertySheet::OnCommand(id, code);
+    }
+};
+
+} // namespace
+
+// F1, pressed in the box that has the focus, reaches the window in front:
+// a dialog's or a sheet's own Help button when it has one, otherwise the
+// help page of the dialog's template or of the sheet's page in front.
+TEST_F(DialogTest, F1OpensTheHelpOfTheWindowInFront)
+{
+    testing_support::TempEnvironment env;
+    const std::string file = env.WriteFile("program/Help/Test.html", "<html></html>");
+    const std::string dialogPage = env.WriteFile("program/Help/dialog.html", "<html></html>");
+    const std::string sheetPage = env.WriteFile("program/Help/page.html", "<html></html>");
+    env.WriteFile("program/Help/Test.map",
+                  FormatString("0x%X dialog.html\n0x%X page.html\n", static_cast<unsigned>(kWindowHelpContext + kTpl),
+                               static_cast<unsigned>(kWindowHelpContext + kHelpedPage))
+                      .GetString());
+    Application* app = EnsureApplication();
+    const CString oldPath = app->GetHelpFilePath();
+    app->SetHelpFilePath(file.c_str());
+    std::vector<std::string> opened;
+    const BrowserOpener oldOpener = SetBrowserOpener([&](const std::string& p) {
+        opened.push_back(p);
+        return true;
+    });
+    auto pressF1In = [](CWnd& window, UINT control) {
+        CWnd* c = window.GetDlgItem(control);
+        ASSERT_NE(c, nullptr);
+        testing_support::PressKey(c->GetWidget(), Qt::Key_F1);
+    };
+
+    // No Help button: the page of the template.
+    TestDlg plain;
+    SetModalDriver([&](CWnd& w) { pressF1In(w, kName); });
+    plain.DoModal();
+    EXPECT_EQ(opened, std::vector<std::string> {dialogPage});
+    EXPECT_TRUE(plain.commands.empty());
+
+    // A Help button: pressed, and nothing else.
+    opened.clear();
+    CommandsDlg helped(kHelpedTpl);
+    SetModalDriver([&](CWnd& w) { pressF1In(w, kHelpedEdit); });
+    helped.DoModal();
+    EXPECT_EQ(helped.clicked, std::vector<UINT> {kHelpButtonId});
+    EXPECT_TRUE(opened.empty());
+
+    // A sheet: its Help button, or else the page in front.
+    for (bool withButton : {true, false}) {
+        opened.clear();
+        CPropertyPage page(kHelpedPage);
+        HelpedSheet sheet;
+        sheet.withButton = withButton;
+        sheet.AddPage(&page);
+        SetModalDriver([&](CWnd&) { pressF1In(page, kHelpedEdit); });
+        sheet.DoModal();
+        EXPECT_EQ(sheet.helps, withButton ? 1 : 0);
+        EXPECT_EQ(opened, withButton ? std::vector<std::string> {} : std::vector<std::string> {sheetPage});
+    }
+
+    SetBrowserOpener(oldOpener);
+    app->SetHelpFilePath(oldPath);
+}
+
+namespace {
+
+enum : UINT { kLinkTpl = 90030, kLink = 130 };
+
+const bool registeredLink = RegisterDialogTemplate(
+    "PlatformUiTests", {kLinkTpl, "Links", false, {{{kLink, Ctl::Label, "More items..."}, {0, Ctl::Stretch}}}});
+
+} // namespace
+
+// A label drawn as a link, bold or underlined, shows its whole text: the
+// last letters are not cut off by the room it leaves at its edges.
+TEST_F(DialogTest, ALinkLabelShowsItsWholeText)
+{
+    CDialog dlg(kLinkTpl);
+    ASSERT_TRUE(dlg.Create());
+    auto* link = dlg.GetDlgItemAs<CLabel>(kLink);
+    ASSERT_NE(link, nullptr);
+    link->SetTextColor(0xFF0000).SetFontUnderline(TRUE).SetFontBold(TRUE).SetLinkCursor(TRUE);
+    dlg.GetWidget()->show();
+    PumpMessages();
+    QWidget* w = link->GetWidget();
+    const int text = QFontMetrics(w->font()).horizontalAdvance(QString("More items..."));
+    EXPECT_GE(w->contentsRect().width() - 4, text);
+    dlg.DestroyWindow();
 }

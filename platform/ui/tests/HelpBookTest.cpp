@@ -18,10 +18,13 @@ TEST(Help, ContextIdsMapToPagesBesideTheHelpFile)
     const std::string file = env.WriteFile("program/Help/Velt.html", "<html></html>");
     env.WriteFile("program/Help/editing.html", "<html></html>");
     env.WriteFile("program/Help/Velt.map",
-                  "# comment\r\n0x18040 editing.html\n0x99 missing.html\n0x98 ../../etc/passwd\n");
+                  "# comment\r\n0x18040 editing.html\n0x99 missing.html\n0x98 ../../etc/passwd\n"
+                  "0x97 editing.html#undo\n0x96 missing.html#undo\n");
     HelpBook help(file);
     EXPECT_TRUE(help.Exists());
     EXPECT_EQ(help.PageOf(0x18040), env.Path("program/Help/editing.html"));
+    EXPECT_EQ(help.PageOf(0x97), env.Path("program/Help/editing.html") + "#undo"); // a place on the page
+    EXPECT_EQ(help.PageOf(0x96), "");
     EXPECT_EQ(help.PageOf(0x99), ""); // the page is not there
     EXPECT_EQ(help.PageOf(0x98), ""); // never a path out of the folder
     EXPECT_EQ(help.PageOf(0), "");

@@ -15,7 +15,7 @@ const bool registeredArrow = platform::ui::RegisterDialogTemplate(
     {CEditArrowDlg::IDD,
      "Velocity Arrows",
      false,
-     {{{0, Ctl::Static, "Length:"},
+     {{{0, Ctl::Static, "Arrow length (in steps of 0.4 % of the view):"},
        {CEditArrowDlg::IDC_SCALE_SLIDER, Ctl::Slider, "", 0, {}, 160},
        {CEditArrowDlg::IDC_SCALE_EDIT, Ctl::Edit, "", 0, {}, 50}},
       {{0, Ctl::Static, "Shape:"},

@@ -102,6 +102,9 @@ private:
 
 // The text of a slider's length: "%f" of percent / 100 × length.
 std::string SupplyLengthText(int percent, double length);
+// The supply height as a person reads it (Å, to the millionth, without
+// trailing zeros): the stored fraction gives back a typed 10 as 9.99999999999999.
+std::string SupplyHeightText(double height);
 
 } // namespace velt::building
 

@@ -539,6 +539,11 @@ public:
     // That, and the size of the previous run's trajectory for a
     // continuation (0 when there is none).
     void GetSimSizes(std::int64_t& expected, std::int64_t& existing) const;
+    // The size of a continuation's trajectory once the previous run's is
+    // joined to it (the previous header and steps, then this run's steps);
+    // 0 when nothing is joined: a fresh start, the join switched off
+    // (item 7201), or no previous trajectory.
+    std::int64_t JoinedSimSize() const;
 
     // An MD input document holds at most the atoms one run can hold (100
     // million, 80 bytes of placement each) with their molecule types.

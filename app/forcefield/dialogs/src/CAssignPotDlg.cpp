@@ -46,7 +46,7 @@ void CAssignPotCommonPg::DoDataExchange(CDataExchange* dx)
 {
     CPropertyPage::DoDataExchange(dx);
     m_loading = !dx->m_bSaveAndValidate;
-    DDX_Text(dx, IDC_CUTOFF, m_dCutoff);
+    DDX_Rounded(dx, IDC_CUTOFF, m_dCutoff);
     m_loading = false;
 }
 

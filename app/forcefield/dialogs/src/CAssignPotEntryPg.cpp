@@ -58,8 +58,9 @@ void PotEntryPageCore::Init()
 {
     m_listEntries.SetExtendedStyle(m_listEntries.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     if (m_listEntries.GetColumnCount() == 0) {
-        m_listEntries.InsertColumn(0, platform::LoadResourceString(m_intra ? kStrColMolType : kStrColPair),
-                                   LVCFMT_LEFT, 150);
+        // Wide enough for a pair of supplied types ("Ar (supplied) -- Ar (supplied)").
+        m_listEntries.InsertColumn(0, platform::LoadResourceString(m_intra ? kStrColMolType : kStrColPair), LVCFMT_LEFT,
+                                   230);
         m_listEntries.InsertColumn(1, platform::LoadResourceString(kStrColLibrary), LVCFMT_LEFT, 150);
         m_listEntries.InsertColumn(2, platform::LoadResourceString(kStrColCoverage), LVCFMT_LEFT, 80);
     }

@@ -139,8 +139,41 @@ TEST_F(AssignDlgTest, HelpButtonOpensTheHelpOfThePageShown)
     app->SetHelpFilePath("");
     platform::ui::SetBrowserOpener(oldOpener);
     EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text.str();
-    EXPECT_EQ(opened, (std::vector<std::string> {"potentials.html", "potentials.html", "potentials.html",
-                                                 "conditions.html", "potentials.html", "conditions.html"}));
+    // Each page has its place on the page of the potentials.
+    EXPECT_EQ(opened,
+              (std::vector<std::string> {"potentials.html", "potentials.html", "potentials.html",
+                                         "potentials.html#constraints", "potentials.html#cutoff",
+                                         "potentials.html#options"}));
+}
+
+// A supply input's cut-off is computed from the cell: the page shows it as
+// Check Run prints it and leaves it whole unless another is typed.
+TEST_F(AssignDlgTest, AComputedCutoffReadsAsTwoDecimalsAndIsKeptWhole)
+{
+    MakeSystem(1, 2, 0);
+    const double computed = 6.07372483187486;
+    doc.m_interCutoff = computed;
+    // Shown, passed through and OK: nothing typed, nothing changed.
+    // Then a typed value, and how it reads when the sheet opens again.
+    const struct {
+        const char* shown;
+        const char* typed;
+        double stored;
+    } steps[] = {{"6.07", nullptr, computed}, {"6.07", "6.075", 6.075}, {"6.075", nullptr, 6.075}};
+    for (const auto& step : steps) {
+        CAssignPotDlg sheet(context);
+        OnModal<CAssignPotDlg>([&](CAssignPotDlg& s) {
+            ASSERT_TRUE(s.SetActivePage(4));
+            CAssignPotCommonPg& page = *s.m_pCommonPg;
+            EXPECT_EQ(CString(step.shown), page.GetDlgItemText(CAssignPotCommonPg::IDC_CUTOFF));
+            if (step.typed)
+                Type(page, CAssignPotCommonPg::IDC_CUTOFF, step.typed);
+            ASSERT_TRUE(s.SetActivePage(1));
+            s.PressButton(IDOK);
+        });
+        sheet.DoModal();
+        EXPECT_EQ(step.stored, doc.m_interCutoff) << step.shown;
+    }
 }
 
 TEST_F(AssignDlgTest, CutoffIsCheckedAndReachesTheEntriesOnlyOnApply)

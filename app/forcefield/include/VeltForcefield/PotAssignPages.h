@@ -20,6 +20,8 @@ inline constexpr UINT kStrNoneItem = 5201; // stands for no potential in the lib
 inline constexpr UINT kStrColMolType = 5312, kStrColLibrary = 5338, kStrColCoverage = 5339, kStrColPair = 5356;
 inline constexpr UINT kStrKindNoStretch = 5342, kStrKindNoBonded = 5343, kStrSwitchOn = 5344, kStrSwitchOff = 5345;
 inline constexpr UINT kStrIntraDetails = 5462, kStrInterDetails = 5463;
+// A molecule type that is only supplied during the run ("%s" its name).
+inline constexpr UINT kStrSuppliedType = 5370;
 inline constexpr UINT kMsgIncompleteAt = 1014, kMsgIncomplete = 1015;
 // Rows the priority rules left without a library; function files that
 // cannot be used (one path a line).

@@ -51,15 +51,17 @@ const bool registeredProperties = platform::ui::RegisterDialogTemplate(
     {CSpCompPropertyDlg::IDD,
      "Supply Molecule",
      false,
-     {{{0, Ctl::Static, "Name:", 0, {}, 140}, {CSpCompPropertyDlg::IDC_NAME, Ctl::Static, "", 0, {}, 160}},
-      {{0, Ctl::Static, "Temperature:", 0, {}, 140}, {CSpCompPropertyDlg::IDC_TEMPERATURE, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "Kind:", 0, {}, 140}, {CSpCompPropertyDlg::IDC_KIND, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "Count:", 0, {}, 140}, {CSpCompPropertyDlg::IDC_COUNT, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "First angle (°):", 0, {}, 140},
+     {{{0, Ctl::Static, "Name:", 0, {}, kSpLabelWidth}, {CSpCompPropertyDlg::IDC_NAME, Ctl::Static, "", 0, {}, 160}},
+      {{0, Ctl::Static, kSpTemperatureLabel, 0, {}, kSpLabelWidth},
+       {CSpCompPropertyDlg::IDC_TEMPERATURE, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, kSpKindLabel, 0, {}, kSpLabelWidth}, {CSpCompPropertyDlg::IDC_KIND, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, kSpCountLabel, 0, {}, kSpLabelWidth},
+       {CSpCompPropertyDlg::IDC_COUNT, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, kSpFirstAngleLabel, 0, {}, kSpLabelWidth},
        {CSpCompPropertyDlg::IDC_FIRST_ANGLE, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "Second angle (°):", 0, {}, 140},
+      {{0, Ctl::Static, kSpSecondAngleLabel, 0, {}, kSpLabelWidth},
        {CSpCompPropertyDlg::IDC_SECOND_ANGLE, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "Third angle (°):", 0, {}, 140},
+      {{0, Ctl::Static, kSpThirdAngleLabel, 0, {}, kSpLabelWidth},
        {CSpCompPropertyDlg::IDC_THIRD_ANGLE, Ctl::Edit, "", 0, {}, 100}},
       {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}, {IDCANCEL, Ctl::Button, "Cancel"}}}});
 
@@ -141,7 +143,12 @@ BOOL CMolGeneratorDlg::OnInitDialog()
 void CMolGeneratorDlg::DoDataExchange(CDataExchange* dx)
 {
     CDialog::DoDataExchange(dx);
-    DDX_Text(dx, IDC_HEIGHT, m_dHeight);
+    if (dx->m_bSaveAndValidate) {
+        DDX_Text(dx, IDC_HEIGHT, m_dHeight);
+        return;
+    }
+    m_shownHeight = velt::building::SupplyHeightText(m_dHeight).c_str();
+    SetDlgItemText(IDC_HEIGHT, m_shownHeight);
 }
 
 BOOL CMolGeneratorDlg::OnCommand(UINT id, UINT code)
@@ -201,6 +208,12 @@ void CMolGeneratorDlg::OnHeightKillFocus()
 {
     if (!m_gen->HasCellMatrix() || m_gen->IsContinuation())
         return;
+    // Passing through the box changes nothing: the shown text is the stored
+    // height rounded.
+    CString typed = GetDlgItemText(IDC_HEIGHT);
+    typed.Trim();
+    if (typed == m_shownHeight)
+        return;
     // A bad number gets the framework's message; the height stays.
     if (!UpdateData(TRUE))
         return;
@@ -209,7 +222,9 @@ void CMolGeneratorDlg::OnHeightKillFocus()
         AfxMessageBox(IDS_HEIGHT_BELOW_CELL, MB_OK | MB_ICONEXCLAMATION);
         m_dHeight = m_gen->Height();
         UpdateData(FALSE);
+        return;
     }
+    m_shownHeight = typed;
 }
 
 void CMolGeneratorDlg::OnAdd()

@@ -1,7 +1,6 @@
 #include "VeltBuildingDialogs/CNaviSpDlg.h"
 
 #include "VeltBuilding/MolGenerator.h"
-#include "VeltBuildingDialogs/BuildingSettings.h"
 #include "VeltDB/KesDbAtomV.h"
 #include "VeltDB/KesDbMolecule.h"
 #include "VeltWD/ChkEdit.h"
@@ -22,14 +21,16 @@ const bool registeredNaviSpDlg = platform::ui::RegisterDialogTemplate(
      "Settings",
      true,
      {{{CNaviSpCondPg::IDC_CAPTION, Ctl::Static, "", 0, {}, 320}},
-      {{0, Ctl::Static, "Temperature:", 0, {}, 140},
-       {CNaviSpCondPg::IDC_TEMPERATURE, Ctl::Edit, "", 0, {}, 100},
-       {CNaviSpCondPg::IDC_TEMP_UNIT, Ctl::Static, "", 0, {}, 40}},
-      {{0, Ctl::Static, "Kind:", 0, {}, 140}, {CNaviSpCondPg::IDC_KIND, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "Count:", 0, {}, 140}, {CNaviSpCondPg::IDC_COUNT, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "First angle (°):", 0, {}, 140}, {CNaviSpCondPg::IDC_FIRST_ANGLE, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "Second angle (°):", 0, {}, 140}, {CNaviSpCondPg::IDC_SECOND_ANGLE, Ctl::Edit, "", 0, {}, 100}},
-      {{0, Ctl::Static, "Third angle (°):", 0, {}, 140}, {CNaviSpCondPg::IDC_THIRD_ANGLE, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, kSpTemperatureLabel, 0, {}, kSpLabelWidth},
+       {CNaviSpCondPg::IDC_TEMPERATURE, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, kSpKindLabel, 0, {}, kSpLabelWidth}, {CNaviSpCondPg::IDC_KIND, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, kSpCountLabel, 0, {}, kSpLabelWidth}, {CNaviSpCondPg::IDC_COUNT, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, kSpFirstAngleLabel, 0, {}, kSpLabelWidth},
+       {CNaviSpCondPg::IDC_FIRST_ANGLE, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, kSpSecondAngleLabel, 0, {}, kSpLabelWidth},
+       {CNaviSpCondPg::IDC_SECOND_ANGLE, Ctl::Edit, "", 0, {}, 100}},
+      {{0, Ctl::Static, kSpThirdAngleLabel, 0, {}, kSpLabelWidth},
+       {CNaviSpCondPg::IDC_THIRD_ANGLE, Ctl::Edit, "", 0, {}, 100}},
       {{0, Ctl::Stretch}}}});
 
 CString SpText(UINT id)
@@ -71,7 +72,6 @@ CNaviSpCondPg::CNaviSpCondPg(CWnd* parent) : CSuperPropDlg(IDD, parent)
 BOOL CNaviSpCondPg::OnInitDialog()
 {
     CSuperPropDlg::OnInitDialog();
-    SetDlgItemText(IDC_TEMP_UNIT, GetBuildingSetting("TempUnit", "K"));
     return TRUE;
 }
 

@@ -205,8 +205,9 @@ TEST_F(CleaveSurfaceDlgTest, BuildAsksFirstAndOnlyYesReplacesTheSystem)
     boxes.Answer(IDNO);
     view->dlg.OnCommand(IDOK, BN_CLICKED);
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(std::string(boxes.Shown()[0].text),
-              "This replaces the system of the MD input and cannot be undone.\nDo you want to go on?");
+    // The view keeps the replaced system for Undo: the question says so.
+    EXPECT_EQ(boxes.Shown()[0].text.Find("cannot be undone"), -1) << boxes.Shown()[0].text.GetString();
+    EXPECT_NE(boxes.Shown()[0].text.Find("Undo"), -1) << boxes.Shown()[0].text.GetString();
     EXPECT_EQ(view->doc.GetSystem().GetAtomCount(), 4);
     EXPECT_EQ(view->doc.GetSystem().a, 4.0);
     EXPECT_FALSE(view->doc.IsModified());

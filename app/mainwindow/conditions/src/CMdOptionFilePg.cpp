@@ -14,8 +14,10 @@ const bool registeredMdOptionFilePg = platform::ui::RegisterDialogTemplate(
     {CMdOptionFilePg::IDD,
      "Files",
      true,
-     {{{CMdOptionFilePg::IDC_RESTART, Ctl::Check, "Write the restart file"}},
-      {{CMdOptionFilePg::IDC_APPEND, Ctl::Check, "Append to the output files"}},
+     {{{CMdOptionFilePg::IDC_RESTART, Ctl::Check,
+        "Write the restart file at a cancel too (every run writes it at its end)"}},
+      {{CMdOptionFilePg::IDC_APPEND, Ctl::Check,
+        "Append the status and warnings to those of an earlier run of this name"}},
       {{CMdOptionFilePg::IDC_MERGE, Ctl::Check, "Join a continuation's trajectory to the previous one"}}}});
 
 } // namespace

@@ -70,7 +70,7 @@ const bool registeredMdOptionGenPg = platform::ui::RegisterDialogTemplate(
           {CMdOptionGenPg::IDC_AXIS_B, Ctl::Radio, "b"},
           {CMdOptionGenPg::IDC_AXIS_C, Ctl::Radio, "c"},
           {CMdOptionGenPg::IDC_CELL_BUTTON, Ctl::Button, "Stages..."}}}}},
-      {{CMdOptionGenPg::IDC_EXTRA, Ctl::Check, "Extra output"}},
+      {{CMdOptionGenPg::IDC_EXTRA, Ctl::Check, "Extra output (averages of the run in its status at the end)"}},
       {{0,
         Ctl::Group,
         "Cell shape under pressure",

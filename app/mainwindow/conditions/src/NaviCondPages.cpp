@@ -20,6 +20,24 @@ using platform::ui::Ctl;
 
 constexpr UINT kStrTime = 6002, kStrOutput = 6003, kStrEnsemble = 6004, kStrTemperature = 6005, kStrPressure = 6006,
                kStrOthers = 6007;
+// What the run does with a temperature or a pressure.
+constexpr UINT kStrHeldAt = 6020, kStrFromTo = 6021, kStrNotHeldStartsAt = 6022, kStrNotHeld = 6023;
+
+// The text of a language string with its "%s" replaced by the values in
+// order; the text is never used as a format.
+CString WithValues(UINT id, std::initializer_list<CString> values)
+{
+    CString text = platform::LoadResourceString(id);
+    int from = 0;
+    for (const CString& v : values) {
+        const int at = text.Find("%s", from);
+        if (at < 0)
+            break;
+        text = text.Left(at) + v + text.Mid(at + 2);
+        from = at + v.GetLength();
+    }
+    return text;
+}
 
 const bool registeredNaviCondPages = [] {
     using Top = CNaviCondTopPg;
@@ -91,14 +109,15 @@ const bool registeredNaviCondPages = [] {
            {1214, Ctl::Static, "step"}},
           {{T::IDC_PICTURE, Ctl::Picture, "", 0, {}, 200, 80}}}});
     using O = CNaviCondOthersPg;
-    platform::ui::RegisterDialogTemplate("VeltConditions",
-                                         {O::IDD,
-                                          "Others",
-                                          true,
-                                          {{{O::IDC_EXTRA, Ctl::Check, "Extra output"}},
-                                           {{O::IDC_SHAPE, Ctl::Radio, "Any cell shape", WS_GROUP}},
-                                           {{1214, Ctl::Radio, "Cubic cell"}},
-                                           {{1215, Ctl::Radio, "Rectangular cell"}}}});
+    platform::ui::RegisterDialogTemplate(
+        "VeltConditions",
+        {O::IDD,
+         "Others",
+         true,
+         {{{O::IDC_EXTRA, Ctl::Check, "Extra output (averages of the run in its status at the end)"}},
+          {{O::IDC_SHAPE, Ctl::Radio, "Any cell shape", WS_GROUP}},
+          {{1214, Ctl::Radio, "Cubic cell"}},
+          {{1215, Ctl::Radio, "Rectangular cell"}}}});
     return true;
 }();
 
@@ -167,16 +186,18 @@ int CNaviCondTopPg::UpdateDataEx(int save)
     if (save)
         return 1;
     auto describe = [&](int id) { return FindItem(id)->Describe(); };
-    auto stages = [&](int mode, int first, int second, int constant) {
-        CString s;
-        const DbItem& m = *FindItem(mode);
-        if (m.GetInt() != 0)
-            s.Format("%s : %s --> %s", m.PrintValue().GetString(), FindItem(first)->PrintValueWithUnit().GetString(),
-                     FindItem(second)->PrintValueWithUnit().GetString());
-        else
-            s.Format("%s : %s", m.PrintValue().GetString(), FindItem(constant)->PrintValueWithUnit().GetString());
-        return s;
+    // What the run does with the value: holds it (constant or in two
+    // stages), or, where the ensemble holds nothing, only starts from it.
+    const int ensemble = FindItem(7100)->GetInt();
+    auto stages = [&](bool held, int mode, int first, int second, int constant, UINT notHeld) {
+        const auto value = [&](int id) { return FindItem(id)->PrintValueWithUnit(); };
+        if (!held)
+            return notHeld == kStrNotHeld ? WithValues(notHeld, {}) : WithValues(notHeld, {value(constant)});
+        if (FindItem(mode)->GetInt() != 0)
+            return WithValues(kStrFromTo, {value(first), value(second)});
+        return WithValues(kStrHeldAt, {value(constant)});
     };
+    const bool continuation = m_wiz && m_wiz->m_nContinuation != 0;
     SetDlgItemText(1182, platform::LoadResourceString(kStrTime));
     SetDlgItemText(1268, describe(7101));
     SetDlgItemText(1139, describe(7102));
@@ -186,9 +207,11 @@ int CNaviCondTopPg::UpdateDataEx(int save)
     SetDlgItemText(1145, platform::LoadResourceString(kStrEnsemble));
     SetDlgItemText(1241, describe(7100));
     SetDlgItemText(1071, platform::LoadResourceString(kStrTemperature));
-    SetDlgItemText(1150, stages(7105, 7107, 7108, 7106));
+    SetDlgItemText(1150,
+                   stages(ensemble == 1 || ensemble == 3, 7105, 7107, 7108, 7106,
+                          continuation ? kStrNotHeld : kStrNotHeldStartsAt));
     SetDlgItemText(1072, platform::LoadResourceString(kStrPressure));
-    SetDlgItemText(1153, stages(7111, 7113, 7114, 7112));
+    SetDlgItemText(1153, stages(ensemble == 2 || ensemble == 3, 7111, 7113, 7114, 7112, kStrNotHeld));
     SetDlgItemText(1000, platform::LoadResourceString(kStrOthers));
     SetDlgItemText(1213, describe(7117));
     SetDlgItemText(1212, describe(7118));

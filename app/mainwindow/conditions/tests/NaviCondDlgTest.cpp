@@ -115,6 +115,56 @@ TEST_F(WizardTest, TemperaturePageFollowsTheEnsembleAndTheContinuation)
     }
 }
 
+// The summary says what the run does with the temperature and the pressure:
+// holds them (at one value or from one to another) or, where the ensemble
+// holds nothing, only starts from the temperature; never the switch behind.
+TEST_F(WizardTest, SummaryTellsWhatTheRunDoesWithTemperatureAndPressure)
+{
+    const struct {
+        const char* what;
+        int ensemble; // 0 NVE .. 3 NPT
+        bool twoStageTemperature;
+        bool continuation;
+        const char* temperature; // the summary line starts so and names the values
+        std::vector<const char*> temperatureValues;
+        const char* pressure;
+        std::vector<const char*> pressureValues;
+    } cases[] = {
+        {"NVT at 90 K", 1, false, false, "Held at", {"90 [K]"}, "Not held", {}},
+        {"NPT from 90 K to 120 K", 3, true, false, "From", {"90 [K]", "120 [K]"}, "Held at", {"1 [atm]"}},
+        {"NVE", 0, false, false, "Not held", {"90 [K]"}, "Not held", {}},
+        {"NVE, continued", 0, false, true, "Not held", {}, "Not held", {}},
+        {"NPH", 2, false, false, "Not held", {"90 [K]"}, "Held at", {"1 [atm]"}},
+    };
+    for (const auto& c : cases) {
+        CZepDoc d;
+        d.SetEnsemble(c.ensemble);
+        d.SetTemperature(90.0);
+        d.SetPressure(1.0);
+        d.m_freshStart = c.continuation ? 0 : 1;
+        if (c.twoStageTemperature) {
+            d.SetTempControlOn();
+            d.SetTempTwoStage(100, 90.0, 500, 120.0, 1000);
+        }
+        W wizard(&d);
+        OnModal<W>([&](W& w) {
+            const std::string temperature = w.m_top.GetDlgItemText(1150).GetString(),
+                              pressure = w.m_top.GetDlgItemText(1153).GetString();
+            EXPECT_EQ(temperature.find(c.temperature), 0u) << c.what << ": " << temperature;
+            for (const char* v : c.temperatureValues)
+                EXPECT_NE(temperature.find(v), std::string::npos) << c.what << ": " << temperature;
+            EXPECT_EQ(pressure.find(c.pressure), 0u) << c.what << ": " << pressure;
+            for (const char* v : c.pressureValues)
+                EXPECT_NE(pressure.find(v), std::string::npos) << c.what << ": " << pressure;
+            for (const std::string& line : {temperature, pressure})
+                EXPECT_TRUE(line.find("ON") == std::string::npos && line.find("OFF") == std::string::npos)
+                    << c.what << ": " << line;
+            w.EndDialog(IDCANCEL);
+        });
+        wizard.DoModal();
+    }
+}
+
 TEST_F(WizardTest, TemplateItemsShowInTheFurtherListAndExecuteStoresThem)
 {
     std::filesystem::create_directories(env.Path("tmpl/Set"));

@@ -457,3 +457,38 @@ TEST_F(OptionSheetTest, ScheduleButtonOpensTheTableWithTheTypedTotal)
     EXPECT_EQ(doc.m_tempStages.count, 1);
     EXPECT_TRUE(boxes.ShownIds().empty());
 }
+
+namespace {
+
+const platform::ui::DlgItem* FindItem(const std::vector<std::vector<platform::ui::DlgItem>>& rows, UINT id)
+{
+    for (const auto& row : rows)
+        for (const auto& item : row) {
+            if (item.id == id)
+                return &item;
+            if (const auto* inner = FindItem(item.rows, id))
+                return inner;
+        }
+    return nullptr;
+}
+
+} // namespace
+
+// The main program refuses constraints while the alternative output is
+// chosen: its message names the choice as the page labels it, and the page.
+TEST_F(OptionSheetTest, TheRefusalOfConstraintsNamesTheOutputChoiceAndItsPage)
+{
+    const auto* page = platform::ui::FindDialogTemplate("VeltConditions", CMdOptionOtherPg::IDD);
+    ASSERT_NE(page, nullptr);
+    const auto* choice = FindItem(page->rows, CMdOptionOtherPg::IDC_METHOD2);
+    ASSERT_NE(choice, nullptr);
+    std::string name = choice->text;
+    name = name.substr(0, name.find(" ("));
+    const std::string text = platform::LoadResourceString(kMsgPotKindItem).GetString();
+    EXPECT_NE(text.find('"' + name + '"'), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string(page->caption) + " page"), std::string::npos) << text;
+    // The label says what the main program does with it, not its slot.
+    EXPECT_NE(std::string(choice->text).find("refuses constrained molecules"), std::string::npos)
+        << choice->text;
+    EXPECT_EQ(std::string(choice->text).find("entry"), std::string::npos) << choice->text;
+}

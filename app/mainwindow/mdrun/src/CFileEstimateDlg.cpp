@@ -17,10 +17,10 @@ const bool registeredFileEstimateDlg = platform::ui::RegisterDialogTemplate(
     {CFileEstimateDlg::IDD,
      "Trajectory Size",
      false,
-     {{{0, Ctl::Static, "The new trajectory"},
+     {{{0, Ctl::Static, "This run's trajectory:", 0, {}, 260},
        {CFileEstimateDlg::IDC_SIZE, Ctl::Static, "", 0, {}, 100},
        {CFileEstimateDlg::IDC_UNIT, Ctl::Static, ""}},
-      {{0, Ctl::Static, "With the previous run's"},
+      {{CFileEstimateDlg::IDC_TOTAL_LABEL, Ctl::Static, "Joined to the previous run's trajectory:", 0, {}, 260},
        {CFileEstimateDlg::IDC_TOTAL, Ctl::Static, "", 0, {}, 100},
        {CFileEstimateDlg::IDC_TOTAL_UNIT, Ctl::Static, ""}},
       {{CFileEstimateDlg::IDC_SP_NOTE, Ctl::Static,
@@ -52,7 +52,13 @@ BOOL CFileEstimateDlg::OnInitDialog()
     std::int64_t expected = 0, existing = 0;
     m_doc->GetSimSizes(expected, existing);
     ShowSize(*this, IDC_SIZE, IDC_UNIT, expected);
-    ShowSize(*this, IDC_TOTAL, IDC_TOTAL_UNIT, expected + existing);
+    // The joined size only where a previous trajectory is joined to this one.
+    const std::int64_t joined = m_doc->JoinedSimSize();
+    if (joined > 0)
+        ShowSize(*this, IDC_TOTAL, IDC_TOTAL_UNIT, joined);
+    for (UINT id : {UINT(IDC_TOTAL_LABEL), UINT(IDC_TOTAL), UINT(IDC_TOTAL_UNIT)})
+        if (CWnd* w = GetDlgItem(id))
+            w->ShowWindow(joined > 0 ? SW_SHOW : SW_HIDE);
     if (CWnd* note = GetDlgItem(IDC_SP_NOTE))
         note->ShowWindow(m_doc->m_spSupplies.IsEmpty() ? SW_HIDE : SW_SHOW);
     return TRUE;

@@ -30,12 +30,15 @@ const bool registeredMdEstimateDlg = platform::ui::RegisterDialogTemplate(
       {{CMdEstimateDlg::IDC_SEPARATOR, Ctl::Separator, "Suggestions"}},
       {{CMdEstimateDlg::IDC_APPLY_TIMESTEP, Ctl::Check, "Time step [fs]"},
        {CMdEstimateDlg::IDC_TIMESTEP, Ctl::Static, ""}},
-      {{CMdEstimateDlg::IDC_APPLY_OTHER4, Ctl::Check, "Velocity scaling factor (not used by this engine)"}, {CMdEstimateDlg::IDC_OTHER4, Ctl::Static, ""}},
+      {{CMdEstimateDlg::IDC_APPLY_OTHER4, Ctl::Check, "Velocity scaling factor (not used by this engine)"},
+       {CMdEstimateDlg::IDC_OTHER4, Ctl::Static, ""}},
       {{CMdEstimateDlg::IDC_APPLY_CUTOFF, Ctl::Check, "Intermolecular cut-off [A]"},
        {CMdEstimateDlg::IDC_CUTOFF, Ctl::Static, ""}},
-      {{CMdEstimateDlg::IDC_APPLY_POT4, Ctl::Check, "Condition field 3 (not used by this engine)"}, {CMdEstimateDlg::IDC_POT4, Ctl::Static, ""}},
-      {{CMdEstimateDlg::IDC_APPLY_POT5, Ctl::Check, "Condition field 4 (not used by this engine)"}, {CMdEstimateDlg::IDC_POT5, Ctl::Static, ""}},
-      {{0, Ctl::Static, "Trajectory size"},
+      {{CMdEstimateDlg::IDC_APPLY_POT4, Ctl::Check, "Condition field 3 (not used by this engine)"},
+       {CMdEstimateDlg::IDC_POT4, Ctl::Static, ""}},
+      {{CMdEstimateDlg::IDC_APPLY_POT5, Ctl::Check, "Condition field 4 (not used by this engine)"},
+       {CMdEstimateDlg::IDC_POT5, Ctl::Static, ""}},
+      {{0, Ctl::Static, "Size of the trajectory the run leaves"},
        {CMdEstimateDlg::IDC_SIZE, Ctl::Static, ""},
        {CMdEstimateDlg::IDC_UNIT, Ctl::Static, ""}},
       {{CMdEstimateDlg::IDC_ESTIMATE_AGAIN, Ctl::Button, "Estimate again"},
@@ -135,11 +138,14 @@ BOOL CMdEstimateDlg::LoadEstimate(const CString& folder)
     for (int i = 0; i < 5; ++i)
         *boxes[i] = flags[i] == 1 ? 1 : 0;
 
+    // The trajectory the run leaves: its own, or joined to the previous
+    // run's when a continuation's is joined.
     std::int64_t expected = 0, existing = 0;
     m_doc->GetSimSizes(expected, existing);
+    const std::int64_t joined = m_doc->JoinedSimSize();
     double value = 0;
     CString unit;
-    Calc::DispFileSize(expected + existing, value, unit);
+    Calc::DispFileSize(joined > 0 ? joined : expected, value, unit);
     m_size.Format("%.4f", value);
     m_unit.Format("[%s]", unit.GetString());
     m_loaded = 1;

@@ -25,7 +25,7 @@ const bool registeredMdStatusDlg =
                                          {CMdStatusDlg::IDD,
                                           "MD Run Status",
                                           false,
-                                          {{{CMdStatusDlg::IDC_LIST, Ctl::List, "", 0, {}, 560, 300}},
+                                          {{{CMdStatusDlg::IDC_LIST, Ctl::List, "", LBS_WRAPLINES, {}, 560, 300}},
                                            {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "Close"}}}});
 
 const bool checkRegistered = platform::ui::RegisterDialogTemplate(
@@ -33,7 +33,7 @@ const bool checkRegistered = platform::ui::RegisterDialogTemplate(
     {CMdCheckDlg::IDD,
      "MD Input Check",
      false,
-     {{{CMdCheckDlg::IDC_LIST, Ctl::List, "", 0, {}, 560, 300}}, {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}}}});
+     {{{CMdCheckDlg::IDC_LIST, Ctl::List, "", LBS_WRAPLINES, {}, 560, 300}}, {{0, Ctl::Stretch}, {IDOK, Ctl::DefButton, "OK"}}}});
 
 std::vector<CString> ListEntries(const CWnd& dlg, UINT id)
 {

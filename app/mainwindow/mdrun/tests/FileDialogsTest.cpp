@@ -34,13 +34,44 @@ TEST(FileEstimateDlg, ShowsBothSizesAndSwitchesItselfOff)
         dlg.Create();
         EXPECT_EQ(dlg.GetDlgItemText(CFileEstimateDlg::IDC_SIZE), "22.1113");
         EXPECT_EQ(dlg.GetDlgItemText(CFileEstimateDlg::IDC_UNIT), "[KByte]");
-        EXPECT_EQ(dlg.GetDlgItemText(CFileEstimateDlg::IDC_TOTAL), "1.0216");
+        // The previous 1 MiB whole, then this run's frames (22000 bytes).
+        EXPECT_EQ(dlg.GetDlgItemText(CFileEstimateDlg::IDC_TOTAL), "1.0210");
         EXPECT_EQ(dlg.GetDlgItemText(CFileEstimateDlg::IDC_TOTAL_UNIT), "[MByte]");
+        EXPECT_FALSE(dlg.GetDlgItem(CFileEstimateDlg::IDC_TOTAL)->GetWidget()->isHidden());
         EXPECT_FALSE(dlg.GetDlgItem(CFileEstimateDlg::IDC_SP_NOTE)->IsWindowVisible());
         dlg.GetDlgItemAs<CButton>(CFileEstimateDlg::IDC_DONT_SHOW)->SetCheck(tick);
         dlg.OnCancel();
         EXPECT_EQ(dlg.GetResult(), IDCANCEL);
         EXPECT_EQ(setTo, tick ? 0 : -1) << "cancel still switches the setting off";
+    }
+}
+
+// Where nothing is joined to this run's trajectory, the dialog shows its
+// size alone, not the same size again as a joined one.
+TEST(FileEstimateDlg, ShowsAJoinedSizeOnlyWhereAPreviousTrajectoryIsJoined)
+{
+    mdrun_test::RunFolder f;
+    f.env.WriteFile("runs/a.sim", std::string(1024 * 1024, 'x'));
+    const struct {
+        const char* what;
+        bool continuation, join;
+    } cases[] = {{"a fresh start", false, true}, {"a continuation with the join off", true, false}};
+    for (const auto& c : cases) {
+        CZepDoc doc;
+        ASSERT_TRUE(doc.AddMolType("AR", 1, 1, 0, 1, 1));
+        doc.m_molTypeCount = 1;
+        doc.m_placementCount = 1;
+        doc.SetPathName(f.File("b.zep").c_str());
+        doc.m_freshStart = c.continuation ? 0 : 1;
+        std::snprintf(doc.m_previousName, sizeof doc.m_previousName, "%s", c.continuation ? "a" : "");
+        doc.m_fileSwitch3 = c.join ? 1 : 0;
+        CFileEstimateDlg dlg(&doc, nullptr, [](int) {});
+        dlg.Create();
+        EXPECT_EQ(dlg.GetDlgItemText(CFileEstimateDlg::IDC_SIZE), "22.1113") << c.what;
+        for (UINT id : {UINT(CFileEstimateDlg::IDC_TOTAL_LABEL), UINT(CFileEstimateDlg::IDC_TOTAL),
+                        UINT(CFileEstimateDlg::IDC_TOTAL_UNIT)})
+            EXPECT_TRUE(dlg.GetDlgItem(id)->GetWidget()->isHidden()) << c.what << ", control " << id;
+        dlg.OnCancel();
     }
 }
 

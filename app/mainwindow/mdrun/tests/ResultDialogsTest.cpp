@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QListWidget>
+#include <QScrollBar>
+
 using namespace velt::doc;
 
 namespace {
@@ -76,6 +80,38 @@ TEST(MdCheckDlg, ListsTheMessagesOrSaysThereAreNone)
     CMdCheckDlg dlg(&doc, nullptr);
     dlg.Create();
     EXPECT_EQ(dlg.Entries(), (std::vector<CString> {"first", "second"}));
+}
+
+// A warning longer than the box is read whole inside it: its line wraps onto
+// further rows and nothing is left to a sideways scroll.
+TEST(MdCheckDlg, LongLinesWrapInsideTheBox)
+{
+    mdrun_test::RunFolder f;
+    CZepDoc doc;
+    OneAtomDoc(doc, f.dir);
+    std::string warning = "WARNING:";
+    for (int i = 0; i < 40; ++i)
+        warning += " the cut-off of 10.00 A is longer than half";
+    f.env.WriteFile("runs/run1.msg", "short\n" + warning + "\n");
+    f.env.WriteFile("runs/run1.kes", warning + "\n");
+    CMdCheckDlg check(&doc, nullptr);
+    check.Create();
+    check.ShowWindow(SW_SHOW);
+    CMdStatusDlg status(&doc, nullptr);
+    status.ShowDialog();
+    for (CDialog* dlg : {static_cast<CDialog*>(&check), static_cast<CDialog*>(&status)}) {
+        auto* list = qobject_cast<QListWidget*>(dlg->GetDlgItem(CMdCheckDlg::IDC_LIST)->GetWidget());
+        ASSERT_NE(list, nullptr);
+        QApplication::processEvents();
+        const auto found = list->findItems(QString::fromStdString(warning), Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty());
+        for (QListWidgetItem* item : found) {
+            const QRect rect = list->visualItemRect(item);
+            EXPECT_LE(rect.right(), list->viewport()->width());
+            EXPECT_GT(rect.height(), 3 * list->fontMetrics().height());
+        }
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    }
 }
 
 TEST(MdEstimateDlg, LoadsEightLinesOrKeepsTheOldValues)

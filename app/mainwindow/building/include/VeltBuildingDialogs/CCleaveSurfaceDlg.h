@@ -92,7 +92,7 @@ public:
         IDC_OPTIONS = 4
     };
     // Strings of the main program.
-    enum : UINT { IDS_REPLACE_SYSTEM = 1023, IDS_GO_ON = 1520, IDS_SLAB_CAPTION = 5328, IDS_ATOMS = 10101 };
+    enum : UINT { IDS_REPLACE_SYSTEM = 1029, IDS_GO_ON = 1520, IDS_SLAB_CAPTION = 5328, IDS_ATOMS = 10101 };
 
     explicit CCleaveSurfaceDlg(CleaveSurfaceHost* host, CWnd* parent = nullptr);
 

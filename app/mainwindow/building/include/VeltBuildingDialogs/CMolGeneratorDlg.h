@@ -77,6 +77,7 @@ public:
     void OnSlider(UINT id);
 
     double m_dHeight = 20.0;
+    CString m_shownHeight; // the height's text as last shown
     // Whether the dialog changed the document (an OK or Cancel of nothing
     // changed leaves the document, and its undo, as they were).
     bool Changed() const { return m_changed; }

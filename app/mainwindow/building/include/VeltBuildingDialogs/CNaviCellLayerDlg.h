@@ -37,12 +37,7 @@ public:
 
 class CNaviCellLayerDlg : public velt::wd::CSuperWizDlg {
 public:
-    enum : UINT {
-        IDS_TITLE = 6150,
-        IDS_CONFIRM = 1023,
-        IDS_GO_ON = 1520,
-        IDS_IN_PLANE_DIFFERS = 1040
-    };
+    enum : UINT { IDS_TITLE = 6150, IDS_CONFIRM = 1029, IDS_GO_ON = 1520, IDS_IN_PLANE_DIFFERS = 1040 };
 
     explicit CNaviCellLayerDlg(velt::doc::CZepDoc* doc, CWnd* parent = nullptr);
     ~CNaviCellLayerDlg() override;

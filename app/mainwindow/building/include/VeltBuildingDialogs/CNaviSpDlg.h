@@ -16,6 +16,17 @@ class KesDbMolecule;
 
 namespace velt::builddlg {
 
+// The labels of a supply molecule's settings, one set for the wizard's page
+// and the molecule generator's property dialog. The kind is carried into
+// the engine input without effect.
+inline constexpr char kSpTemperatureLabel[] = "Temperature (K):";
+inline constexpr char kSpKindLabel[] = "Kind (not used by this engine):";
+inline constexpr char kSpCountLabel[] = "Molecules supplied over the run:";
+inline constexpr char kSpFirstAngleLabel[] = "Direction: polar angle from +z (°):";
+inline constexpr char kSpSecondAngleLabel[] = "Direction: azimuth from a towards b (°):";
+inline constexpr char kSpThirdAngleLabel[] = "Half-width of the cone of directions (°):";
+inline constexpr int kSpLabelWidth = 260;
+
 // Runs the supply-molecule settings checks on the edits of a page or dialog
 // (count edit countId, angle edits 1271, 1001 and 1019); the first failing
 // check shows its message and focuses its edit. True when all pass.

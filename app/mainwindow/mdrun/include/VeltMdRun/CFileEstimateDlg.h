@@ -1,6 +1,6 @@
 #pragma once
-// Before a run: how large the new trajectory will be and, with the previous
-// run's trajectory it is merged into, how large the whole will be.
+// Before a run: how large the new trajectory will be and, when the previous
+// run's trajectory is joined to it, how large the joined one will be.
 #include "platform/ui/Dialog.h"
 
 #include <functional>
@@ -17,6 +17,7 @@ public:
         IDC_SIZE = 1004,
         IDC_UNIT = 1312,
         IDC_TOTAL = 1006,
+        IDC_TOTAL_LABEL = 1007,
         IDC_TOTAL_UNIT = 1315,
         IDC_SP_NOTE = 1203,
         IDC_DONT_SHOW = 1174

@@ -27,6 +27,9 @@ enum : DWORD {
     LVS_NOCOLUMNHEADER = 0x4000,
     LBS_MULTIPLESEL = 0x8,
     LBS_SORT = 0x2,
+    // Ours: a line longer than the box is wrapped onto further rows, so the
+    // whole of it is read without a sideways scroll.
+    LBS_WRAPLINES = 0x10,
     CBS_SORT = 0x100,
     WS_GROUP = 0x20000,
     WS_DISABLED = 0x08000000,

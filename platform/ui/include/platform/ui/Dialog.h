@@ -32,6 +32,12 @@ void DDX_Text(CDataExchange* dx, UINT id, int& value);
 void DDX_Text(CDataExchange* dx, UINT id, UINT& value);
 void DDX_Text(CDataExchange* dx, UINT id, double& value);
 void DDX_Text(CDataExchange* dx, UINT id, float& value);
+// A length the program may have computed (Å), shown as a person reads it:
+// one typed with up to four decimals reads back as typed, any other to two
+// decimals. While the box still holds the text shown, saving keeps the
+// value as it was: passing through the box does not round it.
+CString RoundedText(double value);
+void DDX_Rounded(CDataExchange* dx, UINT id, double& value);
 void DDX_Check(CDataExchange* dx, UINT id, int& value);
 // The index of the checked button of the radio group that starts at id.
 void DDX_Radio(CDataExchange* dx, UINT id, int& value);
@@ -67,6 +73,10 @@ public:
 
     // IDOK and IDCANCEL go to OnOK and OnCancel.
     BOOL OnCommand(UINT id, UINT code) override;
+    // F1 in the dialog: its Help button when it has one that can be
+    // pressed (the dialog knows its page, or the page of the step it
+    // shows), otherwise the help page of its template.
+    virtual void OnHelpKey();
     // Enter presses the button of this id from now on.
     void SetDefID(UINT id);
 
@@ -97,6 +107,15 @@ private:
 };
 
 namespace platform::ui {
+
+// The ids a Help button takes: the help command (ID_HELP) and the dialog
+// button (IDHELP). F1 presses such a button.
+inline constexpr UINT kHelpCommandId = 0xE146, kHelpButtonId = 9;
+// The context of a window's help page: this base plus its template id.
+inline constexpr DWORD kWindowHelpContext = 0x20000;
+// Presses the first of the help ids that is an enabled, shown control of
+// window; false when it has none.
+bool PressHelpButton(CWnd& window);
 
 // Tests (and scripted runs) drive modal windows: when a driver is set,
 // DoModal makes and shows the window, calls the driver instead of waiting,

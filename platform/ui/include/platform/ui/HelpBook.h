@@ -2,7 +2,7 @@
 // A program's help: HTML pages under Help/ beside the program, opened in
 // the user's browser. The help file is Help/<program>.html (the contents);
 // Help/<program>.map maps context ids to pages, one "0x<id> <page>" per
-// line.
+// line; a page may name a place on it ("conditions.html#files").
 #include "platform/CString.h"
 #include "platform/Types.h"
 
@@ -21,8 +21,9 @@ public:
 
     const std::string& GetPath() const { return m_path; }
     bool Exists() const;
-    // The page of a context id beside the help file; empty when the map has
-    // none or the page is missing.
+    // The page of a context id beside the help file, with its "#place"
+    // when the map gives one; empty when the map has none or the page is
+    // missing.
     std::string PageOf(DWORD contextId) const;
     // The contents, the index and the search page.
     std::string ContentsPage() const { return m_path; }

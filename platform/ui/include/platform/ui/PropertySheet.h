@@ -66,6 +66,9 @@ public:
     // ID_WIZFINISH, ID_APPLY_NOW.
     BOOL PressButton(int button);
     BOOL OnCommand(UINT id, UINT code) override;
+    // F1 in the sheet: its Help button when it has one, otherwise the
+    // active page's help (CDialog::OnHelpKey).
+    virtual void OnHelpKey();
 
 private:
     bool Leave();
