@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 
 namespace velt::building {
 
@@ -86,6 +87,22 @@ AmorphousCell::Result AmorphousCell::Run()
 {
     m_code = ab(m_program.c_str(), m_work.c_str());
     return m_code == 0 ? kDone : m_code == CELLPACK_CHAINS_OVERLAP ? kChainsOverlap : kBuilderFailed;
+}
+
+bool AmorphousCell::ClosestPair(double& distance, double& limit) const
+{
+    std::string log;
+    if (!platform::ReadWholeFile(m_work + "spool.txt", log))
+        return false;
+    // The warning's words: "... lie 1.702 A apart, where 1.812 A is the
+    // least allowed."
+    static const std::regex kPair(R"(lie ([0-9]+\.[0-9]+) A apart, where ([0-9]+\.[0-9]+) A is the least allowed)");
+    std::smatch m;
+    if (!std::regex_search(log, m, kPair))
+        return false;
+    distance = platform::StrToDoubleC(m[1].str().c_str());
+    limit = platform::StrToDoubleC(m[2].str().c_str());
+    return true;
 }
 
 AmorphousCell::Result AmorphousCell::ReadResult(velt::db::KesDbMolCrystal& cell) const

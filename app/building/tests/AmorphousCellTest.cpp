@@ -188,8 +188,11 @@ TEST(AmorphousCell, ShippedChainsAndTemplatesAreWhole)
         ASSERT_GE(cell.GetMolCount(), 3) << name;
         for (int m = 0; m < cell.GetMolCount(); ++m) {
             const auto [shortest, longest] = BondRange(&cell, *cell.GetMolAt(m));
+            // Relaxed in the OPLS-AA model, a backbone bond at a branching
+            // carbon (polypropylene's, polystyrene's) holds against its
+            // angles and 1-4 pairs at up to 1.56 Å.
             EXPECT_GT(shortest, 1.07) << name << " molecule " << m;
-            EXPECT_LT(longest, 1.55) << name << " molecule " << m;
+            EXPECT_LT(longest, 1.57) << name << " molecule " << m;
         }
         const double density = cell.GetMass() / 6.0221415e23 / (cell.a * cell.b * cell.c * 1e-24);
         EXPECT_GT(density, 0.8) << name;

@@ -47,6 +47,12 @@ RunEnd RunCell(const velt::db::KesDbMolCrystal& cell, const std::string& folder,
     return RunDocument(doc, folder, name, {300.0, 1.0, steps, 100});
 }
 
+// GPa: the start pressure of a polymer cell built near rest for its model.
+// The check gives the atoms velocities of 300 K, whose part alone, N k T / V,
+// is 0.40-0.45 GPa at these densities; the relaxed cells' atoms add -0.1 to
+// +0.03 GPa. Grown and spread alone, the templates started at 3.5-5.2 GPa.
+constexpr double kStartPressureBound = 0.5;
+
 void ExpectRunsCool(const RunEnd& end, const char* what, double firstBelow = 600.0)
 {
     EXPECT_EQ(end.result, 0) << what << ": " << end.errors;
@@ -68,6 +74,12 @@ TEST(CellRun, AmorphousPolyethyleneRuns)
     velt::db::KesDbMolCrystal built;
     ASSERT_NO_FATAL_FAILURE(BuildShippedChainCell(env, "PE50", "10", 0.85, cell, built));
     ExpectRunsCool(RunCell(built, env.Path("run"), "pe", 300), "10 x PE50", 400.0);
+    // Relaxed in the model the rules give it, the cell starts near rest.
+    velt::doc::CZepDoc doc;
+    AmorphousCell::Apply(doc, built);
+    const double pressure = StartPressure(doc, env.Path("check"), "pe");
+    EXPECT_LT(std::fabs(pressure), kStartPressureBound) << "GPa at the start";
+    std::printf("10 x PE50: %.3f GPa at the start\n", pressure);
 }
 
 TEST(CellRun, ShippedPolymerTemplatesRun)
@@ -114,6 +126,25 @@ TEST(CellRun, ShippedPolymerTemplatesRun)
         if (!end.temperatures.empty())
             std::printf("%s: %.0f K at step 100, %.0f K at the end\n", c.name, end.temperatures.front(),
                         end.temperatures.back());
+    }
+}
+
+TEST(CellRun, ShippedPolymerTemplatesStartNearRest)
+{
+    // A cell that starts under gigapascals blows up under a barostat far
+    // below its density, and stays there for tens of picoseconds. Relaxed in
+    // the model the rules give it, each template starts near rest: the check
+    // run's start pressure, velocities of 300 K included.
+    testing_support::TempEnvironment env;
+    const std::string folder = std::string(VELT_SOURCE_DIR) + "/data/Template/Polymers/";
+    for (const char* name : {"Polyethylene", "Polypropylene", "Polystyrene"}) {
+        CellTemplate cell;
+        ASSERT_TRUE(cell.Open((folder + name + ".bdl").c_str())) << name;
+        velt::doc::CZepDoc doc;
+        ASSERT_TRUE(cell.Execute(doc, {}, 1, 1, 1)) << name;
+        const double pressure = StartPressure(doc, env.Path(name), "cell");
+        EXPECT_LT(std::fabs(pressure), kStartPressureBound) << name << ": GPa at the start";
+        std::printf("%s: %.3f GPa at the start\n", name, pressure);
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <numeric>
@@ -35,12 +36,15 @@ struct RunEnd {
     int result = -1;
     bool normalEnd = false; // the status file says the run ended normally
     std::string errors, warnings;
+    std::string message; // a check run's report
     std::string sim; // the trajectory's path
     std::vector<float> temperatures; // K, per stored step
     std::vector<float> pressures; // atm, per stored step, as the trajectory reader gives them
 };
 
-inline RunEnd RunDocument(velt::doc::CZepDoc& doc, const std::string& folder, const char* name, const NvtRun& run)
+// Runs the document as RunDocument does, as a check run when check is set.
+inline RunEnd RunDocument(velt::doc::CZepDoc& doc, const std::string& folder, const char* name, const NvtRun& run,
+                          bool check = false)
 {
     namespace fs = std::filesystem;
     velt::db::KesEnv::SetDir(velt::db::KesEnv::DIR_POTLIB, VELT_SHIPPED_POTLIB);
@@ -63,6 +67,8 @@ inline RunEnd RunDocument(velt::doc::CZepDoc& doc, const std::string& folder, co
     fs::create_directories(folder);
     EXPECT_TRUE(doc.OnSaveDocument((folder + "/" + name + ".zep").c_str()));
     velt::doc::CnvExp cnv;
+    if (check)
+        cnv.SetRunMode(2);
     EXPECT_EQ(0, cnv.Convert(name, folder.c_str(), folder.c_str(), VELT_SHIPPED_POTLIB, ".zep", ".exp", ".rst",
                              "functype.dat"))
         << cnv.GetErrorText().GetString();
@@ -73,6 +79,7 @@ inline RunEnd RunDocument(velt::doc::CZepDoc& doc, const std::string& folder, co
     fs::current_path(back);
     platform::ReadWholeFile(folder + "/" + name + ".err", end.errors);
     platform::ReadWholeFile(folder + "/" + name + ".kes", end.warnings);
+    platform::ReadWholeFile(folder + "/" + name + ".msg", end.message);
     std::string status;
     platform::ReadWholeFile(folder + "/" + name + ".sts", status);
     end.normalEnd = status.find(velt::db::EngineFiles::kNormalEndMarker) != std::string::npos;
@@ -89,6 +96,24 @@ inline RunEnd RunDocument(velt::doc::CZepDoc& doc, const std::string& folder, co
         }
     }
     return end;
+}
+
+// The pressure (GPa) a check run reports at the start of the document's
+// run; NaN when it reports none.
+inline double StartPressure(velt::doc::CZepDoc& doc, const std::string& folder, const char* name,
+                            const NvtRun& run = {})
+{
+    const RunEnd end = RunDocument(doc, folder, name, run, true);
+    EXPECT_EQ(end.result, 0) << end.errors;
+    const std::string key = "Pressure at the start: ";
+    const std::size_t at = end.message.find(key);
+    if (at == std::string::npos)
+        return std::nan("");
+    try {
+        return std::stod(end.message.substr(at + key.size()));
+    } catch (...) {
+        return std::nan("");
+    }
 }
 
 } // namespace building_test

@@ -92,8 +92,57 @@ void WriteOverlapWarning(std::ostream& spool, const std::vector<polymer>& chains
     AppendInt(line, closest.atomB + 1, 0);
     line += ", lie ";
     AppendFixed(line, closest.distance, 0, 3);
-    WriteSpoolLine(spool, line + " A apart.");
+    line += " A apart, where ";
+    AppendFixed(line, closest.limit, 0, 3);
+    WriteSpoolLine(spool, line + " A is the least allowed.");
     WriteSpoolLine(spool, " **************************************************************************");
+}
+
+// How often atoms that still overlap are relaxed further.
+constexpr int kFurtherRounds = 3;
+
+std::string Kcal(double value)
+{
+    std::string text;
+    AppendFixed(text, value, 0, 3);
+    return text;
+}
+
+// A minimisation's line: its steps, its largest force and tolerance, and
+// whether it converged.
+std::string Minimisation(const char* what, const RelaxOutcome& outcome, double tolerance)
+{
+    std::string line = std::string("  ") + what + (outcome.converged ? " in " : " did not converge in ");
+    AppendInt(line, outcome.iterations, 0);
+    return line + " steps: largest force " + Kcal(outcome.largestForce) + " kcal/mol/A, tolerance " + Kcal(tolerance) +
+        ".";
+}
+
+void WriteRelaxation(std::ostream& spool, const RelaxationReport& report, const RelaxOutcome& further,
+                     const CellState& state, double temperature)
+{
+    WriteSpoolLine(spool, "\n [4] Relaxation");
+    WriteSpoolLine(spool,
+                   Minimisation("Atoms parted by their repulsion", report.parting, CellRelaxation::kPartingTolerance));
+    std::string line = "  Dynamics: ";
+    AppendInt(line, report.hotSteps, 0);
+    line += " steps at ";
+    AppendFixed(line, report.hotTemperature, 0, 1);
+    line += " K with the repulsion alone, ";
+    AppendInt(line, report.settleSteps, 0);
+    line += " at ";
+    AppendFixed(line, temperature, 0, 1);
+    WriteSpoolLine(spool, line + " K with the whole model.");
+    WriteSpoolLine(
+        spool, Minimisation("Minimised with the whole model", report.minimisation, CellRelaxation::kForceTolerance));
+    if (further.iterations > 0)
+        WriteSpoolLine(spool,
+                       Minimisation("Overlapping atoms relaxed further", further, CellRelaxation::kForceTolerance));
+    line = "  Energy ";
+    AppendFixed(line, state.energy, 0, 2);
+    line += " kcal/mol; pressure with velocities of ";
+    AppendFixed(line, temperature, 0, 1);
+    WriteSpoolLine(spool, line + " K: " + Kcal(state.Pressure(temperature)) + " GPa.");
 }
 
 // Builds one cell; false when atoms of it overlap.
@@ -141,9 +190,26 @@ bool BuildCell(const InputAccinData& input, int cell, const std::string& tmpFold
         Fail(failure.code + kGrowthOffset);
     }
     contacts.Spread(chains);
-    CellRelaxation(input.a, input.b, input.c, templates).Relax(chains);
+    const CellRelaxation relaxation(input.a, input.b, input.c, templates);
+    const RelaxationReport report = relaxation.Settle(chains, input.temperature);
     contacts.Place(chains);
-    const ClosestContact closest = contacts.Closest();
+    ClosestContact closest = contacts.Closest();
+    // Atoms left closer than the limit are relaxed further, with the whole
+    // model, before the cell is given up.
+    RelaxOutcome further;
+    for (int round = 0; closest.overlaps > 0 && round < kFurtherRounds; ++round) {
+        const RelaxOutcome more =
+            relaxation.Relax(chains, CellRelaxation::kRelaxSteps, CellRelaxation::kForceTolerance);
+        further.iterations += more.iterations;
+        further.converged = more.converged;
+        further.energy = more.energy;
+        further.largestForce = more.largestForce;
+        contacts.Place(chains);
+        closest = contacts.Closest();
+        if (more.converged && closest.overlaps > 0)
+            break;
+    }
+    WriteRelaxation(spool, report, further, relaxation.State(chains), input.temperature);
     if (closest.overlaps > 0)
         WriteOverlapWarning(spool, chains, closest);
     bdl cellFile(chains, input);

@@ -58,8 +58,13 @@ double VanDerWaalsRadius(const std::string& atomName)
 
 bool IsHydrogen(const std::string& atomName)
 {
+    return ElementSymbol(atomName) == "H";
+}
+
+std::string ElementSymbol(const std::string& atomName)
+{
     const Radius* element = ElementOf(atomName);
-    return element && std::string(element->element) == "H";
+    return element ? element->element : "";
 }
 
 ChainNeighbours FindNeighbours(const polymer& chain)
@@ -251,7 +256,8 @@ ClosestContact CellContacts::Closest() const
                 ++closest.overlaps;
             }
             if (ratio < closest.ratio)
-                closest = {site.chain, site.atom, other.chain, other.atom, distance, ratio, closest.overlaps};
+                closest = {site.chain, site.atom, other.chain, other.atom, distance, ratio, closest.overlaps,
+                           kOverlapFraction * (site.radius + other.radius)};
         });
     }
     return closest;

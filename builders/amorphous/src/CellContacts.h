@@ -41,6 +41,9 @@ constexpr double kOverlapFraction = 0.625;
 double VanDerWaalsRadius(const std::string& atomName);
 // Whether an atom's name begins with the element hydrogen.
 bool IsHydrogen(const std::string& atomName);
+// The symbol of the element of the radius table an atom's name begins with
+// ("C", "Cl", "H", ...); empty when none fits.
+std::string ElementSymbol(const std::string& atomName);
 
 // The bonded neighbourhood of every atom of a chain (0-based, sorted):
 // the atoms bonded to it, those one or two bonds away, and those exactly
@@ -58,6 +61,9 @@ struct ClosestContact {
     // no pair lies within reach.
     double ratio = 1e300;
     int overlaps = 0; // pairs below kOverlapFraction
+    // The least distance the closest pair may keep: kOverlapFraction of
+    // its radii (Å).
+    double limit = 0;
 };
 
 class CellContacts {

@@ -1,418 +1,608 @@
 #include "CellRelaxation.h"
-#include "CellContacts.h"
-#include "CellTorsions.h"
 
 #include "molrec/Vec3.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <random>
 
 namespace velt::cellpack {
 
 namespace {
 
-// The minimiser (FIRE) in units of kcal/mol, Å and unit masses: its time
-// steps (short enough for the stiff held distances), how often it may
-// step, and the largest force (kcal/mol/Å) at which it ends.
-constexpr double kFirstStep = 0.002;
-constexpr double kLargestStep = 0.002;
-constexpr int kRelaxIterations = 8000;
-constexpr double kForceTolerance = 0.05;
-constexpr double kLargestMove = 0.1; // Å
-// The pair list reaches this far beyond the widest wall; it is rebuilt
-// when an atom has moved half of it.
+// FIRE in units of kcal/mol, Å and unit masses. The first step is short
+// for a cell just pushed apart; steps grow to the largest that the
+// stiffest terms (an aromatic ring bond, four bonds on one carbon) allow.
+constexpr double kFirstStep = 0.005;
+constexpr double kLargestStep = 0.02;
+constexpr double kGrowth = 1.1, kShrink = 0.5;
+constexpr int kDownhillBeforeGrowth = 5;
+constexpr double kStartMixing = 0.1, kMixingDecay = 0.99;
+// The pair list reaches this far beyond the cut-off; it is rebuilt when an
+// atom has moved half of it. The repulsion alone has few pairs in reach,
+// and hot atoms move fast: a wider skin lists more of them less often.
 constexpr double kSkin = 1.0;
+constexpr double kRepulsiveSkin = 2.0;
+// The repulsive part of a Lennard-Jones pair reaches to its minimum.
+const double kRepulsiveReach = std::pow(2.0, 1.0 / 6.0);
+// R in kcal/mol/K, and kcal/mol/Å³ in GPa.
+constexpr double kGasConstant = 1.98720425864083e-3;
+constexpr double kGPaPerKcalMolA3 = 4184.0 / 6.0221415e23 / 1e-30 / 1e9;
 
 } // namespace
 
-// The terms of a relaxation, named outside the anonymous namespace since
-// the relaxation's system holds them.
-namespace relaxation {
-
-struct Held {
-    int i, j;
-    double length;
-};
-
-struct Torsion {
-    int i, a, b, j;
-    double barrier, gauche; // kcal/mol
-};
-
-struct Pair {
-    int i, j;
-    double contact;
-};
-
-} // namespace relaxation
-
-using relaxation::Held;
-using relaxation::Pair;
-using relaxation::Torsion;
-
-struct CellRelaxation::System {
-    int n = 0;
-    std::vector<double> x; // Å, 3 per atom, chain origins added
-    std::vector<double> radius, mass;
-    std::vector<int> chain, local;
-    std::vector<std::size_t> offset; // the first atom of every chain
-    std::vector<Held> held;
-    std::vector<Torsion> torsions;
-};
-
-CellRelaxation::CellRelaxation(double a, double b, double c, const std::vector<polymer>& templates)
-    : m_length {a, b, c}
+double CellState::Pressure(double temperature) const
 {
-    for (const polymer& chain : templates) {
-        ChainNeighbours near = FindNeighbours(chain);
-        std::vector<double> radii;
-        std::vector<char> heavy;
-        for (const molrec::rootatom& atom : chain.atoms) {
-            radii.push_back(VanDerWaalsRadius(atom.name));
-            heavy.push_back(!IsHydrogen(atom.name));
-        }
-        m_radii.push_back(std::move(radii));
-        m_heavy.push_back(std::move(heavy));
-        m_direct.push_back(std::move(near.direct));
-        m_bonded.push_back(std::move(near.bonded));
-        m_third.push_back(std::move(near.third));
-    }
+    if (!(volume > 0))
+        return 0;
+    return (atoms * kGasConstant * temperature + virial / 3) / volume * kGPaPerKcalMolA3;
 }
 
-CellRelaxation::System CellRelaxation::Gather(const std::vector<polymer>& chains) const
+// The atoms of all chains in one array, the model's terms numbered over
+// it, and the pair list.
+class CellRelaxation::System {
+public:
+    // A cut-off of 0 keeps the repulsive part of the Lennard-Jones pairs
+    // alone (cut at their minimum, 2^(1/6) sigma, and shifted there) and
+    // leaves Coulomb out.
+    System(const CellRelaxation& owner, const std::vector<polymer>& chains, double cutoff);
+
+    // Energy and forces (into force) of the positions x; the virial and the
+    // largest force as well.
+    double Evaluate(const std::vector<double>& x, std::vector<double>& force, double& virial);
+    void ListPairs(const std::vector<double>& x);
+    // Positions into the cell, into m_wrapped.
+    void Wrap(const std::vector<double>& x);
+    bool ListIsStale(const std::vector<double>& x) const;
+    void Store(const std::vector<double>& x, std::vector<polymer>& chains) const;
+
+    int n = 0;
+    std::vector<double> x; // Å, 3 per atom, chain origins added
+
+private:
+    double m_length[3], m_inverse[3];
+    double m_cutoff;
+    bool m_repulsive;
+    std::vector<double> m_rootSigma, m_rootEpsilon, m_charge;
+    // Every atom's kind (its sigma, epsilon and charge), and per pair of
+    // kinds the constants of its terms.
+    struct PairConstants {
+        double sigma2, epsilon4, epsilon24, charges; // Å², kcal/mol, kcal/mol, kcal/mol Å
+        double cutShift; // the Lennard-Jones energy at the cut-off
+        double reach2; // the repulsive part's reach, squared
+    };
+    std::vector<int> m_kind;
+    int m_kinds = 0;
+    std::vector<PairConstants> m_pairConstants;
+    std::vector<int> m_chain, m_local;
+    std::vector<int> m_first; // the first atom of every chain
+    std::vector<const ChainModel*> m_model; // per chain
+    std::vector<BondTerm> m_bonds;
+    std::vector<AngleTerm> m_angles;
+    std::vector<TorsionTerm> m_torsions;
+    std::vector<std::pair<int, int>> m_oneFour;
+    // Pairs within reach, as a list of partners j > i per atom i.
+    std::vector<int> m_partnerStart, m_partners;
+    std::vector<double> m_listed; // positions when the list was made
+    std::vector<double> m_wrapped; // positions wrapped into the cell
+};
+
+CellRelaxation::System::System(const CellRelaxation& owner, const std::vector<polymer>& chains, double cutoff)
+    : m_cutoff(cutoff)
+    , m_repulsive(cutoff <= 0)
 {
-    System s;
+    for (int k = 0; k < 3; ++k) {
+        m_length[k] = owner.m_length[k];
+        m_inverse[k] = m_length[k] > 0 ? 1 / m_length[k] : 0;
+    }
     for (std::size_t p = 0; p < chains.size(); ++p) {
         const polymer& chain = chains[p];
-        const int count = std::max(chain.atomCount, 0);
-        s.offset.push_back(static_cast<std::size_t>(s.n));
+        const ChainModel& model = owner.m_models[p];
+        const int count = std::clamp(chain.atomCount, 0, static_cast<int>(model.sigma.size()));
+        const int base = n;
+        m_first.push_back(base);
+        m_model.push_back(&model);
         const double origin[3] = {chain.X * m_length[0], chain.Y * m_length[1], chain.Z * m_length[2]};
         for (int i = 0; i < count; ++i) {
             const molrec::rootatom& atom = chain.atoms[i];
-            s.x.insert(s.x.end(), {atom.x + origin[0], atom.y + origin[1], atom.z + origin[2]});
-            s.radius.push_back(m_radii[p][i]);
-            s.mass.push_back(std::max(atom.mass, 1e-3));
-            s.chain.push_back(static_cast<int>(p));
-            s.local.push_back(i);
+            x.insert(x.end(), {atom.x + origin[0], atom.y + origin[1], atom.z + origin[2]});
+            m_rootSigma.push_back(std::sqrt(model.sigma[i]));
+            m_rootEpsilon.push_back(std::sqrt(model.epsilon[i]));
+            m_charge.push_back(model.charge[i]);
+            m_chain.push_back(static_cast<int>(p));
+            m_local.push_back(i);
         }
-        s.n += count;
-        const int base = static_cast<int>(s.offset.back());
+        n += count;
+        m_wrapped.resize(x.size());
+        auto inside = [&](std::initializer_list<int> atoms) {
+            return std::all_of(atoms.begin(), atoms.end(), [&](int a) { return a >= 0 && a < count; });
+        };
+        for (BondTerm t : model.bonds)
+            if (inside({t.i, t.j}))
+                m_bonds.push_back({base + t.i, base + t.j, t.k, t.r0});
+        for (AngleTerm t : model.angles)
+            if (inside({t.i, t.j, t.l}))
+                m_angles.push_back({base + t.i, base + t.j, base + t.l, t.k, t.theta0});
+        for (TorsionTerm t : model.torsions)
+            if (inside({t.i, t.j, t.k, t.l}))
+                m_torsions.push_back({base + t.i, base + t.j, base + t.k, base + t.l, t.v1, t.v2, t.v3});
         for (int i = 0; i < count; ++i)
-            for (int j : m_bonded[p][i])
-                if (j > i && j < count) {
-                    const molrec::rootatom &u = chain.atoms[i], &v = chain.atoms[j];
-                    s.held.push_back({base + i, base + j, std::hypot(u.x - v.x, u.y - v.y, u.z - v.z)});
-                }
-        // The growth's torsion energy about every bond of two sp3 atoms: a
-        // threefold barrier shared by its nine dihedrals, and a gauche
-        // energy for those of two heavy end atoms.
-        const std::vector<std::vector<int>>& direct = m_direct[p];
-        const double barrier = kTorsionBarrier / kKcalPerMol / 9, gauche = kGaucheEnergy / kKcalPerMol / 0.75;
-        for (int a = 0; a < count; ++a) {
-            if (direct[a].size() != 4)
-                continue;
-            for (int b : direct[a]) {
-                if (b <= a || b >= count || direct[b].size() != 4)
-                    continue;
-                for (int i : direct[a])
-                    for (int j : direct[b])
-                        if (i != b && j != a && i < count && j < count)
-                            s.torsions.push_back({base + i, base + a, base + b, base + j, barrier,
-                                                  m_heavy[p][i] && m_heavy[p][j] ? gauche : 0.0});
-            }
-        }
+            for (int j : model.oneFour[i])
+                if (j > i && j < count)
+                    m_oneFour.push_back({base + i, base + j});
     }
-    return s;
+    // Atoms of equal sigma, epsilon and charge share a kind.
+    std::vector<std::array<double, 3>> kinds;
+    for (int i = 0; i < n; ++i) {
+        const std::array<double, 3> key {m_rootSigma[i], m_rootEpsilon[i], m_charge[i]};
+        auto found = std::find(kinds.begin(), kinds.end(), key);
+        m_kind.push_back(static_cast<int>(found - kinds.begin()));
+        if (found == kinds.end())
+            kinds.push_back(key);
+    }
+    m_kinds = static_cast<int>(kinds.size());
+    const double rcInv2 = m_repulsive ? 0.0 : 1 / (m_cutoff * m_cutoff);
+    for (const auto& a : kinds)
+        for (const auto& b : kinds) {
+            const double sigma2 = a[0] * a[0] * b[0] * b[0], epsilon = a[1] * b[1];
+            const double c2 = sigma2 * rcInv2, c6 = c2 * c2 * c2;
+            m_pairConstants.push_back({sigma2, 4 * epsilon, 24 * epsilon, kCoulombConstant * a[2] * b[2],
+                                       4 * epsilon * (c6 * c6 - c6),
+                                       kRepulsiveReach * kRepulsiveReach * sigma2});
+        }
 }
 
-namespace {
-
-struct Geometry {
-    double length[3];
-
-    double Image(double d, int axis) const
-    {
-        return length[axis] > 0 ? d - length[axis] * std::round(d / length[axis]) : d;
-    }
-};
-
-} // namespace
-
-namespace {
-
-// Every pair of atoms with a wall that lies within reach (Å) beyond its
-// contact distance, each once, found through a grid of cells at least the
-// widest wall plus reach wide.
-std::vector<Pair> FindPairs(const std::vector<double>& x, const std::vector<double>& radius,
-                            const std::vector<int>& chain, const std::vector<int>& local, const Geometry& g,
-                            const std::vector<std::vector<std::vector<int>>>& bonded,
-                            const std::vector<std::vector<std::vector<int>>>& third, double reach)
+void CellRelaxation::System::ListPairs(const std::vector<double>& pos)
 {
-    const int n = static_cast<int>(radius.size());
     double widest = 0;
-    for (double r : radius)
-        widest = std::max(widest, r);
-    const double cutoff = 2 * kWallFraction * widest + reach;
+    for (double root : m_rootSigma)
+        widest = std::max(widest, root * root);
+    const double reach = m_repulsive ? kRepulsiveReach * widest + kRepulsiveSkin : m_cutoff + kSkin;
+    // Grid cells of half the reach; an atom's partners lie within two cells
+    // of its own.
+    constexpr int kSpan = 2;
     int cells[3];
-    std::vector<int> cellOf(n);
     for (int k = 0; k < 3; ++k)
-        cells[k] = g.length[k] > 0 ? std::max(1, static_cast<int>(g.length[k] / cutoff)) : 1;
-    std::vector<int> first(static_cast<std::size_t>(cells[0]) * cells[1] * cells[2], -1), next(n, -1);
-    auto index = [&](double v, int k) {
-        if (g.length[k] <= 0)
-            return 0;
-        const double w = v - g.length[k] * std::floor(v / g.length[k]);
-        return std::clamp(static_cast<int>(w / g.length[k] * cells[k]), 0, cells[k] - 1);
+        cells[k] = m_length[k] > 0 ? std::max(1, static_cast<int>(m_length[k] * kSpan / reach)) : 1;
+    Wrap(pos);
+    std::vector<int> cellOf(n), head(static_cast<std::size_t>(cells[0]) * cells[1] * cells[2], -1), next(n, -1);
+    auto index = [&](int i, int k) {
+        return m_length[k] > 0 ? std::min(static_cast<int>(m_wrapped[3 * i + k] * m_inverse[k] * cells[k]), cells[k] - 1)
+                               : 0;
     };
-    // Atoms are linked in reverse, so that every cell lists its atoms in
-    // rising order.
     for (int i = n - 1; i >= 0; --i) {
-        const int c = (index(x[3 * i], 0) * cells[1] + index(x[3 * i + 1], 1)) * cells[2] + index(x[3 * i + 2], 2);
+        const int c = (index(i, 0) * cells[1] + index(i, 1)) * cells[2] + index(i, 2);
         cellOf[i] = c;
-        next[i] = first[c];
-        first[c] = i;
+        next[i] = head[c];
+        head[c] = i;
     }
-    std::vector<Pair> pairs;
+    const double half[3] = {0.5 * m_length[0], 0.5 * m_length[1], 0.5 * m_length[2]};
+    m_partnerStart.assign(static_cast<std::size_t>(n) + 1, 0);
+    m_partners.clear();
     for (int i = 0; i < n; ++i) {
-        int own[3] = {cellOf[i] / (cells[1] * cells[2]), cellOf[i] / cells[2] % cells[1], cellOf[i] % cells[2]};
+        m_partnerStart[i] = static_cast<int>(m_partners.size());
+        const int own[3] = {cellOf[i] / (cells[1] * cells[2]), cellOf[i] / cells[2] % cells[1], cellOf[i] % cells[2]};
         // The cells to visit along each axis, each once however few the
         // axis has.
-        int visit[3][3], counts[3];
+        int visit[3][2 * kSpan + 1], counts[3];
         for (int k = 0; k < 3; ++k) {
-            if (cells[k] >= 3) {
-                visit[k][0] = (own[k] + cells[k] - 1) % cells[k];
-                visit[k][1] = own[k];
-                visit[k][2] = (own[k] + 1) % cells[k];
-                counts[k] = 3;
+            if (cells[k] >= 2 * kSpan + 1) {
+                for (int c = -kSpan; c <= kSpan; ++c)
+                    visit[k][c + kSpan] = (own[k] + cells[k] + c) % cells[k];
+                counts[k] = 2 * kSpan + 1;
             } else {
                 for (int c = 0; c < cells[k]; ++c)
                     visit[k][c] = c;
                 counts[k] = cells[k];
             }
         }
-        const std::vector<int>& near = bonded[chain[i]][local[i]];
-        const std::vector<int>& far = third[chain[i]][local[i]];
+        const ChainModel& model = *m_model[m_chain[i]];
+        const std::vector<int>& excluded = model.excluded[m_local[i]];
+        const std::vector<int>& oneFour = model.oneFour[m_local[i]];
+        const double* wi = &m_wrapped[3 * i];
         for (int u = 0; u < counts[0]; ++u)
             for (int v = 0; v < counts[1]; ++v)
                 for (int w = 0; w < counts[2]; ++w)
-                    for (int j = first[(visit[0][u] * cells[1] + visit[1][v]) * cells[2] + visit[2][w]]; j >= 0;
+                    for (int j = head[(visit[0][u] * cells[1] + visit[1][v]) * cells[2] + visit[2][w]]; j >= 0;
                          j = next[j]) {
                         if (j <= i)
                             continue;
-                        // Atoms three bonds apart stand as their dihedral
-                        // does; the torsion energy holds them.
-                        if (chain[j] == chain[i] && (std::binary_search(near.begin(), near.end(), local[j]) ||
-                                                     std::binary_search(far.begin(), far.end(), local[j])))
-                            continue;
-                        const double contact = kWallFraction * (radius[i] + radius[j]);
                         double r2 = 0;
                         for (int k = 0; k < 3; ++k) {
-                            const double d = g.Image(x[3 * i + k] - x[3 * j + k], k);
+                            double d = wi[k] - m_wrapped[3 * j + k];
+                            if (m_length[k] > 0)
+                                d += d > half[k] ? -m_length[k] : d < -half[k] ? m_length[k] : 0.0;
                             r2 += d * d;
                         }
-                        if (r2 < (contact + reach) * (contact + reach))
-                            pairs.push_back({i, j, contact});
+                        if (r2 >= reach * reach)
+                            continue;
+                        // Atoms one to three bonds apart: none, or the 1-4
+                        // list's.
+                        if (m_chain[j] == m_chain[i] &&
+                            (std::binary_search(excluded.begin(), excluded.end(), m_local[j]) ||
+                             std::binary_search(oneFour.begin(), oneFour.end(), m_local[j])))
+                            continue;
+                        m_partners.push_back(j);
                     }
     }
-    return pairs;
+    m_partnerStart[n] = static_cast<int>(m_partners.size());
+    m_listed = pos;
 }
 
-// The walls' energy; their forces are subtracted from grad when given.
-double WallTerms(const std::vector<double>& x, const std::vector<Pair>& pairs, const Geometry& g,
-                 std::vector<double>* grad)
+void CellRelaxation::System::Wrap(const std::vector<double>& pos)
 {
-    double energy = 0;
-    for (const Pair& pair : pairs) {
-        double d[3], r2 = 0;
+    for (int i = 0; i < n; ++i)
         for (int k = 0; k < 3; ++k) {
-            d[k] = g.Image(x[3 * pair.i + k] - x[3 * pair.j + k], k);
-            r2 += d[k] * d[k];
+            double w = pos[3 * i + k];
+            if (m_length[k] > 0) {
+                w -= m_length[k] * std::floor(w * m_inverse[k]);
+                // Rounding may leave a coordinate just below 0 at the length.
+                if (w >= m_length[k])
+                    w -= m_length[k];
+            }
+            m_wrapped[3 * i + k] = w;
         }
-        if (r2 >= pair.contact * pair.contact)
-            continue;
-        double r = std::sqrt(r2);
-        if (r < 1e-9) {
-            // Coinciding atoms part along x.
-            d[0] = 1, d[1] = d[2] = 0, r = 1e-9, r2 = 1e-18;
-        }
-        const double s2 = pair.contact * pair.contact / r2, s6 = s2 * s2 * s2;
-        energy += kWallDepth * (s6 - 1) * (s6 - 1);
-        if (!grad)
-            continue;
-        const double f = -12 * kWallDepth * (s6 - 1) * s6 / r2; // dE/dr over r
-        for (int k = 0; k < 3; ++k) {
-            (*grad)[3 * pair.i + k] += f * d[k];
-            (*grad)[3 * pair.j + k] -= f * d[k];
-        }
-    }
-    return energy;
 }
 
-double HeldTerms(const std::vector<double>& x, const std::vector<Held>& held, std::vector<double>& grad)
+bool CellRelaxation::System::ListIsStale(const std::vector<double>& pos) const
 {
-    double energy = 0;
-    for (const Held& h : held) {
-        const double d[3] = {x[3 * h.i] - x[3 * h.j], x[3 * h.i + 1] - x[3 * h.j + 1], x[3 * h.i + 2] - x[3 * h.j + 2]};
-        const double r = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-        if (r < 1e-12)
-            continue;
-        const double stretch = r - h.length;
-        energy += kHoldStiffness * stretch * stretch;
-        const double f = 2 * kHoldStiffness * stretch / r;
-        for (int k = 0; k < 3; ++k) {
-            grad[3 * h.i + k] += f * d[k];
-            grad[3 * h.j + k] -= f * d[k];
-        }
+    double moved = 0;
+    for (std::size_t i = 0; i < pos.size(); i += 3) {
+        const double dx = pos[i] - m_listed[i], dy = pos[i + 1] - m_listed[i + 1], dz = pos[i + 2] - m_listed[i + 2];
+        moved = std::max(moved, dx * dx + dy * dy + dz * dz);
     }
-    return energy;
+    const double skin = m_repulsive ? kRepulsiveSkin : kSkin;
+    return moved > 0.25 * skin * skin;
 }
 
-double TorsionTerms(const std::vector<double>& x, const std::vector<Torsion>& torsions, std::vector<double>& grad)
+double CellRelaxation::System::Evaluate(const std::vector<double>& pos, std::vector<double>& force, double& virial)
 {
     using molrec::Cross;
     using molrec::Dot;
     using molrec::Vec;
-    auto at = [&](int i) { return Vec {x[3 * i], x[3 * i + 1], x[3 * i + 2]}; };
+    std::fill(force.begin(), force.end(), 0.0);
+    virial = 0;
     double energy = 0;
-    for (const Torsion& t : torsions) {
-        const Vec b1 = at(t.a) - at(t.i), b2 = at(t.b) - at(t.a), b3 = at(t.j) - at(t.b);
-        const Vec m = Cross(b1, b2), n = Cross(b2, b3);
-        const double mm = Dot(m, m), nn = Dot(n, n), bb = Dot(b2, b2);
-        if (mm < 1e-12 || nn < 1e-12 || bb < 1e-12)
+    auto at = [&](int i) { return Vec {pos[3 * i], pos[3 * i + 1], pos[3 * i + 2]}; };
+    auto push = [&](int i, const Vec& f) {
+        force[3 * i] += f.x;
+        force[3 * i + 1] += f.y;
+        force[3 * i + 2] += f.z;
+    };
+
+    for (const BondTerm& t : m_bonds) {
+        const Vec d = at(t.i) - at(t.j);
+        const double r = molrec::Norm(d);
+        if (r < 1e-12)
             continue;
-        const double lb = std::sqrt(bb);
-        const double phi = std::atan2(lb * Dot(b1, n), Dot(m, n));
-        energy += 0.5 * t.barrier * (1 + std::cos(3 * phi)) + 0.5 * t.gauche * (1 + std::cos(phi));
-        const double dEdPhi = -1.5 * t.barrier * std::sin(3 * phi) - 0.5 * t.gauche * std::sin(phi);
+        const double stretch = r - t.r0;
+        energy += t.k * stretch * stretch;
+        const double dEdr = 2 * t.k * stretch;
+        virial -= r * dEdr;
+        push(t.i, d * (-dEdr / r));
+        push(t.j, d * (dEdr / r));
+    }
+
+    for (const AngleTerm& t : m_angles) {
+        const Vec a = at(t.i) - at(t.j), b = at(t.l) - at(t.j);
+        const double ra = molrec::Norm(a), rb = molrec::Norm(b);
+        if (ra < 1e-12 || rb < 1e-12)
+            continue;
+        const double c = std::clamp(Dot(a, b) / (ra * rb), -1.0, 1.0);
+        const double theta = std::acos(c);
+        const double bend = theta - t.theta0;
+        energy += t.k * bend * bend;
+        const double s = std::max(std::sqrt(1 - c * c), 1e-8);
+        // dE/dθ · dθ/dc = -dE/dθ / sin θ
+        const double g = -2 * t.k * bend / s;
+        const Vec fa = (b * (1 / (ra * rb)) - a * (c / (ra * ra))) * (-g);
+        const Vec fb = (a * (1 / (ra * rb)) - b * (c / (rb * rb))) * (-g);
+        push(t.i, fa);
+        push(t.l, fb);
+        push(t.j, (fa + fb) * -1.0);
+    }
+
+    for (const TorsionTerm& t : m_torsions) {
+        const Vec b1 = at(t.j) - at(t.i), b2 = at(t.k) - at(t.j), b3 = at(t.l) - at(t.k);
+        const Vec m = Cross(b1, b2), nn = Cross(b2, b3);
+        const double mm = Dot(m, m), qq = Dot(nn, nn), bb = Dot(b2, b2);
+        if (mm < 1e-12 || qq < 1e-12 || bb < 1e-12)
+            continue;
+        const double lb = std::sqrt(bb), norm = 1 / std::sqrt(mm * qq);
+        // cos φ and sin φ; the multiple angles by their polynomials.
+        const double c = Dot(m, nn) * norm, sn = lb * Dot(b1, nn) * norm;
+        energy += 0.5 * t.v1 * (1 + c) + t.v2 * (1 - c * c) + 0.5 * t.v3 * (1 + c * (4 * c * c - 3));
+        const double dEdPhi = sn * (-0.5 * t.v1 + 2 * t.v2 * c - 1.5 * t.v3 * (4 * c * c - 1));
         // The gradient of the dihedral by its end atoms; the middle atoms'
         // keep the sum zero and the bond's turn free.
-        const Vec gi = m * (-lb / mm), gj = n * (lb / nn);
+        const Vec gi = m * (-lb / mm), gl = nn * (lb / qq);
         const double s1 = Dot(b1, b2) / bb, s3 = Dot(b3, b2) / bb;
-        const Vec ga = gi * (-1 - s1) + gj * s3, gb = gj * (-1 - s3) + gi * s1;
-        const Vec* g[4] = {&gi, &ga, &gb, &gj};
-        const int atoms[4] = {t.i, t.a, t.b, t.j};
-        for (int q = 0; q < 4; ++q) {
-            grad[3 * atoms[q]] += dEdPhi * g[q]->x;
-            grad[3 * atoms[q] + 1] += dEdPhi * g[q]->y;
-            grad[3 * atoms[q] + 2] += dEdPhi * g[q]->z;
+        const Vec gj = gi * (-1 - s1) + gl * s3, gk = gl * (-1 - s3) + gi * s1;
+        push(t.i, gi * -dEdPhi);
+        push(t.j, gj * -dEdPhi);
+        push(t.k, gk * -dEdPhi);
+        push(t.l, gl * -dEdPhi);
+    }
+
+    // Lennard-Jones with its energy shifted to 0 at the cut-off, and Coulomb
+    // with its force shifted to 0 there. Positions wrapped into the cell
+    // differ by less than a cell length, so one shift gives the nearest
+    // image.
+    Wrap(pos);
+    const double rc2 = m_cutoff * m_cutoff;
+    const double rcInv = m_repulsive ? 0.0 : 1 / m_cutoff, rcInv2 = rcInv * rcInv;
+    const double half[3] = {0.5 * m_length[0], 0.5 * m_length[1], 0.5 * m_length[2]};
+    auto separation = [&](int i, int j, double* d) {
+        double r2 = 0;
+        for (int k = 0; k < 3; ++k) {
+            double e = m_wrapped[3 * i + k] - m_wrapped[3 * j + k];
+            if (m_length[k] > 0)
+                e += e > half[k] ? -m_length[k] : e < -half[k] ? m_length[k] : 0.0;
+            d[k] = e;
+            r2 += e * e;
+        }
+        if (r2 < 1e-6) {
+            // Coinciding atoms part along x.
+            d[0] = 1e-3, d[1] = d[2] = 0, r2 = 1e-6;
+        }
+        return r2;
+    };
+    // Atoms three bonds apart: whole terms at the 1-4 weight, uncut.
+    for (const auto& [i, j] : m_oneFour) {
+        double d[3];
+        const double r2 = separation(i, j, d);
+        const double sigma2 = m_rootSigma[i] * m_rootSigma[i] * m_rootSigma[j] * m_rootSigma[j];
+        const double epsilon = m_rootEpsilon[i] * m_rootEpsilon[j];
+        const double inv2 = 1 / r2, s2 = sigma2 * inv2, s6 = s2 * s2 * s2;
+        const double qq = kCoulombConstant * m_charge[i] * m_charge[j] * std::sqrt(inv2);
+        const double e = kOneFourWeight * (4 * epsilon * (s6 * s6 - s6) + qq);
+        const double rf = kOneFourWeight * (24 * epsilon * (2 * s6 * s6 - s6) + qq); // -r dE/dr
+        energy += e;
+        virial += rf;
+        const double f = rf * inv2;
+        for (int k = 0; k < 3; ++k) {
+            force[3 * i + k] += f * d[k];
+            force[3 * j + k] -= f * d[k];
         }
     }
+    double pairEnergy = 0, pairVirial = 0;
+    for (int i = 0; i < n; ++i) {
+        const PairConstants* row = &m_pairConstants[static_cast<std::size_t>(m_kind[i]) * m_kinds];
+        const double xi = m_wrapped[3 * i], yi = m_wrapped[3 * i + 1], zi = m_wrapped[3 * i + 2];
+        double fi[3] = {0, 0, 0};
+        for (int q = m_partnerStart[i]; q < m_partnerStart[i + 1]; ++q) {
+            const int j = m_partners[q];
+            double d[3] = {xi - m_wrapped[3 * j], yi - m_wrapped[3 * j + 1], zi - m_wrapped[3 * j + 2]};
+            double r2 = 0;
+            for (int k = 0; k < 3; ++k) {
+                if (m_length[k] > 0)
+                    d[k] += d[k] > half[k] ? -m_length[k] : d[k] < -half[k] ? m_length[k] : 0.0;
+                r2 += d[k] * d[k];
+            }
+            const PairConstants& c = row[m_kind[j]];
+            if (r2 >= (m_repulsive ? c.reach2 : rc2))
+                continue;
+            if (r2 < 1e-6) {
+                // Coinciding atoms part along x.
+                d[0] = 1e-3, d[1] = d[2] = 0, r2 = 1e-6;
+            }
+            const double inv2 = 1 / r2, s2 = c.sigma2 * inv2, s6 = s2 * s2 * s2;
+            double e, rf; // rf = -r dE/dr
+            if (m_repulsive) {
+                e = c.epsilon4 * (s6 * s6 - s6) + 0.25 * c.epsilon4;
+                rf = c.epsilon24 * (2 * s6 * s6 - s6);
+            } else {
+                const double inv = std::sqrt(inv2), r = r2 * inv;
+                e = c.epsilon4 * (s6 * s6 - s6) - c.cutShift + c.charges * (inv - rcInv + (r - m_cutoff) * rcInv2);
+                rf = c.epsilon24 * (2 * s6 * s6 - s6) + c.charges * (inv - r * rcInv2);
+            }
+            pairEnergy += e;
+            pairVirial += rf;
+            const double f = rf * inv2;
+            for (int k = 0; k < 3; ++k) {
+                fi[k] += f * d[k];
+                force[3 * j + k] -= f * d[k];
+            }
+        }
+        for (int k = 0; k < 3; ++k)
+            force[3 * i + k] += fi[k];
+    }
+    energy += pairEnergy;
+    virial += pairVirial;
     return energy;
 }
 
-// Sets every held distance back to its length, the lighter atom moving
-// more, sweep after sweep until none is off by more than 1e-7 Å.
-void HoldExactly(std::vector<double>& x, const std::vector<Held>& held, const std::vector<double>& mass)
+void CellRelaxation::System::Store(const std::vector<double>& pos, std::vector<polymer>& chains) const
 {
-    for (int sweep = 0; sweep < 1000; ++sweep) {
-        double worst = 0;
-        for (const Held& h : held) {
-            double d[3] = {x[3 * h.j] - x[3 * h.i], x[3 * h.j + 1] - x[3 * h.i + 1], x[3 * h.j + 2] - x[3 * h.i + 2]};
-            const double r = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-            if (r < 1e-12)
-                continue;
-            worst = std::max(worst, std::fabs(r - h.length));
-            const double wi = 1 / mass[h.i], wj = 1 / mass[h.j];
-            const double f = (r - h.length) / r / (wi + wj);
-            for (int k = 0; k < 3; ++k) {
-                x[3 * h.i + k] += f * wi * d[k];
-                x[3 * h.j + k] -= f * wj * d[k];
-            }
-        }
-        if (worst <= 1e-7)
-            return;
+    for (int i = 0; i < n; ++i) {
+        polymer& chain = chains[m_chain[i]];
+        molrec::rootatom& atom = chain.atoms[m_local[i]];
+        atom.x = pos[3 * i] - chain.X * m_length[0];
+        atom.y = pos[3 * i + 1] - chain.Y * m_length[1];
+        atom.z = pos[3 * i + 2] - chain.Z * m_length[2];
     }
+}
+
+CellRelaxation::CellRelaxation(double a, double b, double c, const std::vector<polymer>& templates)
+    : m_length {a, b, c}
+    , m_cutoff(kPairCutoff)
+{
+    for (double length : m_length)
+        if (length > 0)
+            m_cutoff = std::min(m_cutoff, 0.5 * length);
+    for (const polymer& chain : templates)
+        m_models.push_back(ModelOfChain(chain));
+}
+
+namespace {
+
+double LargestForce(const std::vector<double>& force)
+{
+    double largest = 0;
+    for (std::size_t i = 0; i < force.size(); i += 3)
+        largest = std::max(largest, force[i] * force[i] + force[i + 1] * force[i + 1] + force[i + 2] * force[i + 2]);
+    return std::sqrt(largest);
 }
 
 } // namespace
 
-double CellRelaxation::WallEnergy(const std::vector<polymer>& chains) const
+CellState CellRelaxation::State(const std::vector<polymer>& chains, PairTerms pairs) const
 {
-    const System s = Gather(chains);
-    const Geometry g {{m_length[0], m_length[1], m_length[2]}};
-    const std::vector<Pair> pairs = FindPairs(s.x, s.radius, s.chain, s.local, g, m_bonded, m_third, 0.0);
-    return WallTerms(s.x, pairs, g, nullptr);
+    System s(*this, chains, pairs == PairTerms::kRepulsive ? 0.0 : m_cutoff);
+    s.ListPairs(s.x);
+    CellState state;
+    state.forces.resize(s.x.size());
+    state.energy = s.Evaluate(s.x, state.forces, state.virial);
+    state.largestForce = LargestForce(state.forces);
+    state.atoms = s.n;
+    state.volume = m_length[0] * m_length[1] * m_length[2];
+    return state;
 }
 
-RelaxOutcome CellRelaxation::Relax(std::vector<polymer>& chains) const
+RelaxOutcome CellRelaxation::Relax(std::vector<polymer>& chains, int steps, double tolerance, PairTerms pairs) const
 {
-    System s = Gather(chains);
-    const Geometry g {{m_length[0], m_length[1], m_length[2]}};
-    const std::size_t size = s.x.size();
-    std::vector<double> grad(size), v(size, 0.0), listed = s.x;
-    std::vector<Pair> pairs = FindPairs(s.x, s.radius, s.chain, s.local, g, m_bonded, m_third, kSkin);
-    auto evaluate = [&]() {
-        std::fill(grad.begin(), grad.end(), 0.0);
-        return WallTerms(s.x, pairs, g, &grad) + HeldTerms(s.x, s.held, grad) + TorsionTerms(s.x, s.torsions, grad);
-    };
-    auto largestForce = [&]() {
-        double largest = 0;
-        for (std::size_t i = 0; i < size; i += 3)
-            largest = std::max(largest, grad[i] * grad[i] + grad[i + 1] * grad[i + 1] + grad[i + 2] * grad[i + 2]);
-        return std::sqrt(largest);
-    };
-    // FIRE: steps of damped motion down the forces, the velocity turned
-    // towards the force while the motion goes downhill, stopped when it
-    // goes uphill.
-    constexpr double kStartMixing = 0.1;
+    System s(*this, chains, pairs == PairTerms::kRepulsive ? 0.0 : m_cutoff);
+    std::vector<double>& x = s.x;
+    const std::size_t size = x.size();
+    std::vector<double> force(size), v(size, 0.0);
+    double virial = 0;
+    s.ListPairs(x);
+    RelaxOutcome outcome;
+    outcome.energy = s.Evaluate(x, force, virial);
+    // FIRE: damped motion down the forces, the velocity turned towards the
+    // force while the motion goes downhill, stopped when it goes uphill;
+    // the step grows while it goes downhill.
     double dt = kFirstStep, mixing = kStartMixing;
     int downhill = 0;
-    RelaxOutcome outcome;
-    outcome.energy = evaluate();
-    for (; outcome.iterations < kRelaxIterations; ++outcome.iterations) {
-        if (largestForce() < kForceTolerance)
+    for (; outcome.iterations < steps; ++outcome.iterations) {
+        outcome.largestForce = LargestForce(force);
+        if (outcome.largestForce < tolerance) {
+            outcome.converged = true;
             break;
+        }
         double power = 0, vv = 0, ff = 0;
         for (std::size_t i = 0; i < size; ++i) {
-            power -= grad[i] * v[i];
+            power += force[i] * v[i];
             vv += v[i] * v[i];
-            ff += grad[i] * grad[i];
+            ff += force[i] * force[i];
         }
         if (power > 0) {
             const double scale = ff > 0 ? mixing * std::sqrt(vv / ff) : 0.0;
             for (std::size_t i = 0; i < size; ++i)
-                v[i] = (1 - mixing) * v[i] - scale * grad[i];
-            if (++downhill > 5) {
-                dt = std::min(dt * 1.1, kLargestStep);
-                mixing *= 0.99;
+                v[i] = (1 - mixing) * v[i] + scale * force[i];
+            if (++downhill > kDownhillBeforeGrowth) {
+                dt = std::min(dt * kGrowth, kLargestStep);
+                mixing *= kMixingDecay;
             }
         } else {
             std::fill(v.begin(), v.end(), 0.0);
-            dt *= 0.5;
+            dt *= kShrink;
             mixing = kStartMixing;
             downhill = 0;
         }
-        double moved = 0;
         for (std::size_t i = 0; i < size; ++i)
-            v[i] -= dt * grad[i];
+            v[i] += dt * force[i];
         // No atom moves further than kLargestMove in a step: a steep wall
         // would otherwise throw it through its neighbours.
         for (std::size_t i = 0; i < size; i += 3) {
             const double step = dt * std::sqrt(v[i] * v[i] + v[i + 1] * v[i + 1] + v[i + 2] * v[i + 2]);
             const double scale = step > kLargestMove ? kLargestMove / step : 1.0;
             for (std::size_t k = i; k < i + 3; ++k)
-                s.x[k] += scale * dt * v[k];
+                x[k] += scale * dt * v[k];
         }
-        for (std::size_t i = 0; i < size; i += 3) {
-            const double dx = s.x[i] - listed[i], dy = s.x[i + 1] - listed[i + 1], dz = s.x[i + 2] - listed[i + 2];
-            moved = std::max(moved, dx * dx + dy * dy + dz * dz);
-        }
-        if (moved > 0.25 * kSkin * kSkin) {
-            pairs = FindPairs(s.x, s.radius, s.chain, s.local, g, m_bonded, m_third, kSkin);
-            listed = s.x;
-        }
-        outcome.energy = evaluate();
+        if (s.ListIsStale(x))
+            s.ListPairs(x);
+        outcome.energy = s.Evaluate(x, force, virial);
     }
-    outcome.largestForce = largestForce();
-    HoldExactly(s.x, s.held, s.mass);
-    for (int i = 0; i < s.n; ++i) {
-        polymer& chain = chains[s.chain[i]];
-        molrec::rootatom& atom = chain.atoms[s.local[i]];
-        atom.x = s.x[3 * i] - chain.X * m_length[0];
-        atom.y = s.x[3 * i + 1] - chain.Y * m_length[1];
-        atom.z = s.x[3 * i + 2] - chain.Z * m_length[2];
+    if (!outcome.converged) {
+        outcome.largestForce = LargestForce(force);
+        outcome.converged = outcome.largestForce < tolerance;
     }
+    s.Store(x, chains);
     return outcome;
 }
 
+
+void CellRelaxation::Anneal(std::vector<polymer>& chains, double temperature, int steps, PairTerms pairs,
+                            unsigned long long seed) const
+{
+    System s(*this, chains, pairs == PairTerms::kRepulsive ? 0.0 : std::min(m_cutoff, kAnnealCutoff));
+    std::vector<double>& x = s.x;
+    const std::size_t size = x.size();
+    std::vector<double> force(size), v(size);
+    double virial = 0;
+    // kcal/mol/Å per g/mol in Å/fs², and the spread of a velocity component,
+    // sqrt(kT/m), in Å/fs.
+    constexpr double kAcceleration = 4.184e-4;
+    const double spread = std::sqrt(kGasConstant * std::max(temperature, 0.0) / kAnnealMass * kAcceleration);
+    // Normal deviates by Marsaglia's polar method from the generator's bits
+    // alone, so that every platform draws the same; two at a time.
+    std::mt19937_64 random(seed);
+    double spare = 0;
+    bool held = false;
+    auto normal = [&]() {
+        if (held) {
+            held = false;
+            return spare;
+        }
+        double u, w, q;
+        do {
+            u = static_cast<double>(random() >> 11) * 0x1.0p-52 - 1;
+            w = static_cast<double>(random() >> 11) * 0x1.0p-52 - 1;
+            q = u * u + w * w;
+        } while (q >= 1 || q == 0);
+        const double f = std::sqrt(-2 * std::log(q) / q);
+        spare = w * f;
+        held = true;
+        return u * f;
+    };
+    for (double& vi : v)
+        vi = spread * normal();
+    s.ListPairs(x);
+    s.Evaluate(x, force, virial);
+    const double dt = kAnnealStep, kick = 0.5 * dt * kAcceleration / kAnnealMass;
+    const double keep = std::exp(-kAnnealFriction * dt), noise = spread * std::sqrt(1 - keep * keep);
+    auto drift = [&]() {
+        for (std::size_t i = 0; i < size; i += 3) {
+            // As in the minimisation, no atom moves further than
+            // kLargestMove in a step.
+            const double step = 0.5 * dt * std::sqrt(v[i] * v[i] + v[i + 1] * v[i + 1] + v[i + 2] * v[i + 2]);
+            const double scale = step > kLargestMove ? kLargestMove / step : 1.0;
+            for (std::size_t k = i; k < i + 3; ++k)
+                x[k] += scale * 0.5 * dt * v[k];
+        }
+    };
+    // BAOAB: half kick, half drift, friction and noise, half drift, forces,
+    // half kick.
+    for (int step = 1; step <= steps; ++step) {
+        for (std::size_t i = 0; i < size; ++i)
+            v[i] += kick * force[i];
+        drift();
+        for (double& vi : v)
+            vi = keep * vi + noise * normal();
+        drift();
+        if (s.ListIsStale(x))
+            s.ListPairs(x);
+        s.Evaluate(x, force, virial);
+        for (std::size_t i = 0; i < size; ++i)
+            v[i] += kick * force[i];
+    }
+    s.Store(x, chains);
+}
+
+RelaxationReport CellRelaxation::Settle(std::vector<polymer>& chains, double temperature) const
+{
+    RelaxationReport report;
+    report.parting = Relax(chains, kRelaxSteps, kPartingTolerance, PairTerms::kRepulsive);
+    report.hotTemperature = std::max(temperature, std::min(kHotFactor * temperature, kHottest));
+    report.hotSteps = kHotSteps;
+    Anneal(chains, report.hotTemperature, report.hotSteps, PairTerms::kRepulsive, 1);
+    report.settleSteps = kSettleSteps;
+    Anneal(chains, temperature, report.settleSteps, PairTerms::kFull, 2);
+    report.minimisation = Relax(chains, kRelaxSteps, kForceTolerance);
+    return report;
+}
+
 } // namespace velt::cellpack
+

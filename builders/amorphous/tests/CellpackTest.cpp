@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -105,8 +106,9 @@ void ReadCell(const std::string& text, velt::db::KesDbMolCrystal& cell)
     cell.ReadBdl(fs);
 }
 
-// Every bond of the two 38-atom chains of a cell file keeps its length
-// (1.54 Å, 1.09 Å to a hydrogen) when the file's fractions are taken back
+// Every bond of the two 38-atom chains of a cell file lies near the rest
+// length the relaxation's model gives it (C-C 1.529 Å, C-H 1.090 Å; the
+// chain file's are 1.54 and 1.09) when the file's fractions are taken back
 // to Å with the cell lengths it states.
 void ExpectChainBondsKept(const std::vector<std::string>& lines, double a, double b, double c)
 {
@@ -130,7 +132,7 @@ void ExpectChainBondsKept(const std::vector<std::string>& lines, double a, doubl
             const double length = std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
             const bool hydrogen = lines[4 + first - 1].find(" H ") != std::string::npos ||
                                   lines[4 + second - 1].find(" H ") != std::string::npos;
-            EXPECT_NEAR(length, hydrogen ? 1.09 : 1.54, 1e-4) << "chain " << m << " bond " << first << "-" << second;
+            EXPECT_NEAR(length, hydrogen ? 1.090 : 1.529, 0.02) << "chain " << m << " bond " << first << "-" << second;
         }
     }
 }
@@ -176,7 +178,7 @@ TEST(CellpackTest, TwoChainCellIsPlacedLoggedAndWrittenAsTheInputAsks)
     // digits of c (6) and of the masses (4 decimals).
     const double density = cell.GetMass() / kAvogadro / (10.0 * 10.0 * c * 1e-24);
     EXPECT_NEAR(density, 1.0, 1e-4);
-    // Growth turns bonds without stretching them.
+    // Growth turns bonds; the relaxation brings them to the model's rest.
     ExpectChainBondsKept(lines, 10.0, 10.0, c);
 
     // A second call gives the same files.
@@ -566,6 +568,14 @@ TEST(CellpackTest, ShippedPolyethyleneIsGrownApartAtItsLiquidDensity)
         ASSERT_EQ(BuildCells("/unused/", env.Path("job/").c_str()), 0);
         const CellAtoms cell(env.ReadFile(env.Path("job/tmp/acell_a.bdl")));
         ASSERT_EQ(cell.chains.size(), static_cast<std::size_t>(chains));
+        // The relaxation came to rest, and the cell starts an MD run near it
+        // (the velocities of 300 K alone give 0.45 GPa).
+        const std::string spool = env.ReadFile(env.Path("job/spool.txt"));
+        EXPECT_EQ(spool.find("did not converge"), std::string::npos) << spool;
+        std::smatch pressure;
+        ASSERT_TRUE(std::regex_search(spool, pressure, std::regex(R"(velocities of 300\.0 K: (-?[0-9.]+) GPa)")))
+            << spool;
+        EXPECT_LT(std::fabs(std::stod(pressure[1])), 0.5) << "GPa";
         EXPECT_NEAR(cell.Density(), 0.85, 1e-4);
         const auto contacts = cell.Closest();
         if (chains > 1) {
@@ -574,12 +584,14 @@ TEST(CellpackTest, ShippedPolyethyleneIsGrownApartAtItsLiquidDensity)
         EXPECT_GE(contacts.within, 1.5) << "atoms of one chain three or more bonds apart";
         // Close enough for the chains to be grown, far enough for an MD run.
         EXPECT_GE(contacts.ratio, 0.6) << "closest pair over the sum of its radii";
-        // Spreading the atoms apart kept the bond lengths and angles.
+        // Relaxed with the model the rules give the chains (the Alkane
+        // library's), the bonds lie near its rest lengths, 1.529 Å and
+        // 1.090 Å (the chain file's are 1.54 and 1.09).
         for (const auto& chain : cell.chains)
             for (auto [i, j] : cell.bonds) {
                 const double length = std::hypot(chain[i][0] - chain[j][0], chain[i][1] - chain[j][1],
                                                   chain[i][2] - chain[j][2]);
-                EXPECT_NEAR(length, cell.radii[i] + cell.radii[j] < 3 ? 1.09 : 1.54, 5e-3) << i << "-" << j;
+                EXPECT_NEAR(length, cell.radii[i] + cell.radii[j] < 3 ? 1.090 : 1.529, 0.02) << i << "-" << j;
             }
         // A melt's populations: trans about 0.6, hardly a bond near an
         // eclipsed or cis state (3 kcal/mol and more above trans).
@@ -772,5 +784,17 @@ TEST(CellpackTest, ChainsThatCannotBeGrownApartAreReported)
     EXPECT_TRUE(std::filesystem::exists(w.Base("job/tmp/acell_a.bdl")));
     const std::vector<std::string> log = TextLines(w.Read("job/spool.txt"));
     ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ(log[log.size() - 3].rfind("  Chains could not be grown apart: ", 0), 0u) << log[log.size() - 3];
+    const std::string& warning = log[log.size() - 3];
+    EXPECT_EQ(warning.rfind("  Chains could not be grown apart: ", 0), 0u) << warning;
+    // How close the cell came: the closest pair's distance against the
+    // least its atoms may keep, 0.625 of their radii (H-H 1.5 Å, C-H
+    // 1.8125 Å, C-C 2.125 Å).
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(warning, m,
+                                  std::regex(R"(lie ([0-9.]+) A apart, where ([0-9.]+) A is the least allowed\.$)")))
+        << warning;
+    EXPECT_LT(std::stod(m[1]), std::stod(m[2])) << warning;
+    const double limit = std::stod(m[2]);
+    EXPECT_TRUE(std::fabs(limit - 1.5) < 1e-3 || std::fabs(limit - 1.8125) < 1e-3 || std::fabs(limit - 2.125) < 1e-3)
+        << warning;
 }

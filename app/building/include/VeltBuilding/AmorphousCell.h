@@ -57,6 +57,10 @@ public:
     // Calls the cell builder on the prepared folders; safe on a worker.
     Result Run();
     int BuilderCode() const { return m_code; }
+    // After kChainsOverlap: how close the cell came, as the builder's log
+    // states it: the closest pair's distance and the least distance it may
+    // keep (Å). False when the log says neither.
+    bool ClosestPair(double& distance, double& limit) const;
     // Reads the first cell into cell (a temporary of the caller).
     Result ReadResult(velt::db::KesDbMolCrystal& cell) const;
     // The read cell becomes the document's system, its c made equal to a

@@ -285,7 +285,15 @@ int CNaviCellPolyDlg::Execute()
     // the whole cell was read.
     velt::db::KesDbMolCrystal built;
     if (result == R::kChainsOverlap) {
-        AfxMessageBox(IDS_CHAINS_OVERLAP, MB_OK | MB_ICONEXCLAMATION);
+        // How close the cell came tells the user how far to lower the density.
+        double distance = 0, limit = 0;
+        if (cell.ClosestPair(distance, limit)) {
+            CString text;
+            text.Format(PolyText(IDS_CHAINS_CAME_CLOSE), distance, limit);
+            platform::ShowMessageBox(IDS_CHAINS_OVERLAP, text, MB_OK | MB_ICONEXCLAMATION);
+        } else {
+            AfxMessageBox(IDS_CHAINS_OVERLAP, MB_OK | MB_ICONEXCLAMATION);
+        }
         return FALSE;
     }
     if (result != R::kDone || cell.ReadResult(built) != R::kDone) {

@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 
 #include <fstream>
+#include <regex>
 #include <string>
 
 using namespace velt::builddlg;
@@ -177,6 +178,15 @@ TEST_F(PolymerWizardTest, ChainsThatCannotBeGrownApartLeaveTheSystemAndSaySo)
     boxes.Clear();
     wizard.OnOK();
     EXPECT_EQ(boxes.ShownIds(), std::vector<UINT> {CNaviCellPolyDlg::IDS_CHAINS_OVERLAP});
+    // The message says how close the cell came: the closest carbons'
+    // distance against the least they may keep, 0.625 of their radii.
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    const std::string text = boxes.Shown()[0].text.GetString();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(came to ([0-9.]+) A of each other, where ([0-9.]+) A)")))
+        << text;
+    EXPECT_LT(std::stod(m[1]), 2.125) << text;
+    EXPECT_NEAR(std::stod(m[2]), 2.125, 0.006) << text;
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.GetSystem().GetMolCount(), 0);
 }
