@@ -85,6 +85,20 @@ protected:
             });
             return;
         }
+        // Ctrl+Tab and Ctrl+Page Down go to the next page, Ctrl+Shift+Tab
+        // and Ctrl+Page Up to the one before, round the ends, as in any
+        // tabbed dialog; the tab bar's change asks the page in front first.
+        const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
+        int step = 0;
+        if (ctrl && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_PageDown))
+            step = (event->modifiers() & Qt::ShiftModifier) ? -1 : 1;
+        else if (ctrl && (event->key() == Qt::Key_Backtab || event->key() == Qt::Key_PageUp))
+            step = -1;
+        auto* tabs = findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+        if (step != 0 && tabs && tabs->count() > 1) {
+            tabs->setCurrentIndex((tabs->currentIndex() + step + tabs->count()) % tabs->count());
+            return;
+        }
         QDialog::keyPressEvent(event);
     }
 

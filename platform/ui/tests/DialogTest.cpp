@@ -466,6 +466,41 @@ TEST_F(DialogTest, ASheetOpensWideEnoughToShowAllItsTabs)
     EXPECT_EQ(IDCANCEL, sheet.DoModal());
 }
 
+// The pages of a sheet are reached by keys from any control on them, as in
+// any tabbed dialog: Ctrl+Tab and Ctrl+Page Down forward round the end,
+// Ctrl+Shift+Tab and Ctrl+Page Up back.
+TEST_F(DialogTest, CtrlTabAndCtrlPageKeysStepThroughTheSheetsPages)
+{
+    CPropertySheet sheet("Keys");
+    CPropertyPage a(kPageB, "A"), b(kPageB, "B"), c(kPageB, "C");
+    for (CPropertyPage* p : {&a, &b, &c})
+        sheet.AddPage(p);
+    std::vector<int> seen;
+    SetModalDriver([&](CWnd&) {
+        PumpMessages();
+        const struct {
+            int key;
+            Qt::KeyboardModifiers modifiers;
+        } presses[] = {
+            {Qt::Key_Tab, Qt::ControlModifier},       {Qt::Key_Tab, Qt::ControlModifier},
+            {Qt::Key_Tab, Qt::ControlModifier},       {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+            {Qt::Key_PageUp, Qt::ControlModifier},    {Qt::Key_PageDown, Qt::ControlModifier},
+        };
+        for (const auto& k : presses) {
+            // From a control of the page in front, as the keys come.
+            QWidget* focus = sheet.GetActivePage()->GetWidget();
+            if (auto* child = focus->findChild<QWidget*>())
+                focus = child;
+            testing_support::PressKey(focus, k.key, k.modifiers);
+            PumpMessages();
+            seen.push_back(sheet.GetActiveIndex());
+        }
+        sheet.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(IDCANCEL, sheet.DoModal());
+    EXPECT_EQ(seen, (std::vector<int> {1, 2, 0, 2, 1, 2}));
+}
+
 TEST_F(DialogTest, FolderBrowserOfThePlatformShowsThePickerAtTheStartFolder)
 {
     testing_support::TempEnvironment env;
