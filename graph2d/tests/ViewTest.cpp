@@ -119,7 +119,10 @@ TEST(GraphLibraryTest, StartsOnlyWithItsLanguageFile)
     testing_support::ScriptedMessageBoxes boxes;
     EXPECT_FALSE(V2dStartup());
     ASSERT_EQ(1u, boxes.Shown().size());
-    EXPECT_EQ(CString("No resource file!"), boxes.Shown()[0].text);
+    // The box names the file it looked for and why it cannot serve.
+    const std::string text = boxes.Shown()[0].text.GetString();
+    EXPECT_EQ(0u, text.find("No resource file!")) << text;
+    EXPECT_NE(std::string::npos, text.find("Lang/v2d.lang: file not found")) << text;
     env.InstallShippedFiles();
     EXPECT_TRUE(V2dStartup());
     EXPECT_NE(nullptr, V2dResources());

@@ -102,7 +102,10 @@ TEST_F(VwdTest, StartupWithoutResourceFileStopsWithItsMessage)
     testing_support::TempEnvironment bare; // no Lang/ beside the program
     EXPECT_FALSE(VwdStartup());
     ASSERT_EQ(1u, boxes.Shown().size());
-    EXPECT_EQ(CString("No resource file!"), boxes.Shown().front().text);
+    // The box names the file it looked for and why it cannot serve.
+    const std::string text = boxes.Shown().front().text.GetString();
+    EXPECT_EQ(0u, text.find("No resource file!")) << text;
+    EXPECT_NE(std::string::npos, text.find(".lang: file not found")) << text;
 }
 
 TEST_F(VwdTest, WizardWalksBackAndNextWithStepLabels)

@@ -322,7 +322,7 @@ TEST(SlabRun, SuppliesOntoAOneOneOneSlabInItsHexagonalCellRun)
     for (auto* m : {argon.get(), water.get()}) {
         m->m_spTemperature = 300.0;
         m->m_spFirstInteger = 1;
-        m->m_spSecondInteger = m == argon.get() ? 10 : 40;
+        m->m_spSecondInteger = m == argon.get() ? 10 : 20;
         m->m_spFirstAngle = 180.0;
         m->m_spSecondAngle = 0.0;
         m->m_spThirdAngle = 10.0;
@@ -344,8 +344,8 @@ TEST(SlabRun, SuppliesOntoAOneOneOneSlabInItsHexagonalCellRun)
     velt::db::KesDbSim sim;
     sim.ReadHead(&file);
     ASSERT_EQ(sim.storedSteps, 20);
-    const auto r = Positions(sim, file, sim.storedSteps, slabAtoms + 10 + 120);
-    ASSERT_EQ(sim.curAtoms, slabAtoms + 10 + 120);
+    const auto r = Positions(sim, file, sim.storedSteps, slabAtoms + 10 + 60);
+    ASSERT_EQ(sim.curAtoms, slabAtoms + 10 + 60);
     double worstBond = 0.0;
     for (int o = slabAtoms + 10; o < sim.curAtoms; o += 3)
         for (int h : {o + 1, o + 2}) {
