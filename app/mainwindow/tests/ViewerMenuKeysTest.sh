@@ -8,84 +8,18 @@
 #   ViewerMenuKeysTest.sh BIN_FOLDER INPUT.zep TRAJECTORY.sim
 #
 # Needs Xvfb, openbox and xdotool (scripts/packages.sh installs them); skips
-# (77) without them.
+# (77) without them (XSession.sh).
 set -uo pipefail
 BIN=$(cd "${1:?usage: $0 BIN_FOLDER INPUT.zep TRAJECTORY.sim}" && pwd)
 INPUT=${2:?usage: $0 BIN_FOLDER INPUT.zep TRAJECTORY.sim}
 SIM=${3:?usage: $0 BIN_FOLDER INPUT.zep TRAJECTORY.sim}
-for tool in Xvfb openbox xdotool; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-
-WORK=$(mktemp -d)
-mkdir -p "$WORK/home" "$WORK/runs"
-display=171
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-export DISPLAY=:$display
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -noreset >/dev/null 2>&1 &
-xvfb=$!
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-    kill "$xvfb" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-for _ in $(seq 1 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
-
-failed=0
-check() { # check TEXT COMMAND...: one line, a failure when the command fails
-    local text=$1
-    shift
-    if "$@"; then echo "pass: $text"; else echo "FAIL: $text"; failed=1; fi
-}
-window() { # the newest shown window whose title matches, once it shows (else nothing)
-    local w
-    for _ in $(seq 1 ${2:-300}); do
-        w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1)
-        [ -n "$w" ] && { echo "$w"; return 0; }
-        sleep 0.2
-    done
-    return 1
-}
-gone() {
-    for _ in $(seq 1 300); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.2
-    done
-    return 1
-}
-keys() { # keys TITLE KEYS...: keys typed into the window, one by one
-    local w
-    w=$(window "$1") || { echo "no window '$1'"; return 1; }
-    xdotool windowactivate --sync "$w" >/dev/null 2>&1 || xdotool windowfocus --sync "$w"
-    sleep 0.5
-    for k in "${@:2}"; do xdotool key "$k"; sleep 0.6; done
-}
+source "$(dirname "$0")/XSession.sh"
 
 cp "$INPUT" "$WORK/runs/argon.zep"
 cp "$SIM" "$WORK/runs/argon.sim"
-(cd "$WORK/runs" && exec env -u XDG_CONFIG_HOME HOME="$WORK/home" "$BIN/Velt" "$WORK/runs/argon.zep" >>"$WORK/velt.log" 2>&1) &
-pids+=($!)
-if window '^First start$' 50 >/dev/null; then
-    keys '^First start$' Return
-    gone '^First start$'
-fi
-if window '^Welcome to' 50 >/dev/null; then
-    sleep 3.5 # the splash takes the first key of its three seconds
-    keys '^Welcome to' Escape
-    gone '^Welcome to'
-fi
-if window '^Navigator$' 50 >/dev/null; then
-    keys '^Navigator$' Escape
-    gone '^Navigator$'
-fi
+NAVIGATOR_WAIT=50 # Standard mode opens it; the walk must start without it
+start_velt "$WORK/runs/argon.zep"
 main=' - Quillon$'
-window "$main" >/dev/null || { echo "FAIL: Velt did not open the input"; cat "$WORK/velt.log"; exit 1; }
 
 # opens LETTER TITLE: from the main window, Tab on until Down opens the
 # Viewer button's menu, then the item of that letter; the program's window

@@ -74,7 +74,7 @@ start_velt() { # start_velt PATH
         keys '^Welcome to' Escape
         gone '^Welcome to'
     fi
-    if window '^Navigator$' 15 >/dev/null; then
+    if window '^Navigator$' "${NAVIGATOR_WAIT:-15}" >/dev/null; then
         keys '^Navigator$' Escape
         gone '^Navigator$'
     fi
