@@ -395,8 +395,10 @@ TEST_F(RunWindows, TheNextRunsEndReplacesTheViewerTheLastOneOpened)
     FocusMainWindow();
     int firstViewer = -1;
     for (int run = 1; run <= 2; ++run) {
-        // The next run from the keys the status's Close gave back.
-        ASSERT_EQ(Desktop().Active(), main->winId()) << "active: " << Desktop().Title(Desktop().Active());
+        // The next run from the keys the status's Close gave back (once the
+        // window manager has handed them over).
+        ASSERT_TRUE(Within(5000, [&] { return Desktop().Active() == main->winId(); }))
+            << "active: " << Desktop().Title(Desktop().Active());
         doc.RemoveRunOutput(); // the outputs of the last run are asked about otherwise
         road->OnExecuteMd();
         ASSERT_TRUE(Within(60000, [&] {
