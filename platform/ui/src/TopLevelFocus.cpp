@@ -192,11 +192,10 @@ std::string ProgramOf(Display* display, Window window)
     return pid > 0 ? std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string() : "";
 }
 
-// The corners of the client areas of the managed windows that a program
-// file shows.
-std::vector<QPoint> CornersOfProgram(Display* display, const std::string& program)
+// The windows the window manager manages, as its client list names them.
+std::vector<Window> ManagedWindows(Display* display)
 {
-    std::vector<QPoint> corners;
+    std::vector<Window> windows;
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -204,16 +203,25 @@ std::vector<QPoint> CornersOfProgram(Display* display, const std::string& progra
     if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST", False), 0,
                            4096, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
         data && format == 32)
-        for (unsigned long i = 0; i < count; ++i) {
-            const auto window = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[i]);
-            Window child = 0;
-            int x = 0, y = 0;
-            if (ProgramOf(display, window) == program &&
-                XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
-                corners.emplace_back(x, y);
-        }
+        for (unsigned long i = 0; i < count; ++i)
+            windows.push_back(static_cast<Window>(reinterpret_cast<unsigned long*>(data)[i]));
     if (data)
         XFree(data);
+    return windows;
+}
+
+// The corners of the client areas of the managed windows that a program
+// file shows.
+std::vector<QPoint> CornersOfProgram(Display* display, const std::string& program)
+{
+    std::vector<QPoint> corners;
+    for (const Window window : ManagedWindows(display)) {
+        Window child = 0;
+        int x = 0, y = 0;
+        if (ProgramOf(display, window) == program &&
+            XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+            corners.emplace_back(x, y);
+    }
     return corners;
 }
 
@@ -257,30 +265,20 @@ bool platform::ui::CloseWindowsOf(int pid)
     if (!display || pid <= 0)
         return false;
     bool asked = false;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST", False), 0,
-                           4096, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-        data && format == 32)
-        for (unsigned long i = 0; i < count; ++i) {
-            const auto window = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[i]);
-            if (PidOf(display, window) != pid)
-                continue;
-            XEvent event {};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = window;
-            event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = CurrentTime;
-            event.xclient.data.l[1] = 2; // the source: as a pager
-            XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                       &event);
-            asked = true;
-        }
-    if (data)
-        XFree(data);
+    for (const Window window : ManagedWindows(display)) {
+        if (PidOf(display, window) != pid)
+            continue;
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = CurrentTime;
+        event.xclient.data.l[1] = 2; // the source: as a pager
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+        asked = true;
+    }
     XFlush(display);
     return asked;
 }
