@@ -3239,6 +3239,33 @@ TEST(PropertyBarRules, TheComponentPageStatesFollowTheSelection)
     EXPECT_DOUBLE_EQ(DensityScale(1.0, 8.0), 0.5);
 }
 
+namespace {
+
+// A walk by real X input: the script, given the program folder and its
+// arguments, run to its end; what it printed, and how it ended (77: the X
+// tools it needs are missing).
+struct XWalk {
+    int status = -1;
+    std::string log;
+    bool Skipped() const { return WIFEXITED(status) && WEXITSTATUS(status) == 77; }
+    bool EndedWell() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+};
+
+XWalk RunXWalk(const char* script, const std::vector<std::string>& args, const std::string& logPath)
+{
+    std::string command = "bash '" + std::string(script) + "' '" +
+        std::filesystem::path(VELT_PROGRAM).parent_path().string() + "'";
+    for (const std::string& a : args)
+        command += " '" + a + "'";
+    command += " > '" + logPath + "' 2>&1";
+    XWalk walk;
+    walk.status = std::system(command.c_str());
+    platform::ReadWholeFile(logPath, walk.log);
+    return walk;
+}
+
+} // namespace
+
 // Keys typed into the real program under a window manager, on the shipped
 // deposition example and on a water box given its potentials by the shipped
 // rules: edits that change nothing and Ctrl+A, Delete, Ctrl+Z, then Ctrl+S
@@ -3259,14 +3286,12 @@ TEST(MainProgramKeys, EditsThatChangeNothingAndAnUndoneDeleteSaveEveryPotential)
     velt::db::KesEnv::ResetToDefaults();
 
     const std::string bin = std::filesystem::path(VELT_PROGRAM).parent_path().string();
-    const std::string command = "bash '" + std::string(VELT_EDIT_KEYS_SCRIPT) + "' '" + bin + "' '" + bin +
-        "/Examples/Deposition/Deposition.zep' '" + water + "' > '" + env.Path("keys.log") + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::string log;
-    platform::ReadWholeFile(env.Path("keys.log"), log);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+    const XWalk walk =
+        RunXWalk(VELT_EDIT_KEYS_SCRIPT, {bin + "/Examples/Deposition/Deposition.zep", water}, env.Path("keys.log"));
+    const std::string& log = walk.log;
+    if (walk.Skipped())
         GTEST_SKIP() << log;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+    EXPECT_TRUE(walk.EndedWell()) << log;
     EXPECT_EQ(log.find("FAIL"), std::string::npos) << log;
     EXPECT_NE(log.find("pass: water.zep: the saved input holds every potential it had"), std::string::npos) << log;
 }
@@ -3294,14 +3319,12 @@ TEST(MainProgramKeys, FaultsAndAnswersKeepTheUsersWork)
                             {doc_test::SimKind("AR", 1, {1, 1, 1}, {"Ar", "Ar", "Ar"}, {40, 40, 40}, 1)}),
         steps);
     const std::string bin = std::filesystem::path(VELT_PROGRAM).parent_path().string();
-    const std::string command = "bash '" + std::string(VELT_KEPT_WORK_SCRIPT) + "' '" + bin + "' '" + bin +
-        "/Examples/Deposition/Deposition.zep' '" + sim + "' > '" + env.Path("kept.log") + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::string log;
-    platform::ReadWholeFile(env.Path("kept.log"), log);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+    const XWalk walk =
+        RunXWalk(VELT_KEPT_WORK_SCRIPT, {bin + "/Examples/Deposition/Deposition.zep", sim}, env.Path("kept.log"));
+    const std::string& log = walk.log;
+    if (walk.Skipped())
         GTEST_SKIP() << log;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+    EXPECT_TRUE(walk.EndedWell()) << log;
     EXPECT_EQ(log.find("FAIL"), std::string::npos) << log;
     EXPECT_NE(log.find("pass: Curvist: the program stays"), std::string::npos) << log;
 }
@@ -3322,15 +3345,11 @@ TEST(MainProgramKeys, GaugeDriftAndPairOpenFromTheViewerButtonByKeys)
     spec.atoms = 8;
     doc_test::WriteSim(sim, spec);
 
-    const std::string bin = std::filesystem::path(VELT_PROGRAM).parent_path().string();
-    const std::string command = "bash '" + std::string(VELT_VIEWER_KEYS_SCRIPT) + "' '" + bin + "' '" + input +
-        "' '" + sim + "' > '" + env.Path("keys.log") + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::string log;
-    platform::ReadWholeFile(env.Path("keys.log"), log);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+    const XWalk walk = RunXWalk(VELT_VIEWER_KEYS_SCRIPT, {input, sim}, env.Path("keys.log"));
+    const std::string& log = walk.log;
+    if (walk.Skipped())
         GTEST_SKIP() << log;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+    EXPECT_TRUE(walk.EndedWell()) << log;
     EXPECT_EQ(log.find("FAIL"), std::string::npos) << log;
     for (const char* program : {"Gauge", "Drift", "pair"})
         EXPECT_NE(log.find(std::string("pass: ") + program + " opens"), std::string::npos) << log;
