@@ -10,11 +10,15 @@ done
 
 WORK=$(mktemp -d)
 mkdir -p "$WORK/home" "$WORK/runs"
-display=171
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-export DISPLAY=:$display
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -noreset >/dev/null 2>&1 &
+# Xvfb takes a free display itself and names it once it serves: walks that
+# start at the same moment would otherwise pick the same number.
+exec {displayfd}>"$WORK/display"
+Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -noreset >/dev/null 2>&1 &
 xvfb=$!
+exec {displayfd}>&-
+for _ in $(seq 1 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+[ -s "$WORK/display" ] || { echo "FAIL: Xvfb did not start"; kill "$xvfb"; rm -rf "$WORK"; exit 1; }
+export DISPLAY=:$(tr -d '\n' <"$WORK/display")
 pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
