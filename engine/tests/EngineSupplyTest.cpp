@@ -356,17 +356,7 @@ TEST_F(EngineRun, ChargedMoleculesArriveOnAnUnchargedSlabWithLongRangeCoulomb)
 {
     const int count = 40, stored = 20;
     EngineInput in = SlabWithWaterSupply(40.0, count, stored * 20, 20);
-    in.timeStep = 2.0;
-    in.chargeSwitch = 1;
-    in.condition[23] = 3; // potential switch A: PPPM
-    for (auto& q : in.kinds[0].charge)
-        q = 0.0;
-    in.interFunctions.push_back(WaterBox(1, 1, 1, 1, 1.0, 0.0).interFunctions[1]); // Coulomb
-    in.intraFunctions.clear();
-    in.bondedKinds[0].constraintMethod = 2;
-    in.bondedKinds[0].constraint1 = {1, 1, 2};
-    in.bondedKinds[0].constraint2 = {2, 3, 3};
-    in.bondedKinds[0].distance = {1.0, 1.0, 1.632993};
+    MakeTheWaterSupplyChargedAndRigid(in);
     ASSERT_EQ(Run("spce", in), 0) << ReadText(File("spce.err"));
     EXPECT_NE(ReadText(File("spce.sts")).find(EngineFiles::kNormalEndMarker), std::string::npos);
     const SimFile sim = ReadSim(File("spce.sim"));

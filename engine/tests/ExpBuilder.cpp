@@ -308,8 +308,14 @@ EngineInput HexagonalSlabWithWaterSupply(int n, int layers, double supplyHeight,
     std::fill(in.motionFlag.begin(), in.motionFlag.end(), 1);
     in.ensemble = 2;
     SetSchedule(in.schedule1, 40.0);
-    in.timeStep = 2.0;
     in.interCutoff = 0.5 * n * d * s - 0.01;
+    MakeTheWaterSupplyChargedAndRigid(in);
+    return in;
+}
+
+void MakeTheWaterSupplyChargedAndRigid(EngineInput& in)
+{
+    in.timeStep = 2.0;
     in.chargeSwitch = 1;
     in.condition[23] = 3; // potential switch A: long-range Coulomb
     for (auto& q : in.kinds[0].charge)
@@ -320,5 +326,4 @@ EngineInput HexagonalSlabWithWaterSupply(int n, int layers, double supplyHeight,
     in.bondedKinds[0].constraint1 = {1, 1, 2};
     in.bondedKinds[0].constraint2 = {2, 3, 3};
     in.bondedKinds[0].distance = {1.0, 1.0, 1.632993};
-    return in;
 }

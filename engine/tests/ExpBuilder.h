@@ -35,3 +35,7 @@ velt::db::EngineInput SlabWithWaterSupply(double c, int count, int totalSteps, i
 // over it and long-range Coulomb on.
 velt::db::EngineInput HexagonalSlabWithWaterSupply(int n, int layers, double supplyHeight, int count, int totalSteps,
                                                    int interval);
+// Long-range Coulomb on, the slab uncharged and the supplied waters rigid
+// SPC/E held by their constraints, with 2 fs steps: the water supply of
+// SlabWithWaterSupply made charged.
+void MakeTheWaterSupplyChargedAndRigid(velt::db::EngineInput& in);
