@@ -61,8 +61,10 @@ struct Road {
     std::string StubViewer() const
     {
         const std::string log = f.env.Path("viewer.log");
-        const std::string path =
-            f.env.WriteFile("program/Atomscope", "#!/bin/sh\necho \"$# $1 $(pwd)\" >> " + log + "\n");
+        // The line goes in whole, by a rename: the test reads it as soon as
+        // the file is there.
+        const std::string path = f.env.WriteFile("program/Atomscope", "#!/bin/sh\necho \"$# $1 $(pwd)\" > " + log +
+                                                      ".part && mv " + log + ".part " + log + "\n");
         ::chmod(path.c_str(), 0755);
         return log;
     }
