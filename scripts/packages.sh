@@ -38,7 +38,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The tests check number formatting under a comma-decimal locale.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+if ! locale -a 2>/dev/null | grep -ci '^de_DE\.utf-\?8$' >/dev/null; then
   $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 || {
     echo "de_DE.UTF-8 ALL" | $SUDO tee -a /etc/locale.gen >/dev/null
     $SUDO locale-gen >/dev/null

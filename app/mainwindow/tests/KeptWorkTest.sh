@@ -148,8 +148,10 @@ stop_velt
 
 # --- Velt: a 4 GB input dropped under a memory limit ------------------------
 # Under the address sanitizer a failed allocation ends the program whatever
-# it would do, so only a plain build is limited and given the file.
-if ldd "$BIN/Velt" | grep -q libasan; then
+# it would do, so only a plain build is limited and given the file. (ldd's
+# whole list is read first: with pipefail, grep -q leaving at the first match
+# can end ldd by a broken pipe and fail the test as if there were no match.)
+if [[ $(ldd "$BIN/Velt") == *libasan* ]]; then
     echo "skipped: the 4 GB drop under a memory limit needs a build without the address sanitizer"
 else
     cp "$SUPPLY" "$WORK/runs/limited.zep"
