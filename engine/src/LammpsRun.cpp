@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <locale>
 #include <numbers>
+#include <sstream>
 #include <stdexcept>
 
 namespace velt::engine {
@@ -59,6 +61,16 @@ struct SlabCallback<void (*)(void*, Step, int, Tag*, double**, double**)> {
     }
 };
 
+template <class Fn>
+struct TailCallback;
+template <class Step, class Tag>
+struct TailCallback<void (*)(void*, Step, int, Tag*, double**, double**)> {
+    static void Call(void* run, Step, int atoms, Tag*, double**, double** force)
+    {
+        static_cast<LammpsRun*>(run)->AddTail(atoms, force);
+    }
+};
+
 // The Bonds, Angles, Dihedrals and Impropers sections of a data or
 // molecule file; empty lists give none.
 void TopologySections(std::string& s, const std::vector<ModelTopology>& bonds,
@@ -99,6 +111,67 @@ double EwaldSplitting(double cutoff, double atoms, double chargeSquares, double 
         return 0.0;
     const double x = accuracy * std::sqrt(atoms * cutoff * volume) / (2.0 * q2);
     return x >= 1.0 ? (1.35 - 0.15 * std::log(accuracy)) / cutoff : std::sqrt(-std::log(x)) / cutoff;
+}
+
+PairTail PairTailOf(const SystemModel& m)
+{
+    PairTail tail;
+    const auto types = static_cast<std::size_t>(m.TypeCount());
+    std::vector<double> count(types + 1, 0.0);
+    for (const auto& a : m.atoms)
+        if (a.type >= 1 && static_cast<std::size_t>(a.type) <= types)
+            count[static_cast<std::size_t>(a.type)] += 1.0;
+    // Per pair of types: the integral beyond the cut-off of r³ u'(r), which
+    // gives the pressure. With energies shifted to zero at the cut-off the
+    // energy the pressure belongs to (the one a barostat keeps) is the tail
+    // beyond the cut-off and the shift's mean field inside it:
+    // ∫ r² u dr beyond rc + u(rc) rc³/3, which is -1/3 of that integral.
+    const double rc = m.cutoff;
+    std::vector<double> energy((types + 1) * (types + 1), 0.0), virial(energy.size(), 0.0);
+    for (const auto& t : m.pairTerms) {
+        if (t.typeI < 1 || t.typeJ < 1 || static_cast<std::size_t>(std::max(t.typeI, t.typeJ)) > types)
+            continue;
+        std::istringstream in(t.coeffs);
+        in.imbue(std::locale::classic()); // written as LAMMPS reads them
+        double e = 0.0, w = 0.0;
+        const FunctionForm* form = FindFunctionForm(t.form);
+        const std::string style = form ? form->lammpsStyle : "";
+        if (style == "lj/cut") { // eps, sigma
+            double eps = 0, sigma = 0;
+            if (!(in >> eps >> sigma) || sigma <= 0.0)
+                continue;
+            const double s6 = std::pow(sigma, 6), r3 = rc * rc * rc, r9 = r3 * r3 * r3;
+            w = 4.0 * eps * (-4.0 * s6 * s6 / (3.0 * r9) + 2.0 * s6 / r3);
+        } else if (style == "buck") { // A, rho, C
+            double a = 0, rho = 0, c = 0;
+            if (!(in >> a >> rho >> c) || rho <= 0.0)
+                continue;
+            const double x = a * std::exp(-rc / rho), r3 = rc * rc * rc;
+            w = -x * (r3 + 3.0 * rho * rc * rc + 6.0 * rho * rho * rc + 6.0 * rho * rho * rho) + 2.0 * c / r3;
+        } else {
+            continue;
+        }
+        e = -w / 3.0;
+        const auto i = static_cast<std::size_t>(t.typeI), j = static_cast<std::size_t>(t.typeJ);
+        energy[i * (types + 1) + j] += e;
+        virial[i * (types + 1) + j] += w;
+        if (i != j) {
+            energy[j * (types + 1) + i] += e;
+            virial[j * (types + 1) + i] += w;
+        }
+    }
+    // Over ordered pairs of atoms of an even fluid: E V = 2π Σ Ni Nj Ie and
+    // P V² = -(2π/3) Σ Ni Nj Iw, the same number: -dE/dV is that pressure.
+    const double twoPi = 2.0 * std::numbers::pi;
+    tail.perType.assign(types + 1, 0.0);
+    for (std::size_t i = 1; i <= types; ++i)
+        for (std::size_t j = 1; j <= types; ++j) {
+            tail.perType[i] += twoPi * count[j] * energy[i * (types + 1) + j];
+            tail.virial -= twoPi / 3.0 * count[i] * count[j] * virial[i * (types + 1) + j];
+        }
+    for (std::size_t i = 1; i <= types; ++i)
+        tail.energy += count[i] * tail.perType[i];
+    return tail;
 }
 
 double FloorBelowCell(const SystemModel& m)
@@ -402,6 +475,12 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
     DefinePairs(m, m.coulombLong);
     // Shifted energies keep the total energy continuous at the cut-off.
     Command("pair_modify shift yes");
+    // A cell filled throughout also takes the attraction beyond the cut-off
+    // into its energy and pressure, without which a barostat finds the
+    // density of the cut potential, well below the model's. LAMMPS takes no
+    // tail beside shifted energies, so the engine's own fix adds it. A
+    // supply run's slab, open above, is not filled evenly and takes none.
+    tail = m.supplyRun ? PairTail {} : PairTailOf(m);
     if (m.coulombLong && !m.supplyRun)
         Command("kspace_style pppm " + Num(kEwaldAccuracy));
     if (m.coulombLong && m.supplyRun)
@@ -488,6 +567,11 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
             Command(group);
             Command("group free subtract all thermostat");
         }
+    }
+    if (tail.Any()) {
+        Command("fix tail all external pf/callback 1 1");
+        Command("fix_modify tail energy yes virial yes");
+        lammps_set_fix_external_callback(lmp, "tail", &TailCallback<FixExternalFnPtr>::Call, this);
     }
     if (m.electricField != std::array<double, 3> {})
         Command("fix field all efield " + Num(m.electricField[0]) + " " + Num(m.electricField[1]) + " " +
@@ -617,6 +701,27 @@ void LammpsRun::OpenSlab(int atoms, double** x, double** force)
     lammps_fix_external_set_energy_global(lmp, "slab",
                                           0.5 * factor * (dipole * dipole - total * second - total * spread));
     lammps_fix_external_set_energy_peratom(lmp, "slab", slabEnergy.data());
+}
+
+void LammpsRun::AddTail(int atoms, double** force)
+{
+    double lo[3], hi[3], xy = 0, yz = 0, xz = 0;
+    int periodic[3], changed = 0;
+    lammps_extract_box(lmp, lo, hi, &xy, &yz, &xz, periodic, &changed);
+    const double volume = (hi[0] - lo[0]) * (hi[1] - lo[1]) * (hi[2] - lo[2]);
+    const auto n = static_cast<std::size_t>(std::max(atoms, 0));
+    const auto* type = static_cast<const int*>(lammps_extract_atom(lmp, "type"));
+    tailEnergy.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        tailEnergy[i] = tail.perType[static_cast<std::size_t>(type[i])] / volume;
+        force[i][0] = force[i][1] = force[i][2] = 0.0; // the fix adds these
+    }
+    // The global energy and virial are the whole system's, on every rank.
+    const double w = tail.virial / volume;
+    double virial[6] = {w, w, w, 0.0, 0.0, 0.0};
+    lammps_fix_external_set_energy_global(lmp, "tail", tail.energy / volume);
+    lammps_fix_external_set_energy_peratom(lmp, "tail", tailEnergy.data());
+    lammps_fix_external_set_virial_global(lmp, "tail", virial);
 }
 
 void LammpsRun::SetStretch(const SystemModel& m, int fromStep, int toStep, double ta, double tb, double paGPa,

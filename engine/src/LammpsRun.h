@@ -75,6 +75,21 @@ std::array<double, 3> SupplyMeshWidths(const SystemModel& model);
 // molecule counted with twice its own charges around it, for those it meets).
 MeshChoice SupplyMeshAtMost(const SystemModel& model);
 
+// The mean-field tail of the pair potentials beyond the cut-off for a cell
+// filled evenly with the model's atoms: at volume V the virial adds
+// virial / V to each diagonal component, and the energy is energy / V (the
+// tail and the mean field of the shift inside the cut-off, whose slope with
+// the volume is that pressure), each atom of type t taking perType[t] / V of
+// it (LAMMPS's real units). Lennard-Jones and Buckingham terms have one;
+// Morse's fades too fast to need one.
+struct PairTail {
+    double energy = 0.0; // kcal/mol·Å³
+    double virial = 0.0; // kcal/mol·Å³
+    std::vector<double> perType; // kcal/mol·Å³ per atom, index = type (1-based)
+    bool Any() const { return energy != 0.0 || virial != 0.0; }
+};
+PairTail PairTailOf(const SystemModel& model);
+
 // What LAMMPS reports without ending the process, in LAMMPS's words (as in
 // its log), for the engine to put in its own.
 struct LammpsError : std::runtime_error {
@@ -136,6 +151,11 @@ public:
     // rank, its own atoms): the walls and the slab correction.
     void OpenSlab(int atoms, double** x, double** force);
 
+    // From the pair tail's external fix after each step's forces (every
+    // rank, its own atoms): the tail's energy and virial at this volume,
+    // and no force.
+    void AddTail(int atoms, double** force);
+
     void OnStep(long long step)
     {
         if (stepMark)
@@ -181,6 +201,9 @@ private:
     // engine's own fix adds the slab correction and keeps the walls.
     bool openSlab = false;
     std::vector<double> slabEnergy; // per atom, for the fix
+    // A cell filled throughout: the pair tail its fix adds at each step.
+    PairTail tail;
+    std::vector<double> tailEnergy; // per atom, for the fix
     // The supply run's splitting, its mesh's widths and mesh, and whether
     // charged molecules came since the mesh was chosen.
     double splitting = 0.0;

@@ -5,12 +5,14 @@
 #include "platform/GlobalMemory.h"
 
 #include <bit>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace velt::base;
 
@@ -295,6 +297,42 @@ std::array<double, 3> Cartesian(const SimFrame& f, std::size_t i)
         r[static_cast<std::size_t>(d)] = f.cell[static_cast<std::size_t>(d)] * s[0] +
             f.cell[static_cast<std::size_t>(3 + d)] * s[1] + f.cell[static_cast<std::size_t>(6 + d)] * s[2];
     return r;
+}
+
+std::vector<double> InChildProcess(const std::function<std::vector<double>()>& f)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::vector<double> answer;
+        try {
+            answer = f();
+        } catch (...) {
+        }
+        const auto* bytes = reinterpret_cast<const char*>(answer.data());
+        for (std::size_t done = 0, size = answer.size() * sizeof(double); done < size;) {
+            const ssize_t n = ::write(pipeEnds[1], bytes + done, size - done);
+            if (n <= 0)
+                break;
+            done += std::size_t(n);
+        }
+        // No exit handlers: they would report MPI's allocations.
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, std::size_t(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::vector<double> answer(bytes.size() / sizeof(double));
+    std::memcpy(answer.data(), bytes.data(), answer.size() * sizeof(double));
+    return answer;
 }
 
 } // namespace engine_test

@@ -67,5 +67,9 @@ bool Exists(const std::string& path);
 std::array<double, 3> Cartesian(const SimFrame& f, std::size_t i);
 // The engine's worker process that this process started, or -1.
 int WorkerProcess();
+// What f answers, computed in a child process; empty when it failed. For
+// LAMMPS run directly: the MPI it brings along keeps allocations for the
+// life of the process it runs in.
+std::vector<double> InChildProcess(const std::function<std::vector<double>()>& f);
 
 } // namespace engine_test

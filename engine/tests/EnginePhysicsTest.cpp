@@ -1,10 +1,17 @@
 // What the engine's numbers mean: the energy unit of the trajectory, the
 // external fields, the barostat's cell shapes and the NPH integrator.
 #include "EngineRunFixture.h"
+#include "InputLimits.h"
+#include "LammpsRun.h"
 
 #include <gtest/gtest.h>
+#include <lammps/library.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
 
 using namespace velt::db;
 using namespace engine_test;
@@ -41,7 +48,9 @@ TEST_F(EngineRun, EnergiesAreStoredPerAtomInGramSquareAngstromPerSquareFemtoseco
     const SimFile p = ReadSim(File("pair.sim"));
     ASSERT_EQ(p.frames.size(), 1u);
     auto lj = [](double x) { return 4 * 0.3 * (std::pow(3.2 / x, 12) - std::pow(3.2 / x, 6)); };
-    const double expected = (lj(r) - lj(pair.interCutoff)) * kPerAtom; // about -1.6e-28
+    // With the tail the two atoms give their 40 Å cell.
+    const double expected =
+        (lj(r) - lj(pair.interCutoff) + TwoAtomTail(lj, pair.interCutoff, 40.0 * 40.0 * 40.0)) * kPerAtom;
     const auto& m = p.frames[0].monitor;
     EXPECT_NEAR(m[13], expected, 1e-6 * std::fabs(expected)) << "potential energy";
     EXPECT_NEAR(m[3], expected, 1e-6 * std::fabs(expected)) << "total energy at rest";
@@ -214,7 +223,9 @@ TEST_F(EngineRun, OneFourPairsAreWeightedByTheirPercentages)
     for (const auto& w : weights) {
         std::string msg;
         const double e = CheckEnergy("chain", Chain(w[0], w[1]), msg);
-        EXPECT_NEAR(e, w[0] * pair + w[1] * coulomb, 1e-6) << w[0] << " " << w[1] << "\n" << msg;
+        // The tail of the pair term is the cell's, whatever the 1-4 weights.
+        EXPECT_NEAR(e, w[0] * pair + w[1] * coulomb + TwoAtomTail(lj, 10.0, 40.0 * 40.0 * 40.0), 1e-6)
+            << w[0] << " " << w[1] << "\n" << msg;
     }
 
     struct Refused {
@@ -333,4 +344,101 @@ TEST_F(EngineRun, HexagonalCellsRunTheCrystalTheirCubicCellHolds)
     }
     EXPECT_EQ(twelve, 150u);
     EXPECT_GT(closest, 3.2);
+}
+
+namespace {
+
+// Argon with a heavier kind mixed in: Lennard-Jones between all kinds,
+// Buckingham over it between the second kind and both.
+velt::db::EngineInput TwoKindLiquid()
+{
+    velt::db::EngineInput in = ArgonLiquid(3, 1, 1, 1, 1.0, 0.0);
+    auto heavy = in.kinds[0];
+    heavy.name = "Heavy";
+    heavy.molecules = in.kinds[0].molecules / 3;
+    heavy.atomKind = {2};
+    heavy.atomName = {"Kr  "};
+    heavy.mass = {83.8};
+    in.kinds[0].molecules -= heavy.molecules;
+    in.kinds.push_back(heavy);
+    in.kindCount = 2;
+    in.atomKindTotal = 2;
+    using velt::db::EngineTerm;
+    in.interFunctions[0].groups[0].terms = {EngineTerm {{1, 1}, {0.2381, 3.405}}, EngineTerm {{1, 2}, {0.28, 3.5}},
+                                            EngineTerm {{2, 2}, {0.33, 3.6}}};
+    velt::db::EngineFunction buck = PairForm(6, {9000.0, 0.3, 300.0});
+    buck.groups[0].terms = {EngineTerm {{1, 2}, {9000.0, 0.3, 300.0}}, EngineTerm {{2, 2}, {12000.0, 0.31, 450.0}}};
+    in.interFunctions.push_back(buck);
+    return in;
+}
+
+} // namespace
+
+// A cell filled throughout takes the pair potentials' tail beyond the
+// cut-off into its pressure, as LAMMPS computes it, and into its energy, per
+// atom as in the whole, for Lennard-Jones and Buckingham terms between two
+// kinds.
+TEST_F(EngineRun, AFilledCellTakesThePairTailBeyondTheCutOff)
+{
+    const velt::db::EngineInput in = TwoKindLiquid();
+    const velt::engine::SystemModel m = velt::engine::BuildModelWithinLimits(in);
+    ASSERT_EQ(m.TypeCount(), 2);
+    const std::string folder = File("tail");
+    std::filesystem::create_directories(folder);
+    // engine energy, energy summed over the atoms, engine pressure; then
+    // LAMMPS's shifted energy, its tail energy and its pressure with the tail.
+    const std::vector<double> found = InChildProcess([&] {
+        std::vector<double> v;
+        velt::engine::LammpsRun run(folder);
+        run.Setup(m, 1.0, 0.0, nullptr, 1e-10, 100);
+        run.Run(0);
+        const velt::engine::LammpsThermo t = run.Thermo();
+        const velt::engine::LammpsState st = run.State(true);
+        v = {t.potential, std::accumulate(st.energy.begin(), st.energy.end(), 0.0), t.pressure};
+
+        std::string d = "reference\n\n" + std::to_string(m.atoms.size()) + " atoms\n2 atom types\n";
+        char line[256];
+        std::snprintf(line, sizeof line, "0 %.17g xlo xhi\n0 %.17g ylo yhi\n0 %.17g zlo zhi\n", m.h[0], m.h[4],
+                      m.h[8]);
+        d += line;
+        d += "\nMasses\n\n1 39.948\n2 83.8\n\nAtoms # atomic\n\n";
+        for (std::size_t i = 0; i < m.atoms.size(); ++i) {
+            std::snprintf(line, sizeof line, "%zu %d %.17g %.17g %.17g\n", i + 1, m.atoms[i].type, st.x[3 * i],
+                          st.x[3 * i + 1], st.x[3 * i + 2]);
+            d += line;
+        }
+        std::ofstream(folder + "/reference.data") << d;
+        const char* args[] = {"reference", "-log", "none", "-screen", "none", "-nocite"};
+        void* lmp = lammps_open_no_mpi(6, const_cast<char**>(args), nullptr);
+        const std::string rc = std::to_string(m.cutoff);
+        std::vector<std::string> commands = {"units real", "atom_style atomic",
+                                             "read_data " + folder + "/reference.data",
+                                             "pair_style hybrid/overlay lj/cut " + rc + " buck " + rc};
+        for (const auto& term : m.pairTerms)
+            commands.push_back("pair_coeff " + std::to_string(term.typeI) + " " + std::to_string(term.typeJ) +
+                               (term.form == 5 ? " lj/cut " : " buck ") + term.coeffs);
+        for (const auto& c : commands)
+            lammps_command(lmp, c.c_str());
+        lammps_command(lmp, "pair_modify shift yes");
+        lammps_command(lmp, "run 0");
+        v.push_back(lammps_get_thermo(lmp, "pe"));
+        v.push_back(lammps_get_thermo(lmp, "press"));
+        v.push_back(lammps_get_thermo(lmp, "vol"));
+        lammps_command(lmp, "pair_modify shift no tail yes");
+        lammps_command(lmp, "run 0");
+        v.push_back(lammps_get_thermo(lmp, "press"));
+        lammps_close(lmp);
+        return v;
+    });
+    ASSERT_EQ(found.size(), 7u);
+    const double engine = found[0], perAtom = found[1], pressure = found[2];
+    const double shifted = found[3], cut = found[4], volume = found[5], reference = found[6];
+    EXPECT_NEAR(pressure, reference, 1e-9 * std::fabs(reference)) << "atm";
+    // The energy whose slope with the volume is the tail's pressure, P V
+    // (atm Å³ into kcal/mol): with shifted energies that is the tail beyond
+    // the cut-off and the mean field of the shift inside it.
+    const double tail = (reference - cut) * volume / 68568.415;
+    EXPECT_LT(tail, -0.02 * std::fabs(shifted)) << "a tail worth testing";
+    EXPECT_NEAR(engine, shifted + tail, 1e-9 * std::fabs(engine));
+    EXPECT_NEAR(perAtom, engine, 1e-9 * std::fabs(engine));
 }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <numbers>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -119,6 +120,23 @@ inline velt::db::EngineInput PairSystem(double r, double q1, double q2)
     in.chargeSwitch = (q1 != 0.0 || q2 != 0.0) ? 1 : 0;
     in.condition[23] = 0; // Coulomb cut off, no Ewald sum
     return in;
+}
+
+// The energy (kcal/mol) a pair term u(r) between two atoms of different
+// kinds adds beyond the cut-off to a cell of the given volume filled evenly:
+// 2π/V times the integral of r² u(r) beyond the cut-off (Simpson's rule) and
+// the shift's mean field inside it, u(rc) rc³/3, over the two ordered pairs.
+template <class Pair>
+double TwoAtomTail(Pair u, double rc, double volume)
+{
+    const int n = 20000;
+    const double to = 400.0, w = (to - rc) / n;
+    double sum = 0;
+    for (int k = 0; k <= n; ++k) {
+        const double x = rc + k * w;
+        sum += (k == 0 || k == n ? 1 : k % 2 ? 4 : 2) * x * x * u(x);
+    }
+    return 2 * 2 * std::numbers::pi / volume * (sum * w / 3 + u(rc) * rc * rc * rc / 3);
 }
 
 inline velt::db::EngineFunction PairForm(int id, std::vector<double> params)

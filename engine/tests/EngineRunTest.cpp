@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <numbers>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -467,6 +468,8 @@ TEST_F(EngineRun, PairFormsGiveTheirEnergiesShiftedAtTheCutoff)
     auto buck = [](double x) { return 5000.0 * std::exp(-x / 0.3) - 600.0 / std::pow(x, 6); };
     auto morse = [](double x) { return 0.5 * (std::exp(-2 * 1.5 * (x - 3.5)) - 2 * std::exp(-1.5 * (x - 3.5))); };
     const double coulomb = 332.06371 * 0.5 * -0.5 / r;
+    // The tail the pair's two atoms give their 40 Å cell; Morse takes none.
+    auto tail = [&](auto u) { return TwoAtomTail(u, rc, 40.0 * 40.0 * 40.0); };
     struct Case {
         const char* name;
         std::vector<EngineFunction> forms;
@@ -474,14 +477,14 @@ TEST_F(EngineRun, PairFormsGiveTheirEnergiesShiftedAtTheCutoff)
         double expected;
     };
     const Case cases[] = {
-        {"lj", {PairForm(5, {0.3, 3.2})}, 0.0, lj(r) - lj(rc)},
-        {"buck", {PairForm(6, {5000.0, 0.3, 600.0})}, 0.0, buck(r) - buck(rc)},
+        {"lj", {PairForm(5, {0.3, 3.2})}, 0.0, lj(r) - lj(rc) + tail(lj)},
+        {"buck", {PairForm(6, {5000.0, 0.3, 600.0})}, 0.0, buck(r) - buck(rc) + tail(buck)},
         {"morse", {PairForm(7, {0.5, 1.5, 3.5})}, 0.0, morse(r) - morse(rc)},
-        {"ljcoul", {PairForm(5, {0.3, 3.2}), PairForm(8, {})}, 0.5, lj(r) - lj(rc) + coulomb},
+        {"ljcoul", {PairForm(5, {0.3, 3.2}), PairForm(8, {})}, 0.5, lj(r) - lj(rc) + tail(lj) + coulomb},
         {"mixed",
          {PairForm(5, {0.3, 3.2}), PairForm(7, {0.5, 1.5, 3.5})},
          0.5,
-         lj(r) - lj(rc) + morse(r) - morse(rc) + coulomb},
+         lj(r) - lj(rc) + tail(lj) + morse(r) - morse(rc) + coulomb},
     };
     for (const auto& c : cases) {
         EngineInput in = PairSystem(r, c.q, -c.q);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <numeric>
 #include <queue>
 
@@ -272,6 +273,20 @@ McSystem::McSystem(KesDbMolCrystal& crystal, const PotentialSet& set, const McSe
             const double rc6 = m_rc2 * m_rc2 * m_rc2;
             m_pair[std::size_t(i * m_kinds + j)] = {a, b, a / (rc6 * rc6) - b / rc6};
         }
+    // The tail, per atom of kind i: 2π/V Σj Nj (∫ r² u(r) dr beyond the
+    // cut-off + u(rc) rc³/3), the attraction beyond the cut-off and the mean
+    // field of the shift inside it, as the MD engine takes it.
+    std::vector<double> count(std::size_t(m_kinds), 0.0);
+    for (int t : m_type)
+        count[std::size_t(t)] += 1.0;
+    const double rc = settings.cutoff, rc3 = rc * rc * rc;
+    m_tail.assign(std::size_t(m_kinds), 0.0);
+    for (int i = 0; i < m_kinds; ++i)
+        for (int j = 0; j < m_kinds; ++j) {
+            const auto& p = m_pair[std::size_t(i * m_kinds + j)];
+            m_tail[std::size_t(i)] += 2.0 * std::numbers::pi / Volume() * count[std::size_t(j)] *
+                (p[0] / (9.0 * rc3 * rc3 * rc3) - p[1] / (3.0 * rc3) + p[2] * rc3 / 3.0);
+        }
 
     // Bins pay only while they hold atoms: a short cut-off in a large cell
     // would otherwise ask for more bins than memory (or an int) holds. Wider
@@ -407,7 +422,7 @@ void McSystem::AtomEnergies(std::vector<double>& out) const
     out.assign(m_pos.size(), 0.0);
     for (int i = 0; i < AtomCount(); ++i) {
         m_moving[std::size_t(i)] = 1;
-        out[std::size_t(i)] = 0.5 * AtomEnergy(i, m_pos[std::size_t(i)]);
+        out[std::size_t(i)] = 0.5 * AtomEnergy(i, m_pos[std::size_t(i)]) + m_tail[std::size_t(m_type[std::size_t(i)])];
         m_moving[std::size_t(i)] = 0;
     }
 }

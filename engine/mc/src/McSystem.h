@@ -48,7 +48,8 @@ public:
     // recomputed from scratch.
     double KeptEnergy() const { return m_energy; }
     double TotalEnergy() const;
-    // Each atom's share of the energy (half of each of its pairs).
+    // Each atom's share of the energy (half of each of its pairs, and its
+    // share of the tail beyond the cut-off).
     void AtomEnergies(std::vector<double>& out) const;
 
     // Positions back into the crystal as cell fractions, each unit whole
@@ -66,7 +67,9 @@ public:
     double Volume() const;
 
     // Pair energy of two atom kinds at squared distance r2 (0 beyond the
-    // cut-off); the Lennard-Jones part is shifted to zero there.
+    // cut-off); the Lennard-Jones part is shifted to zero there. The energies
+    // above add the attraction beyond the cut-off as the MD engine does: the
+    // tail of a cell filled evenly, constant in a cell of constant shape.
     double PairEnergy(int ti, int tj, double qi, double qj, double r2) const;
 
 private:
@@ -107,6 +110,9 @@ private:
     double m_rc2 = 0.0, m_beta = 0.0, m_weight14 = 0.0;
     bool m_charged = false;
     double m_energy = 0.0;
+    // Per kind: each atom's share of the Lennard-Jones tail beyond the
+    // cut-off, the mean field of the evenly filled cell (kcal/mol).
+    std::vector<double> m_tail;
     std::mt19937_64 m_rng;
     std::uniform_real_distribution<double> m_uniform {0.0, 1.0};
     // Per atom: the atoms of its unit up to three bonds away, sorted, with 0

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <queue>
 
 using namespace velt::mc;
@@ -20,8 +21,36 @@ double LjShifted(double eps, double sigma, double r, double rc)
     return lj(r) - lj(rc);
 }
 
+// The Lennard-Jones tail of the evenly filled cell: over every ordered pair
+// of atoms (each with itself too), 2π/V times the integral of r² u(r)
+// beyond the cut-off and the shift's mean field inside it, u(rc) rc³/3.
+double Tail(const KesDbMolCrystal& c, const PotentialSet& set, const McSettings& s)
+{
+    double h[3][3];
+    c.GetHmatrix(h);
+    const double volume = std::fabs(h[0][0] * (h[1][1] * h[2][2] - h[1][2] * h[2][1]) -
+                                    h[0][1] * (h[1][0] * h[2][2] - h[1][2] * h[2][0]) +
+                                    h[0][2] * (h[1][0] * h[2][1] - h[1][1] * h[2][0]));
+    std::vector<const LjElement*> kinds;
+    for (int m = 0; m < c.GetMolCount(); ++m)
+        for (int i = 0; i < c.GetMolAt(m)->GetAtomCount(); ++i)
+            kinds.push_back(set.Find(c.GetMolAt(m)->GetAtomAt(i)->GetName().str()));
+    double e = 0.0;
+    for (const LjElement* a : kinds)
+        for (const LjElement* b : kinds) {
+            const double eps = std::sqrt(a->epsilon * b->epsilon), sigma = 0.5 * (a->sigma + b->sigma);
+            // ∫ r² 4ε((σ/r)¹² - (σ/r)⁶) dr from rc on = 4εσ³ (x⁹/9 - x³/3), x³ = (σ/rc)³
+            const double x3 = std::pow(sigma / s.cutoff, 3);
+            const double beyond = 4.0 * eps * std::pow(sigma, 3) * (x3 * x3 * x3 / 9.0 - x3 / 3.0);
+            const double shift = 4.0 * eps * (x3 * x3 * x3 * x3 - x3 * x3) * std::pow(s.cutoff, 3) / 3.0;
+            e += 2.0 * std::numbers::pi / volume * (beyond + shift);
+        }
+    return e;
+}
+
 // Every pair from the crystal's own positions, over the 27 nearest images
-// of the cell, with the bonds' graph distances for pairs inside a molecule.
+// of the cell, with the bonds' graph distances for pairs inside a molecule,
+// and the tail.
 double BruteForceEnergy(const KesDbMolCrystal& c, const PotentialSet& set, const McSettings& s)
 {
     double h[3][3];
@@ -90,7 +119,7 @@ double BruteForceEnergy(const KesDbMolCrystal& c, const PotentialSet& set, const
                         e += pair(a, b, std::sqrt(r2));
                     }
         }
-    return e;
+    return e + Tail(c, set, s);
 }
 
 double Distance(const KesDbMolCrystal& c, int mol, int i, int j)
@@ -138,8 +167,10 @@ TEST(McSystemEnergy, TwoAtomsGiveTheLennardJonesAndCoulombFormulas)
         McSystem system(crystal, set, s);
         const LjElement& b = *set.Find(c.second);
         const double eps = std::sqrt(0.2381 * b.epsilon), sigma = 0.5 * (3.405 + b.sigma);
-        const double expected =
+        // The pair, and the tail the two atoms give the cell.
+        const double atPair =
             c.r >= s.cutoff ? 0.0 : LjShifted(eps, sigma, c.r, s.cutoff) + 332.06371 * c.q1 * c.q2 / c.r;
+        const double expected = atPair + Tail(crystal, set, s);
         EXPECT_NEAR(system.TotalEnergy(), expected, 1e-9 * std::max(1.0, std::fabs(expected)))
             << c.second << " " << c.r;
         EXPECT_NEAR(system.KeptEnergy(), expected, 1e-9 * std::max(1.0, std::fabs(expected)));
