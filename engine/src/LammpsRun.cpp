@@ -51,23 +51,16 @@ struct StepCallback<void (*)(void*, Step, int, Tag*, double**, double**)> {
     }
 };
 
-template <class Fn>
-struct SlabCallback;
-template <class Step, class Tag>
-struct SlabCallback<void (*)(void*, Step, int, Tag*, double**, double**)> {
+// The same for a fix that works on the rank's own atoms: the slab's walls
+// and correction, the pair tail.
+using AtomsMember = void (LammpsRun::*)(int atoms, double** x, double** force);
+template <class Fn, AtomsMember Member>
+struct AtomsCallback;
+template <class Step, class Tag, AtomsMember Member>
+struct AtomsCallback<void (*)(void*, Step, int, Tag*, double**, double**), Member> {
     static void Call(void* run, Step, int atoms, Tag*, double** x, double** force)
     {
-        static_cast<LammpsRun*>(run)->OpenSlab(atoms, x, force);
-    }
-};
-
-template <class Fn>
-struct TailCallback;
-template <class Step, class Tag>
-struct TailCallback<void (*)(void*, Step, int, Tag*, double**, double**)> {
-    static void Call(void* run, Step, int atoms, Tag*, double**, double** force)
-    {
-        static_cast<LammpsRun*>(run)->AddTail(atoms, force);
+        (static_cast<LammpsRun*>(run)->*Member)(atoms, x, force);
     }
 };
 
@@ -180,11 +173,6 @@ double FloorBelowCell(const SystemModel& m)
     for (const auto& a : m.atoms)
         lowest = std::min(lowest, a.r[2]);
     return std::max(0.0, kFloorGap - lowest);
-}
-
-double SupplyCellVolume(const SystemModel& m)
-{
-    return m.h[0] * m.h[4] * (m.h[8] + FloorBelowCell(m));
 }
 
 std::array<double, 3> SupplyMeshWidths(const SystemModel& m)
@@ -544,7 +532,7 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
             // reflected atoms in.
             Command("fix slab all external pf/callback 1 1");
             Command("fix_modify slab energy yes virial no");
-            lammps_set_fix_external_callback(lmp, "slab", &SlabCallback<FixExternalFnPtr>::Call, this);
+            lammps_set_fix_external_callback(lmp, "slab", &AtomsCallback<FixExternalFnPtr, &LammpsRun::OpenSlab>::Call, this);
         } else {
             Command("fix walls all wall/reflect zlo EDGE zhi EDGE");
         }
@@ -571,7 +559,7 @@ void LammpsRun::Setup(const SystemModel& m, double dt, double startTemperature,
     if (tail.Any()) {
         Command("fix tail all external pf/callback 1 1");
         Command("fix_modify tail energy yes virial yes");
-        lammps_set_fix_external_callback(lmp, "tail", &TailCallback<FixExternalFnPtr>::Call, this);
+        lammps_set_fix_external_callback(lmp, "tail", &AtomsCallback<FixExternalFnPtr, &LammpsRun::AddTail>::Call, this);
     }
     if (m.electricField != std::array<double, 3> {})
         Command("fix field all efield " + Num(m.electricField[0]) + " " + Num(m.electricField[1]) + " " +
@@ -703,7 +691,7 @@ void LammpsRun::OpenSlab(int atoms, double** x, double** force)
     lammps_fix_external_set_energy_peratom(lmp, "slab", slabEnergy.data());
 }
 
-void LammpsRun::AddTail(int atoms, double** force)
+void LammpsRun::AddTail(int atoms, double**, double** force)
 {
     double lo[3], hi[3], xy = 0, yz = 0, xz = 0;
     int periodic[3], changed = 0;

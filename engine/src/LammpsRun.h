@@ -65,8 +65,6 @@ double SupplyEwaldSplitting(const SystemModel& model, double relativeAccuracy = 
 inline constexpr double kFloorGap = velt::db::kSupplyFloorGap;
 // How far (Å) the wall stands below the bottom face of the cell.
 double FloorBelowCell(const SystemModel& model);
-// The open cell of a supply run, from its floor to its top (Å³).
-double SupplyCellVolume(const SystemModel& model);
 // The face-to-face widths (Å) of the periodic box a supply run's PPPM mesh
 // spans: the cell across a and b, and the slab correction's height.
 std::array<double, 3> SupplyMeshWidths(const SystemModel& model);
@@ -154,7 +152,7 @@ public:
     // From the pair tail's external fix after each step's forces (every
     // rank, its own atoms): the tail's energy and virial at this volume,
     // and no force.
-    void AddTail(int atoms, double** force);
+    void AddTail(int atoms, double** x, double** force);
 
     void OnStep(long long step)
     {

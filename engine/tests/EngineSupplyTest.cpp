@@ -712,16 +712,9 @@ std::vector<double> EwaldReferenceForces(const velt::engine::SystemModel& m, con
 TEST_F(EngineRun, SupplyRunsLongRangeCoulombMeetsItsAccuracyFromItsFirstChargedMolecule)
 {
     EngineInput rectangular = SlabWithWaterSupply(26.0, 20, 100, 50);
-    rectangular.chargeSwitch = 1;
-    rectangular.condition[23] = 3;
-    rectangular.interFunctions.push_back(WaterBox(1, 1, 1, 1, 1.0, 0.0).interFunctions[1]); // Coulomb
-    rectangular.interCutoff = 7.5;
     // Rigid water, as in the hexagonal cell: no bonded force but the mesh's.
-    rectangular.intraFunctions.clear();
-    rectangular.bondedKinds[0].constraintMethod = 2;
-    rectangular.bondedKinds[0].constraint1 = {1, 1, 2};
-    rectangular.bondedKinds[0].constraint2 = {2, 3, 3};
-    rectangular.bondedKinds[0].distance = {1.0, 1.0, 1.632993};
+    MakeTheWaterSupplyChargedAndRigid(rectangular);
+    rectangular.interCutoff = 7.5;
     const struct {
         const char* name;
         EngineInput in;

@@ -111,22 +111,18 @@ int MolGenerator::MoveSlider(Slider which, int pos)
     int& end = x ? m_sliders.xEnd : m_sliders.yEnd;
     double& origin = x ? system.m_spOrigin.x : system.m_spOrigin.y;
     double& extent = x ? system.m_spExtentX : system.m_spExtentY;
-    // A slider left where it stands changes nothing.
     const bool isStart = which == X_START || which == Y_START;
-    if ((isStart ? std::min(pos, end) : std::max(pos, start)) == (isStart ? start : end))
-        return isStart ? start : end;
-    if (isStart) {
-        start = std::min(pos, end);
+    const int moved = isStart ? std::min(pos, end) : std::max(pos, start);
+    int& slot = isStart ? start : end;
+    // A slider left where it stands changes nothing.
+    if (moved == slot)
+        return slot;
+    slot = moved;
+    if (isStart)
         origin = start / 100.0;
-        extent = (end - start) / 100.0;
-        pos = start;
-    } else {
-        end = std::max(pos, start);
-        extent = (end - start) / 100.0;
-        pos = end;
-    }
+    extent = (end - start) / 100.0;
     Apply(false);
-    return pos;
+    return moved;
 }
 
 double MolGenerator::Height() const

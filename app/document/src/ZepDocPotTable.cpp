@@ -91,12 +91,7 @@ int CZepDoc::ResetPotentialTable()
     const int n = m_molTypes.Length();
     m_threeBody = (g_bPot3 && n > 2) ? 1 : 0;
     ClearPotentialTable();
-
-    double cutoff = 0.0;
-    if (!InterCutoffTyped() && DefaultInterCutoff(m_spSupplyCount > 0, cutoff)) {
-        m_interCutoff = cutoff;
-        m_optionTable1[kCutoffOriginWord] = kCutoffFollowsCell;
-    }
+    FollowCellWithCutoff();
 
     auto newEntry = [&](double cutoff, int index) {
         auto* e = new PotTableEntry;

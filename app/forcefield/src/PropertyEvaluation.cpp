@@ -4,6 +4,7 @@
 #include "VeltDB/KesDbSim.h"
 #include "VeltDB/KesEnv.h"
 #include "VeltDocument/CZepDoc.h"
+#include "VeltDocument/ZepText.h"
 #include "VeltForcefield/FitError.h"
 #include "VeltForcefield/TrajectoryReader.h"
 
@@ -584,24 +585,9 @@ bool HasInvalidProperty(const ComputedProperties& c, const PropertySwitches& on,
 namespace {
 
 // The text of `id` with each "%s" replaced by the next argument, in order.
-std::string Sentence(unsigned id, std::initializer_list<std::string> args)
+std::string Sentence(unsigned id, std::initializer_list<CString> args)
 {
-    const std::string text = platform::LoadResourceString(id).GetString();
-    std::string out;
-    auto next = args.begin();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 's') {
-            if (next != args.end())
-                out += *next++;
-            ++i;
-        } else if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') {
-            out += '%';
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+    return doc::ZepText(id, args).GetString();
 }
 
 // A time without trailing zeros: "0.2 to 0.4 ps".

@@ -192,13 +192,7 @@ void CMolGeneratorDlg::OnSlider(UINT id)
     if (!slider || !m_gen->HasCellMatrix() || m_gen->IsContinuation())
         return;
     const int i = static_cast<int>(id - IDC_X_START);
-    const velt::building::SupplySliders now = m_gen->Sliders();
-    const int was[4] = {now.xStart, now.xEnd, now.yStart, now.yEnd};
-    // A length typed where the slider stands changes nothing: its box only
-    // shows the slider's length again.
-    const int pos = slider->GetPos() == was[i]
-        ? was[i]
-        : m_gen->MoveSlider(static_cast<MolGenerator::Slider>(i), slider->GetPos());
+    const int pos = m_gen->MoveSlider(static_cast<MolGenerator::Slider>(i), slider->GetPos());
     if (slider->GetPos() != pos)
         slider->SetPos(pos);
     ShowRangeLength(kLengthEdits[i], pos, i < 2 ? m_gen->CellA() : m_gen->CellB());

@@ -2,6 +2,7 @@
 #include "VeltConditions/CCondMoreDlg.h"
 #include "VeltConditions/CCondTemplateDlg.h"
 #include "VeltDocument/ConditionRules.h"
+#include "VeltDocument/ZepText.h"
 #include "VeltConditions/CNaviCondDlg.h"
 #include "VeltConditions/ConditionSettings.h"
 #include "VeltWD/ChkEdit.h"
@@ -22,22 +23,6 @@ constexpr UINT kStrTime = 6002, kStrOutput = 6003, kStrEnsemble = 6004, kStrTemp
                kStrOthers = 6007;
 // What the run does with a temperature or a pressure.
 constexpr UINT kStrHeldAt = 6020, kStrFromTo = 6021, kStrNotHeldStartsAt = 6022, kStrNotHeld = 6023;
-
-// The text of a language string with its "%s" replaced by the values in
-// order; the text is never used as a format.
-CString WithValues(UINT id, std::initializer_list<CString> values)
-{
-    CString text = platform::LoadResourceString(id);
-    int from = 0;
-    for (const CString& v : values) {
-        const int at = text.Find("%s", from);
-        if (at < 0)
-            break;
-        text = text.Left(at) + v + text.Mid(at + 2);
-        from = at + v.GetLength();
-    }
-    return text;
-}
 
 const bool registeredNaviCondPages = [] {
     using Top = CNaviCondTopPg;
@@ -192,10 +177,10 @@ int CNaviCondTopPg::UpdateDataEx(int save)
     auto stages = [&](bool held, int mode, int first, int second, int constant, UINT notHeld) {
         const auto value = [&](int id) { return FindItem(id)->PrintValueWithUnit(); };
         if (!held)
-            return notHeld == kStrNotHeld ? WithValues(notHeld, {}) : WithValues(notHeld, {value(constant)});
+            return velt::doc::ZepText(notHeld, {value(constant)});
         if (FindItem(mode)->GetInt() != 0)
-            return WithValues(kStrFromTo, {value(first), value(second)});
-        return WithValues(kStrHeldAt, {value(constant)});
+            return velt::doc::ZepText(kStrFromTo, {value(first), value(second)});
+        return velt::doc::ZepText(kStrHeldAt, {value(constant)});
     };
     const bool continuation = m_wiz && m_wiz->m_nContinuation != 0;
     SetDlgItemText(1182, platform::LoadResourceString(kStrTime));

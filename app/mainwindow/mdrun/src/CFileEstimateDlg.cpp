@@ -49,8 +49,7 @@ CFileEstimateDlg::CFileEstimateDlg(CZepDoc* doc, CWnd* parent, std::function<voi
 BOOL CFileEstimateDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    std::int64_t expected = 0, existing = 0;
-    m_doc->GetSimSizes(expected, existing);
+    const std::int64_t expected = m_doc->EstimateSimSize();
     ShowSize(*this, IDC_SIZE, IDC_UNIT, expected);
     // The joined size only where a previous trajectory is joined to this one.
     const std::int64_t joined = m_doc->JoinedSimSize();

@@ -140,8 +140,7 @@ BOOL CMdEstimateDlg::LoadEstimate(const CString& folder)
 
     // The trajectory the run leaves: its own, or joined to the previous
     // run's when a continuation's is joined.
-    std::int64_t expected = 0, existing = 0;
-    m_doc->GetSimSizes(expected, existing);
+    const std::int64_t expected = m_doc->EstimateSimSize();
     const std::int64_t joined = m_doc->JoinedSimSize();
     double value = 0;
     CString unit;
