@@ -21,23 +21,25 @@ NAVIGATOR_WAIT=50 # Standard mode opens it; the walk must start without it
 start_velt "$WORK/runs/argon.zep"
 main=' - Quillon$'
 
-# opens LETTER TITLE: from the main window, Tab on until Down opens the
-# Viewer button's menu, then the item of that letter; the program's window
-# must show. (Down and the letter change nothing where the focus is not the
-# Viewer button.)
+# opens LETTER TITLE: from the main window, Down where the focus is, and
+# Tab on until Down opens a menu (the Viewer button's), then the item of that
+# letter; the program's window must show. A menu shows as one more visible
+# window; where none opened, the next Tab follows at once.
+shown() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
 opens() {
-    local letter=$1 title=$2
+    local letter=$1 title=$2 before
     keys "$main" || return 1
     for _ in $(seq 1 25); do
-        xdotool key Tab
-        sleep 0.3
+        before=$(shown)
         xdotool key Down
         sleep 0.5
-        xdotool key "$letter"
-        if window "$title" 10 >/dev/null; then
-            return 0
+        if [ "$(shown)" -gt "$before" ]; then
+            xdotool key "$letter"
+            window "$title" 100 >/dev/null && return 0
+            xdotool key Escape
+            sleep 0.3
         fi
-        xdotool key Escape
+        xdotool key Tab
         sleep 0.3
     done
     return 1

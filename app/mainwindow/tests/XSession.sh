@@ -69,10 +69,17 @@ start_velt() { # start_velt PATH
     (cd "$WORK/runs" && exec env -u XDG_CONFIG_HOME HOME="$WORK/home" "$BIN/Velt" "$1" >>"$WORK/velt.log" 2>&1) &
     velt=$!
     pids+=($velt)
-    if window '^First start$' 50 >/dev/null; then
-        keys '^First start$' Return
-        gone '^First start$'
-    fi
+    # A fresh home asks for the work folder before the main window shows;
+    # a home that has one shows the main window at once.
+    for _ in $(seq 1 300); do
+        if xdotool search --onlyvisible --name '^First start$' >/dev/null 2>&1; then
+            keys '^First start$' Return
+            gone '^First start$'
+            break
+        fi
+        xdotool search --onlyvisible --name ' - Quillon$' >/dev/null 2>&1 && break
+        sleep 0.2
+    done
     if window '^Welcome to' 50 >/dev/null; then
         sleep 3.5 # the splash takes the first key of its three seconds
         keys '^Welcome to' Escape
