@@ -72,13 +72,15 @@ TEST(Process, LeftoverProcessesAreEndedDownToTheirChildren)
 // its place, other arguments, or a process that has ended are not it.
 TEST(Process, ARunningProcessIsKnownByItsProgramAndArguments)
 {
-    auto r = platform::StartDetachedProcess("/bin/sh", {"-c", "sleep 30", "sh"});
+    // The sleep outlives the shell: it must not hold the test's output open.
+    const std::string script = "sleep 30 </dev/null >/dev/null 2>&1";
+    auto r = platform::StartDetachedProcess("/bin/sh", {"-c", script, "sh"});
     ASSERT_TRUE(r.started) << r.error;
-    EXPECT_TRUE(platform::ProcessRuns(r.pid, "/bin/sh", {"-c", "sleep 30", "sh"}));
-    EXPECT_FALSE(platform::ProcessRuns(r.pid, "/bin/sh", {"-c", "sleep 30"}));
-    EXPECT_FALSE(platform::ProcessRuns(r.pid, "/bin/bash", {"-c", "sleep 30", "sh"}));
+    EXPECT_TRUE(platform::ProcessRuns(r.pid, "/bin/sh", {"-c", script, "sh"}));
+    EXPECT_FALSE(platform::ProcessRuns(r.pid, "/bin/sh", {"-c", script}));
+    EXPECT_FALSE(platform::ProcessRuns(r.pid, "/bin/bash", {"-c", script, "sh"}));
     ::kill(r.pid, SIGTERM);
     EXPECT_TRUE(testing_support::ProcessGone(r.pid));
-    EXPECT_FALSE(platform::ProcessRuns(r.pid, "/bin/sh", {"-c", "sleep 30", "sh"}));
+    EXPECT_FALSE(platform::ProcessRuns(r.pid, "/bin/sh", {"-c", script, "sh"}));
     EXPECT_FALSE(platform::ProcessRuns(-1, "/bin/sh", {}));
 }
