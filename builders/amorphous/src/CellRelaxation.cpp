@@ -71,6 +71,9 @@ private:
         double sigma2, epsilon4, epsilon24, charges; // Å², kcal/mol, kcal/mol, kcal/mol Å
         double cutShift; // the Lennard-Jones energy at the cut-off
         double reach2; // the repulsive part's reach, squared
+        // How far the repulsion's pair list reaches for the pair: its own
+        // reach and the skin, squared.
+        double listed2;
     };
     std::vector<int> m_kind;
     int m_kinds = 0;
@@ -147,9 +150,10 @@ CellRelaxation::System::System(const CellRelaxation& owner, const std::vector<po
         for (const auto& b : kinds) {
             const double sigma2 = a[0] * a[0] * b[0] * b[0], epsilon = a[1] * b[1];
             const double c2 = sigma2 * rcInv2, c6 = c2 * c2 * c2;
+            const double listed = kRepulsiveReach * std::sqrt(sigma2) + kRepulsiveSkin;
             m_pairConstants.push_back({sigma2, 4 * epsilon, 24 * epsilon, kCoulombConstant * a[2] * b[2],
                                        4 * epsilon * (c6 * c6 - c6),
-                                       kRepulsiveReach * kRepulsiveReach * sigma2});
+                                       kRepulsiveReach * kRepulsiveReach * sigma2, listed * listed});
         }
 }
 
@@ -197,6 +201,7 @@ void CellRelaxation::System::ListPairs(const std::vector<double>& pos)
                 counts[k] = cells[k];
             }
         }
+        const PairConstants* row = &m_pairConstants[static_cast<std::size_t>(m_kind[i]) * m_kinds];
         const ChainModel& model = *m_model[m_chain[i]];
         const std::vector<int>& excluded = model.excluded[m_local[i]];
         const std::vector<int>& oneFour = model.oneFour[m_local[i]];
@@ -215,7 +220,7 @@ void CellRelaxation::System::ListPairs(const std::vector<double>& pos)
                                 d += d > half[k] ? -m_length[k] : d < -half[k] ? m_length[k] : 0.0;
                             r2 += d * d;
                         }
-                        if (r2 >= reach * reach)
+                        if (r2 >= (m_repulsive ? row[m_kind[j]].listed2 : reach * reach))
                             continue;
                         // Atoms one to three bonds apart: none, or the 1-4
                         // list's.

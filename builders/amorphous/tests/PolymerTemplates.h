@@ -6,8 +6,11 @@
 #include "CellBuilder.h"
 
 #include "molrec/BuilderFiles.h"
+#include "molrec/Geometry.h"
 #include "molrec/MolRecord.h"
+#include "molrec/RotatableBonds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -73,6 +76,111 @@ inline bool SetOplsAaCharges(velt::molrec::Molecule& chain)
         atoms[i].charge = charge;
     }
     return true;
+}
+
+// Writes a longer chain of the same polymer beside a chain the chain builder
+// made: <name>.mol into chainFolder (ending with a separator) and its
+// rotatable-bond list into ../rblist. The head unit and the first middle
+// units are the source's; every later middle unit repeats the source's fifth
+// or sixth (so a syndiotactic chain stays syndiotactic); the tail unit is
+// the source's. Units are found from the list's "B" entries, each ending a
+// unit. Coordinates come from the Z-matrix, charges from SetOplsAaCharges.
+// False when the source does not read, has fewer than eight units, the unit
+// counts differ in parity, or a file cannot be written.
+inline bool WriteLongerChain(const std::string& chainFolder, const std::string& source, const std::string& name,
+                             int units)
+{
+    namespace mr = velt::molrec;
+    const std::filesystem::path listFolder = std::filesystem::path(chainFolder).parent_path().parent_path() / "rblist";
+    std::ifstream molIn(chainFolder + source + ".mol", std::ios::binary);
+    std::ifstream listIn(listFolder / ("rblist_" + source + ".dat"), std::ios::binary);
+    mr::Molecule chain(mr::kChainforgeNameLength);
+    if (!molIn || !listIn || mr::ReadMolecule(molIn, chain) != mr::kReadOk)
+        return false;
+    std::vector<mr::rootrb> list;
+    int count = 0;
+    listIn >> count;
+    for (int i = 0; i < count && listIn; ++i) {
+        mr::rootrb e;
+        listIn >> e.a >> e.b >> e.type >> e.c >> e.d;
+        list.push_back(e);
+    }
+    if (!listIn || list.empty() || list.front().type != "B")
+        return false;
+    // unitEnd[u]: the last atom of unit u (0-based; unit 0 is the head).
+    std::vector<int> unitEnd;
+    for (const mr::rootrb& e : list)
+        if (e.type == "B")
+            unitEnd.push_back(e.c);
+    const int sourceUnits = static_cast<int>(unitEnd.size()) + 1;
+    if (sourceUnits < 8 || units < 8 || (units - sourceUnits) % 2 != 0 || unitEnd.size() < 2)
+        return false;
+    const int unitAtoms = unitEnd[1] - unitEnd[0];
+    unitEnd.insert(unitEnd.begin(), unitEnd[0] - unitAtoms);
+    auto unitOf = [&](int atom) {
+        return static_cast<int>(std::lower_bound(unitEnd.begin(), unitEnd.end(), atom) - unitEnd.begin());
+    };
+    // The source unit each new unit copies, and how far its atoms move.
+    auto sourceOf = [&](int u) {
+        return u < 4 ? u : u == units - 1 ? sourceUnits - 1 : 4 + (u - 4) % 2;
+    };
+    auto shiftOf = [&](int u) { return (u - sourceOf(u)) * unitAtoms; };
+    std::vector<std::vector<int>> unitBonds(static_cast<std::size_t>(sourceUnits));
+    for (std::size_t k = 0; k < chain.bonds.records.size(); ++k) {
+        const mr::rootbond& bond = chain.bonds.records[k];
+        unitBonds[static_cast<std::size_t>(unitOf(std::max(bond.first, bond.second)))].push_back(static_cast<int>(k));
+    }
+    std::vector<std::vector<const mr::rootrb*>> unitEntries(static_cast<std::size_t>(sourceUnits));
+    for (const mr::rootrb& e : list)
+        unitEntries[static_cast<std::size_t>(unitOf(std::max(e.a, e.b)))].push_back(&e);
+
+    mr::Molecule longer(mr::kChainforgeNameLength);
+    longer.header = chain.header;
+    longer.header.name = name;
+    longer.header.comments[0] = chain.header.comments[0] + ", lengthened to " + std::to_string(units) + " units";
+    std::vector<mr::rootrb> longerList;
+    for (int u = 0; u < units; ++u) {
+        const int s = sourceOf(u), shift = shiftOf(u);
+        const int first = s == 0 ? 1 : unitEnd[static_cast<std::size_t>(s) - 1] + 1;
+        for (int atom = first; atom <= unitEnd[static_cast<std::size_t>(s)]; ++atom) {
+            longer.atoms.records.push_back(chain.atoms.records[static_cast<std::size_t>(atom) - 1]);
+            mr::rootzmat line = chain.zmat.records[static_cast<std::size_t>(atom) - 1];
+            for (std::int32_t* ref : {&line.ref1, &line.ref2, &line.ref3}) {
+                // A reference into the head moves with the unit only for
+                // units copied where they stand.
+                if (*ref > 0 && shift != 0 && unitOf(*ref) == 0)
+                    return false;
+                if (*ref > 0)
+                    *ref += shift;
+            }
+            longer.zmat.records.push_back(line);
+        }
+        for (int k : unitBonds[static_cast<std::size_t>(s)]) {
+            mr::rootbond bond = chain.bonds.records[static_cast<std::size_t>(k)];
+            bond.first += shift;
+            bond.second += shift;
+            longer.bonds.records.push_back(bond);
+        }
+        for (const mr::rootrb* e : unitEntries[static_cast<std::size_t>(s)]) {
+            mr::rootrb entry = *e;
+            entry.a += shift;
+            entry.b += shift;
+            if (entry.type == "B") {
+                entry.c = static_cast<std::int32_t>(longer.atoms.records.size());
+                entry.d = static_cast<std::int32_t>(longer.bonds.records.size());
+            }
+            longerList.push_back(entry);
+        }
+    }
+    longer.header.atomCount = static_cast<std::int32_t>(longer.atoms.records.size());
+    longer.header.bondCount = static_cast<std::int32_t>(longer.bonds.records.size());
+    if (mr::zmatToCartesian(longer.atoms.records, longer.zmat.records) != 0 || !SetOplsAaCharges(longer))
+        return false;
+    std::ofstream molOut(chainFolder + name + ".mol", std::ios::binary);
+    std::ofstream listOut(listFolder / ("rblist_" + name + ".dat"), std::ios::binary);
+    mr::WriteMolecule(molOut, longer, mr::Layout::Single);
+    mr::WriteRotatableBondList(listOut, longerList);
+    return static_cast<bool>(molOut) && static_cast<bool>(listOut);
 }
 
 // The text of a shipped chain file with the charges set; empty when it
