@@ -30,7 +30,6 @@ forced() {                                 # the fault was taken
     return 1
 }
 potentials() { strings -n 4 "$1" | grep -E '^(E = |Don.t Use)' | sort | uniq -c; }
-count() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
 more() { # more TITLE N: more than N windows of that title show
     for _ in $(seq 1 100); do [ "$(count "$1")" -gt "$2" ] && return 0; sleep 0.2; done
     return 1

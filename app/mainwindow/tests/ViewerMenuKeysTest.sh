@@ -25,15 +25,14 @@ main=' - Quillon$'
 # Tab on until Down opens a menu (the Viewer button's), then the item of that
 # letter; the program's window must show. A menu shows as one more visible
 # window; where none opened, the next Tab follows at once.
-shown() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
 opens() {
     local letter=$1 title=$2 before
     keys "$main" || return 1
     for _ in $(seq 1 25); do
-        before=$(shown)
+        before=$(count '')
         xdotool key Down
         sleep 0.5
-        if [ "$(shown)" -gt "$before" ]; then
+        if [ "$(count '')" -gt "$before" ]; then
             xdotool key "$letter"
             window "$title" 100 >/dev/null && return 0
             xdotool key Escape

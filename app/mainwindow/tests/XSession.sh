@@ -62,6 +62,7 @@ keys() { # keys TITLE KEYS...: keys typed into the window, one by one
     for k in "${@:2}"; do xdotool key "$k"; sleep 0.6; done
 }
 title_of() { xdotool getwindowname "$(window "$1")"; }
+count() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; } # shown windows of that title
 running() { kill -0 "$1" 2>/dev/null; }
 
 # Velt on a fresh home: its first start answered, its navigator closed.

@@ -4,6 +4,7 @@
 // builds them (300 K, 60-degree steps, a cube). MakePolymerTemplates writes
 // them; CellpackTests builds them again and compares.
 #include "CellBuilder.h"
+#include "CellChain.h"
 
 #include "molrec/BuilderFiles.h"
 #include "molrec/Geometry.h"
@@ -97,21 +98,15 @@ inline bool WriteLongerChain(const std::string& chainFolder, const std::string& 
     mr::Molecule chain(mr::kChainforgeNameLength);
     if (!molIn || !listIn || mr::ReadMolecule(molIn, chain) != mr::kReadOk)
         return false;
-    std::vector<mr::rootrb> list;
-    int count = 0;
-    listIn >> count;
-    for (int i = 0; i < count && listIn; ++i) {
-        mr::rootrb e;
-        listIn >> e.a >> e.b >> e.type >> e.c >> e.d;
-        list.push_back(e);
-    }
-    if (!listIn || list.empty() || list.front().type != "B")
+    velt::cellpack::arrblist read;
+    try {
+        read.Read(listIn);
+    } catch (const mr::BuildFailure&) {
         return false;
+    }
+    const std::vector<mr::rootrb>& list = read.entries;
     // unitEnd[u]: the last atom of unit u (0-based; unit 0 is the head).
-    std::vector<int> unitEnd;
-    for (const mr::rootrb& e : list)
-        if (e.type == "B")
-            unitEnd.push_back(e.c);
+    std::vector<int> unitEnd = read.bAtomCounts;
     const int sourceUnits = static_cast<int>(unitEnd.size()) + 1;
     if (sourceUnits < 8 || units < 8 || (units - sourceUnits) % 2 != 0 || unitEnd.size() < 2)
         return false;
