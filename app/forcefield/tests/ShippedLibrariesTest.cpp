@@ -43,7 +43,7 @@ TEST(ShippedLibraries, EveryFunctionFileFitsTheFunctionTypeTable)
             EXPECT_EQ(1.0, factor) << types.GetAt(i).funcName.str();
 
     const std::vector<fs::path> libs = LibraryFolders();
-    ASSERT_EQ(12u, libs.size());
+    ASSERT_EQ(13u, libs.size());
     for (const fs::path& lib : libs) {
         SCOPED_TRACE(lib.string());
         std::string description;

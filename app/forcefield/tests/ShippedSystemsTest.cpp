@@ -24,6 +24,8 @@
 #include "platform/NumericLocale.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <algorithm>
 #include <filesystem>
@@ -232,7 +234,7 @@ TEST_F(ShippedSystems, RulesGiveEveryBuilderMoleculeAndNaClACompleteLibrary)
     EXPECT_TRUE(boxes.ShownIds().empty());
     ASSERT_EQ(3, doc.m_interCount); // Na-Na, Na-Cl, Cl-Cl
     for (int r = 0; r < 3; ++r)
-        EXPECT_EQ(CString("NaCl-FumiTosi"), GetInterLibName(doc, r)) << r;
+        EXPECT_EQ(CString("NaCl-RockSalt"), GetInterLibName(doc, r)) << r;
     EXPECT_TRUE(Complete(doc));
 }
 
@@ -291,7 +293,7 @@ TEST_F(ShippedSystems, RulesGiveIonsTheSaltModelOfTheirCompany)
         ASSERT_NE(0, doc.SetSystemFromCrystal(sys));
         AssignAllPotentials(doc);
         ApplyRulesEverywhere(doc);
-        const CString expected = water ? "NaCl" : "NaCl-FumiTosi";
+        const CString expected = water ? "NaCl" : "NaCl-RockSalt";
         // Na -- Na, Cl -- Cl and Na -- Cl; water's own rows come between.
         for (int r = 0; r < doc.m_interCount; ++r) {
             MolTypeRec *first = nullptr, *second = nullptr;
@@ -1016,4 +1018,92 @@ TEST_F(ShippedSystems, EachLibraryRunsOnTheEngine)
     // formula unit as measured (the stored energy is in J for the cell).
     ASSERT_EQ(216, sim.atomCount);
     EXPECT_NEAR(sim.monitor[13].back() / 108.0 * 6.02214076e20, -787.0, 20.0);
+}
+
+// Rock salt by the rules, 216 ions at 1 atm through the engine: the crystal
+// at 300 K and the melt held at 1200 K weigh what rock salt weighs, within
+// 2 % and 5 % (measured 2.165 g/cm3, and 1.49-1.50 for the melt). The melt
+// is made at 1800 K first: a crystal without a surface holds well past its
+// melting point.
+TEST_F(ShippedSystems, RulesGiveRockSaltTheMeasuredDensityOfItsCrystalAndItsMelt)
+{
+    KesDbMolCrystal nacl;
+    ASSERT_TRUE(velt::building::LoadCrystalFile(kData + "/McrDB/Ionic/NaCl.bdl", nacl));
+    CZepDoc doc;
+    doc.SetCellRepeat(3, 3, 3);
+    ASSERT_NE(0, doc.SetSystemFromCrystal(nacl));
+    doc.SetInterCutoff(8.0);
+    AssignAllPotentials(doc);
+    ApplyRulesEverywhere(doc);
+    ASSERT_TRUE(Complete(doc));
+    const std::string folder = env.Path("runs/salt");
+    fs::create_directories(folder);
+    ASSERT_TRUE(doc.OnSaveDocument((folder + "/salt.zep").c_str()));
+    CnvExp cnv;
+    ASSERT_EQ(0, cnv.Convert("salt", folder.c_str(), folder.c_str(), kShippedPotLib.c_str(), ".zep", ".exp", ".rst",
+                             "functype.dat"))
+        << cnv.GetErrorText().str();
+    const EngineInput converted = ExpFile::ReadFile(folder + "/salt.exp");
+    double mass = 0.0; // g/mol of the cell
+    for (const auto& kind : converted.kinds)
+        for (int a = 0; a < kind.atoms; ++a)
+            mass += kind.molecules * kind.mass[std::size_t(a)];
+    ASSERT_NEAR(216 * 58.443 / 2, mass, 0.1);
+
+    struct Hold {
+        const char* name;
+        std::vector<std::int32_t> steps; // of 2 fs
+        std::vector<double> kelvin;
+        double measured; // g/cm3
+        double tolerance; // a fraction of it
+    };
+    const Hold holds[] = {
+        {"crystal", {0, 7500}, {300.0, 300.0}, 2.165, 0.02},
+        {"melt", {0, 5000, 7500, 17500}, {1800.0, 1800.0, 1200.0, 1200.0}, 1.50, 0.05},
+    };
+    constexpr int kInterval = 100;
+    constexpr int kAveraged = 5000; // the last steps of the hold
+    for (const Hold& hold : holds) {
+        EngineInput in = converted;
+        in.ensemble = 4;
+        in.timeStep = 2.0;
+        in.totalSteps = hold.steps.back();
+        in.outputInterval = kInterval;
+        in.firstOutput = kInterval;
+        in.lastOutput = in.totalSteps;
+        in.intOptions[0] = 1; // cubic: the three lengths together
+        in.schedule1 = {hold.steps, hold.kelvin};
+        in.schedule2 = {{0}, {101325.0 / 1e9}}; // 1 atm in GPa
+        const std::vector<unsigned char> bytes = ExpFile::Write(in);
+        ASSERT_TRUE(platform::WriteFileAtomically(folder + "/" + hold.name + ".exp",
+                                                  std::string(bytes.begin(), bytes.end())));
+        const auto back = fs::current_path();
+        fs::current_path(folder);
+        const int rc = MDMAIN(hold.name, static_cast<int>(std::strlen(hold.name)));
+        fs::current_path(back);
+        ASSERT_EQ(0, rc) << hold.name;
+        CFile64 file;
+        ASSERT_TRUE(file.Open((folder + "/" + hold.name + ".sim").c_str(), CFile::modeRead)) << hold.name;
+        KesDbSim sim;
+        sim.ReadHead(&file);
+        const std::vector<float>& volumes = sim.monitor[2]; // A^3, every interval
+        ASSERT_EQ(std::size_t(in.totalSteps / kInterval), volumes.size()) << hold.name;
+        // Five block means of the last steps: their spread is the error.
+        constexpr int kBlocks = 5;
+        const std::size_t first = volumes.size() - kAveraged / kInterval, length = kAveraged / kInterval / kBlocks;
+        std::vector<double> means;
+        for (int b = 0; b < kBlocks; ++b) {
+            double sum = 0.0;
+            for (std::size_t i = first + b * length; i < first + (b + 1) * length; ++i)
+                sum += mass / 0.602214076 / volumes[i];
+            means.push_back(sum / double(length));
+        }
+        const double rho = std::accumulate(means.begin(), means.end(), 0.0) / kBlocks;
+        double squares = 0.0;
+        for (double m : means)
+            squares += (m - rho) * (m - rho);
+        std::printf("%s: %.4f +- %.4f g/cm3 (measured %.3f)\n", hold.name, rho,
+                    std::sqrt(squares / (kBlocks - 1) / kBlocks), hold.measured);
+        EXPECT_NEAR(hold.measured, rho, hold.tolerance * hold.measured) << hold.name;
+    }
 }
