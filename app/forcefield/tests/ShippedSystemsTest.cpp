@@ -128,6 +128,36 @@ protected:
         PotLibRootsTest::TearDown();
     }
 
+    // Saves the document as name.zep in the folder, and converts it to the
+    // engine's input name.exp beside it.
+    testing::AssertionResult SaveAndConvert(CZepDoc& doc, const std::string& folder, const char* name)
+    {
+        fs::create_directories(folder);
+        if (!doc.OnSaveDocument((folder + "/" + name + ".zep").c_str()))
+            return testing::AssertionFailure() << "not saved";
+        CnvExp cnv;
+        if (cnv.Convert(name, folder.c_str(), folder.c_str(), kShippedPotLib.c_str(), ".zep", ".exp", ".rst",
+                        "functype.dat") != 0)
+            return testing::AssertionFailure() << cnv.GetErrorText().str();
+        return testing::AssertionSuccess();
+    }
+
+    // The shipped NaCl crystal repeated 3 x 3 x 3 (216 ions), cut-off 8 A,
+    // its potentials given by the rules, complete.
+    testing::AssertionResult SaltByTheRules(CZepDoc& doc)
+    {
+        KesDbMolCrystal nacl;
+        if (!velt::building::LoadCrystalFile(kData + "/McrDB/Ionic/NaCl.bdl", nacl))
+            return testing::AssertionFailure() << "cannot read the shipped NaCl crystal";
+        doc.SetCellRepeat(3, 3, 3);
+        if (doc.SetSystemFromCrystal(nacl) == 0)
+            return testing::AssertionFailure() << "the crystal gave no system";
+        doc.SetInterCutoff(8.0);
+        AssignAllPotentials(doc);
+        ApplyRulesEverywhere(doc);
+        return Complete(doc);
+    }
+
     // Saves, converts and runs the document for steps at temperature;
     // the trajectory's head with its monitored series, or a failure.
     testing::AssertionResult Run(CZepDoc& doc, const std::string& name, double temperature, int steps, KesDbSim& sim)
@@ -140,13 +170,8 @@ protected:
         doc.SetLastOutputStep(steps);
         doc.SetOutputInterval(steps / 10);
         const std::string folder = env.Path("runs/" + name);
-        fs::create_directories(folder);
-        if (!doc.OnSaveDocument((folder + "/run.zep").c_str()))
-            return testing::AssertionFailure() << "not saved";
-        CnvExp cnv;
-        if (cnv.Convert("run", folder.c_str(), folder.c_str(), kShippedPotLib.c_str(), ".zep", ".exp", ".rst",
-                        "functype.dat") != 0)
-            return testing::AssertionFailure() << cnv.GetErrorText().str();
+        if (testing::AssertionResult saved = SaveAndConvert(doc, folder, "run"); !saved)
+            return saved;
         const auto back = fs::current_path();
         fs::current_path(folder);
         const int rc = MDMAIN("run", 3);
@@ -1003,15 +1028,8 @@ TEST_F(ShippedSystems, EachLibraryRunsOnTheEngine)
         check(doc, "PS20", 300.0, sim);
     }
 
-    KesDbMolCrystal nacl;
-    ASSERT_TRUE(velt::building::LoadCrystalFile(kData + "/McrDB/Ionic/NaCl.bdl", nacl));
     CZepDoc doc;
-    doc.SetCellRepeat(3, 3, 3);
-    ASSERT_NE(0, doc.SetSystemFromCrystal(nacl));
-    doc.SetInterCutoff(8.0);
-    AssignAllPotentials(doc);
-    ApplyRulesEverywhere(doc);
-    ASSERT_TRUE(Complete(doc));
+    ASSERT_TRUE(SaltByTheRules(doc));
     KesDbSim sim;
     check(doc, "NaCl", 300.0, sim);
     // The crystal holds together near its lattice energy, -787 kJ/mol a
@@ -1027,22 +1045,10 @@ TEST_F(ShippedSystems, EachLibraryRunsOnTheEngine)
 // melting point.
 TEST_F(ShippedSystems, RulesGiveRockSaltTheMeasuredDensityOfItsCrystalAndItsMelt)
 {
-    KesDbMolCrystal nacl;
-    ASSERT_TRUE(velt::building::LoadCrystalFile(kData + "/McrDB/Ionic/NaCl.bdl", nacl));
     CZepDoc doc;
-    doc.SetCellRepeat(3, 3, 3);
-    ASSERT_NE(0, doc.SetSystemFromCrystal(nacl));
-    doc.SetInterCutoff(8.0);
-    AssignAllPotentials(doc);
-    ApplyRulesEverywhere(doc);
-    ASSERT_TRUE(Complete(doc));
+    ASSERT_TRUE(SaltByTheRules(doc));
     const std::string folder = env.Path("runs/salt");
-    fs::create_directories(folder);
-    ASSERT_TRUE(doc.OnSaveDocument((folder + "/salt.zep").c_str()));
-    CnvExp cnv;
-    ASSERT_EQ(0, cnv.Convert("salt", folder.c_str(), folder.c_str(), kShippedPotLib.c_str(), ".zep", ".exp", ".rst",
-                             "functype.dat"))
-        << cnv.GetErrorText().str();
+    ASSERT_TRUE(SaveAndConvert(doc, folder, "salt"));
     const EngineInput converted = ExpFile::ReadFile(folder + "/salt.exp");
     double mass = 0.0; // g/mol of the cell
     for (const auto& kind : converted.kinds)
