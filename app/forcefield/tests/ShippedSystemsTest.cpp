@@ -1062,13 +1062,13 @@ TEST_F(ShippedSystems, RulesGiveRockSaltTheMeasuredDensityOfItsCrystalAndItsMelt
         std::vector<double> kelvin;
         double measured; // g/cm3
         double tolerance; // a fraction of it
+        int averaged; // the last steps of the hold
     };
     const Hold holds[] = {
-        {"crystal", {0, 7500}, {300.0, 300.0}, 2.165, 0.02},
-        {"melt", {0, 5000, 7500, 17500}, {1800.0, 1800.0, 1200.0, 1200.0}, 1.50, 0.05},
+        {"crystal", {0, 5000}, {300.0, 300.0}, 2.165, 0.02, 2500},
+        {"melt", {0, 3000, 5000, 25000}, {1800.0, 1800.0, 1200.0, 1200.0}, 1.50, 0.05, 15000},
     };
     constexpr int kInterval = 100;
-    constexpr int kAveraged = 5000; // the last steps of the hold
     for (const Hold& hold : holds) {
         EngineInput in = converted;
         in.ensemble = 4;
@@ -1096,7 +1096,8 @@ TEST_F(ShippedSystems, RulesGiveRockSaltTheMeasuredDensityOfItsCrystalAndItsMelt
         ASSERT_EQ(std::size_t(in.totalSteps / kInterval), volumes.size()) << hold.name;
         // Five block means of the last steps: their spread is the error.
         constexpr int kBlocks = 5;
-        const std::size_t first = volumes.size() - kAveraged / kInterval, length = kAveraged / kInterval / kBlocks;
+        const std::size_t first = volumes.size() - std::size_t(hold.averaged / kInterval),
+                          length = std::size_t(hold.averaged / kInterval / kBlocks);
         std::vector<double> means;
         for (int b = 0; b < kBlocks; ++b) {
             double sum = 0.0;
