@@ -42,7 +42,6 @@ namespace {
 constexpr double kMeasuredCrystal = 2.165; // g/cm3 at 300 K
 constexpr double kMeasuredMelt = 1.49; // g/cm3 at 1200 K (Janz)
 constexpr double kAtmInGPa = 101325.0 / 1e9;
-constexpr double kGramsPerMoleCubicAngstrom = 1.0 / 0.602214076; // g/cm3 of 1 g/mol in 1 A^3
 
 // A temperature schedule of the engine: held, then a ramp, then held.
 struct Stage {
@@ -51,51 +50,6 @@ struct Stage {
     std::vector<double> temperatures;
     double measured;
 };
-
-struct Estimate {
-    double mean = 0.0;
-    double error = 0.0; // standard error of the block means
-    double drift = 0.0; // last block's mean less the first's
-};
-
-// The densities (g/cm3) of the volumes from the given sample on, in five
-// blocks: samples 200 fs apart are correlated, the block means nearly not.
-Estimate Densities(const std::vector<double>& volumes, std::size_t from, double mass)
-{
-    constexpr std::size_t kBlocks = 5;
-    const std::size_t length = (volumes.size() - from) / kBlocks;
-    std::vector<double> means;
-    for (std::size_t b = 0; b < kBlocks; ++b) {
-        double sum = 0.0;
-        for (std::size_t i = from + b * length; i < from + (b + 1) * length; ++i)
-            sum += mass * kGramsPerMoleCubicAngstrom / volumes[i];
-        means.push_back(sum / double(length));
-    }
-    Estimate e;
-    e.mean = std::accumulate(means.begin(), means.end(), 0.0) / double(kBlocks);
-    double squares = 0.0;
-    for (double m : means)
-        squares += (m - e.mean) * (m - e.mean);
-    e.error = std::sqrt(squares / double(kBlocks - 1) / double(kBlocks));
-    e.drift = means.back() - means.front();
-    return e;
-}
-
-// The stored volumes (A^3) of an engine run of the input.
-std::vector<double> EngineVolumes(const EngineInput& in, const std::string& name)
-{
-    const std::vector<unsigned char> bytes = ExpFile::Write(in);
-    if (!platform::WriteFileAtomically(name + ".exp", std::string(bytes.begin(), bytes.end())))
-        return {};
-    if (MDMAIN(name.c_str(), static_cast<int>(name.size())) != 0)
-        return {};
-    velt::base::CFile64 file;
-    if (!file.Open((name + ".sim").c_str(), CFile::modeRead))
-        return {};
-    KesDbSim sim;
-    sim.ReadHead(&file);
-    return {sim.monitor[2].begin(), sim.monitor[2].end()};
-}
 
 // The same run by LAMMPS directly: its volumes every interval steps.
 std::vector<double> LammpsVolumes(const EngineInput& in, const std::string& folder)
@@ -193,23 +147,11 @@ int main(int argc, char** argv)
          {1800.0, 1800.0, 1200.0, 1200.0},
          kMeasuredMelt},
     };
-    double mass = 0.0;
-    for (const auto& kind : converted.kinds)
-        for (int a = 0; a < kind.atoms; ++a)
-            mass += kind.molecules * kind.mass[std::size_t(a)];
+    const double mass = bench::CellMass(converted);
     for (const Stage& stage : stages) {
-        EngineInput in = converted;
-        in.ensemble = 4;
-        in.timeStep = 2.0;
-        in.totalSteps = stage.steps.back();
-        in.outputInterval = 100;
-        in.firstOutput = 100;
-        in.lastOutput = in.totalSteps;
-        in.intOptions[0] = 1; // cubic: the lengths together
-        in.schedule1 = {stage.steps, stage.temperatures};
-        in.schedule2 = {{0}, {kAtmInGPa}};
+        const EngineInput in = bench::NptHold(converted, stage.steps, stage.temperatures, 100);
         const std::string name = stage.measured == kMeasuredCrystal ? "crystal" : "melt";
-        const std::vector<double> engine = EngineVolumes(in, name);
+        const std::vector<double> engine = bench::EngineVolumes(in, name);
         const std::vector<double> lammps = LammpsVolumes(in, folder.string());
         if (engine.empty() || lammps.empty()) {
             std::printf("%s: the run failed\n", stage.name);
@@ -218,8 +160,8 @@ int main(int argc, char** argv)
         // The second half of the last hold.
         const std::size_t lastHold = std::size_t(stage.steps[stage.steps.size() - 2]) / 100;
         const std::size_t from = lastHold + (engine.size() - lastHold) / 2;
-        const Estimate rhoEngine = Densities(engine, from, mass);
-        const Estimate rhoLammps = Densities(lammps, from, mass);
+        const bench::DensityEstimate rhoEngine = bench::Densities(engine, from, mass);
+        const bench::DensityEstimate rhoLammps = bench::Densities(lammps, from, mass);
         std::printf("%s, measured %.3f g/cm3:\n", stage.name, stage.measured);
         for (const auto& [who, rho] : {std::pair {"engine", rhoEngine}, std::pair {"LAMMPS directly", rhoLammps}})
             std::printf("  %s %.4f +- %.4f g/cm3 (%+.1f %%), first to last block %+.4f\n", who, rho.mean, rho.error,

@@ -11,6 +11,7 @@
 #include "Dynacore/Dynacore.h"
 #include "DocFixtures.h"
 #include "FfTestSupport.h"
+#include "ShippedSalt.h"
 #include "VeltBS/CFile64.h"
 #include "VeltBS/FileStream.h"
 #include "VeltDB/ExpFile.h"
@@ -25,7 +26,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
 #include <algorithm>
 #include <filesystem>
@@ -1050,10 +1050,7 @@ TEST_F(ShippedSystems, RulesGiveRockSaltTheMeasuredDensityOfItsCrystalAndItsMelt
     const std::string folder = env.Path("runs/salt");
     ASSERT_TRUE(SaveAndConvert(doc, folder, "salt"));
     const EngineInput converted = ExpFile::ReadFile(folder + "/salt.exp");
-    double mass = 0.0; // g/mol of the cell
-    for (const auto& kind : converted.kinds)
-        for (int a = 0; a < kind.atoms; ++a)
-            mass += kind.molecules * kind.mass[std::size_t(a)];
+    const double mass = bench::CellMass(converted);
     ASSERT_NEAR(216 * 58.443 / 2, mass, 0.1);
 
     struct Hold {
@@ -1070,47 +1067,16 @@ TEST_F(ShippedSystems, RulesGiveRockSaltTheMeasuredDensityOfItsCrystalAndItsMelt
     };
     constexpr int kInterval = 100;
     for (const Hold& hold : holds) {
-        EngineInput in = converted;
-        in.ensemble = 4;
-        in.timeStep = 2.0;
-        in.totalSteps = hold.steps.back();
-        in.outputInterval = kInterval;
-        in.firstOutput = kInterval;
-        in.lastOutput = in.totalSteps;
-        in.intOptions[0] = 1; // cubic: the three lengths together
-        in.schedule1 = {hold.steps, hold.kelvin};
-        in.schedule2 = {{0}, {101325.0 / 1e9}}; // 1 atm in GPa
-        const std::vector<unsigned char> bytes = ExpFile::Write(in);
-        ASSERT_TRUE(platform::WriteFileAtomically(folder + "/" + hold.name + ".exp",
-                                                  std::string(bytes.begin(), bytes.end())));
+        const EngineInput in = bench::NptHold(converted, hold.steps, hold.kelvin, kInterval);
         const auto back = fs::current_path();
         fs::current_path(folder);
-        const int rc = MDMAIN(hold.name, static_cast<int>(std::strlen(hold.name)));
+        const std::vector<double> volumes = bench::EngineVolumes(in, hold.name); // A^3, every interval
         fs::current_path(back);
-        ASSERT_EQ(0, rc) << hold.name;
-        CFile64 file;
-        ASSERT_TRUE(file.Open((folder + "/" + hold.name + ".sim").c_str(), CFile::modeRead)) << hold.name;
-        KesDbSim sim;
-        sim.ReadHead(&file);
-        const std::vector<float>& volumes = sim.monitor[2]; // A^3, every interval
         ASSERT_EQ(std::size_t(in.totalSteps / kInterval), volumes.size()) << hold.name;
         // Five block means of the last steps: their spread is the error.
-        constexpr int kBlocks = 5;
-        const std::size_t first = volumes.size() - std::size_t(hold.averaged / kInterval),
-                          length = std::size_t(hold.averaged / kInterval / kBlocks);
-        std::vector<double> means;
-        for (int b = 0; b < kBlocks; ++b) {
-            double sum = 0.0;
-            for (std::size_t i = first + b * length; i < first + (b + 1) * length; ++i)
-                sum += mass / 0.602214076 / volumes[i];
-            means.push_back(sum / double(length));
-        }
-        const double rho = std::accumulate(means.begin(), means.end(), 0.0) / kBlocks;
-        double squares = 0.0;
-        for (double m : means)
-            squares += (m - rho) * (m - rho);
-        std::printf("%s: %.4f +- %.4f g/cm3 (measured %.3f)\n", hold.name, rho,
-                    std::sqrt(squares / (kBlocks - 1) / kBlocks), hold.measured);
-        EXPECT_NEAR(hold.measured, rho, hold.tolerance * hold.measured) << hold.name;
+        const bench::DensityEstimate rho =
+            bench::Densities(volumes, volumes.size() - std::size_t(hold.averaged / kInterval), mass);
+        std::printf("%s: %.4f +- %.4f g/cm3 (measured %.3f)\n", hold.name, rho.mean, rho.error, hold.measured);
+        EXPECT_NEAR(hold.measured, rho.mean, hold.tolerance * hold.measured) << hold.name;
     }
 }
