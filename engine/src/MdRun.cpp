@@ -675,12 +675,17 @@ void MdRun::NormalRun::WarnAboutTheModel() const
 {
     const ContactTable contacts(model, TypeNames(in, model));
     const double cutoff = std::min(in.interCutoff, CutoffLimit(model, StartCell(in, model)));
-    std::vector<std::string> texts {NegligibleChargeText(model), PairReachText(model, contacts, cutoff)};
-    texts.push_back(PairTailLeftOutText(PairTailOf(model), TypeNames(in, model), model.cutoff));
+    std::vector<std::string> texts {NegligibleChargeText(model),
+                                    FindShortCutoff(model, contacts, cutoff, StartCell(in, model), 0.0).text};
     for (auto& text : KindPairsWithoutPotentialTexts(in, model, contacts))
         texts.push_back(std::move(text));
     texts.push_back(BondedSpanText(model, cutoff));
-    texts.push_back(TimeStepText(in, model));
+    texts.push_back(NetChargeText(model));
+    const TimeStepFinding step = FindTimeStepFault(in, model);
+    if (step.warning)
+        texts.push_back(step.text);
+    else if (!step.text.empty())
+        report.Status("Note: " + step.text);
     for (auto& text : SupplyArrivalTexts(in, model))
         texts.push_back(std::move(text));
     for (const auto& text : texts)
@@ -960,31 +965,35 @@ int MdRun::CheckStart(const LammpsThermo& t, double cutoff, std::string& msg) co
 {
     int warnings = 0;
     const ContactTable contacts(model, TypeNames(in, model));
-    auto atomText = [&](int id) {
-        const ModelAtom& a = model.atoms[static_cast<std::size_t>(id - 1)];
-        return platform::FormatC("atom %d (%s of molecule %d)", id, contacts.Name(a.type).c_str(), a.molecule);
-    };
 
+    // Overlapping atoms make the start's energy and pressure what they are:
+    // one cause, one warning, which says so.
     const Overlaps overlaps = FindOverlaps(model, contacts, kOverlapFraction);
     if (overlaps.pairs > 0) {
+        const bool energy = !StartEnergyIsSound(t), pressure = !StartPressureIsSound(t);
         msg += platform::FormatC(
-            "Warning: %s of different molecules %s closer than %g times their contact distance; %s %s and %s, %.3f A "
-            "apart (contact distance %.2f A). Relax the system by Monte Carlo, or build it at a lower density.\n",
+            "Warning: %s %s closer than %g times their contact distance; %s %s, %.3f A apart (contact distance %.2f "
+            "A).%s %s\n",
             Counted(static_cast<long long>(overlaps.pairs), "pair of atoms", "pairs of atoms").c_str(),
             overlaps.pairs == 1 ? "is" : "are", kOverlapFraction, overlaps.pairs == 1 ? "they are" : "the closest are",
-            atomText(overlaps.atomI).c_str(), atomText(overlaps.atomJ).c_str(), overlaps.distance, overlaps.contact);
+            OverlapPairText(in, model, contacts, overlaps).c_str(), overlaps.distance, overlaps.contact,
+            energy && pressure ? " The potential energy and the pressure at the start cannot be computed."
+                : energy       ? " The potential energy at the start cannot be computed."
+                : pressure     ? " The pressure at the start cannot be computed."
+                               : "",
+            OverlapRemedy(model, overlaps).c_str());
         ++warnings;
-    }
-    // Beyond the limits the numbers mean nothing: the warning gives the cause, not the number.
-    const char* why = overlaps.pairs > 0 ? "atoms of different molecules overlap (above)"
-                                         : "look at the potential parameters and the positions of the atoms";
-    if (!StartEnergyIsSound(t)) {
-        msg += platform::FormatC("Warning: the potential energy at the start cannot be computed: %s.\n", why);
-        ++warnings;
-    }
-    if (!StartPressureIsSound(t)) {
-        msg += platform::FormatC("Warning: the pressure at the start cannot be computed: %s.\n", why);
-        ++warnings;
+    } else {
+        // Beyond the limits the numbers mean nothing: the warning gives the cause, not the number.
+        constexpr char why[] = "look at the potential parameters and the positions of the atoms";
+        if (!StartEnergyIsSound(t)) {
+            msg += platform::FormatC("Warning: the potential energy at the start cannot be computed: %s.\n", why);
+            ++warnings;
+        }
+        if (!StartPressureIsSound(t)) {
+            msg += platform::FormatC("Warning: the pressure at the start cannot be computed: %s.\n", why);
+            ++warnings;
+        }
     }
     // Constraints hold a molecule's shape but act between no two molecules.
     auto onlyConstraints = [](const std::vector<ModelTopology>& terms, const std::vector<int>& constrained) {
@@ -1009,9 +1018,11 @@ int MdRun::CheckStart(const LammpsThermo& t, double cutoff, std::string& msg) co
         ++warnings;
     };
     warn(NegligibleChargeText(model), false);
-    warn(CellReachText(model, contacts, StartCell(in, model)), true);
-    warn(PairReachText(model, contacts, cutoff), true);
-    warn(PairTailLeftOutText(PairTailOf(model), TypeNames(in, model), model.cutoff), true);
+    // One warning for a short cut-off, by its first cause; a cut-off beyond
+    // half the cell, warned of above, already asks for a larger cell.
+    const CutoffFinding shortCutoff = FindShortCutoff(model, contacts, cutoff, StartCell(in, model), t.potential);
+    if (!(shortCutoff.cause == CutoffShortfall::Cell && in.interCutoff > cutoff))
+        warn(shortCutoff.text, true);
     for (const auto& text : KindPairsWithoutPotentialTexts(in, model, contacts))
         warn(text, false);
     warn(BondedSpanText(model, cutoff), true);
@@ -1020,7 +1031,7 @@ int MdRun::CheckStart(const LammpsThermo& t, double cutoff, std::string& msg) co
     return warnings;
 }
 
-int MdRun::CheckPhysics(LammpsRun& lmp, const LammpsThermo& t, std::string& msg) const
+int MdRun::CheckPhysics(LammpsRun& lmp, const LammpsThermo& t, std::string& msg, int& notes) const
 {
     int warnings = 0;
     auto warn = [&](std::string text) {
@@ -1037,15 +1048,24 @@ int MdRun::CheckPhysics(LammpsRun& lmp, const LammpsThermo& t, std::string& msg)
         const bool molecular = IsMolecularMatter(in, model, contacts);
         if (std::fabs(pressure) > StartPressureLimit(molecular)) {
             // A supply run's cell is open above its slab: it has no density.
+            // Overlapping atoms press apart whatever the density: their warning says it.
             const bool overlapping = FindOverlaps(model, contacts, kOverlapFraction).pairs > 0;
             const LammpsState s = lmp.State(false);
             const bool dense = !overlapping && !model.supplyRun;
             const double density = dense ? DensityOf(model, s.h) : 0.0;
             const double rest = dense ? DensityNearRest(model, contacts, s.x, s.h) : 0.0;
-            warn(StartPressureText(pressure, molecular, overlapping, density, rest));
+            if (!overlapping)
+                warn(StartPressureText(pressure, molecular, false, density, rest, model.ensemble));
         }
     }
-    warn(TimeStepText(in, model));
+    // A step of five to ten a period is a note: the run keeps its energy.
+    if (TimeStepFinding step = FindTimeStepFault(in, model); step.warning) {
+        warn(step.text);
+    } else if (!step.text.empty()) {
+        step.text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(step.text[0])));
+        msg += "Note: " + step.text + "\n";
+        ++notes;
+    }
     return warnings;
 }
 
@@ -1072,8 +1092,9 @@ int MdRun::Check(LammpsRun& lmp)
         msg += platform::FormatC("Kinds supplied during the run: %d\n", placed.suppliedKinds);
     msg += platform::FormatC("Constraints: %d\n", model.constraintCount);
     msg += platform::FormatC("Total charge: %.6f e\n", charge);
-    if (std::fabs(charge) > 1e-6) {
-        msg += "Warning: the system is not neutral.\n";
+    if (std::string text = NetChargeText(model); !text.empty()) {
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+        msg += "Warning: " + text + "\n";
         ++warnings;
     }
     constexpr char kNotComputable[] = "not computable (see the warnings)";
@@ -1099,8 +1120,10 @@ int MdRun::Check(LammpsRun& lmp)
     if (const std::string tail = PairTailFinding(PairTailOf(model), t.volume); !tail.empty())
         msg += tail + "\n";
     warnings += CheckStart(t, std::min(in.interCutoff, half), msg);
-    warnings += CheckPhysics(lmp, t, msg);
-    msg += "Check finished with " + Counted(warnings, "warning", "warnings") + ".\n";
+    int notes = 0;
+    warnings += CheckPhysics(lmp, t, msg, notes);
+    msg += "Check finished with " + Counted(warnings, "warning", "warnings") +
+        (notes > 0 ? " and " + Counted(notes, "note", "notes") : std::string()) + ".\n";
     if (!report.Message(msg))
         return 1;
     host.SetCurrentStep(1);

@@ -69,8 +69,9 @@ private:
     // msg; their count. cutoff: the cut-off the run can use.
     int CheckStart(const LammpsThermo& t, double cutoff, std::string& msg) const;
     // The check run's warnings about the physics the run will do (its start
-    // pressure, its time step), appended to msg; their count.
-    int CheckPhysics(LammpsRun& lmp, const LammpsThermo& t, std::string& msg) const;
+    // pressure, its time step), appended to msg; their count. notes: the
+    // count of its notes, on what spoils the run only a little.
+    int CheckPhysics(LammpsRun& lmp, const LammpsThermo& t, std::string& msg, int& notes) const;
     // Whether the start's potential energy and pressure are numbers a
     // physical start can have (finite, within the check's limits).
     bool StartEnergyIsSound(const LammpsThermo& t) const;

@@ -724,16 +724,16 @@ TEST_F(EngineRun, RunsWarnAtTheirStartAsCheckRunsDo)
         {"sound", [](EngineInput&) {}, nullptr},
         {"short", [](EngineInput& in) { in.interCutoff = 3.0; },
          "he cut-off the run can use, 3 A, is shorter than the reach of the pair potentials of Ar and Ar, whose well "
-         "lies at 3.82 A."},
+         "lies at 3.82 A, and atoms meet inside each other's repulsion"},
         {"still", [](EngineInput& in) { in.supplies[0].value = 0.0; },
          "Supply record 1 (molecule kind 'Supply') sends its molecules at 0 K and nothing pulls them down"},
-        // Flexible waters at 2 fs: their O-H bonds vibrate in under 10 fs.
+        // Flexible waters at 2 fs: their O-H bonds vibrate in under 10 fs, five steps.
         {"fast",
          [](EngineInput& in) {
              in = SlabWithWaterSupply(30.0, 10, 100, 50);
              in.timeStep = 2.0;
          },
-         "he time step, 2 fs, is longer than a tenth of the period of the fastest vibration the run integrates: the "
+         "he time step, 2 fs, is longer than a fifth of the period of the fastest vibration the run integrates: the "
          "O-H bond of molecule kind 'Water' vibrates with a period of 9.97 fs"},
         // Gravity pulls molecules sent at 0 K down onto the slab within the run.
         {"dropped",
@@ -822,8 +822,10 @@ TEST_F(EngineRun, AtomsThatFlyOutOfASupplyRunEndItInTheEnginesWords)
     EXPECT_EQ(Run("flung", in), kRunFailed);
     const std::string err = ReadText(File("flung.err"));
     const std::string expected = "The MD run stopped after step 20 of 200: atoms moved so far in one step that 2 of "
-                                 "its 36 atoms left the cell. The likely cause: atoms 1 and 2 of different molecules "
-                                 "start 0.500 A apart";
+                                 "its 36 atoms left the cell. The likely cause: atom 1 (Ar, loose atom 1 of kind "
+                                 "'Argon') and atom 2 (Ar, loose atom 2 of kind 'Argon') start 0.500 A apart, closer "
+                                 "than 0.5 times their contact distance of 3.40 A. Move one of the two atoms away from "
+                                 "the other";
     EXPECT_NE(err.find(expected), std::string::npos) << err;
     EXPECT_NE(Harness().failure.find(expected), std::string::npos) << Harness().failure;
     for (const char* lammps : {"ERROR", "Lost atoms", ".cpp"})
