@@ -681,6 +681,7 @@ void MdRun::NormalRun::WarnAboutTheModel() const
         texts.push_back(std::move(text));
     texts.push_back(BondedSpanText(model, cutoff));
     texts.push_back(NetChargeText(model));
+    texts.push_back(UnbreakableBondsText(in, model));
     const TimeStepFinding step = FindTimeStepFault(in, model);
     if (step.warning)
         texts.push_back(step.text);
@@ -1058,6 +1059,7 @@ int MdRun::CheckPhysics(LammpsRun& lmp, const LammpsThermo& t, std::string& msg,
                 warn(StartPressureText(pressure, molecular, false, density, rest, model.ensemble));
         }
     }
+    warn(UnbreakableBondsText(in, model));
     // A step of five to ten a period is a note: the run keeps its energy.
     if (TimeStepFinding step = FindTimeStepFault(in, model); step.warning) {
         warn(step.text);

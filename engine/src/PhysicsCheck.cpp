@@ -326,6 +326,31 @@ ProposedStep ProposeTimeStep(const velt::db::EngineInput& in, const SystemModel&
     return p;
 }
 
+// ---------------------------------------------------------------- temperature
+
+std::string UnbreakableBondsText(const velt::db::EngineInput& in, const SystemModel& model)
+{
+    double top = 0.0;
+    for (double t : in.schedule1.values)
+        top = std::max(top, t);
+    if (!(top > kHarmonicBondTopTemperature))
+        return {};
+    const std::vector<KindVibrations> kinds = VibrationsOfKinds(in, model);
+    std::vector<std::string> held;
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+        if (kinds[k].bond.period > 0.0)
+            held.push_back(Quoted(in, static_cast<int>(k)));
+    if (held.empty())
+        return {};
+    const bool one = held.size() == 1;
+    return platform::FormatC(
+        "The run reaches %g K, beyond the %g K that models of harmonic bonds are made for: the bonds of molecule %s "
+        "%s hold however far they stretch, where real bonds break (organic molecules and polymers decompose from "
+        "600-700 K), so the run describes no real matter. Run the model at %g K or below, or choose a model whose "
+        "bonds can break.",
+        top, kHarmonicBondTopTemperature, one ? "kind" : "kinds", Listed(held).c_str(), kHarmonicBondTopTemperature);
+}
+
 // ---------------------------------------------------------------- pressure
 
 bool IsMolecularMatter(const velt::db::EngineInput& in, const SystemModel& model, const ContactTable& contacts)

@@ -71,6 +71,19 @@ struct ProposedStep {
 inline constexpr double kLongestProposedStep = 2.0;
 ProposedStep ProposeTimeStep(const velt::db::EngineInput& in, const SystemModel& model);
 
+// ---------------------------------------------------------------- temperature
+
+// Harmonic bonds hold however far they stretch: a model of them describes
+// molecules only below the temperatures at which real bonds break (organic
+// molecules and polymers decompose from 600-700 K). The shipped libraries
+// of such models name this as the top of their temperatures.
+inline constexpr double kHarmonicBondTopTemperature = 1000.0;
+
+// A sentence on a run whose temperature (its highest, K) goes beyond
+// kHarmonicBondTopTemperature while molecules of the run are held by
+// flexible harmonic bonds: the kinds, why, and what to do; empty otherwise.
+std::string UnbreakableBondsText(const velt::db::EngineInput& in, const SystemModel& model);
+
 // ---------------------------------------------------------------- pressure
 
 // The start pressure (GPa, either way) beyond which matter is taken as

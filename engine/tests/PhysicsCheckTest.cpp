@@ -266,6 +266,39 @@ TEST(PhysicsCheck, ATimeStepTooLongForAVibrationIsNamedWithWhatWouldDo)
     }
 }
 
+// Harmonic bonds never break: above the 1000 K such models are made for,
+// the check names the kinds they hold; constraints, which no model breaks
+// either but which a rigid model is made for, and cooler runs pass.
+TEST(PhysicsCheck, MoleculesOfHarmonicBondsRunHotterThanTheirModelIsMadeForAreNamed)
+{
+    const struct {
+        const char* what;
+        EngineInput in;
+        bool warned;
+    } cases[] = {
+        {"flexible water at 3000 K", FlexibleWater(450.0, 55.0, 0.5), true},
+        {"flexible water at 300 K", FlexibleWater(450.0, 55.0, 0.5), false},
+        {"rigid water at 3000 K", WaterBox(2, 2, 100, 10, 1.0, 3000.0), false},
+        {"flexible water heated to 1200 K by its schedule", FlexibleWater(450.0, 55.0, 0.5), true},
+    };
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        EngineInput in = cases[k].in;
+        if (k == 0)
+            SetSchedule(in.schedule1, 3000.0);
+        if (k == 3)
+            SetSchedule(in.schedule1, 300.0, {{100, 1200.0}});
+        const std::string text = UnbreakableBondsText(in, ModelOf(in));
+        EXPECT_EQ(!text.empty(), cases[k].warned) << cases[k].what << ": " << text;
+        if (cases[k].warned) {
+            EXPECT_NE(text.find("beyond the 1000 K that models of harmonic bonds are made for: the bonds of molecule "
+                                "kind 'Water' hold however far they stretch"),
+                      std::string::npos)
+                << text;
+            EXPECT_NE(text.find("Run the model at 1000 K or below"), std::string::npos) << text;
+        }
+    }
+}
+
 // Estimate Run proposes what the vibrations allow, at most 2 fs and never
 // more than the input's step, and says why.
 TEST(PhysicsCheck, EstimateRunProposesTheStepTheVibrationsAllowAndSaysWhy)
