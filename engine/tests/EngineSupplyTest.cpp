@@ -22,6 +22,7 @@
 #include <functional>
 #include <numbers>
 #include <random>
+#include <sstream>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -683,6 +684,42 @@ TEST_F(EngineRun, SupplyRunsLongRangeCoulombMeetsItsAccuracyFromItsFirstChargedM
                                    << " waters: the relative root-mean-square force error over the charged atoms";
         EXPECT_GT(errors[k], 1e-8) << name << ": the forces differ from the reference as a mesh's do";
     }
+}
+
+// A supply run whose real-space Coulomb reaches beyond its pair cut-off
+// lists that reach only between charged atom types: the uncharged slab's
+// atoms, most of the pairs a step visits, keep their pairs to the pair
+// cut-off and its skin, as LAMMPS is told.
+TEST_F(EngineRun, ASupplyRunsLongerCoulombReachJoinsOnlyChargedTypes)
+{
+    EngineInput in = SlabWithWaterSupply(26.0, 20, 100, 50);
+    MakeTheWaterSupplyChargedAndRigid(in);
+    in.interCutoff = 7.5;
+    const velt::engine::SystemModel m = velt::engine::BuildModelWithinLimits(in);
+    const velt::engine::SupplyCoulomb choice = velt::engine::ChooseSupplyCoulomb(m);
+    ASSERT_GT(choice.cutoff, m.cutoff) << "the case needs a real-space part beyond the pairs";
+    const std::string folder = File("reach");
+    std::filesystem::create_directories(folder);
+    InChildProcess([&] {
+        velt::engine::LammpsRun run(folder);
+        run.Setup(m, 1.0, 0.0, nullptr, 1e-10, 100);
+        run.Run(0);
+        return std::vector<double> {};
+    });
+    std::istringstream log(ReadText(folder + "/log.lammps"));
+    std::vector<std::string> coulomb;
+    std::string style;
+    for (std::string line; std::getline(log, line);) {
+        if (line.rfind("pair_style", 0) == 0)
+            style = line;
+        if (line.rfind("pair_coeff", 0) == 0 && line.find("coul/long") != std::string::npos)
+            coulomb.push_back(line);
+    }
+    EXPECT_EQ(style.rfind("pair_style hybrid/overlay ", 0), 0u) << style;
+    // Types 2 and 3, the water's O and H, carry charges; type 1, the slab's argon, none.
+    EXPECT_EQ(coulomb, (std::vector<std::string> {"pair_coeff 2 2 coul/long", "pair_coeff 2 3 coul/long",
+                                                  "pair_coeff 3 3 coul/long"}))
+        << style;
 }
 
 // A supply run's cell repeats along a and b only: the cut-off it holds is
