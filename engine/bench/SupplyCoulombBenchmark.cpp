@@ -11,8 +11,10 @@
 // by side, each in a process of its own (pin the benchmark to two idle
 // cores: taskset -c 6,7), or one after the other; each gives its wall and
 // processor time. The default document is the last round's: 12 x 12 cells.
+// With estimates on, each run's Estimate Run comes first, and its seconds
+// stand beside the run's.
 // Arguments: [steps (20000)] [repeats (1)] [molecules (500)] [rectangular (0)] [cells (12)]
-//            [cut-offs, A (8,10,12)] [accuracy check (1)] [side by side (1)].
+//            [cut-offs, A (8,10,12)] [accuracy check (1)] [side by side (1)] [estimates (0)].
 #include "Dynacore/Dynacore.h"
 #include "EwaldReference.h"
 #include "ExpBuilder.h"
@@ -234,6 +236,7 @@ int main(int argc, char** argv)
     }
     const bool accuracy = argc <= 7 || std::atoi(argv[7]) != 0;
     const bool sideBySide = argc <= 8 || std::atoi(argv[8]) != 0;
+    const bool estimates = argc > 9 && std::atoi(argv[9]) != 0;
     const auto folder = std::filesystem::temp_directory_path() / "velt-supply-coulomb-bench";
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
@@ -257,12 +260,27 @@ int main(int argc, char** argv)
             for (int longRange = 0; longRange < 2; ++longRange)
                 WriteExp(std::string(longRange ? "long" : "cut") + ".exp",
                          CopperWithCarbonDioxide(cells, molecules, steps, longRange != 0, rectangular, cutoff));
+            double estimated[2] = {0.0, 0.0};
+            for (int longRange = 0; longRange < 2 && estimates; ++longRange) {
+                const std::string name = longRange ? "longestimate" : "cutestimate";
+                EngineInput estimate = CopperWithCarbonDioxide(cells, molecules, steps, longRange != 0, rectangular, cutoff);
+                estimate.intOptions[12] = 1;
+                WriteExp(name + ".exp", estimate);
+                MDMAIN(name.c_str(), static_cast<int>(name.size()));
+                std::ifstream msg(name + ".msg");
+                std::string line;
+                for (int k = 0; k < 3 && std::getline(msg, line); ++k)
+                    estimated[longRange] = std::atof(line.c_str());
+            }
             const std::array<Timing, 2> t = RunBoth(sideBySide);
             for (int longRange = 0; longRange < 2; ++longRange) {
                 const Timing& run = t[static_cast<std::size_t>(longRange)];
                 std::printf("  %-28s %8.1f s wall %8.1f s processor  (%s)\n",
                             longRange ? "long-range Coulomb" : "Coulomb cut at the cut-off", run.wall, run.processor,
                             run.rc == 0 ? "normal end" : LastStatus(longRange ? "long" : "cut").c_str());
+                if (estimates)
+                    std::printf("  %-28s %8.0f s, %.2f of the run's wall time\n", "  Estimate Run said",
+                                estimated[longRange], estimated[longRange] / run.wall);
             }
             std::printf("  ratio %.2f wall, %.2f processor\n", t[1].wall / t[0].wall, t[1].processor / t[0].processor);
         }

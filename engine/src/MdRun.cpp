@@ -917,6 +917,83 @@ int MdRun::Normal(LammpsRun& lmp)
     return NormalRun(*this, lmp).Execute();
 }
 
+double MdRun::EstimateSeconds(LammpsRun& lmp)
+{
+    const int total = in.totalSteps;
+    // Steps long enough to take in the neighbour lists' rebuilds and the
+    // thermostat's and constraints' work as the run does them: at least
+    // kEstimateSteps and kEstimateSeconds, of the run's steps at most
+    // share of them (a supply run times three stretches); 0 when none is left.
+    auto perStep = [&](double share) {
+        const int most = std::min(total - lmp.Step(), std::max(1, static_cast<int>(share * total)));
+        const auto t0 = Clock::now();
+        int done = 0;
+        while (done < most && (done < kEstimateSteps || Seconds(t0, Clock::now()) < kEstimateSeconds) &&
+               Seconds(t0, Clock::now()) < kEstimateMostSeconds)
+            done += std::max(1, lmp.Run(std::min(kEstimateChunk, most - done)));
+        return done > 0 ? Seconds(t0, Clock::now()) / done : 0.0;
+    };
+    double stepSeconds = perStep(model.supplyRun ? 1.0 / 3.0 : 1.0);
+    // Each stored step gathers, converts and writes the atoms.
+    const OutputWindow window = Window();
+    const long long storedTotal = window.any ? (window.last - window.first) / window.interval + 1LL : 0;
+    Arrivals arrived;
+    arrived.placedAtoms = model.atoms.size();
+    arrived.first.resize(model.supplies.size());
+    for (const auto& a : model.atoms)
+        arrived.types.push_back(a.type);
+    auto storeSeconds = [&] {
+        const auto t0 = Clock::now();
+        const LammpsState s = lmp.State();
+        const Fractional f = ToFractional(model.supplyRun ? Reordered(s, arrived.Order(model)) : s, in.timeStep);
+        return Seconds(t0, Clock::now()) + 1e-9 * double(f.x.size());
+    };
+    double stored = storeSeconds();
+    double arrivals = 0.0;
+    if (model.supplyRun && storedTotal > 0) {
+        std::vector<std::int64_t> counts;
+        for (const auto& t : model.supplies)
+            counts.push_back(t.count);
+        supplySchedule = SupplySchedule(std::move(counts));
+        const std::size_t molecules = supplySchedule.Total();
+        // Two tenths of the molecules brought in one after the other as the
+        // run brings them, each timed as arrivals; the steps after each show
+        // what a step costs as atoms and charges come (the mesh's work comes
+        // with the first charges), and the run's steps cost what that line
+        // gives at the atoms it holds on average.
+        const std::size_t tenth = std::max<std::size_t>(std::min<std::size_t>(molecules, 1), molecules / 10);
+        double placed = double(model.atoms.size()), all = placed;
+        for (const auto& t : model.supplies)
+            all += double(t.count) * double(t.atoms.size());
+        // Arriving evenly, the run's atoms average halfway to all.
+        const double mean = placed + 0.5 * (all - placed);
+        double seconds[2] = {0.0, 0.0}, atoms[2] = {placed, placed}, place = 0.0, settle = 0.0;
+        for (int k = 0; k < 2 && tenth > 0 && supplied < molecules; ++k) {
+            const auto t0 = Clock::now();
+            Supply(lmp, lmp.Step(), std::min(molecules, supplied + tenth), arrived);
+            const auto t1 = Clock::now();
+            lmp.FollowCharges(model);
+            lmp.Run(0);
+            // Each molecule's place is sought among the atoms present.
+            place += Seconds(t0, t1) / double(tenth) / std::max(atoms[k], 1.0);
+            settle = Seconds(t1, Clock::now());
+            atoms[k] = double(arrived.Atoms(model));
+            seconds[k] = perStep(1.0 / 3.0);
+            if (k == 0)
+                atoms[1] = atoms[0];
+        }
+        if (seconds[0] > 0.0) {
+            const double slope = atoms[1] > atoms[0] && seconds[1] > 0.0
+                ? std::max(0.0, (seconds[1] - seconds[0]) / (atoms[1] - atoms[0]))
+                : 0.0;
+            stepSeconds = seconds[0] + slope * (mean - atoms[0]);
+            arrivals = 0.5 * place * double(molecules) * mean + settle * double(storedTotal);
+            stored = storeSeconds() * mean / std::max(double(arrived.Atoms(model)), 1.0);
+        }
+    }
+    return stepSeconds * total + stored * double(storedTotal) + arrivals;
+}
+
 int MdRun::Estimate(LammpsRun& lmp)
 {
     const int total = in.totalSteps;
@@ -924,10 +1001,7 @@ int MdRun::Estimate(LammpsRun& lmp)
                    in.schedule2.ValueAt(total));
     lmp.Run(0);
     host.SetMaxStep(total);
-    const int trial = std::min(total, 20);
-    const auto t0 = Clock::now();
-    lmp.Run(trial);
-    const double perStep = trial > 0 ? Seconds(t0, Clock::now()) / trial : 0.0;
+    const double seconds = EstimateSeconds(lmp);
     host.SetCurrentStep(total);
 
     // The step the fastest flexible bond or angle allows, and why.
@@ -938,7 +1012,7 @@ int MdRun::Estimate(LammpsRun& lmp)
     std::string msg;
     msg += platform::FormatC("%zu\n", model.atoms.size());
     msg += platform::FormatC("%lld\n", static_cast<long long>(CountPlacedMolecules(in).molecules));
-    msg += platform::FormatC("%d\n", int(std::ceil(perStep * total)));
+    msg += platform::FormatC("%d\n", int(std::ceil(seconds)));
     msg += platform::FormatC("%.6g %d %s\n", dt, dt != in.timeStep ? 1 : 0, proposed.why.c_str());
     msg += platform::FormatC("%.6g %d\n", in.ConditionDouble(5), 0);
     msg += platform::FormatC("%.6g %d\n", cut, cut != in.interCutoff ? 1 : 0);

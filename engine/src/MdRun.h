@@ -64,6 +64,13 @@ private:
     class NormalRun;
     int Normal(LammpsRun& lmp);
     int Estimate(LammpsRun& lmp);
+    // The seconds the run will take: its steps timed at the start (a supply
+    // run's also after a tenth of its molecules came, scaled to the atoms it
+    // holds on average), its stored steps' gathering and converting, and a
+    // supply run's arrivals, each timed once.
+    double EstimateSeconds(LammpsRun& lmp);
+    static constexpr int kEstimateSteps = 100, kEstimateChunk = 20;
+    static constexpr double kEstimateSeconds = 1.0, kEstimateMostSeconds = 10.0;
     int Check(LammpsRun& lmp);
     // The check run's warnings about the start configuration, appended to
     // msg; their count. cutoff: the cut-off the run can use.

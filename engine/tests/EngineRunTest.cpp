@@ -186,6 +186,19 @@ TEST_F(EngineRun, EstimateAndCheckRunsWriteOnlyTheirMessages)
     // Its status ends with its own line, which nobody takes for a run's normal end.
     EXPECT_EQ(ReadText(File("est.sts")).find(EngineFiles::kNormalEndMarker), std::string::npos);
     EXPECT_NE(ReadText(File("est.sts")).find("Estimate run of est finished"), std::string::npos);
+    // A supply run's estimate brings molecules in as the run would, to time
+    // them, and still writes nothing but its message and status.
+    EngineInput supply = SlabWithWaterSupply(26.0, 20, 200, 20);
+    MakeTheWaterSupplyChargedAndRigid(supply);
+    supply.intOptions[12] = 1;
+    ASSERT_EQ(Run("supplyest", supply), 0) << ReadText(File("supplyest.err"));
+    std::istringstream supplyMsg(ReadText(File("supplyest.msg")));
+    int placed = 0;
+    supplyMsg >> placed >> molecules >> seconds;
+    EXPECT_EQ(placed, 36) << "the atoms placed at the start";
+    EXPECT_GE(seconds, 0);
+    EXPECT_FALSE(Exists(File("supplyest.sim")));
+    EXPECT_FALSE(Exists(File("supplyest.rst")));
 
     in.intOptions[12] = 2;
     in.interCutoff = 9.0; // longer than half the cell: the check says so
