@@ -568,6 +568,8 @@ private:
     // What the check run warns of in the model itself, said before the run
     // spends its time.
     void WarnAboutTheModel() const;
+    // The potential energy (kcal/mol) the run starts with; 0 beyond any start.
+    double StartPotential() const;
     // The live block of the current positions (no energies: LAMMPS tallies
     // them only where a run ends).
     void SendBlock(int at, const LammpsState& s);
@@ -671,12 +673,20 @@ void MdRun::NormalRun::Start()
     nextStored = window.any ? window.first : total + 1LL;
 }
 
+double MdRun::NormalRun::StartPotential() const
+{
+    const LammpsThermo t = lmp.Thermo();
+    return run.StartEnergyIsSound(t) ? t.potential : 0.0;
+}
+
 void MdRun::NormalRun::WarnAboutTheModel() const
 {
     const ContactTable contacts(model, TypeNames(in, model));
     const double cutoff = std::min(in.interCutoff, CutoffLimit(model, StartCell(in, model)));
     std::vector<std::string> texts {NegligibleChargeText(model),
-                                    FindShortCutoff(model, contacts, cutoff, StartCell(in, model), 0.0).text};
+                                    FindShortCutoff(model, contacts, cutoff, StartCell(in, model),
+                                                    StartPotential())
+                                        .text};
     for (auto& text : KindPairsWithoutPotentialTexts(in, model, contacts))
         texts.push_back(std::move(text));
     texts.push_back(BondedSpanText(model, cutoff));
@@ -1095,7 +1105,9 @@ int MdRun::CheckStart(const LammpsThermo& t, double cutoff, std::string& msg) co
     warn(NegligibleChargeText(model), false);
     // One warning for a short cut-off, by its first cause; a cut-off beyond
     // half the cell, warned of above, already asks for a larger cell.
-    const CutoffFinding shortCutoff = FindShortCutoff(model, contacts, cutoff, StartCell(in, model), t.potential);
+    // An energy beyond any start gives the tail no share to weigh.
+    const CutoffFinding shortCutoff = FindShortCutoff(model, contacts, cutoff, StartCell(in, model),
+                                                      StartEnergyIsSound(t) ? t.potential : 0.0);
     if (!(shortCutoff.cause == CutoffShortfall::Cell && in.interCutoff > cutoff))
         warn(shortCutoff.text, true);
     for (const auto& text : KindPairsWithoutPotentialTexts(in, model, contacts))

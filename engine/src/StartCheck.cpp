@@ -522,12 +522,23 @@ CutoffFinding FindShortCutoff(const SystemModel& model, const ContactTable& cont
                               const std::array<double, 9>& h, double potentialEnergy)
 {
     const PairTail tail = PairTailOf(model);
+    const double volume = std::fabs(h[0] * (h[4] * h[8] - h[5] * h[7]) - h[1] * (h[3] * h[8] - h[5] * h[6]) +
+                                    h[2] * (h[3] * h[7] - h[4] * h[6]));
+    // The tail's share of the start's potential energy; -1 when unknown.
+    const double share = tail.Any() && potentialEnergy != 0.0 && volume > 0.0
+        ? std::fabs(tail.energy / volume / potentialEnergy)
+        : -1.0;
+    // Beyond a cut-off that holds every well, a filled cell's tail takes the
+    // attraction in as an even fill: a small share is the common practice
+    // (Lennard-Jones cut at 2.5 sigma), and no fault.
+    const bool tailTakesItIn = !model.supplyRun && tail.withTailForms && tail.leftOut.empty() && share >= 0.0 &&
+        share < kTailShareLimit;
     // The tail's words follow a sentence of their own: "; the run takes no tail ...".
     auto noTail = [&] {
         return tail.leftOut.empty() ? std::string()
                                     : "; the run takes no tail beyond the cut-off for pairs whose well it cuts";
     };
-    if (std::string text = CellReachText(model, contacts, h); !text.empty()) {
+    if (std::string text = CellReachText(model, contacts, h); !text.empty() && !tailTakesItIn) {
         if (!tail.leftOut.empty()) {
             text.insert(text.find(": their attraction beyond is lost") + 1,
                         " the cut-off lies inside their well, where the run takes no tail, and");
@@ -548,18 +559,16 @@ CutoffFinding FindShortCutoff(const SystemModel& model, const ContactTable& cont
     for (const auto& t : model.pairTerms)
         if (const double r = contacts.Reach(t.typeI, t.typeJ).reach; r > reach)
             reach = r, typeI = t.typeI, typeJ = t.typeJ;
-    if (!(reach > cutoff * (1.0 + 1e-9)))
+    if (!(reach > cutoff * (1.0 + 1e-9)) || tailTakesItIn)
         return {};
     std::string text = platform::FormatC(
         "The cut-off the run can use, %.4g A, is shorter than the reach of the pair potentials of %s and %s, %.3g A, "
         "where their attraction has faded to a sixtieth of its depth: the model is not run as it was made",
         cutoff, contacts.Name(typeI).c_str(), contacts.Name(typeJ).c_str(), reach);
-    const double volume = std::fabs(h[0] * (h[4] * h[8] - h[5] * h[7]) - h[1] * (h[3] * h[8] - h[5] * h[6]) +
-                                    h[2] * (h[3] * h[7] - h[4] * h[6]));
-    if (tail.Any() && potentialEnergy != 0.0 && volume > 0.0)
+    if (share >= 0.0)
         text += platform::FormatC(", and the tail beyond it, taken as an even fill, holds %.2g %% of the potential "
                                   "energy at the start",
-                                  100.0 * std::fabs(tail.energy / volume / potentialEnergy));
+                                  100.0 * share);
     // Long-range Coulomb moves the work of a shorter cut-off onto its mesh.
     if (model.coulombLong && !model.supplyRun) {
         double squares = 0.0;

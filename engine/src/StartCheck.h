@@ -126,8 +126,12 @@ std::string NetChargeText(const SystemModel& model);
 // no tail for them), or a cut-off short of their reach, with the share of
 // the start's potential energy (kcal/mol; 0: not named) that the tail then
 // holds and, under long-range Coulomb, the mesh it costs. Empty when the
-// cut-off holds every reach. cutoff: the cut-off the run can use (Å); h:
+// cut-off holds every reach, or the tail takes the rest in (kTailShareLimit). cutoff: the cut-off the run can use (Å); h:
 // the cell the run starts from.
+// A cut-off that holds every well but not every reach is no fault where the
+// filled cell's tail takes the attraction beyond it in and holds less than
+// this share of the start's potential energy.
+inline constexpr double kTailShareLimit = 0.05;
 enum class CutoffShortfall { None, Cell, Well, Reach };
 struct CutoffFinding {
     CutoffShortfall cause = CutoffShortfall::None;
