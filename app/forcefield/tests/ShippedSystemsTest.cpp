@@ -1106,6 +1106,13 @@ TEST_F(ShippedSystems, CheckRunWarnsOnlyWherePhysicsFails)
             return Complete(doc);
         };
     };
+    auto polymer = [this](const char* name) {
+        return [this, name](CZepDoc& doc) -> testing::AssertionResult {
+            if (testing::AssertionResult opened = OpenTemplateWithRules(name, doc); !opened)
+                return opened;
+            return Complete(doc);
+        };
+    };
     const Case cases[] = {
         {"MgO", crystal("Ionic/MgO", 3), "Check finished with 0 warnings.", nullptr},
         {"NaCl", crystal("Ionic/NaCl", 3), "Check finished with 0 warnings.", nullptr},
@@ -1117,6 +1124,9 @@ TEST_F(ShippedSystems, CheckRunWarnsOnlyWherePhysicsFails)
              return testing::AssertionSuccess();
          },
          "Check finished with 0 warnings.", nullptr},
+        {"Polyethylene", polymer("Polyethylene"), "Check finished with 0 warnings", nullptr},
+        {"Polypropylene", polymer("Polypropylene"), "Check finished with 0 warnings", nullptr},
+        {"Polystyrene", polymer("Polystyrene"), "Check finished with 0 warnings", nullptr},
         {"methanol1fs", methanol(1.0, 298.0), "Check finished with 0 warnings and 1 note.",
          "Note: the time step, 1 fs, is longer than a tenth of the period of the fastest vibration the run "
          "integrates: the O-HO bond of molecule kind"},
